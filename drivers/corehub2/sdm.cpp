@@ -506,6 +506,8 @@ static void sdmblk_request(struct request_queue* q) {
     struct sdm_descriptor* d = dev->descriptor;
     struct request* rq;
 
+    if (dev->in_request) return;
+    dev->in_request = 1;
     while ((rq = elv_next_request(q)) != NULL) {
         unsigned int count = 0;
         int rc;
@@ -523,6 +525,7 @@ static void sdmblk_request(struct request_queue* q) {
         if (count) sdmblk_complete(rq, 1, count);
         if (rc < 0 && elv_next_request(q) == rq) sdmblk_complete(rq, 0, rq->nr_sectors);
     }
+    dev->in_request = 0;
     sdm_acclamp_off(dev);
 }
 
@@ -542,6 +545,7 @@ static int sdmblk_register(struct sdm_device* dev) {
         return -ENOMEM;
     }
     spin_lock_init(&dev->queue_lock);
+    dev->in_request = 0;
     dev->queue = blk_init_queue(sdmblk_request, &dev->queue_lock);
     if (!dev->queue) {
         put_disk(disk);

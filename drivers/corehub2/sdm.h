@@ -62,6 +62,9 @@ struct sdm_device {
     struct gendisk* disk;
     struct request_queue* queue;
     spinlock_t queue_lock;
+    // A caller runs the request loop (under queue_lock): requests queued meanwhile, and the
+    // rest of the head request, are left to that loop.
+    int in_request;
     struct cdev cdev[2];
     int cdev_added;
     u32 partitions;

@@ -299,6 +299,9 @@ struct mmc_cards {
 
 struct mmc_io_card* mmcd_sdio_mount(int slot);
 void mmcd_sdio_unmount(int slot);
+// The slot still holds the SDIO card it was mounted for (not after a suspend whose resume
+// found no card).
+int mmcd_sdio_present(int slot);
 
 // Card detection: the slot's card opened and tuned.
 int mmc_card_open(struct mmc_hw* hw, struct mmc_cards* cards, u32* progress);

@@ -52,6 +52,9 @@ struct mmcd_slot {
     u32 open_flags;
     struct semaphore lock;
     spinlock_t queue_lock;
+    // A caller runs the request loop (under queue_lock): a request queued meanwhile is left
+    // to that loop, which holds the head request and the scatter list until it ends it.
+    int in_request;
     // Suspend and resume own the slot while `busy` (the front ends wait on `waitq`).
     int busy;
     wait_queue_head_t waitq;
@@ -66,6 +69,7 @@ static struct mmcd_slot mmcd_slots[MMC_SLOTS];
 static void do_mmc_suspend(void);
 static void do_mmc_resume(void);
 static void mmc_store_state(struct mmcd_slot* s);
+static int mmc_recover_state(struct mmcd_slot* s, struct mmc_hw* hw);
 static struct amba_device* mmc_amba_dev;
 static int mmc_led_handle = -1;
 static const char* const mmcd_disk_name[MMC_SLOTS] = {"mmca", "mmcb"};
@@ -215,6 +219,7 @@ static int mmcd_mmc_recover(struct mmcd_slot* s, int write, u32 sector, u32 coun
     int cards = s->cards.count, r;
     for (int n = 0; n < cards; ++n) memcpy(cids[n], s->cards.mmc[n].cid, sizeof cids[n]);
     s->busy = 1;
+    mmc_store_state(s);  // the settings user space gave the cards, for the remount
     mmc_standard_unmount(s);
     (void)mmc_hwconf_mmc_power_off(s->id);
     msleep(mmc_card_power_off_wait(s->id));
@@ -224,6 +229,7 @@ static int mmcd_mmc_recover(struct mmcd_slot* s, int write, u32 sector, u32 coun
     if (r == 0 && (s->cards.type != MMC_CARD_MMC || s->cards.count != cards)) r = MMC_ERR_CHANGED;
     for (int n = 0; r == 0 && n < cards; ++n)
         if (memcmp(cids[n], s->cards.mmc[n].cid, sizeof cids[n]) != 0) r = MMC_ERR_CHANGED;
+    if (r == 0) r = mmc_recover_state(s, s->hw);
     if (r == 0) {
         mmc_trc_set_api_no(s->hw->trc, write ? MMC_API_WRITE : MMC_API_READ);
         r = mmcd_card_transfer(s, write, sector, count, segs, 0);
@@ -239,6 +245,8 @@ static int mmcd_mmc_recover(struct mmcd_slot* s, int write, u32 sector, u32 coun
 static void mmcd_request(struct request_queue* q) {
     struct mmcd_slot* s = (struct mmcd_slot*)q->queuedata;
     struct request* rq;
+    if (s->in_request) return;
+    s->in_request = 1;
     while ((rq = elv_next_request(q)) != NULL) {
         if (!blk_fs_request(rq)) {
             mmcd_fail_request(rq);
@@ -286,6 +294,7 @@ static void mmcd_request(struct request_queue* q) {
             mmcd_fail_request(rq);
         }
     }
+    s->in_request = 0;
 }
 
 static int mmcd_blk_open(struct inode* inode, struct file* filp) {
@@ -618,13 +627,20 @@ struct mmc_io_card* mmcd_sdio_mount(int slot) {
     return &s->cards.io;
 }
 
+int mmcd_sdio_present(int slot) {
+    if (slot < 0 || slot >= MMC_SLOTS) return 0;
+    const struct mmcd_slot* s = &mmcd_slots[slot];
+    return mmcd_is_mounted(s) && s->cards.type == MMC_CARD_SDIO && s->cards.io.hw == s->hw;
+}
+
 void mmcd_sdio_unmount(int slot) {
     if (slot < 0 || slot >= MMC_SLOTS || mmcd_slots[slot].disk) return;
     mmc_standard_unmount(&mmcd_slots[slot]);
 }
 
 static int mmcd_blk_mount(struct mmcd_slot* s, int32_t* status) {
-    if (s->disk) {
+    // A slot the SDIO calls hold is busy too: a mount would open its card over theirs.
+    if (s->disk || s->hw) {
         *status = MMCD_ST_FAIL;
         return -EBUSY;
     }
@@ -639,6 +655,7 @@ static int mmcd_blk_mount(struct mmcd_slot* s, int32_t* status) {
         return -EINVAL;
     }
     spin_lock_init(&s->queue_lock);
+    s->in_request = 0;
     s->queue = blk_init_queue(mmcd_request, &s->queue_lock);
     struct gendisk* disk = s->queue ? alloc_disk(5) : NULL;
     if (disk == NULL) goto fail;
@@ -759,7 +776,9 @@ static int mmcd_char_ioctl(struct inode* inode, struct file* filp, unsigned int 
         break;
     }
     case MMCD_IOCTL_GET_MEDIATYPE: {
-        u8 kind = !mmcd_is_mounted(s) ? 4 : s->cards.type == MMC_CARD_MMC ? 0 : 3;
+        u8 kind = 4;
+        if (mmcd_is_mounted(s))
+            kind = s->cards.type == MMC_CARD_MMC ? 0 : s->cards.type == MMC_CARD_SD ? 3 : s->cards.type == MMC_CARD_SDIO ? 2 : 4;
         rc = copy_to_user(user, &kind, 1) ? -EFAULT : 0;
         break;
     }
@@ -1041,6 +1060,7 @@ static void mmcd_exit(void) {
         struct mmcd_slot* s = &mmcd_slots[i];
         int32_t status;
         if (s->disk) (void)mmcd_blk_exit(s, &status);
+        else if (s->hw) mmc_standard_unmount(s);  // an SDIO card its client left mounted
         qirumisc_deregister(&s->char_entry);
         kfree(s->sg);
         s->sg = NULL;

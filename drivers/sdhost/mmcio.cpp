@@ -67,6 +67,12 @@ int mmcio_unmount(struct mmcio_host* handle) {
     return 0;
 }
 
+// The handle's card, while the slot holds it: a suspend lets the controller go, and a
+// resume that finds no card leaves the handle without one until it is unmounted.
+static int mmcio_live(const struct mmcio_host* handle) {
+    return handle != NULL && handle->card != NULL && mmcd_sdio_present(handle->slot);
+}
+
 static void mmcio_api(struct mmcio_host* handle, u8 api_no) { mmc_trc_set_api_no(handle->card->hw->trc, api_no); }
 
 int mmcio_set_susres_func(int slot, mmcio_callback suspend, mmcio_callback resume) {
@@ -116,40 +122,40 @@ int mmcio_complete_irq(struct mmcio_host* handle) {
 }
 
 int mmcio_set_buswidth(struct mmcio_host* handle, int width) {
-    if (handle == NULL || handle->card == NULL || (width != 1 && width != 4)) return -EINVAL;
+    if (!mmcio_live(handle) || (width != 1 && width != 4)) return -EINVAL;
     mmcio_api(handle, 68);
     return mmc_io_set_buswidth(handle->card, width);
 }
 
 int mmcio_get_vendor_id(struct mmcio_host* handle, uint8_t* out4) {
-    if (handle == NULL || handle->card == NULL || out4 == NULL) return -EINVAL;
+    if (!mmcio_live(handle) || out4 == NULL) return -EINVAL;
     mmcio_api(handle, 69);
     mmc_io_get_vendor_id(handle->card, out4);
     return 0;
 }
 
 int mmcio_control_func(struct mmcio_host* handle, int function, int on) {
-    if (handle == NULL || handle->card == NULL || function < 1 || function > MMCIO_MAX_FUNCTION || (on != 0 && on != 1))
+    if (!mmcio_live(handle) || function < 1 || function > MMCIO_MAX_FUNCTION || (on != 0 && on != 1))
         return -EINVAL;
     mmcio_api(handle, 70);
     return mmc_io_control_func(handle->card, function, on);
 }
 
 int mmcio_control_irq(struct mmcio_host* handle, int function, int on) {
-    if (handle == NULL || handle->card == NULL || function < 1 || function > MMCIO_MAX_FUNCTION || (on != 0 && on != 1))
+    if (!mmcio_live(handle) || function < 1 || function > MMCIO_MAX_FUNCTION || (on != 0 && on != 1))
         return -EINVAL;
     mmcio_api(handle, 71);
     return mmc_io_control_irq(handle->card, function, on);
 }
 
 int mmcio_read_ioreg(struct mmcio_host* handle, int function, uint32_t address, uint8_t* out) {
-    if (handle == NULL || handle->card == NULL || out == NULL || mmcio_check_reg(function, address)) return -EINVAL;
+    if (!mmcio_live(handle) || out == NULL || mmcio_check_reg(function, address)) return -EINVAL;
     mmcio_api(handle, 64);
     return mmc_io_rw_direct(handle->card, 0, function, address, out);
 }
 
 int mmcio_write_ioreg(struct mmcio_host* handle, int function, uint32_t address, uint8_t value) {
-    if (handle == NULL || handle->card == NULL || mmcio_check_reg(function, address)) return -EINVAL;
+    if (!mmcio_live(handle) || mmcio_check_reg(function, address)) return -EINVAL;
     mmcio_api(handle, 65);
     return mmc_io_rw_direct(handle->card, 1, function, address, &value);
 }
@@ -158,7 +164,7 @@ int mmcio_write_ioreg(struct mmcio_host* handle, int function, uint32_t address,
 static int mmcio_iomem(struct mmcio_host* handle, int write, int function, uint32_t address, int block_mode, int op_code,
                        uint32_t count, uint32_t block_size, uint32_t buffer) {
     int r = mmcio_check_mem(handle, function, address, block_mode, count, block_size, buffer);
-    if (r || handle->card == NULL) return r ? r : -EINVAL;
+    if (r || !mmcio_live(handle)) return r ? r : -EINVAL;
     mmcio_api(handle, write ? 67 : 66);
     struct scatterlist sg;
     memset(&sg, 0, sizeof sg);

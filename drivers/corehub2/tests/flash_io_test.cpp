@@ -209,3 +209,50 @@ TEST_F(FlashNodes, ResetAndPollingKeepThePhysicalRequestsWorking) {
 
 }  // namespace
 }  // namespace flash_test
+
+namespace flash_test {
+namespace {
+
+struct RegionWriter {
+    off_t at;
+    std::vector<uint8_t> data;
+    int failures = 0;
+    static void* run(void* arg) {
+        auto* w = static_cast<RegionWriter*>(arg);
+        int fd = posix::open("/dev/nflasha0", O_RDWR);
+        for (int round = 0; round < 4; ++round) {
+            if (posix::lseek(fd, w->at, SEEK_SET) != w->at ||
+                posix::write(fd, w->data.data(), w->data.size()) != static_cast<ssize_t>(w->data.size()))
+                ++w->failures;
+        }
+        posix::close(fd);
+        return nullptr;
+    }
+};
+
+// Writers on two threads each cross a block boundary with every request: each request's
+// pieces go to its own blocks, and every piece is done once.
+TEST_F(FlashNodes, WritesFromTwoThreadsLandEachInItsOwnBlocks) {
+    const off_t block = 128 * 1024;
+    RegionWriter first{10 * block + 64 * 512, std::vector<uint8_t>(block + 32 * 512)};
+    RegionWriter second{40 * block + 200 * 512, std::vector<uint8_t>(block + 96 * 512)};
+    for (size_t i = 0; i < first.data.size(); ++i) first.data[i] = static_cast<uint8_t>(i * 5 + 1);
+    for (size_t i = 0; i < second.data.size(); ++i) second.data[i] = static_cast<uint8_t>(i * 11 + 7);
+    sys::ThreadHandle thread = nullptr;
+    ASSERT_EQ(sys::thread_create(&thread, sys::ThreadAttr{}, RegionWriter::run, &first), 0);
+    RegionWriter::run(&second);
+    ASSERT_EQ(sys::thread_join(thread), 0);
+    EXPECT_EQ(first.failures, 0);
+    EXPECT_EQ(second.failures, 0);
+    int fd = open_node("/dev/nflasha0");
+    for (const RegionWriter* w : {&first, &second}) {
+        std::vector<uint8_t> in(w->data.size());
+        ASSERT_EQ(posix::lseek(fd, w->at, SEEK_SET), w->at);
+        ASSERT_EQ(posix::read(fd, in.data(), in.size()), static_cast<ssize_t>(in.size()));
+        EXPECT_EQ(in, w->data);
+    }
+    posix::close(fd);
+}
+
+}  // namespace
+}  // namespace flash_test

@@ -515,6 +515,56 @@ TEST_F(SdCard, ARejectDuringTheDataWaitEndsTheTransferPromptly) {
 }
 
 
+struct SlowWriter {
+    uint32_t sector;
+    std::vector<uint8_t> data;
+    ssize_t written = 0;
+    static void* run(void* arg) {
+        auto* w = static_cast<SlowWriter*>(arg);
+        int fd = posix::open("/dev/mmca", O_RDWR);
+        posix::lseek(fd, off_t(w->sector) * 512, SEEK_SET);
+        w->written = posix::write(fd, w->data.data(), w->data.size());
+        posix::close(fd);
+        return nullptr;
+    }
+};
+
+// A read queued while a slow write is on the card waits for it and moves only its own
+// sectors: neither request is run twice nor with the other's pages.
+TEST_F(SdCard, ARequestQueuedDuringATransferMovesOnlyItsOwnSectors) {
+    insert(65536, "mkfs.fat -F 12");
+    ASSERT_EQ(mount(), 0);
+    int fd = posix::open("/dev/mmca", O_RDWR);
+    ASSERT_GE(fd, 0);
+    std::vector<uint8_t> old(16 * 512), back(old.size());
+    for (size_t i = 0; i < old.size(); ++i) old[i] = uint8_t(i * 7 + 3);
+    ASSERT_EQ(posix::lseek(fd, 20000 * 512, SEEK_SET), 20000 * 512);
+    ASSERT_EQ(posix::write(fd, old.data(), old.size()), ssize_t(old.size()));
+
+    SlowWriter writer{3000, std::vector<uint8_t>(64 * 512)};
+    for (size_t i = 0; i < writer.data.size(); ++i) writer.data[i] = uint8_t(i * 13 + 1);
+    sim::cardslot_slow_writes(sim::CardKind::Sd, 300);
+    sys::ThreadHandle thread = nullptr;
+    ASSERT_EQ(sys::thread_create(&thread, sys::ThreadAttr{}, SlowWriter::run, &writer), 0);
+    sys::sleep_ns(100000000);  // the write is on the card
+    ASSERT_EQ(posix::lseek(fd, 20000 * 512, SEEK_SET), 20000 * 512);
+    EXPECT_EQ(posix::read(fd, back.data(), back.size()), ssize_t(back.size()));
+    EXPECT_EQ(back, old);
+    ASSERT_EQ(sys::thread_join(thread), 0);
+    sim::cardslot_slow_writes(sim::CardKind::Sd, 0);
+    EXPECT_EQ(writer.written, ssize_t(writer.data.size()));
+
+    std::vector<uint8_t> written(writer.data.size());
+    ASSERT_EQ(posix::lseek(fd, 3000 * 512, SEEK_SET), 3000 * 512);
+    ASSERT_EQ(posix::read(fd, written.data(), written.size()), ssize_t(written.size()));
+    EXPECT_EQ(written, writer.data);
+    ASSERT_EQ(posix::lseek(fd, 20000 * 512, SEEK_SET), 20000 * 512);
+    ASSERT_EQ(posix::read(fd, back.data(), back.size()), ssize_t(back.size()));
+    EXPECT_EQ(back, old);
+    posix::close(fd);
+}
+
+
 // ---- the trace of a slot -------------------------------------------------------------------------
 
 struct TraceRecord {
@@ -1185,6 +1235,44 @@ TEST_F(MmcBus, ATransferErrorPowerCyclesAndRemountsTheBusOnceAndTriesOnceMore) {
     ASSERT_EQ(control1(MMCD_IOCTL_UNMOUNT, &status), 0);
 }
 
+// The remount of an error recovery gives the cards the settings they had: the erase groups
+// and the clock user space chose stay.
+TEST_F(MmcBus, ARecoveredBusKeepsItsCardsSettings) {
+    sim::sdcard::set_mmc_cards({{image("mmc1.img", 16384, 1)}});
+    int32_t status = 9;
+    ASSERT_EQ(control1(MMCD_IOCTL_MOUNT, &status), 0);
+    int fd = posix::open("/dev/mmcb", O_RDWR);
+    ASSERT_GE(fd, 0);
+    auto unit = [fd]() {
+        uint8_t info[MMCD_CARD_INFO_SIZE] = {};
+        EXPECT_EQ(posix::ioctl(fd, MMCD_IOCTL_CARD_INFO, info), 0);
+        uint32_t u;
+        std::memcpy(&u, info + 48, 4);
+        return u;
+    };
+    uint8_t mode[8] = {};
+    ASSERT_EQ(posix::ioctl(fd, MMCD_IOCTL_HC_ERASE, mode), 0);
+    ASSERT_EQ(unit(), 256u);
+    uint8_t freq[8] = {};
+    const uint32_t khz = 10000;
+    std::memcpy(freq + 4, &khz, 4);
+    ASSERT_EQ(posix::ioctl(fd, MMCD_IOCTL_SET_FREQ, freq), 0);
+    const uint32_t clock = board::card_clock(fd);
+    ASSERT_LE(clock, khz);
+
+    uint64_t resets = sim::sdcard::mmc_counters().resets;
+    sim::sdcard::fail_mmc_reads(0, 3);
+    std::vector<uint32_t> words(128);
+    ASSERT_EQ(posix::lseek(fd, 3000 * 512, SEEK_SET), 3000 * 512);
+    EXPECT_EQ(posix::read(fd, words.data(), 512), 512);
+    EXPECT_EQ(words[1], 3000u);
+    EXPECT_EQ(sim::sdcard::mmc_counters().resets, resets + 1);  // the bus was cycled
+    EXPECT_EQ(unit(), 256u);
+    EXPECT_EQ(board::card_clock(fd), clock);
+    posix::close(fd);
+    ASSERT_EQ(control1(MMCD_IOCTL_UNMOUNT, &status), 0);
+}
+
 TEST_F(MmcBus, AnOlderCardRunsAt20MHzOnOneBitWithItsCapacityFromTheCsd) {
     sim::sdcard::set_mmc_cards({{image("mmc3.img", 8192, 1), false}});
     int32_t status = 9;
@@ -1241,6 +1329,12 @@ TEST_F(SdioBus, ACardIsMountedItsRegistersAndMemoryReachedAndItsCisRead) {
     mmcio_host* h = mmcio_mount(1);
     ASSERT_NE(h, nullptr);
     EXPECT_EQ(mmcio_mount(1), nullptr);  // mounted already
+    uint8_t kind = 0;
+    fd = posix::open("/dev/mmcb-char", O_RDWR);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(posix::ioctl(fd, MMCD_IOCTL_GET_MEDIATYPE, &kind), 0);
+    EXPECT_EQ(kind, 2);  // an SDIO card, not an SD memory card
+    posix::close(fd);
     sim::sdcard::SdioState st = sim::sdcard::sdio_state();
     EXPECT_EQ(st.resets, resets + 1);          // the I/O reset before CMD0
     EXPECT_EQ(st.cccr[0x04] & 1, 1);           // the master interrupt enable
@@ -1329,6 +1423,76 @@ TEST_F(SdioBus, ACisThatNeverEndsFailsTheMount) {
     sim::sdcard::set_sdio_card(&good);
     mmcio_host* h = mmcio_mount(1);
     ASSERT_NE(h, nullptr);
+    EXPECT_EQ(mmcio_unmount(h), 0);
+}
+
+// A card gone over a suspend leaves the client's handle without a card: its calls are
+// refused until it unmounts, and nothing reaches the controller the suspend let go.
+TEST_F(SdioBus, ACardGoneOverASuspendRefusesTheHandlesCalls) {
+    sim::sdcard::SdioCard card;
+    sim::sdcard::set_sdio_card(&card);
+    mmcio_host* h = mmcio_mount(1);
+    ASSERT_NE(h, nullptr);
+    uint8_t byte = 0;
+    ASSERT_EQ(mmcio_read_ioreg(h, 0, 0x02, &byte), 0);
+    sim::sdcard::set_sdio_card(nullptr);
+    ASSERT_EQ(klib::suspend_devices(), 0);
+    ASSERT_EQ(klib::resume_devices(), 0);
+    uint8_t kind = 0;
+    int fd = posix::open("/dev/mmcb-char", O_RDWR);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(posix::ioctl(fd, MMCD_IOCTL_GET_MEDIATYPE, &kind), 0);  // waits for the resume
+    posix::close(fd);
+    EXPECT_EQ(kind, 4);
+    const uint32_t phys = 0x10A40000u;
+    ASSERT_NE(hw::ram_ptr(phys, 4096), nullptr);
+    uint8_t id[4] = {};
+    EXPECT_EQ(mmcio_read_ioreg(h, 0, 0x02, &byte), -EINVAL);
+    EXPECT_EQ(mmcio_write_ioreg(h, 1, 0x20, 0x5A), -EINVAL);
+    EXPECT_EQ(mmcio_get_vendor_id(h, id), -EINVAL);
+    EXPECT_EQ(mmcio_control_func(h, 1, 1), -EINVAL);
+    EXPECT_EQ(mmcio_control_irq(h, 1, 1), -EINVAL);
+    EXPECT_EQ(mmcio_set_buswidth(h, 4), -EINVAL);
+    EXPECT_EQ(mmcio_read_iomem(h, 1, 0x100, 0, 1, 16, 0, phys), -EINVAL);
+    EXPECT_EQ(mmcio_write_iomem(h, 1, 0x100, 0, 1, 16, 0, phys), -EINVAL);
+    EXPECT_EQ(mmcio_unmount(h), 0);
+}
+
+// An unload with the SDIO card still mounted gives back its controller and interrupt:
+// the reloaded driver mounts the card again, and the old interrupt line reaches nothing.
+TEST_F(SdioBus, AnUnloadLetsGoOfAMountedCardsController) {
+    sim::sdcard::SdioCard card;
+    sim::sdcard::set_sdio_card(&card);
+    ASSERT_NE(mmcio_mount(1), nullptr);
+    ASSERT_EQ(klib::rmmod("sdhost_drv"), 0);
+    ASSERT_EQ(klib::insmod(KLIB_MODULE(sdhost_drv)), 0);
+    ASSERT_NE(mmcio_mount(1), nullptr);
+    ASSERT_EQ(klib::rmmod("sdhost_drv"), 0);
+    ASSERT_EQ(klib::insmod(KLIB_MODULE(sdhost_drv)), 0);
+    mmcio_host* h = mmcio_mount(1);
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(mmcio_unmount(h), 0);
+}
+
+// A block mount of a slot the SDIO calls hold is refused as busy and leaves their card
+// and controller as they were.
+TEST_F(SdioBus, ABlockMountOfASlotTheSdioCallsHoldIsBusy) {
+    sim::sdcard::SdioCard card;
+    sim::sdcard::set_sdio_card(&card);
+    mmcio_host* h = mmcio_mount(1);
+    ASSERT_NE(h, nullptr);
+    ASSERT_EQ(mmcio_write_ioreg(h, 1, 0x20, 0x5A), 0);
+    int fd = posix::open("/dev/mmcb-char", O_RDWR);
+    ASSERT_GE(fd, 0);
+    int32_t status = 9;
+    errno = 0;
+    EXPECT_EQ(posix::ioctl(fd, MMCD_IOCTL_MOUNT, &status), -1);
+    EXPECT_EQ(errno, EBUSY);
+    EXPECT_EQ(status, MMCD_ST_FAIL);
+    posix::close(fd);
+    uint8_t byte = 0;
+    EXPECT_EQ(mmcio_read_ioreg(h, 1, 0x20, &byte), 0);
+    EXPECT_EQ(byte, 0x5A);
     EXPECT_EQ(mmcio_unmount(h), 0);
 }
 
