@@ -19,6 +19,7 @@
 #include "app/sys/sys_rtc.h"
 #include "app/sys/sys_tasks.h"
 #include "app/sys/sys_timer.h"
+#include "app/ui/draw_osd.h"
 #include "platform/bkup/bkup.h"
 #include "platform/posix/blog.h"
 #include "platform/sys/sys.h"
@@ -137,6 +138,7 @@ protected:
     void TearDown() override {
         evth_BootReset();
         if (QvEngineContext* context = APP_GetCurrentContext(); context != nullptr) QvEngineContext_Term(context);
+        DRAW_OSD_DropHistogramBitmaps();  // they live in the engine's heap
         QvEngine_shutdown();
     }
 
