@@ -272,6 +272,10 @@ struct DrawOsdHistReq {
 int32_t DRAW_OSD_DrawHistogram(const DrawOsdHistReq* request);
 // The bitmap of an object's last drawing (tests, the debug monitor): its pixels and rows.
 const uint16_t* DRAW_OSD_HistogramPixels(uint32_t object_id, uint32_t* rows);
+// Forgets the histograms' bitmaps, which live in the scene engine's heap: for an engine that
+// shuts down (the camera's runs for ever; a test's ends with its case), whose heap goes with
+// it. The next drawing takes them anew from the next engine's heap.
+void DRAW_OSD_DropHistogramBitmaps();
 
 // ---- YUV, layout, peaking, magnifier, display adjustments ----------------------------------------
 

@@ -195,6 +195,10 @@ int32_t DRAW_OSD_DrawHistogram(const DrawOsdHistReq* request) {
     return QvEngineObjectEntity_setBitmapPixels(object, nullptr, buffer.pixels, kBins, rows, 13, 2) == 0 ? 0 : 1;
 }
 
+void DRAW_OSD_DropHistogramBitmaps() {
+    for (HistBuffer& b : s_hist) b.pixels = nullptr;
+}
+
 const uint16_t* DRAW_OSD_HistogramPixels(uint32_t object_id, uint32_t* rows) {
     const HistObject* h = hist_object(object_id);
     if (h == nullptr) return nullptr;

@@ -368,7 +368,8 @@ public:
     // The handler of the monitor's row, given the row's own word first.
     static int SubCmd(long argc, char** argv);
     // Hands the row's handler to the still-camera monitor (once the media core's console
-    // runs), and takes it back.
+    // runs, at each of its starts, which also registers the monitor's filter group "AVI"
+    // again), and takes it back.
     static void InstallConsole();
     static void RemoveConsole();
     // 24 rows and the end row. Row 23 repeats the name "INFO" with the handler of DUMP: the

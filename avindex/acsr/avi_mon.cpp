@@ -1057,7 +1057,7 @@ int CS_AviMon::SubCmd(long argc, char** argv) {
 }
 
 void CS_AviMon::InstallConsole() {
-    AviDscMon::CheckInit();
+    AviDscMon::RegisterFilterGroup();  // this start of the console cleared the groups
     AviDscMon::SetAcsrMon(CS_AviMon::SubCmd);
 }
 

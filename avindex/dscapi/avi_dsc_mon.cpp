@@ -74,6 +74,11 @@ void AviDscMon::Init() {
     MonLib::AddCmd(s_cmdName, AviDscMon::SetCmd, s_cmdHelpMsg);
 }
 
+void AviDscMon::RegisterFilterGroup() {
+    CheckInit();
+    MonLib::AddFilterGroup(s_cmdName, s_monFilter);
+}
+
 int AviDscMon::CheckInit() {
     if (s_state != 1) Init();
     return 1;

@@ -29,6 +29,11 @@ public:
     // Once per process: the two channels (error on, message off), level 1, the filter
     // group "AVI" and the console command "AVI".
     static void Init();
+    // The filter group "AVI" (its "ERR" and "MSG" switches) once more: each start of the
+    // media core's console clears the groups and keeps the commands, so the console's
+    // installers register it at every start (a group already listed keeps its row). Runs
+    // Init first when it has not run.
+    static void RegisterFilterGroup();
     // Runs Init when it has not run; always 1.
     static int CheckInit();
     static uint32_t GetMonLevel();

@@ -41,7 +41,8 @@ std::string read_until(int fd, const std::string& needle, int seconds) {
 
 // The console's terminal of a running camera, opened once its link is there. `say` writes a
 // line and reads until the answer; what came after the answer is kept for the next one, as
-// callbacks print when they come.
+// callbacks print when they come. `ask` reads on through the prompt that ends the answer, so
+// that neither the answer's rest nor its prompt is taken for the next command's.
 class Terminal {
 public:
     explicit Terminal(const std::filesystem::path& link) {
@@ -53,7 +54,9 @@ public:
         // The start-up text, up to and with the first prompt, is nobody's answer.
         pending_ = read_until(fd_, "MON>", 20);
         size_t prompt = pending_.find("MON>");
-        pending_.erase(0, prompt == std::string::npos ? pending_.size() : prompt + 4);
+        size_t greeted = prompt == std::string::npos ? pending_.size() : prompt + 4;
+        greeting_ = pending_.substr(0, greeted);
+        pending_.erase(0, greeted);
     }
     ~Terminal() {
         if (fd_ >= 0) close(fd_);
@@ -61,6 +64,8 @@ public:
     Terminal(const Terminal&) = delete;
     Terminal& operator=(const Terminal&) = delete;
     bool is_open() const { return fd_ >= 0; }
+    // What the console printed at its start, up to and with its first prompt.
+    const std::string& greeting() const { return greeting_; }
     // What was heard up to and with `answer` (all that was heard when it did not come).
     std::string say(const std::string& line, const std::string& answer) {
         if (!line.empty()) {
@@ -74,10 +79,18 @@ public:
         pending_.erase(0, at == std::string::npos ? pending_.size() : at + answer.size());
         return heard;
     }
+    // The whole answer of a command that prints `last` before its prompt: up to `last`, then
+    // on through the prompt.
+    std::string ask(const std::string& line, const std::string& last = "MON>") {
+        std::string heard = say(line, last);
+        if (last != "MON>") heard += say("", "MON>");
+        return heard;
+    }
 
 private:
     int fd_ = -1;
     std::string pending_;
+    std::string greeting_;
 };
 
 TEST_F(MonitorConsole, AnswersCommandsThroughItsTerminal) {
@@ -94,105 +107,85 @@ TEST_F(MonitorConsole, AnswersCommandsThroughItsTerminal) {
     EXPECT_EQ(st.st_uid, getuid());
     EXPECT_EQ(st.st_mode & 077, 0u) << "only the camera's own user may use the console";
 
-    int fd = open(link.c_str(), O_RDWR | O_NOCTTY);
-    ASSERT_GE(fd, 0);
-    std::string hello = read_until(fd, "MON>", 20);
+    // Each answer is read through its own prompt: none is taken for the next command's.
+    auto terminal = std::make_unique<Terminal>(link);
+    ASSERT_TRUE(terminal->is_open()) << err();
+    const std::string& hello = terminal->greeting();
     EXPECT_NE(hello.find("**** RA-ZO Monitor Program ****"), std::string::npos) << hello;
+    auto ask = [&](const std::string& line, const std::string& last = "MON>") {
+        std::string heard = terminal->ask(line, last);
+        EXPECT_EQ(heard.find("MON>"), heard.size() - 4) << line << ": one answer, ended by its prompt: " << heard;
+        return heard;
+    };
 
-    ASSERT_EQ(write(fd, "ONEW\r", 5), 5);
-    std::string answer = read_until(fd, "MON>", 20);
+    std::string answer = ask("ONEW");
     EXPECT_NE(answer.find("NEW - DELETE count: "), std::string::npos) << answer;
     EXPECT_NE(answer.find("NEW PEAK (+Header): "), std::string::npos);
 
     // The AV index accessor's rows under the still-camera monitor's "AVI" command.
-    ASSERT_EQ(write(fd, "AVI AVI VER\r", 12), 12);
-    std::string versions = read_until(fd, "MON>", 20);
+    std::string versions = ask("AVI AVI VER");
     EXPECT_NE(versions.find("AVI Block : ver.0.97.00\r\nAVI SDK     : ver.1.10.02.01\r\nAVI Format: ver.1.00.00"),
               std::string::npos)
         << versions;
 
-    ASSERT_EQ(write(fd, "D 0\r", 4), 4);
-    EXPECT_NE(read_until(fd, ": Illegal Address.", 20).find(": Illegal Address."), std::string::npos);
+    EXPECT_NE(ask("D 0", ": Illegal Address.").find(": Illegal Address."), std::string::npos);
 
-    ASSERT_EQ(write(fd, "LOG Info\r", 9), 9);
-    std::string info = read_until(fd, "magic number2", 20);
+    std::string info = ask("LOG Info", "magic number2");
     EXPECT_NE(info.find("table num              2238"), std::string::npos) << info;
     EXPECT_NE(info.find("reset count            1\r\n"), std::string::npos);
-    // The rest of that answer, up to its prompt, so that the next answer is read from its start
-    // (on a busy host the prompt can come after the read above has ended).
-    if (info.find("MON>", info.find("magic number2")) == std::string::npos) read_until(fd, "MON>", 20);
 
     // The card's manager, made at the media server's start, holds the card's client on A:; a
     // second client of the same device is refused.
-    ASSERT_EQ(write(fd, "DFS MKDRV /dev/vx 4 60000\r", 26), 26);
-    std::string drives = read_until(fd, "MON>", 20);
+    std::string drives = ask("DFS MKDRV /dev/vx 4 60000");
     EXPECT_NE(drives.find("       FSM    P DevType DeviceName       CurDir\r\n    A: ------ o VX      /dev/vx\r\n"),
               std::string::npos)
         << drives;
     const std::string listed = drives.substr(std::min(drives.find("CurDir"), drives.size()));
     EXPECT_EQ(listed.find("/dev/vx"), listed.rfind("/dev/vx")) << drives;
-    ASSERT_EQ(write(fd, "DFS DEBUG FAT\r", 14), 14);
-    std::string fat = read_until(fd, "dfs_Fat::Init() Called !!", 20);
+    std::string fat = ask("DFS DEBUG FAT", "dfs_Fat::Init() Called !!");
     EXPECT_NE(fat.find("- entryCount   : 0x000002A7"), std::string::npos) << fat;
     EXPECT_NE(fat.find("dfs_Fat::Init() Called !!"), std::string::npos) << fat;
 
     // The per-medium objects' consoles, registered at the media core's start.
-    ASSERT_EQ(write(fd, "DM CREATE\r", 10), 10);
-    std::string made = read_until(fd, " 03 not exist", 20);
+    std::string made = ask("DM CREATE", " 03 not exist");
     EXPECT_NE(made.find("> 00 "), std::string::npos) << made;
-    ASSERT_EQ(write(fd, "DM CREATE\r", 10), 10);
-    std::string again = read_until(fd, "object allready exists.", 20);
+    std::string again = ask("DM CREATE", "object allready exists.");
     EXPECT_NE(again.find("object allready exists."), std::string::npos) << again;
-    ASSERT_EQ(write(fd, "DM ACCESS 0\r", 12), 12);
-    std::string fresh = read_until(fd, "failed. :SEQ", 20);
+    std::string fresh = ask("DM ACCESS 0", "failed. :SEQ");
     EXPECT_NE(fresh.find("failed. :SEQ"), std::string::npos) << fresh;
-    ASSERT_EQ(write(fd, "DM OPEN fla11 FLASH\r", 20), 20);
-    std::string opened = read_until(fd, " 03 not exist", 20);
+    std::string opened = ask("DM OPEN fla11 FLASH", " 03 not exist");
     EXPECT_NE(opened.find("success."), std::string::npos) << opened;
     EXPECT_NE(opened.find("L:fla11                P:fla                 "), std::string::npos) << opened;
-    ASSERT_EQ(write(fd, "DM SELECT 7\r", 12), 12);
-    std::string kept = read_until(fd, " 03 not exist", 20);
+    std::string kept = ask("DM SELECT 7", " 03 not exist");
     EXPECT_NE(kept.find("> 00 "), std::string::npos) << kept;
-    for (const char* line : {"DM SELECT 1\r", "DM CREATE\r", "DM OPEN fla12 flash\r", "DM SELECT 0\r"}) {
-        ASSERT_EQ(write(fd, line, strlen(line)), static_cast<ssize_t>(strlen(line)));
-        read_until(fd, " 03 not exist", 20);
-        if (line[3] == 'O') {  // the new monitor counts once
-            ASSERT_EQ(write(fd, "DM ACCESS 1\r", 12), 12);
-            read_until(fd, "success.", 20);
-        }
+    for (const char* line : {"DM SELECT 1", "DM CREATE", "DM OPEN fla12 flash", "DM SELECT 0"}) {
+        ask(line, " 03 not exist");
+        if (line[3] == 'O') ask("DM ACCESS 1", "success.");  // the new monitor counts once
     }
-    ASSERT_EQ(write(fd, "DM ACCESS 1\r", 12), 12);
-    read_until(fd, "success.", 20);
-    ASSERT_EQ(write(fd, "DM INFO\r", 8), 8);
-    std::string counts = read_until(fd, "Type:LOG Device:fla12\r\n", 20);
+    ask("DM ACCESS 1", "success.");
+    std::string counts = ask("DM INFO", "Type:LOG Device:fla12\r\n");
     EXPECT_NE(counts.find(" Acs:2 DDEC:0 Type:DMY Device:fla\r\n"), std::string::npos) << counts;
     EXPECT_NE(counts.find(" Acs:1 DDEC:0 Type:LOG Device:fla11\r\n"), std::string::npos) << counts;
     EXPECT_NE(counts.find(" Acs:1 DDEC:0 Type:LOG Device:fla12\r\n"), std::string::npos) << counts;
-    ASSERT_EQ(write(fd, "LACACHE INFO\r", 13), 13);
-    std::string rings = read_until(fd, "   mp_streamBuffer          : 0x00000000", 20);
+    std::string rings = ask("LACACHE INFO", "   mp_streamBuffer          : 0x00000000");
     EXPECT_NE(rings.find("   mp_lookAheadBuffer       : 0x00000000\r\n----"), std::string::npos) << rings;
     EXPECT_NE(rings.find("   mp_streamBuffer          : 0x00000000"), std::string::npos) << rings;
     // The card manager's two capacity calculators and its media state manager.
-    ASSERT_EQ(write(fd, "REMCAP VIEW REMCAP\r", 19), 19);
-    std::string remcaps = read_until(fd, "DscMp4Remcap (0x", 20);
+    std::string remcaps = ask("REMCAP VIEW REMCAP", "DscMp4Remcap (0x");
     EXPECT_NE(remcaps.find("] HddDcfRemcap (0x"), std::string::npos) << remcaps;
     EXPECT_NE(remcaps.find(" (*) [1] DscMp4Remcap (0x"), std::string::npos) << remcaps;
-    ASSERT_EQ(write(fd, "MSM ls\r", 7), 7);
-    std::string msms = read_until(fd, " 2  :", 20);
+    std::string msms = ask("MSM ls", " 2  :");
     EXPECT_NE(msms.find(" ID : CurMSM : MsmType  :DeviceType:"), std::string::npos) << msms;
     EXPECT_NE(msms.find(" 0  :  --->  : Avi      : VexaCard : "), std::string::npos) << msms;
     // The codec's console: its switches, a dummy factor through the driver, the registry.
-    ASSERT_EQ(write(fd, "CODEC DEBUG\r", 12), 12);
-    std::string switches = read_until(fd, "  IFLIST  OFF\r\n", 20);
+    std::string switches = ask("CODEC DEBUG", "  IFLIST  OFF\r\n");
     EXPECT_NE(switches.find("  MDecI/F OFF\r\n"), std::string::npos) << switches;
     EXPECT_NE(switches.find("  IFLIST  OFF\r\n"), std::string::npos) << switches;
-    ASSERT_EQ(write(fd, "CODEC DUMMYEVENT MDECOPEN\r", 26), 26);
-    std::string dummy = read_until(fd, "CallBack Function not registered", 20);
+    std::string dummy = ask("CODEC DUMMYEVENT MDECOPEN", "CallBack Function not registered");
     EXPECT_NE(dummy.find("MovieDecoderDrv CallBack Function not registered"), std::string::npos) << dummy;
-    ASSERT_EQ(write(fd, "CODEC VIEW MDEC\r", 16), 16);
-    std::string mdec = read_until(fd, "Operation is not permitted now.", 20);
+    std::string mdec = ask("CODEC VIEW MDEC", "Operation is not permitted now.");
     EXPECT_NE(mdec.find("Operation is not permitted now."), std::string::npos) << mdec;
-    close(fd);
+    terminal.reset();
 
     kill(pid, SIGTERM);
     EXPECT_EQ(wait_for(pid, 20), 0) << err();

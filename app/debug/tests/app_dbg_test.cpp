@@ -99,6 +99,7 @@ int32_t keep_dds(uint32_t word0, uint32_t word1) {
 }
 
 TEST_F(Monitor, DdsHandsBothWordsToTheDdsDataPath) {
+    g_dds_calls = 0;  // this case's calls only
     ASSERT_EQ(EXTIF_DRAW_DdsSetCallback(1, keep_dds), 0);
     EXTIF_DRAW_DdsSetState(0x20);  // a state of the 0x2x group: DDS data goes to type 1
     EXPECT_EQ(run(APP_DbgMenu, {"dds", "12", "34", "56", "78", "9a", "bc", "de", "f0"}), "");

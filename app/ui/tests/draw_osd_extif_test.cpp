@@ -98,6 +98,7 @@ int32_t record_dds(uint32_t type, uint32_t word0, uint32_t word1) {
 TEST_F(DrawOsdExtif, DdsDataNotificationsReachTheRegisteredCallback) {
     const ExtifRoute* route = extif_sys_ipcm_FindMasterById(EXTIF_CMD_ID_DDS_DATA_INFO, EXTIF_KIND_INF);
     ASSERT_NE(route, nullptr);
+    g_dds = {};  // the count of this case's calls only
     const std::vector<uint8_t> data = {0, 0, 0, 9, 0, 0, 0, 8};  // two big-endian words
     EXTIF_DRAW_DdsSetState(0x10);  // the state in which the companion's DDS data is delivered
     ASSERT_EQ(DRAW_OSD_SetDdsState(47, 1), 0);
@@ -134,6 +135,7 @@ TEST_F(DrawOsdExtif, PeakingKeepsOneCommandOutstandingAndSendsOnlyTheNewestSetti
     uint32_t message = message_of(EXTIF_CMD_ID_SET_PEAKING);
     ASSERT_NE(message, 0u);
     DRAW_OSD_ResetPeaking();
+    g_peaking_answers = 0;  // the answers of this case's commands only
     DrawOsdPeaking a{{0, 1, 2, 0, 0, 0, 0}, 0x00FF00, count_peaking};
     DrawOsdPeaking b{{0, 1, 3, 0, 0, 0, 0}, 0x00FF00, count_peaking};
     DrawOsdPeaking c{{0, 1, 4, 0, 0, 0, 0}, 0x0000FF, count_peaking};

@@ -46,6 +46,11 @@ protected:
         ASSERT_EQ(QvEngine_takeLastError(&engine_), 0);
         DRAW_OSD_BlinkClear();
     }
+    // The histograms' bitmaps go with this case's engine and its heap.
+    void TearDown() override {
+        DRAW_OSD_DropHistogramBitmaps();
+        Engine::TearDown();
+    }
     QvEngineObject* root(const char* name) {
         QvScenario* s = QvEngine_findScenario(&engine_, name);
         return s != nullptr ? QvScenario_root(s) : nullptr;

@@ -276,6 +276,23 @@ TEST_F(AviAcsrConsole, TheTestCommandsAndTheEchoReportEachStep) {
     EXPECT_TRUE(has(date, "[AVI]Error GetDateContentsCount=[00000202]")) << "no date left: " << date;
 }
 
+// The media core's console starts again (as it does at each start of the core): the start
+// clears the filter groups, and the console's installer lists "AVI" again with its switches.
+TEST_F(AviAcsrConsole, TheFilterGroupIsListedAgainAfterTheConsoleStartsAgain) {
+    std::string group = Run("FLT AVI");
+    ASSERT_TRUE(has(group, "\"AVI\" ")) << group;
+    const MprCoreInitData data = mprtest::machine_init_data();
+    ASSERT_EQ(MprCore::Init(&data), 0u);
+    m_link.command("", "MON>", kTimeout);  // the start's greeting and a prompt
+    EXPECT_TRUE(has(Run("FLT AVI"), "AVI : Unknown Group")) << "the start clears the groups";
+    CS_AviMon::InstallConsole();
+    group = Run("FLT AVI");
+    EXPECT_TRUE(has(group, "\"AVI\" ")) << group;
+    EXPECT_TRUE(has(group, "MSG")) << group;
+    EXPECT_FALSE(has(Run("FLT AVI MSG ON"), "Unknown Group"));
+    Run("FLT AVI MSG OFF");
+}
+
 // AVCHD clips (which have no files) registered by the accessor's own caller, then shown,
 // stepped through, counted and put into the play list through the console.
 TEST_F(AviAcsrConsole, ClipsAreShownSteppedAndListedThroughTheConsole) {

@@ -22,6 +22,10 @@ protected:
     void SetUp() override {
         testkit::fresh_machine("port-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     }
+    // The regions a case mapped go with it: a later case in the process finds none mapped.
+    void TearDown() override {
+        if (MEM_IsMapped()) MEM_Terminate();
+    }
 
     static MemParams regions() { return MemParams{kFrameBuffer, kFrameBufferSize, kUser, kUserSize}; }
 

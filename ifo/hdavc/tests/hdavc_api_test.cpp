@@ -266,7 +266,6 @@ TEST_F(HdavcApi, TheDubListsAreCarvedFromThePoolAndEmptiedAsAWhole) {
     ASSERT_EQ(api.DestroyDubbingInfoList(), 0u);
     EXPECT_EQ(sequence->GetDubChapterList(), nullptr);
     sequence->PrintDubChapterList();  // nothing without a list
-    hdAvcIfo_Mon::Err().SetEnable(false);
     std::string out = testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find("# DubChapterListEntry = 1\r\n"), std::string::npos) << out;
     EXPECT_NE(out.find("[0000] PLAYLIST  0002 0003   0004    0000  0005    0006  0007    0008  0x0000000123456789 "

@@ -28,12 +28,14 @@
 
 namespace {
 
-// The log is process-wide: every case starts it empty.
+// The log is process-wide: every case starts it empty, its error channel on as the program
+// starts it (a case before in the process may have switched it).
 class HdavcLog : public ::testing::Test {
 protected:
     void SetUp() override {
         hdAvcIfo_Log::m_logCnt = 0;
         hdAvcIfo_Log::m_logErrCnt = 0;
+        hdAvcIfo_Mon::Err().SetEnable(true);
     }
     static std::string Record(UInt32 n) {
         UInt8 record[hdAvcIfo_Log::kRecordSize] = {};

@@ -181,7 +181,8 @@ TEST_F(Descrambler, StoppingWhileItWaitsEndsItQuietly) {
 // The free queue hands containers out oldest first and null when empty; deleting it deletes
 // what is still linked in it, nothing else.
 TEST(UpdaterQueue, FirstInFirstOutAndOwnership) {
-    static int destroyed = 0;
+    static int destroyed;
+    destroyed = 0;  // this run's containers only
     struct Counted : Updater::BufferContainer {
         explicit Counted(Updater::FreeBufferQueue* owner) : BufferContainer(owner) {}
         ~Counted() override { ++destroyed; }

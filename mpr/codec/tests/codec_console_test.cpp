@@ -103,6 +103,8 @@ TEST_F(CodecConsoleTest, EncodeInfoTablesShowTheirEntriesAndBothIndexes) {
     EXPECT_NE(Run("CODEC VIEW ENCVINFO").find("Operation is not permitted now."), std::string::npos);
     constexpr UInt32 kPhys = 0x16200000;
     auto* base = static_cast<UInt8*>(hw::ram_ptr(kPhys, 0x10000));
+    // The tables start empty, whatever a case before left in that memory (a decoder's fill).
+    std::memset(base, 0, 0x3000 + sizeof(MovieEncoderStatus));
     Int64 offset = static_cast<Int64>(reinterpret_cast<uintptr_t>(base)) - kPhys;
     auto area = [&](UInt32 at, UInt32 size) { return CodecAreaInfo{reinterpret_cast<uintptr_t>(base + at), size, offset}; };
     auto* encoder = new MovieEncoderIf();

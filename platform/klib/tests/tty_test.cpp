@@ -57,9 +57,12 @@ tty_ldisc_ops g_disc = {TTY_LDISC_MAGIC, "testdisc", 0, 0, d_open, d_close, d_re
 
 class Terminals : public ::testing::Test {
 protected:
+    // The node is made once a process (there is no removing it): a second start of the suite
+    // in the same process, as a repeated run gives, finds it there.
     static void SetUpTestSuite() {
         sys::set_time_mode(sys::TimeMode::Virtual);
-        ASSERT_EQ(klib::tty_create("/dev/ttytest0", 40), 0);
+        static const int made = klib::tty_create("/dev/ttytest0", 40);
+        ASSERT_EQ(made, 0);
     }
     void SetUp() override { g_seen = Seen{}; }
     sys::AttachThread attach;

@@ -25,7 +25,11 @@ protected:
         }();
         (void)installed;
         sys::set_time_mode(sys::TimeMode::Virtual);
-        base_ = std::filesystem::temp_directory_path() / ("blog-device-test-" + std::to_string(::getpid()));
+        // A folder of each run's own: a file is marked at its first open in the process, so a
+        // case run again in the same process must not find its files at the same paths.
+        static int runs = 0;
+        base_ = std::filesystem::temp_directory_path() /
+                ("blog-device-test-" + std::to_string(::getpid()) + "-" + std::to_string(++runs));
         std::filesystem::remove_all(base_);
         std::filesystem::create_directories(base_);
     }

@@ -19,6 +19,7 @@
 #include "app/sys/sys_rtc.h"
 #include "app/sys/sys_tasks.h"
 #include "app/sys/sys_timer.h"
+#include "app/ui/draw_osd.h"
 #include "platform/bkup/bkup.h"
 #include "platform/posix/blog.h"
 #include "platform/sys/sys.h"
@@ -128,11 +129,16 @@ protected:
         APP_DbgEventHistoryClear();
     }
 
-    // The scene engine goes with the case: its context and its engine-wide state (the text
-    // engine's managers, the message and rectangle pools), so that the next case's set-up
-    // starts it afresh in the same process. The tasks of this case's machine don't use it.
+    // The application's boot goes with the case, as at the camera's power-off (the boot's two
+    // events, the status block, the view and its tick timer, the pending dial and the HDMI
+    // state), so that the next case in the same process boots again; app_Init keeps them. The
+    // scene engine goes too: its context and its engine-wide state (the text engine's
+    // managers, the message and rectangle pools), so that the next case's set-up starts it
+    // afresh. The tasks of this case's machine don't use it.
     void TearDown() override {
+        evth_BootReset();
         if (QvEngineContext* context = APP_GetCurrentContext(); context != nullptr) QvEngineContext_Term(context);
+        DRAW_OSD_DropHistogramBitmaps();  // they live in the engine's heap
         QvEngine_shutdown();
     }
 

@@ -12,6 +12,13 @@ namespace {
 
 using namespace apptest;
 
+// The event manager and capture control start once a process, as on the camera: their tasks
+// never end, and serve the mailboxes of the next case's machine, which have the same numbers
+// (a second start would put a second task on each mailbox, and the event manager's start-up
+// runs once). Each case ends with the event manager's off, as the camera's power-off does, and
+// a later case begins with its resume: the events closed again until the start-up's end, the
+// keys released, the timers stopped, and the key bytes of the start-up in the new machine's
+// Varsel RAM.
 class KeyPath : public AppMachine {
 protected:
     void SetUp() override {
@@ -22,9 +29,28 @@ protected:
         receivers.slots[EVNT_SLOT_APP] = APP_SendEventNotifyCb;
         EVNT_MGR_SetReceivers(receivers);
         REC_CTRL_SetAppEntry(APP_SendEventNotifyCb);
-        run_task(tsk_rec_cam);
-        run_task(tsk_evnt_mgr);
+        static const bool started = [] {
+            run_task(tsk_rec_cam);
+            run_task(tsk_evnt_mgr);
+            return true;
+        }();
+        (void)started;
         settle();
+        if (evnt_mgr_IsActive() == 0) {
+            // This machine's Varsel RAM lacks what the start-up wrote into the first's.
+            pRam_VarselAddr_L_0[EVNT_VARSEL_KEY_ENABLE] = 1;
+            pRam_VarselAddr_L_0[EVNT_VARSEL_REPEAT_DELAY] = 70;
+            pRam_VarselAddr_L_0[EVNT_VARSEL_REPEAT_PERIOD] = 12;
+            EVNT_MGR_ReqAppResume(nullptr);
+            settle();
+            pump();
+            APP_DbgEventHistoryClear();
+        }
+    }
+    void TearDown() override {
+        EVNT_MGR_ReqOff(nullptr);
+        settle();
+        AppMachine::TearDown();
     }
     static void report(uint32_t cmd_id, std::vector<uint8_t> data) {
         alignas(8) uint8_t record[256] = {};

@@ -198,11 +198,17 @@ TEST_F(Screens, AScreenCodeThatHidesAsksForAMuteAndASecondOneOnlyCompletes) {
 }
 
 TEST_F(Screens, AMountErrorStaysHiddenWhileTheUsbPictureIsShown) {
+    // The dialog layer as the case found it (a case before in the process may have left one).
+    const uint16_t current = dlg_GetCurrentRequest()->dlg_id;
+    const uint16_t last = dlg_GetLastRequestId();
+    const uint32_t from = dlg_GetLastRequestFrom();
     APP_SetMountType(1);
     APP_SetMountState(4);
     EVNT_STAT_SetAppStatus(0x1000, 1, "test", 0);
     evth_MountErrDlgDispReq();
-    EXPECT_NE(dlg_GetCurrentRequest()->dlg_id, 270);
+    EXPECT_EQ(dlg_GetCurrentRequest()->dlg_id, current) << "no request while the picture is shown";
+    EXPECT_EQ(dlg_GetLastRequestId(), last);
+    EXPECT_EQ(dlg_GetLastRequestFrom(), from);
     EVNT_STAT_SetAppStatus(0x1000, 0, "test", 0);
     evth_MountErrDlgDispReq();
     EXPECT_EQ(dlg_GetCurrentRequest()->dlg_id, 270);

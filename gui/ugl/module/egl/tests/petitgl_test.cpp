@@ -21,6 +21,9 @@ protected:
         glGetError();
     }
     void TearDown() override {
+        // The one GL context keeps its switches for the next one made in the process: the
+        // scissor goes off again, as a case finds it in a process of its own.
+        if (context_ != nullptr) glDisable(GL_SCISSOR_TEST);
         if (surface_ != nullptr) ueglDestroySurface(display_, surface_);
         if (context_ != nullptr) ueglDestroyContext(display_, context_);
         ueglTerminate(display_);
