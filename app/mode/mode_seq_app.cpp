@@ -201,13 +201,15 @@ void steady_exit() {
 }
 
 // The USB stop request in a steady step: a service connection is only switched off, any
-// other goes through the USB stop.
+// other goes through the USB stop. Switched off here, the steady step is not entered again,
+// so an application change parked beside the USB stop is replayed now.
 void steady_usb_stop(uint16_t usb_stop_step) {
     if (mode_ctrl_ConnState == MODE_CONN_VARSEL) {
         mode_ctrl_VarselOff();
         mode_ctrl_ConnState = MODE_CONN_NONE;
         mode_ctrl_NotifyUsbStop(own_app(), 0);
         mode_ctrl_UsbServiceStart();
+        mode_ctrl_ReplayParkedApp();
         return;
     }
     app_go(usb_stop_step);
