@@ -113,7 +113,12 @@ const LayoutSteps& steps() { return params().layout == Layout::Short ? kShortSte
 void app_in_entry() {
     switch (params().layout) {
         case Layout::Movie: app_go(kMovieWaitCaptEnd); return;
-        case Layout::Panorama: app_go(kPanoramaWaitCaptEnd); return;
+        case Layout::Panorama:
+            // The way in: whichever way the capture end leads (a connection to stop first, or
+            // not), the cache restart leads on into the mode, not to a leave of an earlier visit.
+            s_after_cache = kWaitAudioCtrl;
+            app_go(kPanoramaWaitCaptEnd);
+            return;
         default: break;
     }
     if (mode_ctrl_ConnState == MODE_CONN_STOP_NEEDED) {

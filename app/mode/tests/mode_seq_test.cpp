@@ -182,6 +182,27 @@ TEST_F(Sequence, AParkedShutOffGoesOnAfterAUsbStopThatOnlySwitchesTheServiceLink
     EXPECT_EQ(state(), std::make_pair(MODE_MAIN_OFF, MODE_SUB_OFF_WAIT_BOOT_COMP)) << "turned off and woken";
 }
 
+// Panorama's way in restarts the cache and then carries on into the mode, also when a
+// connection had to be stopped first, and also after an earlier visit left the mode (its
+// cache restart then led to the next application's event control).
+TEST_F(Sequence, PanoramaEnteredAgainWithAConnectionToStopReachesItsSteadyStep) {
+    constexpr uint8_t kPanorama = 16;
+    boot_into(kPanorama);
+    ASSERT_EQ(state(), std::make_pair(MODE_MAIN_PANORAMA, uint16_t{2}));
+    ASSERT_EQ(ask(2), 0);
+    pump();
+    ASSERT_EQ(state(), std::make_pair(MODE_MAIN_PLAY, uint16_t{2}));
+    const uint8_t connection[EVNT_MGR_MSG_SIZE] = {0, 0, 0x0A, 0x70, 7};  // a connection to stop
+    ASSERT_EQ(MODE_CTRL_SendEventNotifyCb(connection), 0);
+    pump();
+    ASSERT_EQ(mode_ctrl_ConnState, MODE_CONN_STOP_NEEDED);
+    ASSERT_EQ(ask(kPanorama), 0);
+    pump();
+    EXPECT_EQ(state(), std::make_pair(MODE_MAIN_PANORAMA, uint16_t{2}));
+    EXPECT_EQ(answers_got().back(), (std::array<uint8_t, 3>{0, kPanorama, 0}));
+    EXPECT_EQ(mode_ctrl_ConnState, MODE_CONN_VARSEL);
+}
+
 TEST_F(Sequence, PreOffPreparesEveryServiceThenShutOffFlushesAndTheWakeUpResumes) {
     boot_into(MODE_APP_REC);
     ASSERT_EQ(ask(MODE_APP_PREOFF, 1), 0);
