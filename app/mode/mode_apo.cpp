@@ -178,7 +178,7 @@ void expiry(const uint8_t* p) {
             case kMfc:
                 if (has(0x80)) mode_ctrl_SendEvnt(kEvntMfc);
                 break;
-            case kCa: SYS_GPIO_Write(kGpioCaStamina, kGpioCaStamina); break;
+            case kCa: SYS_GPIO_Write(kGpioCaStamina, 1); break;  // level 1 drives the line high
             default:
                 if (!has(kDemoBlock) && s_apo.media_detect == 1) mode_ctrl_SendEvnt(kEvntDemo);
                 break;

@@ -334,6 +334,10 @@ void display_ctrl_Reset() {
 
 void display_ctrl_PartialReset() { reset_records(); }
 
+// The timer manager has dropped every timer (the wake-up): the steady timer's number is no
+// longer ours and may already belong to another owner, so it must not be stopped later.
+void display_ctrl_TimersDropped() { g_disp.steady_tid = 0; }
+
 int32_t display_ctrl_Dispatch(const ModeMsg* message) {
     if (message == nullptr) return 1;
     DispEvent e;

@@ -96,6 +96,7 @@ struct DispAudio {
 
 void display_ctrl_Reset();         // the task start's reset: NONE, records at their start values
 void display_ctrl_PartialReset();  // the resume's: records only
+void display_ctrl_TimersDropped();  // after SYS_TIMER_Init: the steady timer is gone
 int32_t display_ctrl_Dispatch(const ModeMsg* message);
 void display_ctrl_GetState(uint16_t* main_state, uint16_t* sub_state);
 DispDevKind display_ctrl_GetDevKind();

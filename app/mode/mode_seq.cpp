@@ -397,16 +397,21 @@ int32_t mode_ctrl_SeqMsg(const ModeMsg* message) {
     if (event.code == MODE_EVT_NONE) return 0;  // operation outside the table: dropped
     mode_ctrl_Dispatch(&event);
     // Both replay slots are read before either is dispatched: a parked USB stop request is
-    // served before a parked application change.
-    ModeSeqEvent b = s_replay_b;
-    ModeSeqEvent a = s_replay_a;
-    if (slot_full(b)) {
-        clear_slot(&s_replay_b);
-        mode_ctrl_Dispatch(&b);
-    }
-    if (slot_full(a)) {
-        clear_slot(&s_replay_a);
-        mode_ctrl_Dispatch(&a);
+    // served before a parked application change. A replayed request may release another
+    // parked one (a USB stop served in a steady step frees the change parked beside it); that
+    // one is replayed in a further pass rather than left until some later message. Each pass
+    // takes its events out of the slots, so the passes end.
+    for (int32_t pass = 0; pass < 4 && (slot_full(s_replay_b) || slot_full(s_replay_a)); ++pass) {
+        ModeSeqEvent b = s_replay_b;
+        ModeSeqEvent a = s_replay_a;
+        if (slot_full(b)) {
+            clear_slot(&s_replay_b);
+            mode_ctrl_Dispatch(&b);
+        }
+        if (slot_full(a)) {
+            clear_slot(&s_replay_a);
+            mode_ctrl_Dispatch(&a);
+        }
     }
     return 0;
 }

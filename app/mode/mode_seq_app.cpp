@@ -113,7 +113,12 @@ const LayoutSteps& steps() { return params().layout == Layout::Short ? kShortSte
 void app_in_entry() {
     switch (params().layout) {
         case Layout::Movie: app_go(kMovieWaitCaptEnd); return;
-        case Layout::Panorama: app_go(kPanoramaWaitCaptEnd); return;
+        case Layout::Panorama:
+            // The way in: whichever way the capture end leads (a connection to stop first, or
+            // not), the cache restart leads on into the mode, not to a leave of an earlier visit.
+            s_after_cache = kWaitAudioCtrl;
+            app_go(kPanoramaWaitCaptEnd);
+            return;
         default: break;
     }
     if (mode_ctrl_ConnState == MODE_CONN_STOP_NEEDED) {
@@ -201,13 +206,15 @@ void steady_exit() {
 }
 
 // The USB stop request in a steady step: a service connection is only switched off, any
-// other goes through the USB stop.
+// other goes through the USB stop. Switched off here, the steady step is not entered again,
+// so an application change parked beside the USB stop is replayed now.
 void steady_usb_stop(uint16_t usb_stop_step) {
     if (mode_ctrl_ConnState == MODE_CONN_VARSEL) {
         mode_ctrl_VarselOff();
         mode_ctrl_ConnState = MODE_CONN_NONE;
         mode_ctrl_NotifyUsbStop(own_app(), 0);
         mode_ctrl_UsbServiceStart();
+        mode_ctrl_ReplayParkedApp();
         return;
     }
     app_go(usb_stop_step);

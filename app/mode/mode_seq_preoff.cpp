@@ -255,6 +255,7 @@ int32_t preoff_handler(const ModeSeqEvent* e) {
             mode_ctrl_ConnState = MODE_CONN_NONE;
             mode_ctrl_NotifyUsbStop(MODE_APP_PREOFF, 0);
             mode_ctrl_UsbServiceStart();
+            mode_ctrl_ReplayParkedApp();  // PREOFF is not entered again: a parked change goes on now
         } else {
             preoff_go(kPreoffWaitUsbStop);
         }

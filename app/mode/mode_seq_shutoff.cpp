@@ -242,6 +242,7 @@ int32_t mode_ctrl_WakeUp(int32_t result) {
     const uint8_t zeros[7] = {};
     CMN_BlogEventDataArgs(MODE_CTRL_BLOG_ID, kBlogWakeUp, zeros);
     SYS_TIMER_Init();
+    display_ctrl_TimersDropped();
     power_ctrl_ResumeHook();
     display_ctrl_PartialReset();
     mode_ctrl_RunStartSteps();

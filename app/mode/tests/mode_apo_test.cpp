@@ -10,6 +10,7 @@
 #include "platform/bkup/bkup.h"
 
 #include "app/mode/tests/mode_run.h"
+#include "sim/devices/devices.h"
 
 namespace {
 
@@ -213,6 +214,19 @@ TEST_F(Apo, TheOtherTimersSendTheirEventsWhenTheyRunOut) {
     pump_for(61);
     EXPECT_EQ(count(0x705C), 1);
     EXPECT_EQ(count(0x7028), 0) << "the demo factor blocks auto power off";
+}
+
+// The CA Stamina line (GPIO 0x80) is driven low while its timer runs and high when it runs
+// out.
+TEST_F(Apo, TheCaStaminaLineGoesLowWhileItsTimerRunsAndHighWhenItRunsOut) {
+    ASSERT_EQ(Bkup_write(0x1134300, 0), 0);
+    power_ctrl_SetFlags(0x800000);
+    power_ctrl_LvChange(1);  // QAF live view: the CA Stamina timer runs
+    ASSERT_EQ(power_ctrl_GetDebugInfo().ca_ms, 5000u);
+    EXPECT_EQ(sim::gpio_outputs() & 0x80, 0u) << "low while the timer runs";
+    pump_for(6);
+    ASSERT_EQ(power_ctrl_GetDebugInfo().timer_id[2], 0) << "CA Stamina ran out";
+    EXPECT_EQ(sim::gpio_outputs() & 0x80, 0x80u) << "high once it ran out";
 }
 
 struct InitialCase {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/mode/tests/mode_run.h"
+#include "app/sys/sys_timer.h"
 
 namespace {
 
@@ -135,6 +136,51 @@ TEST_F(Display, TheBacklightGoesOutOnlyWhileThePanelIsUnmuted) {
     pump();
     ASSERT_EQ(sent_count(EXTIF_CMD_ID_BACKLIGHT_SET), 2);
     EXPECT_EQ(sent_payloads(EXTIF_CMD_ID_BACKLIGHT_SET).at(1).at(0), 2) << "off";
+}
+
+int32_t other_owner(uint8_t) { return 0; }
+
+// The wake-up after a shut-off drops every timer, the steady-brightness timer of phase 3
+// included. Its number may then go to another owner; a later illuminance change restarts the
+// steady wait and must not stop that owner's timer.
+TEST_F(Display, TheSteadyTimerDroppedAtTheWakeUpIsNotStoppedAgainUnderAnotherOwner) {
+    ASSERT_EQ(CMN_BkupWrite(0x1108000, 1), 0);     // phase 1: 10 ms
+    ASSERT_EQ(CMN_BkupWrite(0x1108100, 1), 0);     // phase 2: 10 ms
+    ASSERT_EQ(CMN_BkupWrite(0x1108200, 6000), 0);  // phase 3: 60 s
+    start_timers();
+    boot_into(MODE_APP_REC);
+    pump_for(0.2);
+    ASSERT_EQ(display_ctrl_GetDebugInfo().steady_phase, 3);
+    const uint8_t dropped = display_ctrl_GetDebugInfo().steady_tid;
+    ASSERT_NE(dropped, 0);
+    ASSERT_EQ(ask(MODE_APP_PREOFF, 1), 0);
+    pump();
+    ASSERT_EQ(ask(MODE_APP_SHUTOFF), 0);
+    pump();
+    ASSERT_EQ(state(), std::make_pair(MODE_MAIN_OFF, MODE_SUB_OFF_WAIT_BOOT_COMP)) << "turned off and woken";
+
+    // Timers of other owners until one of them holds the dropped number.
+    std::vector<uint8_t> mine;
+    uint32_t ms = 0;
+    const SysTimerSetting once{SYS_TIMER_MODE_ONCE, 60000};
+    for (int i = 0; i < SYS_TIMER_NUM && SYS_TIMER_GetRemain(dropped, &ms) != SYS_TIMER_OK; ++i) {
+        uint8_t number = 0;
+        ASSERT_EQ(SYS_TIMER_Start(&once, other_owner, &number), SYS_TIMER_OK);
+        mine.push_back(number);
+    }
+    ASSERT_EQ(SYS_TIMER_GetRemain(dropped, &ms), SYS_TIMER_OK);
+    for (uint8_t number : mine) {
+        if (number != dropped) SYS_TIMER_Stop(number);
+    }
+
+    const uint8_t count = display_ctrl_GetDebugInfo().steady_count;
+    uint8_t illuminance[EVNT_MGR_MSG_SIZE] = {0, 0, 0x32, 0x70, 9};
+    ASSERT_EQ(MODE_CTRL_SendEventNotifyCb(illuminance), 0);
+    pump();
+    EXPECT_EQ(display_ctrl_GetCurrentBacklight().level_auto, 9);
+    EXPECT_EQ(SYS_TIMER_GetRemain(dropped, &ms), SYS_TIMER_OK) << "the other owner's timer runs on";
+    EXPECT_EQ(display_ctrl_GetDebugInfo().steady_count, count + 1) << "the steady wait was started again";
+    if (std::find(mine.begin(), mine.end(), dropped) != mine.end()) SYS_TIMER_Stop(dropped);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "app/mode/mode_req.h"
 #include "app/mode/tests/mode_run.h"
+#include "platform/varsel/varsel.h"
 
 namespace {
 
@@ -116,6 +117,90 @@ TEST_F(Sequence, ParkedRequestsAreServedUsbStopFirst) {
     EXPECT_EQ(got[got.size() - 2], (std::array<uint8_t, 3>{2, 1, 0}));
     EXPECT_EQ(got.back(), (std::array<uint8_t, 3>{0, 4, 0}));
     EXPECT_EQ(state(), std::make_pair(MODE_MAIN_MENU, uint16_t{1}));
+}
+
+// With the service host's link on, a parked USB stop is served in the steady step itself (the
+// link is switched off, no step runs); the application change parked beside it must still be
+// carried out, not left in its slot with its requester unanswered.
+TEST_F(Sequence, AParkedChangeIsStillServedAfterAUsbStopThatOnlySwitchesTheServiceLinkOff) {
+    struct ServiceMode {
+        ServiceMode() { varsel_host_set_service_mode(true); }
+        ~ServiceMode() { varsel_host_set_service_mode(false); }
+    } service_mode;
+    silent_.insert(EXTIF_CMD_ID_SWITCH_MODE);
+    boot_to_off();
+    ASSERT_EQ(mode_ctrl_ConnState, MODE_CONN_VARSEL);
+    ASSERT_EQ(ask(MODE_APP_REC), 0);
+    pump();
+    ASSERT_EQ(state(), std::make_pair(MODE_MAIN_REC, uint16_t{1}));
+    ASSERT_EQ(ask(4), 0);
+    ModeUsbStopReq usb{0, keep_answer};
+    ASSERT_EQ(MODE_CTRL_ReqUsbStop(&usb), 0);
+    pump();
+    ASSERT_TRUE(mode_ctrl_HasParkedApp());
+    ASSERT_TRUE(mode_ctrl_HasParkedUsb());
+    silent_.clear();
+    const ExtifRoute* route = answer_route(EXTIF_CMD_ID_SWITCH_MODE);
+    receive(route->message_id, route->code, {6, 0});
+    pump();
+    auto got = answers_got();
+    ASSERT_GE(got.size(), 2u);
+    EXPECT_EQ(got[got.size() - 2], (std::array<uint8_t, 3>{2, 1, 0}));
+    EXPECT_EQ(got.back(), (std::array<uint8_t, 3>{0, 4, 0}));
+    EXPECT_FALSE(mode_ctrl_HasParkedApp());
+    EXPECT_EQ(state(), std::make_pair(MODE_MAIN_MENU, uint16_t{1}));
+    EXPECT_EQ(mode_ctrl_ConnState, MODE_CONN_NONE);
+}
+
+// The same in pre-off: a shut-off request parked beside a USB stop while the services prepare
+// goes on once the service link is switched off, and the camera turns off.
+TEST_F(Sequence, AParkedShutOffGoesOnAfterAUsbStopThatOnlySwitchesTheServiceLinkOff) {
+    struct ServiceMode {
+        ServiceMode() { varsel_host_set_service_mode(true); }
+        ~ServiceMode() { varsel_host_set_service_mode(false); }
+    } service_mode;
+    boot_into(MODE_APP_REC);
+    ASSERT_EQ(mode_ctrl_ConnState, MODE_CONN_VARSEL);
+    silent_.insert(EXTIF_CMD_ID_SWITCH_MODE);
+    ASSERT_EQ(ask(MODE_APP_PREOFF, 1), 0);
+    pump();
+    ASSERT_EQ(state(), std::make_pair(MODE_MAIN_PREOFF, uint16_t{3}));
+    ASSERT_EQ(ask(MODE_APP_SHUTOFF), 0);
+    ModeUsbStopReq usb{0, keep_answer};
+    ASSERT_EQ(MODE_CTRL_ReqUsbStop(&usb), 0);
+    pump();
+    ASSERT_TRUE(mode_ctrl_HasParkedApp());
+    ASSERT_TRUE(mode_ctrl_HasParkedUsb());
+    silent_.clear();
+    const ExtifRoute* route = answer_route(EXTIF_CMD_ID_SWITCH_MODE);
+    receive(route->message_id, route->code, {16, 0});
+    pump();
+    EXPECT_EQ(answers_got().back(), (std::array<uint8_t, 3>{2, 5, 0}));
+    EXPECT_FALSE(mode_ctrl_HasParkedApp());
+    EXPECT_EQ(mode_ctrl_GetShutOffResponse(), 8030u);
+    EXPECT_EQ(mark_count("PMD ST CHG Req."), 1) << "the suspend was asked for";
+    EXPECT_EQ(state(), std::make_pair(MODE_MAIN_OFF, MODE_SUB_OFF_WAIT_BOOT_COMP)) << "turned off and woken";
+}
+
+// Panorama's way in restarts the cache and then carries on into the mode, also when a
+// connection had to be stopped first, and also after an earlier visit left the mode (its
+// cache restart then led to the next application's event control).
+TEST_F(Sequence, PanoramaEnteredAgainWithAConnectionToStopReachesItsSteadyStep) {
+    constexpr uint8_t kPanorama = 16;
+    boot_into(kPanorama);
+    ASSERT_EQ(state(), std::make_pair(MODE_MAIN_PANORAMA, uint16_t{2}));
+    ASSERT_EQ(ask(2), 0);
+    pump();
+    ASSERT_EQ(state(), std::make_pair(MODE_MAIN_PLAY, uint16_t{2}));
+    const uint8_t connection[EVNT_MGR_MSG_SIZE] = {0, 0, 0x0A, 0x70, 7};  // a connection to stop
+    ASSERT_EQ(MODE_CTRL_SendEventNotifyCb(connection), 0);
+    pump();
+    ASSERT_EQ(mode_ctrl_ConnState, MODE_CONN_STOP_NEEDED);
+    ASSERT_EQ(ask(kPanorama), 0);
+    pump();
+    EXPECT_EQ(state(), std::make_pair(MODE_MAIN_PANORAMA, uint16_t{2}));
+    EXPECT_EQ(answers_got().back(), (std::array<uint8_t, 3>{0, kPanorama, 0}));
+    EXPECT_EQ(mode_ctrl_ConnState, MODE_CONN_VARSEL);
 }
 
 TEST_F(Sequence, PreOffPreparesEveryServiceThenShutOffFlushesAndTheWakeUpResumes) {
