@@ -127,8 +127,8 @@ uint32_t delete_folder(uint16_t folder) {
     return r != FILE_CTRL_OK ? r : start_remove();
 }
 
-// The DCF file manager forgets the folder's objects that are gone from the card (the
-// protected ones stay).
+// The DCF file manager and the card's AV index forget the folder's objects that are gone
+// from the card (the protected ones stay).
 void forget_folder_objects(uint16_t folder) {
     DfmFolderId f{folder, s_del.drive};
     uint16_t low = 0, high = 0;
@@ -138,6 +138,7 @@ void forget_folder_objects(uint16_t folder) {
         uint8_t protect = 0;
         if (DFM_ObjGetObjectProtect(&o, &protect) == DFM_ERR_OK && protect == 0) {
             DFM_ObjDeleteObject(&o);
+            file_img_RemoveStill(folder, uint16_t(file));
             file_img_FreeCacheOfObject(file_img_MakeObjectNo(s_del.drive, folder, uint16_t(file)));
         }
     }

@@ -4,10 +4,14 @@
 // fsck.fat.
 #include <gtest/gtest.h>
 
+#include <mutex>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "fs/dfm/dfm.h"
 #include "fs/file_ctrl/file_ctrl_local.h"
+#include "fs/file_ctrl/file_img.h"
 #include "fs/file_ctrl/tests/file_srv_fixture.h"
 
 using namespace filetest;
@@ -165,6 +169,47 @@ TEST_F(FileDelete, AllOfADriveWithoutFoldersEndsAtOnceAndAListDeletesEachObject)
     EXPECT_EQ(delete_all(), 0u);
     EXPECT_FALSE(has(listing(), "100VXDCF")) << listing();
     EXPECT_EQ(delete_all(), 0u) << "a drive without folders";
+    expect_clean();
+}
+
+// The card's AV index as a recorder: the stills the file server takes out of it.
+std::mutex g_removed_lock;
+std::vector<std::pair<uint16_t, uint16_t>> g_removed;
+uint32_t record_removal(uint16_t folder, uint16_t file) {
+    std::lock_guard<std::mutex> hold(g_removed_lock);
+    g_removed.emplace_back(folder, file);
+    return 0;
+}
+const FileCtrlAviIndex kRecorder = {nullptr, nullptr, nullptr, record_removal};
+std::vector<std::pair<uint16_t, uint16_t>> take_removed() {
+    std::lock_guard<std::mutex> hold(g_removed_lock);
+    std::vector<std::pair<uint16_t, uint16_t>> out;
+    out.swap(g_removed);
+    return out;
+}
+
+// Whatever the kind of deletion, every still whose files went leaves the card's AV index,
+// and a protected one stays in it.
+TEST_F(FileDelete, EveryDeletedStillLeavesTheCardsIndexAndAProtectedOneStays) {
+    FILE_REQUIRE_MTOOLS();
+    boot("fd-index", CardKind::Vx,
+         {{"DCIM/100VXDCF/DSC00001.JPG"}, {"DCIM/100VXDCF/DSC00002.JPG"}, {"DCIM/100VXDCF/DSC00002.QRW"},
+          read_only({"DCIM/100VXDCF/DSC00003.JPG"}), {"DCIM/101VXDCF/DSC00004.JPG"},
+          {"DCIM/102VXDCF/DSC00005.JPG"}, {"DCIM/102VXDCF/DSC00006.JPG"}});
+    if (HasFatalFailure()) return;
+    FILE_CTRL_SetAviIndex(&kRecorder);
+    using Removed = std::vector<std::pair<uint16_t, uint16_t>>;
+    EXPECT_EQ(delete_one(vx_object(102, 6)), 0u);
+    EXPECT_EQ(take_removed(), (Removed{{102, 6}}));
+    EXPECT_EQ(delete_folder(100), 0u);
+    EXPECT_EQ(take_removed(), (Removed{{100, 1}, {100, 2}}));
+    EXPECT_EQ(delete_all(), 0u);
+    EXPECT_EQ(take_removed(), (Removed{{101, 4}, {102, 5}}));
+    FILE_CTRL_SetAviIndex(nullptr);
+    std::string files = listing();
+    EXPECT_TRUE(has(files, "100VXDCF/DSC00003.JPG")) << files;
+    EXPECT_FALSE(has(files, "DSC00004")) << files;
+    EXPECT_FALSE(has(files, "DSC00005")) << files;
     expect_clean();
 }
 
