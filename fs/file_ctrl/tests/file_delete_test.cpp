@@ -213,4 +213,53 @@ TEST_F(FileDelete, EveryDeletedStillLeavesTheCardsIndexAndAProtectedOneStays) {
     expect_clean();
 }
 
+// A cancel that comes while an object's files are being removed cannot bring them back: the
+// deletion answers the cancel, and the file list has let the removed object go with them.
+TEST_F(FileDelete, ACancelledDeletionLeavesTheFileListAsTheCardIs) {
+    FILE_REQUIRE_MTOOLS();
+    boot("fd-cancel", CardKind::Vx,
+         {{"DCIM/100VXDCF/DSC00001.JPG"}, {"DCIM/100VXDCF/DSC00001.QRW"}, {"DCIM/100VXDCF/DSC00002.JPG"},
+          {"DCIM/101VXDCF/DSC00003.JPG"}, {"DCIM/102VXDCF/DSC00004.JPG"}});
+    if (HasFatalFailure()) return;
+    struct Case {
+        const char* what;
+        uint8_t kind;
+        uint32_t object;  // the object that goes first
+        uint32_t folders;  // folders left on the drive afterwards
+    };
+    // The drive-wide deletion is cancelled in its first folder: that folder stays, empty.
+    const Case cases[] = {{"one image", 1, vx_object(100, 1), 3}, {"all images", 4, vx_object(100, 2), 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int before = DeleteDone::count.load();
+        uint32_t id = 0;
+        ASSERT_TRUE(hold_task());
+        FileCtrlDeleteOneReq one{c.object, DeleteDone::callback};
+        FileCtrlDeleteAllReq all{0, DeleteDone::callback};
+        int32_t posted = c.kind == 1 ? FILE_CTRL_DeleteOneImage(&one, &id) : FILE_CTRL_DeleteAllImage(&all, &id);
+        int32_t cancelled = FILE_CTRL_CancelOperate(id);
+        release_task();
+        ASSERT_EQ(posted, 0);
+        ASSERT_EQ(cancelled, 0);
+        ASSERT_TRUE(wait_count(DeleteDone::count, before + 1));
+        ASSERT_TRUE(settled());
+        EXPECT_EQ(DeleteDone::record.id, id);
+        EXPECT_EQ(DeleteDone::record.result, uint32_t(FILE_CTRL_ERR_CANCEL));
+        std::string files = listing();
+        std::string name = "DSC0000" + std::to_string(file_img_ObjectFile(c.object));
+        EXPECT_FALSE(has(files, name)) << files;
+        uint8_t status = 9;
+        EXPECT_EQ(FILE_CTRL_GetObjectStatus(c.object, &status), 0);
+        EXPECT_EQ(status, 0) << "the file list knows the removed object no more";
+        FileCtrlDriveInfo info{};
+        ASSERT_EQ(FILE_CTRL_GetDriveInfo(0, &info), 0);
+        EXPECT_EQ(info.totalFolderNum, c.folders) << files;
+    }
+    FileCtrlDriveInfo info{};
+    ASSERT_EQ(FILE_CTRL_GetDriveInfo(0, &info), 0);
+    EXPECT_EQ(info.totalFileNum, 2u) << "101-0003 and 102-0004 are left";
+    EXPECT_TRUE(has(listing(), "101VXDCF/DSC00003.JPG"));
+    expect_clean();
+}
+
 }  // namespace
