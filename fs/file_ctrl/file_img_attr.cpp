@@ -160,7 +160,6 @@ void file_img_SetAttrDone(const FileCtrlMsg* msg) {
     uint32_t lower = 0;
     std::memcpy(&lower, msg->record, sizeof lower);
     uint32_t r = file_ctrl_ConvResult(lower, 140);
-    if (r == FILE_CTRL_OK && node->cancel != 0) r = FILE_CTRL_ERR_CANCEL;
     bool list = s_attr.record.kind == kModeList;
     if (list) raise_done();
     if (r == FILE_CTRL_OK) {
@@ -169,6 +168,9 @@ void file_img_SetAttrDone(const FileCtrlMsg* msg) {
         DfmProtectParam p{s_attr.folder, s_attr.file, s_attr.drive, uint8_t(list ? 0 : 1), s_attr.attribute};
         r = file_ctrl_ConvResult(DFM_ObjSetObjectProtect(&p), 46);
     }
+    // A cancel cannot stop a change the file manager has begun: the flags follow what it
+    // changed, then the request ends with the cancel.
+    if (r == FILE_CTRL_OK && node->cancel != 0) r = FILE_CTRL_ERR_CANCEL;
     ++s_attr.done;
     if (r != FILE_CTRL_OK) return attr_end(r);
     if (s_attr.done >= s_attr.steps) return attr_end(FILE_CTRL_OK);

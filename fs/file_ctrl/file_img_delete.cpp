@@ -127,8 +127,8 @@ uint32_t delete_folder(uint16_t folder) {
     return r != FILE_CTRL_OK ? r : start_remove();
 }
 
-// The DCF file manager forgets the folder's objects that are gone from the card (the
-// protected ones stay).
+// The DCF file manager and the card's AV index forget the folder's objects that are gone
+// from the card (the protected ones stay).
 void forget_folder_objects(uint16_t folder) {
     DfmFolderId f{folder, s_del.drive};
     uint16_t low = 0, high = 0;
@@ -138,6 +138,7 @@ void forget_folder_objects(uint16_t folder) {
         uint8_t protect = 0;
         if (DFM_ObjGetObjectProtect(&o, &protect) == DFM_ERR_OK && protect == 0) {
             DFM_ObjDeleteObject(&o);
+            file_img_RemoveStill(folder, uint16_t(file));
             file_img_FreeCacheOfObject(file_img_MakeObjectNo(s_del.drive, folder, uint16_t(file)));
         }
     }
@@ -419,8 +420,10 @@ void file_img_DeleteDone(const FileCtrlMsg* msg) {
     uint32_t data[2];
     std::memcpy(data, msg->record, sizeof data);
     uint32_t result = file_ctrl_ConvResult(data[0], 96);
-    if (node->cancel != 0 && result == FILE_CTRL_OK) result = FILE_CTRL_ERR_CANCEL;
     if (result != FILE_CTRL_OK && result != kResultNothingLeft) return complete(result);
+    // A cancel cannot stop a removal the file manager has begun: what it removed is
+    // forgotten first, then the deletion ends with the cancel.
+    uint32_t next = node->cancel != 0 ? FILE_CTRL_ERR_CANCEL : result;
     switch (s_del.record.kind) {
     case kKindMulti:
         advance_progress();
@@ -436,13 +439,14 @@ void file_img_DeleteDone(const FileCtrlMsg* msg) {
         if (gone) file_img_RemoveStill(s_del.folder, s_del.file);
         file_img_FreeCacheOfObject(file_img_MakeObjectNo(s_del.drive, s_del.folder, s_del.file));
         if (s_del.record.kind == kKindOne) file_ctrl_SetProgress(1, 1);
-        return img_delete_next_step(result);
+        return img_delete_next_step(next);
     }
     case kKindFolder:
         forget_folder_objects(s_del.folder);
-        return img_delete_next_step(result);
+        return img_delete_next_step(next);
     default: {
         forget_folder_objects(s_del.folder);
+        if (next == FILE_CTRL_ERR_CANCEL) return complete(next);  // the folder stays, as the card has it
         DfmFolderId f{s_del.folder, s_del.drive};
         std::memset(s_path, 0, sizeof s_path);
         uint32_t r = file_ctrl_ConvResult(DFM_DirGetDirPath(&f, s_path), 41);
@@ -466,14 +470,13 @@ void file_img_RmFolderDone(const FileCtrlMsg* msg) {
     if (!img_delete_busy() || file_ctrl_FindReq(FILE_KEY_HANDLE, msg->id, &node) != FILE_CTRL_OK || node == nullptr) return;
     uint32_t lower = 0;
     std::memcpy(&lower, msg->record, sizeof lower);
-    if (node->cancel != 0) return complete(FILE_CTRL_ERR_CANCEL);
     if (lower == uint32_t(FMGR_OK)) {
         DfmFolderId f{s_del.folder, s_del.drive};
         DFM_DirDeleteDir(&f);
     } else {
         file_log_ErrHook(kResultProtected, FILE_REQ_DELETE, 0, 97);
     }
-    img_delete_next_step(FILE_CTRL_OK);
+    img_delete_next_step(node->cancel != 0 ? FILE_CTRL_ERR_CANCEL : FILE_CTRL_OK);
 }
 
 // Response 0x8013: the print-order file is written; the node's continuation goes on.

@@ -198,7 +198,11 @@ void movie_start(const FileCtrlMsg* msg, uint8_t sub) {
     file_ctrl_SetProgressOwner(msg->id);
     file_ctrl_SetProgress(0, rec.count);
     uint32_t r = msg->number == FILE_REQ_DELETE_MOVIE ? movie_delete_step() : movie_attr_step();
-    if (r == kMovieNothingLeft) return movie_done(FILE_CTRL_OK);
+    if (r == kMovieNothingLeft) {
+        // A movie without a file: gone for a deletion, unchanged for the protection.
+        s_mov.touched = msg->number == FILE_REQ_DELETE_MOVIE;
+        return movie_done(FILE_CTRL_OK);
+    }
     if (r != FILE_CTRL_OK) movie_complete(r);
 }
 

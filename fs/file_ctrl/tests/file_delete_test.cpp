@@ -4,10 +4,14 @@
 // fsck.fat.
 #include <gtest/gtest.h>
 
+#include <mutex>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "fs/dfm/dfm.h"
 #include "fs/file_ctrl/file_ctrl_local.h"
+#include "fs/file_ctrl/file_img.h"
 #include "fs/file_ctrl/tests/file_srv_fixture.h"
 
 using namespace filetest;
@@ -165,6 +169,96 @@ TEST_F(FileDelete, AllOfADriveWithoutFoldersEndsAtOnceAndAListDeletesEachObject)
     EXPECT_EQ(delete_all(), 0u);
     EXPECT_FALSE(has(listing(), "100VXDCF")) << listing();
     EXPECT_EQ(delete_all(), 0u) << "a drive without folders";
+    expect_clean();
+}
+
+// The card's AV index as a recorder: the stills the file server takes out of it.
+std::mutex g_removed_lock;
+std::vector<std::pair<uint16_t, uint16_t>> g_removed;
+uint32_t record_removal(uint16_t folder, uint16_t file) {
+    std::lock_guard<std::mutex> hold(g_removed_lock);
+    g_removed.emplace_back(folder, file);
+    return 0;
+}
+const FileCtrlAviIndex kRecorder = {nullptr, nullptr, nullptr, record_removal};
+std::vector<std::pair<uint16_t, uint16_t>> take_removed() {
+    std::lock_guard<std::mutex> hold(g_removed_lock);
+    std::vector<std::pair<uint16_t, uint16_t>> out;
+    out.swap(g_removed);
+    return out;
+}
+
+// Whatever the kind of deletion, every still whose files went leaves the card's AV index,
+// and a protected one stays in it.
+TEST_F(FileDelete, EveryDeletedStillLeavesTheCardsIndexAndAProtectedOneStays) {
+    FILE_REQUIRE_MTOOLS();
+    boot("fd-index", CardKind::Vx,
+         {{"DCIM/100VXDCF/DSC00001.JPG"}, {"DCIM/100VXDCF/DSC00002.JPG"}, {"DCIM/100VXDCF/DSC00002.QRW"},
+          read_only({"DCIM/100VXDCF/DSC00003.JPG"}), {"DCIM/101VXDCF/DSC00004.JPG"},
+          {"DCIM/102VXDCF/DSC00005.JPG"}, {"DCIM/102VXDCF/DSC00006.JPG"}});
+    if (HasFatalFailure()) return;
+    FILE_CTRL_SetAviIndex(&kRecorder);
+    using Removed = std::vector<std::pair<uint16_t, uint16_t>>;
+    EXPECT_EQ(delete_one(vx_object(102, 6)), 0u);
+    EXPECT_EQ(take_removed(), (Removed{{102, 6}}));
+    EXPECT_EQ(delete_folder(100), 0u);
+    EXPECT_EQ(take_removed(), (Removed{{100, 1}, {100, 2}}));
+    EXPECT_EQ(delete_all(), 0u);
+    EXPECT_EQ(take_removed(), (Removed{{101, 4}, {102, 5}}));
+    FILE_CTRL_SetAviIndex(nullptr);
+    std::string files = listing();
+    EXPECT_TRUE(has(files, "100VXDCF/DSC00003.JPG")) << files;
+    EXPECT_FALSE(has(files, "DSC00004")) << files;
+    EXPECT_FALSE(has(files, "DSC00005")) << files;
+    expect_clean();
+}
+
+// A cancel that comes while an object's files are being removed cannot bring them back: the
+// deletion answers the cancel, and the file list has let the removed object go with them.
+TEST_F(FileDelete, ACancelledDeletionLeavesTheFileListAsTheCardIs) {
+    FILE_REQUIRE_MTOOLS();
+    boot("fd-cancel", CardKind::Vx,
+         {{"DCIM/100VXDCF/DSC00001.JPG"}, {"DCIM/100VXDCF/DSC00001.QRW"}, {"DCIM/100VXDCF/DSC00002.JPG"},
+          {"DCIM/101VXDCF/DSC00003.JPG"}, {"DCIM/102VXDCF/DSC00004.JPG"}});
+    if (HasFatalFailure()) return;
+    struct Case {
+        const char* what;
+        uint8_t kind;
+        uint32_t object;  // the object that goes first
+        uint32_t folders;  // folders left on the drive afterwards
+    };
+    // The drive-wide deletion is cancelled in its first folder: that folder stays, empty.
+    const Case cases[] = {{"one image", 1, vx_object(100, 1), 3}, {"all images", 4, vx_object(100, 2), 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int before = DeleteDone::count.load();
+        uint32_t id = 0;
+        ASSERT_TRUE(hold_task());
+        FileCtrlDeleteOneReq one{c.object, DeleteDone::callback};
+        FileCtrlDeleteAllReq all{0, DeleteDone::callback};
+        int32_t posted = c.kind == 1 ? FILE_CTRL_DeleteOneImage(&one, &id) : FILE_CTRL_DeleteAllImage(&all, &id);
+        int32_t cancelled = FILE_CTRL_CancelOperate(id);
+        release_task();
+        ASSERT_EQ(posted, 0);
+        ASSERT_EQ(cancelled, 0);
+        ASSERT_TRUE(wait_count(DeleteDone::count, before + 1));
+        ASSERT_TRUE(settled());
+        EXPECT_EQ(DeleteDone::record.id, id);
+        EXPECT_EQ(DeleteDone::record.result, uint32_t(FILE_CTRL_ERR_CANCEL));
+        std::string files = listing();
+        std::string name = "DSC0000" + std::to_string(file_img_ObjectFile(c.object));
+        EXPECT_FALSE(has(files, name)) << files;
+        uint8_t status = 9;
+        EXPECT_EQ(FILE_CTRL_GetObjectStatus(c.object, &status), 0);
+        EXPECT_EQ(status, 0) << "the file list knows the removed object no more";
+        FileCtrlDriveInfo info{};
+        ASSERT_EQ(FILE_CTRL_GetDriveInfo(0, &info), 0);
+        EXPECT_EQ(info.totalFolderNum, c.folders) << files;
+    }
+    FileCtrlDriveInfo info{};
+    ASSERT_EQ(FILE_CTRL_GetDriveInfo(0, &info), 0);
+    EXPECT_EQ(info.totalFileNum, 2u) << "101-0003 and 102-0004 are left";
+    EXPECT_TRUE(has(listing(), "101VXDCF/DSC00003.JPG"));
     expect_clean();
 }
 

@@ -72,6 +72,37 @@ TEST_F(FileMovie, DeletingAListRemovesEachMoviesFilesAndListsTheReadOnlyOne) {
     EXPECT_EQ(fsck(&fsck_out), 0) << fsck_out;
 }
 
+// A movie that is gone is no movie left, wherever it stands in the sorted list; for the
+// protection it is one whose file stayed as it was.
+TEST_F(FileMovie, AMissingMovieAtTheHeadOfTheListIsNotLeftByADeletion) {
+    FILE_REQUIRE_MTOOLS();
+    boot_movies("fm-head");
+    if (HasFatalFailure()) return;
+    uint32_t out[2] = {};
+    uint32_t protect[2] = {movie(100, 4), movie(100, 3)};
+    FileCtrlMovieDone marked = run(FILE_CTRL_SetAttrMultiMovie, protect, 2, out, 1);
+    EXPECT_EQ(marked.result, 0u);
+    ASSERT_EQ(marked.left, 1u);
+    EXPECT_EQ(out[0], movie(100, 3));
+    EXPECT_TRUE(movie_read_only(attributes("MP_ROOT/100ANV01/MAH00004.MP4")));
+    uint32_t clear[1] = {movie(100, 4)};
+    EXPECT_EQ(run(FILE_CTRL_SetAttrMultiMovie, clear, 1, out, 0).left, 0u);
+
+    out[0] = out[1] = 0;
+    uint32_t list[2] = {movie(100, 4), movie(100, 3)};
+    FileCtrlMovieDone done = run(FILE_CTRL_DeleteMultiMovie, list, 2, out);
+    EXPECT_EQ(done.result, 0u);
+    EXPECT_EQ(done.left, 0u) << std::hex << out[0];
+    EXPECT_EQ(out[0], 0u);
+    EXPECT_TRUE(attributes("MP_ROOT/100ANV01/MAH00004.MP4").empty());
+    uint32_t gone[1] = {movie(101, 1)};
+    done = run(FILE_CTRL_DeleteMultiMovie, gone, 1, out);
+    EXPECT_EQ(done.result, 0u);
+    EXPECT_EQ(done.left, 0u) << "a movie whose folder is not there";
+    std::string fsck_out;
+    EXPECT_EQ(fsck(&fsck_out), 0) << fsck_out;
+}
+
 TEST_F(FileMovie, ProtectingAListSetsTheMovieFilesBitAndListsAMovieWithoutFile) {
     FILE_REQUIRE_MTOOLS();
     boot_movies("fm-protect");

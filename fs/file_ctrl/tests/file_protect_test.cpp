@@ -109,4 +109,45 @@ TEST_F(FileProtect, ProtectingADriveCountsItsObjectsOverThreeFoldersAndDeletionS
     EXPECT_EQ(fsck(&fsck_out), 0) << fsck_out;
 }
 
+// A cancel that comes while a folder's files are being made read-only stops the change
+// after that folder, and the file list's protection follows what the card got: the
+// protected image is then refused by a deletion instead of losing its entry.
+TEST_F(FileProtect, ACancelledProtectionLeavesTheFileListAsTheCardIs) {
+    FILE_REQUIRE_MTOOLS();
+    boot("fp-cancel", CardKind::Vx,
+         {{"DCIM/100VXDCF/DSC00001.JPG"}, {"DCIM/100VXDCF/DSC00002.JPG"}, {"DCIM/101VXDCF/DSC00003.JPG"}});
+    if (HasFatalFailure()) return;
+    int before = AttrDone::count.load();
+    uint32_t id = 0;
+    ASSERT_TRUE(hold_task());
+    FileCtrlSetAttrAllReq all{0, 1, 0, AttrDone::callback};
+    int32_t posted = FILE_CTRL_SetAttrAllImage(&all, &id);
+    int32_t cancelled = FILE_CTRL_CancelOperate(id);
+    release_task();
+    ASSERT_EQ(posted, 0);
+    ASSERT_EQ(cancelled, 0);
+    ASSERT_TRUE(wait_count(AttrDone::count, before + 1));
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(AttrDone::record.id, id);
+    EXPECT_EQ(AttrDone::record.result, uint32_t(FILE_CTRL_ERR_CANCEL));
+    EXPECT_TRUE(read_only_flag(attributes("DCIM/100VXDCF/DSC00001.JPG")));
+    EXPECT_EQ(protect_flag(vx_object(100, 1)), 1);
+    EXPECT_EQ(protect_flag(vx_object(100, 2)), 1);
+    EXPECT_FALSE(read_only_flag(attributes("DCIM/101VXDCF/DSC00003.JPG"))) << "the next folder is not begun";
+    EXPECT_EQ(protect_flag(vx_object(101, 3)), 0);
+
+    before = AttrDone::count.load();
+    FileCtrlDeleteOneReq del{vx_object(100, 1), AttrDone::callback};
+    ASSERT_EQ(FILE_CTRL_DeleteOneImage(&del, &id), 0);
+    ASSERT_TRUE(wait_count(AttrDone::count, before + 1));
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(AttrDone::record.result, 13u);
+    EXPECT_FALSE(attributes("DCIM/100VXDCF/DSC00001.JPG").empty());
+    uint8_t status = 0;
+    EXPECT_EQ(FILE_CTRL_GetObjectStatus(vx_object(100, 1), &status), 0);
+    EXPECT_EQ(status, 2) << "still in the file list";
+    std::string fsck_out;
+    EXPECT_EQ(fsck(&fsck_out), 0) << fsck_out;
+}
+
 }  // namespace

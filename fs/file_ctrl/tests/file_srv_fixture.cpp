@@ -14,6 +14,7 @@
 #include "app/sys/sys_tasks.h"
 #include "fs/dfm/dfm.h"
 #include "fs/file_ctrl/file_ctrl_local.h"
+#include "fs/file_ctrl/file_img.h"
 #include "fs/fmgr/fmgr.h"
 #include "mprsrv/src/cmn/mprsrv.h"
 #include "platform/bkup/bkup.h"
@@ -37,6 +38,45 @@ bool wait_count(const std::atomic<int>& count, int at_least, int ms) {
         sys::sleep_ns(10 * 1000000ll);
     }
     return count.load() >= at_least;
+}
+
+namespace {
+sys::Mutex g_gate_lock;
+sys::CondVar g_gate_cond;
+bool g_gate_held = false;
+bool g_gate_open = false;
+void gate_answer(const void*) {
+    g_gate_lock.lock();
+    g_gate_held = true;
+    g_gate_cond.broadcast();
+    while (!g_gate_open) g_gate_cond.wait(g_gate_lock);
+    g_gate_lock.unlock();
+}
+}  // namespace
+
+bool hold_task() {
+    g_gate_lock.lock();
+    g_gate_held = g_gate_open = false;
+    g_gate_lock.unlock();
+    // No picture of this object is cached: the task answers the free at once.
+    FileCtrlFreeImageReq req{vx_object(999, 9999), gate_answer};
+    uint32_t id = 0;
+    if (FILE_CTRL_FreeImageMemory(&req, &id) != 0) return false;
+    int64_t deadline = sys::monotonic_ns() + 30 * sys::kNsPerSec;
+    g_gate_lock.lock();
+    while (!g_gate_held && g_gate_cond.wait_until_monotonic(g_gate_lock, deadline)) {
+    }
+    bool held = g_gate_held;
+    g_gate_open = !held;  // a task that comes to the answer late goes on at once
+    g_gate_lock.unlock();
+    return held;
+}
+
+void release_task() {
+    g_gate_lock.lock();
+    g_gate_open = true;
+    g_gate_cond.broadcast();
+    g_gate_lock.unlock();
 }
 
 std::vector<std::pair<uint16_t, uint8_t>> events() {

@@ -36,6 +36,13 @@ struct Done {
 };
 bool wait_count(const std::atomic<int>& count, int at_least, int ms = 30000);
 
+// Holds the file server's task inside the answer of a request it answers at once, until
+// release_task(): the requests posted meanwhile wait in its mailbox and are taken in their
+// order, each ahead of any answer that a lower layer posts back for them. False when the
+// task did not come to the answer.
+bool hold_task();
+void release_task();
+
 // Takes the events that reached the event manager's mailbox (nothing else reads it in these
 // rigs): {code, first data byte} each.
 std::vector<std::pair<uint16_t, uint8_t>> events();
