@@ -690,8 +690,20 @@ void klib::send_signal(task_struct* task) {
 
 // ---- memory ----------------------------------------------------------------------------------------------
 
+// The calling thread's own injection (fail_this_threads_allocations_after).
+static thread_local int t_pass_allocations = 0;
+static thread_local int t_fail_allocations = 0;
+
 static bool allocation_fails(gfp_t flags) {
     if ((flags & 0x10u) != 0) might_sleep();  // __GFP_WAIT
+    if (t_fail_allocations > 0) {
+        if (t_pass_allocations > 0) {
+            --t_pass_allocations;
+        } else {
+            --t_fail_allocations;
+            return true;
+        }
+    }
     int n = g_fail_allocations.load();
     if (n <= 0) return false;
     for (int pass = g_pass_allocations.load(); pass > 0;) {
@@ -721,6 +733,11 @@ void kfree(const void* object) {
 }
 
 void klib::fail_next_allocations(int count) { fail_allocations_after(0, count); }
+
+void klib::fail_this_threads_allocations_after(int pass, int count) {
+    t_pass_allocations = pass > 0 ? pass : 0;
+    t_fail_allocations = count > 0 ? count : 0;
+}
 
 void klib::fail_allocations_after(int pass, int count) {
     g_pass_allocations.store(pass > 0 ? pass : 0);

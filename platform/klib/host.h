@@ -87,6 +87,10 @@ void tty_input(unsigned int index, const std::string& bytes);
 void fail_next_allocations(int count);
 // After `pass` more kmalloc/kzalloc calls succeed, the `count` after them fail.
 void fail_allocations_after(int pass, int count);
+// The same for the calling thread's own calls only: the kernel's other threads (timers, work
+// queues) allocate as ever, so a case that fails one request's allocations is not beaten to
+// them by a thread that happened to run first. (0, 0) ends it.
+void fail_this_threads_allocations_after(int pass, int count);
 // The next registration of the AMBA driver named `name` fails with -ENOMEM ("" ends it).
 void fail_driver_registration(const std::string& name);
 // Creations of the /proc entry `name` ("driver/hdmi") fail until this is called with "".

@@ -501,11 +501,12 @@ TEST_F(CecLine, RawFramesNeedAnAddressOfTheirOwnAndABrokenSendIsTriedOnceMore) {
     // Refused for want of memory (the work item, then the entry): nothing of it goes out later.
     mark = line_mark();
     checked_ = seen_.size();
-    klib::fail_next_allocations(1);
+    // Only this thread's allocations: the core's own threads allocate too, at any moment.
+    klib::fail_this_threads_allocations_after(0, 1);
     EXPECT_EQ(send({0x40, 0x04}), -ENOMEM);
-    klib::fail_allocations_after(1, 1);
+    klib::fail_this_threads_allocations_after(1, 1);
     EXPECT_EQ(send({0x40, 0x04}), -ENOMEM);
-    klib::fail_next_allocations(0);
+    klib::fail_this_threads_allocations_after(0, 0);
     sys::sleep_ns(300 * kMs);
     EXPECT_TRUE(sent(mark).empty());
     EXPECT_FALSE(wait_note(CEC_NOTE_SENT, 0, 100));
