@@ -13,6 +13,7 @@
 #include "mprsrv/src/play/mprsrv_playlist.h"
 #include "mprsrv/src/play/mprsrv_playparam.h"
 #include "mprsrv/src/rec/mprsrv_rec.h"
+#include "platform/sys/sys.h"
 
 namespace {
 
@@ -225,7 +226,37 @@ uint32_t cb_event_handler(uint32_t* eventId, const void* data, uint32_t size) {
     }
 }
 
+// The last completion record longer than a message, held for the server task. Only one
+// such query is out at a time (the chart step that asked waits for it).
+struct LongRecord {
+    uint32_t id;
+    uint32_t size;
+    uint8_t bytes[MPRSRV_MPR_RECORD_MAX];
+};
+sys::Mutex s_long_mutex;
+LongRecord s_long_record = {};
+
+void long_record_hold(uint32_t id, const void* data, uint32_t size) {
+    s_long_mutex.lock();
+    s_long_record.id = id;
+    s_long_record.size = size;
+    std::memcpy(s_long_record.bytes, data, size);
+    s_long_mutex.unlock();
+}
+
 }  // namespace
+
+uint32_t mprsrv_TakeLongCompletion(uint32_t id, void* out, uint32_t max) {
+    s_long_mutex.lock();
+    uint32_t copied = 0;
+    if (s_long_record.size != 0 && s_long_record.id == id) {
+        copied = s_long_record.size < max ? s_long_record.size : max;
+        std::memcpy(out, s_long_record.bytes, copied);
+        s_long_record = LongRecord{};
+    }
+    s_long_mutex.unlock();
+    return copied;
+}
 
 uint32_t MPRSRV_MprCallback(uint32_t, uint32_t eventId, void* data, uint32_t size) {
     uint32_t kind = 0;
@@ -242,18 +273,21 @@ uint32_t MPRSRV_MprCallback(uint32_t, uint32_t eventId, void* data, uint32_t siz
     message.category = MPRSRV_CTG_DEFAULT;
     message.kind = kind;
     message.id = id;
-    // A completion's record longer than a message keeps its front, where the commands read
-    // what they use (its result first); the waiting step must still hear of its end.
-    if (size > MPRSRV_PARAM_MAX) {
+    // No record of the core is longer than the callback buffer; one that were keeps its
+    // front, since the waiting step must still hear of its end.
+    if (size > MPRSRV_MPR_RECORD_MAX) {
         mprsrv_ErrRecord(kCbFile, "MPRSRV_MprCallback", size, 1);
-        size = MPRSRV_PARAM_MAX;
+        size = MPRSRV_MPR_RECORD_MAX;
     }
     if (kind == MPRSRV_KIND_COMPLETION && size != 0) {
         if (data == nullptr) {
             mprsrv_Log(0, "    Callback has Null!");
         } else {
-            std::memcpy(message.param, data, size);
+            // The message carries the record's front and its whole size; a longer record (a
+            // content's detail) is held whole until the server task takes it.
+            std::memcpy(message.param, data, size < MPRSRV_PARAM_MAX ? size : MPRSRV_PARAM_MAX);
             message.paramSize = size;
+            if (size > MPRSRV_PARAM_MAX) long_record_hold(eventId, data, size);
         }
     }
     if (CMN_SndMbf(MPRSRV_MBF, &message, sizeof message) != 0) mprsrv_ErrRecord(kCbFile, "MPRSRV_MprCallback", 0, 2);

@@ -5,9 +5,16 @@
 
 #include <cstdint>
 
+// The longest record of the media core the server takes whole.
+constexpr uint32_t MPRSRV_MPR_RECORD_MAX = 256;
+
 // (target id, event id, data, size) -> 0. Each message carries its own copy of the event's
-// data (at most 100 bytes; a larger record is logged and not posted).
+// data and its size; of a record longer than a message (a content's detail, up to 256
+// bytes) it carries the front, and the whole record waits for mprsrv_TakeLongCompletion.
 uint32_t MPRSRV_MprCallback(uint32_t targetId, uint32_t eventId, void* data, uint32_t size);
+// The server task's side: copies up to max bytes of the held long record of completion id
+// into out, forgets it and returns the bytes copied (0: none held for that id).
+uint32_t mprsrv_TakeLongCompletion(uint32_t id, void* out, uint32_t max);
 // The internal-stop flag, set by the core's report of a recording it stopped by itself.
 uint32_t mprsrv_GetInternalStopFlag();
 void mprsrv_ClearInternalStopFlag();

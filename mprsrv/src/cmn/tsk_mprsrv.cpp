@@ -402,6 +402,10 @@ int32_t srv_proc_msg(const MprsrvMessage* message) {
         event.m_cmd = message->id;
         if (message->moduleId == MPRSRV_MODULE_SELF) {
             std::memcpy(event.data, message->param, paramSize);
+            // A record longer than the message: as much of it as the event holds.
+            if (message->paramSize > MPRSRV_PARAM_MAX) {
+                mprsrv_TakeLongCompletion(message->id, event.data, sizeof event.data);
+            }
         } else if (message->moduleId == MPRSRV_MODULE_FILESRV) {
             uint32_t size = 28;
             if (message->category == MPRSRV_CTG_PLAY) {

@@ -613,7 +613,7 @@ uint32_t ExecCmd_Mpr_GetAvcHdContentDetailInfo(MprsrvTcEvent* event) {
         play_report(kStep.function, kPlayKindMovie, result, __LINE__);
         return play_outcome(1);
     }
-    // The record's front (the message carries its first 100 bytes).
+    // The record's front, as far as the event holds it (the fields read lie well inside).
     MprEvtAvcHdContentDetailInfo info{};
     std::memcpy(&info, event->data, sizeof event->data < sizeof info ? sizeof event->data : sizeof info);
     p.info.bContDataValid = info.bIsContentInfoValid;

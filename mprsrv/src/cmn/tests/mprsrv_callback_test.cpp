@@ -62,7 +62,7 @@ TEST_F(CoreCallback, EachCompletionCarriesItsOwnData) {
     uint8_t big[224] = {};
     big[0] = 9;
     big[99] = 7;
-    MPRSRV_MprCallback(0, 0x41000012, big, sizeof big);   // longer than a message: its first 100 bytes
+    MPRSRV_MprCallback(0, 0x41000012, big, sizeof big);   // longer than a message: its front and its size
     MPRSRV_MprCallback(0, 0x40007777, first, sizeof first);  // not an event of the core
     MprsrvMessage posted[4] = {};
     for (MprsrvMessage& message : posted) ASSERT_GT(CMN_RcvMbfTmo(MPRSRV_MBF, &message, 0), 0);
@@ -77,8 +77,59 @@ TEST_F(CoreCallback, EachCompletionCarriesItsOwnData) {
     EXPECT_EQ(MPRSRV_KIND_COMPLETION, posted[2].kind);
     EXPECT_EQ(0u, posted[2].paramSize);
     EXPECT_EQ(0x41000012u, posted[3].id);
-    EXPECT_EQ(100u, posted[3].paramSize);
+    EXPECT_EQ(224u, posted[3].paramSize);
     EXPECT_EQ(0, std::memcmp(posted[3].param, big, 100));
+}
+
+// The first step of the mount chart, standing in for a step that asks the media core for an
+// MP4 file's detail: it waits for the completion and keeps what the event brought.
+uint32_t s_detail_event[31] = {};
+uint32_t wait_for_mp4_detail(MprsrvTcEvent* event) {
+    if (g_mprsrvTc.tcCmdStat == 1) {
+        g_mprsrvTc.tcCmdStat = 2;
+        g_mprsrvTc.ctrlParam.tcCmdWaitEvent = 0x41000011;
+        return MPRSRV_TCEV_WAIT;
+    }
+    if (event->m_cmd != 0x41000011) return MPRSRV_TCEV_WAIT;
+    std::memcpy(s_detail_event, event->data, sizeof s_detail_event);
+    g_mprsrvTc.tcCmdStat = 0;
+    return MPRSRV_TCEV_OUT1;
+}
+
+// The detail of an MP4 file (the result, then its 104-byte content information, whose last
+// words are the modification time and the duration) is longer than a message: the waiting
+// step still reads it whole, so a repair registers the file with its duration. A later
+// shorter completion of the same id brings only its own record.
+TEST_F(CoreCallback, ACompletionLongerThanAMessageReachesTheWaitingStepWhole) {
+    mprsrv_SetTcCmd("_CHECKFIRSTMEDIADETECT", wait_for_mp4_detail);
+    mprsrv_SetCategory(MPRSRV_CTG_PREPARE);
+    mprsrv_SetTc(1);
+    g_mprsrvTc.ctrlParam.isTcOn = 1;
+    MprsrvTcEvent start{};
+    start.m_cmd = MPRSRV_TCEV_START;
+    ASSERT_EQ(0, mprsrv_ExecTc(&start));
+    ASSERT_EQ(0x41000011u, g_mprsrvTc.ctrlParam.tcCmdWaitEvent);
+
+    uint32_t detail[27] = {};  // 108 bytes
+    detail[0] = 0;             // the result
+    detail[1] = 1;             // bValid
+    for (uint32_t i = 4; i < 26; ++i) detail[i] = 0x100 + i;
+    detail[26] = 12345;        // durationTime, milliseconds
+    MPRSRV_MprCallback(0, 0x41000011, detail, sizeof detail);
+    std::memset(s_detail_event, 0xEE, sizeof s_detail_event);
+    pump();
+    EXPECT_EQ(0, std::memcmp(s_detail_event, detail, sizeof detail));
+    EXPECT_EQ(12345u, s_detail_event[26]);
+    mprsrv_ClearTcCmds();
+
+    // Nothing is held for the next one.
+    uint32_t small[2] = {4, 5};
+    MPRSRV_MprCallback(0, 0x41000011, small, sizeof small);
+    MprsrvMessage posted{};
+    ASSERT_GT(CMN_RcvMbfTmo(MPRSRV_MBF, &posted, 0), 0);
+    EXPECT_EQ(8u, posted.paramSize);
+    uint32_t rest[31] = {};
+    EXPECT_EQ(0u, mprsrv_TakeLongCompletion(0x41000011, rest, sizeof rest));
 }
 
 // A media notification of the event manager or the file server: {module, event, data}.
