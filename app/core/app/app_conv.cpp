@@ -83,7 +83,7 @@ void post_deferred(uint16_t code, uint16_t value) {
 void post_deferred(const DeferSlot& slot) { post_deferred(slot.code, slot.value); }
 
 // Runs in the timer task: only posts the deferred notification. The slot lets its timer go
-// as it posts, so a slot that holds a timer again when the record is dispatched has a newer
+// (and frees it) as it posts, so a slot that holds a timer again when the record is dispatched has a newer
 // notice of its code waiting (the record is stale), and a flush does not post it twice.
 int32_t deferred_expired(uint8_t number) {
     if (number == 0) return 0;
@@ -94,7 +94,9 @@ int32_t deferred_expired(uint8_t number) {
         uint16_t code = slot.code;
         uint16_t value = slot.value;
         uint8_t expected = number;
-        if (slot.timer.compare_exchange_strong(expected, 0)) post_deferred(code, value);
+        if (!slot.timer.compare_exchange_strong(expected, 0)) continue;
+        SYS_TIMER_Stop(number);  // a one-shot timer stays allocated after its expiry
+        post_deferred(code, value);
     }
     return 0;
 }

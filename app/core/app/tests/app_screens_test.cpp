@@ -118,6 +118,7 @@ TEST_F(Screens, AnHdmiNoticeQueuedWhileTheFirstOneExpiresIsTheOneThatStays) {
     boot();
     SYS_RL_Set(0x1, SYS_RL_MODE_CLEAR);
     settle();
+    const uint8_t timers = aguc_dbgTimerEntryCount;
     notify(0x7033, {1});
     pump();
     settle(50);
@@ -128,6 +129,7 @@ TEST_F(Screens, AnHdmiNoticeQueuedWhileTheFirstOneExpiresIsTheOneThatStays) {
     pump();
     EXPECT_EQ(APP_GetJackState() & APP_JACK_HDMI, 0);
     EXPECT_TRUE(history().empty());
+    EXPECT_EQ(aguc_dbgTimerEntryCount, timers);  // both delays' timers are free again
 }
 
 int32_t waiting_executor(void*) { return 2; }
