@@ -76,15 +76,16 @@ void release_one(uint8_t* latch) {
 }
 
 // A jack or the media switch delivers both edges from the state last delivered to the newest:
-// off then on for a replug, one change when the state differs, nothing when a change and its
-// reverse were all that happened. The history keeps only that, so a release never sends one
-// edge twice (the history is shifted, and more changes than its three bits would leave
-// stale bits in it).
+// off then on for a replug, one change when the state differs. Ending off where it was off
+// gives the off once: the latch's "delivered" bit is also 0 before anything was delivered at
+// all, and then that off is the first report. The history keeps only that, so a release never
+// sends one edge twice or an edge of a change that was taken back (the history is shifted,
+// and more changes than its three bits would leave stale bits in it).
 void collapse_both_edges(uint8_t* latch) {
     uint8_t delivered = (*latch >> 3) & 1;
     uint8_t newest = *latch & 1;
     if (delivered == 0) {
-        *latch = newest != 0 ? static_cast<uint8_t>(kLatchHeld + 1) : 0;
+        *latch = static_cast<uint8_t>(kLatchHeld + newest);
     } else {
         *latch = newest != 0 ? static_cast<uint8_t>(2 * kLatchHeld + 8 + 1) : static_cast<uint8_t>(kLatchHeld + 8);
     }

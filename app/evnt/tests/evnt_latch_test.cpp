@@ -70,7 +70,7 @@ TEST_F(HeldEvents, UsbPulledAndPluggedDuringAChangeGivesOffThenOnOneReleaseEach)
 }
 
 // More changes than the latch counts: only where the jack started and where it ended up
-// matter, and no edge is delivered twice.
+// matter, and no edge is delivered twice (ending off where it was off gives that off once).
 TEST_F(HeldEvents, ManyJackChangesDuringAChangeGiveOnlyTheEdgesFromTheDeliveredStateToTheLast) {
     struct Case {
         uint8_t delivered;
@@ -81,7 +81,8 @@ TEST_F(HeldEvents, ManyJackChangesDuringAChangeGiveOnlyTheEdgesFromTheDeliveredS
         {1, {0, 1, 0, 1}, {0, 1}},
         {1, {0, 1, 0}, {0}},
         {0, {1, 0, 1}, {1}},
-        {0, {1, 0, 1, 0}, {}},
+        {0, {1, 0, 1, 0}, {0}},
+        {0, {0}, {0}},
     };
     finish_start_up();
     for (const Case& c : cases) {
