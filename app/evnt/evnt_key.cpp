@@ -252,6 +252,15 @@ uint8_t cec_key(int32_t bit) {
     }
 }
 
+// A remote control holds one key at a time: the press of another releases the held one, and
+// a repeat of the released key ends with it (the new key may not repeat at all).
+void release_replaced(uint16_t code, uint8_t key) {
+    uint8_t release[2] = {key, 0};
+    route_code(code, release, 2);
+    EvntMsg plain = make_msg(code, release, 2);
+    key_repeat_control(&plain);
+}
+
 int32_t handle_remocon(EvntMsg* msg) {
     uint8_t raw = msg->param[0];
     uint8_t* rec = g_keys.remocon;
@@ -262,10 +271,7 @@ int32_t handle_remocon(EvntMsg* msg) {
         std::memset(rec, 0, 4);
     } else {
         uint8_t key = remote_key(raw & 0x7F);
-        if (rec[1] == 1 && rec[0] != key) {
-            uint8_t release[2] = {rec[0], 0};
-            route_code(EVNT_CODE_REMOCON, release, 2);
-        }
+        if (rec[1] == 1 && rec[0] != key) release_replaced(EVNT_CODE_REMOCON, rec[0]);
         rec[0] = key;
         rec[1] = 1;
         uint8_t press[2] = {key, 1};
@@ -293,10 +299,7 @@ int32_t handle_cec(EvntMsg* msg) {
         for (int32_t w = 0; w < 4; ++w) {
             if (words[w] == 0) continue;
             int32_t bit = w * 32 + __builtin_ctz(words[w]);
-            if (rec[1] == 1) {
-                uint8_t release[2] = {rec[0], 0};
-                route_code(EVNT_CODE_CEC_REMOCON, release, 2);
-            }
+            if (rec[1] == 1) release_replaced(EVNT_CODE_CEC_REMOCON, rec[0]);
             rec[0] = cec_key(bit);
             rec[1] = 1;
         }

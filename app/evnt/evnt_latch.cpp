@@ -1,6 +1,8 @@
 // Switch latches and held events: what the event manager must not deliver at once while the
 // application changes screens or modes, while the camera still starts, or while an
 // application status holds a class. Everything here runs in tsk_evnt_mgr.
+#include <initializer_list>
+
 #include "app/core/cmn.h"
 #include "app/evnt/evnt_local.h"
 
@@ -73,6 +75,22 @@ void release_one(uint8_t* latch) {
     save_monkey_or_route(&msg);
 }
 
+// A jack or the media switch delivers both edges from the state last delivered to the newest:
+// off then on for a replug, one change when the state differs. Ending off where it was off
+// gives the off once: the latch's "delivered" bit is also 0 before anything was delivered at
+// all, and then that off is the first report. The history keeps only that, so a release never
+// sends one edge twice or an edge of a change that was taken back (the history is shifted,
+// and more changes than its three bits would leave stale bits in it).
+void collapse_both_edges(uint8_t* latch) {
+    uint8_t delivered = (*latch >> 3) & 1;
+    uint8_t newest = *latch & 1;
+    if (delivered == 0) {
+        *latch = static_cast<uint8_t>(kLatchHeld + newest);
+    } else {
+        *latch = newest != 0 ? static_cast<uint8_t>(2 * kLatchHeld + 8 + 1) : static_cast<uint8_t>(kLatchHeld + 8);
+    }
+}
+
 uint16_t tag_of_status_event(uint16_t code) {
     switch (code) {
         case 0x701C: return 0x0001;
@@ -112,12 +130,11 @@ void release_latches() {
         return;
     }
     if (g_LimitRelease.load() == 1) return;
-    if (g_latch.usb_jack >= kLatchHeld) {
-        release_one(&g_latch.usb_jack);
-    } else if (g_latch.hdmi_jack >= kLatchHeld) {
-        release_one(&g_latch.hdmi_jack);
-    } else if (g_latch.media_sw >= kLatchHeld) {
-        release_one(&g_latch.media_sw);
+    for (uint8_t* latch : {&g_latch.usb_jack, &g_latch.hdmi_jack, &g_latch.media_sw}) {
+        if (*latch < kLatchHeld) continue;
+        collapse_both_edges(latch);
+        if (*latch >= kLatchHeld) release_one(latch);
+        return;
     }
 }
 

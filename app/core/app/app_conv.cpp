@@ -73,17 +73,30 @@ DeferSlot* slot_of(uint16_t code) {
     return nullptr;
 }
 
-void post_deferred(const DeferSlot& slot) {
+void post_deferred(uint16_t code, uint16_t value) {
     uint8_t record[4];
-    std::memcpy(record, &slot.code, 2);
-    std::memcpy(record + 2, &slot.value, 2);
+    std::memcpy(record, &code, 2);
+    std::memcpy(record + 2, &value, 2);
     app_PostEventNoWait(APP_SRC_APP, APP_EVT_DEFERRED, record, sizeof record);
 }
 
-// Runs in the timer task: only posts the deferred notification.
+void post_deferred(const DeferSlot& slot) { post_deferred(slot.code, slot.value); }
+
+// Runs in the timer task: only posts the deferred notification. The slot lets its timer go
+// (and frees it) as it posts, so a slot that holds a timer again when the record is dispatched has a newer
+// notice of its code waiting (the record is stale), and a flush does not post it twice.
 int32_t deferred_expired(uint8_t number) {
+    if (number == 0) return 0;
     for (DeferSlot& slot : s_deferred) {
-        if (number != 0 && slot.timer.load() == number) post_deferred(slot);
+        if (slot.timer.load() != number) continue;
+        // Read before the slot is let go: the application task writes a slot only after it
+        // took the slot's timer.
+        uint16_t code = slot.code;
+        uint16_t value = slot.value;
+        uint8_t expected = number;
+        if (!slot.timer.compare_exchange_strong(expected, 0)) continue;
+        SYS_TIMER_Stop(number);  // a one-shot timer stays allocated after its expiry
+        post_deferred(code, value);
     }
     return 0;
 }
@@ -716,7 +729,9 @@ void evth_FlushDeferred() {
 void evth_DispatchDeferred(const uint8_t* record) {
     uint16_t code = app_LeU16(record);
     uint16_t value = app_LeU16(record + 2);
-    if (DeferSlot* slot = slot_of(code)) stop_slot(slot);
+    // A newer notice of the code waits its own delay: this record is stale, the newer one
+    // comes with that delay.
+    if (DeferSlot* slot = slot_of(code); slot != nullptr && slot->timer.load() != 0) return;
     uint8_t payload[2] = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8)};
     switch (code) {
         case 0x3000: conv_jack(payload); return;

@@ -208,6 +208,45 @@ TEST_F(KeyEvents, ARemoteKeyRepeatsOnlyWithItsHoldBit) {
     EXPECT_EQ(held[1], (Key{20, 1, 1, 0}));
 }
 
+// A remote control holds one key at a time: the press of another key releases the repeating
+// one, and with it its repeat ends, whether the new key repeats or not.
+TEST_F(KeyEvents, ARemoteKeyReplacedByAnotherThatDoesNotRepeatStopsRepeating) {
+    struct Case {
+        const char* what;
+        uint32_t kind;
+        uint16_t code;
+        std::vector<uint8_t> held;
+        std::vector<uint8_t> other;
+        uint8_t held_key;
+        uint8_t other_key;
+    };
+    const Case cases[] = {
+        // Key 20 with its hold bit, then key 16 without it.
+        {"infrared", EXTIF_CMD_ID_REMOCON_INFO, EVNT_CODE_REMOCON, {58 | 0x80}, {75}, 20, 16},
+        // CEC key 3 (bit 15 of the first word), then key 2 (bit 16), which never repeats.
+        {"cec", EXTIF_CMD_ID_CEC_REMOCON, EVNT_CODE_CEC_REMOCON, {0x00, 0x80, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+         {0x00, 0x00, 0x01, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 3, 2},
+    };
+    finish_start_up();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        report(c.kind, c.held);
+        settle(1000);
+        std::vector<Key> before = keys(take(), c.code, 0);
+        ASSERT_GE(before.size(), 2u);
+        EXPECT_EQ(before[1], (Key{c.held_key, 1, 1, 0}));
+        report(c.kind, c.other);
+        settle(1000);
+        std::vector<Key> after = keys(take(), c.code, 0);
+        ASSERT_EQ(after.size(), 2u);
+        EXPECT_EQ(after[0], (Key{c.held_key, 0, 0, 0}));
+        EXPECT_EQ(after[1], (Key{c.other_key, 1, 0, 0}));
+        report(c.kind, std::vector<uint8_t>(c.held.size(), 0));
+        settle();
+        take();
+    }
+}
+
 TEST_F(KeyEvents, ADialIsDroppedBeforeTheEventsOpenAndKeptAfter) {
     report(EXTIF_CMD_ID_DETECT_CMD_DIAL, {0, 2});
     settle();

@@ -69,6 +69,42 @@ TEST_F(HeldEvents, UsbPulledAndPluggedDuringAChangeGivesOffThenOnOneReleaseEach)
     EXPECT_TRUE(of(take(), EVNT_CODE_JACK).empty());
 }
 
+// More changes than the latch counts: only where the jack started and where it ended up
+// matter, and no edge is delivered twice (ending off where it was off gives that off once).
+TEST_F(HeldEvents, ManyJackChangesDuringAChangeGiveOnlyTheEdgesFromTheDeliveredStateToTheLast) {
+    struct Case {
+        uint8_t delivered;
+        std::vector<uint8_t> held;
+        std::vector<uint8_t> expected;
+    };
+    const Case cases[] = {
+        {1, {0, 1, 0, 1}, {0, 1}},
+        {1, {0, 1, 0}, {0}},
+        {0, {1, 0, 1}, {1}},
+        {0, {1, 0, 1, 0}, {0}},
+        {0, {0}, {0}},
+    };
+    finish_start_up();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "delivered " << int(c.delivered) << ", " << c.held.size() << " held");
+        report(kUsb, {0, c.delivered});
+        settle();
+        take();
+        EVNT_MGR_SetAppChangeStatus(1, 1);
+        for (uint8_t state : c.held) report(kUsb, {0, state});
+        settle();
+        EXPECT_TRUE(of(take(), EVNT_CODE_JACK).empty());
+        EVNT_MGR_SetAppChangeStatus(1, 0);
+        settle();
+        std::vector<uint8_t> released = states_of(take(), EVNT_CODE_JACK, EVNT_SLOT_REC, 1);
+        for (int i = 0; i < 4; ++i) {
+            host_communication();
+            for (uint8_t s : states_of(take(), EVNT_CODE_JACK, EVNT_SLOT_REC, 1)) released.push_back(s);
+        }
+        EXPECT_EQ(released, c.expected);
+    }
+}
+
 TEST_F(HeldEvents, ALimitedReleaseLetsTheMainSwitchGoButKeepsTheJacks) {
     finish_start_up();
     report(kUsb, {0, 1});

@@ -112,6 +112,26 @@ TEST_F(Screens, AnHdmiNoticeArrivesAHundredMillisecondsLaterWithItsLastValue) {
     EXPECT_EQ(history(), std::vector<uint32_t>{13000});
 }
 
+// The first notice's delay ran out while the second waited in the mailbox: the second is the
+// newer one and is what the screens get, a delay later; the expired first is stale.
+TEST_F(Screens, AnHdmiNoticeQueuedWhileTheFirstOneExpiresIsTheOneThatStays) {
+    boot();
+    SYS_RL_Set(0x1, SYS_RL_MODE_CLEAR);
+    settle();
+    const uint8_t timers = aguc_dbgTimerEntryCount;
+    notify(0x7033, {1});
+    pump();
+    settle(50);
+    notify(0x7033, {0});  // waits in the mailbox while the first delay runs out
+    settle(60);
+    pump();
+    settle(110);
+    pump();
+    EXPECT_EQ(APP_GetJackState() & APP_JACK_HDMI, 0);
+    EXPECT_TRUE(history().empty());
+    EXPECT_EQ(aguc_dbgTimerEntryCount, timers);  // both delays' timers are free again
+}
+
 int32_t waiting_executor(void*) { return 2; }
 int32_t g_callback_result = -1;
 int32_t record_callback(int32_t result) {
