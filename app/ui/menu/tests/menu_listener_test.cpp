@@ -167,6 +167,42 @@ TEST_F(MenuKeys, TheLayerOneCursorIsKeptInTheStoreAndForgottenWithTheLastMenu) {
         EXPECT_EQ(setting(id), 255) << id;
 }
 
+// The last-menu row chosen On brings a tab back at the row last set; chosen Off, every
+// opening of a tab starts at its top again.
+TEST_F(MenuKeys, TheLastMenuRowRemembersTheCursorOnlyWhenOn) {
+    static constexpr int32_t kAfMode = 1;
+    auto choose = [](const char* value_name) {
+        open_tab_at(5, 216);  // REMEMBERLASTMENU
+        ASSERT_EQ(MENU_TMenu_SelectLayer1(MENU_TMenu_Layer1_GetPosition()), 1);
+        ASSERT_EQ(state(503), 0);
+        int32_t row = -1;
+        for (int32_t i = 0; i < MENU_TMenu_Layer2_GetItemCount(); ++i)
+            if (std::string(MENU_TMenuItem_GetMenuItem(MENU_TMenu_Layer2_GetItem(i))->name) == value_name) row = i;
+        ASSERT_GE(row, 0) << value_name;
+        ASSERT_EQ(MENU_TMenu_Layer2_SetPosition(row), 1);
+        ASSERT_EQ(key(3133), 0);
+        ASSERT_EQ(state(502), 0);
+    };
+    // Set on AFMODE of the camera tab, back to the top page and into the tab again.
+    auto reopen_after_set = [] {
+        open_tab_at(1, kAfMode);
+        ASSERT_EQ(key(3133), 0);
+        ASSERT_EQ(state(556), 0);
+        ASSERT_EQ(key(3133), 0);
+        ASSERT_EQ(state(502), 0);
+    };
+    choose("MENU_ITEM_ID_REMEMBERLASTMENU_ON");
+    reopen_after_set();
+    EXPECT_EQ(MENU_TMenu_Layer1_GetSelectedItem(), kAfMode) << "On: the tab comes back where it was";
+    choose("MENU_ITEM_ID_REMEMBERLASTMENU_OFF");
+    reopen_after_set();
+    EXPECT_EQ(MENU_TMenu_Layer1_GetPosition(), 0) << "Off: the tab opens at its top";
+    int32_t start = -1, end = -1;
+    MENU_TMenu_Layer1_GetWindow(&start, &end);
+    EXPECT_EQ(start, 0);
+    EXPECT_EQ(end, 5);
+}
+
 TEST_F(MenuKeys, AnExecuteItemBranchesToItsModel) {
     open_tab_at(5, MENU_ITEM_ID_RESET_DEFAULT);
     ASSERT_EQ(key(3133), 0);
