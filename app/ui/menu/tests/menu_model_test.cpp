@@ -275,6 +275,20 @@ TEST_F(MenuModel, TheApplicationsOutputAndStatusWordGrayTheirItems) {
     APP_SetStat200(0);
 }
 
+// The volume of a mounted medium's movies is grayed while an HDMI output plays the sound.
+TEST_F(MenuModel, TheVolumeIsGrayedWhileAnHdmiOutputIsActive) {
+    APP_SetMountType(1);
+    ASSERT_EQ(STG_SetValue(STG_MODE_USER, STG_PARAM_ID_PLAYMODE, 2), 0);
+    for (uint8_t output : {uint8_t(0), uint8_t(2)}) {
+        APP_SetOutputSignalType(output);
+        int32_t grayed = -1;
+        ASSERT_EQ(appTabMenu_CmnMdl_CheckItemGrayOut(MENU_ITEM_ID_VOLUME, &grayed), 0);
+        EXPECT_EQ(grayed, output != 0 ? 1 : 0) << "output " << int(output);
+    }
+    APP_SetOutputSignalType(0);
+    APP_SetMountType(0);
+}
+
 TEST_F(MenuModel, DynamicItemsGrowPastTheFirstHundred) {
     MenuItem item{0, "MENU_ITEM_ID_SELECT_FOLDER", 0, 0, 0, MENU_KIND_DYNAMIC, 293, "", 0, "", 0, 0};
     for (int32_t i = 0; i < 250; ++i) {
