@@ -210,6 +210,11 @@ int32_t play_rule(int32_t item) {
     if ((item == 384 && mode == 1) || (item == 385 && mode == 2)) return 1;
     if ((item == 376 || item == 379 || item == 377) && mode == 2) return 1;
     if (item == MENU_ITEM_ID_VOLUME && mode == 1) return 1;
+    // An HDMI output plays the sound itself.
+    if (item == MENU_ITEM_ID_VOLUME && APP_GetOutputSignalType() != 0) {
+        MENU_TRACE("volume control disabled / hdmi");
+        return 1;
+    }
     return 0;
 }
 

@@ -125,7 +125,7 @@ TEST_F(MenuKeys, SetOnAGrayedItemShowsTheGuideAndStaysOnLayerOne) {
 
 TEST_F(MenuKeys, AValueChosenOnLayerTwoIsWritten) {
     open_tab_at(5, MENU_ITEM_ID_REDEYE_REDUC);
-    ASSERT_EQ(MENU_TMenuItem_SetSettingValue(MENU_ITEM_ID_REDEYE_REDUC, 1), 1);
+    ASSERT_EQ(MENU_TMenuItem_SetSettingValue(MENU_ITEM_ID_REDEYE_REDUC, 16), 1);  // On
     ASSERT_EQ(MENU_TMenu_SelectLayer1(MENU_TMenu_Layer1_GetPosition()), 1);
     ASSERT_EQ(state(503), 0);
     EXPECT_EQ(MENU_TMenu_Layer2_GetPosition(), 0);
@@ -133,7 +133,7 @@ TEST_F(MenuKeys, AValueChosenOnLayerTwoIsWritten) {
     ASSERT_EQ(key(3124), 0);  // clamps on the last value
     EXPECT_EQ(MENU_TMenu_Layer2_GetPosition(), 1);
     ASSERT_EQ(key(3133), 0);
-    EXPECT_EQ(setting(STG_PARAM_ID_RED_EYE_REDUCE), 2);
+    EXPECT_EQ(setting(STG_PARAM_ID_RED_EYE_REDUCE), 1);  // Off
 }
 
 // Back on the size tab after a new aspect is chosen, its image-size row is the item of that
@@ -165,6 +165,90 @@ TEST_F(MenuKeys, TheLayerOneCursorIsKeptInTheStoreAndForgottenWithTheLastMenu) {
     ASSERT_EQ(key(3133), 0);
     for (int32_t id = STG_PARAM_ID_MENU_LAYER2_1_NUM; id <= STG_PARAM_ID_MENU_LAYER2_5_NUM; ++id)
         EXPECT_EQ(setting(id), 255) << id;
+}
+
+// The last-menu row chosen On brings a tab back at the row last set; chosen Off, every
+// opening of a tab starts at its top again.
+TEST_F(MenuKeys, TheLastMenuRowRemembersTheCursorOnlyWhenOn) {
+    static constexpr int32_t kAfMode = 1;
+    auto choose = [](const char* value_name) {
+        open_tab_at(5, 216);  // REMEMBERLASTMENU
+        ASSERT_EQ(MENU_TMenu_SelectLayer1(MENU_TMenu_Layer1_GetPosition()), 1);
+        ASSERT_EQ(state(503), 0);
+        int32_t row = -1;
+        for (int32_t i = 0; i < MENU_TMenu_Layer2_GetItemCount(); ++i)
+            if (std::string(MENU_TMenuItem_GetMenuItem(MENU_TMenu_Layer2_GetItem(i))->name) == value_name) row = i;
+        ASSERT_GE(row, 0) << value_name;
+        ASSERT_EQ(MENU_TMenu_Layer2_SetPosition(row), 1);
+        ASSERT_EQ(key(3133), 0);
+        ASSERT_EQ(state(502), 0);
+    };
+    // Set on AFMODE of the camera tab, back to the top page and into the tab again.
+    auto reopen_after_set = [] {
+        open_tab_at(1, kAfMode);
+        ASSERT_EQ(key(3133), 0);
+        ASSERT_EQ(state(556), 0);
+        ASSERT_EQ(key(3133), 0);
+        ASSERT_EQ(state(502), 0);
+    };
+    choose("MENU_ITEM_ID_REMEMBERLASTMENU_ON");
+    reopen_after_set();
+    EXPECT_EQ(MENU_TMenu_Layer1_GetSelectedItem(), kAfMode) << "On: the tab comes back where it was";
+    choose("MENU_ITEM_ID_REMEMBERLASTMENU_OFF");
+    reopen_after_set();
+    EXPECT_EQ(MENU_TMenu_Layer1_GetPosition(), 0) << "Off: the tab opens at its top";
+    int32_t start = -1, end = -1;
+    MENU_TMenu_Layer1_GetWindow(&start, &end);
+    EXPECT_EQ(start, 0);
+    EXPECT_EQ(end, 5);
+}
+
+// A value chosen on layer 2 is stored as the code the camera reads for it, and the row on
+// layer 1 names the value the store holds.
+TEST_F(MenuKeys, AChosenValueIsStoredAsTheStoresCode) {
+    struct Case {
+        int32_t tab;
+        int32_t item;
+        const char* value;
+        int32_t setting;
+        uint8_t code;
+    };
+    const Case cases[] = {
+        {5, 106, "MENU_ITEM_ID_GRIDLINE_ON", STG_PARAM_ID_LV_GRID, 16},
+        {5, 106, "MENU_ITEM_ID_GRIDLINE_OFF", STG_PARAM_ID_LV_GRID, 1},
+        {5, 109, "MENU_ITEM_ID_REDEYE_REDUC_ON", STG_PARAM_ID_RED_EYE_REDUCE, 16},
+        {5, 67, "MENU_ITEM_ID_WIDEIMAGE_ON", STG_PARAM_ID_WIDEIMAGE, 16},
+        {5, 20, "MENU_ITEM_ID_HISTGRAM_ON", STG_PARAM_ID_HISTGRAM, 16},
+        {5, 317, "MENU_ITEM_ID_AFMICROADJ_ON", STG_PARAM_ID_AF_ADJUST_SET, 16},
+        {5, 320, "MENU_ITEM_ID_AMOUNT_0", STG_PARAM_ID_AF_ADJUST_NUM, 40},
+        {5, 320, "MENU_ITEM_ID_AMOUNT_P20", STG_PARAM_ID_AF_ADJUST_NUM, 60},
+        {5, 320, "MENU_ITEM_ID_AMOUNT_M20", STG_PARAM_ID_AF_ADJUST_NUM, 20},
+        {5, 181, "MENU_ITEM_ID_DEMOMODE_ON", STG_PARAM_ID_DEMO_MODE, 16},
+        {4, 58, "MENU_ITEM_ID_PLAYDISP_OFF", STG_PARAM_ID_PLAYDISP, 1},
+        {4, 58, "MENU_ITEM_ID_PLAYDISP_ON", STG_PARAM_ID_PLAYDISP, 16},
+        {4, 172, "MENU_ITEM_ID_VOLUME_7", STG_PARAM_ID_VOLUME, 23},
+        {4, 172, "MENU_ITEM_ID_VOLUME_0", STG_PARAM_ID_VOLUME, 16},
+    };
+    // A phase-detection lens the fine adjustment may be registered for.
+    ASSERT_EQ(STG_SetValue(STG_MODE_USER, STG_PARAM_ID_PHASE_AF_VARSEL_DETECT, 16), 0);
+    ASSERT_EQ(STG_SetValue(STG_MODE_USER, STG_PARAM_ID_AF_ADJUST_REGIST_ENABLE, 16), 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        open_tab_at(c.tab, c.item);
+        ASSERT_EQ(MENU_TMenu_SelectLayer1(MENU_TMenu_Layer1_GetPosition()), 1);
+        ASSERT_EQ(state(503), 0);
+        int32_t row = -1, chosen = 0;
+        for (int32_t i = 0; i < MENU_TMenu_Layer2_GetItemCount(); ++i) {
+            if (std::string(MENU_TMenuItem_GetMenuItem(MENU_TMenu_Layer2_GetItem(i))->name) != c.value) continue;
+            row = i;
+            chosen = MENU_TMenu_Layer2_GetItem(i);
+        }
+        ASSERT_GE(row, 0);
+        ASSERT_EQ(MENU_TMenu_Layer2_SetPosition(row), 1);
+        ASSERT_EQ(key(3133), 0);
+        EXPECT_EQ(setting(c.setting), c.code);
+        EXPECT_EQ(MENU_TMenu_Layer1_GetCurrentSettingItemInternal(c.item), chosen) << "the row names the stored value";
+    }
 }
 
 TEST_F(MenuKeys, AnExecuteItemBranchesToItsModel) {
@@ -235,7 +319,7 @@ TEST_F(MenuKeys, ChangingTheQuickFunctionsPutsTheirCursorBackOnTheFirstSlot) {
         {215, "MENU_ITEM_ID_QUICKFUNCTION_NA", 35, true},
         {202, "MENU_ITEM_ID_SKCENTER_CUSTOMFUNCTION_QUICKFN", 18, true},
         {202, "MENU_ITEM_ID_SKCENTER_CUSTOMFUNCTION_EXPOSUREMODE", 16, false},
-        {MENU_ITEM_ID_REDEYE_REDUC, "MENU_ITEM_ID_REDEYE_REDUC_ON", 1, false},
+        {MENU_ITEM_ID_REDEYE_REDUC, "MENU_ITEM_ID_REDEYE_REDUC_ON", 16, false},
     };
     for (const Case& c : cases) {
         ASSERT_EQ(STG_SetValue(STG_MODE_USER, STG_PARAM_ID_SKCENTER_CUSTOMFUNCTION, 18), 0);

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "app/core/app/tests/app_fixture.h"
 #include "app/stg/stg.h"
@@ -84,11 +85,12 @@ TEST_F(MenuModel, UnknownIdsGiveNoRecordAndLabelsSayWhy) {
 }
 
 TEST_F(MenuModel, TheCurrentValueItemFollowsTheStore) {
-    for (uint8_t v : {uint8_t(1), uint8_t(2)}) {
+    // REDEYE_REDUC: On is the store's 16, Off its 1.
+    for (auto [v, id] : {std::pair{uint8_t(16), 110}, std::pair{uint8_t(1), 111}}) {
         ASSERT_EQ(MENU_TMenuItem_SetSettingValue(109, v), 1) << int(v);
         const MenuItem* current = MENU_TMenuItem_GetCurrentSettingSubItem(109);
         ASSERT_NE(current, nullptr);
-        EXPECT_EQ(current->id, 109 + v);
+        EXPECT_EQ(current->id, id);
     }
     EXPECT_EQ(MENU_TMenuItem_SetSettingValue(367, 1), 0);  // FORMAT has no setting
     EXPECT_EQ(MENU_TMenuItem_GetCurrentSettingSubItem(367), nullptr);
@@ -271,6 +273,20 @@ TEST_F(MenuModel, TheApplicationsOutputAndStatusWordGrayTheirItems) {
     EXPECT_EQ(value, 1) << "status word 200 writes the stabiliser setting";
     APP_SetOutputSignalType(0);
     APP_SetStat200(0);
+}
+
+// The volume of a mounted medium's movies is grayed while an HDMI output plays the sound.
+TEST_F(MenuModel, TheVolumeIsGrayedWhileAnHdmiOutputIsActive) {
+    APP_SetMountType(1);
+    ASSERT_EQ(STG_SetValue(STG_MODE_USER, STG_PARAM_ID_PLAYMODE, 2), 0);
+    for (uint8_t output : {uint8_t(0), uint8_t(2)}) {
+        APP_SetOutputSignalType(output);
+        int32_t grayed = -1;
+        ASSERT_EQ(appTabMenu_CmnMdl_CheckItemGrayOut(MENU_ITEM_ID_VOLUME, &grayed), 0);
+        EXPECT_EQ(grayed, output != 0 ? 1 : 0) << "output " << int(output);
+    }
+    APP_SetOutputSignalType(0);
+    APP_SetMountType(0);
 }
 
 TEST_F(MenuModel, DynamicItemsGrowPastTheFirstHundred) {
