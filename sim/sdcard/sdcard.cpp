@@ -279,7 +279,9 @@ private:
         MmcCard spec;
         uint32_t index = 0;
         uint64_t sectors = 0;
-        uint32_t state = 0;  // 0 idle, 1 ready, 2 ident, 3 stby, 4 tran, 10 slp (CMD0 and CMD5 only)
+        // 0 idle, 1 ready, 2 ident, 3 stby, 4 tran, 5 data (a multi-block read the host stopped
+        // taking: the card sends on until CMD12), 10 slp (CMD0 and CMD5 only)
+        uint32_t state = 0;
         uint32_t rca = 0;
         int fail_reads = 0;
         uint8_t ext_csd[512] = {};
@@ -503,7 +505,7 @@ private:
         }
         case 7:
             for (MmcModel& c : mmc_)
-                if (c.state == 4) c.state = 3;
+                if (c.state == 4 || c.state == 5) c.state = 3;
             if ((arg >> 16) != 0) {
                 if (!(m = mmc_by_rca(arg >> 16))) return silent();
                 m->state = 4;
@@ -513,6 +515,13 @@ private:
             break;
         case 13:
             if (!(m = mmc_by_rca(arg >> 16))) return silent();
+            resp[0] = mmc_status(*m);
+            break;
+        case 12:  // the stop of a card's data state; outside it no card answers
+            for (MmcModel& c : mmc_)
+                if (c.state == 5) m = &c;
+            if (!m) return silent();
+            m->state = 4;
             resp[0] = mmc_status(*m);
             break;
         case 16: case 35: case 36:
@@ -574,6 +583,7 @@ private:
             if (count) {
                 if (m->fail_reads > 0) {
                     --m->fail_reads;
+                    if (count > 1) m->state = 5;  // the host stops; the card does not
                     return post(SDHC_INT_DATA_CRC);
                 }
                 int fd = ::open(m->spec.image.c_str(), O_RDONLY);

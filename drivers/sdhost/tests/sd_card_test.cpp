@@ -1237,6 +1237,26 @@ TEST_F(MmcBus, ATransferErrorPowerCyclesAndRemountsTheBusOnceAndTriesOnceMore) {
 
 // The remount of an error recovery gives the cards the settings they had: the erase groups
 // and the clock user space chose stay.
+// A multi-block read that fails leaves the card sending: the card layer stops it (CMD12)
+// before its next attempt, which then succeeds without a power cycle of the bus.
+TEST_F(MmcBus, AFailedMultiBlockReadIsStoppedAndTriedAgainWithoutAPowerCycle) {
+    sim::sdcard::set_mmc_cards({{image("mmc1.img", 16384, 1)}});
+    int32_t status = 9;
+    ASSERT_EQ(control1(MMCD_IOCTL_MOUNT, &status), 0);
+    ASSERT_EQ(status, 0);
+    int fd = posix::open("/dev/mmcb", O_RDWR);
+    ASSERT_GE(fd, 0);
+    std::vector<uint32_t> words(128 * 8);
+    const uint64_t resets = sim::sdcard::mmc_counters().resets;
+    sim::sdcard::fail_mmc_reads(0, 1);
+    ASSERT_EQ(posix::lseek(fd, 5000 * 512, SEEK_SET), 5000 * 512);
+    ASSERT_EQ(posix::read(fd, words.data(), 8 * 512), 8 * 512);
+    for (uint32_t n = 0; n < 8; ++n) EXPECT_EQ(words[128 * n + 1], 5000u + n);
+    EXPECT_EQ(sim::sdcard::mmc_counters().resets, resets);
+    posix::close(fd);
+    ASSERT_EQ(control1(MMCD_IOCTL_UNMOUNT, &status), 0);
+}
+
 TEST_F(MmcBus, ARecoveredBusKeepsItsCardsSettings) {
     sim::sdcard::set_mmc_cards({{image("mmc1.img", 16384, 1)}});
     int32_t status = 9;
