@@ -409,10 +409,11 @@ static int mmcp_rw(struct mmc_sd_card* card, u32 sector, u32 count, const struct
 
 // The card brought back to the transfer state after a failed command: level 1 from the
 // card's reset, level 2 after a power cycle of the slot and the controller's set-up. The
-// card keeps its identity; it gets its bus width and clock again.
+// card keeps its identity; it gets its bus width and the clock it ran at again.
 static int mmcp_recover(struct mmc_sd_card* card, int level) {
     struct mmc_hw* hw = card->hw;
     struct mmc_cmd cmd;
+    const unsigned int clock = card->clock;
     int r;
     printk("mmc_mmcp_recover?\n");
     card->width = 1;
@@ -435,7 +436,11 @@ static int mmcp_recover(struct mmc_sd_card* card, int level) {
     if ((r = mmc_hw_exec_command(hw, &cmd)) != 0) return r;
     if ((r = mmc_mmcp_detect(hw, &card->ocr)) != 0) return r == MMC_ERR_INIT_TIMEOUT ? MMC_ERR_TIMEOUT : r;
     if ((r = mmc_mmcp_identify(hw, card)) != 0) return r;
-    return mmc_mmcp_open(card);
+    // The open takes the card to its fastest clock; it goes back to the one it had (within
+    // what the card offers now).
+    if ((r = mmc_mmcp_open(card)) != 0) return r;
+    unsigned int khz = clock < card->max_clock ? clock : card->max_clock;
+    return khz != card->clock ? mmc_mmcp_set_freq(card, khz) : 0;
 }
 
 int mmc_mmcp_read(struct mmc_sd_card* card, u32 sector, u32 count, const struct mmc_segments* segs) {

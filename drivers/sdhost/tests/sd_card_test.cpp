@@ -1022,6 +1022,34 @@ TEST_F(SdCard, AReadFailingOnceIsAnsweredAfterTheCardIsInitialisedAgain) {
     ASSERT_EQ(control(MMCD_IOCTL_UNMOUNT, &status), 0);
 }
 
+// The card initialised again after a failed read runs at the clock user space chose for it,
+// not at its fastest.
+TEST_F(SdCard, ACardInitialisedAgainKeepsTheClockItWasGiven) {
+    insert(65536, "mkfs.fat -F 12");
+    ASSERT_EQ(mount(), 0);
+    int fd = posix::open("/dev/mmca", O_RDWR);
+    ASSERT_GE(fd, 0);
+    const uint32_t fastest = board::card_clock(fd);
+    uint8_t rec[8] = {};
+    const uint32_t khz = 10000;
+    std::memcpy(rec + 4, &khz, 4);
+    ASSERT_EQ(posix::ioctl(fd, MMCD_IOCTL_SET_FREQ, rec), 0);
+    ASSERT_EQ(rec[0], 0);
+    const uint32_t chosen = board::card_clock(fd);
+    ASSERT_LE(chosen, khz);
+    ASSERT_LT(chosen, fastest);
+    klib::printk_clear();
+    sim::cardslot_fail(sim::CardKind::Sd, false, 6000, 8, true, false);
+    std::vector<uint8_t> back(4096);
+    ASSERT_EQ(posix::lseek(fd, 6000 * 512, SEEK_SET), 6000 * 512);
+    EXPECT_EQ(posix::read(fd, back.data(), back.size()), 4096);
+    EXPECT_TRUE(board::printed("mmc_mmcp_recover?"));
+    EXPECT_EQ(board::card_clock(fd), chosen);
+    posix::close(fd);
+    int32_t status;
+    ASSERT_EQ(control(MMCD_IOCTL_UNMOUNT, &status), 0);
+}
+
 struct LockTaker {
     mmc_os_sem_long* lock;
     std::atomic<bool> taken{false};
