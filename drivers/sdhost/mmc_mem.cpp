@@ -217,6 +217,7 @@ int mmc_mem_goto_standby(struct mmc_mem_card* card) {
 int mmc_mem_get_ext_csd(struct mmc_mem_card* card, u8* out512) {
     if (mmc_reg_bits(card->csd, 125, 122) < 4) return MMC_ERR_UNSUPPORTED;
     int r = mmc_mem_read_ext_csd(card);
+    if (r == 0 && !card->ext_csd_valid) r = MMC_ERR_FAIL;  // a card without one
     if (r == 0) memcpy(out512, card->ext_csd, 512);
     return r;
 }
@@ -245,6 +246,8 @@ static int mmc_mem_switch(struct mmc_mem_card* card, u32 access, u32 index, u32 
     return mmc_mem_exec_data(card, &cmd);
 }
 
+// The EXT_CSD read into the card record. A card that does not answer CMD8 but stays in its
+// transfer state has none: 0 with `ext_csd_valid` as it was.
 static int mmc_mem_read_ext_csd(struct mmc_mem_card* card) {
     struct mmc_cmd cmd;
     u8* buffer = (u8*)mmc_os_alloc_io_buffer(512);
@@ -261,6 +264,8 @@ static int mmc_mem_read_ext_csd(struct mmc_mem_card* card) {
         card->ext_csd_valid = 1;
     }
     mmc_os_free_io_buffer(buffer);
+    u32 state = 0;
+    if (r != 0 && r != MMC_ERR_REJECTED && mmc_mem_state(card, &state) == 0 && state == MMC_STATE_TRAN) r = 0;
     return r;
 }
 

@@ -531,7 +531,7 @@ private:
             resp[0] = mmc_status(*m);
             break;
         case 8:
-            if (!(m = mmc_selected()) || !m->spec.v4) return silent();
+            if (!(m = mmc_selected()) || !m->spec.v4 || !m->spec.ext_csd) return silent();
             block.assign(m->ext_csd, m->ext_csd + 512);
             read_data = true;
             resp[0] = mmc_status(*m);
@@ -548,7 +548,7 @@ private:
         }
         case 17: case 18: case 24: case 25: {
             if (!(m = mmc_selected())) return silent();
-            bool sector_mode = m->spec.v4;
+            bool sector_mode = m->spec.v4 && m->spec.ext_csd;
             first = sector_mode ? arg : arg / kSector;
             count = index == 17 || index == 24 ? 1 : regs_[SDHC_BLOCK_COUNT] | uint32_t(regs_[SDHC_BLOCK_COUNT + 1]) << 8;
             if (first + count > m->sectors || count == 0) {
@@ -563,7 +563,7 @@ private:
         }
         case 38: {
             if (!(m = mmc_selected())) return silent();
-            bool sector_mode = m->spec.v4;
+            bool sector_mode = m->spec.v4 && m->spec.ext_csd;
             uint64_t from = sector_mode ? erase_start_ : erase_start_ / kSector;
             uint64_t to = sector_mode ? erase_end_ : erase_end_ / kSector;
             std::vector<uint8_t> zeros(kSector, 0);

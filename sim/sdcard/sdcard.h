@@ -26,6 +26,7 @@ Counters counters();
 struct MmcCard {
     std::string image;  // a host path
     bool v4 = true;
+    bool ext_csd = true;  // a 4.x card without it answers no CMD8 and addresses bytes
 };
 void set_mmc_cards(const std::vector<MmcCard>& cards);  // empty: the bus carries none
 // The next `times` block reads of card `card` (0 first) end with a data CRC error.

@@ -1321,6 +1321,40 @@ TEST_F(MmcBus, ARecoveredBusKeepsItsCardsSettings) {
     ASSERT_EQ(control1(MMCD_IOCTL_UNMOUNT, &status), 0);
 }
 
+// A 4.x card that answers no EXT_CSD read but stays in its transfer state is mounted as
+// one without it: byte addresses and the capacity of its CSD.
+TEST_F(MmcBus, ACardWithoutAnExtCsdIsMountedWithItsCapacityFromTheCsd) {
+    sim::sdcard::set_mmc_cards({{image("mmc4.img", 8192, 1), true, false}});
+    int32_t status = 9;
+    ASSERT_EQ(control1(MMCD_IOCTL_MOUNT, &status), 0);
+    ASSERT_EQ(status, 0);
+    int fd = posix::open("/dev/mmcb", O_RDWR);
+    ASSERT_GE(fd, 0);
+    uint8_t info[MMCD_CARD_INFO_SIZE] = {};
+    ASSERT_EQ(posix::ioctl(fd, MMCD_IOCTL_CARD_INFO, info), 0);
+    uint32_t last;
+    std::memcpy(&last, info + 36, 4);
+    EXPECT_EQ(last, 8191u);
+    std::vector<uint32_t> words(128 * 2);
+    ASSERT_EQ(posix::lseek(fd, 3000 * 512, SEEK_SET), 3000 * 512);
+    ASSERT_EQ(posix::read(fd, words.data(), 2 * 512), 2 * 512);
+    EXPECT_EQ(words[1], 3000u);
+    EXPECT_EQ(words[128 + 1], 3001u);
+    // Its EXT_CSD is refused, not answered with a record it never gave.
+    void* low = mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_32BIT, -1, 0);
+    ASSERT_NE(low, MAP_FAILED);
+    const uint32_t user = uint32_t(uintptr_t(low));
+    uint8_t ext[12] = {0, 0, 0, 0, 1};
+    std::memcpy(ext + 8, &user, 4);
+    ASSERT_EQ(posix::ioctl(fd, MMCD_IOCTL_READ_EXT_CSD, ext), 0);
+    int32_t answer;
+    std::memcpy(&answer, ext, 4);
+    EXPECT_NE(answer, 0);
+    munmap(low, 4096);
+    posix::close(fd);
+    ASSERT_EQ(control1(MMCD_IOCTL_UNMOUNT, &status), 0);
+}
+
 TEST_F(MmcBus, AnOlderCardRunsAt20MHzOnOneBitWithItsCapacityFromTheCsd) {
     sim::sdcard::set_mmc_cards({{image("mmc3.img", 8192, 1), false}});
     int32_t status = 9;
