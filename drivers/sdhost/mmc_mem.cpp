@@ -30,16 +30,19 @@ static int mmc_mem_exec(struct mmc_hw* hw, struct mmc_cmd* cmd) {
 }
 
 // A data command (or a switch) and then CMD13: three attempts; a response-check failure
-// that reports an address error is not tried again. A failed multi-block transfer leaves
-// the card in its data state, so the recovery stops it with CMD12 (a failed stop is logged
-// and ends the attempts); a single block or a command without data has no data state to
-// leave.
+// that reports an address error is not tried again. A multi-block transfer whose data
+// phase failed leaves the card in its data state, so the recovery stops it with CMD12 (a
+// failed stop is logged and ends the attempts); a single block, a command the card did not
+// take, or one whose status read failed after it, leaves no data state.
 static int mmc_mem_exec_data(struct mmc_mem_card* card, struct mmc_cmd* cmd) {
     struct mmc_hw* hw = card->hw;
     int r = MMC_ERR_FAIL;
     struct mmc_cmd stop;
     for (int attempt = 0; attempt < 3; ++attempt) {
         r = mmc_hw_exec_command(hw, cmd);
+        // Only a transfer whose data phase failed leaves the card sending or receiving.
+        int in_data = (cmd->kind == 3 || cmd->kind == 4) && cmd->block_count > 1 &&
+                      (r == MMC_ERR_DATA || r == MMC_ERR_STATE || r == MMC_ERR_TIMEOUT);
         if (r == 0) {
             struct mmc_cmd status;
             mmc_hw_set_cmd(&status, 13, 1, card->rca << 16);
@@ -51,11 +54,10 @@ static int mmc_mem_exec_data(struct mmc_mem_card* card, struct mmc_cmd* cmd) {
         }
         if (r == MMC_ERR_REJECTED) return r;
         if (r == MMC_ERR_RESPONSE && cmd->resp[0] >= 0x20000000u) return r;
-        int multi = (cmd->kind == 3 || cmd->kind == 4) && cmd->block_count > 1;
-        if (multi) mmc_hw_set_cmd(&stop, 12, 2, 0);
-        int rec = mmc_hw_err_recovery(hw, multi ? &stop : NULL);
+        if (in_data) mmc_hw_set_cmd(&stop, 12, 2, 0);
+        int rec = mmc_hw_err_recovery(hw, in_data ? &stop : NULL);
         if (rec != 0) {
-            if (multi && rec != MMC_ERR_REJECTED) mmc_mem_log(hw, &stop, rec);
+            if (in_data && rec != MMC_ERR_REJECTED) mmc_mem_log(hw, &stop, rec);
             return r;
         }
     }
