@@ -98,17 +98,25 @@ static int mmcp_exec_retry(struct mmc_hw* hw, struct mmc_cmd* cmd) {
 
 static int mmcp_recover(struct mmc_sd_card* card, int level);
 
-// A transfer's command, at most three attempts; after each failure the controller's
+// A transfer's command and then CMD13 (an error the card found while it worked on the
+// data shows in that status), at most three attempts; after each failure the controller's
 // recovery and then the recovery ladder: the card initialised again (level 1) and, when
 // that fails, after a power cycle of the slot (level 2). A pulled card ends it at once.
 static int mmcp_exec_data_recover(struct mmc_sd_card* card, struct mmc_cmd* cmd) {
     int r = MMC_ERR_FAIL;
     for (int attempt = 0; attempt < 3; ++attempt) {
+        struct mmc_cmd status;
+        const struct mmc_cmd* failed = cmd;
         r = mmc_hw_exec_command(card->hw, cmd);
-        if (r == 0) return r;
-        mmcp_log_error(card->hw, cmd, r);
+        if (r == 0) {
+            mmc_hw_set_cmd(&status, 13, 1, card->rca << 16);
+            status.check = mmcp_check_r1;
+            if ((r = mmc_hw_exec_command(card->hw, &status)) == 0) return 0;
+            failed = &status;
+        }
+        mmcp_log_error(card->hw, failed, r);
         if (r == MMC_ERR_REJECTED) return r;
-        if (r == MMC_ERR_RESPONSE && cmd->resp[0] > 0x1FFFFFFFu) break;
+        if (r == MMC_ERR_RESPONSE && failed->resp[0] > 0x1FFFFFFFu) break;
         if (r != MMC_ERR_TIMEOUT) {
             // The card is stopped out of its data state (CMD12) with the controller's recovery.
             struct mmc_cmd stop;

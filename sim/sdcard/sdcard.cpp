@@ -80,6 +80,7 @@ public:
         counters_ = Counters{};
         busy_until_ = erase_busy_ms_ = 0;
         protected_group_ = -1;
+        card_errors_ = 0;
         mmc_.clear();
         mmc_counters_ = MmcCounters{};
         sdio_.reset();
@@ -622,7 +623,10 @@ private:
         app_ = false;
         // A card locked by its password says so in every status it answers.
         const uint32_t locked = c.profile.locked ? SD_STATUS_CARD_IS_LOCKED : 0;
-        uint32_t resp[4] = {status_r1() | locked, 0, 0, 0};
+        // An error the card found while it worked on the last command is reported in the
+        // status of the next, and cleared by that report.
+        const uint32_t errors = card_errors_;
+        uint32_t resp[4] = {status_r1() | locked | errors, 0, 0, 0};
         std::vector<uint8_t> block;
         bool read_data = false, write_data = false;
         uint64_t first = 0;
@@ -632,9 +636,10 @@ private:
         case 0:  // the card's idle state: a one-bit bus at default speed
             resp[0] = 0;
             width4_ = high_speed_ = false;
+            card_errors_ = 0;
             break;
         case 8: resp[0] = arg & 0xFFF; break;
-        case 55: app_ = true; resp[0] = status_r1() | SD_STATUS_APP_CMD | locked; break;
+        case 55: app_ = true; resp[0] = status_r1() | SD_STATUS_APP_CMD | locked | errors; break;
         case 141:
             resp[0] = SD_OCR_BUSY_DONE | SD_OCR_VOLTAGES | ((high && (arg & SD_OCR_CCS)) ? SD_OCR_CCS : 0);
             break;
@@ -731,6 +736,7 @@ private:
         }
         if (index == 32 && !app) erase_start_ = arg;
         if (index == 33 && !app) erase_end_ = arg;
+        if (errors != 0 && (resp[0] & errors) == errors) card_errors_ = 0;
         std::memcpy(regs_ + SDHC_RESPONSE, resp, sizeof resp);
         post(SDHC_INT_CMD_COMPLETE);
         if (!data && !(cmdreg & 0x03)) return;
@@ -745,6 +751,13 @@ private:
             post(SDHC_INT_XFER_COMPLETE);
         } else if (write_data) {
             if (!adma(&block, false)) return post(SDHC_INT_ADMA);
+            // Blocks of a write-protected group are not written: WP_VIOLATION.
+            const int64_t group_sectors = 64 * 1024 / kSector;
+            if (protected_group_ >= 0 && int64_t(first) < (protected_group_ + 1) * group_sectors &&
+                int64_t(first + count) > protected_group_ * group_sectors) {
+                card_errors_ |= kWpViolation;
+                return post(SDHC_INT_XFER_COMPLETE);
+            }
             long r = cardslot_card_io(CardKind::Sd, true, block.data(), block.size(), first * kSector);
             if (r == -ENOMEDIUM) return;
             if (r != long(block.size())) return post(SDHC_INT_DATA_CRC);
@@ -762,6 +775,8 @@ private:
     bool app_ = false, width4_ = false, pending_ = false, high_speed_ = false;
     uint32_t erase_start_ = 0, erase_end_ = 0;
     int64_t busy_until_ = 0, erase_busy_ms_ = 0, protected_group_ = -1;
+    static constexpr uint32_t kWpViolation = 0x04000000u;
+    uint32_t card_errors_ = 0;  // found during the last command, for the next one's status
     std::vector<MmcModel> mmc_;
     std::unique_ptr<SdioModel> sdio_;
     uint32_t sdio_first_ = 0, sdio_function_ = 0;

@@ -970,6 +970,34 @@ TEST_F(SdCard, AnEraseMayKeepTheCardBusyForItsTimeAndNoLonger) {
     ASSERT_EQ(control(MMCD_IOCTL_UNMOUNT, &status), 0);
 }
 
+// A write the card refuses after taking its data (a write-protected group: WP_VIOLATION in
+// the status that follows) fails; the sectors keep what they held. Writes elsewhere pass.
+TEST_F(SdCard, AWriteTheCardRefusesInItsStatusFails) {
+    insert(65536, "mkfs.fat -F 12");
+    sim::sdcard::set_protected_group(2);  // sectors 256 to 383
+    ASSERT_EQ(mount(), 0);
+    int fd = posix::open("/dev/mmca", O_RDWR);
+    ASSERT_GE(fd, 0);
+    std::vector<uint8_t> before(4096), mark(4096, 0x5C), back(4096);
+    ASSERT_EQ(posix::lseek(fd, 300 * 512, SEEK_SET), 300 * 512);
+    ASSERT_EQ(posix::read(fd, before.data(), before.size()), 4096);
+    ASSERT_NE(before, mark);
+    ASSERT_EQ(posix::lseek(fd, 300 * 512, SEEK_SET), 300 * 512);
+    EXPECT_LT(posix::write(fd, mark.data(), mark.size()), 0);
+    ASSERT_EQ(posix::lseek(fd, 300 * 512, SEEK_SET), 300 * 512);
+    ASSERT_EQ(posix::read(fd, back.data(), back.size()), 4096);
+    EXPECT_EQ(back, before);
+    ASSERT_EQ(posix::lseek(fd, 6000 * 512, SEEK_SET), 6000 * 512);
+    EXPECT_EQ(posix::write(fd, mark.data(), mark.size()), 4096);
+    ASSERT_EQ(posix::lseek(fd, 6000 * 512, SEEK_SET), 6000 * 512);
+    ASSERT_EQ(posix::read(fd, back.data(), back.size()), 4096);
+    EXPECT_EQ(back, mark);
+    posix::close(fd);
+    int32_t status;
+    ASSERT_EQ(control(MMCD_IOCTL_UNMOUNT, &status), 0);
+    sim::sdcard::set_protected_group(-1);
+}
+
 TEST_F(SdCard, AWriteProtectGroupSetOnTheCardShowsInItsInformation) {
     insert(65536, "mkfs.fat -F 12");
     for (int64_t group : {int64_t(-1), int64_t(0), int64_t(200)}) {
