@@ -96,13 +96,14 @@ static int mmcp_exec_retry(struct mmc_hw* hw, struct mmc_cmd* cmd) {
     return mmcp_end_attempts(hw, r, 0, mmcp_at_exec_retry);
 }
 
-static int mmcp_recover(struct mmc_sd_card* card, int level);
+static int mmcp_recover(struct mmc_sd_card* card, int level, unsigned int clock);
 
 // A transfer's command and then CMD13 (an error the card found while it worked on the
 // data shows in that status), at most three attempts; after each failure the controller's
 // recovery and then the recovery ladder: the card initialised again (level 1) and, when
 // that fails, after a power cycle of the slot (level 2). A pulled card ends it at once.
 static int mmcp_exec_data_recover(struct mmc_sd_card* card, struct mmc_cmd* cmd) {
+    const unsigned int clock = card->clock;  // the one the card runs at, for the ladder
     int r = MMC_ERR_FAIL;
     for (int attempt = 0; attempt < 3; ++attempt) {
         struct mmc_cmd status;
@@ -126,8 +127,8 @@ static int mmcp_exec_data_recover(struct mmc_sd_card* card, struct mmc_cmd* cmd)
             if (rec != 0 && rec != MMC_ERR_STATE) mmcp_log_error(card->hw, &stop, rec);
         }
         if (attempt == 2) break;  // no attempt is left to recover for
-        int rec = mmcp_recover(card, 1);
-        if (rec != 0 && rec != MMC_ERR_REJECTED) rec = mmcp_recover(card, 2);
+        int rec = mmcp_recover(card, 1, clock);
+        if (rec != 0 && rec != MMC_ERR_REJECTED) rec = mmcp_recover(card, 2, clock);
         if (rec != 0) return mmcp_end_attempts(card->hw, r, 1, mmcp_at_exec_data);
     }
     return mmcp_end_attempts(card->hw, r, 0, mmcp_at_exec_data);
@@ -417,11 +418,10 @@ static int mmcp_rw(struct mmc_sd_card* card, u32 sector, u32 count, const struct
 
 // The card brought back to the transfer state after a failed command: level 1 from the
 // card's reset, level 2 after a power cycle of the slot and the controller's set-up. The
-// card keeps its identity; it gets its bus width and the clock it ran at again.
-static int mmcp_recover(struct mmc_sd_card* card, int level) {
+// card keeps its identity; it gets its bus width and the clock it ran at (`clock`) again.
+static int mmcp_recover(struct mmc_sd_card* card, int level, unsigned int clock) {
     struct mmc_hw* hw = card->hw;
     struct mmc_cmd cmd;
-    const unsigned int clock = card->clock;
     int r;
     printk("mmc_mmcp_recover?\n");
     card->width = 1;
