@@ -388,7 +388,7 @@ int mmc_mem_erase(struct mmc_mem_card* card, u32 sector, u32 count) {
         cmd.check = mmc_mem_check_r1;
         if ((r = mmc_mem_exec(card->hw, &cmd)) != 0) return r;
         if (((cmd.resp[0] >> 9) & 0xF) != MMC_STATE_PRG) return 0;
-        if (n >= polls) return 3;
+        if (n + 1 >= polls) return 3;  // `polls` polls in all (at least one)
         msleep(10);
     }
 }

@@ -844,6 +844,7 @@ void install() {
 }
 
 void set_erase_busy(int64_t ms) { host(0).set_erase_busy(ms); }
+void set_mmc_erase_busy(int64_t ms) { host(1).set_erase_busy(ms); }
 void set_mmc_cards(const std::vector<MmcCard>& cards) { host(1).set_mmc_cards(cards); }
 void fail_mmc_reads(uint32_t card, int times) { host(1).fail_mmc_reads(card, times); }
 void fail_sdio_transfers(int times) { host(1).fail_sdio_transfers(times); }

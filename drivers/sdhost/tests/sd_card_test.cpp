@@ -1383,6 +1383,31 @@ TEST_F(MmcBus, ACardWithoutAnExtCsdIsMountedWithItsCapacityFromTheCsd) {
     ASSERT_EQ(control1(MMCD_IOCTL_UNMOUNT, &status), 0);
 }
 
+// An erase the card never finishes ends after the polls its EXT_CSD allows: ERASE_TIMEOUT_MULT
+// 2, erase groups of 1024 sectors and 4096 sectors give 240 status polls.
+TEST_F(MmcBus, AnEraseThatNeverEndsStopsAfterItsPolls) {
+    sim::sdcard::set_mmc_cards({{image("mmc1.img", 16384, 1)}});
+    int32_t status = 9;
+    ASSERT_EQ(control1(MMCD_IOCTL_MOUNT, &status), 0);
+    ASSERT_EQ(status, 0);
+    int fd = posix::open("/dev/mmcb", O_RDWR);
+    ASSERT_GE(fd, 0);
+    uint8_t mode[8] = {0, 0, 0, 0, 1};
+    ASSERT_EQ(posix::ioctl(fd, MMCD_IOCTL_HC_ERASE, mode), 0);
+    mmcd_erase_rec first{7, 0, 1024};  // the card selected, at its erase groups
+    ASSERT_EQ(posix::ioctl(fd, MMCD_IOCTL_ERASE, &first), 0);
+    ASSERT_EQ(first.status, 0);
+    sim::sdcard::set_mmc_erase_busy(3600 * 1000);
+    const uint64_t before = sim::sdcard::mmc_counters().commands;
+    mmcd_erase_rec rec{7, 4096, 4096};
+    ASSERT_EQ(posix::ioctl(fd, MMCD_IOCTL_ERASE, &rec), 0);
+    EXPECT_NE(rec.status, 0);
+    EXPECT_EQ(sim::sdcard::mmc_counters().commands - before, 3u + 240u);  // CMD35, CMD36, CMD38 and the polls
+    sim::sdcard::set_mmc_erase_busy(0);
+    posix::close(fd);
+    ASSERT_EQ(control1(MMCD_IOCTL_UNMOUNT, &status), 0);
+}
+
 TEST_F(MmcBus, AnOlderCardRunsAt20MHzOnOneBitWithItsCapacityFromTheCsd) {
     sim::sdcard::set_mmc_cards({{image("mmc3.img", 8192, 1), false}});
     int32_t status = 9;
