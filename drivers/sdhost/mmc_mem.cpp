@@ -30,12 +30,19 @@ static int mmc_mem_exec(struct mmc_hw* hw, struct mmc_cmd* cmd) {
 }
 
 // A data command (or a switch) and then CMD13: three attempts; a response-check failure
-// that reports an address error is not tried again.
+// that reports an address error is not tried again. A multi-block transfer whose data
+// phase failed leaves the card in its data state, so the recovery stops it with CMD12 (a
+// failed stop is logged and ends the attempts); a single block, a command the card did not
+// take, or one whose status read failed after it, leaves no data state.
 static int mmc_mem_exec_data(struct mmc_mem_card* card, struct mmc_cmd* cmd) {
     struct mmc_hw* hw = card->hw;
     int r = MMC_ERR_FAIL;
+    struct mmc_cmd stop;
     for (int attempt = 0; attempt < 3; ++attempt) {
         r = mmc_hw_exec_command(hw, cmd);
+        // Only a transfer whose data phase failed leaves the card sending or receiving.
+        int in_data = (cmd->kind == 3 || cmd->kind == 4) && cmd->block_count > 1 &&
+                      (r == MMC_ERR_DATA || r == MMC_ERR_STATE || r == MMC_ERR_TIMEOUT);
         if (r == 0) {
             struct mmc_cmd status;
             mmc_hw_set_cmd(&status, 13, 1, card->rca << 16);
@@ -47,7 +54,12 @@ static int mmc_mem_exec_data(struct mmc_mem_card* card, struct mmc_cmd* cmd) {
         }
         if (r == MMC_ERR_REJECTED) return r;
         if (r == MMC_ERR_RESPONSE && cmd->resp[0] >= 0x20000000u) return r;
-        if (mmc_hw_err_recovery(hw, NULL) != 0) return r;
+        if (in_data) mmc_hw_set_cmd(&stop, 12, 2, 0);
+        int rec = mmc_hw_err_recovery(hw, in_data ? &stop : NULL);
+        if (rec != 0) {
+            if (in_data && rec != MMC_ERR_REJECTED) mmc_mem_log(hw, &stop, rec);
+            return r;
+        }
     }
     return r;
 }
@@ -207,6 +219,7 @@ int mmc_mem_goto_standby(struct mmc_mem_card* card) {
 int mmc_mem_get_ext_csd(struct mmc_mem_card* card, u8* out512) {
     if (mmc_reg_bits(card->csd, 125, 122) < 4) return MMC_ERR_UNSUPPORTED;
     int r = mmc_mem_read_ext_csd(card);
+    if (r == 0 && !card->ext_csd_valid) r = MMC_ERR_FAIL;  // a card without one
     if (r == 0) memcpy(out512, card->ext_csd, 512);
     return r;
 }
@@ -235,6 +248,8 @@ static int mmc_mem_switch(struct mmc_mem_card* card, u32 access, u32 index, u32 
     return mmc_mem_exec_data(card, &cmd);
 }
 
+// The EXT_CSD read into the card record. A card that does not answer CMD8 but stays in its
+// transfer state has none: 0 with `ext_csd_valid` as it was.
 static int mmc_mem_read_ext_csd(struct mmc_mem_card* card) {
     struct mmc_cmd cmd;
     u8* buffer = (u8*)mmc_os_alloc_io_buffer(512);
@@ -251,6 +266,8 @@ static int mmc_mem_read_ext_csd(struct mmc_mem_card* card) {
         card->ext_csd_valid = 1;
     }
     mmc_os_free_io_buffer(buffer);
+    u32 state = 0;
+    if (r != 0 && r != MMC_ERR_REJECTED && mmc_mem_state(card, &state) == 0 && state == MMC_STATE_TRAN) r = 0;
     return r;
 }
 
@@ -371,7 +388,7 @@ int mmc_mem_erase(struct mmc_mem_card* card, u32 sector, u32 count) {
         cmd.check = mmc_mem_check_r1;
         if ((r = mmc_mem_exec(card->hw, &cmd)) != 0) return r;
         if (((cmd.resp[0] >> 9) & 0xF) != MMC_STATE_PRG) return 0;
-        if (n >= polls) return 3;
+        if (n + 1 >= polls) return 3;  // `polls` polls in all (at least one)
         msleep(10);
     }
 }

@@ -96,19 +96,28 @@ static int mmcp_exec_retry(struct mmc_hw* hw, struct mmc_cmd* cmd) {
     return mmcp_end_attempts(hw, r, 0, mmcp_at_exec_retry);
 }
 
-static int mmcp_recover(struct mmc_sd_card* card, int level);
+static int mmcp_recover(struct mmc_sd_card* card, int level, unsigned int clock);
 
-// A transfer's command, at most three attempts; after each failure the controller's
+// A transfer's command and then CMD13 (an error the card found while it worked on the
+// data shows in that status), at most three attempts; after each failure the controller's
 // recovery and then the recovery ladder: the card initialised again (level 1) and, when
 // that fails, after a power cycle of the slot (level 2). A pulled card ends it at once.
 static int mmcp_exec_data_recover(struct mmc_sd_card* card, struct mmc_cmd* cmd) {
+    const unsigned int clock = card->clock;  // the one the card runs at, for the ladder
     int r = MMC_ERR_FAIL;
     for (int attempt = 0; attempt < 3; ++attempt) {
+        struct mmc_cmd status;
+        const struct mmc_cmd* failed = cmd;
         r = mmc_hw_exec_command(card->hw, cmd);
-        if (r == 0) return r;
-        mmcp_log_error(card->hw, cmd, r);
+        if (r == 0) {
+            mmc_hw_set_cmd(&status, 13, 1, card->rca << 16);
+            status.check = mmcp_check_r1;
+            if ((r = mmc_hw_exec_command(card->hw, &status)) == 0) return 0;
+            failed = &status;
+        }
+        mmcp_log_error(card->hw, failed, r);
         if (r == MMC_ERR_REJECTED) return r;
-        if (r == MMC_ERR_RESPONSE && cmd->resp[0] > 0x1FFFFFFFu) break;
+        if (r == MMC_ERR_RESPONSE && failed->resp[0] > 0x1FFFFFFFu) break;
         if (r != MMC_ERR_TIMEOUT) {
             // The card is stopped out of its data state (CMD12) with the controller's recovery.
             struct mmc_cmd stop;
@@ -118,8 +127,8 @@ static int mmcp_exec_data_recover(struct mmc_sd_card* card, struct mmc_cmd* cmd)
             if (rec != 0 && rec != MMC_ERR_STATE) mmcp_log_error(card->hw, &stop, rec);
         }
         if (attempt == 2) break;  // no attempt is left to recover for
-        int rec = mmcp_recover(card, 1);
-        if (rec != 0 && rec != MMC_ERR_REJECTED) rec = mmcp_recover(card, 2);
+        int rec = mmcp_recover(card, 1, clock);
+        if (rec != 0 && rec != MMC_ERR_REJECTED) rec = mmcp_recover(card, 2, clock);
         if (rec != 0) return mmcp_end_attempts(card->hw, r, 1, mmcp_at_exec_data);
     }
     return mmcp_end_attempts(card->hw, r, 0, mmcp_at_exec_data);
@@ -409,8 +418,8 @@ static int mmcp_rw(struct mmc_sd_card* card, u32 sector, u32 count, const struct
 
 // The card brought back to the transfer state after a failed command: level 1 from the
 // card's reset, level 2 after a power cycle of the slot and the controller's set-up. The
-// card keeps its identity; it gets its bus width and clock again.
-static int mmcp_recover(struct mmc_sd_card* card, int level) {
+// card keeps its identity; it gets its bus width and the clock it ran at (`clock`) again.
+static int mmcp_recover(struct mmc_sd_card* card, int level, unsigned int clock) {
     struct mmc_hw* hw = card->hw;
     struct mmc_cmd cmd;
     int r;
@@ -435,7 +444,11 @@ static int mmcp_recover(struct mmc_sd_card* card, int level) {
     if ((r = mmc_hw_exec_command(hw, &cmd)) != 0) return r;
     if ((r = mmc_mmcp_detect(hw, &card->ocr)) != 0) return r == MMC_ERR_INIT_TIMEOUT ? MMC_ERR_TIMEOUT : r;
     if ((r = mmc_mmcp_identify(hw, card)) != 0) return r;
-    return mmc_mmcp_open(card);
+    // The open takes the card to its fastest clock; it goes back to the one it had (within
+    // what the card offers now).
+    if ((r = mmc_mmcp_open(card)) != 0) return r;
+    unsigned int khz = clock < card->max_clock ? clock : card->max_clock;
+    return khz != card->clock ? mmc_mmcp_set_freq(card, khz) : 0;
 }
 
 int mmc_mmcp_read(struct mmc_sd_card* card, u32 sector, u32 count, const struct mmc_segments* segs) {

@@ -80,6 +80,7 @@ public:
         counters_ = Counters{};
         busy_until_ = erase_busy_ms_ = 0;
         protected_group_ = -1;
+        card_errors_ = 0;
         mmc_.clear();
         mmc_counters_ = MmcCounters{};
         sdio_.reset();
@@ -279,7 +280,9 @@ private:
         MmcCard spec;
         uint32_t index = 0;
         uint64_t sectors = 0;
-        uint32_t state = 0;  // 0 idle, 1 ready, 2 ident, 3 stby, 4 tran, 10 slp (CMD0 and CMD5 only)
+        // 0 idle, 1 ready, 2 ident, 3 stby, 4 tran, 5 data (a multi-block read the host stopped
+        // taking: the card sends on until CMD12), 10 slp (CMD0 and CMD5 only)
+        uint32_t state = 0;
         uint32_t rca = 0;
         int fail_reads = 0;
         uint8_t ext_csd[512] = {};
@@ -503,7 +506,7 @@ private:
         }
         case 7:
             for (MmcModel& c : mmc_)
-                if (c.state == 4) c.state = 3;
+                if (c.state == 4 || c.state == 5) c.state = 3;
             if ((arg >> 16) != 0) {
                 if (!(m = mmc_by_rca(arg >> 16))) return silent();
                 m->state = 4;
@@ -515,6 +518,13 @@ private:
             if (!(m = mmc_by_rca(arg >> 16))) return silent();
             resp[0] = mmc_status(*m);
             break;
+        case 12:  // the stop of a card's data state; outside it no card answers
+            for (MmcModel& c : mmc_)
+                if (c.state == 5) m = &c;
+            if (!m) return silent();
+            m->state = 4;
+            resp[0] = mmc_status(*m);
+            break;
         case 16: case 35: case 36:
             if (!(m = mmc_selected())) return silent();
             if (index == 35) erase_start_ = arg;
@@ -522,7 +532,7 @@ private:
             resp[0] = mmc_status(*m);
             break;
         case 8:
-            if (!(m = mmc_selected()) || !m->spec.v4) return silent();
+            if (!(m = mmc_selected()) || !m->spec.v4 || !m->spec.ext_csd) return silent();
             block.assign(m->ext_csd, m->ext_csd + 512);
             read_data = true;
             resp[0] = mmc_status(*m);
@@ -539,7 +549,7 @@ private:
         }
         case 17: case 18: case 24: case 25: {
             if (!(m = mmc_selected())) return silent();
-            bool sector_mode = m->spec.v4;
+            bool sector_mode = m->spec.v4 && m->spec.ext_csd;
             first = sector_mode ? arg : arg / kSector;
             count = index == 17 || index == 24 ? 1 : regs_[SDHC_BLOCK_COUNT] | uint32_t(regs_[SDHC_BLOCK_COUNT + 1]) << 8;
             if (first + count > m->sectors || count == 0) {
@@ -554,7 +564,7 @@ private:
         }
         case 38: {
             if (!(m = mmc_selected())) return silent();
-            bool sector_mode = m->spec.v4;
+            bool sector_mode = m->spec.v4 && m->spec.ext_csd;
             uint64_t from = sector_mode ? erase_start_ : erase_start_ / kSector;
             uint64_t to = sector_mode ? erase_end_ : erase_end_ / kSector;
             std::vector<uint8_t> zeros(kSector, 0);
@@ -574,6 +584,7 @@ private:
             if (count) {
                 if (m->fail_reads > 0) {
                     --m->fail_reads;
+                    if (count > 1) m->state = 5;  // the host stops; the card does not
                     return post(SDHC_INT_DATA_CRC);
                 }
                 int fd = ::open(m->spec.image.c_str(), O_RDONLY);
@@ -612,7 +623,10 @@ private:
         app_ = false;
         // A card locked by its password says so in every status it answers.
         const uint32_t locked = c.profile.locked ? SD_STATUS_CARD_IS_LOCKED : 0;
-        uint32_t resp[4] = {status_r1() | locked, 0, 0, 0};
+        // An error the card found while it worked on the last command is reported in the
+        // status of the next, and cleared by that report.
+        const uint32_t errors = card_errors_;
+        uint32_t resp[4] = {status_r1() | locked | errors, 0, 0, 0};
         std::vector<uint8_t> block;
         bool read_data = false, write_data = false;
         uint64_t first = 0;
@@ -622,9 +636,10 @@ private:
         case 0:  // the card's idle state: a one-bit bus at default speed
             resp[0] = 0;
             width4_ = high_speed_ = false;
+            card_errors_ = 0;
             break;
         case 8: resp[0] = arg & 0xFFF; break;
-        case 55: app_ = true; resp[0] = status_r1() | SD_STATUS_APP_CMD | locked; break;
+        case 55: app_ = true; resp[0] = status_r1() | SD_STATUS_APP_CMD | locked | errors; break;
         case 141:
             resp[0] = SD_OCR_BUSY_DONE | SD_OCR_VOLTAGES | ((high && (arg & SD_OCR_CCS)) ? SD_OCR_CCS : 0);
             break;
@@ -721,6 +736,7 @@ private:
         }
         if (index == 32 && !app) erase_start_ = arg;
         if (index == 33 && !app) erase_end_ = arg;
+        if (errors != 0 && (resp[0] & errors) == errors) card_errors_ = 0;
         std::memcpy(regs_ + SDHC_RESPONSE, resp, sizeof resp);
         post(SDHC_INT_CMD_COMPLETE);
         if (!data && !(cmdreg & 0x03)) return;
@@ -735,6 +751,13 @@ private:
             post(SDHC_INT_XFER_COMPLETE);
         } else if (write_data) {
             if (!adma(&block, false)) return post(SDHC_INT_ADMA);
+            // Blocks of a write-protected group are not written: WP_VIOLATION.
+            const int64_t group_sectors = 64 * 1024 / kSector;
+            if (protected_group_ >= 0 && int64_t(first) < (protected_group_ + 1) * group_sectors &&
+                int64_t(first + count) > protected_group_ * group_sectors) {
+                card_errors_ |= kWpViolation;
+                return post(SDHC_INT_XFER_COMPLETE);
+            }
             long r = cardslot_card_io(CardKind::Sd, true, block.data(), block.size(), first * kSector);
             if (r == -ENOMEDIUM) return;
             if (r != long(block.size())) return post(SDHC_INT_DATA_CRC);
@@ -752,6 +775,8 @@ private:
     bool app_ = false, width4_ = false, pending_ = false, high_speed_ = false;
     uint32_t erase_start_ = 0, erase_end_ = 0;
     int64_t busy_until_ = 0, erase_busy_ms_ = 0, protected_group_ = -1;
+    static constexpr uint32_t kWpViolation = 0x04000000u;
+    uint32_t card_errors_ = 0;  // found during the last command, for the next one's status
     std::vector<MmcModel> mmc_;
     std::unique_ptr<SdioModel> sdio_;
     uint32_t sdio_first_ = 0, sdio_function_ = 0;
@@ -819,6 +844,7 @@ void install() {
 }
 
 void set_erase_busy(int64_t ms) { host(0).set_erase_busy(ms); }
+void set_mmc_erase_busy(int64_t ms) { host(1).set_erase_busy(ms); }
 void set_mmc_cards(const std::vector<MmcCard>& cards) { host(1).set_mmc_cards(cards); }
 void fail_mmc_reads(uint32_t card, int times) { host(1).fail_mmc_reads(card, times); }
 void fail_sdio_transfers(int times) { host(1).fail_sdio_transfers(times); }

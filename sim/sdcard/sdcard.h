@@ -26,6 +26,7 @@ Counters counters();
 struct MmcCard {
     std::string image;  // a host path
     bool v4 = true;
+    bool ext_csd = true;  // a 4.x card without it answers no CMD8 and addresses bytes
 };
 void set_mmc_cards(const std::vector<MmcCard>& cards);  // empty: the bus carries none
 // The next `times` block reads of card `card` (0 first) end with a data CRC error.
@@ -71,8 +72,10 @@ struct SdBusState {
 };
 SdBusState sd_bus_state();
 
-// How long the card stays in its programming state after an erase command (ms, 0 default).
+// How long the card stays in its programming state after an erase command (ms, 0 default):
+// the SD card's, and the MultiMediaCards'.
 void set_erase_busy(int64_t ms);
+void set_mmc_erase_busy(int64_t ms);
 // The card's write-protect group (64 KiB each) that is set; -1 (the default): none, and the
 // card does not announce group protection.
 void set_protected_group(int64_t group);

@@ -970,6 +970,34 @@ TEST_F(SdCard, AnEraseMayKeepTheCardBusyForItsTimeAndNoLonger) {
     ASSERT_EQ(control(MMCD_IOCTL_UNMOUNT, &status), 0);
 }
 
+// A write the card refuses after taking its data (a write-protected group: WP_VIOLATION in
+// the status that follows) fails; the sectors keep what they held. Writes elsewhere pass.
+TEST_F(SdCard, AWriteTheCardRefusesInItsStatusFails) {
+    insert(65536, "mkfs.fat -F 12");
+    sim::sdcard::set_protected_group(2);  // sectors 256 to 383
+    ASSERT_EQ(mount(), 0);
+    int fd = posix::open("/dev/mmca", O_RDWR);
+    ASSERT_GE(fd, 0);
+    std::vector<uint8_t> before(4096), mark(4096, 0x5C), back(4096);
+    ASSERT_EQ(posix::lseek(fd, 300 * 512, SEEK_SET), 300 * 512);
+    ASSERT_EQ(posix::read(fd, before.data(), before.size()), 4096);
+    ASSERT_NE(before, mark);
+    ASSERT_EQ(posix::lseek(fd, 300 * 512, SEEK_SET), 300 * 512);
+    EXPECT_LT(posix::write(fd, mark.data(), mark.size()), 0);
+    ASSERT_EQ(posix::lseek(fd, 300 * 512, SEEK_SET), 300 * 512);
+    ASSERT_EQ(posix::read(fd, back.data(), back.size()), 4096);
+    EXPECT_EQ(back, before);
+    ASSERT_EQ(posix::lseek(fd, 6000 * 512, SEEK_SET), 6000 * 512);
+    EXPECT_EQ(posix::write(fd, mark.data(), mark.size()), 4096);
+    ASSERT_EQ(posix::lseek(fd, 6000 * 512, SEEK_SET), 6000 * 512);
+    ASSERT_EQ(posix::read(fd, back.data(), back.size()), 4096);
+    EXPECT_EQ(back, mark);
+    posix::close(fd);
+    int32_t status;
+    ASSERT_EQ(control(MMCD_IOCTL_UNMOUNT, &status), 0);
+    sim::sdcard::set_protected_group(-1);
+}
+
 TEST_F(SdCard, AWriteProtectGroupSetOnTheCardShowsInItsInformation) {
     insert(65536, "mkfs.fat -F 12");
     for (int64_t group : {int64_t(-1), int64_t(0), int64_t(200)}) {
@@ -1017,6 +1045,34 @@ TEST_F(SdCard, AReadFailingOnceIsAnsweredAfterTheCardIsInitialisedAgain) {
     EXPECT_EQ(posix::ioctl(fd, MMCD_IOCTL_CARD_INFO, info), 0);
     EXPECT_EQ(info[56], 4);
     EXPECT_EQ(board::card_clock(fd), 22000u);
+    posix::close(fd);
+    int32_t status;
+    ASSERT_EQ(control(MMCD_IOCTL_UNMOUNT, &status), 0);
+}
+
+// The card initialised again after a failed read runs at the clock user space chose for it,
+// not at its fastest.
+TEST_F(SdCard, ACardInitialisedAgainKeepsTheClockItWasGiven) {
+    insert(65536, "mkfs.fat -F 12");
+    ASSERT_EQ(mount(), 0);
+    int fd = posix::open("/dev/mmca", O_RDWR);
+    ASSERT_GE(fd, 0);
+    const uint32_t fastest = board::card_clock(fd);
+    uint8_t rec[8] = {};
+    const uint32_t khz = 10000;
+    std::memcpy(rec + 4, &khz, 4);
+    ASSERT_EQ(posix::ioctl(fd, MMCD_IOCTL_SET_FREQ, rec), 0);
+    ASSERT_EQ(rec[0], 0);
+    const uint32_t chosen = board::card_clock(fd);
+    ASSERT_LE(chosen, khz);
+    ASSERT_LT(chosen, fastest);
+    klib::printk_clear();
+    sim::cardslot_fail(sim::CardKind::Sd, false, 6000, 8, true, false);
+    std::vector<uint8_t> back(4096);
+    ASSERT_EQ(posix::lseek(fd, 6000 * 512, SEEK_SET), 6000 * 512);
+    EXPECT_EQ(posix::read(fd, back.data(), back.size()), 4096);
+    EXPECT_TRUE(board::printed("mmc_mmcp_recover?"));
+    EXPECT_EQ(board::card_clock(fd), chosen);
     posix::close(fd);
     int32_t status;
     ASSERT_EQ(control(MMCD_IOCTL_UNMOUNT, &status), 0);
@@ -1237,6 +1293,26 @@ TEST_F(MmcBus, ATransferErrorPowerCyclesAndRemountsTheBusOnceAndTriesOnceMore) {
 
 // The remount of an error recovery gives the cards the settings they had: the erase groups
 // and the clock user space chose stay.
+// A multi-block read that fails leaves the card sending: the card layer stops it (CMD12)
+// before its next attempt, which then succeeds without a power cycle of the bus.
+TEST_F(MmcBus, AFailedMultiBlockReadIsStoppedAndTriedAgainWithoutAPowerCycle) {
+    sim::sdcard::set_mmc_cards({{image("mmc1.img", 16384, 1)}});
+    int32_t status = 9;
+    ASSERT_EQ(control1(MMCD_IOCTL_MOUNT, &status), 0);
+    ASSERT_EQ(status, 0);
+    int fd = posix::open("/dev/mmcb", O_RDWR);
+    ASSERT_GE(fd, 0);
+    std::vector<uint32_t> words(128 * 8);
+    const uint64_t resets = sim::sdcard::mmc_counters().resets;
+    sim::sdcard::fail_mmc_reads(0, 1);
+    ASSERT_EQ(posix::lseek(fd, 5000 * 512, SEEK_SET), 5000 * 512);
+    ASSERT_EQ(posix::read(fd, words.data(), 8 * 512), 8 * 512);
+    for (uint32_t n = 0; n < 8; ++n) EXPECT_EQ(words[128 * n + 1], 5000u + n);
+    EXPECT_EQ(sim::sdcard::mmc_counters().resets, resets);
+    posix::close(fd);
+    ASSERT_EQ(control1(MMCD_IOCTL_UNMOUNT, &status), 0);
+}
+
 TEST_F(MmcBus, ARecoveredBusKeepsItsCardsSettings) {
     sim::sdcard::set_mmc_cards({{image("mmc1.img", 16384, 1)}});
     int32_t status = 9;
@@ -1269,6 +1345,65 @@ TEST_F(MmcBus, ARecoveredBusKeepsItsCardsSettings) {
     EXPECT_EQ(sim::sdcard::mmc_counters().resets, resets + 1);  // the bus was cycled
     EXPECT_EQ(unit(), 256u);
     EXPECT_EQ(board::card_clock(fd), clock);
+    posix::close(fd);
+    ASSERT_EQ(control1(MMCD_IOCTL_UNMOUNT, &status), 0);
+}
+
+// A 4.x card that answers no EXT_CSD read but stays in its transfer state is mounted as
+// one without it: byte addresses and the capacity of its CSD.
+TEST_F(MmcBus, ACardWithoutAnExtCsdIsMountedWithItsCapacityFromTheCsd) {
+    sim::sdcard::set_mmc_cards({{image("mmc4.img", 8192, 1), true, false}});
+    int32_t status = 9;
+    ASSERT_EQ(control1(MMCD_IOCTL_MOUNT, &status), 0);
+    ASSERT_EQ(status, 0);
+    int fd = posix::open("/dev/mmcb", O_RDWR);
+    ASSERT_GE(fd, 0);
+    uint8_t info[MMCD_CARD_INFO_SIZE] = {};
+    ASSERT_EQ(posix::ioctl(fd, MMCD_IOCTL_CARD_INFO, info), 0);
+    uint32_t last;
+    std::memcpy(&last, info + 36, 4);
+    EXPECT_EQ(last, 8191u);
+    std::vector<uint32_t> words(128 * 2);
+    ASSERT_EQ(posix::lseek(fd, 3000 * 512, SEEK_SET), 3000 * 512);
+    ASSERT_EQ(posix::read(fd, words.data(), 2 * 512), 2 * 512);
+    EXPECT_EQ(words[1], 3000u);
+    EXPECT_EQ(words[128 + 1], 3001u);
+    // Its EXT_CSD is refused, not answered with a record it never gave.
+    void* low = mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_32BIT, -1, 0);
+    ASSERT_NE(low, MAP_FAILED);
+    const uint32_t user = uint32_t(uintptr_t(low));
+    uint8_t ext[12] = {0, 0, 0, 0, 1};
+    std::memcpy(ext + 8, &user, 4);
+    ASSERT_EQ(posix::ioctl(fd, MMCD_IOCTL_READ_EXT_CSD, ext), 0);
+    int32_t answer;
+    std::memcpy(&answer, ext, 4);
+    EXPECT_NE(answer, 0);
+    munmap(low, 4096);
+    posix::close(fd);
+    ASSERT_EQ(control1(MMCD_IOCTL_UNMOUNT, &status), 0);
+}
+
+// An erase the card never finishes ends after the polls its EXT_CSD allows: ERASE_TIMEOUT_MULT
+// 2, erase groups of 1024 sectors and 4096 sectors give 240 status polls.
+TEST_F(MmcBus, AnEraseThatNeverEndsStopsAfterItsPolls) {
+    sim::sdcard::set_mmc_cards({{image("mmc1.img", 16384, 1)}});
+    int32_t status = 9;
+    ASSERT_EQ(control1(MMCD_IOCTL_MOUNT, &status), 0);
+    ASSERT_EQ(status, 0);
+    int fd = posix::open("/dev/mmcb", O_RDWR);
+    ASSERT_GE(fd, 0);
+    uint8_t mode[8] = {0, 0, 0, 0, 1};
+    ASSERT_EQ(posix::ioctl(fd, MMCD_IOCTL_HC_ERASE, mode), 0);
+    mmcd_erase_rec first{7, 0, 1024};  // the card selected, at its erase groups
+    ASSERT_EQ(posix::ioctl(fd, MMCD_IOCTL_ERASE, &first), 0);
+    ASSERT_EQ(first.status, 0);
+    sim::sdcard::set_mmc_erase_busy(3600 * 1000);
+    const uint64_t before = sim::sdcard::mmc_counters().commands;
+    mmcd_erase_rec rec{7, 4096, 4096};
+    ASSERT_EQ(posix::ioctl(fd, MMCD_IOCTL_ERASE, &rec), 0);
+    EXPECT_NE(rec.status, 0);
+    EXPECT_EQ(sim::sdcard::mmc_counters().commands - before, 3u + 240u);  // CMD35, CMD36, CMD38 and the polls
+    sim::sdcard::set_mmc_erase_busy(0);
     posix::close(fd);
     ASSERT_EQ(control1(MMCD_IOCTL_UNMOUNT, &status), 0);
 }
