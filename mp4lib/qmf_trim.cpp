@@ -8,7 +8,7 @@ namespace {
 
 // Removes rows first … last (inclusive) of a table of `width` 32-bit cells, or of 64-bit
 // cells for stco.
-UInt32 delete_rows(qmf_TableRecord* table, UInt32 first, UInt32 last, UInt32 width, bool wide = false) {
+UInt32 trim_delete_rows(qmf_TableRecord* table, UInt32 first, UInt32 last, UInt32 width, bool wide = false) {
     if (last < first || first >= table->m_rowCount) return 0;
     if (last >= table->m_rowCount) last = table->m_rowCount - 1;
     UInt32 r = wide ? qmf_RowTable_DeleteRows64(&table->mp_rows, first, last, width)
@@ -26,15 +26,15 @@ UInt32 cut_runs(qmf_TableRecord* table, UInt32 s, bool tail) {
         UInt32 count = qmf_RowCell(*table, row, 0);
         if (s < start + count) {
             if (tail) {
-                if (s == start) return delete_rows(table, row, table->m_rowCount - 1, 2);
+                if (s == start) return trim_delete_rows(table, row, table->m_rowCount - 1, 2);
                 if (qmf_RowTable_SetCell(table->mp_rows, row, 2, 0, static_cast<UInt32>(s - start)) != 0)
                     return QMF_ERCD_MALLOC;
-                return delete_rows(table, row + 1, table->m_rowCount - 1, 2);
+                return trim_delete_rows(table, row + 1, table->m_rowCount - 1, 2);
             }
-            if (s == start + count - 1) return delete_rows(table, 0, row, 2);
+            if (s == start + count - 1) return trim_delete_rows(table, 0, row, 2);
             if (qmf_RowTable_SetCell(table->mp_rows, row, 2, 0, static_cast<UInt32>(start + count - s - 1)) != 0)
                 return QMF_ERCD_MALLOC;
-            return row == 0 ? 0 : delete_rows(table, 0, row - 1, 2);
+            return row == 0 ? 0 : trim_delete_rows(table, 0, row - 1, 2);
         }
         start += count;
     }
@@ -118,12 +118,12 @@ UInt32 qmf_CutAtSample(qmf_Track* track, UInt32 s, UInt32 tail) {
     if (UInt32 r = cut_runs(&t.m_stts, s, tail != 0); r != 0) return r;
     if (tail != 0) {
         UInt32 from = s == runStart ? stscRow : stscRow + 1;
-        if (UInt32 r = delete_rows(&t.m_stsc, from, t.m_stsc.m_rowCount - 1, 3); r != 0) return r;
+        if (UInt32 r = trim_delete_rows(&t.m_stsc, from, t.m_stsc.m_rowCount - 1, 3); r != 0) return r;
     } else {
         if (UInt64{s} + 1 == runStart + runSamples) {
-            if (UInt32 r = delete_rows(&t.m_stsc, 0, stscRow, 3); r != 0) return r;
+            if (UInt32 r = trim_delete_rows(&t.m_stsc, 0, stscRow, 3); r != 0) return r;
         } else if (stscRow > 0) {
-            if (UInt32 r = delete_rows(&t.m_stsc, 0, stscRow - 1, 3); r != 0) return r;
+            if (UInt32 r = trim_delete_rows(&t.m_stsc, 0, stscRow - 1, 3); r != 0) return r;
         }
         // The kept chunks are numbered from 1 again. Only a head cut moves them: after a
         // tail cut the rows keep their numbers.
@@ -133,13 +133,14 @@ UInt32 qmf_CutAtSample(qmf_Track* track, UInt32 s, UInt32 tail) {
         }
     }
     if (t.m_stsz.m_constantSize == 0) {
-        UInt32 r = tail != 0 ? delete_rows(&t.m_stsz, s, t.m_stsz.m_rowCount - 1, 1) : delete_rows(&t.m_stsz, 0, s, 1);
+        UInt32 r = tail != 0 ? trim_delete_rows(&t.m_stsz, s, t.m_stsz.m_rowCount - 1, 1)
+                             : trim_delete_rows(&t.m_stsz, 0, s, 1);
         if (r != 0) return r;
     }
     t.m_stsz.m_sampleCount = tail != 0 ? s : sampleCount - s - 1;
     {
-        UInt32 r = tail != 0 ? delete_rows(&t.m_stco, chunk, t.m_stco.m_rowCount - 1, 1, true)
-                             : delete_rows(&t.m_stco, 0, chunk, 1, true);
+        UInt32 r = tail != 0 ? trim_delete_rows(&t.m_stco, chunk, t.m_stco.m_rowCount - 1, 1, true)
+                             : trim_delete_rows(&t.m_stco, 0, chunk, 1, true);
         if (r != 0) return r;
     }
     if (t.m_stss.m_rowCount > 0) {
@@ -147,11 +148,11 @@ UInt32 qmf_CutAtSample(qmf_Track* track, UInt32 s, UInt32 tail) {
         qmf_FindSyncRow(track, s, tail, &row, &found);
         if (tail != 0) {
             if (found != 0) {
-                if (UInt32 r = delete_rows(&t.m_stss, row, t.m_stss.m_rowCount - 1, 1); r != 0) return r;
+                if (UInt32 r = trim_delete_rows(&t.m_stss, row, t.m_stss.m_rowCount - 1, 1); r != 0) return r;
             }
         } else {
             if (found != 0) {
-                if (UInt32 r = delete_rows(&t.m_stss, 0, row, 1); r != 0) return r;
+                if (UInt32 r = trim_delete_rows(&t.m_stss, 0, row, 1); r != 0) return r;
             }
             for (UInt32 k = 0; k < t.m_stss.m_rowCount; ++k) {
                 if (qmf_RowTable_SetCell(t.m_stss.mp_rows, k, 1, 0, qmf_RowCell(t.m_stss, k, 0) - (s + 1)) != 0)

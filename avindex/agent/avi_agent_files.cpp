@@ -3,6 +3,7 @@
 // template), enlarged when one more content would not fit, and closed, deleted, dated and
 // asked for their format; with the free-space checks before a copy and before new files.
 #include <cstring>
+#include <initializer_list>
 
 #include "avindex/agent/avi_agent_record.h"
 

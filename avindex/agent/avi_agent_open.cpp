@@ -4,6 +4,7 @@
 // operations on the loaded index: entry counts, the content judgement, the capacity check
 // and the last movie file.
 #include <cstring>
+#include <initializer_list>
 
 #include "avindex/agent/avi_agent_record.h"
 #include "avindex/dscapi/avi_dsc_mon.h"

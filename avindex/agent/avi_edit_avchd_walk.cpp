@@ -29,7 +29,7 @@ uint32_t walk_begin(avi_AVIndexEditor* editor, uint32_t function, uint8_t* found
 }
 
 // One step: the next clip from where the walk stands, over folders without (more) clips.
-uint32_t walk_step(avi_AVIndexEditor* editor, uint8_t* found, avi_AvchdClipRecord* record) {
+uint32_t avchd_walk_step(avi_AVIndexEditor* editor, uint8_t* found, avi_AvchdClipRecord* record) {
     avi_edit_Trace(editor, kWalkStep);
     avi_AvchdWalk& walk = editor->avchdWalk;
     const uint32_t folders = avi_cache_GetDateNum(editor->values.pEntryCache, kWalkKind);
@@ -70,7 +70,7 @@ uint32_t avi_edit_FirstAVCHDContent(avi_AVIndexEditor* editor, const avi_Content
         return avi_edit_Fail(editor, kWalkFirst, AVI_ERR_RANGE, __LINE__);
     editor->avchdWalk = avi_AvchdWalk{start->dateNumber, start->contentNumber, 0, 0};
     *iterator = &editor->avchdWalk;
-    r = walk_step(editor, found, record);
+    r = avchd_walk_step(editor, found, record);
     return r != 0 ? avi_edit_Fail(editor, kWalkFirst, r, __LINE__) : 0;
 }
 
@@ -81,6 +81,6 @@ uint32_t avi_edit_NextAVCHDContent(avi_AVIndexEditor* editor, void* iterator, ui
     // Only the walk this editor handed out, and only once begun.
     if (iterator != &editor->avchdWalk || editor->avchdWalk.folderNumber == 0)
         return avi_edit_Fail(editor, kWalkNext, AVI_ERR_INTERNAL, __LINE__);
-    r = walk_step(editor, found, record);
+    r = avchd_walk_step(editor, found, record);
     return r != 0 ? avi_edit_Fail(editor, kWalkNext, r, __LINE__) : 0;
 }

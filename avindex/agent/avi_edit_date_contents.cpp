@@ -4,6 +4,7 @@
 // attributes and its entry's attributes; and under them a date's content count and a content
 // by its position.
 #include <cstring>
+#include <initializer_list>
 
 #include "avindex/acsr/avi_acsr.h"
 #include "avindex/agent/avi_editor.h"

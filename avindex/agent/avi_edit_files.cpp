@@ -8,6 +8,7 @@
 // one) and Modify Complete (the backup, also a failed one). A failed write leaves the
 // backup the good copy, a failed backup the original, a failed read neither.
 #include <cstring>
+#include <initializer_list>
 
 #include "avindex/agent/avi_editor.h"
 #include "avindex/dscapi/avi_dsc_mon.h"

@@ -60,7 +60,7 @@ uint32_t walk_next(avi_AVIndexEditor* editor, uint8_t* found, avi_GroupMemberRec
     }
 }
 
-uint32_t walk_step(avi_AVIndexEditor* editor, uint8_t* found, avi_GroupMemberRecord* record) {
+uint32_t group_walk_step(avi_AVIndexEditor* editor, uint8_t* found, avi_GroupMemberRecord* record) {
     avi_edit_Trace(editor, kGroupWalkStep);
     uint32_t r = walk_next(editor, found, record);
     if (r == 0) return 0;
@@ -85,7 +85,7 @@ uint32_t avi_edit_FirstGroupMember(avi_AVIndexEditor* editor, void** iterator, u
     if (folder != 0 && (r = avi_sdk_GetGroupSetCount(editor->head.owner, folder, &editor->groupWalk.groupCount)) != 0)
         return avi_edit_Fail(editor, fn, r, __LINE__);
     *iterator = &editor->groupWalk;
-    r = walk_step(editor, found, out);
+    r = group_walk_step(editor, found, out);
     return r != 0 ? avi_edit_Fail(editor, fn, r, __LINE__) : 0;
 }
 
@@ -100,7 +100,7 @@ uint32_t avi_edit_NextGroupMember(avi_AVIndexEditor* editor, void* iterator, uin
     // Only the walk this editor handed out, and only once begun.
     if (iterator != &editor->groupWalk || editor->groupWalk.begun == 0)
         return avi_edit_Fail(editor, fn, AVI_ERR_INTERNAL, __LINE__);
-    r = walk_step(editor, found, out);
+    r = group_walk_step(editor, found, out);
     return r != 0 ? avi_edit_Fail(editor, fn, r, __LINE__) : 0;
 }
 

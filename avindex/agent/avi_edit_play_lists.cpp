@@ -20,12 +20,10 @@ enum : uint32_t {
     kAviEditGetListKindCode = 318,
 };
 constexpr uint32_t kListsBroken = 10;
-constexpr uint32_t kListsPlayListCode = 144;
 constexpr uint32_t kListsListEntryType = 18;
 constexpr uint32_t kListsItemEntryType = 49;
 constexpr uint32_t kListsRootSizeHint = 4;
 constexpr uint32_t kListsTypes = 9;
-constexpr uint32_t kListsBatch = 32;
 
 struct ListKind {
     uint32_t kindCode, sizeHint, itemSizeHint;

@@ -2,6 +2,7 @@
 // written straight with the caller's record (its length first), and the record read back
 // into the caller's buffer without its length, by entry or by position.
 #include <cstring>
+#include <initializer_list>
 
 #include "avindex/agent/avi_editor.h"
 #include "avindex/dscapi/avi_dsc_mon.h"

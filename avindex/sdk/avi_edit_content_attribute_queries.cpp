@@ -20,7 +20,6 @@ enum : uint32_t {
 };
 constexpr uint32_t kAttrStill = 0;
 constexpr uint32_t kAttrM2psCategory = 1;
-constexpr uint32_t kAttrAvchd = 2;
 constexpr uint32_t kAttrStateAbsent = 2;
 constexpr uint32_t kAttrItemNothingDelivered = 14;
 constexpr uint32_t kAttrAspectUnknown = 3;

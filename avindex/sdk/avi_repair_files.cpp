@@ -3,6 +3,7 @@
 // layout values of a property file read through a fresh index object, and the original
 // and backup property files compared by their layouts and their used bytes.
 #include <cstring>
+#include <initializer_list>
 
 #include "avindex/acsr/avi_acsr.h"
 #include "avindex/dscapi/avi_dsc_mon.h"

@@ -4,6 +4,7 @@
 // up to date from the backup cache, the owner ids patched into the headers, the files'
 // times, the index reopened for a repair or a check, and the files closed and protected.
 #include <cstring>
+#include <initializer_list>
 
 #include "avindex/acsr/avi_acsr.h"
 #include "avindex/dscapi/avi_dsc_mon.h"

@@ -179,6 +179,7 @@ CEC_VECTOR(v_recv, cec_core_status_task_set_lgc_invalid, cec_core_status_task_se
 CEC_VECTOR(v_rerecv, cec_core_status_task_wait_update, cec_core_status_task_check_phy_addr_valid, cec_core_status_task_set_lgc_invalid, cec_core_status_task_set_lgc_addr_wait, cec_core_status_task_line_control_recv);
 CEC_VECTOR(v_full, cec_core_status_task_line_control_full);
 CEC_VECTOR(v_refull, cec_core_status_task_wait_update, cec_core_status_task_check_phy_addr_valid, cec_core_status_task_line_control_full);
+#undef CEC_VECTOR
 
 #define OFF &v_power_off
 static const struct cec_vector* const cec_vectors[CEC_STATES][CEC_STATES] = {

@@ -103,7 +103,7 @@ __attribute__((format(printf, 2, 3))) static void cec_add(struct cec_text* t, co
     if (n > 0) t->length += n < room ? n : room - 1;
 }
 
-static const char* yes_no(int v) { return v ? "Yes" : "No"; }
+static const char* cec_proc_yes_no(int v) { return v ? "Yes" : "No"; }
 
 static void cec_proc_data(struct cec_text* t) {
     struct cec_chart_data c;
@@ -142,9 +142,9 @@ static void cec_proc_data(struct cec_text* t) {
     cec_add(t, " polling cycle          = %ld ms\n", (long)s->polling_cycle * 10);
     cec_add(t, " interval repeat        = %ld ms\n", (long)s->key_interval * 10);
     cec_add(t, " hpd                    = %s\n", s->hpd ? "HI" : "LO");
-    cec_add(t, " detect                 = %s\n", yes_no(s->detect));
-    cec_add(t, " detect save            = %s\n", yes_no(s->detect_save));
-    cec_add(t, " active source          = %s\n", yes_no(s->active_source));
+    cec_add(t, " detect                 = %s\n", cec_proc_yes_no(s->detect));
+    cec_add(t, " detect save            = %s\n", cec_proc_yes_no(s->detect_save));
+    cec_add(t, " active source          = %s\n", cec_proc_yes_no(s->active_source));
     cec_add(t, " Physical Address       = 0x%04X\n", s->phys_addr);
     cec_add(t, " Logical Address        = 0x%X\n", s->lgc_addr);
     cec_add(t, " <Feature Abort>[Abort] = %s\n", s->abort_flag ? "Received" : "not received");

@@ -50,6 +50,8 @@ HDMI_FIELD(addr_72D6_7, 0x72D6, 7, 7);
 HDMI_BYTE(addr_724B, 0x724B);
 HDMI_FIELD(addr_724B_7, 0x724B, 7, 7);
 HDMI_FIELD(addr_724B_6, 0x724B, 6, 6);
+#undef HDMI_FIELD
+#undef HDMI_BYTE
 
 // The SPD InfoFrame's bytes 7000..701C, one descriptor each.
 #define HDMI_SPD(n) HDMI_REG_BYTE(0x7000 + (n))
@@ -59,6 +61,7 @@ static const struct hdmi_reg_desc hdmi_core_spd[29] = {
     HDMI_SPD(16), HDMI_SPD(17), HDMI_SPD(18), HDMI_SPD(19), HDMI_SPD(20), HDMI_SPD(21), HDMI_SPD(22), HDMI_SPD(23),
     HDMI_SPD(24), HDMI_SPD(25), HDMI_SPD(26), HDMI_SPD(27), HDMI_SPD(28),
 };
+#undef HDMI_SPD
 
 #define HDMI_W(desc, value) {HDMI_TX_WRITE_ASYNC, &(desc), (value), NULL}
 #define HDMI_WS(desc) {HDMI_TX_WRITE_ASYNC, &(desc), HDMI_TX_SHADOW_AS_IS, NULL}
@@ -211,6 +214,7 @@ int hdmi_core_task_tmds_on(struct hdmi_tx_connection* conn, void* core) {
     return hdmi_core_queue_and_complete(conn, {HDMI_TABLE(hdmi_core_tmds_on_cells), HDMI_TABLE(hdmi_core_packet_enable_cells),
                                                HDMI_TABLE(hdmi_core_avmute_unset_cells)});
 }
+#undef HDMI_TABLE
 
 const hdmi_core_task_body add_exec_list[HDMI_TASK_IDS] = {
     NULL,

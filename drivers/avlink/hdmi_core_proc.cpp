@@ -305,7 +305,7 @@ static bool hdmi_proc_sum_ok(const u8* block) {
     return sum == 0;
 }
 
-static const char* yes_no(int on) { return on ? "Yes" : "No"; }
+static const char* hdmi_proc_yes_no(int on) { return on ? "Yes" : "No"; }
 
 // A ten-bit chromaticity coordinate in thousandths, rounded.
 static unsigned long hdmi_proc_chroma(unsigned long value) { return (value * 1000 + 512) / 1024 > 999 ? 999 : (value * 1000 + 512) / 1024; }
@@ -443,23 +443,23 @@ static void hdmi_proc_base(struct hdmi_proc_text* t, const u8* b) {
         int l = (b[20] >> 5) & 3;
         hdmi_proc_add(t, "Signal Type             = Analog\n");
         hdmi_proc_add(t, "Video/Sync level       = %s(signal) %s(sync)\n", levels[l][0], levels[l][1]);
-        hdmi_proc_add(t, "Setup                  = %s\n", yes_no(b[20] & 0x10));
-        hdmi_proc_add(t, "Separate Sync          = %s\n", yes_no(b[20] & 0x08));
-        hdmi_proc_add(t, "Composite Sync         = %s\n", yes_no(b[20] & 0x04));
-        hdmi_proc_add(t, "Sync on Green          = %s\n", yes_no(b[20] & 0x02));
-        hdmi_proc_add(t, "Serration Vsync        = %s\n", yes_no(b[20] & 0x01));
+        hdmi_proc_add(t, "Setup                  = %s\n", hdmi_proc_yes_no(b[20] & 0x10));
+        hdmi_proc_add(t, "Separate Sync          = %s\n", hdmi_proc_yes_no(b[20] & 0x08));
+        hdmi_proc_add(t, "Composite Sync         = %s\n", hdmi_proc_yes_no(b[20] & 0x04));
+        hdmi_proc_add(t, "Sync on Green          = %s\n", hdmi_proc_yes_no(b[20] & 0x02));
+        hdmi_proc_add(t, "Serration Vsync        = %s\n", hdmi_proc_yes_no(b[20] & 0x01));
     }
     hdmi_proc_add(t, "Max H Size              = %d\n", b[21]);
     hdmi_proc_add(t, "Max V Size              = %d\n", b[22]);
     hdmi_proc_add(t, "Gamma                   = %d.%02d\n", (b[23] + 100) / 100, (b[23] + 100) % 100);
     static const char* const types[4] = {"Monochrome", "RGB", "Non RGB color", "Undefined"};
     hdmi_proc_add(t, "\n--- Feature Support ---\n");
-    hdmi_proc_add(t, "Stand by Mode          = %s\n", yes_no(b[24] & 0x80));
-    hdmi_proc_add(t, "Suspend Mode           = %s\n", yes_no(b[24] & 0x40));
-    hdmi_proc_add(t, "Active off mode        = %s\n", yes_no(b[24] & 0x20));
+    hdmi_proc_add(t, "Stand by Mode          = %s\n", hdmi_proc_yes_no(b[24] & 0x80));
+    hdmi_proc_add(t, "Suspend Mode           = %s\n", hdmi_proc_yes_no(b[24] & 0x40));
+    hdmi_proc_add(t, "Active off mode        = %s\n", hdmi_proc_yes_no(b[24] & 0x20));
     hdmi_proc_add(t, "Type                   = %s\n", types[(b[24] >> 3) & 3]);
-    hdmi_proc_add(t, "Preferred              = %s\n", yes_no(b[24] & 0x02));
-    hdmi_proc_add(t, "GTF Support            = %s\n", yes_no(b[24] & 0x01));
+    hdmi_proc_add(t, "Preferred              = %s\n", hdmi_proc_yes_no(b[24] & 0x02));
+    hdmi_proc_add(t, "GTF Support            = %s\n", hdmi_proc_yes_no(b[24] & 0x01));
     // Chromaticity: ten bits each, the two low bits packed into bytes 25 and 26.
     static const char* const colours[4] = {"Red  ", "Green", "Blue ", "White"};
     hdmi_proc_add(t, "\n--- Color Characteristics ---\n");
@@ -555,7 +555,7 @@ static void hdmi_proc_vendor(struct hdmi_proc_text* t, const u8* v, int length, 
     hdmi_proc_add(t, "Content Type : Game     = %c\n", v[8] & 8 ? 'Y' : 'N');
     int p = 9 + ((v[8] & 0x80) ? 2 : 0) + ((v[8] & 0xC0) == 0xC0 ? 2 : 0);
     bool video = (v[8] & 0x20) != 0 && p + 1 <= length;
-    hdmi_proc_add(t, "3D Present : %s\n", yes_no(video && (v[p] & 0x80)));
+    hdmi_proc_add(t, "3D Present : %s\n", hdmi_proc_yes_no(video && (v[p] & 0x80)));
     if (!video) return;
     int multi = (v[p] >> 5) & 3, vic_len = v[p + 1] >> 5, len3d = v[p + 1] & 0x1F;
     bool present = (v[p] & 0x80) != 0;
@@ -601,10 +601,10 @@ static void hdmi_proc_cea(struct hdmi_proc_text* t, const u8* e) {
     if (end < 4 || end > HDMI_EDID_BLOCK - 1) end = 4;
     hdmi_proc_add(t, "\n********** CEA Extension Header **********\n");
     hdmi_proc_add(t, "Revision No.= %d\n", e[1]);
-    hdmi_proc_add(t, "UnderScan   = %s\n", yes_no(e[3] & 0x80));
-    hdmi_proc_add(t, "Audio       = %s\n", yes_no(e[3] & 0x40));
-    hdmi_proc_add(t, "YCbCr 4:4:4 = %s\n", yes_no(e[3] & 0x20));
-    hdmi_proc_add(t, "YCbCr 4:2:2 = %s\n", yes_no(e[3] & 0x10));
+    hdmi_proc_add(t, "UnderScan   = %s\n", hdmi_proc_yes_no(e[3] & 0x80));
+    hdmi_proc_add(t, "Audio       = %s\n", hdmi_proc_yes_no(e[3] & 0x40));
+    hdmi_proc_add(t, "YCbCr 4:4:4 = %s\n", hdmi_proc_yes_no(e[3] & 0x20));
+    hdmi_proc_add(t, "YCbCr 4:2:2 = %s\n", hdmi_proc_yes_no(e[3] & 0x10));
     // The video codes first: the vendor block's 3D entries name them by their order.
     u8 vics[32];
     int vic_count = 0;

@@ -33,6 +33,7 @@ static const struct hdmi_field_op hdmi_core_gmp_ops[] = {
     HDMI_GMP(14), HDMI_GMP(15), HDMI_GMP(16), HDMI_GMP(17), HDMI_GMP(18), HDMI_GMP(19), HDMI_GMP(20),
     HDMI_GMP(21), HDMI_GMP(22), HDMI_GMP(23), HDMI_GMP(24), HDMI_GMP(25), HDMI_GMP(26), HDMI_GMP(27),
 };
+#undef HDMI_GMP
 static const struct hdmi_field_op hdmi_core_packet_enable_gmp_ops[] = {HDMI_OP_W(0x7240, 2, 2, 1)};
 static const struct hdmi_field_op hdmi_core_source_device_ops[] = {HDMI_OP_W(0x7240, 6, 6, 0), HDMI_OP_WB(0x701C)};
 static const struct hdmi_field_op hdmi_core_packet_enable_spdinfo_ops[] = {HDMI_OP_W(0x7240, 6, 6, 1)};

@@ -392,6 +392,7 @@ HDMI_VECTOR(hdmi_core_vector_data_output_to_rsen_detect_wait, hdmi_core_status_t
             hdmi_core_status_task_tmds_off_wait, hdmi_core_status_task_detect_rsen);
 HDMI_VECTOR(hdmi_core_vector_data_output_to_output_setting_wait, hdmi_core_status_task_tmds_off,
             hdmi_core_status_task_tmds_off_wait, hdmi_core_status_task_observe_rsen);
+#undef HDMI_VECTOR
 
 #define OFF &hdmi_core_vector_data_to_power_off
 static const struct hdmi_core_vector* const hdmi_core_state_chart_vector_table[HDMI_STATES][HDMI_STATES] = {

@@ -594,6 +594,9 @@ VX_PROGRAM(vxproal_mc_seq_pro_s_write_data, 56, VX_WRITE_BODY)
 VX_PROGRAM(vxproal_mc_seq_pro_p_write_data, 52, VX_WRITE_BODY)
 VX_PROGRAM(vxproal_mc_seq_pro_s_write_2k_data, 56, VX_WRITE_BODY)
 VX_PROGRAM(vxproal_mc_seq_pro_p_write_2k_data, 52, VX_WRITE_BODY)
+#undef VX_PROGRAM
+#undef VX_READ_BODY
+#undef VX_WRITE_BODY
 
 // The programs padded to their lengths with no-operations, built once.
 static void vxproal_build_programs(void) {

@@ -852,7 +852,7 @@ int32_t tree_visit(QvEngineObject* o, void* user) {
     return 0;
 }
 
-int32_t walk_tree(QvEngineObject* o, bool hide) {
+int32_t hide_or_prepare_tree(QvEngineObject* o, bool hide) {
     QvEngine* engine = QvEngineObject_engine(o);
     TreeWalk w{engine, hide};
     if (engine == nullptr) {
@@ -860,7 +860,7 @@ int32_t walk_tree(QvEngineObject* o, bool hide) {
         int32_t rc = tree_visit(o, &w);
         if (rc == QV_WALK_SKIP || rc < 0) return rc < 0 ? rc : 0;
         if (QvEngineObject_hasChildren(o))
-            for (QvEngineObject* c = o->firstChild; c != nullptr; c = c->next) walk_tree(c, hide);
+            for (QvEngineObject* c = o->firstChild; c != nullptr; c = c->next) hide_or_prepare_tree(c, hide);
         return 0;
     }
     int32_t rc = QvEngine_walk(engine, o, tree_visit, &w);
@@ -872,12 +872,12 @@ int32_t walk_tree(QvEngineObject* o, bool hide) {
 int32_t QvEngineObjectEntity_hideTree(QvEngineObject* o) {
     if (o == nullptr) return QV_ERR_ARGUMENT;
     if ((o->flags & QV_OBJ_HIDDEN_TREE) != 0) return 0;
-    return walk_tree(o, true);
+    return hide_or_prepare_tree(o, true);
 }
 
 int32_t QvEngineObjectEntity_prepareTree(QvEngineObject* o) {
     if (o == nullptr) return QV_ERR_ARGUMENT;
-    return walk_tree(o, false);
+    return hide_or_prepare_tree(o, false);
 }
 
 int32_t QvEngineObjectEntity_prepareAncestors(QvEngineObject* o) {

@@ -11,6 +11,7 @@
 #include "avindex/dscapi/avi_dsc_api.h"
 #include "ifo/hdavc/CMN/hdavc_log.h"
 #include "ifo/hdavc/CMN/hdavc_mon.h"
+#include "ifo/hdavc/hdavc_frontend.h"
 #include "ifo/hdavc/hdavc_lib.h"
 #include "ifo/hdavc/hdavc_sequence.h"
 #include "mpr/filter/copy/dub_progress.h"
@@ -1183,7 +1184,7 @@ UInt32 hdAvcIfo_AVISequence::RegisterContent(const void* content, const void* th
 namespace {
 constexpr UInt32 kListBatch = 100;
 constexpr UInt32 kIndexRound = 10;
-constexpr UInt32 kAll = 0xffffffff;
+constexpr UInt32 kAviEntryAll = 0xffffffff;
 
 UInt32 avi_step_end(const char* name, UInt32 rc) {
     avi_dbg().PutStr("[IFO|AviSeq]End ");
@@ -1206,7 +1207,7 @@ UInt32 hdAvcIfo_AVISequence::AddEntryIds() {
     if (rc != 0) return avi_logged(__LINE__, ConvertListError(rc));
     avi_line("StartAddEntryId Success");
     const pub_EntryId::EntryId& first = mp_srcEntryId[0];
-    if (first.groupId != kAll && first.contentId != kAll) {
+    if (first.groupId != kAviEntryAll && first.contentId != kAviEntryAll) {
         for (UInt32 i = 0; i < m_srcCount; ++i) {
             rc = list->ExecAddEntryId(mp_srcEntryId[i]);
             if (rc != 0) return avi_logged(__LINE__, ConvertListError(rc));
@@ -1216,7 +1217,7 @@ UInt32 hdAvcIfo_AVISequence::AddEntryIds() {
     } else {
         const UInt32 category = first.entryType;
         std::vector<UInt32> groups;
-        if (first.groupId == kAll) {
+        if (first.groupId == kAviEntryAll) {
             if (m_srcCount != 1) return avi_logged(__LINE__, hdavc::kBadArgument);
             UInt32 titles = 0;
             rc = GetTitleCnt(&titles, category);
@@ -1225,7 +1226,7 @@ UInt32 hdAvcIfo_AVISequence::AddEntryIds() {
             for (UInt32 g = 1; g <= titles; ++g) groups.push_back(g);
         } else {
             for (UInt32 i = 0; i < m_srcCount; ++i) {
-                if (mp_srcEntryId[i].contentId != kAll) return avi_logged(__LINE__, hdavc::kBadArgument);
+                if (mp_srcEntryId[i].contentId != kAviEntryAll) return avi_logged(__LINE__, hdavc::kBadArgument);
                 groups.push_back(mp_srcEntryId[i].groupId);
             }
         }

@@ -78,6 +78,13 @@ void sha1_block(uint32_t state[5], const uint8_t* block) {
     state[3] += d;
     state[4] += e;
 }
+#undef TALK_F1
+#undef TALK_F2
+#undef TALK_F3
+#undef TALK_R
+#undef TALK_R5
+#undef TALK_W0
+#undef TALK_W
 
 }  // namespace
 

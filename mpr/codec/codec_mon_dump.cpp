@@ -721,3 +721,5 @@ bool CodecMonLib::View(const char* keyword, const char* argument) {
     }
     return false;
 }
+#undef NAMED
+#undef NAMED_OR

@@ -38,11 +38,6 @@ private:
     char* mp_text;
 };
 
-void time_line(const char* label, MprUtil_StopWatchRecord* watch) {
-    MonLib::PutStr(MprUtil_StopWatchTimeText(label, watch));
-    MonLib::PutCrLf();
-}
-
 void put_date_long(const dfs_Global::DateTime& t) {
     char text[48];
     std::snprintf(text, sizeof text, "%04u/%02u/%02u %02u:%02u:%02u(+00:00) ", t.year, t.month, t.day, t.hour, t.minute,
@@ -153,7 +148,7 @@ int Ls(long argc, char** argv) {
     }
     MonLib::PutCrLf();
     MprUtil_StopWatchStop(&watch);
-    time_line("Ls time :", &watch);
+    TimeLine("Ls time :", &watch);
     PrintResult(rc);
     return 1;
 }
@@ -238,7 +233,7 @@ int Rmdir(long argc, char** argv) {
     MprUtil_StopWatchStart(&watch);
     UInt32 rc = path_word(dir) ? drive->Rmdir(dir, recursive) : dfs::ER_INVALID_PARAMETER;
     MprUtil_StopWatchStop(&watch);
-    time_line("Rmdir time :", &watch);
+    TimeLine("Rmdir time :", &watch);
     PrintResult(rc);
     return 1;
 }
@@ -266,7 +261,7 @@ int Rm(long argc, char** argv) {
     }
     MonLib::PutCrLf();
     MprUtil_StopWatchStop(&watch);
-    time_line("rm time :", &watch);
+    TimeLine("rm time :", &watch);
     PrintResult(rc);
     return 1;
 }
@@ -540,7 +535,7 @@ int memory_transfer(long argc, char** argv, bool toFile) {
         if (rc == 0) rc = closed;
     }
     MprUtil_StopWatchStop(&watch);
-    time_line("Mkfile time :", &watch);
+    TimeLine("Mkfile time :", &watch);
     PrintResult(rc);
     return 1;
 }

@@ -5,6 +5,8 @@
 #include "mpr/dfs/dfs_if.h"
 #include "mpr/utils/mpr_types.h"
 
+struct MprUtil_StopWatchRecord;
+
 namespace dfs_mcmd {
 
 // The current drive, or null after "### not exist currrent drive ###".
@@ -14,6 +16,8 @@ void PrintResult(UInt32 code);
 void Echo(const char* word);
 // 0 ON, 1 OFF, 2 anything else.
 int OnOff(const char* word);
+// The label, the watch's time, CRLF.
+void TimeLine(const char* label, MprUtil_StopWatchRecord* watch);
 
 int Mount(long argc, char** argv);
 int Unmount(long argc, char** argv);

@@ -14,6 +14,11 @@
 
 namespace dfs_mcmd {
 
+void TimeLine(const char* label, MprUtil_StopWatchRecord* watch) {
+    MonLib::PutStr(MprUtil_StopWatchTimeText(label, watch));
+    MonLib::PutCrLf();
+}
+
 namespace {
 
 void line(const char* text) {
@@ -24,11 +29,6 @@ void line(const char* text) {
 void put_hex_line(const char* label, UInt32 digits, UInt32 value) {
     MonLib::PutStr(label);
     MonLib::PutHex(digits, value);
-    MonLib::PutCrLf();
-}
-
-void time_line(const char* label, MprUtil_StopWatchRecord* watch) {
-    MonLib::PutStr(MprUtil_StopWatchTimeText(label, watch));
     MonLib::PutCrLf();
 }
 
@@ -206,7 +206,7 @@ int Mount(long argc, char** argv) {
     if (report) volume_report(drive);
     MonLib::PutCrLf();
     MprUtil_StopWatchStop(&watch);
-    time_line("Mount time :", &watch);
+    TimeLine("Mount time :", &watch);
     MonLib::PutStr("\r\n\r\n");
     return 1;
 }
@@ -232,7 +232,7 @@ int Unmount(long argc, char** argv) {
     MprUtil_StopWatchStart(&watch);
     UInt32 rc = drive->Unmount(type);
     MprUtil_StopWatchStop(&watch);
-    time_line("Unmount time :", &watch);
+    TimeLine("Unmount time :", &watch);
     PrintResult(rc);
     return 1;
 }
@@ -273,7 +273,7 @@ int Format(long argc, char** argv) {
     MprUtil_StopWatchStart(&watch);
     UInt32 rc = drive->Format(static_cast<UInt8>(index), version, label, option, 0);
     MprUtil_StopWatchStop(&watch);
-    time_line("Format time :", &watch);
+    TimeLine("Format time :", &watch);
     PrintResult(rc);
     MonLib::PutCrLf();
     return 1;
@@ -297,7 +297,7 @@ int Flush(long argc, char** argv) {
         MprUtil_StopWatchStart(&watch);
         rc = drive->Flush(kSelectors[kind]);
         MprUtil_StopWatchStop(&watch);
-        time_line("Flush time :", &watch);
+        TimeLine("Flush time :", &watch);
     }
     PrintResult(rc);
     return 1;
@@ -313,7 +313,7 @@ int timed_call(long, char** argv, const char* label, UInt32 (dfs_If::*call)()) {
     MprUtil_StopWatchStart(&watch);
     UInt32 rc = (drive->*call)();
     MprUtil_StopWatchStop(&watch);
-    time_line(label, &watch);
+    TimeLine(label, &watch);
     PrintResult(rc);
     MonLib::PutCrLf();
     return 1;
@@ -341,7 +341,7 @@ int GetFinalizeTime(long, char** argv) {
         dfs_Debug::PutDec(1, " Close Border = ", times[2]);
         MonLib::PutCrLf();
         MonLib::PutCrLf();
-        time_line("GetFinalizeTime() time :", &watch);
+        TimeLine("GetFinalizeTime() time :", &watch);
     }
     PrintResult(rc);
     return 1;
@@ -363,7 +363,7 @@ int GetUnfinalizeTime(long, char** argv) {
         dfs_Debug::PutDec(1, " File System    = ", times[1]);
         MonLib::PutCrLf();
         MonLib::PutCrLf();
-        time_line("GetUnfinalizeTime() time :", &watch);
+        TimeLine("GetUnfinalizeTime() time :", &watch);
     }
     PrintResult(rc);
     return 1;
@@ -395,7 +395,7 @@ int GetFormatTime(long argc, char** argv) {
     dfs_Debug::PutDec(1, " Mount Time          : ", times[2]);
     MonLib::PutCrLf();
     MonLib::PutCrLf();
-    time_line("GetFormatTime() time :", &watch);
+    TimeLine("GetFormatTime() time :", &watch);
     PrintResult(rc);
     return 1;
 }

@@ -407,7 +407,7 @@ int avi_dcf_from_content(long argc, char** argv) {
 }
 
 // mmgrId width height fileAccessPath, for both DCF registrations.
-int avi_register_dcf(long argc, char** argv, bool import) {
+int mcmd_register_dcf(long argc, char** argv, bool import) {
     const char* name = import ? "RegisterImportDCFContent" : "RegisterDCFContent";
     if (!MprIfMcmd::NeedCore()) return 1;
     if (argc < 5) {
@@ -422,8 +422,8 @@ int avi_register_dcf(long argc, char** argv, bool import) {
                        : MprAvi_RegisterDCFContent(id, &info, argv[4], &kContentTimeInfo, &contentId);
     return av_finish(rc, av_call(name, id) + av_field(", contentId:0x", contentId, true), name);
 }
-int avi_register_dcf_plain(long argc, char** argv) { return avi_register_dcf(argc, argv, false); }
-int avi_register_dcf_import(long argc, char** argv) { return avi_register_dcf(argc, argv, true); }
+int avi_register_dcf_plain(long argc, char** argv) { return mcmd_register_dcf(argc, argv, false); }
+int avi_register_dcf_import(long argc, char** argv) { return mcmd_register_dcf(argc, argv, true); }
 
 int avi_set_attributes(long argc, char** argv) {
     constexpr const char* kUsage =

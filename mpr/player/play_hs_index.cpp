@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "mpr/codec/movie_decoder_if.h"
+#include "mpr/etc/movie_play_etc.h"
 #include "mpr/player/play_hs_index_print.h"
 #include "mpr/utils/mpr_log.h"
 

@@ -1,6 +1,7 @@
 // The movie playback's speed change: the table of methods between every pair of speeds, the
 // change in place in the decoder (its speed or a step), and the change of the stream (the
 // filters paused, cleared and run again at the new speed).
+#include "mpr/codec/movie_decoder_if.h"
 #include "mpr/player/play_movie_cam.h"
 #include "mpr/player/player.h"
 #include "mpr/utils/mon_lib.h"

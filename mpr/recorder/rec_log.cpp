@@ -1,5 +1,7 @@
 #include "mpr/recorder/rec_log.h"
 
+#include <cstddef>
+
 #include "mpr/utils/mpr_log.h"
 
 namespace rec_log {

@@ -148,7 +148,7 @@ void put_be32(uint8_t* p, uint32_t v) {
     for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (24 - 8 * i));
 }
 
-bool touches(const Fault& f, uint32_t sector, uint32_t count) {
+bool fault_touches(const Fault& f, uint32_t sector, uint32_t count) {
     return f.on && sector < f.first + f.count && f.first < sector + count;
 }
 
@@ -181,7 +181,7 @@ ssize_t transfer(Slot& s, bool write, void* buffer, size_t length, uint64_t byte
     Fault& fault = write ? s.write_fault : s.read_fault;
     uint32_t done_sectors = count;
     bool fail = false;
-    if (touches(fault, sector, count)) {
+    if (fault_touches(fault, sector, count)) {
         fail = true;
         done_sectors = fault.short_transfer && fault.first > sector ? fault.first - sector : 0;
         if (fault.once) fault.on = false;

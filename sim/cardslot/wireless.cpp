@@ -180,7 +180,7 @@ bool file_io(int fd, const Volume& v, const ControlFile& f, bool write, uint8_t*
     return true;
 }
 
-bool touches(const ControlFile& f, uint64_t sector, uint64_t count) {
+bool control_file_touches(const ControlFile& f, uint64_t sector, uint64_t count) {
     if (!f.found()) return false;
     uint64_t first = f.clusters[0] / kSectorBytes;
     return first >= sector && first < sector + count;
@@ -281,7 +281,7 @@ void wireless_after_write(int fd, uint64_t sector, uint64_t count) {
     ++c.writes;
     Volume v;
     ControlFile files[4];
-    if (!v.parse(fd) || !v.find(files) || !touches(files[kReqc], sector, count)) return;
+    if (!v.parse(fd) || !v.find(files) || !control_file_touches(files[kReqc], sector, count)) return;
     if (!files[kReqm].found() || !files[kRspm].found() || !files[kRspc].found()) return;
     uint8_t header[8];
     std::vector<uint8_t> reqm(kControlBytes);
@@ -312,7 +312,7 @@ void wireless_before_read(int fd, uint64_t sector, uint64_t count) {
     if (!c.pending.armed) return;
     Volume v;
     ControlFile files[4];
-    if (!v.parse(fd) || !v.find(files) || !touches(files[kRspc], sector, count)) return;
+    if (!v.parse(fd) || !v.find(files) || !control_file_touches(files[kRspc], sector, count)) return;
     if (--c.pending.reads_left > 0) return;
     put_answer(fd, v, files, c.pending.sequence, c.pending.answer);
     c.pending = Pending{};

@@ -24,8 +24,8 @@
 
 namespace acsr_api_repair_steps_card_test {
 
-constexpr uint32_t kDcf = 0, kM2ps = 1, kAvchd = 2;
-constexpr uint32_t kRepairAvchd = 2, kRepairM2ps = 3;
+constexpr uint32_t kM2ps = 1, kAvchd = 2;
+constexpr uint32_t kRepairM2ps = 3;
 
 class AviAcsrRepairStepsCard : public ::testing::Test {
 protected:

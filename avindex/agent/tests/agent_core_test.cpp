@@ -2,6 +2,7 @@
 // objects it owns, the SDK's wrappers finding it, the clean-up of a creation failing at
 // any allocation, the refusals, the dump, the gate of every API code in every state and
 // the play-list check's moves between the states; the index opened by a file status pair.
+#include <cstring>
 #include <filesystem>
 #include <string>
 

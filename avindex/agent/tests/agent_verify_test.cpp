@@ -2,6 +2,7 @@
 // the original and the backup property file with the medium's identity or another owner's
 // or identifier, the file status pair judged from the files' headers and dates, the byte
 // comparison of two files over a range, the check of the files a file state relies on.
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>

@@ -2,6 +2,7 @@
 // folder: the head and the objects it owns, the SDK's wrappers finding its index object,
 // the current editor, the clean-up of a creation failing at any allocation, the refusals,
 // and the deletion of an editor whose edit is not written.
+#include <cstring>
 #include <filesystem>
 #include <string>
 

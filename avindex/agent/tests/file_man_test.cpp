@@ -2,6 +2,7 @@
 // folder: the paths composed, the three files checked, opened by file state, created and
 // queried, and the dumps. Removal, folders and attributes need a mounted card
 // (file_man_card_test.cpp).
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>

@@ -49,7 +49,7 @@ namespace {
 using pub_EntryId::EntryId;
 
 constexpr const char* kHdavcMcmdSource = "./CMN/hdAvcIfo_Mcmd";
-constexpr UInt32 kAll = 0xffffffff;
+constexpr UInt32 kConsoleAll = 0xffffffff;
 
 MonCtrl& hd_out() { return hdAvcIfo_Mon::Err(); }
 
@@ -132,8 +132,8 @@ bool hd_entry(char** words, long count, EntryId* entry, bool allowAll, UInt32 de
         hd_out().Log("ILLEGAL PARAMETER");
         return false;
     }
-    entry->groupId = count > 1 ? (allowAll && hd_is_all(words[1]) ? kAll : hd_hex(words[1])) : 0;
-    entry->contentId = count > 2 ? (allowAll && hd_is_all(words[2]) ? kAll : hd_dec(words[2])) : defaultChapter;
+    entry->groupId = count > 1 ? (allowAll && hd_is_all(words[1]) ? kConsoleAll : hd_hex(words[1])) : 0;
+    entry->contentId = count > 2 ? (allowAll && hd_is_all(words[2]) ? kConsoleAll : hd_dec(words[2])) : defaultChapter;
     return true;
 }
 
@@ -522,7 +522,7 @@ int hd_if_adddublist(long argc, char** argv) {
     if (!hd_entry(argv + 1, 3, &entry, true)) return 0;
     hdAvcIfo_If* api = hdAvcIfo_Mcmd::GetIf();
     if (api == nullptr) return 0;
-    api->AddDubbingContent(&entry, hd_is_all(argv[4]) ? kAll : hd_dec(argv[4]));
+    api->AddDubbingContent(&entry, hd_is_all(argv[4]) ? kConsoleAll : hd_dec(argv[4]));
     return 1;
 }
 
@@ -530,7 +530,7 @@ int hd_if_deldublist(long argc, char** argv) {
     if (argc < 2) return hd_few("DELDUBLIST [POS]", false);
     hdAvcIfo_If* api = hdAvcIfo_Mcmd::GetIf();
     if (api == nullptr) return 0;
-    api->DeleteDubbingContent(hd_is_all(argv[1]) ? kAll : hd_dec(argv[1]));
+    api->DeleteDubbingContent(hd_is_all(argv[1]) ? kConsoleAll : hd_dec(argv[1]));
     return 1;
 }
 
@@ -659,7 +659,7 @@ int hd_if_bgnmkhlpl(long, char**) {
 // group "A" is all, "0" and "1" themselves, another word its decimal value.
 void hd_scene_entry(char** words, EntryId* entry) {
     if (!hd_key(words[0], kHdCatIf, &entry->entryType)) entry->entryType = 0;
-    entry->groupId = hdAvcIfo_Util::StrICmp(words[1], "A") == 0 ? kAll : hd_dec(words[1]);
+    entry->groupId = hdAvcIfo_Util::StrICmp(words[1], "A") == 0 ? kConsoleAll : hd_dec(words[1]);
     entry->contentId = hd_dec(words[2]);
 }
 

@@ -1,5 +1,6 @@
 #include "ifo/hdavc/CMN/hdavc_segment.h"
 
+#include <cstddef>
 #include <new>
 
 namespace {

@@ -12,8 +12,8 @@ using namespace hdavc_db;
 
 namespace hdavc_clpi {
 constexpr const char* kClpiSource = "./DB/hdAvcIfo_Clpi";
-constexpr char kTypeIndicator[4] = {'H', 'D', 'M', 'V'};
-constexpr UInt32 kSourcePacket = 192;
+constexpr char kClpiTypeIndicator[4] = {'H', 'D', 'M', 'V'};
+constexpr UInt32 kClpiSourcePacketBytes = 192;
 
 bool hdavc_iend_unknown(UInt32 rc) { return rc == hdAvcIfo_CPI::kIEndZero || rc == hdAvcIfo_CPI::kIEndBeyond; }
 }  // namespace hdavc_clpi
@@ -66,7 +66,7 @@ hdAvcIfo_Clpi::hdAvcIfo_Clpi(hdAvcIfo_File* file, const char* name, hdAvcIfo_Ver
 
 void hdAvcIfo_Clpi::Initialize(const char* name) {
     if (m_constructError != 0) return;
-    std::memcpy(m_typeIndicator, kTypeIndicator, 4);
+    std::memcpy(m_typeIndicator, kClpiTypeIndicator, 4);
     std::memcpy(m_version, mp_ver->GetVersion(hdAvcIfo_Ver::kClipInfo), 4);
     std::memset(m_startAddress, 0, sizeof m_startAddress);
     std::memset(m_headerReserved, 0, sizeof m_headerReserved);
@@ -136,7 +136,7 @@ UInt32 hdAvcIfo_Clpi::Rw(UInt32 mode) {
     if (mode == kWrite) ComputeStartAddresses();
     UInt32 rc = f.Access(mode, m_typeIndicator, 4);
     if (rc != 0) return HDAVC_DB_LOGGED(kClpiSource, rc);
-    if (std::memcmp(m_typeIndicator, kTypeIndicator, 4) != 0) return kWrongType;
+    if (std::memcmp(m_typeIndicator, kClpiTypeIndicator, 4) != 0) return kWrongType;
     const char* own = mp_ver->GetVersion(hdAvcIfo_Ver::kClipInfo);
     if (mode == kWrite) std::memcpy(m_version, own, 4);
     if ((rc = f.Access(mode, m_version, 4)) != 0) return HDAVC_DB_LOGGED(kClpiSource, rc);
@@ -332,9 +332,9 @@ UInt32 hdAvcIfo_Clpi::GetEntryPointInfo(UInt32 n, EntryPointInfo* out) {
             EpEntryInfo next{};
             UInt32 r = mp_cpi->GetEntryInfo(n + 1, &next);
             if (r != 0 && !hdavc_iend_unknown(r)) return HDAVC_DB_LOGGED(kClpiSource, r);
-            info.iEndBytes = (next.spn - info.spn) * kSourcePacket;
+            info.iEndBytes = (next.spn - info.spn) * kClpiSourcePacketBytes;
         } else {
-            info.iEndBytes = (GetNumberOfSourcePackets() - info.spn) * kSourcePacket;
+            info.iEndBytes = (GetNumberOfSourcePackets() - info.spn) * kClpiSourcePacketBytes;
         }
     }
     *out = {info.time, info.spn, info.iEndBytes, 0, 0, 0};

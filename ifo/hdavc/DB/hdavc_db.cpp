@@ -18,8 +18,8 @@ constexpr const char* kDbSource = "./DB/hdAvcIfo_DB";
 constexpr UInt32 kExists = 0xa0800002;
 constexpr UInt32 kOutOfStep = 0xa0800001;
 constexpr UInt32 kAbsent = 0xa0100006;
-constexpr UInt32 kNotFound = 0xa0810005;
-constexpr UInt32 kSourcePacket = 192;
+constexpr UInt32 kSetNotFound = 0xa0810005;
+constexpr UInt32 kSetSourcePacketBytes = 192;
 
 UInt32 NumberOf(const char* name) {
     UInt32 n = 0;
@@ -191,7 +191,7 @@ template <class T>
 UInt32 hdAvcIfo_DB::ReadFile(T& object, const char* name, const char* directory, bool* readOnly, bool isIndex) {
     UInt32 rc = mp_file->ChdirWithChk(directory);
     if (rc != 0) return rc;
-    if ((rc = mp_file->Open(name, 0, 0)) != 0) return isIndex && rc == kNotFound ? kNoEntry : rc;
+    if ((rc = mp_file->Open(name, 0, 0)) != 0) return isIndex && rc == kSetNotFound ? kNoEntry : rc;
     UInt32 status[2] = {};
     if ((rc = mp_file->GetFileEntryStatus(name, status)) != 0) {
         mp_file->Close();
@@ -206,13 +206,13 @@ UInt32 hdAvcIfo_DB::ReadFile(T& object, const char* name, const char* directory,
 template <class T>
 UInt32 hdAvcIfo_DB::WriteFile(T& object, const char* name, const char* directory) {
     UInt32 rc = mp_file->ChdirWithChk(directory);
-    if (rc == kNotFound) {
+    if (rc == kSetNotFound) {
         rc = mp_file->MkdirWithChk(directory);
         if (rc == 0) rc = mp_file->ChdirWithChk(directory);
     }
     if (rc != 0) return HDAVC_DB_LOGGED(kDbSource, rc);
     rc = mp_file->Open(name, 1, 0);
-    if (rc == kNotFound) rc = mp_file->Open(name, 2, 0);
+    if (rc == kSetNotFound) rc = mp_file->Open(name, 2, 0);
     if (rc != 0) return HDAVC_DB_LOGGED(kDbSource, rc);
     rc = object.Write();
     UInt32 closed = mp_file->Close();
@@ -252,7 +252,7 @@ UInt32 hdAvcIfo_DB::SetPlayList(UInt32 n, const char* name) {
                                                                       : hdAvcIfo_Status::kProhibitUpdate);
         return 0;
     }
-    if (rc == kNotFound) {
+    if (rc == kSetNotFound) {
         pl.GetStatus()->SetStatus(hdAvcIfo_Status::kNotFound);
     } else {
         pl.Initialize(nullptr);
@@ -275,7 +275,7 @@ UInt32 hdAvcIfo_DB::LoadClipInfo(UInt32 n, const char* name) {
                                                                           : hdAvcIfo_Status::kProhibitUpdate);
         return 0;
     }
-    if (rc == kNotFound) {
+    if (rc == kSetNotFound) {
         clip.GetStatus()->SetStatus(hdAvcIfo_Status::kNotFound);
     } else {
         clip.Initialize(nullptr);
@@ -379,7 +379,7 @@ UInt32 hdAvcIfo_DB::ReadIndex() {
                                              : hdAvcIfo_Status::kProhibitUpdate);
         return 0;
     }
-    if (rc == kNotFound) {
+    if (rc == kSetNotFound) {
         mp_index->GetStatus()->SetStatus(hdAvcIfo_Status::kNotFound);
     } else {
         mp_index->Initialize();
@@ -404,7 +404,7 @@ UInt32 hdAvcIfo_DB::ReadMovieObject() {
                                                         : hdAvcIfo_Status::kNotUpdated);
         return 0;
     }
-    if (rc == kNotFound) {
+    if (rc == kSetNotFound) {
         mp_movieObject->GetStatus()->SetStatus(hdAvcIfo_Status::kNotFound);
     } else {
         mp_movieObject->Initialize();
@@ -454,7 +454,8 @@ UInt32 hdAvcIfo_DB::LoadDB(UInt8* mismatch) {
     if (mismatch != nullptr) *mismatch = 0;
     UInt32 rc;
     if (!mp_index && (rc = CreateIndex()) != 0) return rc;
-    if (mp_index->GetStatus()->GetStatus() == hdAvcIfo_Status::kInitial && (rc = ReadIndex()) != 0 && rc != kNotFound)
+    if (mp_index->GetStatus()->GetStatus() == hdAvcIfo_Status::kInitial && (rc = ReadIndex()) != 0 &&
+        rc != kSetNotFound)
         return rc;
     for (UInt32 n = 1; n < m_playLists.size(); ++n)
         if (IsPlayListExist(n) && (rc = ReleasePlayList(n)) != 0) return rc;
@@ -481,7 +482,7 @@ UInt32 hdAvcIfo_DB::LoadDB(UInt8* mismatch) {
         if ((rc = ReleaseClipInfo(last)) != 0) return rc;
         return HDAVC_DB_LOGGED(kDbSource, mp_file->SetSeamlessFile(static_cast<UInt32>(0)));
     }
-    UInt64 expected = static_cast<UInt64>(GetClipInfo(last)->GetNumberOfSourcePackets()) * kSourcePacket;
+    UInt64 expected = static_cast<UInt64>(GetClipInfo(last)->GetNumberOfSourcePackets()) * kSetSourcePacketBytes;
     rc = 0;
     if (length != expected) {
         hdAvcIfo_Mon::ErrStrLn(" ##### File Length Mismatch ##### ");
@@ -635,13 +636,13 @@ void hdAvcIfo_DB::ResetAllUpdated() {
 UInt32 hdAvcIfo_DB::CheckPlayListStatus(UInt32 n) {
     if (!IsPlayListExist(n)) return 0;
     Int32 s = m_playLists[n]->GetStatus()->GetStatus();
-    return s == hdAvcIfo_Status::kNotFound ? kNotFound : s == hdAvcIfo_Status::kIllegalData ? kIllegalData : 0;
+    return s == hdAvcIfo_Status::kNotFound ? kSetNotFound : s == hdAvcIfo_Status::kIllegalData ? kIllegalData : 0;
 }
 
 UInt32 hdAvcIfo_DB::CheckClipUpdatable(UInt32 n) {
     if (!IsClipInfoExist(n)) return 0;
     Int32 s = m_clips[n]->GetStatus()->GetStatus();
-    return s == hdAvcIfo_Status::kNotFound ? kNotFound : s == hdAvcIfo_Status::kIllegalData ? kIllegalData : 0;
+    return s == hdAvcIfo_Status::kNotFound ? kSetNotFound : s == hdAvcIfo_Status::kIllegalData ? kIllegalData : 0;
 }
 
 // ---- slot moves and renames ----
@@ -692,7 +693,7 @@ UInt32 hdAvcIfo_DB::RemoveFrom(const char* directory, const char* fileName) {
     if (fileName == nullptr || mp_file == nullptr) return HDAVC_DB_LOGGED(kDbSource, kBadArgument);
     UInt32 rc = mp_file->ChdirWithChk(directory);
     if (rc == 0) rc = mp_file->Remove(fileName);
-    return rc == kNotFound ? 0 : HDAVC_DB_LOGGED(kDbSource, rc);
+    return rc == kSetNotFound ? 0 : HDAVC_DB_LOGGED(kDbSource, rc);
 }
 
 UInt32 hdAvcIfo_DB::RemovePlayListFile(const char* fileName) { return RemoveFrom(mp_file->GetPlayListPath(), fileName); }
@@ -705,10 +706,10 @@ UInt32 hdAvcIfo_DB::RemoveClipFiles(char* nameBuffer) {
     UInt32 rc = mp_file->ChdirWithChk(mp_file->GetClipInfPath());
     if (rc == 0) rc = mp_file->Remove(nameBuffer);
     mp_file->AppendStreamExt(nameBuffer);
-    if (rc != 0 && rc != kNotFound) return HDAVC_DB_LOGGED(kDbSource, rc);  // the stream stays with its clip
+    if (rc != 0 && rc != kSetNotFound) return HDAVC_DB_LOGGED(kDbSource, rc);  // the stream stays with its clip
     rc = mp_file->ChdirWithChk(mp_file->GetStreamPath());
     if (rc == 0) rc = mp_file->Remove(nameBuffer);
-    return rc == kNotFound ? 0 : HDAVC_DB_LOGGED(kDbSource, rc);
+    return rc == kSetNotFound ? 0 : HDAVC_DB_LOGGED(kDbSource, rc);
 }
 
 template <class F>
@@ -738,7 +739,7 @@ UInt32 hdAvcIfo_DB::ForEachClipName(UInt32 p, F visit) {
 UInt32 hdAvcIfo_DB::DeletePlayListWithClips(const char* fileName) {
     if (fileName == nullptr || mp_file == nullptr) return HDAVC_DB_LOGGED(kDbSource, kBadArgument);
     UInt32 rc = SetPlayList(0, fileName);
-    if (rc == kNotFound) return 0;
+    if (rc == kSetNotFound) return 0;
     if (rc != 0) return HDAVC_DB_LOGGED(kDbSource, rc);
     char previous[6] = {};
     rc = ForEachClipName(0, [&](const char* name) -> UInt32 {

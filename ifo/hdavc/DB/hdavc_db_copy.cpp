@@ -21,14 +21,13 @@ constexpr UInt32 kCopyProtected = 0xa0620003;
 constexpr UInt32 kCopyNotTitle = 0xa0800001;
 constexpr UInt32 kCopyWrongFormat = 0xa0810007;
 constexpr UInt32 kCopyItemsFull = 0xa051000e;
-constexpr UInt32 kCopyEmptyRange = 0xa0f2000b;
 constexpr UInt32 kCopyEntryMarksFull = 0xa0510011;
 constexpr UInt32 kCopyEpFull = 0xa0510024;
 constexpr UInt32 kCopyClipInfoFull = 0xa0510014;
 constexpr UInt32 kCopyAppend = 0xffff;
 constexpr UInt32 kMaxClipInfoBytes = 0x200000;
-constexpr UInt32 kMaxEpFine = 180000;
-constexpr UInt32 kMaxEpCoarse = 24576;
+constexpr UInt32 kCopyMaxEpFine = 180000;
+constexpr UInt32 kCopyMaxEpCoarse = 24576;
 
 bool copy_prohibited(hdAvcIfo_Status* status) { return status->GetStatus() == hdAvcIfo_Status::kProhibitUpdate; }
 }  // namespace hdavc_db_copy
@@ -227,7 +226,7 @@ UInt32 hdAvcIfo_DBTools::CheckCopy(UInt32 source, UInt32 mark, UInt64 offset, UI
     if ((rc = SumPlayListInfo(destination, 0, dstItems, false, more)) != 0) return rc;
     rc = 0;
     if (sums[0] + more[0] > kMaxClipInfoBytes) rc = kCopyClipInfoFull;
-    if (sums[1] + more[1] > kMaxEpFine || sums[2] + more[2] > kMaxEpCoarse) rc = kCopyEpFull;
+    if (sums[1] + more[1] > kCopyMaxEpFine || sums[2] + more[2] > kCopyMaxEpCoarse) rc = kCopyEpFull;
     return rc != 0 ? HDAVC_DB_LOGGED(kCopySource, rc) : 0;
 }
 

@@ -22,16 +22,16 @@
 
 namespace hdavc_db_delete {
 constexpr const char* kDeleteSource = "./DB/hdAvcIfo_DBTools";
-constexpr UInt32 kNotUpdatable = 0xa0620003;
+constexpr UInt32 kDeleteNotUpdatable = 0xa0620003;
 constexpr UInt32 kIndexProhibited = 0xa0100006;
 constexpr UInt32 kStartInLastInterval = 0xa0f20016;
 constexpr UInt32 kNothingRemoved = 0xa0f2000b;
 constexpr UInt32 kItemsFull = 0xa051000e;
 constexpr UInt32 kInvalidListFull = 0xa0510007;
 constexpr UInt32 kNotPossible = 0xa0800001;
-constexpr UInt32 kNotFound = hdAvcIfo_File::kNotFound;
+constexpr UInt32 kDeleteNotFound = hdAvcIfo_File::kNotFound;
 constexpr UInt32 kSpnUnknown = 0xffffffff;
-constexpr UInt32 kSourcePacket = 192;
+constexpr UInt32 kDeleteSourcePacketBytes = 192;
 constexpr UInt32 kSpareClipSlot = 1001;
 constexpr UInt32 kWorkPlayList = 2;
 constexpr UInt32 kUpdatableSlots = 999;
@@ -222,7 +222,7 @@ UInt32 hdAvcIfo_DBTools::GetDividePoints(UInt32 real, UInt32 markId, UInt32 dele
                     end->divisionSpn = clip.GetNumberOfSourcePackets();
                     end->position = kAtEnd;
                 } else {
-                    endResult = HDAVC_DB_LOGGED(kDeleteSource, kNotUpdatable);
+                    endResult = HDAVC_DB_LOGGED(kDeleteSource, kDeleteNotUpdatable);
                 }
             }
         }
@@ -274,7 +274,7 @@ UInt32 hdAvcIfo_DBTools::CheckDeleteRealChapter(UInt32 real, UInt32 virtualSlot,
     if (mp_db->HasIndex() && mp_db->GetIndex()->GetStatus()->GetStatus() == hdAvcIfo_Status::kProhibitUpdate)
         rc = HDAVC_DB_LOGGED(kDeleteSource, kIndexProhibited);
     else if (pl.GetStatus()->GetStatus() == hdAvcIfo_Status::kProhibitUpdate)
-        rc = HDAVC_DB_LOGGED(kDeleteSource, kNotUpdatable);
+        rc = HDAVC_DB_LOGGED(kDeleteSource, kDeleteNotUpdatable);
     // 2. Every clip of the affected items.
     if (rc == 0) {
         const UInt32 first = start.divisionTime == start.outTime ? start.playItem + 1 : start.playItem;
@@ -283,7 +283,7 @@ UInt32 hdAvcIfo_DBTools::CheckDeleteRealChapter(UInt32 real, UInt32 virtualSlot,
         for (Int32 i = static_cast<Int32>(first); rc == 0 && i <= last; ++i)
             if (mp_db->IsClipInfoExist(static_cast<UInt32>(i)) &&
                 mp_db->GetClipInfo(static_cast<UInt32>(i))->GetStatus()->GetStatus() == hdAvcIfo_Status::kProhibitUpdate)
-                rc = HDAVC_DB_LOGGED(kDeleteSource, kNotUpdatable);
+                rc = HDAVC_DB_LOGGED(kDeleteSource, kDeleteNotUpdatable);
     }
     // 3. A clip joined to the range seamlessly.
     if (rc == 0) {
@@ -291,7 +291,7 @@ UInt32 hdAvcIfo_DBTools::CheckDeleteRealChapter(UInt32 real, UInt32 virtualSlot,
         if ((start.position != kAtStart || start.playItem > 0) && mp_db->IsClipInfoExist(joined)) {
             hdAvcIfo_Clpi& clip = *mp_db->GetClipInfo(joined);
             if (clip.IsCC5() != 0 && clip.GetStatus()->GetStatus() == hdAvcIfo_Status::kProhibitUpdate)
-                rc = HDAVC_DB_LOGGED(kDeleteSource, kNotUpdatable);
+                rc = HDAVC_DB_LOGGED(kDeleteSource, kDeleteNotUpdatable);
         }
     }
     // 4. Entry points on the far side.
@@ -338,7 +338,7 @@ UInt32 hdAvcIfo_DBTools::CheckDeleteRealChapter(UInt32 real, UInt32 virtualSlot,
     if (rc == 0 && possible) {
         UInt8 shared = 0;
         rc = CheckClipSharing(real, start, end, &shared);
-        if (rc == 0 && shared != 0) rc = HDAVC_DB_LOGGED(kDeleteSource, kNotUpdatable);
+        if (rc == 0 && shared != 0) rc = HDAVC_DB_LOGGED(kDeleteSource, kDeleteNotUpdatable);
         if (rc != 0) possible = false;
     }
     // 10. The stream folder.
@@ -423,7 +423,7 @@ UInt32 hdAvcIfo_DBTools::DeleteStreamFile(const char* name) {
     if (name == nullptr) return HDAVC_DB_LOGGED(kDeleteSource, hdavc_db::kBadArgument);
     hdAvcIfo_Log::LogEvent(133, pair_of(name, 0), pair_of(name, 2), static_cast<UInt16>(name[4] << 8));
     UInt32 rc = mp_db->GetFile()->Remove(name);
-    if (rc == kNotFound) rc = 0;
+    if (rc == kDeleteNotFound) rc = 0;
     if (rc != 0) return HDAVC_DB_LOGGED(kDeleteSource, rc);
     return RetireStreamName(name);
 }
@@ -440,18 +440,18 @@ UInt32 hdAvcIfo_DBTools::DivideStreamFile(const char* oldFile, const char* head,
     const char* divided = oldFile;
     UInt64 length = 0;
     UInt32 rc = f.GetFileLength(oldFile, &length);
-    if (rc == kNotFound) {
+    if (rc == kDeleteNotFound) {
         // Divided before an interruption: the head took the old file's place.
         divided = head;
         rc = f.GetFileLength(head, &length);
     }
-    if (rc == kNotFound) {
+    if (rc == kDeleteNotFound) {
         rc = 0;
     } else if (rc != 0) {
         return HDAVC_DB_LOGGED(kDeleteSource, rc);
     } else if (tailStart < length) {
         rc = f.Divide(divided, head, tail, tailStart, headSize);
-        if (rc == kNotFound) rc = 0;
+        if (rc == kDeleteNotFound) rc = 0;
         if (rc != 0) return HDAVC_DB_LOGGED(kDeleteSource, rc);
     }
     return RetireStreamName(oldFile);
@@ -470,7 +470,7 @@ UInt32 hdAvcIfo_DBTools::CutoffStreamFile(const char* oldFile, const char* newNa
     UInt32 rc = 0;
     if (std::strcmp(oldFile, newName) != 0) {
         rc = f.Rename(oldFile, newName);
-        if (rc == kNotFound) rc = 0;
+        if (rc == kDeleteNotFound) rc = 0;
         if (rc != 0) return HDAVC_DB_LOGGED(kDeleteSource, rc);
     }
     // The emulated cut: the file divided into the two temporary names at the cut.
@@ -486,9 +486,9 @@ UInt32 hdAvcIfo_DBTools::CutoffStreamFile(const char* oldFile, const char* newNa
         const char* dropped = offset != 0 ? second : first;
         const char* kept = offset != 0 ? first : second;
         UInt32 r = f.Remove(dropped);
-        if (r == kNotFound) r = 0;
+        if (r == kDeleteNotFound) r = 0;
         if (r == 0) r = f.Rename(kept, newName);
-        return r == kNotFound ? 0 : r;
+        return r == kDeleteNotFound ? 0 : r;
     };
     UInt64 present = 0;
     rc = f.GetFileLength(newName, &present);
@@ -501,11 +501,11 @@ UInt32 hdAvcIfo_DBTools::CutoffStreamFile(const char* oldFile, const char* newNa
             if (rc == 0) rc = f.Divide(newName, first, second, p, p);
             if (rc == 0) rc = finish();
         }
-    } else if (rc == kNotFound && pseudo) {
+    } else if (rc == kDeleteNotFound && pseudo) {
         rc = temporary(first, 2);
         if (rc == 0) rc = temporary(second, 3);
         if (rc == 0) rc = finish();
-    } else if (rc == kNotFound) {
+    } else if (rc == kDeleteNotFound) {
         rc = 0;
     }
     if (rc != 0) return HDAVC_DB_LOGGED(kDeleteSource, rc);
@@ -731,7 +731,7 @@ UInt32 hdAvcIfo_DBTools::CutStreamFiles(const DividePoint& s, const DividePoint&
     auto packets = [&](UInt32 item) {
         return mp_db->IsClipInfoExist(item) ? mp_db->GetClipInfo(item)->GetNumberOfSourcePackets() : 0;
     };
-    auto bytes = [](UInt32 n) { return static_cast<UInt64>(n) * kSourcePacket; };
+    auto bytes = [](UInt32 n) { return static_cast<UInt64>(n) * kDeleteSourcePacketBytes; };
     // Each stream-file step counted, for the test seam that stops the work after some.
     UInt32 steps = 0;
     auto step = [&](auto run) -> UInt32 {
@@ -805,7 +805,7 @@ UInt32 hdAvcIfo_DBTools::DeleteRealChapter(UInt32 real, UInt32 virtualSlot, UInt
         const Int32 at = pl.GetEntryMarkIndex(markId + k);
         bool isProtected = false;
         if (at >= 0) pl.GetExtData()->GetMarkExt()->GetWriteProtectFlag(static_cast<UInt32>(at), &isProtected);
-        if (isProtected) return HDAVC_DB_LOGGED(kDeleteSource, kNotUpdatable);
+        if (isProtected) return HDAVC_DB_LOGGED(kDeleteSource, kDeleteNotUpdatable);
     }
     // 4.
     if (journalOn) {
@@ -897,7 +897,7 @@ UInt32 hdAvcIfo_DBTools::DeleteRealChapter(UInt32 real, UInt32 virtualSlot, UInt
         if (!same_clip(desc.clipName, s.oldName) && !same_clip(desc.clipName, e.oldName)) {
             if (slot >= 32 * 32 || (ngClips[slot / 32] >> (slot % 32) & 1) == 0) {
                 rc = RemoveClipOfPlayItem(real, first);
-                if (rc == kNotFound) rc = 0;
+                if (rc == kDeleteNotFound) rc = 0;
                 if (rc != 0) break;
             }
             if (mp_db->IsClipInfoExist(slot)) mp_db->ReleaseClipInfo(slot);
@@ -940,7 +940,7 @@ UInt32 hdAvcIfo_DBTools::DeleteRealChapter(UInt32 real, UInt32 virtualSlot, UInt
         std::memcpy(file, renames[k].tempName, 5);
         mp_db->GetFile()->AppendClipInfoExt(file);
         const UInt32 removed = mp_db->RemoveClipInfoFile(file);
-        if (removed != 0 && removed != kNotFound) return done(HDAVC_DB_LOGGED(kDeleteSource, removed));
+        if (removed != 0 && removed != kDeleteNotFound) return done(HDAVC_DB_LOGGED(kDeleteSource, removed));
     }
     // 22-23. The summaries of the new names, the retired clip information files.
     IndexClipRecord entries[2] = {};

@@ -19,7 +19,7 @@
 namespace hdavc_db_maint {
 constexpr const char* kMaintSource = "./DB/hdAvcIfo_DBTools";
 constexpr UInt32 kItemsFull = 0xa051000e;
-constexpr UInt32 kMaxItems = 1000;
+constexpr UInt32 kMaintMaxItems = 1000;
 constexpr UInt32 kSharingMapBytes = 12504;
 constexpr UInt32 kSharingMapBits = kSharingMapBytes * 8;
 constexpr UInt32 kMenuPlayList = 2;
@@ -205,7 +205,7 @@ UInt32 hdAvcIfo_DBTools::CheckItemCountAfterDelete(UInt32 r, const DividePoint& 
     run.toStc = end.stcId;
     run.toTime = end.divisionTime;
     if ((rc = predict(run)) != 0) return rc;
-    return count < kMaxItems ? 0 : HDAVC_DB_LOGGED(kMaintSource, kItemsFull);
+    return count < kMaintMaxItems ? 0 : HDAVC_DB_LOGGED(kMaintSource, kItemsFull);
 }
 
 // ---- the disc menu's pages ----

@@ -19,7 +19,7 @@ namespace hdavc_dub_db {
 constexpr const char* kDubSource = "./DB/hdAvcIfo_DubDB";
 constexpr UInt32 kDubExists = 0xa0800002;
 constexpr UInt32 kDubAbsent = 0xa0100006;
-constexpr UInt32 kDubNotFound = 0xa0810005;
+constexpr UInt32 kDubDbNotFound = 0xa0810005;
 
 UInt64 DubRoundUp(UInt64 size, UInt32 unit) { return unit <= 1 ? size : (size + unit - 1) / unit * unit; }
 
@@ -148,7 +148,7 @@ UInt32 hdAvcIfo_DubDB::ReadObject(T& object, const char* fileName, const char* d
     auto read = [&](const char* from) -> UInt32 {
         UInt32 rc = mp_file->ChdirWithChk(from);
         if (rc != 0) return rc;
-        if ((rc = mp_file->Open(fileName, 0, 0)) != 0) return isIndex && rc == kDubNotFound ? kNoEntry : rc;
+        if ((rc = mp_file->Open(fileName, 0, 0)) != 0) return isIndex && rc == kDubDbNotFound ? kNoEntry : rc;
         UInt32 status[2] = {};
         if (mp_file->GetFileEntryStatus(fileName, status) == 0) *readOnly = status[1] == 0;
         rc = object.Read();
@@ -170,7 +170,7 @@ UInt32 hdAvcIfo_DubDB::LoadDummyIndex() {
     rc = ReadObject(*mp_index, mp_file->GetIndexFileName(), mp_file->GetBdmvPath(), mp_file->GetBackupPath(), true,
                     &readOnly);
     if (rc != 0) {
-        if (rc == kDubNotFound) {
+        if (rc == kDubDbNotFound) {
             mp_index->GetStatus()->SetStatus(hdAvcIfo_Status::kNotFound);
         } else {
             mp_index->Initialize();
@@ -201,9 +201,9 @@ UInt32 hdAvcIfo_DubDB::LoadDummyMovieObject() {
     rc = ReadObject(*mp_movieObject, mp_file->GetMovieObjectFileName(), mp_file->GetBdmvPath(),
                     mp_file->GetBackupPath(), false, &readOnly);
     if (rc != 0) {
-        if (rc != kDubNotFound) mp_movieObject->Initialize();
-        mp_movieObject->GetStatus()->SetStatus(rc == kDubNotFound ? hdAvcIfo_Status::kNotFound
-                                                               : hdAvcIfo_Status::kIllegalData);
+        if (rc != kDubDbNotFound) mp_movieObject->Initialize();
+        mp_movieObject->GetStatus()->SetStatus(rc == kDubDbNotFound ? hdAvcIfo_Status::kNotFound
+                                                                 : hdAvcIfo_Status::kIllegalData);
         return HDAVC_DB_LOGGED(kDubSource, rc);
     }
     mp_movieObject->GetStatus()->SetStatus(readOnly ? hdAvcIfo_Status::kProhibitUpdate : hdAvcIfo_Status::kNotUpdated);
@@ -225,8 +225,8 @@ UInt32 hdAvcIfo_DubDB::LoadDummyPlayList(UInt32 n, const char* name) {
     bool readOnly = false;
     UInt32 rc = ReadObject(pl, file, mp_file->GetPlayListPath(), mp_file->GetBackupPlayListPath(), false, &readOnly);
     if (rc != 0) {
-        if (rc != kDubNotFound) pl.Initialize(nullptr);
-        pl.GetStatus()->SetStatus(rc == kDubNotFound ? hdAvcIfo_Status::kNotFound : hdAvcIfo_Status::kIllegalData);
+        if (rc != kDubDbNotFound) pl.Initialize(nullptr);
+        pl.GetStatus()->SetStatus(rc == kDubDbNotFound ? hdAvcIfo_Status::kNotFound : hdAvcIfo_Status::kIllegalData);
         return HDAVC_DB_LOGGED(kDubSource, rc);
     }
     pl.GetStatus()->SetStatus(!readOnly && pl.IsOwnExtData() != 0 ? hdAvcIfo_Status::kNotUpdated
@@ -246,8 +246,9 @@ UInt32 hdAvcIfo_DubDB::LoadDummyClipInfo(const char* name) {
     bool readOnly = false;
     rc = ReadObject(*mp_clip, file, mp_file->GetClipInfPath(), mp_file->GetBackupClipInfPath(), false, &readOnly);
     if (rc != 0) {
-        if (rc != kDubNotFound) mp_clip->Initialize(nullptr);
-        mp_clip->GetStatus()->SetStatus(rc == kDubNotFound ? hdAvcIfo_Status::kNotFound : hdAvcIfo_Status::kIllegalData);
+        if (rc != kDubDbNotFound) mp_clip->Initialize(nullptr);
+        mp_clip->GetStatus()->SetStatus(rc == kDubDbNotFound ? hdAvcIfo_Status::kNotFound
+                                                          : hdAvcIfo_Status::kIllegalData);
         return HDAVC_DB_LOGGED(kDubSource, rc);
     }
     mp_clip->GetStatus()->SetStatus(!readOnly && mp_clip->IsOwnExtData() != 0 ? hdAvcIfo_Status::kNotUpdated
@@ -271,13 +272,13 @@ UInt32 hdAvcIfo_DubDB::WriteObject(T& object, UInt32 length, const char* directo
     if (m_estimate != 0) return 0;
     if (mp_file == nullptr) return HDAVC_DB_LOGGED(kDubSource, kBadArgument);
     UInt32 rc = mp_file->ChdirWithChk(directory);
-    if (rc == kDubNotFound) {
+    if (rc == kDubDbNotFound) {
         rc = mp_file->MkdirWithChk(directory);
         if (rc == 0) rc = mp_file->ChdirWithChk(directory);
     }
     if (rc != 0) return HDAVC_DB_LOGGED(kDubSource, rc);
     rc = mp_file->Open(fileName, 1, 0);
-    if (rc == kDubNotFound) rc = mp_file->Open(fileName, 2, 0);
+    if (rc == kDubDbNotFound) rc = mp_file->Open(fileName, 2, 0);
     if (rc != 0) return HDAVC_DB_LOGGED(kDubSource, rc);
     rc = write();
     UInt32 closed = mp_file->Close();
@@ -407,14 +408,14 @@ UInt32 hdAvcIfo_DubDB::RemoveClipInfoFile(const char* name) {
     if (name == nullptr || mp_file == nullptr) return HDAVC_DB_LOGGED(kDubSource, kBadArgument);
     UInt32 rc = mp_file->ChdirWithChk(mp_file->GetClipInfPath());
     if (rc == 0) rc = mp_file->Remove(name);
-    return rc == kDubNotFound ? 0 : HDAVC_DB_LOGGED(kDubSource, rc);
+    return rc == kDubDbNotFound ? 0 : HDAVC_DB_LOGGED(kDubSource, rc);
 }
 
 UInt32 hdAvcIfo_DubDB::RemovePlayListFile(const char* name) {
     if (name == nullptr || mp_file == nullptr) return HDAVC_DB_LOGGED(kDubSource, kBadArgument);
     UInt32 rc = mp_file->ChdirWithChk(mp_file->GetPlayListPath());
     if (rc == 0) rc = mp_file->Remove(name);
-    return rc == kDubNotFound ? 0 : HDAVC_DB_LOGGED(kDubSource, rc);
+    return rc == kDubDbNotFound ? 0 : HDAVC_DB_LOGGED(kDubSource, rc);
 }
 
 // ---- the estimate ----

@@ -11,7 +11,7 @@ using namespace hdavc_db;
 
 namespace hdavc_mpls {
 constexpr const char* kMplsSource = "./DB/hdAvcIfo_Mpls";
-constexpr char kTypeIndicator[4] = {'M', 'P', 'L', 'S'};
+constexpr char kMplsTypeIndicator[4] = {'M', 'P', 'L', 'S'};
 constexpr UInt32 kStreamsFull = 0xa0510019;
 constexpr UInt32 kMarkOutsideItem = 0xa051001b;
 constexpr UInt32 kWriteProtectedRange = 0xa0620003;
@@ -47,7 +47,7 @@ hdAvcIfo_Mpls::hdAvcIfo_Mpls(hdAvcIfo_File* file, const char* name, hdAvcIfo_Ver
 
 void hdAvcIfo_Mpls::Initialize(const char* name) {
     if (m_constructError != 0) return;
-    std::memcpy(m_typeIndicator, kTypeIndicator, 4);
+    std::memcpy(m_typeIndicator, kMplsTypeIndicator, 4);
     std::memcpy(m_version, mp_ver->GetVersion(hdAvcIfo_Ver::kPlayList), 4);
     std::memset(m_headerReserved, 0, sizeof m_headerReserved);
     m_appInfoLength = 14;
@@ -138,12 +138,12 @@ UInt32 hdAvcIfo_Mpls::ReadWrite(UInt32 mode) {
         m_startAddress[0] = kPlayListStart;
         m_startAddress[1] = GetPlayListMarkStartAddress();
         m_startAddress[2] = mp_extData->GetFlags() != 0 ? GetExtensionDataStartAddress() : 0;
-        std::memcpy(m_typeIndicator, kTypeIndicator, 4);
+        std::memcpy(m_typeIndicator, kMplsTypeIndicator, 4);
     }
     f.StartCalcCrcValue(mode);
     UInt32 rc = f.Access(mode, m_typeIndicator, 4);
     if (rc != 0) return HDAVC_DB_LOGGED(kMplsSource, rc);
-    if (std::memcmp(m_typeIndicator, kTypeIndicator, 4) != 0) return kWrongType;
+    if (std::memcmp(m_typeIndicator, kMplsTypeIndicator, 4) != 0) return kWrongType;
     const char* own = mp_ver->GetVersion(hdAvcIfo_Ver::kPlayList);
     if (mode == kWrite) std::memcpy(m_version, own, 4);
     if ((rc = f.Access(mode, m_version, 4)) != 0) return HDAVC_DB_LOGGED(kMplsSource, rc);

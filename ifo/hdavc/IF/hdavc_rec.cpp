@@ -29,7 +29,7 @@ constexpr UInt32 kMaxNumber = 99999;
 constexpr UInt32 kBackupSectorInvalid = 0xa0100003;
 constexpr UInt32 kJournalOff = 0xa0100001;
 constexpr UInt32 kPackWrite = 0xa0100002;
-constexpr UInt32 kIllegalData = 0xa0510026;
+constexpr UInt32 kRecIllegalData = 0xa0510026;
 constexpr UInt32 kNotATitle = 0xa051001f;
 // Units waiting for the journal at most (the batch written once the library's recording
 // count threshold of them wait; the journal given up for the files themselves below the
@@ -893,7 +893,7 @@ UInt32 hdAvcIfo_Rec::CleanBreakSeamless(const hdAvcIfo_EpRecord* ep, UInt32 coun
             }
             if (m_playItem != 0) {
                 const UInt32 usable = mp_db->CheckClipUpdatable(m_playItem - 1);
-                if (usable == hdavc::kNotFound || usable == kIllegalData) {
+                if (usable == hdavc::kNotFound || usable == kRecIllegalData) {
                     backup.ClearSeamlessInfo();
                     backup.WriteSeamlessInfo();
                     seamless = false;

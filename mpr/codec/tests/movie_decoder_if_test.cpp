@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "mpr/codec/codec_device.h"
+#include "mpr/codec/codec_mon_lib.h"
 #include "mpr/codec/movie_decoder_if.h"
 #include "mpr/memlib/mem_info.h"
 #include "platform/hw/hw.h"

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "mpr/codec/codec_device.h"
+#include "mpr/codec/codec_mon_lib.h"
 #include "mpr/codec/movie_encoder_if.h"
 #include "mpr/filter/face_info_queue.h"
 #include "mpr/memlib/mem_info.h"

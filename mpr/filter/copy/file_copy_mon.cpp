@@ -20,6 +20,7 @@
 FILE_COPY_MON_DEFINE(FileReaderMon, "FILERD")
 FILE_COPY_MON_DEFINE(FileBufferMon, "FILEBF")
 FILE_COPY_MON_DEFINE(FileWriterMon, "FILEWT")
+#undef FILE_COPY_MON_DEFINE
 
 void FileCopyStatusLines::Rule(const MonCtrl& mon, UInt32 width) {
     for (UInt32 i = 0; i < width; ++i) mon.PutChar('-');

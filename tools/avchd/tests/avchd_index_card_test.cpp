@@ -19,6 +19,7 @@
 #include "ifo/hdavc/hdavc_lib.h"
 #include "ifo/hdavc/hdavc_sequence.h"
 #include "mpr/dfs/tests/dfs_fixture.h"
+#include "mpr/filter/read/cache/stream_cache.h"
 #include "tools/avchd/avchd_play_graph.h"
 #include "tools/avchd/avchd_recording.h"
 #include "tools/avchd/tests/ts_builder.h"

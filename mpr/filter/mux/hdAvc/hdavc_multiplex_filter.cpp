@@ -17,7 +17,6 @@ constexpr UInt64 kAll64 = ~UInt64{0};
 
 using VideoRecord = HdAvcMultiplexFilter::VideoInfoRecord;
 using AudioRecord = HdAvcMultiplexFilter::AudioInfoRecord;
-constexpr UInt8 kInfoEnd = HdAvcMultiplexFilter::kInfoEnd;
 
 UInt64 stamp33(UInt32 low, UInt32 high) { return (UInt64{high & 1} << 32) | low; }
 

@@ -33,7 +33,7 @@ struct ListGuard {
     MprUtil_Lock* mp_lock;
 };
 
-bool IsEmptyEdit(UInt32, Int32 mediaTime, UInt32 rate) { return mediaTime == -1 && rate == kUnitRate; }
+bool IsEmptyAudioEdit(UInt32, Int32 mediaTime, UInt32 rate) { return mediaTime == -1 && rate == kUnitRate; }
 }  // namespace
 
 Mp4AacAudioTrackForReader::Mp4AacAudioTrackForReader(qmf_Track* track, bool isJvmbCompatible, UInt32 movieTimeScale,
@@ -94,13 +94,13 @@ UInt32 Mp4AacAudioTrackForReader::Init() {
     const UInt32 T = m_trackInfo.m_duration;
     m_initialEmpty = 0;
     if (edits == 1) {
-        if (IsEmptyEdit(seg[0], media[0], rate[0])) {
+        if (IsEmptyAudioEdit(seg[0], media[0], rate[0])) {
             m_initialEmpty = seg[0];
         } else if (!(seg[0] == T && media[0] == 0 && rate[0] == kUnitRate)) {
             return Refuse(kNotSupported, __LINE__);
         }
     } else if (edits == 2) {
-        if (!IsEmptyEdit(seg[0], media[0], rate[0]) || seg[0] > T || seg[1] != T - seg[0] || media[1] != 0 ||
+        if (!IsEmptyAudioEdit(seg[0], media[0], rate[0]) || seg[0] > T || seg[1] != T - seg[0] || media[1] != 0 ||
             rate[1] != kUnitRate) {
             return Refuse(kNotSupported, __LINE__);
         }

@@ -1,5 +1,7 @@
 #include "mpr/filter/write/hdAvc/hdavc_writer_rules.h"
 
+#include <cstddef>
+
 namespace hdavcw {
 
 namespace {
