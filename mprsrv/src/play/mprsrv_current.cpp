@@ -2,6 +2,7 @@
 // content at an offset with wrap-around at both ends, the nearest content of a codec type,
 // and the recording-order list of AVCHD movies.
 #include <cstdlib>
+#include <initializer_list>
 
 #include "mprsrv/src/cmn/mprsrv_log.h"
 #include "mprsrv/src/cmn/mprsrv_mprctrl.h"
