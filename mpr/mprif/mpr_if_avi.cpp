@@ -438,8 +438,8 @@ UInt32 MprAvi_GetDcfNumberFromContentId(UInt32 mmgrId, UInt32 contentsCount, con
     UInt32 result = frame.Convert(mprif_obj().Avi(MprAviId::kGetDcfNumberFromContentId, mmgrId, [&](MMgrIf& m) {
         return m.GetDcfNumberFromContentId(contentsCount, pContentIdList, pDcfNumberInfoList);
     }), true);
-    if (result == 0 && contentsCount > 0) {
-        CWrapPutHexParam(mprif_dbg(), " pDcfNumberInfoList[0].dcfNumber = ", pDcfNumberInfoList[0].dcfNumber);
+    if (result == 0) {
+        mprif_put_dcf_list(mprif_dbg(), " pDcfNumberInfoList", pDcfNumberInfoList, contentsCount, all_listed());
     }
     return frame.Return(result);
 }
