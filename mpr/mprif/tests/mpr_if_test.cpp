@@ -280,6 +280,40 @@ TEST_F(MprIfTrace, DcfNumberListFollowsTheListRule) {
     Run("FLT CWRAP DBG OFF");
 }
 
+// A content's attributes are traced whole on the way in and on the way out.
+TEST_F(MprIfTrace, AttributeRecordsAreTracedFieldByField) {
+    Create();
+    UInt32 mmgrId = NewCardManager();
+    ScriptMMgrIf::Content content = {};
+    content.contentId = 42;
+    content.typeCombi = 1;
+    ScriptMMgrIf::Of(mmgrId)->AddContent(content);
+    Run("FLT CWRAP DBG ON");
+    const UInt32 id = 42;
+    DscContentAttrib attrib = {};
+    attrib.dcfNumberInfo = {3, 1000061};
+    attrib.contentCreationTime = {0x24, 2026, 12, 16, 3, 4, 5};
+    attrib.burstShotInfo = {9, 0x100};
+    const std::string lines = cwrap(" pDscContentAttribList[0].") + cwrap("  type             = 0x00000003") +
+                              cwrap("  dcfNumber        = 0x000F427D") +
+                              cwrap("  contentCreationTime = 0x00000024 2026/12/16  3: 4: 5") +
+                              cwrap("  burstShotGrpId   = 0x00000009") +
+                              cwrap("  isRepresentative = true (0x00000100)");
+    Console();
+    ASSERT_EQ(MprAvi_SetContentsAttributeList(mmgrId, 1, &id, &attrib), 0u);
+    std::string in = Console();
+    EXPECT_NE(in.find(lines), std::string::npos) << in;
+
+    DscContentAttrib back = {};
+    ASSERT_EQ(MprAvi_GetContentsAttributeList(mmgrId, 1, &id, &back), 0u);
+    EXPECT_EQ(back.burstShotInfo.isRepresentative, 1u);
+    std::string out = Console();
+    std::string outLines = lines;
+    outLines.replace(outLines.find("0x00000100"), 10, "0x00000001");
+    EXPECT_NE(out.find(cwrap("OutParam") + outLines), std::string::npos) << out;
+    Run("FLT CWRAP DBG OFF");
+}
+
 TEST_F(MprIfDispatch, SelfCheckCodesReachTheApplicationConverted) {
     Create(false);
     MprCore::IssueSelfCheckCode(0);
