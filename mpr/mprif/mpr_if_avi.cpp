@@ -17,6 +17,16 @@ void avi_put_time_info(const Avi_ContentTimeInfo& info) {
     mprif_put_time(mprif_dbg(), "  contentModificationTime = ", info.contentModificationTime);
 }
 
+// One content's attributes, field by field (the single element the attribute lists carry).
+void avi_put_attrib(const DscContentAttrib& attrib) {
+    CWrapPutText(mprif_dbg(), " pDscContentAttribList[0].", true);
+    CWrapPutHexParam(mprif_dbg(), "  type             = ", attrib.dcfNumberInfo.type);
+    CWrapPutHexParam(mprif_dbg(), "  dcfNumber        = ", attrib.dcfNumberInfo.dcfNumber);
+    mprif_put_time(mprif_dbg(), "  contentCreationTime = ", attrib.contentCreationTime);
+    CWrapPutHexParam(mprif_dbg(), "  burstShotGrpId   = ", attrib.burstShotInfo.burstShotGrpId);
+    CWrapPutBoolParam(mprif_dbg(), "  isRepresentative = ", attrib.burstShotInfo.isRepresentative);
+}
+
 UInt32 avi_register_dcf(UInt32 apiNo, UInt32 id, UInt32 mmgrId, const DCFContentRegistryInfo* info, const char* path,
                         const Avi_ContentTimeInfo* time, UInt32* contentId, bool import) {
     MprIfFrame frame(MprIfFrame::kAvi, apiNo, id);
@@ -137,10 +147,7 @@ UInt32 MprAvi_SetContentsAttributeList(UInt32 mmgrId, UInt32 contentsCount, cons
     CWrapPutMmgrId(mprif_dbg(), mmgrId);
     CWrapPutDecParam(mprif_dbg(), " contentsCount = ", contentsCount);
     mprif_put_id_list(mprif_dbg(), " pContentIdList", pContentIdList, contentsCount, all_listed());
-    CWrapPutText(mprif_dbg(), " pDscContentAttribList[0].", true);
-    CWrapPutHexParam(mprif_dbg(), "  dcfNumber      = ", pDscContentAttribList->dcfNumberInfo.dcfNumber);
-    mprif_put_time(mprif_dbg(), "  contentCreationTime = ", pDscContentAttribList->contentCreationTime);
-    CWrapPutHexParam(mprif_dbg(), "  burstShotGrpId = ", pDscContentAttribList->burstShotInfo.burstShotGrpId);
+    avi_put_attrib(*pDscContentAttribList);
     MPR::DscContentAttrib core;
     mprif_attrib_to_core(*pDscContentAttribList, &core);
     return frame.Finish(mprif_obj().Avi(MprAviId::kSetContentsAttributeList, mmgrId, [&](MMgrIf& m) {
@@ -355,11 +362,7 @@ UInt32 MprAvi_GetContentsAttributeList(UInt32 mmgrId, UInt32 maxCount, const UIn
     mprif_attrib_from_core(core, pDscContentAttribList);
     UInt32 result = frame.Convert(coreResult, true);
     if (result == 0) {
-        CWrapPutText(mprif_dbg(), " pDscContentAttribList[0].", true);
-        CWrapPutHexParam(mprif_dbg(), "  dcfNumber        = ", pDscContentAttribList->dcfNumberInfo.dcfNumber);
-        mprif_put_time(mprif_dbg(), "  contentCreationTime = ", pDscContentAttribList->contentCreationTime);
-        CWrapPutHexParam(mprif_dbg(), "  burstShotGrpId   = ", pDscContentAttribList->burstShotInfo.burstShotGrpId);
-        CWrapPutBoolParam(mprif_dbg(), "  isRepresentative = ", pDscContentAttribList->burstShotInfo.isRepresentative);
+        avi_put_attrib(*pDscContentAttribList);
     }
     return frame.Return(result);
 }
@@ -438,8 +441,8 @@ UInt32 MprAvi_GetDcfNumberFromContentId(UInt32 mmgrId, UInt32 contentsCount, con
     UInt32 result = frame.Convert(mprif_obj().Avi(MprAviId::kGetDcfNumberFromContentId, mmgrId, [&](MMgrIf& m) {
         return m.GetDcfNumberFromContentId(contentsCount, pContentIdList, pDcfNumberInfoList);
     }), true);
-    if (result == 0 && contentsCount > 0) {
-        CWrapPutHexParam(mprif_dbg(), " pDcfNumberInfoList[0].dcfNumber = ", pDcfNumberInfoList[0].dcfNumber);
+    if (result == 0) {
+        mprif_put_dcf_list(mprif_dbg(), " pDcfNumberInfoList", pDcfNumberInfoList, contentsCount, all_listed());
     }
     return frame.Return(result);
 }

@@ -293,3 +293,14 @@ void mprif_put_entry_list(const MonCtrl* ch, const char* label, const MPR::Entry
         CWrapPutHexParam(ch, "  contentId = ", ids[i].contentId);
     });
 }
+
+void mprif_put_dcf_list(const MonCtrl* ch, const char* label, const MPR::DcfNumberInfo* list, UInt32 count,
+                        bool all) {
+    if (ch == nullptr || !ch->GetEnable() || list == nullptr) return;
+    mprif_for_listed(count, all, [&](UInt32 i) {
+        mprif_put_list_label(ch, label, i, "].");
+        ch->PutCrLf();
+        CWrapPutHexParam(ch, "  type      = ", list[i].type);
+        CWrapPutHexParam(ch, "  dcfNumber = ", list[i].dcfNumber);
+    });
+}

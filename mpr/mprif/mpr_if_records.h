@@ -22,3 +22,6 @@ void mprif_put_mp4(const MonCtrl* ch, const char* heading, const Mp4ContentInfo&
 // An id list by the list rule: every element with the switch on, else [0] and the last.
 void mprif_put_id_list(const MonCtrl* ch, const char* label, const UInt32* ids, UInt32 count, bool all);
 void mprif_put_entry_list(const MonCtrl* ch, const char* label, const MPR::EntryId* ids, UInt32 count, bool all);
+// A DCF number list by the same rule, one group of field lines per element.
+void mprif_put_dcf_list(const MonCtrl* ch, const char* label, const MPR::DcfNumberInfo* list, UInt32 count,
+                        bool all);

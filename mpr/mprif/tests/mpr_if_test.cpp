@@ -3,6 +3,8 @@
 // scriptable feature core and media managers.
 #include "mprif_fixture.h"
 
+#include <cstdio>
+
 #include "mpr/codec/clock_lib.h"
 #include "mpr/if/dsc/fea_if.h"
 #include "mpr/mprif/cwrap_trace.h"
@@ -238,6 +240,78 @@ TEST_F(MprIfTrace, EachListSwitchSetsOnlyItsOwnFlag) {
         EXPECT_EQ(g_mprIfState.dispListMov, r.mov) << r.line;
         EXPECT_EQ(g_mprIfState.dispListAvi, r.avi) << r.line;
     }
+}
+
+// The DCF numbers a lookup returns are traced like every other list: the first and the
+// last group of the input count, or every group with the AV index's switch on.
+TEST_F(MprIfTrace, DcfNumberListFollowsTheListRule) {
+    Create();
+    UInt32 mmgrId = NewCardManager();
+    ScriptMMgrIf* mmgr = ScriptMMgrIf::Of(mmgrId);
+    for (UInt32 id = 1; id <= 3; ++id) {
+        ScriptMMgrIf::Content content = {};
+        content.contentId = id;
+        content.typeCombi = 1;
+        content.attrib.dcfNumberInfo = {1, 1000000 + id};
+        mmgr->AddContent(content);
+    }
+    Run("FLT CWRAP DBG ON");
+    g_mprIfState.dispListAvi = 0;
+    const UInt32 ids[3] = {1, 2, 3};
+    DcfNumberInfo numbers[3] = {};
+    Console();
+    ASSERT_EQ(MprAvi_GetDcfNumberFromContentId(mmgrId, 3, ids, numbers), 0u);
+    EXPECT_EQ(numbers[2].dcfNumber, 1000003u);
+    std::string brief = Console();
+    auto group = [](int i, UInt32 number) {
+        char value[16];
+        std::snprintf(value, sizeof value, "%08X", number);
+        return cwrap(" pDcfNumberInfoList[" + std::to_string(i) + "].") + cwrap("  type      = 0x00000001") +
+               cwrap(std::string("  dcfNumber = 0x") + value);
+    };
+    EXPECT_NE(brief.find(cwrap("OutParam") + group(0, 1000001) + group(2, 1000003)), std::string::npos) << brief;
+    EXPECT_EQ(brief.find("pDcfNumberInfoList[1]"), std::string::npos) << brief;
+
+    g_mprIfState.dispListAvi = 1;
+    ASSERT_EQ(MprAvi_GetDcfNumberFromContentId(mmgrId, 3, ids, numbers), 0u);
+    std::string full = Console();
+    EXPECT_NE(full.find(group(0, 1000001) + group(1, 1000002) + group(2, 1000003)), std::string::npos) << full;
+    g_mprIfState.dispListAvi = 0;
+    Run("FLT CWRAP DBG OFF");
+}
+
+// A content's attributes are traced whole on the way in and on the way out.
+TEST_F(MprIfTrace, AttributeRecordsAreTracedFieldByField) {
+    Create();
+    UInt32 mmgrId = NewCardManager();
+    ScriptMMgrIf::Content content = {};
+    content.contentId = 42;
+    content.typeCombi = 1;
+    ScriptMMgrIf::Of(mmgrId)->AddContent(content);
+    Run("FLT CWRAP DBG ON");
+    const UInt32 id = 42;
+    DscContentAttrib attrib = {};
+    attrib.dcfNumberInfo = {3, 1000061};
+    attrib.contentCreationTime = {0x24, 2026, 12, 16, 3, 4, 5};
+    attrib.burstShotInfo = {9, 0x100};
+    const std::string lines = cwrap(" pDscContentAttribList[0].") + cwrap("  type             = 0x00000003") +
+                              cwrap("  dcfNumber        = 0x000F427D") +
+                              cwrap("  contentCreationTime = 0x00000024 2026/12/16  3: 4: 5") +
+                              cwrap("  burstShotGrpId   = 0x00000009") +
+                              cwrap("  isRepresentative = true (0x00000100)");
+    Console();
+    ASSERT_EQ(MprAvi_SetContentsAttributeList(mmgrId, 1, &id, &attrib), 0u);
+    std::string in = Console();
+    EXPECT_NE(in.find(lines), std::string::npos) << in;
+
+    DscContentAttrib back = {};
+    ASSERT_EQ(MprAvi_GetContentsAttributeList(mmgrId, 1, &id, &back), 0u);
+    EXPECT_EQ(back.burstShotInfo.isRepresentative, 1u);
+    std::string out = Console();
+    std::string outLines = lines;
+    outLines.replace(outLines.find("0x00000100"), 10, "0x00000001");
+    EXPECT_NE(out.find(cwrap("OutParam") + outLines), std::string::npos) << out;
+    Run("FLT CWRAP DBG OFF");
 }
 
 TEST_F(MprIfDispatch, SelfCheckCodesReachTheApplicationConverted) {
