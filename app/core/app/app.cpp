@@ -188,6 +188,10 @@ void app_KillTimer() {
     if (held != 0) SYS_TIMER_Stop(held);
 }
 
+// The wake-up has dropped every timer: the tick timer's number is no longer ours and may belong
+// to another owner already, so it is neither stopped later nor taken for a running tick timer.
+void app_ForgetTimer() { s_tick_timer.store(0); }
+
 uint8_t app_GetTimerRemain(uint8_t* number, uint32_t* remaining) {
     uint8_t held = s_tick_timer.load();
     if (number != nullptr) *number = held;

@@ -86,6 +86,8 @@ void qvt_Update();
 void app_SetTimer(QvEngineContext* engine);
 int32_t app_TimerUp_CB(uint8_t number);
 void app_KillTimer();
+// At the resume, after the wake-up dropped every timer: forgets the tick timer without stopping it.
+void app_ForgetTimer();
 // 255 when no tick timer is held, else the timer manager's result.
 uint8_t app_GetTimerRemain(uint8_t* number, uint32_t* remaining);
 void app_ResetView();

@@ -98,6 +98,9 @@ void second_step(uint8_t d) {
         mute_post(4171);
         return;
     }
+    // As for the screen's request: the last completed state no longer holds once a change is
+    // on its way, so a change back before its answer is asked for too.
+    s_mute.completed_second = 0;
     s_mute.pending_second = d;
     ModeMuteReq req{d == kMute ? 39u : 32u, mute_cb};
     if (MODE_CTRL_ReqDispMute(&req) != 0) APP_LogErr(kMuteLog, kLocMute, 10, req.control_id);

@@ -372,6 +372,7 @@ void boot_from_event_server(uint16_t event_id, const uint8_t* payload) {
             evth_PostQvtEvent(APP_GetCurrentContext(), 4023);
             return;
         case 0x7051:
+            app_ForgetTimer();
             s_boot_start.store(0);
             s_boot_host_update.store(0);
             APP_ReadStartFactor();

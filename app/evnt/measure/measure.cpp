@@ -148,7 +148,11 @@ int32_t cam_cmd(uint32_t command, uint8_t b0, uint8_t b1 = 0) {
     return s_peers.send_cam_cmd != nullptr ? s_peers.send_cam_cmd(command, data) : 1;
 }
 
-int32_t timer_expired(uint8_t) {
+// The timer runs out once and the timer manager releases it: its number is no longer ours, so
+// the next start must not stop it (it may belong to another owner by then).
+int32_t timer_expired(uint8_t number) {
+    uint8_t held = number;
+    s_timer.compare_exchange_strong(held, 0);
     if (CMN_GetOperatingMode() == kOperatingCipa) {
         post_command(kCmdCipaStep, nullptr);
         return 0;

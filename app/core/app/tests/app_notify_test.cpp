@@ -129,4 +129,49 @@ TEST_F(Notifications, CaptureControlsKeyJudgeAsksTheRecordingScreensRows) {
     EXPECT_EQ(APP_JudgeRecKeySend(event(EVNT_CODE_CAPT_KEY, {33, 1}).data()), 1);
 }
 
+int32_t other_owner(uint8_t) { return 0; }
+
+// The camera turned off while the application kept its tick timer (busy after the power-off's
+// reset), and the wake-up dropped every timer. The number may then go to another owner: the
+// resume forgets it, so the tick timer runs again and that owner's timer is never stopped.
+TEST_F(Notifications, TheTickTimerDroppedAtTheWakeUpIsNeitherHeldNorStoppedUnderAnotherOwner) {
+    boot();
+    evth_BootReset();  // the power-off screen's reset
+    APP_SetBusyOn();
+    pump();
+    uint8_t dropped = 0;
+    uint32_t ms = 0;
+    ASSERT_EQ(app_GetTimerRemain(&dropped, &ms), SYS_TIMER_OK);
+    SYS_TIMER_Init();  // the wake-up
+
+    // Timers of other owners until one of them holds the dropped number.
+    std::vector<uint8_t> mine;
+    const SysTimerSetting once{SYS_TIMER_MODE_ONCE, 600000};
+    for (int i = 0; i < SYS_TIMER_NUM && SYS_TIMER_GetRemain(dropped, &ms) != SYS_TIMER_OK; ++i) {
+        uint8_t number = 0;
+        ASSERT_EQ(SYS_TIMER_Start(&once, other_owner, &number), SYS_TIMER_OK);
+        mine.push_back(number);
+    }
+    ASSERT_EQ(SYS_TIMER_GetRemain(dropped, &ms), SYS_TIMER_OK);
+    for (uint8_t number : mine) {
+        if (number != dropped) SYS_TIMER_Stop(number);
+    }
+
+    notify(EVNT_CODE_APP_RESUME);
+    pump();
+    boot();  // the resume's boot
+    APP_SetBusyOn();
+    pump();
+    uint8_t tick = 0;
+    EXPECT_EQ(app_GetTimerRemain(&tick, &ms), SYS_TIMER_OK);
+    EXPECT_NE(tick, dropped) << "a tick timer of its own";
+    EXPECT_EQ(APP_GetBusyFlag(), 0) << "started";
+    settle(100);
+    pump();
+    EXPECT_EQ(app_GetTimerRemain(&tick, &ms), 255) << "it ticked, and the tick let its timer go";
+    app_KillTimer();
+    EXPECT_EQ(SYS_TIMER_GetRemain(dropped, &ms), SYS_TIMER_OK) << "the other owner's timer runs on";
+    SYS_TIMER_Stop(dropped);
+}
+
 }  // namespace

@@ -217,6 +217,30 @@ TEST_F(Screens, AScreenCodeThatHidesAsksForAMuteAndASecondOneOnlyCompletes) {
     EXPECT_TRUE(saw(4171));
 }
 
+// The display word's mute and unmute: a change back while the first is still unanswered is
+// asked for as well, so the display ends in the state last wanted.
+TEST_F(Screens, TheDisplayWordTurnedBackBeforeItsAnswerIsAskedForAgain) {
+    const uint8_t unmuted[2] = {0x00, 0};
+    const uint8_t muted[2] = {0x70, 0};
+    APP_SetScreenStateBit(1, 0);
+    ASSERT_EQ(mode_requests(0x86000004).back().data[0], 32);
+    APP_MuteCompletion(unmuted);
+    APP_SetScreenStateBit(1, 1);
+    ASSERT_EQ(mode_requests(0x86000004).back().data[0], 39);
+    size_t sent = mode_requests(0x86000004).size();
+    APP_SetScreenStateBit(1, 0);  // back before the mute's answer
+    std::vector<Record> mutes = mode_requests(0x86000004);
+    ASSERT_EQ(mutes.size(), sent + 1) << "the unmute is asked for";
+    EXPECT_EQ(mutes.back().data[0], 32);
+    APP_MuteCompletion(muted);  // the mute's answer
+    APP_MuteCompletion(unmuted);
+    APP_DbgEventHistoryClear();
+    APP_SetScreenStateBit(1, 0);  // unmuted now: only completes
+    EXPECT_EQ(mode_requests(0x86000004).size(), sent + 1);
+    app_Step(nullptr, -1);
+    EXPECT_TRUE(saw(4171));
+}
+
 TEST_F(Screens, AMountErrorStaysHiddenWhileTheUsbPictureIsShown) {
     // The dialog layer as the case found it (a case before in the process may have left one).
     const uint16_t current = dlg_GetCurrentRequest()->dlg_id;

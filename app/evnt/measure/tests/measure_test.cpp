@@ -1,5 +1,6 @@
 // The measure task: usage counters, the activity monitor, the notification entry and the CIPA
 // and UL sequences, driven through the event manager's mailbox.
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -258,6 +259,68 @@ TEST_F(Measure, TheUlDialChoosesTheTest) {
     std::vector<Posted> e = posted_events();
     ASSERT_FALSE(e.empty());
     EXPECT_EQ(e[0].code, 0x801E) << "mode 2 presses half";
+}
+
+}  // namespace
+
+namespace {
+
+int32_t other_owner(uint8_t) { return 0; }
+
+std::vector<uint8_t> timers_in_use() {
+    std::vector<uint8_t> out;
+    uint32_t ms = 0;
+    for (uint8_t n = 1; n <= SYS_TIMER_NUM; ++n) {
+        if (SYS_TIMER_GetRemain(n, &ms) == SYS_TIMER_OK) out.push_back(n);
+    }
+    return out;
+}
+
+// The cycle's timer runs out once and is released; its number may then go to another owner,
+// and the capture end that starts the next wait must not stop that owner's timer.
+TEST_F(Measure, TheCycleTimerThatRanOutIsNotStoppedAgainUnderAnotherOwner) {
+    ASSERT_EQ(Bkup_write(kOperatingModeItem, 1), 0);
+    ASSERT_EQ(Bkup_write(kPhaseItem, 1), 0);
+    ASSERT_EQ(Bkup_write(kCounterItem, 0), 0);
+    systest::run_task(tsk_measure);
+    settle();
+    ASSERT_EQ(MEASURE_ReqCipaStep(), 0);  // a new cycle: the 30-second wait
+    settle();
+    posted_events();
+    const std::vector<uint8_t> before = timers_in_use();
+    settle(31);
+    const std::vector<uint8_t> after = timers_in_use();
+    uint8_t released = 0;
+    for (uint8_t n : before) {
+        if (std::find(after.begin(), after.end(), n) == after.end()) released = n;
+    }
+    ASSERT_NE(released, 0) << "the wait ran out and was released";
+    ASSERT_FALSE(posted_events().empty()) << "the half press of the next step";
+
+    // Timers of another owner until one of them holds the released number.
+    std::vector<uint8_t> mine;
+    uint32_t ms = 0;
+    const SysTimerSetting once{SYS_TIMER_MODE_ONCE, 600000};
+    for (int i = 0; i < SYS_TIMER_NUM && SYS_TIMER_GetRemain(released, &ms) != SYS_TIMER_OK; ++i) {
+        uint8_t number = 0;
+        ASSERT_EQ(SYS_TIMER_Start(&once, other_owner, &number), SYS_TIMER_OK);
+        mine.push_back(number);
+    }
+    ASSERT_EQ(SYS_TIMER_GetRemain(released, &ms), SYS_TIMER_OK);
+    for (uint8_t number : mine) {
+        if (number != released) SYS_TIMER_Stop(number);
+    }
+
+    g_statuses = {1, 2};
+    notify(0x8008);  // the first focus of the cycle: pressed again
+    settle();
+    notify(0x8008);  // focused: the shot
+    settle();
+    notify(0x8001);  // the capture has ended: the next wait starts
+    settle();
+    EXPECT_EQ(Bkup_read(kCounterItem), 1);
+    EXPECT_EQ(SYS_TIMER_GetRemain(released, &ms), SYS_TIMER_OK) << "the other owner's timer runs on";
+    SYS_TIMER_Stop(released);
 }
 
 }  // namespace
