@@ -183,6 +183,13 @@ const ExtifRoute* find_application_route(uint32_t message_id, uint16_t code) {
     return nullptr;
 }
 
+const ExtifRoute* find_application_command(uint32_t cmd_id, uint32_t kind) {
+    for (const ExtifRoute& r : EXTIF_SLAVE_ROUTES) {
+        if (r.cmd_id == cmd_id && r.kind == kind) return &r;
+    }
+    return nullptr;
+}
+
 const ExtifRoute* find_companion_route(uint32_t cmd_id) {
     for (const ExtifRoute& r : EXTIF_MASTER_ROUTES) {
         if (r.cmd_id == cmd_id) return &r;

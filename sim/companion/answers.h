@@ -14,6 +14,8 @@ namespace sim::answers {
 
 // The first application route of (message id, code), or null.
 const ExtifRoute* find_application_route(uint32_t message_id, uint16_t code);
+// The application route of a command id and kind, or null.
+const ExtifRoute* find_application_command(uint32_t cmd_id, uint32_t kind);
 // The first companion route of a command id, or null.
 const ExtifRoute* find_companion_route(uint32_t cmd_id);
 

@@ -189,6 +189,11 @@ void Companion::on_message(const pl320::Message& message) {
     r.code = static_cast<uint16_t>(message.data[2] | (message.data[3] << 8));
     std::memcpy(r.payload, message.data + 4, sizeof r.payload);
     const ExtifRoute* route = answers::find_application_route(r.message_id, r.code);
+    // A display cancel travels on the display request's message id and code; its byte 3,
+    // which a display request never sets, tells it apart. It is no request: nothing answers it.
+    if (route != nullptr && route->cmd_id == EXTIF_CMD_ID_DISP_YUV && r.payload[3] == 1) {
+        route = answers::find_application_command(EXTIF_CMD_ID_DISP_YUV_CANCEL, EXTIF_KIND_INF);
+    }
     r.cmd_id = route != nullptr ? route->cmd_id : EXTIF_CMD_ID_NONE;
     r.kind = route != nullptr ? route->kind : EXTIF_KIND_NONE;
     if (r.message_id == IPCM_MID_CAM && r.code == 0) {

@@ -69,6 +69,9 @@ INSTANTIATE_TEST_SUITE_P(
         AnswerCase{"BootKeyStatus", 0x1440, 0x0004, {}, {{0x8002, {}}}},
         AnswerCase{"SettingInfoOutsideTheAreasGivesAnError", 0x4012, 0x0000, le32(0x80000010u), {{0x8000, {{0, 1}}}}},
         AnswerCase{"BacklightHasNoCompletion", 0x0140, 0x0006, {1, 3, 0}, {}},
+        // The cancel shares the display request's message id and code; its byte 3 marks it.
+        AnswerCase{"DisplayCancelIsNotAnsweredAsADisplayRequest", 0x0180, 0x0000, {0, 0, 0, 1}, {}},
+        AnswerCase{"DisplayRequestIsCompleted", 0x0180, 0x0000, {0, 0, 0, 0, 1}, {{0x8000, {}}}},
         AnswerCase{"PixelMappingIsCompleted", 0x4000, 0x0007, {}, {{0x8004, {}}}}),
     [](const ::testing::TestParamInfo<AnswerCase>& info) { return std::string(info.param.name); });
 
