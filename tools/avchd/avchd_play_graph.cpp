@@ -794,18 +794,30 @@ UInt32 IndexGraph::Show(const HdAvcIndexEntryId& entry, UInt64 startTimeOffset, 
     UInt32 rc = face ? mp_reader->SetReadAttribute(entry, faceNo) : mp_reader->SetReadAttribute(entry, startTimeOffset);
     if (rc == 0) rc = Command(BaseMovieReaderFilter::CMD_READY, timeoutMs);
     if (rc == 0) rc = Command(BaseMovieReaderFilter::CMD_RUN, timeoutMs);
-    // One demultiplexer run a described entry point, to the reader's end.
+    // One demultiplexer run a described entry point, to the reader's end. The reader reports
+    // its end (or error) only after it has handed the last entry point on, so the
+    // demultiplexer may have finished that one first: whether another follows is known once
+    // the reader has said its end, failed, or read one more.
     UInt32 result = rc;
     for (UInt32 done = 0; result == 0;) {
         result = DemultiplexOne(timeoutMs);
         ++done;
         bool end = false;
-        {
-            std::lock_guard<sys::Mutex> guard(m_mutex);
-            for (size_t i = seen; i < m_readerEvents.size(); ++i) {
-                if (m_readerEvents[i] == BaseMovieReaderFilter::EVT_ERROR && result == 0) result = m_readerCodes[i];
-                if (m_readerEvents[i] == BaseMovieReaderFilter::EVT_READ_END) end = true;
+        for (int waited = 0;; ++waited) {
+            {
+                std::lock_guard<sys::Mutex> guard(m_mutex);
+                for (size_t i = seen; i < m_readerEvents.size(); ++i) {
+                    if (m_readerEvents[i] == BaseMovieReaderFilter::EVT_ERROR && result == 0)
+                        result = m_readerCodes[i];
+                    if (m_readerEvents[i] == BaseMovieReaderFilter::EVT_READ_END) end = true;
+                }
             }
+            if (result != 0 || end || mp_reader->TotalReadCount() - readsBefore > done) break;
+            if (waited >= timeoutMs) {
+                result = BaseFilter::E_CMD_TIMEOUT;
+                break;
+            }
+            MprUtil_SleepMs(1);
         }
         if (end && done >= mp_reader->TotalReadCount() - readsBefore) break;
     }

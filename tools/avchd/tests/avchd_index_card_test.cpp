@@ -4,6 +4,7 @@
 // point's picture.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -20,6 +21,7 @@
 #include "ifo/hdavc/hdavc_sequence.h"
 #include "mpr/dfs/tests/dfs_fixture.h"
 #include "mpr/filter/read/cache/stream_cache.h"
+#include "mpr/utils/mpr_util_lock.h"
 #include "tools/avchd/avchd_play_graph.h"
 #include "tools/avchd/avchd_recording.h"
 #include "tools/avchd/tests/ts_builder.h"
@@ -61,12 +63,49 @@ std::vector<avchd::EntryPoint> PointsOf() {
 struct Pictures : avchdplay::Listener {
     void OnVideoBytes(const UInt8* b, UInt32 n) override { video.insert(video.end(), b, b + n); }
     void OnAudioBytes(const UInt8*, UInt32 n) override { audioBytes += n; }
-    void OnVideo(const DecodeVideoInfo& info) override { records.push_back(info); }
+    void OnVideo(const DecodeVideoInfo& info) override {
+        records.push_back(info);
+        if (info.infoType == 3) ended = true;
+    }
     void OnAudio(const DecodeAudioInfo&) override {}
     void OnPi(const PiDemuxData&) override {}
     Bytes video;
     UInt32 audioBytes = 0;
     std::vector<DecodeVideoInfo> records;
+    std::atomic<bool> ended{false};  // an end record came
+};
+
+// The picture-information side of the reader as a busy machine may run it: the reader's
+// thread, handing on an entry point's record (after its demultiplex record, before it reports
+// anything), is held there until the decoder has had the end record and the demultiplexer has
+// stopped, and 20 ms more. The reader's read end then comes after the demultiplexer's end.
+class LateHandOver {
+public:
+    LateHandOver(const Pictures* pictures, const BaseDemultiplexFilter* dmx) : mp_pictures(pictures), mp_dmx(dmx) {}
+    PiReadDataInputPlug plug{&Slot, &Taken, this};
+    bool Held() const { return mb_held.load(); }
+
+private:
+    static UInt32 Slot(BaseList* list, void* owner) {
+        auto* self = static_cast<LateHandOver*>(owner);
+        list->Clear();
+        return list->Add(&self->m_slot, sizeof self->m_slot);
+    }
+    static UInt32 Taken(unsigned long n, void* owner) {
+        auto* self = static_cast<LateHandOver*>(owner);
+        if (n != 1 || self->mb_held) return 0;
+        self->mb_held = true;
+        for (int waited = 0; waited < 10000; ++waited) {
+            if (self->mp_pictures->ended && self->mp_dmx->GetState() == BaseDemultiplexFilter::ST_STOP) break;
+            MprUtil_SleepMs(1);
+        }
+        MprUtil_SleepMs(20);
+        return 0;
+    }
+    const Pictures* mp_pictures;
+    const BaseDemultiplexFilter* mp_dmx;
+    PiReadData m_slot{};
+    std::atomic<bool> mb_held{false};
 };
 
 class AvchdIndexCard : public dfstest::CardTest {
@@ -144,6 +183,7 @@ protected:
     Pictures pictures;
     avchdplay::DecoderSink* sink = nullptr;
     avchdplay::IndexGraph* graph = nullptr;
+    std::unique_ptr<LateHandOver> late;  // goes after the graph
 
 private:
     backuptest::ManagerOnFlash m_backup;
@@ -184,6 +224,20 @@ TEST_F(AvchdIndexCard, AContentTheCardDoesNotHoldIsRefusedAndTheNextIsShown) {
     ASSERT_EQ(graph->Command(BaseMovieReaderFilter::CMD_STOP, 5000), 0u);
     ASSERT_EQ(graph->Show({0, 1, 2}, 0, false, 0, 10000), 0u);
     EXPECT_EQ(pictures.video, PictureOf(1, 0));
+}
+
+// The reader reports its read end after it has handed the last entry point on, and the
+// demultiplexer may finish that entry point first: the show still ends with it, without
+// waiting for an entry point that does not come.
+TEST_F(AvchdIndexCard, AReadEndThatComesAfterTheLastEntryPointIsDemultiplexedEndsTheShow) {
+    ASSERT_NO_FATAL_FAILURE(Build());
+    late = std::make_unique<LateHandOver>(&pictures, graph->mp_dmx);
+    ASSERT_EQ(graph->mp_reader->DisconnectPiReadDataOutputPlug(), 0u);
+    ASSERT_EQ(graph->mp_reader->ConnectPiReadDataOutputPlug(&late->plug), 0u);
+    ASSERT_EQ(graph->Show({0, 1, 2}, 0, false, 0, 10000), 0u);
+    EXPECT_TRUE(late->Held());
+    EXPECT_EQ(pictures.video, PictureOf(1, 0));
+    ASSERT_EQ(pictures.records.size(), 2u) << "one picture and the end";
 }
 
 // A face attribute shows the entry point at or before the face, and the reader keeps the face
