@@ -182,4 +182,25 @@ TEST_F(Server, TheCompanionsErrorByteStillAcknowledgesThePage) {
     EXPECT_EQ(pages().size(), 2u);
 }
 
+TEST_F(Server, ReceiversHearTheValueBeforeTheSet) {
+    struct Case {
+        int32_t id;
+        uint16_t module;
+        uint8_t before;
+        uint8_t after;
+    };
+    // SUMMERTIME keeps both of its slots in one item.
+    const Case cases[] = {{STG_PARAM_ID_SUMMERTIME, 0xE01, 0x01, 0x10}, {STG_PARAM_ID_TIMEZONE, 0xE01, 0x01, 0x05}};
+    for (const Case& c : cases) {
+        ASSERT_EQ(STG_SetNotifyCallback(c.id, c.module, hear), STG_OK);
+        ASSERT_EQ(value(c.id), c.before) << STG_GetParamName(c.id);
+        g_heard = stgtest::Heard{};
+        ASSERT_EQ(STG_SetValue(STG_MODE_USER, c.id, c.after), STG_OK);
+        ASSERT_EQ(g_heard.calls, 1) << STG_GetParamName(c.id);
+        EXPECT_EQ(g_heard.last.new_value, c.after) << STG_GetParamName(c.id);
+        EXPECT_EQ(g_heard.last.old_value, c.before) << STG_GetParamName(c.id);
+        EXPECT_EQ(value(c.id, 1), c.after) << STG_GetParamName(c.id);
+    }
+}
+
 }  // namespace
