@@ -203,4 +203,28 @@ TEST_F(Server, ReceiversHearTheValueBeforeTheSet) {
     }
 }
 
+TEST_F(Server, AReceiversAcknowledgementLeavesTheChangesPageToBeSent) {
+    sync_and_acknowledge();
+    g_heard_result = STG_OK_SYNC;
+    ASSERT_EQ(STG_SetNotifyCallback(STG_PARAM_ID_COLOR_SPACE, 0x801, hear), STG_OK);
+    ASSERT_EQ(STG_SetValue(STG_MODE_USER, STG_PARAM_ID_AUTO_REVIEW, 5), STG_OK);
+    settle();
+    ASSERT_EQ(pages().size(), 2u);
+    // A mirrored setting with a receiver, changed while the page is outstanding: its page waits,
+    // the receiver acknowledges first.
+    ASSERT_EQ(STG_SetValue(STG_MODE_USER, STG_PARAM_ID_COLOR_SPACE, 2), STG_OK);
+    ASSERT_EQ(g_heard.calls, 1);
+    ASSERT_EQ(STG_NotifyAck(g_heard.last.token, 0x801), STG_OK);
+    settle();
+    EXPECT_TRUE(release_locked()) << "the change has not reached the companion yet";
+    acknowledge_page();
+    std::vector<Page> sent = pages();
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_EQ(sent[2].value(av_index(STG_PARAM_ID_COLOR_SPACE)), 2);
+    EXPECT_EQ(sent[2].state(av_index(STG_PARAM_ID_COLOR_SPACE)), 1);
+    acknowledge_page();
+    EXPECT_FALSE(release_locked());
+    g_heard_result = 0;
+}
+
 }  // namespace
