@@ -195,8 +195,10 @@ int32_t acknowledge(uint32_t token, uint16_t module_id) {
         for (const StgRecord& r : s_records) {
             if (r.state == kDelivered && r.view.token == token) return STG_OK;
         }
+        // What is done with the token is freed; a record of it still queued (a page that waits
+        // for the outstanding one) stays for the next delivery.
         for (StgRecord& r : s_records) {
-            if (r.view.token == token) r.state = kFree;
+            if (r.view.token == token && r.state != kQueued) r.state = kFree;
         }
     }
     idle_check();

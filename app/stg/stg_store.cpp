@@ -194,11 +194,15 @@ int32_t stg_Write(int32_t mode, int32_t id, uint8_t value, int32_t flag) {
     } else {
         old_value = stg_ItemRead(row, 0);
         bool equal = old_value == value;
-        if (mode == STG_MODE_USER && row->item[1] != 0) equal = equal && stg_ItemRead(row, 1) == value;
+        const bool both = mode == STG_MODE_USER && row->item[1] != 0;
+        // The user value before this write: read first, as a setting may keep both slots in
+        // one item (SUMMERTIME), which the slot-0 write already changes.
+        const uint8_t old_user = both ? stg_ItemRead(row, 1) : STG_NO_VALUE;
+        if (both) equal = equal && old_user == value;
         if (flag == 1 && equal) return STG_OK;
         stg_ItemWrite(row, 0, value);
-        if (mode == STG_MODE_USER && row->item[1] != 0) {
-            old_value = stg_ItemRead(row, 1);
+        if (both) {
+            old_value = old_user;
             stg_ItemWrite(row, 1, value);
         }
     }

@@ -182,4 +182,49 @@ TEST_F(Server, TheCompanionsErrorByteStillAcknowledgesThePage) {
     EXPECT_EQ(pages().size(), 2u);
 }
 
+TEST_F(Server, ReceiversHearTheValueBeforeTheSet) {
+    struct Case {
+        int32_t id;
+        uint16_t module;
+        uint8_t before;
+        uint8_t after;
+    };
+    // SUMMERTIME keeps both of its slots in one item.
+    const Case cases[] = {{STG_PARAM_ID_SUMMERTIME, 0xE01, 0x01, 0x10}, {STG_PARAM_ID_TIMEZONE, 0xE01, 0x01, 0x05}};
+    for (const Case& c : cases) {
+        ASSERT_EQ(STG_SetNotifyCallback(c.id, c.module, hear), STG_OK);
+        ASSERT_EQ(value(c.id), c.before) << STG_GetParamName(c.id);
+        g_heard = stgtest::Heard{};
+        ASSERT_EQ(STG_SetValue(STG_MODE_USER, c.id, c.after), STG_OK);
+        ASSERT_EQ(g_heard.calls, 1) << STG_GetParamName(c.id);
+        EXPECT_EQ(g_heard.last.new_value, c.after) << STG_GetParamName(c.id);
+        EXPECT_EQ(g_heard.last.old_value, c.before) << STG_GetParamName(c.id);
+        EXPECT_EQ(value(c.id, 1), c.after) << STG_GetParamName(c.id);
+    }
+}
+
+TEST_F(Server, AReceiversAcknowledgementLeavesTheChangesPageToBeSent) {
+    sync_and_acknowledge();
+    g_heard_result = STG_OK_SYNC;
+    ASSERT_EQ(STG_SetNotifyCallback(STG_PARAM_ID_COLOR_SPACE, 0x801, hear), STG_OK);
+    ASSERT_EQ(STG_SetValue(STG_MODE_USER, STG_PARAM_ID_AUTO_REVIEW, 5), STG_OK);
+    settle();
+    ASSERT_EQ(pages().size(), 2u);
+    // A mirrored setting with a receiver, changed while the page is outstanding: its page waits,
+    // the receiver acknowledges first.
+    ASSERT_EQ(STG_SetValue(STG_MODE_USER, STG_PARAM_ID_COLOR_SPACE, 2), STG_OK);
+    ASSERT_EQ(g_heard.calls, 1);
+    ASSERT_EQ(STG_NotifyAck(g_heard.last.token, 0x801), STG_OK);
+    settle();
+    EXPECT_TRUE(release_locked()) << "the change has not reached the companion yet";
+    acknowledge_page();
+    std::vector<Page> sent = pages();
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_EQ(sent[2].value(av_index(STG_PARAM_ID_COLOR_SPACE)), 2);
+    EXPECT_EQ(sent[2].state(av_index(STG_PARAM_ID_COLOR_SPACE)), 1);
+    acknowledge_page();
+    EXPECT_FALSE(release_locked());
+    g_heard_result = 0;
+}
+
 }  // namespace
