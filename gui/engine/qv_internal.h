@@ -238,6 +238,9 @@ int32_t QvModalList_remove(QvModalList* list, QvEngineObject* object);
 QvModalNode* QvModalList_top(QvModalList* list, QvModalLevel** level);
 QvModalNode* QvModalList_findClip(QvModalList* list, QvModalLevel** level);
 QvModalNode* QvModalList_nextClip(QvModalNode* node);
+// Forgets every object of the tree under `root` (a scenario being destroyed): its nodes leave
+// their levels, and a level whose own object goes is dropped whole. True when anything went.
+bool QvModalList_forgetTree(QvModalList* list, QvEngineObject* root);
 int32_t QvEngine_pushModal(QvEngine* engine, QvEngineObject* object);
 int32_t QvEngine_popModal(QvEngine* engine);
 int32_t QvEngine_addModalObject(QvEngine* engine, QvEngineObject* object);

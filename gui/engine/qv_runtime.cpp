@@ -418,3 +418,39 @@ QvModalNode* QvModalList_nextClip(QvModalNode* node) {
         if (n->object != nullptr && n->object->kind == QV_KIND_CLIP) return n;
     return nullptr;
 }
+
+bool QvModalList_forgetTree(QvModalList* list, QvEngineObject* root) {
+    if (list == nullptr || root == nullptr) return false;
+    bool changed = false;
+    uint16_t kept = 0;
+    for (uint16_t i = 0; i < list->count; ++i) {
+        QvModalLevel level = list->level[i];
+        if (level.head != nullptr && QvEngineObject_root(level.head->object) == root) {
+            // The object the level was pushed for goes with its scenario: so does the level.
+            while (level.head != nullptr) {
+                QvModalNode* n = level.head;
+                level.head = n->next;
+                qvFree(n);
+            }
+            changed = true;
+            continue;
+        }
+        QvModalNode** link = &level.head;
+        level.tail = nullptr;
+        while (*link != nullptr) {
+            QvModalNode* n = *link;
+            if (QvEngineObject_root(n->object) == root) {
+                *link = n->next;
+                qvFree(n);
+                changed = true;
+            } else {
+                level.tail = n;
+                link = &n->next;
+            }
+        }
+        list->level[kept++] = level;
+    }
+    for (uint16_t i = kept; i < list->count; ++i) list->level[i] = QvModalLevel{nullptr, nullptr};
+    list->count = kept;
+    return changed;
+}
