@@ -560,6 +560,28 @@ int32_t QvEngine_startAt(QvEngine* e, uint32_t frame) {
 
 namespace {
 
+// The target of a queued event whose object went with its scenario.
+QvEngineObject s_gone_target{};
+
+void forget_targets(QvEventQueue* q, QvEngineObject* root) {
+    for (uint16_t i = 0; q != nullptr && i < q->count; ++i)
+        if (q->entry[i].target != nullptr && q->entry[i].target != &s_gone_target &&
+            QvEngineObject_root(q->entry[i].target) == root)
+            q->entry[i].target = &s_gone_target;
+}
+
+}  // namespace
+
+void QvEngine_forgetQueuedTargets(QvEngine* e, QvEngineObject* root) {
+    if (e == nullptr || root == nullptr || e->queueMutex == nullptr) return;
+    qvMutex_lock(e->queueMutex);
+    forget_targets(e->postingQueue, root);
+    forget_targets(e->processingQueue, root);
+    qvMutex_unlock(e->queueMutex);
+}
+
+namespace {
+
 void deliver_batch(QvEngine* e) {
     qvMutex_lock(e->queueMutex);
     uint16_t count = e->processingQueue->count;
@@ -568,6 +590,7 @@ void deliver_batch(QvEngine* e) {
         qvMutex_lock(e->queueMutex);
         QvEventQueueEntry entry = e->processingQueue->entry[i];
         qvMutex_unlock(e->queueMutex);
+        if (entry.target == &s_gone_target) continue;  // the target's scenario is gone: the event is dropped
         if (entry.target != nullptr) {
             QvEngineObject* root = QvEngineObject_root(entry.target);
             QvScenario* s = QvEngine_scenarioOfRoot(e, root);

@@ -249,6 +249,9 @@ int32_t QvEngine_removeModalObject(QvEngine* engine, QvEngineObject* object);
 // ---- engine internals ---------------------------------------------------------------------------------
 
 QvScenario* QvEngine_scenarioOfRoot(QvEngine* engine, QvEngineObject* root);
+// Queued events whose target lies in the tree under `root` (a scenario being destroyed) are
+// marked so that their delivery drops them without reading the gone target.
+void QvEngine_forgetQueuedTargets(QvEngine* engine, QvEngineObject* root);
 void QvEngine_pauseBegin(uint32_t* mark);
 void QvEngine_pauseEnd(uint32_t mark);
 int32_t QvEngine_stepScenario(QvEngine* engine, QvScenario* scenario);
