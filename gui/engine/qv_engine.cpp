@@ -563,20 +563,22 @@ namespace {
 // The target of a queued event whose object went with its scenario.
 QvEngineObject s_gone_target{};
 
-void forget_targets(QvEventQueue* q, QvEngineObject* root) {
-    for (uint16_t i = 0; q != nullptr && i < q->count; ++i)
-        if (q->entry[i].target != nullptr && q->entry[i].target != &s_gone_target &&
-            QvEngineObject_root(q->entry[i].target) == root)
-            q->entry[i].target = &s_gone_target;
+void forget_targets(QvEventQueue* q, const QvEngineObject* top) {
+    for (uint16_t i = 0; q != nullptr && i < q->count; ++i) {
+        const QvEngineObject* o = q->entry[i].target;
+        if (o == nullptr || o == &s_gone_target) continue;
+        while (o != nullptr && o != top) o = o->parent;
+        if (o != nullptr) q->entry[i].target = &s_gone_target;
+    }
 }
 
 }  // namespace
 
-void QvEngine_forgetQueuedTargets(QvEngine* e, QvEngineObject* root) {
-    if (e == nullptr || root == nullptr || e->queueMutex == nullptr) return;
+void QvEngine_forgetQueuedTargets(QvEngine* e, const QvEngineObject* top) {
+    if (e == nullptr || top == nullptr || e->queueMutex == nullptr) return;
     qvMutex_lock(e->queueMutex);
-    forget_targets(e->postingQueue, root);
-    forget_targets(e->processingQueue, root);
+    forget_targets(e->postingQueue, top);
+    forget_targets(e->processingQueue, top);
     qvMutex_unlock(e->queueMutex);
 }
 

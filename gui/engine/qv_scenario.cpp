@@ -358,9 +358,7 @@ void QvEngine_destroyScenario(QvEngine* e, QvScenario* s) {
     QvEngine_pauseBegin(&mark);
     QvScenario* previous = QvScenario_select(s);
     if (e->renderContext != nullptr) QvRenderContext_removeLevelLayers(e->renderContext, s->level);
-    // Modal levels keep no object of the tree that goes (a dispatch walking them stops).
-    if (QvModalList_forgetTree(e->modal, s->root)) e->flags |= QV_ENGINE_MODAL_CHANGED;
-    QvEngine_forgetQueuedTargets(e, s->root);
+    QvEngine_forgetSubtree(e, s->root);
     if (s->rootEntity != nullptr) QvEngineObjectEntity_destroy(s->rootEntity);
     s->rootEntity = nullptr;
     QvEngineObject_delete(s->root);

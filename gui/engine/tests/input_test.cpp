@@ -158,5 +158,22 @@ TEST_F(Input, AnUnloadedScenarioLeavesNoObjectInTheModalLevels) {
     EXPECT_EQ(fired(), (std::vector<std::vector<int32_t>>{{77}}));
 }
 
+// A copy removed while it holds a modal level and has an event queued takes the level with it,
+// and its event is dropped.
+TEST_F(Input, ARemovedCopyLeavesNoModalLevelAndNoQueuedEvent) {
+    QvEngineObject* copy = nullptr;
+    ASSERT_EQ(QvEngine_pushScenarioRecord(&engine_, engine_.scenarios), 0);
+    ASSERT_EQ(QvEngineObjectEntity_duplicateInPlace(find("dialog"), "dialog2", &copy), 0);
+    ASSERT_NE(copy, nullptr);
+    ASSERT_EQ(QvEngine_pushModal(&engine_, copy), 0);
+    ASSERT_EQ(QvEngine_postObjectEvent(&engine_, 9, copy), 0);
+    ASSERT_EQ(QvEngineObjectEntity_removeDuplicate(copy), 0);
+    QvEngine_popScenario(&engine_);
+    run(1);
+    click(120, 110);
+    EXPECT_EQ(fired(), (std::vector<std::vector<int32_t>>{{77}}));
+    EXPECT_EQ(QvEngine_popModal(&engine_), QV_ERR_FAILED);
+}
+
 }  // namespace
 }  // namespace enginetest
