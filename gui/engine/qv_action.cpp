@@ -372,7 +372,7 @@ bool step(Context& c) {
         if (var == nullptr) break;
         if (is_number(var->type) && is_number(imm.type)) {
             clear_reg(c);
-            c.reg = QvVariable{QV_VALUE_S32, static_cast<uint32_t>(number_of(*var) + number_of(imm))};
+            c.reg = QvVariable{QV_VALUE_S32, static_cast<uint32_t>(number_of(*var)) + static_cast<uint32_t>(number_of(imm))};
         } else if (is_string(var->type) && is_string(imm.type)) {
             auto* l = reinterpret_cast<const char*>(var->value);
             auto* r = reinterpret_cast<const char*>(imm.value);
@@ -401,9 +401,10 @@ bool step(Context& c) {
             left = var != nullptr ? *var : QvVariable{0, 0};
         }
         if (is_number(left.type) && is_number(imm.type)) {
-            int32_t result = number_of(left) - number_of(imm);
+            // Numbers wrap as 32-bit words.
+            uint32_t result = static_cast<uint32_t>(number_of(left)) - static_cast<uint32_t>(number_of(imm));
             clear_reg(c);
-            c.reg = QvVariable{QV_VALUE_S32, static_cast<uint32_t>(result)};
+            c.reg = QvVariable{QV_VALUE_S32, result};
         } else {
             clear_reg(c);
         }

@@ -560,6 +560,30 @@ int32_t QvEngine_startAt(QvEngine* e, uint32_t frame) {
 
 namespace {
 
+// The target of a queued event whose object went with its scenario.
+QvEngineObject s_gone_target{};
+
+void forget_targets(QvEventQueue* q, const QvEngineObject* top) {
+    for (uint16_t i = 0; q != nullptr && i < q->count; ++i) {
+        const QvEngineObject* o = q->entry[i].target;
+        if (o == nullptr || o == &s_gone_target) continue;
+        while (o != nullptr && o != top) o = o->parent;
+        if (o != nullptr) q->entry[i].target = &s_gone_target;
+    }
+}
+
+}  // namespace
+
+void QvEngine_forgetQueuedTargets(QvEngine* e, const QvEngineObject* top) {
+    if (e == nullptr || top == nullptr || e->queueMutex == nullptr) return;
+    qvMutex_lock(e->queueMutex);
+    forget_targets(e->postingQueue, top);
+    forget_targets(e->processingQueue, top);
+    qvMutex_unlock(e->queueMutex);
+}
+
+namespace {
+
 void deliver_batch(QvEngine* e) {
     qvMutex_lock(e->queueMutex);
     uint16_t count = e->processingQueue->count;
@@ -568,6 +592,7 @@ void deliver_batch(QvEngine* e) {
         qvMutex_lock(e->queueMutex);
         QvEventQueueEntry entry = e->processingQueue->entry[i];
         qvMutex_unlock(e->queueMutex);
+        if (entry.target == &s_gone_target) continue;  // the target's scenario is gone: the event is dropped
         if (entry.target != nullptr) {
             QvEngineObject* root = QvEngineObject_root(entry.target);
             QvScenario* s = QvEngine_scenarioOfRoot(e, root);

@@ -238,6 +238,9 @@ int32_t QvModalList_remove(QvModalList* list, QvEngineObject* object);
 QvModalNode* QvModalList_top(QvModalList* list, QvModalLevel** level);
 QvModalNode* QvModalList_findClip(QvModalList* list, QvModalLevel** level);
 QvModalNode* QvModalList_nextClip(QvModalNode* node);
+// Forgets every object of the tree under `top` (going away): its nodes leave their levels,
+// and a level whose own object goes is dropped whole. True when anything went.
+bool QvModalList_forgetTree(QvModalList* list, const QvEngineObject* top);
 int32_t QvEngine_pushModal(QvEngine* engine, QvEngineObject* object);
 int32_t QvEngine_popModal(QvEngine* engine);
 int32_t QvEngine_addModalObject(QvEngine* engine, QvEngineObject* object);
@@ -246,6 +249,9 @@ int32_t QvEngine_removeModalObject(QvEngine* engine, QvEngineObject* object);
 // ---- engine internals ---------------------------------------------------------------------------------
 
 QvScenario* QvEngine_scenarioOfRoot(QvEngine* engine, QvEngineObject* root);
+// Queued events whose target lies in the tree under `top` (going away) are marked so that
+// their delivery drops them without reading the gone target.
+void QvEngine_forgetQueuedTargets(QvEngine* engine, const QvEngineObject* top);
 void QvEngine_pauseBegin(uint32_t* mark);
 void QvEngine_pauseEnd(uint32_t mark);
 int32_t QvEngine_stepScenario(QvEngine* engine, QvScenario* scenario);

@@ -425,8 +425,9 @@ int32_t read_properties(Reader& r, const uint8_t* p, const uint8_t* end, uint32_
                 auto* block = static_cast<int32_t*>(qvMalloc(8));
                 if (block == nullptr) rc = QV_ERR_MEMORY;
                 else {
-                    block[0] = static_cast<int32_t>(rd32(c.p)) * 0x10000;
-                    block[1] = static_cast<int32_t>(rd32(c.p + 4)) * 0x10000;
+                    // Pixels to 16.16; a value beyond that range keeps its low 32 bits.
+                    block[0] = static_cast<int32_t>(rd32(c.p) << 16);
+                    block[1] = static_cast<int32_t>(rd32(c.p + 4) << 16);
                     c.p += 8;
                     set(QV_PROP_POSITION, reinterpret_cast<uintptr_t>(block), qvReleaseBlock);
                     if (rc != 0) qvFree(block);

@@ -268,6 +268,10 @@ void QvScenario_resetChanged(QvScenario* scenario) { scenario->touchedCount = 0;
 
 void QvEngine_forgetSubtree(QvEngine* engine, const QvEngineObject* object) {
     if (engine == nullptr || object == nullptr) return;
+    // Modal levels and queued events keep none of its objects (a dispatch walking the levels
+    // stops).
+    if (QvModalList_forgetTree(engine->modal, object)) engine->flags |= QV_ENGINE_MODAL_CHANGED;
+    QvEngine_forgetQueuedTargets(engine, object);
     for (QvScenario* s = engine->scenarios; s != nullptr; s = s->next) {
         // A move of an object that goes away ends with it.
         for (QvAnimator** link = &s->animators; *link != nullptr;) {
@@ -417,4 +421,49 @@ QvModalNode* QvModalList_nextClip(QvModalNode* node) {
     for (QvModalNode* n = node != nullptr ? node->next : nullptr; n != nullptr; n = n->next)
         if (n->object != nullptr && n->object->kind == QV_KIND_CLIP) return n;
     return nullptr;
+}
+
+namespace {
+
+bool within(const QvEngineObject* o, const QvEngineObject* top) {
+    while (o != nullptr && o != top) o = o->parent;
+    return o != nullptr;
+}
+
+}  // namespace
+
+bool QvModalList_forgetTree(QvModalList* list, const QvEngineObject* top) {
+    if (list == nullptr || top == nullptr) return false;
+    bool changed = false;
+    uint16_t kept = 0;
+    for (uint16_t i = 0; i < list->count; ++i) {
+        QvModalLevel level = list->level[i];
+        if (level.head != nullptr && within(level.head->object, top)) {
+            // The object the level was pushed for goes: so does the level.
+            while (level.head != nullptr) {
+                QvModalNode* n = level.head;
+                level.head = n->next;
+                qvFree(n);
+            }
+            changed = true;
+            continue;
+        }
+        QvModalNode** link = &level.head;
+        level.tail = nullptr;
+        while (*link != nullptr) {
+            QvModalNode* n = *link;
+            if (within(n->object, top)) {
+                *link = n->next;
+                qvFree(n);
+                changed = true;
+            } else {
+                level.tail = n;
+                link = &n->next;
+            }
+        }
+        list->level[kept++] = level;
+    }
+    for (uint16_t i = kept; i < list->count; ++i) list->level[i] = QvModalLevel{nullptr, nullptr};
+    list->count = kept;
+    return changed;
 }

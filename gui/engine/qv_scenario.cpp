@@ -358,6 +358,7 @@ void QvEngine_destroyScenario(QvEngine* e, QvScenario* s) {
     QvEngine_pauseBegin(&mark);
     QvScenario* previous = QvScenario_select(s);
     if (e->renderContext != nullptr) QvRenderContext_removeLevelLayers(e->renderContext, s->level);
+    QvEngine_forgetSubtree(e, s->root);
     if (s->rootEntity != nullptr) QvEngineObjectEntity_destroy(s->rootEntity);
     s->rootEntity = nullptr;
     QvEngineObject_delete(s->root);

@@ -127,6 +127,34 @@ TEST_F(Events, AnEventForAnObjectOfAnUnloadedScenarioIsDropped) {
     EXPECT_EQ(heard_.records, (std::vector<std::vector<int32_t>>{{9}, {9}}));
 }
 
+// Sums and differences of numbers in the action code wrap as 32-bit words: an add and a
+// subtract (the sets of v turned into them by their opcodes) at the ends of the range run on.
+TEST_F(Events, ActionArithmeticWrapsInsteadOfOverflowing) {
+    std::vector<uint8_t> f = scene_bytes(
+        "scenario e.qvf\nroot frames 1\n on event 9\n  set v 1\n  set w 1\n  param 1\n  fire\n end\nend\n");
+    size_t code = 0;
+    for (size_t at = 28; at + 8 <= f.size() && rd32(&f[at + 4]) >= 8; at += rd32(&f[at + 4]))
+        if (rd16(&f[at]) == 10) code = at;
+    ASSERT_NE(code, 0u);
+    std::vector<size_t> sets;
+    for (size_t at = code + 8; at + 8 <= code + rd32(&f[code + 4]); at += 4)
+        if (rd16(&f[at]) == 20 && f[at + 4] == 3) sets.push_back(at);
+    ASSERT_EQ(sets.size(), 2u);
+    wr16(&f[sets[0]], 21);  // v + 1
+    wr16(&f[sets[1]], 22);  // w - 1
+    image_ = f;
+    QvEngine_setImmediateEvents(&engine_, 1);
+    ASSERT_EQ(QvEngine_loadTopScenarioData(&engine_, image_.data(), static_cast<uint32_t>(image_.size())), 0);
+    QvEngine_update();
+    QvEngineObject* root = QvEngine_getLevelRoot(&engine_, 0);
+    ASSERT_NE(root, nullptr);
+    ASSERT_EQ(QvEngineObjectEntity_setVariableInt32(root, "v", INT32_MAX), 0);
+    ASSERT_EQ(QvEngineObjectEntity_setVariableInt32(root, "w", INT32_MIN), 0);
+    heard_.records.clear();
+    QvEngine_sendEvent(&engine_, 9);
+    EXPECT_EQ(heard_.records, (std::vector<std::vector<int32_t>>{{1}}));
+}
+
 // What a string-pair listener heard: (command, arguments) of each call.
 std::vector<std::pair<std::string, std::string>> s_pairs;
 int32_t pair_listener(void*, QvEngineContext*, const char* command, const char* arguments, void*) {

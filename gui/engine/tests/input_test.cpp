@@ -132,5 +132,48 @@ TEST_F(Input, AKeyRunsTheKeyHandlersOfTheMovieClips) {
     EXPECT_TRUE(fired().empty());
 }
 
+// A scenario unloaded while its clip holds a modal level takes that level with it, and its
+// objects leave the levels of others: input goes on to what is left, never to a gone object.
+TEST_F(Input, AnUnloadedScenarioLeavesNoObjectInTheModalLevels) {
+    std::vector<uint8_t> layer = scene_bytes("scenario layer.qvf\nroot frames 1\n  clip menu frames 1\n  end\nend\n");
+    ASSERT_EQ(QvEngine_loadScenarioData(&engine_, layer.data(), static_cast<uint32_t>(layer.size()), 1), 0);
+    run(1);
+    QvEngineObject* menu = QvEngineMovie_findObject(QvEngine_getLevelRoot(&engine_, 1), "menu");
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(QvEngine_pushModal(&engine_, find("dialog")), 0);
+    ASSERT_EQ(QvEngine_addModalObject(&engine_, menu), 0);
+    ASSERT_EQ(QvEngine_pushModal(&engine_, menu), 0);
+    ASSERT_EQ(QvEngine_unloadLevel(&engine_, 1), 0);
+    heard_.records.clear();
+    // The dialog's level is the top one again and holds the dialog alone.
+    click(510, 310);
+    ASSERT_EQ(QvEngine_keyPress(13), 0);
+    run(1);
+    click(120, 110);
+    EXPECT_EQ(fired(), (std::vector<std::vector<int32_t>>{{79}}));
+    ASSERT_EQ(QvEngine_popModal(&engine_), 0);
+    EXPECT_EQ(QvEngine_popModal(&engine_), QV_ERR_FAILED);
+    heard_.records.clear();
+    click(120, 110);
+    EXPECT_EQ(fired(), (std::vector<std::vector<int32_t>>{{77}}));
+}
+
+// A copy removed while it holds a modal level and has an event queued takes the level with it,
+// and its event is dropped.
+TEST_F(Input, ARemovedCopyLeavesNoModalLevelAndNoQueuedEvent) {
+    QvEngineObject* copy = nullptr;
+    ASSERT_EQ(QvEngine_pushScenarioRecord(&engine_, engine_.scenarios), 0);
+    ASSERT_EQ(QvEngineObjectEntity_duplicateInPlace(find("dialog"), "dialog2", &copy), 0);
+    ASSERT_NE(copy, nullptr);
+    ASSERT_EQ(QvEngine_pushModal(&engine_, copy), 0);
+    ASSERT_EQ(QvEngine_postObjectEvent(&engine_, 9, copy), 0);
+    ASSERT_EQ(QvEngineObjectEntity_removeDuplicate(copy), 0);
+    QvEngine_popScenario(&engine_);
+    run(1);
+    click(120, 110);
+    EXPECT_EQ(fired(), (std::vector<std::vector<int32_t>>{{77}}));
+    EXPECT_EQ(QvEngine_popModal(&engine_), QV_ERR_FAILED);
+}
+
 }  // namespace
 }  // namespace enginetest

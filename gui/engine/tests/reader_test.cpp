@@ -123,6 +123,14 @@ TEST_F(Reader, EachMalformedHeaderOrChunkGivesItsCode) {
     EXPECT_NE(QvEngine_takeLastError(&engine_), 0);
 }
 
+// A 2-D position is stored in 16.16: a pixel value beyond that range keeps its low 32 bits
+// instead of ending the load.
+TEST_F(Reader, A2DPositionBeyondTheFixedPointRangeIsLoaded) {
+    const std::vector<uint8_t>& image =
+        keep("scenario p.qvf\nroot frames 1\n  movie far frames 1 stage 20 20 rect 0x00FF00FF at 40000 60\nend\n");
+    EXPECT_EQ(parse(image), 0);
+}
+
 TEST_F(Reader, AFrameRateOutsideOneTo120IsRefusedAfterAGoodParse) {
     for (const char* rate : {"0", "121"}) {
         std::vector<uint8_t>& image = keep(std::string("scenario r.qvf\nscreen 640 480\nrate ") + rate + "\nroot frames 1\nend\n");
