@@ -455,4 +455,27 @@ TEST_F(Player, GeneratedMoviesAreReadByAnIndependentSwfReader) {
     ASSERT_EQ(start(movie), 0);
 }
 
+// A shape whose edges walk far off the stage (each step short, their sum beyond the 16.16
+// range) is drawn as far as it lies on the stage and its far end is held at the range's
+// edge; the part on the stage keeps its place and colour.
+TEST_F(Player, AShapeWhoseEdgesAddUpBeyondTheFixedPointRangeDrawsItsPartOnTheStage) {
+    std::vector<std::pair<int32_t, int32_t>> points;
+    for (int32_t x = 0; x <= 36000; x += 3000) points.emplace_back(x, 4);
+    for (int32_t x = 36000; x >= 0; x -= 3000) points.emplace_back(x, 10);
+    SwfBuilder b;
+    b.background(0, 0, 0);
+    b.polygon_shape(1, points, 0xFF8000FFu);
+    b.place(1, 1, {}, "far");
+    b.show_frame();
+    Bytes movie = b.finish(64, 32, 1);
+    std::string parsed;
+    EXPECT_EQ(playertest::swfparser(movie, &parsed), 0) << parsed;
+    ASSERT_EQ(start(movie), 0);
+    std::vector<uint16_t> px = render(64, 32);
+    EXPECT_EQ(px[6 * 64 + 10], 0xF80F);
+    EXPECT_EQ(px[6 * 64 + 63], 0xF80F);
+    EXPECT_EQ(px[2 * 64 + 10], 0x000F);
+    EXPECT_EQ(px[12 * 64 + 10], 0x000F);
+}
+
 }  // namespace
