@@ -258,16 +258,25 @@ void SnapBitmapScale(SwfMatrix* m) {
 
 // ---- matrices -----------------------------------------------------------------------------------------
 
+namespace {
+
+// A 32-bit sum that wraps as the 16.16 products themselves do.
+int32_t wrap_sum(int32_t x, int32_t y, int32_t z = 0) {
+    return static_cast<int32_t>(static_cast<uint32_t>(x) + static_cast<uint32_t>(y) + static_cast<uint32_t>(z));
+}
+
+}  // namespace
+
 void SwfMultiply(SwfMatrix* out, const SwfMatrix* a, const SwfMatrix* b) {
     if (a == nullptr) a = &swfIdentityMatrix;
     if (b == nullptr) b = &swfIdentityMatrix;
     SwfMatrix r;
-    r.a = mulx(a->a, b->a) + mulx(a->c, b->b);
-    r.b = mulx(a->b, b->a) + mulx(a->d, b->b);
-    r.c = mulx(a->a, b->c) + mulx(a->c, b->d);
-    r.d = mulx(a->b, b->c) + mulx(a->d, b->d);
-    r.tx = mulx(a->a, b->tx) + mulx(a->c, b->ty) + a->tx;
-    r.ty = mulx(a->b, b->tx) + mulx(a->d, b->ty) + a->ty;
+    r.a = wrap_sum(mulx(a->a, b->a), mulx(a->c, b->b));
+    r.b = wrap_sum(mulx(a->b, b->a), mulx(a->d, b->b));
+    r.c = wrap_sum(mulx(a->a, b->c), mulx(a->c, b->d));
+    r.d = wrap_sum(mulx(a->b, b->c), mulx(a->d, b->d));
+    r.tx = wrap_sum(mulx(a->a, b->tx), mulx(a->c, b->ty), a->tx);
+    r.ty = wrap_sum(mulx(a->b, b->tx), mulx(a->d, b->ty), a->ty);
     *out = r;
 }
 

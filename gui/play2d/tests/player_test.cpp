@@ -478,4 +478,29 @@ TEST_F(Player, AShapeWhoseEdgesAddUpBeyondTheFixedPointRangeDrawsItsPartOnTheSta
     EXPECT_EQ(px[12 * 64 + 10], 0x000F);
 }
 
+// A sprite's transform and its child's, each within what a MATRIX record can hold, may
+// multiply out beyond the 16.16 range: the world transform wraps as its products do, and
+// the frame is built and drawn without a fault.
+TEST_F(Player, NestedTransformsBeyondTheFixedPointRangeAreDrawnWithoutAFault) {
+    SwfBuilder::Matrix big;
+    big.a = big.b = big.c = big.d = 0x3FFFFFFF;
+    SwfBuilder inner;
+    inner.place(1, 1, big, "child");
+    inner.show_frame();
+    SwfBuilder::Matrix tilt;
+    tilt.a = tilt.c = tilt.d = 0x18000;
+    SwfBuilder b;
+    b.background(0, 0, 0);
+    b.rect_shape(1, 0, 0, 10, 10, 0xFF8000FFu);
+    b.sprite(2, 1, inner);
+    b.place(1, 2, tilt, "outer");
+    b.show_frame();
+    Bytes movie = b.finish(64, 32, 1);
+    std::string parsed;
+    EXPECT_EQ(playertest::swfparser(movie, &parsed), 0) << parsed;
+    ASSERT_EQ(start(movie), 0);
+    ASSERT_EQ(Play2D_Step(player_), 0);
+    render(64, 32);
+}
+
 }  // namespace
