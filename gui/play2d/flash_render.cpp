@@ -68,7 +68,7 @@ bool near_zero(int32_t v) { return v >= -655 && v <= 655; }
 bool fill_matrix(const FlashEdge* e, const ShapeFillStyle* f, SwfMatrix* out) {
     SwfMatrix m;
     SwfMultiply(&m, e->owner->worldMatrix, &f->bitmapMatrix);
-    if (mulx(m.a, m.d) - mulx(m.b, m.c) == 0) return false;
+    if (SwfDeterminant(&m) == 0) return false;
     SwfMatrix* inv = nullptr;
     if (InvertMatrix(&m, &inv) != 0) return false;
     *out = *inv;

@@ -265,7 +265,11 @@ int32_t wrap_sum(int32_t x, int32_t y, int32_t z = 0) {
     return static_cast<int32_t>(static_cast<uint32_t>(x) + static_cast<uint32_t>(y) + static_cast<uint32_t>(z));
 }
 
+int32_t wrap_neg(int32_t x) { return static_cast<int32_t>(0u - static_cast<uint32_t>(x)); }
+
 }  // namespace
+
+int32_t SwfDeterminant(const SwfMatrix* m) { return wrap_sum(mulx(m->a, m->d), wrap_neg(mulx(m->b, m->c))); }
 
 void SwfMultiply(SwfMatrix* out, const SwfMatrix* a, const SwfMatrix* b) {
     if (a == nullptr) a = &swfIdentityMatrix;
@@ -315,7 +319,7 @@ int32_t InvertMatrix(const SwfMatrix* m, SwfMatrix** slot) {
     }
     bool fresh = *slot == nullptr;
     if (ensure_matrix(slot) != 0) return QV_ERR_MEMORY;
-    int32_t det = mulx(m->a, m->d) - mulx(m->b, m->c);
+    int32_t det = SwfDeterminant(m);
     if (det == 0) {
         // A singular matrix has no inverse; a slot made for it holds the identity.
         if (fresh) **slot = swfIdentityMatrix;
@@ -323,11 +327,11 @@ int32_t InvertMatrix(const SwfMatrix* m, SwfMatrix** slot) {
     }
     SwfMatrix r;
     r.a = divx(m->d, det);
-    r.b = divx(-m->b, det);
-    r.c = divx(-m->c, det);
+    r.b = divx(wrap_neg(m->b), det);
+    r.c = divx(wrap_neg(m->c), det);
     r.d = divx(m->a, det);
-    r.tx = -(mulx(m->tx, r.a) + mulx(m->ty, r.c));
-    r.ty = -(mulx(m->tx, r.b) + mulx(m->ty, r.d));
+    r.tx = wrap_neg(wrap_sum(mulx(m->tx, r.a), mulx(m->ty, r.c)));
+    r.ty = wrap_neg(wrap_sum(mulx(m->tx, r.b), mulx(m->ty, r.d)));
     **slot = r;
     return 0;
 }

@@ -503,4 +503,23 @@ TEST_F(Player, NestedTransformsBeyondTheFixedPointRangeAreDrawnWithoutAFault) {
     render(64, 32);
 }
 
+// A bitmap fill under a transform whose determinant lies beyond the 16.16 range is drawn
+// without a fault.
+TEST_F(Player, ABitmapFillWhoseDeterminantIsBeyondTheFixedPointRangeIsDrawnWithoutAFault) {
+    SwfBuilder::Matrix wide;
+    wide.a = wide.b = wide.d = 0xB50000;  // 181.0
+    wide.c = -0xB50000;
+    SwfBuilder b;
+    b.background(0, 0, 0);
+    b.bitmap(2, 8, 8, std::vector<uint16_t>(64, 0xF00F), 0);
+    b.bitmap_shape(3, 2, 8, 8, {});
+    b.place(1, 3, wide, "wide");
+    b.show_frame();
+    Bytes movie = b.finish(64, 32, 1);
+    std::string parsed;
+    EXPECT_EQ(playertest::swfparser(movie, &parsed), 0) << parsed;
+    ASSERT_EQ(start(movie), 0);
+    render(64, 32);
+}
+
 }  // namespace
