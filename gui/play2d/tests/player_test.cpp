@@ -522,4 +522,26 @@ TEST_F(Player, ABitmapFillWhoseDeterminantIsBeyondTheFixedPointRangeIsDrawnWitho
     render(64, 32);
 }
 
+// Edges scaled out to the edges of the 16.16 range, a solid and a bitmap fill, are
+// rasterised without a fault.
+TEST_F(Player, EdgesScaledToTheEdgesOfTheFixedPointRangeAreRasterisedWithoutAFault) {
+    SwfBuilder::Matrix huge;
+    huge.a = 0x3FFF0000;  // 16383.0
+    SwfBuilder b;
+    b.background(0, 0, 0);
+    b.polygon_shape(1, {{-3, 0}, {3, 20}, {-3, 20}}, 0xFF8000FFu);
+    b.bitmap(2, 8, 8, std::vector<uint16_t>(64, 0xF00F), 0);
+    b.bitmap_shape(3, 2, 8, 8, {});
+    b.place(1, 1, huge, "solid");
+    SwfBuilder::Matrix turned = huge;
+    turned.c = 0x3FFF0000;
+    b.place(2, 3, turned, "bitmap");
+    b.show_frame();
+    Bytes movie = b.finish(64, 32, 1);
+    std::string parsed;
+    EXPECT_EQ(playertest::swfparser(movie, &parsed), 0) << parsed;
+    ASSERT_EQ(start(movie), 0);
+    render(64, 32);
+}
+
 }  // namespace
