@@ -137,7 +137,11 @@ int32_t FlashBitmapAsset::Decode() {
     Apply(h);
     int32_t rc = 0;
     uint32_t size = rowBytes * storedHeight;
-    if (format < 10 || size == 0) {
+    if (storedWidth < imageWidth || storedHeight < imageHeight) {
+        // Padding that takes the stored size beyond 16 bits leaves no stored size the image
+        // fits in.
+        rc = QV_ERR_FAILED;
+    } else if (format < 10 || size == 0) {
         rc = 0;
     } else if (compression == 0) {
         // Raw pixels are used in place, so they must all lie inside the data.

@@ -544,4 +544,45 @@ TEST_F(Player, EdgesScaledToTheEdgesOfTheFixedPointRangeAreRasterisedWithoutAFau
     render(64, 32);
 }
 
+// A bitmap whose padding takes its stored width or height beyond 16 bits has no stored
+// size its image fits in: it gets no surface, and a shape showing it draws nothing, instead
+// of reading its texels beyond the data.
+TEST_F(Player, ABitmapWhosePaddedSizeWrapsIsNotDecoded) {
+    struct Case {
+        uint16_t width, height, padColumns, padRows;
+    };
+    for (const Case& c : {Case{0xFFF0, 16, 0x20, 0}, Case{16, 0xFFF0, 0, 0x20}}) {
+        SCOPED_TRACE(c.width);
+        Bytes tag;
+        auto put16 = [&](uint16_t v) {
+            tag.push_back(static_cast<uint8_t>(v));
+            tag.push_back(static_cast<uint8_t>(v >> 8));
+        };
+        put16(2);
+        tag.push_back(16 | 0x40);
+        put16(c.width);
+        put16(c.height);
+        tag.push_back(0x02 | 0x04 | 0x08);  // pad columns, pad rows and a compression byte follow
+        put16(c.padColumns);
+        put16(c.padRows);
+        tag.push_back(0);
+        // The pixels of the wrapped stored size, 16 x 16.
+        for (int i = 0; i < 16 * 16; ++i) put16(0xF00F);
+        SwfBuilder b;
+        b.background(0, 0, 0);
+        b.raw_tag(36, tag);
+        b.bitmap_shape(3, 2, 64, 32, {});
+        b.place(1, 3, {}, "wrapped");
+        b.show_frame();
+        Bytes movie = b.finish(64, 32, 1);
+        std::string parsed;
+        EXPECT_EQ(playertest::swfparser(movie, &parsed), 0) << parsed;
+        ASSERT_EQ(start(movie), 0);
+        std::vector<uint16_t> px = render(64, 32);
+        EXPECT_EQ(px[5 * 64 + 5], 0x000F);
+        EXPECT_EQ(px[30 * 64 + 60], 0x000F);
+        Play2D_Unload(player_);
+    }
+}
+
 }  // namespace
