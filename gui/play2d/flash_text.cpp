@@ -682,5 +682,8 @@ uint16_t Play2D_AllocDynamicId(Play2DPlayer* p) {
         uint16_t id = p->nextDynamicId--;
         if (!p->dictionary->Contains(id)) return id;
     }
+    // Counted down to the end: the ids of run-time characters that went since are free again.
+    for (uint32_t id = 0xFFFE; id >= 60536; --id)
+        if (!p->dictionary->Contains(static_cast<uint16_t>(id))) return static_cast<uint16_t>(id);
     return 0;
 }

@@ -331,4 +331,30 @@ TEST_F(Text, ATextBoxSpanningTheFixedPointRangeIsDrawnWithoutAFault) {
     EXPECT_EQ(Play2D_ObjGetBounds(child("wide"), &x, &y, &w, &h), 0);
 }
 
+// The ids of run-time copies that went are taken again: an object whose text is changed and
+// given back more often than there are run-time ids keeps getting its own copy.
+TEST_F(Text, RunTimeIdsOfCopiesThatWentAreTakenAgain) {
+    SwfBuilder b;
+    b.font_info(1, "Sans", codes_of("AB"), false);
+    b.text(2, 1, 12, 0xFF, {Line{glyphs("AB"), 0, false}});
+    b.place(1, 2, {}, "t");
+    b.show_frame();
+    ASSERT_EQ(start(b.finish(100, 100, 1)), 0);
+    FlashDisplayListObj* t = child("t");
+    ASSERT_NE(t, nullptr);
+    FlashCharacterAsset* shared = t->asset;
+    Play2DTextProperties set{};
+    set.flags = PLAY2D_TEXT_STRING;
+    set.text = "BA";
+    Play2DTextProperties back{};
+    back.flags = PLAY2D_TEXT_REVERT;
+    for (int i = 0; i < 5200; ++i) {
+        ASSERT_EQ(Play2D_ObjSetTextProperties(t, &set), 0) << i;
+        ASSERT_NE(t->asset, shared) << i;
+        ASSERT_EQ(text_of(t), "BA") << i;
+        ASSERT_EQ(Play2D_ObjSetTextProperties(t, &back), 0) << i;
+        ASSERT_EQ(t->asset, shared) << i;
+    }
+}
+
 }  // namespace
