@@ -346,9 +346,15 @@ void TransformPoint(SwfPoint* out, const SwfMatrix* m, const SwfPoint* p) {
     auto fit = [](int64_t v) {
         return static_cast<int32_t>(v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : v);
     };
+    // Two products of the most negative terms add up to 2^63: such a sum is held at the
+    // 64-bit range too.
+    auto sum = [](int64_t p, int64_t q) {
+        int64_t v;
+        return __builtin_add_overflow(p, q, &v) ? (p < 0 ? INT64_MIN : INT64_MAX) : v;
+    };
     SwfPoint r;
-    r.x = fit(((m->a * x + m->c * y) >> 16) + m->tx);
-    r.y = fit(((m->b * x + m->d * y) >> 16) + m->ty);
+    r.x = fit((sum(m->a * x, m->c * y) >> 16) + m->tx);
+    r.y = fit((sum(m->b * x, m->d * y) >> 16) + m->ty);
     *out = r;
 }
 

@@ -587,4 +587,33 @@ TEST_F(Player, ABitmapWhosePaddedSizeWrapsIsNotDecoded) {
     }
 }
 
+// A world transform whose terms wrapped to the most negative value, over a shape whose pen is
+// held at the most negative corner of the range, is drawn without a fault.
+TEST_F(Player, AWrappedWorldTransformOverAShapeAtTheRangesCornerIsDrawnWithoutAFault) {
+    std::vector<std::pair<int32_t, int32_t>> points;
+    for (int32_t v = 0; v >= -36000; v -= 3000) points.emplace_back(v, v);
+    points.emplace_back(-36000, -35990);
+    for (int32_t v = -36000; v <= 0; v += 3000) points.emplace_back(v + 10, v + 10);
+    SwfBuilder::Matrix child;  // under the sprite's, a and c come to 2^31: the most negative
+    child.a = child.c = 0x3FFF0000;
+    child.b = child.d = 0x20000;
+    SwfBuilder inner;
+    inner.place(1, 1, child, "corner");
+    inner.show_frame();
+    SwfBuilder::Matrix outer;
+    outer.a = 0x20000;
+    outer.c = 0x10000;
+    SwfBuilder b;
+    b.background(0, 0, 0);
+    b.polygon_shape(1, points, 0xFF8000FFu);
+    b.sprite(2, 1, inner);
+    b.place(1, 2, outer, "outer");
+    b.show_frame();
+    Bytes movie = b.finish(64, 32, 1);
+    expect_parsed(movie);
+    ASSERT_EQ(start(movie), 0);
+    ASSERT_EQ(Play2D_Step(player_), 0);
+    render(64, 32);
+}
+
 }  // namespace
