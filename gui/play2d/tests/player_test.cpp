@@ -616,4 +616,38 @@ TEST_F(Player, AWrappedWorldTransformOverAShapeAtTheRangesCornerIsDrawnWithoutAF
     render(64, 32);
 }
 
+// A clip mirrored about a stage column while its world transform has wrapped to the most
+// negative terms is drawn without a fault.
+TEST_F(Player, AMirroredClipWithAWrappedWorldTransformIsDrawnWithoutAFault) {
+    SwfBuilder::Matrix wrapping;  // under the outer clip's, a and c come to 2^31
+    wrapping.a = wrapping.c = 0x3FFF0000;
+    wrapping.b = wrapping.d = 0x20000;
+    SwfBuilder deepest;
+    deepest.place(1, 1, {}, "box");
+    deepest.show_frame();
+    SwfBuilder inner;
+    inner.place(1, 2, wrapping, "inner");
+    inner.show_frame();
+    SwfBuilder::Matrix outer;
+    outer.a = 0x20000;
+    outer.c = 0x10000;
+    SwfBuilder b;
+    b.background(0, 0, 0);
+    b.rect_shape(1, 0, 0, 4, 4, 0xFF8000FFu);
+    b.sprite(2, 1, deepest);
+    b.sprite(3, 1, inner);
+    b.place(1, 3, outer, "outer");
+    b.show_frame();
+    Bytes movie = b.finish(64, 32, 1);
+    expect_parsed(movie);
+    ASSERT_EQ(start(movie), 0);
+    ASSERT_EQ(Play2D_Step(player_), 0);
+    FlashDisplayListObj* o = Play2D_GetRootMovie(player_)->FindChild("outer");
+    ASSERT_NE(o, nullptr);
+    FlashDisplayListObj* clip = static_cast<FlashMovie*>(o)->FindChild("inner");
+    ASSERT_NE(clip, nullptr);
+    ASSERT_EQ(Play2D_ObjSetMirror(clip, 16, 0), 0);
+    render(64, 32);
+}
+
 }  // namespace
