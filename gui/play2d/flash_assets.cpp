@@ -1,6 +1,7 @@
 // Characters: the base with its counted use, bitmaps in the engine's own pixel formats,
 // shapes parsed into styles and records and drawn as flattened edges, movie-clip
 // characters with their label cache, and the dictionary from id to character.
+#include <cstdint>
 #include <cstring>
 
 #include "gui/play2d/flash.h"
@@ -136,7 +137,11 @@ int32_t FlashBitmapAsset::Decode() {
     Apply(h);
     int32_t rc = 0;
     uint32_t size = rowBytes * storedHeight;
-    if (format < 10 || size == 0) {
+    if (storedWidth < imageWidth || storedHeight < imageHeight) {
+        // Padding that takes the stored size beyond 16 bits leaves no stored size the image
+        // fits in.
+        rc = QV_ERR_FAILED;
+    } else if (format < 10 || size == 0) {
         rc = 0;
     } else if (compression == 0) {
         // Raw pixels are used in place, so they must all lie inside the data.
@@ -455,13 +460,36 @@ int32_t curve_steps(SwfPoint p0, SwfPoint p2) {
     return n > 4096 ? 4096 : static_cast<int32_t>(n);
 }
 
+// The pen of a shape's records: kept in 64 bits, as its steps may add up beyond the 16.16
+// range before they come back; held far inside the 64-bit range.
+struct Pen {
+    int64_t x, y;
+};
+
+int64_t pen_add(int64_t v, int64_t step) {
+    constexpr int64_t kLimit = int64_t{1} << 48;
+    v += step;
+    return v < -kLimit ? -kLimit : v > kLimit ? kLimit : v;
+}
+
+// A pen position under the matrix; a position beyond the 16.16 range is held at its edge.
+SwfPoint transform_pen(const SwfMatrix* m, Pen pen) {
+    auto fit = [](int64_t v) {
+        return static_cast<int32_t>(v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : v);
+    };
+    SwfPoint p{fit(pen.x), fit(pen.y)};
+    SwfPoint out;
+    TransformPoint(&out, m, &p);
+    return out;
+}
+
 }  // namespace
 
 int32_t FlashShapeAsset::Draw(FlashDisplayList* list, FlashDisplayListObj* object, int32_t order) {
     const SwfMatrix* m = object->worldMatrix;
     ShapeFillStyle* fill0 = nullptr;
     ShapeFillStyle* fill1 = nullptr;
-    SwfPoint cur{0, 0};
+    Pen cur{0, 0};
     int32_t rc = 0;
     auto edge = [&](SwfPoint a, SwfPoint b) {
         if (fill0 == nullptr && fill1 == nullptr) return;  // line-only edges are not drawn
@@ -470,28 +498,23 @@ int32_t FlashShapeAsset::Draw(FlashDisplayList* list, FlashDisplayListObj* objec
     };
     for (ShapeRecord* r = records; r != nullptr && rc == 0; r = r->next) {
         switch (r->type) {
-        case 0: cur = SwfPoint{r->v[0] + 65, r->v[1] + 65}; break;
+        case 0: cur = Pen{int64_t{r->v[0]} + 65, int64_t{r->v[1]} + 65}; break;
         case 1:
             if ((r->flags & 0x01) != 0) fill0 = r->fill0;
             if ((r->flags & 0x02) != 0) fill1 = r->fill1;
             break;
         case 2: break;
         case 3: {
-            SwfPoint end{cur.x + ((r->flags & 0x02) != 0 ? r->v[0] : 0), cur.y + ((r->flags & 0x01) != 0 ? r->v[1] : 0)};
-            SwfPoint a, b;
-            TransformPoint(&a, m, &cur);
-            TransformPoint(&b, m, &end);
-            edge(a, b);
+            Pen end{pen_add(cur.x, (r->flags & 0x02) != 0 ? r->v[0] : 0),
+                    pen_add(cur.y, (r->flags & 0x01) != 0 ? r->v[1] : 0)};
+            edge(transform_pen(m, cur), transform_pen(m, end));
             cur = end;
             break;
         }
         case 4: {
-            SwfPoint control{cur.x + r->v[0] + 65, cur.y + r->v[1] + 65};
-            SwfPoint anchor{control.x + r->v[2] + 65, control.y + r->v[3] + 65};
-            SwfPoint p0, p1, p2;
-            TransformPoint(&p0, m, &cur);
-            TransformPoint(&p1, m, &control);
-            TransformPoint(&p2, m, &anchor);
+            Pen control{pen_add(cur.x, int64_t{r->v[0]} + 65), pen_add(cur.y, int64_t{r->v[1]} + 65)};
+            Pen anchor{pen_add(control.x, int64_t{r->v[2]} + 65), pen_add(control.y, int64_t{r->v[3]} + 65)};
+            SwfPoint p0 = transform_pen(m, cur), p1 = transform_pen(m, control), p2 = transform_pen(m, anchor);
             int32_t n = curve_steps(p0, p2);
             SwfPoint prev = p0;
             if (n > 1) {

@@ -150,13 +150,15 @@ void FlashMovie::ApplyMirror() {
         if (o == 3) w->tx = fit(w->tx + 2 * sx - 2 * line - xs - 2 * ox);
         return;
     }
+    // Negated as 32-bit terms: the most negative term stays as it is, as it would wrap.
+    auto negate = [](int32_t v) { return static_cast<int32_t>(0u - static_cast<uint32_t>(v)); };
     if (o == 1 || o == 2) {
-        w->d = -w->d;
-        w->b = -w->b;
+        w->d = negate(w->d);
+        w->b = negate(w->b);
         w->ty = fit((o == 1 ? 2 * line : 2 * sy - 2 * line) - 2 * oy - w->ty);
     } else {
-        w->a = -w->a;
-        w->c = -w->c;
+        w->a = negate(w->a);
+        w->c = negate(w->c);
         w->tx = fit((o == 0 ? 2 * line : 2 * sx - 2 * line) - 2 * ox - w->tx);
     }
 }

@@ -20,6 +20,9 @@ int16_t to_pixel(int32_t v) {
     return static_cast<int16_t>(p < -32768 ? -32768 : p > 32767 ? 32767 : p);
 }
 
+// A 64-bit value held to the 32-bit range.
+int32_t fit32(int64_t v) { return static_cast<int32_t>(v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : v); }
+
 uint8_t clamp8(int32_t v) { return v < 0 ? 0 : v > 255 ? 255 : static_cast<uint8_t>(v); }
 
 // The fill colour under a colour transform: bytes red, green, blue, opacity.
@@ -68,7 +71,7 @@ bool near_zero(int32_t v) { return v >= -655 && v <= 655; }
 bool fill_matrix(const FlashEdge* e, const ShapeFillStyle* f, SwfMatrix* out) {
     SwfMatrix m;
     SwfMultiply(&m, e->owner->worldMatrix, &f->bitmapMatrix);
-    if (mulx(m.a, m.d) - mulx(m.b, m.c) == 0) return false;
+    if (SwfDeterminant(&m) == 0) return false;
     SwfMatrix* inv = nullptr;
     if (InvertMatrix(&m, &inv) != 0) return false;
     *out = *inv;
@@ -961,7 +964,7 @@ void FlashDisplayList::Rasterise(FlashEdge* first, FlashEdge* end, const FlashBo
     n = 0;
     for (FlashEdge* e = first; e != end; e = e->next) {
         if (e->py0 >= e->py1) continue;  // less than a pixel tall
-        e->slope = divx(e->x1 - e->x0, e->y1 - e->y0);
+        e->slope = divx(fit32(int64_t{e->x1} - e->x0), fit32(int64_t{e->y1} - e->y0));
         edges[n++] = e;
     }
     // By top row (insertion: the batches are short and mostly in order already).
@@ -978,7 +981,7 @@ void FlashDisplayList::Rasterise(FlashEdge* first, FlashEdge* end, const FlashBo
         for (int32_t i = 0; i < next; ++i) {
             FlashEdge* e = edges[i];
             if (y >= e->py1) continue;
-            e->curX = e->x0 + mulx(e->slope, yc - e->y0);
+            e->curX = fit32(e->x0 + int64_t{mulx(e->slope, fit32(int64_t{yc} - e->y0))});
             active[activeCount++] = e;
         }
         if (activeCount == 0) continue;
@@ -989,7 +992,7 @@ void FlashDisplayList::Rasterise(FlashEdge* first, FlashEdge* end, const FlashBo
         int32_t openCount = 0;
         for (int32_t i = 0; i < activeCount; ++i) {
             FlashEdge* e = active[i];
-            int32_t x = (e->curX + 0x8000) >> 16;
+            auto x = static_cast<int32_t>((int64_t{e->curX} + 0x8000) >> 16);
             ShapeFillStyle* firstFill = e->downward != 0 ? e->fill1 : e->fill0;
             ShapeFillStyle* secondFill = e->downward != 0 ? e->fill0 : e->fill1;
             auto close = [&](ShapeFillStyle* f) {
@@ -1049,7 +1052,7 @@ void FlashDisplayList::Rasterise(FlashEdge* first, FlashEdge* end, const FlashBo
                 SwfPoint c{(x0 << 16) + 0x8000, yc};
                 SwfPoint uv;
                 TransformPoint(&uv, &fm, &c);
-                int32_t u = uv.x - 0x8000, v = uv.y - 0x8000;
+                int32_t u = advance(uv.x, -0x8000), v = advance(uv.y, -0x8000);
                 if (sp.fill->type == FILL_BITMAP_CLIP && bm->smoothing == 1) {
                     FlashSmoothedRun(row + x0, x1 - x0, px, w, h, stride, u, v, fm.a, fm.b, t);
                     continue;
@@ -1057,10 +1060,11 @@ void FlashDisplayList::Rasterise(FlashEdge* first, FlashEdge* end, const FlashBo
                 if (sp.fill->type == FILL_BITMAP_CLIP && fm.a == 0x10000 && fm.b == 0) {
                     // At the bitmap's own scale and unturned, the column goes up by one a
                     // pixel and the row stays: the same texels, read along one row.
-                    int32_t tv = (v + 0x8000) >> 16;
+                    auto tv = static_cast<int32_t>((int64_t{v} + 0x8000) >> 16);
                     tv = tv < 0 ? 0 : tv >= h ? h - 1 : tv;
                     const uint16_t* texels = px + tv * stride;
-                    int32_t x = x0, tu = (u + 0x8000) >> 16;
+                    int32_t x = x0;
+                    auto tu = static_cast<int32_t>((int64_t{u} + 0x8000) >> 16);
                     for (; x < x1 && tu < 0; ++x, ++tu) row[x] = blend ? blend_texel(row[x], texels[0], t) : texels[0];
                     const int32_t inside = std::min(x1 - x, std::max(w - tu, 0));
                     if (blend) {
@@ -1071,8 +1075,9 @@ void FlashDisplayList::Rasterise(FlashEdge* first, FlashEdge* end, const FlashBo
                     for (x += inside; x < x1; ++x) row[x] = blend ? blend_texel(row[x], texels[w - 1], t) : texels[w - 1];
                     continue;
                 }
-                for (int32_t x = x0; x < x1; ++x, u += fm.a, v += fm.b) {
-                    int32_t tu = (u + 0x8000) >> 16, tv = (v + 0x8000) >> 16;
+                for (int32_t x = x0; x < x1; ++x, u = advance(u, fm.a), v = advance(v, fm.b)) {
+                    auto tu = static_cast<int32_t>((int64_t{u} + 0x8000) >> 16);
+                    auto tv = static_cast<int32_t>((int64_t{v} + 0x8000) >> 16);
                     if (sp.fill->type == FILL_BITMAP_REPEAT) {
                         tu %= w;
                         tv %= h;

@@ -1,6 +1,7 @@
 // Fonts and static texts: a font keeps its glyph-to-code table; a text is turned back into
 // a string through it, with its box, colour and line layout. The per-object text properties
 // give a placed text its own copy before they change it.
+#include <cstdint>
 #include <cstring>
 
 #include "gui/play2d/flash.h"
@@ -22,6 +23,13 @@ char* copy_name(const uint8_t* bytes, uint32_t n) {
 
 int32_t round_pixels(int32_t v) { return static_cast<int32_t>((static_cast<int64_t>(v) + 0x8000) & ~0xFFFFll); }
 int32_t scale(int32_t v, int32_t s) { return static_cast<int32_t>(static_cast<int64_t>(v) * s >> 16); }
+
+// Where a side of the defined extent from `low` to `high` ends when it starts at `from`, in
+// 64 bits and held to the 16.16 range (a box of a tag may span all of it).
+int32_t extent_end(int32_t from, int32_t low, int32_t high) {
+    int64_t v = int64_t{from} + high - low;
+    return static_cast<int32_t>(v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : v);
+}
 
 }  // namespace
 
@@ -370,8 +378,8 @@ int32_t FlashTextAsset::SetImage(uint8_t imageFormat, uint16_t* pixels, bool own
 SwfRect FlashTextAsset::DrawnArea(const SwfMatrix* world) const {
     SwfMatrix t;
     SwfMultiply(&t, world, textMatrix);
-    SwfRect box{bounds.xmin, bounds.ymin, bounds.xmin + (definedBounds.xmax - definedBounds.xmin),
-                bounds.ymin + (definedBounds.ymax - definedBounds.ymin)};
+    SwfRect box{bounds.xmin, bounds.ymin, extent_end(bounds.xmin, definedBounds.xmin, definedBounds.xmax),
+                extent_end(bounds.ymin, definedBounds.ymin, definedBounds.ymax)};
     SwfRect area;
     TransformedBounds(&box, &t, &area, 0);
     return area;
@@ -395,9 +403,9 @@ int32_t FlashTextAsset::Draw(FlashDisplayList* list, FlashDisplayListObj* object
     }
     SwfMatrix t;
     SwfMultiply(&t, object->worldMatrix, textMatrix);
-    int32_t w = definedBounds.xmax - definedBounds.xmin, h = definedBounds.ymax - definedBounds.ymin;
-    SwfPoint corner[4] = {{bounds.xmin, bounds.ymin}, {bounds.xmin, bounds.ymin + h}, {bounds.xmin + w, bounds.ymin},
-                          {bounds.xmin + w, bounds.ymin + h}};
+    int32_t right = extent_end(bounds.xmin, definedBounds.xmin, definedBounds.xmax);
+    int32_t bottom = extent_end(bounds.ymin, definedBounds.ymin, definedBounds.ymax);
+    SwfPoint corner[4] = {{bounds.xmin, bounds.ymin}, {bounds.xmin, bottom}, {right, bounds.ymin}, {right, bottom}};
     SwfPoint p[4];
     for (int32_t i = 0; i < 4; ++i) TransformPoint(&p[i], &t, &corner[i]);
     static const int32_t kSides[4][2] = {{0, 1}, {2, 3}, {0, 2}, {1, 3}};
@@ -674,5 +682,8 @@ uint16_t Play2D_AllocDynamicId(Play2DPlayer* p) {
         uint16_t id = p->nextDynamicId--;
         if (!p->dictionary->Contains(id)) return id;
     }
+    // Counted down to the end: the ids of run-time characters that went since are free again.
+    for (uint32_t id = 0xFFFE; id >= 60536; --id)
+        if (!p->dictionary->Contains(static_cast<uint16_t>(id))) return static_cast<uint16_t>(id);
     return 0;
 }

@@ -258,16 +258,29 @@ void SnapBitmapScale(SwfMatrix* m) {
 
 // ---- matrices -----------------------------------------------------------------------------------------
 
+namespace {
+
+// A 32-bit sum that wraps as the 16.16 products themselves do.
+int32_t wrap_sum(int32_t x, int32_t y, int32_t z = 0) {
+    return static_cast<int32_t>(static_cast<uint32_t>(x) + static_cast<uint32_t>(y) + static_cast<uint32_t>(z));
+}
+
+int32_t wrap_neg(int32_t x) { return static_cast<int32_t>(0u - static_cast<uint32_t>(x)); }
+
+}  // namespace
+
+int32_t SwfDeterminant(const SwfMatrix* m) { return wrap_sum(mulx(m->a, m->d), wrap_neg(mulx(m->b, m->c))); }
+
 void SwfMultiply(SwfMatrix* out, const SwfMatrix* a, const SwfMatrix* b) {
     if (a == nullptr) a = &swfIdentityMatrix;
     if (b == nullptr) b = &swfIdentityMatrix;
     SwfMatrix r;
-    r.a = mulx(a->a, b->a) + mulx(a->c, b->b);
-    r.b = mulx(a->b, b->a) + mulx(a->d, b->b);
-    r.c = mulx(a->a, b->c) + mulx(a->c, b->d);
-    r.d = mulx(a->b, b->c) + mulx(a->d, b->d);
-    r.tx = mulx(a->a, b->tx) + mulx(a->c, b->ty) + a->tx;
-    r.ty = mulx(a->b, b->tx) + mulx(a->d, b->ty) + a->ty;
+    r.a = wrap_sum(mulx(a->a, b->a), mulx(a->c, b->b));
+    r.b = wrap_sum(mulx(a->b, b->a), mulx(a->d, b->b));
+    r.c = wrap_sum(mulx(a->a, b->c), mulx(a->c, b->d));
+    r.d = wrap_sum(mulx(a->b, b->c), mulx(a->d, b->d));
+    r.tx = wrap_sum(mulx(a->a, b->tx), mulx(a->c, b->ty), a->tx);
+    r.ty = wrap_sum(mulx(a->b, b->tx), mulx(a->d, b->ty), a->ty);
     *out = r;
 }
 
@@ -306,7 +319,7 @@ int32_t InvertMatrix(const SwfMatrix* m, SwfMatrix** slot) {
     }
     bool fresh = *slot == nullptr;
     if (ensure_matrix(slot) != 0) return QV_ERR_MEMORY;
-    int32_t det = mulx(m->a, m->d) - mulx(m->b, m->c);
+    int32_t det = SwfDeterminant(m);
     if (det == 0) {
         // A singular matrix has no inverse; a slot made for it holds the identity.
         if (fresh) **slot = swfIdentityMatrix;
@@ -314,11 +327,11 @@ int32_t InvertMatrix(const SwfMatrix* m, SwfMatrix** slot) {
     }
     SwfMatrix r;
     r.a = divx(m->d, det);
-    r.b = divx(-m->b, det);
-    r.c = divx(-m->c, det);
+    r.b = divx(wrap_neg(m->b), det);
+    r.c = divx(wrap_neg(m->c), det);
     r.d = divx(m->a, det);
-    r.tx = -(mulx(m->tx, r.a) + mulx(m->ty, r.c));
-    r.ty = -(mulx(m->tx, r.b) + mulx(m->ty, r.d));
+    r.tx = wrap_neg(wrap_sum(mulx(m->tx, r.a), mulx(m->ty, r.c)));
+    r.ty = wrap_neg(wrap_sum(mulx(m->tx, r.b), mulx(m->ty, r.d)));
     **slot = r;
     return 0;
 }
@@ -333,9 +346,15 @@ void TransformPoint(SwfPoint* out, const SwfMatrix* m, const SwfPoint* p) {
     auto fit = [](int64_t v) {
         return static_cast<int32_t>(v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : v);
     };
+    // Two products of the most negative terms add up to 2^63: such a sum is held at the
+    // 64-bit range too.
+    auto sum = [](int64_t p, int64_t q) {
+        int64_t v;
+        return __builtin_add_overflow(p, q, &v) ? (p < 0 ? INT64_MIN : INT64_MAX) : v;
+    };
     SwfPoint r;
-    r.x = fit(((m->a * x + m->c * y) >> 16) + m->tx);
-    r.y = fit(((m->b * x + m->d * y) >> 16) + m->ty);
+    r.x = fit((sum(m->a * x, m->c * y) >> 16) + m->tx);
+    r.y = fit((sum(m->b * x, m->d * y) >> 16) + m->ty);
     *out = r;
 }
 

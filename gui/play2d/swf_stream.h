@@ -106,3 +106,5 @@ void SnapSkew(SwfMatrix* m);
 void SnapBitmapScale(SwfMatrix* m);
 // The concatenation into a caller's record (null inputs count as the identity).
 void SwfMultiply(SwfMatrix* out, const SwfMatrix* a, const SwfMatrix* b);
+// a.d - b.c of 16.16 products, wrapping in 32 bits as the products do.
+int32_t SwfDeterminant(const SwfMatrix* m);

@@ -455,4 +455,199 @@ TEST_F(Player, GeneratedMoviesAreReadByAnIndependentSwfReader) {
     ASSERT_EQ(start(movie), 0);
 }
 
+// The movie reads as SWF to an independent reader, where one is installed.
+void expect_parsed(const Bytes& movie) {
+    if (!std::filesystem::exists("/usr/bin/swfparser")) return;
+    std::string parsed;
+    EXPECT_EQ(playertest::swfparser(movie, &parsed), 0) << parsed;
+}
+
+// A shape whose edges walk far off the stage (each step short, their sum beyond the 16.16
+// range) is drawn as far as it lies on the stage and its far end is held at the range's
+// edge; the part on the stage keeps its place and colour.
+TEST_F(Player, AShapeWhoseEdgesAddUpBeyondTheFixedPointRangeDrawsItsPartOnTheStage) {
+    std::vector<std::pair<int32_t, int32_t>> points;
+    for (int32_t x = 0; x <= 36000; x += 3000) points.emplace_back(x, 4);
+    for (int32_t x = 36000; x >= 0; x -= 3000) points.emplace_back(x, 10);
+    SwfBuilder b;
+    b.background(0, 0, 0);
+    b.polygon_shape(1, points, 0xFF8000FFu);
+    b.place(1, 1, {}, "far");
+    b.show_frame();
+    Bytes movie = b.finish(64, 32, 1);
+    expect_parsed(movie);
+    ASSERT_EQ(start(movie), 0);
+    std::vector<uint16_t> px = render(64, 32);
+    EXPECT_EQ(px[6 * 64 + 10], 0xF80F);
+    EXPECT_EQ(px[6 * 64 + 63], 0xF80F);
+    EXPECT_EQ(px[2 * 64 + 10], 0x000F);
+    EXPECT_EQ(px[12 * 64 + 10], 0x000F);
+}
+
+// A sprite's transform and its child's, each within what a MATRIX record can hold, may
+// multiply out beyond the 16.16 range: the world transform wraps as its products do, and
+// the frame is built and drawn without a fault.
+TEST_F(Player, NestedTransformsBeyondTheFixedPointRangeAreDrawnWithoutAFault) {
+    SwfBuilder::Matrix big;
+    big.a = big.b = big.c = big.d = 0x3FFFFFFF;
+    SwfBuilder inner;
+    inner.place(1, 1, big, "child");
+    inner.show_frame();
+    SwfBuilder::Matrix tilt;
+    tilt.a = tilt.c = tilt.d = 0x18000;
+    SwfBuilder b;
+    b.background(0, 0, 0);
+    b.rect_shape(1, 0, 0, 10, 10, 0xFF8000FFu);
+    b.sprite(2, 1, inner);
+    b.place(1, 2, tilt, "outer");
+    b.show_frame();
+    Bytes movie = b.finish(64, 32, 1);
+    expect_parsed(movie);
+    ASSERT_EQ(start(movie), 0);
+    ASSERT_EQ(Play2D_Step(player_), 0);
+    render(64, 32);
+}
+
+// A bitmap fill under a transform whose determinant lies beyond the 16.16 range is drawn
+// without a fault.
+TEST_F(Player, ABitmapFillWhoseDeterminantIsBeyondTheFixedPointRangeIsDrawnWithoutAFault) {
+    SwfBuilder::Matrix wide;
+    wide.a = wide.b = wide.d = 0xB50000;  // 181.0
+    wide.c = -0xB50000;
+    SwfBuilder b;
+    b.background(0, 0, 0);
+    b.bitmap(2, 8, 8, std::vector<uint16_t>(64, 0xF00F), 0);
+    b.bitmap_shape(3, 2, 8, 8, {});
+    b.place(1, 3, wide, "wide");
+    b.show_frame();
+    Bytes movie = b.finish(64, 32, 1);
+    expect_parsed(movie);
+    ASSERT_EQ(start(movie), 0);
+    render(64, 32);
+}
+
+// Edges scaled out to the edges of the 16.16 range, a solid and a bitmap fill, are
+// rasterised without a fault.
+TEST_F(Player, EdgesScaledToTheEdgesOfTheFixedPointRangeAreRasterisedWithoutAFault) {
+    SwfBuilder::Matrix huge;
+    huge.a = 0x3FFF0000;  // 16383.0
+    SwfBuilder b;
+    b.background(0, 0, 0);
+    b.polygon_shape(1, {{-3, 0}, {3, 20}, {-3, 20}}, 0xFF8000FFu);
+    b.bitmap(2, 8, 8, std::vector<uint16_t>(64, 0xF00F), 0);
+    b.bitmap_shape(3, 2, 8, 8, {});
+    b.place(1, 1, huge, "solid");
+    SwfBuilder::Matrix turned = huge;
+    turned.c = 0x3FFF0000;
+    b.place(2, 3, turned, "bitmap");
+    b.show_frame();
+    Bytes movie = b.finish(64, 32, 1);
+    expect_parsed(movie);
+    ASSERT_EQ(start(movie), 0);
+    render(64, 32);
+}
+
+// A bitmap whose padding takes its stored width or height beyond 16 bits has no stored
+// size its image fits in: it gets no surface, and a shape showing it draws nothing, instead
+// of reading its texels beyond the data.
+TEST_F(Player, ABitmapWhosePaddedSizeWrapsIsNotDecoded) {
+    struct Case {
+        uint16_t width, height, padColumns, padRows;
+    };
+    for (const Case& c : {Case{0xFFF0, 16, 0x20, 0}, Case{16, 0xFFF0, 0, 0x20}}) {
+        SCOPED_TRACE(c.width);
+        Bytes tag;
+        auto put16 = [&](uint16_t v) {
+            tag.push_back(static_cast<uint8_t>(v));
+            tag.push_back(static_cast<uint8_t>(v >> 8));
+        };
+        put16(2);
+        tag.push_back(16 | 0x40);
+        put16(c.width);
+        put16(c.height);
+        tag.push_back(0x02 | 0x04 | 0x08);  // pad columns, pad rows and a compression byte follow
+        put16(c.padColumns);
+        put16(c.padRows);
+        tag.push_back(0);
+        // The pixels of the wrapped stored size, 16 x 16.
+        for (int i = 0; i < 16 * 16; ++i) put16(0xF00F);
+        SwfBuilder b;
+        b.background(0, 0, 0);
+        b.raw_tag(36, tag);
+        b.bitmap_shape(3, 2, 64, 32, {});
+        b.place(1, 3, {}, "wrapped");
+        b.show_frame();
+        Bytes movie = b.finish(64, 32, 1);
+        expect_parsed(movie);
+        ASSERT_EQ(start(movie), 0);
+        std::vector<uint16_t> px = render(64, 32);
+        EXPECT_EQ(px[5 * 64 + 5], 0x000F);
+        EXPECT_EQ(px[30 * 64 + 60], 0x000F);
+        Play2D_Unload(player_);
+    }
+}
+
+// A world transform whose terms wrapped to the most negative value, over a shape whose pen is
+// held at the most negative corner of the range, is drawn without a fault.
+TEST_F(Player, AWrappedWorldTransformOverAShapeAtTheRangesCornerIsDrawnWithoutAFault) {
+    std::vector<std::pair<int32_t, int32_t>> points;
+    for (int32_t v = 0; v >= -36000; v -= 3000) points.emplace_back(v, v);
+    points.emplace_back(-36000, -35990);
+    for (int32_t v = -36000; v <= 0; v += 3000) points.emplace_back(v + 10, v + 10);
+    SwfBuilder::Matrix child;  // under the sprite's, a and c come to 2^31: the most negative
+    child.a = child.c = 0x3FFF0000;
+    child.b = child.d = 0x20000;
+    SwfBuilder inner;
+    inner.place(1, 1, child, "corner");
+    inner.show_frame();
+    SwfBuilder::Matrix outer;
+    outer.a = 0x20000;
+    outer.c = 0x10000;
+    SwfBuilder b;
+    b.background(0, 0, 0);
+    b.polygon_shape(1, points, 0xFF8000FFu);
+    b.sprite(2, 1, inner);
+    b.place(1, 2, outer, "outer");
+    b.show_frame();
+    Bytes movie = b.finish(64, 32, 1);
+    expect_parsed(movie);
+    ASSERT_EQ(start(movie), 0);
+    ASSERT_EQ(Play2D_Step(player_), 0);
+    render(64, 32);
+}
+
+// A clip mirrored about a stage column while its world transform has wrapped to the most
+// negative terms is drawn without a fault.
+TEST_F(Player, AMirroredClipWithAWrappedWorldTransformIsDrawnWithoutAFault) {
+    SwfBuilder::Matrix wrapping;  // under the outer clip's, a and c come to 2^31
+    wrapping.a = wrapping.c = 0x3FFF0000;
+    wrapping.b = wrapping.d = 0x20000;
+    SwfBuilder deepest;
+    deepest.place(1, 1, {}, "box");
+    deepest.show_frame();
+    SwfBuilder inner;
+    inner.place(1, 2, wrapping, "inner");
+    inner.show_frame();
+    SwfBuilder::Matrix outer;
+    outer.a = 0x20000;
+    outer.c = 0x10000;
+    SwfBuilder b;
+    b.background(0, 0, 0);
+    b.rect_shape(1, 0, 0, 4, 4, 0xFF8000FFu);
+    b.sprite(2, 1, deepest);
+    b.sprite(3, 1, inner);
+    b.place(1, 3, outer, "outer");
+    b.show_frame();
+    Bytes movie = b.finish(64, 32, 1);
+    expect_parsed(movie);
+    ASSERT_EQ(start(movie), 0);
+    ASSERT_EQ(Play2D_Step(player_), 0);
+    FlashDisplayListObj* o = Play2D_GetRootMovie(player_)->FindChild("outer");
+    ASSERT_NE(o, nullptr);
+    FlashDisplayListObj* clip = static_cast<FlashMovie*>(o)->FindChild("inner");
+    ASSERT_NE(clip, nullptr);
+    ASSERT_EQ(Play2D_ObjSetMirror(clip, 16, 0), 0);
+    render(64, 32);
+}
+
 }  // namespace

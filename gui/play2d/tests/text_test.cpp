@@ -295,4 +295,66 @@ TEST_F(Text, GeneratedTextMoviesAreReadByAnIndependentSwfReader) {
     ASSERT_EQ(start(movie), 0);
 }
 
+// A text whose own box (kept by the text option of an extended movie) spans the whole 16.16
+// range is measured and drawn without a fault.
+TEST_F(Text, ATextBoxSpanningTheFixedPointRangeIsDrawnWithoutAFault) {
+    SwfBuilder::Bytes tag{2, 0, 0x80};  // id, then the option byte: the box is the tag's own
+    uint64_t bits = 0;
+    int count = 0;
+    auto put = [&](uint32_t v, int n) {
+        for (int i = n - 1; i >= 0; --i) {
+            bits = bits << 1 | ((v >> i) & 1u);
+            if (++count == 8) {
+                tag.push_back(static_cast<uint8_t>(bits));
+                bits = 0;
+                count = 0;
+            }
+        }
+    };
+    put(21, 5);
+    for (int32_t v : {-655340, 655340, 0, 200}) put(static_cast<uint32_t>(v), 21);  // x -32767..32767 px
+    while (count != 0) put(0, 1);
+    // No matrix terms; one record: font 1, opaque black, 10 px high, glyph 0 advancing 10 px.
+    SwfBuilder::Bytes rest{0x00, 8, 12, 0x8C, 1, 0, 0, 0, 0, 0xFF, 200, 0, 1, 0x00, 0x0C, 0x80, 0};
+    tag.insert(tag.end(), rest.begin(), rest.end());
+    SwfBuilder b;
+    b.font_info(1, "Sans", codes_of("AB"), false);
+    b.raw_tag(33, tag);
+    b.place(1, 2, {}, "wide");
+    b.show_frame();
+    ASSERT_EQ(start(b.finish(100, 100, 1, 0x0C00, 2, true, 1)), 0);
+    FlashTextAsset* t = text(2);
+    ASSERT_NE(t, nullptr);
+    std::vector<uint16_t> px(100 * 100, 0);
+    Play2D_RenderFull(player_, px.data(), 200);
+    int32_t x = 0, y = 0, w = 0, h = 0;
+    EXPECT_EQ(Play2D_ObjGetBounds(child("wide"), &x, &y, &w, &h), 0);
+}
+
+// The ids of run-time copies that went are taken again: an object whose text is changed and
+// given back more often than there are run-time ids keeps getting its own copy.
+TEST_F(Text, RunTimeIdsOfCopiesThatWentAreTakenAgain) {
+    SwfBuilder b;
+    b.font_info(1, "Sans", codes_of("AB"), false);
+    b.text(2, 1, 12, 0xFF, {Line{glyphs("AB"), 0, false}});
+    b.place(1, 2, {}, "t");
+    b.show_frame();
+    ASSERT_EQ(start(b.finish(100, 100, 1)), 0);
+    FlashDisplayListObj* t = child("t");
+    ASSERT_NE(t, nullptr);
+    FlashCharacterAsset* shared = t->asset;
+    Play2DTextProperties set{};
+    set.flags = PLAY2D_TEXT_STRING;
+    set.text = "BA";
+    Play2DTextProperties back{};
+    back.flags = PLAY2D_TEXT_REVERT;
+    for (int i = 0; i < 5200; ++i) {
+        ASSERT_EQ(Play2D_ObjSetTextProperties(t, &set), 0) << i;
+        ASSERT_NE(t->asset, shared) << i;
+        ASSERT_EQ(text_of(t), "BA") << i;
+        ASSERT_EQ(Play2D_ObjSetTextProperties(t, &back), 0) << i;
+        ASSERT_EQ(t->asset, shared) << i;
+    }
+}
+
 }  // namespace
