@@ -1301,6 +1301,28 @@ int32_t push_del_idx(const EvthContext* ctx) {
     return evth_play_delete_OperateOneDelete(ctx);
 }
 
+// The zoom key magnifies the picture under the cursor, and the zoom comes back to this index.
+// Nothing in the movie index or the jump view, on the view tab, or while marking pictures
+// (choosing pictures to print still zooms).
+bool zoom_refused_idx() {
+    uint32_t kind = app_PlayMng_GetMcrState();
+    if (kind == PLAY_MCR_MOVIE_IDX || kind == PLAY_MCR_JUMP) return true;
+    return play_IsSelecting() || s_model.tab_focus != 0;
+}
+
+int32_t push_zoom_idx(const EvthContext* ctx) {
+    if ((EVNT_STAT_GetAppActForRec() & 2u) != 0) {
+        // The card is still being written: no zoom until it is done.
+        play_SetDeleteDlg(3586);
+        play_SetDlgOpenKey(0);
+        return post_idx(ctx, QVT_ERROR_DIALOG_START);
+    }
+    if (zoom_refused_idx()) return 0;
+    APP_SetBeep(20, 11);
+    play_SetPlayState(PLAY_MCR_IDX);
+    return evth_play_cmn_GoChgStateProc(ctx, 16);
+}
+
 int32_t push_menu_idx(const EvthContext* ctx) {
     if (play_IsSelecting()) {
         s_idxDrawReq = 3;
@@ -1373,6 +1395,14 @@ int32_t push_index_cancel_idx(const EvthContext* ctx) {
     return wait_for_idx(ctx, mode == 2 ? 34 : 14);
 }
 
+// The zoom key while the page is drawn: the zoom waits for the drawing.
+int32_t push_zoom_cancel_idx(const EvthContext* ctx) {
+    if (zoom_refused_idx()) return 0;
+    APP_SetBeep(20, 11);
+    play_SetPlayState(PLAY_MCR_IDX);
+    return wait_for_idx(ctx, 16);
+}
+
 int32_t push_menu_cancel_idx(const EvthContext* ctx) { return evth_play_cmn_menuKey_cancel(ctx, &pending()); }
 
 // VIEW_CANCEL: back to file processing at once, or once the cancelled drawing has ended.
@@ -1435,6 +1465,7 @@ const EvthHandlerRow kIdleRows_idx[] = {
     {QVT_KEY_UP_REP, move_up},            {QVT_KEY_DOWN_ON, move_down},   {QVT_KEY_DOWN_REP, move_down},
     {3401, move_right},                   {3402, move_left},              {QVT_KEY_SET, push_set_idx},
     {QVT_KEY_EV_ON, push_index},          {QVT_KEY_DEL, push_del_idx},        {QVT_KEY_MENU, push_menu_idx},
+    {QVT_KEY_AEL_ON, push_zoom_idx},      {3611, push_zoom_idx},              {3709, push_zoom_idx},
 };
 const EvthHandlerRow kFileRows_idx[] = {{EVTH_EVENT_STATE_ENTRY, file_proc_entry_idx},
                                     {4613, file_proc_object_numbers_idx},
@@ -1452,6 +1483,8 @@ const EvthHandlerRow kViewRows_idx[] = {
     {3401, move_right_cancel},                {3402, move_left_cancel},
     {QVT_KEY_SET, push_set_cancel_idx},       {QVT_KEY_EV_ON, push_index_cancel_idx},
     {QVT_KEY_MENU, push_menu_cancel_idx},
+    {QVT_KEY_AEL_ON, push_zoom_cancel_idx},   {3611, push_zoom_cancel_idx},
+    {3709, push_zoom_cancel_idx},
 };
 const EvthHandlerRow kViewCancelRows_idx[] = {
     {EVTH_EVENT_STATE_ENTRY, view_cancel_entry_idx}, {QVT_DRAW_FINISH, view_cancel_fin_idx},

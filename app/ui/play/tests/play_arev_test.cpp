@@ -15,6 +15,7 @@
 #include "app/ui/dlg.h"
 #include "app/ui/play/play.h"
 #include "app/ui/play/play_family.h"
+#include "app/ui/play/play_idx.h"
 #include "app/ui/play/play_local.h"
 #include "app/ui/play/play_sel.h"
 #include "fs/file_ctrl/stl_parse.h"
@@ -457,6 +458,61 @@ TEST_F(OneFrameKeys, TheHistogramKeyOpensTheHistogramPageFromThePageWithoutInfor
         entering(top.first);
         EXPECT_EQ(play_GetOnePlayDispType(), top.second) << top.first;
     }
+}
+
+}  // namespace play_arev_test
+
+namespace play_arev_test {
+
+// The index's zoom key magnifies the picture under the cursor, at once or once the page is
+// drawn, and the zoom's play key comes back to the index; the movie index, the view tab and
+// a marking selection keep the key quiet, choosing pictures to print does not.
+class IndexZoomKey : public ReviewDialog {};
+
+TEST_F(IndexZoomKey, TheZoomOpensOverTheIndexAndGoesBackToIt) {
+    APP_SetMountType(1);
+    struct Row {
+        uint32_t play;
+        uint32_t selection;
+        uint8_t tab;
+        bool opens;
+    } rows[] = {
+        {PLAY_MCR_IDX, PLAY_SEL_NONE, 0, true},        {PLAY_MCR_IDX, PLAY_SEL_PRINT, 0, true},
+        {PLAY_MCR_IDX, PLAY_SEL_NONE, 1, false},       {PLAY_MCR_IDX, PLAY_SEL_DELETE, 0, false},
+        {PLAY_MCR_IDX, PLAY_SEL_DPOF, 0, false},       {PLAY_MCR_MOVIE_IDX, PLAY_SEL_NONE, 0, false},
+    };
+    entering(7211);  // the index's model afresh: the cursor on the grid
+    for (uint32_t key : {3061u, 3611u, 3709u}) {
+        for (const Row& r : rows) {
+            SCOPED_TRACE(testing::Message() << "key " << key << ", play " << r.play << ", selection " << r.selection
+                                            << ", tab " << static_cast<int>(r.tab));
+            app_PlayMng_SetMcrState(r.play);
+            ASSERT_EQ(evth_play_select_SetMode(r.selection), 0);
+            entering(7461);
+            app_PlayModelIdx_SetTabFocus(r.tab);
+            play_SetChgStateType(0);
+            play_SetPlayState(0);
+            EXPECT_EQ(has(on(key), kChgStateStart), r.opens);
+            EXPECT_EQ(play_GetChgStateType(), r.opens ? 16u : 0u);
+            evth_play_select_Reset();
+        }
+    }
+    // While the page is drawn the zoom waits for the drawing.
+    app_PlayMng_SetMcrState(PLAY_MCR_IDX);
+    app_PlayModelIdx_SetTabFocus(0);
+    entering(7463);
+    play_SetChgStateType(0);
+    EXPECT_TRUE(has(on(QVT_KEY_AEL_ON), QVT_WAIT_FINISH));
+    EXPECT_EQ(play_GetChgStateType(), 0u);
+    entering(7466);
+    on(QVT_DRAW_FINISH);  // the cancelled drawing's end
+    EXPECT_EQ(play_GetChgStateType(), 16u);
+    // The zoom's play key returns to the index it was opened from.
+    app_PlayMng_SetMcrState(PLAY_MCR_ZOOM);
+    entering(7521);
+    play_SetChgStateType(0);
+    EXPECT_TRUE(has(on(QVT_KEY_PLAY), kChgStateStart));
+    EXPECT_EQ(play_GetChgStateType(), 15u);
 }
 
 }  // namespace play_arev_test
