@@ -1323,6 +1323,19 @@ int32_t push_zoom_idx(const EvthContext* ctx) {
     return evth_play_cmn_GoChgStateProc(ctx, 16);
 }
 
+// The display key changes the display style, the histogram key opens the picture under the
+// cursor with its histogram; neither acts on the view tab, the histogram not over movies.
+int32_t push_disp_idx(const EvthContext* ctx) {
+    if (s_model.tab_focus != 0) return 0;
+    return evth_play_cmn_dispKey(ctx);
+}
+int32_t push_hist_idx(const EvthContext* ctx) {
+    uint32_t kind = app_PlayMng_GetMcrState();
+    if (s_model.tab_focus != 0 || kind == PLAY_MCR_MOVIE_IDX || kind == PLAY_MCR_JUMP) return 0;
+    APP_SetBeep(20, 11);
+    return evth_play_cmn_histgramKey(ctx);
+}
+
 int32_t push_menu_idx(const EvthContext* ctx) {
     if (play_IsSelecting()) {
         s_idxDrawReq = 3;
@@ -1403,6 +1416,11 @@ int32_t push_zoom_cancel_idx(const EvthContext* ctx) {
     return wait_for_idx(ctx, 16);
 }
 
+int32_t push_disp_cancel_idx(const EvthContext* ctx) {
+    if (s_model.tab_focus != 0) return 0;
+    return evth_play_cmn_dispKey_cancel(ctx, &pending());
+}
+
 int32_t push_menu_cancel_idx(const EvthContext* ctx) { return evth_play_cmn_menuKey_cancel(ctx, &pending()); }
 
 // VIEW_CANCEL: back to file processing at once, or once the cancelled drawing has ended.
@@ -1466,6 +1484,7 @@ const EvthHandlerRow kIdleRows_idx[] = {
     {3401, move_right},                   {3402, move_left},              {QVT_KEY_SET, push_set_idx},
     {QVT_KEY_EV_ON, push_index},          {QVT_KEY_DEL, push_del_idx},        {QVT_KEY_MENU, push_menu_idx},
     {QVT_KEY_AEL_ON, push_zoom_idx},      {3611, push_zoom_idx},              {3709, push_zoom_idx},
+    {QVT_KEY_DISP, push_disp_idx},        {3703, push_disp_idx},              {3704, push_hist_idx},
 };
 const EvthHandlerRow kFileRows_idx[] = {{EVTH_EVENT_STATE_ENTRY, file_proc_entry_idx},
                                     {4613, file_proc_object_numbers_idx},
@@ -1484,7 +1503,7 @@ const EvthHandlerRow kViewRows_idx[] = {
     {QVT_KEY_SET, push_set_cancel_idx},       {QVT_KEY_EV_ON, push_index_cancel_idx},
     {QVT_KEY_MENU, push_menu_cancel_idx},
     {QVT_KEY_AEL_ON, push_zoom_cancel_idx},   {3611, push_zoom_cancel_idx},
-    {3709, push_zoom_cancel_idx},
+    {3709, push_zoom_cancel_idx},             {3703, push_disp_cancel_idx},
 };
 const EvthHandlerRow kViewCancelRows_idx[] = {
     {EVTH_EVENT_STATE_ENTRY, view_cancel_entry_idx}, {QVT_DRAW_FINISH, view_cancel_fin_idx},

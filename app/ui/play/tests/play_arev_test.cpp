@@ -516,3 +516,44 @@ TEST_F(IndexZoomKey, TheZoomOpensOverTheIndexAndGoesBackToIt) {
 }
 
 }  // namespace play_arev_test
+
+namespace play_arev_test {
+
+// The index's display keys change the display style (the remote's one also while the page is
+// drawn) and the remote's histogram key opens the picture with its histogram; on the view tab
+// neither acts, and the histogram not over movies.
+TEST_F(IndexZoomKey, TheDisplayAndHistogramKeysOfTheIndex) {
+    APP_SetMountType(1);
+    struct Row {
+        uint32_t play;
+        uint32_t key;
+        uint8_t tab;
+        uint32_t change;  // 0: nothing
+    } rows[] = {
+        {PLAY_MCR_IDX, QVT_KEY_DISP, 0, 26}, {PLAY_MCR_IDX, 3703, 0, 26},       {PLAY_MCR_IDX, QVT_KEY_DISP, 1, 0},
+        {PLAY_MCR_MOVIE_IDX, 3703, 0, 26},   {PLAY_MCR_IDX, 3704, 0, 14},       {PLAY_MCR_IDX, 3704, 2, 0},
+        {PLAY_MCR_MOVIE_IDX, 3704, 0, 0},
+    };
+    entering(7211);
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << "key " << r.key << ", play " << r.play << ", tab " << static_cast<int>(r.tab));
+        app_PlayMng_SetMcrState(r.play);
+        entering(7461);
+        app_PlayModelIdx_SetTabFocus(r.tab);
+        play_SetChgStateType(0);
+        play_SetdispTypeOnePlay(1);
+        EXPECT_EQ(has(on(r.key), kChgStateStart), r.change != 0);
+        EXPECT_EQ(play_GetChgStateType(), r.change);
+        if (r.change == 14) EXPECT_EQ(play_GetOnePlayDispType(), 17u) << "the histogram page";
+    }
+    app_PlayMng_SetMcrState(PLAY_MCR_IDX);
+    app_PlayModelIdx_SetTabFocus(0);
+    entering(7463);
+    play_SetChgStateType(0);
+    EXPECT_TRUE(has(on(3703), QVT_WAIT_FINISH));
+    entering(7466);
+    on(QVT_DRAW_FINISH);
+    EXPECT_EQ(play_GetChgStateType(), 26u);
+}
+
+}  // namespace play_arev_test
