@@ -1336,6 +1336,17 @@ int32_t push_hist_idx(const EvthContext* ctx) {
     return evth_play_cmn_histgramKey(ctx);
 }
 
+// The Fn key rotates the picture under the cursor, unless the card or the content forbids it
+// (its dialog then); the rotation comes back to this index. Nothing on the view tab or while
+// pictures are chosen.
+int32_t push_fn_idx(const EvthContext* ctx) {
+    if (s_model.tab_focus != 0 || play_IsSelecting() || play_IsPrintSelecting()) return 0;
+    if (evth_play_delete_OperateRoll(ctx) != 0) return 0;
+    APP_SetBeep(27, 13);
+    play_SetPlayState(PLAY_MCR_IDX);
+    return evth_play_cmn_GoChgStateProc(ctx, 17);
+}
+
 int32_t push_menu_idx(const EvthContext* ctx) {
     if (play_IsSelecting()) {
         s_idxDrawReq = 3;
@@ -1485,6 +1496,7 @@ const EvthHandlerRow kIdleRows_idx[] = {
     {QVT_KEY_EV_ON, push_index},          {QVT_KEY_DEL, push_del_idx},        {QVT_KEY_MENU, push_menu_idx},
     {QVT_KEY_AEL_ON, push_zoom_idx},      {3611, push_zoom_idx},              {3709, push_zoom_idx},
     {QVT_KEY_DISP, push_disp_idx},        {3703, push_disp_idx},              {3704, push_hist_idx},
+    {QVT_KEY_FUNC, push_fn_idx},          {3706, push_fn_idx},
 };
 const EvthHandlerRow kFileRows_idx[] = {{EVTH_EVENT_STATE_ENTRY, file_proc_entry_idx},
                                     {4613, file_proc_object_numbers_idx},

@@ -557,3 +557,58 @@ TEST_F(IndexZoomKey, TheDisplayAndHistogramKeysOfTheIndex) {
 }
 
 }  // namespace play_arev_test
+
+namespace play_arev_test {
+
+// The index's Fn key (and the remote's rotate key) rotates the picture under the cursor and the
+// rotation comes back to the index; a write-protected card or a movie gives its dialog instead,
+// and on the view tab or while pictures are chosen the key does nothing.
+TEST_F(IndexZoomKey, TheFnKeyRotatesThePictureUnderTheCursorOrSaysWhyNot) {
+    APP_SetMountType(1);
+    struct Row {
+        uint32_t play;
+        uint32_t media_state;
+        uint32_t selection;
+        uint8_t tab;
+        uint32_t change;  // 0: none
+        uint16_t dialog;  // 4096: none
+    } rows[] = {
+        {PLAY_MCR_IDX, 0x0, PLAY_SEL_NONE, 0, 17, 4096},      {PLAY_MCR_IDX, 0x4, PLAY_SEL_NONE, 0, 0, 272},
+        {PLAY_MCR_MOVIE_IDX, 0x0, PLAY_SEL_NONE, 0, 0, 1027}, {PLAY_MCR_IDX, 0x0, PLAY_SEL_NONE, 1, 0, 4096},
+        {PLAY_MCR_IDX, 0x0, PLAY_SEL_DELETE, 0, 0, 4096},    {PLAY_MCR_IDX, 0x0, PLAY_SEL_PRINT, 0, 0, 4096},
+    };
+    entering(7211);
+    for (uint32_t key : {QVT_KEY_FUNC, 3706u}) {
+        for (const Row& r : rows) {
+            SCOPED_TRACE(testing::Message() << "key " << key << ", play " << r.play << ", card " << r.media_state
+                                            << ", selection " << r.selection << ", tab " << static_cast<int>(r.tab));
+            app_PlayMng_SetMcrState(r.play);
+            ASSERT_EQ(evth_play_select_SetMode(r.selection), 0);
+            entering(7461);
+            FileCtrlDriveInfo drive{};
+            drive.mount = 1;
+            drive.status = r.media_state;
+            play_SetDriveInfo(&drive);
+            app_PlayModelIdx_SetTabFocus(r.tab);
+            play_SetChgStateType(0);
+            play_SetDeleteDlg(4096);
+            std::vector<uint32_t> events = on(key);
+            EXPECT_EQ(play_GetChgStateType(), r.change);
+            EXPECT_EQ(play_GetDeleteDlg(), r.dialog);
+            EXPECT_EQ(has(events, 8310), r.dialog != 4096) << "the certification dialog";
+            play_SetDeleteDlg(4096);
+            evth_play_select_Reset();
+        }
+    }
+    // The rotation's end goes back to the index.
+    app_PlayMng_SetMcrState(PLAY_MCR_IDX);
+    entering(7461);
+    const FileCtrlDriveInfo usable{};
+    play_SetDriveInfo(&usable);
+    app_PlayModelIdx_SetTabFocus(0);
+    on(QVT_KEY_FUNC);
+    ASSERT_EQ(play_GetChgStateType(), 17u);
+    EXPECT_EQ(play_GetPlayState(), PLAY_MCR_IDX);
+}
+
+}  // namespace play_arev_test
