@@ -612,3 +612,42 @@ TEST_F(IndexZoomKey, TheFnKeyRotatesThePictureUnderTheCursorOrSaysWhyNot) {
 }
 
 }  // namespace play_arev_test
+
+namespace play_arev_test {
+
+// The single image's and the zoom's Fn key open the rotation on a usable card and the card's
+// dialog on a write-protected or full one.
+TEST_F(IndexZoomKey, TheSingleImageAndZoomFnKeyAskTheCardFirst) {
+    APP_SetMountType(1);
+    struct Row {
+        uint32_t play;
+        uint32_t idle;
+        uint32_t media_state;
+        uint32_t change;
+        uint16_t dialog;
+    } rows[] = {
+        {PLAY_MCR_ONE, 7401, 0x0, 17, 4096},  {PLAY_MCR_ONE, 7401, 0x4, 0, 272},  {PLAY_MCR_ONE, 7401, 0x8, 0, 279},
+        {PLAY_MCR_ZOOM, 7521, 0x0, 17, 4096}, {PLAY_MCR_ZOOM, 7521, 0x10, 0, 258},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << "screen " << r.idle << ", card " << r.media_state);
+        app_PlayMng_SetMcrState(r.play);
+        entering(r.idle);
+        play_GetInfo()->count = 1;
+        FileCtrlDriveInfo drive{};
+        drive.mount = 1;
+        drive.status = r.media_state;
+        play_SetDriveInfo(&drive);
+        play_SetChgStateType(0);
+        play_SetDeleteDlg(4096);
+        std::vector<uint32_t> events = on(QVT_KEY_FUNC);
+        EXPECT_EQ(play_GetChgStateType(), r.change);
+        EXPECT_EQ(play_GetDeleteDlg(), r.dialog);
+        EXPECT_EQ(has(events, 8310), r.dialog != 4096);
+        play_SetDeleteDlg(4096);
+    }
+    const FileCtrlDriveInfo usable{};
+    play_SetDriveInfo(&usable);
+}
+
+}  // namespace play_arev_test
