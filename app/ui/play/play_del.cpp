@@ -30,6 +30,7 @@ constexpr uint16_t kDlgDeleteFromJump = 1301;
 constexpr uint16_t kDlgRecording_del = 3586;
 constexpr uint16_t kDlgProgress_del = 1536;
 constexpr uint16_t kDlgCardError = 2819;
+constexpr uint16_t kDlgCannotRotate_del = 1027;
 
 uint16_t s_delDlgId = kDlgNone_del;
 // The result of the last delete, as its completion reported it.
@@ -124,6 +125,23 @@ int32_t evth_play_delete_OperateFolderDelete(const EvthContext* ctx) {
     if (refused_while_recording(ctx, &posted)) return posted;
     s_delDlgId = kDlgDeleteFolder;
     return post_del(ctx, QVT_SELECT_DIALOG_START);
+}
+
+int32_t evth_play_delete_OperateRoll(const EvthContext* ctx) {
+    play_log_in(63, "evth_play_delete_OperateRoll");
+    uint16_t inhibit = evth_play_delete_GetInhibitDlg();
+    if (inhibit != kDlgNone_del) {
+        s_delDlgId = inhibit;
+        post_del(ctx, QVT_CERT_DIALOG_START);
+        return 1;
+    }
+    uint32_t kind = app_PlayMng_GetMcrState();
+    if (kind == PLAY_MCR_MOVIE_IDX || kind == PLAY_MCR_JUMP) {
+        s_delDlgId = kDlgCannotRotate_del;
+        post_del(ctx, QVT_CERT_DIALOG_START);
+        return 1;
+    }
+    return 0;
 }
 
 int32_t evth_play_delete_dispDialog() {

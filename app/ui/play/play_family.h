@@ -21,6 +21,9 @@ PlayPending* play_FamPending();
 // The delete key on the image on screen and on a folder: the dialog they open.
 int32_t evth_play_delete_OperateOneDelete(const EvthContext* ctx);
 int32_t evth_play_delete_OperateFolderDelete(const EvthContext* ctx);
+// Whether the picture on screen may be rotated: 0 yes; 1 when a dialog says why not (a
+// write-protected or full card, or a movie).
+int32_t evth_play_delete_OperateRoll(const EvthContext* ctx);
 uint16_t evth_play_delete_GetInhibitDlg();
 int32_t evth_play_delete_Exec(const EvthContext* ctx);
 int32_t evth_play_delete_dispDialog();

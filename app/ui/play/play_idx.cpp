@@ -1301,6 +1301,52 @@ int32_t push_del_idx(const EvthContext* ctx) {
     return evth_play_delete_OperateOneDelete(ctx);
 }
 
+// The zoom key magnifies the picture under the cursor, and the zoom comes back to this index.
+// Nothing in the movie index or the jump view, on the view tab, or while marking pictures
+// (choosing pictures to print still zooms).
+bool zoom_refused_idx() {
+    uint32_t kind = app_PlayMng_GetMcrState();
+    if (kind == PLAY_MCR_MOVIE_IDX || kind == PLAY_MCR_JUMP) return true;
+    return play_IsSelecting() || s_model.tab_focus != 0;
+}
+
+int32_t push_zoom_idx(const EvthContext* ctx) {
+    if ((EVNT_STAT_GetAppActForRec() & 2u) != 0) {
+        // The card is still being written: no zoom until it is done.
+        play_SetDeleteDlg(3586);
+        play_SetDlgOpenKey(0);
+        return post_idx(ctx, QVT_ERROR_DIALOG_START);
+    }
+    if (zoom_refused_idx()) return 0;
+    APP_SetBeep(20, 11);
+    play_SetPlayState(PLAY_MCR_IDX);
+    return evth_play_cmn_GoChgStateProc(ctx, 16);
+}
+
+// The display key changes the display style, the histogram key opens the picture under the
+// cursor with its histogram; neither acts on the view tab, the histogram not over movies.
+int32_t push_disp_idx(const EvthContext* ctx) {
+    if (s_model.tab_focus != 0) return 0;
+    return evth_play_cmn_dispKey(ctx);
+}
+int32_t push_hist_idx(const EvthContext* ctx) {
+    uint32_t kind = app_PlayMng_GetMcrState();
+    if (s_model.tab_focus != 0 || kind == PLAY_MCR_MOVIE_IDX || kind == PLAY_MCR_JUMP) return 0;
+    APP_SetBeep(20, 11);
+    return evth_play_cmn_histgramKey(ctx);
+}
+
+// The Fn key rotates the picture under the cursor, unless the card or the content forbids it
+// (its dialog then); the rotation comes back to this index. Nothing on the view tab or while
+// pictures are chosen.
+int32_t push_fn_idx(const EvthContext* ctx) {
+    if (s_model.tab_focus != 0 || play_IsSelecting() || play_IsPrintSelecting()) return 0;
+    if (evth_play_delete_OperateRoll(ctx) != 0) return 0;
+    APP_SetBeep(27, 13);
+    play_SetPlayState(PLAY_MCR_IDX);
+    return evth_play_cmn_GoChgStateProc(ctx, 17);
+}
+
 int32_t push_menu_idx(const EvthContext* ctx) {
     if (play_IsSelecting()) {
         s_idxDrawReq = 3;
@@ -1373,6 +1419,19 @@ int32_t push_index_cancel_idx(const EvthContext* ctx) {
     return wait_for_idx(ctx, mode == 2 ? 34 : 14);
 }
 
+// The zoom key while the page is drawn: the zoom waits for the drawing.
+int32_t push_zoom_cancel_idx(const EvthContext* ctx) {
+    if (zoom_refused_idx()) return 0;
+    APP_SetBeep(20, 11);
+    play_SetPlayState(PLAY_MCR_IDX);
+    return wait_for_idx(ctx, 16);
+}
+
+int32_t push_disp_cancel_idx(const EvthContext* ctx) {
+    if (s_model.tab_focus != 0) return 0;
+    return evth_play_cmn_dispKey_cancel(ctx, &pending());
+}
+
 int32_t push_menu_cancel_idx(const EvthContext* ctx) { return evth_play_cmn_menuKey_cancel(ctx, &pending()); }
 
 // VIEW_CANCEL: back to file processing at once, or once the cancelled drawing has ended.
@@ -1435,6 +1494,9 @@ const EvthHandlerRow kIdleRows_idx[] = {
     {QVT_KEY_UP_REP, move_up},            {QVT_KEY_DOWN_ON, move_down},   {QVT_KEY_DOWN_REP, move_down},
     {3401, move_right},                   {3402, move_left},              {QVT_KEY_SET, push_set_idx},
     {QVT_KEY_EV_ON, push_index},          {QVT_KEY_DEL, push_del_idx},        {QVT_KEY_MENU, push_menu_idx},
+    {QVT_KEY_AEL_ON, push_zoom_idx},      {3611, push_zoom_idx},              {3709, push_zoom_idx},
+    {QVT_KEY_DISP, push_disp_idx},        {3703, push_disp_idx},              {3704, push_hist_idx},
+    {QVT_KEY_FUNC, push_fn_idx},          {3706, push_fn_idx},
 };
 const EvthHandlerRow kFileRows_idx[] = {{EVTH_EVENT_STATE_ENTRY, file_proc_entry_idx},
                                     {4613, file_proc_object_numbers_idx},
@@ -1452,6 +1514,8 @@ const EvthHandlerRow kViewRows_idx[] = {
     {3401, move_right_cancel},                {3402, move_left_cancel},
     {QVT_KEY_SET, push_set_cancel_idx},       {QVT_KEY_EV_ON, push_index_cancel_idx},
     {QVT_KEY_MENU, push_menu_cancel_idx},
+    {QVT_KEY_AEL_ON, push_zoom_cancel_idx},   {3611, push_zoom_cancel_idx},
+    {3709, push_zoom_cancel_idx},             {3703, push_disp_cancel_idx},
 };
 const EvthHandlerRow kViewCancelRows_idx[] = {
     {EVTH_EVENT_STATE_ENTRY, view_cancel_entry_idx}, {QVT_DRAW_FINISH, view_cancel_fin_idx},

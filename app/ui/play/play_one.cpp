@@ -295,6 +295,8 @@ int32_t key_fn_one(const EvthContext* ctx) {
         dlg_EraseRequest(1);
         s_one.message = false;
     }
+    // A write-protected or full card cannot take the turned picture: its dialog instead.
+    if (evth_play_delete_OperateRoll(ctx) != 0) return 0;
     APP_SetBeep(19, 13);
     play_SetPlayState(PLAY_MCR_ONE);
     return evth_play_cmn_GoChgStateProc(ctx, 17);

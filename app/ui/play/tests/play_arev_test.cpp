@@ -15,6 +15,7 @@
 #include "app/ui/dlg.h"
 #include "app/ui/play/play.h"
 #include "app/ui/play/play_family.h"
+#include "app/ui/play/play_idx.h"
 #include "app/ui/play/play_local.h"
 #include "app/ui/play/play_sel.h"
 #include "fs/file_ctrl/stl_parse.h"
@@ -457,6 +458,196 @@ TEST_F(OneFrameKeys, TheHistogramKeyOpensTheHistogramPageFromThePageWithoutInfor
         entering(top.first);
         EXPECT_EQ(play_GetOnePlayDispType(), top.second) << top.first;
     }
+}
+
+}  // namespace play_arev_test
+
+namespace play_arev_test {
+
+// The index's zoom key magnifies the picture under the cursor, at once or once the page is
+// drawn, and the zoom's play key comes back to the index; the movie index, the view tab and
+// a marking selection keep the key quiet, choosing pictures to print does not.
+class IndexZoomKey : public ReviewDialog {};
+
+TEST_F(IndexZoomKey, TheZoomOpensOverTheIndexAndGoesBackToIt) {
+    APP_SetMountType(1);
+    struct Row {
+        uint32_t play;
+        uint32_t selection;
+        uint8_t tab;
+        bool opens;
+    } rows[] = {
+        {PLAY_MCR_IDX, PLAY_SEL_NONE, 0, true},        {PLAY_MCR_IDX, PLAY_SEL_PRINT, 0, true},
+        {PLAY_MCR_IDX, PLAY_SEL_NONE, 1, false},       {PLAY_MCR_IDX, PLAY_SEL_DELETE, 0, false},
+        {PLAY_MCR_IDX, PLAY_SEL_DPOF, 0, false},       {PLAY_MCR_MOVIE_IDX, PLAY_SEL_NONE, 0, false},
+    };
+    entering(7211);  // the index's model afresh: the cursor on the grid
+    for (uint32_t key : {3061u, 3611u, 3709u}) {
+        for (const Row& r : rows) {
+            SCOPED_TRACE(testing::Message() << "key " << key << ", play " << r.play << ", selection " << r.selection
+                                            << ", tab " << static_cast<int>(r.tab));
+            app_PlayMng_SetMcrState(r.play);
+            ASSERT_EQ(evth_play_select_SetMode(r.selection), 0);
+            entering(7461);
+            app_PlayModelIdx_SetTabFocus(r.tab);
+            play_SetChgStateType(0);
+            play_SetPlayState(0);
+            EXPECT_EQ(has(on(key), kChgStateStart), r.opens);
+            EXPECT_EQ(play_GetChgStateType(), r.opens ? 16u : 0u);
+            evth_play_select_Reset();
+        }
+    }
+    // While the page is drawn the zoom waits for the drawing.
+    app_PlayMng_SetMcrState(PLAY_MCR_IDX);
+    app_PlayModelIdx_SetTabFocus(0);
+    entering(7463);
+    play_SetChgStateType(0);
+    EXPECT_TRUE(has(on(QVT_KEY_AEL_ON), QVT_WAIT_FINISH));
+    EXPECT_EQ(play_GetChgStateType(), 0u);
+    entering(7466);
+    on(QVT_DRAW_FINISH);  // the cancelled drawing's end
+    EXPECT_EQ(play_GetChgStateType(), 16u);
+    // The zoom's play key returns to the index it was opened from.
+    app_PlayMng_SetMcrState(PLAY_MCR_ZOOM);
+    entering(7521);
+    play_SetChgStateType(0);
+    EXPECT_TRUE(has(on(QVT_KEY_PLAY), kChgStateStart));
+    EXPECT_EQ(play_GetChgStateType(), 15u);
+}
+
+}  // namespace play_arev_test
+
+namespace play_arev_test {
+
+// The index's display keys change the display style (the remote's one also while the page is
+// drawn) and the remote's histogram key opens the picture with its histogram; on the view tab
+// neither acts, and the histogram not over movies.
+TEST_F(IndexZoomKey, TheDisplayAndHistogramKeysOfTheIndex) {
+    APP_SetMountType(1);
+    struct Row {
+        uint32_t play;
+        uint32_t key;
+        uint8_t tab;
+        uint32_t change;  // 0: nothing
+    } rows[] = {
+        {PLAY_MCR_IDX, QVT_KEY_DISP, 0, 26}, {PLAY_MCR_IDX, 3703, 0, 26},       {PLAY_MCR_IDX, QVT_KEY_DISP, 1, 0},
+        {PLAY_MCR_MOVIE_IDX, 3703, 0, 26},   {PLAY_MCR_IDX, 3704, 0, 14},       {PLAY_MCR_IDX, 3704, 2, 0},
+        {PLAY_MCR_MOVIE_IDX, 3704, 0, 0},
+    };
+    entering(7211);
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << "key " << r.key << ", play " << r.play << ", tab " << static_cast<int>(r.tab));
+        app_PlayMng_SetMcrState(r.play);
+        entering(7461);
+        app_PlayModelIdx_SetTabFocus(r.tab);
+        play_SetChgStateType(0);
+        play_SetdispTypeOnePlay(1);
+        EXPECT_EQ(has(on(r.key), kChgStateStart), r.change != 0);
+        EXPECT_EQ(play_GetChgStateType(), r.change);
+        if (r.change == 14) EXPECT_EQ(play_GetOnePlayDispType(), 17u) << "the histogram page";
+    }
+    app_PlayMng_SetMcrState(PLAY_MCR_IDX);
+    app_PlayModelIdx_SetTabFocus(0);
+    entering(7463);
+    play_SetChgStateType(0);
+    EXPECT_TRUE(has(on(3703), QVT_WAIT_FINISH));
+    entering(7466);
+    on(QVT_DRAW_FINISH);
+    EXPECT_EQ(play_GetChgStateType(), 26u);
+}
+
+}  // namespace play_arev_test
+
+namespace play_arev_test {
+
+// The index's Fn key (and the remote's rotate key) rotates the picture under the cursor and the
+// rotation comes back to the index; a write-protected card or a movie gives its dialog instead,
+// and on the view tab or while pictures are chosen the key does nothing.
+TEST_F(IndexZoomKey, TheFnKeyRotatesThePictureUnderTheCursorOrSaysWhyNot) {
+    APP_SetMountType(1);
+    struct Row {
+        uint32_t play;
+        uint32_t media_state;
+        uint32_t selection;
+        uint8_t tab;
+        uint32_t change;  // 0: none
+        uint16_t dialog;  // 4096: none
+    } rows[] = {
+        {PLAY_MCR_IDX, 0x0, PLAY_SEL_NONE, 0, 17, 4096},      {PLAY_MCR_IDX, 0x4, PLAY_SEL_NONE, 0, 0, 272},
+        {PLAY_MCR_MOVIE_IDX, 0x0, PLAY_SEL_NONE, 0, 0, 1027}, {PLAY_MCR_IDX, 0x0, PLAY_SEL_NONE, 1, 0, 4096},
+        {PLAY_MCR_IDX, 0x0, PLAY_SEL_DELETE, 0, 0, 4096},    {PLAY_MCR_IDX, 0x0, PLAY_SEL_PRINT, 0, 0, 4096},
+    };
+    entering(7211);
+    for (uint32_t key : {QVT_KEY_FUNC, 3706u}) {
+        for (const Row& r : rows) {
+            SCOPED_TRACE(testing::Message() << "key " << key << ", play " << r.play << ", card " << r.media_state
+                                            << ", selection " << r.selection << ", tab " << static_cast<int>(r.tab));
+            app_PlayMng_SetMcrState(r.play);
+            ASSERT_EQ(evth_play_select_SetMode(r.selection), 0);
+            entering(7461);
+            FileCtrlDriveInfo drive{};
+            drive.mount = 1;
+            drive.status = r.media_state;
+            play_SetDriveInfo(&drive);
+            app_PlayModelIdx_SetTabFocus(r.tab);
+            play_SetChgStateType(0);
+            play_SetDeleteDlg(4096);
+            std::vector<uint32_t> events = on(key);
+            EXPECT_EQ(play_GetChgStateType(), r.change);
+            EXPECT_EQ(play_GetDeleteDlg(), r.dialog);
+            EXPECT_EQ(has(events, 8310), r.dialog != 4096) << "the certification dialog";
+            play_SetDeleteDlg(4096);
+            evth_play_select_Reset();
+        }
+    }
+    // The rotation's end goes back to the index.
+    app_PlayMng_SetMcrState(PLAY_MCR_IDX);
+    entering(7461);
+    const FileCtrlDriveInfo usable{};
+    play_SetDriveInfo(&usable);
+    app_PlayModelIdx_SetTabFocus(0);
+    on(QVT_KEY_FUNC);
+    ASSERT_EQ(play_GetChgStateType(), 17u);
+    EXPECT_EQ(play_GetPlayState(), PLAY_MCR_IDX);
+}
+
+}  // namespace play_arev_test
+
+namespace play_arev_test {
+
+// The single image's and the zoom's Fn key open the rotation on a usable card and the card's
+// dialog on a write-protected or full one.
+TEST_F(IndexZoomKey, TheSingleImageAndZoomFnKeyAskTheCardFirst) {
+    APP_SetMountType(1);
+    struct Row {
+        uint32_t play;
+        uint32_t idle;
+        uint32_t media_state;
+        uint32_t change;
+        uint16_t dialog;
+    } rows[] = {
+        {PLAY_MCR_ONE, 7401, 0x0, 17, 4096},  {PLAY_MCR_ONE, 7401, 0x4, 0, 272},  {PLAY_MCR_ONE, 7401, 0x8, 0, 279},
+        {PLAY_MCR_ZOOM, 7521, 0x0, 17, 4096}, {PLAY_MCR_ZOOM, 7521, 0x10, 0, 258},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << "screen " << r.idle << ", card " << r.media_state);
+        app_PlayMng_SetMcrState(r.play);
+        entering(r.idle);
+        play_GetInfo()->count = 1;
+        FileCtrlDriveInfo drive{};
+        drive.mount = 1;
+        drive.status = r.media_state;
+        play_SetDriveInfo(&drive);
+        play_SetChgStateType(0);
+        play_SetDeleteDlg(4096);
+        std::vector<uint32_t> events = on(QVT_KEY_FUNC);
+        EXPECT_EQ(play_GetChgStateType(), r.change);
+        EXPECT_EQ(play_GetDeleteDlg(), r.dialog);
+        EXPECT_EQ(has(events, 8310), r.dialog != 4096);
+        play_SetDeleteDlg(4096);
+    }
+    const FileCtrlDriveInfo usable{};
+    play_SetDriveInfo(&usable);
 }
 
 }  // namespace play_arev_test
