@@ -5,11 +5,16 @@
 #include <cstdlib>
 #include <cstring>
 
-// Free blocks are poisoned for GCC's sanitizer only. Under Clang's (the test build's), an
-// action handler that unloads its own scenario is still seen reading its freed clip once the
-// handler returns (the HDMI plug-in during playback): the poisoning comes back for Clang
-// once the engine defers such an unload to the end of the event's delivery.
+// Free blocks are poisoned under either compiler's address sanitizer, so a read of a freed
+// engine object is reported instead of seeing stale memory.
 #if defined(__SANITIZE_ADDRESS__)
+#define QV_HEAP_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QV_HEAP_ASAN 1
+#endif
+#endif
+#if defined(QV_HEAP_ASAN)
 #include <sanitizer/asan_interface.h>
 #define QV_POISON(p, n) ASAN_POISON_MEMORY_REGION((p), (n))
 #define QV_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION((p), (n))

@@ -206,6 +206,12 @@ struct QvEngine {
     uint32_t immediateEvents = 0;
     uint32_t guardNesting = 0;     // nested guarded gotoFrame and event sends
     uint32_t actionSteps = 0;      // instructions run by the action programs of this tick
+    // While action handlers run, a destroyed entity is reset but its memory is kept until the
+    // outermost handler returns: the runners still look at their owner after an action that
+    // removed it (a goto of the parent, an unload).
+    uint32_t actionDepth = 0;
+    struct QvEngineObjectEntity** heldEntities = nullptr;
+    uint32_t heldCount = 0, heldCapacity = 0;
     int32_t scenarioWidth = 0, scenarioHeight = 0;
 };
 
@@ -560,6 +566,10 @@ int32_t QvEngineObjectEntity_insertChildEntity(QvEngineObjectEntity* parent, QvE
                                                QvEngineObjectEntity* child);
 void QvEngineObjectEntity_removeChildEntity(QvEngineObjectEntity* parent, QvEngineObjectEntity* child);
 void QvEngineObjectEntity_destroy(QvEngineObjectEntity* entity);
+// Action handler nesting: entities destroyed while a handler runs are freed when the
+// outermost one leaves.
+void QvEngine_enterActions(QvEngine* engine);
+void QvEngine_leaveActions(QvEngine* engine);
 
 // Target paths.
 QvEngineObject* QvEngineMovie_findObject(QvEngineObject* start, const char* path);

@@ -561,8 +561,9 @@ bool step(Context& c) {
 
 }  // namespace
 
-int32_t QvAction_runHandler(QvEngine* engine, QvEngineObjectEntity* owner, const uint8_t* entry, uint32_t* cache,
-                            int32_t exact) {
+namespace {
+
+int32_t run_handler(QvEngine* engine, QvEngineObjectEntity* owner, const uint8_t* entry, uint32_t* cache, int32_t exact) {
     if (engine == nullptr || owner == nullptr || owner->kind != QV_KIND_CLIP || entry == nullptr) return 0;
     QvScenario* s = engine->currentScenario;
     if (s == nullptr || s->actionRecord == nullptr) return 0;
@@ -622,7 +623,7 @@ int32_t QvAction_runHandler(QvEngine* engine, QvEngineObjectEntity* owner, const
     return c.error != 0 ? c.error : QV_WALK_SKIP;
 }
 
-int32_t QvAction_runForKind(QvEngine* engine, QvEngineObjectEntity* owner, uint8_t kind, uint16_t key) {
+int32_t run_for_kind(QvEngine* engine, QvEngineObjectEntity* owner, uint8_t kind, uint16_t key) {
     if (engine == nullptr || owner == nullptr || owner->object == nullptr) return 0;
     QvEngineObject* clip = owner->object;
     QvEngine_prepareObject(engine, clip);
@@ -641,7 +642,7 @@ int32_t QvAction_runForKind(QvEngine* engine, QvEngineObjectEntity* owner, uint8
             uint16_t ranges = rd16(entry + 4);
             if (entry[0] == kind && rd16(entry + 2) == key) {
                 if (kind == 5) matched = true;
-                int32_t rc = QvAction_runHandler(engine, owner, entry, nullptr, 0);
+                int32_t rc = run_handler(engine, owner, entry, nullptr, 0);
                 if (rc < 0 && first_error == 0) first_error = rc;
                 last = rc;
                 if (owner->object != clip) return first_error != 0 ? first_error : QV_ERR_OBJECT_GONE;
@@ -654,7 +655,7 @@ int32_t QvAction_runForKind(QvEngine* engine, QvEngineObjectEntity* owner, uint8
     return last;
 }
 
-int32_t QvAction_runOwnKind(QvEngine* engine, QvEngineObjectEntity* owner, QvEngineObject* object, uint8_t kind) {
+int32_t run_own_kind(QvEngine* engine, QvEngineObjectEntity* owner, QvEngineObject* object, uint8_t kind) {
     if (engine == nullptr || owner == nullptr || object == nullptr || object->handlers == nullptr) return 0;
     QvEngineObject* clip = owner->object;
     const uint8_t* entry = object->handlers + 4;
@@ -662,7 +663,7 @@ int32_t QvAction_runOwnKind(QvEngine* engine, QvEngineObjectEntity* owner, QvEng
     for (uint16_t i = 0, count = rd16(object->handlers); i < count; ++i) {
         uint16_t ranges = rd16(entry + 4);
         if (entry[0] == kind) {
-            int32_t rc = QvAction_runHandler(engine, owner, entry, nullptr, 0);
+            int32_t rc = run_handler(engine, owner, entry, nullptr, 0);
             if (rc < 0 && first_error == 0) first_error = rc;
             last = rc;
             if (owner->object != clip) return first_error != 0 ? first_error : QV_ERR_OBJECT_GONE;
@@ -670,4 +671,30 @@ int32_t QvAction_runOwnKind(QvEngine* engine, QvEngineObjectEntity* owner, QvEng
         entry += 8 + 12u * ranges;
     }
     return first_error != 0 ? first_error : last;
+}
+
+}  // namespace
+
+// An action can destroy its owner (a goto of the parent that drops it, an unload of its
+// scenario); the owner's memory is held until the outermost runner has looked at it.
+int32_t QvAction_runHandler(QvEngine* engine, QvEngineObjectEntity* owner, const uint8_t* entry, uint32_t* cache,
+                            int32_t exact) {
+    QvEngine_enterActions(engine);
+    int32_t rc = run_handler(engine, owner, entry, cache, exact);
+    QvEngine_leaveActions(engine);
+    return rc;
+}
+
+int32_t QvAction_runForKind(QvEngine* engine, QvEngineObjectEntity* owner, uint8_t kind, uint16_t key) {
+    QvEngine_enterActions(engine);
+    int32_t rc = run_for_kind(engine, owner, kind, key);
+    QvEngine_leaveActions(engine);
+    return rc;
+}
+
+int32_t QvAction_runOwnKind(QvEngine* engine, QvEngineObjectEntity* owner, QvEngineObject* object, uint8_t kind) {
+    QvEngine_enterActions(engine);
+    int32_t rc = run_own_kind(engine, owner, object, kind);
+    QvEngine_leaveActions(engine);
+    return rc;
 }

@@ -285,9 +285,36 @@ void QvEntity_destroyChildren(QvEngineObjectEntity* e) {
 
 void QvEngineObjectEntity_destroy(QvEngineObjectEntity* e) {
     if (e == nullptr) return;
+    QvEngine* engine = e->engine;
     if (e->objectVtable != nullptr && e->objectVtable->destroy != nullptr) e->objectVtable->destroy(e);
     else QvEntity_reset(e);
+    if (engine != nullptr && engine->actionDepth > 0) {
+        if (engine->heldCount == engine->heldCapacity) {
+            uint32_t capacity = engine->heldCapacity == 0 ? 16 : engine->heldCapacity * 2;
+            void* grown = qvRealloc(engine->heldEntities, sizeof(QvEngineObjectEntity*) * capacity);
+            if (grown != nullptr) {
+                engine->heldEntities = static_cast<QvEngineObjectEntity**>(grown);
+                engine->heldCapacity = capacity;
+            }
+        }
+        if (engine->heldCount < engine->heldCapacity) {
+            engine->heldEntities[engine->heldCount++] = e;
+            return;
+        }
+    }
     qvFree(e);
+}
+
+void QvEngine_enterActions(QvEngine* engine) {
+    if (engine != nullptr) ++engine->actionDepth;
+}
+
+void QvEngine_leaveActions(QvEngine* engine) {
+    if (engine == nullptr || engine->actionDepth == 0 || --engine->actionDepth != 0) return;
+    for (uint32_t i = 0; i < engine->heldCount; ++i) qvFree(engine->heldEntities[i]);
+    qvFree(engine->heldEntities);
+    engine->heldEntities = nullptr;
+    engine->heldCount = engine->heldCapacity = 0;
 }
 
 QvMovieEntity* QvEntity_asMovie(QvEngineObjectEntity* e) {

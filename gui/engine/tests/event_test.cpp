@@ -22,6 +22,7 @@ protected:
         QvEngine_update();
     }
     std::vector<uint8_t> image_;
+    std::vector<uint8_t> layer_;
 };
 
 TEST_F(Events, PostingIntoTheDialogScenarioDeliversItsStateEntry) {
@@ -125,6 +126,45 @@ TEST_F(Events, AnEventForAnObjectOfAnUnloadedScenarioIsDropped) {
     EXPECT_EQ(QvEngine_getLevelRoot(&engine_, 1), nullptr);
     QvEngine_update();
     EXPECT_EQ(heard_.records, (std::vector<std::vector<int32_t>>{{9}, {9}}));
+}
+
+// A copy's handler that moves its parent to a frame without the copy removes the copy that
+// runs it: the runner answers without reading the gone copy, and the scenario goes on taking
+// events.
+TEST_F(Events, AHandlerWhoseGotoRemovesItsOwnCopyEndsCleanly) {
+    load("scenario top.qvf\nroot frames 2\n on frame 1\n  stop\n end\n on event 9\n  param 9\n  fire\n end\n"
+         " clip menu frames 1 place 1 2\n  on event 5\n   param 5\n   fire\n   goto 2 _parent\n  end\n end\nend\n");
+    QvEngineObject* menu = QvEngineMovie_findObject(QvEngine_getLevelRoot(&engine_, 0), "menu");
+    ASSERT_NE(menu, nullptr);
+    heard_.records.clear();
+    ASSERT_EQ(QvEngine_postObjectEvent(&engine_, 5, menu), 0);
+    ASSERT_EQ(QvEngine_postEvent(&engine_, 9), 0);
+    QvEngine_update();
+    EXPECT_EQ(heard_.records, (std::vector<std::vector<int32_t>>{{5}, {9}}));
+    EXPECT_EQ(engine_.heldCount, 0u);
+    EXPECT_GE(QvEngine_sendEvent(&engine_, 9), 0);
+    EXPECT_EQ(heard_.records.size(), 3u);
+}
+
+// A handler that unloads its own scenario: the scenario goes once the handler is done, and
+// the events after it are delivered.
+TEST_F(Events, AHandlerThatUnloadsItsOwnScenarioEndsCleanly) {
+    load("scenario top.qvf\nroot frames 1\n on event 9\n  param 9\n  fire\n end\nend\n");
+    layer_ = scene_bytes(
+        "scenario layer.qvf\nroot frames 1\n clip menu frames 1\n  on event 5\n   unload layer\n   param 5\n   fire\n  end\n end\nend\n");
+    ASSERT_EQ(QvEngine_loadNamedScenarioData(&engine_, layer_.data(), static_cast<uint32_t>(layer_.size()), 1, "layer",
+                                             nullptr, 0),
+              0);
+    QvEngine_update();
+    QvEngineObject* menu = QvEngineMovie_findObject(QvEngine_getLevelRoot(&engine_, 1), "menu");
+    ASSERT_NE(menu, nullptr);
+    heard_.records.clear();
+    ASSERT_EQ(QvEngine_postObjectEvent(&engine_, 5, menu), 0);
+    ASSERT_EQ(QvEngine_postEvent(&engine_, 9), 0);
+    QvEngine_update();
+    EXPECT_EQ(QvEngine_getLevelRoot(&engine_, 1), nullptr);
+    EXPECT_EQ(heard_.records.back(), (std::vector<int32_t>{9}));
+    EXPECT_EQ(engine_.heldCount, 0u);
 }
 
 // Sums and differences of numbers in the action code wrap as 32-bit words: an add and a
