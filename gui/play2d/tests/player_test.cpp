@@ -465,7 +465,7 @@ void expect_parsed(const Bytes& movie) {
 // A shape whose edges walk far off the stage (each step short, their sum beyond the 16.16
 // range) is drawn as far as it lies on the stage and its far end is held at the range's
 // edge; the part on the stage keeps its place and colour.
-TEST_F(Player, AShapeWhoseEdgesAddUpBeyondTheFixedPointRangeDrawsItsPartOnTheStage) {
+TEST_F(Player, AShapeWhoseEdgesAddUpBeyondTheFixedPointRangeDrawsWhatLiesOnTheStage) {
     std::vector<std::pair<int32_t, int32_t>> points;
     for (int32_t x = 0; x <= 36000; x += 3000) points.emplace_back(x, 4);
     for (int32_t x = 36000; x >= 0; x -= 3000) points.emplace_back(x, 10);
