@@ -8,6 +8,7 @@
 
 #include "app/mode/tests/mode_run.h"
 #include "app/sys/sys_timer.h"
+#include "app/sys/tests/timer_number.h"
 
 namespace {
 
@@ -138,8 +139,6 @@ TEST_F(Display, TheBacklightGoesOutOnlyWhileThePanelIsUnmuted) {
     EXPECT_EQ(sent_payloads(EXTIF_CMD_ID_BACKLIGHT_SET).at(1).at(0), 2) << "off";
 }
 
-int32_t other_owner(uint8_t) { return 0; }
-
 // The wake-up after a shut-off drops every timer, the steady-brightness timer of phase 3
 // included. Its number may then go to another owner; a later illuminance change restarts the
 // steady wait and must not stop that owner's timer.
@@ -160,18 +159,9 @@ TEST_F(Display, TheSteadyTimerDroppedAtTheWakeUpIsNotStoppedAgainUnderAnotherOwn
     ASSERT_EQ(state(), std::make_pair(MODE_MAIN_OFF, MODE_SUB_OFF_WAIT_BOOT_COMP)) << "turned off and woken";
 
     // Timers of other owners until one of them holds the dropped number.
-    std::vector<uint8_t> mine;
+    bool started = false;
+    ASSERT_NO_FATAL_FAILURE(timer_testing::hold_number_for_another_owner(dropped, 60000, &started));
     uint32_t ms = 0;
-    const SysTimerSetting once{SYS_TIMER_MODE_ONCE, 60000};
-    for (int i = 0; i < SYS_TIMER_NUM && SYS_TIMER_GetRemain(dropped, &ms) != SYS_TIMER_OK; ++i) {
-        uint8_t number = 0;
-        ASSERT_EQ(SYS_TIMER_Start(&once, other_owner, &number), SYS_TIMER_OK);
-        mine.push_back(number);
-    }
-    ASSERT_EQ(SYS_TIMER_GetRemain(dropped, &ms), SYS_TIMER_OK);
-    for (uint8_t number : mine) {
-        if (number != dropped) SYS_TIMER_Stop(number);
-    }
 
     const uint8_t count = display_ctrl_GetDebugInfo().steady_count;
     uint8_t illuminance[EVNT_MGR_MSG_SIZE] = {0, 0, 0x32, 0x70, 9};
@@ -180,7 +170,7 @@ TEST_F(Display, TheSteadyTimerDroppedAtTheWakeUpIsNotStoppedAgainUnderAnotherOwn
     EXPECT_EQ(display_ctrl_GetCurrentBacklight().level_auto, 9);
     EXPECT_EQ(SYS_TIMER_GetRemain(dropped, &ms), SYS_TIMER_OK) << "the other owner's timer runs on";
     EXPECT_EQ(display_ctrl_GetDebugInfo().steady_count, count + 1) << "the steady wait was started again";
-    if (std::find(mine.begin(), mine.end(), dropped) != mine.end()) SYS_TIMER_Stop(dropped);
+    if (started) SYS_TIMER_Stop(dropped);
 }
 
 }  // namespace

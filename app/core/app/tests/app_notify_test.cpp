@@ -4,6 +4,7 @@
 #include "app/core/app/tests/app_fixture.h"
 #include "app/ui/rec/rec.h"
 #include "platform/posix/sched_clock.h"
+#include "app/sys/tests/timer_number.h"
 
 namespace {
 
@@ -129,8 +130,6 @@ TEST_F(Notifications, CaptureControlsKeyJudgeAsksTheRecordingScreensRows) {
     EXPECT_EQ(APP_JudgeRecKeySend(event(EVNT_CODE_CAPT_KEY, {33, 1}).data()), 1);
 }
 
-int32_t other_owner(uint8_t) { return 0; }
-
 // The camera turned off while the application kept its tick timer (busy after the power-off's
 // reset), and the wake-up dropped every timer. The number may then go to another owner: the
 // resume forgets it, so the tick timer runs again and that owner's timer is never stopped.
@@ -145,17 +144,7 @@ TEST_F(Notifications, TheTickTimerDroppedAtTheWakeUpIsNeitherHeldNorStoppedUnder
     SYS_TIMER_Init();  // the wake-up
 
     // Timers of other owners until one of them holds the dropped number.
-    std::vector<uint8_t> mine;
-    const SysTimerSetting once{SYS_TIMER_MODE_ONCE, 600000};
-    for (int i = 0; i < SYS_TIMER_NUM && SYS_TIMER_GetRemain(dropped, &ms) != SYS_TIMER_OK; ++i) {
-        uint8_t number = 0;
-        ASSERT_EQ(SYS_TIMER_Start(&once, other_owner, &number), SYS_TIMER_OK);
-        mine.push_back(number);
-    }
-    ASSERT_EQ(SYS_TIMER_GetRemain(dropped, &ms), SYS_TIMER_OK);
-    for (uint8_t number : mine) {
-        if (number != dropped) SYS_TIMER_Stop(number);
-    }
+    ASSERT_NO_FATAL_FAILURE(timer_testing::hold_number_for_another_owner(dropped, 600000));
 
     notify(EVNT_CODE_APP_RESUME);
     pump();

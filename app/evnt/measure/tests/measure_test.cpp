@@ -11,6 +11,7 @@
 #include "app/sys/sys_timer.h"
 #include "app/sys/tests/sys_task_fixture.h"
 #include "platform/bkup/bkup.h"
+#include "app/sys/tests/timer_number.h"
 
 namespace {
 
@@ -265,8 +266,6 @@ TEST_F(Measure, TheUlDialChoosesTheTest) {
 
 namespace {
 
-int32_t other_owner(uint8_t) { return 0; }
-
 std::vector<uint8_t> timers_in_use() {
     std::vector<uint8_t> out;
     uint32_t ms = 0;
@@ -298,18 +297,8 @@ TEST_F(Measure, TheCycleTimerThatRanOutIsNotStoppedAgainUnderAnotherOwner) {
     ASSERT_FALSE(posted_events().empty()) << "the half press of the next step";
 
     // Timers of another owner until one of them holds the released number.
-    std::vector<uint8_t> mine;
+    ASSERT_NO_FATAL_FAILURE(timer_testing::hold_number_for_another_owner(released, 600000));
     uint32_t ms = 0;
-    const SysTimerSetting once{SYS_TIMER_MODE_ONCE, 600000};
-    for (int i = 0; i < SYS_TIMER_NUM && SYS_TIMER_GetRemain(released, &ms) != SYS_TIMER_OK; ++i) {
-        uint8_t number = 0;
-        ASSERT_EQ(SYS_TIMER_Start(&once, other_owner, &number), SYS_TIMER_OK);
-        mine.push_back(number);
-    }
-    ASSERT_EQ(SYS_TIMER_GetRemain(released, &ms), SYS_TIMER_OK);
-    for (uint8_t number : mine) {
-        if (number != released) SYS_TIMER_Stop(number);
-    }
 
     g_statuses = {1, 2};
     notify(0x8008);  // the first focus of the cycle: pressed again
