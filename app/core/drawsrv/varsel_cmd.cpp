@@ -20,6 +20,8 @@ namespace {
 constexpr uint32_t kHostItemBase = 0x7000;  // physical address of categories 0, 1 and 2
 constexpr uint32_t kCategoryHostItemLast = 2;
 constexpr uint32_t kCategoryVarselRam = 8;
+constexpr uint8_t kItemCodePageFirst = 0x21;   // the settings pages whose items the host
+constexpr uint8_t kItemCodePageSecond = 0x22;  // names by their item codes
 constexpr int32_t kAllStgBlockSize = 128;
 
 // The capture storage server and the media server take their rows but act on none of their
@@ -71,16 +73,20 @@ const CmnVarselRow s_varsel_table[CMN_VARSEL_ROWS] = {
     {0, 0x26, 0x81d0, 0x81ff, STG_VarselItemWrite},  // the settings store's third service
 };
 
-// The host names its memory by category and offset: categories 0 to 2 a physical address
-// from 0x7000 on, category 8 an offset into the Varsel RAM area. Either way the bytes
-// [address, address + size) must lie inside one configuration area, whose mapping gives
-// the memory the callback gets; null when they do not.
-uint8_t* host_memory(uint32_t category_id, uint32_t offset, uint32_t size) {
+bool is_item_code_page(uint8_t page) { return page == kItemCodePageFirst || page == kItemCodePageSecond; }
+
+// The host names its memory by category and offset: categories 0 to 2 the address 0x7000 +
+// offset, category 8 an offset into the Varsel RAM area. On the settings pages 0x21 and 0x22
+// the address of categories 0 to 2 is the item code itself: it is handed on as it is and never
+// read through. Everywhere else the bytes [address, address + size) must lie inside one
+// configuration area, whose mapping gives the memory the callback gets; null when they do not.
+uint8_t* host_memory(uint8_t page, uint32_t category_id, uint32_t offset, uint32_t size) {
     int32_t id = CNF_ID_NUM;
     uint32_t physical = 0;
     if (category_id <= kCategoryHostItemLast) {
         if (offset > UINT32_MAX - kHostItemBase) return nullptr;
         physical = kHostItemBase + offset;
+        if (is_item_code_page(page)) return reinterpret_cast<uint8_t*>(uintptr_t{physical});
         id = CMN_GetConfIdByPhysical(physical);
         if (id >= CNF_ID_NUM) return nullptr;
     } else if (category_id == kCategoryVarselRam) {
@@ -115,7 +121,7 @@ void CMN_VarselCommand(uint8_t sect, uint8_t page, uint16_t addr, uint32_t categ
         }
     }
     if (row == nullptr) return;
-    uint8_t* memory = host_memory(category_id, offset, size);
+    uint8_t* memory = host_memory(page, category_id, offset, size);
     if (memory == nullptr) return;
     std::printf("ram_addr = %p\n", static_cast<void*>(memory));
     row->callback(sect, page, addr, size, data, memory);

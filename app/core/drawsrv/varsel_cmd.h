@@ -23,7 +23,9 @@ const CmnVarselRow* CMN_VarselTable();
 // Runs the callback of the first row that covers (section, page, address) with the memory
 // the host names: categories 0 to 2 the physical address 0x7000 + offset, category 8 the
 // offset into the Varsel RAM area; the memory of [address, address + size) must lie in one
-// configuration area, else (and for any other category) nothing runs.
+// configuration area, else (and for any other category) nothing runs. On the settings pages
+// 0x21 and 0x22, categories 0 to 2 name an item code (0x7000 + offset), which the callback
+// gets as its memory address unchanged.
 void CMN_VarselCommand(uint8_t sect, uint8_t page, uint16_t addr, uint32_t category_id, uint32_t offset,
                        uint32_t size, uint8_t data);
 int32_t CMN_SRV_VarselGetAllStgLog(uint8_t sect, uint8_t page, uint16_t addr, uint32_t size, uint8_t data,

@@ -99,8 +99,49 @@ TEST_F(VarselBridge, AnOffsetOutsideTheVarselAreaRunsNothing) {
     EXPECT_TRUE(testkit::blog("/dev/blog_allstg").empty());
 }
 
-// Every row has its owner's callback, and each gets the memory the host names inside the
-// Varsel RAM area, never an address of its own making.
+// On the settings pages the host names an item by its code, as 0x7000 + offset of categories
+// 0 to 2: the write goes through the bridge task into both slots of the setting.
+TEST_F(VarselBridge, AnItemWriteOnTheSettingsPagesReachesTheStore) {
+    ASSERT_EQ(Bkup_init(), 0);
+    ASSERT_EQ(Bkup_start(), 0);
+    ASSERT_EQ(STG_Init(), STG_OK);
+    struct Case {
+        uint8_t page;
+        uint16_t addr;  // the item code
+        uint32_t category;
+        uint8_t data;
+        int32_t id;
+        uint8_t expected;  // both slots (slot 1 only where the setting has one)
+    } cases[] = {
+        {0x22, 0x80B4, 0, 3, STG_PARAM_ID_LCD_BRIGHTNESS, 3},  // slot-0 code
+        {0x22, 0x81B4, 2, 2, STG_PARAM_ID_LCD_BRIGHTNESS, 2},  // slot-1 code
+        {0x21, 0x8200, 1, 3, STG_PARAM_ID_LOCALIZED_CODE, 3},
+        {0x22, 0x806D, 8, 0xFE, STG_PARAM_ID_WB_DAYLIGHT, 0},  // Varsel RAM is no item code
+        {0x22, 0x806D, 5, 0xFE, STG_PARAM_ID_WB_DAYLIGHT, 0},  // nor is an unknown category
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << int(c.page) << " " << c.addr << " " << c.category);
+        SysVarselRequest req{};
+        req.uc_page = c.page;
+        req.us_addr = c.addr;
+        req.ul_categoryId = c.category;
+        req.ul_offset = c.category == 8 ? 0x10 : c.addr - 0x7000u;
+        req.ul_size = 1;
+        req.uc_data = c.data;
+        uint8_t reply = 0xff;
+        ASSERT_EQ(varsel_host_request(&req, sizeof req, &reply, 10000), 0);
+        EXPECT_EQ(reply, 0);
+        for (int32_t slot = 0; slot < 2; ++slot) {
+            uint8_t value = 0xBB;
+            if (STG_GetValue(slot, c.id, &value) != STG_OK) continue;
+            EXPECT_EQ(value, c.expected) << "slot " << slot;
+        }
+    }
+}
+
+// Every row has its owner's callback. On page 0x26 each gets the memory the host names
+// inside the Varsel RAM area, never an address of its own making; on the settings pages
+// categories 0 to 2 give the item code 0x7000 + offset itself.
 TEST(VarselTable, EveryRowRunsItsOwnerWithMemoryInsideTheArea) {
     testkit::fresh_machine("varsel-rows");
     CMN_Setconf_Param();
@@ -120,6 +161,13 @@ TEST(VarselTable, EveryRowRunsItsOwnerWithMemoryInsideTheArea) {
             std::snprintf(expected, sizeof expected, "ram_addr = %p\n", static_cast<void*>(area.logical + 0x20));
             EXPECT_NE(out.find(expected), std::string::npos) << out;
         }
+        testing::internal::CaptureStdout();
+        CMN_VarselCommand(row.sect, row.page, row.first, 0, row.first - 0x7000u, 1, 0);
+        std::string out = testing::internal::GetCapturedStdout();
+        bool item_code = row.page == 0x21 || row.page == 0x22;
+        char expected[64];
+        std::snprintf(expected, sizeof expected, "ram_addr = %p\n", reinterpret_cast<void*>(uintptr_t{row.first}));
+        EXPECT_EQ(out.find(expected) != std::string::npos, item_code) << out;
     }
     // Memory that leaves every area, or a category without memory, runs nothing.
     struct Refused {
