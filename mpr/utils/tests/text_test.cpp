@@ -1,6 +1,7 @@
 // Text and number conversions, the stopwatch and the linked list.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -55,6 +56,13 @@ TEST(MprStopWatch, RoundsToTheUnit) {
     r.stopSec = -1;
     EXPECT_EQ(MprUtil_StopWatchElapsed(&r, 0), 0xFFFFFFFFu);
     EXPECT_STREQ(MprUtil_StopWatchTimeText(nullptr, &r), "time : ????????");
+}
+
+TEST(MprStopWatch, CountsAcrossTheWrapOfTheSeconds) {
+    // Started in the last second that 32 bits hold, stopped 1.25 seconds later.
+    MprUtil_StopWatchRecord r{INT32_MAX, 500000, INT32_MIN, 750000};
+    EXPECT_EQ(MprUtil_StopWatchElapsed(&r, 1), 1250u);
+    EXPECT_STREQ(MprUtil_StopWatchTimeText(nullptr, &r), "time : 1.250sec");
 }
 
 TEST(MprStopWatch, SpeedAndTexts) {
