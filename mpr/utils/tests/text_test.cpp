@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "mpr/utils/link_list.h"
@@ -15,6 +16,20 @@ TEST(MprText, NumbersStopAtTheFirstForeignCharacter) {
     EXPECT_EQ(MprUtil_HexToInt("zz"), 0u);
     EXPECT_EQ(MprUtil_HexToInt("123456789"), 0x23456789u);  // wraps in 32 bits
     EXPECT_EQ(MprUtil_DecToInt(""), 0u);
+}
+
+TEST(MprText, HexPairReadsNoFurtherThanTheText) {
+    // Each text in a block of its own length, so that a read past its end is seen.
+    struct Case {
+        const char* text;
+        UInt8 value;
+    };
+    for (const Case& c : {Case{"", 0xFF}, Case{"7", 0x7F}, Case{"Fe", 0xFE}}) {
+        size_t size = std::strlen(c.text) + 1;
+        auto block = std::make_unique<char[]>(size);
+        std::memcpy(block.get(), c.text, size);
+        EXPECT_EQ(MprUtil_HexPairToByte(block.get()), c.value) << '"' << c.text << '"';
+    }
 }
 
 TEST(MprText, CaseInsensitiveCompare) {
