@@ -150,8 +150,10 @@ int sub_print(long argc, char** argv) {
     MonLib::PutStr("----------------------------------------\r\n");
     MonLib::PutStr(oldFormat ? " MAIN   SUB  CAT  DAT0 DAT1 DAT2 DAT3\r\n" : " MAIN   SUB  CAT  DAT0 DAT1 DAT2 DAT3 CSUM\r\n");
     // Walks back from the newest record with a cursor of its own: writers that log while
-    // the table prints keep their places.
+    // the table prints keep their places. The header is shared memory: an index the other
+    // side left beyond the table counts as 0, as the writers take it.
     UInt32 cursor = info->index;
+    if (cursor >= log_template::m_tableNum) cursor = 0;
     UInt32 printed = 0;
     for (UInt32 i = 0; i < log_template::m_tableNum; ++i) {
         cursor = cursor == 0 ? log_template::m_tableNum - 1 : cursor - 1;

@@ -18,7 +18,10 @@ char MprUtil_HexChar(UInt32 value) {
 }
 
 UInt8 MprUtil_HexPairToByte(const char* text) {
-    return static_cast<UInt8>(((MprUtil_HexDigitValue(text[0]) & 0xF) << 4) | (MprUtil_HexDigitValue(text[1]) & 0xF));
+    // An empty text ends at its first character: the second is not read but counts as
+    // the terminator would.
+    int low = text[0] != '\0' ? MprUtil_HexDigitValue(text[1]) : -1;
+    return static_cast<UInt8>(((MprUtil_HexDigitValue(text[0]) & 0xF) << 4) | (low & 0xF));
 }
 
 UInt8 MprUtil_HexPairToByteFast(const char* text) {

@@ -52,7 +52,10 @@ void MprUtil_StopWatchStop(MprUtil_StopWatchRecord* record) { stamp(&record->sto
 
 UInt32 MprUtil_StopWatchElapsed(const MprUtil_StopWatchRecord* record, UInt32 unit) {
     if (!valid(record)) return 0xFFFFFFFFu;
-    UInt32 d = static_cast<UInt32>(record->stopSec - record->startSec) * 1000000u +
+    // In 32-bit unsigned arithmetic throughout: the seconds of a stamp taken after the
+    // 32-bit time of day wraps are negative, and their difference to an earlier stamp
+    // still counts forwards.
+    UInt32 d = (static_cast<UInt32>(record->stopSec) - static_cast<UInt32>(record->startSec)) * 1000000u +
                static_cast<UInt32>(record->stopUsec) - static_cast<UInt32>(record->startUsec);
     if (unit == 0) return static_cast<UInt32>((UInt64{d} + 500000) / 1000000);
     if (unit == 1) return static_cast<UInt32>((UInt64{d} + 500) / 1000);

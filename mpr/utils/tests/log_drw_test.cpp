@@ -130,6 +130,29 @@ TEST_F(LogTest, CommandsOfTheLog) {
     EXPECT_EQ(log_template::m_pLogMngInfo->startCount, 0u);
 }
 
+TEST_F(LogTest, PrintOfAStoppedLogTakesAnIndexBeyondTheTableAsZero) {
+    // The header is shared memory the other side can write. The table is taken as its first
+    // 100 slots, so that the slots past its end are still the log area's own memory.
+    struct Restore {
+        UInt32 tableNum = log_template::m_tableNum;
+        ~Restore() {
+            log_template::m_tableNum = tableNum;
+            log_template::m_bStop = 0;
+            log::Clear();
+        }
+    } restore;
+    log::Clear();
+    log_template::m_tableNum = 100;
+    log::Put(2, 0x61, 0x1111, 0, 0, 0);                   // slot 0
+    std::memcpy(log_template::m_pBuffer + 120 * 16, log_template::m_pBuffer, 16);
+    log_template::m_pBuffer[120 * 16 + 5] = 0x62;          // a record past the table's end
+    log_template::m_bStop = 1;                              // a full table without ring mode
+    log_template::m_pLogMngInfo->index = 150;
+    std::string printed = Run("LOG Print");
+    EXPECT_EQ(printed.find("  62  1111 "), std::string::npos) << "read past the table\n" << printed;
+    EXPECT_NE(printed.find("  61  1111 "), std::string::npos) << printed;
+}
+
 // ---- DRW --------------------------------------------------------------------------------------
 
 namespace {

@@ -1,7 +1,9 @@
 // Text and number conversions, the stopwatch and the linked list.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "mpr/utils/link_list.h"
@@ -14,6 +16,20 @@ TEST(MprText, NumbersStopAtTheFirstForeignCharacter) {
     EXPECT_EQ(MprUtil_HexToInt("zz"), 0u);
     EXPECT_EQ(MprUtil_HexToInt("123456789"), 0x23456789u);  // wraps in 32 bits
     EXPECT_EQ(MprUtil_DecToInt(""), 0u);
+}
+
+TEST(MprText, HexPairReadsNoFurtherThanTheText) {
+    // Each text in a block of its own length, so that a read past its end is seen.
+    struct Case {
+        const char* text;
+        UInt8 value;
+    };
+    for (const Case& c : {Case{"", 0xFF}, Case{"7", 0x7F}, Case{"Fe", 0xFE}}) {
+        size_t size = std::strlen(c.text) + 1;
+        auto block = std::make_unique<char[]>(size);
+        std::memcpy(block.get(), c.text, size);
+        EXPECT_EQ(MprUtil_HexPairToByte(block.get()), c.value) << '"' << c.text << '"';
+    }
 }
 
 TEST(MprText, CaseInsensitiveCompare) {
@@ -55,6 +71,13 @@ TEST(MprStopWatch, RoundsToTheUnit) {
     r.stopSec = -1;
     EXPECT_EQ(MprUtil_StopWatchElapsed(&r, 0), 0xFFFFFFFFu);
     EXPECT_STREQ(MprUtil_StopWatchTimeText(nullptr, &r), "time : ????????");
+}
+
+TEST(MprStopWatch, CountsAcrossTheWrapOfTheSeconds) {
+    // Started in the last second that 32 bits hold, stopped 1.25 seconds later.
+    MprUtil_StopWatchRecord r{INT32_MAX, 500000, INT32_MIN, 750000};
+    EXPECT_EQ(MprUtil_StopWatchElapsed(&r, 1), 1250u);
+    EXPECT_STREQ(MprUtil_StopWatchTimeText(nullptr, &r), "time : 1.250sec");
 }
 
 TEST(MprStopWatch, SpeedAndTexts) {
