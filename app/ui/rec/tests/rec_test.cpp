@@ -1342,7 +1342,7 @@ TEST_F(RecStates, TheDirectDialogClosesOrLeavesTheDirectForm) {
 // The direct family's handler rows, as a table {state, event, requests posted, exit reason
 // after (kUnset: left as it was)}: each state is entered afresh, with an exit reason no row
 // sets, and takes the one event.
-TEST_F(RecStates, TheDirectStatesAnswerTheirRowsOfThePart) {
+TEST_F(RecStates, TheDirectStatesAnswerTheirHandlerRows) {
     set(186, 33);
     ASSERT_EQ(STG_SetValue(STG_MODE_USER, 3, 16), STG_OK);
     APP_SetMediaCheck(APP_MEDIA_CHECK_BITS, 0);
