@@ -94,3 +94,22 @@ TEST_F(MemInfoTest, NonCacheAlignmentIsRaisedToAMultipleOfFour) {
     EXPECT_EQ(Mem_NonCache::Alloc(0x7FFFFFFF, true, 4, 0, &consumed), nullptr);
     EXPECT_NE(m_link.read_until("Insufficient Memmory!", kTimeout).find("Insufficient Memmory!"), std::string::npos);
 }
+
+TEST_F(MemInfoTest, NonCacheRefusesAnAlignmentNoAreaCanMeet) {
+    // Raised to a multiple of 4, these alignments pass 4 GB: refused, never wrapped to 0.
+    ASSERT_EQ(MemInfo::Setup(1), 1u);
+    const UInt32 freeBefore = Mem_NonCache::GetFreeSize();
+    for (UInt32 alignment : {0xFFFFFFFDu, 0xFFFFFFFEu, 0xFFFFFFFFu}) {
+        for (bool front : {true, false}) {
+            m_link.read();
+            UInt32 consumed = 1;
+            EXPECT_EQ(Mem_NonCache::Alloc(16, front, alignment, 0, &consumed), nullptr) << alignment << front;
+            EXPECT_EQ(consumed, 0u);
+            std::string said = m_link.read_until("Alignment!", kTimeout);
+            EXPECT_NE(said.find("[MEM] Can't Allocate Memory with Adress Alignment! in memlib/Mem_NonCache : "),
+                      std::string::npos) << said;
+        }
+    }
+    EXPECT_EQ(Mem_NonCache::GetFreeSize(), freeBefore);
+    EXPECT_EQ(Mem_NonCache::CheckLeak(), 1);
+}
