@@ -134,6 +134,47 @@ TEST_F(ConsoleTest, FillWidthsInEveryWrittenForm) {
     Run("FIL SET 8 0 1");
 }
 
+TEST_F(ConsoleTest, NumbersWiderThan32BitsAreRefusedNotCut) {
+    // Cut to its low 32 bits, each of these numbers would name the scratch area (or a
+    // small count or time); the command must refuse it and leave memory as it was.
+    UInt32 physical = 0, size = 0;
+    void* logical = nullptr;
+    ASSERT_GT(MemInfo::GetArea(4, &physical, &logical, &size), 0u);
+    const std::string at = hex8(logical);
+    struct Case {
+        std::string line;
+        const char* answer;
+    };
+    const Case cases[] = {
+        {"SW 1" + at + " 41424344", ": Illegal Address."},
+        {"S 0x1" + at + " 41", ": Illegal Address."},
+        {"S " + at + " 100000041", " : Illegal argument"},
+        {"D 1" + at, ": Illegal Address."},
+        {"DW " + at + " 100000001", ": Illegal Address."},
+        {"FIL 10 1" + at + " 8", " : Illegal argument"},
+        {"FIL 100000010 " + at + " 8", " : Illegal argument"},
+        {"FIL 10 " + at + " 100000008", " : Illegal argument"},
+        {"FIL SET 8 100000001 1", " : Illegal argument"},
+        {"FIL SET 8 zz 1", " : Illegal argument"},
+        {"FIL SET 8 0 -100000001", " : Illegal argument"},
+        {"TG 4294967297 1", " : Illegal argument"},
+        {"TG 1 4294967297", " : Illegal argument"},
+    };
+    Run("FIL SET 8 0 1");
+    for (const Case& c : cases) {
+        std::memset(logical, 0x5A, 8);
+        std::string answer = Run(c.line);
+        EXPECT_NE(answer.find(c.answer), std::string::npos) << c.line << answer;
+        EXPECT_EQ(answer.find("TG:["), std::string::npos) << c.line;
+        EXPECT_EQ(std::memcmp(logical, "\x5A\x5A\x5A\x5A\x5A\x5A\x5A\x5A", 8), 0) << c.line;
+    }
+    // The refused settings kept the ones before; leading zeros are no extra width.
+    Run("FIL 10 " + at + " 4");
+    EXPECT_EQ(std::memcmp(logical, "\x10\x11\x12\x13", 4), 0);
+    std::string words = Run("DW 000000000" + at + " 00000000001");
+    EXPECT_NE(words.find(at + ": 13121110"), std::string::npos) << words;
+}
+
 TEST_F(ConsoleTest, FullOutputRingGetsTheOverflowMarkerAndDropsTheRest) {
     m_link.read();
     // Nobody reads while this is written: the ring holds 19,439 bytes; with 64 free the
