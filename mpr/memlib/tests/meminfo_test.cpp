@@ -113,3 +113,17 @@ TEST_F(MemInfoTest, NonCacheRefusesAnAlignmentNoAreaCanMeet) {
     EXPECT_EQ(Mem_NonCache::GetFreeSize(), freeBefore);
     EXPECT_EQ(Mem_NonCache::CheckLeak(), 1);
 }
+
+TEST_F(MemInfoTest, MemiTypesBeyondTheirRangeGetTheUsage) {
+    // 4294967296 and 4294967299 are 0 and 3 once cut to 32 bits: still out of range.
+    ASSERT_EQ(MemInfo::Setup(0), 1u);
+    for (const char* line : {"MEMI View 4294967296 3", "MEMI View 0 4294967299", "MEMI Alloc 4294967296 3",
+                             "MEMI View 00000000000000000000000 3x", "MEMI View 15 0", "MEMI View 0 6"}) {
+        std::string answer = Run(line);
+        EXPECT_NE(answer.find("[main(0-14)] [sub(0-5)]"), std::string::npos) << line << answer;
+        EXPECT_EQ(answer.find(" ...\r\n"), std::string::npos) << line << answer;
+    }
+    EXPECT_EQ(MemInfo::mp_streamAreaAddr, nullptr);
+    std::string view = Run("MEMI View 00000000000000000000000 0000003");
+    EXPECT_NE(view.find("Movie Pb(HD+AVI) ..."), std::string::npos) << view;
+}
