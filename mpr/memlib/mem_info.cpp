@@ -231,13 +231,21 @@ void print_usage(const char* name) {
 // Main and sub type from "name main sub" (decimal); false after printing the usage.
 bool parse_types(long argc, char** argv, UInt32* type, UInt32* subType) {
     bool ok = argc >= 3;
+    UInt32 values[2] = {};
     for (long i = 1; ok && i < 3; ++i) {
-        for (const char* p = argv[i]; ok && *p != '\0'; ++p) ok = MprUtil_IsDigit(static_cast<unsigned char>(*p));
+        // Counted past the limits without wrapping, so that a long number is not taken
+        // for a small one.
+        UInt32 value = 0;
+        for (const char* p = argv[i]; ok && *p != '\0'; ++p) {
+            ok = MprUtil_IsDigit(static_cast<unsigned char>(*p));
+            if (ok && value < 1000) value = value * 10 + static_cast<UInt32>(*p - '0');
+        }
         ok = ok && argv[i][0] != '\0';
+        values[i - 1] = value;
     }
     if (ok) {
-        *type = MprUtil_DecToInt(argv[1]);
-        *subType = MprUtil_DecToInt(argv[2]);
+        *type = values[0];
+        *subType = values[1];
         ok = *type < MemInfo::kTypeNum && *subType < MemInfo::kSubTypeNum;
     }
     if (!ok) print_usage(argv[0]);

@@ -128,10 +128,13 @@ void* Mem_NonCache::Alloc(UInt32 size, bool front, UInt32 alignment, UInt32 kind
     if (m_pMemDist->GetFreeSize() < size) {
         Mem_Base::PrintError(Mem_Base::m_bError, "Insufficient Memmory!", kSource, __LINE__);
     } else {
+        // Raised in the address width: an alignment just below 4 GB becomes 4 GB, which no
+        // area can meet, rather than wrapping to 0.
+        uintptr_t align = alignment;
         if (alignment == 0 || alignment % 4 != 0) {
             Mem_Base::PrintError(Mem_Base::m_bError, "Bad Arg! - Make the adrAlignSize the multiple of 4.", kSource,
                                  __LINE__);
-            alignment = alignment == 0 ? 4 : (alignment + 3) & ~3u;
+            align = alignment == 0 ? 4 : (align + 3) & ~uintptr_t{3};
         }
         uintptr_t frontAt = address_of(m_pMemDist->GetFront());
         uintptr_t rearAt = address_of(m_pMemDist->GetRear());
@@ -139,12 +142,12 @@ void* Mem_NonCache::Alloc(UInt32 size, bool front, UInt32 alignment, UInt32 kind
         uintptr_t request;
         bool fits;
         if (front) {
-            aligned = (frontAt + 8 + alignment - 1) / alignment * alignment;
+            aligned = (frontAt + 8 + align - 1) / align * align;
             request = size + (aligned - frontAt - 4);
             fits = true;
         } else {
             fits = rearAt >= frontAt + size + 4;
-            aligned = fits ? (rearAt - size - 4) / alignment * alignment : 0;
+            aligned = fits ? (rearAt - size - 4) / align * align : 0;
             request = rearAt - aligned;
             fits = fits && aligned >= frontAt;
         }

@@ -21,7 +21,7 @@ void MonCtrl::PutStrSp(const char* text) const {
 void MonCtrl::PutStrWidth(const char* text, UInt32 n) const {
     if (!m_enable) return;
     UInt32 i = 0;
-    for (; i < n && text[i] != '\0'; ++i) MonLib::PutChar(text[i]);
+    for (; text != nullptr && i < n && text[i] != '\0'; ++i) MonLib::PutChar(text[i]);
     for (; i < n; ++i) MonLib::PutChar(' ');
 }
 

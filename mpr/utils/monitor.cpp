@@ -110,25 +110,33 @@ void throttle() {
 
 bool is_word(const char* text, const char* word) { return MprUtil_StrCaseCmp(text, word) == 0; }
 
-// Whether the text is a hex number (the memory commands' arguments).
+// Whether the text is a hex number of 32 bits (the memory commands' arguments); a wider
+// one is refused rather than cut to its low digits, which would name another address.
 bool parse_hex(const char* text, UInt32* out) {
     if (text == nullptr || *text == '\0') return false;
     const char* digits = text;
     if (digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) digits += 2;
     if (*digits == '\0') return false;
+    int significant = 0;
     for (const char* p = digits; *p != '\0'; ++p) {
         if (MprUtil_HexDigitValue(static_cast<unsigned char>(*p)) < 0) return false;
+        if (significant > 0 || *p != '0') ++significant;
     }
+    if (significant > 8) return false;
     *out = MprUtil_HexToInt(digits);
     return true;
 }
 
+// Whether the text is a decimal number of 32 bits.
 bool parse_dec(const char* text, UInt32* out) {
     if (text == nullptr || *text == '\0') return false;
+    UInt64 value = 0;
     for (const char* p = text; *p != '\0'; ++p) {
         if (!MprUtil_IsDigit(static_cast<unsigned char>(*p))) return false;
+        value = value * 10 + static_cast<UInt64>(*p - '0');
+        if (value > 0xFFFFFFFFu) return false;
     }
-    *out = MprUtil_DecToInt(text);
+    *out = static_cast<UInt32>(value);
     return true;
 }
 
@@ -440,10 +448,15 @@ int cmd_fil(long argc, char** argv) {
             MonLib::PutStr(" : Illegal argument\r\n");
             return 0;
         }
+        const bool down = argv[4][0] == '-';
+        UInt32 repeat = 0, step = 0;
+        if (!parse_hex(argv[3], &repeat) || !parse_hex(argv[4] + (down ? 1 : 0), &step)) {
+            MonLib::PutStr(" : Illegal argument\r\n");
+            return 0;
+        }
         m_filWidth = width;
-        m_filRepeat = MprUtil_HexToInt(argv[3]);
-        m_filStep = argv[4][0] == '-' ? -static_cast<Int32>(MprUtil_HexToInt(argv[4] + 1))
-                                      : static_cast<Int32>(MprUtil_HexToInt(argv[4]));
+        m_filRepeat = repeat;
+        m_filStep = down ? static_cast<Int32>(0u - step) : static_cast<Int32>(step);
         MonLib::PutStr("  FIL SET ");
         MonLib::PutStr(width == 8 ? "8BIT " : width == 16 ? "16BIT " : "32BIT ");
         MonLib::PutHex(8, m_filRepeat);

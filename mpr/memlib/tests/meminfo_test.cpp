@@ -94,3 +94,36 @@ TEST_F(MemInfoTest, NonCacheAlignmentIsRaisedToAMultipleOfFour) {
     EXPECT_EQ(Mem_NonCache::Alloc(0x7FFFFFFF, true, 4, 0, &consumed), nullptr);
     EXPECT_NE(m_link.read_until("Insufficient Memmory!", kTimeout).find("Insufficient Memmory!"), std::string::npos);
 }
+
+TEST_F(MemInfoTest, NonCacheRefusesAnAlignmentNoAreaCanMeet) {
+    // Raised to a multiple of 4, these alignments pass 4 GB: refused, never wrapped to 0.
+    ASSERT_EQ(MemInfo::Setup(1), 1u);
+    const UInt32 freeBefore = Mem_NonCache::GetFreeSize();
+    for (UInt32 alignment : {0xFFFFFFFDu, 0xFFFFFFFEu, 0xFFFFFFFFu}) {
+        for (bool front : {true, false}) {
+            m_link.read();
+            UInt32 consumed = 1;
+            EXPECT_EQ(Mem_NonCache::Alloc(16, front, alignment, 0, &consumed), nullptr) << alignment << front;
+            EXPECT_EQ(consumed, 0u);
+            std::string said = m_link.read_until("Alignment!", kTimeout);
+            EXPECT_NE(said.find("[MEM] Can't Allocate Memory with Adress Alignment! in memlib/Mem_NonCache : "),
+                      std::string::npos) << said;
+        }
+    }
+    EXPECT_EQ(Mem_NonCache::GetFreeSize(), freeBefore);
+    EXPECT_EQ(Mem_NonCache::CheckLeak(), 1);
+}
+
+TEST_F(MemInfoTest, MemiTypesBeyondTheirRangeGetTheUsage) {
+    // 4294967296 and 4294967299 are 0 and 3 once cut to 32 bits: still out of range.
+    ASSERT_EQ(MemInfo::Setup(0), 1u);
+    for (const char* line : {"MEMI View 4294967296 3", "MEMI View 0 4294967299", "MEMI Alloc 4294967296 3",
+                             "MEMI View 00000000000000000000000 3x", "MEMI View 15 0", "MEMI View 0 6"}) {
+        std::string answer = Run(line);
+        EXPECT_NE(answer.find("[main(0-14)] [sub(0-5)]"), std::string::npos) << line << answer;
+        EXPECT_EQ(answer.find(" ...\r\n"), std::string::npos) << line << answer;
+    }
+    EXPECT_EQ(MemInfo::mp_streamAreaAddr, nullptr);
+    std::string view = Run("MEMI View 00000000000000000000000 0000003");
+    EXPECT_NE(view.find("Movie Pb(HD+AVI) ..."), std::string::npos) << view;
+}

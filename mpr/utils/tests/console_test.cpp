@@ -10,6 +10,7 @@
 #include "console_fixture.h"
 #include "mpr/memlib/mem_base.h"
 #include "mpr/memlib/mem_info.h"
+#include "mpr/utils/mon_ctrl.h"
 #include "mpr/utils/mon_lib.h"
 #include "mpr/utils/monitor.h"
 #include "mpr/utils/mpr_log.h"
@@ -132,6 +133,97 @@ TEST_F(ConsoleTest, FillWidthsInEveryWrittenForm) {
     Run("FIL 10 " + at + " 4");
     EXPECT_EQ(std::memcmp(logical, "\x10\x10\x0F\x0F", 4), 0);
     Run("FIL SET 8 0 1");
+}
+
+TEST_F(ConsoleTest, NumbersWiderThan32BitsAreRefusedNotCut) {
+    // Cut to its low 32 bits, each of these numbers would name the scratch area (or a
+    // small count or time); the command must refuse it and leave memory as it was.
+    UInt32 physical = 0, size = 0;
+    void* logical = nullptr;
+    ASSERT_GT(MemInfo::GetArea(4, &physical, &logical, &size), 0u);
+    const std::string at = hex8(logical);
+    struct Case {
+        std::string line;
+        const char* answer;
+    };
+    const Case cases[] = {
+        {"SW 1" + at + " 41424344", ": Illegal Address."},
+        {"S 0x1" + at + " 41", ": Illegal Address."},
+        {"S " + at + " 100000041", " : Illegal argument"},
+        {"D 1" + at, ": Illegal Address."},
+        {"DW " + at + " 100000001", ": Illegal Address."},
+        {"FIL 10 1" + at + " 8", " : Illegal argument"},
+        {"FIL 100000010 " + at + " 8", " : Illegal argument"},
+        {"FIL 10 " + at + " 100000008", " : Illegal argument"},
+        {"FIL SET 8 100000001 1", " : Illegal argument"},
+        {"FIL SET 8 zz 1", " : Illegal argument"},
+        {"FIL SET 8 0 -100000001", " : Illegal argument"},
+        {"TG 4294967297 1", " : Illegal argument"},
+        {"TG 1 4294967297", " : Illegal argument"},
+    };
+    Run("FIL SET 8 0 1");
+    for (const Case& c : cases) {
+        std::memset(logical, 0x5A, 8);
+        std::string answer = Run(c.line);
+        EXPECT_NE(answer.find(c.answer), std::string::npos) << c.line << answer;
+        EXPECT_EQ(answer.find("TG:["), std::string::npos) << c.line;
+        EXPECT_EQ(std::memcmp(logical, "\x5A\x5A\x5A\x5A\x5A\x5A\x5A\x5A", 8), 0) << c.line;
+    }
+    // The refused settings kept the ones before; leading zeros are no extra width.
+    Run("FIL 10 " + at + " 4");
+    EXPECT_EQ(std::memcmp(logical, "\x10\x11\x12\x13", 4), 0);
+    std::string words = Run("DW 000000000" + at + " 00000000001");
+    EXPECT_NE(words.find(at + ": 13121110"), std::string::npos) << words;
+}
+
+TEST_F(ConsoleTest, PrintChannelFormats) {
+    MonCtrl on("T][MSG", true);
+    MonCtrl off("T][DBG", false);
+    const UInt8 data[5] = {'A', 'B', 'C', 'D', 'E'};
+    auto print_all = [&](const MonCtrl& ch) {
+        ch.PutHex(12, 0xABCDEF01);
+        ch.PutChar('|');
+        ch.PutDecWidth(3, 7);
+        ch.PutChar('|');
+        ch.PutDecWidth(2, 12345);
+        ch.PutChar('|');
+        ch.PutStrWidth("abcdef", 3);
+        ch.PutStrWidth("ab", 4);
+        ch.PutStrWidth(nullptr, 2);  // nothing to print: blanks only
+        ch.PutChar('|');
+        ch.Log("text");
+        ch.Dump(0x100E, data, 5, false);
+    };
+    m_link.read();
+    print_all(off);
+    MonLib::PutStr("END\r\n");
+    EXPECT_EQ(m_link.read_until("END\r\n", kTimeout), "END\r\n") << "a disabled channel prints nothing";
+    print_all(on);
+    MonLib::PutStr("END\r\n");
+    const std::string expected = "ABCDEF01|007|12345|abcab    |[T][MSG]text\r\n"
+                                 " 00001000 | " + std::string(14 * 3, ' ') + "41 42 | " + std::string(14, ' ') + "AB\r\n"
+                                 " 00001010 | 43 44 45 " + std::string(13 * 3, ' ') + "| CDE" + std::string(13, ' ') +
+                                 "\r\nEND\r\n";
+    EXPECT_EQ(m_link.read_until("END\r\n", kTimeout), expected);
+}
+
+TEST_F(ConsoleTest, SubCommandHelpPadsToTheLongestName) {
+    static const MonCmdTbl table[] = {
+        {"A", [](long, char**) { return 7; }, "first"},
+        {"LONGER", [](long, char**) { return 8; }, "second"},
+        {nullptr, nullptr, nullptr},
+    };
+    m_link.read();
+    char help[] = "??", a[] = "a", none[] = "B";
+    char* words[] = {help};
+    EXPECT_EQ(MonLib::ExecSubCmd(table, 1, words), 1);
+    words[0] = a;
+    EXPECT_EQ(MonLib::ExecSubCmd(table, 1, words), 7);
+    words[0] = none;
+    EXPECT_EQ(MonLib::ExecSubCmd(table, 1, words), 0);
+    EXPECT_EQ(MonLib::ExecSubCmd(table, 0, words), 0);
+    MonLib::PutStr("END");
+    EXPECT_EQ(m_link.read_until("END", kTimeout), "A      : first\r\nLONGER : second\r\n???\r\n: Few argument(s).\r\nEND");
 }
 
 TEST_F(ConsoleTest, FullOutputRingGetsTheOverflowMarkerAndDropsTheRest) {
