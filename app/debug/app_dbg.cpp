@@ -378,8 +378,11 @@ int32_t completion(int32_t argc, const char* const* argv, uint16_t code, const c
         std::printf("%s param error!!\n", name);
         return 0;
     }
-    uint8_t value[4] = {static_cast<uint8_t>(app_dbg_ParseNumber(argv[1]))};
-    inject(EVNT_MGR_MODULE_ID, code, value, sizeof value);
+    // The capture reports its 32-bit result here: a non-zero word is a failed capture.
+    int32_t value = app_dbg_ParseNumber(argv[1]);
+    uint8_t payload[4];
+    std::memcpy(payload, &value, sizeof payload);
+    inject(EVNT_MGR_MODULE_ID, code, payload, sizeof payload);
     return 0;
 }
 int32_t rec_sweep(int32_t argc, const char* const* argv) { return completion(argc, argv, 0x8028, "set_SweepComp"); }

@@ -89,6 +89,25 @@ TEST_F(Monitor, CommandsWithoutTheirArgumentsSayHowTheyAreUsed) {
     EXPECT_EQ(check, "GetTimer result = 255\ntimerID         = 0\nremain          = 0\n");
 }
 
+TEST_F(Monitor, SweepAndStitchInjectTheWholeResultWord) {
+    struct Case {
+        const char* command;
+        const char* value;
+        uint16_t event;
+        uint32_t word;
+    };
+    for (const Case& c : {Case{"sweep", "0x100", 0x8028, 0x100}, Case{"stitch", "0x12345678", 0x8029, 0x12345678},
+                          Case{"sweep", "7", 0x8028, 7}}) {
+        EXPECT_EQ(run(APP_DbgMenu, {"rec", c.command, c.value}), "");
+        AppMsg msg{};
+        ASSERT_TRUE(injected(&msg)) << c.command;
+        EXPECT_EQ(msg.event_id, c.event);
+        uint32_t word = 0;
+        std::memcpy(&word, msg.payload, sizeof word);
+        EXPECT_EQ(word, c.word) << c.command << " " << c.value << ": a failed capture must not read as done";
+    }
+}
+
 uint32_t g_dds_words[2];
 int32_t g_dds_calls = 0;
 int32_t keep_dds(uint32_t word0, uint32_t word1) {
