@@ -12,6 +12,7 @@
 #include "app/core/cmn.h"
 #include "app/debug/app_dbg.h"
 #include "app/extif/extif_ops.h"
+#include "platform/bkup/bkup.h"
 #include "app/ui/play/play.h"
 #include "platform/sys/sys.h"
 #include "sim/testkit/testkit.h"
@@ -108,6 +109,56 @@ TEST_F(Monitor, SweepAndStitchInjectTheWholeResultWord) {
     }
 }
 
+// A word the command cannot use changes nothing and is answered, whatever it is.
+TEST_F(Monitor, AMissingOrUnusableArgumentIsAnsweredAndChangesNothing) {
+    ASSERT_EQ(Bkup_init(), 0);
+    ASSERT_EQ(Bkup_start(), 0);
+    struct StoreEnds {
+        ~StoreEnds() { Bkup_final(); }
+    } store_ends;
+    ASSERT_EQ(APP_LogSetLevel(0x04), 0);
+    app_SetTimerResultFlag(3);
+    struct Case {
+        std::vector<const char*> words;
+        const char* answer;
+    };
+    const Case cases[] = {
+        {{"cmn", "log"}, "log param error!!\n"},
+        {{"cmn", "log", "zz"}, "log param error!!\n"},
+        {{"cmn", "log", "0x100"}, "log param error!!\n"},
+        {{"cmn", "log", "12abc"}, "log param error!!\n"},
+        {{"cmn", "log", "0x"}, "log param error!!\n"},
+        {{"cmn", "setTimFlg", ""}, "setTimFlg param error!!\n"},
+        {{"cmn", "setTimFlg", "99999999999"}, "setTimFlg param error!!\n"},
+        {{"cmn", "battery", "1", "2", "3", "4"}, "battery param error!!\n"},
+        {{"cmn", "battery", "1", "2", "3", "4", "256"}, "battery param error!!\n"},
+        {{"rec", "sweep", "done"}, "set_SweepComp param error!!\n"},
+        {{"rec", "rl", "sideways"}, "rl param error!!\n"},
+        {{"rec", "rl"}, "rl param error!!\n"},
+        {{"rec", "fc", "fn7"}, "fc param error!!\n"},
+        {{"rec", "fc_all", "blink"}, "fc_all param error!!\n"},
+        {{"hdmi", "cec", "jump"}, "cec param error!!\n"},
+        {{"hdmi", "wr"}, "wr param error!!\n"},
+        {{"play", "panorama", "-"}, "panorama param error!!\n"},
+        {{"play", "picture", "0xg"}, "picture param error!!\n"},
+        {{"dialog", "one"}, "dialog param error!!\n"},
+        {{"dialog"}, "dialog param error!!\n"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(run(APP_DbgMenu, c.words), c.answer) << c.words[1 % c.words.size()];
+        AppMsg msg{};
+        EXPECT_FALSE(injected(&msg)) << c.answer;
+    }
+    EXPECT_EQ(APP_LogIsEnabled(APP_LOG_MODULE_PLAY), 1) << "the debug level is kept";
+    EXPECT_EQ(app_GetTimerResultFlag(), 3);
+    // The numbers it does take: decimal with a sign, hexadecimal after 0x, up to 32 bits.
+    EXPECT_EQ(run(APP_DbgMenu, {"play", "panorama", "-2"}), "app_play_chg_panorama\npanoFlg -> -2\n");
+    EXPECT_EQ(run(APP_DbgMenu, {"play", "picture", "0xFFFFFFFF"}), "app_play_chg_picture\npicEffect -> -1\n");
+    EXPECT_EQ(run(APP_DbgMenu, {"cmn", "log", "0x02"}), "");
+    EXPECT_EQ(APP_LogIsEnabled(APP_LOG_MODULE_REC), 1);
+    app_SetTimerResultFlag(0);
+}
+
 uint32_t g_dds_words[2];
 int32_t g_dds_calls = 0;
 int32_t keep_dds(uint32_t word0, uint32_t word1) {
@@ -141,7 +192,7 @@ TEST_F(Monitor, SelmodeNeedsACurrentObject) {
         EXPECT_EQ(run(APP_DbgMenu, {"play", "selmode", word}), "Please change CURRENT-OBJECT.\n") << word;
     }
     EXPECT_EQ(evth_play_select_GetMode(), PLAY_SEL_NONE);
-    EXPECT_EQ(run(APP_DbgMenu, {"play", "selmode", "other"}), "");
+    EXPECT_EQ(run(APP_DbgMenu, {"play", "selmode", "other"}), "selmode param error!!\n");
 }
 
 TEST_F(Monitor, TheSelectionModeStore) {
