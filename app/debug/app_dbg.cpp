@@ -601,7 +601,8 @@ int32_t app_dds(int32_t argc, const char* const* argv) {
 
 int32_t app_dialog(int32_t argc, const char* const* argv) {
     int32_t n = 0;
-    if (!number_argument(argc, argv, &n)) return param_error(argv[0]);
+    // Past the fixed test dialogs the number is a dialog id itself: 16 bits.
+    if (!number_argument(argc, argv, &n) || n < 0 || n > 0xFFFF) return param_error(argv[0]);
     SysRtcDateTime now{};
     SYS_RTC_GetDateTime(&now);
     uint16_t id = 0;

@@ -143,6 +143,8 @@ TEST_F(Monitor, AMissingOrUnusableArgumentIsAnsweredAndChangesNothing) {
         {{"play", "picture", "0xg"}, "picture param error!!\n"},
         {{"dialog", "one"}, "dialog param error!!\n"},
         {{"dialog"}, "dialog param error!!\n"},
+        {{"dialog", "0x10100"}, "dialog param error!!\n"},
+        {{"dialog", "-1"}, "dialog param error!!\n"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(run(APP_DbgMenu, c.words), c.answer) << c.words[1 % c.words.size()];
