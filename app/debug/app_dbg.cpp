@@ -677,6 +677,7 @@ int32_t app_decodelog(int32_t, const char* const*) {
         fd = posix::open("/dev/blog_event", O_RDONLY);
         if (fd < 0) return 0;
     }
+    // Lines of up to kLineMax characters: the rest of a longer one is read as the next line.
     char line[kLineMax + 1];
     size_t used = 0;
     char c = 0;
@@ -691,6 +692,7 @@ int32_t app_decodelog(int32_t, const char* const*) {
         if (used > 0) decode_line(line);
         used = 0;
         if (end) break;
+        if (c != '\n') line[used++] = c;  // the first character of the rest
     }
     posix::close(fd);
     return 0;

@@ -249,6 +249,15 @@ TEST_F(Monitor, DecodelogPrintsTheTextsOfTheRecords) {
               "[MENU] >><00007777>(): 4\n");
 }
 
+TEST_F(Monitor, DecodelogReadsTheRestOfALongLineAsTheNextLine) {
+    static const char kName[] = "stg_Write";
+    uint32_t name = APP_LogTextToken(kName);
+    ASSERT_NE(name, 0u);
+    // 255 characters fill a line; the record right after them is read as a line of its own.
+    std::ofstream(sys::host_path("/eventlog.dat")) << std::string(255, '-') << log_line(14, 0x10000, 2, name);
+    EXPECT_EQ(run(APP_DbgMenu, {"decodelog"}), "[STG] >>stg_Write(): 2\n");
+}
+
 TEST_F(Monitor, DecodelogFallsBackToTheBinaryLogDevice) {
     std::string out = run(APP_DbgMenu, {"decodelog"});
     EXPECT_EQ(out.rfind("OPEN ERROR: eventlog.dat\n", 0), 0u) << out;
