@@ -141,32 +141,40 @@ int32_t cmn_thermal(int32_t argc, const char* const* argv) {
     return 0;
 }
 
+// "in" sets, "out" clears; -1 for any other word.
+int32_t in_out(const char* word) { return same(word, "in") ? 1 : same(word, "out") ? 0 : -1; }
+
 int32_t cmn_disp(int32_t argc, const char* const* argv) {
     const char* a = argc > 1 ? argv[1] : nullptr;
     const char* b = argc > 2 ? argv[2] : nullptr;
     const char* c = argc > 3 ? argv[3] : nullptr;
     if (same(a, "musk")) {
-        if (same(b, "cmn")) APP_SetScreenCode(0x80000039u);
-        else if (same(b, "ovf")) APP_SetScreenCode(0x8000007Fu);
-        else if (same(b, "lv")) APP_SetScreenCode(0x80000079u);
+        uint32_t code = same(b, "cmn") ? 0x80000039u : same(b, "ovf") ? 0x8000007Fu : same(b, "lv") ? 0x80000079u : 0;
+        if (code == 0) return param_error(argv[0]);
+        APP_SetScreenCode(code);
     } else if (same(a, "off")) {
         uint32_t bit = same(b, "capt") ? 0x1 : same(b, "eye") ? 0x2 : same(b, "usb") ? 0x8 : same(b, "unk") ? 0x80000000u : 0;
-        if (bit != 0 && (same(c, "in") || same(c, "out"))) APP_SetScreenStateBit(bit, same(c, "in") ? 1 : 0);
+        if (bit == 0 || in_out(c) < 0) return param_error(argv[0]);
+        APP_SetScreenStateBit(bit, static_cast<uint8_t>(in_out(c)));
     } else if (same(a, "on-f")) {
-        if (same(b, "in") || same(b, "out")) APP_SetScreenFlagEx(1, same(b, "in") ? 1 : 0);
+        if (in_out(b) < 0) return param_error(argv[0]);
+        APP_SetScreenFlagEx(1, static_cast<uint8_t>(in_out(b)));
     } else if (same(a, "off-f")) {
         if (same(b, "all-out")) {
             APP_SetScreenStateBit(APP_GetScreenStateBits(), 0);
             APP_SetScreenFlagEx(0xFFFFFFFFu, 0);
         } else {
             uint32_t bit = same(b, "hdmi") ? 1 : same(b, "lv") ? 2 : 0;
-            if (bit != 0 && (same(c, "in") || same(c, "out"))) APP_SetDisplayBit(bit, same(c, "in") ? 1 : 0);
+            if (bit == 0 || in_out(c) < 0) return param_error(argv[0]);
+            APP_SetDisplayBit(bit, static_cast<uint8_t>(in_out(c)));
         }
     } else if (same(a, "info")) {
         std::printf("off_factor_en        : 0x%08x\n", APP_GetScreenStateBits());
         std::printf("screen_code          : 0x%08x\n", APP_GetScreenCode());
         std::printf("display_bits         : 0x%08x\n", APP_GetDisplayBits());
         std::printf("DisplaySignal        : 0x%08x\n", static_cast<uint32_t>(APP_GetOutputSignalType()));
+    } else {
+        return param_error(argv[0]);
     }
     return 0;
 }

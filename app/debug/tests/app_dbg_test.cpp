@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/core/app/app.h"
+#include "app/core/app/app_status.h"
 #include "app/core/app_log.h"
 #include "app/core/cmn.h"
 #include "app/debug/app_dbg.h"
@@ -130,6 +131,12 @@ TEST_F(Monitor, AMissingOrUnusableArgumentIsAnsweredAndChangesNothing) {
         {{"cmn", "log", "0x"}, "log param error!!\n"},
         {{"cmn", "setTimFlg", ""}, "setTimFlg param error!!\n"},
         {{"cmn", "setTimFlg", "99999999999"}, "setTimFlg param error!!\n"},
+        {{"cmn", "disp"}, "disp param error!!\n"},
+        {{"cmn", "disp", "musk", "all"}, "disp param error!!\n"},
+        {{"cmn", "disp", "off", "capt"}, "disp param error!!\n"},
+        {{"cmn", "disp", "off", "lens", "in"}, "disp param error!!\n"},
+        {{"cmn", "disp", "on-f", "up"}, "disp param error!!\n"},
+        {{"cmn", "disp", "off-f", "lv", "half"}, "disp param error!!\n"},
         {{"cmn", "battery", "1", "2", "3", "4"}, "battery param error!!\n"},
         {{"cmn", "battery", "1", "2", "3", "4", "256"}, "battery param error!!\n"},
         {{"rec", "sweep", "done"}, "set_SweepComp param error!!\n"},
@@ -153,6 +160,11 @@ TEST_F(Monitor, AMissingOrUnusableArgumentIsAnsweredAndChangesNothing) {
     }
     EXPECT_EQ(APP_LogIsEnabled(APP_LOG_MODULE_PLAY), 1) << "the debug level is kept";
     EXPECT_EQ(app_GetTimerResultFlag(), 3);
+    EXPECT_EQ(APP_GetScreenStateBits(), 0u);
+    EXPECT_EQ(run(APP_DbgMenu, {"cmn", "disp", "off", "eye", "in"}), "");
+    EXPECT_EQ(APP_GetScreenStateBits(), 0x2u);
+    EXPECT_EQ(run(APP_DbgMenu, {"cmn", "disp", "off", "eye", "out"}), "");
+    EXPECT_EQ(APP_GetScreenStateBits(), 0u);
     // The numbers it does take: decimal with a sign, hexadecimal after 0x, up to 32 bits.
     EXPECT_EQ(run(APP_DbgMenu, {"play", "panorama", "-2"}), "app_play_chg_panorama\npanoFlg -> -2\n");
     EXPECT_EQ(run(APP_DbgMenu, {"play", "picture", "0xFFFFFFFF"}), "app_play_chg_picture\npicEffect -> -1\n");
