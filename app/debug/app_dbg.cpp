@@ -6,6 +6,7 @@
 #include <fcntl.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -53,11 +54,37 @@ const Row* find(const Row (&rows)[N], const char* name) {
     return nullptr;
 }
 
-// Hexadecimal after "0x", else decimal.
-int32_t app_dbg_ParseNumber(const char* text) {
-    if (text == nullptr) return 0;
-    if (text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) return static_cast<int32_t>(std::strtoul(text + 2, nullptr, 16));
-    return static_cast<int32_t>(std::strtol(text, nullptr, 10));
+// A number word of the console: hexadecimal after "0x", else decimal (a sign allowed), the
+// whole word and within 32 bits; false for anything else, leaving *value alone.
+bool app_dbg_ParseNumber(const char* text, int32_t* value) {
+    if (text == nullptr || value == nullptr) return false;
+    bool hex = text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+    const char* digits = hex ? text + 2 : text;
+    if (*digits == '\0' || (hex && !std::isxdigit(static_cast<unsigned char>(*digits)))) return false;
+    char* end = nullptr;
+    errno = 0;
+    long long number = std::strtoll(digits, &end, hex ? 16 : 10);
+    if (errno != 0 || *end != '\0' || number < INT32_MIN || number > static_cast<long long>(UINT32_MAX)) return false;
+    *value = static_cast<int32_t>(static_cast<uint32_t>(number));
+    return true;
+}
+
+// The console's answer to a command word it cannot use: a missing, unknown or non-number
+// argument. Nothing else happens.
+int32_t param_error(const char* command) {
+    std::printf("%s param error!!\n", command);
+    return 0;
+}
+
+// The number in argv[1], when the command has one; a number that must fit a byte.
+bool number_argument(int32_t argc, const char* const* argv, int32_t* value) {
+    return argc >= 2 && app_dbg_ParseNumber(argv[1], value);
+}
+bool byte_argument(const char* text, uint8_t* value) {
+    int32_t number = 0;
+    if (!app_dbg_ParseNumber(text, &number) || number < 0 || number > 0xFF) return false;
+    *value = static_cast<uint8_t>(number);
+    return true;
 }
 
 bool same(const char* a, const char* b) { return a != nullptr && std::strcmp(a, b) == 0; }
@@ -92,9 +119,11 @@ int32_t cmn_ver(int32_t, const char* const*) {
 }
 
 int32_t cmn_battery(int32_t argc, const char* const* argv) {
-    if (argc < 6) return 0;
     uint8_t report[5];
-    for (int32_t i = 0; i < 5; ++i) report[i] = static_cast<uint8_t>(app_dbg_ParseNumber(argv[1 + i]));
+    if (argc < 6) return param_error(argv[0]);
+    for (int32_t i = 0; i < 5; ++i) {
+        if (!byte_argument(argv[1 + i], &report[i])) return param_error(argv[0]);
+    }
     inject(0, EVNT_CODE_BATTERY, report, sizeof report);
     return 0;
 }
@@ -112,39 +141,48 @@ int32_t cmn_thermal(int32_t argc, const char* const* argv) {
     return 0;
 }
 
+// "in" sets, "out" clears; -1 for any other word.
+int32_t in_out(const char* word) { return same(word, "in") ? 1 : same(word, "out") ? 0 : -1; }
+
 int32_t cmn_disp(int32_t argc, const char* const* argv) {
     const char* a = argc > 1 ? argv[1] : nullptr;
     const char* b = argc > 2 ? argv[2] : nullptr;
     const char* c = argc > 3 ? argv[3] : nullptr;
     if (same(a, "musk")) {
-        if (same(b, "cmn")) APP_SetScreenCode(0x80000039u);
-        else if (same(b, "ovf")) APP_SetScreenCode(0x8000007Fu);
-        else if (same(b, "lv")) APP_SetScreenCode(0x80000079u);
+        uint32_t code = same(b, "cmn") ? 0x80000039u : same(b, "ovf") ? 0x8000007Fu : same(b, "lv") ? 0x80000079u : 0;
+        if (code == 0) return param_error(argv[0]);
+        APP_SetScreenCode(code);
     } else if (same(a, "off")) {
         uint32_t bit = same(b, "capt") ? 0x1 : same(b, "eye") ? 0x2 : same(b, "usb") ? 0x8 : same(b, "unk") ? 0x80000000u : 0;
-        if (bit != 0 && (same(c, "in") || same(c, "out"))) APP_SetScreenStateBit(bit, same(c, "in") ? 1 : 0);
+        if (bit == 0 || in_out(c) < 0) return param_error(argv[0]);
+        APP_SetScreenStateBit(bit, static_cast<uint8_t>(in_out(c)));
     } else if (same(a, "on-f")) {
-        if (same(b, "in") || same(b, "out")) APP_SetScreenFlagEx(1, same(b, "in") ? 1 : 0);
+        if (in_out(b) < 0) return param_error(argv[0]);
+        APP_SetScreenFlagEx(1, static_cast<uint8_t>(in_out(b)));
     } else if (same(a, "off-f")) {
         if (same(b, "all-out")) {
             APP_SetScreenStateBit(APP_GetScreenStateBits(), 0);
             APP_SetScreenFlagEx(0xFFFFFFFFu, 0);
         } else {
             uint32_t bit = same(b, "hdmi") ? 1 : same(b, "lv") ? 2 : 0;
-            if (bit != 0 && (same(c, "in") || same(c, "out"))) APP_SetDisplayBit(bit, same(c, "in") ? 1 : 0);
+            if (bit == 0 || in_out(c) < 0) return param_error(argv[0]);
+            APP_SetDisplayBit(bit, static_cast<uint8_t>(in_out(c)));
         }
     } else if (same(a, "info")) {
         std::printf("off_factor_en        : 0x%08x\n", APP_GetScreenStateBits());
         std::printf("screen_code          : 0x%08x\n", APP_GetScreenCode());
         std::printf("display_bits         : 0x%08x\n", APP_GetDisplayBits());
         std::printf("DisplaySignal        : 0x%08x\n", static_cast<uint32_t>(APP_GetOutputSignalType()));
+    } else {
+        return param_error(argv[0]);
     }
     return 0;
 }
 
 int32_t cmn_log(int32_t argc, const char* const* argv) {
-    if (argc < 2) return 0;
-    APP_LogSetLevel(static_cast<uint8_t>(app_dbg_ParseNumber(argv[1])));
+    uint8_t level = 0;
+    if (argc < 2 || !byte_argument(argv[1], &level)) return param_error(argv[0]);
+    APP_LogSetLevel(level);
     return 0;
 }
 
@@ -163,9 +201,10 @@ int32_t cmn_timer(int32_t, const char* const*) {
 }
 
 int32_t cmn_set_tim_flg(int32_t argc, const char* const* argv) {
-    if (argc < 2) return 0;
+    int32_t flag = 0;
+    if (!number_argument(argc, argv, &flag)) return param_error(argv[0]);
     int32_t old = app_GetTimerResultFlag();
-    app_SetTimerResultFlag(app_dbg_ParseNumber(argv[1]));
+    app_SetTimerResultFlag(flag);
     std::printf("s_TIMER_RESULT_FLG = %d -> %d\n", old, app_GetTimerResultFlag());
     return 0;
 }
@@ -261,7 +300,7 @@ const KeyWord kRemoteKeys[] = {
 
 template <size_t N>
 int32_t inject_key(const KeyWord (&keys)[N], uint16_t code, const char* prefix, int32_t argc, const char* const* argv) {
-    if (argc < 2) return 0;
+    if (argc < 2) return param_error(argv[0]);
     for (const KeyWord& k : keys) {
         if (!same(argv[1], k.word)) continue;
         std::printf("%s%s!\n", prefix, k.text);
@@ -269,7 +308,7 @@ int32_t inject_key(const KeyWord (&keys)[N], uint16_t code, const char* prefix, 
         inject(EVNT_MGR_MODULE_ID, code, payload, sizeof payload);
         return 0;
     }
-    return 0;
+    return param_error(argv[0]);
 }
 
 int32_t hdmi_cec(int32_t argc, const char* const* argv) {
@@ -329,7 +368,7 @@ int32_t rec_rl(int32_t argc, const char* const* argv) {
         {"media_full", 0x200, "MEDIA FULL"}, {"cover", 0x400, "COVER OPEN"},   {"media_pro", 0x800, "MEDIA PROTECT"},
         {"media_err", 0x1000, "MEDIA ERROR"}, {"lv_chg", 0x2000, "LV CHANGE"}, {"sys_err", 0x4000, "SYSTEM ERROR"},
     };
-    if (argc < 2) return 0;
+    if (argc < 2) return param_error(argv[0]);
     if (same(argv[1], "off")) {
         std::printf("Release Lock OFF!\n");
         release_lock(0x4, 0);
@@ -341,7 +380,7 @@ int32_t rec_rl(int32_t argc, const char* const* argv) {
         release_lock(r.bit, 1);
         return 0;
     }
-    return 0;
+    return param_error(argv[0]);
 }
 
 int32_t rec_rl_lens(int32_t, const char* const*) {
@@ -354,7 +393,7 @@ int32_t rec_rl_off(int32_t, const char* const*) {
 }
 
 int32_t rec_fc(int32_t argc, const char* const* argv) {
-    if (argc < 2) return 0;
+    if (argc < 2) return param_error(argv[0]);
     static const char* const kLevels[] = {"fn1", "fn2", "fn3", "fn4", "fn5", "fn6"};
     for (int32_t i = 0; i < 6; ++i) {
         if (same(argv[1], kLevels[i])) {
@@ -362,24 +401,25 @@ int32_t rec_fc(int32_t argc, const char* const* argv) {
             return 0;
         }
     }
-    return 0;
+    return param_error(argv[0]);
 }
 
 int32_t rec_fc_all(int32_t argc, const char* const* argv) {
-    if (argc < 2) return 0;
+    if (argc < 2) return param_error(argv[0]);
     if (same(argv[1], "on")) std::printf("FLASH_CHARGE ALL ON!\n");
     else if (same(argv[1], "off")) std::printf("FLASH_CHARGE ALL OFF!\n");
     else if (same(argv[1], "anime")) std::printf("FLASH_CHARGE ALL ANIME!\n");
+    else return param_error(argv[0]);
     return 0;
 }
 
 int32_t completion(int32_t argc, const char* const* argv, uint16_t code, const char* name) {
-    if (argc < 2) {
-        std::printf("%s param error!!\n", name);
-        return 0;
-    }
-    uint8_t value[4] = {static_cast<uint8_t>(app_dbg_ParseNumber(argv[1]))};
-    inject(EVNT_MGR_MODULE_ID, code, value, sizeof value);
+    // The capture reports its 32-bit result here: a non-zero word is a failed capture.
+    int32_t value = 0;
+    if (!number_argument(argc, argv, &value)) return param_error(name);
+    uint8_t payload[4];
+    std::memcpy(payload, &value, sizeof payload);
+    inject(EVNT_MGR_MODULE_ID, code, payload, sizeof payload);
     return 0;
 }
 int32_t rec_sweep(int32_t argc, const char* const* argv) { return completion(argc, argv, 0x8028, "set_SweepComp"); }
@@ -447,7 +487,7 @@ const SelModeWord kSelModes[] = {
 };
 
 int32_t play_selmode(int32_t argc, const char* const* argv) {
-    if (argc < 2) return 0;
+    if (argc < 2) return param_error(argv[0]);
     for (const SelModeWord& m : kSelModes) {
         if (!same(argv[1], m.word)) continue;
         // A selection marks images from the current one: without a current object of the
@@ -460,15 +500,14 @@ int32_t play_selmode(int32_t argc, const char* const* argv) {
         std::printf("%s", m.text);
         return 0;
     }
-    return 0;
+    return param_error(argv[0]);
 }
 
 int32_t s_pano_flag = 0;
 long s_pic_effect = 0;
 
 int32_t play_panorama(int32_t argc, const char* const* argv) {
-    if (argc < 2) return 0;
-    s_pano_flag = app_dbg_ParseNumber(argv[1]);
+    if (!number_argument(argc, argv, &s_pano_flag)) return param_error(argv[0]);
     std::printf("app_play_chg_panorama\n");
     std::printf("panoFlg -> %d\n", s_pano_flag);
     return 0;
@@ -478,8 +517,9 @@ int32_t play_panofin(int32_t, const char* const*) {
     return 0;
 }
 int32_t play_picture(int32_t argc, const char* const* argv) {
-    if (argc < 2) return 0;
-    s_pic_effect = app_dbg_ParseNumber(argv[1]);
+    int32_t effect = 0;
+    if (!number_argument(argc, argv, &effect)) return param_error(argv[0]);
+    s_pic_effect = effect;
     std::printf("app_play_chg_picture\n");
     std::printf("picEffect -> %ld\n", s_pic_effect);
     return 0;
@@ -568,8 +608,9 @@ int32_t app_dds(int32_t argc, const char* const* argv) {
 }
 
 int32_t app_dialog(int32_t argc, const char* const* argv) {
-    if (argc < 2) return 0;
-    int32_t n = app_dbg_ParseNumber(argv[1]);
+    int32_t n = 0;
+    // Past the fixed test dialogs the number is a dialog id itself: 16 bits.
+    if (!number_argument(argc, argv, &n) || n < 0 || n > 0xFFFF) return param_error(argv[0]);
     SysRtcDateTime now{};
     SYS_RTC_GetDateTime(&now);
     uint16_t id = 0;
@@ -644,6 +685,7 @@ int32_t app_decodelog(int32_t, const char* const*) {
         fd = posix::open("/dev/blog_event", O_RDONLY);
         if (fd < 0) return 0;
     }
+    // Lines of up to kLineMax characters: the rest of a longer one is read as the next line.
     char line[kLineMax + 1];
     size_t used = 0;
     char c = 0;
@@ -658,6 +700,7 @@ int32_t app_decodelog(int32_t, const char* const*) {
         if (used > 0) decode_line(line);
         used = 0;
         if (end) break;
+        if (c != '\n') line[used++] = c;  // the first character of the rest
     }
     posix::close(fd);
     return 0;

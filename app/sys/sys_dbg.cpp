@@ -48,6 +48,31 @@ uint32_t sys_dbg_ParseNumber(const char* text) {
 namespace {
 
 constexpr const char* kPrefix = "[SysTest]";
+constexpr int32_t kBadArgument = -1;  // a row's result when a number word is unusable
+
+// A number word of a row that acts on it: as sys_dbg_ParseNumber, but the whole word and no
+// more than `max`. Anything else is answered "param error <word>" and nothing happens.
+bool number_word(const char* text, uint32_t* value, uint32_t max = UINT32_MAX) {
+    bool hex = text != nullptr && text[0] == '0' && text[1] == 'x';
+    const char* p = text == nullptr ? nullptr : hex ? text + 2 : text;
+    uint64_t number = 0;
+    bool whole = p != nullptr && *p != '\0';
+    for (; whole && *p != '\0'; ++p) {
+        uint32_t digit = 0;
+        if (*p >= '0' && *p <= '9') digit = static_cast<uint32_t>(*p - '0');
+        else if (hex && *p >= 'a' && *p <= 'f') digit = static_cast<uint32_t>(*p - 'a' + 10);
+        else if (hex && *p >= 'A' && *p <= 'F') digit = static_cast<uint32_t>(*p - 'A' + 10);
+        else whole = false;
+        number = number * (hex ? 16 : 10) + digit;
+        if (number > max) whole = false;
+    }
+    if (!whole) {
+        std::printf("param error %s\n", text != nullptr ? text : "");
+        return false;
+    }
+    *value = static_cast<uint32_t>(number);
+    return true;
+}
 
 // ---- System Menu Table handlers -----------------------------------------------------------------
 
@@ -107,7 +132,10 @@ int32_t tcmd_btinf(int32_t argc, const char* const*) {
 }
 
 int32_t tcmd_int(int32_t argc, const char* const* argv) {
-    if (argc == 2) SYS_Int_Set(sys_dbg_ParseNumber(argv[1]) & 0xFFu);
+    uint32_t number = 0;
+    if (argc != 2) return 0;
+    if (!number_word(argv[1], &number)) return kBadArgument;
+    SYS_Int_Set(number & 0xFFu);
     return 0;
 }
 
@@ -148,8 +176,10 @@ int32_t tcmd_gpio(int32_t argc, const char* const* argv) {
         std::printf("param error %d\n", argc);
         return 0;
     }
-    uint32_t mask = sys_dbg_ParseNumber(argv[1]);
-    auto level = static_cast<int32_t>(sys_dbg_ParseNumber(argv[2]));
+    uint32_t mask = 0;
+    uint32_t level_word = 0;
+    if (!number_word(argv[1], &mask) || !number_word(argv[2], &level_word)) return kBadArgument;
+    auto level = static_cast<int32_t>(level_word);
     std::printf("tcmd_gpio 0x%X, %d", mask, level);
     SYS_GPIO_Write(static_cast<uint8_t>(mask & 0xFFu), level != 0 ? 1 : 0);
     return 0;
@@ -157,8 +187,9 @@ int32_t tcmd_gpio(int32_t argc, const char* const* argv) {
 
 int32_t tcmd_rcvIpcm(int32_t argc, const char* const* argv) {
     if (argc < 3) return 0;
-    uint32_t message_id = sys_dbg_ParseNumber(argv[1]);
-    uint32_t word = sys_dbg_ParseNumber(argv[2]);
+    uint32_t message_id = 0;
+    uint32_t word = 0;
+    if (!number_word(argv[1], &message_id) || !number_word(argv[2], &word)) return kBadArgument;
     uint8_t message[IPCM_MSG_SIZE] = {};
     std::memcpy(message, &word, sizeof word);  // little-endian, as on the wire
     ipcm_Inject(message_id, message);
@@ -213,6 +244,16 @@ int32_t tcmd_universal(int32_t, const char* const*) {
 
 // ---- Player Menu Table handlers -------------------------------------------------------------------
 
+// A microphone selection pair, one byte each.
+bool byte_words(const char* const* words, uint8_t (&selection)[2]) {
+    uint32_t first = 0;
+    uint32_t second = 0;
+    if (!number_word(words[0], &first, 0xFF) || !number_word(words[1], &second, 0xFF)) return false;
+    selection[0] = static_cast<uint8_t>(first);
+    selection[1] = static_cast<uint8_t>(second);
+    return true;
+}
+
 // The operation under test, as the last player command named it.
 char s_player_tag[32];
 
@@ -227,8 +268,9 @@ int32_t sod_help(int32_t, const char* const*) { return 0; }
 
 int32_t sod_play(int32_t argc, const char* const* argv) {
     set_tag("[SOD_Play]_");
+    uint32_t n = 0;
     if (argc != 2) return 0;
-    uint32_t n = sys_dbg_ParseNumber(argv[1]);
+    if (!number_word(argv[1], &n)) return kBadArgument;
     return SOUND_CTRL_ReqBeep(n > 31 ? 0u : 1u << n);
 }
 
@@ -245,22 +287,26 @@ int32_t sod_getmic(int32_t, const char* const*) {
 
 int32_t sod_setmic(int32_t argc, const char* const* argv) {
     set_tag("[SOD_SetMIC]_");
+    uint8_t selection[2] = {};
     if (argc != 3) return 0;
-    uint8_t selection[2] = {static_cast<uint8_t>(sys_dbg_ParseNumber(argv[1])),
-                            static_cast<uint8_t>(sys_dbg_ParseNumber(argv[2]))};
+    if (!byte_words(argv + 1, selection)) return kBadArgument;
     return SOUND_CTRL_SetMic(selection);
 }
 
 int32_t sod_setvolau(int32_t argc, const char* const* argv) {
     set_tag("[SOD_SetVolAudio]_");
+    uint32_t level = 0;
     if (argc != 2) return 0;
-    return SOUND_CTRL_SetAudioVolume(static_cast<uint8_t>(sys_dbg_ParseNumber(argv[1])));
+    if (!number_word(argv[1], &level, 0xFF)) return kBadArgument;
+    return SOUND_CTRL_SetAudioVolume(static_cast<uint8_t>(level));
 }
 
 int32_t sod_setvolsys(int32_t argc, const char* const* argv) {
     set_tag("[SOD_SetVolSound]_");
+    uint32_t value = 0;
     if (argc != 2) return 0;
-    return SOUND_CTRL_SetVolume(static_cast<uint8_t>(sys_dbg_ParseNumber(argv[1])));
+    if (!number_word(argv[1], &value, 0xFF)) return kBadArgument;
+    return SOUND_CTRL_SetVolume(static_cast<uint8_t>(value));
 }
 
 int32_t sod_selectmic(int32_t argc, const char* const* argv) {
@@ -269,8 +315,7 @@ int32_t sod_selectmic(int32_t argc, const char* const* argv) {
     if (argc == 1) {
         SOUND_CTRL_GetMic(selection);
     } else if (argc == 3) {
-        selection[0] = static_cast<uint8_t>(sys_dbg_ParseNumber(argv[1]));
-        selection[1] = static_cast<uint8_t>(sys_dbg_ParseNumber(argv[2]));
+        if (!byte_words(argv + 1, selection)) return kBadArgument;
     } else {
         return 0;
     }
@@ -288,8 +333,10 @@ int32_t sod_vx(int32_t, const char* const*) { return SOUND_CTRL_LoadBeepData(); 
 
 int32_t sod_hdmi(int32_t argc, const char* const* argv) {
     set_tag("[SOD_SetHDMI]_");
+    uint32_t allow = 0;
     if (argc != 2) return 0;
-    if (sys_dbg_ParseNumber(argv[1]) != 0) SOUND_CTRL_AllowAll();
+    if (!number_word(argv[1], &allow)) return kBadArgument;
+    if (allow != 0) SOUND_CTRL_AllowAll();
     else SOUND_CTRL_Restrict();
     return 0;
 }

@@ -8,10 +8,12 @@
 #include <vector>
 
 #include "app/core/app/app.h"
+#include "app/core/app/app_status.h"
 #include "app/core/app_log.h"
 #include "app/core/cmn.h"
 #include "app/debug/app_dbg.h"
 #include "app/extif/extif_ops.h"
+#include "platform/bkup/bkup.h"
 #include "app/ui/play/play.h"
 #include "platform/sys/sys.h"
 #include "sim/testkit/testkit.h"
@@ -89,6 +91,88 @@ TEST_F(Monitor, CommandsWithoutTheirArgumentsSayHowTheyAreUsed) {
     EXPECT_EQ(check, "GetTimer result = 255\ntimerID         = 0\nremain          = 0\n");
 }
 
+TEST_F(Monitor, SweepAndStitchInjectTheWholeResultWord) {
+    struct Case {
+        const char* command;
+        const char* value;
+        uint16_t event;
+        uint32_t word;
+    };
+    for (const Case& c : {Case{"sweep", "0x100", 0x8028, 0x100}, Case{"stitch", "0x12345678", 0x8029, 0x12345678},
+                          Case{"sweep", "7", 0x8028, 7}}) {
+        EXPECT_EQ(run(APP_DbgMenu, {"rec", c.command, c.value}), "");
+        AppMsg msg{};
+        ASSERT_TRUE(injected(&msg)) << c.command;
+        EXPECT_EQ(msg.event_id, c.event);
+        uint32_t word = 0;
+        std::memcpy(&word, msg.payload, sizeof word);
+        EXPECT_EQ(word, c.word) << c.command << " " << c.value << ": a failed capture must not read as done";
+    }
+}
+
+// A word the command cannot use changes nothing and is answered, whatever it is.
+TEST_F(Monitor, AMissingOrUnusableArgumentIsAnsweredAndChangesNothing) {
+    ASSERT_EQ(Bkup_init(), 0);
+    ASSERT_EQ(Bkup_start(), 0);
+    struct StoreEnds {
+        ~StoreEnds() { Bkup_final(); }
+    } store_ends;
+    ASSERT_EQ(APP_LogSetLevel(0x04), 0);
+    app_SetTimerResultFlag(3);
+    struct Case {
+        std::vector<const char*> words;
+        const char* answer;
+    };
+    const Case cases[] = {
+        {{"cmn", "log"}, "log param error!!\n"},
+        {{"cmn", "log", "zz"}, "log param error!!\n"},
+        {{"cmn", "log", "0x100"}, "log param error!!\n"},
+        {{"cmn", "log", "12abc"}, "log param error!!\n"},
+        {{"cmn", "log", "0x"}, "log param error!!\n"},
+        {{"cmn", "setTimFlg", ""}, "setTimFlg param error!!\n"},
+        {{"cmn", "setTimFlg", "99999999999"}, "setTimFlg param error!!\n"},
+        {{"cmn", "disp"}, "disp param error!!\n"},
+        {{"cmn", "disp", "musk", "all"}, "disp param error!!\n"},
+        {{"cmn", "disp", "off", "capt"}, "disp param error!!\n"},
+        {{"cmn", "disp", "off", "lens", "in"}, "disp param error!!\n"},
+        {{"cmn", "disp", "on-f", "up"}, "disp param error!!\n"},
+        {{"cmn", "disp", "off-f", "lv", "half"}, "disp param error!!\n"},
+        {{"cmn", "battery", "1", "2", "3", "4"}, "battery param error!!\n"},
+        {{"cmn", "battery", "1", "2", "3", "4", "256"}, "battery param error!!\n"},
+        {{"rec", "sweep", "done"}, "set_SweepComp param error!!\n"},
+        {{"rec", "rl", "sideways"}, "rl param error!!\n"},
+        {{"rec", "rl"}, "rl param error!!\n"},
+        {{"rec", "fc", "fn7"}, "fc param error!!\n"},
+        {{"rec", "fc_all", "blink"}, "fc_all param error!!\n"},
+        {{"hdmi", "cec", "jump"}, "cec param error!!\n"},
+        {{"hdmi", "wr"}, "wr param error!!\n"},
+        {{"play", "panorama", "-"}, "panorama param error!!\n"},
+        {{"play", "picture", "0xg"}, "picture param error!!\n"},
+        {{"dialog", "one"}, "dialog param error!!\n"},
+        {{"dialog"}, "dialog param error!!\n"},
+        {{"dialog", "0x10100"}, "dialog param error!!\n"},
+        {{"dialog", "-1"}, "dialog param error!!\n"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(run(APP_DbgMenu, c.words), c.answer) << c.words[1 % c.words.size()];
+        AppMsg msg{};
+        EXPECT_FALSE(injected(&msg)) << c.answer;
+    }
+    EXPECT_EQ(APP_LogIsEnabled(APP_LOG_MODULE_PLAY), 1) << "the debug level is kept";
+    EXPECT_EQ(app_GetTimerResultFlag(), 3);
+    EXPECT_EQ(APP_GetScreenStateBits(), 0u);
+    EXPECT_EQ(run(APP_DbgMenu, {"cmn", "disp", "off", "eye", "in"}), "");
+    EXPECT_EQ(APP_GetScreenStateBits(), 0x2u);
+    EXPECT_EQ(run(APP_DbgMenu, {"cmn", "disp", "off", "eye", "out"}), "");
+    EXPECT_EQ(APP_GetScreenStateBits(), 0u);
+    // The numbers it does take: decimal with a sign, hexadecimal after 0x, up to 32 bits.
+    EXPECT_EQ(run(APP_DbgMenu, {"play", "panorama", "-2"}), "app_play_chg_panorama\npanoFlg -> -2\n");
+    EXPECT_EQ(run(APP_DbgMenu, {"play", "picture", "0xFFFFFFFF"}), "app_play_chg_picture\npicEffect -> -1\n");
+    EXPECT_EQ(run(APP_DbgMenu, {"cmn", "log", "0x02"}), "");
+    EXPECT_EQ(APP_LogIsEnabled(APP_LOG_MODULE_REC), 1);
+    app_SetTimerResultFlag(0);
+}
+
 uint32_t g_dds_words[2];
 int32_t g_dds_calls = 0;
 int32_t keep_dds(uint32_t word0, uint32_t word1) {
@@ -122,7 +206,7 @@ TEST_F(Monitor, SelmodeNeedsACurrentObject) {
         EXPECT_EQ(run(APP_DbgMenu, {"play", "selmode", word}), "Please change CURRENT-OBJECT.\n") << word;
     }
     EXPECT_EQ(evth_play_select_GetMode(), PLAY_SEL_NONE);
-    EXPECT_EQ(run(APP_DbgMenu, {"play", "selmode", "other"}), "");
+    EXPECT_EQ(run(APP_DbgMenu, {"play", "selmode", "other"}), "selmode param error!!\n");
 }
 
 TEST_F(Monitor, TheSelectionModeStore) {
@@ -175,6 +259,15 @@ TEST_F(Monitor, DecodelogPrintsTheTextsOfTheRecords) {
               "[MENU] menu_ItemEnter(): 5: value out of range\n"
               "[STG] menu_ItemEnter(): 9: kept line\n"
               "[MENU] >><00007777>(): 4\n");
+}
+
+TEST_F(Monitor, DecodelogReadsTheRestOfALongLineAsTheNextLine) {
+    static const char kName[] = "stg_Write";
+    uint32_t name = APP_LogTextToken(kName);
+    ASSERT_NE(name, 0u);
+    // 255 characters fill a line; the record right after them is read as a line of its own.
+    std::ofstream(sys::host_path("/eventlog.dat")) << std::string(255, '-') << log_line(14, 0x10000, 2, name);
+    EXPECT_EQ(run(APP_DbgMenu, {"decodelog"}), "[STG] >>stg_Write(): 2\n");
 }
 
 TEST_F(Monitor, DecodelogFallsBackToTheBinaryLogDevice) {

@@ -170,6 +170,34 @@ TEST(SysDbgNumbers, DecimalOrHexadecimalAfter0x) {
     EXPECT_EQ(sys_dbg_ParseNumber(nullptr), 0u);
 }
 
+// A number word that is not a whole number (or too big for its field) is answered and
+// nothing is written, sent or played.
+TEST_F(SystemMenu, AnUnusableNumberWordIsAnsweredAndNothingHappens) {
+    struct Case {
+        Dispatcher dispatch;
+        std::vector<const char*> words;
+        const char* printed;
+    } cases[] = {
+        {sys_dbg_Dispatch, {"gpio", "zz", "1"}, "param error zz\n"},
+        {sys_dbg_Dispatch, {"gpio", "0x10", "1x"}, "param error 1x\n"},
+        {sys_dbg_Dispatch, {"int", "0x1F7g"}, "param error 0x1F7g\n"},
+        {sys_dbg_Dispatch, {"int", "4294967296"}, "param error 4294967296\n"},
+        {sys_dbg_Dispatch, {"rcv_ipcm", "0x", "5"}, "param error 0x\n"},
+        {sys_dbg_Dispatch, {"rcv_ipcm", "0x1440", ""}, "param error \n"},
+        {sys_dbg_PlayerDispatch, {"play", "-1"}, "param error -1\n"},
+        {sys_dbg_PlayerDispatch, {"setmic", "1", "256"}, "param error 256\n"},
+        {sys_dbg_PlayerDispatch, {"setvolau", "three"}, "param error three\n"},
+        {sys_dbg_PlayerDispatch, {"setvolsys", "0x110"}, "param error 0x110\n"},
+        {sys_dbg_PlayerDispatch, {"selectmic", "a", "1"}, "param error a\n"},
+        {sys_dbg_PlayerDispatch, {"hdmi", "on"}, "param error on\n"},
+    };
+    for (const Case& c : cases) {
+        int32_t rc = 0;
+        EXPECT_EQ(run(c.words, c.dispatch, &rc), c.printed) << c.words[0];
+        EXPECT_EQ(rc, -1) << c.words[0];
+    }
+}
+
 TEST_F(SystemMenu, PlayerCommandsNameTheirOperation) {
     // Each command gives its operation's result: a beep request 1 (played, or dropped while
     // the player is busy), loading the beep data 255 without the card's files, the rest 0.
