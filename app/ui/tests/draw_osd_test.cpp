@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "app/ui/draw_osd.h"
@@ -48,6 +49,9 @@ TEST(DrawOsd, ValueTextsAsTheScreensShowThem) {
         ASSERT_EQ(DRAW_OSD_ApertureTextAlt(v, 0, alt, sizeof alt), 0);
         EXPECT_STREQ(alt, out);
     }
+    ASSERT_EQ(DRAW_OSD_TenthsText(INT32_MIN, out, sizeof out), 0);  // the smallest value
+    EXPECT_STREQ(out, "-214748364.8");
+    EXPECT_EQ(DRAW_OSD_TenthsText(INT32_MIN, out, 5), 1);
     EXPECT_EQ(DRAW_OSD_ShutterText(250, 1, out, 6), 1);  // the buffer needs 7 bytes
     EXPECT_EQ(DRAW_OSD_ApertureText(56, 0, out, 4), 1);
     ASSERT_EQ(DRAW_OSD_ShutterTextPadded(2, 0, out, sizeof out), 0);
