@@ -237,6 +237,9 @@ int32_t DRAW_OSD_FormatStringAscii(uint16_t string_id, const char* a, const char
 int32_t DRAW_OSD_WidenText(const char* text, uint16_t* out);
 uint32_t DRAW_OSD_TextLength(const uint16_t* text);
 uint32_t DRAW_OSD_LineCount(uint32_t index);
+// Loads the engine's secondary font for a display language (1 Japanese: font 0; 8, 11
+// Chinese: 3; 12 Korean: 2; the others: 1): qvText_selectFont's answer (0 loaded, 2 when
+// the font cannot be had); a language above 24 selects nothing and is returned.
 int32_t DRAW_OSD_SelectFont(uint32_t language);
 
 // ---- digits and values ---------------------------------------------------------------------------

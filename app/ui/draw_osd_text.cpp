@@ -6,6 +6,7 @@
 #include "app/ui/draw_osd.h"
 #include "app/ui/draw_osd_internal.h"
 #include "app/ui/osd_tables.h"
+#include "gui/text/qv_text.h"
 
 const uint16_t DRAW_OSD_NO_STRING[] = {'[', '!', 'S', 'T', 'R', 'I', 'D', ']', 0};
 
@@ -246,9 +247,9 @@ uint32_t DRAW_OSD_LineCount(uint32_t index) {
 
 int32_t DRAW_OSD_SelectFont(uint32_t lang) {
     if (lang >= kLanguages) return static_cast<int32_t>(lang);
-    // The text layer's fonts: 0 Japanese, 1 Latin and the others, 2 Korean, 3 Chinese.
-    uint32_t font = lang == 1 ? 0 : lang == 8 || lang == 11 ? 3 : lang == 12 ? 2 : 1;
-    return static_cast<int32_t>(font);
+    // The text layer's secondary fonts: 0 Japanese, 1 Latin and the others, 2 Korean, 3 Chinese.
+    int32_t font = lang == 1 ? 0 : lang == 8 || lang == 11 ? 3 : lang == 12 ? 2 : 1;
+    return qvText_selectFont(font);
 }
 
 int32_t osd::text_at(QvEngineObject* root, const char* path, const uint16_t* text, uint32_t colour, uint32_t horizontal,

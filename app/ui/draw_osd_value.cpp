@@ -224,9 +224,11 @@ int32_t DRAW_OSD_ExposureStepText(uint16_t label_id, char* out, size_t size) {
 
 int32_t DRAW_OSD_TenthsText(int32_t v, char* out, size_t size) {
     if (out == nullptr || size == 0) return 1;
-    int n = std::snprintf(out, size, "%d", v / 10);
+    // A value between -0.9 and -0.1 has no sign in its whole part: it is written before it.
+    int n = v < 0 && v > -10 ? std::snprintf(out, size, "-0") : std::snprintf(out, size, "%d", v / 10);
     if (n < 0 || static_cast<size_t>(n) >= size) return 1;
-    if (size - static_cast<size_t>(n) >= 2 + 1) std::snprintf(out + n, size - static_cast<size_t>(n), ".%d", (v < 0 ? -v : v) % 10);
+    int tenth = v % 10;  // negated after the remainder: the smallest value has no positive
+    if (size - static_cast<size_t>(n) >= 2 + 1) std::snprintf(out + n, size - static_cast<size_t>(n), ".%d", tenth < 0 ? -tenth : tenth);
     return 0;
 }
 

@@ -716,20 +716,25 @@ std::vector<uint8_t> write_swf(uint32_t frames, const std::vector<std::string>& 
 
 namespace {
 
-// The frames of a digit cell: its label and the glyph it shows (both label sets the drawing
-// layer uses, the "_" forms and the "num" forms). Frame 1 is blank.
+// The frames of a digit cell: its labels and the glyph it shows (every label set the
+// drawing layer uses: the "_" forms, the "num" forms and the cell names of the playback
+// digits). Frame 1 is blank.
 struct GlyphFrame {
     const char* label;
     const char* alias;
     const char* glyph;
+    const char* other = nullptr;
 };
 constexpr GlyphFrame kGlyphFrames[] = {
     {"_space", "space", ""}, {"_0", "num0", "0"}, {"_1", "num1", "1"}, {"_2", "num2", "2"},  {"_3", "num3", "3"},
     {"_4", "num4", "4"},     {"_5", "num5", "5"}, {"_6", "num6", "6"}, {"_7", "num7", "7"},  {"_8", "num8", "8"},
-    {"_9", "num9", "9"},     {"_slash", "slash", "/"}, {"_piliod", "piliod", "."}, {"_colon", "colon", ":"},
+    {"_9", "num9", "9"},     {"_slash", "slash", "/"}, {"_piliod", "piliod", ".", "dot"}, {"_colon", "colon", ":"},
     {"_minus", "minus", "-"}, {"_plus", "plus", "+"}, {"_f", "f", "F"}, {"_dquot", "double", "\""},
     {"_percent", "per", "%"}, {"_k", "k", "K"}, {"_m", "m", "M"}, {"_g", "g", "G"}, {"_e", "e", "E"},
     {"_empty", "none", ""},
+    // Added after the first frames, which keep their numbers: the bulb, the plus-minus sign
+    // (Latin-1) of a zero step and the semicolon.
+    {"_BULB", "bulb", "B"}, {"_plusminus", "plusminus", "\xB1"}, {"_semicolon", "semicolon", ";"},
 };
 
 // DefineText2 of one glyph whose advance is the whole cell, so that the text's box (its
@@ -777,15 +782,19 @@ std::vector<uint8_t> glyph_swf(uint16_t w, uint16_t h, uint16_t rate) {
     swf.background(0, 0, 0);
     std::vector<uint16_t> codes;
     for (uint16_t c = 0x20; c < 0x7F; ++c) codes.push_back(c);
+    codes.push_back(0xB1);
     swf.font_info(1, "Sans", codes, false);
     uint16_t id = 2;
     uint16_t frames = 0;
     for (const GlyphFrame& g : kGlyphFrames) {
         swf.label(g.label);
         swf.label(g.alias);
+        if (g.other != nullptr) swf.label(g.other);
         if (frames > 0) swf.remove(1);
         if (*g.glyph != 0) {
-            swf.raw_tag(33, cell_text(id, 1, static_cast<uint16_t>(static_cast<uint8_t>(*g.glyph) - 0x20), w, h, 0xFFFFFFFF));
+            auto code = static_cast<uint16_t>(static_cast<uint8_t>(*g.glyph));
+            auto glyph = static_cast<uint16_t>(std::find(codes.begin(), codes.end(), code) - codes.begin());
+            swf.raw_tag(33, cell_text(id, 1, glyph, w, h, 0xFFFFFFFF));
             swf.place(1, id++);
         }
         swf.actions(SwfBuilder::simple(0x07));  // a cell stays on the glyph it was sent to

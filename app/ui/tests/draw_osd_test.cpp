@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "app/ui/draw_osd.h"
@@ -27,6 +28,8 @@ TEST(DrawOsd, ValueTextsAsTheScreensShowThem) {
         {0, 0, 7, "0\""},     {1, 1, 25, "2.5\""}, {1, 1, 300, "30\""}, {1, 0, 0, "B"},     {1, 1, 5, "0.5\""},
         {1, 250, 0, "1/250"}, {2, 56, 0, "f5.6"}, {2, 80, 0, "f8"},    {2, 220, 0, "f22"}, {2, 56, 1, "f--"},
         {3, 2263, 0, "+1.3"}, {3, 2259, 0, "p0.0"}, {3, 2271, 0, "-2.0"}, {3, 2000, 0, ""}, {4, 56, 0, "5.6"},
+        {4, static_cast<uint32_t>(-5), 0, "-0.5"}, {4, static_cast<uint32_t>(-25), 0, "-2.5"}, {4, 0, 0, "0.0"},
+        {4, 9, 0, "0.9"},
     };
     for (const Case& c : cases) {
         int32_t rc = -1;
@@ -46,6 +49,9 @@ TEST(DrawOsd, ValueTextsAsTheScreensShowThem) {
         ASSERT_EQ(DRAW_OSD_ApertureTextAlt(v, 0, alt, sizeof alt), 0);
         EXPECT_STREQ(alt, out);
     }
+    ASSERT_EQ(DRAW_OSD_TenthsText(INT32_MIN, out, sizeof out), 0);  // the smallest value
+    EXPECT_STREQ(out, "-214748364.8");
+    EXPECT_EQ(DRAW_OSD_TenthsText(INT32_MIN, out, 5), 1);
     EXPECT_EQ(DRAW_OSD_ShutterText(250, 1, out, 6), 1);  // the buffer needs 7 bytes
     EXPECT_EQ(DRAW_OSD_ApertureText(56, 0, out, 4), 1);
     ASSERT_EQ(DRAW_OSD_ShutterTextPadded(2, 0, out, sizeof out), 0);

@@ -68,6 +68,22 @@ TEST_F(OsdGolden, TheRecordingScreenShowsItsValuesTimeRemainingShotsAndHistogram
     enginetest::expect_golden("rec_values");
 }
 
+// The bulb's "B" and the plus-minus sign of a zero exposure step are glyphs of the cells too.
+TEST_F(OsdGolden, TheRecordingCellsShowTheBulbAndTheZeroStepSign) {
+    start_settings();
+    QvEngineObject* rec = root("rec");
+    ASSERT_NE(rec, nullptr);
+    show_displays("rec");
+    const std::string tv = "_qvroot.reclvn.SA_info.Text1.tv.Normal.figure";
+    const std::string ev = "_qvroot.reclvn.SA_info.Text3.ON.Normal.figure";
+    EXPECT_EQ(DRAW_OSD_DrawShutterCells(rec, id_of(tv + "6"), 0, 0, 0), 0);
+    EXPECT_EQ(DRAW_OSD_DrawExposureCells(rec, id_of(ev + "4"), 2259, 0), 0);  // "p0.0"
+    frames(3);
+    EXPECT_GT(count(24, 428, 24 + 18, 456, 0xFFFF), 20);    // B
+    EXPECT_GT(count(240, 428, 240 + 18, 456, 0xFFFF), 20);  // the plus-minus sign
+    EXPECT_GT(count(240 + 18, 428, 240 + 72, 456, 0xFFFF), 40);  // 0.0
+}
+
 }  // namespace
 
 namespace {

@@ -9,6 +9,7 @@
 #include "app/ui/draw_osd.h"
 #include "app/ui/osd_tables.h"
 #include "app/ui/tests/osd_fixture.h"
+#include "gui/text/qv_text.h"
 
 namespace {
 
@@ -302,11 +303,25 @@ TEST_F(OsdScene, UiStringsAndTemplatesInTheDisplayLanguage) {
     EXPECT_EQ(DRAW_OSD_TextLength(wide), 2u);
     std::string long_text(512, 'x');
     EXPECT_EQ(DRAW_OSD_WidenText(long_text.c_str(), nullptr), 2);
-    EXPECT_EQ(DRAW_OSD_SelectFont(1), 0);
-    EXPECT_EQ(DRAW_OSD_SelectFont(8), 3);
-    EXPECT_EQ(DRAW_OSD_SelectFont(12), 2);
-    EXPECT_EQ(DRAW_OSD_SelectFont(0), 1);
+}
+
+// A display language loads the engine font that draws its script; a language outside the
+// table leaves the loaded font as it is.
+TEST_F(OsdScene, TheDisplayLanguageLoadsItsFont) {
+    struct Case {
+        uint32_t language;
+        int32_t font;
+    } cases[] = {{1, 0}, {8, 3}, {11, 3}, {12, 2}, {0, 1}, {24, 1}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(DRAW_OSD_SelectFont(c.language), 0) << c.language;
+        EXPECT_EQ(qvText_getFontType(), c.font) << c.language;
+    }
     EXPECT_EQ(DRAW_OSD_SelectFont(30), 30);
+    EXPECT_EQ(qvText_getFontType(), 1);
+    EXPECT_EQ(DRAW_OSD_SetTextMode(12), 0);
+    EXPECT_EQ(qvText_getFontType(), 2);
+    EXPECT_EQ(DRAW_OSD_SetTextMode(0), 0);
+    EXPECT_EQ(qvText_getFontType(), 1);
 }
 
 TEST_F(OsdScene, TheAreaClockLeavesTheAreaSettingsAsTheyAre) {
