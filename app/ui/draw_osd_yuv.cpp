@@ -325,9 +325,13 @@ int32_t DRAW_OSD_SetPeaking(const DrawOsdPeaking* setting) {
 int32_t draw_yuv_SetPeaking_cb(uint32_t answer, uint32_t, uint32_t a, uint32_t b) {
     int32_t result = forward_answer(kPeaking, answer, a, b);
     CMN_WaiSem(kPeakingSem);
-    s_current = s_current == kReset ? 0 : advance(s_current);
-    // The waiting setting, when it cannot go out, no longer waits: the next one is sent.
-    if (pending(s_current, s_next) != 0 && send_peaking(s_queue[s_next]) != 0) s_next = s_current;
+    // An answer while nothing is outstanding is that of a command sent before the queue was
+    // reset (or one answered twice): the queue stays as it is, a reset one reset.
+    if (pending(s_current, s_next) != 0) {
+        s_current = s_current == kReset ? 0 : advance(s_current);
+        // The waiting setting, when it cannot go out, no longer waits: the next one is sent.
+        if (pending(s_current, s_next) != 0 && send_peaking(s_queue[s_next]) != 0) s_next = s_current;
+    }
     CMN_SigSem(kPeakingSem);
     return result;
 }

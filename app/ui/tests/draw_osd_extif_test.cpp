@@ -204,6 +204,44 @@ TEST_F(DrawOsdExtif, APeakingCommandThatCannotGoOutDoesNotHoldTheQueue) {
     EXPECT_EQ(g_peaking_answers, 2);
 }
 
+// The answer to a command sent before the queue was reset, or a second answer, finds
+// nothing outstanding: the queue stays as it is and sends nothing again.
+TEST_F(DrawOsdExtif, APeakingAnswerWithNothingOutstandingLeavesTheQueueAsItIs) {
+    const ExtifRoute* done = extif_sys_ipcm_FindMasterById(EXTIF_CMD_ID_SET_PEAKING, EXTIF_KIND_CMP);
+    ASSERT_NE(done, nullptr);
+    uint32_t message = message_of(EXTIF_CMD_ID_SET_PEAKING);
+    DRAW_OSD_ResetPeaking();
+    DrawOsdPeaking a{{0, 1, 2, 0, 0, 0, 0}, 0x00FF00, count_peaking};
+    DrawOsdPeaking b{{0, 1, 3, 0, 0, 0, 0}, 0x00FF00, count_peaking};
+    DrawOsdPeaking c{{0, 1, 4, 0, 0, 0, 0}, 0x00FF00, count_peaking};
+    enum Act { kSet, kReset, kAnswer };
+    struct Step {
+        Act act;
+        const DrawOsdPeaking* setting;
+        size_t sent;
+        int32_t level;
+    } steps[] = {
+        {kSet, &a, 1, 2},
+        {kReset, nullptr, 1, 2},
+        {kAnswer, nullptr, 1, 2},  // the answer to a, sent before the reset
+        {kSet, &a, 2, 2},          // after a reset it goes out
+        {kAnswer, nullptr, 2, 2},
+        {kAnswer, nullptr, 2, 2},  // answered twice
+        {kSet, &b, 3, 3},          // nothing outstanding: sent at once
+        {kSet, &c, 3, 3},          // waits
+        {kAnswer, nullptr, 4, 4},
+        {kAnswer, nullptr, 4, 4},
+    };
+    for (const Step& s : steps) {
+        if (s.act == kReset) EXPECT_EQ(DRAW_OSD_ResetPeaking(), 1);
+        else if (s.act == kSet) EXPECT_EQ(DRAW_OSD_SetPeaking(s.setting), 1);
+        else EXPECT_EQ(receive(done->message_id, done->code, {0}), 0);
+        std::vector<ipcm_test::SentMessage> sent = sent_on(message);
+        ASSERT_EQ(sent.size(), s.sent) << &s - steps;
+        EXPECT_EQ(sent.back().bytes[4 + 2], s.level) << &s - steps;
+    }
+}
+
 TEST_F(DrawOsdExtif, PaintRequestsGoOutAndRefuseWhatTheyCannotPaint) {
     uint32_t message = message_of(EXTIF_CMD_ID_PAINT_YUV);
     ASSERT_NE(message, 0u);
