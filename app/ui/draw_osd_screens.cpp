@@ -362,8 +362,9 @@ int32_t DRAW_OSD_DrawTenthsCells(QvEngineObject* root, uint32_t item_id, int32_t
 
 int32_t DRAW_OSD_DrawStepCells(QvEngineObject* root, uint32_t item_id, int32_t step, uint32_t colour) {
     char text[8];
-    if (root == nullptr) return 1;
-    std::snprintf(text, sizeof text, "%c%1d", step >= 1 ? '+' : step == 0 ? 'p' : '-', (step < 0 ? -step : step) % 10);
+    // Two cells hold a sign and one digit: a larger step is not cut to its last digit.
+    if (root == nullptr || step < -9 || step > 9) return 1;
+    std::snprintf(text, sizeof text, "%c%1d", step >= 1 ? '+' : step == 0 ? 'p' : '-', step < 0 ? -step : step);
     return DRAW_OSD_DrawDigitsInList(root, item_id + 1, text, 2, colour, 2);
 }
 
@@ -376,8 +377,8 @@ int32_t DRAW_OSD_DrawKelvinCells(QvEngineObject* root, uint32_t item_id, uint32_
 
 int32_t DRAW_OSD_DrawColourShiftCells(QvEngineObject* root, uint32_t item_id, int8_t shift, uint32_t colour) {
     char text[8];
-    if (root == nullptr || shift == 0) return 1;
-    std::snprintf(text, sizeof text, "%c%1d", shift > 0 ? 'M' : 'G', (shift > 0 ? shift : -shift) % 10);
+    if (root == nullptr || shift == 0 || shift < -9 || shift > 9) return 1;
+    std::snprintf(text, sizeof text, "%c%1d", shift > 0 ? 'M' : 'G', shift > 0 ? shift : -shift);
     return DRAW_OSD_DrawDigitsInList(root, item_id + 1, text, 2, colour, 2);
 }
 

@@ -123,7 +123,7 @@ bool same(const DrawOsdPeaking& a, const DrawOsdPeaking& b) {
     return a.p[1] != 1 || (a.colour == b.colour && a.p[2] == b.p[2]);
 }
 
-// Sends the setting of a slot; under the queue's lock.
+// Sends the setting of a slot; under the queue's lock. 0 when it went out.
 int32_t send_peaking(const DrawOsdPeaking& s) {
     ExtifCb8Req r{};
     r.data[0] = s.p[0];
@@ -301,9 +301,12 @@ int32_t DRAW_OSD_SetPeaking(const DrawOsdPeaking* setting) {
     if (k == 0) {
         bool reset = s_current == kReset && s_next == kReset;
         if (reset || !same(*setting, s_queue[s_current])) {
+            uint8_t before = s_next;
             s_next = s_next == kReset ? 0 : advance(s_next);
             s_queue[s_next] = *setting;
-            send_peaking(s_queue[s_next]);
+            // A setting that did not go out is answered by no acknowledgement: it stays in
+            // its slot but is not outstanding, so that the next setting is sent at once.
+            if (send_peaking(s_queue[s_next]) != 0) s_next = before;
         }
     } else if (k == 1) {
         if (!same(*setting, s_queue[s_next])) {
@@ -322,8 +325,13 @@ int32_t DRAW_OSD_SetPeaking(const DrawOsdPeaking* setting) {
 int32_t draw_yuv_SetPeaking_cb(uint32_t answer, uint32_t, uint32_t a, uint32_t b) {
     int32_t result = forward_answer(kPeaking, answer, a, b);
     CMN_WaiSem(kPeakingSem);
-    s_current = s_current == kReset ? 0 : advance(s_current);
-    if (pending(s_current, s_next) != 0) send_peaking(s_queue[s_next]);
+    // An answer while nothing is outstanding is that of a command sent before the queue was
+    // reset (or one answered twice): the queue stays as it is, a reset one reset.
+    if (pending(s_current, s_next) != 0) {
+        s_current = s_current == kReset ? 0 : advance(s_current);
+        // The waiting setting, when it cannot go out, no longer waits: the next one is sent.
+        if (pending(s_current, s_next) != 0 && send_peaking(s_queue[s_next]) != 0) s_next = s_current;
+    }
     CMN_SigSem(kPeakingSem);
     return result;
 }

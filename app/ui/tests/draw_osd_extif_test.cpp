@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
 #include "app/core/cmn.h"
+#include "app/extif/extif_ipcm.h"
 #include "app/extif/extif_ops.h"
 #include "app/extif/tests/extif_fixture.h"
 #include "app/ui/draw_osd.h"
@@ -157,6 +159,87 @@ TEST_F(DrawOsdExtif, PeakingKeepsOneCommandOutstandingAndSendsOnlyTheNewestSetti
     DRAW_OSD_ResetPeaking();
     EXPECT_EQ(DRAW_OSD_SetPeaking(&c), 1);  // after a reset it always goes out
     EXPECT_EQ(sent_on(message).size(), 3u);
+}
+
+// A peaking command that cannot go out is answered by nothing: the queue does not wait for
+// it, and the next setting goes out at once, also when it was to follow an acknowledgement.
+TEST_F(DrawOsdExtif, APeakingCommandThatCannotGoOutDoesNotHoldTheQueue) {
+    const ExtifRoute* done = extif_sys_ipcm_FindMasterById(EXTIF_CMD_ID_SET_PEAKING, EXTIF_KIND_CMP);
+    ASSERT_NE(done, nullptr);
+    uint32_t message = message_of(EXTIF_CMD_ID_SET_PEAKING);
+    IpcmPortRow* port = nullptr;
+    for (IpcmPortRow& row : ipcm_portTable)
+        if (row.message_id == message) port = &row;
+    ASSERT_NE(port, nullptr);
+    const int32_t fd = std::atomic_ref<int32_t>(port->fd).load();
+    auto closed = [&](bool on) { std::atomic_ref<int32_t>(port->fd).store(on ? -1 : fd); };
+    DRAW_OSD_ResetPeaking();
+    g_peaking_answers = 0;
+    DrawOsdPeaking a{{0, 1, 2, 0, 0, 0, 0}, 0x00FF00, count_peaking};
+    DrawOsdPeaking b{{0, 1, 3, 0, 0, 0, 0}, 0x00FF00, count_peaking};
+    DrawOsdPeaking c{{0, 1, 4, 0, 0, 0, 0}, 0x00FF00, count_peaking};
+    struct Step {
+        const DrawOsdPeaking* setting;  // null: the companion acknowledges
+        bool port_closed;
+        size_t sent;  // messages on the peaking id after the step
+        int32_t level;  // the level byte of the last one
+    } steps[] = {
+        {&a, true, 0, -1},  // not sent
+        {&a, false, 1, 2},  // the same setting again: sent now
+        {&b, false, 1, 2},  // waits for the acknowledgement
+        {nullptr, true, 1, 2},  // acknowledged; the waiting one cannot go out
+        {&c, false, 2, 4},  // nothing is outstanding: sent at once
+        {nullptr, false, 2, 4},
+        {&c, false, 2, 4},  // equal to the one acknowledged: dropped
+    };
+    for (const Step& s : steps) {
+        closed(s.port_closed);
+        if (s.setting != nullptr) EXPECT_EQ(DRAW_OSD_SetPeaking(s.setting), 1);
+        else EXPECT_EQ(receive(done->message_id, done->code, {0}), 0);
+        closed(false);
+        std::vector<ipcm_test::SentMessage> sent = sent_on(message);
+        ASSERT_EQ(sent.size(), s.sent) << &s - steps;
+        if (s.level >= 0) EXPECT_EQ(sent.back().bytes[4 + 2], s.level) << &s - steps;
+    }
+    EXPECT_EQ(g_peaking_answers, 2);
+}
+
+// The answer to a command sent before the queue was reset, or a second answer, finds
+// nothing outstanding: the queue stays as it is and sends nothing again.
+TEST_F(DrawOsdExtif, APeakingAnswerWithNothingOutstandingLeavesTheQueueAsItIs) {
+    const ExtifRoute* done = extif_sys_ipcm_FindMasterById(EXTIF_CMD_ID_SET_PEAKING, EXTIF_KIND_CMP);
+    ASSERT_NE(done, nullptr);
+    uint32_t message = message_of(EXTIF_CMD_ID_SET_PEAKING);
+    DRAW_OSD_ResetPeaking();
+    DrawOsdPeaking a{{0, 1, 2, 0, 0, 0, 0}, 0x00FF00, count_peaking};
+    DrawOsdPeaking b{{0, 1, 3, 0, 0, 0, 0}, 0x00FF00, count_peaking};
+    DrawOsdPeaking c{{0, 1, 4, 0, 0, 0, 0}, 0x00FF00, count_peaking};
+    enum Act { kSet, kReset, kAnswer };
+    struct Step {
+        Act act;
+        const DrawOsdPeaking* setting;
+        size_t sent;
+        int32_t level;
+    } steps[] = {
+        {kSet, &a, 1, 2},
+        {kReset, nullptr, 1, 2},
+        {kAnswer, nullptr, 1, 2},  // the answer to a, sent before the reset
+        {kSet, &a, 2, 2},          // after a reset it goes out
+        {kAnswer, nullptr, 2, 2},
+        {kAnswer, nullptr, 2, 2},  // answered twice
+        {kSet, &b, 3, 3},          // nothing outstanding: sent at once
+        {kSet, &c, 3, 3},          // waits
+        {kAnswer, nullptr, 4, 4},
+        {kAnswer, nullptr, 4, 4},
+    };
+    for (const Step& s : steps) {
+        if (s.act == kReset) EXPECT_EQ(DRAW_OSD_ResetPeaking(), 1);
+        else if (s.act == kSet) EXPECT_EQ(DRAW_OSD_SetPeaking(s.setting), 1);
+        else EXPECT_EQ(receive(done->message_id, done->code, {0}), 0);
+        std::vector<ipcm_test::SentMessage> sent = sent_on(message);
+        ASSERT_EQ(sent.size(), s.sent) << &s - steps;
+        EXPECT_EQ(sent.back().bytes[4 + 2], s.level) << &s - steps;
+    }
 }
 
 TEST_F(DrawOsdExtif, PaintRequestsGoOutAndRefuseWhatTheyCannotPaint) {

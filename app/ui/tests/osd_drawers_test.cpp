@@ -3,6 +3,7 @@
 // leave on the scene objects.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -313,6 +314,27 @@ TEST_F(OsdDrawers, TheWhiteBalanceValueClearsOrFillsItsShiftCells) {
     ASSERT_EQ(DRAW_OSD_DrawWhiteBalanceValue(rec, kelvin, 3200, 0), 0);
     EXPECT_EQ(run_labels("rec", kelvin + 1, 7), "_3,_2,_0,_0,_k,_space,_space");
     EXPECT_EQ(DRAW_OSD_DrawWhiteBalanceValue(rec, kelvin, 0, 0), 1);
+}
+
+// A sign and one digit fill the two cells: a step or colour shift of two digits is refused,
+// not shown by its last digit, and the cells keep what they show.
+TEST_F(OsdDrawers, StepAndShiftCellsRefuseValuesTheirTwoCellsCannotHold) {
+    QvEngineObject* rec = root("rec");
+    uint32_t kelvin = id_of("_qvroot.reclvn.Icon.L10.Wb.Kelvin");
+    ASSERT_EQ(DRAW_OSD_DrawWhiteBalanceValue(rec, kelvin, 5500, -9), 0);
+    const std::string shift = run_labels("rec", kelvin + 1, 7);
+    EXPECT_EQ(shift.substr(shift.size() - 2), "_9");
+    for (int8_t s : {int8_t{10}, int8_t{-12}, int8_t{127}, int8_t{-128}}) {
+        EXPECT_EQ(DRAW_OSD_DrawColourShiftCells(rec, kelvin + 5, s, 0), 1) << int{s};
+        EXPECT_EQ(run_labels("rec", kelvin + 1, 7), shift) << int{s};
+    }
+    ASSERT_EQ(DRAW_OSD_DrawStepCells(rec, kelvin, 9, 0), 0);
+    const std::string step = run_labels("rec", kelvin + 1, 2);
+    EXPECT_EQ(step.substr(step.size() - 2), "_9");
+    for (int32_t s : {10, -13, INT32_MAX, INT32_MIN}) {
+        EXPECT_EQ(DRAW_OSD_DrawStepCells(rec, kelvin, s, 0), 1) << s;
+        EXPECT_EQ(run_labels("rec", kelvin + 1, 2), step) << s;
+    }
 }
 
 TEST_F(OsdDrawers, PointersRangesAndTheDefocusLevel) {
