@@ -1512,6 +1512,27 @@ int32_t QvEngineObjectEntity_duplicateInPlace(QvEngineObject* o, const char* new
     return QvEngineObjectEntity_duplicate(o, o->parent, newName, result);
 }
 
+namespace {
+
+// Whether an object outside `except`'s subtree carries the name record `name` (a copy made
+// without a name of its own shares its source's).
+bool name_shared(const QvEngineObject* first, const uint8_t* name, const QvEngineObject* except) {
+    for (const QvEngineObject* o = first; o != nullptr; o = o->next) {
+        if (o == except) continue;
+        if (o->name == name) return true;
+        if (QvEngineObject_hasChildren(o) && name_shared(o->firstChild, name, except)) return true;
+    }
+    return false;
+}
+
+bool name_in_use(const QvEngine* engine, const uint8_t* name, const QvEngineObject* except) {
+    for (const QvScenario* s = engine->scenarios; s != nullptr; s = s->next)
+        if (name_shared(s->root, name, except)) return true;
+    return false;
+}
+
+}  // namespace
+
 int32_t QvEngineObjectEntity_removeDuplicate(QvEngineObject* o) {
     QvEngine* engine = QvEngineObject_engine(o);
     if (o == nullptr || (o->flags & QV_OBJ_DUPLICATED) == 0 || engine == nullptr || engine->currentScenario == nullptr)
@@ -1520,7 +1541,8 @@ int32_t QvEngineObjectEntity_removeDuplicate(QvEngineObject* o) {
     QvEngine_forgetSubtree(engine, o);
     if (o->entity != nullptr) QvEngineObjectEntity_destroy(o->entity);
     if (o->parent != nullptr) QvEngineObject_removeChild(o->parent, o);
-    if (o->name != nullptr) QvScenario_removeString(engine->currentScenario, o->name);
+    // The name goes with the last object that carries it.
+    if (o->name != nullptr && !name_in_use(engine, o->name, o)) QvScenario_removeString(engine->currentScenario, o->name);
     QvEngineObject_delete(o);
     QvScenario_select(previous);
     return 0;

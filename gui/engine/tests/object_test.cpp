@@ -189,6 +189,30 @@ TEST_F(Objects, DuplicatesGoRightAfterTheirSourceAndCanBeRemoved) {
     run(2);
 }
 
+TEST_F(Objects, ACopyWithoutANameOfItsOwnSharesItsSourcesNameUntilBothAreRemoved) {
+    QvEngineObject* item = QvEngineMovie_findObject(menu_, "item");
+    // Either of the two that carry the name may go first; the other keeps it.
+    for (bool firstGoes : {true, false}) {
+        ASSERT_EQ(QvEngine_pushScenarioRecord(&engine_, engine_.scenarios), 0);
+        QvEngineObject* named = nullptr;
+        QvEngineObject* unnamed = nullptr;
+        ASSERT_EQ(QvEngineObjectEntity_duplicateInPlace(item, "item2", &named), 0);
+        ASSERT_EQ(QvEngineObjectEntity_duplicateInPlace(named, nullptr, &unnamed), 0);
+        EXPECT_EQ(unnamed->name, named->name);
+        QvEngineObject* gone = firstGoes ? named : unnamed;
+        QvEngineObject* kept = firstGoes ? unnamed : named;
+        EXPECT_EQ(QvEngineObjectEntity_removeDuplicate(gone), 0);
+        EXPECT_EQ(QvEngineMovie_findObject(menu_, "item2"), kept) << firstGoes;
+        char* path = QvEngineObject_path(kept);
+        EXPECT_STREQ(path, "_qvroot.menu.item2");
+        qvFree(path);
+        EXPECT_EQ(QvEngineObjectEntity_removeDuplicate(kept), 0);
+        EXPECT_EQ(QvEngineMovie_findObject(menu_, "item2"), nullptr);
+        QvEngine_popScenario(&engine_);
+        run(1);
+    }
+}
+
 void count_done(void* user, void*) { ++*static_cast<int*>(user); }
 
 TEST_F(Objects, AnAnimatorMovesAnObjectToItsEndAndReportsIt) {
