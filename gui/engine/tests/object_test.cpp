@@ -213,6 +213,30 @@ TEST_F(Objects, ACopyWithoutANameOfItsOwnSharesItsSourcesNameUntilBothAreRemoved
     }
 }
 
+TEST_F(Objects, AVariableThatNamedARemovedObjectIsUndefined) {
+    QvEngineObject* item = QvEngineMovie_findObject(menu_, "item");
+    ASSERT_EQ(QvEngine_pushScenarioRecord(&engine_, engine_.scenarios), 0);
+    QvEngineObject* copy = nullptr;
+    ASSERT_EQ(QvEngineObjectEntity_duplicateInPlace(item, "item2", &copy), 0);
+    QvEngineObject* leafCopy = QvEngineMovie_findObject(copy, "leaf");
+    ASSERT_NE(leafCopy, nullptr);
+    ASSERT_EQ(QvEngineObjectEntity_setVariableObject(root_, "alias", copy), 0);
+    ASSERT_EQ(QvEngineObjectEntity_setVariableObject(menu_, "inner", leafCopy), 0);
+    ASSERT_EQ(QvEngineObjectEntity_setVariableObject(menu_, "kept", item), 0);
+    EXPECT_EQ(QvEngineObjectEntity_removeDuplicate(copy), 0);
+    QvEngine_popScenario(&engine_);
+    QvEngineObject* out = nullptr;
+    EXPECT_EQ(QvEngineObjectEntity_getVariableObject(root_, "alias", &out), QV_ERR_VAR_UNDEFINED);
+    EXPECT_EQ(QvEngineObjectEntity_getVariableObject(menu_, "inner", &out), QV_ERR_VAR_UNDEFINED);
+    EXPECT_EQ(QvEngineMovie_findObject(root_, "alias"), nullptr);
+    ASSERT_EQ(QvEngineObjectEntity_getVariableObject(menu_, "kept", &out), 0);
+    EXPECT_EQ(out, item);
+    // The variable binds afresh.
+    EXPECT_EQ(QvEngineObjectEntity_bindObject(root_, "alias", menu_), 0);
+    EXPECT_EQ(QvEngineMovie_findObject(root_, "alias"), menu_);
+    run(2);
+}
+
 void count_done(void* user, void*) { ++*static_cast<int*>(user); }
 
 TEST_F(Objects, AnAnimatorMovesAnObjectToItsEndAndReportsIt) {
