@@ -136,8 +136,9 @@ int32_t QvScenario_setAnimator(QvScenario* scenario, QvEngineObject* object, con
     QvAnimatorParams p = *params;
     for (QvAnimator* a = scenario->animators; a != nullptr; a = a->next)
         if (a->object == object) {
-            // A running move restarted with no segment ratio takes half a segment.
-            if (p.kind == 1 && p.segment == 0) p.segment = 0x8000;
+            // A running stepped move restarted with no segment ratio takes half a segment; a
+            // move of another kind is replaced by a new one, which takes a whole segment.
+            if (p.kind == 1 && p.segment == 0) p.segment = a->params.kind == 1 ? 0x8000 : 0x10000;
             a->params = p;
             start_tween(a->tween, from, to, &p);
             return 0;

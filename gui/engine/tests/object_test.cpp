@@ -293,6 +293,23 @@ TEST_F(Objects, AStepsMoveMadeWithoutASegmentRatioRunsAsOneSegment) {
     EXPECT_EQ(QvEngineObjectEntity_removeAnimator(item), QV_ERR_FAILED);
 }
 
+TEST_F(Objects, AStepsMoveThatReplacesAPlainMoveStartsAsANewOne) {
+    QvEngineObject* item = QvEngineMovie_findObject(menu_, "item");
+    const int32_t from[3] = {0, 0, 0};
+    const int32_t to[3] = {80 << 16, 0, 0};
+    QvAnimatorParams plain{0, 0, 2000, 0, 0, nullptr, nullptr, nullptr};
+    ASSERT_EQ(QvEngineObjectEntity_setAnimator(item, from, to, &plain), 0);
+    run(2);
+    // Another kind of move is made afresh: without a segment ratio it runs as one segment,
+    // as a stepped move that had none before.
+    QvAnimatorParams stepped{1, 0, 200, 0, 0x8000, nullptr, nullptr, nullptr};
+    ASSERT_EQ(QvEngineObjectEntity_setAnimator(item, from, to, &stepped), 0);
+    run(8);
+    int32_t x = 0, y = 0, z = 0;
+    ASSERT_EQ(QvEngineObjectEntity_getTranslation3D(item, &x, &y, &z), 0);
+    EXPECT_EQ(x, 40 << 16);
+}
+
 TEST_F(Objects, AMovingObjectThatIsRemovedTakesItsMoveWithIt) {
     QvEngineObject* item = QvEngineMovie_findObject(menu_, "item");
     QvEngineObject* copy = nullptr;
