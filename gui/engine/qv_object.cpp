@@ -813,16 +813,26 @@ int32_t QvEngineObjectEntity_saveMovieState(QvEngineObject* o, QvEngineObjectEnt
     return 0;
 }
 
-int32_t QvEngineObjectEntity_show(QvEngineObject* o) {
-    if (o == nullptr) return QV_ERR_ARGUMENT;
-    Scope scope(o);
-    touch(o);
+namespace {
+
+// Marks the object shown; a hidden-subtree mark goes from it and from each ancestor upward
+// that carries one, so a later hideTree of an ancestor hides the object again.
+void mark_shown(QvEngineObject* o) {
     bool marked = (o->flags & QV_OBJ_HIDDEN_TREE) != 0;
     o->flags = static_cast<uint8_t>((o->flags & 0xE7) | QV_OBJ_SHOWN);
     if (marked) {
         for (QvEngineObject* p = o; p != nullptr && (p->flags & QV_OBJ_HIDDEN_TREE) != 0; p = p->parent)
             p->flags &= static_cast<uint8_t>(~QV_OBJ_HIDDEN_TREE);
     }
+}
+
+}  // namespace
+
+int32_t QvEngineObjectEntity_show(QvEngineObject* o) {
+    if (o == nullptr) return QV_ERR_ARGUMENT;
+    Scope scope(o);
+    touch(o);
+    mark_shown(o);
     int32_t rc = 0;
     if (o->entity != nullptr) {
         rc = QvDispatch_show(o->entity);
@@ -873,7 +883,7 @@ int32_t tree_visit(QvEngineObject* o, void* user) {
         return 0;
     }
     if ((o->flags & QV_OBJ_HIDDEN) != 0) {
-        o->flags = static_cast<uint8_t>((o->flags & 0xC7) | QV_OBJ_SHOWN);
+        mark_shown(o);
         if (o->entity != nullptr) QvDispatch_show(o->entity);
     }
     return 0;

@@ -237,6 +237,25 @@ TEST_F(Objects, AVariableThatNamedARemovedObjectIsUndefined) {
     run(2);
 }
 
+TEST_F(Objects, APreparedPartOfAHiddenTreeIsHiddenAgainWithTheTree) {
+    QvEngineObject* item = QvEngineMovie_findObject(menu_, "item");
+    QvEngineObject* leaf = QvEngineMovie_findObject(item, "leaf");
+    auto shown = [](QvEngineObject* o) {
+        int32_t answer = -1;
+        EXPECT_EQ(QvEngineObjectEntity_isShown(o, &answer), 0);
+        return answer;
+    };
+    ASSERT_EQ(QvEngineObjectEntity_hideTree(menu_), 0);
+    EXPECT_EQ(shown(item), 0);
+    EXPECT_EQ(shown(leaf), 0);
+    ASSERT_EQ(QvEngineObjectEntity_prepareTree(leaf), 0);
+    EXPECT_EQ(shown(leaf), 1);
+    EXPECT_EQ(shown(item), 0);
+    ASSERT_EQ(QvEngineObjectEntity_hideTree(menu_), 0);
+    EXPECT_EQ(shown(leaf), 0);
+    run(1);
+}
+
 void count_done(void* user, void*) { ++*static_cast<int*>(user); }
 
 TEST_F(Objects, AnAnimatorMovesAnObjectToItsEndAndReportsIt) {
