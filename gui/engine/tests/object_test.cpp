@@ -256,6 +256,29 @@ TEST_F(Objects, APreparedPartOfAHiddenTreeIsHiddenAgainWithTheTree) {
     run(1);
 }
 
+TEST_F(Objects, RecordedLabelsAndBlocksGoBackWithTheirEntriesInListsOfEveryType) {
+    std::vector<uint64_t> block(512);
+    QvArena arena{};
+    ASSERT_EQ(QvArena_init(&arena, block.data(), block.size() * sizeof(uint64_t)), 0);
+    QvArena* previous = QvArena_setCurrent(&arena);
+    const int32_t start = QvArena_freeBytes(&arena);
+    for (uint32_t type : {2u, 4u, 5u, 8u, 12u, 96u}) {
+        for (uint32_t key : {QV_PROP_GOTO_LABEL, QV_PROP_GOTO_SEEK, QV_PROP_DISPLAY}) {
+            QvPropertyList* list = QvPropertyList_create(type);
+            ASSERT_NE(list, nullptr);
+            for (int32_t expected : {0, static_cast<int32_t>(QV_REPLACED)}) {
+                void* value = qvMalloc(8);
+                ASSERT_NE(value, nullptr);
+                EXPECT_EQ(QvPropertyList_set(list, false, key, reinterpret_cast<uintptr_t>(value), qvReleaseBlock), expected);
+            }
+            QvPropertyList_destroy(list);
+            EXPECT_EQ(QvArena_freeBytes(&arena), start) << type << " " << key;
+        }
+    }
+    QvArena_setCurrent(previous);
+    QvArena_term(&arena);
+}
+
 void count_done(void* user, void*) { ++*static_cast<int*>(user); }
 
 TEST_F(Objects, AnAnimatorMovesAnObjectToItsEndAndReportsIt) {
