@@ -482,12 +482,20 @@ int32_t QvEntity_attachHandlers(QvEngineObjectEntity* e, const uint8_t* list, ui
     for (uint16_t i = 0; i < count; ++i) {
         uint16_t index = rd16(list + 10 + 2 * i);
         if (s == nullptr || index >= s->paramCount || s->params[index] == nullptr) return QV_ERR_ARGUMENT;
-        auto* h = static_cast<QvCommandHandler*>(qvMalloc(sizeof(QvCommandHandler)));
-        if (h == nullptr) continue;
-        h->handler = reinterpret_cast<QvEngineListener>(s->params[index]);
-        h->next = m->handlers;
-        m->handlers = h;
+        QvEntity_pushHandler(e, reinterpret_cast<QvEngineListener>(s->params[index]));  // no memory: skipped
     }
+    return 0;
+}
+
+int32_t QvEntity_pushHandler(QvEngineObjectEntity* e, QvEngineListener handler) {
+    QvMovieEntity* m = QvEntity_asMovie(e);
+    if (m == nullptr) return QV_ERR_ARGUMENT;
+    if (handler == nullptr) return QV_ERR_FAILED;
+    auto* h = static_cast<QvCommandHandler*>(qvMalloc(sizeof(QvCommandHandler)));
+    if (h == nullptr) return QV_ERR_FAILED;
+    h->handler = handler;
+    h->next = m->handlers;
+    m->handlers = h;
     return 0;
 }
 

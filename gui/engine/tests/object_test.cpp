@@ -279,6 +279,39 @@ TEST_F(Objects, RecordedLabelsAndBlocksGoBackWithTheirEntriesInListsOfEveryType)
     QvArena_term(&arena);
 }
 
+// Command handlers count their calls in a variable of the object that ran the command; the
+// first consumes it, the second passes it on.
+int32_t count_and_consume(void*, QvEngineContext*, int32_t, const QvEvent*, void* object) {
+    int32_t n = 0;
+    QvEngineObjectEntity_getVariableInt(static_cast<QvEngineObject*>(object), "consumed", &n);
+    QvEngineObjectEntity_setVariableInt32(static_cast<QvEngineObject*>(object), "consumed", n + 1);
+    return 0;
+}
+int32_t count_and_pass(void*, QvEngineContext*, int32_t, const QvEvent*, void* object) {
+    int32_t n = 0;
+    QvEngineObjectEntity_getVariableInt(static_cast<QvEngineObject*>(object), "passed", &n);
+    QvEngineObjectEntity_setVariableInt32(static_cast<QvEngineObject*>(object), "passed", n + 1);
+    return 1;
+}
+
+TEST_F(Objects, ACommandHandlerPushedOnAClipIsAskedBeforeTheOthersAndTheListener) {
+    ASSERT_NE(menu_->entity, nullptr);
+    EXPECT_EQ(QvEntity_pushHandler(menu_->entity, nullptr), QV_ERR_FAILED);
+    EXPECT_EQ(QvEntity_pushHandler(nullptr, count_and_pass), QV_ERR_ARGUMENT);
+    QvEngine_fsCommand(menu_, "quit", "1");
+    ASSERT_EQ(heard_.strings.size(), 1u);  // no handler yet: the listener hears it
+    ASSERT_EQ(QvEntity_pushHandler(menu_->entity, count_and_consume), 0);
+    ASSERT_EQ(QvEntity_pushHandler(menu_->entity, count_and_pass), 0);
+    QvEngine_fsCommand(menu_, "quit", "1");
+    int32_t passed = 0, consumed = 0;
+    EXPECT_EQ(QvEngineObjectEntity_getVariableInt(menu_, "passed", &passed), 0);
+    EXPECT_EQ(QvEngineObjectEntity_getVariableInt(menu_, "consumed", &consumed), 0);
+    EXPECT_EQ(passed, 1);
+    EXPECT_EQ(consumed, 1);
+    EXPECT_EQ(heard_.strings.size(), 1u);  // consumed before the listener
+    run(1);
+}
+
 void count_done(void* user, void*) { ++*static_cast<int*>(user); }
 
 TEST_F(Objects, AnAnimatorMovesAnObjectToItsEndAndReportsIt) {
