@@ -1068,6 +1068,18 @@ int32_t QvEngineObjectEntity_clearDisplayAttribute(QvEngineObject* o) {
 }
 
 namespace {
+int32_t drop_recorded(QvEngineObject* o, uint32_t key) {
+    if (o == nullptr) return QV_ERR_ARGUMENT;
+    return QvPropertyList_remove(o->properties, key);
+}
+}  // namespace
+
+int32_t QvEngineObjectEntity_dropRecordedColorTransform(QvEngineObject* o) { return drop_recorded(o, QV_PROP_COLOR); }
+int32_t QvEngineObjectEntity_dropRecordedPosition(QvEngineObject* o) { return drop_recorded(o, QV_PROP_POSITION); }
+int32_t QvEngineObjectEntity_dropRecordedRotation(QvEngineObject* o) { return drop_recorded(o, QV_PROP_ROTATION); }
+int32_t QvEngineObjectEntity_dropRecordedScale(QvEngineObject* o) { return drop_recorded(o, QV_PROP_SCALE); }
+
+namespace {
 bool colour_refused(const QvEngineObject* o) { return o->kind == 2 || o->kind == 4 || o->kind == 5 || o->kind == 8; }
 }  // namespace
 

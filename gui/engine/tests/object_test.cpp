@@ -312,6 +312,31 @@ TEST_F(Objects, ACommandHandlerPushedOnAClipIsAskedBeforeTheOthersAndTheListener
     run(1);
 }
 
+TEST_F(Objects, ADroppedRecordedValueIsGoneFromTheObject) {
+    QvEngineObject* late = QvEngineMovie_findObject(menu_, "late");
+    ASSERT_NE(late, nullptr);
+    ASSERT_EQ(QvEngineObjectEntity_gotoFrame(menu_, 1), 0);  // before the item is placed
+    ASSERT_EQ(QvEngineObjectEntity_stop(menu_), 0);
+    ASSERT_EQ(late->entity, nullptr);
+    using Drop = int32_t (*)(QvEngineObject*);
+    EXPECT_EQ(QvEngineObjectEntity_setPosition(late, 1 << 16, 2 << 16), 0);
+    EXPECT_EQ(QvEngineObjectEntity_setRotation(late, 45 << 16), 0);
+    EXPECT_EQ(QvEngineObjectEntity_setScale(late, 2 << 16, 1 << 15), 0);
+    for (Drop drop : {QvEngineObjectEntity_dropRecordedPosition, QvEngineObjectEntity_dropRecordedRotation,
+                      QvEngineObjectEntity_dropRecordedScale}) {
+        EXPECT_EQ(drop(late), 0);
+        EXPECT_EQ(drop(late), QV_ERR_FAILED);
+        EXPECT_EQ(drop(nullptr), QV_ERR_ARGUMENT);
+    }
+    EXPECT_EQ(QvEngineObjectEntity_dropRecordedColorTransform(late), QV_ERR_FAILED);
+    int32_t a = 0, b = 0;
+    EXPECT_EQ(QvEngineObjectEntity_getPosition(late, &a, &b), QV_ERR_FAILED);
+    EXPECT_EQ(QvEngineObjectEntity_getRotation(late, &a), QV_ERR_FAILED);
+    EXPECT_EQ(QvEngineObjectEntity_getScale(late, &a, &b), QV_ERR_FAILED);
+    EXPECT_EQ(late->properties->pendingKeys & (QV_PROP_POSITION | QV_PROP_ROTATION | QV_PROP_SCALE), 0u);
+    EXPECT_EQ(late->entity, nullptr);
+}
+
 void count_done(void* user, void*) { ++*static_cast<int*>(user); }
 
 TEST_F(Objects, AnAnimatorMovesAnObjectToItsEndAndReportsIt) {
