@@ -1532,7 +1532,11 @@ int32_t QvEngineObjectEntity_duplicate(QvEngineObject* source, QvEngineObject* n
                      : QvScenario_addName(engine->currentScenario, reinterpret_cast<const uint8_t*>(newName),
                                           static_cast<uint8_t>(n), &name);
     }
-    if (rc == 0) rc = duplicate_into(engine, source, newParent, name, result);
+    if (rc == 0) {
+        rc = duplicate_into(engine, source, newParent, name, result);
+        // A copy that could not be made takes its new name with it.
+        if (rc != 0 && newName != nullptr) QvScenario_removeString(engine->currentScenario, name);
+    }
     QvScenario_select(previous);
     return rc;
 }

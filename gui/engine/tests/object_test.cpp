@@ -337,6 +337,28 @@ TEST_F(Objects, ADroppedRecordedValueIsGoneFromTheObject) {
     EXPECT_EQ(late->entity, nullptr);
 }
 
+TEST_F(Objects, ACopyThatCannotBeMadeKeepsNoName) {
+    QvEngineObject* item = QvEngineMovie_findObject(menu_, "item");
+    QvEngineObject* late = QvEngineMovie_findObject(menu_, "late");
+    ASSERT_EQ(QvEngineObjectEntity_gotoFrame(menu_, 1), 0);  // the new parent is not placed
+    ASSERT_EQ(QvEngineObjectEntity_stop(menu_), 0);
+    ASSERT_NE(item->entity, nullptr);
+    ASSERT_EQ(late->entity, nullptr);
+    auto names = [&] {
+        int n = 0;
+        for (QvOwnedString* s = engine_.scenarios->ownedStrings; s != nullptr; s = s->next) ++n;
+        return n;
+    };
+    const int before = names();
+    ASSERT_EQ(QvEngine_pushScenarioRecord(&engine_, engine_.scenarios), 0);
+    QvEngineObject* copy = nullptr;
+    EXPECT_EQ(QvEngineObjectEntity_duplicate(item, late, "item2", &copy), QV_ERR_FAILED);
+    QvEngine_popScenario(&engine_);
+    EXPECT_EQ(copy, nullptr);
+    EXPECT_EQ(QvEngineObjectEntity_firstChild(late), nullptr);
+    EXPECT_EQ(names(), before);
+}
+
 void count_done(void* user, void*) { ++*static_cast<int*>(user); }
 
 TEST_F(Objects, AnAnimatorMovesAnObjectToItsEndAndReportsIt) {
