@@ -1523,6 +1523,9 @@ int32_t QvEngineObjectEntity_duplicate(QvEngineObject* source, QvEngineObject* n
     if (newParent == nullptr || engine == nullptr || engine->currentScenario == nullptr) return QV_ERR_FAILED;
     touch(source);
     if (source->kind != QV_KIND_CLIP) return QV_ERR_NOT_SUPPORTED;
+    // A copy made inside the subtree it copies would be copied again by its own walk.
+    for (const QvEngineObject* p = newParent; p != nullptr; p = p->parent)
+        if (p == source) return QV_ERR_FAILED;
     QvScenario* previous = QvScenario_select(engine->currentScenario);
     const uint8_t* name = source->name;
     int32_t rc = 0;

@@ -359,6 +359,25 @@ TEST_F(Objects, ACopyThatCannotBeMadeKeepsNoName) {
     EXPECT_EQ(names(), before);
 }
 
+TEST_F(Objects, AClipIsNotDuplicatedIntoItselfOrItsOwnSubtree) {
+    QvEngineObject* item = QvEngineMovie_findObject(menu_, "item");
+    QvEngineObject* leaf = QvEngineMovie_findObject(item, "leaf");
+    ASSERT_NE(item->entity, nullptr);
+    ASSERT_NE(leaf, nullptr);
+    ASSERT_EQ(QvEngine_pushScenarioRecord(&engine_, engine_.scenarios), 0);
+    for (QvEngineObject* parent : {item, leaf}) {
+        QvEngineObject* copy = nullptr;
+        EXPECT_EQ(QvEngineObjectEntity_duplicate(item, parent, "again", &copy), QV_ERR_FAILED);
+        EXPECT_EQ(copy, nullptr);
+    }
+    QvEngine_popScenario(&engine_);
+    EXPECT_EQ(QvEngineMovie_findObject(root_, "menu.item.again"), nullptr);
+    EXPECT_EQ(QvEngineMovie_findObject(root_, "menu.item.leaf.again"), nullptr);
+    EXPECT_EQ(leaf->next, nullptr);
+    EXPECT_EQ(QvEngineObjectEntity_firstChild(leaf), nullptr);
+    run(1);
+}
+
 void count_done(void* user, void*) { ++*static_cast<int*>(user); }
 
 TEST_F(Objects, AnAnimatorMovesAnObjectToItsEndAndReportsIt) {
