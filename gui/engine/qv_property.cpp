@@ -47,7 +47,11 @@ int32_t apply_movie(QvPropertyEntry* e, QvEngineObjectEntity* entity) {
         if (e->value == 0) return 0;
         if (entity->kind == QV_KIND_CLIP) {
             auto* clip = reinterpret_cast<QvClipEntity*>(entity);
-            if (e->value > clip->frameCount) return QV_ERR_ARGUMENT;
+            if (e->value > clip->frameCount) {
+                // Refused and reported, as a Movie2D entity's update does with its pending frame.
+                QvEngine_reportError(entity->engine, QV_ERR_ARGUMENT);
+                return QV_ERR_ARGUMENT;
+            }
         }
         QvEntity_asMovie(entity)->pendingFrame = static_cast<uint32_t>(e->value);
         return 0;

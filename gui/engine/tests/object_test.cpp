@@ -378,6 +378,19 @@ TEST_F(Objects, AClipIsNotDuplicatedIntoItselfOrItsOwnSubtree) {
     run(1);
 }
 
+TEST_F(Objects, ARecordedFrameBeyondTheClipIsRefusedAndReportedWhenTheClipIsPlaced) {
+    QvEngineObject* late = QvEngineMovie_findObject(menu_, "late");
+    ASSERT_EQ(QvEngineObjectEntity_gotoFrame(menu_, 1), 0);  // before the item is placed
+    ASSERT_EQ(QvEngineObjectEntity_stop(menu_), 0);
+    ASSERT_EQ(late->entity, nullptr);
+    EXPECT_EQ(QvEngineObjectEntity_gotoFrame(late, 5), 0);  // the clip has one frame
+    QvEngine_takeLastError(&engine_);
+    ASSERT_EQ(QvEngineObjectEntity_gotoFrame(menu_, 2), 0);
+    ASSERT_NE(late->entity, nullptr);
+    EXPECT_EQ(QvEngine_takeLastError(&engine_), static_cast<int32_t>(QV_ERR_ARGUMENT));
+    EXPECT_EQ(QvEngineObjectEntity_currentFrame(late), 1u);
+}
+
 void count_done(void* user, void*) { ++*static_cast<int*>(user); }
 
 TEST_F(Objects, AnAnimatorMovesAnObjectToItsEndAndReportsIt) {
