@@ -281,18 +281,16 @@ TEST_F(Objects, RecordedLabelsAndBlocksGoBackWithTheirEntriesInListsOfEveryType)
 
 // Command handlers count their calls in a variable of the object that ran the command; the
 // first consumes it, the second passes it on.
-int32_t count_and_consume(void*, QvEngineContext*, int32_t, const QvEvent*, void* object) {
+template <int32_t Answer>
+int32_t count_call(void*, QvEngineContext*, int32_t, const QvEvent*, void* object) {
+    const char* name = Answer == 0 ? "consumed" : "passed";
     int32_t n = 0;
-    QvEngineObjectEntity_getVariableInt(static_cast<QvEngineObject*>(object), "consumed", &n);
-    QvEngineObjectEntity_setVariableInt32(static_cast<QvEngineObject*>(object), "consumed", n + 1);
-    return 0;
+    QvEngineObjectEntity_getVariableInt(static_cast<QvEngineObject*>(object), name, &n);
+    QvEngineObjectEntity_setVariableInt32(static_cast<QvEngineObject*>(object), name, n + 1);
+    return Answer;
 }
-int32_t count_and_pass(void*, QvEngineContext*, int32_t, const QvEvent*, void* object) {
-    int32_t n = 0;
-    QvEngineObjectEntity_getVariableInt(static_cast<QvEngineObject*>(object), "passed", &n);
-    QvEngineObjectEntity_setVariableInt32(static_cast<QvEngineObject*>(object), "passed", n + 1);
-    return 1;
-}
+constexpr QvEngineListener count_and_consume = count_call<0>;
+constexpr QvEngineListener count_and_pass = count_call<1>;
 
 TEST_F(Objects, ACommandHandlerPushedOnAClipIsAskedBeforeTheOthersAndTheListener) {
     ASSERT_NE(menu_->entity, nullptr);
@@ -438,30 +436,21 @@ TEST_F(Objects, AStepsMoveMadeWithoutASegmentRatioRunsAsOneSegment) {
     QvEngineObject* item = QvEngineMovie_findObject(menu_, "item");
     const int32_t from[3] = {0, 0, 0};
     const int32_t to[3] = {80 << 16, 0, 0};
-    QvAnimatorParams params{1, 0, 200, 0, 0x8000, nullptr, nullptr, nullptr};
-    ASSERT_EQ(QvEngineObjectEntity_setAnimator(item, from, to, &params), 0);
-    run(8);
-    int32_t x = 0, y = 0, z = 0;
-    ASSERT_EQ(QvEngineObjectEntity_getTranslation3D(item, &x, &y, &z), 0);
-    EXPECT_EQ(x, 40 << 16);  // one segment of half the amplitude
-    EXPECT_EQ(QvEngineObjectEntity_removeAnimator(item), QV_ERR_FAILED);
-}
-
-TEST_F(Objects, AStepsMoveThatReplacesAPlainMoveStartsAsANewOne) {
-    QvEngineObject* item = QvEngineMovie_findObject(menu_, "item");
-    const int32_t from[3] = {0, 0, 0};
-    const int32_t to[3] = {80 << 16, 0, 0};
-    QvAnimatorParams plain{0, 0, 2000, 0, 0, nullptr, nullptr, nullptr};
-    ASSERT_EQ(QvEngineObjectEntity_setAnimator(item, from, to, &plain), 0);
-    run(2);
-    // Another kind of move is made afresh: without a segment ratio it runs as one segment,
-    // as a stepped move that had none before.
-    QvAnimatorParams stepped{1, 0, 200, 0, 0x8000, nullptr, nullptr, nullptr};
-    ASSERT_EQ(QvEngineObjectEntity_setAnimator(item, from, to, &stepped), 0);
-    run(8);
-    int32_t x = 0, y = 0, z = 0;
-    ASSERT_EQ(QvEngineObjectEntity_getTranslation3D(item, &x, &y, &z), 0);
-    EXPECT_EQ(x, 40 << 16);
+    // Alone, and in place of a running move of the other kind (which is made afresh).
+    for (bool replacesPlain : {false, true}) {
+        if (replacesPlain) {
+            QvAnimatorParams plain{0, 0, 2000, 0, 0, nullptr, nullptr, nullptr};
+            ASSERT_EQ(QvEngineObjectEntity_setAnimator(item, from, to, &plain), 0);
+            run(2);
+        }
+        QvAnimatorParams params{1, 0, 200, 0, 0x8000, nullptr, nullptr, nullptr};
+        ASSERT_EQ(QvEngineObjectEntity_setAnimator(item, from, to, &params), 0);
+        run(8);
+        int32_t x = 0, y = 0, z = 0;
+        ASSERT_EQ(QvEngineObjectEntity_getTranslation3D(item, &x, &y, &z), 0);
+        EXPECT_EQ(x, 40 << 16) << replacesPlain;  // one segment of half the amplitude
+        EXPECT_EQ(QvEngineObjectEntity_removeAnimator(item), QV_ERR_FAILED);
+    }
 }
 
 TEST_F(Objects, AMovingObjectThatIsRemovedTakesItsMoveWithIt) {
