@@ -639,6 +639,12 @@ int32_t QvEngineObjectEntity_setAnimator(QvEngineObject* object, const int32_t f
 // Ends the move of `object` without calling its `done`: 0x80000000 when it has none.
 int32_t QvEngineObjectEntity_removeAnimator(QvEngineObject* object);
 int32_t QvEngineObjectEntity_clearDisplayAttribute(QvEngineObject* object);
+// Drop the recorded (pending) colour transform, position, rotation or scale of an object
+// without touching its entity: 0, 0x80000000 when none is recorded.
+int32_t QvEngineObjectEntity_dropRecordedColorTransform(QvEngineObject* object);
+int32_t QvEngineObjectEntity_dropRecordedPosition(QvEngineObject* object);
+int32_t QvEngineObjectEntity_dropRecordedRotation(QvEngineObject* object);
+int32_t QvEngineObjectEntity_dropRecordedScale(QvEngineObject* object);
 int32_t QvEngineObjectEntity_setColorTransform(QvEngineObject* object, const int32_t values[8]);
 int32_t QvEngineObjectEntity_getColorTransform(QvEngineObject* object, int32_t* values[8]);
 int32_t QvEngineObjectEntity_setColor(QvEngineObject* object, uint32_t rgb);

@@ -356,6 +356,10 @@ struct QvCommandHandler {
     QvEngineListener handler;
 };
 int32_t QvEntity_attachHandlers(QvEngineObjectEntity* entity, const uint8_t* indexList, uint32_t length);
+// One command handler in front of the movie entity's others (the first asked by the
+// listener chain): 0; a null handler or no memory 0x80000000, an entity that is no movie
+// 0x80f00001.
+int32_t QvEntity_pushHandler(QvEngineObjectEntity* entity, QvEngineListener handler);
 void QvEntity_freeHandlers(QvEngineObjectEntity* entity);
 // Object records of a scenario's pools.
 QvEngineObject* QvScenario_newObject(uint8_t kind, const uint8_t* name);

@@ -890,11 +890,36 @@ const uint8_t* list_end(const uint8_t* list) {
     return p;
 }
 
-// The character list at `list` inside the content definition: its placement table and items.
-void take_tables(QvMovie2DEntity* m, const uint8_t* list) {
+// The character list `offset` bytes into the content definition's body (after its first
+// eight bytes): its items and placement table. A list whose items or placements run past
+// the definition's record gives no tables (its sprites then find no placement).
+void take_tables(QvMovie2DEntity* m, uint32_t offset) {
+    m->characterList = m->itemList = m->rangeTable = nullptr;
+    const uint8_t* base = m->contentDefinition;
+    uint32_t length = m->contentLength;
+    if (base == nullptr || length < 12 || offset > length - 12) return;
+    const uint8_t* list = base + 8 + offset;
+    const uint8_t* end = base + length;
+    const uint8_t* p = list + 4;
+    for (uint16_t i = 0, count = rd16(list); i < count; ++i) {
+        if (end - p < 4) return;
+        uint8_t flags = p[2];
+        ptrdiff_t size = 4 + ((flags & 1) != 0 ? 4 : 0) + ((flags & 2) != 0 ? 4 : 0);
+        if (end - p < size) return;
+        p += size;
+    }
+    if ((end - p) / 12 < rd16(list + 2)) return;
     m->characterList = list;
-    m->itemList = list != nullptr ? list + 4 : nullptr;
-    m->rangeTable = list != nullptr ? QvScenarioReader_characterListEnd(list) : nullptr;
+    m->itemList = list + 4;
+    m->rangeTable = p;
+}
+
+// The length of the scenario's chunk record at `record`, 0 when it is none of its chunks.
+uint32_t record_length(const QvScenario* s, const uint8_t* record) {
+    if (s == nullptr || s->chunks == nullptr || record == nullptr) return 0;
+    for (uint16_t i = 0; i < s->chunks->count; ++i)
+        if (s->chunks->entry[i].record == record) return s->chunks->entry[i].length;
+    return 0;
 }
 
 int32_t load_content(QvMovie2DEntity* m) {
@@ -920,7 +945,8 @@ int32_t load_content(QvMovie2DEntity* m) {
     m->movie = root;
     Play2D_ObjSetOwnerData(Play2D_MovieObject(root), &m->head.base);
     m->contentDefinition = m->parameters;
-    take_tables(m, m->parameters != nullptr ? m->parameters + 12 : nullptr);
+    m->contentLength = record_length(m->scenario, m->parameters);
+    take_tables(m, 4);
     // The content's items become the object's children the first time.
     QvEngineObject* o = m->head.base.object;
     QvScenario* s = m->scenario;
@@ -961,6 +987,7 @@ void unload_content(QvMovie2DEntity* m) {
     }
     m->movie = nullptr;
     m->characterList = m->rangeTable = m->itemList = m->contentDefinition = nullptr;
+    m->contentLength = 0;
 }
 
 int32_t ob_update(QvEngineObjectEntity* e) {
@@ -1240,13 +1267,14 @@ namespace {
 // depth names its own character list when it has one.
 void nested_tables(QvMovie2DEntity* child, QvMovie2DEntity* parent) {
     child->contentDefinition = parent->contentDefinition;
+    child->contentLength = parent->contentLength;
     if (parent->itemList == nullptr || parent->characterList == nullptr || parent->contentDefinition == nullptr) return;
     const uint8_t* p = parent->itemList;
     uint16_t count = rd16(parent->characterList);
     for (uint16_t i = 0; i < count; ++i) {
         uint8_t flags = p[2];
         if (i == child->head.base.depth) {
-            if ((flags & 1) != 0) take_tables(child, parent->contentDefinition + 8 + rd32(p + 4));
+            if ((flags & 1) != 0) take_tables(child, rd32(p + 4));
             return;
         }
         p += 4 + ((flags & 1) != 0 ? 4 : 0) + ((flags & 2) != 0 ? 4 : 0);

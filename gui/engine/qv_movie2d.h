@@ -52,6 +52,7 @@ struct QvMovie2DEntity {
     const uint8_t* rangeTable;  // {u16 item, u16 character id, u32 first, u32 end} entries
     const uint8_t* itemList;
     const uint8_t* contentDefinition;  // the kind-19 record
+    uint32_t contentLength;             // its length: the tables lie within it
     uint16_t movieFlags;  // bit 0: the movie reported that it finished
     // Where the content comes from (kept from the creation: loads happen in other scopes).
     QvMovieHolder* holder;

@@ -482,12 +482,20 @@ int32_t QvEntity_attachHandlers(QvEngineObjectEntity* e, const uint8_t* list, ui
     for (uint16_t i = 0; i < count; ++i) {
         uint16_t index = rd16(list + 10 + 2 * i);
         if (s == nullptr || index >= s->paramCount || s->params[index] == nullptr) return QV_ERR_ARGUMENT;
-        auto* h = static_cast<QvCommandHandler*>(qvMalloc(sizeof(QvCommandHandler)));
-        if (h == nullptr) continue;
-        h->handler = reinterpret_cast<QvEngineListener>(s->params[index]);
-        h->next = m->handlers;
-        m->handlers = h;
+        QvEntity_pushHandler(e, reinterpret_cast<QvEngineListener>(s->params[index]));  // no memory: skipped
     }
+    return 0;
+}
+
+int32_t QvEntity_pushHandler(QvEngineObjectEntity* e, QvEngineListener handler) {
+    QvMovieEntity* m = QvEntity_asMovie(e);
+    if (m == nullptr) return QV_ERR_ARGUMENT;
+    if (handler == nullptr) return QV_ERR_FAILED;
+    auto* h = static_cast<QvCommandHandler*>(qvMalloc(sizeof(QvCommandHandler)));
+    if (h == nullptr) return QV_ERR_FAILED;
+    h->handler = handler;
+    h->next = m->handlers;
+    m->handlers = h;
     return 0;
 }
 
@@ -813,16 +821,26 @@ int32_t QvEngineObjectEntity_saveMovieState(QvEngineObject* o, QvEngineObjectEnt
     return 0;
 }
 
-int32_t QvEngineObjectEntity_show(QvEngineObject* o) {
-    if (o == nullptr) return QV_ERR_ARGUMENT;
-    Scope scope(o);
-    touch(o);
+namespace {
+
+// Marks the object shown; a hidden-subtree mark goes from it and from each ancestor upward
+// that carries one, so a later hideTree of an ancestor hides the object again.
+void mark_shown(QvEngineObject* o) {
     bool marked = (o->flags & QV_OBJ_HIDDEN_TREE) != 0;
     o->flags = static_cast<uint8_t>((o->flags & 0xE7) | QV_OBJ_SHOWN);
     if (marked) {
         for (QvEngineObject* p = o; p != nullptr && (p->flags & QV_OBJ_HIDDEN_TREE) != 0; p = p->parent)
             p->flags &= static_cast<uint8_t>(~QV_OBJ_HIDDEN_TREE);
     }
+}
+
+}  // namespace
+
+int32_t QvEngineObjectEntity_show(QvEngineObject* o) {
+    if (o == nullptr) return QV_ERR_ARGUMENT;
+    Scope scope(o);
+    touch(o);
+    mark_shown(o);
     int32_t rc = 0;
     if (o->entity != nullptr) {
         rc = QvDispatch_show(o->entity);
@@ -873,7 +891,7 @@ int32_t tree_visit(QvEngineObject* o, void* user) {
         return 0;
     }
     if ((o->flags & QV_OBJ_HIDDEN) != 0) {
-        o->flags = static_cast<uint8_t>((o->flags & 0xC7) | QV_OBJ_SHOWN);
+        mark_shown(o);
         if (o->entity != nullptr) QvDispatch_show(o->entity);
     }
     return 0;
@@ -1048,6 +1066,18 @@ int32_t QvEngineObjectEntity_clearDisplayAttribute(QvEngineObject* o) {
     auto fn = o->entity->objectVtable->clearDisplayAttribute;
     return fn != nullptr ? fn(o->entity) : QV_ERR_NOT_SUPPORTED;
 }
+
+namespace {
+int32_t drop_recorded(QvEngineObject* o, uint32_t key) {
+    if (o == nullptr) return QV_ERR_ARGUMENT;
+    return QvPropertyList_remove(o->properties, key);
+}
+}  // namespace
+
+int32_t QvEngineObjectEntity_dropRecordedColorTransform(QvEngineObject* o) { return drop_recorded(o, QV_PROP_COLOR); }
+int32_t QvEngineObjectEntity_dropRecordedPosition(QvEngineObject* o) { return drop_recorded(o, QV_PROP_POSITION); }
+int32_t QvEngineObjectEntity_dropRecordedRotation(QvEngineObject* o) { return drop_recorded(o, QV_PROP_ROTATION); }
+int32_t QvEngineObjectEntity_dropRecordedScale(QvEngineObject* o) { return drop_recorded(o, QV_PROP_SCALE); }
 
 namespace {
 bool colour_refused(const QvEngineObject* o) { return o->kind == 2 || o->kind == 4 || o->kind == 5 || o->kind == 8; }
@@ -1493,6 +1523,9 @@ int32_t QvEngineObjectEntity_duplicate(QvEngineObject* source, QvEngineObject* n
     if (newParent == nullptr || engine == nullptr || engine->currentScenario == nullptr) return QV_ERR_FAILED;
     touch(source);
     if (source->kind != QV_KIND_CLIP) return QV_ERR_NOT_SUPPORTED;
+    // A copy made inside the subtree it copies would be copied again by its own walk.
+    for (const QvEngineObject* p = newParent; p != nullptr; p = p->parent)
+        if (p == source) return QV_ERR_FAILED;
     QvScenario* previous = QvScenario_select(engine->currentScenario);
     const uint8_t* name = source->name;
     int32_t rc = 0;
@@ -1502,7 +1535,11 @@ int32_t QvEngineObjectEntity_duplicate(QvEngineObject* source, QvEngineObject* n
                      : QvScenario_addName(engine->currentScenario, reinterpret_cast<const uint8_t*>(newName),
                                           static_cast<uint8_t>(n), &name);
     }
-    if (rc == 0) rc = duplicate_into(engine, source, newParent, name, result);
+    if (rc == 0) {
+        rc = duplicate_into(engine, source, newParent, name, result);
+        // A copy that could not be made takes its new name with it.
+        if (rc != 0 && newName != nullptr) QvScenario_removeString(engine->currentScenario, name);
+    }
     QvScenario_select(previous);
     return rc;
 }
@@ -1512,6 +1549,27 @@ int32_t QvEngineObjectEntity_duplicateInPlace(QvEngineObject* o, const char* new
     return QvEngineObjectEntity_duplicate(o, o->parent, newName, result);
 }
 
+namespace {
+
+// Whether an object outside `except`'s subtree carries the name record `name` (a copy made
+// without a name of its own shares its source's).
+bool name_shared(const QvEngineObject* first, const uint8_t* name, const QvEngineObject* except) {
+    for (const QvEngineObject* o = first; o != nullptr; o = o->next) {
+        if (o == except) continue;
+        if (o->name == name) return true;
+        if (QvEngineObject_hasChildren(o) && name_shared(o->firstChild, name, except)) return true;
+    }
+    return false;
+}
+
+bool name_in_use(const QvEngine* engine, const uint8_t* name, const QvEngineObject* except) {
+    for (const QvScenario* s = engine->scenarios; s != nullptr; s = s->next)
+        if (name_shared(s->root, name, except)) return true;
+    return false;
+}
+
+}  // namespace
+
 int32_t QvEngineObjectEntity_removeDuplicate(QvEngineObject* o) {
     QvEngine* engine = QvEngineObject_engine(o);
     if (o == nullptr || (o->flags & QV_OBJ_DUPLICATED) == 0 || engine == nullptr || engine->currentScenario == nullptr)
@@ -1520,7 +1578,8 @@ int32_t QvEngineObjectEntity_removeDuplicate(QvEngineObject* o) {
     QvEngine_forgetSubtree(engine, o);
     if (o->entity != nullptr) QvEngineObjectEntity_destroy(o->entity);
     if (o->parent != nullptr) QvEngineObject_removeChild(o->parent, o);
-    if (o->name != nullptr) QvScenario_removeString(engine->currentScenario, o->name);
+    // The name goes with the last object that carries it.
+    if (o->name != nullptr && !name_in_use(engine, o->name, o)) QvScenario_removeString(engine->currentScenario, o->name);
     QvEngineObject_delete(o);
     QvScenario_select(previous);
     return 0;

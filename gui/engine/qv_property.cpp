@@ -2,6 +2,12 @@
 
 namespace {
 
+// Keys whose values the object API makes for the entry it records them in (label copies and
+// blocks of words).
+constexpr uint32_t kMadeForTheEntry = QV_PROP_TRANSLATION3D | QV_PROP_ROTATION3D | QV_PROP_SCALE3D | QV_PROP_POSITION |
+                                      QV_PROP_SCALE | QV_PROP_COLOR | QV_PROP_GOTO_LABEL | QV_PROP_GOTO_SEEK |
+                                      QV_PROP_DISPLAY;
+
 int32_t apply_generic(QvPropertyEntry* e, QvEngineObjectEntity* entity) {
     auto* w = reinterpret_cast<const int32_t*>(e->value);
     switch (e->key) {
@@ -41,7 +47,11 @@ int32_t apply_movie(QvPropertyEntry* e, QvEngineObjectEntity* entity) {
         if (e->value == 0) return 0;
         if (entity->kind == QV_KIND_CLIP) {
             auto* clip = reinterpret_cast<QvClipEntity*>(entity);
-            if (e->value > clip->frameCount) return QV_ERR_ARGUMENT;
+            if (e->value > clip->frameCount) {
+                // Refused and reported, as a Movie2D entity's update does with its pending frame.
+                QvEngine_reportError(entity->engine, QV_ERR_ARGUMENT);
+                return QV_ERR_ARGUMENT;
+            }
         }
         QvEntity_asMovie(entity)->pendingFrame = static_cast<uint32_t>(e->value);
         return 0;
@@ -59,8 +69,17 @@ int32_t apply_movie(QvPropertyEntry* e, QvEngineObjectEntity* entity) {
     }
 }
 
+// Whether the entry's value goes with it: an owned key's, or a value the object API made for
+// the entry (a label copy or a block of words, stored with its release function) also where
+// the list type does not own the key, as a label or display attribute recorded on a button
+// or a bitmap object. Values shared with the file or a copied list's source have no release
+// function.
+bool releases(const QvPropertyList* list, const QvPropertyEntry* e) {
+    return e->release != nullptr && ((list->ownedKeys & e->key) != 0 || (e->key & kMadeForTheEntry) != 0);
+}
+
 void free_entry(QvPropertyList* list, QvPropertyEntry* e) {
-    if ((list->ownedKeys & e->key) != 0 && e->release != nullptr) e->release(reinterpret_cast<void*>(e->value));
+    if (releases(list, e)) e->release(reinterpret_cast<void*>(e->value));
     qvFree(e);
 }
 
@@ -113,8 +132,7 @@ int32_t QvPropertyList_set(QvPropertyList* list, bool permanent, uint32_t key, u
     if (key > 0x40000) return QV_ERR_ARGUMENT;
     if (permanent && QvPropertyList_find(list, true, key) != nullptr) return QV_ERR_FAILED;
     if (QvPropertyEntry* e = QvPropertyList_find(list, false, key)) {
-        if ((list->ownedKeys & key) != 0 && e->release != nullptr && e->value != value)
-            e->release(reinterpret_cast<void*>(e->value));
+        if (releases(list, e) && e->value != value) e->release(reinterpret_cast<void*>(e->value));
         e->value = value;
         return QV_REPLACED;
     }

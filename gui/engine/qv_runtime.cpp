@@ -136,8 +136,9 @@ int32_t QvScenario_setAnimator(QvScenario* scenario, QvEngineObject* object, con
     QvAnimatorParams p = *params;
     for (QvAnimator* a = scenario->animators; a != nullptr; a = a->next)
         if (a->object == object) {
-            // A running move restarted with no segment ratio takes half a segment.
-            if (p.kind == 1 && p.segment == 0) p.segment = 0x8000;
+            // A running stepped move restarted with no segment ratio takes half a segment; a
+            // move of another kind is replaced by a new one, which takes a whole segment.
+            if (p.kind == 1 && p.segment == 0) p.segment = a->params.kind == 1 ? 0x8000 : 0x10000;
             a->params = p;
             start_tween(a->tween, from, to, &p);
             return 0;
@@ -266,8 +267,38 @@ void QvScenario_clearChanged(QvScenario* scenario) {
 
 void QvScenario_resetChanged(QvScenario* scenario) { scenario->touchedCount = 0; }
 
+namespace {
+
+// Whether `o` lies in the subtree of `top`.
+bool within(const QvEngineObject* o, const QvEngineObject* top) {
+    while (o != nullptr && o != top) o = o->parent;
+    return o != nullptr;
+}
+
+// An object variable that names an object of the going subtree becomes undefined.
+void forget_reference(void* top, void*, const void*, void* value) {
+    auto* v = static_cast<QvVariable*>(value);
+    if (v->type == QV_VALUE_OBJECT && within(reinterpret_cast<const QvEngineObject*>(v->value), static_cast<const QvEngineObject*>(top))) {
+        v->type = QV_VALUE_EMPTY;
+        v->value = 0;
+    }
+}
+
+void forget_references(QvEngineObject* o, const QvEngineObject* top) {
+    for (; o != nullptr; o = o->next) {
+        if (o->properties != nullptr && o->properties->variables != nullptr)
+            QvHashTable_forEach(o->properties->variables, forget_reference, const_cast<QvEngineObject*>(top), nullptr);
+        if (QvEngineObject_hasChildren(o)) forget_references(o->firstChild, top);
+    }
+}
+
+}  // namespace
+
 void QvEngine_forgetSubtree(QvEngine* engine, const QvEngineObject* object) {
     if (engine == nullptr || object == nullptr) return;
+    // Variables of the objects left keep no reference to it (a path through the variable, or
+    // a rebinding of it, would read the gone object).
+    for (QvScenario* s = engine->scenarios; s != nullptr; s = s->next) forget_references(s->root, object);
     // Modal levels and queued events keep none of its objects (a dispatch walking the levels
     // stops).
     if (QvModalList_forgetTree(engine->modal, object)) engine->flags |= QV_ENGINE_MODAL_CHANGED;
@@ -422,15 +453,6 @@ QvModalNode* QvModalList_nextClip(QvModalNode* node) {
         if (n->object != nullptr && n->object->kind == QV_KIND_CLIP) return n;
     return nullptr;
 }
-
-namespace {
-
-bool within(const QvEngineObject* o, const QvEngineObject* top) {
-    while (o != nullptr && o != top) o = o->parent;
-    return o != nullptr;
-}
-
-}  // namespace
 
 bool QvModalList_forgetTree(QvModalList* list, const QvEngineObject* top) {
     if (list == nullptr || top == nullptr) return false;

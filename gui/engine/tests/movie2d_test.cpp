@@ -1014,6 +1014,44 @@ TEST_F(Movie2D, DiscardedContentIsUnloadedWithItsObjectsAndMadeAgainWhenNextReal
     EXPECT_EQ(panel(100 + 130, 100 + 60), 0xF00F);
 }
 
+TEST_F(Movie2D, ACharacterListWhosePlacementsRunPastItsRecordPlacesNoSprite) {
+    scenegen::Scene scene;
+    std::string error;
+    ASSERT_TRUE(scenegen::parse_scene(kNestedScene, &scene, &error)) << error;
+    image_ = scenegen::write_qvf(scene, &error);
+    ASSERT_FALSE(image_.empty()) << error;
+    // The first movie's character list ({u16 items, u16 placements} 12 bytes into its
+    // parameter chunk) claims every placement there can be.
+    bool patched = false;
+    for (size_t offset = 28; offset + 8 <= image_.size() && !patched;) {
+        uint32_t length = static_cast<uint32_t>(image_[offset + 4] | image_[offset + 5] << 8 | image_[offset + 6] << 16) |
+                          static_cast<uint32_t>(image_[offset + 7]) << 24;
+        ASSERT_GE(length, 8u);
+        if ((image_[offset] | image_[offset + 1] << 8) == 19) {
+            image_[offset + 14] = image_[offset + 15] = 0xFF;
+            patched = true;
+        }
+        offset += length;
+    }
+    ASSERT_TRUE(patched);
+    ASSERT_EQ(QvEngine_loadTopScenarioData(&engine_, image_.data(), static_cast<uint32_t>(image_.size())), 0);
+    QvEngine_takeLastError(&engine_);
+    frames(2);
+    QvEngineObject* panel_object = find("panel");
+    ASSERT_NE(panel_object, nullptr);
+    ASSERT_NE(panel_object->entity, nullptr);
+    EXPECT_NE(QvMovie2DEntity_movie(panel_object->entity), nullptr);
+    EXPECT_EQ(reinterpret_cast<QvMovie2DEntity*>(panel_object->entity)->rangeTable, nullptr);
+    QvEngineObject* badge = find("panel.badge");
+    ASSERT_NE(badge, nullptr);
+    EXPECT_EQ(badge->entity, nullptr);
+    EXPECT_EQ(QvEngine_takeLastError(&engine_), static_cast<int32_t>(QV_ERR_ARGUMENT));
+    // The other movie's list is whole.
+    QvEngineObject* spot = find("other.spot");
+    ASSERT_NE(spot, nullptr);
+    EXPECT_NE(spot->entity, nullptr);
+}
+
 TEST_F(Movie2D, RebindingAnObjectVariableHidesTheOldMovieAndDiscardsItsContent) {
     load_text(kNestedScene);
     QvEngineObject* root = engine_.scenarios->root;

@@ -189,6 +189,206 @@ TEST_F(Objects, DuplicatesGoRightAfterTheirSourceAndCanBeRemoved) {
     run(2);
 }
 
+TEST_F(Objects, ACopyWithoutANameOfItsOwnSharesItsSourcesNameUntilBothAreRemoved) {
+    QvEngineObject* item = QvEngineMovie_findObject(menu_, "item");
+    // Either of the two that carry the name may go first; the other keeps it.
+    for (bool firstGoes : {true, false}) {
+        ASSERT_EQ(QvEngine_pushScenarioRecord(&engine_, engine_.scenarios), 0);
+        QvEngineObject* named = nullptr;
+        QvEngineObject* unnamed = nullptr;
+        ASSERT_EQ(QvEngineObjectEntity_duplicateInPlace(item, "item2", &named), 0);
+        ASSERT_EQ(QvEngineObjectEntity_duplicateInPlace(named, nullptr, &unnamed), 0);
+        EXPECT_EQ(unnamed->name, named->name);
+        QvEngineObject* gone = firstGoes ? named : unnamed;
+        QvEngineObject* kept = firstGoes ? unnamed : named;
+        EXPECT_EQ(QvEngineObjectEntity_removeDuplicate(gone), 0);
+        EXPECT_EQ(QvEngineMovie_findObject(menu_, "item2"), kept) << firstGoes;
+        char* path = QvEngineObject_path(kept);
+        EXPECT_STREQ(path, "_qvroot.menu.item2");
+        qvFree(path);
+        EXPECT_EQ(QvEngineObjectEntity_removeDuplicate(kept), 0);
+        EXPECT_EQ(QvEngineMovie_findObject(menu_, "item2"), nullptr);
+        QvEngine_popScenario(&engine_);
+        run(1);
+    }
+}
+
+TEST_F(Objects, AVariableThatNamedARemovedObjectIsUndefined) {
+    QvEngineObject* item = QvEngineMovie_findObject(menu_, "item");
+    ASSERT_EQ(QvEngine_pushScenarioRecord(&engine_, engine_.scenarios), 0);
+    QvEngineObject* copy = nullptr;
+    ASSERT_EQ(QvEngineObjectEntity_duplicateInPlace(item, "item2", &copy), 0);
+    QvEngineObject* leafCopy = QvEngineMovie_findObject(copy, "leaf");
+    ASSERT_NE(leafCopy, nullptr);
+    ASSERT_EQ(QvEngineObjectEntity_setVariableObject(root_, "alias", copy), 0);
+    ASSERT_EQ(QvEngineObjectEntity_setVariableObject(menu_, "inner", leafCopy), 0);
+    ASSERT_EQ(QvEngineObjectEntity_setVariableObject(menu_, "kept", item), 0);
+    EXPECT_EQ(QvEngineObjectEntity_removeDuplicate(copy), 0);
+    QvEngine_popScenario(&engine_);
+    QvEngineObject* out = nullptr;
+    EXPECT_EQ(QvEngineObjectEntity_getVariableObject(root_, "alias", &out), QV_ERR_VAR_UNDEFINED);
+    EXPECT_EQ(QvEngineObjectEntity_getVariableObject(menu_, "inner", &out), QV_ERR_VAR_UNDEFINED);
+    EXPECT_EQ(QvEngineMovie_findObject(root_, "alias"), nullptr);
+    ASSERT_EQ(QvEngineObjectEntity_getVariableObject(menu_, "kept", &out), 0);
+    EXPECT_EQ(out, item);
+    // The variable binds afresh.
+    EXPECT_EQ(QvEngineObjectEntity_bindObject(root_, "alias", menu_), 0);
+    EXPECT_EQ(QvEngineMovie_findObject(root_, "alias"), menu_);
+    run(2);
+}
+
+TEST_F(Objects, APreparedPartOfAHiddenTreeIsHiddenAgainWithTheTree) {
+    QvEngineObject* item = QvEngineMovie_findObject(menu_, "item");
+    QvEngineObject* leaf = QvEngineMovie_findObject(item, "leaf");
+    auto shown = [](QvEngineObject* o) {
+        int32_t answer = -1;
+        EXPECT_EQ(QvEngineObjectEntity_isShown(o, &answer), 0);
+        return answer;
+    };
+    ASSERT_EQ(QvEngineObjectEntity_hideTree(menu_), 0);
+    EXPECT_EQ(shown(item), 0);
+    EXPECT_EQ(shown(leaf), 0);
+    ASSERT_EQ(QvEngineObjectEntity_prepareTree(leaf), 0);
+    EXPECT_EQ(shown(leaf), 1);
+    EXPECT_EQ(shown(item), 0);
+    ASSERT_EQ(QvEngineObjectEntity_hideTree(menu_), 0);
+    EXPECT_EQ(shown(leaf), 0);
+    run(1);
+}
+
+TEST_F(Objects, RecordedLabelsAndBlocksGoBackWithTheirEntriesInListsOfEveryType) {
+    std::vector<uint64_t> block(512);
+    QvArena arena{};
+    ASSERT_EQ(QvArena_init(&arena, block.data(), block.size() * sizeof(uint64_t)), 0);
+    QvArena* previous = QvArena_setCurrent(&arena);
+    const int32_t start = QvArena_freeBytes(&arena);
+    for (uint32_t type : {2u, 4u, 5u, 8u, 12u, 96u}) {
+        for (uint32_t key : {QV_PROP_GOTO_LABEL, QV_PROP_GOTO_SEEK, QV_PROP_DISPLAY}) {
+            QvPropertyList* list = QvPropertyList_create(type);
+            ASSERT_NE(list, nullptr);
+            for (int32_t expected : {0, static_cast<int32_t>(QV_REPLACED)}) {
+                void* value = qvMalloc(8);
+                ASSERT_NE(value, nullptr);
+                EXPECT_EQ(QvPropertyList_set(list, false, key, reinterpret_cast<uintptr_t>(value), qvReleaseBlock), expected);
+            }
+            QvPropertyList_destroy(list);
+            EXPECT_EQ(QvArena_freeBytes(&arena), start) << type << " " << key;
+        }
+    }
+    QvArena_setCurrent(previous);
+    QvArena_term(&arena);
+}
+
+// Command handlers count their calls in a variable of the object that ran the command; the
+// first consumes it, the second passes it on.
+template <int32_t Answer>
+int32_t count_call(void*, QvEngineContext*, int32_t, const QvEvent*, void* object) {
+    const char* name = Answer == 0 ? "consumed" : "passed";
+    int32_t n = 0;
+    QvEngineObjectEntity_getVariableInt(static_cast<QvEngineObject*>(object), name, &n);
+    QvEngineObjectEntity_setVariableInt32(static_cast<QvEngineObject*>(object), name, n + 1);
+    return Answer;
+}
+constexpr QvEngineListener count_and_consume = count_call<0>;
+constexpr QvEngineListener count_and_pass = count_call<1>;
+
+TEST_F(Objects, ACommandHandlerPushedOnAClipIsAskedBeforeTheOthersAndTheListener) {
+    ASSERT_NE(menu_->entity, nullptr);
+    EXPECT_EQ(QvEntity_pushHandler(menu_->entity, nullptr), QV_ERR_FAILED);
+    EXPECT_EQ(QvEntity_pushHandler(nullptr, count_and_pass), QV_ERR_ARGUMENT);
+    QvEngine_fsCommand(menu_, "quit", "1");
+    ASSERT_EQ(heard_.strings.size(), 1u);  // no handler yet: the listener hears it
+    ASSERT_EQ(QvEntity_pushHandler(menu_->entity, count_and_consume), 0);
+    ASSERT_EQ(QvEntity_pushHandler(menu_->entity, count_and_pass), 0);
+    QvEngine_fsCommand(menu_, "quit", "1");
+    int32_t passed = 0, consumed = 0;
+    EXPECT_EQ(QvEngineObjectEntity_getVariableInt(menu_, "passed", &passed), 0);
+    EXPECT_EQ(QvEngineObjectEntity_getVariableInt(menu_, "consumed", &consumed), 0);
+    EXPECT_EQ(passed, 1);
+    EXPECT_EQ(consumed, 1);
+    EXPECT_EQ(heard_.strings.size(), 1u);  // consumed before the listener
+    run(1);
+}
+
+TEST_F(Objects, ADroppedRecordedValueIsGoneFromTheObject) {
+    QvEngineObject* late = QvEngineMovie_findObject(menu_, "late");
+    ASSERT_NE(late, nullptr);
+    ASSERT_EQ(QvEngineObjectEntity_gotoFrame(menu_, 1), 0);  // before the item is placed
+    ASSERT_EQ(QvEngineObjectEntity_stop(menu_), 0);
+    ASSERT_EQ(late->entity, nullptr);
+    using Drop = int32_t (*)(QvEngineObject*);
+    EXPECT_EQ(QvEngineObjectEntity_setPosition(late, 1 << 16, 2 << 16), 0);
+    EXPECT_EQ(QvEngineObjectEntity_setRotation(late, 45 << 16), 0);
+    EXPECT_EQ(QvEngineObjectEntity_setScale(late, 2 << 16, 1 << 15), 0);
+    for (Drop drop : {QvEngineObjectEntity_dropRecordedPosition, QvEngineObjectEntity_dropRecordedRotation,
+                      QvEngineObjectEntity_dropRecordedScale}) {
+        EXPECT_EQ(drop(late), 0);
+        EXPECT_EQ(drop(late), QV_ERR_FAILED);
+        EXPECT_EQ(drop(nullptr), QV_ERR_ARGUMENT);
+    }
+    EXPECT_EQ(QvEngineObjectEntity_dropRecordedColorTransform(late), QV_ERR_FAILED);
+    int32_t a = 0, b = 0;
+    EXPECT_EQ(QvEngineObjectEntity_getPosition(late, &a, &b), QV_ERR_FAILED);
+    EXPECT_EQ(QvEngineObjectEntity_getRotation(late, &a), QV_ERR_FAILED);
+    EXPECT_EQ(QvEngineObjectEntity_getScale(late, &a, &b), QV_ERR_FAILED);
+    EXPECT_EQ(late->properties->pendingKeys & (QV_PROP_POSITION | QV_PROP_ROTATION | QV_PROP_SCALE), 0u);
+    EXPECT_EQ(late->entity, nullptr);
+}
+
+TEST_F(Objects, ACopyThatCannotBeMadeKeepsNoName) {
+    QvEngineObject* item = QvEngineMovie_findObject(menu_, "item");
+    QvEngineObject* late = QvEngineMovie_findObject(menu_, "late");
+    ASSERT_EQ(QvEngineObjectEntity_gotoFrame(menu_, 1), 0);  // the new parent is not placed
+    ASSERT_EQ(QvEngineObjectEntity_stop(menu_), 0);
+    ASSERT_NE(item->entity, nullptr);
+    ASSERT_EQ(late->entity, nullptr);
+    auto names = [&] {
+        int n = 0;
+        for (QvOwnedString* s = engine_.scenarios->ownedStrings; s != nullptr; s = s->next) ++n;
+        return n;
+    };
+    const int before = names();
+    ASSERT_EQ(QvEngine_pushScenarioRecord(&engine_, engine_.scenarios), 0);
+    QvEngineObject* copy = nullptr;
+    EXPECT_EQ(QvEngineObjectEntity_duplicate(item, late, "item2", &copy), QV_ERR_FAILED);
+    QvEngine_popScenario(&engine_);
+    EXPECT_EQ(copy, nullptr);
+    EXPECT_EQ(QvEngineObjectEntity_firstChild(late), nullptr);
+    EXPECT_EQ(names(), before);
+}
+
+TEST_F(Objects, AClipIsNotDuplicatedIntoItselfOrItsOwnSubtree) {
+    QvEngineObject* item = QvEngineMovie_findObject(menu_, "item");
+    QvEngineObject* leaf = QvEngineMovie_findObject(item, "leaf");
+    ASSERT_NE(item->entity, nullptr);
+    ASSERT_NE(leaf, nullptr);
+    ASSERT_EQ(QvEngine_pushScenarioRecord(&engine_, engine_.scenarios), 0);
+    for (QvEngineObject* parent : {item, leaf}) {
+        QvEngineObject* copy = nullptr;
+        EXPECT_EQ(QvEngineObjectEntity_duplicate(item, parent, "again", &copy), QV_ERR_FAILED);
+        EXPECT_EQ(copy, nullptr);
+    }
+    QvEngine_popScenario(&engine_);
+    EXPECT_EQ(QvEngineMovie_findObject(root_, "menu.item.again"), nullptr);
+    EXPECT_EQ(QvEngineMovie_findObject(root_, "menu.item.leaf.again"), nullptr);
+    EXPECT_EQ(leaf->next, nullptr);
+    EXPECT_EQ(QvEngineObjectEntity_firstChild(leaf), nullptr);
+    run(1);
+}
+
+TEST_F(Objects, ARecordedFrameBeyondTheClipIsRefusedAndReportedWhenTheClipIsPlaced) {
+    QvEngineObject* late = QvEngineMovie_findObject(menu_, "late");
+    ASSERT_EQ(QvEngineObjectEntity_gotoFrame(menu_, 1), 0);  // before the item is placed
+    ASSERT_EQ(QvEngineObjectEntity_stop(menu_), 0);
+    ASSERT_EQ(late->entity, nullptr);
+    EXPECT_EQ(QvEngineObjectEntity_gotoFrame(late, 5), 0);  // the clip has one frame
+    QvEngine_takeLastError(&engine_);
+    ASSERT_EQ(QvEngineObjectEntity_gotoFrame(menu_, 2), 0);
+    ASSERT_NE(late->entity, nullptr);
+    EXPECT_EQ(QvEngine_takeLastError(&engine_), static_cast<int32_t>(QV_ERR_ARGUMENT));
+    EXPECT_EQ(QvEngineObjectEntity_currentFrame(late), 1u);
+}
+
 void count_done(void* user, void*) { ++*static_cast<int*>(user); }
 
 TEST_F(Objects, AnAnimatorMovesAnObjectToItsEndAndReportsIt) {
@@ -236,13 +436,21 @@ TEST_F(Objects, AStepsMoveMadeWithoutASegmentRatioRunsAsOneSegment) {
     QvEngineObject* item = QvEngineMovie_findObject(menu_, "item");
     const int32_t from[3] = {0, 0, 0};
     const int32_t to[3] = {80 << 16, 0, 0};
-    QvAnimatorParams params{1, 0, 200, 0, 0x8000, nullptr, nullptr, nullptr};
-    ASSERT_EQ(QvEngineObjectEntity_setAnimator(item, from, to, &params), 0);
-    run(8);
-    int32_t x = 0, y = 0, z = 0;
-    ASSERT_EQ(QvEngineObjectEntity_getTranslation3D(item, &x, &y, &z), 0);
-    EXPECT_EQ(x, 40 << 16);  // one segment of half the amplitude
-    EXPECT_EQ(QvEngineObjectEntity_removeAnimator(item), QV_ERR_FAILED);
+    // Alone, and in place of a running move of the other kind (which is made afresh).
+    for (bool replacesPlain : {false, true}) {
+        if (replacesPlain) {
+            QvAnimatorParams plain{0, 0, 2000, 0, 0, nullptr, nullptr, nullptr};
+            ASSERT_EQ(QvEngineObjectEntity_setAnimator(item, from, to, &plain), 0);
+            run(2);
+        }
+        QvAnimatorParams params{1, 0, 200, 0, 0x8000, nullptr, nullptr, nullptr};
+        ASSERT_EQ(QvEngineObjectEntity_setAnimator(item, from, to, &params), 0);
+        run(8);
+        int32_t x = 0, y = 0, z = 0;
+        ASSERT_EQ(QvEngineObjectEntity_getTranslation3D(item, &x, &y, &z), 0);
+        EXPECT_EQ(x, 40 << 16) << replacesPlain;  // one segment of half the amplitude
+        EXPECT_EQ(QvEngineObjectEntity_removeAnimator(item), QV_ERR_FAILED);
+    }
 }
 
 TEST_F(Objects, AMovingObjectThatIsRemovedTakesItsMoveWithIt) {
