@@ -44,13 +44,20 @@ void ensure_started() {
 
 bool heap_owns(const void* p) { return s_heap.heap != nullptr && qvHeap_contains(s_heap.heap, p); }
 
+// Blocks keep host pointers (the free list's links and the records handed out), so the
+// sub-arena's unit is the pointer alignment rather than the 4 bytes of a 32-bit word.
+constexpr size_t kSubUnit = alignof(QvArenaFree);
+static_assert(kSubUnit >= 8 && sizeof(QvArenaFree) <= 8 + kSubUnit, "a free block's head fits its smallest block");
+
+uint8_t* sub_end(const QvArena* a) { return a->start + a->size; }
+
 void* sub_alloc(QvArena* a, size_t n) {
     if (n == 0 || n > 0xFFFFFFF0u) return nullptr;
-    uint32_t want = static_cast<uint32_t>((n + 3) & ~size_t(3));
+    uint32_t want = static_cast<uint32_t>((n + kSubUnit - 1) & ~(kSubUnit - 1));
     QvArenaFree** link = &a->freeList;
     for (QvArenaFree* b = a->freeList; b != nullptr; b = b->next) {
         auto* bb = reinterpret_cast<uint8_t*>(b);
-        if (bb < a->start || bb >= a->start + a->size) return nullptr;  // an overwritten list
+        if (bb < a->start || bb + 8 + kSubUnit > sub_end(a)) return nullptr;  // an overwritten list
         if (b->size >= want) {
             if (b->size > want + 8) {
                 auto* rest = reinterpret_cast<QvArenaFree*>(bb + 8 + want);
@@ -71,22 +78,41 @@ void* sub_alloc(QvArena* a, size_t n) {
     return nullptr;
 }
 
+// The head of the allocated block behind user pointer p, or null when p is none of the
+// arena's allocated blocks: the head must lie on the arena's unit inside its block, carry
+// the used mark, and its size must end inside the block without running into a free block
+// (nor may the head lie inside one: a block freed twice, or bytes inside a live block).
+// *prev is the last free block before the head.
+uint8_t* sub_block(QvArena* a, void* p, QvArenaFree** prev) {
+    auto* b = static_cast<uint8_t*>(p) - 8;
+    if (static_cast<uint8_t*>(p) < a->start + 8 || b + 8 + kSubUnit > sub_end(a)) return nullptr;
+    if ((static_cast<size_t>(b - a->start) & (kSubUnit - 1)) != 0) return nullptr;
+    auto* words = reinterpret_cast<uint32_t*>(b);
+    uint32_t size = words[1];
+    if (words[0] != kUsedMark || size == 0 || (size & (kSubUnit - 1)) != 0) return nullptr;
+    if (size > static_cast<size_t>(sub_end(a) - (b + 8))) return nullptr;
+    QvArenaFree* before = nullptr;
+    QvArenaFree* next = a->freeList;
+    while (next != nullptr && reinterpret_cast<uint8_t*>(next) <= b) {
+        before = next;
+        next = next->next;
+    }
+    if (before != nullptr && reinterpret_cast<uint8_t*>(before) + 8 + before->size > b) return nullptr;
+    if (next != nullptr && b + 8 + size > reinterpret_cast<uint8_t*>(next)) return nullptr;
+    if (prev != nullptr) *prev = before;
+    return b;
+}
+
 uint32_t sub_size(const void* p) { return reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(p) - 8)[1]; }
 
 int32_t sub_free(QvArena* a, void* p) {
-    auto* b = static_cast<uint8_t*>(p) - 8;
-    if (b < a->start || b + 8 > a->start + a->size) return QV_ERR_FAILED;
-    auto* words = reinterpret_cast<uint32_t*>(b);
-    if (words[0] != kUsedMark) return QV_ERR_FAILED;
-    auto* block = reinterpret_cast<QvArenaFree*>(b);
-    uint32_t size = words[1];
-    block->size = size;
     QvArenaFree* prev = nullptr;
-    QvArenaFree* next = a->freeList;
-    while (next != nullptr && reinterpret_cast<uint8_t*>(next) < b) {
-        prev = next;
-        next = next->next;
-    }
+    uint8_t* b = sub_block(a, p, &prev);
+    if (b == nullptr) return QV_ERR_FAILED;
+    auto* block = reinterpret_cast<QvArenaFree*>(b);
+    uint32_t size = reinterpret_cast<uint32_t*>(b)[1];
+    QvArenaFree* next = prev != nullptr ? prev->next : a->freeList;
+    block->size = size;
     block->next = next;
     if (prev != nullptr) prev->next = block;
     else a->freeList = block;
@@ -99,6 +125,15 @@ int32_t sub_free(QvArena* a, void* p) {
         prev->next = block->next;
     }
     return QV_OK;
+}
+
+void unlink_arena(QvArena* arena) {
+    for (QvArena** link = &s_arenas; *link != nullptr; link = &(*link)->next) {
+        if (*link == arena) {
+            *link = arena->next;
+            return;
+        }
+    }
 }
 
 void* aligned_alloc32(size_t n, QvBufferStats* stats) {
@@ -155,6 +190,10 @@ void* QvArena_realloc(QvArena* arena, void* p, size_t n) {
         if (p == nullptr ? n <= QV_ARENA_MAX_REQUEST : heap_owns(p)) q = qvHeap_realloc(s_heap.heap, p, n);
     } else {
         if (p == nullptr) return QvArena_malloc(arena, n);
+        if (sub_block(arena, p, nullptr) == nullptr) {
+            std::printf("QvArena_realloc : can not allocate memory\n");
+            return nullptr;  // not a block of this arena: nothing to copy or free
+        }
         if (n == 0) {
             sub_free(arena, p);
             return nullptr;
@@ -214,12 +253,19 @@ QvArena* QvArena_getGlobal() { return &s_global; }
 int32_t QvArena_init(QvArena* arena, void* block, size_t size) {
     if (arena == nullptr || block == nullptr || size == 0) return QV_ERR_ARGUMENT;
     if (size <= 8) return QV_ERR_FAILED;
-    uint32_t s = static_cast<uint32_t>((size + 3) & ~size_t(3));
-    arena->start = static_cast<uint8_t*>(block);
-    arena->size = s;
-    arena->freeList = static_cast<QvArenaFree*>(block);
+    // The arena keeps inside the caller's block: its start moves up to the unit and its
+    // size is what remains, in whole units.
+    auto* raw = static_cast<uint8_t*>(block);
+    size_t skip = (kSubUnit - reinterpret_cast<uintptr_t>(raw) % kSubUnit) % kSubUnit;
+    size_t usable = size > skip ? (size - skip) & ~(kSubUnit - 1) : 0;
+    if (usable > 0xFFFFFFF8u) usable = 0xFFFFFFF8u;
+    if (usable <= 8) return QV_ERR_FAILED;
+    unlink_arena(arena);  // set up again: listed once
+    arena->start = raw + skip;
+    arena->size = static_cast<uint32_t>(usable);
+    arena->freeList = reinterpret_cast<QvArenaFree*>(arena->start);
     arena->freeList->next = nullptr;
-    arena->freeList->size = s - 8;
+    arena->freeList->size = arena->size - 8;
     arena->next = s_arenas;
     s_arenas = arena;
     return QV_OK;
@@ -227,12 +273,7 @@ int32_t QvArena_init(QvArena* arena, void* block, size_t size) {
 
 void QvArena_term(QvArena* arena) {
     if (arena == nullptr) return;
-    for (QvArena** link = &s_arenas; *link != nullptr; link = &(*link)->next) {
-        if (*link == arena) {
-            *link = arena->next;
-            break;
-        }
-    }
+    unlink_arena(arena);
     if (s_current == arena) s_current = &s_global;
     std::memset(arena, 0, sizeof *arena);
 }

@@ -1,0 +1,83 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "gui/base/qv_arena.h"
+
+namespace {
+
+// ---- sub-arenas --------------------------------------------------------------------------------
+
+TEST(ArenaEdges, BlocksStayPointerAlignedWhateverTheRequest) {
+    alignas(8) uint8_t block[512];
+    QvArena arena{};
+    ASSERT_EQ(QvArena_init(&arena, block, sizeof block), 0);
+    std::vector<void*> taken;
+    for (size_t n : {4u, 4u, 12u, 1u, 20u, 3u}) {
+        void* p = QvArena_malloc(&arena, n);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % alignof(void*), 0u) << n;
+        // The block holds a pointer, as the engine's records do.
+        void* self = p;
+        if (n >= sizeof(void*)) std::memcpy(p, &self, sizeof self);
+        taken.push_back(p);
+    }
+    for (size_t i = 0; i < taken.size(); i += 2) EXPECT_EQ(QvArena_free(&arena, taken[i]), 0);
+    for (size_t i = 1; i < taken.size(); i += 2) EXPECT_EQ(QvArena_free(&arena, taken[i]), 0);
+    EXPECT_EQ(QvArena_freeBlockCount(&arena), 1);
+    EXPECT_EQ(QvArena_freeBytes(&arena), 504);
+    QvArena_term(&arena);
+}
+
+TEST(ArenaEdges, AnArenaNeverReachesBeyondItsBlock) {
+    struct Case {
+        size_t offset;  // of the arena within the buffer (an unaligned block is aligned inwards)
+        size_t size;
+    };
+    const Case cases[] = {{0, 1001}, {0, 1003}, {3, 1000}, {5, 99}};
+    for (const Case& c : cases) {
+        alignas(8) uint8_t buffer[1100];
+        std::memset(buffer, 0xA5, sizeof buffer);
+        QvArena arena{};
+        ASSERT_EQ(QvArena_init(&arena, buffer + c.offset, c.size), 0);
+        int32_t largest = QvArena_largestFree(&arena);
+        void* p = QvArena_malloc(&arena, static_cast<size_t>(largest));
+        ASSERT_NE(p, nullptr) << c.size;
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % alignof(void*), 0u);
+        std::memset(p, 0, static_cast<size_t>(largest));
+        for (size_t i = c.offset + c.size; i < sizeof buffer; ++i) ASSERT_EQ(buffer[i], 0xA5) << c.size << " byte " << i;
+        for (size_t i = 0; i < c.offset; ++i) ASSERT_EQ(buffer[i], 0xA5) << c.size << " byte " << i;
+        QvArena_term(&arena);
+    }
+    alignas(8) uint8_t tiny[16];
+    QvArena arena{};
+    EXPECT_EQ(QvArena_init(&arena, tiny + 1, 11), QV_ERR_FAILED);  // no room for a block once aligned
+}
+
+TEST(ArenaEdges, FreeingWhatIsNoAllocatedBlockLeavesTheArenaIntact) {
+    alignas(8) uint8_t block[256];
+    QvArena arena{};
+    ASSERT_EQ(QvArena_init(&arena, block, sizeof block), 0);
+    auto* a = static_cast<uint8_t*>(QvArena_malloc(&arena, 64));
+    ASSERT_NE(a, nullptr);
+    // Inside a live block, on bytes that look like a block's head: a used mark and a size
+    // that runs past the arena or over its free block.
+    uint32_t forged[2] = {0xFFFFFFFFu, 4096};
+    std::memcpy(a + 8, forged, sizeof forged);
+    EXPECT_EQ(QvArena_free(&arena, a + 16), QV_ERR_ARGUMENT);
+    forged[1] = 64;
+    std::memcpy(a + 8, forged, sizeof forged);
+    EXPECT_EQ(QvArena_free(&arena, a + 16), QV_ERR_ARGUMENT);
+    EXPECT_EQ(QvArena_realloc(&arena, a + 16, 8), nullptr);
+    EXPECT_EQ(QvArena_freeBlockCount(&arena), 1);
+    EXPECT_EQ(QvArena_free(&arena, a), 0);
+    EXPECT_EQ(QvArena_free(&arena, a), QV_ERR_ARGUMENT);  // twice
+    EXPECT_EQ(QvArena_freeBlockCount(&arena), 1);
+    EXPECT_EQ(QvArena_freeBytes(&arena), 248);
+    QvArena_term(&arena);
+}
+
+}  // namespace
