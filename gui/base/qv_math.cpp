@@ -1,6 +1,8 @@
 #include "gui/base/qv_math.h"
 
+#include <climits>
 #include <cmath>
+#include <initializer_list>
 #include <cstdlib>
 #include <cstring>
 
@@ -23,7 +25,26 @@ struct ReciprocalSine {
 };
 const ReciprocalSine s_rsin;
 
-int32_t iabs(int32_t v) { return v < 0 ? -v : v; }
+// |v|, with the most negative value taken as the largest positive one.
+int32_t iabs(int32_t v) { return v == INT32_MIN ? INT32_MAX : v < 0 ? -v : v; }
+uint32_t magnitude(int32_t v) { return v < 0 ? 0u - static_cast<uint32_t>(v) : static_cast<uint32_t>(v); }
+
+// The sum of the components' squares in 16.16, formed in 64 bits: a vector of 182 units or
+// more has a squared length beyond the 32-bit range.
+int64_t square_sum(std::initializer_list<int32_t> components) {
+    int64_t sum = 0;
+    for (int32_t c : components) sum += (static_cast<int64_t>(c) * c) >> 16;
+    return sum;
+}
+
+// floor(sqrt(sq * 65536)), the length of a squared length in 16.16; at most INT32_MAX.
+int32_t root_of(int64_t sq) {
+    uint64_t v = static_cast<uint64_t>(sq) << 16;
+    auto r = static_cast<uint64_t>(std::sqrt(static_cast<double>(v)));
+    while (r * r > v) --r;
+    while ((r + 1) * (r + 1) <= v) ++r;
+    return r > static_cast<uint64_t>(INT32_MAX) ? INT32_MAX : static_cast<int32_t>(r);
+}
 
 }  // namespace
 
@@ -42,7 +63,7 @@ void qvMathTerm() {
 }
 
 int32_t qvSafeAtan2(int32_t y, int32_t x) {
-    if (x != 0 && y != 0 && iabs(x) <= (iabs(y) >> 14)) x = 0;
+    if (x != 0 && y != 0 && magnitude(x) <= (magnitude(y) >> 14)) x = 0;
     return atan2x(y, x);
 }
 
@@ -56,13 +77,13 @@ QvVec3* qvVec3Sub(QvVec3* out, const QvVec3* a, const QvVec3* b) {
 }
 
 QvVec3* qvVec3Normalize(QvVec3* out, const QvVec3* v) {
-    int32_t sq = mulx(v->x, v->x) + mulx(v->y, v->y) + mulx(v->z, v->z);
+    int64_t sq = square_sum({v->x, v->y, v->z});
     if (sq == UGL_ONE) {
         *out = *v;
         return out;
     }
     if (sq == 0) return nullptr;
-    int32_t len = sqrtx(sq);
+    int32_t len = root_of(sq);
     if (len == 0) return nullptr;
     *out = QvVec3{divx(v->x, len), divx(v->y, len), divx(v->z, len)};
     return out;
@@ -78,7 +99,7 @@ QvVec3* qvVec3Transform(QvVec3* out, const QvMat4* m, const QvVec3* v) {
 }
 
 int32_t qvQuatLength(const QvQuat* q) {
-    return sqrtx(mulx(q->x, q->x) + mulx(q->y, q->y) + mulx(q->z, q->z) + mulx(q->w, q->w));
+    return root_of(square_sum({q->x, q->y, q->z, q->w}));
 }
 
 QvQuat* qvQuatNormalize(QvQuat* out, const QvQuat* q) {
