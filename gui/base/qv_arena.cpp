@@ -216,7 +216,8 @@ void* QvArena_calloc(QvArena* arena, size_t count, size_t size) {
         if (size <= QV_ARENA_MAX_REQUEST && s_heap.heap != nullptr) p = qvHeap_calloc(s_heap.heap, count, size);
     } else {
         uint64_t total = static_cast<uint64_t>(count) * size;
-        if (total <= 0xFFFFFFF0u) p = sub_alloc(arena, static_cast<size_t>(total));
+        bool wrapped = count != 0 && total / count != size;
+        if (!wrapped && total <= 0xFFFFFFF0u) p = sub_alloc(arena, static_cast<size_t>(total));
         if (p != nullptr) std::memset(p, 0, static_cast<size_t>(total));
     }
     if (p == nullptr) std::printf("QvArena_calloc : can not allocate memory\n");
@@ -384,7 +385,8 @@ struct PoolBlock {
 }  // namespace
 
 void QvBlockPool_init(QvBlockPool* pool, uint32_t blockSize, uint32_t count) {
-    pool->blockSize = (blockSize + 7) & ~7u;
+    // A size too large to round stays too large for any chunk: the pool then hands out nothing.
+    pool->blockSize = blockSize > 0xFFFFFFF8u ? 0xFFFFFFF8u : (blockSize + 7) & ~7u;
     pool->count = count != 0 ? count : 1;
     pool->chunkBytes = pool->count * (pool->blockSize + 8) + 4;
     pool->chunks = nullptr;
@@ -434,7 +436,9 @@ bool QvBlockPool_owns(const QvBlockPool* pool, const void* p) {
     auto* b = static_cast<const uint8_t*>(p);
     for (void* c = pool->chunks; c != nullptr; c = *static_cast<void**>(c)) {
         auto* start = static_cast<const uint8_t*>(c);
-        if (b >= start + sizeof(void*) * 2 && b < start + bytes) return true;
+        // Only the user bytes' first address of one of the chunk's blocks.
+        if (b >= start + sizeof(void*) * 2 && b < start + bytes)
+            return static_cast<size_t>(b - (start + sizeof(void*) * 2)) % stride == sizeof(PoolBlock);
     }
     return false;
 }
@@ -447,7 +451,7 @@ void QvChunkAlloc_init(QvChunkAlloc* c, uint32_t chunkSize) {
 
 void* QvChunkAlloc_alloc(QvChunkAlloc* c, uint32_t n) {
     if (n > c->chunkSize) return nullptr;
-    if (c->chunks == nullptr || n + c->used > c->chunkSize) {
+    if (c->chunks == nullptr || static_cast<uint64_t>(n) + c->used > c->chunkSize) {
         auto* chunk = static_cast<uint8_t*>(qvMalloc(c->chunkSize + sizeof(void*)));
         if (chunk == nullptr) return nullptr;
         *reinterpret_cast<void**>(chunk) = c->chunks;

@@ -80,4 +80,49 @@ TEST(ArenaEdges, FreeingWhatIsNoAllocatedBlockLeavesTheArenaIntact) {
     QvArena_term(&arena);
 }
 
+TEST(ArenaEdges, ClearedAllocationsRefuseCountsWhoseProductWraps) {
+    alignas(8) uint8_t block[256];
+    QvArena arena{};
+    ASSERT_EQ(QvArena_init(&arena, block, sizeof block), 0);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(QvArena_calloc(&arena, (size_t{1} << 62) + 1, 4), nullptr);  // 4 bytes once wrapped
+    EXPECT_EQ(QvArena_calloc(&arena, size_t{1} << 61, 8), nullptr);        // 0 once wrapped
+    testing::internal::GetCapturedStdout();
+    void* p = QvArena_calloc(&arena, 4, 4);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(QvArena_free(&arena, p), 0);
+    QvArena_term(&arena);
+}
+
+TEST(ArenaEdges, OnlyAHandleResolvesToItsTarget) {
+    ASSERT_EQ(QvArena_startup(), 0);
+    int target = 0;
+    void** h = qvHandle_new(&target);
+    ASSERT_NE(h, nullptr);
+    void* resolved = nullptr;
+    ASSERT_EQ(qvHandle_resolve(h, &resolved), 0);
+    EXPECT_EQ(resolved, &target);
+    // Addresses inside the handles' storage that are no handle: a block's head, a byte
+    // inside the handle's word.
+    for (void* inner : {static_cast<void*>(reinterpret_cast<uint8_t*>(h) - 8), static_cast<void*>(reinterpret_cast<uint8_t*>(h) + 1)}) {
+        ASSERT_EQ(qvHandle_resolve(inner, &resolved), 0);
+        EXPECT_EQ(resolved, inner);
+        qvHandle_delete(static_cast<void**>(inner));  // not a handle: nothing is freed
+    }
+    void** other = qvHandle_new(&resolved);
+    ASSERT_NE(other, nullptr);
+    EXPECT_NE(other, h);
+    ASSERT_EQ(qvHandle_resolve(h, &resolved), 0);
+    EXPECT_EQ(resolved, &target);
+    qvHandle_delete(other);
+    qvHandle_delete(h);
+    QvBlockPool huge;
+    QvBlockPool_init(&huge, 0xFFFFFFFFu, 4);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(QvBlockPool_alloc(&huge), nullptr);  // no zero-sized blocks for a size that does not round
+    testing::internal::GetCapturedStdout();
+    QvBlockPool_clear(&huge);
+    EXPECT_EQ(QvArena_shutdown(), 0);
+}
+
 }  // namespace
