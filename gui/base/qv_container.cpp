@@ -133,6 +133,58 @@ void qvQueuePushBack(QvQueue* q, QvNode* n) {
     q->tail = n;
 }
 
+QvNode* QvIterList_begin(QvIterList* list) {
+    list->iterator = list->head;
+    return list->iterator;
+}
+
+QvNode* QvIterList_next(QvIterList* list) {
+    if (list->iterator == QV_ITER_BEFORE_HEAD) list->iterator = list->head;
+    else if (list->iterator != nullptr) list->iterator = list->iterator->next;
+    return list->iterator;
+}
+
+QvNode* QvIterList_pop(QvIterList* list) {
+    QvNode* n = list->head;
+    if (n == nullptr) return nullptr;
+    list->head = n->next;
+    if (list->iterator == n) list->iterator = list->head != nullptr ? QV_ITER_BEFORE_HEAD : nullptr;
+    n->next = nullptr;
+    return n;
+}
+
+QvNode* QvIterList_remove(QvIterList* list, QvNode* node) {
+    if (node == nullptr) return nullptr;
+    QvNode* saved = list->iterator;
+    if (list->head == node) {
+        list->head = node->next;
+        node->next = nullptr;
+        list->iterator = list->head != nullptr ? QV_ITER_BEFORE_HEAD : nullptr;
+        return list->iterator;
+    }
+    for (list->iterator = list->head; list->iterator != nullptr; list->iterator = list->iterator->next) {
+        if (list->iterator->next == node) {
+            list->iterator->next = node->next;
+            node->next = nullptr;
+            return list->iterator->next;
+        }
+    }
+    list->iterator = saved;
+    return nullptr;
+}
+
+int32_t qvSlotSet(void** slot, void* value) {
+    if (*slot != nullptr) return 0;
+    *slot = value;
+    return 1;
+}
+
+void* qvSlotTake(void** slot) {
+    void* value = *slot;
+    *slot = nullptr;
+    return value;
+}
+
 // ---- dirty regions -----------------------------------------------------------------------------------
 
 namespace {
