@@ -57,7 +57,9 @@ void* sub_alloc(QvArena* a, size_t n) {
     QvArenaFree** link = &a->freeList;
     for (QvArenaFree* b = a->freeList; b != nullptr; b = b->next) {
         auto* bb = reinterpret_cast<uint8_t*>(b);
-        if (bb < a->start || bb + 8 + kSubUnit > sub_end(a)) return nullptr;  // an overwritten list
+        // An overwritten list: a link or a size that leads outside the arena.
+        if (bb < a->start || bb + 8 + kSubUnit > sub_end(a) || b->size > static_cast<size_t>(sub_end(a) - (bb + 8)))
+            return nullptr;
         if (b->size >= want) {
             if (b->size > want + 8) {
                 auto* rest = reinterpret_cast<QvArenaFree*>(bb + 8 + want);
@@ -156,6 +158,12 @@ void* aligned_alloc32(size_t n, QvBufferStats* stats) {
 void aligned_free32(void* data, QvBufferStats* stats) {
     if (data == nullptr) return;
     auto* d = static_cast<uint8_t*>(data);
+    // The distance to the head is 9 to 40 bytes (the 8-byte head, then up to 32 to the
+    // boundary); any other is no aligned buffer's, and its head is not read.
+    if (d[-1] < 9 || d[-1] > 40) {
+        std::printf("qvFree : not an aligned buffer\n");
+        return;
+    }
     uint8_t* block = d - d[-1];
     auto* words = reinterpret_cast<uint32_t*>(block);
     if (words[0] != kAlignedMagic) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <string>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -122,6 +123,39 @@ TEST(ArenaEdges, OnlyAHandleResolvesToItsTarget) {
     EXPECT_EQ(QvBlockPool_alloc(&huge), nullptr);  // no zero-sized blocks for a size that does not round
     testing::internal::GetCapturedStdout();
     QvBlockPool_clear(&huge);
+    EXPECT_EQ(QvArena_shutdown(), 0);
+}
+
+TEST(ArenaEdges, AnOverwrittenFreeListIsNotFollowedOutOfTheArena) {
+    alignas(8) uint8_t block[256];
+    QvArena arena{};
+    ASSERT_EQ(QvArena_init(&arena, block, 128), 0);
+    std::memset(block + 128, 0x5A, sizeof block - 128);
+    // The free block's size overwritten to claim more than the arena holds.
+    auto* head = reinterpret_cast<QvArenaFree*>(arena.start);
+    head->size = 1000;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(QvArena_malloc(&arena, 64), nullptr);
+    testing::internal::GetCapturedStdout();
+    for (size_t i = 128; i < sizeof block; ++i) ASSERT_EQ(block[i], 0x5A);
+    QvArena_term(&arena);
+}
+
+TEST(ArenaEdges, FreeingAPointerThatIsNoAlignedBufferReadsNothingAroundIt) {
+    ASSERT_EQ(QvArena_startup(), 0);
+    std::vector<uint8_t> bytes(64, 0);
+    uint8_t* data = bytes.data() + 8;
+    data[-1] = 200;  // a distance no aligned buffer has: its head would lie before the bytes
+    testing::internal::CaptureStdout();
+    qvDataBuffer_free(data);
+    qvImageBuffer_free(data);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("not an aligned buffer"), std::string::npos);
+    EXPECT_EQ(qvDataBuffer_stats().blocks, 0u);
+    void* real = qvImageBuffer_alloc(3, 3, 2);
+    ASSERT_NE(real, nullptr);
+    EXPECT_EQ(qvImageBuffer_stats().blocks, 1u);
+    qvImageBuffer_free(real);
+    EXPECT_EQ(qvImageBuffer_stats().blocks, 0u);
     EXPECT_EQ(QvArena_shutdown(), 0);
 }
 
