@@ -29,6 +29,10 @@ const ReciprocalSine s_rsin;
 int32_t iabs(int32_t v) { return v == INT32_MIN ? INT32_MAX : v < 0 ? -v : v; }
 uint32_t magnitude(int32_t v) { return v < 0 ? 0u - static_cast<uint32_t>(v) : static_cast<uint32_t>(v); }
 
+// A sum formed wider, kept to 32 bits as the target's registers keep it (as qvMat4Multiply
+// does): a translation past the range wraps instead of being undefined.
+int32_t wrapped(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(v))); }
+
 // The sum of the components' squares in 16.16, formed in 64 bits: a vector of 182 units or
 // more has a squared length beyond the 32-bit range.
 int64_t square_sum(std::initializer_list<int32_t> components) {
@@ -68,11 +72,11 @@ int32_t qvSafeAtan2(int32_t y, int32_t x) {
 }
 
 QvVec3* qvVec3Add(QvVec3* out, const QvVec3* a, const QvVec3* b) {
-    *out = QvVec3{a->x + b->x, a->y + b->y, a->z + b->z};
+    *out = QvVec3{wrapped(int64_t{a->x} + b->x), wrapped(int64_t{a->y} + b->y), wrapped(int64_t{a->z} + b->z)};
     return out;
 }
 QvVec3* qvVec3Sub(QvVec3* out, const QvVec3* a, const QvVec3* b) {
-    *out = QvVec3{a->x - b->x, a->y - b->y, a->z - b->z};
+    *out = QvVec3{wrapped(int64_t{a->x} - b->x), wrapped(int64_t{a->y} - b->y), wrapped(int64_t{a->z} - b->z)};
     return out;
 }
 
@@ -93,7 +97,7 @@ QvVec3* qvVec3Transform(QvVec3* out, const QvMat4* m, const QvVec3* v) {
     QvVec3 r;
     int32_t* c[3] = {&r.x, &r.y, &r.z};
     for (int i = 0; i < 3; ++i)
-        *c[i] = mulx(m->m[i], v->x) + mulx(m->m[4 + i], v->y) + mulx(m->m[8 + i], v->z) + m->m[12 + i];
+        *c[i] = wrapped(int64_t{mulx(m->m[i], v->x)} + mulx(m->m[4 + i], v->y) + mulx(m->m[8 + i], v->z) + m->m[12 + i]);
     *out = r;
     return out;
 }
@@ -233,7 +237,8 @@ QvMat4* qvMat4Multiply(QvMat4* out, const QvMat4* a, const QvMat4* b) {
 
 QvMat4* qvMat4Translate(QvMat4* out, const QvMat4* m, int32_t x, int32_t y, int32_t z) {
     QvMat4 r = *m;
-    for (int row = 0; row < 3; ++row) r.m[12 + row] = mulx(m->m[row], x) + mulx(m->m[4 + row], y) + mulx(m->m[8 + row], z) + m->m[12 + row];
+    for (int row = 0; row < 3; ++row)
+        r.m[12 + row] = wrapped(int64_t{mulx(m->m[row], x)} + mulx(m->m[4 + row], y) + mulx(m->m[8 + row], z) + m->m[12 + row]);
     *out = r;
     return out;
 }

@@ -54,4 +54,26 @@ TEST(FixedPointEdges, LongVectorsNormaliseToUnitLength) {
     EXPECT_NEAR(view.m[14], -(500 << 16), 64);
 }
 
+TEST(FixedPointEdges, TranslationsPastTheRangeWrapAsTheMatrixProductDoes) {
+    QvMat4 m;
+    qvMat4Translation(&m, 0x7FFF0000, -0x7FFF0000, 0);
+    QvVec3 v{0x20000, -0x20000, 0x10000}, out{};
+    qvVec3Transform(&out, &m, &v);
+    QvMat4 moved, product, step;
+    qvMat4Translation(&step, v.x, v.y, v.z);
+    qvMat4Multiply(&product, &m, &step);
+    qvMat4Translate(&moved, &m, v.x, v.y, v.z);
+    EXPECT_EQ(out.x, product.m[12]);
+    EXPECT_EQ(out.y, product.m[13]);
+    EXPECT_EQ(moved.m[12], product.m[12]);
+    EXPECT_EQ(moved.m[13], product.m[13]);
+    EXPECT_EQ(out.x, static_cast<int32_t>(0x80010000u));
+    QvVec3 sum{};
+    QvVec3 a{INT32_MAX, INT32_MIN, 0}, b{1, 1, 0};
+    qvVec3Add(&sum, &a, &b);
+    EXPECT_EQ(sum.x, INT32_MIN);
+    qvVec3Sub(&sum, &a, &b);
+    EXPECT_EQ(sum.y, INT32_MAX);
+}
+
 }  // namespace
