@@ -384,7 +384,9 @@ void* qvTableAlloc(uint32_t capacity, uint32_t entrySize) {
 // ---- pools ------------------------------------------------------------------------------------------
 
 // A chunk is {link to the previous chunk, then the blocks}; each block is {next, block
-// size} and the user bytes (16 bytes of head here: pointers are 8 bytes wide).
+// size} and the user bytes (16 bytes of head here: pointers are 8 bytes wide). The size
+// word holds the block size while the block is handed out and 0 while it is free, so that
+// a block freed twice is not put on the free list twice.
 namespace {
 struct PoolBlock {
     PoolBlock* next;
@@ -421,19 +423,22 @@ void* QvBlockPool_alloc(QvBlockPool* pool) {
         pool->chunks = chunk;
         for (uint32_t i = 0; i < pool->count; ++i) {
             auto* b = reinterpret_cast<PoolBlock*>(chunk + sizeof(void*) * 2 + stride * i);
-            b->size = pool->blockSize;
+            b->size = 0;
             b->next = static_cast<PoolBlock*>(pool->freeList);
             pool->freeList = b;
         }
     }
     auto* b = static_cast<PoolBlock*>(pool->freeList);
     pool->freeList = b->next;
+    b->size = pool->blockSize;
     return reinterpret_cast<uint8_t*>(b) + sizeof(PoolBlock);
 }
 
 void QvBlockPool_free(QvBlockPool* pool, void* p) {
     if (p == nullptr) return;
     auto* b = reinterpret_cast<PoolBlock*>(static_cast<uint8_t*>(p) - sizeof(PoolBlock));
+    if (b->size == 0) return;  // free already
+    b->size = 0;
     b->next = static_cast<PoolBlock*>(pool->freeList);
     pool->freeList = b;
 }

@@ -93,6 +93,7 @@ struct QvBlockPool {
 void QvBlockPool_init(QvBlockPool* pool, uint32_t blockSize, uint32_t count);
 void QvBlockPool_clear(QvBlockPool* pool);
 void* QvBlockPool_alloc(QvBlockPool* pool);
+// A block that is free already is left as it is.
 void QvBlockPool_free(QvBlockPool* pool, void* p);
 bool QvBlockPool_owns(const QvBlockPool* pool, const void* p);
 

@@ -117,6 +117,12 @@ TEST(ArenaEdges, OnlyAHandleResolvesToItsTarget) {
     EXPECT_EQ(resolved, &target);
     qvHandle_delete(other);
     qvHandle_delete(h);
+    qvHandle_delete(h);  // twice: still one free handle, so the next two differ
+    void** first = qvHandle_new(&target);
+    void** second = qvHandle_new(&target);
+    EXPECT_NE(first, second);
+    qvHandle_delete(first);
+    qvHandle_delete(second);
     QvBlockPool huge;
     QvBlockPool_init(&huge, 0xFFFFFFFFu, 4);
     testing::internal::CaptureStdout();
