@@ -44,13 +44,22 @@ void ensure_started() {
 
 bool heap_owns(const void* p) { return s_heap.heap != nullptr && qvHeap_contains(s_heap.heap, p); }
 
+// Blocks keep host pointers (the free list's links and the records handed out), so the
+// sub-arena's unit is the pointer alignment rather than the 4 bytes of a 32-bit word.
+constexpr size_t kSubUnit = alignof(QvArenaFree);
+static_assert(kSubUnit >= 8 && sizeof(QvArenaFree) <= 8 + kSubUnit, "a free block's head fits its smallest block");
+
+uint8_t* sub_end(const QvArena* a) { return a->start + a->size; }
+
 void* sub_alloc(QvArena* a, size_t n) {
     if (n == 0 || n > 0xFFFFFFF0u) return nullptr;
-    uint32_t want = static_cast<uint32_t>((n + 3) & ~size_t(3));
+    uint32_t want = static_cast<uint32_t>((n + kSubUnit - 1) & ~(kSubUnit - 1));
     QvArenaFree** link = &a->freeList;
     for (QvArenaFree* b = a->freeList; b != nullptr; b = b->next) {
         auto* bb = reinterpret_cast<uint8_t*>(b);
-        if (bb < a->start || bb >= a->start + a->size) return nullptr;  // an overwritten list
+        // An overwritten list: a link or a size that leads outside the arena.
+        if (bb < a->start || bb + 8 + kSubUnit > sub_end(a) || b->size > static_cast<size_t>(sub_end(a) - (bb + 8)))
+            return nullptr;
         if (b->size >= want) {
             if (b->size > want + 8) {
                 auto* rest = reinterpret_cast<QvArenaFree*>(bb + 8 + want);
@@ -71,22 +80,41 @@ void* sub_alloc(QvArena* a, size_t n) {
     return nullptr;
 }
 
+// The head of the allocated block behind user pointer p, or null when p is none of the
+// arena's allocated blocks: the head must lie on the arena's unit inside its block, carry
+// the used mark, and its size must end inside the block without running into a free block
+// (nor may the head lie inside one: a block freed twice, or bytes inside a live block).
+// *prev is the last free block before the head.
+uint8_t* sub_block(QvArena* a, void* p, QvArenaFree** prev) {
+    auto* b = static_cast<uint8_t*>(p) - 8;
+    if (static_cast<uint8_t*>(p) < a->start + 8 || b + 8 + kSubUnit > sub_end(a)) return nullptr;
+    if ((static_cast<size_t>(b - a->start) & (kSubUnit - 1)) != 0) return nullptr;
+    auto* words = reinterpret_cast<uint32_t*>(b);
+    uint32_t size = words[1];
+    if (words[0] != kUsedMark || size == 0 || (size & (kSubUnit - 1)) != 0) return nullptr;
+    if (size > static_cast<size_t>(sub_end(a) - (b + 8))) return nullptr;
+    QvArenaFree* before = nullptr;
+    QvArenaFree* next = a->freeList;
+    while (next != nullptr && reinterpret_cast<uint8_t*>(next) <= b) {
+        before = next;
+        next = next->next;
+    }
+    if (before != nullptr && reinterpret_cast<uint8_t*>(before) + 8 + before->size > b) return nullptr;
+    if (next != nullptr && b + 8 + size > reinterpret_cast<uint8_t*>(next)) return nullptr;
+    if (prev != nullptr) *prev = before;
+    return b;
+}
+
 uint32_t sub_size(const void* p) { return reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(p) - 8)[1]; }
 
 int32_t sub_free(QvArena* a, void* p) {
-    auto* b = static_cast<uint8_t*>(p) - 8;
-    if (b < a->start || b + 8 > a->start + a->size) return QV_ERR_FAILED;
-    auto* words = reinterpret_cast<uint32_t*>(b);
-    if (words[0] != kUsedMark) return QV_ERR_FAILED;
-    auto* block = reinterpret_cast<QvArenaFree*>(b);
-    uint32_t size = words[1];
-    block->size = size;
     QvArenaFree* prev = nullptr;
-    QvArenaFree* next = a->freeList;
-    while (next != nullptr && reinterpret_cast<uint8_t*>(next) < b) {
-        prev = next;
-        next = next->next;
-    }
+    uint8_t* b = sub_block(a, p, &prev);
+    if (b == nullptr) return QV_ERR_FAILED;
+    auto* block = reinterpret_cast<QvArenaFree*>(b);
+    uint32_t size = reinterpret_cast<uint32_t*>(b)[1];
+    QvArenaFree* next = prev != nullptr ? prev->next : a->freeList;
+    block->size = size;
     block->next = next;
     if (prev != nullptr) prev->next = block;
     else a->freeList = block;
@@ -99,6 +127,15 @@ int32_t sub_free(QvArena* a, void* p) {
         prev->next = block->next;
     }
     return QV_OK;
+}
+
+void unlink_arena(QvArena* arena) {
+    for (QvArena** link = &s_arenas; *link != nullptr; link = &(*link)->next) {
+        if (*link == arena) {
+            *link = arena->next;
+            return;
+        }
+    }
 }
 
 void* aligned_alloc32(size_t n, QvBufferStats* stats) {
@@ -121,6 +158,12 @@ void* aligned_alloc32(size_t n, QvBufferStats* stats) {
 void aligned_free32(void* data, QvBufferStats* stats) {
     if (data == nullptr) return;
     auto* d = static_cast<uint8_t*>(data);
+    // The distance to the head is 9 to 40 bytes (the 8-byte head, then up to 32 to the
+    // boundary); any other is no aligned buffer's, and its head is not read.
+    if (d[-1] < 9 || d[-1] > 40) {
+        std::printf("qvFree : not an aligned buffer\n");
+        return;
+    }
     uint8_t* block = d - d[-1];
     auto* words = reinterpret_cast<uint32_t*>(block);
     if (words[0] != kAlignedMagic) {
@@ -155,6 +198,10 @@ void* QvArena_realloc(QvArena* arena, void* p, size_t n) {
         if (p == nullptr ? n <= QV_ARENA_MAX_REQUEST : heap_owns(p)) q = qvHeap_realloc(s_heap.heap, p, n);
     } else {
         if (p == nullptr) return QvArena_malloc(arena, n);
+        if (sub_block(arena, p, nullptr) == nullptr) {
+            std::printf("QvArena_realloc : can not allocate memory\n");
+            return nullptr;  // not a block of this arena: nothing to copy or free
+        }
         if (n == 0) {
             sub_free(arena, p);
             return nullptr;
@@ -177,7 +224,8 @@ void* QvArena_calloc(QvArena* arena, size_t count, size_t size) {
         if (size <= QV_ARENA_MAX_REQUEST && s_heap.heap != nullptr) p = qvHeap_calloc(s_heap.heap, count, size);
     } else {
         uint64_t total = static_cast<uint64_t>(count) * size;
-        if (total <= 0xFFFFFFF0u) p = sub_alloc(arena, static_cast<size_t>(total));
+        bool wrapped = count != 0 && total / count != size;
+        if (!wrapped && total <= 0xFFFFFFF0u) p = sub_alloc(arena, static_cast<size_t>(total));
         if (p != nullptr) std::memset(p, 0, static_cast<size_t>(total));
     }
     if (p == nullptr) std::printf("QvArena_calloc : can not allocate memory\n");
@@ -214,12 +262,19 @@ QvArena* QvArena_getGlobal() { return &s_global; }
 int32_t QvArena_init(QvArena* arena, void* block, size_t size) {
     if (arena == nullptr || block == nullptr || size == 0) return QV_ERR_ARGUMENT;
     if (size <= 8) return QV_ERR_FAILED;
-    uint32_t s = static_cast<uint32_t>((size + 3) & ~size_t(3));
-    arena->start = static_cast<uint8_t*>(block);
-    arena->size = s;
-    arena->freeList = static_cast<QvArenaFree*>(block);
+    // The arena keeps inside the caller's block: its start moves up to the unit and its
+    // size is what remains, in whole units.
+    auto* raw = static_cast<uint8_t*>(block);
+    size_t skip = (kSubUnit - reinterpret_cast<uintptr_t>(raw) % kSubUnit) % kSubUnit;
+    size_t usable = size > skip ? (size - skip) & ~(kSubUnit - 1) : 0;
+    if (usable > 0xFFFFFFF8u) usable = 0xFFFFFFF8u;
+    if (usable <= 8) return QV_ERR_FAILED;
+    unlink_arena(arena);  // set up again: listed once
+    arena->start = raw + skip;
+    arena->size = static_cast<uint32_t>(usable);
+    arena->freeList = reinterpret_cast<QvArenaFree*>(arena->start);
     arena->freeList->next = nullptr;
-    arena->freeList->size = s - 8;
+    arena->freeList->size = arena->size - 8;
     arena->next = s_arenas;
     s_arenas = arena;
     return QV_OK;
@@ -227,12 +282,7 @@ int32_t QvArena_init(QvArena* arena, void* block, size_t size) {
 
 void QvArena_term(QvArena* arena) {
     if (arena == nullptr) return;
-    for (QvArena** link = &s_arenas; *link != nullptr; link = &(*link)->next) {
-        if (*link == arena) {
-            *link = arena->next;
-            break;
-        }
-    }
+    unlink_arena(arena);
     if (s_current == arena) s_current = &s_global;
     std::memset(arena, 0, sizeof *arena);
 }
@@ -334,7 +384,9 @@ void* qvTableAlloc(uint32_t capacity, uint32_t entrySize) {
 // ---- pools ------------------------------------------------------------------------------------------
 
 // A chunk is {link to the previous chunk, then the blocks}; each block is {next, block
-// size} and the user bytes (16 bytes of head here: pointers are 8 bytes wide).
+// size} and the user bytes (16 bytes of head here: pointers are 8 bytes wide). The size
+// word holds the block size while the block is handed out and 0 while it is free, so that
+// a block freed twice is not put on the free list twice.
 namespace {
 struct PoolBlock {
     PoolBlock* next;
@@ -343,7 +395,8 @@ struct PoolBlock {
 }  // namespace
 
 void QvBlockPool_init(QvBlockPool* pool, uint32_t blockSize, uint32_t count) {
-    pool->blockSize = (blockSize + 7) & ~7u;
+    // A size too large to round stays too large for any chunk: the pool then hands out nothing.
+    pool->blockSize = blockSize > 0xFFFFFFF8u ? 0xFFFFFFF8u : (blockSize + 7) & ~7u;
     pool->count = count != 0 ? count : 1;
     pool->chunkBytes = pool->count * (pool->blockSize + 8) + 4;
     pool->chunks = nullptr;
@@ -370,19 +423,22 @@ void* QvBlockPool_alloc(QvBlockPool* pool) {
         pool->chunks = chunk;
         for (uint32_t i = 0; i < pool->count; ++i) {
             auto* b = reinterpret_cast<PoolBlock*>(chunk + sizeof(void*) * 2 + stride * i);
-            b->size = pool->blockSize;
+            b->size = 0;
             b->next = static_cast<PoolBlock*>(pool->freeList);
             pool->freeList = b;
         }
     }
     auto* b = static_cast<PoolBlock*>(pool->freeList);
     pool->freeList = b->next;
+    b->size = pool->blockSize;
     return reinterpret_cast<uint8_t*>(b) + sizeof(PoolBlock);
 }
 
 void QvBlockPool_free(QvBlockPool* pool, void* p) {
     if (p == nullptr) return;
     auto* b = reinterpret_cast<PoolBlock*>(static_cast<uint8_t*>(p) - sizeof(PoolBlock));
+    if (b->size == 0) return;  // free already
+    b->size = 0;
     b->next = static_cast<PoolBlock*>(pool->freeList);
     pool->freeList = b;
 }
@@ -393,7 +449,9 @@ bool QvBlockPool_owns(const QvBlockPool* pool, const void* p) {
     auto* b = static_cast<const uint8_t*>(p);
     for (void* c = pool->chunks; c != nullptr; c = *static_cast<void**>(c)) {
         auto* start = static_cast<const uint8_t*>(c);
-        if (b >= start + sizeof(void*) * 2 && b < start + bytes) return true;
+        // Only the user bytes' first address of one of the chunk's blocks.
+        if (b >= start + sizeof(void*) * 2 && b < start + bytes)
+            return static_cast<size_t>(b - (start + sizeof(void*) * 2)) % stride == sizeof(PoolBlock);
     }
     return false;
 }
@@ -406,7 +464,7 @@ void QvChunkAlloc_init(QvChunkAlloc* c, uint32_t chunkSize) {
 
 void* QvChunkAlloc_alloc(QvChunkAlloc* c, uint32_t n) {
     if (n > c->chunkSize) return nullptr;
-    if (c->chunks == nullptr || n + c->used > c->chunkSize) {
+    if (c->chunks == nullptr || static_cast<uint64_t>(n) + c->used > c->chunkSize) {
         auto* chunk = static_cast<uint8_t*>(qvMalloc(c->chunkSize + sizeof(void*)));
         if (chunk == nullptr) return nullptr;
         *reinterpret_cast<void**>(chunk) = c->chunks;

@@ -25,8 +25,8 @@ struct QvArenaFree {
 struct QvArena {
     QvArena* next;          // engine-wide arena list, newest first
     QvArenaFree* freeList;  // sorted by address
-    uint8_t* start;
-    uint32_t size;  // rounded up to a multiple of 4
+    uint8_t* start;  // the caller's block, moved up to pointer alignment
+    uint32_t size;   // what remains of the block, in whole pointer-aligned units
 };
 
 // Largest request the global arena passes to the heap.
@@ -35,6 +35,8 @@ constexpr size_t QV_ARENA_MAX_REQUEST = 10000000;
 void* QvArena_malloc(QvArena* arena, size_t n);
 void* QvArena_realloc(QvArena* arena, void* p, size_t n);
 void* QvArena_calloc(QvArena* arena, size_t count, size_t size);
+// 0x80F00001 for null, and in a sub-arena for anything but one of its allocated blocks
+// (a block freed already, a pointer into a block), which leaves the arena as it was.
 int32_t QvArena_free(QvArena* arena, void* p);
 void* qvMalloc(size_t n);
 void* qvRealloc(void* p, size_t n);
@@ -43,6 +45,9 @@ void qvFree(void* p);
 QvArena* QvArena_setCurrent(QvArena* arena);
 QvArena* QvArena_getCurrent();
 QvArena* QvArena_getGlobal();
+// A sub-arena over the caller's block: 0x80F00001 for no block or size 0, 0x80000000 when
+// too small. Its blocks (and requests) come in units of the pointer alignment, and it never
+// reaches outside the block given.
 int32_t QvArena_init(QvArena* arena, void* block, size_t size);
 void QvArena_term(QvArena* arena);
 QvArena* QvArena_findByAddress(const void* p);
@@ -88,6 +93,7 @@ struct QvBlockPool {
 void QvBlockPool_init(QvBlockPool* pool, uint32_t blockSize, uint32_t count);
 void QvBlockPool_clear(QvBlockPool* pool);
 void* QvBlockPool_alloc(QvBlockPool* pool);
+// A block that is free already is left as it is.
 void QvBlockPool_free(QvBlockPool* pool, void* p);
 bool QvBlockPool_owns(const QvBlockPool* pool, const void* p);
 

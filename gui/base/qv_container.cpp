@@ -1,5 +1,6 @@
 #include "gui/base/qv_container.h"
 
+#include <climits>
 #include <cstring>
 
 #include "gui/base/qv_arena.h"
@@ -132,6 +133,58 @@ void qvQueuePushBack(QvQueue* q, QvNode* n) {
     q->tail = n;
 }
 
+QvNode* QvIterList_begin(QvIterList* list) {
+    list->iterator = list->head;
+    return list->iterator;
+}
+
+QvNode* QvIterList_next(QvIterList* list) {
+    if (list->iterator == QV_ITER_BEFORE_HEAD) list->iterator = list->head;
+    else if (list->iterator != nullptr) list->iterator = list->iterator->next;
+    return list->iterator;
+}
+
+QvNode* QvIterList_pop(QvIterList* list) {
+    QvNode* n = list->head;
+    if (n == nullptr) return nullptr;
+    list->head = n->next;
+    if (list->iterator == n) list->iterator = list->head != nullptr ? QV_ITER_BEFORE_HEAD : nullptr;
+    n->next = nullptr;
+    return n;
+}
+
+QvNode* QvIterList_remove(QvIterList* list, QvNode* node) {
+    if (node == nullptr) return nullptr;
+    QvNode* saved = list->iterator;
+    if (list->head == node) {
+        list->head = node->next;
+        node->next = nullptr;
+        list->iterator = list->head != nullptr ? QV_ITER_BEFORE_HEAD : nullptr;
+        return list->iterator;
+    }
+    for (list->iterator = list->head; list->iterator != nullptr; list->iterator = list->iterator->next) {
+        if (list->iterator->next == node) {
+            list->iterator->next = node->next;
+            node->next = nullptr;
+            return list->iterator->next;
+        }
+    }
+    list->iterator = saved;
+    return nullptr;
+}
+
+int32_t qvSlotSet(void** slot, void* value) {
+    if (*slot != nullptr) return 0;
+    *slot = value;
+    return 1;
+}
+
+void* qvSlotTake(void** slot) {
+    void* value = *slot;
+    *slot = nullptr;
+    return value;
+}
+
 // ---- dirty regions -----------------------------------------------------------------------------------
 
 namespace {
@@ -152,8 +205,55 @@ void rect_release(QvRect* n) {
     s_rect_pool = n;
 }
 
+// Edges are summed saturating: a rectangle reaching past the coordinate range ends at its
+// limit instead of wrapping around to the other side.
+int32_t edge_add(int32_t a, int64_t b) {
+    int64_t v = a + b;
+    return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : static_cast<int32_t>(v);
+}
+
 bool overlaps(const QvRect* n, int32_t l, int32_t t, int32_t r, int32_t b) {
     return n->left <= r && l <= n->right && n->top <= b && t <= n->bottom;
+}
+
+// Adds the rectangle (l, t, r, b) as QvRegion_addRect describes.
+int32_t add_edges(QvRegion* r, int32_t l, int32_t t, int32_t rr, int32_t b) {
+    if (r->head == nullptr) {
+        r->head = rect_new(l, t, rr, b);
+        return r->head != nullptr ? 0 : static_cast<int32_t>(0x80000000u);
+    }
+    if (r->merge == 0) {
+        QvRect* n = r->head;
+        if (l < n->left) n->left = l;
+        if (t < n->top) n->top = t;
+        if (rr > n->right) n->right = rr;
+        if (b > n->bottom) n->bottom = b;
+        return 0;
+    }
+    int32_t m = r->margin;
+    bool merged = true;
+    while (merged) {
+        merged = false;
+        for (QvRect** link = &r->head; *link != nullptr; link = &(*link)->next) {
+            QvRect* n = *link;
+            if (overlaps(n, edge_add(l, -static_cast<int64_t>(m)), edge_add(t, -static_cast<int64_t>(m)), edge_add(rr, m),
+                         edge_add(b, m))) {
+                if (n->left < l) l = n->left;
+                if (n->top < t) t = n->top;
+                if (n->right > rr) rr = n->right;
+                if (n->bottom > b) b = n->bottom;
+                *link = n->next;
+                rect_release(n);
+                merged = true;
+                break;
+            }
+        }
+    }
+    QvRect* n = rect_new(l, t, rr, b);
+    if (n == nullptr) return static_cast<int32_t>(0x80000000u);
+    n->next = r->head;
+    r->head = n;
+    return 0;
 }
 
 }  // namespace
@@ -220,54 +320,21 @@ void QvRegion_setMerge(QvRegion* r, int32_t on) {
 }
 
 int32_t QvRegion_addRect(QvRegion* r, int32_t x, int32_t y, int32_t w, int32_t h) {
-    int32_t l = x, t = y, rr = x + w, b = y + h;
-    if (r->head == nullptr) {
-        r->head = rect_new(l, t, rr, b);
-        return r->head != nullptr ? 0 : static_cast<int32_t>(0x80000000u);
-    }
-    if (r->merge == 0) {
-        QvRect* n = r->head;
-        if (l < n->left) n->left = l;
-        if (t < n->top) n->top = t;
-        if (rr > n->right) n->right = rr;
-        if (b > n->bottom) n->bottom = b;
-        return 0;
-    }
-    int32_t m = r->margin;
-    bool merged = true;
-    while (merged) {
-        merged = false;
-        for (QvRect** link = &r->head; *link != nullptr; link = &(*link)->next) {
-            QvRect* n = *link;
-            if (overlaps(n, l - m, t - m, rr + m, b + m)) {
-                if (n->left < l) l = n->left;
-                if (n->top < t) t = n->top;
-                if (n->right > rr) rr = n->right;
-                if (n->bottom > b) b = n->bottom;
-                *link = n->next;
-                rect_release(n);
-                merged = true;
-                break;
-            }
-        }
-    }
-    QvRect* n = rect_new(l, t, rr, b);
-    if (n == nullptr) return static_cast<int32_t>(0x80000000u);
-    n->next = r->head;
-    r->head = n;
-    return 0;
+    return add_edges(r, x, y, edge_add(x, w), edge_add(y, h));
 }
 
 int32_t QvRegion_addRectClipped(QvRegion* r, int32_t x, int32_t y, int32_t w, int32_t h) {
     if (r->state == 2 || w == 0 || h == 0) return 0;
-    if (r->state == 1 && (x + w <= 0 || y + h <= 0 || x >= r->width || y >= r->height)) return 0;
+    if (r->state == 1 && (static_cast<int64_t>(x) + w <= 0 || static_cast<int64_t>(y) + h <= 0 || x >= r->width ||
+                          y >= r->height))
+        return 0;
     return QvRegion_addRect(r, x, y, w, h);
 }
 
 int32_t QvRegion_addRegion(QvRegion* r, QvRegion* other, int32_t clearOther) {
     if (r->state != 2)
         for (QvRect* n = other->head; n != nullptr; n = n->next) {
-            int32_t rc = QvRegion_addRect(r, n->left, n->top, n->right - n->left, n->bottom - n->top);
+            int32_t rc = add_edges(r, n->left, n->top, n->right, n->bottom);
             if (rc != 0) return rc;
         }
     if (clearOther) QvRegion_clear(other);
@@ -278,7 +345,7 @@ int32_t QvRegion_copy(const QvRegion* r, QvRegion* target) {
     *target = *r;
     target->head = nullptr;
     for (QvRect* n = r->head; n != nullptr; n = n->next) {
-        int32_t rc = QvRegion_addRect(target, n->left, n->top, n->right - n->left, n->bottom - n->top);
+        int32_t rc = add_edges(target, n->left, n->top, n->right, n->bottom);
         if (rc != 0) return rc;
     }
     return 0;
@@ -286,10 +353,10 @@ int32_t QvRegion_copy(const QvRegion* r, QvRegion* target) {
 
 void QvRegion_offset(QvRegion* r, int32_t dx, int32_t dy) {
     for (QvRect* n = r->head; n != nullptr; n = n->next) {
-        n->left += dx;
-        n->right += dx;
-        n->top += dy;
-        n->bottom += dy;
+        n->left = edge_add(n->left, dx);
+        n->right = edge_add(n->right, dx);
+        n->top = edge_add(n->top, dy);
+        n->bottom = edge_add(n->bottom, dy);
     }
 }
 

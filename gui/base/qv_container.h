@@ -52,6 +52,28 @@ QvNode* qvQueuePop(QvQueue* queue);
 void qvQueuePushFront(QvQueue* queue, QvNode* node);
 void qvQueuePushBack(QvQueue* queue, QvNode* node);
 
+// A list walked with an iterator that removals keep valid; QV_ITER_BEFORE_HEAD is the
+// position before the head (the walk's next step gives the head).
+struct QvIterList {
+    QvNode* head;
+    QvNode* iterator;
+};
+inline QvNode* const QV_ITER_BEFORE_HEAD = reinterpret_cast<QvNode*>(~uintptr_t{0});
+QvNode* QvIterList_begin(QvIterList* list);  // the iterator on the head
+QvNode* QvIterList_next(QvIterList* list);   // the next node, null at the end
+// Unlinks and returns the head; an iterator on it moves before the new head (null when the
+// list is empty then).
+QvNode* QvIterList_pop(QvIterList* list);
+// Unlinks node (its link cleared), found by walking with the list's iterator. The head:
+// the iterator moves before the new head, and the result is QV_ITER_BEFORE_HEAD (null when
+// no node remains). Another node: the iterator stays on its predecessor, and the result is
+// its successor. A node not in the list: null, the iterator as it was.
+QvNode* QvIterList_remove(QvIterList* list, QvNode* node);
+
+// A one-pointer slot: set stores only into an empty slot (1, else 0); take empties it.
+int32_t qvSlotSet(void** slot, void* value);
+void* qvSlotTake(void** slot);
+
 // ---- dirty regions -----------------------------------------------------------------------------------
 
 struct QvRect {

@@ -74,18 +74,22 @@ void qvDebugLog(const char* format, ...) {
         const char* q = p + 1;
         while (*q != 0 && !is_conversion_end(*q) && is_flag_char(*q) && q - p < 30) ++q;
         // Length modifiers are passed on to snprintf.
-        while (*q == 'l' || *q == 'h' || *q == 'z') ++q;
+        while ((*q == 'l' || *q == 'h' || *q == 'z') && q - p < 30) ++q;
         if (*q == 0 || !is_conversion_end(*q)) {
             append(p, static_cast<size_t>(q - p));
             p = q;
             continue;
         }
-        char spec[40];
-        size_t spec_len = static_cast<size_t>(q - p + 1);
-        std::memcpy(spec, p, spec_len);
+        // A width or precision "*" takes its value from the arguments, in their order.
+        char spec[30 * 12 + 8];
+        size_t spec_len = 0;
+        for (const char* c = p; c <= q; ++c) {
+            if (*c == '*') spec_len += static_cast<size_t>(std::snprintf(spec + spec_len, 12, "%d", va_arg(args, int)));
+            else spec[spec_len++] = *c;
+        }
         spec[spec_len] = 0;
         char field[64];
-        bool is_long = std::strchr(spec, 'l') != nullptr;
+        bool is_long = std::strchr(spec, 'l') != nullptr || std::strchr(spec, 'z') != nullptr;
         switch (*q) {
         case 'r': format_fixed(field, sizeof field, va_arg(args, int32_t)); break;
         case 's': {
@@ -130,7 +134,8 @@ char* qvStrChange(char* text, const char* from, const char* to, int32_t percentC
     after[na] = 0;
     size_t nt = std::strlen(to);
     if (nb + nt + na >= kLogLimit + 1) return nullptr;
-    size_t limit = kLogBuffer - (percentCount > 0 ? static_cast<size_t>(percentCount) : 0);
+    size_t reserved = percentCount > 0 ? static_cast<size_t>(percentCount) : 0;
+    size_t limit = reserved < kLogBuffer ? kLogBuffer - reserved : 1;
     std::snprintf(text, limit, "%s%s%s", before, to, after);
     return text;
 }
@@ -322,8 +327,9 @@ int32_t QvMessage_register(uintptr_t userValue, uint32_t dataSize) {
 }
 
 void QvMessage_unregister(int32_t slot) {
-    if (slot_record(slot) == nullptr) return;
+    if (s_registry.table == nullptr) return;
     Guard guard;
+    if (slot_record(slot) == nullptr) return;  // under the lock: two unregisters free it once
     qvFree(s_registry.table[slot]);
     s_registry.table[slot] = nullptr;
 }

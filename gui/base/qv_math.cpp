@@ -1,6 +1,8 @@
 #include "gui/base/qv_math.h"
 
+#include <climits>
 #include <cmath>
+#include <initializer_list>
 #include <cstdlib>
 #include <cstring>
 
@@ -23,7 +25,30 @@ struct ReciprocalSine {
 };
 const ReciprocalSine s_rsin;
 
-int32_t iabs(int32_t v) { return v < 0 ? -v : v; }
+// |v|, with the most negative value taken as the largest positive one.
+int32_t iabs(int32_t v) { return v == INT32_MIN ? INT32_MAX : v < 0 ? -v : v; }
+uint32_t magnitude(int32_t v) { return v < 0 ? 0u - static_cast<uint32_t>(v) : static_cast<uint32_t>(v); }
+
+// A sum formed wider, kept to 32 bits as the target's registers keep it (as qvMat4Multiply
+// does): a translation past the range wraps instead of being undefined.
+int32_t wrapped(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(v))); }
+
+// The sum of the components' squares in 16.16, formed in 64 bits: a vector of 182 units or
+// more has a squared length beyond the 32-bit range.
+int64_t square_sum(std::initializer_list<int32_t> components) {
+    int64_t sum = 0;
+    for (int32_t c : components) sum += (static_cast<int64_t>(c) * c) >> 16;
+    return sum;
+}
+
+// floor(sqrt(sq * 65536)), the length of a squared length in 16.16; at most INT32_MAX.
+int32_t root_of(int64_t sq) {
+    uint64_t v = static_cast<uint64_t>(sq) << 16;
+    auto r = static_cast<uint64_t>(std::sqrt(static_cast<double>(v)));
+    while (r * r > v) --r;
+    while ((r + 1) * (r + 1) <= v) ++r;
+    return r > static_cast<uint64_t>(INT32_MAX) ? INT32_MAX : static_cast<int32_t>(r);
+}
 
 }  // namespace
 
@@ -42,27 +67,27 @@ void qvMathTerm() {
 }
 
 int32_t qvSafeAtan2(int32_t y, int32_t x) {
-    if (x != 0 && y != 0 && iabs(x) <= (iabs(y) >> 14)) x = 0;
+    if (x != 0 && y != 0 && magnitude(x) <= (magnitude(y) >> 14)) x = 0;
     return atan2x(y, x);
 }
 
 QvVec3* qvVec3Add(QvVec3* out, const QvVec3* a, const QvVec3* b) {
-    *out = QvVec3{a->x + b->x, a->y + b->y, a->z + b->z};
+    *out = QvVec3{wrapped(int64_t{a->x} + b->x), wrapped(int64_t{a->y} + b->y), wrapped(int64_t{a->z} + b->z)};
     return out;
 }
 QvVec3* qvVec3Sub(QvVec3* out, const QvVec3* a, const QvVec3* b) {
-    *out = QvVec3{a->x - b->x, a->y - b->y, a->z - b->z};
+    *out = QvVec3{wrapped(int64_t{a->x} - b->x), wrapped(int64_t{a->y} - b->y), wrapped(int64_t{a->z} - b->z)};
     return out;
 }
 
 QvVec3* qvVec3Normalize(QvVec3* out, const QvVec3* v) {
-    int32_t sq = mulx(v->x, v->x) + mulx(v->y, v->y) + mulx(v->z, v->z);
+    int64_t sq = square_sum({v->x, v->y, v->z});
     if (sq == UGL_ONE) {
         *out = *v;
         return out;
     }
     if (sq == 0) return nullptr;
-    int32_t len = sqrtx(sq);
+    int32_t len = root_of(sq);
     if (len == 0) return nullptr;
     *out = QvVec3{divx(v->x, len), divx(v->y, len), divx(v->z, len)};
     return out;
@@ -72,13 +97,13 @@ QvVec3* qvVec3Transform(QvVec3* out, const QvMat4* m, const QvVec3* v) {
     QvVec3 r;
     int32_t* c[3] = {&r.x, &r.y, &r.z};
     for (int i = 0; i < 3; ++i)
-        *c[i] = mulx(m->m[i], v->x) + mulx(m->m[4 + i], v->y) + mulx(m->m[8 + i], v->z) + m->m[12 + i];
+        *c[i] = wrapped(int64_t{mulx(m->m[i], v->x)} + mulx(m->m[4 + i], v->y) + mulx(m->m[8 + i], v->z) + m->m[12 + i]);
     *out = r;
     return out;
 }
 
 int32_t qvQuatLength(const QvQuat* q) {
-    return sqrtx(mulx(q->x, q->x) + mulx(q->y, q->y) + mulx(q->z, q->z) + mulx(q->w, q->w));
+    return root_of(square_sum({q->x, q->y, q->z, q->w}));
 }
 
 QvQuat* qvQuatNormalize(QvQuat* out, const QvQuat* q) {
@@ -212,7 +237,8 @@ QvMat4* qvMat4Multiply(QvMat4* out, const QvMat4* a, const QvMat4* b) {
 
 QvMat4* qvMat4Translate(QvMat4* out, const QvMat4* m, int32_t x, int32_t y, int32_t z) {
     QvMat4 r = *m;
-    for (int row = 0; row < 3; ++row) r.m[12 + row] = mulx(m->m[row], x) + mulx(m->m[4 + row], y) + mulx(m->m[8 + row], z) + m->m[12 + row];
+    for (int row = 0; row < 3; ++row)
+        r.m[12 + row] = wrapped(int64_t{mulx(m->m[row], x)} + mulx(m->m[4 + row], y) + mulx(m->m[8 + row], z) + m->m[12 + row]);
     *out = r;
     return out;
 }

@@ -18,6 +18,10 @@ const SineTable s_sine;
 constexpr int32_t kAtanAngles[12] = {2948025, 1740967, 919879, 466945, 234378, 117303,
                                      58666,   29334,   14667,  7333,   3666,   1833};
 
+// Sums and differences as the 32-bit machine forms them: wrapping, never undefined.
+int32_t wrap_add(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); }
+int32_t wrap_sub(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b)); }
+
 }  // namespace
 
 int32_t mulx(int32_t a, int32_t b) { return static_cast<int32_t>((static_cast<int64_t>(a) * b) >> 16); }
@@ -73,25 +77,26 @@ int32_t tanx(int32_t a) {
 }
 
 int32_t atanx(int32_t t) {
+    // Tangents near the ends of the range wrap the first vector as the target's registers do.
     int32_t x, y, angle;
     if (t > 0) {
-        x = t + UGL_ONE;
-        y = t - UGL_ONE;
+        x = wrap_add(t, UGL_ONE);
+        y = wrap_sub(t, UGL_ONE);
         angle = kAtanAngles[0];
     } else {
-        x = UGL_ONE - t;
-        y = t + UGL_ONE;
+        x = wrap_sub(UGL_ONE, t);
+        y = wrap_add(t, UGL_ONE);
         angle = -kAtanAngles[0];
     }
     for (int i = 1; i <= 10; ++i) {
         int32_t nx, ny;
         if (y > 0) {
-            nx = x + (y >> i);
-            ny = y - (x >> i);
+            nx = wrap_add(x, y >> i);
+            ny = wrap_sub(y, x >> i);
             angle += kAtanAngles[i];
         } else {
-            nx = x - (y >> i);
-            ny = y + (x >> i);
+            nx = wrap_sub(x, y >> i);
+            ny = wrap_add(y, x >> i);
             angle -= kAtanAngles[i];
         }
         x = nx;
@@ -108,7 +113,7 @@ int32_t atan2x(int32_t y, int32_t x) {
 }
 
 int32_t asinx(int32_t a) {
-    int32_t s = sqrtx(UGL_ONE - mulx(a, a));
+    int32_t s = sqrtx(wrap_sub(UGL_ONE, mulx(a, a)));
     if (s <= 0) return a >= 0 ? UGL_DEG90 : -UGL_DEG90;
     return atanx(divx(a, s));
 }
