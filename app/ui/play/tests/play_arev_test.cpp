@@ -516,6 +516,39 @@ TEST_F(IndexZoomKey, TheZoomOpensOverTheIndexAndGoesBackToIt) {
     EXPECT_EQ(play_GetChgStateType(), 15u);
 }
 
+// An external flash fitted or taken off while a picture is played reaches the screens as the
+// recording key (the common table's 3901 marked as the flash's), which leaves playback neither
+// from an idle screen nor once a busy one has stopped; the recording key itself leaves.
+TEST_F(IndexZoomKey, TheExternalFlashsStatusLeavesPlaybackAsItIs) {
+    APP_SetMountType(1);
+    entering(7211);
+    struct Row {
+        uint32_t state;  // the index's idle or its drawing
+        uint32_t event;
+        uint32_t change;  // 0: none
+    } rows[] = {
+        {7461, 3851, 0}, {7461, 3855, 0}, {7461, 3901, 1}, {7463, 3853, 0}, {7463, 3901, 1},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << "state " << r.state << ", event " << r.event);
+        app_PlayMng_SetMcrState(PLAY_MCR_IDX);
+        entering(r.state);
+        app_PlayModelIdx_SetTabFocus(0);
+        play_SetChgStateType(0);
+        std::vector<uint32_t> events = on(r.event);
+        if (r.state == 7463) {
+            EXPECT_EQ(has(events, QVT_WAIT_FINISH), r.change != 0);
+            if (r.change != 0) {
+                entering(7466);
+                on(QVT_DRAW_FINISH);  // the drawing's end
+            }
+        } else {
+            EXPECT_EQ(has(events, kChgStateStart), r.change != 0);
+        }
+        EXPECT_EQ(play_GetChgStateType(), r.change);
+    }
+}
+
 // While the capture storage still writes a shot to the card (the recording bit of the
 // application's activity word) the index's zoom key gives the recording dialog and no zoom,
 // in any index, before its other checks; once the writing is done the zoom opens. The key
