@@ -79,12 +79,24 @@ const EvthHandlerRow kCmnIdleRows[] = {
 const EvthHandlerTable play_RmcnKeyTbl = evth_Table(kRmcnRows);
 const EvthHandlerTable play_CmnIdleTbl = evth_Table(kCmnIdleRows, &play_RmcnKeyTbl);
 
+namespace {
+// The recording key the common table made of an external flash's status event (fitted, taken
+// off, charged): the flash changed, the user asked for nothing, playback stays.
+bool rec_key_of_flash(const EvthContext* ctx) {
+    if (event_of(ctx) != 3901 || evth_GetOneShotFlag() == 0) return false;
+    play_log_inf("NORMAL END", 3901);
+    return true;
+}
+}  // namespace
+
 int32_t evth_play_cmn_gorec(const EvthContext* ctx) {
     play_log_in(20, "evth_play_cmn_gorec");
+    if (rec_key_of_flash(ctx)) return 0;
     if (play_IsPrintSelecting()) return 2;
     return evth_play_cmn_GoChgStateProc(ctx, 1);
 }
 int32_t evth_play_cmn_gorec_cancel(const EvthContext* ctx, PlayPending* pending) {
+    if (rec_key_of_flash(ctx)) return 0;
     // While choosing pictures to print the busy step goes on untouched.
     if (play_IsPrintSelecting()) return 0;
     return wait_for(ctx, pending, 1);

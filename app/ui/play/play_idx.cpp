@@ -1311,8 +1311,9 @@ bool zoom_refused_idx() {
 }
 
 int32_t push_zoom_idx(const EvthContext* ctx) {
-    if ((EVNT_STAT_GetAppActForRec() & 2u) != 0) {
-        // The card is still being written: no zoom until it is done.
+    if ((EVNT_STAT_GetAppActForRec() & 1u) != 0) {
+        // The card is still being written (the capture storage's recording bit): no zoom
+        // until it is done.
         play_SetDeleteDlg(3586);
         play_SetDlgOpenKey(0);
         return post_idx(ctx, QVT_ERROR_DIALOG_START);

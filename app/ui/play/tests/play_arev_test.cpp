@@ -12,6 +12,7 @@
 #include "app/core/app/app_status.h"
 #include "app/core/app/tests/app_fixture.h"
 #include "app/core/cmn.h"
+#include "app/evnt/evnt_mgr.h"
 #include "app/ui/dlg.h"
 #include "app/ui/play/play.h"
 #include "app/ui/play/play_family.h"
@@ -513,6 +514,93 @@ TEST_F(IndexZoomKey, TheZoomOpensOverTheIndexAndGoesBackToIt) {
     play_SetChgStateType(0);
     EXPECT_TRUE(has(on(QVT_KEY_PLAY), kChgStateStart));
     EXPECT_EQ(play_GetChgStateType(), 15u);
+}
+
+// An external flash fitted or taken off while a picture is played reaches the screens as the
+// recording key (the common table's 3901 marked as the flash's), which leaves playback neither
+// from an idle screen nor once a busy one has stopped; the recording key itself leaves.
+TEST_F(IndexZoomKey, TheExternalFlashsStatusLeavesPlaybackAsItIs) {
+    APP_SetMountType(1);
+    entering(7211);
+    struct Row {
+        uint32_t state;  // the index's idle or its drawing
+        uint32_t event;
+        uint32_t change;  // 0: none
+    } rows[] = {
+        {7461, 3851, 0}, {7461, 3855, 0}, {7461, 3901, 1}, {7463, 3853, 0}, {7463, 3901, 1},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << "state " << r.state << ", event " << r.event);
+        app_PlayMng_SetMcrState(PLAY_MCR_IDX);
+        entering(r.state);
+        app_PlayModelIdx_SetTabFocus(0);
+        play_SetChgStateType(0);
+        std::vector<uint32_t> events = on(r.event);
+        if (r.state == 7463) {
+            EXPECT_EQ(has(events, QVT_WAIT_FINISH), r.change != 0);
+            if (r.change != 0) {
+                entering(7466);
+                on(QVT_DRAW_FINISH);  // the drawing's end
+            }
+        } else {
+            EXPECT_EQ(has(events, kChgStateStart), r.change != 0);
+        }
+        EXPECT_EQ(play_GetChgStateType(), r.change);
+    }
+}
+
+// While the capture storage still writes a shot to the card (the recording bit of the
+// application's activity word) the index's zoom key gives the recording dialog and no zoom,
+// in any index, before its other checks; once the writing is done the zoom opens. The key
+// pressed while the page is drawn only waits for the drawing.
+TEST_F(IndexZoomKey, TheZoomWaitsForTheCardToBeWritten) {
+    APP_SetMountType(1);
+    struct Restore {
+        ~Restore() {
+            EVNT_STAT_SetAppActForRec(1, 0);
+            play_SetDeleteDlg(4096);
+        }
+    } restore;
+    entering(7211);
+    struct Row {
+        uint32_t play;
+        uint32_t selection;
+        bool writing;
+        uint32_t change;  // 0: none
+        uint16_t dialog;  // 4096: none
+    } rows[] = {
+        {PLAY_MCR_IDX, PLAY_SEL_NONE, true, 0, 3586},  {PLAY_MCR_IDX, PLAY_SEL_PRINT, true, 0, 3586},
+        {PLAY_MCR_MOVIE_IDX, PLAY_SEL_NONE, true, 0, 3586}, {PLAY_MCR_IDX, PLAY_SEL_NONE, false, 16, 4096},
+    };
+    for (uint32_t key : {3061u, 3611u, 3709u}) {
+        for (const Row& r : rows) {
+            SCOPED_TRACE(testing::Message() << "key " << key << ", play " << r.play << ", selection " << r.selection
+                                            << (r.writing ? ", writing" : ""));
+            app_PlayMng_SetMcrState(r.play);
+            ASSERT_EQ(evth_play_select_SetMode(r.selection), 0);
+            entering(7461);
+            app_PlayModelIdx_SetTabFocus(0);
+            EVNT_STAT_SetAppActForRec(1, r.writing ? 1 : 0);
+            play_SetChgStateType(0);
+            play_SetDeleteDlg(4096);
+            std::vector<uint32_t> events = on(key);
+            EXPECT_EQ(play_GetChgStateType(), r.change);
+            EXPECT_EQ(has(events, kChgStateStart), r.change != 0);
+            EXPECT_EQ(play_GetDeleteDlg(), r.dialog);
+            EXPECT_EQ(has(events, kErrorDialogStart), r.dialog != 4096);
+            evth_play_select_Reset();
+        }
+    }
+    app_PlayMng_SetMcrState(PLAY_MCR_IDX);
+    EVNT_STAT_SetAppActForRec(1, 1);
+    entering(7463);
+    play_SetChgStateType(0);
+    play_SetDeleteDlg(4096);
+    EXPECT_TRUE(has(on(QVT_KEY_AEL_ON), QVT_WAIT_FINISH));
+    EXPECT_EQ(play_GetDeleteDlg(), 4096);
+    entering(7466);
+    on(QVT_DRAW_FINISH);
+    EXPECT_EQ(play_GetChgStateType(), 16u);
 }
 
 }  // namespace play_arev_test
