@@ -89,6 +89,7 @@ void free_listeners(QvRenderNode* node) {
     node->listeners = nullptr;
     node->lastListener = nullptr;
     node->listenerTypes = 0;
+    node->deadListeners = 0;
 }
 
 void drop_regions(QvRenderContext* c) {

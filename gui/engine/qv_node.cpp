@@ -104,6 +104,26 @@ void draw_child(QvRenderNode* child, int depth) {
 
 uint64_t listener_bit(uint32_t type) { return uint64_t(1) << (type % 64); }
 
+// Frees the entries taken off while notifications ran.
+void free_dead_listeners(QvRenderNode* node) {
+    uint64_t types = 0;
+    QvRenderListener* last = nullptr;
+    for (QvRenderListener** link = &node->listeners; *link != nullptr;) {
+        QvRenderListener* l = *link;
+        if (l->callback == nullptr) {
+            *link = l->next;
+            qvFree(l);
+            continue;
+        }
+        types |= listener_bit(l->type);
+        last = l;
+        link = &l->next;
+    }
+    node->listenerTypes = types;
+    node->lastListener = last;
+    node->deadListeners = 0;
+}
+
 int32_t draw_entity(void*, void*, QvRenderNode* node, const uint32_t*) {
     draw_children(node, false, 0);
     return 0;
@@ -157,6 +177,7 @@ void QvRenderNode_term(QvRenderNode* node) {
     node->listeners = nullptr;
     node->lastListener = nullptr;
     node->listenerTypes = 0;
+    node->deadListeners = 0;
     node->cls = nullptr;
 }
 
@@ -201,7 +222,13 @@ int32_t QvRenderNode_removeListener(QvRenderNode* node, uint32_t type, QvRenderN
     QvRenderListener* before = nullptr;
     for (QvRenderListener** link = &node->listeners; *link != nullptr; link = &(*link)->next) {
         QvRenderListener* l = *link;
-        if (l->type == type && l->callback == fn && l->user == user) {
+        if (l->type == type && fn != nullptr && l->callback == fn && l->user == user) {
+            if (node->notifying != 0) {
+                // A notification walks the list: the entry goes when it has ended.
+                l->callback = nullptr;
+                node->deadListeners = 1;
+                return 0;
+            }
             *link = l->next;
             if (node->lastListener == l) node->lastListener = before;
             qvFree(l);
@@ -221,11 +248,12 @@ int32_t QvRenderNode_removeListener(QvRenderNode* node, uint32_t type, QvRenderN
 int32_t QvRenderNode_notify(QvRenderNode* node, const uint32_t* notification) {
     if (node == nullptr || notification == nullptr) return kNodeFailed;
     if ((node->listenerTypes & listener_bit(notification[0])) == 0) return 0;
-    for (QvRenderListener* l = node->listeners; l != nullptr;) {
-        QvRenderListener* next = l->next;  // a listener may remove itself
-        if (l->type == notification[0]) l->callback(l->user, l->extra, node, notification);
-        l = next;
-    }
+    // A listener may take itself or any other off the node (an action that drops a movie
+    // takes its hooks off the context): entries stay in the list until the walk ends.
+    ++node->notifying;
+    for (QvRenderListener* l = node->listeners; l != nullptr; l = l->next)
+        if (l->type == notification[0] && l->callback != nullptr) l->callback(l->user, l->extra, node, notification);
+    if (--node->notifying == 0 && node->deadListeners != 0) free_dead_listeners(node);
     return 0;
 }
 

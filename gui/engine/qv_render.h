@@ -88,6 +88,10 @@ struct QvRenderNode {
     // Bit (type % 64) for each type a listener of `listeners` has: a notification of a type
     // no listener waits for (the update notes at every frame) skips the walk of the list.
     uint64_t listenerTypes;
+    // Notifications of this node under way, and whether a listener was taken off during
+    // them: it is only emptied then (its callback null) and freed when the outermost ends.
+    uint8_t notifying;
+    uint8_t deadListeners;
     uint8_t nodeFlags;
     const QvNodeClass* cls;
     QvRenderNode* firstChild;

@@ -333,3 +333,46 @@ TEST_F(Engine, AnObjectWalkThatOutgrowsItsStackSaysWhereItStopped) {
 
 }  // namespace
 }  // namespace enginetest
+
+namespace enginetest {
+namespace {
+
+// Listeners that note their calls; the first takes the second one off the node.
+struct Hooks {
+    QvRenderNode* node = nullptr;
+    std::vector<int> calls;
+};
+
+int32_t first_hook(void* user, void*, QvRenderNode*, const uint32_t*);
+int32_t second_hook(void* user, void*, QvRenderNode*, const uint32_t*) {
+    static_cast<Hooks*>(user)->calls.push_back(2);
+    return 0;
+}
+int32_t third_hook(void* user, void*, QvRenderNode*, const uint32_t*) {
+    static_cast<Hooks*>(user)->calls.push_back(3);
+    return 0;
+}
+int32_t first_hook(void* user, void*, QvRenderNode*, const uint32_t*) {
+    auto* h = static_cast<Hooks*>(user);
+    h->calls.push_back(1);
+    EXPECT_EQ(QvRenderNode_removeListener(h->node, QV_NOTE_OBJECT_EVENT, second_hook, h), 0);
+    return 0;
+}
+
+TEST_F(Render, AListenerTakenOffByTheOneBeforeItIsNotCalledAndTheRestAre) {
+    QvRenderNode n{};
+    ASSERT_EQ(QvRenderNode_initDefault(&n), 0);
+    Hooks h;
+    h.node = &n;
+    ASSERT_EQ(QvRenderNode_addListener(&n, QV_NOTE_OBJECT_EVENT, first_hook, &h, nullptr), 0);
+    ASSERT_EQ(QvRenderNode_addListener(&n, QV_NOTE_OBJECT_EVENT, second_hook, &h, nullptr), 0);
+    ASSERT_EQ(QvRenderNode_addListener(&n, QV_NOTE_OBJECT_EVENT, third_hook, &h, nullptr), 0);
+    QvObjectEventNote note{QV_NOTE_OBJECT_EVENT, 7};
+    ASSERT_EQ(QvRenderNode_notify(&n, reinterpret_cast<const uint32_t*>(&note)), 0);
+    EXPECT_EQ(h.calls, (std::vector<int>{1, 3}));
+    EXPECT_NE(QvRenderNode_removeListener(&n, QV_NOTE_OBJECT_EVENT, second_hook, &h), 0);
+    QvRenderNode_term(&n);
+}
+
+}  // namespace
+}  // namespace enginetest
