@@ -733,18 +733,23 @@ int32_t QvEngine_setBackgroundImage(QvEngine* e, uint8_t format, uint32_t rows, 
     QvTextureSurface_writePixels(t, 0, 0, -row_bytes, format, last, static_cast<int32_t>(width) << 4,
                                  static_cast<int32_t>(rows) << 4);
     QvSurface_unlockBits(&t->base);
-    if (e->renderContext != nullptr && e->renderContext->background == e->backgroundImage)
-        QvRenderContext_setBackgroundTexture(e->renderContext, nullptr);
+    // The context takes the new image first: one it refuses (another size or format) leaves
+    // the previous background where it is.
+    if (e->renderContext != nullptr) {
+        rc = QvRenderContext_setBackgroundTexture(e->renderContext, t);
+        if (rc != 0) {
+            QvTextureSurface_release(t);
+            qvFree(t);
+            return rc;
+        }
+    }
     if (e->backgroundImage != nullptr) {
         QvTextureSurface_release(static_cast<QvTextureSurface*>(e->backgroundImage));
         qvFree(e->backgroundImage);
     }
     e->backgroundImage = t;
-    if (e->renderContext == nullptr) {
-        e->flags |= kBackgroundWaiting;
-        return 0;
-    }
-    return QvRenderContext_setBackgroundTexture(e->renderContext, t);
+    if (e->renderContext == nullptr) e->flags |= kBackgroundWaiting;
+    return 0;
 }
 
 void QvEngine_freeBackgroundImage(QvEngine* e) {

@@ -191,6 +191,28 @@ TEST_F(Render, ABackgroundOfAnotherSizeOrFormatIsRefusedAndThePreviousKept) {
     QvTextureSurface_release(&wrong);
 }
 
+// A background image arrives bottom row first; one of another size is refused and the
+// image before it stays the background, on the context and on the panel.
+TEST_F(Render, ABackgroundImageOfAnotherSizeLeavesThePreviousOneOnTheScreen) {
+    load_scene("scenario bgimage.qvf\nroot frames 1\nend\n");
+    QvRenderContext* c = engine_.renderContext;
+    std::vector<uint16_t> image(640 * 480, 0x00FF);         // blue
+    std::fill(image.end() - 640, image.end(), 0xF00F);       // the last row given is the top row: red
+    ASSERT_EQ(QvEngine_setBackgroundImage(&engine_, QV_FORMAT_RGBA4444, 480, 640, image.data()), 0);
+    QvTextureSurface* kept = c->background;
+    ASSERT_NE(kept, nullptr);
+    ASSERT_EQ(QvEngine_renderAll(), 0);
+    EXPECT_EQ(panel(0, 0), 0xF00F);
+    EXPECT_EQ(panel(639, 1), 0x00FF);
+    std::vector<uint16_t> small(320 * 240, 0x0F0F);
+    EXPECT_EQ(QvEngine_setBackgroundImage(&engine_, QV_FORMAT_RGBA4444, 240, 320, small.data()), QV_ERR_ARGUMENT);
+    EXPECT_EQ(c->background, kept);
+    EXPECT_EQ(engine_.backgroundImage, kept);
+    ASSERT_EQ(QvEngine_renderAll(), 0);
+    EXPECT_EQ(panel(0, 0), 0xF00F);
+    EXPECT_EQ(panel(320, 240), 0x00FF);
+}
+
 // The screen made anew at another size takes the bitmaps' textures into its new renderer:
 // the background's texture is uploaded again, under the current screen's renderer context.
 TEST_F(Render, AResizedScreenUploadsItsBitmapsTexturesAgain) {
