@@ -265,6 +265,9 @@ void QvSurface_destroy(QvSurface* s) {
 
 int32_t QvSurface_recreateWindow(QvSurface* s, int32_t width, int32_t height) {
     if (s == nullptr) return kSurfaceArgument;
+    // A size no surface can have leaves the one there is.
+    if (width <= 0 || height <= 0 || QvEngine_checkSurfaceSize(width, height, QV_FORMAT_RGBA4444) != 0)
+        return kSurfaceArgument;
     if (s_surface.sizeHook != nullptr) s_surface.sizeHook(width, height);
     void* window = s->window;
     void* display = s->display;
@@ -278,6 +281,9 @@ int32_t QvSurface_recreateWindow(QvSurface* s, int32_t width, int32_t height) {
 
 int32_t QvSurface_recreatePixmap(QvSurface* s, int32_t width, int32_t height, int32_t mode, void* buffer) {
     if (s == nullptr) return kSurfaceArgument;
+    // A size no surface can have leaves the one there is.
+    if (width <= 0 || height <= 0 || QvEngine_checkSurfaceSize(width, height, QV_FORMAT_RGBA4444) != 0)
+        return kSurfaceArgument;
     if (s_surface.sizeHook != nullptr) s_surface.sizeHook(width, height);
     void* window = s->window;
     void* display = s->display;

@@ -213,6 +213,22 @@ TEST_F(Render, ABackgroundImageOfAnotherSizeLeavesThePreviousOneOnTheScreen) {
     EXPECT_EQ(panel(320, 240), 0x00FF);
 }
 
+// A resize to a size no surface can have is refused and the screen goes on as it was.
+TEST_F(Render, AResizeToAnOddSizeKeepsTheSurfaceThereIs) {
+    load_scene("scenario oddsize.qvf\nclear 255 255 255 255\nroot frames 1\nend\n");
+    QvRenderContext* c = engine_.renderContext;
+    for (auto [w, h] : {std::pair{641, 480}, std::pair{640, 0}, std::pair{-2, 480}})
+        EXPECT_EQ(QvRenderContext_resizeWindow(c, w, h), QV_ERR_ARGUMENT) << w << " x " << h;
+    int32_t w = 0, h = 0;
+    ASSERT_EQ(QvRenderContext_getSize(c, &w, &h), 0);
+    EXPECT_EQ(w, 640);
+    EXPECT_EQ(h, 480);
+    std::fill(MEM_OnScrAddr(), MEM_OnScrAddr() + 640 * 480, 0);
+    ASSERT_EQ(QvEngine_renderAll(), 0);
+    EXPECT_EQ(panel(0, 0), 0xFFFF);
+    EXPECT_EQ(panel(639, 479), 0xFFFF);
+}
+
 // The screen made anew at another size takes the bitmaps' textures into its new renderer:
 // the background's texture is uploaded again, under the current screen's renderer context.
 TEST_F(Render, AResizedScreenUploadsItsBitmapsTexturesAgain) {
