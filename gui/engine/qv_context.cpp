@@ -110,6 +110,44 @@ int32_t rebind(QvRenderContext* c) {
 
 uint8_t priority(uint16_t id) { return static_cast<uint8_t>(id >> 8); }
 
+void free_members(QvLayer* l) {
+    while (l->nodes != nullptr) {
+        QvLayerMember* m = l->nodes;
+        l->nodes = m->next;
+        qvFree(m);
+    }
+}
+
+// Frees what was taken out of the layers while they were walked.
+void free_left_members(QvRenderContext* c) {
+    for (QvLayer** link = &c->layers; *link != nullptr;) {
+        QvLayer* l = *link;
+        if (l->removed) {
+            *link = l->next;
+            free_members(l);
+            qvFree(l);
+            continue;
+        }
+        for (QvLayerMember** m = &l->nodes; *m != nullptr;) {
+            QvLayerMember* member = *m;
+            if (member->node != nullptr) {
+                m = &member->next;
+                continue;
+            }
+            *m = member->next;
+            qvFree(member);
+        }
+        link = &l->next;
+    }
+    c->leftMembers = 0;
+}
+
+void begin_walk(QvRenderContext* c) { ++c->walking; }
+
+void end_walk(QvRenderContext* c) {
+    if (--c->walking == 0 && c->leftMembers != 0) free_left_members(c);
+}
+
 }  // namespace
 
 namespace {
@@ -147,7 +185,12 @@ int32_t QvRenderContext_createPixmap(QvRenderContext* c, int32_t width, int32_t 
 void QvRenderContext_destroy(QvRenderContext* c) {
     if (c == nullptr) return;
     if (c->registered) QvEngine_unregisterContext(c);
-    while (c->layers != nullptr) QvRenderContext_removeLayer(c, c->layers->id);
+    while (c->layers != nullptr) {
+        QvLayer* l = c->layers;
+        c->layers = l->next;
+        free_members(l);
+        qvFree(l);
+    }
     c->currentRect = nullptr;
     drop_regions(c);
     QvCamera_unbind(&c->camera);
@@ -183,7 +226,7 @@ const QvRect* QvRenderContext_currentRect(const QvRenderContext* c) { return c !
 QvLayer* QvRenderContext_findLayer(QvRenderContext* c, uint16_t id) {
     if (c == nullptr) return nullptr;
     for (QvLayer* l = c->layers; l != nullptr; l = l->next)
-        if (l->id == id) return l;
+        if (l->id == id && !l->removed) return l;
     return nullptr;
 }
 
@@ -213,14 +256,17 @@ int32_t QvRenderContext_removeLayer(QvRenderContext* c, uint16_t id) {
     if (c == nullptr) return kContextFailed;
     for (QvLayer** link = &c->layers; *link != nullptr; link = &(*link)->next) {
         QvLayer* l = *link;
-        if (l->id != id) continue;
-        *link = l->next;
-        while (l->nodes != nullptr) {
-            QvLayerMember* m = l->nodes;
-            l->nodes = m->next;
-            qvFree(m);
+        if (l->id != id || l->removed) continue;
+        if (c->walking != 0) {
+            l->removed = 1;
+            l->visible = 0;
+            for (QvLayerMember* m = l->nodes; m != nullptr; m = m->next) m->node = nullptr;
+            c->leftMembers = 1;
+        } else {
+            *link = l->next;
+            free_members(l);
+            qvFree(l);
         }
-        qvFree(l);
         QvRenderContext_markChanged(c);
         return 0;
     }
@@ -232,7 +278,7 @@ int32_t QvRenderContext_removeLevelLayers(QvRenderContext* c, uint8_t level) {
     bool any = false;
     for (QvLayer* l = c->layers; l != nullptr;) {
         QvLayer* next = l->next;
-        if (priority(l->id) == level) {
+        if (priority(l->id) == level && !l->removed) {
             QvRenderContext_removeLayer(c, l->id);
             any = true;
         }
@@ -285,14 +331,19 @@ int32_t QvRenderContext_attach(QvRenderContext* c, QvRenderNode* node) {
 
 int32_t QvRenderContext_detachFromLayer(QvRenderContext* c, QvRenderNode* node, uint16_t id) {
     QvLayer* layer = QvRenderContext_findLayer(c, id);
-    if (layer == nullptr) return kContextFailed;
+    if (layer == nullptr || node == nullptr) return kContextFailed;
     for (QvLayerMember** link = &layer->nodes; *link != nullptr; link = &(*link)->next)
         if ((*link)->node == node) {
             // What the node covered must be drawn again.
             QvRenderNode_collectRegion(node, c->regionA, 0);
             QvLayerMember* m = *link;
-            *link = m->next;
-            qvFree(m);
+            if (c->walking != 0) {
+                m->node = nullptr;
+                c->leftMembers = 1;
+            } else {
+                *link = m->next;
+                qvFree(m);
+            }
             QvRenderContext_markChanged(c);
             return 0;
         }
@@ -468,14 +519,16 @@ int32_t QvRenderContext_getSize(QvRenderContext* c, int32_t* width, int32_t* hei
 int32_t QvRenderContext_update(QvRenderContext* c) {
     if ((c->flags & QV_CONTEXT_NO_UPDATES) != 0) return 0;
     notify(&c->node, QV_NOTE_UPDATE_BEGIN);
+    begin_walk(c);
     for (QvLayer* l = c->layers; l != nullptr; l = l->next) {
         if (!l->visible || l->type != 1) continue;
         for (QvLayerMember* m = l->nodes; m != nullptr; m = m->next) {
-            if (!QvRenderNode_isShown(m->node)) continue;
+            if (m->node == nullptr || !QvRenderNode_isShown(m->node)) continue;
             notify(m->node, QV_NOTE_UPDATE_BEGIN);
-            if (QvRenderNode_updateSubtree(m->node)) c->node.changeMark |= 1;
+            if (m->node != nullptr && QvRenderNode_updateSubtree(m->node)) c->node.changeMark |= 1;
         }
     }
+    end_walk(c);
     notify(&c->node, QV_NOTE_UPDATE_END);
     return c->node.changeMark & 1;
 }
@@ -483,7 +536,7 @@ int32_t QvRenderContext_update(QvRenderContext* c) {
 int32_t QvRenderContext_hasPendingChange(QvRenderContext* c) {
     for (QvLayer* l = c->layers; l != nullptr; l = l->next)
         for (QvLayerMember* m = l->nodes; m != nullptr; m = m->next)
-            if (QvRenderNode_isShown(m->node) && QvRenderNode_needsRedraw(m->node)) return 1;
+            if (m->node != nullptr && QvRenderNode_isShown(m->node) && QvRenderNode_needsRedraw(m->node)) return 1;
     return 0;
 }
 
@@ -505,6 +558,7 @@ int32_t QvRenderContext_render(QvRenderContext* c, int32_t forced) {
             for (QvLayer* l = c->layers; l != nullptr; l = l->next) {
                 if (!l->visible || l->type > 1) continue;
                 for (QvLayerMember* m = l->nodes; m != nullptr; m = m->next) {
+                    if (m->node == nullptr) continue;
                     if (!QvRenderNode_isShown(m->node) && (m->node->changeMark & 1) == 0) continue;
                     if (QvRenderNode_collectRegion(m->node, c->regionA, 0) == QV_REGION_FULL) break;
                 }
@@ -520,6 +574,7 @@ int32_t QvRenderContext_render(QvRenderContext* c, int32_t forced) {
         set_whole(c->regionB, w, h);
         c->regionMode = QV_REGION_MODE_TRACKING;
     }
+    begin_walk(c);
     if (c->clipNode != nullptr)
         for (QvRect* r = QvRegion_head(c->regionA); r != nullptr; r = r->next) {
             c->currentRect = r;
@@ -528,6 +583,7 @@ int32_t QvRenderContext_render(QvRenderContext* c, int32_t forced) {
     int32_t rc = QvCamera_begin(&c->camera);
     if (rc != 0) {
         c->currentRect = nullptr;
+        end_walk(c);
         return rc;
     }
     bool petit = QvEngine_isPetitGL() != 0;
@@ -563,7 +619,7 @@ int32_t QvRenderContext_render(QvRenderContext* c, int32_t forced) {
             if (!l->visible || l->type != 1) continue;
             QvSurface_beginDrawing(&c->surface);
             for (QvLayerMember* m = l->nodes; m != nullptr; m = m->next)
-                if (QvRenderNode_isShown(m->node)) notify(m->node, QV_NOTE_DRAW);
+                if (m->node != nullptr && QvRenderNode_isShown(m->node)) notify(m->node, QV_NOTE_DRAW);
             QvSurface_endDrawing(&c->surface);
         }
     }
@@ -575,7 +631,9 @@ int32_t QvRenderContext_render(QvRenderContext* c, int32_t forced) {
     if (forced) notify(&c->node, QV_NOTE_FORCED_END);
     // What was drawn is no longer changed.
     for (QvLayer* l = c->layers; l != nullptr; l = l->next)
-        for (QvLayerMember* m = l->nodes; m != nullptr; m = m->next) QvRenderNode_clearSubtreeMarks(m->node);
+        for (QvLayerMember* m = l->nodes; m != nullptr; m = m->next)
+            if (m->node != nullptr) QvRenderNode_clearSubtreeMarks(m->node);
+    end_walk(c);
     uglSetDirtyRegion(c->regionB);
     QvSurface_endFrame(&c->surface);
     if (c->regionMode != QV_REGION_MODE_FIXED) {

@@ -176,6 +176,7 @@ struct QvLayer {
     uint16_t id;  // high byte: priority (the owning scenario's level), low byte: layer number
     uint8_t visible;
     uint32_t type;  // 1 drawn layer; 0 tracked for dirty regions only
+    uint8_t removed;  // taken out while the context's layers were walked: freed after the walk
 };
 
 constexpr uint8_t QV_CONTEXT_CLEAR = 0x1;
@@ -207,6 +208,11 @@ struct QvRenderContext {
     uint8_t dirty;
     uint8_t owned;  // made and freed by the engine (not by a factory)
     QvRect rectCopy;
+    // Walks of the layers under way (update, render pass): a node's notification may take
+    // nodes or layers out; their members only lose their node then (a null node is skipped)
+    // and are freed when the outermost walk ends.
+    uint8_t walking;
+    uint8_t leftMembers;
 };
 
 int32_t QvRenderContext_createWindow(QvRenderContext* context, int32_t width, int32_t height, void* window, void* display);

@@ -414,3 +414,61 @@ TEST_F(Render, AListenerTakenOffByTheOneBeforeItIsNotCalledAndTheRestAre) {
 
 }  // namespace
 }  // namespace enginetest
+
+namespace enginetest {
+namespace {
+
+// What a cell's draw notification takes out of the render context.
+struct Leaver {
+    QvRenderContext* context = nullptr;
+    QvRenderNode* node = nullptr;  // out of its layer, or the whole layer when null
+    uint16_t layer = 0;
+    bool done = false;
+};
+int32_t leave_on_draw(void* user, void*, QvRenderNode*, const uint32_t*) {
+    auto* l = static_cast<Leaver*>(user);
+    if (l->done) return 0;
+    l->done = true;
+    if (l->node != nullptr) EXPECT_EQ(QvRenderContext_detachFromLayer(l->context, l->node, l->layer), 0);
+    else EXPECT_EQ(QvRenderContext_removeLayer(l->context, l->layer), 0);
+    return 0;
+}
+
+// Cells drawn in a layer's order (the last attached first): the first takes a cell or the
+// layer out while it is drawn. The pass goes on with what is left and reads nothing freed;
+// the next pass draws only what is still there.
+TEST_F(Render, ACellThatTakesNodesOutOfTheLayerWhileItIsDrawnLeavesThePassWhole) {
+    struct Case {
+        const char* what;
+        int leaving;  // the cell taken out (0 itself, 1 the one after it), -1 the layer
+        std::vector<int> first, second;  // draws of cells 0, 1, 2 after one and two passes
+    };
+    const Case cases[] = {
+        {"itself", 0, {1, 1, 1}, {1, 2, 2}},
+        {"the next cell", 1, {1, 0, 1}, {2, 0, 2}},
+        {"its layer", -1, {1, 0, 0}, {1, 0, 0}},
+    };
+    load_scene("scenario leave.qvf\nclear 0 0 0 255\nroot frames 1\nend\n");
+    QvRenderContext* c = engine_.renderContext;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        screennodes::Patch cells[3];
+        ASSERT_EQ(QvRenderContext_addLayer(c, 0x7F05, 1), 0);
+        for (int i = 2; i >= 0; --i) {
+            make_cell(&cells[i], c, 16 * i, 0, 8, 8, 0xF00F);
+            ASSERT_EQ(QvRenderContext_attachToLayer(c, &cells[i].node, 0x7F05), 0);
+        }
+        Leaver leaver{c, k.leaving >= 0 ? &cells[k.leaving].node : nullptr, 0x7F05};
+        ASSERT_EQ(QvRenderNode_addListener(&cells[0].node, QV_NOTE_DRAW, leave_on_draw, &leaver, nullptr), 0);
+        ASSERT_EQ(QvEngine_renderAll(), 0);
+        EXPECT_EQ((std::vector<int>{cells[0].draws, cells[1].draws, cells[2].draws}), k.first);
+        ASSERT_EQ(QvEngine_renderAll(), 0);
+        EXPECT_EQ((std::vector<int>{cells[0].draws, cells[1].draws, cells[2].draws}), k.second);
+        QvRenderContext_removeLayer(c, 0x7F05);
+        EXPECT_EQ(QvRenderContext_findLayer(c, 0x7F05), nullptr);
+        for (screennodes::Patch& cell : cells) QvRenderNode_term(&cell.node);
+    }
+}
+
+}  // namespace
+}  // namespace enginetest
