@@ -479,9 +479,15 @@ int32_t QvRenderNode_projectOrigin(QvRenderNode* node, const QvCamera* camera, i
     int64_t w = camera->surface->width, h = camera->surface->height;
     int32_t px = 0, py = 0, pz = -UGL_ONE;
     if (cw > 0) {
-        // (ndc + 1) / 2 of the surface, rounded to the nearest pixel.
-        px = static_cast<int32_t>((w * (cx + cw) * 2 + 2 * cw) / (4 * cw));
-        py = static_cast<int32_t>((h * (cy + cw) * 2 + 2 * cw) / (4 * cw));
+        // (ndc + 1) / 2 of the surface, rounded to the nearest pixel: floor(v + 1/2), also
+        // for the points left of or below the surface, where a division toward 0 would
+        // round up.
+        auto nearest = [cw](int64_t size, int64_t c) {
+            int64_t n = size * (c + cw) * 2 + 2 * cw, d = 4 * cw;
+            return static_cast<int32_t>(n >= 0 ? n / d : -((-n + d - 1) / d));
+        };
+        px = nearest(w, cx);
+        py = nearest(h, cy);
         pz = static_cast<int32_t>((cz << 16) / cw);
     }
     node->projectedX = static_cast<int16_t>(px);

@@ -216,6 +216,27 @@ TEST_F(Surface, PixelFormatsMapToTheRenderersEnumerants) {
     EXPECT_EQ(QvEngine_isPetitGL(), 1);
 }
 
+// A node placed on a pixel projects back to it wherever the pixel lies, off the surface's
+// left and bottom edges too (rounding to the nearest pixel does not go toward 0).
+TEST_F(Surface, ANodePlacedOffTheSurfaceProjectsBackToItsPixel) {
+    QvRenderContext c{};
+    ASSERT_EQ(QvRenderContext_createWindow(&c, 640, 480, nullptr, nullptr), 0);
+    QvRenderNode n{};
+    ASSERT_EQ(QvRenderNode_initEntity(&n), 0);
+    const int32_t points[][2] = {{-1, -1}, {-3, 240}, {320, -2}, {0, 0}, {639, 479}, {641, 481}, {-40, -30}};
+    for (const auto& p : points) {
+        ASSERT_EQ(QvRenderContext_placeNode(&c, &n, p[0] * 65536, p[1] * 65536), 0);
+        int32_t x = 0, y = 0, depth = 0;
+        ASSERT_EQ(QvRenderNode_projectOrigin(&n, &c.camera, &x, &y, &depth), 0);
+        EXPECT_EQ(x, p[0]) << p[0] << ", " << p[1];
+        EXPECT_EQ(y, p[1]) << p[0] << ", " << p[1];
+        EXPECT_EQ(n.projectedX, p[0]);
+        EXPECT_EQ(n.projectedY, p[1]);
+    }
+    QvRenderNode_termEntity(&n);
+    QvRenderContext_destroy(&c);
+}
+
 // A texture surface over the caller's bottom-up rows (negative stride): the image's last row
 // is the buffer's first, so a write that reaches it repeats its last column but has no row
 // after it to repeat the last row into, and nothing is written before the buffer.
