@@ -490,14 +490,22 @@ int32_t QvRenderContext_readPixels(QvRenderContext* c, uint8_t* buffer, uint32_t
     if (size < need) return kContextArgument;
     const uint16_t* pixels = g_uglContext.pixels;
     if (pixels == nullptr) return kContextFailed;
-    size_t n = static_cast<size_t>(c->surface.width) * static_cast<size_t>(c->surface.height);
-    for (size_t i = 0; i < n; ++i) {
-        uint16_t p = pixels[i];
-        buffer[4 * i] = static_cast<uint8_t>((p >> 12) * 17);
-        buffer[4 * i + 1] = static_cast<uint8_t>(((p >> 8) & 0xF) * 17);
-        buffer[4 * i + 2] = static_cast<uint8_t>(((p >> 4) & 0xF) * 17);
-        buffer[4 * i + 3] = static_cast<uint8_t>((p & 0xF) * 17);
-    }
+    // The renderer's target may be smaller than the surface (it has at most 2048 columns and
+    // rows): its rows are target-wide, and what lies outside it reads as zeros.
+    const int32_t tw = g_uglContext.targetWidth, th = g_uglContext.targetHeight;
+    uint8_t* out = buffer;
+    for (int32_t y = 0; y < c->surface.height; ++y)
+        for (int32_t x = 0; x < c->surface.width; ++x, out += 4) {
+            if (x >= tw || y >= th) {
+                out[0] = out[1] = out[2] = out[3] = 0;
+                continue;
+            }
+            uint16_t p = pixels[static_cast<size_t>(y) * static_cast<size_t>(tw) + static_cast<size_t>(x)];
+            out[0] = static_cast<uint8_t>((p >> 12) * 17);
+            out[1] = static_cast<uint8_t>(((p >> 8) & 0xF) * 17);
+            out[2] = static_cast<uint8_t>(((p >> 4) & 0xF) * 17);
+            out[3] = static_cast<uint8_t>((p & 0xF) * 17);
+        }
     return 0;
 }
 

@@ -5,6 +5,7 @@
 #include "gui/engine/tests/engine_fixture.h"
 #include "gui/engine/tests/golden.h"
 #include "gui/engine/tests/screen_nodes.h"
+#include "gui/ugl/module/gl/gl.h"
 
 namespace enginetest {
 namespace {
@@ -133,6 +134,28 @@ TEST_F(Render, AForcedPassDrawsAndPresentsEverything) {
     ASSERT_EQ(QvEngine_readPixels(&engine_, rgba.data(), static_cast<uint32_t>(rgba.size())), 0);
     EXPECT_EQ(rgba[0], 255);
     EXPECT_EQ(rgba[3], 255);
+}
+
+// A screen wider than the renderer's largest target (2048 pixels) reads the columns the
+// target has and zeros beyond them, and nothing past the drawing buffer.
+TEST_F(Render, PixelsOfAScreenWiderThanTheTargetAreReadInsideTheTarget) {
+    load_scene("scenario wide.qvf\nclear 255 255 255 255\nroot frames 1\nend\n");
+    ASSERT_EQ(QvEngine_setScreenMode(&engine_, 1, 2050, 150, 0), 0);
+    int32_t w = 0, h = 0;
+    ASSERT_EQ(QvEngine_getSize(&engine_, &w, &h), 0);
+    ASSERT_EQ(w, 2050);
+    ASSERT_EQ(g_uglContext.targetWidth, 2048);
+    std::vector<uint8_t> rgba(2050 * 150 * 4, 0x55);
+    ASSERT_EQ(QvEngine_readPixels(&engine_, rgba.data(), static_cast<uint32_t>(rgba.size())), 0);
+    auto at = [&](int32_t x, int32_t y) { return rgba.data() + (static_cast<size_t>(y) * 2050 + x) * 4; };
+    for (auto [x, y] : {std::pair{0, 0}, {2047, 0}, {2047, 149}, {0, 149}}) {
+        EXPECT_EQ(at(x, y)[0], 255) << x << ", " << y;
+        EXPECT_EQ(at(x, y)[3], 255) << x << ", " << y;
+    }
+    for (auto [x, y] : {std::pair{2048, 0}, {2049, 0}, {2049, 149}}) {
+        EXPECT_EQ(at(x, y)[0], 0) << x << ", " << y;
+        EXPECT_EQ(at(x, y)[3], 0) << x << ", " << y;
+    }
 }
 
 TEST_F(Render, LayersAreKeptHighestPriorityFirst) {
