@@ -216,6 +216,18 @@ TEST_F(Surface, PixelFormatsMapToTheRenderersEnumerants) {
     EXPECT_EQ(QvEngine_isPetitGL(), 1);
 }
 
+// The camera of a surface as wide as a screen record can ask for (up to 65534 pixels) has
+// the aspect width / height without overflowing on the way.
+TEST_F(Surface, TheCameraOfAVeryWideSurfaceHasItsAspect) {
+    for (auto [w, h] : {std::pair{40000, 480}, std::pair{65534, 2}, std::pair{640, 480}}) {
+        QvRenderContext c{};
+        ASSERT_EQ(QvRenderContext_createWindow(&c, w, h, nullptr, nullptr), 0) << w << " x " << h;
+        EXPECT_EQ(c.camera.aspect, static_cast<int32_t>((static_cast<int64_t>(w) << 16) / h)) << w << " x " << h;
+        EXPECT_EQ(QvCamera_setPerspective(&c.camera, 0x21C000, 0, 6553, 0x7D00000), 0);
+        QvRenderContext_destroy(&c);
+    }
+}
+
 // A node placed on a pixel projects back to it wherever the pixel lies, off the surface's
 // left and bottom edges too (rounding to the nearest pixel does not go toward 0).
 TEST_F(Surface, ANodePlacedOffTheSurfaceProjectsBackToItsPixel) {
