@@ -144,6 +144,14 @@ void free_left_members(QvRenderContext* c) {
 
 void begin_walk(QvRenderContext* c) { ++c->walking; }
 
+// What nodes taken out during a walk covered is drawn again: the whole surface.
+void apply_pending_redraw(QvRenderContext* c) {
+    if (c->redrawWhole == 0 || c->walking != 0) return;
+    c->redrawWhole = 0;
+    if (c->regionMode != QV_REGION_MODE_FIXED) set_whole(c->regionA, c->surface.width, c->surface.height);
+    QvRenderContext_markChanged(c);
+}
+
 void end_walk(QvRenderContext* c) {
     if (--c->walking == 0 && c->leftMembers != 0) free_left_members(c);
 }
@@ -285,7 +293,8 @@ int32_t QvRenderContext_removeLevelLayers(QvRenderContext* c, uint8_t level) {
         l = next;
     }
     if (!any) return kContextFailed;
-    set_whole(c->regionA, c->surface.width, c->surface.height);
+    if (c->walking != 0) c->redrawWhole = 1;
+    else set_whole(c->regionA, c->surface.width, c->surface.height);
     return 0;
 }
 
@@ -335,12 +344,13 @@ int32_t QvRenderContext_detachFromLayer(QvRenderContext* c, QvRenderNode* node, 
     for (QvLayerMember** link = &layer->nodes; *link != nullptr; link = &(*link)->next)
         if ((*link)->node == node) {
             // What the node covered must be drawn again.
-            QvRenderNode_collectRegion(node, c->regionA, 0);
             QvLayerMember* m = *link;
             if (c->walking != 0) {
                 m->node = nullptr;
                 c->leftMembers = 1;
+                c->redrawWhole = 1;
             } else {
+                QvRenderNode_collectRegion(node, c->regionA, 0);
                 *link = m->next;
                 qvFree(m);
             }
@@ -537,6 +547,7 @@ int32_t QvRenderContext_update(QvRenderContext* c) {
         }
     }
     end_walk(c);
+    apply_pending_redraw(c);
     notify(&c->node, QV_NOTE_UPDATE_END);
     return c->node.changeMark & 1;
 }

@@ -213,6 +213,9 @@ struct QvRenderContext {
     // and are freed when the outermost walk ends.
     uint8_t walking;
     uint8_t leftMembers;
+    // Nodes went out during a walk: region A, which the pass may be going through, is not
+    // touched then; the whole surface is drawn again from the next update on.
+    uint8_t redrawWhole;
 };
 
 int32_t QvRenderContext_createWindow(QvRenderContext* context, int32_t width, int32_t height, void* window, void* display);

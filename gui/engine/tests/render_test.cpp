@@ -459,17 +459,19 @@ int32_t leave_on_draw(void* user, void*, QvRenderNode*, const uint32_t*) {
 
 // Cells drawn in a layer's order (the last attached first): the first takes a cell or the
 // layer out while it is drawn. The pass goes on with what is left and reads nothing freed;
-// the next pass draws only what is still there.
+// the next frame draws the whole surface with only what is still there.
 TEST_F(Render, ACellThatTakesNodesOutOfTheLayerWhileItIsDrawnLeavesThePassWhole) {
     struct Case {
         const char* what;
         int leaving;  // the cell taken out (0 itself, 1 the one after it), -1 the layer
-        std::vector<int> first, second;  // draws of cells 0, 1, 2 after one and two passes
+        std::vector<int> first, second;  // draws of cells 0, 1, 2 after the pass and the next frame
+        std::vector<bool> left;          // which cells are still in the layer (a layer taken
+                                         // out leaves what it showed, as outside a pass)
     };
     const Case cases[] = {
-        {"itself", 0, {1, 1, 1}, {1, 2, 2}},
-        {"the next cell", 1, {1, 0, 1}, {2, 0, 2}},
-        {"its layer", -1, {1, 0, 0}, {1, 0, 0}},
+        {"itself", 0, {1, 1, 1}, {1, 2, 2}, {false, true, true}},
+        {"the next cell", 1, {1, 0, 1}, {2, 0, 2}, {true, false, true}},
+        {"its layer", -1, {1, 0, 0}, {1, 0, 0}, {}},
     };
     load_scene("scenario leave.qvf\nclear 0 0 0 255\nroot frames 1\nend\n");
     QvRenderContext* c = engine_.renderContext;
@@ -485,8 +487,10 @@ TEST_F(Render, ACellThatTakesNodesOutOfTheLayerWhileItIsDrawnLeavesThePassWhole)
         ASSERT_EQ(QvRenderNode_addListener(&cells[0].node, QV_NOTE_DRAW, leave_on_draw, &leaver, nullptr), 0);
         ASSERT_EQ(QvEngine_renderAll(), 0);
         EXPECT_EQ((std::vector<int>{cells[0].draws, cells[1].draws, cells[2].draws}), k.first);
-        ASSERT_EQ(QvEngine_renderAll(), 0);
+        // The next frame draws the whole surface again: what left is gone from the panel.
+        frames(1);
         EXPECT_EQ((std::vector<int>{cells[0].draws, cells[1].draws, cells[2].draws}), k.second);
+        for (size_t i = 0; i < k.left.size(); ++i) EXPECT_EQ(panel(16 * static_cast<int32_t>(i), 0), k.left[i] ? 0xF00F : 0x000F) << i;
         QvRenderContext_removeLayer(c, 0x7F05);
         EXPECT_EQ(QvRenderContext_findLayer(c, 0x7F05), nullptr);
         for (screennodes::Patch& cell : cells) QvRenderNode_term(&cell.node);
