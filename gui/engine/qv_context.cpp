@@ -80,17 +80,7 @@ int32_t init_context(QvRenderContext* c) {
     return 0;
 }
 
-void free_listeners(QvRenderNode* node) {
-    for (QvRenderListener* l = node->listeners; l != nullptr;) {
-        QvRenderListener* next = l->next;
-        qvFree(l);
-        l = next;
-    }
-    node->listeners = nullptr;
-    node->lastListener = nullptr;
-    node->listenerTypes = 0;
-    node->deadListeners = 0;
-}
+void free_listeners(QvRenderNode* node) { QvRenderNode_freeListeners(node); }
 
 void drop_regions(QvRenderContext* c) {
     QvRegion_destroy(c->regionA);

@@ -104,6 +104,14 @@ void draw_child(QvRenderNode* child, int depth) {
 
 uint64_t listener_bit(uint32_t type) { return uint64_t(1) << (type % 64); }
 
+// The notifications under way, innermost first (the application task only; each frame lives
+// on the stack of its notify call).
+struct NotifyFrame {
+    QvRenderNode* node;  // null once a listener ended the node
+    NotifyFrame* outer;
+};
+NotifyFrame* s_notifying = nullptr;
+
 // Frees the entries taken off while notifications ran.
 void free_dead_listeners(QvRenderNode* node) {
     uint64_t types = 0;
@@ -169,6 +177,16 @@ void QvRenderNode_term(QvRenderNode* node) {
     if (node == nullptr) return;
     if (node->kind != QV_NODE_CONTEXT) QvRenderNode_detachChildren(node);
     if (node->parent != nullptr) QvRenderNode_detach(node);
+    QvRenderNode_freeListeners(node);
+    node->cls = nullptr;
+}
+
+void QvRenderNode_freeListeners(QvRenderNode* node) {
+    if (node == nullptr) return;
+    // Notifications of the node under way end with the listener that ended the node: they
+    // read neither its listeners nor the node again.
+    for (NotifyFrame* f = s_notifying; f != nullptr; f = f->outer)
+        if (f->node == node) f->node = nullptr;
     for (QvRenderListener* l = node->listeners; l != nullptr;) {
         QvRenderListener* next = l->next;
         qvFree(l);
@@ -177,8 +195,8 @@ void QvRenderNode_term(QvRenderNode* node) {
     node->listeners = nullptr;
     node->lastListener = nullptr;
     node->listenerTypes = 0;
+    node->notifying = 0;
     node->deadListeners = 0;
-    node->cls = nullptr;
 }
 
 void QvRenderNode_termEntity(QvRenderNode* node) {
@@ -250,9 +268,16 @@ int32_t QvRenderNode_notify(QvRenderNode* node, const uint32_t* notification) {
     if ((node->listenerTypes & listener_bit(notification[0])) == 0) return 0;
     // A listener may take itself or any other off the node (an action that drops a movie
     // takes its hooks off the context): entries stay in the list until the walk ends.
+    NotifyFrame frame{node, s_notifying};
+    s_notifying = &frame;
     ++node->notifying;
-    for (QvRenderListener* l = node->listeners; l != nullptr; l = l->next)
-        if (l->type == notification[0] && l->callback != nullptr) l->callback(l->user, l->extra, node, notification);
+    for (QvRenderListener* l = node->listeners; l != nullptr && frame.node != nullptr; l = l->next)
+        if (l->type == notification[0] && l->callback != nullptr) {
+            l->callback(l->user, l->extra, node, notification);
+            if (frame.node == nullptr) break;  // a listener ended the node
+        }
+    s_notifying = frame.outer;
+    if (frame.node == nullptr) return 0;
     if (--node->notifying == 0 && node->deadListeners != 0) free_dead_listeners(node);
     return 0;
 }

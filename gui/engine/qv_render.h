@@ -117,6 +117,8 @@ int32_t QvRenderNode_initDefault(QvRenderNode* node);
 int32_t QvRenderNode_initEntity(QvRenderNode* node);
 void QvRenderNode_term(QvRenderNode* node);
 void QvRenderNode_termEntity(QvRenderNode* node);
+// Frees the node's listeners; a notification of the node under way ends there.
+void QvRenderNode_freeListeners(QvRenderNode* node);
 int32_t QvRenderNode_addListener(QvRenderNode* node, uint32_t type, QvRenderNotifyFn fn, void* user, void* extra);
 // The same for a caller that knows the node has no listener of this type, function and user
 // (a context holds four for each movie on it, thousands: no look along them for one to update).

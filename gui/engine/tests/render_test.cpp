@@ -435,6 +435,39 @@ TEST_F(Render, AListenerTakenOffByTheOneBeforeItIsNotCalledAndTheRestAre) {
     QvRenderNode_term(&n);
 }
 
+// A listener that ends its node (the node freed, as a context of a scenario unloaded by an
+// action): the notification calls no listener after it and touches the node no more.
+struct Ending {
+    QvRenderNode* node = nullptr;
+    int after = 0;
+};
+int32_t end_node(void* user, void*, QvRenderNode*, const uint32_t*) {
+    auto* e = static_cast<Ending*>(user);
+    QvRenderNode_term(e->node);
+    delete e->node;
+    e->node = nullptr;
+    return 0;
+}
+int32_t count_after(void* user, void*, QvRenderNode*, const uint32_t*) {
+    ++static_cast<Ending*>(user)->after;
+    return 0;
+}
+
+TEST_F(Render, AListenerThatEndsItsNodeIsTheLastOneTheNotificationCalls) {
+    for (bool more : {false, true}) {
+        Ending e;
+        e.node = new QvRenderNode{};
+        ASSERT_EQ(QvRenderNode_initDefault(e.node), 0);
+        ASSERT_EQ(QvRenderNode_addListener(e.node, QV_NOTE_KEY, end_node, &e, nullptr), 0);
+        if (more) ASSERT_EQ(QvRenderNode_addListener(e.node, QV_NOTE_KEY, count_after, &e, nullptr), 0);
+        QvKeyNote note{QV_NOTE_KEY, 3};
+        QvRenderNode* node = e.node;
+        ASSERT_EQ(QvRenderNode_notify(node, reinterpret_cast<const uint32_t*>(&note)), 0);
+        EXPECT_EQ(e.node, nullptr);
+        EXPECT_EQ(e.after, 0) << more;
+    }
+}
+
 }  // namespace
 }  // namespace enginetest
 
