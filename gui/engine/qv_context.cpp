@@ -596,13 +596,19 @@ int32_t QvRenderContext_render(QvRenderContext* c, int32_t forced) {
         return rc;
     }
     bool petit = QvEngine_isPetitGL() != 0;
+    // GL's scissor box counts rows from the bottom of the renderer's surface, which has at
+    // most 2048 rows whatever the context's surface asked for.
+    int32_t gl_rows = h;
+    UEGLint rows = 0;
+    if (c->surface.rendererSurface != nullptr &&
+        ueglQuerySurface(c->surface.rendererDisplay, c->surface.rendererSurface, UEGL_HEIGHT, &rows) == UEGL_TRUE)
+        gl_rows = rows;
     for (QvRect* r = QvRegion_head(c->regionA); r != nullptr; r = r->next) {
         if (r->right <= r->left || r->bottom <= r->top) continue;
         c->rectCopy = *r;
         c->currentRect = &c->rectCopy;
         if (!forced) {
-            // GL's scissor box counts rows from the bottom.
-            glScissor(r->left, h - r->bottom, r->right - r->left, r->bottom - r->top);
+            glScissor(r->left, gl_rows - r->bottom, r->right - r->left, r->bottom - r->top);
             glEnable(GL_SCISSOR_TEST);
             c->flags |= QV_CONTEXT_SCISSOR;
         }

@@ -158,6 +158,27 @@ TEST_F(Render, PixelsOfAScreenWiderThanTheTargetAreReadInsideTheTarget) {
     }
 }
 
+// On a screen taller than the renderer's target the pass clears the rectangle it redraws,
+// counted from the top like the target's rows, and no other rows.
+TEST_F(Render, APassOnAScreenTallerThanTheTargetClearsTheRectangleItRedraws) {
+    load_scene("scenario tall.qvf\nclear 0 0 0 255\nroot frames 1\nend\n");
+    ASSERT_EQ(QvEngine_setScreenMode(&engine_, 1, 150, 3000, 0), 0);
+    ASSERT_EQ(g_uglContext.targetHeight, 2048);
+    Patch cell;
+    add_cell(&cell, 0x7F05, 0, 1100, 8, 0xF00F);
+    frames(1);
+    uint16_t* off = MEM_OffScrAddr();
+    ASSERT_EQ(off[1100 * 150], 0xF00F);
+    off[150 * 150] = 0x1234;  // a row the pass has no business with
+    QvRenderNode_hide(&cell.node);
+    QvRenderContext_markChanged(engine_.renderContext);
+    frames(1);
+    EXPECT_EQ(off[1100 * 150], 0x000F) << "the hidden cell's rectangle is cleared";
+    EXPECT_EQ(off[150 * 150], 0x1234);
+    QvRenderContext_detachFromLayer(engine_.renderContext, &cell.node, 0x7F05);
+    QvRenderNode_term(&cell.node);
+}
+
 TEST_F(Render, LayersAreKeptHighestPriorityFirst) {
     load_scene("scenario layers.qvf\nroot frames 1\nend\n");
     QvRenderContext* c = engine_.renderContext;
