@@ -80,16 +80,7 @@ int32_t init_context(QvRenderContext* c) {
     return 0;
 }
 
-void free_listeners(QvRenderNode* node) {
-    for (QvRenderListener* l = node->listeners; l != nullptr;) {
-        QvRenderListener* next = l->next;
-        qvFree(l);
-        l = next;
-    }
-    node->listeners = nullptr;
-    node->lastListener = nullptr;
-    node->listenerTypes = 0;
-}
+void free_listeners(QvRenderNode* node) { QvRenderNode_freeListeners(node); }
 
 void drop_regions(QvRenderContext* c) {
     QvRegion_destroy(c->regionA);
@@ -108,6 +99,52 @@ int32_t rebind(QvRenderContext* c) {
 }
 
 uint8_t priority(uint16_t id) { return static_cast<uint8_t>(id >> 8); }
+
+void free_members(QvLayer* l) {
+    while (l->nodes != nullptr) {
+        QvLayerMember* m = l->nodes;
+        l->nodes = m->next;
+        qvFree(m);
+    }
+}
+
+// Frees what was taken out of the layers while they were walked.
+void free_left_members(QvRenderContext* c) {
+    for (QvLayer** link = &c->layers; *link != nullptr;) {
+        QvLayer* l = *link;
+        if (l->removed) {
+            *link = l->next;
+            free_members(l);
+            qvFree(l);
+            continue;
+        }
+        for (QvLayerMember** m = &l->nodes; *m != nullptr;) {
+            QvLayerMember* member = *m;
+            if (member->node != nullptr) {
+                m = &member->next;
+                continue;
+            }
+            *m = member->next;
+            qvFree(member);
+        }
+        link = &l->next;
+    }
+    c->leftMembers = 0;
+}
+
+void begin_walk(QvRenderContext* c) { ++c->walking; }
+
+// What nodes taken out during a walk covered is drawn again: the whole surface.
+void apply_pending_redraw(QvRenderContext* c) {
+    if (c->redrawWhole == 0 || c->walking != 0) return;
+    c->redrawWhole = 0;
+    if (c->regionMode != QV_REGION_MODE_FIXED) set_whole(c->regionA, c->surface.width, c->surface.height);
+    QvRenderContext_markChanged(c);
+}
+
+void end_walk(QvRenderContext* c) {
+    if (--c->walking == 0 && c->leftMembers != 0) free_left_members(c);
+}
 
 }  // namespace
 
@@ -146,7 +183,12 @@ int32_t QvRenderContext_createPixmap(QvRenderContext* c, int32_t width, int32_t 
 void QvRenderContext_destroy(QvRenderContext* c) {
     if (c == nullptr) return;
     if (c->registered) QvEngine_unregisterContext(c);
-    while (c->layers != nullptr) QvRenderContext_removeLayer(c, c->layers->id);
+    while (c->layers != nullptr) {
+        QvLayer* l = c->layers;
+        c->layers = l->next;
+        free_members(l);
+        qvFree(l);
+    }
     c->currentRect = nullptr;
     drop_regions(c);
     QvCamera_unbind(&c->camera);
@@ -182,7 +224,7 @@ const QvRect* QvRenderContext_currentRect(const QvRenderContext* c) { return c !
 QvLayer* QvRenderContext_findLayer(QvRenderContext* c, uint16_t id) {
     if (c == nullptr) return nullptr;
     for (QvLayer* l = c->layers; l != nullptr; l = l->next)
-        if (l->id == id) return l;
+        if (l->id == id && !l->removed) return l;
     return nullptr;
 }
 
@@ -212,14 +254,17 @@ int32_t QvRenderContext_removeLayer(QvRenderContext* c, uint16_t id) {
     if (c == nullptr) return kContextFailed;
     for (QvLayer** link = &c->layers; *link != nullptr; link = &(*link)->next) {
         QvLayer* l = *link;
-        if (l->id != id) continue;
-        *link = l->next;
-        while (l->nodes != nullptr) {
-            QvLayerMember* m = l->nodes;
-            l->nodes = m->next;
-            qvFree(m);
+        if (l->id != id || l->removed) continue;
+        if (c->walking != 0) {
+            l->removed = 1;
+            l->visible = 0;
+            for (QvLayerMember* m = l->nodes; m != nullptr; m = m->next) m->node = nullptr;
+            c->leftMembers = 1;
+        } else {
+            *link = l->next;
+            free_members(l);
+            qvFree(l);
         }
-        qvFree(l);
         QvRenderContext_markChanged(c);
         return 0;
     }
@@ -231,14 +276,15 @@ int32_t QvRenderContext_removeLevelLayers(QvRenderContext* c, uint8_t level) {
     bool any = false;
     for (QvLayer* l = c->layers; l != nullptr;) {
         QvLayer* next = l->next;
-        if (priority(l->id) == level) {
+        if (priority(l->id) == level && !l->removed) {
             QvRenderContext_removeLayer(c, l->id);
             any = true;
         }
         l = next;
     }
     if (!any) return kContextFailed;
-    set_whole(c->regionA, c->surface.width, c->surface.height);
+    if (c->walking != 0) c->redrawWhole = 1;
+    else set_whole(c->regionA, c->surface.width, c->surface.height);
     return 0;
 }
 
@@ -284,14 +330,20 @@ int32_t QvRenderContext_attach(QvRenderContext* c, QvRenderNode* node) {
 
 int32_t QvRenderContext_detachFromLayer(QvRenderContext* c, QvRenderNode* node, uint16_t id) {
     QvLayer* layer = QvRenderContext_findLayer(c, id);
-    if (layer == nullptr) return kContextFailed;
+    if (layer == nullptr || node == nullptr) return kContextFailed;
     for (QvLayerMember** link = &layer->nodes; *link != nullptr; link = &(*link)->next)
         if ((*link)->node == node) {
             // What the node covered must be drawn again.
-            QvRenderNode_collectRegion(node, c->regionA, 0);
             QvLayerMember* m = *link;
-            *link = m->next;
-            qvFree(m);
+            if (c->walking != 0) {
+                m->node = nullptr;
+                c->leftMembers = 1;
+                c->redrawWhole = 1;
+            } else {
+                QvRenderNode_collectRegion(node, c->regionA, 0);
+                *link = m->next;
+                qvFree(m);
+            }
             QvRenderContext_markChanged(c);
             return 0;
         }
@@ -438,14 +490,22 @@ int32_t QvRenderContext_readPixels(QvRenderContext* c, uint8_t* buffer, uint32_t
     if (size < need) return kContextArgument;
     const uint16_t* pixels = g_uglContext.pixels;
     if (pixels == nullptr) return kContextFailed;
-    size_t n = static_cast<size_t>(c->surface.width) * static_cast<size_t>(c->surface.height);
-    for (size_t i = 0; i < n; ++i) {
-        uint16_t p = pixels[i];
-        buffer[4 * i] = static_cast<uint8_t>((p >> 12) * 17);
-        buffer[4 * i + 1] = static_cast<uint8_t>(((p >> 8) & 0xF) * 17);
-        buffer[4 * i + 2] = static_cast<uint8_t>(((p >> 4) & 0xF) * 17);
-        buffer[4 * i + 3] = static_cast<uint8_t>((p & 0xF) * 17);
-    }
+    // The renderer's target may be smaller than the surface (it has at most 2048 columns and
+    // rows): its rows are target-wide, and what lies outside it reads as zeros.
+    const int32_t tw = g_uglContext.targetWidth, th = g_uglContext.targetHeight;
+    uint8_t* out = buffer;
+    for (int32_t y = 0; y < c->surface.height; ++y)
+        for (int32_t x = 0; x < c->surface.width; ++x, out += 4) {
+            if (x >= tw || y >= th) {
+                out[0] = out[1] = out[2] = out[3] = 0;
+                continue;
+            }
+            uint16_t p = pixels[static_cast<size_t>(y) * static_cast<size_t>(tw) + static_cast<size_t>(x)];
+            out[0] = static_cast<uint8_t>((p >> 12) * 17);
+            out[1] = static_cast<uint8_t>(((p >> 8) & 0xF) * 17);
+            out[2] = static_cast<uint8_t>(((p >> 4) & 0xF) * 17);
+            out[3] = static_cast<uint8_t>((p & 0xF) * 17);
+        }
     return 0;
 }
 
@@ -467,14 +527,17 @@ int32_t QvRenderContext_getSize(QvRenderContext* c, int32_t* width, int32_t* hei
 int32_t QvRenderContext_update(QvRenderContext* c) {
     if ((c->flags & QV_CONTEXT_NO_UPDATES) != 0) return 0;
     notify(&c->node, QV_NOTE_UPDATE_BEGIN);
+    begin_walk(c);
     for (QvLayer* l = c->layers; l != nullptr; l = l->next) {
         if (!l->visible || l->type != 1) continue;
         for (QvLayerMember* m = l->nodes; m != nullptr; m = m->next) {
-            if (!QvRenderNode_isShown(m->node)) continue;
+            if (m->node == nullptr || !QvRenderNode_isShown(m->node)) continue;
             notify(m->node, QV_NOTE_UPDATE_BEGIN);
-            if (QvRenderNode_updateSubtree(m->node)) c->node.changeMark |= 1;
+            if (m->node != nullptr && QvRenderNode_updateSubtree(m->node)) c->node.changeMark |= 1;
         }
     }
+    end_walk(c);
+    apply_pending_redraw(c);
     notify(&c->node, QV_NOTE_UPDATE_END);
     return c->node.changeMark & 1;
 }
@@ -482,7 +545,7 @@ int32_t QvRenderContext_update(QvRenderContext* c) {
 int32_t QvRenderContext_hasPendingChange(QvRenderContext* c) {
     for (QvLayer* l = c->layers; l != nullptr; l = l->next)
         for (QvLayerMember* m = l->nodes; m != nullptr; m = m->next)
-            if (QvRenderNode_isShown(m->node) && QvRenderNode_needsRedraw(m->node)) return 1;
+            if (m->node != nullptr && QvRenderNode_isShown(m->node) && QvRenderNode_needsRedraw(m->node)) return 1;
     return 0;
 }
 
@@ -504,6 +567,7 @@ int32_t QvRenderContext_render(QvRenderContext* c, int32_t forced) {
             for (QvLayer* l = c->layers; l != nullptr; l = l->next) {
                 if (!l->visible || l->type > 1) continue;
                 for (QvLayerMember* m = l->nodes; m != nullptr; m = m->next) {
+                    if (m->node == nullptr) continue;
                     if (!QvRenderNode_isShown(m->node) && (m->node->changeMark & 1) == 0) continue;
                     if (QvRenderNode_collectRegion(m->node, c->regionA, 0) == QV_REGION_FULL) break;
                 }
@@ -519,6 +583,7 @@ int32_t QvRenderContext_render(QvRenderContext* c, int32_t forced) {
         set_whole(c->regionB, w, h);
         c->regionMode = QV_REGION_MODE_TRACKING;
     }
+    begin_walk(c);
     if (c->clipNode != nullptr)
         for (QvRect* r = QvRegion_head(c->regionA); r != nullptr; r = r->next) {
             c->currentRect = r;
@@ -527,16 +592,23 @@ int32_t QvRenderContext_render(QvRenderContext* c, int32_t forced) {
     int32_t rc = QvCamera_begin(&c->camera);
     if (rc != 0) {
         c->currentRect = nullptr;
+        end_walk(c);
         return rc;
     }
     bool petit = QvEngine_isPetitGL() != 0;
+    // GL's scissor box counts rows from the bottom of the renderer's surface, which has at
+    // most 2048 rows whatever the context's surface asked for.
+    int32_t gl_rows = h;
+    UEGLint rows = 0;
+    if (c->surface.rendererSurface != nullptr &&
+        ueglQuerySurface(c->surface.rendererDisplay, c->surface.rendererSurface, UEGL_HEIGHT, &rows) == UEGL_TRUE)
+        gl_rows = rows;
     for (QvRect* r = QvRegion_head(c->regionA); r != nullptr; r = r->next) {
         if (r->right <= r->left || r->bottom <= r->top) continue;
         c->rectCopy = *r;
         c->currentRect = &c->rectCopy;
         if (!forced) {
-            // GL's scissor box counts rows from the bottom.
-            glScissor(r->left, h - r->bottom, r->right - r->left, r->bottom - r->top);
+            glScissor(r->left, gl_rows - r->bottom, r->right - r->left, r->bottom - r->top);
             glEnable(GL_SCISSOR_TEST);
             c->flags |= QV_CONTEXT_SCISSOR;
         }
@@ -562,7 +634,7 @@ int32_t QvRenderContext_render(QvRenderContext* c, int32_t forced) {
             if (!l->visible || l->type != 1) continue;
             QvSurface_beginDrawing(&c->surface);
             for (QvLayerMember* m = l->nodes; m != nullptr; m = m->next)
-                if (QvRenderNode_isShown(m->node)) notify(m->node, QV_NOTE_DRAW);
+                if (m->node != nullptr && QvRenderNode_isShown(m->node)) notify(m->node, QV_NOTE_DRAW);
             QvSurface_endDrawing(&c->surface);
         }
     }
@@ -574,7 +646,9 @@ int32_t QvRenderContext_render(QvRenderContext* c, int32_t forced) {
     if (forced) notify(&c->node, QV_NOTE_FORCED_END);
     // What was drawn is no longer changed.
     for (QvLayer* l = c->layers; l != nullptr; l = l->next)
-        for (QvLayerMember* m = l->nodes; m != nullptr; m = m->next) QvRenderNode_clearSubtreeMarks(m->node);
+        for (QvLayerMember* m = l->nodes; m != nullptr; m = m->next)
+            if (m->node != nullptr) QvRenderNode_clearSubtreeMarks(m->node);
+    end_walk(c);
     uglSetDirtyRegion(c->regionB);
     QvSurface_endFrame(&c->surface);
     if (c->regionMode != QV_REGION_MODE_FIXED) {
@@ -732,18 +806,23 @@ int32_t QvEngine_setBackgroundImage(QvEngine* e, uint8_t format, uint32_t rows, 
     QvTextureSurface_writePixels(t, 0, 0, -row_bytes, format, last, static_cast<int32_t>(width) << 4,
                                  static_cast<int32_t>(rows) << 4);
     QvSurface_unlockBits(&t->base);
-    if (e->renderContext != nullptr && e->renderContext->background == e->backgroundImage)
-        QvRenderContext_setBackgroundTexture(e->renderContext, nullptr);
+    // The context takes the new image first: one it refuses (another size or format) leaves
+    // the previous background where it is.
+    if (e->renderContext != nullptr) {
+        rc = QvRenderContext_setBackgroundTexture(e->renderContext, t);
+        if (rc != 0) {
+            QvTextureSurface_release(t);
+            qvFree(t);
+            return rc;
+        }
+    }
     if (e->backgroundImage != nullptr) {
         QvTextureSurface_release(static_cast<QvTextureSurface*>(e->backgroundImage));
         qvFree(e->backgroundImage);
     }
     e->backgroundImage = t;
-    if (e->renderContext == nullptr) {
-        e->flags |= kBackgroundWaiting;
-        return 0;
-    }
-    return QvRenderContext_setBackgroundTexture(e->renderContext, t);
+    if (e->renderContext == nullptr) e->flags |= kBackgroundWaiting;
+    return 0;
 }
 
 void QvEngine_freeBackgroundImage(QvEngine* e) {

@@ -116,8 +116,17 @@ int32_t QvMovie2DNode_attach(QvMovie2DNode* n, QvRenderContext* context) {
     n->context = context;
     n->surface = &context->surface;
     if ((n->mode & QV_MOVIE2D_DIRECT) != 0) QvRenderContext_setClearEnabled(context, 0);
-    n->surfaceHeight = context->surface.height;
-    n->surfaceWidth = context->surface.width;
+    // The size of the renderer's surface, which has at most 2048 rows and columns whatever
+    // the context's surface asked for: the movie draws into no row the target lacks.
+    UEGLint width = context->surface.width, height = context->surface.height;
+    const QvSurface& s = context->surface;
+    if (s.rendererSurface != nullptr) {
+        UEGLint value = 0;
+        if (ueglQuerySurface(s.rendererDisplay, s.rendererSurface, UEGL_HEIGHT, &value) == UEGL_TRUE) height = value;
+        if (ueglQuerySurface(s.rendererDisplay, s.rendererSurface, UEGL_WIDTH, &value) == UEGL_TRUE) width = value;
+    }
+    n->surfaceHeight = height;
+    n->surfaceWidth = width;
     if (n->player != nullptr) Play2D_SetStageOffset(n->player, context->surface.x, context->surface.y);
     return 0;
 }

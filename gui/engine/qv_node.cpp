@@ -104,6 +104,34 @@ void draw_child(QvRenderNode* child, int depth) {
 
 uint64_t listener_bit(uint32_t type) { return uint64_t(1) << (type % 64); }
 
+// The notifications under way, innermost first (the application task only; each frame lives
+// on the stack of its notify call).
+struct NotifyFrame {
+    QvRenderNode* node;  // null once a listener ended the node
+    NotifyFrame* outer;
+};
+NotifyFrame* s_notifying = nullptr;
+
+// Frees the entries taken off while notifications ran.
+void free_dead_listeners(QvRenderNode* node) {
+    uint64_t types = 0;
+    QvRenderListener* last = nullptr;
+    for (QvRenderListener** link = &node->listeners; *link != nullptr;) {
+        QvRenderListener* l = *link;
+        if (l->callback == nullptr) {
+            *link = l->next;
+            qvFree(l);
+            continue;
+        }
+        types |= listener_bit(l->type);
+        last = l;
+        link = &l->next;
+    }
+    node->listenerTypes = types;
+    node->lastListener = last;
+    node->deadListeners = 0;
+}
+
 int32_t draw_entity(void*, void*, QvRenderNode* node, const uint32_t*) {
     draw_children(node, false, 0);
     return 0;
@@ -149,6 +177,16 @@ void QvRenderNode_term(QvRenderNode* node) {
     if (node == nullptr) return;
     if (node->kind != QV_NODE_CONTEXT) QvRenderNode_detachChildren(node);
     if (node->parent != nullptr) QvRenderNode_detach(node);
+    QvRenderNode_freeListeners(node);
+    node->cls = nullptr;
+}
+
+void QvRenderNode_freeListeners(QvRenderNode* node) {
+    if (node == nullptr) return;
+    // Notifications of the node under way end with the listener that ended the node: they
+    // read neither its listeners nor the node again.
+    for (NotifyFrame* f = s_notifying; f != nullptr; f = f->outer)
+        if (f->node == node) f->node = nullptr;
     for (QvRenderListener* l = node->listeners; l != nullptr;) {
         QvRenderListener* next = l->next;
         qvFree(l);
@@ -157,7 +195,8 @@ void QvRenderNode_term(QvRenderNode* node) {
     node->listeners = nullptr;
     node->lastListener = nullptr;
     node->listenerTypes = 0;
-    node->cls = nullptr;
+    node->notifying = 0;
+    node->deadListeners = 0;
 }
 
 void QvRenderNode_termEntity(QvRenderNode* node) {
@@ -201,7 +240,13 @@ int32_t QvRenderNode_removeListener(QvRenderNode* node, uint32_t type, QvRenderN
     QvRenderListener* before = nullptr;
     for (QvRenderListener** link = &node->listeners; *link != nullptr; link = &(*link)->next) {
         QvRenderListener* l = *link;
-        if (l->type == type && l->callback == fn && l->user == user) {
+        if (l->type == type && fn != nullptr && l->callback == fn && l->user == user) {
+            if (node->notifying != 0) {
+                // A notification walks the list: the entry goes when it has ended.
+                l->callback = nullptr;
+                node->deadListeners = 1;
+                return 0;
+            }
             *link = l->next;
             if (node->lastListener == l) node->lastListener = before;
             qvFree(l);
@@ -221,11 +266,19 @@ int32_t QvRenderNode_removeListener(QvRenderNode* node, uint32_t type, QvRenderN
 int32_t QvRenderNode_notify(QvRenderNode* node, const uint32_t* notification) {
     if (node == nullptr || notification == nullptr) return kNodeFailed;
     if ((node->listenerTypes & listener_bit(notification[0])) == 0) return 0;
-    for (QvRenderListener* l = node->listeners; l != nullptr;) {
-        QvRenderListener* next = l->next;  // a listener may remove itself
-        if (l->type == notification[0]) l->callback(l->user, l->extra, node, notification);
-        l = next;
-    }
+    // A listener may take itself or any other off the node (an action that drops a movie
+    // takes its hooks off the context): entries stay in the list until the walk ends.
+    NotifyFrame frame{node, s_notifying};
+    s_notifying = &frame;
+    ++node->notifying;
+    for (QvRenderListener* l = node->listeners; l != nullptr && frame.node != nullptr; l = l->next)
+        if (l->type == notification[0] && l->callback != nullptr) {
+            l->callback(l->user, l->extra, node, notification);
+            if (frame.node == nullptr) break;  // a listener ended the node
+        }
+    s_notifying = frame.outer;
+    if (frame.node == nullptr) return 0;
+    if (--node->notifying == 0 && node->deadListeners != 0) free_dead_listeners(node);
     return 0;
 }
 
@@ -451,9 +504,15 @@ int32_t QvRenderNode_projectOrigin(QvRenderNode* node, const QvCamera* camera, i
     int64_t w = camera->surface->width, h = camera->surface->height;
     int32_t px = 0, py = 0, pz = -UGL_ONE;
     if (cw > 0) {
-        // (ndc + 1) / 2 of the surface, rounded to the nearest pixel.
-        px = static_cast<int32_t>((w * (cx + cw) * 2 + 2 * cw) / (4 * cw));
-        py = static_cast<int32_t>((h * (cy + cw) * 2 + 2 * cw) / (4 * cw));
+        // (ndc + 1) / 2 of the surface, rounded to the nearest pixel: floor(v + 1/2), also
+        // for the points left of or below the surface, where a division toward 0 would
+        // round up.
+        auto nearest = [cw](int64_t size, int64_t c) {
+            int64_t n = size * (c + cw) * 2 + 2 * cw, d = 4 * cw;
+            return static_cast<int32_t>(n >= 0 ? n / d : -((-n + d - 1) / d));
+        };
+        px = nearest(w, cx);
+        py = nearest(h, cy);
         pz = static_cast<int32_t>((cz << 16) / cw);
     }
     node->projectedX = static_cast<int16_t>(px);

@@ -88,6 +88,10 @@ struct QvRenderNode {
     // Bit (type % 64) for each type a listener of `listeners` has: a notification of a type
     // no listener waits for (the update notes at every frame) skips the walk of the list.
     uint64_t listenerTypes;
+    // Notifications of this node under way, and whether a listener was taken off during
+    // them: it is only emptied then (its callback null) and freed when the outermost ends.
+    uint8_t notifying;
+    uint8_t deadListeners;
     uint8_t nodeFlags;
     const QvNodeClass* cls;
     QvRenderNode* firstChild;
@@ -113,6 +117,8 @@ int32_t QvRenderNode_initDefault(QvRenderNode* node);
 int32_t QvRenderNode_initEntity(QvRenderNode* node);
 void QvRenderNode_term(QvRenderNode* node);
 void QvRenderNode_termEntity(QvRenderNode* node);
+// Frees the node's listeners; a notification of the node under way ends there.
+void QvRenderNode_freeListeners(QvRenderNode* node);
 int32_t QvRenderNode_addListener(QvRenderNode* node, uint32_t type, QvRenderNotifyFn fn, void* user, void* extra);
 // The same for a caller that knows the node has no listener of this type, function and user
 // (a context holds four for each movie on it, thousands: no look along them for one to update).
@@ -172,6 +178,7 @@ struct QvLayer {
     uint16_t id;  // high byte: priority (the owning scenario's level), low byte: layer number
     uint8_t visible;
     uint32_t type;  // 1 drawn layer; 0 tracked for dirty regions only
+    uint8_t removed;  // taken out while the context's layers were walked: freed after the walk
 };
 
 constexpr uint8_t QV_CONTEXT_CLEAR = 0x1;
@@ -203,6 +210,14 @@ struct QvRenderContext {
     uint8_t dirty;
     uint8_t owned;  // made and freed by the engine (not by a factory)
     QvRect rectCopy;
+    // Walks of the layers under way (update, render pass): a node's notification may take
+    // nodes or layers out; their members only lose their node then (a null node is skipped)
+    // and are freed when the outermost walk ends.
+    uint8_t walking;
+    uint8_t leftMembers;
+    // Nodes went out during a walk: region A, which the pass may be going through, is not
+    // touched then; the whole surface is drawn again from the next update on.
+    uint8_t redrawWhole;
 };
 
 int32_t QvRenderContext_createWindow(QvRenderContext* context, int32_t width, int32_t height, void* window, void* display);

@@ -1,6 +1,7 @@
 #include "gui/engine/qv_surface.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -265,6 +266,9 @@ void QvSurface_destroy(QvSurface* s) {
 
 int32_t QvSurface_recreateWindow(QvSurface* s, int32_t width, int32_t height) {
     if (s == nullptr) return kSurfaceArgument;
+    // A size no surface can have leaves the one there is.
+    if (width <= 0 || height <= 0 || QvEngine_checkSurfaceSize(width, height, QV_FORMAT_RGBA4444) != 0)
+        return kSurfaceArgument;
     if (s_surface.sizeHook != nullptr) s_surface.sizeHook(width, height);
     void* window = s->window;
     void* display = s->display;
@@ -278,6 +282,9 @@ int32_t QvSurface_recreateWindow(QvSurface* s, int32_t width, int32_t height) {
 
 int32_t QvSurface_recreatePixmap(QvSurface* s, int32_t width, int32_t height, int32_t mode, void* buffer) {
     if (s == nullptr) return kSurfaceArgument;
+    // A size no surface can have leaves the one there is.
+    if (width <= 0 || height <= 0 || QvEngine_checkSurfaceSize(width, height, QV_FORMAT_RGBA4444) != 0)
+        return kSurfaceArgument;
     if (s_surface.sizeHook != nullptr) s_surface.sizeHook(width, height);
     void* window = s->window;
     void* display = s->display;
@@ -671,10 +678,21 @@ void QvTexture_discard(QvTextureImage* image) {
 
 // ---- camera ---------------------------------------------------------------------------------------
 
+namespace {
+
+// Width / height in 16.16: the sides shifted into 16.16 would not fit from 32768 pixels on.
+int32_t surface_aspect(int32_t width, int32_t height) {
+    if (height <= 0) return 0;
+    int64_t aspect = (static_cast<int64_t>(width) << 16) / height;
+    return static_cast<int32_t>(std::clamp<int64_t>(aspect, 0, INT32_MAX));
+}
+
+}  // namespace
+
 void QvCamera_setDefaults(QvCamera* c) {
     c->fov = 0x21C000;
     int32_t w = c->surface != nullptr ? c->surface->width : 1, h = c->surface != nullptr ? c->surface->height : 1;
-    c->aspect = divx(w << 16, h << 16);
+    c->aspect = surface_aspect(w, h);
     c->nearZ = 6553;
     c->farZ = 0x7D00000;
     c->centre = QvVec3{0, 0, 0};
@@ -687,7 +705,7 @@ void QvCamera_setDefaults(QvCamera* c) {
 int32_t QvCamera_computeMatrices(QvCamera* c) {
     int32_t aspect = c->aspect;
     if (aspect == 0 && c->surface != nullptr && c->surface->height != 0)
-        aspect = divx(c->surface->width << 16, c->surface->height << 16);
+        aspect = surface_aspect(c->surface->width, c->surface->height);
     if (qvMat4Perspective(&c->projection, c->fov, aspect, c->nearZ, c->farZ) == nullptr) return kSurfaceFailed;
     if (qvMat4LookAt(&c->view, &c->eye, &c->centre, &c->up) == nullptr) return kSurfaceFailed;
     qvMat4Multiply(&c->matrix, &c->projection, &c->view);

@@ -1,5 +1,6 @@
 // Movie2D objects of generated scenes: their SWF content on the panel, the entity's gotos,
 // the FSCommand bridge from a movie's actions, the graphics variant and the node's load.
+#include <algorithm>
 #include <cstring>
 
 #include "gui/engine/qv_movie2d.h"
@@ -1082,6 +1083,32 @@ TEST_F(Movie2D, RebindingAnObjectVariableHidesTheOldMovieAndDiscardsItsContent) 
     EXPECT_NE(QvMovie2DEntity_movie(first->entity), nullptr);
     EXPECT_EQ(panel(105, 105), 0x00FF);
     EXPECT_EQ(panel(100 + 130, 100 + 60), 0xF00F);
+}
+
+}  // namespace
+}  // namespace enginetest
+
+namespace enginetest {
+namespace {
+
+// A screen taller than the renderer's largest target (2048 rows): a movie placed on rows
+// the target lacks draws nothing there, and nothing after the drawing buffer.
+TEST_F(Movie2D, AMovieBelowTheLastRowOfTheTargetDrawsNothingPastTheBuffer) {
+    load_text("scenario m.qvf\nclear 0 0 0 255\nroot frames 1\n  movie red frames 1 stage 40 40 rect 0xFF0000FF at 10 10\nend\n");
+    ASSERT_EQ(QvEngine_setScreenMode(&engine_, 1, 150, 3000, 0), 0);
+    frames(2);
+    uint16_t* after = MEM_OffScrAddr() + MEM_OFFSCREEN_OFFSET / 2;  // the first pixel past the buffer
+    const size_t kWatched = 150 * 1000;
+    std::fill(after, after + kWatched, 0x1234);
+    QvEngineObject* red = find("red");
+    ASSERT_NE(red, nullptr);
+    ASSERT_EQ(QvEngineObjectEntity_setPosition(red, 10 << 16, 2500 << 16), 0);
+    frames(2);
+    EXPECT_EQ(std::count(after, after + kWatched, 0x1234), static_cast<ptrdiff_t>(kWatched));
+    ASSERT_EQ(QvEngineObjectEntity_setPosition(red, 10 << 16, 2030 << 16), 0);
+    frames(2);
+    EXPECT_EQ(std::count(after, after + kWatched, 0x1234), static_cast<ptrdiff_t>(kWatched));
+    EXPECT_EQ(MEM_OffScrAddr()[2047 * 150 + 20], 0xF00F);  // the rows of it the target has
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "gui/engine/tests/engine_fixture.h"
 #include "gui/engine/tests/golden.h"
 #include "gui/engine/tests/screen_nodes.h"
+#include "gui/ugl/module/gl/gl.h"
 
 namespace enginetest {
 namespace {
@@ -135,6 +136,49 @@ TEST_F(Render, AForcedPassDrawsAndPresentsEverything) {
     EXPECT_EQ(rgba[3], 255);
 }
 
+// A screen wider than the renderer's largest target (2048 pixels) reads the columns the
+// target has and zeros beyond them, and nothing past the drawing buffer.
+TEST_F(Render, PixelsOfAScreenWiderThanTheTargetAreReadInsideTheTarget) {
+    load_scene("scenario wide.qvf\nclear 255 255 255 255\nroot frames 1\nend\n");
+    ASSERT_EQ(QvEngine_setScreenMode(&engine_, 1, 2050, 150, 0), 0);
+    int32_t w = 0, h = 0;
+    ASSERT_EQ(QvEngine_getSize(&engine_, &w, &h), 0);
+    ASSERT_EQ(w, 2050);
+    ASSERT_EQ(g_uglContext.targetWidth, 2048);
+    std::vector<uint8_t> rgba(2050 * 150 * 4, 0x55);
+    ASSERT_EQ(QvEngine_readPixels(&engine_, rgba.data(), static_cast<uint32_t>(rgba.size())), 0);
+    auto at = [&](int32_t x, int32_t y) { return rgba.data() + (static_cast<size_t>(y) * 2050 + x) * 4; };
+    for (auto [x, y] : {std::pair{0, 0}, {2047, 0}, {2047, 149}, {0, 149}}) {
+        EXPECT_EQ(at(x, y)[0], 255) << x << ", " << y;
+        EXPECT_EQ(at(x, y)[3], 255) << x << ", " << y;
+    }
+    for (auto [x, y] : {std::pair{2048, 0}, {2049, 0}, {2049, 149}}) {
+        EXPECT_EQ(at(x, y)[0], 0) << x << ", " << y;
+        EXPECT_EQ(at(x, y)[3], 0) << x << ", " << y;
+    }
+}
+
+// On a screen taller than the renderer's target the pass clears the rectangle it redraws,
+// counted from the top like the target's rows, and no other rows.
+TEST_F(Render, APassOnAScreenTallerThanTheTargetClearsTheRectangleItRedraws) {
+    load_scene("scenario tall.qvf\nclear 0 0 0 255\nroot frames 1\nend\n");
+    ASSERT_EQ(QvEngine_setScreenMode(&engine_, 1, 150, 3000, 0), 0);
+    ASSERT_EQ(g_uglContext.targetHeight, 2048);
+    Patch cell;
+    add_cell(&cell, 0x7F05, 0, 1100, 8, 0xF00F);
+    frames(1);
+    uint16_t* off = MEM_OffScrAddr();
+    ASSERT_EQ(off[1100 * 150], 0xF00F);
+    off[150 * 150] = 0x1234;  // a row the pass has no business with
+    QvRenderNode_hide(&cell.node);
+    QvRenderContext_markChanged(engine_.renderContext);
+    frames(1);
+    EXPECT_EQ(off[1100 * 150], 0x000F) << "the hidden cell's rectangle is cleared";
+    EXPECT_EQ(off[150 * 150], 0x1234);
+    QvRenderContext_detachFromLayer(engine_.renderContext, &cell.node, 0x7F05);
+    QvRenderNode_term(&cell.node);
+}
+
 TEST_F(Render, LayersAreKeptHighestPriorityFirst) {
     load_scene("scenario layers.qvf\nroot frames 1\nend\n");
     QvRenderContext* c = engine_.renderContext;
@@ -189,6 +233,44 @@ TEST_F(Render, ABackgroundOfAnotherSizeOrFormatIsRefusedAndThePreviousKept) {
     EXPECT_EQ(c->background, kept);
     QvTextureSurface_release(&small);
     QvTextureSurface_release(&wrong);
+}
+
+// A background image arrives bottom row first; one of another size is refused and the
+// image before it stays the background, on the context and on the panel.
+TEST_F(Render, ABackgroundImageOfAnotherSizeLeavesThePreviousOneOnTheScreen) {
+    load_scene("scenario bgimage.qvf\nroot frames 1\nend\n");
+    QvRenderContext* c = engine_.renderContext;
+    std::vector<uint16_t> image(640 * 480, 0x00FF);         // blue
+    std::fill(image.end() - 640, image.end(), 0xF00F);       // the last row given is the top row: red
+    ASSERT_EQ(QvEngine_setBackgroundImage(&engine_, QV_FORMAT_RGBA4444, 480, 640, image.data()), 0);
+    QvTextureSurface* kept = c->background;
+    ASSERT_NE(kept, nullptr);
+    ASSERT_EQ(QvEngine_renderAll(), 0);
+    EXPECT_EQ(panel(0, 0), 0xF00F);
+    EXPECT_EQ(panel(639, 1), 0x00FF);
+    std::vector<uint16_t> small(320 * 240, 0x0F0F);
+    EXPECT_EQ(QvEngine_setBackgroundImage(&engine_, QV_FORMAT_RGBA4444, 240, 320, small.data()), QV_ERR_ARGUMENT);
+    EXPECT_EQ(c->background, kept);
+    EXPECT_EQ(engine_.backgroundImage, kept);
+    ASSERT_EQ(QvEngine_renderAll(), 0);
+    EXPECT_EQ(panel(0, 0), 0xF00F);
+    EXPECT_EQ(panel(320, 240), 0x00FF);
+}
+
+// A resize to a size no surface can have is refused and the screen goes on as it was.
+TEST_F(Render, AResizeToAnOddSizeKeepsTheSurfaceThereIs) {
+    load_scene("scenario oddsize.qvf\nclear 255 255 255 255\nroot frames 1\nend\n");
+    QvRenderContext* c = engine_.renderContext;
+    for (auto [w, h] : {std::pair{641, 480}, std::pair{640, 0}, std::pair{-2, 480}})
+        EXPECT_EQ(QvRenderContext_resizeWindow(c, w, h), QV_ERR_ARGUMENT) << w << " x " << h;
+    int32_t w = 0, h = 0;
+    ASSERT_EQ(QvRenderContext_getSize(c, &w, &h), 0);
+    EXPECT_EQ(w, 640);
+    EXPECT_EQ(h, 480);
+    std::fill(MEM_OnScrAddr(), MEM_OnScrAddr() + 640 * 480, 0);
+    ASSERT_EQ(QvEngine_renderAll(), 0);
+    EXPECT_EQ(panel(0, 0), 0xFFFF);
+    EXPECT_EQ(panel(639, 479), 0xFFFF);
 }
 
 // The screen made anew at another size takes the bitmaps' textures into its new renderer:
@@ -329,6 +411,144 @@ TEST_F(Engine, AnObjectWalkThatOutgrowsItsStackSaysWhereItStopped) {
     EXPECT_EQ(rc, QV_ERR_FAILED);
     EXPECT_NE(out.find("walk stack full (50)"), std::string::npos) << out;
     QvEngineObject_delete(root);
+}
+
+}  // namespace
+}  // namespace enginetest
+
+namespace enginetest {
+namespace {
+
+// Listeners that note their calls; the first takes the second one off the node.
+struct Hooks {
+    QvRenderNode* node = nullptr;
+    std::vector<int> calls;
+};
+
+int32_t first_hook(void* user, void*, QvRenderNode*, const uint32_t*);
+int32_t second_hook(void* user, void*, QvRenderNode*, const uint32_t*) {
+    static_cast<Hooks*>(user)->calls.push_back(2);
+    return 0;
+}
+int32_t third_hook(void* user, void*, QvRenderNode*, const uint32_t*) {
+    static_cast<Hooks*>(user)->calls.push_back(3);
+    return 0;
+}
+int32_t first_hook(void* user, void*, QvRenderNode*, const uint32_t*) {
+    auto* h = static_cast<Hooks*>(user);
+    h->calls.push_back(1);
+    EXPECT_EQ(QvRenderNode_removeListener(h->node, QV_NOTE_OBJECT_EVENT, second_hook, h), 0);
+    return 0;
+}
+
+TEST_F(Render, AListenerTakenOffByTheOneBeforeItIsNotCalledAndTheRestAre) {
+    QvRenderNode n{};
+    ASSERT_EQ(QvRenderNode_initDefault(&n), 0);
+    Hooks h;
+    h.node = &n;
+    ASSERT_EQ(QvRenderNode_addListener(&n, QV_NOTE_OBJECT_EVENT, first_hook, &h, nullptr), 0);
+    ASSERT_EQ(QvRenderNode_addListener(&n, QV_NOTE_OBJECT_EVENT, second_hook, &h, nullptr), 0);
+    ASSERT_EQ(QvRenderNode_addListener(&n, QV_NOTE_OBJECT_EVENT, third_hook, &h, nullptr), 0);
+    QvObjectEventNote note{QV_NOTE_OBJECT_EVENT, 7};
+    ASSERT_EQ(QvRenderNode_notify(&n, reinterpret_cast<const uint32_t*>(&note)), 0);
+    EXPECT_EQ(h.calls, (std::vector<int>{1, 3}));
+    EXPECT_NE(QvRenderNode_removeListener(&n, QV_NOTE_OBJECT_EVENT, second_hook, &h), 0);
+    QvRenderNode_term(&n);
+}
+
+// A listener that ends its node (the node freed, as a context of a scenario unloaded by an
+// action): the notification calls no listener after it and touches the node no more.
+struct Ending {
+    QvRenderNode* node = nullptr;
+    int after = 0;
+};
+int32_t end_node(void* user, void*, QvRenderNode*, const uint32_t*) {
+    auto* e = static_cast<Ending*>(user);
+    QvRenderNode_term(e->node);
+    delete e->node;
+    e->node = nullptr;
+    return 0;
+}
+int32_t count_after(void* user, void*, QvRenderNode*, const uint32_t*) {
+    ++static_cast<Ending*>(user)->after;
+    return 0;
+}
+
+TEST_F(Render, AListenerThatEndsItsNodeIsTheLastOneTheNotificationCalls) {
+    for (bool more : {false, true}) {
+        Ending e;
+        e.node = new QvRenderNode{};
+        ASSERT_EQ(QvRenderNode_initDefault(e.node), 0);
+        ASSERT_EQ(QvRenderNode_addListener(e.node, QV_NOTE_KEY, end_node, &e, nullptr), 0);
+        if (more) ASSERT_EQ(QvRenderNode_addListener(e.node, QV_NOTE_KEY, count_after, &e, nullptr), 0);
+        QvKeyNote note{QV_NOTE_KEY, 3};
+        QvRenderNode* node = e.node;
+        ASSERT_EQ(QvRenderNode_notify(node, reinterpret_cast<const uint32_t*>(&note)), 0);
+        EXPECT_EQ(e.node, nullptr);
+        EXPECT_EQ(e.after, 0) << more;
+    }
+}
+
+}  // namespace
+}  // namespace enginetest
+
+namespace enginetest {
+namespace {
+
+// What a cell's draw notification takes out of the render context.
+struct Leaver {
+    QvRenderContext* context = nullptr;
+    QvRenderNode* node = nullptr;  // out of its layer, or the whole layer when null
+    uint16_t layer = 0;
+    bool done = false;
+};
+int32_t leave_on_draw(void* user, void*, QvRenderNode*, const uint32_t*) {
+    auto* l = static_cast<Leaver*>(user);
+    if (l->done) return 0;
+    l->done = true;
+    if (l->node != nullptr) EXPECT_EQ(QvRenderContext_detachFromLayer(l->context, l->node, l->layer), 0);
+    else EXPECT_EQ(QvRenderContext_removeLayer(l->context, l->layer), 0);
+    return 0;
+}
+
+// Cells drawn in a layer's order (the last attached first): the first takes a cell or the
+// layer out while it is drawn. The pass goes on with what is left and reads nothing freed;
+// the next frame draws the whole surface with only what is still there.
+TEST_F(Render, ACellThatTakesNodesOutOfTheLayerWhileItIsDrawnLeavesThePassWhole) {
+    struct Case {
+        const char* what;
+        int leaving;  // the cell taken out (0 itself, 1 the one after it), -1 the layer
+        std::vector<int> first, second;  // draws of cells 0, 1, 2 after the pass and the next frame
+        std::vector<bool> left;          // which cells are still in the layer (a layer taken
+                                         // out leaves what it showed, as outside a pass)
+    };
+    const Case cases[] = {
+        {"itself", 0, {1, 1, 1}, {1, 2, 2}, {false, true, true}},
+        {"the next cell", 1, {1, 0, 1}, {2, 0, 2}, {true, false, true}},
+        {"its layer", -1, {1, 0, 0}, {1, 0, 0}, {}},
+    };
+    load_scene("scenario leave.qvf\nclear 0 0 0 255\nroot frames 1\nend\n");
+    QvRenderContext* c = engine_.renderContext;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        screennodes::Patch cells[3];
+        ASSERT_EQ(QvRenderContext_addLayer(c, 0x7F05, 1), 0);
+        for (int i = 2; i >= 0; --i) {
+            make_cell(&cells[i], c, 16 * i, 0, 8, 8, 0xF00F);
+            ASSERT_EQ(QvRenderContext_attachToLayer(c, &cells[i].node, 0x7F05), 0);
+        }
+        Leaver leaver{c, k.leaving >= 0 ? &cells[k.leaving].node : nullptr, 0x7F05};
+        ASSERT_EQ(QvRenderNode_addListener(&cells[0].node, QV_NOTE_DRAW, leave_on_draw, &leaver, nullptr), 0);
+        ASSERT_EQ(QvEngine_renderAll(), 0);
+        EXPECT_EQ((std::vector<int>{cells[0].draws, cells[1].draws, cells[2].draws}), k.first);
+        // The next frame draws the whole surface again: what left is gone from the panel.
+        frames(1);
+        EXPECT_EQ((std::vector<int>{cells[0].draws, cells[1].draws, cells[2].draws}), k.second);
+        for (size_t i = 0; i < k.left.size(); ++i) EXPECT_EQ(panel(16 * static_cast<int32_t>(i), 0), k.left[i] ? 0xF00F : 0x000F) << i;
+        QvRenderContext_removeLayer(c, 0x7F05);
+        EXPECT_EQ(QvRenderContext_findLayer(c, 0x7F05), nullptr);
+        for (screennodes::Patch& cell : cells) QvRenderNode_term(&cell.node);
+    }
 }
 
 }  // namespace

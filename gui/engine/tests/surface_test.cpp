@@ -216,6 +216,39 @@ TEST_F(Surface, PixelFormatsMapToTheRenderersEnumerants) {
     EXPECT_EQ(QvEngine_isPetitGL(), 1);
 }
 
+// The camera of a surface as wide as a screen record can ask for (up to 65534 pixels) has
+// the aspect width / height without overflowing on the way.
+TEST_F(Surface, TheCameraOfAVeryWideSurfaceHasItsAspect) {
+    for (auto [w, h] : {std::pair{40000, 480}, std::pair{65534, 2}, std::pair{640, 480}}) {
+        QvRenderContext c{};
+        ASSERT_EQ(QvRenderContext_createWindow(&c, w, h, nullptr, nullptr), 0) << w << " x " << h;
+        EXPECT_EQ(c.camera.aspect, static_cast<int32_t>((static_cast<int64_t>(w) << 16) / h)) << w << " x " << h;
+        EXPECT_EQ(QvCamera_setPerspective(&c.camera, 0x21C000, 0, 6553, 0x7D00000), 0);
+        QvRenderContext_destroy(&c);
+    }
+}
+
+// A node placed on a pixel projects back to it wherever the pixel lies, off the surface's
+// left and bottom edges too (rounding to the nearest pixel does not go toward 0).
+TEST_F(Surface, ANodePlacedOffTheSurfaceProjectsBackToItsPixel) {
+    QvRenderContext c{};
+    ASSERT_EQ(QvRenderContext_createWindow(&c, 640, 480, nullptr, nullptr), 0);
+    QvRenderNode n{};
+    ASSERT_EQ(QvRenderNode_initEntity(&n), 0);
+    const int32_t points[][2] = {{-1, -1}, {-3, 240}, {320, -2}, {0, 0}, {639, 479}, {641, 481}, {-40, -30}};
+    for (const auto& p : points) {
+        ASSERT_EQ(QvRenderContext_placeNode(&c, &n, p[0] * 65536, p[1] * 65536), 0);
+        int32_t x = 0, y = 0, depth = 0;
+        ASSERT_EQ(QvRenderNode_projectOrigin(&n, &c.camera, &x, &y, &depth), 0);
+        EXPECT_EQ(x, p[0]) << p[0] << ", " << p[1];
+        EXPECT_EQ(y, p[1]) << p[0] << ", " << p[1];
+        EXPECT_EQ(n.projectedX, p[0]);
+        EXPECT_EQ(n.projectedY, p[1]);
+    }
+    QvRenderNode_termEntity(&n);
+    QvRenderContext_destroy(&c);
+}
+
 // A texture surface over the caller's bottom-up rows (negative stride): the image's last row
 // is the buffer's first, so a write that reaches it repeats its last column but has no row
 // after it to repeat the last row into, and nothing is written before the buffer.
