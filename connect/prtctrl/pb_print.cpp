@@ -65,13 +65,16 @@ int32_t PB_PRINT_Start(const PbPrintStartReq* req) {
     }
     const uint32_t count = s_job.count;
     s_lock.unlock();
-    // Print control takes the job from here; without a print connection it drops it (and the
-    // list is held until the next print).
+    // Print control takes the job from here, and ends it with the print (without a print
+    // connection its task drops it and ends it). A provider that gave nothing, or a request
+    // print control refuses at once (no settings object free, its mailbox full), starts
+    // nothing: the job is not held, or no later print could start.
     if (count != 0) {
         const PrtCtrlPrintReq print{held_next, held_date, count, {0, 0}};
-        PRT_CTRL_Print(&print);
+        if (PRT_CTRL_Print(&print) == 0) return 0;
     }
-    return 0;
+    PB_PRINT_EndJob();
+    return 1;
 }
 
 uint32_t PB_PRINT_JobCount() {

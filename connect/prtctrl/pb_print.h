@@ -23,8 +23,9 @@ struct PbPrintStartReq {
 };
 
 constexpr uint32_t PB_PRINT_MAX_JOB = 100;
-// Starts the job: 0, or 1 for a request without provider, date copier or images, or while a job
-// is held.
+// Starts the job: 0, or 1 for a request without provider, date copier or images, while a job
+// is held, or when the provider gives no entry or print control refuses the job (then no job
+// is held).
 int32_t PB_PRINT_Start(const PbPrintStartReq* req);
 
 // The job as the print control took it (until the printer side is built it takes every entry at

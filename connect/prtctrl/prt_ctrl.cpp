@@ -585,6 +585,16 @@ void tsk_prt_ctrl() {
 
 uint8_t prt_ctrl_State() { return ctx.state; }
 
+int32_t prt_ctrl_RunPending() {
+    int32_t count = 0;
+    PrtMsg m{};
+    while (CMN_RcvMbfTmo(PRT_CTRL_MBF, &m, 0) > 0) {
+        dispatch(m);
+        ++count;
+    }
+    return count;
+}
+
 int32_t PRT_CTRL_Print(const PrtCtrlPrintReq* request) {
     if (request == nullptr || request->next == nullptr || request->date == nullptr || request->count == 0) {
         prt_fail(8, 0);

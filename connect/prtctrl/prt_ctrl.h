@@ -87,3 +87,7 @@ uint8_t prt_ctrl_StatusCode(uint32_t errorStatus, uint32_t reasonMajor, uint32_t
 // 500).
 uint32_t prt_ctrl_ImagesPerJob(uint32_t layoutKind, const DpsLayoutSet& layouts);
 uint8_t prt_ctrl_State();
+// Dispatches every message waiting in mailbox 16 on the caller's thread, as the task would (a
+// test that prints without the task gives print control's settings objects back so); the
+// count dispatched.
+int32_t prt_ctrl_RunPending();

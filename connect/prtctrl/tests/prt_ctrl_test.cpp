@@ -306,6 +306,48 @@ TEST_F(PrtCtrlPrint, ThePlaybackScreensListGoesToThePrinterAndEndsWithThePrint) 
     EXPECT_EQ(PB_PRINT_JobCount(), 0u);
 }
 
+// A job print control refuses at once is no job: playback is told so and may print again.
+// Before print control's task runs, each request it takes holds one of its two settings
+// objects, so the third is refused; once the task has dropped the two (no print connection),
+// a print starts again.
+TEST(PbPrintRefusal, AJobPrintControlRefusesIsNotHeldAndTheNextPrintStarts) {
+    sys::AttachThread attach;
+    testkit::fresh_machine("pb-print-refusal");
+    CMN_CreateOsalObjects();
+    CMN_Setconf_Param();
+    ASSERT_EQ(Bkup_init(), 0);
+    ASSERT_EQ(Bkup_start(), 0);
+    ASSERT_EQ(STG_Init(), STG_OK);
+    PbPrintStartReq req{[](uint32_t position, PbPrintEntry* out) -> uint32_t {
+                            if (position >= 2) return 0;
+                            *out = PbPrintEntry{0, 100, uint16_t(1 + position)};
+                            return position + 1;
+                        },
+                        [](char* out, uint32_t length) { std::memset(out, 0, length); }, 2};
+    for (int taken = 0; taken < 2; ++taken) {
+        ASSERT_EQ(PB_PRINT_Start(&req), 0) << taken;
+        EXPECT_EQ(PB_PRINT_JobCount(), 2u);
+        PB_PRINT_EndJob();
+    }
+    EXPECT_EQ(PB_PRINT_Start(&req), 1) << "no settings object is free";
+    EXPECT_EQ(PB_PRINT_JobCount(), 0u) << "the refused job is not held";
+    PbPrintStartReq nothing = req;
+    nothing.next = [](uint32_t, PbPrintEntry*) -> uint32_t { return 0; };
+    EXPECT_EQ(PB_PRINT_Start(&nothing), 1) << "a provider without entries";
+    EXPECT_EQ(PB_PRINT_JobCount(), 0u);
+    sys::ThreadHandle h;
+    ASSERT_EQ(sys::thread_create(&h, {}, [](void*) -> void* {
+        tsk_prt_ctrl();
+        return nullptr;
+    }, nullptr), 0);
+    bool started = false;
+    for (int i = 0; i < 100 && !started; ++i) {
+        sys::sleep_ns(10000000);
+        started = PB_PRINT_Start(&req) == 0;
+    }
+    EXPECT_TRUE(started) << "print control's task gave its settings objects back";
+}
+
 TEST_F(PrtCtrlPrint, TheDateImprintSettingChoosesTheDateOrTheDayWithTheTime) {
     struct Case {
         uint8_t imprint;
