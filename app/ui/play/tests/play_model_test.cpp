@@ -18,6 +18,7 @@
 #include "app/ui/play/play_local.h"
 #include "app/ui/play/play_sel.h"
 #include "connect/prtctrl/pb_print.h"
+#include "connect/prtctrl/prt_ctrl.h"
 #include "platform/bkup/bkup.h"
 #include "sim/testkit/testkit.h"
 
@@ -788,8 +789,11 @@ protected:
         evth_play_init();
         play_ClearInfoCache();
     }
+    // Print control's part of a print, as its task would do it without a print connection
+    // (the print waits in its mailbox, holding one of its two settings objects).
     void TearDown() override {
         evth_play_select_Reset();
+        prt_ctrl_RunPending();
         PB_PRINT_EndJob();
     }
     // Picture `n` of folder 100 in the cache: a JPEG, protected or not, drawn or not.

@@ -19,6 +19,8 @@
 #include "app/ui/play/play_local.h"
 #include "app/ui/play/play_movie.h"
 #include "app/ui/play/play_sel.h"
+#include "connect/prtctrl/pb_print.h"
+#include "connect/prtctrl/prt_ctrl.h"
 #include "mprsrv/src/cmn/mprsrv_api.h"
 #include "mprsrv/src/cmn/mprsrv_mprctrl.h"
 #include "mprsrv/src/cmn/mprsrv_tc.h"
@@ -1387,6 +1389,16 @@ protected:
         evth_SetListener(evth_PlayListener);
         evth_play_init();
         APP_DbgEventHistoryClear();
+    }
+    // A print the screen started waits in print control's mailbox, holding one of its two
+    // settings objects, and the job is held until print control ends it; no task runs it
+    // here, so the case does what the task would (without a print connection it drops the
+    // print and ends the job): the cases after this one in the process can print.
+    void TearDown() override {
+        evth_play_select_Reset();
+        prt_ctrl_RunPending();
+        PB_PRINT_EndJob();
+        AppMachine::TearDown();
     }
     static std::vector<uint32_t> posted() {
         std::vector<uint32_t> out;
