@@ -228,7 +228,8 @@ struct DrawOsdArgs {
     const uint16_t* arg[3];
 };
 // The text of a string id (kind 1-3; bits 12-14 are the caller's tag) in the display
-// language (setting 164); null for bit 15, another kind or a language without the text.
+// language (setting 164); a language without its own text for the id gives the English text.
+// Null for bit 15, another kind, or an id with no text in any table.
 const uint16_t* DRAW_OSD_GetString(uint16_t string_id, uint32_t kind);
 const uint16_t* DRAW_OSD_GetStringByIndex(uint32_t index);
 int32_t DRAW_OSD_FormatString(uint16_t string_id, const DrawOsdArgs* args, uint32_t capacity, uint16_t* out);

@@ -21,14 +21,24 @@ uint8_t language(int32_t slot) {
     return STG_GetValue(slot, kLanguage, &value) == 0 ? value : 0;
 }
 
-bool right_to_left(uint8_t lang) { return lang == 13 || lang == 14; }
+// The table a display language has of its own: languages 0-9 read the English table; the
+// tables of 10-24 carry no texts in this build, and a language past 24 has none.
+const uint16_t* const* own_strings(uint8_t lang) { return lang < 10 ? kOsdStringsEnglish : nullptr; }
 
-// The table of a display language: the English table serves languages 0-9; the tables of
-// the others carry no texts in this build.
-const uint16_t* const* strings_of(uint8_t lang) {
-    if (lang < 10) return kOsdStringsEnglish;
-    return nullptr;
+// The text of a table index in a display language. A language without its own text for the
+// index shows the English one (every index the screens use has an English text), so that every
+// language the setting accepts keeps the screens readable; null only past the tables or for
+// an index without a text in any table.
+const uint16_t* string_in(uint8_t lang, uint32_t index) {
+    if (index >= OSD_STRING_ROWS) return nullptr;
+    const uint16_t* const* own = own_strings(lang);
+    const uint16_t* text = own != nullptr ? own[index] : nullptr;
+    return text != nullptr ? text : kOsdStringsEnglish[index];
 }
+
+// Arabic (13) and Persian (14) are written right to left; the texts are drawn so only once the
+// language has a table of its own: the English texts that stand in for it read left to right.
+bool right_to_left(uint8_t lang) { return (lang == 13 || lang == 14) && own_strings(lang) != nullptr; }
 
 int32_t shorthand(QvEngineObject* root, uint32_t object_id, const uint16_t* text, uint32_t colour, uint32_t horizontal,
                   bool extended, uint32_t vertical, bool fallback) {
@@ -167,16 +177,10 @@ int32_t DRAW_OSD_SetTextExAlign128(QvEngineObject* root, uint32_t id, const uint
 
 const uint16_t* DRAW_OSD_GetString(uint16_t string_id, uint32_t kind) {
     if (kind < 1 || kind > 3 || (string_id & 0x8000) != 0) return nullptr;
-    const uint16_t* const* table = strings_of(language(1));
-    uint32_t index = string_id & 0x0FFF;
-    if (table == nullptr || index >= OSD_STRING_ROWS) return nullptr;
-    return table[index];
+    return string_in(language(1), string_id & 0x0FFFu);
 }
 
-const uint16_t* DRAW_OSD_GetStringByIndex(uint32_t index) {
-    const uint16_t* const* table = strings_of(language(1));
-    return table != nullptr && index < OSD_STRING_ROWS ? table[index] : nullptr;
-}
+const uint16_t* DRAW_OSD_GetStringByIndex(uint32_t index) { return string_in(language(1), index); }
 
 int32_t DRAW_OSD_FormatString(uint16_t string_id, const DrawOsdArgs* args, uint32_t capacity, uint16_t* out) {
     if (args == nullptr || out == nullptr) return 2;

@@ -246,6 +246,40 @@ TEST_F(Menu, TheMenuWalkScenarioRunsAndKeepsEachPage) {
         EXPECT_GT(pictures[page].lit(410, 434, 498, 466), 30) << page << ": MENU on the key's cap";
 }
 
+// A display language without texts of its own shows the menu in English: with Arabic (13,
+// written right to left), Finnish (24) and a language past the tables (30) the top page, the
+// Image Size list and its values are the English menu's pictures pixel for pixel (no
+// missing-text mark, nothing mirrored).
+TEST_F(Menu, ALanguageWithoutItsOwnTextsShowsTheMenuInEnglish) {
+    const char* const kPages[] = {"lang_top.png", "lang_list.png", "lang_values.png"};
+    // Each walk on a new camera: the menu remembers where it was left.
+    auto walk = [&](int language, std::map<std::string, Picture>* pictures) {
+        std::filesystem::remove_all(root_ / "root");
+        std::string scenario = "wait mark \"drawsrv\" 10\navwait cmd 2 1 5 6\nsetting LANGUAGE " +
+                               std::to_string(language) + "\nwait 1\n" + key("menu") + "wait 0.5\nsnapshot lang_top.png\n" +
+                               key("right") + key("right") + key("ENTER") + "snapshot lang_list.png\n" + key("ENTER") +
+                               "snapshot lang_values.png\nend\n";
+        ASSERT_EQ(run(scenario), 0) << err();
+        ASSERT_EQ(written(164), language) << "the store took the language";
+        for (const char* page : kPages) {
+            Picture& p = (*pictures)[page];
+            std::string error;
+            ASSERT_TRUE(sim::display_read_png((root_ / "root" / page).string(), &p.rgb, &p.width, &p.height, &error))
+                << page << ": " << error;
+            ASSERT_EQ(p.width, 640u);
+        }
+    };
+    std::map<std::string, Picture> english;
+    ASSERT_NO_FATAL_FAILURE(walk(0, &english));
+    EXPECT_GT(english["lang_list.png"].lit(80, 24, 480, 60), 50) << "Image Size";
+    EXPECT_GT(english["lang_values.png"].lit(374, 136, 596, 180), 30) << "the first value";
+    for (int language : {13, 24, 30}) {
+        std::map<std::string, Picture> shown;
+        ASSERT_NO_FATAL_FAILURE(walk(language, &shown));
+        for (const char* page : kPages) EXPECT_TRUE(shown[page].rgb == english[page].rgb) << "language " << language << ": " << page;
+    }
+}
+
 // The invalid-operation dialog of a grayed item on the panel: the box over the menu with its
 // message and only the centre key, OK, on the lit key background.
 // The tab's icon beside the list's title lights the tab's own entry (Brightness/Color: the

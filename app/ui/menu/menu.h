@@ -78,8 +78,9 @@ const MenuItem* MENU_TMenuItem_GetSubItemBySettingValue(int32_t id, uint8_t valu
 int32_t MENU_TMenuItem_GetChildItemCount(int32_t id);                    // -1 without a child list
 int32_t MENU_TMenuItem_GetSettingId(int32_t id);                         // MENU_NO_SETTING when missing
 int32_t MENU_TMenuItem_GetHelpId(int32_t id);
-// The label: the UI string of the item's text id in the display language ("[!STRID]" when it has
-// no text there), "[!ITEMID]" for a missing item, "@" + name less its prefix without a text id.
+// The label: the UI string of the item's text id in the display language (its English text
+// when the language has none of its own; "[!STRID]" only for an id without a text in any
+// table), "[!ITEMID]" for a missing item, "@" + name less its prefix without a text id.
 // The display text is UTF-16 (units counts the terminator); the 8-bit form, for traces, shows
 // units outside ASCII as '?'. 1 written, 0 no buffer.
 int32_t MENU_TMenuItem_GetLabelText(int32_t id, uint16_t* out, uint32_t units);

@@ -223,6 +223,54 @@ TEST_F(DlgFlow, EveryDialogByIdShowsItsTexts) {
     EXPECT_EQ(drawn, 251);
 }
 
+// Whatever display language the setting accepts, the dialogs the view draws show texts on
+// every text object they fill, never the missing-text mark, and the English texts that stand
+// in for a language without its own (Arabic, 13, among them) are laid out left to right.
+TEST_F(DlgFlow, EveryLanguageTheSettingAcceptsDrawsReadableDialogsLeftToRight) {
+    constexpr uint32_t kDialogFirst = 22, kDialogLast = 213;
+    // A question with two keys, a guide with OK, a progress box and a formatted message.
+    static const uint16_t kDialogs[] = {1302, 3351, 1541, 1282};
+    int32_t accepted = 0, texts = 0;
+    bool right_to_left_language = false;
+    for (int v = 0; v < 256; ++v) {
+        const auto lang = static_cast<uint8_t>(v);
+        if (STG_SetValue(STG_MODE_USER, STG_PARAM_ID_LANGUAGE, lang) != STG_OK) continue;
+        uint8_t user = 0, system = 0;
+        ASSERT_EQ(STG_GetValue(1, STG_PARAM_ID_LANGUAGE, &user), 0);
+        ASSERT_EQ(STG_GetValue(0, STG_PARAM_ID_LANGUAGE, &system), 0);
+        if (user != lang || system != lang) continue;
+        ++accepted;
+        right_to_left_language = right_to_left_language || v == 13;
+        for (uint16_t id : kDialogs) {
+            DlgReqData request{};
+            request.kind = DLGKIND_DIALOG;
+            request.dlg_id = id;
+            dlg_Module().current = request;
+            uint32_t event = VIEW_EVENT_DISPUPDATE;
+            ASSERT_EQ(view_Dlg(&event), 0) << "language " << v << ", dialog " << id;
+            QvEngineObject* root = view_PushScenario(23);
+            for (uint32_t o = kDialogFirst; o <= kDialogLast; ++o) {
+                QvEngineObject* object = QvEngineMovie_findObject(root, DRAW_OSD_GetPath(o));
+                QvPropertyEntry* e = object != nullptr ? QvPropertyList_find(object->properties, false, QV_PROP_TEXTS)
+                                                       : nullptr;
+                auto* head = e != nullptr ? reinterpret_cast<QvPropertyHead*>(e->value) : nullptr;
+                if (head == nullptr || head->first == nullptr) continue;
+                const auto* record = static_cast<const QvTextRecord*>(head->first->setting);
+                std::u16string shown = osdtest::recorded_text(object);
+                if (shown.empty()) continue;
+                ++texts;
+                EXPECT_EQ(shown.find(u"[!"), std::u16string::npos)
+                    << "language " << v << ", dialog " << id << ": " << DRAW_OSD_GetPath(o);
+                EXPECT_NE(record->paramC, 2) << "language " << v << ", dialog " << id << ": " << DRAW_OSD_GetPath(o);
+            }
+            view_PopScenario();
+        }
+    }
+    EXPECT_GE(accepted, 25);
+    EXPECT_TRUE(right_to_left_language);
+    EXPECT_GT(texts, accepted * 4);
+}
+
 // The recording screens' no-card dialogs, the finder's (768) and the live view's (769), say
 // that there is no card, in the words of the recording screens.
 TEST_F(DlgFlow, TheRecordingScreensNoCardDialogsSayThereIsNoCard) {

@@ -8,6 +8,8 @@
 
 #include "app/core/app/tests/app_fixture.h"
 #include "app/stg/stg.h"
+#include "app/ui/dlg.h"
+#include "app/ui/draw_osd.h"
 #include "app/ui/menu/menu.h"
 #include "app/ui/menu/menu_listener.h"
 #include "sim/testkit/testkit.h"
@@ -332,9 +334,53 @@ TEST_F(MenuModel, EveryItemHeaderAndValueHasAnEnglishLabel) {
         {214, "Quick Function 2"}, {256, "+2.0"}, {262, "0.0"}, {144, "Japanese"}, {367, "Format"},
     };
     for (const Case& c : cases) EXPECT_EQ(label(c.id), c.text) << c.id;
-    // The missing-text mark when the string id has no text in the display language.
+    // A language without texts of its own (Korean) shows the English ones.
     ASSERT_EQ(STG_SetValue(STG_MODE_USER, STG_PARAM_ID_LANGUAGE, 12), 0);
-    EXPECT_EQ(label(78), "[!STRID]");
+    EXPECT_EQ(label(78), "Aspect Ratio");
+}
+
+// Every display language the setting accepts leaves the menu's labels readable: the items,
+// tab headers and values, and the messages and keys of a few dialogs the menu opens, never
+// show the missing-text mark.
+TEST_F(MenuModel, EveryLanguageTheSettingAcceptsKeepsEveryLabelReadable) {
+    auto readable = [](const uint16_t* text) {
+        if (text == nullptr || text[0] == 0) return false;
+        for (int i = 0; text[i] != 0; ++i)
+            if (text[i] == '[' && text[i + 1] == '!') return false;
+        return true;
+    };
+    // Format's question, its progress and result, the invalid-operation guide, the keys.
+    static const uint16_t kDialogs[] = {1302, 1541, 1024, 3351};
+    static const uint16_t kKeys[] = {712, 975, 1016, 701, 1833};
+    int32_t accepted = 0;
+    bool saw_others = false;
+    for (int v = 0; v < 256; ++v) {
+        const auto lang = static_cast<uint8_t>(v);
+        if (STG_SetValue(STG_MODE_USER, STG_PARAM_ID_LANGUAGE, lang) != STG_OK) continue;
+        uint8_t now = 0;
+        ASSERT_EQ(STG_GetValue(1, STG_PARAM_ID_LANGUAGE, &now), 0);
+        if (now != lang) continue;
+        ++accepted;
+        saw_others = saw_others || (v >= 10 && v <= 24);
+        SCOPED_TRACE(testing::Message() << "language " << v);
+        // An eighth of the items per language, a different eighth for the next: every item is
+        // read in every run of eight languages.
+        for (int32_t id = 1 + v % 8; id < MENU_STATIC_ITEM_COUNT; id += 8) {
+            const MenuItem* item = MENU_TMenuItem_GetMenuItem(id);
+            if (item->kind == MENU_KIND_NULL) continue;
+            uint16_t text[128];
+            ASSERT_EQ(MENU_TMenuItem_GetLabelText(id, text, 128), 1);
+            EXPECT_TRUE(readable(text)) << item->name;
+        }
+        for (uint16_t id : kDialogs) {
+            const DlgConvRow* row = dlg_GetConvRow(id);
+            ASSERT_NE(row, nullptr) << id;
+            EXPECT_TRUE(readable(DRAW_OSD_GetString(static_cast<uint16_t>(row->text), 1))) << "dialog " << id;
+        }
+        for (uint16_t id : kKeys) EXPECT_TRUE(readable(DRAW_OSD_GetString(id, 1))) << "key " << id;
+    }
+    EXPECT_GE(accepted, 25);
+    EXPECT_TRUE(saw_others) << "the languages past the English table's";
 }
 
 }  // namespace
