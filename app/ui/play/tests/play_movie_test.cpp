@@ -1577,6 +1577,39 @@ TEST_F(PrintScreen, TheMuteAnswersRepeatABusyRequestAndAFailedUnmuteStillChanges
     EXPECT_EQ(asked(), 5u);
 }
 
+// While the change step waits for the unmute's answer, the power switch and the pulled cable
+// take over the change it makes; a fatal printer error makes it the playback dialog of its
+// kind (unless the switch or the cable came first), the error cleared the single image.
+TEST_F(PrintScreen, TheChangeStepWaitingForTheUnmuteKeepsThePowerSwitchAndTheCable) {
+    struct Row {
+        std::vector<std::pair<uint32_t, uint8_t>> events;  // {event, error code} in the step
+        uint32_t change;                                   // the change made on the answer
+        uint32_t kind;                                     // the play dialog kind then
+    };
+    const Row rows[] = {
+        {{{QVT_SW_PWER_OFF, 0}}, 23, 3},
+        {{{QVT_USB_OUT, 0}}, 22, 3},
+        {{{4135, 1}}, 25, 11},
+        {{{4135, 1}, {4135, 0}}, 14, 8},
+        {{{QVT_USB_OUT, 0}, {4135, 7}, {4135, 0}}, 22, 3},
+        {{{4135, 4}, {QVT_SW_PWER_OFF, 0}}, 23, 9},
+        {{{4135, 99}}, 14, 3},
+    };
+    for (const Row& r : rows) {
+        play_SetDlgKind(3);
+        play_SetChgStateType(0);
+        entering(7751);
+        on(4181);
+        ASSERT_TRUE(play_PrintIsMuted());
+        play_SetChgStateType(14);  // the confirmation's single image
+        entering(7758);
+        for (const auto& [event, code] : r.events) EXPECT_EQ(on(event, code), V{}) << event;
+        EXPECT_EQ(play_GetChgStateType(), r.change) << r.events.front().first << " then " << r.events.back().first;
+        EXPECT_EQ(play_GetDlgKind(), r.kind) << r.events.front().first;
+        EXPECT_EQ(evth_GetNowState(APP_TYPE_PLAY), 7758) << "the change waits for the answer";
+    }
+}
+
 }  // namespace play_movie_test
 
 namespace play_movie_test {
