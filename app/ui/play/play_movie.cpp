@@ -686,8 +686,10 @@ int32_t play_key(const EvthContext* ctx) {
     return leave_with(ctx, 1);
 }
 // The auto power off: in the ready, paused, no-movie and error states, and in the volume
-// adjuster only when it returns to the paused state.
+// adjuster only when it returns to the paused state. The slow speeds share the paused state's
+// keys, but a movie runs there: the camera stays on as while it plays.
 int32_t apo(const EvthContext* ctx) {
+    if (cur_role() == PLAY_MOVIE_SLOW_REV || cur_role() == PLAY_MOVIE_SLOW_FWD) return 0;
     if (cur_role() == PLAY_MOVIE_VOLUME && s_mv.volume_return != PLAY_MOVIE_PAUSE) return 3;
     return leave_with(ctx, 23);
 }

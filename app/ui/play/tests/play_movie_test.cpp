@@ -200,6 +200,30 @@ TEST_F(MoviePlay, TheMovieOpensPausedThenPlaysAndRunsTheTrickSpeeds) {
     EXPECT_EQ(answer(QVT_MPR_PB_STOP_FIN, {0}), std::vector<uint32_t>{QVT_MOVIE_PREPARE});
 }
 
+// The auto power off leaves while the movie is paused, never while it runs at any speed.
+TEST_F(MoviePlay, TheAutoPowerOffWaitsAtEverySpeedAndLeavesThePausedMovie) {
+    to_ready();
+    const struct {
+        uint32_t key, event, state;
+    } steps[] = {
+        {QVT_KEY_SET, QVT_MOVIE_PLAY, PLAY_MOVIE_PLAY},       {3401, QVT_MOVIE_CUE, PLAY_MOVIE_CUE},
+        {3402, QVT_MOVIE_REV, PLAY_MOVIE_REV},                {QVT_KEY_SET, QVT_MOVIE_PLAY, PLAY_MOVIE_PLAY},
+        {QVT_KEY_SET, QVT_MOVIE_PAUSE, PLAY_MOVIE_PAUSE},     {3401, QVT_MOVIE_SLOW_FWD, PLAY_MOVIE_SLOW_FWD},
+        {3402, QVT_MOVIE_SLOW_REV, PLAY_MOVIE_SLOW_REV},
+    };
+    for (const auto& s : steps) {
+        speed(s.key, s.event, s.state);
+        if (s.state == PLAY_MOVIE_PAUSE) continue;
+        EXPECT_TRUE(apo_bit()) << s.state;
+        EXPECT_EQ(on(4041), std::vector<uint32_t>{}) << s.state;
+        EXPECT_EQ(app_MoviePlay_GetExitType(), 0u) << s.state;
+        EXPECT_EQ(now(), static_cast<int32_t>(s.state));
+    }
+    speed(QVT_KEY_SET, QVT_MOVIE_PAUSE, PLAY_MOVIE_PAUSE);
+    EXPECT_EQ(on(4041), std::vector<uint32_t>{QVT_MOVIE_WAIT});
+    EXPECT_EQ(app_MoviePlay_GetExitType(), 23u);
+}
+
 TEST_F(MoviePlay, TheVolumeStaysWithinItsRangeAndMenuRestoresIt) {
     to_ready();
     ASSERT_EQ(evth_Stg_SetValue(214, 20), 0);
