@@ -368,6 +368,7 @@ const EvthHandlerRow kIdleRows_arev[] = {
     {QVT_KEY_MENU, evth_play_arev_pushMenuKey},  {QVT_KEY_DEL, evth_play_arev_pushDelKey},
     {QVT_KEY_SET, evth_play_arev_pushSetKey},    {QVT_KEY_EV_ON, evth_play_arev_pushIndexKey},
     {QVT_KEY_DOWN_ON, evth_play_arev_pushIndexKey}, {QVT_KEY_UP_ON, evth_play_arev_pushDispKey},
+    {QVT_KEY_UP_REP, evth_play_arev_pushDispKey}, {3703, evth_play_arev_pushDispKey},
     {QVT_KEY_DISP, evth_play_arev_pushDispKey},  {QVT_KEY_RIGHT_ON, evth_play_arev_pushRightKey},
     {QVT_KEY_LEFT_ON, evth_play_arev_pushLeftKey}, {QVT_USB_IN, evth_play_arev_usbJackIn},
     {QVT_USB_OUT, evth_play_arev_usbJackOut},     {4021, evth_play_arev_gorec},
