@@ -230,6 +230,9 @@ int32_t evth_play_arev_gorec_cancel(const EvthContext* ctx) { return evth_play_c
 int32_t evth_play_arev_pwrOff_cancel(const EvthContext* ctx) { return evth_play_power_off_cancel(ctx, &s_arev.pending); }
 int32_t evth_play_arev_cancel_script(const EvthContext* ctx) { return evth_play_cancel_script(ctx, &s_arev.pending); }
 int32_t evth_play_arev_leave_cancel(const EvthContext* ctx) { return evth_play_cmn_leave_cancel(ctx, &s_arev.pending); }
+// A card put in while the review's zoom draws: the playback dialog of the new card once the
+// drawing ends.
+int32_t evth_play_arev_mount_cancel(const EvthContext* ctx) { return evth_play_cmn_drv_mount_cancel(ctx, &s_arev.pending); }
 int32_t evth_play_arev_eyeSensor_cancel(const EvthContext* ctx) {
     return eye_returns_arev() ? evth_play_arev_gorec_cancel(ctx) : 0;
 }
@@ -448,7 +451,7 @@ const EvthHandlerTable kWait_arev = evth_Table(kWaitRows_arev);
 // The review zoom's file and draw steps: leaving events wait for the step.
 const EvthHandlerRow kBusyRows_arev[] = {
     {QVT_SW_PWER_OFF, evth_play_arev_pwrOff_cancel}, {4041, evth_play_arev_pwrOff_cancel},
-    {4023, nullptr}, PLAY_LEAVE_BUSY_EVENTS(evth_play_arev_leave_cancel),
+    {4023, evth_play_arev_mount_cancel}, PLAY_LEAVE_BUSY_EVENTS(evth_play_arev_leave_cancel),
 };
 
 }  // namespace

@@ -1695,5 +1695,27 @@ TEST_F(ReviewZoom, SetWithoutACardOpensTheReviewsZoomAndItsKeysEndInTheSingleIma
     EXPECT_EQ(play_GetChgStateType(), 14u);
 }
 
+// A card put in while the review's zoom draws the shot: the drawing ends, then the playback
+// dialog of the new card opens; in the idle state at once.
+TEST_F(ReviewZoom, ACardPutInWhileTheZoomDrawsOpensItsDialogAfterTheDrawing) {
+    for (uint32_t draw : {7663u, 7683u}) {
+        SCOPED_TRACE(draw);
+        play_SetDlgKind(3);
+        play_SetChgStateType(0);
+        entering_z(draw);
+        EXPECT_EQ(on_z(4023), V{QVT_WAIT_FINISH});
+        EXPECT_EQ(play_GetDlgKind(), 5u) << "the new card's dialog";
+        EXPECT_EQ(entering_z(draw + 2), V{}) << "the wait state waits for the drawing";
+        EXPECT_EQ(on_z(QVT_DRAW_FINISH), V{QVT_CHG_STATE_PROC_START});
+        EXPECT_EQ(play_GetChgStateType(), 25u);
+    }
+    play_SetDlgKind(3);
+    play_SetChgStateType(0);
+    entering_z(7661);
+    EXPECT_EQ(on_z(4023), V{QVT_CHG_STATE_PROC_START});
+    EXPECT_EQ(play_GetDlgKind(), 5u);
+    EXPECT_EQ(play_GetChgStateType(), 25u);
+}
+
 }  // namespace play_movie_test
 
