@@ -639,7 +639,7 @@ int32_t still_entry(const EvthContext* ctx) {
 
 bool recording_refused() {
     // The shooting keys the common table raised from the capture keys 3851-3855 are not ours.
-    return false;
+    return evth_GetOneShotFlag() != 0;
 }
 
 int32_t power_off(const EvthContext* ctx) { return leave_with(ctx, 23); }
@@ -682,6 +682,7 @@ int32_t go_cec_menu(const EvthContext* ctx) {
     return leave_with(ctx, 10);
 }
 int32_t play_key(const EvthContext* ctx) {
+    if (recording_refused()) return 3;
     key_sound(0);
     return leave_with(ctx, 1);
 }
@@ -732,7 +733,10 @@ int32_t record_exit(const EvthContext* ctx) {
             app_MoviePlay_SetExitType(34);
             return 0;
         case 4310: app_MoviePlay_SetExitType(38); return 0;
-        case 3901: app_MoviePlay_SetExitType(1); return 0;
+        case 3901:
+            if (recording_refused()) return 3;
+            app_MoviePlay_SetExitType(1);
+            return 0;
         case 3903: app_MoviePlay_SetExitType(6); return 0;
         default: return 3;
     }

@@ -224,6 +224,25 @@ TEST_F(MoviePlay, TheAutoPowerOffWaitsAtEverySpeedAndLeavesThePausedMovie) {
     EXPECT_EQ(app_MoviePlay_GetExitType(), 23u);
 }
 
+// The shooting request the common table raises from the capture events 3851-3855 is not the
+// movie screen's: the movie stays; the shutter's (and the play key) leave to shooting.
+TEST_F(MoviePlay, TheCaptureEventsShootingRequestLeavesTheMovieAlone) {
+    to_ready();
+    for (uint32_t capture : {3851u, 3855u}) {
+        EXPECT_EQ(on(capture), std::vector<uint32_t>{}) << capture;
+        EXPECT_EQ(app_MoviePlay_GetExitType(), 0u) << capture;
+        EXPECT_EQ(now(), static_cast<int32_t>(PLAY_MOVIE_READY));
+    }
+    // While a request is out it is not recorded either.
+    speed(QVT_KEY_SET, QVT_MOVIE_PLAY, PLAY_MOVIE_PLAY);
+    ASSERT_EQ(on(QVT_KEY_SET), std::vector<uint32_t>{QVT_MOVIE_WAIT});
+    entering(PLAY_MOVIE_WAIT);
+    EXPECT_EQ(on(3852), std::vector<uint32_t>{});
+    EXPECT_EQ(app_MoviePlay_GetExitType(), 0u);
+    EXPECT_EQ(on(QVT_KEY_S1), std::vector<uint32_t>{}) << "the shutter: recorded";
+    EXPECT_EQ(app_MoviePlay_GetExitType(), 1u);
+}
+
 TEST_F(MoviePlay, TheVolumeStaysWithinItsRangeAndMenuRestoresIt) {
     to_ready();
     ASSERT_EQ(evth_Stg_SetValue(214, 20), 0);
