@@ -19,6 +19,7 @@
 #include "app/ui/play/play_local.h"
 #include "app/ui/play/play_movie.h"
 #include "app/ui/play/play_sel.h"
+#include "connect/prtctrl/pb_print.h"
 #include "mprsrv/src/cmn/mprsrv_api.h"
 #include "mprsrv/src/cmn/mprsrv_mprctrl.h"
 #include "mprsrv/src/cmn/mprsrv_tc.h"
@@ -1430,6 +1431,12 @@ protected:
         evth_SetListener(evth_PlayListener);
         evth_play_init();
         APP_DbgEventHistoryClear();
+    }
+    // The job a start handed over stays held without a print connection: the process's next
+    // case starts without it.
+    void TearDown() override {
+        PB_PRINT_EndJob();
+        AppMachine::TearDown();
     }
     static std::vector<uint32_t> posted() {
         std::vector<uint32_t> out;
