@@ -1722,8 +1722,9 @@ TEST_F(ReviewZoom, SetWithoutACardOpensTheReviewsZoomAndItsKeysEndInTheSingleIma
 }
 
 // A card put in while the review's zoom draws the shot: the drawing ends, then the playback
-// dialog of the new card opens; in the idle state at once.
-TEST_F(ReviewZoom, ACardPutInWhileTheZoomDrawsOpensItsDialogAfterTheDrawing) {
+// dialog of the new card opens; in the idle state at once. The ways to power off wait for the
+// drawing as well.
+TEST_F(ReviewZoom, ACardPutInOrAPowerOffWhileTheZoomDrawsWaitsForTheDrawing) {
     for (uint32_t draw : {7663u, 7683u}) {
         SCOPED_TRACE(draw);
         play_SetDlgKind(3);
@@ -1734,6 +1735,16 @@ TEST_F(ReviewZoom, ACardPutInWhileTheZoomDrawsOpensItsDialogAfterTheDrawing) {
         EXPECT_EQ(entering_z(draw + 2), V{}) << "the wait state waits for the drawing";
         EXPECT_EQ(on_z(QVT_DRAW_FINISH), V{QVT_CHG_STATE_PROC_START});
         EXPECT_EQ(play_GetChgStateType(), 25u);
+    }
+    // The power switch, the auto power off and the television's standby power off after it.
+    for (uint32_t off : {QVT_SW_PWER_OFF, 4041u, 3751u}) {
+        SCOPED_TRACE(off);
+        play_SetChgStateType(0);
+        entering_z(7663);
+        EXPECT_EQ(on_z(off), V{QVT_WAIT_FINISH});
+        entering_z(7665);
+        EXPECT_EQ(on_z(QVT_DRAW_FINISH), V{QVT_CHG_STATE_PROC_START});
+        EXPECT_EQ(play_GetChgStateType(), 23u);
     }
     play_SetDlgKind(3);
     play_SetChgStateType(0);
