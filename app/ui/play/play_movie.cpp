@@ -1301,8 +1301,11 @@ void view_MovieOsdTexts(uint32_t state, PlayMovieOsd* out) {
     std::snprintf(out->message, sizeof out->message, "%s", message);
     // No movie to count: the media index's warning.
     if (state == PLAY_MOVIE_INHIBIT) view_InhWarningText(out->message, sizeof out->message);
+    // The compact list of a running movie (at any speed) holds the battery alone.
+    bool running = state == PLAY_MOVIE_PLAY || state == PLAY_MOVIE_REV || state == PLAY_MOVIE_CUE ||
+                   state == PLAY_MOVIE_SLOW_REV || state == PLAY_MOVIE_SLOW_FWD;
     if (state == PLAY_MOVIE_VOLUME || (!out->full && state != PLAY_MOVIE_NO_CONTENTS && state != PLAY_MOVIE_INHIBIT &&
-                                       state != PLAY_MOVIE_ERROR && !decode_error && state != PLAY_MOVIE_PLAY)) {
+                                       state != PLAY_MOVIE_ERROR && !decode_error && !running)) {
         std::snprintf(out->volume, sizeof out->volume, "Volume %u", static_cast<unsigned>(s_mv.volume != 0 ? s_mv.volume : 0));
         if (state != PLAY_MOVIE_VOLUME && s_mv.volume == 0) out->volume[0] = 0;
     }

@@ -268,6 +268,16 @@ TEST_F(MoviePlay, TheVolumeStaysWithinItsRangeAndMenuRestoresIt) {
     entering(PLAY_MOVIE_WAIT);
     EXPECT_EQ(on(QVT_MOVIE_VOLUME_CHG), (std::vector<uint32_t>{QVT_MOVIE_VOLUME_CHG, QVT_MOVIE_PLAY}))
         << "back to the playing movie";
+    // The compact display of a running movie, at any speed, shows no volume; the paused one's does.
+    const uint32_t disp = play_GetOnePlayDispType();
+    play_SetdispTypeOnePlay(1);
+    for (uint32_t state : {PLAY_MOVIE_PLAY, PLAY_MOVIE_REV, PLAY_MOVIE_CUE, PLAY_MOVIE_SLOW_REV, PLAY_MOVIE_SLOW_FWD}) {
+        view_MovieOsdTexts(state, &osd);
+        EXPECT_STREQ(osd.volume, "") << state;
+    }
+    view_MovieOsdTexts(PLAY_MOVIE_PAUSE, &osd);
+    EXPECT_STREQ(osd.volume, "Volume 20");
+    play_SetdispTypeOnePlay(disp);
 }
 
 TEST_F(MoviePlay, LeavingStopsAndExitsTheServerFirstAndKeepsTheHigherExit) {
