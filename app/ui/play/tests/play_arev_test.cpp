@@ -282,6 +282,22 @@ TEST_F(StillSlideshowKeys, ABusyStepKeepsTheChangeForItsEnd) {
     }
 }
 
+// The television's standby while a picture is shown: no step runs, so the wait state powers
+// off when it is entered, and the picture's time no longer runs.
+TEST_F(StillSlideshowKeys, TheTelevisionsStandbyInTheIdleStatePowersOffAtOnce) {
+    ASSERT_EQ(evth_Stg_SetValue(149, 1), 0);  // one second a picture
+    entering(7241);
+    entering(7581);
+    play_SetChgStateType(0);
+    EXPECT_TRUE(has(on(3751), 8307));
+    EXPECT_TRUE(has(entering(7586), kChgStateStart)) << "nothing to wait for";
+    EXPECT_EQ(play_GetChgStateType(), 23u);
+    APP_DbgEventHistoryClear();
+    apptest::settle(1200);
+    pump();
+    EXPECT_FALSE(saw(8317)) << "no fade out after the standby";
+}
+
 // The folder jump's idle keys beyond the arrows: the TV remote's content menu opens the index
 // on the folder shown (nothing on an empty page); the battery and HDMI events redraw.
 class FolderJumpKeys : public ReviewDialog {
