@@ -451,7 +451,8 @@ const EvthHandlerTable kWait_arev = evth_Table(kWaitRows_arev);
 // The review zoom's file and draw steps: leaving events wait for the step.
 const EvthHandlerRow kBusyRows_arev[] = {
     {QVT_SW_PWER_OFF, evth_play_arev_pwrOff_cancel}, {4041, evth_play_arev_pwrOff_cancel},
-    {3751, evth_play_arev_pwrOff_cancel},            {4023, evth_play_arev_mount_cancel}, PLAY_LEAVE_BUSY_EVENTS(evth_play_arev_leave_cancel),
+    {3751, evth_play_arev_pwrOff_cancel},            {4023, evth_play_arev_mount_cancel},
+    PLAY_LEAVE_BUSY_EVENTS(evth_play_arev_leave_cancel),
 };
 
 }  // namespace
