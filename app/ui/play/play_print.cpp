@@ -351,8 +351,9 @@ int32_t evth_play_print_yuv_mute_clear_fin(const EvthContext* ctx) {
 }
 
 // The change step waits for the unmute's answer. A fatal printer error meanwhile turns the
-// change into the playback dialog of its kind, the error cleared back into the single image;
-// once the power switch or the cable asked for more, the printer's reports change nothing.
+// change into the playback dialog of its kind, the error cleared turns that dialog back into
+// the single image (a power-off or the cable's leaving stays); once the power switch or the
+// cable asked for more in the step, the printer's reports change nothing.
 int32_t evth_play_print_chgStateProc_prtErr(const EvthContext* ctx) {
     if (s_print.script) return 0;
     uint8_t code = error_code_prt(ctx);
@@ -363,7 +364,7 @@ int32_t evth_play_print_chgStateProc_prtErr(const EvthContext* ctx) {
     }
     if (code == 0) {
         play_SetDlgKind(8);
-        play_SetChgStateType(14);
+        if (play_GetChgStateType() == 25) play_SetChgStateType(14);
     }
     return 0;
 }

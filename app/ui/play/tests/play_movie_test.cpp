@@ -1642,18 +1642,20 @@ TEST_F(PrintScreen, TheMuteAnswersRepeatABusyRequestAndAFailedUnmuteStillChanges
 // kind (unless the switch or the cable came first), the error cleared the single image.
 TEST_F(PrintScreen, TheChangeStepWaitingForTheUnmuteKeepsThePowerSwitchAndTheCable) {
     struct Row {
+        uint32_t asked;                                    // the change the step was entered for
         std::vector<std::pair<uint32_t, uint8_t>> events;  // {event, error code} in the step
         uint32_t change;                                   // the change made on the answer
         uint32_t kind;                                     // the play dialog kind then
     };
     const Row rows[] = {
-        {{{QVT_SW_PWER_OFF, 0}}, 23, 3},
-        {{{QVT_USB_OUT, 0}}, 22, 3},
-        {{{4135, 1}}, 25, 11},
-        {{{4135, 1}, {4135, 0}}, 14, 8},
-        {{{QVT_USB_OUT, 0}, {4135, 7}, {4135, 0}}, 22, 3},
-        {{{4135, 4}, {QVT_SW_PWER_OFF, 0}}, 23, 9},
-        {{{4135, 99}}, 14, 3},
+        {14, {{QVT_SW_PWER_OFF, 0}}, 23, 3},
+        {14, {{QVT_USB_OUT, 0}}, 22, 3},
+        {14, {{4135, 1}}, 25, 11},
+        {14, {{4135, 1}, {4135, 0}}, 14, 8},
+        {14, {{QVT_USB_OUT, 0}, {4135, 7}, {4135, 0}}, 22, 3},
+        {14, {{4135, 4}, {QVT_SW_PWER_OFF, 0}}, 23, 9},
+        {14, {{4135, 99}}, 14, 3},
+        {23, {{4135, 0}}, 23, 8},  // the stopping state's power-off stays
     };
     for (const Row& r : rows) {
         play_SetDlgKind(3);
@@ -1661,7 +1663,7 @@ TEST_F(PrintScreen, TheChangeStepWaitingForTheUnmuteKeepsThePowerSwitchAndTheCab
         entering(7751);
         on(4181);
         ASSERT_TRUE(play_PrintIsMuted());
-        play_SetChgStateType(14);  // the confirmation's single image
+        play_SetChgStateType(r.asked);
         entering(7758);
         for (const auto& [event, code] : r.events) EXPECT_EQ(on(event, code), V{}) << event;
         EXPECT_EQ(play_GetChgStateType(), r.change) << r.events.front().first << " then " << r.events.back().first;
