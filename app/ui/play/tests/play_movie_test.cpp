@@ -1737,26 +1737,22 @@ TEST_F(ReviewZoom, SetWithoutACardOpensTheReviewsZoomAndItsKeysEndInTheSingleIma
 // dialog of the new card opens; in the idle state at once. The ways to power off wait for the
 // drawing as well.
 TEST_F(ReviewZoom, ACardPutInOrAPowerOffWhileTheZoomDrawsWaitsForTheDrawing) {
-    for (uint32_t draw : {7663u, 7683u}) {
-        SCOPED_TRACE(draw);
+    const struct {
+        uint32_t event, draw, change, kind;  // the play dialog kind after the event (0 any)
+    } rows[] = {
+        {4023, 7663, 25, 5}, {4023, 7683, 25, 5},  // the new card's dialog
+        {QVT_SW_PWER_OFF, 7663, 23, 0}, {4041, 7663, 23, 0}, {3751, 7683, 23, 0},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.event << " in " << r.draw);
         play_SetDlgKind(3);
         play_SetChgStateType(0);
-        entering_z(draw);
-        EXPECT_EQ(on_z(4023), V{QVT_WAIT_FINISH});
-        EXPECT_EQ(play_GetDlgKind(), 5u) << "the new card's dialog";
-        EXPECT_EQ(entering_z(draw + 2), V{}) << "the wait state waits for the drawing";
+        entering_z(r.draw);
+        EXPECT_EQ(on_z(r.event), V{QVT_WAIT_FINISH});
+        if (r.kind != 0) EXPECT_EQ(play_GetDlgKind(), r.kind);
+        EXPECT_EQ(entering_z(r.draw + 2), V{}) << "the wait state waits for the drawing";
         EXPECT_EQ(on_z(QVT_DRAW_FINISH), V{QVT_CHG_STATE_PROC_START});
-        EXPECT_EQ(play_GetChgStateType(), 25u);
-    }
-    // The power switch, the auto power off and the television's standby power off after it.
-    for (uint32_t off : {QVT_SW_PWER_OFF, 4041u, 3751u}) {
-        SCOPED_TRACE(off);
-        play_SetChgStateType(0);
-        entering_z(7663);
-        EXPECT_EQ(on_z(off), V{QVT_WAIT_FINISH});
-        entering_z(7665);
-        EXPECT_EQ(on_z(QVT_DRAW_FINISH), V{QVT_CHG_STATE_PROC_START});
-        EXPECT_EQ(play_GetChgStateType(), 23u);
+        EXPECT_EQ(play_GetChgStateType(), r.change);
     }
     play_SetDlgKind(3);
     play_SetChgStateType(0);
