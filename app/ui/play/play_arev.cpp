@@ -230,6 +230,9 @@ int32_t evth_play_arev_gorec_cancel(const EvthContext* ctx) { return evth_play_c
 int32_t evth_play_arev_pwrOff_cancel(const EvthContext* ctx) { return evth_play_power_off_cancel(ctx, &s_arev.pending); }
 int32_t evth_play_arev_cancel_script(const EvthContext* ctx) { return evth_play_cancel_script(ctx, &s_arev.pending); }
 int32_t evth_play_arev_leave_cancel(const EvthContext* ctx) { return evth_play_cmn_leave_cancel(ctx, &s_arev.pending); }
+// A card put in while the review's zoom draws: the playback dialog of the new card once the
+// drawing ends.
+int32_t evth_play_arev_mount_cancel(const EvthContext* ctx) { return evth_play_cmn_drv_mount_cancel(ctx, &s_arev.pending); }
 int32_t evth_play_arev_eyeSensor_cancel(const EvthContext* ctx) {
     return eye_returns_arev() ? evth_play_arev_gorec_cancel(ctx) : 0;
 }
@@ -368,6 +371,7 @@ const EvthHandlerRow kIdleRows_arev[] = {
     {QVT_KEY_MENU, evth_play_arev_pushMenuKey},  {QVT_KEY_DEL, evth_play_arev_pushDelKey},
     {QVT_KEY_SET, evth_play_arev_pushSetKey},    {QVT_KEY_EV_ON, evth_play_arev_pushIndexKey},
     {QVT_KEY_DOWN_ON, evth_play_arev_pushIndexKey}, {QVT_KEY_UP_ON, evth_play_arev_pushDispKey},
+    {QVT_KEY_UP_REP, evth_play_arev_pushDispKey}, {3703, evth_play_arev_pushDispKey},
     {QVT_KEY_DISP, evth_play_arev_pushDispKey},  {QVT_KEY_RIGHT_ON, evth_play_arev_pushRightKey},
     {QVT_KEY_LEFT_ON, evth_play_arev_pushLeftKey}, {QVT_USB_IN, evth_play_arev_usbJackIn},
     {QVT_USB_OUT, evth_play_arev_usbJackOut},     {4021, evth_play_arev_gorec},
@@ -447,7 +451,8 @@ const EvthHandlerTable kWait_arev = evth_Table(kWaitRows_arev);
 // The review zoom's file and draw steps: leaving events wait for the step.
 const EvthHandlerRow kBusyRows_arev[] = {
     {QVT_SW_PWER_OFF, evth_play_arev_pwrOff_cancel}, {4041, evth_play_arev_pwrOff_cancel},
-    {4023, nullptr}, PLAY_LEAVE_BUSY_EVENTS(evth_play_arev_leave_cancel),
+    {3751, evth_play_arev_pwrOff_cancel},            {4023, evth_play_arev_mount_cancel},
+    PLAY_LEAVE_BUSY_EVENTS(evth_play_arev_leave_cancel),
 };
 
 }  // namespace

@@ -639,7 +639,7 @@ int32_t still_entry(const EvthContext* ctx) {
 
 bool recording_refused() {
     // The shooting keys the common table raised from the capture keys 3851-3855 are not ours.
-    return false;
+    return evth_GetOneShotFlag() != 0;
 }
 
 int32_t power_off(const EvthContext* ctx) { return leave_with(ctx, 23); }
@@ -682,12 +682,15 @@ int32_t go_cec_menu(const EvthContext* ctx) {
     return leave_with(ctx, 10);
 }
 int32_t play_key(const EvthContext* ctx) {
+    if (recording_refused()) return 3;
     key_sound(0);
     return leave_with(ctx, 1);
 }
 // The auto power off: in the ready, paused, no-movie and error states, and in the volume
-// adjuster only when it returns to the paused state.
+// adjuster only when it returns to the paused state. The slow speeds share the paused state's
+// keys, but a movie runs there: the camera stays on as while it plays.
 int32_t apo(const EvthContext* ctx) {
+    if (cur_role() == PLAY_MOVIE_SLOW_REV || cur_role() == PLAY_MOVIE_SLOW_FWD) return 0;
     if (cur_role() == PLAY_MOVIE_VOLUME && s_mv.volume_return != PLAY_MOVIE_PAUSE) return 3;
     return leave_with(ctx, 23);
 }
@@ -730,7 +733,10 @@ int32_t record_exit(const EvthContext* ctx) {
             app_MoviePlay_SetExitType(34);
             return 0;
         case 4310: app_MoviePlay_SetExitType(38); return 0;
-        case 3901: app_MoviePlay_SetExitType(1); return 0;
+        case 3901:
+            if (recording_refused()) return 3;
+            app_MoviePlay_SetExitType(1);
+            return 0;
         case 3903: app_MoviePlay_SetExitType(6); return 0;
         default: return 3;
     }
@@ -1295,8 +1301,11 @@ void view_MovieOsdTexts(uint32_t state, PlayMovieOsd* out) {
     std::snprintf(out->message, sizeof out->message, "%s", message);
     // No movie to count: the media index's warning.
     if (state == PLAY_MOVIE_INHIBIT) view_InhWarningText(out->message, sizeof out->message);
+    // The compact list of a running movie (at any speed) holds the battery alone.
+    bool running = state == PLAY_MOVIE_PLAY || state == PLAY_MOVIE_REV || state == PLAY_MOVIE_CUE ||
+                   state == PLAY_MOVIE_SLOW_REV || state == PLAY_MOVIE_SLOW_FWD;
     if (state == PLAY_MOVIE_VOLUME || (!out->full && state != PLAY_MOVIE_NO_CONTENTS && state != PLAY_MOVIE_INHIBIT &&
-                                       state != PLAY_MOVIE_ERROR && !decode_error && state != PLAY_MOVIE_PLAY)) {
+                                       state != PLAY_MOVIE_ERROR && !decode_error && !running)) {
         std::snprintf(out->volume, sizeof out->volume, "Volume %u", static_cast<unsigned>(s_mv.volume != 0 ? s_mv.volume : 0));
         if (state != PLAY_MOVIE_VOLUME && s_mv.volume == 0) out->volume[0] = 0;
     }

@@ -38,7 +38,8 @@ constexpr uint32_t kFlagPowerOff = 4;
 
 struct PrintValues_prt {
     uint32_t flags;
-    bool muted;  // this screen muted the picture plane for an HDMI change
+    bool muted;   // this screen muted the picture plane for an HDMI change
+    bool script;  // the change step took a power-off or a pulled cable while it waited
 };
 PrintValues_prt s_print;
 
@@ -326,6 +327,7 @@ int32_t unmute_prt() {
 }
 int32_t evth_play_print_chgStateProc_entry(const EvthContext* ctx) {
     if (!s_print.muted) return evth_play_cmn_chgStateProc_entry(ctx);
+    s_print.script = false;
     view_SuspendDraw();
     APP_SetScreenStateBit(0x80000000u, 1);
     if (unmute_prt() != 0) {
@@ -348,11 +350,29 @@ int32_t evth_play_print_yuv_mute_clear_fin(const EvthContext* ctx) {
     return result == 0 ? changed : 1;
 }
 
-// The change step: the printer's fatal errors name the dialog the change opens.
+// The change step waits for the unmute's answer. A fatal printer error meanwhile turns the
+// change into the playback dialog of its kind, the error cleared turns that dialog back into
+// the single image (a power-off or the cable's leaving stays); once the power switch or the
+// cable asked for more in the step, the printer's reports change nothing.
 int32_t evth_play_print_chgStateProc_prtErr(const EvthContext* ctx) {
-    ErrorRow_prt r = look_up_prt(kFullTable_prt, error_code_prt(ctx));
-    if (r.action == kActFatal) play_SetDlgKind(r.kind);
+    if (s_print.script) return 0;
+    uint8_t code = error_code_prt(ctx);
+    ErrorRow_prt r = look_up_prt(kFullTable_prt, code);
+    if (r.action == kActFatal) {
+        play_SetDlgKind(r.kind);
+        return evth_play_bw_script(ctx);
+    }
+    if (code == 0) {
+        play_SetDlgKind(8);
+        if (play_GetChgStateType() == 25) play_SetChgStateType(14);
+    }
     return 0;
+}
+// The power switch and the pulled cable while the step waits: the change it makes becomes
+// theirs (power off, the cable's leaving) instead of being lost.
+int32_t evth_play_print_chgStateProc_script(const EvthContext* ctx) {
+    s_print.script = true;
+    return evth_play_bw_script(ctx);
 }
 
 #define PLAY_PRINT_COMMON                                                                          \
@@ -396,7 +416,8 @@ const EvthHandlerRow kErrorRows_prt[] = {
 };
 const EvthHandlerRow kChgRows_prt[] = {
     {EVTH_EVENT_STATE_ENTRY, evth_play_print_chgStateProc_entry}, {QVT_PRINT_ERROR, evth_play_print_chgStateProc_prtErr},
-    {QVT_SW_PWER_OFF, nullptr}, {QVT_USB_OUT, nullptr}, {QVT_YUV_MUTE_FIN, evth_play_print_yuv_mute_clear_fin},
+    {QVT_SW_PWER_OFF, evth_play_print_chgStateProc_script}, {QVT_USB_OUT, evth_play_print_chgStateProc_script},
+    {QVT_YUV_MUTE_FIN, evth_play_print_yuv_mute_clear_fin},
 };
 #undef PLAY_PRINT_COMMON
 

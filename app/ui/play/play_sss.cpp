@@ -396,10 +396,12 @@ int32_t evth_play_slideshow_leave(const EvthContext* ctx) {
     disarm_sss();
     return evth_play_cmn_leave(ctx);
 }
-// The TV's standby request waits for the step the show is in, as from a busy step.
+// The TV's standby request goes through the wait state as from a busy step; the picture is
+// shown and no step runs, so there is nothing to wait for: the wait state powers off at once.
 int32_t evth_play_slideshow_standby(const EvthContext* ctx) {
     disarm_sss();
-    return evth_play_power_off_cancel(ctx, &s_sss.pending);
+    s_sss.pending = PlayPending{0, 23};
+    return post_sss(ctx, QVT_WAIT_FINISH);
 }
 
 // ---- busy steps, wait and change ----------------------------------------------------------------------

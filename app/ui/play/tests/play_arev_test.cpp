@@ -153,6 +153,28 @@ TEST_F(ReviewDialog, TheEyeSensorReturnsToShootingWhileTheReviewRuns) {
     evth_Stg_SetValue(123, 0);
 }
 
+// With a card the display keys (the camera's up and display keys, held or pressed, and the
+// remote's display key) turn the review into the single image, and the review's time no
+// longer takes the camera back to shooting once it runs out.
+TEST_F(ReviewDialog, TheDisplayKeysOfTheCameraAndTheRemoteEndTheReviewInTheSingleImage) {
+    APP_SetMountType(1);
+    uint8_t one_second = 128;
+    ASSERT_EQ(evth_Stg_SetValue(140, one_second), 0);
+    for (uint32_t key : {QVT_KEY_UP_ON, QVT_KEY_UP_REP, QVT_KEY_DISP, 3703u}) {
+        SCOPED_TRACE(key);
+        entering(7250);
+        entering(7601);  // the review's time starts
+        play_SetChgStateType(0);
+        EXPECT_TRUE(has(on(key), kChgStateStart));
+        EXPECT_EQ(play_GetChgStateType(), 14u) << "the single image";
+        play_SetChgStateType(0);
+        APP_DbgEventHistoryClear();
+        apptest::settle(1200);
+        pump();
+        EXPECT_FALSE(saw(kChgStateStart)) << "the review's time is over with the review";
+    }
+}
+
 TEST_F(ReviewDialog, TheHistogramsEndLeadsToTheChange) {
     EXPECT_TRUE(has(entering(7648), kChgStateStart));
     EXPECT_EQ(app_PlayMng_GetCurState(), 7648u);
@@ -259,6 +281,22 @@ TEST_F(StillSlideshowKeys, ABusyStepKeepsTheChangeForItsEnd) {
         EXPECT_TRUE(has(on(QVT_DRAW_FINISH), kChgStateStart)) << r[0] << ": after the drawing's end";
         EXPECT_EQ(play_GetChgStateType(), r[1]) << r[0];
     }
+}
+
+// The television's standby while a picture is shown: no step runs, so the wait state powers
+// off when it is entered, and the picture's time no longer runs.
+TEST_F(StillSlideshowKeys, TheTelevisionsStandbyInTheIdleStatePowersOffAtOnce) {
+    ASSERT_EQ(evth_Stg_SetValue(149, 1), 0);  // one second a picture
+    entering(7241);
+    entering(7581);
+    play_SetChgStateType(0);
+    EXPECT_TRUE(has(on(3751), 8307));
+    EXPECT_TRUE(has(entering(7586), kChgStateStart)) << "nothing to wait for";
+    EXPECT_EQ(play_GetChgStateType(), 23u);
+    APP_DbgEventHistoryClear();
+    apptest::settle(1200);
+    pump();
+    EXPECT_FALSE(saw(8317)) << "no fade out after the standby";
 }
 
 // The folder jump's idle keys beyond the arrows: the TV remote's content menu opens the index

@@ -202,6 +202,49 @@ TEST_F(MoviePlay, TheMovieOpensPausedThenPlaysAndRunsTheTrickSpeeds) {
     EXPECT_EQ(answer(QVT_MPR_PB_STOP_FIN, {0}), std::vector<uint32_t>{QVT_MOVIE_PREPARE});
 }
 
+// The auto power off leaves while the movie is paused, never while it runs at any speed.
+TEST_F(MoviePlay, TheAutoPowerOffWaitsAtEverySpeedAndLeavesThePausedMovie) {
+    to_ready();
+    const struct {
+        uint32_t key, event, state;
+    } steps[] = {
+        {QVT_KEY_SET, QVT_MOVIE_PLAY, PLAY_MOVIE_PLAY},       {3401, QVT_MOVIE_CUE, PLAY_MOVIE_CUE},
+        {3402, QVT_MOVIE_REV, PLAY_MOVIE_REV},                {QVT_KEY_SET, QVT_MOVIE_PLAY, PLAY_MOVIE_PLAY},
+        {QVT_KEY_SET, QVT_MOVIE_PAUSE, PLAY_MOVIE_PAUSE},     {3401, QVT_MOVIE_SLOW_FWD, PLAY_MOVIE_SLOW_FWD},
+        {3402, QVT_MOVIE_SLOW_REV, PLAY_MOVIE_SLOW_REV},
+    };
+    for (const auto& s : steps) {
+        speed(s.key, s.event, s.state);
+        if (s.state == PLAY_MOVIE_PAUSE) continue;
+        EXPECT_TRUE(apo_bit()) << s.state;
+        EXPECT_EQ(on(4041), std::vector<uint32_t>{}) << s.state;
+        EXPECT_EQ(app_MoviePlay_GetExitType(), 0u) << s.state;
+        EXPECT_EQ(now(), static_cast<int32_t>(s.state));
+    }
+    speed(QVT_KEY_SET, QVT_MOVIE_PAUSE, PLAY_MOVIE_PAUSE);
+    EXPECT_EQ(on(4041), std::vector<uint32_t>{QVT_MOVIE_WAIT});
+    EXPECT_EQ(app_MoviePlay_GetExitType(), 23u);
+}
+
+// The shooting request the common table raises from the capture events 3851-3855 is not the
+// movie screen's: the movie stays; the shutter's (and the play key) leave to shooting.
+TEST_F(MoviePlay, TheCaptureEventsShootingRequestLeavesTheMovieAlone) {
+    to_ready();
+    for (uint32_t capture : {3851u, 3855u}) {
+        EXPECT_EQ(on(capture), std::vector<uint32_t>{}) << capture;
+        EXPECT_EQ(app_MoviePlay_GetExitType(), 0u) << capture;
+        EXPECT_EQ(now(), static_cast<int32_t>(PLAY_MOVIE_READY));
+    }
+    // While a request is out it is not recorded either.
+    speed(QVT_KEY_SET, QVT_MOVIE_PLAY, PLAY_MOVIE_PLAY);
+    ASSERT_EQ(on(QVT_KEY_SET), std::vector<uint32_t>{QVT_MOVIE_WAIT});
+    entering(PLAY_MOVIE_WAIT);
+    EXPECT_EQ(on(3852), std::vector<uint32_t>{});
+    EXPECT_EQ(app_MoviePlay_GetExitType(), 0u);
+    EXPECT_EQ(on(QVT_KEY_S1), std::vector<uint32_t>{}) << "the shutter: recorded";
+    EXPECT_EQ(app_MoviePlay_GetExitType(), 1u);
+}
+
 TEST_F(MoviePlay, TheVolumeStaysWithinItsRangeAndMenuRestoresIt) {
     to_ready();
     ASSERT_EQ(evth_Stg_SetValue(214, 20), 0);
@@ -226,6 +269,16 @@ TEST_F(MoviePlay, TheVolumeStaysWithinItsRangeAndMenuRestoresIt) {
     entering(PLAY_MOVIE_WAIT);
     EXPECT_EQ(on(QVT_MOVIE_VOLUME_CHG), (std::vector<uint32_t>{QVT_MOVIE_VOLUME_CHG, QVT_MOVIE_PLAY}))
         << "back to the playing movie";
+    // The compact display of a running movie, at any speed, shows no volume; the paused one's does.
+    const uint32_t disp = play_GetOnePlayDispType();
+    play_SetdispTypeOnePlay(1);
+    for (uint32_t state : {PLAY_MOVIE_PLAY, PLAY_MOVIE_REV, PLAY_MOVIE_CUE, PLAY_MOVIE_SLOW_REV, PLAY_MOVIE_SLOW_FWD}) {
+        view_MovieOsdTexts(state, &osd);
+        EXPECT_STREQ(osd.volume, "") << state;
+    }
+    view_MovieOsdTexts(PLAY_MOVIE_PAUSE, &osd);
+    EXPECT_STREQ(osd.volume, "Volume 20");
+    play_SetdispTypeOnePlay(disp);
 }
 
 TEST_F(MoviePlay, LeavingStopsAndExitsTheServerFirstAndKeepsTheHigherExit) {
@@ -1589,6 +1642,41 @@ TEST_F(PrintScreen, TheMuteAnswersRepeatABusyRequestAndAFailedUnmuteStillChanges
     EXPECT_EQ(asked(), 5u);
 }
 
+// While the change step waits for the unmute's answer, the power switch and the pulled cable
+// take over the change it makes; a fatal printer error makes it the playback dialog of its
+// kind (unless the switch or the cable came first), the error cleared the single image.
+TEST_F(PrintScreen, TheChangeStepWaitingForTheUnmuteKeepsThePowerSwitchAndTheCable) {
+    struct Row {
+        uint32_t asked;                                    // the change the step was entered for
+        std::vector<std::pair<uint32_t, uint8_t>> events;  // {event, error code} in the step
+        uint32_t change;                                   // the change made on the answer
+        uint32_t kind;                                     // the play dialog kind then
+    };
+    const Row rows[] = {
+        {14, {{QVT_SW_PWER_OFF, 0}}, 23, 3},
+        {14, {{QVT_USB_OUT, 0}}, 22, 3},
+        {14, {{4135, 1}}, 25, 11},
+        {14, {{4135, 1}, {4135, 0}}, 14, 8},
+        {14, {{QVT_USB_OUT, 0}, {4135, 7}, {4135, 0}}, 22, 3},
+        {14, {{4135, 4}, {QVT_SW_PWER_OFF, 0}}, 23, 9},
+        {14, {{4135, 99}}, 14, 3},
+        {23, {{4135, 0}}, 23, 8},  // the stopping state's power-off stays
+    };
+    for (const Row& r : rows) {
+        play_SetDlgKind(3);
+        play_SetChgStateType(0);
+        entering(7751);
+        on(4181);
+        ASSERT_TRUE(play_PrintIsMuted());
+        play_SetChgStateType(r.asked);
+        entering(7758);
+        for (const auto& [event, code] : r.events) EXPECT_EQ(on(event, code), V{}) << event;
+        EXPECT_EQ(play_GetChgStateType(), r.change) << r.events.front().first << " then " << r.events.back().first;
+        EXPECT_EQ(play_GetDlgKind(), r.kind) << r.events.front().first;
+        EXPECT_EQ(evth_GetNowState(APP_TYPE_PLAY), 7758) << "the change waits for the answer";
+    }
+}
+
 }  // namespace play_movie_test
 
 namespace play_movie_test {
@@ -1648,6 +1736,35 @@ TEST_F(ReviewZoom, SetWithoutACardOpensTheReviewsZoomAndItsKeysEndInTheSingleIma
     EXPECT_EQ(on_z(3704), V{QVT_CHG_STATE_PROC_START});
     EXPECT_EQ(play_GetOnePlayDispType(), 17u);
     EXPECT_EQ(play_GetChgStateType(), 14u);
+}
+
+// A card put in while the review's zoom draws the shot: the drawing ends, then the playback
+// dialog of the new card opens; in the idle state at once. The ways to power off wait for the
+// drawing as well.
+TEST_F(ReviewZoom, ACardPutInOrAPowerOffWhileTheZoomDrawsWaitsForTheDrawing) {
+    const struct {
+        uint32_t event, draw, change, kind;  // the play dialog kind after the event (0 any)
+    } rows[] = {
+        {4023, 7663, 25, 5}, {4023, 7683, 25, 5},  // the new card's dialog
+        {QVT_SW_PWER_OFF, 7663, 23, 0}, {4041, 7663, 23, 0}, {3751, 7683, 23, 0},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.event << " in " << r.draw);
+        play_SetDlgKind(3);
+        play_SetChgStateType(0);
+        entering_z(r.draw);
+        EXPECT_EQ(on_z(r.event), V{QVT_WAIT_FINISH});
+        if (r.kind != 0) EXPECT_EQ(play_GetDlgKind(), r.kind);
+        EXPECT_EQ(entering_z(r.draw + 2), V{}) << "the wait state waits for the drawing";
+        EXPECT_EQ(on_z(QVT_DRAW_FINISH), V{QVT_CHG_STATE_PROC_START});
+        EXPECT_EQ(play_GetChgStateType(), r.change);
+    }
+    play_SetDlgKind(3);
+    play_SetChgStateType(0);
+    entering_z(7661);
+    EXPECT_EQ(on_z(4023), V{QVT_CHG_STATE_PROC_START});
+    EXPECT_EQ(play_GetDlgKind(), 5u);
+    EXPECT_EQ(play_GetChgStateType(), 25u);
 }
 
 }  // namespace play_movie_test
