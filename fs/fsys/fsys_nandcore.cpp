@@ -299,11 +299,20 @@ int32_t write_exfat(FsysDrive* d, const FsysDeviceStatus* st, const FsysNandPart
     }
     // Allocation bitmap.
     trace("%d: WriteAllocationBitmap. bitCount = %d\n", __LINE__, int(used));
-    std::memset(d->work, 0, 512);
-    for (uint32_t i = 0; i < used && i < 4096; ++i) d->work[i / 8] |= uint8_t(1u << (i % 8));
-    r = write(d, d->work, p->start + heap + (bitmap_c - 2) * p->spc, 1);
-    if (r < 0) return r;
-    pr->add(1);
+    // One bit per used cluster from bit 0, over as many sectors as the bits need (a large
+    // bitmap is itself longer than one sector's 4,096 bits), a work buffer at a time.
+    uint32_t bitmap_sectors = (used + 4095) / 4096;
+    uint32_t buffer_sectors = d->work_len / 512;
+    for (uint32_t s = 0; s < bitmap_sectors; s += buffer_sectors) {
+        uint32_t n = std::min(buffer_sectors, bitmap_sectors - s);
+        std::memset(d->work, 0, size_t(n) * 512);
+        uint32_t first_bit = s * 4096;
+        for (uint32_t i = first_bit; i < used && i < first_bit + n * 4096; ++i)
+            d->work[(i - first_bit) / 8] |= uint8_t(1u << (i % 8));
+        r = write(d, d->work, p->start + heap + (bitmap_c - 2) * p->spc + s, n);
+        if (r < 0) return r;
+        pr->add(n);
+    }
     // Up-case table, zero-padded to whole sectors.
     uint32_t up_sectors = (FSYS_EXFAT_UPCASE_BYTES + 511) / 512;
     std::memset(d->work, 0, up_sectors * 512);
@@ -488,6 +497,11 @@ int32_t fsysNand_Placement(const FsysMediaInfo* m, const FsysPartRequest* req, i
                 continue;
             }
         }
+        // A FAT boot sector holds at most 128 sectors per cluster in its byte, and a FAT16
+        // of 65,525 clusters or more reads as FAT32 to every other reader (a FAT16 asked for
+        // on a card too large for it): such a volume is not written at all.
+        if (type != kExfat && (spc > 128 || (type == 16 && clusters >= 65525) || (type == 12 && clusters >= 4085)))
+            return FSYS_ERR_DEVICE;
         *out = FsysNandPartInfo{type, spc, fat, part_start + pbr, total, part_start, part_size, pbr, reserved, boundary};
         trace("Fsys:NandCore:createPartitionInfo[%d]\nfatType: %d, SectorPerCluster: %d, SectorPerFAT: %lu\nStartSector: %lu, "
               "TotalSector:%lu, pbrOffset: %lu rsvdSecCnt: %lu \n",

@@ -46,6 +46,34 @@ std::string volume_view(const std::string& image, uint64_t start, uint64_t total
     return view;
 }
 
+// A sparse image of the whole volume: only the data parts of the card image are copied,
+// so that a large card's metadata stays cheap to check.
+std::string sparse_view(const std::string& image, uint64_t start, uint64_t total) {
+    std::string view = image + ".vol";
+    int in = ::open(image.c_str(), O_RDONLY);
+    int out = ::open(view.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644);
+    EXPECT_GE(in, 0);
+    EXPECT_GE(out, 0);
+    off_t begin = off_t(start * 512), end = off_t((start + total) * 512);
+    EXPECT_EQ(::ftruncate(out, end - begin), 0);
+    std::vector<uint8_t> buf(1 << 20);
+    for (off_t pos = begin; pos < end;) {
+        off_t data = ::lseek(in, pos, SEEK_DATA);
+        if (data < 0 || data >= end) break;
+        off_t hole = std::min<off_t>(::lseek(in, data, SEEK_HOLE), end);
+        for (off_t p = data; p < hole;) {
+            ssize_t n = ::pread(in, buf.data(), size_t(std::min<off_t>(hole - p, off_t(buf.size()))), p);
+            if (n <= 0) break;
+            EXPECT_EQ(::pwrite(out, buf.data(), size_t(n), p - begin), n);
+            p += n;
+        }
+        pos = hole;
+    }
+    ::close(in);
+    ::close(out);
+    return view;
+}
+
 class SdFormat : public ::testing::Test {
 protected:
     void card(uint64_t sectors_total, bool wp = false) {
@@ -188,6 +216,50 @@ TEST_F(SdFormat, A64GiBCardGetsExfatAt32768WithTheStandardUpcaseTable) {
             found = true;
         }
     EXPECT_TRUE(found);
+}
+
+// One-sector clusters on a 16 GiB card: the allocation bitmap itself takes over 4,096
+// clusters, and every one of them is marked in use, so the identification file and its
+// folders the format writes land after them.
+TEST_F(SdFormat, AnExfatBitmapLongerThanOneSectorMarksAllItsClusters) {
+    FSYS_REQUIRE_TOOLS("fsck.exfat");
+    card(33554432);
+    g_fsysNandFormatOverride = 0x140;
+    int32_t r = Fsys_Format("/dev/mmca", nullptr, 0, nullptr, nullptr, nullptr);
+    g_fsysNandFormatOverride = 0;
+    ASSERT_EQ(r, 0);
+    std::vector<uint8_t> mbr = sectors(image, 0, 1);
+    uint32_t first = le32(&mbr[446 + 8]), count = le32(&mbr[446 + 12]);
+    std::vector<uint8_t> b = sectors(image, first, 1);
+    EXPECT_EQ(b[109], 0);
+    uint32_t bitmap_clusters = (le32(&b[92]) + 4095) / 4096;
+    ASSERT_GT(bitmap_clusters, 4096u);
+    // The last bitmap sector that holds used clusters: its bits run on from the sectors before.
+    std::vector<uint8_t> bits = sectors(image, first + le32(&b[88]) + 1, 1);
+    EXPECT_EQ(bits[0], 0xFF);
+    std::string view = sparse_view(image, first, count);
+    std::string out;
+    EXPECT_EQ(fsck(view, true, &out), 0) << out;
+    ::unlink(view.c_str());
+}
+
+// Asked for a cluster size a FAT boot sector cannot hold, or for FAT16 on a card too large
+// for it, the format refuses before it writes anything.
+TEST_F(SdFormat, AFatLayoutNoReaderAcceptsIsRefusedUnwritten) {
+    struct Row {
+        uint64_t sectors;
+        uint32_t flags;
+    };
+    for (const Row& row : {Row{2097152, 0x920}, Row{134217728, 0x930}, Row{16777216, 0x120}, Row{2097152, 0xF10}}) {
+        SCOPED_TRACE(row.flags);
+        card(row.sectors);
+        uint64_t writes = sim::cardslot_counters(CardKind::Sd).write_calls;
+        g_fsysNandFormatOverride = row.flags;
+        int32_t r = Fsys_Format("/dev/mmca", nullptr, 0, nullptr, nullptr, nullptr);
+        g_fsysNandFormatOverride = 0;
+        EXPECT_EQ(r, FSYS_ERR_DEVICE);
+        EXPECT_EQ(sim::cardslot_counters(CardKind::Sd).write_calls, writes);
+    }
 }
 
 // At the lower band edge the size table alone gives a FAT12 with 4,085 clusters or more.
