@@ -6,6 +6,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 
 #include "app/core/cmn.h"
 #include "app/core/drawsrv/drawsrv.h"
@@ -601,6 +603,57 @@ TEST_F(ImageRead, APictureHeldAcrossAMediaChangeKeepsItsBlocksUntilItIsGivenBack
     EXPECT_EQ(file_img_FindCache(sd_object(1)), nullptr);
     EXPECT_FALSE(file_img_IsRestartPending());
     EXPECT_EQ(release(sd_object(2)), 0u);
+}
+
+// The picture held across a media change is the old medium's: a read of the same object
+// number on the medium now in the slot is not answered with it (its file may be another
+// one by now), and once it is given back the object reads from the card as it is.
+TEST_F(ImageRead, APictureHeldAcrossAMediaChangeIsNotServedForTheNewMediumsObject) {
+    FILE_REQUIRE_MTOOLS();
+    if (!tools()) GTEST_SKIP() << "cjpeg and exiftool are needed (scripts/setup.sh)";
+    Bytes old_picture = camera_file("o1", 640, 480, false);
+    Bytes new_picture = camera_file("n1", 320, 240, false, 70);
+    ASSERT_FALSE(old_picture.empty());
+    ASSERT_FALSE(new_picture.empty());
+    boot("img-held-other", CardKind::Sd, {{dcf_path(1), old_picture}});
+    if (HasFatalFailure()) return;
+    start_cache();
+    if (HasFatalFailure()) return;
+    FileCtrlImageDone held = get(sd_object(1), FILE_IMG_THM | FILE_IMG_PRI);
+    ASSERT_EQ(held.result, 0u);
+    ASSERT_NE(held.header, nullptr);
+
+    // The card is changed for one whose first picture is another.
+    std::string host = image_ + ".n1";
+    {
+        std::ofstream(host, std::ios::binary).write(reinterpret_cast<const char*>(new_picture.data()),
+                                                    std::streamsize(new_picture.size()));
+    }
+    std::string out;
+    ASSERT_EQ(run(mtools(image_) + "mcopy -o " + host + " x:/" + dcf_path(1), &out), 0) << out;
+    std::filesystem::remove(host);
+    FileCtrlDetectMediaReq gone{1, 0, 0};
+    FileCtrlDetectMediaReq back{1, 1, 0};
+    uint32_t id = 0;
+    took_complete_mount(1);  // the boot's
+    ASSERT_EQ(FILE_CTRL_DetectMedia(&gone, &id), 0);
+    ASSERT_EQ(FILE_CTRL_DetectMedia(&back, &id), 0);
+    ASSERT_TRUE(wait_until_ms([] { return took_complete_mount(1); })) << "the card was mounted again";
+    ASSERT_TRUE(file_img_IsRestartPending());
+    ASSERT_TRUE(settled());
+
+    FileCtrlImageDone again = get(sd_object(1), FILE_IMG_THM | FILE_IMG_PRI);
+    EXPECT_NE(again.result, 0u) << "the old medium's picture is no answer";
+    EXPECT_EQ(again.header, nullptr);
+    EXPECT_EQ(use_count(sd_object(1)), 1) << "the client's hold is as it was";
+
+    EXPECT_EQ(release(sd_object(1)), 0u);
+    FileCtrlImageDone fresh = get(sd_object(1), FILE_IMG_THM | FILE_IMG_PRI);
+    ASSERT_EQ(fresh.result, 0u);
+    ASSERT_NE(fresh.header, nullptr);
+    EXPECT_EQ(area_bytes(fresh.header->primary.blk_list_host, 0, fresh.header->primary.size), new_picture);
+    EXPECT_FALSE(file_img_IsRestartPending());
+    EXPECT_EQ(release(sd_object(1)), 0u);
 }
 
 TEST_F(ImageRead, AStereoMpoGivesItsSecondImageAfterTheHeaderAndTheSecondThumbnail) {
