@@ -366,8 +366,9 @@ int32_t write_exfat(FsysDrive* d, const FsysDeviceStatus* st, const FsysNandPart
         region[s * 512 + 511] = 0xAA;
     }
     // Sector 9: the flash-parameters record, its GUID first, then the erase-block size.
-    static const uint8_t kFlashGuid[16] = {0x46, 0x0C, 0x1E, 0x0A, 0x49, 0xCB, 0xA2, 0x4D,
-                                           0x8F, 0x19, 0x75, 0xAF, 0x25, 0xE0, 0x28, 0x5E};
+    // {0A0C7E46-3399-4021-90C8-FA6D389C4BA2} as the record stores it.
+    static const uint8_t kFlashGuid[16] = {0x46, 0x7E, 0x0C, 0x0A, 0x99, 0x33, 0x21, 0x40,
+                                           0x90, 0xC8, 0xFA, 0x6D, 0x38, 0x9C, 0x4B, 0xA2};
     std::memcpy(region + 9 * 512, kFlashGuid, 16);
     fsys_PutLe32(region + 9 * 512 + 16, erase_bytes);
     uint32_t sum = boot_checksum(region, 11 * 512);

@@ -243,6 +243,30 @@ TEST_F(SdFormat, AnExfatBitmapLongerThanOneSectorMarksAllItsClusters) {
     ::unlink(view.c_str());
 }
 
+// The OEM parameters of the boot region begin with the flash-parameters record: its GUID,
+// then the erase-block size (half a boundary unit of 128 sectors on a 2 GiB card).
+TEST_F(SdFormat, TheExfatBootRegionCarriesTheFlashParametersRecord) {
+    FSYS_REQUIRE_TOOLS("fsck.exfat");
+    card(4194304);
+    g_fsysNandFormatOverride = 0x040;
+    int32_t r = Fsys_Format("/dev/mmca", nullptr, 0, nullptr, nullptr, nullptr);
+    g_fsysNandFormatOverride = 0;
+    ASSERT_EQ(r, 0);
+    std::vector<uint8_t> mbr = sectors(image, 0, 1);
+    uint32_t first = le32(&mbr[446 + 8]);
+    const uint8_t guid[16] = {0x46, 0x7E, 0x0C, 0x0A, 0x99, 0x33, 0x21, 0x40,
+                              0x90, 0xC8, 0xFA, 0x6D, 0x38, 0x9C, 0x4B, 0xA2};
+    for (uint32_t region : {0u, 12u}) {
+        std::vector<uint8_t> oem = sectors(image, first + region + 9, 1);
+        EXPECT_EQ(std::memcmp(oem.data(), guid, 16), 0) << region;
+        EXPECT_EQ(le32(&oem[16]), 64u * 512) << region;
+    }
+    std::string view = sparse_view(image, first, le32(&mbr[446 + 12]));
+    std::string out;
+    EXPECT_EQ(fsck(view, true, &out), 0) << out;
+    ::unlink(view.c_str());
+}
+
 // Asked for a cluster size a FAT boot sector cannot hold, or for FAT16 on a card too large
 // for it, the format refuses before it writes anything.
 TEST_F(SdFormat, AFatLayoutNoReaderAcceptsIsRefusedUnwritten) {
