@@ -641,6 +641,14 @@ int32_t fsysNand_Format(FsysDrive* d, FsysDeviceStatus* st, int32_t full) {
         count = 1;
         st->flags &= ~(FSYS_DEV_PART_MBR | FSYS_DEV_MBR_NOSIG);
     }
+    // The exFAT writer's structures need a work buffer of 6,144 bytes: a smaller one fails the
+    // format before the old boot sectors are invalidated.
+    for (int i = 0; i < count; ++i) {
+        if (parts[first + i].type == kExfat && d->work_len < 6144) {
+            std::printf("%d: buffersize = %d\n", __LINE__, int(d->work_len));
+            return FSYS_ERR_DEVICE;
+        }
+    }
     uint8_t mbr[512] = {};
     for (int i = 0; i < count; ++i) mbr_entry(st, &parts[first + i], parts[first + i].start, parts[first + i].total, mbr + 446 + 16 * i);
     if (!(st->flags & FSYS_DEV_MBR_NOSIG)) {

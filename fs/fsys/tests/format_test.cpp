@@ -267,6 +267,24 @@ TEST_F(SdFormat, TheExfatBootRegionCarriesTheFlashParametersRecord) {
     ::unlink(view.c_str());
 }
 
+// An exFAT volume with a work buffer of 11 sectors: refused before anything is written, the
+// card's old volume left as it was.
+TEST_F(SdFormat, AnExfatFormatWithTooSmallAWorkBufferFailsBeforeWriting) {
+    card(4194304);
+    uint64_t writes = sim::cardslot_counters(CardKind::Sd).write_calls;
+    uint32_t saved[FSYS_DRIVES];
+    for (int i = 0; i < FSYS_DRIVES; ++i) {
+        saved[i] = g_fsys.drives[i].work_len;
+        g_fsys.drives[i].work_len = 11 * 512;
+    }
+    g_fsysNandFormatOverride = 0x040;
+    int32_t r = Fsys_Format("/dev/mmca", nullptr, 0, nullptr, nullptr, nullptr);
+    g_fsysNandFormatOverride = 0;
+    for (int i = 0; i < FSYS_DRIVES; ++i) g_fsys.drives[i].work_len = saved[i];
+    EXPECT_EQ(r, FSYS_ERR_DEVICE);
+    EXPECT_EQ(sim::cardslot_counters(CardKind::Sd).write_calls, writes);
+}
+
 // Asked for a cluster size a FAT boot sector cannot hold, or for FAT16 on a card too large
 // for it, the format refuses before it writes anything.
 TEST_F(SdFormat, AFatLayoutNoReaderAcceptsIsRefusedUnwritten) {
