@@ -498,10 +498,12 @@ int32_t fsysNand_Placement(const FsysMediaInfo* m, const FsysPartRequest* req, i
                 continue;
             }
         }
-        // A FAT boot sector holds at most 128 sectors per cluster in its byte, and a FAT16
-        // of 65,525 clusters or more reads as FAT32 to every other reader (a FAT16 asked for
-        // on a card too large for it): such a volume is not written at all.
-        if (type != kExfat && (spc > 128 || (type == 16 && clusters >= 65525) || (type == 12 && clusters >= 4085)))
+        // A FAT boot sector holds at most 128 sectors per cluster in its byte, a FAT16 of
+        // 65,525 clusters or more reads as FAT32 to every other reader (a FAT16 asked for on
+        // a card too large for it), and a FAT32 entry numbers at most 0x0FFFFFF5 clusters:
+        // such a volume is not written at all.
+        if (type != kExfat && (spc > 128 || (type == 16 && clusters >= 65525) || (type == 12 && clusters >= 4085) ||
+                               (type == 32 && clusters > 0x0FFFFFF5u)))
             return FSYS_ERR_DEVICE;
         *out = FsysNandPartInfo{type, spc, fat, part_start + pbr, total, part_start, part_size, pbr, reserved, boundary};
         trace("Fsys:NandCore:createPartitionInfo[%d]\nfatType: %d, SectorPerCluster: %d, SectorPerFAT: %lu\nStartSector: %lu, "

@@ -285,14 +285,16 @@ TEST_F(SdFormat, AnExfatFormatWithTooSmallAWorkBufferFailsBeforeWriting) {
     EXPECT_EQ(sim::cardslot_counters(CardKind::Sd).write_calls, writes);
 }
 
-// Asked for a cluster size a FAT boot sector cannot hold, or for FAT16 on a card too large
-// for it, the format refuses before it writes anything.
+// Asked for a cluster size a FAT boot sector cannot hold, for FAT16 on a card too large for
+// it, or for one-sector FAT32 clusters on a 2 TiB card, the format refuses before it writes
+// anything.
 TEST_F(SdFormat, AFatLayoutNoReaderAcceptsIsRefusedUnwritten) {
     struct Row {
         uint64_t sectors;
         uint32_t flags;
     };
-    for (const Row& row : {Row{2097152, 0x920}, Row{134217728, 0x930}, Row{16777216, 0x120}, Row{2097152, 0xF10}}) {
+    for (const Row& row : {Row{2097152, 0x920}, Row{134217728, 0x930}, Row{16777216, 0x120}, Row{2097152, 0xF10},
+                          Row{4294967295u, 0x130}}) {
         SCOPED_TRACE(row.flags);
         card(row.sectors);
         uint64_t writes = sim::cardslot_counters(CardKind::Sd).write_calls;
