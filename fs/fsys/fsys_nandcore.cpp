@@ -399,13 +399,16 @@ uint32_t fsysNand_BoundaryUnit(uint32_t total) {
 int32_t fsysNand_PartitionParameter(const FsysMediaInfo* m, FsysPartRequest* req, uint32_t* bounds) {
     uint32_t U = m->block_unit ? m->block_unit : 1;
     uint32_t P = m->block_start % U;
-    if (m->total_sectors <= P + U) return FSYS_ERR_DEVICE;
-    uint32_t E = P + U * ((m->total_sectors - P) / U);
     uint32_t flags = req->entry[0].flags;
+    // A region to the medium's end needs no whole unit; every other layout ends units
+    // before the last whole-unit boundary.
+    bool to_end = (flags & kFlagRegion) && (flags & kFlagToEnd);
+    if (m->total_sectors == 0 || (!to_end && m->total_sectors <= P + U)) return FSYS_ERR_DEVICE;
+    uint32_t E = m->total_sectors > P ? P + U * ((m->total_sectors - P) / U) : 0;
     uint32_t count = 1;
     if (flags & kFlagRegion) {
         bounds[0] = 0;
-        bounds[1] = (flags & kFlagToEnd) ? m->total_sectors : E - U;
+        bounds[1] = to_end ? m->total_sectors : E - U;
     } else {
         uint32_t end = E;
         int highest = 0;

@@ -267,6 +267,21 @@ TEST_F(SdFormat, TheExfatBootRegionCarriesTheFlashParametersRecord) {
     ::unlink(view.c_str());
 }
 
+// A 4 MiB card whose erase block is the whole card: the camera's one region reaches the
+// medium's end, so it needs no whole erase block and the card formats.
+TEST_F(SdFormat, ACardNoLargerThanItsEraseBlockFormatsToItsEnd) {
+    FSYS_REQUIRE_TOOLS("fsck.fat");
+    card(8192);
+    ASSERT_EQ(Fsys_Format("/dev/mmca", nullptr, 0, nullptr, nullptr, nullptr), 0);
+    FatLayout l = read_layout(image);
+    EXPECT_EQ(l.fs_type, "FAT12   ");
+    EXPECT_EQ(uint64_t(l.first) + l.count, 8192u);
+    EXPECT_EQ(l.cluster2 % 16, 0u) << "cluster 2 on the boundary unit of a card this small";
+    std::string view = volume_view(image, l.first, l.count, 64);
+    std::string out;
+    EXPECT_EQ(fsck(view, false, &out), 0) << out;
+}
+
 // An exFAT volume with a work buffer of 11 sectors: refused before anything is written, the
 // card's old volume left as it was.
 TEST_F(SdFormat, AnExfatFormatWithTooSmallAWorkBufferFailsBeforeWriting) {
