@@ -199,6 +199,21 @@ protected:
         if (FILE_CTRL_FreeImageMemory(&req, &id) != 0 || !wait_count(Done<FileCtrlDone>::count, before + 1)) return 0xDEAD;
         return Done<FileCtrlDone>::record.result;
     }
+    // The SD card goes and comes back (a media change): waits until the server has mounted
+    // it again and its media sequence is over.
+    void change_sd_medium() {
+        FileCtrlDetectMediaReq gone{1, 0, 0};
+        FileCtrlDetectMediaReq back{1, 1, 0};
+        uint32_t id = 0;
+        took_complete_mount(1);  // the boot's
+        ASSERT_EQ(FILE_CTRL_DetectMedia(&gone, &id), 0);
+        ASSERT_EQ(FILE_CTRL_DetectMedia(&back, &id), 0);
+        // The card's going marks the change already: the remount has ended once its
+        // complete-mount is told, and only then are pictures of the card read again.
+        ASSERT_TRUE(wait_until_ms([] { return took_complete_mount(1); })) << "the card was mounted again";
+        ASSERT_TRUE(file_img_IsRestartPending()) << "the remount changed the medium";
+        ASSERT_TRUE(settled());
+    }
     // What the file server's task holds; read between requests only.
     uint8_t use_count(uint32_t object) {
         uint8_t n = 0xEE;
@@ -561,17 +576,8 @@ TEST_F(ImageRead, APictureHeldAcrossAMediaChangeKeepsItsBlocksUntilItIsGivenBack
     const CacheHeader before = *h;
     Bytes head(pictures[0].begin(), pictures[0].begin() + long(std::min<size_t>(pictures[0].size(), h->header.size)));
 
-    FileCtrlDetectMediaReq gone{1, 0, 0};
-    FileCtrlDetectMediaReq back{1, 1, 0};
-    uint32_t id = 0;
-    took_complete_mount(1);  // the boot's
-    ASSERT_EQ(FILE_CTRL_DetectMedia(&gone, &id), 0);
-    ASSERT_EQ(FILE_CTRL_DetectMedia(&back, &id), 0);
-    // The card's going marks the change already: the remount has ended once its complete-mount
-    // is told, and only then are pictures of the card read again.
-    ASSERT_TRUE(wait_until_ms([] { return took_complete_mount(1); })) << "the card was mounted again";
-    ASSERT_TRUE(file_img_IsRestartPending()) << "the remount changed the medium";
-    ASSERT_TRUE(settled());
+    change_sd_medium();
+    if (HasFatalFailure()) return;
 
     // The next picture reads while the first one is still held.
     FileCtrlImageDone next = get(sd_object(2), FILE_IMG_THM | FILE_IMG_PRI);
@@ -632,15 +638,8 @@ TEST_F(ImageRead, APictureHeldAcrossAMediaChangeIsNotServedForTheNewMediumsObjec
     std::string out;
     ASSERT_EQ(run(mtools(image_) + "mcopy -o " + host + " x:/" + dcf_path(1), &out), 0) << out;
     std::filesystem::remove(host);
-    FileCtrlDetectMediaReq gone{1, 0, 0};
-    FileCtrlDetectMediaReq back{1, 1, 0};
-    uint32_t id = 0;
-    took_complete_mount(1);  // the boot's
-    ASSERT_EQ(FILE_CTRL_DetectMedia(&gone, &id), 0);
-    ASSERT_EQ(FILE_CTRL_DetectMedia(&back, &id), 0);
-    ASSERT_TRUE(wait_until_ms([] { return took_complete_mount(1); })) << "the card was mounted again";
-    ASSERT_TRUE(file_img_IsRestartPending());
-    ASSERT_TRUE(settled());
+    change_sd_medium();
+    if (HasFatalFailure()) return;
 
     FileCtrlImageDone again = get(sd_object(1), FILE_IMG_THM | FILE_IMG_PRI);
     EXPECT_NE(again.result, 0u) << "the old medium's picture is no answer";
