@@ -191,7 +191,10 @@ int32_t get_file(EyeFiCardObject* card, const char* name, uint32_t open_code, ui
     }
     int32_t n = Fsys_Seek(h, 0, 0, nullptr) == 0 ? Fsys_Read(h, card->io, int32_t(EYEFI_CONTROL_FILE_SIZE)) : -1;
     Fsys_Close(h);
-    if (n <= 0) {
+    // The card answers into the whole control file: one that was shortened (from outside:
+    // the camera makes them full size) holds a cut answer whose length bytes name data
+    // that is not there, so a short read is a failed one.
+    if (n < int32_t(EYEFI_CONTROL_FILE_SIZE)) {
         say(4, "Failed to read from RSPM device...");
         log_record(read_code, uint32_t(n));
         return -1;

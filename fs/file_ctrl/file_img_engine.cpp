@@ -240,7 +240,14 @@ bool file_img_IsActive() { return s_engine.active; }
 uint8_t file_img_EngineGeneration() { return s_engine.generation; }
 bool file_img_IsRestartPending() { return s_engine.active && s_engine.restart_pending; }
 void file_img_SetRestartPending() {
-    if (s_engine.active) s_engine.restart_pending = true;
+    if (!s_engine.active) return;
+    s_engine.restart_pending = true;
+    for (uint32_t i = 0; i < s_engine.caches.count; ++i) s_engine.caches.data[i].OldMedium = 1;
+}
+
+bool file_img_IsOldMediumCache(uint32_t object) {
+    const CacheEntry* e = file_img_FindCache(object);
+    return e != nullptr && e->OldMedium != 0;
 }
 
 uint32_t file_img_StartEngine() {
@@ -302,7 +309,7 @@ uint32_t file_img_AddEntries(const uint32_t* values, uint32_t count, uint8_t kin
                 file_img_DiscardHeader(h);
                 continue;
             }
-            added = s_engine.caches.add(h->dcf_obj_no, CacheEntry{h->dcf_obj_no, h, 0, 0});
+            added = s_engine.caches.add(h->dcf_obj_no, CacheEntry{h->dcf_obj_no, h, 0, 0, 0});
         }
         if (added == FILE_IMG_RES_FULL) break;  // the rest is ignored
     }
@@ -434,7 +441,7 @@ uint32_t file_img_RegisterCache(uint32_t object, CacheHeader* header) {
     if (!s_engine.active) return FILE_IMG_RES_NO_MEMORY;
     if (header == nullptr) return FILE_IMG_RES_NG;
     if (s_engine.caches.find(object) != nullptr) return FILE_IMG_RES_OK;
-    uint32_t r = s_engine.caches.add(object, CacheEntry{object, header, 0, 0});
+    uint32_t r = s_engine.caches.add(object, CacheEntry{object, header, 0, 0, 0});
     return r == FILE_IMG_RES_FULL ? FILE_IMG_RES_OK : r;
 }
 

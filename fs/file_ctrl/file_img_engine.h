@@ -27,6 +27,7 @@ struct CacheEntry {
     CacheHeader* header;
     uint8_t UseCount;    // clients holding the object's images
     uint8_t ReadUseCnt;  // engine operations working on the header
+    uint8_t OldMedium;   // 1: cached before the last media change (kept while busy)
 };
 
 // ---- engine life ----------------------------------------------------------------------------------
@@ -75,6 +76,9 @@ void file_img_FlushCaches();
 // ends once no cache is busy, a cache held by a client or worked on by a read staying
 // whole until then.
 void file_img_FlushCachesOfOldMedium();
+// 1 when the object's cache was made before the last media change: its pictures are the old
+// medium's, not those of the object of that number now, and no read is answered with them.
+bool file_img_IsOldMediumCache(uint32_t object);
 
 // ---- what a read leaves in a header ------------------------------------------------------------
 // Sizes in bytes read; `type` the object type (4 RAW, whose screennail lies at its offset

@@ -481,6 +481,9 @@ void get_image(const FileCtrlMsg* msg, bool ahead, bool movie_thm = false) {
         if (s.wanted == 0) return answer_at_once(msg, FILE_CTRL_ERR_PARAM, nullptr, s, who);
     }
 
+    // A cache of the medium before a change, still held: the object of that number now is
+    // another file's, and its cache cannot be made while the old one keeps the place.
+    if (file_img_IsOldMediumCache(req.object)) return answer_at_once(msg, FILE_IMG_RES_NO_MEMORY, nullptr, s, who);
     CacheHeader* h = file_img_RefCacheHeader(req.object);
     s.held = h != nullptr ? 1 : 0;
     if (h != nullptr && missing(h, s.wanted) == 0) {
@@ -628,6 +631,7 @@ void file_img_GetAvcHdThmReq(const FileCtrlMsg* msg) {
     const char* who = "file_img_ReadEnd";
     if (!file_img_IsActive()) return read_end(req.callback, FILE_IMG_RES_NO_MEMORY, msg->id, nullptr, who);
     file_img_FlushCachesOfOldMedium();
+    if (file_img_IsOldMediumCache(req.object)) return read_end(req.callback, FILE_IMG_RES_NO_MEMORY, msg->id, nullptr, who);
     // Asked again while the client holds it: the cached pictures serve.
     CacheHeader* cached = file_img_RefCacheHeader(req.object);
     if (cached != nullptr) {

@@ -456,7 +456,13 @@ int32_t Fsys_Mount(const char* device_path, uint32_t mount_value, char* out_lett
         if (result == 0 && !deferred) result = PrFILE_Mount(d);
         if (result == 0 && d->h_status_check) {
             int32_t r = d->h_status_check(d);
-            if (r < 0) result = r;
+            if (r < 0) {
+                // The kit volume is up by now: it goes down with the failed mount, or the
+                // context would return to the free list with its kit drive still mounted
+                // and every later mount in it would be refused by the kit.
+                if (!deferred) PrFILE_Unmount(d);
+                result = r;
+            }
         }
         if (result == 0 && PrFILE_getdev(d, &dev) != 0) {
             PrFILE_Unmount(d);

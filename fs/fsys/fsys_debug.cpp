@@ -114,6 +114,22 @@ void fsysDep_DumpDrives() {
                     (d->flags & FSYS_DRV_DEFERRED) ? ", bootinfo" : "");
         std::printf("  current dir       = \"%s\"\n", d->cwd);
         std::printf("  partition         = %d\n", int(d->partition));
+        // The boot parameters as the kit read them at its mount (none while the mount is
+        // deferred to the stored boot info).
+        const PF_VOLUME* vol = (d->flags & FSYS_DRV_DEFERRED) ? nullptr : d->vol;
+        if (vol != nullptr && vol->mounted) {
+            const PF_BPB& b = vol->bpb;
+            std::printf("  BPB_SecPerClus    = %d\n", int(b.sectors_per_cluster));
+            std::printf("  BPB_RsvdSecCnt    = %d\n", int(b.reserved_sectors));
+            std::printf("  BPB_RootEntCnt    = %d\n", int(b.root_entries));
+            std::printf("  BPB_NumFATs       = %d\n", int(b.num_fats));
+            std::printf("  BPB_Media         = 0x%02x\n", unsigned(b.media));
+            std::printf("  BPB_TotSec16/32   = 0x%08lx\n", static_cast<unsigned long>(b.total_sectors));
+            std::printf("  BPB_FATSz16/32    = %ld\n", static_cast<long>(b.fat_size));
+            std::printf("  BPB_RootClus      = %ld\n", static_cast<long>(b.root_cluster));
+            std::printf("  BPB_FSInfo        = %d\n", int(b.fsinfo_sector));
+            std::printf("  BPB_BkBootSec     = %d\n", int(b.backup_boot_sector));
+        }
         fsysDep_DumpOpenFiles(d);
     }
 }

@@ -299,11 +299,20 @@ int32_t write_exfat(FsysDrive* d, const FsysDeviceStatus* st, const FsysNandPart
     }
     // Allocation bitmap.
     trace("%d: WriteAllocationBitmap. bitCount = %d\n", __LINE__, int(used));
-    std::memset(d->work, 0, 512);
-    for (uint32_t i = 0; i < used && i < 4096; ++i) d->work[i / 8] |= uint8_t(1u << (i % 8));
-    r = write(d, d->work, p->start + heap + (bitmap_c - 2) * p->spc, 1);
-    if (r < 0) return r;
-    pr->add(1);
+    // One bit per used cluster from bit 0, over as many sectors as the bits need (a large
+    // bitmap is itself longer than one sector's 4,096 bits), a work buffer at a time.
+    uint32_t bitmap_sectors = (used + 4095) / 4096;
+    uint32_t buffer_sectors = d->work_len / 512;
+    for (uint32_t s = 0; s < bitmap_sectors; s += buffer_sectors) {
+        uint32_t n = std::min(buffer_sectors, bitmap_sectors - s);
+        std::memset(d->work, 0, size_t(n) * 512);
+        uint32_t first_bit = s * 4096;
+        for (uint32_t i = first_bit; i < used && i < first_bit + n * 4096; ++i)
+            d->work[(i - first_bit) / 8] |= uint8_t(1u << (i % 8));
+        r = write(d, d->work, p->start + heap + (bitmap_c - 2) * p->spc + s, n);
+        if (r < 0) return r;
+        pr->add(n);
+    }
     // Up-case table, zero-padded to whole sectors.
     uint32_t up_sectors = (FSYS_EXFAT_UPCASE_BYTES + 511) / 512;
     std::memset(d->work, 0, up_sectors * 512);
@@ -357,8 +366,9 @@ int32_t write_exfat(FsysDrive* d, const FsysDeviceStatus* st, const FsysNandPart
         region[s * 512 + 511] = 0xAA;
     }
     // Sector 9: the flash-parameters record, its GUID first, then the erase-block size.
-    static const uint8_t kFlashGuid[16] = {0x46, 0x0C, 0x1E, 0x0A, 0x49, 0xCB, 0xA2, 0x4D,
-                                           0x8F, 0x19, 0x75, 0xAF, 0x25, 0xE0, 0x28, 0x5E};
+    // {0A0C7E46-3399-4021-90C8-FA6D389C4BA2} as the record stores it.
+    static const uint8_t kFlashGuid[16] = {0x46, 0x7E, 0x0C, 0x0A, 0x99, 0x33, 0x21, 0x40,
+                                           0x90, 0xC8, 0xFA, 0x6D, 0x38, 0x9C, 0x4B, 0xA2};
     std::memcpy(region + 9 * 512, kFlashGuid, 16);
     fsys_PutLe32(region + 9 * 512 + 16, erase_bytes);
     uint32_t sum = boot_checksum(region, 11 * 512);
@@ -389,13 +399,16 @@ uint32_t fsysNand_BoundaryUnit(uint32_t total) {
 int32_t fsysNand_PartitionParameter(const FsysMediaInfo* m, FsysPartRequest* req, uint32_t* bounds) {
     uint32_t U = m->block_unit ? m->block_unit : 1;
     uint32_t P = m->block_start % U;
-    if (m->total_sectors <= P + U) return FSYS_ERR_DEVICE;
-    uint32_t E = P + U * ((m->total_sectors - P) / U);
     uint32_t flags = req->entry[0].flags;
+    // A region to the medium's end needs no whole unit; every other layout ends units
+    // before the last whole-unit boundary.
+    bool to_end = (flags & kFlagRegion) && (flags & kFlagToEnd);
+    if (m->total_sectors == 0 || (!to_end && m->total_sectors <= P + U)) return FSYS_ERR_DEVICE;
+    uint32_t E = m->total_sectors > P ? P + U * ((m->total_sectors - P) / U) : 0;
     uint32_t count = 1;
     if (flags & kFlagRegion) {
         bounds[0] = 0;
-        bounds[1] = (flags & kFlagToEnd) ? m->total_sectors : E - U;
+        bounds[1] = to_end ? m->total_sectors : E - U;
     } else {
         uint32_t end = E;
         int highest = 0;
@@ -488,6 +501,13 @@ int32_t fsysNand_Placement(const FsysMediaInfo* m, const FsysPartRequest* req, i
                 continue;
             }
         }
+        // A FAT boot sector holds at most 128 sectors per cluster in its byte, a FAT16 of
+        // 65,525 clusters or more reads as FAT32 to every other reader (a FAT16 asked for on
+        // a card too large for it), and a FAT32 entry numbers at most 0x0FFFFFF5 clusters:
+        // such a volume is not written at all.
+        if (type != kExfat && (spc > 128 || (type == 16 && clusters >= 65525) || (type == 12 && clusters >= 4085) ||
+                               (type == 32 && clusters > 0x0FFFFFF5u)))
+            return FSYS_ERR_DEVICE;
         *out = FsysNandPartInfo{type, spc, fat, part_start + pbr, total, part_start, part_size, pbr, reserved, boundary};
         trace("Fsys:NandCore:createPartitionInfo[%d]\nfatType: %d, SectorPerCluster: %d, SectorPerFAT: %lu\nStartSector: %lu, "
               "TotalSector:%lu, pbrOffset: %lu rsvdSecCnt: %lu \n",
@@ -625,6 +645,14 @@ int32_t fsysNand_Format(FsysDrive* d, FsysDeviceStatus* st, int32_t full) {
         first = pn - 1;
         count = 1;
         st->flags &= ~(FSYS_DEV_PART_MBR | FSYS_DEV_MBR_NOSIG);
+    }
+    // The exFAT writer's structures need a work buffer of 6,144 bytes: a smaller one fails the
+    // format before the old boot sectors are invalidated.
+    for (int i = 0; i < count; ++i) {
+        if (parts[first + i].type == kExfat && d->work_len < 6144) {
+            std::printf("%d: buffersize = %d\n", __LINE__, int(d->work_len));
+            return FSYS_ERR_DEVICE;
+        }
     }
     uint8_t mbr[512] = {};
     for (int i = 0; i < count; ++i) mbr_entry(st, &parts[first + i], parts[first + i].start, parts[first + i].total, mbr + 446 + 16 * i);

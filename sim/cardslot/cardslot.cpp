@@ -54,6 +54,7 @@ struct Slot {
     int64_t remove_after = -1;
     int64_t badblocks_after = -1;
     bool badblocks = false;
+    int32_t condition = 0;       // VX: a card condition its status requests answer (0 none)
     // Settings of the card given while the slot was empty: the next card inserted takes
     // them (over its profile's "wp"), as the switch and the worn blocks are the card's.
     int8_t pending_write_protect = -1;   // -1 none, else 0 or 1
@@ -405,11 +406,13 @@ int vx_block_ioctl(Slot& s, unsigned long request, void* argument) {
         return 0;
     }
     case kVxWriteStatus: {
+        if (s.condition != 0) return s.condition;
         if (status == 0 && s.badblocks) status = -10;
         std::memcpy(argument, &status, 4);
         return 0;
     }
     case kVxStatusPoll:
+        if (s.condition != 0) return s.condition;
         return status == 0 ? 0 : -1;
     default:
         if (request & 0x80000000ul) std::memcpy(argument, &status, 4);
@@ -763,6 +766,7 @@ void cardslot_install() {
         s->read_fault = s->write_fault = Fault{};
         s->crash_after = s->remove_after = s->badblocks_after = -1;
         s->badblocks = false;
+        s->condition = 0;
         s->pending_write_protect = -1;
         s->pending_badblocks = false;
         s->mount_fail_result = s->mount_fail_times = 0;
@@ -927,6 +931,12 @@ void cardslot_badblocks_after(CardKind kind, int64_t writes) {
     if (!s.present) s.pending_badblocks = writes == 0;
 }
 
+void cardslot_card_condition(CardKind kind, int32_t condition) {
+    Slot& s = slot_of(kind);
+    std::lock_guard<std::mutex> guard(s.lock);
+    s.condition = condition;
+}
+
 void cardslot_mount_fails(CardKind kind, int32_t result, int32_t times) {
     Slot& s = slot_of(kind);
     std::lock_guard<std::mutex> guard(s.lock);
@@ -963,6 +973,7 @@ void cardslot_clear_faults(CardKind kind) {
     s.read_fault = s.write_fault = Fault{};
     s.crash_after = s.remove_after = s.badblocks_after = -1;
     s.badblocks = false;
+    s.condition = 0;
     s.pending_badblocks = false;
     s.mount_fail_times = 0;
     s.write_ms = 0;

@@ -94,6 +94,10 @@ void cardslot_crash_after(CardKind slot, int64_t writes);
 void cardslot_remove_after(CardKind slot, int64_t transfers);
 // The bad-block state request answers -10 once `writes` more write calls happened.
 void cardslot_badblocks_after(CardKind slot, int64_t writes);
+// The Vexa Card's status requests (its write-status and status-poll requests) answer
+// `condition` as their return value, a card condition such as 0x4D47FFFF, until it is set
+// back to 0 or the faults are cleared.
+void cardslot_card_condition(CardKind slot, int32_t condition);
 // The next `times` mount requests of the driver answer `result` (and mount nothing).
 void cardslot_mount_fails(CardKind slot, int32_t result, int32_t times);
 // The Vexa Card's own format takes `milliseconds` (simulated time) and reports `done` of

@@ -1,7 +1,9 @@
 // The wireless-card layer against the simulated wireless SD card: a card mounted through
 // Fsys, its control files, the requests and answers behind the file system, failed mode,
 // the worker and its log.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -19,9 +21,10 @@ namespace eyefi_card_test {
 constexpr int64_t kMs = 1000000;
 
 // A wireless SD card with a fresh FAT16 volume, mounted as drive B.
-void wireless_card(const char* name, const sim::WirelessCardControls& controls = sim::WirelessCardControls{}) {
+void wireless_card(const char* name, const sim::WirelessCardControls& controls = sim::WirelessCardControls{},
+                   const std::string& mkfs_options = "", uint64_t mib = 64) {
     fsystest::machine(name);
-    fsystest::fat_image("eyefi.img", 16, 64);
+    fsystest::fat_image("eyefi.img", 16, mib, mkfs_options);
     sim::CardProfile profile;
     profile.kind = sim::CardKind::Sd;
     profile.erase_sectors = 8192;
@@ -178,6 +181,7 @@ TEST(EyeFiCard, ASilentCardFailsAfterTenSecondsAndIsNotTouchedAgain) {
     EyeFiCard* card = nullptr;
     EXPECT_EQ(EyeFi_Open(&card, "B:"), 3);
     EXPECT_EQ(card, nullptr);
+    if (card != nullptr) EXPECT_EQ(EyeFi_Close(card), 0);
     int64_t waited = sys::monotonic_ns() - t0 - 2000 * kMs;
     EXPECT_GE(waited, 10000 * kMs);
     EXPECT_LT(waited, 10300 * kMs);
@@ -301,6 +305,51 @@ TEST(EyeFiCard, AnAnswerWrittenBehindTheFileSystemIsNeverHiddenByACachedSector) 
     for (size_t i = 1; i < r.size(); ++i) EXPECT_EQ(r[i].sequence, r[i - 1].sequence + 1);
     EXPECT_EQ(EyeFi_FailedMode(card->card), 0);
     EXPECT_EQ(EyeFi_Close(card), 0);
+}
+
+// Sets the size of a control file's directory entry in the card image (as a computer
+// that shortened the file would), leaving its clusters where they are.
+void set_entry_size(const std::string& image, const char* short_name, uint32_t size) {
+    int fd = ::open(image.c_str(), O_RDWR);
+    ASSERT_GE(fd, 0);
+    std::vector<uint8_t> chunk(1 << 20);
+    bool done = false;
+    for (off_t at = 0; !done; at += off_t(chunk.size())) {
+        ssize_t n = ::pread(fd, chunk.data(), chunk.size(), at);
+        if (n <= 0) break;
+        for (ssize_t e = 0; e + 32 <= n; e += 32) {
+            if (std::memcmp(&chunk[size_t(e)], short_name, 11) != 0 || (chunk[size_t(e) + 11] & 0x18) != 0) continue;
+            uint8_t le[4] = {uint8_t(size), uint8_t(size >> 8), uint8_t(size >> 16), uint8_t(size >> 24)};
+            ASSERT_EQ(::pwrite(fd, le, 4, at + e + 28), 4);
+            done = true;
+            break;
+        }
+    }
+    ::close(fd);
+    ASSERT_TRUE(done) << short_name;
+}
+
+// "RSPM" shortened to 5 bytes from outside, on a volume of 32 KiB clusters where the
+// control file keeps its one cluster: the card still writes its whole answer there, but
+// the camera reads only the five bytes, and the version record is cut. The read is a
+// failure, not a network address of zeros past the file's end.
+TEST(EyeFiCard, AShortenedResponseFileIsAFailedReadNotAnAnswer) {
+    wireless_card("eyefi-short-rspm", sim::WirelessCardControls{}, "-s 64", 512);
+    sys::AttachThread attach;
+    EyeFiCard* card = nullptr;
+    ASSERT_EQ(EyeFi_Open(&card, "B:"), 0);
+    ASSERT_EQ(EyeFi_Close(card), 0);
+    ASSERT_EQ(Fsys_Unmount('B', 0), 0);
+    set_entry_size(fsystest::media("eyefi.img"), "RSPM       ", 5);
+    ASSERT_EQ(fsystest::mount("/dev/mmca", FSYS_MOUNT_LETTER('B')), 'B');
+    size_t before = log_codes().size();
+    EXPECT_EQ(EyeFi_Open(&card, "B:"), 3);
+    EXPECT_EQ(card, nullptr);
+    if (card != nullptr) EXPECT_EQ(EyeFi_Close(card), 0);
+    std::vector<uint32_t> codes = log_codes();
+    ASSERT_GT(codes.size(), before);
+    EXPECT_NE(std::find(codes.begin() + long(before), codes.end(), 94u), codes.end()) << "the RSPM read failed";
+    EXPECT_EQ(EyeFi_FailedMode(nullptr), 0);
 }
 
 TEST(EyeFiCard, AHostileAnswerIsCutToTheCallersBuffer) {

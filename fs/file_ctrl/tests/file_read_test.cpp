@@ -6,6 +6,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 
 #include "app/core/cmn.h"
 #include "app/core/drawsrv/drawsrv.h"
@@ -196,6 +198,21 @@ protected:
         uint32_t id = 0;
         if (FILE_CTRL_FreeImageMemory(&req, &id) != 0 || !wait_count(Done<FileCtrlDone>::count, before + 1)) return 0xDEAD;
         return Done<FileCtrlDone>::record.result;
+    }
+    // The SD card goes and comes back (a media change): waits until the server has mounted
+    // it again and its media sequence is over.
+    void change_sd_medium() {
+        FileCtrlDetectMediaReq gone{1, 0, 0};
+        FileCtrlDetectMediaReq back{1, 1, 0};
+        uint32_t id = 0;
+        took_complete_mount(1);  // the boot's
+        ASSERT_EQ(FILE_CTRL_DetectMedia(&gone, &id), 0);
+        ASSERT_EQ(FILE_CTRL_DetectMedia(&back, &id), 0);
+        // The card's going marks the change already: the remount has ended once its
+        // complete-mount is told, and only then are pictures of the card read again.
+        ASSERT_TRUE(wait_until_ms([] { return took_complete_mount(1); })) << "the card was mounted again";
+        ASSERT_TRUE(file_img_IsRestartPending()) << "the remount changed the medium";
+        ASSERT_TRUE(settled());
     }
     // What the file server's task holds; read between requests only.
     uint8_t use_count(uint32_t object) {
@@ -559,17 +576,8 @@ TEST_F(ImageRead, APictureHeldAcrossAMediaChangeKeepsItsBlocksUntilItIsGivenBack
     const CacheHeader before = *h;
     Bytes head(pictures[0].begin(), pictures[0].begin() + long(std::min<size_t>(pictures[0].size(), h->header.size)));
 
-    FileCtrlDetectMediaReq gone{1, 0, 0};
-    FileCtrlDetectMediaReq back{1, 1, 0};
-    uint32_t id = 0;
-    took_complete_mount(1);  // the boot's
-    ASSERT_EQ(FILE_CTRL_DetectMedia(&gone, &id), 0);
-    ASSERT_EQ(FILE_CTRL_DetectMedia(&back, &id), 0);
-    // The card's going marks the change already: the remount has ended once its complete-mount
-    // is told, and only then are pictures of the card read again.
-    ASSERT_TRUE(wait_until_ms([] { return took_complete_mount(1); })) << "the card was mounted again";
-    ASSERT_TRUE(file_img_IsRestartPending()) << "the remount changed the medium";
-    ASSERT_TRUE(settled());
+    change_sd_medium();
+    if (HasFatalFailure()) return;
 
     // The next picture reads while the first one is still held.
     FileCtrlImageDone next = get(sd_object(2), FILE_IMG_THM | FILE_IMG_PRI);
@@ -601,6 +609,50 @@ TEST_F(ImageRead, APictureHeldAcrossAMediaChangeKeepsItsBlocksUntilItIsGivenBack
     EXPECT_EQ(file_img_FindCache(sd_object(1)), nullptr);
     EXPECT_FALSE(file_img_IsRestartPending());
     EXPECT_EQ(release(sd_object(2)), 0u);
+}
+
+// The picture held across a media change is the old medium's: a read of the same object
+// number on the medium now in the slot is not answered with it (its file may be another
+// one by now), and once it is given back the object reads from the card as it is.
+TEST_F(ImageRead, APictureHeldAcrossAMediaChangeIsNotServedForTheNewMediumsObject) {
+    FILE_REQUIRE_MTOOLS();
+    if (!tools()) GTEST_SKIP() << "cjpeg and exiftool are needed (scripts/setup.sh)";
+    Bytes old_picture = camera_file("o1", 640, 480, false);
+    Bytes new_picture = camera_file("n1", 320, 240, false, 70);
+    ASSERT_FALSE(old_picture.empty());
+    ASSERT_FALSE(new_picture.empty());
+    boot("img-held-other", CardKind::Sd, {{dcf_path(1), old_picture}});
+    if (HasFatalFailure()) return;
+    start_cache();
+    if (HasFatalFailure()) return;
+    FileCtrlImageDone held = get(sd_object(1), FILE_IMG_THM | FILE_IMG_PRI);
+    ASSERT_EQ(held.result, 0u);
+    ASSERT_NE(held.header, nullptr);
+
+    // The card is changed for one whose first picture is another.
+    std::string host = image_ + ".n1";
+    {
+        std::ofstream(host, std::ios::binary).write(reinterpret_cast<const char*>(new_picture.data()),
+                                                    std::streamsize(new_picture.size()));
+    }
+    std::string out;
+    ASSERT_EQ(run(mtools(image_) + "mcopy -o " + host + " x:/" + dcf_path(1), &out), 0) << out;
+    std::filesystem::remove(host);
+    change_sd_medium();
+    if (HasFatalFailure()) return;
+
+    FileCtrlImageDone again = get(sd_object(1), FILE_IMG_THM | FILE_IMG_PRI);
+    EXPECT_NE(again.result, 0u) << "the old medium's picture is no answer";
+    EXPECT_EQ(again.header, nullptr);
+    EXPECT_EQ(use_count(sd_object(1)), 1) << "the client's hold is as it was";
+
+    EXPECT_EQ(release(sd_object(1)), 0u);
+    FileCtrlImageDone fresh = get(sd_object(1), FILE_IMG_THM | FILE_IMG_PRI);
+    ASSERT_EQ(fresh.result, 0u);
+    ASSERT_NE(fresh.header, nullptr);
+    EXPECT_EQ(area_bytes(fresh.header->primary.blk_list_host, 0, fresh.header->primary.size), new_picture);
+    EXPECT_FALSE(file_img_IsRestartPending());
+    EXPECT_EQ(release(sd_object(1)), 0u);
 }
 
 TEST_F(ImageRead, AStereoMpoGivesItsSecondImageAfterTheHeaderAndTheSecondThumbnail) {

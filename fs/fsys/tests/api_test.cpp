@@ -484,6 +484,26 @@ TEST_F(FsysApi, WriteProtectedCardReadsButRefusesChanges) {
     EXPECT_EQ(host_file(vx_image), image);
 }
 
+// The card's status check fails after the kit has mounted the volume: the mount answers
+// the failure and takes the kit volume down with it, so that the next mount of the card
+// (in the same drive context) finds the kit free and mounts.
+TEST_F(FsysApi, AMountWhoseStatusCheckFailsLeavesNoKitVolumeBehind) {
+    ASSERT_EQ(mount("/dev/vx"), 'A');
+    ASSERT_EQ(write_file("A:\\KEEP.TXT", pattern(100, 7)), 0);
+    ASSERT_EQ(Fsys_Unmount('A', 0), 0);
+    // A write-protected card asks for its status only in the check after the kit mount.
+    sim::cardslot_set_write_protect(CardKind::Vx, true);
+    sim::cardslot_card_condition(CardKind::Vx, int32_t(0x4D47FFFF));
+    char letter = 'x';
+    EXPECT_EQ(Fsys_Mount("/dev/vx", 0, &letter, nullptr), FSYS_ERR_READ);
+    EXPECT_EQ(letter, ' ');
+    EXPECT_EQ(Fsys_GetMountDrives(), 0u);
+    sim::cardslot_card_condition(CardKind::Vx, 0);
+    ASSERT_EQ(mount("/dev/vx"), 'A');
+    EXPECT_EQ(read_file("A:\\KEEP.TXT"), pattern(100, 7));
+    EXPECT_EQ(Fsys_Unmount('A', 0), 0);
+}
+
 TEST_F(FsysApi, PulledCardAnswersReadFailureAndUnmountsCleanly) {
     // The clock stands while this thread works, so the idle card is not put to sleep
     // between the steps: pulled while asleep, its wake would fail first and the failed

@@ -189,6 +189,22 @@ TEST_F(FsysConsoleCard, TheTesterRequestsReachTheCardDriverAndSayWhatRefusedThem
     for (const auto& row : rows) EXPECT_EQ(console(row.word), "") << row.word;
 }
 
+// The drive dump gives the boot parameters the kit read at its mount, as the card's boot
+// sector holds them.
+TEST_F(FsysConsoleCard, TheDriveDumpShowsTheBootParametersOfTheMountedVolume) {
+    std::vector<uint8_t> boot = host_file(media("sd.img"));
+    ASSERT_GE(boot.size(), 512u);
+    std::string out = console("log");
+    EXPECT_TRUE(has(out, "  partition         = 0\n  BPB_SecPerClus    = " + std::to_string(boot[13]) + "\n")) << out;
+    EXPECT_TRUE(has(out, "  BPB_RsvdSecCnt    = " + std::to_string(boot[14] | boot[15] << 8) + "\n")) << out;
+    EXPECT_TRUE(has(out, "  BPB_RootEntCnt    = 512\n  BPB_NumFATs       = 2\n  BPB_Media         = 0xf8\n")) << out;
+    char total[16];
+    std::snprintf(total, sizeof total, "0x%08x", unsigned(boot[32] | boot[33] << 8 | boot[34] << 16 | boot[35] << 24));
+    EXPECT_TRUE(has(out, std::string("  BPB_TotSec16/32   = ") + total + "\n")) << out;
+    EXPECT_TRUE(has(out, "  BPB_FATSz16/32    = " + std::to_string(boot[22] | boot[23] << 8) + "\n")) << out;
+    EXPECT_TRUE(has(out, "  BPB_RootClus      = 0\n  BPB_FSInfo        = 0\n  BPB_BkBootSec     = 0\n")) << out;
+}
+
 TEST_F(FsysConsoleCard, TheDumpShowsTheDriveAndAPulledCardAsNoMedium) {
     std::string out = console("log");
     EXPECT_TRUE(has(out, "drive info : ")) << out;

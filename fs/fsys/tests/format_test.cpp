@@ -46,6 +46,34 @@ std::string volume_view(const std::string& image, uint64_t start, uint64_t total
     return view;
 }
 
+// A sparse image of the whole volume: only the data parts of the card image are copied,
+// so that a large card's metadata stays cheap to check.
+std::string sparse_view(const std::string& image, uint64_t start, uint64_t total) {
+    std::string view = image + ".vol";
+    int in = ::open(image.c_str(), O_RDONLY);
+    int out = ::open(view.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644);
+    EXPECT_GE(in, 0);
+    EXPECT_GE(out, 0);
+    off_t begin = off_t(start * 512), end = off_t((start + total) * 512);
+    EXPECT_EQ(::ftruncate(out, end - begin), 0);
+    std::vector<uint8_t> buf(1 << 20);
+    for (off_t pos = begin; pos < end;) {
+        off_t data = ::lseek(in, pos, SEEK_DATA);
+        if (data < 0 || data >= end) break;
+        off_t hole = std::min<off_t>(::lseek(in, data, SEEK_HOLE), end);
+        for (off_t p = data; p < hole;) {
+            ssize_t n = ::pread(in, buf.data(), size_t(std::min<off_t>(hole - p, off_t(buf.size()))), p);
+            if (n <= 0) break;
+            EXPECT_EQ(::pwrite(out, buf.data(), size_t(n), p - begin), n);
+            p += n;
+        }
+        pos = hole;
+    }
+    ::close(in);
+    ::close(out);
+    return view;
+}
+
 class SdFormat : public ::testing::Test {
 protected:
     void card(uint64_t sectors_total, bool wp = false) {
@@ -188,6 +216,109 @@ TEST_F(SdFormat, A64GiBCardGetsExfatAt32768WithTheStandardUpcaseTable) {
             found = true;
         }
     EXPECT_TRUE(found);
+}
+
+// One-sector clusters on a 16 GiB card: the allocation bitmap itself takes over 4,096
+// clusters, and every one of them is marked in use, so the identification file and its
+// folders the format writes land after them.
+TEST_F(SdFormat, AnExfatBitmapLongerThanOneSectorMarksAllItsClusters) {
+    FSYS_REQUIRE_TOOLS("fsck.exfat");
+    card(33554432);
+    g_fsysNandFormatOverride = 0x140;
+    int32_t r = Fsys_Format("/dev/mmca", nullptr, 0, nullptr, nullptr, nullptr);
+    g_fsysNandFormatOverride = 0;
+    ASSERT_EQ(r, 0);
+    std::vector<uint8_t> mbr = sectors(image, 0, 1);
+    uint32_t first = le32(&mbr[446 + 8]), count = le32(&mbr[446 + 12]);
+    std::vector<uint8_t> b = sectors(image, first, 1);
+    EXPECT_EQ(b[109], 0);
+    uint32_t bitmap_clusters = (le32(&b[92]) + 4095) / 4096;
+    ASSERT_GT(bitmap_clusters, 4096u);
+    // The last bitmap sector that holds used clusters: its bits run on from the sectors before.
+    std::vector<uint8_t> bits = sectors(image, first + le32(&b[88]) + 1, 1);
+    EXPECT_EQ(bits[0], 0xFF);
+    std::string view = sparse_view(image, first, count);
+    std::string out;
+    EXPECT_EQ(fsck(view, true, &out), 0) << out;
+    ::unlink(view.c_str());
+}
+
+// The OEM parameters of the boot region begin with the flash-parameters record: its GUID,
+// then the erase-block size (half a boundary unit of 128 sectors on a 2 GiB card).
+TEST_F(SdFormat, TheExfatBootRegionCarriesTheFlashParametersRecord) {
+    FSYS_REQUIRE_TOOLS("fsck.exfat");
+    card(4194304);
+    g_fsysNandFormatOverride = 0x040;
+    int32_t r = Fsys_Format("/dev/mmca", nullptr, 0, nullptr, nullptr, nullptr);
+    g_fsysNandFormatOverride = 0;
+    ASSERT_EQ(r, 0);
+    std::vector<uint8_t> mbr = sectors(image, 0, 1);
+    uint32_t first = le32(&mbr[446 + 8]);
+    const uint8_t guid[16] = {0x46, 0x7E, 0x0C, 0x0A, 0x99, 0x33, 0x21, 0x40,
+                              0x90, 0xC8, 0xFA, 0x6D, 0x38, 0x9C, 0x4B, 0xA2};
+    for (uint32_t region : {0u, 12u}) {
+        std::vector<uint8_t> oem = sectors(image, first + region + 9, 1);
+        EXPECT_EQ(std::memcmp(oem.data(), guid, 16), 0) << region;
+        EXPECT_EQ(le32(&oem[16]), 64u * 512) << region;
+    }
+    std::string view = sparse_view(image, first, le32(&mbr[446 + 12]));
+    std::string out;
+    EXPECT_EQ(fsck(view, true, &out), 0) << out;
+    ::unlink(view.c_str());
+}
+
+// A 4 MiB card whose erase block is the whole card: the camera's one region reaches the
+// medium's end, so it needs no whole erase block and the card formats.
+TEST_F(SdFormat, ACardNoLargerThanItsEraseBlockFormatsToItsEnd) {
+    FSYS_REQUIRE_TOOLS("fsck.fat");
+    card(8192);
+    ASSERT_EQ(Fsys_Format("/dev/mmca", nullptr, 0, nullptr, nullptr, nullptr), 0);
+    FatLayout l = read_layout(image);
+    EXPECT_EQ(l.fs_type, "FAT12   ");
+    EXPECT_EQ(uint64_t(l.first) + l.count, 8192u);
+    EXPECT_EQ(l.cluster2 % 16, 0u) << "cluster 2 on the boundary unit of a card this small";
+    std::string view = volume_view(image, l.first, l.count, 64);
+    std::string out;
+    EXPECT_EQ(fsck(view, false, &out), 0) << out;
+}
+
+// An exFAT volume with a work buffer of 11 sectors: refused before anything is written, the
+// card's old volume left as it was.
+TEST_F(SdFormat, AnExfatFormatWithTooSmallAWorkBufferFailsBeforeWriting) {
+    card(4194304);
+    uint64_t writes = sim::cardslot_counters(CardKind::Sd).write_calls;
+    uint32_t saved[FSYS_DRIVES];
+    for (int i = 0; i < FSYS_DRIVES; ++i) {
+        saved[i] = g_fsys.drives[i].work_len;
+        g_fsys.drives[i].work_len = 11 * 512;
+    }
+    g_fsysNandFormatOverride = 0x040;
+    int32_t r = Fsys_Format("/dev/mmca", nullptr, 0, nullptr, nullptr, nullptr);
+    g_fsysNandFormatOverride = 0;
+    for (int i = 0; i < FSYS_DRIVES; ++i) g_fsys.drives[i].work_len = saved[i];
+    EXPECT_EQ(r, FSYS_ERR_DEVICE);
+    EXPECT_EQ(sim::cardslot_counters(CardKind::Sd).write_calls, writes);
+}
+
+// Asked for a cluster size a FAT boot sector cannot hold, for FAT16 on a card too large for
+// it, or for one-sector FAT32 clusters on a 2 TiB card, the format refuses before it writes
+// anything.
+TEST_F(SdFormat, AFatLayoutNoReaderAcceptsIsRefusedUnwritten) {
+    struct Row {
+        uint64_t sectors;
+        uint32_t flags;
+    };
+    for (const Row& row : {Row{2097152, 0x920}, Row{134217728, 0x930}, Row{16777216, 0x120}, Row{2097152, 0xF10},
+                          Row{4294967295u, 0x130}}) {
+        SCOPED_TRACE(row.flags);
+        card(row.sectors);
+        uint64_t writes = sim::cardslot_counters(CardKind::Sd).write_calls;
+        g_fsysNandFormatOverride = row.flags;
+        int32_t r = Fsys_Format("/dev/mmca", nullptr, 0, nullptr, nullptr, nullptr);
+        g_fsysNandFormatOverride = 0;
+        EXPECT_EQ(r, FSYS_ERR_DEVICE);
+        EXPECT_EQ(sim::cardslot_counters(CardKind::Sd).write_calls, writes);
+    }
 }
 
 // At the lower band edge the size table alone gives a FAT12 with 4,085 clusters or more.
