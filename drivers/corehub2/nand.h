@@ -162,6 +162,7 @@ struct onenand_engine {
     int ready;                 // a step waits: loaded for DMA (reads) or filled for program (writes)
     unsigned int ready_sectors, ready_buffer, ready_sector;
     unsigned int dma_rest;     // sectors not yet moved by DMA
+    unsigned int moved;        // sectors of the chain's transfer moved by DMA since its start
     unsigned int dma_sector;   // next sector of the range for DMA (writes)
     int sg_index;              // scatter-list cursor
     unsigned int sg_offset;

@@ -532,6 +532,7 @@ static irqreturn_t on_dma_intr(int irq, void* dev_id) {
     }
     e->dma_rest -= e->dma_sectors;
     e->dma_sector += e->dma_sectors;
+    e->moved += e->dma_sectors;
     if (cb->failure & CB_FAILED) {
         if (!e->chip_busy) onenand_next_cmd(dev);
         return IRQ_HANDLED;
@@ -580,6 +581,7 @@ void onenand_exec_cmd(struct onenand_device* dev, struct onenand_cb* cb) {
     dev->cb.failure = 0;
     dev->cb.status = 0;
     dev->cb.ecc = 0;
+    dev->eng.moved = 0;
     if (do_cmd(dev) < 0) {
         dev->cb.failure |= CB_FAILED;
         end_chain(dev);

@@ -133,7 +133,9 @@ static int read_common(struct onenand_device* dev, unsigned int block, unsigned 
                 ona_init(dev->ona);
             }
             result |= 1;
-            if (done) *done = count - dev->eng.dma_rest;
+            // What reached memory before the failure, over the chain's commands: never the
+            // page that failed to load, nor a page whose DMA was stopped.
+            if (done) *done = dev->eng.moved;
             continue;
         }
         if (done) *done = count;

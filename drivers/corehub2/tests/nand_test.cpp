@@ -189,5 +189,48 @@ TEST_F(Nand, AReadNeedingMoreThan128LinkItemsRunsWithoutTheAssistEngine) {
     kfree(buffer);
 }
 
+// A read over a partial first page, whole pages by cache read and a rest, with one sector
+// whose load reports an ECC error: a corrected one is read through and reported; an
+// uncorrectable one fails the read, and the sectors it counts as read are only ones that
+// reached memory before that sector.
+TEST_F(Nand, ARequestReadCountsOnlySectorsBeforeAnUncorrectableOne) {
+    ASSERT_NE(reg(), nullptr);
+    ASSERT_EQ(dev_->cache_read, 1);
+    struct Case {
+        unsigned start, count, bad;
+        uint16_t nibble;
+    } cases[] = {
+        {1, 20, 2, 0x8},   // in the partial first page
+        {1, 20, 10, 0x8},  // in the cache read
+        {1, 20, 20, 0x8},  // in the rest
+        {1, 20, 10, 0x4},  // corrected
+    };
+    constexpr unsigned kBlock = 490;
+    std::vector<uint8_t> want(24 * 512);
+    for (size_t i = 0; i < want.size(); ++i) want[i] = static_cast<uint8_t>(i * 7 + (i >> 9) + 1);
+    for (uint32_t s = 0; s < 24; ++s) sim::onenand::poke(kBlock, s, want.data() + s * 512, nullptr);
+    auto* buffer = static_cast<uint8_t*>(kmalloc(24 * 512, GFP_KERNEL | GFP_DMA));
+    ASSERT_NE(buffer, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE("sector " + std::to_string(c.bad) + " nibble " + std::to_string(c.nibble));
+        sim::onenand::clear_faults();
+        sim::onenand::ecc_error(kBlock, c.bad, c.nibble, -1);
+        std::memset(buffer, 0, 24 * 512);
+        onenand_set_buffer(dev_, virt_to_bus(buffer), c.count * 512);
+        unsigned int done = 12345;
+        int rc = dev_->ops->read_sg(dev_, kBlock, c.start, c.count, &done);
+        if (c.nibble == 0x8) {
+            EXPECT_EQ(rc & 9, 9) << "failed, main area uncorrectable";
+            EXPECT_LE(done, c.bad - c.start);
+        } else {
+            EXPECT_EQ(rc, 2) << "corrected, not failed";
+            EXPECT_EQ(done, c.count);
+        }
+        ASSERT_LE(done, c.count);
+        EXPECT_EQ(std::memcmp(buffer, want.data() + c.start * 512, done * 512), 0) << "the sectors counted as read";
+    }
+    kfree(buffer);
+}
+
 }  // namespace
 }  // namespace flash_test
