@@ -170,7 +170,7 @@ struct onenand_engine {
     unsigned int list_index;
     unsigned int overwrite_offset;  // type 15: first sector of the new data in the page
     int direction;             // 0 none, 1 chip to memory, 2 memory to chip
-    int cache_read;
+    int cache_read;            // a cache read (0x0E) was issued and not yet ended by 0x0C
 };
 
 struct ona_engine;

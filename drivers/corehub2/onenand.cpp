@@ -128,6 +128,8 @@ static void load_step(struct onenand_device* dev, unsigned int buffer) {
     u16 code = e->code;
 
     if (code == 0x0E && e->rest == n) code = 0x0C;  // the last page ends the cache read
+    if (code == 0x0E) e->cache_read = 1;
+    if (code == 0x0C) e->cache_read = 0;
     e->step = n;
     e->buffer = buffer;
     onenand_write(dev, ONENAND_REG_SA1, (u16)e->block);
@@ -582,6 +584,7 @@ void onenand_exec_cmd(struct onenand_device* dev, struct onenand_cb* cb) {
     dev->cb.status = 0;
     dev->cb.ecc = 0;
     dev->eng.moved = 0;
+    dev->eng.cache_read = 0;
     if (do_cmd(dev) < 0) {
         dev->cb.failure |= CB_FAILED;
         end_chain(dev);

@@ -44,6 +44,21 @@ static int intr_reset(struct onenand_device* dev) {
     return 0;
 }
 
+// Ends a cache read that a timed-out chain left open (0x0C); 0 or -1.
+static int finish_cache_read(struct onenand_device* dev, unsigned int block) {
+    struct onenand_cmd* cmd = cmd_init(dev, 0, ONENAND_FINISH_CACHE, 0, block, 0, 0);
+
+    if (run_chain(dev, cmd)) {
+        nand_dbg(NAND_DBG_ERROR, "<3>OneNAND:finish_cache_read timeout\n");
+        return -1;
+    }
+    if (dev->cb.failure & CB_FAILED) {
+        nand_dbg(NAND_DBG_FAIL, "<6>OneNAND:finish_cache_read fail (stat=0x%x)\n", dev->cb.status);
+        return -1;
+    }
+    return 0;
+}
+
 static int ecc_bits(u16 ecc) {
     int bits = 0;
     if (ecc & 0x8888) bits |= 8;
@@ -115,6 +130,7 @@ static int read_common(struct onenand_device* dev, unsigned int block, unsigned 
                 ona_stop(dev);
                 ona_init(dev->ona);
             }
+            if (dev->eng.cache_read && finish_cache_read(dev, block)) break;
             if (intr_reset(dev)) break;
             result = 1;
             continue;

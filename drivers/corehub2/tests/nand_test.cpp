@@ -232,5 +232,48 @@ TEST_F(Nand, ARequestReadCountsOnlySectorsBeforeAnUncorrectableOne) {
     kfree(buffer);
 }
 
+// A cache read that times out is ended (0x0C) before the chip is reset: when that end times
+// out too the read gives up without the reset; when it ends, the reset and the next attempt
+// read the pages.
+TEST_F(Nand, ACacheReadThatTimesOutIsEndedBeforeTheReset) {
+    ASSERT_NE(reg(), nullptr);
+    ASSERT_EQ(dev_->cache_read, 1);
+    constexpr unsigned kBlock = 490, kSectors = 16;
+    std::vector<uint8_t> want(kSectors * 512);
+    for (size_t i = 0; i < want.size(); ++i) want[i] = static_cast<uint8_t>(i * 5 + (i >> 9) + 3);
+    for (uint32_t s = 0; s < kSectors; ++s) sim::onenand::poke(kBlock, s, want.data() + s * 512, nullptr);
+    auto* buffer = static_cast<uint8_t*>(kmalloc(kSectors * 512, GFP_KERNEL | GFP_DMA));
+    ASSERT_NE(buffer, nullptr);
+    struct Case {
+        int hung;  // commands that never finish: the cache read, then its end
+        int64_t waited_s;
+        bool read;
+    } cases[] = {{2, 60, false}, {1, 30, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.hung) + " hung");
+        klib::printk_clear();
+        std::memset(buffer, 0, kSectors * 512);
+        sim::onenand::hang(c.hung);
+        unsigned int done = 0;
+        int64_t t0 = sys::monotonic_ns();
+        int rc = dev_->ops->read_sectors(dev_, kBlock, 0, buffer, kSectors, &done);
+        int64_t waited = sys::monotonic_ns() - t0;
+        sim::onenand::hang(0);
+        EXPECT_GE(waited, c.waited_s * 1000 * kMs);
+        EXPECT_LT(waited, (c.waited_s + 1) * 1000 * kMs);
+        EXPECT_TRUE(printk_has("<3>OneNAND:read_sectors timeout (tag = 0) (490,0,16) (reset and retry)"));
+        EXPECT_EQ(printk_has("<3>OneNAND:finish_cache_read timeout"), !c.read);
+        EXPECT_FALSE(printk_has("<3>OneNAND:reset timeout")) << "no reset of a chip still in its cache read";
+        if (c.read) {
+            EXPECT_EQ(rc, 0);
+            EXPECT_EQ(done, kSectors);
+            EXPECT_EQ(std::memcmp(buffer, want.data(), want.size()), 0);
+        } else {
+            EXPECT_EQ(rc & 1, 1);
+        }
+    }
+    kfree(buffer);
+}
+
 }  // namespace
 }  // namespace flash_test
