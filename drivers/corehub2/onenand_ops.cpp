@@ -109,6 +109,16 @@ static struct onenand_cmd* onenand_build_read_chain(struct onenand_device* dev, 
     return head;
 }
 
+// Stops and reinitialises the Assist engine after a read it ran did not end well. Its start
+// masked the chip's interrupt line, which only its own interrupt unmasks: a run that never
+// ended left it masked, and the reset and the attempts after it would wait in vain.
+static void assist_restart(struct onenand_device* dev) {
+    ona_stop(dev);
+    ona_init(dev->ona);
+    dev->pdata->ops->clearirq();
+    dev->pdata->ops->maskirq(1);
+}
+
 // Reads into the device's scatter list: 0 or the result bits (8 main uncorrectable, 4 spare
 // uncorrectable, 2 corrected, 1 failed).
 static int read_common(struct onenand_device* dev, unsigned int block, unsigned int sector, unsigned int count,
@@ -126,10 +136,7 @@ static int read_common(struct onenand_device* dev, unsigned int block, unsigned 
         if (run_chain(dev, chain)) {
             nand_dbg(NAND_DBG_ERROR, "<3>OneNAND:%s timeout (tag = %d) (%d,%d,%d) (reset%s)\n", name, dev->cb.tag, block,
                      sector, count, reset_text(attempt));
-            if (with_ona) {
-                ona_stop(dev);
-                ona_init(dev->ona);
-            }
+            if (with_ona) assist_restart(dev);
             if (dev->eng.cache_read && finish_cache_read(dev, block)) break;
             if (intr_reset(dev)) break;
             result = 1;
@@ -144,10 +151,7 @@ static int read_common(struct onenand_device* dev, unsigned int block, unsigned 
                 nand_dbg(NAND_DBG_FAIL, "<6>OneNAND:%s fail (tag = %d) (%d,%d,%d) (rest_sectors = %d) %s\n", name, dev->cb.tag,
                          block, sector, count, dev->eng.rest, retry_text(attempt));
             }
-            if (with_ona) {
-                ona_stop(dev);
-                ona_init(dev->ona);
-            }
+            if (with_ona) assist_restart(dev);
             result |= 1;
             // What reached memory before the failure, over the chain's commands: never the
             // page that failed to load, nor a page whose DMA was stopped.

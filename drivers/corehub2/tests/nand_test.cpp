@@ -275,5 +275,39 @@ TEST_F(Nand, ACacheReadThatTimesOutIsEndedBeforeTheReset) {
     kfree(buffer);
 }
 
+// A read the Assist engine never finishes: after the wait the engine is stopped and the
+// chip's interrupt line, which the engine's start masked, serves the reset and the next
+// attempt again.
+TEST_F(Nand, AReadTheAssistEngineNeverFinishesIsReadAgainWithoutIt) {
+    ASSERT_NE(reg(), nullptr);
+    ASSERT_NE(dev_->ona, nullptr);
+    constexpr unsigned kBlock = 490, kSectors = 16;
+    std::vector<uint8_t> want(kSectors * 512);
+    for (size_t i = 0; i < want.size(); ++i) want[i] = static_cast<uint8_t>(i * 11 + (i >> 9) + 5);
+    for (uint32_t s = 0; s < kSectors; ++s) sim::onenand::poke(kBlock, s, want.data() + s * 512, nullptr);
+    auto* buffer = static_cast<uint8_t*>(kmalloc(kSectors * 512, GFP_KERNEL | GFP_DMA));
+    ASSERT_NE(buffer, nullptr);
+    std::memset(buffer, 0, kSectors * 512);
+    onenand_set_buffer(dev_, virt_to_bus(buffer), kSectors * 512);
+    sim::onenand::hang(1);
+    unsigned int done = 0;
+    int64_t t0 = sys::monotonic_ns();
+    EXPECT_EQ(dev_->ops->read_sg(dev_, kBlock, 0, kSectors, &done), 0);
+    int64_t waited = sys::monotonic_ns() - t0;
+    EXPECT_TRUE(printk_has("<3>OneNAND:read_sg timeout (tag = 1) (490,0,16) (reset and retry)"));
+    EXPECT_FALSE(printk_has("<3>OneNAND:reset timeout"));
+    EXPECT_GE(waited, 30 * 1000 * kMs);
+    EXPECT_LT(waited, 31 * 1000 * kMs) << "one wait";
+    EXPECT_EQ(done, kSectors);
+    EXPECT_EQ(std::memcmp(buffer, want.data(), want.size()), 0);
+    // The engine serves the next read again.
+    klib::printk_clear();
+    std::memset(buffer, 0, kSectors * 512);
+    EXPECT_EQ(dev_->ops->read_sg(dev_, kBlock, 0, kSectors, &done), 0);
+    EXPECT_EQ(std::memcmp(buffer, want.data(), want.size()), 0);
+    EXPECT_FALSE(printk_has("cannot start"));
+    kfree(buffer);
+}
+
 }  // namespace
 }  // namespace flash_test
