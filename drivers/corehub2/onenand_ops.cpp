@@ -30,33 +30,27 @@ static int run_chain(struct onenand_device* dev, struct onenand_cmd* first) {
     return sleep_until_done(dev);
 }
 
-static int intr_reset(struct onenand_device* dev) {
-    struct onenand_cmd* cmd = cmd_init(dev, 0, ONENAND_RESET, 0, 0, 0, 0);
+// Runs one command without data; 0, or -1 on a timeout or a failure, each said with the
+// command's name.
+static int run_single(struct onenand_device* dev, int type, unsigned int block, const char* name) {
+    struct onenand_cmd* cmd = cmd_init(dev, 0, type, 0, block, 0, 0);
 
     if (run_chain(dev, cmd)) {
-        nand_dbg(NAND_DBG_ERROR, "<3>OneNAND:reset timeout\n");
+        nand_dbg(NAND_DBG_ERROR, "<3>OneNAND:%s timeout\n", name);
         return -1;
     }
     if (dev->cb.failure & CB_FAILED) {
-        nand_dbg(NAND_DBG_FAIL, "<6>OneNAND:reset fail (stat=0x%x)\n", dev->cb.status);
+        nand_dbg(NAND_DBG_FAIL, "<6>OneNAND:%s fail (stat=0x%x)\n", name, dev->cb.status);
         return -1;
     }
     return 0;
 }
 
+static int intr_reset(struct onenand_device* dev) { return run_single(dev, ONENAND_RESET, 0, "reset"); }
+
 // Ends a cache read that a timed-out chain left open (0x0C); 0 or -1.
 static int finish_cache_read(struct onenand_device* dev, unsigned int block) {
-    struct onenand_cmd* cmd = cmd_init(dev, 0, ONENAND_FINISH_CACHE, 0, block, 0, 0);
-
-    if (run_chain(dev, cmd)) {
-        nand_dbg(NAND_DBG_ERROR, "<3>OneNAND:finish_cache_read timeout\n");
-        return -1;
-    }
-    if (dev->cb.failure & CB_FAILED) {
-        nand_dbg(NAND_DBG_FAIL, "<6>OneNAND:finish_cache_read fail (stat=0x%x)\n", dev->cb.status);
-        return -1;
-    }
-    return 0;
+    return run_single(dev, ONENAND_FINISH_CACHE, block, "finish_cache_read");
 }
 
 static int ecc_bits(u16 ecc) {

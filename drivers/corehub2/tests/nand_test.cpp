@@ -25,6 +25,23 @@ protected:
     onenand_device* dev_ = nullptr;
 };
 
+// Sectors 0..n-1 of a block written (outside the driver) with a pattern of their own.
+std::vector<uint8_t> written_sectors(unsigned block, unsigned n, unsigned seed) {
+    std::vector<uint8_t> want(n * 512);
+    for (size_t i = 0; i < want.size(); ++i) want[i] = static_cast<uint8_t>(i * seed + (i >> 9) + 1);
+    for (uint32_t s = 0; s < n; ++s) sim::onenand::poke(block, s, want.data() + s * 512, nullptr);
+    return want;
+}
+
+// A DMA-capable kernel buffer for the length of a case.
+struct DmaBuffer {
+    explicit DmaBuffer(size_t n) : bytes(static_cast<uint8_t*>(kmalloc(n, GFP_KERNEL | GFP_DMA))), size(n) {}
+    ~DmaBuffer() { kfree(bytes); }
+    void clear() { std::memset(bytes, 0, size); }
+    uint8_t* bytes;
+    size_t size;
+};
+
 TEST_F(Nand, TheTimerCountsInUnitsOfTwoThousandCounterTicks) {
     EXPECT_EQ(emc_ops.elapse_timer(0), 0);
     EXPECT_EQ(emc_ops.elapse_timer(10), 0);
@@ -206,17 +223,15 @@ TEST_F(Nand, ARequestReadCountsOnlySectorsBeforeAnUncorrectableOne) {
         {1, 20, 10, 0x4},  // corrected
     };
     constexpr unsigned kBlock = 490;
-    std::vector<uint8_t> want(24 * 512);
-    for (size_t i = 0; i < want.size(); ++i) want[i] = static_cast<uint8_t>(i * 7 + (i >> 9) + 1);
-    for (uint32_t s = 0; s < 24; ++s) sim::onenand::poke(kBlock, s, want.data() + s * 512, nullptr);
-    auto* buffer = static_cast<uint8_t*>(kmalloc(24 * 512, GFP_KERNEL | GFP_DMA));
-    ASSERT_NE(buffer, nullptr);
+    std::vector<uint8_t> want = written_sectors(kBlock, 24, 7);
+    DmaBuffer buffer(24 * 512);
+    ASSERT_NE(buffer.bytes, nullptr);
     for (const Case& c : cases) {
         SCOPED_TRACE("sector " + std::to_string(c.bad) + " nibble " + std::to_string(c.nibble));
         sim::onenand::clear_faults();
         sim::onenand::ecc_error(kBlock, c.bad, c.nibble, -1);
-        std::memset(buffer, 0, 24 * 512);
-        onenand_set_buffer(dev_, virt_to_bus(buffer), c.count * 512);
+        buffer.clear();
+        onenand_set_buffer(dev_, virt_to_bus(buffer.bytes), c.count * 512);
         unsigned int done = 12345;
         int rc = dev_->ops->read_sg(dev_, kBlock, c.start, c.count, &done);
         if (c.nibble == 0x8) {
@@ -227,9 +242,8 @@ TEST_F(Nand, ARequestReadCountsOnlySectorsBeforeAnUncorrectableOne) {
             EXPECT_EQ(done, c.count);
         }
         ASSERT_LE(done, c.count);
-        EXPECT_EQ(std::memcmp(buffer, want.data() + c.start * 512, done * 512), 0) << "the sectors counted as read";
+        EXPECT_EQ(std::memcmp(buffer.bytes, want.data() + c.start * 512, done * 512), 0) << "the sectors counted as read";
     }
-    kfree(buffer);
 }
 
 // A cache read that times out is ended (0x0C) before the chip is reset: when that end times
@@ -239,11 +253,9 @@ TEST_F(Nand, ACacheReadThatTimesOutIsEndedBeforeTheReset) {
     ASSERT_NE(reg(), nullptr);
     ASSERT_EQ(dev_->cache_read, 1);
     constexpr unsigned kBlock = 490, kSectors = 16;
-    std::vector<uint8_t> want(kSectors * 512);
-    for (size_t i = 0; i < want.size(); ++i) want[i] = static_cast<uint8_t>(i * 5 + (i >> 9) + 3);
-    for (uint32_t s = 0; s < kSectors; ++s) sim::onenand::poke(kBlock, s, want.data() + s * 512, nullptr);
-    auto* buffer = static_cast<uint8_t*>(kmalloc(kSectors * 512, GFP_KERNEL | GFP_DMA));
-    ASSERT_NE(buffer, nullptr);
+    std::vector<uint8_t> want = written_sectors(kBlock, kSectors, 5);
+    DmaBuffer buffer(kSectors * 512);
+    ASSERT_NE(buffer.bytes, nullptr);
     struct Case {
         int hung;  // commands that never finish: the cache read, then its end
         int64_t waited_s;
@@ -252,11 +264,11 @@ TEST_F(Nand, ACacheReadThatTimesOutIsEndedBeforeTheReset) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.hung) + " hung");
         klib::printk_clear();
-        std::memset(buffer, 0, kSectors * 512);
+        buffer.clear();
         sim::onenand::hang(c.hung);
         unsigned int done = 0;
         int64_t t0 = sys::monotonic_ns();
-        int rc = dev_->ops->read_sectors(dev_, kBlock, 0, buffer, kSectors, &done);
+        int rc = dev_->ops->read_sectors(dev_, kBlock, 0, buffer.bytes, kSectors, &done);
         int64_t waited = sys::monotonic_ns() - t0;
         sim::onenand::hang(0);
         EXPECT_GE(waited, c.waited_s * 1000 * kMs);
@@ -267,12 +279,11 @@ TEST_F(Nand, ACacheReadThatTimesOutIsEndedBeforeTheReset) {
         if (c.read) {
             EXPECT_EQ(rc, 0);
             EXPECT_EQ(done, kSectors);
-            EXPECT_EQ(std::memcmp(buffer, want.data(), want.size()), 0);
+            EXPECT_EQ(std::memcmp(buffer.bytes, want.data(), want.size()), 0);
         } else {
             EXPECT_EQ(rc & 1, 1);
         }
     }
-    kfree(buffer);
 }
 
 // A read the Assist engine never finishes: after the wait the engine is stopped and the
@@ -282,13 +293,11 @@ TEST_F(Nand, AReadTheAssistEngineNeverFinishesIsReadAgainWithoutIt) {
     ASSERT_NE(reg(), nullptr);
     ASSERT_NE(dev_->ona, nullptr);
     constexpr unsigned kBlock = 490, kSectors = 16;
-    std::vector<uint8_t> want(kSectors * 512);
-    for (size_t i = 0; i < want.size(); ++i) want[i] = static_cast<uint8_t>(i * 11 + (i >> 9) + 5);
-    for (uint32_t s = 0; s < kSectors; ++s) sim::onenand::poke(kBlock, s, want.data() + s * 512, nullptr);
-    auto* buffer = static_cast<uint8_t*>(kmalloc(kSectors * 512, GFP_KERNEL | GFP_DMA));
-    ASSERT_NE(buffer, nullptr);
-    std::memset(buffer, 0, kSectors * 512);
-    onenand_set_buffer(dev_, virt_to_bus(buffer), kSectors * 512);
+    std::vector<uint8_t> want = written_sectors(kBlock, kSectors, 11);
+    DmaBuffer buffer(kSectors * 512);
+    ASSERT_NE(buffer.bytes, nullptr);
+    buffer.clear();
+    onenand_set_buffer(dev_, virt_to_bus(buffer.bytes), kSectors * 512);
     sim::onenand::hang(1);
     unsigned int done = 0;
     int64_t t0 = sys::monotonic_ns();
@@ -299,14 +308,13 @@ TEST_F(Nand, AReadTheAssistEngineNeverFinishesIsReadAgainWithoutIt) {
     EXPECT_GE(waited, 30 * 1000 * kMs);
     EXPECT_LT(waited, 31 * 1000 * kMs) << "one wait";
     EXPECT_EQ(done, kSectors);
-    EXPECT_EQ(std::memcmp(buffer, want.data(), want.size()), 0);
+    EXPECT_EQ(std::memcmp(buffer.bytes, want.data(), want.size()), 0);
     // The engine serves the next read again.
     klib::printk_clear();
-    std::memset(buffer, 0, kSectors * 512);
+    buffer.clear();
     EXPECT_EQ(dev_->ops->read_sg(dev_, kBlock, 0, kSectors, &done), 0);
-    EXPECT_EQ(std::memcmp(buffer, want.data(), want.size()), 0);
+    EXPECT_EQ(std::memcmp(buffer.bytes, want.data(), want.size()), 0);
     EXPECT_FALSE(printk_has("cannot start"));
-    kfree(buffer);
 }
 
 }  // namespace
