@@ -114,7 +114,8 @@ static void assist_restart(struct onenand_device* dev) {
 }
 
 // Reads into the device's scatter list: 0 or the result bits (8 main uncorrectable, 4 spare
-// uncorrectable, 2 corrected, 1 failed).
+// uncorrectable, 2 corrected, 1 failed). `assist`: a request's read (the engine may run it),
+// else a kernel buffer's, each with its own failure lines.
 static int read_common(struct onenand_device* dev, unsigned int block, unsigned int sector, unsigned int count,
                        unsigned int* done, int assist, const char* name) {
     int attempt;
@@ -138,12 +139,18 @@ static int read_common(struct onenand_device* dev, unsigned int block, unsigned 
         }
         result = ecc_bits(dev->cb.ecc);
         if ((dev->cb.failure & CB_FAILED) || dev->eng.rest) {
-            if (dev->cb.failure & CB_FAILED) {
+            if ((dev->cb.failure & CB_FAILED) && assist) {
                 nand_dbg(NAND_DBG_FAIL, "<6>OneNAND:%s fail (tag = %d) (%d,%d,%d) (stat = 0x%x) (rest = %d) %s\n", name,
                          dev->cb.tag, block, sector, count, dev->cb.status, dev->eng.rest, retry_text(attempt));
-            } else {
+            } else if (dev->cb.failure & CB_FAILED) {
+                nand_dbg(NAND_DBG_FAIL, "<6>OneNAND:%s fail (tag = %d) (%d,%d,%d) (stat = 0x%x) %s\n", name, dev->cb.tag,
+                         block, sector, count, dev->cb.status, retry_text(attempt));
+            } else if (assist) {
                 nand_dbg(NAND_DBG_FAIL, "<6>OneNAND:%s fail (tag = %d) (%d,%d,%d) (rest_sectors = %d) %s\n", name, dev->cb.tag,
                          block, sector, count, dev->eng.rest, retry_text(attempt));
+            } else {
+                nand_dbg(NAND_DBG_FAIL, "<6>OneNAND:%s fail (tag = %d) (rest_sectors = %d) %s\n", name, dev->cb.tag,
+                         dev->eng.rest, retry_text(attempt));
             }
             if (with_ona) assist_restart(dev);
             result |= 1;
