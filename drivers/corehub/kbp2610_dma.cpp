@@ -33,8 +33,17 @@
 #define DMAC_CONFIG_HALT 0x400
 #define DMAC_SUSPEND_MASK 0xBF      // channel 6 may keep running into a suspend
 
+// Channel states: held from the request's check until its free. While its line is being
+// requested or freed a channel is in neither table state, so a second caller touching it
+// then (another free of the same channel, a free of a channel still being requested) is
+// refused instead of freeing the line twice or clearing a holder's entry.
+#define DMA_CH_FREE 0
+#define DMA_CH_HELD 1
+#define DMA_CH_REQUESTING 2
+#define DMA_CH_FREEING 3
+
 struct kbp2610_dma_channel {
-    int in_use;
+    int in_use;  // DMA_CH_*: any but DMA_CH_FREE shows as busy
     kbp2610_dma_callback callback;
     u32 config;
     struct kbp2610_dma_status status;
@@ -93,10 +102,12 @@ int kbp2610_request_dma(unsigned int channel, kbp2610_dma_callback callback, uns
         local_irq_restore(flags);
         return -EBUSY;
     }
-    ch->in_use = 1;  // held while the line is requested, so no other requester slips in
+    ch->in_use = DMA_CH_REQUESTING;  // taken while the line is requested: no other caller slips in
     local_irq_restore(flags);
     if (request_irq(DMAC_IRQ_BASE + channel, kbp2610_dma_irq, 0, "DMAC", NULL)) {
-        ch->in_use = 0;
+        local_irq_save(flags);
+        ch->in_use = DMA_CH_FREE;
+        local_irq_restore(flags);
         wake_up_all(&dma_freed_wait);
         return -EINVAL;
     }
@@ -104,6 +115,7 @@ int kbp2610_request_dma(unsigned int channel, kbp2610_dma_callback callback, uns
     ch->callback = callback;
     ch->data = data;
     ch->config = DMAC_CONFIG_DEFAULT;
+    ch->in_use = DMA_CH_HELD;
     local_irq_restore(flags);
     return 0;
 }
@@ -134,19 +146,20 @@ int kbp2610_free_dma(unsigned int channel) {
     if (channel >= KBP2610_DMA_CHANNELS) return -EINVAL;
     ch = &dma_channels[channel];
     local_irq_save(flags);
-    if (!ch->in_use) {
+    if (ch->in_use == DMA_CH_FREE || ch->in_use == DMA_CH_FREEING) {
         local_irq_restore(flags);
         return -EINVAL;
     }
-    if (dma_base == NULL || dma_running(channel)) {
+    if (ch->in_use != DMA_CH_HELD || dma_base == NULL || dma_running(channel)) {
         local_irq_restore(flags);
         return -EBUSY;
     }
+    ch->in_use = DMA_CH_FREEING;  // one caller frees the line; a second finds it going
     local_irq_restore(flags);
     free_irq(DMAC_IRQ_BASE + channel, NULL);
     local_irq_save(flags);
     ch->callback = NULL;
-    ch->in_use = 0;
+    ch->in_use = DMA_CH_FREE;
     local_irq_restore(flags);
     wake_up_all(&dma_freed_wait);
     return 0;
@@ -174,7 +187,7 @@ int kbp2610_enable_dma(unsigned int channel) {
         local_irq_restore(flags);
         return -EBUSY;
     }
-    if (!dma_channels[channel].in_use) {
+    if (dma_channels[channel].in_use != DMA_CH_HELD) {
         local_irq_restore(flags);
         return -EINVAL;
     }
@@ -347,7 +360,7 @@ static int kbp2610_dmac_probe(struct amba_device* dev, struct amba_id* id) {
         ch->done_error = 0;
         ch->callback = NULL;
         ch->count = 0;
-        ch->in_use = 0;
+        ch->in_use = DMA_CH_FREE;
     }
     wake_up_all(&dma_freed_wait);
     return 0;
@@ -363,7 +376,7 @@ static int kbp2610_dmac_remove(struct amba_device* dev) {
         if (dma_channels[i].in_use) free_irq(DMAC_IRQ_BASE + i, NULL);
         tasklet_kill(&dma_channels[i].tasklet);
         dma_channels[i].callback = NULL;
-        dma_channels[i].in_use = 1;  // nothing more to hand out
+        dma_channels[i].in_use = DMA_CH_HELD;  // nothing more to hand out
     }
     kfree(dma_record);
     dma_record = NULL;
@@ -424,7 +437,7 @@ int kbp2610_dmac_init(void) {
     init_waitqueue_head(&dma_freed_wait);
     sema_init(&dma_record_sem, 1);
     for (i = 0; i < KBP2610_DMA_CHANNELS; i++) {
-        dma_channels[i].in_use = 1;  // nothing can be requested before probe
+        dma_channels[i].in_use = DMA_CH_HELD;  // nothing can be requested before probe
         dma_channels[i].count = 0;
     }
     dmac_device.periphid = DMAC_PHYS;

@@ -353,7 +353,12 @@ static irqreturn_t ona_intr(int irq, void* dev_id) {
     ona_stop(dev);
     dev->pdata->ops->clearirq();
     dev->pdata->ops->maskirq(1);
-    if (!(cb->failure & CB_FAILED)) dev->eng.rest = 0;
+    if (!(cb->failure & CB_FAILED)) {
+        // The engine moved the whole command; after a failure nothing of it counts as read.
+        dev->eng.rest = 0;
+        dev->eng.moved += dev->eng.dma_rest;
+        dev->eng.dma_rest = 0;
+    }
     onenand_next_cmd(dev);
     return IRQ_HANDLED;
 }

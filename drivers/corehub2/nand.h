@@ -162,6 +162,7 @@ struct onenand_engine {
     int ready;                 // a step waits: loaded for DMA (reads) or filled for program (writes)
     unsigned int ready_sectors, ready_buffer, ready_sector;
     unsigned int dma_rest;     // sectors not yet moved by DMA
+    unsigned int moved;        // sectors of the chain's transfer moved by DMA since its start
     unsigned int dma_sector;   // next sector of the range for DMA (writes)
     int sg_index;              // scatter-list cursor
     unsigned int sg_offset;
@@ -169,7 +170,7 @@ struct onenand_engine {
     unsigned int list_index;
     unsigned int overwrite_offset;  // type 15: first sector of the new data in the page
     int direction;             // 0 none, 1 chip to memory, 2 memory to chip
-    int cache_read;
+    int cache_read;            // a cache read (0x0E) was issued and not yet ended by 0x0C
 };
 
 struct ona_engine;

@@ -128,6 +128,8 @@ static void load_step(struct onenand_device* dev, unsigned int buffer) {
     u16 code = e->code;
 
     if (code == 0x0E && e->rest == n) code = 0x0C;  // the last page ends the cache read
+    if (code == 0x0E) e->cache_read = 1;
+    if (code == 0x0C) e->cache_read = 0;
     e->step = n;
     e->buffer = buffer;
     onenand_write(dev, ONENAND_REG_SA1, (u16)e->block);
@@ -372,6 +374,17 @@ int nand_irq_ok(struct onenand_device* dev, int irq, enum nand_irq_line which, c
     return 1;
 }
 
+// Moves the position past the step the chip finished; a step longer than what was left is
+// said (with the transfer's name) and ends the range.
+static void advance_step(struct onenand_engine* e, const char* what) {
+    if (e->rest < e->step) {
+        printk("<3>OneNAND:on_intr:%s: ERROR (rest_sectors=%d, nsect=%d)\n", what, e->rest, e->step);
+        e->rest = e->step;
+    }
+    e->sector += e->step;
+    e->rest -= e->step;
+}
+
 static irqreturn_t on_intr(int irq, void* dev_id) {
     struct onenand_device* dev = (struct onenand_device*)dev_id;
     struct onenand_cb* cb;
@@ -441,8 +454,7 @@ static irqreturn_t on_intr(int irq, void* dev_id) {
         break;
     case ONENAND_PROGRAM:
     case ONENAND_PROGRAM_MARKED:
-        e->sector += e->step;
-        e->rest -= e->step;
+        advance_step(e, "TRANSFER_TO_DEVICE");
         if (e->ready) {
             e->ready = 0;
             program_step(dev, e->ready_buffer, e->ready_sector, e->ready_sectors);
@@ -455,12 +467,7 @@ static irqreturn_t on_intr(int irq, void* dev_id) {
         e->rest = 0;
         break;
     case ONENAND_COPYBACK:
-        if (e->rest < e->step) {
-            printk("<3>OneNAND:on_intr:TRANSFER_NONE:CMD_COPY: ERROR (rest_sectors=%d, nsect=%d)\n", e->rest, e->step);
-            e->rest = e->step;
-        }
-        e->sector += e->step;
-        e->rest -= e->step;
+        advance_step(e, "TRANSFER_NONE:CMD_COPY");
         if (e->rest) {
             copy_step(dev);
             return IRQ_HANDLED;
@@ -472,13 +479,8 @@ static irqreturn_t on_intr(int irq, void* dev_id) {
             copy_step(dev);
             return IRQ_HANDLED;
         }
-        if (e->rest < e->step) {
-            printk("<3>OneNAND:on_intr:TRANSFER_NONE:CMD_COPY2: ERROR (rest_sectors=%d, nsect=%d)\n", e->rest, e->step);
-            e->rest = e->step;
-        }
         e->copy_phase = 0;
-        e->sector += e->step;
-        e->rest -= e->step;
+        advance_step(e, "TRANSFER_NONE:CMD_COPY2");
         if (e->rest) {
             copy_step(dev);
             return IRQ_HANDLED;
@@ -532,6 +534,7 @@ static irqreturn_t on_dma_intr(int irq, void* dev_id) {
     }
     e->dma_rest -= e->dma_sectors;
     e->dma_sector += e->dma_sectors;
+    e->moved += e->dma_sectors;
     if (cb->failure & CB_FAILED) {
         if (!e->chip_busy) onenand_next_cmd(dev);
         return IRQ_HANDLED;
@@ -580,6 +583,8 @@ void onenand_exec_cmd(struct onenand_device* dev, struct onenand_cb* cb) {
     dev->cb.failure = 0;
     dev->cb.status = 0;
     dev->cb.ecc = 0;
+    dev->eng.moved = 0;
+    dev->eng.cache_read = 0;
     if (do_cmd(dev) < 0) {
         dev->cb.failure |= CB_FAILED;
         end_chain(dev);

@@ -30,18 +30,27 @@ static int run_chain(struct onenand_device* dev, struct onenand_cmd* first) {
     return sleep_until_done(dev);
 }
 
-static int intr_reset(struct onenand_device* dev) {
-    struct onenand_cmd* cmd = cmd_init(dev, 0, ONENAND_RESET, 0, 0, 0, 0);
+// Runs one command without data; 0, or -1 on a timeout or a failure, each said with the
+// command's name.
+static int run_single(struct onenand_device* dev, int type, unsigned int block, const char* name) {
+    struct onenand_cmd* cmd = cmd_init(dev, 0, type, 0, block, 0, 0);
 
     if (run_chain(dev, cmd)) {
-        nand_dbg(NAND_DBG_ERROR, "<3>OneNAND:reset timeout\n");
+        nand_dbg(NAND_DBG_ERROR, "<3>OneNAND:%s timeout\n", name);
         return -1;
     }
     if (dev->cb.failure & CB_FAILED) {
-        nand_dbg(NAND_DBG_FAIL, "<6>OneNAND:reset fail (stat=0x%x)\n", dev->cb.status);
+        nand_dbg(NAND_DBG_FAIL, "<6>OneNAND:%s fail (stat=0x%x)\n", name, dev->cb.status);
         return -1;
     }
     return 0;
+}
+
+static int intr_reset(struct onenand_device* dev) { return run_single(dev, ONENAND_RESET, 0, "reset"); }
+
+// Ends a cache read that a timed-out chain left open (0x0C); 0 or -1.
+static int finish_cache_read(struct onenand_device* dev, unsigned int block) {
+    return run_single(dev, ONENAND_FINISH_CACHE, block, "finish_cache_read");
 }
 
 static int ecc_bits(u16 ecc) {
@@ -94,8 +103,19 @@ static struct onenand_cmd* onenand_build_read_chain(struct onenand_device* dev, 
     return head;
 }
 
+// Stops and reinitialises the Assist engine after a read it ran did not end well. Its start
+// masked the chip's interrupt line, which only its own interrupt unmasks: a run that never
+// ended left it masked, and the reset and the attempts after it would wait in vain.
+static void assist_restart(struct onenand_device* dev) {
+    ona_stop(dev);
+    ona_init(dev->ona);
+    dev->pdata->ops->clearirq();
+    dev->pdata->ops->maskirq(1);
+}
+
 // Reads into the device's scatter list: 0 or the result bits (8 main uncorrectable, 4 spare
-// uncorrectable, 2 corrected, 1 failed).
+// uncorrectable, 2 corrected, 1 failed). `assist`: a request's read (the engine may run it),
+// else a kernel buffer's, each with its own failure lines.
 static int read_common(struct onenand_device* dev, unsigned int block, unsigned int sector, unsigned int count,
                        unsigned int* done, int assist, const char* name) {
     int attempt;
@@ -111,29 +131,32 @@ static int read_common(struct onenand_device* dev, unsigned int block, unsigned 
         if (run_chain(dev, chain)) {
             nand_dbg(NAND_DBG_ERROR, "<3>OneNAND:%s timeout (tag = %d) (%d,%d,%d) (reset%s)\n", name, dev->cb.tag, block,
                      sector, count, reset_text(attempt));
-            if (with_ona) {
-                ona_stop(dev);
-                ona_init(dev->ona);
-            }
+            if (with_ona) assist_restart(dev);
+            if (dev->eng.cache_read && finish_cache_read(dev, block)) break;
             if (intr_reset(dev)) break;
             result = 1;
             continue;
         }
         result = ecc_bits(dev->cb.ecc);
         if ((dev->cb.failure & CB_FAILED) || dev->eng.rest) {
-            if (dev->cb.failure & CB_FAILED) {
+            if ((dev->cb.failure & CB_FAILED) && assist) {
                 nand_dbg(NAND_DBG_FAIL, "<6>OneNAND:%s fail (tag = %d) (%d,%d,%d) (stat = 0x%x) (rest = %d) %s\n", name,
                          dev->cb.tag, block, sector, count, dev->cb.status, dev->eng.rest, retry_text(attempt));
-            } else {
+            } else if (dev->cb.failure & CB_FAILED) {
+                nand_dbg(NAND_DBG_FAIL, "<6>OneNAND:%s fail (tag = %d) (%d,%d,%d) (stat = 0x%x) %s\n", name, dev->cb.tag,
+                         block, sector, count, dev->cb.status, retry_text(attempt));
+            } else if (assist) {
                 nand_dbg(NAND_DBG_FAIL, "<6>OneNAND:%s fail (tag = %d) (%d,%d,%d) (rest_sectors = %d) %s\n", name, dev->cb.tag,
                          block, sector, count, dev->eng.rest, retry_text(attempt));
+            } else {
+                nand_dbg(NAND_DBG_FAIL, "<6>OneNAND:%s fail (tag = %d) (rest_sectors = %d) %s\n", name, dev->cb.tag,
+                         dev->eng.rest, retry_text(attempt));
             }
-            if (with_ona) {
-                ona_stop(dev);
-                ona_init(dev->ona);
-            }
+            if (with_ona) assist_restart(dev);
             result |= 1;
-            if (done) *done = count - dev->eng.dma_rest;
+            // What reached memory before the failure, over the chain's commands: never the
+            // page that failed to load, nor a page whose DMA was stopped.
+            if (done) *done = dev->eng.moved;
             continue;
         }
         if (done) *done = count;

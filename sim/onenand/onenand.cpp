@@ -734,6 +734,10 @@ private:
         uint32_t code = ureg0 & 0xFFFF;
         uint32_t steps = ureg0 >> 16;
         uint32_t table = regs_[0x104];
+        if (c.hang_ != 0) {  // the chip never finishes the first load: the engine runs on
+            if (c.hang_ > 0) c.hang_--;
+            return;
+        }
         dmac::data_port_use(this);
         bool failed = false;
         bool corrected = false;

@@ -103,7 +103,8 @@ void fail_erase(uint32_t block, int count = -1);
 // The next `count` loads of the sector report `nibble` (0x4 corrected, 0x8 uncorrectable,
 // 0x2 spare uncorrectable) in the ECC status.
 void ecc_error(uint32_t block, uint32_t sector, uint16_t nibble, int count = -1);
-// The next `count` commands never finish (-1: none does from now on; 0 ends it).
+// The next `count` commands never finish (-1: none does from now on; 0 ends it); a run of
+// the Assist engine counts as one, which then never ends either.
 void hang(int count);
 void clear_faults();
 // Program and erase operations since install.

@@ -1,6 +1,9 @@
 // The DMA controller driver: channels handed out and freed, chains run to their end
 // through /dev/dma, completion from the tasklet, /proc/driver/dma, suspend.
+#include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "drivers/corehub/kbp2610_dma.h"
@@ -330,6 +333,65 @@ TEST_F(DmaController, SuspendWaitsForAnotherRunningChannel) {
     EXPECT_GE(s.at, stopped);
     EXPECT_LE(s.at, stopped + 100000) << "polled every 100 microseconds";
     ASSERT_EQ(klib::insmod(KLIB_MODULE(corehub2_drv)), 0);
+}
+
+// Two callers free channels at the same moment, round after round. Whatever the order their
+// steps take, a channel's line is freed once, one free of a channel succeeds and a second
+// finds it not held, and every channel can be requested again afterwards.
+TEST_F(DmaController, TwoCallersFreeingAtOnceFreeEachLineOnce) {
+    struct Row {
+        unsigned first, second;
+    };
+    const Row rows[] = {{1, 1}, {1, 5}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE("channels " + std::to_string(row.first) + " and " + std::to_string(row.second));
+        struct Freer {
+            unsigned channel = 0;
+            std::atomic<bool>* go = nullptr;
+            int result = 1;
+        };
+        int once = 0, refused = 0;
+        for (int round = 0; round < 300; ++round) {
+            ASSERT_EQ(kbp2610_request_dma(row.first, nullptr, 0), 0) << "round " << round;
+            if (row.second != row.first) ASSERT_EQ(kbp2610_request_dma(row.second, nullptr, 0), 0);
+            std::atomic<bool> go{false};
+            Freer freers[2];
+            freers[0].channel = row.first;
+            freers[1].channel = row.second;
+            sys::ThreadHandle handles[2];
+            for (int i = 0; i < 2; ++i) {
+                freers[i].go = &go;
+                ASSERT_EQ(sys::thread_create(&handles[i], {}, [](void* p) -> void* {
+                    auto* f = static_cast<Freer*>(p);
+                    while (!f->go->load()) std::this_thread::yield();
+                    f->result = kbp2610_free_dma(f->channel);
+                    return nullptr;
+                }, &freers[i]), 0);
+            }
+            go = true;
+            for (sys::ThreadHandle h : handles) sys::thread_join(h);
+            if (row.first == row.second) {
+                EXPECT_EQ(std::min(freers[0].result, freers[1].result), -EINVAL);
+                EXPECT_EQ(std::max(freers[0].result, freers[1].result), 0);
+                once += (freers[0].result == 0) + (freers[1].result == 0);
+                refused += (freers[0].result == -EINVAL) + (freers[1].result == -EINVAL);
+            } else {
+                EXPECT_EQ(freers[0].result, 0);
+                EXPECT_EQ(freers[1].result, 0);
+            }
+            ASSERT_FALSE(printk_has("already-free IRQ")) << "round " << round;
+        }
+        if (row.first == row.second) {
+            EXPECT_EQ(once, 300);
+            EXPECT_EQ(refused, 300);
+        }
+        // The table and the lines agree: each channel is handed out and freed as before.
+        for (unsigned ch : {row.first, row.second}) {
+            EXPECT_EQ(kbp2610_request_dma(ch, nullptr, 0), 0);
+            EXPECT_EQ(kbp2610_free_dma(ch), 0);
+        }
+    }
+    EXPECT_EQ(read_proc(), proc_text("free"));
 }
 
 }  // namespace dma_test

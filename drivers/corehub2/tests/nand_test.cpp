@@ -25,6 +25,23 @@ protected:
     onenand_device* dev_ = nullptr;
 };
 
+// Sectors 0..n-1 of a block written (outside the driver) with a pattern of their own.
+std::vector<uint8_t> written_sectors(unsigned block, unsigned n, unsigned seed) {
+    std::vector<uint8_t> want(n * 512);
+    for (size_t i = 0; i < want.size(); ++i) want[i] = static_cast<uint8_t>(i * seed + (i >> 9) + 1);
+    for (uint32_t s = 0; s < n; ++s) sim::onenand::poke(block, s, want.data() + s * 512, nullptr);
+    return want;
+}
+
+// A DMA-capable kernel buffer for the length of a case.
+struct DmaBuffer {
+    explicit DmaBuffer(size_t n) : bytes(static_cast<uint8_t*>(kmalloc(n, GFP_KERNEL | GFP_DMA))), size(n) {}
+    ~DmaBuffer() { kfree(bytes); }
+    void clear() { std::memset(bytes, 0, size); }
+    uint8_t* bytes;
+    size_t size;
+};
+
 TEST_F(Nand, TheTimerCountsInUnitsOfTwoThousandCounterTicks) {
     EXPECT_EQ(emc_ops.elapse_timer(0), 0);
     EXPECT_EQ(emc_ops.elapse_timer(10), 0);
@@ -187,6 +204,117 @@ TEST_F(Nand, AReadNeedingMoreThan128LinkItemsRunsWithoutTheAssistEngine) {
     EXPECT_TRUE(printk_has("<3>OneNAND Assist: cannot start, exec cmd without OneNAND Assist"));
     for (int i = 0; i < kSectors; ++i) EXPECT_EQ(std::memcmp(buffer + i * 1024 + 1, want.data() + i * 512, 512), 0) << i;
     kfree(buffer);
+}
+
+// A read over a partial first page, whole pages by cache read and a rest, with one sector
+// whose load reports an ECC error: a corrected one is read through and reported; an
+// uncorrectable one fails the read, and the sectors it counts as read are only ones that
+// reached memory before that sector.
+TEST_F(Nand, ARequestReadCountsOnlySectorsBeforeAnUncorrectableOne) {
+    ASSERT_NE(reg(), nullptr);
+    ASSERT_EQ(dev_->cache_read, 1);
+    struct Case {
+        unsigned start, count, bad;
+        uint16_t nibble;
+    } cases[] = {
+        {1, 20, 2, 0x8},   // in the partial first page
+        {1, 20, 10, 0x8},  // in the cache read
+        {1, 20, 20, 0x8},  // in the rest
+        {1, 20, 10, 0x4},  // corrected
+    };
+    constexpr unsigned kBlock = 490;
+    std::vector<uint8_t> want = written_sectors(kBlock, 24, 7);
+    DmaBuffer buffer(24 * 512);
+    ASSERT_NE(buffer.bytes, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE("sector " + std::to_string(c.bad) + " nibble " + std::to_string(c.nibble));
+        sim::onenand::clear_faults();
+        sim::onenand::ecc_error(kBlock, c.bad, c.nibble, -1);
+        buffer.clear();
+        onenand_set_buffer(dev_, virt_to_bus(buffer.bytes), c.count * 512);
+        unsigned int done = 12345;
+        int rc = dev_->ops->read_sg(dev_, kBlock, c.start, c.count, &done);
+        if (c.nibble == 0x8) {
+            EXPECT_EQ(rc & 9, 9) << "failed, main area uncorrectable";
+            EXPECT_LE(done, c.bad - c.start);
+        } else {
+            EXPECT_EQ(rc, 2) << "corrected, not failed";
+            EXPECT_EQ(done, c.count);
+        }
+        ASSERT_LE(done, c.count);
+        EXPECT_EQ(std::memcmp(buffer.bytes, want.data() + c.start * 512, done * 512), 0) << "the sectors counted as read";
+    }
+}
+
+// A cache read that times out is ended (0x0C) before the chip is reset: when that end times
+// out too the read gives up without the reset; when it ends, the reset and the next attempt
+// read the pages.
+TEST_F(Nand, ACacheReadThatTimesOutIsEndedBeforeTheReset) {
+    ASSERT_NE(reg(), nullptr);
+    ASSERT_EQ(dev_->cache_read, 1);
+    constexpr unsigned kBlock = 490, kSectors = 16;
+    std::vector<uint8_t> want = written_sectors(kBlock, kSectors, 5);
+    DmaBuffer buffer(kSectors * 512);
+    ASSERT_NE(buffer.bytes, nullptr);
+    struct Case {
+        int hung;  // commands that never finish: the cache read, then its end
+        int64_t waited_s;
+        bool read;
+    } cases[] = {{2, 60, false}, {1, 30, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.hung) + " hung");
+        klib::printk_clear();
+        buffer.clear();
+        sim::onenand::hang(c.hung);
+        unsigned int done = 0;
+        int64_t t0 = sys::monotonic_ns();
+        int rc = dev_->ops->read_sectors(dev_, kBlock, 0, buffer.bytes, kSectors, &done);
+        int64_t waited = sys::monotonic_ns() - t0;
+        sim::onenand::hang(0);
+        EXPECT_GE(waited, c.waited_s * 1000 * kMs);
+        EXPECT_LT(waited, (c.waited_s + 1) * 1000 * kMs);
+        EXPECT_TRUE(printk_has("<3>OneNAND:read_sectors timeout (tag = 0) (490,0,16) (reset and retry)"));
+        EXPECT_EQ(printk_has("<3>OneNAND:finish_cache_read timeout"), !c.read);
+        EXPECT_FALSE(printk_has("<3>OneNAND:reset timeout")) << "no reset of a chip still in its cache read";
+        if (c.read) {
+            EXPECT_EQ(rc, 0);
+            EXPECT_EQ(done, kSectors);
+            EXPECT_EQ(std::memcmp(buffer.bytes, want.data(), want.size()), 0);
+        } else {
+            EXPECT_EQ(rc & 1, 1);
+        }
+    }
+}
+
+// A read the Assist engine never finishes: after the wait the engine is stopped and the
+// chip's interrupt line, which the engine's start masked, serves the reset and the next
+// attempt again.
+TEST_F(Nand, AReadTheAssistEngineNeverFinishesIsReadAgainWithoutIt) {
+    ASSERT_NE(reg(), nullptr);
+    ASSERT_NE(dev_->ona, nullptr);
+    constexpr unsigned kBlock = 490, kSectors = 16;
+    std::vector<uint8_t> want = written_sectors(kBlock, kSectors, 11);
+    DmaBuffer buffer(kSectors * 512);
+    ASSERT_NE(buffer.bytes, nullptr);
+    buffer.clear();
+    onenand_set_buffer(dev_, virt_to_bus(buffer.bytes), kSectors * 512);
+    sim::onenand::hang(1);
+    unsigned int done = 0;
+    int64_t t0 = sys::monotonic_ns();
+    EXPECT_EQ(dev_->ops->read_sg(dev_, kBlock, 0, kSectors, &done), 0);
+    int64_t waited = sys::monotonic_ns() - t0;
+    EXPECT_TRUE(printk_has("<3>OneNAND:read_sg timeout (tag = 1) (490,0,16) (reset and retry)"));
+    EXPECT_FALSE(printk_has("<3>OneNAND:reset timeout"));
+    EXPECT_GE(waited, 30 * 1000 * kMs);
+    EXPECT_LT(waited, 31 * 1000 * kMs) << "one wait";
+    EXPECT_EQ(done, kSectors);
+    EXPECT_EQ(std::memcmp(buffer.bytes, want.data(), want.size()), 0);
+    // The engine serves the next read again.
+    klib::printk_clear();
+    buffer.clear();
+    EXPECT_EQ(dev_->ops->read_sg(dev_, kBlock, 0, kSectors, &done), 0);
+    EXPECT_EQ(std::memcmp(buffer.bytes, want.data(), want.size()), 0);
+    EXPECT_FALSE(printk_has("cannot start"));
 }
 
 }  // namespace
