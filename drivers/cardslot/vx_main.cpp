@@ -45,6 +45,26 @@ static struct amba_device* vxd_amba_dev;
 static struct semaphore vxd_cmd_sem, vxd_mnt_sem, vxd_wl_sem;
 static spinlock_t vx_queue_lock;
 static struct qirumisc_dev vx_disk_entry;
+// Callers inside the request function and the ioctls (under vx_queue_lock). Once the
+// unload has begun they leave without the card, and it frees nothing before they are gone.
+static int vx_unloading, vx_callers;
+static wait_queue_head_t vx_callers_wq;
+
+static int vx_enter(void) {
+    unsigned long flags;
+    spin_lock_irqsave(&vx_queue_lock, flags);
+    int going = vx_unloading;
+    if (!going) ++vx_callers;
+    spin_unlock_irqrestore(&vx_queue_lock, flags);
+    return going ? -ENODEV : 0;
+}
+
+static void vx_leave(void) {
+    unsigned long flags;
+    spin_lock_irqsave(&vx_queue_lock, flags);
+    if (--vx_callers == 0) wake_up_all(&vx_callers_wq);
+    spin_unlock_irqrestore(&vx_queue_lock, flags);
+}
 
 // ---- block disk ------------------------------------------------------------------------------
 
@@ -104,12 +124,17 @@ static void vx_fail_request(struct request* rq) {
 static void vx_request(struct request_queue* q) {
     struct VxdlDevice* dev = (struct VxdlDevice*)q->queuedata;
     struct request* rq;
+    if (vx_unloading) {
+        while ((rq = elv_next_request(q)) != NULL) vx_fail_request(rq);
+        return;
+    }
+    ++vx_callers;
     spin_unlock_irq(q->queue_lock);
     down(&vxd_wl_sem);
     down(&vxd_cmd_sem);
     spin_lock_irq(q->queue_lock);
     while ((rq = elv_next_request(q)) != NULL) {
-        if (!blk_fs_request(rq) || vxdl_extractflg_check(dev)) {
+        if (!blk_fs_request(rq) || vx_unloading || vxdl_extractflg_check(dev)) {
             vx_fail_request(rq);
             continue;
         }
@@ -138,6 +163,7 @@ static void vx_request(struct request_queue* q) {
     up(&vxd_cmd_sem);
     up(&vxd_wl_sem);
     spin_lock_irq(q->queue_lock);
+    if (--vx_callers == 0) wake_up_all(&vx_callers_wq);
 }
 
 // ---- descriptor lists of a caller's buffer ----------------------------------------------------
@@ -304,9 +330,11 @@ static int vx_ioctl(struct inode* inode, struct file* filp, unsigned int cmd, un
     int rc = 0;
     if (nr < 5 || nr > 17 || ((cmd >> 8) & 0xFF) != 'v') return cnl_tester_ioctl(cmd, arg);
     if (!access_ok(VERIFY_WRITE, (void __user*)arg, 4)) return -ENOTTY;
+    if (vx_enter() != 0) return -ENODEV;
     down(&vxd_wl_sem);
     down(&vxd_cmd_sem);
-    switch (cmd) {
+    switch (vx_unloading ? 0u : cmd) {
+    case 0: rc = -ENODEV; break;  // the driver is being unloaded
     case VX_IOC_SLEEP: rc = vx_copy_status(arg, vxd_sleep()); break;
     case VX_IOC_WAKE: rc = vx_copy_status(arg, vxd_wakeup()); break;
     case VX_IOC_WRITE_STATUS: rc = vx_copy_status(arg, vxd_check_write_status()); break;
@@ -361,6 +389,7 @@ static int vx_ioctl(struct inode* inode, struct file* filp, unsigned int cmd, un
     }
     up(&vxd_cmd_sem);
     up(&vxd_wl_sem);
+    vx_leave();
     return rc;
 }
 
@@ -496,7 +525,7 @@ static int vxdl_ioctl_errlog_area(unsigned long arg, struct VxdlDevice* dev) {
     return vx_copy_status(arg, status);
 }
 
-static int vx_char_ioctl(struct inode* inode, struct file* filp, unsigned int cmd, unsigned long arg) {
+static int vxdl_char_ioctl(struct inode* inode, struct file* filp, unsigned int cmd, unsigned long arg) {
     (void)inode;
     struct VxdlDevice* dev = filp && filp->private_data ? (struct VxdlDevice*)filp->private_data : vxdl_device;
     int rc;
@@ -516,6 +545,10 @@ static int vx_char_ioctl(struct inode* inode, struct file* filp, unsigned int cm
         return copy_to_user((void __user*)arg, &rec, sizeof rec) ? -EFAULT : 0;
     }
     down(&vxd_mnt_sem);
+    if (vx_unloading) {
+        up(&vxd_mnt_sem);
+        return -ENODEV;
+    }
     if (cmd == VX_IOC_MOUNT) {
         rc = vxdl_ioctl_mount(arg, dev);
         up(&vxd_mnt_sem);
@@ -553,6 +586,13 @@ static int vx_char_ioctl(struct inode* inode, struct file* filp, unsigned int cm
     return rc;
 }
 
+static int vx_char_ioctl(struct inode* inode, struct file* filp, unsigned int cmd, unsigned long arg) {
+    if (vx_enter() != 0) return -ENODEV;
+    int rc = vxdl_char_ioctl(inode, filp, cmd, arg);
+    vx_leave();
+    return rc;
+}
+
 static const struct file_operations vx_char_fops = {
     THIS_MODULE, NULL, NULL, NULL, NULL, vx_char_ioctl, NULL, vx_char_open, vx_char_release,
 };
@@ -586,7 +626,6 @@ static int vx_probe(struct amba_device* bus, struct amba_id* id) {
         kfree(dev);
         return -ENOMEM;
     }
-    spin_lock_init(&vx_queue_lock);
     dev->queue = blk_init_queue(vx_request, &vx_queue_lock);
     if (dev->queue == NULL) {
         vx_free_areas(dev);
@@ -775,6 +814,10 @@ static int vx_init(void) {
     sema_init(&vxd_cmd_sem, 1);
     sema_init(&vxd_mnt_sem, 1);
     sema_init(&vxd_wl_sem, 1);
+    init_waitqueue_head(&vx_callers_wq);
+    spin_lock_init(&vx_queue_lock);
+    vx_unloading = 0;
+    vx_callers = 0;
     rc = qirumisc_register(&vx_char_entry);
     if (rc) return rc;
     rc = amba_driver_register(&vx_driver);
@@ -828,12 +871,25 @@ no_driver:
 static void vx_exit(void) {
     struct VxdlDevice* dev = vxdl_device;
     if (dev) {
-        free_irq(VX_HOST_IRQ, dev);
-        vxd_exit();
+        // A request or ioctl on the card ends first; those waiting behind it then leave
+        // without the card, and only once every caller is out does anything go.
+        unsigned long flags;
+        spin_lock_irqsave(&vx_queue_lock, flags);
+        vx_unloading = 1;
+        spin_unlock_irqrestore(&vx_queue_lock, flags);
+        down(&vxd_mnt_sem);
+        down(&vxd_wl_sem);
+        down(&vxd_cmd_sem);
         if (dev->disk) {
-            (void)vxd_unmount();
+            (void)vxd_unmount();  // while the controller's registers are still mapped
             vxdl_disk_release(dev);
         }
+        free_irq(VX_HOST_IRQ, dev);
+        vxd_exit();
+        up(&vxd_cmd_sem);
+        up(&vxd_wl_sem);
+        up(&vxd_mnt_sem);
+        wait_event(vx_callers_wq, vx_callers == 0);
         kfree(dev->page_list);
         dev->page_list = NULL;
     }

@@ -492,6 +492,58 @@ TEST_F(VxCard, ARejectDuringAProgramEndsTheTransferPromptly) {
     posix::close(fd);
 }
 
+struct HeldWrite {
+    int fd;
+    uint32_t sector;
+    std::vector<uint8_t> data;
+    ssize_t result;
+};
+
+void* write_held(void* arg) {
+    auto* w = static_cast<HeldWrite*>(arg);
+    w->result = posix::write(w->fd, w->data.data(), w->data.size());
+    return nullptr;
+}
+
+// An unload while a write is held in the card waits for it: the write ends as written and
+// one queued behind it fails; nothing of the slot is freed under them, and the disk's files
+// answer no more once it is gone.
+TEST_F(VxCard, AnUnloadWaitsForTheRequestOnTheCard) {
+    insert(65536, true);
+    ASSERT_EQ(mount(), 0);
+    HeldWrite first{posix::open("/dev/vx", O_RDWR), 3000, std::vector<uint8_t>(4096, 0x5A), 0};
+    HeldWrite second{posix::open("/dev/vx", O_RDWR), 4000, std::vector<uint8_t>(4096, 0xA5), 0};
+    for (HeldWrite* w : {&first, &second}) {
+        ASSERT_GE(w->fd, 0);
+        ASSERT_EQ(posix::lseek(w->fd, off_t(w->sector) * 512, SEEK_SET), off_t(w->sector) * 512);
+    }
+    sim::cardslot_slow_writes(sim::CardKind::Vx, 1000);
+    sys::ThreadHandle t1 = nullptr, t2 = nullptr;
+    ASSERT_EQ(sys::thread_create(&t1, sys::ThreadAttr{}, write_held, &first), 0);
+    sys::sleep_ns(200000000);
+    ASSERT_EQ(sys::thread_create(&t2, sys::ThreadAttr{}, write_held, &second), 0);
+    sys::sleep_ns(200000000);
+    int64_t before = sys::monotonic_ns();
+    EXPECT_EQ(klib::rmmod("cardslot_drv"), 0);
+    EXPECT_GE(sys::monotonic_ns() - before, 500000000);  // the rest of the held write
+    sys::thread_join(t1);
+    sys::thread_join(t2);
+    EXPECT_EQ(first.result, 4096);
+    EXPECT_LT(second.result, 0);
+    EXPECT_FALSE(posix::has_node("/dev/vx"));
+    EXPECT_FALSE(posix::has_node("/dev/vx-char"));
+    std::vector<uint8_t> back(512);
+    EXPECT_LT(posix::read(first.fd, back.data(), back.size()), 0);
+    posix::close(first.fd);
+    posix::close(second.fd);
+    sim::cardslot_slow_writes(sim::CardKind::Vx, 0);
+    std::ifstream image(testkit::root() + "/media/vx.img", std::ios::binary);
+    image.seekg(3000 * 512);
+    std::vector<uint8_t> stored(4096);
+    image.read(reinterpret_cast<char*>(stored.data()), 4096);
+    EXPECT_EQ(stored, first.data);
+}
+
 // Waits on flags and the software timer, with its end past the jiffies' wrap-around.
 TEST(VxServices, FlagWaitsEndAtOnceOnSetFlagsAndTimersExpireAcrossTheWrap) {
     sys::AttachThread attach;
