@@ -198,6 +198,56 @@ TEST_F(VxCard, AReadFailureIsRetriedAndCountedInTheRetryLog) {
     EXPECT_EQ(status, VX_ERR_READ);
 }
 
+struct TimedRead {
+    int fd;
+    ssize_t result;
+    int64_t took_ns;
+};
+
+void* read_sector_2000(void* arg) {
+    auto* r = static_cast<TimedRead*>(arg);
+    uint8_t sector[512];
+    int64_t start = sys::monotonic_ns();
+    posix::lseek(r->fd, 2000 * 512, SEEK_SET);
+    r->result = posix::read(r->fd, sector, sizeof sector);
+    r->took_ns = sys::monotonic_ns() - start;
+    return nullptr;
+}
+
+// The remedies after the failed attempts 1, 2 and 3: none, half a second, a power cycle.
+// A read whose fault passes within its first second succeeds at the third attempt without
+// a power cycle; one whose fault lasts longer succeeds at the fourth, after the power cycle.
+TEST_F(VxCard, AFailingReadWaitsHalfASecondBeforeItsThirdAttemptAndCyclesThePowerBeforeItsFourth) {
+    struct Case {
+        int64_t fault_ms;
+        uint32_t third, fourth;
+        int64_t min_ms, max_ms;
+    } cases[] = {{250, 1, 0, 500, 1000}, {1000, 0, 1, 3500, 4500}};
+    insert(65536, true);
+    ASSERT_EQ(mount(), 0);
+    int fd = posix::open("/dev/vx", O_RDWR);
+    ASSERT_GE(fd, 0);
+    for (const Case& c : cases) {
+        vx_retry_log_rec before{}, after{};
+        ASSERT_EQ(char_ioctl(VX_IOC_RETRY_LOG, &before), 0);
+        sim::cardslot_fail(sim::CardKind::Vx, false, 2000, 1, false, false);
+        TimedRead r{fd, 0, 0};
+        sys::ThreadHandle t = nullptr;
+        ASSERT_EQ(sys::thread_create(&t, sys::ThreadAttr{}, read_sector_2000, &r), 0);
+        sys::sleep_ns(c.fault_ms * 1000000);
+        sim::cardslot_clear_faults(sim::CardKind::Vx);
+        ASSERT_EQ(sys::thread_join(t), 0);
+        EXPECT_EQ(r.result, 512) << c.fault_ms;
+        EXPECT_GE(r.took_ns, c.min_ms * 1000000) << c.fault_ms;
+        EXPECT_LT(r.took_ns, c.max_ms * 1000000) << c.fault_ms;
+        ASSERT_EQ(char_ioctl(VX_IOC_RETRY_LOG, &after), 0);
+        EXPECT_EQ(after.third - before.third, c.third) << c.fault_ms;
+        EXPECT_EQ(after.fourth - before.fourth, c.fourth) << c.fault_ms;
+        EXPECT_EQ(after.second, before.second) << c.fault_ms;
+    }
+    posix::close(fd);
+}
+
 TEST_F(VxCard, AResumeOnABoardWhoseSlotKeepsItsPowerLeavesTheCardMounted) {
     EXPECT_EQ(vx_misc_checkPower(1), -1);  // no pins
     EXPECT_EQ(vx_misc_checkPower(0), 0);   // board kind 2: the slot's power is not switched
