@@ -725,7 +725,8 @@ static int vxdl_res_kthread(void) {
     daemonize("vxdl_res_kthread");
     unsigned long since = jiffies_to_msecs(jiffies - vx_res_start);
     if (since < 100) msleep(100 - since + jiffies_to_msecs(1));
-    vxd_cmn_ctrl_clock(13);
+    vxd_sys_ctrl_msclk(1);
+    vxd_sys_ctrl_hclk(1);
     vxd_resume();
     u32 state_flags = h->state_flags, media_flags = h->media_flags;
     int ifmode = h->ifmode, power_class = h->power_class, write_enable = h->write_enable;
@@ -768,7 +769,9 @@ static int vx_suspend(struct amba_device* bus, pm_message_t state) {
     (void)state;
     down(&vxd_cmd_sem);  // released when the resume has recovered the card
     if (vxd_mnt_state && vxdl_device->callbacks[0]) vxdl_device->callbacks[0](0);
-    vxd_cmn_ctrl_clock(12);
+    // Both clocks stop whatever the power-save setting keeps running while the card sleeps.
+    vxd_sys_ctrl_hclk(0);
+    vxd_sys_ctrl_msclk(0);
     if (vxd_mnt_state) {
         vxd_sys_ctrl_mspower(0);
         msleep(500);
@@ -787,7 +790,7 @@ static irqreturn_t vx_handler(int irq, void* cookie) {
 static int vx_resume(struct amba_device* bus) {
     (void)bus;
     int rc = request_irq(VX_HOST_IRQ, vx_handler, IRQF_DISABLED, "vx_handler", vxdl_device);
-    vxd_cmn_ctrl_clock(13);
+    vxd_sys_ctrl_icon_clk(1);  // the card's clocks start only for a mounted card
     if (!vxd_mnt_state) {
         (void)vx_res_kthread(NULL);
         return rc;
@@ -798,7 +801,10 @@ static int vx_resume(struct amba_device* bus) {
         vx_res_start = jiffies;
         if (kernel_thread(vx_res_kthread, NULL, 0xE00) < 0) (void)vx_res_kthread(NULL);
     } else {
-        vxd_resume();  // the clock-delay register again; the card kept its power
+        // The card kept its power: its clocks and the clock-delay register again.
+        vxd_sys_ctrl_msclk(1);
+        vxd_sys_ctrl_hclk(1);
+        vxd_resume();
         (void)vx_res_kthread(NULL);
     }
     return rc;

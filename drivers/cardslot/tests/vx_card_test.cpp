@@ -15,6 +15,7 @@
 
 #include "drivers/cardslot/cardslot.h"
 #include "drivers/cardslot/vx_local.h"
+#include "drivers/cardslot/vx_wl.h"
 #include "drivers/corehub2/corehub2.h"
 #include "platform/klib/host.h"
 #include "platform/klib/module.h"
@@ -379,6 +380,33 @@ TEST_F(VxCard, ClocksAndTheOutputRegisterFollowMountSleepAndUnmount) {
     posix::close(fd);
     EXPECT_EQ(char_ioctl(VX_IOC_UNMOUNT, &status), 0);
     EXPECT_EQ(sim::sdcard::clock_state().gates & kCardClock, 0u);
+}
+
+// A suspend stops the card clock whatever the power-save setting keeps running while the
+// card sleeps; the resume starts it again only for a mounted card, which then reads.
+TEST_F(VxCard, ASuspendStopsTheCardClockAndTheResumeStartsItOnlyForAMountedCard) {
+    sim::sdcard::install();
+    klib::rmmod("cardslot_drv");  // mapped again with the clock page in place
+    ASSERT_EQ(klib::insmod(KLIB_MODULE(cardslot_drv)), 0);
+    constexpr uint32_t kCardClock = 0x10000;
+    insert(65536, true);
+    ASSERT_EQ(klib::suspend_devices(), 0);
+    ASSERT_EQ(klib::resume_devices(), 0);
+    EXPECT_EQ(sim::sdcard::clock_state().gates & kCardClock, 0u);  // no card mounted
+    ASSERT_EQ(mount(), 0);
+    ASSERT_EQ(vx_wl_ctrl_ps(1), 0);  // the card clock runs on while the card sleeps
+    ASSERT_EQ(klib::suspend_devices(), 0);
+    EXPECT_EQ(sim::sdcard::clock_state().gates & kCardClock, 0u);
+    ASSERT_EQ(klib::resume_devices(), 0);
+    int fd = posix::open("/dev/vx", O_RDWR);
+    ASSERT_GE(fd, 0);
+    uint8_t sector[512];
+    EXPECT_EQ(posix::read(fd, sector, sizeof sector), 512);  // waits for the resume
+    EXPECT_EQ(sim::sdcard::clock_state().gates & kCardClock, kCardClock);
+    posix::close(fd);
+    ASSERT_EQ(vx_wl_ctrl_ps(0), 0);
+    int32_t status = 1;
+    EXPECT_EQ(char_ioctl(VX_IOC_UNMOUNT, &status), 0);
 }
 
 // Commands, programs and DMA channels the controller does not have are refused before
