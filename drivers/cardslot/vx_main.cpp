@@ -325,12 +325,13 @@ static int vx_copy_status(unsigned long arg, int32_t status) {
 
 static int vx_ioctl(struct inode* inode, struct file* filp, unsigned int cmd, unsigned long arg) {
     (void)inode;
-    struct VxdlDevice* dev = filp && filp->private_data ? (struct VxdlDevice*)filp->private_data : vxdl_device;
+    (void)filp;
+    struct VxdlDevice* dev = vxdl_device;
     unsigned int nr = cmd & 0xFF;
     int rc = 0;
     if (nr < 5 || nr > 17 || ((cmd >> 8) & 0xFF) != 'v') return cnl_tester_ioctl(cmd, arg);
     if (!access_ok(VERIFY_WRITE, (void __user*)arg, 4)) return -ENOTTY;
-    if (vx_enter() != 0) return -ENODEV;
+    if (dev == NULL || vx_enter() != 0) return -ENODEV;
     down(&vxd_wl_sem);
     down(&vxd_cmd_sem);
     switch (vx_unloading ? 0u : cmd) {
@@ -527,7 +528,9 @@ static int vxdl_ioctl_errlog_area(unsigned long arg, struct VxdlDevice* dev) {
 
 static int vxdl_char_ioctl(struct inode* inode, struct file* filp, unsigned int cmd, unsigned long arg) {
     (void)inode;
-    struct VxdlDevice* dev = filp && filp->private_data ? (struct VxdlDevice*)filp->private_data : vxdl_device;
+    (void)filp;
+    // The loaded driver's record: a file opened before a reload names the one gone.
+    struct VxdlDevice* dev = vxdl_device;
     int rc;
     if (dev == NULL) return -ENODEV;
     if (!access_ok(VERIFY_WRITE, (void __user*)arg, 4)) return -ENOTTY;

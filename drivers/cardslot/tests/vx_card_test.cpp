@@ -622,6 +622,27 @@ TEST_F(VxCard, AnUnloadWaitsForTheRequestOnTheCard) {
     EXPECT_EQ(stored, first.data);
 }
 
+// The character node's file outlives an unload: its calls are refused while no driver is
+// loaded and served by the driver loaded again, never through the record of the one gone.
+TEST_F(VxCard, ACharacterFileKeptAcrossAReloadReachesOnlyTheLoadedDriver) {
+    int fd = posix::open("/dev/vx-char", O_RDWR);
+    ASSERT_GE(fd, 0);
+    vx_retry_log_rec log{};
+    ASSERT_EQ(klib::rmmod("cardslot_drv"), 0);
+    errno = 0;
+    EXPECT_EQ(posix::ioctl(fd, VX_IOC_RETRY_LOG, &log), -1);
+    EXPECT_EQ(errno, ENODEV);
+    ASSERT_EQ(klib::insmod(KLIB_MODULE(cardslot_drv)), 0);
+    uint8_t errlog[VX_ERRLOG_SIZE];
+    std::memset(errlog, 0xEE, sizeof errlog);
+    EXPECT_EQ(posix::ioctl(fd, VX_IOC_ERRLOG, errlog), 0);
+    EXPECT_EQ(errlog[0], 0);  // the new driver's empty log
+    log.status = 7;
+    EXPECT_EQ(posix::ioctl(fd, VX_IOC_RETRY_LOG, &log), 0);
+    EXPECT_EQ(log.status, 0);
+    posix::close(fd);
+}
+
 // Waits on flags and the software timer, with its end past the jiffies' wrap-around.
 TEST(VxServices, FlagWaitsEndAtOnceOnSetFlagsAndTimersExpireAcrossTheWrap) {
     sys::AttachThread attach;
