@@ -75,10 +75,14 @@ static int vx_open(struct inode* inode, struct file* filp) {
     return 0;
 }
 
+// The opens count for the disk of the mount: a file of a disk an unmount let go is not
+// counted against the next one.
 static int vx_release(struct inode* inode, struct file* filp) {
-    (void)inode;
     (void)filp;
-    if (vxdl_device && vxdl_device->open_count > 0) vxdl_device->open_count--;
+    struct VxdlDevice* dev = vxdl_device;
+    if (dev == NULL || dev->open_count <= 0) return 0;
+    if (inode && inode->i_bdev && inode->i_bdev->bd_disk != dev->disk) return 0;
+    dev->open_count--;
     return 0;
 }
 
@@ -413,6 +417,7 @@ static void vxdl_disk_release(struct VxdlDevice* dev) {
     qirumisc_deregister(&vx_disk_entry);
     put_disk(dev->disk);
     dev->disk = NULL;
+    dev->open_count = 0;  // the files still open name the disk gone
 }
 
 static int vxdl_ioctl_mount(unsigned long arg, struct VxdlDevice* dev) {

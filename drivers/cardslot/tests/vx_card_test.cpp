@@ -622,6 +622,34 @@ TEST_F(VxCard, AnUnloadWaitsForTheRequestOnTheCard) {
     EXPECT_EQ(stored, first.data);
 }
 
+bool vx_printed(const std::string& text) {
+    for (const std::string& line : klib::printk_lines())
+        if (line.find(text) != std::string::npos) return true;
+    return false;
+}
+
+// A disk file still open when its card is pulled and unmounted counts for that disk only:
+// the next mount starts with no opens, and its unmount finds none.
+TEST_F(VxCard, AFileLeftOpenOverAnUnmountIsNotCountedAgainstTheNextMount) {
+    insert(65536, true);
+    ASSERT_EQ(mount(), 0);
+    int fd = posix::open("/dev/vx", O_RDWR);
+    ASSERT_GE(fd, 0);
+    int32_t status = 1;
+    EXPECT_EQ(char_ioctl(VX_IOC_REJECT, &status), 0);
+    klib::printk_clear();
+    EXPECT_EQ(char_ioctl(VX_IOC_UNMOUNT, &status), 0);
+    EXPECT_TRUE(vx_printed("Open count isn't 0!"));
+    EXPECT_EQ(posix::close(fd), 0);
+    ASSERT_EQ(mount(), 0);
+    fd = posix::open("/dev/vx", O_RDWR);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(posix::close(fd), 0);
+    klib::printk_clear();
+    EXPECT_EQ(char_ioctl(VX_IOC_UNMOUNT, &status), 0);
+    EXPECT_FALSE(vx_printed("Open count isn't 0!"));
+}
+
 // The character node's file outlives an unload: its calls are refused while no driver is
 // loaded and served by the driver loaded again, never through the record of the one gone.
 TEST_F(VxCard, ACharacterFileKeptAcrossAReloadReachesOnlyTheLoadedDriver) {
