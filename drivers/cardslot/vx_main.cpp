@@ -699,7 +699,12 @@ int vx_misc_checkPower(int row) {
         int port = gpioInfoTbl[row][i].port;
         u8 bit = gpioInfoTbl[row][i].bit;
         int r = gpio_register_bit(port, bit);
-        if (r == 0) r = gpio_get_data_bit(port, bit, &level[i]);
+        if (r) {
+            // Not claimed: the pin may be another's, so it is not given back.
+            printk("gpio_register_bit( %d, %d) Err = %d\n", port, bit, r);
+            return r < 0 ? r : 0;
+        }
+        r = gpio_get_data_bit(port, bit, &level[i]);
         if (r) {
             printk("gpio_register_bit( %d, %d) Err = %d\n", port, bit, r);
             (void)gpio_unregister_bit(port, bit);

@@ -22,6 +22,7 @@
 #include "platform/posix/posix.h"
 #include "platform/sys/sys.h"
 #include "platform/klib/dma.h"
+#include "platform/klib/gpio.h"
 #include "platform/klib/io.h"
 #include "platform/klib/slab.h"
 #include "sim/cardslot/cardslot.h"
@@ -33,6 +34,12 @@ KLIB_DECLARE_MODULE(cardslot_drv);
 
 
 namespace {
+
+bool vx_printed(const std::string& text) {
+    for (const std::string& line : klib::printk_lines())
+        if (line.find(text) != std::string::npos) return true;
+    return false;
+}
 
 class VxCard : public ::testing::Test {
 protected:
@@ -247,6 +254,19 @@ TEST_F(VxCard, AFailingReadWaitsHalfASecondBeforeItsThirdAttemptAndCyclesThePowe
         EXPECT_EQ(after.second, before.second) << c.fault_ms;
     }
     posix::close(fd);
+}
+
+// A pin of the check that another holds fails the check and stays with its holder.
+TEST_F(VxCard, ThePowerCheckLeavesAPinItCouldNotClaimToItsHolder) {
+    ASSERT_EQ(gpio_register_bit(3, 20), 0);
+    klib::printk_clear();
+    EXPECT_EQ(vx_misc_checkPower(0), -EBUSY);
+    EXPECT_TRUE(vx_printed("gpio_register_bit( 3, 20) Err = -16"));
+    EXPECT_EQ(gpio_register_bit(3, 20), -EBUSY);  // still held
+    EXPECT_EQ(gpio_register_bit(3, 22), 0);       // the pin before it was given back
+    EXPECT_EQ(gpio_unregister_bit(3, 22), 0);
+    EXPECT_EQ(gpio_unregister_bit(3, 20), 0);
+    EXPECT_EQ(vx_misc_checkPower(0), 0);
 }
 
 TEST_F(VxCard, AResumeOnABoardWhoseSlotKeepsItsPowerLeavesTheCardMounted) {
@@ -620,12 +640,6 @@ TEST_F(VxCard, AnUnloadWaitsForTheRequestOnTheCard) {
     std::vector<uint8_t> stored(4096);
     image.read(reinterpret_cast<char*>(stored.data()), 4096);
     EXPECT_EQ(stored, first.data);
-}
-
-bool vx_printed(const std::string& text) {
-    for (const std::string& line : klib::printk_lines())
-        if (line.find(text) != std::string::npos) return true;
-    return false;
 }
 
 // A disk file still open when its card is pulled and unmounted counts for that disk only:
