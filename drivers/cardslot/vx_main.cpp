@@ -45,6 +45,26 @@ static struct amba_device* vxd_amba_dev;
 static struct semaphore vxd_cmd_sem, vxd_mnt_sem, vxd_wl_sem;
 static spinlock_t vx_queue_lock;
 static struct qirumisc_dev vx_disk_entry;
+// Callers inside the request function and the ioctls (under vx_queue_lock). Once the
+// unload has begun they leave without the card, and it frees nothing before they are gone.
+static int vx_unloading, vx_callers;
+static wait_queue_head_t vx_callers_wq;
+
+static int vx_enter(void) {
+    unsigned long flags;
+    spin_lock_irqsave(&vx_queue_lock, flags);
+    int going = vx_unloading;
+    if (!going) ++vx_callers;
+    spin_unlock_irqrestore(&vx_queue_lock, flags);
+    return going ? -ENODEV : 0;
+}
+
+static void vx_leave(void) {
+    unsigned long flags;
+    spin_lock_irqsave(&vx_queue_lock, flags);
+    if (--vx_callers == 0) wake_up_all(&vx_callers_wq);
+    spin_unlock_irqrestore(&vx_queue_lock, flags);
+}
 
 // ---- block disk ------------------------------------------------------------------------------
 
@@ -55,10 +75,14 @@ static int vx_open(struct inode* inode, struct file* filp) {
     return 0;
 }
 
+// The opens count for the disk of the mount: a file of a disk an unmount let go is not
+// counted against the next one.
 static int vx_release(struct inode* inode, struct file* filp) {
-    (void)inode;
     (void)filp;
-    if (vxdl_device && vxdl_device->open_count > 0) vxdl_device->open_count--;
+    struct VxdlDevice* dev = vxdl_device;
+    if (dev == NULL || dev->open_count <= 0) return 0;
+    if (inode && inode->i_bdev && inode->i_bdev->bd_disk != dev->disk) return 0;
+    dev->open_count--;
     return 0;
 }
 
@@ -104,12 +128,17 @@ static void vx_fail_request(struct request* rq) {
 static void vx_request(struct request_queue* q) {
     struct VxdlDevice* dev = (struct VxdlDevice*)q->queuedata;
     struct request* rq;
+    if (vx_unloading) {
+        while ((rq = elv_next_request(q)) != NULL) vx_fail_request(rq);
+        return;
+    }
+    ++vx_callers;
     spin_unlock_irq(q->queue_lock);
     down(&vxd_wl_sem);
     down(&vxd_cmd_sem);
     spin_lock_irq(q->queue_lock);
     while ((rq = elv_next_request(q)) != NULL) {
-        if (!blk_fs_request(rq) || vxdl_extractflg_check(dev)) {
+        if (!blk_fs_request(rq) || vx_unloading || vxdl_extractflg_check(dev)) {
             vx_fail_request(rq);
             continue;
         }
@@ -138,6 +167,7 @@ static void vx_request(struct request_queue* q) {
     up(&vxd_cmd_sem);
     up(&vxd_wl_sem);
     spin_lock_irq(q->queue_lock);
+    if (--vx_callers == 0) wake_up_all(&vx_callers_wq);
 }
 
 // ---- descriptor lists of a caller's buffer ----------------------------------------------------
@@ -299,14 +329,17 @@ static int vx_copy_status(unsigned long arg, int32_t status) {
 
 static int vx_ioctl(struct inode* inode, struct file* filp, unsigned int cmd, unsigned long arg) {
     (void)inode;
-    struct VxdlDevice* dev = filp && filp->private_data ? (struct VxdlDevice*)filp->private_data : vxdl_device;
+    (void)filp;
+    struct VxdlDevice* dev = vxdl_device;
     unsigned int nr = cmd & 0xFF;
     int rc = 0;
     if (nr < 5 || nr > 17 || ((cmd >> 8) & 0xFF) != 'v') return cnl_tester_ioctl(cmd, arg);
     if (!access_ok(VERIFY_WRITE, (void __user*)arg, 4)) return -ENOTTY;
+    if (dev == NULL || vx_enter() != 0) return -ENODEV;
     down(&vxd_wl_sem);
     down(&vxd_cmd_sem);
-    switch (cmd) {
+    switch (vx_unloading ? 0u : cmd) {
+    case 0: rc = -ENODEV; break;  // the driver is being unloaded
     case VX_IOC_SLEEP: rc = vx_copy_status(arg, vxd_sleep()); break;
     case VX_IOC_WAKE: rc = vx_copy_status(arg, vxd_wakeup()); break;
     case VX_IOC_WRITE_STATUS: rc = vx_copy_status(arg, vxd_check_write_status()); break;
@@ -361,6 +394,7 @@ static int vx_ioctl(struct inode* inode, struct file* filp, unsigned int cmd, un
     }
     up(&vxd_cmd_sem);
     up(&vxd_wl_sem);
+    vx_leave();
     return rc;
 }
 
@@ -383,6 +417,7 @@ static void vxdl_disk_release(struct VxdlDevice* dev) {
     qirumisc_deregister(&vx_disk_entry);
     put_disk(dev->disk);
     dev->disk = NULL;
+    dev->open_count = 0;  // the files still open name the disk gone
 }
 
 static int vxdl_ioctl_mount(unsigned long arg, struct VxdlDevice* dev) {
@@ -496,9 +531,11 @@ static int vxdl_ioctl_errlog_area(unsigned long arg, struct VxdlDevice* dev) {
     return vx_copy_status(arg, status);
 }
 
-static int vx_char_ioctl(struct inode* inode, struct file* filp, unsigned int cmd, unsigned long arg) {
+static int vxdl_char_ioctl(struct inode* inode, struct file* filp, unsigned int cmd, unsigned long arg) {
     (void)inode;
-    struct VxdlDevice* dev = filp && filp->private_data ? (struct VxdlDevice*)filp->private_data : vxdl_device;
+    (void)filp;
+    // The loaded driver's record: a file opened before a reload names the one gone.
+    struct VxdlDevice* dev = vxdl_device;
     int rc;
     if (dev == NULL) return -ENODEV;
     if (!access_ok(VERIFY_WRITE, (void __user*)arg, 4)) return -ENOTTY;
@@ -516,6 +553,10 @@ static int vx_char_ioctl(struct inode* inode, struct file* filp, unsigned int cm
         return copy_to_user((void __user*)arg, &rec, sizeof rec) ? -EFAULT : 0;
     }
     down(&vxd_mnt_sem);
+    if (vx_unloading) {
+        up(&vxd_mnt_sem);
+        return -ENODEV;
+    }
     if (cmd == VX_IOC_MOUNT) {
         rc = vxdl_ioctl_mount(arg, dev);
         up(&vxd_mnt_sem);
@@ -553,6 +594,13 @@ static int vx_char_ioctl(struct inode* inode, struct file* filp, unsigned int cm
     return rc;
 }
 
+static int vx_char_ioctl(struct inode* inode, struct file* filp, unsigned int cmd, unsigned long arg) {
+    if (vx_enter() != 0) return -ENODEV;
+    int rc = vxdl_char_ioctl(inode, filp, cmd, arg);
+    vx_leave();
+    return rc;
+}
+
 static const struct file_operations vx_char_fops = {
     THIS_MODULE, NULL, NULL, NULL, NULL, vx_char_ioctl, NULL, vx_char_open, vx_char_release,
 };
@@ -586,7 +634,6 @@ static int vx_probe(struct amba_device* bus, struct amba_id* id) {
         kfree(dev);
         return -ENOMEM;
     }
-    spin_lock_init(&vx_queue_lock);
     dev->queue = blk_init_queue(vx_request, &vx_queue_lock);
     if (dev->queue == NULL) {
         vx_free_areas(dev);
@@ -652,7 +699,12 @@ int vx_misc_checkPower(int row) {
         int port = gpioInfoTbl[row][i].port;
         u8 bit = gpioInfoTbl[row][i].bit;
         int r = gpio_register_bit(port, bit);
-        if (r == 0) r = gpio_get_data_bit(port, bit, &level[i]);
+        if (r) {
+            // Not claimed: the pin may be another's, so it is not given back.
+            printk("gpio_register_bit( %d, %d) Err = %d\n", port, bit, r);
+            return r < 0 ? r : 0;
+        }
+        r = gpio_get_data_bit(port, bit, &level[i]);
         if (r) {
             printk("gpio_register_bit( %d, %d) Err = %d\n", port, bit, r);
             (void)gpio_unregister_bit(port, bit);
@@ -686,7 +738,8 @@ static int vxdl_res_kthread(void) {
     daemonize("vxdl_res_kthread");
     unsigned long since = jiffies_to_msecs(jiffies - vx_res_start);
     if (since < 100) msleep(100 - since + jiffies_to_msecs(1));
-    vxd_cmn_ctrl_clock(13);
+    vxd_sys_ctrl_msclk(1);
+    vxd_sys_ctrl_hclk(1);
     vxd_resume();
     u32 state_flags = h->state_flags, media_flags = h->media_flags;
     int ifmode = h->ifmode, power_class = h->power_class, write_enable = h->write_enable;
@@ -729,7 +782,9 @@ static int vx_suspend(struct amba_device* bus, pm_message_t state) {
     (void)state;
     down(&vxd_cmd_sem);  // released when the resume has recovered the card
     if (vxd_mnt_state && vxdl_device->callbacks[0]) vxdl_device->callbacks[0](0);
-    vxd_cmn_ctrl_clock(12);
+    // Both clocks stop whatever the power-save setting keeps running while the card sleeps.
+    vxd_sys_ctrl_hclk(0);
+    vxd_sys_ctrl_msclk(0);
     if (vxd_mnt_state) {
         vxd_sys_ctrl_mspower(0);
         msleep(500);
@@ -748,7 +803,7 @@ static irqreturn_t vx_handler(int irq, void* cookie) {
 static int vx_resume(struct amba_device* bus) {
     (void)bus;
     int rc = request_irq(VX_HOST_IRQ, vx_handler, IRQF_DISABLED, "vx_handler", vxdl_device);
-    vxd_cmn_ctrl_clock(13);
+    vxd_sys_ctrl_icon_clk(1);  // the card's clocks start only for a mounted card
     if (!vxd_mnt_state) {
         (void)vx_res_kthread(NULL);
         return rc;
@@ -759,7 +814,10 @@ static int vx_resume(struct amba_device* bus) {
         vx_res_start = jiffies;
         if (kernel_thread(vx_res_kthread, NULL, 0xE00) < 0) (void)vx_res_kthread(NULL);
     } else {
-        vxd_resume();  // the clock-delay register again; the card kept its power
+        // The card kept its power: its clocks and the clock-delay register again.
+        vxd_sys_ctrl_msclk(1);
+        vxd_sys_ctrl_hclk(1);
+        vxd_resume();
         (void)vx_res_kthread(NULL);
     }
     return rc;
@@ -775,6 +833,10 @@ static int vx_init(void) {
     sema_init(&vxd_cmd_sem, 1);
     sema_init(&vxd_mnt_sem, 1);
     sema_init(&vxd_wl_sem, 1);
+    init_waitqueue_head(&vx_callers_wq);
+    spin_lock_init(&vx_queue_lock);
+    vx_unloading = 0;
+    vx_callers = 0;
     rc = qirumisc_register(&vx_char_entry);
     if (rc) return rc;
     rc = amba_driver_register(&vx_driver);
@@ -828,12 +890,25 @@ no_driver:
 static void vx_exit(void) {
     struct VxdlDevice* dev = vxdl_device;
     if (dev) {
-        free_irq(VX_HOST_IRQ, dev);
-        vxd_exit();
+        // A request or ioctl on the card ends first; those waiting behind it then leave
+        // without the card, and only once every caller is out does anything go.
+        unsigned long flags;
+        spin_lock_irqsave(&vx_queue_lock, flags);
+        vx_unloading = 1;
+        spin_unlock_irqrestore(&vx_queue_lock, flags);
+        down(&vxd_mnt_sem);
+        down(&vxd_wl_sem);
+        down(&vxd_cmd_sem);
         if (dev->disk) {
-            (void)vxd_unmount();
+            (void)vxd_unmount();  // while the controller's registers are still mapped
             vxdl_disk_release(dev);
         }
+        free_irq(VX_HOST_IRQ, dev);
+        vxd_exit();
+        up(&vxd_cmd_sem);
+        up(&vxd_wl_sem);
+        up(&vxd_mnt_sem);
+        wait_event(vx_callers_wq, vx_callers == 0);
         kfree(dev->page_list);
         dev->page_list = NULL;
     }

@@ -69,6 +69,8 @@ int vxd_control_power_class(int power_class) { VXD_GUARDED(vxproal_control_power
 int vxd_read_atrb_info(u32 first, u32 count, u32 list) { VXD_GUARDED(vxproal_read_atrb_info(first, count, list)); }
 int vxd_get_model_name(u8* out48) { VXD_GUARDED(vxproal_get_model_name(out48)); }
 
+// The remedy after failed attempt `attempt`: none after the first, half a second after
+// the second, a power cycle (when allowed) after the third, none after the fourth.
 static void vxd_sys_pre_retry(int attempt) {
     if (attempt == 2) {
         vxd_os_wait_time(500);
@@ -94,7 +96,7 @@ static int vxd_transfer(int write, u32 sector, u32 count, u32 list) {
     int r = vxd_guard_begin();
     if (r) return r;
     for (int attempt = 1; attempt <= 4; ++attempt) {
-        if (attempt > 1) vxd_sys_pre_retry(attempt);
+        if (attempt > 1) vxd_sys_pre_retry(attempt - 1);  // the remedy after the attempt that failed
         if (vxd_media_state == 0) {
             r = VX_ERR_GONE;
             break;

@@ -323,6 +323,7 @@ static int Vattach_plugin(int n, struct LedDesc* first) {
     int i;
 
     if (n <= 0 || !first) return -EINVAL;
+    if (led_core.items) return -EBUSY;  // one configuration at a time: detach the one attached first
     items = (struct LedState*)kzalloc(sizeof(*items) * (size_t)n, GFP_KERNEL);
     if (!items) return -ENOSPC;
     for (i = 0; i < n; i++) {
@@ -339,7 +340,19 @@ static int Vdetach_plugin(struct LedDesc* first) {
 
     if (!led_core.items) return 0;
     if (led_core.items[0].desc != first) return -EINVAL;
-    for (i = 0; i < led_core.count; i++) del_timer_sync(&led_core.items[i].timer);
+    for (i = 0; i < led_core.count; i++) {
+        struct LedState* led = &led_core.items[i];
+        const struct LedPluginOps* ops = led->desc->plugin ? led_ops(led) : NULL;
+
+        led->blink_mode = 0;
+        del_timer_sync(&led->timer);
+        // An LED its users left open goes dark and gives its plug-in's resources back, so
+        // that a configuration attached later can open it again.
+        if (led->open_count && ops) {
+            if (ops->Vset_property) (void)ops->Vset_property(led->desc->addr1, led->desc->addr2, led->desc->off_value);
+            if (ops->Vclose) (void)ops->Vclose(led->desc->addr1, led->desc->addr2);
+        }
+    }
     kfree(led_core.items);
     led_core.items = NULL;
     led_core.count = 0;

@@ -860,6 +860,11 @@ static void do_mmc_suspend(void) {
         wait_event(s->waitq, !s->busy);
         down(&s->lock);
         s->busy = 1;
+        // A slot without a disk has the SDIO client's hooks, called outside the lock.
+        int client = s->disk == NULL;
+        up(&s->lock);
+        if (client) mmcio_slot_suspend(i);
+        down(&s->lock);
         if (mmcd_is_mounted(s) || (s->hw && s->cards.type == MMC_CARD_SDIO)) {
             mmc_store_state(s);
             s->saved = 1;
@@ -877,6 +882,7 @@ static void do_mmc_suspend(void) {
             msleep(mmc_card_power_off_wait(s->id));
         }
         up(&s->lock);
+        if (client) mmcio_slot_suspend_pwrctrl(i);
     }
 }
 
@@ -1007,9 +1013,11 @@ static int mmc_deferred_resume(void* arg) {
     struct mmcd_slot* s = (struct mmcd_slot*)arg;
     daemonize("mmc_deferred_resume");
     down(&s->lock);
-    (void)resume_mount(s);
+    int r = resume_mount(s);
     s->saved = 0;
+    int client = s->disk == NULL;
     up(&s->lock);
+    if (client) mmcio_slot_resume(s->id, r ? MMC_ERR_RESOURCE : 0);
     mmc_slot_idle(s);
     return 0;
 }
@@ -1024,6 +1032,11 @@ static void do_mmc_resume(void) {
             mmc_slot_idle(s);
             continue;
         }
+        if (s->disk == NULL && mmcio_slot_resume_pwrctrl(i) != 0) {
+            s->saved = 0;
+            mmc_slot_idle(s);
+            continue;
+        }
         int sdio = s->saved && s->state.type == MMC_CARD_SDIO;
         if (s->disk || sdio) (void)mmc_hwconf_mmc_power_on(i);
         if (s->saved && (s->disk || sdio)) {
@@ -1031,6 +1044,7 @@ static void do_mmc_resume(void) {
             continue;
         }
         s->saved = 0;
+        if (s->disk == NULL) mmcio_slot_resume(i, MMC_ERR_RESOURCE);  // nothing to bring back
         mmc_slot_idle(s);
     }
 }
@@ -1061,6 +1075,7 @@ static void mmcd_exit(void) {
         int32_t status;
         if (s->disk) (void)mmcd_blk_exit(s, &status);
         else if (s->hw) mmc_standard_unmount(s);  // an SDIO card its client left mounted
+        mmcio_slot_forget(i);
         qirumisc_deregister(&s->char_entry);
         kfree(s->sg);
         s->sg = NULL;

@@ -19,7 +19,8 @@ struct mmcio_host {
 static struct mmcio_host mmcio_hosts[MMC_SLOTS];
 
 static struct {
-    mmcio_callback suspend, resume, suspend_pwr, resume_pwr;
+    mmcio_callback suspend, suspend_pwr, resume_pwr;
+    mmcio_resume_callback resume;
 } mmcio_callbacks[MMC_SLOTS];
 
 #define MMCIO_MAX_FUNCTION 7
@@ -75,7 +76,7 @@ static int mmcio_live(const struct mmcio_host* handle) {
 
 static void mmcio_api(struct mmcio_host* handle, u8 api_no) { mmc_trc_set_api_no(handle->card->hw->trc, api_no); }
 
-int mmcio_set_susres_func(int slot, mmcio_callback suspend, mmcio_callback resume) {
+int mmcio_set_susres_func(int slot, mmcio_callback suspend, mmcio_resume_callback resume) {
     if (slot < 0 || slot >= MMC_SLOTS) return -EINVAL;
     mmcio_callbacks[slot].suspend = suspend;
     mmcio_callbacks[slot].resume = resume;
@@ -88,6 +89,31 @@ int mmcio_set_susres_powerctl_func(int slot, mmcio_callback suspend, mmcio_callb
     mmcio_callbacks[slot].resume_pwr = resume;
     return 0;
 }
+
+// The slot's hooks for the client, run by the system suspend and resume.
+void mmcio_slot_suspend(int slot) {
+    if (mmcio_callbacks[slot].suspend) mmcio_callbacks[slot].suspend(&mmcio_hosts[slot]);
+}
+
+void mmcio_slot_suspend_pwrctrl(int slot) {
+    if (mmcio_callbacks[slot].suspend_pwr) mmcio_callbacks[slot].suspend_pwr(&mmcio_hosts[slot]);
+}
+
+int mmcio_slot_resume_pwrctrl(int slot) {
+    if (mmcio_callbacks[slot].resume_pwr) mmcio_callbacks[slot].resume_pwr(&mmcio_hosts[slot]);
+    return 0;
+}
+
+void mmcio_slot_resume(int slot, int error) {
+    unsigned long flags;
+    local_irq_save(flags);
+    mmcio_hosts[slot].irq_enabled = 1;
+    local_irq_restore(flags);
+    if (mmcio_callbacks[slot].resume) mmcio_callbacks[slot].resume(&mmcio_hosts[slot], error);
+}
+
+// The driver goes: the clients' calls go with its slots.
+void mmcio_slot_forget(int slot) { memset(&mmcio_callbacks[slot], 0, sizeof mmcio_callbacks[slot]); }
 
 int mmcio_request_irq(struct mmcio_host* handle, mmcio_irq_handler handler, void* arg) {
     if (handle == NULL || handler == NULL || handle->card == NULL) return -EINVAL;

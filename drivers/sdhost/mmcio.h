@@ -11,12 +11,17 @@
 struct mmcio_host;
 typedef void (*mmcio_irq_handler)(int irq, void* arg);
 typedef void (*mmcio_callback)(struct mmcio_host* host);
+// Called after a system resume with 0 when the slot's SDIO card is back, -2048 when not.
+typedef void (*mmcio_resume_callback)(struct mmcio_host* host, int error);
 
 MMCIO_EXPORTED int mmcio_register(int (*function)(void));
 MMCIO_EXPORTED int mmcio_unregister(int (*function)(void));
 MMCIO_EXPORTED struct mmcio_host* mmcio_mount(int slot);
 MMCIO_EXPORTED int mmcio_unmount(struct mmcio_host* handle);
-MMCIO_EXPORTED int mmcio_set_susres_func(int slot, mmcio_callback suspend, mmcio_callback resume);
+// The client's calls across a system suspend of the slot: `suspend` before the card is let
+// go, the power calls after it and before the slot is powered again (their slot has no
+// block disk), `resume` when the resume's re-detection has ended.
+MMCIO_EXPORTED int mmcio_set_susres_func(int slot, mmcio_callback suspend, mmcio_resume_callback resume);
 MMCIO_EXPORTED int mmcio_set_susres_powerctl_func(int slot, mmcio_callback suspend, mmcio_callback resume);
 MMCIO_EXPORTED int mmcio_request_irq(struct mmcio_host* handle, mmcio_irq_handler handler, void* arg);
 MMCIO_EXPORTED int mmcio_free_irq(struct mmcio_host* handle);

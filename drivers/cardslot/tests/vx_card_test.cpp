@@ -15,12 +15,14 @@
 
 #include "drivers/cardslot/cardslot.h"
 #include "drivers/cardslot/vx_local.h"
+#include "drivers/cardslot/vx_wl.h"
 #include "drivers/corehub2/corehub2.h"
 #include "platform/klib/host.h"
 #include "platform/klib/module.h"
 #include "platform/posix/posix.h"
 #include "platform/sys/sys.h"
 #include "platform/klib/dma.h"
+#include "platform/klib/gpio.h"
 #include "platform/klib/io.h"
 #include "platform/klib/slab.h"
 #include "sim/cardslot/cardslot.h"
@@ -32,6 +34,12 @@ KLIB_DECLARE_MODULE(cardslot_drv);
 
 
 namespace {
+
+bool vx_printed(const std::string& text) {
+    for (const std::string& line : klib::printk_lines())
+        if (line.find(text) != std::string::npos) return true;
+    return false;
+}
 
 class VxCard : public ::testing::Test {
 protected:
@@ -198,6 +206,69 @@ TEST_F(VxCard, AReadFailureIsRetriedAndCountedInTheRetryLog) {
     EXPECT_EQ(status, VX_ERR_READ);
 }
 
+struct TimedRead {
+    int fd;
+    ssize_t result;
+    int64_t took_ns;
+};
+
+void* read_sector_2000(void* arg) {
+    auto* r = static_cast<TimedRead*>(arg);
+    uint8_t sector[512];
+    int64_t start = sys::monotonic_ns();
+    posix::lseek(r->fd, 2000 * 512, SEEK_SET);
+    r->result = posix::read(r->fd, sector, sizeof sector);
+    r->took_ns = sys::monotonic_ns() - start;
+    return nullptr;
+}
+
+// The remedies after the failed attempts 1, 2 and 3: none, half a second, a power cycle.
+// A read whose fault passes within its first second succeeds at the third attempt without
+// a power cycle; one whose fault lasts longer succeeds at the fourth, after the power cycle.
+TEST_F(VxCard, AFailingReadWaitsHalfASecondBeforeItsThirdAttemptAndCyclesThePowerBeforeItsFourth) {
+    struct Case {
+        int64_t fault_ms;
+        uint32_t third, fourth;
+        int64_t min_ms, max_ms;
+    } cases[] = {{250, 1, 0, 500, 1000}, {1000, 0, 1, 3500, 4500}};
+    insert(65536, true);
+    ASSERT_EQ(mount(), 0);
+    int fd = posix::open("/dev/vx", O_RDWR);
+    ASSERT_GE(fd, 0);
+    for (const Case& c : cases) {
+        vx_retry_log_rec before{}, after{};
+        ASSERT_EQ(char_ioctl(VX_IOC_RETRY_LOG, &before), 0);
+        sim::cardslot_fail(sim::CardKind::Vx, false, 2000, 1, false, false);
+        TimedRead r{fd, 0, 0};
+        sys::ThreadHandle t = nullptr;
+        ASSERT_EQ(sys::thread_create(&t, sys::ThreadAttr{}, read_sector_2000, &r), 0);
+        sys::sleep_ns(c.fault_ms * 1000000);
+        sim::cardslot_clear_faults(sim::CardKind::Vx);
+        ASSERT_EQ(sys::thread_join(t), 0);
+        EXPECT_EQ(r.result, 512) << c.fault_ms;
+        EXPECT_GE(r.took_ns, c.min_ms * 1000000) << c.fault_ms;
+        EXPECT_LT(r.took_ns, c.max_ms * 1000000) << c.fault_ms;
+        ASSERT_EQ(char_ioctl(VX_IOC_RETRY_LOG, &after), 0);
+        EXPECT_EQ(after.third - before.third, c.third) << c.fault_ms;
+        EXPECT_EQ(after.fourth - before.fourth, c.fourth) << c.fault_ms;
+        EXPECT_EQ(after.second, before.second) << c.fault_ms;
+    }
+    posix::close(fd);
+}
+
+// A pin of the check that another holds fails the check and stays with its holder.
+TEST_F(VxCard, ThePowerCheckLeavesAPinItCouldNotClaimToItsHolder) {
+    ASSERT_EQ(gpio_register_bit(3, 20), 0);
+    klib::printk_clear();
+    EXPECT_EQ(vx_misc_checkPower(0), -EBUSY);
+    EXPECT_TRUE(vx_printed("gpio_register_bit( 3, 20) Err = -16"));
+    EXPECT_EQ(gpio_register_bit(3, 20), -EBUSY);  // still held
+    EXPECT_EQ(gpio_register_bit(3, 22), 0);       // the pin before it was given back
+    EXPECT_EQ(gpio_unregister_bit(3, 22), 0);
+    EXPECT_EQ(gpio_unregister_bit(3, 20), 0);
+    EXPECT_EQ(vx_misc_checkPower(0), 0);
+}
+
 TEST_F(VxCard, AResumeOnABoardWhoseSlotKeepsItsPowerLeavesTheCardMounted) {
     EXPECT_EQ(vx_misc_checkPower(1), -1);  // no pins
     EXPECT_EQ(vx_misc_checkPower(0), 0);   // board kind 2: the slot's power is not switched
@@ -329,6 +400,33 @@ TEST_F(VxCard, ClocksAndTheOutputRegisterFollowMountSleepAndUnmount) {
     posix::close(fd);
     EXPECT_EQ(char_ioctl(VX_IOC_UNMOUNT, &status), 0);
     EXPECT_EQ(sim::sdcard::clock_state().gates & kCardClock, 0u);
+}
+
+// A suspend stops the card clock whatever the power-save setting keeps running while the
+// card sleeps; the resume starts it again only for a mounted card, which then reads.
+TEST_F(VxCard, ASuspendStopsTheCardClockAndTheResumeStartsItOnlyForAMountedCard) {
+    sim::sdcard::install();
+    klib::rmmod("cardslot_drv");  // mapped again with the clock page in place
+    ASSERT_EQ(klib::insmod(KLIB_MODULE(cardslot_drv)), 0);
+    constexpr uint32_t kCardClock = 0x10000;
+    insert(65536, true);
+    ASSERT_EQ(klib::suspend_devices(), 0);
+    ASSERT_EQ(klib::resume_devices(), 0);
+    EXPECT_EQ(sim::sdcard::clock_state().gates & kCardClock, 0u);  // no card mounted
+    ASSERT_EQ(mount(), 0);
+    ASSERT_EQ(vx_wl_ctrl_ps(1), 0);  // the card clock runs on while the card sleeps
+    ASSERT_EQ(klib::suspend_devices(), 0);
+    EXPECT_EQ(sim::sdcard::clock_state().gates & kCardClock, 0u);
+    ASSERT_EQ(klib::resume_devices(), 0);
+    int fd = posix::open("/dev/vx", O_RDWR);
+    ASSERT_GE(fd, 0);
+    uint8_t sector[512];
+    EXPECT_EQ(posix::read(fd, sector, sizeof sector), 512);  // waits for the resume
+    EXPECT_EQ(sim::sdcard::clock_state().gates & kCardClock, kCardClock);
+    posix::close(fd);
+    ASSERT_EQ(vx_wl_ctrl_ps(0), 0);
+    int32_t status = 1;
+    EXPECT_EQ(char_ioctl(VX_IOC_UNMOUNT, &status), 0);
 }
 
 // Commands, programs and DMA channels the controller does not have are refused before
@@ -489,6 +587,101 @@ TEST_F(VxCard, ARejectDuringAProgramEndsTheTransferPromptly) {
     EXPECT_GE(waited, 2000000000);
     EXPECT_LT(waited, 3000000000);
     sys::thread_join(rejecter);
+    posix::close(fd);
+}
+
+struct HeldWrite {
+    int fd;
+    uint32_t sector;
+    std::vector<uint8_t> data;
+    ssize_t result;
+};
+
+void* write_held(void* arg) {
+    auto* w = static_cast<HeldWrite*>(arg);
+    w->result = posix::write(w->fd, w->data.data(), w->data.size());
+    return nullptr;
+}
+
+// An unload while a write is held in the card waits for it: the write ends as written and
+// one queued behind it fails; nothing of the slot is freed under them, and the disk's files
+// answer no more once it is gone.
+TEST_F(VxCard, AnUnloadWaitsForTheRequestOnTheCard) {
+    insert(65536, true);
+    ASSERT_EQ(mount(), 0);
+    HeldWrite first{posix::open("/dev/vx", O_RDWR), 3000, std::vector<uint8_t>(4096, 0x5A), 0};
+    HeldWrite second{posix::open("/dev/vx", O_RDWR), 4000, std::vector<uint8_t>(4096, 0xA5), 0};
+    for (HeldWrite* w : {&first, &second}) {
+        ASSERT_GE(w->fd, 0);
+        ASSERT_EQ(posix::lseek(w->fd, off_t(w->sector) * 512, SEEK_SET), off_t(w->sector) * 512);
+    }
+    sim::cardslot_slow_writes(sim::CardKind::Vx, 1000);
+    sys::ThreadHandle t1 = nullptr, t2 = nullptr;
+    ASSERT_EQ(sys::thread_create(&t1, sys::ThreadAttr{}, write_held, &first), 0);
+    sys::sleep_ns(200000000);
+    ASSERT_EQ(sys::thread_create(&t2, sys::ThreadAttr{}, write_held, &second), 0);
+    sys::sleep_ns(200000000);
+    int64_t before = sys::monotonic_ns();
+    EXPECT_EQ(klib::rmmod("cardslot_drv"), 0);
+    EXPECT_GE(sys::monotonic_ns() - before, 500000000);  // the rest of the held write
+    sys::thread_join(t1);
+    sys::thread_join(t2);
+    EXPECT_EQ(first.result, 4096);
+    EXPECT_LT(second.result, 0);
+    EXPECT_FALSE(posix::has_node("/dev/vx"));
+    EXPECT_FALSE(posix::has_node("/dev/vx-char"));
+    std::vector<uint8_t> back(512);
+    EXPECT_LT(posix::read(first.fd, back.data(), back.size()), 0);
+    posix::close(first.fd);
+    posix::close(second.fd);
+    sim::cardslot_slow_writes(sim::CardKind::Vx, 0);
+    std::ifstream image(testkit::root() + "/media/vx.img", std::ios::binary);
+    image.seekg(3000 * 512);
+    std::vector<uint8_t> stored(4096);
+    image.read(reinterpret_cast<char*>(stored.data()), 4096);
+    EXPECT_EQ(stored, first.data);
+}
+
+// A disk file still open when its card is pulled and unmounted counts for that disk only:
+// the next mount starts with no opens, and its unmount finds none.
+TEST_F(VxCard, AFileLeftOpenOverAnUnmountIsNotCountedAgainstTheNextMount) {
+    insert(65536, true);
+    ASSERT_EQ(mount(), 0);
+    int fd = posix::open("/dev/vx", O_RDWR);
+    ASSERT_GE(fd, 0);
+    int32_t status = 1;
+    EXPECT_EQ(char_ioctl(VX_IOC_REJECT, &status), 0);
+    klib::printk_clear();
+    EXPECT_EQ(char_ioctl(VX_IOC_UNMOUNT, &status), 0);
+    EXPECT_TRUE(vx_printed("Open count isn't 0!"));
+    EXPECT_EQ(posix::close(fd), 0);
+    ASSERT_EQ(mount(), 0);
+    fd = posix::open("/dev/vx", O_RDWR);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(posix::close(fd), 0);
+    klib::printk_clear();
+    EXPECT_EQ(char_ioctl(VX_IOC_UNMOUNT, &status), 0);
+    EXPECT_FALSE(vx_printed("Open count isn't 0!"));
+}
+
+// The character node's file outlives an unload: its calls are refused while no driver is
+// loaded and served by the driver loaded again, never through the record of the one gone.
+TEST_F(VxCard, ACharacterFileKeptAcrossAReloadReachesOnlyTheLoadedDriver) {
+    int fd = posix::open("/dev/vx-char", O_RDWR);
+    ASSERT_GE(fd, 0);
+    vx_retry_log_rec log{};
+    ASSERT_EQ(klib::rmmod("cardslot_drv"), 0);
+    errno = 0;
+    EXPECT_EQ(posix::ioctl(fd, VX_IOC_RETRY_LOG, &log), -1);
+    EXPECT_EQ(errno, ENODEV);
+    ASSERT_EQ(klib::insmod(KLIB_MODULE(cardslot_drv)), 0);
+    uint8_t errlog[VX_ERRLOG_SIZE];
+    std::memset(errlog, 0xEE, sizeof errlog);
+    EXPECT_EQ(posix::ioctl(fd, VX_IOC_ERRLOG, errlog), 0);
+    EXPECT_EQ(errlog[0], 0);  // the new driver's empty log
+    log.status = 7;
+    EXPECT_EQ(posix::ioctl(fd, VX_IOC_RETRY_LOG, &log), 0);
+    EXPECT_EQ(log.status, 0);
     posix::close(fd);
 }
 

@@ -64,6 +64,35 @@ TEST_F(Led, OpensAreCountedAndAStaleHandleIsRefused) {
     EXPECT_TRUE(sim::gpio_pin(0, 4).open);
 }
 
+// An unload while users still hold the LED lit darkens it and gives its pin back: the next
+// load opens it again. A configuration attached over the one in place is refused.
+TEST_F(Led, AnUnloadWithTheLedLeftLitDarkensItAndTheNextLoadOpensIt) {
+    LedDesc other[1] = {{0, 0, 5, 0, 1, 0, pLedPlugin_gpio}};
+    EXPECT_EQ(pLedCore->Vattach_plugin(1, other), -EBUSY);
+    EXPECT_EQ(pLedCore->count, 1u);
+    EXPECT_NE(pLedCore->items[0].desc, &other[0]);
+    int h = ops()->Vopen(0);
+    ASSERT_GE(h, 0);
+    EXPECT_EQ(ops()->Vset_blink_cycle(h, 200), 0);
+    EXPECT_EQ(ops()->Vset_blink_count(h, -1), 0);
+    EXPECT_EQ(ops()->Vstart_blink(h), 0);
+    EXPECT_TRUE(lit());
+    unload();
+    EXPECT_FALSE(lit());
+    EXPECT_FALSE(sim::gpio_pin(0, 4).open);
+    sys::sleep_ns(1000 * kMs);  // no blink phase of the gone table comes
+    EXPECT_FALSE(lit());
+    load();
+    EXPECT_TRUE(sim::gpio_pin(0, 4).open);  // the flash driver opened it again
+    h = ops()->Vopen(0);
+    ASSERT_GE(h, 0);
+    EXPECT_EQ(ops()->Vled_on(h), 0);
+    EXPECT_TRUE(lit());
+    EXPECT_EQ(ops()->Vled_off(h), 0);
+    EXPECT_FALSE(lit());
+    EXPECT_EQ(ops()->Vclose(h), 0);
+}
+
 TEST_F(Led, BlinkCountThreeGivesThreeFlashesOfTheCycleAndEndsDark) {
     int h = ops()->Vopen(0);
     ASSERT_GE(h, 0);

@@ -1593,6 +1593,68 @@ TEST_F(SdioBus, ACardGoneOverASuspendRefusesTheHandlesCalls) {
     EXPECT_EQ(mmcio_unmount(h), 0);
 }
 
+// The client's calls across a suspend of its slot, in their order: suspend while the card
+// still answers, the power calls around the power-off, and resume once the resume's
+// re-detection has ended, with 0 when the card is back and -2048 when it is gone.
+namespace susres {
+std::string calls;
+mmcio_host* host_seen = nullptr;
+int resume_error = 1;
+bool card_answered = false;
+void suspend(mmcio_host* h) {
+    uint8_t byte = 0;
+    calls += "s";
+    host_seen = h;
+    card_answered = mmcio_read_ioreg(h, 1, 0x20, &byte) == 0 && byte == 0x5A;
+}
+void suspend_power(mmcio_host*) { calls += "p"; }
+void resume_power(mmcio_host*) { calls += "P"; }
+void resume(mmcio_host* h, int error) {
+    calls += "r";
+    host_seen = h;
+    resume_error = error;
+}
+}  // namespace susres
+
+TEST_F(SdioBus, ASuspendAndResumeReachTheClientsCallbacks) {
+    struct Case {
+        bool card_stays;
+        const char* calls;
+        int error;
+    } cases[] = {{true, "spPr", 0}, {false, "spPr", MMC_ERR_RESOURCE}};
+    for (const Case& c : cases) {
+        sim::sdcard::SdioCard card;
+        sim::sdcard::set_sdio_card(&card);
+        mmcio_host* h = mmcio_mount(1);
+        ASSERT_NE(h, nullptr);
+        ASSERT_EQ(mmcio_set_susres_func(1, susres::suspend, susres::resume), 0);
+        ASSERT_EQ(mmcio_set_susres_powerctl_func(1, susres::suspend_power, susres::resume_power), 0);
+        ASSERT_EQ(mmcio_write_ioreg(h, 1, 0x20, 0x5A), 0);
+        susres::calls.clear();
+        susres::host_seen = nullptr;
+        susres::resume_error = 1;
+        ASSERT_EQ(klib::suspend_devices(), 0);
+        EXPECT_EQ(susres::calls, "sp") << c.card_stays;
+        EXPECT_TRUE(susres::card_answered);
+        if (!c.card_stays) sim::sdcard::set_sdio_card(nullptr);
+        ASSERT_EQ(klib::resume_devices(), 0);
+        uint8_t kind = 0;
+        int fd = posix::open("/dev/mmcb-char", O_RDWR);
+        ASSERT_GE(fd, 0);
+        EXPECT_EQ(posix::ioctl(fd, MMCD_IOCTL_GET_MEDIATYPE, &kind), 0);  // waits for the resume
+        posix::close(fd);
+        EXPECT_EQ(susres::calls, c.calls) << c.card_stays;
+        EXPECT_EQ(susres::host_seen, h);
+        EXPECT_EQ(susres::resume_error, c.error) << c.card_stays;
+        uint8_t byte = 0;
+        EXPECT_EQ(mmcio_read_ioreg(h, 1, 0x20, &byte), c.card_stays ? 0 : -EINVAL);
+        EXPECT_EQ(mmcio_set_susres_func(1, nullptr, nullptr), 0);
+        EXPECT_EQ(mmcio_set_susres_powerctl_func(1, nullptr, nullptr), 0);
+        EXPECT_EQ(mmcio_unmount(h), 0);
+        sim::sdcard::set_sdio_card(nullptr);
+    }
+}
+
 // An unload with the SDIO card still mounted gives back its controller and interrupt:
 // the reloaded driver mounts the card again, and the old interrupt line reaches nothing.
 TEST_F(SdioBus, AnUnloadLetsGoOfAMountedCardsController) {
