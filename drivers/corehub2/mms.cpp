@@ -544,7 +544,10 @@ static int read_sectors(struct sdm_descriptor* d, u32 sector, void* buffer, u32 
         } else {
             unsigned int read = 0;
             int rc = o->ops->read_sectors(o, physical, s, out + got * 512, n, &read);
-            if ((rc & 1) || (!flag && (rc & 4))) {
+            // Bit 0 failed; bit 3 a main area still uncorrectable after the last attempt, which
+            // answers it without bit 0: its data is no data either. Bit 2 (the spare area's)
+            // stops only a read that asks so (flag 0).
+            if ((rc & 1) || (rc & 8) || (!flag && (rc & 4))) {
                 *done = got;
                 return -1;
             }

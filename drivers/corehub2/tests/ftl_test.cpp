@@ -313,6 +313,30 @@ TEST_F(Ftl, CharacterWritesPadTheirLastSectorAndStayInsideThePartition) {
     posix::close(fd);
 }
 
+// A sector whose main area stays uncorrectable through every attempt is no data: a read
+// through the character node and through the disk fails, where the device's last attempt
+// answers the error without its failure bit.
+TEST_F(Ftl, ASectorUncorrectableInEveryAttemptFailsTheReadInsteadOfPassingItsData) {
+    load("debug_flag=0");
+    std::vector<uint8_t> text = pattern(kBlockBytes, 9);
+    int fd = open_node("/dev/cnflasha0", O_RDWR);
+    ASSERT_EQ(posix::write(fd, text.data(), text.size()), ssize_t(kBlockBytes));
+    posix::close(fd);
+    Tables t = tables();
+    ASSERT_NE(t.lpt.at(0), 0xFFFF);
+    sim::onenand::ecc_error(t.lpt[0], 2, 0x8, -1);
+    std::vector<uint8_t> back(kBlockBytes);
+    for (const char* node : {"/dev/cnflasha0", "/dev/nflasha0"}) {
+        fd = open_node(node, O_RDONLY);
+        errno = 0;
+        EXPECT_EQ(posix::read(fd, back.data(), back.size()), -1) << node;
+        EXPECT_EQ(errno, EIO) << node;
+        posix::close(fd);
+    }
+    sim::onenand::clear_faults();
+    EXPECT_EQ(read_logical(0), text) << "the sector reads again once the chip reads it";
+}
+
 TEST_F(Ftl, EraseNumberReusesBySectorOnCharacterNodesAndErasesByBlockOnTheDisk) {
     load("debug_flag=0");
     int blk = open_node("/dev/nflasha0");
