@@ -651,3 +651,41 @@ TEST_F(IndexZoomKey, TheSingleImageAndZoomFnKeyAskTheCardFirst) {
 }
 
 }  // namespace play_arev_test
+
+namespace play_arev_test {
+
+class RotationKeys : public ReviewDialog {};
+
+// The rotation's idle state: the dials step as the arrows, the grip's zoom key does nothing,
+// the television's play keys start the slideshow, and the supply, heat, wireless-card and HDMI
+// events draw the picture again; in the draw step they cancel the drawing first.
+TEST_F(RotationKeys, TheDialsStepAndTheSupplyAndOutputEventsRedraw) {
+    APP_SetMountType(1);
+    app_PlayMng_SetMcrState(PLAY_MCR_ONE);
+    for (uint32_t key : {3401u, 3631u, 3402u, 3632u, 3805u, 3806u, 4192u, 4193u, 4024u, 4181u, 4182u}) {
+        SCOPED_TRACE(key);
+        entering(7561);
+        play_SetChgStateType(0);
+        std::vector<uint32_t> events = on(key);
+        EXPECT_TRUE(has(events, QVT_FILE_PROC_START));
+        EXPECT_FALSE(has(events, kChgStateStart));
+        if (key == 3401 || key == 3631 || key == 3402 || key == 3632) continue;
+        entering(7563);
+        EXPECT_TRUE(has(on(key), QVT_VIEW_PROC_CANCEL)) << "in the draw step";
+    }
+    for (uint32_t key : {3766u, 3776u}) {
+        SCOPED_TRACE(key);
+        entering(7561);
+        play_GetInfo()->count = 1;
+        play_SetChgStateType(0);
+        EXPECT_TRUE(has(on(key), kChgStateStart));
+        EXPECT_EQ(play_GetChgStateType(), 19u) << "the slideshow";
+    }
+    entering(7561);
+    play_SetChgStateType(0);
+    std::vector<uint32_t> zoom = on(3611);
+    EXPECT_FALSE(has(zoom, kChgStateStart) || has(zoom, QVT_FILE_PROC_START)) << "the grip's zoom key";
+    EXPECT_EQ(play_GetChgStateType(), 0u);
+}
+
+}  // namespace play_arev_test
