@@ -169,8 +169,12 @@ int32_t idle_entry_one(const EvthContext* ctx) {
     return 0;
 }
 
-int32_t step(const EvthContext*, int32_t offset) {
-    if (s_one.stepping) return 0;
+// Without a card the arrows say so; with a card but nothing to show they do nothing; which
+// picture comes next at either end of the card is the file server's answer.
+int32_t step(const EvthContext* ctx, int32_t offset) {
+    if (play_IsNoMedium()) return evth_play_cmn_NoCard_pushInvKey(ctx);
+    if (s_one.stepping || play_GetInfo()->count == 0) return 0;
+    APP_SetBeep(19, offset > 0 ? 7 : 6);
     if (evth_AssignPlayObject(offset) != 0) return 1;
     s_one.stepping = true;
     return 0;
@@ -302,6 +306,12 @@ int32_t key_fn_one(const EvthContext* ctx) {
     return evth_play_cmn_GoChgStateProc(ctx, 17);
 }
 
+int32_t dialog_timeout_one(const EvthContext*) {
+    s_one.message = false;
+    if (dlg_EraseGuide() != 0) play_log_err(2, QVT_DLG_TIMEOUT);
+    return 0;
+}
+
 // A mount that starts while the file step runs waits for the step, then opens the dialog.
 int32_t mount_cancel_one(const EvthContext* ctx) { return evth_play_cmn_drv_mount_cancel(ctx, play_FamPending()); }
 
@@ -324,6 +334,12 @@ const EvthHandlerRow kIdleRows_one[] = {
     {3805, battery_changed_one}, {3806, battery_changed_one}, {4192, battery_changed_one},
     {4193, battery_changed_one}, {4024, battery_changed_one}, {4181, battery_changed_one},
     {4182, battery_changed_one},
+    // The remote's display key as the body's; the television's play keys start the slideshow,
+    // its root and setup menus open the menu, its content menu the index; a dialog's time
+    // takes its guide away.
+    {3703, key_disp_one}, {3766, evth_play_cmn_slideshowKey}, {3776, evth_play_cmn_slideshowKey},
+    {3761, evth_play_cec_key_menu}, {3762, evth_play_cec_key_menu}, {3763, evth_play_cec_key_index},
+    {QVT_DLG_TIMEOUT, dialog_timeout_one},
 };
 const EvthHandlerRow kFileRows_one[] = {{EVTH_EVENT_STATE_ENTRY, file_proc_entry_one},
                                         {QVT_FILESRV_COMP, file_proc_moved_one},

@@ -689,3 +689,40 @@ TEST_F(RotationKeys, TheDialsStepAndTheSupplyAndOutputEventsRedraw) {
 }
 
 }  // namespace play_arev_test
+
+namespace play_arev_test {
+
+// The single image's arrows and dials: without a card the no-card dialog, with a card but no
+// picture nothing; the remote's display key and the television's keys as in the other idle
+// states.
+TEST_F(OneFrameKeys, TheArrowsWithoutACardAndTheRemoteAndTelevisionKeys) {
+    app_PlayMng_SetMcrState(PLAY_MCR_ONE);
+    for (uint32_t key : {QVT_KEY_RIGHT_ON, QVT_KEY_LEFT_ON, QVT_KEY_RIGHT_REP, QVT_KEY_LEFT_REP, 3401u, 3402u, 3631u, 3632u}) {
+        SCOPED_TRACE(key);
+        APP_SetMountType(0);
+        entering(7401);
+        EXPECT_TRUE(has(on(key), kErrorDialogStart)) << "no card";
+        APP_SetMountType(1);
+        entering(7401);
+        play_GetInfo()->count = 0;
+        std::vector<uint32_t> events = on(key);
+        EXPECT_FALSE(has(events, kErrorDialogStart) || has(events, QVT_FILE_PROC_START) || has(events, kChgStateStart))
+            << "no picture";
+    }
+    APP_SetMountType(1);
+    struct Row {
+        uint32_t key;
+        uint32_t change;
+    } rows[] = {{3703, 14}, {3766, 19}, {3776, 19}, {3761, 10}, {3762, 10}, {3763, 15}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.key);
+        entering(7421);
+        play_GetInfo()->count = 1;
+        play_SetChgStateType(0);
+        EXPECT_TRUE(has(on(r.key), kChgStateStart));
+        EXPECT_EQ(play_GetChgStateType(), r.change);
+    }
+    play_SetdispTypeOnePlay(1);
+}
+
+}  // namespace play_arev_test
