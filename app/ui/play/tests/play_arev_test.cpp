@@ -726,3 +726,47 @@ TEST_F(OneFrameKeys, TheArrowsWithoutACardAndTheRemoteAndTelevisionKeys) {
 }
 
 }  // namespace play_arev_test
+
+namespace play_arev_test {
+
+// The zoom's Fn key without a card gives the no-card refusal as the remote's rotate key does;
+// a mount's start opens the access dialog at once in the idle state and after the running step
+// in the file and draw steps; the television's menu keys as in the single image; a DC change
+// cancels the drawing as a battery change does.
+TEST_F(ZoomKeys, TheFnKeyWithoutACardTheMountAndTheTelevisionKeys) {
+    app_PlayMng_SetMcrState(PLAY_MCR_ZOOM);
+    EXPECT_TRUE(has(idle(QVT_KEY_FUNC), kErrorDialogStart)) << "no card";
+    APP_SetMountType(1);
+    for (uint32_t state : {7521u, 7522u, 7523u}) {
+        SCOPED_TRACE(state);
+        entering(state);
+        play_SetChgStateType(0);
+        play_SetDlgKind(0);
+        *play_FamPending() = PlayPending{0, 0};
+        std::vector<uint32_t> events = on(4023);
+        EXPECT_EQ(play_GetDlgKind(), 5u) << "the medium is being accessed";
+        if (state == 7521) {
+            EXPECT_TRUE(has(events, kChgStateStart));
+            EXPECT_EQ(play_GetChgStateType(), 25u);
+        } else {
+            EXPECT_TRUE(has(events, QVT_WAIT_FINISH));
+            EXPECT_EQ(play_FamPending()->type, 25u) << "after the step";
+        }
+        *play_FamPending() = PlayPending{0, 0};
+    }
+    struct Row {
+        uint32_t key;
+        uint32_t change;
+    } rows[] = {{3761, 10}, {3762, 10}, {3763, 15}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.key);
+        EXPECT_TRUE(has(idle(r.key), kChgStateStart));
+        EXPECT_EQ(play_GetChgStateType(), r.change);
+    }
+    for (uint32_t event : {3805u, 3806u}) {
+        entering(7523);
+        EXPECT_TRUE(has(on(event), QVT_VIEW_PROC_CANCEL)) << event;
+    }
+}
+
+}  // namespace play_arev_test
