@@ -242,6 +242,14 @@ int32_t evth_play_roll_pushSetKey(const EvthContext* ctx) {
         play_SetDlgOpenKey(QVT_KEY_SET);
         return post_roll(ctx, QVT_ERROR_DIALOG_START);
     }
+    // A write-protected or full card cannot take the turned picture (the rotation may have been
+    // opened from a screen that did not ask the card): its dialog, and nothing is written.
+    uint16_t card = evth_play_delete_GetInhibitDlg();
+    if (card != kDlgNone_roll) {
+        s_roll.dialog = card;
+        play_SetDlgOpenKey(QVT_KEY_SET);
+        return post_roll(ctx, QVT_ERROR_DIALOG_START);
+    }
     APP_SetBeep(25, 3);
     s_roll.action = kRotate;
     return post_roll(ctx, QVT_FILE_PROC_START);

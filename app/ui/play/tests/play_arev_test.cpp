@@ -770,3 +770,37 @@ TEST_F(ZoomKeys, TheFnKeyWithoutACardTheMountAndTheTelevisionKeys) {
 }
 
 }  // namespace play_arev_test
+
+namespace play_arev_test {
+
+// SET in the rotation on a write-protected or full card shows the card's dialog and asks the
+// file server for nothing; SET closes the dialog again.
+TEST_F(RotationKeys, SetOnACardThatCannotBeWrittenShowsItsDialog) {
+    APP_SetMountType(1);
+    app_PlayMng_SetMcrState(PLAY_MCR_ONE);
+    struct Row {
+        uint32_t media_state;
+        uint16_t dialog;
+    } rows[] = {{0x4, 272}, {0x8, 279}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.media_state);
+        entering(7560);
+        entering(7561);
+        FileCtrlDriveInfo drive{};
+        drive.mount = 1;
+        drive.status = r.media_state;
+        play_SetDriveInfo(&drive);
+        std::vector<uint32_t> events = on(QVT_KEY_SET);
+        EXPECT_TRUE(has(events, kErrorDialogStart));
+        EXPECT_FALSE(has(events, QVT_FILE_PROC_START)) << "no rotation is asked for";
+        entering(7567);
+        EXPECT_EQ(dlg_GetLastRequestId(), r.dialog);
+        EXPECT_TRUE(has(on(QVT_KEY_SET), kDialogFinish));
+    }
+    const FileCtrlDriveInfo usable{};
+    play_SetDriveInfo(&usable);
+    entering(7561);
+    EXPECT_TRUE(has(on(QVT_KEY_SET), QVT_FILE_PROC_START)) << "a usable card: the rotation's file step";
+}
+
+}  // namespace play_arev_test
