@@ -8,6 +8,7 @@
 
 #include "app/core/app/app_status.h"
 #include "app/core/app/app_view.h"
+#include "app/evnt/evnt_mgr.h"
 #include "app/playsrv/play_still.h"
 #include "app/ui/dlg.h"
 #include "app/ui/play/play.h"
@@ -18,6 +19,7 @@
 namespace {
 
 constexpr uint16_t kDlgCannotPlay = 1034;  // "This file cannot be played."
+constexpr uint16_t kDlgRecording_one = 3586;  // the camera still writes its pictures
 
 struct OneScreen {
     bool drawing;         // a view request runs
@@ -240,6 +242,16 @@ int32_t key_delete(const EvthContext* ctx) {
     return evth_play_delete_OperateOneDelete(ctx);
 }
 
+// While the camera still writes its pictures neither the zoom nor the panorama scroll opens:
+// the recording dialog of the family says so (SET or MENU closes it).
+bool refused_while_recording_one(const EvthContext* ctx) {
+    if ((EVNT_STAT_GetAppActForRec() & 1u) == 0) return false;
+    play_SetDeleteDlg(kDlgRecording_one);
+    play_SetDlgOpenKey(ctx != nullptr && ctx->param_count > 0 ? static_cast<uint32_t>(ctx->params[0]) : 0);
+    post_one(ctx, QVT_ERROR_DIALOG_START);
+    return true;
+}
+
 // SET and the zoom key open the zoom on the image shown; a picture that could not be drawn
 // has nothing to enlarge.
 int32_t key_zoom_one(const EvthContext* ctx) {
@@ -253,6 +265,7 @@ int32_t key_zoom_one(const EvthContext* ctx) {
         return evth_play_select_ToggleStill(ctx);
     }
     if (play_IsPrintSelecting()) return evth_play_select_ConfirmStill(ctx);
+    if (refused_while_recording_one(ctx)) return 0;
     if (s_one.draw_result != 0) return 0;
     APP_SetBeep(19, 15);
     play_SetPlayState(PLAY_MCR_ONE);
@@ -265,6 +278,7 @@ int32_t key_set_one(const EvthContext* ctx) {
     if (play_GetInfo()->count == 0 || play_IsSelecting() || play_IsPrintSelecting() || s_one.draw_result != 0) {
         return key_zoom_one(ctx);
     }
+    if (refused_while_recording_one(ctx)) return 0;
     const uint32_t fit = play_GetPanoramaFitClass();
     const uint32_t size = play_GetPanoramaSizeClass();
     if (fit != 2 && fit != 3 && size == 0) return key_zoom_one(ctx);

@@ -804,3 +804,34 @@ TEST_F(RotationKeys, SetOnACardThatCannotBeWrittenShowsItsDialog) {
 }
 
 }  // namespace play_arev_test
+
+namespace play_arev_test {
+
+// While the camera still writes its pictures SET and the zoom keys of the single image open the
+// recording dialog instead of the zoom; once written they zoom.
+TEST_F(OneFrameKeys, SetAndTheZoomKeysWaitForTheRecording) {
+    APP_SetMountType(1);
+    app_PlayMng_SetMcrState(PLAY_MCR_ONE);
+    for (uint32_t key : {QVT_KEY_SET, QVT_KEY_AEL_ON, 3611u, 3709u}) {
+        SCOPED_TRACE(key);
+        EVNT_STAT_SetAppActForRec(1, 1);
+        entering(7421);
+        play_GetInfo()->count = 1;
+        play_SetChgStateType(0);
+        play_SetDeleteDlg(4096);
+        std::vector<uint32_t> events = on(key);
+        EXPECT_TRUE(has(events, kErrorDialogStart));
+        EXPECT_FALSE(has(events, kChgStateStart));
+        entering(7429);
+        EXPECT_EQ(dlg_GetLastRequestId(), 3586);
+        EXPECT_TRUE(has(on(QVT_KEY_SET), QVT_IDLE_START)) << "SET closes it";
+        EVNT_STAT_SetAppActForRec(1, 0);
+        entering(7421);
+        play_GetInfo()->count = 1;
+        EXPECT_TRUE(has(on(key), kChgStateStart));
+        EXPECT_EQ(play_GetChgStateType(), 16u) << "the zoom";
+    }
+    play_SetDeleteDlg(4096);
+}
+
+}  // namespace play_arev_test
