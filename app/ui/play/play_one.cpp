@@ -123,9 +123,21 @@ int32_t file_proc_entry_one(const EvthContext* ctx) {
     return load_and_draw_one(ctx);
 }
 
-// The file step's answer of the move: the result is logged; the image it reached is drawn.
+// A card that failed under the move opens the playback dialog of the card's error once the
+// wait state is entered; true when it did.
+bool card_error_one(const EvthContext* ctx, uint32_t result) {
+    if (!play_IsCardErrorAnswer(result)) return false;
+    play_SetDlgKind(7);
+    *play_FamPending() = PlayPending{0, 25};
+    post_one(ctx, QVT_WAIT_FINISH);
+    return true;
+}
+
+// The file step's answer of the move: a card error opens its dialog; any other result is
+// logged and the image it reached is drawn.
 int32_t file_proc_moved_one(const EvthContext* ctx) {
     uint32_t result = play_AnswerResult(ctx);
+    if (card_error_one(ctx, result)) return 0;
     if (result != 0) play_log_err(15, result);
     return load_and_draw_one(ctx);
 }
@@ -187,7 +199,9 @@ int32_t key_right(const EvthContext* ctx) { return step(ctx, +1); }
 int32_t stepped(const EvthContext* ctx) {
     if (!s_one.stepping) return 1;
     s_one.stepping = false;
-    if (play_AnswerResult(ctx) != 0) play_log_err(15, play_AnswerResult(ctx));
+    uint32_t result = play_AnswerResult(ctx);
+    if (card_error_one(ctx, result)) return 0;
+    if (result != 0) play_log_err(15, result);
     return post_one(ctx, QVT_FILE_PROC_START);
 }
 

@@ -835,3 +835,34 @@ TEST_F(OneFrameKeys, SetAndTheZoomKeysWaitForTheRecording) {
 }
 
 }  // namespace play_arev_test
+
+namespace play_arev_test {
+
+// The file server's answer of a move in the single image's file step: a card error opens the
+// playback dialog of the card's error (kind 7) through the wait state; a result the screen
+// knows nothing of draws the picture reached.
+TEST_F(OneFrameKeys, ACardErrorUnderTheMoveOpensThePlaybackDialog) {
+    APP_SetMountType(1);
+    app_PlayMng_SetMcrState(PLAY_MCR_ONE);
+    for (uint32_t result : {0x10000006u, 0x1000000Au, 0x20000006u, 0x2000000Au, 14u}) {
+        SCOPED_TRACE(result);
+        entering(7402);
+        play_SetDlgKind(0);
+        *play_FamPending() = PlayPending{0, 0};
+        APP_DbgEventHistoryClear();
+        play_PostFileAnswer(0, result);
+        pump();
+        EXPECT_TRUE(saw(QVT_WAIT_FINISH));
+        EXPECT_EQ(play_GetDlgKind(), 7u);
+        EXPECT_EQ(play_FamPending()->type, 25u);
+        *play_FamPending() = PlayPending{0, 0};
+    }
+    entering(7402);
+    play_SetDlgKind(0);
+    APP_DbgEventHistoryClear();
+    play_PostFileAnswer(0, 9);
+    pump();
+    EXPECT_FALSE(saw(QVT_WAIT_FINISH) && play_GetDlgKind() == 7) << "not a card error";
+}
+
+}  // namespace play_arev_test
