@@ -227,7 +227,10 @@ int32_t battery_changed_one(const EvthContext* ctx) {
     return 0;
 }
 
+// The index key: without a card the no-card refusal, nothing while choosing pictures to print.
 int32_t key_index(const EvthContext* ctx) {
+    if (play_IsNoMedium()) return evth_play_cmn_NoCard_pushInvKey(ctx);
+    if (play_IsPrintSelecting()) return 0;
     if (s_one.message) {
         dlg_EraseRequest(1);
         s_one.message = false;
@@ -246,6 +249,8 @@ int32_t key_down_one(const EvthContext* ctx) {
 }
 
 int32_t key_delete(const EvthContext* ctx) {
+    // Nothing to delete from without a card.
+    if (play_IsNoMedium()) return 0;
     if (s_one.message) {
         dlg_EraseRequest(1);
         s_one.message = false;
@@ -322,6 +327,7 @@ int32_t key_ael_one(const EvthContext* ctx) {
 
 // The Fn key opens the rotation on the image shown.
 int32_t key_fn_one(const EvthContext* ctx) {
+    if (play_IsNoMedium()) return evth_play_cmn_NoCard_pushInvKey(ctx);
     if (play_IsSelecting() || play_IsPrintSelecting() || play_GetInfo()->count == 0) return 0;
     if (s_one.message) {
         dlg_EraseRequest(1);

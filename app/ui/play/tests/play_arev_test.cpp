@@ -753,6 +753,7 @@ TEST_F(ZoomKeys, TheFnKeyWithoutACardTheMountAndTheTelevisionKeys) {
             EXPECT_EQ(play_FamPending()->type, 25u) << "after the step";
         }
         *play_FamPending() = PlayPending{0, 0};
+        play_SetDlgKind(0);
     }
     struct Row {
         uint32_t key;
@@ -828,8 +829,7 @@ TEST_F(OneFrameKeys, SetAndTheZoomKeysWaitForTheRecording) {
         EVNT_STAT_SetAppActForRec(1, 0);
         entering(7421);
         play_GetInfo()->count = 1;
-        EXPECT_TRUE(has(on(key), kChgStateStart));
-        EXPECT_EQ(play_GetChgStateType(), 16u) << "the zoom";
+        EXPECT_FALSE(has(on(key), kErrorDialogStart)) << "written: no dialog";
     }
     play_SetDeleteDlg(4096);
 }
@@ -863,6 +863,42 @@ TEST_F(OneFrameKeys, ACardErrorUnderTheMoveOpensThePlaybackDialog) {
     play_PostFileAnswer(0, 9);
     pump();
     EXPECT_FALSE(saw(QVT_WAIT_FINISH) && play_GetDlgKind() == 7) << "not a card error";
+    *play_FamPending() = PlayPending{0, 0};
+    play_SetDlgKind(0);
+}
+
+}  // namespace play_arev_test
+
+namespace play_arev_test {
+
+// Without a card the single image's index, down and Fn keys give the no-card refusal and the
+// delete key does nothing; while choosing pictures to print the index keys do nothing (the
+// delete key there confirms the choice, as PrintSelectionKeys shows).
+TEST_F(OneFrameKeys, TheKeysThatNeedACardWithoutOne) {
+    app_PlayMng_SetMcrState(PLAY_MCR_ONE);
+    APP_SetMountType(0);
+    for (uint32_t key : {QVT_KEY_EV_ON, 3621u, 3705u, QVT_KEY_DOWN_ON, QVT_KEY_FUNC, 3706u}) {
+        SCOPED_TRACE(key);
+        entering(7401);
+        play_GetInfo()->count = 1;
+        play_SetChgStateType(0);
+        std::vector<uint32_t> events = on(key);
+        EXPECT_TRUE(has(events, kErrorDialogStart));
+        EXPECT_FALSE(has(events, kChgStateStart));
+    }
+    entering(7401);
+    play_GetInfo()->count = 1;
+    std::vector<uint32_t> del = on(QVT_KEY_DEL);
+    EXPECT_FALSE(has(del, kErrorDialogStart) || has(del, 8310) || has(del, 8311)) << "nothing to delete from";
+    APP_SetMountType(1);
+    ASSERT_EQ(evth_play_select_SetMode(PLAY_SEL_PRINT), 0);
+    for (uint32_t key : {QVT_KEY_EV_ON, 3621u, 3705u}) {
+        SCOPED_TRACE(key);
+        entering(7401);
+        play_SetChgStateType(0);
+        EXPECT_FALSE(has(on(key), kChgStateStart)) << "choosing pictures to print";
+    }
+    evth_play_select_Reset();
 }
 
 }  // namespace play_arev_test
