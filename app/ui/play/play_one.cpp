@@ -340,6 +340,12 @@ int32_t key_fn_one(const EvthContext* ctx) {
     return evth_play_cmn_GoChgStateProc(ctx, 17);
 }
 
+// The remote's print key confirms the pictures chosen to print; anywhere else it is refused.
+int32_t key_print_one(const EvthContext* ctx) {
+    if (!play_IsPrintSelecting()) return 1;
+    return evth_play_select_ConfirmStill(ctx);
+}
+
 int32_t dialog_timeout_one(const EvthContext*) {
     s_one.message = false;
     if (dlg_EraseGuide() != 0) play_log_err(2, QVT_DLG_TIMEOUT);
@@ -373,7 +379,7 @@ const EvthHandlerRow kIdleRows_one[] = {
     // takes its guide away.
     {3703, key_disp_one}, {3766, evth_play_cmn_slideshowKey}, {3776, evth_play_cmn_slideshowKey},
     {3761, evth_play_cec_key_menu}, {3762, evth_play_cec_key_menu}, {3763, evth_play_cec_key_index},
-    {QVT_DLG_TIMEOUT, dialog_timeout_one},
+    {QVT_DLG_TIMEOUT, dialog_timeout_one}, {3724, key_print_one},
 };
 const EvthHandlerRow kFileRows_one[] = {{EVTH_EVENT_STATE_ENTRY, file_proc_entry_one},
                                         {QVT_FILESRV_COMP, file_proc_moved_one},

@@ -902,3 +902,25 @@ TEST_F(OneFrameKeys, TheKeysThatNeedACardWithoutOne) {
 }
 
 }  // namespace play_arev_test
+
+namespace play_arev_test {
+
+// The remote's print key in the single image confirms the pictures chosen to print (here with
+// no current picture: the print check's card error) and is refused anywhere else.
+TEST_F(PrintSelectionKeys, TheRemotesPrintKeyConfirmsTheChoiceInTheSingleImage) {
+    APP_SetMountType(1);
+    app_PlayMng_SetMcrState(PLAY_MCR_ONE);
+    ASSERT_EQ(evth_play_select_SetMode(PLAY_SEL_PRINT), 0);
+    entering(7401);
+    evth_play_select_SetDlgId(4096);
+    EXPECT_TRUE(has(on(3724), kErrorDialogStart));
+    EXPECT_EQ(evth_play_select_GetDlgId(), 2819u);
+    evth_play_select_Reset();
+    evth_play_select_SetDlgId(4096);
+    entering(7401);
+    std::vector<uint32_t> refused = on(3724);
+    EXPECT_FALSE(has(refused, kErrorDialogStart) || has(refused, kChgStateStart));
+    EXPECT_EQ(evth_play_select_GetDlgId(), 4096u);
+}
+
+}  // namespace play_arev_test
