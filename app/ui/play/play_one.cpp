@@ -227,6 +227,22 @@ int32_t battery_changed_one(const EvthContext* ctx) {
     return 0;
 }
 
+// The same events while the picture is being drawn: the drawing is cancelled, and once it has
+// ended the draw cancel wait selects and draws the same picture again.
+int32_t battery_changed_drawing_one(const EvthContext* ctx) {
+    s_one.move = 0;
+    return post_one(ctx, QVT_VIEW_PROC_CANCEL);
+}
+int32_t draw_cancel_entry_one(const EvthContext* ctx) {
+    play_RecordState(ctx);
+    return s_one.drawing ? 0 : post_one(ctx, QVT_FILE_PROC_START);
+}
+int32_t draw_cancel_done_one(const EvthContext* ctx) {
+    if (!s_one.drawing) return 0;
+    s_one.drawing = false;
+    return post_one(ctx, QVT_FILE_PROC_START);
+}
+
 // The index key: without a card the no-card refusal, nothing while choosing pictures to print.
 int32_t key_index(const EvthContext* ctx) {
     if (play_IsNoMedium()) return evth_play_cmn_NoCard_pushInvKey(ctx);
@@ -385,19 +401,30 @@ const EvthHandlerRow kFileRows_one[] = {{EVTH_EVENT_STATE_ENTRY, file_proc_entry
                                         {QVT_FILESRV_COMP, file_proc_moved_one},
                                         {QVT_GET_DPOFLIST_FIN, file_proc_entry_one},
                                         {QVT_MOUNT_START_ONE, mount_cancel_one}};
-const EvthHandlerRow kViewRows_one[] = {{EVTH_EVENT_STATE_ENTRY, view_proc_entry}, {QVT_DRAW_FINISH, view_proc_done}};
+const EvthHandlerRow kViewRows_one[] = {
+    {EVTH_EVENT_STATE_ENTRY, view_proc_entry},      {QVT_DRAW_FINISH, view_proc_done},
+    {QVT_BATTERY_PREEND, battery_changed_drawing_one}, {QVT_BATTERY_CHANGE, battery_changed_drawing_one},
+    {3805, battery_changed_drawing_one},            {3806, battery_changed_drawing_one},
+    {4192, battery_changed_drawing_one},            {4193, battery_changed_drawing_one},
+    {4024, battery_changed_drawing_one},            {4181, battery_changed_drawing_one},
+    {4182, battery_changed_drawing_one},
+};
+const EvthHandlerRow kCancelRows_one[] = {{EVTH_EVENT_STATE_ENTRY, draw_cancel_entry_one},
+                                          {QVT_DRAW_FINISH, draw_cancel_done_one}};
 
 const EvthHandlerTable kDetail = evth_Table(kDetailRows);
 const EvthHandlerTable kIdle_one = evth_Table(kIdleRows_one, &play_CmnIdleTbl);
 const EvthHandlerTable kFile_one = evth_Table(kFileRows_one, &play_FamBusy);
 const EvthHandlerTable kView_one = evth_Table(kViewRows_one, &play_FamBusy);
+const EvthHandlerTable kCancel_one = evth_Table(kCancelRows_one, &play_FamBusy);
 
 }  // namespace
 
-// The three families share their handlers: IDLE B, FILE_PROC B+1, VIEW_PROC B+2, CHG B+4,
-// WAIT_FINISH B+5, PROGRESS B+6, ERROR/CERT/SELECT dialogs B+8..B+10.
+// The three families share their handlers: IDLE B, FILE_PROC B+1, VIEW_PROC B+2, the draw
+// cancel wait B+3, CHG B+4, WAIT_FINISH B+5, PROGRESS B+6, ERROR/CERT/SELECT dialogs B+8..B+10.
 #define PLAY_ONE_FAMILY(B)                                                                              \
-    {B, &kIdle_one}, {B + 1, &kFile_one}, {B + 2, &kView_one}, {B + 4, &play_FamChgState}, {B + 5, &play_FamWaitFinish}, \
+    {B, &kIdle_one}, {B + 1, &kFile_one}, {B + 2, &kView_one}, {B + 3, &kCancel_one},                   \
+        {B + 4, &play_FamChgState}, {B + 5, &play_FamWaitFinish},                                        \
         {B + 6, &play_FamProgress}, {B + 8, &play_FamErrorDlg}, {B + 9, &play_FamCertDlg},                \
         {B + 10, &play_FamSelectDlg}
 const EvthStateRow play_OneStates[] = {

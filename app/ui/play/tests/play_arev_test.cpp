@@ -924,3 +924,23 @@ TEST_F(PrintSelectionKeys, TheRemotesPrintKeyConfirmsTheChoiceInTheSingleImage) 
 }
 
 }  // namespace play_arev_test
+
+namespace play_arev_test {
+
+// A battery, supply, heat, wireless-card or HDMI event while the single image draws cancels the
+// drawing; the draw cancel wait then selects and draws the same picture again.
+TEST_F(OneFrameKeys, ABatteryChangeWhileDrawingCancelsAndDrawsTheSamePictureAgain) {
+    APP_SetMountType(1);
+    app_PlayMng_SetMcrState(PLAY_MCR_ONE);
+    for (uint32_t event : {QVT_BATTERY_CHANGE, QVT_BATTERY_PREEND, 3805u, 3806u, 4192u, 4193u, 4024u, 4181u, 4182u}) {
+        SCOPED_TRACE(event);
+        entering(7423);
+        EXPECT_TRUE(has(on(event), QVT_VIEW_PROC_CANCEL));
+        std::vector<uint32_t> cancel = entering(7424);
+        if (!has(cancel, QVT_FILE_PROC_START)) cancel = on(QVT_DRAW_FINISH);  // the drawing ends first
+        EXPECT_TRUE(has(cancel, QVT_FILE_PROC_START)) << "the same picture again";
+        EXPECT_EQ(app_PlayMng_GetCurState(), 7424u);
+    }
+}
+
+}  // namespace play_arev_test
