@@ -15,6 +15,7 @@
 #include "app/ui/play/play_family.h"
 #include "app/ui/play/play_local.h"
 #include "app/ui/play/play_sel.h"
+#include "mprsrv/src/cmn/mprsrv_api.h"
 
 namespace {
 
@@ -119,7 +120,10 @@ int32_t file_proc_entry_one(const EvthContext* ctx) {
     }
     int32_t move = s_one.move;
     s_one.move = 0;
-    if (move != 0 && play_GetInfo()->count != 0 && evth_AssignPlayObject(move) == 0) return 0;
+    if (move != 0 && play_GetInfo()->count != 0) {
+        MPRSRV_SetPlayFlagInSharedRam(1);
+        if (evth_AssignPlayObject(move) == 0) return 0;
+    }
     return load_and_draw_one(ctx);
 }
 
@@ -173,6 +177,8 @@ int32_t view_proc_done(const EvthContext* ctx) {
 }
 
 int32_t idle_entry_one(const EvthContext* ctx) {
+    // The media server's shared word: the single image is at rest (1 while it moves).
+    MPRSRV_SetPlayFlagInSharedRam(0);
     if (ctx != nullptr && ctx->param_count > 1) app_PlayMng_SetCurState(static_cast<uint32_t>(ctx->params[1]));
     // An HDMI change waits for the screen drawn on its new output.
     APP_PostRedrawIfReady(ctx != nullptr ? ctx->engine : nullptr);
@@ -189,7 +195,11 @@ int32_t step(const EvthContext* ctx, int32_t offset) {
     if (play_IsNoMedium()) return evth_play_cmn_NoCard_pushInvKey(ctx);
     if (s_one.stepping || play_GetInfo()->count == 0) return 0;
     APP_SetBeep(19, offset > 0 ? 7 : 6);
-    if (evth_AssignPlayObject(offset) != 0) return 1;
+    MPRSRV_SetPlayFlagInSharedRam(1);
+    if (evth_AssignPlayObject(offset) != 0) {
+        MPRSRV_SetPlayFlagInSharedRam(0);
+        return 1;
+    }
     s_one.stepping = true;
     return 0;
 }

@@ -19,6 +19,7 @@
 #include "app/ui/play/play_local.h"
 #include "app/ui/play/play_sel.h"
 #include "fs/file_ctrl/stl_parse.h"
+#include "mprsrv/src/cmn/mprsrv_api.h"
 
 namespace play_arev_test {
 
@@ -940,6 +941,23 @@ TEST_F(OneFrameKeys, ABatteryChangeWhileDrawingCancelsAndDrawsTheSamePictureAgai
         if (!has(cancel, QVT_FILE_PROC_START)) cancel = on(QVT_DRAW_FINISH);  // the drawing ends first
         EXPECT_TRUE(has(cancel, QVT_FILE_PROC_START)) << "the same picture again";
         EXPECT_EQ(app_PlayMng_GetCurState(), 7424u);
+    }
+}
+
+}  // namespace play_arev_test
+
+namespace play_arev_test {
+
+// The media server's shared playback word: the single image's idle state says it is at rest
+// (a movie or 3D screen left before it may have left it set).
+TEST_F(OneFrameKeys, TheIdleStateClearsTheSharedPlaybackWord) {
+    APP_SetMountType(1);
+    app_PlayMng_SetMcrState(PLAY_MCR_ONE);
+    for (uint32_t idle : {7401u, 7421u, 7441u}) {
+        SCOPED_TRACE(idle);
+        MPRSRV_SetPlayFlagInSharedRam(1);
+        entering(idle);
+        EXPECT_EQ(MPRSRV_GetPlayFlagInSharedRam(), 0);
     }
 }
 
