@@ -8,16 +8,19 @@
 
 #include "app/core/app/app_status.h"
 #include "app/core/app/app_view.h"
+#include "app/evnt/evnt_mgr.h"
 #include "app/playsrv/play_still.h"
 #include "app/ui/dlg.h"
 #include "app/ui/play/play.h"
 #include "app/ui/play/play_family.h"
 #include "app/ui/play/play_local.h"
 #include "app/ui/play/play_sel.h"
+#include "mprsrv/src/cmn/mprsrv_api.h"
 
 namespace {
 
 constexpr uint16_t kDlgCannotPlay = 1034;  // "This file cannot be played."
+constexpr uint16_t kDlgRecording_one = 3586;  // the camera still writes its pictures
 
 struct OneScreen {
     bool drawing;         // a view request runs
@@ -117,13 +120,28 @@ int32_t file_proc_entry_one(const EvthContext* ctx) {
     }
     int32_t move = s_one.move;
     s_one.move = 0;
-    if (move != 0 && play_GetInfo()->count != 0 && evth_AssignPlayObject(move) == 0) return 0;
+    if (move != 0 && play_GetInfo()->count != 0) {
+        MPRSRV_SetPlayFlagInSharedRam(1);
+        if (evth_AssignPlayObject(move) == 0) return 0;
+    }
     return load_and_draw_one(ctx);
 }
 
-// The file step's answer of the move: the result is logged; the image it reached is drawn.
+// A card that failed under the move opens the playback dialog of the card's error once the
+// wait state is entered; true when it did.
+bool card_error_one(const EvthContext* ctx, uint32_t result) {
+    if (!play_IsCardErrorAnswer(result)) return false;
+    play_SetDlgKind(7);
+    *play_FamPending() = PlayPending{0, 25};
+    post_one(ctx, QVT_WAIT_FINISH);
+    return true;
+}
+
+// The file step's answer of the move: a card error opens its dialog; any other result is
+// logged and the image it reached is drawn.
 int32_t file_proc_moved_one(const EvthContext* ctx) {
     uint32_t result = play_AnswerResult(ctx);
+    if (card_error_one(ctx, result)) return 0;
     if (result != 0) play_log_err(15, result);
     return load_and_draw_one(ctx);
 }
@@ -159,6 +177,8 @@ int32_t view_proc_done(const EvthContext* ctx) {
 }
 
 int32_t idle_entry_one(const EvthContext* ctx) {
+    // The media server's shared word: the single image is at rest (1 while it moves).
+    MPRSRV_SetPlayFlagInSharedRam(0);
     if (ctx != nullptr && ctx->param_count > 1) app_PlayMng_SetCurState(static_cast<uint32_t>(ctx->params[1]));
     // An HDMI change waits for the screen drawn on its new output.
     APP_PostRedrawIfReady(ctx != nullptr ? ctx->engine : nullptr);
@@ -169,9 +189,17 @@ int32_t idle_entry_one(const EvthContext* ctx) {
     return 0;
 }
 
-int32_t step(const EvthContext*, int32_t offset) {
-    if (s_one.stepping) return 0;
-    if (evth_AssignPlayObject(offset) != 0) return 1;
+// Without a card the arrows say so; with a card but nothing to show they do nothing; which
+// picture comes next at either end of the card is the file server's answer.
+int32_t step(const EvthContext* ctx, int32_t offset) {
+    if (play_IsNoMedium()) return evth_play_cmn_NoCard_pushInvKey(ctx);
+    if (s_one.stepping || play_GetInfo()->count == 0) return 0;
+    APP_SetBeep(19, offset > 0 ? 7 : 6);
+    MPRSRV_SetPlayFlagInSharedRam(1);
+    if (evth_AssignPlayObject(offset) != 0) {
+        MPRSRV_SetPlayFlagInSharedRam(0);
+        return 1;
+    }
     s_one.stepping = true;
     return 0;
 }
@@ -181,7 +209,9 @@ int32_t key_right(const EvthContext* ctx) { return step(ctx, +1); }
 int32_t stepped(const EvthContext* ctx) {
     if (!s_one.stepping) return 1;
     s_one.stepping = false;
-    if (play_AnswerResult(ctx) != 0) play_log_err(15, play_AnswerResult(ctx));
+    uint32_t result = play_AnswerResult(ctx);
+    if (card_error_one(ctx, result)) return 0;
+    if (result != 0) play_log_err(15, result);
     return post_one(ctx, QVT_FILE_PROC_START);
 }
 
@@ -207,7 +237,26 @@ int32_t battery_changed_one(const EvthContext* ctx) {
     return 0;
 }
 
+// The same events while the picture is being drawn: the drawing is cancelled, and once it has
+// ended the draw cancel wait selects and draws the same picture again.
+int32_t battery_changed_drawing_one(const EvthContext* ctx) {
+    s_one.move = 0;
+    return post_one(ctx, QVT_VIEW_PROC_CANCEL);
+}
+int32_t draw_cancel_entry_one(const EvthContext* ctx) {
+    play_RecordState(ctx);
+    return s_one.drawing ? 0 : post_one(ctx, QVT_FILE_PROC_START);
+}
+int32_t draw_cancel_done_one(const EvthContext* ctx) {
+    if (!s_one.drawing) return 0;
+    s_one.drawing = false;
+    return post_one(ctx, QVT_FILE_PROC_START);
+}
+
+// The index key: without a card the no-card refusal, nothing while choosing pictures to print.
 int32_t key_index(const EvthContext* ctx) {
+    if (play_IsNoMedium()) return evth_play_cmn_NoCard_pushInvKey(ctx);
+    if (play_IsPrintSelecting()) return 0;
     if (s_one.message) {
         dlg_EraseRequest(1);
         s_one.message = false;
@@ -226,6 +275,8 @@ int32_t key_down_one(const EvthContext* ctx) {
 }
 
 int32_t key_delete(const EvthContext* ctx) {
+    // Nothing to delete from without a card.
+    if (play_IsNoMedium()) return 0;
     if (s_one.message) {
         dlg_EraseRequest(1);
         s_one.message = false;
@@ -234,6 +285,16 @@ int32_t key_delete(const EvthContext* ctx) {
     // pictures: it never deletes one then.
     if (play_IsSelecting() || play_IsPrintSelecting()) return evth_play_select_ConfirmStill(ctx);
     return evth_play_delete_OperateOneDelete(ctx);
+}
+
+// While the camera still writes its pictures neither the zoom nor the panorama scroll opens:
+// the recording dialog of the family says so (SET or MENU closes it).
+bool refused_while_recording_one(const EvthContext* ctx) {
+    if ((EVNT_STAT_GetAppActForRec() & 1u) == 0) return false;
+    play_SetDeleteDlg(kDlgRecording_one);
+    play_SetDlgOpenKey(ctx != nullptr && ctx->param_count > 0 ? static_cast<uint32_t>(ctx->params[0]) : 0);
+    post_one(ctx, QVT_ERROR_DIALOG_START);
+    return true;
 }
 
 // SET and the zoom key open the zoom on the image shown; a picture that could not be drawn
@@ -249,6 +310,7 @@ int32_t key_zoom_one(const EvthContext* ctx) {
         return evth_play_select_ToggleStill(ctx);
     }
     if (play_IsPrintSelecting()) return evth_play_select_ConfirmStill(ctx);
+    if (refused_while_recording_one(ctx)) return 0;
     if (s_one.draw_result != 0) return 0;
     APP_SetBeep(19, 15);
     play_SetPlayState(PLAY_MCR_ONE);
@@ -261,6 +323,7 @@ int32_t key_set_one(const EvthContext* ctx) {
     if (play_GetInfo()->count == 0 || play_IsSelecting() || play_IsPrintSelecting() || s_one.draw_result != 0) {
         return key_zoom_one(ctx);
     }
+    if (refused_while_recording_one(ctx)) return 0;
     const uint32_t fit = play_GetPanoramaFitClass();
     const uint32_t size = play_GetPanoramaSizeClass();
     if (fit != 2 && fit != 3 && size == 0) return key_zoom_one(ctx);
@@ -290,6 +353,7 @@ int32_t key_ael_one(const EvthContext* ctx) {
 
 // The Fn key opens the rotation on the image shown.
 int32_t key_fn_one(const EvthContext* ctx) {
+    if (play_IsNoMedium()) return evth_play_cmn_NoCard_pushInvKey(ctx);
     if (play_IsSelecting() || play_IsPrintSelecting() || play_GetInfo()->count == 0) return 0;
     if (s_one.message) {
         dlg_EraseRequest(1);
@@ -300,6 +364,18 @@ int32_t key_fn_one(const EvthContext* ctx) {
     APP_SetBeep(19, 13);
     play_SetPlayState(PLAY_MCR_ONE);
     return evth_play_cmn_GoChgStateProc(ctx, 17);
+}
+
+// The remote's print key confirms the pictures chosen to print; anywhere else it is refused.
+int32_t key_print_one(const EvthContext* ctx) {
+    if (!play_IsPrintSelecting()) return 1;
+    return evth_play_select_ConfirmStill(ctx);
+}
+
+int32_t dialog_timeout_one(const EvthContext*) {
+    s_one.message = false;
+    if (dlg_EraseGuide() != 0) play_log_err(2, QVT_DLG_TIMEOUT);
+    return 0;
 }
 
 // A mount that starts while the file step runs waits for the step, then opens the dialog.
@@ -324,24 +400,41 @@ const EvthHandlerRow kIdleRows_one[] = {
     {3805, battery_changed_one}, {3806, battery_changed_one}, {4192, battery_changed_one},
     {4193, battery_changed_one}, {4024, battery_changed_one}, {4181, battery_changed_one},
     {4182, battery_changed_one},
+    // The remote's display key as the body's; the television's play keys start the slideshow,
+    // its root and setup menus open the menu, its content menu the index; a dialog's time
+    // takes its guide away.
+    {3703, key_disp_one}, {3766, evth_play_cmn_slideshowKey}, {3776, evth_play_cmn_slideshowKey},
+    {3761, evth_play_cec_key_menu}, {3762, evth_play_cec_key_menu}, {3763, evth_play_cec_key_index},
+    {QVT_DLG_TIMEOUT, dialog_timeout_one}, {3724, key_print_one},
 };
 const EvthHandlerRow kFileRows_one[] = {{EVTH_EVENT_STATE_ENTRY, file_proc_entry_one},
                                         {QVT_FILESRV_COMP, file_proc_moved_one},
                                         {QVT_GET_DPOFLIST_FIN, file_proc_entry_one},
                                         {QVT_MOUNT_START_ONE, mount_cancel_one}};
-const EvthHandlerRow kViewRows_one[] = {{EVTH_EVENT_STATE_ENTRY, view_proc_entry}, {QVT_DRAW_FINISH, view_proc_done}};
+const EvthHandlerRow kViewRows_one[] = {
+    {EVTH_EVENT_STATE_ENTRY, view_proc_entry},      {QVT_DRAW_FINISH, view_proc_done},
+    {QVT_BATTERY_PREEND, battery_changed_drawing_one}, {QVT_BATTERY_CHANGE, battery_changed_drawing_one},
+    {3805, battery_changed_drawing_one},            {3806, battery_changed_drawing_one},
+    {4192, battery_changed_drawing_one},            {4193, battery_changed_drawing_one},
+    {4024, battery_changed_drawing_one},            {4181, battery_changed_drawing_one},
+    {4182, battery_changed_drawing_one},
+};
+const EvthHandlerRow kCancelRows_one[] = {{EVTH_EVENT_STATE_ENTRY, draw_cancel_entry_one},
+                                          {QVT_DRAW_FINISH, draw_cancel_done_one}};
 
 const EvthHandlerTable kDetail = evth_Table(kDetailRows);
 const EvthHandlerTable kIdle_one = evth_Table(kIdleRows_one, &play_CmnIdleTbl);
 const EvthHandlerTable kFile_one = evth_Table(kFileRows_one, &play_FamBusy);
 const EvthHandlerTable kView_one = evth_Table(kViewRows_one, &play_FamBusy);
+const EvthHandlerTable kCancel_one = evth_Table(kCancelRows_one, &play_FamBusy);
 
 }  // namespace
 
-// The three families share their handlers: IDLE B, FILE_PROC B+1, VIEW_PROC B+2, CHG B+4,
-// WAIT_FINISH B+5, PROGRESS B+6, ERROR/CERT/SELECT dialogs B+8..B+10.
+// The three families share their handlers: IDLE B, FILE_PROC B+1, VIEW_PROC B+2, the draw
+// cancel wait B+3, CHG B+4, WAIT_FINISH B+5, PROGRESS B+6, ERROR/CERT/SELECT dialogs B+8..B+10.
 #define PLAY_ONE_FAMILY(B)                                                                              \
-    {B, &kIdle_one}, {B + 1, &kFile_one}, {B + 2, &kView_one}, {B + 4, &play_FamChgState}, {B + 5, &play_FamWaitFinish}, \
+    {B, &kIdle_one}, {B + 1, &kFile_one}, {B + 2, &kView_one}, {B + 3, &kCancel_one},                   \
+        {B + 4, &play_FamChgState}, {B + 5, &play_FamWaitFinish},                                        \
         {B + 6, &play_FamProgress}, {B + 8, &play_FamErrorDlg}, {B + 9, &play_FamCertDlg},                \
         {B + 10, &play_FamSelectDlg}
 const EvthStateRow play_OneStates[] = {

@@ -242,6 +242,14 @@ int32_t evth_play_roll_pushSetKey(const EvthContext* ctx) {
         play_SetDlgOpenKey(QVT_KEY_SET);
         return post_roll(ctx, QVT_ERROR_DIALOG_START);
     }
+    // A write-protected or full card cannot take the turned picture (the rotation may have been
+    // opened from a screen that did not ask the card): its dialog, and nothing is written.
+    uint16_t card = evth_play_delete_GetInhibitDlg();
+    if (card != kDlgNone_roll) {
+        s_roll.dialog = card;
+        play_SetDlgOpenKey(QVT_KEY_SET);
+        return post_roll(ctx, QVT_ERROR_DIALOG_START);
+    }
     APP_SetBeep(25, 3);
     s_roll.action = kRotate;
     return post_roll(ctx, QVT_FILE_PROC_START);
@@ -307,6 +315,9 @@ int32_t evth_play_roll_dialog_leave(const EvthContext* ctx) {
     return evth_play_roll_pushPlayKey(ctx);
 }
 
+// The DC, heat, wireless-card and HDMI events that redraw the picture as a battery change does.
+#define PLAY_ROLL_REDRAW_EVENTS(H) \
+    {3805, H}, {3806, H}, {4192, H}, {4193, H}, {4024, H}, {4181, H}, {4182, H}
 const EvthHandlerRow kTopRows_roll[] = {{EVTH_EVENT_STATE_ENTRY, evth_play_roll_top_entry}};
 const EvthHandlerRow kIdleRows_roll[] = {
     {EVTH_EVENT_STATE_ENTRY, play_IdleRedrawEntry},
@@ -317,12 +328,20 @@ const EvthHandlerRow kIdleRows_roll[] = {
     {QVT_KEY_PLAY, evth_play_roll_pushPlayKey},        {QVT_KEY_RMCN_ROTATE, evth_play_roll_pushPlayKey},
     {QVT_KEY_AEL_ON, roll_zoom_key},           {QVT_KEY_RMCN_SLIDESHOW, evth_play_cmn_slideshowKey},
     {QVT_BATTERY_PREEND, evth_play_roll_chgBat},       {QVT_BATTERY_CHANGE, evth_play_roll_chgBat},
+    // The front dial and the grip's dial step as the arrows; the grip's zoom key does nothing
+    // here; the television's play keys start the slideshow; the supply, heat, wireless-card
+    // and HDMI events draw the same picture again.
+    {3401, evth_play_roll_pushRightKey}, {3631, evth_play_roll_pushRightKey},
+    {3402, evth_play_roll_pushLeftKey},  {3632, evth_play_roll_pushLeftKey},
+    {3611, roll_zoom_key},               {3766, evth_play_cmn_slideshowKey}, {3776, evth_play_cmn_slideshowKey},
+    PLAY_ROLL_REDRAW_EVENTS(evth_play_roll_chgBat),
 };
 const EvthHandlerRow kFileRows_roll[] = {
     {EVTH_EVENT_STATE_ENTRY, evth_play_roll_FileProcEntry}, {QVT_FILESRV_COMP, evth_play_roll_FileProcFin}};
 const EvthHandlerRow kDrawRows_roll[] = {
     {EVTH_EVENT_STATE_ENTRY, evth_play_roll_drawProc_entry}, {QVT_DRAW_FINISH, evth_play_roll_drawProc_fin},
-    {QVT_BATTERY_PREEND, evth_play_roll_chgBat_busy},        {QVT_BATTERY_CHANGE, evth_play_roll_chgBat_busy}};
+    {QVT_BATTERY_PREEND, evth_play_roll_chgBat_busy},        {QVT_BATTERY_CHANGE, evth_play_roll_chgBat_busy},
+    PLAY_ROLL_REDRAW_EVENTS(evth_play_roll_chgBat_busy)};
 const EvthHandlerRow kCancelRows_roll[] = {
     {EVTH_EVENT_STATE_ENTRY, evth_play_roll_drawCancel_entry}, {QVT_DRAW_FINISH, evth_play_roll_drawCancel_fin}};
 const EvthHandlerRow kChgRows_roll[] = {{EVTH_EVENT_STATE_ENTRY, evth_play_roll_chgStateProc_entry}};
@@ -332,6 +351,8 @@ const EvthHandlerRow kDialogRows_roll[] = {
     {QVT_KEY_SET, evth_play_roll_dialog_close},           {QVT_KEY_MENU, evth_play_roll_dialog_leave},
     {QVT_KEY_PLAY, evth_play_roll_dialog_leave},
 };
+
+#undef PLAY_ROLL_REDRAW_EVENTS
 
 const EvthHandlerTable kTop_roll = evth_Table(kTopRows_roll);
 const EvthHandlerTable kIdle_roll = evth_Table(kIdleRows_roll, &play_CmnIdleTbl);

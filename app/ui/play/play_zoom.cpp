@@ -20,6 +20,7 @@ namespace {
 
 constexpr uint32_t QVT_DISP_ZOOM_INFO_ON_START = 8221;
 constexpr uint32_t QVT_DISP_ZOOM_INFO_OFF_START = 8222;
+constexpr uint32_t QVT_MOUNT_START_ZOOM = 4023;
 constexpr uint32_t QVT_KEY_RMCN_ZOOMOUT_ON = 3711;
 constexpr uint32_t QVT_KEY_RMCN_ZOOMOUT_REP = 3712;
 constexpr uint32_t QVT_KEY_UP_RIGHT_ON = 3134;
@@ -462,6 +463,10 @@ int32_t evth_play_zoom_pushRotateKey(const EvthContext* ctx) {
     if (play_IsNoMedium()) return evth_play_cmn_NoCard_pushInvKey(ctx);
     return evth_play_zoom_pushFnKey(ctx);
 }
+// A mount that starts while the zoom reads or draws waits for the step, then opens the dialog.
+int32_t evth_play_zoom_mount_cancel(const EvthContext* ctx) {
+    return evth_play_cmn_drv_mount_cancel(ctx, play_FamPending());
+}
 // The HDMI output's requests read and draw the view again.
 int32_t evth_play_zoom_hdmi(const EvthContext* ctx) { return evth_play_zoom_chgBat(ctx); }
 
@@ -483,7 +488,7 @@ const EvthHandlerRow kIdleRows_zoom[] = {
     {QVT_KEY_DOWN_LEFT_ON, key_down_left},                {QVT_KEY_DOWN_LEFT_REP, key_down_left},
     {QVT_KEY_SET, evth_play_zoom_pushPlayKey},            {QVT_KEY_PLAY, evth_play_zoom_pushPlayKey},
     {QVT_KEY_MENU, evth_play_zoom_pushPlayKey},           {QVT_KEY_DEL, evth_play_zoom_pushDelKey},
-    {QVT_KEY_DISP, evth_play_zoom_pushDispKey},           {QVT_KEY_FUNC, evth_play_zoom_pushFnKey},
+    {QVT_KEY_DISP, evth_play_zoom_pushDispKey},           {QVT_KEY_FUNC, evth_play_zoom_pushRotateKey},
     {QVT_BATTERY_PREEND, evth_play_zoom_chgBat},          {QVT_BATTERY_CHANGE, evth_play_zoom_chgBat},
     {QVT_KEY_RMCN_SLIDESHOW, evth_play_cmn_slideshowKey},
     // The grip's zoom keys and the front dial magnify as the main ones.
@@ -495,14 +500,21 @@ const EvthHandlerRow kIdleRows_zoom[] = {
     {3766, evth_play_cmn_slideshowKey},                   {3776, evth_play_cmn_slideshowKey},
     {3805, evth_play_zoom_chgBat},                        {3806, evth_play_zoom_chgBat},
     {4181, evth_play_zoom_hdmi},                          {4182, evth_play_zoom_hdmi},
+    // A mount's start opens the access dialog; the television's menus and content menu as in
+    // the single image.
+    {QVT_MOUNT_START_ZOOM, evth_play_cmn_drv_mount},
+    {3761, evth_play_cec_key_menu},                       {3762, evth_play_cec_key_menu},
+    {3763, evth_play_cec_key_index},
 };
 const EvthHandlerRow kFileRows_zoom[] = {
     {EVTH_EVENT_STATE_ENTRY, evth_play_zoom_fileProc_entry},
     {QVT_FILESRV_COMP, evth_play_zoom_fileProc_finSetObjNo},
-    {QVT_APP_CHG_FIN, evth_play_zoom_fileProc_appChgFin}};
+    {QVT_APP_CHG_FIN, evth_play_zoom_fileProc_appChgFin}, {QVT_MOUNT_START_ZOOM, evth_play_zoom_mount_cancel}};
 const EvthHandlerRow kDrawRows_zoom[] = {
     {EVTH_EVENT_STATE_ENTRY, evth_play_zoom_drawProc_entry}, {QVT_DRAW_FINISH, evth_play_zoom_drawProc_finDraw},
-    {QVT_BATTERY_PREEND, evth_play_zoom_chgBat_busy},        {QVT_BATTERY_CHANGE, evth_play_zoom_chgBat_busy}};
+    {QVT_BATTERY_PREEND, evth_play_zoom_chgBat_busy},        {QVT_BATTERY_CHANGE, evth_play_zoom_chgBat_busy},
+    {3805, evth_play_zoom_chgBat_busy},                      {3806, evth_play_zoom_chgBat_busy},
+    {QVT_MOUNT_START_ZOOM, evth_play_zoom_mount_cancel}};
 const EvthHandlerRow kChgRows_zoom[] = {
     {EVTH_EVENT_STATE_ENTRY, evth_play_zoom_chgState_entry}, {QVT_APP_CHG_FIN, evth_play_zoom_chgState_appChgFin}};
 const EvthHandlerRow kCancelRows_zoom[] = {

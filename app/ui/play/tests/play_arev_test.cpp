@@ -20,6 +20,7 @@
 #include "app/ui/play/play_local.h"
 #include "app/ui/play/play_sel.h"
 #include "fs/file_ctrl/stl_parse.h"
+#include "mprsrv/src/cmn/mprsrv_api.h"
 
 namespace play_arev_test {
 
@@ -774,6 +775,316 @@ TEST_F(IndexZoomKey, TheSingleImageAndZoomFnKeyAskTheCardFirst) {
     }
     const FileCtrlDriveInfo usable{};
     play_SetDriveInfo(&usable);
+}
+
+}  // namespace play_arev_test
+
+namespace play_arev_test {
+
+class RotationKeys : public ReviewDialog {};
+
+// The rotation's idle state: the dials step as the arrows, the grip's zoom key does nothing,
+// the television's play keys start the slideshow, and the supply, heat, wireless-card and HDMI
+// events draw the picture again; in the draw step they cancel the drawing first.
+TEST_F(RotationKeys, TheDialsStepAndTheSupplyAndOutputEventsRedraw) {
+    APP_SetMountType(1);
+    app_PlayMng_SetMcrState(PLAY_MCR_ONE);
+    for (uint32_t key : {3401u, 3631u, 3402u, 3632u, 3805u, 3806u, 4192u, 4193u, 4024u, 4181u, 4182u}) {
+        SCOPED_TRACE(key);
+        entering(7561);
+        play_SetChgStateType(0);
+        std::vector<uint32_t> events = on(key);
+        EXPECT_TRUE(has(events, QVT_FILE_PROC_START));
+        EXPECT_FALSE(has(events, kChgStateStart));
+        if (key == 3401 || key == 3631 || key == 3402 || key == 3632) continue;
+        entering(7563);
+        EXPECT_TRUE(has(on(key), QVT_VIEW_PROC_CANCEL)) << "in the draw step";
+    }
+    for (uint32_t key : {3766u, 3776u}) {
+        SCOPED_TRACE(key);
+        entering(7561);
+        play_GetInfo()->count = 1;
+        play_SetChgStateType(0);
+        EXPECT_TRUE(has(on(key), kChgStateStart));
+        EXPECT_EQ(play_GetChgStateType(), 19u) << "the slideshow";
+    }
+    entering(7561);
+    play_SetChgStateType(0);
+    std::vector<uint32_t> zoom = on(3611);
+    EXPECT_FALSE(has(zoom, kChgStateStart) || has(zoom, QVT_FILE_PROC_START)) << "the grip's zoom key";
+    EXPECT_EQ(play_GetChgStateType(), 0u);
+}
+
+}  // namespace play_arev_test
+
+namespace play_arev_test {
+
+// The single image's arrows and dials: without a card the no-card dialog, with a card but no
+// picture nothing; the remote's display key and the television's keys as in the other idle
+// states.
+TEST_F(OneFrameKeys, TheArrowsWithoutACardAndTheRemoteAndTelevisionKeys) {
+    app_PlayMng_SetMcrState(PLAY_MCR_ONE);
+    for (uint32_t key : {QVT_KEY_RIGHT_ON, QVT_KEY_LEFT_ON, QVT_KEY_RIGHT_REP, QVT_KEY_LEFT_REP, 3401u, 3402u, 3631u, 3632u}) {
+        SCOPED_TRACE(key);
+        APP_SetMountType(0);
+        entering(7401);
+        EXPECT_TRUE(has(on(key), kErrorDialogStart)) << "no card";
+        APP_SetMountType(1);
+        entering(7401);
+        play_GetInfo()->count = 0;
+        std::vector<uint32_t> events = on(key);
+        EXPECT_FALSE(has(events, kErrorDialogStart) || has(events, QVT_FILE_PROC_START) || has(events, kChgStateStart))
+            << "no picture";
+    }
+    APP_SetMountType(1);
+    struct Row {
+        uint32_t key;
+        uint32_t change;
+    } rows[] = {{3703, 14}, {3766, 19}, {3776, 19}, {3761, 10}, {3762, 10}, {3763, 15}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.key);
+        entering(7421);
+        play_GetInfo()->count = 1;
+        play_SetChgStateType(0);
+        EXPECT_TRUE(has(on(r.key), kChgStateStart));
+        EXPECT_EQ(play_GetChgStateType(), r.change);
+    }
+    play_SetdispTypeOnePlay(1);
+}
+
+}  // namespace play_arev_test
+
+namespace play_arev_test {
+
+// The zoom's Fn key without a card gives the no-card refusal as the remote's rotate key does;
+// a mount's start opens the access dialog at once in the idle state and after the running step
+// in the file and draw steps; the television's menu keys as in the single image; a DC change
+// cancels the drawing as a battery change does.
+TEST_F(ZoomKeys, TheFnKeyWithoutACardTheMountAndTheTelevisionKeys) {
+    app_PlayMng_SetMcrState(PLAY_MCR_ZOOM);
+    EXPECT_TRUE(has(idle(QVT_KEY_FUNC), kErrorDialogStart)) << "no card";
+    APP_SetMountType(1);
+    for (uint32_t state : {7521u, 7522u, 7523u}) {
+        SCOPED_TRACE(state);
+        entering(state);
+        play_SetChgStateType(0);
+        play_SetDlgKind(0);
+        *play_FamPending() = PlayPending{0, 0};
+        std::vector<uint32_t> events = on(4023);
+        EXPECT_EQ(play_GetDlgKind(), 5u) << "the medium is being accessed";
+        if (state == 7521) {
+            EXPECT_TRUE(has(events, kChgStateStart));
+            EXPECT_EQ(play_GetChgStateType(), 25u);
+        } else {
+            EXPECT_TRUE(has(events, QVT_WAIT_FINISH));
+            EXPECT_EQ(play_FamPending()->type, 25u) << "after the step";
+        }
+        *play_FamPending() = PlayPending{0, 0};
+        play_SetDlgKind(0);
+    }
+    struct Row {
+        uint32_t key;
+        uint32_t change;
+    } rows[] = {{3761, 10}, {3762, 10}, {3763, 15}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.key);
+        EXPECT_TRUE(has(idle(r.key), kChgStateStart));
+        EXPECT_EQ(play_GetChgStateType(), r.change);
+    }
+    for (uint32_t event : {3805u, 3806u}) {
+        entering(7523);
+        EXPECT_TRUE(has(on(event), QVT_VIEW_PROC_CANCEL)) << event;
+    }
+}
+
+}  // namespace play_arev_test
+
+namespace play_arev_test {
+
+// SET in the rotation on a write-protected or full card shows the card's dialog and asks the
+// file server for nothing; SET closes the dialog again.
+TEST_F(RotationKeys, SetOnACardThatCannotBeWrittenShowsItsDialog) {
+    APP_SetMountType(1);
+    app_PlayMng_SetMcrState(PLAY_MCR_ONE);
+    struct Row {
+        uint32_t media_state;
+        uint16_t dialog;
+    } rows[] = {{0x4, 272}, {0x8, 279}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.media_state);
+        entering(7560);
+        entering(7561);
+        FileCtrlDriveInfo drive{};
+        drive.mount = 1;
+        drive.status = r.media_state;
+        play_SetDriveInfo(&drive);
+        std::vector<uint32_t> events = on(QVT_KEY_SET);
+        EXPECT_TRUE(has(events, kErrorDialogStart));
+        EXPECT_FALSE(has(events, QVT_FILE_PROC_START)) << "no rotation is asked for";
+        entering(7567);
+        EXPECT_EQ(dlg_GetLastRequestId(), r.dialog);
+        EXPECT_TRUE(has(on(QVT_KEY_SET), kDialogFinish));
+    }
+    const FileCtrlDriveInfo usable{};
+    play_SetDriveInfo(&usable);
+    entering(7561);
+    EXPECT_TRUE(has(on(QVT_KEY_SET), QVT_FILE_PROC_START)) << "a usable card: the rotation's file step";
+}
+
+}  // namespace play_arev_test
+
+namespace play_arev_test {
+
+// While the camera still writes its pictures SET and the zoom keys of the single image open the
+// recording dialog instead of the zoom; once written they zoom.
+TEST_F(OneFrameKeys, SetAndTheZoomKeysWaitForTheRecording) {
+    APP_SetMountType(1);
+    app_PlayMng_SetMcrState(PLAY_MCR_ONE);
+    for (uint32_t key : {QVT_KEY_SET, QVT_KEY_AEL_ON, 3611u, 3709u}) {
+        SCOPED_TRACE(key);
+        EVNT_STAT_SetAppActForRec(1, 1);
+        entering(7421);
+        play_GetInfo()->count = 1;
+        play_SetChgStateType(0);
+        play_SetDeleteDlg(4096);
+        std::vector<uint32_t> events = on(key);
+        EXPECT_TRUE(has(events, kErrorDialogStart));
+        EXPECT_FALSE(has(events, kChgStateStart));
+        entering(7429);
+        EXPECT_EQ(dlg_GetLastRequestId(), 3586);
+        EXPECT_TRUE(has(on(QVT_KEY_SET), QVT_IDLE_START)) << "SET closes it";
+        EVNT_STAT_SetAppActForRec(1, 0);
+        entering(7421);
+        play_GetInfo()->count = 1;
+        EXPECT_FALSE(has(on(key), kErrorDialogStart)) << "written: no dialog";
+    }
+    play_SetDeleteDlg(4096);
+}
+
+}  // namespace play_arev_test
+
+namespace play_arev_test {
+
+// The file server's answer of a move in the single image's file step: a card error opens the
+// playback dialog of the card's error (kind 7) through the wait state; a result the screen
+// knows nothing of draws the picture reached.
+TEST_F(OneFrameKeys, ACardErrorUnderTheMoveOpensThePlaybackDialog) {
+    APP_SetMountType(1);
+    app_PlayMng_SetMcrState(PLAY_MCR_ONE);
+    for (uint32_t result : {0x10000006u, 0x1000000Au, 0x20000006u, 0x2000000Au, 14u}) {
+        SCOPED_TRACE(result);
+        entering(7402);
+        play_SetDlgKind(0);
+        *play_FamPending() = PlayPending{0, 0};
+        APP_DbgEventHistoryClear();
+        play_PostFileAnswer(0, result);
+        pump();
+        EXPECT_TRUE(saw(QVT_WAIT_FINISH));
+        EXPECT_EQ(play_GetDlgKind(), 7u);
+        EXPECT_EQ(play_FamPending()->type, 25u);
+        *play_FamPending() = PlayPending{0, 0};
+    }
+    entering(7402);
+    play_SetDlgKind(0);
+    APP_DbgEventHistoryClear();
+    play_PostFileAnswer(0, 9);
+    pump();
+    EXPECT_FALSE(saw(QVT_WAIT_FINISH) && play_GetDlgKind() == 7) << "not a card error";
+    *play_FamPending() = PlayPending{0, 0};
+    play_SetDlgKind(0);
+}
+
+}  // namespace play_arev_test
+
+namespace play_arev_test {
+
+// Without a card the single image's index, down and Fn keys give the no-card refusal and the
+// delete key does nothing; while choosing pictures to print the index keys do nothing (the
+// delete key there confirms the choice, as PrintSelectionKeys shows).
+TEST_F(OneFrameKeys, TheKeysThatNeedACardWithoutOne) {
+    app_PlayMng_SetMcrState(PLAY_MCR_ONE);
+    APP_SetMountType(0);
+    for (uint32_t key : {QVT_KEY_EV_ON, 3621u, 3705u, QVT_KEY_DOWN_ON, QVT_KEY_FUNC, 3706u}) {
+        SCOPED_TRACE(key);
+        entering(7401);
+        play_GetInfo()->count = 1;
+        play_SetChgStateType(0);
+        std::vector<uint32_t> events = on(key);
+        EXPECT_TRUE(has(events, kErrorDialogStart));
+        EXPECT_FALSE(has(events, kChgStateStart));
+    }
+    entering(7401);
+    play_GetInfo()->count = 1;
+    std::vector<uint32_t> del = on(QVT_KEY_DEL);
+    EXPECT_FALSE(has(del, kErrorDialogStart) || has(del, 8310) || has(del, 8311)) << "nothing to delete from";
+    APP_SetMountType(1);
+    ASSERT_EQ(evth_play_select_SetMode(PLAY_SEL_PRINT), 0);
+    for (uint32_t key : {QVT_KEY_EV_ON, 3621u, 3705u}) {
+        SCOPED_TRACE(key);
+        entering(7401);
+        play_SetChgStateType(0);
+        EXPECT_FALSE(has(on(key), kChgStateStart)) << "choosing pictures to print";
+    }
+    evth_play_select_Reset();
+}
+
+}  // namespace play_arev_test
+
+namespace play_arev_test {
+
+// The remote's print key in the single image confirms the pictures chosen to print (here with
+// no current picture: the print check's card error) and is refused anywhere else.
+TEST_F(PrintSelectionKeys, TheRemotesPrintKeyConfirmsTheChoiceInTheSingleImage) {
+    APP_SetMountType(1);
+    app_PlayMng_SetMcrState(PLAY_MCR_ONE);
+    ASSERT_EQ(evth_play_select_SetMode(PLAY_SEL_PRINT), 0);
+    entering(7401);
+    evth_play_select_SetDlgId(4096);
+    EXPECT_TRUE(has(on(3724), kErrorDialogStart));
+    EXPECT_EQ(evth_play_select_GetDlgId(), 2819u);
+    evth_play_select_Reset();
+    evth_play_select_SetDlgId(4096);
+    entering(7401);
+    std::vector<uint32_t> refused = on(3724);
+    EXPECT_FALSE(has(refused, kErrorDialogStart) || has(refused, kChgStateStart));
+    EXPECT_EQ(evth_play_select_GetDlgId(), 4096u);
+}
+
+}  // namespace play_arev_test
+
+namespace play_arev_test {
+
+// A battery, supply, heat, wireless-card or HDMI event while the single image draws cancels the
+// drawing; the draw cancel wait then selects and draws the same picture again.
+TEST_F(OneFrameKeys, ABatteryChangeWhileDrawingCancelsAndDrawsTheSamePictureAgain) {
+    APP_SetMountType(1);
+    app_PlayMng_SetMcrState(PLAY_MCR_ONE);
+    for (uint32_t event : {QVT_BATTERY_CHANGE, QVT_BATTERY_PREEND, 3805u, 3806u, 4192u, 4193u, 4024u, 4181u, 4182u}) {
+        SCOPED_TRACE(event);
+        entering(7423);
+        EXPECT_TRUE(has(on(event), QVT_VIEW_PROC_CANCEL));
+        std::vector<uint32_t> cancel = entering(7424);
+        if (!has(cancel, QVT_FILE_PROC_START)) cancel = on(QVT_DRAW_FINISH);  // the drawing ends first
+        EXPECT_TRUE(has(cancel, QVT_FILE_PROC_START)) << "the same picture again";
+        EXPECT_EQ(app_PlayMng_GetCurState(), 7424u);
+    }
+}
+
+}  // namespace play_arev_test
+
+namespace play_arev_test {
+
+// The media server's shared playback word: the single image's idle state says it is at rest
+// (a movie or 3D screen left before it may have left it set).
+TEST_F(OneFrameKeys, TheIdleStateClearsTheSharedPlaybackWord) {
+    APP_SetMountType(1);
+    app_PlayMng_SetMcrState(PLAY_MCR_ONE);
+    for (uint32_t idle : {7401u, 7421u, 7441u}) {
+        SCOPED_TRACE(idle);
+        MPRSRV_SetPlayFlagInSharedRam(1);
+        entering(idle);
+        EXPECT_EQ(MPRSRV_GetPlayFlagInSharedRam(), 0);
+    }
 }
 
 }  // namespace play_arev_test
