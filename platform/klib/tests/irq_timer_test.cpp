@@ -58,6 +58,11 @@ protected:
         init_waitqueue_head(&trace.wq);
         tasklet_init(&trace.tasklet, trace_tasklet, 5);
         ASSERT_EQ(request_irq(kLine, trace_irq, IRQF_SHARED, "trace", &trace), 0);
+        // The interrupt thread, which the request starts, looks at the pending lines once
+        // before its first wait and would take a line raised before then itself (a case that
+        // raises with interrupts off would find its handler run elsewhere, later). Virtual
+        // time moves only once it waits.
+        sys::sleep_ns(kMs);
     }
     void TearDown() override {
         free_irq(kLine, &trace);
@@ -162,10 +167,6 @@ TEST_F(KernelContext, AnInterruptARegisterWriteRaisesHasRunWhenTheWriteReturns) 
 // of each frame) has run the handler and its tasklet on itself when the call returns, a
 // thread outside virtual time too.
 TEST_F(KernelContext, ALineRaisedAndTakenByADeviceThreadHasRunOnItWhenTheCallReturns) {
-    // The interrupt thread, just started by the fixture, looks at the pending lines once
-    // before its first wait and would take a line raised before then itself. Virtual time
-    // moves only once it waits.
-    sys::sleep_ns(kMs);
     klib::raise_irq_and_take(kLine);
     EXPECT_EQ(trace.events, (std::vector<std::string>{"irq 77 hard", "tasklet soft 5"}));
     EXPECT_EQ(trace.irq_thread, std::this_thread::get_id());
