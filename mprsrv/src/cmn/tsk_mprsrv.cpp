@@ -400,7 +400,7 @@ int32_t srv_proc_msg(const MprsrvMessage* message) {
             // file server made on its own: after a format, a repair, the USB host) still
             // reaches the event manager, as the file server sent it.
             mprsrv_Log(2, "    FileSrv event 0x%x with no chart: to EvntSrv.", message->id);
-            CMN_SndMbfNoWait(EVNT_MGR_MBF, message->param, EVNT_MGR_MSG_SIZE);
+            mprsrv_SendEvntMgr(message->param);
             return 0;
         }
         MprsrvTcEvent event{};
