@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "app/core/cmn.h"
+#include "app/evnt/measure/measure.h"
 #include "app/extif/extif_ops.h"
 #include "app/mode/mode_local.h"
 #include "app/mode/mode_req.h"
@@ -243,6 +244,7 @@ int32_t mode_ctrl_WakeUp(int32_t result) {
     CMN_BlogEventDataArgs(MODE_CTRL_BLOG_ID, kBlogWakeUp, zeros);
     SYS_TIMER_Init();
     display_ctrl_TimersDropped();
+    MEASURE_ForgetTimer();
     power_ctrl_ResumeHook();
     display_ctrl_PartialReset();
     mode_ctrl_RunStartSteps();

@@ -481,6 +481,8 @@ int32_t MEASURE_SendEventNotifyCb(const uint8_t* event) {
 
 int32_t MEASURE_ReqCipaStep() { return post_command(kCmdCipaStep, nullptr); }
 
+void MEASURE_ForgetTimer() { s_timer.store(0); }
+
 int32_t MEASURE_VarselCommandCB(uint8_t, uint8_t, uint16_t, uint32_t, uint8_t data, uint8_t*) {
     if (data != kCmdAfTiming) return 0;
     return post_command(kCmdAfTiming, nullptr);

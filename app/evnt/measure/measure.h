@@ -26,6 +26,10 @@ void tsk_measure();
 int32_t MEASURE_SendEventNotifyCb(const uint8_t* event);
 // Posts the CIPA step (command 1); 1 when posting failed.
 int32_t MEASURE_ReqCipaStep();
+// The wake-up after a shut-off or a standby has dropped every timer: the measure timer's
+// number is no longer the task's and may already name another owner's timer, so it is
+// forgotten without being stopped (the next wait starts a timer of its own).
+void MEASURE_ForgetTimer();
 // The Varsel command row (section 0, page 0x26, 0x80D0-0x80DF): data 0x7F starts the
 // autofocus timing measurement.
 int32_t MEASURE_VarselCommandCB(uint8_t sect, uint8_t page, uint16_t addr, uint32_t size, uint8_t data,

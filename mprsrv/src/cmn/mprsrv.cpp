@@ -203,6 +203,8 @@ int32_t MPRSRV_RequestSendEvent(const uint8_t* event) {
     uint16_t head[2];
     std::memcpy(head, event, sizeof head);
     mprsrv_Log(2, "    eventID = 0x%X", head[1]);
+    // The file server's task waits for room in the event manager's mailbox, as for room in the
+    // server's: the event manager never waits on the file server without a time-out.
     if (mprsrv_InUsb()) {
         // The medium belongs to the host: the server only learns which drive the file server
         // mounted, and the event manager hears everything.
@@ -212,7 +214,7 @@ int32_t MPRSRV_RequestSendEvent(const uint8_t* event) {
             mprsrv_Log(2, "    media_state = 0x%X", state);
             mprsrv_SetMediaStateRecord(MprsrvMediaStateRecord{state, 0});
         }
-        CMN_SndMbfNoWait(EVNT_MGR_MBF, event, EVNT_MGR_MSG_SIZE);
+        mprsrv_SendEvntMgr(event);
         return 0;
     }
     switch (head[1]) {
@@ -224,7 +226,7 @@ int32_t MPRSRV_RequestSendEvent(const uint8_t* event) {
     case 0x703C:
         // The state of both slots and the start of a mount go straight to the event manager:
         // USB control starts only once it has heard the state, the screens hear the start.
-        return CMN_SndMbfNoWait(EVNT_MGR_MBF, event, EVNT_MGR_MSG_SIZE) == 0 ? 0 : 2;
+        return mprsrv_SendEvntMgr(event) == 0 ? 0 : 2;
     default: return 3;
     }
 }

@@ -42,6 +42,10 @@ void mprsrv_SendTransOffEvent(uint32_t curMod);
 void mprsrv_ExecCallBackFunc(uint32_t curMod);
 // Reports to the application's registered callback: (id, data, data size); 1 when none is set.
 int32_t mprsrv_ExecAppCb(uint16_t id, const void* data, uint16_t size);
+// A 28-byte event record to the event manager's mailbox: waits for a free slot and tries once
+// more when the send fails, so that a busy event manager delays the record instead of losing
+// it; 0 when it was sent.
+int32_t mprsrv_SendEvntMgr(const uint8_t* record);
 // The file server's notification entry, for requests that pass straight through in USB.
 int32_t mprsrv_FileNotify(const uint8_t* event);
 // True while OTHER stands in USBRDY or USB (the medium is the USB host's), as the last

@@ -93,7 +93,7 @@ void srv_send_event_record() {
                        static_cast<uint8_t>(eventId), 0xFF, 0xFF, 0, 0};
     CMN_BlogEventParamArgs(0x90, 0x8E0000B5, srv_sender_code(g_mprsrvTc.moduleId), data);
     static_assert(EVNT_MGR_MSG_SIZE == sizeof g_mprsrvPrepParam.eventRecord, "the event record is an event message");
-    if (CMN_SndMbf(EVNT_MGR_MBF, record, EVNT_MGR_MSG_SIZE) != 0) CMN_SndMbf(EVNT_MGR_MBF, record, EVNT_MGR_MSG_SIZE);
+    mprsrv_SendEvntMgr(record);
 }
 
 void srv_log_message(const MprsrvMessage* message) {
@@ -308,6 +308,11 @@ int32_t mprsrv_SavedMediaFuncDelayExec(uint32_t oldCategory, uint32_t* done) {
 
 bool mprsrv_InUsb() { return s_in_usb.load(); }
 
+int32_t mprsrv_SendEvntMgr(const uint8_t* record) {
+    if (CMN_SndMbf(EVNT_MGR_MBF, record, EVNT_MGR_MSG_SIZE) == 0) return 0;
+    return CMN_SndMbf(EVNT_MGR_MBF, record, EVNT_MGR_MSG_SIZE) == 0 ? 0 : 1;
+}
+
 int32_t mprsrv_CheckFinalChange(const MprsrvMessage* message) {
     MprsrvTc& tc = g_mprsrvTc;
     if (message->category < MPRSRV_CTG_PREPARE || message->category > MPRSRV_CTG_OTHER) {
@@ -395,7 +400,7 @@ int32_t srv_proc_msg(const MprsrvMessage* message) {
             // file server made on its own: after a format, a repair, the USB host) still
             // reaches the event manager, as the file server sent it.
             mprsrv_Log(2, "    FileSrv event 0x%x with no chart: to EvntSrv.", message->id);
-            CMN_SndMbfNoWait(EVNT_MGR_MBF, message->param, EVNT_MGR_MSG_SIZE);
+            mprsrv_SendEvntMgr(message->param);
             return 0;
         }
         MprsrvTcEvent event{};

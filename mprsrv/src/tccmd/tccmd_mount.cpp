@@ -67,13 +67,6 @@ void fs_forward(const uint8_t* record) {
     std::memcpy(g_mprsrvPrepParam.eventRecord, record, sizeof g_mprsrvPrepParam.eventRecord);
 }
 
-// A notice of the server task to the event manager: it waits for a free slot of the event
-// manager's mailbox and tries once more when the send fails, as the end of a transition does,
-// so that a busy event manager delays the notice instead of losing it.
-void send_event_manager(const uint8_t* record) {
-    if (CMN_SndMbf(EVNT_MGR_MBF, record, EVNT_MGR_MSG_SIZE) != 0) CMN_SndMbf(EVNT_MGR_MBF, record, EVNT_MGR_MSG_SIZE);
-}
-
 void report(const char* function, uint32_t kind, uint32_t code, uint32_t line) {
     uint32_t converted = 0;
     mprsrv_TcCmdErr(kMountFile, function, kind, code, line, &converted);
@@ -362,7 +355,7 @@ void send_media_usable_once() {
     uint8_t record[kFsRecordSize] = {};
     const uint16_t head[2] = {kModuleSelf, kEventMediaUsable};
     std::memcpy(record, head, sizeof head);
-    send_event_manager(record);
+    mprsrv_SendEvntMgr(record);
 }
 
 void restore_status_done(uint32_t result, uint32_t needRestore) {
@@ -619,7 +612,7 @@ uint32_t ExecCmd_Fs_DetectMedia_Mount(MprsrvTcEvent* event) {
     report("ExecCmd_Fs_DetectMedia_Mount", kErrKindOwn, 1, __LINE__);
     const uint16_t module = kModuleSelf;
     std::memcpy(record, &module, sizeof module);
-    send_event_manager(record);
+    mprsrv_SendEvntMgr(record);
     return outcome(2);
 }
 

@@ -1,4 +1,8 @@
 #include "mprsrv/src/cmn/mprsrv_callback.h"
+
+#include <algorithm>
+
+#include "mprsrv/src/cmn/tests/busy_event_manager.h"
 #include "mprsrv/src/cmn/tests/mprsrv_fixture.h"
 
 #include "app/evnt/evnt_mgr.h"
@@ -316,6 +320,27 @@ TEST_F(MediaEntries, AMountNoChartWaitsForStillReachesTheEventManager) {
     ASSERT_GT(CMN_RcvMbfTmo(EVNT_MGR_MBF, forwarded, 0), 0);
     EXPECT_EQ(0, std::memcmp(forwarded, record.data(), sizeof forwarded));
     EXPECT_EQ(MPRSRV_CTG_DEFAULT, g_mprsrvTc.category);
+}
+
+// The file server's media events that go on to the event manager while it is busy are delayed,
+// not lost: the slots' state and the start of a mount, a mount no chart waits for (through the
+// server task), and in USB a mount the host's medium had.
+TEST_F(MediaEntries, ABusyEventManagerStillHearsTheFileServersEvents) {
+    struct Case {
+        uint16_t event;
+        bool usb;
+    } cases[] = {{0x7006, false}, {0x703C, false}, {0x7004, false}, {0x7004, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.event << (c.usb ? " in USB" : ""));
+        if (c.usb) send(request(MPRSRV_MODULE_APP, 0x7804005));  // OTHER to USB
+        ASSERT_EQ(c.usb, mprsrv_InUsb());
+        std::vector<uint8_t> record = notification(0x0801, c.event, {0, 0, 0x01, 0x80});
+        auto heads = mprsrv_testing::with_busy_event_manager([&] {
+            EXPECT_EQ(0, MPRSRV_RequestSendEvent(record.data()));
+            pump();
+        });
+        EXPECT_EQ(1, std::count(heads.begin(), heads.end(), std::make_pair(uint16_t(0x0801), c.event)));
+    }
 }
 
 TEST_F(MediaEntries, InUsbTheFileServersMountSetsTheMediaStateAndGoesOnAtOnce) {

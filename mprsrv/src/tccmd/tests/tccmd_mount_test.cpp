@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -10,6 +9,7 @@
 #include "app/evnt/evnt_mgr.h"
 #include "fs/file_ctrl/file_ctrl_local.h"
 #include "platform/sys/sys.h"
+#include "mprsrv/src/cmn/tests/busy_event_manager.h"
 #include "mprsrv/src/cmn/tests/mprsrv_fixture.h"
 #include "mprsrv/src/cmn/mprsrv_callback.h"
 #include "mprsrv/src/mediadb/mprsrv_mediadb.h"
@@ -266,50 +266,7 @@ TEST_F(MediaInfoCommands, AUsableMediumIsAnnouncedToTheEventManagerOncePerRun) {
     EXPECT_EQ(1, announced);
 }
 
-// The event manager busy: its mailbox is full, and it takes one message each 20 ms (virtual
-// time) while `work` runs on this thread. Gives the {module, event} heads of every message the
-// server sent it meanwhile (the fillers left out).
-struct BusyEventManager {
-    std::vector<std::pair<uint16_t, uint16_t>> heads;
-    std::atomic<bool> done{false};
-    bool take() {
-        uint8_t buffer[EVNT_MGR_MSG_SIZE];
-        if (CMN_RcvMbfTmo(EVNT_MGR_MBF, buffer, 0) <= 0) return false;
-        uint16_t head[2];
-        std::memcpy(head, buffer, sizeof head);
-        if (head[0] != 0x0BAD) heads.emplace_back(head[0], head[1]);
-        return true;
-    }
-};
-
-std::vector<std::pair<uint16_t, uint16_t>> with_busy_event_manager(const std::function<void()>& work) {
-    sys::AttachThread attached;  // the clock moves only while this thread waits
-    uint8_t filler[EVNT_MGR_MSG_SIZE] = {};
-    const uint16_t filler_head[2] = {0x0BAD, 0x0BAD};
-    std::memcpy(filler, filler_head, sizeof filler_head);
-    int filled = 0;
-    while (filled < 1000 && CMN_SndMbfNoWait(EVNT_MGR_MBF, filler, EVNT_MGR_MSG_SIZE) == 0) ++filled;
-    EXPECT_GT(filled, 0);
-    static BusyEventManager s_manager;
-    s_manager.heads.clear();
-    s_manager.done.store(false);
-    sys::ThreadHandle handle = nullptr;
-    sys::ThreadAttr attr;
-    attr.name = "busy_evnt_mgr";
-    EXPECT_EQ(0, sys::thread_create(&handle, attr, [](void*) -> void* {
-        while (!s_manager.done.load()) {
-            sys::sleep_ns(20 * 1000 * 1000);
-            s_manager.take();
-        }
-        return nullptr;
-    }, nullptr));
-    work();
-    s_manager.done.store(true);
-    if (handle != nullptr) EXPECT_EQ(0, sys::thread_join(handle));
-    while (s_manager.take()) {
-    }
-    return s_manager.heads;
-}
+using mprsrv_testing::with_busy_event_manager;
 
 // A notice the server task gives the event manager while that is busy is delayed, not lost:
 // the once-a-run announcement of a usable medium, and a medium the file server cannot mount.
