@@ -246,6 +246,8 @@ void file_img_SetRestartPending() {
 }
 
 bool file_img_IsOldMediumCache(uint32_t object) {
+    // A kept shot that lies on no medium is the same picture whatever medium came.
+    if ((object & FILE_CTRL_OBJ_MEDIUM_MASK) == 0) return false;
     const CacheEntry* e = file_img_FindCache(object);
     return e != nullptr && e->OldMedium != 0;
 }

@@ -76,8 +76,9 @@ void file_img_FlushCaches();
 // ends once no cache is busy, a cache held by a client or worked on by a read staying
 // whole until then.
 void file_img_FlushCachesOfOldMedium();
-// 1 when the object's cache was made before the last media change: its pictures are the old
-// medium's, not those of the object of that number now, and no read is answered with them.
+// 1 when the object names a medium and its cache was made before the last media change: its
+// pictures are the old medium's, not those of the object of that number now, and no read is
+// answered with them.
 bool file_img_IsOldMediumCache(uint32_t object);
 
 // ---- what a read leaves in a header ------------------------------------------------------------

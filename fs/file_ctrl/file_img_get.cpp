@@ -465,7 +465,9 @@ void get_image(const FileCtrlMsg* msg, bool ahead, bool movie_thm = false) {
     if (r == FILE_CTRL_OK && !movie_thm) r = file_size_of(req.object, &s.file_size);
     if (r != FILE_CTRL_OK) {
         // An object of no known file (a kept shot that no card holds) is a single image that
-        // only a whole cache of it can give.
+        // only a whole cache of it can give. A held cache of the medium before a change is
+        // no answer for the object of that number now, which has no file.
+        if (file_img_IsOldMediumCache(req.object)) return answer_at_once(msg, FILE_IMG_RES_NO_MEMORY, nullptr, s, who);
         CacheHeader* cached = file_img_RefCacheHeader(req.object);
         uint8_t single = static_cast<uint8_t>(s.wanted & (FILE_IMG_PRI | FILE_IMG_SCN | FILE_IMG_THM));
         s.held = cached != nullptr ? 1 : 0;

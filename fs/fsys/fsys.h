@@ -100,6 +100,7 @@ struct FsysFind {
     uint8_t attr;
     FsysFileTimes times;
     FsysDrive* drive;
+    uint32_t mount_count;  // the drive's mount the search was made in
     PF_DTA dta;
 };
 

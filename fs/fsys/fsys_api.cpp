@@ -480,6 +480,7 @@ int32_t Fsys_Mount(const char* device_path, uint32_t mount_value, char* out_lett
         if (index >= 0 && index < FSYS_DEVICE_IDS) g_fsys.device_slots[index] = d;
         fsysDep_UnlockMount();
         d->flags |= FSYS_DRV_MOUNTED;
+        ++d->mount_count;
         d->letter = letter;
         set_root(d);
         d->cur_op = FSYS_OP_IDLE;

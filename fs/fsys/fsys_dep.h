@@ -209,6 +209,7 @@ struct FsysDrive {
     int32_t pending_error;
     uint32_t write_attr;
     uint32_t mount_value;
+    uint32_t mount_count;        // successful mounts of the context; kept over an unmount
     uint8_t* work;
     uint32_t work_len;
     // hooks

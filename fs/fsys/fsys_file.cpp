@@ -442,7 +442,9 @@ int32_t Fsys_FindNext(FsysFind* find) {
     if (r == 0) {
         fsysDep_LockDevice(lock);
         f.lock = lock;
-        if (!(d->flags & FSYS_DRV_MOUNTED)) r = FSYS_ERR_PARAM;
+        // A search of a drive unmounted since is over, also when its context holds another
+        // mount by now: the record's kit state names the volume as it was.
+        if (!(d->flags & FSYS_DRV_MOUNTED) || find->mount_count != d->mount_count) r = FSYS_ERR_PARAM;
     }
     if (r == 0) {
         f.drive = d;

@@ -324,6 +324,7 @@ int32_t PrFILE_fsync(FsysDrive* d, FsysFileNode* node) {
 int32_t PrFILE_fsfirst(FsysDrive* d, const char* pattern, uint8_t attr, FsysFind* find) {
     std::memset(static_cast<void*>(find), 0, sizeof *find);
     find->drive = d;
+    find->mount_count = d->mount_count;
     int32_t r = begin(d, "fsfirst");
     if (r != 0) return out("fsfirst", r);
     if (d->find_path[0] != '\0' && d->find_attr == attr && std::strcmp(d->find_path, pattern) == 0) {

@@ -611,48 +611,102 @@ TEST_F(ImageRead, APictureHeldAcrossAMediaChangeKeepsItsBlocksUntilItIsGivenBack
     EXPECT_EQ(release(sd_object(2)), 0u);
 }
 
-// The picture held across a media change is the old medium's: a read of the same object
-// number on the medium now in the slot is not answered with it (its file may be another
-// one by now), and once it is given back the object reads from the card as it is.
+// The pictures held across a media change are the old medium's: a read of the same object
+// number on the medium now in the slot is not answered with them - not when its file is
+// another one by now, not when the new medium has no file of that number, and not for a
+// movie's thumbnail - and once given back each object reads from the card as it is.
 TEST_F(ImageRead, APictureHeldAcrossAMediaChangeIsNotServedForTheNewMediumsObject) {
     FILE_REQUIRE_MTOOLS();
     if (!tools()) GTEST_SKIP() << "cjpeg and exiftool are needed (scripts/setup.sh)";
     Bytes old_picture = camera_file("o1", 640, 480, false);
     Bytes new_picture = camera_file("n1", 320, 240, false, 70);
-    ASSERT_FALSE(old_picture.empty());
-    ASSERT_FALSE(new_picture.empty());
-    boot("img-held-other", CardKind::Sd, {{dcf_path(1), old_picture}});
+    Bytes old_thm = stlfix::make_jpeg("o-thm", 160, 120, 75);
+    Bytes new_thm = stlfix::make_jpeg("n-thm", 160, 120, 40);
+    for (const Bytes* b : {&old_picture, &new_picture, &old_thm, &new_thm}) ASSERT_FALSE(b->empty());
+    const char* kMovieThm = "MP_ROOT/100ANV01/MAH00001.THM";
+    boot("img-held-other", CardKind::Sd,
+         {{dcf_path(1), old_picture}, {dcf_path(2), old_picture}, {"MP_ROOT/100ANV01/MAH00001.MP4", 4096},
+          {kMovieThm, old_thm}});
     if (HasFatalFailure()) return;
     start_cache();
     if (HasFatalFailure()) return;
-    FileCtrlImageDone held = get(sd_object(1), FILE_IMG_THM | FILE_IMG_PRI);
-    ASSERT_EQ(held.result, 0u);
-    ASSERT_NE(held.header, nullptr);
-
-    // The card is changed for one whose first picture is another.
-    std::string host = image_ + ".n1";
-    {
-        std::ofstream(host, std::ios::binary).write(reinterpret_cast<const char*>(new_picture.data()),
-                                                    std::streamsize(new_picture.size()));
+    const uint32_t movie = FILE_CTRL_OBJ_MOVIE | sd_object(1);
+    auto ask = [](uint32_t object, uint32_t parts, bool thumbnail) {
+        int before = Done<FileCtrlImageDone>::count.load();
+        FileCtrlGetImageReq req{object, parts, Done<FileCtrlImageDone>::callback};
+        uint32_t id = 0;
+        int32_t posted = thumbnail ? FILE_CTRL_GetMp4ThmImage(&req, &id) : FILE_CTRL_GetImage(&req, &id);
+        if (posted != 0 || !wait_count(Done<FileCtrlImageDone>::count, before + 1)) return FileCtrlImageDone{nullptr, 0, 0xDEAD};
+        return Done<FileCtrlImageDone>::record;
+    };
+    struct Held {
+        const char* what;
+        uint32_t object;
+        uint32_t parts;
+        bool thumbnail;      // asked as a movie's thumbnail
+        const Bytes* after;  // its primary on the new medium, or none
+    };
+    const Held held[] = {
+        {"a picture replaced by another", sd_object(1), FILE_IMG_THM | FILE_IMG_PRI, false, &new_picture},
+        {"a picture whose file is gone", sd_object(2), FILE_IMG_THM | FILE_IMG_PRI, false, nullptr},
+        {"a movie's thumbnail replaced by another", movie, FILE_IMG_PRI, true, &new_thm},
+    };
+    for (const Held& h : held) {
+        FileCtrlImageDone got = ask(h.object, h.parts, h.thumbnail);
+        ASSERT_EQ(got.result, 0u) << h.what;
+        ASSERT_NE(got.header, nullptr) << h.what;
     }
+    // A kept shot that lies on no medium, held as well: no media change makes it another.
+    constexpr uint32_t kKept = (3u << FILE_CTRL_OBJ_FOLDER_SHIFT) | 1;
+    CacheHeader* kept = nullptr;
+    ASSERT_EQ(file_img_NewCacheHeader(&kept, kKept, false), 0u);
+    file_img_MarkThm(kept);
+    ASSERT_EQ(file_img_RegisterCache(kKept, kept), 0u);
+    ASSERT_EQ(ask(kKept, FILE_IMG_THM, false).header, kept);
+
+    // The card is changed for one whose first picture and movie thumbnail are others and
+    // which has no second picture.
     std::string out;
-    ASSERT_EQ(run(mtools(image_) + "mcopy -o " + host + " x:/" + dcf_path(1), &out), 0) << out;
-    std::filesystem::remove(host);
+    for (auto [bytes, card_path] : {std::pair{&new_picture, dcf_path(1)}, std::pair{&new_thm, std::string(kMovieThm)}}) {
+        std::string host = image_ + ".new";
+        std::ofstream(host, std::ios::binary).write(reinterpret_cast<const char*>(bytes->data()), std::streamsize(bytes->size()));
+        ASSERT_EQ(run(mtools(image_) + "mcopy -o " + host + " x:/" + card_path, &out), 0) << out;
+        std::filesystem::remove(host);
+    }
+    ASSERT_EQ(run(mtools(image_) + "mdel x:/" + dcf_path(2), &out), 0) << out;
     change_sd_medium();
     if (HasFatalFailure()) return;
 
-    FileCtrlImageDone again = get(sd_object(1), FILE_IMG_THM | FILE_IMG_PRI);
-    EXPECT_NE(again.result, 0u) << "the old medium's picture is no answer";
-    EXPECT_EQ(again.header, nullptr);
-    EXPECT_EQ(use_count(sd_object(1)), 1) << "the client's hold is as it was";
-
-    EXPECT_EQ(release(sd_object(1)), 0u);
-    FileCtrlImageDone fresh = get(sd_object(1), FILE_IMG_THM | FILE_IMG_PRI);
-    ASSERT_EQ(fresh.result, 0u);
-    ASSERT_NE(fresh.header, nullptr);
-    EXPECT_EQ(area_bytes(fresh.header->primary.blk_list_host, 0, fresh.header->primary.size), new_picture);
+    for (const Held& h : held) {
+        FileCtrlImageDone again = ask(h.object, h.parts, h.thumbnail);
+        EXPECT_NE(again.result, 0u) << h.what << ": the old medium's picture is no answer";
+        EXPECT_NE(again.result, 0xDEADu) << h.what << ": answered";
+        EXPECT_EQ(again.header, nullptr) << h.what;
+        EXPECT_EQ(use_count(h.object), 1) << h.what << ": the client's hold is as it was";
+        const CacheEntry* e = file_img_FindCache(h.object);
+        ASSERT_NE(e, nullptr) << h.what;
+        EXPECT_EQ(e->ReadUseCnt, 0) << h.what;
+    }
+    FileCtrlImageDone still_kept = ask(kKept, FILE_IMG_THM, false);
+    EXPECT_EQ(still_kept.result, 0u) << "the kept shot is still itself";
+    EXPECT_EQ(still_kept.header, kept);
+    EXPECT_EQ(use_count(kKept), 2);
+    for (const Held& h : held) EXPECT_EQ(release(h.object), 0u) << h.what;
+    EXPECT_EQ(release(kKept), 0u);
+    EXPECT_EQ(release(kKept), 0u);
+    for (const Held& h : held) {
+        FileCtrlImageDone fresh = ask(h.object, h.parts, h.thumbnail);
+        if (h.after == nullptr) {
+            EXPECT_NE(fresh.result, 0u) << h.what;
+            EXPECT_EQ(fresh.header, nullptr) << h.what;
+            continue;
+        }
+        ASSERT_EQ(fresh.result, 0u) << h.what;
+        ASSERT_NE(fresh.header, nullptr) << h.what;
+        EXPECT_EQ(area_bytes(fresh.header->primary.blk_list_host, 0, fresh.header->primary.size), *h.after) << h.what;
+        EXPECT_EQ(release(h.object), 0u) << h.what;
+    }
     EXPECT_FALSE(file_img_IsRestartPending());
-    EXPECT_EQ(release(sd_object(1)), 0u);
 }
 
 TEST_F(ImageRead, AStereoMpoGivesItsSecondImageAfterTheHeaderAndTheSecondThumbnail) {

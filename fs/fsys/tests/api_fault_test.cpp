@@ -1,7 +1,10 @@
 // Fsys through its public API where a caller or a card goes wrong.
+#include <cstring>
 #include <string>
 
+#include "fs/fsys/fsys_dep.h"
 #include "fs/fsys/tests/fsys_fixture.h"
+#include "fs/mediamount/mediamount.h"
 
 using namespace fsystest;
 using sim::CardKind;
@@ -99,6 +102,89 @@ TEST(FsysFindCache, AFileChangedAfterASearchByPatternIsFoundAndRemovedAsItIsNow)
             std::string out;
             EXPECT_EQ(fsck(image, exfat, &out), 0) << out;
         }
+}
+
+}  // namespace
+
+namespace {
+
+// A search record outlives the mount it was made in: once its drive is unmounted it
+// answers as a record of no mounted drive (0x80000030), and so it does when the drive's
+// context holds a new mount (the same card, another one, or a mount from the stored boot
+// information whose kit mount is still to come). It reads nothing of the new mount, takes
+// nothing from it and writes no kit error; the new mount's own searches go on as usual.
+TEST(FsysStaleSearch, ASearchOfAnUnmountedDriveAnswersNoDriveAfterTheContextIsMountedAgain) {
+    FSYS_REQUIRE_TOOLS("mkfs.fat", "fsck.fat", "mkfs.exfat", "fsck.exfat");
+    machine("fsys-stale-search");
+    std::string vx = fat_image("vx.img", 16, 16);
+    std::string sd = exfat_image("sd.img", 64);
+    insert(CardKind::Vx, "vx.img");
+    insert(CardKind::Sd, "sd.img");
+    init_fsys();
+    ASSERT_EQ(mount("/dev/mmca"), 'A');
+    ASSERT_EQ(write_file("A:\\SD.TXT", pattern(100, 1)), 0);
+    ASSERT_EQ(Fsys_Unmount('A', 0), 0);
+    ASSERT_EQ(mount("/dev/vx"), 'A');
+    for (const char* name : {"A:\\ONE.TXT", "A:\\TWO.TXT", "A:\\THREE.TXT"}) ASSERT_EQ(write_file(name, pattern(100, 2)), 0);
+    ASSERT_EQ(Fsys_Unmount('A', 0), 0);
+
+    struct Remount {
+        const char* device;
+        uint32_t value;
+        int32_t unmount_type;  // of the mount the search was made in
+        const char* first;     // what a search of the new mount finds first
+    };
+    const Remount rows[] = {
+        {"/dev/vx", 0, 0, "ONE.TXT"},
+        {"/dev/mmca", 0, 0, "SD.TXT"},
+        {"/dev/vx", FSYS_MOUNT_GREC, 3, "ONE.TXT"},
+    };
+    for (const Remount& row : rows) {
+        SCOPED_TRACE(std::string(row.device) + (row.value & FSYS_MOUNT_GREC ? " from the stored boot information" : ""));
+        ASSERT_EQ(mount("/dev/vx"), 'A');
+        FsysFind stale{};
+        ASSERT_EQ(Fsys_FindFirst("A:\\*.TXT", 0, &stale), 0);
+        EXPECT_STREQ(stale.name, "ONE.TXT");
+        FsysDrive* context = stale.drive;
+        ASSERT_EQ(Fsys_Unmount('A', row.unmount_type), 0);
+        EXPECT_EQ(Fsys_FindNext(&stale), FSYS_ERR_PARAM) << "unmounted";
+
+        char letter = 0;
+        ASSERT_EQ(Fsys_Mount(row.device, row.value, &letter, nullptr), 0);
+        ASSERT_EQ(letter, 'A');
+        ASSERT_EQ(g_fsys.letter_slots[0], context) << "the context of the search holds the new mount";
+        CardKind kind = row.device[5] == 'v' ? CardKind::Vx : CardKind::Sd;
+        uint64_t reads = sim::cardslot_counters(kind).read_calls;
+        size_t errors = area_records(MML_AREA_FSYSLOG).size();
+        EXPECT_EQ(Fsys_FindNext(&stale), FSYS_ERR_PARAM) << "a search of the mount before";
+        EXPECT_EQ(Fsys_FindNext(&stale), FSYS_ERR_PARAM) << "and again";
+        EXPECT_EQ(sim::cardslot_counters(kind).read_calls, reads) << "nothing read for it";
+        std::vector<std::vector<uint8_t>> logged = area_records(MML_AREA_FSYSLOG);
+        ASSERT_EQ(logged.size(), errors + 2) << "one error record each, no kit error";
+        for (size_t i = errors; i < logged.size(); ++i) {
+            ASSERT_EQ(logged[i].size(), 8u);
+            EXPECT_EQ(logged[i][2], FSYS_C_FINDNEXT);
+            uint32_t value;
+            std::memcpy(&value, logged[i].data() + 4, 4);
+            EXPECT_EQ(value, uint32_t(FSYS_ERR_PARAM));
+        }
+
+        FsysFind fresh{};
+        ASSERT_EQ(Fsys_FindFirst("A:\\*.TXT", 0, &fresh), 0);
+        EXPECT_STREQ(fresh.name, row.first);
+        if (kind == CardKind::Vx) {
+            ASSERT_EQ(Fsys_FindNext(&fresh), 0);
+            EXPECT_STREQ(fresh.name, "TWO.TXT");
+            ASSERT_EQ(Fsys_FindNext(&fresh), 0);
+            EXPECT_STREQ(fresh.name, "THREE.TXT");
+        }
+        EXPECT_EQ(Fsys_FindNext(&fresh), 2);
+        EXPECT_EQ(Fsys_FindNext(&stale), FSYS_ERR_PARAM);
+        ASSERT_EQ(Fsys_Unmount('A', 0), 0);
+    }
+    std::string out;
+    EXPECT_EQ(fsck(vx, false, &out), 0) << out;
+    EXPECT_EQ(fsck(sd, true, &out), 0) << out;
 }
 
 }  // namespace
