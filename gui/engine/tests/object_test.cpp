@@ -66,6 +66,78 @@ TEST_F(Objects, TargetPathsResolveTheirKeywords) {
     EXPECT_EQ(QvEngineMovie_findObject(root_, longer.c_str()), menu_);
 }
 
+// Only "_qvroot", "this" and "_parent" are keywords, and only in their places: other
+// syntaxes, keywords elsewhere and names past 255 bytes name nothing.
+TEST_F(Objects, PathsOfOtherSyntaxesAndOverlongNamesNameNothing) {
+    QvEngineObject* item = QvEngineMovie_findObject(menu_, "item");
+    QvEngineObject* leaf = QvEngineMovie_findObject(item, "leaf");
+    ASSERT_NE(leaf, nullptr);
+    const std::string longest(255, 'n');
+    ASSERT_EQ(QvEngineObjectEntity_setVariableObject(menu_, longest.c_str(), leaf), 0);
+    ASSERT_EQ(QvEngineObjectEntity_setVariableObject(menu_, (longest + "n").c_str(), leaf), 0);
+    struct Case {
+        QvEngineObject* start;
+        std::string path;
+        QvEngineObject* expected;
+    };
+    const Case cases[] = {
+        {root_, "menu..item", nullptr},          {root_, "menu.", nullptr},
+        {root_, ".menu", nullptr},               {root_, "_root.menu", nullptr},
+        {root_, "_level0.menu", nullptr},        {root_, "menu/item", nullptr},
+        {root_, "/menu", nullptr},               {root_, "../menu", nullptr},
+        {leaf, "_qvroot._parent", nullptr},      {root_, "menu.item.leaf._qvroot", nullptr},
+        {root_, "this.this", nullptr},           {root_, "thismenu", nullptr},
+        {menu_, "_parent.menu.item", item},      {item, "_parent._parent._qvroot", nullptr},
+        {root_, "menu." + longest, leaf},        {root_, "menu." + longest + "n", nullptr},
+        {root_, "menu." + longest + ".x", nullptr},
+    };
+    for (const Case& c : cases) EXPECT_EQ(QvEngineMovie_findObject(c.start, c.path.c_str()), c.expected) << c.path;
+}
+
+size_t variable_count(const QvEngineObject* o) {
+    if (o->properties == nullptr || o->properties->variables == nullptr) return 0;
+    size_t n = 0;
+    QvHashTable_forEach(o->properties->variables, [](void* count, void*, const void*, void*) { ++*static_cast<size_t*>(count); }, &n,
+                        nullptr);
+    return n;
+}
+
+// A name that misses leaves one undefined variable of that name on the object where it
+// missed, and no more however often it is looked up again.
+TEST_F(Objects, LookupsThatMissLeaveOneUndefinedVariableForEachName) {
+    QvEngineObject* item = QvEngineMovie_findObject(menu_, "item");
+    struct Lookup {
+        QvEngineObject* start;
+        std::string path;
+    };
+    std::vector<Lookup> lookups;
+    for (int i = 0; i < 20; ++i) {
+        lookups.push_back({root_, "menu.gone" + std::to_string(i) + ".deeper"});  // misses on menu
+        std::string longer = "item";  // 22 segments: the table comes from the arena
+        for (int k = 0; k < 10; ++k) longer += ".leaf._parent";
+        lookups.push_back({menu_, longer + ".far" + std::to_string(i)});  // misses on item
+    }
+    const size_t onMenu = variable_count(menu_), onItem = variable_count(item);
+    for (const Lookup& l : lookups) EXPECT_EQ(QvEngineMovie_findObject(l.start, l.path.c_str()), nullptr) << l.path;
+    EXPECT_EQ(variable_count(menu_), onMenu + 20);
+    EXPECT_EQ(variable_count(item), onItem + 20);
+    int32_t v = 0;
+    EXPECT_EQ(QvEngineObjectEntity_getVariableInt(menu_, "gone3", &v), QV_ERR_VAR_UNDEFINED);
+    // Thousands of lookups more take nothing from the arena and add no variable.
+    std::vector<uint64_t> block(512);
+    QvArena arena{};
+    ASSERT_EQ(QvArena_init(&arena, block.data(), block.size() * sizeof(uint64_t)), 0);
+    QvArena* previous = QvArena_setCurrent(&arena);
+    const int32_t start = QvArena_freeBytes(&arena);
+    for (int round = 0; round < 100; ++round)
+        for (const Lookup& l : lookups) QvEngineMovie_findObject(l.start, l.path.c_str());
+    EXPECT_EQ(QvArena_freeBytes(&arena), start);
+    QvArena_setCurrent(previous);
+    QvArena_term(&arena);
+    EXPECT_EQ(variable_count(menu_), onMenu + 20);
+    EXPECT_EQ(variable_count(item), onItem + 20);
+}
+
 TEST_F(Objects, TheMovieApiActsOnLiveClips) {
     ASSERT_NE(menu_->entity, nullptr);
     EXPECT_EQ(QvEngineObjectEntity_gotoFrame(menu_, 0), QV_ERR_ARGUMENT);
