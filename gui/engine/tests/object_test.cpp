@@ -94,6 +94,40 @@ TEST_F(Objects, PathsOfOtherSyntaxesAndOverlongNamesNameNothing) {
     for (const Case& c : cases) EXPECT_EQ(QvEngineMovie_findObject(c.start, c.path.c_str()), c.expected) << c.path;
 }
 
+TEST_F(Objects, PathsOfObjectsAndPathChecksFollowTheNamedTree) {
+    // An unnamed middle ancestor stands as "???" in the path of an object below it.
+    static const uint8_t kTop[] = {3, 't', 'o', 'p'};
+    static const uint8_t kLeaf[] = {4, 'l', 'e', 'a', 'f'};
+    QvEngineObject* top = QvEngineObject_create(QV_KIND_CLIP, nullptr);
+    QvEngineObject* named = QvEngineObject_create(QV_KIND_CLIP, kTop);
+    QvEngineObject* middle = QvEngineObject_create(QV_KIND_CLIP, nullptr);
+    QvEngineObject* leaf = QvEngineObject_create(QV_KIND_CLIP, kLeaf);
+    ASSERT_EQ(QvEngineObject_appendChild(top, named), 0);
+    ASSERT_EQ(QvEngineObject_appendChild(named, middle), 0);
+    ASSERT_EQ(QvEngineObject_appendChild(middle, leaf), 0);
+    for (auto [o, expected] : {std::pair{leaf, "_qvroot.top.???.leaf"}, std::pair{top, "_qvroot"}}) {
+        char* path = QvEngineObject_path(o);
+        EXPECT_STREQ(path, expected);
+        qvFree(path);
+    }
+    EXPECT_EQ(QvEngineObject_path(nullptr), nullptr);
+    EXPECT_EQ(QvEngineObject_nearestMovie(leaf), middle);
+    EXPECT_EQ(QvEngineObject_nearestMovie(top), nullptr);
+    QvEngineObject_delete(top);
+    // The check walks children from the current scenario's root; "_qvroot" is passed over
+    // wherever it stands, and a variable names nothing here.
+    ASSERT_EQ(QvEngineObjectEntity_setVariableObject(root_, "alias", menu_), 0);
+    ASSERT_EQ(QvEngine_pushScenarioRecord(&engine_, engine_.scenarios), 0);
+    const std::pair<const char*, bool> checks[] = {
+        {"_qvroot", true},       {"menu.item.leaf", true}, {"_qvroot.menu._qvroot.item", true},
+        {"menu.nothing", false}, {"", false},              {"menu..item", false},
+        {"alias", false},        {"menu.item.leaf.x", false},
+    };
+    for (const auto& [path, expected] : checks) EXPECT_EQ(QvEngine_checkPath(&engine_, path), expected) << path;
+    EXPECT_FALSE(QvEngine_checkPath(&engine_, nullptr));
+    QvEngine_popScenario(&engine_);
+}
+
 size_t variable_count(const QvEngineObject* o) {
     if (o->properties == nullptr || o->properties->variables == nullptr) return 0;
     size_t n = 0;
