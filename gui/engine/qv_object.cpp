@@ -38,7 +38,7 @@ int32_t QvEngineObject_appendChild(QvEngineObject* parent, QvEngineObject* child
 }
 
 int32_t QvEngineObject_insertChild(QvEngineObject* parent, QvEngineObject* child, QvEngineObject* after) {
-    if (child == nullptr) return QV_ERR_FAILED;
+    if (child == nullptr || parent == nullptr) return QV_ERR_FAILED;
     if (after == nullptr) {
         child->next = parent->firstChild;
         parent->firstChild = child;
@@ -53,7 +53,7 @@ int32_t QvEngineObject_insertChild(QvEngineObject* parent, QvEngineObject* child
 }
 
 int32_t QvEngineObject_removeChild(QvEngineObject* parent, QvEngineObject* child) {
-    if (child == nullptr || child->parent != parent) return QV_ERR_FAILED;
+    if (child == nullptr || parent == nullptr || child->parent != parent) return QV_ERR_FAILED;
     for (QvEngineObject** link = &parent->firstChild; *link != nullptr; link = &(*link)->next)
         if (*link == child) {
             *link = child->next;

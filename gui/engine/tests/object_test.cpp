@@ -731,6 +731,21 @@ TEST_F(Objects, AnObjectRecordIsCopiedWithANameOfItsOwn) {
     run(1);
 }
 
+TEST_F(Objects, TreeLinksRefuseWhatIsNotThere) {
+    QvEngineObject* loose = QvEngineObject_create(QV_KIND_CLIP, nullptr);
+    QvEngineObject* item = QvEngineMovie_findObject(menu_, "item");
+    EXPECT_EQ(QvEngineObject_appendChild(menu_, nullptr), QV_ERR_ARGUMENT);
+    EXPECT_EQ(QvEngineObject_appendChild(nullptr, loose), QV_ERR_ARGUMENT);
+    EXPECT_EQ(QvEngineObject_insertChild(menu_, nullptr, nullptr), QV_ERR_FAILED);
+    EXPECT_EQ(QvEngineObject_insertChild(nullptr, loose, nullptr), QV_ERR_FAILED);
+    EXPECT_EQ(QvEngineObject_insertChild(root_, loose, item), QV_ERR_FAILED);  // not the root's child
+    EXPECT_EQ(QvEngineObject_removeChild(nullptr, loose), QV_ERR_FAILED);  // a loose object has no parent
+    EXPECT_EQ(QvEngineObject_removeChild(root_, item), QV_ERR_FAILED);
+    EXPECT_EQ(loose->parent, nullptr);
+    EXPECT_EQ(tree_of(menu_), "menu(item(leaf),late)");
+    QvEngineObject_delete(loose);
+}
+
 TEST_F(Objects, TheStateDumpBeginsWithItsMark) {
     uint8_t dump[4096];
     uint32_t used = 0;
