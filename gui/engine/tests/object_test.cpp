@@ -113,6 +113,12 @@ TEST_F(Objects, PathsOfObjectsAndPathChecksFollowTheNamedTree) {
     EXPECT_EQ(QvEngineObject_path(nullptr), nullptr);
     EXPECT_EQ(QvEngineObject_nearestMovie(leaf), middle);
     EXPECT_EQ(QvEngineObject_nearestMovie(top), nullptr);
+    // Names are bytes: those of 0x80 and above match as they are.
+    static const uint8_t kHigh[] = {3, 0xC3, 0xA9, 0xFF};
+    QvEngineObject* high = QvEngineObject_create(QV_KIND_CLIP, kHigh);
+    ASSERT_EQ(QvEngineObject_appendChild(named, high), 0);
+    EXPECT_EQ(QvEngineMovie_findObject(top, "top.\xC3\xA9\xFF"), high);
+    EXPECT_EQ(QvEngineMovie_findObject(top, "top.\xC3\xA9"), nullptr);
     QvEngineObject_delete(top);
     // The check walks children from the current scenario's root; "_qvroot" is passed over
     // wherever it stands, and a variable names nothing here.
