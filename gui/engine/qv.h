@@ -553,6 +553,19 @@ int32_t QvEngineObject_removeChild(QvEngineObject* parent, QvEngineObject* child
 void QvEngineObject_markEntityBelow(QvEngineObject* object);
 void QvEngineObject_recheckEntityBelow(QvEngineObject* object);
 void QvEngineObject_delete(QvEngineObject* object);
+// A new kind-8 object carrying the source's name record, with a clone of each of the
+// source's children appended under it in order: 0 and the clone in *result (nothing else is
+// set on it: no parent, entity, definition or properties). Only clips can be cloned below the
+// source: any other child gives 0x80000000 and nothing is left. 0x80f00002 when a record
+// cannot be had, 0x80f00001 for a null argument.
+int32_t QvEngineObject_clone(const QvEngineObject* source, QvEngineObject** result);
+// Copies the source's kind, name (a copy of its own, kept with the current scenario's names),
+// property list and shown and hidden flags into the destination, whose property list is
+// replaced; its links, entity and other flags stay. 0; 0x80f00002 when a copy cannot be made
+// (the copies made so far go and the destination is unchanged); 0x80000000 when the source is
+// named and no scenario is current, or the destination's entity is of another kind;
+// 0x80f00001 for a null argument.
+int32_t QvEngineObject_copyRecord(QvEngineObject* destination, const QvEngineObject* source);
 QvEngineObject* QvEngineObject_getMovie(QvEngineObject* object);
 QvEngineObject* QvEngineObjectEntity_asContainer(QvEngineObject* object);
 QvEngineObject* QvEngineObjectEntity_asLeaf(QvEngineObject* object);

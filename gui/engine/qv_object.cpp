@@ -38,7 +38,7 @@ int32_t QvEngineObject_appendChild(QvEngineObject* parent, QvEngineObject* child
 }
 
 int32_t QvEngineObject_insertChild(QvEngineObject* parent, QvEngineObject* child, QvEngineObject* after) {
-    if (child == nullptr) return QV_ERR_FAILED;
+    if (child == nullptr || parent == nullptr) return QV_ERR_FAILED;
     if (after == nullptr) {
         child->next = parent->firstChild;
         parent->firstChild = child;
@@ -53,7 +53,7 @@ int32_t QvEngineObject_insertChild(QvEngineObject* parent, QvEngineObject* child
 }
 
 int32_t QvEngineObject_removeChild(QvEngineObject* parent, QvEngineObject* child) {
-    if (child == nullptr || child->parent != parent) return QV_ERR_FAILED;
+    if (child == nullptr || parent == nullptr || child->parent != parent) return QV_ERR_FAILED;
     for (QvEngineObject** link = &parent->firstChild; *link != nullptr; link = &(*link)->next)
         if (*link == child) {
             *link = child->next;
@@ -94,6 +94,50 @@ void QvEngineObject_delete(QvEngineObject* o) {
     if (o->entity != nullptr) o->entity->object = nullptr;
     QvPropertyList_destroy(o->properties);
     QvScenario_freeRecord(o);
+}
+
+int32_t QvEngineObject_clone(const QvEngineObject* source, QvEngineObject** result) {
+    if (source == nullptr || result == nullptr) return QV_ERR_ARGUMENT;
+    QvEngineObject* copy = QvEngineObject_create(QV_KIND_CLIP, source->name);
+    if (copy == nullptr) return QV_ERR_MEMORY;
+    for (const QvEngineObject* c = QvEngineObject_hasChildren(source) ? source->firstChild : nullptr; c != nullptr;
+         c = c->next) {
+        QvEngineObject* child = nullptr;
+        int32_t rc = c->kind == QV_KIND_CLIP ? QvEngineObject_clone(c, &child) : QV_ERR_FAILED;
+        if (rc != 0) {
+            QvEngineObject_delete(copy);  // and the children cloned so far
+            return rc;
+        }
+        QvEngineObject_appendChild(copy, child);
+    }
+    *result = copy;
+    return 0;
+}
+
+int32_t QvEngineObject_copyRecord(QvEngineObject* destination, const QvEngineObject* source) {
+    if (destination == nullptr || source == nullptr) return QV_ERR_ARGUMENT;
+    if (destination->entity != nullptr && destination->entity->kind != source->kind) return QV_ERR_FAILED;
+    QvScenario* scenario = QvScenario_current();
+    const uint8_t* name = nullptr;
+    if (source->name != nullptr) {
+        if (scenario == nullptr) return QV_ERR_FAILED;
+        if (QvScenario_addName(scenario, source->name + 1, source->name[0], &name) != 0) return QV_ERR_MEMORY;
+    }
+    QvPropertyList* properties = nullptr;
+    if (source->properties != nullptr) {
+        properties = QvPropertyList_copy(source->properties, true, true);
+        if (properties == nullptr) {
+            if (name != nullptr) QvScenario_removeString(scenario, name);
+            return QV_ERR_MEMORY;
+        }
+    }
+    QvPropertyList_destroy(destination->properties);
+    destination->properties = properties;
+    destination->kind = source->kind;
+    destination->name = name;
+    constexpr uint8_t kVisibility = QV_OBJ_SHOWN | QV_OBJ_HIDDEN;
+    destination->flags = static_cast<uint8_t>((destination->flags & ~kVisibility) | (source->flags & kVisibility));
+    return 0;
 }
 
 QvEngineObject* QvEngineObject_getMovie(QvEngineObject* o) { return o != nullptr && is_movie_kind(o->kind) ? o : nullptr; }

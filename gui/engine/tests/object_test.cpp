@@ -66,6 +66,118 @@ TEST_F(Objects, TargetPathsResolveTheirKeywords) {
     EXPECT_EQ(QvEngineMovie_findObject(root_, longer.c_str()), menu_);
 }
 
+// Only "_qvroot", "this" and "_parent" are keywords, and only in their places: other
+// syntaxes, keywords elsewhere and names past 255 bytes name nothing.
+TEST_F(Objects, PathsOfOtherSyntaxesAndOverlongNamesNameNothing) {
+    QvEngineObject* item = QvEngineMovie_findObject(menu_, "item");
+    QvEngineObject* leaf = QvEngineMovie_findObject(item, "leaf");
+    ASSERT_NE(leaf, nullptr);
+    const std::string longest(255, 'n');
+    ASSERT_EQ(QvEngineObjectEntity_setVariableObject(menu_, longest.c_str(), leaf), 0);
+    ASSERT_EQ(QvEngineObjectEntity_setVariableObject(menu_, (longest + "n").c_str(), leaf), 0);
+    struct Case {
+        QvEngineObject* start;
+        std::string path;
+        QvEngineObject* expected;
+    };
+    const Case cases[] = {
+        {root_, "menu..item", nullptr},          {root_, "menu.", nullptr},
+        {root_, ".menu", nullptr},               {root_, "_root.menu", nullptr},
+        {root_, "_level0.menu", nullptr},        {root_, "menu/item", nullptr},
+        {root_, "/menu", nullptr},               {root_, "../menu", nullptr},
+        {leaf, "_qvroot._parent", nullptr},      {root_, "menu.item.leaf._qvroot", nullptr},
+        {root_, "this.this", nullptr},           {root_, "thismenu", nullptr},
+        {menu_, "_parent.menu.item", item},      {item, "_parent._parent._qvroot", nullptr},
+        {root_, "menu." + longest, leaf},        {root_, "menu." + longest + "n", nullptr},
+        {root_, "menu." + longest + ".x", nullptr},
+    };
+    for (const Case& c : cases) EXPECT_EQ(QvEngineMovie_findObject(c.start, c.path.c_str()), c.expected) << c.path;
+}
+
+TEST_F(Objects, PathsOfObjectsAndPathChecksFollowTheNamedTree) {
+    // An unnamed middle ancestor stands as "???" in the path of an object below it.
+    static const uint8_t kTop[] = {3, 't', 'o', 'p'};
+    static const uint8_t kLeaf[] = {4, 'l', 'e', 'a', 'f'};
+    QvEngineObject* top = QvEngineObject_create(QV_KIND_CLIP, nullptr);
+    QvEngineObject* named = QvEngineObject_create(QV_KIND_CLIP, kTop);
+    QvEngineObject* middle = QvEngineObject_create(QV_KIND_CLIP, nullptr);
+    QvEngineObject* leaf = QvEngineObject_create(QV_KIND_CLIP, kLeaf);
+    ASSERT_EQ(QvEngineObject_appendChild(top, named), 0);
+    ASSERT_EQ(QvEngineObject_appendChild(named, middle), 0);
+    ASSERT_EQ(QvEngineObject_appendChild(middle, leaf), 0);
+    for (auto [o, expected] : {std::pair{leaf, "_qvroot.top.???.leaf"}, std::pair{top, "_qvroot"}}) {
+        char* path = QvEngineObject_path(o);
+        EXPECT_STREQ(path, expected);
+        qvFree(path);
+    }
+    EXPECT_EQ(QvEngineObject_path(nullptr), nullptr);
+    EXPECT_EQ(QvEngineObject_nearestMovie(leaf), middle);
+    EXPECT_EQ(QvEngineObject_nearestMovie(top), nullptr);
+    // Names are bytes: those of 0x80 and above match as they are.
+    static const uint8_t kHigh[] = {3, 0xC3, 0xA9, 0xFF};
+    QvEngineObject* high = QvEngineObject_create(QV_KIND_CLIP, kHigh);
+    ASSERT_EQ(QvEngineObject_appendChild(named, high), 0);
+    EXPECT_EQ(QvEngineMovie_findObject(top, "top.\xC3\xA9\xFF"), high);
+    EXPECT_EQ(QvEngineMovie_findObject(top, "top.\xC3\xA9"), nullptr);
+    QvEngineObject_delete(top);
+    // The check walks children from the current scenario's root; "_qvroot" is passed over
+    // wherever it stands, and a variable names nothing here.
+    ASSERT_EQ(QvEngineObjectEntity_setVariableObject(root_, "alias", menu_), 0);
+    ASSERT_EQ(QvEngine_pushScenarioRecord(&engine_, engine_.scenarios), 0);
+    const std::pair<const char*, bool> checks[] = {
+        {"_qvroot", true},       {"menu.item.leaf", true}, {"_qvroot.menu._qvroot.item", true},
+        {"menu.nothing", false}, {"", false},              {"menu..item", false},
+        {"alias", false},        {"menu.item.leaf.x", false},
+    };
+    for (const auto& [path, expected] : checks) EXPECT_EQ(QvEngine_checkPath(&engine_, path), expected) << path;
+    EXPECT_FALSE(QvEngine_checkPath(&engine_, nullptr));
+    QvEngine_popScenario(&engine_);
+}
+
+size_t variable_count(const QvEngineObject* o) {
+    if (o->properties == nullptr || o->properties->variables == nullptr) return 0;
+    size_t n = 0;
+    QvHashTable_forEach(o->properties->variables, [](void* count, void*, const void*, void*) { ++*static_cast<size_t*>(count); }, &n,
+                        nullptr);
+    return n;
+}
+
+// A name that misses leaves one undefined variable of that name on the object where it
+// missed, and no more however often it is looked up again.
+TEST_F(Objects, LookupsThatMissLeaveOneUndefinedVariableForEachName) {
+    QvEngineObject* item = QvEngineMovie_findObject(menu_, "item");
+    struct Lookup {
+        QvEngineObject* start;
+        std::string path;
+    };
+    std::vector<Lookup> lookups;
+    for (int i = 0; i < 20; ++i) {
+        lookups.push_back({root_, "menu.gone" + std::to_string(i) + ".deeper"});  // misses on menu
+        std::string longer = "item";  // 22 segments: the table comes from the arena
+        for (int k = 0; k < 10; ++k) longer += ".leaf._parent";
+        lookups.push_back({menu_, longer + ".far" + std::to_string(i)});  // misses on item
+    }
+    const size_t onMenu = variable_count(menu_), onItem = variable_count(item);
+    for (const Lookup& l : lookups) EXPECT_EQ(QvEngineMovie_findObject(l.start, l.path.c_str()), nullptr) << l.path;
+    EXPECT_EQ(variable_count(menu_), onMenu + 20);
+    EXPECT_EQ(variable_count(item), onItem + 20);
+    int32_t v = 0;
+    EXPECT_EQ(QvEngineObjectEntity_getVariableInt(menu_, "gone3", &v), QV_ERR_VAR_UNDEFINED);
+    // Thousands of lookups more take nothing from the arena and add no variable.
+    std::vector<uint64_t> block(512);
+    QvArena arena{};
+    ASSERT_EQ(QvArena_init(&arena, block.data(), block.size() * sizeof(uint64_t)), 0);
+    QvArena* previous = QvArena_setCurrent(&arena);
+    const int32_t start = QvArena_freeBytes(&arena);
+    for (int round = 0; round < 100; ++round)
+        for (const Lookup& l : lookups) QvEngineMovie_findObject(l.start, l.path.c_str());
+    EXPECT_EQ(QvArena_freeBytes(&arena), start);
+    QvArena_setCurrent(previous);
+    QvArena_term(&arena);
+    EXPECT_EQ(variable_count(menu_), onMenu + 20);
+    EXPECT_EQ(variable_count(item), onItem + 20);
+}
+
 TEST_F(Objects, TheMovieApiActsOnLiveClips) {
     ASSERT_NE(menu_->entity, nullptr);
     EXPECT_EQ(QvEngineObjectEntity_gotoFrame(menu_, 0), QV_ERR_ARGUMENT);
@@ -474,6 +586,170 @@ TEST_F(Objects, AMovingObjectThatIsRemovedTakesItsMoveWithIt) {
     int32_t x = 0, y = 0, z = 0;
     ASSERT_EQ(QvEngineObjectEntity_getTranslation3D(item, &x, &y, &z), 0);
     EXPECT_EQ(x, to[0]);
+}
+
+// The names of a tree as name(child,child...), "?" for an unnamed object; every child's
+// parent link must lead back to the object above it.
+std::string tree_of(const QvEngineObject* o) {
+    std::string text = o->name != nullptr ? QvEngineObject_nameText(o) : "?";
+    if (o->firstChild == nullptr) return text;
+    text += "(";
+    for (const QvEngineObject* c = o->firstChild; c != nullptr; c = c->next) {
+        if (c->parent != o) return text + "<loose>";
+        text += tree_of(c) + (c->next != nullptr ? "," : "");
+    }
+    return text + ")";
+}
+
+TEST_F(Objects, AClipIsClonedWithItsClipsInOrder) {
+    QvEngineObject* clone = nullptr;
+    ASSERT_EQ(QvEngineObject_clone(menu_, &clone), 0);
+    ASSERT_NE(clone, nullptr);
+    EXPECT_EQ(tree_of(clone), "menu(item(leaf),late)");
+    EXPECT_EQ(clone->kind, QV_KIND_CLIP);
+    EXPECT_EQ(clone->name, menu_->name);
+    EXPECT_EQ(clone->parent, nullptr);
+    EXPECT_EQ(clone->entity, nullptr);
+    EXPECT_NE(clone->firstChild, menu_->firstChild);
+    EXPECT_EQ(QvEngineMovie_findObject(clone, "item.leaf")->parent->parent, clone);
+    EXPECT_EQ(tree_of(menu_), "menu(item(leaf),late)");  // the source is as it was
+    QvEngineObject_delete(clone);
+    EXPECT_EQ(QvEngineObject_clone(nullptr, &clone), QV_ERR_ARGUMENT);
+    EXPECT_EQ(QvEngineObject_clone(menu_, nullptr), QV_ERR_ARGUMENT);
+}
+
+TEST_F(Objects, ACloneThatCannotBeMadeLeavesNothing) {
+    std::vector<uint64_t> block(1024);
+    QvArena arena{};
+    ASSERT_EQ(QvArena_init(&arena, block.data(), block.size() * sizeof(uint64_t)), 0);
+    QvArena* previous = QvArena_setCurrent(&arena);
+    const int32_t empty = QvArena_freeBytes(&arena);
+    // A clip whose clips hold a button at the second level.
+    QvEngineObject* source = QvEngineObject_create(QV_KIND_CLIP, nullptr);
+    QvEngineObject* first = QvEngineObject_create(QV_KIND_CLIP, nullptr);
+    QvEngineObject* second = QvEngineObject_create(QV_KIND_CLIP, nullptr);
+    QvEngineObject* button = QvEngineObject_create(QV_KIND_BUTTON, nullptr);
+    ASSERT_EQ(QvEngineObject_appendChild(source, first), 0);
+    ASSERT_EQ(QvEngineObject_appendChild(source, second), 0);
+    ASSERT_EQ(QvEngineObject_appendChild(first, QvEngineObject_create(QV_KIND_CLIP, nullptr)), 0);
+    ASSERT_EQ(QvEngineObject_appendChild(second, button), 0);
+    const int32_t start = QvArena_freeBytes(&arena);
+    QvEngineObject* clone = nullptr;
+    EXPECT_EQ(QvEngineObject_clone(source, &clone), QV_ERR_FAILED);
+    EXPECT_EQ(clone, nullptr);
+    EXPECT_EQ(QvArena_freeBytes(&arena), start);
+    // Without the button every budget either clones the whole tree or runs out leaving the
+    // arena as it was.
+    ASSERT_EQ(QvEngineObject_removeChild(second, button), 0);
+    QvEngineObject_delete(button);
+    const int32_t full = QvArena_freeBytes(&arena);
+    bool cloned = false;
+    for (int32_t spare = 0; !cloned && spare < full; spare += 8) {
+        std::vector<void*> taken;
+        while (QvArena_largestFree(&arena) > spare) {
+            int32_t chunk = QvArena_largestFree(&arena) - spare;
+            void* p = qvMalloc(static_cast<size_t>(chunk > 64 ? chunk - 16 : 8));
+            if (p == nullptr) break;
+            taken.push_back(p);
+        }
+        const int32_t before = QvArena_freeBytes(&arena);
+        int32_t rc = QvEngineObject_clone(source, &clone);
+        if (rc == 0) {
+            cloned = true;
+            EXPECT_EQ(tree_of(clone), "?(?(?),?)");
+            QvEngineObject_delete(clone);
+        } else {
+            EXPECT_EQ(rc, QV_ERR_MEMORY) << spare;
+        }
+        EXPECT_EQ(QvArena_freeBytes(&arena), before) << spare;
+        for (void* p : taken) qvFree(p);
+    }
+    EXPECT_TRUE(cloned);
+    QvEngineObject_delete(source);
+    EXPECT_EQ(QvArena_freeBytes(&arena), empty);
+    QvArena_setCurrent(previous);
+    QvArena_term(&arena);
+}
+
+TEST_F(Objects, AnObjectRecordIsCopiedWithANameOfItsOwn) {
+    QvEngineObject* late = QvEngineMovie_findObject(menu_, "late");
+    ASSERT_EQ(QvEngineObjectEntity_gotoFrame(menu_, 1), 0);  // before the item is placed
+    ASSERT_EQ(QvEngineObjectEntity_stop(menu_), 0);
+    ASSERT_EQ(late->entity, nullptr);
+    ASSERT_EQ(QvEngineObjectEntity_setPosition(late, 3 << 16, 4 << 16), 0);
+    ASSERT_EQ(QvEngineObjectEntity_hide(late), 0);
+    auto names = [&] {
+        int n = 0;
+        for (QvOwnedString* s = engine_.scenarios->ownedStrings; s != nullptr; s = s->next) ++n;
+        return n;
+    };
+    ASSERT_EQ(QvEngine_pushScenarioRecord(&engine_, engine_.scenarios), 0);
+    const int before = names();
+    QvEngineObject* copy = QvEngineObject_create(QV_KIND_BITMAP, nullptr);
+    ASSERT_NE(copy, nullptr);
+    ASSERT_EQ(QvEngineObjectEntity_setPosition(copy, 1 << 16, 1 << 16), 0);  // replaced by the copy
+    ASSERT_EQ(QvEngineObjectEntity_show(copy), 0);
+    copy->flags |= QV_OBJ_BITMAP;
+    EXPECT_EQ(QvEngineObject_copyRecord(copy, late), 0);
+    EXPECT_EQ(copy->kind, QV_KIND_CLIP);
+    ASSERT_NE(copy->name, nullptr);
+    EXPECT_NE(copy->name, late->name);
+    EXPECT_STREQ(QvEngineObject_nameText(copy), "late");
+    EXPECT_EQ(names(), before + 1);
+    EXPECT_EQ(copy->flags & (QV_OBJ_SHOWN | QV_OBJ_HIDDEN | QV_OBJ_BITMAP), QV_OBJ_HIDDEN | QV_OBJ_BITMAP);
+    EXPECT_NE(copy->properties, late->properties);
+    int32_t x = 0, y = 0;
+    ASSERT_EQ(QvEngineObjectEntity_getPosition(copy, &x, &y), 0);
+    EXPECT_EQ(x, 3 << 16);
+    EXPECT_EQ(y, 4 << 16);
+    // The copy's list is its own: the source keeps its values when the copy goes.
+    QvEngineObject_delete(copy);
+    ASSERT_EQ(QvEngineObjectEntity_getPosition(late, &x, &y), 0);
+    EXPECT_EQ(x, 3 << 16);
+    // A recorded label does not copy into another clip's list: the destination stays as it was
+    // and the name copied for it goes.
+    QvEngine_popScenario(&engine_);
+    ASSERT_EQ(QvEngineObjectEntity_gotoLabel(late, "b"), 0);
+    ASSERT_EQ(QvEngine_pushScenarioRecord(&engine_, engine_.scenarios), 0);
+    copy = QvEngineObject_create(QV_KIND_BITMAP, nullptr);
+    const int middle = names();
+    EXPECT_EQ(QvEngineObject_copyRecord(copy, late), QV_ERR_MEMORY);
+    EXPECT_EQ(names(), middle);
+    EXPECT_EQ(copy->kind, QV_KIND_BITMAP);
+    EXPECT_EQ(copy->name, nullptr);
+    EXPECT_EQ(copy->properties, nullptr);
+    EXPECT_EQ(QvEngineObject_copyRecord(copy, nullptr), QV_ERR_ARGUMENT);
+    EXPECT_EQ(QvEngineObject_copyRecord(nullptr, late), QV_ERR_ARGUMENT);
+    QvEngineObject_delete(copy);
+    // Another kind is not copied into a record whose entity it would not match.
+    QvEngineObject* button = QvEngineObject_create(QV_KIND_BUTTON, nullptr);
+    ASSERT_NE(menu_->entity, nullptr);
+    EXPECT_EQ(QvEngineObject_copyRecord(menu_, button), QV_ERR_FAILED);
+    EXPECT_EQ(menu_->kind, QV_KIND_CLIP);
+    EXPECT_STREQ(QvEngineObject_nameText(menu_), "menu");
+    QvEngineObject_delete(button);
+    QvEngine_popScenario(&engine_);
+    // Without a current scenario a named record has nowhere to keep its name.
+    copy = QvEngineObject_create(QV_KIND_BITMAP, nullptr);
+    EXPECT_EQ(QvEngineObject_copyRecord(copy, menu_), QV_ERR_FAILED);
+    EXPECT_EQ(copy->name, nullptr);
+    QvEngineObject_delete(copy);
+    run(1);
+}
+
+TEST_F(Objects, TreeLinksRefuseWhatIsNotThere) {
+    QvEngineObject* loose = QvEngineObject_create(QV_KIND_CLIP, nullptr);
+    QvEngineObject* item = QvEngineMovie_findObject(menu_, "item");
+    EXPECT_EQ(QvEngineObject_appendChild(menu_, nullptr), QV_ERR_ARGUMENT);
+    EXPECT_EQ(QvEngineObject_appendChild(nullptr, loose), QV_ERR_ARGUMENT);
+    EXPECT_EQ(QvEngineObject_insertChild(menu_, nullptr, nullptr), QV_ERR_FAILED);
+    EXPECT_EQ(QvEngineObject_insertChild(nullptr, loose, nullptr), QV_ERR_FAILED);
+    EXPECT_EQ(QvEngineObject_insertChild(root_, loose, item), QV_ERR_FAILED);  // not the root's child
+    EXPECT_EQ(QvEngineObject_removeChild(nullptr, loose), QV_ERR_FAILED);  // a loose object has no parent
+    EXPECT_EQ(QvEngineObject_removeChild(root_, item), QV_ERR_FAILED);
+    EXPECT_EQ(loose->parent, nullptr);
+    EXPECT_EQ(tree_of(menu_), "menu(item(leaf),late)");
+    QvEngineObject_delete(loose);
 }
 
 TEST_F(Objects, TheStateDumpBeginsWithItsMark) {
