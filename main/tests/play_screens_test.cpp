@@ -367,6 +367,21 @@ TEST_F(PlayScreens, TheCursorLeavesTheGridForTheViewTabAndItsEntriesAreLit) {
     EXPECT_LT(share_of(back, kStill, kCursor), 0.1);
 }
 
+// The index of twelve (the index layout of the backup kept at 4): the cursor's frame round the
+// last column stands clear of the scroll bar at the grid's right.
+TEST_F(PlayScreens, TheTwelveImageIndexsCursorOnTheLastColumnLeavesTheScrollBarFree) {
+    make_card(4);
+    std::ofstream(root_ / "root/nv/bkup.txt", std::ios::app) << "02120100 04\n";
+    int status = run(std::string(kStart) + key("play") + key("exp_bias") + "wait 2\nsnapshot twelve.png\nend\n");
+    ASSERT_EQ(status, 0) << err();
+    Picture p = snapshot("twelve.png");
+    // Picture 4 in the fourth cell of the first row (120 x 90 from x 492): its frame 4 px
+    // round it, then the bar (its thumb over the whole page) from x 620.
+    EXPECT_GT(share_of(p, Rect{612, 90, 4, 80}, kCursor), 0.9) << "the frame's right side";
+    EXPECT_GT(share_of(p, Rect{620, 100, 8, 70}, kThumb), 0.9) << "the bar beside it";
+    EXPECT_GT(black_share(p, Rect{616, 90, 4, 80}), 0.9) << "between them";
+}
+
 TEST_F(PlayScreens, TheIndexOfTheFirstPageShowsItsSixPictures) {
     make_card(14);
     int status = run(std::string(kStart) + key("play") + key("right") + key("exp_bias") + "wait 2\nsnapshot index.png\n" +

@@ -520,7 +520,9 @@ namespace {
 
 // The cells' thumbnail rectangles of the six- and twelve-image layouts.
 DrawRect nail_rect(uint32_t per_page, uint32_t cell) {
-    if (per_page == 12) return DrawRect{static_cast<uint16_t>(84 + (cell % 4) * 138), static_cast<uint16_t>(86 + (cell / 4) * 116), 120, 90};
+    // Four columns 136 apart: the cursor's frame round the last one ends 4 px left of the
+    // scroll bar.
+    if (per_page == 12) return DrawRect{static_cast<uint16_t>(84 + (cell % 4) * 136), static_cast<uint16_t>(86 + (cell / 4) * 116), 120, 90};
     return DrawRect{static_cast<uint16_t>(84 + (cell % 3) * 184), static_cast<uint16_t>(104 + (cell / 3) * 164), 160, 120};
 }
 
