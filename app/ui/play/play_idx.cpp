@@ -626,7 +626,7 @@ void show_in(QvEngineObject* root, const char* path, bool shown) {
 
 // The view tab: of each entry the object of the index shown (the still index's still entry is
 // the active one, its movie entry the other kind's), lit while it has the focus, veiled during
-// a selection; with the playback jump kind 6 neither is lit.
+// a selection; with the playback jump kind 6 both stand plain.
 int32_t view_SetOSD_ViewTab_Index(QvEngineObject* root, const IdxLayoutOsd& layout) {
     const bool movie_index = kind_of_play() == 2;
     const bool selecting = play_IsSelecting();
@@ -643,9 +643,10 @@ int32_t view_SetOSD_ViewTab_Index(QvEngineObject* root, const IdxLayoutOsd& layo
         show_in(root, path, false);
         std::snprintf(path, sizeof path, "%s.ViewTab.%s", layout.scene, kTabEntries[e.shown]);
         show_in(root, path, true);
-        const char* state = selecting ? "disable"
-                            : s_model.tab_focus == e.focus && play_GetJumpKind() != 6 ? "focus"
-                                                                                       : "normal";
+        const char* state = play_GetJumpKind() == 6           ? "normal"
+                            : selecting                           ? "disable"
+                            : s_model.tab_focus == e.focus        ? "focus"
+                                                                  : "normal";
         for (const char* each : {"normal", "focus", "disable"}) {
             char part[160];
             std::snprintf(part, sizeof part, "%s.%s", path, each);
@@ -660,6 +661,14 @@ int32_t view_SetOSD_ViewTab_Index(QvEngineObject* root, const IdxLayoutOsd& layo
 }
 
 }  // namespace
+
+int32_t view_SetOSD_ViewTab_Index(QvEngineObject* root, const char* scene) {
+    for (const IdxLayoutOsd& l : s_layouts) {
+        if (scene != nullptr && std::strcmp(l.scene, scene) == 0) return view_SetOSD_ViewTab_Index(root, l);
+    }
+    play_log_err(19, 0);
+    return 1;
+}
 
 uint32_t play_RegisterStagePath(const char* scene, const char* child) {
     char path[96];

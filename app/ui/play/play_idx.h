@@ -99,7 +99,8 @@ uint32_t view_SetOSD_ScrollBarValue(uint32_t object, uint32_t* param, uint32_t* 
 // drawing); the hide form takes the layouts off the panel.
 int32_t view_SetOSD_Index();
 // The view tab of a layout (its scene path): the entry of the index shown marked, the frame on
-// the entry that has the focus (none in the grid, during a selection and the date view's jump).
+// the entry that has the focus (none in the grid), both veiled during a selection, both plain
+// during the date view's jump (jump kind 6); 1 for another scene or a missing object.
 int32_t view_SetOSD_ViewTab_Index(QvEngineObject* root, const char* scene);
 void view_HideOSD_Index();
 
