@@ -62,6 +62,7 @@ IdxMovieCell s_movieCells[PLAY_SLOTS];
 // The thumbnail frames ("Nail1" ...) of the layouts on the 640 x 480 panel: three columns of
 // two rows, four of three, right of the view tab.
 PlayImageRect s_images[PLAY_SLOTS];
+std::atomic<uint32_t> s_image_count{0};  // the entries of s_images the running request draws
 
 uint32_t per_page_of(uint32_t disp_type) {
     switch (disp_type) {
@@ -526,7 +527,17 @@ DrawRect nail_rect(uint32_t per_page, uint32_t cell) {
     return DrawRect{static_cast<uint16_t>(84 + (cell % 3) * 184), static_cast<uint16_t>(104 + (cell / 3) * 164), 160, 120};
 }
 
-// Still play's client (its task): each drawn thumbnail's result, then the request's end.
+// The cell of the running request that shows `object` (-1 none).
+int32_t request_cell(uint32_t object) {
+    const uint32_t count = s_image_count.load();
+    for (uint32_t i = 0; i < count && i < PLAY_SLOTS; ++i) {
+        if (s_images[i].object == object) return static_cast<int32_t>(i);
+    }
+    return -1;
+}
+
+// Still play's client (its task): each drawn thumbnail's result followed by a redraw of the
+// marks (private event 13), then the request's end.
 void index_draw_cb(const PlayClientEvent* e) {
     if (e == nullptr) return;
     switch (e->event) {
@@ -535,16 +546,18 @@ void index_draw_cb(const PlayClientEvent* e) {
             s_thumbs_decoding.store(false);
             play_ViewResponse(10);
             return;
+        case PLAY_EVENT_GET_CACHE: return;
         case PLAY_EVENT_COMP_DRAW:
             if (e->slot != nullptr) {
                 // Kept in the running request's list; the application task copies it to the
-                // cache when the request ends (the cache belongs to that task).
-                for (uint32_t i = 0; i < PLAY_SLOTS; ++i) {
-                    if (s_images[i].object == e->slot->object) s_page.draw_codes[i] = static_cast<uint16_t>(e->slot->result);
-                }
+                // cache at the redraw that follows (the cache belongs to that task).
+                int32_t cell = request_cell(e->slot->object);
+                if (cell >= 0) s_page.draw_codes[cell] = static_cast<uint16_t>(e->slot->result);
+                if (e->slot->result != 0) play_log_err(15, static_cast<uint32_t>(e->slot->result));
             }
+            play_ViewResponse(13);
             return;
-        default: return;
+        default: play_log_err(19, e->event); return;
     }
 }
 
@@ -558,6 +571,7 @@ int32_t view_SetYUV_DrawImages_Index() {
     uint32_t count = s_page.on_page < n ? s_page.on_page : n;
     if (count > per_page) count = per_page;
     if (count == 0) {
+        s_image_count.store(0);
         play_ViewResponse(10);
         return 0;
     }
@@ -573,6 +587,7 @@ int32_t view_SetYUV_DrawImages_Index() {
         s_images[i] = PlayImageRect{{r.x, r.y, r.w, r.h}, {e.x, e.y, e.w, e.h}, info->ids[i]};
         s_page.draw_codes[i] = 0;
     }
+    s_image_count.store(count);
     uint8_t display = 0;
     uint32_t rotate = kind != 0 ? 1 : evth_Stg_GetValue(147, &display) == 0 && display == 2 ? 0 : 1;
     PlayDrawImagesReq req{0, PLAY_DRAW_THUMB_FIRST, 0, 1, rotate, index_draw_cb, kind == 0 ? 0u : PLAY_OUTPUT_EXTERNAL,
@@ -855,7 +870,11 @@ int32_t view_Play_Index(void* data) {
     uint8_t event = play_ViewEvent(data);
     uint8_t flag = play_ViewFlag(data);
     if (flag == 1) {
-        if (event != 0 && event != 12) return 1;
+        if (event != 0 && event != 12) {
+            play_log_err(19, event);
+            return 1;
+        }
+        if (event == 0 && view_SetOSD_Index() != 0) play_log_err(5, event);
         view_ResumeDraw(false);
         return s_thumbs_running ? 2 : 0;
     }
@@ -874,10 +893,24 @@ int32_t view_Play_Index(void* data) {
             return 2;
         case 8: play_ViewResponse(11); return 2;
         case 11:
+            if (view_SetOSD_Index() != 0) play_log_err(5, event);
             view_ResumeDraw(false);
-            if (s_cancel_asked || view_SetYUV_DrawImages_Index() != 0) play_ViewResponse(10);
+            if (s_cancel_asked) {
+                play_ViewResponse(10);
+                return 2;
+            }
+            if (view_SetYUV_DrawImages_Index() != 0) {
+                // Refused: the request ends here with its failure, no thumbnail follows.
+                s_thumbs_running = false;
+                return 1;
+            }
             return 2;
-        case 13: view_ResumeDraw(false); return 2;
+        case 13:
+            // A thumbnail was drawn: its result into the cache, the marks drawn again.
+            app_PlayModelIdx_KeepDrawCodes();
+            if (view_SetOSD_Index() != 0) play_log_err(5, event);
+            view_ResumeDraw(false);
+            return 2;
         case 10: s_thumbs_running = false; return 0;
         case 1:
             // The cancel: the thumbnails' decode stops; before it has begun, it never begins.

@@ -84,10 +84,10 @@ int32_t app_PlayModelIdx_TakeMovieNumbers(const EvthContext* ctx);
 // (answered by QVT_MPR_GETCONTENTINFO_FIN), then QVT_VIEW_PROC_START.
 int32_t evth_play_idx_contentInfoEntry(const EvthContext* ctx);
 int32_t evth_play_idx_getContentInfo(const EvthContext* ctx);
-// The page's thumbnails decoded into their cells over the plane (the view's private event 10
-// at their end, at once for an empty page): 0 asked, 1 refused. The cancel stops a decode
-// under way: false when none runs. The draw results are kept in the image records when the
-// drawing has ended (KeepDrawCodes).
+// The page's thumbnails decoded into their cells over the plane (the view's private event 13
+// after each one, 10 at their end, at once for an empty page): 0 asked, 1 refused. The cancel
+// stops a decode under way: false when none runs. The draw results are kept in the image
+// records at each thumbnail's redraw and when the drawing has ended (KeepDrawCodes).
 int32_t view_SetYUV_DrawImages_Index();
 bool view_CancelImages_Index();
 void app_PlayModelIdx_KeepDrawCodes();
