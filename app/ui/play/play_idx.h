@@ -94,10 +94,14 @@ void app_PlayModelIdx_KeepDrawCodes();
 // The scroll bar's values of an object: its folder's image count and its ordinal - 1.
 uint32_t view_SetOSD_ScrollBarValue(uint32_t object, uint32_t* param, uint32_t* value);
 
-// The index layout on the panel: the current layout's cursor on its cell, the scroll bar's
-// thumb over the page, the folder and file number and the picture count (0, 1 on a failed
-// drawing); the hide form takes the layouts off the panel.
+// The index layout on the panel: the header (card, playback mark, battery), the current
+// layout's cursor on its cell, the scroll bar's thumb over the page, the information of the
+// picture under the cursor (folder and file number, place, protection, print order, quality,
+// size, shooting date) or, with the view tab focused, the folder and the operation guide, the
+// keys' guide and the marks of the cells (0, 1 on a failed drawing); the reset form blanks the
+// information texts; the hide form takes the layouts off the panel.
 int32_t view_SetOSD_Index();
+int32_t view_ResetInfo_Index();
 // The view tab of a layout (its scene path): the entry of the index shown marked, the frame on
 // the entry that has the focus (none in the grid), both veiled during a selection, both plain
 // during the date view's jump (jump kind 6); 1 for another scene or a missing object.
