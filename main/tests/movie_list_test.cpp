@@ -630,9 +630,9 @@ TEST_F(MovieIndex, TheIndexOfTwelveShowsTheDatesMoviesInItsSmallerCells) {
     EXPECT_GE(count_entered(8074), 1u) << "its content information";
     EXPECT_EQ(count_entered(8041), 0u) << "not the index of six";
     const auto twelve = shot("twelve.png"), left = shot("left.png");
-    // The cells of four columns of 120 x 90 from {84, 86}, 138 apart: each one's colour.
+    // The cells of four columns of 120 x 90 from {84, 86}, 136 apart: each one's colour.
     auto colour = [](const std::vector<uint32_t>& p, uint32_t c) {
-        const uint32_t x0 = 84 + (c % 4) * 138, y0 = 86 + (c / 4) * 116;
+        const uint32_t x0 = 84 + (c % 4) * 136, y0 = 86 + (c / 4) * 116;
         uint64_t r = 0, g = 0, b = 0;
         for (uint32_t y = y0 + 10; y < y0 + 80; ++y) {
             for (uint32_t x = x0 + 10; x < x0 + 110; ++x) {
@@ -655,7 +655,7 @@ TEST_F(MovieIndex, TheIndexOfTwelveShowsTheDatesMoviesInItsSmallerCells) {
     // The cursor's frame 4 px round the cell: orange above and below the newest, then the one
     // before it.
     auto framed = [](const std::vector<uint32_t>& p, uint32_t c) {
-        const uint32_t x0 = 84 + (c % 4) * 138, y0 = 86 + (c / 4) * 116;
+        const uint32_t x0 = 84 + (c % 4) * 136, y0 = 86 + (c / 4) * 116;
         size_t n = 0;
         for (uint32_t x = x0 + 10; x < x0 + 110; ++x) {
             for (uint32_t y : {y0 - 3, y0 + 91}) {

@@ -240,7 +240,9 @@ TEST_F(PlayScreens, TheArrowKeysStepThroughThePicturesAndTheIndexKeyShowsSixThum
     EXPECT_GE(psnr(index, reference(13, 4, kCells[0]), kCells[0]), 30.0);
     EXPECT_GE(psnr(index, reference(14, 4, kCells[1]), kCells[1]), 30.0);
     for (int c = 2; c < 6; ++c) EXPECT_GT(black_share(index, kCells[c]), 0.99) << "cell " << c;
-    EXPECT_GT(black_share(index, Rect{12, 12, 616, 80}), 0.99) << "the panel outside the cells is cleared";
+    // Between the information above the cells, the cells and their rows the panel is cleared.
+    EXPECT_GT(black_share(index, Rect{12, 80, 616, 18}), 0.99) << "the panel above the cells is cleared";
+    EXPECT_GT(black_share(index, Rect{84, 230, 528, 34}), 0.99) << "the panel between the rows is cleared";
     // Right moves the cursor to 14 on the same page: the page stays.
     Picture right = snapshot("right.png");
     EXPECT_GE(psnr(right, reference(13, 4, kCells[0]), kCells[0]), 30.0);
@@ -365,6 +367,60 @@ TEST_F(PlayScreens, TheCursorLeavesTheGridForTheViewTabAndItsEntriesAreLit) {
     Picture back = snapshot("back.png");
     EXPECT_TRUE(cursor_on(back, 0));
     EXPECT_LT(share_of(back, kStill, kCursor), 0.1);
+}
+
+// The index's header and the information of the picture under the cursor: the card, the
+// playback mark and the battery along the top, the shooting date of a picture with one, its
+// protection, quality and the delete key's guide above the cells, its size, number and place
+// at the foot. With the view tab focused the folder and the operation guide take the place of
+// the picture's information: no number, place, size or date then.
+TEST_F(PlayScreens, TheIndexShowsTheHeaderAndTheInformationOfThePictureUnderTheCursor) {
+    if (!have("exiftool")) GTEST_SKIP() << "exiftool missing";
+    make_card(2);
+    ASSERT_EQ(sh("exiftool -q -overwrite_original '-DateTimeOriginal=2026:12:15 10:30:00' " + jpeg(2)), 0);
+    ASSERT_EQ(sh("mcopy -o -i " + card() + " " + jpeg(2) + " ::DCIM/100VXDCF/"), 0);
+    ASSERT_EQ(sh("mattrib -i " + card() + " +r " + on_card(2)), 0);
+    int status = run(std::string(kStart) + key("play") + key("exp_bias") + "wait 2\nsnapshot grid.png\n" + key("left") +
+                     "snapshot left.png\n" + key("left") + "snapshot tab.png\nend\n");
+    ASSERT_EQ(status, 0) << err();
+    const Rect kCard{16, 14, 40, 28}, kView{56, 14, 72, 28}, kDate{132, 14, 256, 28}, kBattery{392, 14, 196, 28},
+        kProtect{16, 50, 146, 28}, kQuality{296, 50, 128, 28}, kSoftKey{436, 50, 152, 28}, kSize{292, 420, 152, 32},
+        kNumber{84, 420, 200, 32}, kPlace{452, 420, 160, 32};
+    auto text = [](const Picture& p, Rect r) { return bright_share(p, r) > 0.02; };
+    // Picture 2 (protected, shot on 2026-12-15): everything.
+    Picture grid = snapshot("grid.png");
+    EXPECT_TRUE(cursor_on(grid, 1));
+    for (const Rect& r : {kCard, kView, kDate, kBattery, kProtect, kQuality, kSoftKey, kSize, kNumber, kPlace}) {
+        EXPECT_TRUE(text(grid, r)) << "at " << r.x << "," << r.y;
+    }
+    // Picture 1 (no Exif data, not protected): no date, size or protection.
+    Picture left = snapshot("left.png");
+    EXPECT_TRUE(cursor_on(left, 0));
+    for (const Rect& r : {kCard, kView, kBattery, kQuality, kSoftKey, kNumber, kPlace}) EXPECT_TRUE(text(left, r)) << "at " << r.x << "," << r.y;
+    for (const Rect& r : {kDate, kProtect, kSize}) EXPECT_LT(bright_share(left, r), 0.002) << "at " << r.x << "," << r.y;
+    // The view tab: the folder's date in the header, the operation guide above the cells, the
+    // menu key's guide, "Folder 100" at the foot; the place and size are not drawn.
+    Picture tab = snapshot("tab.png");
+    for (int c = 0; c < 2; ++c) EXPECT_FALSE(cursor_on(tab, c)) << "cell " << c;
+    for (const Rect& r : {kCard, kView, kDate, kBattery, Rect{16, 50, 400, 28}, kSoftKey, Rect{84, 420, 160, 32}}) {
+        EXPECT_TRUE(text(tab, r)) << "at " << r.x << "," << r.y;
+    }
+    for (const Rect& r : {kPlace, kSize}) EXPECT_LT(bright_share(tab, r), 0.002) << "at " << r.x << "," << r.y;
+}
+
+// The index of twelve (the index layout of the backup kept at 4): the cursor's frame round the
+// last column stands clear of the scroll bar at the grid's right.
+TEST_F(PlayScreens, TheTwelveImageIndexsCursorOnTheLastColumnLeavesTheScrollBarFree) {
+    make_card(4);
+    std::ofstream(root_ / "root/nv/bkup.txt", std::ios::app) << "02120100 04\n";
+    int status = run(std::string(kStart) + key("play") + key("exp_bias") + "wait 2\nsnapshot twelve.png\nend\n");
+    ASSERT_EQ(status, 0) << err();
+    Picture p = snapshot("twelve.png");
+    // Picture 4 in the fourth cell of the first row (120 x 90 from x 492): its frame 4 px
+    // round it, then the bar (its thumb over the whole page) from x 620.
+    EXPECT_GT(share_of(p, Rect{612, 90, 4, 80}, kCursor), 0.9) << "the frame's right side";
+    EXPECT_GT(share_of(p, Rect{620, 100, 8, 70}, kThumb), 0.9) << "the bar beside it";
+    EXPECT_GT(black_share(p, Rect{616, 90, 4, 80}), 0.9) << "between them";
 }
 
 TEST_F(PlayScreens, TheIndexOfTheFirstPageShowsItsSixPictures) {

@@ -62,6 +62,11 @@ IdxMovieCell s_movieCells[PLAY_SLOTS];
 // The thumbnail frames ("Nail1" ...) of the layouts on the 640 x 480 panel: three columns of
 // two rows, four of three, right of the view tab.
 PlayImageRect s_images[PLAY_SLOTS];
+std::atomic<uint32_t> s_image_count{0};  // the entries of s_images the running request draws
+// Each cell's shooting data, read by still play's client from its picture's header (ready
+// once written), for the information of the picture under the cursor.
+PlayExifInfo s_cellExif[PLAY_SLOTS];
+std::atomic<bool> s_cellExifReady[PLAY_SLOTS];
 
 uint32_t per_page_of(uint32_t disp_type) {
     switch (disp_type) {
@@ -520,11 +525,32 @@ namespace {
 
 // The cells' thumbnail rectangles of the six- and twelve-image layouts.
 DrawRect nail_rect(uint32_t per_page, uint32_t cell) {
-    if (per_page == 12) return DrawRect{static_cast<uint16_t>(84 + (cell % 4) * 138), static_cast<uint16_t>(86 + (cell / 4) * 116), 120, 90};
+    // Four columns 136 apart: the cursor's frame round the last one ends 4 px left of the
+    // scroll bar.
+    if (per_page == 12) return DrawRect{static_cast<uint16_t>(84 + (cell % 4) * 136), static_cast<uint16_t>(86 + (cell / 4) * 116), 120, 90};
     return DrawRect{static_cast<uint16_t>(84 + (cell % 3) * 184), static_cast<uint16_t>(104 + (cell / 3) * 164), 160, 120};
 }
 
-// Still play's client (its task): each drawn thumbnail's result, then the request's end.
+// The cell of the running request that shows `object` (-1 none).
+int32_t request_cell(uint32_t object) {
+    const uint32_t count = s_image_count.load();
+    for (uint32_t i = 0; i < count && i < PLAY_SLOTS; ++i) {
+        if (s_images[i].object == object) return static_cast<int32_t>(i);
+    }
+    return -1;
+}
+
+// The shooting data of a cell's picture from the header of its data block, once.
+void keep_cell_exif(const PlayImageSlot* slot) {
+    int32_t cell = slot != nullptr ? request_cell(slot->object) : -1;
+    if (cell < 0 || s_cellExifReady[cell].load()) return;
+    play_ReadImageExifInfo(slot->object, slot->block != nullptr ? &slot->block->parse_data : nullptr, &s_cellExif[cell]);
+    s_cellExifReady[cell].store(true);
+}
+
+// Still play's client (its task): each image's data block (its shooting data), each drawn
+// thumbnail's result followed by a redraw of the marks (private event 13), then the request's
+// end.
 void index_draw_cb(const PlayClientEvent* e) {
     if (e == nullptr) return;
     switch (e->event) {
@@ -533,16 +559,18 @@ void index_draw_cb(const PlayClientEvent* e) {
             s_thumbs_decoding.store(false);
             play_ViewResponse(10);
             return;
+        case PLAY_EVENT_GET_CACHE: keep_cell_exif(e->slot); return;
         case PLAY_EVENT_COMP_DRAW:
             if (e->slot != nullptr) {
                 // Kept in the running request's list; the application task copies it to the
-                // cache when the request ends (the cache belongs to that task).
-                for (uint32_t i = 0; i < PLAY_SLOTS; ++i) {
-                    if (s_images[i].object == e->slot->object) s_page.draw_codes[i] = static_cast<uint16_t>(e->slot->result);
-                }
+                // cache at the redraw that follows (the cache belongs to that task).
+                int32_t cell = request_cell(e->slot->object);
+                if (cell >= 0) s_page.draw_codes[cell] = static_cast<uint16_t>(e->slot->result);
+                if (e->slot->result != 0) play_log_err(15, static_cast<uint32_t>(e->slot->result));
             }
+            play_ViewResponse(13);
             return;
-        default: return;
+        default: play_log_err(19, e->event); return;
     }
 }
 
@@ -556,6 +584,7 @@ int32_t view_SetYUV_DrawImages_Index() {
     uint32_t count = s_page.on_page < n ? s_page.on_page : n;
     if (count > per_page) count = per_page;
     if (count == 0) {
+        s_image_count.store(0);
         play_ViewResponse(10);
         return 0;
     }
@@ -570,7 +599,9 @@ int32_t view_SetYUV_DrawImages_Index() {
         }
         s_images[i] = PlayImageRect{{r.x, r.y, r.w, r.h}, {e.x, e.y, e.w, e.h}, info->ids[i]};
         s_page.draw_codes[i] = 0;
+        s_cellExifReady[i].store(false);
     }
+    s_image_count.store(count);
     uint8_t display = 0;
     uint32_t rotate = kind != 0 ? 1 : evth_Stg_GetValue(147, &display) == 0 && display == 2 ? 0 : 1;
     PlayDrawImagesReq req{0, PLAY_DRAW_THUMB_FIRST, 0, 1, rotate, index_draw_cb, kind == 0 ? 0u : PLAY_OUTPUT_EXTERNAL,
@@ -602,16 +633,26 @@ namespace {
 // ---- the layout on stage ------------------------------------------------------------------
 
 // The objects of one index layout the drawing addresses: its scene, the scroll bar's thumb
-// and the two texts (registered once).
+// and its texts (registered once).
 struct IdxLayoutOsd {
     const char* scene;
     uint32_t per_page;
     uint32_t thumb, count_text, number_text;
     uint32_t marks[12];
     uint32_t text, size;
+    // The header, the current picture's information, the tab's folder and the guides.
+    uint32_t card, view_still, view_movie, header, battery;
+    uint32_t protect, dpof, quality, date;
+    uint32_t file, guide, soft_key;
 };
-IdxLayoutOsd s_layouts[] = {{"_qvroot.playmode.play_layouts.layout6", 6, 0, 0, 0, {}, 0, 0},
-                            {"_qvroot.playmode.play_layouts.layout12", 12, 0, 0, 0, {}, 0, 0}};
+IdxLayoutOsd layout_osd(const char* scene, uint32_t per_page) {
+    IdxLayoutOsd l{};
+    l.scene = scene;
+    l.per_page = per_page;
+    return l;
+}
+IdxLayoutOsd s_layouts[] = {layout_osd("_qvroot.playmode.play_layouts.layout6", 6),
+                            layout_osd("_qvroot.playmode.play_layouts.layout12", 12)};
 const char* const kTabEntries[4] = {"StillActive", "StillNonAct", "MovieActive", "MoviNonAct"};
 
 uint32_t register_in(const char* scene, const char* child) { return play_RegisterStagePath(scene, child); }
@@ -624,7 +665,7 @@ void show_in(QvEngineObject* root, const char* path, bool shown) {
 
 // The view tab: of each entry the object of the index shown (the still index's still entry is
 // the active one, its movie entry the other kind's), lit while it has the focus, veiled during
-// a selection; with the playback jump kind 6 neither is lit.
+// a selection; with the playback jump kind 6 both stand plain.
 int32_t view_SetOSD_ViewTab_Index(QvEngineObject* root, const IdxLayoutOsd& layout) {
     const bool movie_index = kind_of_play() == 2;
     const bool selecting = play_IsSelecting();
@@ -641,9 +682,10 @@ int32_t view_SetOSD_ViewTab_Index(QvEngineObject* root, const IdxLayoutOsd& layo
         show_in(root, path, false);
         std::snprintf(path, sizeof path, "%s.ViewTab.%s", layout.scene, kTabEntries[e.shown]);
         show_in(root, path, true);
-        const char* state = selecting ? "disable"
-                            : s_model.tab_focus == e.focus && play_GetJumpKind() != 6 ? "focus"
-                                                                                       : "normal";
+        const char* state = play_GetJumpKind() == 6           ? "normal"
+                            : selecting                           ? "disable"
+                            : s_model.tab_focus == e.focus        ? "focus"
+                                                                  : "normal";
         for (const char* each : {"normal", "focus", "disable"}) {
             char part[160];
             std::snprintf(part, sizeof part, "%s.%s", path, each);
@@ -658,6 +700,14 @@ int32_t view_SetOSD_ViewTab_Index(QvEngineObject* root, const IdxLayoutOsd& layo
 }
 
 }  // namespace
+
+int32_t view_SetOSD_ViewTab_Index(QvEngineObject* root, const char* scene) {
+    for (const IdxLayoutOsd& l : s_layouts) {
+        if (scene != nullptr && std::strcmp(l.scene, scene) == 0) return view_SetOSD_ViewTab_Index(root, l);
+    }
+    play_log_err(19, 0);
+    return 1;
+}
 
 uint32_t play_RegisterStagePath(const char* scene, const char* child) {
     char path[96];
@@ -685,12 +735,157 @@ int32_t play_PutStageText(QvEngineObject* root, uint32_t id, const char* text) {
 
 namespace {
 
+constexpr uint32_t kWhiteText = 1;
+constexpr uint16_t kStrOperationGuide = 654, kStrSelectFolder = 129, kStrDelete = 55;
+
+// A UTF-16 text of ASCII pieces and UI strings (null pieces are left out), at most `size` - 1
+// code units.
+void append_ascii(uint16_t* out, size_t size, size_t* at, const char* text) {
+    for (; text != nullptr && *text != 0 && *at + 1 < size; ++text) out[(*at)++] = static_cast<uint8_t>(*text);
+    out[*at] = 0;
+}
+void append_text(uint16_t* out, size_t size, size_t* at, const uint16_t* text) {
+    for (; text != nullptr && *text != 0 && *at + 1 < size; ++text) out[(*at)++] = *text;
+    out[*at] = 0;
+}
+
+int32_t put_wide(QvEngineObject* root, uint32_t id, const uint16_t* text) {
+    DrawOsdTextReq req{};
+    req.root = root;
+    req.object_id = id;
+    req.text = text;
+    req.colour = kWhiteText;
+    req.horizontal = 1;
+    return DRAW_OSD_SetText(&req);
+}
+
+// The image information and the tab's texts start blank at each drawing: what the focus and
+// the picture do not ask for stays empty.
+int32_t blank_info(QvEngineObject* root, const IdxLayoutOsd& l) {
+    int32_t result = 0;
+    for (uint32_t id : {l.number_text, l.count_text, l.size, l.card, l.view_still, l.view_movie, l.header, l.battery,
+                        l.protect, l.dpof, l.quality, l.date, l.file, l.guide, l.soft_key}) {
+        result |= play_PutStageText(root, id, " ");
+    }
+    return result;
+}
+
+// The header's card ("VX", "SD") and playback mark (the kind's view icon), shown with the
+// card's information.
+int32_t put_media(QvEngineObject* root, const IdxLayoutOsd& l, bool movies) {
+    const char* media = view_MediaText();
+    if (media[0] == 0) return 0;
+    return play_PutStageText(root, l.card, media) | play_PutStageText(root, movies ? l.view_movie : l.view_still, "PLAY");
+}
+
+// The keys' guide above the cells: on the grid the delete key's ("DEL Delete"; "DEL Enter"
+// while pictures are chosen, none without a card), on the view tab the menu key's ("MENU
+// Mode"; "MENU Cancel" while selecting, none while choosing pictures to print).
+constexpr uint16_t kStrGuideMode = 684, kStrGuideDelete = 710, kStrGuideCancel = 712, kStrGuideEnter = 975;
+int32_t put_soft_key(QvEngineObject* root, const IdxLayoutOsd& l, bool tab) {
+    const bool selecting = play_IsSelecting(), printing = play_IsPrintSelecting();
+    uint16_t id = PLAY_KEYGUIDE_NONE;
+    if (tab) id = printing ? PLAY_KEYGUIDE_NONE : selecting ? kStrGuideCancel : kStrGuideMode;
+    else if (selecting || printing) id = kStrGuideEnter;
+    else if (!play_IsNoMedium()) id = kStrGuideDelete;
+    if (id == PLAY_KEYGUIDE_NONE) return 0;
+    const uint16_t* name = DRAW_OSD_GetString(id, 1);
+    if (name == nullptr) {
+        play_log_err(19, id);
+        return 1;
+    }
+    uint16_t text[48] = {};
+    size_t at = 0;
+    append_ascii(text, 48, &at, tab ? "MENU " : "DEL ");
+    append_text(text, 48, &at, name);
+    return put_wide(root, l.soft_key, text);
+}
+
+// The operation guide of the view tab: UI string 654 with "Select folder" and "Delete" after
+// its key glyphs, in the display language.
+int32_t put_operation_guide(QvEngineObject* root, const IdxLayoutOsd& l) {
+    DrawOsdArgs args{{DRAW_OSD_GetString(kStrSelectFolder, 1), DRAW_OSD_GetString(kStrDelete, 1), nullptr}};
+    uint16_t text[100];
+    if (args.arg[0] == nullptr || args.arg[1] == nullptr ||
+        DRAW_OSD_FormatString(kStrOperationGuide, &args, sizeof text, text) != 0) {
+        play_log_err(19, kStrOperationGuide);
+        return 1;
+    }
+    return put_wide(root, l.guide, text);
+}
+
+// The view tab's information: the folder (stills: its date in the header and its number at the
+// foot) or the date (movies), the operation guide; without pictures why there are none.
+int32_t tab_info(QvEngineObject* root, const IdxLayoutOsd& l, bool movies, bool* message) {
+    int32_t result = put_operation_guide(root, l);
+    uint8_t form = 1;
+    if (evth_Stg_GetValue(163, &form) != 0) form = 1;
+    char header[24];
+    if (movies) {
+        if (s_idxMovieListState == 0 && s_page.total != 0) {
+            view_DjumpDateText(s_movieDate, form, header, sizeof header);
+            return result | play_PutStageText(root, l.header, header);
+        }
+        *message = true;
+        return result | (s_idxMovieListState == 2 ? view_SetOsd_InhWarning(root, l.text, 1)
+                                                  : play_PutStageText(root, l.text, "No movies."));
+    }
+    const FileCtrlFolderInfo* folder = play_GetFolderInfo();
+    char number[16];
+    std::snprintf(number, sizeof number, "Folder %03u", static_cast<unsigned>(folder->folderNo % 1000u));
+    result |= play_PutStageText(root, l.file, number);
+    if (s_page.on_page == 0) {
+        *message = true;
+        return result | play_PutStageText(root, l.text, "No images.");
+    }
+    const uint32_t day = folder->date.year * 10000u + folder->date.month * 100u + folder->date.day;
+    view_DjumpDateText(day, form, header, sizeof header);
+    return result | play_PutStageText(root, l.header, folder->date.year != 0 ? header : " ");
+}
+
+// The shooting data of the picture in `cell` as its header gave it (null when not read).
+const PlayExifInfo* cell_exif(int32_t cell) {
+    if (cell < 0 || cell >= static_cast<int32_t>(PLAY_SLOTS) || !s_cellExifReady[cell].load()) return nullptr;
+    return s_cellExif[cell].valid == 2 ? &s_cellExif[cell] : nullptr;
+}
+
+// The current picture's information: the folder and file number and its place, its
+// protection, its print order, the quality by its files, its size and shooting date.
+int32_t still_info(QvEngineObject* root, const IdxLayoutOsd& l) {
+    const uint32_t object = play_GetCurObject();
+    const FileCtrlObjectInfo* info = play_GetObjectInfo(object);
+    if (info == nullptr) return 0;
+    char number[16], place[24];
+    view_OneFrameNumberTexts(object, number, sizeof number, place, sizeof place);
+    int32_t result = play_PutStageText(root, l.number_text, number) | play_PutStageText(root, l.count_text, place);
+    uint32_t current = 0, marked = 0;
+    bool protect = (info->attr & 1u) != 0;
+    result |= play_PutStageText(root, l.protect, protect ? "Protected" : " ");
+    // The copies of the card's print order (those the selection sets while it runs).
+    uint32_t copies = evth_play_select_GetCardDpofCount(object);
+    if (evth_play_select_GetMode() == PLAY_SEL_DPOF && evth_play_select_GetDpofState(&current, &marked, object) == 0) {
+        copies = marked;
+    }
+    char dpof[16] = " ";
+    if (copies != 0) std::snprintf(dpof, sizeof dpof, "Print x%u", static_cast<unsigned>(copies % 100u));
+    result |= play_PutStageText(root, l.dpof, dpof);
+    const char* quality = view_QualityText(info->kinds);
+    result |= play_PutStageText(root, l.quality, quality[0] != 0 ? quality : " ");
+    const PlayExifInfo* exif = s_model.cur_pos >= 0 && info != nullptr ? cell_exif(s_model.cur_pos) : nullptr;
+    if (exif != nullptr && exif->object != object) exif = nullptr;
+    char text[32];
+    view_ExifItemText(exif, PLAY_EXIF_SIZE, text, sizeof text);
+    result |= play_PutStageText(root, l.size, text[0] != 0 ? text : " ");
+    view_ExifItemText(exif, PLAY_EXIF_DATE, text, sizeof text);
+    result |= play_PutStageText(root, l.date, text[0] != 0 ? text : " ");
+    return result;
+}
+
 // The movie page's texts: the date of the page and the movie's place in it, or why there is
 // nothing to show; the scroll bar over the date's movies.
-int32_t movie_texts(QvEngineObject* root, IdxLayoutOsd* layout) {
+int32_t movie_texts(QvEngineObject* root, IdxLayoutOsd* layout, bool tab) {
     uint32_t n = layout->per_page;
     int32_t result = 0;
-    const std::string text = std::string(layout->scene) + ".Text";
     // The selection's mark of each movie on the page.
     uint32_t mode = evth_play_select_GetMode();
     for (uint32_t c = 0; c < n; ++c) {
@@ -701,17 +896,9 @@ int32_t movie_texts(QvEngineObject* root, IdxLayoutOsd* layout) {
         result |= play_PutStageText(root, layout->marks[c], marked == 0 ? " " : mode == PLAY_SEL_DELETE ? "Erase" : "Protect");
     }
     if (s_idxMovieListState != 0 || s_page.total == 0) {
-        result |= s_idxMovieListState == 2 ? view_SetOsd_InhWarning(root, layout->text, 1)
-                                           : play_PutStageText(root, layout->text, "No movies.");
-        show_in(root, text.c_str(), true);
-        result |= play_PutStageText(root, layout->number_text, " ");
-        result |= play_PutStageText(root, layout->count_text, " ");
-        result |= play_PutStageText(root, layout->size, " ");
         DrawOsdScrollReq bar{root, 1, 0, 0, layout->thumb};
-        result |= DRAW_OSD_DrawScrollBar(&bar);
-        return result;
+        return result | DRAW_OSD_DrawScrollBar(&bar);
     }
-    show_in(root, text.c_str(), false);
     uint8_t form = 1;
     if (evth_Stg_GetValue(163, &form) != 0) form = 1;
     char date[12];
@@ -723,17 +910,18 @@ int32_t movie_texts(QvEngineObject* root, IdxLayoutOsd* layout) {
     uint32_t last = first + n - 1 < total ? first + n - 1 : total - 1;
     DrawOsdScrollReq bar{root, total, first, last, layout->thumb};
     result |= DRAW_OSD_DrawScrollBar(&bar);
+    if (tab) return result;
     char count[16];
     std::snprintf(count, sizeof count, "%u/%u", static_cast<unsigned>(ordinal + 1), static_cast<unsigned>(total));
     result |= play_PutStageText(root, layout->number_text, date);
     result |= play_PutStageText(root, layout->count_text, count);
-    // The current movie's picture size, when its information was read.
+    // The current movie's picture size and protection, when its information was read.
     char size[24] = " ";
     int32_t cell = s_model.cur_pos;
-    if (s_model.tab_focus == 0 && cell >= 0 && static_cast<uint32_t>(cell) < s_page.on_page &&
-        s_movieCells[cell].width != 0) {
+    if (cell >= 0 && static_cast<uint32_t>(cell) < s_page.on_page && s_movieCells[cell].width != 0) {
         std::snprintf(size, sizeof size, "%ux%u", static_cast<unsigned>(s_movieCells[cell].width % 100000u),
                       static_cast<unsigned>(s_movieCells[cell].height % 100000u));
+        if (s_movieCells[cell].protect == 0) result |= play_PutStageText(root, layout->protect, "Protected");
     }
     result |= play_PutStageText(root, layout->size, size);
     return result;
@@ -783,12 +971,40 @@ int32_t view_SetOSD_Index() {
             std::snprintf(name, sizeof name, "Mark%u", static_cast<unsigned>(c + 1));
             layout->marks[c] = register_in(layout->scene, name);
         }
+        layout->card = register_in(layout->scene, "Card");
+        layout->view_still = register_in(layout->scene, "ViewIcon.Still");
+        layout->view_movie = register_in(layout->scene, "ViewIcon.Movie");
+        layout->header = register_in(layout->scene, "DateFolder");
+        layout->battery = register_in(layout->scene, "Battery1.normal");
+        layout->protect = register_in(layout->scene, "Protect");
+        layout->dpof = register_in(layout->scene, "Dpof");
+        layout->quality = register_in(layout->scene, "Qual");
+        layout->date = register_in(layout->scene, "Date");
+        layout->file = register_in(layout->scene, "File");
+        layout->guide = register_in(layout->scene, "Opere_Guide.OpretionGuide1");
+        layout->soft_key = register_in(layout->scene, "SoftKey");
     }
     show_in(root, layout->scene, true);
+    const bool movies = kind_of_play() == 2;
+    const bool tab = s_model.tab_focus != 0;
+    int32_t result = blank_info(root, *layout);
+    // The header and the foot's guide in both; the view tab's folder and guide, or the
+    // information of the picture (the movie) under the cursor.
+    result |= put_media(root, *layout, movies);
+    result |= view_PutBatteryText(root, layout->battery);
+    result |= put_soft_key(root, *layout, tab);
+    bool message = false;
+    if (tab) result |= tab_info(root, *layout, movies, &message);
+    else if (!movies) result |= still_info(root, *layout);
+    if (movies && !tab && (s_idxMovieListState != 0 || s_page.total == 0)) {
+        // No movies to put the cursor on: the reason stands over the empty page.
+        result |= tab_info(root, *layout, movies, &message);
+    }
+    show_in(root, (std::string(layout->scene) + ".Text").c_str(), message);
     // The cursor: round the current cell, none while the view tab has the focus.
     char path[96];
     std::snprintf(path, sizeof path, "%s.Cursor", layout->scene);
-    bool on_grid = s_model.tab_focus == 0 && s_model.cur_pos >= 0 && static_cast<uint32_t>(s_model.cur_pos) < n;
+    bool on_grid = !tab && s_model.cur_pos >= 0 && static_cast<uint32_t>(s_model.cur_pos) < n;
     if (on_grid) {
         DrawRect cell = nail_rect(n, static_cast<uint32_t>(s_model.cur_pos));
         QvEngineObject* cursor = QvEngineMovie_findObject(root, path);
@@ -798,13 +1014,15 @@ int32_t view_SetOSD_Index() {
         }
     }
     show_in(root, path, on_grid);
-    int32_t result = view_SetOSD_ViewTab_Index(root, *layout);
+    result |= view_SetOSD_ViewTab_Index(root, *layout);
     // The temperature warning's thermometer.
     result |= play_ShowStageObject(root, (std::string(layout->scene) + ".Heat").c_str(), view_IsThermalIconShown());
     result |= view_SetOSD_undisplayableIcon_idx(root, *layout);
-    if (kind_of_play() == 2) return result | movie_texts(root, layout);
-    show_in(root, (std::string(layout->scene) + ".Text").c_str(), false);
-    result |= play_PutStageText(root, layout->size, " ");
+    if (movies) {
+        result |= movie_texts(root, layout, tab);
+        if (result != 0) play_log_err(5, n);
+        return result;
+    }
     // The scroll bar: the whole folder, the thumb over the page's pictures.
     uint32_t total = 0, ordinal = 0;
     const FileCtrlObjectInfo* info = play_GetObjectInfo(play_GetCurObject());
@@ -813,16 +1031,6 @@ int32_t view_SetOSD_Index() {
         uint32_t last = first + n - 1 < total ? first + n - 1 : total - 1;
         DrawOsdScrollReq bar{root, total, first, last, layout->thumb};
         result |= DRAW_OSD_DrawScrollBar(&bar);
-        char number[16];
-        std::snprintf(number, sizeof number, "%03u-%04u", static_cast<unsigned>(info->folderNo % 1000u),
-                      static_cast<unsigned>(info->fileNo % 10000u));
-        char count[16];
-        std::snprintf(count, sizeof count, "%u/%u", static_cast<unsigned>(ordinal + 1), static_cast<unsigned>(total));
-        result |= play_PutStageText(root, layout->number_text, number);
-        result |= play_PutStageText(root, layout->count_text, count);
-    } else {
-        result |= play_PutStageText(root, layout->number_text, " ");
-        result |= play_PutStageText(root, layout->count_text, " ");
     }
     // The selection's mark of each picture on the page.
     const PlayInfo* page = play_GetInfo();
@@ -835,6 +1043,16 @@ int32_t view_SetOSD_Index() {
     return result;
 }
 
+// The information of the picture cleared (the view's private event 12): the texts of the
+// current layout stand blank.
+int32_t view_ResetInfo_Index() {
+    QvEngineObject* root = osd_root();
+    for (const IdxLayoutOsd& l : s_layouts) {
+        if (l.per_page == app_PlayModelIdx_PerPage() && l.thumb != 0) return blank_info(root, l);
+    }
+    return 0;
+}
+
 namespace {
 
 }  // namespace
@@ -844,7 +1062,11 @@ int32_t view_Play_Index(void* data) {
     uint8_t event = play_ViewEvent(data);
     uint8_t flag = play_ViewFlag(data);
     if (flag == 1) {
-        if (event != 0 && event != 12) return 1;
+        if (event != 0 && event != 12) {
+            play_log_err(19, event);
+            return 1;
+        }
+        if ((event == 0 ? view_SetOSD_Index() : view_ResetInfo_Index()) != 0) play_log_err(5, event);
         view_ResumeDraw(false);
         return s_thumbs_running ? 2 : 0;
     }
@@ -863,10 +1085,24 @@ int32_t view_Play_Index(void* data) {
             return 2;
         case 8: play_ViewResponse(11); return 2;
         case 11:
+            if (view_SetOSD_Index() != 0) play_log_err(5, event);
             view_ResumeDraw(false);
-            if (s_cancel_asked || view_SetYUV_DrawImages_Index() != 0) play_ViewResponse(10);
+            if (s_cancel_asked) {
+                play_ViewResponse(10);
+                return 2;
+            }
+            if (view_SetYUV_DrawImages_Index() != 0) {
+                // Refused: the request ends here with its failure, no thumbnail follows.
+                s_thumbs_running = false;
+                return 1;
+            }
             return 2;
-        case 13: view_ResumeDraw(false); return 2;
+        case 13:
+            // A thumbnail was drawn: its result into the cache, the marks drawn again.
+            app_PlayModelIdx_KeepDrawCodes();
+            if (view_SetOSD_Index() != 0) play_log_err(5, event);
+            view_ResumeDraw(false);
+            return 2;
         case 10: s_thumbs_running = false; return 0;
         case 1:
             // The cancel: the thumbnails' decode stops; before it has begun, it never begins.

@@ -84,22 +84,27 @@ int32_t app_PlayModelIdx_TakeMovieNumbers(const EvthContext* ctx);
 // (answered by QVT_MPR_GETCONTENTINFO_FIN), then QVT_VIEW_PROC_START.
 int32_t evth_play_idx_contentInfoEntry(const EvthContext* ctx);
 int32_t evth_play_idx_getContentInfo(const EvthContext* ctx);
-// The page's thumbnails decoded into their cells over the plane (the view's private event 10
-// at their end, at once for an empty page): 0 asked, 1 refused. The cancel stops a decode
-// under way: false when none runs. The draw results are kept in the image records when the
-// drawing has ended (KeepDrawCodes).
+// The page's thumbnails decoded into their cells over the plane (the view's private event 13
+// after each one, 10 at their end, at once for an empty page): 0 asked, 1 refused. The cancel
+// stops a decode under way: false when none runs. The draw results are kept in the image
+// records at each thumbnail's redraw and when the drawing has ended (KeepDrawCodes).
 int32_t view_SetYUV_DrawImages_Index();
 bool view_CancelImages_Index();
 void app_PlayModelIdx_KeepDrawCodes();
 // The scroll bar's values of an object: its folder's image count and its ordinal - 1.
 uint32_t view_SetOSD_ScrollBarValue(uint32_t object, uint32_t* param, uint32_t* value);
 
-// The index layout on the panel: the current layout's cursor on its cell, the scroll bar's
-// thumb over the page, the folder and file number and the picture count (0, 1 on a failed
-// drawing); the hide form takes the layouts off the panel.
+// The index layout on the panel: the header (card, playback mark, battery), the current
+// layout's cursor on its cell, the scroll bar's thumb over the page, the information of the
+// picture under the cursor (folder and file number, place, protection, print order, quality,
+// size, shooting date) or, with the view tab focused, the folder and the operation guide, the
+// keys' guide and the marks of the cells (0, 1 on a failed drawing); the reset form blanks the
+// information texts; the hide form takes the layouts off the panel.
 int32_t view_SetOSD_Index();
+int32_t view_ResetInfo_Index();
 // The view tab of a layout (its scene path): the entry of the index shown marked, the frame on
-// the entry that has the focus (none in the grid, during a selection and the date view's jump).
+// the entry that has the focus (none in the grid), both veiled during a selection, both plain
+// during the date view's jump (jump kind 6); 1 for another scene or a missing object.
 int32_t view_SetOSD_ViewTab_Index(QvEngineObject* root, const char* scene);
 void view_HideOSD_Index();
 

@@ -571,6 +571,8 @@ struct PlayExifInfo {
 };
 // Stores the Exif information of `object` from its header's parse record (null: none).
 void play_SetImageExifInfo(uint32_t object, const STL_ParseData* parse);
+// The same record read into `out` (the index keeps one for each cell of its page).
+void play_ReadImageExifInfo(uint32_t object, const STL_ParseData* parse, PlayExifInfo* out);
 const PlayExifInfo* play_GetImageExifInfo(uint32_t object);  // null when not held
 // The texts of the shooting data (empty when the item is absent): shutter speed "1/125",
 // aperture "F5.6", "ISO 200", exposure compensation "+2.0" (tenths -99..99), flash

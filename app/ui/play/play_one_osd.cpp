@@ -110,32 +110,35 @@ void play_TakeHistogram(uint32_t object) {
     play_SetHistogram(object, &h);
 }
 
-void play_SetImageExifInfo(uint32_t object, const STL_ParseData* parse) {
-    s_exif = PlayExifInfo{};
+void play_SetImageExifInfo(uint32_t object, const STL_ParseData* parse) { play_ReadImageExifInfo(object, parse, &s_exif); }
+
+void play_ReadImageExifInfo(uint32_t object, const STL_ParseData* parse, PlayExifInfo* out) {
+    if (out == nullptr) return;
+    *out = PlayExifInfo{};
     if (parse == nullptr || object == 0 || (parse->ok_flg & STL_OK_EXIF) == 0) return;
-    s_exif.valid = 2;
-    s_exif.object = object;
-    s_exif.exposure_time = parse->exposure_time;
-    s_exif.f_number = parse->f_number;
-    s_exif.exposure_bias = parse->exposure_bias_value;
-    s_exif.focal_length = parse->focal_length;
-    s_exif.iso = parse->iso_speed;
-    s_exif.exposure_program = parse->exposure_program;
-    s_exif.metering = parse->metering_mode;
-    s_exif.flash = parse->flash;
-    s_exif.white_balance = parse->white_balance;
+    out->valid = 2;
+    out->object = object;
+    out->exposure_time = parse->exposure_time;
+    out->f_number = parse->f_number;
+    out->exposure_bias = parse->exposure_bias_value;
+    out->focal_length = parse->focal_length;
+    out->iso = parse->iso_speed;
+    out->exposure_program = parse->exposure_program;
+    out->metering = parse->metering_mode;
+    out->flash = parse->flash;
+    out->white_balance = parse->white_balance;
     // The primary picture's size, else the Exif pixel dimensions; a size either one lacks (0 or
     // the parser's all-ones fill) is none.
     auto dimension = [](uint16_t primary, uint32_t exif) -> uint16_t {
         if (primary != 0 && primary != 0xFFFF) return primary;
         return exif != 0 && exif <= 0xFFFE ? static_cast<uint16_t>(exif) : 0;
     };
-    s_exif.width = dimension(parse->pri_img.width, parse->pixel_x_dimension);
-    s_exif.height = dimension(parse->pri_img.height, parse->pixel_y_dimension);
-    if (s_exif.width == 0 || s_exif.height == 0) s_exif.width = s_exif.height = 0;
+    out->width = dimension(parse->pri_img.width, parse->pixel_x_dimension);
+    out->height = dimension(parse->pri_img.height, parse->pixel_y_dimension);
+    if (out->width == 0 || out->height == 0) out->width = out->height = 0;
     const uint8_t* date = parse->date_time_original[0] != 0 ? parse->date_time_original : parse->date_time;
-    for (size_t i = 0; i + 1 < sizeof s_exif.date && date[i] != 0 && i < sizeof parse->date_time_original; ++i) {
-        s_exif.date[i] = static_cast<char>(date[i]);
+    for (size_t i = 0; i + 1 < sizeof out->date && date[i] != 0 && i < sizeof parse->date_time_original; ++i) {
+        out->date[i] = static_cast<char>(date[i]);
     }
 }
 

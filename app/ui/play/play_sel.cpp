@@ -384,15 +384,18 @@ int32_t evth_play_select_GetDpofState(uint32_t* current, uint32_t* marked, uint3
     if (FILE_CTRL_OperateDpofList(4, &s_selDpof.header, object, &job) == 0) *marked = job.quantity;
     // The copies the card's print order holds now: the file manager's jobs, which the marks
     // replace only when the selection is carried out.
+    *current = evth_play_select_GetCardDpofCount(object);
+    return 0;
+}
+
+uint32_t evth_play_select_GetCardDpofCount(uint32_t object) {
     FileCtrlObjectInfo info{};
     uint8_t copies = 0;
     DfmObjectId id{0, 0, static_cast<uint8_t>(drive())};
-    if (object_info(object, &info)) {
-        id.folder = info.folderNo;
-        id.object = info.fileNo;
-        if (DFM_DpofGetDpofCount(&id, &copies) == DFM_ERR_OK) *current = copies;
-    }
-    return 0;
+    if (!object_info(object, &info)) return 0;
+    id.folder = info.folderNo;
+    id.object = info.fileNo;
+    return DFM_DpofGetDpofCount(&id, &copies) == DFM_ERR_OK ? copies : 0;
 }
 
 int32_t evth_play_select_IsPrintMarked(uint32_t* out, uint32_t object) {

@@ -83,4 +83,6 @@ DfmListHeader* evth_play_select_GetDpofListContext();
 int32_t evth_play_select_IsDeleteMarked(uint32_t* out, uint32_t object);
 int32_t evth_play_select_GetProtectState(uint32_t* current, uint32_t* marked, uint32_t object);
 int32_t evth_play_select_GetDpofState(uint32_t* current, uint32_t* marked, uint32_t object);
+// The copies of `object` in the card's print order (0 none, or when it cannot be read).
+uint32_t evth_play_select_GetCardDpofCount(uint32_t object);
 int32_t evth_play_select_IsPrintMarked(uint32_t* out, uint32_t object);

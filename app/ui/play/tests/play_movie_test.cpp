@@ -10,8 +10,11 @@
 
 #include "app/core/app/app.h"
 #include "app/core/app/app_status.h"
+#include "app/core/app/app_view.h"
+#include "app/core/cmn.h"
 #include "app/core/app/tests/app_fixture.h"
 #include "app/evnt/evnt_mgr.h"
+#include "app/playsrv/play_still_local.h"
 #include "app/ui/dlg.h"
 #include "app/ui/play/play.h"
 #include "app/ui/play/play_family.h"
@@ -1044,6 +1047,77 @@ TEST_F(MovieIndexStates, AMoveWhileDrawingRestartsAtOnceOrAfterTheCancelledDrawi
     const std::vector<uint32_t> after = history();
     EXPECT_NE(std::find(after.begin(), after.end(), uint32_t(QVT_DRAW_FINISH)), after.end());
     EXPECT_EQ(steps(), std::vector<uint32_t>{QVT_FILE_PROC_START});
+}
+
+// The page's thumbnails and still play (which has no task here: the test answers for it through
+// the client the request carries, and leaves its pipeline idle again).
+class MovieIndexThumbnails : public MovieIndexStates {
+protected:
+    void TearDown() override {
+        uint8_t message[PLAY_STILL_MSG_SIZE];
+        while (CMN_RcvMbfTmo(PLAY_STILL_MBF, message, 0) == 0) {
+        }
+        play_still_pipe.read_state = 0;
+        play_still_pipe.draw_state = 0;
+        MovieIndexStates::TearDown();
+    }
+    // The page drawn up to its thumbnails: the plane shown (its companion's answers stand in).
+    static void to_thumbnails() {
+        APP_DbgEventHistoryClear();
+        enter(8043);
+        pump();
+        ASSERT_TRUE(view_IsExecuting()) << "the plane's steps";
+        const uint8_t shown[VIEW_RESPONSE_SIZE] = {11};  // the plane shown: the OSD and the thumbnails
+        view_Dispatch(shown);
+    }
+    static void client(uint32_t event, PlayImageSlot* slot) {
+        PlayClientEvent e{event, slot, nullptr};
+        play_still_pipe.req.client(&e);
+        pump();
+    }
+};
+
+// Still play busy with another drawing refuses the page's thumbnails: the drawing ends at that
+// step with its failure, the drawing's end posted, and no thumbnail is waited for: a cursor
+// redraw afterwards ends at once.
+TEST_F(MovieIndexThumbnails, ARefusedRequestEndsTheDrawingAtOnce) {
+    play_still_pipe.read_state = 1;  // another request's read
+    to_thumbnails();
+    EXPECT_FALSE(view_IsExecuting()) << "ended with the refusal";
+    pump();
+    EXPECT_TRUE(saw(QVT_DRAW_FINISH));
+    play_still_pipe.read_state = 0;
+    app_PlayModelIdx_SetDrawKind(IDX_DRAW_CURSOR);
+    APP_DbgEventHistoryClear();
+    enter(8043);
+    pump();
+    EXPECT_FALSE(view_IsExecuting()) << "no thumbnails left in progress";
+    EXPECT_TRUE(saw(QVT_DRAW_FINISH));
+}
+
+// Each drawn thumbnail's result reaches its cache slot at once, while the others are still
+// drawn (the marks of the cells drawn again after it); the request's end ends the drawing.
+TEST_F(MovieIndexThumbnails, EachDrawnThumbnailsResultIsKeptBeforeThePageEnds) {
+    PlayInfo* page = play_GetInfo();
+    for (uint32_t i = 0; i < 3; ++i) {
+        page->ids[i] = 0x40000001u + i;  // the page's movies as the media server numbers them
+        ASSERT_GE(play_AllocSlot(page->ids[i]), 0);
+    }
+    to_thumbnails();
+    ASSERT_TRUE(view_IsExecuting()) << "the thumbnails asked";
+    PlayImageSlot first{0, nullptr, page->ids[0], 0}, second{7, nullptr, page->ids[1], 0};
+    client(PLAY_EVENT_GET_CACHE, &first);
+    client(PLAY_EVENT_COMP_DRAW, &first);
+    client(PLAY_EVENT_GET_CACHE, &second);
+    client(PLAY_EVENT_COMP_DRAW, &second);
+    EXPECT_EQ(play_GetSlotDrawCode(page->ids[0]), 0u);
+    EXPECT_EQ(play_GetSlotDrawCode(page->ids[1]), 7u) << "the failed one, before the page's end";
+    EXPECT_TRUE(view_IsExecuting()) << "the third still to come";
+    EXPECT_FALSE(saw(QVT_DRAW_FINISH));
+    client(PLAY_EVENT_COMP, nullptr);
+    EXPECT_FALSE(view_IsExecuting());
+    EXPECT_TRUE(saw(QVT_DRAW_FINISH));
+    EXPECT_EQ(play_GetSlotDrawCode(page->ids[1]), 7u);
 }
 
 // SET and the index key while the page is drawn: the change waits in WAIT_FINISH until the

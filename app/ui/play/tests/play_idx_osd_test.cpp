@@ -1,0 +1,71 @@
+// The index's view tab over the generated playback scene: which of its entries stand, and in
+// which state, by the index shown, the focus, a selection and the date view's jump.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/ui/play/play.h"
+#include "app/ui/play/play_idx.h"
+#include "app/ui/play/play_local.h"
+#include "app/ui/tests/osd_fixture.h"
+
+namespace {
+
+class IndexViewTab : public osdtest::OsdScene {
+protected:
+    // The playback module started: its layouts on stage (the second frame of its clip).
+    void SetUp() override {
+        OsdScene::SetUp();
+        QvEngineObject* mode = QvEngineMovie_findObject(root("play"), "_qvroot.playmode");
+        ASSERT_NE(mode, nullptr);
+        ASSERT_GE(QvEngineObjectEntity_gotoFrameOnDemand(QvEngineObject_getMovie(mode), 2), 0);
+        QvEngine_update();
+    }
+    void TearDown() override {
+        evth_play_select_Reset();
+        play_SetJumpKind(0);
+        app_PlayModelIdx_SetTabFocus(0);
+        OsdScene::TearDown();
+    }
+    // The state the entry shows ("normal", "focus", "disable"; "" none, "several").
+    std::string state_of(const std::string& entry) {
+        std::string found;
+        for (const char* state : {"normal", "focus", "disable"}) {
+            QvEngineObject* o = QvEngineMovie_findObject(root("play"), (entry + "." + state).c_str());
+            EXPECT_NE(o, nullptr) << entry << "." << state;
+            if (o != nullptr && shown(o)) found = found.empty() ? state : "several";
+        }
+        return found;
+    }
+};
+
+TEST_F(IndexViewTab, TheEntriesShowTheFocusAVeilDuringASelectionAndStandPlainInTheDateViewsJump) {
+    const std::string tab = "_qvroot.playmode.play_layouts.layout6.ViewTab.";
+    struct Row {
+        uint32_t selection;
+        uint32_t jump;
+        uint8_t focus;
+        const char* still;
+        const char* movie;
+    } rows[] = {
+        {PLAY_SEL_NONE, 0, 0, "normal", "normal"},      {PLAY_SEL_NONE, 0, 1, "focus", "normal"},
+        {PLAY_SEL_NONE, 0, 2, "normal", "focus"},       {PLAY_SEL_DELETE, 0, 1, "disable", "disable"},
+        {PLAY_SEL_PROTECT, 0, 0, "disable", "disable"}, {PLAY_SEL_NONE, 6, 1, "normal", "normal"},
+        {PLAY_SEL_DELETE, 6, 1, "normal", "normal"},    {PLAY_SEL_DPOF, 6, 0, "normal", "normal"},
+    };
+    app_PlayMng_SetMcrState(PLAY_MCR_IDX);
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << "selection " << r.selection << ", jump " << r.jump << ", focus " << int(r.focus));
+        ASSERT_EQ(evth_play_select_SetMode(r.selection), 0);
+        play_SetJumpKind(r.jump);
+        app_PlayModelIdx_SetTabFocus(r.focus);
+        EXPECT_EQ(view_SetOSD_ViewTab_Index(root("play"), "_qvroot.playmode.play_layouts.layout6"), 0);
+        // The still index: its own still entry and the movie index's entry.
+        EXPECT_EQ(state_of(tab + "StillActive"), r.still);
+        EXPECT_EQ(state_of(tab + "MoviNonAct"), r.movie);
+        evth_play_select_Reset();
+    }
+    EXPECT_EQ(view_SetOSD_ViewTab_Index(root("play"), "_qvroot.playmode.play_layouts.layout9"), 1) << "no such layout";
+}
+
+}  // namespace
