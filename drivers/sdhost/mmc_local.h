@@ -303,11 +303,11 @@ void mmcd_sdio_unmount(int slot);
 // found no card).
 int mmcd_sdio_present(int slot);
 // The SDIO client's calls for a slot without a block disk across a system suspend
-// (mmcio.cpp): before the card goes, after it went, before the power comes back (0: go on)
-// and when the resume ended (0 the card is back, -2048 not); forgotten at unload.
+// (mmcio.cpp): before the card goes, after it went, before the power comes back and when
+// the resume ended (0 the card is back, -2048 not); forgotten at unload.
 void mmcio_slot_suspend(int slot);
 void mmcio_slot_suspend_pwrctrl(int slot);
-int mmcio_slot_resume_pwrctrl(int slot);
+void mmcio_slot_resume_pwrctrl(int slot);
 void mmcio_slot_resume(int slot, int error);
 void mmcio_slot_forget(int slot);
 

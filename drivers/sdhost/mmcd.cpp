@@ -1032,11 +1032,7 @@ static void do_mmc_resume(void) {
             mmc_slot_idle(s);
             continue;
         }
-        if (s->disk == NULL && mmcio_slot_resume_pwrctrl(i) != 0) {
-            s->saved = 0;
-            mmc_slot_idle(s);
-            continue;
-        }
+        if (s->disk == NULL) mmcio_slot_resume_pwrctrl(i);
         int sdio = s->saved && s->state.type == MMC_CARD_SDIO;
         if (s->disk || sdio) (void)mmc_hwconf_mmc_power_on(i);
         if (s->saved && (s->disk || sdio)) {

@@ -99,9 +99,8 @@ void mmcio_slot_suspend_pwrctrl(int slot) {
     if (mmcio_callbacks[slot].suspend_pwr) mmcio_callbacks[slot].suspend_pwr(&mmcio_hosts[slot]);
 }
 
-int mmcio_slot_resume_pwrctrl(int slot) {
+void mmcio_slot_resume_pwrctrl(int slot) {
     if (mmcio_callbacks[slot].resume_pwr) mmcio_callbacks[slot].resume_pwr(&mmcio_hosts[slot]);
-    return 0;
 }
 
 void mmcio_slot_resume(int slot, int error) {

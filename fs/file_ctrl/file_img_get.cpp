@@ -461,13 +461,14 @@ void get_image(const FileCtrlMsg* msg, bool ahead, bool movie_thm = false) {
         uint32_t code = check & 0xFFFF;
         if (code != FILE_CTRL_OK && code != FILE_CTRL_ERR_PROTECT) return answer_at_once(msg, check, nullptr, s, who);
     }
+    // A cache of the medium before a change, still held: the object of that number now is
+    // another file's or none, and its cache cannot be made while the old one keeps the place.
+    if (file_img_IsOldMediumCache(req.object)) return answer_at_once(msg, FILE_IMG_RES_NO_MEMORY, nullptr, s, who);
     uint32_t r = object_type(req.object, &s.type);
     if (r == FILE_CTRL_OK && !movie_thm) r = file_size_of(req.object, &s.file_size);
     if (r != FILE_CTRL_OK) {
         // An object of no known file (a kept shot that no card holds) is a single image that
-        // only a whole cache of it can give. A held cache of the medium before a change is
-        // no answer for the object of that number now, which has no file.
-        if (file_img_IsOldMediumCache(req.object)) return answer_at_once(msg, FILE_IMG_RES_NO_MEMORY, nullptr, s, who);
+        // only a whole cache of it can give.
         CacheHeader* cached = file_img_RefCacheHeader(req.object);
         uint8_t single = static_cast<uint8_t>(s.wanted & (FILE_IMG_PRI | FILE_IMG_SCN | FILE_IMG_THM));
         s.held = cached != nullptr ? 1 : 0;
@@ -483,9 +484,6 @@ void get_image(const FileCtrlMsg* msg, bool ahead, bool movie_thm = false) {
         if (s.wanted == 0) return answer_at_once(msg, FILE_CTRL_ERR_PARAM, nullptr, s, who);
     }
 
-    // A cache of the medium before a change, still held: the object of that number now is
-    // another file's, and its cache cannot be made while the old one keeps the place.
-    if (file_img_IsOldMediumCache(req.object)) return answer_at_once(msg, FILE_IMG_RES_NO_MEMORY, nullptr, s, who);
     CacheHeader* h = file_img_RefCacheHeader(req.object);
     s.held = h != nullptr ? 1 : 0;
     if (h != nullptr && missing(h, s.wanted) == 0) {

@@ -232,11 +232,15 @@ uint32_t boot_checksum(const uint8_t* sectors, uint32_t bytes) {
     return sum;
 }
 
+// The exFAT writer's structures need a work buffer of 6,144 bytes; a smaller one is said.
+bool exfat_work_too_small(const FsysDrive* d, int line) {
+    if (d->work_len >= 6144) return false;
+    std::printf("%d: buffersize = %d\n", line, int(d->work_len));
+    return true;
+}
+
 int32_t write_exfat(FsysDrive* d, const FsysDeviceStatus* st, const FsysNandPartInfo* p, Progress* pr) {
-    if (d->work_len < 6144) {
-        std::printf("%d: buffersize = %d\n", __LINE__, int(d->work_len));
-        return FSYS_ERR_DEVICE;
-    }
+    if (exfat_work_too_small(d, __LINE__)) return FSYS_ERR_DEVICE;
     if (p->spc == 0) return FSYS_ERR_DEVICE;
     uint32_t shift = 0;
     while (!((p->spc >> shift) & 1)) ++shift;
@@ -646,14 +650,10 @@ int32_t fsysNand_Format(FsysDrive* d, FsysDeviceStatus* st, int32_t full) {
         count = 1;
         st->flags &= ~(FSYS_DEV_PART_MBR | FSYS_DEV_MBR_NOSIG);
     }
-    // The exFAT writer's structures need a work buffer of 6,144 bytes: a smaller one fails the
-    // format before the old boot sectors are invalidated.
-    for (int i = 0; i < count; ++i) {
-        if (parts[first + i].type == kExfat && d->work_len < 6144) {
-            std::printf("%d: buffersize = %d\n", __LINE__, int(d->work_len));
-            return FSYS_ERR_DEVICE;
-        }
-    }
+    // A work buffer too small for the exFAT writer fails the format before the old boot
+    // sectors are invalidated.
+    for (int i = 0; i < count; ++i)
+        if (parts[first + i].type == kExfat && exfat_work_too_small(d, __LINE__)) return FSYS_ERR_DEVICE;
     uint8_t mbr[512] = {};
     for (int i = 0; i < count; ++i) mbr_entry(st, &parts[first + i], parts[first + i].start, parts[first + i].total, mbr + 446 + 16 * i);
     if (!(st->flags & FSYS_DEV_MBR_NOSIG)) {

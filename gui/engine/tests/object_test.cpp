@@ -349,7 +349,7 @@ TEST_F(Objects, AVariableThatNamedARemovedObjectIsUndefined) {
     run(2);
 }
 
-TEST_F(Objects, APreparedPartOfAHiddenTreeIsHiddenAgainWithTheTree) {
+TEST_F(Objects, APreparedLeafOfAHiddenTreeIsHiddenAgainWithTheTree) {
     QvEngineObject* item = QvEngineMovie_findObject(menu_, "item");
     QvEngineObject* leaf = QvEngineMovie_findObject(item, "leaf");
     auto shown = [](QvEngineObject* o) {
