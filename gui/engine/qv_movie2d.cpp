@@ -923,13 +923,11 @@ void take_tables(QvMovie2DEntity* m, uint32_t offset) {
     m->rangeTable = p;
 }
 
-// The length of the scenario's chunk record at `record`, 0 when it is none of its chunks.
-uint32_t record_length(const QvScenario* s, const uint8_t* record) {
-    if (s == nullptr || s->chunks == nullptr || record == nullptr) return 0;
-    for (uint16_t i = 0; i < s->chunks->count; ++i)
-        if (s->chunks->entry[i].record == record) return s->chunks->entry[i].length;
-    return 0;
-}
+// The length of the movie-parameters chunk record at `record` (one of the scenario's chunks,
+// as the chunk table found it): the reader checked the length each record carries at offset
+// 4 against the file as it made the table, so it is read there instead of walking the table
+// (of thousands of chunks) at each content load.
+uint32_t record_length(const uint8_t* record) { return record == nullptr ? 0 : rd32(record + 4); }
 
 int32_t load_content(QvMovie2DEntity* m) {
     if (m->movie != nullptr) return 0;
@@ -954,7 +952,7 @@ int32_t load_content(QvMovie2DEntity* m) {
     m->movie = root;
     Play2D_ObjSetOwnerData(Play2D_MovieObject(root), &m->head.base);
     m->contentDefinition = m->parameters;
-    m->contentLength = record_length(m->scenario, m->parameters);
+    m->contentLength = record_length(m->parameters);
     take_tables(m, 4);
     // The content's items become the object's children the first time.
     QvEngineObject* o = m->head.base.object;
