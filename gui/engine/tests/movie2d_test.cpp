@@ -1113,3 +1113,129 @@ TEST_F(Movie2D, AMovieBelowTheLastRowOfTheTargetDrawsNothingPastTheBuffer) {
 
 }  // namespace
 }  // namespace enginetest
+
+namespace enginetest {
+namespace {
+
+// `swf` with an action block of `records` in frame `frame` (from 1) of its root timeline.
+std::vector<uint8_t> with_actions(std::vector<uint8_t> swf, uint32_t frame, const SwfBuilder::Bytes& records) {
+    size_t at = 8 + (5 + 4 * (swf[8] >> 3) + 7) / 8 + 4;  // past the stage, the rate and the frame count
+    for (uint32_t shown = 0; at + 2 <= swf.size();) {
+        uint32_t head = swf[at] | swf[at + 1] << 8, length = head & 0x3F, size = 2;
+        if (length == 0x3F) {
+            length = swf[at + 2] | swf[at + 3] << 8 | swf[at + 4] << 16 | static_cast<uint32_t>(swf[at + 5]) << 24;
+            size = 6;
+        }
+        if (head >> 6 == 1 && ++shown == frame) break;
+        at += size + length;
+    }
+    SwfBuilder::Bytes tag{static_cast<uint8_t>(12 << 6 | 0x3F), static_cast<uint8_t>(12 >> 2)};
+    uint32_t n = static_cast<uint32_t>(records.size() + 1);
+    for (int i = 0; i < 4; ++i) tag.push_back(static_cast<uint8_t>(n >> (8 * i)));
+    tag.insert(tag.end(), records.begin(), records.end());
+    tag.push_back(0);
+    swf.insert(swf.begin() + static_cast<ptrdiff_t>(at), tag.begin(), tag.end());
+    for (int i = 0; i < 4; ++i) swf[4 + i] = static_cast<uint8_t>(swf.size() >> (8 * i));
+    return swf;
+}
+
+// What the application does when it hears a movie's "drop".
+enum class Drop { None, ClipGoto, Discard, Rebind };
+struct Dropper {
+    Drop drop = Drop::None;
+    QvEngineObject* root = nullptr;
+    QvEngineObject* panel = nullptr;
+    QvEngineObject* other = nullptr;
+    int heard = 0;
+};
+Dropper s_dropper;
+
+int32_t drop_listener(void*, QvEngineContext*, const char* command, const char*, void*) {
+    if (std::strcmp(command, "drop") != 0) return 0;
+    ++s_dropper.heard;
+    switch (s_dropper.drop) {
+    case Drop::ClipGoto: QvEngineObjectEntity_gotoFrame(s_dropper.root, 2); break;
+    case Drop::Discard: QvEngineObjectEntity_discardContent(s_dropper.panel); break;
+    case Drop::Rebind: QvEngineObjectEntity_bindObject(s_dropper.root, "shown", s_dropper.other); break;
+    case Drop::None: break;
+    }
+    return 0;
+}
+
+// A movie whose own command (its second frame's, reached by a step or by a goto) ends it:
+// its clip goes to a frame without it (the application's goto or the movie's text command),
+// its content is discarded, or the object variable that showed it is bound to another. The
+// player stops the movie's actions there, the entity that went is not read again, and the
+// scenario plays on.
+TEST_F(Movie2D, AMovieWhoseOwnCommandEndsItStopsThereAndTheScenarioPlaysOn) {
+    struct Case {
+        const char* name;
+        const char* command;
+        Drop drop;
+        bool entityGoes;  // else it stays without its content
+    };
+    const Case cases[] = {
+        {"the clip goes to a frame without it", "drop", Drop::ClipGoto, true},
+        {"its own text command sends the clip there", "tavrin:_parent.goto(2)", Drop::None, true},
+        {"its content is discarded", "drop", Drop::Discard, false},
+        {"the variable that showed it is bound to another", "drop", Drop::Rebind, false},
+    };
+    const char* const scene_text =
+        "scenario m.qvf\nclear 0 0 0 255\nroot frames 2\n"
+        "  clip panel movie frames 3 stage 40 40 rect 0x0000FFFF at 10 10 place 1 2\n"
+        "    movie badge frames 1 stage 8 8 rect 0xFF0000FF at 4 4\n"
+        "  end\n"
+        "  clip other movie stage 20 20 rect 0x00FF00FF at 100 100\n"
+        "    movie spot frames 1 stage 4 4 rect 0xFFFFFFFF at 2 2\n"
+        "  end\n"
+        "  on frame 1\n    stop\n  end\n"
+        "end\n";
+    for (const Case& c : cases) {
+        for (bool by_goto : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (by_goto ? ", reached by a goto" : ", reached by a step"));
+            scenegen::Scene scene;
+            std::string error;
+            ASSERT_TRUE(scenegen::parse_scene(scene_text, &scene, &error)) << error;
+            scenegen::Item& item = scene.root.children[0];
+            std::vector<uint8_t> swf, list;
+            ASSERT_TRUE(scenegen::nested_movie(item, scene.rate, &swf, &list, &error)) << error;
+            SwfBuilder::Bytes command = SwfBuilder::get_url(c.command, "");
+            SwfBuilder::Bytes stop = SwfBuilder::simple(0x07);
+            command.insert(command.end(), stop.begin(), stop.end());
+            item.swf = with_actions(with_actions(swf, 1, stop), 2, command);
+            ASSERT_EQ(QvEngine_setStringListener(&engine_, drop_listener, nullptr, &engine_), 0);
+            load(scene);
+            QvEngineObject* panel_object = find("panel");
+            ASSERT_NE(panel_object, nullptr);
+            ASSERT_NE(panel_object->entity, nullptr);
+            ASSERT_NE(find("panel.badge"), nullptr);
+            ASSERT_EQ(QvEngineObjectEntity_currentFrame(panel_object), 1u);
+            s_dropper = Dropper{c.drop, engine_.scenarios->root, panel_object, find("other"), 0};
+            ASSERT_EQ(QvEngineObjectEntity_bindObject(s_dropper.root, "shown", panel_object), 0);
+
+            if (by_goto) {
+                QvEngineObjectEntity_gotoFrame(panel_object, 2);
+            } else {
+                // The steps until the movie's player reads its next frame.
+                ASSERT_EQ(QvEngineObjectEntity_play(panel_object), 0);
+                for (int i = 0; i < 5 && s_dropper.heard == 0 && panel_object->entity != nullptr; ++i) run(1);
+            }
+            EXPECT_EQ(s_dropper.heard, c.drop == Drop::None ? 0 : 1);
+            EXPECT_EQ(engine_.heldCount, 0u);
+            if (c.entityGoes) {
+                EXPECT_EQ(panel_object->entity, nullptr);
+                EXPECT_EQ(QvEngineObjectEntity_currentFrame(engine_.scenarios->root), 2u);
+            } else {
+                ASSERT_NE(panel_object->entity, nullptr);
+                EXPECT_EQ(QvMovie2DEntity_movie(panel_object->entity), nullptr);
+                EXPECT_EQ(QvEngineObjectEntity_firstChild(panel_object), nullptr);
+            }
+            frames(3);
+            EXPECT_EQ(panel(115, 115), 0x0F0F);  // the other movie is drawn on
+            QvEngine_reset(&engine_);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace enginetest
