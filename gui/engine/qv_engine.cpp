@@ -158,13 +158,20 @@ void QvEngine_clearTimingMode() {
 
 uint32_t QvEngine_getTimingMode() { return s_engine.mode; }
 
+// The loops over the contexts hold each while it is used: a listener may end it (or the
+// scenario that owns it), and it goes when let go, after the next one is known.
 int32_t QvEngine_collectFrameState() {
     bool changed = false;
-    for (QvRenderContext* c = QvEngine_firstContext(); c != nullptr; c = c->nextRegistered)
+    for (QvRenderContext* c = QvEngine_firstContext(); c != nullptr;) {
+        QvRenderContext_hold(c);
         if (QvRenderContext_update(c)) {
             c->dirty = 1;
             changed = true;
         }
+        QvRenderContext* next = c->nextRegistered;
+        QvRenderContext_release(c);
+        c = next;
+    }
     if (changed) return QV_UPDATE_RENDER;
     for (QvRenderContext* c = QvEngine_firstContext(); c != nullptr; c = c->nextRegistered)
         if (QvRenderContext_hasPendingChange(c)) return QV_UPDATE_IDLE;
@@ -247,24 +254,33 @@ int32_t QvEngine_update() {
 
 int32_t QvEngine_render() {
     if (s_engine.inUpdate) return QV_ERR_FAILED;
-    for (QvRenderContext* c = QvEngine_firstContext(); c != nullptr; c = c->nextRegistered) {
-        if (!c->dirty) continue;
-        QvRenderContext_render(c, 0);
-        c->node.changeMark &= static_cast<uint8_t>(~1u);
-        c->dirty = 0;
+    for (QvRenderContext* c = QvEngine_firstContext(); c != nullptr;) {
+        QvRenderContext_hold(c);
+        if (c->dirty) {
+            QvRenderContext_render(c, 0);
+            c->node.changeMark &= static_cast<uint8_t>(~1u);
+            c->dirty = 0;
+        }
+        QvRenderContext* next = c->nextRegistered;
+        QvRenderContext_release(c);
+        c = next;
     }
     return 0;
 }
 
 int32_t QvEngine_renderAll() {
     if (s_engine.inUpdate) return QV_ERR_FAILED;
-    for (QvRenderContext* c = QvEngine_firstContext(); c != nullptr; c = c->nextRegistered) {
+    for (QvRenderContext* c = QvEngine_firstContext(); c != nullptr;) {
+        QvRenderContext_hold(c);
         c->flags |= QV_CONTEXT_FORCED;
         QvRenderContext_markChanged(c);
         QvRenderContext_render(c, 1);
         c->node.changeMark &= static_cast<uint8_t>(~1u);
         c->flags &= static_cast<uint8_t>(~QV_CONTEXT_FORCED);
         c->dirty = 0;
+        QvRenderContext* next = c->nextRegistered;
+        QvRenderContext_release(c);
+        c = next;
     }
     return 0;
 }
