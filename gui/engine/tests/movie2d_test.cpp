@@ -1239,3 +1239,68 @@ TEST_F(Movie2D, AMovieWhoseOwnCommandEndsItStopsThereAndTheScenarioPlaysOn) {
 
 }  // namespace
 }  // namespace enginetest
+
+namespace enginetest {
+namespace {
+
+// What the application does when a movie's "drop" reaches its event-record listener.
+struct Unloader {
+    QvEngine* engine = nullptr;
+    bool armed = false;
+    int heard = 0;
+};
+Unloader s_unloader;
+
+int32_t unload_listener(void*, QvEngineContext*, int32_t count, const QvEvent* event, void*) {
+    char text[64] = "";
+    if (count < 1 || QvEvent_getString(event, 0, text, sizeof text) != 0 || std::strcmp(text, "drop") != 0) return 0;
+    ++s_unloader.heard;
+    if (s_unloader.armed) EXPECT_EQ(QvEngine_unloadNamed(s_unloader.engine, "layer"), 0);
+    return 0;
+}
+
+// A movie whose content was discarded is made again when the application prepares it; its
+// first frame's command has the application unload the movie's scenario, which (outside a
+// step) goes at once. The player stops there and the entity that went is not read: the
+// preparation fails, the scenario is gone and the rest plays on.
+TEST_F(Movie2D, AMovieWhoseFirstFrameUnloadsItsScenarioWhileItIsPreparedEndsCleanly) {
+    s_unloader = Unloader{&engine_, false, 0};
+    ASSERT_EQ(QvEngine_setListener(&engine_, unload_listener, nullptr, &engine_), 0);
+    load_text("scenario top.qvf\nclear 0 0 0 255\nroot frames 1\n  movie box frames 1 stage 20 20 rect 0x00FF00FF at 100 100\nend\n");
+    scenegen::Scene scene;
+    std::string error;
+    ASSERT_TRUE(scenegen::parse_scene("scenario layer.qvf\nroot frames 1\n"
+                                      "  clip panel movie frames 3 stage 40 40 rect 0x0000FFFF at 10 10\n"
+                                      "    movie badge frames 1 stage 8 8 rect 0xFF0000FF at 4 4\n"
+                                      "  end\nend\n",
+                                      &scene, &error))
+        << error;
+    scenegen::Item& item = scene.root.children[0];
+    std::vector<uint8_t> swf, list;
+    ASSERT_TRUE(scenegen::nested_movie(item, scene.rate, &swf, &list, &error)) << error;
+    SwfBuilder::Bytes command = SwfBuilder::get_url("drop", "");
+    SwfBuilder::Bytes stop = SwfBuilder::simple(0x07);
+    command.insert(command.end(), stop.begin(), stop.end());
+    item.swf = with_actions(swf, 1, command);
+    std::vector<uint8_t> layer = scenegen::write_qvf(scene, &error);
+    ASSERT_FALSE(layer.empty()) << error;
+    ASSERT_EQ(QvEngine_loadNamedScenarioData(&engine_, layer.data(), static_cast<uint32_t>(layer.size()), 1, "layer",
+                                             nullptr, 0),
+              0);
+    frames(2);
+    QvEngineObject* panel_object = QvEngineMovie_findObject(QvEngine_getLevelRoot(&engine_, 1), "panel");
+    ASSERT_NE(panel_object, nullptr);
+    ASSERT_EQ(s_unloader.heard, 1);  // its first frame, when the scenario was loaded
+    ASSERT_EQ(QvEngineObjectEntity_discardContent(panel_object), 0);
+    ASSERT_EQ(QvEngineObjectEntity_firstChild(panel_object), nullptr);
+
+    s_unloader.armed = true;
+    EXPECT_EQ(QvEngineObjectEntity_prepare(panel_object), QV_ERR_FAILED);
+    EXPECT_EQ(s_unloader.heard, 2);
+    EXPECT_EQ(QvEngine_getLevelRoot(&engine_, 1), nullptr);
+    EXPECT_EQ(engine_.heldCount, 0u);
+    frames(2);
+    EXPECT_EQ(panel(105, 105), 0x0F0F);
+}
+}  // namespace
+}  // namespace enginetest
