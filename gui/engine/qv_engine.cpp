@@ -946,16 +946,35 @@ namespace {
 // The listener chain: the command handlers of the object and of each of its parents, then the
 // engine's listener when it takes this form; a 0 from anyone ends it (consumed). `call` makes
 // one call in the chain's form (user, context, function).
+//
+// A handler may end what the chain walks: its own entity (a goto of its clip), whose handlers
+// go with it and are asked no further, or the object's scenario (an unload), which waits on
+// the scenario stack until the chain is over; an ended entity stays readable until then.
 template <typename Call>
 int32_t listener_chain(QvEngine* e, QvEngineObject* object, uint32_t mode, Call call) {
-    for (QvEngineObject* o = object; o != nullptr; o = o->parent) {
-        QvMovieEntity* m = QvEntity_asMovie(o->entity);
-        for (QvCommandHandler* h = m != nullptr ? m->handlers : nullptr; h != nullptr; h = h->next)
-            if (call(nullptr, nullptr, h->handler) == 0) return 0;
+    QvScenario* scenario = object != nullptr ? QvEngine_scenarioOfRoot(e, QvEngineObject_root(object)) : nullptr;
+    bool pushed = scenario != nullptr && QvEngine_pushScenarioRecord(e, scenario) == 0;
+    QvEngine_enterActions(e);
+    bool consumed = false;
+    for (QvEngineObject* o = object; o != nullptr && !consumed; o = o->parent) {
+        QvEngineObjectEntity* entity = o->entity;
+        QvMovieEntity* m = QvEntity_asMovie(entity);
+        for (QvCommandHandler* h = m != nullptr ? m->handlers : nullptr; h != nullptr; h = h->next) {
+            if (call(nullptr, nullptr, h->handler) == 0) {
+                consumed = true;
+                break;
+            }
+            if (o->entity != entity || QvEntity_asMovie(entity) == nullptr) break;  // ended, its handlers with it
+        }
     }
-    if (e->listener != nullptr && e->listenerMode == mode)
-        return call(e->listenerUser, e->listenerContext != nullptr ? e->listenerContext : e, e->listener);
-    return 1;
+    int32_t rc = 0;
+    if (!consumed)
+        rc = e->listener != nullptr && e->listenerMode == mode
+                 ? call(e->listenerUser, e->listenerContext != nullptr ? e->listenerContext : e, e->listener)
+                 : 1;
+    QvEngine_leaveActions(e);
+    if (pushed) QvEngine_popScenario(e);
+    return rc;
 }
 
 }  // namespace

@@ -1243,7 +1243,8 @@ TEST_F(Movie2D, AMovieWhoseOwnCommandEndsItStopsThereAndTheScenarioPlaysOn) {
 namespace enginetest {
 namespace {
 
-// What the application does when a movie's "drop" reaches its event-record listener.
+// What the application does when a movie's "drop" reaches its event-record listener: once
+// armed, it sends the clip of the layer's movie to its second frame.
 struct Unloader {
     QvEngine* engine = nullptr;
     bool armed = false;
@@ -1255,24 +1256,24 @@ int32_t unload_listener(void*, QvEngineContext*, int32_t count, const QvEvent* e
     char text[64] = "";
     if (count < 1 || QvEvent_getString(event, 0, text, sizeof text) != 0 || std::strcmp(text, "drop") != 0) return 0;
     ++s_unloader.heard;
-    if (s_unloader.armed) EXPECT_EQ(QvEngine_unloadNamed(s_unloader.engine, "layer"), 0);
+    if (s_unloader.armed) EXPECT_EQ(QvEngineObjectEntity_gotoFrame(QvEngine_getLevelRoot(s_unloader.engine, 1), 2), 0);
     return 0;
 }
 
 // A movie whose content was discarded is made again when the application prepares it; its
-// first frame's command has the application unload the movie's scenario, which (outside a
-// step) goes at once. The player stops there and the entity that went is not read: the
-// preparation fails, the scenario is gone and the rest plays on.
-TEST_F(Movie2D, AMovieWhoseFirstFrameUnloadsItsScenarioWhileItIsPreparedEndsCleanly) {
+// first frame's command has the application send the movie's clip to a frame without it.
+// The player stops there and the entity that went is not read: the preparation fails and
+// the rest plays on.
+TEST_F(Movie2D, AMovieWhoseFirstFrameEndsItWhileItIsPreparedEndsCleanly) {
     s_unloader = Unloader{&engine_, false, 0};
     ASSERT_EQ(QvEngine_setListener(&engine_, unload_listener, nullptr, &engine_), 0);
     load_text("scenario top.qvf\nclear 0 0 0 255\nroot frames 1\n  movie box frames 1 stage 20 20 rect 0x00FF00FF at 100 100\nend\n");
     scenegen::Scene scene;
     std::string error;
-    ASSERT_TRUE(scenegen::parse_scene("scenario layer.qvf\nroot frames 1\n"
-                                      "  clip panel movie frames 3 stage 40 40 rect 0x0000FFFF at 10 10\n"
+    ASSERT_TRUE(scenegen::parse_scene("scenario layer.qvf\nroot frames 2\n"
+                                      "  clip panel movie frames 3 stage 40 40 rect 0x0000FFFF at 10 10 place 1 2\n"
                                       "    movie badge frames 1 stage 8 8 rect 0xFF0000FF at 4 4\n"
-                                      "  end\nend\n",
+                                      "  end\n  on frame 1\n    stop\n  end\nend\n",
                                       &scene, &error))
         << error;
     scenegen::Item& item = scene.root.children[0];
@@ -1297,10 +1298,107 @@ TEST_F(Movie2D, AMovieWhoseFirstFrameUnloadsItsScenarioWhileItIsPreparedEndsClea
     s_unloader.armed = true;
     EXPECT_EQ(QvEngineObjectEntity_prepare(panel_object), QV_ERR_FAILED);
     EXPECT_EQ(s_unloader.heard, 2);
-    EXPECT_EQ(QvEngine_getLevelRoot(&engine_, 1), nullptr);
+    EXPECT_EQ(panel_object->entity, nullptr);
+    EXPECT_EQ(QvEngineObjectEntity_currentFrame(QvEngine_getLevelRoot(&engine_, 1)), 2u);
     EXPECT_EQ(engine_.heldCount, 0u);
     frames(2);
     EXPECT_EQ(panel(105, 105), 0x0F0F);
+    EXPECT_EQ(QvEngine_unloadNamed(&engine_, "layer"), 0);  // its image is this case's
 }
+}  // namespace
+}  // namespace enginetest
+
+namespace enginetest {
+namespace {
+
+// Command handlers of a movie: the first sends the movie's clip to a frame without the movie
+// and passes the command on; the second counts what reaches it.
+QvEngine* s_handler_engine = nullptr;
+int s_counted = 0;
+int32_t send_clip_away(void*, QvEngineContext*, int32_t, const QvEvent*, void*) {
+    QvEngineObjectEntity_gotoFrame(QvEngine_getLevelRoot(s_handler_engine, 0), 2);
+    return 1;
+}
+int32_t unload_own_scenario(void*, QvEngineContext*, int32_t, const QvEvent*, void*) {
+    EXPECT_EQ(QvEngine_unloadNamed(s_handler_engine, "layer"), 0);
+    return 1;
+}
+int32_t count_command(void*, QvEngineContext*, int32_t, const QvEvent*, void*) {
+    ++s_counted;
+    return 1;
+}
+
+// A command handler of a movie that ends the movie's entity (and with it its handlers) while
+// the listener chain asks them: the chain goes on with the movie's parents and the listener,
+// without reading the handlers that went.
+TEST_F(Movie2D, AHandlerThatEndsItsMovieEndsThatMoviesPartOfTheListenerChain) {
+    for (bool own_frame : {false, true}) {
+        SCOPED_TRACE(own_frame ? "the movie's own command" : "a command of the movie");
+        s_handler_engine = &engine_;
+        s_counted = 0;
+        heard_.strings.clear();
+        scenegen::Scene scene;
+        std::string error;
+        ASSERT_TRUE(scenegen::parse_scene("scenario m.qvf\nclear 0 0 0 255\nroot frames 2\n  movie m frames 3 place 1 2\n"
+                                          "  on frame 1\n    stop\n  end\nend\n",
+                                          &scene, &error))
+            << error;
+        SwfBuilder b;
+        b.rect_shape(1, 0, 0, 8, 8, 0xFFFFFFFF);
+        b.place(1, 1);
+        b.actions(SwfBuilder::simple(0x07));
+        b.show_frame();
+        SwfBuilder::Bytes command = SwfBuilder::get_url("drop", "");
+        SwfBuilder::Bytes stop = SwfBuilder::simple(0x07);
+        command.insert(command.end(), stop.begin(), stop.end());
+        b.actions(command);
+        b.show_frame();
+        b.show_frame();
+        scene.root.children[0].swf = b.finish(8, 8, 3, 0x0C00, 5);
+        load(scene);
+        QvEngineObject* m = find("m");
+        ASSERT_NE(m, nullptr);
+        ASSERT_NE(m->entity, nullptr);
+        ASSERT_EQ(QvEntity_pushHandler(m->entity, count_command), 0);
+        ASSERT_EQ(QvEntity_pushHandler(m->entity, send_clip_away), 0);
+        if (own_frame) QvEngineObjectEntity_gotoFrame(m, 2);
+        else QvEngine_fsCommand(m, "drop", "");
+        EXPECT_EQ(m->entity, nullptr);
+        EXPECT_EQ(s_counted, 0);  // it went with the movie
+        ASSERT_EQ(heard_.strings.size(), 1u);  // the listener, after the movie's parents
+        EXPECT_EQ(heard_.strings[0], (std::vector<std::string>{"drop", ""}));
+        EXPECT_EQ(engine_.heldCount, 0u);
+        frames(2);
+        QvEngine_reset(&engine_);
+    }
+}
+
+// A command handler of a movie that unloads the movie's scenario while the listener chain asks
+// it (the application's command, outside a step): the scenario goes when the chain is over,
+// the chain asks the rest of the movie's handlers and the listener, and reads nothing freed.
+TEST_F(Movie2D, AHandlerThatUnloadsItsMoviesScenarioLetsTheChainEndFirst) {
+    s_handler_engine = &engine_;
+    s_counted = 0;
+    load_text("scenario top.qvf\nroot frames 1\nend\n");
+    std::vector<uint8_t> layer = scene_bytes("scenario layer.qvf\nroot frames 1\n  movie m frames 1\nend\n");
+    ASSERT_EQ(QvEngine_loadNamedScenarioData(&engine_, layer.data(), static_cast<uint32_t>(layer.size()), 1, "layer",
+                                             nullptr, 0),
+              0);
+    frames(2);
+    QvEngineObject* m = QvEngineMovie_findObject(QvEngine_getLevelRoot(&engine_, 1), "m");
+    ASSERT_NE(m, nullptr);
+    ASSERT_NE(m->entity, nullptr);
+    ASSERT_EQ(QvEntity_pushHandler(m->entity, count_command), 0);
+    ASSERT_EQ(QvEntity_pushHandler(m->entity, unload_own_scenario), 0);
+    heard_.strings.clear();
+    QvEngine_fsCommand(m, "drop", "");
+    EXPECT_EQ(s_counted, 1);
+    ASSERT_EQ(heard_.strings.size(), 1u);
+    EXPECT_EQ(heard_.strings[0], (std::vector<std::string>{"drop", ""}));
+    EXPECT_EQ(QvEngine_getLevelRoot(&engine_, 1), nullptr);
+    frames(2);
+    EXPECT_EQ(engine_.unloadList, nullptr);
+}
+
 }  // namespace
 }  // namespace enginetest
