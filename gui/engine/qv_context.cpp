@@ -182,6 +182,10 @@ int32_t QvRenderContext_createPixmap(QvRenderContext* c, int32_t width, int32_t 
 
 void QvRenderContext_destroy(QvRenderContext* c) {
     if (c == nullptr) return;
+    if (c->held != 0) {
+        if (c->ending == 0) c->ending = QV_CONTEXT_END_DESTROY;
+        return;
+    }
     if (c->registered) QvEngine_unregisterContext(c);
     while (c->layers != nullptr) {
         QvLayer* l = c->layers;
@@ -196,6 +200,44 @@ void QvRenderContext_destroy(QvRenderContext* c) {
     if (s_current_context == c) s_current_context = nullptr;
     free_listeners(&c->node);
     c->node.cls = nullptr;
+}
+
+namespace {
+
+void give_back_now(QvRenderContext* c, void (*destroy)(void*, void*, QvRenderContext*), void* user, void* arg) {
+    if (destroy != nullptr) {
+        if (c->registered) QvEngine_unregisterContext(c);
+        destroy(user, arg, c);
+        return;
+    }
+    QvRenderContext_destroy(c);
+    if (c->owned) qvFree(c);
+}
+
+}  // namespace
+
+void QvRenderContext_giveBack(QvRenderContext* c, void (*destroy)(void*, void*, QvRenderContext*), void* user, void* arg) {
+    if (c == nullptr) return;
+    if (c->held != 0) {
+        c->ending = QV_CONTEXT_END_GIVE_BACK;
+        c->givenBackTo = destroy;
+        c->givenBackUser = user;
+        c->givenBackArg = arg;
+        return;
+    }
+    give_back_now(c, destroy, user, arg);
+}
+
+void QvRenderContext_hold(QvRenderContext* c) {
+    if (c != nullptr) ++c->held;
+}
+
+void QvRenderContext_release(QvRenderContext* c) {
+    if (c == nullptr || c->held == 0 || --c->held != 0 || c->ending == 0) return;
+    uint8_t ending = c->ending;
+    c->ending = 0;
+    if (ending == QV_CONTEXT_END_GIVE_BACK) give_back_now(c, c->givenBackTo, c->givenBackUser, c->givenBackArg);
+    else QvRenderContext_destroy(c);
 }
 
 int32_t QvRenderContext_resizeWindow(QvRenderContext* c, int32_t width, int32_t height) {
@@ -479,6 +521,7 @@ int32_t QvRenderContext_placeNode(QvRenderContext* c, QvRenderNode* node, int32_
 
 int32_t QvRenderContext_readPixels(QvRenderContext* c, uint8_t* buffer, uint32_t size) {
     if (c == nullptr || buffer == nullptr) return kContextArgument;
+    QvRenderContext_hold(c);
     for (int pass = 0; pass < 2; ++pass) {
         c->flags |= QV_CONTEXT_FORCED;
         QvRenderContext_markChanged(c);
@@ -486,6 +529,9 @@ int32_t QvRenderContext_readPixels(QvRenderContext* c, uint8_t* buffer, uint32_t
         c->node.changeMark &= static_cast<uint8_t>(~1u);
         c->flags &= static_cast<uint8_t>(~QV_CONTEXT_FORCED);
     }
+    bool ended = c->ending != 0;
+    QvRenderContext_release(c);
+    if (ended) return kContextState;  // a listener of the passes ended it
     uint64_t need = static_cast<uint64_t>(c->surface.width) * static_cast<uint64_t>(c->surface.height) * 4;
     if (size < need) return kContextArgument;
     const uint16_t* pixels = g_uglContext.pixels;
@@ -524,11 +570,14 @@ int32_t QvRenderContext_getSize(QvRenderContext* c, int32_t* width, int32_t* hei
     return 0;
 }
 
-int32_t QvRenderContext_update(QvRenderContext* c) {
+namespace {
+
+int32_t update_context(QvRenderContext* c) {
     if ((c->flags & QV_CONTEXT_NO_UPDATES) != 0) return 0;
     notify(&c->node, QV_NOTE_UPDATE_BEGIN);
+    if (c->ending != 0) return 0;
     begin_walk(c);
-    for (QvLayer* l = c->layers; l != nullptr; l = l->next) {
+    for (QvLayer* l = c->layers; l != nullptr && c->ending == 0; l = l->next) {
         if (!l->visible || l->type != 1) continue;
         for (QvLayerMember* m = l->nodes; m != nullptr; m = m->next) {
             if (m->node == nullptr || !QvRenderNode_isShown(m->node)) continue;
@@ -537,9 +586,19 @@ int32_t QvRenderContext_update(QvRenderContext* c) {
         }
     }
     end_walk(c);
+    if (c->ending != 0) return 0;
     apply_pending_redraw(c);
     notify(&c->node, QV_NOTE_UPDATE_END);
-    return c->node.changeMark & 1;
+    return c->ending == 0 ? c->node.changeMark & 1 : 0;
+}
+
+}  // namespace
+
+int32_t QvRenderContext_update(QvRenderContext* c) {
+    QvRenderContext_hold(c);
+    int32_t changed = update_context(c);
+    QvRenderContext_release(c);
+    return changed;
 }
 
 int32_t QvRenderContext_hasPendingChange(QvRenderContext* c) {
@@ -549,8 +608,9 @@ int32_t QvRenderContext_hasPendingChange(QvRenderContext* c) {
     return 0;
 }
 
-int32_t QvRenderContext_render(QvRenderContext* c, int32_t forced) {
-    if (c == nullptr) return kContextArgument;
+namespace {
+
+int32_t render_pass(QvRenderContext* c, int32_t forced) {
     int32_t w = c->surface.width, h = c->surface.height;
     if ((c->node.changeMark & 1) == 0) {
         if ((c->flags & QV_CONTEXT_FORCED) != 0) notify(&c->node, QV_NOTE_FORCED_END);
@@ -585,7 +645,7 @@ int32_t QvRenderContext_render(QvRenderContext* c, int32_t forced) {
     }
     begin_walk(c);
     if (c->clipNode != nullptr)
-        for (QvRect* r = QvRegion_head(c->regionA); r != nullptr; r = r->next) {
+        for (QvRect* r = QvRegion_head(c->regionA); r != nullptr && c->ending == 0; r = r->next) {
             c->currentRect = r;
             notify(&c->node, QV_NOTE_CLIP_RECT);
         }
@@ -603,7 +663,8 @@ int32_t QvRenderContext_render(QvRenderContext* c, int32_t forced) {
     if (c->surface.rendererSurface != nullptr &&
         ueglQuerySurface(c->surface.rendererDisplay, c->surface.rendererSurface, UEGL_HEIGHT, &rows) == UEGL_TRUE)
         gl_rows = rows;
-    for (QvRect* r = QvRegion_head(c->regionA); r != nullptr; r = r->next) {
+    // A listener that ends the context (or its scenario) ends the pass there.
+    for (QvRect* r = QvRegion_head(c->regionA); r != nullptr && c->ending == 0; r = r->next) {
         if (r->right <= r->left || r->bottom <= r->top) continue;
         c->rectCopy = *r;
         c->currentRect = &c->rectCopy;
@@ -630,20 +691,20 @@ int32_t QvRenderContext_render(QvRenderContext* c, int32_t forced) {
             glEnable(GL_BLEND);
         }
         notify(&c->node, QV_NOTE_RECT);
-        for (QvLayer* l = c->layers; l != nullptr; l = l->next) {
+        for (QvLayer* l = c->layers; l != nullptr && c->ending == 0; l = l->next) {
             if (!l->visible || l->type != 1) continue;
             QvSurface_beginDrawing(&c->surface);
-            for (QvLayerMember* m = l->nodes; m != nullptr; m = m->next)
+            for (QvLayerMember* m = l->nodes; m != nullptr && c->ending == 0; m = m->next)
                 if (m->node != nullptr && QvRenderNode_isShown(m->node)) notify(m->node, QV_NOTE_DRAW);
             QvSurface_endDrawing(&c->surface);
         }
     }
     glDisable(GL_SCISSOR_TEST);
     c->flags &= static_cast<uint8_t>(~QV_CONTEXT_SCISSOR);
-    notify(&c->node, QV_NOTE_PASS_END);
+    if (c->ending == 0) notify(&c->node, QV_NOTE_PASS_END);
     c->currentRect = nullptr;
     QvCamera_end(&c->camera);
-    if (forced) notify(&c->node, QV_NOTE_FORCED_END);
+    if (forced && c->ending == 0) notify(&c->node, QV_NOTE_FORCED_END);
     // What was drawn is no longer changed.
     for (QvLayer* l = c->layers; l != nullptr; l = l->next)
         for (QvLayerMember* m = l->nodes; m != nullptr; m = m->next)
@@ -656,6 +717,16 @@ int32_t QvRenderContext_render(QvRenderContext* c, int32_t forced) {
         if (c->regionA->state == 2) c->regionA->state = 1;
     }
     return 0;
+}
+
+}  // namespace
+
+int32_t QvRenderContext_render(QvRenderContext* c, int32_t forced) {
+    if (c == nullptr) return kContextArgument;
+    QvRenderContext_hold(c);
+    int32_t rc = render_pass(c, forced);
+    QvRenderContext_release(c);
+    return rc;
 }
 
 // ---- registry ----------------------------------------------------------------------------------------
@@ -705,12 +776,24 @@ int32_t QvEngine_findRenderContextAt(int32_t x, int32_t y, QvRenderContext** con
 
 // ---- input -------------------------------------------------------------------------------------------
 
+namespace {
+
+// Input runs the actions of the scene, which may end the context (or its scenario).
+int32_t notify_held(QvRenderContext* c, const uint32_t* note) {
+    QvRenderContext_hold(c);
+    int32_t rc = QvRenderNode_notify(&c->node, note);
+    QvRenderContext_release(c);
+    return rc;
+}
+
+}  // namespace
+
 int32_t QvEngine_pointerButton(uint32_t device, uint32_t state, int32_t x, int32_t y) {
     QvRenderContext* c = nullptr;
     int32_t lx = 0, ly = 0;
     if (QvEngine_findRenderContextAt(x, y, &c, &lx, &ly) != 0) return 0;
     QvPointerButtonNote note{QV_NOTE_POINTER_BUTTON, device, state, static_cast<int16_t>(lx), static_cast<int16_t>(ly)};
-    return QvRenderNode_notify(&c->node, reinterpret_cast<const uint32_t*>(&note));
+    return notify_held(c, reinterpret_cast<const uint32_t*>(&note));
 }
 
 namespace {
@@ -720,7 +803,7 @@ int32_t pointer(uint32_t type, int32_t x, int32_t y) {
     int32_t lx = 0, ly = 0;
     if (QvEngine_findRenderContextAt(x, y, &c, &lx, &ly) != 0) return 0;
     QvPointerNote note{type, static_cast<int16_t>(lx), static_cast<int16_t>(ly)};
-    return QvRenderNode_notify(&c->node, reinterpret_cast<const uint32_t*>(&note));
+    return notify_held(c, reinterpret_cast<const uint32_t*>(&note));
 }
 
 }  // namespace
@@ -731,13 +814,13 @@ int32_t QvEngine_pointerDrag(int32_t x, int32_t y) { return pointer(QV_NOTE_POIN
 int32_t QvEngine_keyPress(uint8_t key) {
     if (s_current_context == nullptr) return 0;
     QvKeyNote note{QV_NOTE_KEY, key};
-    return QvRenderNode_notify(&s_current_context->node, reinterpret_cast<const uint32_t*>(&note));
+    return notify_held(s_current_context, reinterpret_cast<const uint32_t*>(&note));
 }
 
 int32_t QvEngine_objectEvent(uint32_t value) {
     if (s_current_context == nullptr) return 0;
     QvObjectEventNote note{QV_NOTE_OBJECT_EVENT, value};
-    return QvRenderNode_notify(&s_current_context->node, reinterpret_cast<const uint32_t*>(&note));
+    return notify_held(s_current_context, reinterpret_cast<const uint32_t*>(&note));
 }
 
 // ---- the instance's render context ------------------------------------------------------------------

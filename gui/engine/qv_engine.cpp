@@ -158,13 +158,20 @@ void QvEngine_clearTimingMode() {
 
 uint32_t QvEngine_getTimingMode() { return s_engine.mode; }
 
+// The loops over the contexts hold each while it is used: a listener may end it (or the
+// scenario that owns it), and it goes when let go, after the next one is known.
 int32_t QvEngine_collectFrameState() {
     bool changed = false;
-    for (QvRenderContext* c = QvEngine_firstContext(); c != nullptr; c = c->nextRegistered)
+    for (QvRenderContext* c = QvEngine_firstContext(); c != nullptr;) {
+        QvRenderContext_hold(c);
         if (QvRenderContext_update(c)) {
             c->dirty = 1;
             changed = true;
         }
+        QvRenderContext* next = c->nextRegistered;
+        QvRenderContext_release(c);
+        c = next;
+    }
     if (changed) return QV_UPDATE_RENDER;
     for (QvRenderContext* c = QvEngine_firstContext(); c != nullptr; c = c->nextRegistered)
         if (QvRenderContext_hasPendingChange(c)) return QV_UPDATE_IDLE;
@@ -247,24 +254,33 @@ int32_t QvEngine_update() {
 
 int32_t QvEngine_render() {
     if (s_engine.inUpdate) return QV_ERR_FAILED;
-    for (QvRenderContext* c = QvEngine_firstContext(); c != nullptr; c = c->nextRegistered) {
-        if (!c->dirty) continue;
-        QvRenderContext_render(c, 0);
-        c->node.changeMark &= static_cast<uint8_t>(~1u);
-        c->dirty = 0;
+    for (QvRenderContext* c = QvEngine_firstContext(); c != nullptr;) {
+        QvRenderContext_hold(c);
+        if (c->dirty) {
+            QvRenderContext_render(c, 0);
+            c->node.changeMark &= static_cast<uint8_t>(~1u);
+            c->dirty = 0;
+        }
+        QvRenderContext* next = c->nextRegistered;
+        QvRenderContext_release(c);
+        c = next;
     }
     return 0;
 }
 
 int32_t QvEngine_renderAll() {
     if (s_engine.inUpdate) return QV_ERR_FAILED;
-    for (QvRenderContext* c = QvEngine_firstContext(); c != nullptr; c = c->nextRegistered) {
+    for (QvRenderContext* c = QvEngine_firstContext(); c != nullptr;) {
+        QvRenderContext_hold(c);
         c->flags |= QV_CONTEXT_FORCED;
         QvRenderContext_markChanged(c);
         QvRenderContext_render(c, 1);
         c->node.changeMark &= static_cast<uint8_t>(~1u);
         c->flags &= static_cast<uint8_t>(~QV_CONTEXT_FORCED);
         c->dirty = 0;
+        QvRenderContext* next = c->nextRegistered;
+        QvRenderContext_release(c);
+        c = next;
     }
     return 0;
 }
@@ -930,16 +946,35 @@ namespace {
 // The listener chain: the command handlers of the object and of each of its parents, then the
 // engine's listener when it takes this form; a 0 from anyone ends it (consumed). `call` makes
 // one call in the chain's form (user, context, function).
+//
+// A handler may end what the chain walks: its own entity (a goto of its clip), whose handlers
+// go with it and are asked no further, or the object's scenario (an unload), which waits on
+// the scenario stack until the chain is over; an ended entity stays readable until then.
 template <typename Call>
 int32_t listener_chain(QvEngine* e, QvEngineObject* object, uint32_t mode, Call call) {
-    for (QvEngineObject* o = object; o != nullptr; o = o->parent) {
-        QvMovieEntity* m = QvEntity_asMovie(o->entity);
-        for (QvCommandHandler* h = m != nullptr ? m->handlers : nullptr; h != nullptr; h = h->next)
-            if (call(nullptr, nullptr, h->handler) == 0) return 0;
+    QvScenario* scenario = object != nullptr ? QvEngine_scenarioOfRoot(e, QvEngineObject_root(object)) : nullptr;
+    bool pushed = scenario != nullptr && QvEngine_pushScenarioRecord(e, scenario) == 0;
+    QvEngine_enterActions(e);
+    bool consumed = false;
+    for (QvEngineObject* o = object; o != nullptr && !consumed; o = o->parent) {
+        QvEngineObjectEntity* entity = o->entity;
+        QvMovieEntity* m = QvEntity_asMovie(entity);
+        for (QvCommandHandler* h = m != nullptr ? m->handlers : nullptr; h != nullptr; h = h->next) {
+            if (call(nullptr, nullptr, h->handler) == 0) {
+                consumed = true;
+                break;
+            }
+            if (o->entity != entity || QvEntity_asMovie(entity) == nullptr) break;  // ended, its handlers with it
+        }
     }
-    if (e->listener != nullptr && e->listenerMode == mode)
-        return call(e->listenerUser, e->listenerContext != nullptr ? e->listenerContext : e, e->listener);
-    return 1;
+    int32_t rc = 0;
+    if (!consumed)
+        rc = e->listener != nullptr && e->listenerMode == mode
+                 ? call(e->listenerUser, e->listenerContext != nullptr ? e->listenerContext : e, e->listener)
+                 : 1;
+    QvEngine_leaveActions(e);
+    if (pushed) QvEngine_popScenario(e);
+    return rc;
 }
 
 }  // namespace

@@ -183,8 +183,9 @@ int32_t QvMovie2DNode_load(QvMovie2DNode* n, const QvMovieHolder* holder, QvEngi
     load_scale(engine, false, &x, &y);
     int32_t rc = Play2D_Load(n->player, holder->data, holder->length, x, y);
     if (rc != 0) return rc;
-    if ((n->mode & QV_MOVIE2D_DIRECT) == 0) Play2D_StartRootMovie(n->player, x, y);
     n->node.changeMark |= 1;
+    // Last: the first frame's actions may end the node's entity, and the node with it.
+    if ((n->mode & QV_MOVIE2D_DIRECT) == 0) Play2D_StartRootMovie(n->player, x, y);
     return 0;
 }
 
@@ -194,8 +195,7 @@ FlashMovie* QvMovie2DNode_rootMovie(QvMovie2DNode* n) {
     if (m != nullptr) return m;
     int32_t x = 0, y = 0;
     load_scale(n->engine, false, &x, &y);
-    Play2D_StartRootMovie(n->player, x, y);
-    return Play2D_GetRootMovie(n->player);
+    return Play2D_StartRootMovie(n->player, x, y);
 }
 
 int32_t QvMovie2DNode_unload(QvMovie2DNode* n) {
@@ -416,6 +416,20 @@ QvMovie2DNode* nearest_node(QvEngineObjectEntity* e) {
     return nullptr;
 }
 
+// Held over a call into the player that runs the movie's actions: one of them may end the
+// entity (its clip goes to a frame without it, its scenario is unloaded), which then stays
+// in memory, reset, until the call has returned (its node and player are gone: node null).
+class Held {
+public:
+    explicit Held(QvEngineObjectEntity* e) : engine_(e->engine) { QvEngine_enterActions(engine_); }
+    ~Held() { QvEngine_leaveActions(engine_); }
+    Held(const Held&) = delete;
+    Held& operator=(const Held&) = delete;
+
+private:
+    QvEngine* engine_;
+};
+
 // A change the movie reports is drawn at the next pass.
 void changed(QvMovie2DEntity* m) {
     if (m == nullptr) return;
@@ -488,6 +502,7 @@ int32_t mv_gotoFrame(QvEngineObjectEntity* e, uint32_t frame) {
         m->head.pendingFrame = frame;
         return 0;
     }
+    Held held(e);
     return report(e, Play2D_ObjGotoFrame(m->movie, frame));
 }
 
@@ -503,6 +518,7 @@ int32_t mv_gotoLabel(QvEngineObjectEntity* e, const char* label) {
     QvMovie2DEntity* m = as_m2d(e);
     if (m == nullptr || label == nullptr) return 0;
     if (m->movie == nullptr) return pending_label(m, label, false);
+    Held held(e);
     return report(e, Play2D_ObjGotoLabelExact(m->movie, label));
 }
 
@@ -511,6 +527,7 @@ int32_t mv_gotoLabelSeek(QvEngineObjectEntity* e, const char* label) {
     if (m == nullptr || label == nullptr) return 0;
     if (m->movie == nullptr) return pending_label(m, label, true);
     // The player's label goto reads the frames in between.
+    Held held(e);
     return report(e, Play2D_ObjGotoLabel(m->movie, label));
 }
 
@@ -945,9 +962,11 @@ int32_t load_content(QvMovie2DEntity* m) {
     // actions while it starts.
     Play2D_SetOwnerCallbacks(m->node->player, &s_owner_callbacks);
     QvMovie2DNode_setUrlCallback(m->node, &m->head.base, fs_command);
+    Held held(&m->head.base);
     int32_t rc = QvMovie2DNode_load(m->node, h, m->head.base.engine);
     if (rc != 0) return rc;
-    FlashMovie* root = QvMovie2DNode_rootMovie(m->node);
+    // The first frame's actions may have ended the entity (no node) or unloaded the movie.
+    FlashMovie* root = m->node != nullptr ? QvMovie2DNode_rootMovie(m->node) : nullptr;
     if (root == nullptr) return QV_ERR_FAILED;
     m->movie = root;
     Play2D_ObjSetOwnerData(Play2D_MovieObject(root), &m->head.base);
@@ -1000,6 +1019,7 @@ void unload_content(QvMovie2DEntity* m) {
 int32_t ob_update(QvEngineObjectEntity* e) {
     QvMovie2DEntity* m = as_m2d(e);
     if (m == nullptr) return 0;
+    Held held(e);
     if (m->movie != nullptr) {
         if (m->head.pendingLabel != nullptr) {
             char* label = m->head.pendingLabel;
@@ -1033,6 +1053,7 @@ int32_t ob_update(QvEngineObjectEntity* e) {
     // A nested sprite moves with the player's step of its root movie.
     if (m->node != nullptr) {
         Play2D_Step(m->node->player);
+        if (m->node == nullptr) return 0;  // an action of the movie ended its entity
         bind_sprites(e);
         // The frame's clean-up: released objects go, and those hidden this frame let their
         // decoded images go (nothing to do on a frame that hid nothing).
@@ -1045,6 +1066,7 @@ int32_t ob_update(QvEngineObjectEntity* e) {
 int32_t ob_updateGraphics(QvEngineObjectEntity* e) {
     QvMovie2DEntity* m = as_m2d(e);
     if (m == nullptr) return 0;
+    Held held(e);
     QvEngineObjectEntity* parent = e->parent;
     if (parent != nullptr && parent->kind == QV_KIND_CLIP && !kept_discarded(m)) {
         int32_t rc = realise(m);

@@ -760,13 +760,7 @@ int32_t build_children(Reader& r, QvEngineObject* parent, uint16_t nameTable, ui
 // A screen's context that the load does not keep: to the application's destroy callback,
 // or unregistered, destroyed and freed.
 void drop_screen(QvEngine* engine, QvRenderContext* context) {
-    if (engine->factoryDestroy != nullptr) {
-        if (context->registered) QvEngine_unregisterContext(context);
-        engine->factoryDestroy(engine->factoryUser, engine->factoryArg, context);
-        return;
-    }
-    QvRenderContext_destroy(context);
-    if (context->owned) qvFree(context);
+    QvRenderContext_giveBack(context, engine->factoryDestroy, engine->factoryUser, engine->factoryArg);
 }
 
 int32_t make_screen(Reader& r, QvChunkEntry* e) {
@@ -1288,15 +1282,12 @@ void QvChunkTable_destroyObjects(QvChunkTable* t, QvEngine* engine, QvScenario*)
     if (t == nullptr) return;
     QvRenderContext* current = QvEngine_currentRenderContext();
     bool current_seen = false;
+    // A context whose pass or notification runs now (a listener of it unloaded the
+    // scenario) goes when that is over.
     auto drop_context = [&](QvRenderContext* c) {
         if (engine != nullptr && engine->renderContext == c) engine->renderContext = nullptr;
-        if (engine != nullptr && engine->factoryDestroy != nullptr) {
-            if (c->registered) QvEngine_unregisterContext(c);
-            engine->factoryDestroy(engine->factoryUser, engine->factoryArg, c);
-        } else {
-            QvRenderContext_destroy(c);
-            if (c->owned) qvFree(c);
-        }
+        if (engine != nullptr) QvRenderContext_giveBack(c, engine->factoryDestroy, engine->factoryUser, engine->factoryArg);
+        else QvRenderContext_giveBack(c, nullptr, nullptr, nullptr);
     };
     for (uint16_t i = 0; i < t->count; ++i) {
         QvChunkEntry& e = t->entry[i];

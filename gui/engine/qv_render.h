@@ -218,12 +218,33 @@ struct QvRenderContext {
     // Nodes went out during a walk: region A, which the pass may be going through, is not
     // touched then; the whole surface is drawn again from the next update on.
     uint8_t redrawWhole;
+    // Held by a pass, an update or a notification of the context, or by the engine's loop
+    // over it: a listener may end the context (or the scenario that owns it); what it holds
+    // and the context itself go when the last hold is let go.
+    uint8_t held;
+    uint8_t ending;  // 0, QV_CONTEXT_END_DESTROY or QV_CONTEXT_END_GIVE_BACK
+    void (*givenBackTo)(void* user, void* arg, QvRenderContext* context);
+    void* givenBackUser;
+    void* givenBackArg;
 };
+
+constexpr uint8_t QV_CONTEXT_END_DESTROY = 1;
+constexpr uint8_t QV_CONTEXT_END_GIVE_BACK = 2;
 
 int32_t QvRenderContext_createWindow(QvRenderContext* context, int32_t width, int32_t height, void* window, void* display);
 int32_t QvRenderContext_createPixmap(QvRenderContext* context, int32_t width, int32_t height, void* window, void* display,
                                      int32_t mode, void* buffer);
+// A context held now (its pass, update or a notification runs) is destroyed when the last
+// hold is let go; its memory must stay until then.
 void QvRenderContext_destroy(QvRenderContext* context);
+// A context the engine is done with: to `destroy` (the application's, unregistered first),
+// or destroyed and freed when the engine made it; one held now goes when it is let go.
+void QvRenderContext_giveBack(QvRenderContext* context, void (*destroy)(void* user, void* arg, QvRenderContext* context),
+                              void* user, void* arg);
+// Holds over a use of the context that notifies listeners; the last release carries out an
+// end asked for meanwhile, after which the context may be gone.
+void QvRenderContext_hold(QvRenderContext* context);
+void QvRenderContext_release(QvRenderContext* context);
 int32_t QvRenderContext_resizeWindow(QvRenderContext* context, int32_t width, int32_t height);
 int32_t QvRenderContext_resizePixmap(QvRenderContext* context, int32_t width, int32_t height, int32_t mode, void* buffer);
 // The surface's position on the screen (what pointer input is made local to).

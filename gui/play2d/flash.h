@@ -440,6 +440,9 @@ public:
 
     int32_t currentFrame = -1;
     uint8_t released = 0;  // taken off the list while its own tags or actions ran
+    // Whether its tags and actions stop here: taken off the list, or its player unloaded or
+    // destroyed while it ran.
+    bool Stopped() const;
     FlashMovie* nextReleased = nullptr;
     uint8_t playing = 1;
     uint8_t skipNextStep = 0;  // a queued goto already moved the clip this frame
@@ -653,6 +656,27 @@ struct Play2DPlayer {
     uint16_t paletteCount;
     uint32_t frameReads;  // frames its movies read or rewound: a step that read none changed nothing
     uint32_t pendingAreaCount;  // objects hidden since the last frame's clean-up
+    uint32_t calls;  // calls running its movies' timelines now (nested through callbacks)
+    // Unloaded (PLAY2D_HALT_UNLOAD) or destroyed (PLAY2D_HALT_DESTROY) while its movies ran:
+    // they stop at once, and the last running call carries the unload or destroy out.
+    uint8_t halted;
+};
+
+constexpr uint8_t PLAY2D_HALT_UNLOAD = 1;
+constexpr uint8_t PLAY2D_HALT_DESTROY = 2;
+
+// Held over a call that runs a player's timelines (steps, gotos, queued actions, the start):
+// an unload or destroy asked for meanwhile is carried out when the outermost one ends, so
+// nothing the running movies use goes while they run.
+class Play2DCall {
+public:
+    explicit Play2DCall(Play2DPlayer* player) : player_(player) { ++player_->calls; }
+    ~Play2DCall();
+    Play2DCall(const Play2DCall&) = delete;
+    Play2DCall& operator=(const Play2DCall&) = delete;
+
+private:
+    Play2DPlayer* player_;
 };
 
 struct Play2DTimerLink {

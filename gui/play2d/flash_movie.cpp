@@ -240,8 +240,10 @@ void FlashMovie::ReevaluateStopped(const FlashMovie* ignore) {
     }
 }
 
+bool FlashMovie::Stopped() const { return released != 0 || player->halted != 0; }
+
 void FlashMovie::ReportStopped() {
-    if (released != 0) return;  // off the tree: nobody above it to tell
+    if (Stopped()) return;  // off the tree (or the player's end): nobody above it to tell
     if (parent != nullptr) {
         parent->ReevaluateStopped(this);
         return;
@@ -251,7 +253,7 @@ void FlashMovie::ReportStopped() {
 }
 
 void FlashMovie::ReportPlaying() {
-    if (released != 0 || visible == 0) return;
+    if (Stopped() || visible == 0) return;
     if (parent == nullptr) {
         if (player->rootMovie == this && ownerData != nullptr && player->ownerCallbacks.movieState != nullptr)
             player->ownerCallbacks.movieState(ownerData, this, 0);
@@ -429,6 +431,7 @@ int32_t FlashMovie::Place(const uint8_t* body, uint32_t length, bool second) {
             bool reported = (stopState & MOVIE_STOP_REPORTED) != 0;
             stopState = static_cast<uint8_t>(stopState & ~(MOVIE_CHILDREN_STOPPED | MOVIE_STOP_REPORTED));
             if (reported) ReportPlaying();
+            if (Stopped()) return 0;  // the owner told of it ended the player: the tag's data may be gone
         }
     }
     if (target == nullptr) return 0;
@@ -540,7 +543,7 @@ void FlashMovie_DeleteReleased(Play2DPlayer* p) {
 }
 
 int32_t FlashMovie::ReadFrame(bool actions) {
-    if (released != 0) return 0;
+    if (Stopped()) return 0;
     ++player->frameReads;
     Running running(this);
     FlashMovieAsset* a = Asset();
@@ -579,18 +582,18 @@ int32_t FlashMovie::ReadFrame(bool actions) {
         }
         rc = ExecuteTag(code, body, length, tagOffset, actions, 0);
         if (rc != 0) return rc;
-        if (released != 0) return 0;
+        if (Stopped()) return 0;
     }
     if (actions && s_actionNesting < kMaxActionNesting) {
         ++s_actionNesting;
-        for (uint32_t i = 0; i < blockCount && released == 0; ++i) RunActions(this, blocks[i].at, blocks[i].length);
+        for (uint32_t i = 0; i < blockCount && !Stopped(); ++i) RunActions(this, blocks[i].at, blocks[i].length);
         --s_actionNesting;
     }
     return 0;
 }
 
 int32_t FlashMovie::Step() {
-    if (released != 0) return 0;
+    if (Stopped()) return 0;
     Running running(this);
     movieFlags = 0;
     int32_t rc = 0;
@@ -614,8 +617,9 @@ int32_t FlashMovie::Step() {
             }
         }
 
-        if (rc == 0 && released == 0 && currentFrame >= 0 && Asset()->frameCount == 1 && playing != 0) Stop();
+        if (rc == 0 && !Stopped() && currentFrame >= 0 && Asset()->frameCount == 1 && playing != 0) Stop();
     }
+    if (Stopped()) return rc;
     // Children step in depth order; actions may change the list, so each next child is
     // looked up again by depth.
     int32_t lastDepth = -1;
@@ -633,6 +637,7 @@ int32_t FlashMovie::Step() {
 }
 
 int32_t FlashMovie::GotoFrame(int32_t frame) {
+    if (player->halted != 0) return 0;
     if (frame < 0 || frame >= Asset()->frameCount) return PLAY2D_ERR_UNREACHABLE;
     if (frame == currentFrame) return 0;
     if (frame < currentFrame) Rewind();
@@ -640,7 +645,7 @@ int32_t FlashMovie::GotoFrame(int32_t frame) {
     // The frames on the way are read without their actions; the reached frame's actions
     // run once, even when they move this movie elsewhere.
     uint8_t ownBefore = movieFlags & (MOVIE_PLAYED | MOVIE_STOPPED);
-    while (currentFrame < frame && released == 0) {
+    while (currentFrame < frame && !Stopped()) {
         bool last = currentFrame + 1 == frame;
         int32_t rc = ReadFrame(last);
         if (rc != 0) return rc == PLAY2D_ERR_END ? PLAY2D_ERR_UNREACHABLE : rc;
@@ -648,7 +653,7 @@ int32_t FlashMovie::GotoFrame(int32_t frame) {
     }
     // The rebuilt frame may have changed the subtree's stopped state; an own Play or Stop
     // of the reached frame has reported it already.
-    if (released == 0 && (movieFlags & (MOVIE_PLAYED | MOVIE_STOPPED)) == ownBefore) {
+    if (!Stopped() && (movieFlags & (MOVIE_PLAYED | MOVIE_STOPPED)) == ownBefore) {
         if (playing == 0 && (stopState & MOVIE_CHILDREN_STOPPED) != 0) {
             stopState |= MOVIE_STOP_REPORTED;
             ReportStopped();
@@ -661,6 +666,7 @@ int32_t FlashMovie::GotoFrame(int32_t frame) {
 }
 
 int32_t FlashMovie::GotoLabel(const char* label, bool exact) {
+    if (player->halted != 0) return 0;
     FlashMovieAsset* a = Asset();
     if (a->labelsComplete == 0) {
         // Scan the whole timeline once for its labels.
@@ -719,7 +725,7 @@ int32_t RunActions(FlashMovie* movie, const uint8_t* block, uint32_t length) {
     push(p, movie, &pushed);
     uint32_t skip = 0;
     SwfReader r(block, length);
-    while (r.Remaining() > 0 && movie->released == 0) {
+    while (r.Remaining() > 0 && !movie->Stopped()) {
         uint8_t code = r.ReadU8();
         if (code == 0) break;
         uint32_t n = 0;
@@ -800,7 +806,7 @@ int32_t RunActions(FlashMovie* movie, const uint8_t* block, uint32_t length) {
     }
     if (p->targetCount > 0) --p->targetCount;
     // A block cut short because its movie was removed leaves no targets behind.
-    if (movie->released != 0 && p->targetCount > entryDepth) p->targetCount = entryDepth;
+    if (movie->Stopped() && p->targetCount > entryDepth) p->targetCount = entryDepth;
     (void)pushed;
     return 0;
 }

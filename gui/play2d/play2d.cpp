@@ -113,6 +113,39 @@ int32_t Play2D_Create(Play2DPlayer** out) {
 
 namespace {
 
+// The owners of the player's objects hear that they went, innermost first as a deletion
+// tells them; the objects stay until the player's running call has ended.
+void tell_owners(Play2DPlayer* p, FlashDisplayListObj* o) {
+    if (o->asset != nullptr && o->asset->characterKind == FLASH_KIND_MOVIE)
+        for (FlashDisplayListObj* c = static_cast<FlashMovie*>(o)->children; c != nullptr; c = c->nextSibling)
+            tell_owners(p, c);
+    if (o->ownerData != nullptr && p->ownerCallbacks.destroyed != nullptr) {
+        void* owner = o->ownerData;
+        o->ownerData = nullptr;
+        p->ownerCallbacks.destroyed(owner, o);
+    }
+}
+
+// An unload or destroy while the player's movies run: they stop, their owners are told and
+// the rest waits for the running call to end (Play2DCall).
+void halt_player(Play2DPlayer* p, uint8_t kind) {
+    if (p->halted == 0) {
+        p->halted = kind;
+        if (p->rootMovie != nullptr) tell_owners(p, p->rootMovie);
+        for (FlashMovie* m = p->released; m != nullptr; m = m->nextReleased) tell_owners(p, m);
+        Play2D_ReleaseControlState(p);
+    }
+    if (kind == PLAY2D_HALT_DESTROY) {
+        p->halted = kind;
+        p->ownerCallbacks = Play2DOwnerCallbacks{};
+        p->urlCallback = nullptr;
+        p->urlUser = nullptr;
+    }
+}
+
+void unload_player(Play2DPlayer* p);
+void destroy_player(Play2DPlayer* p);
+
 void release_root(Play2DPlayer* p) {
     FlashMovie_DeleteReleased(p);
     delete p->rootMovie;
@@ -126,6 +159,16 @@ void release_root(Play2DPlayer* p) {
 
 }  // namespace
 
+Play2DCall::~Play2DCall() {
+    if (--player_->calls != 0 || player_->halted == 0) return;
+    if (player_->halted == PLAY2D_HALT_DESTROY) {
+        destroy_player(player_);
+        return;
+    }
+    player_->halted = 0;
+    unload_player(player_);
+}
+
 int32_t Play2D_Destroy(Play2DPlayer* p) {
     if (p == nullptr) return QV_ERR_ARGUMENT;
     for (Play2DPlayer** link = &s_live; *link != nullptr; link = &(*link)->nextLive)
@@ -133,6 +176,17 @@ int32_t Play2D_Destroy(Play2DPlayer* p) {
             *link = p->nextLive;
             break;
         }
+    if (p->calls != 0) {
+        halt_player(p, PLAY2D_HALT_DESTROY);
+        return 0;
+    }
+    destroy_player(p);
+    return 0;
+}
+
+namespace {
+
+void destroy_player(Play2DPlayer* p) {
     Play2D_ReleaseControlState(p);
     release_root(p);
     delete p->dictionary;
@@ -140,8 +194,9 @@ int32_t Play2D_Destroy(Play2DPlayer* p) {
     QvRegion_clear(&p->dirty);
     p->data.Reset(0);
     qvFree(p);
-    return 0;
 }
+
+}  // namespace
 
 int32_t Play2D_SetDefaultColour(Play2DPlayer* p, uint8_t b0, uint8_t b1, uint8_t b2, uint8_t b3) {
     if (p == nullptr) return QV_ERR_ARGUMENT;
@@ -253,6 +308,7 @@ int32_t read_header(Play2DPlayer* p, const uint8_t* data, uint32_t length) {
 
 int32_t Play2D_Load(Play2DPlayer* p, const void* data, uint32_t length, int32_t scaleX, int32_t scaleY) {
     if (p == nullptr || data == nullptr) return QV_ERR_ARGUMENT;
+    if (p->halted != 0) return QV_ERR_STATE;  // the old movie is still going
     if (length < 16) return PLAY2D_ERR_HEADER;
     p->loadScaleX = scaleX;
     p->loadScaleY = scaleY;
@@ -271,8 +327,9 @@ int32_t Play2D_Load(Play2DPlayer* p, const void* data, uint32_t length, int32_t 
     return rc != 0 ? rc : PLAY2D_ERR_HEADER;
 }
 
-void Play2D_StartRootMovie(Play2DPlayer* p, int32_t scaleX, int32_t scaleY) {
-    if (p == nullptr || p->movieState != 1) return;
+FlashMovie* Play2D_StartRootMovie(Play2DPlayer* p, int32_t scaleX, int32_t scaleY) {
+    if (p == nullptr || p->movieState != 1 || p->halted != 0) return nullptr;
+    Play2DCall call(p);
     release_root(p);
     p->movieState = 3;
     ++p->data.refCount;
@@ -297,12 +354,24 @@ void Play2D_StartRootMovie(Play2DPlayer* p, int32_t scaleX, int32_t scaleY) {
         p->movieState = 2;
     }
     --p->data.refCount;
+    return p->halted == 0 ? p->rootMovie : nullptr;
 }
 
-FlashMovie* Play2D_GetRootMovie(Play2DPlayer* p) { return p != nullptr ? p->rootMovie : nullptr; }
+FlashMovie* Play2D_GetRootMovie(Play2DPlayer* p) { return p != nullptr && p->halted == 0 ? p->rootMovie : nullptr; }
 
 int32_t Play2D_Unload(Play2DPlayer* p) {
     if (p == nullptr) return QV_ERR_ARGUMENT;
+    if (p->calls != 0) {
+        halt_player(p, PLAY2D_HALT_UNLOAD);
+        return 0;
+    }
+    unload_player(p);
+    return 0;
+}
+
+namespace {
+
+void unload_player(Play2DPlayer* p) {
     Play2D_ReleaseControlState(p);
     release_root(p);
     p->dictionary->Clear();
@@ -316,8 +385,9 @@ int32_t Play2D_Unload(Play2DPlayer* p) {
     p->extensionVersion = p->textOption = p->swfVersion = 0;
     p->optionWord = 0;
     p->headerBytes = 0;
-    return 0;
 }
+
+}  // namespace
 
 int32_t Play2D_GetStageSize(Play2DPlayer* p, int32_t* width, int32_t* height) {
     if (p == nullptr || width == nullptr || height == nullptr) return QV_ERR_ARGUMENT;
@@ -386,7 +456,9 @@ int32_t Play2D_GotoLabelCurrent(Play2DPlayer* p, const char* label) {
 // leaves the stage as it was: the display list stays valid, and nothing is drawn again.
 int32_t Play2D_Step(Play2DPlayer* p) {
     if (p == nullptr) return QV_ERR_ARGUMENT;
+    if (p->halted != 0) return 0;
     if (p->rootMovie == nullptr) return PLAY2D_ERR_UNREACHABLE;
+    Play2DCall call(p);
     uint32_t before = p->frameReads;
     int32_t rc = p->rootMovie->Step();
     if (p->frameReads != before) return Play2D_TimelineChanged(p, rc);
@@ -415,11 +487,13 @@ int32_t Play2D_ObjGotoFrame(FlashMovie* m, uint32_t frame) {
     if (m == nullptr) return QV_ERR_FAILED;
     if (frame == 0) return QV_ERR_ARGUMENT;  // frames count from 1
     if (frame > m->Asset()->frameCount) return PLAY2D_ERR_UNREACHABLE;
+    Play2DCall call(m->player);
     return Play2D_TimelineChanged(m->player, m->GotoFrame(static_cast<int32_t>(frame) - 1));
 }
 
 int32_t Play2D_ObjGotoLabel(FlashMovie* m, const char* label) {
     if (m == nullptr || label == nullptr) return QV_ERR_FAILED;
+    Play2DCall call(m->player);
     return Play2D_TimelineChanged(m->player, m->GotoLabel(label, false));
 }
 
@@ -448,13 +522,17 @@ int32_t Play2D_ObjIsStopReported(FlashMovie* m) {
     return m != nullptr && (m->stopState & MOVIE_STOP_REPORTED) != 0 ? 1 : 0;
 }
 
+// A player unloaded or destroyed while its movies run draws nothing more: the data of what
+// it showed may be gone.
 int32_t Play2D_RenderFull(Play2DPlayer* p, uint16_t* target, int32_t pitch) {
     if (p == nullptr || target == nullptr) return QV_ERR_ARGUMENT;
+    if (p->halted != 0) return 0;
     return p->displayList->RenderFull(target, pitch);
 }
 
 int32_t Play2D_RenderAt(Play2DPlayer* p, uint16_t* target, int32_t pitch, int32_t height, int32_t x, int32_t y) {
     if (p == nullptr || target == nullptr) return QV_ERR_ARGUMENT;
+    if (p->halted != 0) return 0;
     return p->displayList->RenderAt(target, pitch, height, x, y);
 }
 

@@ -79,6 +79,9 @@ int32_t Play2D_GetSoftwareReport();
 // ---- the player ---------------------------------------------------------------------------------------
 
 int32_t Play2D_Create(Play2DPlayer** player);
+// A player whose movies are running (an action's callback destroys or unloads it) stops them
+// at once: the owners of its objects are told they went and no callback follows; what it
+// holds goes when the call that ran them returns. A load meanwhile is refused (0x80f00004).
 int32_t Play2D_Destroy(Play2DPlayer* player);
 int32_t Play2D_SetDefaultColour(Play2DPlayer* player, uint8_t b0, uint8_t b1, uint8_t b2, uint8_t b3);
 int32_t Play2D_SetResourceProvider(Play2DPlayer* player, const Play2DResourceProvider* provider);
@@ -88,7 +91,9 @@ int32_t Play2D_SetOwnerCallbacks(Play2DPlayer* player, const Play2DOwnerCallback
 int32_t Play2D_SetClearBackground(Play2DPlayer* player, int32_t flag);
 // The data stays the caller's and must outlive the player's use of it.
 int32_t Play2D_Load(Play2DPlayer* player, const void* data, uint32_t length, int32_t scaleX, int32_t scaleY);
-void Play2D_StartRootMovie(Play2DPlayer* player, int32_t scaleX, int32_t scaleY);
+// The started root movie; null when none started (or its first frame's actions unloaded or
+// destroyed the player).
+FlashMovie* Play2D_StartRootMovie(Play2DPlayer* player, int32_t scaleX, int32_t scaleY);
 FlashMovie* Play2D_GetRootMovie(Play2DPlayer* player);
 int32_t Play2D_Unload(Play2DPlayer* player);
 int32_t Play2D_GetStageSize(Play2DPlayer* player, int32_t* width, int32_t* height);

@@ -261,6 +261,8 @@ int32_t Play2D_QueueAction(Play2DPlayer* p, FlashMovie* target, const char* targ
 
 int32_t Play2D_ExecuteQueuedAction(Play2DPlayer* p, Play2DQueuedAction* a, int32_t noStep) {
     if (p == nullptr || a == nullptr) return QV_ERR_ARGUMENT;
+    if (p->halted != 0) return 0;
+    Play2DCall call(p);
     FlashMovie* acting = p->targetCount > 0 ? p->targetStack[p->targetCount - 1] : a->target;
     if (acting == nullptr) {
         if (a->targetPath == nullptr || Play2D_PushTargetFromRoot(p, a->targetPath) != 0) return PLAY2D_ERR_TARGET;
@@ -293,6 +295,7 @@ int32_t Play2D_ExecuteQueuedAction(Play2DPlayer* p, Play2DQueuedAction* a, int32
 
 int32_t Play2D_RunQueuedActions(Play2DPlayer* p, int32_t noStep) {
     if (p == nullptr) return QV_ERR_ARGUMENT;
+    Play2DCall call(p);
     while (p->actionHead != nullptr) {
         Play2DQueuedAction* a = p->actionHead;
         p->actionHead = a->next;
@@ -406,6 +409,8 @@ void Play2D_ForgetObject(Play2DPlayer* p, FlashDisplayListObj* object) {
 
 int32_t Play2D_PointerEvent(Play2DPlayer* p, int32_t kind, int32_t x, int32_t y) {
     if (p == nullptr) return QV_ERR_ARGUMENT;
+    if (p->halted != 0) return 0;
+    Play2DCall call(p);
     p->displayList->Update();
     if (!p->displayList->IsValid()) return 0;
     FlashDisplayListObj* hit = Play2D_HitTest(p, x + p->displayList->originX, y + p->displayList->originY);
@@ -432,6 +437,7 @@ int32_t Play2D_PointerEvent(Play2DPlayer* p, int32_t kind, int32_t x, int32_t y)
 
 int32_t Play2D_RefreshButtons(Play2DPlayer* p) {
     if (p == nullptr) return QV_ERR_ARGUMENT;
+    if (p->halted != 0) return 0;
     // No character of this player is a button, so no object has a state to refresh.
     return p->displayList->Update();
 }
@@ -537,6 +543,7 @@ int32_t Play2D_ObjGetBounds(FlashDisplayListObj* o, int32_t* x, int32_t* y, int3
 
 int32_t Play2D_ObjStepFrame(FlashMovie* m) {
     if (m == nullptr) return PLAY2D_ERR_GENERIC;
+    Play2DCall call(m->player);
     return Play2D_TimelineChanged(m->player, m->Step());
 }
 
@@ -549,6 +556,8 @@ const char* Play2D_ObjGetCurrentLabel(FlashMovie* m) {
 
 int32_t Play2D_ObjRestart(FlashMovie* m) {
     if (m == nullptr) return PLAY2D_ERR_GENERIC;
+    if (m->Stopped()) return 0;
+    Play2DCall call(m->player);
     m->Rewind();
     m->Play();
     return Play2D_TimelineChanged(m->player, m->GotoFrame(0));

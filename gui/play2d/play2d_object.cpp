@@ -88,6 +88,7 @@ int32_t Play2D_NeedsRedraw(Play2DPlayer* p, int32_t* flag) {
 
 int32_t Play2D_ObjGotoLabelExact(FlashMovie* m, const char* label) {
     if (m == nullptr || label == nullptr) return QV_ERR_FAILED;
+    Play2DCall call(m->player);
     return Play2D_TimelineChanged(m->player, m->GotoLabel(label, true));
 }
 

@@ -463,6 +463,7 @@ private:
             if (item.nested) {
                 std::string why;
                 if (!nested_movie(item, scene_.rate, &swf, &nested, &why)) fail(why);
+                if (!item.swf.empty()) swf = item.swf;  // the same sprites, with more in it
             } else {
                 swf = movie_swf(item, scene_.rate);
             }

@@ -96,7 +96,10 @@ struct Item {
     bool bar = false;
     bool glyphs = false;                   // movies: a digit cell, one labelled frame a glyph
     uint16_t fontHeight = 0;               // text movies: the font's height (0: the stage's)
-    std::vector<uint8_t> swf;              // movies: these bytes instead of a made movie
+    // Movies: these bytes instead of a made movie (a nested movie keeps the character list
+    // made from its children: the bytes should hold the same sprites, nested_movie's SWF
+    // with more in it).
+    std::vector<uint8_t> swf;
     int32_t x = 0, y = 0;                  // buttons: the hit rectangle's top left corner
     std::vector<Item> children;
     std::vector<Program> programs;

@@ -1113,3 +1113,292 @@ TEST_F(Movie2D, AMovieBelowTheLastRowOfTheTargetDrawsNothingPastTheBuffer) {
 
 }  // namespace
 }  // namespace enginetest
+
+namespace enginetest {
+namespace {
+
+// `swf` with an action block of `records` in frame `frame` (from 1) of its root timeline.
+std::vector<uint8_t> with_actions(std::vector<uint8_t> swf, uint32_t frame, const SwfBuilder::Bytes& records) {
+    size_t at = 8 + (5 + 4 * (swf[8] >> 3) + 7) / 8 + 4;  // past the stage, the rate and the frame count
+    for (uint32_t shown = 0; at + 2 <= swf.size();) {
+        uint32_t head = swf[at] | swf[at + 1] << 8, length = head & 0x3F, size = 2;
+        if (length == 0x3F) {
+            length = swf[at + 2] | swf[at + 3] << 8 | swf[at + 4] << 16 | static_cast<uint32_t>(swf[at + 5]) << 24;
+            size = 6;
+        }
+        if (head >> 6 == 1 && ++shown == frame) break;
+        at += size + length;
+    }
+    SwfBuilder::Bytes tag{static_cast<uint8_t>(12 << 6 | 0x3F), static_cast<uint8_t>(12 >> 2)};
+    uint32_t n = static_cast<uint32_t>(records.size() + 1);
+    for (int i = 0; i < 4; ++i) tag.push_back(static_cast<uint8_t>(n >> (8 * i)));
+    tag.insert(tag.end(), records.begin(), records.end());
+    tag.push_back(0);
+    swf.insert(swf.begin() + static_cast<ptrdiff_t>(at), tag.begin(), tag.end());
+    for (int i = 0; i < 4; ++i) swf[4 + i] = static_cast<uint8_t>(swf.size() >> (8 * i));
+    return swf;
+}
+
+// What the application does when it hears a movie's "drop".
+enum class Drop { None, ClipGoto, Discard, Rebind };
+struct Dropper {
+    Drop drop = Drop::None;
+    QvEngineObject* root = nullptr;
+    QvEngineObject* panel = nullptr;
+    QvEngineObject* other = nullptr;
+    int heard = 0;
+};
+Dropper s_dropper;
+
+int32_t drop_listener(void*, QvEngineContext*, const char* command, const char*, void*) {
+    if (std::strcmp(command, "drop") != 0) return 0;
+    ++s_dropper.heard;
+    switch (s_dropper.drop) {
+    case Drop::ClipGoto: QvEngineObjectEntity_gotoFrame(s_dropper.root, 2); break;
+    case Drop::Discard: QvEngineObjectEntity_discardContent(s_dropper.panel); break;
+    case Drop::Rebind: QvEngineObjectEntity_bindObject(s_dropper.root, "shown", s_dropper.other); break;
+    case Drop::None: break;
+    }
+    return 0;
+}
+
+// A movie whose own command (its second frame's, reached by a step or by a goto) ends it:
+// its clip goes to a frame without it (the application's goto or the movie's text command),
+// its content is discarded, or the object variable that showed it is bound to another. The
+// player stops the movie's actions there, the entity that went is not read again, and the
+// scenario plays on.
+TEST_F(Movie2D, AMovieWhoseOwnCommandEndsItStopsThereAndTheScenarioPlaysOn) {
+    struct Case {
+        const char* name;
+        const char* command;
+        Drop drop;
+        bool entityGoes;  // else it stays without its content
+    };
+    const Case cases[] = {
+        {"the clip goes to a frame without it", "drop", Drop::ClipGoto, true},
+        {"its own text command sends the clip there", "tavrin:_parent.goto(2)", Drop::None, true},
+        {"its content is discarded", "drop", Drop::Discard, false},
+        {"the variable that showed it is bound to another", "drop", Drop::Rebind, false},
+    };
+    const char* const scene_text =
+        "scenario m.qvf\nclear 0 0 0 255\nroot frames 2\n"
+        "  clip panel movie frames 3 stage 40 40 rect 0x0000FFFF at 10 10 place 1 2\n"
+        "    movie badge frames 1 stage 8 8 rect 0xFF0000FF at 4 4\n"
+        "  end\n"
+        "  clip other movie stage 20 20 rect 0x00FF00FF at 100 100\n"
+        "    movie spot frames 1 stage 4 4 rect 0xFFFFFFFF at 2 2\n"
+        "  end\n"
+        "  on frame 1\n    stop\n  end\n"
+        "end\n";
+    for (const Case& c : cases) {
+        for (bool by_goto : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (by_goto ? ", reached by a goto" : ", reached by a step"));
+            scenegen::Scene scene;
+            std::string error;
+            ASSERT_TRUE(scenegen::parse_scene(scene_text, &scene, &error)) << error;
+            scenegen::Item& item = scene.root.children[0];
+            std::vector<uint8_t> swf, list;
+            ASSERT_TRUE(scenegen::nested_movie(item, scene.rate, &swf, &list, &error)) << error;
+            SwfBuilder::Bytes command = SwfBuilder::get_url(c.command, "");
+            SwfBuilder::Bytes stop = SwfBuilder::simple(0x07);
+            command.insert(command.end(), stop.begin(), stop.end());
+            item.swf = with_actions(with_actions(swf, 1, stop), 2, command);
+            ASSERT_EQ(QvEngine_setStringListener(&engine_, drop_listener, nullptr, &engine_), 0);
+            load(scene);
+            QvEngineObject* panel_object = find("panel");
+            ASSERT_NE(panel_object, nullptr);
+            ASSERT_NE(panel_object->entity, nullptr);
+            ASSERT_NE(find("panel.badge"), nullptr);
+            ASSERT_EQ(QvEngineObjectEntity_currentFrame(panel_object), 1u);
+            s_dropper = Dropper{c.drop, engine_.scenarios->root, panel_object, find("other"), 0};
+            ASSERT_EQ(QvEngineObjectEntity_bindObject(s_dropper.root, "shown", panel_object), 0);
+
+            if (by_goto) {
+                QvEngineObjectEntity_gotoFrame(panel_object, 2);
+            } else {
+                // The steps until the movie's player reads its next frame.
+                ASSERT_EQ(QvEngineObjectEntity_play(panel_object), 0);
+                for (int i = 0; i < 5 && s_dropper.heard == 0 && panel_object->entity != nullptr; ++i) run(1);
+            }
+            EXPECT_EQ(s_dropper.heard, c.drop == Drop::None ? 0 : 1);
+            EXPECT_EQ(engine_.heldCount, 0u);
+            if (c.entityGoes) {
+                EXPECT_EQ(panel_object->entity, nullptr);
+                EXPECT_EQ(QvEngineObjectEntity_currentFrame(engine_.scenarios->root), 2u);
+            } else {
+                ASSERT_NE(panel_object->entity, nullptr);
+                EXPECT_EQ(QvMovie2DEntity_movie(panel_object->entity), nullptr);
+                EXPECT_EQ(QvEngineObjectEntity_firstChild(panel_object), nullptr);
+            }
+            frames(3);
+            EXPECT_EQ(panel(115, 115), 0x0F0F);  // the other movie is drawn on
+            QvEngine_reset(&engine_);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace enginetest
+
+namespace enginetest {
+namespace {
+
+// What the application does when a movie's "drop" reaches its event-record listener: once
+// armed, it sends the clip of the layer's movie to its second frame.
+struct Unloader {
+    QvEngine* engine = nullptr;
+    bool armed = false;
+    int heard = 0;
+};
+Unloader s_unloader;
+
+int32_t unload_listener(void*, QvEngineContext*, int32_t count, const QvEvent* event, void*) {
+    char text[64] = "";
+    if (count < 1 || QvEvent_getString(event, 0, text, sizeof text) != 0 || std::strcmp(text, "drop") != 0) return 0;
+    ++s_unloader.heard;
+    if (s_unloader.armed) EXPECT_EQ(QvEngineObjectEntity_gotoFrame(QvEngine_getLevelRoot(s_unloader.engine, 1), 2), 0);
+    return 0;
+}
+
+// A movie whose content was discarded is made again when the application prepares it; its
+// first frame's command has the application send the movie's clip to a frame without it.
+// The player stops there and the entity that went is not read: the preparation fails and
+// the rest plays on.
+TEST_F(Movie2D, AMovieWhoseFirstFrameEndsItWhileItIsPreparedEndsCleanly) {
+    s_unloader = Unloader{&engine_, false, 0};
+    ASSERT_EQ(QvEngine_setListener(&engine_, unload_listener, nullptr, &engine_), 0);
+    load_text("scenario top.qvf\nclear 0 0 0 255\nroot frames 1\n  movie box frames 1 stage 20 20 rect 0x00FF00FF at 100 100\nend\n");
+    scenegen::Scene scene;
+    std::string error;
+    ASSERT_TRUE(scenegen::parse_scene("scenario layer.qvf\nroot frames 2\n"
+                                      "  clip panel movie frames 3 stage 40 40 rect 0x0000FFFF at 10 10 place 1 2\n"
+                                      "    movie badge frames 1 stage 8 8 rect 0xFF0000FF at 4 4\n"
+                                      "  end\n  on frame 1\n    stop\n  end\nend\n",
+                                      &scene, &error))
+        << error;
+    scenegen::Item& item = scene.root.children[0];
+    std::vector<uint8_t> swf, list;
+    ASSERT_TRUE(scenegen::nested_movie(item, scene.rate, &swf, &list, &error)) << error;
+    SwfBuilder::Bytes command = SwfBuilder::get_url("drop", "");
+    SwfBuilder::Bytes stop = SwfBuilder::simple(0x07);
+    command.insert(command.end(), stop.begin(), stop.end());
+    item.swf = with_actions(swf, 1, command);
+    std::vector<uint8_t> layer = scenegen::write_qvf(scene, &error);
+    ASSERT_FALSE(layer.empty()) << error;
+    ASSERT_EQ(QvEngine_loadNamedScenarioData(&engine_, layer.data(), static_cast<uint32_t>(layer.size()), 1, "layer",
+                                             nullptr, 0),
+              0);
+    frames(2);
+    QvEngineObject* panel_object = QvEngineMovie_findObject(QvEngine_getLevelRoot(&engine_, 1), "panel");
+    ASSERT_NE(panel_object, nullptr);
+    ASSERT_EQ(s_unloader.heard, 1);  // its first frame, when the scenario was loaded
+    ASSERT_EQ(QvEngineObjectEntity_discardContent(panel_object), 0);
+    ASSERT_EQ(QvEngineObjectEntity_firstChild(panel_object), nullptr);
+
+    s_unloader.armed = true;
+    EXPECT_EQ(QvEngineObjectEntity_prepare(panel_object), QV_ERR_FAILED);
+    EXPECT_EQ(s_unloader.heard, 2);
+    EXPECT_EQ(panel_object->entity, nullptr);
+    EXPECT_EQ(QvEngineObjectEntity_currentFrame(QvEngine_getLevelRoot(&engine_, 1)), 2u);
+    EXPECT_EQ(engine_.heldCount, 0u);
+    frames(2);
+    EXPECT_EQ(panel(105, 105), 0x0F0F);
+    EXPECT_EQ(QvEngine_unloadNamed(&engine_, "layer"), 0);  // its image is this case's
+}
+}  // namespace
+}  // namespace enginetest
+
+namespace enginetest {
+namespace {
+
+// Command handlers of a movie: the first sends the movie's clip to a frame without the movie
+// and passes the command on; the second counts what reaches it.
+QvEngine* s_handler_engine = nullptr;
+int s_counted = 0;
+int32_t send_clip_away(void*, QvEngineContext*, int32_t, const QvEvent*, void*) {
+    QvEngineObjectEntity_gotoFrame(QvEngine_getLevelRoot(s_handler_engine, 0), 2);
+    return 1;
+}
+int32_t unload_own_scenario(void*, QvEngineContext*, int32_t, const QvEvent*, void*) {
+    EXPECT_EQ(QvEngine_unloadNamed(s_handler_engine, "layer"), 0);
+    return 1;
+}
+int32_t count_command(void*, QvEngineContext*, int32_t, const QvEvent*, void*) {
+    ++s_counted;
+    return 1;
+}
+
+// A command handler of a movie that ends the movie's entity (and with it its handlers) while
+// the listener chain asks them: the chain goes on with the movie's parents and the listener,
+// without reading the handlers that went.
+TEST_F(Movie2D, AHandlerThatEndsItsMovieEndsThatMoviesPartOfTheListenerChain) {
+    for (bool own_frame : {false, true}) {
+        SCOPED_TRACE(own_frame ? "the movie's own command" : "a command of the movie");
+        s_handler_engine = &engine_;
+        s_counted = 0;
+        heard_.strings.clear();
+        scenegen::Scene scene;
+        std::string error;
+        ASSERT_TRUE(scenegen::parse_scene("scenario m.qvf\nclear 0 0 0 255\nroot frames 2\n  movie m frames 3 place 1 2\n"
+                                          "  on frame 1\n    stop\n  end\nend\n",
+                                          &scene, &error))
+            << error;
+        SwfBuilder b;
+        b.rect_shape(1, 0, 0, 8, 8, 0xFFFFFFFF);
+        b.place(1, 1);
+        b.actions(SwfBuilder::simple(0x07));
+        b.show_frame();
+        SwfBuilder::Bytes command = SwfBuilder::get_url("drop", "");
+        SwfBuilder::Bytes stop = SwfBuilder::simple(0x07);
+        command.insert(command.end(), stop.begin(), stop.end());
+        b.actions(command);
+        b.show_frame();
+        b.show_frame();
+        scene.root.children[0].swf = b.finish(8, 8, 3, 0x0C00, 5);
+        load(scene);
+        QvEngineObject* m = find("m");
+        ASSERT_NE(m, nullptr);
+        ASSERT_NE(m->entity, nullptr);
+        ASSERT_EQ(QvEntity_pushHandler(m->entity, count_command), 0);
+        ASSERT_EQ(QvEntity_pushHandler(m->entity, send_clip_away), 0);
+        if (own_frame) QvEngineObjectEntity_gotoFrame(m, 2);
+        else QvEngine_fsCommand(m, "drop", "");
+        EXPECT_EQ(m->entity, nullptr);
+        EXPECT_EQ(s_counted, 0);  // it went with the movie
+        ASSERT_EQ(heard_.strings.size(), 1u);  // the listener, after the movie's parents
+        EXPECT_EQ(heard_.strings[0], (std::vector<std::string>{"drop", ""}));
+        EXPECT_EQ(engine_.heldCount, 0u);
+        frames(2);
+        QvEngine_reset(&engine_);
+    }
+}
+
+// A command handler of a movie that unloads the movie's scenario while the listener chain asks
+// it (the application's command, outside a step): the scenario goes when the chain is over,
+// the chain asks the rest of the movie's handlers and the listener, and reads nothing freed.
+TEST_F(Movie2D, AHandlerThatUnloadsItsMoviesScenarioLetsTheChainEndFirst) {
+    s_handler_engine = &engine_;
+    s_counted = 0;
+    load_text("scenario top.qvf\nroot frames 1\nend\n");
+    std::vector<uint8_t> layer = scene_bytes("scenario layer.qvf\nroot frames 1\n  movie m frames 1\nend\n");
+    ASSERT_EQ(QvEngine_loadNamedScenarioData(&engine_, layer.data(), static_cast<uint32_t>(layer.size()), 1, "layer",
+                                             nullptr, 0),
+              0);
+    frames(2);
+    QvEngineObject* m = QvEngineMovie_findObject(QvEngine_getLevelRoot(&engine_, 1), "m");
+    ASSERT_NE(m, nullptr);
+    ASSERT_NE(m->entity, nullptr);
+    ASSERT_EQ(QvEntity_pushHandler(m->entity, count_command), 0);
+    ASSERT_EQ(QvEntity_pushHandler(m->entity, unload_own_scenario), 0);
+    heard_.strings.clear();
+    QvEngine_fsCommand(m, "drop", "");
+    EXPECT_EQ(s_counted, 1);
+    ASSERT_EQ(heard_.strings.size(), 1u);
+    EXPECT_EQ(heard_.strings[0], (std::vector<std::string>{"drop", ""}));
+    EXPECT_EQ(QvEngine_getLevelRoot(&engine_, 1), nullptr);
+    frames(2);
+    EXPECT_EQ(engine_.unloadList, nullptr);
+}
+
+}  // namespace
+}  // namespace enginetest

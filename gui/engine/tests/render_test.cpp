@@ -553,3 +553,73 @@ TEST_F(Render, ACellThatTakesNodesOutOfTheLayerWhileItIsDrawnLeavesThePassWhole)
 
 }  // namespace
 }  // namespace enginetest
+
+namespace enginetest {
+namespace {
+
+// A listener that ends everything the engine shows (the top scenario, and with it the render
+// context it made) from inside a pass or an update of that context.
+struct Ender {
+    QvEngine* engine = nullptr;
+    int calls = 0;
+};
+int32_t end_all(void* user, void*, QvRenderNode*, const uint32_t*) {
+    auto* e = static_cast<Ender*>(user);
+    if (e->calls++ == 0) EXPECT_EQ(QvEngine_reset(e->engine), 0);
+    return 0;
+}
+
+// The scenario that owns the render context goes while the context walks its layers or
+// notifies its listeners in a pass or an update: the walk ends there, the context goes (to
+// the application's destroy callback) when it is over, and nothing freed is read. Another
+// scenario is then shown as usual.
+TEST_F(Render, AContextEndedFromInsideItsOwnPassGoesWhenThePassIsOver) {
+    struct Case {
+        const char* what;
+        uint32_t note;
+        bool onCell;   // the listener sits on a cell of the context, else on the context
+        int how;       // 0 render, 1 render everything, 2 update
+    };
+    const Case cases[] = {
+        {"a cell's draw", QV_NOTE_DRAW, true, 0},
+        {"a cell's draw in a forced pass", QV_NOTE_DRAW, true, 1},
+        {"the rectangle's start", QV_NOTE_RECT, false, 0},
+        {"the pass's end", QV_NOTE_PASS_END, false, 0},
+        {"the forced pass's end", QV_NOTE_FORCED_END, false, 1},
+        {"a cell's update", QV_NOTE_UPDATE_BEGIN, true, 2},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        load_scene("scenario end.qvf\nclear 0 0 0 255\nroot frames 1\nend\n");
+        QvRenderContext* c = engine_.renderContext;
+        int destroyed = recorder_.destroyed;
+        Patch cells[2];
+        add_cell(&cells[0], 0x7F05, 0, 0, 8, 0xF00F);
+        make_cell(&cells[1], c, 16, 0, 8, 8, 0x0F0F);
+        ASSERT_EQ(QvRenderContext_attachToLayer(c, &cells[1].node, 0x7F05), 0);
+        Ender ender{&engine_, 0};
+        QvRenderNode* at = k.onCell ? &cells[1].node : &c->node;
+        ASSERT_EQ(QvRenderNode_addListener(at, k.note, end_all, &ender, nullptr), 0);
+        switch (k.how) {
+        case 0:
+            QvRenderContext_markChanged(c);
+            c->dirty = 1;
+            EXPECT_EQ(QvEngine_render(), 0);
+            break;
+        case 1: EXPECT_EQ(QvEngine_renderAll(), 0); break;
+        case 2:
+            cells[1].node.changeMark |= 1;
+            run(1);
+            break;
+        }
+        EXPECT_EQ(ender.calls, 1);
+        EXPECT_EQ(recorder_.destroyed, destroyed + 1);
+        EXPECT_EQ(engine_.renderContext, nullptr);
+        for (Patch& cell : cells) QvRenderNode_term(&cell.node);
+    }
+    load_scene("scenario after.qvf\nclear 0 0 255 255\nroot frames 1\nend\n");
+    EXPECT_EQ(panel(20, 20), 0x00FF);
+}
+
+}  // namespace
+}  // namespace enginetest

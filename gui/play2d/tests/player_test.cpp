@@ -365,6 +365,92 @@ TEST_F(Player, SetTargetPathsConvertAndARemovedRunningSpriteIsKeptUntilTheStepEn
     EXPECT_EQ(SetTarget(root, "nobody"), PLAY2D_ERR_TARGET);
 }
 
+// What a movie's "end" command did to its own player, and what was heard after it.
+struct Ending {
+    Play2DPlayer* player = nullptr;
+    bool destroy = false;
+    std::vector<std::string> heard;
+    int ownersTold = 0;
+    int32_t loadMeanwhile = 0;
+    FlashMovie* rootMeanwhile = nullptr;
+    std::vector<uint8_t> movie;
+};
+
+// A movie whose own command unloads or destroys its player (from a step or from a goto of
+// the API): its actions stop there, the owner of its sprite hears that the sprite went, a
+// load meanwhile is refused, and what the player held goes when the call returns (an unloaded
+// player takes a movie again).
+TEST_F(Player, AMovieWhoseCommandUnloadsOrDestroysItsPlayerStopsThere) {
+    SwfBuilder sprite;
+    sprite.show_frame();
+    SwfBuilder b;
+    b.rect_shape(1, 0, 0, 4, 4, 0xFFFFFFFFu);
+    b.sprite(2, 1, sprite);
+    b.place(1, 2, {}, "clip");
+    b.place(2, 1);
+    b.actions(SwfBuilder::simple(0x07));
+    b.show_frame();
+    Bytes acts = SwfBuilder::get_url("end", "");
+    Bytes after = SwfBuilder::get_url("after", "");
+    acts.insert(acts.end(), after.begin(), after.end());
+    b.actions(acts);
+    b.show_frame();
+    b.show_frame();
+    const std::vector<uint8_t> movie = b.finish(8, 8, 3);
+    for (bool destroy : {false, true}) {
+        for (bool by_goto : {false, true}) {
+            SCOPED_TRACE(std::string(destroy ? "destroyed" : "unloaded") + (by_goto ? " from a goto" : " from a step"));
+            if (player_ == nullptr) ASSERT_EQ(Play2D_Create(&player_), 0);
+            static Ending ending;
+            ending = Ending{player_, destroy, {}, 0, 0, nullptr, movie};
+            Play2DOwnerCallbacks callbacks{};
+            callbacks.destroyed = [](void*, FlashDisplayListObj*) { ++ending.ownersTold; };
+            ASSERT_EQ(Play2D_SetOwnerCallbacks(player_, &callbacks), 0);
+            Play2D_SetUrlCallback(player_, &ending, [](void* user, void*, const char* url, const char*) {
+                auto* e = static_cast<Ending*>(user);
+                e->heard.emplace_back(url);
+                if (std::string(url) != "end") return;
+                if (e->destroy) {
+                    Play2D_Destroy(e->player);
+                    return;
+                }
+                Play2D_Unload(e->player);
+                e->loadMeanwhile = Play2D_Load(e->player, e->movie.data(), static_cast<uint32_t>(e->movie.size()), 0x10000, 0x10000);
+                e->rootMeanwhile = Play2D_GetRootMovie(e->player);
+            });
+            ASSERT_EQ(start(movie), 0);
+            FlashMovie* root = Play2D_GetRootMovie(player_);
+            ASSERT_NE(root, nullptr);
+            FlashMovie* clip = Play2D_FindMovie(player_, "clip");
+            ASSERT_NE(clip, nullptr);
+            Play2D_ObjSetOwnerData(clip, &ending);
+            if (by_goto) {
+                EXPECT_EQ(Play2D_ObjGotoFrame(root, 2), 0);
+            } else {
+                Play2D_ObjPlay(root);
+                EXPECT_EQ(Play2D_Step(player_), 0);
+            }
+            EXPECT_EQ(ending.heard, std::vector<std::string>{"end"});
+            EXPECT_EQ(ending.ownersTold, 1);
+            if (destroy) {
+                player_ = nullptr;
+                continue;
+            }
+            EXPECT_EQ(ending.loadMeanwhile, QV_ERR_STATE);
+            EXPECT_EQ(ending.rootMeanwhile, nullptr);
+            EXPECT_EQ(Play2D_GetRootMovie(player_), nullptr);
+            EXPECT_EQ(player_->calls, 0u);
+            EXPECT_EQ(player_->halted, 0);
+            // Unloaded: it plays a movie again.
+            Play2D_SetUrlCallback(player_, nullptr, nullptr);
+            ASSERT_EQ(start(movie), 0);
+            ASSERT_NE(Play2D_GetRootMovie(player_), nullptr);
+            EXPECT_NE(Play2D_FindMovie(player_, "clip"), nullptr);
+            Play2D_Unload(player_);
+        }
+    }
+}
+
 TEST_F(Player, HostileMoviesGetCodesNotCrashes) {
     auto load = [&](Bytes body, uint16_t frames) {
         SwfBuilder b;
