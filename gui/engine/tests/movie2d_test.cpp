@@ -1331,7 +1331,7 @@ int32_t count_command(void*, QvEngineContext*, int32_t, const QvEvent*, void*) {
 // A command handler of a movie that ends the movie's entity (and with it its handlers) while
 // the listener chain asks them: the chain goes on with the movie's parents and the listener,
 // without reading the handlers that went.
-TEST_F(Movie2D, AHandlerThatEndsItsMovieEndsThatMoviesPartOfTheListenerChain) {
+TEST_F(Movie2D, AHandlerThatEndsItsMovieEndsThatMoviesHandlersInTheListenerChain) {
     for (bool own_frame : {false, true}) {
         SCOPED_TRACE(own_frame ? "the movie's own command" : "a command of the movie");
         s_handler_engine = &engine_;
