@@ -216,3 +216,8 @@ void tsk_sys_timer_mgr() {
         cycle(have_last ? last.tv_nsec : -1, task);
     }
 }
+
+void sys_timer_EndTaskForTest() {
+    ++s_task_starts;
+    SYS_TIMER_Init();
+}

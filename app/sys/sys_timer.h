@@ -46,6 +46,9 @@ uint32_t sys_timer_Cycle(int64_t now_nsec_field);
 // The timer task. Started again (a fresh machine in the same host process), the later start
 // ticks the table and the earlier task returns at its next wake-up.
 void tsk_sys_timer_mgr();
+// For tests: ends the timer task (it returns at its next wake-up, ticking nothing more) and
+// clears the table, so a case leaves no task ticking the next case's timers.
+void sys_timer_EndTaskForTest();
 
 extern uint8_t aguc_dbgTimerEntryCount;
 extern uint8_t aguc_dbgTimerEntryCount_Max;

@@ -41,6 +41,10 @@ std::set<void*>& live_messages() {
     return *s;
 }
 
+// Counts the resets: a task woken by one finds the object it waited on gone, even when a
+// new machine has made one of the same number since.
+uint64_t s_resets = 0;
+
 MsgQueue* find_queue(uint32_t no) {
     auto it = queues().find(no);
     return it == queues().end() ? nullptr : it->second.get();
@@ -85,6 +89,7 @@ int32_t osal_cre_sem(uint32_t sem_no, int32_t initial, int32_t max_count) {
 
 void osal_reset() {
     sys::KernelLock lock = sys::kernel_lock();
+    ++s_resets;
     for (auto& [no, q] : queues()) {
         for (void* m : q->messages) {
             live_messages().erase(m);
@@ -139,8 +144,10 @@ int32_t osal_rcv_msg_tmo(uint32_t queue_no, void** msg, int32_t timeout_ms) {
             return OSAL_E_TMOUT;
         }
         q->waiting++;
+        const uint64_t resets = s_resets;
         bool woken = q->receivers.wait(lock, deadline);
-        if (MsgQueue* again = find_queue(queue_no)) again->waiting--;
+        if (s_resets != resets) return OSAL_E_ID;
+        q->waiting--;
         if (!woken) return OSAL_E_TMOUT;
     }
 }
@@ -182,8 +189,10 @@ int32_t osal_wai_sem_tmo(uint32_t sem_no, int32_t timeout_ms) {
             return OSAL_E_TMOUT;
         }
         s->waiting++;
+        const uint64_t resets = s_resets;
         bool woken = s->waiters.wait(lock, deadline);
-        if (Semaphore* again = find_sem(sem_no)) again->waiting--;
+        if (s_resets != resets) return OSAL_E_ID;
+        s->waiting--;
         if (!woken) return OSAL_E_TMOUT;
     }
 }

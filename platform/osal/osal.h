@@ -34,7 +34,7 @@ struct OSAL_T_RSEM {
 // gives OSAL_E_OBJ.
 int32_t osal_cre_msgq(uint32_t queue_no, uint32_t msg_size);
 int32_t osal_cre_sem(uint32_t sem_no, int32_t initial, int32_t max_count);
-// Removes every object (tests).
+// Removes every object (tests). A task waiting on one ends its wait with OSAL_E_ID.
 void osal_reset();
 
 // Allocates a message of `size` bytes (at most the queue's message size) for the queue.

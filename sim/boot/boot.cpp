@@ -151,6 +151,7 @@ bool machine_install() {
     boot_fill_memory_map();
     timer_install();
     devices_install();
+    display_install();
     // The copy engine's completion device: served once corehub_drv registers major 29
     // (opening it before gives ENXIO, as a node without its driver does). Made once per process.
     klib::mknod("/dev/fb0", kCopyEngineMajor, 0);

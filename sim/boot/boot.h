@@ -66,7 +66,7 @@ void memory_drivers_install();
 // Brings a simulated machine up below the current root (sys::set_root): the RAM with its
 // memory nodes, the scheduler-clock marks and binary logs, the memory map, the timer page,
 // the device models (with the DMA controller, the internal flash and the decompressor), the
-// DMA controller driver and the memory-map device (memory_drivers_install), the node
+// display's image planes (black and hidden), the DMA controller driver and the memory-map device (memory_drivers_install), the node
 // "/dev/fb0" of the copy engine's driver (character major 29), the OSAL objects and the
 // backup store. False when the RAM cannot be mapped.
 bool machine_install();

@@ -84,6 +84,8 @@ void Companion::start() {
         // The body is what it is from power-on: its variant is taken once, from the image
         // the boot stage loaded, while the application has not started the store yet.
         variant_ = options_.variant >= 0 ? options_.variant : stored_variant();
+        // Its drawing starts afresh: a mode, lent memory or scroll of an earlier run is gone.
+        still_draw::power_on();
         if (uint8_t* start_info = area_bytes(CNF_DD_COMM_DATA, sizeof options_.start_info)) {
             std::memcpy(start_info, options_.start_info, sizeof options_.start_info);
         }

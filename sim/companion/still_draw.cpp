@@ -770,4 +770,15 @@ void scroll_close() {
     s_scroll.run_id = run_id;
 }
 
+void power_on() {
+    s_histogram = HeldHistogram{};
+    s_fade = Fade{};
+    s_live_view_kind = 0;
+    s_in_playback = false;
+    s_memory_lent = false;
+    s_mode_kind = 0;
+    s_scroll = Scroll{};
+    s_notices.clear();
+}
+
 }  // namespace sim::still_draw

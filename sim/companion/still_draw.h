@@ -58,6 +58,10 @@ uint32_t lend_play_memory();
 // shot's review.
 bool lends_play_memory(uint8_t mode_kind);
 
+// The companion's power-on (Companion::start): no mode yet and nothing lent, no live view,
+// fade or scroll, no histogram held. The planes are the display's (sim/display).
+void power_on();
+
 // EXTIF_CMD_ID_SWITCH_MODE: leaving the playback modes (still and movie playback, the
 // review, the panorama) for another takes their picture off the panel; the next mode's own
 // picture (the live view) comes with its own command.

@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -55,12 +56,19 @@ struct FileCloser {
 };
 
 // Made on first use: a program that never shows a picture does not fill 1.2 MB at its start.
+std::atomic<bool> s_image_made{false}, s_external_made{false};
 std::vector<uint32_t>& image_plane() {
-    static std::vector<uint32_t> plane(size_t(kPanelWidth) * kPanelHeight, 0);
+    static std::vector<uint32_t> plane = [] {
+        s_image_made = true;
+        return std::vector<uint32_t>(size_t(kPanelWidth) * kPanelHeight, 0);
+    }();
     return plane;
 }
 std::vector<uint32_t>& external_plane() {
-    static std::vector<uint32_t> plane(size_t(kExternalWidth) * kExternalHeight, 0);
+    static std::vector<uint32_t> plane = [] {
+        s_external_made = true;
+        return std::vector<uint32_t>(size_t(kExternalWidth) * kExternalHeight, 0);
+    }();
     return plane;
 }
 std::atomic<bool> s_image_shown{false};
@@ -110,6 +118,14 @@ bool write_png(const std::string& host_path, const void* pixels, RowFill fill, u
                uint32_t stride, std::string* error);
 
 }  // namespace
+
+void display_install() {
+    s_painter = nullptr;
+    s_image_shown = false;
+    s_image_level = kImageLevelFull;
+    if (s_image_made) std::fill(image_plane().begin(), image_plane().end(), 0u);
+    if (s_external_made) std::fill(external_plane().begin(), external_plane().end(), 0u);
+}
 
 uint32_t* display_image_plane() { return image_plane().data(); }
 uint32_t* display_external_plane() { return external_plane().data(); }

@@ -22,6 +22,10 @@ constexpr uint32_t kPanelHeight = 480;
 // Registers the `snapshot` verb.
 void display_register_verbs();
 
+// The machine's start (sim::machine_install): the panel's and the external output's image
+// planes black and hidden, at full brightness, without a painter.
+void display_install();
+
 // The on-screen buffer as the memory map of the boot stage places it; null before the boot
 // stage has filled the memory map.
 const uint16_t* display_panel_pixels();

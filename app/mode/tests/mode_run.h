@@ -47,6 +47,11 @@ protected:
         sys::sleep_ns(1000000);
     }
 
+    void TearDown() override {
+        sys_timer_EndTaskForTest();
+        ModeMachine::TearDown();
+    }
+
     // The timer manager's task, for the tests whose timers must expire. Its start clears every
     // timer, so timers are started only once it waits for its first tick.
     void start_timers() {

@@ -2,18 +2,37 @@
 
 #include "app/core/cmn.h"
 #include "app/sys/sys_send.h"
+#include "platform/osal/osal.h"
 #include "sim/testkit/testkit.h"
 
 namespace {
 
-TEST(SendTask, RelayMessagesKeepTheirOrderAndLength) {
+// Each case starts its own send task; at its end the task goes with the machine's mailboxes
+// (it ends when its receive fails), and the task numbers and upcalls it set are cleared, so
+// no task of the case takes the next one's relays.
+class SendTask : public ::testing::Test {
+protected:
+    void TearDown() override {
+        osal_reset();
+        if (send_task_ != nullptr) sys::thread_join(send_task_);
+        for (int32_t tid : {9, 20}) CMN_SetTid(nullptr, tid);
+        CMN_SetUpcalls(CmnUpcalls{});
+    }
+
+    void start_send_task() {
+        ASSERT_EQ(sys::thread_create(&send_task_, {}, [](void*) -> void* {
+            tsk_sys_send();
+            return nullptr;
+        }, nullptr), 0);
+    }
+
+    sys::ThreadHandle send_task_ = nullptr;
+};
+
+TEST_F(SendTask, RelayMessagesKeepTheirOrderAndLength) {
     testkit::fresh_machine("relay");
     sys::AttachThread attach;
-    sys::ThreadHandle h;
-    ASSERT_EQ(sys::thread_create(&h, {}, [](void*) -> void* {
-        tsk_sys_send();
-        return nullptr;
-    }, nullptr), 0);
+    start_send_task();
     for (uint8_t i = 0; i < 10; ++i) {
         uint8_t data[12] = {i};
         ASSERT_EQ(sys_send_Relay(6, data, 1 + i), 0);
@@ -42,7 +61,7 @@ struct OwnSend {
     int64_t returned_at = -1;
 };
 
-TEST(SendTask, ASendToTheSendersOwnMailboxIsRelayedAfterWhatIsQueued) {
+TEST_F(SendTask, ASendToTheSendersOwnMailboxIsRelayedAfterWhatIsQueued) {
     testkit::fresh_machine("ownsend");
     sys::AttachThread attach;
     // Task 9 is the send task, task 20 owns mailbox 4.
@@ -53,12 +72,8 @@ TEST(SendTask, ASendToTheSendersOwnMailboxIsRelayedAfterWhatIsQueued) {
     upcalls.task_table = table;
     upcalls.relay = sys_send_Relay;
     CMN_SetUpcalls(upcalls);
-    sys::ThreadHandle send_task;
-    ASSERT_EQ(sys::thread_create(&send_task, {}, [](void*) -> void* {
-        tsk_sys_send();
-        return nullptr;
-    }, nullptr), 0);
-    CMN_SetTid(send_task, 9);
+    start_send_task();
+    CMN_SetTid(send_task_, 9);
     uint8_t first[4] = {1};
     ASSERT_EQ(CMN_SndMbf(4, first, 4), 0);
 

@@ -122,4 +122,46 @@ TEST_F(Osal, APollLetsTheReadyTasksAboveTheCallerRunFirst) {
     EXPECT_EQ(sys::monotonic_ns(), start) << "no machine time passed";
 }
 
+// A reset removes the objects a task waits on: its wait ends with OSAL_E_ID, also when the
+// objects of the same numbers are made again before it runs, so a task of an earlier
+// machine takes nothing from the next one's.
+TEST_F(Osal, AResetEndsTheWaitsOnTheObjectsItRemoves) {
+    constexpr uint32_t kQueue = 0x8107, kSem = 0xC402;
+    ASSERT_EQ(osal_cre_msgq(kQueue, 24), OSAL_E_OK);
+    ASSERT_EQ(osal_cre_sem(kSem, 0, 1), OSAL_E_OK);
+    struct Waits {
+        int32_t received = -1, taken = -1;
+    } waits;
+    sys::ThreadHandle receiver, taker;
+    ASSERT_EQ(sys::thread_create(&receiver, {}, [](void* p) -> void* {
+        void* m = nullptr;
+        static_cast<Waits*>(p)->received = osal_rcv_msg_tmo(kQueue, &m, -1);
+        return nullptr;
+    }, &waits), 0);
+    ASSERT_EQ(sys::thread_create(&taker, {}, [](void* p) -> void* {
+        static_cast<Waits*>(p)->taken = osal_wai_sem_tmo(kSem, -1);
+        return nullptr;
+    }, &waits), 0);
+    for (OSAL_T_RMSGQ st{}; osal_stat_msgq(kQueue, &st) == OSAL_E_OK && st.wait_count == 0;) sys::sleep_ns(1000000);
+    for (OSAL_T_RSEM st{}; osal_stat_sem(kSem, &st) == OSAL_E_OK && st.waiter == 0;) sys::sleep_ns(1000000);
+    osal_reset();
+    ASSERT_EQ(osal_cre_msgq(kQueue, 24), OSAL_E_OK);
+    ASSERT_EQ(osal_cre_sem(kSem, 0, 1), OSAL_E_OK);
+    void* m = nullptr;
+    ASSERT_EQ(osal_valloc_msg_wait(kQueue, 24, &m), OSAL_E_OK);
+    ASSERT_EQ(osal_snd_msg(kQueue, m), OSAL_E_OK);
+    ASSERT_EQ(osal_sig_sem(kSem), OSAL_E_OK);
+    sys::thread_join(receiver);
+    sys::thread_join(taker);
+    EXPECT_EQ(waits.received, OSAL_E_ID);
+    EXPECT_EQ(waits.taken, OSAL_E_ID);
+    OSAL_T_RMSGQ queue{};
+    ASSERT_EQ(osal_stat_msgq(kQueue, &queue), OSAL_E_OK);
+    EXPECT_EQ(queue.msg_count, 1u) << "the new machine's message is still there";
+    EXPECT_EQ(queue.wait_count, 0u);
+    OSAL_T_RSEM sem{};
+    ASSERT_EQ(osal_stat_sem(kSem, &sem), OSAL_E_OK);
+    EXPECT_EQ(sem.count, 1);
+}
+
 }  // namespace

@@ -8,6 +8,7 @@
 #include "app/capture/rec_shoot.h"
 #include "app/extif/extif_haif.h"
 #include "app/sys/sys_hwdefs.h"
+#include "sim/companion/answers.h"
 #include "sim/devices/devices.h"
 #include "sim/scenario/scenario.h"
 
@@ -428,6 +429,31 @@ TEST_F(CompanionMachine, CompanionRequestsTravelAndTheirCompletionsAreMatched) {
     w = receive(mode);
     ASSERT_TRUE(w.has_value());
     EXPECT_EQ(w->code, 0x8077);
+}
+
+// The playback memory is lent once a mode; a companion started again (a power cycle) has
+// lent nothing, so a switch to the same playback lends it afresh.
+TEST_F(CompanionMachine, ACompanionStartedAgainLendsThePlaybackMemoryAfresh) {
+    const ExtifRoute* lent = sim::answers::find_companion_route(EXTIF_CMD_ID_MEMORY_INFO);
+    ASSERT_NE(lent, nullptr);
+    int modes = port(IPCM_MID_AVIF_MODESW);
+    int files = port(lent->message_id);
+    auto memory_info = [&]() -> uint32_t {
+        send(modes, 0x0001, {2});  // still playback
+        for (std::optional<Wire> w = receive(files); w.has_value(); w = receive(files)) {
+            if (w->code == lent->code) return word(w->payload);
+        }
+        return 0;
+    };
+    uint32_t first = memory_info();
+    ASSERT_NE(first, 0u);
+    EXPECT_EQ(memory_info(), 0u) << "lent already";
+    sim::companion_use(nullptr);
+    companion_.reset();
+    companion_.emplace(mailbox_, options());
+    companion_->start();
+    sim::companion_use(&*companion_);
+    EXPECT_EQ(memory_info(), first);
 }
 
 }  // namespace

@@ -351,11 +351,20 @@ TEST_F(StillDraw, TheLiveViewShowsAgainWhenPlaybackEnds) {
 
 namespace {
 
+// A machine whose companion has just powered on: no mode, nothing lent, no kept shot.
+class PlayMemory : public ::testing::Test {
+protected:
+    void SetUp() override {
+        testkit::fresh_machine(std::string("play-memory-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        ASSERT_TRUE(hw::ram_init());
+        sim::still_draw::power_on();
+        sim::capture::keep_picture({});
+    }
+};
+
 // The memory lent for playback lies in the shared area behind the captures' spool: small
 // blocks for cache headers, then whole 1 MiB blocks, none overlapping.
-TEST(PlayMemory, TheLentBlocksLieBehindTheSpoolInTheSharedArea) {
-    testkit::fresh_machine("play-memory");
-    ASSERT_TRUE(hw::ram_init());
+TEST_F(PlayMemory, TheLentBlocksLieBehindTheSpoolInTheSharedArea) {
     sim::still_draw::switch_mode(1);  // outside playback: nothing is lent
     EXPECT_TRUE(sim::still_draw::lends_play_memory(2));
     EXPECT_TRUE(sim::still_draw::lends_play_memory(18)) << "the panorama scroll";
@@ -393,9 +402,7 @@ TEST(PlayMemory, TheLentBlocksLieBehindTheSpoolInTheSharedArea) {
 // among the small blocks it uses): a second switch to the same playback, as a card put back
 // in playback brings, lends nothing and leaves the block as the camera wrote it; after a
 // switch to another mode the memory is lent afresh.
-TEST(PlayMemory, TheMemoryIsLentOnceAModeAndAfreshAfterAChange) {
-    testkit::fresh_machine("play-memory-once");
-    ASSERT_TRUE(hw::ram_init());
+TEST_F(PlayMemory, TheMemoryIsLentOnceAModeAndAfreshAfterAChange) {
     sim::still_draw::switch_mode(6);
     sim::still_draw::switch_mode(2);
     uint32_t info = sim::still_draw::lend_play_memory();
@@ -420,9 +427,7 @@ TEST(PlayMemory, TheMemoryIsLentOnceAModeAndAfreshAfterAChange) {
 // A kept shot (an object number without drive bits) is the companion's own cache: the first
 // list names its header, which holds all three pictures in blocks that are not lent, and
 // each picture it names decodes; the screennail of a grey shot measures as grey.
-TEST(PlayMemory, AKeptShotIsOneOfTheCompanionsOwnCachesWithItsThreePictures) {
-    testkit::fresh_machine("play-memory-kept");
-    ASSERT_TRUE(hw::ram_init());
+TEST_F(PlayMemory, AKeptShotIsOneOfTheCompanionsOwnCachesWithItsThreePictures) {
     sim::stillenc::StillInfo still;
     still.flat = 0x808080;
     sim::capture::KeptPicture kept{0xC001, sim::stillenc::encode_still(still)};

@@ -66,4 +66,18 @@ TEST_F(Display, TheExternalSnapshotShowsTheExternalPlane) {
     EXPECT_TRUE(bad.ended);
 }
 
+// A machine started again shows what its own start leaves: both image planes black and
+// hidden, at full brightness, whatever the earlier machine showed.
+TEST_F(Display, AMachineStartedAgainShowsNoImagePlane) {
+    sim::display_image_plane()[0] = 0xFFFFFF;
+    sim::display_external_plane()[0] = 0xFFFFFF;
+    sim::display_show_image_plane(true);
+    sim::display_set_image_level(0);
+    testkit::fresh_machine("display-again");
+    EXPECT_FALSE(sim::display_image_plane_shown());
+    EXPECT_EQ(sim::display_image_level(), sim::kImageLevelFull);
+    EXPECT_EQ(sim::display_image_plane()[0], 0u);
+    EXPECT_EQ(sim::display_external_plane()[0], 0u);
+}
+
 }  // namespace
