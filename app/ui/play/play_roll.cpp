@@ -3,6 +3,7 @@
 // left and right step to the previous and next picture, Fn, PLAY and MENU go back. A picture
 // without an orientation (or a mirrored one), a protected picture and a camera busy recording
 // refuse with their dialog.
+#include <cstdio>
 #include <cstring>
 
 #include "app/core/app/app.h"
@@ -11,6 +12,7 @@
 #include "app/evnt/evnt_mgr.h"
 #include "app/playsrv/play_still.h"
 #include "app/ui/dlg.h"
+#include "app/ui/draw_osd.h"
 #include "app/ui/play/play.h"
 #include "app/ui/play/play_family.h"
 #include "app/ui/play/play_local.h"
@@ -99,6 +101,94 @@ int32_t view_Play_Roll(void* data) {
         default: play_log_err(19, play_ViewEvent(data)); return 2;
     }
 }
+
+// ---- the information over the picture ----------------------------------------------------------------
+
+constexpr const char* kRollLayout = "_qvroot.playmode.play_layouts.layoutroll";
+constexpr const char* kRollFooter = "_qvroot.playmode.play_layouts.layoutroll.Futter";
+constexpr const char* kRollKeyGuide = "_qvroot.playmode.play_layouts.layoutroll.KeyGuide";
+// The footer: "SET Rotate    Left/Right Select image", from its form and the two actions.
+constexpr uint16_t kStrRollFooter = 136, kStrRollRotate = 135, kStrRollSelect = 126;
+constexpr uint32_t kRollFooterChars = 100;
+constexpr uint16_t kStrBack_roll = 702;
+
+struct RollOsd {
+    uint32_t media, view, number, protect, battery, undisplay, footer;  // registered once
+    uint32_t caps[1], texts[1];
+};
+RollOsd s_roll_osd;
+
+void register_roll_osd() {
+    if (s_roll_osd.media != 0) return;
+    s_roll_osd.media = play_RegisterStagePath(kRollLayout, "Media");
+    s_roll_osd.view = play_RegisterStagePath(kRollLayout, "View");
+    s_roll_osd.number = play_RegisterStagePath(kRollLayout, "FileNum");
+    s_roll_osd.protect = play_RegisterStagePath(kRollLayout, "Protect");
+    s_roll_osd.battery = play_RegisterStagePath(kRollLayout, "Battery");
+    s_roll_osd.undisplay = play_RegisterStagePath(kRollLayout, "Undisplay");
+    s_roll_osd.footer = play_RegisterStagePath(kRollLayout, "Futter.Text");
+    view_RegisterKeyGuide(kRollLayout, 1, s_roll_osd.caps, s_roll_osd.texts);
+}
+
+QvEngineObject* roll_root() { return QvEngineContext_GetRoot(APP_GetCurrentContext()); }
+
+int32_t view_SetOsd_Roll_Futter(QvEngineObject* root) {
+    if (root == nullptr) return 1;
+    register_roll_osd();
+    const DrawOsdArgs args{{DRAW_OSD_GetString(kStrRollRotate, 1), DRAW_OSD_GetString(kStrRollSelect, 1), nullptr}};
+    uint16_t text[kRollFooterChars + 1] = {};
+    static const uint16_t kBlank[] = {' ', 0};
+    int32_t result = 0;
+    if (args.arg[0] == nullptr || args.arg[1] == nullptr ||
+        DRAW_OSD_FormatString(kStrRollFooter, &args, kRollFooterChars, text) != 0) {
+        play_log_err(19, kStrRollFooter);
+        result = 1;
+    }
+    DrawOsdTextReq req{};
+    req.root = root;
+    req.object_id = s_roll_osd.footer;
+    req.text = result == 0 ? text : kBlank;
+    req.colour = 1;  // white
+    req.horizontal = 1;
+    result |= DRAW_OSD_SetText(&req);
+    return result | play_ShowStageObject(root, kRollFooter, true);
+}
+
+}  // namespace
+
+// The card, the playback mark, the number, the protection, the footer, the battery and the key
+// guide; over a picture that could not be drawn also why not.
+int32_t view_SetOSD_Roll(int32_t play_result) {
+    QvEngineObject* root = roll_root();
+    if (root == nullptr) return 1;
+    register_roll_osd();
+    uint32_t object = play_GetCurObject();
+    const FileCtrlObjectInfo* info = play_GetObjectInfo(object);
+    char number[16] = " ";
+    char place[24] = " ";
+    if (info != nullptr) view_OneFrameNumberTexts(object, number, sizeof number, place, sizeof place);
+    const char* media = view_MediaText();
+    int32_t result = play_PutStageText(root, s_roll_osd.media, media[0] != 0 ? media : " ");
+    result |= play_PutStageText(root, s_roll_osd.view, media[0] != 0 ? "PLAY" : " ");
+    result |= play_PutStageText(root, s_roll_osd.number, number);
+    result |= play_PutStageText(root, s_roll_osd.protect, info != nullptr && (info->attr & 1u) != 0 ? "Protected" : " ");
+    result |= view_PutBatteryText(root, s_roll_osd.battery);
+    result |= play_PutStageText(root, s_roll_osd.undisplay, play_result != 0 ? "This file cannot be played." : " ");
+    result |= view_SetOsd_Roll_Futter(root);
+    static const char* const kCaps[1] = {"MENU"};
+    const uint16_t ids[1] = {kStrBack_roll};
+    const PlayKeyGuideOsd guide{kRollKeyGuide, 1, s_roll_osd.caps, s_roll_osd.texts};
+    result |= view_PutKeyGuide(root, guide, kCaps, ids, true);
+    result |= play_ShowStageObject(root, kRollLayout, true);
+    return result != 0 ? 1 : 0;
+}
+
+void view_HideOSD_Roll() {
+    QvEngineObject* root = roll_root();
+    if (root != nullptr && play_ShowStageObject(root, kRollLayout, false) != 0) play_log_err(5, 0);
+}
+
+namespace {
 
 // ---- rotating --------------------------------------------------------------------------------------
 
@@ -219,6 +309,7 @@ int32_t evth_play_roll_drawProc_entry(const EvthContext* ctx) {
 
 int32_t evth_play_roll_drawProc_fin(const EvthContext* ctx) {
     s_roll.drawing = false;
+    if (view_SetOSD_Roll(s_roll.draw_result) != 0) play_log_err(5, 10);
     PlayObjectSlot* slot = play_GetSlot(play_GetCurObject());
     if (slot != nullptr) slot->draw_code = static_cast<uint16_t>(s_roll.draw_result);
     return post_roll(ctx, QVT_IDLE_START);
@@ -285,6 +376,7 @@ int32_t evth_play_roll_chgBat_busy(const EvthContext* ctx) {
 
 int32_t evth_play_roll_chgStateProc_entry(const EvthContext* ctx) {
     play_RecordState(ctx);
+    view_HideOSD_Roll();
     uint32_t type = play_GetChgStateType();
     if (type == 19 || type == 14) {
         view_SuspendDraw();
