@@ -1081,9 +1081,12 @@ TEST_F(Rotation, AProtectedPictureOrOneWithoutOrientationStaysAsItIs) {
                      before + " " + (root_ / "after.jpg").string()),
                   0)
             << "the file is unchanged";
-        // SET closes the dialog: the picture again, upright.
-        auto [w, h] = extent(snapshot("closed.png"));
+        // SET closes the dialog: the picture again, upright, with the rotation's information.
+        Picture closed = snapshot("closed.png");
+        auto [w, h] = extent(closed);
         EXPECT_GT(w, h);
+        EXPECT_GT(white_share(closed, Rect{12, 12, 616, 32}), 0.02) << "the top row";
+        EXPECT_GT(white_share(closed, Rect{12, 440, 440, 28}), 0.02) << "the footer";
         std::filesystem::remove(root_ / "root/dev/blog_app");
     }
 }

@@ -398,13 +398,35 @@ void close_dialog() {
     if (s_roll.dialog_shown) dlg_EraseRequest(1);
     s_roll.dialog_shown = false;
 }
+// The dialog answers SET itself too (its yes): only the first close draws the picture again.
 int32_t evth_play_roll_dialog_close(const EvthContext* ctx) {
+    if (s_roll.dialog == kDlgNone_roll && !s_roll.dialog_shown) return 0;
     close_dialog();
     return post_roll(ctx, QVT_DIALOG_FINISH);
 }
 int32_t evth_play_roll_dialog_leave(const EvthContext* ctx) {
     close_dialog();
     return evth_play_roll_pushPlayKey(ctx);
+}
+// DEL closes only a dialog DEL opened (the rotation's own open with SET: DEL does nothing).
+int32_t evth_play_roll_dialog_del(const EvthContext* ctx) {
+    if (play_GetDlgOpenKey() != QVT_KEY_DEL) return 0;
+    play_SetDlgOpenKey(0);
+    return evth_play_roll_dialog_close(ctx);
+}
+// The second dialog's PLAY and MENU: as in the families' error dialogs, playback is left for
+// shooting (nothing while choosing pictures to print).
+int32_t evth_play_roll_dialog_play(const EvthContext* ctx) {
+    if (play_IsPrintSelecting()) return 0;
+    play_SetDlgOpenKey(0);
+    close_dialog();
+    return evth_play_cmn_gorec(ctx);
+}
+// The HDMI output's requests: the dialog goes and the picture is read and drawn again.
+int32_t evth_play_roll_dialog_hdmi(const EvthContext* ctx) {
+    if (dlg_EraseGuide() != 0) play_log_err(1, 0);
+    close_dialog();
+    return post_roll(ctx, QVT_REDRAW_START);
 }
 
 // The DC, heat, wireless-card and HDMI events that redraw the picture as a battery change does.
@@ -441,7 +463,17 @@ const EvthHandlerRow kDialogRows_roll[] = {
     {EVTH_EVENT_STATE_ENTRY, evth_play_roll_dialog_entry}, {QVT_DLG_YES, evth_play_roll_dialog_close},
     {QVT_DLG_NO, evth_play_roll_dialog_close},            {QVT_DLG_TIMEOUT, evth_play_roll_dialog_close},
     {QVT_KEY_SET, evth_play_roll_dialog_close},           {QVT_KEY_MENU, evth_play_roll_dialog_leave},
-    {QVT_KEY_PLAY, evth_play_roll_dialog_leave},
+    {QVT_KEY_PLAY, evth_play_roll_dialog_leave},          {QVT_KEY_DEL, evth_play_roll_dialog_del},
+    {4181, evth_play_roll_dialog_hdmi},                   {4182, evth_play_roll_dialog_hdmi},
+};
+// The second variant: only the dialog's yes closes it back to the rotation; its no, its time
+// and SET close it too, PLAY and MENU leave playback as the families' error dialogs do.
+const EvthHandlerRow kDialog2Rows_roll[] = {
+    {EVTH_EVENT_STATE_ENTRY, evth_play_roll_dialog_entry}, {QVT_DLG_YES, evth_play_roll_dialog_close},
+    {QVT_DLG_NO, evth_play_roll_dialog_close},            {QVT_DLG_TIMEOUT, evth_play_roll_dialog_close},
+    {QVT_KEY_SET, evth_play_roll_dialog_close},           {QVT_KEY_MENU, evth_play_roll_dialog_play},
+    {QVT_KEY_PLAY, evth_play_roll_dialog_play},           {4181, evth_play_roll_dialog_hdmi},
+    {4182, evth_play_roll_dialog_hdmi},
 };
 
 #undef PLAY_ROLL_REDRAW_EVENTS
@@ -453,6 +485,7 @@ const EvthHandlerTable kDraw_roll = evth_Table(kDrawRows_roll, &play_FamBusy);
 const EvthHandlerTable kCancel_roll = evth_Table(kCancelRows_roll, &play_FamBusy);
 const EvthHandlerTable kChg_roll = evth_Table(kChgRows_roll);
 const EvthHandlerTable kDialog_roll = evth_Table(kDialogRows_roll, &play_RmcnKeyTbl);
+const EvthHandlerTable kDialog2_roll = evth_Table(kDialog2Rows_roll, &play_RmcnKeyTbl);
 
 }  // namespace
 
@@ -461,5 +494,5 @@ const EvthHandlerTable kDialog_roll = evth_Table(kDialogRows_roll, &play_RmcnKey
 const EvthStateRow play_RollStates[] = {
     {7560, &kTop_roll},  {7561, &kIdle_roll}, {7562, &kFile_roll},         {7563, &kDraw_roll},
     {7564, &kCancel_roll}, {7565, &kChg_roll}, {7566, &play_FamWaitFinish}, {7567, &kDialog_roll},
-    {7568, &kDialog_roll}, {0, nullptr},
+    {7568, &kDialog2_roll}, {0, nullptr},
 };

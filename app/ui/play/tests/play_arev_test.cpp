@@ -1152,3 +1152,31 @@ TEST_F(WaitFinishKeys, AChangeAskedForDuringADrawWaitsForTheDrawsEnd) {
 }
 
 }  // namespace play_arev_test
+
+namespace play_arev_test {
+
+// The rotation's two error dialogs: the first goes back to the rotation's screen, the second
+// leaves playback on PLAY as the families' error dialogs do; a dialog closed once (SET and
+// the dialog's own yes both close it) asks for the picture's redraw once.
+class RollDialogKeys : public ReviewDialog {};
+
+TEST_F(RollDialogKeys, TheTwoDialogsCloseOnceAndLeaveByTheirOwnRules) {
+    APP_SetMountType(1);
+    app_PlayMng_SetMcrState(PLAY_MCR_ROLL);
+    struct Row {
+        uint32_t dialog;
+        uint32_t play_change;  // the change PLAY asks for
+    };
+    for (const Row& r : {Row{7567, 14}, Row{7568, 1}}) {
+        SCOPED_TRACE(r.dialog);
+        // No dialog to show: the entry ends it at once, and the keys that close it do nothing more.
+        EXPECT_TRUE(has(entering(r.dialog), kDialogFinish));
+        for (uint32_t key : {QVT_KEY_SET, QVT_DLG_YES, QVT_DLG_NO}) EXPECT_FALSE(has(on(key), kDialogFinish)) << key;
+        play_SetChgStateType(0);
+        EXPECT_TRUE(has(on(QVT_KEY_PLAY), kChgStateStart));
+        EXPECT_EQ(play_GetChgStateType(), r.play_change);
+        EXPECT_TRUE(has(on(4182), QVT_REDRAW_START)) << "HDMI draws the rotation again";
+    }
+}
+
+}  // namespace play_arev_test
