@@ -1151,6 +1151,20 @@ TEST_F(WaitFinishKeys, AChangeAskedForDuringADrawWaitsForTheDrawsEnd) {
     }
 }
 
+TEST_F(WaitFinishKeys, ThePowerSwitchWhileAChangeWaitsTakesItOver) {
+    APP_SetMountType(1);
+    play_SetChgStateType(0);
+    start_draw();
+    *play_FamPending() = PlayPending{2, 14};
+    EXPECT_FALSE(has(entering(kZoomWait), kChgStateStart));
+    std::vector<uint32_t> power = on(QVT_SW_PWER_OFF);
+    EXPECT_FALSE(has(power, kChgStateStart)) << "the draw still runs";
+    EXPECT_EQ(play_FamPending()->type, 23u);
+    end_draw();
+    EXPECT_TRUE(has(on(QVT_DRAW_FINISH), kChgStateStart));
+    EXPECT_EQ(play_GetChgStateType(), 23u) << "the power-off";
+}
+
 }  // namespace play_arev_test
 
 namespace play_arev_test {
