@@ -1016,6 +1016,14 @@ TEST_F(Zoom, TheKeysMagnifyAndMoveTheViewWithItsFrameInTheCorner) {
     // The navigator: the whole picture small with its frame.
     EXPECT_GT(white_share(zoom, kNavigator), 0.01) << "the frame";
     EXPECT_LT(white_share(zoom, Rect{12, 12, 400, 300}), 0.01);
+    // The information: the place and the battery along the top, an arrow at each side the
+    // picture goes on beyond (all four in the middle of the picture), the key guide at the foot.
+    EXPECT_GT(white_share(zoom, Rect{24, 16, 60, 28}), 0.03) << "the place";
+    EXPECT_GT(white_share(zoom, Rect{420, 16, 200, 28}), 0.03) << "the battery";
+    for (Rect arrow : {Rect{300, 60, 40, 20}, Rect{300, 400, 40, 20}, Rect{16, 220, 20, 40}, Rect{604, 220, 20, 40}}) {
+        EXPECT_GT(white_share(zoom, arrow), 0.2) << "an arrow at " << arrow.x << "," << arrow.y;
+    }
+    EXPECT_GT(white_share(zoom, Rect{12, 444, 420, 24}), 0.03) << "the key guide";
     // Right moves 512 of 8000 reference columns: about a sixteenth of the picture, red up by
     // about 16; two steps up move green down by about 2 x 128 / 6000 of its range.
     std::array<double, 3> right = centre(snapshot("right.png"));
@@ -1052,10 +1060,11 @@ protected:
         in >> o;
         return o;
     }
-    // The bounding box of what is not black inside the panel's frame: its width and height.
+    // The bounding box of what is not black inside the panel's frame, between the rotation's
+    // top row of information and its footer: its width and height.
     static std::pair<uint32_t, uint32_t> extent(const Picture& p) {
         uint32_t x0 = 640, x1 = 0, y0 = 480, y1 = 0;
-        for (uint32_t y = 12; y < 468; ++y) {
+        for (uint32_t y = 44; y < 434; ++y) {
             for (uint32_t x = 12; x < 628; ++x) {
                 uint32_t v = p[size_t(y) * 640 + x];
                 if ((v >> 16 & 0xff) < 24 && (v >> 8 & 0xff) < 24 && (v & 0xff) < 24) continue;
@@ -1068,6 +1077,9 @@ protected:
         return x1 < x0 ? std::pair<uint32_t, uint32_t>{0, 0} : std::pair<uint32_t, uint32_t>{x1 - x0 + 1, y1 - y0 + 1};
     }
     static uint32_t green_at(const Picture& p, uint32_t x, uint32_t y) { return p[size_t(y) * 640 + x] >> 8 & 0xff; }
+    static double white_share(const Picture& p, Rect r) {
+        return share_where(p, r, [](uint32_t v) { return channels(v, 220, true); });
+    }
     static constexpr int kRollIdle = 7561, kRollDialog = 7567;
 };
 
@@ -1086,8 +1098,14 @@ TEST_F(Rotation, EachSetTurnsThePictureAQuarterTurnOnTheCard) {
         EXPECT_EQ(sh("fsck.fat -n " + card() + " >/dev/null 2>&1"), 0);
         // Upright in the layout first; a quarter turn stands the picture on its side, a half
         // turn puts its bright (green) foot on top.
-        auto [w0, h0] = extent(snapshot("roll.png"));
+        Picture roll = snapshot("roll.png");
+        auto [w0, h0] = extent(roll);
         EXPECT_GT(w0, h0);
+        // The information round the picture: the number and battery along the top, the footer
+        // and the key guide along the foot.
+        EXPECT_GT(white_share(roll, Rect{12, 12, 616, 32}), 0.02) << "the top row";
+        EXPECT_GT(white_share(roll, Rect{12, 440, 440, 28}), 0.02) << "the footer";
+        EXPECT_GT(white_share(roll, Rect{460, 440, 168, 28}), 0.02) << "the key guide";
         Picture turned = snapshot("turned.png");
         auto [w, h] = extent(turned);
         EXPECT_EQ(w < h, presses % 2 == 1) << w << " x " << h;
@@ -1119,9 +1137,12 @@ TEST_F(Rotation, AProtectedPictureOrOneWithoutOrientationStaysAsItIs) {
                      before + " " + (root_ / "after.jpg").string()),
                   0)
             << "the file is unchanged";
-        // SET closes the dialog: the picture again, upright.
-        auto [w, h] = extent(snapshot("closed.png"));
+        // SET closes the dialog: the picture again, upright, with the rotation's information.
+        Picture closed = snapshot("closed.png");
+        auto [w, h] = extent(closed);
         EXPECT_GT(w, h);
+        EXPECT_GT(white_share(closed, Rect{12, 12, 616, 32}), 0.02) << "the top row";
+        EXPECT_GT(white_share(closed, Rect{12, 440, 440, 28}), 0.02) << "the footer";
         std::filesystem::remove(root_ / "root/dev/blog_app");
     }
 }
@@ -1181,7 +1202,11 @@ TEST_F(Zoom, BackupItemOneMakesTheHorizontalStepAQuarter) {
         int status = run(std::string(kStart) + key("play") + key("ENTER", "3") + "snapshot zoom.png\n" + key("right") +
                          key("right") + "snapshot right.png\nend\n");
         ASSERT_EQ(status, 0) << err();
-        moved[narrow] = centre(snapshot("right.png"))[0] - centre(snapshot("zoom.png"))[0];
+        Picture zoom = snapshot("zoom.png");
+        moved[narrow] = centre(snapshot("right.png"))[0] - centre(zoom)[0];
+        // The zoom's information off: the battery alone, no key guide.
+        EXPECT_GT(white_share(zoom, Rect{420, 16, 200, 28}), 0.03) << "the battery";
+        EXPECT_LT(white_share(zoom, Rect{12, 444, 420, 24}), 0.01) << "no key guide";
         std::filesystem::remove(root_ / "root/dev/blog_app");
     }
     EXPECT_GT(moved[0], 16);

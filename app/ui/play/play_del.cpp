@@ -7,6 +7,7 @@
 
 #include "app/core/app/app.h"
 #include "app/core/app/app_status.h"
+#include "app/core/app/app_view.h"
 #include "app/evnt/evnt_mgr.h"
 #include "app/ui/dlg.h"
 #include "app/ui/play/play.h"
@@ -454,17 +455,36 @@ int32_t movie_left(const EvthContext* ctx) {
 
 int32_t chg_entry(const EvthContext* ctx) { return evth_play_cmn_chgStateProc_entry(ctx); }
 
-int32_t wait_entry(const EvthContext* ctx) {
+bool s_wait_held = false;  // the wait state holds a change for its step's end
+
+int32_t wait_done(const EvthContext* ctx) {
+    s_wait_held = false;
     PlayPending pending = s_pending;
     s_pending = PlayPending{0, 0};
     if (pending.type == 0) return post_del(ctx, QVT_IDLE_START);
     return evth_play_cmn_GoChgStateProc(ctx, pending.type);
 }
 
+// A change asked for while a step worked (the cancel forms' wait marker) waits for the step's
+// end: the draw's, the file server's or the application change's answer performs it. A change
+// with no step running (the marker 0, or the step's own end that posted the wait) goes at once.
+int32_t wait_entry(const EvthContext* ctx) {
+    s_wait_held = s_pending.wait != 0 && view_IsExecuting();
+    return s_wait_held ? 0 : wait_done(ctx);
+}
+
 int32_t busy_play(const EvthContext* ctx) { return evth_play_cmn_playKey_cancel(ctx, &s_pending); }
 int32_t busy_power(const EvthContext* ctx) { return evth_play_power_off_cancel(ctx, &s_pending); }
 int32_t busy_unmount(const EvthContext* ctx) { return evth_play_cmn_drv_unmount_cancel(ctx, &s_pending); }
 int32_t busy_leave(const EvthContext* ctx) { return evth_play_cmn_leave_cancel(ctx, &s_pending); }
+
+int32_t wait_step_end(const EvthContext* ctx) { return s_wait_held ? wait_done(ctx) : 0; }
+// While a change waits for its step, the power switch, the card, PLAY and the leaving controls
+// still take the change over, as in the busy step; the step's end performs theirs.
+int32_t wait_play(const EvthContext* ctx) { return s_wait_held ? busy_play(ctx) : 0; }
+int32_t wait_power(const EvthContext* ctx) { return s_wait_held ? busy_power(ctx) : 0; }
+int32_t wait_unmount(const EvthContext* ctx) { return s_wait_held ? busy_unmount(ctx) : 0; }
+int32_t wait_leave(const EvthContext* ctx) { return s_wait_held ? busy_leave(ctx) : 0; }
 
 const EvthHandlerRow kSelectRows[] = {
     // The dialog answers SET itself with yes (4141) or no (4142) by its cursor.
@@ -495,7 +515,12 @@ const EvthHandlerRow kMovieProgressRows[] = {
     {QVT_DRV_UNMOUNT, busy_unmount},
 };
 const EvthHandlerRow kChgRows[] = {{EVTH_EVENT_STATE_ENTRY, chg_entry}};
-const EvthHandlerRow kWaitRows_del[] = {{EVTH_EVENT_STATE_ENTRY, wait_entry}};
+const EvthHandlerRow kWaitRows_del[] = {
+    {EVTH_EVENT_STATE_ENTRY, wait_entry}, {QVT_DRAW_FINISH, wait_step_end},
+    {QVT_FILESRV_COMP, wait_step_end},    {QVT_APP_CHG_FIN, wait_step_end},
+    {QVT_KEY_PLAY, wait_play},            {QVT_SW_PWER_OFF, wait_power},
+    {QVT_DRV_UNMOUNT, wait_unmount},      PLAY_LEAVE_BUSY_EVENTS(wait_leave),
+};
 const EvthHandlerRow kBusyRows[] = {
     {QVT_KEY_PLAY, busy_play}, {QVT_SW_PWER_OFF, busy_power}, {QVT_DRV_UNMOUNT, busy_unmount},
     PLAY_LEAVE_BUSY_EVENTS(busy_leave),

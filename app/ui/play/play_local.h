@@ -481,6 +481,26 @@ void view_OneFrameNumberTexts(uint32_t object, char* number, size_t number_size,
 // The body battery's level into a text object of the layouts: "Battery 80%" (red when low), "No
 // battery".
 int32_t view_PutBatteryText(QvEngineObject* root, uint32_t id);
+// A key guide of the layouts: its clip's path ("<layout>.KeyGuide", with the key caps Cap1..
+// Capn), and the registered cap text and text objects of its `count` keys.
+struct PlayKeyGuideOsd {
+    const char* path;
+    uint32_t count;
+    const uint32_t* caps;
+    const uint32_t* texts;
+};
+// Registers the cap texts and texts of a layout's key guide (KeyGuide.CapnText, KeyGuide.Textn).
+void view_RegisterKeyGuide(const char* layout, uint32_t count, uint32_t caps[], uint32_t texts[]);
+// Each key with a UI string (`ids`, PLAY_KEYGUIDE_NONE for none) gets its cap `caps[i]` and the
+// text; the guide is hidden when none has one or `shown` is false. 0 drawn, non-zero a failure.
+int32_t view_PutKeyGuide(QvEngineObject* root, const PlayKeyGuideOsd& guide, const char* const caps[],
+                         const uint16_t ids[], bool shown);
+// The rotation's and the zoom's information over their picture (view_HideOSD_OneFrame hides
+// them with the single image's).
+int32_t view_SetOSD_Roll(int32_t play_result);
+void view_HideOSD_Roll();
+int32_t view_SetOSD_Zoom(uint32_t disp_type, uint32_t edges, bool edges_known);
+void view_HideOSD_Zoom();
 // The single image's item lists: 'A' a picture drawn from the card, 'B' a picture of the card
 // that could not be drawn, 'C' a card without pictures, 'D' a picture drawn with no card
 // information, 'E' one not drawn with none. `media_info`: the card's information is held.

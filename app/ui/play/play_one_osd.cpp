@@ -572,39 +572,13 @@ int32_t put_battery(QvEngineObject* root, uint32_t id) {
 constexpr const char* kKeyGuide = "_qvroot.playmode.play_layouts.layoutone.KeyGuide";
 constexpr const char* kGrid = "_qvroot.playmode.play_layouts.layoutone.Grid";
 
-// The key guide at the foot: each key with a text gets its cap and the text; the others stand
-// empty. The bar is hidden when no key has a text.
+// The key guide at the foot of the page without information, by the single image's keys.
 int32_t put_key_guide(QvEngineObject* root, bool shown) {
     static const char* const kCaps[3] = {"MENU", "DEL", "SET"};
-    static const char* const kCapNames[3] = {"Cap1", "Cap2", "Cap3"};
     uint16_t ids[3];
     view_GetKeyGuideTexts(ids);
-    bool any = false;
-    int32_t result = 0;
-    for (uint32_t i = 0; i < 3; ++i) {
-        const uint16_t* text = shown && ids[i] != PLAY_KEYGUIDE_NONE ? DRAW_OSD_GetString(ids[i], 1) : nullptr;
-        if (ids[i] != PLAY_KEYGUIDE_NONE && text == nullptr && shown) play_log_err(19, ids[i]);
-        any = any || text != nullptr;
-        static const uint16_t kEmpty[] = {' ', 0};
-        DrawOsdTextReq req{};
-        req.root = root;
-        req.object_id = s_one_osd.guides[i];
-        req.text = text != nullptr ? text : kEmpty;
-        req.colour = kWhiteText;
-        req.horizontal = 1;
-        result |= DRAW_OSD_SetText(&req);
-        DrawOsdTextReq cap{};
-        cap.root = root;
-        cap.object_id = s_one_osd.caps[i];
-        cap.text = text != nullptr ? kCaps[i] : " ";
-        cap.colour = kWhiteText;
-        cap.horizontal = 2;
-        result |= DRAW_OSD_SetTextBytes(&cap);
-        char path[96];
-        std::snprintf(path, sizeof path, "%s.%s", kKeyGuide, kCapNames[i]);
-        result |= play_ShowStageObject(root, path, text != nullptr);
-    }
-    return result | play_ShowStageObject(root, kKeyGuide, any);
+    const PlayKeyGuideOsd guide{kKeyGuide, 3, s_one_osd.caps, s_one_osd.guides};
+    return view_PutKeyGuide(root, guide, kCaps, ids, shown);
 }
 
 int32_t put_grid(QvEngineObject* root, bool allowed) {
@@ -628,12 +602,7 @@ void register_one_osd() {
     for (uint32_t i = 0; i < 4; ++i) s_one_osd.lines[i] = play_RegisterStagePath(kHistLayout, kLineNames[i]);
     s_one_osd.battery = register_child("Battery");
     s_one_osd.select_off = register_child("SelectOff");
-    static const char* const kCapTexts[3] = {"KeyGuide.Cap1Text", "KeyGuide.Cap2Text", "KeyGuide.Cap3Text"};
-    static const char* const kGuideTexts[3] = {"KeyGuide.Text1", "KeyGuide.Text2", "KeyGuide.Text3"};
-    for (uint32_t i = 0; i < 3; ++i) {
-        s_one_osd.caps[i] = register_child(kCapTexts[i]);
-        s_one_osd.guides[i] = register_child(kGuideTexts[i]);
-    }
+    view_RegisterKeyGuide(kOneLayout, 3, s_one_osd.caps, s_one_osd.guides);
 }
 
 // ---- the selection's marks -------------------------------------------------------------------
@@ -821,9 +790,54 @@ void view_OneFrameNumberTexts(uint32_t object, char* number, size_t number_size,
 
 int32_t view_PutBatteryText(QvEngineObject* root, uint32_t id) { return put_battery(root, id); }
 
+// Each key with a text gets its cap and the text; the others stand empty. The bar is hidden
+// when no key has a text.
+int32_t view_PutKeyGuide(QvEngineObject* root, const PlayKeyGuideOsd& guide, const char* const caps[],
+                         const uint16_t ids[], bool shown) {
+    static const uint16_t kEmpty[] = {' ', 0};
+    bool any = false;
+    int32_t result = 0;
+    for (uint32_t i = 0; i < guide.count; ++i) {
+        const uint16_t* text = shown && ids[i] != PLAY_KEYGUIDE_NONE ? DRAW_OSD_GetString(ids[i], 1) : nullptr;
+        if (ids[i] != PLAY_KEYGUIDE_NONE && text == nullptr && shown) play_log_err(19, ids[i]);
+        any = any || text != nullptr;
+        DrawOsdTextReq req{};
+        req.root = root;
+        req.object_id = guide.texts[i];
+        req.text = text != nullptr ? text : kEmpty;
+        req.colour = kWhiteText;
+        req.horizontal = 1;
+        result |= DRAW_OSD_SetText(&req);
+        DrawOsdTextReq cap{};
+        cap.root = root;
+        cap.object_id = guide.caps[i];
+        cap.text = text != nullptr ? caps[i] : " ";
+        cap.colour = kWhiteText;
+        cap.horizontal = 2;
+        result |= DRAW_OSD_SetTextBytes(&cap);
+        char path[112];
+        std::snprintf(path, sizeof path, "%s.Cap%u", guide.path, static_cast<unsigned>(i + 1));
+        result |= play_ShowStageObject(root, path, text != nullptr);
+    }
+    return result | play_ShowStageObject(root, guide.path, any);
+}
+
+void view_RegisterKeyGuide(const char* layout, uint32_t count, uint32_t caps[], uint32_t texts[]) {
+    for (uint32_t i = 0; i < count; ++i) {
+        char child[40];
+        std::snprintf(child, sizeof child, "KeyGuide.Cap%uText", static_cast<unsigned>(i + 1));
+        caps[i] = play_RegisterStagePath(layout, child);
+        std::snprintf(child, sizeof child, "KeyGuide.Text%u", static_cast<unsigned>(i + 1));
+        texts[i] = play_RegisterStagePath(layout, child);
+    }
+}
+
 void view_HideOSD_OneFrame() {
     QvEngineObject* root = stage_root();
     if (show_layout(root, false) != 0 || play_ShowStageObject(root, kHistLayout, false) != 0) play_log_err(5, 0);
+    // The rotation's and the zoom's information stand over the same plane.
+    view_HideOSD_Roll();
+    view_HideOSD_Zoom();
 }
 
 int32_t view_SetOSD_OneFrame(uint32_t disp_type) { return view_SetOSD_OneFrameResult(disp_type, 0); }

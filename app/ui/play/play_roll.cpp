@@ -3,6 +3,7 @@
 // left and right step to the previous and next picture, Fn, PLAY and MENU go back. A picture
 // without an orientation (or a mirrored one), a protected picture and a camera busy recording
 // refuse with their dialog.
+#include <cstdio>
 #include <cstring>
 
 #include "app/core/app/app.h"
@@ -11,6 +12,7 @@
 #include "app/evnt/evnt_mgr.h"
 #include "app/playsrv/play_still.h"
 #include "app/ui/dlg.h"
+#include "app/ui/draw_osd.h"
 #include "app/ui/play/play.h"
 #include "app/ui/play/play_family.h"
 #include "app/ui/play/play_local.h"
@@ -99,6 +101,94 @@ int32_t view_Play_Roll(void* data) {
         default: play_log_err(19, play_ViewEvent(data)); return 2;
     }
 }
+
+// ---- the information over the picture ----------------------------------------------------------------
+
+constexpr const char* kRollLayout = "_qvroot.playmode.play_layouts.layoutroll";
+constexpr const char* kRollFooter = "_qvroot.playmode.play_layouts.layoutroll.Futter";
+constexpr const char* kRollKeyGuide = "_qvroot.playmode.play_layouts.layoutroll.KeyGuide";
+// The footer: "SET Rotate    Left/Right Select image", from its form and the two actions.
+constexpr uint16_t kStrRollFooter = 136, kStrRollRotate = 135, kStrRollSelect = 126;
+constexpr uint32_t kRollFooterChars = 100;
+constexpr uint16_t kStrBack_roll = 702;
+
+struct RollOsd {
+    uint32_t media, view, number, protect, battery, undisplay, footer;  // registered once
+    uint32_t caps[1], texts[1];
+};
+RollOsd s_roll_osd;
+
+void register_roll_osd() {
+    if (s_roll_osd.media != 0) return;
+    s_roll_osd.media = play_RegisterStagePath(kRollLayout, "Media");
+    s_roll_osd.view = play_RegisterStagePath(kRollLayout, "View");
+    s_roll_osd.number = play_RegisterStagePath(kRollLayout, "FileNum");
+    s_roll_osd.protect = play_RegisterStagePath(kRollLayout, "Protect");
+    s_roll_osd.battery = play_RegisterStagePath(kRollLayout, "Battery");
+    s_roll_osd.undisplay = play_RegisterStagePath(kRollLayout, "Undisplay");
+    s_roll_osd.footer = play_RegisterStagePath(kRollLayout, "Futter.Text");
+    view_RegisterKeyGuide(kRollLayout, 1, s_roll_osd.caps, s_roll_osd.texts);
+}
+
+QvEngineObject* roll_root() { return QvEngineContext_GetRoot(APP_GetCurrentContext()); }
+
+int32_t view_SetOsd_Roll_Futter(QvEngineObject* root) {
+    if (root == nullptr) return 1;
+    register_roll_osd();
+    const DrawOsdArgs args{{DRAW_OSD_GetString(kStrRollRotate, 1), DRAW_OSD_GetString(kStrRollSelect, 1), nullptr}};
+    uint16_t text[kRollFooterChars + 1] = {};
+    static const uint16_t kBlank[] = {' ', 0};
+    int32_t result = 0;
+    if (args.arg[0] == nullptr || args.arg[1] == nullptr ||
+        DRAW_OSD_FormatString(kStrRollFooter, &args, kRollFooterChars, text) != 0) {
+        play_log_err(19, kStrRollFooter);
+        result = 1;
+    }
+    DrawOsdTextReq req{};
+    req.root = root;
+    req.object_id = s_roll_osd.footer;
+    req.text = result == 0 ? text : kBlank;
+    req.colour = 1;  // white
+    req.horizontal = 1;
+    result |= DRAW_OSD_SetText(&req);
+    return result | play_ShowStageObject(root, kRollFooter, true);
+}
+
+}  // namespace
+
+// The card, the playback mark, the number, the protection, the footer, the battery and the key
+// guide; over a picture that could not be drawn also why not.
+int32_t view_SetOSD_Roll(int32_t play_result) {
+    QvEngineObject* root = roll_root();
+    if (root == nullptr) return 1;
+    register_roll_osd();
+    uint32_t object = play_GetCurObject();
+    const FileCtrlObjectInfo* info = play_GetObjectInfo(object);
+    char number[16] = " ";
+    char place[24] = " ";
+    if (info != nullptr) view_OneFrameNumberTexts(object, number, sizeof number, place, sizeof place);
+    const char* media = view_MediaText();
+    int32_t result = play_PutStageText(root, s_roll_osd.media, media[0] != 0 ? media : " ");
+    result |= play_PutStageText(root, s_roll_osd.view, media[0] != 0 ? "PLAY" : " ");
+    result |= play_PutStageText(root, s_roll_osd.number, number);
+    result |= play_PutStageText(root, s_roll_osd.protect, info != nullptr && (info->attr & 1u) != 0 ? "Protected" : " ");
+    result |= view_PutBatteryText(root, s_roll_osd.battery);
+    result |= play_PutStageText(root, s_roll_osd.undisplay, play_result != 0 ? "This file cannot be played." : " ");
+    result |= view_SetOsd_Roll_Futter(root);
+    static const char* const kCaps[1] = {"MENU"};
+    const uint16_t ids[1] = {kStrBack_roll};
+    const PlayKeyGuideOsd guide{kRollKeyGuide, 1, s_roll_osd.caps, s_roll_osd.texts};
+    result |= view_PutKeyGuide(root, guide, kCaps, ids, true);
+    result |= play_ShowStageObject(root, kRollLayout, true);
+    return result != 0 ? 1 : 0;
+}
+
+void view_HideOSD_Roll() {
+    QvEngineObject* root = roll_root();
+    if (root != nullptr && play_ShowStageObject(root, kRollLayout, false) != 0) play_log_err(5, 0);
+}
+
+namespace {
 
 // ---- rotating --------------------------------------------------------------------------------------
 
@@ -219,6 +309,7 @@ int32_t evth_play_roll_drawProc_entry(const EvthContext* ctx) {
 
 int32_t evth_play_roll_drawProc_fin(const EvthContext* ctx) {
     s_roll.drawing = false;
+    if (view_SetOSD_Roll(s_roll.draw_result) != 0) play_log_err(5, 10);
     PlayObjectSlot* slot = play_GetSlot(play_GetCurObject());
     if (slot != nullptr) slot->draw_code = static_cast<uint16_t>(s_roll.draw_result);
     return post_roll(ctx, QVT_IDLE_START);
@@ -285,6 +376,7 @@ int32_t evth_play_roll_chgBat_busy(const EvthContext* ctx) {
 
 int32_t evth_play_roll_chgStateProc_entry(const EvthContext* ctx) {
     play_RecordState(ctx);
+    view_HideOSD_Roll();
     uint32_t type = play_GetChgStateType();
     if (type == 19 || type == 14) {
         view_SuspendDraw();
@@ -306,13 +398,35 @@ void close_dialog() {
     if (s_roll.dialog_shown) dlg_EraseRequest(1);
     s_roll.dialog_shown = false;
 }
+// The dialog answers SET itself too (its yes): only the first close draws the picture again.
 int32_t evth_play_roll_dialog_close(const EvthContext* ctx) {
+    if (s_roll.dialog == kDlgNone_roll && !s_roll.dialog_shown) return 0;
     close_dialog();
     return post_roll(ctx, QVT_DIALOG_FINISH);
 }
 int32_t evth_play_roll_dialog_leave(const EvthContext* ctx) {
     close_dialog();
     return evth_play_roll_pushPlayKey(ctx);
+}
+// DEL closes only a dialog DEL opened (the rotation's own open with SET: DEL does nothing).
+int32_t evth_play_roll_dialog_del(const EvthContext* ctx) {
+    if (play_GetDlgOpenKey() != QVT_KEY_DEL) return 0;
+    play_SetDlgOpenKey(0);
+    return evth_play_roll_dialog_close(ctx);
+}
+// The second dialog's PLAY and MENU: as in the families' error dialogs, playback is left for
+// shooting (nothing while choosing pictures to print).
+int32_t evth_play_roll_dialog_play(const EvthContext* ctx) {
+    if (play_IsPrintSelecting()) return 0;
+    play_SetDlgOpenKey(0);
+    close_dialog();
+    return evth_play_cmn_gorec(ctx);
+}
+// The HDMI output's requests: the dialog goes and the picture is read and drawn again.
+int32_t evth_play_roll_dialog_hdmi(const EvthContext* ctx) {
+    if (dlg_EraseGuide() != 0) play_log_err(1, 0);
+    close_dialog();
+    return post_roll(ctx, QVT_REDRAW_START);
 }
 
 // The DC, heat, wireless-card and HDMI events that redraw the picture as a battery change does.
@@ -349,7 +463,17 @@ const EvthHandlerRow kDialogRows_roll[] = {
     {EVTH_EVENT_STATE_ENTRY, evth_play_roll_dialog_entry}, {QVT_DLG_YES, evth_play_roll_dialog_close},
     {QVT_DLG_NO, evth_play_roll_dialog_close},            {QVT_DLG_TIMEOUT, evth_play_roll_dialog_close},
     {QVT_KEY_SET, evth_play_roll_dialog_close},           {QVT_KEY_MENU, evth_play_roll_dialog_leave},
-    {QVT_KEY_PLAY, evth_play_roll_dialog_leave},
+    {QVT_KEY_PLAY, evth_play_roll_dialog_leave},          {QVT_KEY_DEL, evth_play_roll_dialog_del},
+    {4181, evth_play_roll_dialog_hdmi},                   {4182, evth_play_roll_dialog_hdmi},
+};
+// The second variant: only the dialog's yes closes it back to the rotation; its no, its time
+// and SET close it too, PLAY and MENU leave playback as the families' error dialogs do.
+const EvthHandlerRow kDialog2Rows_roll[] = {
+    {EVTH_EVENT_STATE_ENTRY, evth_play_roll_dialog_entry}, {QVT_DLG_YES, evth_play_roll_dialog_close},
+    {QVT_DLG_NO, evth_play_roll_dialog_close},            {QVT_DLG_TIMEOUT, evth_play_roll_dialog_close},
+    {QVT_KEY_SET, evth_play_roll_dialog_close},           {QVT_KEY_MENU, evth_play_roll_dialog_play},
+    {QVT_KEY_PLAY, evth_play_roll_dialog_play},           {4181, evth_play_roll_dialog_hdmi},
+    {4182, evth_play_roll_dialog_hdmi},
 };
 
 #undef PLAY_ROLL_REDRAW_EVENTS
@@ -361,6 +485,7 @@ const EvthHandlerTable kDraw_roll = evth_Table(kDrawRows_roll, &play_FamBusy);
 const EvthHandlerTable kCancel_roll = evth_Table(kCancelRows_roll, &play_FamBusy);
 const EvthHandlerTable kChg_roll = evth_Table(kChgRows_roll);
 const EvthHandlerTable kDialog_roll = evth_Table(kDialogRows_roll, &play_RmcnKeyTbl);
+const EvthHandlerTable kDialog2_roll = evth_Table(kDialog2Rows_roll, &play_RmcnKeyTbl);
 
 }  // namespace
 
@@ -369,5 +494,5 @@ const EvthHandlerTable kDialog_roll = evth_Table(kDialogRows_roll, &play_RmcnKey
 const EvthStateRow play_RollStates[] = {
     {7560, &kTop_roll},  {7561, &kIdle_roll}, {7562, &kFile_roll},         {7563, &kDraw_roll},
     {7564, &kCancel_roll}, {7565, &kChg_roll}, {7566, &play_FamWaitFinish}, {7567, &kDialog_roll},
-    {7568, &kDialog_roll}, {0, nullptr},
+    {7568, &kDialog2_roll}, {0, nullptr},
 };

@@ -152,6 +152,85 @@ int32_t paint_edge(uint32_t edge) {
     return DRAW_OSD_PaintYuv(&req) == 0 ? 0 : 1;
 }
 
+// ---- the information over the magnified picture ------------------------------------------------------
+
+constexpr const char* kZoomLayout = "_qvroot.playmode.play_layouts.layoutzoom";
+constexpr const char* kZoomKeyGuide = "_qvroot.playmode.play_layouts.layoutzoom.KeyGuide";
+constexpr uint16_t kStrBack_zoom = 702, kStrDelete_zoom = 710;
+
+struct ZoomOsd {
+    uint32_t total, battery, nocard;  // registered once
+    uint32_t caps[2], texts[2];
+};
+ZoomOsd s_zoom_osd;
+
+void register_zoom_osd() {
+    if (s_zoom_osd.total != 0) return;
+    s_zoom_osd.total = play_RegisterStagePath(kZoomLayout, "Total");
+    s_zoom_osd.battery = play_RegisterStagePath(kZoomLayout, "Battery");
+    s_zoom_osd.nocard = play_RegisterStagePath(kZoomLayout, "NoCard");
+    view_RegisterKeyGuide(kZoomLayout, 2, s_zoom_osd.caps, s_zoom_osd.texts);
+}
+
+QvEngineObject* zoom_root() { return QvEngineContext_GetRoot(APP_GetCurrentContext()); }
+
+}  // namespace
+
+// With information (display type 1): the picture's place, "No card" without the card's
+// information, the battery, an arrow at each side the picture goes on beyond the part shown,
+// and the key guide; without (0): the battery alone.
+int32_t view_SetOSD_Zoom(uint32_t disp_type, uint32_t edges, bool edges_known) {
+    QvEngineObject* root = zoom_root();
+    if (root == nullptr) return 1;
+    register_zoom_osd();
+    bool info = disp_type == 1;
+    uint32_t object = play_GetCurObject();
+    char number[16] = " ";
+    char place[24] = " ";
+    if (info && play_GetObjectInfo(object) != nullptr) view_OneFrameNumberTexts(object, number, sizeof number, place, sizeof place);
+    bool media_info = APP_IsNoMediaInfo();
+    int32_t result = play_PutStageText(root, s_zoom_osd.total, place);
+    result |= play_PutStageText(root, s_zoom_osd.nocard, info && !media_info ? "No card" : " ");
+    result |= view_PutBatteryText(root, s_zoom_osd.battery);
+    struct Arrow {
+        const char* path;
+        uint32_t edge;
+    };
+    static constexpr Arrow kArrows[4] = {
+        {"_qvroot.playmode.play_layouts.layoutzoom.ArrowTop", PLAY_ZOOM_EDGE_TOP},
+        {"_qvroot.playmode.play_layouts.layoutzoom.ArrowBottom", PLAY_ZOOM_EDGE_BOTTOM},
+        {"_qvroot.playmode.play_layouts.layoutzoom.ArrowLeft", PLAY_ZOOM_EDGE_LEFT},
+        {"_qvroot.playmode.play_layouts.layoutzoom.ArrowRight", PLAY_ZOOM_EDGE_RIGHT},
+    };
+    for (const Arrow& a : kArrows) result |= play_ShowStageObject(root, a.path, info && edges_known && (edges & a.edge) == 0);
+    // MENU (as SET and PLAY) goes back; DEL deletes the picture, not without a card.
+    static const char* const kCaps[2] = {"MENU", "DEL"};
+    const uint16_t ids[2] = {kStrBack_zoom, play_IsNoMedium() ? PLAY_KEYGUIDE_NONE : kStrDelete_zoom};
+    const PlayKeyGuideOsd guide{kZoomKeyGuide, 2, s_zoom_osd.caps, s_zoom_osd.texts};
+    result |= view_PutKeyGuide(root, guide, kCaps, ids, info);
+    result |= play_ShowStageObject(root, kZoomLayout, true);
+    return result != 0 ? 1 : 0;
+}
+
+void view_HideOSD_Zoom() {
+    QvEngineObject* root = zoom_root();
+    if (root != nullptr && play_ShowStageObject(root, kZoomLayout, false) != 0) play_log_err(5, 0);
+}
+
+namespace {
+
+int32_t zoom_drawn() {
+    view_ResumeDraw(false);
+    return 0;
+}
+
+// The information once the picture is drawn (none over a picture that could not be drawn).
+void zoom_show_overlays() {
+    if (s_zoom.draw_result == 0 && view_SetOSD_Zoom(play_GetZoomPlayDispType(), s_zoom.state.edges, s_zoom.have_state) != 0) {
+        play_log_err(5, kEvDone);
+    }
+}
+
 bool frame_wanted() {
     uint16_t width = 640, height = 480;
     return play_GetZoomPlayDispType() == 1 && play_GetOutputSize(&width, &height) == 0 && s_zoom.draw_result == 0;
@@ -172,16 +251,13 @@ int32_t view_Play_Zoom(void* data) {
             return 2;
         case kEvDrawn:
             if (frame_wanted() && paint_edge(0) == 0) return 2;
-            view_ResumeDraw(false);
-            return 0;
+            return zoom_drawn();
         case kEvEdge + 1: case kEvEdge + 2: case kEvEdge + 3:
             if (paint_edge(event - kEvEdge) == 0) return 2;
             play_log_err(5, event);
-            view_ResumeDraw(false);
-            return 0;
+            return zoom_drawn();
         case kEvDone:
-            view_ResumeDraw(false);
-            return 0;
+            return zoom_drawn();
         default: play_log_err(19, event); return 1;
     }
 }
@@ -300,6 +376,7 @@ int32_t evth_play_zoom_drawProc_entry(const EvthContext* ctx) {
 
 int32_t evth_play_zoom_drawProc_finDraw(const EvthContext* ctx) {
     s_zoom.drawing = false;
+    zoom_show_overlays();
     if (s_zoom.draw_result != 0) {
         play_log_inf("pImage->result =", static_cast<uint32_t>(s_zoom.draw_result));
         return go_dialog(ctx, 6);
@@ -406,6 +483,7 @@ int32_t evth_play_zoom_pushFnKey(const EvthContext* ctx) {
 
 // The change itself; the slideshow, the rotation and the playback dialog start on a muted panel.
 int32_t evth_play_zoom_chgStateProc_entry(const EvthContext* ctx) {
+    view_HideOSD_Zoom();
     uint32_t type = play_GetChgStateType();
     if (type == 19 || type == 17 || type == 25) {
         play_log_inf("MUTE", type);
@@ -537,6 +615,7 @@ int32_t arevzom_file_entry(const EvthContext* ctx) {
 
 int32_t evth_play_arevzom_drawProc_fin(const EvthContext* ctx) {
     s_zoom.drawing = false;
+    zoom_show_overlays();
     PlayPending* pending = play_ArevPending();
     if (s_zoom.draw_result != 0) {
         play_log_inf("func = evth_play_arevzom_drawProc_fin, play result = ", static_cast<uint32_t>(s_zoom.draw_result));

@@ -10,6 +10,7 @@
 
 #include "app/core/app/app.h"
 #include "app/core/app/app_status.h"
+#include "app/core/app/app_view.h"
 #include "app/core/app/tests/app_fixture.h"
 #include "app/core/cmn.h"
 #include "app/evnt/evnt_mgr.h"
@@ -1084,6 +1085,111 @@ TEST_F(OneFrameKeys, TheIdleStateClearsTheSharedPlaybackWord) {
         MPRSRV_SetPlayFlagInSharedRam(1);
         entering(idle);
         EXPECT_EQ(MPRSRV_GetPlayFlagInSharedRam(), 0);
+    }
+}
+
+}  // namespace play_arev_test
+
+namespace play_arev_test {
+
+// The playback screens' wait state: a change asked for while a draw runs (the cancel forms'
+// wait marker) is made at the draw's end, not as the wait state is entered; a change without
+// the marker, or with no draw running, is made at once.
+class WaitFinishKeys : public ReviewDialog {
+protected:
+    static constexpr uint32_t kZoomWait = 7526, kRollWait = 7566;
+    static constexpr uint32_t kTestViewKind = 11;  // the zoom's view
+    static int32_t drawing(void* data) { return data != nullptr && *static_cast<uint8_t*>(data) == 1 ? 0 : 2; }
+    // A draw of the view that runs until `end_draw`.
+    static void start_draw() {
+        view_SetExecutor(kTestViewKind, drawing);
+        static uint8_t first = 0;
+        ViewRequest request{0, kTestViewKind, [](int32_t) { return 0; }, &first};
+        ASSERT_EQ(view_SendRequest(&request), 2);
+        ASSERT_TRUE(view_IsExecuting());
+    }
+    static void end_draw() {
+        uint8_t end = 1;
+        view_Dispatch(&end);
+        ASSERT_FALSE(view_IsExecuting());
+    }
+    void TearDown() override {
+        if (view_IsExecuting()) end_draw();
+        *play_FamPending() = PlayPending{0, 0};
+        ReviewDialog::TearDown();
+    }
+};
+
+TEST_F(WaitFinishKeys, AChangeAskedForDuringADrawWaitsForTheDrawsEnd) {
+    struct Row {
+        uint32_t wait_state;
+        uint32_t marker;  // the pending record's wait word
+        bool draw;        // a draw runs as the wait state is entered
+        uint32_t end;     // the step's end that arrives
+    };
+    const Row rows[] = {
+        {kZoomWait, 2, true, QVT_DRAW_FINISH}, {kRollWait, 2, true, QVT_DRAW_FINISH},
+        {kZoomWait, 2, true, QVT_FILESRV_COMP}, {kZoomWait, 2, true, QVT_APP_CHG_FIN},
+        {kZoomWait, 0, true, 0}, {kRollWait, 2, false, 0},
+    };
+    APP_SetMountType(1);
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.wait_state << " marker " << r.marker << " draw " << r.draw << " end " << r.end);
+        play_SetChgStateType(0);
+        if (r.draw) start_draw();
+        *play_FamPending() = PlayPending{r.marker, 14};
+        bool at_once = has(entering(r.wait_state), kChgStateStart);
+        EXPECT_EQ(at_once, r.end == 0);
+        if (r.draw) end_draw();
+        if (r.end != 0) {
+            EXPECT_TRUE(has(on(r.end), kChgStateStart)) << "at the step's end";
+            EXPECT_EQ(play_GetChgStateType(), 14u);
+        }
+        // A late end of the step, after the change was made, changes nothing more.
+        std::vector<uint32_t> late = on(QVT_DRAW_FINISH);
+        EXPECT_FALSE(has(late, kChgStateStart) || has(late, QVT_IDLE_START));
+    }
+}
+
+TEST_F(WaitFinishKeys, ThePowerSwitchWhileAChangeWaitsTakesItOver) {
+    APP_SetMountType(1);
+    play_SetChgStateType(0);
+    start_draw();
+    *play_FamPending() = PlayPending{2, 14};
+    EXPECT_FALSE(has(entering(kZoomWait), kChgStateStart));
+    std::vector<uint32_t> power = on(QVT_SW_PWER_OFF);
+    EXPECT_FALSE(has(power, kChgStateStart)) << "the draw still runs";
+    EXPECT_EQ(play_FamPending()->type, 23u);
+    end_draw();
+    EXPECT_TRUE(has(on(QVT_DRAW_FINISH), kChgStateStart));
+    EXPECT_EQ(play_GetChgStateType(), 23u) << "the power-off";
+}
+
+}  // namespace play_arev_test
+
+namespace play_arev_test {
+
+// The rotation's two error dialogs: the first goes back to the rotation's screen, the second
+// leaves playback on PLAY as the families' error dialogs do; a dialog closed once (SET and
+// the dialog's own yes both close it) asks for the picture's redraw once.
+class RollDialogKeys : public ReviewDialog {};
+
+TEST_F(RollDialogKeys, TheTwoDialogsCloseOnceAndLeaveByTheirOwnRules) {
+    APP_SetMountType(1);
+    app_PlayMng_SetMcrState(PLAY_MCR_ROLL);
+    struct Row {
+        uint32_t dialog;
+        uint32_t play_change;  // the change PLAY asks for
+    };
+    for (const Row& r : {Row{7567, 14}, Row{7568, 1}}) {
+        SCOPED_TRACE(r.dialog);
+        // No dialog to show: the entry ends it at once, and the keys that close it do nothing more.
+        EXPECT_TRUE(has(entering(r.dialog), kDialogFinish));
+        for (uint32_t key : {QVT_KEY_SET, QVT_DLG_YES, QVT_DLG_NO}) EXPECT_FALSE(has(on(key), kDialogFinish)) << key;
+        play_SetChgStateType(0);
+        EXPECT_TRUE(has(on(QVT_KEY_PLAY), kChgStateStart));
+        EXPECT_EQ(play_GetChgStateType(), r.play_change);
+        EXPECT_TRUE(has(on(4182), QVT_REDRAW_START)) << "HDMI draws the rotation again";
     }
 }
 
