@@ -226,6 +226,7 @@ void rec_cam_SelfTimerCaptureStarted();
 void rec_cam_SelfTimerCaptureEnded();
 void rec_cam_SelfTimerReset();  // REC_CAM_Reset
 uint8_t rec_cam_SelfTimerRunning();
+void rec_cam_SelfTimerDropped();  // after SYS_TIMER_Init: the countdown's timer is gone
 int32_t REC_CAM_ReqCancelSelfTimer(RecCamCallback done);
 extern uint8_t selfcountcancelflag;
 extern uint8_t SelfCancelBlockflag;
