@@ -941,10 +941,12 @@ int32_t REC_CAM_Reset(RecCamDoneCallback done) {
     return 0;
 }
 
-// The wake-up has dropped every timer: the self-timer countdown and the AF lamp forget theirs.
+// The wake-up has dropped every timer: the self-timer countdown, the AF lamp and the flash
+// forget theirs.
 void REC_CAM_TimersDropped() {
     rec_cam_SelfTimerDropped();
     rec_af_LampTimerDropped();
+    rec_flash_TimersDropped();
 }
 
 int32_t REC_CAM_PrepareA(RecCamDoneCallback done) { return done != nullptr ? done(10) : 0; }

@@ -209,6 +209,7 @@ void rec_cam_SetStrobeLink(uint8_t linked);  // 0 clears the link flag
 void rec_cam_FlashDispInfo(uint8_t out[5]);
 void rec_cam_FlashPopupKey(const RecCamCmd* record);
 void rec_flash_Init();
+void rec_flash_TimersDropped();  // after SYS_TIMER_Init: the charge hold and assist timers are gone
 uint8_t REC_CAM_GetFlashChargeStatus();
 // For the display record: the external charge byte, the 5 flash bytes; the AF assist.
 uint8_t rec_cam_GetExtChargeByte();

@@ -475,6 +475,32 @@ TEST_F(Shooting, AChargeHoldTimeoutOfAnEarlierTimerIsIgnored) {
     EXPECT_EQ(REC_CAM_GetFlashChargeStatus(), 1);
 }
 
+// The flash is held charged when the camera goes into a standby; the wake-up drops every
+// timer, and the hold's number may go to another owner. Leaving the still shooting afterwards
+// ends the hold and must leave that owner's timer running.
+TEST_F(Shooting, TheChargeHoldDroppedAtTheWakeUpIsNotStoppedUnderAnotherOwner) {
+    camera_mode(1);
+    post(119, {0, 1});
+    ASSERT_EQ(REC_CAM_GetFlashChargeStatus(), 1) << "held charged for 120 s";
+    uint8_t held = 0;
+    uint32_t ms = 0;
+    for (uint8_t n = 1; n <= SYS_TIMER_NUM && held == 0; ++n) {
+        if (SYS_TIMER_GetRemain(n, &ms) == SYS_TIMER_OK && ms > 110000 && ms <= 120000) held = n;
+    }
+    ASSERT_NE(held, 0);
+
+    SYS_TIMER_Init();  // the wake-up's timer reset, then capture control's part of it
+    REC_CAM_TimersDropped();
+    bool started = false;
+    ASSERT_NO_FATAL_FAILURE(timer_testing::hold_number_for_another_owner(held, 600000, &started));
+    CMN_WaiSem(REC_CTRL_SEM);
+    rec_cam_FlashCtrl(0);
+    CMN_SigSem(REC_CTRL_SEM);
+    EXPECT_EQ(REC_CAM_GetFlashChargeStatus(), 0);
+    EXPECT_EQ(SYS_TIMER_GetRemain(held, &ms), SYS_TIMER_OK) << "the other owner's timer runs on";
+    if (started) SYS_TIMER_Stop(held);
+}
+
 TEST_F(Shooting, ThePopUpKeyOutsideTheCreativeModesAsksTheApplicationInstead) {
     ASSERT_EQ(REC_CAM_ReqEnableCamParam(), 0);
     camera_mode(1);
