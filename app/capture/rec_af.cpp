@@ -556,6 +556,10 @@ void rec_af_FillDisplay(uint8_t* record) {
     record[188] = rec_cam_GetAeLock();
 }
 
+// The timer manager has dropped every timer (the wake-up): the lamp timer's number may already
+// belong to another owner, so the lamp's next change must not stop it.
+void rec_af_LampTimerDropped() { s_af.lamp_timer = 0; }
+
 void rec_af_Init() {
     stop_lamp_timer();
     s_af = AfData{};

@@ -106,6 +106,7 @@ void rec_af_FillDisplay(uint8_t* record);
 
 // Module reset (rec_cam_Init): AF data, faces, lamp and the registry's blank-store fill.
 void rec_af_Init();
+void rec_af_LampTimerDropped();  // after SYS_TIMER_Init: the lamp timer is gone
 // Enters the settings-change callbacks of AF_ADJUST_SET and AF_ADJUST_NUM.
 void rec_af_RegisterSettingCallbacks();
 

@@ -941,6 +941,14 @@ int32_t REC_CAM_Reset(RecCamDoneCallback done) {
     return 0;
 }
 
+// The wake-up has dropped every timer: the self-timer countdown, the AF lamp and the flash
+// forget theirs.
+void REC_CAM_TimersDropped() {
+    rec_cam_SelfTimerDropped();
+    rec_af_LampTimerDropped();
+    rec_flash_TimersDropped();
+}
+
 int32_t REC_CAM_PrepareA(RecCamDoneCallback done) { return done != nullptr ? done(10) : 0; }
 int32_t REC_CAM_PrepareB(RecCamDoneCallback done) { return done != nullptr ? done(10) : 0; }
 int32_t REC_CAM_PrepareC(RecCamDoneCallback done) { return done != nullptr ? done(10) : 0; }

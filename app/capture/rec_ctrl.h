@@ -146,6 +146,7 @@ int32_t REC_CAM_CancelIfCapturing();
 int32_t REC_CAM_ReqAbortFpnr(RecCamCallback done);
 // The mode controller's reset and preparation steps: each calls `done` with 10.
 int32_t REC_CAM_Reset(RecCamDoneCallback done);
+void REC_CAM_TimersDropped();  // after SYS_TIMER_Init (the wake-up): forgets the timers it held
 int32_t REC_CAM_PrepareA(RecCamDoneCallback done);
 int32_t REC_CAM_PrepareB(RecCamDoneCallback done);
 int32_t REC_CAM_PrepareC(RecCamDoneCallback done);

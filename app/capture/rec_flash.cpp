@@ -289,6 +289,13 @@ void rec_cam_FlashPopupKey(const RecCamCmd* record) {
     }
 }
 
+// The timer manager has dropped every timer (the wake-up): the charge hold's and the assist's
+// numbers may already belong to other owners, so the next change must not stop them.
+void rec_flash_TimersDropped() {
+    s_fl.hold.number = kNoTimer;
+    s_fl.assist_timer.number = kNoTimer;
+}
+
 void rec_flash_Init() {
     timer_stop(&s_fl.hold);
     timer_stop(&s_fl.assist_timer);

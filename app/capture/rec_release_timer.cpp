@@ -340,6 +340,10 @@ void rec_cam_SelfTimerReset() {
 
 uint8_t rec_cam_SelfTimerRunning() { return s_timer_id != 0 ? 1 : 0; }
 
+// The timer manager has dropped every timer (the wake-up): the countdown's number may already
+// belong to another owner, so a cancel or the end must not stop it.
+void rec_cam_SelfTimerDropped() { s_timer_id = 0; }
+
 int32_t REC_CAM_ReqCancelSelfTimer(RecCamCallback done) {
     RecCamCmd record;
     rec_ctrl_ClearCmd(&record);

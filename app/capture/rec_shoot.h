@@ -209,6 +209,7 @@ void rec_cam_SetStrobeLink(uint8_t linked);  // 0 clears the link flag
 void rec_cam_FlashDispInfo(uint8_t out[5]);
 void rec_cam_FlashPopupKey(const RecCamCmd* record);
 void rec_flash_Init();
+void rec_flash_TimersDropped();  // after SYS_TIMER_Init: the charge hold and assist timers are gone
 uint8_t REC_CAM_GetFlashChargeStatus();
 // For the display record: the external charge byte, the 5 flash bytes; the AF assist.
 uint8_t rec_cam_GetExtChargeByte();
@@ -226,6 +227,7 @@ void rec_cam_SelfTimerCaptureStarted();
 void rec_cam_SelfTimerCaptureEnded();
 void rec_cam_SelfTimerReset();  // REC_CAM_Reset
 uint8_t rec_cam_SelfTimerRunning();
+void rec_cam_SelfTimerDropped();  // after SYS_TIMER_Init: the countdown's timer is gone
 int32_t REC_CAM_ReqCancelSelfTimer(RecCamCallback done);
 extern uint8_t selfcountcancelflag;
 extern uint8_t SelfCancelBlockflag;

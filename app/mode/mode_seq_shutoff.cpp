@@ -6,6 +6,7 @@
 // sequence in its resume form.
 #include <cstring>
 
+#include "app/capture/rec_ctrl.h"
 #include "app/core/cmn.h"
 #include "app/evnt/measure/measure.h"
 #include "app/extif/extif_ops.h"
@@ -245,6 +246,7 @@ int32_t mode_ctrl_WakeUp(int32_t result) {
     SYS_TIMER_Init();
     display_ctrl_TimersDropped();
     MEASURE_ForgetTimer();
+    REC_CAM_TimersDropped();
     power_ctrl_ResumeHook();
     display_ctrl_PartialReset();
     mode_ctrl_RunStartSteps();

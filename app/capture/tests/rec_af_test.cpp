@@ -5,6 +5,8 @@
 #include "app/capture/rec_af.h"
 #include "app/capture/rec_expo.h"
 #include "app/capture/tests/rec_cam_machine.h"
+#include "app/sys/sys_timer.h"
+#include "app/sys/tests/timer_number.h"
 
 namespace {
 
@@ -222,6 +224,38 @@ TEST_F(FocusDrive, TheLitAfLampGoesOffAfterTenSecondsUnlessInhibited) {
     EXPECT_EQ(rec_cam_GetAfLampState(), 2) << "command 88 restarted the 10 s";
     settle(1.5);
     EXPECT_EQ(rec_cam_GetAfLampState(), 0);
+}
+
+// The lamp's 10 s time-out runs when the camera goes into a standby; the wake-up drops every
+// timer, and the number may go to another owner. An inhibit that comes afterwards stops the
+// lamp's time-out and must leave that owner's timer running.
+TEST_F(FocusDrive, TheLampTimeOutDroppedAtTheWakeUpIsNotStoppedUnderAnotherOwner) {
+    CMN_WaiSem(REC_CTRL_SEM);
+    rec_cam_SetAfLampAllowed(1);
+    rec_cam_SetAfLampAllowed(0);
+    CMN_SigSem(REC_CTRL_SEM);
+    ASSERT_EQ(rec_cam_GetAfLampState(), 2) << "lit, its time-out running";
+    uint8_t held = 0;
+    uint32_t ms = 0;
+    for (uint8_t n = 1; n <= SYS_TIMER_NUM && held == 0; ++n) {
+        if (SYS_TIMER_GetRemain(n, &ms) == SYS_TIMER_OK && ms > 9000 && ms <= REC_AF_LAMP_TIMEOUT_MS) held = n;
+    }
+    ASSERT_NE(held, 0);
+
+    SYS_TIMER_Init();  // the wake-up's timer reset, then capture control's part of it
+    REC_CAM_TimersDropped();
+    bool started = false;
+    ASSERT_NO_FATAL_FAILURE(timer_testing::hold_number_for_another_owner(held, 600000, &started));
+    CMN_WaiSem(REC_CTRL_SEM);
+    rec_cam_SetAfLampInhibit(0, 1);
+    CMN_SigSem(REC_CTRL_SEM);
+    EXPECT_EQ(SYS_TIMER_GetRemain(held, &ms), SYS_TIMER_OK) << "the other owner's timer runs on";
+    CMN_WaiSem(REC_CTRL_SEM);
+    rec_cam_SetAfLampInhibit(0, 0);
+    CMN_SigSem(REC_CTRL_SEM);
+    settle(10.5);
+    EXPECT_EQ(rec_cam_GetAfLampState(), 0) << "the lamp's own time-out, started again";
+    if (started) SYS_TIMER_Stop(held);
 }
 
 }  // namespace

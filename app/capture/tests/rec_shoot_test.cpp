@@ -3,6 +3,7 @@
 // acknowledges what it is asked to) and reads the events capture control sends.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "app/sys/sys_timer.h"
 #include "app/capture/tests/rec_cam_machine.h"
 #include "app/sys/tests/sys_task_fixture.h"
+#include "app/sys/tests/timer_number.h"
 #include "platform/bkup/bkup.h"
 #include "app/extif/extif_spool.h"
 #include "recsrv/src/recstrg/rec_strg.h"
@@ -473,6 +475,32 @@ TEST_F(Shooting, AChargeHoldTimeoutOfAnEarlierTimerIsIgnored) {
     EXPECT_EQ(REC_CAM_GetFlashChargeStatus(), 1);
 }
 
+// The flash is held charged when the camera goes into a standby; the wake-up drops every
+// timer, and the hold's number may go to another owner. Leaving the still shooting afterwards
+// ends the hold and must leave that owner's timer running.
+TEST_F(Shooting, TheChargeHoldDroppedAtTheWakeUpIsNotStoppedUnderAnotherOwner) {
+    camera_mode(1);
+    post(119, {0, 1});
+    ASSERT_EQ(REC_CAM_GetFlashChargeStatus(), 1) << "held charged for 120 s";
+    uint8_t held = 0;
+    uint32_t ms = 0;
+    for (uint8_t n = 1; n <= SYS_TIMER_NUM && held == 0; ++n) {
+        if (SYS_TIMER_GetRemain(n, &ms) == SYS_TIMER_OK && ms > 110000 && ms <= 120000) held = n;
+    }
+    ASSERT_NE(held, 0);
+
+    SYS_TIMER_Init();  // the wake-up's timer reset, then capture control's part of it
+    REC_CAM_TimersDropped();
+    bool started = false;
+    ASSERT_NO_FATAL_FAILURE(timer_testing::hold_number_for_another_owner(held, 600000, &started));
+    CMN_WaiSem(REC_CTRL_SEM);
+    rec_cam_FlashCtrl(0);
+    CMN_SigSem(REC_CTRL_SEM);
+    EXPECT_EQ(REC_CAM_GetFlashChargeStatus(), 0);
+    EXPECT_EQ(SYS_TIMER_GetRemain(held, &ms), SYS_TIMER_OK) << "the other owner's timer runs on";
+    if (started) SYS_TIMER_Stop(held);
+}
+
 TEST_F(Shooting, ThePopUpKeyOutsideTheCreativeModesAsksTheApplicationInstead) {
     ASSERT_EQ(REC_CAM_ReqEnableCamParam(), 0);
     camera_mode(1);
@@ -736,6 +764,37 @@ TEST_F(Shooting, ACancelledCountdownEndsWithTheCompanionsConfirmation) {
     EXPECT_EQ(events(0x800D).back().d[0], 0);
     post(RECCAM_CMD_S2_PERMISSION);
     EXPECT_EQ(s2_answers().back(), 2) << "the gate is open again";
+}
+
+// The countdown runs when the camera goes into a standby; the wake-up drops every timer, and
+// the countdown's number may go to another owner. A cancel afterwards must leave that owner's
+// timer running.
+TEST_F(Shooting, TheCountdownDroppedAtTheWakeUpIsNotStoppedUnderAnotherOwner) {
+    g_done_calls = 0;
+    std::vector<uint8_t> before;
+    uint32_t ms = 0;
+    for (uint8_t n = 1; n <= SYS_TIMER_NUM; ++n) {
+        if (SYS_TIMER_GetRemain(n, &ms) == SYS_TIMER_OK) before.push_back(n);
+    }
+    ASSERT_NO_FATAL_FAILURE(start_self_timer_countdown());
+    uint8_t held = 0;
+    for (uint8_t n = 1; n <= SYS_TIMER_NUM && held == 0; ++n) {
+        bool new_one = std::find(before.begin(), before.end(), n) == before.end();
+        if (new_one && SYS_TIMER_GetRemain(n, &ms) == SYS_TIMER_OK && ms <= SYS_TIMER_TICK_MS) held = n;
+    }
+    ASSERT_NE(held, 0) << "the countdown's step timer";
+    ASSERT_EQ(rec_cam_SelfTimerRunning(), 1);
+
+    SYS_TIMER_Init();  // the wake-up's timer reset, then capture control's part of it
+    REC_CAM_TimersDropped();
+    EXPECT_EQ(rec_cam_SelfTimerRunning(), 0);
+    bool started = false;
+    ASSERT_NO_FATAL_FAILURE(timer_testing::hold_number_for_another_owner(held, 600000, &started));
+    ASSERT_EQ(REC_CAM_ReqCancelSelfTimer(count_done), 0);
+    settle();
+    EXPECT_EQ(g_done_calls, 1);
+    EXPECT_EQ(SYS_TIMER_GetRemain(held, &ms), SYS_TIMER_OK) << "the other owner's timer runs on";
+    if (started) SYS_TIMER_Stop(held);
 }
 
 TEST_F(Shooting, ACancelWhileCapturingDoesNothing) {

@@ -4,7 +4,10 @@
 #include <ostream>
 #include <string>
 
+#include "app/capture/rec_ctrl.h"
+#include "app/capture/rec_shoot.h"
 #include "app/mode/mode_req.h"
+#include "app/stg/stg.h"
 #include "app/mode/tests/mode_run.h"
 #include "platform/varsel/varsel.h"
 
@@ -288,6 +291,24 @@ TEST_F(Sequence, APreOffWithADelayWaitsForItsTimer) {
 
 // Some factors keep themselves until the process ends, so each case starts from the
 // factors of a cold power-on, all 0.
+// The self-timer counts down when the camera turns off; the wake-up drops every timer, and
+// capture control no longer takes the countdown's number for its own.
+TEST_F(Sequence, TheWakeUpForgetsTheSelfTimerCountdownItDropped) {
+    boot_into(MODE_APP_REC);
+    ASSERT_EQ(STG_SetValue(STG_MODE_FORCE, STG_PARAM_ID_DRIVE_MODE, 80), STG_OK);
+    ASSERT_EQ(STG_SetValue(STG_MODE_FORCE, STG_PARAM_ID_DRIVE_MODE_SELF_TIMER, 81), STG_OK);
+    RecCamCmd permission;
+    rec_ctrl_ClearCmd(&permission);
+    rec_ctrl_HandleEventInfoS2(&permission);  // the shutter's permission: the 10 s countdown
+    ASSERT_EQ(rec_cam_SelfTimerRunning(), 1);
+    ASSERT_EQ(ask(MODE_APP_PREOFF, 1), 0);
+    pump();
+    ASSERT_EQ(ask(MODE_APP_SHUTOFF), 0);
+    pump();
+    ASSERT_EQ(state(), std::make_pair(MODE_MAIN_OFF, MODE_SUB_OFF_WAIT_BOOT_COMP)) << "turned off and woken";
+    EXPECT_EQ(rec_cam_SelfTimerRunning(), 0);
+}
+
 struct OffFactorCase {
     uint8_t current, offered, result;
 };
