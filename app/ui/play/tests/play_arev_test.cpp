@@ -240,6 +240,82 @@ TEST_F(PlaybackTop, TheMovieEntriesSetTheSelectionAndTheDisplayTypes) {
     }
 }
 
+// The playback top with a mount dialog up: any entry but the review's opens the playback
+// dialog instead of its screen; only the flag 2 of the first card kind counts.
+TEST_F(PlaybackTop, AMountDialogTurnsTheEntryIntoThePlaybackDialog) {
+    struct Row {
+        uint8_t flags, mount_type;
+        int32_t entry;
+        bool dialog;
+    };
+    const Row rows[] = {{1, 1, 2, true}, {1, 2, 12, true}, {2, 1, 3, true}, {2, 2, 2, false},
+                        {0, 1, 2, false}, {1, 1, 1, false}, {3, 1, 2, false}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << int(r.flags) << " " << int(r.mount_type) << " " << r.entry);
+        evth_play_select_Reset();
+        play_SetDlgKind(0);
+        APP_SetMountType(r.mount_type);
+        APP_SetMountFlags(0xff, 0);
+        APP_SetMountFlags(r.flags, 1);
+        std::vector<uint32_t> events = top(r.entry);
+        EXPECT_EQ(has(events, QVT_PLAY_DIALOG_START), r.dialog);
+        EXPECT_EQ(app_PlayMng_GetMcrState() == PLAY_MCR_DLG, r.dialog);
+        EXPECT_EQ(play_GetDlgKind(), r.dialog ? 7u : 0u);
+        if (r.dialog) EXPECT_EQ(evth_play_select_GetMode(), PLAY_SEL_NONE) << "the entry ends before its selection";
+    }
+    APP_SetMountFlags(0xff, 0);
+}
+
+// Each entry but the review's and the index's return asks the mode task for the display's
+// one-touch start, unless the external output is being redrawn already.
+TEST_F(PlaybackTop, TheEntryAsksTheModeTaskForTheDisplayUnlessItIsRedrawn) {
+    struct Row {
+        int32_t entry;
+        uint8_t hdmi;
+        bool asked;
+    };
+    const Row rows[] = {{12, APP_HDMI_NORMAL, true}, {25, APP_HDMI_ACTIVE, true}, {2, APP_HDMI_NORMAL, false},
+                        {1, APP_HDMI_NORMAL, false}, {12, APP_HDMI_REDRAW, false}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.entry << " " << int(r.hdmi));
+        APP_SetHdmiOutState(r.hdmi);
+        size_t before = apptest::mode_requests(0x86000008).size();
+        top(r.entry);
+        EXPECT_EQ(apptest::mode_requests(0x86000008).size(), before + (r.asked ? 1 : 0));
+    }
+    APP_SetHdmiOutState(APP_HDMI_NORMAL);
+}
+
+// The changes that leave playback answer with their transition's result: without the scene's
+// context their change event cannot be posted.
+TEST_F(PlaybackTop, AChangeThatLeavesPlaybackAnswersWithItsTransitionsResult) {
+    const uint32_t types[] = {6, 7, 8, 9, 10, 11, 12, 13, 21, 34, 36, 38, 1, 23};
+    const int32_t params[2] = {static_cast<int32_t>(EVTH_EVENT_STATE_ENTRY), 7405};
+    EvthContext ctx{nullptr, nullptr, params, 2, nullptr};
+    // Each change switches the file server's read-ahead off; no file server takes the requests.
+    auto file_server_drained = [] {
+        constexpr int32_t kFileServerMailbox = 2;
+        alignas(8) uint8_t buffer[4096];
+        while (CMN_RcvMbfTmo(kFileServerMailbox, buffer, 0) >= 0) {
+        }
+    };
+    for (uint32_t type : types) {
+        play_SetChgStateType(type);
+        file_server_drained();
+        EXPECT_EQ(evth_play_cmn_chgStateProc_entry(&ctx), 0) << type;
+    }
+    QvEngineContext* context = APP_GetCurrentContext();
+    APP_SetCurrentContext(nullptr);
+    for (uint32_t type : types) {
+        play_SetChgStateType(type);
+        file_server_drained();
+        EXPECT_NE(evth_play_cmn_chgStateProc_entry(&ctx), 0) << type;
+        EXPECT_EQ(play_GetChgStateType(), 0u);
+    }
+    APP_SetCurrentContext(context);
+    file_server_drained();
+}
+
 // The slideshow's other keys: the front dial and the TV remote's keys step, stop or leave as
 // their body keys; a busy step keeps the change for its end; a battery change redraws.
 class StillSlideshowKeys : public ReviewDialog {
