@@ -28,6 +28,7 @@ struct PlayManager {
     uint8_t slideshow_disp_type;
     uint8_t arev_entry;
     uint8_t s3d_slideshow;
+    uint8_t sub_mode;
     uint32_t one_disp_type;  // setting 215's value as this module keeps it
     uint32_t play_state;
     uint32_t slideshow_state;
@@ -447,6 +448,15 @@ int32_t app_PlayMng_SetCurState(uint32_t state) { s_play.cur_state = state; retu
 uint32_t app_PlayMng_GetNextState() { return s_play.next_state; }
 int32_t app_PlayMng_SetNextState(uint32_t state) { s_play.next_state = state; return 0; }
 uint8_t app_PlayMng_GetArevEntry() { return s_play.arev_entry; }
+int32_t app_PlayMng_SetSubMode(uint32_t mode) {
+    if (mode > 8) {
+        play_log_err(19, mode);
+        return 1;
+    }
+    s_play.sub_mode = static_cast<uint8_t>(mode);
+    return 0;
+}
+uint32_t app_PlayMng_GetSubMode() { return s_play.sub_mode; }
 void play_ResetNextState_lev1() { s_play.next_state = PLAY_MCR_ONE; }
 
 void play_SetChgStateType(uint32_t type) { s_playChgStateType = type; }

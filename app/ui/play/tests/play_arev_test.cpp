@@ -193,6 +193,80 @@ TEST_F(ReviewDialog, ThePlaybackStartTakesTheMenusColourSchemeThenOpensTheTop) {
     EXPECT_TRUE(has(entering(7116), kPlayTopStart));
 }
 
+// The review's delete key asks the single image for the shot's delete on its arrival; the down
+// keys open the index while the media selection's item is not shown (without the external
+// output's capability).
+TEST_F(ReviewDialog, TheDeleteKeyLeavesItsSubModeForTheSingleImage) {
+    APP_SetMountType(1);
+    struct Row {
+        uint32_t key;
+        uint32_t change, sub_mode;
+    };
+    const Row rows[] = {{QVT_KEY_DEL, 14, 2}, {QVT_KEY_DOWN_ON, 15, 0}, {3126, 15, 0}, {3755, 15, 0}, {3756, 15, 0}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.key);
+        ASSERT_EQ(app_PlayMng_SetSubMode(0), 0);
+        play_SetChgStateType(0);
+        entering(7601);
+        EXPECT_TRUE(has(on(r.key), kChgStateStart));
+        EXPECT_EQ(play_GetChgStateType(), r.change);
+        EXPECT_EQ(app_PlayMng_GetSubMode(), r.sub_mode);
+    }
+    ASSERT_EQ(app_PlayMng_SetSubMode(7), 0);
+    EXPECT_EQ(app_PlayMng_SetSubMode(9), 1);
+    EXPECT_EQ(app_PlayMng_GetSubMode(), 7u) << "a refused sub-mode keeps the one held";
+    app_PlayMng_SetSubMode(0);
+}
+
+// SET on a panorama shot scrolls it from the review (with a card or without); on any other
+// shot it magnifies.
+TEST_F(ReviewDialog, SetOnAPanoramaOpensItsScroll) {
+    constexpr uint32_t kObject = 0x04190001;
+    ASSERT_EQ(CMN_BkupWrite(0x110e800, 4912), 0);  // the first panorama size
+    ASSERT_EQ(CMN_BkupWrite(0x110ea00, 1080), 0);
+    struct Row {
+        uint16_t width, height;
+        uint8_t mount_type;
+        uint32_t change;
+    };
+    const Row rows[] = {{4912, 1080, 1, 32}, {4912, 1080, 0, 33}, {4000, 3000, 1, 16}, {4000, 3000, 0, 27}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.width << "x" << r.height << " mount " << int(r.mount_type));
+        STL_ParseData parse{};
+        parse.ok_flg = STL_OK_EXIF;
+        parse.pri_img.width = r.width;
+        parse.pri_img.height = r.height;
+        play_SetImageExifInfo(kObject, &parse);
+        play_SetCurObject(kObject);
+        APP_SetMountType(r.mount_type);
+        play_Set3DScrollFlag(1);
+        play_SetChgStateType(0);
+        entering(7601);
+        EXPECT_TRUE(has(on(QVT_KEY_SET), kChgStateStart));
+        EXPECT_EQ(play_GetChgStateType(), r.change);
+        if (r.change != 32 && r.change != 33) continue;
+        EXPECT_EQ(play_Get3DScrollFlag(), 0u);
+        EXPECT_TRUE(has(entering(7604), 8114)) << "the panorama's top";
+        EXPECT_EQ(app_PlayMng_GetMcrState(), PLAY_MCR_PANORAMA);
+        EXPECT_EQ(play_GetChgStateType(), 0u);
+    }
+    play_SetImageExifInfo(0, nullptr);
+}
+
+// The auto power off in the review zoom's wait state powers off; the review's own wait state
+// leaves it to the common table.
+TEST_F(ReviewDialog, TheAutoPowerOffInTheReviewZoomsWaitPowersOff) {
+    APP_SetMountType(1);
+    for (uint32_t wait : {7665u, 7685u, 7605u}) {
+        SCOPED_TRACE(wait);
+        entering(wait);
+        play_SetChgStateType(0);
+        const bool zoom = wait != 7605;
+        EXPECT_EQ(has(on(4041), kChgStateStart), zoom);
+        EXPECT_EQ(play_GetChgStateType(), zoom ? 23u : 0u);
+    }
+}
+
 // The playback top in movie play: the delete, print-order and protect entries start their
 // selection as in still play, and the display entries set the single image's and the index's
 // display types.
