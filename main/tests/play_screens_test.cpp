@@ -1174,6 +1174,28 @@ TEST_F(AutoReview, FnOpensTheRotationAndTheDialStepsOn) {
 
 // SET on the review opens the zoom on the shot. A shot of 1024 x 768 is too small to
 // magnify: still play refuses it and the play dialog says so.
+// A shot of the body's first panorama size: SET in the review opens the panorama's scroll (its
+// top, then the change to the panorama's application type), not the zoom.
+TEST_F(AutoReview, SetOnAPanoramaShotOpensItsScroll) {
+    review_card(5);
+    std::ofstream(root_ / "root/nv/bkup.txt", std::ios::app) << "0110e800 30130000\n0110ea00 38040000\n";
+    int status = run(std::string(kStart) + "avcapt picture 4912 1080\nshoot 1\nwait 1\nsnapshot review.png\n" +
+                     key("ENTER", "3") + "snapshot scroll.png\nend\n");
+    ASSERT_EQ(status, 0) << err();
+    std::vector<Entered> all = entered();
+    const Entered* review = first(all, kReviewIdle);
+    ASSERT_NE(review, nullptr);
+    const Entered* top = first(all, 7256, review->microseconds);
+    ASSERT_NE(top, nullptr) << "the panorama's top";
+    EXPECT_NE(first(all, 8201, top->microseconds), nullptr) << "the change to the panorama's type";
+    EXPECT_EQ(first(all, 7220, review->microseconds), nullptr) << "no zoom";
+    // The review fits the whole shot between black bands; the scroll fills the panel with its
+    // window of it.
+    const Rect above{24, 100, 590, 50};
+    EXPECT_GT(black_share(snapshot("review.png"), above), 0.95);
+    EXPECT_LT(black_share(snapshot("scroll.png"), above), 0.05);
+}
+
 TEST_F(AutoReview, SetOpensTheZoomOnTheShot) {
     review_card(5);
     int status = run(std::string(kStart) + "avcapt picture 1024 768\nshoot 1\nwait 1\n" + key("ENTER", "3") + "end\n");

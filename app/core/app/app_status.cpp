@@ -400,31 +400,31 @@ int32_t APP_TransToRec(int32_t info) {
     st().trans_rec = info;
     return transition(0);
 }
-void APP_TransToRecLv7() { APP_TransToRec(7); }
+int32_t APP_TransToRecLv7() { return APP_TransToRec(7); }
 // Preparing the media play/record server for playback comes with that server's request.
 int32_t APP_TransToPlay(int32_t info) {
     st().trans_play = info;
     return transition(APP_JudgePlayType() == 9 ? 9 : 1);
 }
-void APP_TransToStgMenu(int32_t info) {
+int32_t APP_TransToStgMenu(int32_t info) {
     st().trans_stg_menu = info;
-    transition(5);
+    return transition(5);
 }
-void APP_TransToMenu(int32_t info) {
+int32_t APP_TransToMenu(int32_t info) {
     st().trans_menu = info;
-    transition(4);
+    return transition(4);
 }
-void APP_TransToUsb() {
+int32_t APP_TransToUsb() {
     dlg_DrawRequest(2048, 3035);
-    transition(3);
+    return transition(3);
 }
-void APP_TransToRepair(int32_t info) {
+int32_t APP_TransToRepair(int32_t info) {
     st().trans_repair = info;
-    transition(11);
+    return transition(11);
 }
-void APP_TransToPlayMenu(int32_t info) {
+int32_t APP_TransToPlayMenu(int32_t info) {
     st().trans_play = info;
-    transition(9);
+    return transition(9);
 }
 void APP_TransToPlayInfo(int32_t info) {
     st().trans_play = info;

@@ -48,15 +48,15 @@ constexpr uint32_t APP_SCREEN_CODE_LV = 0x80000079;
 
 // The changes to recording, playback and power-off give the post's result (0 taken).
 int32_t APP_TransToRec(int32_t info);
-void APP_TransToRecLv7();
+int32_t APP_TransToRecLv7();
 int32_t APP_TransToPlay(int32_t info);
-void APP_TransToStgMenu(int32_t info);
-void APP_TransToMenu(int32_t info);
-void APP_TransToUsb();
+int32_t APP_TransToStgMenu(int32_t info);
+int32_t APP_TransToMenu(int32_t info);
+int32_t APP_TransToUsb();
 // The same transition by its second name, as the menu calls it.
-inline void APP_TransToUsbWrap() { APP_TransToUsb(); }
-void APP_TransToRepair(int32_t info);
-void APP_TransToPlayMenu(int32_t info);
+inline int32_t APP_TransToUsbWrap() { return APP_TransToUsb(); }
+int32_t APP_TransToRepair(int32_t info);
+int32_t APP_TransToPlayMenu(int32_t info);
 void APP_TransToPlayInfo(int32_t info);  // next type 2
 void APP_TransToType6();
 // The playback application (type 10), with the extra parameter word.

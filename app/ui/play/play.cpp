@@ -8,6 +8,7 @@
 #include "app/core/app/app_status.h"
 #include "app/core/app/app_view.h"
 #include "app/core/cmn.h"
+#include "app/mode/mode_ctrl.h"
 #include "app/ui/dlg.h"
 #include "app/ui/play/play_local.h"
 #include "app/ui/play/play_movie.h"
@@ -27,6 +28,7 @@ struct PlayManager {
     uint8_t slideshow_disp_type;
     uint8_t arev_entry;
     uint8_t s3d_slideshow;
+    uint8_t sub_mode;
     uint32_t one_disp_type;  // setting 215's value as this module keeps it
     uint32_t play_state;
     uint32_t slideshow_state;
@@ -216,7 +218,20 @@ int32_t evth_play_top_entry(const EvthContext* ctx) {
     play_log_in(1, "evth_play_top_entry");
     if (!s_geometry_done) s_geometry_done = true;  // the kept rectangles are the layouts' own
     uint32_t entry = static_cast<uint32_t>(APP_GetTransInfoPlay());
-    if (entry != 1) APP_SyncAppState();
+    if (entry != 1) {
+        APP_SyncAppState();
+        // The display is set up for playback again unless it is being redrawn already (or
+        // the index comes back); the mode task is not waited for.
+        if (APP_IsHdmiRedrawPending() == 0 && entry != 2 && MODE_CTRL_ReqHdmiOtp() != 0) play_log_err(1, entry);
+        // A mount dialog being shown (or one of the first card kind's) goes to the playback dialog.
+        uint8_t mount_dialog = APP_GetMountFlags();
+        if (mount_dialog == 1 || (mount_dialog == 2 && APP_GetMountType() == 1)) {
+            s_play.mcr_state = PLAY_MCR_DLG;
+            s_playDlgKind = 7;
+            post_top(ctx, QVT_PLAY_DIALOG_START);
+            return 0;
+        }
+    }
     FileCtrlCacheAheadReq ahead{1, file_srv_cb};
     uint32_t id = 0;
     if (FILE_CTRL_SetCacheAheadType(&ahead, &id) != 0) play_log_err(1, 0);
@@ -433,6 +448,15 @@ int32_t app_PlayMng_SetCurState(uint32_t state) { s_play.cur_state = state; retu
 uint32_t app_PlayMng_GetNextState() { return s_play.next_state; }
 int32_t app_PlayMng_SetNextState(uint32_t state) { s_play.next_state = state; return 0; }
 uint8_t app_PlayMng_GetArevEntry() { return s_play.arev_entry; }
+int32_t app_PlayMng_SetSubMode(uint32_t mode) {
+    if (mode > 8) {
+        play_log_err(19, mode);
+        return 1;
+    }
+    s_play.sub_mode = static_cast<uint8_t>(mode);
+    return 0;
+}
+uint32_t app_PlayMng_GetSubMode() { return s_play.sub_mode; }
 void play_ResetNextState_lev1() { s_play.next_state = PLAY_MCR_ONE; }
 
 void play_SetChgStateType(uint32_t type) { s_playChgStateType = type; }
@@ -486,7 +510,7 @@ int32_t evth_play_cmn_chgStateProc_entry(const EvthContext* ctx) {
     auto to_stg = [&](int32_t info) {
         leave();
         reset_selection_logged();
-        APP_TransToStgMenu(info);
+        result = APP_TransToStgMenu(info);
     };
     auto go = [&](uint32_t mcr, uint32_t event) {
         s_play.mcr_state = mcr;
@@ -502,15 +526,15 @@ int32_t evth_play_cmn_chgStateProc_entry(const EvthContext* ctx) {
             leave();
             view_SuspendDraw();
             APP_SetScreenStateBit(0x80000000u, 1);
-            APP_TransToRecLv7();
+            result = APP_TransToRecLv7();
             break;
         case 7: to_stg(7); break;
         case 8: to_stg(8); break;
         case 9: to_stg(6); break;
-        case 10: leave(); APP_TransToMenu(18); break;
-        case 11: leave(); APP_TransToMenu(13); break;
-        case 12: leave(); APP_TransToMenu(1); break;
-        case 13: leave(); APP_TransToMenu(11); break;
+        case 10: leave(); result = APP_TransToMenu(18); break;
+        case 11: leave(); result = APP_TransToMenu(13); break;
+        case 12: leave(); result = APP_TransToMenu(1); break;
+        case 13: leave(); result = APP_TransToMenu(11); break;
         case 14:
             if (s_play.mcr_state != PLAY_MCR_ONE) {
                 go(PLAY_MCR_ONE, QVT_ONE_PLAY_START);
@@ -527,7 +551,7 @@ int32_t evth_play_cmn_chgStateProc_entry(const EvthContext* ctx) {
         case 18: go(PLAY_MCR_FJMP, QVT_FOLDER_JUMP_START); break;
         case 19: go(PLAY_MCR_SSS, QVT_SLIDE_SHOW_START); break;
         case 20: go(PLAY_MCR_PRT, QVT_PRINTING_START); break;
-        case 21: leave(); APP_TransToUsbWrap(); break;
+        case 21: leave(); result = APP_TransToUsbWrap(); break;
         case 22:
             leave();
             if (APP_RequestUsbOutMode() != 0) play_log_err(1, type);
@@ -548,7 +572,7 @@ int32_t evth_play_cmn_chgStateProc_entry(const EvthContext* ctx) {
         case 34:
             s_play.mcr_state = s_play.next_state = PLAY_MCR_MOVIE_ONE;
             leave();
-            APP_TransToPlayMenu(0);
+            result = APP_TransToPlayMenu(0);
             break;
         case 35:
             s_play.mcr_state = s_play.next_state = PLAY_MCR_MOVIE_IDX;
@@ -558,14 +582,14 @@ int32_t evth_play_cmn_chgStateProc_entry(const EvthContext* ctx) {
         case 36:
             s_play.mcr_state = s_play.next_state = movie_slide_kind();
             leave();
-            APP_TransToPlayMenu(27);
+            result = APP_TransToPlayMenu(27);
             break;
         case 37:
             s_play.mcr_state = s_play.next_state = PLAY_MCR_MOVIE_IDX;
             leave();
             result = APP_TransToPlay(28);
             break;
-        case 38: leave(); APP_TransToRepair(APP_GetTransInfoRepair()); break;
+        case 38: leave(); result = APP_TransToRepair(APP_GetTransInfoRepair()); break;
         case 39: case 40: go(PLAY_MCR_3D, 8116); break;
         default: play_log_err(19, type); break;
     }

@@ -134,14 +134,24 @@ int32_t evth_play_arev_pushMenuKey(const EvthContext* ctx) {
     return change_arev(ctx, 12);
 }
 bool no_card_arev() { return APP_GetMountType() == 0; }
+// The delete key: the single image shows the shot and asks for its delete on arrival.
 int32_t evth_play_arev_pushDelKey(const EvthContext* ctx) {
     if (no_card_arev()) return 0;
     APP_SetBeep(19, 2);
+    app_PlayMng_SetSubMode(2);
     return change_arev(ctx, 14);
 }
-// SET and the zoom keys magnify the shot: in the playback's zoom, or without a card in the
-// review's own zoom.
+// SET scrolls a panorama (without the sound for the second size shot across, which cannot be
+// scrolled); any other shot it magnifies, as the zoom keys do: in the playback's zoom, or
+// without a card in the review's own zoom.
 int32_t evth_play_arev_pushSetKey(const EvthContext* ctx) {
+    const uint32_t fit = play_GetPanoramaFitClass(), size = play_GetPanoramaSizeClass();
+    if (fit == 2 || fit == 3 || size != 0) {
+        disarm_arev();
+        if (!(size == 2 && play_GetScrollDirection(play_GetCurObject()) <= 1)) APP_SetBeep(19, 3);
+        play_Set3DScrollFlag(0);
+        return change_arev(ctx, no_card_arev() ? 33 : 32);
+    }
     APP_SetBeep(19, 3);
     return change_arev(ctx, no_card_arev() ? 27 : 16);
 }
@@ -184,6 +194,14 @@ int32_t evth_play_arev_pushIndexKey(const EvthContext* ctx) {
     if (no_card_arev()) return evth_play_cmn_NoCard_pushInvKey(ctx);
     APP_SetBeep(19, 5);
     return change_arev(ctx, 15);
+}
+// The down keys: the single image opens the media selection on arrival when its item is
+// shown (which key it was, 3124 and 3126 or 3755 and 3756), else as the index key.
+int32_t evth_play_arev_key_down(const EvthContext* ctx) {
+    if (no_card_arev() || !play_IsMediaSelectShown()) return evth_play_arev_pushIndexKey(ctx);
+    const int32_t key = ctx != nullptr && ctx->param_count > 0 ? ctx->params[0] : 0;
+    app_PlayMng_SetSubMode(key == 3755 || key == 3756 ? 8 : 7);
+    return change_arev(ctx, 14);
 }
 int32_t evth_play_arev_pushDispKey(const EvthContext* ctx) {
     APP_SetBeep(19, 4);
@@ -253,7 +271,7 @@ int32_t evth_play_arev_waiFin_procFin(const EvthContext* ctx) { return play_Wait
 // transition information of the playback top (0 for the codes that leave playback).
 int32_t playback_entry_of(uint32_t type) {
     switch (type) {
-        case 14: case 24: case 25: case 26: case 32: return 25;
+        case 14: case 24: case 25: case 26: return 25;
         case 15: return 26;
         case 16: return 6;
         case 17: return 7;
@@ -278,6 +296,14 @@ int32_t evth_play_arev_chgStateProc_entry(const EvthContext* ctx) {
         // The review's zoom stays in the review: the shot is magnified where it is.
         play_SetChgStateType(0);
         return play_ArevZoomStart(ctx);
+    }
+    if (type == 32 || type == 33) {
+        // A panorama's scroll starts from the review: the scroll asks for its own application
+        // type and returns to playback's at its end.
+        play_SetChgStateType(0);
+        app_PlayMng_SetNextState(PLAY_MCR_ONE);
+        app_PlayMng_SetMcrState(PLAY_MCR_PANORAMA);
+        return post_arev(ctx, 8114);
     }
     int32_t entry = playback_entry_of(type);
     if (entry == 0) return evth_play_cmn_chgStateProc_entry(ctx);
@@ -370,7 +396,7 @@ const EvthHandlerRow kIdleRows_arev[] = {
     {QVT_SW_PWER_OFF, evth_play_arev_pwrOff},    {QVT_KEY_PLAY, evth_play_arev_pushPlayKey},
     {QVT_KEY_MENU, evth_play_arev_pushMenuKey},  {QVT_KEY_DEL, evth_play_arev_pushDelKey},
     {QVT_KEY_SET, evth_play_arev_pushSetKey},    {QVT_KEY_EV_ON, evth_play_arev_pushIndexKey},
-    {QVT_KEY_DOWN_ON, evth_play_arev_pushIndexKey}, {QVT_KEY_UP_ON, evth_play_arev_pushDispKey},
+    {QVT_KEY_DOWN_ON, evth_play_arev_key_down},  {QVT_KEY_UP_ON, evth_play_arev_pushDispKey},
     {QVT_KEY_UP_REP, evth_play_arev_pushDispKey}, {3703, evth_play_arev_pushDispKey},
     {QVT_KEY_DISP, evth_play_arev_pushDispKey},  {QVT_KEY_RIGHT_ON, evth_play_arev_pushRightKey},
     {QVT_KEY_LEFT_ON, evth_play_arev_pushLeftKey}, {QVT_USB_IN, evth_play_arev_usbJackIn},
@@ -382,8 +408,8 @@ const EvthHandlerRow kIdleRows_arev[] = {
     {3709, evth_play_arev_pushZoomKey},           {QVT_KEY_FUNC, evth_play_arev_pushFnKey},
     {3706, evth_play_arev_pushFnKey},             {3704, evth_play_arev_histgramKey},
     {3621, evth_play_arev_pushIndexKey},          {3705, evth_play_arev_pushIndexKey},
-    {3763, evth_play_arev_pushIndexKey},          {3126, evth_play_arev_pushIndexKey},
-    {3755, evth_play_arev_pushIndexKey},          {3756, evth_play_arev_pushIndexKey},
+    {3763, evth_play_arev_pushIndexKey},          {3126, evth_play_arev_key_down},
+    {3755, evth_play_arev_key_down},              {3756, evth_play_arev_key_down},
     {QVT_KEY_RMCN_SLIDESHOW, evth_play_arev_pushSlideshowKey}, {3766, evth_play_arev_pushSlideshowKey},
     {3701, evth_play_arev_rmcnReleaseKey},        {3702, evth_play_arev_rmcnReleaseKey},
     {4181, evth_play_arev_hdmi},                  {4182, evth_play_arev_hdmi},
@@ -447,6 +473,9 @@ const EvthHandlerTable kFile_arev = evth_Table(kFileRows_arev);
 const EvthHandlerTable kDraw_arev = evth_Table(kDrawRows_arev);
 const EvthHandlerTable kChg_arev = evth_Table(kChgRows_arev);
 const EvthHandlerTable kWait_arev = evth_Table(kWaitRows_arev);
+// The review zoom's wait: the auto power off powers off too.
+const EvthHandlerRow kZoomWaitRows_arev[] = {{4041, evth_play_arev_pwrOff}};
+const EvthHandlerTable kZoomWait_arev = evth_Table(kZoomWaitRows_arev, &kWait_arev);
 
 // The review zoom's file and draw steps: leaving events wait for the step.
 const EvthHandlerRow kBusyRows_arev[] = {
@@ -466,7 +495,7 @@ PlayPending* play_ArevPending() { return &s_arev.pending; }
 #define PLAY_AREV_FAMILY(B) PLAY_AREV_STEPS(B), {B + 7, &kDialog_arev}
 #define PLAY_AREV_ZOOM_FAMILY(B)                                                                                  \
     {B, &play_ArevZoomIdle}, {B + 1, &play_ArevZoomFile}, {B + 2, &play_ArevZoomDraw}, {B + 3, &kChg_arev}, \
-        {B + 4, &kWait_arev}, {B + 7, &kDialog_arev}
+        {B + 4, &kZoomWait_arev}, {B + 7, &kDialog_arev}
 const EvthStateRow play_ArevStates[] = {
     {7250, &kTop_arev}, PLAY_AREV_FAMILY(7601), PLAY_AREV_FAMILY(7621), PLAY_AREV_STEPS(7641),
     // The histogram family: its dialog follows the histogram's end.

@@ -19,6 +19,7 @@
 #include "app/ui/play/play.h"
 #include "app/ui/play/play_family.h"
 #include "app/ui/play/play_local.h"
+#include "app/ui/play/play_sel.h"
 #include "mpr/mprif/mpr_core_types.h"
 #include "mprsrv/src/cmn/mprsrv.h"
 #include "mprsrv/src/cmn/mprsrv_api.h"
@@ -326,6 +327,8 @@ int32_t start_stopped(const EvthContext* ctx) { return post_movie(ctx, QVT_MOVIE
 
 // ---- ready, playing, the trick speeds -------------------------------------------------------------
 
+int32_t delete_key(const EvthContext* ctx);
+
 int32_t ready_entry(const EvthContext* ctx) {
     play_log_in(202, "evth_play_movie_ready_entry");
     play_RecordState(ctx);
@@ -335,6 +338,11 @@ int32_t ready_entry(const EvthContext* ctx) {
     APP_PostRedrawIfReady(ctx != nullptr ? ctx->engine : nullptr);
     redraw();
     shared_flag(0);
+    // Opened to delete the movie: its delete starts at once.
+    if (app_PlayMng_GetSubMode() == 4) {
+        app_PlayMng_SetSubMode(0);
+        return delete_key(ctx);
+    }
     return 0;
 }
 
@@ -347,7 +355,25 @@ int32_t running_entry(const EvthContext* ctx) {
     return 0;
 }
 
+// SET while choosing movies to delete or protect: the movie shown is marked, or its mark taken
+// away; a refusal shows its dialog over the movie.
+int32_t mark_movie(const EvthContext* ctx) {
+    beep(23, 3);
+    uint32_t result = evth_play_select_ToggleContent(s_items.content_id, s_items.protect);
+    if (result == 1286 || result == 1290) {
+        s_del = MovieDelete{cur_state(), false};
+        play_SetDeleteDlg(static_cast<uint16_t>(result));
+        play_SetDlgOpenKey(QVT_KEY_SET);
+        return post_movie(ctx, QVT_ERROR_DIALOG_START);
+    }
+    if (result != 0) return static_cast<int32_t>(result);
+    redraw();
+    return 0;
+}
+
 int32_t ready_set(const EvthContext* ctx) {
+    const uint32_t mode = evth_play_select_GetMode();
+    if (mode == PLAY_SEL_DELETE || mode == PLAY_SEL_PROTECT) return mark_movie(ctx);
     if (app_MoviePlay_GetErrorFlag() != 0) return 3;
     beep(28, 3);
     DRAW_OSD_YuvLayoutSet(1);
@@ -1032,6 +1058,9 @@ const EvthHandlerRow kHdmiOutRows[] = {
     {QVT_KEY_EV_ON, nullptr},                 {4181, hdmi_out_redraw}, {4182, hdmi_out_redraw},
 };
 const EvthHandlerTable kHdmiOut = evth_Table(kHdmiOutRows, &kInhibit);
+// The movie play's inhibit warning: its redraw leaves by the exit held as well.
+const EvthHandlerRow kMovieInhibitRows[] = {{4181, hdmi_out_redraw}, {4182, hdmi_out_redraw}};
+const EvthHandlerTable kMovieInhibit = evth_Table(kMovieInhibitRows, &kInhibit);
 // The slideshows' own: only the play key leaves (to shooting).
 const EvthHandlerRow kMsldHdmiOutRows[] = {
     {EVTH_EVENT_STATE_ENTRY, hdmi_out_entry}, {QVT_KEY_PLAY, evth_play_cmn_gorec}, {QVT_KEY_MENU, nullptr},
@@ -1824,7 +1853,7 @@ const EvthStateRow play_MovieStates[] = {
     {PLAY_MOVIE_SLOW_REV, &kPause},      {PLAY_MOVIE_SLOW_FWD, &kPause},    {PLAY_MOVIE_END, &kEnd},
     {PLAY_MOVIE_VOLUME, &kVolume},       {PLAY_MOVIE_WAIT, &kWait_movie},   {PLAY_MOVIE_NEIGHBOUR, &kNeighbour},
     {PLAY_MOVIE_NO_CONTENTS, &kNoContents}, {PLAY_MOVIE_CHG_STATE, &kChgState}, {PLAY_MOVIE_ERROR, &kError_movie},
-    {PLAY_MOVIE_INHIBIT, &kInhibit},     {PLAY_MOVIE_HDMI, &kHdmiOut},
+    {PLAY_MOVIE_INHIBIT, &kMovieInhibit},     {PLAY_MOVIE_HDMI, &kHdmiOut},
     {PLAY_MOVIE_DEL_PROGRESS, &kDeleteProgress}, {PLAY_MOVIE_DEL_ERROR, &kDeleteError},
     {PLAY_MOVIE_DEL_CERT, &kDeleteError}, {PLAY_MOVIE_DEL_ASK, &kDeleteAsk},
     // The movie slideshow.

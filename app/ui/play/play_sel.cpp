@@ -309,41 +309,38 @@ int32_t evth_play_select_ToggleStill(const EvthContext* ctx) {
     return post_sel(ctx, QVT_FILE_PROC_START);
 }
 
-// SET on the movie under the movie index's cursor: marked in the media server's content list, or
-// taken out of it; a movie to delete must not be protected, a movie to protect carries the
-// protection it gets.
-int32_t evth_play_select_ToggleMovie(const EvthContext* ctx) {
-    play_log_in(73, "evth_play_select_ToggleMovie");
+// A movie marked in the media server's content list, or taken out of it; a movie to delete must
+// not be protected, a movie to protect carries the protection it gets.
+uint32_t evth_play_select_ToggleContent(uint32_t content, uint32_t permit) {
     uint32_t mode = evth_play_select_GetMode();
-    uint32_t content = 0, protect = 1;
-    if (app_PlayModelIdx_GetCurMovie(&content, &protect) != 0) {
-        play_log_err(19, mode);
-        return 1;
-    }
     if (mode != PLAY_SEL_DELETE && mode != PLAY_SEL_PROTECT) {
         play_log_err(19, mode);
         return 3;
     }
-    if (mode == PLAY_SEL_DELETE && protect == 0) {
-        s_selDlgId = 1286;
+    if (mode == PLAY_SEL_DELETE && permit == 0) return 1286;
+    uint32_t exists = 0;
+    if (MPRSRV_SearchCList(content, &exists) != 0) return 1;
+    if (exists != 0) return MPRSRV_RemoveCList(content) != 0 ? 1 : 0;
+    int32_t r = MPRSRV_AddCList(content, mode == PLAY_SEL_PROTECT && permit != 0 ? 1 : 0);
+    if (r == 3) return 1290;  // the list is full
+    return r != 0 ? 1 : 0;
+}
+
+// SET on the movie under the movie index's cursor.
+int32_t evth_play_select_ToggleMovie(const EvthContext* ctx) {
+    play_log_in(73, "evth_play_select_ToggleMovie");
+    uint32_t content = 0, protect = 1;
+    if (app_PlayModelIdx_GetCurMovie(&content, &protect) != 0) {
+        play_log_err(19, evth_play_select_GetMode());
+        return 1;
+    }
+    uint32_t result = evth_play_select_ToggleContent(content, protect);
+    if (result == 1286 || result == 1290) {
+        s_selDlgId = static_cast<uint16_t>(result);
         play_SetDlgOpenKey(QVT_KEY_SET);
         return post_sel(ctx, QVT_ERROR_DIALOG_START);
     }
-    uint32_t flag = mode == PLAY_SEL_PROTECT && protect != 0 ? 1 : 0;
-    uint32_t exists = 0;
-    if (MPRSRV_SearchCList(content, &exists) != 0) return 1;
-    if (exists != 0) {
-        if (MPRSRV_RemoveCList(content) != 0) return 1;
-    } else {
-        int32_t r = MPRSRV_AddCList(content, flag);
-        if (r == 3) {
-            // The list is full.
-            s_selDlgId = 1290;
-            play_SetDlgOpenKey(QVT_KEY_SET);
-            return post_sel(ctx, QVT_ERROR_DIALOG_START);
-        }
-        if (r != 0) return 1;
-    }
+    if (result != 0) return static_cast<int32_t>(result);
     app_PlayModelIdx_SetDrawKind(1);
     return post_sel(ctx, QVT_FILE_PROC_START);
 }

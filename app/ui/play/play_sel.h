@@ -31,6 +31,10 @@ int32_t selList_DpofListInit();
 uint32_t evth_play_select_ToggleObject(uint32_t object);
 // SET on the current still: marks it and redraws the marks, or opens the error's dialog.
 int32_t evth_play_select_ToggleStill(const EvthContext* ctx);
+// Marks or unmarks the movie `content` in the media server's content list by the delete or
+// protect mode (`permit` 0: the movie is protected): 0 done, the dialog of a refusal (1286 a
+// protected movie to delete, 1290 the list full), 1 a failure, 3 another mode.
+uint32_t evth_play_select_ToggleContent(uint32_t content, uint32_t permit);
 // SET on the movie under the movie index's cursor (delete and protect marks only: 3 for the
 // other modes, 1 with no movie there): marks or unmarks it and redraws, or opens the error's
 // dialog (1286 a protected movie to delete, 1290 the list full).

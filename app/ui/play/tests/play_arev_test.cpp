@@ -195,6 +195,80 @@ TEST_F(ReviewDialog, ThePlaybackStartTakesTheMenusColourSchemeThenOpensTheTop) {
     EXPECT_TRUE(has(entering(7116), kPlayTopStart));
 }
 
+// The review's delete key asks the single image for the shot's delete on its arrival; the down
+// keys open the index while the media selection's item is not shown (without the external
+// output's capability).
+TEST_F(ReviewDialog, TheDeleteKeyLeavesItsSubModeForTheSingleImage) {
+    APP_SetMountType(1);
+    struct Row {
+        uint32_t key;
+        uint32_t change, sub_mode;
+    };
+    const Row rows[] = {{QVT_KEY_DEL, 14, 2}, {QVT_KEY_DOWN_ON, 15, 0}, {3126, 15, 0}, {3755, 15, 0}, {3756, 15, 0}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.key);
+        ASSERT_EQ(app_PlayMng_SetSubMode(0), 0);
+        play_SetChgStateType(0);
+        entering(7601);
+        EXPECT_TRUE(has(on(r.key), kChgStateStart));
+        EXPECT_EQ(play_GetChgStateType(), r.change);
+        EXPECT_EQ(app_PlayMng_GetSubMode(), r.sub_mode);
+    }
+    ASSERT_EQ(app_PlayMng_SetSubMode(7), 0);
+    EXPECT_EQ(app_PlayMng_SetSubMode(9), 1);
+    EXPECT_EQ(app_PlayMng_GetSubMode(), 7u) << "a refused sub-mode keeps the one held";
+    app_PlayMng_SetSubMode(0);
+}
+
+// SET on a panorama shot scrolls it from the review (with a card or without); on any other
+// shot it magnifies.
+TEST_F(ReviewDialog, SetOnAPanoramaOpensItsScroll) {
+    constexpr uint32_t kObject = 0x04190001;
+    ASSERT_EQ(CMN_BkupWrite(0x110e800, 4912), 0);  // the first panorama size
+    ASSERT_EQ(CMN_BkupWrite(0x110ea00, 1080), 0);
+    struct Row {
+        uint16_t width, height;
+        uint8_t mount_type;
+        uint32_t change;
+    };
+    const Row rows[] = {{4912, 1080, 1, 32}, {4912, 1080, 0, 33}, {4000, 3000, 1, 16}, {4000, 3000, 0, 27}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.width << "x" << r.height << " mount " << int(r.mount_type));
+        STL_ParseData parse{};
+        parse.ok_flg = STL_OK_EXIF;
+        parse.pri_img.width = r.width;
+        parse.pri_img.height = r.height;
+        play_SetImageExifInfo(kObject, &parse);
+        play_SetCurObject(kObject);
+        APP_SetMountType(r.mount_type);
+        play_Set3DScrollFlag(1);
+        play_SetChgStateType(0);
+        entering(7601);
+        EXPECT_TRUE(has(on(QVT_KEY_SET), kChgStateStart));
+        EXPECT_EQ(play_GetChgStateType(), r.change);
+        if (r.change != 32 && r.change != 33) continue;
+        EXPECT_EQ(play_Get3DScrollFlag(), 0u);
+        EXPECT_TRUE(has(entering(7604), 8114)) << "the panorama's top";
+        EXPECT_EQ(app_PlayMng_GetMcrState(), PLAY_MCR_PANORAMA);
+        EXPECT_EQ(play_GetChgStateType(), 0u);
+    }
+    play_SetImageExifInfo(0, nullptr);
+}
+
+// The auto power off in the review zoom's wait state powers off; the review's own wait state
+// leaves it to the common table.
+TEST_F(ReviewDialog, TheAutoPowerOffInTheReviewZoomsWaitPowersOff) {
+    APP_SetMountType(1);
+    for (uint32_t wait : {7665u, 7685u, 7605u}) {
+        SCOPED_TRACE(wait);
+        entering(wait);
+        play_SetChgStateType(0);
+        const bool zoom = wait != 7605;
+        EXPECT_EQ(has(on(4041), kChgStateStart), zoom);
+        EXPECT_EQ(play_GetChgStateType(), zoom ? 23u : 0u);
+    }
+}
+
 // The playback top in movie play: the delete, print-order and protect entries start their
 // selection as in still play, and the display entries set the single image's and the index's
 // display types.
@@ -240,6 +314,82 @@ TEST_F(PlaybackTop, TheMovieEntriesSetTheSelectionAndTheDisplayTypes) {
         EXPECT_EQ(app_PlayMng_GetDispState(), r[1]) << r[0];
         EXPECT_EQ(app_PlayMng_GetMcrState(), PLAY_MCR_MOVIE_IDX);
     }
+}
+
+// The playback top with a mount dialog up: any entry but the review's opens the playback
+// dialog instead of its screen; only the flag 2 of the first card kind counts.
+TEST_F(PlaybackTop, AMountDialogTurnsTheEntryIntoThePlaybackDialog) {
+    struct Row {
+        uint8_t flags, mount_type;
+        int32_t entry;
+        bool dialog;
+    };
+    const Row rows[] = {{1, 1, 2, true}, {1, 2, 12, true}, {2, 1, 3, true}, {2, 2, 2, false},
+                        {0, 1, 2, false}, {1, 1, 1, false}, {3, 1, 2, false}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << int(r.flags) << " " << int(r.mount_type) << " " << r.entry);
+        evth_play_select_Reset();
+        play_SetDlgKind(0);
+        APP_SetMountType(r.mount_type);
+        APP_SetMountFlags(0xff, 0);
+        APP_SetMountFlags(r.flags, 1);
+        std::vector<uint32_t> events = top(r.entry);
+        EXPECT_EQ(has(events, QVT_PLAY_DIALOG_START), r.dialog);
+        EXPECT_EQ(app_PlayMng_GetMcrState() == PLAY_MCR_DLG, r.dialog);
+        EXPECT_EQ(play_GetDlgKind(), r.dialog ? 7u : 0u);
+        if (r.dialog) EXPECT_EQ(evth_play_select_GetMode(), PLAY_SEL_NONE) << "the entry ends before its selection";
+    }
+    APP_SetMountFlags(0xff, 0);
+}
+
+// Each entry but the review's and the index's return asks the mode task for the display's
+// one-touch start, unless the external output is being redrawn already.
+TEST_F(PlaybackTop, TheEntryAsksTheModeTaskForTheDisplayUnlessItIsRedrawn) {
+    struct Row {
+        int32_t entry;
+        uint8_t hdmi;
+        bool asked;
+    };
+    const Row rows[] = {{12, APP_HDMI_NORMAL, true}, {25, APP_HDMI_ACTIVE, true}, {2, APP_HDMI_NORMAL, false},
+                        {1, APP_HDMI_NORMAL, false}, {12, APP_HDMI_REDRAW, false}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.entry << " " << int(r.hdmi));
+        APP_SetHdmiOutState(r.hdmi);
+        size_t before = apptest::mode_requests(0x86000008).size();
+        top(r.entry);
+        EXPECT_EQ(apptest::mode_requests(0x86000008).size(), before + (r.asked ? 1 : 0));
+    }
+    APP_SetHdmiOutState(APP_HDMI_NORMAL);
+}
+
+// The changes that leave playback answer with their transition's result: without the scene's
+// context their change event cannot be posted.
+TEST_F(PlaybackTop, AChangeThatLeavesPlaybackAnswersWithItsTransitionsResult) {
+    const uint32_t types[] = {6, 7, 8, 9, 10, 11, 12, 13, 21, 34, 36, 38, 1, 23};
+    const int32_t params[2] = {static_cast<int32_t>(EVTH_EVENT_STATE_ENTRY), 7405};
+    EvthContext ctx{nullptr, nullptr, params, 2, nullptr};
+    // Each change switches the file server's read-ahead off; no file server takes the requests.
+    auto file_server_drained = [] {
+        constexpr int32_t kFileServerMailbox = 2;
+        alignas(8) uint8_t buffer[4096];
+        while (CMN_RcvMbfTmo(kFileServerMailbox, buffer, 0) >= 0) {
+        }
+    };
+    for (uint32_t type : types) {
+        play_SetChgStateType(type);
+        file_server_drained();
+        EXPECT_EQ(evth_play_cmn_chgStateProc_entry(&ctx), 0) << type;
+    }
+    QvEngineContext* context = APP_GetCurrentContext();
+    APP_SetCurrentContext(nullptr);
+    for (uint32_t type : types) {
+        play_SetChgStateType(type);
+        file_server_drained();
+        EXPECT_NE(evth_play_cmn_chgStateProc_entry(&ctx), 0) << type;
+        EXPECT_EQ(play_GetChgStateType(), 0u);
+    }
+    APP_SetCurrentContext(context);
+    file_server_drained();
 }
 
 // The slideshow's other keys: the front dial and the TV remote's keys step, stop or leave as

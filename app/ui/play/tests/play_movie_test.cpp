@@ -370,6 +370,72 @@ TEST_F(MoviePlay, TheHdmiOutputChangeStateLeavesByItsKeysAndItsRedraw) {
     APP_SetHdmiOutState(APP_HDMI_NORMAL);
 }
 
+// While choosing movies to delete or protect, SET in the ready state marks the movie shown in the
+// media server's content list or takes its mark away; a protected movie gets no delete mark but
+// its dialog.
+TEST_F(MoviePlay, SetMarksTheMovieShownWhileChoosingAndAProtectedOneIsRefusedItsDelete) {
+    struct Row {
+        uint32_t mode, protect_info;
+        bool refused;
+    };
+    const Row rows[] = {{PLAY_SEL_DELETE, 1, false}, {PLAY_SEL_PROTECT, 0, false}, {PLAY_SEL_PROTECT, 1, false},
+                        {PLAY_SEL_DELETE, 0, true}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.mode << " " << r.protect_info);
+        ASSERT_EQ(MPRSRV_InitCList(), 0);
+        ASSERT_EQ(evth_play_select_SetMode(r.mode), 0);
+        app_MoviePlay_InitModel();
+        to_ready(r.protect_info);
+        const uint32_t content = app_MoviePlay_GetItems()->content_id;
+        uint32_t exists = 0;
+        if (r.refused) {
+            EXPECT_EQ(on(QVT_KEY_SET), std::vector<uint32_t>{QVT_ERROR_DIALOG_START});
+            EXPECT_EQ(play_GetDeleteDlg(), 1286u);
+            ASSERT_EQ(MPRSRV_SearchCList(content, &exists), 0);
+            EXPECT_EQ(exists, 0u);
+            continue;
+        }
+        EXPECT_EQ(on(QVT_KEY_SET), std::vector<uint32_t>{}) << "the movie stays paused";
+        ASSERT_EQ(MPRSRV_SearchCList(content, &exists), 0);
+        EXPECT_EQ(exists, 1u);
+        on(QVT_KEY_SET);
+        ASSERT_EQ(MPRSRV_SearchCList(content, &exists), 0);
+        EXPECT_EQ(exists, 0u) << "the second SET takes the mark away";
+    }
+    evth_play_select_SetMode(PLAY_SEL_NONE);
+    MPRSRV_InitCList();
+}
+
+// Opened to delete (playback sub-mode 4), the ready state starts the movie's delete at once:
+// the movie is paused, then the question is asked.
+TEST_F(MoviePlay, TheDeleteSubModeStartsTheDeleteAtTheReadyState) {
+    ASSERT_EQ(app_PlayMng_SetSubMode(4), 0);
+    to_ready(1);
+    EXPECT_EQ(app_PlayMng_GetSubMode(), 0u) << "taken once";
+    EXPECT_EQ(app_PlayMng_GetNextState(), PLAY_MOVIE_DEL_ASK);
+    entering(PLAY_MOVIE_WAIT);
+    EXPECT_EQ(answer(QVT_MPR_CHG_SPEED_FIN, {0}), std::vector<uint32_t>{QVT_SELECT_DIALOG_START});
+    // Any other sub-mode leaves the ready state alone.
+    ASSERT_EQ(app_PlayMng_SetSubMode(2), 0);
+    app_MoviePlay_InitModel();
+    to_ready(1);
+    EXPECT_NE(app_PlayMng_GetNextState(), PLAY_MOVIE_DEL_ASK);
+    EXPECT_EQ(app_PlayMng_GetSubMode(), 2u);
+    app_PlayMng_SetSubMode(0);
+}
+
+// The inhibit warning's redraw leaves by the exit held for it.
+TEST_F(MoviePlay, TheInhibitWarningsRedrawLeavesByTheHeldExit) {
+    for (uint32_t event : {4181u, 4182u}) {
+        play_SetChgStateType(0);
+        app_MoviePlay_InitModel();
+        entering(PLAY_MOVIE_INHIBIT);
+        app_MoviePlay_SetExitType(21);
+        EXPECT_EQ(on(event), std::vector<uint32_t>{QVT_CHG_STATE_PROC_START}) << event;
+        EXPECT_EQ(play_GetChgStateType(), 21u) << event;
+    }
+}
+
 // The slideshows' HDMI output change: the output switches at once; only the play key leaves (to
 // shooting), the menu and down keys do nothing; the redraw leaves by the held exit.
 TEST_F(MoviePlay, TheSlideshowsHdmiOutputChangeLeavesByThePlayKeyOnly) {
