@@ -365,6 +365,8 @@ int32_t evth_play_bw_script(const EvthContext* ctx);
 #define PLAY_LEAVE_BUSY_EVENTS(H)                                                                           \
     {3051, H}, {3053, H}, {3901, H}, PLAY_LEAVE_EVENTS(H), {3801, H}, {3802, H}, {QVT_KEY_MODE_MEDIA, H}, \
         {QVT_KEY_AEL_ON, H}, {3611, H}, {3064, H}, {3065, H}, {3066, H}
+// The DC, heat, wireless-card and HDMI events that redraw the picture as a battery change does.
+#define PLAY_REDRAW_EVENTS(H) {3805, H}, {3806, H}, {4192, H}, {4193, H}, {4024, H}, {4181, H}, {4182, H}
 // The no-card refusal of a key (the error dialog's scene event), the no-card dialog drawn and
 // closed (QVT_DIALOG_FINISH; the review's dialogs raise the change to the single image).
 int32_t evth_play_cmn_NoCard_pushInvKey(const EvthContext* ctx);

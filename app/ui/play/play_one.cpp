@@ -397,9 +397,7 @@ const EvthHandlerRow kIdleRows_one[] = {
     {3401, key_right}, {3631, key_right}, {3402, key_left}, {3632, key_left},
     {3611, key_ael_one}, {3709, key_ael_one}, {3706, key_fn_one}, {3704, key_histogram_one},
     {3621, key_index}, {3705, key_index}, {QVT_KEY_DOWN_ON, key_down_one}, {3755, key_down_one},
-    {3805, battery_changed_one}, {3806, battery_changed_one}, {4192, battery_changed_one},
-    {4193, battery_changed_one}, {4024, battery_changed_one}, {4181, battery_changed_one},
-    {4182, battery_changed_one},
+    PLAY_REDRAW_EVENTS(battery_changed_one),
     // The remote's display key as the body's; the television's play keys start the slideshow,
     // its root and setup menus open the menu, its content menu the index; a dialog's time
     // takes its guide away.
@@ -414,10 +412,7 @@ const EvthHandlerRow kFileRows_one[] = {{EVTH_EVENT_STATE_ENTRY, file_proc_entry
 const EvthHandlerRow kViewRows_one[] = {
     {EVTH_EVENT_STATE_ENTRY, view_proc_entry},      {QVT_DRAW_FINISH, view_proc_done},
     {QVT_BATTERY_PREEND, battery_changed_drawing_one}, {QVT_BATTERY_CHANGE, battery_changed_drawing_one},
-    {3805, battery_changed_drawing_one},            {3806, battery_changed_drawing_one},
-    {4192, battery_changed_drawing_one},            {4193, battery_changed_drawing_one},
-    {4024, battery_changed_drawing_one},            {4181, battery_changed_drawing_one},
-    {4182, battery_changed_drawing_one},
+    PLAY_REDRAW_EVENTS(battery_changed_drawing_one),
 };
 const EvthHandlerRow kCancelRows_one[] = {{EVTH_EVENT_STATE_ENTRY, draw_cancel_entry_one},
                                           {QVT_DRAW_FINISH, draw_cancel_done_one}};

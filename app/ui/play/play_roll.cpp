@@ -429,9 +429,6 @@ int32_t evth_play_roll_dialog_hdmi(const EvthContext* ctx) {
     return post_roll(ctx, QVT_REDRAW_START);
 }
 
-// The DC, heat, wireless-card and HDMI events that redraw the picture as a battery change does.
-#define PLAY_ROLL_REDRAW_EVENTS(H) \
-    {3805, H}, {3806, H}, {4192, H}, {4193, H}, {4024, H}, {4181, H}, {4182, H}
 const EvthHandlerRow kTopRows_roll[] = {{EVTH_EVENT_STATE_ENTRY, evth_play_roll_top_entry}};
 const EvthHandlerRow kIdleRows_roll[] = {
     {EVTH_EVENT_STATE_ENTRY, play_IdleRedrawEntry},
@@ -448,14 +445,14 @@ const EvthHandlerRow kIdleRows_roll[] = {
     {3401, evth_play_roll_pushRightKey}, {3631, evth_play_roll_pushRightKey},
     {3402, evth_play_roll_pushLeftKey},  {3632, evth_play_roll_pushLeftKey},
     {3611, roll_zoom_key},               {3766, evth_play_cmn_slideshowKey}, {3776, evth_play_cmn_slideshowKey},
-    PLAY_ROLL_REDRAW_EVENTS(evth_play_roll_chgBat),
+    PLAY_REDRAW_EVENTS(evth_play_roll_chgBat),
 };
 const EvthHandlerRow kFileRows_roll[] = {
     {EVTH_EVENT_STATE_ENTRY, evth_play_roll_FileProcEntry}, {QVT_FILESRV_COMP, evth_play_roll_FileProcFin}};
 const EvthHandlerRow kDrawRows_roll[] = {
     {EVTH_EVENT_STATE_ENTRY, evth_play_roll_drawProc_entry}, {QVT_DRAW_FINISH, evth_play_roll_drawProc_fin},
     {QVT_BATTERY_PREEND, evth_play_roll_chgBat_busy},        {QVT_BATTERY_CHANGE, evth_play_roll_chgBat_busy},
-    PLAY_ROLL_REDRAW_EVENTS(evth_play_roll_chgBat_busy)};
+    PLAY_REDRAW_EVENTS(evth_play_roll_chgBat_busy)};
 const EvthHandlerRow kCancelRows_roll[] = {
     {EVTH_EVENT_STATE_ENTRY, evth_play_roll_drawCancel_entry}, {QVT_DRAW_FINISH, evth_play_roll_drawCancel_fin}};
 const EvthHandlerRow kChgRows_roll[] = {{EVTH_EVENT_STATE_ENTRY, evth_play_roll_chgStateProc_entry}};
@@ -475,8 +472,6 @@ const EvthHandlerRow kDialog2Rows_roll[] = {
     {QVT_KEY_PLAY, evth_play_roll_dialog_play},           {4181, evth_play_roll_dialog_hdmi},
     {4182, evth_play_roll_dialog_hdmi},
 };
-
-#undef PLAY_ROLL_REDRAW_EVENTS
 
 const EvthHandlerTable kTop_roll = evth_Table(kTopRows_roll);
 const EvthHandlerTable kIdle_roll = evth_Table(kIdleRows_roll, &play_CmnIdleTbl);
