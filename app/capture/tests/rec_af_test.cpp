@@ -235,12 +235,9 @@ TEST_F(FocusDrive, TheLampTimeOutDroppedAtTheWakeUpIsNotStoppedUnderAnotherOwner
     rec_cam_SetAfLampAllowed(0);
     CMN_SigSem(REC_CTRL_SEM);
     ASSERT_EQ(rec_cam_GetAfLampState(), 2) << "lit, its time-out running";
-    uint8_t held = 0;
-    uint32_t ms = 0;
-    for (uint8_t n = 1; n <= SYS_TIMER_NUM && held == 0; ++n) {
-        if (SYS_TIMER_GetRemain(n, &ms) == SYS_TIMER_OK && ms > 9000 && ms <= REC_AF_LAMP_TIMEOUT_MS) held = n;
-    }
+    const uint8_t held = timer_testing::running_timer_with_remain(9000, REC_AF_LAMP_TIMEOUT_MS);
     ASSERT_NE(held, 0);
+    uint32_t ms = 0;
 
     SYS_TIMER_Init();  // the wake-up's timer reset, then capture control's part of it
     REC_CAM_TimersDropped();

@@ -482,12 +482,9 @@ TEST_F(Shooting, TheChargeHoldDroppedAtTheWakeUpIsNotStoppedUnderAnotherOwner) {
     camera_mode(1);
     post(119, {0, 1});
     ASSERT_EQ(REC_CAM_GetFlashChargeStatus(), 1) << "held charged for 120 s";
-    uint8_t held = 0;
-    uint32_t ms = 0;
-    for (uint8_t n = 1; n <= SYS_TIMER_NUM && held == 0; ++n) {
-        if (SYS_TIMER_GetRemain(n, &ms) == SYS_TIMER_OK && ms > 110000 && ms <= 120000) held = n;
-    }
+    const uint8_t held = timer_testing::running_timer_with_remain(110000, 120000);
     ASSERT_NE(held, 0);
+    uint32_t ms = 0;
 
     SYS_TIMER_Init();  // the wake-up's timer reset, then capture control's part of it
     REC_CAM_TimersDropped();

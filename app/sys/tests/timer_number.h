@@ -36,4 +36,14 @@ inline void hold_number_for_another_owner(uint8_t number, uint32_t period_ms, bo
     }
 }
 
+// The first running timer whose remaining time lies in (above_ms, up_to_ms]: the number a
+// module's timer of that length holds; 0 when none does.
+inline uint8_t running_timer_with_remain(uint32_t above_ms, uint32_t up_to_ms) {
+    uint32_t ms = 0;
+    for (uint8_t n = 1; n <= SYS_TIMER_NUM; ++n) {
+        if (SYS_TIMER_GetRemain(n, &ms) == SYS_TIMER_OK && ms > above_ms && ms <= up_to_ms) return n;
+    }
+    return 0;
+}
+
 }  // namespace timer_testing
