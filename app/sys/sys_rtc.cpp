@@ -13,6 +13,7 @@
 #include "app/core/cmn.h"
 #include "app/extif/extif.h"
 #include "app/stg/stg.h"
+#include "fs/fsys/fsys.h"
 #include "platform/hw/hw.h"
 #include "platform/posix/posix.h"
 #include "platform/sys/sys.h"
@@ -249,6 +250,15 @@ int32_t SYS_RTC_GetDateTime(SysRtcDateTime* out) {
     SysRtcDateTime result{};
     if (!to_record(local, mode, &result)) return kFailed;
     *out = result;
+    return kOk;
+}
+
+int32_t SYS_RTC_GetFsysDate(FsysDateTime* out) {
+    if (out == nullptr) return kRefused;
+    SysRtcDateTime now{};
+    int32_t rc = SYS_RTC_GetDateTime(&now);
+    if (rc != kOk) return rc;
+    *out = FsysDateTime{now.year, now.month, now.day, now.hour, now.minute, now.second};
     return kOk;
 }
 
