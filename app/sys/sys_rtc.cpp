@@ -13,9 +13,9 @@
 #include "app/core/cmn.h"
 #include "app/extif/extif.h"
 #include "app/stg/stg.h"
-#include "fs/fsys/fsys.h"
 #include "platform/hw/hw.h"
 #include "platform/posix/posix.h"
+#include "platform/prfile/prfile.h"
 #include "platform/sys/sys.h"
 
 uint32_t sys_tc_debug_boottime[SYS_TC_BOOTTIME_NUM];
@@ -253,12 +253,12 @@ int32_t SYS_RTC_GetDateTime(SysRtcDateTime* out) {
     return kOk;
 }
 
-int32_t SYS_RTC_GetFsysDate(FsysDateTime* out) {
+int32_t SYS_RTC_GetFsysDate(PF_SYS_TIME* out) {
     if (out == nullptr) return kRefused;
     SysRtcDateTime now{};
     int32_t rc = SYS_RTC_GetDateTime(&now);
     if (rc != kOk) return rc;
-    *out = FsysDateTime{now.year, now.month, now.day, now.hour, now.minute, now.second};
+    *out = PF_SYS_TIME{now.year, now.month, now.day, now.hour, now.minute, now.second, 0};
     return kOk;
 }
 

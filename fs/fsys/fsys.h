@@ -124,21 +124,13 @@ using FsysProgress = void (*)(int32_t kind, int32_t percent, void* user);
 
 // ---- the date Fsys stamps ----------------------------------------------------------------------
 
-// The camera's local date and time, as the clock gives it.
-struct FsysDateTime {
-    uint16_t year;
-    uint8_t month;
-    uint8_t day;
-    uint8_t hour;
-    uint8_t minute;
-    uint8_t second;
-};
 // Where the date of the directory entries and of the kit's clock comes from: the program start
-// installs the camera's clock (SYS_RTC_GetFsysDate); a source answers 0 with the time, another
+// installs the camera's clock (SYS_RTC_GetFsysDate); a source answers 0 with the local time
+// (the kit's clock record: a full year, the hundredths of a second unused), another
 // value when it has none, and then the entries carry the earliest date, 1980-01-01 00:00:00.
 // Without a source (none installed, or null: a host tool, a test of the file system alone)
 // Fsys reads the platform's wall clock, in UTC.
-using FsysDateSource = int32_t (*)(FsysDateTime* out);
+using FsysDateSource = int32_t (*)(PF_SYS_TIME* out);
 void Fsys_SetDateSource(FsysDateSource source);
 
 // ---- volume operations ---------------------------------------------------------------------

@@ -728,21 +728,21 @@ namespace {
 std::atomic<FsysDateSource> s_date_source{nullptr};
 
 // The platform's wall clock in UTC, for a program that installs no date source.
-int32_t wall_clock_date(FsysDateTime* out) {
+int32_t wall_clock_date(PF_SYS_TIME* out) {
     time_t seconds = static_cast<time_t>(sys::realtime_ns() / 1000000000);
     tm parts{};
     if (gmtime_r(&seconds, &parts) == nullptr) return -1;
-    *out = FsysDateTime{uint16_t(parts.tm_year + 1900), uint8_t(parts.tm_mon + 1), uint8_t(parts.tm_mday),
-                        uint8_t(parts.tm_hour), uint8_t(parts.tm_min), uint8_t(parts.tm_sec)};
+    *out = PF_SYS_TIME{uint16_t(parts.tm_year + 1900), uint16_t(parts.tm_mon + 1), uint16_t(parts.tm_mday),
+                       uint16_t(parts.tm_hour), uint16_t(parts.tm_min), uint16_t(parts.tm_sec), 0};
     return 0;
 }
 
 // The source's time; false, and a zero record, when it has none.
-bool read_date(FsysDateTime* now) {
-    *now = FsysDateTime{};
+bool read_date(PF_SYS_TIME* now) {
+    *now = PF_SYS_TIME{};
     FsysDateSource source = s_date_source.load();
     if ((source != nullptr ? source : wall_clock_date)(now) != 0) {
-        *now = FsysDateTime{};
+        *now = PF_SYS_TIME{};
         return false;
     }
     return true;
@@ -753,7 +753,7 @@ bool read_date(FsysDateTime* now) {
 void Fsys_SetDateSource(FsysDateSource source) { s_date_source.store(source); }
 
 void fsysDep_GetFatTime(uint16_t* date, uint16_t* time) {
-    FsysDateTime now{};
+    PF_SYS_TIME now{};
     uint16_t year = 0;
     if (read_date(&now)) year = std::min<uint16_t>(std::max<uint16_t>(now.year, 1980), 2107);
     if (date) *date = year ? uint16_t((year - 1980) << 9 | now.month << 5 | now.day) : 0;
@@ -761,13 +761,7 @@ void fsysDep_GetFatTime(uint16_t* date, uint16_t* time) {
 }
 
 void fsysDep_GetKitTime(PF_SYS_TIME* out) {
-    FsysDateTime now{};
-    std::memset(out, 0, sizeof *out);
-    if (!read_date(&now)) return;
-    out->year = std::min<uint16_t>(std::max<uint16_t>(now.year, 1980), 2107);
-    out->month = now.month;
-    out->day = now.day;
-    out->hour = now.hour;
-    out->minute = now.minute;
-    out->second = now.second;
+    if (!read_date(out)) return;  // all zero: no clock
+    out->year = std::min<uint16_t>(std::max<uint16_t>(out->year, 1980), 2107);
+    out->ms10 = 0;
 }

@@ -121,11 +121,11 @@ TEST_F(FsysApi, CardsMountAsAAndBAndFilesRoundTripForOtherTools) {
 // The date of new entries comes from the source the program start installs (the camera's
 // clock); a source without a time leaves the earliest date, and without a source Fsys reads
 // the platform's wall clock.
-int32_t fixed_date(FsysDateTime* out) {
-    *out = FsysDateTime{2011, 3, 4, 5, 6, 8};
+int32_t fixed_date(PF_SYS_TIME* out) {
+    *out = PF_SYS_TIME{2011, 3, 4, 5, 6, 8, 0};
     return 0;
 }
-int32_t no_date(FsysDateTime*) { return 255; }
+int32_t no_date(PF_SYS_TIME*) { return 255; }
 
 TEST_F(FsysApi, NewEntriesCarryTheDateOfTheInstalledSource) {
     mount("/dev/vx");
