@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
-# Builds every test with warnings as errors under AddressSanitizer and
-# UndefinedBehaviorSanitizer, builds what scripts/run.sh builds with its flags (the release
-# build, scripts/release_build.sh: no run), says the compiler cache's hit rate for this run,
-# and runs the tests. The output ends with CTest's summary; the exit status is the tests',
-# or 1 when the release build failed.
+# Checks the library graph's floors (scripts/check_layers.py), builds every test with
+# warnings as errors under AddressSanitizer and UndefinedBehaviorSanitizer, builds what
+# scripts/run.sh builds with its flags (the release build, scripts/release_build.sh: no run),
+# says the compiler cache's hit rate for this run, and runs the tests. The output ends with
+# CTest's summary; the exit status is the tests', or 1 when the release build failed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
+# The floors of the library graph first (a fraction of a second): a ground library that came
+# to depend on a library above it fails the run before anything is built.
+python3 scripts/check_layers.py
 
 jobs=$(nproc)
 build=build/test

@@ -29,10 +29,10 @@
 #include "ifo/hdavc/hdavc_ifo_if.h"
 #include "ifo/hdavc/hdavc_lib.h"
 #include "ifo/hdavc/hdavc_sequence.h"
-#include "mpr/codec/clock_lib.h"
 #include "mpr/dfs/dfs_if.h"
 #include "mpr/etc/pub_gps.h"
 #include "mpr/filter/copy/dub_table.h"
+#include "mpr/utils/clock_lib.h"
 #include "mpr/utils/mpr_util_str.h"
 
 dfs_If* hdAvcIfo_Mcmd::mp_dfs = nullptr;
