@@ -2304,3 +2304,37 @@ TEST_F(HdmiPlay, ATvPluggedInPlaybackShowsThePictureAndPullingItGivesThePanelBac
 }
 
 }  // namespace play_screens_test
+namespace play_screens_test {
+
+// The pictures left in the card's folders (by mdir's bare listing).
+static int pictures_on(const std::string& card) {
+    std::string list = (std::filesystem::path(card).parent_path() / "pictures.txt").string();
+    if (std::system(("mdir -/ -b -i " + card + " ::DCIM >" + list + " 2>/dev/null").c_str()) != 0) return -1;
+    std::ifstream in(list);
+    int count = 0;
+    for (std::string line; std::getline(in, line);) count += line.size() > 4 && line.compare(line.size() - 4, 4, ".JPG") == 0;
+    return count;
+}
+
+// DEL in the auto review shows the shot in the single image with the delete question over it;
+// SET there answers it: the shot is gone from the card, which stays sound.
+TEST_F(AutoReview, DeleteInTheReviewThenSetRemovesTheShotFromTheCard) {
+    review_card(5, 2);
+    int status = run(std::string(kStart) + "shoot 1\nwait 1\n" + key("del", "2") + "snapshot ask.png\n" +
+                     key("ENTER", "3") + "snapshot after.png\nend\n");
+    ASSERT_EQ(status, 0) << err();
+    EXPECT_EQ(pictures_on(card()), 2) << "the two pictures before the shot stay";
+    EXPECT_TRUE(on_card_exists(1));
+    EXPECT_TRUE(on_card_exists(2));
+    EXPECT_EQ(sh("fsck.fat -n " + card() + " >/dev/null 2>&1"), 0);
+    std::vector<Entered> all = entered();
+    const Entered* review = first(all, kReviewIdle);
+    ASSERT_NE(review, nullptr);
+    EXPECT_NE(first(all, 7431, review->microseconds), nullptr) << "the delete question in the single image";
+    EXPECT_EQ(first(all, 7220, review->microseconds), nullptr) << "SET opened no zoom";
+    // The question over the dimmed shot; then the picture before it.
+    EXPECT_GT(bright_share(snapshot("ask.png"), Rect{180, 200, 280, 36}), 0.03) << "the question";
+    EXPECT_GE(psnr(snapshot("after.png"), reference(2, 1, Rect{0, 0, 640, 480}), kPicture), 30.0);
+}
+
+}  // namespace play_screens_test
