@@ -2337,4 +2337,18 @@ TEST_F(AutoReview, DeleteInTheReviewThenSetRemovesTheShotFromTheCard) {
     EXPECT_GE(psnr(snapshot("after.png"), reference(2, 1, Rect{0, 0, 640, 480}), kPicture), 30.0);
 }
 
+// The delete key on a locked card: the card's message, closed by one SET; the arrows step at
+// once after it, and the picture stays.
+TEST_F(PlayScreens, ALockedCardsDeleteMessageClosesWithOneSetAndTheArrowsStepAtOnce) {
+    make_card(3);
+    int status = run(std::string("card vx wp on\n") + kStart + key("play") + key("del", "1") + "snapshot locked.png\n" +
+                     key("ENTER", "0.5") + "snapshot closed.png\n" + key("right", "1.5") + "snapshot first.png\nend\n");
+    ASSERT_EQ(status, 0) << err();
+    EXPECT_TRUE(on_card_exists(3));
+    const Rect message{200, 180, 240, 70};
+    EXPECT_GT(bright_share(snapshot("locked.png"), message), 0.03) << "Card is locked. Cannot delete.";
+    EXPECT_GE(psnr(snapshot("closed.png"), reference(3, 1, Rect{0, 0, 640, 480}), kPicture), 30.0) << "one SET";
+    EXPECT_GE(psnr(snapshot("first.png"), reference(1, 1, Rect{0, 0, 640, 480}), kPicture), 30.0) << "RIGHT at once";
+}
+
 }  // namespace play_screens_test
