@@ -2351,4 +2351,17 @@ TEST_F(PlayScreens, ALockedCardsDeleteMessageClosesWithOneSetAndTheArrowsStepAtO
     EXPECT_GE(psnr(snapshot("first.png"), reference(1, 1, Rect{0, 0, 640, 480}), kPicture), 30.0) << "RIGHT at once";
 }
 
+// The menu's folder view of a folder of three pictures shows all three on its page, the
+// cells after them black.
+TEST_F(PlayScreens, TheFolderViewOfAFolderOfThreeShowsEachOfThem) {
+    make_card(3);
+    std::string menu = key("menu") + key("ENTER", "1") + key("down", "0.5") + key("down", "0.5") + key("down", "0.5") +
+                       key("down", "1") + key("ENTER", "3");
+    int status = run(std::string(kStart) + key("play") + menu + "snapshot folder.png\nend\n");
+    ASSERT_EQ(status, 0) << err();
+    Picture folder = snapshot("folder.png");
+    for (int c = 0; c < 3; ++c) EXPECT_GE(psnr(folder, reference(c + 1, 4, kCells[c]), kCells[c]), 30.0) << "cell " << c;
+    for (int c = 3; c < 6; ++c) EXPECT_GT(black_share(folder, kCells[c]), 0.99) << "cell " << c;
+}
+
 }  // namespace play_screens_test
