@@ -2364,4 +2364,19 @@ TEST_F(PlayScreens, TheFolderViewOfAFolderOfThreeShowsEachOfThem) {
     for (int c = 3; c < 6; ++c) EXPECT_GT(black_share(folder, kCells[c]), 0.99) << "cell " << c;
 }
 
+// An empty card's playback says "No images." and keeps saying it, past the message's own
+// time, until a key leaves; PLAY then returns to shooting.
+TEST_F(PlayScreens, AnEmptyCardKeepsSayingNoImages) {
+    make_card(0);
+    int status = run(std::string(kStart) + key("play", "1") + "snapshot soon.png\nwait 4\nsnapshot later.png\n" +
+                     key("play", "2") + "end\n");
+    ASSERT_EQ(status, 0) << err();
+    const Rect message{220, 230, 200, 40};
+    for (const char* page : {"soon.png", "later.png"}) EXPECT_GT(bright_share(snapshot(page), message), 0.05) << page;
+    std::vector<Entered> all = entered();
+    const Entered* dialog = first(all, 7804);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_NE(first(all, 7802, dialog->microseconds), nullptr) << "PLAY left the dialog screen";
+}
+
 }  // namespace play_screens_test
