@@ -2379,4 +2379,43 @@ TEST_F(PlayScreens, AnEmptyCardKeepsSayingNoImages) {
     EXPECT_NE(first(all, 7802, dialog->microseconds), nullptr) << "PLAY left the dialog screen";
 }
 
+// The two-button confirmations show their focus: "Erase this image?" starts on Enter, LEFT
+// moves it to Cancel and RIGHT back (each drawn anew), and SET acts on the focused button:
+// on Cancel the picture stays. Deleting a whole folder starts on Cancel: SET there keeps the
+// folder; RIGHT and SET delete it.
+TEST_F(PlayScreens, TheConfirmationsFocusMovesWithTheArrowsAndSetActsOnTheFocusedButton) {
+    make_card(3);
+    int status = run(std::string(kStart) + key("play") + key("del", "1") + "snapshot enter.png\n" + key("left", "1") +
+                     "snapshot cancel.png\n" + key("right", "1") + "snapshot enter_again.png\n" + key("left", "1") +
+                     key("ENTER", "2") + "snapshot kept.png\nend\n");
+    ASSERT_EQ(status, 0) << err();
+    EXPECT_EQ(pictures_on(card()), 3) << "SET on Cancel deleted nothing";
+    // The focus frames the key under it: Cancel on the left (110..250), Enter beside it.
+    const Rect cancel_edge{110, 312, 140, 4}, enter_edge{250, 312, 140, 4};
+    Picture enter = snapshot("enter.png"), cancel = snapshot("cancel.png");
+    EXPECT_GT(share_of(enter, enter_edge, kCursor), 0.9);
+    EXPECT_LT(share_of(enter, cancel_edge, kCursor), 0.1);
+    EXPECT_GT(share_of(cancel, cancel_edge, kCursor), 0.9);
+    EXPECT_LT(share_of(cancel, enter_edge, kCursor), 0.1);
+    EXPECT_GE(psnr(snapshot("enter_again.png"), enter, kPanel), 40.0) << "RIGHT: the first look again";
+    EXPECT_GE(psnr(snapshot("kept.png"), reference(3, 1, Rect{0, 0, 640, 480}), kPicture), 30.0) << "the picture shown";
+
+    // The playback menu's Delete, All in Folder: its question starts on Cancel.
+    std::string all_in_folder = key("menu", "1") + key("ENTER", "1") + key("ENTER", "1") + key("down", "1") + key("ENTER", "1");
+    status = run(std::string(kStart) + key("play") + all_in_folder + "snapshot folder_cancel.png\n" + key("ENTER", "2") +
+                 "snapshot folder_kept.png\n" + all_in_folder + key("right", "1") + "snapshot folder_enter.png\n" +
+                 key("ENTER", "4") + "end\n", 90);
+    ASSERT_EQ(status, 0) << err();
+    // SET on Cancel: back in playback, on the newest picture.
+    EXPECT_GE(psnr(snapshot("folder_kept.png"), reference(3, 1, Rect{0, 0, 640, 480}), kPicture), 30.0);
+    const Rect right_edge{390, 312, 140, 4};
+    Picture folder_cancel = snapshot("folder_cancel.png"), folder_enter = snapshot("folder_enter.png");
+    EXPECT_GT(share_of(folder_cancel, cancel_edge, kCursor), 0.9);
+    EXPECT_LT(share_of(folder_cancel, right_edge, kCursor), 0.1);
+    EXPECT_GT(share_of(folder_enter, right_edge, kCursor), 0.9);
+    EXPECT_LT(share_of(folder_enter, cancel_edge, kCursor), 0.1);
+    EXPECT_EQ(pictures_on(card()), 0) << "RIGHT and SET deleted the folder's pictures";
+    EXPECT_EQ(sh("fsck.fat -n " + card() + " >/dev/null 2>&1"), 0);
+}
+
 }  // namespace play_screens_test

@@ -334,6 +334,49 @@ TEST_F(DlgFlow, TheEraseConfirmationIsDrawnOnTheBoxAndTakesKeys) {
     EXPECT_EQ(text("_qvroot.dialog.TonedownSk.Center.Text"), u"Enter");
 }
 
+// The focus of a two-button confirmation: "Erase this image?" starts on its second button
+// (Enter, the centre key), LEFT and RIGHT move it (drawn again; at the end nothing is drawn)
+// and SET acts as the focused button's key: on Cancel the no. "Delete all in this folder?"
+// starts on Cancel (SET there is MENU's PLAY), RIGHT moves to the delete key's Enter, which SET
+// then answers with yes. A dialog without the focus clears it.
+TEST_F(DlgFlow, AConfirmationsFocusMovesWithLeftAndRightAndSetActsOnTheFocusedButton) {
+    ASSERT_EQ(dlg_DrawRequest(DLG_ID_ONE_DELL, 0), 0);
+    draw_and_wait_for_keys();
+    EXPECT_EQ(label("_qvroot.dialog.SoftFocus"), "focus2");
+    EXPECT_EQ(answer(3130), 1);  // RIGHT on the last button: consumed, nothing drawn
+    run();
+    EXPECT_FALSE(saw(kEntry + 911));
+    EXPECT_EQ(answer(3127), 1);  // LEFT
+    draw_and_wait_for_keys();
+    EXPECT_EQ(label("_qvroot.dialog.SoftFocus"), "focus1");
+    EXPECT_EQ(answer(3133), 1);
+    run();
+    EXPECT_TRUE(saw(4142));
+    EXPECT_FALSE(saw(4141));
+    hide();
+
+    ASSERT_EQ(dlg_DrawRequest(1297, 0), 0);
+    draw_and_wait_for_keys();
+    EXPECT_EQ(label("_qvroot.dialog.SoftFocus"), "focus1");
+    EXPECT_EQ(answer(3133), 1);
+    run();
+    EXPECT_TRUE(saw(3104)) << "Cancel: the left key's PLAY";
+    EXPECT_FALSE(saw(4141));
+    ASSERT_EQ(dlg_DrawRequest(1297, 0), 0);
+    draw_and_wait_for_keys();
+    EXPECT_EQ(answer(3130), 1);  // RIGHT
+    draw_and_wait_for_keys();
+    EXPECT_EQ(label("_qvroot.dialog.SoftFocus"), "focus3");
+    EXPECT_EQ(answer(3133), 2);
+    run();
+    EXPECT_TRUE(saw(4141));
+
+    ASSERT_EQ(dlg_DrawRequest(266, 0), 0);
+    draw_and_wait_for_keys();
+    EXPECT_EQ(label("_qvroot.dialog.SoftFocus"), "nofocus");
+    EXPECT_EQ(answer(3127), 1) << "a message box takes LEFT as before";
+}
+
 TEST_F(DlgFlow, TheProgressGaugeShowsTheProgressOnTheObjectTheViewNamesById) {
     // The ids the view names by number, on the objects they mean.
     static const struct {
