@@ -188,6 +188,9 @@ TEST_F(Menu, TheMenuWalkScenarioRunsAndKeepsEachPage) {
     ASSERT_FALSE(walk.empty());
     ASSERT_EQ(run(walk), 0) << err();
     EXPECT_EQ(states(kTypeMenu), (std::vector<int>{501, 556, 502, 503, 502, 556}));
+    // Every row's value and icon rest on labels the menu scene has: the walk prints no error.
+    const std::string out = read_file(root_ / "stdout.txt");
+    EXPECT_EQ(out.find("[ERR]"), std::string::npos) << out;
     struct Spot {
         const char* page;
         uint32_t x, y;
