@@ -2419,3 +2419,26 @@ TEST_F(PlayScreens, TheConfirmationsFocusMovesWithTheArrowsAndSetActsOnTheFocuse
 }
 
 }  // namespace play_screens_test
+namespace play_screens_test {
+
+// The index's line below the grid names the picture under the cursor with its whole size: a
+// shot of 4272 x 2848 reads "4272x2848" between its number and the count, not cut after its
+// eighth character.
+TEST_F(PlayScreens, TheIndexShowsTheWholeSizeOfALargePicture) {
+    make_card(0);
+    int status = run(std::string(kStart) + "shoot 1\nwait 2\n" + key("play") + key("exp_bias") + "snapshot index.png\nend\n");
+    ASSERT_EQ(status, 0) << err();
+    Picture index = snapshot("index.png");
+    // The text's columns between the number (ending before 250) and the count (from 452).
+    int32_t first = -1, last = -1;
+    for (uint32_t x = 250; x < 450; ++x) {
+        if (share_where(index, Rect{x, 424, 1, 28}, [](uint32_t v) { return channels(v, 160, true); }) > 0) {
+            if (first < 0) first = int32_t(x);
+            last = int32_t(x);
+        }
+    }
+    ASSERT_GE(first, 0) << "the size drawn";
+    EXPECT_GE(last - first + 1, 152) << "nine characters of the font: " << first << ".." << last;
+}
+
+}  // namespace play_screens_test
