@@ -510,7 +510,7 @@ constexpr RuleSpan k921[] = {
     {3123, 3123, cursor_up},    {3716, 3717, cursor_up},    {3753, 3754, cursor_up},    {3124, 3124, cursor_down},
     {3126, 3126, cursor_down},  {3718, 3719, cursor_down},  {3755, 3756, cursor_down},  {3402, 3402, dial_up},
     {3401, 3401, dial_down},    {3130, 3130, key_right},    {3132, 3132, key_right},    {3127, 3127, key_left},
-    {3129, 3129, key_left},   {3101, 3101, key_sk1},      {3103, 3103, key_sk2},      {3714, 3714, key_sk2},
+    {3129, 3129, key_left},     {3101, 3101, key_sk1},      {3103, 3103, key_sk2},      {3714, 3714, key_sk2},
     {3104, 3104, key_play},     {3707, 3707, key_play},     {3713, 3713, rmcn_menu},    {3708, 3708, remote_3708},
     {3709, 3712, remote_3709},  {3766, 3766, remote_3766},  {3761, 3763, remote_3761},  {3703, 3706, consume},
     {4143, 4143, timer_expired},
