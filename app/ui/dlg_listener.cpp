@@ -209,17 +209,25 @@ int32_t dial_key(bool up) {
 int32_t dial_up(const EvthContext*) { return dial_key(true); }
 int32_t dial_down(const EvthContext*) { return dial_key(false); }
 
-// LEFT and RIGHT move the focus of a two-button confirmation to its first or second button
-// (drawn again; at the end, only the end's sound); on other dialogs as their rules say.
+// LEFT and RIGHT move the focus of a two-button confirmation to its first or second button,
+// and the cursor of the dialogs with two buttons side by side (types 6, 21, 23; type 23 has
+// its first button on the right) to the button on that side: drawn again, at the end only
+// the end's sound. On other dialogs as their rules say.
 int32_t left_right(bool left) {
     const DlgReqData& r = cur();
     if (r.kind == DLGKIND_INVGUIDE) return done(1);
-    if (r.kind == DLGKIND_DIALOG && cur_type() == 1 && r.dlg_id != 3329) return done(1);
+    uint32_t type = cur_type();
+    if (r.kind == DLGKIND_DIALOG && type == 1 && r.dlg_id != 3329) return done(1);
+    if (r.kind != DLGKIND_DIALOG) return done(2);
     DlgFocusKeys focus{};
-    if (r.kind != DLGKIND_DIALOG || !dlg_GetFocusKeys(cur_type(), r.dlg_id, &focus)) return done(2);
-    uint8_t want = left ? 1 : 2;
+    uint8_t now = 0;
+    if (dlg_GetFocusKeys(type, r.dlg_id, &focus)) now = focused_button(focus);
+    else if (type == 6 || type == 21 || type == 23) now = static_cast<uint8_t>(m().cursor.cursor);
+    else return done(2);
+    uint8_t want = (left ? 1 : 2);
+    if (type == 23) want = left ? 2 : 1;
     DlgCursor& c = m().cursor;
-    if (focused_button(focus) == want) {
+    if (now == want) {
         sound(5);
         return done(1);
     }

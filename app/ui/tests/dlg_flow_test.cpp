@@ -378,6 +378,23 @@ TEST_F(DlgFlow, AConfirmationsFocusMovesWithLeftAndRightAndSetActsOnTheFocusedBu
     draw_and_wait_for_keys();
     EXPECT_EQ(label("_qvroot.dialog.SoftFocus"), "nofocus");
     EXPECT_EQ(answer(3127), 1) << "a message box takes LEFT as before";
+    dlg_EraseRequest(12);
+    hide();
+
+    // The buttons side by side ("Delete" and "Cancel" of 1301, which starts on Cancel): LEFT
+    // to "Delete", whose SET is the yes.
+    ASSERT_EQ(dlg_DrawRequest(1301, 0), 0);
+    draw_and_wait_for_keys();
+    EXPECT_EQ(label("_qvroot.dialog.Tonedown2Btn.Focus"), "focus2");
+    EXPECT_EQ(answer(3130), 1);  // RIGHT: there already
+    run();
+    EXPECT_FALSE(saw(kEntry + 911));
+    EXPECT_EQ(answer(3127), 1);
+    draw_and_wait_for_keys();
+    EXPECT_EQ(label("_qvroot.dialog.Tonedown2Btn.Focus"), "focus1");
+    EXPECT_EQ(answer(3133), 2);
+    run();
+    EXPECT_TRUE(saw(4141));
 }
 
 TEST_F(DlgFlow, TheProgressGaugeShowsTheProgressOnTheObjectTheViewNamesById) {
