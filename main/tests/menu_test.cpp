@@ -163,6 +163,7 @@ constexpr uint32_t kScreen = 0x111122;      // the menu's ground
 constexpr uint32_t kRow = 0x223344;         // a list row
 constexpr uint32_t kHeader = 0x112222;      // a list header
 constexpr uint32_t kValue = 0x334466;       // a row of the value list
+constexpr uint32_t kValuePanel = 0x667799;  // the value list's panel round its rows
 constexpr uint32_t kWhite = 0xFFFFFF;       // texts
 constexpr uint32_t kSlate = 0x556688;       // the tab icon's other entries, the MENU key's cap
 
@@ -188,6 +189,9 @@ TEST_F(Menu, TheMenuWalkScenarioRunsAndKeepsEachPage) {
     ASSERT_FALSE(walk.empty());
     ASSERT_EQ(run(walk), 0) << err();
     EXPECT_EQ(states(kTypeMenu), (std::vector<int>{501, 556, 502, 503, 502, 556}));
+    // Every row's value and icon rest on labels the menu scene has: the walk prints no error.
+    const std::string out = read_file(root_ / "stdout.txt");
+    EXPECT_EQ(out.find("[ERR]"), std::string::npos) << out;
     struct Spot {
         const char* page;
         uint32_t x, y;
@@ -212,6 +216,8 @@ TEST_F(Menu, TheMenuWalkScenarioRunsAndKeepsEachPage) {
         {"menu_size_values.png", 588, 146, kValue, "the first value beside its item"},
         {"menu_size_values.png", 588, 258, kValue, "the third value"},
         {"menu_size_values.png", 588, 314, kHeader, "no fourth value: the next header shows"},
+        {"menu_size_values.png", 588, 245, kValuePanel, "the values' panel joins the second row to the third"},
+        {"menu_size_values.png", 331, 244, kValuePanel, "the panel on the list's left edge"},
         {"menu_size_values.png", 29, 201, kRow, "the list stays below"},
         {"menu_top_again.png", 425, 89, kOrange, "the cursor stays on the size entry"},
         {"menu_top_again.png", 45, 89, kEntry, "the first entry lost the cursor"},
