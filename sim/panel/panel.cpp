@@ -300,9 +300,8 @@ std::string clock_text(int64_t realtime_ns) {
 }
 
 std::string state_json(size_t console_from) {
-    std::string console = sys::console_text();
-    size_t from = std::min(console_from, console.size());
-    if (console.size() - from > kConsoleChunk) from = console.size() - kConsoleChunk;
+    size_t console_end = 0;
+    std::string console = sys::console_text_from(console_from, kConsoleChunk, &console_end);
     std::vector<std::string> keys;
     if (Companion* c = companion_instance()) keys = c->pressed_keys();
     std::string out = "{";
@@ -343,8 +342,8 @@ std::string state_json(size_t console_from) {
         out += ",\"frame\":" + std::to_string(f.sequence);
     }
     out += ",\"images\":" + json_strings(media_images());
-    out += ",\"console_end\":" + std::to_string(console.size());
-    out += ",\"console\":" + json_string(console.substr(from));
+    out += ",\"console_end\":" + std::to_string(console_end);
+    out += ",\"console\":" + json_string(console);
     return out + "}";
 }
 
