@@ -302,7 +302,7 @@ int main() {
     // The port is taken before anything is made: a taken one ends the start here.
     if (panel_port >= 0) {
         std::string error;
-        if (!sim::panel_bind(panel_port, &error)) {
+        if (!sim::panel_open(panel_port, &error)) {
             std::fprintf(stderr, "camera_main: front panel: %s\n", error.c_str());
             return kBadSetting;
         }

@@ -525,13 +525,19 @@ bool panel_setting(const char* value, int* port, std::string* error) {
     return true;
 }
 
-bool panel_bind(int port, std::string* error) {
+bool panel_open(int port, std::string* error) {
     Panel& p = panel();
+    p.key = make_key();
+    if (p.key.empty()) {
+        *error = std::string("no key for the front panel: ") + std::strerror(errno);
+        return false;
+    }
     p.server.new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
     p.server.set_payload_max_length(kLargestRequestPart);
     p.server.set_keep_alive_max_count(1000);
     p.server.set_pre_routing_handler(before_routing);
     add_routes(p.server);
+    errno = 0;
     if (port == 0) {
         p.port = p.server.bind_to_any_port("127.0.0.1");
     } else {
@@ -542,16 +548,22 @@ bool panel_bind(int port, std::string* error) {
         return false;
     }
     p.cookie = "panel_key_" + std::to_string(p.port);
+
+    // Owner-only from its first byte: the key in it is the panel's. A file left by an
+    // earlier run goes first, whatever its mode was.
+    const std::string address = "http://127.0.0.1:" + std::to_string(p.port) + "/?key=" + p.key;
+    const std::string url_file = sys::root() + "/sim/panel.url";
+    const std::string line = address + "\n";
+    ::unlink(url_file.c_str());
+    int fd = ::open(url_file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    bool written = fd >= 0 && ::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
+    if (fd >= 0) written = ::close(fd) == 0 && written;
+    std::fprintf(stderr, "camera_main: front panel at %s\n", address.c_str());
+    if (!written) std::fprintf(stderr, "camera_main: cannot write %s: %s\n", url_file.c_str(), std::strerror(errno));
     return true;
 }
 
 bool panel_start(std::string* error) {
-    Panel& p = panel();
-    p.key = make_key();
-    if (p.key.empty()) {
-        *error = std::string("no key for the front panel: ") + std::strerror(errno);
-        return false;
-    }
     scenario_set_line_listener(on_line_done);
     scenario_add_live_driver();
     sys::ThreadAttr attr;
@@ -563,18 +575,6 @@ bool panel_start(std::string* error) {
     }
     std::thread(frame_loop).detach();
     std::thread([] { panel().server.listen_after_bind(); }).detach();
-
-    const std::string address = "http://127.0.0.1:" + std::to_string(p.port) + "/?key=" + p.key;
-    // Owner-only from its first byte: the key in it is the panel's. A file left by an
-    // earlier run goes first, whatever its mode was.
-    const std::string url_file = sys::root() + "/sim/panel.url";
-    const std::string line = address + "\n";
-    ::unlink(url_file.c_str());
-    int fd = ::open(url_file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    bool written = fd >= 0 && ::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
-    if (fd >= 0) written = ::close(fd) == 0 && written;
-    std::fprintf(stderr, "camera_main: front panel at %s\n", address.c_str());
-    if (!written) std::fprintf(stderr, "camera_main: cannot write %s: %s\n", url_file.c_str(), std::strerror(errno));
     return true;
 }
 

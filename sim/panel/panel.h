@@ -27,13 +27,13 @@ namespace sim {
 // or 0 for one the system picks. False with the reason for anything else.
 bool panel_setting(const char* value, int* port, std::string* error);
 
-// Takes the port (before the machine is made, so a taken port stops the start); false with
-// the reason.
-bool panel_bind(int port, std::string* error);
-// Serves on the bound port from now on, with a fresh key: says
-// "camera_main: front panel at http://127.0.0.1:PORT/?key=KEY" on standard error and writes
-// that address to $CAMERA_ROOT/sim/panel.url (owner-only). From then on a suspend does not
-// end the run: the camera sleeps until the panel's power button wakes it.
+// Takes the port and makes the key, before the machine is made (a taken port stops the
+// start there): says "camera_main: front panel at http://127.0.0.1:PORT/?key=KEY" on
+// standard error and writes that address to $CAMERA_ROOT/sim/panel.url (owner-only). False
+// with the reason.
+bool panel_open(int port, std::string* error);
+// Serves on the port from now on (requests that came meanwhile wait for it). From then on a
+// suspend does not end the run: the camera sleeps until the panel's power button wakes it.
 bool panel_start(std::string* error);
 
 }  // namespace sim
