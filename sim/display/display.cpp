@@ -231,8 +231,17 @@ bool display_panel_sources(PanelSources* out) {
     return true;
 }
 
-bool display_same_sources(const PanelSources& a, const PanelSources& b) {
-    return a.shown == b.shown && a.level == b.level && a.osd == b.osd && a.plane == b.plane;
+bool display_sources_current(const PanelSources& sources) {
+    const uint16_t* pixels = display_panel_pixels();
+    if (pixels == nullptr) return false;
+    const size_t count = size_t(kPanelWidth) * kPanelHeight;
+    if (ImagePainter painter = s_painter.load()) painter(image_plane().data());
+    const bool shown = s_image_shown;
+    if (shown != sources.shown || sources.osd.size() != count) return false;
+    if (shown && (sources.level != s_image_level.load() || sources.plane.size() != count)) return false;
+    // Compared where they lie, nothing copied: a look costs a read of each.
+    if (std::memcmp(pixels, sources.osd.data(), count * sizeof(uint16_t)) != 0) return false;
+    return !shown || std::memcmp(image_plane().data(), sources.plane.data(), count * sizeof(uint32_t)) == 0;
 }
 
 void display_compose(const PanelSources& sources, std::vector<uint32_t>* rgb) {

@@ -63,9 +63,9 @@ bool display_snapshot_bytes(std::string* png, std::string* error);
 // Rows of 0xRRGGBB words as the bytes of an RGB PNG file of the snapshots' kind.
 bool display_rgb_png_bytes(const uint32_t* rgb, uint32_t width, uint32_t height, std::string* png, std::string* error);
 
-// What the panel's picture is made of now, for a watcher that shows it live: comparing two
-// tells a change without composing either (the OSD is 600 KB, the plane 1.2 MB). Taking
-// them calls the image painter, as a snapshot does.
+// What the panel's picture is made of now, for a watcher that shows it live: comparing
+// them with the panel tells a change without composing a picture (the OSD is 600 KB, the
+// plane 1.2 MB). Taking and comparing them call the image painter, as a snapshot does.
 struct PanelSources {
     std::vector<uint16_t> osd;    // kPanelWidth x kPanelHeight RGBA4444
     std::vector<uint32_t> plane;  // the image plane's 0xRRGGBB words; empty while it is hidden
@@ -74,7 +74,8 @@ struct PanelSources {
 };
 // False before the boot stage has placed the frame buffer. `out`'s storage is reused.
 bool display_panel_sources(PanelSources* out);
-bool display_same_sources(const PanelSources& a, const PanelSources& b);
+// Whether the panel now is what `sources` holds (false before the frame buffer is placed).
+bool display_sources_current(const PanelSources& sources);
 // The picture they make, as the snapshot writes it: 0xRRGGBB words, a panel of them.
 void display_compose(const PanelSources& sources, std::vector<uint32_t>* rgb);
 // Writes `height` rows of `width` RGBA4444 pixels (`stride` pixels a row) as an RGB PNG.

@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/random.h>
 #include <unistd.h>
 
@@ -37,8 +38,11 @@ namespace {
 
 // A request line, a header or a body: what a page of ours sends fits well within it.
 constexpr size_t kLargestRequestPart = 4096;
-// The live picture's pace: a look at the panel every 40 ms (at most 25 frames a second).
+// The live picture's pace: a look at the panel every 40 ms (at most 25 frames a second);
+// for a while after an action, when the picture is about to change, every 10 ms.
 constexpr auto kFrameInterval = std::chrono::milliseconds(40);
+constexpr auto kQuickFrameInterval = std::chrono::milliseconds(10);
+constexpr auto kQuickFramesAfterAction = std::chrono::milliseconds(500);
 constexpr int kFrameQuality = 90;
 // The console's text given in one answer at most (its tail when more is new).
 constexpr size_t kConsoleChunk = 64 * 1024;
@@ -157,6 +161,8 @@ struct Frames {
     uint64_t sequence = 0;            // of the newest frame; 0: none yet
     std::shared_ptr<const std::string> jpeg;
     int watchers = 0;
+    std::condition_variable poked;                   // an action was done
+    std::chrono::steady_clock::time_point quick_until;  // looks come quicker until then
 };
 Frames& frames() {
     static auto* f = new Frames();
@@ -169,7 +175,8 @@ bool panel_dark() { return sys::machine_suspended() || scenario_suspended(); }
 // Runs for the process: while a page watches, looks at the panel every frame interval and
 // publishes a JPEG of it when it differs from the last one published.
 void frame_loop() {
-    PanelSources now, shown;
+    pthread_setname_np(pthread_self(), "panel frames");
+    PanelSources shown;
     bool have_shown = false, shown_dark = false;
     std::vector<uint32_t> rgb;
     Frames& f = frames();
@@ -179,10 +186,10 @@ void frame_loop() {
             f.changed.wait(lock, [&f] { return f.watchers > 0; });
         }
         const bool dark = panel_dark();
-        bool ready = dark || display_panel_sources(&now);
-        if (ready && (!have_shown || dark != shown_dark || (!dark && !display_same_sources(now, shown)))) {
+        const bool changed = !have_shown || dark != shown_dark || (!dark && !display_sources_current(shown));
+        if (changed && (dark || display_panel_sources(&shown))) {
             if (dark) rgb.assign(size_t(kPanelWidth) * kPanelHeight, 0);
-            else display_compose(now, &rgb);
+            else display_compose(shown, &rgb);
             std::vector<uint8_t> jpeg = stillenc::encode_rgb_words(rgb.data(), kPanelWidth, kPanelHeight, kFrameQuality);
             auto bytes = std::make_shared<const std::string>(jpeg.begin(), jpeg.end());
             {
@@ -191,12 +198,23 @@ void frame_loop() {
                 ++f.sequence;
             }
             f.changed.notify_all();
-            if (!dark) std::swap(now, shown);
             have_shown = true;
             shown_dark = dark;
         }
-        std::this_thread::sleep_for(kFrameInterval);
+        std::unique_lock<std::mutex> lock(f.mutex);
+        const auto now_time = std::chrono::steady_clock::now();
+        f.poked.wait_for(lock, now_time < f.quick_until ? kQuickFrameInterval : kFrameInterval);
     }
+}
+
+// What an action changes shows soon: the next looks come at once and quicker for a while.
+void poke_frames() {
+    Frames& f = frames();
+    {
+        std::lock_guard<std::mutex> lock(f.mutex);
+        f.quick_until = std::chrono::steady_clock::now() + kQuickFramesAfterAction;
+    }
+    f.poked.notify_all();
 }
 
 // ---- actions ---------------------------------------------------------------------------
@@ -233,6 +251,7 @@ void* action_loop(void*) {
             a.running = job->line;
         }
         std::string result = scenario_run_live_line(job->line);
+        poke_frames();
         {
             std::lock_guard<std::mutex> lock(a.mutex);
             job->result = result;
@@ -534,7 +553,10 @@ bool panel_open(int port, std::string* error) {
     }
     p.server.new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
     p.server.set_payload_max_length(kLargestRequestPart);
-    p.server.set_keep_alive_max_count(1000);
+    // One request a connection: the library looks at an idle kept-alive connection every
+    // 10 ms, which a page polling its state would keep up for ever (a third of the open
+    // page's cost); a new connection on the loopback costs less.
+    p.server.set_keep_alive_max_count(1);
     p.server.set_pre_routing_handler(before_routing);
     add_routes(p.server);
     errno = 0;
@@ -574,7 +596,10 @@ bool panel_start(std::string* error) {
         return false;
     }
     std::thread(frame_loop).detach();
-    std::thread([] { panel().server.listen_after_bind(); }).detach();
+    std::thread([] {
+        pthread_setname_np(pthread_self(), "panel http");
+        panel().server.listen_after_bind();
+    }).detach();
     return true;
 }
 

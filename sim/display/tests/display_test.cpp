@@ -114,19 +114,21 @@ TEST_F(Display, ThePanelsSourcesMakeTheSnapshotsPicture) {
         EXPECT_EQ(rgb, png_rgb);
     }
     EXPECT_EQ(rgb[1], (0x88u * 7 + 0x20 * 8 + 7) / 15 << 16 | (0x88u * 7 + 0x40 * 8 + 7) / 15 << 8 | (0x88u * 7 + 0x60 * 8 + 7) / 15);
-    ASSERT_TRUE(sim::display_panel_sources(&second));
-    EXPECT_TRUE(sim::display_same_sources(first, second));
+    EXPECT_TRUE(sim::display_sources_current(first));
     plane[2] = 0xFFFFFE;  // under a transparent OSD pixel: a change
-    ASSERT_TRUE(sim::display_panel_sources(&second));
-    EXPECT_FALSE(sim::display_same_sources(first, second));
+    EXPECT_FALSE(sim::display_sources_current(first));
     plane[2] = 0xFFFFFF;
     panel[640 * 480 - 1] = 0x1230;
-    ASSERT_TRUE(sim::display_panel_sources(&second));
-    EXPECT_FALSE(sim::display_same_sources(first, second));
-    sim::display_set_image_level(128);
+    EXPECT_FALSE(sim::display_sources_current(first));
     panel[640 * 480 - 1] = 0;
+    EXPECT_TRUE(sim::display_sources_current(first));
+    sim::display_set_image_level(128);
+    EXPECT_FALSE(sim::display_sources_current(first)) << "the plane's brightness";
+    sim::display_set_image_level(sim::kImageLevelFull);
+    sim::display_show_image_plane(false);
+    EXPECT_FALSE(sim::display_sources_current(first)) << "the plane hidden";
     ASSERT_TRUE(sim::display_panel_sources(&second));
-    EXPECT_FALSE(sim::display_same_sources(first, second)) << "the plane's brightness";
+    EXPECT_TRUE(sim::display_sources_current(second));
 }
 
 }  // namespace

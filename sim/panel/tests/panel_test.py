@@ -72,7 +72,7 @@ def mean_level(picture):
 class Camera:
     """One camera_main on its own root, with the panel on a free port."""
 
-    def __init__(self, name):
+    def __init__(self, name, panel=True):
         self.folder = os.path.join(WORK, name)
         self.root = os.path.join(self.folder, "root")
         os.makedirs(os.path.join(self.root, "media"))
@@ -85,9 +85,11 @@ class Camera:
         with open(self.scenario, "w") as f:
             f.write("insert card vx card.img\n")
         self.stderr = open(os.path.join(self.folder, "stderr.txt"), "w")
-        env = dict(os.environ, CAMERA_ROOT=self.root, CAMERA_TIME="real", CAMERA_PANEL="0",
+        env = dict(os.environ, CAMERA_ROOT=self.root, CAMERA_TIME="real", CAMERA_PANEL="0" if panel else "off",
                    CAMERA_SCENARIO=self.scenario)
         self.process = subprocess.Popen([CAMERA_MAIN], env=env, stdout=subprocess.DEVNULL, stderr=self.stderr)
+        if not panel:
+            return
         url_file = os.path.join(self.root, "sim", "panel.url")
         for _ in range(600):
             if os.path.exists(url_file) and os.path.getsize(url_file) > 0:
