@@ -322,22 +322,14 @@ class FrontPanel(unittest.TestCase):
         page.screenshot("panel-recording.png")
 
         # The shutter held down to the full press, then let go: a still on the card.
-        page.hold("full", 0.8)
-        page.idle()
-        self.assertTrue(camera.wait_still("DSC00001.JPG", 20), camera.stills())
-        time.sleep(1.0)  # the camera closes the file and its folder entries
-        first = camera.copy_still("DSC00001.JPG")
+        first = self.shoot(page, "DSC00001.JPG")
         exif = subprocess.run(["exiftool", "-validate", "-warning", "-a", first], capture_output=True, text=True)
         self.assertEqual(exif.returncode, 0, exif.stdout + exif.stderr)
         self.assertRegex(exif.stdout, r"Validate\s+: OK", exif.stdout)
 
         # PLAY shows it, as djpeg decodes it.
         page.settle()
-        page.press_key("[data-key=play]")
-        page.idle()
-        time.sleep(1.0)
-        page.settle()
-        shown = page.picture()
+        shown = self.shown_after(page, lambda: page.press_key("[data-key=play]"))
         expected, _, _ = shown_as_panel(djpeg_picture(first))
         self.assertGreaterEqual(psnr(shown, expected, MIDDLE), 30.0)
         page.screenshot("panel-play.png")
@@ -347,16 +339,8 @@ class FrontPanel(unittest.TestCase):
         page.hold("half", 0.5)
         page.idle()
         page.settle()
-        page.hold("full", 0.8)
-        page.idle()
-        self.assertTrue(camera.wait_still("DSC00002.JPG", 20), camera.stills())
-        time.sleep(1.0)
-        second = camera.copy_still("DSC00002.JPG")
-        page.keyboard("p")
-        page.idle()
-        time.sleep(1.0)
-        page.settle()
-        before = page.picture()
+        second = self.shoot(page, "DSC00002.JPG")
+        before = self.shown_after(page, lambda: page.keyboard("p"))
         second_shown, _, _ = shown_as_panel(djpeg_picture(second))
         self.assertGreaterEqual(psnr(before, second_shown, MIDDLE), 30.0, "playback starts at the newest picture")
         page.keyboard(Keys.ARROW_RIGHT)
@@ -386,7 +370,7 @@ class FrontPanel(unittest.TestCase):
               (statistics.median(latencies), len(latencies), max(latencies)), file=sys.stderr)
 
         # A second page at once sees the same picture; closed mid-stream, the camera runs on.
-        self.driver_second_page(page)
+        self.second_page_sees_the_same(page)
 
         # The session, replayed on a copy of the start's root, writes the same files.
         status, session = camera.request("/session?download=1")
@@ -401,7 +385,24 @@ class FrontPanel(unittest.TestCase):
         self.assertTrue(text.endswith("end\n"), text[-200:])
         FrontPanel.replay = (session_file, live_files)
 
-    def driver_second_page(self, page):
+    def shoot(self, page, name):
+        """The page's shutter held to the full press and let go: the still, copied off the card."""
+        page.hold("full", 0.8)
+        page.idle()
+        self.assertTrue(self.camera.wait_still(name, 20), self.camera.stills())
+        time.sleep(1.0)  # the camera closes the file and its folder entries
+        return self.camera.copy_still(name)
+
+    @staticmethod
+    def shown_after(page, act):
+        """The picture once what `act` did on the page has been drawn and stands still."""
+        act()
+        page.idle()
+        time.sleep(1.0)
+        page.settle()
+        return page.picture()
+
+    def second_page_sees_the_same(self, page):
         driver = page.driver
         first_handle = driver.current_window_handle
         driver.switch_to.new_window("tab")
