@@ -102,25 +102,27 @@ struct Session {
     std::vector<Line> lines;
     std::map<std::string, std::string> cards;  // slot ("vx", "sd") -> image name
     std::map<std::string, std::string> dials;  // dial or switch -> position
-    std::string usb = "out";                   // out, storage, ptpip
+    std::string usb = "out";                   // out, or what is on the cable: pc, ptpip, service, update
     bool hdmi = false;
     std::string tv = "on";
-    std::string last_error;
 };
 Session& session() {
     static auto* s = new Session();  // the listener may be called until the process ends
     return *s;
 }
 
-// Keeps the line, and what it changed of the slots, cables and dials (session mutex held).
-void note_line(Session& s, const std::string& line, const std::vector<std::string>& w) {
+// What a line done changed of the slots, cables and dials (session mutex held).
+void note_line(Session& s, const std::vector<std::string>& w) {
     if (w.size() == 4 && w[0] == "insert" && w[1] == "card") s.cards[w[2]] = w[3];
     if (w.size() == 3 && w[0] == "remove" && w[1] == "card") s.cards.erase(w[2]);
     if (w.size() == 3 && w[0] == "dial") s.dials[w[1]] = w[2];
-    if (w.size() >= 2 && w[0] == "usb") s.usb = w[1] == "unplug" ? "out" : w.size() == 4 ? "ptpip" : w.size() == 2 ? "storage" : s.usb;
+    if (w.size() >= 2 && w[0] == "usb") {
+        if (w[1] == "unplug") s.usb = "out";
+        else if (w.size() == 2) s.usb = "pc";
+        else s.usb = w[2];  // plug ptpip|service|update PORT
+    }
     if (w.size() >= 2 && w[0] == "hdmi") s.hdmi = w[1] == "plug";
     if (w.size() == 3 && w[0] == "tv" && w[1] == "power") s.tv = w[2];
-    (void)line;
 }
 
 void on_line_done(const std::string& line, int64_t start_ns, int64_t end_ns) {
@@ -130,7 +132,7 @@ void on_line_done(const std::string& line, int64_t start_ns, int64_t end_ns) {
     Session& s = session();
     std::lock_guard<std::mutex> guard(s.mutex);
     s.lines.push_back({text, start_ns, end_ns});
-    note_line(s, text, words);
+    note_line(s, words);
 }
 
 // The lines as a scenario that does them again: the time between one line's end and the
