@@ -106,7 +106,7 @@ fi
 # script with its status.
 url_file=$CAMERA_ROOT/sim/panel.url
 before=$(cat "$url_file" 2>/dev/null || true)
-"$build/main/camera_main" &
+"$build/main/camera_main" <&0 &  # the terminal stays its standard input
 camera=$!
 trap 'kill -TERM "$camera" 2>/dev/null || true' TERM
 trap 'kill -INT "$camera" 2>/dev/null || true' INT
