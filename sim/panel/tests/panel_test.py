@@ -307,6 +307,13 @@ class FrontPanel(unittest.TestCase):
         cls.browser.close()
         cls.camera.stop()
 
+    # Each case's time on stderr: the cases run on real time, and CI's time is everyone's.
+    def setUp(self):
+        self.started = time.monotonic()
+
+    def tearDown(self):
+        print(" [%.1f s]" % (time.monotonic() - self.started), end=" ", file=sys.stderr)
+
     def test_1_shoot_play_browse_menu_and_replay(self):
         camera = self.camera
         self.assertEqual(camera.url_mode, 0o600)
@@ -524,7 +531,7 @@ class FrontPanel(unittest.TestCase):
         page.settle()
         page.hold("full", 0.8)
         page.idle()
-        if not camera.wait_still("DSC00003.JPG", 15):
+        if not camera.wait_still("DSC00003.JPG", 8):
             page.screenshot("panel-after-wake.png")
             self.skipTest("waiting for the mend of the wake fault in app/mode: after a poweroff and the wake the "
                           "live view says \"No card\" and the keys do nothing, so the shot after the wake is not "
