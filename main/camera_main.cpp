@@ -48,6 +48,7 @@
 #include "sim/varselhost/varselhost.h"
 #include "sim/monitor/monitor_link.h"
 #include "sim/mprindex/mprindex.h"
+#include "sim/panel/panel.h"
 #include "sim/pl320/pl320.h"
 #include "sim/power/power.h"
 #include "sim/printer/verbs.h"
@@ -250,11 +251,33 @@ void register_scenario_verbs() {
     sim::mprindex_register_verbs();
 }
 
+// CAMERA_PANEL: the front panel's port, or none (-1). A person's panel runs on a person's
+// time: with virtual time it is refused.
+bool panel_setting_ok(int* port) {
+    *port = -1;
+    std::string error;
+    int chosen = 0;
+    if (!sim::panel_setting(std::getenv("CAMERA_PANEL"), &chosen, &error)) {
+        if (error.empty()) return true;
+        std::fprintf(stderr, "camera_main: %s\n", error.c_str());
+        return false;
+    }
+    const char* time_env = std::getenv("CAMERA_TIME");
+    if (time_env != nullptr && std::strcmp(time_env, "virtual") == 0) {
+        std::fprintf(stderr, "camera_main: CAMERA_PANEL needs CAMERA_TIME=real: the front panel runs on a person's time\n");
+        return false;
+    }
+    *port = chosen;
+    return true;
+}
+
 }  // namespace
 
 int main() {
     watch_signals();
     if (!time_setting_ok()) return kBadSetting;
+    int panel_port = -1;
+    if (!panel_setting_ok(&panel_port)) return kBadSetting;
     sys::init_from_env();
 
     // The scenario is read and every line checked before anything is made or printed: a
@@ -276,6 +299,14 @@ int main() {
         have_scenario = true;
     }
     if (!hold_root()) return kNoRoot;
+    // The port is taken before anything is made: a taken one ends the start here.
+    if (panel_port >= 0) {
+        std::string error;
+        if (!sim::panel_open(panel_port, &error)) {
+            std::fprintf(stderr, "camera_main: front panel: %s\n", error.c_str());
+            return kBadSetting;
+        }
+    }
 
     sys::console_install();
     // The entry thread holds the simulated machine's time while it sets the machine up, so
@@ -345,6 +376,14 @@ int main() {
     EFSrv_Init();
 
     sim::power_install();
+    // The panel before the scenario: it keeps every line the scenario does in its session.
+    if (panel_port >= 0) {
+        std::string error;
+        if (!sim::panel_start(&error)) {
+            std::fprintf(stderr, "camera_main: front panel: %s\n", error.c_str());
+            sys::end_process(1);
+        }
+    }
     if (have_scenario && !sim::scenario_start_text(scenario_text)) {
         std::fprintf(stderr, "camera_main: cannot start the scenario\n");
         sys::end_process(1);

@@ -73,6 +73,10 @@ void cardslot_register_verbs();
 // the reason.
 std::string cardslot_insert(CardKind slot, const std::string& image);
 std::string cardslot_insert(CardKind slot, const std::string& image, const CardProfile& profile);
+// Makes a new card image of `bytes` (a sparse file, whole sectors) under $CAMERA_ROOT/media/,
+// formatted as a card of the kind formats itself; an image already there is refused and
+// left as it is. Returns "" or the reason.
+std::string cardslot_make_card(CardKind slot, const std::string& image, uint64_t bytes);
 // Takes the card out: the block nodes go away, open files fail every later transfer.
 void cardslot_remove(CardKind slot);
 bool cardslot_present(CardKind slot);
