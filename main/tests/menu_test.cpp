@@ -37,6 +37,17 @@ protected:
         }
         return out;
     }
+    // Whether a menu state was entered after the repair screen's leave (state 1402).
+    bool menu_after_repair() {
+        uint64_t left = 0, menu = 0;
+        for (const posix::BlogRecord& r : blog("app")) {
+            if (r.bytes.size() < 3) continue;
+            int state = r.bytes[1] | r.bytes[2] << 8;
+            if (r.bytes[0] == 35 && state == 1402) left = r.microseconds;
+            if (r.bytes[0] == kTypeMenu && left != 0) menu = r.microseconds;
+        }
+        return left != 0 && menu >= left;
+    }
     static std::string key(const char* name) {
         return std::string("press ") + name + "\nwait 0.2\nrelease " + name + "\nwait 0.5\n";
     }
@@ -391,6 +402,92 @@ TEST_F(Menu, AMountedCardIsFormattedFromTheSetupList) {
     ASSERT_EQ(sh("mdir -a -i " + image + "@@" + std::to_string(uint64_t(first) * 512) + " :: >" + listing + " 2>&1"), 0)
         << read_file(listing);
     EXPECT_EQ(read_file(listing).find("OLD"), std::string::npos) << read_file(listing);
+}
+
+// "Recover Image DB" of the setup list, with the keys: the question, the check, the notice
+// that the database will be rebuilt, the second question, the repair's bar and its end box;
+// OK there brings the menu back. The card keeps its pictures and stays sound.
+constexpr uint8_t kTypeRepair = 35;
+std::string repair_walk(bool shots) {
+    auto key = [](const char* name) {
+        return std::string("press ") + name + "\nwait 0.2\nrelease " + name + "\nwait 0.5\n";
+    };
+    std::string walk = std::string("insert card vx card.img\n") + kOpenMenu;
+    if (shots) walk = std::string("insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 2\nshoot 2\nwait 1\n") +
+                      "press menu\nwait 0.3\nrelease menu\nwait 1\n";
+    for (int i = 0; i < 5; ++i) walk += key("right");
+    walk += key("ENTER");
+    // Up from the first item wraps to the list's end: Display Card Space, then Recover Image DB.
+    return walk + key("up") + key("up") + key("ENTER");
+}
+
+TEST_F(Menu, RecoverImageDbRunsTheRepairWithItsBarAndComesBackToTheMenu) {
+    for (const char* tool : {"mkfs.fat", "mdir", "fsck.fat"}) {
+        if (!have(tool)) GTEST_SKIP() << tool << " missing";
+    }
+    std::filesystem::create_directories(root_ / "root/media");
+    std::string image = (root_ / "root/media/card.img").string();
+    ASSERT_EQ(sh("mkfs.fat -C -F 32 " + image + " 262144 >/dev/null 2>&1"), 0);
+    std::string walk = repair_walk(true) + "wait 0.5\nsnapshot repair_ask.png\n" + key("ENTER") + "wait 3\n" +
+                       "snapshot repair_ask_again.png\npress ENTER\nwait 0.2\nrelease ENTER\nwait 0.05\n"
+                       "snapshot repair_bar.png\nwait 3\nsnapshot repair_done.png\n" + key("ENTER") +
+                       "wait 1\nsnapshot repair_menu.png\nend\n";
+    ASSERT_EQ(run(walk, 90), 0) << err();
+    std::vector<int> repair = states(kTypeRepair);
+    repair.erase(std::unique(repair.begin(), repair.end()), repair.end());  // a state drawn again
+    EXPECT_EQ(repair, (std::vector<int>{1401, 1450, 1451, 1456, 1452, 1453, 1457, 1402}));
+    EXPECT_TRUE(menu_after_repair()) << "the menu again";
+    std::map<std::string, Picture> pictures;
+    for (const char* page : {"repair_ask.png", "repair_ask_again.png", "repair_bar.png", "repair_done.png", "repair_menu.png"}) {
+        Picture& p = pictures[page];
+        std::string error;
+        ASSERT_TRUE(sim::display_read_png((root_ / "root" / page).string(), &p.rgb, &p.width, &p.height, &error))
+            << page << ": " << error;
+    }
+    constexpr uint32_t kBox = 0x333355;
+    for (const char* page : {"repair_ask.png", "repair_ask_again.png", "repair_bar.png", "repair_done.png"}) {
+        EXPECT_EQ(pictures[page].at(82, 142), kBox) << page << ": a box, not a blank panel";
+        EXPECT_GT(pictures[page].lit(120, 180, 520, 260), 100) << page << ": its message";
+    }
+    EXPECT_EQ(pictures["repair_bar.png"].at(300, 260), 0x44DD66u) << "the bar, full";
+    EXPECT_GT(pictures["repair_menu.png"].lit(40, 24, 440, 60), 50) << "MENU";
+    std::string listing = (root_ / "listing.txt").string();
+    ASSERT_EQ(sh("mdir -b -/ -i " + image + " :: >" + listing), 0);
+    EXPECT_NE(read_file(listing).find("DSC00002.JPG"), std::string::npos) << read_file(listing);
+    EXPECT_EQ(sh("fsck.fat -n " + image + " >/dev/null 2>&1"), 0);
+}
+
+// The power switch ends the repair screen wherever it stands, on both time modes: the camera
+// goes off (the run ends with its suspend); MENU on the first question is its Cancel.
+struct RepairLeave {
+    const char* name;
+    const char* steps;  // after the first question is shown
+    const char* time_mode;
+    int last_state;     // the repair's state before it leaves
+};
+TEST_F(Menu, ThePowerSwitchAndCancelLeaveTheRepairScreen) {
+    if (!have("mkfs.fat")) GTEST_SKIP() << "mkfs.fat missing";
+    const RepairLeave kCases[] = {
+        {"off at the question", "wait 0.5\npoweroff\n", "virtual", 1450},
+        {"off at the second question", "press ENTER\nwait 0.2\nrelease ENTER\nwait 3\npoweroff\n", "virtual", 1452},
+        {"off at the end box",
+         "press ENTER\nwait 0.2\nrelease ENTER\nwait 3\npress ENTER\nwait 0.2\nrelease ENTER\nwait 3\npoweroff\n",
+         "virtual", 1457},
+        {"off at the question, real time", "wait 0.5\npoweroff\n", "real", 1450},
+        {"cancel", "wait 0.5\npress menu\nwait 0.2\nrelease menu\nwait 1\nend\n", "virtual", 1450},
+    };
+    for (const RepairLeave& c : kCases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(root_ / "root");
+        std::filesystem::create_directories(root_ / "root/media");
+        ASSERT_EQ(sh("mkfs.fat -C -F 32 " + (root_ / "root/media/card.img").string() + " 262144 >/dev/null 2>&1"), 0);
+        EXPECT_EQ(wait_for(spawn(repair_walk(false) + c.steps, c.time_mode), 90), 0) << err();
+        std::vector<int> repair = states(kTypeRepair);
+        ASSERT_GE(repair.size(), 2u);
+        EXPECT_EQ(repair[repair.size() - 2], c.last_state);
+        EXPECT_EQ(repair.back(), 1402) << "the screen's leave";
+    }
+    EXPECT_TRUE(menu_after_repair()) << "Cancel: the menu again";
 }
 
 }  // namespace
