@@ -73,6 +73,25 @@ TEST_F(MovieIndicators, AnMp4MovieWithoutSoundShowsItsFormatSizeSoundAndTimeLeft
     EXPECT_EQ(read_file(size), "640,480\n");
 }
 
+// The default type, AVCHD, at its one size: the time left while it records is the media
+// core's figure for that mode (FH, two-channel sound) on the card's free space, in white, not
+// the red "No recording time left" of a card without room.
+TEST_F(MovieIndicators, AnAvchdMovieShowsTheRecordingTimeLeftOnTheCard) {
+    if (!have("mkfs.fat")) GTEST_SKIP() << "mkfs.fat missing";
+    std::filesystem::create_directories(root_ / "root/media");
+    ASSERT_EQ(sh("mkfs.fat -C -F 32 " + (root_ / "root/media/card.img").string() + " 262144 >/dev/null 2>&1"), 0);
+    ASSERT_EQ(run("insert card vx card.img\nwait mark \"drawsrv\" 10\navwait cmd 2 1 5 6\nwait 1\n"
+                  "dial LV_OVF_Change off\nwait mark \"-> App Start Comp.\" 5\nwait 2\n"
+                  "press MOVIE\nwait 0.2\nrelease MOVIE\nwait 4\nsnapshot movie_avchd.png\n"
+                  "press MOVIE\nwait 0.2\nrelease MOVIE\nwait 4\nend\n",
+                  120),
+              0)
+        << err();
+    EXPECT_GT(count("movie_avchd.png", 96, 20, 160, 52, kRed), 50) << "the recording mark";
+    EXPECT_EQ(count("movie_avchd.png", 24, 204, 400, 240, kRed), 0) << "no \"No recording time left\"";
+    EXPECT_GT(count("movie_avchd.png", 24, 204, 400, 240, kWhite), 200) << "the time left";
+}
+
 }  // namespace
 
 }  // namespace movie_indicators_test
