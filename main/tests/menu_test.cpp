@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "main/tests/camera_run.h"
+#include "main/tests/golden_check.h"
 #include "sim/display/display.h"
 
 namespace {
@@ -402,6 +403,92 @@ TEST_F(Menu, AMountedCardIsFormattedFromTheSetupList) {
     ASSERT_EQ(sh("mdir -a -i " + image + "@@" + std::to_string(uint64_t(first) * 512) + " :: >" + listing + " 2>&1"), 0)
         << read_file(listing);
     EXPECT_EQ(read_file(listing).find("OLD"), std::string::npos) << read_file(listing);
+}
+
+// A card with pictures formatted from the setup list with the keys the box names (ENTER on
+// Format, the Enter soft key, DEL): the question, the bar, "Format complete."; MENU twice leaves
+// for the recording screen, whose count is the empty card's again, and PLAY finds no image. The
+// card holds an empty volume that fsck accepts.
+TEST_F(Menu, ACardWithPicturesFormattedFromTheMenuIsEmptyOnTheScreensAndTheCard) {
+    for (const char* tool : {"mkfs.fat", "mdir", "fsck.fat"}) {
+        if (!have(tool)) GTEST_SKIP() << tool << " missing";
+    }
+    std::filesystem::create_directories(root_ / "root/media");
+    const std::string image = (root_ / "root/media/card.img").string();
+    ASSERT_EQ(sh("mkfs.fat -C -F 32 " + image + " 262144 >/dev/null 2>&1"), 0);
+    std::string walk = "insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 2\nshoot 3\nwait 2\n"
+                       "snapshot format_shots.png\npress menu\nwait 0.3\nrelease menu\nwait 1\n";
+    for (int i = 0; i < 5; ++i) walk += key("right");
+    walk += key("ENTER");
+    for (int i = 0; i < 7; ++i) walk += key("up");
+    walk += key("ENTER") + "press del\nwait 0.2\nrelease del\nwait 0.1\nsnapshot format_bar.png\nwait 3\n"
+            "snapshot format_complete.png\nwait 3\n" + key("menu") + key("menu") + "wait 2\nsnapshot format_rec.png\n" +
+            "press play\nwait 0.2\nrelease play\nwait 0.3\nsnapshot format_play.png\nend\n";
+    ASSERT_EQ(run(walk, 90), 0) << err();
+    std::vector<int> menu = states(kTypeMenu);
+    for (int state : {510, 593, 511, 594, 512})
+        EXPECT_NE(std::find(menu.begin(), menu.end(), state), menu.end()) << state;
+    std::map<std::string, Picture> pictures;
+    for (const char* page : {"format_shots.png", "format_bar.png", "format_complete.png", "format_rec.png", "format_play.png"}) {
+        Picture& p = pictures[page];
+        std::string error;
+        ASSERT_TRUE(sim::display_read_png((root_ / "root" / page).string(), &p.rgb, &p.width, &p.height, &error))
+            << page << ": " << error;
+    }
+    EXPECT_GT(pictures["format_bar.png"].lit(120, 180, 520, 240), 100) << "Formatting...";
+    EXPECT_GT(pictures["format_complete.png"].lit(120, 210, 520, 290), 100) << "Format complete.";
+    // The count in the top line: three pictures fewer before the format than after it.
+    EXPECT_NE(pictures["format_shots.png"].lit(90, 20, 200, 52), pictures["format_rec.png"].lit(90, 20, 200, 52));
+    camera_expect_golden(root_ / "root/format_play.png", "play_no_images");
+    // The card: an MBR whose first partition holds an empty, sound volume.
+    std::ifstream card(image, std::ios::binary);
+    uint8_t mbr[512] = {};
+    card.read(reinterpret_cast<char*>(mbr), sizeof mbr);
+    ASSERT_EQ(mbr[510] | mbr[511] << 8, 0xAA55);
+    const uint32_t first = mbr[454] | mbr[455] << 8 | mbr[456] << 16 | uint32_t(mbr[457]) << 24;
+    const std::string volume = (root_ / "volume.img").string();
+    ASSERT_TRUE(copy_from(image, uint64_t(first) * 512, volume));
+    EXPECT_EQ(sh("fsck.fat -n " + volume + " >/dev/null 2>&1"), 0);
+    const std::string listing = (root_ / "listing.txt").string();
+    sh("mdir -/ -b -i " + volume + " :: >" + listing + " 2>&1");
+    EXPECT_EQ(read_file(listing).find(".JPG"), std::string::npos) << read_file(listing);
+}
+
+// Display Card Space of the setup list: the box names the shots left (the capture storage's
+// count, on its own line above its unit) and the movie time of the movie type set (AVCHD:
+// the media core's figure), beside the recording mode's plate, which names the quality, the
+// picture size and the movie size the figures count with; no placeholder.
+TEST_F(Menu, TheCardSpaceBoxShowsTheShotsTheMovieTimeAndTheModesIcons) {
+    if (!have("mkfs.fat")) GTEST_SKIP() << "mkfs.fat missing";
+    std::filesystem::create_directories(root_ / "root/media");
+    const std::string image = (root_ / "root/media/card.img").string();
+    ASSERT_EQ(sh("truncate -s 1G " + image + " && mkfs.fat -F 32 " + image + " >/dev/null 2>&1"), 0);
+    std::string walk = std::string("insert card vx card.img\n") + kOpenMenu;
+    for (int i = 0; i < 5; ++i) walk += key("right");
+    walk += key("ENTER") + key("up") + key("ENTER") + "wait 1\nsnapshot card_space.png\n" + key("ENTER") +
+            "wait 0.5\nsnapshot card_space_closed.png\nend\n";
+    ASSERT_EQ(run(walk), 0) << err();
+    Picture p, closed;
+    std::string error;
+    ASSERT_TRUE(sim::display_read_png((root_ / "root/card_space.png").string(), &p.rgb, &p.width, &p.height, &error))
+        << error;
+    ASSERT_TRUE(sim::display_read_png((root_ / "root/card_space_closed.png").string(), &closed.rgb, &closed.width,
+                                      &closed.height, &error))
+        << error;
+    EXPECT_GT(p.lit(100, 204, 390, 230), 60) << "the count of shots";
+    EXPECT_GT(p.lit(100, 230, 390, 258), 40) << "its unit";
+    EXPECT_GT(p.lit(100, 286, 390, 312), 40) << "the movie time";
+    constexpr uint32_t kPlate = 0xCCCCDD, kDark = 0x000000;  // the plate as the display shows it
+    EXPECT_EQ(p.at(400, 202), kPlate) << "the recording mode's plate";
+    int dark[3] = {};
+    for (uint32_t row = 0; row < 3; ++row)
+        for (uint32_t y = 206 + 31 * row; y < 230 + 31 * row; ++y)
+            for (uint32_t x = 404; x < 540; ++x) dark[row] += p.at(x, y) == kDark ? 1 : 0;
+    EXPECT_GT(dark[0], 40) << "the quality";
+    EXPECT_GT(dark[1], 40) << "the picture size";
+    EXPECT_GT(dark[2], 80) << "the movie size";
+    camera_expect_golden(root_ / "root/card_space.png", "menu_card_space");
+    EXPECT_EQ(closed.lit(100, 204, 390, 230), 0) << "OK closes the box";
 }
 
 // "Recover Image DB" of the setup list, with the keys: the question, the check, the notice
