@@ -2,6 +2,7 @@
 // log records them and the settings the menu writes.
 #include <algorithm>
 #include <fstream>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
@@ -190,6 +191,20 @@ struct Picture {
         return n;
     }
 };
+
+// The snapshots of a run by their file names, read from the camera's root; false (with the
+// reason) when one cannot be read.
+bool read_pictures(const std::filesystem::path& root, std::initializer_list<const char*> pages,
+                   std::map<std::string, Picture>* out, std::string* error) {
+    for (const char* page : pages) {
+        Picture& p = (*out)[page];
+        if (!sim::display_read_png((root / page).string(), &p.rgb, &p.width, &p.height, error)) {
+            *error = std::string(page) + ": " + *error;
+            return false;
+        }
+    }
+    return true;
+}
 
 // The walk of the README runs as written and keeps a picture of each page: the top page
 // with the cursor on its first entry, the Image Size list with the cursor on its first item
@@ -429,12 +444,8 @@ TEST_F(Menu, ACardWithPicturesFormattedFromTheMenuIsEmptyOnTheScreensAndTheCard)
     for (int state : {510, 593, 511, 594, 512})
         EXPECT_NE(std::find(menu.begin(), menu.end(), state), menu.end()) << state;
     std::map<std::string, Picture> pictures;
-    for (const char* page : {"format_shots.png", "format_bar.png", "format_complete.png", "format_rec.png", "format_play.png"}) {
-        Picture& p = pictures[page];
-        std::string error;
-        ASSERT_TRUE(sim::display_read_png((root_ / "root" / page).string(), &p.rgb, &p.width, &p.height, &error))
-            << page << ": " << error;
-    }
+    std::string error;
+    ASSERT_TRUE(read_pictures(root_ / "root", {"format_shots.png", "format_bar.png", "format_complete.png", "format_rec.png", "format_play.png"}, &pictures, &error)) << error;
     EXPECT_GT(pictures["format_bar.png"].lit(120, 180, 520, 240), 100) << "Formatting...";
     EXPECT_GT(pictures["format_complete.png"].lit(120, 210, 520, 290), 100) << "Format complete.";
     // The count in the top line: three pictures fewer before the format than after it.
@@ -525,12 +536,8 @@ TEST_F(Menu, RecoverImageDbRunsTheRepairWithItsBarAndComesBackToTheMenu) {
     EXPECT_EQ(repair, (std::vector<int>{1401, 1450, 1451, 1456, 1452, 1453, 1457, 1402}));
     EXPECT_TRUE(menu_after_repair()) << "the menu again";
     std::map<std::string, Picture> pictures;
-    for (const char* page : {"repair_ask.png", "repair_ask_again.png", "repair_bar.png", "repair_done.png", "repair_menu.png"}) {
-        Picture& p = pictures[page];
-        std::string error;
-        ASSERT_TRUE(sim::display_read_png((root_ / "root" / page).string(), &p.rgb, &p.width, &p.height, &error))
-            << page << ": " << error;
-    }
+    std::string error;
+    ASSERT_TRUE(read_pictures(root_ / "root", {"repair_ask.png", "repair_ask_again.png", "repair_bar.png", "repair_done.png", "repair_menu.png"}, &pictures, &error)) << error;
     constexpr uint32_t kBox = 0x333355;
     for (const char* page : {"repair_ask.png", "repair_ask_again.png", "repair_bar.png", "repair_done.png"}) {
         EXPECT_EQ(pictures[page].at(82, 142), kBox) << page << ": a box, not a blank panel";
