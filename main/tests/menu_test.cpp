@@ -491,13 +491,21 @@ TEST_F(Menu, TheCardSpaceBoxShowsTheShotsTheMovieTimeAndTheModesIcons) {
     EXPECT_GT(p.lit(100, 286, 390, 312), 40) << "the movie time";
     constexpr uint32_t kPlate = 0xCCCCDD, kDark = 0x000000;  // the plate as the display shows it
     EXPECT_EQ(p.at(400, 202), kPlate) << "the recording mode's plate";
-    int dark[3] = {};
+    // Each line is a label in thin dark strokes, not a block standing in for an icon.
+    int dark[3] = {}, longest_run[3] = {};
     for (uint32_t row = 0; row < 3; ++row)
-        for (uint32_t y = 206 + 31 * row; y < 230 + 31 * row; ++y)
-            for (uint32_t x = 404; x < 540; ++x) dark[row] += p.at(x, y) == kDark ? 1 : 0;
+        for (uint32_t y = 206 + 31 * row; y < 230 + 31 * row; ++y) {
+            int run = 0;
+            for (uint32_t x = 404; x < 540; ++x) {
+                run = p.at(x, y) == kDark ? run + 1 : 0;
+                dark[row] += run != 0 ? 1 : 0;
+                longest_run[row] = std::max(longest_run[row], run);
+            }
+        }
     EXPECT_GT(dark[0], 40) << "the quality";
     EXPECT_GT(dark[1], 40) << "the picture size";
     EXPECT_GT(dark[2], 80) << "the movie size";
+    for (int row = 0; row < 3; ++row) EXPECT_LT(longest_run[row], 16) << "line " << row << ": a label, no placeholder";
     camera_expect_golden(root_ / "root/card_space.png", "menu_card_space");
     EXPECT_EQ(closed.lit(100, 204, 390, 230), 0) << "OK closes the box";
 }
