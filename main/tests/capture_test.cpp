@@ -350,24 +350,27 @@ TEST_F(Capture, TheShotsLeftFallOneAShotAndTheCardIsFullWhenTheyReadNone) {
     EXPECT_EQ(sh("fsck.fat -n " + image() + " >/dev/null 2>&1"), 0);
 }
 
-// The count follows the picture size and quality set: a standard small picture is about a
-// third of a fine large one, so a 64 MiB card shows about three times the count.
-TEST_F(Capture, TheShotsLeftFollowThePictureSizeAndQualitySet) {
+// The count follows the picture size and quality set on the menu's Image Size page: on a
+// 64 MiB card a fine large picture takes ten steps of 32 KiB and a standard small one three,
+// so the count the recording screen shows after the change is about three times the first.
+TEST_F(Capture, TheShotsLeftFollowThePictureSizeAndQualitySetOnTheMenu) {
     for (const char* tool : {"mkfs.fat", "truncate"}) {
         if (!have(tool)) GTEST_SKIP() << tool << " missing";
     }
-    std::vector<uint32_t> counts[2];
-    for (int pass = 0; pass < 2; ++pass) {
-        std::filesystem::remove_all(root_ / "root");
-        if (pass == 1) seed_settings({{0x2103500, 7}, {0x2103300, 23}});  // standard, S 3:2
-        fresh_card(131072);
-        ASSERT_EQ(run(std::string(kStart) + "wait 1\nend\n"), 0) << err();
-        counts[pass] = remaining_counts();
-        ASSERT_FALSE(counts[pass].empty());
-    }
+    fresh_card(131072);
+    auto key = [](const char* name) { return std::string("press ") + name + "\nwait 0.2\nrelease " + name + "\nwait 0.5\n"; };
+    // The page's list: Image Size (its values Large, Medium, Small), Aspect Ratio, Quality
+    // (Fine, Standard, ...).
+    std::string walk = std::string(kStart) + "wait 1\npress menu\nwait 0.3\nrelease menu\nwait 1\n" + key("right") +
+                       key("right") + key("ENTER") + key("ENTER") + key("down") + key("down") + key("ENTER") +
+                       key("down") + key("down") + key("ENTER") + key("down") + key("ENTER") + key("menu") + key("menu") +
+                       "wait 1\nsnapshot shots_small_standard.png\nend\n";
+    ASSERT_EQ(run(walk), 0) << err();
+    std::vector<uint32_t> counts = remaining_counts();
+    ASSERT_GE(counts.size(), 2u);
     // 64 MiB less the reserve: 10 and 3 steps of 32 KiB a picture, five kept in hand.
-    EXPECT_NEAR(counts[0].back(), 195u, 10u);
-    EXPECT_NEAR(counts[1].back(), 670u, 30u);
+    EXPECT_NEAR(counts.front(), 195u, 10u) << "fine, large";
+    EXPECT_NEAR(counts.back(), 670u, 30u) << "standard, small";
 }
 
 // A write that fails after the first file locks the shutter with the no-write factor and
