@@ -778,9 +778,11 @@ TEST_F(AutoReview, ShootingAfterTheReviewAndAfterPlaybackShowsItsOwnPanel) {
         SCOPED_TRACE(page);
         EXPECT_LT(psnr(snapshot(page), before, kPanel), 20.0) << "the shot drawn";
     }
+    // Below the top line, whose count of shots left is one less after the shot.
+    constexpr Rect kBelowCount{12, 60, 616, 408};
     for (const char* page : {"after_review.png", "after_play.png"}) {
         SCOPED_TRACE(page);
-        EXPECT_GE(psnr(snapshot(page), before, kPanel), 40.0) << "the shooting panel";
+        EXPECT_GE(psnr(snapshot(page), before, kBelowCount), 40.0) << "the shooting panel";
     }
 }
 

@@ -431,12 +431,17 @@ private:
         return true;
     }
 
+    // An option as the description wrote it: a word holding a space (a mark's label) quoted.
+    static std::string option_word(const std::string& o) {
+        return o.find(' ') != std::string::npos ? "\"" + o + "\"" : o;
+    }
+
     void emit(const Node& n, std::vector<std::string>* out) {
         auto head = [&](const std::string& w) {
             std::string s = w;
             if (!n.name.empty() || w != "root") s += " " + n.name;
             for (const std::string& d : n.dims) s += " " + d;
-            for (const std::string& o : n.options) s += " " + o;
+            for (const std::string& o : n.options) s += " " + option_word(o);
             return s;
         };
         switch (n.kind) {
@@ -451,7 +456,7 @@ private:
         }
         if (n.word == "root") {
             std::string s = "root";
-            for (const std::string& o : n.options) s += " " + o;
+            for (const std::string& o : n.options) s += " " + option_word(o);
             out->push_back(s);
         } else {
             out->push_back(head(n.word));
