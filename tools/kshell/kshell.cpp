@@ -17,6 +17,7 @@
 #include <sstream>
 
 #include "drivers/avlink/avlink.h"
+#include "drivers/corehub/corehub.h"
 #include "drivers/corehub/em.h"
 #include "drivers/corehub/i2c_qiru.h"
 #include "drivers/usbg/usb_extcmd.h"
@@ -91,16 +92,32 @@ void say(const char* format, ...) {
 
 namespace {
 
-// Modules built into the tool, by name; other names are loadable twins by path.
+// corehub_drv's inter-processor messaging drives the mailbox to the companion: here a
+// mailbox whose messages come back as they were sent (there is no companion), attached once,
+// before the module's first load, for the rest of the run.
+void attach_echo_mailbox() {
+    static sim::pl320::Pl320* mailbox = nullptr;
+    if (mailbox != nullptr) return;
+    mailbox = new sim::pl320::Pl320();
+    mailbox->attach();
+    mailbox->set_echo(true);
+}
+
+// Modules built into the tool, by name; the build's other modules load as their loadable
+// twins (below), any other by its path.
 struct BuiltIn {
     const char* name;
     klib::ModuleRef (*ref)();
+    void (*prepare)() = nullptr;  // the hardware the module needs beside the machine's, or null
 };
 
 int load_extcmd() { return init_usb_extcmd(); }
 void unload_extcmd() { exit_usb_extcmd(); }
 
 const BuiltIn kBuiltIns[] = {
+    // The whole of corehub_drv, from the sources its rows below come from too: its loadable
+    // twin beside them would hold a second copy of the module's globals.
+    {"corehub_drv", [] { return KLIB_MODULE(corehub_drv); }, attach_echo_mailbox},
     {"usbdisk_gadget", [] { return KLIB_MODULE(usbdisk_gadget); }},
     // The extension-command device (corehub_drv's row) on its own.
     {"usb_extcmd", [] { return klib::ModuleRef{"usb_extcmd", load_extcmd, unload_extcmd}; }},
@@ -116,31 +133,18 @@ const BuiltIn kBuiltIns[] = {
     {"exception", [] { return klib::ModuleRef{"corehub_drv", init_module_exception, cleanup_module_exception}; }},
 };
 
-// corehub_drv's inter-processor messaging drives the mailbox to the companion: here a
-// mailbox whose messages come back as they were sent (there is no companion), attached once,
-// before the module's first load, for the rest of the run.
-void attach_echo_mailbox() {
-    static sim::pl320::Pl320* mailbox = nullptr;
-    if (mailbox != nullptr) return;
-    mailbox = new sim::pl320::Pl320();
-    mailbox->attach();
-    mailbox->set_echo(true);
-}
-
-// The kernel modules the build makes, loaded by name as their loadable twins (from kshell's
+// The build's other kernel modules, loaded by name as their loadable twins (from kshell's
 // folder, else where the build left them), as camera_main loads them.
 struct BuildModule {
     const char* name;
     const char* file;
     const char* built;
-    void (*prepare)();  // the hardware the module needs beside the machine's, or null
 };
 
 const BuildModule kBuildModules[] = {
-    {"corehub_drv", "corehub_drv.so", COREHUB_DRV_MODULE, attach_echo_mailbox},
-    {"corehub2_drv", "corehub2_drv.so", COREHUB2_DRV_MODULE, nullptr},
-    {"cardslot_drv", "cardslot_drv.so", CARDSLOT_DRV_MODULE, nullptr},
-    {"sdhost_drv", "sdhost_drv.so", SDHOST_DRV_MODULE, nullptr},
+    {"corehub2_drv", "corehub2_drv.so", COREHUB2_DRV_MODULE},
+    {"cardslot_drv", "cardslot_drv.so", CARDSLOT_DRV_MODULE},
+    {"sdhost_drv", "sdhost_drv.so", SDHOST_DRV_MODULE},
 };
 
 int handle(Shell& shell, const std::string& name) {
@@ -156,12 +160,12 @@ Outcome v_insmod(Shell&, const std::vector<std::string>& a) {
     bool found = false;
     for (const BuiltIn& b : kBuiltIns) {
         if (a[1] != b.name) continue;
+        if (b.prepare != nullptr) b.prepare();
         rc = klib::insmod(b.ref(), params);
         found = true;
     }
     for (const BuildModule& m : kBuildModules) {
         if (found || a[1] != m.name) continue;
-        if (m.prepare != nullptr) m.prepare();
         rc = klib::insmod_file(sys::program_file(m.file, m.built), params);
         found = true;
     }
@@ -342,8 +346,9 @@ void usage(FILE* out) {
     for (const VerbTable* t : kVerbTables)
         for (size_t i = 0; i < t->count; ++i) std::fprintf(out, "  %s %s\n", t->verbs[i].name, t->verbs[i].usage);
     std::fprintf(out,
-                 "insmod takes the built-in modules and the build's corehub_drv, corehub2_drv, cardslot_drv and\n"
-                 "sdhost_drv by name, or a loadable module by its path.\n"
+                 "insmod takes the build's modules by name (corehub_drv, avlink_drv and the parts of corehub_drv\n"
+                 "built in, corehub2_drv, cardslot_drv and sdhost_drv as their loadable twins), any other\n"
+                 "loadable module by its path.\n"
                  "Exit status: 0 when every line ran (a device's error answer to ioctl, read, write or poll is\n"
                  "printed, not a failure), 1 when a line was refused (a module that does not load or unload, a\n"
                  "node that does not open, a drive, setup, dump, load, sink or fault refused; the run stops\n"
