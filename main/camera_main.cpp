@@ -1,5 +1,5 @@
 // camera_main on the host: brings up the simulated machine, then runs the camera
-// application's entry point. Settings come from the environment (see the README).
+// application's entry point. Settings come from the environment (docs/host.md).
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>

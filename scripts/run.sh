@@ -47,7 +47,7 @@ camera_main on simulated hardware (CAMERA_TIME=${CAMERA_TIME-real})
   binary logs      $tools/blogdump/blogdump $CAMERA_ROOT/dev/blog_event
   test command     CAMERA_ROOT=$CAMERA_ROOT $tools/testcmd/testcmd cmnsrv thread
   card images      $tools/cardimg/cardimg ls IMAGE
-  console          screen $CAMERA_ROOT/dev/monitor   (the "MON>" console; its SYS runs host commands as you)
+  console          socat - $CAMERA_ROOT/dev/monitor   (the "MON>" console, a line at a time; its SYS runs host commands as you)
   stop             Ctrl-C (or SIGTERM): the camera ends with status 0
   the camera's console follows on standard output
 
