@@ -30,6 +30,18 @@ protected:
         *out = read_file(file);
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
+    // The adjustment tool's request 9 (not supported: "reply 9: 0x80000013", status 1) to the
+    // camera that runs on the host's clock, asked again until its queues are there (they come
+    // with the file system's start); the last status.
+    int adjcmd_until_queues(const std::string& adjcmd, std::string* out) {
+        int status = -1;
+        for (int i = 0; i < 500; ++i) {
+            status = tool(adjcmd + " 9 --timeout 20", out);
+            if (out->find("no adjustment queues") == std::string::npos) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));  // real time: a camera on real time
+        }
+        return status;
+    }
     std::string blogdump() { return camera_test_built(BLOGDUMP_PATH); }
     std::string testcmd() { return camera_test_built(TESTCMD_PATH); }
     std::filesystem::path log(const char* module) { return root_ / "root/dev" / (std::string("blog_") + module); }
@@ -199,13 +211,7 @@ TEST_F(HostTools, AdjcmdIsAnsweredByTheRunningCameraAndFindsNoneAfterIt) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));  // real time: a camera on real time
     }
     // The queues come with the file system's start, after the console's link.
-    int status = -1;
-    for (int i = 0; i < 500; ++i) {
-        status = tool(adjcmd + " 9 --timeout 20", &out);
-        if (out.find("no adjustment queues") == std::string::npos) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));  // real time: a camera on real time
-    }
-    EXPECT_EQ(status, 1) << out;
+    EXPECT_EQ(adjcmd_until_queues(adjcmd, &out), 1) << out;
     EXPECT_EQ(out, "reply 9: 0x80000013\n");
     kill(pid, SIGTERM);
     EXPECT_EQ(wait_for(pid, 20), 0) << err();
@@ -220,13 +226,7 @@ TEST_F(HostTools, AdjcmdSaysAtOnceThatAKilledCameraIsGone) {
     const std::string adjcmd = "CAMERA_ROOT=" + root + " " + camera_test_built(ADJCMD_PATH);
     pid_t pid = spawn("", "real");
     std::string out;
-    int status = -1;
-    for (int i = 0; i < 500; ++i) {  // the queues come with the file system's start
-        status = tool(adjcmd + " 9 --timeout 20", &out);
-        if (out.find("no adjustment queues") == std::string::npos) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));  // real time: a camera on real time
-    }
-    ASSERT_EQ(status, 1) << out;
+    ASSERT_EQ(adjcmd_until_queues(adjcmd, &out), 1) << out;
     ASSERT_EQ(out, "reply 9: 0x80000013\n");
     kill(pid, SIGKILL);
     EXPECT_EQ(wait_for(pid, 20), 128 + SIGKILL);
