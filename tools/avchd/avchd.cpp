@@ -276,6 +276,7 @@ void avchd_dump(hdAvcIfo_Clpi& clip) {
 
 // Entry points read from EPLIST, or the reason on standard error.
 bool avchd_entry_points(const std::string& epList, std::vector<AvchdEntryPoint>* points) {
+    if (tool::need_input("avchd", epList) != tool::kDone) return false;
     UInt32 badLine = 0;
     if (avchd_read_entry_points(epList, points, &badLine) && !points->empty()) return true;
     if (badLine != 0) std::fprintf(stderr, "avchd: %s line %u is not \"PTS SPN [IEND]\"\n", epList.c_str(), badLine);
@@ -1706,9 +1707,9 @@ int main(int argc, char** argv) {
                 usable = usable && *end == 0 && divide > 0 && divide <= 0xFFFFFFFFul;
             } else usable = false;
         }
-        if (!usable) {
-            return tool::usage_error(avchd_usage);
-        }
+        if (!usable) return tool::usage_error(avchd_usage);
+        if (tool::need_input("avchd", argv[2]) != tool::kDone || tool::need_input("avchd", argv[3]) != tool::kDone)
+            return tool::kRefused;
         return avchd_ram_command([&] { return avchd_mux(argv[2], argv[3], argv[4], pal, static_cast<UInt32>(divide), pg); });
     }
     if (argc >= 6 && argc <= 8 && std::strcmp(argv[1], "menu") == 0) {

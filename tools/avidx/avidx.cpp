@@ -542,7 +542,10 @@ int main(int argc, char** argv) {
     else if (command == "scan" && argc == 4) {
         std::string dir = std::filesystem::absolute(argv[3], ec).lexically_normal().string();
         while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
-        status = ec ? avidx_usage() : avidx_scan(path, dir);
+        // The folder scanned must be there: a missing one makes no index.
+        if (ec) status = avidx_usage();
+        else if (!std::filesystem::is_directory(dir, ec)) status = tool::refuse("avidx", argv[3], "no such folder");
+        else status = avidx_scan(path, dir);
     }
     else if (command == "fill" && argc == 5 && avidx_number(argv[3], &n) && avidx_number(argv[4], &bytes))
         status = readable() ? avidx_fill(path, n, bytes) : tool::kRefused;

@@ -104,6 +104,13 @@ TEST(Avidx, AHostPathAnywhereIsTheHostsFileAndAMissingOneIsNamed) {
     EXPECT_EQ(out.rfind("usage: avidx new FILE", 0), 0u) << out;
     EXPECT_EQ(avidx_run(avidx() + "dump nosuch.inp", &out), 1);
     EXPECT_NE(out.find("avidx: nosuch.inp: No such file or directory"), std::string::npos) << out;
+    {
+        AvidxScratch scratch("missing");
+        const std::string f = scratch.dir + "/AVIN0001.INP";
+        EXPECT_EQ(avidx_run(avidx() + "scan " + f + " " + scratch.dir + "/nosuch", &out), 1) << out;
+        EXPECT_NE(out.find("nosuch: no such folder"), std::string::npos) << out;
+        EXPECT_NE(::access(f.c_str(), F_OK), 0) << "a refused scan makes no index";
+    }
     if (::access("/dev/shm", W_OK) != 0) GTEST_SKIP() << "no /dev/shm to write";
     struct ShmFolder {
         std::string dir = "/dev/shm/avidx-test-" + std::to_string(getpid());
