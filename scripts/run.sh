@@ -3,7 +3,7 @@
 # camera a person can hold: a card in the Vexa Card slot ($CAMERA_ROOT/media/card.img, a
 # 1 GiB FAT32 card made on the first run), real time, and the front panel on
 # 127.0.0.1:8640 (the next free port when that one is taken), whose address comes first.
-# CAMERA_ROOT, CAMERA_SCENARIO, CAMERA_TIME and CAMERA_PANEL pass through (see the README):
+# CAMERA_ROOT, CAMERA_SCENARIO, CAMERA_TIME and CAMERA_PANEL pass through (see docs/host.md):
 # CAMERA_PANEL chooses the port (0: any free one; off: no panel), CAMERA_SCENARIO replaces
 # the start's card insertion by that scenario, CAMERA_TIME=virtual turns the panel off.
 # Relative paths are taken from the folder this script was started in. Standard output is
@@ -90,7 +90,7 @@ camera_main on simulated hardware (CAMERA_TIME=${CAMERA_TIME-real})
   binary logs      $tools/blogdump/blogdump $CAMERA_ROOT/dev/blog_event
   test command     CAMERA_ROOT=$CAMERA_ROOT $tools/testcmd/testcmd cmnsrv thread
   card images      $tools/cardimg/cardimg ls $card
-  console          screen $CAMERA_ROOT/dev/monitor   (the "MON>" console; its SYS runs host commands as you)
+  console          socat - $CAMERA_ROOT/dev/monitor   (the "MON>" console, a line at a time; its SYS runs host commands as you)
   stop             Ctrl-C (or SIGTERM): the camera ends with status 0
   the camera's console follows on standard output
 

@@ -207,7 +207,7 @@ bool read_pictures(const std::filesystem::path& root, std::initializer_list<cons
     return true;
 }
 
-// The walk of the README runs as written and keeps a picture of each page: the top page
+// The walk of docs/screens.md runs as written and keeps a picture of each page: the top page
 // with the cursor on its first entry, the Image Size list with the cursor on its first item
 // below the header, the item's three values beside it, and the top page again with the
 // cursor where ENTER left it; and no menu once it is left.

@@ -82,7 +82,7 @@ void cardslot_remove(CardKind slot);
 bool cardslot_present(CardKind slot);
 // Why the camera finds no card to record on, as the slots see it: an empty opening, a card
 // with no FAT or exFAT volume, an SD card while media detection watches only the Vexa
-// Card's line (adjustment item 195, backup item 0x1031000, at 0 or 1: see the README), a
+// Card's line (adjustment item 195, backup item 0x1031000, at 0 or 1: see docs/host.md), a
 // write-protected card. Empty when a watched slot holds a writable card with a volume.
 std::string cardslot_recording_problem();
 bool cardslot_driver_mounted(CardKind slot);

@@ -1,5 +1,6 @@
 #include "ifo/hdavc/CMN/hdavc_mcmd.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -2764,7 +2765,8 @@ int hd_ld_play_item(long argc, char** argv, bool insert) {
     PlayItemDesc desc{};
     desc.inTime = hd_hex(w[0]);
     desc.outTime = hd_hex(w[1]);
-    std::strncpy(desc.clipName, w[2], sizeof desc.clipName);
+    // The clip name is a fixed field of five characters, not a terminated string.
+    std::memcpy(desc.clipName, w[2], std::min(std::strlen(w[2]), sizeof desc.clipName));
     desc.connectionCondition = static_cast<UInt8>(hd_dec(w[3]));
     desc.refToStcId = static_cast<UInt8>(hd_dec(w[4]));
     hdAvcIfo_Mpls* pl = hd_db_playlist0();

@@ -95,6 +95,34 @@ TEST(Avidx, ANewIndexReadsTheSameByTheToolAndAnIndependentReader) {
     EXPECT_EQ(avidx_run(avidx() + "new " + f + " --blocks", &out), 2);
 }
 
+// FILE is the host's path wherever it lies (below /dev/shm too, which the camera's own paths
+// would take for a device node), a missing file is named with the reason, and --help gives
+// the usage on standard output.
+TEST(Avidx, AHostPathAnywhereIsTheHostsFileAndAMissingOneIsNamed) {
+    std::string out;
+    ASSERT_EQ(avidx_run("(" + avidx() + "--help 2>/dev/null)", &out), 0);
+    EXPECT_EQ(out.rfind("usage: avidx new FILE", 0), 0u) << out;
+    EXPECT_EQ(avidx_run(avidx() + "dump nosuch.inp", &out), 1);
+    EXPECT_NE(out.find("avidx: nosuch.inp: No such file or directory"), std::string::npos) << out;
+    {
+        AvidxScratch scratch("missing");
+        const std::string f = scratch.dir + "/AVIN0001.INP";
+        EXPECT_EQ(avidx_run(avidx() + "scan " + f + " " + scratch.dir + "/nosuch", &out), 1) << out;
+        EXPECT_NE(out.find("nosuch: no such folder"), std::string::npos) << out;
+        EXPECT_NE(::access(f.c_str(), F_OK), 0) << "a refused scan makes no index";
+    }
+    if (::access("/dev/shm", W_OK) != 0) GTEST_SKIP() << "no /dev/shm to write";
+    struct ShmFolder {
+        std::string dir = "/dev/shm/avidx-test-" + std::to_string(getpid());
+        ShmFolder() { avidx_run("rm -rf '" + dir + "' && mkdir -p '" + dir + "'"); }
+        ~ShmFolder() { avidx_run("rm -rf '" + dir + "'"); }
+    } shm;
+    const std::string f = shm.dir + "/AVIN0001.INP";
+    ASSERT_EQ(avidx_run(avidx() + "new " + f, &out), 0) << out;
+    ASSERT_EQ(avidx_run(avidx() + "dump " + f, &out), 0) << out;
+    EXPECT_NE(out.find("record 6 file 0 id=AVIN0001.INP"), std::string::npos) << out;
+}
+
 TEST(Avidx, AFilledIndexIsWrittenBackUnchanged) {
     AvidxScratch scratch("fill");
     for (const char* map : {"0", "1"}) {
