@@ -64,6 +64,41 @@ TEST_F(DateTime, TheConfirmedDateDatesTheNextShot) {
     camera_expect_golden(root_ / "root/date_check.png", "stg_date_check");
 }
 
+// The date set on the date screen is the camera's clock after a power cycle, as a real
+// camera's battery-backed clock keeps it (the camera started at 2025-01-01 again): the next
+// run's date screen shows it as the first run's did once set, and a shot of the next run is
+// dated from it.
+TEST_F(DateTime, TheDateSetInTheMenuIsTheClockOfTheNextStart) {
+    for (const char* tool : {"mkfs.fat", "mcopy", "exiftool"}) {
+        if (!have(tool)) GTEST_SKIP() << tool << " missing";
+    }
+    std::string image = (root_ / "root/media/card.img").string();
+    std::filesystem::create_directories(root_ / "root/media");
+    ASSERT_EQ(sh("mkfs.fat -C -F 32 " + image + " 262144 >/dev/null 2>&1"), 0);
+    // 2026-12-15 10:00, confirmed; the screen opened again from the menu's list.
+    std::string set = "insert card vx card.img\n" + open_date() + key("right") + key("up") + key("right") + key("down") +
+                      key("right") + keys("up", 14) + key("right") + keys("up", 10) + key("ENTER", "0.2", "1") +
+                      key("ENTER", "0.2", "1") + key("ENTER", "0.2", "2") + "snapshot date_set.png\npoweroff\n";
+    ASSERT_EQ(run(set, 120), 0) << err();
+    // The menu opens where it was left: the Setup tab, on its Date/Time Setup row.
+    std::string next = "insert card vx card.img\nwait mark \"drawsrv\" 10\navwait cmd 2 1 5 6\nwait 1\n" +
+                       key("menu", "0.3", "1") + key("ENTER", "0.2", "1") + key("ENTER", "0.2", "2") +
+                       "snapshot date_next.png\n" + key("menu", "0.2", "0.8") + key("menu", "0.2", "0.8") +
+                       key("menu", "0.2", "2") + "press S1\nwait 0.3\npress S2\nwait 0.3\nrelease S2\nrelease S1\nwait 3\nend\n";
+    ASSERT_EQ(run(next, 120), 0) << err();
+    std::vector<uint32_t> before, after;
+    uint32_t w = 0, h = 0;
+    std::string error;
+    ASSERT_TRUE(sim::display_read_png((root_ / "root/date_set.png").string(), &before, &w, &h, &error)) << error;
+    ASSERT_TRUE(sim::display_read_png((root_ / "root/date_next.png").string(), &after, &w, &h, &error)) << error;
+    EXPECT_TRUE(before == after) << "the date screen after the restart shows what it showed once the date was set";
+    std::string jpeg = (root_ / "shot.jpg").string();
+    ASSERT_EQ(sh("mcopy -o -i " + image + " ::DCIM/100VXDCF/DSC00001.JPG " + jpeg), 0) << err();
+    std::string report = (root_ / "date.txt").string();
+    ASSERT_EQ(sh("exiftool -s3 -DateTimeOriginal " + jpeg + " >" + report), 0);
+    EXPECT_EQ(read_file(report).substr(0, 16), "2026:12:15 10:00") << read_file(report);
+}
+
 // The area screen from the Setup tab (the row after Date/Time Setup): a stored London moves
 // thirteen zones right to "Tokyo/Seoul", its clock runs on the map, and the confirmation writes
 // TIMEZONE 19.

@@ -298,7 +298,10 @@ std::string verb_clock(const std::vector<std::string>& args, bool run) {
         t.tm_min != minute || t.tm_sec != second) {
         return "clock: " + args[0] + " " + args[1] + " is not a date and time";
     }
-    if (run) sys::set_realtime_ns(static_cast<int64_t>(seconds) * sys::kNsPerSec);
+    if (run) {
+        sys::set_realtime_ns(static_cast<int64_t>(seconds) * sys::kNsPerSec);
+        companion_keep_clock(static_cast<int64_t>(seconds) * sys::kNsPerSec);
+    }
     return std::string();
 }
 
