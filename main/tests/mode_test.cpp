@@ -238,6 +238,22 @@ TEST_F(Mode, TheCameraPowersItselfOffAfterAMinuteWithoutUse) {
     EXPECT_GE(stamp, 60000000LL) << marks();
 }
 
+// After a wake-up the camera powers itself off again a minute after it is back, keys or none
+// (the wake-up's first exchanges with the companion came while the backup store was stopped,
+// and the host communication's cycle, which lets the auto power off's notice through, did not
+// start again: the camera stayed on until a key was pressed).
+TEST_F(Mode, AfterAWakeUpTheCameraPowersItselfOffAgainAMinuteLater) {
+    int status = run("wait mark \"drawsrv\" 10\n"
+                     "wait mark \"PMD ST CHG Req.\" 80\n"
+                     "wake\n"
+                     "wait mark \"Resume 11\" 10\n"
+                     "wait mark \"App Changed\" 10\n"
+                     "wait mark \"PMD ST CHG Req.\" 80\n",
+                     120);
+    ASSERT_EQ(status, 0) << err();
+    EXPECT_EQ(count("evnt PO Req."), 2) << marks();
+}
+
 // A key pressed once is reported released once: the function menu, the menu and the recording
 // screen after a key power off a minute after the last key (the host communication's
 // all-keys check reported "all released" every second after one key, and every report
