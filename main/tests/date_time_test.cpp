@@ -31,6 +31,18 @@ protected:
         return "wait mark \"drawsrv\" 10\navwait cmd 2 1 5 6\nwait 1\n" + key("menu", "0.3", "1") + keys("right", 5) +
                key("ENTER", "0.2", "1") + keys("down", 25) + key("ENTER", "0.2", "2");
     }
+    // On the date screen, from 2025-01-01 00:00 to 2026-12-15 10:00 (the cursor then on the hour).
+    static std::string to_the_fifteenth() {
+        return key("right") + key("up") + key("right") + key("down") + key("right") + keys("up", 14) + key("right") +
+               keys("up", 10);
+    }
+    // A fresh FAT32 card image in the root's media folder; its path.
+    std::string fresh_card() {
+        std::string image = (root_ / "root/media/card.img").string();
+        std::filesystem::create_directories(root_ / "root/media");
+        EXPECT_EQ(sh("mkfs.fat -C -F 32 " + image + " 262144 >/dev/null 2>&1"), 0);
+        return image;
+    }
 };
 
 // 2026-12-15 10:00 set from 2025-01-01 00:00 and confirmed in dialog 1793: the clock runs from
@@ -39,12 +51,9 @@ TEST_F(DateTime, TheConfirmedDateDatesTheNextShot) {
     for (const char* tool : {"mkfs.fat", "mcopy", "exiftool"}) {
         if (!have(tool)) GTEST_SKIP() << tool << " missing";
     }
-    std::string image = (root_ / "root/media/card.img").string();
-    std::filesystem::create_directories(root_ / "root/media");
-    ASSERT_EQ(sh("mkfs.fat -C -F 32 " + image + " 262144 >/dev/null 2>&1"), 0);
-    std::string scenario = "insert card vx card.img\n" + open_date() + "snapshot date_start.png\n" + key("right") +
-                           key("up") + key("right") + key("down") + key("right") + keys("up", 14) + key("right") +
-                           keys("up", 10) + "snapshot date_set.png\n" + key("ENTER", "0.2", "1") +
+    std::string image = fresh_card();
+    std::string scenario = "insert card vx card.img\n" + open_date() + "snapshot date_start.png\n" + to_the_fifteenth() +
+                           "snapshot date_set.png\n" + key("ENTER", "0.2", "1") +
                            "snapshot date_check.png\n" +
                            // The confirmation returns to the menu's list; MENU twice leaves the
                            // menu for recording, and the full press 5 s after the confirmation
@@ -72,12 +81,9 @@ TEST_F(DateTime, TheDateSetInTheMenuIsTheClockOfTheNextStart) {
     for (const char* tool : {"mkfs.fat", "mcopy", "exiftool"}) {
         if (!have(tool)) GTEST_SKIP() << tool << " missing";
     }
-    std::string image = (root_ / "root/media/card.img").string();
-    std::filesystem::create_directories(root_ / "root/media");
-    ASSERT_EQ(sh("mkfs.fat -C -F 32 " + image + " 262144 >/dev/null 2>&1"), 0);
+    std::string image = fresh_card();
     // 2026-12-15 10:00, confirmed; the screen opened again from the menu's list.
-    std::string set = "insert card vx card.img\n" + open_date() + key("right") + key("up") + key("right") + key("down") +
-                      key("right") + keys("up", 14) + key("right") + keys("up", 10) + key("ENTER", "0.2", "1") +
+    std::string set = "insert card vx card.img\n" + open_date() + to_the_fifteenth() + key("ENTER", "0.2", "1") +
                       key("ENTER", "0.2", "1") + key("ENTER", "0.2", "2") + "snapshot date_set.png\npoweroff\n";
     ASSERT_EQ(run(set, 120), 0) << err();
     // The menu opens where it was left: the Setup tab, on its Date/Time Setup row.

@@ -70,22 +70,13 @@ constexpr const char* kKeptClockPath = "/sim/clock.txt";
 
 // EXTIF_CMD_ID_SET_TIME's payload: {year - 2000, month, day, hour, minute, second}, UTC.
 void keep_set_time(const uint8_t* payload) {
-    tm t{};
-    t.tm_year = 100 + payload[0];
-    t.tm_mon = payload[1] - 1;
-    t.tm_mday = payload[2];
-    t.tm_hour = payload[3];
-    t.tm_min = payload[4];
-    t.tm_sec = payload[5];
-    time_t seconds = timegm(&t);
-    // timegm normalises: fields out of range show as another date.
-    if (t.tm_year != 100 + payload[0] || t.tm_mon != payload[1] - 1 || t.tm_mday != payload[2] ||
-        t.tm_hour != payload[3] || t.tm_min != payload[4] || t.tm_sec != payload[5]) {
+    int64_t wall_ns = 0;
+    if (!companion_utc_ns(2000 + payload[0], payload[1], payload[2], payload[3], payload[4], payload[5], &wall_ns)) {
         companion_log("set time %u-%u-%u %u:%u:%u is no date and time: the clock is not kept", payload[0], payload[1],
                       payload[2], payload[3], payload[4], payload[5]);
         return;
     }
-    companion_keep_clock(static_cast<int64_t>(seconds) * sys::kNsPerSec);
+    companion_keep_clock(wall_ns);
 }
 
 }  // namespace
@@ -761,6 +752,24 @@ uint32_t Companion::heartbeat() {
 std::vector<uint8_t> Companion::key_scan_map() {
     std::lock_guard<std::mutex> guard(mutex_);
     return std::vector<uint8_t>(map_, map_ + kKeyScanMapSize);
+}
+
+bool companion_utc_ns(int year, int month, int day, int hour, int minute, int second, int64_t* out) {
+    tm t{};
+    t.tm_year = year - 1900;
+    t.tm_mon = month - 1;
+    t.tm_mday = day;
+    t.tm_hour = hour;
+    t.tm_min = minute;
+    t.tm_sec = second;
+    time_t seconds = timegm(&t);
+    // timegm normalises: a field out of range shows as a different date.
+    if (t.tm_year != year - 1900 || t.tm_mon != month - 1 || t.tm_mday != day || t.tm_hour != hour ||
+        t.tm_min != minute || t.tm_sec != second) {
+        return false;
+    }
+    *out = static_cast<int64_t>(seconds) * sys::kNsPerSec;
+    return true;
 }
 
 void companion_keep_clock(int64_t wall_ns) {

@@ -232,6 +232,9 @@ private:
 // read as one number is named on standard error and the clock runs from its base.
 void companion_keep_clock(int64_t wall_ns);
 void companion_restore_clock();
+// The wall clock (nanoseconds since 1970) of a date and time read as UTC; false when a field
+// is out of its range (31 June, hour 24).
+bool companion_utc_ns(int year, int month, int day, int hour, int minute, int second, int64_t* out);
 
 // The companion of camera_main's machine and the scenario verbs that drive it:
 //   press KEY / release KEY

@@ -4,7 +4,6 @@
 // offset leaves the clock at its base.
 #include <gtest/gtest.h>
 
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -19,14 +18,9 @@ namespace {
 constexpr int64_t kSecond = 1000 * kMs;
 
 int64_t utc_ns(int year, int month, int day, int hour, int minute, int second) {
-    tm t{};
-    t.tm_year = year - 1900;
-    t.tm_mon = month - 1;
-    t.tm_mday = day;
-    t.tm_hour = hour;
-    t.tm_min = minute;
-    t.tm_sec = second;
-    return static_cast<int64_t>(timegm(&t)) * kSecond;
+    int64_t ns = 0;
+    EXPECT_TRUE(sim::companion_utc_ns(year, month, day, hour, minute, second, &ns));
+    return ns;
 }
 
 // The clock of a machine that has just been made: no offset set yet.
