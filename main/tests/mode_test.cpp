@@ -194,7 +194,7 @@ TEST_P(ModePowerCycle, AfterTheWakeUpTheCardTheShotsPlayAndTheMenuAreBack) {
     std::string scenario = "insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 2\n";
     if (c.whole) scenario += "avcapt colour 0xE02020\n" + shutter;
     scenario += std::string(c.off) + "wait mark \"PMD ST CHG Req.\" 80\nwake\nwait mark \"Resume 11\" 10\n" +
-                "wait mark \"App Changed\" 10\nwait 1\n";
+                "wait mark \"App Start Comp.\" 10\nwait 1\n";
     if (c.whole) scenario += "remove card vx\nwait 1\ninsert card vx card.img\nwait 2\n";  // seen again
     scenario += "avcapt colour 0x2020E0\n" + shutter;
     if (c.whole) {
@@ -238,20 +238,31 @@ TEST_F(Mode, TheCameraPowersItselfOffAfterAMinuteWithoutUse) {
     EXPECT_GE(stamp, 60000000LL) << marks();
 }
 
-// After a wake-up the camera powers itself off again a minute after it is back, keys or none
-// (the wake-up's first exchanges with the companion came while the backup store was stopped,
-// and the host communication's cycle, which lets the auto power off's notice through, did not
+// After a wake-up, without a key, the recording screen comes back as the power-on showed it
+// (the switch position the screen remembered when it was left made the wake-up start the
+// direct live view instead), and the camera powers itself off again a minute later (the
+// wake-up's first exchanges with the companion came while the backup store was stopped, and
+// the host communication's cycle, which lets the auto power off's notice through, did not
 // start again: the camera stayed on until a key was pressed).
-TEST_F(Mode, AfterAWakeUpTheCameraPowersItselfOffAgainAMinuteLater) {
-    int status = run("wait mark \"drawsrv\" 10\n"
+TEST_F(Mode, AfterAWakeUpTheScreenIsThePowerOnsAndTheCameraPowersItselfOffAgain) {
+    if (!have("mkfs.fat")) GTEST_SKIP() << "mkfs.fat missing";
+    std::filesystem::create_directories(root_ / "root/media");
+    ASSERT_EQ(sh("mkfs.fat -C -F 32 " + (root_ / "root/media/card.img").string() + " 262144 >/dev/null 2>&1"), 0);
+    int status = run("insert card vx card.img\n"
+                     "wait mark \"drawsrv\" 10\n"
+                     "wait 3\n"
+                     "snapshot started.png\n"
                      "wait mark \"PMD ST CHG Req.\" 80\n"
                      "wake\n"
                      "wait mark \"Resume 11\" 10\n"
-                     "wait mark \"App Changed\" 10\n"
+                     "wait mark \"App Start Comp.\" 10\n"
+                     "wait 3\n"
+                     "snapshot woke.png\n"
                      "wait mark \"PMD ST CHG Req.\" 80\n",
                      120);
     ASSERT_EQ(status, 0) << err();
     EXPECT_EQ(count("evnt PO Req."), 2) << marks();
+    EXPECT_EQ(read_file(root_ / "root/started.png"), read_file(root_ / "root/woke.png"));
 }
 
 // A key pressed once is reported released once: the function menu, the menu and the recording
