@@ -118,9 +118,21 @@ void stop_host_comm_timer() {
     if (timer != 0) SYS_TIMER_Stop(timer);
 }
 
+// The cycle's interval in tens of milliseconds. The shut-off stops the backup store and the
+// resume starts it again only in its start actions, while the wake-up's key-scan maps already
+// end exchanges: the interval read before then stands in (a cycle not started there stopped
+// for good, and with it whatever waits for a host communication, the auto power off's notice).
+int32_t host_comm_interval() {
+    static std::atomic<int32_t> s_last{0};
+    int32_t tens = CMN_BkupRead(kHostCommItem);
+    if (tens < 0) return s_last.load();
+    s_last.store(tens);
+    return tens;
+}
+
 void start_host_comm_timer() {
     if (s_active.load() == 0) return;
-    int32_t tens = CMN_BkupRead(kHostCommItem);
+    int32_t tens = host_comm_interval();
     if (tens <= 0) return;
     SysTimerSetting setting{SYS_TIMER_MODE_ONCE, static_cast<uint32_t>(tens) * 10};
     uint8_t number = 0;

@@ -140,6 +140,7 @@ struct State {
     uint8_t snapshot[kMapSize];
     uint32_t scan_state;
     uint32_t variant;
+    bool variant_read;  // the model's layout was read once: a later failed read keeps it
     uint8_t comm_ended;
     uint8_t last_normal[kNormalNum];
     uint8_t last_cursor[kCursorNum];
@@ -869,7 +870,12 @@ void extif_haif_Init() {
     std::memset(s.last_sw, 0, sizeof s.last_sw);
     std::memset(s.last_capt, 0, sizeof s.last_capt);
     s.comm_ended = 0;
-    s.variant = static_cast<uint32_t>(CMN_BkupRead(EXTIF_HAIF_VARIANT_ITEM));
+    // The shut-off re-initialises the scan after the backup store has stopped, when the item
+    // cannot be read: the layout is the model's, so the one read before stays (lost, no key
+    // would be decoded after the wake-up).
+    int32_t variant = CMN_BkupRead(EXTIF_HAIF_VARIANT_ITEM);
+    if (variant >= 0 || !s.variant_read) s.variant = static_cast<uint32_t>(variant);
+    s.variant_read = s.variant_read || variant >= 0;
     reset_thermal();
     s.illum_class = s.illum_new = kClassNone;
     s.ccavebv_class = s.ccavebv_new = kClassNone;

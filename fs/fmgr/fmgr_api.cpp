@@ -104,7 +104,7 @@ int32_t Fmgr_Init(int32_t* drive1_flag, int32_t* drive2_flag) {
     if (r != 0 && r != FSYS_ERR_ALREADY_INIT) return done(0, fmgr_MapTable(r));
     fmgr_EngineInit();
     fmgr_DrivesReset();
-    fmgr_StartupDetect(drive1_flag, drive2_flag);
+    fmgr_StartupDetect(drive1_flag, drive2_flag, true);
     return done(0, FMGR_OK);
 }
 
@@ -117,7 +117,7 @@ int32_t Fmgr_StopDetect() {
 
 int32_t Fmgr_Redetect() {
     fmgr_LogEntry(2);
-    return done(2, fmgr_StartupDetect(nullptr, nullptr));
+    return done(2, fmgr_StartupDetect(nullptr, nullptr, false));
 }
 
 int32_t Fmgr_Mount(const FmgrMountParam* param, uint32_t* id) {

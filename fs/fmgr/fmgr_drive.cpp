@@ -1015,7 +1015,7 @@ int32_t fmgr_DetectCallback(const char* device, uint16_t flags) {
     return EXTIF_SYS_NotifyMedia(0, present);
 }
 
-int32_t fmgr_StartupDetect(int32_t* drive1_flag, int32_t* drive2_flag) {
+int32_t fmgr_StartupDetect(int32_t* drive1_flag, int32_t* drive2_flag, bool power_on) {
     int32_t present[3] = {0, 0, 0};
     int32_t wake[3] = {0, 1, 1};
     for (int32_t number = 1; number <= 2; ++number)
@@ -1033,7 +1033,7 @@ int32_t fmgr_StartupDetect(int32_t* drive1_flag, int32_t* drive2_flag) {
     int32_t chosen = present[1] ? 1 : present[2] ? 2 : fmgr_CurrentDrive();
     fmgr_DetectCallback(fmgr_DriveByNumber(chosen)->device, uint16_t(present[chosen]));
     // What the slots hold now starts the file server's media sequence.
-    EXTIF_SYS_NotifyInitMedia(uint32_t(present[1]), uint32_t(present[2]));
+    if (power_on) EXTIF_SYS_NotifyInitMedia(uint32_t(present[1]), uint32_t(present[2]));
     if (SYS_GetStartFactor() != 0) {
         for (int32_t number = 1; number <= 2; ++number) {
             if (!present[number] || wake[number] != 0) continue;

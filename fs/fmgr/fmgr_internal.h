@@ -159,7 +159,11 @@ const FmgrDriveRow* fmgr_DriveByLetter(char letter);
 uint8_t fmgr_CurrentDrive();
 char fmgr_CurrentLetter();
 void fmgr_DrivesReset();
-int32_t fmgr_StartupDetect(int32_t* drive1_flag, int32_t* drive2_flag);
+// The detection of Fmgr_Init (`power_on` true) and of the resume's Fmgr_Redetect: only the
+// power-on one announces the slots as the initial media; after a wake-up the detection
+// callbacks' own notices carry the media to the file server, whose media sequence is past
+// its start by then.
+int32_t fmgr_StartupDetect(int32_t* drive1_flag, int32_t* drive2_flag, bool power_on);
 int32_t fmgr_DetectCallback(const char* device, uint16_t flags);
 int32_t fmgr_MapTable(int32_t fsys_result);
 int32_t fmgr_WithDrive(int32_t code, int32_t drive);

@@ -31,6 +31,18 @@ protected:
         return "wait mark \"drawsrv\" 10\navwait cmd 2 1 5 6\nwait 1\n" + key("menu", "0.3", "1") + keys("right", 5) +
                key("ENTER", "0.2", "1") + keys("down", 25) + key("ENTER", "0.2", "2");
     }
+    // On the date screen, from 2025-01-01 00:00 to 2026-12-15 10:00 (the cursor then on the hour).
+    static std::string to_the_fifteenth() {
+        return key("right") + key("up") + key("right") + key("down") + key("right") + keys("up", 14) + key("right") +
+               keys("up", 10);
+    }
+    // A fresh FAT32 card image in the root's media folder; its path.
+    std::string fresh_card() {
+        std::string image = (root_ / "root/media/card.img").string();
+        std::filesystem::create_directories(root_ / "root/media");
+        EXPECT_EQ(sh("mkfs.fat -C -F 32 " + image + " 262144 >/dev/null 2>&1"), 0);
+        return image;
+    }
 };
 
 // 2026-12-15 10:00 set from 2025-01-01 00:00 and confirmed in dialog 1793: the clock runs from
@@ -39,12 +51,9 @@ TEST_F(DateTime, TheConfirmedDateDatesTheNextShot) {
     for (const char* tool : {"mkfs.fat", "mcopy", "exiftool"}) {
         if (!have(tool)) GTEST_SKIP() << tool << " missing";
     }
-    std::string image = (root_ / "root/media/card.img").string();
-    std::filesystem::create_directories(root_ / "root/media");
-    ASSERT_EQ(sh("mkfs.fat -C -F 32 " + image + " 262144 >/dev/null 2>&1"), 0);
-    std::string scenario = "insert card vx card.img\n" + open_date() + "snapshot date_start.png\n" + key("right") +
-                           key("up") + key("right") + key("down") + key("right") + keys("up", 14) + key("right") +
-                           keys("up", 10) + "snapshot date_set.png\n" + key("ENTER", "0.2", "1") +
+    std::string image = fresh_card();
+    std::string scenario = "insert card vx card.img\n" + open_date() + "snapshot date_start.png\n" + to_the_fifteenth() +
+                           "snapshot date_set.png\n" + key("ENTER", "0.2", "1") +
                            "snapshot date_check.png\n" +
                            // The confirmation returns to the menu's list; MENU twice leaves the
                            // menu for recording, and the full press 5 s after the confirmation
@@ -62,6 +71,38 @@ TEST_F(DateTime, TheConfirmedDateDatesTheNextShot) {
     camera_expect_golden(root_ / "root/date_start.png", "stg_date_start");
     camera_expect_golden(root_ / "root/date_set.png", "stg_date_set");
     camera_expect_golden(root_ / "root/date_check.png", "stg_date_check");
+}
+
+// The date set on the date screen is the camera's clock after a power cycle, as a real
+// camera's battery-backed clock keeps it (the camera started at 2025-01-01 again): the next
+// run's date screen shows it as the first run's did once set, and a shot of the next run is
+// dated from it.
+TEST_F(DateTime, TheDateSetInTheMenuIsTheClockOfTheNextStart) {
+    for (const char* tool : {"mkfs.fat", "mcopy", "exiftool"}) {
+        if (!have(tool)) GTEST_SKIP() << tool << " missing";
+    }
+    std::string image = fresh_card();
+    // 2026-12-15 10:00, confirmed; the screen opened again from the menu's list.
+    std::string set = "insert card vx card.img\n" + open_date() + to_the_fifteenth() + key("ENTER", "0.2", "1") +
+                      key("ENTER", "0.2", "1") + key("ENTER", "0.2", "2") + "snapshot date_set.png\npoweroff\n";
+    ASSERT_EQ(run(set, 120), 0) << err();
+    // The menu opens where it was left: the Setup tab, on its Date/Time Setup row.
+    std::string next = "insert card vx card.img\nwait mark \"drawsrv\" 10\navwait cmd 2 1 5 6\nwait 1\n" +
+                       key("menu", "0.3", "1") + key("ENTER", "0.2", "1") + key("ENTER", "0.2", "2") +
+                       "snapshot date_next.png\n" + key("menu", "0.2", "0.8") + key("menu", "0.2", "0.8") +
+                       key("menu", "0.2", "2") + "press S1\nwait 0.3\npress S2\nwait 0.3\nrelease S2\nrelease S1\nwait 3\nend\n";
+    ASSERT_EQ(run(next, 120), 0) << err();
+    std::vector<uint32_t> before, after;
+    uint32_t w = 0, h = 0;
+    std::string error;
+    ASSERT_TRUE(sim::display_read_png((root_ / "root/date_set.png").string(), &before, &w, &h, &error)) << error;
+    ASSERT_TRUE(sim::display_read_png((root_ / "root/date_next.png").string(), &after, &w, &h, &error)) << error;
+    EXPECT_TRUE(before == after) << "the date screen after the restart shows what it showed once the date was set";
+    std::string jpeg = (root_ / "shot.jpg").string();
+    ASSERT_EQ(sh("mcopy -o -i " + image + " ::DCIM/100VXDCF/DSC00001.JPG " + jpeg), 0) << err();
+    std::string report = (root_ / "date.txt").string();
+    ASSERT_EQ(sh("exiftool -s3 -DateTimeOriginal " + jpeg + " >" + report), 0);
+    EXPECT_EQ(read_file(report).substr(0, 16), "2026:12:15 10:00") << read_file(report);
 }
 
 // The area screen from the Setup tab (the row after Date/Time Setup): a stored London moves

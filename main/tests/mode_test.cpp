@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "main/tests/camera_run.h"
+#include "sim/display/display.h"
 
 namespace {
 
@@ -164,6 +165,67 @@ TEST_F(Mode, TheWakeUpResumesTheServicesAndReturnsToRecording) {
     EXPECT_EQ(count("->  BootKey Comp."), 2);
 }
 
+// A power cycle in one run, with the keys only: a shot, the power off (the power key, or
+// the auto power off after a minute), the wake-up, the card out and in again, a second shot,
+// PLAY and MENU. The wake-up brings back what the start-up brings: the card (its detection
+// announced the card as the initial media, which a resumed file server refuses, so it stayed
+// unmounted), and the keys (the shut-off's key-scan reset read the key layout from the
+// stopped backup store: no key was decoded after it). Each shot is of its own colour, so the picture PLAY shows is known.
+// On real time the case is the short one: the power key, the wake-up and one shot.
+struct PowerCycle {
+    const char* name;
+    const char* off;   // the lines that power the camera off
+    const char* time;  // CAMERA_TIME
+    bool whole;        // a shot before the power off, PLAY and MENU after the one after it
+};
+
+class ModePowerCycle : public Mode, public testing::WithParamInterface<PowerCycle> {};
+
+TEST_P(ModePowerCycle, AfterTheWakeUpTheCardTheShotsPlayAndTheMenuAreBack) {
+    for (const char* tool : {"mkfs.fat", "mdir", "fsck.fat"}) {
+        if (!have(tool)) GTEST_SKIP() << tool << " missing";
+    }
+    const PowerCycle& c = GetParam();
+    std::filesystem::create_directories(root_ / "root/media");
+    std::string image = (root_ / "root/media/card.img").string();
+    ASSERT_EQ(sh("mkfs.fat -C -F 32 " + image + " 262144 >/dev/null 2>&1"), 0);
+    const std::string shutter = "press s1\nwait 0.3\npress s2\nwait 0.5\nrelease s2\nrelease s1\nwait 2\n";
+    const std::string key_play = "press play\nwait 0.3\nrelease play\nwait 2\n";
+    std::string scenario = "insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 2\n";
+    if (c.whole) scenario += "avcapt colour 0xE02020\n" + shutter;
+    scenario += std::string(c.off) + "wait mark \"PMD ST CHG Req.\" 80\nwake\nwait mark \"Resume 11\" 10\n" +
+                "wait mark \"App Start Comp.\" 10\nwait 1\n";
+    if (c.whole) scenario += "remove card vx\nwait 1\ninsert card vx card.img\nwait 2\n";  // seen again
+    scenario += "avcapt colour 0x2020E0\n" + shutter;
+    if (c.whole) {
+        scenario += key_play + "snapshot played.png\n" + key_play +
+                    "press menu\nwait 0.3\nrelease menu\nwait 2\ntestcmd modesrv state\nwait out \"Debug Info End\" 5\n";
+    }
+    ASSERT_EQ(wait_for(spawn(scenario + "end\n", c.time), 120), 0) << err();
+    std::string listing = (root_ / "listing.txt").string();
+    ASSERT_EQ(sh("mdir -b -/ -i " + image + " ::DCIM >" + listing), 0);
+    EXPECT_EQ(read_file(listing), c.whole ? "::/DCIM/100VXDCF/\n::/DCIM/100VXDCF/DSC00001.JPG\n::/DCIM/100VXDCF/DSC00002.JPG\n"
+                                          : "::/DCIM/100VXDCF/\n::/DCIM/100VXDCF/DSC00001.JPG\n");
+    EXPECT_EQ(sh("fsck.fat -n " + image + " >/dev/null 2>&1"), 0);
+    if (!c.whole) return;
+    // PLAY shows the newest picture, the blue one, over most of the panel.
+    std::vector<uint32_t> rgb;
+    uint32_t width = 0, height = 0;
+    std::string error;
+    ASSERT_TRUE(sim::display_read_png((root_ / "root/played.png").string(), &rgb, &width, &height, &error)) << error;
+    size_t blue = 0;
+    for (uint32_t v : rgb) blue += (v & 0xFF) > 0xA0 && (v >> 16 & 0xFF) < 0x60 && (v >> 8 & 0xFF) < 0x60 ? 1 : 0;
+    EXPECT_GT(double(blue) / double(rgb.size()), 0.5);
+    EXPECT_NE(out().find("|-Main Status          : 5 [MENU]"), std::string::npos) << out();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Offs, ModePowerCycle,
+    testing::Values(PowerCycle{"PowerKey", "poweroff\n", "virtual", true},
+                    PowerCycle{"AutoPowerOff", "", "virtual", true},
+                    PowerCycle{"PowerKeyOnRealTime", "poweroff\n", "real", false}),
+    [](const testing::TestParamInfo<PowerCycle>& info) { return std::string(info.param.name); });
+
 TEST_F(Mode, TheCameraPowersItselfOffAfterAMinuteWithoutUse) {
     int status = run("wait mark \"drawsrv\" 10\n"
                      "wait 50\n"
@@ -174,6 +236,33 @@ TEST_F(Mode, TheCameraPowersItselfOffAfterAMinuteWithoutUse) {
     long long stamp = stamp_of(" evnt PO Req.");
     ASSERT_GE(stamp, 0) << marks();
     EXPECT_GE(stamp, 60000000LL) << marks();
+}
+
+// After a wake-up, without a key, the recording screen comes back as the power-on showed it
+// (the switch position the screen remembered when it was left made the wake-up start the
+// direct live view instead), and the camera powers itself off again a minute later (the
+// wake-up's first exchanges with the companion came while the backup store was stopped, and
+// the host communication's cycle, which lets the auto power off's notice through, did not
+// start again: the camera stayed on until a key was pressed).
+TEST_F(Mode, AfterAWakeUpTheScreenIsThePowerOnsAndTheCameraPowersItselfOffAgain) {
+    if (!have("mkfs.fat")) GTEST_SKIP() << "mkfs.fat missing";
+    std::filesystem::create_directories(root_ / "root/media");
+    ASSERT_EQ(sh("mkfs.fat -C -F 32 " + (root_ / "root/media/card.img").string() + " 262144 >/dev/null 2>&1"), 0);
+    int status = run("insert card vx card.img\n"
+                     "wait mark \"drawsrv\" 10\n"
+                     "wait 3\n"
+                     "snapshot started.png\n"
+                     "wait mark \"PMD ST CHG Req.\" 80\n"
+                     "wake\n"
+                     "wait mark \"Resume 11\" 10\n"
+                     "wait mark \"App Start Comp.\" 10\n"
+                     "wait 3\n"
+                     "snapshot woke.png\n"
+                     "wait mark \"PMD ST CHG Req.\" 80\n",
+                     120);
+    ASSERT_EQ(status, 0) << err();
+    EXPECT_EQ(count("evnt PO Req."), 2) << marks();
+    EXPECT_EQ(read_file(root_ / "root/started.png"), read_file(root_ / "root/woke.png"));
 }
 
 // A key pressed once is reported released once: the function menu, the menu and the recording

@@ -692,6 +692,69 @@ TEST_F(SettingsAllImages, TheSlideshowScreenShowsItsInterval) {
     expect_golden("slideshow.png", "stg_slideshow_interval");
 }
 
+// Settings set on the screens are the user's: they come back at the next start, as the store
+// brings the user's values back over the effective ones (the screens wrote the effective value
+// alone, and a restart undid it). The date format (M-D-Y) on the date screen, the monitor's
+// manual brightness +2, and the slideshow's 5 s interval (written when DEL starts the show),
+// then a power cycle: each reads back from both slots of the store, and each screen opens on
+// the next run as it showed once set (and not as it showed before).
+TEST_F(SettingsAllImages, TheSettingsSetOnTheScreensAreKeptAcrossARestart) {
+    make_card(2);
+    auto keys = [](const char* name, int times) {
+        std::string out;
+        for (int i = 0; i < times; ++i) out += key(name, "0.1", "0.2");
+        return out;
+    };
+    std::string set = "insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 2\n" + key("menu", "0.3", "1") +
+                      keys("right", 5) + key("ENTER", "0.2", "1") + keys("down", 25) + key("ENTER", "0.2", "2") +
+                      "snapshot date_first.png\n" + key("left") + key("up") + key("ENTER", "0.2", "1") +
+                      key("ENTER", "0.2", "1") + key("ENTER", "0.2", "2") + "snapshot date_set.png\n" +
+                      key("menu", "0.2", "1") + keys("down", 4) + key("ENTER", "0.2", "2") + "snapshot bright_first.png\n" +
+                      key("ENTER", "0.2", "1") + key("down") + key("ENTER", "0.2", "1") + key("right") + key("right") +
+                      key("menu", "0.2", "1") + key("ENTER", "0.2", "2") + "snapshot bright_set.png\n" +
+                      key("menu", "0.2", "1") + key("menu", "0.2", "1") + key("left") + key("ENTER", "0.2", "1") +
+                      key("down") + key("ENTER", "0.2", "2") + key("down", "0.2", "1") + "snapshot slide_first.png\n" +
+                      key("ENTER", "0.2", "1") + key("down") + key("down") + key("ENTER", "0.2", "1") +
+                      "snapshot slide_set.png\n" + key("del", "0.2", "2") + "poweroff\n";
+    ASSERT_EQ(run(set), 0) << err();
+    // The menu opens where it was left (the Playback tab, on Slide Show), the Setup tab's list
+    // where it was left (on LCD Brightness).
+    std::string next = "insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 2\n";
+    for (int id : {163, 155, 156, 149}) {
+        for (int slot : {0, 1}) {
+            next += "testcmd stgsrv getval," + std::to_string(slot) + "," + std::to_string(id) + "\nwait 0.3\n";
+        }
+    }
+    next += key("menu", "0.3", "1") + key("ENTER", "0.2", "1") + key("ENTER", "0.2", "2") + key("down", "0.2", "1") +
+            "snapshot slide_next.png\n" + key("menu", "0.2", "1") + key("menu", "0.2", "1") + key("right") +
+            key("ENTER", "0.2", "1") + key("ENTER", "0.2", "2") + "snapshot bright_next.png\n" + key("menu", "0.2", "1") +
+            keys("up", 4) + key("ENTER", "0.2", "2") + "snapshot date_next.png\nend\n";
+    ASSERT_EQ(run(next), 0) << err();
+    struct Kept {
+        int id;
+        int value;
+    };
+    const std::string out = read_file(root_ / "stdout.txt");
+    for (const Kept& k : {Kept{163, 2}, Kept{155, 2}, Kept{156, 2}, Kept{149, 5}}) {
+        for (int slot : {0, 1}) {
+            std::string line = "area =" + std::to_string(slot) + ", ID =" + std::to_string(k.id) + " (";
+            size_t at = out.find(line);
+            ASSERT_NE(at, std::string::npos) << line << "\n" << out;
+            size_t value = out.find("--> val = ", at);
+            ASSERT_NE(value, std::string::npos) << out;
+            EXPECT_EQ(std::atoi(out.c_str() + value + 10), k.value) << "setting " << k.id << ", slot " << slot;
+        }
+    }
+    for (const char* screen : {"date", "bright", "slide"}) {
+        SCOPED_TRACE(screen);
+        std::vector<uint32_t> first = picture(std::string(screen) + "_first.png");
+        std::vector<uint32_t> set_shot = picture(std::string(screen) + "_set.png");
+        std::vector<uint32_t> next_shot = picture(std::string(screen) + "_next.png");
+        EXPECT_TRUE(next_shot == set_shot) << "the screen as set";
+        EXPECT_FALSE(next_shot == first) << "not as it was before";
+    }
+}
+
 // The image index from the playback menu: "12 Images" and SET opens the playback index.
 TEST_F(SettingsAllImages, TheIndexScreenOpensThePlaybackIndex) {
     make_card(2);

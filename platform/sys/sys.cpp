@@ -286,6 +286,8 @@ int64_t realtime_ns() { return saturating_add(unset_realtime_ns(), kernel().wall
 
 void set_realtime_ns(int64_t ns) { kernel().wall_offset.store(saturating_sub(ns, unset_realtime_ns())); }
 
+int64_t realtime_offset_ns() { return kernel().wall_offset.load(); }
+
 timespec to_timespec(int64_t ns) {
     timespec ts{};
     ts.tv_sec = static_cast<time_t>(ns / kNsPerSec);

@@ -56,6 +56,9 @@ int64_t monotonic_ns();
 // Wall clock in nanoseconds since 1970 (UTC). Settable (settimeofday never touches the host).
 int64_t realtime_ns();
 void set_realtime_ns(int64_t ns);
+// What set_realtime_ns keeps: the wall clock less the clock it runs on (the host's, or the
+// virtual epoch 2025-01-01 plus the machine's time); 0 until the clock is set.
+int64_t realtime_offset_ns();
 // Microseconds since start, as the kernel's scheduler clock shows it.
 inline int64_t sched_clock_us() { return monotonic_ns() / 1000; }
 

@@ -5,6 +5,9 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <fstream>
+#include <string>
 
 #include "app/capture/rec_cam_shared.h"
 #include "app/capture/rec_shoot.h"
@@ -56,6 +59,26 @@ void store32(uint8_t* p, uint32_t v) { std::atomic_ref<uint32_t>(*reinterpret_ca
 uint8_t load8(const uint8_t* p) { return std::atomic_ref<const uint8_t>(*p).load(); }
 void store8(uint8_t* p, uint8_t v) { std::atomic_ref<uint8_t>(*p).store(v); }
 
+// The clock the wall clock runs on: the host's on real time; on virtual time the epoch the
+// machine's time starts from (the machine's time since its start taken off).
+int64_t clock_base_ns() {
+    int64_t base = sys::realtime_ns() - sys::realtime_offset_ns();
+    return sys::time_mode() == sys::TimeMode::Virtual ? base - sys::monotonic_ns() : base;
+}
+
+constexpr const char* kKeptClockPath = "/sim/clock.txt";
+
+// EXTIF_CMD_ID_SET_TIME's payload: {year - 2000, month, day, hour, minute, second}, UTC.
+void keep_set_time(const uint8_t* payload) {
+    int64_t wall_ns = 0;
+    if (!companion_utc_ns(2000 + payload[0], payload[1], payload[2], payload[3], payload[4], payload[5], &wall_ns)) {
+        companion_log("set time %u-%u-%u %u:%u:%u is no date and time: the clock is not kept", payload[0], payload[1],
+                      payload[2], payload[3], payload[4], payload[5]);
+        return;
+    }
+    companion_keep_clock(wall_ns);
+}
+
 }  // namespace
 
 void companion_log(const char* format, ...) {
@@ -81,6 +104,8 @@ void Companion::start() {
         std::lock_guard<std::mutex> guard(mutex_);
         if (started_) return;
         started_ = true;
+        // Its clock runs on from where it was kept, before the first map carries it.
+        companion_restore_clock();
         // The body is what it is from power-on: its variant is taken once, from the image
         // the boot stage loaded, while the application has not started the store yet.
         variant_ = options_.variant >= 0 ? options_.variant : stored_variant();
@@ -226,6 +251,7 @@ void Companion::on_message(const pl320::Message& message) {
             if (!problem.empty()) companion_log("command %u: %s", r.cmd_id, problem.c_str());
         }
     }
+    if (r.cmd_id == EXTIF_CMD_ID_SET_TIME) keep_set_time(r.payload);
     wake_waiters();
 }
 
@@ -731,6 +757,52 @@ uint32_t Companion::heartbeat() {
 std::vector<uint8_t> Companion::key_scan_map() {
     std::lock_guard<std::mutex> guard(mutex_);
     return std::vector<uint8_t>(map_, map_ + kKeyScanMapSize);
+}
+
+bool companion_utc_ns(int year, int month, int day, int hour, int minute, int second, int64_t* out) {
+    tm t{};
+    t.tm_year = year - 1900;
+    t.tm_mon = month - 1;
+    t.tm_mday = day;
+    t.tm_hour = hour;
+    t.tm_min = minute;
+    t.tm_sec = second;
+    time_t seconds = timegm(&t);
+    // timegm normalises: a field out of range shows as a different date.
+    if (t.tm_year != year - 1900 || t.tm_mon != month - 1 || t.tm_mday != day || t.tm_hour != hour ||
+        t.tm_min != minute || t.tm_sec != second) {
+        return false;
+    }
+    *out = static_cast<int64_t>(seconds) * sys::kNsPerSec;
+    return true;
+}
+
+void companion_keep_clock(int64_t wall_ns) {
+    // Written beside and renamed over: a run that ends mid-write leaves the last whole value.
+    std::string path = sys::host_path(kKeptClockPath, true);
+    std::string fresh = path + ".new";
+    {
+        std::ofstream out(fresh, std::ios::trunc);
+        out << (wall_ns - clock_base_ns()) << "\n";
+        if (!out.flush()) {
+            companion_log("the clock could not be kept in %s", path.c_str());
+            return;
+        }
+    }
+    if (std::rename(fresh.c_str(), path.c_str()) != 0) companion_log("the clock could not be kept in %s", path.c_str());
+}
+
+void companion_restore_clock() {
+    std::string path = sys::host_path(kKeptClockPath);
+    std::ifstream in(path);
+    if (!in) return;  // never set: the clock runs from its base
+    long long offset = 0;
+    std::string rest;
+    if (!(in >> offset) || (in >> rest)) {
+        companion_log("%s holds no offset of the clock: the clock runs from its base", path.c_str());
+        return;
+    }
+    sys::set_realtime_ns(clock_base_ns() + offset);
 }
 
 }  // namespace sim

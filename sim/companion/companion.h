@@ -225,6 +225,19 @@ private:
     sys::ThreadHandle heartbeat_thread_ = nullptr;
 };
 
+// The companion's clock, the wall clock both processors read, is kept across power cycles
+// like a real one's: each setting of it (the camera's EXTIF_CMD_ID_SET_TIME, the scenario's
+// `clock` verb) writes its offset to "$CAMERA_ROOT/sim/clock.txt" (nanoseconds, one line),
+// and the companion's start sets the clock from it. The offset is from the host's clock on
+// real time, so the clock runs on while the camera is off; on virtual time it is from the
+// virtual epoch (2025-01-01), so the next run starts at the time set. A file that cannot be
+// read as one number is named on standard error and the clock runs from its base.
+void companion_keep_clock(int64_t wall_ns);
+void companion_restore_clock();
+// The wall clock (nanoseconds since 1970) of a date and time read as UTC; false when a field
+// is out of its range (31 June, hour 24).
+bool companion_utc_ns(int year, int month, int day, int hour, int minute, int second, int64_t* out);
+
 // The companion of camera_main's machine and the scenario verbs that drive it:
 //   press KEY / release KEY
 //   dial NAME POSITION

@@ -278,20 +278,14 @@ std::string verb_clock(const std::vector<std::string>& args, bool run) {
         std::sscanf(args[1].c_str(), "%2d:%2d:%2d%c", &hour, &minute, &second, &end) != 3) {
         return usage;
     }
-    tm t{};
-    t.tm_year = year - 1900;
-    t.tm_mon = month - 1;
-    t.tm_mday = day;
-    t.tm_hour = hour;
-    t.tm_min = minute;
-    t.tm_sec = second;
-    time_t seconds = timegm(&t);
-    // timegm normalises: a field out of range shows as a different date.
-    if (year < 1970 || t.tm_year != year - 1900 || t.tm_mon != month - 1 || t.tm_mday != day || t.tm_hour != hour ||
-        t.tm_min != minute || t.tm_sec != second) {
+    int64_t wall_ns = 0;
+    if (year < 1970 || !companion_utc_ns(year, month, day, hour, minute, second, &wall_ns)) {
         return "clock: " + args[0] + " " + args[1] + " is not a date and time";
     }
-    if (run) sys::set_realtime_ns(static_cast<int64_t>(seconds) * sys::kNsPerSec);
+    if (run) {
+        sys::set_realtime_ns(wall_ns);
+        companion_keep_clock(wall_ns);
+    }
     return std::string();
 }
 

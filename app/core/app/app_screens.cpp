@@ -114,6 +114,7 @@ namespace {
 // ---- top module ------------------------------------------------------------------------------------
 
 int32_t top_boot_finished(const EvthContext*) {
+    app_Rec_InitAtBoot();
     int32_t app = evth_GetBootApp();
     if (app != 15) evth_Stg_SetValue(186, 16);
     return evth_BootChgState(app);

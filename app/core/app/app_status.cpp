@@ -741,8 +741,10 @@ int32_t evth_Stg_GetValue(uint32_t id, uint8_t* out) {
     return 0;
 }
 
+// Through the user's slot as well: the store brings the user's values back as the effective
+// ones at the next start, so a value written to the effective slot alone lasted one run.
 int32_t evth_Stg_SetValue(uint32_t id, uint8_t value) {
-    if (STG_SetValue(0, id, value) != STG_OK) {
+    if (STG_SetValue(STG_MODE_USER, id, value) != STG_OK) {
         APP_LogErr(kStatusLog, kLocStatus, 12, id);
         return 1;
     }

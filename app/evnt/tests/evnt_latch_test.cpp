@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/evnt/tests/evnt_fixture.h"
+#include "platform/bkup/bkup.h"
 
 namespace {
 
@@ -194,6 +195,31 @@ TEST_F(HeldEvents, AnExchangeQueuedAheadOfTheResumeLeavesTheFirstHostCommunicati
         if (d.msg.code == EVNT_CODE_APP_RESUME || d.msg.code == EVNT_CODE_HOST_COMM_FIRST) order.push_back(d.msg.code);
     }
     EXPECT_EQ(order, (std::vector<uint16_t>{EVNT_CODE_APP_RESUME, EVNT_CODE_HOST_COMM_FIRST}));
+}
+
+// The wake-up's first exchanges end while the backup store is still stopped (the shut-off
+// stopped it; the resume starts it again only in its start actions): the quiet companion's
+// cycle of host communications goes on with the interval read before. Not started there, the
+// cycle stopped for good, and what waits for a host communication with it (the auto power
+// off's notice: the camera stayed on after a wake-up until a key was pressed).
+TEST_F(HeldEvents, TheHostCommunicationCycleRunsOnThroughTheWakeUpsStoppedBackupStore) {
+    constexpr uint32_t kHostCommItem = 0x1136400;  // tens of milliseconds
+    ASSERT_EQ(Bkup_init(), 0);
+    ASSERT_EQ(Bkup_start(), 0);
+    ASSERT_GE(Bkup_write(kHostCommItem, 100), 0);
+    finish_start_up();
+    EVNT_MGR_ReqOff(nullptr);
+    settle();
+    ASSERT_EQ(Bkup_stop(), 0);
+    EVNT_MGR_ReqAppResume(nullptr);
+    settle();
+    host_communication();
+    ASSERT_EQ(Bkup_start(), 0);
+    take();
+    settle(3500);
+    size_t cycles = 0;  // the dummy exchanges of the quiet companion, a second apart
+    for (const Delivery& d : of(take(), EVNT_CODE_HOST_COMM)) cycles += d.msg.param[0] == 1 ? 1 : 0;
+    EXPECT_GE(cycles, 3u);
 }
 
 }  // namespace

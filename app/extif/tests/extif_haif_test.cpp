@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/extif/extif_haif.h"
+#include "app/extif/extif_ops.h"
 #include "app/extif/tests/extif_fixture.h"
 #include "app/sys/sys_haif.h"
 #include "app/sys/sys_tasks.h"
@@ -179,6 +180,22 @@ TEST_F(KeyScan, APressedKeyIsNotifiedAndRecordedByItsVariantsLayout) {
         EXPECT_EQ(scan(), (std::vector<uint32_t>{kStart, c.cmd_id, kEnd}));
         EXPECT_EQ(new_keys(), (std::vector<std::pair<uint16_t, uint16_t>>{{c.key, 1}, {c.key, 0}}));
     }
+}
+
+// The shut-off resets the key scan after it has stopped the backup store, so the model's
+// key layout cannot be read then: the layout read at the start stays, and the keys of the
+// wake-up are decoded (they were all lost: no key reached the screens after a power cycle).
+TEST_F(KeyScan, AResetWhileTheBackupStoreIsStoppedKeepsTheKeyLayout) {
+    start(0);
+    settle_maps();
+    ASSERT_EQ(Bkup_stop(), 0);
+    EXPECT_EQ(EXTIF_SYS_Reset(), 0);
+    ASSERT_EQ(Bkup_start(), 0);
+    EXPECT_EQ(extif_haif_GetScanState(), 0u);
+    settle_maps();
+    map_[31] ^= 1u << 1;  // play
+    EXPECT_EQ(scan(), (std::vector<uint32_t>{kStart, EXTIF_CMD_ID_DETECT_NEW_NORMAL_SW, kEnd}));
+    EXPECT_EQ(new_keys(), (std::vector<std::pair<uint16_t, uint16_t>>{{16, 1}}));
 }
 
 // The companion's end-of-capture acknowledgement is a flag it raises for one map.

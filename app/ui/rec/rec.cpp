@@ -360,6 +360,11 @@ int32_t app_Rec_JudgeKeyRow(int32_t row) {
 void app_Cwb_SetFlag(uint8_t value) { s_rec.cwb_flag = value; }
 uint8_t app_Cwb_GetFlag() { return s_rec.cwb_flag; }
 
+void app_Rec_InitAtBoot() {
+    s_model.before_ovf_lv_sw = 0;
+    app_Rec_ZoomPosReset();
+}
+
 int32_t app_Rec_ResetDispDefaults() {
     s_rec.disp[0] = 16;
     s_rec.disp[1] = 10;

@@ -90,6 +90,11 @@ uint8_t app_Rec_GetHelpGuideIndex();
 void app_Cwb_SetFlag(uint8_t value);
 uint8_t app_Cwb_GetFlag();
 int32_t app_Rec_ResetDispDefaults();
+// At each start of the application (the wake-up's as well as the power-on's): the LV/OVF
+// switch remembered when the recording screen was last left is forgotten, so the first
+// recording screen comes up through the display switch as at power-on, and the magnified
+// view is back at its centre.
+void app_Rec_InitAtBoot();
 
 // The capture-information record's parts for the debug monitor's dump.
 constexpr uint32_t APP_REC_INFO_PART_SIZE = 16;

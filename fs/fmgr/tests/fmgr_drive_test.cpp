@@ -572,6 +572,26 @@ TEST_F(Fmgr, UnlistedFsysFailuresOnADriveCarryItsNumber) {
     EXPECT_EQ(read_back("A:\\OPEN.TXT"), data);
 }
 
+// The detection of a wake-up reports a card that stayed in as gone and back (a card changed
+// in the sleep is mounted afresh), but not as the initial media: that notice is the power-on's
+// and starts the file server's first media sequence, which a resumed file server refuses, so
+// a card announced that way after a wake-up was never mounted.
+TEST_F(Fmgr, TheWakeUpsDetectionReportsTheCardAgainButNotAsTheInitialMedia) {
+    start("fmgr-redetect");
+    fat_image("vx.img", 16, 32);
+    ASSERT_FALSE(init_media_notices().empty());
+    EXPECT_EQ(init_media_notices().back(), (std::vector<uint8_t>{0, 0, 0, 0})) << "the power-on's: no card";
+    size_t init = init_media_notices().size();
+    insert_card(CardKind::Vx, "vx.img");
+    size_t n = detects().size();
+    EXPECT_EQ(Fmgr_Redetect(), FMGR_OK);
+    ASSERT_TRUE(wait_detects(n + 2));
+    std::vector<std::vector<uint8_t>> all = detects();
+    std::vector<std::vector<uint8_t>> after(all.begin() + long(n), all.end());
+    EXPECT_EQ(after, (std::vector<std::vector<uint8_t>>{{0, 0}, {0, 1}}));
+    EXPECT_EQ(init_media_notices().size(), init);
+}
+
 TEST_F(Fmgr, DetectionByDefaultWatchesTheVxLineOnly) {
     start("fmgr-default");
     fat_image("sd.img", 16, 32);

@@ -14,12 +14,20 @@ namespace {
 std::mutex s_mutex;
 std::vector<std::vector<uint8_t>> s_detects;
 uint32_t s_mount_media = 0;
+std::vector<std::vector<uint8_t>> s_init_media;
 std::vector<Done> s_dones;
 
 int32_t on_detect(void* data, uint32_t, ExtifCmdDesc*) {
     std::lock_guard<std::mutex> guard(s_mutex);
     const uint8_t* b = static_cast<const uint8_t*>(data);
     s_detects.push_back(b ? std::vector<uint8_t>{b[0], b[1]} : std::vector<uint8_t>{});
+    return 0;
+}
+
+int32_t on_init_media(void* data, uint32_t, ExtifCmdDesc*) {
+    std::lock_guard<std::mutex> guard(s_mutex);
+    const uint8_t* b = static_cast<const uint8_t*>(data);
+    s_init_media.push_back(b ? std::vector<uint8_t>{b[0], b[1], b[2], b[3]} : std::vector<uint8_t>{});
     return 0;
 }
 
@@ -97,6 +105,7 @@ void FmgrRig::start(const std::string& name, int32_t fake_mode) {
     ASSERT_EQ(Bkup_write(0x01031000, uint32_t(fake_mode)), 0);
     extif_SetCallback(EXTIF_CMD_ID_DETECT_MEDIA, on_detect);
     extif_SetCallback(EXTIF_CMD_ID_MOUNT_MEDIA, on_mount_media);
+    extif_SetCallback(EXTIF_CMD_ID_DETECT_INIT_MEDIA, on_init_media);
     sys::ThreadHandle h = nullptr;
     sys::ThreadAttr attr;
     attr.name = "tsk_file_mgr";
@@ -117,6 +126,11 @@ std::vector<std::vector<uint8_t>> detects() {
 
 bool wait_detects(size_t n, int ms) {
     return wait_until([n] { return detects().size() >= n; }, ms);
+}
+
+std::vector<std::vector<uint8_t>> init_media_notices() {
+    std::lock_guard<std::mutex> guard(s_mutex);
+    return s_init_media;
 }
 
 uint32_t mount_media_notices() {

@@ -29,6 +29,8 @@ protected:
 std::vector<std::vector<uint8_t>> detects();
 bool wait_detects(size_t n, int ms = 3000);
 uint32_t mount_media_notices();
+// EXTIF_CMD_ID_DETECT_INIT_MEDIA records {0, Vexa Card present, 0, SD present}, in order.
+std::vector<std::vector<uint8_t>> init_media_notices();
 
 // Asynchronous completions, in the order they came, with a tag.
 struct Done {

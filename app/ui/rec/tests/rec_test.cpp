@@ -121,6 +121,18 @@ TEST_F(RecStates, AStartAndAShotWalkTheFinderFamily) {
     EXPECT_EQ(on(QVT_REC_CHG_MODE_RESTART), (Requests{QVT_REC_CHG_MODE_RESTART, QVT_REC_RECINFO_START}));
 }
 
+// A start of the application forgets the switch position the screen remembered when it was
+// left: the wake-up's first recording screen asks for the display switch, as the power-on's
+// does, instead of starting the direct live view at once.
+TEST_F(RecStates, AnApplicationStartForgetsTheSwitchTheScreenWasLeftWith) {
+    set(186, 33);
+    entering(484);  // left with the finder's switch
+    EXPECT_EQ(entering(301), Requests{QVT_REC_RECLV_DIRECT_START});
+    app_Rec_InitAtBoot();
+    EXPECT_EQ(entering(301), Requests{});
+    EXPECT_EQ(rec_model().disp_pending, 1) << "the display switch asked for first";
+}
+
 // Each family's idle: a capture under way and the start-up (the event manager's status bits 1
 // and 2) open no media dialog; the media checks do: no card, the medium to be checked (its
 // dialog naming the second drive when setting 169 chooses it).

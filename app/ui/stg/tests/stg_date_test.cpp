@@ -123,6 +123,9 @@ TEST_F(StgDate, TheConfirmationWritesTheClockAndTheFormat) {
     entering(3386);
     on(kExec);
     EXPECT_EQ(value(STG_PARAM_ID_DATETIME_FORMAT), format + 1);
+    uint8_t chosen = 0;
+    ASSERT_EQ(STG_GetValue(1, STG_PARAM_ID_DATETIME_FORMAT, &chosen), STG_OK);
+    EXPECT_EQ(chosen, format + 1) << "the user's value too, which the next start brings back";
     SysRtcDateTime clock{};
     ASSERT_EQ(SYS_RTC_GetDateTime(&clock), 0);
     EXPECT_EQ(clock.year, expected.year);
