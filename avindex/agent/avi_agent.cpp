@@ -3,9 +3,9 @@
 // and the play-list check's operations over the reconstructor.
 #include <cstring>
 
-#include "avindex/acsr/avi_dump_line.h"
+#include "avindex/port/avi_dump_line.h"
 #include "avindex/agent/avi_agent_record.h"
-#include "avindex/dscapi/avi_dsc_mon.h"
+#include "avindex/port/avi_dsc_mon.h"
 
 namespace {
 

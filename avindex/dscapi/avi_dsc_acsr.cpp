@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "avindex/dscapi/avi_dsc_mon.h"
+#include "avindex/port/avi_dsc_mon.h"
 #include "flashbackup/flashinfo/cs_result.h"
 #include "fs/fsys/fsys.h"
 

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "avindex/acsr/avi_acsr.h"
-#include "avindex/dscapi/avi_dsc_mon.h"
+#include "avindex/port/avi_dsc_mon.h"
 #include "avindex/sdk/avi_sdk.h"
 
 constexpr uint32_t kAviBlkFiles = 10;

@@ -2,7 +2,8 @@
 // and the conversion of library statuses into SDK codes.
 #include "avindex/sdk/avi_sdk_frame.h"
 
-#include "avindex/dscapi/avi_dsc_mon.h"
+#include "avindex/agent/avi_handle_head.h"
+#include "avindex/port/avi_dsc_mon.h"
 #include "platform/sys/sys.h"
 
 namespace {
@@ -61,48 +62,43 @@ avi_SdkEngines avi_sdk_GetEngines(const CS_AviAcsr* owner) {
     return engines;
 }
 
-// The editor first, then the repairer, then the agent.
-qmf_AviIndex* GetAviHandle(CS_AviAcsr* owner) {
+// The head of the active engine: the editor first, then the repairer, then the agent. Each
+// engine begins with the common head (avi_handle_head.h), so the frame reads its handles
+// there whichever it is.
+avi_HandleHead* avi_sdk_ActiveHead(CS_AviAcsr* owner) {
     avi_SdkEngines e = avi_sdk_GetEngines(owner);
-    if (e.editor != nullptr) return static_cast<qmf_AviIndex*>(avi_edit_GetAviHandle(e.editor));
-    if (e.repairer != nullptr) return avi_repair_GetAviHandle(e.repairer);
-    if (e.agent != nullptr) return static_cast<qmf_AviIndex*>(avi_agent_GetAviHandle(e.agent));
+    if (e.editor != nullptr) return reinterpret_cast<avi_HandleHead*>(e.editor);
+    if (e.repairer != nullptr) return reinterpret_cast<avi_HandleHead*>(e.repairer);
+    if (e.agent != nullptr) return reinterpret_cast<avi_HandleHead*>(e.agent);
     return nullptr;
 }
 
+qmf_AviIndex* GetAviHandle(CS_AviAcsr* owner) {
+    avi_HandleHead* head = avi_sdk_ActiveHead(owner);
+    return head != nullptr ? head->aviHandle : nullptr;
+}
+
 qmf_AviIndex** GetAviHandleAddr(CS_AviAcsr* owner) {
-    avi_SdkEngines e = avi_sdk_GetEngines(owner);
-    if (e.editor != nullptr) return reinterpret_cast<qmf_AviIndex**>(avi_edit_GetAviHandleAddr(e.editor));
-    if (e.repairer != nullptr) return avi_repair_GetAviHandleAddr(e.repairer);
-    if (e.agent != nullptr) return reinterpret_cast<qmf_AviIndex**>(avi_agent_GetAviHandleAddr(e.agent));
+    if (avi_HandleHead* head = avi_sdk_ActiveHead(owner)) return &head->aviHandle;
     avi_sdk_frame_print("GetAviHandleAddr", "!!! NULL !!!");
     return nullptr;
 }
 
 void* GetRcstHandle(CS_AviAcsr* owner) {
-    avi_SdkEngines e = avi_sdk_GetEngines(owner);
-    if (e.editor != nullptr) return avi_edit_GetRcstHandle(e.editor);
-    if (e.repairer != nullptr) return avi_repair_GetRcstHandle(e.repairer);
-    if (e.agent != nullptr) return avi_agent_GetRcstHandle(e.agent);
+    if (avi_HandleHead* head = avi_sdk_ActiveHead(owner)) return head->rcstHandle;
     avi_sdk_frame_print("GetRcstHandle", "fail");
     return nullptr;
 }
 
 void** GetRcstHandleAddr(CS_AviAcsr* owner) {
-    avi_SdkEngines e = avi_sdk_GetEngines(owner);
-    if (e.editor != nullptr) return avi_edit_GetRcstHandleAddr(e.editor);
-    if (e.repairer != nullptr) return avi_repair_GetRcstHandleAddr(e.repairer);
-    if (e.agent != nullptr) return avi_agent_GetRcstHandleAddr(e.agent);
+    if (avi_HandleHead* head = avi_sdk_ActiveHead(owner)) return reinterpret_cast<void**>(&head->rcstHandle);
     avi_sdk_frame_print("GetRcstHandleAddr", "fail");
     return nullptr;
 }
 
 avi_AviFileManager* avi_sdk_GetFileManager(CS_AviAcsr* owner) {
-    avi_SdkEngines e = avi_sdk_GetEngines(owner);
-    if (e.editor != nullptr) return static_cast<avi_AviFileManager*>(avi_edit_GetFileManager(e.editor));
-    if (e.repairer != nullptr) return avi_repair_GetFileManager(e.repairer);
-    if (e.agent != nullptr) return avi_agent_GetAviFileMan(e.agent);
-    return nullptr;
+    avi_HandleHead* head = avi_sdk_ActiveHead(owner);
+    return head != nullptr ? head->pAviFileMan : nullptr;
 }
 
 // Stdio first, then memory; released in the same order.

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "avindex/acsr/avi_acsr.h"
-#include "avindex/dscapi/avi_dsc_mon.h"
+#include "avindex/port/avi_dsc_mon.h"
 #include "avindex/sdk/avi_sdk.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "avindex/acsr/avi_acsr.h"
-#include "avindex/dscapi/avi_dsc_mon.h"
+#include "avindex/port/avi_dsc_mon.h"
 #include "avindex/lib/avi_host_port.h"
 #include "fs/fsys/fsys.h"
 #include "fs/fsys/tests/fsys_fixture.h"

@@ -10,7 +10,7 @@
 #include "avindex/agent/avi_editor.h"
 #include "avindex/lib/avi_host_port.h"
 #include "avindex/lib/tests/avi_test_files.h"
-#include "avindex/sdk/avi_repairer.h"
+#include "avindex/agent/avi_repairer.h"
 #include "avindex/sdk/avi_sdk.h"
 
 namespace editor_test {

@@ -13,7 +13,7 @@
 
 #include "avindex/dscapi/avi_dsc_acsr.h"
 #include "avindex/dscapi/avi_dsc_api.h"
-#include "avindex/dscapi/avi_dsc_mon.h"
+#include "avindex/port/avi_dsc_mon.h"
 #include "fs/fsys/fsys.h"
 #include "fs/fsys/tests/fsys_fixture.h"
 #include "mpr/utils/mon_lib.h"

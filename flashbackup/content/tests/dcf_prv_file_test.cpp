@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "avindex/dscapi/avi_dsc_mon.h"
+#include "avindex/port/avi_dsc_mon.h"
 #include "flashbackup/content/dcf_prv_file_acsr.h"
 #include "fs/fsys/fsys.h"
 #include "fs/fsys/tests/fsys_fixture.h"
