@@ -769,8 +769,22 @@ public:
     // The backup cache slice the manager gave this accessor (none: null, 0).
     void* GetBkupCache() const { return m_pBkupCache; }
     uint32_t GetBkupCacheSize() const { return m_bkupCacheSize; }
+    // The engines the mode changes set (the editor, the repairer, the agent; at most one at
+    // a time): the SDK's frame takes the handles of every library call from them, the editor
+    // first, then the repairer, then the agent. An engine's creation hands itself in before
+    // its first SDK call and its deletion takes itself back (avi_sdk_SetEngines), so the
+    // frame finds it while it is made and unmade; the accessor's mode operations keep it.
+    void* GetEditorEngine() const { return m_pEditor; }
+    void* GetRepairerEngine() const { return m_pRepairer; }
+    void* GetAgentEngine() const { return m_pAgent; }
+    void SetEngines(void* editor, void* repairer, void* agent) {
+        m_pEditor = editor;
+        m_pRepairer = repairer;
+        m_pAgent = agent;
+    }
     // A hook for the cases of the editor's operations while the mode operations make no
-    // editor: the accessor holds the editor given in EDITOR_MODE (none: back to IDLE).
+    // editor: the accessor holds the editor given in EDITOR_MODE (none: back to IDLE, the
+    // editor left to its deletion).
     void HoldEditorForCases(void* editor);
     // The same for the flash-information object the divides keep the dubbing records in (the
     // case keeps it and takes it back before the accessor goes).

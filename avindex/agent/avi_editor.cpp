@@ -171,6 +171,9 @@ uint32_t avi_DeleteAVIndexEditor(CS_AviAcsr* lib, avi_AVIndexEditor** editor) {
         return 0;
     }
     avi_edit_Trace(e, kAviEditDeleteAVIndexEditor);
+    // The deletion's library calls reach the editor through the owner, which holds it until
+    // it is taken back below.
+    editor_hand_over(lib, e);
     uint32_t result = 0;
     auto keep = [&](uint32_t r) {
         if (result == 0) result = r;

@@ -212,6 +212,8 @@ uint32_t avi_DeleteAVIndexRepairer(CS_AviAcsr* owner, avi_AVIndexRepairer** repa
     avi_AVIndexRepairer* r = *repairer;
     avi_repair_call(r->log, kAviRepairFnDelete);
     qmf_avi_stdlib_MemoryCheckPoint("avi_DeleteAVIndexRepairer Start");
+    // The deletion's library calls reach the repairer through the owner until it is taken back.
+    if (owner != nullptr) avi_repair_hand_over(owner, r);
     uint32_t first = 0;
     auto keep = [&first](uint32_t result) {
         if (first == 0) first = result;

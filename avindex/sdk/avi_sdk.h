@@ -37,16 +37,16 @@ uint32_t avi_sdk_ConvQmfStatus(uint32_t status);
 
 // ---- the call frame -----------------------------------------------------------------------
 
-// The engines of an owner as the frame finds them; at most one is set while the accessor
-// is in a mode. The accessor hands them over as it creates and deletes its engines (all
-// null: forgotten); 0x1009 when the frame already knows eight other owners.
+// The engines of an owner as the frame finds them: the accessor's own members (at most one
+// set while the accessor is in a mode). An engine's creation hands itself in and its
+// deletion takes itself back; all null forgets them. A null owner: AVI_LIB_ERR_ARGUMENT.
 struct avi_AVIndexRepairer;
 struct avi_SdkEngines {
     avi_AVIndexEditor* editor = nullptr;
     avi_AVIndexRepairer* repairer = nullptr;
     avi_AVIndexAgent* agent = nullptr;
 };
-uint32_t avi_sdk_SetEngines(const CS_AviAcsr* owner, const avi_SdkEngines* engines);
+uint32_t avi_sdk_SetEngines(CS_AviAcsr* owner, const avi_SdkEngines* engines);
 avi_SdkEngines avi_sdk_GetEngines(const CS_AviAcsr* owner);
 // The active engine's members, the editor chosen first, then the repairer, then the agent;
 // null without an engine (the reconstructor's getters and GetAviHandleAddr then print their

@@ -126,19 +126,16 @@ TEST_F(AviSdkCase, TheEditorIsChosenBeforeTheRepairerAndWithoutAnEngineTheLibrar
     EXPECT_EQ(avi_sdk_Flush(&owner_), 0x800Eu) << "the repairer's new object: not created yet";
 }
 
-TEST(AviSdkFrame, TheFrameKnowsEightOwnersAndForgetsThoseThatHandBackTheirEngines) {
-    CS_AviAcsr owners[9];
-    avi_AVIndexRepairer* fake = reinterpret_cast<avi_AVIndexRepairer*>(&owners[8]);
+TEST(AviSdkFrame, TheEnginesAreTheOwnersOwnMembers) {
+    CS_AviAcsr owner;
+    avi_AVIndexRepairer* fake = reinterpret_cast<avi_AVIndexRepairer*>(&owner);
     avi_SdkEngines e;
     e.repairer = fake;
-    for (int i = 0; i < 8; ++i) ASSERT_EQ(avi_sdk_SetEngines(&owners[i], &e), 0u) << i;
-    EXPECT_EQ(avi_sdk_SetEngines(&owners[8], &e), 0x1009u);
-    EXPECT_EQ(avi_sdk_SetEngines(&owners[0], &e), 0u) << "an owner already known keeps its slot";
-    EXPECT_EQ(avi_sdk_GetEngines(&owners[3]).repairer, fake);
-    avi_sdk_SetEngines(&owners[3], nullptr);
-    EXPECT_EQ(avi_sdk_GetEngines(&owners[3]).repairer, nullptr);
-    EXPECT_EQ(avi_sdk_SetEngines(&owners[8], &e), 0u) << "the freed slot is taken";
-    for (auto& o : owners) avi_sdk_SetEngines(&o, nullptr);
+    ASSERT_EQ(avi_sdk_SetEngines(&owner, &e), 0u);
+    EXPECT_EQ(owner.GetRepairerEngine(), fake) << "what the frame reads is the accessor's member";
+    EXPECT_EQ(avi_sdk_GetEngines(&owner).repairer, fake);
+    avi_sdk_SetEngines(&owner, nullptr);
+    EXPECT_EQ(owner.GetRepairerEngine(), nullptr);
     EXPECT_EQ(avi_sdk_SetEngines(nullptr, &e), 0x1012u);
 }
 
