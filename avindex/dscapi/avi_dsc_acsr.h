@@ -599,5 +599,8 @@ private:
     char m_device[16] = {};
     char m_separator = '\\';
     char m_root[4] = {};  // the drive the private file and status file are set up on
+    // Where the private file and the status file are reached through the file interface: the
+    // medium's prefix where the installed file layer serves it, else the drive.
+    char m_fileRoot[16] = {};
     PrvIdentity m_identity{};
 };

@@ -38,14 +38,18 @@ constexpr uint32_t INT_ERCD_REG_INVALID_FILE = 0x607;
 constexpr uint32_t INT_ERCD_ALL_CONTENT_UNCONFORM = 0x608;
 constexpr uint32_t INT_ERCD_AVI_MEDIUM_FULL = 0x609;
 
-// File-interface results that callers test by value.
-constexpr uint32_t INT_ERCD_NO_MORE_FILES = 0x2109;    // a find matched nothing (more)
-constexpr uint32_t CS_AVI_FILE_ERR_NO_ENTRY = 0x210F;  // also "nothing (more)" for a find
+// File-interface results that callers test by value (the library codes of the media core's
+// file results by the conversion table, but for the interface's own refusal 0x1017).
+constexpr uint32_t INT_ERCD_NO_MORE_FILES = 0x2109;    // a find matched nothing (more): 0x1008
+constexpr uint32_t CS_AVI_FILE_ERR_NO_ENTRY = 0x210F;  // no such name (0x100D), "nothing" for a find
 constexpr uint32_t INT_ERCD_NOT_IMPLEMENTED = 0x210B;  // a file operation without implementation
 constexpr uint32_t CS_AVI_FILE_ERR_PARAM = 0x1017;  // an open mode or seek origin out of range
-constexpr uint32_t CS_AVI_FILE_ERR_EOF = 0x2105;      // a read at the end of the file
-constexpr uint32_t CS_AVI_FILE_ERR_FULL = 0x2104;     // the medium has no room left
-constexpr uint32_t CS_AVI_FILE_ERR_GENERAL = 0x2101;  // any other failure of the file system
+constexpr uint32_t CS_AVI_FILE_ERR_EOF = 0x2105;      // a read at the end of the file: 0x1004
+constexpr uint32_t CS_AVI_FILE_ERR_FULL = 0x200B;     // the medium has no room left: 31
+constexpr uint32_t CS_AVI_FILE_ERR_GENERAL = 0x2101;  // refused (0x1000): a host file's failure
+constexpr uint32_t CS_AVI_FILE_ERR_INVALID = 0x2006;  // the media core's invalid parameter: 5
+constexpr uint32_t CS_AVI_FILE_ERR_PROTECTED = 0x2107;  // the medium is write-protected: 0x1006
+constexpr uint32_t CS_AVI_FILE_ERR_NO_MEDIUM = 0x2009;  // the medium is gone: 29
 
 // Code tests and conversions between the library's codes, the media core's file results
 // and the internal codes: a library result or file code into an internal code, and the
@@ -107,37 +111,103 @@ struct CS_AviFileStat {
 
 // ---- the file interface -------------------------------------------------------------------
 
-// The file-system door of the AV index side. Results are AV index library codes: 0, or
-// the file system's failure converted. All members are static and may be called from any
-// thread; the finds are serialised among themselves.
+// The media core's file layer (MprFileIf) as the file interface calls it: its operations
+// with their media-core file results (0 success, else a failure the conversion table
+// turns into a library code) and its own status and find records. The media core's start
+// installs its MprFileIf (MprFileIf::InstallAviFileLayer); a host machine without a media
+// core installs one of its own. Serves says whether a path is on one of its media.
+struct CS_AviMprStat;
+struct CS_AviMprFindInfo;
+struct CS_AviFileLayer {
+    bool (*Serves)(const char* path);
+    uint32_t (*Open)(const char* path, uint32_t mode, uint32_t* handle);
+    uint32_t (*Close)(uint32_t handle, uint32_t force);
+    uint32_t (*Read)(uint32_t handle, void* buffer, uint32_t size, uint32_t* done);
+    uint32_t (*Write)(uint32_t handle, const void* buffer, uint32_t size, uint32_t* done);
+    uint32_t (*Seek)(uint32_t handle, int64_t offset, uint32_t origin, uint64_t* position);
+    uint32_t (*GetFileSize)(uint32_t handle, uint64_t* size);
+    uint32_t (*Stat)(const char* path, CS_AviMprStat* stat);
+    uint32_t (*Remove)(const char* path);
+    uint32_t (*Mkdir)(const char* path);
+    uint32_t (*Chmod)(const char* path, uint8_t attributes);
+    // Megabytes: the medium's size, its free space, and the free space for movies and for stills.
+    uint32_t (*GetMediaRemainInfo)(const char* path, uint64_t megabytes[4]);
+    uint32_t (*FindFirst)(const char* pattern, CS_AviMprFindInfo* info);
+    uint32_t (*FindNext)(CS_AviMprFindInfo* info);
+};
+
+// The media core's status and find records (MprFileIf's MPR::Stat and MPR::_FindInfo, which
+// the installed layer hands through as they are): the file interface copies them field by
+// field into its own records and back. A date-time is the AV-index date-time record's nine
+// bytes and one more.
+struct CS_AviMprDateTime {
+    uint8_t bytes[10];
+};
+struct CS_AviMprStat {
+    uint32_t isDirectory;
+    uint8_t attribute[5];  // hidden, not relocatable, archive, system, read-only
+    uint64_t size;
+    CS_AviMprDateTime creation, modification, access;
+};
+struct CS_AviMprFindInfo {
+    char name[256];
+    uint32_t isDirectory;
+    uint8_t attribute[5];
+    uint64_t size;
+    CS_AviMprDateTime creation, modification, access;
+    uint8_t context[2124];  // the media's search state, handed back unchanged
+    char prefix[16];        // the medium's path prefix: FindNext finds its manager by it
+};
+
+// The file-system door of the AV index side: every call goes to the media core's file layer
+// (operation number, watchdog code, a failure's log records, the result converted by the 63
+// rows into a library code). Results are AV index library codes. All members are static and
+// may be called from any thread; the finds are serialised among themselves. A path no
+// installed layer serves is a folder of the host sandbox, which only the find serves (the
+// other operations answer INT_ERCD_INTERNAL there).
 class CS_AviFileIf {
 public:
+    // The media core's file layer (none: null; kept, not copied).
+    static void SetFileLayer(const CS_AviFileLayer* layer);
+    static const CS_AviFileLayer* GetFileLayer();
+    // A path on a medium of the installed layer.
+    static bool IsMediumPath(const char* path);
     static uint32_t Init();
     static uint32_t Fin();
-    // Modes 0, 2, 3, 4; any other: CS_AVI_FILE_ERR_PARAM.
+    // Modes 0, 2, 3, 4; any other: CS_AVI_FILE_ERR_PARAM, without a call or a record.
     static uint32_t Open(const char* path, uint32_t mode, void** handle);
     static uint32_t Close(void* handle, uint32_t force);
     static uint32_t CloseNoForce(void* handle);
     static uint32_t Read(void* handle, void* buffer, uint32_t size, uint32_t* count);
     static uint32_t Write(void* handle, const void* buffer, uint32_t size, uint32_t* count);
+    // Origins 0, 1, 2; any other: CS_AVI_FILE_ERR_PARAM. A position past the end is kept:
+    // a read there finds the end, the next write fills the gap with zero bytes first.
     static uint32_t Seek(void* handle, int64_t offset, uint32_t origin, uint64_t* position);
     static uint32_t GetFileSize(void* handle, uint64_t* size);
+    // The record is converted whatever the media core answered.
     static uint32_t Stat(const char* path, CS_AviFileStat* stat);
     static uint32_t Remove(const char* path);
     static uint32_t Mkdir(const char* path);
+    // Only read-only, hidden, system (bits 0-2) and archive (bit 5) are passed.
     static uint32_t Chmod(const char* path, uint32_t attributes);
+    // The media core's four figures (megabytes), and the same in bytes.
     static uint32_t GetMediaRemainRaw(const char* path, uint32_t values[4]);
     static uint32_t GetMediaRemainInfo(const char* path, uint64_t values[4]);
-    // The first entry matching the pattern ("FOLDER/*", "FOLDER/NAME.EXT", "*" and "?"
-    // in the last part), into the record; 0, INT_ERCD_NO_MORE_FILES when nothing
-    // matches or the folder does not exist, or another file code.
+    // The first entry matching the pattern into the record, whatever the answer; 0,
+    // INT_ERCD_NO_MORE_FILES when nothing matches, or another file code. The search's
+    // context travels in the record, so searches can alternate; a record whose context was
+    // overwritten since is refused (0x2006, the media core's invalid parameter) before the
+    // media core sees it. On the host sandbox: "FOLDER/*", "FOLDER/NAME.EXT", "*" and "?" in
+    // the last part.
     static uint32_t FindFirst(const char* pattern, CS_AviFindInfo* info);
-    // The next entry of the search the record carries; INT_ERCD_NO_MORE_FILES at
-    // its end.
     static uint32_t FindNext(CS_AviFindInfo* info);
     static uint32_t CalendarTimeToDateTime(int64_t secondsSince1970, CS_AviDateTime* out);
     // Prints the last API code and the watchdog word.
     static void PrintStatus();
+    // The number of the file operation last started and the watchdog code of the one in
+    // progress (0: none).
+    static uint32_t GetApiCode();
+    static uint32_t GetWatchDog();
 };
 
 // ---- counted allocation -------------------------------------------------------------------
