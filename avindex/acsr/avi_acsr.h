@@ -797,27 +797,12 @@ public:
     uint32_t BeginEventContentList();
     uint32_t GetNextEventContent();
     uint32_t EndEventContentList();
-    uint32_t CreateGroupEntry(uint32_t groupKind, const void* groupSTwo, uint32_t* entryIndex);
     uint32_t GetAccessMode(uint32_t* mode);
     uint32_t GetAVCHDContentAttributeByMprEntryId(uint32_t positionalEntryId, void* playlistNumber, void* attributeRecordCreation);
     uint32_t GetAvcHdPbInfo(uint32_t positionalEntryId, void* playlistNumber, uint32_t* durationInMilliseconds);
-    uint32_t GetContentCountByKind(uint32_t contentKind0, uint32_t* count);
-    uint32_t GetContentGroupList(uint32_t contentId, uint32_t v0BasedStart, uint32_t count, void* records);
-    uint32_t GetContentGroupNum(uint32_t contentId, uint32_t* number);
     uint32_t GetContentStamps(const void* contentIdList, uint32_t count, void* listOf64);
-    uint32_t GetEventFolderInfo(uint32_t folderEntryIndex, uint32_t* folderKind, uint32_t* eventCreationTime, uint8_t* flag, uint32_t* eventIdentity);
     uint32_t GetEventSiblingFolder(uint32_t folderKind6, uint32_t v7Or8, uint32_t eventCreationTime, uint32_t eventIdentity, uint32_t* folderEntryIndex);
-    uint32_t GetFolderAttributeWord(uint32_t folderKind, uint32_t folderEntryIndex, void* recordWhoseFirst);
-    uint32_t GetFolderCreationTime(uint32_t folderKind, uint32_t folderEntryIndex, void* dateTimeRecord);
     uint32_t GetFolderName(uint32_t folderKind, uint32_t folderEntryIndex, const void* bufferSize128, void* characterSetCode, uint8_t* flag, uint32_t* length, const char* nameBuffer);
-    uint32_t GetGrpContentsCount(uint32_t numberOfGroup, uint32_t theirFolderKinds, uint32_t theirEntryIndexes, uint32_t contentKinds, uint32_t numberOfKinds, uint8_t zeroFlag, uint32_t* count);
-    uint32_t GetGrpContentsCountAndId(uint32_t numberOfGroup, uint32_t folderKinds, uint32_t entryIndexes, const void* lastContentRecords, uint8_t overLimitFlag, uint32_t systemGroupValues, uint32_t v0BasedStart, uint32_t maximum, uint8_t representativeFilteringFlag, uint32_t* count, void* contentIds, uint8_t* flag);
-    uint32_t GetGrpLastContentId(uint32_t numberOfGroup, uint32_t folderKinds, uint32_t entryIndexes, uint32_t contentKinds, uint32_t numberOfKinds, uint32_t* contentId);
-    uint32_t GetPathInfo(const char* prefixCapacity, const char* folderNameCapacity, char* prefix, uint32_t* separatorCharacter, char* folderName);
-    uint32_t GetPropFilePaths(char* path, char* path2, char* path3, const void* v100BytesEach);
-    uint32_t SetReadOnly(uint8_t flag);
-    // A user group's entry of a kind brought up to its two date-time records.
-    uint32_t UpdateGroupEntry(uint32_t groupKind, uint32_t entryIndex, const void* groupsTwoDateTimes);
     // ==== end of the names without an owner
 
     // The judge of a folder's or an entry's consistency (avi_port_services.h).
