@@ -8,6 +8,7 @@
 //   avidx blocks FILE           (adds an extension entry with blocks 205h, 203h, 202h and 201h)
 //   avidx find PATTERN          ("F name sizeHi sizeLow creTime modTime" per file, then
 //                                "D name" per folder, as the library's find view gives them)
+//   avidx acsr IMAGE [--flash] [--owner N]  (the accessor on a card image: avidx_acsr.cpp)
 //   avidx scan FILE DIR         (makes FILE when absent, list order mode 1; below the root's
 //                                folder a folder of stills for DIR's files, when it has any,
 //                                and one for each sub-folder of DIR, a still per file with the
@@ -30,6 +31,7 @@
 #include "avindex/lib/avi_host_port.h"
 #include "avindex/lib/avi_lib.h"
 #include "platform/sys/sys.h"
+#include "tools/avidx/avidx_acsr.h"
 
 namespace {
 
@@ -64,7 +66,8 @@ int avidx_usage() {
                  "       avidx fill FILE N BYTES\n"
                  "       avidx blocks FILE\n"
                  "       avidx find PATTERN\n"
-                 "       avidx scan FILE DIR\n");
+                 "       avidx scan FILE DIR\n"
+                 "       avidx acsr IMAGE [--flash] [--owner N]\n");
     return 2;
 }
 
@@ -481,6 +484,7 @@ int avidx_scan(const std::string& path, const std::string& dir) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc >= 2 && std::strcmp(argv[1], "acsr") == 0) return avidx_acsr(argc - 2, argv + 2);
     if (argc < 3) return avidx_usage();
     std::error_code ec;
     std::string path = std::filesystem::absolute(argv[2], ec).lexically_normal().string();
