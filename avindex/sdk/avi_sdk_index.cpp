@@ -193,7 +193,7 @@ uint32_t avi_sdk_ReadThumbPictFileData(CS_AviAcsr* owner, uint32_t fileIndex, qm
 // 0x33, or 0x34 when it is the only one) and its next ones (qmf_AviApi_ReadNextExtensionFile:
 // 0x33 to 0x34 with the last). The caller has opened the file; the path names it for the
 // caller's log only. The library needs a cache shape for the area, which the callers do not
-// give: the extension area's own, as the thumbnail area's of the size specification.
+// give: the extension area's own, shaped as the set definition's thumbnail area.
 const qmf_AviAreaConfig kAviSdkExtensionArea{64 * 1024, 4, 16};
 
 uint32_t avi_sdk_OpenExtFile(CS_AviAcsr* owner, const char*, qmf_AviFile* file) {
