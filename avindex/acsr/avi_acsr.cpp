@@ -141,14 +141,6 @@ const char* CS_AviMainState::GetStateStr(uint32_t state) {
     return "INVALID STATE";
 }
 
-const char* CS_AviFileState::GetStateStr() const {
-    static const char* const kNames[] = {"UNKNOWN", "NORMAL", "NEED_FORMAT", "NEED_ORIGINAL_RESTORE",
-                                         "NEED_BACKUP_RESTORE"};
-    if (m_state < 5) return kNames[m_state];
-    avi_state_error("CS_AviFileState", "GetStateStr", "Invalid State");
-    return "INVALID STATE";
-}
-
 // ---- packed BCD ----------------------------------------------------------------------------
 
 uint8_t BcdUtil::BinToBcd(uint8_t value) { return static_cast<uint8_t>((value / 10) * 16 + value % 10); }

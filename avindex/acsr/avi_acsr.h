@@ -1,8 +1,8 @@
 // The AV index accessor: the object through which the still-camera side works on the AV
-// index of one medium (CS_AviAcsr), and its helpers: the main state with its gate, the file
-// state, the manager and the flash-info interface. The services every layer below shares
-// (codes, records, the file interface, the log, memory, clock, set definitions) are in
-// avindex/port/avi_port_services.h, which this header includes.
+// index of one medium (CS_AviAcsr), and its helpers: the main state with its gate, the
+// manager and the flash-info interface. The services every layer below shares (codes,
+// records, the index file state, the file interface, the log, memory, clock, set
+// definitions) are in avindex/port/avi_port_services.h, which this header includes.
 //
 // The object itself (Init, the gate, the dumps, the judges), its helpers and the index file
 // life cycle over the engines (editor, agent, repairer) work; the other API operations that
@@ -39,24 +39,6 @@ public:
 
 private:
     uint32_t m_state = NOT_INIT;
-};
-
-// The accessor's index file state: 0 UNKNOWN, 1 NORMAL, 2 NEED_FORMAT,
-// 3 NEED_ORIGINAL_RESTORE, 4 NEED_BACKUP_RESTORE (stored unchecked).
-class CS_AviFileState {
-public:
-    static constexpr uint32_t UNKNOWN = 0;
-    static constexpr uint32_t NORMAL = 1;
-    static constexpr uint32_t NEED_FORMAT = 2;
-    static constexpr uint32_t NEED_ORIGINAL_RESTORE = 3;
-    static constexpr uint32_t NEED_BACKUP_RESTORE = 4;
-    void Init() { m_state = UNKNOWN; }
-    uint32_t GetState() const { return m_state; }
-    void SetState(uint32_t state) { m_state = state; }
-    const char* GetStateStr() const;
-
-private:
-    uint32_t m_state = UNKNOWN;
 };
 
 // Packed BCD of 0..99 and back (the sum truncated to 8 bits).

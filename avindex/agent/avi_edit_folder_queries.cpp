@@ -3,7 +3,7 @@
 // clips, a date folder's item 5 and the paired entries of an M2PS content.
 #include <cstring>
 
-#include "avindex/acsr/avi_acsr.h"
+#include "avindex/port/avi_port_services.h"
 #include "avindex/agent/avi_editor.h"
 #include "avindex/sdk/avi_sdk.h"
 

@@ -1,7 +1,7 @@
 // The editor's query frame (no editor, a trace record, the outputs cleared, the state
 // gate, the arguments checked, the property file opened) and the queries of the entry
 // cache's category counts; the existence of a file for the owner.
-#include "avindex/acsr/avi_acsr.h"
+#include "avindex/port/avi_port_services.h"
 #include "avindex/agent/avi_editor.h"
 #include "avindex/sdk/avi_sdk.h"
 

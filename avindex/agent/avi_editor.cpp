@@ -4,6 +4,7 @@
 // the two operations on the editor as a whole (medium status, index status).
 #include <cstring>
 
+#include "avindex/acsr/avi_acsr.h"  // the accessor's work array the editor takes
 #include "avindex/agent/avi_editor.h"
 #include "avindex/port/avi_dsc_mon.h"
 

@@ -2,7 +2,7 @@
 // of the M2PS date list walked from the first, each content's profile judged by the class
 // of its row in the profile table; the first class other than 2 is the answer, 2 when every
 // content is of that class (or there is none).
-#include "avindex/acsr/avi_acsr.h"
+#include "avindex/port/avi_port_services.h"
 #include "avindex/agent/avi_editor.h"
 #include "avindex/agent/avi_repairer.h"
 

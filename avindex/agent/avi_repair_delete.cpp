@@ -7,7 +7,7 @@
 // with it; a date folder left empty goes too.
 #include <cstring>
 
-#include "avindex/acsr/avi_acsr.h"
+#include "avindex/port/avi_port_services.h"
 #include "avindex/agent/avi_repairer.h"
 
 namespace {

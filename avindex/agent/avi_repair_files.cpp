@@ -5,7 +5,7 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "avindex/acsr/avi_acsr.h"
+#include "avindex/port/avi_port_services.h"
 #include "avindex/port/avi_dsc_mon.h"
 #include "avindex/agent/avi_repairer.h"
 

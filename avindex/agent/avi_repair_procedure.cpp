@@ -4,7 +4,7 @@
 // fails; with the file state a repair begins with and the small members that go with them.
 #include <cstring>
 
-#include "avindex/acsr/avi_acsr.h"
+#include "avindex/port/avi_port_services.h"
 #include "avindex/agent/avi_repairer.h"
 
 namespace {

@@ -4,7 +4,7 @@
 // through the same wrappers as the editor's, in any state of the repair.
 #include <cstring>
 
-#include "avindex/acsr/avi_acsr.h"
+#include "avindex/port/avi_port_services.h"
 #include "avindex/agent/avi_repairer.h"
 
 namespace {

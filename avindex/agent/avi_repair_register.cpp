@@ -7,7 +7,7 @@
 #include <cstring>
 #include <iterator>
 
-#include "avindex/acsr/avi_acsr.h"
+#include "avindex/port/avi_port_services.h"
 #include "avindex/agent/avi_repairer.h"
 
 namespace {

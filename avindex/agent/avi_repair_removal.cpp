@@ -7,7 +7,7 @@
 // movie, and whether an entry opens the last AVCHD date folder.
 #include <cstring>
 
-#include "avindex/acsr/avi_acsr.h"
+#include "avindex/port/avi_port_services.h"
 #include "avindex/agent/avi_repairer.h"
 
 namespace {

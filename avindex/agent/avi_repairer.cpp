@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "avindex/acsr/avi_acsr.h"
+#include "avindex/port/avi_port_services.h"
 #include "avindex/port/avi_dump_line.h"
 #include "avindex/port/avi_dsc_mon.h"
 

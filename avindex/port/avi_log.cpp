@@ -345,3 +345,14 @@ const char* CS_AviMonTable::GetParamText(uint32_t module) {
     std::snprintf(s_aviMonPrintBuffer, sizeof s_aviMonPrintBuffer, "%s", text);
     return s_aviMonPrintBuffer;
 }
+
+// ---- the index files' state -----------------------------------------------------------------
+
+const char* CS_AviFileState::GetStateStr() const {
+    static const char* const kNames[] = {"UNKNOWN", "NORMAL", "NEED_FORMAT", "NEED_ORIGINAL_RESTORE",
+                                         "NEED_BACKUP_RESTORE"};
+    if (m_state < 5) return kNames[m_state];
+    if ((AviDscMon::GetMonLevel() & AviDscMon::kLevelError) != 0)
+        AviDscMon::Print(AviDscMon::kPrefixNone, 1, "[CS_AviFileState][GetStateStr]:Error:Invalid State\n");
+    return "INVALID STATE";
+}

@@ -109,6 +109,24 @@ struct CS_AviFileStat {
     CS_AviDateTime dateTime[3];
 };
 
+// The index files' state as the accessor and its engines keep it: 0 UNKNOWN, 1 NORMAL,
+// 2 NEED_FORMAT, 3 NEED_ORIGINAL_RESTORE, 4 NEED_BACKUP_RESTORE (stored unchecked).
+class CS_AviFileState {
+public:
+    static constexpr uint32_t UNKNOWN = 0;
+    static constexpr uint32_t NORMAL = 1;
+    static constexpr uint32_t NEED_FORMAT = 2;
+    static constexpr uint32_t NEED_ORIGINAL_RESTORE = 3;
+    static constexpr uint32_t NEED_BACKUP_RESTORE = 4;
+    void Init() { m_state = UNKNOWN; }
+    uint32_t GetState() const { return m_state; }
+    void SetState(uint32_t state) { m_state = state; }
+    const char* GetStateStr() const;
+
+private:
+    uint32_t m_state = UNKNOWN;
+};
+
 // ---- the file interface -------------------------------------------------------------------
 
 // The media core's file layer (MprFileIf) as the file interface calls it: its operations

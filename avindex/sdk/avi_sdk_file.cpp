@@ -3,8 +3,9 @@
 // medium information that says whether the medium may be written.
 #include <cstdio>
 #include <cstring>
+#include <new>
 
-#include "avindex/acsr/avi_acsr.h"
+#include "avindex/port/avi_port_services.h"
 #include "avindex/port/avi_dsc_mon.h"
 #include "avindex/sdk/avi_sdk.h"
 
@@ -237,8 +238,7 @@ uint32_t avi_file_NewFileManager(CS_AviAcsr* owner, avi_MediumInfo* medium, CS_A
         return r;
     }
     avi_blk_print_address("avi_file_NewFileManager", "avi_lib_Malloc(pFileMan)", block);
-    avi_FileObject* f = static_cast<avi_FileObject*>(block);
-    std::memset(f, 0, sizeof *f);
+    avi_FileObject* f = new (block) avi_FileObject{};
     f->medium = medium;
     avi_blk_reset(f);
     f->log = log;
