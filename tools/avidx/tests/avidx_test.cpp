@@ -372,6 +372,18 @@ TEST_F(AvidxAcsr, DamagedConsoleLinesAreAnsweredAndTheCardStaysSound) {
     EXPECT_TRUE(avidx_has(out, "\n  ContentCount : 2\n")) << out;
 }
 
+// With --flash the accessor takes the internal flash's set definition (device type 5): its
+// index of the card's stills is made the same way.
+TEST_F(AvidxAcsr, WithFlashTheInternalFlashsSetDefinitionKeepsTheIndex) {
+    std::string out, err;
+    ASSERT_EQ(Session(std::string(kRegister) + "DATE DCF 1\n", &out, &err, "--flash"), 0) << out << err;
+    EXPECT_TRUE(avidx_has(out, "\n  ContentCount : 3\n")) << out;
+    std::string files;
+    ASSERT_EQ(avidx_run("mdir -a -b -i '" + m_image + "' ::/AVF_INFO", &files), 0) << files;
+    EXPECT_TRUE(avidx_has(files, "::/AVF_INFO/AVIN0001.INP")) << files;
+    ExpectCardClean();
+}
+
 TEST_F(AvidxAcsr, UsageErrorsAndRefusalsEndWithTheirStatus) {
     std::string out, err;
     EXPECT_EQ(Session(std::string(kRegister) + "Q NOPE\nQ PROFILE 1\nDATE DCF 1\n", &out, &err), 1) << out << err;
