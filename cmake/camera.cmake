@@ -13,13 +13,11 @@ if(CAMERA_SANITIZE OR CAMERA_FUZZ)
 endif()
 
 # gold (binutils') links the sanitized test programs in under half the processor time of
-# the default linker (app_mode_tests: 1.6 s against 4.1 s); with Clang, LLVM's lld in every
-# build (gold cannot export the local symbols of Clang's AddressSanitizer from the loadable
-# modules).
+# the default linker (app_mode_tests: 1.6 s against 4.1 s); LLVM's lld in every build where
+# it is installed (gold cannot export the local symbols of Clang's AddressSanitizer from the
+# loadable modules; GCC's release build links in a fifteenth less processor time with it).
 include(CheckLinkerFlag)
-if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-  check_linker_flag(CXX -fuse-ld=lld CAMERA_HAVE_LLD)
-endif()
+check_linker_flag(CXX -fuse-ld=lld CAMERA_HAVE_LLD)
 if(CAMERA_HAVE_LLD)
   add_link_options(-fuse-ld=lld)
   # lld writes its output through a mapping of the file by default: on a full disk the
@@ -102,7 +100,7 @@ endfunction()
 set(CAMERA_UNITY_BATCH 8 CACHE STRING "Sources per translation unit of a unity build")
 # A test program's sources (each camera_test call's) in larger batches: a test source spends
 # a good part of its time on GoogleTest's and the tested code's inline functions, which a
-# batch compiles once (README "CI times").
+# batch compiles once (docs/ci.md).
 set(CAMERA_TEST_UNITY_BATCH 32 CACHE STRING "Test sources per translation unit of a unity build")
 # Libraries whose sources still share file-private names: they compile file by file in a
 # unity build until those names are their files' own.
@@ -120,7 +118,7 @@ set(CAMERA_LIBRARY_OPTIONS "" CACHE STRING "Compile options for the product's li
 # the release build's -O2): under the sanitizers a batch takes about twice as long to compile
 # at -O1 as at -O0, and the cases spend next to nothing in these (a profile of the whole
 # suite: the application, the movie road, the index and backup stores, the connections
-# together well under 1 % of its processor time, README "CI times"). The boot's hot path
+# together well under 1 % of its processor time, docs/ci.md). The boot's hot path
 # (the scene engine, the simulated machine, the kernel layer, the drivers and modules, the
 # file system) and the movie road's utilities stay at -O1. CAMERA_LIBRARY_PLAIN holds
 # regular expressions for library names, CAMERA_LIBRARY_HOT the names they match that keep
@@ -249,7 +247,7 @@ endfunction()
 
 # Precompiled headers: the standard headers (and GoogleTest) that most sources include, parsed
 # once a build instead of once a translation unit, which took a quarter to a half of each
-# compile (README "CI times"). One header for the product's libraries (camera_library's, with
+# compile (docs/ci.md). One header for the product's libraries (camera_library's, with
 # their options; made by camera_library_pch) and one for the test programs (camera_test_main's).
 # Only headers of the system: one of the checkout's would change the header, and so miss the
 # compiler cache for every source that uses it, at each edit of that header. A source still
@@ -318,7 +316,7 @@ endfunction()
 #             [SHARE_PROCESS Suite ...] [BATCHES n])
 # Adds test sources to the GoogleTest program PROGRAM, made on its first mention; later
 # calls from other module folders add their sources and DEPS to the same program, so the
-# modules of one group share one link (see the README's "Adding a module"). Each case is
+# modules of one group share one link (docs/layout.md, "Adding a module"). Each case is
 # found at test time and runs as a CTest test of its own, in a process of its own, as the
 # cases that start the camera's tasks need. The suites named by SHARE_PROCESS (the names in
 # their TEST lines) keep no process-wide state from case to case: their cases run together,
@@ -403,6 +401,29 @@ function(camera_test name)
   endif()
   set_property(TARGET ${name} APPEND PROPERTY CAMERA_TEST_SHARED_SUITES ${ARG_SHARE_PROCESS})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+endfunction()
+
+# camera_module_host(TARGET [MODULES NAME...])
+# A program that loads the kernel modules' loadable twins (klib::insmod_file): it exports the
+# whole kernel layer, from which each module takes the kernel symbols it calls, as the target
+# kernel exports them to its modules. Each module NAME ("corehub_drv") is built with the
+# program, and its path from the program's folder is the definition NAME_MODULE in capitals
+# (relative, so that every checkout compiles the program alike and ccache hits in a fresh
+# clone): sys::program_file finds it there, or beside the program when installed so.
+function(camera_module_host target)
+  cmake_parse_arguments(ARG "" "" "MODULES" ${ARGN})
+  set_target_properties(${target} PROPERTIES ENABLE_EXPORTS ON)
+  target_link_libraries(${target} PRIVATE platform_klib)
+  target_link_options(${target} PRIVATE
+    "LINKER:--whole-archive" "$<TARGET_FILE:platform_klib>" "LINKER:--no-whole-archive")
+  get_target_property(folder ${target} BINARY_DIR)
+  foreach(module ${ARG_MODULES})
+    add_dependencies(${target} ${module})
+    get_target_property(module_folder ${module} BINARY_DIR)
+    file(RELATIVE_PATH relative ${folder} ${module_folder}/${module}.so)
+    string(TOUPPER ${module} upper)
+    target_compile_definitions(${target} PRIVATE ${upper}_MODULE="${relative}")
+  endforeach()
 endfunction()
 
 # camera_test_built_path(VAR TARGET_FILE_RELATIVE_TO_BUILD)

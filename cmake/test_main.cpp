@@ -6,7 +6,7 @@
 // its time-out. Death-test children and the programs a test starts inherit the folder
 // through TMPDIR. CAMERA_KEEP_ROOTS=1 keeps it for a look.
 //
-// Cases that share a process (CTest runs a batch of them, README "Adding a module"): each
+// Cases that share a process (CTest runs a batch of them, docs/layout.md, "Adding a module"): each
 // case still has its own time limit. CAMERA_TEST_CASE_TIMEOUT=<seconds> arms a real-time
 // alarm as a case starts; a case that outlasts it is named on standard error
 // ("[  TIMEOUT ] Suite.Case") and the program ends with status 1, as CTest would end a
@@ -208,7 +208,7 @@ void no_transparent_huge_pages() { (void)::prctl(PR_SET_THP_DISABLE, 1, 0, 0, 0)
 // The simulated codec encodes with x264's superfast preset in the tests and what they start
 // (camera_main, mprfea), unless the run names another: movie recording cases spent most of
 // their time in the encoder at the run command's veryfast, and no case looks at the
-// pictures' quality (README, `CAMERA_CODEC_PRESET`).
+// pictures' quality (docs/host.md, `CAMERA_CODEC_PRESET`).
 void fast_simulated_encoder() { ::setenv("CAMERA_CODEC_PRESET", "superfast", 0); }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // camera_main on the host: brings up the simulated machine, then runs the camera
-// application's entry point. Settings come from the environment (see the README).
+// application's entry point. Settings come from the environment (docs/host.md).
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -48,6 +48,7 @@
 #include "sim/varselhost/varselhost.h"
 #include "sim/monitor/monitor_link.h"
 #include "sim/mprindex/mprindex.h"
+#include "sim/panel/panel.h"
 #include "sim/pl320/pl320.h"
 #include "sim/power/power.h"
 #include "sim/printer/verbs.h"
@@ -72,16 +73,6 @@ void watch_signals() {
         std::fprintf(stderr, "camera_main: %s, stopping\n", signal_number == SIGINT ? "SIGINT" : "SIGTERM");
         sys::end_process(0);
     }).detach();
-}
-
-// The kernel modules load from camera_main's own folder, else from where the build left
-// them (`built`, relative to that folder).
-std::string module_path(const char* name, const char* built) {
-    std::error_code error;
-    std::filesystem::path folder = std::filesystem::read_symlink("/proc/self/exe", error).parent_path();
-    std::filesystem::path beside = folder / name;
-    if (!error && std::filesystem::exists(beside, error)) return beside.string();
-    return (folder / built).lexically_normal().string();
 }
 
 // Exit statuses of the host checks: 2 for a setting that cannot be used as given, 1 for
@@ -162,7 +153,7 @@ void start_media_core() {
 // The camera's scenario files live in its data partition ("/usr/data/scenarios/"): they
 // are copied there from camera_main's own folder, else from where the build wrote them.
 bool install_scenarios() {
-    std::string source = module_path("scenarios", CAMERA_SCENARIOS_DIR);
+    std::string source = sys::program_file("scenarios", CAMERA_SCENARIOS_DIR);
     std::filesystem::path target = std::filesystem::path(sys::host_path("/usr/data/scenarios/x", true)).parent_path();
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(source, error)) {
@@ -250,11 +241,33 @@ void register_scenario_verbs() {
     sim::mprindex_register_verbs();
 }
 
+// CAMERA_PANEL: the front panel's port, or none (-1). A person's panel runs on a person's
+// time: with virtual time it is refused.
+bool panel_setting_ok(int* port) {
+    *port = -1;
+    std::string error;
+    int chosen = 0;
+    if (!sim::panel_setting(std::getenv("CAMERA_PANEL"), &chosen, &error)) {
+        if (error.empty()) return true;
+        std::fprintf(stderr, "camera_main: %s\n", error.c_str());
+        return false;
+    }
+    const char* time_env = std::getenv("CAMERA_TIME");
+    if (time_env != nullptr && std::strcmp(time_env, "virtual") == 0) {
+        std::fprintf(stderr, "camera_main: CAMERA_PANEL needs CAMERA_TIME=real: the front panel runs on a person's time\n");
+        return false;
+    }
+    *port = chosen;
+    return true;
+}
+
 }  // namespace
 
 int main() {
     watch_signals();
     if (!time_setting_ok()) return kBadSetting;
+    int panel_port = -1;
+    if (!panel_setting_ok(&panel_port)) return kBadSetting;
     sys::init_from_env();
 
     // The scenario is read and every line checked before anything is made or printed: a
@@ -276,6 +289,14 @@ int main() {
         have_scenario = true;
     }
     if (!hold_root()) return kNoRoot;
+    // The port is taken before anything is made: a taken one ends the start here.
+    if (panel_port >= 0) {
+        std::string error;
+        if (!sim::panel_open(panel_port, &error)) {
+            std::fprintf(stderr, "camera_main: front panel: %s\n", error.c_str());
+            return kBadSetting;
+        }
+    }
 
     sys::console_install();
     // The entry thread holds the simulated machine's time while it sets the machine up, so
@@ -290,16 +311,17 @@ int main() {
     }
     install_scenarios();
 
-    // The LED, internal-flash and decompressor module first: the storage comes up before
+    // The kernel modules load from camera_main's own folder, else from where the build left
+    // them. The LED, internal-flash and decompressor module first: the storage comes up before
     // the drivers that use it (the power-management device reads the flash on the way into
     // a suspend, and devices suspend in the reverse order of their registration).
-    if (int rc = klib::insmod_file(module_path("corehub2_drv.so", COREHUB2_DRV_MODULE)); rc != 0) {
+    if (int rc = klib::insmod_file(sys::program_file("corehub2_drv.so", COREHUB2_DRV_MODULE)); rc != 0) {
         std::fprintf(stderr, "camera_main: cannot load corehub2_drv (%d)\n", rc);
         sys::end_process(1);
     }
     // A fresh flash gets its partition table; the driver reads it when it registers its nodes.
     if (sim::flashparts::write_table_if_missing()) {
-        if (klib::rmmod("corehub2_drv") != 0 || klib::insmod_file(module_path("corehub2_drv.so", COREHUB2_DRV_MODULE)) != 0) {
+        if (klib::rmmod("corehub2_drv") != 0 || klib::insmod_file(sys::program_file("corehub2_drv.so", COREHUB2_DRV_MODULE)) != 0) {
             std::fprintf(stderr, "camera_main: cannot reload corehub2_drv\n");
             sys::end_process(1);
         }
@@ -308,7 +330,7 @@ int main() {
     // "/dev/vx-char", "/dev/mmca-char" and "/dev/mmcb-char" and, while a card is mounted,
     // "/dev/vx" and "/dev/mmca" in place of the slots' stand-in.
     for (auto [file, built] : {std::pair{"cardslot_drv.so", CARDSLOT_DRV_MODULE}, std::pair{"sdhost_drv.so", SDHOST_DRV_MODULE}}) {
-        if (int rc = klib::insmod_file(module_path(file, built)); rc != 0) {
+        if (int rc = klib::insmod_file(sys::program_file(file, built)); rc != 0) {
             std::fprintf(stderr, "camera_main: cannot load %.*s (%d)\n", int(std::strlen(file) - 3), file, rc);
             sys::end_process(1);
         }
@@ -318,12 +340,12 @@ int main() {
     // for the whole process.
     auto* mailbox = new sim::pl320::Pl320();
     mailbox->attach();
-    if (int rc = klib::insmod_file(module_path("corehub_drv.so", COREHUB_DRV_MODULE)); rc != 0) {
+    if (int rc = klib::insmod_file(sys::program_file("corehub_drv.so", COREHUB_DRV_MODULE)); rc != 0) {
         std::fprintf(stderr, "camera_main: cannot load corehub_drv (%d)\n", rc);
         sys::end_process(1);
     }
     // HDMI output, CEC and hot plug, on corehub_drv's I2C controller.
-    if (int rc = klib::insmod_file(module_path("avlink_drv.so", AVLINK_DRV_MODULE)); rc != 0) {
+    if (int rc = klib::insmod_file(sys::program_file("avlink_drv.so", AVLINK_DRV_MODULE)); rc != 0) {
         std::fprintf(stderr, "camera_main: cannot load avlink_drv (%d)\n", rc);
         sys::end_process(1);
     }
@@ -345,6 +367,14 @@ int main() {
     EFSrv_Init();
 
     sim::power_install();
+    // The panel before the scenario: it keeps every line the scenario does in its session.
+    if (panel_port >= 0) {
+        std::string error;
+        if (!sim::panel_start(&error)) {
+            std::fprintf(stderr, "camera_main: front panel: %s\n", error.c_str());
+            sys::end_process(1);
+        }
+    }
     if (have_scenario && !sim::scenario_start_text(scenario_text)) {
         std::fprintf(stderr, "camera_main: cannot start the scenario\n");
         sys::end_process(1);

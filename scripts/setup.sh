@@ -32,9 +32,15 @@ packages+=(libxml2-utils)
 packages+=(v4l-utils)
 # gphoto2 is the PC's picture-transfer program that reads the camera's pictures over PTP/IP.
 packages+=(gphoto2)
+# socat opens the "MON>" console's terminal ($CAMERA_ROOT/dev/monitor) from a shell.
+packages+=(socat)
 # libavcodec, libavutil and libswscale: the simulated companion's movie codec decodes H.264 and
 # MPEG-2 and encodes H.264 (its libx264 encoder) and AAC.
 packages+=(libavcodec-dev libavutil-dev libswscale-dev pkg-config)
+# cpp-httplib serves the front panel (sim/panel); headless Chromium, its driver and Selenium
+# are the real browser its tests load the page in, Pillow reads the pictures they compare,
+# and pidstat (sysstat) measures what the open panel costs.
+packages+=(libcpp-httplib-dev chromium chromium-driver python3-selenium python3-pil sysstat)
 for wish in "$@"; do
   case "$wish" in
     fuzz) packages+=(clang) ;;

@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
-# Builds every test with warnings as errors under AddressSanitizer and
-# UndefinedBehaviorSanitizer, builds what scripts/run.sh builds with its flags (the release
-# build, scripts/release_build.sh: no run), says the compiler cache's hit rate for this run,
-# and runs the tests. The output ends with CTest's summary; the exit status is the tests',
-# or 1 when the release build failed.
+# Checks the library graph's floors (scripts/check_layers.py), builds every test with
+# warnings as errors under AddressSanitizer and UndefinedBehaviorSanitizer, builds what
+# scripts/run.sh builds with its flags (the release build, scripts/release_build.sh: no run),
+# says the compiler cache's hit rate for this run, and runs the tests. The output ends with
+# CTest's summary; the exit status is the tests', or 1 when the release build failed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
+# The floors of the library graph first (a fraction of a second): a ground library that came
+# to depend on a library above it fails the run before anything is built.
+python3 scripts/check_layers.py
 
 jobs=$(nproc)
 build=build/test
@@ -16,13 +19,13 @@ export CCACHE_STATSLOG="$PWD/$build/ccache-stats.log"
 rm -f "$CCACHE_STATSLOG"
 
 # Clang and lld: Clang compiles the sanitized sources in about half GCC's processor time
-# (the release build below is Clang's too, at -O2). -O0 -g0 alone: the
+# (the release build below is GCC's, so that CI compiles the product with both). -O0 -g0 alone: the
 # Debug type's own -g would otherwise follow and undo the -g0; the product's libraries and
 # modules at -O1 (CAMERA_LIBRARY_OPTIONS), where the cases run in a third to a half of the
 # time, but for those no case runs hot (CAMERA_LIBRARY_PLAIN in cmake/camera.cmake: at -O0
 # they compile in half the time), the test sources at -O0. Unity builds: each library compiles in batches of its
-# sources, which takes a third off a cold build's time (README "CI times"; "Adding a module"
-# says what it asks of file-private names). A build folder made with another compiler starts
+# sources, which takes a third off a cold build's time (docs/ci.md; docs/layout.md says what it
+# asks of file-private names). A build folder made with another compiler starts
 # from an empty cache (CMake would start it again itself, without the options below).
 if [ -f "$build/CMakeCache.txt" ] && ! grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=.*clang++$' "$build/CMakeCache.txt"; then
   rm -rf "$build/CMakeCache.txt" "$build/CMakeFiles"
@@ -47,7 +50,8 @@ if [ "$build_status" -ne 0 ]; then
   show_resources "$build"
   exit "$build_status"
 fi
-# The README's run command builds at -O2, where the compiler sees warnings that -O0 hides.
+# The run command builds at -O2 with GCC, where the compiler sees warnings that Clang at -O0
+# and -O1 does not.
 release_status=0
 JOBS=$jobs bash scripts/release_build.sh || release_status=$?
 if [ "$release_status" -ne 0 ]; then
@@ -73,7 +77,7 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 # On a machine of up to four processors, twice as many cases at a time as there are
 # processors: a case's simulated machine hands over between its threads all the time and
 # leaves its processor idle at each hand-over, and the cases start host tools and wait for
-# them; a second case per processor fills those gaps (README "CI times": on 2 cores of a busy
+# them; a second case per processor fills those gaps (docs/ci.md: on 2 cores of a busy
 # machine the cases took an eighth to three tenths less wall time, for the same processor
 # time). A bigger machine has enough cases in flight to fill its gaps: there, thirty cases at
 # a time on 15 processors failed a shared-process batch once in five whole runs.

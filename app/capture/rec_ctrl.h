@@ -72,16 +72,6 @@ struct RecCamCaptReq {
 };
 static_assert(sizeof(RecCamCaptReq) <= RECCAM_PARAM_SIZE, "capture request fits the area");
 
-// Release-lock factors of capture control and capture storage.
-constexpr uint32_t SYS_RLH_NO_CARD = 0x2;
-constexpr uint32_t SYS_RLH_NO_LENS = 0x4;
-constexpr uint32_t SYS_RLH_MEDIA_FULL = 0x200;
-constexpr uint32_t SYS_RLH_NO_WRITE = 0x40000;
-constexpr uint32_t SYS_RLH_END_CAPT = 0x100000;
-constexpr uint32_t SYS_RLH_SELF_TIMER = 0x400000;
-constexpr uint32_t SYS_RLH_PANORAMA_CAPT = 0x800000;
-constexpr uint32_t SYS_RLH_CAM_SET_PARAM = 0x4000000;
-
 // The posting request of any command record: 0 sent, 1 failure.
 int32_t REC_CAM_PostCmd(const RecCamCmd* record);
 

@@ -15,6 +15,7 @@
 #include "app/stg/stg.h"
 #include "platform/hw/hw.h"
 #include "platform/posix/posix.h"
+#include "platform/prfile/prfile.h"
 #include "platform/sys/sys.h"
 
 uint32_t sys_tc_debug_boottime[SYS_TC_BOOTTIME_NUM];
@@ -249,6 +250,15 @@ int32_t SYS_RTC_GetDateTime(SysRtcDateTime* out) {
     SysRtcDateTime result{};
     if (!to_record(local, mode, &result)) return kFailed;
     *out = result;
+    return kOk;
+}
+
+int32_t SYS_RTC_GetFsysDate(PF_SYS_TIME* out) {
+    if (out == nullptr) return kRefused;
+    SysRtcDateTime now{};
+    int32_t rc = SYS_RTC_GetDateTime(&now);
+    if (rc != kOk) return rc;
+    *out = PF_SYS_TIME{now.year, now.month, now.day, now.hour, now.minute, now.second, 0};
     return kOk;
 }
 

@@ -5,6 +5,8 @@
 #include <atomic>
 #include <cstdint>
 
+struct PF_SYS_TIME;
+
 // Date and time record, 8 bytes; year a full year (2010), or counted from 2000 (10) in
 // the companion processor's clock record.
 #pragma pack(push, 1)
@@ -27,6 +29,10 @@ constexpr uint8_t SYS_RTC_MODE_UNKNOWN = 255;
 int32_t SYS_RTC_GetLocalOffset();
 int32_t SYS_RTC_GetZoneOffset(uint8_t code, int32_t* out_seconds);
 int32_t SYS_RTC_GetDateTime(SysRtcDateTime* out);
+// The clock as the file system's date source (Fsys_SetDateSource, which the program start
+// calls): SYS_RTC_GetDateTime's date and time in the file-system kit's clock record; 0, or
+// its failure.
+int32_t SYS_RTC_GetFsysDate(PF_SYS_TIME* out);
 int32_t SYS_RTC_SetDateTime(const SysRtcDateTime* in);
 int32_t SYS_RTC_SetSysTime(const SysRtcDateTime* in, uint8_t mode);
 int32_t SYS_RTC_GetRtcAddXSec(SysRtcDateTime* record, int32_t seconds);

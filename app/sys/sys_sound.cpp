@@ -12,7 +12,6 @@
 
 #include "app/core/cmn.h"
 #include "app/extif/extif_ops.h"
-#include "mprsrv/src/cmn/mprsrv.h"
 #include "platform/posix/posix.h"
 
 namespace {
@@ -132,8 +131,10 @@ int32_t play_done(void*, uint32_t, ExtifCmdDesc*) {
     return 0;
 }
 
+SoundAudioInOps s_audio_in_ops{};
+
 int32_t mic_done(void*, uint32_t, ExtifCmdDesc*) {
-    MPRSRV_NotifyAudioInReady();
+    if (s_audio_in_ops.notify_ready != nullptr) s_audio_in_ops.notify_ready();
     return 0;
 }
 
@@ -384,7 +385,7 @@ int32_t SOUND_CTRL_SetMic(const uint8_t* selection) {
 
 int32_t SOUND_CTRL_SelectMic(const uint8_t* selection) {
     if (selection == nullptr) return 255;
-    MPRSRV_SetAudioInReady(0);
+    if (s_audio_in_ops.set_ready != nullptr) s_audio_in_ops.set_ready(0);
     static ExtifReqHead record;
     record = ExtifReqHead{static_cast<uint32_t>(selection[0] | (selection[1] << 8)), mic_done};
     EXTIF_SOUND_AudioInsel(&record);
@@ -421,6 +422,7 @@ int32_t SOUND_CTRL_LoadBeepData() {
 }
 
 void SOUND_CTRL_SetFileOps(const SoundFileOps& ops) { s_file_ops = ops; }
+void SOUND_CTRL_SetAudioInOps(const SoundAudioInOps& ops) { s_audio_in_ops = ops; }
 
 const SoundBeepEntry* SOUND_CTRL_GetTable() { return s_table; }
 bool SOUND_CTRL_PlayerFree() { return s_player_free != 0; }

@@ -70,6 +70,16 @@ struct SoundFileOps {
 };
 void SOUND_CTRL_SetFileOps(const SoundFileOps& ops);
 
+// The media server's audio-input-ready flag (MPRSRV_SetAudioInReady, MPRSRV_NotifyAudioInReady),
+// installed by the program start: the sound control clears it before it changes the audio
+// input (SOUND_CTRL_SelectMic), and the selection's completion reports the input ready. A
+// null member is not called: without the media server nobody waits for the input.
+struct SoundAudioInOps {
+    void (*set_ready)(uint32_t value);
+    void (*notify_ready)();
+};
+void SOUND_CTRL_SetAudioInOps(const SoundAudioInOps& ops);
+
 // The table in use (17 rows), for diagnosis.
 const SoundBeepEntry* SOUND_CTRL_GetTable();
 // Whether the player is free; the queued count.

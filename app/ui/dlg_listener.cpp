@@ -104,6 +104,16 @@ bool one_of(uint16_t id, std::initializer_list<uint16_t> ids) {
 
 // ---- state 921: the key handlers -----------------------------------------------------------------
 
+// The button (1 first, 2 second) that has the focus of a two-button confirmation; before the
+// first draw, the one it starts on.
+uint8_t focused_button(const DlgFocusKeys& focus) {
+    uint32_t c = m().cursor.cursor;
+    return c == 1 || c == 2 ? static_cast<uint8_t>(c) : focus.initial;
+}
+
+int32_t sk1_rule(const DlgReqData& r, uint32_t type);
+int32_t sk2_rule(const DlgReqData& r);
+
 int32_t push_set(const EvthContext*) {
     const DlgReqData& r = cur();
     uint32_t type = cur_type();
@@ -125,6 +135,13 @@ int32_t push_set(const EvthContext*) {
     }
     if (r.kind == DLGKIND_FNGUIDE) return done(2);
     sound(3);
+    // A two-button confirmation: SET acts on the focused button as that button's own key.
+    DlgFocusKeys focus{};
+    if (dlg_GetFocusKeys(type, r.dlg_id, &focus)) {
+        uint8_t key = focused_button(focus) == 1 ? focus.first : focus.second;
+        if (key == 1) return done(sk1_rule(r, type));
+        if (key == 3) return done(sk2_rule(r));
+    }
     switch (type) {
         case 6: case 21: case 23:
             erase_guide();
@@ -192,22 +209,39 @@ int32_t dial_key(bool up) {
 int32_t dial_up(const EvthContext*) { return dial_key(true); }
 int32_t dial_down(const EvthContext*) { return dial_key(false); }
 
-int32_t left_right(const EvthContext*) {
+// LEFT and RIGHT move the focus of a two-button confirmation to its first or second button,
+// and the cursor of the dialogs with two buttons side by side (types 6, 21, 23; type 23 has
+// its first button on the right) to the button on that side: drawn again, at the end only
+// the end's sound. On other dialogs as their rules say.
+int32_t left_right(bool left) {
     const DlgReqData& r = cur();
     if (r.kind == DLGKIND_INVGUIDE) return done(1);
-    if (r.kind == DLGKIND_DIALOG && cur_type() == 1 && r.dlg_id != 3329) return done(1);
-    return done(2);
-}
-
-int32_t key_sk1(const EvthContext*) {
-    const DlgReqData& r = cur();
-    if (r.kind == DLGKIND_INVGUIDE) {
-        sound(1);
+    uint32_t type = cur_type();
+    if (r.kind == DLGKIND_DIALOG && type == 1 && r.dlg_id != 3329) return done(1);
+    if (r.kind != DLGKIND_DIALOG) return done(2);
+    DlgFocusKeys focus{};
+    uint8_t now = 0;
+    if (dlg_GetFocusKeys(type, r.dlg_id, &focus)) now = focused_button(focus);
+    else if (type == 6 || type == 21 || type == 23) now = static_cast<uint8_t>(m().cursor.cursor);
+    else return done(2);
+    uint8_t want = (left ? 1 : 2);
+    if (type == 23) want = left ? 2 : 1;
+    DlgCursor& c = m().cursor;
+    if (now == want) {
+        sound(5);
         return done(1);
     }
-    if (r.kind == DLGKIND_FNGUIDE) return done(2);
-    sound(1);
-    uint32_t type = cur_type();
+    sound(4);
+    c.cursor = want;
+    c.draw_mode = 1;
+    post(kDlgSceneDrawRequest);
+    return done(1);
+}
+int32_t key_left(const EvthContext*) { return left_right(true); }
+int32_t key_right(const EvthContext*) { return left_right(false); }
+
+// The rule of the left soft key (MENU) on a kind-0 dialog; its answer.
+int32_t sk1_rule(const DlgReqData& r, uint32_t type) {
     auto as_type4 = [&] {
         post(kSceneAnswerNo);
         erase_guide();
@@ -228,7 +262,7 @@ int32_t key_sk1(const EvthContext*) {
             }
             break;
         case 4: case 8: as_type4(); break;
-        case 17: erase_guide(); return done(2);
+        case 17: erase_guide(); return 2;
         case 18:
             if (r.dlg_id == 1307 || r.dlg_id == 1308) {
                 post(kScenePlay);
@@ -244,7 +278,33 @@ int32_t key_sk1(const EvthContext*) {
             break;
         default: line("evth_dlg_idle_set unexpected switch root", type); break;
     }
-    return done(1);
+    return 1;
+}
+
+int32_t key_sk1(const EvthContext*) {
+    const DlgReqData& r = cur();
+    if (r.kind == DLGKIND_INVGUIDE) {
+        sound(1);
+        return done(1);
+    }
+    if (r.kind == DLGKIND_FNGUIDE) return done(2);
+    sound(1);
+    return done(sk1_rule(r, cur_type()));
+}
+
+// The rule of the right soft key (DEL) on a kind-0 dialog; its answer.
+int32_t sk2_rule(const DlgReqData& r) {
+    if (one_of(r.dlg_id, {1297, 1298, 1307, 1308, 1800, 1802, 1807, 1808})) {
+        post(kSceneAnswerYes);
+        return 2;
+    }
+    if (r.dlg_id == 1024 || r.dlg_id == 1032) {
+        post(kSceneAnswerYes);
+        erase_guide();
+        return 1;
+    }
+    line("evth_dlg_key_SK2 unexpected switch root", r.dlg_id);
+    return 1;
 }
 
 int32_t key_sk2(const EvthContext*) {
@@ -252,17 +312,7 @@ int32_t key_sk2(const EvthContext*) {
     if (r.kind == DLGKIND_INVGUIDE) return done(1);
     if (r.kind == DLGKIND_FNGUIDE) return done(2);
     sound(2);
-    if (one_of(r.dlg_id, {1297, 1298, 1307, 1308, 1800, 1802, 1807, 1808})) {
-        post(kSceneAnswerYes);
-        return done(2);
-    }
-    if (r.dlg_id == 1024 || r.dlg_id == 1032) {
-        post(kSceneAnswerYes);
-        erase_guide();
-        return done(1);
-    }
-    line("evth_dlg_key_SK2 unexpected switch root", r.dlg_id);
-    return done(1);
+    return done(sk2_rule(r));
 }
 
 int32_t key_play(const EvthContext*) {
@@ -467,8 +517,8 @@ constexpr RuleSpan k921[] = {
     {3133, 3133, push_set},     {3715, 3715, push_set},     {3752, 3752, push_set},     {3121, 3121, cursor_up},
     {3123, 3123, cursor_up},    {3716, 3717, cursor_up},    {3753, 3754, cursor_up},    {3124, 3124, cursor_down},
     {3126, 3126, cursor_down},  {3718, 3719, cursor_down},  {3755, 3756, cursor_down},  {3402, 3402, dial_up},
-    {3401, 3401, dial_down},    {3130, 3130, left_right},   {3132, 3132, left_right},   {3127, 3127, left_right},
-    {3129, 3129, left_right},   {3101, 3101, key_sk1},      {3103, 3103, key_sk2},      {3714, 3714, key_sk2},
+    {3401, 3401, dial_down},    {3130, 3130, key_right},    {3132, 3132, key_right},    {3127, 3127, key_left},
+    {3129, 3129, key_left},     {3101, 3101, key_sk1},      {3103, 3103, key_sk2},      {3714, 3714, key_sk2},
     {3104, 3104, key_play},     {3707, 3707, key_play},     {3713, 3713, rmcn_menu},    {3708, 3708, remote_3708},
     {3709, 3712, remote_3709},  {3766, 3766, remote_3766},  {3761, 3763, remote_3761},  {3703, 3706, consume},
     {4143, 4143, timer_expired},

@@ -314,6 +314,22 @@ int32_t dlg_HasSoftKeys(uint32_t type) {
     return type == 0 || (type >= 2 && type <= 4) || type == 8 || (type >= 10 && type <= 14) || (type >= 18 && type <= 20);
 }
 
+bool dlg_GetFocusKeys(uint32_t type, uint16_t dialog_id, DlgFocusKeys* keys) {
+    // The card dialogs 256 and 512 keep the dial cursor of their own key rules.
+    if (keys == nullptr || dlg_HasSoftKeys(type) == 0 || dialog_id == 256 || dialog_id == 512) return false;
+    const uint16_t* row = dlg_SoftKeyRow(type, dialog_id);
+    if (row[0] == 0) return false;
+    uint8_t second = row[1] != 0 && row[2] == 0 ? 2 : row[1] == 0 && row[2] != 0 ? 3 : 0;
+    if (second == 0) return false;
+    // Where SET alone confirmed nothing (the deletes of everything, the format, the resets:
+    // their second button is the delete key's), the focus starts on Cancel; where SET
+    // confirmed at once, on the second button, so that SET does what it did.
+    bool set_confirms = type != 18 && !(type == 12 && (dialog_id == 1297 || dialog_id == 1298 || dialog_id == 1800 ||
+                                                         dialog_id == 1802 || dialog_id == 1807 || dialog_id == 1808));
+    *keys = DlgFocusKeys{1, second, static_cast<uint8_t>(set_confirms ? 2 : 1)};
+    return true;
+}
+
 const DlgApoRow* dlg_GetApoRow(uint16_t dialog_id) {
     for (const DlgApoRow& row : kDlgApoRows)
         if (row.dlg_id == dialog_id) return &row;

@@ -61,6 +61,16 @@ int32_t dlg_SoundClass(uint32_t type, uint16_t dialog_id);
 const uint16_t* dlg_SoftKeyRow(uint32_t type, uint16_t dialog_id);
 // 1 for the types that take soft-key labels.
 int32_t dlg_HasSoftKeys(uint32_t type);
+// The focus of a two-button confirmation (Cancel on the left soft key and one more button):
+// the soft-key slots (1 left, 2 centre, 3 right) of its first and second button, and the
+// button (1 first, 2 second) the focus starts on.
+struct DlgFocusKeys {
+    uint8_t first;
+    uint8_t second;
+    uint8_t initial;
+};
+// True with the dialog's keys for a dialog that has such a focus.
+bool dlg_GetFocusKeys(uint32_t type, uint16_t dialog_id, DlgFocusKeys* keys);
 const DlgApoRow* dlg_GetApoRow(uint16_t dialog_id);
 // The value of the dialog icon (object 131) of a type-12 dialog.
 uint32_t dlg_DialogIconValue(uint16_t dialog_id);

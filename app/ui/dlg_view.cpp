@@ -325,9 +325,25 @@ int32_t draw_capacity_line(QvEngineObject* root, uint16_t id) {
 }
 
 // The cursor of the cursor dialogs; the drawn row is 0 for the first choice, 1 for the second.
+// A two-button confirmation shows its focus on the soft key of the focused button; every other
+// dialog clears the focus a dialog drawn before it left on the box.
 int32_t draw_cursor(QvEngineObject* root, const DlgReqData* r, const DlgConvRow* row) {
     uint32_t type = row->type;
     int32_t failed = 0;
+    DlgFocusKeys focus{};
+    if (r->kind == DLGKIND_DIALOG && dlg_GetFocusKeys(type, r->dlg_id, &focus)) {
+        DlgCursor* c = dlg_Cursor();
+        if (c->draw_mode == 0 || (c->cursor != 1 && c->cursor != 2)) c->cursor = focus.initial;
+        else if (c->draw_mode == 2) c->cursor = c->cursor == 1 ? 2 : 1;
+        failed = DRAW_OSD_DrawDialogFocus(type, c->cursor == 1 ? focus.first : focus.second, root);
+    } else {
+        failed = DRAW_OSD_DrawDialogFocus(type, 0, root);
+    }
+    if (failed != 0) return 1;
+    if (focus.first != 0) {
+        dlg_Cursor()->draw_mode = 1;
+        return 0;
+    }
     if (type == 2 || type == 5 || type == 13 || type == 22) {
         failed = DRAW_OSD_DrawDialogCursor(type, 0, root);
     } else if (type == 6 || type == 8 || type == 21 || type == 23) {

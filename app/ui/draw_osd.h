@@ -396,6 +396,9 @@ struct DrawOsdMenuLayer {
 void DRAW_OSD_SetDialogId(uint32_t dialog_id);
 int32_t DRAW_OSD_DrawDialog(const DrawOsdDialog* dialog);
 int32_t DRAW_OSD_DrawDialogCursor(uint32_t type, uint32_t row, QvEngineObject* root);
+// The focus on a soft key of a dialog type's box: key 1 left, 2 centre, 3 right, 0 none. 0, 1
+// for a type or key out of range or a scene without the focus (asked for a key).
+int32_t DRAW_OSD_DrawDialogFocus(uint32_t type, uint32_t key, QvEngineObject* root);
 int32_t DRAW_OSD_DrawDialogCapacityLines(uint32_t line, const uint16_t* text, uint32_t colour, QvEngineObject* root);
 int32_t DRAW_OSD_DrawDialogVersionLines(uint32_t line, const uint16_t* text, uint32_t colour, QvEngineObject* root);
 int32_t DRAW_OSD_DrawDialogFirstLine(uint32_t which, uint16_t string_id, uint32_t colour, QvEngineObject* root);

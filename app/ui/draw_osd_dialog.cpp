@@ -229,6 +229,15 @@ int32_t DRAW_OSD_DrawDialogCursor(uint32_t type, uint32_t row, QvEngineObject* r
     return osd::show_named(dialog_object(root, cursor), row == 0 ? "focus1" : "focus2", 0);
 }
 
+int32_t DRAW_OSD_DrawDialogFocus(uint32_t type, uint32_t key, QvEngineObject* root) {
+    static const char* const kLabels[4] = {"nofocus", "focus1", "focus2", "focus3"};
+    if (type >= 24 || key > 3) return 1;
+    // One frame over the box serves every type: their soft keys stand at the same places.
+    QvEngineObject* focus = dialog_object(root, "SoftFocus");
+    if (focus == nullptr) return key == 0 ? 0 : 1;
+    return osd::show_named(focus, kLabels[key], 0);
+}
+
 int32_t DRAW_OSD_DrawDialogCapacityLines(uint32_t line, const uint16_t* text, uint32_t colour, QvEngineObject* root) {
     if (line > 3) return 1;
     char path[40];

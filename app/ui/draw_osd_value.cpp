@@ -1,5 +1,6 @@
 // Numbers as digit glyphs: the glyph vocabularies, the three ways of addressing cells and
 // the texts of shutter speeds, apertures and exposure steps.
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 

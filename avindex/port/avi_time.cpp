@@ -6,7 +6,7 @@
 #include <ctime>
 
 #include "avindex/port/avi_port_services.h"
-#include "mpr/codec/clock_lib.h"
+#include "mpr/utils/clock_lib.h"
 #include "platform/posix/posix.h"
 
 namespace {

@@ -238,6 +238,7 @@ uint32_t avi_file_NewFileManager(CS_AviAcsr* owner, avi_MediumInfo* medium, CS_A
         return r;
     }
     avi_blk_print_address("avi_file_NewFileManager", "avi_lib_Malloc(pFileMan)", block);
+    // Every member starts at zero (the stream's own initialisers are zeros too).
     avi_FileObject* f = new (block) avi_FileObject{};
     f->medium = medium;
     avi_blk_reset(f);

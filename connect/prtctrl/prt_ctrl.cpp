@@ -12,7 +12,6 @@
 #include "connect/ptp/ptp_dps.h"
 #include "connect/usbctrl/usb_blog.h"
 #include "connect/usbctrl/usb_ctrl.h"
-#include "connect/usbctrl/usb_ctrl_local.h"
 
 namespace prt_ctrl_file {
 

@@ -388,8 +388,8 @@ bool date_text(const FmgrDateTime& d, char* out) {
         d.minute > 60 || d.second > 60) {
         return false;
     }
-    std::snprintf(out, 16, "%04u%02u%02uT%02u%02u%02u", d.year, d.month, d.day, d.hour, d.minute, d.second);
-    return true;
+    // Fifteen characters in range; any other length would be a cut text.
+    return std::snprintf(out, 16, "%04u%02u%02uT%02u%02u%02u", d.year, d.month, d.day, d.hour, d.minute, d.second) == 15;
 }
 
 // Reads the head of a file into the work buffer: the bytes read, or -1.

@@ -41,6 +41,9 @@ struct UsbCtrlClassStart {
 int32_t USB_CTRL_ClassReady(uint8_t class_index, const UsbCtrlClassStart* record);  // 1 for null
 int32_t USB_CTRL_ClassStopAck(uint8_t class_index);
 int32_t USB_CTRL_ClassMediaReq(uint8_t class_index, uint32_t word);
+// The medium the connection offers, from the "MEMORY_CARD" setting: 0 the memory card of the
+// maker's format, 1 the SD card.
+uint8_t usb_ctrl_MediaType();
 
 // The USB service link of the service host communication: starts and stops the outside
 // service process; 0 on success.

@@ -69,10 +69,9 @@ constexpr uint16_t USB_NOTICE_STATE = 0x700A;
 constexpr uint16_t USB_NOTICE_UNMOUNTED = 0x7050;
 void usb_ctrl_Notice(uint16_t code, uint8_t value);
 
-// "MEMORY_CARD": 1 slot 0, 2 slot 1, others logged and slot 0. The media type: 0 the
-// memory card of the maker's format, 1 the SD card.
+// "MEMORY_CARD": 1 slot 0, 2 slot 1, others logged and slot 0 (the media type:
+// usb_ctrl.h).
 uint8_t usb_ctrl_CardSlot();
-uint8_t usb_ctrl_MediaType();
 // The class start record last handed over for a class (what event 2 takes).
 struct UsbCtrlClassStart;
 UsbCtrlClassStart usb_ctrl_ClassStartOf(uint8_t class_index);

@@ -7,8 +7,8 @@
 
 #include "flashbackup/engine/dfb.h"
 #include "flashbackup/engine/dfb_mcmd.h"
-#include "mpr/mprif/mpr_core.h"
 #include "mpr/utils/mpr_log.h"
+#include "mpr/utils/mpr_upcalls.h"
 #include "mpr/utils/mpr_util_lock.h"
 #include "platform/posix/posix.h"
 
@@ -154,7 +154,7 @@ int DFA::Init() {
             continue;
         }
         if (physical == kNoPhysicalBlock) {
-            MprCore::IssueSelfCheckCode(4);
+            MprUtil_IssueSelfCheckCode(4);
             dfa_event(384, dfa_first_sector(static_cast<UInt32>(b)), static_cast<UInt32>(b));
             if (remembered != FBS_OK) CloseDriver();
             return remembered;
@@ -171,7 +171,7 @@ int DFA::Init() {
         return FBS_DRIVER_ERROR;
     }
     if ((bad & 0xFFFF) > 17) {
-        MprCore::IssueSelfCheckCode(4);
+        MprUtil_IssueSelfCheckCode(4);
         dfa_event(385, 0, 0);
     }
     return FBS_OK;
@@ -333,7 +333,7 @@ int DFA::CheckBadBlock(UInt32 block) {
     if (physical == kNoPhysicalBlock) {
         m_badBlockTable[block] = 1;
         if (mb_BadBlockCautionFlag) {
-            MprCore::IssueSelfCheckCode(4);
+            MprUtil_IssueSelfCheckCode(4);
             dfa_event(386, dfa_first_sector(block), block);
         }
         Mcmd::MCmdPrintLn("[DFB]DFA::CheckBadBlock<<BadBlockOver>>--BlockNo[%u(%u)]ret[%d]PBlockNo[%u]", block,

@@ -454,6 +454,12 @@ int32_t FILE_CTRL_GetListNum(DfmListHeader* list, uint32_t object, int16_t offse
 // The media server's relay of the event manager's card, mass-storage and lock events: the
 // 28-byte event {16-bit, 16-bit code, data}. 0 handled, 1 bad data, 2 empty or unknown.
 int32_t FILE_CTRL_SendEventNotifyCb(const uint8_t* event);
+// The media server's relay of the file server's events {0x0801, code, data} (28 bytes;
+// MPRSRV_RequestSendEvent), installed by the program start; it answers 0 when it took the
+// event. Without a relay (none installed, or null) an event has nobody to go to: it is refused
+// with 2, as a relay with a full mailbox refuses it, and the file server logs the refusal.
+using FileCtrlEventRelay = int32_t (*)(const uint8_t* event);
+void FILE_CTRL_SetEventRelay(FileCtrlEventRelay relay);
 // The settings store's change entry for settings 112 and 170: record {32-bit, 32-bit
 // setting id, 32-bit, 8-bit value}; always 11 (no answer to wait for).
 int32_t file_ctrl_OnSettingChange(const uint8_t* record);

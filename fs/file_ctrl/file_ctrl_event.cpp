@@ -10,7 +10,6 @@
 #include "app/sys/sys_rl.h"
 #include "fs/file_ctrl/file_ctrl_local.h"
 #include "fs/fmgr/fmgr.h"
-#include "mprsrv/src/cmn/mprsrv.h"
 
 namespace {
 
@@ -18,6 +17,9 @@ constexpr uint16_t kEventSource = 0x0801;
 
 // The DCF file manager's rows come after the file manager's.
 constexpr FileCtrlResultRow row(uint32_t lower, uint32_t result) { return {lower, result}; }
+
+std::atomic<FileCtrlEventRelay> s_event_relay{nullptr};
+constexpr int32_t kRelayRefused = 2;
 
 std::atomic<uint32_t> s_progress_owner{0};
 std::atomic<uint32_t> s_progress_done{0};
@@ -32,7 +34,8 @@ int32_t send_event(uint32_t trace, uint16_t code, const void* data, uint32_t siz
     std::memcpy(event, &kEventSource, 2);
     std::memcpy(event + 2, &code, 2);
     if (data != nullptr && size > 0) std::memcpy(event + 4, data, size < 24 ? size : 24);
-    return MPRSRV_RequestSendEvent(event);
+    FileCtrlEventRelay relay = s_event_relay.load();
+    return relay != nullptr ? relay(event) : kRelayRefused;
 }
 
 void post_or_report(int32_t r, uint32_t site) {
@@ -53,6 +56,8 @@ uint8_t event_drive(uint8_t detect) {
 }
 
 }  // namespace
+
+void FILE_CTRL_SetEventRelay(FileCtrlEventRelay relay) { s_event_relay.store(relay); }
 
 const FileCtrlResultRow file_ctrl_errTbl[50] = {
     row(0x1E0000, 0),          row(0x1E0001, 3),          row(0x1E0002, 1),          row(0x1E0003, 10),

@@ -122,6 +122,17 @@ using FsysWalkCallback = int32_t (*)(const char* name, uint8_t attr, void* user)
 // Progress of Fsys_Format: (kind, percent, user).
 using FsysProgress = void (*)(int32_t kind, int32_t percent, void* user);
 
+// ---- the date Fsys stamps ----------------------------------------------------------------------
+
+// Where the date of the directory entries and of the kit's clock comes from: the program start
+// installs the camera's clock (SYS_RTC_GetFsysDate); a source answers 0 with the local time
+// (the kit's clock record: a full year, the hundredths of a second unused), another
+// value when it has none, and then the entries carry the earliest date, 1980-01-01 00:00:00.
+// Without a source (none installed, or null: a host tool, a test of the file system alone)
+// Fsys reads the platform's wall clock, in UTC.
+using FsysDateSource = int32_t (*)(PF_SYS_TIME* out);
+void Fsys_SetDateSource(FsysDateSource source);
+
 // ---- volume operations ---------------------------------------------------------------------
 
 int32_t Fsys_Init();

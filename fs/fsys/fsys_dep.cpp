@@ -5,12 +5,13 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 
-#include "app/sys/sys_rtc.h"
 #include "fs/fsys/fsys_dep.h"
 #include "fs/mediamount/mediamount.h"
 #include "platform/posix/posix.h"
@@ -722,23 +723,45 @@ int32_t fsysDep_DeviceWait(FsysDrive* drive, uint32_t milliseconds) {
     }
 }
 
+namespace {
+
+std::atomic<FsysDateSource> s_date_source{nullptr};
+
+// The platform's wall clock in UTC, for a program that installs no date source.
+int32_t wall_clock_date(PF_SYS_TIME* out) {
+    time_t seconds = static_cast<time_t>(sys::realtime_ns() / 1000000000);
+    tm parts{};
+    if (gmtime_r(&seconds, &parts) == nullptr) return -1;
+    *out = PF_SYS_TIME{uint16_t(parts.tm_year + 1900), uint16_t(parts.tm_mon + 1), uint16_t(parts.tm_mday),
+                       uint16_t(parts.tm_hour), uint16_t(parts.tm_min), uint16_t(parts.tm_sec), 0};
+    return 0;
+}
+
+// The source's time; false, and a zero record, when it has none.
+bool read_date(PF_SYS_TIME* now) {
+    *now = PF_SYS_TIME{};
+    FsysDateSource source = s_date_source.load();
+    if ((source != nullptr ? source : wall_clock_date)(now) != 0) {
+        *now = PF_SYS_TIME{};
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void Fsys_SetDateSource(FsysDateSource source) { s_date_source.store(source); }
+
 void fsysDep_GetFatTime(uint16_t* date, uint16_t* time) {
-    SysRtcDateTime now{};
+    PF_SYS_TIME now{};
     uint16_t year = 0;
-    if (SYS_RTC_GetDateTime(&now) == 0) year = std::min<uint16_t>(std::max<uint16_t>(now.year, 1980), 2107);
-    else now = SysRtcDateTime{};
+    if (read_date(&now)) year = std::min<uint16_t>(std::max<uint16_t>(now.year, 1980), 2107);
     if (date) *date = year ? uint16_t((year - 1980) << 9 | now.month << 5 | now.day) : 0;
     if (time) *time = uint16_t(now.hour << 11 | now.minute << 5 | now.second / 2);
 }
 
 void fsysDep_GetKitTime(PF_SYS_TIME* out) {
-    SysRtcDateTime now{};
-    std::memset(out, 0, sizeof *out);
-    if (SYS_RTC_GetDateTime(&now) != 0) return;
-    out->year = std::min<uint16_t>(std::max<uint16_t>(now.year, 1980), 2107);
-    out->month = now.month;
-    out->day = now.day;
-    out->hour = now.hour;
-    out->minute = now.minute;
-    out->second = now.second;
+    if (!read_date(out)) return;  // all zero: no clock
+    out->year = std::min<uint16_t>(std::max<uint16_t>(out->year, 1980), 2107);
+    out->ms10 = 0;
 }

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "fs/fsys/fsys.h"
-#include "platform/prfile/pf_internal.h"
 #include "platform/prfile/prfile.h"
 #include "platform/sys/sys.h"
 

@@ -1,10 +1,12 @@
 #include "gui/base/qv_diag.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <utility>
 
 #include "gui/base/qv_arena.h"
 #include "gui/base/qv_math.h"
@@ -136,7 +138,14 @@ char* qvStrChange(char* text, const char* from, const char* to, int32_t percentC
     if (nb + nt + na >= kLogLimit + 1) return nullptr;
     size_t reserved = percentCount > 0 ? static_cast<size_t>(percentCount) : 0;
     size_t limit = reserved < kLogBuffer ? kLogBuffer - reserved : 1;
-    std::snprintf(text, limit, "%s%s%s", before, to, after);
+    // The three pieces, cut as a formatted print into `limit` bytes would cut them.
+    size_t used = 0;
+    for (auto [piece, length] : {std::pair<const char*, size_t>{before, nb}, {to, nt}, {after, na}}) {
+        size_t n = std::min(length, limit - 1 - used);
+        std::memcpy(text + used, piece, n);
+        used += n;
+    }
+    text[used] = 0;
     return text;
 }
 

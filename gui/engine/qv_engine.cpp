@@ -464,7 +464,7 @@ int32_t QvEngine_setListener(QvEngine* e, QvEngineListener fn, void* user, QvEng
 int32_t QvEngine_setStringListener(QvEngine* e, QvEngineStringListener fn, void* user, QvEngineContext* context) {
     if (e == nullptr) return QV_ERR_ARGUMENT;
     // One listener slot serves both forms; the mode says which one it holds.
-    e->listener = reinterpret_cast<QvEngineListener>(fn);
+    e->listener = reinterpret_cast<QvEngineListener>(reinterpret_cast<void (*)()>(fn));
     e->listenerUser = user;
     e->listenerContext = context;
     e->listenerMode = 1;
@@ -988,7 +988,7 @@ int32_t QvEngine_callListenerEvent(QvEngine* e, int32_t count, QvEvent* record, 
 // In the string-pair form the application registered its functions as QvEngineStringListener.
 int32_t QvEngine_callListenerStrings(QvEngine* e, const char* command, const char* arguments, QvEngineObject* object) {
     return listener_chain(e, object, 1, [&](void* user, QvEngineContext* context, QvEngineListener fn) {
-        return reinterpret_cast<QvEngineStringListener>(fn)(user, context, command, arguments, object);
+        return reinterpret_cast<QvEngineStringListener>(reinterpret_cast<void (*)()>(fn))(user, context, command, arguments, object);
     });
 }
 

@@ -26,6 +26,14 @@ TABLES = [
     ("HOST_PROD_SYS", 1, 0x1000, 0x14FF, 461, {
         0x1000: (1, 0, 0, 1),    # first product system item
         0x1013: (16, 0, 0, 2),   # product name text
+        # The capture storage's shot sizes in bytes: JPEG fine and standard (3:2 L, M, S,
+        # 16:9 L, M, S), the two RAW files and the screennail; the margin's denominator and
+        # numerator and the exact-count threshold; the panoramas' and the S3 panoramas'
+        # JPEGs and the panorama screennail.
+        **{o: (4, 0, 0, 1) for o in range(0x1040, 0x107C, 4)},
+        **{o: (1, 0, 0, 1) for o in range(0x107C, 0x107F)},
+        **{o: (4, 0, 0, 1) for o in range(0x1090, 0x10B4, 4)},
+        **{o: (4, 0, 0, 1) for o in range(0x1208, 0x1220, 4)},
         **{o: (1, 0, 0, 1) for o in range(0x108A, 0x1090)},  # stored base date
         0x10D2: (2, 0, 0, 1),    # largest picture height
         0x10F0: (2, 0, 0, 1),    # largest picture width

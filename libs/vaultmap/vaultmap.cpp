@@ -20,12 +20,37 @@ struct DefaultBytes {
     uint32_t count;
     uint8_t bytes[6];
 };
+// A four-byte item's default, little-endian as the store keeps it.
+constexpr DefaultBytes le32(uint32_t category, uint32_t offset, uint32_t value) {
+    return {category, offset, 4,
+            {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value >> 16),
+             static_cast<uint8_t>(value >> 24)}};
+}
 constexpr DefaultBytes kVaultDefaults[] = {
     {0, 0x1150, 1, {0x01}},              // auto power off enabled
     {1, 0x0EFA, 1, {0x01}},              // system code
     {1, 0x108A, 6, {10, 1, 1, 0, 0, 0}}, // stored base date: 2010-01-01 00:00:00
     {1, 0x10D2, 2, {0x20, 0x0B}},        // still play's largest picture: 2,848 high
     {1, 0x10F0, 2, {0x00, 0x20}},        // and 8,192 wide
+    // The capture storage's shot sizes in bytes (the largest file the camera writes of each
+    // picture size and quality, below its 32 KiB step): JPEG fine 3:2 L, M, S, 16:9 L, M, S;
+    // standard the same; the RAW files at 3:2 and 16:9; the screennail.
+    le32(1, 0x1040, 307200), le32(1, 0x1044, 190000), le32(1, 0x1048, 120000),
+    le32(1, 0x104C, 270000), le32(1, 0x1050, 170000), le32(1, 0x1054, 110000),
+    le32(1, 0x1058, 250000), le32(1, 0x105C, 145000), le32(1, 0x1060, 85000),
+    le32(1, 0x1064, 215000), le32(1, 0x1068, 125000), le32(1, 0x106C, 76000),
+    le32(1, 0x1070, 10000000), le32(1, 0x1074, 8500000), le32(1, 0x1078, 120000),
+    // Margin 11/10 on the JPEG part; below 100 shots the count is exact.
+    {1, 0x107C, 1, {10}}, {1, 0x107D, 1, {11}}, {1, 0x107E, 1, {100}},
+    // Panoramas, fine (normal H, wide H, wide V, normal V) and standard (wide H, normal H,
+    // wide V, normal V), and the panorama screennail: the companion stores a panorama no
+    // larger than the large 3:2 picture of its quality.
+    le32(1, 0x1090, 307200), le32(1, 0x1094, 307200), le32(1, 0x1098, 307200), le32(1, 0x109C, 307200),
+    le32(1, 0x10A0, 250000), le32(1, 0x10A4, 250000), le32(1, 0x10A8, 250000), le32(1, 0x10AC, 250000),
+    le32(1, 0x10B0, 120000),
+    // S3 panoramas, fine (wide, normal, 16:9) and standard (wide, normal, 16:9).
+    le32(1, 0x1208, 307200), le32(1, 0x120C, 307200), le32(1, 0x1210, 307200),
+    le32(1, 0x1214, 250000), le32(1, 0x1218, 250000), le32(1, 0x121C, 250000),
     {1, 0x1204, 1, {0x01}},              // key-bit layout of the body: variant 1
     {1, 0x1364, 1, {100}},               // host-communication keep-alive: a second
     {2, 0x12E0, 2, {0xFF, 0xFF}},        // connectivity: no USB connection setting chosen

@@ -66,6 +66,7 @@ protected:
             setenv("CAMERA_TIME", time_mode.c_str(), 1);
             if (!scenario.empty()) setenv("CAMERA_SCENARIO", script.c_str(), 1);
             else unsetenv("CAMERA_SCENARIO");
+            unsetenv("CAMERA_PANEL");  // a panel of the developer's shell would refuse virtual time
             for (const auto& [name, value] : env_) setenv(name.c_str(), value.c_str(), 1);
             if (freopen((root_ / "stderr.txt").c_str(), "w", stderr) == nullptr) _exit(126);
             if (freopen((root_ / "stdout.txt").c_str(), "w", stdout) == nullptr) _exit(126);

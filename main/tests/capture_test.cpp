@@ -20,12 +20,13 @@ namespace {
 class Capture : public CameraRun {
 protected:
     std::string image() { return (root_ / "root/media/card.img").string(); }
-    // A fresh FAT32 card image of `sectors` 512-byte sectors, sparse; 0 sectors per cluster:
-    // the formatter's choice.
-    void fresh_card(uint64_t sectors, int cluster_sectors = 0) {
+    // A fresh card image of `sectors` 512-byte sectors, sparse, FAT32 unless `fat` says 16;
+    // 0 sectors per cluster: the formatter's choice.
+    void fresh_card(uint64_t sectors, int cluster_sectors = 0, int fat = 32) {
         std::filesystem::create_directories(root_ / "root/media");
         std::string cluster = cluster_sectors != 0 ? " -s " + std::to_string(cluster_sectors) : std::string();
-        ASSERT_EQ(sh("truncate -s " + std::to_string(sectors * 512) + " " + image() + " && mkfs.fat -F 32" + cluster +
+        ASSERT_EQ(sh("truncate -s " + std::to_string(sectors * 512) + " " + image() + " && mkfs.fat -F " +
+                     std::to_string(fat) + cluster +
                      " " + image() + " >/dev/null 2>&1"),
                   0);
     }
@@ -53,12 +54,19 @@ protected:
     // (its routing records).
     std::vector<uint32_t> received(uint16_t code) {
         std::vector<uint32_t> out;
+        for (const auto& [at, word] : received_at(code)) out.push_back(word);
+        return out;
+    }
+    // The same with the time each was received, in microseconds.
+    std::vector<std::pair<uint64_t, uint32_t>> received_at(uint16_t code) {
+        std::vector<std::pair<uint64_t, uint32_t>> out;
         for (const posix::BlogRecord& r : blog("event")) {
             const std::vector<uint8_t>& b = r.bytes;
             if (b.size() < 16 || (b[1] | b[2] << 8) != 132) continue;
             uint32_t kind = uint32_t(b[3]) | uint32_t(b[4]) << 8 | uint32_t(b[5]) << 16 | uint32_t(b[6]) << 24;
             if (kind != 0x82000003 || (b[7] << 8 | b[8]) != code || (b[9] << 8 | b[10]) != 0xFFFF) continue;
-            out.push_back(uint32_t(b[11]) | uint32_t(b[12]) << 8 | uint32_t(b[13]) << 16 | uint32_t(b[14]) << 24);
+            out.emplace_back(r.microseconds,
+                             uint32_t(b[11]) | uint32_t(b[12]) << 8 | uint32_t(b[13]) << 16 | uint32_t(b[14]) << 24);
         }
         return out;
     }
@@ -298,6 +306,71 @@ TEST_F(Capture, ACardFullBelowItsReserveShowsNoShotAndLocksTheRelease) {
     ASSERT_FALSE(counts.empty());
     EXPECT_EQ(counts.back(), 0u);
     EXPECT_NE(err().find("companion: release refused: release-lock mask 0x00000200"), std::string::npos) << err();
+}
+
+// The factory sizes of a fresh camera: a small card shot until it is full. The count the
+// panel shows before each press (the last notice of each shot) starts at what the card holds
+// at about 300 KB a fine large picture, less the five kept in hand, falls one a shot (none
+// for a picture smaller than the estimate; the card's private index file, written once at
+// the second shot, takes a few at one go) and never rises; it reads 0 ("[Full]") only on
+// the last press that was written, and the next press is refused by the media-full lock.
+TEST_F(Capture, TheShotsLeftFallOneAShotAndTheCardIsFullWhenTheyReadNone) {
+    for (const char* tool : {"mkfs.fat", "mdir", "truncate", "fsck.fat"}) {
+        if (!have(tool)) GTEST_SKIP() << tool << " missing";
+    }
+    fresh_card(32768, 0, 16);  // 16 MiB
+    std::string walk = std::string(kStart) + "wait 1\nsnapshot shots_fresh.png\n";
+    for (int i = 0; i < 60; ++i) walk += "shoot 1\nwait 1\n";
+    walk += "end\n";
+    EXPECT_EQ(run(walk, 120), 2) << "the press after the last shot fails the run";
+    EXPECT_NE(err().find("companion: release refused: release-lock mask 0x00000200"), std::string::npos) << err();
+    // The shots' notices come in bursts (start, write, written); the panel shows a burst's last.
+    std::vector<uint32_t> shown;
+    uint64_t last = 0;
+    for (const auto& [at, count] : received_at(0x702E)) {
+        if (shown.empty() || at - last > 500000) shown.push_back(count);
+        else shown.back() = count;
+        last = at;
+    }
+    const size_t written = stills().size();
+    ASSERT_GE(shown.size(), 3u);
+    EXPECT_GE(shown.front(), 35u) << "a 16 MiB card holds some 45 pictures, not its free clusters";
+    EXPECT_LE(shown.front(), 48u);
+    EXPECT_EQ(shown.back(), 0u);
+    EXPECT_EQ(shown.size(), written + 1) << "one count before the first press and one after each written shot";
+    EXPECT_GE(written + 4, shown.front()) << "the card took what the count promised, less the index file's few";
+    int index_drops = 0;
+    for (size_t i = 1; i < shown.size(); ++i) {
+        ASSERT_LE(shown[i], shown[i - 1]) << "shot " << i;
+        if (shown[i - 1] - shown[i] > 1) ++index_drops;
+        EXPECT_LE(shown[i - 1] - shown[i], 4u) << "shot " << i;
+    }
+    EXPECT_LE(index_drops, 1);
+    for (size_t i = 0; i + 1 < shown.size(); ++i) EXPECT_NE(shown[i], 0u) << "no [Full] while a press is still written";
+    EXPECT_EQ(sh("fsck.fat -n " + image() + " >/dev/null 2>&1"), 0);
+}
+
+// The count follows the picture size and quality set on the menu's Image Size page: on a
+// 64 MiB card a fine large picture takes ten steps of 32 KiB and a standard small one three,
+// so the count the recording screen shows after the change is about three times the first.
+TEST_F(Capture, TheShotsLeftFollowThePictureSizeAndQualitySetOnTheMenu) {
+    for (const char* tool : {"mkfs.fat", "truncate"}) {
+        if (!have(tool)) GTEST_SKIP() << tool << " missing";
+    }
+    fresh_card(131072);
+    auto key = [](const char* name) { return std::string("press ") + name + "\nwait 0.2\nrelease " + name + "\nwait 0.5\n"; };
+    // The page's list: Image Size (its values Large, Medium, Small), Aspect Ratio, Quality
+    // (Fine, Standard, ...).
+    std::string walk = std::string(kStart) + "wait 1\npress menu\nwait 0.3\nrelease menu\nwait 1\n" + key("right") +
+                       key("right") + key("ENTER") + key("ENTER") + key("down") + key("down") + key("ENTER") +
+                       key("down") + key("down") + key("ENTER") + key("down") + key("ENTER") + key("menu") + key("menu") +
+                       "wait 1\nsnapshot shots_small_standard.png\nend\n";
+    ASSERT_EQ(run(walk), 0) << err();
+    std::vector<uint32_t> counts = remaining_counts();
+    ASSERT_GE(counts.size(), 2u);
+    // 64 MiB less the reserve: 10 and 3 steps of 32 KiB a picture, five kept in hand.
+    EXPECT_NEAR(counts.front(), 195u, 10u) << "fine, large";
+    EXPECT_NEAR(counts.back(), 670u, 30u) << "standard, small";
 }
 
 // A write that fails after the first file locks the shutter with the no-write factor and

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/msg.h>
 
 #include <chrono>
 #include <cstdio>
@@ -16,6 +17,7 @@
 
 #include "main/tests/camera_run.h"
 #include "platform/posix/blog.h"
+#include "platform/posix/sysv_queue.h"
 
 namespace {
 
@@ -27,6 +29,18 @@ protected:
         int status = std::system((command + " >" + file + " 2>&1").c_str());
         *out = read_file(file);
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    // The adjustment tool's request 9 (not supported: "reply 9: 0x80000013", status 1) to the
+    // camera that runs on the host's clock, asked again until its queues are there (they come
+    // with the file system's start); the last status.
+    int adjcmd_until_queues(const std::string& adjcmd, std::string* out) {
+        int status = -1;
+        for (int i = 0; i < 500; ++i) {
+            status = tool(adjcmd + " 9 --timeout 20", out);
+            if (out->find("no adjustment queues") == std::string::npos) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));  // real time: a camera on real time
+        }
+        return status;
     }
     std::string blogdump() { return camera_test_built(BLOGDUMP_PATH); }
     std::string testcmd() { return camera_test_built(TESTCMD_PATH); }
@@ -57,15 +71,15 @@ TEST_F(HostTools, ARefusedScenarioLeavesTheRootAsItWas) {
     EXPECT_EQ(std::filesystem::file_size(log("event")), blog_before);
 }
 
-// The README's table of keys is the simulator's: its row of the default body lists the keys
-// an unknown key's error names.
-TEST_F(HostTools, TheReadmeListsTheKeysOfTheDefaultBody) {
-    std::string readme = read_file(camera_test_built(CAMERA_README_PATH));
+// The scenario page's table of keys (docs/scenarios.md) is the simulator's: its row of the
+// default body lists the keys an unknown key's error names.
+TEST_F(HostTools, TheScenarioPageListsTheKeysOfTheDefaultBody) {
+    std::string page = read_file(camera_test_built(CAMERA_SCENARIOS_DOC_PATH));
     const std::string head = "| 1 (default) | ";
-    size_t row = readme.find(head);
-    ASSERT_NE(row, std::string::npos) << "no key table in the README";
+    size_t row = page.find(head);
+    ASSERT_NE(row, std::string::npos) << "no key table in docs/scenarios.md";
     size_t from = row + head.size();
-    std::string keys = readme.substr(from, readme.find(" |", from) - from);
+    std::string keys = page.substr(from, page.find(" |", from) - from);
     EXPECT_EQ(run("press no-such-key\n"), 2);
     EXPECT_NE(err().find("(the keys of body variant 1: " + keys + ")"), std::string::npos) << keys << "\n" << err();
 }
@@ -197,18 +211,37 @@ TEST_F(HostTools, AdjcmdIsAnsweredByTheRunningCameraAndFindsNoneAfterIt) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));  // real time: a camera on real time
     }
     // The queues come with the file system's start, after the console's link.
-    int status = -1;
-    for (int i = 0; i < 500; ++i) {
-        status = tool(adjcmd + " 9 --timeout 20", &out);
-        if (out.find("no adjustment queues") == std::string::npos) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));  // real time: a camera on real time
-    }
-    EXPECT_EQ(status, 1) << out;
+    EXPECT_EQ(adjcmd_until_queues(adjcmd, &out), 1) << out;
     EXPECT_EQ(out, "reply 9: 0x80000013\n");
     kill(pid, SIGTERM);
     EXPECT_EQ(wait_for(pid, 20), 0) << err();
     EXPECT_EQ(tool(adjcmd + " 9", &out), 1) << out;
     EXPECT_NE(out.find("no camera runs on this CAMERA_ROOT"), std::string::npos) << out;
+}
+
+// A camera that was killed leaves its adjustment queues behind: the tool sees that the process
+// its root's lock names has ended and says so at once, instead of waiting out its time-out.
+TEST_F(HostTools, AdjcmdSaysAtOnceThatAKilledCameraIsGone) {
+    const std::string root = (root_ / "root").string();
+    const std::string adjcmd = "CAMERA_ROOT=" + root + " " + camera_test_built(ADJCMD_PATH);
+    pid_t pid = spawn("", "real");
+    std::string out;
+    ASSERT_EQ(adjcmd_until_queues(adjcmd, &out), 1) << out;
+    ASSERT_EQ(out, "reply 9: 0x80000013\n");
+    kill(pid, SIGKILL);
+    EXPECT_EQ(wait_for(pid, 20), 128 + SIGKILL);
+    // The file system's request and reply queues (their keys as the tool derives them).
+    const int queues[] = {msgget(posix::instance_key_of(root.c_str(), 0x11010001), 0),
+                          msgget(posix::instance_key_of(root.c_str(), 0x11010002), 0)};
+    EXPECT_GE(queues[0], 0) << "a killed camera's queues stay";
+    const auto asked = std::chrono::steady_clock::now();
+    EXPECT_EQ(tool(adjcmd + " 9", &out), 1) << out;
+    EXPECT_NE(out.find("no camera runs on this CAMERA_ROOT (its queues are left from one that was killed)"),
+              std::string::npos)
+        << out;
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(10)) << "not the 60 s of the time-out";
+    for (int q : queues)
+        if (q >= 0) msgctl(q, IPC_RMID, nullptr);
 }
 
 // The adjustment tool's media check of the SD card in a running camera's slot (type 6): the

@@ -2,11 +2,13 @@
 // log records them and the settings the menu writes.
 #include <algorithm>
 #include <fstream>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "main/tests/camera_run.h"
+#include "main/tests/golden_check.h"
 #include "sim/display/display.h"
 
 namespace {
@@ -36,6 +38,17 @@ protected:
             if (b.size() >= 6 && (b[0] | b[1] << 8 | b[2] << 16 | uint32_t(b[3]) << 24) == setting) out.push_back(b[5]);
         }
         return out;
+    }
+    // Whether a menu state was entered after the repair screen's leave (state 1402).
+    bool menu_after_repair() {
+        uint64_t left = 0, menu = 0;
+        for (const posix::BlogRecord& r : blog("app")) {
+            if (r.bytes.size() < 3) continue;
+            int state = r.bytes[1] | r.bytes[2] << 8;
+            if (r.bytes[0] == 35 && state == 1402) left = r.microseconds;
+            if (r.bytes[0] == kTypeMenu && left != 0) menu = r.microseconds;
+        }
+        return left != 0 && menu >= left;
     }
     static std::string key(const char* name) {
         return std::string("press ") + name + "\nwait 0.2\nrelease " + name + "\nwait 0.5\n";
@@ -163,6 +176,7 @@ constexpr uint32_t kScreen = 0x111122;      // the menu's ground
 constexpr uint32_t kRow = 0x223344;         // a list row
 constexpr uint32_t kHeader = 0x112222;      // a list header
 constexpr uint32_t kValue = 0x334466;       // a row of the value list
+constexpr uint32_t kValuePanel = 0x667799;  // the value list's panel round its rows
 constexpr uint32_t kWhite = 0xFFFFFF;       // texts
 constexpr uint32_t kSlate = 0x556688;       // the tab icon's other entries, the MENU key's cap
 
@@ -179,7 +193,21 @@ struct Picture {
     }
 };
 
-// The walk of the README runs as written and keeps a picture of each page: the top page
+// The snapshots of a run by their file names, read from the camera's root; false (with the
+// reason) when one cannot be read.
+bool read_pictures(const std::filesystem::path& root, std::initializer_list<const char*> pages,
+                   std::map<std::string, Picture>* out, std::string* error) {
+    for (const char* page : pages) {
+        Picture& p = (*out)[page];
+        if (!sim::display_read_png((root / page).string(), &p.rgb, &p.width, &p.height, error)) {
+            *error = std::string(page) + ": " + *error;
+            return false;
+        }
+    }
+    return true;
+}
+
+// The walk of docs/screens.md runs as written and keeps a picture of each page: the top page
 // with the cursor on its first entry, the Image Size list with the cursor on its first item
 // below the header, the item's three values beside it, and the top page again with the
 // cursor where ENTER left it; and no menu once it is left.
@@ -188,6 +216,9 @@ TEST_F(Menu, TheMenuWalkScenarioRunsAndKeepsEachPage) {
     ASSERT_FALSE(walk.empty());
     ASSERT_EQ(run(walk), 0) << err();
     EXPECT_EQ(states(kTypeMenu), (std::vector<int>{501, 556, 502, 503, 502, 556}));
+    // Every row's value and icon rest on labels the menu scene has: the walk prints no error.
+    const std::string out = read_file(root_ / "stdout.txt");
+    EXPECT_EQ(out.find("[ERR]"), std::string::npos) << out;
     struct Spot {
         const char* page;
         uint32_t x, y;
@@ -212,6 +243,8 @@ TEST_F(Menu, TheMenuWalkScenarioRunsAndKeepsEachPage) {
         {"menu_size_values.png", 588, 146, kValue, "the first value beside its item"},
         {"menu_size_values.png", 588, 258, kValue, "the third value"},
         {"menu_size_values.png", 588, 314, kHeader, "no fourth value: the next header shows"},
+        {"menu_size_values.png", 588, 245, kValuePanel, "the values' panel joins the second row to the third"},
+        {"menu_size_values.png", 331, 244, kValuePanel, "the panel on the list's left edge"},
         {"menu_size_values.png", 29, 201, kRow, "the list stays below"},
         {"menu_top_again.png", 425, 89, kOrange, "the cursor stays on the size entry"},
         {"menu_top_again.png", 45, 89, kEntry, "the first entry lost the cursor"},
@@ -391,6 +424,178 @@ TEST_F(Menu, AMountedCardIsFormattedFromTheSetupList) {
     ASSERT_EQ(sh("mdir -a -i " + image + "@@" + std::to_string(uint64_t(first) * 512) + " :: >" + listing + " 2>&1"), 0)
         << read_file(listing);
     EXPECT_EQ(read_file(listing).find("OLD"), std::string::npos) << read_file(listing);
+}
+
+// A card with pictures formatted from the setup list with the keys the box names (ENTER on
+// Format, the Enter soft key, DEL): the question, the bar, "Format complete."; MENU twice leaves
+// for the recording screen, whose count is the empty card's again, and PLAY finds no image. The
+// card holds an empty volume that fsck accepts.
+TEST_F(Menu, ACardWithPicturesFormattedFromTheMenuIsEmptyOnTheScreensAndTheCard) {
+    for (const char* tool : {"mkfs.fat", "mdir", "fsck.fat"}) {
+        if (!have(tool)) GTEST_SKIP() << tool << " missing";
+    }
+    std::filesystem::create_directories(root_ / "root/media");
+    const std::string image = (root_ / "root/media/card.img").string();
+    ASSERT_EQ(sh("mkfs.fat -C -F 32 " + image + " 262144 >/dev/null 2>&1"), 0);
+    std::string walk = "insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 2\nshoot 3\nwait 2\n"
+                       "snapshot format_shots.png\npress menu\nwait 0.3\nrelease menu\nwait 1\n";
+    for (int i = 0; i < 5; ++i) walk += key("right");
+    walk += key("ENTER");
+    for (int i = 0; i < 7; ++i) walk += key("up");
+    walk += key("ENTER") + "press del\nwait 0.2\nrelease del\nwait 0.1\nsnapshot format_bar.png\nwait 3\n"
+            "snapshot format_complete.png\nwait 3\n" + key("menu") + key("menu") + "wait 2\nsnapshot format_rec.png\n" +
+            "press play\nwait 0.2\nrelease play\nwait 0.3\nsnapshot format_play.png\nend\n";
+    ASSERT_EQ(run(walk, 90), 0) << err();
+    std::vector<int> menu = states(kTypeMenu);
+    for (int state : {510, 593, 511, 594, 512})
+        EXPECT_NE(std::find(menu.begin(), menu.end(), state), menu.end()) << state;
+    std::map<std::string, Picture> pictures;
+    std::string error;
+    ASSERT_TRUE(read_pictures(root_ / "root", {"format_shots.png", "format_bar.png", "format_complete.png", "format_rec.png", "format_play.png"}, &pictures, &error)) << error;
+    EXPECT_GT(pictures["format_bar.png"].lit(120, 180, 520, 240), 100) << "Formatting...";
+    EXPECT_GT(pictures["format_complete.png"].lit(120, 210, 520, 290), 100) << "Format complete.";
+    // The count in the top line: three pictures fewer before the format than after it.
+    EXPECT_NE(pictures["format_shots.png"].lit(90, 20, 200, 52), pictures["format_rec.png"].lit(90, 20, 200, 52));
+    camera_expect_golden(root_ / "root/format_play.png", "play_no_images");
+    // The card: an MBR whose first partition holds an empty, sound volume.
+    std::ifstream card(image, std::ios::binary);
+    uint8_t mbr[512] = {};
+    card.read(reinterpret_cast<char*>(mbr), sizeof mbr);
+    ASSERT_EQ(mbr[510] | mbr[511] << 8, 0xAA55);
+    const uint32_t first = mbr[454] | mbr[455] << 8 | mbr[456] << 16 | uint32_t(mbr[457]) << 24;
+    const std::string volume = (root_ / "volume.img").string();
+    ASSERT_TRUE(copy_from(image, uint64_t(first) * 512, volume));
+    EXPECT_EQ(sh("fsck.fat -n " + volume + " >/dev/null 2>&1"), 0);
+    const std::string listing = (root_ / "listing.txt").string();
+    sh("mdir -/ -b -i " + volume + " :: >" + listing + " 2>&1");
+    EXPECT_EQ(read_file(listing).find(".JPG"), std::string::npos) << read_file(listing);
+}
+
+// Display Card Space of the setup list: the box names the shots left (the capture storage's
+// count, on its own line above its unit) and the movie time of the movie type set (AVCHD:
+// the media core's figure), beside the recording mode's plate, which names the quality, the
+// picture size and the movie size the figures count with; no placeholder.
+TEST_F(Menu, TheCardSpaceBoxShowsTheShotsTheMovieTimeAndTheModesIcons) {
+    if (!have("mkfs.fat")) GTEST_SKIP() << "mkfs.fat missing";
+    std::filesystem::create_directories(root_ / "root/media");
+    const std::string image = (root_ / "root/media/card.img").string();
+    ASSERT_EQ(sh("truncate -s 1G " + image + " && mkfs.fat -F 32 " + image + " >/dev/null 2>&1"), 0);
+    std::string walk = std::string("insert card vx card.img\n") + kOpenMenu;
+    for (int i = 0; i < 5; ++i) walk += key("right");
+    walk += key("ENTER") + key("up") + key("ENTER") + "wait 1\nsnapshot card_space.png\n" + key("ENTER") +
+            "wait 0.5\nsnapshot card_space_closed.png\nend\n";
+    ASSERT_EQ(run(walk), 0) << err();
+    Picture p, closed;
+    std::string error;
+    ASSERT_TRUE(sim::display_read_png((root_ / "root/card_space.png").string(), &p.rgb, &p.width, &p.height, &error))
+        << error;
+    ASSERT_TRUE(sim::display_read_png((root_ / "root/card_space_closed.png").string(), &closed.rgb, &closed.width,
+                                      &closed.height, &error))
+        << error;
+    EXPECT_GT(p.lit(100, 204, 390, 230), 60) << "the count of shots";
+    EXPECT_GT(p.lit(100, 230, 390, 258), 40) << "its unit";
+    EXPECT_GT(p.lit(100, 286, 390, 312), 40) << "the movie time";
+    constexpr uint32_t kPlate = 0xCCCCDD, kDark = 0x000000;  // the plate as the display shows it
+    EXPECT_EQ(p.at(400, 202), kPlate) << "the recording mode's plate";
+    // Each line is a label in thin dark strokes, not a block standing in for an icon.
+    int dark[3] = {}, longest_run[3] = {};
+    for (uint32_t row = 0; row < 3; ++row)
+        for (uint32_t y = 206 + 31 * row; y < 230 + 31 * row; ++y) {
+            int run = 0;
+            for (uint32_t x = 404; x < 540; ++x) {
+                run = p.at(x, y) == kDark ? run + 1 : 0;
+                dark[row] += run != 0 ? 1 : 0;
+                longest_run[row] = std::max(longest_run[row], run);
+            }
+        }
+    EXPECT_GT(dark[0], 40) << "the quality";
+    EXPECT_GT(dark[1], 40) << "the picture size";
+    EXPECT_GT(dark[2], 80) << "the movie size";
+    for (int row = 0; row < 3; ++row) EXPECT_LT(longest_run[row], 16) << "line " << row << ": a label, no placeholder";
+    camera_expect_golden(root_ / "root/card_space.png", "menu_card_space");
+    EXPECT_EQ(closed.lit(100, 204, 390, 230), 0) << "OK closes the box";
+}
+
+// "Recover Image DB" of the setup list, with the keys: the question, the check, the notice
+// that the database will be rebuilt, the second question, the repair's bar and its end box;
+// OK there brings the menu back. The card keeps its pictures and stays sound.
+constexpr uint8_t kTypeRepair = 35;
+std::string repair_walk(bool shots) {
+    auto key = [](const char* name) {
+        return std::string("press ") + name + "\nwait 0.2\nrelease " + name + "\nwait 0.5\n";
+    };
+    std::string walk = std::string("insert card vx card.img\n") + kOpenMenu;
+    if (shots) walk = std::string("insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 2\nshoot 2\nwait 1\n") +
+                      "press menu\nwait 0.3\nrelease menu\nwait 1\n";
+    for (int i = 0; i < 5; ++i) walk += key("right");
+    walk += key("ENTER");
+    // Up from the first item wraps to the list's end: Display Card Space, then Recover Image DB.
+    return walk + key("up") + key("up") + key("ENTER");
+}
+
+TEST_F(Menu, RecoverImageDbRunsTheRepairWithItsBarAndComesBackToTheMenu) {
+    for (const char* tool : {"mkfs.fat", "mdir", "fsck.fat"}) {
+        if (!have(tool)) GTEST_SKIP() << tool << " missing";
+    }
+    std::filesystem::create_directories(root_ / "root/media");
+    std::string image = (root_ / "root/media/card.img").string();
+    ASSERT_EQ(sh("mkfs.fat -C -F 32 " + image + " 262144 >/dev/null 2>&1"), 0);
+    std::string walk = repair_walk(true) + "wait 0.5\nsnapshot repair_ask.png\n" + key("ENTER") + "wait 3\n" +
+                       "snapshot repair_ask_again.png\npress ENTER\nwait 0.2\nrelease ENTER\nwait 0.05\n"
+                       "snapshot repair_bar.png\nwait 3\nsnapshot repair_done.png\n" + key("ENTER") +
+                       "wait 1\nsnapshot repair_menu.png\nend\n";
+    ASSERT_EQ(run(walk, 90), 0) << err();
+    std::vector<int> repair = states(kTypeRepair);
+    repair.erase(std::unique(repair.begin(), repair.end()), repair.end());  // a state drawn again
+    EXPECT_EQ(repair, (std::vector<int>{1401, 1450, 1451, 1456, 1452, 1453, 1457, 1402}));
+    EXPECT_TRUE(menu_after_repair()) << "the menu again";
+    std::map<std::string, Picture> pictures;
+    std::string error;
+    ASSERT_TRUE(read_pictures(root_ / "root", {"repair_ask.png", "repair_ask_again.png", "repair_bar.png", "repair_done.png", "repair_menu.png"}, &pictures, &error)) << error;
+    constexpr uint32_t kBox = 0x333355;
+    for (const char* page : {"repair_ask.png", "repair_ask_again.png", "repair_bar.png", "repair_done.png"}) {
+        EXPECT_EQ(pictures[page].at(82, 142), kBox) << page << ": a box, not a blank panel";
+        EXPECT_GT(pictures[page].lit(120, 180, 520, 260), 100) << page << ": its message";
+    }
+    EXPECT_EQ(pictures["repair_bar.png"].at(300, 260), 0x44DD66u) << "the bar, full";
+    EXPECT_GT(pictures["repair_menu.png"].lit(40, 24, 440, 60), 50) << "MENU";
+    std::string listing = (root_ / "listing.txt").string();
+    ASSERT_EQ(sh("mdir -b -/ -i " + image + " :: >" + listing), 0);
+    EXPECT_NE(read_file(listing).find("DSC00002.JPG"), std::string::npos) << read_file(listing);
+    EXPECT_EQ(sh("fsck.fat -n " + image + " >/dev/null 2>&1"), 0);
+}
+
+// The power switch ends the repair screen wherever it stands, on both time modes: the camera
+// goes off (the run ends with its suspend); MENU on the first question is its Cancel.
+struct RepairLeave {
+    const char* name;
+    const char* steps;  // after the first question is shown
+    const char* time_mode;
+    int last_state;     // the repair's state before it leaves
+};
+TEST_F(Menu, ThePowerSwitchAndCancelLeaveTheRepairScreen) {
+    if (!have("mkfs.fat")) GTEST_SKIP() << "mkfs.fat missing";
+    const RepairLeave kCases[] = {
+        {"off at the question", "wait 0.5\npoweroff\n", "virtual", 1450},
+        {"off at the second question", "press ENTER\nwait 0.2\nrelease ENTER\nwait 3\npoweroff\n", "virtual", 1452},
+        {"off at the end box",
+         "press ENTER\nwait 0.2\nrelease ENTER\nwait 3\npress ENTER\nwait 0.2\nrelease ENTER\nwait 3\npoweroff\n",
+         "virtual", 1457},
+        {"off at the question, real time", "wait 0.5\npoweroff\n", "real", 1450},
+        {"cancel", "wait 0.5\npress menu\nwait 0.2\nrelease menu\nwait 1\nend\n", "virtual", 1450},
+    };
+    for (const RepairLeave& c : kCases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(root_ / "root");
+        std::filesystem::create_directories(root_ / "root/media");
+        ASSERT_EQ(sh("mkfs.fat -C -F 32 " + (root_ / "root/media/card.img").string() + " 262144 >/dev/null 2>&1"), 0);
+        EXPECT_EQ(wait_for(spawn(repair_walk(false) + c.steps, c.time_mode), 90), 0) << err();
+        std::vector<int> repair = states(kTypeRepair);
+        ASSERT_GE(repair.size(), 2u);
+        EXPECT_EQ(repair[repair.size() - 2], c.last_state);
+        EXPECT_EQ(repair.back(), 1402) << "the screen's leave";
+    }
+    EXPECT_TRUE(menu_after_repair()) << "Cancel: the menu again";
 }
 
 }  // namespace

@@ -20,6 +20,11 @@ namespace {
 
 class MovieIndicators : public CameraRun {
 protected:
+    // A fresh 256 MiB FAT32 card in the camera's media folder.
+    void fresh_card() {
+        std::filesystem::create_directories(root_ / "root/media");
+        ASSERT_EQ(sh("mkfs.fat -C -F 32 " + (root_ / "root/media/card.img").string() + " 262144 >/dev/null 2>&1"), 0);
+    }
     // The pixels of `colour` in the rectangle of the snapshot `name`.
     int count(const char* name, uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1, uint32_t colour) {
         std::vector<uint32_t> rgb;
@@ -35,14 +40,15 @@ protected:
 };
 
 constexpr uint32_t kWhite = 0xFFFFFF, kRed = 0xFF0000, kYellow = 0xFFFF00;
+// The camera started with the card, and its finder switched to the live view.
+constexpr const char* kStarted = "insert card vx card.img\nwait mark \"drawsrv\" 10\navwait cmd 2 1 5 6\nwait 1\n";
+constexpr const char* kLiveView = "dial LV_OVF_Change off\nwait mark \"-> App Start Comp.\" 5\nwait 2\n";
 
 TEST_F(MovieIndicators, AnMp4MovieWithoutSoundShowsItsFormatSizeSoundAndTimeLeft) {
     if (!have("mkfs.fat")) GTEST_SKIP() << "mkfs.fat missing";
-    std::filesystem::create_directories(root_ / "root/media");
-    ASSERT_EQ(sh("mkfs.fat -C -F 32 " + (root_ / "root/media/card.img").string() + " 262144 >/dev/null 2>&1"), 0);
-    ASSERT_EQ(run("insert card vx card.img\nwait mark \"drawsrv\" 10\navwait cmd 2 1 5 6\nwait 1\n"
-                  "setting MOVIE_TYPE 2\nsetting MOVIE_SIZE_MP4 3\nsetting MOVIE_SOUND 1\n"
-                  "dial LV_OVF_Change off\nwait mark \"-> App Start Comp.\" 5\nwait 2\ndial mode 1\nwait 2\n"
+    fresh_card();
+    ASSERT_EQ(run(std::string(kStarted) + "setting MOVIE_TYPE 2\nsetting MOVIE_SIZE_MP4 3\nsetting MOVIE_SOUND 1\n" +
+                  kLiveView + "dial mode 1\nwait 2\n"
                   "press MOVIE\nwait 0.2\nrelease MOVIE\navwait cmd 2 1 5 10\nwait 3\nsnapshot movie_mp4.png\n"
                   "press down\nrelease down\nwait 0.5\npress up\nrelease up\nwait 1\nsnapshot movie_exp.png\n"
                   "press AF(ENTER)\nrelease AF(ENTER)\nwait 1\n"
@@ -71,6 +77,23 @@ TEST_F(MovieIndicators, AnMp4MovieWithoutSoundShowsItsFormatSizeSoundAndTimeLeft
                  size),
               0);
     EXPECT_EQ(read_file(size), "640,480\n");
+}
+
+// The default type, AVCHD, at its one size: the time left while it records is the media
+// core's figure for that mode (FH, two-channel sound) on the card's free space, in white, not
+// the red "No recording time left" of a card without room.
+TEST_F(MovieIndicators, AnAvchdMovieShowsTheRecordingTimeLeftOnTheCard) {
+    if (!have("mkfs.fat")) GTEST_SKIP() << "mkfs.fat missing";
+    fresh_card();
+    ASSERT_EQ(run(std::string(kStarted) + kLiveView +
+                  "press MOVIE\nwait 0.2\nrelease MOVIE\nwait 4\nsnapshot movie_avchd.png\n"
+                  "press MOVIE\nwait 0.2\nrelease MOVIE\nwait 4\nend\n",
+                  120),
+              0)
+        << err();
+    EXPECT_GT(count("movie_avchd.png", 96, 20, 160, 52, kRed), 50) << "the recording mark";
+    EXPECT_EQ(count("movie_avchd.png", 24, 204, 400, 240, kRed), 0) << "no \"No recording time left\"";
+    EXPECT_GT(count("movie_avchd.png", 24, 204, 400, 240, kWhite), 200) << "the time left";
 }
 
 }  // namespace

@@ -199,6 +199,19 @@ TEST_F(MovieList, TheMoviePlayShowsTheMoviePausedPlaysItAndDeletesIt) {
     const std::vector<std::vector<uint32_t>> shots = {shot("paused.png"), shot("playing.png"), shot("ask.png"),
                                                       shot("after.png")};
     EXPECT_GT(lit(shots[0]), 0.5) << "the paused movie's first picture";
+    // The status line lies on a dark band: the pattern's white bar at the right edge is
+    // darkened under it ("Paused" white on white was unreadable), and bright again below it.
+    auto mean = [](const std::vector<uint32_t>& p, uint32_t x0, uint32_t y0, uint32_t w, uint32_t h) {
+        double sum = 0;
+        for (uint32_t y = y0; y < y0 + h; ++y)
+            for (uint32_t x = x0; x < x0 + w; ++x) {
+                uint32_t c = p[size_t(y) * 640 + x];
+                sum += ((c >> 16 & 0xFF) + (c >> 8 & 0xFF) + (c & 0xFF)) / 3.0;
+            }
+        return sum / (double(w) * h);
+    };
+    EXPECT_LT(mean(shots[0], 600, 20, 20, 60), 128) << "the band over the white bar";
+    EXPECT_GT(mean(shots[0], 600, 100, 20, 60), 200) << "the white bar below the band";
     EXPECT_GT(lit(shots[1]), 0.5) << "the playing movie";
     EXPECT_GT(lit(shots[3]), 0.5) << "the movie left, paused";
     // The pattern's seconds counter (right of the middle) moved on while it played.

@@ -778,9 +778,11 @@ TEST_F(AutoReview, ShootingAfterTheReviewAndAfterPlaybackShowsItsOwnPanel) {
         SCOPED_TRACE(page);
         EXPECT_LT(psnr(snapshot(page), before, kPanel), 20.0) << "the shot drawn";
     }
+    // Below the top line, whose count of shots left is one less after the shot.
+    constexpr Rect kBelowCount{12, 60, 616, 408};
     for (const char* page : {"after_review.png", "after_play.png"}) {
         SCOPED_TRACE(page);
-        EXPECT_GE(psnr(snapshot(page), before, kPanel), 40.0) << "the shooting panel";
+        EXPECT_GE(psnr(snapshot(page), before, kBelowCount), 40.0) << "the shooting panel";
     }
 }
 
@@ -2301,6 +2303,144 @@ TEST_F(HdmiPlay, ATvPluggedInPlaybackShowsThePictureAndPullingItGivesThePanelBac
     EXPECT_GE(tv_psnr("tv.png", 3), 30.0) << "the newest picture on the TV";
     EXPECT_GT(tv_black_beside("tv.png"), 0.99);
     EXPECT_GE(psnr(snapshot("back.png"), reference(1, 1, Rect{0, 0, 640, 480}), kPicture), 30.0) << "the panel again";
+}
+
+}  // namespace play_screens_test
+namespace play_screens_test {
+
+// The pictures left in the card's folders (by mdir's bare listing).
+static int pictures_on(const std::string& card) {
+    std::string list = (std::filesystem::path(card).parent_path() / "pictures.txt").string();
+    if (std::system(("mdir -/ -b -i " + card + " ::DCIM >" + list + " 2>/dev/null").c_str()) != 0) return -1;
+    std::ifstream in(list);
+    int count = 0;
+    for (std::string line; std::getline(in, line);) count += line.size() > 4 && line.compare(line.size() - 4, 4, ".JPG") == 0;
+    return count;
+}
+
+// DEL in the auto review shows the shot in the single image with the delete question over it;
+// SET there answers it: the shot is gone from the card, which stays sound.
+TEST_F(AutoReview, DeleteInTheReviewThenSetRemovesTheShotFromTheCard) {
+    review_card(5, 2);
+    int status = run(std::string(kStart) + "shoot 1\nwait 1\n" + key("del", "2") + "snapshot ask.png\n" +
+                     key("ENTER", "3") + "snapshot after.png\nend\n");
+    ASSERT_EQ(status, 0) << err();
+    EXPECT_EQ(pictures_on(card()), 2) << "the two pictures before the shot stay";
+    EXPECT_TRUE(on_card_exists(1));
+    EXPECT_TRUE(on_card_exists(2));
+    EXPECT_EQ(sh("fsck.fat -n " + card() + " >/dev/null 2>&1"), 0);
+    std::vector<Entered> all = entered();
+    const Entered* review = first(all, kReviewIdle);
+    ASSERT_NE(review, nullptr);
+    EXPECT_NE(first(all, 7431, review->microseconds), nullptr) << "the delete question in the single image";
+    EXPECT_EQ(first(all, 7220, review->microseconds), nullptr) << "SET opened no zoom";
+    // The question over the dimmed shot; then the picture before it.
+    EXPECT_GT(bright_share(snapshot("ask.png"), Rect{180, 200, 280, 36}), 0.03) << "the question";
+    EXPECT_GE(psnr(snapshot("after.png"), reference(2, 1, Rect{0, 0, 640, 480}), kPicture), 30.0);
+}
+
+// The delete key on a locked card: the card's message, closed by one SET; the arrows step at
+// once after it, and the picture stays.
+TEST_F(PlayScreens, ALockedCardsDeleteMessageClosesWithOneSetAndTheArrowsStepAtOnce) {
+    make_card(3);
+    int status = run(std::string("card vx wp on\n") + kStart + key("play") + key("del", "1") + "snapshot locked.png\n" +
+                     key("ENTER", "0.5") + "snapshot closed.png\n" + key("right", "1.5") + "snapshot first.png\nend\n");
+    ASSERT_EQ(status, 0) << err();
+    EXPECT_TRUE(on_card_exists(3));
+    const Rect message{200, 180, 240, 70};
+    EXPECT_GT(bright_share(snapshot("locked.png"), message), 0.03) << "Card is locked. Cannot delete.";
+    EXPECT_GE(psnr(snapshot("closed.png"), reference(3, 1, Rect{0, 0, 640, 480}), kPicture), 30.0) << "one SET";
+    EXPECT_GE(psnr(snapshot("first.png"), reference(1, 1, Rect{0, 0, 640, 480}), kPicture), 30.0) << "RIGHT at once";
+}
+
+// The menu's folder view of a folder of three pictures shows all three on its page, the
+// cells after them black.
+TEST_F(PlayScreens, TheFolderViewOfAFolderOfThreeShowsEachOfThem) {
+    make_card(3);
+    std::string menu = key("menu") + key("ENTER", "1") + key("down", "0.5") + key("down", "0.5") + key("down", "0.5") +
+                       key("down", "1") + key("ENTER", "3");
+    int status = run(std::string(kStart) + key("play") + menu + "snapshot folder.png\nend\n");
+    ASSERT_EQ(status, 0) << err();
+    Picture folder = snapshot("folder.png");
+    for (int c = 0; c < 3; ++c) EXPECT_GE(psnr(folder, reference(c + 1, 4, kCells[c]), kCells[c]), 30.0) << "cell " << c;
+    for (int c = 3; c < 6; ++c) EXPECT_GT(black_share(folder, kCells[c]), 0.99) << "cell " << c;
+}
+
+// An empty card's playback says "No images." and keeps saying it, past the message's own
+// time, until a key leaves; PLAY then returns to shooting.
+TEST_F(PlayScreens, AnEmptyCardKeepsSayingNoImages) {
+    make_card(0);
+    int status = run(std::string(kStart) + key("play", "1") + "snapshot soon.png\nwait 4\nsnapshot later.png\n" +
+                     key("play", "2") + "end\n");
+    ASSERT_EQ(status, 0) << err();
+    const Rect message{220, 230, 200, 40};
+    for (const char* page : {"soon.png", "later.png"}) EXPECT_GT(bright_share(snapshot(page), message), 0.05) << page;
+    std::vector<Entered> all = entered();
+    const Entered* dialog = first(all, 7804);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_NE(first(all, 7802, dialog->microseconds), nullptr) << "PLAY left the dialog screen";
+}
+
+// The two-button confirmations show their focus: "Erase this image?" starts on Enter, LEFT
+// moves it to Cancel and RIGHT back (each drawn anew), and SET acts on the focused button:
+// on Cancel the picture stays. Deleting a whole folder starts on Cancel: SET there keeps the
+// folder; RIGHT and SET delete it.
+TEST_F(PlayScreens, TheConfirmationsFocusMovesWithTheArrowsAndSetActsOnTheFocusedButton) {
+    make_card(3);
+    int status = run(std::string(kStart) + key("play") + key("del", "1") + "snapshot enter.png\n" + key("left", "1") +
+                     "snapshot cancel.png\n" + key("right", "1") + "snapshot enter_again.png\n" + key("left", "1") +
+                     key("ENTER", "2") + "snapshot kept.png\nend\n");
+    ASSERT_EQ(status, 0) << err();
+    EXPECT_EQ(pictures_on(card()), 3) << "SET on Cancel deleted nothing";
+    // The focus frames the key under it: Cancel on the left (110..250), Enter beside it.
+    const Rect cancel_edge{110, 312, 140, 4}, enter_edge{250, 312, 140, 4};
+    Picture enter = snapshot("enter.png"), cancel = snapshot("cancel.png");
+    EXPECT_GT(share_of(enter, enter_edge, kCursor), 0.9);
+    EXPECT_LT(share_of(enter, cancel_edge, kCursor), 0.1);
+    EXPECT_GT(share_of(cancel, cancel_edge, kCursor), 0.9);
+    EXPECT_LT(share_of(cancel, enter_edge, kCursor), 0.1);
+    EXPECT_GE(psnr(snapshot("enter_again.png"), enter, kPanel), 40.0) << "RIGHT: the first look again";
+    EXPECT_GE(psnr(snapshot("kept.png"), reference(3, 1, Rect{0, 0, 640, 480}), kPicture), 30.0) << "the picture shown";
+
+    // The playback menu's Delete, All in Folder: its question starts on Cancel.
+    std::string all_in_folder = key("menu", "1") + key("ENTER", "1") + key("ENTER", "1") + key("down", "1") + key("ENTER", "1");
+    status = run(std::string(kStart) + key("play") + all_in_folder + "snapshot folder_cancel.png\n" + key("ENTER", "2") +
+                 "snapshot folder_kept.png\n" + all_in_folder + key("right", "1") + "snapshot folder_enter.png\n" +
+                 key("ENTER", "4") + "end\n", 90);
+    ASSERT_EQ(status, 0) << err();
+    // SET on Cancel: back in playback, on the newest picture.
+    EXPECT_GE(psnr(snapshot("folder_kept.png"), reference(3, 1, Rect{0, 0, 640, 480}), kPicture), 30.0);
+    const Rect right_edge{390, 312, 140, 4};
+    Picture folder_cancel = snapshot("folder_cancel.png"), folder_enter = snapshot("folder_enter.png");
+    EXPECT_GT(share_of(folder_cancel, cancel_edge, kCursor), 0.9);
+    EXPECT_LT(share_of(folder_cancel, right_edge, kCursor), 0.1);
+    EXPECT_GT(share_of(folder_enter, right_edge, kCursor), 0.9);
+    EXPECT_LT(share_of(folder_enter, cancel_edge, kCursor), 0.1);
+    EXPECT_EQ(pictures_on(card()), 0) << "RIGHT and SET deleted the folder's pictures";
+    EXPECT_EQ(sh("fsck.fat -n " + card() + " >/dev/null 2>&1"), 0);
+}
+
+}  // namespace play_screens_test
+namespace play_screens_test {
+
+// The index's line below the grid names the picture under the cursor with its whole size: a
+// shot of 4272 x 2848 reads "4272x2848" between its number and the count, not cut after its
+// eighth character.
+TEST_F(PlayScreens, TheIndexShowsTheWholeSizeOfALargePicture) {
+    make_card(0);
+    int status = run(std::string(kStart) + "shoot 1\nwait 2\n" + key("play") + key("exp_bias") + "snapshot index.png\nend\n");
+    ASSERT_EQ(status, 0) << err();
+    Picture index = snapshot("index.png");
+    // The text's columns between the number (ending before 250) and the count (from 452).
+    int32_t first = -1, last = -1;
+    for (uint32_t x = 250; x < 450; ++x) {
+        if (share_where(index, Rect{x, 424, 1, 28}, [](uint32_t v) { return channels(v, 160, true); }) > 0) {
+            if (first < 0) first = int32_t(x);
+            last = int32_t(x);
+        }
+    }
+    ASSERT_GE(first, 0) << "the size drawn";
+    EXPECT_GE(last - first + 1, 152) << "nine characters of the font: " << first << ".." << last;
 }
 
 }  // namespace play_screens_test

@@ -93,7 +93,7 @@ protected:
         "press LV_CHANGE\nrelease LV_CHANGE\navwait cmd 53 1 5 2\nwait mark \"-> App Start Comp.\" 5\nwait 1\n";
 };
 
-// The README's run with a card and the four key lines: a picture in the first DCF folder
+// A run with a card and the four key lines: a picture in the first DCF folder
 // that exiftool validates, with no release-lock factor looked past; the screen shows the
 // shots left, the battery, the mode and one line a setting, and no warning.
 TEST_F(RecScreen, TheShutterKeysTakeAPictureAndTheScreenShowsTheShootingInformation) {

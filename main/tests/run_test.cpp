@@ -1,7 +1,11 @@
 // camera_main as a user runs it: a fresh CAMERA_ROOT, a scenario, then what it wrote.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
@@ -74,6 +78,11 @@ TEST_F(CameraMain, UnusableSettingsAreRefusedWithTheirReason) {
         {{{"CAMERA_TIME", "bogus"}}, 2, "CAMERA_TIME is \"bogus\"; it takes real or virtual"},
         {{{"CAMERA_TIME", "Virtual"}}, 2, "it takes real or virtual"},
         {{{"CAMERA_TIME", ""}}, 2, "it takes real or virtual"},
+        {{{"CAMERA_PANEL", "on"}}, 2, "CAMERA_PANEL is \"on\"; it takes a port (1 to 65535, 0: a free one) or off"},
+        {{{"CAMERA_PANEL", "65536"}}, 2, "CAMERA_PANEL is \"65536\""},
+        {{{"CAMERA_PANEL", "-1"}}, 2, "CAMERA_PANEL is \"-1\""},
+        // A person's panel on a machine's time.
+        {{{"CAMERA_PANEL", "0"}}, 2, "CAMERA_PANEL needs CAMERA_TIME=real"},
         {{{"CAMERA_ROOT", (root_ / "a-file" / "root").string()}}, 1, "Not a directory"},
     };
     for (const Case& c : cases) {
@@ -87,6 +96,24 @@ TEST_F(CameraMain, UnusableSettingsAreRefusedWithTheirReason) {
     env_ = {{"CAMERA_SCENARIO", (root_ / "a-folder").string()}};
     wait_for(spawn(""), 20);
     EXPECT_NE(err().find("Is a directory"), std::string::npos) << err();
+    // The panel's port taken by another program: refused before the machine is made.
+    int taken = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(taken, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(taken, 1), 0);
+    ASSERT_EQ(::getsockname(taken, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    const std::string port = std::to_string(ntohs(address.sin_port));
+    env_ = {{"CAMERA_TIME", "real"}, {"CAMERA_PANEL", port}};
+    EXPECT_EQ(wait_for(spawn(""), 20), 2);
+    ::close(taken);
+    EXPECT_NE(err().find("camera_main: front panel: cannot listen on 127.0.0.1:" + port + ": Address already in use"),
+              std::string::npos)
+        << err();
+    EXPECT_FALSE(std::filesystem::exists(root_ / "root/sim/ram.bin")) << "nothing was made";
+    EXPECT_FALSE(std::filesystem::exists(root_ / "root/sim/panel.url"));
 }
 
 // The whole scenario is read before its first line runs: a bad line far down ends the

@@ -6,10 +6,11 @@
 #include <cstring>
 
 #include "drivers/corehub/ipcm_msg.h"
-#include "mpr/codec/clock_lib.h"
 #include "mpr/codec/codec_device.h"
 #include "mpr/codec/codec_mon_lib.h"
 #include "mpr/memlib/mem_info.h"
+#include "mpr/utils/clock_lib.h"
+#include "mpr/utils/mon_debug_rw.h"
 #include "mpr/utils/mon_lib.h"
 #include "mpr/utils/mpr_util_lock.h"
 #include "mpr/utils/mpr_util_thread.h"
@@ -609,31 +610,28 @@ void CodecDrv::HandleDebugFile(UInt32 factor) {
         MonLib::PutHex(8, value);
         MonLib::PutStr("h\r\n");
     };
-    char line[64];
     switch (factor) {
     case codec::AVCON_DEBUG_OPEN:
         field("AVCon Debug Info Phys Address = ", request.address);
         field("AVCon Debug Info Size = ", request.size);
         field("AVCon Debug Info file No. = ", request.fileNumber);
         field("AVCon Debug Info file Attribute = ", request.attribute);
-        std::snprintf(line, sizeof line, "DRW OPEN %08X %08X %04X %02X\r\n", request.address, request.size,
-                      request.fileNumber, request.attribute);
+        MonDebugRW::SendOpen(request.address, request.size, request.fileNumber, request.attribute);
         break;
     case codec::AVCON_DEBUG_READ:
         field("AVCon Debug Info Read Offset = ", request.address);
         field("AVCon Debug Info Read Size = ", request.size);
-        std::snprintf(line, sizeof line, "DRW READ %08X %08X\r\n", request.address, request.size);
+        MonDebugRW::SendRead(request.address, request.size);
         break;
     case codec::AVCON_DEBUG_WRITE:
         field("AVCon Debug Info Write Offset = ", request.address);
         field("AVCon Debug Info Write Size = ", request.size);
-        std::snprintf(line, sizeof line, "DRW WRITE %08X %08X\r\n", request.address, request.size);
+        MonDebugRW::SendWrite(request.address, request.size);
         break;
     default:
-        std::snprintf(line, sizeof line, "DRW CLOSE\r\n");
+        MonDebugRW::SendClose();
         break;
     }
-    for (const char* c = line; *c != '\0'; ++c) MonLib::InjectChar(static_cast<UInt8>(*c));
 }
 
 void CodecDrv::SignalHandler(UInt32 factor, UInt32 result) {

@@ -2,9 +2,9 @@
 #include <cstring>
 #include <new>
 
-#include "mpr/codec/clock_lib.h"
 #include "mpr/codec/codec_drv.h"
 #include "mpr/codec/codec_mon_lib.h"
+#include "mpr/utils/clock_lib.h"
 #include "mpr/utils/mon_lib.h"
 
 CodecLog::CodecLog(UInt32 kind, UInt32 entryNum, UInt32 slotNum, UInt32 slotSize)

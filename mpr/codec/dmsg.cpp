@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "mpr/codec/clock_lib.h"
 #include "mpr/filter/version.h"
 #include "mpr/memlib/mem_info.h"
+#include "mpr/utils/clock_lib.h"
 #include "mpr/utils/mon_lib.h"
 #include "platform/sys/sys.h"
 

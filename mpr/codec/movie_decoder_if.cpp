@@ -6,6 +6,7 @@
 #include "mpr/codec/codec_mon_lib.h"
 #include "mpr/codec/codec_ring.h"
 #include "mpr/utils/mon_lib.h"
+#include "mpr/utils/mpr_upcalls.h"
 
 namespace {
 
@@ -37,7 +38,6 @@ bool frame_rate_code(UInt32 rate, UInt8* code) {
 }  // namespace
 
 MovieDecoderIf* MovieDecoderIf::s_instance = nullptr;
-MovieDecoderIf::SelfCheckIssuer MovieDecoderIf::s_selfCheck = nullptr;
 
 MovieDecoderIf::MovieDecoderIf()
     : mb_tableReady(false), mp_event(nullptr), m_mem{}, m_enter{}, m_runParam{}, m_runMode(0), m_speedM(0),
@@ -643,7 +643,9 @@ void MovieDecoderIf::OnCodecEvent(UInt32 factor, UInt32 result) {
         CodecMonLib::LogError(kDecIf, m_payload.result, result);
         UInt8 mode = 0;
         if (BackupLib::GetNormalBackupData(kErrorModeItem, 1, &mode) == 0 && mode == 'D') {
-            if (s_selfCheck != nullptr) s_selfCheck(kSelfCheckDecoder);
+            // The decoder's self-check code, through the media core's sink (MprUpcalls); the
+            // completion is dropped either way.
+            MprUtil_IssueSelfCheckCode(kSelfCheckDecoder);
             return;
         }
     }

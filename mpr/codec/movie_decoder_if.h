@@ -157,11 +157,6 @@ public:
 
     const MovieDecoderMemInfo& GetMemInfo() const { return m_mem; }
 
-    // Who raises the decoder's self-check code on an error in 'D' mode (the media core's
-    // start installs it); none: the completion is only dropped.
-    typedef UInt32 (*SelfCheckIssuer)(UInt32 kind);
-    static void SetSelfCheckIssuer(SelfCheckIssuer issuer) { s_selfCheck = issuer; }
-
     // The decoder that exists, for the codec monitor; null when none.
     static MovieDecoderIf* GetInstance() { return s_instance; }
 
@@ -229,5 +224,4 @@ private:
     UInt32 m_stopError;
 
     static MovieDecoderIf* s_instance;
-    static SelfCheckIssuer s_selfCheck;
 };

@@ -13,7 +13,7 @@
 #include "mpr/memlib/mem_noncache.h"
 #include "mpr/utils/link_list.h"
 #include "mpr/utils/mon_lib.h"
-#include "ifo/hdavc/CMN/mem_config.h"
+#include "mpr/memlib/mem_config.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "mpr/codec/clock_lib.h"
 #include "mpr/dfs/dfs_debug.h"
 #include "mpr/dfs/dfs_internal.h"
 #include "mpr/memlib/mem_info.h"
 #include "mpr/utils/byte_order.h"
+#include "mpr/utils/clock_lib.h"
 #include "mpr/utils/mon_lib.h"
 #include "mpr/utils/mpr_log.h"
 #include "mpr/utils/mpr_util_str.h"

@@ -5,6 +5,7 @@
 
 #include "mpr/codec/dmsg.h"
 #include "mpr/dfs/dfs_debug.h"
+#include "mpr/dfs/dfs_drw.h"
 #include "mpr/dfs/dfs_if_local.h"
 #include "mpr/dfs/dfs_mcmd.h"
 #include "mpr/dfs/dfs_mem.h"
@@ -12,8 +13,6 @@
 #include "mpr/utils/link_list.h"
 #include "mpr/utils/mpr_util_lock.h"
 #include "mpr/utils/mpr_util_str.h"
-
-char HOME_DIR_STR[256] = "/usr/bin/app";
 
 struct dfs_IfEntry {
     LinkNode link;
@@ -237,6 +236,7 @@ UInt32 dfs_If::InitPackage(void* parameter) {
     dfs_MemManager::Start();
     dfs_Mcmd::Register();
     FsExclusiveMcmd::Register();
+    dfs_Drw::Init();  // the console's debug file transfer, over the card's client
     dfs_Param::LoadDefaults();
     dfs_Debug::InitSwitches();
     if (dfs_Debug::m_bInfo) dmsg::Print(false);

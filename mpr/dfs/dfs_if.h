@@ -8,11 +8,8 @@
 
 #include "mpr/dfs/dfs_core.h"
 #include "mpr/dfs/dfs_global.h"
+#include "mpr/utils/monitor.h"  // HOME_DIR_STR
 #include "mpr/utils/mpr_types.h"
-
-// The media core's home directory text (console command GETHOME), 255 characters at most;
-// GetEnvValue (dfs_param.h) reads and sets it.
-extern char HOME_DIR_STR[256];
 
 struct dfs_IfEntry;
 

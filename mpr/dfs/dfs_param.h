@@ -1,8 +1,8 @@
 // The DFS library's tunable parameters (sizes and modes of the disc back ends, write
 // checks, the debug filter, the mount target), the progress reporters of format, finalise
 // and unfinalise, the library's system wrappers and the home directory (the text is
-// dfs_If's HOME_DIR_STR). Parameters are single atomic values: start-up and the console
-// write them while the core reads.
+// the console's HOME_DIR_STR, mpr/utils/monitor.h). Parameters are single atomic values:
+// start-up and the console write them while the core reads.
 #pragma once
 
 #include <atomic>
@@ -68,7 +68,7 @@ UInt32 DfsFinalizeProgressCloseBorder(UInt32 percentage);
 UInt32 DfsUnfinalizeProgressUncloseBorder(UInt32 percentage);
 UInt32 DfsUnfinalizeProgressFileSystem(UInt32 percentage);
 
-// The home directory of the media core (dfs_If's HOME_DIR_STR).
+// The home directory of the media core (the console's HOME_DIR_STR, mpr/utils/monitor.h).
 class GetEnvValue {
 public:
     static const char* GetHomeDir();

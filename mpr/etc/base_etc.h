@@ -8,8 +8,8 @@
 // callback may post to the same object.
 #pragma once
 
-#include "mpr/filter/thread_info.h"
 #include "mpr/utils/mpr_types.h"
+#include "mpr/utils/thread_info.h"
 #include "platform/sys/sys.h"
 
 class MprUtil_MsgQueue;

@@ -5,10 +5,10 @@
 #include <strings.h>
 
 #include "flashbackup/backuplib/backup_lib.h"
-#include "mpr/codec/clock_lib.h"
 #include "mpr/etc/etc_mon_lib.h"
 #include "mpr/etc/movie_play_etc.h"
 #include "mpr/etc/movie_rec_etc.h"
+#include "mpr/utils/clock_lib.h"
 
 bool EtcMcmd::mb_gpsInfoSampleData = false;
 UInt32 EtcMcmd::m_gpsInfoRecordInterval = 0;

@@ -6,9 +6,9 @@
 
 #include <initializer_list>
 
-#include "mpr/filter/thread_info.h"
 #include "mpr/utils/mpr_types.h"
 #include "mpr/utils/mpr_util_lock.h"
+#include "mpr/utils/thread_info.h"
 
 class MprUtil_Thread;
 class MprUtil_MsgQueue;

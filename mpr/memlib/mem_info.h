@@ -6,7 +6,7 @@
 // read. The console command "MEMI" shows and changes the lay-out.
 #pragma once
 
-#include "ifo/hdavc/CMN/mem_config.h"
+#include "mpr/memlib/mem_config.h"
 #include "mpr/memlib/mem_noncache.h"
 #include "mpr/utils/mon_ctrl.h"
 #include "mpr/utils/mpr_types.h"

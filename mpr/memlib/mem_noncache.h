@@ -5,8 +5,8 @@
 // through aligned 32-bit words.
 #pragma once
 
-#include "ifo/hdavc/CMN/mem_config.h"
 #include "mpr/memlib/mem_base.h"
+#include "mpr/memlib/mem_config.h"
 #include "mpr/utils/mpr_util_lock.h"
 
 struct MemMapArea {

@@ -12,10 +12,9 @@
 #include "flashbackup/backuplib/backup_lib.h"
 #include "flashbackup/backupmgr/backup_mgr.h"
 #include "flashbackup/store/flash_lib.h"
-#include "mpr/codec/clock_lib.h"
+#include "mpr/utils/clock_lib.h"
 #include "mpr/codec/codec_drv.h"
 #include "mpr/codec/codec_mcmd.h"
-#include "mpr/codec/movie_decoder_if.h"
 #include "mpr/codec/movie_encoder_if.h"
 #include "mpr/codec/dmsg.h"
 #include "mpr/core/drivemonitor/drive_monitor_mcmd.h"
@@ -26,7 +25,7 @@
 #include "mpr/etc/cao.h"
 #include "mpr/filter/copy/file_copy_mon.h"
 #include "mpr/filter/copy/entry_id_list_mcmd.h"
-#include "mpr/filter/thread_info.h"
+#include "mpr/utils/thread_info.h"
 #include "mpr/filter/demux/base/base_demultiplex_filter.h"
 #include "mpr/filter/demux/hdAvc/hd_avc_demultiplex_mcmd.h"
 #include "mpr/filter/read/hdAvc/hd_avc_reader_mcmd.h"
@@ -56,10 +55,10 @@
 #include "mpr/mprif/mprif_mcmd.h"
 #include "mpr/recorder/ari.h"
 #include "mpr/recorder/avchd_mrec_flt_mgr.h"
-#include "mpr/recorder/rec_movie.h"
 #include "mpr/recorder/recorder.h"
 #include "mpr/utils/monitor.h"
 #include "mpr/utils/mpr_log.h"
+#include "mpr/utils/mpr_upcalls.h"
 #include "mpr/utils/mpr_util_thread.h"
 #include "mpr/playback/progress.h"
 #include "mpr/player/pi_make_filter.h"
@@ -141,6 +140,11 @@ UInt32 MprCore::Init(const MprCoreInitData* data) {
     if (!valid(data)) return kBadInitData;
     s_initData = *data;
     s_haveInitData = true;
+    // The libraries below the core call it through these (the flash engine, the codec
+    // door and the recorders report their self-check codes from here on).
+    MprUpcalls upcalls{};
+    upcalls.issue_self_check_code = &MprCore::IssueSelfCheckCode;
+    MprUtil_SetUpcalls(upcalls);
 
     onew::Init();
     MemConfig::ClearAreas();
@@ -222,8 +226,6 @@ UInt32 MprCore::Init(const MprCoreInitData* data) {
     // Last: the codec's console and monitor, then the codec door, whose completion thread
     // runs from here on.
     CodecMcmd::Init();
-    MovieDecoderIf::SetSelfCheckIssuer(&MprCore::IssueSelfCheckCode);
-    RecMovie::SetSelfCheckIssuer(&MprCore::IssueSelfCheckCode);
     MovieEncoderIf::SetMdvRecording(&AvchdMRecFltMgr::RecordMdv);
     CodecDrv::Open();
     StartThread();

@@ -14,7 +14,7 @@
 // callback registered late still hears of the codes issued before it.
 #pragma once
 
-#include "ifo/hdavc/CMN/mem_config.h"
+#include "mpr/memlib/mem_config.h"
 #include "mpr/mprif/mpr_def.h"
 #include "mpr/utils/mpr_types.h"
 

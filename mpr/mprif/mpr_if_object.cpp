@@ -2,11 +2,11 @@
 
 #include <cstddef>
 
-#include "mpr/codec/clock_lib.h"
 #include "mpr/if/dsc/fea_if.h"
 #include "mpr/mmgrif/mmgr_if.h"
 #include "mpr/mprif/mpr_log_rec.h"
 #include "mpr/mprif/mprif_mcmd.h"
+#include "mpr/utils/clock_lib.h"
 #include "mpr/utils/mon_lib.h"
 
 bool MprIf::mb_available = false;

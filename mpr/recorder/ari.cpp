@@ -6,8 +6,8 @@
 
 #include "flashbackup/backuplib/backup_lib.h"
 #include "ifo/framework/ifo_framework.h"
-#include "mpr/codec/clock_lib.h"
 #include "mpr/recorder/ari_trace.h"
+#include "mpr/utils/clock_lib.h"
 #include "mpr/utils/mon_lib.h"
 
 namespace ari_table {

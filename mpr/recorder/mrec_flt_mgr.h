@@ -7,8 +7,8 @@
 // information the writer tells of the recorded time.
 #pragma once
 
-#include "ifo/hdavc/CMN/mem_config.h"
 #include "mpr/filter/write/base/base_movie_writer_filter.h"
+#include "mpr/memlib/mem_config.h"
 #include "mpr/recorder/rec_media.h"
 #include "mpr/utils/mpr_types.h"
 

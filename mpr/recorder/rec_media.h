@@ -3,7 +3,7 @@
 // base the recorders drive; the concrete media come with the movie recording sequencer.
 #pragma once
 
-#include "ifo/hdavc/CMN/mem_config.h"
+#include "mpr/memlib/mem_config.h"
 #include "mpr/utils/mpr_types.h"
 
 class FeaMMgr;

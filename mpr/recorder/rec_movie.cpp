@@ -9,6 +9,7 @@
 #include "mpr/recorder/rec_log.h"
 #include "mpr/recorder/recorder.h"
 #include "mpr/utils/mon_ctrl.h"
+#include "mpr/utils/mpr_upcalls.h"
 
 namespace rec_movie {
 constexpr UInt32 kAnyEvent = 0xF0000000u;
@@ -18,7 +19,6 @@ constexpr UInt32 kWriterFlushNothing = 0x5600000C;
 }  // namespace rec_movie
 using namespace rec_movie;
 
-RecMovie::SelfCheckIssuer RecMovie::s_selfCheck = nullptr;
 
 RecMovie::RecMovie(Recorder* owner, FeaMMgr* mmgr) : RecMedia(owner, nullptr, mmgr) { m_state = STATE_IDLE; }
 
@@ -267,7 +267,7 @@ UInt32 RecMovie::ClassifyWriterError(UInt32 code) {
     case 4: m_errorCode = RecMovieErr::kWriterDrive; break;
     case 5:
         m_errorCode = RecMovieErr::kWriterMedium;
-        if (s_selfCheck != nullptr && IssuesSelfCheck()) s_selfCheck(1);
+        if (IssuesSelfCheck()) MprUtil_IssueSelfCheckCode(1);
         break;
     default: m_errorCode = RecMovieErr::kWriterInternal; break;
     }

@@ -61,10 +61,8 @@ public:
     virtual UInt32 CheckRecRemain(const void* payload, UInt32 size);
     // Sorts a writer code into its class and sets the code to report.
     UInt32 ClassifyWriterError(UInt32 code);
-    // The media core's self-check report (MprCore::IssueSelfCheckCode, which the core
-    // installs at its start): a medium error of the writer (class 5) issues kind 1.
-    typedef UInt32 (*SelfCheckIssuer)(UInt32 kind);
-    static void SetSelfCheckIssuer(SelfCheckIssuer issuer) { s_selfCheck = issuer; }
+    // A medium error of the writer (class 5) issues the self-check code of kind 1 through
+    // the media core's sink (MprUpcalls, which the core installs at its start).
 
     UInt32 GetRecCount() const { return m_recCount; }
     UInt32 GetErrorCode() const { return m_errorCode; }
@@ -166,5 +164,4 @@ private:
     bool mb_fileOpen = false;
     bool mb_flushBusy = false;
 
-    static SelfCheckIssuer s_selfCheck;
 };

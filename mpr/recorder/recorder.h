@@ -4,7 +4,7 @@
 // queued callback and command to that media, callbacks first, one of each per pass.
 #pragma once
 
-#include "ifo/hdavc/CMN/mem_config.h"
+#include "mpr/memlib/mem_config.h"
 #include "mpr/player/base_cc.h"
 #include "mpr/recorder/rec_media.h"
 #include <atomic>

@@ -1,55 +1,16 @@
-// "DRW": moves file contents between the memory card and a physical memory window, so
-// the companion processor can read a card file into shared memory or write a memory
-// block out to a card file. The codec driver turns the companion's requests into DRW
-// lines in the console's input; each command answers through the codec driver. One
-// transfer is open at a time.
+// The line side of the console's debug file transfer "DRW": the codec driver turns the
+// companion processor's requests into DRW lines typed into the console's input. The command
+// that runs them belongs to the file-system access library (mpr/dfs/dfs_drw.h), which
+// registers it at its start.
 #pragma once
 
 #include "mpr/utils/mpr_types.h"
 
-class dfs_If;
-
-// The file operations, named after the channel that asks for them.
-class IPCM {
-public:
-    static UInt32 Open(UInt32 physical, UInt32 size, UInt32 number, UInt32 mode);
-    static UInt32 Read(UInt32 offset, UInt32 size);
-    static UInt32 Write(UInt32 offset, UInt32 size);
-    static UInt32 Close();
-};
-
 class MonDebugRW {
 public:
-    enum Result : UInt32 {
-        kOk = 0,
-        kOpenState = 0xEEEEEE01,  // already opened (OPEN), not opened (the others)
-        kIllegalParameter = 0xEEEEEE02,
-        kMemDriver = 0xEEEEEE03,
-        kMapFailed = 0xEEEEEE04,
-        kNoDfs = 0xEEEEEE05,
-        kCreateFailed = 0xEEEEEE06,
-        kOpenFailed = 0xEEEEEE07,
-        kReadFailed = 0xEEEEEE08,
-        kWriteFailed = 0xEEEEEE09,
-        kCloseFailed = 0xEEEEEE0A,
-    };
-
-    // Console start: closed state, "DRW" registered.
-    static void Init();
-    static int ExecCmdDRW(long argc, char** argv);
-    // Called by the codec driver: types one DRW line into the console's input; 1 when
-    // every character fitted, else 0.
+    // Types one DRW line into the console's input; 1 when every character fitted, else 0.
     static int SendOpen(UInt32 physical, UInt32 size, UInt32 number, UInt32 mode);
     static int SendRead(UInt32 offset, UInt32 size);
     static int SendWrite(UInt32 offset, UInt32 size);
     static int SendClose();
-
-private:
-    friend class IPCM;
-    static bool mb_opened;
-    static int m_fd;
-    static UInt8* mp_buffer;
-    static UInt32 mp_bufSize;
-    static dfs_If* mp_dfs;
-    static UInt32 m_dfsHandle;
 };

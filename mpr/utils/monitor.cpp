@@ -8,16 +8,16 @@
 #include <cstdio>
 #include <cstring>
 
-#include "flashbackup/backuplib/backup_lib.h"
-#include "mpr/dfs/dfs_if.h"
 #include "mpr/memlib/mem_info.h"
 #include "mpr/memlib/mem_noncache.h"
-#include "mpr/utils/mon_debug_rw.h"
 #include "mpr/utils/mpr_log.h"
 #include "mpr/utils/mpr_util_lock.h"
 #include "mpr/utils/mpr_util_str.h"
+#include "platform/bkup/bkup.h"
 #include "platform/hw/hw.h"
 #include "platform/posix/posix.h"
+
+char HOME_DIR_STR[256] = "/usr/bin/app";
 
 namespace {
 
@@ -985,11 +985,10 @@ void Monitor::Init() {
     mb_ioMode = kSlow;
     cmdBufPtr = 0;
     a_CmdBuf[0] = '\0';
-    MonDebugRW::Init();
     MonLib::SetPrompt("MON>");
     MonLib::PutStr("\r\n**** RA-ZO Monitor Program ****\r\n");
     UInt8 echo = 0;
-    if (BackupLib::GetEepData(kEchoItem, 1, &echo) == 0 && (echo & 1) != 0) MonLib::EchoOn();
+    if (Bkup_pread(kEchoItem, &echo, 1) >= 0 && (echo & 1) != 0) MonLib::EchoOn();
     else MonLib::EchoOff();
 }
 

@@ -12,6 +12,10 @@
 #include "mpr/utils/mon_lib.h"
 #include "mpr/utils/mpr_types.h"
 
+// The media core's home directory text (console command GETHOME), 255 characters at most;
+// GetEnvValue (mpr/dfs/dfs_param.h) reads and sets it.
+extern char HOME_DIR_STR[256];
+
 class Monitor {
 public:
     static constexpr UInt32 kAreaSize = 20480;

@@ -3,8 +3,8 @@
 #include <atomic>
 #include <cstring>
 
-#include "mpr/codec/clock_lib.h"
 #include "mpr/memlib/mem_info.h"
+#include "mpr/utils/clock_lib.h"
 #include "mpr/utils/mon_lib.h"
 #include "mpr/utils/mpr_util_str.h"
 

@@ -4,7 +4,7 @@
 
 #include <new>
 
-#include "mpr/codec/clock_lib.h"
+#include "mpr/utils/clock_lib.h"
 #include "platform/posix/posix.h"
 
 namespace {

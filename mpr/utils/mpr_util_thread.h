@@ -7,8 +7,8 @@
 // thread; destroying it neither joins nor cancels.
 #pragma once
 
-#include "mpr/filter/thread_info.h"
 #include "mpr/utils/mpr_types.h"
+#include "mpr/utils/thread_info.h"
 #include "platform/sys/sys.h"
 
 typedef int (*MprUtil_ThreadEntry)(void* argument);

@@ -44,6 +44,17 @@ const Seed kSeeds[] = {
     {0x1108E00, 1},
     {0x1108F00, 1},
     {0x2130200, 1},  // application debug level
+    // The capture storage's shot sizes and margin, factory data of the remaining-shot
+    // estimate: JPEG fine and standard, RAW and the screennail, four bytes each ...
+    {0x1104000, 4}, {0x1104400, 4}, {0x1104800, 4}, {0x1104c00, 4}, {0x1105000, 4}, {0x1105400, 4},
+    {0x1105800, 4}, {0x1105c00, 4}, {0x1106000, 4}, {0x1106400, 4}, {0x1106800, 4}, {0x1106c00, 4},
+    {0x1107000, 4}, {0x1107400, 4}, {0x1107800, 4},
+    // ... the margin's denominator and numerator and the exact-count threshold ...
+    {0x1107c00, 1}, {0x1107d00, 1}, {0x1107e00, 1},
+    // ... the panoramas' and their screennail, and the S3 panoramas'.
+    {0x1109000, 4}, {0x1109400, 4}, {0x1109800, 4}, {0x1109c00, 4}, {0x110a000, 4}, {0x110a400, 4},
+    {0x110a800, 4}, {0x110ac00, 4}, {0x110b000, 4},
+    {0x1120800, 4}, {0x1120c00, 4}, {0x1121000, 4}, {0x1121400, 4}, {0x1121800, 4}, {0x1121c00, 4},
     {0x1120400, 1},  // key-bit layout of the body: variant 1 (the simulated companion's too)
     {0x1136400, 1},  // host-communication keep-alive: a cycle each second of a quiet companion
     // Still play's largest picture: as wide as the widest panorama this body takes (8,192),

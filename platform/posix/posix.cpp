@@ -319,8 +319,9 @@ int open(const char* path, int flags, mode_t mode) {
         shared->changed();
         return efd;
     }
-    if (std::string(path).rfind("/proc/", 0) == 0 || std::string(path).rfind("/dev/", 0) == 0) {
-        // Nodes that nothing registered do not exist, as on the target.
+    if (!sys::host_paths() && (std::string(path).rfind("/proc/", 0) == 0 || std::string(path).rfind("/dev/", 0) == 0)) {
+        // Nodes that nothing registered do not exist, as on the target (a host tool's paths
+        // are the host's).
         return fail_with_errno(ENOENT);
     }
     std::string host = sandbox(path, (flags & O_CREAT) != 0);

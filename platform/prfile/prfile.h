@@ -515,3 +515,126 @@ int32_t pf_chmod(const char* path, uint8_t attr);
 int32_t pf_chdmod(const char* path, uint8_t attr);
 int32_t pf_fdivide(const PF_FDIVIDE* req);
 // Searches keep the short name in ent.short_name and the long name in lfn.
+
+// ---- the volume as the embedder reads it ----------------------------------------------------
+// The volume geometry, the unit grid and the free counts, for the embedder's device layer,
+// free-unit search and dumps; the kit alone changes them.
+
+constexpr uint32_t PF_FREE_UNKNOWN = 0xFFFFFFFFu;
+
+// BPB fields as read at mount (for the embedder's dump).
+struct PF_BPB {
+    uint8_t oem_name[8];
+    uint16_t bytes_per_sector;
+    uint8_t sectors_per_cluster;
+    uint16_t reserved_sectors;
+    uint8_t num_fats;
+    uint16_t root_entries;
+    uint32_t total_sectors;
+    uint8_t media;
+    uint32_t fat_size;
+    uint32_t hidden_sectors;
+    uint32_t root_cluster;
+    uint16_t fsinfo_sector;
+    uint16_t backup_boot_sector;
+    uint32_t serial;
+    uint8_t label[11];
+    uint16_t ex_volume_flags;
+};
+
+struct PF_FREE_COUNT {
+    uint32_t free_clusters;   // PF_FREE_UNKNOWN: unknown
+    uint32_t free_blocks;     // wholly free blocks; PF_FREE_UNKNOWN: unknown
+    uint32_t valid;           // set when both counts describe the volume
+};
+
+struct PF_VOLUME {
+    // binding
+    uint8_t attached;
+    uint8_t mounted;
+    char drive;
+    uint8_t fs_type;              // PF_FMT_*
+    PF_DRV_TBL* drv_tbl;
+    PDM_PARTITION* part;
+    PDM_DISK* disk;
+    uint32_t mount_count;         // generation: searches of an older mount are stale
+
+    // geometry; sectors relative to the partition unless named otherwise
+    uint32_t part_start;          // P: absolute first sector of the partition
+    uint32_t num_sectors;
+    uint32_t sectors_per_cluster; // C
+    uint32_t cluster_shift;       // log2 of the cluster size in bytes
+    uint32_t fat_start;
+    uint32_t fat_size;            // sectors of one FAT
+    uint32_t num_fats;
+    uint32_t active_fat;          // exFAT
+    uint32_t root_start;          // FAT12/16 root area
+    uint32_t root_sectors;
+    uint32_t root_cluster;        // FAT32 and exFAT
+    uint32_t first_data_sector;   // D
+    uint32_t num_clusters;        // data clusters; valid clusters are 2 .. num_clusters + 1
+    uint32_t fsinfo_sector;
+    uint32_t backup_boot;
+    uint32_t bitmap_cluster;      // exFAT
+    uint64_t bitmap_size;
+    uint32_t upcase_cluster;
+    uint64_t upcase_size;
+    uint32_t upcase_checksum;
+    uint32_t exfat_boot_region;   // 0, or 12 when mounted from the backup boot region
+    PF_BPB bpb;
+
+    // erase-block grid
+    uint32_t block_size;          // sectors per block (0: none)
+    uint32_t block_start;         // absolute sector of the grid
+    uint32_t clusters_per_block;  // 1 without a usable grid
+    uint32_t unit_base_cluster;   // first cluster of a unit
+    PF_VOL_CFG cfg;
+
+    PF_FREE_COUNT free;
+    uint8_t free_from_fsinfo;     // the free count was read from FSInfo, not counted
+    uint32_t alloc_hint;          // where the next free-cluster search starts
+    PF_LAST_DIR last_dir;
+    // Directory chains walked since the FAT last changed a link (pf_fat_set counts such
+    // changes in fat_generation), and where the last directory walk stood.
+    uint32_t fat_generation;
+    struct {
+        uint32_t first_cluster, clusters, generation;
+    } dir_chains[4];
+    uint32_t dir_chain_next;
+    struct {
+        uint32_t first_cluster, index, cluster, generation;
+    } dir_pos;
+
+    // state
+    uint8_t write_protected;
+    uint8_t changed;              // written since mount or the last sync
+    uint8_t fsinfo_unknown_written;
+    uint8_t exfat_dirty_set;
+    uint8_t buffering;
+    uint8_t upcase_loaded;        // 1: table in area, 2: built-in table
+    uint16_t* upcase_area;
+    uint32_t upcase_area_size;
+    uint16_t upcase_low[256];     // up-case of the first 256 units
+    uint32_t upcase_len;          // units in the compressed table held in the area
+
+    // cache
+    PF_CACHE_PAGE* pages;
+    PF_SECTOR_BUF* buffers;
+    uint32_t num_fat_pages;
+    uint32_t num_data_pages;
+    uint32_t fat_window;          // FAT read window in sectors
+    uint32_t window_next;         // first FAT page of the next read window
+    uint32_t stamp;
+    uint32_t last_page[2];        // last page hit per pool (FAT, data)
+    uint8_t io_failed;            // the last transfer failed
+};
+
+struct PF_VOLUME_SET {
+    PF_VOLUME volumes[PF_MAX_VOLUME];
+    PF_SFD sfds[MAX_FILE_USR_OPEN];
+};
+
+// FAT cache entry points for the embedder's free-unit search (partition-relative sectors).
+const uint8_t* pf_fatcache_lookup(PF_VOLUME* vol, uint32_t sector);
+int32_t pf_fatcache_prepare(PF_VOLUME* vol);
+int32_t pf_fatcache_insert(PF_VOLUME* vol, uint32_t sector, const uint8_t* data);

@@ -54,6 +54,15 @@ std::string console_text() {
     return text();
 }
 
+std::string console_text_from(size_t from, size_t at_most, size_t* end) {
+    KernelLock lock = kernel_lock();
+    const std::string& all = text();
+    *end = all.size();
+    size_t start = from < all.size() ? from : all.size();
+    if (all.size() - start > at_most) start = all.size() - at_most;
+    return all.substr(start);
+}
+
 int64_t console_wait(const std::string& needle, int64_t from, int64_t deadline_ns) {
     KernelLock lock = kernel_lock();
     for (;;) {

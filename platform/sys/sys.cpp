@@ -62,6 +62,7 @@ void count_runnable(KernelLock& lock, int rt_priority, int delta);
 
 std::string g_root;
 std::mutex g_root_mutex;
+std::atomic<bool> g_host_paths{false};
 
 void advance_locked(KernelLock& lock);
 bool higher_runnable(int priority);
@@ -221,7 +222,20 @@ void set_root(const std::string& path) {
     while (g_root.size() > 1 && g_root.back() == '/') g_root.pop_back();
 }
 
+void use_host_paths() { g_host_paths.store(true); }
+
+std::string program_file(const char* name, const char* built) {
+    std::error_code error;
+    std::filesystem::path folder = std::filesystem::read_symlink("/proc/self/exe", error).parent_path();
+    std::filesystem::path beside = folder / name;
+    if (!error && std::filesystem::exists(beside, error)) return beside.string();
+    return (folder / built).lexically_normal().string();
+}
+
+bool host_paths() { return g_host_paths.load(); }
+
 std::string host_path(const std::string& product_path, bool make_parents) {
+    if (host_paths()) return product_path;
     std::filesystem::path rel;
     for (const auto& part : std::filesystem::path(product_path)) {
         if (part == "..") return std::string();

@@ -36,6 +36,16 @@ void set_root(const std::string& path);
 // Host path of a product path: "/boot/dsc/X" -> "$CAMERA_ROOT/boot/dsc/X". Creates the
 // parent folders when `make_parents` is set. Paths with ".." components are refused ("").
 std::string host_path(const std::string& product_path, bool make_parents = false);
+// For a host tool whose arguments name the host's own files: from now on every path is the
+// host's, as given (no root before it, no folders made for it, ".." kept, and a "/dev/" or
+// "/proc/" path that names no registered node is the host's file, not a missing node).
+// Device nodes the process registers are still served by their drivers. Never the camera's.
+void use_host_paths();
+bool host_paths();
+// A file the build made for this program (a kernel module's loadable twin, the scenario
+// files): `name` beside the running program when it is there (an installed copy), else
+// `built`, relative to the program's folder (where the build left it).
+std::string program_file(const char* name, const char* built);
 
 // ---- clocks -----------------------------------------------------------------------------
 

@@ -826,6 +826,22 @@ std::string cardslot_insert(CardKind kind, const std::string& image, const CardP
     return "";
 }
 
+std::string cardslot_make_card(CardKind kind, const std::string& image, uint64_t bytes) {
+    std::string path = image_path(image);
+    if (path.empty()) return "bad image name " + image;
+    // A card of the kind as it comes new: the slot's own layout of its volume.
+    Slot card(kind, "", "");
+    if (kind == CardKind::Sd) card.profile.erase_sectors = 8192;
+    card.fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (card.fd < 0) return "cannot make " + image + ": " + std::strerror(errno);
+    card.bytes = bytes / kSector * kSector;
+    int32_t rc = ::ftruncate(card.fd, static_cast<off_t>(card.bytes)) == 0 ? card_format(card) : -1;
+    ::close(card.fd);
+    if (rc == 0) return "";
+    ::unlink(path.c_str());
+    return "cannot make " + image + (rc == -6 ? ": too small for a volume" : ": the image could not be written");
+}
+
 void cardslot_remove(CardKind kind) {
     Slot& s = slot_of(kind);
     std::lock_guard<std::mutex> guard(s.lock);

@@ -73,12 +73,16 @@ void cardslot_register_verbs();
 // the reason.
 std::string cardslot_insert(CardKind slot, const std::string& image);
 std::string cardslot_insert(CardKind slot, const std::string& image, const CardProfile& profile);
+// Makes a new card image of `bytes` (a sparse file, whole sectors) under $CAMERA_ROOT/media/,
+// formatted as a card of the kind formats itself; an image already there is refused and
+// left as it is. Returns "" or the reason.
+std::string cardslot_make_card(CardKind slot, const std::string& image, uint64_t bytes);
 // Takes the card out: the block nodes go away, open files fail every later transfer.
 void cardslot_remove(CardKind slot);
 bool cardslot_present(CardKind slot);
 // Why the camera finds no card to record on, as the slots see it: an empty opening, a card
 // with no FAT or exFAT volume, an SD card while media detection watches only the Vexa
-// Card's line (adjustment item 195, backup item 0x1031000, at 0 or 1: see the README), a
+// Card's line (adjustment item 195, backup item 0x1031000, at 0 or 1: see docs/host.md), a
 // write-protected card. Empty when a watched slot holds a writable card with a volume.
 std::string cardslot_recording_problem();
 bool cardslot_driver_mounted(CardKind slot);

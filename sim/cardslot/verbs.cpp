@@ -11,6 +11,12 @@
 //   card vx badblocks-after N                     bad blocks run out after N more writes
 //   card sd wireless version|capability|status|param11|answer-on-read N
 //   card sd wireless silent on|off                the wireless card's answers (wireless.h)
+//   card vx|sd new IMAGE MIB                      a new card of MIB mebibytes (1-65536) in
+//                                                 $CAMERA_ROOT/media/, formatted as the card
+//                                                 formats itself; refused when IMAGE is there
+//
+// IMAGE is a file name in $CAMERA_ROOT/media/: a name with a '/' or ".." is refused by the
+// check, before anything is opened.
 #include <cerrno>
 #include <cstdlib>
 
@@ -39,26 +45,45 @@ bool parse_count(const std::string& text, uint64_t limit, uint64_t* out) {
     return true;
 }
 
-std::string verb_insert(const std::vector<std::string>& args) {
-    CardKind kind;
-    if (args.size() != 3 || args[0] != "card" || !parse_kind(args[1], &kind)) return "insert takes: card vx|sd IMAGE";
-    return cardslot_insert(kind, args[2]);
-}
-
-std::string verb_remove(const std::vector<std::string>& args) {
-    CardKind kind;
-    if (args.size() != 2 || args[0] != "card" || !parse_kind(args[1], &kind)) return "remove takes: card vx|sd";
-    cardslot_remove(kind);
+std::string check_image(const std::string& image) {
+    if (image.empty() || image.find('/') != std::string::npos || image.find("..") != std::string::npos)
+        return "bad image name " + image + " (a file name in $CAMERA_ROOT/media/)";
     return "";
 }
 
-std::string verb_card(const std::vector<std::string>& args) {
+// Each verb checks its words (`run` false: nothing happens, the text is what the run would
+// refuse) or runs.
+std::string verb_insert(const std::vector<std::string>& args, bool run) {
+    CardKind kind;
+    if (args.size() != 3 || args[0] != "card" || !parse_kind(args[1], &kind)) return "insert takes: card vx|sd IMAGE";
+    if (std::string e = check_image(args[2]); !e.empty()) return e;
+    return run ? cardslot_insert(kind, args[2]) : "";
+}
+
+std::string verb_remove(const std::vector<std::string>& args, bool run) {
+    CardKind kind;
+    if (args.size() != 2 || args[0] != "card" || !parse_kind(args[1], &kind)) return "remove takes: card vx|sd";
+    if (run) cardslot_remove(kind);
+    return "";
+}
+
+constexpr uint64_t kMiB = 1ull << 20;
+constexpr uint64_t kLargestNewCardMiB = 65536;
+
+std::string verb_card(const std::vector<std::string>& args, bool run) {
     CardKind kind;
     if (args.size() < 2 || !parse_kind(args[0], &kind)) return "card takes vx or sd first";
     const std::string& what = args[1];
+    if (what == "new") {
+        uint64_t mib = 0;
+        if (args.size() != 4 || !parse_count(args[3], kLargestNewCardMiB, &mib) || mib == 0)
+            return "card new takes IMAGE MIB (1 to 65536)";
+        if (std::string e = check_image(args[2]); !e.empty()) return e;
+        return run ? cardslot_make_card(kind, args[2], mib * kMiB) : "";
+    }
     if (what == "wp") {
         if (args.size() != 3 || (args[2] != "on" && args[2] != "off")) return "card wp takes on or off";
-        cardslot_set_write_protect(kind, args[2] == "on");
+        if (run) cardslot_set_write_protect(kind, args[2] == "on");
         return "";
     }
     if (what == "fail") {
@@ -72,25 +97,25 @@ std::string verb_card(const std::vector<std::string>& args) {
             else if (args[i] == "short") short_transfer = true;
             else return "card fail: unknown word " + args[i];
         }
-        cardslot_fail(kind, args[2] == "write", uint32_t(first), uint32_t(count), once, short_transfer);
+        if (run) cardslot_fail(kind, args[2] == "write", uint32_t(first), uint32_t(count), once, short_transfer);
         return "";
     }
     if (what == "crash-after") {
         uint64_t n = 0;
         if (args.size() != 3 || !parse_count(args[2], 1ull << 40, &n)) return "card crash-after takes a count of writes";
-        cardslot_crash_after(kind, int64_t(n));
+        if (run) cardslot_crash_after(kind, int64_t(n));
         return "";
     }
     if (what == "glitch") {
         uint64_t ms = 0;
         if (args.size() != 3 || !parse_count(args[2], 60000, &ms)) return "card glitch takes milliseconds";
-        cardslot_detect_glitch(kind, uint32_t(ms));
+        if (run) cardslot_detect_glitch(kind, uint32_t(ms));
         return "";
     }
     if (what == "slow") {
         uint64_t ms = 0;
         if (args.size() != 3 || !parse_count(args[2], 60000, &ms)) return "card slow takes milliseconds";
-        cardslot_slow_writes(kind, uint32_t(ms));
+        if (run) cardslot_slow_writes(kind, uint32_t(ms));
         return "";
     }
     if (what == "mount-fail") {
@@ -100,13 +125,13 @@ std::string verb_card(const std::vector<std::string>& args) {
         if (args.size() < 3 || args.size() > 4 || end == args[2].c_str() || *end != '\0' ||
             (args.size() == 4 && !parse_count(args[3], 1000, &times)))
             return "card mount-fail takes RESULT [TIMES]";
-        cardslot_mount_fails(kind, int32_t(result), int32_t(times));
+        if (run) cardslot_mount_fails(kind, int32_t(result), int32_t(times));
         return "";
     }
     if (what == "badblocks-after") {
         uint64_t n = 0;
         if (args.size() != 3 || !parse_count(args[2], 1ull << 40, &n)) return "card badblocks-after takes a count of writes";
-        cardslot_badblocks_after(kind, int64_t(n));
+        if (run) cardslot_badblocks_after(kind, int64_t(n));
         return "";
     }
     if (what == "wireless") {
@@ -127,7 +152,7 @@ std::string verb_card(const std::vector<std::string>& args) {
         } else {
             return "card wireless takes version|capability|status|param11|answer-on-read N, or silent on|off";
         }
-        wireless_set_controls(k);
+        if (run) wireless_set_controls(k);
         return "";
     }
     return "card: unknown setting " + what;
@@ -136,9 +161,9 @@ std::string verb_card(const std::vector<std::string>& args) {
 }  // namespace
 
 void cardslot_register_verbs() {
-    scenario_register_verb("insert", verb_insert);
-    scenario_register_verb("remove", verb_remove);
-    scenario_register_verb("card", verb_card);
+    scenario_register_step_verb("insert", verb_insert);
+    scenario_register_step_verb("remove", verb_remove);
+    scenario_register_step_verb("card", verb_card);
 }
 
 }  // namespace sim

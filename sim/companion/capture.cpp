@@ -42,6 +42,11 @@ constexpr uint8_t kExposureZero = 0x80;
 constexpr uint8_t kExposureStep = 8;
 constexpr uint8_t kSettingExposureComp = 3;  // byte of the settings block
 constexpr uint8_t kSettingImageSize = 9;
+// The image quality (byte 11): standard (7) is encoded coarser than fine and the rest.
+constexpr uint8_t kSettingImageQuality = 11;
+constexpr uint8_t kQualityStandard = 7;
+constexpr int kJpegQualityFine = 85;
+constexpr int kJpegQualityStandard = 70;
 
 // The camera's picture sizes by its image-size value (L, M, S at 3:2, then at 16:9); any
 // other value is the large 3:2 size, as the camera's own estimates take it.
@@ -184,6 +189,7 @@ bool encode_into(uint8_t* header, uint32_t header_phys, uint32_t seed) {
     const SpoolDateTime& date = h->date;
     info.date = {date.year, date.month, date.day, date.hour, date.minute, date.second};
     exposure_from_settings(h->settings, &info);
+    info.quality = h->settings[kSettingImageQuality] == kQualityStandard ? kJpegQualityStandard : kJpegQualityFine;
     info.seed = seed;
     info.flat = s_controls.flat;
     std::vector<uint8_t> file = stillenc::encode_still(info);

@@ -574,6 +574,11 @@ std::string Companion::dial(const std::string& name, const std::string& position
     return change_map("dial", keyscan::keyscan_set_dial, name, position);
 }
 
+std::vector<std::string> Companion::pressed_keys() {
+    std::lock_guard<std::mutex> guard(mutex_);
+    return keyscan::keyscan_pressed_keys(map_, variant_locked());
+}
+
 // ---- software interrupts -------------------------------------------------------------------------
 
 // In the writing thread: records, takes the change and returns without blocking.

@@ -94,6 +94,8 @@ public:
     // Dials and switches: "mode" (the position as the camera reads it), "command" (a signed
     // step), "main", "eye", "gps", "dc" and the switch keys (on/off or 1/0), "direction" (0-3).
     std::string dial(const std::string& name, const std::string& position);
+    // The keys the map holds pressed now (switch keys: on), by their names.
+    std::vector<std::string> pressed_keys();
     // The end-of-capture acknowledgement: the flag set in the next map posted and cleared
     // in the one after it (one map raises it, however many maps wait behind it).
     void acknowledge_end_capture();

@@ -240,6 +240,18 @@ std::string keyscan_key_names(int variant) {
     return names;
 }
 
+std::vector<std::string> keyscan_pressed_keys(const uint8_t* map, int variant) {
+    std::vector<std::string> pressed;
+    if (variant < 0 || variant >= kVariants) return pressed;
+    for (const KeyRow& row : kKeys) {
+        const KeyBit& key = row.by_variant[variant];
+        if (key.byte < 0) continue;
+        const bool one = (map[key.byte] >> key.bit & 1) != 0;
+        if (one != key.active_low) pressed.push_back(row.alias != nullptr ? row.alias : row.name);
+    }
+    return pressed;
+}
+
 bool keyscan_set_key(uint8_t* map, int variant, const std::string& name, const std::string& state,
                      std::string* error) {
     bool down = false;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace sim::keyscan {
 
@@ -32,6 +33,9 @@ bool keyscan_find_key(const std::string& name, int variant, KeyBit* out, std::st
 // The key names of a variant, blank-separated in table order ("AF(ENTER)" also answers
 // to "ENTER" and "AF"), for an error text.
 std::string keyscan_key_names(int variant);
+// The keys of the variant the map shows pressed (switch keys: on), in table order, a key
+// with a second spelling by that spelling ("ENTER").
+std::vector<std::string> keyscan_pressed_keys(const uint8_t* map, int variant);
 bool keyscan_set_key(uint8_t* map, int variant, const std::string& name, const std::string& state,
                      std::string* error);
 // Capture control's dial record (camera-parameter record 50, its byte 5: the step count in

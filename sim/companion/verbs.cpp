@@ -197,13 +197,6 @@ std::string verb_avwait(const std::vector<std::string>& args, bool run) {
            " release-lock changes, not " + args[1];
 }
 
-// Registers a verb whose handler and check are one function with a run flag.
-void register_verb(const char* name, std::string (*verb)(const std::vector<std::string>&, bool)) {
-    scenario_register_verb(
-        name, [verb](const std::vector<std::string>& a) { return verb(a, true); },
-        [verb](const std::vector<std::string>& a) { return verb(a, false); });
-}
-
 // hostram OFFSET BYTE...: a service host writes bytes of the Varsel RAM area (shared memory
 // the camera reads at run time, such as its key-repeat times).
 std::string verb_hostram(const std::vector<std::string>& args, bool run) {
@@ -317,16 +310,17 @@ void companion_use(Companion* companion) { s_companion = companion; }
 Companion* companion_instance() { return s_companion; }
 
 void companion_register_verbs() {
-    register_verb("press", [](const std::vector<std::string>& a, bool run) { return verb_key(a, true, run); });
-    register_verb("release", [](const std::vector<std::string>& a, bool run) { return verb_key(a, false, run); });
-    register_verb("dial", verb_dial);
-    register_verb("answer", verb_answer);
-    register_verb("avsend", verb_avsend);
-    register_verb("avwait", verb_avwait);
-    register_verb("hostram", verb_hostram);
-    register_verb("shoot", verb_shoot);
-    register_verb("avcapt", verb_avcapt);
-    register_verb("clock", verb_clock);
+    scenario_register_step_verb("press", [](const std::vector<std::string>& a, bool run) { return verb_key(a, true, run); });
+    scenario_register_step_verb("release",
+                                [](const std::vector<std::string>& a, bool run) { return verb_key(a, false, run); });
+    scenario_register_step_verb("dial", verb_dial);
+    scenario_register_step_verb("answer", verb_answer);
+    scenario_register_step_verb("avsend", verb_avsend);
+    scenario_register_step_verb("avwait", verb_avwait, true);
+    scenario_register_step_verb("hostram", verb_hostram);
+    scenario_register_step_verb("shoot", verb_shoot);
+    scenario_register_step_verb("avcapt", verb_avcapt);
+    scenario_register_step_verb("clock", verb_clock);
 }
 
 }  // namespace sim

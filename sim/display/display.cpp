@@ -75,12 +75,10 @@ std::atomic<bool> s_image_shown{false};
 std::atomic<uint32_t> s_image_level{kImageLevelFull};
 std::atomic<ImagePainter> s_painter{nullptr};
 
-// The OSD over the image plane: each channel blended by the OSD pixel's 4-bit opacity.
-std::vector<uint32_t> compose(const uint16_t* osd) {
-    std::vector<uint32_t> out(size_t(kPanelWidth) * kPanelHeight);
-    const std::vector<uint32_t>& plane = image_plane();
-    const uint32_t level = s_image_level.load();
-    for (size_t i = 0; i < out.size(); ++i) {
+// The OSD over the image plane shown at `level`: each channel blended by the OSD pixel's
+// 4-bit opacity, a whole panel of pixels into `out`.
+void blend(const uint16_t* osd, const uint32_t* plane, uint32_t level, uint32_t* out) {
+    for (size_t i = 0; i < size_t(kPanelWidth) * kPanelHeight; ++i) {
         uint32_t a = osd[i] & 0xF;
         uint32_t rgb = plane[i];
         uint32_t pixel = 0;
@@ -91,6 +89,11 @@ std::vector<uint32_t> compose(const uint16_t* osd) {
         }
         out[i] = pixel;
     }
+}
+
+std::vector<uint32_t> compose(const uint16_t* osd) {
+    std::vector<uint32_t> out(size_t(kPanelWidth) * kPanelHeight);
+    blend(osd, image_plane().data(), s_image_level.load(), out.data());
     return out;
 }
 
@@ -115,6 +118,8 @@ void fill_rgb(const void* pixels, uint32_t y, uint32_t width, uint32_t stride, u
 }
 
 bool write_png(const std::string& host_path, const void* pixels, RowFill fill, uint32_t width, uint32_t height,
+               uint32_t stride, std::string* error);
+bool write_png(FILE* file, const std::string& name, const void* pixels, RowFill fill, uint32_t width, uint32_t height,
                uint32_t stride, std::string* error);
 
 }  // namespace
@@ -156,16 +161,101 @@ const uint16_t* display_panel_pixels() {
     return static_cast<const uint16_t*>(hw::ram_ptr(start, kPanelBytes));
 }
 
-bool display_snapshot(const std::string& host_path, std::string* error) {
+namespace {
+
+// The panel's picture as a PNG into `file` (named `name` in an error).
+bool snapshot_to(FILE* file, const std::string& name, std::string* error) {
     const uint16_t* pixels = display_panel_pixels();
     if (pixels == nullptr) {
         *error = "no frame buffer";
         return false;
     }
     if (ImagePainter painter = s_painter.load()) painter(image_plane().data());
-    if (!s_image_shown) return display_write_png(host_path, pixels, kPanelWidth, kPanelHeight, kPanelWidth, error);
+    if (!s_image_shown) return write_png(file, name, pixels, fill_rgba4444, kPanelWidth, kPanelHeight, kPanelWidth, error);
     std::vector<uint32_t> composed = compose(pixels);
-    return write_png(host_path, composed.data(), fill_rgb, kPanelWidth, kPanelHeight, kPanelWidth, error);
+    return write_png(file, name, composed.data(), fill_rgb, kPanelWidth, kPanelHeight, kPanelWidth, error);
+}
+
+}  // namespace
+
+bool display_snapshot(const std::string& host_path, std::string* error) {
+    std::unique_ptr<FILE, FileCloser> file(std::fopen(host_path.c_str(), "wb"));
+    if (!file) {
+        *error = host_path + ": " + std::strerror(errno);
+        return false;
+    }
+    return snapshot_to(file.get(), host_path, error);
+}
+
+namespace {
+
+// What `write` writes into a FILE, as bytes in memory.
+template <typename Write>
+bool png_in_memory(std::string* png, std::string* error, Write write) {
+    char* buffer = nullptr;
+    size_t size = 0;
+    FILE* memory = open_memstream(&buffer, &size);
+    if (memory == nullptr) {
+        *error = std::string("no memory for the picture: ") + std::strerror(errno);
+        return false;
+    }
+    bool written = write(memory);
+    std::fclose(memory);  // sets buffer and size
+    if (written) png->assign(buffer, size);
+    std::free(buffer);
+    return written;
+}
+
+}  // namespace
+
+bool display_snapshot_bytes(std::string* png, std::string* error) {
+    return png_in_memory(png, error, [error](FILE* file) { return snapshot_to(file, "the panel's picture", error); });
+}
+
+bool display_rgb_png_bytes(const uint32_t* rgb, uint32_t width, uint32_t height, std::string* png, std::string* error) {
+    return png_in_memory(png, error, [&](FILE* file) {
+        return write_png(file, "the picture", rgb, fill_rgb, width, height, width, error);
+    });
+}
+
+bool display_panel_sources(PanelSources* out) {
+    const uint16_t* pixels = display_panel_pixels();
+    if (pixels == nullptr) return false;
+    const size_t count = size_t(kPanelWidth) * kPanelHeight;
+    out->osd.assign(pixels, pixels + count);
+    if (ImagePainter painter = s_painter.load()) painter(image_plane().data());
+    out->shown = s_image_shown;
+    out->level = out->shown ? s_image_level.load() : 0;
+    if (out->shown) out->plane.assign(image_plane().begin(), image_plane().end());
+    else out->plane.clear();
+    return true;
+}
+
+bool display_sources_current(const PanelSources& sources) {
+    const uint16_t* pixels = display_panel_pixels();
+    if (pixels == nullptr) return false;
+    const size_t count = size_t(kPanelWidth) * kPanelHeight;
+    if (ImagePainter painter = s_painter.load()) painter(image_plane().data());
+    const bool shown = s_image_shown;
+    if (shown != sources.shown || sources.osd.size() != count) return false;
+    if (shown && (sources.level != s_image_level.load() || sources.plane.size() != count)) return false;
+    // Compared where they lie, nothing copied: a look costs a read of each.
+    if (std::memcmp(pixels, sources.osd.data(), count * sizeof(uint16_t)) != 0) return false;
+    return !shown || std::memcmp(image_plane().data(), sources.plane.data(), count * sizeof(uint32_t)) == 0;
+}
+
+void display_compose(const PanelSources& sources, std::vector<uint32_t>* rgb) {
+    const size_t count = size_t(kPanelWidth) * kPanelHeight;
+    rgb->resize(count);
+    if (sources.osd.size() != count) return;
+    if (!sources.shown || sources.plane.size() != count) {
+        for (size_t i = 0; i < count; ++i) {
+            const uint32_t p = sources.osd[i];
+            (*rgb)[i] = ((p >> 12) & 0xF) * 17 << 16 | ((p >> 8) & 0xF) * 17 << 8 | ((p >> 4) & 0xF) * 17;
+        }
+        return;
+    }
+    blend(sources.osd.data(), sources.plane.data(), sources.level, rgb->data());
 }
 
 bool display_write_png(const std::string& host_path, const uint16_t* pixels, uint32_t width, uint32_t height,
@@ -182,6 +272,11 @@ bool write_png(const std::string& host_path, const void* pixels, RowFill fill, u
         *error = host_path + ": " + std::strerror(errno);
         return false;
     }
+    return write_png(file.get(), host_path, pixels, fill, width, height, stride, error);
+}
+
+bool write_png(FILE* file, const std::string& host_path, const void* pixels, RowFill fill, uint32_t width,
+               uint32_t height, uint32_t stride, std::string* error) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
     if (png == nullptr || info == nullptr) {
@@ -195,7 +290,7 @@ bool write_png(const std::string& host_path, const void* pixels, RowFill fill, u
         *error = host_path + ": PNG write failed";
         return false;
     }
-    png_init_io(png, file.get());
+    png_init_io(png, file);
     // The fastest compression: a snapshot is looked at and compared, not kept (zlib's
     // default level was about a twentieth of a playback case's processor time).
     png_set_compression_level(png, 1);
@@ -208,7 +303,7 @@ bool write_png(const std::string& host_path, const void* pixels, RowFill fill, u
     }
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
-    if (std::fflush(file.get()) != 0) {
+    if (std::fflush(file) != 0) {
         *error = host_path + ": " + std::strerror(errno);
         return false;
     }

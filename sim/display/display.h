@@ -58,6 +58,26 @@ bool display_external_snapshot(const std::string& host_path, std::string* error)
 
 // Writes the panel's picture; false with the reason.
 bool display_snapshot(const std::string& host_path, std::string* error);
+// The same picture as the bytes of that PNG file.
+bool display_snapshot_bytes(std::string* png, std::string* error);
+// Rows of 0xRRGGBB words as the bytes of an RGB PNG file of the snapshots' kind.
+bool display_rgb_png_bytes(const uint32_t* rgb, uint32_t width, uint32_t height, std::string* png, std::string* error);
+
+// What the panel's picture is made of now, for a watcher that shows it live: comparing
+// them with the panel tells a change without composing a picture (the OSD is 600 KB, the
+// plane 1.2 MB). Taking and comparing them call the image painter, as a snapshot does.
+struct PanelSources {
+    std::vector<uint16_t> osd;    // kPanelWidth x kPanelHeight RGBA4444
+    std::vector<uint32_t> plane;  // the image plane's 0xRRGGBB words; empty while it is hidden
+    uint32_t level = 0;           // the plane's brightness while shown
+    bool shown = false;
+};
+// False before the boot stage has placed the frame buffer. `out`'s storage is reused.
+bool display_panel_sources(PanelSources* out);
+// Whether the panel now is what `sources` holds (false before the frame buffer is placed).
+bool display_sources_current(const PanelSources& sources);
+// The picture they make, as the snapshot writes it: 0xRRGGBB words, a panel of them.
+void display_compose(const PanelSources& sources, std::vector<uint32_t>* rgb);
 // Writes `height` rows of `width` RGBA4444 pixels (`stride` pixels a row) as an RGB PNG.
 bool display_write_png(const std::string& host_path, const uint16_t* pixels, uint32_t width, uint32_t height,
                        uint32_t stride, std::string* error);

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +25,7 @@ namespace {
 struct Verb {
     ScenarioVerb handler;
     ScenarioVerb check;
+    bool waits = false;  // waits on the machine: a script's, refused on a live line
 };
 std::mutex g_verbs_mutex;
 std::map<std::string, Verb>& verbs() {
@@ -51,6 +53,7 @@ struct Cursor {
 // The suspend's state, under the kernel lock.
 struct Power {
     bool script_running = false;
+    bool live_driver = false;  // a front panel: a suspend sleeps until a wake, never ends the run
     bool suspended = false;
     bool resuming = false;  // woken, the devices not back yet
     sys::WaitQueue changed;
@@ -88,6 +91,26 @@ bool find_verb(const std::string& name, Verb* out) {
     if (it == verbs().end()) return false;
     *out = it->second;
     return true;
+}
+
+constexpr const char* kLiveWait = ": a line given live runs at once; waits belong in a scenario file";
+
+std::atomic<ScenarioLineListener> s_line_listener{nullptr};
+
+// One verb line's words: checked by the verb's check, or (`run`) done by its handler, the
+// listener told of it. `live`: a line given live, where a verb that waits is refused.
+std::string verb_step(const std::string& line, const std::vector<std::string>& words, bool run, bool live) {
+    Verb found;
+    if (!find_verb(words[0], &found)) return "unknown verb \"" + words[0] + "\"";
+    if (live && found.waits) return words[0] + kLiveWait;
+    std::vector<std::string> args(words.begin() + 1, words.end());
+    const ScenarioVerb& step = run ? found.handler : found.check;
+    if (!step) return std::string();
+    const int64_t start = sys::monotonic_ns();
+    std::string error = step(args);
+    if (!run || !error.empty() || found.waits) return error;
+    if (ScenarioLineListener listener = s_line_listener.load()) listener(line, start, sys::monotonic_ns());
+    return error;
 }
 
 // Runs (`run`) or only checks the lines. Checking stops at the first `end`.
@@ -131,22 +154,53 @@ ScenarioResult walk(const std::string& text, bool run) {
             continue;
         }
 
-        Verb found;
-        if (!find_verb(verb, &found)) return failed(kScenarioBadLine, number, "unknown verb \"" + verb + "\"");
-        std::vector<std::string> args(words.begin() + 1, words.end());
-        const ScenarioVerb& step = run ? found.handler : found.check;
-        if (!step) continue;
-        std::string error = step(args);
+        std::string error = verb_step(line, words, run, false);
         if (!error.empty()) return failed(kScenarioBadLine, number, error);
     }
     return ScenarioResult{};
+}
+
+// A live line's words, or the reason it is refused (*words empty for a blank line).
+std::string live_words(const std::string& line, std::vector<std::string>* words) {
+    if (line.find_first_of("\r\n") != std::string::npos) return "one line at a time";
+    if (!scenario_split(line, words)) return "unterminated quote";
+    if (words->empty() || (*words)[0][0] == '#') return "no verb on the line";
+    const std::string& verb = (*words)[0];
+    if (verb == "wait" || verb == "end") return verb + kLiveWait;
+    return std::string();
 }
 
 }  // namespace
 
 void scenario_register_verb(const std::string& verb, ScenarioVerb handler, ScenarioVerb check) {
     std::lock_guard<std::mutex> guard(g_verbs_mutex);
-    verbs()[verb] = Verb{std::move(handler), std::move(check)};
+    verbs()[verb] = Verb{std::move(handler), std::move(check), false};
+}
+
+void scenario_register_step_verb(const std::string& verb, ScenarioStep step, bool waits) {
+    std::lock_guard<std::mutex> guard(g_verbs_mutex);
+    verbs()[verb] = Verb{[step](const std::vector<std::string>& args) { return step(args, true); },
+                         [step](const std::vector<std::string>& args) { return step(args, false); }, waits};
+}
+
+std::string scenario_check_live_line(const std::string& line) {
+    std::vector<std::string> words;
+    if (std::string why = live_words(line, &words); !why.empty()) return why;
+    return verb_step(line, words, false, true);
+}
+
+std::string scenario_run_live_line(const std::string& line) {
+    std::vector<std::string> words;
+    if (std::string why = live_words(line, &words); !why.empty()) return why;
+    if (std::string why = verb_step(line, words, false, true); !why.empty()) return why;
+    return verb_step(line, words, true, true);
+}
+
+void scenario_set_line_listener(ScenarioLineListener listener) { s_line_listener = listener; }
+
+void scenario_add_live_driver() {
+    sys::KernelLock lock = sys::kernel_lock();
+    power().live_driver = true;
 }
 
 bool scenario_registered_verb(const std::string& verb, ScenarioVerb* handler, ScenarioVerb* check) {
@@ -234,7 +288,7 @@ bool scenario_start_text(const std::string& text) {
         {
             sys::KernelLock lock = sys::kernel_lock();
             power().script_running = false;
-            if (!r.ended && power().suspended) end_suspended();
+            if (!r.ended && power().suspended && !power().live_driver) end_suspended();
             power().changed.wake_all(lock);
         }
         if (r.ended) {
@@ -256,7 +310,7 @@ bool scenario_start_text(const std::string& text) {
 void scenario_suspend_wait() {
     sys::KernelLock lock = sys::kernel_lock();
     Power& p = power();
-    if (!p.script_running) end_suspended();
+    if (!p.script_running && !p.live_driver) end_suspended();
     p.suspended = true;
     p.changed.wake_all(lock);
     while (p.suspended) p.changed.wait(lock);

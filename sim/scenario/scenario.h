@@ -30,6 +30,11 @@ constexpr int kScenarioBadLine = 2;
 // name only.
 using ScenarioVerb = std::function<std::string(const std::vector<std::string>& args)>;
 void scenario_register_verb(const std::string& verb, ScenarioVerb handler, ScenarioVerb check = nullptr);
+// A verb whose handler and check are one function: `run` false checks the words and does
+// nothing. `waits`: a verb that waits on the machine (`avwait`), a script's alone, refused
+// on a line given live.
+using ScenarioStep = std::string (*)(const std::vector<std::string>& args, bool run);
+void scenario_register_step_verb(const std::string& verb, ScenarioStep step, bool waits = false);
 // The handler and check a verb has now (false when it has none): a device that adds forms to
 // another device's verb registers its own handler in front of them.
 bool scenario_registered_verb(const std::string& verb, ScenarioVerb* handler, ScenarioVerb* check);
@@ -56,10 +61,29 @@ bool scenario_read_file(const std::string& path, std::string* text, std::string*
 // run's status when the script ends it (after its last line the camera just runs on).
 bool scenario_start_text(const std::string& text);
 
+// ---- lines given live (the front panel) ---------------------------------------------------
+// A driver that is no script gives one line at a time, as a person acts: the same verbs, the
+// same checks. It has nothing to wait in, so `wait`, `end` and the wait verbs are refused.
+
+// "" when the line's verb accepts its words, else the reason (its check's own text).
+std::string scenario_check_live_line(const std::string& line);
+// Checks the line, then runs it in the calling thread: "" when done, else the reason (the
+// check's: nothing was done; the handler's: the verb failed on the way).
+std::string scenario_run_live_line(const std::string& line);
+// Told of every verb line done without a failure, by a script or live (waits are not told),
+// with the machine's times at its start and its end: what the front panel keeps as its
+// session. Called in the thread that ran the line; one listener at a time (null: none).
+using ScenarioLineListener = void (*)(const std::string& line, int64_t start_ns, int64_t end_ns);
+void scenario_set_line_listener(ScenarioLineListener listener);
+// From now on, for the rest of the process, a suspend never ends the run: the machine
+// sleeps until a `wake` (or a signal ends the process), as a camera in a person's hands.
+void scenario_add_live_driver();
+
 // ---- the simulated suspend ---------------------------------------------------------------
 
 // Called in the suspending thread: blocks until scenario_wake. When no script runs, or the
-// running one reaches its end while the machine sleeps, the process ends with status 0.
+// running one reaches its end while the machine sleeps, the process ends with status 0,
+// unless a live driver is there (scenario_add_live_driver).
 void scenario_suspend_wait();
 // Called in the suspending thread once the devices are back (scenario_suspend_wait returned).
 void scenario_resumed();

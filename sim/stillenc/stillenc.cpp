@@ -327,6 +327,19 @@ std::vector<uint8_t> exif_app1(const StillInfo& info, const std::vector<uint8_t>
 
 }  // namespace
 
+std::vector<uint8_t> encode_rgb_words(const uint32_t* pixels, uint32_t width, uint32_t height, int quality) {
+    std::vector<uint8_t> row(static_cast<size_t>(width) * 3);
+    return libjpeg_compress(width, height, JCS_RGB, quality, false, [&](uint32_t y) {
+        const uint32_t* p = pixels + static_cast<size_t>(y) * width;
+        for (uint32_t x = 0; x < width; ++x) {
+            row[3 * x] = static_cast<uint8_t>(p[x] >> 16);
+            row[3 * x + 1] = static_cast<uint8_t>(p[x] >> 8);
+            row[3 * x + 2] = static_cast<uint8_t>(p[x]);
+        }
+        return row.data();
+    });
+}
+
 std::vector<uint8_t> encode_plain(uint32_t width, uint32_t height, uint32_t seed, int quality, int32_t flat) {
     if (width < 16 || height < 16 || width > 8192 || height > 8192) return {};
     return regroup(libjpeg_encode(width, height, seed, quality, flat), {});

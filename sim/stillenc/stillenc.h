@@ -52,6 +52,9 @@ std::vector<uint8_t> encode_still(const StillInfo& info);
 // pictures; exposed for the tests.
 std::vector<uint8_t> encode_plain(uint32_t width, uint32_t height, uint32_t seed, int quality, int32_t flat = -1);
 
+// A JFIF JPEG of rows of 0xRRGGBB words (the panel's picture, for a live view of it).
+std::vector<uint8_t> encode_rgb_words(const uint32_t* pixels, uint32_t width, uint32_t height, int quality);
+
 // The codec's resize encode: a picture of packed YCbCr 4:2:2 (Y0 Cb Y1 Cr, two bytes a
 // pixel, the layout of the camera's work area) scaled to dstWidth x dstHeight (nearest
 // pixel) and encoded as a plain JPEG at the highest quality (95 down in steps of 5, at least

@@ -1,6 +1,7 @@
 // adjcmd: one request of an adjustment tool to a running camera's file system, on the
 // adjustment queues of that camera (its CAMERA_ROOT), and the reply as text.
 //   adjcmd COMMAND [P1 [P2 [P3 [P4]]]] [--timeout SECONDS]
+#include <signal.h>
 #include <sys/ipc.h>
 #include <sys/msg.h>
 
@@ -15,13 +16,14 @@
 #include <vector>
 
 #include "platform/posix/sysv_queue.h"
+#include "tools/cli/tool_cli.h"
 
 namespace {
 
-// Exit statuses: a reply with result 0 (or data), a refused request or no camera, a usage error.
-constexpr int kDone = 0;
-constexpr int kRefused = 1;
-constexpr int kUsage = 2;
+// Exit statuses: a reply with result 0 (or data), a refused request or no camera (a usage
+// error is tool::kUsage).
+constexpr int kDone = tool::kDone;
+constexpr int kRefused = tool::kRefused;
 
 constexpr key_t kRequestKey = 0x11010001, kReplyKey = 0x11010002;
 
@@ -51,6 +53,22 @@ bool number(const char* text, long low, long high, long* out) {
     return true;
 }
 
+// The camera_main that holds the root (its lock file names its process): its process id, 0
+// when that process has ended (a camera that was killed leaves its queues behind, and nobody
+// would answer them), -1 when the root has no camera_main's lock (a machine of another
+// program, whose queues are all there is to go by).
+constexpr pid_t kCameraEnded = 0;
+constexpr pid_t kNoCameraLock = -1;
+pid_t camera_process(const std::string& root) {
+    FILE* lock = std::fopen((root + "/sim/camera_main.lock").c_str(), "r");
+    if (lock == nullptr) return kNoCameraLock;
+    long pid = 0;
+    int got = std::fscanf(lock, "%ld", &pid);
+    std::fclose(lock);
+    if (got != 1 || pid <= 0) return kCameraEnded;
+    return ::kill(pid_t(pid), 0) == 0 || errno == EPERM ? pid_t(pid) : kCameraEnded;
+}
+
 struct Message {
     long type;
     uint8_t text[1026];
@@ -59,10 +77,7 @@ struct Message {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-        usage(stdout);
-        return kDone;
-    }
+    if (tool::help_asked(argc, argv)) return tool::help(usage);
     std::vector<long> words;
     long timeout_s = 60;
     for (int i = 1; i < argc; ++i) {
@@ -75,22 +90,19 @@ int main(int argc, char** argv) {
         } else if (!words.empty() && words.size() < 5 && number(argv[i], -32768, 0xFFFF, &v)) {
             words.push_back(v);
         } else {
-            std::fprintf(stderr, "adjcmd: %s: not a command or parameter\n", argv[i]);
-            usage(stderr);
-            return kUsage;
+            return tool::usage_error(usage, "adjcmd", std::string(argv[i]) + ": not a command or parameter");
         }
     }
-    if (words.empty()) {
-        usage(stderr);
-        return kUsage;
-    }
+    if (words.empty()) return tool::usage_error(usage);
     const char* env = std::getenv("CAMERA_ROOT");
     std::string root = env != nullptr && *env != '\0' ? env : "./camera-root";
     int requests = msgget(posix::instance_key_of(root.c_str(), kRequestKey), 0);
     int replies = msgget(posix::instance_key_of(root.c_str(), kReplyKey), 0);
-    if (requests < 0 || replies < 0) {
-        std::fprintf(stderr, "adjcmd: %s: no adjustment queues; no camera runs on this CAMERA_ROOT\n", root.c_str());
-        return kRefused;
+    pid_t camera = camera_process(root);
+    if (requests < 0 || replies < 0 || camera == kCameraEnded) {
+        return tool::refuse("adjcmd", root,
+                            requests < 0 || replies < 0 ? "no adjustment queues; no camera runs on this CAMERA_ROOT"
+                                                        : "no camera runs on this CAMERA_ROOT (its queues are left from one that was killed)");
     }
     // A reply left over from an earlier tool that gave up belongs to nobody.
     Message stale{};
@@ -106,15 +118,20 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "adjcmd: the request could not be sent: %s\n", std::strerror(errno));
         return kRefused;
     }
-    // The tool runs on the host's time: it polls the reply queue until the time-out.
+    // The tool runs on the host's time: it polls the reply queue until the time-out, and
+    // gives up at once when the camera ends (killed, it leaves its queues behind).
     Message reply{};
     ssize_t n = -1;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_s);
-    for (;;) {
+    for (int polls = 0;; ++polls) {
         n = msgrcv(replies, &reply, sizeof reply.text, 0, IPC_NOWAIT);
         if (n >= 0) break;
-        if (errno != ENOMSG || std::chrono::steady_clock::now() >= deadline) {
-            std::fprintf(stderr, "adjcmd: no reply: %s\n", errno == ENOMSG ? "timed out" : std::strerror(errno));
+        const int error = errno;
+        if (error == ENOMSG && camera > 0 && polls % 10 == 9 && ::kill(camera, 0) != 0 && errno == ESRCH) {
+            return tool::refuse("adjcmd", root, "no reply: the camera (process " + std::to_string(camera) + ") ended");
+        }
+        if (error != ENOMSG || std::chrono::steady_clock::now() >= deadline) {
+            std::fprintf(stderr, "adjcmd: no reply: %s\n", error == ENOMSG ? "timed out" : std::strerror(error));
             return kRefused;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));

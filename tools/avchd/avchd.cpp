@@ -82,6 +82,7 @@
 #include "tools/avchd/avchd_machine.h"
 #include "tools/avchd/avchd_play_graph.h"
 #include "tools/avchd/avchd_recording.h"
+#include "tools/cli/tool_cli.h"
 
 namespace {
 
@@ -275,6 +276,7 @@ void avchd_dump(hdAvcIfo_Clpi& clip) {
 
 // Entry points read from EPLIST, or the reason on standard error.
 bool avchd_entry_points(const std::string& epList, std::vector<AvchdEntryPoint>* points) {
+    if (tool::need_input("avchd", epList) != tool::kDone) return false;
     UInt32 badLine = 0;
     if (avchd_read_entry_points(epList, points, &badLine) && !points->empty()) return true;
     if (badLine != 0) std::fprintf(stderr, "avchd: %s line %u is not \"PTS SPN [IEND]\"\n", epList.c_str(), badLine);
@@ -1611,13 +1613,9 @@ int avchd_image_and_device(char** argv, bool usable, const AvchdDevice** device,
     if (usable)
         *device = avchd_find_device(argv[3]);
     if (*device == nullptr) {
-        avchd_usage(stderr);
-        return 2;
+        return tool::usage_error(avchd_usage);
     }
-    if (::access(argv[2], R_OK | W_OK) != 0) {
-        std::fprintf(stderr, "avchd: cannot use %s: %s\n", argv[2], std::strerror(errno));
-        return 2;
-    }
+    if (::access(argv[2], R_OK | W_OK) != 0) return tool::refuse_errno("avchd", argv[2], errno);
     char* absolute = ::realpath(argv[2], nullptr);
     *image = absolute != nullptr ? absolute : argv[2];
     std::free(absolute);
@@ -1709,10 +1707,9 @@ int main(int argc, char** argv) {
                 usable = usable && *end == 0 && divide > 0 && divide <= 0xFFFFFFFFul;
             } else usable = false;
         }
-        if (!usable) {
-            avchd_usage(stderr);
-            return 2;
-        }
+        if (!usable) return tool::usage_error(avchd_usage);
+        if (tool::need_input("avchd", argv[2]) != tool::kDone || tool::need_input("avchd", argv[3]) != tool::kDone)
+            return tool::kRefused;
         return avchd_ram_command([&] { return avchd_mux(argv[2], argv[3], argv[4], pal, static_cast<UInt32>(divide), pg); });
     }
     if (argc >= 6 && argc <= 8 && std::strcmp(argv[1], "menu") == 0) {
@@ -1726,8 +1723,7 @@ int main(int argc, char** argv) {
     if ((argc == 4 || argc == 5) && std::strcmp(argv[1], "menu") == 0) {
         const bool pal = argc == 5 && std::strcmp(argv[4], "--pal") == 0;
         if (argc == 5 && !pal) {
-            avchd_usage(stderr);
-            return 2;
+            return tool::usage_error(avchd_usage);
         }
         return avchd_ram_command([&] { return avchd_menu(argv[2], argv[3], pal); });
     }
@@ -1744,10 +1740,7 @@ int main(int argc, char** argv) {
     if (argc >= 6 && std::strcmp(argv[1], "rec") == 0 && std::strspn(argv[5], "0123456789") != std::strlen(argv[5])) {
         return avchd_rec_graph_main(argc, argv);
     }
-    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-        avchd_usage(stdout);
-        return 0;
-    }
+    if (tool::help_asked(argc, argv)) return tool::help(avchd_usage);
     const AvchdDevice* device = nullptr;
     bool clip = argc >= 6 && std::strcmp(argv[1], "clip") == 0;
     bool rec = (argc == 5 || argc == 6) && std::strcmp(argv[1], "rec") == 0;
@@ -1783,9 +1776,9 @@ int main(int argc, char** argv) {
             UInt32 bad = 0;
             usable = std::strcmp(argv[6], "--avi-contents") == 0;
             if (usable && !avchd_read_avi_contents(argv[7], &avi.AvcHd(), &bad)) {
-                if (bad == 0) std::fprintf(stderr, "avchd: cannot read %s\n", argv[7]);
-                else std::fprintf(stderr, "avchd: %s: line %u is not \"group content chapter duration\"\n", argv[7], bad);
-                return 2;
+                if (bad == 0) return tool::refuse_errno("avchd", argv[7], errno);
+                return tool::refuse("avchd", argv[7],
+                                    "line " + std::to_string(bad) + " is not \"group content chapter duration\"");
             }
         }
     }
@@ -1834,10 +1827,7 @@ int main(int argc, char** argv) {
         range.given = argc == 10;
         usable = usable && (!range.given || (range.count != 0 && range.top + range.last <= range.count));
         // The pair's check looks at the DST image and the device; SRC is checked below.
-        if (usable && ::access(argv[2], R_OK) != 0) {
-            std::fprintf(stderr, "avchd: cannot use %s: %s\n", argv[2], std::strerror(errno));
-            return 2;
-        }
+        if (usable && ::access(argv[2], R_OK) != 0) return tool::refuse_errno("avchd", argv[2], errno);
     }
     if (open) {
         sector = std::strtoul(argv[4], &end, 10);

@@ -10,7 +10,7 @@
 
 #include "fs/fsys/fsys.h"
 #include "ifo/hdavc/hdavc_ifo_if.h"
-#include "ifo/hdavc/CMN/mem_config.h"
+#include "mpr/memlib/mem_config.h"
 #include "mpr/memlib/mem_info.h"
 #include "mpr/memlib/mem_noncache.h"
 #include "mpr/mprif/mpr_core.h"

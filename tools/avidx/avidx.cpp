@@ -17,8 +17,9 @@
 // dump ends with the tree: "entry ID kind K parent P created T" per entry reached from the
 // root through the link lists, parents first, children in list order.
 //
-// Further entry-area files are looked for beside FILE under their file ids. A failure
-// prints the library's result and exits with 1; a wrong command line exits with 2.
+// Further entry-area files are looked for beside FILE under their file ids. FILE and DIR are
+// host paths, wherever they are. A failure names the file and the library's result in words
+// (and its number) and exits with 1; a wrong command line exits with 2 (tools/cli).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -32,6 +33,7 @@
 #include "avindex/lib/avi_lib.h"
 #include "platform/sys/sys.h"
 #include "tools/avidx/avidx_acsr.h"
+#include "tools/cli/tool_cli.h"
 
 namespace {
 
@@ -58,8 +60,8 @@ struct AvidxFiles {
     }
 };
 
-int avidx_usage() {
-    std::fprintf(stderr,
+void avidx_usage_text(FILE* out) {
+    std::fprintf(out,
                  "usage: avidx new FILE [--capacity N] [--area-capacity N] [--block-size N] [--blocks N]\n"
                  "                      [--root-blocks N] [--map N] [--minor N] [--code N] [--owner N] [--time S]\n"
                  "       avidx dump FILE\n"
@@ -67,13 +69,52 @@ int avidx_usage() {
                  "       avidx blocks FILE\n"
                  "       avidx find PATTERN\n"
                  "       avidx scan FILE DIR\n"
-                 "       avidx acsr IMAGE [--flash] [--owner N]\n");
-    return 2;
+                 "       avidx acsr IMAGE [--flash] [--owner N]\n"
+                 "       avidx --help\n"
+                 "Makes, fills and prints AV index property files (a card's \\AVF_INFO\\AVIN0001.INP) through\n"
+                 "the camera's AV index library. FILE and DIR are host paths. acsr works on a card image's\n"
+                 "index through the camera's AV index accessor (avidx acsr --help).\n"
+                 "Exit status: 0 done, 1 refused (the file and the reason on standard error), 2 a usage error.\n");
 }
 
+int avidx_usage() { return tool::usage_error(avidx_usage_text); }
+
+// The FILE (or PATTERN) of the command line, as given: refusals name it.
+std::string s_avidx_file;
+
+// The library's results in words.
+const char* avidx_result_text(uint32_t result) {
+    switch (result) {
+    case QMF_AVI_ERR_NO_MEMORY: return "out of memory";
+    case QMF_AVI_ERR_IO: return "the file cannot be read or written";
+    case QMF_AVI_ERR_NULL_OBJECT: return "no such object";
+    case QMF_AVI_ERR_BAD_ARGUMENT: return "a value the index refuses";
+    case QMF_AVI_ERR_ABSENT: return "a record the index needs is missing";
+    case QMF_AVI_ERR_INTERNAL: return "the index failed inside";
+    case QMF_AVI_ERR_RANGE: return "a position or number out of range";
+    case QMF_AVI_ERR_NOT_USABLE: return "the index is not in a usable state";
+    case QMF_AVI_ERR_STATE: return "the index is in the wrong state for it";
+    case QMF_AVI_ERR_MISSING: return "not an AV index property file, or a damaged one";
+    case QMF_AVI_ERR_RECORD_NUMBER: return "a record number the index does not hold";
+    case QMF_AVI_ERR_PARENT_KIND: return "an entry without its head block";
+    case QMF_AVI_ERR_ENTRY_TYPE: return "an entry of another type";
+    case QMF_AVI_ERR_NO_STREAM: return "no such stream in the entry";
+    case QMF_AVI_ERR_AREA_FULL: return "the entry area is full";
+    case QMF_AVI_ERR_IDS_EXHAUSTED: return "no entry ids left";
+    case QMF_AVI_ERR_NOT_REGISTERED: return "an id the index does not know";
+    case QMF_AVI_ERR_NO_ROOM: return "no room left in the file's size";
+    case QMF_AVI_ERR_EXISTS: return "the record exists already";
+    case QMF_AVI_ERR_BUFFER_SMALL: return "a buffer too small";
+    case QMF_AVI_ERR_VERSION_MAJOR: return "a version this library does not read";
+    case QMF_AVI_ERR_VERSION_MINOR: return "a minor version this library does not read";
+    default: return "refused";
+    }
+}
+
+// "avidx: FILE: WHAT: REASON (result N)": status 1.
 int avidx_fail(const char* what, uint32_t result) {
-    std::fprintf(stderr, "avidx: %s: result %u\n", what, result);
-    return 1;
+    return tool::refuse("avidx", s_avidx_file,
+                        std::string(what) + ": " + avidx_result_text(result) + " (result " + std::to_string(result) + ")");
 }
 
 bool avidx_number(const char* text, uint32_t* out) {
@@ -136,7 +177,7 @@ int avidx_new(const std::string& path, int argc, char** argv) {
     }
     AvidxFiles files;
     qmf_AviFile* prop = files.get(path, QMF_AVI_OPEN_CREATE);
-    if (prop == nullptr) return avidx_fail("cannot create the file", QMF_AVI_ERR_IO);
+    if (prop == nullptr) return avidx_fail("create", QMF_AVI_ERR_IO);
     qmf_AviIndex* index = nullptr;
     uint32_t r = qmf_AviApi_NewAVIndex(&index);
     if (r == 0)
@@ -484,27 +525,35 @@ int avidx_scan(const std::string& path, const std::string& dir) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (tool::help_asked(argc, argv)) return tool::help(avidx_usage_text);
     if (argc >= 2 && std::strcmp(argv[1], "acsr") == 0) return avidx_acsr(argc - 2, argv + 2);
     if (argc < 3) return avidx_usage();
     std::error_code ec;
     std::string path = std::filesystem::absolute(argv[2], ec).lexically_normal().string();
     if (ec) return avidx_usage();
-    sys::set_root("/");  // paths given are host paths
-    qmf_avi_HostHeap_Attach();
+    s_avidx_file = argv[2];
     std::string command = argv[1];
+    sys::use_host_paths();  // FILE and DIR name the host's files, not the camera's
+    qmf_avi_HostHeap_Attach();
+    auto readable = [&] { return tool::need_input("avidx", argv[2]) == tool::kDone; };
     int status;
     uint32_t n = 0, bytes = 0;
     if (command == "new") status = avidx_new(path, argc - 3, argv + 3);
-    else if (command == "dump" && argc == 3) status = avidx_dump(path);
-    else if (command == "blocks" && argc == 3) status = avidx_blocks(path);
+    // A file the command reads must be there: a missing one is named as such, not as the
+    // library's input/output error.
+    else if (command == "dump" && argc == 3) status = readable() ? avidx_dump(path) : tool::kRefused;
+    else if (command == "blocks" && argc == 3) status = readable() ? avidx_blocks(path) : tool::kRefused;
     else if (command == "find" && argc == 3) status = avidx_find(path);
     else if (command == "scan" && argc == 4) {
         std::string dir = std::filesystem::absolute(argv[3], ec).lexically_normal().string();
         while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
-        status = ec ? avidx_usage() : avidx_scan(path, dir);
+        // The folder scanned must be there: a missing one makes no index.
+        if (ec) status = avidx_usage();
+        else if (!std::filesystem::is_directory(dir, ec)) status = tool::refuse("avidx", argv[3], "no such folder");
+        else status = avidx_scan(path, dir);
     }
     else if (command == "fill" && argc == 5 && avidx_number(argv[3], &n) && avidx_number(argv[4], &bytes))
-        status = avidx_fill(path, n, bytes);
+        status = readable() ? avidx_fill(path, n, bytes) : tool::kRefused;
     else status = avidx_usage();
     qmf_avi_HostHeap_Detach();
     return status;

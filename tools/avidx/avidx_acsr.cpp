@@ -24,8 +24,9 @@
 //                            "GPS result speed track direction record" (the reference codes
 //                            at bytes 34, 36 and 38; the 132 bytes written at as 264 digits)
 // At the end the accessor is unloaded and destroyed, the manager finished and the card
-// unmounted. Exit 0 when every line ran, 1 when the card cannot be worked on or a line could
-// not run (its reason on standard error), 2 on a usage error.
+// unmounted. The host tools' convention (tools/cli): exit 0 when every line ran, 1 when the
+// card cannot be worked on or a line could not run ("avidx: IMAGE: REASON" on standard
+// error), 2 on a usage error.
 #include "tools/avidx/avidx_acsr.h"
 
 #include <fcntl.h>
@@ -51,6 +52,7 @@
 #include "mpr/mprif/mpr_file_if.h"
 #include "mpr/utils/mpr_util_lock.h"
 #include "tools/cardhost/card_host.h"
+#include "tools/cli/tool_cli.h"
 
 namespace {
 
@@ -74,7 +76,9 @@ void acsr_usage(FILE* out) {
                  "starting with Q calls the accessor: Q PROFILE D C, Q SUMMARY CAT D C M,\n"
                  "Q RECORDS CAT D C START COUNT, Q MPLS N, Q GPS SPEED TRACK DIR.\n"
                  "--flash: the internal flash's set definition (device type 5); --owner N: the owner id\n"
-                 "(default 0x0613). Exit 0 when every line ran, 1 on a refusal, 2 on a usage error.\n");
+                 "(default 0x0613).\n"
+                 "Exit status: 0 every line ran, 1 refused (the image and the reason on standard error),\n"
+                 "2 a usage error.\n");
 }
 
 bool acsr_number(const char* text, uint32_t* out) {
@@ -84,6 +88,12 @@ bool acsr_number(const char* text, uint32_t* out) {
     if (errno != 0 || end == text || *end != '\0' || text[0] == '-' || v > 0xFFFFFFFFull) return false;
     *out = static_cast<uint32_t>(v);
     return true;
+}
+
+std::string acsr_hex(uint32_t value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08X", value);
+    return text;
 }
 
 // The card manager's completion of a command.
@@ -126,7 +136,7 @@ struct AcsrGpsRecord {
 
 class AcsrSession {
 public:
-    explicit AcsrSession(CS_AviAcsr* acsr) : mp_acsr(acsr) {}
+    AcsrSession(CS_AviAcsr* acsr, const std::string& image) : mp_acsr(acsr), m_image(image) {}
 
     // One line; false when it could not run (the reason on standard error).
     bool Run(const std::string& line, unsigned long number) {
@@ -163,7 +173,7 @@ private:
     }
 
     bool Refuse(unsigned long number, const char* reason) {
-        std::fprintf(stderr, "avidx: line %lu: %s\n", number, reason);
+        tool::refuse("avidx", m_image, "line " + std::to_string(number) + ": " + reason);
         return false;
     }
 
@@ -276,6 +286,7 @@ private:
     }
 
     CS_AviAcsr* mp_acsr;
+    std::string m_image;  // as the command line gives it, for the refusals
 };
 
 // The media core's console chatter of the card manager's start and end (its traces, the
@@ -308,44 +319,37 @@ private:
 }  // namespace
 
 int avidx_acsr(int argc, char** argv) {
-    if (argc == 1 && (std::strcmp(argv[0], "--help") == 0 || std::strcmp(argv[0], "-h") == 0)) {
-        acsr_usage(stdout);
-        return 0;
-    }
+    if (argc == 1 && (std::strcmp(argv[0], "--help") == 0 || std::strcmp(argv[0], "-h") == 0))
+        return tool::help(acsr_usage);
     const char* imageArg = nullptr;
     bool flash = false;
     uint32_t owner = kDefaultOwner;
     for (int i = 0; i < argc; ++i) {
         if (std::strcmp(argv[i], "--flash") == 0) {
             flash = true;
-        } else if (std::strcmp(argv[i], "--owner") == 0 && i + 1 < argc && acsr_number(argv[i + 1], &owner) &&
-                   owner <= 0xFFFF) {
+        } else if (std::strcmp(argv[i], "--owner") == 0) {
+            if (i + 1 >= argc || !acsr_number(argv[i + 1], &owner) || owner > 0xFFFF)
+                return tool::usage_error(acsr_usage, "avidx", "--owner takes an owner id of 0 to 0xFFFF");
             ++i;
         } else if (argv[i][0] != '-' && imageArg == nullptr) {
             imageArg = argv[i];
         } else {
-            acsr_usage(stderr);
-            return 2;
+            return tool::usage_error(acsr_usage, "avidx", std::string("unknown argument ") + argv[i]);
         }
     }
-    if (imageArg == nullptr) {
-        acsr_usage(stderr);
-        return 2;
-    }
+    if (imageArg == nullptr) return tool::usage_error(acsr_usage, "avidx", "acsr needs a card image");
+    if (int r = tool::need_input("avidx", imageArg); r != tool::kDone) return r;
     std::error_code ec;
     const std::string image = std::filesystem::absolute(imageArg, ec).string();
-    if (ec || !std::filesystem::is_regular_file(image)) {
-        std::fprintf(stderr, "avidx: %s: no such card image\n", imageArg);
-        return 1;
-    }
+    if (ec || !std::filesystem::is_regular_file(image)) return tool::refuse("avidx", imageArg, "not a card image file");
 
     QuietStdout quiet;
     quiet.Begin();
-    if (!cardhost::machine("avidx", image)) cardhost::finish(1);
+    if (!cardhost::machine("avidx", image)) cardhost::finish(tool::kRefused);
     char drive[3] = {0, ':', '\0'};
     if (Fsys_Mount(kCardDevice, 0, &drive[0], nullptr) != 0 || drive[0] == 0) {
-        std::fprintf(stderr, "avidx: %s: the card does not mount\n", imageArg);
-        cardhost::finish(1);
+        tool::refuse("avidx", imageArg, "the card does not mount (no FAT file system)");
+        cardhost::finish(tool::kRefused);
     }
     // The card's manager, without an AV index of its own: the accessor here is the one.
     MMgrCtrlState::Init();
@@ -353,13 +357,13 @@ int avidx_acsr(int argc, char** argv) {
     MMgrIf* manager = nullptr;
     const MMgrIf::DscAviCreateParam create = {1, kCardDeviceType, kCardDevice, kCardPrefix, 1000, 0};
     if (MMgrIf::NewDscAviMMgr(&create, &manager) != MPR::ER_OK || manager == nullptr) {
-        std::fprintf(stderr, "avidx: the card's manager cannot be made\n");
-        cardhost::finish(1);
+        tool::refuse("avidx", imageArg, "the card's manager cannot be made");
+        cardhost::finish(tool::kRefused);
     }
     manager->SetCallbackFunc(&ManagerDone::Callback, 0, &done);
     if (manager->Mount(drive) != MPR::ER_OK || !done.Wait()) {
-        std::fprintf(stderr, "avidx: %s: the card's manager does not mount it (0x%08X)\n", imageArg, done.result);
-        cardhost::finish(1);
+        tool::refuse("avidx", imageArg, "the card's manager does not mount it (" + acsr_hex(done.result) + ")");
+        cardhost::finish(tool::kRefused);
     }
     const UInt32 handle = manager->GetHandle();
     MprFileIf::Init(&handle, 1);
@@ -369,8 +373,8 @@ int avidx_acsr(int argc, char** argv) {
     CS_AviLog::Open(nullptr);
     const CS_AviAcsrMgrInitParam figures{0, 0x16E000, 0x48000, 1, 1, 1};
     if (uint32_t r = CS_AviAcsrMgr::Init(&figures); r != 0) {
-        std::fprintf(stderr, "avidx: the accessor manager does not start (0x%08X)\n", r);
-        cardhost::finish(1);
+        tool::refuse("avidx", imageArg, "the accessor manager does not start (" + acsr_hex(r) + ")");
+        cardhost::finish(tool::kRefused);
     }
     auto* acsr = new CS_AviAcsr;
     CS_AviAcsrInitParam p{};
@@ -381,15 +385,15 @@ int avidx_acsr(int argc, char** argv) {
     p.deviceType = flash ? kFlashDeviceType : kCardDeviceType;
     p.editEntryCount = kEditEntryCount;
     if (uint32_t r = acsr->Init(&p); r != 0) {
-        std::fprintf(stderr, "avidx: the accessor does not start (0x%08X)\n", r);
-        cardhost::finish(1);
+        tool::refuse("avidx", imageArg, "the accessor does not start (" + acsr_hex(r) + ")");
+        cardhost::finish(tool::kRefused);
     }
     acsr->SetReadOnlyFlag(0);
     CS_AviMon::m_DispFlg = 1;
     MMgr_Mcmd::m_bDbg = false;  // the manager's traces of each file call
     quiet.End();
 
-    AcsrSession session(acsr);
+    AcsrSession session(acsr, imageArg);
     bool allRan = true;
     std::string line;
     for (unsigned long number = 1; std::getline(std::cin, line); ++number) allRan = session.Run(line, number) && allRan;
@@ -405,5 +409,5 @@ int avidx_acsr(int argc, char** argv) {
     MMgrIf::DeleteMMgr(manager);
     Fsys_Unmount(drive[0], 0);
     quiet.End();
-    cardhost::finish(allRan ? 0 : 1);
+    cardhost::finish(allRan ? tool::kDone : tool::kRefused);
 }

@@ -1,10 +1,12 @@
 // cardimg: lists and changes card images through the camera's FAT/exFAT kit.
 //   cardimg ls IMAGE [PATH]        cardimg put IMAGE FILE PATH     cardimg get IMAGE PATH FILE
-//   cardimg rm IMAGE PATH          cardimg mkdir IMAGE PATH
-// Paths are card paths such as \DCIM\100TEST\A.JPG ('/' works too). An MBR partition is
-// found by itself. New entries get the host's local time. Any failure prints a message and
-// exits with status 1 (2 for bad usage); a put that does not fit is refused before anything
-// is written, and one that fails on the way leaves no file behind.
+//   cardimg rm IMAGE PATH          cardimg mkdir IMAGE PATH        cardimg info IMAGE
+// Paths are card paths such as \DCIM\100TEST\A.JPG ('/' works too). An MBR partition (a
+// card the camera formatted holds one) is found by itself; `info` prints where it starts, for
+// the tools that need the offset (mtools' IMAGE@@OFFSET). New entries get the host's local
+// time. Any failure prints a message and exits with status 1 (2 for bad usage: tools/cli); a
+// put that does not fit is refused before anything is written, and one that fails on the way
+// leaves no file behind.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,8 +20,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/prfile/pf_disk.h"
 #include "platform/prfile/pf_drivers.h"
 #include "platform/sys/sys.h"
+#include "tools/cli/tool_cli.h"
 
 namespace {
 
@@ -83,16 +87,43 @@ const char* shown_name(const PF_DTA& dta) {
     return dta.ent.short_name;
 }
 
-// The usage on standard error (status 2), or asked for with --help on standard output (0).
-int usage(bool asked = false) {
-    fprintf(asked ? stdout : stderr,
+void usage_text(FILE* out) {
+    fprintf(out,
             "usage: cardimg ls IMAGE [PATH]\n"
             "       cardimg put IMAGE FILE PATH\n"
             "       cardimg get IMAGE PATH FILE\n"
             "       cardimg rm IMAGE PATH\n"
             "       cardimg mkdir IMAGE PATH\n"
-            "       cardimg --help\n");
-    return asked ? 0 : 2;
+            "       cardimg info IMAGE\n"
+            "       cardimg --help\n"
+            "Lists and changes the FAT or exFAT volume of a card image through the camera's own file-system\n"
+            "engine. PATH is a card path (\\DCIM\\100TEST\\A.JPG, or /DCIM/100TEST/A.JPG); FILE a host file.\n"
+            "An image with a partition table (as the camera formats a card) is read at its first partition:\n"
+            "info prints where it starts (\"offset\", in bytes), for mtools' IMAGE@@OFFSET.\n"
+            "Exit status: 0 done, 1 refused (the path and the reason on standard error), 2 a usage error.\n");
+}
+
+int usage() { return tool::usage_error(usage_text); }
+
+// The volume's place on the image and its make: the offset and size of the partition the kit
+// mounted (the whole image when it has no partition table) and what mtools and fsck.fat take.
+int info(const char* image, const PDM_PARTITION& part) {
+    PF_DEV_INF dev;
+    if (pf_getdev('A', &dev) != 0) return fail("info", image, errnum());
+    PF_VOLTAB label{};
+    pf_getvol('A', &label);
+    static const char* const kFormats[] = {"FAT12", "FAT16", "FAT32", "exFAT"};
+    const uint64_t offset = uint64_t(part.start) * PF_SECTOR_SIZE;
+    const uint64_t cluster = uint64_t(dev.bps) * dev.spc;
+    printf("partition %s\n", part.type != 0 ? "1 of a partition table" : "none (the volume fills the image)");
+    if (part.type != 0) printf("type 0x%02x\n", part.type);
+    printf("offset %llu\n", static_cast<unsigned long long>(offset));
+    printf("size %llu\n", static_cast<unsigned long long>(uint64_t(part.sectors) * PF_SECTOR_SIZE));
+    printf("format %s\n", dev.fsttype < 4 ? kFormats[dev.fsttype] : "unknown");
+    printf("clusters %u of %llu bytes, %u free\n", dev.cls, static_cast<unsigned long long>(cluster), dev.ecl);
+    printf("label %s\n", label.v_name[0] != 0 ? label.v_name : "(none)");
+    printf("mtools mdir -i %s@@%llu ::/\n", image, static_cast<unsigned long long>(offset));
+    return 0;
 }
 
 int list(const std::string& path) {
@@ -234,12 +265,12 @@ int get(const std::string& path, const char* host) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 2 && std::string(argv[1]) == "--help") return usage(true);
+    if (tool::help_asked(argc, argv)) return tool::help(usage_text);
     if (argc < 3) return usage();
     std::string op = argv[1];
-    bool read_only = op == "ls" || op == "get";
+    bool read_only = op == "ls" || op == "get" || op == "info";
     if (!((op == "ls" && (argc == 3 || argc == 4)) || ((op == "put" || op == "get") && argc == 5) ||
-          ((op == "rm" || op == "mkdir") && argc == 4)))
+          ((op == "rm" || op == "mkdir") && argc == 4) || (op == "info" && argc == 3)))
         return usage();
     PF_MEDIA media;
     if (!pf_media_open_file(&media, argv[2], read_only)) {
@@ -258,7 +289,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     int rc;
-    if (op == "ls") rc = list(argc == 4 ? kit_path(argv[3]) : "A:\\");
+    if (op == "info") rc = info(argv[2], *host->drives[0].part);
+    else if (op == "ls") rc = list(argc == 4 ? kit_path(argv[3]) : "A:\\");
     else if (op == "put") rc = put(argv[3], kit_path(argv[4]));
     else if (op == "get") rc = get(kit_path(argv[3]), argv[4]);
     else if (op == "rm") {

@@ -380,6 +380,7 @@ class EncodeRun {
 public:
     int Run(const char* inPath, const char* videoPath, const char* audioPath) {
         Y4mHeader y4m;
+        if (::access(inPath, R_OK) != 0) fail(std::string(inPath) + ": " + std::strerror(errno));
         if (!read_y4m_header(inPath, &y4m)) fail(std::string(inPath) + ": not a 4:2:0 y4m file");
         m_video = std::fopen(videoPath, "wb");
         m_audio = std::fopen(audioPath, "wb");

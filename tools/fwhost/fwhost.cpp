@@ -29,11 +29,12 @@
 #include "sim/boot/boot.h"
 #include "sim/updater/updater_sim.h"
 #include "sim/updater/usb_update.h"
+#include "tools/cli/tool_cli.h"
 
 namespace {
 
-constexpr int kRefused = 1;
-constexpr int kUsageError = 2;
+constexpr int kRefused = tool::kRefused;
+constexpr int kUsageError = tool::kUsage;
 
 void usage(FILE* to) {
     std::fprintf(to,
@@ -45,7 +46,8 @@ void usage(FILE* to) {
                  "  --updater  the updater program's part on $CAMERA_ROOT after that camera switched and stopped\n"
                  "  pack       header + BODY (a cramfs image) + FIRMWARE, cut into records and scrambled\n"
                  "The machine is $CAMERA_ROOT (default ./camera-root); the body image the update wrote is\n"
-                 "var/updater/bodyimg in it.\n");
+                 "var/updater/bodyimg in it.\n"
+                 "Exit status: 0 the update completed (or the image was packed), 1 refused, 2 a usage error.\n");
 }
 
 // The whole file in one read of its size (an image is tens of megabytes: a character at a
@@ -87,7 +89,7 @@ int pack(int argc, char** argv) {
         }
         std::string option = argv[i];
         if (option == "--mode") {
-            if (std::strlen(argv[i + 1]) != 1) return kUsageError;
+            if (std::strlen(argv[i + 1]) != 1) return tool::usage_error(usage, "fwhost", "--mode takes P or U");
             h.mode_type = static_cast<uint8_t>(argv[i + 1][0]);
             continue;
         }
@@ -105,6 +107,7 @@ int pack(int argc, char** argv) {
         }
     }
     std::vector<uint8_t> body, firmware;
+    if (tool::need_input("fwhost", argv[2]) != 0 || tool::need_input("fwhost", argv[3]) != 0) return kRefused;
     if (!read_all(argv[2], &body) || body.empty()) {
         std::fprintf(stderr, "fwhost: cannot read the body image %s\n", argv[2]);
         return kRefused;
@@ -280,10 +283,7 @@ int over_port(const std::vector<uint8_t>& stream, uint32_t port) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc >= 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-        usage(stdout);
-        return 0;
-    }
+    if (tool::help_asked(argc, argv)) return tool::help(usage);
     if (argc >= 2 && std::strcmp(argv[1], "pack") == 0) return pack(argc, argv);
     const bool port_given = argc == 4 && std::strcmp(argv[2], "--port") == 0;
     const bool updater_only = argc == 3 && std::strcmp(argv[2], "--updater") == 0;
@@ -293,6 +293,7 @@ int main(int argc, char** argv) {
         return kUsageError;
     }
     std::vector<uint8_t> stream;
+    if (tool::need_input("fwhost", argv[1]) != 0) return kRefused;
     if (!read_all(argv[1], &stream) || stream.empty() || stream.size() % 1000 != 0) {
         std::fprintf(stderr, "fwhost: %s: no scrambled firmware stream (whole 1000-byte records)\n", argv[1]);
         return kRefused;

@@ -1,5 +1,8 @@
 // kshell SCRIPT: runs the lines of SCRIPT ("-": standard input) on one simulated machine
-// below $CAMERA_ROOT, each printing its result. See --help.
+// below $CAMERA_ROOT, each printing its result. See --help. A line that sets the machine up
+// and cannot (a module that does not load, a node that does not open) ends the run with
+// status 1; a device's own error answer to ioctl, read, write or poll is printed, not a
+// failure.
 #include "tools/kshell/kshell.h"
 
 #include <fcntl.h>
@@ -10,11 +13,11 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <iostream>
 #include <sstream>
 
 #include "drivers/avlink/avlink.h"
+#include "drivers/corehub/corehub.h"
 #include "drivers/corehub/em.h"
 #include "drivers/corehub/i2c_qiru.h"
 #include "drivers/usbg/usb_extcmd.h"
@@ -26,6 +29,8 @@
 #include "platform/posix/posix.h"
 #include "platform/sys/sys.h"
 #include "sim/boot/boot.h"
+#include "sim/pl320/pl320.h"
+#include "tools/cli/tool_cli.h"
 
 namespace kshell {
 
@@ -87,16 +92,32 @@ void say(const char* format, ...) {
 
 namespace {
 
-// Modules built into the tool, by name; other names are loadable twins by path.
+// corehub_drv's inter-processor messaging drives the mailbox to the companion: here a
+// mailbox whose messages come back as they were sent (there is no companion), attached once,
+// before the module's first load, for the rest of the run.
+void attach_echo_mailbox() {
+    static sim::pl320::Pl320* mailbox = nullptr;
+    if (mailbox != nullptr) return;
+    mailbox = new sim::pl320::Pl320();
+    mailbox->attach();
+    mailbox->set_echo(true);
+}
+
+// Modules built into the tool, by name; the build's other modules load as their loadable
+// twins (below), any other by its path.
 struct BuiltIn {
     const char* name;
     klib::ModuleRef (*ref)();
+    void (*prepare)() = nullptr;  // the hardware the module needs beside the machine's, or null
 };
 
 int load_extcmd() { return init_usb_extcmd(); }
 void unload_extcmd() { exit_usb_extcmd(); }
 
 const BuiltIn kBuiltIns[] = {
+    // The whole of corehub_drv, from the sources its rows below come from too: its loadable
+    // twin beside them would hold a second copy of the module's globals.
+    {"corehub_drv", [] { return KLIB_MODULE(corehub_drv); }, attach_echo_mailbox},
     {"usbdisk_gadget", [] { return KLIB_MODULE(usbdisk_gadget); }},
     // The extension-command device (corehub_drv's row) on its own.
     {"usb_extcmd", [] { return klib::ModuleRef{"usb_extcmd", load_extcmd, unload_extcmd}; }},
@@ -112,6 +133,20 @@ const BuiltIn kBuiltIns[] = {
     {"exception", [] { return klib::ModuleRef{"corehub_drv", init_module_exception, cleanup_module_exception}; }},
 };
 
+// The build's other kernel modules, loaded by name as their loadable twins (from kshell's
+// folder, else where the build left them), as camera_main loads them.
+struct BuildModule {
+    const char* name;
+    const char* file;
+    const char* built;
+};
+
+const BuildModule kBuildModules[] = {
+    {"corehub2_drv", "corehub2_drv.so", COREHUB2_DRV_MODULE},
+    {"cardslot_drv", "cardslot_drv.so", CARDSLOT_DRV_MODULE},
+    {"sdhost_drv", "sdhost_drv.so", SDHOST_DRV_MODULE},
+};
+
 int handle(Shell& shell, const std::string& name) {
     auto it = shell.handles.find(name);
     return it == shell.handles.end() ? -1 : it->second;
@@ -125,18 +160,36 @@ Outcome v_insmod(Shell&, const std::vector<std::string>& a) {
     bool found = false;
     for (const BuiltIn& b : kBuiltIns) {
         if (a[1] != b.name) continue;
+        if (b.prepare != nullptr) b.prepare();
         rc = klib::insmod(b.ref(), params);
         found = true;
     }
-    if (!found) rc = klib::insmod_file(a[1], params);
+    for (const BuildModule& m : kBuildModules) {
+        if (found || a[1] != m.name) continue;
+        rc = klib::insmod_file(sys::program_file(m.file, m.built), params);
+        found = true;
+    }
+    // Else a loadable twin by its path.
+    if (!found && a[1].find('/') != std::string::npos) {
+        rc = klib::insmod_file(a[1], params);
+        found = true;
+    }
     say("insmod %s: %d", a[1].c_str(), rc);
-    return kDone;
+    if (!found) {
+        std::string known;
+        for (const BuiltIn& b : kBuiltIns) known += std::string(" ") + b.name;
+        for (const BuildModule& m : kBuildModules) known += std::string(" ") + m.name;
+        std::fprintf(stderr, "kshell: %s: no such module (by name:%s; else a path to a .so)\n", a[1].c_str(),
+                     known.c_str());
+    }
+    return rc == 0 ? kDone : kRefused;
 }
 
 Outcome v_rmmod(Shell&, const std::vector<std::string>& a) {
     if (a.size() != 2) return kUsage;
-    say("rmmod %s: %d", a[1].c_str(), klib::rmmod(a[1]));
-    return kDone;
+    const int rc = klib::rmmod(a[1]);
+    say("rmmod %s: %d", a[1].c_str(), rc);
+    return rc == 0 ? kDone : kRefused;
 }
 
 Outcome v_open(Shell& shell, const std::vector<std::string>& a) {
@@ -145,7 +198,7 @@ Outcome v_open(Shell& shell, const std::vector<std::string>& a) {
     if (fd < 0) fd = posix::open(a[2].c_str(), O_RDONLY);
     if (fd < 0) {
         say("open %s: %d", a[1].c_str(), -errno);
-        return kDone;
+        return kRefused;
     }
     if (int old = handle(shell, a[1]); old >= 0) posix::close(old);
     shell.handles[a[1]] = fd;
@@ -162,20 +215,20 @@ Outcome v_tty(Shell& shell, const std::vector<std::string>& a) {
         int made = klib::tty_create(a[2], next_minor++);
         if (made != 0) {
             say("tty %s: %d", a[1].c_str(), made);
-            return kDone;
+            return kRefused;
         }
     }
     int fd = posix::open(a[2].c_str(), O_RDWR | O_NONBLOCK);
     if (fd < 0) {
         say("tty %s: %d", a[1].c_str(), -errno);
-        return kDone;
+        return kRefused;
     }
     int disc = 17;
     if (posix::ioctl(fd, TIOCSETD, &disc) != 0) {
         int rc = -errno;
         posix::close(fd);
         say("tty %s: %d", a[1].c_str(), rc);
-        return kDone;
+        return kRefused;
     }
     if (int old = handle(shell, a[1]); old >= 0) posix::close(old);
     shell.handles[a[1]] = fd;
@@ -250,7 +303,7 @@ Outcome v_cat(Shell&, const std::vector<std::string>& a) {
     int fd = posix::open(a[1].c_str(), O_RDONLY);
     if (fd < 0) {
         say("cat %s: %d", a[1].c_str(), -errno);
-        return kDone;
+        return kRefused;
     }
     std::string text;
     char buf[4096];
@@ -292,7 +345,14 @@ void usage(FILE* out) {
                  "as for camera_main); each line prints its result. '#' starts a comment. Verbs:\n");
     for (const VerbTable* t : kVerbTables)
         for (size_t i = 0; i < t->count; ++i) std::fprintf(out, "  %s %s\n", t->verbs[i].name, t->verbs[i].usage);
-    std::fprintf(out, "Exit status: 0 when every line ran, 1 when an operation was refused, 2 on a usage error.\n");
+    std::fprintf(out,
+                 "insmod takes the build's modules by name (corehub_drv, avlink_drv and the parts of corehub_drv\n"
+                 "built in, corehub2_drv, cardslot_drv and sdhost_drv as their loadable twins), any other\n"
+                 "loadable module by its path.\n"
+                 "Exit status: 0 when every line ran (a device's error answer to ioctl, read, write or poll is\n"
+                 "printed, not a failure), 1 when a line was refused (a module that does not load or unload, a\n"
+                 "node that does not open, a drive, setup, dump, load, sink or fault refused; the run stops\n"
+                 "there), 2 on a usage error (the failing line is named on standard error).\n");
 }
 
 const Verb* find_verb(const std::string& name) {
@@ -340,22 +400,14 @@ const VerbTable kCoreVerbs = {kCore, sizeof kCore / sizeof kCore[0]};
 }  // namespace kshell
 
 int main(int argc, char** argv) {
-    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-        kshell::usage(stdout);
-        return 0;
-    }
-    if (argc != 2) {
-        kshell::usage(stderr);
-        return 2;
-    }
-    std::ifstream file;
+    if (tool::help_asked(argc, argv)) return tool::help(kshell::usage);
+    if (argc != 2) return tool::usage_error(kshell::usage);
+    std::istringstream file;
     std::istream* in = &std::cin;
     if (std::strcmp(argv[1], "-") != 0) {
-        file.open(argv[1]);
-        if (!file) {
-            std::fprintf(stderr, "kshell: cannot read %s: %s\n", argv[1], std::strerror(errno));
-            return 2;
-        }
+        std::string text;
+        if (tool::read_file("kshell", argv[1], &text) != tool::kDone) return tool::kRefused;
+        file.str(text);
         in = &file;
     }
     sys::init_from_env();

@@ -2,23 +2,29 @@
 // zlib writes it with window bits -15, with no header or checksum.
 //   ldecpack IN OUT        packs IN into OUT
 //   ldecpack -d IN OUT     unpacks OUT from IN (a check of what the engine will produce)
-// Exits with status 1 on a failure (with a message), 2 for bad usage.
+// Exits with status 1 on a failure (the file and the reason on standard error), 2 for bad
+// usage (tools/cli).
 #include <zlib.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "tools/cli/tool_cli.h"
+
 namespace {
 
-bool read_file(const char* path, std::vector<unsigned char>* out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    out->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return true;
+void usage(FILE* out) {
+    std::fprintf(out,
+                 "usage: ldecpack IN OUT\n"
+                 "       ldecpack -d IN OUT\n"
+                 "       ldecpack --help\n"
+                 "Packs IN into OUT as raw deflate data for the hardware decompressor (\"/dev/ldec\"); -d unpacks\n"
+                 "such data (what the engine will produce).\n"
+                 "Exit status: 0 written, 1 refused (the file and the reason on standard error), 2 a usage error.\n");
 }
 
 bool write_file(const char* path, const std::vector<unsigned char>& data) {
@@ -62,26 +68,17 @@ bool unpack(const std::vector<unsigned char>& in, std::vector<unsigned char>* ou
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (tool::help_asked(argc, argv)) return tool::help(usage);
     bool unpacking = argc == 4 && std::strcmp(argv[1], "-d") == 0;
-    if (argc != 3 && !unpacking) {
-        std::fprintf(stderr, "usage: ldecpack [-d] IN OUT\n");
-        return 2;
-    }
+    if ((argc != 3 && !unpacking) || (argc == 3 && argv[1][0] == '-' && argv[1][1] != '\0')) return tool::usage_error(usage);
     const char* in_path = argv[argc - 2];
     const char* out_path = argv[argc - 1];
-    std::vector<unsigned char> in;
+    std::string text;
+    if (tool::read_file("ldecpack", in_path, &text) != tool::kDone) return tool::kRefused;
+    std::vector<unsigned char> in(text.begin(), text.end());
     std::vector<unsigned char> out;
-    if (!read_file(in_path, &in)) {
-        std::fprintf(stderr, "ldecpack: cannot read %s\n", in_path);
-        return 1;
-    }
-    if (!(unpacking ? unpack(in, &out) : pack(in, &out))) {
-        std::fprintf(stderr, "ldecpack: %s is %s\n", in_path, unpacking ? "not raw deflate data" : "too large");
-        return 1;
-    }
-    if (!write_file(out_path, out)) {
-        std::fprintf(stderr, "ldecpack: cannot write %s\n", out_path);
-        return 1;
-    }
-    return 0;
+    if (!(unpacking ? unpack(in, &out) : pack(in, &out)))
+        return tool::refuse("ldecpack", in_path, unpacking ? "not raw deflate data" : "too large");
+    if (!write_file(out_path, out)) return tool::refuse_errno("ldecpack", out_path, errno);
+    return tool::kDone;
 }

@@ -33,6 +33,7 @@
 #include "sim/boot/boot.h"
 #include "sim/cardslot/cardslot.h"
 #include "tools/cardhost/card_host.h"
+#include "tools/cli/tool_cli.h"
 
 namespace {
 
@@ -104,6 +105,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "mp4rec: %s: no such card image\n", plain[0]);
         return 1;
     }
+    if (tool::need_input("mp4rec", plain[1]) != tool::kDone) return tool::kRefused;
     mp4feed::Movie movie;
     // The samples' places only: their bytes are read as the multiplexer takes them.
     if (!mp4feed::read_movie(plain[1], &movie, mpeg4, false) || movie.mpeg4 != mpeg4) {

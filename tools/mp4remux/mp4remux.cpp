@@ -9,6 +9,7 @@
 #include <string>
 
 #include "mp4lib/testfile/mp4_test_file.h"
+#include "tools/cli/tool_cli.h"
 #include "tools/mp4remux/remux.h"
 
 namespace {
@@ -19,12 +20,14 @@ constexpr const char* kUsage =
     "       mp4remux --samples FILE   every sample: track number size offset dts pts sync\n"
     "       mp4remux --at FILE TRACK TIME   the sample of TRACK (from 1) at TIME (media time scale)\n"
     "       mp4remux --trim IN OUT TRACK FIRST COUNT   IN with TRACK kept to samples FIRST.. (from 1)\n"
-    "       mp4remux --frag IN OUT    IN's samples as a fragmented camera file with a random access index\n";
+    "       mp4remux --frag IN OUT    IN's samples as a fragmented camera file with a random access index\n"
+    "       mp4remux --help\n"
+    "Exit status: 0 done, 1 refused (the file and the reason on standard error; OUT is left as it was),\n"
+    "2 a usage error.\n";
 
-int usage() {
-    std::fputs(kUsage, stderr);
-    return 2;
-}
+void usage_text(FILE* out) { std::fputs(kUsage, out); }
+
+int usage() { return tool::usage_error(usage_text); }
 
 // A decimal number of at most 32 bits, or false.
 bool parse_number(const char* text, UInt32* value) {
@@ -37,32 +40,25 @@ bool parse_number(const char* text, UInt32* value) {
 }
 
 int open_input(Mp4HostFile* in, const char* path) {
+    if (tool::need_input("mp4remux", path) != tool::kDone) return tool::kRefused;
     if (in->Open(path, "r")) return 0;
-    std::fprintf(stderr, "mp4remux: cannot open %s\n", path);
-    return 1;
+    return tool::refuse("mp4remux", path, "cannot be opened");
 }
 
-int refused(UInt32 result) {
-    std::fprintf(stderr, "mp4remux: %s\n", qmf_ResultName(result));
-    return 1;
-}
+int refused(const char* path, UInt32 result) { return tool::refuse("mp4remux", path, qmf_ResultName(result)); }
 
 // Writes OUT beside itself and names it only when it is whole.
 template <class Make>
 int make_output(const char* path, Make&& make) {
     std::string partial = std::string(path) + ".mp4remux-partial";
     Mp4HostFile out;
-    if (!out.Open(partial.c_str(), "w")) {
-        std::fprintf(stderr, "mp4remux: cannot create %s\n", partial.c_str());
-        return 1;
-    }
+    if (!out.Open(partial.c_str(), "w")) return tool::refuse("mp4remux", partial, "cannot be created");
     std::string error;
     UInt32 r = make(&out, &error);
     bool closed = out.Close();
     if (r != 0 || !closed || std::rename(partial.c_str(), path) != 0) {
-        std::fprintf(stderr, "mp4remux: %s\n", r != 0 ? error.c_str() : closed ? "cannot name the output" : "write failed");
         std::remove(partial.c_str());
-        return 1;
+        return tool::refuse("mp4remux", path, r != 0 ? error : closed ? "cannot be named" : "cannot be written");
     }
     return 0;
 }
@@ -70,23 +66,17 @@ int make_output(const char* path, Make&& make) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-        std::fputs(kUsage, stdout);
-        return 0;
-    }
+    if (tool::help_asked(argc, argv)) return tool::help(usage_text);
     if (argc == 3 && std::strcmp(argv[1], "--dump") == 0) {
         Mp4HostFile in;
-        if (!in.Open(argv[2], "r")) {
-            std::fprintf(stderr, "mp4remux: cannot open %s\n", argv[2]);
-            return 1;
-        }
+        if (int r = open_input(&in, argv[2]); r != 0) return r;
         return Mp4Dump(&in, stdout) == 0 ? 0 : 1;
     }
     if (argc == 3 && std::strcmp(argv[1], "--samples") == 0) {
         Mp4HostFile in;
         if (int r = open_input(&in, argv[2]); r != 0) return r;
         UInt32 r = Mp4PrintSamples(&in, stdout);
-        return r == 0 ? 0 : refused(r);
+        return r == 0 ? 0 : refused(argv[2], r);
     }
     if (argc == 5 && std::strcmp(argv[1], "--at") == 0) {
         UInt32 track = 0, time = 0;
@@ -94,7 +84,7 @@ int main(int argc, char** argv) {
         Mp4HostFile in;
         if (int r = open_input(&in, argv[2]); r != 0) return r;
         UInt32 r = Mp4PrintSampleAt(&in, track, time, stdout);
-        return r == 0 ? 0 : refused(r);
+        return r == 0 ? 0 : refused(argv[2], r);
     }
     if (argc == 7 && std::strcmp(argv[1], "--trim") == 0) {
         UInt32 track = 0, first = 0, count = 0;

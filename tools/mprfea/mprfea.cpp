@@ -653,9 +653,8 @@ int record(const RecOptions& o) {
     const bool mpeg4 = o.codec == 4;
     if (mpeg4 && o.encode) fail("the simulated codec encodes AVC only: -e cannot record MPEG-4 Visual (-c 4)");
     mp4feed::Movie movie;
-    if (o.encode) {
-        if (access(o.in, R_OK) != 0) fail(std::string(o.in) + ": cannot be read");
-    } else if (!mp4feed::read_movie(o.in, &movie, mpeg4, false) || movie.mpeg4 != mpeg4) {
+    if (access(o.in, R_OK) != 0) fail(std::string(o.in) + ": " + std::strerror(errno));
+    if (!o.encode && (!mp4feed::read_movie(o.in, &movie, mpeg4, false) || movie.mpeg4 != mpeg4)) {
         fail(std::string(o.in) + (mpeg4 ? ": not a movie with MPEG-4 Visual video and audio"
                                         : ": not a movie with AVC video and audio"));
     }

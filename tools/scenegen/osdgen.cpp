@@ -105,6 +105,8 @@ public:
                 templates_[t[1]] = holder.children;
             } else if (t[0] == "labelgroup") {
                 if (!label_group(t, number)) return false;
+            } else if (t[0] == "labellist") {
+                if (t.size() != 3 || !label_list(t[2], &lists_[t[1]])) return fail(number, "labellist NAME a,b,...");
             } else if (t[0] == "string") {
                 if (!ui_string(raw, t, number)) return false;
             } else if (t[0] == "root") {
@@ -159,6 +161,16 @@ private:
             } else if (w == "id" && has_value && to_number(t[i + 1], &v)) {
                 n->pin = v;
                 ++i;
+            } else if ((w == "labels" || w == "frames") && has_value && t[i + 1].size() > 1 && t[i + 1][0] == '@') {
+                auto it = lists_.find(t[++i].substr(1));
+                if (it == lists_.end()) return fail(n->line, "no labellist " + t[i].substr(1));
+                std::string value = std::to_string(it->second.size());
+                if (w == "labels") {
+                    value.clear();
+                    for (const std::string& l : it->second) value += (value.empty() ? "" : ",") + l;
+                }
+                n->options.push_back(w);
+                n->options.push_back(value);
             } else if (w == "cells" && has_value && to_number(t[i + 1], &v) && v < kOsdIdLists) {
                 n->cells = static_cast<int32_t>(v);
                 ++i;
@@ -266,12 +278,12 @@ private:
         return fail(static_cast<int>(at_), "block not ended");
     }
 
-    bool label_group(const std::vector<std::string>& t, int number) {
-        OsdLabelGroup g;
-        if (t.size() != 3 || !to_number(t[1], &g.first) || g.first == 0) return fail(number, "labelgroup FIRST a,b,...");
+    // The labels of a comma list with ranges, each once, in the list's order; false for an
+    // empty or malformed part.
+    static bool label_list(const std::string& list, std::vector<std::string>* labels) {
         std::vector<std::string> parts{""};
         int depth = 0;
-        for (char c : t[2]) {
+        for (char c : list) {
             if (c == ',' && depth == 0) {
                 parts.emplace_back();
                 continue;
@@ -280,12 +292,20 @@ private:
             parts.back() += c;
         }
         std::set<std::string> seen;
+        labels->clear();
         for (const std::string& part : parts) {
             std::vector<std::string> names;
-            if (part.empty() || !expand_name(part, &names)) return fail(number, "bad label " + part);
+            if (part.empty() || !expand_name(part, &names)) return false;
             for (const std::string& n : names)
-                if (seen.insert(n).second) g.labels.push_back(n);
+                if (seen.insert(n).second) labels->push_back(n);
         }
+        return true;
+    }
+
+    bool label_group(const std::vector<std::string>& t, int number) {
+        OsdLabelGroup g;
+        if (t.size() != 3 || !to_number(t[1], &g.first) || g.first == 0) return fail(number, "labelgroup FIRST a,b,...");
+        if (!label_list(t[2], &g.labels)) return fail(number, "bad label in " + t[2]);
         auto lower = [](const std::string& s) {
             std::string l = s;
             for (char& c : l) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -411,12 +431,17 @@ private:
         return true;
     }
 
+    // An option as the description wrote it: a word holding a space (a mark's label) quoted.
+    static std::string option_word(const std::string& o) {
+        return o.find(' ') != std::string::npos ? "\"" + o + "\"" : o;
+    }
+
     void emit(const Node& n, std::vector<std::string>* out) {
         auto head = [&](const std::string& w) {
             std::string s = w;
             if (!n.name.empty() || w != "root") s += " " + n.name;
             for (const std::string& d : n.dims) s += " " + d;
-            for (const std::string& o : n.options) s += " " + o;
+            for (const std::string& o : n.options) s += " " + option_word(o);
             return s;
         };
         switch (n.kind) {
@@ -431,7 +456,7 @@ private:
         }
         if (n.word == "root") {
             std::string s = "root";
-            for (const std::string& o : n.options) s += " " + o;
+            for (const std::string& o : n.options) s += " " + option_word(o);
             out->push_back(s);
         } else {
             out->push_back(head(n.word));
@@ -447,6 +472,7 @@ private:
     OsdDescription* osd_;
     std::string* error_;
     std::map<std::string, std::vector<Node>> templates_;
+    std::map<std::string, std::vector<std::string>> lists_;  // labellist NAME -> its labels
     Node root_;
     uint32_t next_ = 0;
 };

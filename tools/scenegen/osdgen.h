@@ -26,6 +26,9 @@
 //                                    rows no group describes are filled with "_l<id>"
 //   string ID "TEXT"                 the English UI text of a string id (\n line feed,
 //                                    \uXXXX a UTF-16 code unit)
+//   labellist NAME a,b,...           a list of frame labels (ranges as above) that items
+//                                    name after it: "labels @NAME" gives an item the list's
+//                                    labels, "frames @NAME" as many frames
 #pragma once
 
 #include <cstdint>

@@ -738,9 +738,10 @@ constexpr GlyphFrame kGlyphFrames[] = {
     {"_BULB", "bulb", "B"}, {"_plusminus", "plusminus", "\xB1"}, {"_semicolon", "semicolon", ";"},
 };
 
-// DefineText2 of one glyph whose advance is the whole cell, so that the text's box (its
-// advance by its height) is the cell.
-std::vector<uint8_t> cell_text(uint16_t id, uint16_t font, uint16_t glyph, uint16_t w, uint16_t h, uint32_t rgba) {
+// DefineText2 of a few glyphs whose advances share the whole cell, so that the text's box (the
+// advances' sum by its height) is the cell.
+std::vector<uint8_t> cell_text(uint16_t id, uint16_t font, const std::vector<uint16_t>& glyphs, uint16_t w, uint16_t h,
+                               uint32_t rgba) {
     std::vector<uint8_t> b;
     put16(b, id);
     uint64_t bits = 0;
@@ -768,12 +769,18 @@ std::vector<uint8_t> cell_text(uint16_t id, uint16_t font, uint16_t glyph, uint1
     put16(b, font);
     for (int shift : {24, 16, 8, 0}) b.push_back(static_cast<uint8_t>(rgba >> shift));
     put16(b, h * 20u);
-    b.push_back(1);
-    put_bits(glyph, 8);
-    put_bits(w * 20u, 16);
+    b.push_back(static_cast<uint8_t>(glyphs.size()));
+    const uint32_t cell = w * 20u, count = static_cast<uint32_t>(glyphs.size());
+    for (uint32_t i = 0; i < count; ++i) {
+        put_bits(glyphs[i], 8);
+        put_bits(cell / count + (i + 1 == count ? cell % count : 0), 16);
+    }
     flush();
     b.push_back(0);
     return b;
+}
+std::vector<uint8_t> cell_text(uint16_t id, uint16_t font, uint16_t glyph, uint16_t w, uint16_t h, uint32_t rgba) {
+    return cell_text(id, font, std::vector<uint16_t>{glyph}, w, h, rgba);
 }
 
 // A digit cell: a font of the printable codes, one static text a glyph, and one frame a
@@ -873,6 +880,9 @@ struct SpriteNode {
 };
 
 constexpr uint16_t kNestedFont = 1;
+// The longest mark a sprite shows (one glyph record holds at most 255 glyphs; an icon's label
+// is a word or two).
+constexpr size_t kMarkLength = 16;
 constexpr uint16_t kOwnDepth = 1;        // the level's rectangle or text
 constexpr uint16_t kFirstChildDepth = 3;  // child i at kFirstChildDepth + i
 
@@ -932,15 +942,17 @@ private:
         if (!it.frameMarks.empty()) {
             if (it.text || it.hasRect || !it.frameColours.empty() || it.bar)
                 return fail("a sprite of marks shows only its marks: " + it.name);
-            // One static text a character, the stage's height, white (the drawing layer
-            // colours it).
-            std::map<char, uint16_t> texts;
+            // One static text a mark, the stage's height, white (the drawing layer colours
+            // it).
+            std::map<std::string, uint16_t> texts;
             for (uint32_t f = 0; f < frames(it); ++f) {
-                char mark = it.frameMarks[std::min<size_t>(f, it.frameMarks.size() - 1)][0];
+                const std::string& mark = it.frameMarks[std::min<size_t>(f, it.frameMarks.size() - 1)];
                 auto found = texts.find(mark);
                 if (found == texts.end()) {
                     uint16_t id = next_++;
-                    out_.raw_tag(33, cell_text(id, kNestedFont, static_cast<uint16_t>(mark - 0x20), w, h, 0xFFFFFFFF));
+                    std::vector<uint16_t> glyphs;
+                    for (char c : mark) glyphs.push_back(static_cast<uint16_t>(c - 0x20));
+                    out_.raw_tag(33, cell_text(id, kNestedFont, glyphs, w, h, 0xFFFFFFFF));
                     found = texts.emplace(mark, id).first;
                     markTexts_.push_back(id);
                 }
@@ -1202,7 +1214,11 @@ bool item_options(const std::vector<std::string>& t, size_t from, Item* item, st
             item->bar = true;
         } else if (t[i] == "marks" && i + 1 < t.size()) {
             item->frameMarks = split(t[++i], ',');
-            for (const std::string& m : item->frameMarks) ok = ok && m.size() == 1 && m[0] > 0x20 && m[0] < 0x7F;
+            // A mark is a short label of printable characters (spaces within it, in quotes).
+            for (const std::string& m : item->frameMarks) {
+                ok = ok && !m.empty() && m.size() <= kMarkLength && m.front() != ' ' && m.back() != ' ';
+                for (char c : m) ok = ok && c >= 0x20 && c < 0x7F;
+            }
         } else if (t[i] == "rects" && i + 1 < t.size()) {
             for (const std::string& c : split(t[++i], ',')) item->frameColours.push_back(to_u32(c, &ok));
         } else if (t[i] == "graphics") {

@@ -29,8 +29,9 @@
 //                                                   grows the rectangle from the left
 //                                                   with the frames (none on the first,
 //                                                   the whole stage on the last);
-//                                                   `marks c1,c2..` gives a sprite one
-//                                                   character a frame instead (an icon)
+//                                                   `marks m1,m2..` gives a sprite one
+//                                                   short label a frame instead (an icon;
+//                                                   quoted when a label holds a space)
 //   on frame N[,N...] / on event ID / on key CODE ... end   an action program
 //   clear R G B A                                   the screen's clear colour (bytes)
 //   background frame|bars|checker [COLOUR [SIZE]] [compressed]
@@ -87,8 +88,8 @@ struct Item {
     // each frame (0 none; frames past the list keep the last), for the item and its sprites.
     bool nested = false;
     std::vector<uint32_t> frameColours;
-    // A sprite's mark a frame: one printable character drawn as a static text the stage's
-    // height (a dialog's icon), in place of the frame's rectangle.
+    // A sprite's mark a frame: a short label of printable characters drawn as a static text
+    // the stage's height (a dialog's icon), in place of the frame's rectangle.
     std::vector<std::string> frameMarks;
     bool over = false;  // the rectangle lies over the children (a veil), not under them
     // The rectangle grows from the left with the frames: none on the first frame, the whole

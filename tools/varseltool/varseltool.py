@@ -11,8 +11,9 @@ this tool sends one request a call and prints the answer:
   varseltool.py [--port PORT] filedelete PATH
   varseltool.py [--port PORT] raw FUNCTION [SUBFUNCTION [HEXPAYLOAD]]
 
-Exit status 0 when the camera answered 1 (or any status for raw), 1 for another status or
-no connection, 2 for a usage error. The status and the time taken go to standard error.
+Exit status 0 when the camera answered 1 (or any status for raw), 1 for another status, no
+connection or a local file that cannot be read or written (named, with the reason), 2 for a
+usage error. The status and the time taken go to standard error.
 """
 import socket
 import struct
@@ -34,6 +35,19 @@ def number(text):
         return int(text, 0)
     except ValueError:
         usage(f"{text} is not a number")
+
+
+def hex_bytes(text):
+    try:
+        return bytes.fromhex(text)
+    except ValueError:
+        usage(f"{text} is not hexadecimal bytes")
+
+
+def refused(path, error):
+    """A local file that cannot be read or written: its name and the reason, status 1."""
+    print(f"varseltool: {path}: {error.strerror or error}", file=sys.stderr)
+    return 1
 
 
 def read_exact(sock, n):
@@ -81,21 +95,24 @@ def main(argv):
     if command == "memdump" and len(args) in (2, 3):
         function, subfunction, payload = 0xFF03, 0, struct.pack("<II", number(args[0]), number(args[1]))
     elif command == "memwrite" and len(args) == 2:
-        data = bytes.fromhex(args[1])
+        data = hex_bytes(args[1])
         function, subfunction, payload = 0xFF03, 0, struct.pack("<II", number(args[0]), len(data)) + data
     elif command == "fileread" and len(args) == 2:
         function, subfunction, payload = 0xFF01, 0, struct.pack("<HH", 2, 0) + args[0].encode() + b"\0"
     elif command == "filewrite" and len(args) == 2:
         name = args[1].encode()
-        with open(args[0], "rb") as f:
-            content = f.read()
+        try:
+            with open(args[0], "rb") as f:
+                content = f.read()
+        except OSError as e:
+            return refused(args[0], e)
         function, subfunction, payload = 0xFF01, 0, struct.pack("<HH", 1, len(name)) + name + content
     elif command == "filedelete" and len(args) == 1:
         function, subfunction, payload = 0xFF01, 0, struct.pack("<HH", 3, 0) + args[0].encode() + b"\0"
     elif command == "raw" and 1 <= len(args) <= 3:
         function = number(args[0])
         subfunction = number(args[1]) if len(args) > 1 else 0
-        payload = bytes.fromhex(args[2]) if len(args) > 2 else b""
+        payload = hex_bytes(args[2]) if len(args) > 2 else b""
     else:
         usage(f"cannot read the command {' '.join(argv)}")
     try:
@@ -108,12 +125,13 @@ def main(argv):
         return 1
     rate = len(data) / (1 << 20) / seconds if seconds > 0 else 0.0
     print(f"status 0x{status:02X}, {len(data)} bytes in {seconds:.3f} s ({rate:.1f} MiB/s)", file=sys.stderr)
-    if command == "fileread" and status == 1:
-        with open(args[1], "wb") as f:
-            f.write(data)
-    elif command == "memdump" and len(args) == 3 and status == 1:
-        with open(args[2], "wb") as f:
-            f.write(data)
+    out = args[1] if command == "fileread" else args[2] if command == "memdump" and len(args) == 3 else None
+    if out is not None and status == 1:
+        try:
+            with open(out, "wb") as f:
+                f.write(data)
+        except OSError as e:
+            return refused(out, e)
     elif data:
         print(data.hex())
     return 0 if status == 1 or command == "raw" else 1

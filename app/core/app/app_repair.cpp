@@ -400,7 +400,8 @@ const EvthHandlerRow k1446[] = {{4001, s1446_entry}, {4143, erase_17503}, {4141,
                                 {16206, erase_8308}, {16700, cancel_unless_one}};
 const EvthHandlerRow k1447[] = {{4001, s1447_entry}, {4141, do_cancel}, {16206, erase_8308},
                                 {4142, do_cancel},   {16700, cancel_unless_one}};
-const EvthHandlerRow k1450[] = {{4001, s1450_entry}, {4141, erase_17507}, {4142, do_cancel}};
+// A No to the first question leaves once the server has gone back to neutral (16206).
+const EvthHandlerRow k1450[] = {{4001, s1450_entry}, {4141, erase_17507}, {4142, do_cancel}, {16206, erase_8308}};
 
 const EvthHandlerTable kT1401 = evth_Table(k1401), kT1402 = evth_Table(k1402), kTEntry = evth_Table(kEntryOnly),
                        kT1434 = evth_Table(k1434), kT1444 = evth_Table(k1444), kT1410 = evth_Table(k1410, &kTR12),

@@ -136,6 +136,12 @@ void CMN_InstallUpcalls() {
     // Capture control passes on to the application what the application also needs.
     REC_CTRL_SetAppEntry(APP_SendEventNotifyCb);
     SOUND_CTRL_SetFileOps(SoundFileOps{sound_card_open, sound_card_read, sound_card_close});
+    // The lower layers' calls up: the file system's date is the camera's clock, the sound
+    // control tells the media server of the audio input, and the file server's events go to
+    // the media server's relay.
+    Fsys_SetDateSource(SYS_RTC_GetFsysDate);
+    SOUND_CTRL_SetAudioInOps(SoundAudioInOps{MPRSRV_SetAudioInReady, MPRSRV_NotifyAudioInReady});
+    FILE_CTRL_SetEventRelay(MPRSRV_RequestSendEvent);
     // USB connection control's still-image class, with its print function.
     usb_sic_Register();
 }

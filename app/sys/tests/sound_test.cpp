@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -12,7 +13,6 @@
 #include "app/extif/extif.h"
 #include "app/stg/tests/stg_fixture.h"
 #include "app/sys/sys_sound.h"
-#include "mprsrv/src/cmn/mprsrv.h"
 #include "platform/bkup/bkup.h"
 #include "platform/hw/hw.h"
 
@@ -45,11 +45,22 @@ int32_t failing_read(int32_t handle, void* buffer, uint32_t length) {
     return ++calls == 1 ? card_read(handle, buffer, length) : -1;
 }
 
+// The media server's audio-input-ready flag, as the program start hands the sound control
+// MPRSRV_SetAudioInReady and MPRSRV_NotifyAudioInReady: the flag and the ready notices.
+std::atomic<uint32_t> s_audio_in_ready{0};
+std::atomic<int> s_audio_in_notices{0};
+void set_audio_in_ready(uint32_t value) { s_audio_in_ready = value; }
+void notify_audio_in_ready() {
+    s_audio_in_ready = 1;
+    ++s_audio_in_notices;
+}
+
 class Sound : public stgtest::StgMachine {
 protected:
     void SetUp() override {
         StgMachine::SetUp();
         SOUND_CTRL_SetFileOps(SoundFileOps{card_open, card_read, card_close});
+        SOUND_CTRL_SetAudioInOps(SoundAudioInOps{set_audio_in_ready, notify_audio_in_ready});
         SOUND_CTRL_Init();
         SOUND_CTRL_SetMasks(0xFFFFFFFFu);
         SOUND_CTRL_SetQueueMask(0x2);
@@ -186,19 +197,26 @@ TEST_F(Sound, TheMicrophoneFollowsItsInformation) {
 TEST_F(Sound, SelectingTheMicrophoneWaitsForTheCompanion) {
     size_t before = sent_count(kAudioMid, kAudioInsel);
     uint8_t selection[2] = {1, 0};
-    MPRSRV_SetAudioInReady(1);
+    s_audio_in_ready = 1;
+    const int notices = s_audio_in_notices;
     EXPECT_EQ(SOUND_CTRL_SelectMic(selection), 0);
     EXPECT_EQ(sent_count(kAudioMid, kAudioInsel), before + 1);
-    EXPECT_EQ(MPRSRV_GetAudioInReady(), 0u);
+    EXPECT_EQ(s_audio_in_ready.load(), 0u) << "cleared before the input changes";
+    EXPECT_EQ(s_audio_in_notices.load(), notices);
     std::vector<uint8_t> m = ipcm_test::message(kAudioInselCmp, {});
     extif_sys_ipcm_RecvMsg(kAudioMid, 0, m.data(), static_cast<uint32_t>(m.size()));
     settle();
-    EXPECT_EQ(MPRSRV_GetAudioInReady(), 1u);
-    uint8_t msg[120] = {};
-    ASSERT_EQ(CMN_RcvMbfTmo(14, msg, 0), 120);
-    uint32_t request = 0;
-    std::memcpy(&request, msg, 4);
-    EXPECT_EQ(request, 0x0E01u);
+    EXPECT_EQ(s_audio_in_ready.load(), 1u);
+    EXPECT_EQ(s_audio_in_notices.load(), notices + 1) << "one notice, at the companion's completion";
+
+    // Without the media server's entries (a program that runs none) the selection still goes
+    // to the companion, and its completion tells nobody.
+    SOUND_CTRL_SetAudioInOps(SoundAudioInOps{});
+    EXPECT_EQ(SOUND_CTRL_SelectMic(selection), 0);
+    EXPECT_EQ(sent_count(kAudioMid, kAudioInsel), before + 2);
+    extif_sys_ipcm_RecvMsg(kAudioMid, 0, m.data(), static_cast<uint32_t>(m.size()));
+    settle();
+    EXPECT_EQ(s_audio_in_notices.load(), notices + 1);
 }
 
 TEST_F(Sound, BeepDataThatCannotBeReadWholeChangesNothing) {

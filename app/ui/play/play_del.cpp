@@ -235,8 +235,13 @@ PlayPending s_pending{0, 0};
 // The selection's pending dialog, or the delete's.
 bool selection_dialog() { return evth_play_select_GetDlgId() != PLAY_SEL_DLG_NONE; }
 
+// A dialog state's dialog is up: the answers the dialog layer posts after a key (yes, no, its
+// time out) close it once, also when the key itself reached the state too.
+bool s_dialog_open = false;
+
 int32_t dialog_entry(const EvthContext* ctx) {
     if (ctx != nullptr && ctx->param_count > 1) app_PlayMng_SetCurState(static_cast<uint32_t>(ctx->params[1]));
+    s_dialog_open = true;
     if (selection_dialog()) {
         if (evth_play_select_dispDialog() != 0) play_log_err(17, evth_play_select_GetDlgId());
     } else if (evth_play_delete_dispDialog() != 0) {
@@ -247,6 +252,7 @@ int32_t dialog_entry(const EvthContext* ctx) {
 }
 
 int32_t dialog_close(const EvthContext* ctx) {
+    s_dialog_open = false;
     dlg_EraseRequest(1);
     dlg_EraseRequest(8);
     s_delDlgId = kDlgNone_del;
@@ -256,6 +262,7 @@ int32_t dialog_close(const EvthContext* ctx) {
 
 // A dialog closed for a control that acts on: a selection ends with it.
 void close_for_leave(uint32_t event) {
+    s_dialog_open = false;
     if (play_IsSelecting()) evth_play_select_Reset();
     if (dlg_EraseGuide() != 0) play_log_err(1, event);
     dlg_EraseRequest(1);
@@ -301,6 +308,10 @@ int32_t error_key(const EvthContext* ctx) {
     play_SetDlgOpenKey(0);
     return dialog_close(ctx);
 }
+
+// The dialog layer's answer to a key on an error or certification dialog (its OK, a no, or
+// the dialog's own time out): the dialog is gone, the screen takes its keys again.
+int32_t dialog_answered(const EvthContext* ctx) { return s_dialog_open ? dialog_close(ctx) : 0; }
 
 // PLAY in an error dialog leaves playback for shooting, as on the screen; while pictures are
 // chosen it ends the choice and the screen is drawn again; while choosing pictures to print
@@ -496,6 +507,7 @@ const EvthHandlerRow kSelectRows[] = {
 const EvthHandlerRow kErrorRows_del[] = {
     {EVTH_EVENT_STATE_ENTRY, dialog_entry}, {QVT_KEY_DEL, error_key}, {QVT_KEY_SET, error_key},
     {QVT_KEY_MENU, error_key},              {QVT_KEY_PLAY, error_play},
+    {QVT_DLG_YES, dialog_answered},         {QVT_DLG_NO, dialog_answered}, {QVT_DLG_TIMEOUT, dialog_answered},
     {QVT_DRV_UNMOUNT, evth_play_cmn_drv_unmount},
     {QVT_SW_PWER_OFF, evth_play_power_off},
     PLAY_DIALOG_LEAVE_EVENTS(evth_play_dialog_GoNextSnr),

@@ -119,8 +119,8 @@ int32_t top_entry(const EvthContext* ctx) {
     return post_dlg(ctx, row->event);
 }
 
-int32_t dialog_entry_dlg(const EvthContext* ctx) {
-    record_state(ctx);
+// The dialog of the kind, over the blanked plane.
+int32_t draw_kind_dialog(const EvthContext* ctx) {
     const DlgKindRow* row = row_of(play_GetDlgKind());
     if (row == nullptr) {
         play_log_err(19, play_GetDlgKind());
@@ -143,6 +143,11 @@ int32_t dialog_entry_dlg(const EvthContext* ctx) {
     if (dlg_DrawRequest(id, 0) != 0) play_log_err(17, id);
     APP_PostRedrawIfReady(ctx != nullptr ? ctx->engine : nullptr);
     return 0;
+}
+
+int32_t dialog_entry_dlg(const EvthContext* ctx) {
+    record_state(ctx);
+    return draw_kind_dialog(ctx);
 }
 
 }  // namespace
@@ -334,6 +339,10 @@ int32_t inv_exec(const EvthContext* ctx) {
 }
 const EvthHandlerRow kInvMountRows[] = {{4023, drv_mount}, {QVT_DLG_YES, inv_exec}};
 const EvthHandlerTable kDialogMountStart = evth_Table(kMountStartRows, &kDialogChained);
+// "No images." closes itself after its time like every short message; on the empty card's
+// screen it is all there is to see, so it is shown again until a key leaves the screen.
+const EvthHandlerRow kNoPictRows[] = {{QVT_DLG_TIMEOUT, draw_kind_dialog}};
+const EvthHandlerTable kDialogNoPict = evth_Table(kNoPictRows, &kDialogChained);
 const EvthHandlerTable kDialogInv = evth_Table(kInvMountRows, &kDialogChained);
 
 }  // namespace
@@ -363,7 +372,7 @@ int32_t evth_play_cmn_NoCard_ErrorDlg_Exit(const EvthContext* ctx) {
 
 const EvthStateRow play_DlgStates[] = {
     {7812, &kInit},           {7813, &kWait_dlg},       {7801, &kTop_dlg},            {7802, &kChg},
-    {7803, &kDialogMountStart}, {7804, &kDialogChained}, {7805, &kDialogChained}, {7806, &kDialogUnableZoom},
+    {7803, &kDialogMountStart}, {7804, &kDialogNoPict}, {7805, &kDialogChained}, {7806, &kDialogUnableZoom},
     {7807, &kDialog},           {7808, &kDialog},        {7809, &kDialogInv},     {7810, &kDialog},
     {7811, &kDialogMountStart}, {0, nullptr},
 };

@@ -87,7 +87,6 @@ int32_t update_draw_info_fjmp() {
         return 2;
     }
     app_PlayModelIdx_SetCursorFromCurrent();
-    app_PlayModelIdx_SetTabFocus(1);
     return 0;
 }
 
@@ -116,8 +115,14 @@ int32_t get_draw_info_fjmp(const EvthContext* ctx, uint32_t result) {
         play_log_inf("FJUMP CHG_TO_PLAY_ERR_DLG", 0);
         return to_dialog_fjmp(ctx);
     }
-    if (app_PlayModelIdx_ReqObjectNo() != 0) return 1;
-    return 0;
+    // The page is the one of the current picture, from its first cell: the object numbers
+    // are asked from the cursor's cell back (the view tab's focus would ask them from the
+    // current picture on, which shows only the pictures after it). The index opened from the
+    // folder then starts with the focus on its view tab.
+    app_PlayModelIdx_SetTabFocus(0);
+    int32_t asked = app_PlayModelIdx_ReqObjectNo();
+    app_PlayModelIdx_SetTabFocus(1);
+    return asked != 0 ? 1 : 0;
 }
 
 int32_t file_proc_entry_fjmp(const EvthContext* ctx) {

@@ -21,6 +21,7 @@ namespace {
 
 constexpr uint16_t kDlgCannotPlay = 1034;  // "This file cannot be played."
 constexpr uint16_t kDlgRecording_one = 3586;  // the camera still writes its pictures
+constexpr uint32_t kKeyCecDown_one = 3755;    // the television remote's down key
 
 struct OneScreen {
     bool drawing;         // a view request runs
@@ -176,6 +177,23 @@ int32_t view_proc_done(const EvthContext* ctx) {
     return post_one(ctx, QVT_IDLE_START);
 }
 
+int32_t key_delete(const EvthContext* ctx);
+
+// What the screen that handed over to the single image asked for on its arrival (the playback
+// sub-mode): the delete key (1, 2 and 4; the auto review's delete key leaves 2), or the down
+// key once more (7 the body's, 8 the television remote's). Done once, then cleared.
+int32_t act_on_arrival_one(const EvthContext* ctx) {
+    uint32_t action = app_PlayMng_GetSubMode();
+    if (action == 0) return 0;
+    app_PlayMng_SetSubMode(0);
+    switch (action) {
+        case 1: case 2: case 4: return key_delete(ctx);
+        case 7: return post_one(ctx, QVT_KEY_DOWN_ON);
+        case 8: return post_one(ctx, kKeyCecDown_one);
+        default: return 0;
+    }
+}
+
 int32_t idle_entry_one(const EvthContext* ctx) {
     // The media server's shared word: the single image is at rest (1 while it moves).
     MPRSRV_SetPlayFlagInSharedRam(0);
@@ -186,7 +204,7 @@ int32_t idle_entry_one(const EvthContext* ctx) {
         // The panel stays black under the message; the arrow keys step on.
         s_one.message = dlg_DrawRequest(kDlgCannotPlay, 0) == 0;
     }
-    return 0;
+    return act_on_arrival_one(ctx);
 }
 
 // Without a card the arrows say so; with a card but nothing to show they do nothing; which

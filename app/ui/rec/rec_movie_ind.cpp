@@ -117,7 +117,7 @@ int32_t draw_remain(QvEngineObject* root) {
     const int32_t minutes = remain_minutes();
     if (minutes < 0) return put(root, lines().remain, nullptr, kWhite);
     if (minutes == 0) return put(root, lines().remain, DRAW_OSD_GetString(kStrNoTime, 1), kRed);
-    char number[8];
+    char number[12];  // any int
     std::snprintf(number, sizeof number, "%d", static_cast<int>(minutes));
     return put_format(root, lines().remain, kStrRemain, number, kWhite);
 }

@@ -42,8 +42,11 @@ constexpr uint16_t kStrGuideHint = 1719, kStrGuideItem = 394;
 // The recognised scenes of setting 197 (2-9) by name.
 constexpr uint16_t kStrSceneFirst = 1730, kStrDefocusOn = 1808;
 // The AF area line: the area's name, or the local area with its AF point.
-constexpr uint16_t kStrAfArea = 1740, kStrAfAreaWide = 1741, kStrAfAreaCenter = 1742, kStrAfAreaFlexSpot = 1743,
-                   kStrAfAreaLocal = 1744;
+// The areas the menu offers are named with the menu's own value texts, so that the screen and
+// the menu call an area alike: the contrast method's multi point and centre, the phase
+// method's wide area and spot.
+constexpr uint16_t kStrAfArea = 1740, kStrAfAreaMulti = 516, kStrAfAreaCenter = 517, kStrAfAreaWide = 519,
+                   kStrAfAreaSpot = 520, kStrAfAreaFlexSpot = 1743, kStrAfAreaLocal = 1744;
 // The application status bit that tells the drive change's wait mark is shown.
 constexpr uint32_t kAppStatusSandGrass = 0x2000;
 constexpr uint16_t kStrUnknown = 1419;
@@ -1020,8 +1023,9 @@ uint16_t af_area_string(uint8_t* point) {
     const bool phase = stg(245) == 1;
     const uint8_t area = phase ? stg(STG_PARAM_ID_PHASE_AF_AREA) : stg(STG_PARAM_ID_AF_AREA);
     *point = area == 3 ? stg(27) : 0;
-    return area == 1 ? kStrAfAreaWide : area == 2 ? kStrAfAreaCenter : area == 3 ? kStrAfAreaLocal
-           : area == 4 && !phase ? kStrAfAreaFlexSpot : kStrUnknown;
+    if (area == 1) return phase ? kStrAfAreaWide : kStrAfAreaMulti;
+    if (area == 2) return phase ? kStrAfAreaSpot : kStrAfAreaCenter;
+    return area == 3 ? kStrAfAreaLocal : area == 4 && !phase ? kStrAfAreaFlexSpot : kStrUnknown;
 }
 int32_t put_af_area(QvEngineObject* root, uint32_t id) {
     uint8_t point = 0;

@@ -334,6 +334,69 @@ TEST_F(DlgFlow, TheEraseConfirmationIsDrawnOnTheBoxAndTakesKeys) {
     EXPECT_EQ(text("_qvroot.dialog.TonedownSk.Center.Text"), u"Enter");
 }
 
+// The focus of a two-button confirmation: "Erase this image?" starts on its second button
+// (Enter, the centre key), LEFT and RIGHT move it (drawn again; at the end nothing is drawn)
+// and SET acts as the focused button's key: on Cancel the no. "Delete all in this folder?"
+// starts on Cancel (SET there is MENU's PLAY), RIGHT moves to the delete key's Enter, which SET
+// then answers with yes. A dialog without the focus clears it.
+TEST_F(DlgFlow, AConfirmationsFocusMovesWithLeftAndRightAndSetActsOnTheFocusedButton) {
+    struct Case {
+        uint16_t dialog;
+        const char* starts_on;
+        uint32_t move;  // the arrow pressed first (0 none)
+        const char* moved_to;
+        int32_t set_answer;
+        uint32_t posted, not_posted;
+    } cases[] = {
+        {DLG_ID_ONE_DELL, "focus2", 3127, "focus1", 1, 4142, 4141},  // LEFT to Cancel: the no
+        {DLG_ID_ONE_DELL, "focus2", 0, "focus2", 2, 4141, 4142},     // SET at once: the yes
+        {1297, "focus1", 0, "focus1", 1, 3104, 4141},                // Cancel: MENU's PLAY
+        {1297, "focus1", 3130, "focus3", 2, 4141, 3104},             // RIGHT to the delete key's Enter
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.dialog) + " " + std::to_string(c.move));
+        ASSERT_EQ(dlg_DrawRequest(c.dialog, 0), 0);
+        draw_and_wait_for_keys();
+        EXPECT_EQ(label("_qvroot.dialog.SoftFocus"), c.starts_on);
+        // The arrow towards the button that has the focus already: consumed, nothing drawn.
+        EXPECT_EQ(answer(std::string(c.starts_on) == "focus1" ? 3127 : 3130), 1);
+        run();
+        EXPECT_FALSE(saw(kEntry + 911));
+        if (c.move != 0) {
+            EXPECT_EQ(answer(c.move), 1);
+            draw_and_wait_for_keys();
+        }
+        EXPECT_EQ(label("_qvroot.dialog.SoftFocus"), c.moved_to);
+        EXPECT_EQ(answer(3133), c.set_answer);
+        run();
+        EXPECT_TRUE(saw(c.posted));
+        EXPECT_FALSE(saw(c.not_posted));
+        dlg_EraseRequest(12);
+        hide();
+    }
+    ASSERT_EQ(dlg_DrawRequest(266, 0), 0);
+    draw_and_wait_for_keys();
+    EXPECT_EQ(label("_qvroot.dialog.SoftFocus"), "nofocus");
+    EXPECT_EQ(answer(3127), 1) << "a message box takes LEFT as before";
+    dlg_EraseRequest(12);
+    hide();
+
+    // The buttons side by side ("Delete" and "Cancel" of 1301, which starts on Cancel): LEFT
+    // to "Delete", whose SET is the yes.
+    ASSERT_EQ(dlg_DrawRequest(1301, 0), 0);
+    draw_and_wait_for_keys();
+    EXPECT_EQ(label("_qvroot.dialog.Tonedown2Btn.Focus"), "focus2");
+    EXPECT_EQ(answer(3130), 1);  // RIGHT: there already
+    run();
+    EXPECT_FALSE(saw(kEntry + 911));
+    EXPECT_EQ(answer(3127), 1);
+    draw_and_wait_for_keys();
+    EXPECT_EQ(label("_qvroot.dialog.Tonedown2Btn.Focus"), "focus1");
+    EXPECT_EQ(answer(3133), 2);
+    run();
+    EXPECT_TRUE(saw(4141));
+}
+
 TEST_F(DlgFlow, TheProgressGaugeShowsTheProgressOnTheObjectTheViewNamesById) {
     // The ids the view names by number, on the objects they mean.
     static const struct {

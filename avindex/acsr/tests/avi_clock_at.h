@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "mpr/codec/clock_lib.h"
+#include "mpr/utils/clock_lib.h"
 #include "platform/sys/sys.h"
 
 class AviClockAt {

@@ -16,7 +16,6 @@
 #include "flashbackup/engine/dfb.h"
 #include "flashbackup/engine/dvd_flash_backup_lib.h"
 #include "flashbackup/store/flash_lib.h"
-#include "mpr/mprif/mpr_core.h"
 #include "platform/klib/host.h"
 #include "platform/posix/posix.h"
 #include "platform/sys/sys.h"
@@ -91,7 +90,6 @@ protected:
         ASSERT_TRUE(sim::flashparts::write_table_if_missing(blocks));
         Reload();
         ASSERT_TRUE(posix::has_node("/dev/cnflasha9"));
-        MprCore::ClearAllSelfCheckCodes();
     }
 
     void Load() {

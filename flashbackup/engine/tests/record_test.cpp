@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <set>
@@ -13,7 +14,7 @@
 #include "flashbackup/engine/dfb.h"
 #include "flashbackup/engine/dfb_mcmd.h"
 #include "flashbackup/engine/dfcm.h"
-#include "mpr/mprif/mpr_core.h"
+#include "mpr/utils/mpr_upcalls.h"
 #include "platform/posix/posix.h"
 #include "platform/sys/sys.h"
 #include "sim/testkit/testkit.h"
@@ -178,25 +179,43 @@ private:
     int m_driverBad;
 };
 
+// The self-check codes the engine raises, through the sink the media core's start installs.
+std::vector<UInt32> s_selfChecks;
+
+UInt32 record_self_check(UInt32 kind) {
+    s_selfChecks.push_back(kind);
+    return kind;
+}
+
+bool self_check_issued(UInt32 kind) {
+    return std::find(s_selfChecks.begin(), s_selfChecks.end(), kind) != s_selfChecks.end();
+}
+
 class DeviceAccess : public ::testing::Test {
 protected:
     void SetUp() override {
         testkit::fresh_machine("dfa");
-        MprCore::ClearAllSelfCheckCodes();
+        m_before = MprUtil_Upcalls();
+        MprUpcalls upcalls = m_before;
+        upcalls.issue_self_check_code = record_self_check;
+        MprUtil_SetUpcalls(upcalls);
+        s_selfChecks.clear();
         DFB::m_eepData = 0;
     }
     void TearDown() override {
         if (DFA::m_ffd >= 0) DFA::CloseDriver();
         posix::unregister_node("/dev/cnflasha9");
+        MprUtil_SetUpcalls(m_before);
     }
     sys::AttachThread m_attach;
+    MprUpcalls m_before{};
 };
 
 TEST_F(DeviceAccess, BadBlocksMoveBehindTheGoodOnes) {
     FakeNand nand(10, {3, 9}, 2);
     posix::register_node("/dev/cnflasha9", &nand);
     EXPECT_EQ(DFA::Init(), 0) << "block 3 has no physical block: self-check, still open";
-    EXPECT_TRUE(MprCore::IsSelfCheckIssued(4));
+    EXPECT_TRUE(self_check_issued(4));
     EXPECT_EQ(DFA::m_blockNum, 10);
     EXPECT_EQ(DFA::m_sectorNum, 252);
     UInt8 bad = 0;
@@ -221,7 +240,7 @@ TEST_F(DeviceAccess, ManyDriverBadBlocksRaiseSelfCheckOnceAndStillOpen) {
     posix::register_node("/dev/cnflasha9", &nand);
     EXPECT_EQ(DFA::Init(), 0);
     EXPECT_EQ(DFA::m_blockNum, 80) << "at most 80 blocks are used";
-    EXPECT_TRUE(MprCore::IsSelfCheckIssued(4));
+    EXPECT_TRUE(self_check_issued(4));
     DfaDriverInfo info{};
     ASSERT_EQ(DFA::GetDriverInfo(&info), 0);
     EXPECT_EQ(info.internalBadBlockNum, 18);
@@ -235,9 +254,9 @@ TEST_F(DeviceAccess, ManyDriverBadBlocksRaiseSelfCheckOnceAndStillOpen) {
     EXPECT_EQ(closed.internalBadBlockNum, 12345) << "left unwritten";
     FakeNand few(10, {}, 17);
     posix::register_node("/dev/cnflasha9", &few);
-    MprCore::ClearAllSelfCheckCodes();
+    s_selfChecks.clear();
     EXPECT_EQ(DFA::Init(), 0);
-    EXPECT_FALSE(MprCore::IsSelfCheckIssued(4));
+    EXPECT_FALSE(self_check_issued(4));
 }
 
 }  // namespace

@@ -8,10 +8,12 @@
 #include "app/extif/extif.h"
 #include "app/extif/extif_defs.h"
 #include "app/stg/stg.h"
+#include "app/sys/sys_rtc.h"
 #include "app/sys/sys_tasks.h"
 #include "fs/dfm/dfm.h"
 #include "fs/file_ctrl/file_ctrl_local.h"
 #include "fs/fmgr/fmgr.h"
+#include "fs/fsys/fsys.h"
 #include "mprsrv/src/cmn/mprsrv.h"
 #include "platform/bkup/bkup.h"
 #include "platform/sys/sys.h"
@@ -66,6 +68,10 @@ bool start_file_server(bool sd) {
     extif_SetCallback(EXTIF_CMD_ID_DETECT_MEDIA, companion_detect_media);
     extif_SetCallback(EXTIF_CMD_ID_MOUNT_MEDIA, companion_mount_media);
     MPRSRV_SetFileNotifyEntry(FILE_CTRL_SendEventNotifyCb);
+    // The calls up that the program start installs: the file server's events to the media
+    // server, the camera's clock as the file system's date.
+    FILE_CTRL_SetEventRelay(MPRSRV_RequestSendEvent);
+    Fsys_SetDateSource(SYS_RTC_GetFsysDate);
     if (std::getenv("FILE_SRV_TRACE") != nullptr) g_file_ctrl_statusPrint = 1;
     bool ok = thread("tsk_sys_rl", tsk_sys_rl) && thread("tsk_file_mgr", tsk_file_mgr) &&
               thread("tsk_file_dfm", tsk_file_dfm) && thread("tsk_mprsrv", tsk_mprsrv) && thread("tsk_file", tsk_file);

@@ -4,12 +4,14 @@
 
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 
 #include "fs/fsys/fsys_dep.h"
 #include "fs/fsys/tests/fsys_fixture.h"
 #include "fs/mediamount/mediamount.h"
 #include "platform/posix/posix.h"
+#include "platform/sys/sys.h"
 
 using namespace fsystest;
 using sim::CardKind;
@@ -114,6 +116,41 @@ TEST_F(FsysApi, CardsMountAsAAndBAndFilesRoundTripForOtherTools) {
     std::string copy = media("copy.jpg");
     ASSERT_EQ(run(mtools(vx_image) + "mcopy -n x:/DCIM/100TEST/DSC00001.JPG " + copy, &out), 0) << out;
     EXPECT_EQ(host_file(copy), one);
+}
+
+// The date of new entries comes from the source the program start installs (the camera's
+// clock); a source without a time leaves the earliest date, and without a source Fsys reads
+// the platform's wall clock.
+int32_t fixed_date(PF_SYS_TIME* out) {
+    *out = PF_SYS_TIME{2011, 3, 4, 5, 6, 8, 0};
+    return 0;
+}
+int32_t no_date(PF_SYS_TIME*) { return 255; }
+
+TEST_F(FsysApi, NewEntriesCarryTheDateOfTheInstalledSource) {
+    mount("/dev/vx");
+    struct Case {
+        FsysDateSource source;
+        const char* path;
+    } cases[] = {{fixed_date, "A:\\DATED.TXT"}, {no_date, "A:\\UNDATED.TXT"}, {nullptr, "A:\\WALL.TXT"}};
+    for (const Case& c : cases) {
+        Fsys_SetDateSource(c.source);
+        ASSERT_EQ(write_file(c.path, pattern(100, 3)), 0) << c.path;
+    }
+    Fsys_SetDateSource(nullptr);
+    FsysExtStat st{};
+    ASSERT_EQ(Fsys_ExtStat("A:\\DATED.TXT", &st), 0);
+    EXPECT_EQ(st.update_date, (2011 - 1980) << 9 | 3 << 5 | 4);
+    EXPECT_EQ(st.update_time, 5 << 11 | 6 << 5 | 8 / 2);
+    ASSERT_EQ(Fsys_ExtStat("A:\\UNDATED.TXT", &st), 0);
+    EXPECT_EQ(st.update_date, 0 << 9 | 1 << 5 | 1) << "the earliest date an entry holds, 1980-01-01";
+    EXPECT_EQ(st.update_time, 0);
+    ASSERT_EQ(Fsys_ExtStat("A:\\WALL.TXT", &st), 0);
+    time_t now = static_cast<time_t>(sys::realtime_ns() / 1000000000);
+    tm parts{};
+    gmtime_r(&now, &parts);
+    EXPECT_EQ(st.update_date >> 9, parts.tm_year + 1900 - 1980) << "the wall clock's year";
+    EXPECT_EQ(Fsys_Unmount('A', 0), 0);
 }
 
 TEST_F(FsysApi, MountedDeviceIsNotMountedOrFormattedTwice) {

@@ -1401,4 +1401,36 @@ TEST_F(Movie2D, AHandlerThatUnloadsItsMoviesScenarioLetsTheChainEndFirst) {
 }
 
 }  // namespace
+// A sprite's marks are short labels, one a frame (a dialog's icon naming a setting's value):
+// its first label is drawn as one text across its stage; a blank label, a label starting or
+// ending with a space or one longer than sixteen characters is refused.
+TEST_F(Movie2D, ASpriteOfMarksDrawsItsLabelAndRefusesBlankOrLongLabels) {
+    const std::string head = "scenario m.qvf\nclear 0 0 64 255\nroot frames 1\n  clip icon movie frames 1 stage 200 40 at 20 20\n";
+    scenegen::Scene scene;
+    std::string error;
+    ASSERT_TRUE(scenegen::parse_scene(head + "    movie label frames 2 labels a,b stage 180 28 marks \"L 16:9,FINE\"\n  end\nend\n",
+                                      &scene, &error))
+        << error;
+    ASSERT_EQ(scene.root.children.size(), 1u);
+    ASSERT_EQ(scene.root.children[0].children.size(), 1u);
+    EXPECT_EQ(scene.root.children[0].children[0].frameMarks, (std::vector<std::string>{"L 16:9", "FINE"}));
+    load(scene);
+    frames(3);
+    int32_t left = 640, right = -1;
+    for (int32_t y = 20; y < 60; ++y)
+        for (int32_t x = 20; x < 220; ++x)
+            if (panel(x, y) != 0x004F) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    ASSERT_GE(right, 0) << "the label is drawn";
+    EXPECT_GT(right - left, 50) << "six characters, not one";
+    for (const char* marks : {"\"A,,B\"", "\" A,B\"", "\"A ,B\"", "ABCDEFGHIJKLMNOPQ"}) {
+        SCOPED_TRACE(marks);
+        scenegen::Scene refused;
+        EXPECT_FALSE(scenegen::parse_scene(head + "    movie label frames 2 stage 180 28 marks " + marks + "\n  end\nend\n",
+                                           &refused, &error));
+    }
+}
+
 }  // namespace enginetest

@@ -5,7 +5,7 @@
 #include "ifo/hdavc/CMN/hdavc_mcmd.h"
 #include "ifo/hdavc/CMN/hdavc_mon.h"
 #include "ifo/hdavc/CMN/hdavc_util.h"
-#include "mpr/codec/clock_lib.h"
+#include "mpr/utils/clock_lib.h"
 #include "mpr/utils/mpr_log.h"
 #include "platform/sys/sys.h"
 

@@ -1,5 +1,6 @@
 #include "ifo/hdavc/CMN/hdavc_mcmd.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -29,10 +30,10 @@
 #include "ifo/hdavc/hdavc_ifo_if.h"
 #include "ifo/hdavc/hdavc_lib.h"
 #include "ifo/hdavc/hdavc_sequence.h"
-#include "mpr/codec/clock_lib.h"
 #include "mpr/dfs/dfs_if.h"
 #include "mpr/etc/pub_gps.h"
 #include "mpr/filter/copy/dub_table.h"
+#include "mpr/utils/clock_lib.h"
 #include "mpr/utils/mpr_util_str.h"
 
 dfs_If* hdAvcIfo_Mcmd::mp_dfs = nullptr;
@@ -2764,7 +2765,8 @@ int hd_ld_play_item(long argc, char** argv, bool insert) {
     PlayItemDesc desc{};
     desc.inTime = hd_hex(w[0]);
     desc.outTime = hd_hex(w[1]);
-    std::strncpy(desc.clipName, w[2], sizeof desc.clipName);
+    // The clip name is a fixed field of five characters, not a terminated string.
+    std::memcpy(desc.clipName, w[2], std::min(std::strlen(w[2]), sizeof desc.clipName));
     desc.connectionCondition = static_cast<UInt8>(hd_dec(w[3]));
     desc.refToStcId = static_cast<UInt8>(hd_dec(w[4]));
     hdAvcIfo_Mpls* pl = hd_db_playlist0();

@@ -4,11 +4,11 @@
 #include <cstring>
 #include <ctime>
 
-#include "mpr/codec/clock_lib.h"
 #include "mpr/filter/copy/dub_progress.h"
 #include "mpr/memlib/mem_noncache.h"
 #include "mpr/playback/progress.h"
 #include "mpr/utils/byte_order.h"
+#include "mpr/utils/clock_lib.h"
 #include "platform/posix/posix.h"
 
 namespace {

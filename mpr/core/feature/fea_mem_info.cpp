@@ -3,8 +3,8 @@
 #include <cstring>
 #include <new>
 
-#include "ifo/hdavc/CMN/mem_config.h"
 #include "mpr/core/feature/fea_media_acsr.h"
+#include "mpr/memlib/mem_config.h"
 #include "mpr/memlib/mem_info.h"
 #include "mpr/memlib/mem_noncache.h"
 #include "mpr/mprif/mpr_def.h"

@@ -6,6 +6,7 @@
 #include "mpr/mprif/mpr_if_object.h"
 #include "mpr/mprif/mpr_log_rec.h"
 #include "mpr/mprif/mprif_mcmd.h"
+#include "mpr/utils/mpr_upcalls.h"
 #include "platform/hw/hw.h"
 
 using mpriftest::Event;
@@ -102,6 +103,16 @@ TEST_F(MprCoreStart, SelfCheckCodesAreStickyAndReportedOnce) {
     auto cleared = events();
     ASSERT_EQ(cleared.size(), 1u);
     EXPECT_EQ(cleared[0].id, 0x40008002u);
+
+    // The libraries below the core (the flash engine, the codec door, the recorders) reach the
+    // same codes through the sink the core's start installs.
+    EXPECT_EQ(MprUtil_IssueSelfCheckCode(4), 4u);
+    EXPECT_TRUE(MprCore::IsSelfCheckIssued(4));
+    auto through_sink = events();
+    ASSERT_EQ(through_sink.size(), 1u);
+    EXPECT_EQ(mpriftest::Word(through_sink[0], 0), 4u);
+    MprCore::ClearSelfCheckCode(4);
+    events();
     EXPECT_EQ(MprCore::RegisterCallback(nullptr, 0, nullptr), 5u);
 }
 

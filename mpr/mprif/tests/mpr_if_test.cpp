@@ -5,13 +5,13 @@
 
 #include <cstdio>
 
-#include "mpr/codec/clock_lib.h"
 #include "mpr/if/dsc/fea_if.h"
 #include "mpr/mprif/cwrap_trace.h"
 #include "mpr/mprif/mpr_if_conv.h"
 #include "mpr/mprif/mpr_if_object.h"
 #include "mpr/mprif/mpr_if_state.h"
 #include "mpr/mprif/mprif_mcmd.h"
+#include "mpr/utils/clock_lib.h"
 #include "mpr/utils/mon_lib.h"
 
 using mpriftest::Event;

@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "mpr/codec/clock_lib.h"
 #include "mpr/recorder/rec_movie_thm.h"
 #include "mpr/recorder/recorder.h"
+#include "mpr/utils/clock_lib.h"
 #include "mpr/utils/mon_ctrl.h"
 
 namespace rec_movie_dsc {

@@ -16,7 +16,7 @@
 
 #include "fs/fsys/tests/fsys_fixture.h"
 #include "mp4lib/testfile/mp4_test_util.h"
-#include "mpr/codec/clock_lib.h"
+#include "mpr/utils/clock_lib.h"
 #include "mpr/codec/codec_drv.h"
 #include "mpr/codec/movie_encoder_if.h"
 #include "mpr/core/feature/tests/fea_mmgr_double.h"

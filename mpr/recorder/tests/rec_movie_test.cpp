@@ -27,6 +27,7 @@
 #include "mpr/recorder/recorder.h"
 #include "mpr/utils/mon_ctrl.h"
 #include "mpr/utils/mpr_log.h"
+#include "mpr/utils/mpr_upcalls.h"
 #include "mpr/utils/mpr_util_lock.h"
 
 namespace rec_movie_test {
@@ -963,10 +964,13 @@ TEST_F(RecMovieTest, WriterCodesSortIntoClasses) {
     };
     static std::vector<UInt32> s_issued;
     s_issued.clear();
-    RecMovie::SetSelfCheckIssuer([](UInt32 kind) {
+    const MprUpcalls before = MprUtil_Upcalls();
+    MprUpcalls upcalls = before;
+    upcalls.issue_self_check_code = [](UInt32 kind) {
         s_issued.push_back(kind);
-        return 0u;
-    });
+        return kind;
+    };
+    MprUtil_SetUpcalls(upcalls);
     for (const Case& c : cases) {
         EXPECT_EQ(movie.ClassifyWriterError(c.code), c.cls) << std::hex << c.code;
         EXPECT_EQ(movie.GetErrorCode(), c.reported) << std::hex << c.code;
@@ -980,7 +984,7 @@ TEST_F(RecMovieTest, WriterCodesSortIntoClasses) {
     EXPECT_EQ(thm.ClassifyWriterError(0x56000603), 5u);
     EXPECT_EQ(thm.GetErrorCode(), 0x1C00000Au);
     EXPECT_TRUE(s_issued.empty());
-    RecMovie::SetSelfCheckIssuer(nullptr);
+    MprUtil_SetUpcalls(before);
 }
 
 // The remaining times per quality: media full when the current quality's time is 0; a

@@ -4,11 +4,11 @@
 #include <atomic>
 #include <cstring>
 
-#include "mpr/filter/thread_info.h"
 #include "mpr/utils/mpr_util_array.h"
 #include "mpr/utils/mpr_util_msgq.h"
 #include "mpr/utils/mpr_util_thread.h"
 #include "mpr/utils/onew.h"
+#include "mpr/utils/thread_info.h"
 #include "sim/testkit/testkit.h"
 
 // The file's own names: a unity batch compiles it with the other test sources beside it.

@@ -506,6 +506,11 @@ namespace {
 
 constexpr uint64_t kRemainManageRoom = 1451008;  // the file's management data
 constexpr uint64_t kRemainIndexRoom = 16384;
+// The media core's movie-remain record holds the seconds left for each AVCHD recording mode:
+// after its status word, the 5.1-channel bank (LP, SP, HQ at words 1-3, FH and FX at 7 and 8)
+// and the two-channel bank ten words on (11-13, 17 and 18); the other words stay 0. This
+// camera records one AVCHD mode, 1920x1080 at FH with two-channel sound.
+constexpr uint32_t kAvchdRemainWord = 17;
 
 uint64_t round_up(uint64_t bytes, uint64_t cluster) { return (bytes + cluster - 1) / cluster * cluster; }
 
@@ -535,7 +540,7 @@ int32_t mprsrv_EstimateMovieRemain(uint64_t* seconds) {
         // A record the core has not answered (its status not 0) gives no figure.
         uint32_t remain[MPRSRV_MEDIA_DB_MOVIE_REMAIN_WORDS];
         if (MPRSRV_MEDIA_DB_GetMovieRemain(remain) != 0) return 1;
-        *seconds = remain[20];
+        *seconds = remain[kAvchdRemainWord];
         return 0;
     }
     const MprsrvRemainParam p = mprsrv_RemainRecParam();

@@ -8,11 +8,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/capture/rec_ctrl.h"
 #include "app/core/cmn.h"
 #include "app/evnt/evnt_mgr.h"
 #include "app/evnt/measure/measure.h"
-#include "app/extif/extif_conv.h"
 #include "app/extif/extif_haif.h"
 #include "app/extif/extif_ops.h"
 #include "app/extif/extif_spool.h"

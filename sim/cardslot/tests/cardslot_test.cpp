@@ -2,9 +2,11 @@
 // transfers in whole sectors, the card requests, and the faults scenarios and tests set.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/hw/hw.h"
@@ -250,3 +252,65 @@ TEST(CardSlot, DetectLinesShowTheCardAndMountsAndFormatsBehaveAsSet) {
 }
 
 }  // namespace
+
+// A card image is a file name in $CAMERA_ROOT/media/: the verbs' check refuses a name that
+// reaches elsewhere before any line runs, and a new card is one the camera formats as its
+// own, made only where no file is.
+TEST(CardSlot, ImageNamesStayInTheMediaFolderAndANewCardIsMadeFormatted) {
+    testkit::fresh_machine("cardslot-names");
+    sim::cardslot_register_verbs();
+    const std::string outside = sys::root() + "/outside.img";
+    {
+        int fd = ::open(outside.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::ftruncate(fd, 4 << 20), 0);
+        ::close(fd);
+    }
+    struct Case {
+        const char* line;
+        const char* reason;
+    } refused[] = {
+        {"insert card vx ../outside.img", "bad image name ../outside.img (a file name in $CAMERA_ROOT/media/)"},
+        {"insert card sd sub/card.img", "bad image name sub/card.img (a file name in $CAMERA_ROOT/media/)"},
+        {"card vx new /tmp/x.img 64", "bad image name /tmp/x.img (a file name in $CAMERA_ROOT/media/)"},
+        {"card vx new fresh.img 0", "card new takes IMAGE MIB (1 to 65536)"},
+        {"card vx new fresh.img 65537", "card new takes IMAGE MIB (1 to 65536)"},
+        {"insert card xx fresh.img", "insert takes: card vx|sd IMAGE"},
+        {"remove card", "remove takes: card vx|sd"},
+    };
+    for (const Case& c : refused) {
+        sim::ScenarioResult r = sim::scenario_check_text(c.line);
+        EXPECT_TRUE(r.ended) << c.line;
+        EXPECT_EQ(r.message, std::string("scenario: line 1: ") + c.reason);
+        EXPECT_EQ(sim::scenario_check_live_line(c.line), c.reason);
+    }
+    EXPECT_FALSE(sim::cardslot_present(CardKind::Vx));
+    EXPECT_FALSE(sim::cardslot_present(CardKind::Sd));
+
+    sim::ScenarioResult r = sim::scenario_run_text("card vx new fresh.img 64\ninsert card vx fresh.img\n");
+    ASSERT_FALSE(r.ended) << r.message;
+    EXPECT_TRUE(sim::cardslot_present(CardKind::Vx));
+    const std::string image = sys::host_path("/media/fresh.img");
+    struct stat st {};
+    ASSERT_EQ(::stat(image.c_str(), &st), 0);
+    EXPECT_EQ(st.st_size, 64 << 20);
+    // The volume behind the card's boot record, as fsck.fat reads it.
+    if (std::system("command -v fsck.fat >/dev/null 2>&1") == 0) {
+        uint8_t mbr[512] = {};
+        int fd = ::open(image.c_str(), O_RDONLY);
+        ASSERT_EQ(::pread(fd, mbr, sizeof mbr, 0), 512);
+        ::close(fd);
+        uint32_t start = 0;
+        std::memcpy(&start, mbr + 446 + 8, 4);
+        const std::string volume = sys::root() + "/volume.img";
+        std::string copy = "dd if=" + image + " of=" + volume + " bs=512 conv=sparse skip=" + std::to_string(start) + " 2>/dev/null";
+        ASSERT_EQ(std::system(copy.c_str()), 0);
+        EXPECT_EQ(std::system(("fsck.fat -n " + volume + " >/dev/null 2>&1").c_str()), 0);
+    }
+    // A second one of the name is refused and the card there stays as it is.
+    r = sim::scenario_run_text("card sd new fresh.img 8\n");
+    EXPECT_TRUE(r.ended);
+    EXPECT_EQ(r.message, "scenario: line 1: cannot make fresh.img: File exists");
+    ASSERT_EQ(::stat(image.c_str(), &st), 0);
+    EXPECT_EQ(st.st_size, 64 << 20);
+}

@@ -2,6 +2,7 @@
 // variant, read back the way the camera's decoders read the map.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstring>
@@ -68,6 +69,23 @@ TEST_P(Keys, PressAndReleaseMoveOnlyTheKeysBit) {
     ASSERT_TRUE(keyscan_set_key(map, c.variant, c.key, "on", &error));
     ASSERT_TRUE(keyscan_set_key(map, c.variant, c.key, "off", &error));
     EXPECT_EQ(std::memcmp(map, released, sizeof map), 0);
+}
+
+// The keys the map shows held are the keys pressed, by their names (the second spelling
+// where a key has one), switch keys on among them; released, they are gone.
+TEST(KeyScan, PressedKeysAreReadBackFromTheMap) {
+    uint8_t map[372];
+    keyscan_init(map);
+    const std::vector<std::string> at_power_on = sim::keyscan::keyscan_pressed_keys(map, 1);
+    std::string error;
+    for (const char* key : {"menu", "AF(ENTER)", "S1", "GPS"}) ASSERT_TRUE(keyscan_set_key(map, 1, key, "on", &error)) << error;
+    std::vector<std::string> held = sim::keyscan::keyscan_pressed_keys(map, 1);
+    for (const char* key : {"menu", "ENTER", "S1", "GPS"})
+        EXPECT_EQ(std::count(held.begin(), held.end(), key), 1) << key;
+    EXPECT_EQ(held.size(), at_power_on.size() + 4);
+    for (const char* key : {"menu", "ENTER", "S1", "GPS"}) ASSERT_TRUE(keyscan_set_key(map, 1, key, "off", &error)) << error;
+    EXPECT_EQ(sim::keyscan::keyscan_pressed_keys(map, 1), at_power_on);
+    EXPECT_TRUE(sim::keyscan::keyscan_pressed_keys(map, 7).empty()) << "no such body";
 }
 
 // A half press reports the centre in focus in both AF layouts: type 1 and state 1 in byte 117,

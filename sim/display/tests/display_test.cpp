@@ -3,6 +3,7 @@
 #include <fcntl.h>
 
 #include <cerrno>
+#include <cstdio>
 
 #include "platform/hw/hw.h"
 #include "platform/posix/posix.h"
@@ -78,6 +79,56 @@ TEST_F(Display, AMachineStartedAgainShowsNoImagePlane) {
     EXPECT_EQ(sim::display_image_level(), sim::kImageLevelFull);
     EXPECT_EQ(sim::display_image_plane()[0], 0u);
     EXPECT_EQ(sim::display_external_plane()[0], 0u);
+}
+
+// A live watcher of the panel sees what the snapshot writes: the sources it compares tell
+// a change of the OSD or the plane, and the picture they make is the snapshot's, shown
+// plane or not; the PNG in memory is the file's.
+TEST_F(Display, ThePanelsSourcesMakeTheSnapshotsPicture) {
+    auto* panel = static_cast<uint16_t*>(hw::ram_ptr(hw::phys_rd32(0x100000E0), 640 * 480 * 2));
+    ASSERT_NE(panel, nullptr);
+    panel[0] = 0xF80F;
+    panel[1] = 0x8887;  // half opaque over the plane
+    uint32_t* plane = sim::display_image_plane();
+    plane[1] = 0x204060;
+    plane[2] = 0xFFFFFF;
+    sim::display_register_verbs();
+    std::vector<uint32_t> rgb, png_rgb;
+    uint32_t w = 0, h = 0;
+    std::string error;
+    sim::PanelSources first, second;
+    for (bool shown : {false, true}) {
+        sim::display_show_image_plane(shown);
+        ASSERT_TRUE(sim::display_panel_sources(&first));
+        ASSERT_FALSE(sim::scenario_run_text("snapshot shot.png\n").ended);
+        ASSERT_TRUE(sim::display_read_png(sys::host_path("/shot.png"), &png_rgb, &w, &h, &error)) << error;
+        sim::display_compose(first, &rgb);
+        EXPECT_EQ(rgb, png_rgb) << "plane shown " << shown;
+        std::string bytes, file = sys::host_path("/bytes.png");
+        ASSERT_TRUE(sim::display_snapshot_bytes(&bytes, &error)) << error;
+        FILE* out = std::fopen(file.c_str(), "wb");
+        ASSERT_NE(out, nullptr);
+        std::fwrite(bytes.data(), 1, bytes.size(), out);
+        std::fclose(out);
+        ASSERT_TRUE(sim::display_read_png(file, &png_rgb, &w, &h, &error)) << error;
+        EXPECT_EQ(rgb, png_rgb);
+    }
+    EXPECT_EQ(rgb[1], (0x88u * 7 + 0x20 * 8 + 7) / 15 << 16 | (0x88u * 7 + 0x40 * 8 + 7) / 15 << 8 | (0x88u * 7 + 0x60 * 8 + 7) / 15);
+    EXPECT_TRUE(sim::display_sources_current(first));
+    plane[2] = 0xFFFFFE;  // under a transparent OSD pixel: a change
+    EXPECT_FALSE(sim::display_sources_current(first));
+    plane[2] = 0xFFFFFF;
+    panel[640 * 480 - 1] = 0x1230;
+    EXPECT_FALSE(sim::display_sources_current(first));
+    panel[640 * 480 - 1] = 0;
+    EXPECT_TRUE(sim::display_sources_current(first));
+    sim::display_set_image_level(128);
+    EXPECT_FALSE(sim::display_sources_current(first)) << "the plane's brightness";
+    sim::display_set_image_level(sim::kImageLevelFull);
+    sim::display_show_image_plane(false);
+    EXPECT_FALSE(sim::display_sources_current(first)) << "the plane hidden";
+    ASSERT_TRUE(sim::display_panel_sources(&second));
+    EXPECT_TRUE(sim::display_sources_current(second));
 }
 
 }  // namespace

@@ -116,4 +116,66 @@ TEST_F(Scenario, TheWholeScriptIsCheckedBeforeItsFirstLine) {
     EXPECT_EQ(runs, 1);
 }
 
+// A line given live (the front panel) goes through the same verb table: its verb's check
+// first (a refused line does nothing), then its handler; it has no script to wait in, so
+// the runner's waits, `end` and the verbs that wait are refused. The listener hears of every
+// verb line done, a script's or a live one, with its start and end, and of no wait.
+TEST_F(Scenario, LiveLinesUseTheVerbsChecksAndTheListenerHearsWhatWasDone) {
+    static std::vector<std::string> heard;
+    static std::vector<std::pair<int64_t, int64_t>> times;
+    heard.clear();
+    times.clear();
+    int runs = 0;
+    sim::scenario_register_verb(
+        "tap", [&](const std::vector<std::string>& args) {
+            ++runs;
+            sys::sleep_ns(sys::kNsPerSec / 4);
+            return args.size() == 1 && args[0] == "fail" ? std::string("tap failed") : std::string();
+        },
+        [](const std::vector<std::string>& args) {
+            return args.size() <= 1 ? std::string() : std::string("tap takes at most one word");
+        });
+    sim::scenario_register_step_verb(
+        "hold", [](const std::vector<std::string>&, bool) { return std::string(); }, true);
+    sim::scenario_set_line_listener([](const std::string& line, int64_t start, int64_t end) {
+        heard.push_back(line);
+        times.push_back({start, end});
+    });
+    struct Case {
+        const char* line;
+        const char* reason;
+    } refused[] = {
+        {"tap a b", "tap takes at most one word"},
+        {"wait 3", "wait: a line given live runs at once; waits belong in a scenario file"},
+        {"end", "end: a line given live runs at once; waits belong in a scenario file"},
+        {"hold 1", "hold: a line given live runs at once; waits belong in a scenario file"},
+        {"fly away", "unknown verb \"fly\""},
+        {"tap \"open", "unterminated quote"},
+        {"", "no verb on the line"},
+        {"# a comment", "no verb on the line"},
+        {"tap\ntap", "one line at a time"},
+    };
+    for (const Case& c : refused) {
+        EXPECT_EQ(sim::scenario_check_live_line(c.line), c.reason) << c.line;
+        EXPECT_EQ(sim::scenario_run_live_line(c.line), c.reason) << c.line;
+    }
+    EXPECT_EQ(runs, 0);
+    EXPECT_TRUE(heard.empty());
+
+    EXPECT_EQ(sim::scenario_check_live_line("tap"), "");
+    EXPECT_EQ(runs, 0) << "a check does nothing";
+    const int64_t t0 = sys::monotonic_ns();
+    EXPECT_EQ(sim::scenario_run_live_line("tap one"), "");
+    EXPECT_EQ(sim::scenario_run_live_line("tap fail"), "tap failed");
+    EXPECT_EQ(runs, 2);
+    // A script's lines: its verbs are heard, its waits are not.
+    EXPECT_FALSE(sim::scenario_run_text("wait 1\ntap  two \nhold\n").ended);
+    sim::scenario_set_line_listener(nullptr);
+    EXPECT_EQ(sim::scenario_run_live_line("tap three"), "");
+    ASSERT_EQ(heard, (std::vector<std::string>{"tap one", "tap  two "}));
+    EXPECT_EQ(times[0].first, t0);
+    EXPECT_EQ(times[0].second, t0 + sys::kNsPerSec / 4);
+    EXPECT_EQ(times[1].first, t0 + sys::kNsPerSec / 2 + sys::kNsPerSec);
+}
+
 }  // namespace

@@ -93,7 +93,7 @@ TEST(AvchdTool, TheConsoleDrivesTheDatabaseOfTheCard) {
     EXPECT_EQ(avchd_run("PATH=$PATH:/usr/sbin:/sbin fsck.fat -n '" + image + "'"), 0);
 
     EXPECT_EQ(avchd_run(tool + " mon '" + image + "' BD < /dev/null"), 2) << "no such device";
-    EXPECT_EQ(avchd_run(tool + " mon '" + s.dir + "/none.img' VX < /dev/null"), 2) << "no image";
+    EXPECT_EQ(avchd_run(tool + " mon '" + s.dir + "/none.img' VX < /dev/null"), 1) << "no image";
     EXPECT_EQ(avchd_run(tool + " --help", &out), 0);
     EXPECT_TRUE(has(out, "usage: avchd mon IMAGE DEVICE"));
 }
@@ -125,7 +125,7 @@ TEST(AvchdTool, TheConsoleShowsTheRepairStateOfTheCardsAvIndex) {
     ASSERT_EQ(avchd_run(tool + " mon '" + image + "' VX < '" + s.dir + "/lines'", &out), 0) << out;
     EXPECT_FALSE(has(out, "RepairState")) << "a card without an AV index has no repair state: " << out;
     std::ofstream(s.dir + "/bad") << "1 1 1 900000\n1 0 2\n";
-    EXPECT_EQ(avchd_run(tool + " mon '" + image + "' VX --avi 1 --avi-contents '" + s.dir + "/bad' < /dev/null", &out), 2);
+    EXPECT_EQ(avchd_run(tool + " mon '" + image + "' VX --avi 1 --avi-contents '" + s.dir + "/bad' < /dev/null", &out), 1);
     EXPECT_TRUE(has(out, "line 2")) << out;
     EXPECT_EQ(avchd_run(tool + " mon '" + image + "' VX --avi x < /dev/null"), 2);
     EXPECT_EQ(avchd_run("PATH=$PATH:/usr/sbin:/sbin fsck.fat -n '" + image + "'"), 0);

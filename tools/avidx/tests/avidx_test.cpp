@@ -99,6 +99,34 @@ TEST(Avidx, ANewIndexReadsTheSameByTheToolAndAnIndependentReader) {
     EXPECT_EQ(avidx_run(avidx() + "new " + f + " --blocks", &out), 2);
 }
 
+// FILE is the host's path wherever it lies (below /dev/shm too, which the camera's own paths
+// would take for a device node), a missing file is named with the reason, and --help gives
+// the usage on standard output.
+TEST(Avidx, AHostPathAnywhereIsTheHostsFileAndAMissingOneIsNamed) {
+    std::string out;
+    ASSERT_EQ(avidx_run("(" + avidx() + "--help 2>/dev/null)", &out), 0);
+    EXPECT_EQ(out.rfind("usage: avidx new FILE", 0), 0u) << out;
+    EXPECT_EQ(avidx_run(avidx() + "dump nosuch.inp", &out), 1);
+    EXPECT_NE(out.find("avidx: nosuch.inp: No such file or directory"), std::string::npos) << out;
+    {
+        AvidxScratch scratch("missing");
+        const std::string f = scratch.dir + "/AVIN0001.INP";
+        EXPECT_EQ(avidx_run(avidx() + "scan " + f + " " + scratch.dir + "/nosuch", &out), 1) << out;
+        EXPECT_NE(out.find("nosuch: no such folder"), std::string::npos) << out;
+        EXPECT_NE(::access(f.c_str(), F_OK), 0) << "a refused scan makes no index";
+    }
+    if (::access("/dev/shm", W_OK) != 0) GTEST_SKIP() << "no /dev/shm to write";
+    struct ShmFolder {
+        std::string dir = "/dev/shm/avidx-test-" + std::to_string(getpid());
+        ShmFolder() { avidx_run("rm -rf '" + dir + "' && mkdir -p '" + dir + "'"); }
+        ~ShmFolder() { avidx_run("rm -rf '" + dir + "'"); }
+    } shm;
+    const std::string f = shm.dir + "/AVIN0001.INP";
+    ASSERT_EQ(avidx_run(avidx() + "new " + f, &out), 0) << out;
+    ASSERT_EQ(avidx_run(avidx() + "dump " + f, &out), 0) << out;
+    EXPECT_NE(out.find("record 6 file 0 id=AVIN0001.INP"), std::string::npos) << out;
+}
+
 TEST(Avidx, AFilledIndexIsWrittenBackUnchanged) {
     AvidxScratch scratch("fill");
     for (const char* map : {"0", "1"}) {
@@ -387,8 +415,8 @@ TEST_F(AvidxAcsr, WithFlashTheInternalFlashsSetDefinitionKeepsTheIndex) {
 TEST_F(AvidxAcsr, UsageErrorsAndRefusalsEndWithTheirStatus) {
     std::string out, err;
     EXPECT_EQ(Session(std::string(kRegister) + "Q NOPE\nQ PROFILE 1\nDATE DCF 1\n", &out, &err), 1) << out << err;
-    EXPECT_TRUE(avidx_has(err, "avidx: line 4: not a query")) << err;
-    EXPECT_TRUE(avidx_has(err, "avidx: line 5: not a query")) << err;
+    EXPECT_TRUE(avidx_has(err, "avidx: " + m_image + ": line 4: not a query")) << err;
+    EXPECT_TRUE(avidx_has(err, "avidx: " + m_image + ": line 5: not a query")) << err;
     EXPECT_TRUE(avidx_has(out, "\n  ContentCount : 3\n")) << "the lines after a refusal run\n" << out;
     ASSERT_EQ(avidx_run(avidx() + "acsr --help 2>/dev/null", &out), 0);
     EXPECT_EQ(out.rfind("usage: avidx acsr IMAGE [--flash] [--owner N]\n", 0), 0u) << out;
@@ -397,7 +425,7 @@ TEST_F(AvidxAcsr, UsageErrorsAndRefusalsEndWithTheirStatus) {
     EXPECT_EQ(avidx_run(avidx() + "acsr '" + m_image + "' --owner 0x10000", &out), 2) << out;
     EXPECT_EQ(avidx_run(avidx() + "acsr '" + m_image + "' --bogus", &out), 2) << out;
     EXPECT_EQ(avidx_run(avidx() + "acsr '" + m_scratch->dir + "/none.img' < /dev/null", &out), 1) << out;
-    EXPECT_TRUE(avidx_has(out, "none.img: no such card image")) << out;
+    EXPECT_TRUE(avidx_has(out, "none.img: No such file or directory")) << out;
     const std::string blank = m_scratch->dir + "/blank.img";
     ASSERT_EQ(avidx_run("truncate -s 4M '" + blank + "'"), 0);
     EXPECT_EQ(avidx_run("TMPDIR='" + m_scratch->dir + "' " + avidx() + "acsr '" + blank + "' < /dev/null", &out), 1)

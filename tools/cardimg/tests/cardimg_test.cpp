@@ -95,6 +95,44 @@ TEST(Cardimg, PutGetListRemoveAndErrors) {
 // A put that cannot fit is refused before it writes, one that runs out of space on the way
 // (a pipe) removes what it wrote; both leave the card as it was, and a file it would replace
 // lends its space to the put.
+// A card as the camera formats it holds a partition table with one partition: cardimg opens
+// it as it is, and `info` gives the partition's offset, which mtools takes as IMAGE@@OFFSET.
+TEST(Cardimg, APartitionedCardOpensAsItIsAndInfoGivesTheOffsetForMtools) {
+    if (run("PATH=$PATH:/usr/sbin:/sbin command -v mkfs.fat && command -v mdir") != 0)
+        GTEST_SKIP() << "mkfs.fat or mtools is not installed (scripts/setup.sh)";
+    Scratch scratch("partition");
+    const std::string img = scratch.dir + "/card.img", c = camera_test_built(CARDIMG_PATH) + " ";
+    {
+        // The table's one entry: FAT16 (type 6) from sector 2048 to the end of 32 MiB.
+        std::ofstream f(img, std::ios::binary);
+        std::string mbr(512, '\0');
+        const uint32_t start = 2048, sectors = 65536 - 2048;
+        mbr[446 + 4] = 0x06;
+        for (int i = 0; i < 4; ++i) {
+            mbr[446 + 8 + i] = char(start >> (8 * i));
+            mbr[446 + 12 + i] = char(sectors >> (8 * i));
+        }
+        mbr[510] = char(0x55);
+        mbr[511] = char(0xAA);
+        f.write(mbr.data(), std::streamsize(mbr.size()));
+    }
+    std::filesystem::resize_file(img, 32u << 20);
+    std::string out;
+    ASSERT_EQ(run("PATH=$PATH:/usr/sbin:/sbin mkfs.fat -F 16 --offset 2048 " + img, &out), 0) << out;
+    EXPECT_EQ(run(c + "put " + img + " " + img + ".none '\\A.TXT'", &out), 1) << "a missing host file: " << out;
+    EXPECT_EQ(run("printf hello > " + scratch.dir + "/a.txt && " + c + "put " + img + " " + scratch.dir + "/a.txt '\\A.TXT'",
+                  &out),
+              0)
+        << out;
+    ASSERT_EQ(run(c + "info " + img, &out), 0) << out;
+    EXPECT_NE(out.find("partition 1 of a partition table\ntype 0x06\noffset 1048576\nsize 32505856\nformat FAT16\n"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(run("mdir -b -i " + img + "@@1048576 ::/", &out), 0) << out;
+    EXPECT_NE(out.find("A.TXT"), std::string::npos) << out;
+    EXPECT_EQ(run(c + "info " + img + " extra", &out), 2) << out;
+}
+
 TEST(Cardimg, APutThatDoesNotFitLeavesNothing) {
     if (run("command -v mkfs.fat || test -x /usr/sbin/mkfs.fat || test -x /sbin/mkfs.fat") != 0)
         GTEST_SKIP() << "mkfs.fat is not installed (scripts/setup.sh)";

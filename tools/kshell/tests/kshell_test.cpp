@@ -110,6 +110,26 @@ TEST(Kshell, VerbsPrintTheirResultsAndTheStatusSaysHowTheRunEnded) {
     EXPECT_EQ(run(kshell(s) + s.dir + "/c.ks", &out), 1) << out;
 }
 
+// The build's kernel modules load by name as camera_main loads them (the kernel layer's
+// symbols exported to them), and a line that fails ends the run with status 1: a module
+// that does not load, a script that is not there.
+TEST(Kshell, TheBuildsModulesLoadByNameAndALineThatFailsEndsTheRun) {
+    Scratch s("modules");
+    std::string out;
+    write_script(s.dir + "/load.ks", "insmod corehub2_drv\ninsmod cardslot_drv\ninsmod sdhost_drv\ninsmod corehub_drv\n"
+                                     "cat /proc/driver/kbp2620fb\nrmmod corehub_drv\nrmmod sdhost_drv\n");
+    ASSERT_EQ(run(kshell(s) + s.dir + "/load.ks", &out), 0) << out;
+    for (const char* line : {"insmod corehub2_drv: 0", "insmod cardslot_drv: 0", "insmod sdhost_drv: 0",
+                             "insmod corehub_drv: 0\ndone_cpy 0", "rmmod corehub_drv: 0"})
+        EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
+    write_script(s.dir + "/none.ks", "insmod nosuchmod\ncat /proc/driver/kbp2620fb\n");
+    EXPECT_EQ(run(kshell(s) + s.dir + "/none.ks", &out), 1) << out;
+    EXPECT_NE(out.find("nosuchmod: no such module"), std::string::npos) << out;
+    EXPECT_EQ(out.find("done_cpy"), std::string::npos) << "the run stops at the failed line: " << out;
+    EXPECT_EQ(run(kshell(s) + s.dir + "/missing.ks", &out), 1) << out;
+    EXPECT_NE(out.find("kshell: " + s.dir + "/missing.ks: No such file or directory"), std::string::npos) << out;
+}
+
 // The answers decoded by sg3-utils, for the command blocks sg_inq, sg_vpd and sg_requests
 // send.
 TEST(Kshell, TheFunctionsAnswersDecodeWithTheSgTools) {

@@ -1225,6 +1225,30 @@ TEST_F(OneFrameKeys, ABatteryChangeWhileDrawingCancelsAndDrawsTheSamePictureAgai
 
 namespace play_arev_test {
 
+// What the screen before the single image asked for on its arrival (the review's keys leave it
+// in the playback sub-mode): the idle state runs it once and clears it. The delete key (1, 2,
+// 4) reads the current picture, which this machine has not: the card's error dialog; the down
+// keys (7, 8) come again as the body's or the television's.
+TEST_F(OneFrameKeys, TheIdleStateActsOnceOnWhatTheScreenBeforeAskedForOnArrival) {
+    APP_SetMountType(1);
+    app_PlayMng_SetMcrState(PLAY_MCR_ONE);
+    struct Row {
+        uint32_t sub_mode;
+        uint32_t posted;  // 0: nothing of the three
+    };
+    for (const Row& r : {Row{2, kErrorDialogStart}, Row{1, kErrorDialogStart}, Row{4, kErrorDialogStart},
+                         Row{7, QVT_KEY_DOWN_ON}, Row{8, 3755}, Row{0, 0}}) {
+        SCOPED_TRACE(r.sub_mode);
+        ASSERT_EQ(app_PlayMng_SetSubMode(r.sub_mode), 0);
+        play_SetDeleteDlg(4096);
+        std::vector<uint32_t> seen = entering(7421);
+        for (uint32_t event : {kErrorDialogStart, QVT_KEY_DOWN_ON, 3755u}) EXPECT_EQ(has(seen, event), event == r.posted) << event;
+        EXPECT_EQ(app_PlayMng_GetSubMode(), 0u);
+        EXPECT_FALSE(has(entering(7421), r.posted)) << "once";
+    }
+    play_SetDeleteDlg(4096);
+}
+
 // The media server's shared playback word: the single image's idle state says it is at rest
 // (a movie or 3D screen left before it may have left it set).
 TEST_F(OneFrameKeys, TheIdleStateClearsTheSharedPlaybackWord) {

@@ -7,9 +7,9 @@
 #include "ifo/framework/ifo_framework.h"
 #include "ifo/hdavc/CMN/hdavc_param.h"
 #include "ifo/hdavc/CMN/mdv_mcmd.h"
-#include "mpr/codec/clock_lib.h"
 #include "mpr/mprif/mpr_core.h"
 #include "mpr/recorder/ari.h"
+#include "mpr/utils/clock_lib.h"
 #include "mpr/utils/mon_lib.h"
 
 // The codec reads these records by their offsets.

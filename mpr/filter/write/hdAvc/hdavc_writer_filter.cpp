@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "ifo/hdavc/hdavc_ifo_if.h"
-#include "mpr/codec/clock_lib.h"
+#include "mpr/utils/clock_lib.h"
 #include "mpr/core/remcap/base_dcf_remcap.h"
 #include "mpr/dfs/dfs_if.h"
 #include "mpr/etc/movie_rec_etc.h"

@@ -103,6 +103,19 @@ TEST_F(ServerApi, RequestsPostTheirFinalModeAndCallbackId) {
     EXPECT_NE(0, MPRSRV_SendRequest(0x7004001, nullptr, 0));
 }
 
+// The sound control's notice that the microphone's selection is done (the program start hands
+// it these two): the flag first, then the completion a waiting recording entry hears.
+TEST_F(ServerApi, TheAudioInputNoticeSetsTheFlagAndPostsItsCompletion) {
+    MPRSRV_SetAudioInReady(0);
+    EXPECT_EQ(MPRSRV_GetAudioInReady(), 0u);
+    MPRSRV_NotifyAudioInReady();
+    EXPECT_EQ(MPRSRV_GetAudioInReady(), 1u);
+    MprsrvMessage posted = take_posted();
+    EXPECT_EQ(0x0E01u, posted.moduleId);
+    EXPECT_EQ(MPRSRV_KIND_COMPLETION, posted.kind);
+    EXPECT_EQ(0x50000001u, posted.id);
+}
+
 TEST_F(ServerApi, PlaySpeedsChooseTheFinalModeAndAnUnknownOnePlaysNormally) {
     const std::pair<uint32_t, uint32_t> speeds[] = {{0, 0x7404005}, {1, 0x7404008}, {2, 0x740400B},
                                                     {6, 0x740400A}, {10, 0x740400D}, {12, 0x740400C},

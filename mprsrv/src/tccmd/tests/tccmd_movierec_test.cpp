@@ -161,13 +161,17 @@ TEST_F(RecCommands, FortyThousandContentsLeaveNoRoomForARecording) {
 constexpr int32_t kFileServerMbf = 2;
 
 TEST_F(RecCommands, TheRemainingTimeIsTheCoresForAvchdAndCannotBeEstimatedWithoutTheCore) {
-    // AVCHD: the core's own figure, word 20 of its movie remain record.
+    // AVCHD: the core's own figure for the mode the camera records, FH with two-channel
+    // sound, of its movie remain record as the manager fills it (the modes' words of both
+    // banks; word 20 is one the manager leaves 0).
     mprsrv_SetRecSettingReader(avchd_settings);
     uint64_t seconds = 7;
     EXPECT_EQ(1, mprsrv_EstimateMovieRemain(&seconds));  // not answered yet
     EXPECT_EQ(0u, seconds);
     uint32_t remain[MPRSRV_MEDIA_DB_MOVIE_REMAIN_WORDS] = {};
-    remain[20] = 1234;
+    const uint32_t kFilled[] = {1, 2, 3, 7, 8, 11, 12, 13, 17, 18};
+    for (uint32_t word : kFilled) remain[word] = 1000 + word;
+    remain[17] = 1234;
     MPRSRV_MEDIA_DB_SetMovieRemain(remain);
     EXPECT_EQ(0, mprsrv_EstimateMovieRemain(&seconds));
     EXPECT_EQ(1234u, seconds);

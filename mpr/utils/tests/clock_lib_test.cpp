@@ -4,7 +4,7 @@
 
 #include <sys/time.h>
 
-#include "mpr/codec/clock_lib.h"
+#include "mpr/utils/clock_lib.h"
 #include "platform/posix/posix.h"
 #include "platform/sys/sys.h"
 #include "sim/testkit/testkit.h"

@@ -1,4 +1,4 @@
-#include "mpr/codec/clock_lib.h"
+#include "mpr/utils/clock_lib.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>

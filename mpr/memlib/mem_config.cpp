@@ -1,4 +1,4 @@
-#include "ifo/hdavc/CMN/mem_config.h"
+#include "mpr/memlib/mem_config.h"
 
 MemConfigArea MemConfig::m_streamArea = {0, 0, MemConfig::kStream, nullptr};
 MemConfigArea MemConfig::m_workArea = {0, 0, MemConfig::kWork, nullptr};

@@ -3,8 +3,8 @@
 
 #include <atomic>
 
-#include "mpr/filter/thread_info.h"
 #include "mpr/utils/mpr_util_thread.h"
+#include "mpr/utils/thread_info.h"
 #include "sim/testkit/testkit.h"
 
 namespace {

@@ -1,5 +1,5 @@
-// The README's scenario examples, run as written: the example scenario, and the examples
-// the verb list gives for keys and dials, after a fresh camera has booted.
+// The scenario page's examples (docs/scenarios.md), run as written: the example scenario, and
+// the examples the verb list gives for keys and dials, after a fresh camera has booted.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -12,8 +12,8 @@
 
 namespace {
 
-std::string readme() {
-    std::ifstream in(camera_test_built(CAMERA_README_PATH));
+std::string scenario_page() {
+    std::ifstream in(camera_test_built(CAMERA_SCENARIOS_DOC_PATH));
     std::stringstream all;
     all << in.rdbuf();
     return all.str();
@@ -48,11 +48,11 @@ std::vector<std::string> examples_of(const std::string& text, const std::string&
     return {};
 }
 
-using Readme = CameraRun;
+using ScenarioPage = CameraRun;
 
-TEST_F(Readme, TheExampleScenarioRunsAsWritten) {
-    std::string text = readme();
-    ASSERT_FALSE(text.empty()) << "README.md not found";
+TEST_F(ScenarioPage, TheExampleScenarioRunsAsWritten) {
+    std::string text = scenario_page();
+    ASSERT_FALSE(text.empty()) << "docs/scenarios.md not found";
     std::string scenario = example_scenario(text);
     ASSERT_NE(scenario.find("dial mode 3"), std::string::npos) << scenario;
     EXPECT_EQ(run(scenario), 0) << err();
@@ -68,8 +68,8 @@ TEST_F(Readme, TheExampleScenarioRunsAsWritten) {
     EXPECT_TRUE(mode_three);
 }
 
-TEST_F(Readme, TheKeyAndDialExamplesRunAfterBoot) {
-    std::string text = readme();
+TEST_F(ScenarioPage, TheKeyAndDialExamplesRunAfterBoot) {
+    std::string text = scenario_page();
     std::vector<std::string> keys = examples_of(text, "press KEY");
     std::vector<std::string> dials = examples_of(text, "dial NAME");
     ASSERT_GE(keys.size(), 4u);

@@ -1,8 +1,8 @@
 // The "PLOT" console command on a started media core.
 #include <gtest/gtest.h>
 
-#include "mpr/filter/thread_info.h"
 #include "mpr/utils/tests/console_fixture.h"
+#include "mpr/utils/thread_info.h"
 
 class PlotConsole : public mprtest::ConsoleTest {
     const char* MachineName() const override { return "plot-console"; }

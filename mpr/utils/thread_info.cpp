@@ -1,4 +1,4 @@
-#include "mpr/filter/thread_info.h"
+#include "mpr/utils/thread_info.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>

@@ -1,0 +1,608 @@
+#include "sim/panel/panel.h"
+
+#include <httplib.h>
+#include <fcntl.h>
+#include <pthread.h>
+#include <sys/random.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <deque>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "platform/sys/console.h"
+#include "platform/sys/sys.h"
+#include "sim/cardslot/cardslot.h"
+#include "sim/companion/companion.h"
+#include "sim/display/display.h"
+#include "sim/panel/page.h"
+#include "sim/scenario/scenario.h"
+#include "sim/stillenc/stillenc.h"
+
+namespace sim {
+
+namespace {
+
+// A request line, a header or a body: what a page of ours sends fits well within it.
+constexpr size_t kLargestRequestPart = 4096;
+// The live picture's pace: a look at the panel every 40 ms (at most 25 frames a second);
+// for a while after an action, when the picture is about to change, every 10 ms.
+constexpr auto kFrameInterval = std::chrono::milliseconds(40);
+constexpr auto kQuickFrameInterval = std::chrono::milliseconds(10);
+constexpr auto kQuickFramesAfterAction = std::chrono::milliseconds(500);
+constexpr int kFrameQuality = 90;
+// The console's text given in one answer at most (its tail when more is new).
+constexpr size_t kConsoleChunk = 64 * 1024;
+// HTTP worker threads: a live stream holds one for as long as its page is open, and a
+// browser keeps up to six connections to a host.
+constexpr size_t kWorkers = 32;
+
+std::string trimmed(const std::string& text) {
+    size_t first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos) return std::string();
+    size_t last = text.find_last_not_of(" \t\r\n");
+    return text.substr(first, last - first + 1);
+}
+
+std::string json_string(const std::string& text) {
+    std::string out = "\"";
+    for (unsigned char c : text) {
+        switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            default:
+                if (c < 0x20) {
+                    char escaped[8];
+                    std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+                    out += escaped;
+                } else {
+                    out += static_cast<char>(c);
+                }
+        }
+    }
+    return out + "\"";
+}
+
+std::string json_strings(const std::vector<std::string>& items) {
+    std::string out = "[";
+    for (size_t i = 0; i < items.size(); ++i) out += (i ? "," : "") + json_string(items[i]);
+    return out + "]";
+}
+
+std::string seconds_text(int64_t ns) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f", static_cast<double>(ns) / 1e9);
+    return text;
+}
+
+// ---- what the panel's devices hold, as the lines done set them ---------------------------
+
+struct Session {
+    struct Line {
+        std::string text;
+        int64_t start_ns, end_ns;
+    };
+    std::mutex mutex;
+    std::vector<Line> lines;
+    std::map<std::string, std::string> cards;  // slot ("vx", "sd") -> image name
+    std::map<std::string, std::string> dials;  // dial or switch -> position
+    std::string usb = "out";                   // out, or what is on the cable: pc, ptpip, service, update
+    bool hdmi = false;
+    std::string tv = "on";
+};
+Session& session() {
+    static auto* s = new Session();  // the listener may be called until the process ends
+    return *s;
+}
+
+// What a line done changed of the slots, cables and dials (session mutex held).
+void note_line(Session& s, const std::vector<std::string>& w) {
+    if (w.size() == 4 && w[0] == "insert" && w[1] == "card") s.cards[w[2]] = w[3];
+    if (w.size() == 3 && w[0] == "remove" && w[1] == "card") s.cards.erase(w[2]);
+    if (w.size() == 3 && w[0] == "dial") s.dials[w[1]] = w[2];
+    if (w.size() >= 2 && w[0] == "usb") {
+        if (w[1] == "unplug") s.usb = "out";
+        else if (w.size() == 2) s.usb = "pc";
+        else s.usb = w[2];  // plug ptpip|service|update PORT
+    }
+    if (w.size() >= 2 && w[0] == "hdmi") s.hdmi = w[1] == "plug";
+    if (w.size() == 3 && w[0] == "tv" && w[1] == "power") s.tv = w[2];
+}
+
+void on_line_done(const std::string& line, int64_t start_ns, int64_t end_ns) {
+    std::string text = trimmed(line);
+    std::vector<std::string> words;
+    if (!scenario_split(text, &words)) return;
+    Session& s = session();
+    std::lock_guard<std::mutex> guard(s.mutex);
+    s.lines.push_back({text, start_ns, end_ns});
+    note_line(s, words);
+}
+
+// The lines as a scenario that does them again: the time between one line's end and the
+// next one's start as a wait, then the time since the last, and the end.
+std::string session_text() {
+    Session& s = session();
+    std::lock_guard<std::mutex> guard(s.mutex);
+    std::string out =
+        "# The front panel's session: every line done since the camera started, with the time between\n"
+        "# them. Replay it with CAMERA_SCENARIO=FILE on a copy of CAMERA_ROOT as it was at the start.\n";
+    int64_t previous_end = 0;
+    for (const Session::Line& line : s.lines) {
+        int64_t gap = line.start_ns - previous_end;
+        if (gap >= 1000000) out += "wait " + seconds_text(gap) + "\n";
+        out += line.text + "\n";
+        previous_end = std::max(previous_end, line.end_ns);
+    }
+    int64_t tail = sys::monotonic_ns() - previous_end;
+    if (tail >= 1000000) out += "wait " + seconds_text(tail) + "\n";
+    return out + "end\n";
+}
+
+// ---- the live picture -----------------------------------------------------------------
+
+struct Frames {
+    std::mutex mutex;
+    std::condition_variable changed;  // a new frame, or a watcher came
+    uint64_t sequence = 0;            // of the newest frame; 0: none yet
+    std::shared_ptr<const std::string> jpeg;
+    int watchers = 0;
+    std::condition_variable poked;                   // an action was done
+    std::chrono::steady_clock::time_point quick_until;  // looks come quicker until then
+};
+Frames& frames() {
+    static auto* f = new Frames();
+    return *f;
+}
+
+// The machine asleep: the panel is dark, as the camera's LCD is without power.
+bool panel_dark() { return sys::machine_suspended() || scenario_suspended(); }
+
+// Runs for the process: while a page watches, looks at the panel every frame interval and
+// publishes a JPEG of it when it differs from the last one published.
+void frame_loop() {
+    pthread_setname_np(pthread_self(), "panel frames");
+    PanelSources shown;
+    bool have_shown = false, shown_dark = false;
+    std::vector<uint32_t> rgb;
+    Frames& f = frames();
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> lock(f.mutex);
+            f.changed.wait(lock, [&f] { return f.watchers > 0; });
+        }
+        const bool dark = panel_dark();
+        const bool changed = !have_shown || dark != shown_dark || (!dark && !display_sources_current(shown));
+        if (changed && (dark || display_panel_sources(&shown))) {
+            if (dark) rgb.assign(size_t(kPanelWidth) * kPanelHeight, 0);
+            else display_compose(shown, &rgb);
+            std::vector<uint8_t> jpeg = stillenc::encode_rgb_words(rgb.data(), kPanelWidth, kPanelHeight, kFrameQuality);
+            auto bytes = std::make_shared<const std::string>(jpeg.begin(), jpeg.end());
+            {
+                std::lock_guard<std::mutex> lock(f.mutex);
+                f.jpeg = bytes;
+                ++f.sequence;
+            }
+            f.changed.notify_all();
+            have_shown = true;
+            shown_dark = dark;
+        }
+        std::unique_lock<std::mutex> lock(f.mutex);
+        const auto now_time = std::chrono::steady_clock::now();
+        f.poked.wait_for(lock, now_time < f.quick_until ? kQuickFrameInterval : kFrameInterval);
+    }
+}
+
+// What an action changes shows soon: the next looks come at once and quicker for a while.
+void poke_frames() {
+    Frames& f = frames();
+    {
+        std::lock_guard<std::mutex> lock(f.mutex);
+        f.quick_until = std::chrono::steady_clock::now() + kQuickFramesAfterAction;
+    }
+    f.poked.notify_all();
+}
+
+// ---- actions ---------------------------------------------------------------------------
+
+// One line at a time, in a thread of the scenario runner's kind (outside the machine, so its
+// waits go on while the machine sleeps), in the order the requests came.
+struct Actions {
+    struct Job {
+        std::string line;
+        std::string result;
+        bool done = false;
+    };
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<std::shared_ptr<Job>> queue;
+    std::string running;  // the line being done, for the page
+};
+Actions& actions() {
+    static auto* a = new Actions();
+    return *a;
+}
+
+void* action_loop(void*) {
+    sys::outside_machine();
+    Actions& a = actions();
+    for (;;) {
+        std::shared_ptr<Actions::Job> job;
+        {
+            sys::OutsideWait outside;  // a host wait: the machine's time is not this thread's
+            std::unique_lock<std::mutex> lock(a.mutex);
+            a.changed.wait(lock, [&a] { return !a.queue.empty(); });
+            job = a.queue.front();
+            a.queue.pop_front();
+            a.running = job->line;
+        }
+        std::string result = scenario_run_live_line(job->line);
+        poke_frames();
+        {
+            std::lock_guard<std::mutex> lock(a.mutex);
+            job->result = result;
+            job->done = true;
+            a.running.clear();
+        }
+        a.changed.notify_all();
+    }
+    return nullptr;
+}
+
+// A file a line names lies in $CAMERA_ROOT: a word that starts at the host's root or climbs
+// out of a folder names none of the panel's.
+std::string check_panel_words(const std::string& line) {
+    std::vector<std::string> words;
+    if (!scenario_split(line, &words)) return "unterminated quote";
+    for (const std::string& w : words) {
+        if (!w.empty() && w[0] == '/') return "the panel names files below $CAMERA_ROOT only, not " + w;
+        if (w.find("..") != std::string::npos) return "the panel names files below $CAMERA_ROOT only, not " + w;
+    }
+    return std::string();
+}
+
+std::string do_action(const std::string& line) {
+    if (std::string why = check_panel_words(line); !why.empty()) return why;
+    // Checked here first: a refused line never waits behind a line being done.
+    if (std::string why = scenario_check_live_line(line); !why.empty()) return why;
+    auto job = std::make_shared<Actions::Job>();
+    job->line = line;
+    Actions& a = actions();
+    std::unique_lock<std::mutex> lock(a.mutex);
+    a.queue.push_back(job);
+    a.changed.notify_all();
+    a.changed.wait(lock, [&job] { return job->done; });
+    return job->result;
+}
+
+// ---- state -----------------------------------------------------------------------------
+
+// The machine's own flash chip lies beside the cards (sim/onenand); it goes in no slot.
+constexpr const char* kFlashImage = "onenand.img";
+
+// The card images a slot can take: the .img files of $CAMERA_ROOT/media/.
+std::vector<std::string> media_images() {
+    std::vector<std::string> names;
+    std::error_code error;
+    std::filesystem::path media = std::filesystem::path(sys::root()) / "media";
+    for (const auto& entry : std::filesystem::directory_iterator(media, error)) {
+        std::string name = entry.path().filename().string();
+        if (!entry.is_regular_file(error) || name.size() < 5 || name.compare(name.size() - 4, 4, ".img") != 0) continue;
+        if (name == kFlashImage) continue;
+        names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string clock_text(int64_t realtime_ns) {
+    time_t seconds = static_cast<time_t>(realtime_ns / sys::kNsPerSec);
+    struct tm tm {};
+    gmtime_r(&seconds, &tm);
+    char text[40];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &tm);
+    return text;
+}
+
+std::string state_json(size_t console_from) {
+    size_t console_end = 0;
+    std::string console = sys::console_text_from(console_from, kConsoleChunk, &console_end);
+    std::vector<std::string> keys;
+    if (Companion* c = companion_instance()) keys = c->pressed_keys();
+    std::string out = "{";
+    out += "\"machine_time\":" + seconds_text(sys::monotonic_ns());
+    out += ",\"clock\":" + json_string(clock_text(sys::realtime_ns()));
+    out += ",\"suspended\":" + std::string(panel_dark() ? "true" : "false");
+    out += ",\"keys\":" + json_strings(keys);
+    {
+        Session& s = session();
+        std::lock_guard<std::mutex> guard(s.mutex);
+        out += ",\"cards\":{";
+        bool first = true;
+        for (auto [slot, kind] : {std::pair{"vx", CardKind::Vx}, std::pair{"sd", CardKind::Sd}}) {
+            auto it = s.cards.find(slot);
+            std::string held = cardslot_present(kind) && it != s.cards.end() ? it->second : std::string();
+            out += std::string(first ? "" : ",") + json_string(slot) + ":" + json_string(held);
+            first = false;
+        }
+        out += "},\"dials\":{";
+        first = true;
+        for (const auto& [name, position] : s.dials) {
+            out += std::string(first ? "" : ",") + json_string(name) + ":" + json_string(position);
+            first = false;
+        }
+        out += "},\"usb\":" + json_string(s.usb);
+        out += ",\"hdmi\":" + std::string(s.hdmi ? "true" : "false");
+        out += ",\"tv\":" + json_string(s.tv);
+        out += ",\"lines\":" + std::to_string(s.lines.size());
+    }
+    {
+        Actions& a = actions();
+        std::lock_guard<std::mutex> lock(a.mutex);
+        out += ",\"running\":" + json_string(a.running);
+    }
+    {
+        Frames& f = frames();
+        std::lock_guard<std::mutex> lock(f.mutex);
+        out += ",\"frame\":" + std::to_string(f.sequence);
+    }
+    out += ",\"images\":" + json_strings(media_images());
+    out += ",\"console_end\":" + std::to_string(console_end);
+    out += ",\"console\":" + json_string(console);
+    return out + "}";
+}
+
+// ---- the server ------------------------------------------------------------------------
+
+struct Panel {
+    httplib::Server server;
+    int port = 0;
+    std::string key;
+    std::string cookie;  // the cookie's name: one a port, so two cameras' pages keep theirs
+};
+Panel& panel() {
+    static auto* p = new Panel();  // its threads run until the process ends
+    return *p;
+}
+
+bool same_key(const std::string& given, const std::string& key) {
+    if (given.size() != key.size()) return false;
+    unsigned char diff = 0;  // the time taken tells nothing of where they differ
+    for (size_t i = 0; i < key.size(); ++i) diff |= static_cast<unsigned char>(given[i] ^ key[i]);
+    return diff == 0;
+}
+
+// The key the request carries: in its address, its header, or the page's cookie.
+bool has_key(const httplib::Request& req) {
+    const Panel& p = panel();
+    if (req.has_param("key") && same_key(req.get_param_value("key"), p.key)) return true;
+    if (req.has_header("X-Panel-Key") && same_key(req.get_header_value("X-Panel-Key"), p.key)) return true;
+    for (size_t i = 0; i < req.get_header_value_count("Cookie"); ++i) {
+        std::string cookies = req.get_header_value("Cookie", i);
+        size_t at = 0;
+        while (at < cookies.size()) {
+            size_t end = cookies.find(';', at);
+            if (end == std::string::npos) end = cookies.size();
+            std::string pair = trimmed(cookies.substr(at, end - at));
+            size_t eq = pair.find('=');
+            if (eq != std::string::npos && pair.substr(0, eq) == p.cookie && same_key(pair.substr(eq + 1), p.key))
+                return true;
+            at = end + 1;
+        }
+    }
+    return false;
+}
+
+void answer(httplib::Response& res, int status, const std::string& text) {
+    res.status = status;
+    res.set_content(text + "\n", "text/plain; charset=utf-8");
+}
+
+httplib::Server::HandlerResponse before_routing(const httplib::Request& req, httplib::Response& res) {
+    bool too_long = req.target.size() > kLargestRequestPart;
+    for (const auto& [name, value] : req.headers) too_long = too_long || name.size() + value.size() + 2 > kLargestRequestPart;
+    if (too_long) {
+        answer(res, 413, "a request line or header over 4 KiB");
+        return httplib::Server::HandlerResponse::Handled;
+    }
+    if (!has_key(req)) {
+        answer(res, 403, "the front panel's key is missing or wrong (open the address camera_main gave)");
+        return httplib::Server::HandlerResponse::Handled;
+    }
+    res.set_header("Cache-Control", "no-store");
+    return httplib::Server::HandlerResponse::Unhandled;
+}
+
+void serve_stream(const httplib::Request&, httplib::Response& res) {
+    Frames& f = frames();
+    {
+        std::lock_guard<std::mutex> lock(f.mutex);
+        ++f.watchers;
+    }
+    f.changed.notify_all();
+    auto sent = std::make_shared<uint64_t>(0);
+    res.set_chunked_content_provider(
+        "multipart/x-mixed-replace; boundary=frame",
+        [sent](size_t, httplib::DataSink& sink) {
+            Frames& f = frames();
+            std::shared_ptr<const std::string> jpeg;
+            uint64_t sequence = 0;
+            {
+                std::unique_lock<std::mutex> lock(f.mutex);
+                // Looks up now and then whether the page is still there.
+                f.changed.wait_for(lock, std::chrono::milliseconds(500), [&] { return f.sequence != *sent; });
+                jpeg = f.jpeg;
+                sequence = f.sequence;
+            }
+            if (!sink.is_writable()) return false;
+            if (!jpeg || sequence == *sent) return true;
+            *sent = sequence;
+            std::string head = "--frame\r\nContent-Type: image/jpeg\r\nContent-Length: " + std::to_string(jpeg->size()) +
+                               "\r\nX-Frame: " + std::to_string(sequence) + "\r\n\r\n";
+            return sink.write(head.data(), head.size()) && sink.write(jpeg->data(), jpeg->size()) && sink.write("\r\n", 2);
+        },
+        [](bool) {
+            Frames& f = frames();
+            std::lock_guard<std::mutex> lock(f.mutex);
+            --f.watchers;
+        });
+}
+
+void add_routes(httplib::Server& server) {
+    server.Get("/", [](const httplib::Request& req, httplib::Response& res) {
+        const Panel& p = panel();
+        if (req.has_param("key"))
+            res.set_header("Set-Cookie", p.cookie + "=" + p.key + "; Path=/; HttpOnly; SameSite=Strict");
+        res.set_content(kPanelPage, "text/html; charset=utf-8");
+    });
+    server.Get("/state", [](const httplib::Request& req, httplib::Response& res) {
+        size_t from = 0;
+        if (req.has_param("console")) from = std::strtoull(req.get_param_value("console").c_str(), nullptr, 10);
+        res.set_content(state_json(from), "application/json");
+    });
+    server.Post("/action", [](const httplib::Request& req, httplib::Response& res) {
+        std::string line = req.body;
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+        std::string why = do_action(line);
+        if (why.empty()) answer(res, 200, "ok");
+        else answer(res, 400, why);
+    });
+    server.Get("/frame.png", [](const httplib::Request&, httplib::Response& res) {
+        std::string png, error;
+        bool taken = panel_dark()
+                         ? display_rgb_png_bytes(std::vector<uint32_t>(size_t(kPanelWidth) * kPanelHeight, 0).data(),
+                                                 kPanelWidth, kPanelHeight, &png, &error)
+                         : display_snapshot_bytes(&png, &error);
+        if (!taken) return answer(res, 503, "no picture yet: " + error);
+        res.set_content(png, "image/png");
+    });
+    server.Get("/frame.mjpeg", serve_stream);
+    server.Get("/session", [](const httplib::Request& req, httplib::Response& res) {
+        if (req.has_param("download"))
+            res.set_header("Content-Disposition", "attachment; filename=\"panel-session.txt\"");
+        res.set_content(session_text(), "text/plain; charset=utf-8");
+    });
+    // What the library answers by itself (a request it cannot read, a path of none of ours,
+    // a body over the limit) gets a text saying so; a line over the library's own limit is
+    // over ours too.
+    server.set_error_handler([](const httplib::Request&, httplib::Response& res) {
+        if (!res.body.empty()) return;  // our own answer, with its reason
+        if (res.status == 414) res.status = 413;
+        std::string text = res.status == 404   ? "no such page of the front panel"
+                           : res.status == 413 ? "a request line, header or body over 4 KiB"
+                           : res.status == 400 ? "a request that is not HTTP"
+                                               : "refused";
+        res.set_content(text + "\n", "text/plain; charset=utf-8");
+    });
+}
+
+std::string make_key() {
+    unsigned char bytes[16];
+    size_t got = 0;
+    while (got < sizeof bytes) {
+        ssize_t n = getrandom(bytes + got, sizeof bytes - got, 0);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return std::string();
+        got += static_cast<size_t>(n);
+    }
+    std::string key;
+    for (unsigned char b : bytes) {
+        char hex[3];
+        std::snprintf(hex, sizeof hex, "%02x", b);
+        key += hex;
+    }
+    return key;
+}
+
+}  // namespace
+
+bool panel_setting(const char* value, int* port, std::string* error) {
+    error->clear();
+    if (value == nullptr || *value == '\0' || std::strcmp(value, "off") == 0) return false;
+    char* end = nullptr;
+    errno = 0;
+    long v = std::strtol(value, &end, 10);
+    if (errno != 0 || *end != '\0' || v < 0 || v > 65535 || !(value[0] >= '0' && value[0] <= '9')) {
+        *error = std::string("CAMERA_PANEL is \"") + value + "\"; it takes a port (1 to 65535, 0: a free one) or off";
+        return false;
+    }
+    *port = static_cast<int>(v);
+    return true;
+}
+
+bool panel_open(int port, std::string* error) {
+    Panel& p = panel();
+    p.key = make_key();
+    if (p.key.empty()) {
+        *error = std::string("no key for the front panel: ") + std::strerror(errno);
+        return false;
+    }
+    p.server.new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
+    p.server.set_payload_max_length(kLargestRequestPart);
+    // One request a connection: the library looks at an idle kept-alive connection every
+    // 10 ms, which a page polling its state would keep up for ever (a third of the open
+    // page's cost); a new connection on the loopback costs less.
+    p.server.set_keep_alive_max_count(1);
+    p.server.set_pre_routing_handler(before_routing);
+    add_routes(p.server);
+    errno = 0;
+    if (port == 0) {
+        p.port = p.server.bind_to_any_port("127.0.0.1");
+    } else {
+        p.port = p.server.bind_to_port("127.0.0.1", port) ? port : -1;
+    }
+    if (p.port <= 0) {
+        *error = "cannot listen on 127.0.0.1:" + std::to_string(port) + ": " + std::strerror(errno != 0 ? errno : EADDRINUSE);
+        return false;
+    }
+    p.cookie = "panel_key_" + std::to_string(p.port);
+
+    // Owner-only from its first byte: the key in it is the panel's. A file left by an
+    // earlier run goes first, whatever its mode was.
+    const std::string address = "http://127.0.0.1:" + std::to_string(p.port) + "/?key=" + p.key;
+    const std::string url_file = sys::root() + "/sim/panel.url";
+    const std::string line = address + "\n";
+    ::unlink(url_file.c_str());
+    int fd = ::open(url_file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    bool written = fd >= 0 && ::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
+    if (fd >= 0) written = ::close(fd) == 0 && written;
+    std::fprintf(stderr, "camera_main: front panel at %s\n", address.c_str());
+    if (!written) std::fprintf(stderr, "camera_main: cannot write %s: %s\n", url_file.c_str(), std::strerror(errno));
+    return true;
+}
+
+bool panel_start(std::string* error) {
+    scenario_set_line_listener(on_line_done);
+    scenario_add_live_driver();
+    sys::ThreadAttr attr;
+    attr.name = "panel";
+    sys::ThreadHandle handle;
+    if (sys::thread_create(&handle, attr, action_loop, nullptr) != 0) {
+        *error = "cannot start the front panel's action thread";
+        return false;
+    }
+    std::thread(frame_loop).detach();
+    std::thread([] {
+        pthread_setname_np(pthread_self(), "panel http");
+        panel().server.listen_after_bind();
+    }).detach();
+    return true;
+}
+
+}  // namespace sim
