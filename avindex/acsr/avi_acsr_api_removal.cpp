@@ -7,7 +7,7 @@
 // into the flash information.
 #include "avindex/acsr/avi_acsr_api_frame.h"
 #include "flashbackup/flashinfo/cs_flash_mark.h"
-#include "avindex/sdk/avi_repairer.h"
+#include "avindex/agent/avi_repairer.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 // current date-time and hands the rest to its editor operation, whose failure comes back
 // converted. A walk's first call hands the caller the walk, which its next steps pass back.
 #include "avindex/acsr/avi_acsr_api_frame.h"
-#include "avindex/sdk/avi_repairer.h"
+#include "avindex/agent/avi_repairer.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "avindex/acsr/avi_acsr.h"
+#include "avindex/port/avi_port_services.h"
 #include "avindex/agent/avi_agent.h"
 #include "avindex/lib/avi_bytes.h"
 #include "avindex/sdk/avi_sdk.h"

@@ -1,6 +1,11 @@
 // The names callers use that no module of this layer defines yet: each answers the
 // internal failure and touches none of its arguments.
 #include "avindex/agent/avi_agent.h"
+#include "avindex/sdk/avi_sdk.h"
+
+uint32_t avi_edit_CountContentsBefore(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
+uint32_t avi_edit_GetContentIdentity(avi_AVIndexEditor*, uint32_t, void*) { return AVI_SDK_ERR_INTERNAL; }
+uint32_t avi_edit_MatchContentIdentity(avi_AVIndexEditor*, uint32_t, uint8_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t*, uint32_t*, uint32_t*, uint8_t*) { return AVI_SDK_ERR_INTERNAL; }
 
 uint32_t avi_edit_GetIndexItem234() { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetGroupSetInfo() { return AVI_ERR_INTERNAL; }

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "avindex/dscapi/avi_dsc_mon.h"
+#include "avindex/port/avi_dsc_mon.h"
 #include "flashbackup/flashinfo/cs_result.h"
 #include "fs/fsys/fsys.h"
 
@@ -307,8 +307,15 @@ uint32_t avi_DscAcsr::PrepareMedium() {
     delete m_pDcfPrvFileAcsr;
     m_pDcfPrvFileAcsr = new (std::nothrow) DcfPrvFileAcsr();
     if (m_pDcfPrvFileAcsr == nullptr) return INT_ERCD_MALLOC;
+    // The API's own files go through the file interface under the medium's prefix where the
+    // installed file layer serves it (the media core's manager of the medium), else under
+    // the drive.
+    char probe[sizeof m_prefix + 12];
+    std::snprintf(probe, sizeof probe, "%s%c%s", m_prefix, m_separator, kAvfInfo);
+    const char* fileRoot = CS_AviFileIf::IsMediumPath(probe) ? m_prefix : root;
+    std::snprintf(m_fileRoot, sizeof m_fileRoot, "%s", fileRoot);
     PrvInitParam p{};
-    std::snprintf(p.dirName, sizeof p.dirName, "%s%c%s", root, m_separator, kAvfInfo);
+    std::snprintf(p.dirName, sizeof p.dirName, "%s%c%s", m_fileRoot, m_separator, kAvfInfo);
     p.separator = m_separator;
     p.maxContents = m_maxContentCount;
     p.maxEntries = DcfPrvFileAcsr::kMaxEntries;
@@ -318,7 +325,7 @@ uint32_t avi_DscAcsr::PrepareMedium() {
         m_pDcfPrvFileAcsr = nullptr;
         return Err(21079, __LINE__, INT_ERCD_INTERNAL);
     }
-    m_pStatusFile->SetFilePath(root, kAvfInfo, m_separator);
+    m_pStatusFile->SetFilePath(m_fileRoot, kAvfInfo, m_separator);
     std::memcpy(m_root, root, sizeof m_root);
     return 0;
 }
@@ -420,7 +427,7 @@ uint32_t avi_DscAcsr::DiskLoad() {
     uint32_t r = PrepareMedium();
     if (r != 0) return Err(kRecDiskLoad, __LINE__, ConvertErrCd(0, r));
     char folder[100];
-    if (!m_readOnlyFlag && CS_AviMakeAvfInfoDirPath(m_root, m_separator, folder) == 0) {
+    if (!m_readOnlyFlag && CS_AviMakeAvfInfoDirPath(m_fileRoot, m_separator, folder) == 0) {
         r = CS_AviMakeAvfInfoDir(folder);
         if (r != 0) return Err(kRecDiskLoad, __LINE__, ConvertErrCd(0, CS_AviToIntErrCd(r)));
     }
@@ -493,7 +500,7 @@ uint32_t avi_DscAcsr::Format() {
     m_pIdCache->ResetKey();
     uint32_t r = PrepareMedium();
     char folder[100];
-    if (r == 0) r = CS_AviMakeAvfInfoDirPath(m_root, m_separator, folder);
+    if (r == 0) r = CS_AviMakeAvfInfoDirPath(m_fileRoot, m_separator, folder);
     if (r == 0) r = CS_AviToIntErrCd(CS_AviMakeAvfInfoDir(folder));
     uint32_t state = 0;
     if (r == 0) r = m_pDcfPrvFileAcsr->GetState(&state);
@@ -701,7 +708,7 @@ uint32_t avi_DscAcsr::FormatRescue() {
     if (state != 0 && (state < 3 || state > 6)) return Api::ER_OK;
     uint32_t r = PrepareMedium();
     char folder[100];
-    if (r == 0) r = CS_AviMakeAvfInfoDirPath(m_root, m_separator, folder);
+    if (r == 0) r = CS_AviMakeAvfInfoDirPath(m_fileRoot, m_separator, folder);
     if (r == 0 && !m_readOnlyFlag) r = CS_AviToIntErrCd(CS_AviMakeAvfInfoDir(folder));
     uint32_t prvState = 0;
     if (r == 0) r = m_pDcfPrvFileAcsr->GetState(&prvState);

@@ -540,6 +540,8 @@ public:
                                uint32_t* leaveCount, AviDscGrpRecord leave[13], uint32_t* joinCount,
                                AviDscGrpRecord join[13]);
     // A content's groups as the index lists them, the ones of the table's groups kept.
+    // One of the accessor's 44-byte group records of a content in the table's form.
+    AviDscGrpRecord ConvContentGroup(const uint8_t* record);
     uint32_t GetContentGrpList(uint32_t contentId, uint32_t* count, AviDscGrpRecord records[13], uint32_t* burstGroupId);
     // A burst-shot group's event record in the private index: its creation time and entries.
     uint32_t FindEventRecord(uint32_t burstGroupId, uint32_t capacity, uint32_t* creationTime, uint32_t* entries,
@@ -599,5 +601,8 @@ private:
     char m_device[16] = {};
     char m_separator = '\\';
     char m_root[4] = {};  // the drive the private file and status file are set up on
+    // Where the private file and the status file are reached through the file interface: the
+    // medium's prefix where the installed file layer serves it, else the drive.
+    char m_fileRoot[16] = {};
     PrvIdentity m_identity{};
 };

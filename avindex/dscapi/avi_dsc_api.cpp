@@ -7,7 +7,7 @@
 #include <new>
 
 #include "avindex/dscapi/avi_dsc_acsr.h"
-#include "avindex/dscapi/avi_dsc_mon.h"
+#include "avindex/port/avi_dsc_mon.h"
 
 namespace {
 

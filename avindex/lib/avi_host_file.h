@@ -1,6 +1,6 @@
 // The library port's own layers: the file interface its file access cache stands on (a
-// path on a drive, "A:\\...", is a file of a medium the accessor's file interface serves;
-// any other path a file of the host sandbox, through the platform's file calls), and the
+// path on a medium the installed file layer serves is a file of the accessor's file
+// interface; any other path a file of the host sandbox, through the platform's file calls), and the
 // calling thread's registrations in the stdio and memory adapters. The handle is the open
 // file; its transfers are counted for the tests' refusals (avi_host_port.h).
 #pragma once

@@ -11,8 +11,8 @@
 #include <initializer_list>
 #include <new>
 
-#include "avindex/acsr/avi_acsr.h"
-#include "avindex/dscapi/avi_dsc_mon.h"
+#include "avindex/port/avi_port_services.h"
+#include "avindex/port/avi_dsc_mon.h"
 #include "avindex/lib/avi_host_file.h"
 #include "avindex/lib/avi_host_port.h"
 #include "avindex/lib/avi_lib.h"
@@ -76,9 +76,8 @@ struct AviHostFile {
     void* medium;  // the file interface's handle, or null for a host file
 };
 
-bool avi_on_medium(const char* path) {
-    return ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')) && path[1] == ':';
-}
+// A path on a medium the installed file layer serves; any other is a host sandbox file.
+bool avi_on_medium(const char* path) { return CS_AviFileIf::IsMediumPath(path); }
 
 uint32_t avi_port_value(const void* p) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p)); }
 

@@ -37,16 +37,16 @@ uint32_t avi_sdk_ConvQmfStatus(uint32_t status);
 
 // ---- the call frame -----------------------------------------------------------------------
 
-// The engines of an owner as the frame finds them; at most one is set while the accessor
-// is in a mode. The accessor hands them over as it creates and deletes its engines (all
-// null: forgotten); 0x1009 when the frame already knows eight other owners.
+// The engines of an owner as the frame finds them: the accessor's own members (at most one
+// set while the accessor is in a mode). An engine's creation hands itself in and its
+// deletion takes itself back; all null forgets them. A null owner: AVI_LIB_ERR_ARGUMENT.
 struct avi_AVIndexRepairer;
 struct avi_SdkEngines {
     avi_AVIndexEditor* editor = nullptr;
     avi_AVIndexRepairer* repairer = nullptr;
     avi_AVIndexAgent* agent = nullptr;
 };
-uint32_t avi_sdk_SetEngines(const CS_AviAcsr* owner, const avi_SdkEngines* engines);
+uint32_t avi_sdk_SetEngines(CS_AviAcsr* owner, const avi_SdkEngines* engines);
 avi_SdkEngines avi_sdk_GetEngines(const CS_AviAcsr* owner);
 // The active engine's members, the editor chosen first, then the repairer, then the agent;
 // null without an engine (the reconstructor's getters and GetAviHandleAddr then print their
@@ -174,7 +174,8 @@ uint32_t avi_sdk_RegisterContentEntry(CS_AviAcsr* owner, qmf_AviEntryId parent, 
 // before the move) of its new parent; both parents stamped with the time.
 uint32_t avi_sdk_MoveEntry(CS_AviAcsr* owner, qmf_AviEntryId entryId, qmf_AviEntryId targetEntryId, uint32_t position,
                            uint32_t modificationTime);
-// 0x8168: a class-1 entry linked to a type-5 entry (the index refuses other types).
+// 0x8168: a class-1 entry appended at the time the value gives to the members of a
+// collection, kind 5 (the index refuses other kinds).
 uint32_t avi_sdk_LinkEntry(CS_AviAcsr* owner, qmf_AviEntryId entryId, uint32_t value, void* object,
                            qmf_AviEntryId entryIdToLink);
 // 0x8167: a typed list's item (a collection folder) at a position (from 0; all ones appends)
@@ -326,10 +327,15 @@ uint32_t avi_sdk_GetDateContentList(CS_AviAcsr* owner, uint32_t dateValue, uint3
                                     const uint32_t* recordArray, const uint32_t* arrayLength, uint32_t* valueA,
                                     uint32_t* valueB);  // 0x817F
 // One step of the walk over the three folder lists in time order from the caller's state
-// (its cursors' lists, counts and positions), the state moved on.
+// (its cursors' lists, counts and positions), the state moved on. Its code is a free one:
+// 0x817E is FindDateEntry's.
 uint32_t avi_sdk_MergeNext(CS_AviAcsr* owner, qmf_AviMergeState* state, qmf_AviMergeStep* step,
-                           uint32_t* found);  // 0x817E
-// The flag out 1 when the index finds the date entry, 0 when it does not or the call fails.
+                           uint32_t* found);  // 0x8164
+// Whether the folder list of the parent entry the value names holds the date folder of the
+// date-time record's local day (qmf_AviApi_FindDateEntry; Ex with flag 1: the day in the
+// index's default zone). The flag out 1 when it does, 0 when it does not or the call fails.
+uint32_t avi_sdk_FindDateEntry(CS_AviAcsr* owner, const void* dateRecord, uint32_t value,
+                               uint8_t* found);  // 0x817E
 uint32_t avi_sdk_FindDateEntryEx(CS_AviAcsr* owner, uint32_t flag, const void* dateRecord, uint32_t value,
                                  uint8_t* found);  // 0x817D
 uint32_t avi_sdk_GetIndexSpecTable(CS_AviAcsr* owner, uint32_t selector, void* tablePointer);  // 0x816F
@@ -1784,9 +1790,10 @@ uint32_t avi_sdk_SetPlayListRange(CS_AviAcsr* owner, qmf_AviEntryId playListItem
 uint32_t avi_sdk_CheckPlayListRange(CS_AviAcsr* owner, qmf_AviEntryId playListItem, uint32_t value,
                                     const void* object, uint32_t valueA, uint32_t valueB, uint8_t valueC,
                                     const void* rangeA, const void* rangeB, uint32_t* result);  // 0x8112
-// Content division (the halves as the library takes them): a single-file content (0x8112)
-// or a clip (0x8113) at a time point, one file of a content of several inside it (0x8114), or
-// a content of several files at a file boundary (0x8115).
+// Content division (the halves as the library takes them): a single-file content (0x811E)
+// or a clip (0x8122) at a time point, one file of a content of several inside it (0x8126), or
+// a content of several files at a file boundary (0x812A). (0x8112-0x8115 are the play-list
+// range wrappers'.)
 uint32_t avi_sdk_DivideContent(CS_AviAcsr* owner, qmf_AviEntryId content, uint32_t mode, uint32_t time,
                                uint32_t splitHigh, uint32_t splitLow, uint32_t chain, const qmf_AviDividedHalf* first,
                                const qmf_AviDividedHalf* second, qmf_AviEntryId* newContent);

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <new>
 
-#include "avindex/acsr/avi_acsr.h"
+#include "avindex/port/avi_port_services.h"
 #include "flashbackup/flashinfo/cs_flash_mon.h"
 #include "flashbackup/flashinfo/cs_print.h"
 

@@ -5,8 +5,8 @@
 #include <new>
 #include <vector>
 
-#include "avindex/acsr/avi_acsr.h"
-#include "avindex/dscapi/avi_dsc_mon.h"
+#include "avindex/port/avi_port_services.h"
+#include "avindex/port/avi_dsc_mon.h"
 #include "flashbackup/flashinfo/cs_flash_acsr.h"
 #include "mpr/utils/mon_lib.h"
 

@@ -3,7 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "avindex/dscapi/avi_dsc_mon.h"
+#include "avindex/port/avi_dsc_mon.h"
 
 namespace csflash {
 

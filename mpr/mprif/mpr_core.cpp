@@ -50,6 +50,7 @@
 #include "mpr/memlib/mem_noncache.h"
 #include "mpr/mmgr/mmgr_mcmd.h"
 #include "mpr/mmgrif/mmgr_if.h"
+#include "mpr/mprif/mpr_file_if.h"
 #include "mpr/mprif/mpr_log_rec.h"
 #include "mpr/mprif/mprif_mcmd.h"
 #include "mpr/recorder/ari.h"
@@ -167,6 +168,9 @@ UInt32 MprCore::Init(const MprCoreInitData* data) {
     ThreadProtMcmd::Init();
     static const char kDfsNoFsysInit[] = "";
     dfs_If::InitPackage(const_cast<char*>(kDfsNoFsysInit));
+    // The AV index's file interface reaches the media's files through the media core's file
+    // layer, which stands above it.
+    MprFileIf::InstallAviFileLayer();
     // The flash backup service: its console and channels, then the sector store (which
     // starts the engine); a failure leaves the store reporting it to its users.
     backupLib_Mcmd::Initialize();

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "avindex/acsr/avi_acsr.h"
-#include "avindex/sdk/avi_repairer.h"
+#include "avindex/agent/avi_repairer.h"
 #include "avindex/lib/avi_host_port.h"
 #include "avindex/sdk/avi_sdk.h"
 #include "flashbackup/flashinfo/cs_flash_mark.h"

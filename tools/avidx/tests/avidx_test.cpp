@@ -5,11 +5,15 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <memory>
+#include <regex>
 #include <string>
+#include <vector>
 
 #include "avindex/lib/avi_host_port.h"
 #include "avindex/lib/avi_lib.h"
@@ -256,4 +260,175 @@ TEST(Avidx, ScanListsAFoldersFilesInTimeOrderAsTheIndependentReaderFindsThem) {
         stills += out.substr(at + 26, out.find('\n', at) - at - 26) + ",";
     EXPECT_EQ(stills, "60,120,180,240,") << out;
     avidx_expect_same_reading(f);
+}
+
+namespace {
+
+bool avidx_has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// The accessor on card images: a 128 MiB FAT32 card from mkfs.fat holding three stills in
+// DCIM/101VXDCF (1001, 2002 and 3003 bytes), sessions of console lines, and the card read
+// back with mtools and fsck.fat.
+class AvidxAcsr : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (avidx_run("command -v mcopy && command -v mdir && PATH=$PATH:/usr/sbin:/sbin command -v mkfs.fat && "
+                      "PATH=$PATH:/usr/sbin:/sbin command -v fsck.fat") != 0)
+            GTEST_SKIP() << "mtools or the FAT tools are not installed (scripts/setup.sh)";
+        m_scratch = std::make_unique<AvidxScratch>("acsr");
+        m_image = m_scratch->dir + "/card.img";
+        std::string cmd = "cd '" + m_scratch->dir + "' && truncate -s 128M card.img && PATH=$PATH:/usr/sbin:/sbin "
+                          "mkfs.fat -F 32 card.img && mmd -i card.img ::/DCIM ::/DCIM/101VXDCF";
+        for (int i = 1; i <= 3; ++i) {
+            const std::string name = "DSC0000" + std::to_string(i) + ".JPG";
+            cmd += " && head -c " + std::to_string(1001 * i) + " /dev/zero > " + name + " && mcopy -i card.img " +
+                   name + " ::/DCIM/101VXDCF/";
+        }
+        std::string out;
+        ASSERT_EQ(avidx_run(cmd, &out), 0) << out;
+    }
+
+    // One session of `lines` on the card: its exit status, standard output (its lines' CR
+    // dropped) and error apart.
+    int Session(const std::string& lines, std::string* out, std::string* err = nullptr,
+                const std::string& options = "") {
+        const std::string in = m_scratch->dir + "/in.txt", o = m_scratch->dir + "/out.txt",
+                          e = m_scratch->dir + "/err.txt";
+        std::ofstream(in, std::ios::binary | std::ios::trunc) << lines;
+        const int status = avidx_run("(CAMERA_TIME=virtual TMPDIR='" + m_scratch->dir + "' " + avidx() + "acsr '" +
+                                     m_image + "' " + options + " < '" + in + "' > '" + o + "' 2> '" + e + "')");
+        *out = avidx_bytes(o);
+        out->erase(std::remove(out->begin(), out->end(), '\r'), out->end());  // the console's CR LF
+        if (err != nullptr) *err = avidx_bytes(e);
+        return status;
+    }
+
+    void ExpectCardClean() {
+        std::string out;
+        EXPECT_EQ(avidx_run("PATH=$PATH:/usr/sbin:/sbin fsck.fat -n '" + m_image + "'", &out), 0) << out;
+    }
+
+    static constexpr const char* kRegister = "FLT ON\nCREA\nREG 3 DCF 1 280 1E0\n";
+
+    std::unique_ptr<AvidxScratch> m_scratch;
+    std::string m_image;
+};
+
+}  // namespace
+
+TEST_F(AvidxAcsr, ACardsStillsAreRegisteredCountedAndTheIndexFilesAreLeftOnTheCard) {
+    std::string out, err;
+    ASSERT_EQ(Session(std::string(kRegister) + "DATE DCF 1\nREG 1 DCF 9 280 1E0\nINFO ORG DCF 1 1 0\n", &out, &err), 0)
+        << out << err;
+    EXPECT_TRUE(avidx_has(out, "[AVI]CreateAVIndex Success\n")) << out;
+    EXPECT_TRUE(avidx_has(out, "\n  ContentCount : 3\n")) << out;
+    EXPECT_TRUE(avidx_has(out, "Error RegisterDCFContent=[00000607]\n")) << out;
+    EXPECT_TRUE(avidx_has(out, "\n  AccessPath : vx:/DCIM/101VXDCF/DSC00001.JPG\n  FileSize : 1001\n")) << out;
+    EXPECT_TRUE(avidx_has(out, "\n  Width/Height : 640/480\n")) << out;
+    EXPECT_FALSE(avidx_has(out, "MMgr")) << "the manager's own chatter stays off the answers: " << out;
+    ASSERT_EQ(avidx_run("mdir -a -b -i '" + m_image + "' ::/AVF_INFO", &out), 0) << out;
+    for (const char* file : {"AVIN0001.INP", "AVIN0001.BNP", "AVIN0001.INT"})
+        EXPECT_TRUE(avidx_has(out, std::string("::/AVF_INFO/") + file)) << file << "\n" << out;
+    const std::string copied = m_scratch->dir + "/AVIN0001.INP";
+    ASSERT_EQ(avidx_run("mcopy -n -i '" + m_image + "' ::/AVF_INFO/AVIN0001.INP '" + copied + "'", &out), 0) << out;
+    ASSERT_EQ(avidx_run(avidx() + "dump '" + copied + "'", &out), 0) << out;
+    EXPECT_TRUE(avidx_has(out, " creator=1555 modifier=1555 ")) << "owner 0x0613\n" << out;
+    avidx_expect_same_reading(copied);
+    ExpectCardClean();
+
+    // A later session reads the index back, another owner's.
+    ASSERT_EQ(Session("READ TRUE\nDATE DCF 1\nINFO ORG DCF 1 3 0\n", &out, &err, "--owner 0x0077"), 0) << out << err;
+    EXPECT_TRUE(avidx_has(out, "[AVI]ReadAVIndexFile Success\n")) << out;
+    EXPECT_TRUE(avidx_has(out, "\n  ContentCount : 3\n")) << out;
+    EXPECT_TRUE(avidx_has(out, "\n  AccessPath : vx:/DCIM/101VXDCF/DSC00003.JPG\n  FileSize : 3003\n")) << out;
+    ExpectCardClean();
+}
+
+TEST_F(AvidxAcsr, EachQueryLinePrintsOneLineInItsForm) {
+    std::string out, err;
+    ASSERT_EQ(Session(std::string(kRegister) +
+                          "Q PROFILE 1 1\nQ SUMMARY 0 1 1 0\nQ RECORDS 0 1 1 0 4\nQ RECORDS 0 1 1 0 0\n"
+                          "Q MPLS 1\nQ GPS 2 0 1\nQ GPS 3 0 0\n",
+                      &out, &err),
+              0)
+        << out << err;
+    std::vector<std::string> answers;
+    for (size_t at = 0, end; (end = out.find('\n', at)) != std::string::npos; at = end + 1) {
+        const std::string line = out.substr(at, end - at);
+        for (const char* verb : {"PROFILE ", "SUMMARY ", "RECORDS ", "MPLS ", "GPS "})
+            if (line.rfind(verb, 0) == 0) answers.push_back(line);
+    }
+    ASSERT_EQ(answers.size(), 7u) << out;
+    const char* const forms[] = {
+        "PROFILE [0-9A-F]{8} [0-9]{4}/[0-9]{2}/[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}\\(-?[0-9]+\\) [0-9A-F]{8}",
+        "SUMMARY [0-9A-F]{8} [0-9A-F]{8} [0-9A-F]{16} [0-9A-F]{16}",
+        "RECORDS [0-9A-F]{8} [0-9A-F]{8} [0-9A-F]{8} guard intact",
+        "RECORDS [0-9A-F]{8} [0-9A-F]{8} [0-9A-F]{8} guard intact",
+        "MPLS [0-9A-F]{8} [0-9A-F]{8} [0-9A-F]{8} [0-9A-F]{8}:[0-9A-F]{8}:[0-9A-F]{8} [!-~]+",
+        "GPS [0-9A-F]{8} [0-9A-F]{4} [0-9A-F]{4} [0-9A-F]{4} [0-9A-F]{264}",
+        "GPS [0-9A-F]{8} [0-9A-F]{4} [0-9A-F]{4} [0-9A-F]{4} [0-9A-F]{264}",
+    };
+    for (size_t i = 0; i < answers.size(); ++i)
+        EXPECT_TRUE(std::regex_match(answers[i], std::regex(forms[i]))) << answers[i];
+    EXPECT_EQ(answers[0].rfind("PROFILE 0000020A ", 0), 0u) << "the editor's profile query is still unbuilt";
+    // The repairer's conversion: the identifier, the five value bytes, the text and the codes
+    // ("N", "T", "M"); the position part is not converted yet (0x1012).
+    const std::string gps = answers[5];
+    EXPECT_EQ(gps.substr(0, 27), "GPS 00001012 4E00 5400 4D00") << gps;
+    const std::string record = gps.substr(28);
+    EXPECT_EQ(record.substr(0, 18), "010000000102030405") << record;
+    EXPECT_EQ(record.substr(30, 18), "03FF47505354455354") << record;
+    EXPECT_EQ(record.substr(68, 12), "004E0054004D") << "16-bit values in the machine's order\n" << record;
+    // Speed code 3 is out of the three units: refused before the codes are written.
+    EXPECT_EQ(answers[6].substr(0, 27), "GPS 00001017 0000 0000 0000") << answers[6];
+    ExpectCardClean();
+}
+
+TEST_F(AvidxAcsr, DamagedConsoleLinesAreAnsweredAndTheCardStaysSound) {
+    std::string lines = std::string(kRegister);
+    lines += std::string("\x01\x02\xff\xfeREG\x80 3 DCF\n", 16);
+    lines += std::string(5000, 'A') + "\n";
+    for (int i = 0; i < 50; ++i) lines += "REG ";
+    lines += "\nREG 3 DCF\nINFO ORG DCF 99999999999 1 0\nCHMOD vx:/" + std::string(300, 'A') + "\n";
+    lines += "TIME 2006/13/45 99:99:99\n\nAVI AVI AVI\n" + std::string("\0\0\0\n", 4) + "ERROR 1-0001 99\nPLADD\n";
+    lines += "DEL DCF 1 1\nDATE DCF 1\n";
+    std::string out, err;
+    ASSERT_EQ(Session(lines, &out, &err), 0) << out << err;
+    EXPECT_TRUE(avidx_has(out, "\n  ContentCount : 2\n")) << "the last lines still ran\n" << out;
+    ExpectCardClean();
+    ASSERT_EQ(Session("READ TRUE\nDATE DCF 1\n", &out, &err), 0) << out << err;
+    EXPECT_TRUE(avidx_has(out, "\n  ContentCount : 2\n")) << out;
+}
+
+// With --flash the accessor takes the internal flash's set definition (device type 5): its
+// index of the card's stills is made the same way.
+TEST_F(AvidxAcsr, WithFlashTheInternalFlashsSetDefinitionKeepsTheIndex) {
+    std::string out, err;
+    ASSERT_EQ(Session(std::string(kRegister) + "DATE DCF 1\n", &out, &err, "--flash"), 0) << out << err;
+    EXPECT_TRUE(avidx_has(out, "\n  ContentCount : 3\n")) << out;
+    std::string files;
+    ASSERT_EQ(avidx_run("mdir -a -b -i '" + m_image + "' ::/AVF_INFO", &files), 0) << files;
+    EXPECT_TRUE(avidx_has(files, "::/AVF_INFO/AVIN0001.INP")) << files;
+    ExpectCardClean();
+}
+
+TEST_F(AvidxAcsr, UsageErrorsAndRefusalsEndWithTheirStatus) {
+    std::string out, err;
+    EXPECT_EQ(Session(std::string(kRegister) + "Q NOPE\nQ PROFILE 1\nDATE DCF 1\n", &out, &err), 1) << out << err;
+    EXPECT_TRUE(avidx_has(err, "avidx: " + m_image + ": line 4: not a query")) << err;
+    EXPECT_TRUE(avidx_has(err, "avidx: " + m_image + ": line 5: not a query")) << err;
+    EXPECT_TRUE(avidx_has(out, "\n  ContentCount : 3\n")) << "the lines after a refusal run\n" << out;
+    ASSERT_EQ(avidx_run(avidx() + "acsr --help 2>/dev/null", &out), 0);
+    EXPECT_EQ(out.rfind("usage: avidx acsr IMAGE [--flash] [--owner N]\n", 0), 0u) << out;
+    EXPECT_EQ(avidx_run(avidx() + "acsr", &out), 2) << out;
+    EXPECT_EQ(avidx_run(avidx() + "acsr '" + m_image + "' --owner", &out), 2) << out;
+    EXPECT_EQ(avidx_run(avidx() + "acsr '" + m_image + "' --owner 0x10000", &out), 2) << out;
+    EXPECT_EQ(avidx_run(avidx() + "acsr '" + m_image + "' --bogus", &out), 2) << out;
+    EXPECT_EQ(avidx_run(avidx() + "acsr '" + m_scratch->dir + "/none.img' < /dev/null", &out), 1) << out;
+    EXPECT_TRUE(avidx_has(out, "none.img: No such file or directory")) << out;
+    const std::string blank = m_scratch->dir + "/blank.img";
+    ASSERT_EQ(avidx_run("truncate -s 4M '" + blank + "'"), 0);
+    EXPECT_EQ(avidx_run("TMPDIR='" + m_scratch->dir + "' " + avidx() + "acsr '" + blank + "' < /dev/null", &out), 1)
+        << out;
+    EXPECT_TRUE(avidx_has(out, "blank.img: the card does not mount")) << out;
 }

@@ -1,0 +1,413 @@
+// avidx acsr IMAGE [--flash] [--owner N]: the AV index accessor on a card image. A simulated
+// machine (as movread's) holds IMAGE in its card slot, mounted as the memory card through the
+// media core's file layer: a card manager registered with MprFileIf, whose operations the AV
+// index's file interface is given. The accessor manager takes the figures the still-camera
+// side starts it with (heap 0x16E000, backup cache 0x48000, one accessor, one division,
+// force detach), and one writable accessor works on the medium's root ("vx:"): owner 0x0613
+// (or N), all six content categories, device type 3 (5, the internal flash's set, with
+// --flash), the console's display mode on.
+//
+// Each line of standard input is an "AVI" console command (the words after "AVI": "CREA",
+// "READ TRUE", "REG 3 DCF 1 280 1E0", "DATE DCF 1", ...), answered on standard output as the
+// console answers it. A line starting with Q calls the accessor and prints one line, numbers
+// in hexadecimal (32-bit values 8 digits, 64-bit values 16):
+//   Q PROFILE D C            GetContentProfileInfo of the still at {D, C} of the date list:
+//                            "PROFILE result yyyy/mm/dd hh:mm:ss(zone) codec"
+//   Q SUMMARY CAT D C M      GetContentSummary with the check: "SUMMARY result state first second"
+//   Q RECORDS CAT D C S N    GetDateContentFileRecords from S into N records of 32 bytes and
+//                            64 guard bytes: "RECORDS result delivered total guard intact|damaged"
+//   Q MPLS N                 NewMpls, SetMplsInfoB (a named record "TESTPL", type 2, kind 1,
+//                            now) and GetMplsFlags of MPLS entry N: "MPLS r1 r2 r3 flags name"
+//   Q GPS SPEED TRACK DIR    in a repair of type 0, the repairer's GPS record conversion of
+//                            identifier 1, value 0x0102030405, text "GPSTEST", status A,
+//                            latitude N 35 39 31, longitude E 139 44 43, mode 3:
+//                            "GPS result speed track direction record" (the reference codes
+//                            at bytes 34, 36 and 38; the 132 bytes written at as 264 digits)
+// At the end the accessor is unloaded and destroyed, the manager finished and the card
+// unmounted. The host tools' convention (tools/cli): exit 0 when every line ran, 1 when the
+// card cannot be worked on or a line could not run ("avidx: IMAGE: REASON" on standard
+// error), 2 on a usage error.
+#include "tools/avidx/avidx_acsr.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "avindex/acsr/avi_acsr.h"
+#include "avindex/agent/avi_repairer.h"
+#include "avindex/lib/avi_host_port.h"
+#include "avindex/sdk/avi_sdk.h"
+#include "fs/fsys/fsys.h"
+#include "mpr/mmgr/mmgr_mcmd.h"
+#include "mpr/mmgrcontrol/mmgr_ctrl.h"
+#include "mpr/mmgrif/mmgr_if.h"
+#include "mpr/mprif/mpr_file_if.h"
+#include "mpr/utils/mpr_util_lock.h"
+#include "tools/cardhost/card_host.h"
+#include "tools/cli/tool_cli.h"
+
+namespace {
+
+constexpr const char* kCardDevice = "/dev/vx";
+constexpr const char* kCardPrefix = "vx:";
+constexpr uint16_t kDefaultOwner = 0x0613;
+constexpr uint32_t kCardDeviceType = 3, kFlashDeviceType = 5;
+constexpr uint32_t kEditEntryCount = 64;
+constexpr int kManagerWaitMs = 60000;
+constexpr size_t kMaxWords = 32;
+constexpr uint32_t kRecordSize = 32, kGuardSize = 64;
+constexpr uint8_t kGuardByte = 0xA5;
+constexpr size_t kGpsShown = 132;
+
+void acsr_usage(FILE* out) {
+    std::fprintf(out,
+                 "usage: avidx acsr IMAGE [--flash] [--owner N]\n"
+                 "Works on the AV index of the FAT card image IMAGE through the camera's AV index accessor,\n"
+                 "the card mounted through the media core's file layer. Each line of standard input is an\n"
+                 "\"AVI\" console command without its \"AVI\" (\"CREA\", \"REG 3 DCF 1 280 1E0\", ...); a line\n"
+                 "starting with Q calls the accessor: Q PROFILE D C, Q SUMMARY CAT D C M,\n"
+                 "Q RECORDS CAT D C START COUNT, Q MPLS N, Q GPS SPEED TRACK DIR.\n"
+                 "--flash: the internal flash's set definition (device type 5); --owner N: the owner id\n"
+                 "(default 0x0613).\n"
+                 "Exit status: 0 every line ran, 1 refused (the image and the reason on standard error),\n"
+                 "2 a usage error.\n");
+}
+
+bool acsr_number(const char* text, uint32_t* out) {
+    char* end = nullptr;
+    errno = 0;
+    unsigned long long v = std::strtoull(text, &end, 0);
+    if (errno != 0 || end == text || *end != '\0' || text[0] == '-' || v > 0xFFFFFFFFull) return false;
+    *out = static_cast<uint32_t>(v);
+    return true;
+}
+
+std::string acsr_hex(uint32_t value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08X", value);
+    return text;
+}
+
+// The card manager's completion of a command.
+struct ManagerDone {
+    MprUtil_Event event;
+    UInt32 result = 0xFFFFFFFF;
+    static UInt32 Callback(unsigned long, unsigned long, void* msg, unsigned long msgLen, void* user) {
+        auto* done = static_cast<ManagerDone*>(user);
+        if (msgLen >= 4) std::memcpy(&done->result, msg, 4);
+        done->event.Set(1);
+        return 0;
+    }
+    bool Wait() { return event.Wait(kManagerWaitMs) == 1 && result == 0; }
+};
+
+// A named record as the editor's converter takes it: id, present flag, two bytes and a word,
+// the 16-byte name, type, kind, two words, the three date-times.
+struct AcsrNamedRecord {
+    uint32_t id;
+    uint8_t present;
+    uint8_t bytes[2];
+    uint16_t word;
+    char name[16];
+    uint32_t type;
+    uint32_t kind;
+    uint32_t words[2];
+    CS_AviDateTime dates[3];
+};
+
+// The GPS record in the caller's form: its fields, then the position part.
+struct AcsrGpsRecord {
+    avi_RepairGpsInfo info;
+    char status;
+    char latitudeRef;
+    uint32_t latitude[3];  // degrees, minutes, seconds
+    char longitudeRef;
+    uint32_t longitude[3];
+    uint32_t measureMode;
+};
+
+class AcsrSession {
+public:
+    AcsrSession(CS_AviAcsr* acsr, const std::string& image) : mp_acsr(acsr), m_image(image) {}
+
+    // One line; false when it could not run (the reason on standard error).
+    bool Run(const std::string& line, unsigned long number) {
+        std::vector<std::string> words = Split(line);
+        if (words.empty()) return true;
+        if (words[0] == "Q") return Query(words, number);
+        std::vector<char*> argv;
+        std::string avi = "AVI";
+        argv.push_back(avi.data());
+        for (std::string& w : words) argv.push_back(w.data());
+        argv.push_back(nullptr);
+        CS_AviMon::SubCmd(static_cast<long>(argv.size() - 1), argv.data());
+        std::fflush(stdout);
+        return true;
+    }
+
+private:
+    // The line's words: at most kMaxWords, split at blanks (a line's control bytes count as
+    // blanks, so a damaged line reaches the console as words).
+    static std::vector<std::string> Split(const std::string& line) {
+        std::vector<std::string> words;
+        std::string word;
+        for (char c : line) {
+            const unsigned char u = static_cast<unsigned char>(c);
+            if (u <= ' ' || u == 0x7F) {
+                if (!word.empty() && words.size() < kMaxWords) words.push_back(word);
+                word.clear();
+            } else {
+                word.push_back(c);
+            }
+        }
+        if (!word.empty() && words.size() < kMaxWords) words.push_back(word);
+        return words;
+    }
+
+    bool Refuse(unsigned long number, const char* reason) {
+        tool::refuse("avidx", m_image, "line " + std::to_string(number) + ": " + reason);
+        return false;
+    }
+
+    bool Numbers(const std::vector<std::string>& words, size_t count, uint32_t* out) {
+        if (words.size() != count + 2) return false;
+        for (size_t i = 0; i < count; ++i)
+            if (!acsr_number(words[i + 2].c_str(), &out[i])) return false;
+        return true;
+    }
+
+    bool Query(const std::vector<std::string>& words, unsigned long number) {
+        uint32_t v[5] = {};
+        const std::string verb = words.size() > 1 ? words[1] : "";
+        if (verb == "PROFILE" && Numbers(words, 2, v)) return Profile(v[0], v[1]);
+        if (verb == "SUMMARY" && Numbers(words, 4, v)) return Summary(v[0], v[1], v[2], v[3]);
+        if (verb == "RECORDS" && Numbers(words, 5, v)) return Records(v[0], v[1], v[2], v[3], v[4]);
+        if (verb == "MPLS" && Numbers(words, 1, v)) return Mpls(v[0]);
+        if (verb == "GPS" && Numbers(words, 3, v)) return Gps(v[0], v[1], v[2]);
+        return Refuse(number, "not a query: Q PROFILE D C, Q SUMMARY CAT D C M, Q RECORDS CAT D C START COUNT, "
+                              "Q MPLS N or Q GPS SPEED TRACK DIR");
+    }
+
+    bool Profile(uint32_t date, uint32_t content) {
+        const CS_AviEntryPos at{date, content};
+        CS_AviDateTime head[4] = {};
+        uint32_t profile[24] = {};
+        uint8_t streams[256] = {};
+        const uint32_t r = mp_acsr->GetContentProfileInfo(&at, 0, head, profile, streams);
+        const CS_AviDateTime& t = head[0];
+        constexpr int kVideoCodecWord = 4;  // the video block's codec word
+        std::printf("PROFILE %08X %04u/%02u/%02u %02u:%02u:%02u(%d) %08X\n", r, t.year, t.month, t.day, t.hour,
+                    t.minute, t.second, t.timeZone, profile[kVideoCodecWord]);
+        return true;
+    }
+
+    bool Summary(uint32_t category, uint32_t date, uint32_t content, uint32_t member) {
+        const CS_AviEntryPos at{date, content};
+        uint32_t state = 0;
+        uint64_t first = 0, second = 0;
+        const uint32_t r = mp_acsr->GetContentSummary(category, 0, &at, member, 1, &state, &first, &second);
+        std::printf("SUMMARY %08X %08X %016llX %016llX\n", r, state, static_cast<unsigned long long>(first),
+                    static_cast<unsigned long long>(second));
+        return true;
+    }
+
+    bool Records(uint32_t category, uint32_t date, uint32_t content, uint32_t start, uint32_t count) {
+        if (count > 0x10000) count = 0x10000;  // the buffer stays a host allocation
+        std::vector<uint8_t> buffer(size_t{count} * kRecordSize + kGuardSize, kGuardByte);
+        const CS_AviEntryPos at{date, content};
+        uint32_t delivered = 0, total = 0;
+        const uint32_t r =
+            mp_acsr->GetDateContentFileRecords(category, &at, 0, start, count, buffer.data(), &delivered, &total);
+        bool intact = true;
+        for (size_t i = size_t{count} * kRecordSize; i < buffer.size(); ++i) intact = intact && buffer[i] == kGuardByte;
+        std::printf("RECORDS %08X %08X %08X guard %s\n", r, delivered, total, intact ? "intact" : "damaged");
+        return true;
+    }
+
+    bool Mpls(uint32_t item) {
+        const uint32_t r1 = mp_acsr->NewMpls(item);
+        AcsrNamedRecord named{};
+        named.present = 1;
+        std::memcpy(named.name, "TESTPL", 6);
+        named.type = 2;
+        named.kind = 1;
+        CS_AviDateTime now{};
+        CS_AviTime::GetCurrentDateTime(&now);
+        for (CS_AviDateTime& d : named.dates) d = now;
+        const uint32_t r2 = mp_acsr->SetMplsInfoB(item, &named);
+        uint32_t flags[3] = {};
+        AcsrNamedRecord back{};
+        const uint32_t r3 = mp_acsr->GetMplsFlags(item, flags, &back);
+        std::string name;
+        for (char c : back.name) {
+            if (c == '\0') break;
+            name.push_back(c > ' ' && c < 0x7F ? c : '.');
+        }
+        std::printf("MPLS %08X %08X %08X %08X:%08X:%08X %s\n", r1, r2, r3, flags[0], flags[1], flags[2],
+                    name.empty() ? "-" : name.c_str());
+        return true;
+    }
+
+    bool Gps(uint32_t speed, uint32_t track, uint32_t direction) {
+        uint32_t r = mp_acsr->BeginRepair(0);
+        alignas(8) uint8_t out[kGpsShown] = {};
+        static_assert(sizeof(avi_LibGpsRecord) <= kGpsShown, "the record shown holds the library's");
+        if (r == 0) {
+            AcsrGpsRecord gps{};
+            gps.info.identifier = 1;
+            gps.info.value = 0x0102030405ull;
+            std::memcpy(gps.info.text, "GPSTEST", 7);
+            gps.info.speedUnit = speed;
+            gps.info.trackRef = track;
+            gps.info.directionRef = direction;
+            gps.status = 'A';
+            gps.latitudeRef = 'N';
+            gps.latitude[0] = 35, gps.latitude[1] = 39, gps.latitude[2] = 31;
+            gps.longitudeRef = 'E';
+            gps.longitude[0] = 139, gps.longitude[1] = 44, gps.longitude[2] = 43;
+            gps.measureMode = 3;
+            auto* repairer = static_cast<avi_AVIndexRepairer*>(mp_acsr->GetRepairerEngine());
+            r = avi_repair_ToLibGpsRecord(repairer, &gps.info, reinterpret_cast<avi_LibGpsRecord*>(out));
+            mp_acsr->EndRepair();
+        }
+        auto code = [&](size_t at) { return static_cast<unsigned>(out[at] | out[at + 1] << 8); };
+        std::printf("GPS %08X %04X %04X %04X ", r, code(34), code(36), code(38));
+        for (uint8_t b : out) std::printf("%02X", b);
+        std::printf("\n");
+        return true;
+    }
+
+    CS_AviAcsr* mp_acsr;
+    std::string m_image;  // as the command line gives it, for the refusals
+};
+
+// The media core's console chatter of the card manager's start and end (its traces, the
+// AVCHD database's look at a card without one) kept off standard output, which carries the
+// session's answers alone.
+class QuietStdout {
+public:
+    void Begin() {
+        std::fflush(stdout);
+        m_saved = dup(STDOUT_FILENO);
+        const int null = open("/dev/null", O_WRONLY);
+        if (null >= 0) {
+            dup2(null, STDOUT_FILENO);
+            close(null);
+        }
+    }
+    void End() {
+        std::fflush(stdout);
+        if (m_saved >= 0) {
+            dup2(m_saved, STDOUT_FILENO);
+            close(m_saved);
+            m_saved = -1;
+        }
+    }
+
+private:
+    int m_saved = -1;
+};
+
+}  // namespace
+
+int avidx_acsr(int argc, char** argv) {
+    if (argc == 1 && (std::strcmp(argv[0], "--help") == 0 || std::strcmp(argv[0], "-h") == 0))
+        return tool::help(acsr_usage);
+    const char* imageArg = nullptr;
+    bool flash = false;
+    uint32_t owner = kDefaultOwner;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--flash") == 0) {
+            flash = true;
+        } else if (std::strcmp(argv[i], "--owner") == 0) {
+            if (i + 1 >= argc || !acsr_number(argv[i + 1], &owner) || owner > 0xFFFF)
+                return tool::usage_error(acsr_usage, "avidx", "--owner takes an owner id of 0 to 0xFFFF");
+            ++i;
+        } else if (argv[i][0] != '-' && imageArg == nullptr) {
+            imageArg = argv[i];
+        } else {
+            return tool::usage_error(acsr_usage, "avidx", std::string("unknown argument ") + argv[i]);
+        }
+    }
+    if (imageArg == nullptr) return tool::usage_error(acsr_usage, "avidx", "acsr needs a card image");
+    if (int r = tool::need_input("avidx", imageArg); r != tool::kDone) return r;
+    std::error_code ec;
+    const std::string image = std::filesystem::absolute(imageArg, ec).string();
+    if (ec || !std::filesystem::is_regular_file(image)) return tool::refuse("avidx", imageArg, "not a card image file");
+
+    QuietStdout quiet;
+    quiet.Begin();
+    if (!cardhost::machine("avidx", image)) cardhost::finish(tool::kRefused);
+    char drive[3] = {0, ':', '\0'};
+    if (Fsys_Mount(kCardDevice, 0, &drive[0], nullptr) != 0 || drive[0] == 0) {
+        tool::refuse("avidx", imageArg, "the card does not mount (no FAT file system)");
+        cardhost::finish(tool::kRefused);
+    }
+    // The card's manager, without an AV index of its own: the accessor here is the one.
+    MMgrCtrlState::Init();
+    ManagerDone done;
+    MMgrIf* manager = nullptr;
+    const MMgrIf::DscAviCreateParam create = {1, kCardDeviceType, kCardDevice, kCardPrefix, 1000, 0};
+    if (MMgrIf::NewDscAviMMgr(&create, &manager) != MPR::ER_OK || manager == nullptr) {
+        tool::refuse("avidx", imageArg, "the card's manager cannot be made");
+        cardhost::finish(tool::kRefused);
+    }
+    manager->SetCallbackFunc(&ManagerDone::Callback, 0, &done);
+    if (manager->Mount(drive) != MPR::ER_OK || !done.Wait()) {
+        tool::refuse("avidx", imageArg, "the card's manager does not mount it (" + acsr_hex(done.result) + ")");
+        cardhost::finish(tool::kRefused);
+    }
+    const UInt32 handle = manager->GetHandle();
+    MprFileIf::Init(&handle, 1);
+    MprFileIf::InstallAviFileLayer();
+
+    qmf_avi_HostHeap_Attach();
+    CS_AviLog::Open(nullptr);
+    const CS_AviAcsrMgrInitParam figures{0, 0x16E000, 0x48000, 1, 1, 1};
+    if (uint32_t r = CS_AviAcsrMgr::Init(&figures); r != 0) {
+        tool::refuse("avidx", imageArg, "the accessor manager does not start (" + acsr_hex(r) + ")");
+        cardhost::finish(tool::kRefused);
+    }
+    auto* acsr = new CS_AviAcsr;
+    CS_AviAcsrInitParam p{};
+    std::snprintf(p.prefix, sizeof p.prefix, "%s", kCardPrefix);
+    p.separator = '/';
+    p.ownerId = static_cast<uint16_t>(owner);
+    for (uint8_t& f : p.contSupport) f = 1;
+    p.deviceType = flash ? kFlashDeviceType : kCardDeviceType;
+    p.editEntryCount = kEditEntryCount;
+    if (uint32_t r = acsr->Init(&p); r != 0) {
+        tool::refuse("avidx", imageArg, "the accessor does not start (" + acsr_hex(r) + ")");
+        cardhost::finish(tool::kRefused);
+    }
+    acsr->SetReadOnlyFlag(0);
+    CS_AviMon::m_DispFlg = 1;
+    MMgr_Mcmd::m_bDbg = false;  // the manager's traces of each file call
+    quiet.End();
+
+    AcsrSession session(acsr, imageArg);
+    bool allRan = true;
+    std::string line;
+    for (unsigned long number = 1; std::getline(std::cin, line); ++number) allRan = session.Run(line, number) && allRan;
+
+    quiet.Begin();
+    acsr->UnloadAVIndex();
+    delete acsr;
+    CS_AviAcsrMgr::Fin();
+    CS_AviLog::Close();
+    qmf_avi_HostHeap_Detach();
+    MprFileIf::Init(nullptr, 0);
+    if (manager->Unmount() == MPR::ER_OK) done.Wait();
+    MMgrIf::DeleteMMgr(manager);
+    Fsys_Unmount(drive[0], 0);
+    quiet.End();
+    cardhost::finish(allRan ? tool::kDone : tool::kRefused);
+}
