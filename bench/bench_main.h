@@ -1,0 +1,79 @@
+// What every benchmark program shares: its work folder below $TMPDIR, removed however the
+// program ends, and Google Benchmark's start, which refuses an option it does not know.
+// bench/run.sh gives each program a TMPDIR of its own on /dev/shm and Google Benchmark's
+// options (random interleaving, repetitions, a JSON file); the programs take no others.
+#pragma once
+
+#include <benchmark/benchmark.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <list>
+#include <string>
+#include <vector>
+
+namespace bench {
+
+namespace detail {
+
+inline std::vector<std::string>& work_dirs() {
+    static std::vector<std::string> dirs;
+    return dirs;
+}
+
+inline void remove_work_dirs() {
+    for (const std::string& dir : work_dirs()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(dir, ignored);
+    }
+    work_dirs().clear();
+}
+
+// A benchmark that aborts (a failed set-up calls std::abort) or is stopped still removes
+// its folders; the signal is raised again with its default action afterwards.
+inline void remove_and_raise(int sig) {
+    remove_work_dirs();
+    signal(sig, SIG_DFL);
+    raise(sig);
+}
+
+}  // namespace detail
+
+// A folder of its own below $TMPDIR (default /tmp), "NAME-XXXXXX", made at the first call of
+// each name and removed when the program ends.
+inline const std::string& work_dir(const char* name) {
+    static std::list<std::pair<std::string, std::string>> made;  // references stay valid
+    for (const auto& [n, dir] : made)
+        if (n == name) return dir;
+    if (made.empty()) {
+        std::atexit(&detail::remove_work_dirs);
+        for (int sig : {SIGABRT, SIGINT, SIGTERM, SIGSEGV, SIGBUS}) signal(sig, &detail::remove_and_raise);
+    }
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/" + name + "-XXXXXX";
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    if (mkdtemp(buffer.data()) == nullptr) {
+        std::fprintf(stderr, "%s: cannot make a folder %s\n", name, pattern.c_str());
+        std::exit(2);
+    }
+    detail::work_dirs().push_back(buffer.data());
+    made.emplace_back(name, buffer.data());
+    return made.back().second;
+}
+
+// Google Benchmark's options, nothing else: an unknown option (or any other word) is
+// refused with exit status 2 before anything is made.
+inline int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    detail::remove_work_dirs();
+    return 0;
+}
+
+}  // namespace bench
