@@ -66,12 +66,14 @@ inline const std::string& work_dir(const char* name) {
 }
 
 // Google Benchmark's options, nothing else: an unknown option (or any other word) is
-// refused with exit status 2 before anything is made.
-inline int main(int argc, char** argv) {
+// refused with exit status 2 before anything is made. `finish` (a fixture's end: a process
+// stopped, a manager deleted) runs after the benchmarks, before the folders are removed.
+inline int main(int argc, char** argv, void (*finish)() = nullptr) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    if (finish != nullptr) finish();
     detail::remove_work_dirs();
     return 0;
 }

@@ -173,7 +173,5 @@ BENCHMARK(BM_FsysWriteFromStreamArea)->Unit(benchmark::kMillisecond)->MinTime(1.
 
 int main(int argc, char** argv) {
     start_kit();  // before any thread of this process
-    int rc = bench::main(argc, argv);
-    stop_kit();
-    return rc;
+    return bench::main(argc, argv, &stop_kit);
 }

@@ -262,13 +262,14 @@ void BM_MdirRoot(benchmark::State& state) {
 }
 BENCHMARK(BM_MdirRoot)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The manager unmounted and deleted, as the media core ends it.
+void finish() {
+    if (s_mmgr == nullptr) return;
+    with_mount(false);
+    delete s_mmgr;
+    s_mmgr = nullptr;
+}
+
 }  // namespace
 
-int main(int argc, char** argv) {
-    int rc = bench::main(argc, argv);
-    if (s_mmgr != nullptr) {
-        with_mount(false);
-        delete s_mmgr;
-    }
-    return rc;
-}
+int main(int argc, char** argv) { return bench::main(argc, argv, &finish); }
