@@ -65,17 +65,27 @@ inline const std::string& work_dir(const char* name) {
     return made.back().second;
 }
 
-// Google Benchmark's options, nothing else: an unknown option (or any other word) is
-// refused with exit status 2 before anything is made. `finish` (a fixture's end: a process
-// stopped, a manager deleted) runs after the benchmarks, before the folders are removed.
-inline int main(int argc, char** argv, void (*finish)() = nullptr) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
+// Google Benchmark's options, nothing else: false (after the message) for an unknown option
+// or any other word, before anything is made.
+inline bool options(int* argc, char** argv) {
+    benchmark::Initialize(argc, argv);
+    return !benchmark::ReportUnrecognizedArguments(*argc, argv);
+}
+
+// The benchmarks the options chose; `finish` (a fixture's end: a process stopped, a manager
+// deleted) runs after them, before the folders are removed.
+inline int run(void (*finish)() = nullptr) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     if (finish != nullptr) finish();
     detail::remove_work_dirs();
     return 0;
+}
+
+// A program's whole main: exit status 2 for an unknown option.
+inline int main(int argc, char** argv, void (*finish)() = nullptr) {
+    if (!options(&argc, argv)) return 2;
+    return run(finish);
 }
 
 }  // namespace bench

@@ -14,15 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "../bench_main.h"
 #include "../bench_tool.h"
 
 namespace {
 
 std::string s_dir;
-
-void remove_dir() {
-    if (!s_dir.empty()) std::system(("rm -rf '" + s_dir + "'").c_str());
-}
 
 void run(const std::string& cmd) {
     if (std::system(cmd.c_str()) != 0) {
@@ -33,13 +30,7 @@ void run(const std::string& cmd) {
 
 const std::string& bench_dir() {
     if (s_dir.empty()) {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp != nullptr ? tmp : "/tmp") + "/codec-bench-XXXXXX";
-        std::vector<char> buffer(pattern.begin(), pattern.end());
-        buffer.push_back('\0');
-        if (mkdtemp(buffer.data()) == nullptr) std::abort();
-        s_dir = buffer.data();
-        std::atexit(remove_dir);
+        s_dir = bench::work_dir("codec-bench");
         run("ffmpeg -v error -y -f lavfi -i testsrc2=size=1920x1080:rate=30000/1001 -frames:v 300 -pix_fmt yuv420p " +
             s_dir + "/src.y4m");
         run("ffmpeg -v error -y -i " + s_dir + "/src.y4m -c:v libx264 -preset veryfast -crf 20 -bf 2 -g 15 " + s_dir +
@@ -57,19 +48,19 @@ void BM_DoorDecode300(benchmark::State& state) {
     std::string d = bench_dir(), tool = codecrun();
     for (auto _ : state) run(tool + " decode " + d + "/in.264 /dev/null >/dev/null 2>&1");
 }
-BENCHMARK(BM_DoorDecode300)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_DoorDecode300)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_FfmpegDecode300(benchmark::State& state) {
     std::string d = bench_dir();
     for (auto _ : state) run("ffmpeg -v error -threads 1 -i " + d + "/in.264 -f null -");
 }
-BENCHMARK(BM_FfmpegDecode300)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_FfmpegDecode300)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_DoorEncode300(benchmark::State& state) {
     std::string d = bench_dir(), tool = codecrun();
     for (auto _ : state) run(tool + " encode " + d + "/src.y4m " + d + "/door.264 " + d + "/door.aac >/dev/null 2>&1");
 }
-BENCHMARK(BM_DoorEncode300)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_DoorEncode300)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_FfmpegEncode300(benchmark::State& state) {
     std::string d = bench_dir();
@@ -80,8 +71,8 @@ void BM_FfmpegEncode300(benchmark::State& state) {
             "/ff.264|[select=a:f=adts]" + d + "/ff.aac'");
     }
 }
-BENCHMARK(BM_FfmpegEncode300)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_FfmpegEncode300)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return bench::main(argc, argv); }

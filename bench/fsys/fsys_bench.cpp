@@ -172,6 +172,7 @@ BENCHMARK(BM_FsysWriteFromStreamArea)->Unit(benchmark::kMillisecond)->MinTime(1.
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (!bench::options(&argc, argv)) return 2;
     start_kit();  // before any thread of this process
-    return bench::main(argc, argv, &stop_kit);
+    return bench::run(&stop_kit);
 }
