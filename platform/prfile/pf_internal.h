@@ -83,13 +83,14 @@ struct PF_VOLUME {
     uint8_t free_from_fsinfo;     // the free count was read from FSInfo, not counted
     uint32_t alloc_hint;          // where the next free-cluster search starts
     PF_LAST_DIR last_dir;
-    // Directory chains walked since the FAT last changed a link (pf_fat_set counts such
-    // changes in fat_generation), and where the last directory walk stood.
+    // Chains walked since the FAT last changed a link (pf_fat_set counts such changes in
+    // fat_generation): directories' and opened files' (pf_chain_walk_kept), and where the
+    // last directory walk stood.
     uint32_t fat_generation;
     struct {
-        uint32_t first_cluster, clusters, generation;
-    } dir_chains[4];
-    uint32_t dir_chain_next;
+        uint32_t first_cluster, count, last, generation;
+    } walked_chains[8];
+    uint32_t walked_chain_next;
     struct {
         uint32_t first_cluster, index, cluster, generation;
     } dir_pos;
@@ -214,6 +215,9 @@ bool pf_is_eoc(const PF_VOLUME* vol, uint32_t value);
 // set) for a free, bad or out-of-range link and for a chain that comes back on itself,
 // found at once (within two turns of the loop).
 int32_t pf_chain_walk(PF_VOLUME* vol, uint32_t first, uint32_t* count, uint32_t* last);
+// pf_chain_walk through the chains walked since the FAT last changed a link: a chain walked
+// before is not walked again (one that failed is never kept: it fails, walked, each time).
+int32_t pf_chain_walk_kept(PF_VOLUME* vol, uint32_t first, uint32_t* count, uint32_t* last);
 // The clusters an entry holds: its chain, or for `contiguous` (exFAT NoFatChain) the run
 // its size calls for, which must lie on the volume. PF_ERR_EIO when they cannot be walked;
 // a first cluster 0 holds none (PF_ERR_EIO with a size).
