@@ -5,8 +5,11 @@
 #pragma once
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <spawn.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -14,6 +17,8 @@
 #include <list>
 #include <string>
 #include <vector>
+
+extern "C" char** environ;
 
 namespace bench {
 
@@ -63,6 +68,27 @@ inline const std::string& work_dir(const char* name) {
     detail::work_dirs().push_back(buffer.data());
     made.emplace_back(name, buffer.data());
     return made.back().second;
+}
+
+// Runs a program (no shell between) with its standard output thrown away, and its standard
+// error too with `quiet`, in `dir` (null: this folder); its exit status, -1 when it could not
+// start or did not exit.
+inline int spawn(const std::vector<std::string>& args, const char* dir = nullptr, bool quiet = false) {
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    if (dir != nullptr) posix_spawn_file_actions_addchdir_np(&fa, dir);
+    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+    if (quiet) posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    int rc = posix_spawnp(&pid, argv[0], &fa, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&fa);
+    if (rc != 0) return -1;
+    int st = 0;
+    if (waitpid(pid, &st, 0) != pid) return -1;
+    return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
 }
 
 // Google Benchmark's options, nothing else: false (after the message) for an unknown option

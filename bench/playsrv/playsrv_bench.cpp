@@ -103,18 +103,8 @@ std::vector<uint8_t> splice(const std::vector<uint8_t>& camera, const std::vecto
 
 // Seconds one djpeg call takes, its output thrown away.
 double djpeg_once(const std::string& jpeg) {
-    const char* argv[] = {"djpeg", jpeg.c_str(), nullptr};
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
     double t0 = now();
-    pid_t pid = 0;
-    int rc = posix_spawnp(&pid, "djpeg", &fa, nullptr, const_cast<char* const*>(argv), environ);
-    posix_spawn_file_actions_destroy(&fa);
-    if (rc != 0) return -1;
-    int st = 0;
-    waitpid(pid, &st, 0);
-    return WIFEXITED(st) && WEXITSTATUS(st) == 0 ? now() - t0 : -1;
+    return bench::spawn({"djpeg", jpeg}) == 0 ? now() - t0 : -1;
 }
 
 double median(std::vector<double> v) {

@@ -15,10 +15,6 @@
 // The files live in the benchmark's folder below $TMPDIR (about 3.5 GiB with every case; a
 // tmpfs such as /dev/shm keeps the disk's load out of it), removed at the end.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -31,30 +27,13 @@
 #include "../bench_main.h"
 #include "platform/prfile/pf_drivers.h"
 
-extern char** environ;
-
 namespace {
 
 using Args = std::vector<std::string>;
 
 int sh(const std::string& cmd) { return std::system(cmd.c_str()); }
 
-// Runs a program with its output thrown away (no shell between); its exit status.
-int spawn(const Args& args) {
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-    pid_t pid;
-    int rc = posix_spawnp(&pid, argv[0], &fa, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&fa);
-    if (rc != 0) return -1;
-    int st = 0;
-    waitpid(pid, &st, 0);
-    return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-}
+int spawn(const Args& args) { return bench::spawn(args); }
 
 const std::string& dir() { return bench::work_dir("prfile-bench"); }
 

@@ -10,7 +10,6 @@
 // live in the benchmark's folder below $TMPDIR, removed at the end.
 #include <benchmark/benchmark.h>
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
@@ -28,31 +27,14 @@
 
 #include "../bench_main.h"
 
-extern char** environ;
-
 namespace {
 
 constexpr int kPort = 15740;
 
 int sh(const std::string& cmd) { return std::system(cmd.c_str()); }
 
-// Runs a program in `dir` with its output thrown away; its exit status.
 int spawn_in(const std::string& dir, const std::vector<std::string>& args) {
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addchdir_np(&fa, dir.c_str());
-    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    int rc = posix_spawnp(&pid, argv[0], &fa, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&fa);
-    if (rc != 0) return -1;
-    int st = 0;
-    waitpid(pid, &st, 0);
-    return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return bench::spawn(args, dir.c_str(), true);
 }
 
 bool port_free() {
