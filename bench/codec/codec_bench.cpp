@@ -1,8 +1,8 @@
 // 300 pictures of 1920x1080 at 30000/1001 through the codec door against ffmpeg on one
 // thread: codecrun decode of an H.264 stream (its pictures to /dev/null) against
 // `ffmpeg -threads 1 -i IN.264 -f null -`, and codecrun encode of a y4m file against ffmpeg
-// encoding the same file with the simulated codec's settings (libx264 veryfast, CRF 20,
-// two B pictures, a GOP of 15, one thread; AAC at 48 kHz in two channels from a tone). The
+// encoding the same file with the simulated codec's settings (libx264 veryfast, Main profile
+// at level 4.0, CRF 20, two B pictures, a GOP of 15, one thread; AAC at 48 kHz in two channels from a tone). The
 // door runs on virtual time, so the pictures' display times cost nothing; both sides on the
 // host's clock. The inputs are made once in the benchmark's folder below $TMPDIR, removed
 // at the end.
@@ -66,7 +66,8 @@ void BM_FfmpegEncode300(benchmark::State& state) {
     std::string d = bench_dir();
     for (auto _ : state) {
         run("ffmpeg -v error -y -threads 1 -i " + d + "/src.y4m -f lavfi -i sine=frequency=1000:sample_rate=48000 "
-            "-map 0:v -map 1:a -shortest -c:v libx264 -threads 1 -preset veryfast -crf 20 -bf 2 -g 15 "
+            "-map 0:v -map 1:a -shortest -c:v libx264 -threads 1 -preset veryfast -profile:v main -level 4.0 -crf 20 "
+            "-bf 2 -g 15 "
             "-x264-params repeat-headers=1:aud=1 -c:a aac -ac 2 -b:a 128k -f tee '[select=v:f=h264]" + d +
             "/ff.264|[select=a:f=adts]" + d + "/ff.aac'");
     }

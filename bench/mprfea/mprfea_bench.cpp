@@ -7,7 +7,8 @@
 // And a recording that encodes: `mprfea rec -e -d 5 -q 1` of 60 seconds whose simulated codec
 // encodes 1,800 pictures of 1440x1080 from a y4m pipe (through the sequencer, the movie
 // encoder interface, the multiplexer and the writer) against ffmpeg encoding the same pictures
-// from the same pipe alike (libx264 on one thread, veryfast, CRF 19, two B pictures, GOP 15, with
+// from the same pipe alike (libx264 on one thread, veryfast, Main profile at level 4.0 as the
+// simulated codec sets it, CRF 19, two B pictures, GOP 15, with
 // AAC of a tone into MP4). Both sides pay the same picture generator.
 // And a playback: `mprfea play` to its end of the 60 s recording (1440x1080 AVC Main profile,
 // recorded once through the core), every picture shown by the simulated codec (parsed, not
@@ -93,7 +94,8 @@ void BM_FfmpegEncode60s(benchmark::State& state) {
     for (auto _ : state) {
         run("ffmpeg -v error -y -threads 1 -f yuv4mpegpipe -i " + frames_pipe() +
             " -f lavfi -i sine=frequency=1000:sample_rate=48000 -map 0:v -map 1:a -shortest -c:v libx264 -threads 1 "
-            "-preset veryfast -crf 19 -bf 2 -g 15 -c:a aac -ac 2 -b:a 128k " + d + "/encoded.mp4");
+            "-preset veryfast -profile:v main -level 4.0 -crf 19 -bf 2 -g 15 -x264-params repeat-headers=1:aud=1 "
+            "-c:a aac -ac 2 -b:a 128k " + d + "/encoded.mp4");
     }
 }
 BENCHMARK(BM_FfmpegEncode60s)->Unit(benchmark::kMillisecond)->Iterations(1);
