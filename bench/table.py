@@ -164,7 +164,8 @@ def main():
     if loads:
         first = min(l[0] for l in loads)
         values = [float(l[1]) for l in loads] + [float(l[2]) for l in loads]
-        span = f"Last run: {first} UTC, cores {cpus}, load {min(values):.2f}-{max(values):.2f} (1-minute averages).\n"
+        span = (f"This run (the rows it measured): {first} UTC, cores {cpus}, load {min(values):.2f}-{max(values):.2f} "
+                "(1-minute averages); the other rows keep the time and load of the run that measured them.\n")
     text = ("# Benchmarks\n\n"
             "The table `bench/run.sh` writes (see `bench/README.md`): each case against its peer in one run of\n"
             "its program, the two sides taking turns (Google Benchmark's random interleaving, or the\n"
