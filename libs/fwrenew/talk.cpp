@@ -2,7 +2,13 @@
 // feedback over SHA-1) and the debug-key check.
 #include <fcntl.h>
 
+#include <cstddef>
 #include <cstring>
+
+#if defined(__x86_64__)
+#include <cpuid.h>
+#include <immintrin.h>
+#endif
 
 #include "libs/fwrenew/fwrenew.h"
 #include "platform/posix/posix.h"
@@ -86,6 +92,100 @@ void sha1_block(uint32_t state[5], const uint8_t* block) {
 #undef TALK_W0
 #undef TALK_W
 
+#if defined(__x86_64__)
+// The host processor's SHA-1 instructions, when it has them: four rounds an instruction,
+// the schedule by its message instructions. The same digest as sha1_block.
+bool host_has_sha() {
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    if (!__get_cpuid(1, &a, &b, &c, &d) || (c & bit_SSE4_1) == 0 || (c & bit_SSSE3) == 0) return false;
+    if (!__get_cpuid_count(7, 0, &a, &b, &c, &d)) return false;
+    return (b & bit_SHA) != 0;
+}
+
+// Four rounds of function `f` with the message words `msg` (E added into `e` first).
+#define TALK_NI4(abcd, e, next_e, msg, f)          \
+    do {                                           \
+        next_e = abcd;                             \
+        abcd = _mm_sha1rnds4_epu32(abcd, e, f);    \
+    } while (0)
+
+__attribute__((target("sha,sse4.1,ssse3"))) void sha1_blocks_ni(uint32_t state[5], const uint8_t* data,
+                                                                  size_t blocks) {
+    const __m128i kSwap = _mm_set_epi64x(0x0001020304050607ULL, 0x08090a0b0c0d0e0fULL);
+    __m128i abcd = _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(state)), 0x1B);
+    __m128i e0 = _mm_set_epi32(static_cast<int>(state[4]), 0, 0, 0);
+    for (; blocks > 0; --blocks, data += 64) {
+        const __m128i abcd_in = abcd, e_in = e0;
+        __m128i e1;
+        __m128i m0 = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data)), kSwap);
+        __m128i m1 = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + 16)), kSwap);
+        __m128i m2 = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + 32)), kSwap);
+        __m128i m3 = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + 48)), kSwap);
+        // Rounds 0-15: the block's own words.
+        e0 = _mm_add_epi32(e0, m0);
+        TALK_NI4(abcd, e0, e1, m0, 0);
+        e1 = _mm_sha1nexte_epu32(e1, m1);
+        TALK_NI4(abcd, e1, e0, m1, 0);
+        m0 = _mm_sha1msg1_epu32(m0, m1);
+        e0 = _mm_sha1nexte_epu32(e0, m2);
+        TALK_NI4(abcd, e0, e1, m2, 0);
+        m1 = _mm_sha1msg1_epu32(m1, m2);
+        m0 = _mm_xor_si128(m0, m2);
+        e1 = _mm_sha1nexte_epu32(e1, m3);
+        m0 = _mm_sha1msg2_epu32(m0, m3);
+        TALK_NI4(abcd, e1, e0, m3, 0);
+        m2 = _mm_sha1msg1_epu32(m2, m3);
+        m1 = _mm_xor_si128(m1, m3);
+        // Rounds 16-67: the schedule four words at a time, each group of four in turn.
+#define TALK_NI_STEP(ea, eb, ma, mb, mc, md, f)    \
+        ea = _mm_sha1nexte_epu32(ea, ma);          \
+        mb = _mm_sha1msg2_epu32(mb, ma);           \
+        TALK_NI4(abcd, ea, eb, ma, f);             \
+        md = _mm_sha1msg1_epu32(md, ma);           \
+        mc = _mm_xor_si128(mc, ma)
+        TALK_NI_STEP(e0, e1, m0, m1, m2, m3, 0);  // 16-19
+        TALK_NI_STEP(e1, e0, m1, m2, m3, m0, 1);  // 20-23
+        TALK_NI_STEP(e0, e1, m2, m3, m0, m1, 1);  // 24-27
+        TALK_NI_STEP(e1, e0, m3, m0, m1, m2, 1);  // 28-31
+        TALK_NI_STEP(e0, e1, m0, m1, m2, m3, 1);  // 32-35
+        TALK_NI_STEP(e1, e0, m1, m2, m3, m0, 1);  // 36-39
+        TALK_NI_STEP(e0, e1, m2, m3, m0, m1, 2);  // 40-43
+        TALK_NI_STEP(e1, e0, m3, m0, m1, m2, 2);  // 44-47
+        TALK_NI_STEP(e0, e1, m0, m1, m2, m3, 2);  // 48-51
+        TALK_NI_STEP(e1, e0, m1, m2, m3, m0, 2);  // 52-55
+        TALK_NI_STEP(e0, e1, m2, m3, m0, m1, 2);  // 56-59
+        TALK_NI_STEP(e1, e0, m3, m0, m1, m2, 3);  // 60-63
+        TALK_NI_STEP(e0, e1, m0, m1, m2, m3, 3);  // 64-67
+#undef TALK_NI_STEP
+        // Rounds 68-79: the last words of the schedule.
+        e1 = _mm_sha1nexte_epu32(e1, m1);
+        m2 = _mm_sha1msg2_epu32(m2, m1);
+        TALK_NI4(abcd, e1, e0, m1, 3);
+        m3 = _mm_xor_si128(m3, m1);
+        e0 = _mm_sha1nexte_epu32(e0, m2);
+        m3 = _mm_sha1msg2_epu32(m3, m2);
+        TALK_NI4(abcd, e0, e1, m2, 3);
+        e1 = _mm_sha1nexte_epu32(e1, m3);
+        TALK_NI4(abcd, e1, e0, m3, 3);
+        e0 = _mm_sha1nexte_epu32(e0, e_in);
+        abcd = _mm_add_epi32(abcd, abcd_in);
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(state), _mm_shuffle_epi32(abcd, 0x1B));
+    state[4] = static_cast<uint32_t>(_mm_extract_epi32(e0, 3));
+}
+#undef TALK_NI4
+
+const bool kHostSha = host_has_sha();
+#endif
+
+// `blocks` whole blocks of 64 bytes.
+void sha1_blocks(uint32_t state[5], const uint8_t* data, size_t blocks) {
+#if defined(__x86_64__)
+    if (kHostSha) return sha1_blocks_ni(state, data, blocks);
+#endif
+    for (; blocks > 0; --blocks, data += 64) sha1_block(state, data);
+}
+
 }  // namespace
 
 extern "C" {
@@ -113,9 +213,11 @@ void TALK_Update(TALK_CTX* context, const uint8_t* bytes, uint32_t length) {
         bytes += take;
         length -= take;
         if (used < 64) return;
-        sha1_block(context->state, context->buffer);
+        sha1_blocks(context->state, context->buffer, 1);
     }
-    for (; length >= 64; bytes += 64, length -= 64) sha1_block(context->state, bytes);
+    sha1_blocks(context->state, bytes, length / 64);
+    bytes += length / 64 * 64;
+    length %= 64;
     if (length > 0) std::memcpy(context->buffer, bytes, length);
 }
 

@@ -56,18 +56,8 @@ void cursor_init(Cursor* cur, const PF_DIR_REF* dir) {
 // links, so that a chain that loops or breaks fails every access to the directory at once,
 // before any of its entries is read.
 int32_t dir_chain_clusters(PF_VOLUME* vol, uint32_t first, uint32_t* clusters) {
-    for (const auto& seen : vol->dir_chains)
-        if (seen.first_cluster == first && seen.generation == vol->fat_generation) {
-            *clusters = seen.clusters;
-            return 0;
-        }
     uint32_t last;
-    if (pf_chain_walk(vol, first, clusters, &last) != 0) return PF_ERR_EIO;
-    auto& slot = vol->dir_chains[vol->dir_chain_next++ % 4];
-    slot.first_cluster = first;
-    slot.clusters = *clusters;
-    slot.generation = vol->fat_generation;
-    return 0;
+    return pf_chain_walk_kept(vol, first, clusters, &last);
 }
 
 // Sector of the si-th sector of a directory: 0, PF_ERR_ENOENT past its end, or a failure.

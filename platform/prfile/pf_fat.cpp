@@ -170,6 +170,19 @@ int32_t pf_chain_walk(PF_VOLUME* vol, uint32_t first, uint32_t* count, uint32_t*
     return 0;
 }
 
+int32_t pf_chain_walk_kept(PF_VOLUME* vol, uint32_t first, uint32_t* count, uint32_t* last) {
+    for (const auto& seen : vol->walked_chains)
+        if (seen.first_cluster == first && seen.generation == vol->fat_generation) {
+            *count = seen.count;
+            *last = seen.last;
+            return 0;
+        }
+    if (pf_chain_walk(vol, first, count, last) != 0) return PF_ERR_EIO;
+    auto& slot = vol->walked_chains[vol->walked_chain_next++ % 8];
+    slot = {first, *count, *last, vol->fat_generation};
+    return 0;
+}
+
 int32_t pf_chain_check(PF_VOLUME* vol, uint32_t first, bool contiguous, uint64_t size,
                        uint32_t* count, uint32_t* last) {
     uint64_t want = (size + pf_cluster_bytes(vol) - 1) >> vol->cluster_shift;

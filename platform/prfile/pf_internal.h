@@ -96,6 +96,9 @@ bool pf_is_eoc(const PF_VOLUME* vol, uint32_t value);
 // set) for a free, bad or out-of-range link and for a chain that comes back on itself,
 // found at once (within two turns of the loop).
 int32_t pf_chain_walk(PF_VOLUME* vol, uint32_t first, uint32_t* count, uint32_t* last);
+// pf_chain_walk through the chains walked since the FAT last changed a link: a chain walked
+// before is not walked again (one that failed is never kept: it fails, walked, each time).
+int32_t pf_chain_walk_kept(PF_VOLUME* vol, uint32_t first, uint32_t* count, uint32_t* last);
 // The clusters an entry holds: its chain, or for `contiguous` (exFAT NoFatChain) the run
 // its size calls for, which must lie on the volume. PF_ERR_EIO when they cannot be walked;
 // a first cluster 0 holds none (PF_ERR_EIO with a size).

@@ -76,6 +76,27 @@ struct Waiter;
 class WaitQueue;
 void wake_ready_creators(std::unique_lock<std::mutex>& lock);
 
+// Waiters woken under the kernel lock whose threads are told once it is released (notify()
+// after the lock's end, which the destructor does too): a thread told while its waker still
+// held the lock would wake only to wait for it, a second sleep and wake-up for each hand-over.
+// At most kMax a batch; more are told at once.
+class DeferredWakes {
+public:
+    DeferredWakes() = default;
+    DeferredWakes(const DeferredWakes&) = delete;
+    DeferredWakes& operator=(const DeferredWakes&) = delete;
+    ~DeferredWakes() { notify(); }
+    // Kernel lock held; false when the batch is full.
+    bool add(Waiter* waiter);
+    // Kernel lock released.
+    void notify();
+
+private:
+    static constexpr int kMax = 8;
+    std::atomic<uint32_t>* words_[kMax] = {};  // the waiters' wake-up words
+    int count_ = 0;
+};
+
 class WaitQueue {
 public:
     WaitQueue() = default;
@@ -88,8 +109,9 @@ public:
     // Spurious wake-ups do not happen: callers still re-check their condition in a loop.
     bool wait(KernelLock& lock, int64_t deadline_ns = -1);
     // Wakes the oldest waiter / every waiter. Kernel lock held. Returns whether one woke.
-    bool wake_one(KernelLock& lock);
-    void wake_all(KernelLock& lock);
+    // With `later`, their threads are told when it notifies (after the lock's release).
+    bool wake_one(KernelLock& lock, DeferredWakes* later = nullptr);
+    void wake_all(KernelLock& lock, DeferredWakes* later = nullptr);
     bool empty() const { return head_ == nullptr; }
 
 private:
