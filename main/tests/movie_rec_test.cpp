@@ -294,7 +294,8 @@ TEST_F(MovieRecording, ACardCutWhileTheDatabaseIsWrittenKeepsTheSavedMoviesAndRe
     ASSERT_EQ(sh("mkfs.fat -C -F 32 " + card + " 262144 >/dev/null 2>&1"), 0);
     ASSERT_EQ(run(start + record + record + "end\n", 120), 0) << err();
     ASSERT_EQ(sh("cp --sparse=always " + card + " " + saved), 0);
-    // The clips of the playlist libbluray reads from the card (-1: none read).
+    // The clips of the one title playlist libbluray reads from the card (-1: none read, or
+    // more than one title: a recording lost from its title makes the next one start another).
     auto clips = [&]() {
         const std::string tree = (root_ / "tree").string(), listing = (root_ / "titles.txt").string();
         std::filesystem::remove_all(tree);
@@ -303,11 +304,12 @@ TEST_F(MovieRecording, ACardCutWhileTheDatabaseIsWrittenKeepsTheSavedMoviesAndRe
         sh("bd_list_titles -a " + tree + "/AVCHD > " + listing + " 2>/dev/null");
         const std::string titles = read_file(listing);
         const size_t at = titles.find("clips:");
-        return at == std::string::npos ? -1 : std::atoi(titles.c_str() + at + 6);
+        if (at == std::string::npos || titles.find("index:   2 ") != std::string::npos) return -1;
+        return std::atoi(titles.c_str() + at + 6);
     };
     ASSERT_EQ(clips(), 2);
     const std::vector<int> movie = {470, 461, 462, 464, 468, 465};
-    for (int cut : {3, 18, 36, 56, 80, 100}) {
+    for (int cut : {7, 13, 25, 40, 60, 85}) {
         SCOPED_TRACE("cut after " + std::to_string(cut) + " writes");
         ASSERT_EQ(sh("cp --sparse=always " + saved + " " + card), 0);
         ASSERT_EQ(run(start + press + "wait 1\ncard vx crash-after " + std::to_string(cut) + "\n" + press + "wait 3\nend\n", 120),
