@@ -52,6 +52,8 @@ struct Slot {
     CardProfile profile;
     Fault read_fault, write_fault;
     int64_t crash_after = -1;
+    uint32_t generation = 0;  // cards inserted so far
+    uint32_t serial = 0;      // the inserted card's serial number
     bool cut_told = false;              // the power cut's hook was called
     std::function<void()> on_cut;       // set by a test before the cut; called without the lock
     int64_t remove_after = -1;
@@ -154,6 +156,20 @@ void put_be32(uint8_t* p, uint32_t v) {
 
 bool fault_touches(const Fault& f, uint32_t sector, uint32_t count) {
     return f.on && sector < f.first + f.count && f.first < sector + count;
+}
+
+// FNV-1a over the profile's card ID when it has one, else over the image's file name.
+uint32_t card_serial(const CardProfile& profile, const std::string& path) {
+    uint32_t h = 2166136261u;
+    auto add = [&h](uint8_t b) { h = (h ^ b) * 16777619u; };
+    bool any = false;
+    for (uint8_t b : profile.id) any = any || b != 0;
+    if (any) {
+        for (uint8_t b : profile.id) add(b);
+    } else {
+        for (char c : path.substr(path.rfind('/') + 1)) add(static_cast<uint8_t>(c));
+    }
+    return h;
 }
 
 // Pulls the card out (slot lock held).
@@ -838,6 +854,8 @@ std::string cardslot_insert(CardKind kind, const std::string& image, const CardP
     if (s.pending_write_protect >= 0) s.profile.write_protect = s.pending_write_protect != 0;
     s.present = true;
     s.gone = s.mounted;
+    ++s.generation;
+    s.serial = card_serial(s.profile, path);
     s.badblocks = s.pending_badblocks;
     s.pending_write_protect = -1;
     s.pending_badblocks = false;
@@ -1026,7 +1044,7 @@ long cardslot_card_io(CardKind kind, bool write, void* buffer, size_t length, ui
 CardState cardslot_card_state(CardKind kind) {
     Slot& s = slot_of(kind);
     std::lock_guard<std::mutex> guard(s.lock);
-    return CardState{s.present && !s.gone && s.fd >= 0, s.badblocks, s.bytes / kSector, s.profile};
+    return CardState{s.present && !s.gone && s.fd >= 0, s.badblocks, s.bytes / kSector, s.profile, s.generation, s.serial};
 }
 
 int32_t cardslot_card_self_format(CardKind kind) {

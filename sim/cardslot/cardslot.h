@@ -128,6 +128,12 @@ struct CardState {
     bool badblocks;          // the card has run out of spare blocks
     uint64_t sectors;
     CardProfile profile;
+    // Counts the cards put into the slot: a card of another count than the one the host last
+    // reset its interface for has just been inserted and has not been spoken to yet.
+    uint32_t generation;
+    // The card's serial number (its system information): from its profile's "id", else from
+    // its image's name, so that two cards are told apart.
+    uint32_t serial;
 };
 CardState cardslot_card_state(CardKind slot);
 // The card's own format (a newer Vexa Card formats itself): one FAT volume behind a master
