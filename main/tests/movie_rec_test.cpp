@@ -279,9 +279,9 @@ TEST_F(MovieRecording, TheDefaultTypeRecordsAnAvchdMovieOnACardWithoutItsStructu
 // stop writes the AVCHD database, at points before, inside and after the copies of the files
 // and over the files themselves; the camera started again on the card loads it: the two saved
 // movies are in the playlist libbluray reads, the third is there whole or not at all, the next
-// recording is made and added, and the card holds no damage but the clusters a cut FAT write
-// may leave unreferenced (never a file or entry damaged). The two movies are recorded once and
-// their card copied for each cut.
+// recording is made and added (in the same title), and the card holds no damage but what a
+// cut FAT write may leave (clusters unreferenced, the second FAT behind; never a file or an
+// entry damaged). The two movies are recorded once and their card copied for each cut.
 TEST_F(MovieRecording, ACardCutWhileTheDatabaseIsWrittenKeepsTheSavedMoviesAndRecordsOn) {
     for (const char* tool : {"mkfs.fat", "mcopy", "bd_list_titles", "fsck.fat"})
         if (!have(tool)) GTEST_SKIP() << tool << " is not installed (scripts/setup.sh)";
@@ -324,8 +324,11 @@ TEST_F(MovieRecording, ACardCutWhileTheDatabaseIsWrittenKeepsTheSavedMoviesAndRe
         sh("fsck.fat -n " + card + " > " + (root_ / "fsck.txt").string() + " 2>&1");
         std::istringstream lines(read_file(root_ / "fsck.txt"));
         for (std::string line; std::getline(lines, line);) {
+            // What a cut FAT write may leave (as the file system's own cut cases allow): lost
+            // clusters, a second FAT behind the first, a stale free count.
             const bool told = line.rfind("fsck.fat ", 0) == 0 || line.rfind("Reclaimed ", 0) == 0 ||
                               line.rfind("Free cluster summary", 0) == 0 || line == "Leaving filesystem unchanged." ||
+                              line == "FATs differ but appear to be intact." || line == "  Using first FAT." ||
                               line.empty() || line.find(" files, ") != std::string::npos;
             EXPECT_TRUE(told) << "fsck.fat: " << line;
         }
