@@ -430,6 +430,23 @@ TEST_F(HdavcDbCard, TheFlushWritesInItsFixedOrder) {
     EXPECT_EQ(Mtools("mdir -/ -b x:/AVCHD/BDMV").find("UPDATE."), std::string::npos);
 }
 
+// A finalized card's BACKUP holds the copies of its files: a write keeps them current (each
+// copy written before its file) and leaves them, with no marker of a write in progress.
+TEST_F(HdavcDbCard, AFinalizedCardsBackupCopiesAreKeptCurrentAndStay) {
+    Record({"00000"}, 10, 10);
+    ASSERT_EQ(tools.FlushDB(), 0u);
+    ASSERT_EQ(file.MkdirWithChk(file.GetBackupPath()), 0u);
+    ASSERT_EQ(file.CopyFile(file.GetBdmvPath(), file.GetBackupPath(), file.GetIndexFileName()), 0u);
+    Record({"00001"}, 10, 10);
+    ASSERT_EQ(tools.FlushDB(), 0u);
+    for (const char* name : {"INDEX.BDM", "MOVIEOBJ.BDM", "PLAYLIST/00000.MPL", "CLIPINF/00001.CPI"}) {
+        const std::string copy = Mtools(std::string("mtype x:/AVCHD/BDMV/BACKUP/") + name);
+        EXPECT_FALSE(copy.empty()) << name;
+        EXPECT_TRUE(copy == Mtools(std::string("mtype x:/AVCHD/BDMV/") + name)) << name;
+    }
+    EXPECT_EQ(Mtools("mdir -/ -b x:/AVCHD/BDMV").find("UPDATE."), std::string::npos);
+}
+
 TEST_F(HdavcDbCard, PlaylistsAndClipsAreDeletedMovedAndRenamed) {
     Record({"00000", "00000", "00003"}, 100, 100);
     ASSERT_EQ(tools.FlushDB(), 0u);
