@@ -118,6 +118,9 @@ uint32_t qmf_avi_FTell(qmf_AviFile* stream);
 // The size; 0xFFFFFFFF when the file is not open, the file interface fails, or (4124
 // pending) the size needs more than 32 bits.
 uint32_t qmf_avi_FGetFileSize(qmf_AviFile* stream);
+// The bytes free on the medium that holds the stream's file (bytes still in the stream's
+// cache not counted); the file interface's code when it cannot tell.
+uint32_t qmf_avi_FGetFreeSpace(qmf_AviFile* stream, uint64_t* bytes);
 uint32_t qmf_avi_FRead16(uint16_t* value, qmf_AviFile* stream);
 uint32_t qmf_avi_FRead32(uint32_t* value, qmf_AviFile* stream);
 uint32_t qmf_avi_FWrite16(uint16_t value, qmf_AviFile* stream);

@@ -10,6 +10,7 @@
 #include <deque>
 #include <initializer_list>
 #include <new>
+#include <string>
 
 #include "avindex/port/avi_port_services.h"
 #include "avindex/port/avi_dsc_mon.h"
@@ -73,7 +74,8 @@ constexpr size_t kAviTraceKeep = 256;
 // host sandbox file.
 struct AviHostFile {
     int fd;
-    void* medium;  // the file interface's handle, or null for a host file
+    void* medium;      // the file interface's handle, or null for a host file
+    std::string path;  // as opened: its medium's free space is asked by it
 };
 
 // A path on a medium the installed file layer serves; any other is a host sandbox file.
@@ -338,7 +340,7 @@ uint32_t qmf_avi_HostFile_Open(const char* path, uint32_t mode, void** handle) {
         void* medium = nullptr;
         uint32_t r = CS_AviFileIf::Open(path, mode, &medium);
         if (r != 0) return r;
-        AviHostFile* file = new (std::nothrow) AviHostFile{-1, medium};
+        AviHostFile* file = new (std::nothrow) AviHostFile{-1, medium, path};
         if (file == nullptr) {
             CS_AviFileIf::Close(medium, 1);
             return CS_AVI_FILE_ERR_GENERAL;
@@ -356,7 +358,7 @@ uint32_t qmf_avi_HostFile_Open(const char* path, uint32_t mode, void** handle) {
     }
     int fd = posix::open(path, flags, 0644);
     if (fd < 0) return avi_errno_code(fd);
-    *handle = new AviHostFile{fd, nullptr};
+    *handle = new AviHostFile{fd, nullptr, path};
     return 0;
 }
 
@@ -429,6 +431,22 @@ uint32_t qmf_avi_HostFile_GetFileSize(void* handle, uint64_t* size) {
     if (here < 0 || end < 0) return avi_errno_code(static_cast<long>(here < 0 ? here : end));
     posix::lseek(file->fd, here, SEEK_SET);
     *size = static_cast<uint64_t>(end);
+    return 0;
+}
+
+uint32_t qmf_avi_HostFile_GetFreeSpace(void* handle, uint64_t* bytes) {
+    if (handle == nullptr || bytes == nullptr) return QMF_AVI_IO_ERR_ARGUMENT;
+    AviHostFile* file = static_cast<AviHostFile*>(handle);
+    if (file->medium != nullptr) {
+        const char drive[4] = {file->path[0], ':', '\\', '\0'};
+        uint64_t values[4] = {};
+        uint32_t r = CS_AviFileIf::GetMediaRemainInfo(drive, values);
+        if (r == 0) *bytes = values[1];
+        return r;
+    }
+    struct statvfs st {};
+    if (int rc = posix::statvfs(file->path.c_str(), &st); rc != 0) return avi_errno_code(rc);
+    *bytes = static_cast<uint64_t>(st.f_bavail) * st.f_frsize;
     return 0;
 }
 
@@ -567,6 +585,11 @@ uint32_t qmf_avi_FGetFileSize(qmf_AviFile* stream) {
         return kQmfAviNoFileSize;
     }
     return static_cast<uint32_t>(size);
+}
+
+uint32_t qmf_avi_FGetFreeSpace(qmf_AviFile* stream, uint64_t* bytes) {
+    if (stream == nullptr || stream->handle == nullptr || bytes == nullptr) return QMF_AVI_IO_ERR_ARGUMENT;
+    return qmf_avi_HostFile_GetFreeSpace(stream->handle, bytes);
 }
 
 uint32_t qmf_avi_FRead16(uint16_t* value, qmf_AviFile* stream) {

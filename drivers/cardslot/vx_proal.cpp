@@ -998,8 +998,27 @@ static int vxproal_seq_pro_change_power(struct vx_handle* h, int power_class) {
     return r;
 }
 
+// Whether the card that answers is the one mounted: its attribute information, with the
+// system information and its serial number, as the mount read it. The handle keeps the
+// mounted card's. A card changed while the slot was not watched (taken out and another put in
+// between two looks at the detect line) is gone: nothing of the mounted card may reach it.
+static int vxproal_drv_pro_same_card(struct vx_handle* h) {
+    static u8 mounted[sizeof h->card_info];  // under the driver's guard, as the work area
+    u32 media_flags = h->media_flags;
+    int write_enable = h->write_enable;
+    memcpy(mounted, h->card_info, sizeof mounted);
+    int r = vxproal_drv_pro_attribute_confirmation(h);
+    int same = r == 0 && memcmp(mounted, h->card_info, sizeof mounted) == 0;
+    memcpy(h->card_info, mounted, sizeof mounted);
+    h->media_flags = media_flags;
+    h->write_enable = write_enable;
+    if (r != 0 && r != VX_ERR_NO_BOOT && r != VX_ERR_UNSUPPORTED) return r;
+    return same ? 0 : VX_ERR_GONE;
+}
+
 // The card started again from power-up: power cycle, both halves of the host reset, the
-// serial clock and the startup program; then its interface mode and power class again.
+// serial clock and the startup program; then its interface mode and power class again, and
+// the check that it is still the mounted card.
 static int vxproal_drv_pro_recovery(struct vx_handle* h) {
     int mode = h->ifmode, r;
     vxproal_user_ctrl_mspower(0);
@@ -1014,6 +1033,7 @@ static int vxproal_drv_pro_recovery(struct vx_handle* h) {
     if (r == 0 && mode == 5) r = vxproal_msif_change_ifmode(h, 5);
     if (r == 0 && mode != 1 && mode != 2 && mode != 5) r = VX_ERR_TIMEOUT;
     if (r == 0 && h->power_class != 0) r = vxproal_seq_pro_change_power(h, h->power_class);
+    if (r == 0) r = vxproal_drv_pro_same_card(h);
     return r;
 }
 

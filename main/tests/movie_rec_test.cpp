@@ -275,6 +275,66 @@ TEST_F(MovieRecording, TheDefaultTypeRecordsAnAvchdMovieOnACardWithoutItsStructu
     }
 }
 
+// A card cut off (a power cut: it stores no write after N more) while the third recording's
+// stop writes the AVCHD database, at points before, inside and after the copies of the files
+// and over the files themselves; the camera started again on the card loads it: the two saved
+// movies are in the playlist libbluray reads, the third is there whole or not at all, the next
+// recording is made and added (in the same title), and the card holds no damage but what a
+// cut FAT write may leave (clusters unreferenced, the second FAT behind; never a file or an
+// entry damaged). The two movies are recorded once and their card copied for each cut.
+TEST_F(MovieRecording, ACardCutWhileTheDatabaseIsWrittenKeepsTheSavedMoviesAndRecordsOn) {
+    for (const char* tool : {"mkfs.fat", "mcopy", "bd_list_titles", "fsck.fat"})
+        if (!have(tool)) GTEST_SKIP() << tool << " is not installed (scripts/setup.sh)";
+    const std::string start = "insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\ndial LV_OVF_Change off\n"
+                              "wait mark \"-> App Start Comp.\" 5\nwait 2\n";
+    const std::string press = "press MOVIE\nwait 0.2\nrelease MOVIE\n";
+    const std::string record = press + "wait 1\n" + press + "wait 3\n";
+    std::filesystem::create_directories(root_ / "root/media");
+    const std::string card = (root_ / "root/media/card.img").string(), saved = (root_ / "saved.img").string();
+    ASSERT_EQ(sh("mkfs.fat -C -F 32 " + card + " 262144 >/dev/null 2>&1"), 0);
+    ASSERT_EQ(run(start + record + record + "end\n", 120), 0) << err();
+    ASSERT_EQ(sh("cp --sparse=always " + card + " " + saved), 0);
+    // The clips of the one title playlist libbluray reads from the card (-1: none read, or
+    // more than one title: a recording lost from its title makes the next one start another).
+    auto clips = [&]() {
+        const std::string tree = (root_ / "tree").string(), listing = (root_ / "titles.txt").string();
+        std::filesystem::remove_all(tree);
+        std::filesystem::create_directories(tree);
+        if (sh("mcopy -s -n -i " + card + " ::/AVCHD " + tree) != 0) return -1;
+        sh("bd_list_titles -a " + tree + "/AVCHD > " + listing + " 2>/dev/null");
+        const std::string titles = read_file(listing);
+        const size_t at = titles.find("clips:");
+        if (at == std::string::npos || titles.find("index:   2 ") != std::string::npos) return -1;
+        return std::atoi(titles.c_str() + at + 6);
+    };
+    ASSERT_EQ(clips(), 2);
+    const std::vector<int> movie = {470, 461, 462, 464, 468, 465};
+    for (int cut : {7, 13, 25, 40, 60, 85}) {
+        SCOPED_TRACE("cut after " + std::to_string(cut) + " writes");
+        ASSERT_EQ(sh("cp --sparse=always " + saved + " " + card), 0);
+        ASSERT_EQ(run(start + press + "wait 1\ncard vx crash-after " + std::to_string(cut) + "\n" + press + "wait 3\nend\n", 120),
+                  0)
+            << err();
+        ASSERT_EQ(run(start + record + "end\n", 120), 0) << err();
+        std::vector<int> s = states();
+        EXPECT_NE(std::search(s.begin(), s.end(), movie.begin(), movie.end()), s.end()) << "the next recording";
+        EXPECT_EQ(std::count(s.begin(), s.end(), 463), 0) << "no recording error";
+        const int after = clips();
+        EXPECT_TRUE(after == 3 || after == 4) << after << " clips: the two saved, the cut one or not, the next one";
+        sh("fsck.fat -n " + card + " > " + (root_ / "fsck.txt").string() + " 2>&1");
+        std::istringstream lines(read_file(root_ / "fsck.txt"));
+        for (std::string line; std::getline(lines, line);) {
+            // What a cut FAT write may leave (as the file system's own cut cases allow): lost
+            // clusters, a second FAT behind the first, a stale free count.
+            const bool told = line.rfind("fsck.fat ", 0) == 0 || line.rfind("Reclaimed ", 0) == 0 ||
+                              line.rfind("Free cluster summary", 0) == 0 || line == "Leaving filesystem unchanged." ||
+                              line == "FATs differ but appear to be intact." || line == "  Using first FAT." ||
+                              line.empty() || line.find(" files, ") != std::string::npos;
+            EXPECT_TRUE(told) << "fsck.fat: " << line;
+        }
+    }
+}
+
 }  // namespace
 
 }  // namespace movie_rec_test

@@ -69,6 +69,8 @@ public:
         std::lock_guard<std::mutex> guard(mutex_);
         State fresh;
         state_ = fresh;
+        card_generation_ = 0;
+        card_serial_ = true;
         running_ = false;
         fault_times_ = 0;
         counters_ = Counters{};
@@ -236,10 +238,19 @@ private:
 
     // ---- the card -------------------------------------------------------------------------
 
+    // A card that answers: there, and spoken to in a mode it takes. A card put in has just
+    // powered up in the serial interface: until the host tells it the parallel one (its
+    // system parameter register), it takes nothing a host in the parallel mode sends. A card
+    // changed behind the host's back is thus silent until the host starts it again.
     bool card_here(CardState* out = nullptr) {
         CardState c = cardslot_card_state(CardKind::Vx);
         if (out) *out = c;
-        return c.present;
+        if (!c.present) return false;
+        if (c.generation != card_generation_) {
+            card_generation_ = c.generation;
+            card_serial_ = true;
+        }
+        return (state_.sys & VX_SYS_SERIAL) != 0 || !card_serial_;
     }
 
     void refresh_registers(const CardState& c) {
@@ -370,6 +381,7 @@ private:
         case VX_BUS_WRITE_REG:
             for (unsigned i = 0; i < s.size && i < s.write_size; ++i) {
                 uint8_t reg = uint8_t(s.write_reg + i);
+                if (reg == VX_REG_SYSPARAM) card_serial_ = d[i] == 0x80;  // the interface it takes from now
                 if (reg == VX_WL_REG_INT_REASON) s.regs[reg] = uint8_t(s.regs[reg] & ~d[i]);  // write 1 to clear
                 else if (reg >= 0x10) s.regs[reg] = d[i];  // the status registers are the card's
             }
@@ -799,6 +811,7 @@ private:
             m[8] = VX_ATRB_ID_MODEL;
         }
         put_be16(si + 44, kSector);
+        put_be32(si + 24, c.serial);  // the serial number
         si[46] = 0x08;  // power classes up to 1
         si[56] = 0;     // read and write
     }
@@ -928,6 +941,8 @@ private:
 
     std::mutex mutex_;
     State state_;
+    uint32_t card_generation_ = 0;  // the card in the slot as the model last saw it
+    bool card_serial_ = true;       // that card takes the serial interface only
     Counters counters_{};
     bool irq_ = false;
     bool program_ended_ = false;
