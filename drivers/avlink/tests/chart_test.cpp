@@ -270,6 +270,32 @@ TEST_F(HdmiOutput, ASettingPostedWhileTheChartWalksRunsOnceItArrives) {
     EXPECT_EQ(sim::hdmi::reg(0x723C) & 0x3F, 4);
 }
 
+// Power off while the EDID is read: the EDID task is stopped, the power-off walk runs and
+// its request is answered, and the chart rests in power off with no request left behind.
+TEST_F(HdmiOutput, PowerOffDuringTheEdidReadIsAnswered) {
+    ASSERT_EQ(value_ioctl(fd_, 3, 1), 0);
+    ASSERT_TRUE(wait_kind(fd_, HDMI_KIND_POWER, 1));
+    sim::hdmi::sink_ddc_answers(false);
+    sim::hdmi::sink_plug(sink_edid());
+    sys::sleep_ns(400 * kMs);
+    hdmi_core_chart chart;
+    hdmi_core_get_state_chart_data(&chart);
+    ASSERT_EQ(chart.current, HDMI_ST_EDID_ANALYZE);
+    ASSERT_EQ(chart.task_id[HDMI_CAT_REQUEST], HDMI_TASK_ANALYZE_EDID);
+    seen_.clear();
+    ASSERT_EQ(value_ioctl(fd_, 3, 0), 0);
+    ASSERT_TRUE(wait_kind(fd_, HDMI_KIND_POWER, 0));
+    EXPECT_EQ(last_of(HDMI_KIND_POWER).result, 0);
+    wait_kind(fd_, -1, 0, 500);
+    hdmi_core_get_state_chart_data(&chart);
+    EXPECT_EQ(chart.current, HDMI_ST_POWER_OFF);
+    EXPECT_EQ(chart.final_state, HDMI_ST_POWER_OFF);
+    EXPECT_EQ(chart.vector, nullptr);
+    EXPECT_EQ(chart.task_id[HDMI_CAT_REQUEST], 0);
+    for (int slot = 0; slot < HDMI_SLOTS; slot++) EXPECT_EQ(chart.slots[slot], nullptr) << slot;
+    EXPECT_EQ(sim::hdmi::reg(0x72D6) & 0x01, 0x01);  // back in power save
+}
+
 TEST_F(HdmiOutput, ASettingWhoseTaskAnEarlierRequestStopsIsStillAnswered) {
     to_setting_wait();
     // TMDS off in the setting wait stops the running resolution task; it runs again.
