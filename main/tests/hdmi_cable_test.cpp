@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "main/tests/camera_run.h"
@@ -42,6 +45,62 @@ TEST_F(HdmiCable, TheCameraTakesAPlaybackAddressReportsItsPhysicalAddressAndName
     EXPECT_NE(analysis.find("prim-devtype: playback (0x04)", report), std::string::npos) << analysis;
     EXPECT_NE(analysis.find("SET_OSD_NAME (0x47)"), std::string::npos) << analysis;
     EXPECT_NE(analysis.find("name: Digital Camera"), std::string::npos) << analysis;
+}
+
+// One Touch Play on entering playback and the TV's Give Device Power Status, as the pin
+// analyser decodes the line: the camera acknowledges the TV's frames to it, and starts
+// each frame of its own only after the signal free time (5 bit periods after another
+// initiator's frame, 7 after its own).
+TEST_F(HdmiCable, OneTouchPlayAndThePowerStatusAnswerAreAcknowledgedAndWaitTheFreeTime) {
+    if (!have("cec-ctl")) GTEST_SKIP() << "cec-ctl missing (scripts/setup.sh installs v4l-utils)";
+    ASSERT_EQ(run("wait mark \"App Changed\" 30\nhdmi plug varied:12\nwait 4\npress play\nwait 0.3\nrelease play\n"
+                  "wait 4\ntv send 04 8F\nwait 2\ncec trace cec.trace\nhdmi unplug\nwait 1\nend\n"),
+              0)
+        << err();
+    const std::string out = (root_ / "analysis.txt").string();
+    ASSERT_EQ(sh("cec-ctl --analyze-pin " + (root_ / "root/cec.trace").string() + " >" + out + " 2>&1"), 0);
+    const std::string analysis = read_file(out);
+    EXPECT_NE(analysis.find("TEXT_VIEW_ON"), std::string::npos) << analysis;
+    EXPECT_NE(analysis.find("ACTIVE_SOURCE (0x82):\n\tphys-addr: 1.0.0.0"), std::string::npos) << analysis;
+    EXPECT_NE(analysis.find("Transmit from Playback Device 1 to TV (4 to 0):\nREPORT_POWER_STATUS (0x90):"),
+              std::string::npos)
+        << analysis;
+    EXPECT_NE(analysis.find("rx 0x04 ACK: TV to Playback Device 1"), std::string::npos) << analysis;
+    EXPECT_EQ(analysis.find("NACK: TV to Playback Device 1"), std::string::npos) << analysis;
+
+    // The frames as decoded: each byte's line carries the time its bit period ended; the
+    // header's line names the initiator. A frame started 4.5 ms (start bit) and 24 ms (the
+    // header byte) before its header's time.
+    struct Frame {
+        double first = 0, last = 0;
+        bool camera = false;
+    };
+    std::vector<Frame> frames;
+    std::istringstream lines(analysis);
+    std::string line;
+    bool open = false;
+    while (std::getline(lines, line)) {
+        const size_t rx = line.find(": rx 0x");
+        if (rx == std::string::npos) continue;
+        const double at = std::strtod(line.c_str(), nullptr);
+        if (!open) {
+            frames.push_back({at, at, line.find(": Playback Device 1 to ") != std::string::npos});
+            open = true;
+        }
+        frames.back().last = at;
+        if (line.find(" EOM ") != std::string::npos) open = false;
+    }
+    ASSERT_GE(frames.size(), 6u) << analysis;
+    constexpr double kBit = 0.0024, kLead = 0.0045 + 0.024;
+    int answers = 0;
+    for (size_t i = 1; i < frames.size(); ++i) {
+        if (!frames[i].camera) continue;
+        const double free_periods = (frames[i].first - kLead - frames[i - 1].last) / kBit;
+        const double least = frames[i - 1].camera ? 7 : 5;
+        EXPECT_GE(free_periods, least - 0.05) << "frame at " << frames[i].first << "\n" << analysis;
+        answers += frames[i - 1].camera ? 0 : 1;
+    }
+    EXPECT_GE(answers, 1) << "an answer to the TV's request";
 }
 
 TEST_F(HdmiCable, LinesTheVerbsRefuseEndTheRunBeforeItStarts) {
