@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 
@@ -174,6 +175,20 @@ TEST_F(UsbPtp, APcListsFetchesAndComparesTheStartFoldersPictures) {
 
     ::kill(pid, SIGTERM);
     EXPECT_EQ(wait_for(pid, 60), 0);
+
+    // The pictures crossed corehub_drv's still-image function: for each of the PC's
+    // connections the bridge tells what the camera's endpoints moved, and the download of
+    // all files moved at least the 147 pictures through bulk-in.
+    const std::string told = read_file((root_ / "stdout.txt").string());
+    const std::string key = "ptpip: connection closed; the camera's bulk-in moved ";
+    uint64_t most = 0;
+    int connections = 0;
+    for (size_t at = told.find(key); at != std::string::npos; at = told.find(key, at + key.size())) {
+        most = std::max<uint64_t>(most, std::strtoull(told.c_str() + at + key.size(), nullptr, 10));
+        ++connections;
+    }
+    EXPECT_GE(connections, 3) << told;
+    EXPECT_GE(most, 147 * uint64_t(std::filesystem::file_size(base + ".jpg"))) << told;
 }
 
 }  // namespace

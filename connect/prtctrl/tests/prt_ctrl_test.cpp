@@ -21,6 +21,7 @@
 #include "connect/usbctrl/usb_ctrl.h"
 #include "connect/usbctrl/usb_ctrl_local.h"
 #include "platform/sys/sys.h"
+#include "platform/usb/ptpt_usb.h"
 #include "sim/printer/dps_printer.h"
 #include "sim/testkit/testkit.h"
 
@@ -80,6 +81,7 @@ class PrtCtrlPrint : public ::testing::Test {
 protected:
     void SetUp() override {
         testkit::fresh_machine(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        ptpt_select_usb(false);  // the printer on the transport's loopback
         CMN_CreateOsalObjects();
         CMN_Setconf_Param();
         ASSERT_EQ(Bkup_init(), 0);
