@@ -308,6 +308,28 @@ TEST_F(PrtCtrlPrint, ThePlaybackScreensListGoesToThePrinterAndEndsWithThePrint) 
     EXPECT_EQ(PB_PRINT_JobCount(), 0u);
 }
 
+// A print order of all 999 pictures of a card: playback hands print control every one, and
+// the printer gets them in print control's jobs.
+TEST_F(PrtCtrlPrint, APlaybackPrintOrderOf999PicturesPrintsEveryOne) {
+    sim::PrinterScript script;
+    connect(script);
+    PbPrintStartReq req{[](uint32_t position, PbPrintEntry* out) -> uint32_t {
+                            if (position >= 999) return 0;
+                            *out = PbPrintEntry{0, 100, uint16_t(1 + position)};
+                            return position + 1;
+                        },
+                        [](char* out, uint32_t length) { std::memset(out, 0, length); }, 999};
+    ASSERT_EQ(PB_PRINT_Start(&req), 0);
+    EXPECT_EQ(PB_PRINT_JobCount(), 999u);
+    ASSERT_TRUE(wait_until([&] { return has_event(PRT_CTRL_EV_DONE); }, 300000))
+        << ::testing::PrintToString(printer_.jobSizes());
+    EXPECT_EQ(printer_.jobSizes(), (std::vector<uint32_t>{500, 499}));
+    std::vector<uint32_t> files = printer_.jobFiles();
+    ASSERT_EQ(files.size(), 999u);
+    for (uint32_t i = 0; i < 999; ++i) ASSERT_EQ(files[i], ptp_dsc_EncodeHandle(0, 100, i + 1)) << i;
+    EXPECT_EQ(PB_PRINT_JobCount(), 0u);
+}
+
 // A job print control refuses at once is no job: playback is told so and may print again.
 // Before print control's task runs, each request it takes holds one of its two settings
 // objects, so the third is refused; once the task has dropped the two (no print connection),
