@@ -85,6 +85,13 @@ protected:
         if (out != nullptr) *out = read_file(file);
         return rc;
     }
+    // An empty FAT32 card of `sectors` with the start folder, and the folder gphoto2 saves in.
+    void make_card(int sectors) {
+        std::filesystem::create_directories(root_ / "root/media");
+        std::filesystem::create_directories(root_ / "got");
+        ASSERT_EQ(sh("mkfs.fat -C -F 32 " + image() + " " + std::to_string(sectors) + " >/dev/null 2>&1"), 0);
+        ASSERT_EQ(sh("mmd -i " + image() + " ::DCIM ::DCIM/100VXDCF"), 0);
+    }
     // The bridge needs its port: a run of these cases in another checkout may hold it, and
     // another program may. Held until the case ends.
     void take_port() {
@@ -130,10 +137,8 @@ TEST_F(UsbPtp, APcListsFetchesAndComparesTheStartFoldersPictures) {
     for (const char* tool : {"gphoto2", "mkfs.fat", "mcopy", "mmd", "cjpeg", "djpeg", "exiftool"}) {
         if (!have(tool)) GTEST_SKIP() << tool << " missing (scripts/setup.sh installs it)";
     }
-    std::filesystem::create_directories(root_ / "root/media");
-    std::filesystem::create_directories(root_ / "got");
-    ASSERT_EQ(sh("mkfs.fat -C -F 32 " + image() + " 262144 >/dev/null 2>&1"), 0);
-    ASSERT_EQ(sh("mmd -i " + image() + " ::DCIM ::DCIM/100VXDCF"), 0);
+    make_card(262144);
+    if (HasFatalFailure()) return;
     // One picture with an Exif thumbnail, copied as 147 files, and three files that are no JPEG.
     const std::string base = (root_ / "pic").string();
     {
@@ -222,10 +227,8 @@ TEST_F(UsbPtp, ACardPulledAndPutBackIsListedAgainWithoutReplugging) {
     for (const char* tool : {"gphoto2", "mkfs.fat", "mcopy", "mmd", "cjpeg"}) {
         if (!have(tool)) GTEST_SKIP() << tool << " missing (scripts/setup.sh installs it)";
     }
-    std::filesystem::create_directories(root_ / "root/media");
-    std::filesystem::create_directories(root_ / "got");
-    ASSERT_EQ(sh("mkfs.fat -C -F 32 " + image() + " 65536 >/dev/null 2>&1"), 0);
-    ASSERT_EQ(sh("mmd -i " + image() + " ::DCIM ::DCIM/100VXDCF"), 0);
+    make_card(65536);
+    if (HasFatalFailure()) return;
     const std::string base = (root_ / "pic").string();
     {
         std::FILE* f = std::fopen((base + ".ppm").c_str(), "wb");

@@ -170,11 +170,17 @@ TEST_F(FileMedia, ACardPutBackUnderTheUsbHoldIsMountedOnceTheHoldEnds) {
     boot("fm-usb-hold", CardKind::Vx);
     if (HasFatalFailure()) return;
     ASSERT_TRUE(file_img_IsMounted(0));
+    // The card seen going and coming back; a request with a completion after them is
+    // served once their media sequence has ended.
     auto swap = [] {
         FileCtrlDetectMediaReq gone{0, 0, 0}, back{0, 1, 0};
         uint32_t id = 0;
         ASSERT_EQ(FILE_CTRL_DetectMedia(&gone, &id), 0);
         ASSERT_EQ(FILE_CTRL_DetectMedia(&back, &id), 0);
+        FileCtrlDriveReq after{0, Done<FileCtrlDone>::callback};
+        int before = Done<FileCtrlDone>::count.load();
+        ASSERT_EQ(FILE_CTRL_MakeFolders(&after, &id), 0);
+        ASSERT_TRUE(wait_count(Done<FileCtrlDone>::count, before + 1));
     };
     FILE_CTRL_PrepareUsb();
     swap();
