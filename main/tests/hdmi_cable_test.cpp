@@ -112,15 +112,20 @@ TEST_F(HdmiCable, LinesTheVerbsRefuseEndTheRunBeforeItStarts) {
     }
 }
 
-// What the bridge tells the system of the TV, as the event manager routes it (blogdump's
-// records of the routes): the TV's Standby is EXTIF 78 (event 0x7034), a remote key EXTIF 79
-// (event 0x7035) whose first word holds the key's bit inside 0x1FFFF while it is pressed and
-// 0 after its release; Right-Up (0x05) is no key of this camera and sends nothing.
+// What the bridge tells the system of the TV, as the companion prints it and as the event
+// manager routes it (blogdump's records of the routes): the detection is EXTIF 77, the TV's
+// Standby EXTIF 78 (event 0x7034), a remote key EXTIF 79 (event 0x7035) whose first word
+// holds the key's bit inside 0x1FFFF while it is pressed and 0 after its release; Right-Up
+// (0x05) is no key of this camera and sends nothing.
 TEST_F(HdmiCable, TheTvsStandbyAndItsKeysReachTheSystemAsTheirExternalInterfaceNotices) {
-    ASSERT_EQ(run("wait mark \"App Changed\" 30\nhdmi plug varied:12\nwait 4\n"
+    // The companion hears each notice and prints it: the scenario follows them.
+    ASSERT_EQ(run("wait mark \"App Changed\" 30\nhdmi plug varied:12\n"
+                  "wait out \"companion: EXTIF 77 HDMI detection 1\" 10\nwait 2\n"
                   "tv send 04 44 05\nwait 1\ntv send 04 45\nwait 1\n"
-                  "tv send 04 44 01\nwait 1\ntv send 04 45\nwait 1\n"
-                  "tv send 0F 36\nwait 2\nhdmi unplug\nwait 1\nend\n"),
+                  "tv send 04 44 01\nwait out \"companion: EXTIF 79 CEC remote control 0x00008000 0x00000000\" 5\n"
+                  "tv send 04 45\nwait out \"companion: EXTIF 79 CEC remote control 0x00000000 0x00000000\" 5\n"
+                  "tv send 0F 36\nwait out \"companion: EXTIF 78 CEC system standby\" 5\n"
+                  "hdmi unplug\nwait out \"companion: EXTIF 77 HDMI detection 0\" 5\nend\n"),
               0)
         << err();
     // Route records: byte 6 0x82, the event's code (big-endian), the receiver slot
