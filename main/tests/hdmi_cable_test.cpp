@@ -12,7 +12,50 @@
 
 namespace {
 
-using HdmiCable = CameraRun;
+class HdmiCable : public CameraRun {
+protected:
+    // The line's trace the scenario wrote ("cec trace cec.trace"), as the pin analyser reads it.
+    std::string analysed_trace() {
+        const std::string out = (root_ / "analysis.txt").string();
+        EXPECT_EQ(sh("cec-ctl --analyze-pin " + (root_ / "root/cec.trace").string() + " >" + out + " 2>&1"), 0);
+        return read_file(out);
+    }
+    // What a faithful line shows of the camera's frames: each starts only after the signal
+    // free time, 5 bit periods after another initiator's frame and 7 after its own. The
+    // analyser's line of each byte carries
+    // the time its bit period ended; the header's line names the initiator; a frame started
+    // 4.5 ms (its start bit) and 24 ms (its header) before its header's time. Returns the
+    // number of the camera's frames that follow another initiator's (its answers).
+    int expect_a_faithful_line(const std::string& analysis) {
+        struct Frame {
+            double first = 0, last = 0;
+            bool camera = false;
+        };
+        std::vector<Frame> frames;
+        std::istringstream lines(analysis);
+        std::string line;
+        bool open = false;
+        while (std::getline(lines, line)) {
+            if (line.find(": rx 0x") == std::string::npos) continue;
+            const double at = std::strtod(line.c_str(), nullptr);
+            if (!open) {
+                frames.push_back({at, at, line.find(": Playback Device 1 to ") != std::string::npos});
+                open = true;
+            }
+            frames.back().last = at;
+            if (line.find(" EOM ") != std::string::npos) open = false;
+        }
+        constexpr double kBit = 0.0024, kLead = 0.0045 + 0.024;
+        int answers = 0;
+        for (size_t i = 1; i < frames.size(); ++i) {
+            if (!frames[i].camera) continue;
+            const double free_periods = (frames[i].first - kLead - frames[i - 1].last) / kBit;
+            EXPECT_GE(free_periods, (frames[i - 1].camera ? 7 : 5) - 0.05) << "frame at " << frames[i].first << "\n" << analysis;
+            answers += frames[i - 1].camera ? 0 : 1;
+        }
+        return answers;
+    }
+};
 
 TEST_F(HdmiCable, TheTvsKeyCrossesTheCecLineAsTheAnalyserReadsIt) {
     if (!have("cec-ctl")) GTEST_SKIP() << "cec-ctl missing (scripts/setup.sh installs v4l-utils)";
@@ -20,12 +63,14 @@ TEST_F(HdmiCable, TheTvsKeyCrossesTheCecLineAsTheAnalyserReadsIt) {
                   "cec trace cec.trace\nhdmi unplug\nwait 1\nend\n"),
               0)
         << err();
-    const std::string out = (root_ / "analysis.txt").string();
-    ASSERT_EQ(sh("cec-ctl --analyze-pin " + (root_ / "root/cec.trace").string() + " >" + out + " 2>&1"), 0);
-    const std::string analysis = read_file(out);
+    const std::string analysis = analysed_trace();
     EXPECT_NE(analysis.find("Transmit from TV to Playback Device 1 (0 to 4)"), std::string::npos) << analysis;
+    // With this sink the camera takes no logical address (it sends nothing on the line):
+    // nobody acknowledges the TV's frames to address 4.
+    EXPECT_NE(analysis.find("rx 0x04 NACK: TV to Playback Device 1"), std::string::npos) << analysis;
     EXPECT_NE(analysis.find("USER_CONTROL_PRESSED (0x44)"), std::string::npos) << analysis;
     EXPECT_NE(analysis.find("ui-cmd: right-up (0x05)"), std::string::npos) << analysis;
+    expect_a_faithful_line(analysis);
 }
 
 // The bridge on the running camera: the sink's physical address 1.0.0.0 read from its EDID,
@@ -36,15 +81,17 @@ TEST_F(HdmiCable, TheCameraTakesAPlaybackAddressReportsItsPhysicalAddressAndName
                   "cec trace cec.trace\nhdmi unplug\nwait 1\nend\n"),
               0)
         << err();
-    const std::string out = (root_ / "analysis.txt").string();
-    ASSERT_EQ(sh("cec-ctl --analyze-pin " + (root_ / "root/cec.trace").string() + " >" + out + " 2>&1"), 0);
-    const std::string analysis = read_file(out);
+    const std::string analysis = analysed_trace();
     const size_t report = analysis.find("Transmit from Playback Device 1 to all (4 to 15):\nREPORT_PHYSICAL_ADDR (0x84):");
     ASSERT_NE(report, std::string::npos) << analysis;
     EXPECT_NE(analysis.find("phys-addr: 1.0.0.0", report), std::string::npos) << analysis;
     EXPECT_NE(analysis.find("prim-devtype: playback (0x04)", report), std::string::npos) << analysis;
     EXPECT_NE(analysis.find("SET_OSD_NAME (0x47)"), std::string::npos) << analysis;
     EXPECT_NE(analysis.find("name: Digital Camera"), std::string::npos) << analysis;
+    // Holding address 4, the camera acknowledges the TV's Give OSD Name.
+    EXPECT_NE(analysis.find("rx 0x04 ACK: TV to Playback Device 1"), std::string::npos) << analysis;
+    EXPECT_EQ(analysis.find("NACK: TV to Playback Device 1"), std::string::npos) << analysis;
+    EXPECT_GE(expect_a_faithful_line(analysis), 1) << "the name answers the TV's asking";
 }
 
 // One Touch Play on entering playback and the TV's Give Device Power Status, as the pin
@@ -57,9 +104,7 @@ TEST_F(HdmiCable, OneTouchPlayAndThePowerStatusAnswerAreAcknowledgedAndWaitTheFr
                   "wait 4\ntv send 04 8F\nwait 2\ncec trace cec.trace\nhdmi unplug\nwait 1\nend\n"),
               0)
         << err();
-    const std::string out = (root_ / "analysis.txt").string();
-    ASSERT_EQ(sh("cec-ctl --analyze-pin " + (root_ / "root/cec.trace").string() + " >" + out + " 2>&1"), 0);
-    const std::string analysis = read_file(out);
+    const std::string analysis = analysed_trace();
     EXPECT_NE(analysis.find("TEXT_VIEW_ON"), std::string::npos) << analysis;
     EXPECT_NE(analysis.find("ACTIVE_SOURCE (0x82):\n\tphys-addr: 1.0.0.0"), std::string::npos) << analysis;
     EXPECT_NE(analysis.find("Transmit from Playback Device 1 to TV (4 to 0):\nREPORT_POWER_STATUS (0x90):"),
@@ -67,40 +112,7 @@ TEST_F(HdmiCable, OneTouchPlayAndThePowerStatusAnswerAreAcknowledgedAndWaitTheFr
         << analysis;
     EXPECT_NE(analysis.find("rx 0x04 ACK: TV to Playback Device 1"), std::string::npos) << analysis;
     EXPECT_EQ(analysis.find("NACK: TV to Playback Device 1"), std::string::npos) << analysis;
-
-    // The frames as decoded: each byte's line carries the time its bit period ended; the
-    // header's line names the initiator. A frame started 4.5 ms (start bit) and 24 ms (the
-    // header byte) before its header's time.
-    struct Frame {
-        double first = 0, last = 0;
-        bool camera = false;
-    };
-    std::vector<Frame> frames;
-    std::istringstream lines(analysis);
-    std::string line;
-    bool open = false;
-    while (std::getline(lines, line)) {
-        const size_t rx = line.find(": rx 0x");
-        if (rx == std::string::npos) continue;
-        const double at = std::strtod(line.c_str(), nullptr);
-        if (!open) {
-            frames.push_back({at, at, line.find(": Playback Device 1 to ") != std::string::npos});
-            open = true;
-        }
-        frames.back().last = at;
-        if (line.find(" EOM ") != std::string::npos) open = false;
-    }
-    ASSERT_GE(frames.size(), 6u) << analysis;
-    constexpr double kBit = 0.0024, kLead = 0.0045 + 0.024;
-    int answers = 0;
-    for (size_t i = 1; i < frames.size(); ++i) {
-        if (!frames[i].camera) continue;
-        const double free_periods = (frames[i].first - kLead - frames[i - 1].last) / kBit;
-        const double least = frames[i - 1].camera ? 7 : 5;
-        EXPECT_GE(free_periods, least - 0.05) << "frame at " << frames[i].first << "\n" << analysis;
-        answers += frames[i - 1].camera ? 0 : 1;
-    }
-    EXPECT_GE(answers, 1) << "an answer to the TV's request";
+    EXPECT_GE(expect_a_faithful_line(analysis), 1) << "an answer to the TV's request";
 }
 
 TEST_F(HdmiCable, LinesTheVerbsRefuseEndTheRunBeforeItStarts) {
