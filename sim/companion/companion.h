@@ -252,7 +252,8 @@ void companion_log(const char* format, ...) __attribute__((format(printf, 1, 2))
 // its flag), 78 (CEC system standby) and 79 (CEC remote control, the bridge's words 0 and
 // 3). The application posts them locally (to its event manager); the
 // program start tells the companion too, which prints each as one line on standard output,
-// for a scenario's `wait out`:
+// for a scenario's `wait out` (77 when the detection changes: the bridge's report of 0 at
+// its start prints nothing):
 //   "companion: EXTIF 77 HDMI detection 1"
 //   "companion: EXTIF 78 CEC system standby"
 //   "companion: EXTIF 79 CEC remote control 0x00008000 0x00000000"
