@@ -877,15 +877,15 @@ uint32_t CS_FlashDataAcsr::CheckSumCalc(uint32_t length, const uint8_t* data, ui
 }
 
 void CS_FlashDataAcsr::PrintMemberInfo() {
-    printf("m_TotalSize = %ld\n", static_cast<long>(m_TotalSize));
-    printf("m_LastSectorNum = %ld\n", static_cast<long>(m_LastSectorNum));
-    printf("m_TotalSizeSectorNum = %ld\n", static_cast<long>(m_TotalSizeSectorNum));
-    printf("m_SectorCountNum = %d\n", m_SectorCountNum);
-    printf("m_FileHandle = %ld\n", static_cast<long>(m_FileHandle));
+    csflash::console("m_TotalSize = %ld\n", static_cast<long>(m_TotalSize));
+    csflash::console("m_LastSectorNum = %ld\n", static_cast<long>(m_LastSectorNum));
+    csflash::console("m_TotalSizeSectorNum = %ld\n", static_cast<long>(m_TotalSizeSectorNum));
+    csflash::console("m_SectorCountNum = %d\n", m_SectorCountNum);
+    csflash::console("m_FileHandle = %ld\n", static_cast<long>(m_FileHandle));
     FlashSectorInfo info{};
     GetSectorInfo(m_FileHandle, &info);
-    printf("us_ValidDataSize = %ld\n", static_cast<long>(info.validDataSize));
-    for (long i = 0; i < 24; ++i) printf("m_DestSector[%ld] = 0x%lx\n", i, static_cast<unsigned long>(m_DestSector[i]));
-    printf("m_WritePointSts = 0x%x\n", m_WritePointSts);
-    printf("m_fileType = 0x%x\n", static_cast<unsigned>(m_fileType & 0xFFFF));
+    csflash::console("us_ValidDataSize = %ld\n", static_cast<long>(info.validDataSize));
+    for (long i = 0; i < 24; ++i) csflash::console("m_DestSector[%ld] = 0x%lx\n", i, static_cast<unsigned long>(m_DestSector[i]));
+    csflash::console("m_WritePointSts = 0x%x\n", m_WritePointSts);
+    csflash::console("m_fileType = 0x%x\n", static_cast<unsigned>(m_fileType & 0xFFFF));
 }

@@ -185,6 +185,15 @@ TEST_F(MonitorConsole, AnswersCommandsThroughItsTerminal) {
     EXPECT_NE(dummy.find("MovieDecoderDrv CallBack Function not registered"), std::string::npos) << dummy;
     std::string mdec = ask("CODEC VIEW MDEC", "Operation is not permitted now.");
     EXPECT_NE(mdec.find("Operation is not permitted now."), std::string::npos) << mdec;
+    // The flash-info journal's listings answer on the terminal too, not on the camera's
+    // standard output.
+    std::string added = ask("AVI FLASH IDADD 1", "ID = 1");
+    EXPECT_NE(added.find("New CS_FlashAcsr Create !  ID = 1"), std::string::npos) << added;
+    std::string marks = ask("AVI FLASH markinfo 30 0", "CS_FlashAcsr::PrintMarkInfoList");
+    EXPECT_NE(marks.find("MARK INFO COUNT = "), std::string::npos) << marks;
+    EXPECT_NE(marks.find("Type = MARK_"), std::string::npos) << marks;
+    std::string count = ask("AVI FLASH markcnt", "CS_FlashAcsr::PrintMarkInfoCount");
+    EXPECT_NE(count.find("MARK INFO COUNT = "), std::string::npos) << count;
     terminal.reset();
 
     kill(pid, SIGTERM);

@@ -8,11 +8,14 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
+#include "platform/klib/usb_port.h"
 #include "platform/sys/sys.h"
 #include "platform/usb/ptpt.h"
+#include "platform/usb/ptpt_usb.h"
 
 namespace ptpip_file {
 
@@ -264,7 +267,35 @@ bool wait_ready(int ms) {
     return false;
 }
 
+// The bytes the camera's still-image endpoints have moved, as its USB controller counts.
+struct WireCounts {
+    uint64_t in = 0, out = 0, events = 0;
+};
+WireCounts wire_counts() {
+    return {klib::usb::bytes_moved(klib::usb::kBulkIn), klib::usb::bytes_moved(klib::usb::kBulkOut),
+            klib::usb::bytes_moved(klib::usb::kIntIn)};
+}
+
+// Over the USB wire, a closed connection tells what it moved through the endpoints.
+void tell_wire_counts(const WireCounts& before) {
+    const WireCounts after = wire_counts();
+    std::printf("ptpip: connection closed; the camera's bulk-in moved %llu bytes, its bulk-out %llu, its "
+                "interrupt-in %llu\n",
+                static_cast<unsigned long long>(after.in - before.in), static_cast<unsigned long long>(after.out - before.out),
+                static_cast<unsigned long long>(after.events - before.events));
+    std::fflush(stdout);
+}
+
 void serve(int cmd) {
+    const bool usb = ptpt_usb_selected();
+    const WireCounts before = usb ? wire_counts() : WireCounts{};
+    struct Tell {
+        bool usb;
+        const WireCounts& before;
+        ~Tell() {
+            if (usb) tell_wire_counts(before);
+        }
+    } tell{usb, before};
     std::vector<uint8_t> payload;
     uint32_t type = 0;
     if (!read_packet(cmd, &type, payload) || type != kInitCommandRequest) return;

@@ -21,7 +21,7 @@ constexpr uint32_t kOwner = 0x50545054;  // "PTPT"
 constexpr uint32_t kCodeBase = 0x5000;   // notification code of type t: kCodeBase + t
 
 struct UsbLink {
-    std::atomic<bool> selected{false};
+    std::atomic<bool> selected{true};
     sys::Mutex mutex;
     bool open = false;
     int core = -1;

@@ -90,6 +90,27 @@ void companion_log(const char* format, ...) {
     std::fprintf(stderr, "companion: %s\n", text);
 }
 
+void companion_hear_hdmi_notice(uint32_t cmd_id, const uint32_t* words) {
+    // The detection as last printed: the bridge's first report at its start (0) is no change.
+    static std::atomic<uint32_t> s_detection{0};
+    const uint32_t w0 = words != nullptr ? words[0] : 0;
+    const uint32_t w3 = words != nullptr ? words[3] : 0;
+    switch (cmd_id) {
+    case EXTIF_CMD_ID_HDMI_DETECT: {
+        const uint32_t detected = w0 == 1 ? 1u : 0u;
+        if (s_detection.exchange(detected) == detected) return;
+        std::printf("companion: EXTIF 77 HDMI detection %u\n", detected);
+        break;
+    }
+    case EXTIF_CMD_ID_CEC_SYSTEM_STANDBY: std::printf("companion: EXTIF 78 CEC system standby\n"); break;
+    case EXTIF_CMD_ID_CEC_REMOCON:
+        std::printf("companion: EXTIF 79 CEC remote control 0x%08x 0x%08x\n", w0, w3);
+        break;
+    default: return;
+    }
+    std::fflush(stdout);
+}
+
 Companion::Companion(pl320::Pl320& mailbox) : Companion(mailbox, Options()) {}
 
 Companion::Companion(pl320::Pl320& mailbox, const Options& options) : mailbox_(mailbox), options_(options) {

@@ -9,6 +9,7 @@
 #include "connect/ptp/ptp_api.h"
 #include "connect/ptp/pfw_alloc.h"
 #include "platform/usb/ptpt.h"
+#include "platform/usb/ptpt_usb.h"
 
 namespace ptp_core_test {
 
@@ -85,6 +86,7 @@ uint16_t code_of(const std::vector<uint8_t>& c) { return c.size() >= 8 ? uint16_
 class PtpCore : public ::testing::Test {
 protected:
     void SetUp() override {
+        ptpt_select_usb(false);  // the test plays the PC on the transport's loopback
         dps_worker_info.callback = upper;
         dps_worker_info.operations = kOps;
         dps_worker_info.events = kEvents;
