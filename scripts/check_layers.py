@@ -31,9 +31,6 @@ GROUND = ["mpr_utils", "mpr_memlib", "mpr_filter", "mp4lib", "ifo_framework",
 # The small groups of the ground, each linked as one: a loop through a ground library stays
 # inside its group. Each is a step still to take apart.
 GROUND_GROUPS = [
-    # The console's rings and the event log live in the work area the memory library lays out,
-    # and the memory library prints through the console.
-    {"mpr_utils", "mpr_memlib"},
     # Fsys's device layer: the card glue's device functions and the media mount's detection
     # and logs call Fsys's sector and timer helpers, which call them.
     {"fs_fsys", "fs_cardglue", "fs_mediamount"},

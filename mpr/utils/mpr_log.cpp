@@ -3,7 +3,6 @@
 #include <atomic>
 #include <cstring>
 
-#include "mpr/memlib/mem_info.h"
 #include "mpr/utils/clock_lib.h"
 #include "mpr/utils/mon_lib.h"
 #include "mpr/utils/mpr_util_str.h"
@@ -255,7 +254,7 @@ void log::Put(UInt32 kind, UInt32 main, UInt32 sub, UInt32 data1, UInt32 data2, 
 void log::Init() {
     UInt32 physical = 0, size = 0;
     void* area = nullptr;
-    MemInfo::GetArea(0, &physical, &area, &size);
+    MprUtil_GetWorkArea(0, &physical, &area, &size);
     if (area == nullptr || size < kMinAreaSize) {
         log_template::m_pLogMngInfo = nullptr;
         log_template::m_pBuffer = nullptr;
