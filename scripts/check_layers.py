@@ -34,9 +34,6 @@ GROUND_GROUPS = [
     # Fsys's device layer: the card glue's device functions and the media mount's detection
     # and logs call Fsys's sector and timer helpers, which call them.
     {"fs_fsys", "fs_cardglue", "fs_mediamount"},
-    # The application's runtime: the system services (timers, clock, release lock, sound),
-    # the companion interface, the settings store, the event manager and the measurements.
-    {"app_sys", "app_extif", "app_stg", "app_evnt", "app_measure"},
 ]
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))

@@ -11,8 +11,8 @@
 #include <ctime>
 
 #include "app/core/cmn.h"
-#include "app/extif/extif.h"
 #include "app/stg/stg.h"
+#include "app/sys/sys_upcalls.h"
 #include "platform/hw/hw.h"
 #include "platform/posix/posix.h"
 #include "platform/prfile/prfile.h"
@@ -216,10 +216,10 @@ int32_t SYS_RTC_GetLocalOffset() {
     uint8_t zone = 0;
     uint8_t summer = 0;
     int32_t offset = 0;
-    if (STG_GetValue(0, STG_PARAM_ID_TIMEZONE, &zone) != STG_OK || SYS_RTC_GetZoneOffset(zone, &offset) != kOk) {
+    if (SYS_GetSetting(STG_PARAM_ID_TIMEZONE, &zone) != STG_OK || SYS_RTC_GetZoneOffset(zone, &offset) != kOk) {
         offset = 0;
     }
-    if (STG_GetValue(0, STG_PARAM_ID_SUMMERTIME, &summer) == STG_OK && summer == kSummerTimeOn) {
+    if (SYS_GetSetting(STG_PARAM_ID_SUMMERTIME, &summer) == STG_OK && summer == kSummerTimeOn) {
         offset += kSummerTimeSeconds;
     }
     return offset;
@@ -277,7 +277,8 @@ int32_t SYS_RTC_SetDateTime(const SysRtcDateTime* in) {
                           static_cast<uint8_t>(sent.year - kYearBase), static_cast<uint8_t>(sent.month),
                           static_cast<uint8_t>(sent.day), static_cast<uint8_t>(sent.hour),
                           static_cast<uint8_t>(sent.minute), static_cast<uint8_t>(sent.second)};
-    if (EXTIF_SYS_SetTime(record, sizeof record) != 0) return kFailed;
+    const SysCompanionOps companion = SYS_CompanionOps();
+    if (companion.set_time == nullptr || companion.set_time(record, sizeof record) != 0) return kFailed;
 
     if (s_mode != SYS_RTC_MODE_SET) {
         SYS_RTC_Kick();
