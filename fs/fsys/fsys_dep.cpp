@@ -173,6 +173,7 @@ void fsysDep_KitErrorRecord(FsysDrive* drive, uint8_t statement, int32_t kit_err
 int32_t fsysDep_ErrLogInit() {
     if (s_errlog.prepared) return FSYS_ERR_ALREADY_INIT;
     s_errlog.prepared = true;
+    MediaMount_SetDeviceErrorLog(fsysDep_DeviceErrorLog);  // the mount sequences' entries too
     if (!s_errlog.switch_read) {
         uint8_t w[2] = {0, 0};
         if (fsysDepBackup_Read(kSetDevErrSwitch, w, sizeof w) > 0) s_errlog.switch_word = uint16_t(w[0] | w[1] << 8);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "fs/fsys/fsys.h"
+#include "fs/mediamount/mediamount.h"
 #include "platform/prfile/prfile.h"
 #include "platform/sys/sys.h"
 
@@ -359,11 +360,6 @@ void fsysDep_TimerStop(FsysTimerNode* node);
 void fsysDep_TimerUnlink(FsysTimerNode* node);
 // Direct-transfer areas (fsys_area.cpp).
 extern FsysDirectArea m_directBufferMPR[FSYS_DIRECT_AREAS];
-
-// ---- backup-store glue (fsys_backup.cpp) ---------------------------------------------------------
-
-int32_t fsysDepBackup_Write(int32_t set, void* buffer, uint32_t size);
-int32_t fsysDepBackup_Flush(int32_t set);
 
 // ---- porting layer (fsys_port.cpp) -----------------------------------------------------------------
 

@@ -13,8 +13,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "fs/cardglue/cardglue.h"
-#include "fs/cardglue/cardglue_common.h"
+#include "fs/fsys/cardglue.h"
+#include "fs/fsys/cardglue_common.h"
 #include "fs/fsys/fsys_dep.h"
 #include "fs/mediamount/mediamount.h"
 #include "platform/posix/posix.h"
@@ -46,7 +46,6 @@ const MmcDevice kDevices[] = {
     {nullptr, nullptr, 0, 0, 0, 0},
 };
 
-std::atomic<uint16_t> s_mmc_media[2] = {1, 1};
 
 struct Chs {
     uint16_t c, h, s;
@@ -277,7 +276,7 @@ int32_t init_mmc(const FsysTypeHandler*) {
     for (const FsysDepDevice& row : g_fsysDepDevices) {
         if (std::strcmp(row.name, "/dev/mmca") != 0) continue;
         const MmcDevice* dev = find_device(row.name);
-        row.state->card_record = s_mmc_media;
+        row.state->card_record = MediaDetect_MmcMediaRecord();
         row.state->char_device = dev->char_device;
         row.state->power_port = dev->power_port;
         row.state->power_pin = dev->power_pin;
@@ -308,12 +307,6 @@ int32_t fsysDepMmcp_GetMmcpInfo(const char* name, void* out, uint32_t size) {
 }
 
 int32_t fsysDepMmcp_SetMediaStatus(FsysDrive* drive) { return cardglue_MediaCheck(drive); }
-
-void fsysDepMmcp_SetMediaExist(const char* device, int32_t flag) {
-    if (device == nullptr || std::strcmp(device, "/dev/mmca") != 0) return;
-    s_mmc_media[0].store(uint16_t(flag ? 1 : 0));
-    if (!flag) s_mmc_media[1].store(0);
-}
 
 void fsysDepMmcp_Dump() {
     std::printf("\n$ %s {\n", "MMCERRLOG2");

@@ -13,14 +13,13 @@
 #include <cstdio>
 #include <cstring>
 
-#include "fs/cardglue/cardglue.h"
-#include "fs/cardglue/cardglue_common.h"
+#include "fs/fsys/cardglue.h"
+#include "fs/fsys/cardglue_common.h"
 #include "fs/fsys/fsys_dep.h"
 #include "fs/mediamount/mediamount.h"
 #include "platform/posix/posix.h"
 #include "platform/sys/sys.h"
 
-std::atomic<uint32_t> g_fsysDepVxcore_DebugFlag{0};
 std::atomic<uint32_t> g_mountStatVX{0};
 
 namespace {
@@ -69,7 +68,6 @@ constexpr uint32_t kXc = 0x0100;
 constexpr uint32_t kHighSpeedProXc = 0x0800;
 constexpr uint32_t kHighSpeedStandard = 0x2000;
 
-std::atomic<uint16_t> s_vx_media[2] = {1, 1};
 sys::Mutex s_poll_mutex;
 bool s_remain_set = false;
 uint32_t s_remain[2] = {0, 0};
@@ -457,7 +455,7 @@ int32_t format_vx(FsysDrive* d, const FsysPartition*, int32_t mode) {
 int32_t init_vx(const FsysTypeHandler*) {
     for (const FsysDepDevice& row : g_fsysDepDevices) {
         if (std::strcmp(row.name, kBlockDevice) != 0) continue;
-        row.state->card_record = s_vx_media;
+        row.state->card_record = MediaDetect_VxMediaRecord();
         row.state->char_device = kCharDevice;
         row.state->power_port = kPowerPort;
         row.state->power_pin = kPowerPin;
@@ -470,11 +468,6 @@ int32_t init_vx(const FsysTypeHandler*) {
 const FsysTypeHandler g_fsysDepVxHandler = {0x8000, init_vx, fsysDep_DumpVX};
 
 int32_t fsysDep_SetMediaStatusVXCore(FsysDrive* drive) { return cardglue_MediaCheck(drive); }
-
-void fsysDep_SetMediaExistVX(const char*, int32_t flag) {
-    s_vx_media[0].store(uint16_t(flag ? 1 : 0));
-    if (!flag) s_vx_media[1].store(0);
-}
 
 void fsysDep_DumpVX() {
     std::printf("\n$ %s {\n", "VXERRLOG");
