@@ -55,7 +55,7 @@ public:
     EventCallback GetCallback() const { return mp_callback; }
 
 protected:
-    UInt32 m_filterState;  // the derived filter's state machine; the bases never touch it
+    UInt32 m_filterState;  // the derived filter's state, which RunMachine moves as its family's machine says
 
 private:
     EventCallback mp_callback;
@@ -109,6 +109,8 @@ struct FilterMachine {
     void (*afterCommand)(Filter& filter, UInt32 command);
     void (*timedOut)(Filter& filter);
     void (*enter)(Filter& filter, UInt32 state);  // null: the state is set as it is
+    // Where a family keeps its state when other threads read it (an atomic); null: m_filterState.
+    UInt32 (*state)(const Filter& filter);
     void (*answer)(Filter& filter, UInt32 command, UInt32 result);
     UInt32 (*ended)(Filter& filter);
 };
@@ -168,18 +170,19 @@ template <class Filter>
 UInt32 BaseThreadFilter::RunMachine(const FilterMachine<Filter>& machine) {
     using Machine = FilterMachine<Filter>;
     Filter& filter = static_cast<Filter&>(*this);
+    auto current = [&] { return machine.state != nullptr ? machine.state(filter) : m_filterState; };
     auto stepOf = [&](UInt32 state) -> const typename Machine::Step* {
         for (size_t i = 0; i < machine.stepCount; ++i)
             if (machine.steps[i].state == state) return &machine.steps[i];
         return nullptr;
     };
     auto ends = [&] {
-        const typename Machine::Step* step = stepOf(m_filterState);
+        const typename Machine::Step* step = stepOf(current());
         return step != nullptr && step->ends;
     };
     for (;;) {
         if (ends()) return machine.ended != nullptr ? machine.ended(filter) : 0;
-        const typename Machine::Step* step = stepOf(m_filterState);
+        const typename Machine::Step* step = stepOf(current());
         int wait = kWaitForever;
         if (step == nullptr) {
             if (machine.otherState != nullptr) wait = machine.otherState(filter);
@@ -195,11 +198,12 @@ UInt32 BaseThreadFilter::RunMachine(const FilterMachine<Filter>& machine) {
         }
         if (taken != 0) continue;
         if (machine.received != nullptr) machine.received(filter, command);
+        const UInt32 state = current();
         const typename Machine::Transition* row = nullptr;
         for (size_t i = 0; i < machine.transitionCount && row == nullptr; ++i) {
             const typename Machine::Transition& t = machine.transitions[i];
-            if (t.command == command && m_filterState < 32 && (t.states & (1u << m_filterState)) != 0) row = &t;
-            else if (t.command == command && t.states == Machine::kAnyState) row = &t;
+            if (t.command != command) continue;
+            if (t.states == Machine::kAnyState || (state < 32 && (t.states & (1u << state)) != 0)) row = &t;
         }
         if (row == nullptr) {
             if (machine.unknownCommand != nullptr) machine.unknownCommand(filter, command);
