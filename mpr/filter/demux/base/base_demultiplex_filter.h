@@ -57,6 +57,8 @@ protected:
     bool mb_errorReportDelay;
 
 private:
+    // Stop and run (answered with their results), terminate; the three working states' steps.
+    static const FilterMachine<BaseDemultiplexFilter>& Machine();
     void SetState(UInt32 state);
     void Report(UInt32 event, UInt32 value);
     void Error(UInt32 record, const char* text, UInt32 code, int line);

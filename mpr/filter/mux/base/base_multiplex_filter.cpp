@@ -1,6 +1,7 @@
 #include "mpr/filter/mux/base/base_multiplex_filter.h"
 
 #include <cstdint>
+#include <iterator>
 
 #include "flashbackup/backuplib/backup_lib.h"
 #include "mpr/filter/base_list.h"
@@ -138,42 +139,74 @@ void BaseMultiplexFilter::Error(UInt32 record, const char* text, UInt32 code, in
     log::Put(0x10, kLogMain, record, m_filterState, code >> 16, code & 0xFFFF);
 }
 
-UInt32 BaseMultiplexFilter::Main() {
-    int wait = kWaitForever;
-    mb_IsCmdStop = false;
-    for (;;) {
-        UInt32 command = CMD_MUX_NULL;
-        if (GetCommand(wait, &command) == 0) {
-            mux_info("Recieve Command  : ", CommandName(command));
-            mux_trace(258, command, m_filterState);
-            switch (command) {
-                case CMD_MUX_RUN: RecvRunCommand(); break;
-                case CMD_MUX_STOP: RecvStopCommand(); break;
-                case CMD_MUX_FORCE_STOP: RecvForceStopCommand(); break;
-                case LOCAL_EVT_MUX_TERMINATE: SetState(ST_TERMINATE); break;
-                default:
-                    Error(512, "recvCmd - IllegalCmd", ER_ILLEGAL_CMD, __LINE__);
-                    Report(EVT_MUX_ERROR, ER_ILLEGAL_CMD);
-                    break;
-            }
-        }
-        switch (m_filterState) {
-            case ST_STOP:
-            case ST_INTERNALSTOP: wait = kWaitForever; break;
-            case ST_RUN: wait = ModeRunProcess(); break;
-            case ST_TERMINATE:
+const FilterMachine<BaseMultiplexFilter>& BaseMultiplexFilter::Machine() {
+    using M = FilterMachine<BaseMultiplexFilter>;
+    using F = BaseMultiplexFilter;
+    static const M::Transition kTransitions[] = {
+        {CMD_MUX_RUN, M::kAnyState,
+         [](F& f, UInt32) {
+             f.RecvRunCommand();
+             return UInt32{0};
+         },
+         M::kSameState, false},
+        {CMD_MUX_STOP, M::kAnyState,
+         [](F& f, UInt32) {
+             f.RecvStopCommand();
+             return UInt32{0};
+         },
+         M::kSameState, false},
+        {CMD_MUX_FORCE_STOP, M::kAnyState,
+         [](F& f, UInt32) {
+             f.RecvForceStopCommand();
+             return UInt32{0};
+         },
+         M::kSameState, false},
+        {LOCAL_EVT_MUX_TERMINATE, M::kAnyState, nullptr, ST_TERMINATE, false},
+    };
+    static const M::Step kSteps[] = {
+        {ST_STOP, nullptr, false},
+        {ST_INTERNALSTOP, nullptr, false},
+        {ST_RUN, [](F& f) { return f.ModeRunProcess(); }, false},
+        {ST_TERMINATE, nullptr, true},
+    };
+    static const M kMachine{
+        .transitions = kTransitions,
+        .transitionCount = std::size(kTransitions),
+        .steps = kSteps,
+        .stepCount = std::size(kSteps),
+        // A state the machine does not know: stopped, and the owner told.
+        .otherState =
+            [](F& f) {
+                f.SetState(ST_STOP);
+                f.Stop();
+                f.Error(513, "Status Error ", ER_ILLEGAL_STATE, __LINE__);
+                f.Report(EVT_MUX_ERROR, ER_ILLEGAL_STATE);
+                return kWaitForever;
+            },
+        .received =
+            [](F& f, UInt32 command) {
+                mux_info("Recieve Command  : ", CommandName(command));
+                mux_trace(258, command, f.m_filterState);
+            },
+        .unknownCommand =
+            [](F& f, UInt32) {
+                f.Error(512, "recvCmd - IllegalCmd", ER_ILLEGAL_CMD, __LINE__);
+                f.Report(EVT_MUX_ERROR, ER_ILLEGAL_CMD);
+            },
+        .enter = [](F& f, UInt32 state) { f.SetState(state); },
+        .ended =
+            [](F& f) {
                 mux_trace(259, 0, 0);
-                mb_isDetectTerminate = true;
-                return 0;
-            default:
-                wait = kWaitForever;
-                SetState(ST_STOP);
-                Stop();
-                Error(513, "Status Error ", ER_ILLEGAL_STATE, __LINE__);
-                Report(EVT_MUX_ERROR, ER_ILLEGAL_STATE);
-                break;
-        }
-    }
+                f.mb_isDetectTerminate = true;
+                return UInt32{0};
+            },
+    };
+    return kMachine;
+}
+
+UInt32 BaseMultiplexFilter::Main() {
+    mb_IsCmdStop = false;
+    return RunMachine(Machine());
 }
 
 // One pacing step; gives the next command wait.

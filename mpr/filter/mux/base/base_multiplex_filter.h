@@ -66,6 +66,8 @@ protected:
     virtual UInt32 Multiplex(UInt32* p_end) = 0;
 
 private:
+    // Run, stop and force stop (each reports itself), terminate; the pacing step while running.
+    static const FilterMachine<BaseMultiplexFilter>& Machine();
     void SetState(UInt32 state);
     void Report(UInt32 event, UInt32 result);
     void Error(UInt32 record, const char* text, UInt32 code, int line);
