@@ -221,6 +221,9 @@ private:
     UInt32 CloseAccess();
     void CloseLeftAccess(UInt32 entryCount);
 
+    // The commands and the local events of the writer's own threads; the running states'
+    // paced wait, with the remaining-time notice on its time-outs.
+    static const FilterMachine<BaseMovieWriterFilter>& Machine();
     void HandleReady();
     void HandleCancel();
     void HandleRun();

@@ -1,5 +1,6 @@
 #include "mpr/filter/write/base/writeRecordingUnit/write_recording_unit.h"
 
+#include <iterator>
 #include <new>
 
 #include "mpr/core/remcap/base_dcf_remcap.h"
@@ -91,27 +92,57 @@ void WriteRecordingUnit::SetMode(UInt32 mode) {
     if (m_filterState != mode) m_filterState = mode;
 }
 
+const FilterMachine<WriteRecordingUnit>& WriteRecordingUnit::Machine() {
+    using M = FilterMachine<WriteRecordingUnit>;
+    using F = WriteRecordingUnit;
+#define WRU_ROW(command, handler)                    \
+    {                                                \
+        (command), M::kAnyState,                     \
+            [](F& f, UInt32) {                       \
+                f.handler();                         \
+                return UInt32{0};                    \
+            },                                       \
+            M::kSameState, false                     \
+    }
+    // Each handler checks the state itself and answers.
+    static const M::Transition kTransitions[] = {
+        WRU_ROW(CMD_WRITE, RecvWrite),
+        WRU_ROW(CMD_WRITE_PAUSE, RecvPause),
+        WRU_ROW(CMD_WRITE_PAUSE_RELEASE, RecvRelease),
+        WRU_ROW(LOCAL_CMD_TERMINATE, RecvTerminate),
+    };
+#undef WRU_ROW
+    // While writing, a block a turn, and commands are only looked at between blocks.
+    static const M::Step kSteps[] = {
+        {MODE_WRITE,
+         [](F& f) {
+             f.WriteBlock();
+             return f.m_filterState == MODE_WRITE ? 0 : kWaitForever;
+         },
+         false},
+        {MODE_TERMINATE, nullptr, true},
+    };
+    static const M kMachine{
+        .transitions = kTransitions,
+        .transitionCount = std::size(kTransitions),
+        .steps = kSteps,
+        .stepCount = std::size(kSteps),
+        .received = [](F&, UInt32 command) { BaseMovieWriterMon::TraceCommandReceive(kWruKind, kWruFormat, command); },
+        .unknownCommand = [](F& f, UInt32 command) { f.RecvUndefined(command); },
+        .ended =
+            [](F& f) {
+                BaseMovieWriterMon::LogTrace(0x1123, 3, 0);
+                f.m_threadEnded = true;
+                BaseMovieWriterMon::TraceFunctionOut(kWruKind, kWruFormat, "WriteRecordingUnit::Main()", 0);
+                return UInt32{0};
+            },
+    };
+    return kMachine;
+}
+
 UInt32 WriteRecordingUnit::Main() {
     BaseMovieWriterMon::TraceFunctionIn(kWruKind, kWruFormat, "WriteRecordingUnit::Main()");
-    while (m_filterState != MODE_TERMINATE) {
-        int wait = m_filterState == MODE_WRITE ? 0 : kWaitForever;
-        UInt32 command = 0;
-        if (GetCommand(wait, &command) == 0) {
-            BaseMovieWriterMon::TraceCommandReceive(kWruKind, kWruFormat, command);
-            switch (command) {
-            case CMD_WRITE: RecvWrite(); break;
-            case CMD_WRITE_PAUSE: RecvPause(); break;
-            case CMD_WRITE_PAUSE_RELEASE: RecvRelease(); break;
-            case LOCAL_CMD_TERMINATE: RecvTerminate(); break;
-            default: RecvUndefined(command); break;
-            }
-        }
-        if (m_filterState == MODE_WRITE) WriteBlock();
-    }
-    BaseMovieWriterMon::LogTrace(0x1123, 3, 0);
-    m_threadEnded = true;
-    BaseMovieWriterMon::TraceFunctionOut(kWruKind, kWruFormat, "WriteRecordingUnit::Main()", 0);
-    return 0;
+    return RunMachine(Machine());
 }
 
 void WriteRecordingUnit::Report(UInt32 command, UInt32 result, bool withSize) {

@@ -71,6 +71,8 @@ public:
 
 private:
     void SetMode(UInt32 mode);
+    // Write, pause, release and terminate; a block written a turn while writing.
+    static const FilterMachine<WriteRecordingUnit>& Machine();
     void RecvWrite();
     void RecvPause();
     void RecvRelease();
