@@ -1,5 +1,7 @@
 #include "mpr/filter/read/base/base_movie_reader_filter.h"
 
+#include <iterator>
+
 #include "flashbackup/backuplib/backup_lib.h"
 #include "mpr/core/feature/drive_monitor.h"
 #include "mpr/utils/mpr_log.h"
@@ -180,42 +182,81 @@ UInt32 BaseMovieReaderFilter::GetEditDivideInfo(bool* pb_protect) {
 
 // ---- thread body --------------------------------------------------------------------------------
 
-UInt32 BaseMovieReaderFilter::Main() {
-    while (m_filterState != MODE_TERMINATE) {
-        UInt32 command = 0;
-        if (GetCommand(GetCommandWaitTime(), &command) == 0) {
-            baser_trace(0x1111, command, m_filterState);
-            BaseMovieReaderMcmd::m_msg.PutTag();
-            BaseMovieReaderMcmd::m_msg.PutStr("Receive ");
-            PutCommandName(BaseMovieReaderMcmd::m_msg, command);
-            BaseMovieReaderMcmd::m_msg.PutCrLf();
-            switch (command) {
-                case CMD_READY: RecvReadyCommand(); break;
-                case CMD_CANCEL: RecvCancelCommand(); break;
-                case CMD_RUN: RecvRunCommand(); break;
-                case CMD_STOP: RecvStopCommand(); break;
-                case CMD_PAUSE: RecvPauseCommand(); break;
-                case CMD_PAUSE_RELEASE: RecvPauseReleaseCommand(); break;
-                case CMD_CLEAR: RecvClearCommand(); break;
-                case CMD_DUBBING_CANCEL: RecvDubbingCancelCommand(); break;
-                case CMD_GET_EDIT_DIVIDE_INFO: RecvGetEditDivideInfoCommand(); break;
-                case LOCAL_CMD_TERMINATE: RecvTerminateCommand(); break;
-                default: RecvUndefinedCommand(command); break;
-            }
-        }
-        switch (m_filterState) {
-            case MODE_SUSPEND: ModeSuspendProcess(); break;
-            case MODE_DUBBING_CANCEL: ModeDubbingCancelProcess(); break;
-            case MODE_RUN: ModeRunProcess(); break;
-            default: break;
-        }
+const FilterMachine<BaseMovieReaderFilter>& BaseMovieReaderFilter::Machine() {
+    using M = FilterMachine<BaseMovieReaderFilter>;
+    using F = BaseMovieReaderFilter;
+#define BASER_ROW(command, handler)                  \
+    {                                                \
+        (command), M::kAnyState,                     \
+            [](F& f, UInt32) {                       \
+                f.handler();                         \
+                return UInt32{0};                    \
+            },                                       \
+            M::kSameState, false                     \
     }
-    UInt32 rc = Clear();
-    if (rc != 0) ReportError(0x1307, "Clear() is failed", rc);
-    baser_trace(0x1113, rc, 0);
-    m_threadEnded = true;
-    return rc;
+    static const M::Transition kTransitions[] = {
+        BASER_ROW(CMD_READY, RecvReadyCommand),
+        BASER_ROW(CMD_CANCEL, RecvCancelCommand),
+        BASER_ROW(CMD_RUN, RecvRunCommand),
+        BASER_ROW(CMD_STOP, RecvStopCommand),
+        BASER_ROW(CMD_PAUSE, RecvPauseCommand),
+        BASER_ROW(CMD_PAUSE_RELEASE, RecvPauseReleaseCommand),
+        BASER_ROW(CMD_CLEAR, RecvClearCommand),
+        BASER_ROW(CMD_DUBBING_CANCEL, RecvDubbingCancelCommand),
+        BASER_ROW(CMD_GET_EDIT_DIVIDE_INFO, RecvGetEditDivideInfoCommand),
+        BASER_ROW(LOCAL_CMD_TERMINATE, RecvTerminateCommand),
+    };
+#undef BASER_ROW
+    // The working modes' step a turn; every mode waits for commands as the wait setting says.
+    static const M::Step kSteps[] = {
+        {MODE_SUSPEND,
+         [](F& f) {
+             f.ModeSuspendProcess();
+             return f.GetCommandWaitTime();
+         },
+         false},
+        {MODE_DUBBING_CANCEL,
+         [](F& f) {
+             f.ModeDubbingCancelProcess();
+             return f.GetCommandWaitTime();
+         },
+         false},
+        {MODE_RUN,
+         [](F& f) {
+             f.ModeRunProcess();
+             return f.GetCommandWaitTime();
+         },
+         false},
+        {MODE_TERMINATE, nullptr, true},
+    };
+    static const M kMachine{
+        .transitions = kTransitions,
+        .transitionCount = std::size(kTransitions),
+        .steps = kSteps,
+        .stepCount = std::size(kSteps),
+        .otherState = [](F& f) { return f.GetCommandWaitTime(); },
+        .received =
+            [](F& f, UInt32 command) {
+                baser_trace(0x1111, command, f.m_filterState);
+                BaseMovieReaderMcmd::m_msg.PutTag();
+                BaseMovieReaderMcmd::m_msg.PutStr("Receive ");
+                PutCommandName(BaseMovieReaderMcmd::m_msg, command);
+                BaseMovieReaderMcmd::m_msg.PutCrLf();
+            },
+        .unknownCommand = [](F& f, UInt32 command) { f.RecvUndefinedCommand(command); },
+        .ended =
+            [](F& f) {
+                UInt32 rc = f.Clear();
+                if (rc != 0) f.ReportError(0x1307, "Clear() is failed", rc);
+                baser_trace(0x1113, rc, 0);
+                f.m_threadEnded = true;
+                return rc;
+            },
+    };
+    return kMachine;
 }
+
+UInt32 BaseMovieReaderFilter::Main() { return RunMachine(Machine()); }
 
 // A read end whose Suspend failed: only Suspend is tried again. True while it still fails.
 bool BaseMovieReaderFilter::RetryPendingSuspend() {

@@ -106,6 +106,8 @@ protected:
     pub_EntryId::EntryId m_editDivideEntryId;
 
 private:
+    // The commands (each handler checks the mode and answers) and the working modes' steps.
+    static const FilterMachine<BaseMovieReaderFilter>& Machine();
     int GetCommandWaitTime() const;
     UInt32 SetMode(UInt32 mode);
     void CallCallback(UInt32 id, UInt32 result);
