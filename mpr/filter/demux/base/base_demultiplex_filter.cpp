@@ -148,8 +148,33 @@ const FilterMachine<BaseDemultiplexFilter>& BaseDemultiplexFilter::Machine() {
     using M = FilterMachine<BaseDemultiplexFilter>;
     using F = BaseDemultiplexFilter;
     static const M::Transition kTransitions[] = {
-        {CMD_DMX_STOP, M::kAnyState, [](F& f, UInt32) { return f.RecvStopCommand(); }, M::kSameState, true},
-        {CMD_DMX_RUN, M::kAnyState, [](F& f, UInt32) { return f.RecvRunCommand(); }, M::kSameState, true},
+        {CMD_DMX_STOP, M::In(ST_STOP), nullptr, M::kSameState, true},
+        {CMD_DMX_STOP, M::In(ST_DMX, ST_XFER, ST_SETINFO),
+         [](F& f, UInt32) {
+             UInt32 rc = f.Stop();
+             if (rc != 0) f.Error(0x205, "RecvStopCommand() - Stop()", rc, __LINE__);
+             return rc;
+         },
+         ST_STOP, true},
+        {CMD_DMX_STOP, M::kAnyState,
+         [](F& f, UInt32) { return f.Refuse(0x207, "RecvStopCommand() - Illegal State", ER_STOP_TERMINATED, __LINE__); },
+         M::kSameState, true},
+        {CMD_DMX_RUN, M::In(ST_STOP),
+         [](F& f, UInt32) {
+             UInt32 rc = f.Run();
+             if (rc != 0)
+                 f.Error(0x202, "RecvRunCommand() - Run()", rc, __LINE__);
+             else
+                 f.SetState(ST_DMX);
+             return rc;
+         },
+         M::kSameState, true},
+        {CMD_DMX_RUN, M::In(ST_DMX, ST_XFER, ST_SETINFO),
+         [](F& f, UInt32) { return f.Refuse(0x203, "RecvRunCommand() - Illegal Cmd", ER_RUN_RUNNING, __LINE__); },
+         M::kSameState, true},
+        {CMD_DMX_RUN, M::kAnyState,
+         [](F& f, UInt32) { return f.Refuse(0x204, "RecvRunCommand() - Illegal State", ER_RUN_TERMINATED, __LINE__); },
+         M::kSameState, true},
         {LOCAL_EVT_DMX_TERMINATE, M::kAnyState, nullptr, ST_TERMINATE, false},
     };
     static const M::Step kSteps[] = {
@@ -197,41 +222,9 @@ const FilterMachine<BaseDemultiplexFilter>& BaseDemultiplexFilter::Machine() {
 
 UInt32 BaseDemultiplexFilter::Main() { return RunMachine(Machine()); }
 
-UInt32 BaseDemultiplexFilter::RecvRunCommand() {
-    switch (m_filterState) {
-        case ST_STOP: {
-            UInt32 rc = Run();
-            if (rc != 0) {
-                Error(0x202, "RecvRunCommand() - Run()", rc, __LINE__);
-                return rc;
-            }
-            SetState(ST_DMX);
-            return 0;
-        }
-        case ST_DMX:
-        case ST_XFER:
-        case ST_SETINFO: Error(0x203, "RecvRunCommand() - Illegal Cmd", ER_RUN_RUNNING, __LINE__); return ER_RUN_RUNNING;
-        default:
-            Error(0x204, "RecvRunCommand() - Illegal State", ER_RUN_TERMINATED, __LINE__);
-            return ER_RUN_TERMINATED;
-    }
-}
-
-UInt32 BaseDemultiplexFilter::RecvStopCommand() {
-    switch (m_filterState) {
-        case ST_STOP: return 0;
-        case ST_DMX:
-        case ST_XFER:
-        case ST_SETINFO: {
-            UInt32 rc = Stop();
-            if (rc != 0) Error(0x205, "RecvStopCommand() - Stop()", rc, __LINE__);
-            SetState(ST_STOP);
-            return rc;
-        }
-        default:
-            Error(0x207, "RecvStopCommand() - Illegal State", ER_STOP_TERMINATED, __LINE__);
-            return ER_STOP_TERMINATED;
-    }
+UInt32 BaseDemultiplexFilter::Refuse(UInt32 record, const char* text, UInt32 code, int line) {
+    Error(record, text, code, line);
+    return code;
 }
 
 int BaseDemultiplexFilter::ModeDmxProcess() {
