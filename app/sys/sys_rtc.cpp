@@ -13,6 +13,7 @@
 #include "app/core/cmn.h"
 #include "app/stg/stg.h"
 #include "app/sys/sys_upcalls.h"
+#include "platform/bytes/byte_order.h"
 #include "platform/hw/hw.h"
 #include "platform/posix/posix.h"
 #include "platform/prfile/prfile.h"
@@ -189,13 +190,6 @@ uint8_t* boot_mark_area() {
         return nullptr;
     }
     return marks;
-}
-
-void put_be32(uint8_t* p, uint32_t value) {
-    p[0] = static_cast<uint8_t>(value >> 24);
-    p[1] = static_cast<uint8_t>(value >> 16);
-    p[2] = static_cast<uint8_t>(value >> 8);
-    p[3] = static_cast<uint8_t>(value);
 }
 
 }  // namespace
@@ -413,5 +407,5 @@ void sys_tc_boottime_mark(int32_t mark) {
     uint32_t value = 0;
     sys_tc_get(&value);
     sys_tc_debug_boottime[mark] = value;
-    if (uint8_t* marks = boot_mark_area()) put_be32(marks + 4 * mark, value);
+    if (uint8_t* marks = boot_mark_area()) ByteOrder_WriteBE32(marks + 4 * mark, value);
 }

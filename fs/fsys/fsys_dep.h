@@ -12,6 +12,7 @@
 
 #include "fs/fsys/fsys.h"
 #include "fs/mediamount/mediamount.h"
+#include "platform/bytes/byte_order.h"
 #include "platform/prfile/prfile.h"
 #include "platform/sys/sys.h"
 
@@ -299,18 +300,6 @@ uint8_t fsys_DriveNumberOf(const char* path);
 // A device-error record of the device layer (kind, values) and a kit-error record.
 void fsysDep_DeviceErrorRecord(FsysDrive* drive, uint8_t kind, const uint32_t* values, int n);
 void fsysDep_KitErrorRecord(FsysDrive* drive, uint8_t statement, int32_t kit_error);
-
-// Little-endian fields of the boot sectors, FSInfo and the records the layers write.
-inline void fsys_PutLe16(uint8_t* p, uint32_t v) {
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-}
-inline void fsys_PutLe32(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
-}
-inline void fsys_PutLe64(uint8_t* p, uint64_t v) {
-    for (int i = 0; i < 8; ++i) p[i] = uint8_t(v >> (8 * i));
-}
 
 // ---- device layer (fsys_dep.cpp) -----------------------------------------------------------------
 
