@@ -5,8 +5,8 @@
 // which takes the commands with GetCommand.
 #pragma once
 
-#include <cstddef>
 #include <initializer_list>
+#include <span>
 
 #include "mpr/utils/mpr_types.h"
 #include "mpr/utils/mpr_util_lock.h"
@@ -99,10 +99,8 @@ struct FilterMachine {
         bool ends;
     };
 
-    const Transition* transitions;
-    size_t transitionCount;
-    const Step* steps;
-    size_t stepCount;
+    std::span<const Transition> transitions;  // the first row that matches runs
+    std::span<const Step> steps;
     int (*otherState)(Filter& filter);  // a state without a step row; null: kWaitForever
     void (*received)(Filter& filter, UInt32 command);
     void (*unknownCommand)(Filter& filter, UInt32 command);
@@ -172,8 +170,8 @@ UInt32 BaseThreadFilter::RunMachine(const FilterMachine<Filter>& machine) {
     Filter& filter = static_cast<Filter&>(*this);
     auto current = [&] { return machine.state != nullptr ? machine.state(filter) : m_filterState; };
     auto stepOf = [&](UInt32 state) -> const typename Machine::Step* {
-        for (size_t i = 0; i < machine.stepCount; ++i)
-            if (machine.steps[i].state == state) return &machine.steps[i];
+        for (const typename Machine::Step& step : machine.steps)
+            if (step.state == state) return &step;
         return nullptr;
     };
     auto ends = [&] {
@@ -200,10 +198,12 @@ UInt32 BaseThreadFilter::RunMachine(const FilterMachine<Filter>& machine) {
         if (machine.received != nullptr) machine.received(filter, command);
         const UInt32 state = current();
         const typename Machine::Transition* row = nullptr;
-        for (size_t i = 0; i < machine.transitionCount && row == nullptr; ++i) {
-            const typename Machine::Transition& t = machine.transitions[i];
+        for (const typename Machine::Transition& t : machine.transitions) {
             if (t.command != command) continue;
-            if (t.states == Machine::kAnyState || (state < 32 && (t.states & (1u << state)) != 0)) row = &t;
+            if (t.states == Machine::kAnyState || (state < 32 && (t.states & (1u << state)) != 0)) {
+                row = &t;
+                break;
+            }
         }
         if (row == nullptr) {
             if (machine.unknownCommand != nullptr) machine.unknownCommand(filter, command);

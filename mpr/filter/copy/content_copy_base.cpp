@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <cstring>
-#include <iterator>
 
 #include "mpr/avimmgr/avi_ctrl.h"
 #include "mpr/filter/copy/content_copy_mon.h"
@@ -283,9 +282,7 @@ const FilterMachine<BaseContentCopyThreadFilter>& BaseContentCopyThreadFilter::M
     };
     static const M kMachine{
         .transitions = kTransitions,
-        .transitionCount = std::size(kTransitions),
         .steps = kSteps,
-        .stepCount = std::size(kSteps),
         .received =
             [](F& f, UInt32 command) {
                 ContentCopyTrace::Command(f.m_module, ContentCopyTrace::STEP_RECEIVE, command);

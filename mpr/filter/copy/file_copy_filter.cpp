@@ -4,7 +4,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <iterator>
 
 #include "mpr/dfs/dfs_global.h"
 #include "mpr/utils/mpr_log.h"
@@ -144,9 +143,7 @@ const FilterMachine<FileCopyThreadFilter>& FileCopyThreadFilter::Machine() {
     };
     static const M kMachine{
         .transitions = kTransitions,
-        .transitionCount = std::size(kTransitions),
         .steps = kSteps,
-        .stepCount = std::size(kSteps),
         .received =
             [](F& f, UInt32 command) {
                 log::Put(2, f.m_identity.logMain, kSubCommand, kTaken, command >> 16, command & 0xFFFF);

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <iterator>
 
 #include "mpr/core/feature/drive_monitor.h"
 #include "mpr/etc/pub_gps.h"
@@ -413,9 +412,7 @@ const FilterMachine<StillWriterFilter>& StillWriterFilter::Machine() {
     static const M::Step kSteps[] = {{ST_TERMINATED, nullptr, true}};
     static const M kMachine{
         .transitions = kTransitions,
-        .transitionCount = std::size(kTransitions),
         .steps = kSteps,
-        .stepCount = std::size(kSteps),
         .received = [](F& f, UInt32 command) { stlw_trace(258, command, f.m_filterState); },
         .unknownCommand =
             [](F& f, UInt32 command) {

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -265,10 +264,8 @@ private:
         };
         static const M kMachine{
             .transitions = kTransitions,
-            .transitionCount = std::size(kTransitions),
-            .steps = kSteps,
-            .stepCount = std::size(kSteps),
-            .received = [](F& f, UInt32 command) { f.m_log.push_back("take " + std::to_string(command)); },
+                .steps = kSteps,
+                .received = [](F& f, UInt32 command) { f.m_log.push_back("take " + std::to_string(command)); },
             .unknownCommand = [](F& f, UInt32 command) { f.m_log.push_back("unknown " + std::to_string(command)); },
             .timedOut = [](F& f) { f.m_log.push_back("timeout"); },
             .enter =

@@ -1,7 +1,5 @@
 #include "mpr/filter/demux/base/base_demultiplex_filter.h"
 
-#include <iterator>
-
 #include "flashbackup/backuplib/backup_lib.h"
 #include "mpr/utils/mpr_log.h"
 #include "mpr/utils/mpr_util_lock.h"
@@ -186,9 +184,7 @@ const FilterMachine<BaseDemultiplexFilter>& BaseDemultiplexFilter::Machine() {
     };
     static const M kMachine{
         .transitions = kTransitions,
-        .transitionCount = std::size(kTransitions),
         .steps = kSteps,
-        .stepCount = std::size(kSteps),
         // A state the machine does not know: stopped, and the owner told.
         .otherState =
             [](F& f) {

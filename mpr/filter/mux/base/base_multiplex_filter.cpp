@@ -1,7 +1,6 @@
 #include "mpr/filter/mux/base/base_multiplex_filter.h"
 
 #include <cstdint>
-#include <iterator>
 
 #include "flashbackup/backuplib/backup_lib.h"
 #include "mpr/filter/base_list.h"
@@ -205,9 +204,7 @@ const FilterMachine<BaseMultiplexFilter>& BaseMultiplexFilter::Machine() {
     };
     static const M kMachine{
         .transitions = kTransitions,
-        .transitionCount = std::size(kTransitions),
         .steps = kSteps,
-        .stepCount = std::size(kSteps),
         // A state the machine does not know: stopped, and the owner told.
         .otherState =
             [](F& f) {

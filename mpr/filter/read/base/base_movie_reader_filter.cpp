@@ -1,7 +1,5 @@
 #include "mpr/filter/read/base/base_movie_reader_filter.h"
 
-#include <iterator>
-
 #include "flashbackup/backuplib/backup_lib.h"
 #include "mpr/core/feature/drive_monitor.h"
 #include "mpr/utils/mpr_log.h"
@@ -231,9 +229,7 @@ const FilterMachine<BaseMovieReaderFilter>& BaseMovieReaderFilter::Machine() {
     };
     static const M kMachine{
         .transitions = kTransitions,
-        .transitionCount = std::size(kTransitions),
         .steps = kSteps,
-        .stepCount = std::size(kSteps),
         .otherState = [](F& f) { return f.GetCommandWaitTime(); },
         .received =
             [](F& f, UInt32 command) {

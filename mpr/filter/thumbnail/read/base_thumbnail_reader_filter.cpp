@@ -1,7 +1,5 @@
 #include "mpr/filter/thumbnail/read/base_thumbnail_reader_filter.h"
 
-#include <iterator>
-
 #include "mpr/core/feature/drive_monitor.h"
 #include "mpr/utils/mon_lib.h"
 #include "mpr/utils/mpr_log.h"
@@ -191,9 +189,7 @@ const FilterMachine<BaseThumbnailReaderFilter>& BaseThumbnailReaderFilter::Machi
     static const M::Step kSteps[] = {{ST_TERMINATED, nullptr, true}};
     static const M kMachine{
         .transitions = kTransitions,
-        .transitionCount = std::size(kTransitions),
         .steps = kSteps,
-        .stepCount = std::size(kSteps),
         .received = [](F& f, UInt32 command) { thmr_trace(0x102, command, f.m_filterState); },
         .unknownCommand =
             [](F& f, UInt32 command) {

@@ -1,7 +1,5 @@
 #include "mpr/filter/thumbnail/write/base_thumbnail_writer_filter.h"
 
-#include <iterator>
-
 #include "mpr/core/feature/drive_monitor.h"
 #include "mpr/utils/mon_lib.h"
 #include "mpr/utils/mpr_log.h"
@@ -146,9 +144,7 @@ const FilterMachine<BaseThumbnailWriterFilter>& BaseThumbnailWriterFilter::Machi
     static const M::Step kSteps[] = {{ST_TERMINATED, nullptr, true}};
     static const M kMachine{
         .transitions = kTransitions,
-        .transitionCount = std::size(kTransitions),
         .steps = kSteps,
-        .stepCount = std::size(kSteps),
         .received = [](F& f, UInt32 command) { thmw_trace(0x102, command, f.m_filterState); },
         .unknownCommand =
             [](F& f, UInt32 command) {

@@ -1,7 +1,6 @@
 #include "mpr/filter/write/base/base_movie_writer_filter.h"
 
 #include <cstring>
-#include <iterator>
 #include <new>
 
 #include "mpr/core/feature/drive_monitor.h"
@@ -280,9 +279,7 @@ const FilterMachine<BaseMovieWriterFilter>& BaseMovieWriterFilter::Machine() {
     };
     static const M kMachine{
         .transitions = kTransitions,
-        .transitionCount = std::size(kTransitions),
         .steps = kSteps,
-        .stepCount = std::size(kSteps),
         .otherState =
             [](F& f) {
                 f.m_recRemainCount = kMovwRecRemainPasses;

@@ -1,7 +1,6 @@
 #include "mpr/filter/write/hdAvc/hdavc_ipic_writer_filter.h"
 
 #include <cstring>
-#include <iterator>
 #include <memory>
 
 #include "ifo/hdavc/hdavc_ifo_if.h"
@@ -159,9 +158,7 @@ const FilterMachine<HdAvcIpicWriterFilter>& HdAvcIpicWriterFilter::Machine() {
     static const M::Step kSteps[] = {{MODE_TERMINATE, nullptr, true}};
     static const M kMachine{
         .transitions = kTransitions,
-        .transitionCount = std::size(kTransitions),
         .steps = kSteps,
-        .stepCount = std::size(kSteps),
         .received =
             [](F& f, UInt32 command) {
                 ipic_wt_msg("Received CmdID : ", ipic_wt_command_name(command));

@@ -1,6 +1,5 @@
 #include "mpr/filter/write/base/writeRecordingUnit/write_recording_unit.h"
 
-#include <iterator>
 #include <new>
 
 #include "mpr/core/remcap/base_dcf_remcap.h"
@@ -124,9 +123,7 @@ const FilterMachine<WriteRecordingUnit>& WriteRecordingUnit::Machine() {
     };
     static const M kMachine{
         .transitions = kTransitions,
-        .transitionCount = std::size(kTransitions),
         .steps = kSteps,
-        .stepCount = std::size(kSteps),
         .received = [](F&, UInt32 command) { BaseMovieWriterMon::TraceCommandReceive(kWruKind, kWruFormat, command); },
         .unknownCommand = [](F& f, UInt32 command) { f.RecvUndefined(command); },
         .ended =

@@ -1,7 +1,5 @@
 #include "mpr/filter/write/base/fileCreator/base/base_file_creator.h"
 
-#include <iterator>
-
 #include "mpr/filter/write/base/base_movie_writer_mon.h"
 
 namespace {
@@ -59,9 +57,7 @@ const FilterMachine<BaseFileCreator>& BaseFileCreator::Machine() {
     static const M::Step kSteps[] = {{STATE_TERMINATE, nullptr, true}};
     static const M kMachine{
         .transitions = kTransitions,
-        .transitionCount = std::size(kTransitions),
         .steps = kSteps,
-        .stepCount = std::size(kSteps),
         .received =
             [](F& f, UInt32 command) {
                 BaseMovieWriterMon::TraceCommandReceive(kFcKind, kFcFormat, command);

@@ -1,7 +1,6 @@
 #include "mpr/filter/write/base/registerAviThumbnail/base/base_register_avi_thumbnail.h"
 
 #include <cstring>
-#include <iterator>
 
 #include "mpr/filter/write/base/base_movie_writer_mon.h"
 
@@ -62,9 +61,7 @@ const FilterMachine<BaseRegisterAviThumbnail>& BaseRegisterAviThumbnail::Machine
     static const M::Step kSteps[] = {{MODE_TERMINATE, nullptr, true}};
     static const M kMachine{
         .transitions = kTransitions,
-        .transitionCount = std::size(kTransitions),
         .steps = kSteps,
-        .stepCount = std::size(kSteps),
         .received =
             [](F& f, UInt32 command) {
                 BaseMovieWriterMon::TraceCommandReceive(kRatKind, kRatFormat, command);
