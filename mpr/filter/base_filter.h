@@ -99,18 +99,18 @@ struct FilterMachine {
         bool ends;
     };
 
-    std::span<const Transition> transitions;  // the first row that matches runs
-    std::span<const Step> steps;
-    int (*otherState)(Filter& filter);  // a state without a step row; null: kWaitForever
-    void (*received)(Filter& filter, UInt32 command);
-    void (*unknownCommand)(Filter& filter, UInt32 command);
-    void (*afterCommand)(Filter& filter, UInt32 command);
-    void (*timedOut)(Filter& filter);
-    void (*enter)(Filter& filter, UInt32 state);  // null: the state is set as it is
+    std::span<const Transition> transitions{};  // the first row that matches runs
+    std::span<const Step> steps{};
+    int (*otherState)(Filter& filter) = nullptr;  // a state without a step row; null: kWaitForever
+    void (*received)(Filter& filter, UInt32 command) = nullptr;
+    void (*unknownCommand)(Filter& filter, UInt32 command) = nullptr;
+    void (*afterCommand)(Filter& filter, UInt32 command) = nullptr;
+    void (*timedOut)(Filter& filter) = nullptr;
+    void (*enter)(Filter& filter, UInt32 state) = nullptr;  // null: the state is set as it is
     // Where a family keeps its state when other threads read it (an atomic); null: m_filterState.
-    UInt32 (*state)(const Filter& filter);
-    void (*answer)(Filter& filter, UInt32 command, UInt32 result);
-    UInt32 (*ended)(Filter& filter);
+    UInt32 (*state)(const Filter& filter) = nullptr;
+    void (*answer)(Filter& filter, UInt32 command, UInt32 result) = nullptr;
+    UInt32 (*ended)(Filter& filter) = nullptr;
 };
 
 class BaseThreadFilter : public BaseFilter {

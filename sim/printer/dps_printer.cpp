@@ -1,5 +1,6 @@
 #include "sim/printer/dps_printer.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -13,8 +14,18 @@ namespace {
 
 constexpr uint16_t kScript = 0x3002;
 
-void put32(std::vector<uint8_t>& v, size_t at, uint32_t x) { ByteOrder_WriteLE32(v.data() + at, x); }
-void put16(std::vector<uint8_t>& v, size_t at, uint16_t x) { ByteOrder_WriteLE16(v.data() + at, x); }
+// A field of a message being built; the field is laid out apart and copied in, so that the
+// compiler sees the copy bounded by the message.
+void put32(std::vector<uint8_t>& v, size_t at, uint32_t x) {
+    uint8_t field[4];
+    ByteOrder_WriteLE32(field, x);
+    std::copy(field, field + sizeof field, v.begin() + static_cast<std::ptrdiff_t>(at));
+}
+void put16(std::vector<uint8_t>& v, size_t at, uint16_t x) {
+    uint8_t field[2];
+    ByteOrder_WriteLE16(field, x);
+    std::copy(field, field + sizeof field, v.begin() + static_cast<std::ptrdiff_t>(at));
+}
 
 std::vector<uint8_t> object_info(const std::string& name, uint32_t size) {
     std::vector<uint8_t> d(52 + 1 + 2 * (name.size() + 1) + 3, 0);
