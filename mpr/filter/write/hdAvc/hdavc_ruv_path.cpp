@@ -68,7 +68,7 @@ UInt32 HdAvcRuvPath::SetEpInfoWriteSize(unsigned long n) {
     const bool posted = Post("SetCommand(EVENT_COMPLETE_RECORDINGUNIT)");
     m_epSinceDivide = 0;
     mb_completionPending = false;
-    return posted ? 0 : ER_POST;
+    return posted ? 0u : static_cast<UInt32>(ER_POST);
 }
 
 UInt32 HdAvcRuvPath::SetRuvInfoWriteSize(unsigned long n) {
@@ -86,7 +86,7 @@ UInt32 HdAvcRuvPath::SetRuvInfoWriteSize(unsigned long n) {
         const bool posted = !mb_completionPending || Post("SetCommand(EVENT_COMPLETE_RECORDINGUNIT)");
         mb_completionPending = true;
         m_epSinceDivide = 0;
-        return posted ? 0 : ER_POST;
+        return posted ? 0u : static_cast<UInt32>(ER_POST);
     }
     if (!Post("SetCommand(EVENT_COMPLETE_RECORDINGUNIT)")) return ER_POST;
     if (mb_completionPending) {
