@@ -232,19 +232,26 @@ const FilterMachine<BaseMovieWriterFilter>& BaseMovieWriterFilter::Machine() {
     using F = BaseMovieWriterFilter;
     // Each handler checks the state itself and answers; the two events that free room in
     // the buffer also tell the derived writer.
-#define MOVW_ROW(command, handler)                   \
-    {                                                \
-        (command), M::kAnyState,                     \
-            [](F& f, UInt32) {                       \
-                f.handler();                         \
-                return UInt32{0};                    \
-            },                                       \
-            M::kSameState, false                     \
+#define ROW_RUN(handler)  \
+    [](F& f, UInt32) {    \
+        f.handler();      \
+        return UInt32{0}; \
     }
+#define MOVW_ROW(command, handler) {(command), M::kAnyState, ROW_RUN(handler), M::kSameState, false}
     static const M::Transition kTransitions[] = {
-        MOVW_ROW(CMD_READY, HandleReady),
-        MOVW_ROW(CMD_CANCEL, HandleCancel),
-        MOVW_ROW(CMD_RUN, HandleRun),
+        // Ready from stop, cancel and run when ready; out of those states they are refused.
+        {CMD_READY, M::In(MODE_STOP), ROW_RUN(HandleReady), M::kSameState, false},
+        {CMD_READY, M::kAnyState,
+         [](F& f, UInt32) { return f.RefuseCommand(CMD_READY, 0x301, "CMD_READY is invalid command"); }, M::kSameState,
+         false},
+        {CMD_CANCEL, M::In(MODE_READY), ROW_RUN(HandleCancel), M::kSameState, false},
+        {CMD_CANCEL, M::kAnyState,
+         [](F& f, UInt32) { return f.RefuseCommand(CMD_CANCEL, 0x302, "CMD_CANCEL is invalid command"); }, M::kSameState,
+         false},
+        {CMD_RUN, M::In(MODE_READY), ROW_RUN(HandleRun), M::kSameState, false},
+        {CMD_RUN, M::kAnyState,
+         [](F& f, UInt32) { return f.RefuseCommand(CMD_RUN, 0x303, "CMD_RUN is invalid command"); }, M::kSameState,
+         false},
         MOVW_ROW(CMD_STOP, HandleStop),
         MOVW_ROW(CMD_FORCE_STOP, HandleForceStop),
         MOVW_ROW(CMD_NOTIFY_REC_REMAIN, HandleNotifyRecRemain),
@@ -270,6 +277,7 @@ const FilterMachine<BaseMovieWriterFilter>& BaseMovieWriterFilter::Machine() {
         MOVW_ROW(LOCAL_EVT_REGISTER_AVI_THUMBNAIL_ERROR, HandleRegisterError),
     };
 #undef MOVW_ROW
+#undef ROW_RUN
     // While running (and while the stop waits for the last writes) the command wait is paced,
     // and every kMovwRecRemainPasses turns the remaining recording time is told.
     static const M::Step kSteps[] = {
@@ -323,12 +331,13 @@ UInt32 BaseMovieWriterFilter::Main() {
 
 // ---- commands -----------------------------------------------------------------------------------
 
+UInt32 BaseMovieWriterFilter::RefuseCommand(UInt32 command, UInt32 site, const char* text) {
+    FLT_ERROR(site, text, ER_INVALID_STATE);
+    Answer(command, ER_INVALID_STATE);
+    return ER_INVALID_STATE;
+}
+
 void BaseMovieWriterFilter::HandleReady() {
-    if (m_filterState != MODE_STOP) {
-        FLT_ERROR(0x301, "CMD_READY is invalid command", ER_INVALID_STATE);
-        Answer(CMD_READY, ER_INVALID_STATE);
-        return;
-    }
     if (mp_registerAviThumbnail == nullptr) {
         mp_registerAviThumbnail = CreateRegisterAviThumbnail(m_registerAviThumbnailTid);
         BaseRegisterAviThumbnail::INIT_PARAM init{m_execMode};
@@ -389,11 +398,6 @@ void BaseMovieWriterFilter::HandleReady() {
 }
 
 void BaseMovieWriterFilter::HandleCancel() {
-    if (m_filterState != MODE_READY) {
-        FLT_ERROR(0x302, "CMD_CANCEL is invalid command", ER_INVALID_STATE);
-        Answer(CMD_CANCEL, ER_INVALID_STATE);
-        return;
-    }
     bool enable = true;
     UInt32 rc = Cancel(&enable);
     if (rc != 0) {
@@ -409,11 +413,6 @@ void BaseMovieWriterFilter::HandleCancel() {
 }
 
 void BaseMovieWriterFilter::HandleRun() {
-    if (m_filterState != MODE_READY) {
-        FLT_ERROR(0x303, "CMD_RUN is invalid command", ER_INVALID_STATE);
-        Answer(CMD_RUN, ER_INVALID_STATE);
-        return;
-    }
     UInt32 entry = m_accessCount;
     // The unit writer reads a new recording's file from a write-alignment boundary: the
     // producer pads the ring up to one before the recording's first byte (AlignStreamBuffer),
