@@ -74,8 +74,6 @@ private:
     // Write, pause, release and terminate; a block written a turn while writing.
     static const FilterMachine<WriteRecordingUnit>& Machine();
     void RecvWrite();
-    void RecvPause();
-    void RecvRelease();
     void RecvTerminate();
     void RecvUndefined(UInt32 command);
     void GetWriteSize(UInt32* size, bool* complete);
