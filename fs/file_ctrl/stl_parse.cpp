@@ -122,15 +122,15 @@ struct Ctx {
 
 bool in_data(const Ctx& c, uint64_t pos, uint64_t n) { return pos <= c.len && n <= c.len - pos; }
 
+// A field in the TIFF structure's byte order.
 uint16_t rd16(const Ctx& c, uint64_t pos) {
     const uint8_t* p = c.data + pos;
-    return c.order != 0 ? static_cast<uint16_t>(p[0] | p[1] << 8) : static_cast<uint16_t>(p[0] << 8 | p[1]);
+    return static_cast<uint16_t>(c.order != 0 ? ByteOrder_ReadLE16(p) : ByteOrder_ReadBE16(p));
 }
 
 uint32_t rd32(const Ctx& c, uint64_t pos) {
     const uint8_t* p = c.data + pos;
-    if (c.order != 0) return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
+    return c.order != 0 ? ByteOrder_ReadLE32(p) : ByteOrder_ReadBE32(p);
 }
 
 // One IFD entry as read.
