@@ -110,6 +110,8 @@ UInt32 FlashLib::Init() {
     m_errCount = 1;
     if (mp_ThreadLock != nullptr) mp_ThreadLock->Lock(1, -1);
     Int32 blocks = 0, sectors = 0, size = 0;
+    // The engine's console builds on this store: the engine registers it at its start.
+    DVDFlashBackup_Mcmd::SetConsole(DVDFlashBackup_Mcmd::DvdFlashBackup);
     int rc = DvdFlashBackupLib::Init(&blocks, &sectors, &size);
     m_blockNum = static_cast<UInt32>(blocks);
     m_sectorNum = static_cast<UInt32>(sectors);
