@@ -86,6 +86,9 @@ struct FilterMachine {
         return ((1u << static_cast<UInt32>(states)) | ...);
     }
 
+    // The answer most families give: the command's event with its 4-byte result.
+    static void ReportResult(Filter& filter, UInt32 command, UInt32 result) { filter.ReportResult(command, result); }
+
     struct Transition {
         UInt32 command;
         UInt32 states;  // In(...) or kAnyState
