@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "libs/fwrenew/updater.h"
+#include "platform/bytes/byte_order.h"
 #include "platform/posix/posix.h"
 
 namespace Updater {
@@ -63,7 +64,7 @@ void BaseBodyLoaderModule::FirmwareHeader::SetHeader(const uint8_t* bytes, uint3
 bool BaseBodyLoaderModule::FirmwareHeader::Check() {
     ScopedLock lock(mutex_);
     return std::memcmp(data_, "UDTRFIRM", 8) == 0 && std::memcmp(data_ + 12, "0100", 4) == 0 &&
-           crc32_ieee(data_ + 12, kFirmwareHeaderSize - 12) == get_le32(data_ + 8);
+           crc32_ieee(data_ + 12, kFirmwareHeaderSize - 12) == ByteOrder_ReadLE32(data_ + 8);
 }
 
 void BaseBodyLoaderModule::FirmwareHeader::GetFirmwareInformation(Information* info) {
@@ -76,8 +77,8 @@ void BaseBodyLoaderModule::FirmwareHeader::GetFirmwareInformation(Information* i
     auto version = [](uint8_t b) { return b == 0xFF ? 0xFFFFFFFFu : uint32_t{b}; };
     info->major = version(data_[33]);
     info->minor = version(data_[32]);
-    info->model = get_le32(data_ + 36);
-    info->region = get_le32(data_ + 40);
+    info->model = ByteOrder_ReadLE32(data_ + 36);
+    info->region = ByteOrder_ReadLE32(data_ + 40);
     info->valid = info->major != 0xFFFFFFFFu && info->minor != 0xFFFFFFFFu && info->model != 0xFFFFFFFFu &&
                   info->region != 0xFFFFFFFFu;
 }
@@ -85,13 +86,13 @@ void BaseBodyLoaderModule::FirmwareHeader::GetFirmwareInformation(Information* i
 bool BaseBodyLoaderModule::FirmwareHeader::GetFileSystemInformation(uint32_t* offset, uint32_t* size) {
     if (offset == nullptr || size == nullptr) UPD_THROW(UpdaterAPI::ERROR_INTERNAL, kLoaderUnit);
     ScopedLock lock(mutex_);
-    uint32_t count = get_le32(data_ + 56);
+    uint32_t count = ByteOrder_ReadLE32(data_ + 56);
     uint8_t kind = updater_kind_ ? 'U' : 'P';
     for (uint32_t i = 0; i < count && kEntryTableOffset + kEntrySize * (i + 1) <= kFirmwareHeaderSize; ++i) {
         const uint8_t* entry = data_ + kEntryTableOffset + kEntrySize * i;
         if (entry[0] != kind) continue;
-        *offset = get_le32(entry + 4);
-        *size = get_le32(entry + 8);
+        *offset = ByteOrder_ReadLE32(entry + 4);
+        *size = ByteOrder_ReadLE32(entry + 8);
         return true;
     }
     return false;
@@ -99,7 +100,7 @@ bool BaseBodyLoaderModule::FirmwareHeader::GetFileSystemInformation(uint32_t* of
 
 uint32_t BaseBodyLoaderModule::FirmwareHeader::GetFirmwareOffset() {
     ScopedLock lock(mutex_);
-    return get_le32(data_ + 48);
+    return ByteOrder_ReadLE32(data_ + 48);
 }
 
 uint8_t BaseBodyLoaderModule::FirmwareHeader::GetModeType() {

@@ -11,6 +11,7 @@
 #endif
 
 #include "libs/fwrenew/fwrenew.h"
+#include "platform/bytes/byte_order.h"
 #include "platform/posix/posix.h"
 
 namespace {
@@ -31,9 +32,6 @@ constexpr uint32_t kDebugKeySize = 512;
 uint8_t s_key_buffer[64];
 
 inline uint32_t rol(uint32_t v, int n) { return (v << n) | (v >> (32 - n)); }
-inline uint32_t be32(const uint8_t* p) {
-    return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | uint32_t{p[3]};
-}
 
 // One 64-byte block, the 80 rounds written out: each round names the five words in their
 // turn instead of moving them, and the schedule lives in a ring of 16.
@@ -56,7 +54,7 @@ inline uint32_t be32(const uint8_t* p) {
 
 void sha1_block(uint32_t state[5], const uint8_t* block) {
     uint32_t w[16];
-    for (int i = 0; i < 16; ++i) w[i] = be32(block + 4 * i);
+    for (int i = 0; i < 16; ++i) w[i] = ByteOrder_ReadBE32(block + 4 * i);
     uint32_t a = state[0], b = state[1], c = state[2], d = state[3], e = state[4];
     TALK_R5(0, TALK_F1, 0x5A827999u, TALK_W0);
     TALK_R5(5, TALK_F1, 0x5A827999u, TALK_W0);

@@ -467,11 +467,6 @@ enum CommandCode : uint16_t {
     CMD_DEBUG_EX = 0xDEB0,
 };
 
-uint16_t get_le16(const uint8_t* p);
-uint32_t get_le32(const uint8_t* p);
-void put_le16(uint8_t* p, uint16_t v);
-void put_le32(uint8_t* p, uint32_t v);
-
 class PacketHeader {
 public:
     PacketHeader() = default;

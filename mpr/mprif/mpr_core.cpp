@@ -141,9 +141,12 @@ UInt32 MprCore::Init(const MprCoreInitData* data) {
     s_initData = *data;
     s_haveInitData = true;
     // The libraries below the core call it through these (the flash engine, the codec
-    // door and the recorders report their self-check codes from here on).
+    // door and the recorders report their self-check codes from here on; the event log and
+    // the console find their work areas in the memory the memory library lays out).
     MprUpcalls upcalls{};
     upcalls.issue_self_check_code = &MprCore::IssueSelfCheckCode;
+    upcalls.get_work_area = &MemInfo::GetArea;
+    upcalls.is_shared_memory = &Mem_NonCache::IsSharedMemory;
     MprUtil_SetUpcalls(upcalls);
 
     onew::Init();

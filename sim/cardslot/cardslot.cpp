@@ -16,6 +16,7 @@
 #include <sstream>
 
 #include "platform/bkup/bkup.h"
+#include "platform/bytes/byte_order.h"
 #include "platform/hw/hw.h"
 #include "platform/posix/posix.h"
 #include "platform/sys/sys.h"
@@ -146,13 +147,6 @@ uint32_t total_sectors(const Slot& s) {
 
 void put32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
 void put16(uint8_t* p, uint16_t v) { std::memcpy(p, &v, 2); }
-void put_be16(uint8_t* p, uint16_t v) {
-    p[0] = static_cast<uint8_t>(v >> 8);
-    p[1] = static_cast<uint8_t>(v);
-}
-void put_be32(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (24 - 8 * i));
-}
 
 bool fault_touches(const Fault& f, uint32_t sector, uint32_t count) {
     return f.on && sector < f.first + f.count && f.first < sector + count;
@@ -428,13 +422,13 @@ int vx_block_ioctl(Slot& s, unsigned long request, void* argument) {
         put32(rec + 8, total_sectors(s));
         put32(rec + 16, p.erase_sectors);
         put32(rec + 20, p.write_protect ? 1 : 0);
-        put_be16(rec + 32, p.unit_size);
-        put_be16(rec + 34, p.unit_size);
+        ByteOrder_WriteBE16(rec + 32, p.unit_size);
+        ByteOrder_WriteBE16(rec + 34, p.unit_size);
         std::memcpy(rec + 36, p.id, 16);
-        put_be16(rec + 66, static_cast<uint16_t>(p.boot_start));
-        put_be16(rec + 68, p.unit_multiplier);
+        ByteOrder_WriteBE16(rec + 66, static_cast<uint16_t>(p.boot_start));
+        ByteOrder_WriteBE16(rec + 68, p.unit_multiplier);
         rec[70] = p.capability;
-        put_be32(rec + 71, p.boot_start);
+        ByteOrder_WriteBE32(rec + 71, p.boot_start);
         std::memcpy(rec + 88, p.id, 16);
         std::memcpy(argument, rec, sizeof rec);
         return 0;

@@ -20,6 +20,7 @@
 #include "mprsrv/src/cmn/mprsrv_api.h"
 #include "mprsrv/src/cmn/mprsrv_api_movie.h"
 #include "mprsrv/src/mediadb/mprsrv_mediadb.h"
+#include "platform/bytes/byte_order.h"
 #include "recsrv/src/recstrg/rec_strg.h"
 
 namespace {
@@ -73,9 +74,7 @@ MovieModel s_movie{0, REC_DIALOG_NONE, 0, -1};
 void movie_line(const char* text, uint32_t value = 0) { APP_LogInf(kMovieLog, kLocMovie, 0, value, text); }
 int32_t post(const EvthContext* ctx, uint32_t event) { return evth_Post(ctx, event); }
 uint32_t word_at(const uint8_t* data, uint32_t offset) {
-    return data == nullptr ? 0
-                           : uint32_t{data[offset]} | uint32_t{data[offset + 1]} << 8 | uint32_t{data[offset + 2]} << 16 |
-                                 uint32_t{data[offset + 3]} << 24;
+    return data == nullptr ? 0 : ByteOrder_ReadLE32(data + offset);
 }
 
 // The recording mark stands in the start, the recording and its exposure adjustment.

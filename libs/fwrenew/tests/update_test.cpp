@@ -73,7 +73,7 @@ TEST_F(Update, TheBodyImageIsMountedAndItsLibraryWritesTheFirmware) {
     std::vector<uint8_t> reply = h.request(0x0001);
     EXPECT_EQ(fwimage::status_of(reply.data()), 1);
     reply = h.request(0x0200);
-    EXPECT_EQ(fwimage::get16(reply.data() + 32), 0x0100);
+    EXPECT_EQ(ByteOrder_ReadLE16(reply.data() + 32), 0x0100);
     ASSERT_EQ(u_->IsCurrentFirmwareValid(&valid), 0);
     EXPECT_TRUE(valid) << "read from the flash again";
 }

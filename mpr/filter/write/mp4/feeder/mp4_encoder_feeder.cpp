@@ -11,6 +11,7 @@
 
 #include "mp4lib/mp4lib.h"
 #include "mp4lib/testfile/mp4_test_file.h"
+#include "platform/bytes/byte_order.h"
 #include "platform/sys/sys.h"
 
 namespace mp4feed {
@@ -21,7 +22,9 @@ UInt32 to90k(UInt64 t, UInt32 scale) { return static_cast<UInt32>(t * 90000 / sc
 
 template <class Vector>
 void put_be32(Vector* v, UInt32 x) {
-    for (int i = 3; i >= 0; --i) v->push_back(static_cast<UInt8>(x >> (8 * i)));
+    UInt8 field[4];
+    ByteOrder_WriteBE32(field, x);
+    v->insert(v->end(), field, field + sizeof field);
 }
 
 // A ring's memory in 2 MiB pages where the host gives them: its first filling then takes a

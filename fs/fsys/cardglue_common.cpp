@@ -1,6 +1,6 @@
 // What both card halves share: the medium check over the status words, the format
 // percentage and the format-time estimates, and the table of the two device classes.
-#include "fs/cardglue/cardglue_common.h"
+#include "fs/fsys/cardglue_common.h"
 
 #include <fcntl.h>
 

@@ -1,9 +1,12 @@
-// Backup-store glue: numbered sets of one-byte backup items, read and written in one
-// backup-store session each, stored big-endian and handed to callers in host order.
+// Backup-store glue of the Fsys device layer: numbered sets of one-byte backup items, read and
+// written in one backup-store session each, stored big-endian and handed to callers in host
+// order. Fsys, the card glue and the mount sequences read their switches through it, so it
+// sits at the lowest of them.
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
-#include "fs/fsys/fsys_dep.h"
+#include "fs/mediamount/mediamount.h"
 #include "platform/bkup/bkup.h"
 
 namespace {

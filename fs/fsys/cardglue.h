@@ -9,16 +9,9 @@
 
 struct FsysDrive;
 
-// Detection's notices (fs/mediamount): the medium is present (1) or gone (0). Gone clears
-// the snapshot taken at the last open too, so every hook of an open drive then answers the
-// media-check failure until the device is opened again.
-void fsysDep_SetMediaExistVX(const char* device, int32_t flag);
-void fsysDepMmcp_SetMediaExist(const char* device, int32_t flag);
-
-// Debug flags of the Vexa Card glue (the "vxstat" console command): 0x01 wp, 0x02 ro, 0x04
-// bbo and 0x80 fake are ORed into the status flags at every open (and kept in
-// g_mountStatVX); 0x08 makes the slot's mount sequence report a media error.
-extern std::atomic<uint32_t> g_fsysDepVxcore_DebugFlag;
+// The medium's presence comes from detection (fs/mediamount: fsysDep_SetMediaExistVX,
+// fsysDepMmcp_SetMediaExist, and the media records handed to the drives), as do the Vexa Card
+// glue's debug flags (g_fsysDepVxcore_DebugFlag); the flags of the last open are kept here.
 extern std::atomic<uint32_t> g_mountStatVX;
 
 // The media-status hooks: the snapshot word; 0 also sets "nom" in the drive's status.

@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "fs/cardglue/cardglue.h"
-#include "fs/cardglue/cardglue_common.h"
+#include "fs/fsys/cardglue.h"
+#include "fs/fsys/cardglue_common.h"
 #include "fs/fsys/tests/fsys_fixture.h"
 #include "platform/posix/posix.h"
 #include "sim/cardslot/cardslot.h"

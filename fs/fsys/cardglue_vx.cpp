@@ -13,14 +13,14 @@
 #include <cstdio>
 #include <cstring>
 
-#include "fs/cardglue/cardglue.h"
-#include "fs/cardglue/cardglue_common.h"
+#include "fs/fsys/cardglue.h"
+#include "fs/fsys/cardglue_common.h"
 #include "fs/fsys/fsys_dep.h"
 #include "fs/mediamount/mediamount.h"
+#include "platform/bytes/byte_order.h"
 #include "platform/posix/posix.h"
 #include "platform/sys/sys.h"
 
-std::atomic<uint32_t> g_fsysDepVxcore_DebugFlag{0};
 std::atomic<uint32_t> g_mountStatVX{0};
 
 namespace {
@@ -69,7 +69,6 @@ constexpr uint32_t kXc = 0x0100;
 constexpr uint32_t kHighSpeedProXc = 0x0800;
 constexpr uint32_t kHighSpeedStandard = 0x2000;
 
-std::atomic<uint16_t> s_vx_media[2] = {1, 1};
 sys::Mutex s_poll_mutex;
 bool s_remain_set = false;
 uint32_t s_remain[2] = {0, 0};
@@ -126,7 +125,7 @@ int32_t read_info(FsysDrive* d, int fd, uint8_t info[kVxInfoSize]) {
         if (d) request_failed(d, kVxdInfo, errno, 0);
         return FSYS_ERR_DEVICE;
     }
-    int32_t result = int32_t(cardglue_le32(info));
+    int32_t result = int32_t(ByteOrder_ReadLE32(info));
     if (result != 0) {
         if (d) request_failed(d, kVxdInfo, 0, result);
         return FSYS_ERR_READ;
@@ -147,25 +146,25 @@ int32_t fill_status(FsysDrive* d, int fd) {
     int32_t r = read_info(d, fd, info);
     if (r != 0) return r;
     FsysDeviceStatus* st = d->status;
-    uint32_t block_sectors = cardglue_le32(info + 16);
+    uint32_t block_sectors = ByteOrder_ReadLE32(info + 16);
     if (st->type == 0x0200) {
         uint8_t item[4] = {};
-        if (fsysDepBackup_Read(kAdjBlockSize, item, sizeof item) > 0 && cardglue_le32(item) != 0)
-            block_sectors = cardglue_le32(item);
+        if (fsysDepBackup_Read(kAdjBlockSize, item, sizeof item) > 0 && ByteOrder_ReadLE32(item) != 0)
+            block_sectors = ByteOrder_ReadLE32(item);
     }
-    uint32_t flags = cardglue_le32(info + 4);
+    uint32_t flags = ByteOrder_ReadLE32(info + 4);
     uint16_t type = type_of(flags);
     uint32_t page = 512;
     const uint8_t* id = info + 36;
     uint8_t capability = 0;
     if (type >= 0x8002 && type <= 0x8005) {
         id = info + 88;
-        uint32_t unit = cardglue_be16(info + (type <= 0x8003 ? 32 : 34));
-        page = unit * cardglue_be16(info + 68);
+        uint32_t unit = ByteOrder_ReadBE16(info + (type <= 0x8003 ? 32 : 34));
+        page = unit * ByteOrder_ReadBE16(info + 68);
         capability = info[70];
     }
     uint32_t status = 0;
-    if (cardglue_le32(info + 20) == 1) {
+    if (ByteOrder_ReadLE32(info + 20) == 1) {
         status |= FSYS_STAT_WP;
     } else {
         int32_t bad = 0;
@@ -182,11 +181,11 @@ int32_t fill_status(FsysDrive* d, int fd) {
     st->type = type;
     st->part_count = 0;
     st->layout = nullptr;
-    st->block_start = (type == 0x8004 || type == 0x8005) ? cardglue_be32(info + 71) : cardglue_be16(info + 66);
+    st->block_start = (type == 0x8004 || type == 0x8005) ? ByteOrder_ReadBE32(info + 71) : ByteOrder_ReadBE16(info + 66);
     st->block_size = block_sectors * FSYS_SECTOR;
     st->rate = rate_class(type, info[70]);
     st->page_size = page ? page : 512;
-    st->total_sectors = cardglue_le32(info + 8);
+    st->total_sectors = ByteOrder_ReadLE32(info + 8);
     st->cylinders = st->heads = st->sectors_per_track = 1;
     std::memset(st->id, 0, sizeof st->id);
     std::memcpy(st->id, id, 16);
@@ -345,7 +344,7 @@ int32_t remount_vx(FsysDrive* d) {
             r = FSYS_ERR_DEVICE;
             continue;
         }
-        int32_t mounted = int32_t(cardglue_le32(record));
+        int32_t mounted = int32_t(ByteOrder_ReadLE32(record));
         if (mounted == 0) {
             r = 0;
             break;
@@ -457,7 +456,7 @@ int32_t format_vx(FsysDrive* d, const FsysPartition*, int32_t mode) {
 int32_t init_vx(const FsysTypeHandler*) {
     for (const FsysDepDevice& row : g_fsysDepDevices) {
         if (std::strcmp(row.name, kBlockDevice) != 0) continue;
-        row.state->card_record = s_vx_media;
+        row.state->card_record = MediaDetect_VxMediaRecord();
         row.state->char_device = kCharDevice;
         row.state->power_port = kPowerPort;
         row.state->power_pin = kPowerPin;
@@ -470,11 +469,6 @@ int32_t init_vx(const FsysTypeHandler*) {
 const FsysTypeHandler g_fsysDepVxHandler = {0x8000, init_vx, fsysDep_DumpVX};
 
 int32_t fsysDep_SetMediaStatusVXCore(FsysDrive* drive) { return cardglue_MediaCheck(drive); }
-
-void fsysDep_SetMediaExistVX(const char*, int32_t flag) {
-    s_vx_media[0].store(uint16_t(flag ? 1 : 0));
-    if (!flag) s_vx_media[1].store(0);
-}
 
 void fsysDep_DumpVX() {
     std::printf("\n$ %s {\n", "VXERRLOG");
@@ -528,8 +522,8 @@ int32_t fsysDep_GetFormatTimeVX(const FsysDepDevice* row, uint32_t out[3]) {
     int32_t r = read_info(nullptr, fd, info);
     if (own) posix::close(fd);
     if (r != 0) return r;
-    uint16_t type = type_of(cardglue_le32(info + 4));
-    return cardglue_FormatTime(cardglue_le32(info + 8), rate_class(type, info[70]), 0x100, "[depend_vxcore]", out);
+    uint16_t type = type_of(ByteOrder_ReadLE32(info + 4));
+    return cardglue_FormatTime(ByteOrder_ReadLE32(info + 8), rate_class(type, info[70]), 0x100, "[depend_vxcore]", out);
 }
 
 int32_t fsysDep_RemainSetVX(const FsysDepDevice*, const uint8_t* record) {
@@ -538,8 +532,8 @@ int32_t fsysDep_RemainSetVX(const FsysDepDevice*, const uint8_t* record) {
         return FSYS_ERR_ACCESS_MODE;
     }
     if (record == nullptr) return FSYS_ERR_PARAM;
-    s_remain[0] = cardglue_le32(record + 2);
-    s_remain[1] = cardglue_le32(record + 6);
+    s_remain[0] = ByteOrder_ReadLE32(record + 2);
+    s_remain[1] = ByteOrder_ReadLE32(record + 6);
     s_remain_set = true;
     return 0;
 }

@@ -4,14 +4,7 @@
 #include <cstdint>
 
 #include "fs/fsys/fsys_dep.h"
-
-inline uint32_t cardglue_le32(const uint8_t* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-inline uint16_t cardglue_be16(const uint8_t* p) { return uint16_t(p[0] << 8 | p[1]); }
-inline uint32_t cardglue_be32(const uint8_t* p) {
-    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
-}
+#include "platform/bytes/byte_order.h"
 
 // The medium check every hook runs first: the snapshot taken at open; 0 also sets "nom".
 int32_t cardglue_MediaCheck(FsysDrive* drive);

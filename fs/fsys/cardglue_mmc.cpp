@@ -13,10 +13,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "fs/cardglue/cardglue.h"
-#include "fs/cardglue/cardglue_common.h"
+#include "fs/fsys/cardglue.h"
+#include "fs/fsys/cardglue_common.h"
 #include "fs/fsys/fsys_dep.h"
 #include "fs/mediamount/mediamount.h"
+#include "platform/bytes/byte_order.h"
 #include "platform/posix/posix.h"
 #include "platform/sys/sys.h"
 
@@ -46,7 +47,6 @@ const MmcDevice kDevices[] = {
     {nullptr, nullptr, 0, 0, 0, 0},
 };
 
-std::atomic<uint16_t> s_mmc_media[2] = {1, 1};
 
 struct Chs {
     uint16_t c, h, s;
@@ -98,7 +98,7 @@ int32_t info_request(const char* name, unsigned long code, void* out, uint32_t s
         std::memset(out, 0, size);
         return FSYS_ERR_DEVICE;
     }
-    uint32_t result = cardglue_le32(static_cast<const uint8_t*>(out));
+    uint32_t result = ByteOrder_ReadLE32(static_cast<const uint8_t*>(out));
     if (result != 0) {
         history(name, 5, 0, uint32_t(code), result);
         std::memset(out, 0, size);
@@ -149,10 +149,10 @@ int32_t mmc_open_block(FsysDrive* d) {
     s->part_count = 0;
     s->layout = nullptr;
     s->block_start = 0;
-    s->block_size = cardglue_le32(info + 48) * FSYS_SECTOR;
+    s->block_size = ByteOrder_ReadLE32(info + 48) * FSYS_SECTOR;
     s->rate = rate_of_speed_class(ext[95]);
     s->page_size = 512;
-    s->total_sectors = cardglue_le32(info + 36) + 1;
+    s->total_sectors = ByteOrder_ReadLE32(info + 36) + 1;
     Chs g = kGeometryAbove;
     for (const Chs& row : kGeometry)
         if (uint64_t(row.c) * row.h * row.s >= s->total_sectors) {
@@ -277,7 +277,7 @@ int32_t init_mmc(const FsysTypeHandler*) {
     for (const FsysDepDevice& row : g_fsysDepDevices) {
         if (std::strcmp(row.name, "/dev/mmca") != 0) continue;
         const MmcDevice* dev = find_device(row.name);
-        row.state->card_record = s_mmc_media;
+        row.state->card_record = MediaDetect_MmcMediaRecord();
         row.state->char_device = dev->char_device;
         row.state->power_port = dev->power_port;
         row.state->power_pin = dev->power_pin;
@@ -294,7 +294,7 @@ int32_t fsysDepMmcp_GetInfo(const char* name, void* out, uint32_t size) {
     int32_t r = info_request(name, kMmcdInfo, out, size, kMmcInfoSize);
     const uint8_t* b = static_cast<const uint8_t*>(out);
     trace("*fsysDepMmcp_GetInfo - 0x%08lx, 0x%08lx\n", static_cast<unsigned long>(uint32_t(r)),
-          static_cast<unsigned long>(b && size >= 4 ? cardglue_le32(b) : 0));
+          static_cast<unsigned long>(b && size >= 4 ? ByteOrder_ReadLE32(b) : 0));
     return r;
 }
 
@@ -303,17 +303,11 @@ int32_t fsysDepMmcp_GetMmcpInfo(const char* name, void* out, uint32_t size) {
     int32_t r = info_request(name, kMmcdExtInfo, out, size, kExtInfoSize);
     const uint8_t* b = static_cast<const uint8_t*>(out);
     trace("*fsysDepMmcp_GetMmcpInfo - 0x%08lx, 0x%08lx\n", static_cast<unsigned long>(uint32_t(r)),
-          static_cast<unsigned long>(b && size >= 4 ? cardglue_le32(b) : 0));
+          static_cast<unsigned long>(b && size >= 4 ? ByteOrder_ReadLE32(b) : 0));
     return r;
 }
 
 int32_t fsysDepMmcp_SetMediaStatus(FsysDrive* drive) { return cardglue_MediaCheck(drive); }
-
-void fsysDepMmcp_SetMediaExist(const char* device, int32_t flag) {
-    if (device == nullptr || std::strcmp(device, "/dev/mmca") != 0) return;
-    s_mmc_media[0].store(uint16_t(flag ? 1 : 0));
-    if (!flag) s_mmc_media[1].store(0);
-}
 
 void fsysDepMmcp_Dump() {
     std::printf("\n$ %s {\n", "MMCERRLOG2");
@@ -346,15 +340,15 @@ int32_t fsysDepMmcp_GetFormatTime(const FsysDepDevice* row, uint32_t out[3]) {
     int32_t r = fsysDepMmcp_GetInfo(row->name, info, sizeof info);
     if (r == 0) r = fsysDepMmcp_GetMmcpInfo(row->name, ext, sizeof ext);
     if (r != 0) return r;
-    return cardglue_FormatTime(cardglue_le32(info + 36) + 1, rate_of_speed_class(ext[95]), 0x2, "[depend_mmcp]", out);
+    return cardglue_FormatTime(ByteOrder_ReadLE32(info + 36) + 1, rate_of_speed_class(ext[95]), 0x2, "[depend_mmcp]", out);
 }
 
 int32_t fsysDepMmcp_GetMediaInfo(const char* name, FsysMediaInfo* out) {
     uint8_t info[kMmcInfoSize];
     if (fsysDepMmcp_GetInfo(name, info, sizeof info) != 0) return -1;
     out->block_start = 0;
-    out->total_sectors = cardglue_le32(info + 36) + 1;
-    out->block_unit = cardglue_le32(info + 48);
+    out->total_sectors = ByteOrder_ReadLE32(info + 36) + 1;
+    out->block_unit = ByteOrder_ReadLE32(info + 48);
     return 0;
 }
 
@@ -362,7 +356,7 @@ int32_t fsysDepMmcp_GetPartitionRequest(const char* name, FsysPartRequest* out) 
     uint8_t info[kMmcInfoSize];
     if (fsysDepMmcp_GetInfo(name, info, sizeof info) != 0) return -1;
     std::memset(out, 0, sizeof *out);
-    uint32_t total = cardglue_le32(info + 36) + 1;
+    uint32_t total = ByteOrder_ReadLE32(info + 36) + 1;
     uint32_t flags = kFormatFlagsAbove;
     for (const FlagRow& row : kFormatFlags)
         if (total <= row.limit) {
