@@ -297,6 +297,11 @@ void install() {
     }
     std::string chassis = sys::host_path("/root/chassis", true);
     if (!std::filesystem::exists(chassis)) write_text(chassis, kSeedChassis);
+    std::string key = sys::host_path("/root/updater/streamkey", true);
+    if (!std::filesystem::exists(key)) {
+        write_text(key, std::string(reinterpret_cast<const char*>(kSeedStreamKey), sizeof kSeedStreamKey));
+        std::filesystem::permissions(key, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write, ec);
+    }
     if (hw::ram_ready()) set_area(kAreaPhys, kAreaSize);
 }
 
