@@ -326,7 +326,7 @@ int open(const char* path, int flags, mode_t mode) {
     }
     std::string host = sandbox(path, (flags & O_CREAT) != 0);
     if (host.empty()) return fail_with_errno(EACCES);
-    return ::open(host.c_str(), flags | O_CLOEXEC, mode);
+    return ::open(host.c_str(), flags | O_CLOEXEC, sys::owner_only(mode));
 }
 
 int close(int fd) {
@@ -506,7 +506,7 @@ int munmap(void* address, size_t length) {
 int mkfifo(const char* path, mode_t mode) {
     std::string host = sandbox(path, true);
     if (host.empty()) return fail_with_errno(EACCES);
-    return ::mkfifo(host.c_str(), mode);
+    return ::mkfifo(host.c_str(), sys::owner_only(mode));
 }
 
 int stat(const char* path, struct stat* out) {
@@ -530,7 +530,7 @@ int unlink(const char* path) {
 int mkdir(const char* path, mode_t mode) {
     std::string host = sandbox(path, true);
     if (host.empty()) return fail_with_errno(EACCES);
-    return ::mkdir(host.c_str(), mode);
+    return ::mkdir(host.c_str(), sys::owner_only(mode));
 }
 
 int rename(const char* from, const char* to) {
@@ -556,7 +556,7 @@ int rmdir(const char* path) {
 int chmod(const char* path, mode_t mode) {
     std::string host = sandbox(path, false);
     if (host.empty()) return fail_with_errno(EACCES);
-    return ::chmod(host.c_str(), mode);
+    return ::chmod(host.c_str(), sys::owner_only(mode));
 }
 
 int access(const char* path, int mode) {

@@ -361,7 +361,7 @@ std::vector<LineFrame> cec_frames() {
 bool cec_trace(const std::string& path) {
     std::vector<LineFrame> frames = cec_frames();
     std::sort(frames.begin(), frames.end(), [](const LineFrame& a, const LineFrame& b) { return a.start < b.start; });
-    FILE* f = std::fopen(path.c_str(), "w");
+    FILE* f = sys::create_file(path);
     if (!f) return false;
     int64_t origin = frames.empty() ? 0 : frames.front().start - 10000000;
     if (origin < 0) origin = 0;
