@@ -11,6 +11,7 @@
 #include <iterator>
 #include <vector>
 
+#include "platform/sys/sys.h"
 #include "sim/updater/updater_sim.h"
 
 namespace sim::updater {
