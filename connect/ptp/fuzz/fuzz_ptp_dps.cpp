@@ -5,7 +5,9 @@
 //      that many bytes of the host's data phase (none for 0); the printer files the host
 //      sends are parsed as the DPS stack parses them;
 //   1  the rest is one printer text, parsed by the DPS reader (dps_ParseMessage).
-// Every transaction must end with its response (the host waits 20 s of the machine's time).
+// Every transaction must end with its response (the host waits 20 s of the machine's time). A
+// data phase goes only with an operation that takes the host's data, as on the USB wire,
+// where the halted pipe of a refused transaction keeps a stray data phase out.
 //
 // CAMERA_FUZZ_SEEDS=FOLDER ptp_dps_fuzz writes the seeds: transactions laid out with the
 // PTP framework's own container writers (pfw_put*) as the simulated printer sends them, and
@@ -26,6 +28,7 @@
 #include "connect/ptp/ptp_api.h"
 #include "connect/ptp/ptp_dps.h"
 #include "connect/ptp/ptp_dsc.h"
+#include "connect/ptp/ptp_local.h"
 #include "platform/sys/sys.h"
 #include "platform/usb/ptpt.h"
 #include "sim/testkit/fuzz_seeds.h"
@@ -55,6 +58,23 @@ void parse_text(const uint8_t* bytes, uint32_t length) {
 
 uint32_t s_transaction = 0;
 
+// After a transport error the host makes the responder ready again, as a host does after its
+// reset; what the host had still queued for the camera (an operation's data phase) reaches the
+// responder as a stray container first, which the responder refuses in its turn.
+bool recover() {
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        if (!wait_state(7)) return false;
+        ptpt_host_take_error();
+        ptpt_host_notify(1);
+        pfw_thread_sleep(20);
+        if (wait_state(3)) {
+            pfw_thread_sleep(20);
+            if (PTP_GetState() == 3) return true;
+        }
+    }
+    return false;
+}
+
 // One transaction; false when the responder never answered it.
 bool transact(uint16_t code, const std::vector<uint32_t>& params, const std::vector<uint8_t>& send) {
     std::vector<uint8_t> c(12 + 4 * params.size());
@@ -64,7 +84,8 @@ bool transact(uint16_t code, const std::vector<uint32_t>& params, const std::vec
     at = pfw_put32(at, ++s_transaction);
     for (uint32_t p : params) at = pfw_put32(at, p);
     ptpt_host_write(c.data(), uint32_t(c.size()));
-    if (!send.empty()) {
+    const ptp_operation* row = ptpa_row(code);
+    if (!send.empty() && row != nullptr && row->direction == PTP_DIR_IN) {
         std::vector<uint8_t> d(12 + send.size());
         pfw_data_header(d.data(), uint32_t(d.size()), code, s_transaction);
         std::memcpy(d.data() + 12, send.data(), send.size());
@@ -74,11 +95,7 @@ bool transact(uint16_t code, const std::vector<uint32_t>& params, const std::vec
     for (uint32_t polls = 0; polls < kResponsePolls;) {
         std::vector<uint8_t> p;
         if (!ptpt_host_read(p, 200)) {
-            if (ptpt_host_take_error() != 0) {  // a transport error: ready again, as a host is
-                if (!wait_state(7)) return false;
-                ptpt_host_notify(1);
-                return wait_state(3);
-            }
+            if (ptpt_host_take_error() != 0) return recover();
             ++polls;
             continue;
         }
