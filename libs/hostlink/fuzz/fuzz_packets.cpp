@@ -9,7 +9,10 @@
 // CAMERA_FUZZ_SEEDS=FOLDER hostlink_fuzz writes its seeds (requests as the service tool's
 // own writers lay them out: the parameter records of libs/hostlink/functions.h) and ends.
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -117,7 +120,19 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     return 0;
 }
 
+// A request that gets no answer is a hang of the service: said, then the fuzzer's crash.
+[[noreturn]] static void unanswered(const VarselPacket& h) {
+    std::fprintf(stderr, "no answer to function 0x%04X (length %u, subfunction 0x%02X)\n", h.function_code, h.length,
+                 h.subfunction);
+    std::abort();
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    // Each input starts from the same files: the folders the channel may write are emptied.
+    for (const char* folder : {"/tmp", "/boot/dsc"}) {
+        std::error_code ec;
+        std::filesystem::remove_all(sys::host_path(folder), ec);
+    }
     size_t at = 0;
     std::vector<uint8_t> payload;
     while (at + sizeof(VarselPacket) <= size) {
@@ -138,13 +153,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         usb_host_write(&h, sizeof h);
         if (!payload.empty()) usb_host_write(payload.data(), payload.size());
-        VarselPacket reply{};
-        if (!usb_host_read(&reply, sizeof reply, kReplyWait)) std::abort();  // every request is answered
-        for (uint32_t left = reply.length; left > 0;) {
-            uint8_t chunk[4096];
-            const uint32_t take = left < sizeof chunk ? left : sizeof chunk;
-            if (!usb_host_read(chunk, take, kReplyWait)) std::abort();
-            left -= take;
+        // The answer: frames of at most 1 MiB, each headed by the length still to come.
+        for (;;) {
+            VarselPacket reply{};
+            if (!usb_host_read(&reply, sizeof reply, kReplyWait)) unanswered(h);
+            uint32_t left = reply.length < kVarselFrameLimit ? reply.length : kVarselFrameLimit;
+            while (left > 0) {
+                static uint8_t chunk[65536];
+                const uint32_t take = left < sizeof chunk ? left : sizeof chunk;
+                if (!usb_host_read(chunk, take, kReplyWait)) unanswered(h);
+                left -= take;
+            }
+            if (reply.length <= kVarselFrameLimit) break;
         }
     }
     return 0;
