@@ -174,6 +174,9 @@ int32_t PTPT_set_error(uint16_t code, uint32_t direction) {
     if (open) {
         s.error = code;
         s.errorDirection = direction;
+        // The halted pipe ends what the host still had on its way to the camera (its data
+        // phase of the refused transaction): a host clears the halt and starts afresh.
+        s.toCamera.clear();
     }
     wake_both(s);
     s.mutex.unlock();

@@ -6,8 +6,8 @@
 //      sends are parsed as the DPS stack parses them;
 //   1  the rest is one printer text, parsed by the DPS reader (dps_ParseMessage).
 // Every transaction must end with its response (the host waits 20 s of the machine's time). A
-// data phase goes only with an operation that takes the host's data, as on the USB wire,
-// where the halted pipe of a refused transaction keeps a stray data phase out.
+// data phase (of the input's bytes, possibly none) goes with every operation that takes the
+// host's data and with no other, as a host keeps to the operation's phases.
 //
 // CAMERA_FUZZ_SEEDS=FOLDER ptp_dps_fuzz writes the seeds: transactions laid out with the
 // PTP framework's own container writers (pfw_put*) as the simulated printer sends them, and
@@ -85,10 +85,10 @@ bool transact(uint16_t code, const std::vector<uint32_t>& params, const std::vec
     for (uint32_t p : params) at = pfw_put32(at, p);
     ptpt_host_write(c.data(), uint32_t(c.size()));
     const ptp_operation* row = ptpa_row(code);
-    if (!send.empty() && row != nullptr && row->direction == PTP_DIR_IN) {
+    if (row != nullptr && row->direction == PTP_DIR_IN) {  // a host sends the phase the operation needs
         std::vector<uint8_t> d(12 + send.size());
         pfw_data_header(d.data(), uint32_t(d.size()), code, s_transaction);
-        std::memcpy(d.data() + 12, send.data(), send.size());
+        if (!send.empty()) std::memcpy(d.data() + 12, send.data(), send.size());
         ptpt_host_write(d.data(), uint32_t(d.size()));
     }
     uint32_t in_data = 0;
