@@ -25,6 +25,20 @@ inline void write_seed(const std::string& folder, const std::string& name, const
     write_seed(folder, name, std::vector<uint8_t>(bytes.begin(), bytes.end()));
 }
 
+// The machine's logs (binary logs under "dev", text logs under "var/log") grow with every
+// input of a long run: each is cut back to nothing once it passes `limit` bytes (a target
+// calls this every input; the check is a stat of each file every 1000th call).
+inline void keep_logs_small(const std::string& root, uintmax_t limit = 8u << 20) {
+    static unsigned calls = 0;
+    if (++calls % 1000 != 0) return;
+    for (const char* folder : {"/dev", "/var/log"}) {
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator(root + folder, ec)) {
+            if (entry.is_regular_file(ec) && entry.file_size(ec) > limit) std::filesystem::resize_file(entry.path(), 0, ec);
+        }
+    }
+}
+
 // With CAMERA_FUZZ_SEEDS set: `write(folder)` makes the seeds, and the process ends.
 template <typename Write>
 void seeds_asked(Write write) {

@@ -196,6 +196,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzzkit::keep_logs_small(sys::root());
     if (size == 0 || size > (1u << 20)) return 0;
     if ((data[0] & 1) != 0) {
         parse_text(data + 1, uint32_t(size - 1));

@@ -115,6 +115,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzzkit::keep_logs_small(sys::root());
     if (size > (1u << 20)) return 0;
     s_host->reset_recovery();
     size_t at = 0;

@@ -130,6 +130,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzzkit::keep_logs_small(sys::root());
     if (size == 0 || size > (1u << 20)) return 0;
     static sys::AttachThread attach;  // the fuzzer's thread holds the machine's time while it sends
     const bool updater_mode = (data[0] & 1) != 0;

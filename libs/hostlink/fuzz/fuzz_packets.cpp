@@ -128,6 +128,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzzkit::keep_logs_small(sys::root());
     // Each input starts from the same files: the folders the channel may write are emptied.
     for (const char* folder : {"/tmp", "/boot/dsc"}) {
         std::error_code ec;
