@@ -294,6 +294,12 @@ unsigned char FileControlRead(command_arg_t* argument) {
         varsel_error("FileControlRead", "[%s] Not Found\n", path.c_str());
         return VARSEL_FAILED;
     }
+    // Only a file is read: a device node or a FIFO may never have its bytes, and a worker
+    // waiting on it would serve no one again.
+    if (!S_ISREG(st.st_mode)) {
+        refuse_file("FileControlRead", path);
+        return VARSEL_FAILED;
+    }
     argument->response = new ReadDeviceData(path.c_str(), O_RDONLY | O_SYNC, kFileStaging);
     return VARSEL_OK;
 }

@@ -353,9 +353,10 @@ ssize_t read(int fd, void* buffer, size_t length) {
     if (auto file = lookup(fd)) return result(file->read(buffer, length));
     struct stat st {};
     const bool known = ::fstat(fd, &st) == 0;
-    // A regular file or a block device never blocks: reading it is the thread's own work,
-    // during which virtual time must stand still as it does for any other.
-    if (known && (S_ISREG(st.st_mode) || S_ISBLK(st.st_mode))) return ::read(fd, buffer, length);
+    // A regular file, a block device or a folder (refused at once) never blocks: reading it
+    // is the thread's own work, during which virtual time must stand still as it does for
+    // any other.
+    if (known && (S_ISREG(st.st_mode) || S_ISBLK(st.st_mode) || S_ISDIR(st.st_mode))) return ::read(fd, buffer, length);
     const FifoKey key{st.st_dev, st.st_ino};
     if (known && S_ISFIFO(st.st_mode) && g_fifo_in_flight.load() && fifo_pending(key)) {
         // Bytes written from inside the machine are there: the read does not block, and

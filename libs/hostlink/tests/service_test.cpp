@@ -426,6 +426,14 @@ TEST_F(VarselService, FileWritesStayInsideWhatTheServiceMayChange) {
     r = exchange(header(0xFF01, static_cast<uint32_t>(payload.size())), payload);
     EXPECT_EQ(r.header.status, VARSEL_OK);
     EXPECT_EQ(std::string(r.data.begin(), r.data.end()), "store");
+    // Only files are read: a FIFO without a writer (or a node) would hold the worker for good,
+    // a folder has no bytes.
+    for (const char* other : {"/tmp/fifo/vsr_host_req", "/dev/cec", "/tmp"}) {
+        payload = path_request(2, other);
+        r = exchange(header(0xFF01, static_cast<uint32_t>(payload.size())), payload);
+        EXPECT_EQ(r.header.status, VARSEL_FAILED) << other;
+        EXPECT_TRUE(r.data.empty()) << other;
+    }
 }
 
 TEST_F(VarselService, SonarAnswersInPlace) {
