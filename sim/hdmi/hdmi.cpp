@@ -356,6 +356,11 @@ std::vector<LineFrame> cec_frames() {
     return g_line.frames;
 }
 
+void cec_clear_frames() {
+    std::lock_guard<std::mutex> guard(g_line.mutex);
+    g_line.frames.clear();
+}
+
 // The store format of the pin analyser: six comment lines, then one "seconds.nanoseconds
 // level" line per edge, the line high again 2.4 ms after each frame.
 bool cec_trace(const std::string& path) {

@@ -117,6 +117,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzzkit::keep_logs_small(sys::root());
+    // The simulated bus and line keep every frame for a test to look at: not over a long run.
+    sim::i2c::clear_frames();
+    sim::hdmi::cec_clear_frames();
     if (size == 0 || size > 4096) return 0;
     if ((data[0] & 1) == 0) {
         parse_edid(data + 1, size - 1);
