@@ -52,13 +52,9 @@ protected:
         if (!in.read(reinterpret_cast<char*>(b), 4)) return -1;
         return long(b[0] | b[1] << 8 | b[2] << 16 | uint32_t(b[3]) << 24);
     }
-    // The camera's own movies (AVC Main profile with AAC, recorded through the feature core by
-    // mprfea from an ffmpeg source), n + 1 seconds long, on the card as MP_ROOT/100ANV01/MAH0000n.MP4;
-    // the play mode on movies, and `settings` more backup items; `dates` the files' times
-    // ("2026-12-15 10:00", the host's time where none is given).
-    // `still_mode` leaves the play mode on stills.
-    void camera_movies(int count, const std::string& settings = "", const std::vector<std::string>& dates = {},
-                       bool still_mode = false) {
+    // A fresh FAT32 card with the DCF and movie folders, and the backup store's items: the
+    // play mode on movies (unless `still_mode`) and `settings` more.
+    void movie_card(const std::string& settings = "", bool still_mode = false) {
         std::filesystem::create_directories(root_ / "root/media");
         std::filesystem::create_directories(root_ / "root/nv");
         std::ofstream(root_ / "root/nv/bkup.txt")
@@ -66,6 +62,16 @@ protected:
             << (still_mode ? "" : "0210d000 02\n0211d000 02\n") << settings;
         ASSERT_EQ(sh("mkfs.fat -C -F 32 " + card() + " 262144 >/dev/null 2>&1"), 0);
         ASSERT_EQ(sh("mmd -i " + card() + " ::DCIM ::DCIM/100VXDCF ::MP_ROOT ::MP_ROOT/100ANV01"), 0);
+    }
+    // The camera's own movies (AVC Main profile with AAC, recorded through the feature core by
+    // mprfea from an ffmpeg source), n + 1 seconds long, on the card as MP_ROOT/100ANV01/MAH0000n.MP4;
+    // the play mode on movies, and `settings` more backup items; `dates` the files' times
+    // ("2026-12-15 10:00", the host's time where none is given).
+    // `still_mode` leaves the play mode on stills.
+    void camera_movies(int count, const std::string& settings = "", const std::vector<std::string>& dates = {},
+                       bool still_mode = false) {
+        movie_card(settings, still_mode);
+        if (HasFatalFailure()) return;
         const std::string mprfea = camera_test_built(MPRFEA_PATH);
         // The recordings are made once per build folder and day (they carry the host's date)
         // and shared by every case; each case copies its own, which takes the time of the copy.
@@ -125,12 +131,8 @@ protected:
 // Two AVC movies and a still on the card; the play mode on movies; PLAY opens the movie play
 // on the first movie, RIGHT steps to the second. The index lists both (and not the still).
 TEST_F(MovieList, TheMoviePlayListsTheCardsMp4Movies) {
-    std::filesystem::create_directories(root_ / "root/media");
-    std::filesystem::create_directories(root_ / "root/nv");
-    std::ofstream(root_ / "root/nv/bkup.txt")
-        << "0110f000 401f0000\n0110d200 70170000\n00115000 00\n0210d000 02\n0211d000 02\n";
-    ASSERT_EQ(sh("mkfs.fat -C -F 32 " + card() + " 262144 >/dev/null 2>&1"), 0);
-    ASSERT_EQ(sh("mmd -i " + card() + " ::DCIM ::DCIM/100VXDCF ::MP_ROOT ::MP_ROOT/100ANV01"), 0);
+    movie_card();
+    if (HasFatalFailure()) return;
     for (int n = 1; n <= 2; ++n) {
         std::string movie = (root_ / ("MAH0000" + std::to_string(n) + ".MP4")).string();
         ASSERT_EQ(sh("ffmpeg -v error -f lavfi -i testsrc=size=640x480:rate=30 -t " + std::to_string(n + 1) +
@@ -182,12 +184,8 @@ TEST_F(MovieList, TheMoviePlayListsTheCardsMp4Movies) {
 // file) but the player cannot open: the movie play says "This file cannot be played." as for
 // a still, in place of an empty "Paused 0:00:00 / 0:00:02", and SET plays nothing.
 TEST_F(MovieList, AMovieTheIndexListsButThePlayerCannotOpenSaysItCannotBePlayed) {
-    std::filesystem::create_directories(root_ / "root/media");
-    std::filesystem::create_directories(root_ / "root/nv");
-    std::ofstream(root_ / "root/nv/bkup.txt")
-        << "0110f000 401f0000\n0110d200 70170000\n00115000 00\n0210d000 02\n0211d000 02\n";
-    ASSERT_EQ(sh("mkfs.fat -C -F 32 " + card() + " 262144 >/dev/null 2>&1"), 0);
-    ASSERT_EQ(sh("mmd -i " + card() + " ::DCIM ::DCIM/100VXDCF ::MP_ROOT ::MP_ROOT/100ANV01"), 0);
+    movie_card();
+    if (HasFatalFailure()) return;
     const std::string movie = (root_ / "MAH00001.MP4").string();
     ASSERT_EQ(sh("ffmpeg -v error -f lavfi -i testsrc=size=640x480:rate=30 -t 2 -c:v libx264 -pix_fmt yuv420p -y " + movie), 0);
     std::string bytes = read_file(movie);

@@ -34,6 +34,15 @@ uint32_t sum(const std::vector<uint8_t>& bytes, size_t from = 0) {
     return std::accumulate(bytes.begin() + static_cast<long>(from), bytes.end(), 0u);
 }
 
+// A file read (2) or delete (3): the path with its terminating zero as the payload.
+std::vector<uint8_t> path_request(uint16_t operation, const std::string& path) {
+    std::vector<uint8_t> p;
+    append(&p, FileControlType{operation, 0});
+    p.insert(p.end(), path.begin(), path.end());
+    p.push_back(0);
+    return p;
+}
+
 std::vector<uint32_t> words(const std::vector<uint8_t>& bytes) {
     std::vector<uint32_t> out(bytes.size() / 4);
     std::memcpy(out.data(), bytes.data(), out.size() * 4);
@@ -313,13 +322,6 @@ TEST_F(VarselService, FilesAreWrittenReadAndDeleted) {
     std::vector<uint8_t> written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(written, content);
 
-    auto path_request = [](uint16_t operation, const std::string& path) {
-        std::vector<uint8_t> p;
-        append(&p, FileControlType{operation, 0});
-        p.insert(p.end(), path.begin(), path.end());
-        p.push_back(0);
-        return p;
-    };
     payload = path_request(2, name);
     r = exchange(header(0xFF01, static_cast<uint32_t>(payload.size())), payload);
     EXPECT_EQ(r.header.status, VARSEL_OK);
@@ -357,13 +359,6 @@ TEST_F(VarselService, FileWritesStayInsideWhatTheServiceMayChange) {
         append(&p, FileControlType{1, static_cast<uint16_t>(path.size())});
         p.insert(p.end(), path.begin(), path.end());
         p.insert(p.end(), content.begin(), content.end());
-        return p;
-    };
-    auto path_request = [](uint16_t operation, const std::string& path) {
-        std::vector<uint8_t> p;
-        append(&p, FileControlType{operation, 0});
-        p.insert(p.end(), path.begin(), path.end());
-        p.push_back(0);
         return p;
     };
     auto host_text = [](const std::string& product_path) {
