@@ -21,22 +21,11 @@ constexpr uint32_t kStreamKeySize = 64;
 constexpr const char* kDebugKeyPath = "/root/updater/debugkey";
 constexpr uint32_t kDebugKeySize = 512;
 
-uint8_t s_key_buffer[64];
-
 // Reads a provisioned key file of exactly `size` bytes into `key` (capacity size + 1, so
 // that a longer file shows); false for a missing file or a file of another size.
-bool read_key_file(const char* path, uint8_t* key, uint32_t size) {
-    int fd = posix::open(path, O_RDONLY);
-    if (fd < 0) return false;
-    uint32_t got = 0;
-    while (got < size + 1) {
-        ssize_t n = posix::read(fd, key + got, size + 1 - got);
-        if (n <= 0) break;
-        got += static_cast<uint32_t>(n);
-    }
-    posix::close(fd);
-    return got == size;
-}
+bool read_key_file(const char* path, uint8_t* key, uint32_t size);
+
+uint8_t s_key_buffer[64];
 
 inline uint32_t rol(uint32_t v, int n) { return (v << n) | (v >> (32 - n)); }
 inline uint32_t be32(const uint8_t* p) {
@@ -229,6 +218,23 @@ int DebugKeyIsValid(const uint8_t* block, uint32_t length) {
 }
 
 }  // extern "C"
+
+namespace {
+
+bool read_key_file(const char* path, uint8_t* key, uint32_t size) {
+    int fd = posix::open(path, O_RDONLY);
+    if (fd < 0) return false;
+    uint32_t got = 0;
+    while (got < size + 1) {
+        ssize_t n = posix::read(fd, key + got, size + 1 - got);
+        if (n <= 0) break;
+        got += static_cast<uint32_t>(n);
+    }
+    posix::close(fd);
+    return got == size;
+}
+
+}  // namespace
 
 namespace Updater {
 
