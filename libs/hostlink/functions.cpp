@@ -23,6 +23,9 @@ constexpr uint32_t kFileStaging = 0x8000;
 // partitions, the backup store and the programs it may only read; the keys not even that.
 constexpr const char* kServiceWritableFolders[] = {"/tmp/", "/boot/dsc/"};
 constexpr const char* kServiceSecretFolder = "/root/updater/";
+// The FIFOs to the host process (kVarselHostRequestFifo, kVarselHostResponseFifo) live here:
+// a file of the channel's in their place would stand between the two processes.
+constexpr const char* kHostFifoFolder = "/tmp/fifo/";
 
 // A product path as the channel names it, without "." and ".." steps or empty steps (so that
 // its first folders are the folders it lies in).
@@ -47,7 +50,7 @@ bool service_may_change(const std::string& path) {
     if (!plain_path(path) || path.back() == '/') return false;
     bool inside = false;
     for (const char* folder : kServiceWritableFolders) inside = inside || starts_with(path, folder);
-    if (!inside) return false;
+    if (!inside || starts_with(path, kHostFifoFolder)) return false;
     struct stat st {};
     if (posix::lstat(path.c_str(), &st) != 0) return errno == ENOENT;
     return S_ISREG(st.st_mode);

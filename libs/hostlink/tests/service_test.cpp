@@ -388,6 +388,8 @@ TEST_F(VarselService, FileWritesStayInsideWhatTheServiceMayChange) {
         {"/tmp//../root/chassis", VARSEL_FAILED},
         {"tmp/relative.bin", VARSEL_FAILED},
         {"/tmp/fifo/vsr_host_req", VARSEL_FAILED},
+        {"/tmp/fifo/vsr_host_res", VARSEL_FAILED},
+        {"/usr/lib/libadj33.so", VARSEL_FAILED},
         {"/tmp/", VARSEL_FAILED},
     };
     for (const Case& c : cases) {
@@ -401,6 +403,8 @@ TEST_F(VarselService, FileWritesStayInsideWhatTheServiceMayChange) {
     EXPECT_EQ(host_text("/root/updater/streamkey"), stream_key);
     EXPECT_EQ(host_text("/nv/bkup.txt"), "store");
     EXPECT_FALSE(std::filesystem::exists(sys::host_path("/media/nflasha2/updater/debug")));
+    EXPECT_FALSE(std::filesystem::exists(sys::host_path("/tmp/fifo/vsr_host_res"))) << "the host process's FIFO";
+    EXPECT_FALSE(std::filesystem::exists(sys::host_path("/usr/lib/libadj33.so"))) << "no plug-in of the channel's";
 
     // Deletes: the same folders; a missing file is done wherever it would be.
     std::vector<uint8_t> payload = path_request(3, "/root/updater/debugkey");
