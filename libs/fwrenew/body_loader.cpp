@@ -32,7 +32,7 @@ constexpr uint32_t kEntryTableOffset = 64;
 constexpr uint32_t kEntrySize = 16;
 constexpr uint32_t kLoopDevices = 8;
 
-// The running CRC-32 (IEEE 802.3): start with 0, feed each piece with the last result.
+// The running CRC-32 (IEEE 802.3): start with 0, feed each chunk with the last result.
 uint32_t crc32_ieee(const uint8_t* bytes, uint32_t length, uint32_t crc = 0) {
     static uint32_t table[256];
     static const bool ready = [] {

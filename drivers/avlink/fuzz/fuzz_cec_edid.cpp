@@ -1,6 +1,6 @@
 // libFuzzer target: what a TV sends the camera over HDMI. Byte 0 bit 0 chooses:
 //   0  an EDID: the rest is the sink's blocks, fed to the parser block by block as the DDC
-//      buffer delivers them (16 bytes a piece), then the monitor status and the whole record
+//      buffer delivers them (16 bytes at a time), then the monitor status and the whole record
 //      read back;
 //   1  CEC frames on the line from the TV into avlink_drv (its CEC controller, core, state
 //      chart and message handling) with the camera powered and addressed: records of a
@@ -41,12 +41,12 @@ void parse_edid(const uint8_t* bytes, size_t size) {
     hdmi_core_edid_data_init();
     for (int n = 0; n < 260; ++n) {
         const uint32_t block = hdmi_core_edid_next_block();
-        uint8_t piece[128] = {};
+        uint8_t bytes128[128] = {};
         if (uint64_t(block) * 128 < size) {
             const size_t have = size - size_t(block) * 128;
-            std::memcpy(piece, bytes + size_t(block) * 128, have < 128 ? have : 128);
+            std::memcpy(bytes128, bytes + size_t(block) * 128, have < 128 ? have : 128);
         }
-        for (int i = 0; i < 128; i += 16) hdmi_core_copyFIFO(piece + i, 16);
+        for (int i = 0; i < 128; i += 16) hdmi_core_copyFIFO(bytes128 + i, 16);
         if (hdmi_core_edid_parser() != -EAGAIN) break;
     }
     hdmi_monitor_status status{};
