@@ -863,7 +863,7 @@ std::string cardslot_make_card(CardKind kind, const std::string& image, uint64_t
     // A card of the kind as it comes new: the slot's own layout of its volume.
     Slot card(kind, "", "");
     if (kind == CardKind::Sd) card.profile.erase_sectors = 8192;
-    card.fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    card.fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, sys::kFileMode);
     if (card.fd < 0) return "cannot make " + image + ": " + std::strerror(errno);
     card.bytes = bytes / kSector * kSector;
     int32_t rc = ::ftruncate(card.fd, static_cast<off_t>(card.bytes)) == 0 ? card_format(card) : -1;

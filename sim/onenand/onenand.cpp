@@ -519,7 +519,7 @@ private:
             }
         }
         if (fd < 0) {
-            fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+            fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, sys::kFileMode);
             if (fd >= 0 && ::ftruncate(fd, static_cast<off_t>(size)) != 0) {
                 ::close(fd);
                 fd = -1;
