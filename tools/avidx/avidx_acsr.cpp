@@ -109,19 +109,10 @@ struct ManagerDone {
     bool Wait() { return event.Wait(kManagerWaitMs) == 1 && result == 0; }
 };
 
-// A named record as the editor's converter takes it: id, present flag, two bytes and a word,
-// the 16-byte name, type, kind, two words, the three date-times.
-struct AcsrNamedRecord {
-    uint32_t id;
-    uint8_t present;
-    uint8_t bytes[2];
-    uint16_t word;
-    char name[16];
-    uint32_t type;
-    uint32_t kind;
-    uint32_t words[2];
-    CS_AviDateTime dates[3];
-};
+// A date-time of the accessor's clock in the editor's record form (the same fields).
+avi_DateTime acsr_editor_date_time(const CS_AviDateTime& t) {
+    return avi_DateTime{t.timeZone, t.year, t.month, t.day, t.hour, t.minute, t.second};
+}
 
 // The GPS record in the caller's form: its fields, then the position part.
 struct AcsrGpsRecord {
@@ -234,17 +225,17 @@ private:
 
     bool Mpls(uint32_t item) {
         const uint32_t r1 = mp_acsr->NewMpls(item);
-        AcsrNamedRecord named{};
+        avi_PlayListNamedRecord named{};
         named.present = 1;
         std::memcpy(named.name, "TESTPL", 6);
         named.type = 2;
         named.kind = 1;
         CS_AviDateTime now{};
         CS_AviTime::GetCurrentDateTime(&now);
-        for (CS_AviDateTime& d : named.dates) d = now;
+        for (avi_DateTime& d : named.dates) d = acsr_editor_date_time(now);
         const uint32_t r2 = mp_acsr->SetMplsInfoB(item, &named);
         uint32_t flags[3] = {};
-        AcsrNamedRecord back{};
+        avi_PlayListNamedRecord back{};
         const uint32_t r3 = mp_acsr->GetMplsFlags(item, flags, &back);
         std::string name;
         for (char c : back.name) {

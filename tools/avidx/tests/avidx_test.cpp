@@ -347,7 +347,7 @@ TEST_F(AvidxAcsr, ACardsStillsAreRegisteredCountedAndTheIndexFilesAreLeftOnTheCa
 TEST_F(AvidxAcsr, EachQueryLinePrintsOneLineInItsForm) {
     std::string out, err;
     ASSERT_EQ(Session(std::string(kRegister) +
-                          "Q PROFILE 1 1\nQ SUMMARY 0 1 1 0\nQ RECORDS 0 1 1 0 4\nQ RECORDS 0 1 1 0 0\n"
+                          "Q PROFILE 1 1\nQ SUMMARY 0 1 1 0\nQ RECORDS 0 1 1 1 4\nQ RECORDS 0 1 1 0 0\n"
                           "Q MPLS 1\nQ GPS 2 0 1\nQ GPS 3 0 0\n",
                       &out, &err),
               0)
@@ -370,7 +370,14 @@ TEST_F(AvidxAcsr, EachQueryLinePrintsOneLineInItsForm) {
     };
     for (size_t i = 0; i < answers.size(); ++i)
         EXPECT_TRUE(std::regex_match(answers[i], std::regex(forms[i]))) << answers[i];
-    EXPECT_EQ(answers[0].rfind("PROFILE 0000020A ", 0), 0u) << "the editor's profile query is still unbuilt";
+    // The still's profile: its codec 'JPEG'. A still's category (0) has no file totals nor
+    // records: refused as an invalid argument, the guard behind the four records intact.
+    EXPECT_EQ(answers[0].rfind("PROFILE 00000000 ", 0), 0u) << answers[0];
+    EXPECT_EQ(answers[0].substr(answers[0].size() - 9), " 4A504547") << answers[0];
+    EXPECT_EQ(answers[1].rfind("SUMMARY 00000202 ", 0), 0u) << answers[1];
+    EXPECT_EQ(answers[2].rfind("RECORDS 00000202 00000000 00000000 guard intact", 0), 0u) << answers[2];
+    // The MPLS entry made, its state written and read back with its name.
+    EXPECT_EQ(answers[4], "MPLS 00000000 00000000 00000000 00000000:00000001:00000001 TESTPL") << answers[4];
     // The repairer's conversion: the identifier, the five value bytes, the text and the codes
     // ("N", "T", "M"); the position part is not converted yet (0x1012).
     const std::string gps = answers[5];
