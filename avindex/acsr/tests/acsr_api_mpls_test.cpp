@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "avindex/acsr/tests/avi_clock_at.h"
-#include "avindex/agent/tests/avi_editor_case.h"
+#include "avindex/agent/tests/avi_content_case.h"
 #include "platform/posix/blog.h"
 
 namespace acsr_api_mpls_test {
@@ -377,6 +377,74 @@ TEST_F(AviAcsrMplsApiLog, ARefusalByTheGateLeavesOnlyTheCallRecordAndAMissingArg
     EXPECT_EQ(r.back().values[1], 272u);
     EXPECT_EQ(r.back().values[2], converted(AVI_ERR_INTERNAL));
     reset();
+}
+
+// The MPLS entries through the accessor over an index with its play-list entry (the root's
+// play-list folder and, in it, the folder of code 144) and a registered movie: a new entry,
+// its state written and read back by name, the movie added to it and its item's range read
+// back with its kind.
+class AviAcsrMplsBodies : public AviContentCase {
+protected:
+    void SetUp() override {
+        AviContentCase::SetUp();
+        avi_edit_SetState(editor_, 0);
+        qmf_AviEntryId root = 0, lists = 0, entry = 0;
+        ASSERT_EQ(qmf_AviApi_GetRootEntry(index(), &root), 0u);
+        ASSERT_EQ(qmf_AviApi_AppendPlayListFolderEntry(index(), root, 1, kQmfAviHoldsPlayListFolders,
+                                                       kQmfAviNoUserCode, 4, &lists),
+                  0u);
+        ASSERT_EQ(qmf_AviApi_AppendPlayListFolderEntry(index(), lists, 1, kQmfAviHoldsPlayListFolders,
+                                                       kQmfAviNoUserCode, 4, &entry),
+                  0u);
+        ASSERT_EQ(qmf_AviApi_SetFolderCode(index(), entry, 144), 0u);
+        owner_.HoldEditorForCases(editor_);
+    }
+    void TearDown() override {
+        owner_.HoldEditorForCases(nullptr);
+        avi_man_CloseAviFiles(editor_->head.pAviFileMan);
+        AviContentCase::TearDown();
+    }
+};
+
+TEST_F(AviAcsrMplsBodies, ANewEntrysStateAndAMoviesRangeReadBackThroughTheAccessor) {
+    ASSERT_EQ(owner_.NewMpls(1), 0u);
+    avi_PlayListNamedRecord named{};
+    named.present = 1;
+    std::memcpy(named.name, "TESTPL", 6);
+    named.type = 2;
+    named.kind = 1;
+    named.dates[1] = named.dates[2] = avi_DateTime{540, 2009, 3, 5, 12, 0, 0};
+    ASSERT_EQ(owner_.SetMplsInfoB(1, &named), 0u);
+    uint32_t words[3] = {};
+    avi_PlayListNamedRecord back{};
+    ASSERT_EQ(owner_.GetMplsFlags(1, words, &back), 0u);
+    EXPECT_EQ(words[1], 1u);
+    EXPECT_EQ(words[2], 1u) << "the header carries the play list's time";
+    EXPECT_EQ(std::string(back.name, 6), "TESTPL");
+    EXPECT_EQ(back.type, 2u);
+    EXPECT_EQ(back.kind, 1u);
+    named.present = 2;
+    EXPECT_EQ(owner_.SetMplsInfoB(1, &named), CS_AviToIntErrCd(AVI_ERR_RANGE)) << "refused";
+    EXPECT_EQ(avi_edit_GetState(editor_), 0u) << "the editor as it was";
+
+    add(1, 5, 8, "PRG001.MOD", 90000);
+    avi_PlayListSpanRecord span{};
+    span.present = 1;
+    span.kind = 1;
+    span.start = 0x123456789Aull;
+    span.end = 0x12345689ABull;
+    const CS_AviEntryPos movie{1, 1};
+    uint32_t item = 0;
+    ASSERT_EQ(owner_.AddMplsItem(1, &movie, &span, &item), 0u);
+    const uint32_t key[2] = {1, 1};
+    avi_PlayListSpanRecord range{};
+    ASSERT_EQ(owner_.GetMplsListB(key, &range), 0u);
+    EXPECT_EQ(range.present, 1u);
+    EXPECT_EQ(range.kind, 1u);
+    EXPECT_EQ(range.start, 0x123456789Aull);
+    EXPECT_EQ(range.end, 0x12345689ABull);
+    ASSERT_EQ(owner_.GetMplsFlags(1, words, &back), 0u);
+    EXPECT_EQ(words[0], 1u) << "the entry lists an item now";
 }
 
 }  // namespace acsr_api_mpls_test
