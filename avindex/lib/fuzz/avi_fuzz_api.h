@@ -1,7 +1,8 @@
 // What the API fuzz target and the script cases do: a new index with a thumbnail and an
 // extension area, then calls and their arguments taken from the bytes (entries, extension
 // blocks 205h to 201h, segment tables, extension items, thumbnail data, raw damage to the
-// blocks), then a flush, and the property file read back and walked (avi_fuzz_walk.h).
+// blocks, pair records and collections of type code 8, the divisions of contents), then a
+// flush, and the property file read back and walked (avi_fuzz_walk.h).
 // Any result is fine; a crash, a hang, a leak or a read outside a buffer is not.
 #pragma once
 
@@ -74,7 +75,7 @@ inline uint32_t avi_fuzz_api(const uint8_t* data, size_t size, const std::string
         const uint8_t op = s.u8();
         const qmf_AviEntryId e = entries[s.u8() % entries.size()];
         const uint32_t n = s.u8() % 5;
-        switch (op % 20) {
+        switch (op % 22) {
             case 0: {
                 qmf_AviEntryId made = 0;
                 if (qmf_AviDb_CreateEntry(db, e, kinds[s.u8() % 4], 1, &made) == 0 && entries.size() < 64)
@@ -315,6 +316,61 @@ inline uint32_t avi_fuzz_api(const uint8_t* data, size_t size, const std::string
                     }
                     default: qmf_AviApi_RemoveEntryByteSetValue(index, e, kind); break;
                 }
+                break;
+            }
+            case 20: {  // a pair record, and a collection of type code 8 listing the entry
+                qmf_AviEntryId registry = 0, collection = 0;
+                if (qmf_AviApi_GetCollectionRegistry(index, &registry) != 0 || registry == 0)
+                    qmf_AviApi_CreateCollectionRegistry(index, 1, &registry);
+                if ((s.u8() & 1) != 0 &&
+                    qmf_AviApi_CreateCollectionEntry(index, registry, s.u32(), kQmfAviNoUserCode, 1 + n, &collection) ==
+                        0) {
+                    if (entries.size() < 64) entries.push_back(collection);
+                    qmf_AviApi_AddEntryByteSetValue(index, collection, (s.u8() & 1) != 0 ? 8 : s.u8());
+                    qmf_AviApi_AppendCollectionMemberEntry(index, collection, s.u32(), e);
+                }
+                qmf_AviContentItem9 item{};
+                uint32_t modified = 0;
+                qmf_AviApi_GetContentModificationTime(index, e, &modified);
+                item.a = (s.u8() & 3) != 0 ? modified : s.u32();
+                item.b = s.u8();
+                if ((s.u8() & 1) != 0) s.bytes(item.x, sizeof item.x);
+                if ((s.u8() & 1) != 0) s.bytes(item.y, sizeof item.y);
+                item.c = (s.u8() & 7) != 0 ? 1 + s.u8() : 0;
+                item.d = (s.u8() & 7) != 0 ? 1 + s.u8() : 0;
+                qmf_AviApi_SetContentItem9(index, e, &item);
+                break;
+            }
+            case 21: {  // the divisions: at a time point, a clip, inside a file and at a file boundary
+                qmf_AviDividedHalf halves[2] = {};
+                for (auto& h : halves) {
+                    h.creationTime = s.u32();
+                    h.length = s.u32();
+                    h.fileSizeLow = s.u32();
+                    h.fileCreationTime = s.u32();
+                    h.fileModificationTime = s.u32();
+                    h.directoryKind = s.u8();
+                    s.bytes(reinterpret_cast<uint8_t*>(h.path), sizeof h.path);
+                    h.thirdBlock = s.u8() & 1;
+                }
+                qmf_AviEntryId made = 0, file = 0;
+                const uint32_t mode = (s.u8() & 1) != 0 ? 1 : 3, time = s.u32(), high = s.u8(), low = s.u32();
+                const uint32_t chain = s.u8() & 1, fileNumber = s.u8() % 4;
+                switch (s.u8() % 4) {
+                    case 0:
+                        qmf_AviApi_DivideContent(index, e, mode, time, high, low, chain, &halves[0], &halves[1], &made);
+                        break;
+                    case 1:
+                        qmf_AviApi_DivideKind18Entry(index, e, mode, time, high, low, &halves[0], &halves[1], &made);
+                        break;
+                    case 2:
+                        qmf_AviApi_DivideContentFile(index, e, fileNumber, mode, time, high, low, chain, &halves[0],
+                                                     &halves[1], &made, &file);
+                        break;
+                    default: qmf_AviApi_DivideContentAtFile(index, e, fileNumber, mode, time, &made); break;
+                }
+                for (qmf_AviEntryId x : {made, file})
+                    if (x != 0 && entries.size() < 64) entries.push_back(x);
                 break;
             }
             default:
