@@ -447,4 +447,47 @@ TEST_F(AviAcsrMplsBodies, ANewEntrysStateAndAMoviesRangeReadBackThroughTheAccess
     EXPECT_EQ(words[0], 1u) << "the entry lists an item now";
 }
 
+// A movie's file records and summary and a still's profile information through the
+// accessor's methods (95 and 96, 93 and 94, 183): the editor's answers, its refusals
+// converted.
+TEST_F(AviAcsrMplsBodies, AContentsRecordsSummaryAndProfileThroughTheAccessor) {
+    const qmf_AviEntryId movie = add(1, 5, 8, "PRG001.MOD", 90000);
+    uint32_t modified = 0, time = 100;
+    ASSERT_EQ(avi_sdk_GetContentModificationTime(&owner_, movie, &modified), 0u);
+    qmf_AviEntryId table = 0;
+    ASSERT_EQ(avi_sdk_NewSubEntry(&owner_, movie, &time, 0, 8, &table), 0u);
+    std::vector<avi_MarkRecord> marks(10);
+    for (uint32_t i = 0; i < 10; ++i) marks[i] = avi_MarkRecord{i + 1, 0, {}, 0, 0};
+    const uint8_t data[16] = {};
+    ASSERT_EQ(avi_edit_AddMarks(editor_, movie, time, modified, 7, data, 10, marks.data()), 0u);
+    const CS_AviEntryPos at{1, 1};
+    avi_MarkRecord records[4] = {};
+    uint32_t delivered = 0, total = 0;
+    ASSERT_EQ(owner_.GetDateContentFileRecords(1, &at, 0, 9, 4, records, &delivered, &total), 0u);
+    EXPECT_EQ(delivered, 2u);
+    EXPECT_EQ(total, 10u);
+    EXPECT_EQ(records[0].timeLow, 9u);
+    EXPECT_EQ(owner_.GetDateContentFileRecords(1, &at, 0, 0, 4, records, &delivered, &total), INT_ERCD_INVALID_PARAM)
+        << "start 0";
+    EXPECT_EQ(owner_.GetPlayListContentFileRecords(1, &at, 0, 1, 4, records, &delivered, &total),
+              CS_AviToIntErrCd(AVI_ERR_RANGE))
+        << "no play lists of M2PS movies here";
+    uint32_t state = 9;
+    uint64_t first = 0, second = 0;
+    ASSERT_EQ(owner_.GetContentSummary(1, 0, &at, 0, 0, &state, &first, &second), 0u);
+    EXPECT_EQ(first, 10u);
+    EXPECT_EQ(second, 7u);
+    EXPECT_EQ(owner_.GetContentSummary(0, 0, &at, 0, 0, &state, &first, &second), INT_ERCD_INVALID_PARAM);
+
+    add(0, 6, 1, "100MSDCF/DSC00001.JPG");
+    put("AVF_INFO/AVIN0001.INT", 512, "2009-03-05 00:00:00");
+    CS_AviDateTime head[2] = {};
+    avi_ProfileRecord profile{};
+    avi_StreamSummary streams{};
+    ASSERT_EQ(owner_.GetContentProfileInfo(&at, 0, head, &profile, &streams), 0u);
+    EXPECT_EQ(head[0].day, 6);
+    EXPECT_EQ(head[0].timeZone, 540);
+    EXPECT_EQ(streams.length, 4u) << "no profile: no part";
+}
+
 }  // namespace acsr_api_mpls_test

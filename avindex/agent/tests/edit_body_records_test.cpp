@@ -466,6 +466,50 @@ TEST_F(AviEditBodyRecords, AMovieLinkedIntoTheBodyReadsBackWithItsKindAndRange) 
     EXPECT_EQ(avi_edit_SetPlayListContent(nullptr, &now, 1, &movieAt, &span, &id), AVI_ERR_NULL_HANDLE);
 }
 
+// A damaged body: a header without its info record answers the state words without a record;
+// a sub-item naming an entry the play list no longer lists reads as not present; an item the
+// body keeps as not valid is the index's 13.
+TEST_F(AviEditBodyRecords, ADamagedBodyAnswersTheIndexsCodesAndNoRecord) {
+    qmf_AviEntryId other = 0, ext = 0;
+    ASSERT_EQ(qmf_AviApi_AppendPlayListFolderEntry(index(), entry_, 1, kQmfAviHoldsPlayListItems, kQmfAviNoUserCode, 4,
+                                                   &other),
+              0u);
+    ASSERT_EQ(qmf_AviApi_CreateExtensionEntry(index(), other, 1, kQmfAviNoUserCode, 8, &ext), 0u);
+    uint32_t modified = 0;
+    ASSERT_EQ(qmf_AviApi_GetFolderModificationTime(index(), other, &modified), 0u);
+    const uint8_t g[16] = {};
+    ASSERT_EQ(qmf_AviApi_CreateExtData205(index(), ext, modified, 0, 4, 0, 0, 0, 0, g), 0u);  // marks, no section 1
+    uint32_t words[3] = {9, 9, 9};
+    avi_PlayListNamedRecord back{};
+    back.id = 77;
+    ASSERT_EQ(avi_edit_GetPlayListState(editor_, 2, words, &back), 0u);
+    EXPECT_EQ(words[1], 1u) << "a header";
+    EXPECT_EQ(words[2], 0u) << "without its info record: no state";
+    EXPECT_EQ(back.id, 77u) << "the record untouched";
+
+    add(1, 5, 8, "PRG001.MOD", 90000);
+    const avi_DateTime now{540, 2009, 4, 1, 9, 0, 0};
+    avi_PlayListSpanRecord span{};
+    span.present = 1;
+    span.kind = 1;
+    span.end = 10;
+    const avi_ContentPosition movieAt{1, 1};
+    uint32_t id = 0;
+    ASSERT_EQ(avi_edit_SetPlayListContent(editor_, &now, 1, &movieAt, &span, &id), 0u);
+    ASSERT_EQ(qmf_AviApi_DeletePlayListItemEntryAt(index(), body_, 1, 0), 0u);  // the sub-item stays
+    const uint32_t key[2] = {1, 1};
+    avi_PlayListSpanRecord detail{};
+    detail.present = 9;
+    ASSERT_EQ(avi_edit_GetPlayListItemDetail(editor_, key, &detail, nullptr), 0u);
+    EXPECT_EQ(detail.present, 0u) << "its entry is no more the play list's";
+    qmf_AviEntryId body = 0;
+    ASSERT_EQ(qmf_AviApi_GetExtensionEntryList(index(), body_, 0, 1, &body), 0u);
+    ASSERT_EQ(qmf_AviApi_SetSegmentEntryFlag(index(), body, 1, 0, 0), 0u);
+    ASSERT_EQ(avi_edit_SetPlayListContent(editor_, &now, 1, &movieAt, &span, &id), 0u);
+    EXPECT_EQ(avi_edit_GetPlayListItemDetail(editor_, key, &detail, nullptr), 0x800Du) << "an item not valid: 13";
+    EXPECT_EQ(avi_edit_GetState(editor_), 0u) << "a reader breaks nothing";
+}
+
 // The span record's codes and its 40-bit counters; a record not present writes the present
 // word alone.
 TEST_F(AviEditBodyRecords, TheSpanRecordsKindsAndCountersBothWays) {
