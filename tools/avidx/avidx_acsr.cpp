@@ -99,7 +99,7 @@ public:
 
     // One line; false when it could not run (the reason on standard error).
     bool Run(const std::string& line, unsigned long number) {
-        std::vector<std::string> words = Split(line);
+        std::vector<std::string> words = avidx_words(line, kMaxWords);
         if (words.empty()) return true;
         if (words[0] == "Q") return Query(words, number);
         std::vector<char*> argv;
@@ -113,24 +113,6 @@ public:
     }
 
 private:
-    // The line's words: at most kMaxWords, split at blanks (a line's control bytes count as
-    // blanks, so a damaged line reaches the console as words).
-    static std::vector<std::string> Split(const std::string& line) {
-        std::vector<std::string> words;
-        std::string word;
-        for (char c : line) {
-            const unsigned char u = static_cast<unsigned char>(c);
-            if (u <= ' ' || u == 0x7F) {
-                if (!word.empty() && words.size() < kMaxWords) words.push_back(word);
-                word.clear();
-            } else {
-                word.push_back(c);
-            }
-        }
-        if (!word.empty() && words.size() < kMaxWords) words.push_back(word);
-        return words;
-    }
-
     bool Refuse(unsigned long number, const char* reason) {
         tool::refuse("avidx", m_image, "line " + std::to_string(number) + ": " + reason);
         return false;

@@ -135,3 +135,19 @@ void AvidxCard::Close() {
     Fsys_Unmount(m_drive[0], 0);
     Loud();
 }
+
+std::vector<std::string> avidx_words(const std::string& line, size_t maxWords) {
+    std::vector<std::string> words;
+    std::string word;
+    for (char c : line) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (u <= ' ' || u == 0x7F) {
+            if (!word.empty() && words.size() < maxWords) words.push_back(word);
+            word.clear();
+        } else {
+            word.push_back(c);
+        }
+    }
+    if (!word.empty() && words.size() < maxWords) words.push_back(word);
+    return words;
+}

@@ -5,8 +5,10 @@
 // accessor manager with the figures the still-camera side starts it with.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class CS_AviAcsr;
 class MMgrIf;
@@ -32,3 +34,7 @@ private:
     char m_drive[3] = {0, ':', '\0'};
     int m_savedStdout = -1;
 };
+
+// A command line's words: at most maxWords, split at blanks (a line's control bytes count as
+// blanks, so that a damaged line reaches its command as words).
+std::vector<std::string> avidx_words(const std::string& line, size_t maxWords);

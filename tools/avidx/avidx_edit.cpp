@@ -120,7 +120,7 @@ public:
 
     // One line; false when it is no command (the reason on standard error).
     bool Run(const std::string& line, unsigned long number) {
-        m_words = Split(line);
+        m_words = avidx_words(line, kEditMaxWords);
         if (m_words.empty()) return true;
         const std::string& verb = m_words[0];
         bool ran = false;
@@ -142,22 +142,6 @@ public:
     }
 
 private:
-    static std::vector<std::string> Split(const std::string& line) {
-        std::vector<std::string> words;
-        std::string word;
-        for (char c : line) {
-            const unsigned char u = static_cast<unsigned char>(c);
-            if (u <= ' ' || u == 0x7F) {
-                if (!word.empty() && words.size() < kEditMaxWords) words.push_back(word);
-                word.clear();
-            } else {
-                word.push_back(c);
-            }
-        }
-        if (!word.empty() && words.size() < kEditMaxWords) words.push_back(word);
-        return words;
-    }
-
     // The numbers at words from..from+n-1, exactly n more words after the verb's.
     bool Numbers(size_t from, size_t n, uint32_t* out) const {
         if (m_words.size() != from + n) return false;
