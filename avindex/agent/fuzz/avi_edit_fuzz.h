@@ -147,7 +147,9 @@ inline bool avi_edit_fuzz(const uint8_t* data, size_t size, const std::string& r
     CS_AviFileState state;
     state.SetState(CS_AviFileState::NORMAL);
     std::filesystem::create_directories(sys::host_path(root + "/AVF_INFO", true));
-    std::ofstream(sys::host_path(root + "/AVF_INFO/AVIN0001.INP")).close();  // the original the queries open
+    // the original and the thumbnail picture file the queries open
+    std::ofstream(sys::host_path(root + "/AVF_INFO/AVIN0001.INP")).close();
+    std::ofstream(sys::host_path(root + "/AVF_INFO/AVIN0001.INT")).close();
     const uint8_t support[6] = {1, 1, 1, 1, 1, 1};
     avi_AVIndexEditor* editor = nullptr;
     if (avi_NewAVIndexEditor(&owner, &state, &setDef, AVI_MEDIUM_WRITABLE, support, root.c_str(), '/', nullptr, &log,
