@@ -458,6 +458,28 @@ TEST_F(AviEditDividePairs, AtATimePointAndWithoutASecondIdentifier) {
     EXPECT_FALSE(inHolder(at(1, {1, 2})));
 }
 
+TEST_F(AviEditDividePairs, AtATimePointEachHalfKeepsItsIdentifier) {
+    const avi_ContentPosition path{1, 1};
+    movie(0);
+    pair(1, path, 0xAA, 0xBB);
+    const avi_M2psHalf halves[2] = {half(4000, 0x1000, "100MNV01/M2U00001.MPG"),
+                                    half(6000, 0x2000, "100MNV01/M2U00003.MPG")};
+    const avi_DivideWatch watches[2] = {};
+    const uint32_t kinds[2] = {0, 0};
+    avi_DivideWatchResult results[2] = {};
+    ASSERT_EQ(avi_edit_DivideM2PSContent(editor_, &path, 0, halves, 0, 0, 360000, &now_, watches, kinds, &first_,
+                                         &second_, &point_, &moved_, results),
+              0u);
+    const Holder one = holder(1, {1, 1}), two = holder(1, {1, 2});
+    EXPECT_EQ(one.flag, 1u);
+    EXPECT_EQ(one.a, 0xAAu);
+    EXPECT_EQ(one.b, 0u);
+    EXPECT_EQ(two.flag, 1u);
+    EXPECT_EQ(two.a, 0u);
+    EXPECT_EQ(two.b, 0xBBu);
+    EXPECT_EQ(two.stamp, seconds());
+}
+
 TEST_F(AviEditDividePairs, ARecordNotCurrentOrWithoutAValueStaysAsItWas) {
     const avi_ContentPosition path{1, 1};
     const qmf_AviEntryId m = movie(2);
