@@ -112,9 +112,8 @@ uint32_t avi_edit_SetPlayListState(avi_AVIndexEditor* editor, const avi_DateTime
     if (stateDescription == nullptr) r = AVI_ERR_RANGE;
     if (r == 0) r = lists_body(editor, bodyNumber, &body);
     if (r != 0) return lists_fail(editor, fn, r, __LINE__);
-    // the edit's time and zone are the state's first date
-    if (avi_edit_ToLibNamedRecord(editor, seconds, dateTime->td, stateDescription, &record) != 0)
-        return lists_refuse(editor, fn, AVI_ERR_RANGE, __LINE__);
+    // the edit's time and zone are the state's first date; a refusal is the converter's to report
+    if (avi_edit_ToLibNamedRecord(editor, seconds, dateTime->td, stateDescription, &record) != 0) return AVI_ERR_RANGE;
     if ((r = avi_sdk_SetMplsInfoB(editor->head.owner, body, &record)) != 0) return lists_fail(editor, fn, r, __LINE__);
     return avi_edit_SetModifyTime(editor, seconds, dateTime->td);
 }
@@ -134,8 +133,8 @@ uint32_t avi_edit_SetPlayListContent(avi_AVIndexEditor* editor, const avi_DateTi
     if (r != 0) return lists_fail(editor, fn, r, __LINE__);
     const auto* span = static_cast<const avi_PlayListSpanRecord*>(itemRecord);
     qmf_AviPlayListDescription description{};
-    if (span->present == 0 || avi_edit_ToLibSpanRecord(editor, span, &description) != 0)
-        return lists_refuse(editor, fn, AVI_ERR_RANGE, __LINE__);
+    if (span->present == 0) return lists_refuse(editor, fn, AVI_ERR_RANGE, __LINE__);
+    if (avi_edit_ToLibSpanRecord(editor, span, &description) != 0) return AVI_ERR_RANGE;  // reported there
     CS_AviAcsr* owner = editor->head.owner;
     if ((r = avi_edit_GetContentAt(editor, span->kind, kListsDateList, entryId, &content, &contents)) != 0)
         return lists_fail(editor, fn, r, __LINE__);

@@ -159,7 +159,7 @@ TEST_F(AviEditBodyRecordsLog, ARefusedDetailIsReportedAsTheFunctionOfItsTypes) {
 // A named record's present flag of 2 stops its conversion behind the id, and a date the
 // calendar does not have (2100 has no 29 February) stops it at that date: both 4119 under
 // function 397, the fields behind as they were.
-TEST_F(AviEditBodyRecordsLog, ARefusedNamedRecordIsReportedAsFunction397AndWritesNoFurther) {
+TEST_F(AviEditBodyRecordsLog, ARefusedNamedRecordIsFunction397) {
     avi_PlayListNamedRecord named{};
     named.id = 7;
     named.present = 2;
@@ -177,6 +177,11 @@ TEST_F(AviEditBodyRecordsLog, ARefusedNamedRecordIsReportedAsFunction397AndWrite
     EXPECT_EQ(lib.value, 7u) << "the id";
     lib.value = untouched.value;
     EXPECT_EQ(std::memcmp(&lib, &untouched, sizeof lib), 0) << "nothing more written";
+    // the body's state edit refuses it once, as the converter's
+    const avi_DateTime now{540, 2009, 4, 1, 9, 0, 0};
+    EXPECT_EQ(avi_edit_SetPlayListState(editor_, &now, 1, &named), AVI_ERR_RANGE);
+    EXPECT_EQ(errorFunctions(), std::vector<uint32_t>{397});
+    EXPECT_EQ(avi_edit_GetState(editor_), 0u);
 
     named.present = 1;
     named.dates[2] = avi_DateTime{0, 2100, 2, 29, 0, 0, 0};
