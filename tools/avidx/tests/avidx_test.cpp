@@ -347,7 +347,7 @@ TEST_F(AvidxAcsr, ACardsStillsAreRegisteredCountedAndTheIndexFilesAreLeftOnTheCa
 TEST_F(AvidxAcsr, EachQueryLinePrintsOneLineInItsForm) {
     std::string out, err;
     ASSERT_EQ(Session(std::string(kRegister) +
-                          "Q PROFILE 1 1\nQ SUMMARY 0 1 1 0\nQ RECORDS 0 1 1 0 4\nQ RECORDS 0 1 1 0 0\n"
+                          "Q PROFILE 1 1\nQ SUMMARY 0 1 1 0\nQ RECORDS 0 1 1 1 4\nQ RECORDS 0 1 1 0 0\n"
                           "Q MPLS 1\nQ GPS 2 0 1\nQ GPS 3 0 0\n",
                       &out, &err),
               0)
@@ -370,7 +370,14 @@ TEST_F(AvidxAcsr, EachQueryLinePrintsOneLineInItsForm) {
     };
     for (size_t i = 0; i < answers.size(); ++i)
         EXPECT_TRUE(std::regex_match(answers[i], std::regex(forms[i]))) << answers[i];
-    EXPECT_EQ(answers[0].rfind("PROFILE 0000020A ", 0), 0u) << "the editor's profile query is still unbuilt";
+    // The still's profile: its codec 'JPEG'. A still's category (0) has no file totals nor
+    // records: refused as an invalid argument, the guard behind the four records intact.
+    EXPECT_EQ(answers[0].rfind("PROFILE 00000000 ", 0), 0u) << answers[0];
+    EXPECT_EQ(answers[0].substr(answers[0].size() - 9), " 4A504547") << answers[0];
+    EXPECT_EQ(answers[1].rfind("SUMMARY 00000202 ", 0), 0u) << answers[1];
+    EXPECT_EQ(answers[2].rfind("RECORDS 00000202 00000000 00000000 guard intact", 0), 0u) << answers[2];
+    // The MPLS entry made, its state written and read back with its name.
+    EXPECT_EQ(answers[4], "MPLS 00000000 00000000 00000000 00000000:00000001:00000001 TESTPL") << answers[4];
     // The repairer's conversion: the identifier, the five value bytes, the text and the codes
     // ("N", "T", "M"); the position part is not converted yet (0x1012).
     const std::string gps = answers[5];
@@ -431,4 +438,154 @@ TEST_F(AvidxAcsr, UsageErrorsAndRefusalsEndWithTheirStatus) {
     EXPECT_EQ(avidx_run("TMPDIR='" + m_scratch->dir + "' " + avidx() + "acsr '" + blank + "' < /dev/null", &out), 1)
         << out;
     EXPECT_TRUE(avidx_has(out, "blank.img: the card does not mount")) << out;
+}
+
+namespace {
+
+// The editor on card images: a 128 MiB FAT32 card from mkfs.fat without an index, sessions
+// of editor commands, and the card read back with mtools and fsck.fat.
+class AvidxEdit : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (avidx_run("command -v mdir && PATH=$PATH:/usr/sbin:/sbin command -v mkfs.fat && "
+                      "PATH=$PATH:/usr/sbin:/sbin command -v fsck.fat") != 0)
+            GTEST_SKIP() << "mtools or the FAT tools are not installed (scripts/setup.sh)";
+        m_scratch = std::make_unique<AvidxScratch>("edit");
+        m_image = m_scratch->dir + "/card.img";
+        std::string out;
+        ASSERT_EQ(avidx_run("cd '" + m_scratch->dir + "' && truncate -s 128M card.img && PATH=$PATH:/usr/sbin:/sbin "
+                            "mkfs.fat -F 32 card.img",
+                            &out),
+                  0)
+            << out;
+    }
+    // One session: its exit status, its answers line by line, standard error apart.
+    int Session(const std::string& lines, std::vector<std::string>* answers, std::string* err = nullptr) {
+        const std::string in = m_scratch->dir + "/in.txt", o = m_scratch->dir + "/out.txt",
+                          e = m_scratch->dir + "/err.txt";
+        std::ofstream(in, std::ios::binary | std::ios::trunc) << lines;
+        const int status = avidx_run("(CAMERA_TIME=virtual TMPDIR='" + m_scratch->dir + "' " + avidx() + "edit '" +
+                                     m_image + "' < '" + in + "' > '" + o + "' 2> '" + e + "')");
+        const std::string out = avidx_bytes(o);
+        answers->clear();
+        for (size_t at = 0, end; (end = out.find('\n', at)) != std::string::npos; at = end + 1)
+            answers->push_back(out.substr(at, end - at));
+        if (err != nullptr) *err = avidx_bytes(e);
+        return status;
+    }
+    void ExpectCardClean() {
+        std::string out;
+        EXPECT_EQ(avidx_run("PATH=$PATH:/usr/sbin:/sbin fsck.fat -n '" + m_image + "'", &out), 0) << out;
+    }
+    static std::string Joined(const std::vector<std::string>& lines) {
+        std::string all;
+        for (const auto& l : lines) all += l + "\n";
+        return all;
+    }
+
+    std::unique_ptr<AvidxScratch> m_scratch;
+    std::string m_image;
+};
+
+}  // namespace
+
+// A play-list body's state and a movie linked into it, each answered in its line; written and
+// backed up, a new editor on the same card reads them back; fsck.fat passes the card, which
+// holds the index files and the movie's two files.
+TEST_F(AvidxEdit, ABodysStateAndALinkedMovieReadBackFromANewEditor) {
+    std::vector<std::string> a;
+    std::string err;
+    ASSERT_EQ(Session("reg m2ps 1000 2000\nbody 1\nstate 1 name=PLAYLISTSTATE001 type=2 kind=1\neditor\ngetstate 1\n"
+                      "link 1 1 1 start=0x123456789A end=0x12345689AB\ndetail 1 1\ndetail 1 2\nflush\neditor\n",
+                      &a, &err),
+              0)
+        << Joined(a) << err;
+    const std::vector<std::string> expected = {
+        "reg rc=0 folder=1 content=1",
+        "body rc=0",
+        "state rc=0",
+        "editor rc=0 state=0 modify=\"Need Flush\"",
+        "getstate rc=0 items=0 header=1 current=1 name=\"PLAYLISTSTATE001\" type=2 kind=1",
+        "link rc=0",
+        "detail rc=0 present=1 kind=1 start=0x123456789A end=0x12345689AB",
+        "detail rc=0 present=0 kind=0 start=0x0 end=0x0",
+        "flush rc=0",
+        "editor rc=0 state=0 modify=\"Modify Complete\"",
+    };
+    EXPECT_EQ(a, expected);
+    ExpectCardClean();
+
+    ASSERT_EQ(Session("getstate 1\ndetail 1 1\neditor\n", &a, &err), 0) << Joined(a) << err;
+    const std::vector<std::string> again = {
+        "getstate rc=0 items=1 header=1 current=1 name=\"PLAYLISTSTATE001\" type=2 kind=1",
+        "detail rc=0 present=1 kind=1 start=0x123456789A end=0x12345689AB",
+        "editor rc=0 state=0 modify=\"Modify Complete\"",
+    };
+    EXPECT_EQ(a, again);
+    std::string files;
+    ASSERT_EQ(avidx_run("mdir -a -b -i '" + m_image + "' ::/AVF_INFO ::/MP_ROOT/101PNV01", &files), 0) << files;
+    for (const char* file : {"AVF_INFO/AVIN0001.INP", "AVF_INFO/AVIN0001.BNP", "AVF_INFO/AVIN0001.INT",
+                             "MP_ROOT/101PNV01/M2U00001.MPG", "MP_ROOT/101PNV01/M2U00002.MPG"})
+        EXPECT_NE(files.find(std::string("::/") + file), std::string::npos) << file << "\n" << files;
+    ExpectCardClean();
+}
+
+// A two-part movie's pair record in the group holder, divided at its second part: each half
+// keeps one identifier and its place in the holder; a movie whose first identifier is zero
+// leaves the holder with its first half; the index read back by a new editor.
+TEST_F(AvidxEdit, APairRecordIsSharedOutByTheDivisionOfItsMovie) {
+    const std::string A(32, 'A'), B = "0123456789ABCDEF0123456789ABCDEF", zero(32, '0');
+    std::vector<std::string> a;
+    std::string err;
+    ASSERT_EQ(Session("reg m2ps 1000 2000\npair 1 1 " + A + " " + B + "\nholder 1 1\ndivide 1 1 2\nholder 1 1\n"
+                      "holder 1 2\nreg m2ps 500 600\npair 1 3 " + zero + " " + B + "\ndivide 1 3 2\nholder 1 3\n"
+                      "holder 1 4\nflush\n",
+                      &a, &err),
+              0)
+        << Joined(a) << err;
+    const std::vector<std::string> expected = {
+        "reg rc=0 folder=1 content=1",
+        "pair rc=0",
+        "holder rc=0 flag=1 a=" + A + " b=" + B,
+        "divide rc=0 first=1.1 second=1.2 moved=1",
+        "holder rc=0 flag=1 a=" + A + " b=" + zero,
+        "holder rc=0 flag=1 a=" + zero + " b=" + B,
+        "reg rc=0 folder=1 content=3",
+        "pair rc=0",
+        "divide rc=0 first=1.3 second=1.4 moved=1",
+        "holder rc=0 flag=0 a=" + zero + " b=" + zero,
+        "holder rc=0 flag=1 a=" + zero + " b=" + B,
+        "flush rc=0",
+    };
+    EXPECT_EQ(a, expected);
+    ExpectCardClean();
+    ASSERT_EQ(Session("holder 1 1\nholder 1 2\n", &a, &err), 0) << Joined(a) << err;
+    EXPECT_EQ(a, (std::vector<std::string>{"holder rc=0 flag=1 a=" + A + " b=" + zero,
+                                           "holder rc=0 flag=1 a=" + zero + " b=" + B}));
+}
+
+// The editor's refusals answer in their lines and change nothing: a state of no body, a
+// named record the conversion refuses; a line that is no command is refused by the tool and
+// the lines after it still run; usage errors and images that are no card.
+TEST_F(AvidxEdit, RefusalsAnswerInTheirLinesAndUsageErrorsEndWithTheirStatus) {
+    std::vector<std::string> a;
+    std::string err;
+    EXPECT_EQ(Session("body 1\nstate 2 name=X type=2 kind=1\nnope\nstate 1 name=X\neditor\ngetstate 1\n", &a, &err), 1)
+        << Joined(a) << err;
+    ASSERT_EQ(a.size(), 4u) << Joined(a);
+    EXPECT_EQ(a[0], "body rc=0");
+    EXPECT_EQ(a[1], "state rc=32781") << "play list 2 without its body: the index's 13 (0x800D)";
+    EXPECT_EQ(a[2], "editor rc=0 state=10 modify=\"Need Flush\"") << "the failed edit broke the editor";
+    EXPECT_EQ(a[3].rfind("getstate rc=4102 ", 0), 0u) << "a broken editor admits nothing";
+    EXPECT_NE(err.find("avidx: " + m_image + ": line 3: not an editor command"), std::string::npos) << err;
+    EXPECT_NE(err.find("avidx: " + m_image + ": line 4: not an editor command"), std::string::npos) << err;
+    ExpectCardClean();
+
+    std::string out;
+    ASSERT_EQ(avidx_run(avidx() + "edit --help 2>/dev/null", &out), 0);
+    EXPECT_EQ(out.rfind("usage: avidx edit IMAGE\n", 0), 0u) << out;
+    EXPECT_EQ(avidx_run(avidx() + "edit", &out), 2) << out;
+    EXPECT_EQ(avidx_run(avidx() + "edit '" + m_image + "' --bogus", &out), 2) << out;
+    EXPECT_EQ(avidx_run(avidx() + "edit '" + m_scratch->dir + "/none.img' < /dev/null", &out), 1) << out;
+    EXPECT_NE(out.find("none.img: No such file or directory"), std::string::npos) << out;
 }
