@@ -135,6 +135,23 @@ uint32_t avi_DscApi::FinishCall(avi_DscAcsr* impl, uint32_t result, bool escalat
 uint32_t avi_DscApi::InitAviAcsrMgr() {
     AviDscMon::CheckInit();
     dsc_record(20492, 1, {0});
+    uint32_t state = 0;
+    uint32_t r = CS_AviAcsrMgr::GetState(&state);
+    if (r != 0) {
+        r = avi_DscAcsr::ConvertErrCd(0, r);
+        dsc_record(20493, 0, {__LINE__, r});
+        return r;
+    }
+    if (state != 0) return ER_OK;  // initialised once per process
+    // No message handle; the heap and the backup cache of the still camera's one accessor,
+    // in one division, which a new engine may take from another by force.
+    const CS_AviAcsrMgrInitParam figures{0, 0x16E000, 0x48000, 1, 1, 1};
+    r = CS_AviAcsrMgr::Init(&figures);
+    if (r != 0) {
+        r = avi_DscAcsr::ConvertErrCd(0, r);
+        dsc_record(20493, 0, {__LINE__, r});
+        return r;
+    }
     return ER_OK;
 }
 

@@ -31,6 +31,12 @@ struct DscInitParam {
     // ("/dev/vx"); empty when the prefix names the drive or the device itself. Access paths
     // that begin with the prefix are the medium's paths behind it.
     char device[16];
+    // 1: the medium's register of contents is built from its DCF ("DCIM") and movie
+    // ("MP_ROOT") folders at each disk load, and neither the AV index files nor the
+    // flash-info journal are used (the media manager's control object, while registrations
+    // do not reach the index); 0: the medium's life cycle on the AV index files, the status
+    // file and the journal of the flash-info accessor.
+    uint8_t scanMedium;
 };
 
 class avi_DscApi {

@@ -24,8 +24,10 @@ namespace dsc_api_test {
 
 using Api = avi_DscApi;
 
+// The medium's register built from its folders (the media manager's control object).
 DscInitParam Param(const char* prefix, uint32_t deviceType = 3) {
     DscInitParam p{};
+    p.scanMedium = 1;
     std::snprintf(p.prefix, sizeof p.prefix, "%s", prefix);
     p.separator = '\\';
     p.deviceType = deviceType;
