@@ -934,7 +934,13 @@ std::string dsc_medium_path(const char* root, const char* prefix, const char* pa
 }
 
 // Whether the access path names a file of the medium: a folder (the root among them) is none.
+// Without a drive root (the medium's life cycle on its index files) the path is the file
+// interface's.
 bool dsc_is_medium_file(const char* root, const char* prefix, const char* path) {
+    if (root[0] == 0) {
+        CS_AviFindInfo found{};
+        return CS_AviFileIf::FindFirst(path, &found) == 0 && found.kind == CS_AVI_ENTRY_FILE;
+    }
     FsysStat st{};
     if (Fsys_Stat(dsc_medium_path(root, prefix, path).c_str(), &st) < 0) return false;
     return (st.attr & ATTR_DIR) == 0;

@@ -456,7 +456,10 @@ uint32_t avi_DscAcsr::CreateNewAVIndex() {
     if (r == 0 && exists) r = step(__LINE__, DeleteStatusFile());
     uint8_t id[4] = {};
     if (r == 0) r = step(__LINE__, MakeUniqueId(id));
-    if (r == 0) r = step(__LINE__, m_pAviAcsr->FormatAVIndex(id, 1));
+    // The accessor's own writer makes files of the medium's set definition, which the
+    // accessor's checks of the next load accept (the library's templates of a format carry
+    // the movie sets' identity code and would be refused as another set's).
+    if (r == 0) r = step(__LINE__, m_pAviAcsr->CreateAVIndex(id));
     uint32_t word = 0;
     if (r == 0) r = step(__LINE__, m_pAviAcsr->ReadAVIndexFile(1, &word));
     PrvIdentity identity{};
