@@ -106,7 +106,8 @@ uint32_t CS_AviAcsr::BeginEventContentList(EventContentWalk* walk, uint8_t* hasI
     *walk = EventContentWalk{};
     *hasItem = 0;
     *item = EventContentItem{};
-    if (m_mainState.GetState() != CS_AviMainState::EDITOR_MODE) return ReturnError(INT_ERCD_SEQUENCE, api, __LINE__);
+    // Without an open index there are no groups to walk.
+    if (m_mainState.GetState() != CS_AviMainState::EDITOR_MODE) return 0;
     auto* editor = acsr_api::Editor(m_pEditor);
     const qmf_AviEntryId folder = avi_cache_GetGroupFolder(editor->values.pEntryCache);
     if (folder != 0) {
@@ -122,6 +123,7 @@ uint32_t CS_AviAcsr::GetNextEventContent(EventContentWalk* walk, uint8_t* hasIte
     if (walk == nullptr || hasItem == nullptr || item == nullptr) return acsr_api::Refuse(this, false, api, __LINE__);
     *hasItem = 0;
     *item = EventContentItem{};
+    if (walk->group >= walk->groups) return 0;
     if (m_mainState.GetState() != CS_AviMainState::EDITOR_MODE) return ReturnError(INT_ERCD_SEQUENCE, api, __LINE__);
     auto* editor = acsr_api::Editor(m_pEditor);
     const qmf_AviEntryId folder = avi_cache_GetGroupFolder(editor->values.pEntryCache);
