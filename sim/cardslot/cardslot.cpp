@@ -51,6 +51,7 @@ struct Slot {
     CardProfile profile;
     Fault read_fault, write_fault;
     int64_t crash_after = -1;
+    std::function<void(uint64_t, const uint8_t*, size_t)> write_observer;
     int64_t remove_after = -1;
     int64_t badblocks_after = -1;
     bool badblocks = false;
@@ -194,6 +195,7 @@ ssize_t transfer(Slot& s, bool write, void* buffer, size_t length, uint64_t byte
         bool cut = s.crash_after == 0;
         if (s.crash_after > 0) --s.crash_after;
         if (s.badblocks_after > 0 && --s.badblocks_after == 0) s.badblocks = true;
+        if (!cut && bytes > 0 && s.write_observer) s.write_observer(byte_pos, static_cast<const uint8_t*>(buffer), bytes);
         if (!cut && bytes > 0) {
             // Zeros stay a hole of the sparse image: large empty writes cost no disk.
             bool zeros = true;
@@ -931,6 +933,12 @@ void cardslot_crash_after(CardKind kind, int64_t writes) {
     Slot& s = slot_of(kind);
     std::lock_guard<std::mutex> guard(s.lock);
     s.crash_after = writes;
+}
+
+void cardslot_observe_writes(CardKind kind, std::function<void(uint64_t, const uint8_t*, size_t)> observer) {
+    Slot& s = slot_of(kind);
+    std::lock_guard<std::mutex> guard(s.lock);
+    s.write_observer = std::move(observer);
 }
 
 void cardslot_remove_after(CardKind kind, int64_t transfers) {

@@ -25,6 +25,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -94,6 +95,11 @@ void cardslot_fail(CardKind slot, bool write, uint32_t first, uint32_t count, bo
 // After `writes` more write calls the card stores nothing (a power cut): later writes are
 // answered as done and dropped. Negative: off.
 void cardslot_crash_after(CardKind slot, int64_t writes);
+// Every write the card stores from now on (none: null), with its byte position and data,
+// in the order the card takes them; called with the slot's lock held (the observer calls no
+// other cardslot function). A power-cut test journals a card's writes this way.
+void cardslot_observe_writes(CardKind slot,
+                             std::function<void(uint64_t byte_pos, const uint8_t* data, size_t bytes)> observer);
 // The card is pulled out during the transfer after `transfers` more transfers.
 void cardslot_remove_after(CardKind slot, int64_t transfers);
 // The bad-block state request answers -10 once `writes` more write calls happened.

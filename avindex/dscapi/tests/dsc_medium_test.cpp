@@ -6,7 +6,11 @@
 // the medium (the manager made once, the escalation, the id cache's paging).
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <functional>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -18,6 +22,9 @@
 #include "flashbackup/flashinfo/cs_flash_acsr.h"
 #include "fs/fsys/fsys.h"
 #include "fs/fsys/tests/fsys_fixture.h"
+#include "platform/posix/posix.h"
+#include "sim/cardslot/cardslot.h"
+#include "sim/onenand/onenand.h"
 
 namespace dsc_medium_test {
 
@@ -420,6 +427,146 @@ TEST_F(DscIndexCard, AnEventRecordIsLookedUpInTheIndexOnlyPastThePrivateFilesEve
     EXPECT_EQ(impl->GetEventRecord(77, 2, &created, entries, &found, &fromPrivate), INT_ERCD_INTERNAL) << "3 slots";
     ExpectCardClean();
 }
+
+// ---- power cuts ---------------------------------------------------------------------------------
+
+// A format and a flush cycle run once with both media journalled: the card's writes and the
+// flash's programs and erases in the order they happened. Then for every cut (a card write
+// not stored and nothing after it, or a flash operation torn and nothing after it) both media
+// are rebuilt as they stood, the camera starts again and loads the card as the media manager
+// does: the AV state is 1, 2 (a salvage the journal asks for), 3, 4 or 6 as marks and status
+// file say, and an index the load calls usable (1) reads again from the card's files.
+class DscIndexCuts : public DscIndexCard, public ::testing::WithParamInterface<int> {
+protected:
+    struct Event {
+        bool card;
+        uint64_t pos;              // a card write's byte position
+        std::vector<uint8_t> data;  // its bytes
+        size_t op;                 // a flash operation's index in the journal
+    };
+    void SetUp() override {
+        DscIndexCard::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        ASSERT_NO_FATAL_FAILURE(Format());
+    }
+    // The media put away as at an orderly power-off: the card's image and the flash.
+    void PowerOff(bool orderly) {
+        if (orderly && m_api) m_api->UnloadForUnmount();
+        m_api.reset();
+        if (m_letter != 0) Fsys_Unmount(m_letter, orderly ? 0 : 3);
+        m_letter = 0;
+        int fd = posix::open("/dev/vx-char", O_RDWR);
+        int32_t result = 0;
+        posix::ioctl(fd, sim::kVxUnmount, &result);
+        posix::close(fd);
+        sim::cardslot_remove(sim::CardKind::Vx);
+        m_flash.remove();
+    }
+    void PowerOn() {
+        ASSERT_EQ(klib::insmod(KLIB_MODULE(corehub2_drv), "debug_flag=0"), 0);
+        m_flash.loaded = true;
+        ASSERT_EQ(FlashLib::Init(), 0u);
+        fsystest::insert(sim::CardKind::Vx, "vx.img");
+        m_letter = fsystest::mount("/dev/vx");
+        ASSERT_EQ(m_letter, 'A');
+        ASSERT_NO_FATAL_FAILURE(Start());
+    }
+    void Copy(const std::string& from, const std::string& to) {
+        ASSERT_EQ(fsystest::run("cp --sparse=always " + from + " " + to), 0);
+    }
+    void RunCuts(const std::function<void()>& script) {
+        const int share = GetParam();
+        // The base: the formatted card put away, both media kept.
+        PowerOff(true);
+        const std::string base = fsystest::media("base.img");
+        ASSERT_NO_FATAL_FAILURE(Copy(m_image, base));
+        const sim::onenand::Snapshot flashBase = sim::onenand::snapshot();
+        // The reference run, both media journalled.
+        ASSERT_NO_FATAL_FAILURE(PowerOn());
+        std::vector<Event> events;
+        sim::cardslot_observe_writes(sim::CardKind::Vx, [&](uint64_t pos, const uint8_t* data, size_t bytes) {
+            events.push_back(Event{true, pos, std::vector<uint8_t>(data, data + bytes), 0});
+        });
+        size_t ops = 0;
+        sim::onenand::observe_journal([&] { events.push_back(Event{false, 0, {}, ops++}); });
+        sim::onenand::journal_start();
+        script();
+        const std::vector<sim::onenand::Op> journal = sim::onenand::journal_take();
+        sim::onenand::observe_journal(nullptr);
+        sim::cardslot_observe_writes(sim::CardKind::Vx, nullptr);
+        ASSERT_FALSE(HasFailure()) << "the reference run";
+        ASSERT_EQ(journal.size(), ops);
+        size_t cards = 0;
+        for (const Event& e : events) cards += e.card ? 1 : 0;
+        ASSERT_GT(cards, 10u) << "the script writes the card";
+        ASSERT_GT(ops, 2u) << "and the journal";
+        // Uncut, the card is sound.
+        PowerOff(true);
+        EXPECT_EQ(fsystest::fsck(m_image, false), 0) << "the reference run's card";
+
+        for (size_t cut = 0; cut < events.size() && !HasFailure(); ++cut) {
+            if (static_cast<int>(cut % 4) != share) continue;
+            const Event& at = events[cut];
+            SCOPED_TRACE("a cut at event " + std::to_string(cut) + " of " + std::to_string(events.size()) +
+                         (at.card ? " (a card write)" : " (a flash operation)"));
+            if (m_letter != 0) PowerOff(false);
+            ASSERT_NO_FATAL_FAILURE(Copy(base, m_image));
+            {
+                int fd = ::open(m_image.c_str(), O_WRONLY);
+                ASSERT_GE(fd, 0);
+                for (size_t i = 0; i < cut; ++i) {
+                    if (!events[i].card) continue;
+                    ASSERT_EQ(::pwrite(fd, events[i].data.data(), events[i].data.size(), static_cast<off_t>(events[i].pos)),
+                              static_cast<ssize_t>(events[i].data.size()));
+                }
+                ::close(fd);
+            }
+            sim::onenand::restore(flashBase);
+            for (size_t i = 0; i < cut; ++i)
+                if (!events[i].card) sim::onenand::apply(journal[events[i].op], false);
+            if (!at.card) sim::onenand::apply(journal[at.op], true);
+            ASSERT_NO_FATAL_FAILURE(PowerOn());
+            ASSERT_EQ(Load(), Api::ER_OK);
+            const uint32_t state = m_api->GetAviState();
+            EXPECT_TRUE(state == 1 || state == 2 || state == 3 || state == 4 || state == 6) << "AV state " << state;
+            if (state == 1) {
+                // Usable: the card's own files say so too.
+                ASSERT_EQ(Reload(), Api::ER_OK);
+                EXPECT_EQ(m_api->GetAviState(), 1u) << "the files under the caches";
+                uint32_t count = 0;
+                EXPECT_EQ(m_api->GetContentsCountByType(0x1F, &count), Api::ER_OK);
+            }
+        }
+        PowerOff(true);
+        std::remove(base.c_str());
+    }
+    void TearDown() override {
+        m_api.reset();
+        if (m_letter != 0) Fsys_Unmount(m_letter, 0);
+        m_letter = 0;
+        m_flash.remove();
+    }
+};
+
+TEST_P(DscIndexCuts, ACutInAFormatLeavesASalvageOrAnIndexThatReads) {
+    RunCuts([&] {
+        ASSERT_EQ(Load(), Api::ER_OK);
+        ASSERT_EQ(m_api->UnloadForFormat(0), Api::ER_OK);
+        ASSERT_EQ(m_api->Format(), Api::ER_OK);
+    });
+}
+
+TEST_P(DscIndexCuts, ACutInAFlushCycleLeavesASalvageOrAnIndexThatReads) {
+    RunCuts([&] {
+        ASSERT_EQ(Load(), Api::ER_OK);
+        EXPECT_NE(RegisterStill("DSC00001.JPG", 10), 0u);
+        uint32_t result = 0;
+        EXPECT_EQ(FlushAll(&result), 6);
+        EXPECT_EQ(result, Api::ER_OK);
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Cuts, DscIndexCuts, ::testing::Range(0, 4));
 
 // ---- the frame, whatever the medium ------------------------------------------------------------
 
