@@ -444,10 +444,11 @@ uint32_t AviStatusFileAcsr::CreateStatusFile(uint32_t status, uint64_t freeBytes
             if (r != 0) return dsc_status_log(kDscRecCreate, __LINE__, r);
             freeBytes += kFileSize;
         }
-        if (freeBytes >= kFileSize) {
-            r = CS_AviFileIf::Open(m_filePath, 3, &file);
-            if (r != 0) return dsc_status_log(kDscRecCreate, __LINE__, CS_AviToIntErrCd(r));
-        }
+        // No room for the file: the medium is full (a status the medium cannot keep would let
+        // the next load miss an update cut short).
+        if (freeBytes < kFileSize) return dsc_status_log(kDscRecCreate, __LINE__, INT_ERCD_AVI_MEDIUM_FULL);
+        r = CS_AviFileIf::Open(m_filePath, 3, &file);
+        if (r != 0) return dsc_status_log(kDscRecCreate, __LINE__, CS_AviToIntErrCd(r));
     }
     uint32_t record[5] = {kVersion, status, org, back, 0};
     record[4] = dsc_sum(record);
@@ -455,7 +456,6 @@ uint32_t AviStatusFileAcsr::CreateStatusFile(uint32_t status, uint64_t freeBytes
         std::memcpy(m_statusFile, record, sizeof record);
         return 0;
     }
-    if (file == nullptr) return 0;
     uint8_t bytes[kFileSize];
     dsc_put_words(bytes, record);
     uint32_t wrote = 0;
@@ -493,7 +493,7 @@ uint32_t AviStatusFileAcsr::SetStatus(uint32_t status, uint64_t freeBytes, uint3
     bool exists = false;
     uint32_t r = IsExistStatusFile(&exists);
     if (r != 0) return dsc_status_log(kDscRecSet, __LINE__, r);
-    if (!exists && freeBytes >= kFileSize) {
+    if (!exists) {
         r = CreateStatusFile(status, freeBytes, org, back);
         if (r != 0) return dsc_status_log(kDscRecSet, __LINE__, r);
     }

@@ -253,6 +253,19 @@ TEST_F(DscIndexCard, TheStatusFileDecidesTheAvStateOfALoad) {
         EXPECT_EQ(prvState, r.state == 1 ? 2u : 1u) << "the private file loaded only for a usable index";
         EXPECT_EQ(m_api->GetImpl()->GetAllCopyFlagForTests(), r.status == 2 && r.rightSum ? 1 : 0);
     }
+    // Without a status file to trust the two property files decide: a backup that is not the
+    // original's copy leaves the index to format (no state 1 over copies that disagree).
+    m_api->NotifyPullOutMedia();
+    ASSERT_NO_FATAL_FAILURE(SetStatus(0, false));
+    std::vector<uint8_t> bnp = ReadFile(kBnp);
+    const std::vector<uint8_t> wholeBnp = bnp;
+    bnp[29] ^= 0x01;  // the backup header's modification time: a whole file, another copy
+    ASSERT_NO_FATAL_FAILURE(WriteFile(kBnp, bnp));
+    ASSERT_EQ(m_api->DiskLoad(), Api::ER_OK);
+    EXPECT_EQ(m_api->GetAviState(), 0u);
+    m_api->NotifyPullOutMedia();
+    ASSERT_NO_FATAL_FAILURE(WriteFile(kBnp, wholeBnp));
+
     // In state 6 the flush refuses the pending copy and closes the journal's operation.
     m_api->NotifyPullOutMedia();
     ASSERT_NO_FATAL_FAILURE(SetStatus(2));
