@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <functional>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,7 +23,9 @@
 #include "flashbackup/flashinfo/cs_flash_acsr.h"
 #include "fs/fsys/fsys.h"
 #include "fs/fsys/tests/fsys_fixture.h"
+#include "platform/posix/blog.h"
 #include "platform/posix/posix.h"
+#include "platform/sys/sys.h"
 #include "sim/cardslot/cardslot.h"
 #include "sim/onenand/onenand.h"
 
@@ -321,6 +324,48 @@ TEST_F(DscIndexCard, TheFlushClosesTheUpdateCycleInSixStepsWithTheBackupMarks) {
     uint32_t count = 0;
     EXPECT_EQ(m_api->GetContentsCountByType(0x01, &count), Api::ER_OK);
     EXPECT_EQ(count, 1u);
+    ExpectCardClean();
+}
+
+// A call failing past its argument checks while an update is open on the medium leaves the
+// index untrusted: AV state 3, and the call's END record gives ER_AVI_FORMAT first, the
+// call's own result after it (the caller still sees its own). With no update open, or with a
+// bad argument, the state stays.
+TEST_F(DscIndexCard, AFailureWhileAnUpdateIsOpenLeavesTheIndexToFormat) {
+    ASSERT_NO_FATAL_FAILURE(Format());
+    uint32_t count = 0;
+    EXPECT_EQ(m_api->GetContentsCount(0, 0, 0, 0, 0, &count), Api::ER_INTERNAL) << "no type: status 0";
+    EXPECT_EQ(m_api->GetAviState(), 1u);
+    EXPECT_NE(RegisterStill("DSC00001.JPG", 10), 0u);
+    EXPECT_EQ(Word(ReadFile(kStat), 4), 1u);
+    EXPECT_EQ(m_api->GetContentsCount(0, 0, 0x01, 0, 0, nullptr), Api::ER_BADARG);
+    EXPECT_EQ(m_api->GetAviState(), 1u);
+
+    std::filesystem::create_directories(sys::host_path("/dev", true));
+    posix::blog_install();
+    CS_AviLog::Close();
+    std::error_code ec;
+    std::filesystem::remove(sys::host_path("/dev/blog_avi", true), ec);
+    CS_AviLog::SetLevel(7);
+    CS_AviLog::Open(nullptr);
+    EXPECT_EQ(m_api->GetContentsCount(0, 0, 0, 0, 0, &count), Api::ER_INTERNAL) << "the caller's own result";
+    CS_AviLog::Close();
+    CS_AviLog::SetLevel(2);
+    EXPECT_EQ(m_api->GetAviState(), 3u);
+    std::vector<uint32_t> end;
+    for (const posix::BlogRecord& r : posix::blog_read_file(sys::host_path("/dev/blog_avi", true))) {
+        if (r.bytes.size() != 24 || (r.bytes[0] | r.bytes[1] << 8) != 20650) continue;
+        end.resize(5);
+        std::memcpy(end.data(), r.bytes.data() + 4, 20);
+    }
+    std::filesystem::remove(sys::host_path("/dev/blog_avi", true), ec);
+    ASSERT_EQ(end.size(), 5u) << "the count's END record";
+    EXPECT_EQ(end[0], Api::ER_AVI_FORMAT);
+    EXPECT_EQ(end[1], Api::ER_INTERNAL);
+    EXPECT_EQ(end[2], 1u) << "status";
+    // The next load reads the status file's open update: the index is to rescue.
+    ASSERT_EQ(Reload(), Api::ER_OK);
+    EXPECT_EQ(m_api->GetAviState(), 3u);
     ExpectCardClean();
 }
 
