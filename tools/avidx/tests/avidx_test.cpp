@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -588,4 +589,181 @@ TEST_F(AvidxEdit, RefusalsAnswerInTheirLinesAndUsageErrorsEndWithTheirStatus) {
     EXPECT_EQ(avidx_run(avidx() + "edit '" + m_image + "' --bogus", &out), 2) << out;
     EXPECT_EQ(avidx_run(avidx() + "edit '" + m_scratch->dir + "/none.img' < /dev/null", &out), 1) << out;
     EXPECT_NE(out.find("none.img: No such file or directory"), std::string::npos) << out;
+}
+
+// avidx dsc: the still-camera API on a card as the card's media manager makes and loads it,
+// each line to the "MON>" console; the card read back with mtools, avidx dump and fsck.fat.
+class AvidxDsc : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (avidx_run("command -v mcopy && command -v mdir && command -v mattrib && PATH=$PATH:/usr/sbin:/sbin "
+                      "command -v mkfs.fat && PATH=$PATH:/usr/sbin:/sbin command -v fsck.fat") != 0)
+            GTEST_SKIP() << "mtools or the FAT tools are not installed (scripts/setup.sh)";
+        m_scratch = std::make_unique<AvidxScratch>("dsc");
+        m_image = m_scratch->dir + "/card.img";
+        m_flash = m_scratch->dir + "/flash.img";
+        std::string out;
+        ASSERT_EQ(avidx_run("cd '" + m_scratch->dir + "' && truncate -s 64M card.img && PATH=$PATH:/usr/sbin:/sbin "
+                            "mkfs.fat -F 32 card.img && mmd -i card.img ::/DCIM ::/DCIM/100TEST && head -c 3000 "
+                            "/dev/urandom > DSC00001.JPG && mcopy -i card.img DSC00001.JPG ::/DCIM/100TEST/",
+                            &out),
+                  0)
+            << out;
+    }
+    int Session(const std::string& lines, std::string* out, const std::string& options = "") {
+        const std::string in = m_scratch->dir + "/in.txt", o = m_scratch->dir + "/out.txt",
+                          e = m_scratch->dir + "/err.txt";
+        std::ofstream(in, std::ios::binary | std::ios::trunc) << lines;
+        const int status = avidx_run("(CAMERA_TIME=virtual TMPDIR='" + m_scratch->dir + "' " + avidx() + "dsc '" +
+                                     m_image + "' " + options + " < '" + in + "' > '" + o + "' 2> '" + e + "')");
+        *out = avidx_bytes(o);
+        out->erase(std::remove(out->begin(), out->end(), '\r'), out->end());
+        *out += avidx_bytes(e);
+        return status;
+    }
+    std::string State(const std::string& options = "") {
+        std::string out;
+        EXPECT_EQ(Session("AVI CAM GetAviState\n", &out, options), 0) << out;
+        const size_t at = out.find("aviState = [");
+        return at == std::string::npos ? out : out.substr(at + 12, out.find(']', at) - at - 12);
+    }
+    std::string CardFile(const std::string& name) {
+        const std::string host = m_scratch->dir + "/" + name + ".host";
+        std::string out;
+        std::remove(host.c_str());
+        EXPECT_EQ(avidx_run("mcopy -n -i '" + m_image + "' ::/AVF_INFO/" + name + " '" + host + "'", &out), 0) << out;
+        return avidx_bytes(host);
+    }
+    void PutCardFile(const std::string& name, const std::string& bytes) {
+        const std::string host = m_scratch->dir + "/" + name + ".put";
+        std::ofstream(host, std::ios::binary | std::ios::trunc) << bytes;
+        std::string out;
+        EXPECT_EQ(avidx_run("mattrib -i '" + m_image + "' -h -r ::/AVF_INFO/" + name + " ; mcopy -o -i '" + m_image +
+                                "' '" + host + "' ::/AVF_INFO/" + name,
+                            &out),
+                  0)
+            << out;
+    }
+    static uint32_t Word(const std::string& b, size_t i) {
+        return static_cast<uint8_t>(b[i]) | static_cast<uint8_t>(b[i + 1]) << 8 | static_cast<uint8_t>(b[i + 2]) << 16 |
+               static_cast<uint32_t>(static_cast<uint8_t>(b[i + 3])) << 24;
+    }
+    // The status file with `status` and its sum kept right (or not).
+    void SetStatus(uint32_t status, bool rightSum = true) {
+        std::string stat = CardFile("STAT0000.BIN");
+        ASSERT_EQ(stat.size(), 20u);
+        uint32_t w[5];
+        std::memcpy(w, stat.data(), sizeof w);
+        w[1] = status;
+        w[4] = w[0] + w[1] + w[2] + w[3] + (rightSum ? 0 : 1);
+        std::memcpy(stat.data(), w, sizeof w);
+        PutCardFile("STAT0000.BIN", stat);
+    }
+    void ExpectCardClean() {
+        std::string out;
+        EXPECT_EQ(avidx_run("PATH=$PATH:/usr/sbin:/sbin fsck.fat -n '" + m_image + "'", &out), 0) << out;
+    }
+    static constexpr const char* kFormat = "AVI CAM UnloadForFormat\nAVI CAM Format\nAVI CAM GetAviState\n";
+    static constexpr const char* kRegister =
+        "AVI DSC RegisterDCFContent 640 480 vx:/DCIM/100TEST/DSC00001.JPG 2026 1 2 3 4 5\n";
+
+    std::unique_ptr<AvidxScratch> m_scratch;
+    std::string m_image, m_flash;
+};
+
+// A blank card loads in AV state 0; the format leaves the two property files, the thumbnail
+// file, the private file and the hidden 20-byte status file at 0 whose words 2 and 3 are the
+// property files' modification times as the dump reads them, its last word their sum.
+TEST_F(AvidxDsc, AFormatLeavesTheIndexFilesAndTheStatusFileWithThePropertyFilesTimes) {
+    EXPECT_EQ(State(), "0") << "nothing on the card to use";
+    std::string out;
+    ASSERT_EQ(Session(kFormat, &out), 0) << out;
+    EXPECT_TRUE(avidx_has(out, "aviState = [1]")) << out;
+    ASSERT_EQ(avidx_run("mdir -a -b -i '" + m_image + "' ::/AVF_INFO", &out), 0) << out;
+    for (const char* file : {"AVIN0001.INP", "AVIN0001.BNP", "AVIN0001.INT", "PRV00001.BIN", "STAT0000.BIN"})
+        EXPECT_TRUE(avidx_has(out, std::string("::/AVF_INFO/") + file)) << file << "\n" << out;
+    ASSERT_EQ(avidx_run("mattrib -i '" + m_image + "' ::/AVF_INFO/STAT0000.BIN", &out), 0) << out;
+    EXPECT_TRUE(avidx_has(out, "H")) << out;
+    const std::string stat = CardFile("STAT0000.BIN");
+    ASSERT_EQ(stat.size(), 20u);
+    EXPECT_EQ(Word(stat, 0), 0x00010000u);
+    EXPECT_EQ(Word(stat, 4), 0u);
+    EXPECT_EQ(Word(stat, 16), Word(stat, 0) + Word(stat, 4) + Word(stat, 8) + Word(stat, 12));
+    for (const char* name : {"AVIN0001.INP", "AVIN0001.BNP"}) {
+        const std::string host = m_scratch->dir + "/" + name;
+        std::ofstream(host, std::ios::binary | std::ios::trunc) << CardFile(name);
+        ASSERT_EQ(avidx_run(avidx() + "dump '" + host + "'", &out), 0) << out;
+        const std::string modified = " modified=" + std::to_string(Word(stat, std::string(name) == "AVIN0001.INP" ? 8 : 12)) + " ";
+        EXPECT_TRUE(avidx_has(out, modified)) << name << modified << "\n" << out;
+    }
+    EXPECT_EQ(CardFile("AVIN0001.INP"), CardFile("AVIN0001.BNP"));
+    EXPECT_EQ(CardFile("PRV00001.BIN").size(), 736512u);
+    ExpectCardClean();
+    EXPECT_EQ(State(), "1");
+}
+
+// The status file says how the last update ended: 1 the original to rescue (3), 3 the
+// backup (4), 2 a whole copy pending (6); a wrong sum is no status file (1, and a new one at
+// 0); an original cut to 11 bytes without its backup leaves nothing to use (0).
+TEST_F(AvidxDsc, TheStatusFileDecidesTheLoadsAvState) {
+    std::string out;
+    ASSERT_EQ(Session(kFormat, &out), 0) << out;
+    const struct {
+        uint32_t status;
+        bool rightSum;
+        const char* state;
+    } kRows[] = {{1, true, "3"}, {3, true, "4"}, {2, true, "6"}, {1, false, "1"}};
+    for (const auto& row : kRows) {
+        SCOPED_TRACE(row.status);
+        ASSERT_NO_FATAL_FAILURE(SetStatus(row.status, row.rightSum));
+        EXPECT_EQ(State(), row.state);
+    }
+    EXPECT_EQ(Word(CardFile("STAT0000.BIN"), 4), 0u) << "the wrong sum's file made anew at 0";
+    PutCardFile("AVIN0001.INP", CardFile("AVIN0001.INP").substr(0, 11));
+    ASSERT_EQ(avidx_run("mattrib -i '" + m_image + "' -r -h ::/AVF_INFO/AVIN0001.BNP ; mdel -i '" + m_image +
+                            "' ::/AVF_INFO/AVIN0001.BNP",
+                        &out),
+              0)
+        << out;
+    EXPECT_EQ(State(), "0");
+    ExpectCardClean();
+}
+
+// With the journal kept in the flash's file: a registration opens the update cycle (status
+// 1), the flush closes it in six calls, the backup the original's copy; a power cut with the
+// cycle open leaves the next run a salvage to do (2).
+TEST_F(AvidxDsc, TheFlushClosesTheCycleAndACutOneAsksForItsSalvage) {
+    const std::string flash = "--flash '" + m_flash + "'";
+    std::string out;
+    ASSERT_EQ(Session(kFormat, &out, flash), 0) << out;
+    std::string lines = std::string(kRegister) + "AVI DSC GetStatusFileNo\n";
+    for (int i = 0; i < 6; ++i) lines += "AVI DSC FlushAVIndexFile\n";
+    lines += "AVI DSC GetStatusFileNo\nAVI CAM GetAviState\n";
+    ASSERT_EQ(Session(lines, &out, flash), 0) << out;
+    EXPECT_TRUE(avidx_has(out, "contentId   = [0x1]\nresult : ER_OK\n")) << out;
+    size_t notDone = 0, at = 0;
+    while ((at = out.find("bIsDone   = [false]", at)) != std::string::npos) ++notDone, ++at;
+    EXPECT_EQ(notDone, 5u) << out;
+    EXPECT_TRUE(avidx_has(out, "bIsDone   = [true]")) << out;
+    EXPECT_TRUE(avidx_has(out, "state = [1]")) << out;
+    EXPECT_TRUE(avidx_has(out, "state = [0]")) << out;
+    EXPECT_EQ(CardFile("AVIN0001.INP"), CardFile("AVIN0001.BNP"));
+    EXPECT_EQ(State(flash), "1");
+    ExpectCardClean();
+    ASSERT_EQ(Session(kRegister, &out, flash + " --power-cut"), 0) << out;
+    EXPECT_EQ(State(flash), "2") << "the journal's registration start is open";
+}
+
+TEST_F(AvidxDsc, UsageErrorsAndRefusalsEndWithTheirStatus) {
+    std::string out;
+    ASSERT_EQ(avidx_run(avidx() + "dsc --help 2>/dev/null", &out), 0);
+    EXPECT_EQ(out.rfind("usage: avidx dsc IMAGE [--flash FILE] [--power-cut]\n", 0), 0u) << out;
+    EXPECT_EQ(avidx_run(avidx() + "dsc", &out), 2) << out;
+    EXPECT_EQ(avidx_run(avidx() + "dsc '" + m_image + "' --flash", &out), 2) << out;
+    EXPECT_EQ(avidx_run(avidx() + "dsc '" + m_image + "' --bogus", &out), 2) << out;
+    EXPECT_EQ(avidx_run(avidx() + "dsc '" + m_scratch->dir + "/none.img' < /dev/null", &out), 1) << out;
+    EXPECT_TRUE(avidx_has(out, "none.img: No such file or directory")) << out;
+    EXPECT_EQ(avidx_run(avidx() + "dsc '" + m_image + "' --flash '" + m_scratch->dir + "' < /dev/null", &out), 1)
+        << out;
+    EXPECT_TRUE(avidx_has(out, "not a flash image file")) << out;
 }
