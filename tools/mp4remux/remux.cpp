@@ -189,6 +189,42 @@ UInt32 copy_bytes(Mp4FileIf* in, Mp4FileIf* out, UInt64 from, UInt64 to, UInt32 
 
 namespace {
 
+// A fragmented input's samples lie in its movie fragments, which a read for editing leaves
+// aside (its tables describe the initial movie only): each kept track takes its samples from
+// a playback read of the same file, whose queries walk the fragments. Samples that follow
+// each other in the file with one description count as one chunk, as the copy writes them.
+UInt32 fragment_samples(Mp4FileIf* in, std::vector<KeptTrack>& kept, std::string* error) {
+    qmf_Handle* handle = nullptr;
+    UInt32 status = 0;
+    UInt32 r = mp4_ApCm_NewMovie(&handle);
+    if (r == 0) r = mp4_ApCm_SetFileDes(handle, in);
+    if (r == 0) r = mp4_ApPs_ReadMovieRes(handle, &status, 3);
+    for (KeptTrack& k : kept) {
+        qmf_Track* track = nullptr;
+        UInt32 count = 0;
+        if (r == 0) r = mp4_ApPs_GetTrackById(handle, k.mp_in->m_tkhd.m_trackId, &track);
+        if (r == 0) r = mp4_ApPs_GetSampleCount(track, &count);
+        k.m_samples.clear();
+        UInt32 chunk = 0;
+        for (UInt32 n = 1; r == 0 && n <= count; ++n) {
+            qmf_SampleInfo info{};
+            UInt32 decodeTime = 0, duration = 0;
+            r = mp4_ApPs_GetSampleInfo(track, n, 0, &info);
+            if (r == 0) r = mp4_ApPs_GetSampleTime(track, n, &decodeTime, &duration);
+            if (r != 0) break;
+            if (!k.m_samples.empty()) {
+                const Mp4Sample& last = k.m_samples.back();
+                if (info.m_offset != last.m_offset + last.m_size || info.m_descriptionIndex != last.m_description) ++chunk;
+            }
+            k.m_samples.push_back(Mp4Sample{info.m_offset, info.m_size, decodeTime, duration,
+                                            static_cast<Int32>(info.m_compositionOffset), info.m_sync != 0, chunk,
+                                            info.m_descriptionIndex});
+        }
+    }
+    if (handle != nullptr) mp4_ApCm_DeleteMovie(handle);
+    return r != 0 ? fail(error, "fragments", r) : 0;
+}
+
 // Reads `in` for editing and makes the camera movie's tracks and descriptions in h.mp_out,
 // one kept track per video or sound track of the input. Without edits of their own, sound
 // tracks get the camera's automatic edit when `automaticEdits`. Non-zero `fragmentOptions`
@@ -205,13 +241,18 @@ UInt32 set_up_copy(Mp4FileIf* in, Mp4FileIf* out, bool automaticEdits, UInt32 fr
     for (qmf_Track* t = source->mp_firstTrack; t != nullptr; t = t->mp_next) {
         UInt32 handler = t->m_hdlr.m_handlerType;
         if (handler != qmf_Fourcc("vide") && handler != qmf_Fourcc("soun")) continue;
-        KeptTrack k{t, nullptr, Mp4ExpandSamples(t), {}, input_edits(t)};
+        kept.push_back(KeptTrack{t, nullptr, Mp4ExpandSamples(t), {}, input_edits(t)});
+        for (qmf_SampleEntry* e = t->m_stsd.mp_first; e != nullptr; e = e->mp_next) avc |= e->m_type == qmf_Fourcc("avc1");
+    }
+    if (source->mp_mvex != nullptr) {
+        r = fragment_samples(in, kept, error);
+        if (r != 0) return r;
+    }
+    for (KeptTrack& k : kept) {
         Int64 lowest = 0;
         for (const Mp4Sample& sample : k.m_samples) lowest = std::min(lowest, sample.m_compositionOffset);
         if (-lowest > 0x7FFFFFFF) return fail(error, "composition offsets", QMF_ERCD_OVER_RANGE);
         k.m_compositionShift = static_cast<UInt32>(-lowest);
-        kept.push_back(std::move(k));
-        for (qmf_SampleEntry* e = t->m_stsd.mp_first; e != nullptr; e = e->mp_next) avc |= e->m_type == qmf_Fourcc("avc1");
     }
 
     r = mp4_ApCm_NewMovie(&h.mp_out);
