@@ -3,8 +3,10 @@
 // writer (thread 19) over a DFS client, the samples offered in the encoder's place at their
 // 90 kHz times. One line per event; no scenario drives this graph yet.
 //   mp4rec IMAGE IN.mp4 [PATH] [--pal] [--mpeg4] [--fail-write-after BYTES]
-// Exit status 0 when every answer was 0 and the last recording unit was written, 1 when the
-// recording fails (the writer is force-stopped, so its file is closed), 2 on a usage error.
+// Exit status 0 when every answer was 0 and the last recording unit was written (a recording
+// that ends at the file's size limit, as the camera's stops, too), 1 when the input is not a
+// movie the camera records as it is or the recording fails (the writer is force-stopped, so
+// its file is closed), 2 on a usage error.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -38,6 +40,30 @@ namespace {
 
 constexpr int kWaitMs = 60 * 1000;
 constexpr const char* kDefaultPath = "\\MP_ROOT\\101ANV01\\MAH00001.MP4";
+// What the camera records (its recording modes 16 and 19): the writer labels the file with
+// the mode's size, so another input is refused rather than recorded under a wrong label.
+constexpr UInt32 kAvcWidth = 1440, kAvcHeight = 1080, kAvcMainProfile = 77, kAvcBaselineProfile = 66;
+// constraint_set1_flag: the stream keeps to the Main profile (a constrained Baseline stream).
+constexpr UInt32 kAvcMainCompatible = 0x40;
+
+bool main_profile_stream(const mp4feed::Movie& movie) {
+    return movie.avcProfile == kAvcMainProfile ||
+           (movie.avcProfile == kAvcBaselineProfile && (movie.avcCompatibility & kAvcMainCompatible) != 0);
+}
+constexpr UInt32 kMpeg4Width = 640, kMpeg4Height = 480;
+
+const char* avc_profile_name(UInt32 profile) {
+    switch (profile) {
+    case 66: return "Baseline";
+    case 77: return "Main";
+    case 88: return "Extended";
+    case 100: return "High";
+    case 110: return "High 10";
+    case 122: return "High 4:2:2";
+    case 244: return "High 4:4:4";
+    default: return "other";
+    }
+}
 
 void usage(FILE* out) {
     std::fprintf(out,
@@ -46,8 +72,12 @@ void usage(FILE* out) {
                  "MP4 multiplexer and the MP4 movie writer, as PATH (default \\MP_ROOT\\101ANV01\\MAH00001.MP4),\n"
                  "NTSC or with --pal PAL; with --mpeg4 IN's MPEG-4 Visual video (640x480, NTSC) and 24 kHz\n"
                  "AAC. --fail-write-after BYTES: the card refuses every write at or past\n"
-                 "byte BYTES of the card. One line per event. Exit 0 when the recording ends well, 1 when\n"
-                 "it fails, 2 on a usage error. CAMERA_TIME=virtual runs it on the machine's virtual time.\n");
+                 "byte BYTES of the card. The video must be what the camera records: AVC Main profile\n"
+                 "1440x1080, or MPEG-4 Visual 640x480; another is refused. A movie longer than the file's\n"
+                 "size limit (2 GiB less 2 MiB of stream, or 2,096,352 bytes of sample tables) is recorded\n"
+                 "up to it, as the camera stops a recording there. One line per event. Exit 0 when the\n"
+                 "recording ends well, at the size limit too, 1 when it fails or the input is refused, 2 on\n"
+                 "a usage error. CAMERA_TIME=virtual runs it on the machine's virtual time.\n");
 }
 
 // Prints each event as it comes and keeps it for the waits.
@@ -109,6 +139,19 @@ int main(int argc, char** argv) {
     if (!mp4feed::read_movie(plain[1], &movie, mpeg4, false) || movie.mpeg4 != mpeg4) {
         std::fprintf(stderr, "mp4rec: %s: not a movie with %s video and audio the library reads\n", plain[1],
                      mpeg4 ? "MPEG-4 Visual" : "AVC");
+        return 1;
+    }
+    const UInt32 wantWidth = mpeg4 ? kMpeg4Width : kAvcWidth, wantHeight = mpeg4 ? kMpeg4Height : kAvcHeight;
+    if (movie.width != wantWidth || movie.height != wantHeight || (!mpeg4 && !main_profile_stream(movie))) {
+        if (mpeg4) {
+            std::fprintf(stderr, "mp4rec: %s: the video is %ux%u; the camera records MPEG-4 Visual at %ux%u only\n",
+                         plain[1], movie.width, movie.height, wantWidth, wantHeight);
+        } else {
+            std::fprintf(stderr, "mp4rec: %s: the video is %ux%u, %s profile (%u) level %u.%u; the camera records AVC "
+                         "Main profile at %ux%u only\n",
+                         plain[1], movie.width, movie.height, avc_profile_name(movie.avcProfile), movie.avcProfile,
+                         movie.avcLevel / 10, movie.avcLevel % 10, wantWidth, wantHeight);
+        }
         return 1;
     }
     const UInt32 rate = mpeg4 ? 24000 : 48000;
@@ -179,9 +222,19 @@ int main(int argc, char** argv) {
                 break;
             MprUtil_SleepMs(10);
         }
+        // The file's size limit: the multiplexer hands its last write unit over and reports the
+        // limit; the recording ends as the camera's does, once the writer has that unit.
+        const bool limit = muxEvents.m_kept.Count(BaseMultiplexFilter::EVT_MUX_ERROR) != 0 &&
+                           muxEvents.m_kept.Get(BaseMultiplexFilter::EVT_MUX_ERROR, 0).word0 ==
+                               Mp4MultiplexFilter::ER_SIZE_LIMIT;
+        if (limit) writerEvents.m_kept.WaitFor(last, 1, kWaitMs);
         if (writerEvents.m_kept.Count(BaseMovieWriterFilter::EVT_ERROR) != 0) failure = "the writer reported an error";
-        else if (muxEvents.m_kept.Count(BaseMultiplexFilter::EVT_MUX_ERROR) != 0) failure = "the multiplexer reported an error";
+        else if (!limit && muxEvents.m_kept.Count(BaseMultiplexFilter::EVT_MUX_ERROR) != 0)
+            failure = "the multiplexer reported an error";
         else if (writerEvents.m_kept.Count(last) == 0) failure = "the last recording unit was not written";
+        else if (limit)
+            std::printf("size limit: the file is full; the recording ends there, short of the movie's %.3f s\n",
+                        movie.video.empty() ? 0.0 : movie.video.back().dts / 90000.0);
     }
     int status = 0;
     if (failure != nullptr) {

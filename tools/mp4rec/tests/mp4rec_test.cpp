@@ -147,3 +147,73 @@ TEST(Mp4rec, AnMpeg4VisualMovieIsRecordedWithItsOwnProfile) {
     EXPECT_EQ(mp4rec_run("CAMERA_TIME=virtual " + tool + " " + d + "/m4.img " + d + "/m4.mp4", &out), 1);
     EXPECT_NE(out.find("not a movie with AVC video"), std::string::npos) << out;
 }
+
+// A movie longer than one file holds (an hour of still pictures: 2,096,352 bytes of sample
+// tables are reached after about 59 minutes) is recorded up to the file's size limit and the
+// recording ends there as the camera's does, a success: the file is whole, ffprobe reads it
+// silently, the card stays clean. (The stream's own limit, 2 GiB less 2 MiB, ends it the same
+// way; reaching it costs 2 GiB of card.)
+TEST(Mp4rec, ARecordingThatReachesTheFileSizeLimitEndsThereAndSucceeds) {
+    for (const char* tool : {"ffmpeg", "ffprobe", "mcopy", "mkfs.fat", "fsck.fat"})
+        if (mp4rec_run(std::string("PATH=$PATH:/usr/sbin:/sbin command -v ") + tool) != 0)
+            GTEST_SKIP() << tool << " is not installed (scripts/setup.sh)";
+    const std::string& d = mp4test::scratch();
+    std::string out;
+    ASSERT_EQ(mp4rec_run("ffmpeg -v error -y -f lavfi -i color=black:size=1440x1080:rate=30000/1001 -f lavfi -i "
+                         "anullsrc=r=48000:cl=stereo -t 10 -pix_fmt yuv420p -c:v libx264 -profile:v main -level 4.0 "
+                         "-preset ultrafast -g 15 -c:a aac -b:a 32k " + d + "/ten.mp4 && ffmpeg -v error -y "
+                         "-stream_loop 380 -i " + d + "/ten.mp4 -c copy -t 3700 " + d + "/hour.mp4", &out), 0) << out;
+    ASSERT_EQ(mp4rec_run("rm -f " + d + "/long.img && truncate -s 256M " + d + "/long.img && PATH=$PATH:/usr/sbin:/sbin "
+                         "mkfs.fat -F 32 " + d + "/long.img"), 0);
+    const std::string tool = camera_test_built(MP4REC_PATH);
+    std::string log;
+    ASSERT_EQ(mp4rec_run("CAMERA_TIME=virtual " + tool + " " + d + "/long.img " + d + "/hour.mp4", &log), 0) << log;
+    EXPECT_NE(log.find("size limit: the file is full; the recording ends there"), std::string::npos) << log;
+    EXPECT_NE(log.find("open files: 0"), std::string::npos) << log;
+    ASSERT_EQ(mp4rec_run("mcopy -o -i " + d + "/long.img ::/MP_ROOT/101ANV01/MAH00001.MP4 " + d + "/limit.mp4", &out), 0)
+        << out;
+    ASSERT_EQ(mp4rec_run("ffprobe -v error -show_entries stream=nb_frames -of csv=p=0 " + d + "/limit.mp4", &out), 0);
+    unsigned pictures = 0, frames = 0;
+    ASSERT_EQ(std::sscanf(out.c_str(), "%u %u", &pictures, &frames), 2) << out;
+    // 20 + 12V + 8V/15 + 4A + 6.12A/17 + 3.76A/17 bytes of tables: the unit that passed
+    // 2,096,352 is the last one (half a second, well under a kilobyte of tables).
+    const double tables = 20.0 + 12.0 * pictures + 8.0 * pictures / 15 + 4.0 * frames + 9.88 * frames / 17;
+    EXPECT_GT(tables, 2096352.0);
+    EXPECT_LT(tables, 2096352.0 + 1024);
+    EXPECT_LT(pictures, 110890u) << "ended before the source's end";
+    EXPECT_EQ(mp4rec_run("PATH=$PATH:/usr/sbin:/sbin fsck.fat -n " + d + "/long.img", &out), 0) << out;
+}
+
+// An input the camera does not record as it is (another size, a profile beyond Main) is
+// refused with what it is and what the camera records, and nothing is written.
+TEST(Mp4rec, AnInputTheCameraDoesNotRecordIsRefused) {
+    for (const char* tool : {"ffmpeg", "mdir", "mkfs.fat"})
+        if (mp4rec_run(std::string("PATH=$PATH:/usr/sbin:/sbin command -v ") + tool) != 0)
+            GTEST_SKIP() << tool << " is not installed (scripts/setup.sh)";
+    const std::string& d = mp4test::scratch();
+    ASSERT_EQ(mp4rec_run("rm -f " + d + "/refuse.img && truncate -s 64M " + d + "/refuse.img && "
+                         "PATH=$PATH:/usr/sbin:/sbin mkfs.fat -F 32 " + d + "/refuse.img"), 0);
+    const std::string tool = camera_test_built(MP4REC_PATH);
+    const struct {
+        const char* size;
+        const char* coding;
+        const char* told;
+    } kInputs[] = {
+        {"640x480", "-profile:v main -preset ultrafast", "the video is 640x480, Baseline profile (66)"},
+        {"1920x1080", "-profile:v main -preset ultrafast", "the video is 1920x1080, Baseline profile (66)"},
+        {"1440x1080", "-profile:v high -preset veryfast", "the video is 1440x1080, High profile (100)"},
+    };
+    for (const auto& input : kInputs) {
+        SCOPED_TRACE(input.told);
+        std::string out;
+        const std::string movie = d + "/refused-" + input.size + ".mp4";
+        ASSERT_EQ(mp4rec_run(std::string("ffmpeg -v error -y -f lavfi -i testsrc=size=") + input.size +
+                                 ":rate=30000/1001 -f lavfi -i sine=sample_rate=48000 -ac 2 -t 1 -pix_fmt yuv420p "
+                                 "-c:v libx264 " + input.coding + " -c:a aac " + movie, &out), 0) << out;
+        EXPECT_EQ(mp4rec_run("CAMERA_TIME=virtual " + tool + " " + d + "/refuse.img " + movie, &out), 1);
+        EXPECT_NE(out.find(input.told), std::string::npos) << out;
+        EXPECT_NE(out.find("the camera records AVC Main profile at 1440x1080 only"), std::string::npos) << out;
+    }
+    std::string listing;
+    EXPECT_NE(mp4rec_run("mdir -i " + d + "/refuse.img ::/MP_ROOT", &listing), 0) << "nothing written: " << listing;
+}

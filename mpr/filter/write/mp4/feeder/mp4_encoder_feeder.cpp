@@ -69,6 +69,8 @@ bool read_movie(const std::string& path, Movie* out, bool mpeg4Allowed, bool wit
             qmf_VideoSampleDesParam visual{};
             r = mp4_ApPs_GetSampleDes(track, 1, &entry);
             if (r == 0) r = mp4_ApPs_GetVideoSampleDes(entry, &visual);
+            out->width = visual.m_width;
+            out->height = visual.m_height;
             if (r == 0 && visual.m_entryType == qmf_Fourcc("mp4v")) {
                 if (!mpeg4Allowed) break;
                 qmf_DecoderConfig decoder{};
@@ -80,6 +82,11 @@ bool read_movie(const std::string& path, Movie* out, bool mpeg4Allowed, bool wit
                 if (r == 0) r = mp4_ApPs_GetDecoderSpecificInfo(entry, 1, decoder.m_decoderSpecificInfoLength, out->dsi.data());
             }
             if (r == 0 && !out->mpeg4) r = mp4_ApPs_GetAVCConfig(entry, config, &spsCount, &ppsCount);
+            if (r == 0 && !out->mpeg4) {
+                out->avcProfile = config[0];
+                out->avcCompatibility = config[1];
+                out->avcLevel = config[2];
+            }
             if (r == 0 && !out->mpeg4) {
                 r = mp4_ApPs_GetSeqParamSetLength(entry, 1, &length);
                 out->sps.resize(length);
