@@ -115,7 +115,8 @@ protected:
     void MakeCard(const std::string& size, int seconds) {
         std::string out;
         ASSERT_EQ(run("ffmpeg -v error -y -f lavfi -i testsrc=size=" + size + ":rate=30000/1001 -f lavfi -i "
-                      "sine=sample_rate=48000 -ac 2 -t " + std::to_string(seconds) + " -pix_fmt yuv420p -c:v libx264 -profile:v main -level 4.0 "
+                      "sine=sample_rate=48000 -ac 2 -t " + std::to_string(seconds) + " -pix_fmt yuv420p -c:v libx264 -profile:v main -level " +
+                      (size == "640x480" ? "3.0" : "4.0") + " "
                       "-preset veryfast -bf 1 -g 15 -c:a aac -b:a 128k " + d + "/in.mp4", &out), 0)
             << out;
         ASSERT_EQ(run("rm -f " + d + "/card.img && truncate -s 64M " + d + "/card.img && PATH=$PATH:/usr/sbin:/sbin "
@@ -258,7 +259,7 @@ TEST_F(Mp4play, AnMpeg4VisualCameraMoviePlaysAsTheFile) {
 // lists reach their high marks and reading suspends and resumes; the bytes are those of a
 // play at full speed.
 TEST_F(Mp4play, ASlowDecoderSuspendsAndResumesTheReaderWithTheSameBytes) {
-    MakeCard("320x240", 24);
+    MakeCard("640x480", 24);
     std::string log;
     ASSERT_EQ(Play("--annexb", &log), 0) << log;
     const std::string whole = bytes_of(d + "/v.264");

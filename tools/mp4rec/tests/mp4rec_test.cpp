@@ -38,7 +38,7 @@ TEST(Mp4rec, AnAvcMovieRecordedOntoACardPlaysAsItsSource) {
     std::string out;
     ASSERT_EQ(mp4rec_run("ffmpeg -v error -y -f lavfi -i testsrc=size=1440x1080:rate=30000/1001 -f lavfi -i "
                          "sine=sample_rate=48000 -ac 2 -t 2 -pix_fmt yuv420p -c:v libx264 -profile:v main -level 4.0 "
-                         "-preset ultrafast -g 15 -c:a aac -b:a 128k " + d + "/in.mp4", &out), 0) << out;
+                         "-preset ultrafast -x264-params cabac=1 -g 15 -c:a aac -b:a 128k " + d + "/in.mp4", &out), 0) << out;
     ASSERT_EQ(mp4rec_run("truncate -s 64M " + d + "/card.img && PATH=$PATH:/usr/sbin:/sbin mkfs.fat -F 32 " + d +
                          "/card.img"), 0);
     const std::string tool = camera_test_built(MP4REC_PATH);
@@ -161,7 +161,7 @@ TEST(Mp4rec, ARecordingThatReachesTheFileSizeLimitEndsThereAndSucceeds) {
     std::string out;
     ASSERT_EQ(mp4rec_run("ffmpeg -v error -y -f lavfi -i color=black:size=1440x1080:rate=30000/1001 -f lavfi -i "
                          "anullsrc=r=48000:cl=stereo -t 10 -pix_fmt yuv420p -c:v libx264 -profile:v main -level 4.0 "
-                         "-preset ultrafast -g 15 -c:a aac -b:a 32k " + d + "/ten.mp4 && ffmpeg -v error -y "
+                         "-preset ultrafast -x264-params cabac=1 -g 15 -c:a aac -b:a 32k " + d + "/ten.mp4 && ffmpeg -v error -y "
                          "-stream_loop 380 -i " + d + "/ten.mp4 -c copy -t 3700 " + d + "/hour.mp4", &out), 0) << out;
     ASSERT_EQ(mp4rec_run("rm -f " + d + "/long.img && truncate -s 256M " + d + "/long.img && PATH=$PATH:/usr/sbin:/sbin "
                          "mkfs.fat -F 32 " + d + "/long.img"), 0);
@@ -184,10 +184,12 @@ TEST(Mp4rec, ARecordingThatReachesTheFileSizeLimitEndsThereAndSucceeds) {
     EXPECT_EQ(mp4rec_run("PATH=$PATH:/usr/sbin:/sbin fsck.fat -n " + d + "/long.img", &out), 0) << out;
 }
 
-// An input the camera does not record as it is (another size, a profile beyond Main) is
-// refused with what it is and what the camera records, and nothing is written.
+// An input the camera does not record as it is (another size, a level above the one the
+// writer labels its size with, a profile other than Main, which alone the camera's reader
+// plays) is refused with what it is and what the camera records, and nothing is written; a
+// VGA movie is recorded as VGA and labelled so.
 TEST(Mp4rec, AnInputTheCameraDoesNotRecordIsRefused) {
-    for (const char* tool : {"ffmpeg", "mdir", "mkfs.fat"})
+    for (const char* tool : {"ffmpeg", "ffprobe", "mcopy", "mdir", "mkfs.fat"})
         if (mp4rec_run(std::string("PATH=$PATH:/usr/sbin:/sbin command -v ") + tool) != 0)
             GTEST_SKIP() << tool << " is not installed (scripts/setup.sh)";
     const std::string& d = mp4test::scratch();
@@ -199,9 +201,11 @@ TEST(Mp4rec, AnInputTheCameraDoesNotRecordIsRefused) {
         const char* coding;
         const char* told;
     } kInputs[] = {
-        {"640x480", "-profile:v main -preset ultrafast", "the video is 640x480, Baseline profile (66)"},
-        {"1920x1080", "-profile:v main -preset ultrafast", "the video is 1920x1080, Baseline profile (66)"},
+        {"320x240", "-profile:v main -preset veryfast", "the video is 320x240, Main profile (77)"},
+        {"640x480", "-profile:v main -level 4.0 -preset veryfast", "the video is 640x480, Main profile (77) level 4.0"},
+        {"1920x1080", "-profile:v main -preset veryfast", "the video is 1920x1080, Main profile (77)"},
         {"1440x1080", "-profile:v high -preset veryfast", "the video is 1440x1080, High profile (100)"},
+        {"1440x1080", "-profile:v main -preset ultrafast", "the video is 1440x1080, Baseline profile (66)"},
     };
     for (const auto& input : kInputs) {
         SCOPED_TRACE(input.told);
@@ -212,8 +216,23 @@ TEST(Mp4rec, AnInputTheCameraDoesNotRecordIsRefused) {
                                  "-c:v libx264 " + input.coding + " -c:a aac " + movie, &out), 0) << out;
         EXPECT_EQ(mp4rec_run("CAMERA_TIME=virtual " + tool + " " + d + "/refuse.img " + movie, &out), 1);
         EXPECT_NE(out.find(input.told), std::string::npos) << out;
-        EXPECT_NE(out.find("the camera records AVC Main profile at 1440x1080 only"), std::string::npos) << out;
+        EXPECT_NE(out.find("the camera records AVC Main profile at 1440x1080 or 1280x720 (level 4.0 at most) or "
+                           "640x480 (level 3.0 at most)"),
+                  std::string::npos)
+            << out;
     }
     std::string listing;
     EXPECT_NE(mp4rec_run("mdir -i " + d + "/refuse.img ::/MP_ROOT", &listing), 0) << "nothing written: " << listing;
+
+    std::string out;
+    ASSERT_EQ(mp4rec_run("ffmpeg -v error -y -f lavfi -i testsrc=size=640x480:rate=30000/1001 -f lavfi -i "
+                         "sine=sample_rate=48000 -ac 2 -t 1 -pix_fmt yuv420p -c:v libx264 -profile:v main -level 3.0 "
+                         "-preset veryfast -c:a aac " + d + "/vga.mp4", &out), 0) << out;
+    ASSERT_EQ(mp4rec_run("CAMERA_TIME=virtual " + tool + " " + d + "/refuse.img " + d + "/vga.mp4", &out), 0) << out;
+    EXPECT_NE(out.find("recording: AVC Main profile 640x480"), std::string::npos) << out;
+    ASSERT_EQ(mp4rec_run("mcopy -o -i " + d + "/refuse.img ::/MP_ROOT/101ANV01/MAH00001.MP4 " + d + "/vga-out.mp4",
+                         &out), 0) << out;
+    ASSERT_EQ(mp4rec_run("ffprobe -v error -select_streams v -show_entries stream=width,height,profile,level "
+                         "-of csv=p=0 " + d + "/vga-out.mp4", &out), 0);
+    EXPECT_EQ(out, "Main,640,480,30\n") << "labelled as what it is";
 }
