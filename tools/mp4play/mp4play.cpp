@@ -58,6 +58,10 @@ constexpr UInt32 kLinkOffset = kAudioEsOffset + kAudioEsBytes, kLinkBytes = 256u
 constexpr UInt32 kInfoSlots = 256;  // each information table of the decoder
 constexpr UInt32 kPiSlots = 128;    // each PI table
 constexpr UInt32 kVideoPiBytes = 44, kAudioPiBytes = 28;
+// A PI's kind byte as the reader writes it: 17 the stream's end, 18 an error; an information
+// record of type 3 ends a PI's records.
+constexpr UInt8 kPiKindEnd = 17, kPiKindError = 18;
+constexpr UInt8 kPiEndRecord = 3;
 
 void usage(FILE* out) {
     std::fprintf(out,
@@ -351,7 +355,8 @@ struct PiTables {
                 std::lock_guard<std::mutex> p(s_print);
                 std::printf("video PI: kind %u start %u end %u\n", pi[0], word(pi, 4), word(pi, 8));
             }
-            if (pi[0] == 17) self->videoEnded = true;
+            if (pi[0] == kPiKindEnd) self->videoEnded = true;
+            else if (pi[0] != kPiKindError) ++self->videoOpen;
             self->videoWrite = (self->videoWrite + 1) % kPiSlots;
         }
         s_news.Tell();
@@ -373,7 +378,8 @@ struct PiTables {
                 std::lock_guard<std::mutex> p(s_print);
                 std::printf("audio PI: kind %u start %u end %u\n", pi[0], word(pi, 4), word(pi, 8));
             }
-            if (pi[0] == 17) self->audioEnded = true;
+            if (pi[0] == kPiKindEnd) self->audioEnded = true;
+            else if (pi[0] != kPiKindError) ++self->audioOpen;
             self->audioWrite = (self->audioWrite + 1) % kPiSlots;
         }
         s_news.Tell();
@@ -383,6 +389,15 @@ struct PiTables {
         std::lock_guard<std::mutex> g(mutex);
         return videoEnded && audioEnded;
     }
+    // Whether the records of every PI published came through the demultiplexer: each PI but
+    // the end and error ones is closed by a PI end record in its stream's table, after the
+    // stream's records of that PI. The reader's lists may be empty while the demultiplexer
+    // still moves their last records (into the rings first, then the tables).
+    bool Closed(UInt64 videoPiEnds, UInt64 audioPiEnds) {
+        std::lock_guard<std::mutex> g(mutex);
+        return videoPiEnds >= videoOpen && audioPiEnds >= audioOpen;
+    }
+    UInt64 videoOpen = 0, audioOpen = 0;
 };
 
 // The reader's and demultiplexer's events, printed as they come.
@@ -462,6 +477,7 @@ struct Output {
     OutFile file;
     const char* name;
     UInt64 records = 0;
+    UInt64 piEnds = 0;  // PI end records (type 3) taken: one closes each PI the stream's table got
 };
 
 // Takes one information record of a stream with its bytes; false when there is none.
@@ -486,6 +502,7 @@ bool take_one(Output* o, bool video, bool annexb, bool adts, const UInt8 aacConf
         o->file.Written();
     }
     ++o->records;
+    if (type == kPiEndRecord) ++o->piEnds;
     return true;
 }
 
@@ -713,8 +730,9 @@ int main(int argc, char** argv) {
             if (took || freed) videoEsIn.NotifyPeer();
             const bool readEnd = readerEvents.m_kept.Count(BaseMovieReaderFilter::EVT_READ_END) != 0 ||
                                  readerEvents.m_kept.Count(BaseMovieReaderFilter::EVT_ERROR) != 0;
+            const bool failed = readerEvents.m_kept.Count(BaseMovieReaderFilter::EVT_ERROR) != 0;
             if (readEnd && pis.Ended() && reader->VideoReadInfoCount() == 0 && reader->AudioReadInfoCount() == 0 &&
-                video.table.Empty() && audio.table.Empty())
+                video.table.Empty() && audio.table.Empty() && (failed || pis.Closed(video.piEnds, audio.piEnds)))
                 break;
             if (dmxEvents.m_kept.Count(BaseDemultiplexFilter::EVT_DMX_STOP_ERROR) != 0 ||
                 dmxEvents.m_kept.Count(BaseDemultiplexFilter::EVT_DMX_STOP_INTERNAL_ERROR) != 0)
@@ -732,6 +750,7 @@ int main(int argc, char** argv) {
                  dmxEvents.m_kept.Count(BaseDemultiplexFilter::EVT_DMX_STOP_INTERNAL_ERROR) != 0)
             failure = "the demultiplexer reported an error";
         else if (!pis.Ended()) failure = "the end PIs did not come";
+        else if (!pis.Closed(video.piEnds, audio.piEnds)) failure = "the records of the last PIs did not come";
     }
     video.file.Flush(true);
     audio.file.Flush(true);

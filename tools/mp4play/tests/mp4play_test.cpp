@@ -351,3 +351,37 @@ TEST_F(Mp4play, TheFirstVideoTrackNotForPlayIsPassedOverAndNoSoundGivesDummyPis)
     }
     EXPECT_TRUE(access_units(records(log, false)).empty());
 }
+
+// A movie whose sound goes on six seconds after its last picture: every picture plays, and
+// the sound up to a second past the last picture (the rest would not fit the decoder's
+// information table as the one unit it would make, and the last pictures' unit was held
+// behind it). The sound's edit is moved to media time 0, the only one the reader takes.
+TEST_F(Mp4play, AMovieWhoseSoundOutlastsItsPicturesPlaysItsLastPicture) {
+    std::string out;
+    ASSERT_EQ(run("ffmpeg -v error -y -f lavfi -i testsrc=size=640x480:rate=30000/1001:duration=2 -f lavfi -i "
+                  "sine=sample_rate=48000:duration=8 -ac 2 -pix_fmt yuv420p -c:v libx264 -profile:v main -level 3.0 "
+                  "-preset veryfast -bf 1 -g 15 -c:a aac -b:a 64k " + d + "/tail.mp4", &out), 0) << out;
+    const std::string remux = Mp4rec().substr(0, Mp4rec().rfind("/mp4rec/")) + "/mp4remux/mp4remux";
+    ASSERT_EQ(run(remux + " " + d + "/tail.mp4 " + d + "/cam.mp4", &out), 0) << out;
+    // The second edit list (the sound's, {duration, 1024, 1.0}) starts at media time 0.
+    ASSERT_EQ(run("python3 -c \"import sys,struct\nd=bytearray(open(sys.argv[1],'rb').read())\n"
+                  "i=d.find(b'elst');i=d.find(b'elst',i+1)\nassert i>0 and struct.unpack('>i',d[i+16:i+20])[0]==1024\n"
+                  "d[i+16:i+20]=bytes(4)\nopen(sys.argv[1],'wb').write(d)\" " + d + "/cam.mp4", &out), 0)
+        << out;
+    ASSERT_EQ(run("rm -f " + d + "/card.img && truncate -s 64M " + d + "/card.img && PATH=$PATH:/usr/sbin:/sbin "
+                  "mkfs.fat -F 32 " + d + "/card.img && mmd -i " + d + "/card.img ::/MP_ROOT ::/MP_ROOT/101ANV01 && "
+                  "mcopy -i " + d + "/card.img " + d + "/cam.mp4 ::/MP_ROOT/101ANV01/MAH00001.MP4", &out), 0) << out;
+    std::string log;
+    ASSERT_EQ(Play("", &log), 0) << log;
+    const std::vector<Packet> video = packets(d + "/cam.mp4", "v");
+    const std::vector<Packet> audio = packets(d + "/cam.mp4", "a");
+    const std::vector<Record> v = access_units(records(log, true));
+    const std::vector<Record> a = access_units(records(log, false));
+    ASSERT_EQ(v.size(), video.size()) << "every picture, the last one too";
+    EXPECT_EQ(v.back().length, video.back().size);
+    // Two seconds of pictures: 94 sound frames under them, at most 47 more.
+    EXPECT_GT(a.size(), 94u);
+    EXPECT_LE(a.size(), 94u + 48u);
+    EXPECT_LT(a.size(), audio.size());
+    for (size_t i = 0; i < a.size(); ++i) EXPECT_EQ(a[i].length, audio[i].size) << i;
+}

@@ -15,6 +15,9 @@ constexpr const char* kSource = "read/mp4/mp4MovieReaderFilter";
 constexpr UInt32 kInvalidArgument = 0x54002001;
 constexpr UInt32 kRefusedInState = 0x54001017;
 constexpr UInt32 kNotSupported = 0x54003002;
+// Audio read information records a turn adds beside its frames: the PI end, the interleave
+// bound and the error or dummy record.
+constexpr UInt32 kAudioMarkerRoom = 4;
 constexpr UInt32 kNoReader = 0x54001001;
 constexpr UInt32 kCacheFull = 0x5400101E;
 constexpr UInt32 kFreeFailed = 0x50000002;
@@ -902,9 +905,23 @@ UInt32 Mp4MovieReaderFilter::ReadMovie(bool* pb_readEnd, Int32* p_readPerformanc
             interleaveCount = t / spf;
         }
         if (r != 0) u = Fail(Mp4RdErrCnv(r, kTimeConversion), __LINE__);
-        // With the video's last unit the audio is read to its own end: the frames that
-        // outlast the last picture would otherwise never be read.
-        if (videoEnd) piCount = interleaveCount = mp_aacReader->SampleCount();
+        // With the video's last unit the audio is read on to its own end: the frames that
+        // outlast the last picture would otherwise never be read. At most a second of them
+        // (and no more than the audio read information list has room for): they go as one
+        // unit, and a longer one would not fit the decoder's information table, so the
+        // demultiplexer could never hand it over, the last pictures' unit with it. Frames
+        // past that second are not played.
+        if (videoEnd) {
+            const UInt32 listed = AudioReadInfoCount();
+            const UInt32 room = m_initParam.audioInfoListSize > listed + kAudioMarkerRoom
+                                    ? m_initParam.audioInfoListSize - listed - kAudioMarkerRoom
+                                    : 0;
+            const UInt32 oneSecond = mp_aacReader->MediaTimeScale() / spf + 1;
+            UInt32 tail = mp_aacReader->SampleCount();
+            if (tail > interleaveCount + oneSecond) tail = interleaveCount + oneSecond;
+            if (tail > mp_aacReader->NextSampleNo() - 1 + room) tail = mp_aacReader->NextSampleNo() - 1 + room;
+            if (tail > interleaveCount) piCount = interleaveCount = tail;
+        }
         Mp4RdPutDbg("**** PARAM of Audio Interleav/PI Bound *************", __LINE__);
         Mp4RdPutDbgDec(" audioPiSampleCount         ", piCount, __LINE__);
         Mp4RdPutDbgDec(" audioInterleaveSampleCount ", interleaveCount, __LINE__);
