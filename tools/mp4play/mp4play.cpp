@@ -7,8 +7,9 @@
 // this graph yet.
 //   mp4play IMAGE PATH OUTV OUTA [--skip N] [--offset SECONDS] [--resume SAMPLE TIME]
 //           [--annexb] [--adts] [--slow MS]
-// Exit status 0 when the end PIs came without an error, 1 when the play is refused or ends
-// with an error, 2 on a usage error.
+// Exit status 0 when the end PIs came without an error, 1 when the play is refused, ends with
+// an error or plays without the movie's sound track (the reader refused it), 2 on a usage
+// error.
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/uio.h>
@@ -76,7 +77,8 @@ void usage(FILE* out) {
                  "  --annexb          each 4-byte NAL length of OUTV becomes a start code 00 00 00 01\n"
                  "  --adts            an ADTS header ahead of each AAC frame of OUTA\n"
                  "  --slow MS         the decoder takes one record of each stream every MS ms\n"
-                 "Exit 0 when the end PIs come without an error, 1 when the play fails, 2 on a usage error.\n"
+                 "Exit 0 when the end PIs come without an error, 1 when the play fails or the reader refuses\n"
+                 "the movie's sound track (the pictures then play without it), 2 on a usage error.\n"
                  "CAMERA_TIME=virtual runs it on the machine's virtual time.\n");
 }
 
@@ -681,6 +683,7 @@ int main(int argc, char** argv) {
         std::printf("set-up: 0x%08X\n", rc);
     }
     const char* failure = rc != 0 ? "the graph refuses its set-up" : nullptr;
+    UInt32 refusedSound = 0;  // the reader's refusal of the movie's sound track
     auto answer = [](Events& e, UInt32 command, UInt32* code) {
         if (!e.m_kept.WaitFor(command, 1, kWaitMs)) return false;
         *code = e.m_kept.Get(command, 0).word0;
@@ -751,6 +754,7 @@ int main(int argc, char** argv) {
             failure = "the demultiplexer reported an error";
         else if (!pis.Ended()) failure = "the end PIs did not come";
         else if (!pis.Closed(video.piEnds, audio.piEnds)) failure = "the records of the last PIs did not come";
+        else if (reader->GetRefusedAudioTrack() != 0) refusedSound = reader->GetRefusedAudioTrack();
     }
     video.file.Flush(true);
     audio.file.Flush(true);
@@ -777,6 +781,12 @@ int main(int argc, char** argv) {
     FsExclusive::ClearDfsInstance(dfs);
     dfs->Unmount(0);
     delete dfs;
-    if (failure != nullptr) std::fprintf(stderr, "mp4play: %s\n", failure);
+    if (failure == nullptr && refusedSound != 0) {
+        // The pictures played; the sound did not: not the play that was asked for.
+        std::fprintf(stderr, "mp4play: the reader refuses the movie's sound track (0x%08X): it played without sound\n",
+                     refusedSound);
+        failure = "";
+    }
+    if (failure != nullptr && failure[0] != '\0') std::fprintf(stderr, "mp4play: %s\n", failure);
     cardhost::finish(failure == nullptr ? 0 : 1);
 }

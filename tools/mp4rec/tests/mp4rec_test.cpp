@@ -59,10 +59,16 @@ TEST(Mp4rec, AnAvcMovieRecordedOntoACardPlaysAsItsSource) {
     EXPECT_EQ(mp4rec_run("ffmpeg -v error -i " + d + "/out.mp4 -f null -", &out), 0);
     EXPECT_EQ(out, "");
     EXPECT_EQ(mp4rec_run("PATH=$PATH:/usr/sbin:/sbin fsck.fat -n " + d + "/card.img", &out), 0) << out;
-    // A source without B pictures: the presentation starts at media time 0.
+    // The source's sound starts with a priming frame (its edit skips 1,024 samples): the
+    // pictures wait for it with an empty edit a tick short of the frame's 1,920 ticks, the
+    // longest the camera's reader takes. Without B pictures the presentation then starts at
+    // media time 0.
     mp4rec_run("python3 -c \"import struct,sys\nd=open(sys.argv[1],'rb').read();i=d.find(b'elst')\n"
-               "print(struct.unpack('>IIIiI',d[i+4:i+24]))\" " + d + "/out.mp4", &out);
-    EXPECT_EQ(out, "(0, 1, 180180, 0, 65536)\n") << "60 frames of 3003 ticks";
+               "print(struct.unpack('>IIIiIIiI',d[i+4:i+36]))\" " + d + "/out.mp4", &out);
+    EXPECT_EQ(out, "(0, 2, 1919, -1, 65536, 180180, 0, 65536)\n") << "60 frames of 3003 ticks";
+    // ffprobe sees the sound begin with its priming frame and the pictures after it.
+    mp4rec_run("ffprobe -v error -show_entries stream=codec_type,start_time -of csv=p=0 " + d + "/out.mp4", &out);
+    EXPECT_EQ(out, "video,0.021333\naudio,0.000000\n");
     // AtomicParsley, on a copy that carries a brand it knows: the box tree of the camera's
     // layout and both tracks as recorded (the profile is the source's, from its first SPS).
     if (mp4rec_run("command -v AtomicParsley") == 0) {
@@ -120,12 +126,15 @@ TEST(Mp4rec, AnMpeg4VisualMovieIsRecordedWithItsOwnProfile) {
     EXPECT_NE(out.find("compatible_brands=VXNVmp42isom"), std::string::npos) << out;
     EXPECT_EQ(packets(d + "/m4out.mp4", "v"), packets(d + "/m4.mp4", "v"));
     EXPECT_EQ(packets(d + "/m4out.mp4", "a"), packets(d + "/m4.mp4", "a"));
-    // The edit (60 pictures of 3003 ticks from media time 0) and the sound's configuration.
+    // The edits (the wait for the sound's priming frame of 1,024 samples at 24 kHz, a tick
+    // short of its 3,840 ticks; 60 pictures of 3003 ticks from media time 0) and the sound's
+    // configuration.
     mp4rec_run("python3 -c \"import struct,sys\nd=open(sys.argv[1],'rb').read();i=d.find(b'elst')\n"
-               "print(struct.unpack('>IIIiI',d[i+4:i+24]))\ne=d.rfind(b'esds');j=d.find(bytes([5,2]),e)\n"
+               "print(struct.unpack('>IIIiIIiI',d[i+4:i+36]))\ne=d.rfind(b'esds');j=d.find(bytes([5,2]),e)\n"
                "print(d[j+2:j+4].hex())\ni=d.find(b'stss');n=struct.unpack('>I',d[i+8:i+12])[0]\n"
                "print(struct.unpack('>%dI'%n,d[i+12:i+12+4*n]))\" " + d + "/m4out.mp4", &out);
-    EXPECT_EQ(out, "(0, 1, 180180, 0, 65536)\n1310\n(1, 16, 31, 46)\n") << "edit, audio configuration, sync samples";
+    EXPECT_EQ(out, "(0, 2, 3839, -1, 65536, 180180, 0, 65536)\n1310\n(1, 16, 31, 46)\n")
+        << "edits, audio configuration, sync samples";
     EXPECT_EQ(mp4rec_run("ffmpeg -v error -i " + d + "/m4out.mp4 -f null -", &out), 0);
     EXPECT_EQ(out, "");
     EXPECT_EQ(mp4rec_run("PATH=$PATH:/usr/sbin:/sbin fsck.fat -n " + d + "/m4.img", &out), 0) << out;

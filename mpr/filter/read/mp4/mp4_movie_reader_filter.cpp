@@ -369,6 +369,8 @@ UInt32 Mp4MovieReaderFilter::SelectTracks(qmf_Track** p_video, qmf_Track** p_aud
             videoOffset = first.m_offset;
             m_videoObject = object;
         } else if (handler == qmf_Fourcc("soun") && *p_audio == nullptr) {
+            // A sound track passed over below leaves the movie without sound: said so.
+            m_refusedAudio = kNotSupported;
             qmf_AudioSampleDesParam audio{};
             qmf_DecoderConfig decoder{};
             if (Mp4libIf::GetAudioSampleDes(description, &audio) != 0) continue;
@@ -382,6 +384,7 @@ UInt32 Mp4MovieReaderFilter::SelectTracks(qmf_Track** p_video, qmf_Track** p_aud
             if (IsExternal(audio.mp_dataRef)) continue;
             if (Mp4libIf::GetSampleInfo(track, 1, 0, &first) != 0) continue;
             *p_audio = track;
+            m_refusedAudio = 0;
             *p_audioFirst = first.m_duration;
             audioOffset = first.m_offset;
             m_audioObject = kAac;
@@ -448,6 +451,7 @@ UInt32 Mp4MovieReaderFilter::Run() {
     m_audioObject = m_videoObject = kNone;
     m_fileHndl = 0;
     mb_isJvmbCompatible = mb_isSelfRecord = false;
+    m_refusedAudio = 0;
     m_videoAverageBitrate = m_movieTimeScale = m_movieDuration = m_audioScaleFactor = 0;
     mb_isVideoFirst = true;
     CloseMovie();
@@ -513,6 +517,8 @@ UInt32 Mp4MovieReaderFilter::Run() {
         mp_aacReader = new Mp4AacAudioTrackForReader(audioTrack, mb_isJvmbCompatible, m_movieTimeScale, ring);
         r = mp_aacReader->Init();
         if (r == kNotSupported) {
+            // Played without sound, as the refusal says: the owner asks for it.
+            m_refusedAudio = r;
             r = 0;
             m_audioObject = kNone;
             delete mp_aacReader;
