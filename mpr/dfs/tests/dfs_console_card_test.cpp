@@ -34,7 +34,10 @@ protected:
         ASSERT_NE(Run("DFS MKDRV /dev/vx 4 60000").find(">>> A: "), std::string::npos);
         ASSERT_NE(Run("DFS MOUNT").find("Success!"), std::string::npos);
     }
-    void TearDown() override { Run("DFS UNMOUNT compulsion"); }
+    void TearDown() override {
+        Run("DFS UNMOUNT compulsion");
+        dfstest::ConsoleCardTest::TearDown();
+    }
 };
 
 TEST_F(DfsConsoleCard, VolumeAndDeviceReportsOfAMountedCard) {
