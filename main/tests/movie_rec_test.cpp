@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "main/tests/camera_run.h"
+#include "main/tests/golden_check.h"
 #include "sim/display/display.h"
 
 // The file's own names: a unity batch compiles it with the other test sources beside it.
@@ -141,6 +142,78 @@ TEST_F(MovieRecording, AFailedStartReturnsToTheLiveViewAndTheNextRecordingIsMade
     ASSERT_EQ(tracks.size(), 2u) << read_file(root_ / "streams.txt");
     EXPECT_EQ(tracks[0].substr(0, 5), "h264,") << tracks[0];
     EXPECT_EQ(sh("fsck.fat -n " + card + " >/dev/null 2>&1"), 0) << "the card stays consistent";
+}
+
+// A card a recording filled (its movie and a file of the computer's leave less room than a
+// recording's minimum): the movie key shows "Card is full. Movies cannot be recorded." (not the
+// bad blocks' message a card without room for a still drew), no recording starts and nothing
+// is written.
+TEST_F(MovieRecording, TheMovieKeyOnAFilledCardSaysItIsFullAndWritesNothing) {
+    for (const char* tool : {"mkfs.fat", "mmd", "mcopy", "mdir", "fsck.fat", "ffmpeg"})
+        if (!have(tool)) GTEST_SKIP() << tool << " is not installed (scripts/setup.sh)";
+    std::filesystem::create_directories(root_ / "root/media");
+    const std::string card = (root_ / "root/media/card.img").string();
+    const std::string movie = (root_ / "movie.mp4").string(), fill = (root_ / "fill.bin").string();
+    ASSERT_EQ(sh("ffmpeg -v error -y -f lavfi -i testsrc=size=320x240:rate=30 -t 1 " + movie), 0);
+    ASSERT_EQ(sh("mkfs.fat -C -F 16 " + card + " 24576 >/dev/null 2>&1 && mmd -i " + card +
+                 " ::MP_ROOT ::MP_ROOT/100ANV01 && mcopy -i " + card + " " + movie + " ::MP_ROOT/100ANV01/MAH00001.MP4"),
+              0);
+    // All but 20 KB of the card filled, as a recording that filled it leaves it: no room for
+    // a still picture either.
+    const std::string listing = (root_ / "dir.txt").string();
+    ASSERT_EQ(sh("mdir -i " + card + " :: > " + listing), 0);
+    std::string text = read_file(listing);
+    std::string digits;
+    for (char c : text.substr(0, text.find("bytes free"))) {
+        if (c == '\n') digits.clear();
+        else if (c >= '0' && c <= '9') digits += c;
+    }
+    const long long free = std::atoll(digits.c_str());
+    ASSERT_GT(free, 4000000) << text;
+    ASSERT_EQ(sh("truncate -s " + std::to_string(free - 20000) + " " + fill + " && mcopy -i " + card + " " + fill +
+                 " ::FILL.BIN"),
+              0);
+    ASSERT_EQ(run("insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\n"
+                  "testcmd mprsrv dbgsetprt,5\nsetting MOVIE_TYPE 2\n"
+                  "dial LV_OVF_Change off\nwait mark \"-> App Start Comp.\" 5\nwait 2\n"
+                  "press MOVIE\nwait 0.2\nrelease MOVIE\nwait 0.5\nsnapshot card_full.png\nwait 3\nend\n"),
+              0)
+        << err();
+    // The judge and the stored dialog's state, no start.
+    std::vector<int> s = states();
+    EXPECT_NE(std::find(s.begin(), s.end(), 470), s.end());
+    EXPECT_NE(std::find(s.begin(), s.end(), 468), s.end());
+    EXPECT_EQ(std::find(s.begin(), s.end(), 461), s.end()) << "no recording started";
+    EXPECT_EQ(read_file(root_ / "stdout.txt").find("MPRSRV_REC_Start"), std::string::npos);
+    camera_expect_golden(root_ / "root/card_full.png", "movie_card_full");
+    ASSERT_EQ(sh("mdir -/ -b -i " + card + " ::MP_ROOT > " + listing), 0);
+    EXPECT_EQ(read_file(listing).find("MAH00002"), std::string::npos) << "nothing written: " << read_file(listing);
+    EXPECT_EQ(sh("fsck.fat -n " + card + " >/dev/null 2>&1"), 0) << "the card stays consistent";
+}
+
+// The media core refuses the start because the medium is full (the card filled between the
+// screen's check and the start): after the stop the screen says "Card is full. Movies cannot
+// be recorded." and the file is not kept.
+TEST_F(MovieRecording, AStartTheCoreRefusesAsMediaFullSaysTheCardIsFull) {
+    for (const char* tool : {"mkfs.fat", "mdir"})
+        if (!have(tool)) GTEST_SKIP() << tool << " is not installed (scripts/setup.sh)";
+    std::filesystem::create_directories(root_ / "root/media");
+    const std::string card = (root_ / "root/media/card.img").string();
+    ASSERT_EQ(sh("mkfs.fat -C -F 32 " + card + " 262144 >/dev/null 2>&1"), 0);
+    ASSERT_EQ(run("insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\n"
+                  "testcmd mprsrv dbgsetprt,5\nsetting MOVIE_TYPE 2\n"
+                  "dial LV_OVF_Change off\nwait mark \"-> App Start Comp.\" 5\nwait 2\n"
+                  "mpr answer 0x40000008 18\n"
+                  "press MOVIE\nwait 0.2\nrelease MOVIE\navwait param 39 2 10\nsnapshot refused.png\nwait 3\nend\n"),
+              0)
+        << err();
+    std::vector<int> s = states();
+    const std::vector<int> movie = {470, 461, 462, 464, 468, 465};
+    EXPECT_NE(std::search(s.begin(), s.end(), movie.begin(), movie.end()), s.end());
+    camera_expect_golden(root_ / "root/refused.png", "movie_card_full_refused");
+    const std::string listing = (root_ / "dir.txt").string();
+    sh("mdir -/ -b -i " + card + " ::MP_ROOT > " + listing + " 2>&1");
+    EXPECT_EQ(read_file(listing).find("MAH00001.MP4"), std::string::npos) << read_file(listing);
 }
 
 // A movie recorded with the movie key plays in the camera's own movie play (the play mode on
