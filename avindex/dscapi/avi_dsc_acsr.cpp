@@ -420,7 +420,9 @@ uint32_t avi_DscAcsr::DiskLoad() {
     uint32_t r = PrepareMedium();
     if (r != 0) return Err(kRecDiskLoad, __LINE__, ConvertErrCd(0, r));
     char folder[100];
-    if (!m_readOnlyFlag && CS_AviMakeAvfInfoDirPath(m_root, m_separator, folder) == 0) {
+    // A medium handled read-only gets no index folder: its register is kept in memory.
+    if (!m_readOnlyFlag && !m_pAviAcsr->IsReadOnlyMedium() &&
+        CS_AviMakeAvfInfoDirPath(m_root, m_separator, folder) == 0) {
         r = CS_AviMakeAvfInfoDir(folder);
         if (r != 0) return Err(kRecDiskLoad, __LINE__, ConvertErrCd(0, CS_AviToIntErrCd(r)));
     }

@@ -261,6 +261,85 @@ TEST_F(MovieRecording, TheRecordedMoviePlaysInTheMoviePlay) {
     EXPECT_GT(changed, 1000u) << "the playing movie moves on";
 }
 
+// A write-protected card that a computer wrote (mtools: a picture and a movie the camera
+// recorded, no AV index) is mounted for reading, its index built in memory: the movie play
+// lists the movie, shows it paused and plays it, the still play shows the picture; nothing is written to the card (no index
+// folder) and it stays consistent.
+TEST_F(MovieRecording, AProtectedCardWrittenByAComputerPlaysItsMovie) {
+    for (const char* tool : {"mkfs.fat", "mmd", "mcopy", "mdir", "fsck.fat", "ffmpeg"})
+        if (!have(tool)) GTEST_SKIP() << tool << " is not installed (scripts/setup.sh)";
+    std::filesystem::create_directories(root_ / "root/media");
+    std::filesystem::create_directories(root_ / "root/nv");
+    std::ofstream(root_ / "root/nv/bkup.txt") << "00115000 00\n0210d000 02\n0211d000 02\n";
+    // A movie of the camera's own, recorded on another card.
+    const std::string recorded = (root_ / "root/media/recorded.img").string();
+    ASSERT_EQ(sh("mkfs.fat -C -F 32 " + recorded + " 262144 >/dev/null 2>&1"), 0);
+    ASSERT_EQ(run("insert card vx recorded.img\nwait mark \"drawsrv\" 10\nwait 3\nsetting MOVIE_TYPE 2\n"
+                  "dial LV_OVF_Change off\nwait mark \"-> App Start Comp.\" 5\nwait 2\n"
+                  "press MOVIE\nwait 0.2\nrelease MOVIE\navwait cmd 120 1 5 129\nwait 3\n"
+                  "press MOVIE\nwait 0.2\nrelease MOVIE\navwait param 39 2 5\nwait 3\nend\n"),
+              0)
+        << err();
+    const std::string mp4 = (root_ / "MAH00001.MP4").string(), thm = (root_ / "MAH00001.THM").string(),
+                      jpg = (root_ / "DSC00001.JPG").string();
+    ASSERT_EQ(sh("mcopy -n -i " + recorded + " ::/MP_ROOT/100ANV01/MAH00001.MP4 " + mp4 + " && mcopy -n -i " + recorded +
+                 " ::/MP_ROOT/100ANV01/MAH00001.THM " + thm),
+              0);
+    ASSERT_EQ(sh("ffmpeg -v error -y -f lavfi -i testsrc=size=640x480 -frames:v 1 " + jpg), 0);
+    // The computer's card, then its lock switch.
+    const std::string card = (root_ / "root/media/card.img").string();
+    ASSERT_EQ(sh("mkfs.fat -C -F 32 " + card + " 262144 >/dev/null 2>&1 && mmd -i " + card +
+                 " ::DCIM ::DCIM/100VXDCF ::MP_ROOT ::MP_ROOT/100ANV01 && mcopy -i " + card + " " + jpg +
+                 " ::DCIM/100VXDCF/ && mcopy -i " + card + " " + mp4 + " " + thm + " ::MP_ROOT/100ANV01/"),
+              0);
+    ASSERT_EQ(run("card vx wp on\ninsert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\n"
+                  "press play\nwait 0.2\nrelease play\nwait 4\nsnapshot paused.png\n"
+                  "press ENTER\nwait 0.2\nrelease ENTER\nwait 2\nsnapshot playing.png\nend\n",
+                  120),
+              0)
+        << err();
+    std::vector<uint32_t> paused, playing;
+    uint32_t w = 0, h = 0;
+    std::string error;
+    ASSERT_TRUE(sim::display_read_png((root_ / "root/paused.png").string(), &paused, &w, &h, &error)) << error;
+    ASSERT_TRUE(sim::display_read_png((root_ / "root/playing.png").string(), &playing, &w, &h, &error)) << error;
+    ASSERT_EQ(paused.size(), playing.size());
+    size_t lit = 0, changed = 0;
+    for (uint32_t y = 100; y < 400; ++y) {
+        for (uint32_t x = 20; x < 620; ++x) {
+            const uint32_t c = paused[size_t(y) * 640 + x];
+            lit += ((c >> 16 & 0xFF) + (c >> 8 & 0xFF) + (c & 0xFF)) > 150 ? 1 : 0;
+            changed += c != playing[size_t(y) * 640 + x] ? 1 : 0;
+        }
+    }
+    EXPECT_GT(lit, 600u * 300u / 2) << "the movie's first picture, not \"No movies can be shown.\"";
+    EXPECT_GT(changed, 1000u) << "the movie plays";
+    // The still play (its view mode by default) shows the computer's picture.
+    std::ofstream(root_ / "root/nv/bkup.txt") << "00115000 00\n";
+    ASSERT_EQ(run("card vx wp on\ninsert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\n"
+                  "press play\nwait 0.2\nrelease play\nwait 4\nsnapshot still.png\nend\n",
+                  120),
+              0)
+        << err();
+    std::vector<uint32_t> still;
+    ASSERT_TRUE(sim::display_read_png((root_ / "root/still.png").string(), &still, &w, &h, &error)) << error;
+    size_t red = 0, blue = 0;
+    for (uint32_t y = 100; y < 340; ++y) {
+        for (uint32_t x = 20; x < 620; ++x) {
+            const uint32_t c = still[size_t(y) * 640 + x];
+            const uint32_t r = c >> 16 & 0xFF, g = c >> 8 & 0xFF, b = c & 0xFF;
+            red += r > 200 && g < 60 && b < 60 ? 1 : 0;
+            blue += b > 200 && r < 60 && g < 60 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(red, 5000u) << "the picture's colour bars";
+    EXPECT_GT(blue, 5000u) << "the picture's colour bars";
+    const std::string listing = (root_ / "dir.txt").string();
+    ASSERT_EQ(sh("mdir -/ -b -i " + card + " :: > " + listing), 0);
+    EXPECT_EQ(read_file(listing).find("AVF_INFO"), std::string::npos) << "nothing written: " << read_file(listing);
+    EXPECT_EQ(sh("fsck.fat -n " + card + " >/dev/null 2>&1"), 0) << "the card stays consistent";
+}
+
 // A card without any AVCHD structure is simply empty: the movie key in the default movie type
 // (AVCHD) records on it, whether a computer made the card or the camera's setup list formatted
 // it, and the first recording makes the structure. The card holds the AVCHD tree that
