@@ -340,6 +340,72 @@ TEST_F(MovieRecording, AProtectedCardWrittenByAComputerPlaysItsMovie) {
     EXPECT_EQ(sh("fsck.fat -n " + card + " >/dev/null 2>&1"), 0) << "the card stays consistent";
 }
 
+// A computer deletes one of two movies the camera recorded and adds another (no thumbnail):
+// the next mount's MP4 repair compares the medium with the AV index as it was before the
+// mount, removes the deleted movie and imports the added one; the index written back holds
+// the kept and the added movie, the card stays consistent.
+TEST_F(MovieRecording, TheRepairAfterAComputerChangedTheMoviesRemovesTheDeletedAndImportsTheAdded) {
+    for (const char* tool : {"mkfs.fat", "mdel", "mcopy", "mdir", "fsck.fat", "ffprobe"})
+        if (!have(tool)) GTEST_SKIP() << tool << " is not installed (scripts/setup.sh)";
+    std::filesystem::create_directories(root_ / "root/media");
+    std::filesystem::create_directories(root_ / "root/nv");
+    const std::string settings = "00115000 00\n0210d000 02\n0211d000 02\n";
+    std::ofstream(root_ / "root/nv/bkup.txt") << settings;
+    const std::string card = (root_ / "root/media/card.img").string();
+    ASSERT_EQ(sh("mkfs.fat -C -F 32 " + card + " 262144 >/dev/null 2>&1"), 0);
+    const std::string one = "press MOVIE\nwait 0.2\nrelease MOVIE\navwait cmd 120 1 5 129\nwait 2\n"
+                            "press MOVIE\nwait 0.2\nrelease MOVIE\navwait param 39 2 5\nwait 3\n";
+    ASSERT_EQ(run("insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\nsetting MOVIE_TYPE 2\n"
+                  "dial LV_OVF_Change off\nwait mark \"-> App Start Comp.\" 5\nwait 2\n" +
+                      one + one + "end\n",
+                  120),
+              0)
+        << err();
+    // The index the camera wrote: a row of 16 bytes for each content behind a 512-byte header
+    // (word 0: the folder x 10,000 + the file number, the type in bits 24-26).
+    auto indexed = [&]() {
+        const std::string file = (root_ / "PRV00001.BIN").string();
+        std::filesystem::remove(file);
+        std::vector<uint32_t> numbers;
+        if (sh("mcopy -n -i " + card + " ::/AVF_INFO/PRV00001.BIN " + file) != 0) return numbers;
+        const std::string d = read_file(file);
+        auto word = [&](size_t at) {
+            return uint32_t(uint8_t(d[at])) | uint32_t(uint8_t(d[at + 1])) << 8 | uint32_t(uint8_t(d[at + 2])) << 16 |
+                   uint32_t(uint8_t(d[at + 3])) << 24;
+        };
+        for (uint32_t i = 0; d.size() >= 512 && i < word(0) && 512 + 16 * (i + 1) <= d.size(); ++i)
+            numbers.push_back(word(512 + 16 * i) & 0xFFFFFF);
+        std::sort(numbers.begin(), numbers.end());
+        return numbers;
+    };
+    ASSERT_EQ(indexed(), (std::vector<uint32_t>{1000001, 1000002}));
+    const std::string added = (root_ / "added.mp4").string();
+    ASSERT_EQ(sh("mdel -i " + card + " ::/MP_ROOT/100ANV01/MAH00002.MP4 ::/MP_ROOT/100ANV01/MAH00002.THM && mcopy -n -i " +
+                 card + " ::/MP_ROOT/100ANV01/MAH00001.MP4 " + added + " && mcopy -i " + card + " " + added +
+                 " ::/MP_ROOT/100ANV01/MAH00003.MP4"),
+              0);
+    std::ofstream(root_ / "root/nv/bkup.txt") << settings;
+    const size_t before = blog("event").size();
+    ASSERT_EQ(run("insert card vx card.img\nwait mark \"drawsrv\" 10\navwait cmd 2 1 5 6\nwait 1\n"
+                  "testcmd mprsrv dbgsetprt,5\ntestcmd mprsrv repair,5,32\nwait 3\ntestcmd mprsrv repair,6,32\n"
+                  "wait out \"_REPAIREXECEND\" 120\nwait 2\nend\n",
+                  240),
+              0)
+        << err();
+    // The walk's totals: {imported, removed}, then {paths, details} that failed.
+    std::vector<std::vector<int32_t>> totals;
+    const std::vector<posix::BlogRecord> events = blog("event");
+    for (size_t i = before; i < events.size(); ++i) {
+        const std::vector<uint8_t>& b = events[i].bytes;
+        if (b.size() < 15 || (b[3] | b[4] << 8 | b[5] << 16 | uint32_t(b[6]) << 24) != 0x8E100010u) continue;
+        totals.push_back({int32_t(b[7] | b[8] << 8 | b[9] << 16 | uint32_t(b[10]) << 24),
+                          int32_t(b[11] | b[12] << 8 | b[13] << 16 | uint32_t(b[14]) << 24)});
+    }
+    EXPECT_EQ(totals, (std::vector<std::vector<int32_t>>{{1, 1}, {0, 0}}));
+    EXPECT_EQ(indexed(), (std::vector<uint32_t>{1000001, 1000003})) << "the added movie in, the deleted one out";
+    EXPECT_EQ(sh("fsck.fat -n " + card + " >/dev/null 2>&1"), 0) << "the card stays consistent";
+}
+
 // A card without any AVCHD structure is simply empty: the movie key in the default movie type
 // (AVCHD) records on it, whether a computer made the card or the camera's setup list formatted
 // it, and the first recording makes the structure. The card holds the AVCHD tree that
