@@ -62,6 +62,26 @@ TEST_F(MMgrPrint, SwitchesComeFromTheBackupStore) {
     EXPECT_FALSE(MMgr_Mcmd::m_bDbg);
     EXPECT_FALSE(MMgr_Mcmd::m_bCb);
     EXPECT_FALSE(MMgr_Mcmd::m_bTime);
+    // The store started after the registration: the first manager's set-up reads the item
+    // (3: ERR and DBG), and only that once.
+    ASSERT_EQ(Bkup_init(), 0);
+    ASSERT_EQ(Bkup_start(), 0);
+    UInt8 three = 3;
+    ASSERT_EQ(BackupLib::SetEepData(MMgr_Mcmd::kSwitchItem, 1, &three), 0u);
+    MMgr_Mcmd::TakeSwitchesIfUnread();
+    EXPECT_TRUE(MMgr_Mcmd::m_bErr);
+    EXPECT_TRUE(MMgr_Mcmd::m_bDbg);
+    EXPECT_FALSE(MMgr_Mcmd::m_bCb);
+    EXPECT_FALSE(MMgr_Mcmd::m_bTime);
+    ASSERT_EQ(BackupLib::SetEepData(MMgr_Mcmd::kSwitchItem, 1, &five), 0u);
+    MMgr_Mcmd::TakeSwitchesIfUnread();
+    EXPECT_TRUE(MMgr_Mcmd::m_bDbg) << "read once";
+    // A registration that read the store leaves nothing to take.
+    MMgr_Mcmd::Register();
+    EXPECT_FALSE(MMgr_Mcmd::m_bDbg);
+    ASSERT_EQ(BackupLib::SetEepData(MMgr_Mcmd::kSwitchItem, 1, &three), 0u);
+    MMgr_Mcmd::TakeSwitchesIfUnread();
+    EXPECT_FALSE(MMgr_Mcmd::m_bDbg);
 }
 
 TEST_F(MMgrPrint, TheFormatLanguageAndTheSwitch) {
