@@ -406,6 +406,31 @@ TEST_F(MovieRecording, TheRepairAfterAComputerChangedTheMoviesRemovesTheDeletedA
     EXPECT_EQ(sh("fsck.fat -n " + card + " >/dev/null 2>&1"), 0) << "the card stays consistent";
 }
 
+// A card with the AVCHD folders but no database in them (a computer removed its files): the
+// database does not load, so the movie key in the default type (AVCHD) says the image
+// database is damaged, not that the card has bad blocks, and nothing is recorded.
+TEST_F(MovieRecording, TheMovieKeyOnAnAvchdCardWithoutItsDatabaseSaysTheDatabaseIsDamaged) {
+    for (const char* tool : {"mkfs.fat", "mmd", "mdir"})
+        if (!have(tool)) GTEST_SKIP() << tool << " is not installed (scripts/setup.sh)";
+    std::filesystem::create_directories(root_ / "root/media");
+    const std::string card = (root_ / "root/media/card.img").string();
+    ASSERT_EQ(sh("mkfs.fat -C -F 32 " + card + " 262144 >/dev/null 2>&1 && mmd -i " + card +
+                 " ::AVCHD ::AVCHD/BDMV ::AVCHD/BDMV/STREAM ::AVCHD/BDMV/CLIPINF ::AVCHD/BDMV/PLAYLIST"),
+              0);
+    ASSERT_EQ(run("insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\n"
+                  "dial LV_OVF_Change off\nwait mark \"-> App Start Comp.\" 5\nwait 2\n"
+                  "press MOVIE\nwait 0.2\nrelease MOVIE\nwait 1\nsnapshot no_database.png\nwait 3\nend\n"),
+              0)
+        << err();
+    std::vector<int> s = states();
+    EXPECT_NE(std::find(s.begin(), s.end(), 468), s.end()) << "the stored dialog's state";
+    EXPECT_EQ(std::find(s.begin(), s.end(), 461), s.end()) << "no recording started";
+    camera_expect_golden(root_ / "root/no_database.png", "movie_avchd_database_damaged");
+    const std::string listing = (root_ / "dir.txt").string();
+    ASSERT_EQ(sh("mdir -/ -b -i " + card + " ::AVCHD > " + listing), 0);
+    EXPECT_EQ(read_file(listing).find("00000.MTS"), std::string::npos) << "nothing written: " << read_file(listing);
+}
+
 // A card without any AVCHD structure is simply empty: the movie key in the default movie type
 // (AVCHD) records on it, whether a computer made the card or the camera's setup list formatted
 // it, and the first recording makes the structure. The card holds the AVCHD tree that

@@ -60,7 +60,10 @@ constexpr uint32_t kTimeLimitSeconds = 1790;
 constexpr uint32_t kBkupNoTimeLimit = 0x1103200;
 constexpr uint16_t kDialogNoCard = 780, kDialogNoLens = 779, kDialogWriting = 3586, kDialogMediaError = 270,
                    kDialogFull = 785, kDialogInhibitA = 782, kDialogInhibitB = 781, kDialogInhibitC = 279,
-                   kDialogRecError = 784;
+                   kDialogRecError = 784, kDialogDatabase = 276;
+// The inhibit of a medium whose movie information is not usable (its AVCHD database did not
+// load): "Image database is damaged.", not the bad blocks' message.
+constexpr uint32_t kInhInvalidMovieInfo = 0x40;
 
 struct MovieModel {
     uint8_t cancel;
@@ -124,6 +127,7 @@ int32_t check_fin(const EvthContext* ctx) {
                       : (flags & 4) != 0      ? kDialogInhibitB
                       : (flags & 0x1000) != 0 || !shots ? kDialogFull
                       : (flags & 0xC0000) != 0          ? kDialogInhibitC
+                      : (flags & kInhInvalidMovieInfo) != 0 ? kDialogDatabase
                                                         : kDialogMediaError;
     return store_dialog(ctx, dialog);
 }
