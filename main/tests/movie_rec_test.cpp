@@ -43,6 +43,27 @@ protected:
         for (std::string line; std::getline(rows, line);) lines.push_back(line);
         return lines;
     }
+    // The movie play's two snapshots: between the status line and the time the paused one is
+    // lit by the movie's first picture, and the playing one has moved on from it.
+    void expect_paused_then_playing(const char* paused_png, const char* playing_png, const char* lit_why,
+                                    const char* changed_why) {
+        std::vector<uint32_t> paused, playing;
+        uint32_t w = 0, h = 0;
+        std::string error;
+        ASSERT_TRUE(sim::display_read_png((root_ / "root" / paused_png).string(), &paused, &w, &h, &error)) << error;
+        ASSERT_TRUE(sim::display_read_png((root_ / "root" / playing_png).string(), &playing, &w, &h, &error)) << error;
+        ASSERT_EQ(paused.size(), playing.size());
+        size_t lit = 0, changed = 0;
+        for (uint32_t y = 100; y < 400; ++y) {
+            for (uint32_t x = 20; x < 620; ++x) {
+                const uint32_t c = paused[size_t(y) * 640 + x];
+                lit += ((c >> 16 & 0xFF) + (c >> 8 & 0xFF) + (c & 0xFF)) > 150 ? 1 : 0;
+                changed += c != playing[size_t(y) * 640 + x] ? 1 : 0;
+            }
+        }
+        EXPECT_GT(lit, 600u * 300u / 2) << lit_why;
+        EXPECT_GT(changed, 1000u) << changed_why;
+    }
 };
 
 // The card's DCF folder 100 holds its last number (9999), so the file server's next numbers
@@ -242,23 +263,8 @@ TEST_F(MovieRecording, TheRecordedMoviePlaysInTheMoviePlay) {
                  profile),
               0);
     EXPECT_EQ(read_file(profile), "Main,40\n");
-    std::vector<uint32_t> paused, playing;
-    uint32_t w = 0, h = 0;
-    std::string error;
-    ASSERT_TRUE(sim::display_read_png((root_ / "root/paused.png").string(), &paused, &w, &h, &error)) << error;
-    ASSERT_TRUE(sim::display_read_png((root_ / "root/playing.png").string(), &playing, &w, &h, &error)) << error;
-    ASSERT_EQ(paused.size(), playing.size());
-    // Between the status line and the time: lit by the picture, and changed while it plays.
-    size_t lit = 0, changed = 0;
-    for (uint32_t y = 100; y < 400; ++y) {
-        for (uint32_t x = 20; x < 620; ++x) {
-            const uint32_t c = paused[size_t(y) * 640 + x];
-            lit += ((c >> 16 & 0xFF) + (c >> 8 & 0xFF) + (c & 0xFF)) > 150 ? 1 : 0;
-            changed += c != playing[size_t(y) * 640 + x] ? 1 : 0;
-        }
-    }
-    EXPECT_GT(lit, 600u * 300u / 2) << "the first picture of the paused movie";
-    EXPECT_GT(changed, 1000u) << "the playing movie moves on";
+    expect_paused_then_playing("paused.png", "playing.png", "the first picture of the paused movie",
+                               "the playing movie moves on");
 }
 
 // A write-protected card that a computer wrote (mtools: a picture and a movie the camera
@@ -298,22 +304,8 @@ TEST_F(MovieRecording, AProtectedCardWrittenByAComputerPlaysItsMovie) {
                   120),
               0)
         << err();
-    std::vector<uint32_t> paused, playing;
-    uint32_t w = 0, h = 0;
-    std::string error;
-    ASSERT_TRUE(sim::display_read_png((root_ / "root/paused.png").string(), &paused, &w, &h, &error)) << error;
-    ASSERT_TRUE(sim::display_read_png((root_ / "root/playing.png").string(), &playing, &w, &h, &error)) << error;
-    ASSERT_EQ(paused.size(), playing.size());
-    size_t lit = 0, changed = 0;
-    for (uint32_t y = 100; y < 400; ++y) {
-        for (uint32_t x = 20; x < 620; ++x) {
-            const uint32_t c = paused[size_t(y) * 640 + x];
-            lit += ((c >> 16 & 0xFF) + (c >> 8 & 0xFF) + (c & 0xFF)) > 150 ? 1 : 0;
-            changed += c != playing[size_t(y) * 640 + x] ? 1 : 0;
-        }
-    }
-    EXPECT_GT(lit, 600u * 300u / 2) << "the movie's first picture, not \"No movies can be shown.\"";
-    EXPECT_GT(changed, 1000u) << "the movie plays";
+    expect_paused_then_playing("paused.png", "playing.png", "the movie's first picture, not \"No movies can be shown.\"",
+                               "the movie plays");
     // The still play (its view mode by default) shows the computer's picture.
     std::ofstream(root_ / "root/nv/bkup.txt") << "00115000 00\n";
     ASSERT_EQ(run("card vx wp on\ninsert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\n"
@@ -322,6 +314,8 @@ TEST_F(MovieRecording, AProtectedCardWrittenByAComputerPlaysItsMovie) {
               0)
         << err();
     std::vector<uint32_t> still;
+    uint32_t w = 0, h = 0;
+    std::string error;
     ASSERT_TRUE(sim::display_read_png((root_ / "root/still.png").string(), &still, &w, &h, &error)) << error;
     size_t red = 0, blue = 0;
     for (uint32_t y = 100; y < 340; ++y) {

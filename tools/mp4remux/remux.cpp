@@ -189,36 +189,60 @@ UInt32 copy_bytes(Mp4FileIf* in, Mp4FileIf* out, UInt64 from, UInt64 to, UInt32 
 
 namespace {
 
+// A handle with `in` read for editing, or for playback (the tables' entries read as the
+// queries need them); null after a failure (its result in *result).
+qmf_Handle* open_movie(Mp4FileIf* in, UInt32* result, bool playback = false) {
+    qmf_Handle* handle = nullptr;
+    UInt32 status = 0;
+    UInt32 r = mp4_ApCm_NewMovie(&handle);
+    if (r == 0) r = mp4_ApCm_SetFileDes(handle, in);
+    if (r == 0) r = playback ? mp4_ApPs_ReadMovieRes(handle, &status, 3) : mp4_ApPs_ReadMovieResForEdit(handle, &status, 1);
+    *result = r;
+    if (r != 0 && handle != nullptr) {
+        mp4_ApCm_DeleteMovie(handle);
+        handle = nullptr;
+    }
+    return handle;
+}
+
+// Every sample of a track read for playback, in order: fn(number, info, decode time, duration).
+template <class Fn>
+UInt32 each_sample(qmf_Track* track, Fn fn) {
+    UInt32 count = 0;
+    UInt32 r = mp4_ApPs_GetSampleCount(track, &count);
+    for (UInt32 n = 1; r == 0 && n <= count; ++n) {
+        qmf_SampleInfo info{};
+        UInt32 decodeTime = 0, duration = 0;
+        r = mp4_ApPs_GetSampleInfo(track, n, 0, &info);
+        if (r == 0) r = mp4_ApPs_GetSampleTime(track, n, &decodeTime, &duration);
+        if (r == 0) fn(n, info, decodeTime, duration);
+    }
+    return r;
+}
+
 // A fragmented input's samples lie in its movie fragments, which a read for editing leaves
 // aside (its tables describe the initial movie only): each kept track takes its samples from
 // a playback read of the same file, whose queries walk the fragments. Samples that follow
 // each other in the file with one description count as one chunk, as the copy writes them.
 UInt32 fragment_samples(Mp4FileIf* in, std::vector<KeptTrack>& kept, std::string* error) {
-    qmf_Handle* handle = nullptr;
-    UInt32 status = 0;
-    UInt32 r = mp4_ApCm_NewMovie(&handle);
-    if (r == 0) r = mp4_ApCm_SetFileDes(handle, in);
-    if (r == 0) r = mp4_ApPs_ReadMovieRes(handle, &status, 3);
+    UInt32 r = 0;
+    qmf_Handle* handle = open_movie(in, &r, true);
     for (KeptTrack& k : kept) {
         qmf_Track* track = nullptr;
-        UInt32 count = 0;
         if (r == 0) r = mp4_ApPs_GetTrackById(handle, k.mp_in->m_tkhd.m_trackId, &track);
-        if (r == 0) r = mp4_ApPs_GetSampleCount(track, &count);
         k.m_samples.clear();
         UInt32 chunk = 0;
-        for (UInt32 n = 1; r == 0 && n <= count; ++n) {
-            qmf_SampleInfo info{};
-            UInt32 decodeTime = 0, duration = 0;
-            r = mp4_ApPs_GetSampleInfo(track, n, 0, &info);
-            if (r == 0) r = mp4_ApPs_GetSampleTime(track, n, &decodeTime, &duration);
-            if (r != 0) break;
-            if (!k.m_samples.empty()) {
-                const Mp4Sample& last = k.m_samples.back();
-                if (info.m_offset != last.m_offset + last.m_size || info.m_descriptionIndex != last.m_description) ++chunk;
-            }
-            k.m_samples.push_back(Mp4Sample{info.m_offset, info.m_size, decodeTime, duration,
-                                            static_cast<Int32>(info.m_compositionOffset), info.m_sync != 0, chunk,
-                                            info.m_descriptionIndex});
+        if (r == 0) {
+            r = each_sample(track, [&](UInt32, const qmf_SampleInfo& info, UInt32 decodeTime, UInt32 duration) {
+                if (!k.m_samples.empty()) {
+                    const Mp4Sample& last = k.m_samples.back();
+                    if (info.m_offset != last.m_offset + last.m_size || info.m_descriptionIndex != last.m_description)
+                        ++chunk;
+                }
+                k.m_samples.push_back(Mp4Sample{info.m_offset, info.m_size, decodeTime, duration,
+                                                static_cast<Int32>(info.m_compositionOffset), info.m_sync != 0, chunk,
+                                                info.m_descriptionIndex});
+            });
         }
     }
     if (handle != nullptr) mp4_ApCm_DeleteMovie(handle);
@@ -633,21 +657,6 @@ UInt32 Mp4Dump(Mp4FileIf* in, std::FILE* out) {
 
 namespace {
 
-// A handle with `in` read for editing, or for playback (the tables' entries read as the
-// queries need them); null after a failure (its result in *result).
-qmf_Handle* open_movie(Mp4FileIf* in, UInt32* result, bool playback = false) {
-    qmf_Handle* handle = nullptr;
-    UInt32 status = 0;
-    UInt32 r = mp4_ApCm_NewMovie(&handle);
-    if (r == 0) r = mp4_ApCm_SetFileDes(handle, in);
-    if (r == 0) r = playback ? mp4_ApPs_ReadMovieRes(handle, &status, 3) : mp4_ApPs_ReadMovieResForEdit(handle, &status, 1);
-    *result = r;
-    if (r != 0 && handle != nullptr) {
-        mp4_ApCm_DeleteMovie(handle);
-        handle = nullptr;
-    }
-    return handle;
-}
 
 }  // namespace
 
@@ -659,17 +668,12 @@ UInt32 Mp4PrintSamples(Mp4FileIf* in, std::FILE* out) {
     r = mp4_ApPs_GetTrackCount(handle, &tracks);
     for (UInt32 t = 1; r == 0 && t <= tracks; ++t) {
         qmf_Track* track = nullptr;
-        UInt32 count = 0;
         r = mp4_ApPs_GetTrack(handle, t, &track);
-        if (r == 0) r = mp4_ApPs_GetSampleCount(track, &count);
-        for (UInt32 s = 1; r == 0 && s <= count; ++s) {
-            qmf_SampleInfo info{};
-            UInt32 dts = 0, duration = 0;
-            r = mp4_ApPs_GetSampleInfo(track, s, 0, &info);
-            if (r == 0) r = mp4_ApPs_GetSampleTime(track, s, &dts, &duration);
-            if (r != 0) break;
-            std::fprintf(out, "%u %u %u %" PRIu64 " %u %" PRId64 " %u\n", t, s, info.m_size, info.m_offset, dts,
-                         Int64{dts} + static_cast<Int32>(info.m_compositionOffset), info.m_sync);
+        if (r == 0) {
+            r = each_sample(track, [&](UInt32 s, const qmf_SampleInfo& info, UInt32 dts, UInt32) {
+                std::fprintf(out, "%u %u %u %" PRIu64 " %u %" PRId64 " %u\n", t, s, info.m_size, info.m_offset, dts,
+                             Int64{dts} + static_cast<Int32>(info.m_compositionOffset), info.m_sync);
+            });
         }
     }
     mp4_ApCm_DeleteMovie(handle);
