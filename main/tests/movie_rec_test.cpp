@@ -43,6 +43,23 @@ protected:
         for (std::string line; std::getline(rows, line);) lines.push_back(line);
         return lines;
     }
+    // The settings of the MP4 cases: no auto power off, the movie play's view mode.
+    static constexpr const char* kMp4Settings = "00115000 00\n0210d000 02\n0211d000 02\n";
+    // A fresh card image root/media/NAME (FAT32, 128 MiB) on which the movie key records
+    // `movies` MP4 movies of some seconds each; `then` runs before the scenario ends.
+    void record_mp4_movies(const std::string& name, int movies, const std::string& then = "") {
+        std::filesystem::create_directories(root_ / "root/media");
+        std::filesystem::create_directories(root_ / "root/nv");
+        std::ofstream(root_ / "root/nv/bkup.txt") << kMp4Settings;
+        const std::string card = (root_ / "root/media" / name).string();
+        ASSERT_EQ(sh("mkfs.fat -C -F 32 " + card + " 262144 >/dev/null 2>&1"), 0);
+        std::string scenario = "insert card vx " + name + "\nwait mark \"drawsrv\" 10\nwait 3\nsetting MOVIE_TYPE 2\n"
+                               "dial LV_OVF_Change off\nwait mark \"-> App Start Comp.\" 5\nwait 2\n";
+        for (int i = 0; i < movies; ++i)
+            scenario += "press MOVIE\nwait 0.2\nrelease MOVIE\navwait cmd 120 1 5 129\nwait 3\n"
+                        "press MOVIE\nwait 0.2\nrelease MOVIE\navwait param 39 2 5\nwait 3\n";
+        ASSERT_EQ(run(scenario + then + "end\n", 120), 0) << err();
+    }
     // The movie play's two snapshots: between the status line and the time the paused one is
     // lit by the movie's first picture, and the playing one has moved on from it.
     void expect_paused_then_playing(const char* paused_png, const char* playing_png, const char* lit_why,
@@ -243,20 +260,11 @@ TEST_F(MovieRecording, AStartTheCoreRefusesAsMediaFullSaysTheCardIsFull) {
 TEST_F(MovieRecording, TheRecordedMoviePlaysInTheMoviePlay) {
     for (const char* tool : {"mkfs.fat", "mcopy", "ffprobe"})
         if (!have(tool)) GTEST_SKIP() << tool << " is not installed (scripts/setup.sh)";
-    std::filesystem::create_directories(root_ / "root/media");
-    std::filesystem::create_directories(root_ / "root/nv");
-    std::ofstream(root_ / "root/nv/bkup.txt") << "00115000 00\n0210d000 02\n0211d000 02\n";
+    record_mp4_movies("card.img", 1,
+                      "dial LV_OVF_Change on\nwait 2\npress play\nwait 0.2\nrelease play\nwait 4\n"
+                      "snapshot paused.png\npress ENTER\nwait 0.2\nrelease ENTER\nwait 2\nsnapshot playing.png\n");
+    if (HasFatalFailure()) return;
     const std::string card = (root_ / "root/media/card.img").string();
-    ASSERT_EQ(sh("mkfs.fat -C -F 32 " + card + " 262144 >/dev/null 2>&1"), 0);
-    ASSERT_EQ(run("insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\nsetting MOVIE_TYPE 2\n"
-                  "dial LV_OVF_Change off\nwait mark \"-> App Start Comp.\" 5\nwait 2\n"
-                  "press MOVIE\nwait 0.2\nrelease MOVIE\navwait cmd 120 1 5 129\nwait 3\n"
-                  "press MOVIE\nwait 0.2\nrelease MOVIE\navwait param 39 2 5\nwait 3\n"
-                  "dial LV_OVF_Change on\nwait 2\npress play\nwait 0.2\nrelease play\nwait 4\n"
-                  "snapshot paused.png\npress ENTER\nwait 0.2\nrelease ENTER\nwait 2\nsnapshot playing.png\nend\n",
-                  120),
-              0)
-        << err();
     const std::string mp4 = (root_ / "MAH00001.MP4").string(), profile = (root_ / "profile.txt").string();
     ASSERT_EQ(sh("mcopy -n -i " + card + " ::/MP_ROOT/100ANV01/MAH00001.MP4 " + mp4), 0);
     ASSERT_EQ(sh("ffprobe -v error -select_streams v -show_entries stream=profile,level -of csv=p=0 " + mp4 + " > " +
@@ -269,23 +277,15 @@ TEST_F(MovieRecording, TheRecordedMoviePlaysInTheMoviePlay) {
 
 // A write-protected card that a computer wrote (mtools: a picture and a movie the camera
 // recorded, no AV index) is mounted for reading, its index built in memory: the movie play
-// lists the movie, shows it paused and plays it, the still play shows the picture; nothing is written to the card (no index
-// folder) and it stays consistent.
+// lists the movie, shows it paused and plays it, the still play shows the picture; nothing is
+// written to the card (no index folder) and it stays consistent.
 TEST_F(MovieRecording, AProtectedCardWrittenByAComputerPlaysItsMovie) {
     for (const char* tool : {"mkfs.fat", "mmd", "mcopy", "mdir", "fsck.fat", "ffmpeg"})
         if (!have(tool)) GTEST_SKIP() << tool << " is not installed (scripts/setup.sh)";
-    std::filesystem::create_directories(root_ / "root/media");
-    std::filesystem::create_directories(root_ / "root/nv");
-    std::ofstream(root_ / "root/nv/bkup.txt") << "00115000 00\n0210d000 02\n0211d000 02\n";
     // A movie of the camera's own, recorded on another card.
+    record_mp4_movies("recorded.img", 1);
+    if (HasFatalFailure()) return;
     const std::string recorded = (root_ / "root/media/recorded.img").string();
-    ASSERT_EQ(sh("mkfs.fat -C -F 32 " + recorded + " 262144 >/dev/null 2>&1"), 0);
-    ASSERT_EQ(run("insert card vx recorded.img\nwait mark \"drawsrv\" 10\nwait 3\nsetting MOVIE_TYPE 2\n"
-                  "dial LV_OVF_Change off\nwait mark \"-> App Start Comp.\" 5\nwait 2\n"
-                  "press MOVIE\nwait 0.2\nrelease MOVIE\navwait cmd 120 1 5 129\nwait 3\n"
-                  "press MOVIE\nwait 0.2\nrelease MOVIE\navwait param 39 2 5\nwait 3\nend\n"),
-              0)
-        << err();
     const std::string mp4 = (root_ / "MAH00001.MP4").string(), thm = (root_ / "MAH00001.THM").string(),
                       jpg = (root_ / "DSC00001.JPG").string();
     ASSERT_EQ(sh("mcopy -n -i " + recorded + " ::/MP_ROOT/100ANV01/MAH00001.MP4 " + mp4 + " && mcopy -n -i " + recorded +
@@ -341,20 +341,9 @@ TEST_F(MovieRecording, AProtectedCardWrittenByAComputerPlaysItsMovie) {
 TEST_F(MovieRecording, TheRepairAfterAComputerChangedTheMoviesRemovesTheDeletedAndImportsTheAdded) {
     for (const char* tool : {"mkfs.fat", "mdel", "mcopy", "mdir", "fsck.fat", "ffprobe"})
         if (!have(tool)) GTEST_SKIP() << tool << " is not installed (scripts/setup.sh)";
-    std::filesystem::create_directories(root_ / "root/media");
-    std::filesystem::create_directories(root_ / "root/nv");
-    const std::string settings = "00115000 00\n0210d000 02\n0211d000 02\n";
-    std::ofstream(root_ / "root/nv/bkup.txt") << settings;
+    record_mp4_movies("card.img", 2);
+    if (HasFatalFailure()) return;
     const std::string card = (root_ / "root/media/card.img").string();
-    ASSERT_EQ(sh("mkfs.fat -C -F 32 " + card + " 262144 >/dev/null 2>&1"), 0);
-    const std::string one = "press MOVIE\nwait 0.2\nrelease MOVIE\navwait cmd 120 1 5 129\nwait 2\n"
-                            "press MOVIE\nwait 0.2\nrelease MOVIE\navwait param 39 2 5\nwait 3\n";
-    ASSERT_EQ(run("insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\nsetting MOVIE_TYPE 2\n"
-                  "dial LV_OVF_Change off\nwait mark \"-> App Start Comp.\" 5\nwait 2\n" +
-                      one + one + "end\n",
-                  120),
-              0)
-        << err();
     // The index the camera wrote: a row of 16 bytes for each content behind a 512-byte header
     // (word 0: the folder x 10,000 + the file number, the type in bits 24-26).
     auto indexed = [&]() {
@@ -378,7 +367,7 @@ TEST_F(MovieRecording, TheRepairAfterAComputerChangedTheMoviesRemovesTheDeletedA
                  card + " ::/MP_ROOT/100ANV01/MAH00001.MP4 " + added + " && mcopy -i " + card + " " + added +
                  " ::/MP_ROOT/100ANV01/MAH00003.MP4"),
               0);
-    std::ofstream(root_ / "root/nv/bkup.txt") << settings;
+    std::ofstream(root_ / "root/nv/bkup.txt") << kMp4Settings;
     const size_t before = blog("event").size();
     ASSERT_EQ(run("insert card vx card.img\nwait mark \"drawsrv\" 10\navwait cmd 2 1 5 6\nwait 1\n"
                   "testcmd mprsrv dbgsetprt,5\ntestcmd mprsrv repair,5,32\nwait 3\ntestcmd mprsrv repair,6,32\n"
