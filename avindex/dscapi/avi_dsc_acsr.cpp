@@ -479,7 +479,70 @@ uint32_t avi_DscAcsr::ScanFolder(const char* top, bool movies, uint32_t* nextId)
     return 0;
 }
 
+// The movie rows of the open private file, each once.
+static uint32_t dsc_movie_rows(DcfPrvFileAcsr* prv, std::vector<PrvContentAttribute>* movies) {
+    uint32_t folders[1000], folderCount = 0;
+    uint32_t r = prv->GetFolderList(0x0C, 1000, 0, &folderCount, folders);
+    for (uint32_t f = 0; r == 0 && f < folderCount; ++f) {
+        for (uint32_t start = 0, count = 256; r == 0 && count == 256; start += count) {
+            uint32_t ids[256];
+            r = prv->GetFolderContentIds(folders[f], 0x0C, 256, start, &count, ids);
+            for (uint32_t i = 0; r == 0 && i < count; ++i) {
+                PrvContentAttribute row{};
+                uint8_t found = 0;
+                r = prv->GetContentAttribute(ids[i], &row, &found);
+                if (r == 0 && found != 0) movies->push_back(row);
+            }
+        }
+    }
+    return r;
+}
+
+// The movie rows of the medium's index file, when it has a usable one; the private file is
+// closed again for the rebuild.
+bool avi_DscAcsr::ReadIndexedMovies(std::vector<PrvContentAttribute>* movies) {
+    PrvIdentity identity{};
+    std::memcpy(identity.name, "AVINDEX-DSC", 11);
+    uint32_t state = 0;
+    if (m_pDcfPrvFileAcsr->GetState(&state) != 0 || state != 1) return false;
+    bool usable = m_pDcfPrvFileAcsr->Open(1, &identity) == 0 && m_pDcfPrvFileAcsr->GetState(&state) == 0 &&
+                  state == 2 && dsc_movie_rows(m_pDcfPrvFileAcsr, movies) == 0;
+    if (m_pDcfPrvFileAcsr->GetState(&state) == 0 && state != 1) m_pDcfPrvFileAcsr->Close();
+    return usable;
+}
+
+// The register rebuilt from the medium, seen by the MP4 repair as the index was before the
+// load: a movie the index file held whose file is gone is registered again (the repair
+// removes it), and a movie file the index file did not hold is left out of the repair's
+// bitmap (the repair imports it).
+uint32_t avi_DscAcsr::IndexedAsBefore(const std::vector<PrvContentAttribute>& before) {
+    auto indexed = [&](const PrvContentAttribute& row) {
+        return std::any_of(before.begin(), before.end(), [&](const PrvContentAttribute& b) {
+            return b.dcfNumber == row.dcfNumber && b.typeBit == row.typeBit;
+        });
+    };
+    std::vector<PrvContentAttribute> rebuilt;
+    uint32_t r = dsc_movie_rows(m_pDcfPrvFileAcsr, &rebuilt);
+    if (r != 0) return r;
+    for (const PrvContentAttribute& row : rebuilt)
+        if (!indexed(row)) m_notIndexedMovies.push_back(row.dcfNumber);
+    for (const PrvContentAttribute& row : before) {
+        uint8_t found = 0;
+        uint32_t id = 0;
+        r = m_pDcfPrvFileAcsr->GetContentIdsFromDcfNumbers(1, row.typeBit, &row.dcfNumber, &found, &id);
+        if (r != 0) return r;
+        if (found != 0 || m_nextContentId > m_maxContentCount) continue;
+        PrvContentInfo gone{row.dcfNumber, row.typeBit, row.recTime, m_nextContentId};
+        r = m_pDcfPrvFileAcsr->AppendContents(1, &gone);
+        if (r != 0) return r;
+        ++m_nextContentId;
+    }
+    m_pDcfPrvFileAcsr->SortByDcfNumber();
+    return 0;
+}
+
 uint32_t avi_DscAcsr::RebuildFromMedium() {
+    m_notIndexedMovies.clear();
     std::memset(&m_identity, 0, sizeof m_identity);
     std::memcpy(m_identity.name, "AVINDEX-DSC", 11);
     uint32_t r = m_pDcfPrvFileAcsr->Open(0, &m_identity);
@@ -495,6 +558,7 @@ void avi_DscAcsr::ReleaseMedium() {
     m_pIdCache->ResetKey();
     if (m_pUsrGrpTbl->GetState() == 1) m_pUsrGrpTbl->Clear();
     m_registerHeld = false;
+    m_notIndexedMovies.clear();
     uint32_t state = 0;
     if (m_pDcfPrvFileAcsr != nullptr && m_pDcfPrvFileAcsr->GetState(&state) == 0 && (state == 2 || state == 3)) {
         // The file on the medium is left as the last flush wrote it.
@@ -515,7 +579,9 @@ uint32_t avi_DscAcsr::DiskLoad() {
     uint32_t r = PrepareMedium();
     if (r != 0) return Err(kRecDiskLoad, __LINE__, ConvertErrCd(0, r));
     char folder[100];
-    if (!m_readOnlyFlag && CS_AviMakeAvfInfoDirPath(m_fileRoot, m_separator, folder) == 0) {
+    // A medium handled read-only gets no index folder: its register is kept in memory.
+    if (!m_readOnlyFlag && !m_pAviAcsr->IsReadOnlyMedium() &&
+        CS_AviMakeAvfInfoDirPath(m_fileRoot, m_separator, folder) == 0) {
         r = CS_AviMakeAvfInfoDir(folder);
         if (r != 0) return Err(kRecDiskLoad, __LINE__, ConvertErrCd(0, CS_AviToIntErrCd(r)));
     }
@@ -530,8 +596,12 @@ uint32_t avi_DscAcsr::DiskLoad() {
         if (valid) m_pStatusFile->GetStatus(&status);
     }
     // The register is built from the medium's files, so an update the status file says was
-    // cut short has nothing left to repair: the status starts again at 0.
+    // cut short has nothing left to repair: the status starts again at 0. The movies the
+    // index file held are what the MP4 repair compares the medium's files with.
+    std::vector<PrvContentAttribute> indexed;
+    const bool hadIndex = ReadIndexedMovies(&indexed);
     r = RebuildFromMedium();
+    if (r == 0 && hadIndex) r = IndexedAsBefore(indexed);
     if (r != 0) return Err(kRecDiskLoad, __LINE__, ConvertErrCd(0, r));
     if (!valid || status != 0) {
         uint64_t freeBytes = 0;
@@ -906,6 +976,7 @@ uint32_t avi_DscAcsr::RegisterRow(uint32_t dcfNumber, uint32_t typeBit, const MP
     r = m_pDcfPrvFileAcsr->RegisterContents(1, &row);
     if (r != 0) return r;
     *contentId = m_nextContentId++;
+    std::erase(m_notIndexedMovies, dcfNumber);
     return 0;
 }
 
@@ -1319,7 +1390,13 @@ uint32_t avi_DscAcsr::GetContentExistBitmap(uint32_t typeCombi, uint32_t folderI
     if (r != 0) return Err(kRecBitmap, __LINE__, ConvertErrCd(0, r));
     m_pIdCache->ResetKey();
     r = m_pDcfPrvFileAcsr->GetContentExistBitmap(folderId, AviDscConv::TypeMask(typeCombi), words, bitmap);
-    return r != 0 ? Err(kRecBitmap, __LINE__, ConvertErrCd(0, r)) : Api::ER_OK;
+    if (r != 0) return Err(kRecBitmap, __LINE__, ConvertErrCd(0, r));
+    // The movies the medium's index file did not hold are not the index's yet.
+    for (uint32_t number : m_notIndexedMovies) {
+        const uint32_t file = number % 10000;
+        if (number / 10000 == folderId && file / 32 < words) bitmap[file / 32] &= ~(1u << (file % 32));
+    }
+    return Api::ER_OK;
 }
 
 uint32_t avi_DscAcsr::GetFolderAttribute(uint32_t grpCategory, uint32_t folderId, MPR::DscFolderAttrib* attrib) {

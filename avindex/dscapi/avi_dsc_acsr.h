@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "avindex/acsr/avi_acsr.h"
 #include "avindex/dscapi/avi_dsc_api.h"
@@ -585,6 +586,10 @@ private:
     // private file and status file set up on it.
     uint32_t PrepareMedium();
     uint32_t RebuildFromMedium();
+    // The movies of the index file the medium holds (before the register is rebuilt), and
+    // the repair's view of them once it is (IndexedAsBefore).
+    bool ReadIndexedMovies(std::vector<PrvContentAttribute>* movies);
+    uint32_t IndexedAsBefore(const std::vector<PrvContentAttribute>& before);
     uint32_t ScanFolder(const char* top, bool movies, uint32_t* nextId);
     uint32_t RegisterRow(uint32_t dcfNumber, uint32_t typeBit, const MPR::ContentTime& created,
                          uint32_t* contentId);
@@ -701,4 +706,7 @@ private:
     // The two file searches of the room check (the original's and the backup's size).
     CS_AviFindInfo m_findOrg{};
     CS_AviFindInfo m_findBack{};
+    // DCF numbers of the movies the load's register holds that the medium's index file did
+    // not: the MP4 repair's bitmap leaves them out until they are registered (imported).
+    std::vector<uint32_t> m_notIndexedMovies;
 };
