@@ -209,17 +209,26 @@ uint32_t avi_sdk_NewSubEntry(CS_AviAcsr* owner, qmf_AviEntryId parentEntryId, vo
 
 // ---- table A ----------------------------------------------------------------------------------
 
+void avi_sdk_ToLibAttrFields(const avi_StoredAttr* stored, qmf_AviRcstExt3* fields) {
+    *fields = qmf_AviRcstExt3{};
+    fields->value = stored->absentMask;
+    fields->first = tables_flags(stored->partA);
+    tables_digits(stored->partB, fields->firstDigits);
+    fields->second = tables_flags(stored->partC);
+    tables_digits(stored->partD, fields->secondDigits);
+    fields->tail = stored->partE;
+}
+
 uint32_t avi_sdk_SetSubEntryTableAInfo(CS_AviAcsr* owner, qmf_AviEntryId subEntryId,
                                        const void* sevenFieldsTableInformation) {
     return tables_on_index(owner, kAviSdkSetSubEntryTableAInfo, __LINE__, [&](qmf_AviIndex* h) {
         if (sevenFieldsTableInformation == nullptr) return uint32_t{QMF_AVI_ERR_BAD_ARGUMENT};
         avi_StoredAttr in{};
         std::memcpy(&in, sevenFieldsTableInformation, sizeof in);
-        const qmf_AviFlagFields x = tables_flags(in.partA), z = tables_flags(in.partC);
-        uint8_t y[8], w[8];
-        tables_digits(in.partB, y);
-        tables_digits(in.partD, w);
-        return qmf_AviApi_CreateExtData204(h, subEntryId, in.timeStamp, in.absentMask, &x, y, &z, w, in.partE);
+        qmf_AviRcstExt3 f{};
+        avi_sdk_ToLibAttrFields(&in, &f);
+        return qmf_AviApi_CreateExtData204(h, subEntryId, in.timeStamp, f.value, &f.first, f.firstDigits, &f.second,
+                                           f.secondDigits, f.tail);
     });
 }
 
