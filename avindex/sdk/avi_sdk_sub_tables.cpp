@@ -159,6 +159,12 @@ void tables_gps_out(const qmf_AviExt202Record& r, uint8_t* b) {
     tables_put32(b + 84, r.k9);
 }
 
+// A reference of the header as its letter: the editor stores the letter itself, a repair's
+// registration the reconstructor's code with the letter in the high byte (0x4E00 "N").
+char tables_ref_letter(uint16_t stored) {
+    return static_cast<char>(stored > 0xFF && (stored & 0xFF) == 0 ? stored >> 8 : stored);
+}
+
 // ---- table D: the 48-byte mark as block 201h's record, its fields at their places
 
 void tables_mark_in(const uint8_t* b, qmf_AviExt201Record* r) {
@@ -344,9 +350,9 @@ uint32_t avi_sdk_GetSubEntryTableCInfo(CS_AviAcsr* owner, qmf_AviEntryId subEntr
                            std::memcpy(out.field8, header.bitmap, sizeof out.field8);
                            out.count = header.recordCount;
                            std::memcpy(out.text, header.valueD, sizeof out.text);
-                           out.speedRef = static_cast<char>(header.valueE);
-                           out.trackRef = static_cast<char>(header.valueF);
-                           out.directionRef = static_cast<char>(header.valueG);
+                           out.speedRef = tables_ref_letter(header.valueE);
+                           out.trackRef = tables_ref_letter(header.valueF);
+                           out.directionRef = tables_ref_letter(header.valueG);
                            out.value2 = header.valueH;
                            tables_gps_out(header.head, out.representative.bytes);
                            std::memcpy(tableCInformationRecord, &out, sizeof out);
