@@ -136,16 +136,21 @@ TEST_F(AviAcsrRepairRegisterCard, AStillIsRegisteredWithItsGpsAndTheEditorGivesT
     avi_RepairProfileInfo profile{};
     profile.visualSize = {1, 640u << 16 | 480};
     const avi_RepairGpsInfo gps = gps_information();
-    ASSERT_EQ(m_acsr->RunInconsistencyDcfRegister(path.c_str(), &taken, &modified, &profile, 0, 0, nullptr, 1, &gps),
-              0u);
-    EXPECT_EQ(RepairerState(), 43u) << "the registration goes on";
-    EXPECT_EQ(FlashCounts().words[2], 1u) << "the flash information's counts refreshed";
-    // The growth check followed the registration: the files hold the next content.
+    // The new index's thumbnail file has no slot for the still.
     avi_AVIndexRepairer* repairer = avi_sdk_GetEngines(m_acsr).repairer;
     ASSERT_NE(repairer, nullptr);
     uint32_t kind = 9, blocks = 9, slots = 9;
     ASSERT_EQ(avi_repair_CheckIndexFileGrowth(repairer, &kind, &blocks, &slots), 0u);
-    EXPECT_TRUE(kind == 2 || (blocks == 0 && slots == 0)) << kind << " " << blocks << " " << slots;
+    EXPECT_EQ(kind, 1u) << "growth wanted, with room on the card";
+    EXPECT_NE(slots, 0u);
+    ASSERT_EQ(m_acsr->RunInconsistencyDcfRegister(path.c_str(), &taken, &modified, &profile, 0, 0, nullptr, 1, &gps),
+              0u);
+    EXPECT_EQ(RepairerState(), 43u) << "the registration goes on";
+    EXPECT_EQ(FlashCounts().words[2], 1u) << "the flash information's counts refreshed";
+    // The growth check followed the registration and the files were grown: none is wanted now.
+    ASSERT_EQ(avi_repair_CheckIndexFileGrowth(repairer, &kind, &blocks, &slots), 0u);
+    EXPECT_EQ(kind, 0u);
+    EXPECT_EQ(blocks + slots, 0u);
     Closed();
 
     uint32_t count = 0;
@@ -159,9 +164,12 @@ TEST_F(AviAcsrRepairRegisterCard, AStillIsRegisteredWithItsGpsAndTheEditorGivesT
     ASSERT_EQ(avi_sdk_GetEntryTimeZone(m_acsr, entry, &zone), 0u);
     EXPECT_EQ(zone, now.timeZone) << "the clock's zone, not the caller's " << callerZone;
     ASSERT_EQ(avi_sdk_GetContentCreationTime(m_acsr, entry, &created), 0u);
-    const avi_DateTime local{now.timeZone, 2026, 12, 19, 9, 30, 0};
+    const avi_DateTime local{now.timeZone, 2026, 12, 19, 9, 30, 0}, localModified{now.timeZone, 2026, 12, 19, 9, 31, 0};
     ASSERT_EQ(avi_lib_LocalDateTimeToSec(&local, &expected), 0u);
-    EXPECT_EQ(created, expected);
+    EXPECT_EQ(created, expected) << "taken in the clock's zone";
+    ASSERT_EQ(avi_sdk_GetContentModificationTime(m_acsr, entry, &created), 0u);
+    ASSERT_EQ(avi_lib_LocalDateTimeToSec(&localModified, &expected), 0u);
+    EXPECT_EQ(created, expected) << "modified in the clock's zone";
 
     uint8_t current = 9;
     avi_GpsHeader header{};
@@ -241,6 +249,11 @@ TEST_F(AviAcsrRepairRegisterCard, AMoviesAdditionalInformationIsReadBackByTheRep
     int16_t zone = 0;
     ASSERT_EQ(avi_sdk_GetEntryTimeZone(m_acsr, entry, &zone), 0u);
     EXPECT_EQ(zone, -300) << "the caller's zone";
+    uint32_t seconds = 0, expected = 0;
+    const avi_DateTime local{-300, 2026, 12, 19, 9, 40, 0};
+    ASSERT_EQ(avi_sdk_GetContentModificationTime(m_acsr, entry, &seconds), 0u);
+    ASSERT_EQ(avi_lib_LocalDateTimeToSec(&local, &expected), 0u);
+    EXPECT_EQ(seconds, expected) << "modified in the caller's zone";
     uint8_t current = 9;
     avi_GpsHeader header{};
     ASSERT_EQ(m_acsr->GetContentGpsRepresentativeInfo(entry, 0, &current, nullptr,
