@@ -94,6 +94,16 @@ protected:
         if (editor != nullptr) EXPECT_EQ(avi_edit_GetContentAt(editor, kind, 0, &first, &entry, &count), 0u);
         return entry;
     }
+    // The GPS header of the entry, written for it as it is.
+    avi_GpsHeader GpsHeader(qmf_AviEntryId entry) {
+        uint8_t current = 9;
+        avi_GpsHeader header{};
+        EXPECT_EQ(m_acsr->GetContentGpsRepresentativeInfo(entry, 0, &current, nullptr,
+                                                          reinterpret_cast<uint32_t*>(&header)),
+                  0u);
+        EXPECT_EQ(current, 1u) << "written for the content as it is";
+        return header;
+    }
     // The counts the flash information holds.
     avi_QueryInfo FlashCounts() {
         uint8_t present = 0;
@@ -171,12 +181,7 @@ TEST_F(AviAcsrRepairRegisterCard, AStillIsRegisteredWithItsGpsAndTheEditorGivesT
     ASSERT_EQ(avi_lib_LocalDateTimeToSec(&localModified, &expected), 0u);
     EXPECT_EQ(created, expected) << "modified in the clock's zone";
 
-    uint8_t current = 9;
-    avi_GpsHeader header{};
-    ASSERT_EQ(m_acsr->GetContentGpsRepresentativeInfo(entry, 0, &current, nullptr,
-                                                      reinterpret_cast<uint32_t*>(&header)),
-              0u);
-    EXPECT_EQ(current, 1u) << "written for the still as it is";
+    const avi_GpsHeader header = GpsHeader(entry);
     EXPECT_EQ(header.value, 1u);
     EXPECT_EQ(header.stampHigh, 0x01u);
     EXPECT_EQ(header.stampLow, 0x02030405u);
@@ -254,11 +259,7 @@ TEST_F(AviAcsrRepairRegisterCard, AMoviesAdditionalInformationIsReadBackByTheRep
     ASSERT_EQ(avi_sdk_GetContentModificationTime(m_acsr, entry, &seconds), 0u);
     ASSERT_EQ(avi_lib_LocalDateTimeToSec(&local, &expected), 0u);
     EXPECT_EQ(seconds, expected) << "modified in the caller's zone";
-    uint8_t current = 9;
-    avi_GpsHeader header{};
-    ASSERT_EQ(m_acsr->GetContentGpsRepresentativeInfo(entry, 0, &current, nullptr,
-                                                      reinterpret_cast<uint32_t*>(&header)),
-              0u);
+    const avi_GpsHeader header = GpsHeader(entry);
     EXPECT_EQ(header.speedRef, 2u);
     EXPECT_EQ(header.representative.latitudePresent, 1u);
     ASSERT_EQ(m_acsr->CloseAVIndexFile(), 0u);

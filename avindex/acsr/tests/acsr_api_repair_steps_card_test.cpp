@@ -193,23 +193,17 @@ TEST_F(AviAcsrRepairStepsCard, TheNewestClipsAreDeletedAndTheWatchingSlotMovesTo
     // An accessor whose difference-dubbing records the case keeps.
     CS_AviFlashIf flash;
     delete m_acsr;
-    m_acsr = new CS_AviAcsr;
-    m_acsr->HoldFlashIfForCases(&flash);
+    m_flashIf = &flash;
     struct Release {
         CS_AviAcsr*& acsr;
+        CS_AviFlashIf*& flashIf;
         ~Release() {
             if (acsr != nullptr) acsr->HoldFlashIfForCases(nullptr);
+            flashIf = nullptr;
         }
-    } release{m_acsr};
-    CS_AviAcsrInitParam p{};
-    std::snprintf(p.prefix, sizeof p.prefix, "%s", m_prefix.c_str());
-    p.separator = '/';
-    p.ownerId = 0x0613;
-    for (uint8_t& f : p.contSupport) f = 1;
-    p.deviceType = 3;
-    p.editEntryCount = 64;
-    ASSERT_EQ(m_acsr->Init(&p), 0u);
-    m_acsr->SetReadOnlyFlag(0);
+    } release{m_acsr, m_flashIf};
+    MakeAccessor();
+    ASSERT_FALSE(HasFatalFailure());
     uint32_t deleted = 9;
     EXPECT_EQ(m_acsr->DeleteAVCHDContentForRepair(1, 1, &deleted), INT_ERCD_SEQUENCE) << "the repairer's only";
     EXPECT_EQ(deleted, 9u);

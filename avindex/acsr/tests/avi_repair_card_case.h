@@ -44,6 +44,11 @@ protected:
         // does not fit beside the repairer's objects in that one yet.
         const CS_AviAcsrMgrInitParam mgr{0, 0x400000, 0x48000, 1, 1, 1};
         ASSERT_EQ(CS_AviAcsrMgr::Init(&mgr), 0u);
+        MakeAccessor();
+    }
+    // The writable accessor of the memory card on the card's root, with the case's flash
+    // information when it has one.
+    void MakeAccessor() {
         m_acsr = new CS_AviAcsr;
         if (m_flashIf != nullptr) m_acsr->HoldFlashIfForCases(m_flashIf);
         CS_AviAcsrInitParam p{};
