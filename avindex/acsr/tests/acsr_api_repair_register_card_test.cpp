@@ -206,10 +206,11 @@ TEST_F(AviAcsrRepairRegisterCard, AStillIsRegisteredWithItsGpsAndTheEditorGivesT
     EXPECT_NE(out.find("DSC00001 JPG"), std::string::npos) << "the still stays\n" << out;
 }
 
-// A movie the index lacks, registered with its additional information and its GPS
-// information: the repairer's attribute query (function 95) and, after the repair, the
-// editor's give back the five parts with their presence bytes; the part absent on input
-// stays absent. The movie keeps the caller's zone.
+// A movie the index lacks, registered with its additional information, its GPS information
+// and extension information that says more items than it gives: the repairer's attribute
+// query (function 95) and, after the repair, the editor's give back the five parts with
+// their presence bytes; the part absent on input stays absent. The movie keeps the caller's
+// zone.
 TEST_F(AviAcsrRepairRegisterCard, AMoviesAdditionalInformationIsReadBackByTheRepairerAndTheEditor) {
     const CS_AviDateTime taken{-300, 2026, 12, 19, 9, 30, 0}, modified{-300, 2026, 12, 19, 9, 40, 0};
     const std::string path = Registering(kRepairM2ps, kM2ps, taken);
@@ -226,11 +227,29 @@ TEST_F(AviAcsrRepairRegisterCard, AMoviesAdditionalInformationIsReadBackByTheRep
     additional.d = {1, 0x0000F00F};
     additional.e = {1, 0xDEADBEEF};
     const avi_RepairGpsInfo gps = gps_information();
-    ASSERT_EQ(m_acsr->RunInconsistencyM2psRegister(path.c_str(), &taken, &modified, 600000, &profile, 0, 0, nullptr, 0,
-                                                   nullptr, nullptr, 1, &gps, 1, &additional),
+    // Extension information that counts 150 items where the caller gives 100 (on the heap at
+    // their size): 100 are read and registered.
+    avi_M2psRegisterExtension extension{};
+    extension.blockA[14] = 0x03, extension.blockA[15] = 0xFF;  // all ten of an item's fields kept
+    extension.itemCount = 150;
+    std::vector<avi_M2psRegisterItem> items(100);
+    for (uint32_t i = 0; i < items.size(); ++i) items[i].value = 0xA0000000u + i;
+    ASSERT_EQ(m_acsr->RunInconsistencyM2psRegister(path.c_str(), &taken, &modified, 600000, &profile, 0, 0, nullptr, 1,
+                                                   &extension, items.data(), 1, &gps, 1, &additional),
               0u);
     EXPECT_EQ(RepairerState(), 30u);
     EXPECT_EQ(FlashCounts().words[1], 1u) << "one M2PS content";
+    avi_AVIndexRepairer* repairer = avi_sdk_GetEngines(m_acsr).repairer;
+    ASSERT_NE(repairer, nullptr);
+    qmf_AviEntryId ext = 0;
+    uint32_t found = 0;
+    qmf_AviExt201Header items201{};
+    ASSERT_EQ(qmf_AviApi_GetExtensionEntryList(repairer->index, avi_cache_GetLastContent(repairer->entryCache, kM2ps),
+                                               0, 1, &ext),
+              0u);
+    ASSERT_EQ(qmf_AviApi_GetExtData201Header(repairer->index, ext, &found, &items201), 0u);
+    EXPECT_EQ(found, 1u);
+    EXPECT_EQ(items201.recordCount, 100u) << "the items given, not the count said";
     auto same = [&](const uint8_t* record, const char* who) {
         avi_AttrExchange back{};
         std::memcpy(&back, record, sizeof back);
