@@ -91,7 +91,9 @@ protected:
         qmf_AviEntryId entry = 0;
         uint32_t count = 0;
         const avi_ContentPosition first{1, 1};
-        if (editor != nullptr) EXPECT_EQ(avi_edit_GetContentAt(editor, kind, 0, &first, &entry, &count), 0u);
+        if (editor != nullptr) {
+            EXPECT_EQ(avi_edit_GetContentAt(editor, kind, 0, &first, &entry, &count), 0u);
+        }
         return entry;
     }
     // The GPS header of the entry, written for it as it is.
@@ -110,7 +112,9 @@ protected:
         uint8_t grec[64] = {};
         avi_QueryInfo counts{};
         EXPECT_EQ(m_flash.GetGRecInfo(&present, grec), 0u);
-        if (present != 0) EXPECT_EQ(m_acsr->GRecToQueryInfo(grec, &counts), 0u);
+        if (present != 0) {
+            EXPECT_EQ(m_acsr->GRecToQueryInfo(grec, &counts), 0u);
+        }
         return counts;
     }
     // The card passes fsck.fat, and its property file reads the same by avidx and by the
