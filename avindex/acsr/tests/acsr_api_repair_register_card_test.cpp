@@ -3,8 +3,9 @@
 // information, in the clock's zone, the flash information's counts refreshed, read back by the
 // editor's GPS query after the repair; a movie registered with its GPS and additional
 // information in the caller's zone, its five parts read back by the repairer and by the
-// editor. fsck.fat passes the card, and the property file reads the same by avidx and by an
-// independent reader. Each case mounts a card image on a machine of its own.
+// editor; an AVCHD clip of a play list the caller read, with both records too. fsck.fat
+// passes the card, and the property file reads the same by avidx and by an independent
+// reader. Each case mounts a card image on a machine of its own.
 #include <cstdlib>
 
 #include "avindex/acsr/tests/avi_repair_card_case.h"
@@ -285,6 +286,71 @@ TEST_F(AviAcsrRepairRegisterCard, AMoviesAdditionalInformationIsReadBackByTheRep
     const avi_GpsHeader header = GpsHeader(entry);
     EXPECT_EQ(header.speedRef, 2u);
     EXPECT_EQ(header.representative.latitudePresent, 1u);
+    ASSERT_EQ(m_acsr->CloseAVIndexFile(), 0u);
+    CardIsSound();
+}
+
+// An AVCHD clip of a play list the index lacks, registered with its GPS and additional
+// information: the editor gives both back after the repair.
+TEST_F(AviAcsrRepairRegisterCard, AnAvchdClipIsRegisteredWithItsGpsAndAdditionalInformation) {
+    ASSERT_EQ(m_acsr->BeginRepair(kRepairAvchd), 0u);
+    ASSERT_EQ(m_acsr->SetRepairFileState(kAvchd, 3), 0u);  // NORMAL
+    uint32_t total = 9, n = 9;
+    ASSERT_EQ(m_acsr->BeginAviContentInfoLoad(kAvchd, &total), 0u);
+    ASSERT_EQ(m_acsr->RunAviContentInfoLoad(10, &n), 0u);
+    ASSERT_EQ(m_acsr->EndAviContentInfoLoad(), 0u);
+    // The card's one play list as the caller read it: {number, clip count, duration}.
+    void* records = nullptr;
+    ASSERT_EQ(m_acsr->BeginRealMplsFileInfoLoad(1, &records), 0u);
+    ASSERT_NE(records, nullptr);
+    uint32_t* record = static_cast<uint32_t*>(records);
+    record[0] = 0, record[1] = 1, record[2] = 10;
+    ASSERT_EQ(m_acsr->RunRealMplsFileInfoLoad(1, &n), 0u);
+    ASSERT_EQ(m_acsr->EndRealMplsFileInfoLoad(), 0u);
+    ASSERT_EQ(m_acsr->BeginInconsistencyAviAvcHdContentInfoLoad(&total), 0u);
+    ASSERT_EQ(m_acsr->RunInconsistencyAviAvcHdContentInfoLoad(10, &n), 0u);
+    ASSERT_EQ(m_acsr->EndInconsistencyAviAvcHdContentInfoLoad(), 0u);
+    ASSERT_EQ(m_acsr->BeginInconsistencyRealAvcHdContentInfoLoad(&total), 0u);
+    ASSERT_EQ(total, 1u) << "the play list's clip";
+    const CS_AviDateTime dates[2] = {{-300, 2026, 12, 19, 9, 30, 0}, {-300, 2026, 12, 19, 9, 40, 0}};
+    avi_RepairProfileInfo profile{};
+    for (avi_RepairByteFlag& f : profile.videoFlags) f = {1, 0};
+    profile.visualSize = {1, 1920u << 16 | 1080};
+    uint32_t ordinal = 9, clip = 9, running = 9;
+    ASSERT_EQ(m_acsr->GetNextInconsistencyRegAvcHdContentId(&ordinal, &clip, &running), 0u);
+    ASSERT_EQ(m_acsr->RunInconsistencyRealAvcHdContentInfoLoad(nullptr, dates, 1000, &profile), 0u);
+    ASSERT_EQ(m_acsr->EndInconsistencyRealAvcHdContentInfoLoad(), 0u);
+    ASSERT_EQ(m_acsr->BeginInconsistencyRegRemove(kAvchd, &n), 0u);
+    ASSERT_EQ(m_acsr->RunInconsistencyRegRemove(10, &n), 0u);
+    ASSERT_EQ(m_acsr->EndInconsistencyRegRemove(), 0u);
+    ASSERT_EQ(m_acsr->BeginInconsistencyRegister(kAvchd, &n), 0u);
+    ASSERT_EQ(n, 1u);
+    ASSERT_EQ(m_acsr->GetNextInconsistencyRegAvcHdContentId(&ordinal, &clip, &running), 0u);
+    avi_AttrExchange additional{};
+    additional.b = {1, 0x12345678};
+    additional.e = {1, 7};
+    const avi_RepairGpsInfo gps = gps_information();
+    const char content = 1;  // the clip's file reference as the caller has it
+    ASSERT_EQ(m_acsr->RunInconsistencyAvcHdRegister(&content, &dates[0], &dates[1], 1000, &profile, 0, 0, nullptr, 0,
+                                                    nullptr, nullptr, 1, &gps, 1, &additional),
+              0u);
+    EXPECT_EQ(RepairerState(), 17u) << "the registration goes on";
+    Closed();
+    const qmf_AviEntryId entry = FirstContent(kAvchd);
+    ASSERT_NE(entry, 0u);
+    const avi_GpsHeader header = GpsHeader(entry);
+    EXPECT_EQ(header.speedRef, 2u);
+    EXPECT_EQ(header.representative.status, 0u);
+    EXPECT_EQ(header.representative.longitudePresent, 1u);
+    const CS_AviEntryPos first{1, 1};
+    uint8_t back[64] = {};
+    ASSERT_EQ(m_acsr->GetContentChildInfo(kAvchd, 0, &first, 0, back), 0u);
+    avi_AttrExchange parts{};
+    std::memcpy(&parts, back, sizeof parts);
+    EXPECT_EQ(parts.a.present, 0u);
+    EXPECT_EQ(parts.b.present, 1u);
+    EXPECT_EQ(parts.b.value, 0x12345678u);
+    EXPECT_EQ(parts.e.value, 7u);
     ASSERT_EQ(m_acsr->CloseAVIndexFile(), 0u);
     CardIsSound();
 }
