@@ -292,6 +292,8 @@ public:
     uint32_t CreateStatusFile(uint32_t status, uint64_t freeBytes, uint32_t org, uint32_t back);
     uint32_t SetStatus(uint32_t status, uint64_t freeBytes, uint32_t org, uint32_t back);
     const char* GetFilePath() const { return m_filePath; }
+    // The status file's copy and its path, on the AV-index monitor's message channel.
+    void Dump() const;
 
 private:
     uint32_t WriteWords(uint32_t mode);
@@ -334,6 +336,8 @@ public:
     uint32_t Count() const { return m_count; }
     // Copies min(max, count - start) ids from position start; the number copied.
     uint32_t GetIdList(uint32_t start, uint32_t max, uint32_t* out) const;
+    // The cache's members on the AV-index monitor's message channel.
+    void Dump() const;
     // The list for `key`: kept when the key is the stored one and the list valid, else made
     // by `make(maxCount, &count, ids)`, valid once it answers 0. Its answer (0 when kept).
     template <class Make>
@@ -402,6 +406,8 @@ public:
     uint32_t FindEntryIndex(uint32_t category, uint32_t type, uint32_t type0Entry, uint32_t* entry);
     // The group of a type-0 entry out of all three lists; the later groups move up.
     uint32_t RemoveEntryIndex(uint32_t category, uint32_t type0Entry);
+    // The table's members on the AV-index monitor's message channel.
+    void Dump() const;
 
 private:
     struct List {
@@ -418,11 +424,6 @@ private:
     uint32_t m_maxEntryIndex = 0;
     List m_cache[2][3] = {};
 };
-
-// ---- the console's instance list (at most two) --------------------------------------------------
-
-void avi_DscApi_Register(avi_DscApi* api);
-void avi_DscApi_Unregister(avi_DscApi* api);
 
 // ---- the implementation ------------------------------------------------------------------------
 
@@ -550,6 +551,16 @@ public:
     uint32_t MakeRandomNumber(uint32_t* number);
     uint8_t GetAllCopyFlag() const { return m_allCopyFlag; }
 
+    // ---- for the console's test commands and dump (avi_dsc_console.cpp) ----
+    // Every member and component, on the AV-index monitor's message channel.
+    void Dump() const;
+    // The status file set to a status directly, with the two property files' times as
+    // recorded and the medium's free space; those times. A status file without its path
+    // (no medium prepared) or a failed write answers its code.
+    uint32_t SetStatusFileNo(uint32_t status, uint32_t* orgModTime, uint32_t* backModTime);
+    // The status of the status file's copy in memory.
+    uint32_t GetStatusFileNo(uint32_t* status) const;
+
 private:
     // An error record {site, code} of the operation's error code; gives the code back.
     uint32_t Err(uint32_t recordCode, uint32_t site, uint32_t code);
@@ -594,6 +605,27 @@ private:
     uint32_t m_flushStatus = 0;
     uint32_t m_orgModTime = 0;
     uint32_t m_backModTime = 0;
+    // The burst-shot group looked up last: its creation time (local seconds) and the entry
+    // indexes of its event folders.
+    struct EventRecordCache {
+        uint32_t creTimeLocalUI32;
+        uint32_t entryIndexList[3];
+    };
+    EventRecordCache m_eventRecordCache{};
+    // Salvage mode, the state of the repair procedures and the salvage bookkeeping; 3 is no
+    // repair type, 0xFFFF no recording process.
+    uint8_t m_bIsSalvage = 0;
+    uint8_t m_bRunFlag = 0;
+    uint32_t m_emRunErrCd = 0;
+    uint32_t m_emTypeForRepair = 3;
+    uint8_t m_bEndFlag = 0;
+    uint32_t m_EndErrCd = 0;
+    uint8_t m_bIsNeedMarkAvchdContentRegReleaseStart = 0;
+    uint8_t m_bIsNeedMarkAvcHdContentRegisterStart1 = 0;
+    uint8_t m_bIsNeedMarkAvcHdContentRegisterStart2 = 0;
+    uint32_t m_nSalvageRecCnt = 1;
+    uint32_t m_emRecProcessType1 = 0xFFFF;
+    uint32_t m_emRecProcessType2 = 0xFFFF;
     uint32_t m_nextContentId = 1;
     bool m_registerHeld = false;  // the register of the medium in use is held (a flash load may use it)
     bool m_repairBegun = false;   // between BeginRepair and EndRepair

@@ -6,20 +6,27 @@
 #include <vector>
 
 #include "avindex/dscapi/avi_dsc_api.h"
+#include "avindex/port/avi_dsc_mon.h"
 
 AviCtrl::~AviCtrl() {
     delete mp_aviDscApi;
     mp_aviDscApi = nullptr;
+    AviDscMon::Unregist(this);
 }
 
 UInt32 AviCtrl::Create(const DscInitParam* param) {
+    InstallMonitor();
     if (mp_aviDscApi != nullptr) return avi_DscApi::ER_ILLEGAL_SEQUENCE;
     mp_aviDscApi = new (std::nothrow) avi_DscApi();
-    if (mp_aviDscApi == nullptr) return avi_DscApi::ER_MALLOC;
-    return mp_aviDscApi->Init(param);
+    const UInt32 result = mp_aviDscApi != nullptr ? mp_aviDscApi->Init(param) : avi_DscApi::ER_MALLOC;
+    AviDscMon::Regist(this);  // whatever the result: the console shows a failed medium too
+    return result;
 }
 
-UInt32 AviCtrl::InitAviAcsrMgr() { return avi_DscApi::InitAviAcsrMgr(); }
+UInt32 AviCtrl::InitAviAcsrMgr() {
+    InstallMonitor();
+    return avi_DscApi::InitAviAcsrMgr();
+}
 
 #define AVI_CTRL_FORWARD(CALL) return mp_aviDscApi != nullptr ? mp_aviDscApi->CALL : ER_NOT_SUPPORTED
 
@@ -58,6 +65,12 @@ UInt32 AviCtrl::DubbingContentComplete(UInt8, UInt32) { return ER_NOT_SUPPORTED;
 UInt32 AviCtrl::EndRepair() { AVI_CTRL_FORWARD(EndRepair()); }
 UInt32 AviCtrl::FormatRescue() { AVI_CTRL_FORWARD(FormatRescue()); }
 UInt32 AviCtrl::GetFormatRescueTime(UInt32* time) { AVI_CTRL_FORWARD(GetFormatRescueTime(time)); }
+UInt32 AviCtrl::BeginSalvage() { AVI_CTRL_FORWARD(BeginSalvage()); }
+UInt32 AviCtrl::EndSalvage() { AVI_CTRL_FORWARD(EndSalvage()); }
+UInt32 AviCtrl::GetSalvageType(UInt32 kind, UInt32* type, UInt8* needThumbnail, UInt8* needRescue) {
+    AVI_CTRL_FORWARD(GetSalvageType(kind, type, needThumbnail, needRescue));
+}
+UInt32 AviCtrl::SalvageRescue() { AVI_CTRL_FORWARD(SalvageRescue()); }
 UInt32 AviCtrl::GetAviState() { return mp_aviDscApi != nullptr ? mp_aviDscApi->GetAviState() : 0; }
 UInt32 AviCtrl::FlushAVIndexFile(UInt8* done) { AVI_CTRL_FORWARD(FlushAVIndexFile(done)); }
 

@@ -23,10 +23,14 @@ public:
     AviCtrl(const AviCtrl&) = delete;
     AviCtrl& operator=(const AviCtrl&) = delete;
 
-    // Makes and initialises the API; the control object keeps it whatever the result.
+    // Makes and initialises the API; the control object keeps it, and enters the AV-index
+    // monitor's instance list (which it leaves when destroyed), whatever the result.
     UInt32 Create(const DscInitParam* param);
     // Once per process: the AV index accessor's manager.
     static UInt32 InitAviAcsrMgr();
+    // The "AVI" console's test commands and dumps handed to the AV-index monitor (Create and
+    // InitAviAcsrMgr do it; avi_ctrl_mon.cpp).
+    static void InstallMonitor();
     // Copying between media is not offered here.
     static UInt32 CheckMediaCopySupport() { return ER_NOT_SUPPORTED; }
     avi_DscApi* GetApi() const { return mp_aviDscApi; }
@@ -51,6 +55,12 @@ public:
     virtual UInt32 EndRepair();
     virtual UInt32 FormatRescue();
     virtual UInt32 GetFormatRescueTime(UInt32* time);
+    // The salvage of an interrupted operation: its bracket, what it needs for a content kind
+    // and the index's rescue (forwarded).
+    virtual UInt32 BeginSalvage();
+    virtual UInt32 EndSalvage();
+    virtual UInt32 GetSalvageType(UInt32 kind, UInt32* type, UInt8* needThumbnail, UInt8* needRescue);
+    virtual UInt32 SalvageRescue();
 
     // 0 to 8; 1 usable, 7 and 8 usable with reservations.
     virtual UInt32 GetAviState();
