@@ -118,7 +118,9 @@ void AviDscUsrGrpTblMgr::Dump() const {
 
 uint32_t avi_DscAcsr::SetStatusFileNo(uint32_t status, uint32_t* orgModTime, uint32_t* backModTime) {
     if (m_pStatusFile == nullptr || m_pStatusFile->GetFilePath()[0] == 0) return INT_ERCD_SEQUENCE;
-    uint32_t r = m_pStatusFile->SetStatus(status, FreeBytes(), m_orgModTime, m_backModTime);
+    uint64_t freeBytes = 0;
+    uint32_t r = StatusFreeBytes(&freeBytes);
+    if (r == 0) r = m_pStatusFile->SetStatus(status, freeBytes, m_orgModTime, m_backModTime);
     if (r != 0) return r;
     if (orgModTime != nullptr) *orgModTime = m_orgModTime;
     if (backModTime != nullptr) *backModTime = m_backModTime;

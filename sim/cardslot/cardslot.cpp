@@ -57,6 +57,7 @@ struct Slot {
     uint32_t serial = 0;      // the inserted card's serial number
     bool cut_told = false;              // the power cut's hook was called
     std::function<void()> on_cut;       // set by a test before the cut; called without the lock
+    std::function<void(uint64_t, const uint8_t*, size_t)> write_observer;
     int64_t remove_after = -1;
     int64_t badblocks_after = -1;
     bool badblocks = false;
@@ -222,6 +223,7 @@ ssize_t transfer_locked(Slot& s, bool write, void* buffer, size_t length, uint64
         *first_cut = cut && !s.cut_told;
         if (cut) s.cut_told = true;
         if (s.badblocks_after > 0 && --s.badblocks_after == 0) s.badblocks = true;
+        if (!cut && bytes > 0 && s.write_observer) s.write_observer(byte_pos, static_cast<const uint8_t*>(buffer), bytes);
         if (!cut && bytes > 0) {
             // Zeros stay a hole of the sparse image: large empty writes cost no disk.
             bool zeros = true;
@@ -964,6 +966,12 @@ void cardslot_crash_after(CardKind kind, int64_t writes, std::function<void()> o
     s.crash_after = writes;
     s.cut_told = false;
     s.on_cut = std::move(on_cut);
+}
+
+void cardslot_observe_writes(CardKind kind, std::function<void(uint64_t, const uint8_t*, size_t)> observer) {
+    Slot& s = slot_of(kind);
+    std::lock_guard<std::mutex> guard(s.lock);
+    s.write_observer = std::move(observer);
 }
 
 void cardslot_remove_after(CardKind kind, int64_t transfers) {

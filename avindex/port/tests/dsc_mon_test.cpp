@@ -209,7 +209,7 @@ TEST(AviDscMonitor, PrintsTheFormatsDirectivesAndTimeStamps) {
         {"%3x|", 0xABCDE, "[AVI]CDE|"},
         {"%8x|", 0xABCDE, "[AVI]000ABCDE|"},
         {"%5d|", 12, "[AVI]12|"},                  // the width of a decimal is ignored
-        {"%9d|%lq|%d", 3, "[AVI]d|q|3"},          // no width 9, "%l" before another: both dropped
+        {"%9d|%lq|%d", 3, "[AVI]d||3"},           // no width 9, "%l" before another: both dropped
     };
     for (auto& c : cases) {
         testing::internal::CaptureStdout();

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -24,7 +25,9 @@
 #include "ifo/hdavc/hdavc_sequence.h"
 #include "fs/fsys/tests/fsys_fixture.h"
 #include "avindex/dscapi/avi_dsc_api.h"
+#include "avindex/port/avi_dsc_mon.h"
 #include "mpr/avimmgr/avi_ctrl.h"
+#include "mpr/utils/mon_lib.h"
 #include "mpr/avimmgr/avi_mmgr.h"
 #include "mpr/avimmgr/mmgr_avi_acsr.h"
 #include "mpr/avimmgr/avi_fea_mmgr.h"
@@ -1077,6 +1080,7 @@ DscInitParam avi_test_card_index() {
     p.separator = '/';
     p.deviceType = 3;
     p.maxContCount = 100;
+    p.scanMedium = 1;  // as the media manager makes its control object
     return p;
 }
 
@@ -2440,6 +2444,140 @@ TEST(AviMMgrAviAcsr, TheReadOnlyFlagFollowsTheMediumsProtectionBits) {
         EXPECT_EQ(ctrl->calls, before + 1) << std::hex << row.bits;
         EXPECT_EQ(ctrl->readOnly, row.readOnly) << std::hex << row.bits;
     }
+}
+
+// The control object forwards every operation the API offers the media manager (also the
+// salvage's and the dubbing's, whose answers are the API's); over a register of the medium's
+// folders the burst-shot groups, GPS changes, thumbnails and attribute changes are not
+// offered; a copy's bracket closes with nothing to do.
+TEST(AviMMgrAviAcsr, TheControlObjectForwardsTheApisOperations) {
+    auto param = [](uint8_t scanMedium) {
+        DscInitParam p{};
+        std::snprintf(p.prefix, sizeof p.prefix, "A:");
+        p.separator = '\\';
+        p.deviceType = 3;
+        p.maxContCount = 40000;
+        p.scanMedium = scanMedium;
+        return p;
+    };
+    AviCtrl none;
+    EXPECT_EQ(none.BreakupBurstShotGrp(1), AviCtrl::ER_NOT_SUPPORTED) << "no API";
+    EXPECT_EQ(none.DubbingContentComplete(1, 0), AviCtrl::ER_OK);
+    // A medium on its index files, nothing loaded: its API answers every operation with its
+    // own refusal.
+    AviCtrl index;
+    const DscInitParam p = param(0);
+    index.Create(&p);
+    ASSERT_NE(index.GetApi(), nullptr);
+    UInt32 count = 0, ids[4] = {}, types[4] = {}, type = 0, id = 0;
+    UInt8 flag = 0, other = 0, bytes[16] = {};
+    MPR::Avi_ContentTimeInfo times{};
+    MPR::GpsCommonInfo common{};
+    MPR::GpsInfoWithTime entry{};
+    MPR::DscContentAttrib attrib{};
+    const struct {
+        const char* name;
+        std::function<UInt32(AviCtrl&)> call;
+    } kRows[] = {
+        {"BreakupBurstShotGrp", [&](AviCtrl& c) { return c.BreakupBurstShotGrp(1); }},
+        {"AddBurstShotGrp", [&](AviCtrl& c) { return c.AddBurstShotGrp(&times, &id); }},
+        {"GetBurstShotGrpContentsCountAndId",
+         [&](AviCtrl& c) { return c.GetBurstShotGrpContentsCountAndId(1, 0, 4, &count, ids); }},
+        {"GetBurstShotGrpContentsCount", [&](AviCtrl& c) { return c.GetBurstShotGrpContentsCount(1, &count); }},
+        {"GetBurstShotGrpCountAndId", [&](AviCtrl& c) { return c.GetBurstShotGrpCountAndId(0, 4, &count, ids); }},
+        {"GetBurstShotGrpCount", [&](AviCtrl& c) { return c.GetBurstShotGrpCount(&count); }},
+        {"GetContentThumbnailData",
+         [&](AviCtrl& c) { return c.GetContentThumbnailData(1, 16, bytes, &flag, &count, &id, &type); }},
+        {"SetContentGpsRepresentativeInfo",
+         [&](AviCtrl& c) { return c.SetContentGpsRepresentativeInfo(1, &common, 1, &entry); }},
+        {"SetContentsAttributeList", [&](AviCtrl& c) { return c.SetContentsAttributeList(1, ids, &attrib); }},
+    };
+    for (const auto& row : kRows) {
+        SCOPED_TRACE(row.name);
+        const UInt32 r = row.call(index);
+        EXPECT_NE(r, AviCtrl::ER_NOT_SUPPORTED) << "forwarded";
+        EXPECT_NE(r, AviCtrl::ER_OK);
+    }
+    for (auto call : std::initializer_list<std::function<UInt32()>>{
+             [&] { return index.BeginSalvage(); }, [&] { return index.EndSalvage(); },
+             [&] { return index.GetSalvageType(3, &type, &flag, &other); }, [&] { return index.SalvageRescue(); },
+             [&] { return index.DetachForSalvage(); },
+             [&] { return index.GetSalvageOrderInfo(4, &count, types); },
+             [&] { return index.SetAvcHdTvSystem(0); }}) {
+        EXPECT_NE(call(), AviCtrl::ER_NOT_SUPPORTED) << "forwarded";
+    }
+    EXPECT_EQ(index.DubbingContentRegisterStart(0, 0), AviCtrl::ER_NOT_SUPPORTED) << "the API's answer";
+    // A register of the medium's folders keeps none of the rows above.
+    AviCtrl scan;
+    const DscInitParam q = param(1);
+    EXPECT_EQ(scan.Create(&q), AviCtrl::ER_OK);
+    for (const auto& row : kRows) EXPECT_EQ(row.call(scan), AviCtrl::ER_NOT_SUPPORTED) << row.name;
+    // The camcorder's rows: nothing on this medium.
+    avi_DscApi* api = scan.GetApi();
+    EXPECT_EQ(api->GetFaceCount(2, 1, 0), avi_DscApi::ER_NOT_SUPPORTED);
+    EXPECT_EQ(api->BeginCopyChapter(2), avi_DscApi::ER_NOT_SUPPORTED);
+    EXPECT_EQ(api->GetCamRescueInfo(&type), avi_DscApi::ER_NOT_SUPPORTED);
+    EXPECT_EQ(api->GetAviState(), 0u);
+}
+
+// The "AVI" console's list holds the control objects: Create registers one whatever its
+// API's Init answers, the destructor takes it out and the second moves up; a third stays
+// out. Change selects the position the test commands work on.
+TEST(AviMMgrAviAcsr, TheConsolesListHoldsTheControlObjectsAndTheSecondMovesUp) {
+    auto run = [](std::vector<std::string> words) {
+        std::vector<char*> argv;
+        for (auto& w : words) argv.push_back(w.data());
+        testing::internal::CaptureStdout();
+        AviDscMon::SetCmd(static_cast<long>(argv.size()), argv.data());
+        return testing::internal::GetCapturedStdout();
+    };
+    auto hex = [](const void* p) {
+        char text[32];
+        std::snprintf(text, sizeof text, "0x%08lX", static_cast<unsigned long>(reinterpret_cast<uintptr_t>(p)));
+        return std::string(text);
+    };
+    DscInitParam p{};
+    std::snprintf(p.prefix, sizeof p.prefix, "A:");
+    p.separator = '\\';
+    p.deviceType = 3;
+    p.maxContCount = 40000;
+    p.maxFavCount = 7;  // no favourites on a still camera: Init refuses, the object is registered all the same
+    AviDscMon::Init();
+    const uint32_t before = AviDscMon::GetRegistCount();
+    ASSERT_EQ(before, 0u) << "no control object left by an earlier case";
+    ASSERT_EQ(MonLib::SetFilterFlag("AVI", "MSG", 1), 0);
+    AviCtrl second;
+    {
+        AviCtrl first, third;
+        ASSERT_EQ(first.Create(&p), AviCtrl::ER_INTERNAL);
+        ASSERT_EQ(second.Create(&p), AviCtrl::ER_INTERNAL);
+        ASSERT_EQ(third.Create(&p), AviCtrl::ER_INTERNAL);
+        ASSERT_EQ(AviDscMon::GetRegistCount(), 2u) << "a third stays out";
+        EXPECT_EQ(AviDscMon::GetInstance(0), &first);
+        EXPECT_EQ(AviDscMon::GetInstance(1), &second);
+        EXPECT_EQ(run({"AVI", "List"}), "---------------------------\r\nRegist AviAcsrDsc List\r\n"
+                                         "---------------------------\r\n[AVI]  s_registCount=[2]\n"
+                                         "[AVI]  s_aviCtrlId[0]=[" + hex(&first) + "]\n[AVI]  s_aviCtrlId[1]=[" +
+                                             hex(&second) + "]\n");
+        EXPECT_EQ(run({"AVI", "Change", "2"}), "2 : INVALID PARAM\r\n");
+        EXPECT_NE(run({"AVI", "Change", "1"}).find("Instance Change OK : 1\r\n"), std::string::npos);
+        MPR::DCFContentRegistryInfo still{640, 480};
+        MPR::Avi_ContentTimeInfo times{};
+        UInt32 id = 0;
+        ASSERT_EQ(second.RegisterDCFContent(&still, "A:\\DCIM\\100TEST0\\DSC00001.JPG", &times, &id),
+                  AviCtrl::ER_INTERNAL);
+        ASSERT_EQ(second.GetAviState(), 3u);
+        ASSERT_EQ(first.GetAviState(), 0u);
+        EXPECT_NE(run({"AVI", "CAM", "GetAviState"}).find("aviState = [3]\r\nresult : ER_OK\r\n"), std::string::npos)
+            << "the test commands work on the one selected";
+    }
+    EXPECT_EQ(AviDscMon::GetRegistCount(), 1u);
+    EXPECT_EQ(AviDscMon::GetInstance(0), &second);
+    EXPECT_EQ(run({"AVI", "CAM", "GetAviState"}), "result : ER_INTERNAL\r\n") << "no control object at position 1";
+    EXPECT_EQ(run({"AVI", "Change", "1"}), "1 : INVALID PARAM\r\n");
+    EXPECT_NE(run({"AVI", "Change", "0"}).find("Instance Change OK : 0"), std::string::npos);
+    EXPECT_NE(run({"AVI", "CAM", "GetAviState"}).find("aviState = [3]"), std::string::npos);
+    MonLib::SetFilterFlag("AVI", "MSG", 0);
 }
 
 // A write-protected card: the mount tells the AV index, which reads the card's index and
