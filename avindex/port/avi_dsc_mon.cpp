@@ -245,7 +245,7 @@ const char* AviDscMon::GetErrorName(uint32_t code) {
 // ---- value printers ---------------------------------------------------------------------------
 
 // The tag, the label (printed as it is: it never passes through the buffer) and the value
-// part formatted into the print buffer (cut at its end).
+// text formatted into the print buffer (cut at its end).
 void AviDscMon::PrintValue(const char* label, const char* format, ...) {
     CheckInit();
     va_list values;
