@@ -67,9 +67,11 @@ uint32_t avi_DscAcsr::InitIndexComponents(const DscInitParam& param) {
     if (r != 0) return ConvertErrCd(0, r);
     PrvInitParam p{};
     const char sep[2] = {static_cast<char>(separator), '\0'};
-    std::strncat(p.dirName, prefix, sizeof p.dirName - 1);
-    std::strncat(p.dirName, sep, sizeof p.dirName - 1 - std::strlen(p.dirName));
-    std::strncat(p.dirName, dir, sizeof p.dirName - 1 - std::strlen(p.dirName));
+    // prefix, separator and folder, cut to the field (its NUL kept)
+    size_t length = 0;
+    for (const char* part : {static_cast<const char*>(prefix), sep, static_cast<const char*>(dir)}) {
+        for (const char* c = part; *c != '\0' && length + 1 < sizeof p.dirName; ++c) p.dirName[length++] = *c;
+    }
     p.separator = static_cast<char>(separator);
     p.maxContents = m_maxContentCount;
     p.maxEntries = DcfPrvFileAcsr::kMaxEntries;
