@@ -676,8 +676,10 @@ public:
     uint32_t GetNextInconsistencyRegFilePath(uint32_t bufferLength, char* path);  // 127
     // A file of the registration's walk registered by the repairer with the caller's reading
     // of it: its two date-times, its profile information (`avi_RepairProfileInfo`), the
-    // values and records the reconstructor takes, the GPS information and (movies) the
-    // additional information, each with its flag.
+    // values and records the reconstructor takes, the GPS information (`avi_RepairGpsInfo`)
+    // and (movies) the additional information (the attribute record's five parts,
+    // `avi_AttrExchange`), each with its flag (0 or 1). On success the flash information's
+    // counts are refreshed from the repairer.
     uint32_t RunInconsistencyAvcHdRegister(const void* file, const CS_AviDateTime* creation,
                                            const CS_AviDateTime* modification, uint32_t value,
                                            const void* profileInformation, uint8_t passA, uint32_t passB, void* passC,

@@ -750,6 +750,12 @@ uint32_t avi_common_ExchangeToAttr(const avi_AttrExchange* exchange, uint16_t* m
 // The entry's attribute record when it was written at the entry's modification time; every
 // part absent otherwise.
 uint32_t avi_common_GetEntryAttr(CS_AviAcsr* lib, CS_AviLog* log, qmf_AviEntryId entry, avi_AttrExchange* exchange);
+// An attribute record in the exchange form (a registration's additional information, a
+// divided half's extra block) as the 104-byte record the registrar writes into block 204h
+// (qmf_AviRcstExt3): the absence mask, parts A and C as flag fields, B and D as their eight
+// digits, E; an absent part 0. A presence byte other than 0 and 1: 4119 with the record
+// untouched; a missing argument 4114. Failures are recorded as function 11.
+uint32_t avi_common_ToLibAdditionalInfo(CS_AviLog* log, const avi_AttrExchange* exchange, qmf_AviRcstExt3* record);
 // The entry's creation and modification dates in its time zone.
 uint32_t avi_common_GetEntryDates(CS_AviAcsr* lib, CS_AviLog* log, int16_t defaultTz, qmf_AviEntryId entry,
                                   avi_DateTime dates[2]);
@@ -805,6 +811,12 @@ struct avi_GpsRecord {
     uint8_t bytes[88];
 };
 uint32_t avi_common_EncodeGpsInfo(CS_AviLog* log, const avi_GpsInfo* gps, avi_GpsRecord* record);
+// The position part of a registration's GPS information in the library's form: the stored
+// record above, by the same encoder. Every flag (the status, the references, the measure
+// mode, each presence byte and the byte with the pair at 72) must be 0 or 1, else 0x1017
+// with nothing written; a missing argument 0x1012. Failures are recorded under AviUtil
+// (module 6) function 381 on the given log.
+uint32_t avi_lib_ToLibGpsPosition(CS_AviLog* log, const avi_GpsInfo* position, avi_GpsRecord* record);
 
 // A folder's entries of a kind and list (contents of a date folder, items of a play list).
 uint32_t avi_common_GetEntryList(CS_AviAcsr* lib, CS_AviLog* log, uint32_t kind, uint32_t listKind,
@@ -2151,5 +2163,4 @@ uint32_t avi_status_IsStatusAndSub(uint32_t status, uint32_t subState);
 uint32_t avi_cache_GetFirstPlayList();
 uint32_t avi_cache_SetFirstPlayList();
 uint32_t avi_cache_AddGroupEntry(const void* cache, uint32_t entry, uint32_t v1BasedPosition, uint32_t referenceCount);
-uint32_t avi_lib_ToLibGpsPosition(uint32_t log, uint32_t gPSPositionPart, void* libraryRecord);
 // ==== end of the names without an owner ==================================================

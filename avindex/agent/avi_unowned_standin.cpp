@@ -35,4 +35,3 @@ uint32_t avi_status_IsStatusAndSub(uint32_t, uint32_t) { return AVI_ERR_INTERNAL
 uint32_t avi_cache_GetFirstPlayList() { return AVI_ERR_INTERNAL; }
 uint32_t avi_cache_SetFirstPlayList() { return AVI_ERR_INTERNAL; }
 uint32_t avi_cache_AddGroupEntry(const void*, uint32_t, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
-uint32_t avi_lib_ToLibGpsPosition(uint32_t, uint32_t, void*) { return AVI_ERR_INTERNAL; }

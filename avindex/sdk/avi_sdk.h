@@ -10,6 +10,7 @@
 // avindex/README.md lists the names older callers use and the names here they map onto.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "avindex/agent/avi_agent.h"
@@ -131,6 +132,11 @@ uint32_t avi_sdk_GetSubEntryTableAInfo(CS_AviAcsr* owner, qmf_AviEntryId subEntr
                                        void* tableInformationRecord);  // 0x819A
 uint32_t avi_sdk_SetSubEntryTableAInfo(CS_AviAcsr* owner, qmf_AviEntryId subEntryId,
                                        const void* sevenFieldsTableInformation);  // 0x8199
+// A stored attribute record (avi_StoredAttr, its time stamp aside) in the library's fields of
+// block 204h, as table A writes it and a registration hands the registrar its ext3 record:
+// the absence mask, parts A and C field by field, B and D as their eight digits (digit k
+// the record's nibble k), E.
+void avi_sdk_ToLibAttrFields(const avi_StoredAttr* stored, qmf_AviRcstExt3* fields);
 // 0x8190
 uint32_t avi_sdk_AppendSubEntryTableC(CS_AviAcsr* owner, qmf_AviEntryId subEntryId, const uint32_t* elementArray);
 uint32_t avi_sdk_ReadSubEntryTableB(CS_AviAcsr* owner, qmf_AviEntryId subEntryId, uint32_t startIndex, uint32_t count,
@@ -1534,10 +1540,13 @@ uint32_t avi_repair_ReadPropFileInfo(avi_AVIndexRepairer* repairer, avi_FileObje
 uint32_t avi_repair_ComparePropFiles(avi_AVIndexRepairer* repairer, uint32_t* result);
 // The GPS information a registration during repair is given (the caller's form, as the
 // accessor passes it on), and the block the reconstructor's registration takes: the
-// identifier at 0, the 40-bit value at 4 (most significant byte first), 3 and 0xFF at 15
-// and 16, the 16 bytes at 17, the speed, track and direction references at 34, 36 and 38
-// (16-bit, the letter in the high byte), the 16-bit value at 40 and the position part from
-// 44. Bytes not named are not written.
+// registrar's ext2 record (qmf_AviRcstExt2, block 202h of the content's extension entry,
+// 132 bytes): the identifier at 0, the 40-bit value at 4 (most significant byte first), 3
+// and 0xFF at 15 and 16 (the fields of the position record the block keeps: all of them),
+// the 16 bytes at 17, the speed, track and direction references at 34, 36 and 38 (16-bit,
+// the letter in the high byte), the 16-bit value at 40 and from 44 the position part as
+// the 88-byte record the index keeps (avi_lib_ToLibGpsPosition, the common routines'
+// encoder). Bytes not named are not written.
 struct avi_RepairGpsInfo {
     uint32_t identifier;
     uint64_t value;  // its low 40 bits
@@ -1546,15 +1555,19 @@ struct avi_RepairGpsInfo {
     uint32_t trackRef;      // 0 "T", 1 "M"
     uint32_t directionRef;  // 0 "T", 1 "M"
     uint16_t value16;
-    // the position part (status, latitude and longitude with their references, measure
-    // mode and values) follows in the caller's record
+    avi_GpsInfo position;  // status, latitude and longitude with their references, measure mode, values
 };
 struct avi_LibGpsRecord {
-    uint8_t bytes[128];
+    alignas(qmf_AviRcstExt2) uint8_t bytes[sizeof(qmf_AviRcstExt2)];
 };
-// 0x1017 for no record or a reference out of its letters, which stops the conversion where
-// it arises; the position part's conversion is not built yet and gives the internal failure
-// once the other fields are written.
+constexpr uint32_t kAviLibGpsPositionAt = offsetof(qmf_AviRcstExt2, current);
+static_assert(sizeof(avi_LibGpsRecord) == 132 && kAviLibGpsPositionAt == 44,
+              "the library-form GPS block is the registrar's ext2 record, its position record at 44");
+static_assert(sizeof(avi_GpsRecord) == sizeof(qmf_AviExt202Record) && kAviLibGpsPositionAt + 88 == 132,
+              "the position part fills the block");
+// 0x1017 for no record, a reference out of its letters or a flag of the position part other
+// than 0 and 1, which stops the conversion where it arises (later fields stay unwritten;
+// the position part is checked whole before any of it is written).
 uint32_t avi_repair_ToLibGpsRecord(avi_AVIndexRepairer* repairer, const avi_RepairGpsInfo* gps,
                                    avi_LibGpsRecord* out);  // 93
 uint32_t avi_repair_GetPrevEntry(avi_AVIndexRepairer* repairer, qmf_AviEntryId entry, qmf_AviEntryId* previous);
@@ -1674,22 +1687,28 @@ uint32_t avi_repair_DetachLinkedEntries(avi_AVIndexRepairer* repairer, qmf_AviEn
 uint32_t avi_repair_RemoveFromCollections(avi_AVIndexRepairer* repairer, qmf_AviEntryId content,
                                           uint32_t localSeconds);  // 77
 
-// Registration of files during repair.
+// Registration of files during repair. The GPS information (avi_RepairGpsInfo) and, for the
+// movies, the additional information (the attribute record's five parts with their presence
+// bytes, avi_AttrExchange) are converted before anything else, each when its flag is 1: a
+// flag other than 0 and 1 or a record the conversion refuses gives 0x1017 (a missing record
+// 0x1012 or 0x1017, as its conversion says) with the index, the engine status and the
+// repairer's state as they were. A failure after that ends the procedure: status
+// NEED_RESTORE of the original, state 0.
 uint32_t avi_repair_RegisterDcf(avi_AVIndexRepairer* repairer, const char* path, const avi_DateTime* creation,
                                 const avi_DateTime* modification, const void* profileInformation, uint8_t value,
-                                uint32_t passA, void* passB, uint8_t gpsFlag, const avi_GpsRecord* gps);  // 43
+                                uint32_t passA, void* passB, uint8_t gpsFlag, const avi_RepairGpsInfo* gps);  // 43
 uint32_t avi_repair_RegisterM2ps(avi_AVIndexRepairer* repairer, const void* file, const avi_DateTime* creation,
                                  const avi_DateTime* modification, uint32_t value, const void* profileInformation,
                                  uint8_t passA, uint32_t passB, void* passC, uint8_t passD,
                                  const void* extensionRecord, const void* items, uint8_t gpsFlag,
-                                 const avi_GpsRecord* gps, uint8_t additionalFlag,
-                                 const void* additionalInformation);  // 42
+                                 const avi_RepairGpsInfo* gps, uint8_t additionalFlag,
+                                 const avi_AttrExchange* additionalInformation);  // 42
 uint32_t avi_repair_RegisterAvcHd(avi_AVIndexRepairer* repairer, const void* file, const avi_DateTime* creation,
                                   const avi_DateTime* modification, uint32_t value, const void* profileInformation,
                                   uint8_t passA, uint32_t passB, void* passC, uint8_t passD,
                                   const void* extensionRecord, const void* items, uint8_t gpsFlag,
-                                  const avi_GpsRecord* gps, uint8_t additionalFlag,
-                                  const void* additionalInformation);  // 41
+                                  const avi_RepairGpsInfo* gps, uint8_t additionalFlag,
+                                  const avi_AttrExchange* additionalInformation);  // 41
 // Profile type 0 DCF, 1 MPEG-2 PS, 2 AVCHD.
 // A file's profile information as the caller of a registration reads it (each part used
 // only when marked valid): the AVC profile choice (0 high, 1 main; taken when the first

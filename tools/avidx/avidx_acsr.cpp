@@ -20,9 +20,10 @@
 //                            now) and GetMplsFlags of MPLS entry N: "MPLS r1 r2 r3 flags name"
 //   Q GPS SPEED TRACK DIR    in a repair of type 0, the repairer's GPS record conversion of
 //                            identifier 1, value 0x0102030405, text "GPSTEST", status A,
-//                            latitude N 35 39 31, longitude E 139 44 43, mode 3:
+//                            latitude N 35/1 39/1 31/1, longitude E 139/1 44/1 43/1, mode 3:
 //                            "GPS result speed track direction record" (the reference codes
-//                            at bytes 34, 36 and 38; the 132 bytes written at as 264 digits)
+//                            at bytes 34, 36 and 38; the 132-byte block as 264 digits, the
+//                            stored position record from byte 44)
 // At the end the accessor is unloaded and destroyed, the manager finished and the card
 // unmounted. The host tools' convention (tools/cli): exit 0 when every line ran, 1 when the
 // card cannot be worked on or a line could not run ("avidx: IMAGE: REASON" on standard
@@ -81,17 +82,6 @@ bool acsr_number(const char* text, uint32_t* out) {
 avi_DateTime acsr_editor_date_time(const CS_AviDateTime& t) {
     return avi_DateTime{t.timeZone, t.year, t.month, t.day, t.hour, t.minute, t.second};
 }
-
-// The GPS record in the caller's form: its fields, then the position part.
-struct AcsrGpsRecord {
-    avi_RepairGpsInfo info;
-    char status;
-    char latitudeRef;
-    uint32_t latitude[3];  // degrees, minutes, seconds
-    char longitudeRef;
-    uint32_t longitude[3];
-    uint32_t measureMode;
-};
 
 class AcsrSession {
 public:
@@ -199,29 +189,34 @@ private:
 
     bool Gps(uint32_t speed, uint32_t track, uint32_t direction) {
         uint32_t r = mp_acsr->BeginRepair(0);
-        alignas(8) uint8_t out[kGpsShown] = {};
-        static_assert(sizeof(avi_LibGpsRecord) <= kGpsShown, "the record shown holds the library's");
+        avi_LibGpsRecord out{};
+        static_assert(sizeof out.bytes == kGpsShown, "the block shown is the library's");
         if (r == 0) {
-            AcsrGpsRecord gps{};
-            gps.info.identifier = 1;
-            gps.info.value = 0x0102030405ull;
-            std::memcpy(gps.info.text, "GPSTEST", 7);
-            gps.info.speedUnit = speed;
-            gps.info.trackRef = track;
-            gps.info.directionRef = direction;
-            gps.status = 'A';
-            gps.latitudeRef = 'N';
-            gps.latitude[0] = 35, gps.latitude[1] = 39, gps.latitude[2] = 31;
-            gps.longitudeRef = 'E';
-            gps.longitude[0] = 139, gps.longitude[1] = 44, gps.longitude[2] = 43;
-            gps.measureMode = 3;
+            avi_RepairGpsInfo gps{};
+            gps.identifier = 1;
+            gps.value = 0x0102030405ull;
+            std::memcpy(gps.text, "GPSTEST", 7);
+            gps.speedUnit = speed;
+            gps.trackRef = track;
+            gps.directionRef = direction;
+            avi_GpsInfo& p = gps.position;
+            p.status = 0;  // "A"
+            p.latitudePresent = 1;
+            p.latitudeRef = 0;  // "N"
+            const uint16_t latitude[6] = {35, 1, 39, 1, 31, 1}, longitude[6] = {139, 1, 44, 1, 43, 1};
+            std::memcpy(p.latitude, latitude, sizeof latitude);
+            p.longitudePresent = 1;
+            p.longitudeRef = 0;  // "E"
+            std::memcpy(p.longitude, longitude, sizeof longitude);
+            p.measurePresent = 1;
+            p.measureMode = 1;  // "3"
             auto* repairer = static_cast<avi_AVIndexRepairer*>(mp_acsr->GetRepairerEngine());
-            r = avi_repair_ToLibGpsRecord(repairer, &gps.info, reinterpret_cast<avi_LibGpsRecord*>(out));
+            r = avi_repair_ToLibGpsRecord(repairer, &gps, &out);
             mp_acsr->EndRepair();
         }
-        auto code = [&](size_t at) { return static_cast<unsigned>(out[at] | out[at + 1] << 8); };
+        auto code = [&](size_t at) { return static_cast<unsigned>(out.bytes[at] | out.bytes[at + 1] << 8); };
         std::printf("GPS %08X %04X %04X %04X ", r, code(34), code(36), code(38));
-        for (uint8_t b : out) std::printf("%02X", b);
+        for (uint8_t b : out.bytes) std::printf("%02X", b);
         std::printf("\n");
         return true;
     }

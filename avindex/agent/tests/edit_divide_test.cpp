@@ -188,6 +188,37 @@ TEST_F(AviEditDivide, M2psAtTimeWhole) {
     EXPECT_EQ(editor_->values.modifyState, AVI_MODIFY_NEED_FLUSH);
 }
 
+// A half's extra block is the content's attribute record: it reads back part by part as
+// the caller gave it, an absent part absent.
+TEST_F(AviEditDivide, AHalfsExtraBlockReadsBackAsGiven) {
+    movie(0);
+    const avi_ContentPosition path{1, 1};
+    avi_M2psHalf halves[2] = {half(4000, 0x1000, "100MNV01/M2U00001.MPG"),
+                              half(6000, 0x2000, "100MNV01/M2U00003.MPG")};
+    avi_AttrExchange& extra = halves[1].extra;
+    halves[1].extraFlag = 1;
+    extra.a = {1, 0x80000199};
+    extra.b = {1, 0x87654321};
+    extra.d = {1, 0x0000F00F};
+    extra.e = {1, 0xDEADBEEF};
+    const avi_DivideWatch watches[2] = {};
+    const uint32_t kinds[2] = {0, 0};
+    avi_ContentPosition first{}, second{};
+    uint32_t point = 9, moved = 9;
+    avi_DivideWatchResult results[2] = {};
+    ASSERT_EQ(avi_edit_DivideM2PSContent(editor_, &path, 0, halves, 0, 0, 360000, &now_, watches, kinds, &first,
+                                         &second, &point, &moved, results),
+              0u);
+    avi_AttrExchange back{};
+    ASSERT_EQ(avi_common_GetEntryAttr(&owner_, nullptr, at(1, second), &back), 0u);
+    const avi_AttrPart* want[5] = {&extra.a, &extra.b, &extra.c, &extra.d, &extra.e};
+    const avi_AttrPart* got[5] = {&back.a, &back.b, &back.c, &back.d, &back.e};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(got[i]->present, want[i]->present) << "part " << "ABCDE"[i];
+        EXPECT_EQ(got[i]->value, want[i]->value) << "part " << "ABCDE"[i];
+    }
+}
+
 TEST_F(AviEditDivide, M2psAtTimeInside) {
     const qmf_AviEntryId m = movie(3);
     const avi_ContentPosition path{1, 1};

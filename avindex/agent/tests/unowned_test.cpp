@@ -36,5 +36,4 @@ TEST(AviAgentUnowned, EachNameWithoutAnOwnerAnswersInternalFailure) {
     EXPECT_EQ(avi_cache_GetFirstPlayList(), AVI_ERR_INTERNAL) << "avi_cache_GetFirstPlayList";
     EXPECT_EQ(avi_cache_SetFirstPlayList(), AVI_ERR_INTERNAL) << "avi_cache_SetFirstPlayList";
     EXPECT_EQ(avi_cache_AddGroupEntry({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_cache_AddGroupEntry";
-    EXPECT_EQ(avi_lib_ToLibGpsPosition({}, {}, {}), AVI_ERR_INTERNAL) << "avi_lib_ToLibGpsPosition";
 }

@@ -349,7 +349,7 @@ TEST_F(AvidxAcsr, EachQueryLinePrintsOneLineInItsForm) {
     std::string out, err;
     ASSERT_EQ(Session(std::string(kRegister) +
                           "Q PROFILE 1 1\nQ SUMMARY 0 1 1 0\nQ RECORDS 0 1 1 1 4\nQ RECORDS 0 1 1 0 0\n"
-                          "Q MPLS 1\nQ GPS 2 0 1\nQ GPS 3 0 0\n",
+                          "Q MPLS 1\nQ GPS 2 0 1\nQ GPS 3 0 1\n",
                       &out, &err),
               0)
         << out << err;
@@ -379,14 +379,19 @@ TEST_F(AvidxAcsr, EachQueryLinePrintsOneLineInItsForm) {
     EXPECT_EQ(answers[2].rfind("RECORDS 00000202 00000000 00000000 guard intact", 0), 0u) << answers[2];
     // The MPLS entry made, its state written and read back with its name.
     EXPECT_EQ(answers[4], "MPLS 00000000 00000000 00000000 00000000:00000001:00000001 TESTPL") << answers[4];
-    // The repairer's conversion: the identifier, the five value bytes, the text and the codes
-    // ("N", "T", "M"); the position part is not converted yet (0x1012).
+    // The repairer's conversion: the identifier, the five value bytes, the text, the codes
+    // ("N", "T", "M") and from byte 44 the position record as the index stores it: the
+    // status letter "A" big-endian at 50-51, "N" and "E" with their words, mode "3".
     const std::string gps = answers[5];
-    EXPECT_EQ(gps.substr(0, 27), "GPS 00001012 4E00 5400 4D00") << gps;
+    EXPECT_EQ(gps.substr(0, 27), "GPS 00000000 4E00 5400 4D00") << gps;
     const std::string record = gps.substr(28);
     EXPECT_EQ(record.substr(0, 18), "010000000102030405") << record;
     EXPECT_EQ(record.substr(30, 18), "03FF47505354455354") << record;
     EXPECT_EQ(record.substr(68, 12), "004E0054004D") << "16-bit values in the machine's order\n" << record;
+    EXPECT_EQ(record.substr(2 * 50, 4), "0041") << "byte 51: the status letter\n" << record;
+    EXPECT_EQ(record.substr(2 * 52, 28), "004E0023000100270001001F0001") << "N 35/1 39/1 31/1\n" << record;
+    EXPECT_EQ(record.substr(2 * 66, 4), "0045") << "E\n" << record;
+    EXPECT_EQ(record.substr(2 * 104, 4), "0033") << "measure mode 3\n" << record;
     // Speed code 3 is out of the three units: refused before the codes are written.
     EXPECT_EQ(answers[6].substr(0, 27), "GPS 00001017 0000 0000 0000") << answers[6];
     ExpectCardClean();
