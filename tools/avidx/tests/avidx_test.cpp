@@ -767,14 +767,15 @@ TEST_F(AvidxDsc, TheFlushClosesTheCycleAndACutOneAsksForItsSalvage) {
 TEST_F(AvidxDsc, TheConsoleListsItsControlObjectsCallsTheirOperationsAndDumpsThem) {
     std::string out;
     ASSERT_EQ(Session(std::string(kFormat) +
-                          "AVI CAM GetAvcHdState\nAVI DSC SetStatusFileNo 1\nAVI DSC GetStatusFileNo\n"
+                          "AVI CAM GetAvcHdState\nAVI CAM DiskLoad\nAVI DSC SetStatusFileNo 1\nAVI DSC GetStatusFileNo\n"
                           "AVI cam preparedeleteavchdcontent\nFLT AVI MSG ON\nAVI List\nAVI Change 2\n"
                           "AVI CAM Init vxm: / FALSH 10 1 1 ntsc\nAVI CAM GetAviState\nAVI DSC SetStatusFileNo 1\n"
                           "AVI CAM Init vxm: / VX 10 1 1 PAL\nAVI Change 0\nAVI CAM GetAviState\nAVI Dump\n",
                       &out),
               0)
         << out;
-    EXPECT_TRUE(avidx_has(out, "avchdState = [0]\nresult : ER_OK\n")) << out;
+    EXPECT_TRUE(avidx_has(out, "aviState = [1]\nresult : ER_OK\nMON>avchdState = [0]\nresult : ER_OK\nMON>result : ER_OK\n"))
+        << "the AVCHD state after the format, then a disk load\n" << out;
     const std::string stat = CardFile("STAT0000.BIN");
     ASSERT_EQ(stat.size(), 20u);
     EXPECT_EQ(Word(stat, 4), 1u);
