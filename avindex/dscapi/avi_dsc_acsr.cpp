@@ -743,12 +743,18 @@ void avi_DscAcsr::SetAviReadOnlyFlag(bool readOnly) {
     m_pStatusFile->SetReadOnlyFlag(readOnly);
 }
 
-uint32_t avi_DscAcsr::WriteStatus(uint32_t status) {
+uint32_t avi_DscAcsr::StatusFreeBytes(uint64_t* freeBytes) {
+    if (m_scanMedium) return FreeBytes(freeBytes);
     uint64_t remain[4] = {};
-    uint32_t r = 0;
-    if (m_scanMedium) r = FreeBytes(&remain[1]);
-    else r = GetMediumRemainInfo(remain);
-    if (r == 0) r = m_pStatusFile->SetStatus(status, remain[1], m_orgModTime, m_backModTime);
+    const uint32_t r = GetMediumRemainInfo(remain);
+    *freeBytes = remain[1];
+    return r;
+}
+
+uint32_t avi_DscAcsr::WriteStatus(uint32_t status) {
+    uint64_t freeBytes = 0;
+    uint32_t r = StatusFreeBytes(&freeBytes);
+    if (r == 0) r = m_pStatusFile->SetStatus(status, freeBytes, m_orgModTime, m_backModTime);
     if (r != 0) return Err(21088, __LINE__, r);
     if (status == 1) m_flushStatus = 0;
     return 0;

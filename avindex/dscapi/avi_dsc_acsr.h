@@ -295,6 +295,8 @@ public:
     uint32_t CreateStatusFile(uint32_t status, uint64_t freeBytes, uint32_t org, uint32_t back);
     uint32_t SetStatus(uint32_t status, uint64_t freeBytes, uint32_t org, uint32_t back);
     const char* GetFilePath() const { return m_filePath; }
+    // The status file's copy and its path, on the AV-index monitor's message channel.
+    void Dump() const;
 
 private:
     uint32_t WriteWords(uint32_t mode);
@@ -340,6 +342,8 @@ public:
     // with no out their number; an invalid list gives 0 ids. INT_ERCD_INVALID_PARAM without
     // a count, INT_ERCD_SEQUENCE before Init.
     uint32_t GetIdList(uint32_t start, uint32_t max, uint32_t* count, uint32_t* out) const;
+    // The cache's members on the AV-index monitor's message channel.
+    void Dump() const;
     // The list for `key`: kept when the key is the stored one and the list valid, else made
     // by `make(maxCount, &count, ids)`, valid once it answers 0. Its answer (0 when kept).
     template <class Make>
@@ -408,6 +412,8 @@ public:
     uint32_t FindEntryIndex(uint32_t category, uint32_t type, uint32_t type0Entry, uint32_t* entry);
     // The group of a type-0 entry out of all three lists; the later groups move up.
     uint32_t RemoveEntryIndex(uint32_t category, uint32_t type0Entry);
+    // The table's members on the AV-index monitor's message channel.
+    void Dump() const;
 
 private:
     struct List {
@@ -424,11 +430,6 @@ private:
     uint32_t m_maxEntryIndex = 0;
     List m_cache[2][3] = {};
 };
-
-// ---- the console's instance list (at most two) --------------------------------------------------
-
-void avi_DscApi_Register(avi_DscApi* api);
-void avi_DscApi_Unregister(avi_DscApi* api);
 
 // ---- the implementation ------------------------------------------------------------------------
 
@@ -577,6 +578,16 @@ public:
     uint32_t MakeRandomNumber(uint32_t* number);
     uint8_t GetAllCopyFlag() const { return m_allCopyFlag; }
 
+    // ---- for the console's test commands and dump (avi_dsc_console.cpp) ----
+    // Every member and component, on the AV-index monitor's message channel.
+    void Dump() const;
+    // The status file set to a status directly, with the two property files' times as
+    // recorded and the medium's free space; those times. A status file without its path
+    // (no medium prepared) or a failed write answers its code.
+    uint32_t SetStatusFileNo(uint32_t status, uint32_t* orgModTime, uint32_t* backModTime);
+    // The status of the status file's copy in memory.
+    uint32_t GetStatusFileNo(uint32_t* status) const;
+
 private:
     // An error record {site, code} of the operation's error code; gives the code back.
     uint32_t Err(uint32_t recordCode, uint32_t site, uint32_t code);
@@ -646,6 +657,9 @@ private:
     void UpdateFailure(uint32_t recordCode, uint32_t site);
     uint32_t WriteStatus(uint32_t status);
     uint32_t FreeBytes(uint64_t* freeBytes);
+    // The medium's free bytes the status file records: the drive's over a register, the
+    // index's remaining-space figures otherwise.
+    uint32_t StatusFreeBytes(uint64_t* freeBytes);
     void ReleaseMedium();
     uint32_t GiveUpMedium(uint32_t recordCode, uint32_t site);
     uint32_t PrivateReady();  // the register in use (state 2)
