@@ -632,6 +632,25 @@ private:
     void ClearSalvageRecInfo();
     void IndexUpdateFailure(uint32_t recordCode, uint32_t site);
     uint32_t IndexUpdateBracket(uint32_t recordCode);
+    // The bracket's first two steps (the modification times, the journal's start mark).
+    uint32_t IndexUpdateMark(uint32_t recordCode);
+    // ---- registration and removal on the AV index (avi_dsc_register.cpp) ----
+    bool IndexChangeStart(uint32_t recordCode, uint32_t* result);
+    void IndexChangeFailed(uint32_t recordCode, uint32_t site);
+    uint32_t StoreLastContentInfo(uint32_t kind, uint32_t typeBit);
+    uint32_t IndexRemoveSameDcfNumberContents(uint32_t dcfNumber);
+    // The contents out of the index and the private file, a chunk of fewer than 100
+    // burst-shot groups at a time; results[i] is the id of a group content i's removal
+    // emptied, else 0. Internal codes.
+    uint32_t RemoveContents(uint32_t count, const uint32_t* ids, uint32_t* results);
+    uint32_t IndexRegisterDCFContent(uint32_t recordCode, const MPR::DCFContentRegistryInfo* info, const char* path,
+                                     const MPR::Avi_ContentTimeInfo* times, uint32_t* contentId, bool import);
+    uint32_t IndexRegisterMP4Content(uint32_t recordCode, const MPR::MP4ContentRegistryInfo* info, const char* path,
+                                     const MPR::Avi_ContentTimeInfo* times, uint32_t* contentId);
+    uint32_t IndexRegisterImportMP4Content(uint32_t recordCode, const MPR::Mp4ContentInfo* info, const char* path,
+                                           uint8_t* registered, uint32_t* contentId);
+    uint32_t IndexRemoveRegisteredContents(uint32_t recordCode, uint32_t count, const uint32_t* ids,
+                                           uint32_t* results);
     // The private file's entries of the index's contents of the kinds, each from its start.
     uint32_t BuildDcfPrvFileFromAvi(const uint32_t* kinds, const uint32_t* starts, uint32_t kindCount,
                                     uint32_t limit);
