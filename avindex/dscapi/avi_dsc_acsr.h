@@ -637,8 +637,13 @@ private:
     // ---- registration and removal on the AV index (avi_dsc_register.cpp) ----
     bool IndexChangeStart(uint32_t recordCode, uint32_t* result);
     void IndexChangeFailed(uint32_t recordCode, uint32_t site);
+    uint32_t IndexChangeFail(uint32_t recordCode, uint32_t site, uint32_t code);
     uint32_t StoreLastContentInfo(uint32_t kind, uint32_t typeBit);
     uint32_t IndexRemoveSameDcfNumberContents(uint32_t dcfNumber);
+    uint32_t PrepareRegistration(uint32_t recordCode, const char* path, bool withStatus, uint32_t* state,
+                                 uint32_t* number);
+    uint32_t AddPrivateRow(uint32_t state, uint32_t number, uint32_t kind, uint32_t typeBit,
+                           const MPR::ContentTime* created, uint32_t contentId);
     // The contents out of the index and the private file, a chunk of fewer than 100
     // burst-shot groups at a time; results[i] is the id of a group content i's removal
     // emptied, else 0. Internal codes.

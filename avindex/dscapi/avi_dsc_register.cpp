@@ -64,6 +64,13 @@ void avi_DscAcsr::IndexChangeFailed(uint32_t recordCode, uint32_t site) {
     CS_AviLog::Log(recordCode + 1, Api::kLogModule, 0, 2, values);
 }
 
+// A change failed at the site: its error record and the epilogue; the code is the result.
+uint32_t avi_DscAcsr::IndexChangeFail(uint32_t recordCode, uint32_t site, uint32_t code) {
+    Err(recordCode, site, code);
+    IndexChangeFailed(recordCode, site);
+    return code;
+}
+
 // The common start of a change: the index in memory, the private file loaded when it can
 // be, the cached list dropped. False with the API result (the epilogue run) on a failure.
 bool avi_DscAcsr::IndexChangeStart(uint32_t recordCode, uint32_t* result) {
@@ -75,8 +82,7 @@ bool avi_DscAcsr::IndexChangeStart(uint32_t recordCode, uint32_t* result) {
     uint32_t r = m_pAviAcsr->ReadAVIndexFile(0, &word);
     if (r == 0) r = PrepareDcfPrvFile();
     if (r != 0) {
-        *result = Err(recordCode, __LINE__, ConvertErrCd(0, r));
-        IndexChangeFailed(recordCode, __LINE__);
+        *result = IndexChangeFail(recordCode, __LINE__, ConvertErrCd(0, r));
         return false;
     }
     m_pIdCache->ResetKey();
@@ -243,6 +249,30 @@ uint32_t avi_DscAcsr::RemoveContents(uint32_t count, const uint32_t* ids, uint32
     return r != 0 ? Err(kRgRecRemove, __LINE__, r) : 0;
 }
 
+// The private file's state and the path's DCF number; in state 2 the contents registered
+// under the number go first. Then the update bracket, with the status file's step or
+// without it (the caller's own).
+uint32_t avi_DscAcsr::PrepareRegistration(uint32_t recordCode, const char* path, bool withStatus, uint32_t* state,
+                                          uint32_t* number) {
+    uint32_t r = m_pDcfPrvFileAcsr->GetState(state);
+    if (r != 0) return r;
+    *number = AviDscConv::DcfNumberFromPath(path);
+    if (*state == 2 && (r = IndexRemoveSameDcfNumberContents(*number)) != 0) return r;
+    return withStatus ? IndexUpdateBracket(recordCode) : IndexUpdateMark(recordCode);
+}
+
+// In state 2 the new content's row {number, type, creation seconds (0 without a time), id}
+// and the last content of its kind.
+uint32_t avi_DscAcsr::AddPrivateRow(uint32_t state, uint32_t number, uint32_t kind, uint32_t typeBit,
+                                    const MPR::ContentTime* created, uint32_t contentId) {
+    if (state != 2) return 0;
+    uint32_t seconds = 0;
+    uint32_t r = created != nullptr ? AviDscConv::LtmToSeconds(*created, &seconds) : 0;
+    const PrvContentInfo row{number, typeBit, seconds, contentId};
+    if (r == 0) r = m_pDcfPrvFileAcsr->RegisterContents(1, &row);
+    return r != 0 ? r : StoreLastContentInfo(kind, typeBit);
+}
+
 // ---- the operations ------------------------------------------------------------------------------
 
 uint32_t avi_DscAcsr::IndexRegisterDCFContent(uint32_t recordCode, const MPR::DCFContentRegistryInfo* info,
@@ -250,42 +280,23 @@ uint32_t avi_DscAcsr::IndexRegisterDCFContent(uint32_t recordCode, const MPR::DC
                                               uint32_t* contentId, bool import) {
     uint32_t result = 0;
     if (!IndexChangeStart(recordCode, &result)) return result;
-    auto fail = [&](uint32_t site, uint32_t code) {
-        Err(recordCode, site, code);
-        IndexChangeFailed(recordCode, site);
-        return code;
-    };
     MPR::DCFContentRegistryInfo size{};
     AviDscConv::CopyDcfContentInfo(*info, &size);
     CS_AviDateTime dates[2] = {};
     AviDscConv::CopyContentTimeInfo(*times, dates);
     // The camera's own still carries no zone; an imported one keeps its file's.
     if (!import) dsc_rg_no_zone(dates);
-    uint32_t state = 0;
-    uint32_t r = m_pDcfPrvFileAcsr->GetState(&state);
-    if (r != 0) return fail(__LINE__, ConvertErrCd(0, r));
-    const uint32_t number = AviDscConv::DcfNumberFromPath(path);
-    if (state == 2) {
-        r = IndexRemoveSameDcfNumberContents(number);
-        if (r != 0) return fail(__LINE__, ConvertErrCd(0, r));
-    }
-    r = IndexUpdateBracket(recordCode);
-    if (r != 0) return fail(__LINE__, ConvertErrCd(0, r));
+    uint32_t state = 0, number = 0;
+    uint32_t r = PrepareRegistration(recordCode, path, true, &state, &number);
+    if (r != 0) return IndexChangeFail(recordCode, __LINE__, ConvertErrCd(0, r));
     uint32_t entry[2] = {};
     uint8_t created = 0;
     const uint32_t words[2] = {size.width, size.height};
     r = import ? m_pAviAcsr->RegisterImportDCFContent(path, dates, size.width, size.height, contentId, entry, &created)
                : m_pAviAcsr->RegisterDCFContentInDateFolder(words, path, dates, contentId, entry, &created);
-    if (r != 0) return fail(__LINE__, ConvertErrCd(0, r));
-    if (state == 2) {
-        uint32_t seconds = 0;
-        r = AviDscConv::LtmToSeconds(times->contentCreationTime, &seconds);
-        if (r != 0) return fail(__LINE__, ConvertErrCd(0, r));
-        const PrvContentInfo row{number, 0x01, seconds, *contentId};
-        r = m_pDcfPrvFileAcsr->RegisterContents(1, &row);
-        if (r == 0) r = StoreLastContentInfo(0, 0x01);
-        if (r != 0) return fail(__LINE__, ConvertErrCd(0, r));
-    }
+    if (r != 0) return IndexChangeFail(recordCode, __LINE__, ConvertErrCd(0, r));
+    r = AddPrivateRow(state, number, 0, 0x01, &times->contentCreationTime, *contentId);
+    if (r != 0) return IndexChangeFail(recordCode, __LINE__, ConvertErrCd(0, r));
     return Api::ER_OK;
 }
 
@@ -294,48 +305,29 @@ uint32_t avi_DscAcsr::IndexRegisterMP4Content(uint32_t recordCode, const MPR::MP
                                               uint32_t* contentId) {
     uint32_t result = 0;
     if (!IndexChangeStart(recordCode, &result)) return result;
-    auto fail = [&](uint32_t site, uint32_t code) {
-        Err(recordCode, site, code);
-        IndexChangeFailed(recordCode, site);
-        return code;
-    };
     const uint32_t kind = info->videoType == 0 ? 4 : info->videoType == 1 ? 5 : 0;
-    if (kind == 0) return fail(__LINE__, Api::ER_BADARG);
+    if (kind == 0) return IndexChangeFail(recordCode, __LINE__, Api::ER_BADARG);
     const uint32_t typeBit = kind == 4 ? 0x04 : 0x08;
     AviDscAcsrMp4Info converted{};
     uint32_t r = AviDscConv::ConvMp4ContentInfo(*info, &converted);
-    if (r != 0) return fail(__LINE__, ConvertErrCd(0, r));
+    if (r != 0) return IndexChangeFail(recordCode, __LINE__, ConvertErrCd(0, r));
     uint8_t record[kRgMp4RecordSize];
     dsc_rg_mp4_record(converted, record);
     CS_AviDateTime dates[2] = {};
     AviDscConv::CopyContentTimeInfo(*times, dates);
     dsc_rg_no_zone(dates);
-    uint32_t state = 0;
-    r = m_pDcfPrvFileAcsr->GetState(&state);
-    if (r != 0) return fail(__LINE__, ConvertErrCd(0, r));
-    const uint32_t number = AviDscConv::DcfNumberFromPath(path);
-    if (state == 2) {
-        r = IndexRemoveSameDcfNumberContents(number);
-        if (r != 0) return fail(__LINE__, ConvertErrCd(0, r));
-    }
-    r = IndexUpdateMark(recordCode);
-    if (r != 0) return fail(__LINE__, ConvertErrCd(0, r));
+    uint32_t state = 0, number = 0;
+    r = PrepareRegistration(recordCode, path, false, &state, &number);
+    if (r != 0) return IndexChangeFail(recordCode, __LINE__, ConvertErrCd(0, r));
     // A failed status write still registers the movie, and the caller sees the failure.
     const uint32_t statusResult = WriteStatus(1);
     uint32_t entry[2] = {};
     uint8_t created = 0;
     r = m_pAviAcsr->RegisterMP4Content(record, path, dates, contentId, entry, &created);
-    if (r != 0) return fail(__LINE__, ConvertErrCd(0, r));
-    if (state == 2) {
-        uint32_t seconds = 0;
-        r = AviDscConv::LtmToSeconds(times->contentCreationTime, &seconds);
-        if (r != 0) return fail(__LINE__, ConvertErrCd(0, r));
-        const PrvContentInfo row{number, typeBit, seconds, *contentId};
-        r = m_pDcfPrvFileAcsr->RegisterContents(1, &row);
-        if (r == 0) r = StoreLastContentInfo(kind, typeBit);
-        if (r != 0) return fail(__LINE__, ConvertErrCd(0, r));
-    }
-    if (statusResult != 0) return fail(__LINE__, ConvertErrCd(0, statusResult));
+    if (r != 0) return IndexChangeFail(recordCode, __LINE__, ConvertErrCd(0, r));
+    r = AddPrivateRow(state, number, kind, typeBit, &times->contentCreationTime, *contentId);
+    if (r != 0) return IndexChangeFail(recordCode, __LINE__, ConvertErrCd(0, r));
+    if (statusResult != 0) return IndexChangeFail(recordCode, __LINE__, ConvertErrCd(0, statusResult));
     return Api::ER_OK;
 }
 
@@ -344,12 +336,6 @@ uint32_t avi_DscAcsr::IndexRegisterImportMP4Content(uint32_t recordCode, const M
     *registered = 0;
     uint32_t result = 0;
     if (!IndexChangeStart(recordCode, &result)) return result;
-    auto fail = [&](uint32_t site, uint32_t code) {
-        *registered = 0;
-        Err(recordCode, site, code);
-        IndexChangeFailed(recordCode, site);
-        return code;
-    };
     // Only a file of a brand the camera plays, with its video in one of its two codecs, is
     // taken; another is left out of the index without a failure.
     const MPR::VideoProfileInfo& video = info->videoProfileInfo;
@@ -377,32 +363,18 @@ uint32_t avi_DscAcsr::IndexRegisterImportMP4Content(uint32_t recordCode, const M
     std::memcpy(bytes + 4, &dates[0], sizeof dates[0]);
     std::memcpy(bytes + 14, &dates[1], sizeof dates[1]);
     timeRecord[6] = info->durationTime;
-    uint32_t state = 0;
-    uint32_t r = m_pDcfPrvFileAcsr->GetState(&state);
-    if (r != 0) return fail(__LINE__, ConvertErrCd(0, r));
-    const uint32_t number = AviDscConv::DcfNumberFromPath(path);
-    if (state == 2) {
-        r = IndexRemoveSameDcfNumberContents(number);
-        if (r != 0) return fail(__LINE__, ConvertErrCd(0, r));
-    }
-    r = IndexUpdateBracket(recordCode);
-    if (r != 0) return fail(__LINE__, ConvertErrCd(0, r));
+    uint32_t state = 0, number = 0;
+    uint32_t r = PrepareRegistration(recordCode, path, true, &state, &number);
+    if (r != 0) return IndexChangeFail(recordCode, __LINE__, ConvertErrCd(0, r));
     uint32_t entry[2] = {};
     uint8_t created = 0;
     r = m_pAviAcsr->RegisterImportMP4Content(path, timeRecord, attributes, contentId, entry, &created);
-    if (r != 0) return fail(__LINE__, ConvertErrCd(0, r));
-    if (state == 2) {
-        uint32_t seconds = 0;
-        if (info->bIsTimeValid != 0) {
-            r = AviDscConv::LtmToSeconds(info->contentTimeInfo.contentCreationTime, &seconds);
-            if (r != 0) return fail(__LINE__, ConvertErrCd(0, r));
-        }
-        const PrvContentInfo row{number, typeBit, seconds, *contentId};
-        r = m_pDcfPrvFileAcsr->RegisterContents(1, &row);
-        // The last content of the kind just registered (4 or 5).
-        if (r == 0) r = StoreLastContentInfo(kind, typeBit);
-        if (r != 0) return fail(__LINE__, ConvertErrCd(0, r));
-    }
+    if (r != 0) return IndexChangeFail(recordCode, __LINE__, ConvertErrCd(0, r));
+    // Without valid times the private file's creation time is 0; the last content is the
+    // one of the kind just registered (4 or 5).
+    r = AddPrivateRow(state, number, kind, typeBit,
+                      info->bIsTimeValid != 0 ? &info->contentTimeInfo.contentCreationTime : nullptr, *contentId);
+    if (r != 0) return IndexChangeFail(recordCode, __LINE__, ConvertErrCd(0, r));
     *registered = 1;
     return Api::ER_OK;
 }
@@ -413,10 +385,5 @@ uint32_t avi_DscAcsr::IndexRemoveRegisteredContents(uint32_t recordCode, uint32_
     if (!IndexChangeStart(recordCode, &result)) return result;
     for (uint32_t i = 0; i < count; ++i) results[i] = 0;
     const uint32_t r = RemoveContents(count, ids, results);
-    if (r != 0) {
-        const uint32_t code = Err(recordCode, __LINE__, ConvertErrCd(0, r));
-        IndexChangeFailed(recordCode, __LINE__);
-        return code;
-    }
-    return Api::ER_OK;
+    return r != 0 ? IndexChangeFail(recordCode, __LINE__, ConvertErrCd(0, r)) : Api::ER_OK;
 }
