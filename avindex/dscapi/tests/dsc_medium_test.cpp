@@ -766,6 +766,59 @@ TEST_F(DscIndexRegister, AFailedRegistrationLeavesTheIndexToRescueAndAMissingArg
     ExpectCardClean();
 }
 
+// Over its content limit the private file holds a window of the index's contents (its
+// rebuild takes the first ones); a removal from the window lets the next content of the
+// index into it, and the last content of the type follows.
+TEST_F(DscIndexRegister, ARemovalOverTheLimitLetsTheNextContentIntoThePrivateFilesWindow) {
+    m_api.reset();
+    m_api = std::make_unique<Api>();
+    DscInitParam p = IndexParam();
+    p.maxContCount = 2;
+    ASSERT_EQ(m_api->Init(&p), Api::ER_OK);
+    ASSERT_NO_FATAL_FAILURE(Format());
+    uint32_t ids[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        const std::string path = PutStill("DSC0000" + std::to_string(i + 1) + ".JPG", static_cast<uint8_t>(i));
+        MPR::DCFContentRegistryInfo info{640, 480};
+        // The third on the next day: the window's walk goes on into the next date folder.
+        const MPR::ContentTime t{0x8000, 2026, 12, static_cast<uint8_t>(i < 2 ? 15 : 16), 10,
+                                 static_cast<uint8_t>(10 + i), 0};
+        MPR::Avi_ContentTimeInfo times{t, t};
+        ASSERT_EQ(m_api->RegisterDCFContent(&info, path.c_str(), &times, &ids[i]), Api::ER_OK);
+    }
+    ASSERT_EQ(Flush(), Api::ER_OK);
+    // The private file of another index: rebuilt at the first query, with the first two.
+    std::vector<uint8_t> prv = ReadFile(kPrv);
+    ASSERT_GT(prv.size(), 8u);
+    prv[4] ^= 0xFF;
+    ASSERT_NO_FATAL_FAILURE(WriteFile(kPrv, prv));
+    ASSERT_EQ(Reload(), Api::ER_OK);
+    ASSERT_EQ(m_api->GetAviState(), 1u);
+    EXPECT_EQ(Count(0x01), 2u) << "the window";
+    auto number = [&](uint32_t id) {
+        PrvContentAttribute row{};
+        uint8_t there = 0;
+        EXPECT_EQ(m_api->GetImpl()->GetDcfPrvFileAcsr()->GetContentAttribute(id, &row, &there), 0u);
+        return there != 0 ? row.dcfNumber : 0;
+    };
+    EXPECT_EQ(number(ids[0]), 1000001u);
+    EXPECT_EQ(number(ids[1]), 1000002u);
+    EXPECT_EQ(number(ids[2]), 0u) << "the third is outside it";
+    EXPECT_EQ(Last(0x01).time.minute, 11u) << "the second still is the window's last";
+    uint32_t word = 9;
+    ASSERT_EQ(m_api->RemoveRegisteredContents(1, &ids[0], &word), Api::ER_OK);
+    EXPECT_EQ(Count(0x01), 2u) << "the next content moved in";
+    EXPECT_EQ(number(ids[0]), 0u);
+    EXPECT_EQ(number(ids[1]), 1000002u);
+    EXPECT_EQ(number(ids[2]), 1000003u);
+    const AviDscPrvLastContent after = Last(0x01);
+    EXPECT_EQ(after.time.minute, 12u) << "the third still is the window's last";
+    EXPECT_EQ(Flush(), Api::ER_OK);
+    ASSERT_EQ(Reload(), Api::ER_OK);
+    EXPECT_EQ(Count(0x01), 2u);
+    ExpectCardClean();
+}
+
 // ---- power cuts ---------------------------------------------------------------------------------
 
 // A format and a flush cycle run once with both media journalled: the card's writes and the
