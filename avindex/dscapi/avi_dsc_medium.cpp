@@ -7,9 +7,11 @@
 // salvaged at the next start.
 #include <sys/time.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <string>
 
 #include "avindex/dscapi/avi_dsc_acsr.h"
 #include "avindex/port/avi_dsc_mon.h"
@@ -66,10 +68,9 @@ uint32_t avi_DscAcsr::InitIndexComponents(const DscInitParam& param) {
     r = m_pAviAcsr->GetAviFolderName(sizeof prefix, sizeof dir, prefix, &separator, dir);
     if (r != 0) return ConvertErrCd(0, r);
     PrvInitParam p{};
-    const char sep[2] = {static_cast<char>(separator), '\0'};
-    std::strncat(p.dirName, prefix, sizeof p.dirName - 1);
-    std::strncat(p.dirName, sep, sizeof p.dirName - 1 - std::strlen(p.dirName));
-    std::strncat(p.dirName, dir, sizeof p.dirName - 1 - std::strlen(p.dirName));
+    // "<prefix><separator><folder>", cut to the record's room.
+    const std::string dirName = std::string(prefix) + static_cast<char>(separator) + dir;
+    std::memcpy(p.dirName, dirName.data(), std::min(dirName.size(), sizeof p.dirName - 1));
     p.separator = static_cast<char>(separator);
     p.maxContents = m_maxContentCount;
     p.maxEntries = DcfPrvFileAcsr::kMaxEntries;
