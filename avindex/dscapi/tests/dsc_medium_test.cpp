@@ -734,10 +734,12 @@ TEST_F(DscIndexRegister, AFailedRegistrationLeavesTheIndexToRescueAndAMissingArg
     EXPECT_EQ(Word(ReadFile(kStat), 4), 0u);
 
     // The codec is refused before the update opens (the journal's operation closed as it
-    // stood, the status file at 0); a missing file once it is open (the original to restore).
+    // stood, the status file at 0); a missing file and a content the index does not hold
+    // once it is open (the original to restore).
     struct Row {
         const char* what;
         std::function<uint32_t()> call;
+        uint32_t result;
         uint32_t mark;
         uint32_t statusAfter;
         uint32_t stateAtReload;
@@ -747,15 +749,20 @@ TEST_F(DscIndexRegister, AFailedRegistrationLeavesTheIndexToRescueAndAMissingArg
         {"codec 2", [&] {
              const MPR::MP4ContentRegistryInfo mp4 = Mp4(2);
              return m_api->RegisterMP4Content(&mp4, movie.c_str(), &times, &id);
-         }, MARK_NORMAL_UNMOUNT, 0, 1},
+         }, Api::ER_BADARG, MARK_NORMAL_UNMOUNT, 0, 1},
         {"no such still", [&] { return m_api->RegisterDCFContent(&info, "A:\\DCIM\\100TEST0\\DSC00009.JPG", &times, &id); },
-         MARK_AVINDEX_FILE_RESTORE_UNMOUNT, 1, 3},
+         Api::ER_BADARG, MARK_AVINDEX_FILE_RESTORE_UNMOUNT, 1, 3},
+        {"no such content", [&] {
+             const uint32_t none = 0xFFFF;
+             uint32_t word = 0;
+             return m_api->RemoveRegisteredContents(1, &none, &word);
+         }, Api::ER_INTERNAL, MARK_AVINDEX_FILE_RESTORE_UNMOUNT, 1, 3},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         ASSERT_EQ(m_api->UnloadForFormat(0), Api::ER_OK);
         ASSERT_EQ(m_api->Format(), Api::ER_OK);
-        EXPECT_EQ(row.call(), Api::ER_BADARG);
+        EXPECT_EQ(row.call(), row.result);
         EXPECT_EQ(m_api->GetAviState(), 3u);
         EXPECT_EQ(Flash()->CurMarkType(), row.mark) << "MarkUpdateFailure";
         EXPECT_EQ(Word(ReadFile(kStat), 4), row.statusAfter);
@@ -926,6 +933,10 @@ protected:
                 EXPECT_EQ(m_api->GetAviState(), 1u) << "the files under the caches";
                 uint32_t count = 0;
                 EXPECT_EQ(m_api->GetContentsCountByType(0x1F, &count), Api::ER_OK);
+                // The private file and the index hold the same stills: registered or not.
+                uint32_t stills = 0;
+                EXPECT_EQ(m_api->GetAviAcsrInstance()->GetContentCount(0, &stills), 0u);
+                EXPECT_EQ(count, stills);
             }
         }
         PowerOff(true);
