@@ -4,12 +4,14 @@
 // conversions, and avi_DscAcsr, which owns them with the private DCF index of the medium and
 // the recording content controller of the AVCHD recordings.
 //
-// The medium's register of contents is the private DCF index (DcfPrvFileAcsr): the counts,
-// lists and look-ups read it, registrations and removals change it, FlushAVIndexFile writes
-// it inside the status file's update cycle. The AV index accessor's own index files are not
-// kept yet (its operations are not built): a disk load builds the register from the medium's
-// DCF folders ("DCIM") and movie folders ("MP_ROOT"), so that what is on the card is what
-// the index holds; a rescue the AV state asks for builds it so again.
+// On the medium's AV index files (avi_dsc_medium.cpp, avi_dsc_register.cpp) a registration
+// or removal changes the index through the accessor and the private DCF index beside it; the
+// counts, lists and look-ups read the private DCF index; FlushAVIndexFile writes both inside
+// the status file's update cycle. For the media manager's control object
+// (DscInitParam::scanMedium) the medium's register of contents is the private DCF index
+// alone: a disk load builds it from the medium's DCF folders ("DCIM") and movie folders
+// ("MP_ROOT"), so that what is on the card is what the index holds; a rescue the AV state
+// asks for builds it so again.
 #pragma once
 
 #include <cstddef>
