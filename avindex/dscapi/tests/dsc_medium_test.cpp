@@ -734,8 +734,9 @@ TEST_F(DscIndexRegister, AFailedRegistrationLeavesTheIndexToRescueAndAMissingArg
     EXPECT_EQ(Word(ReadFile(kStat), 4), 0u);
 
     // The codec is refused before the update opens (the journal's operation closed as it
-    // stood, the status file at 0); a missing file and a content the index does not hold
-    // once it is open (the original to restore).
+    // stood, the status file at 0); a missing file (a path of 300 characters, the drive
+    // alone) and a content the index does not hold once it is open (the original to
+    // restore).
     struct Row {
         const char* what;
         std::function<uint32_t()> call;
@@ -751,6 +752,12 @@ TEST_F(DscIndexRegister, AFailedRegistrationLeavesTheIndexToRescueAndAMissingArg
              return m_api->RegisterMP4Content(&mp4, movie.c_str(), &times, &id);
          }, Api::ER_BADARG, MARK_NORMAL_UNMOUNT, 0, 1},
         {"no such still", [&] { return m_api->RegisterDCFContent(&info, "A:\\DCIM\\100TEST0\\DSC00009.JPG", &times, &id); },
+         Api::ER_BADARG, MARK_AVINDEX_FILE_RESTORE_UNMOUNT, 1, 3},
+        {"a path of 300 characters", [&] {
+             const std::string path = "A:\\DCIM\\100TEST0\\" + std::string(300, 'D') + ".JPG";
+             return m_api->RegisterDCFContent(&info, path.c_str(), &times, &id);
+         }, Api::ER_BADARG, MARK_AVINDEX_FILE_RESTORE_UNMOUNT, 1, 3},
+        {"the drive alone", [&] { return m_api->RegisterDCFContent(&info, "A:", &times, &id); },
          Api::ER_BADARG, MARK_AVINDEX_FILE_RESTORE_UNMOUNT, 1, 3},
         {"no such content", [&] {
              const uint32_t none = 0xFFFF;
