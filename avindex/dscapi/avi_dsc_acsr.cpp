@@ -1027,8 +1027,8 @@ bool dsc_is_medium_file(const char* root, const char* prefix, const char* path) 
 
 uint32_t avi_DscAcsr::RegisterDCFContent(const MPR::DCFContentRegistryInfo* info, const char* path,
                                          const MPR::Avi_ContentTimeInfo* times, uint32_t* contentId, bool import) {
-    (void)info;
     const uint32_t rec = import ? kRecRegImportDcf : kRecRegDcf;
+    if (!m_scanMedium) return IndexRegisterDCFContent(rec, info, path, times, contentId, import);
     uint32_t result = 0;
     if (!Ready(rec, __LINE__, &result)) {
         if (m_pAviStatus != nullptr) UpdateFailure(rec, __LINE__);
@@ -1057,6 +1057,7 @@ uint32_t avi_DscAcsr::RegisterDCFContent(const MPR::DCFContentRegistryInfo* info
 
 uint32_t avi_DscAcsr::RegisterMP4Content(const MPR::MP4ContentRegistryInfo* info, const char* path,
                                          const MPR::Avi_ContentTimeInfo* times, uint32_t* contentId) {
+    if (!m_scanMedium) return IndexRegisterMP4Content(kRecRegMp4, info, path, times, contentId);
     uint32_t result = 0;
     if (!Ready(kRecRegMp4, __LINE__, &result)) {
         if (m_pAviStatus != nullptr) UpdateFailure(kRecRegMp4, __LINE__);
@@ -1088,6 +1089,7 @@ uint32_t avi_DscAcsr::RegisterMP4Content(const MPR::MP4ContentRegistryInfo* info
 
 uint32_t avi_DscAcsr::RegisterImportMP4Content(const MPR::Mp4ContentInfo* info, const char* path,
                                                uint8_t* registered, uint32_t* contentId) {
+    if (!m_scanMedium) return IndexRegisterImportMP4Content(kRecRegImportMp4, info, path, registered, contentId);
     *registered = 0;
     uint32_t result = 0;
     if (!Ready(kRecRegImportMp4, __LINE__, &result)) {
@@ -1122,6 +1124,7 @@ uint32_t avi_DscAcsr::RegisterImportMP4Content(const MPR::Mp4ContentInfo* info, 
 }
 
 uint32_t avi_DscAcsr::RemoveRegisteredContents(uint32_t count, const uint32_t* ids, uint32_t* results) {
+    if (!m_scanMedium) return IndexRemoveRegisteredContents(kRecRemove, count, ids, results);
     uint32_t result = 0;
     if (!Ready(kRecRemove, __LINE__, &result)) {
         if (m_pAviStatus != nullptr) UpdateFailure(kRecRemove, __LINE__);

@@ -4,12 +4,14 @@
 // conversions, and avi_DscAcsr, which owns them with the private DCF index of the medium and
 // the recording content controller of the AVCHD recordings.
 //
-// The medium's register of contents is the private DCF index (DcfPrvFileAcsr): the counts,
-// lists and look-ups read it, registrations and removals change it, FlushAVIndexFile writes
-// it inside the status file's update cycle. The AV index accessor's own index files are not
-// kept yet (its operations are not built): a disk load builds the register from the medium's
-// DCF folders ("DCIM") and movie folders ("MP_ROOT"), so that what is on the card is what
-// the index holds; a rescue the AV state asks for builds it so again.
+// On the medium's AV index files (avi_dsc_medium.cpp, avi_dsc_register.cpp) a registration
+// or removal changes the index through the accessor and the private DCF index beside it; the
+// counts, lists and look-ups read the private DCF index; FlushAVIndexFile writes both inside
+// the status file's update cycle. For the media manager's control object
+// (DscInitParam::scanMedium) the medium's register of contents is the private DCF index
+// alone: a disk load builds it from the medium's DCF folders ("DCIM") and movie folders
+// ("MP_ROOT"), so that what is on the card is what the index holds; a rescue the AV state
+// asks for builds it so again.
 #pragma once
 
 #include <cstddef>
@@ -643,6 +645,30 @@ private:
     void ClearSalvageRecInfo();
     void IndexUpdateFailure(uint32_t recordCode, uint32_t site);
     uint32_t IndexUpdateBracket(uint32_t recordCode);
+    // The bracket's first two steps (the modification times, the journal's start mark).
+    uint32_t IndexUpdateMark(uint32_t recordCode);
+    // ---- registration and removal on the AV index (avi_dsc_register.cpp) ----
+    bool IndexChangeStart(uint32_t recordCode, uint32_t* result);
+    void IndexChangeFailed(uint32_t recordCode, uint32_t site);
+    uint32_t IndexChangeFail(uint32_t recordCode, uint32_t site, uint32_t code);
+    uint32_t StoreLastContentInfo(uint32_t kind, uint32_t typeBit);
+    uint32_t IndexRemoveSameDcfNumberContents(uint32_t dcfNumber);
+    uint32_t PrepareRegistration(uint32_t recordCode, const char* path, bool withStatus, uint32_t* state,
+                                 uint32_t* number);
+    uint32_t AddPrivateRow(uint32_t state, uint32_t number, uint32_t kind, uint32_t typeBit,
+                           const MPR::ContentTime* created, uint32_t contentId);
+    // The contents out of the index and the private file, a chunk of fewer than 100
+    // burst-shot groups at a time; results[i] is the id of a group content i's removal
+    // emptied, else 0. Internal codes.
+    uint32_t RemoveContents(uint32_t count, const uint32_t* ids, uint32_t* results);
+    uint32_t IndexRegisterDCFContent(uint32_t recordCode, const MPR::DCFContentRegistryInfo* info, const char* path,
+                                     const MPR::Avi_ContentTimeInfo* times, uint32_t* contentId, bool import);
+    uint32_t IndexRegisterMP4Content(uint32_t recordCode, const MPR::MP4ContentRegistryInfo* info, const char* path,
+                                     const MPR::Avi_ContentTimeInfo* times, uint32_t* contentId);
+    uint32_t IndexRegisterImportMP4Content(uint32_t recordCode, const MPR::Mp4ContentInfo* info, const char* path,
+                                           uint8_t* registered, uint32_t* contentId);
+    uint32_t IndexRemoveRegisteredContents(uint32_t recordCode, uint32_t count, const uint32_t* ids,
+                                           uint32_t* results);
     // The private file's entries of the index's contents of the kinds, each from its start.
     uint32_t BuildDcfPrvFileFromAvi(const uint32_t* kinds, const uint32_t* starts, uint32_t kindCount,
                                     uint32_t limit);

@@ -745,7 +745,7 @@ TEST_F(AvidxDsc, TheFlushClosesTheCycleAndACutOneAsksForItsSalvage) {
     for (int i = 0; i < 6; ++i) lines += "AVI DSC FlushAVIndexFile\n";
     lines += "AVI DSC GetStatusFileNo\nAVI CAM GetAviState\n";
     ASSERT_EQ(Session(lines, &out, flash), 0) << out;
-    EXPECT_TRUE(avidx_has(out, "contentId   = [0x1]\nresult : ER_OK\n")) << out;
+    EXPECT_TRUE(std::regex_search(out, std::regex("contentId   = \\[0x[1-9a-f][0-9a-f]*\\]\nresult : ER_OK\n"))) << out;
     size_t notDone = 0, at = 0;
     while ((at = out.find("bIsDone   = [false]", at)) != std::string::npos) ++notDone, ++at;
     EXPECT_EQ(notDone, 5u) << out;
@@ -877,6 +877,51 @@ TEST_F(AvidxDsc, TheConsolesTestCommandsShowTheirUsageForABadLineAndCallNothing)
                                                                                  << out;
     EXPECT_TRUE(avidx_has(out, "state = [0]\nresult : ER_OK\n")) << "refused before its update was opened\n" << out;
     EXPECT_EQ(CardFile("STAT0000.BIN"), before);
+}
+
+// A still of a DCF folder registered and the cycle flushed: the property file and its
+// backup, read by the dump, each list the one still content (an entry of kind 17 in a date
+// folder); the same registration in the next run replaces it (one still again, under a new
+// id, its DCF number 101 x 10000 + 1 the same).
+TEST_F(AvidxDsc, ARegisteredStillIsInBothPropertyFilesAndTheSameFileAgainReplacesIt) {
+    const std::string flash = "--flash '" + m_flash + "'";
+    std::string out;
+    ASSERT_EQ(avidx_run("cd '" + m_scratch->dir + "' && mmd -i card.img ::/DCIM/101VXDCF && mcopy -i card.img "
+                        "DSC00001.JPG ::/DCIM/101VXDCF/", &out), 0) << out;
+    ASSERT_EQ(Session(kFormat, &out, flash), 0) << out;
+    std::string flushes;
+    for (int i = 0; i < 6; ++i) flushes += "AVI DSC FlushAVIndexFile\n";
+    auto stills = [&](const char* name) {
+        const std::string host = m_scratch->dir + "/" + name;
+        std::ofstream(host, std::ios::binary | std::ios::trunc) << CardFile(name);
+        std::string dump;
+        EXPECT_EQ(avidx_run(avidx() + "dump '" + host + "'", &dump), 0) << dump;
+        std::vector<std::string> entries;
+        const std::regex still("\nentry ([0-9]+) kind=17 parent=[0-9]+ ");
+        for (std::sregex_iterator it(dump.begin(), dump.end(), still), end; it != end; ++it) entries.push_back((*it)[1]);
+        return entries;
+    };
+    std::string ids[2];
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run == 0 ? "the first registration" : "the same file again");
+        ASSERT_EQ(Session("AVI DSC RegisterDCFContent 640 480 vx:/DCIM/101VXDCF/DSC00001.JPG 2026 1 2 3 4 5\n" + flushes +
+                              "AVI DSC GetStatusFileNo\n",
+                          &out, flash),
+                  0)
+            << out;
+        std::smatch id;
+        ASSERT_TRUE(std::regex_search(out, id, std::regex("contentId   = \\[0x([0-9a-f]+)\\]\nresult : ER_OK\n"))) << out;
+        ids[run] = id[1];
+        EXPECT_TRUE(avidx_has(out, "bIsDone   = [true]")) << out;
+        EXPECT_TRUE(avidx_has(out, "state = [0]")) << out;
+        const std::vector<std::string> inp = stills("AVIN0001.INP"), bnp = stills("AVIN0001.BNP");
+        ASSERT_EQ(inp.size(), 1u) << "one still in the original";
+        EXPECT_EQ(bnp, inp) << "and the same in the backup";
+        EXPECT_EQ(std::stoul(inp[0]), std::stoul(ids[run], nullptr, 16)) << "the content id is the index's entry";
+    }
+    EXPECT_NE(ids[0], ids[1]);
+    EXPECT_EQ(State(flash), "1");
+    ExpectCardClean();
 }
 
 TEST_F(AvidxDsc, UsageErrorsAndRefusalsEndWithTheirStatus) {
