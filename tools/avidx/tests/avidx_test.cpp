@@ -875,8 +875,14 @@ TEST_F(AvidxDsc, TheConsolesTestCommandsShowTheirUsageForABadLineAndCallNothing)
     ASSERT_NE(found, std::string::npos) << "the path over 43 characters\n" << out.substr(at);
     EXPECT_EQ(out.find("result : ", 0), out.find("result : ER_BADARG\n", found)) << "no call before the last lines\n"
                                                                                  << out;
-    EXPECT_TRUE(avidx_has(out, "state = [0]\nresult : ER_OK\n")) << "refused before its update was opened\n" << out;
-    EXPECT_EQ(CardFile("STAT0000.BIN"), before);
+    // The registration of a file that is not there is refused by the accessor, inside the
+    // update: the status file says the original is being changed (1), its sum kept right.
+    EXPECT_TRUE(avidx_has(out, "state = [1]\nresult : ER_OK\n")) << "refused inside its update\n" << out;
+    const std::string after = CardFile("STAT0000.BIN");
+    ASSERT_EQ(after.size(), 20u);
+    EXPECT_EQ(Word(after, 4), 1u);
+    EXPECT_EQ(Word(after, 16), Word(after, 0) + Word(after, 4) + Word(after, 8) + Word(after, 12));
+    EXPECT_EQ(after.substr(0, 4), before.substr(0, 4));
 }
 
 // A still of a DCF folder registered and the cycle flushed: the property file and its
