@@ -260,8 +260,10 @@ TEST(AvchdTool, ManyEntryPointsGoInPartsAndAStreamThatDoesNotFitLeavesTheCardAsI
     const std::string tool = "CAMERA_ROOT='" + s.dir + "/root' CAMERA_TIME=virtual " + camera_test_built(AVCHD_PATH);
     std::string out;
     ASSERT_EQ(avchd_run(tool + " record '" + image + "' VX '" + s.dir + "/s.ts' '" + s.dir + "/s.ep'", &out), 0) << out;
-    ASSERT_EQ(avchd_run(tool + " load '" + image + "' VX", &out), 0) << out;
+    EXPECT_EQ(out, "clip 00000\n") << "the clip's number alone, nothing on standard error";
+    ASSERT_EQ(avchd_run(tool + " load '" + image + "' VX 2>'" + s.dir + "/load.err'", &out), 0) << out;
     EXPECT_TRUE(has(out, "item 0 00000 0 373873")) << "the last unit's time, 249 x 3003 / 2: " << out;
+    EXPECT_EQ(avchd_file(s.dir + "/load.err"), "") << "the machine's drivers all probe";
     std::ofstream(s.dir + "/rc") << "drive x: file=\"" << image << "\"\nmtools_skip_check=1\n";
     ASSERT_EQ(avchd_run("MTOOLSRC='" + s.dir + "/rc' mcopy -o x:/AVCHD/BDMV/CLIPINF/00000.CPI '" + s.dir + "/clip'"), 0);
     ASSERT_EQ(avchd_run("python3 '" + camera_test_built(AVCHD_BDCHECK) + "' clpi '" + s.dir +
