@@ -571,6 +571,14 @@ TEST_F(MovieRecording, ADetailedSceneKeepsTheDefinitionsBitRateAndIsDeclaredAsRe
               0)
         << read_file(list);
     EXPECT_EQ(read_file(list), "[(6, 4)]\n");
+    // The clip's extension names the video's AVC profile and level: its stream entry (PID
+    // 0x1011, 11 bytes, coding 0x1B) holds the size code, profile_idc, flags and level_idc.
+    const std::string avc = (root_ / "avc.txt").string();
+    ASSERT_EQ(sh("python3 -c \"import sys; b=open(sys.argv[1],'rb').read(); i=b.find(bytes([0x10,0x11,11,0x1b])); "
+                 "print(b[i+5], b[i+7] if i >= 0 else -1)\" " + tree + "/AVCHD/BDMV/CLIPINF/00000.CPI > " + avc + " 2>&1"),
+              0)
+        << read_file(avc);
+    EXPECT_EQ(read_file(avc), "77 40\n") << "Main at level 4.0, as ffprobe reads the stream";
 }
 
 // A card cut off (a power cut: it stores no write after N more) while the third recording's
