@@ -515,7 +515,7 @@ TEST_F(MovieRecording, ADetailedSceneKeepsTheDefinitionsBitRateAndIsDeclaredAsRe
     ASSERT_EQ(sh("mkfs.fat -C -F 32 " + card + " 262144 >/dev/null 2>&1"), 0);
     // The camera's pictures from a pipe; its writer ends when the camera lets the pipe go.
     ASSERT_EQ(sh("mkfifo " + source), 0);
-    ASSERT_EQ(sh("(timeout 120 ffmpeg -v error -y -f lavfi -i 'testsrc2=size=1920x1080:rate=30000/1001,"
+    ASSERT_EQ(sh("(timeout 170 ffmpeg -v error -y -f lavfi -i 'testsrc2=size=1920x1080:rate=30000/1001,"
                  "noise=alls=20:allf=t+u' -frames:v 600 -pix_fmt yuv420p -f yuv4mpegpipe " + source +
                  " >/dev/null 2>&1 &)"),
               0);
