@@ -449,4 +449,44 @@ TEST_F(RecCommands, OneRecordingReportsItsStartStopAndExitInOrder) {
     }
 }
 
+// The half-press hold of a camera-mode switch: taken by the movie screen's entry, let go once
+// the recording entry is made, taken again while the exit switches the camera back, and let
+// go when the exit has ended, after a recording and after a start that never recorded (the
+// core refuses it), so capture control's status records go out again in the still mode.
+TEST_F(RecCommands, TheHalfPressHoldEndsWithTheRecordingsExitRecordedOrNot) {
+    for (bool records : {true, false}) {
+        SCOPED_TRACE(records ? "recorded" : "start refused");
+        mprsrv_Init();
+        mprsrv_ClearScripts();
+        mprsrv_ScriptStep(MPRSRV_CTG_REC, 2, 6, MprsrvStepScript{});
+        if (records) mprsrv_ScriptStep(MPRSRV_CTG_REC, 2, 1, MprsrvStepScript{});
+        mprsrv_TccmdRecReset();
+        mprsrv_SetS1InhFlag(1);  // the movie screen's entry, before its recording request
+        send(request(MPRSRV_MODULE_APP, 0x7204004, 1));
+        EXPECT_EQ(0u, mprsrv_GetS1InhFlag()) << "the recording entry lets go of the half press";
+        ASSERT_EQ(records, g_mprsrvTc.currentMode == 4u);
+        if (records) {
+            mprsrv_ScriptStep(MPRSRV_CTG_REC, 3, 1, MprsrvStepScript{});
+            send(request(MPRSRV_MODULE_APP, 0x7204007, 2));
+            uint32_t written = 0;
+            MPRSRV_MprCallback(0, 0x40008008, &written, sizeof written);
+            pump();
+        }
+        send(request(MPRSRV_MODULE_APP, 0x7204001, 3));
+        ASSERT_EQ(0x50000003u, g_mprsrvTc.ctrlParam.tcCmdWaitEvent);
+        EXPECT_EQ(1u, mprsrv_GetS1InhFlag()) << "held while the camera switches back";
+        mprsrv_SendS1InhCallback(nullptr);
+        pump();
+        if (g_mprsrvTc.ctrlParam.tcCmdWaitEvent == 0x50000002u) {
+            MPRSRV_WaitCamModeSwCallBack(nullptr, 0, nullptr);
+            pump();
+        }
+        EXPECT_EQ(MPRSRV_CTG_DEFAULT, g_mprsrvTc.category) << "the exit has ended";
+        EXPECT_EQ(0u, mprsrv_GetS1InhFlag());
+        FileCtrlMsg msg{};
+        while (CMN_RcvMbfTmo(FILE_CTRL_MBF, &msg, 0) > 0) {
+        }
+    }
+}
+
 }  // namespace
