@@ -118,6 +118,15 @@ TEST_F(MovieRecording, TheMovieKeyRecordsAnMp4NamedByTheFileServersNextNumbers) 
     EXPECT_NE(started, std::string::npos) << out;
     EXPECT_NE(stopped, std::string::npos) << "the stop after the start";
     EXPECT_NE(left, std::string::npos) << "the exit after the stop";
+    // The recording time (0x8003) comes with each report of the recording's time code, which
+    // moves on every 100 ms of recording: some 30 in the three seconds recorded.
+    size_t times = 0;
+    for (size_t at = out.find("  event_id:0x8003\n", started); at != std::string::npos && at < stopped;
+         at = out.find("  event_id:0x8003\n", at + 1)) {
+        ++times;
+    }
+    EXPECT_GE(times, 20u) << "a notice for every 100 ms of recording";
+    EXPECT_LE(times, 45u) << "not one for every picture";
     EXPECT_NE(out.find("FILE_CTRL_SetRecNumbers(0, 101, 1) = 0"), std::string::npos) << "the numbers handed back";
     // The movie and its thumbnail on the card, which stays consistent.
     const std::string listing = (root_ / "dir.txt").string();
