@@ -148,6 +148,32 @@ TEST_F(MovieRecording, TheMovieKeyRecordsAnMp4NamedByTheFileServersNextNumbers) 
     EXPECT_EQ(sh("fsck.fat -n " + card + " >/dev/null 2>&1"), 0) << "the card stays consistent";
 }
 
+// Back in the still mode after a movie, capture control's status records reach the companion
+// again: the media server holds the half press only while the camera switches into and out of
+// the movie mode (its records stop with the exit's hold and go out again with the half press).
+TEST_F(MovieRecording, AfterAMovieTheHalfPressReachesTheCompanionAgain) {
+    if (!have("mkfs.fat")) GTEST_SKIP() << "mkfs.fat is not installed (scripts/setup.sh)";
+    record_mp4_movies("card.img", 1, "press S1\nwait 1\nrelease S1\nwait 1\n");
+    // Capture control's records in the event log: {u16 source, u32 code, the record's kind}.
+    constexpr uint16_t kCaptureControl = 138;
+    constexpr uint32_t kCamParam = 0x88000003, kS1Inhibit = 0x88000006;
+    constexpr uint8_t kStatusA = 48, kStatusB = 49;
+    size_t holds = 0, status_after = 0;
+    for (const posix::BlogRecord& r : blog("event")) {
+        if (r.bytes.size() < 8 || (r.bytes[1] | r.bytes[2] << 8) != kCaptureControl) continue;
+        const uint32_t code = uint32_t(r.bytes[3]) | uint32_t(r.bytes[4]) << 8 | uint32_t(r.bytes[5]) << 16 |
+                              uint32_t(r.bytes[6]) << 24;
+        if (code == kS1Inhibit) {
+            ++holds;
+            status_after = 0;
+        } else if (code == kCamParam && (r.bytes[7] == kStatusA || r.bytes[7] == kStatusB)) {
+            ++status_after;
+        }
+    }
+    EXPECT_EQ(holds, 2u) << "the hold of the movie's entry and of its exit";
+    EXPECT_GE(status_after, 2u) << "status records after the exit's hold";
+}
+
 // The media core fails the first recording's start (the scripted answer 5 to RecStart): the
 // start chart reports it, the stop and exit charts run to the end, the screen returns to the
 // live view, and nothing is left but the folder. The next recording, with the core's own
