@@ -83,6 +83,7 @@ int32_t d_leave(const EvthContext* ctx, uint8_t reason) {
 int32_t d_top(const EvthContext* ctx) {
     evth_Stg_SetGrinTriggerOff();
     APP_PostRedrawIfReady(ctx->engine);
+    rec_cmn_TakeUsbPending(false);
     if (d_level() != 0) return d_post(ctx, QVT_REC_EXPANSION_START);
     APP_SetScreenCode(APP_SCREEN_CODE_LV);
     APP_SetScreenStateBit(4, 0);

@@ -323,6 +323,7 @@ int32_t rec_cmn_HdrEnd(const EvthContext* ctx);
 int32_t rec_cmn_HdrWarningSet(const EvthContext* ctx);
 // USB removed: the connection status and the jack flag cleared, USB output mode left; a
 // pending exit for USB (9) becomes a restart (0).
+void rec_cmn_TakeUsbPending(bool view_flag);
 int32_t rec_cmn_UsbOut(const EvthContext* ctx);
 // The invalid-operation guide's timeout (4220): the guides are erased when the payload's
 // sequence is the running timer's; an older timeout is ignored.

@@ -112,6 +112,7 @@ int32_t lv_top(const EvthContext* ctx) {
     } else {
         result = lv_post(ctx, QVT_REC_EXPANSION_START);
     }
+    rec_cmn_TakeUsbPending(true);
     return result;
 }
 

@@ -395,6 +395,7 @@ int32_t recinfo_top(const EvthContext* ctx) {
                                                                                          : QVT_REC_INFO_START;
     if (type != kDispNoInfo && type != kDispInfo && type != kDispGraphic) rec_line("recinfo_top disp type", type);
     int32_t result = post(ctx, request);
+    rec_cmn_TakeUsbPending(false);
     APP_RefreshMountDialog();
     return result;
 }
@@ -1131,6 +1132,15 @@ int32_t rec_cmn_StartHdr(const EvthContext* ctx) { return start_hdr(ctx); }
 int32_t rec_cmn_NrEnd(const EvthContext* ctx) { return nr_end(ctx); }
 int32_t rec_cmn_HdrEnd(const EvthContext* ctx) { return hdr_end(ctx); }
 int32_t rec_cmn_HdrWarningSet(const EvthContext* ctx) { return hdr_warning_set(ctx); }
+// A cable pulled while another screen ran (the USB screen leaves for recording) leaves the
+// jack flag set and the event manager's application-change bit 2 set, which holds the jack's
+// next change in its latch: each start of the recording screen takes the pending pull.
+void rec_cmn_TakeUsbPending(bool view_flag) {
+    if (APP_GetJackFlag() != 1) return;
+    EVNT_MGR_SetAppChangeStatus(2, 0);
+    APP_SetJackFlag(0);
+    if (view_flag) view_SetFlags(VIEW_FLAG_USB_PULLED, 0);
+}
 int32_t rec_cmn_UsbOut(const EvthContext*) {
     EVNT_MGR_SetAppChangeStatus(2, 0);
     APP_SetJackFlag(0);
