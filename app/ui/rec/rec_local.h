@@ -355,8 +355,9 @@ uint16_t rec_view_PanoramaSize(uint8_t mode_dial);
 int32_t rec_view_MovieView(uint32_t seconds, uint8_t recording);
 // The white-balance line's value for a value of setting 29 ("Daylight +2", "Auto", "5500K").
 void rec_view_WbText(uint8_t value, char* out, size_t size);
-// The AF area line's string: the area's name (1741 wide, 1742 centre, 1743 flexible spot,
-// 1419 a value with no name), or 1744, the local area, with its AF point in `point` (else 0).
+// The AF area line's string: the area's name, the menu's own value text (516 multi point,
+// 517 centre, 518 flexible spot; 519 wide, 520 spot with the phase-detection method; 1419 a
+// value with no name), or 1744, the local area, with its AF point in `point` (else 0).
 uint16_t rec_view_AfAreaString(uint8_t* point);
 // The indicators of the information lines, each as the string the view draws with the value
 // put in (`value`, ASCII, empty when the string has none) and whether it is shown at all.
