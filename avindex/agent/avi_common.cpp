@@ -3,6 +3,7 @@
 // the GPS record, and the walk over a kind's folders, contents and their parts.
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 #include "avindex/port/avi_port_services.h"
 #include "avindex/agent/avi_agent.h"
@@ -210,6 +211,18 @@ uint32_t avi_common_ExchangeToAttr(const avi_AttrExchange* exchange, uint16_t* m
     bytes(exchange->b.present != 0 ? exchange->b.value : 0, b);
     bytes(exchange->d.present != 0 ? exchange->d.value : 0, d);
     *e = exchange->e.present != 0 ? exchange->e.value : 0;
+    return 0;
+}
+
+uint32_t avi_common_ToLibAdditionalInfo(CS_AviLog* log, const avi_AttrExchange* exchange, qmf_AviRcstExt3* record) {
+    if (exchange == nullptr || record == nullptr) return com_fail(log, AVI_ERR_INTERNAL, kComExchangeToAttr, __LINE__);
+    for (const avi_AttrPart* part : {&exchange->a, &exchange->b, &exchange->c, &exchange->d, &exchange->e})
+        if (part->present > 1) return com_fail(log, AVI_ERR_RANGE, kComExchangeToAttr, __LINE__);
+    avi_StoredAttr stored{};
+    const uint32_t r = avi_common_ExchangeToAttr(exchange, &stored.absentMask, &stored.partA, stored.partB,
+                                                 &stored.partC, stored.partD, &stored.partE);
+    if (r != 0) return com_fail(log, r, kComExchangeToAttr, __LINE__);
+    avi_sdk_ToLibAttrFields(&stored, record);
     return 0;
 }
 

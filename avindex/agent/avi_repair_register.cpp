@@ -1,9 +1,12 @@
 // The repairer's registration of the medium's files the index lacks, one a call over the
-// reconstructor, once the caller has read the file: its dates in seconds, its profile
-// information turned into the index's 96-byte profile data, the pass-through values and
-// records handed on; the category's counts refreshed after it and the index files grown
-// when one more content would not fit. A failure ends the procedure with the original
-// property file to be restored.
+// reconstructor, once the caller has read the file: its GPS information and (movies) its
+// additional information in the forms the registrar writes into the content's extension
+// entry (blocks 202h and 204h), its dates in seconds, its profile information turned into
+// the index's 96-byte profile data, the pass-through values and records handed on; the
+// category's counts refreshed after it and the index files grown when one more content
+// would not fit. A record the conversions refuse leaves everything as it was; a failure
+// after them ends the procedure with the original property file to be restored.
+#include <cstddef>
 #include <cstring>
 #include <iterator>
 
@@ -106,19 +109,36 @@ uint32_t reg_fail(CS_AviLog* log, uint32_t code, uint32_t function, uint32_t lin
     return avi_lib_LogError(log, kAviRepairModule, code, function, line);
 }
 
-// A registration step: its dates in seconds (the stills' in the clock's current zone), the
-// profile data, the files opened, the GPS information converted, the reconstructor asked,
-// the category refreshed and the files grown as needed.
+// The caller's records in the registrar's forms, before anything else is done: a flag other
+// than 0 and 1, or a record the conversions refuse, is the caller's fault and changes nothing.
+uint32_t reg_records(avi_AVIndexRepairer* repairer, uint32_t function, uint8_t gpsFlag, const avi_RepairGpsInfo* gps,
+                     uint8_t additionalFlag, const avi_AttrExchange* additional, avi_LibGpsRecord* libGps,
+                     qmf_AviRcstExt3* libAdditional) {
+    CS_AviLog* log = repairer->log;
+    if (gpsFlag > 1 || additionalFlag > 1) return reg_fail(log, AVI_ERR_RANGE, function, __LINE__);
+    // Each conversion records its own refusal.
+    uint32_t e = gpsFlag != 0 ? avi_repair_ToLibGpsRecord(repairer, gps, libGps) : 0;
+    if (e == 0 && additionalFlag != 0) e = avi_common_ToLibAdditionalInfo(log, additional, libAdditional);
+    return e;
+}
+
+// A registration step: the records converted, its dates in seconds (the stills' in the
+// clock's current zone), the profile data, the files opened, the reconstructor asked, the
+// category refreshed and the files grown as needed.
 template <typename Call>
 uint32_t reg_step(avi_AVIndexRepairer* repairer, uint32_t function, uint32_t type, const avi_DateTime* creation,
                   const avi_DateTime* modification, const void* profileInformation, uint8_t gpsFlag,
-                  const avi_GpsRecord* gps, uint8_t additionalFlag, Call call) {
+                  const avi_RepairGpsInfo* gps, uint8_t additionalFlag, const avi_AttrExchange* additional,
+                  Call call) {
     avi_LibGpsRecord libGps{};
+    qmf_AviRcstExt3 libAdditional{};
     if (repairer == nullptr) return reg_fail(nullptr, AVI_ERR_NULL_HANDLE, function, __LINE__);
     CS_AviLog* log = repairer->log;
     if (log != nullptr) log->LogFuncCall(kAviRepairModule, function);
     uint32_t r = avi_repair_CheckState(repairer, function);
     if (r != 0) return reg_fail(log, r, function, __LINE__);
+    if ((r = reg_records(repairer, function, gpsFlag, gps, additionalFlag, additional, &libGps, &libAdditional)) != 0)
+        return r;
     r = [&]() -> uint32_t {
         if (creation == nullptr || modification == nullptr) return reg_fail(log, AVI_ERR_INTERNAL, function, __LINE__);
         avi_DateTime dates[2] = {*creation, *modification};
@@ -137,12 +157,7 @@ uint32_t reg_step(avi_AVIndexRepairer* repairer, uint32_t function, uint32_t typ
         e = avi_man_SetOrigPropFileOpen(owner, repairer->fileManager, 1);
         if (e == 0) e = avi_man_OpenThumPictFile(owner, repairer->fileManager, 1);
         if (e != 0) return reg_fail(log, e, function, __LINE__);
-        if (gpsFlag != 0 &&
-            (e = avi_repair_ToLibGpsRecord(repairer, reinterpret_cast<const avi_RepairGpsInfo*>(gps), &libGps)) != 0)
-            return reg_fail(log, e, function, __LINE__);
-        // The additional information has no conversion into the library's form yet.
-        if (additionalFlag != 0) return reg_fail(log, AVI_ERR_INTERNAL, function, __LINE__);
-        if ((e = call(dates[0].td, seconds[0], seconds[1], &profile, libGps.bytes)) != 0) return e;
+        if ((e = call(dates[0].td, seconds[0], seconds[1], &profile, &libGps, &libAdditional)) != 0) return e;
         avi_EntryCache* cache = repairer->entryCache;
         uint32_t total = 0;
         if ((e = avi_repair_UpdateLastDateCache(repairer, type)) != 0) return e;
@@ -168,13 +183,41 @@ uint32_t reg_step(avi_AVIndexRepairer* repairer, uint32_t function, uint32_t typ
 namespace {
 
 constexpr uint32_t kRegFnGps = 93;
+constexpr uint32_t kAviUtilModule = 6;
+constexpr uint32_t kRegFnGpsPosition = 381;  // AviUtil's number for the position part
 // The reference codes: the letter in the high byte.
 constexpr uint16_t kRegSpeedRefs[] = {0x4B00, 0x4D00, 0x4E00};  // "K", "M", "N"
 constexpr uint16_t kRegBearingRefs[] = {0x5400, 0x4D00};        // "T", "M"
 
 void reg_put16(uint8_t* at, uint16_t value) { std::memcpy(at, &value, sizeof value); }
 
+// The registrar reads the position record of the block as its own fields: the stored
+// record's bytes are those fields at their places.
+static_assert(offsetof(qmf_AviExt202Record, s1) == 6 && offsetof(qmf_AviExt202Record, k0Value) == 8 &&
+                  offsetof(qmf_AviExt202Record, k0Bytes) == 10 && offsetof(qmf_AviExt202Record, k1Value) == 22 &&
+                  offsetof(qmf_AviExt202Record, k1Bytes) == 24 && offsetof(qmf_AviExt202Record, k2) == 36 &&
+                  offsetof(qmf_AviExt202Record, k3) == 48 && offsetof(qmf_AviExt202Record, k4) == 60 &&
+                  offsetof(qmf_AviExt202Record, k5) == 64 && offsetof(qmf_AviExt202Record, k6Byte) == 68 &&
+                  offsetof(qmf_AviExt202Record, k6Value) == 72 && offsetof(qmf_AviExt202Record, k9) == 84,
+              "the 88-byte GPS record is block 202h's record field by field");
+static_assert(offsetof(qmf_AviRcstExt2, base) == 4 && offsetof(qmf_AviRcstExt2, bitmap) == 9 &&
+                  offsetof(qmf_AviRcstExt2, bytes) == 17 && offsetof(qmf_AviRcstExt2, values) == 34,
+              "the block's fields where the registrar reads them");
+
 }  // namespace
+
+uint32_t avi_lib_ToLibGpsPosition(CS_AviLog* log, const avi_GpsInfo* position, avi_GpsRecord* record) {
+    if (position == nullptr || record == nullptr)
+        return avi_lib_LogError(log, kAviUtilModule, AVI_ERR_INTERNAL, kRegFnGpsPosition, __LINE__);
+    const avi_GpsInfo& p = *position;
+    const uint8_t flags[] = {p.status,         p.latitudePresent, p.latitudeRef,    p.longitudePresent,
+                             p.longitudeRef,   p.thirdPresent,    p.datePresent,    p.measurePresent,
+                             p.measureMode,    p.pairPresent[0],  p.pairPresent[1], p.pairPresent[2],
+                             p.pairPresent[3], p.pairPresent[4],  p.flag68};
+    for (uint8_t flag : flags)
+        if (flag > 1) return avi_lib_LogError(log, kAviUtilModule, AVI_ERR_RANGE, kRegFnGpsPosition, __LINE__);
+    return avi_common_EncodeGpsInfo(log, position, record);
+}
 
 uint32_t avi_repair_ToLibGpsRecord(avi_AVIndexRepairer* repairer, const avi_RepairGpsInfo* gps,
                                    avi_LibGpsRecord* out) {
@@ -195,8 +238,12 @@ uint32_t avi_repair_ToLibGpsRecord(avi_AVIndexRepairer* repairer, const avi_Repa
     if (gps->directionRef >= std::size(kRegBearingRefs)) return reg_fail(log, AVI_ERR_RANGE, kRegFnGps, __LINE__);
     reg_put16(b + 38, kRegBearingRefs[gps->directionRef]);
     reg_put16(b + 40, gps->value16);
-    // The position part from byte 44 has no conversion into the library's form yet.
-    return reg_fail(log, AVI_ERR_INTERNAL, kRegFnGps, __LINE__);
+    // The position part's own failure is recorded where it arises (AviUtil) and returned.
+    avi_GpsRecord position{};
+    const uint32_t r = avi_lib_ToLibGpsPosition(log, &gps->position, &position);
+    if (r != 0) return r;
+    std::memcpy(b + kAviLibGpsPositionAt, position.bytes, sizeof position.bytes);
+    return 0;
 }
 
 uint32_t avi_repair_BuildProfileData(avi_AVIndexRepairer* repairer, uint32_t profileType,
@@ -256,12 +303,14 @@ uint32_t avi_repair_BuildProfileData(avi_AVIndexRepairer* repairer, uint32_t pro
 
 uint32_t avi_repair_RegisterDcf(avi_AVIndexRepairer* repairer, const char* path, const avi_DateTime* creation,
                                 const avi_DateTime* modification, const void* profileInformation, uint8_t value,
-                                uint32_t passA, void* passB, uint8_t gpsFlag, const avi_GpsRecord* gps) {
+                                uint32_t passA, void* passB, uint8_t gpsFlag, const avi_RepairGpsInfo* gps) {
     return reg_step(repairer, kRegFnDcf, kRegTypeDcf, creation, modification, profileInformation, gpsFlag, gps, 0,
+                    nullptr,
                     [&](int16_t zone, uint32_t created, uint32_t modified, const avi_ProfileRecord* profile,
-                        const uint8_t* libGps) {
+                        const avi_LibGpsRecord* libGps, const qmf_AviRcstExt3*) {
                         return avi_sdk_RunInconsistencyDcfRegister(repairer->owner, path, zone, created, modified,
-                                                                   profile, value, passA, passB, gpsFlag, libGps);
+                                                                   profile, value, passA, passB, gpsFlag,
+                                                                   libGps->bytes);
                     });
 }
 
@@ -269,15 +318,16 @@ uint32_t avi_repair_RegisterM2ps(avi_AVIndexRepairer* repairer, const void* file
                                  const avi_DateTime* modification, uint32_t value, const void* profileInformation,
                                  uint8_t passA, uint32_t passB, void* passC, uint8_t passD,
                                  const void* extensionRecord, const void* items, uint8_t gpsFlag,
-                                 const avi_GpsRecord* gps, uint8_t additionalFlag, const void* additionalInformation) {
+                                 const avi_RepairGpsInfo* gps, uint8_t additionalFlag,
+                                 const avi_AttrExchange* additionalInformation) {
     return reg_step(repairer, kRegFnM2ps, kRegTypeM2ps, creation, modification, profileInformation, gpsFlag, gps,
-                    additionalFlag,
+                    additionalFlag, additionalInformation,
                     [&](int16_t zone, uint32_t created, uint32_t modified, const avi_ProfileRecord* profile,
-                        const uint8_t* libGps) {
+                        const avi_LibGpsRecord* libGps, const qmf_AviRcstExt3* libAdditional) {
                         return avi_sdk_RunInconsistencyM2psRegister(
                             repairer->owner, file, zone, created, modified, value, profile, passA, passB, passC, passD,
-                            extensionRecord, items, repairer->registrationItems, gpsFlag, libGps, additionalFlag,
-                            additionalInformation);
+                            extensionRecord, items, repairer->registrationItems, gpsFlag, libGps->bytes, additionalFlag,
+                            libAdditional);
                     });
 }
 
@@ -285,14 +335,15 @@ uint32_t avi_repair_RegisterAvcHd(avi_AVIndexRepairer* repairer, const void* fil
                                   const avi_DateTime* modification, uint32_t value, const void* profileInformation,
                                   uint8_t passA, uint32_t passB, void* passC, uint8_t passD,
                                   const void* extensionRecord, const void* items, uint8_t gpsFlag,
-                                  const avi_GpsRecord* gps, uint8_t additionalFlag, const void* additionalInformation) {
+                                  const avi_RepairGpsInfo* gps, uint8_t additionalFlag,
+                                 const avi_AttrExchange* additionalInformation) {
     return reg_step(repairer, kRegFnAvcHd, kRegTypeAvcHd, creation, modification, profileInformation, gpsFlag, gps,
-                    additionalFlag,
+                    additionalFlag, additionalInformation,
                     [&](int16_t zone, uint32_t created, uint32_t modified, const avi_ProfileRecord* profile,
-                        const uint8_t* libGps) {
+                        const avi_LibGpsRecord* libGps, const qmf_AviRcstExt3* libAdditional) {
                         return avi_sdk_RunInconsistencyAvcHdRegister(
                             repairer->owner, file, zone, created, modified, value, profile, passA, passB, passC, passD,
-                            extensionRecord, items, repairer->registrationItems, gpsFlag, libGps, additionalFlag,
-                            additionalInformation);
+                            extensionRecord, items, repairer->registrationItems, gpsFlag, libGps->bytes, additionalFlag,
+                            libAdditional);
                     });
 }

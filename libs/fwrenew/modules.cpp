@@ -183,6 +183,11 @@ void DecryptorModule::verifySum() {
 
 void DecryptorModule::execute() {
     UpdaterLogPrint(3, ",%d,%s:%d,\"-------------- Dec start ---------------\"\n", 0, kDecUnit, __LINE__);
+    uint8_t key[64];
+    if (!LoadStreamKey(key)) {  // a device without its key accepts no image
+        UPD_LOG_ERROR_S(UpdaterAPI::ERROR_FIRMWARE, kDecUnit, "no stream key");
+        throw ApiException(UpdaterAPI::ERROR_FIRMWARE, 0);
+    }
     ScrambleInit(&keystream_);
     while (running()) {
         record_length_ = ring()->Read(record_, kRecordSize);

@@ -991,10 +991,24 @@ void Monitor::Init() {
     else MonLib::EchoOff();
 }
 
+namespace {
+// Set by RequestStop, cleared by AllowRun: the loop ends at its next pass.
+std::atomic<bool> s_stopRequested{false};
+}  // namespace
+
+void Monitor::RequestStop() { s_stopRequested.store(true); }
+void Monitor::AllowRun() { s_stopRequested.store(false); }
+
+void Monitor::Release() {
+    out_mutex().lock();
+    mp_area = nullptr;
+    out_mutex().unlock();
+}
+
 void Monitor::Run() {
     MonLib::PutCrLf();
     MonLib::PutPrompt();
-    for (UInt32 pass = 1;; ++pass) {
+    for (UInt32 pass = 1; !s_stopRequested.load(); ++pass) {
         if (fpUserFunc != nullptr) argUserFunc = fpUserFunc(argUserFunc);
         if (mp_area != nullptr) process_input();
         if (pass % 128 == 0) MprUtil_SleepMilli(mb_ioMode == kSlow ? 300 : 10);

@@ -57,6 +57,7 @@ struct Slot {
     uint32_t serial = 0;      // the inserted card's serial number
     bool cut_told = false;              // the power cut's hook was called
     std::function<void()> on_cut;       // set by a test before the cut; called without the lock
+    std::function<void(uint64_t, const uint8_t*, size_t)> write_observer;
     int64_t remove_after = -1;
     int64_t badblocks_after = -1;
     bool badblocks = false;
@@ -222,6 +223,7 @@ ssize_t transfer_locked(Slot& s, bool write, void* buffer, size_t length, uint64
         *first_cut = cut && !s.cut_told;
         if (cut) s.cut_told = true;
         if (s.badblocks_after > 0 && --s.badblocks_after == 0) s.badblocks = true;
+        if (!cut && bytes > 0 && s.write_observer) s.write_observer(byte_pos, static_cast<const uint8_t*>(buffer), bytes);
         if (!cut && bytes > 0) {
             // Zeros stay a hole of the sparse image: large empty writes cost no disk.
             bool zeros = true;
@@ -863,7 +865,7 @@ std::string cardslot_make_card(CardKind kind, const std::string& image, uint64_t
     // A card of the kind as it comes new: the slot's own layout of its volume.
     Slot card(kind, "", "");
     if (kind == CardKind::Sd) card.profile.erase_sectors = 8192;
-    card.fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    card.fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, sys::kFileMode);
     if (card.fd < 0) return "cannot make " + image + ": " + std::strerror(errno);
     card.bytes = bytes / kSector * kSector;
     int32_t rc = ::ftruncate(card.fd, static_cast<off_t>(card.bytes)) == 0 ? card_format(card) : -1;
@@ -964,6 +966,12 @@ void cardslot_crash_after(CardKind kind, int64_t writes, std::function<void()> o
     s.crash_after = writes;
     s.cut_told = false;
     s.on_cut = std::move(on_cut);
+}
+
+void cardslot_observe_writes(CardKind kind, std::function<void(uint64_t, const uint8_t*, size_t)> observer) {
+    Slot& s = slot_of(kind);
+    std::lock_guard<std::mutex> guard(s.lock);
+    s.write_observer = std::move(observer);
 }
 
 void cardslot_remove_after(CardKind kind, int64_t transfers) {

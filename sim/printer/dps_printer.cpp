@@ -66,8 +66,7 @@ void DpsPrinter::start(const PrinterScript& script) {
     stop();
     script_ = script;
     stop_ = false;
-    std::error_code ec;
-    std::filesystem::create_directories(sys::root() + "/sim/printer", ec);
+    sys::make_folders(sys::root() + "/sim/printer");
     sys::ThreadAttr attr;
     attr.name = "sim printer";
     sys::thread_create(&thread_, attr,
@@ -161,7 +160,7 @@ void DpsPrinter::keep(const std::string& name, const std::string& text) {
     std::lock_guard<std::mutex> l(lock_);
     std::snprintf(prefix, sizeof prefix, "%03u-", ++serial_);
     std::string path = sys::root() + "/sim/printer/" + prefix + name;
-    std::ofstream(path, std::ios::binary) << text;
+    sys::write_file(path, text);
     files_.push_back(path);
 }
 

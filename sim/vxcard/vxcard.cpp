@@ -9,6 +9,7 @@
 #include "drivers/cardslot/vx_regs.h"
 #include "platform/bytes/byte_order.h"
 #include "platform/hw/hw.h"
+#include "platform/sys/sys.h"
 #include "platform/klib/host.h"
 #include "sim/cardslot/cardslot.h"
 
@@ -998,7 +999,7 @@ std::string write_older_image(const std::string& path, uint32_t block_kib, uint3
     }
     for (uint16_t d : disabled)
         if (d < blocks && d > 1) extra(d, 0)[0] = 0x7F;
-    FILE* f = std::fopen(path.c_str(), "wb");
+    FILE* f = sys::create_file(path);
     if (f == nullptr) return "cannot write " + path;
     bool ok = std::fwrite(image.data(), 1, image.size(), f) == image.size();
     ok = std::fclose(f) == 0 && ok;

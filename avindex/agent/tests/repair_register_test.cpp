@@ -113,6 +113,25 @@ TEST_F(AviRepairRegister, ARegistrationOutOfItsPlaceIsRefusedAndLeavesTheState) 
     EXPECT_EQ(avi_repair_RegisterDcf(nullptr, "x", &when, &when, &info, 0, 0, nullptr, 0, nullptr), AVI_ERR_NULL_HANDLE);
 }
 
+// The position part of a receiver's fix: status "A", latitude "N" and longitude "E" with
+// their six words, measure mode "3".
+avi_GpsInfo gps_position() {
+    avi_GpsInfo p{};
+    p.stamp = 0x0A0B0C0D0Eull;
+    p.status = 0;
+    p.latitudePresent = 1;
+    p.latitudeRef = 0;
+    const uint16_t latitude[6] = {35, 1, 39, 1, 3100, 100};
+    std::memcpy(p.latitude, latitude, sizeof latitude);
+    p.longitudePresent = 1;
+    p.longitudeRef = 0;
+    const uint16_t longitude[6] = {139, 1, 44, 1, 4300, 100};
+    std::memcpy(p.longitude, longitude, sizeof longitude);
+    p.measurePresent = 1;
+    p.measureMode = 1;
+    return p;
+}
+
 // A GPS record with the track and direction references "M" and speed unit 2 ("N").
 avi_RepairGpsInfo gps_record() {
     avi_RepairGpsInfo gps{};
@@ -123,6 +142,7 @@ avi_RepairGpsInfo gps_record() {
     gps.trackRef = 1;
     gps.directionRef = 1;
     gps.value16 = 0xBEEF;
+    gps.position = gps_position();
     return gps;
 }
 
@@ -132,12 +152,23 @@ uint16_t lib16(const avi_LibGpsRecord& b, size_t at) {
     return v;
 }
 
-TEST_F(AviRepairRegister, TheGpsRecordInTheReconstructorsFormStopsAtAReferenceOutOfItsLetters) {
-    avi_LibGpsRecord out;
-    std::memset(out.bytes, 0x5A, sizeof out.bytes);
+// The block with guard bytes behind it: nothing is written past its 132 bytes.
+struct GuardedBlock {
+    avi_LibGpsRecord block;
+    uint8_t guard[32];
+    GuardedBlock() { std::memset(this, 0x5A, sizeof *this); }
+    bool guard_intact() const {
+        for (uint8_t b : guard)
+            if (b != 0x5A) return false;
+        return true;
+    }
+};
+
+TEST_F(AviRepairRegister, TheGpsRecordInTheReconstructorsFormCarriesTheEncodersPositionRecord) {
+    GuardedBlock g;
+    avi_LibGpsRecord& out = g.block;
     const avi_RepairGpsInfo gps = gps_record();
-    // Every field before the position part is written; the position part has no conversion.
-    EXPECT_EQ(avi_repair_ToLibGpsRecord(repairer_, &gps, &out), AVI_ERR_INTERNAL);
+    ASSERT_EQ(avi_repair_ToLibGpsRecord(repairer_, &gps, &out), 0u);
     uint32_t identifier = 0;
     std::memcpy(&identifier, out.bytes, sizeof identifier);
     EXPECT_EQ(identifier, 0x01020304u);
@@ -151,46 +182,129 @@ TEST_F(AviRepairRegister, TheGpsRecordInTheReconstructorsFormStopsAtAReferenceOu
     EXPECT_EQ(lib16(out, 36), 0x4D00u) << "M";
     EXPECT_EQ(lib16(out, 38), 0x4D00u) << "M";
     EXPECT_EQ(lib16(out, 40), 0xBEEFu);
+    // From byte 44 the record the common routines' encoder writes for the same position.
+    avi_GpsRecord encoded{};
+    ASSERT_EQ(avi_common_EncodeGpsInfo(nullptr, &gps.position, &encoded), 0u);
+    EXPECT_EQ(std::memcmp(out.bytes + 44, encoded.bytes, sizeof encoded.bytes), 0);
+    EXPECT_EQ(out.bytes[44 + 7], 'A');
+    EXPECT_EQ(out.bytes[44 + 9], 'N');
+    EXPECT_EQ(out.bytes[44 + 23], 'E');
+    EXPECT_EQ(out.bytes[44 + 61], '3');
+    EXPECT_TRUE(g.guard_intact()) << "the block is 132 bytes";
 
     // The references by their values; one out of its letters stops there.
     struct {
         uint32_t speed, track, direction, result;
         uint16_t codes[3];  // 0x5A5A: not written
     } cases[] = {
-        {0, 0, 0, AVI_ERR_INTERNAL, {0x4B00, 0x5400, 0x5400}},
-        {1, 1, 0, AVI_ERR_INTERNAL, {0x4D00, 0x4D00, 0x5400}},
+        {0, 0, 0, 0, {0x4B00, 0x5400, 0x5400}},
+        {1, 1, 0, 0, {0x4D00, 0x4D00, 0x5400}},
+        {2, 0, 1, 0, {0x4E00, 0x5400, 0x4D00}},
         {3, 0, 0, AVI_ERR_RANGE, {0x5A5A, 0x5A5A, 0x5A5A}},
         {2, 2, 0, AVI_ERR_RANGE, {0x4E00, 0x5A5A, 0x5A5A}},
         {0, 1, 7, AVI_ERR_RANGE, {0x4B00, 0x4D00, 0x5A5A}},
     };
     for (const auto& c : cases) {
-        avi_RepairGpsInfo g = gps;
-        g.speedUnit = c.speed;
-        g.trackRef = c.track;
-        g.directionRef = c.direction;
-        std::memset(out.bytes, 0x5A, sizeof out.bytes);
-        EXPECT_EQ(avi_repair_ToLibGpsRecord(repairer_, &g, &out), c.result) << c.speed << c.track << c.direction;
+        avi_RepairGpsInfo r = gps;
+        r.speedUnit = c.speed;
+        r.trackRef = c.track;
+        r.directionRef = c.direction;
+        GuardedBlock h;
+        EXPECT_EQ(avi_repair_ToLibGpsRecord(repairer_, &r, &h.block), c.result) << c.speed << c.track << c.direction;
         for (size_t i = 0; i < 3; ++i)
-            EXPECT_EQ(lib16(out, 34 + 2 * i), c.codes[i]) << c.speed << c.track << c.direction << " reference " << i;
-        EXPECT_EQ(lib16(out, 40), c.result == AVI_ERR_RANGE ? 0x5A5Au : 0xBEEFu);
+            EXPECT_EQ(lib16(h.block, 34 + 2 * i), c.codes[i])
+                << c.speed << c.track << c.direction << " reference " << i;
+        EXPECT_EQ(lib16(h.block, 40), c.result == AVI_ERR_RANGE ? 0x5A5Au : 0xBEEFu);
+        EXPECT_EQ(h.block.bytes[44 + 7], c.result == AVI_ERR_RANGE ? 0x5A : 'A') << "the position part";
     }
     EXPECT_EQ(avi_repair_ToLibGpsRecord(repairer_, nullptr, &out), AVI_ERR_RANGE);
     EXPECT_EQ(avi_repair_ToLibGpsRecord(repairer_, &gps, nullptr), AVI_ERR_RANGE);
     EXPECT_EQ(avi_repair_ToLibGpsRecord(nullptr, &gps, &out), AVI_LIB_ERR_NO_OBJECT);
 }
 
-TEST_F(AviRepairRegister, AStillWithAGpsRecordOutOfItsLettersIsNotRegisteredAndTheOriginalIsToBeRestored) {
+// Every flag of the position part is 0 or 1: one of any other value is refused with the
+// position record unwritten, the fields before it written.
+TEST_F(AviRepairRegister, APositionFlagOutOfItsTwoValuesIsRefusedBeforeThePositionIsWritten) {
+    const struct {
+        const char* what;
+        void (*spoil)(avi_GpsInfo&);
+    } flags[] = {
+        {"status", [](avi_GpsInfo& p) { p.status = 2; }},
+        {"latitude reference", [](avi_GpsInfo& p) { p.latitudeRef = 'S'; }},
+        {"longitude reference", [](avi_GpsInfo& p) { p.longitudeRef = 2; }},
+        {"longitude reference of an absent longitude", [](avi_GpsInfo& p) { p.longitudePresent = 0, p.longitudeRef = 9; }},
+        {"measure mode", [](avi_GpsInfo& p) { p.measureMode = 3; }},
+        {"latitude presence", [](avi_GpsInfo& p) { p.latitudePresent = 2; }},
+        {"date presence", [](avi_GpsInfo& p) { p.datePresent = 0xFF; }},
+        {"measure presence", [](avi_GpsInfo& p) { p.measurePresent = 7; }},
+        {"pair presence", [](avi_GpsInfo& p) { p.pairPresent[4] = 2; }},
+        {"the byte with the pair at 72", [](avi_GpsInfo& p) { p.flag68 = 2; }},
+    };
+    for (const auto& f : flags) {
+        avi_RepairGpsInfo gps = gps_record();
+        f.spoil(gps.position);
+        GuardedBlock g;
+        EXPECT_EQ(avi_repair_ToLibGpsRecord(repairer_, &gps, &g.block), AVI_ERR_RANGE) << f.what;
+        EXPECT_EQ(lib16(g.block, 40), 0xBEEFu) << f.what;
+        for (size_t at = 44; at < 132; ++at) ASSERT_EQ(g.block.bytes[at], 0x5A) << f.what << ", byte " << at;
+        avi_GpsRecord direct;
+        std::memset(direct.bytes, 0x5A, sizeof direct.bytes);
+        EXPECT_EQ(avi_lib_ToLibGpsPosition(nullptr, &gps.position, &direct), AVI_ERR_RANGE) << f.what;
+        EXPECT_EQ(direct.bytes[7], 0x5A) << f.what;
+    }
+    // The position conversion's own callers get 0x1012 for a missing argument.
+    const avi_GpsInfo p = gps_position();
+    avi_GpsRecord record{};
+    EXPECT_EQ(avi_lib_ToLibGpsPosition(nullptr, nullptr, &record), AVI_ERR_INTERNAL);
+    EXPECT_EQ(avi_lib_ToLibGpsPosition(nullptr, &p, nullptr), AVI_ERR_INTERNAL);
+    ASSERT_EQ(avi_lib_ToLibGpsPosition(nullptr, &p, &record), 0u);
+    EXPECT_EQ(record.bytes[7], 'A');
+}
+
+// A record the conversions refuse, or a flag other than 0 and 1, is the caller's fault: the
+// registration is refused before the reconstructor is asked, with the engine status and the
+// repairer's state as they were, so that the repair goes on with the next file.
+TEST_F(AviRepairRegister, ARefusedGpsOrAdditionalRecordLeavesTheRepairAsItWas) {
     index_files();
     const avi_DateTime when{540, 2024, 3, 1, 9, 0, 0};
     const avi_RepairProfileInfo info{};
+    const std::pair<uint32_t, uint32_t> before = status();
     avi_RepairGpsInfo gps = gps_record();
     gps.trackRef = 2;
     avi_repair_SetState(repairer_, 43);
     EXPECT_EQ(avi_repair_RegisterDcf(repairer_, "DCIM/100MSDCF/DSC00001.JPG", &when, &when, &info, 0, 0, nullptr, 1,
-                                     reinterpret_cast<const avi_GpsRecord*>(&gps)),
+                                     &gps),
               AVI_ERR_RANGE);
-    EXPECT_EQ(status(), std::make_pair(AVI_STATUS_NEED_RESTORE, AVI_RESTORE_ORIGINAL));
-    EXPECT_EQ(avi_repair_GetStateValue(repairer_), 0u);
+    EXPECT_EQ(status(), before);
+    EXPECT_EQ(avi_repair_GetStateValue(repairer_), 43u);
+    const avi_RepairGpsInfo sound = gps_record();
+    EXPECT_EQ(avi_repair_RegisterDcf(repairer_, "DCIM/100MSDCF/DSC00001.JPG", &when, &when, &info, 0, 0, nullptr, 2,
+                                     &sound),
+              AVI_ERR_RANGE)
+        << "a GPS flag of 2";
+    EXPECT_EQ(avi_repair_RegisterDcf(repairer_, "DCIM/100MSDCF/DSC00001.JPG", &when, &when, &info, 0, 0, nullptr, 1,
+                                     nullptr),
+              AVI_ERR_RANGE)
+        << "no GPS record";
+    EXPECT_EQ(avi_repair_GetStateValue(repairer_), 43u);
+
+    avi_repair_SetState(repairer_, 30);
+    avi_AttrExchange additional{};
+    additional.a = {1, 0x80000000};
+    additional.d = {2, 7};  // a presence byte out of its two values
+    EXPECT_EQ(avi_repair_RegisterM2ps(repairer_, "MP_ROOT/100PNV01/M2U00001.MPG", &when, &when, 0, &info, 0, 0,
+                                      nullptr, 0, nullptr, nullptr, 0, nullptr, 1, &additional),
+              AVI_ERR_RANGE);
+    EXPECT_EQ(avi_repair_RegisterM2ps(repairer_, "MP_ROOT/100PNV01/M2U00001.MPG", &when, &when, 0, &info, 0, 0,
+                                      nullptr, 0, nullptr, nullptr, 0, nullptr, 1, nullptr),
+              AVI_ERR_INTERNAL)
+        << "no additional record";
+    EXPECT_EQ(avi_repair_RegisterM2ps(repairer_, "MP_ROOT/100PNV01/M2U00001.MPG", &when, &when, 0, &info, 0, 0,
+                                      nullptr, 0, nullptr, nullptr, 0, nullptr, 3, &additional),
+              AVI_ERR_RANGE)
+        << "an additional flag of 3";
+    EXPECT_EQ(status(), before);
+    EXPECT_EQ(avi_repair_GetStateValue(repairer_), 30u);
 }
 
 }  // namespace sdk_repair_register_test

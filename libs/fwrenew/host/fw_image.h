@@ -10,6 +10,7 @@
 
 #include "libs/fwrenew/fwrenew.h"
 #include "platform/bytes/byte_order.h"
+#include "sim/updater/updater_sim.h"
 
 namespace fwimage {
 
@@ -92,16 +93,22 @@ inline std::vector<uint8_t> records(const std::vector<uint8_t>& plain, uint32_t 
     return out;
 }
 
-// XOR with the library's keystream from its start, 20 bytes a block (length a multiple of 20).
-inline void scramble(std::vector<uint8_t>* bytes) {
+// XOR with the keystream of `key` from its start, 20 bytes a block (length a multiple of 20):
+// the update host scrambles with the key of the product it updates, by default the one the
+// simulated machine is provisioned with. The keystream of the library's ScrambleInit, whose
+// key is the device's own.
+inline void scramble(std::vector<uint8_t>* bytes, const uint8_t* key = sim::updater::kSeedStreamKey) {
     TALK_CTX context;
-    ScrambleInit(&context);
+    store_key_data(key);
+    TALK_create(&context);
+    TALK_Update(&context, key, 40);
     for (size_t off = 0; off + 20 <= bytes->size(); off += 20) Scramble20B(&context, bytes->data() + off);
 }
 
-inline std::vector<uint8_t> scrambled_stream(const std::vector<uint8_t>& plain) {
+inline std::vector<uint8_t> scrambled_stream(const std::vector<uint8_t>& plain,
+                                             const uint8_t* key = sim::updater::kSeedStreamKey) {
     std::vector<uint8_t> out = records(plain);
-    scramble(&out);
+    scramble(&out, key);
     return out;
 }
 
