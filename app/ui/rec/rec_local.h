@@ -325,6 +325,10 @@ int32_t rec_cmn_HdrWarningSet(const EvthContext* ctx);
 // pending exit for USB (9) becomes a restart (0).
 void rec_cmn_TakeUsbPending(bool view_flag);
 int32_t rec_cmn_UsbOut(const EvthContext* ctx);
+// The HDMI output layer's redraw request (4182, the output changed and the screen stays):
+// the screen is drawn again, so that its texts take the weight of the output that now shows
+// them, and the layer is told the redraw is done.
+int32_t rec_cmn_HdmiRedraw(const EvthContext* ctx);
 // The invalid-operation guide's timeout (4220): the guides are erased when the payload's
 // sequence is the running timer's; an older timeout is ignored.
 int32_t rec_cmn_InvDlgTimeout(const EvthContext* ctx);

@@ -1149,6 +1149,10 @@ int32_t rec_cmn_UsbOut(const EvthContext*) {
     if (m.exit_reason == 9) m.exit_reason = 0;
     return 0;
 }
+int32_t rec_cmn_HdmiRedraw(const EvthContext* ctx) {
+    APP_PostRedrawIfReady(ctx->engine);
+    return post(ctx, QVT_REC_UPDATE);
+}
 int32_t rec_cmn_InvDlgTimeout(const EvthContext* ctx) {
     if (ctx->event_data[0] == APP_GetInvalidityDlgTimerSeq()) evth_rec_cmn_EraseGuide();
     return 0;
@@ -1207,7 +1211,7 @@ constexpr EvthHandlerRow k322[] = {
     {3457, mode_dial}, {3458, mode_dial}, {3459, mode_dial}, {3460, mode_dial}, {3461, mode_dial}, {3462, mode_dial},
     {3134, key_other}, {3137, key_other}, {3140, key_other}, {3143, key_other}, {3701, key_other}, {3702, key_other},
     {3401, key_dial}, {3402, key_dial}, {3631, key_dial}, {3632, key_dial},
-    {3067, key_telecon}, {3146, key_popup}, {3102, key_disp}, {4181, hdmi_play},
+    {3067, key_telecon}, {3146, key_popup}, {3102, key_disp}, {4181, hdmi_play}, {4182, rec_cmn_HdmiRedraw},
     {3761, key_cec_menu}, {3762, key_cec_menu}, {3751, key_cec_standby}, {4069, dial_guide},
     {3901, rec_key}, {3855, flash_other}, {QVT_USB_OUT, rec_cmn_UsbOut},
 };
