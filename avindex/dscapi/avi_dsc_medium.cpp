@@ -7,6 +7,7 @@
 // salvaged at the next start.
 #include <sys/time.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -67,9 +68,8 @@ uint32_t avi_DscAcsr::InitIndexComponents(const DscInitParam& param) {
     if (r != 0) return ConvertErrCd(0, r);
     PrvInitParam p{};
     const char sep[2] = {static_cast<char>(separator), '\0'};
-    std::strncat(p.dirName, prefix, sizeof p.dirName - 1);
-    std::strncat(p.dirName, sep, sizeof p.dirName - 1 - std::strlen(p.dirName));
-    std::strncat(p.dirName, dir, sizeof p.dirName - 1 - std::strlen(p.dirName));
+    // The folder's path, cut to the field (NUL-terminated).
+    std::snprintf(p.dirName, sizeof p.dirName, "%s%s%s", prefix, sep, dir);
     p.separator = static_cast<char>(separator);
     p.maxContents = m_maxContentCount;
     p.maxEntries = DcfPrvFileAcsr::kMaxEntries;
