@@ -232,10 +232,10 @@ INSTANTIATE_TEST_SUITE_P(
 // A person's first hour with the camera, with the keys and the cables only: a shot, the card
 // formatted from the setup list, two shots of their own colours, PLAY and the newest erased
 // (DEL, then Enter, where the question's focus starts), the menu left for playback, the USB
-// cable in and out, the card pulled (the recording screen warns, as its golden picture shows)
-// and put back, a last shot, the power off and on, PLAY and MENU. Every screen is the one a
-// person expects, nothing is printed as an error, and the card holds the two pictures kept,
-// fsck-clean.
+// cable in and out, a TV's (the camera plays on it), the card pulled (the recording screen
+// warns, as its golden picture shows) and put back, a last shot, the power off and on, PLAY
+// and MENU. Every screen is the one a person expects, nothing is printed as an error, and the
+// card holds the two pictures kept, fsck-clean.
 TEST_F(Mode, APersonsFirstHourShowsTheScreensAPersonExpectsAndKeepsTheCardSound) {
     for (const char* tool : {"mdir", "fsck.fat"}) {
         if (!have(tool)) GTEST_SKIP() << tool << " missing";
@@ -254,7 +254,8 @@ TEST_F(Mode, APersonsFirstHourShowsTheScreensAPersonExpectsAndKeepsTheCardSound)
             "avcapt colour 0xE0E020\nshoot 1\nwait 3\n" + key("play", "2") + "snapshot played.png\n" + key("del") +
             "snapshot erase_ask.png\n" + key("ENTER", "2") + "snapshot erased.png\n" + key("play", "2") + key("menu") +
             key("play", "2") + "snapshot menu_play.png\n" + "usb plug\nwait 4\nsnapshot usb.png\nusb unplug\nwait 4\n"
-            "snapshot usb_out.png\nremove card vx\nwait 3\nsnapshot no_card.png\ninsert card vx card.img\nwait 4\n"
+            "snapshot usb_out.png\nhdmi plug varied:1\nwait 4\nsnapshot tv.png external\nhdmi unplug\nwait 4\n"
+            "snapshot tv_out.png\n" + key("play", "2") + "remove card vx\nwait 3\nsnapshot no_card.png\ninsert card vx card.img\nwait 4\n"
             "snapshot card_back.png\navcapt colour 0x2020E0\nshoot 1\nwait 3\n"
             "poweroff\nwait mark \"PMD ST CHG Req.\" 30\nwake\nwait mark \"Resume 11\" 10\n"
             "wait mark \"App Start Comp.\" 10\nwait 3\n" + key("play", "2") + "snapshot woke_play.png\n" +
@@ -288,6 +289,9 @@ TEST_F(Mode, APersonsFirstHourShowsTheScreensAPersonExpectsAndKeepsTheCardSound)
     EXPECT_NE(read_file(root_ / "root/usb.png"), read_file(root_ / "root/usb_out.png"));
     EXPECT_EQ(read_file(root_ / "root/usb_out.png"), read_file(root_ / "root/card_back.png"))
         << "the recording screen after the cable is the one after the card came back";
+    EXPECT_GT(share("tv.png", 0x20E020), 0.3) << "the TV plays the picture";
+    EXPECT_EQ(read_file(root_ / "root/tv_out.png"), read_file(root_ / "root/menu_play.png"))
+        << "the TV's cable pulled: the panel's playback again";
     camera_expect_golden(root_ / "root/no_card.png", "rec_finder_nocard");
 
     // The card: the format left the red picture behind; the yellow one was erased.
