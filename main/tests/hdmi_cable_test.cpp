@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -121,24 +122,29 @@ TEST_F(HdmiCable, OneTouchPlayAndThePowerStatusAnswerAreAcknowledgedAndWaitTheFr
 // shows (the redraw request read a byte of the status block for "an HDMI output is active",
 // never set, so the camera stayed in recording); PLAY from there is the recording screen
 // drawn for the TV (its texts bold), and the cable pulled there draws it again for the panel:
-// the power-on's screen, pixel for pixel (it kept the TV's bold texts, cut off in their
-// fields, until a key redrew it).
+// the screen of before, pixel for pixel (it kept the TV's bold texts, cut off in their
+// fields, until a key redrew it). Through the finder and in the live view.
 TEST_F(HdmiCable, ThePlugHandsOverToPlaybackAndThePullDrawsThePanelsScreenAgain) {
     const std::string key_play = "press play\nwait 0.2\nrelease play\nwait 2\n";
-    ASSERT_EQ(run("card vx new card.img 64\ninsert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\n"
-                  "avcapt colour 0x2020E0\nshoot 1\nwait 3\nsnapshot panel.png\nhdmi plug varied:1\nwait 4\n"
-                  "snapshot plugged.png external\n" + key_play + "snapshot tv_rec.png\nhdmi unplug\nwait 4\nsnapshot pulled.png\nend\n"),
-              0)
-        << err();
-    std::vector<uint32_t> rgb;
-    uint32_t width = 0, height = 0;
-    std::string error;
-    ASSERT_TRUE(sim::display_read_png((root_ / "root/plugged.png").string(), &rgb, &width, &height, &error)) << error;
-    size_t blue = 0;
-    for (uint32_t v : rgb) blue += (v & 0xFF) > 0xA0 && (v >> 16 & 0xFF) < 0x60 && (v >> 8 & 0xFF) < 0x60 ? 1 : 0;
-    EXPECT_GT(double(blue) / double(rgb.size()), 0.5) << "playback shows the picture on the TV";
-    EXPECT_NE(read_file(root_ / "root/tv_rec.png"), read_file(root_ / "root/panel.png")) << "drawn for the TV";
-    EXPECT_EQ(read_file(root_ / "root/pulled.png"), read_file(root_ / "root/panel.png"));
+    for (const char* framing : {"", "dial LV_OVF_Change off\nwait 3\n"}) {
+        SCOPED_TRACE(*framing == 0 ? "finder" : "live view");
+        ASSERT_EQ(run(std::string("card vx new card.img 64\ninsert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\n") +
+                          framing + "avcapt colour 0x2020E0\nshoot 1\nwait 3\nsnapshot panel.png\nhdmi plug varied:1\nwait 4\n"
+                          "snapshot plugged.png external\n" + key_play +
+                          "snapshot tv_rec.png\nhdmi unplug\nwait 4\nsnapshot pulled.png\nend\n"),
+                  0)
+            << err();
+        std::vector<uint32_t> rgb;
+        uint32_t width = 0, height = 0;
+        std::string error;
+        ASSERT_TRUE(sim::display_read_png((root_ / "root/plugged.png").string(), &rgb, &width, &height, &error)) << error;
+        size_t blue = 0;
+        for (uint32_t v : rgb) blue += (v & 0xFF) > 0xA0 && (v >> 16 & 0xFF) < 0x60 && (v >> 8 & 0xFF) < 0x60 ? 1 : 0;
+        EXPECT_GT(double(blue) / double(rgb.size()), 0.5) << "playback shows the picture on the TV";
+        EXPECT_NE(read_file(root_ / "root/tv_rec.png"), read_file(root_ / "root/panel.png")) << "drawn for the TV";
+        EXPECT_EQ(read_file(root_ / "root/pulled.png"), read_file(root_ / "root/panel.png"));
+        std::filesystem::remove_all(root_ / "root");  // the next framing's camera starts afresh
+    }
 }
 
 TEST_F(HdmiCable, LinesTheVerbsRefuseEndTheRunBeforeItStarts) {
