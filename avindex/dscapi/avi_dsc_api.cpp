@@ -494,6 +494,15 @@ uint32_t avi_DscApi::IsContinueOnIndex(uint8_t* canContinue) {
     return call.Finish(result, false, 21031);
 }
 
+bool avi_DscApi::AvcHdOnIndex() const { return mp_impl != nullptr && mp_impl->OnIndex(); }
+
+uint32_t avi_DscApi::IndexCall(const char* name, uint32_t inCode, uint32_t endCode, bool argumentsGiven,
+                               const std::function<uint32_t(avi_DscAcsr&)>& work) {
+    DscCall call(name, mp_impl, inCode, {});
+    const uint32_t result = argumentsGiven ? call.Ran(__LINE__, work(*mp_impl)) : call.Error(__LINE__, ER_BADARG);
+    return call.Finish(result, false, endCode);
+}
+
 // ---- counts and lists --------------------------------------------------------------------------
 
 uint32_t avi_DscApi::GetContentsCountByType(uint32_t typeCombi, uint32_t* count) {
