@@ -27,19 +27,8 @@ constexpr const char* kInp = "A:\\AVF_INFO\\AVIN0001.INP";
 constexpr const char* kBnp = "A:\\AVF_INFO\\AVIN0001.BNP";
 constexpr uint32_t kAvcHd = 2;
 
-std::vector<uint8_t> ReadFile(const char* path) {
-    std::vector<uint8_t> bytes;
-    void* file = nullptr;
-    if (CS_AviFileIf::Open(path, 0, &file) != 0) return bytes;
-    uint8_t block[8192];
-    for (;;) {
-        uint32_t got = 0;
-        if (CS_AviFileIf::Read(file, block, sizeof block, &got) != 0 || got == 0) break;
-        bytes.insert(bytes.end(), block, block + got);
-    }
-    CS_AviFileIf::Close(file, 1);
-    return bytes;
-}
+// The card's files through the file system, as another reader sees them.
+std::vector<uint8_t> ReadFile(const char* path) { return fsystest::read_file(path); }
 
 // A card with a formatted index, its API made as the card's media manager makes it.
 class DscAvcHdCard : public ::testing::Test {
