@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <initializer_list>
 
 #include "avindex/dscapi/avi_dsc_acsr.h"
 #include "avindex/port/avi_dsc_mon.h"
@@ -66,10 +67,13 @@ uint32_t avi_DscAcsr::InitIndexComponents(const DscInitParam& param) {
     r = m_pAviAcsr->GetAviFolderName(sizeof prefix, sizeof dir, prefix, &separator, dir);
     if (r != 0) return ConvertErrCd(0, r);
     PrvInitParam p{};
+    // Prefix, separator and folder, cut at the field's end (its NUL kept).
     const char sep[2] = {static_cast<char>(separator), '\0'};
-    std::strncat(p.dirName, prefix, sizeof p.dirName - 1);
-    std::strncat(p.dirName, sep, sizeof p.dirName - 1 - std::strlen(p.dirName));
-    std::strncat(p.dirName, dir, sizeof p.dirName - 1 - std::strlen(p.dirName));
+    size_t used = 0;
+    for (const char* part : {static_cast<const char*>(prefix), sep, static_cast<const char*>(dir)}) {
+        for (const char* c = part; *c != '\0' && used + 1 < sizeof p.dirName; ++c) p.dirName[used++] = *c;
+    }
+    p.dirName[used] = '\0';
     p.separator = static_cast<char>(separator);
     p.maxContents = m_maxContentCount;
     p.maxEntries = DcfPrvFileAcsr::kMaxEntries;
