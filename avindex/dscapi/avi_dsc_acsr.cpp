@@ -887,8 +887,17 @@ uint32_t avi_DscAcsr::EndRepair() {
     if (!Ready(kRecEndRepair, __LINE__, &result)) return result;
     m_pIdCache->ResetKey();
     if (!m_scanMedium) {
+        // A repair procedure committed changes of the index: the private file no longer
+        // describes it and goes, to be rebuilt from the repaired index by its next reader.
+        const bool changed = m_bEndFlag != 0 && m_EndErrCd == 0;
         const uint32_t r = m_pAviAcsr->EndRepair();
-        if (r != 0) return Err(kRecEndRepair, __LINE__, ConvertErrCd(0, r));
+        if (r != 0) Err(kRecEndRepair, __LINE__, ConvertErrCd(0, r));
+        if (changed) {
+            uint32_t cleared = ClearDcfPrvFile();
+            if (cleared == 0) cleared = m_pDcfPrvFileAcsr->DeleteFile();
+            if (cleared != 0) Err(kRecEndRepair, __LINE__, cleared);
+        }
+        if (r != 0) return ConvertErrCd(0, r);
         m_repairBegun = false;
         m_flushStatus = 0;
         return Api::ER_OK;

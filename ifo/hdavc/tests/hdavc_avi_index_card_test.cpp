@@ -142,6 +142,9 @@ TEST_F(HdavcAviIndexCard, ChaptersTheIndexLacksAreFoundByTheCheckAndRegisteredBy
     ASSERT_EQ(avi.DiskLoad(), Api::ER_OK);
     EXPECT_EQ(avi.GetAviState(), 1u);
     EXPECT_EQ(IndexedAvcHdContents(), 2u);
+    uint32_t listed = 0;
+    ASSERT_EQ(avi.GetContentsCountByType(0x10, &listed), Api::ER_OK);
+    EXPECT_EQ(listed, 2u) << "the private file's AVCHD entries are the repaired index's";
     // A check on the next load finds index and database agreeing.
     ASSERT_EQ(avi.SetAvcHdState(2), Api::ER_OK);
     ASSERT_NO_FATAL_FAILURE(Load(1));
