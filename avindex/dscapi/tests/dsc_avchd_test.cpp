@@ -12,6 +12,7 @@
 
 #include "avindex/dscapi/avi_dsc_acsr.h"
 #include "avindex/dscapi/avi_dsc_api.h"
+#include "avindex/dscapi/tests/dsc_avchd_steps.h"
 #include "avindex/sdk/avi_sdk.h"
 #include "flashbackup/engine/tests/flash_machine.h"
 #include "flashbackup/flashinfo/cs_flash_acsr.h"
@@ -80,29 +81,7 @@ protected:
         EXPECT_EQ(Flash()->ReadTransaction(Collect, &kinds), 0u);
         return kinds;
     }
-    // The repair's comparison of an index and a card that both hold no AVCHD clip, up to
-    // the counts of what is to remove and to register.
-    void CompareNothing() {
-        ASSERT_EQ(m_api->BeginRepair(2), Api::ER_OK);
-        uint32_t total = 9, done = 9;
-        ASSERT_EQ(m_api->BeginAviContentInfoLoad(kAvcHd, &total), Api::ER_OK);
-        EXPECT_EQ(total, 0u);
-        ASSERT_EQ(m_api->RunAviContentInfoLoad(10, &done), Api::ER_OK);
-        ASSERT_EQ(m_api->EndAviContentInfoLoad(), Api::ER_OK);
-        AviAvcHdMplsInfo* records = nullptr;
-        ASSERT_EQ(m_api->BeginRealMplsFileInfoLoad(0, &records), Api::ER_OK);
-        ASSERT_EQ(m_api->RunRealMplsFileInfoLoad(10, &done), Api::ER_OK);
-        ASSERT_EQ(m_api->EndRealMplsFileInfoLoad(), Api::ER_OK);
-        ASSERT_EQ(m_api->GetInconsistencyMplsFileInfo(), Api::ER_OK);
-        ASSERT_EQ(m_api->BeginInconsistencyAviAvcHdContentInfoLoad(&total), Api::ER_OK);
-        ASSERT_EQ(m_api->RunInconsistencyAviAvcHdContentInfoLoad(10, &done), Api::ER_OK);
-        ASSERT_EQ(m_api->EndInconsistencyAviAvcHdContentInfoLoad(), Api::ER_OK);
-        ASSERT_EQ(m_api->BeginInconsistencyRealAvcHdContentInfoLoad(&total), Api::ER_OK);
-        ASSERT_EQ(m_api->EndInconsistencyRealAvcHdContentInfoLoad(), Api::ER_OK);
-        uint32_t removals = 9, registrations = 9;
-        ASSERT_EQ(m_api->GetInconsistencyContentInfo(kAvcHd, &removals, &registrations), Api::ER_OK);
-        EXPECT_EQ(removals + registrations, 0u);
-    }
+    void CompareNothing() { dsc_avchd_steps::CompareNothing(*m_api); }
 
     fbtest::BackupFlash m_flash;
     std::unique_ptr<Api> m_api;

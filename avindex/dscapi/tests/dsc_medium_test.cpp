@@ -19,6 +19,7 @@
 
 #include "avindex/dscapi/avi_dsc_acsr.h"
 #include "avindex/dscapi/avi_dsc_api.h"
+#include "avindex/dscapi/tests/dsc_avchd_steps.h"
 #include "flashbackup/engine/tests/flash_machine.h"
 #include "flashbackup/flashinfo/cs_flash_acsr.h"
 #include "fs/fsys/fsys.h"
@@ -621,6 +622,19 @@ TEST_P(DscIndexCuts, ACutInAFlushCycleLeavesASalvageOrAnIndexThatReads) {
         uint32_t result = 0;
         EXPECT_EQ(FlushAll(&result), 6);
         EXPECT_EQ(result, Api::ER_OK);
+    });
+}
+
+// The AVCHD repair's removal committed to the original, then the backup, with its marks.
+TEST_P(DscIndexCuts, ACutInAnAvcHdRepairsCommitLeavesASalvageOrAnIndexThatReads) {
+    RunCuts([&] {
+        ASSERT_EQ(Load(), Api::ER_OK);
+        ASSERT_NO_FATAL_FAILURE(dsc_avchd_steps::CompareNothing(*m_api));
+        uint32_t n = 0, done = 0;
+        ASSERT_EQ(m_api->BeginInconsistencyRegRemove(2, &n), Api::ER_OK);
+        ASSERT_EQ(m_api->RunInconsistencyRegRemove(10, &done), Api::ER_OK);
+        ASSERT_EQ(m_api->EndInconsistencyRegRemove(), Api::ER_OK);
+        ASSERT_EQ(m_api->EndRepair(), Api::ER_OK);
     });
 }
 
