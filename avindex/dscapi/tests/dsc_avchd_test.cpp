@@ -18,6 +18,7 @@
 #include "flashbackup/flashinfo/cs_flash_acsr.h"
 #include "fs/fsys/fsys.h"
 #include "fs/fsys/tests/fsys_fixture.h"
+#include "sim/cardslot/cardslot.h"
 
 namespace dsc_avchd_test {
 
@@ -212,6 +213,27 @@ TEST_F(DscAvcHdCard, ARemovalThatRanIsCommittedToTheOriginalThenTheBackup) {
     EXPECT_EQ(m_api->GetAviState(), 1u);
     EXPECT_NE(Flash()->CurMarkType(), static_cast<uint32_t>(MARK_AVCHD_INCONSISTENCY_REPAIR_START));
     ASSERT_EQ(m_api->EndRepair(), Api::ER_OK);
+}
+
+// A removal whose commit meets a card that takes no more writes: End answers the failure and
+// records it as its outcome, the journal notes it (the start mark closed as a failed update),
+// and the AV state is the one the failing step leaves: 3 when the original was not written,
+// 4 when the backup was not, else as it was.
+TEST_F(DscAvcHdCard, ARemovalWhoseCommitCannotWriteTheCardFailsAndNotesItInTheJournal) {
+    ASSERT_NO_FATAL_FAILURE(CompareNothing());
+    uint32_t n = 9, done = 9;
+    ASSERT_EQ(m_api->BeginInconsistencyRegRemove(kAvcHd, &n), Api::ER_OK);
+    ASSERT_EQ(m_api->RunInconsistencyRegRemove(10, &done), Api::ER_OK);
+    sim::cardslot_fail(sim::CardKind::Vx, true, 0, 0xFFFFFFFFu, false, false);
+    const uint32_t end = m_api->EndInconsistencyRegRemove();
+    sim::cardslot_clear_faults(sim::CardKind::Vx);
+    EXPECT_NE(end, Api::ER_OK);
+    EXPECT_EQ(Impl()->GetEndErrCd(), end);
+    EXPECT_EQ(Impl()->GetTypeForRepair(), 3u);
+    const uint32_t state = m_api->GetAviState();
+    EXPECT_TRUE(state == 1 || state == 3 || state == 4) << state;
+    EXPECT_NE(Flash()->CurMarkType(), static_cast<uint32_t>(MARK_AVCHD_INCONSISTENCY_REPAIR_START)) << "the failure noted";
+    m_api->EndRepair();
 }
 
 // The conversions of the AVCHD side: the durations in ms (a damaged one above 2^32 ms
