@@ -1,15 +1,32 @@
-// The AVCHD repair's comparison steps, as the AVCHD database drives them, of an index and a
-// card that both hold no AVCHD clip: the repair begun, the index's and the card's play lists
-// and clips loaded and compared, nothing to remove or register. Shared by the cases of the
-// still-camera API's AVCHD side.
+// What the cases of the still-camera API on a card's index share: the API's creation
+// parameters, and the AVCHD repair's comparison steps, as the AVCHD database drives them, of an
+// index and a card that both hold no AVCHD clip (the repair begun, the index's and the card's
+// play lists and clips loaded and compared, nothing to remove or register).
 #pragma once
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
 
 #include "avindex/dscapi/avi_dsc_api.h"
 
 namespace dsc_avchd_steps {
 
+// The card's API on its index files ("A:", the drive Fsys mounts the card on), as the card's
+// media manager makes it: device type 3, 40000 contents, content flags 1, 0, 1, 1, 1.
+inline DscInitParam CardIndexParam() {
+    DscInitParam p{};
+    std::snprintf(p.prefix, sizeof p.prefix, "A:");
+    p.separator = '\\';
+    p.deviceType = 3;
+    p.maxContCount = 40000;
+    const uint8_t flags[5] = {1, 0, 1, 1, 1};
+    std::memcpy(p.contentFlags, flags, 5);
+    return p;
+}
+
+// The comparison steps of an empty index and a card without clips.
 inline void CompareNothing(avi_DscApi& api) {
     using Api = avi_DscApi;
     constexpr uint32_t kAvcHd = 2;

@@ -45,13 +45,7 @@ protected:
         m_letter = fsystest::mount("/dev/vx");
         ASSERT_EQ(m_letter, 'A');
         m_api = std::make_unique<Api>();
-        DscInitParam p{};
-        std::snprintf(p.prefix, sizeof p.prefix, "A:");
-        p.separator = '\\';
-        p.deviceType = 3;
-        p.maxContCount = 40000;
-        const uint8_t flags[5] = {1, 0, 1, 1, 1};
-        std::memcpy(p.contentFlags, flags, 5);
+        const DscInitParam p = dsc_avchd_steps::CardIndexParam();
         ASSERT_EQ(m_api->Init(&p), Api::ER_OK);
         if (m_api->FlashLoad() != Api::ER_OK) ASSERT_EQ(m_api->DiskLoad(), Api::ER_OK);
         // What a blank card's load leaves, before the format vouches for an empty index.

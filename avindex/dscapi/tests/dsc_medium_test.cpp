@@ -40,16 +40,7 @@ constexpr const char* kInp = "A:\\AVF_INFO\\AVIN0001.INP";
 constexpr const char* kBnp = "A:\\AVF_INFO\\AVIN0001.BNP";
 
 // The medium's life cycle on its index files, as the card's media manager makes the API.
-DscInitParam IndexParam() {
-    DscInitParam p{};
-    std::snprintf(p.prefix, sizeof p.prefix, "A:");
-    p.separator = '\\';
-    p.deviceType = 3;
-    p.maxContCount = 40000;
-    const uint8_t flags[5] = {1, 0, 1, 1, 1};
-    std::memcpy(p.contentFlags, flags, 5);
-    return p;
-}
+DscInitParam IndexParam() { return dsc_avchd_steps::CardIndexParam(); }
 
 uint32_t Word(const std::vector<uint8_t>& b, size_t i) {
     return b[i] | b[i + 1] << 8 | b[i + 2] << 16 | static_cast<uint32_t>(b[i + 3]) << 24;

@@ -13,6 +13,7 @@
 
 #include "avindex/dscapi/avi_dsc_acsr.h"
 #include "avindex/dscapi/avi_dsc_api.h"
+#include "avindex/dscapi/tests/dsc_avchd_steps.h"
 #include "flashbackup/engine/tests/flash_machine.h"
 #include "fs/fsys/fsys.h"
 #include "fs/fsys/tests/fsys_fixture.h"
@@ -41,13 +42,7 @@ protected:
         testing::internal::CaptureStdout();
         // The card's API on its index files, as the card's media manager makes it; a new
         // index formatted.
-        DscInitParam p{};
-        std::snprintf(p.prefix, sizeof p.prefix, "A:");
-        p.separator = '\\';
-        p.deviceType = 3;
-        p.maxContCount = 40000;
-        const uint8_t flags[5] = {1, 0, 1, 1, 1};
-        std::memcpy(p.contentFlags, flags, 5);
+        const DscInitParam p = dsc_avchd_steps::CardIndexParam();
         ASSERT_EQ(avi.Init(&p), Api::ER_OK);
         if (avi.FlashLoad() != Api::ER_OK) ASSERT_EQ(avi.DiskLoad(), Api::ER_OK);
         ASSERT_EQ(avi.UnloadForFormat(0), Api::ER_OK);
