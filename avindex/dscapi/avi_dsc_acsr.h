@@ -555,6 +555,14 @@ public:
     uint32_t RunInconsistencyAvcHdRegister(uint32_t infoFlag, const MPR::ContentTime times[2], uint64_t durationTicks,
                                            const void* profile);
     uint32_t EndInconsistencyRegister();
+    // The removal of every AVCHD content of the index after the AVCHD database was made
+    // anew: the database's format mark, then Begin (the index's format mark, status 1), the
+    // batches, End (the journalled commit, the AVCHD state consistent).
+    uint32_t NotifyDeleteAvcHdContentForRepair();
+    uint32_t CancelNotifyDeleteAvcHdContentForRepair();
+    uint32_t BeginDeleteAvcHdContentForRepair();
+    uint32_t ExecDeleteAvcHdContentForRepair(uint32_t count, uint32_t* removed);
+    uint32_t EndDeleteAvcHdContentForRepair();
     // The repair procedures' link members, for the tests and the monitor.
     uint32_t GetTypeForRepair() const { return m_emTypeForRepair; }
     uint8_t GetEndFlag() const { return m_bEndFlag; }

@@ -341,19 +341,34 @@ uint32_t avi_DscApi::GetAvcHdRemoveTime(uint32_t* ms) {
 }
 
 uint32_t avi_DscApi::NotifyDeleteAvcHdContentForRepair() {
+    if (AvcHdOnIndex())
+        return IndexCall("NotifyDeleteAvcHdContentForRepair", 20964, 20966, true, [&](avi_DscAcsr& a) { return a.NotifyDeleteAvcHdContentForRepair(); });
+
     return avchd_call(m_avcHd, "NotifyDeleteAvcHdContentForRepair");
 }
 uint32_t avi_DscApi::CancelNotifyDeleteAvcHdContentForRepair() {
+    if (AvcHdOnIndex())
+        return IndexCall("CancelNotifyDeleteAvcHdContentForRepair", 20967, 20969, true, [&](avi_DscAcsr& a) { return a.CancelNotifyDeleteAvcHdContentForRepair(); });
+
     return avchd_call(m_avcHd, "CancelNotifyDeleteAvcHdContentForRepair");
 }
 uint32_t avi_DscApi::BeginDeleteAvcHdContentForRepair() {
+    if (AvcHdOnIndex())
+        return IndexCall("BeginDeleteAvcHdContentForRepair", 20970, 20972, true, [&](avi_DscAcsr& a) { return a.BeginDeleteAvcHdContentForRepair(); });
+
     m_avcHd.batchLeft = m_avcHd.repairContents;
     return avchd_call(m_avcHd, "BeginDeleteAvcHdContentForRepair");
 }
 uint32_t avi_DscApi::ExecDeleteAvcHdContentForRepair(uint32_t count, uint32_t* done) {
+    if (AvcHdOnIndex())
+        return IndexCall("ExecDeleteAvcHdContentForRepair", 20973, 20976, done != nullptr, [&](avi_DscAcsr& a) { return a.ExecDeleteAvcHdContentForRepair(count, done); });
+
     return avchd_batch(m_avcHd, "ExecDeleteAvcHdContentForRepair", count, done);
 }
-uint32_t avi_DscApi::EndDeleteAvcHdContentForRepair() { return avchd_call(m_avcHd, "EndDeleteAvcHdContentForRepair"); }
+uint32_t avi_DscApi::EndDeleteAvcHdContentForRepair() {
+    if (AvcHdOnIndex())
+        return IndexCall("EndDeleteAvcHdContentForRepair", 20977, 20979, true, [&](avi_DscAcsr& a) { return a.EndDeleteAvcHdContentForRepair(); });
+ return avchd_call(m_avcHd, "EndDeleteAvcHdContentForRepair"); }
 uint32_t avi_DscApi::EndSalvage() { return avchd_call(m_avcHd, "EndSalvage"); }
 
 void avi_DscApi::SetAvcHdCancel() {

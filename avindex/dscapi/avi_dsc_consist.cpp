@@ -21,7 +21,12 @@ constexpr uint32_t kCsRecGetState = 21070, kCsRecSetState = 21067, kCsRecMplsChe
                    kCsRecTime = 20958, kCsRecMplsInfo = 20981, kCsRecContentInfo = 21010, kCsRecAviAvcHd = 20985,
                    kCsRecRealAvcHd = 20996, kCsRecNextId = 21000, kCsRecRunReal = 21004, kCsRecBeginRemove = 21014,
                    kCsRecRunRemove = 21018, kCsRecEndRemove = 21022, kCsRecBeginRegister = 21025,
-                   kCsRecRunRegister = 21033, kCsRecEndRegister = 21036, kCsRecLoadMode = 21131, kCsRecSize = 21132;
+                   kCsRecRunRegister = 21033, kCsRecEndRegister = 21036, kCsRecLoadMode = 21131, kCsRecSize = 21132,
+                   kCsRecNotifyDelete = 20965, kCsRecCancelDelete = 20968, kCsRecBeginDelete = 20971,
+                   kCsRecExecDelete = 20974, kCsRecEndDelete = 20978;
+// The journal's format mode of the AVCHD database's re-creation.
+constexpr uint32_t kCsFormatModeAvcHd = 2;
+constexpr uint32_t kCsAvcHdConsistent = 0;  // the flash information's cache word
 
 // The size information of the index's G-rec record.
 constexpr uint32_t kCsSizeNotFull = 0, kCsSizeNeedRescue = 1, kCsSizeCannotIncrease = 2;
@@ -425,3 +430,83 @@ uint32_t avi_DscAcsr::RunInconsistencyAvcHdRegister(uint32_t infoFlag, const MPR
 }
 
 uint32_t avi_DscAcsr::EndInconsistencyRegister() { return EndRepairProc(RepairProc::Register, kCsRecEndRegister); }
+
+// ---- the removal of every AVCHD content for a re-created AVCHD database ---------------------------
+
+uint32_t avi_DscAcsr::NotifyDeleteAvcHdContentForRepair() {
+    uint32_t result = 0;
+    if (!Ready(kCsRecNotifyDelete, __LINE__, &result)) return result;
+    m_pIdCache->ResetKey();
+    const uint32_t r = m_pFlashAcsr->MarkFormatStart(kCsFormatModeAvcHd);
+    return r != 0 ? Err(kCsRecNotifyDelete, __LINE__, ConvertErrCd(1, r)) : Api::ER_OK;
+}
+
+uint32_t avi_DscAcsr::CancelNotifyDeleteAvcHdContentForRepair() {
+    uint32_t result = 0;
+    if (!Ready(kCsRecCancelDelete, __LINE__, &result)) return result;
+    m_pIdCache->ResetKey();
+    const uint32_t r = m_pFlashAcsr->MarkCancel();
+    return r != 0 ? Err(kCsRecCancelDelete, __LINE__, ConvertErrCd(1, r)) : Api::ER_OK;
+}
+
+uint32_t avi_DscAcsr::BeginDeleteAvcHdContentForRepair() {
+    uint32_t result = 0;
+    if (!Ready(kCsRecBeginDelete, __LINE__, &result)) return result;
+    m_pIdCache->ResetKey();
+    m_bRunFlag = 0;
+    m_emRunErrCd = 0;
+    m_bEndFlag = 0;
+    m_EndErrCd = 0;
+    // The journal takes the index's part of the format only while the database's is open.
+    uint32_t r = m_pFlashAcsr->MarkAVIndexFileAvcHdFormatStart();
+    if (r != 0) return Err(kCsRecBeginDelete, __LINE__, ConvertErrCd(1, r));
+    if ((r = WriteStatus(1)) != 0) return Err(kCsRecBeginDelete, __LINE__, ConvertErrCd(0, r));
+    uint32_t scratch = 0;
+    r = m_pAviAcsr->DeleteAVCHDContentForRepair(0, 0, &scratch);
+    return r != 0 ? Err(kCsRecBeginDelete, __LINE__, ConvertErrCd(0, r)) : Api::ER_OK;
+}
+
+uint32_t avi_DscAcsr::ExecDeleteAvcHdContentForRepair(uint32_t count, uint32_t* removed) {
+    uint32_t result = 0;
+    if (!Ready(kCsRecExecDelete, __LINE__, &result)) return RunDone(result);
+    m_pIdCache->ResetKey();
+    const uint32_t r = m_pAviAcsr->DeleteAVCHDContentForRepair(0, count, removed);
+    return RunDone(r != 0 ? Err(kCsRecExecDelete, __LINE__, ConvertErrCd(0, r)) : Api::ER_OK);
+}
+
+// The removal's commit: the original, then the backup, closed by the format's end mark; the
+// database, re-created, is consistent with the emptied index.
+uint32_t avi_DscAcsr::EndDeleteAvcHdContentForRepair() {
+    auto finish = [&](uint32_t result) {
+        m_bEndFlag = 1;
+        m_EndErrCd = result;
+        return result;
+    };
+    uint32_t result = 0;
+    if (!Ready(kCsRecEndDelete, __LINE__, &result)) return finish(result);
+    m_pIdCache->ResetKey();
+    const uint32_t s0 = m_pAviStatus->GetAviState();
+    auto fail = [&](uint32_t site, uint32_t kind, uint32_t raw, bool handle, uint32_t state) {
+        uint32_t code = Err(kCsRecEndDelete, site, ConvertErrCd(kind, raw));
+        if (handle) {
+            const uint32_t h = HandleUpdateError(raw, state);
+            if (h != Api::ER_OK) code = h;
+        }
+        return finish(code);
+    };
+    uint8_t canceled = 0;
+    uint32_t r = CheckRunResult(&canceled);
+    if (r != Api::ER_OK) return finish(Err(kCsRecEndDelete, __LINE__, r));
+    if (canceled != 0) return finish(Api::ER_OK);
+    if ((r = m_pAviAcsr->FlushAVIndexFile()) != 0) return fail(__LINE__, 0, r, true, 3);
+    if ((r = UpdateModTimeInfo(3)) != 0) return fail(__LINE__, 0, r, true, 3);
+    if ((r = m_pFlashAcsr->MarkAVIndexFileFormatBackupStart()) != 0) return fail(__LINE__, 1, r, false, 0);
+    if ((r = WriteStatus(3)) != 0) return fail(__LINE__, 0, r, true, 3);
+    if ((r = m_pAviAcsr->BackupAVIndexFile(m_allCopyFlag)) != 0) return fail(__LINE__, 0, r, true, 4);
+    m_allCopyFlag = 0;
+    if ((r = m_pFlashAcsr->UpdateAvcHdStateCache(kCsAvcHdConsistent)) != 0) return fail(__LINE__, 1, r, false, 0);
+    if ((r = UpdateModTimeInfo(0)) != 0) return fail(__LINE__, 0, r, true, s0);
+    if ((r = WriteStatus(0)) != 0) return fail(__LINE__, 0, r, true, s0);
+    if ((r = m_pFlashAcsr->MarkFormatEnd()) != 0) return fail(__LINE__, 1, r, false, 0);
+    return finish(Api::ER_OK);
+}

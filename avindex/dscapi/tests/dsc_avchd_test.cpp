@@ -230,6 +230,24 @@ TEST_F(DscAvcHdCard, ARemovalWhoseCommitCannotWriteTheCardFailsAndNotesItInTheJo
     m_api->EndRepair();
 }
 
+// The removal for a renewed AVCHD database ended right after its Begin: the index's format
+// mark cancelled, the status file back at 0, ER_OK; the removal's step refused before the
+// database's own format mark opened the way.
+TEST_F(DscAvcHdCard, ARemovalForARenewedDatabaseEndedRightAfterItsBeginIsCancelled) {
+    ASSERT_EQ(m_api->BeginRepair(1), Api::ER_OK);
+    EXPECT_NE(m_api->BeginDeleteAvcHdContentForRepair(), Api::ER_OK) << "no database format mark yet";
+    ASSERT_EQ(m_api->NotifyDeleteAvcHdContentForRepair(), Api::ER_OK);
+    ASSERT_EQ(m_api->BeginDeleteAvcHdContentForRepair(), Api::ER_OK);
+    EXPECT_EQ(Status(), 1u);
+    const std::vector<uint8_t> bnp = ReadFile(kBnp);
+    ASSERT_EQ(m_api->EndDeleteAvcHdContentForRepair(), Api::ER_OK);
+    EXPECT_EQ(Status(), 0u);
+    EXPECT_EQ(ReadFile(kBnp), bnp) << "nothing committed";
+    EXPECT_EQ(Impl()->GetEndFlag(), 1);
+    EXPECT_EQ(Impl()->GetEndErrCd(), Api::ER_OK);
+    ASSERT_EQ(m_api->EndRepair(), Api::ER_OK);
+}
+
 // The conversions of the AVCHD side: the durations in ms (a damaged one above 2^32 ms
 // saturates instead of wrapping to a small one), the content types of the marks, the AVCHD
 // state both ways, and a clip's profile from the database's record, which is only read.

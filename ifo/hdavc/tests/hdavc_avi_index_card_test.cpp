@@ -147,4 +147,51 @@ TEST_F(HdavcAviIndexCard, ChaptersTheIndexLacksAreFoundByTheCheckAndRegisteredBy
     EXPECT_FALSE(need);
 }
 
+// The database made anew empties the index of its AVCHD contents: the database's format mark,
+// the index's removal in batches of ten, committed to both copies; the index then agrees with
+// the empty database and its private file lists no AVCHD content.
+TEST_F(HdavcAviIndexCard, TheRemovalForARenewedDatabaseEmptiesTheIndexOfItsChapters) {
+    ASSERT_NO_FATAL_FAILURE(Load());
+    ASSERT_NO_FATAL_FAILURE(Record(2));
+    ASSERT_EQ(avi.SetAvcHdState(2), Api::ER_OK);
+    ASSERT_NO_FATAL_FAILURE(Load(1));
+    ASSERT_EQ(api->BeginRepair(0, nullptr), 0u);
+    api->ExecRepair();
+    UInt32 toRegister = 0;
+    ASSERT_EQ(api->GetNeedRegisterCount(&toRegister), 0u);
+    for (UInt32 i = 0; i < toRegister; ++i) {
+        EntryId entry{};
+        ASSERT_EQ(api->GetNextRegisterContent(&entry), 0u);
+        ASSERT_EQ(api->SetThumbnailPBAttribute(&entry, 0), 0u);
+        ASSERT_EQ(api->RegisterContent(static_cast<const void*>("thumbnail")), 0u);
+    }
+    ASSERT_EQ(api->EndRepair(), 0u);
+    ASSERT_EQ(IndexedAvcHdContents(), 2u);
+
+    api.reset();
+    uint32_t contents = 0, playlist = 0, removed = 0, done = 0;
+    ASSERT_EQ(avi.GetAvcHdContentCountForRepair(&contents, &playlist), Api::ER_OK);
+    ASSERT_EQ(avi.BeginRepair(1), Api::ER_OK);  // a new AVCHD database
+    ASSERT_EQ(avi.NotifyDeleteAvcHdContentForRepair(), Api::ER_OK);
+    ASSERT_EQ(avi.BeginDeleteAvcHdContentForRepair(), Api::ER_OK);
+    for (int batch = 0; batch < 10 && removed < contents; ++batch) {
+        ASSERT_EQ(avi.ExecDeleteAvcHdContentForRepair(10, &done), Api::ER_OK);
+        removed += done;
+    }
+    EXPECT_EQ(removed, 2u);
+    ASSERT_EQ(avi.EndDeleteAvcHdContentForRepair(), Api::ER_OK);
+    ASSERT_EQ(avi.EndRepair(), Api::ER_OK);
+    uint32_t state = 9;
+    ASSERT_EQ(avi.GetAvcHdState(&state), Api::ER_OK);
+    EXPECT_EQ(state, 0u);
+    EXPECT_EQ(fsystest::read_file("A:\\AVF_INFO\\AVIN0001.BNP"), fsystest::read_file("A:\\AVF_INFO\\AVIN0001.INP"));
+    avi.NotifyPullOutMedia();
+    ASSERT_EQ(avi.DiskLoad(), Api::ER_OK);
+    EXPECT_EQ(avi.GetAviState(), 1u);
+    EXPECT_EQ(IndexedAvcHdContents(), 0u);
+    uint32_t listed = 9;
+    ASSERT_EQ(avi.GetContentsCountByType(0x10, &listed), Api::ER_OK);
+    EXPECT_EQ(listed, 0u);
+}
+
 }  // namespace
