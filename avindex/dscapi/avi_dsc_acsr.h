@@ -563,6 +563,14 @@ public:
     uint32_t BeginDeleteAvcHdContentForRepair();
     uint32_t ExecDeleteAvcHdContentForRepair(uint32_t count, uint32_t* removed);
     uint32_t EndDeleteAvcHdContentForRepair();
+    // The salvage of operations a power cut left open in the journal: the kind of salvage a
+    // content type needs ({0 none, 1 register the recording's chapters again, 2 finish or
+    // cancel a deletion, 5 only the index files}, a thumbnail, a rescue), the content types
+    // in the order to salvage them, and the salvage mode with its reset.
+    uint32_t GetSalvageType(uint32_t contentType, uint32_t* type, uint8_t* needThumbnail, uint8_t* needRescue);
+    uint32_t GetRecoveryType(uint32_t contentType, uint32_t* type, uint8_t* needThumbnail, uint8_t* needRescue);
+    uint32_t GetSalvageOrderInfo(uint32_t maxCount, uint32_t* count, uint32_t* contentTypes);
+    void SetSalvage(bool on);
     // The repair procedures' link members, for the tests and the monitor.
     uint32_t GetTypeForRepair() const { return m_emTypeForRepair; }
     uint8_t GetEndFlag() const { return m_bEndFlag; }

@@ -881,6 +881,9 @@ uint32_t avi_DscApi::SetContentsAttributeList(uint32_t count, const uint32_t* id
 uint32_t avi_DscApi::DetachForSalvage() { DSC_UNBUILT("DetachForSalvage", 20764, 20766, false, 0); }
 
 uint32_t avi_DscApi::GetSalvageOrderInfo(uint32_t maxCount, uint32_t* count, uint32_t* contentTypes) {
+    if (AvcHdOnIndex())
+        return IndexCall("GetSalvageOrderInfo", 20745, 20748, count != nullptr && contentTypes != nullptr,
+                         [&](avi_DscAcsr& a) { return a.GetSalvageOrderInfo(maxCount, count, contentTypes); });
     DSC_UNBUILT("GetSalvageOrderInfo", 20745, 20748, count == nullptr || contentTypes == nullptr, maxCount);
 }
 

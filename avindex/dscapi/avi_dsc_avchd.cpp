@@ -369,7 +369,10 @@ uint32_t avi_DscApi::EndDeleteAvcHdContentForRepair() {
     if (AvcHdOnIndex())
         return IndexCall("EndDeleteAvcHdContentForRepair", 20977, 20979, true, [&](avi_DscAcsr& a) { return a.EndDeleteAvcHdContentForRepair(); });
  return avchd_call(m_avcHd, "EndDeleteAvcHdContentForRepair"); }
-uint32_t avi_DscApi::EndSalvage() { return avchd_call(m_avcHd, "EndSalvage"); }
+uint32_t avi_DscApi::EndSalvage() {
+    if (AvcHdOnIndex())
+        return IndexCall("EndSalvage", 20886, 20888, true, [&](avi_DscAcsr& a) { a.SetSalvage(false); return ER_OK; });
+ return avchd_call(m_avcHd, "EndSalvage"); }
 
 void avi_DscApi::SetAvcHdCancel() {
     m_avcHd.cancelled = true;
@@ -397,9 +400,15 @@ uint32_t avi_DscApi::GetDateContentCount(uint32_t, uint32_t group, uint32_t* cou
     return rc;
 }
 
-uint32_t avi_DscApi::BeginSalvage() { return avchd_call(m_avcHd, "BeginSalvage"); }
+uint32_t avi_DscApi::BeginSalvage() {
+    if (AvcHdOnIndex())
+        return IndexCall("BeginSalvage", 20883, 20885, true, [&](avi_DscAcsr& a) { a.SetSalvage(true); return ER_OK; });
+ return avchd_call(m_avcHd, "BeginSalvage"); }
 
-uint32_t avi_DscApi::GetSalvageType(uint32_t, uint32_t* type, uint8_t* needThumbnail, uint8_t* needRescue) {
+uint32_t avi_DscApi::GetSalvageType(uint32_t kind, uint32_t* type, uint8_t* needThumbnail, uint8_t* needRescue) {
+    if (AvcHdOnIndex())
+        return IndexCall("GetSalvageType", 20889, 20892, type != nullptr && needThumbnail != nullptr && needRescue != nullptr, [&](avi_DscAcsr& a) { return a.GetSalvageType(kind, type, needThumbnail, needRescue); });
+
     uint32_t rc = avchd_call(m_avcHd, "GetSalvageType");
     if (rc == ER_OK && type == nullptr) rc = ER_BADARG;
     if (rc != ER_OK) return rc;
@@ -411,7 +420,10 @@ uint32_t avi_DscApi::GetSalvageType(uint32_t, uint32_t* type, uint8_t* needThumb
 
 uint32_t avi_DscApi::SalvageRescue() { return avchd_call(m_avcHd, "SalvageRescue"); }
 
-uint32_t avi_DscApi::GetRecoveryType(uint32_t, uint32_t* type, uint8_t* needThumbnail, uint8_t* needRescue) {
+uint32_t avi_DscApi::GetRecoveryType(uint32_t kind, uint32_t* type, uint8_t* needThumbnail, uint8_t* needRescue) {
+    if (AvcHdOnIndex())
+        return IndexCall("GetRecoveryType", 20908, 20911, type != nullptr && needThumbnail != nullptr && needRescue != nullptr, [&](avi_DscAcsr& a) { return a.GetRecoveryType(kind, type, needThumbnail, needRescue); });
+
     uint32_t rc = avchd_call(m_avcHd, "GetRecoveryType");
     if (rc == ER_OK && type == nullptr) rc = ER_BADARG;
     if (rc != ER_OK) return rc;

@@ -24,6 +24,7 @@ constexpr uint32_t kCsRecGetState = 21070, kCsRecSetState = 21067, kCsRecMplsChe
                    kCsRecRunRegister = 21033, kCsRecEndRegister = 21036, kCsRecLoadMode = 21131, kCsRecSize = 21132,
                    kCsRecNotifyDelete = 20965, kCsRecCancelDelete = 20968, kCsRecBeginDelete = 20971,
                    kCsRecExecDelete = 20974, kCsRecEndDelete = 20978;
+constexpr uint32_t kCsRecSalvageType = 20890, kCsRecRecoveryType = 20909, kCsRecSalvageOrder = 20746;
 // The journal's format mode of the AVCHD database's re-creation.
 constexpr uint32_t kCsFormatModeAvcHd = 2;
 constexpr uint32_t kCsAvcHdConsistent = 0;  // the flash information's cache word
@@ -509,4 +510,113 @@ uint32_t avi_DscAcsr::EndDeleteAvcHdContentForRepair() {
     if ((r = WriteStatus(0)) != 0) return fail(__LINE__, 0, r, true, s0);
     if ((r = m_pFlashAcsr->MarkFormatEnd()) != 0) return fail(__LINE__, 1, r, false, 0);
     return finish(Api::ER_OK);
+}
+
+// ---- the salvage's diagnosis --------------------------------------------------------------------
+
+namespace {
+
+// The salvage an open operation's mark asks for: {type, thumbnail, rescue}.
+struct CsSalvage {
+    uint32_t type;
+    uint8_t thumbnail;
+    uint8_t rescue;
+};
+
+CsSalvage cs_salvage_of_mark(uint32_t markType) {
+    if (markType >= 0x1100 && markType <= 0x1104) return {0, 0, 0};  // the unmount kinds
+    switch (markType) {
+    case MARK_AVCHD_CONTENT_REC_START: return {1, 1, 0};
+    case MARK_AVCHD_CONTENT_REGISTER_START: return {1, 1, 1};
+    case 0x2300: return {2, 0, 0};  // an AVCHD content's deletion
+    case 0x2400: return {2, 0, 1};  // an AVCHD content's registration release
+    case MARK_BACKUP_START: return {5, 0, 1};
+    default: break;
+    }
+    // The formats, the index's format, its rescues, the AVCHD inconsistency repair and the
+    // index's content registration, each with its backup phase: only the index files.
+    static constexpr uint32_t kIndexFileKinds[] = {0x3100, 0x3101, 0x3102, 0x3103, 0x3200, 0x3201, 0x3202, 0x4100,
+                                                   0x4101, 0x4102, 0x4201, 0x5100, 0x5200, 0x7400, 0x7401};
+    for (uint32_t kind : kIndexFileKinds) {
+        if (kind == markType) return {5, 0, 1};
+    }
+    return {0, 0, 0};
+}
+
+}  // namespace
+
+uint32_t avi_DscAcsr::GetSalvageType(uint32_t contentType, uint32_t* type, uint8_t* needThumbnail,
+                                     uint8_t* needRescue) {
+    uint32_t result = 0;
+    if (!Ready(kCsRecSalvageType, __LINE__, &result)) return result;
+    m_pIdCache->ResetKey();
+    uint32_t markType = 0;
+    uint32_t r = AviDscConv::ConvContentTypeToMarkType(contentType, &markType);
+    if (r != 0) return Err(kCsRecSalvageType, __LINE__, ConvertErrCd(0, r));
+    uint32_t info = 0, count = 0;
+    MarkTypeInfo list[2] = {};
+    *type = 0;
+    *needThumbnail = 0;
+    *needRescue = 0;
+    r = m_pFlashAcsr->GetSalvageInfoList(2, &info, &count, list);
+    if (r != 0) return Err(kCsRecSalvageType, __LINE__, ConvertErrCd(1, r));
+    // The open operation of the content type: the first, or the only one of no type, or the
+    // second of the type when the first is of another.
+    const MarkTypeInfo* entry = nullptr;
+    if (count >= 1 && list[0].contentType == markType) entry = &list[0];
+    else if (count == 1 && list[0].contentType == CONTENT_TYPE_UNKNOWN) entry = &list[0];
+    else if (count >= 2 && list[1].contentType == markType && list[1].contentType != list[0].contentType)
+        entry = &list[1];
+    if (entry == nullptr) return Api::ER_OK;
+    CsSalvage salvage = cs_salvage_of_mark(entry->markType);
+    // A backup cut off behind an AVCHD recording it was part of: the recording's salvage.
+    if (entry->markType == MARK_BACKUP_START && count == 2 && contentType == kCsTypeAvcHd &&
+        (list[1].markType == MARK_AVCHD_CONTENT_REC_START || list[1].markType == MARK_AVCHD_CONTENT_REGISTER_START))
+        salvage = {1, 1, 1};
+    *type = salvage.type;
+    *needThumbnail = salvage.thumbnail;
+    *needRescue = salvage.rescue;
+    if (m_bIsSalvage == 0 || salvage.type == 0) return Api::ER_OK;
+    // In the salvage: the index closed for it, and asked whether its files need the salvage.
+    m_pAviAcsr->UnloadAVIndex();
+    const uint32_t cleared = ClearDcfPrvFile();
+    if (cleared != 0) Err(kCsRecSalvageType, __LINE__, cleared);
+    uint8_t need = 0;
+    r = m_pAviAcsr->GetSalvageType(&need);
+    if (r != 0) return Err(kCsRecSalvageType, __LINE__, ConvertErrCd(1, r));
+    if (need == 0) {
+        *type = 5;
+        *needThumbnail = 0;
+        *needRescue = 1;
+    }
+    return Api::ER_OK;
+}
+
+uint32_t avi_DscAcsr::GetRecoveryType(uint32_t contentType, uint32_t* type, uint8_t* needThumbnail,
+                                      uint8_t* needRescue) {
+    const uint32_t r = GetSalvageType(contentType, type, needThumbnail, needRescue);
+    if (r != Api::ER_OK) return Err(kCsRecRecoveryType, __LINE__, r);
+    if (m_pAviStatus->GetAviState() == 2) *needRescue = 1;
+    return Api::ER_OK;
+}
+
+uint32_t avi_DscAcsr::GetSalvageOrderInfo(uint32_t maxCount, uint32_t* count, uint32_t* contentTypes) {
+    uint32_t result = 0;
+    if (!Ready(kCsRecSalvageOrder, __LINE__, &result)) return result;
+    m_pIdCache->ResetKey();
+    if (maxCount < 2) return Err(kCsRecSalvageOrder, __LINE__, Api::ER_BADARG);
+    uint32_t info = 0;
+    MarkTypeInfo list[2] = {};
+    uint32_t r = m_pFlashAcsr->GetSalvageInfoList(2, &info, count, list);
+    if (r != 0) return Err(kCsRecSalvageOrder, __LINE__, ConvertErrCd(1, r));
+    for (uint32_t i = 0; i < *count && i < 2; ++i) {
+        if (AviDscConv::ConvMarkTypeToContentType(list[i].contentType, &contentTypes[i]) != 0)
+            return Err(kCsRecSalvageOrder, __LINE__, Api::ER_INTERNAL);
+    }
+    return Api::ER_OK;
+}
+
+void avi_DscAcsr::SetSalvage(bool on) {
+    SetSalvageMode(on);
+    ClearSalvageRecInfo();
 }

@@ -248,6 +248,57 @@ TEST_F(DscAvcHdCard, ARemovalForARenewedDatabaseEndedRightAfterItsBeginIsCancell
     ASSERT_EQ(m_api->EndRepair(), Api::ER_OK);
 }
 
+// The salvage a content type needs, from the operations the journal has open: none at
+// first; an AVCHD recording begun (HD) asks for its chapters to be registered again with
+// their thumbnails, for AVCHD only; the order of the salvage lists the AVCHD type, a list of
+// one refused; a format begun asks for the index files of a still's medium.
+TEST_F(DscAvcHdCard, TheSalvageOfAContentTypeFollowsTheOperationTheJournalHasOpen) {
+    struct Salvage {
+        uint32_t type = 9;
+        uint8_t thumbnail = 9, rescue = 9;
+        bool operator==(const Salvage& o) const { return type == o.type && thumbnail == o.thumbnail && rescue == o.rescue; }
+    };
+    auto salvage = [&](uint32_t contentType) {
+        Salvage s;
+        EXPECT_EQ(m_api->GetSalvageType(contentType, &s.type, &s.thumbnail, &s.rescue), Api::ER_OK) << contentType;
+        return s;
+    };
+    const Salvage none{0, 0, 0};
+    EXPECT_TRUE(salvage(kAvcHd) == none);
+    uint32_t type = 0;
+    uint8_t flag = 0;
+    EXPECT_EQ(m_api->GetSalvageType(kAvcHd, &type, nullptr, &flag), Api::ER_BADARG);
+    EXPECT_EQ(m_api->GetSalvageType(4, &type, &flag, &flag), Api::ER_INTERNAL);
+
+    ASSERT_EQ(Flash()->MarkAvcHdContentRecStart(0, 0, 5, 23, 0, 2, 1, 0, 0, 0), 0u);
+    EXPECT_TRUE(salvage(kAvcHd) == (Salvage{1, 1, 0}));
+    EXPECT_TRUE(salvage(1) == none) << "not an SD recording";
+    EXPECT_TRUE(salvage(3) == none) << "no content type";
+    uint32_t count = 9, types[2] = {9, 9};
+    EXPECT_EQ(m_api->GetSalvageOrderInfo(1, &count, types), Api::ER_BADARG);
+    ASSERT_EQ(m_api->GetSalvageOrderInfo(2, &count, types), Api::ER_OK);
+    ASSERT_EQ(count, 1u);
+    EXPECT_EQ(types[0], kAvcHd);
+    ASSERT_EQ(Flash()->MarkCancelAvcHdContentRecStart(0), 0u);
+    EXPECT_TRUE(salvage(kAvcHd) == none);
+
+    ASSERT_EQ(Flash()->MarkFormatStart(0), 0u);
+    uint32_t recovery = 9;
+    uint8_t thumbnail = 9, rescue = 9;
+    ASSERT_EQ(m_api->GetSalvageType(0, &recovery, &thumbnail, &rescue), Api::ER_OK);
+    EXPECT_EQ(recovery, 5u);
+    EXPECT_EQ(thumbnail, 0);
+    EXPECT_EQ(rescue, 1);
+    ASSERT_EQ(Flash()->MarkCancel(), 0u);
+
+    // In the salvage, a recording whose index files need nothing salvaged: only the index
+    // files' rescue is left to do.
+    ASSERT_EQ(m_api->BeginSalvage(), Api::ER_OK);
+    ASSERT_EQ(Flash()->MarkAvcHdContentRecStart(0, 0, 5, 23, 0, 2, 1, 0, 0, 0), 0u);
+    EXPECT_TRUE(salvage(kAvcHd) == (Salvage{5, 0, 1}));
+    ASSERT_EQ(m_api->EndSalvage(), Api::ER_OK);
+}
+
 // The conversions of the AVCHD side: the durations in ms (a damaged one above 2^32 ms
 // saturates instead of wrapping to a small one), the content types of the marks, the AVCHD
 // state both ways, and a clip's profile from the database's record, which is only read.
