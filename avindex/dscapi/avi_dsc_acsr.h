@@ -571,6 +571,8 @@ public:
     uint32_t GetRecoveryType(uint32_t contentType, uint32_t* type, uint8_t* needThumbnail, uint8_t* needRescue);
     uint32_t GetSalvageOrderInfo(uint32_t maxCount, uint32_t* count, uint32_t* contentTypes);
     void SetSalvage(bool on);
+    // The index files put right after the first open operation of the journal.
+    uint32_t SalvageRescue();
     // The repair procedures' link members, for the tests and the monitor.
     uint32_t GetTypeForRepair() const { return m_emTypeForRepair; }
     uint8_t GetEndFlag() const { return m_bEndFlag; }
@@ -707,6 +709,8 @@ private:
     uint32_t CheckRunResult(uint8_t* canceled);
     uint32_t HandleUpdateError(uint32_t code, uint32_t state);
     uint32_t UpdateAviStateBySize();
+    uint32_t RestoreOriginalFromBackup();
+    uint32_t RestoreBackupFromOriginal();
     uint32_t RunDone(uint32_t result) {
         m_bRunFlag = 1;
         m_emRunErrCd = result;

@@ -418,7 +418,10 @@ uint32_t avi_DscApi::GetSalvageType(uint32_t kind, uint32_t* type, uint8_t* need
     return ER_OK;
 }
 
-uint32_t avi_DscApi::SalvageRescue() { return avchd_call(m_avcHd, "SalvageRescue"); }
+uint32_t avi_DscApi::SalvageRescue() {
+    if (AvcHdOnIndex())
+        return IndexCall("SalvageRescue", 20905, 20907, true, [&](avi_DscAcsr& a) { return a.SalvageRescue(); });
+ return avchd_call(m_avcHd, "SalvageRescue"); }
 
 uint32_t avi_DscApi::GetRecoveryType(uint32_t kind, uint32_t* type, uint8_t* needThumbnail, uint8_t* needRescue) {
     if (AvcHdOnIndex())

@@ -24,7 +24,8 @@ constexpr uint32_t kCsRecGetState = 21070, kCsRecSetState = 21067, kCsRecMplsChe
                    kCsRecRunRegister = 21033, kCsRecEndRegister = 21036, kCsRecLoadMode = 21131, kCsRecSize = 21132,
                    kCsRecNotifyDelete = 20965, kCsRecCancelDelete = 20968, kCsRecBeginDelete = 20971,
                    kCsRecExecDelete = 20974, kCsRecEndDelete = 20978;
-constexpr uint32_t kCsRecSalvageType = 20890, kCsRecRecoveryType = 20909, kCsRecSalvageOrder = 20746;
+constexpr uint32_t kCsRecSalvageType = 20890, kCsRecRecoveryType = 20909, kCsRecSalvageOrder = 20746,
+                   kCsRecSalvageRescue = 20906, kCsRecRestore = 21135;
 // The journal's format mode of the AVCHD database's re-creation.
 constexpr uint32_t kCsFormatModeAvcHd = 2;
 constexpr uint32_t kCsAvcHdConsistent = 0;  // the flash information's cache word
@@ -619,4 +620,110 @@ uint32_t avi_DscAcsr::GetSalvageOrderInfo(uint32_t maxCount, uint32_t* count, ui
 void avi_DscAcsr::SetSalvage(bool on) {
     SetSalvageMode(on);
     ClearSalvageRecInfo();
+}
+
+// ---- the salvage of the index files ----------------------------------------------------------------
+
+// The original rolled back to the backup (an operation cut off while the original was being
+// written); the private file goes with the original it described.
+uint32_t avi_DscAcsr::RestoreOriginalFromBackup() {
+    uint32_t r = m_pAviAcsr->CloseAVIndexFile();
+    if (r == 0) r = m_pAviAcsr->OriginalRescue();
+    if (r != 0) return Err(kCsRecRestore, __LINE__, ConvertErrCd(0, r));
+    uint32_t kept = m_pDcfPrvFileAcsr->DeleteFile();
+    if (kept != 0) kept = Err(kCsRecRestore, __LINE__, ConvertErrCd(0, kept));
+    uint32_t word = 0;
+    if ((r = UpdateModTimeInfo(0)) == 0 && (r = WriteStatus(0)) == 0 && (r = m_pAviAcsr->ReadAVIndexFile(1, &word)) == 0)
+        r = PrepareDcfPrvFile();
+    if (r != 0) return Err(kCsRecRestore, __LINE__, ConvertErrCd(0, r));
+    return kept;
+}
+
+// The backup brought up to the original (an operation cut off while the backup was being
+// written); the private file describes the original and stays.
+uint32_t avi_DscAcsr::RestoreBackupFromOriginal() {
+    uint32_t r = m_pAviAcsr->CloseAVIndexFile();
+    if (r == 0) r = m_pAviAcsr->BackupRescue();
+    uint32_t word = 0;
+    if (r == 0 && (r = UpdateModTimeInfo(0)) == 0 && (r = WriteStatus(0)) == 0 &&
+        (r = m_pAviAcsr->ReadAVIndexFile(1, &word)) == 0)
+        r = PrepareDcfPrvFile();
+    return r != 0 ? Err(kCsRecRestore, __LINE__, ConvertErrCd(0, r)) : Api::ER_OK;
+}
+
+uint32_t avi_DscAcsr::SalvageRescue() {
+    uint32_t result = 0;
+    if (!Ready(kCsRecSalvageRescue, __LINE__, &result)) return result;
+    m_pIdCache->ResetKey();
+    uint32_t info = 0, count = 0;
+    MarkTypeInfo list[2] = {};
+    uint32_t r = m_pFlashAcsr->GetSalvageInfoList(2, &info, &count, list);
+    if (r != 0) return Err(kCsRecSalvageRescue, __LINE__, ConvertErrCd(1, r));
+    if (count == 0) return Api::ER_OK;
+    m_pAviAcsr->UnloadAVIndex();
+    const uint32_t cleared = ClearDcfPrvFile();
+    if (cleared != 0) Err(kCsRecSalvageRescue, __LINE__, cleared);
+    uint8_t need = 0;
+    if ((r = m_pAviAcsr->GetSalvageType(&need)) != 0) return Err(kCsRecSalvageRescue, __LINE__, ConvertErrCd(0, r));
+    auto flash = [&](uint32_t code) { return code != 0 ? Err(kCsRecSalvageRescue, __LINE__, ConvertErrCd(1, code)) : 0u; };
+    if (need == 0) return flash(m_pFlashAcsr->MarkClearFlashInfo());
+    // By the first open operation: cut off in its start phase the original is rolled back,
+    // in its backup phase the backup is brought up to the original and the operation closed.
+    switch (list[0].markType) {
+    case MARK_AVCHD_CONTENT_REGISTER_START:
+    case 0x2400:  // an AVCHD content's registration release: its mark stays for the database
+        return RestoreOriginalFromBackup();
+    case 0x7400:  // the index's content registration
+    case 0x4102:  // the size-full rescue
+    case MARK_AVCHD_INCONSISTENCY_REPAIR_START:
+        if ((r = RestoreOriginalFromBackup()) != 0) return r;
+        if (list[0].markType == 0x7400) {
+            m_pFlashAcsr->MarkCancel();
+            return Api::ER_OK;
+        }
+        return flash(m_pFlashAcsr->MarkCancel());
+    case 0x7401:
+        if ((r = RestoreBackupFromOriginal()) != 0) return r;
+        return flash(m_pFlashAcsr->MarkAVIndexFileContentRegBackupEnd());
+    case MARK_BACKUP_START: {
+        if ((r = RestoreBackupFromOriginal()) != 0) return r;
+        uint8_t recFlag = 0;
+        uint32_t contType = 0, recProcType = 0;
+        if ((r = flash(m_pFlashAcsr->GetBackupStartMarkInfo(&recFlag, &contType, &recProcType))) != 0) return r;
+        if (recFlag == 0) return flash(m_pFlashAcsr->MarkBackupEnd());
+        if (contType == CONTENT_TYPE_HD) return flash(m_pFlashAcsr->MarkAvcHdContentRecBackupEnd(recProcType));
+        return Api::ER_OK;
+    }
+    case 0x3200: {  // the index's format: what it left goes, the medium is formatted again
+        uint32_t gone = m_pDcfPrvFileAcsr->DeleteFile();
+        if (gone != 0) Err(kCsRecSalvageRescue, __LINE__, gone);
+        gone = DeleteStatusFile();
+        if (gone != 0) Err(kCsRecSalvageRescue, __LINE__, gone);
+        return Err(kCsRecSalvageRescue, __LINE__, Api::ER_FAILED);
+    }
+    case 0x3100: case 0x3101: case 0x3102: case 0x3103:
+        return Err(kCsRecSalvageRescue, __LINE__, Api::ER_FAILED);
+    case 0x3201:  // the index's part of an AVCHD database's format
+        if ((r = RestoreOriginalFromBackup()) != 0) return r;
+        if ((r = flash(m_pFlashAcsr->MarkCancel())) != 0) return r;
+        return Err(kCsRecSalvageRescue, __LINE__, Api::ER_FAILED);
+    case 0x3202:
+        if ((r = RestoreBackupFromOriginal()) != 0) return r;
+        return flash(m_pFlashAcsr->MarkFormatEnd());
+    case 0x4100:
+    case 0x4101:
+        r = m_pAviAcsr->Rescue(list[0].markType == 0x4100 ? AVIRESCUE_TYPE_ORIGINAL_RESCUE : AVIRESCUE_TYPE_BACKUP_RESCUE);
+        if (r != 0) return Err(kCsRecSalvageRescue, __LINE__, ConvertErrCd(0, r));
+        if ((r = UpdateModTimeInfo(0)) != 0 || (r = WriteStatus(0)) != 0)
+            return Err(kCsRecSalvageRescue, __LINE__, ConvertErrCd(0, r));
+        return flash(m_pFlashAcsr->MarkAVIndexFileRescueEnd());
+    case 0x4201:
+        if ((r = RestoreBackupFromOriginal()) != 0) return r;
+        return flash(m_pFlashAcsr->MarkAVIndexFileRescueEnd());
+    case 0x5200:  // the inconsistency repair's backup phase
+        if ((r = RestoreBackupFromOriginal()) != 0) return r;
+        return flash(m_pFlashAcsr->MarkInconsistencyRepairEnd());
+    default:
+        return Api::ER_OK;
+    }
 }

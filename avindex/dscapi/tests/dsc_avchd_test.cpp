@@ -299,6 +299,42 @@ TEST_F(DscAvcHdCard, TheSalvageOfAContentTypeFollowsTheOperationTheJournalHasOpe
     ASSERT_EQ(m_api->EndSalvage(), Api::ER_OK);
 }
 
+// A removal cut off by a power loss after it changed the index in memory only: the camera
+// starts again with the journal's repair start open, and the load asks for the salvage (AV
+// state 2). The index's files need none (the original was never written), so the AVCHD
+// side's salvage is the index files' own (5, rescue) and the rescue only clears the journal's
+// information; the next load then goes by the status file, still 1: the original to rescue
+// (AV state 3), the backup as it was.
+TEST_F(DscAvcHdCard, ARemovalCutOffBeforeItsCommitLeavesTheOriginalToRescue) {
+    ASSERT_NO_FATAL_FAILURE(CompareNothing());
+    uint32_t n = 9, done = 9;
+    ASSERT_EQ(m_api->BeginInconsistencyRegRemove(kAvcHd, &n), Api::ER_OK);
+    ASSERT_EQ(m_api->RunInconsistencyRegRemove(10, &done), Api::ER_OK);
+    // The power goes: nothing unloaded or closed, the card and the flash keep what they took
+    // (the objects go without a word to either).
+    m_api.reset();
+    m_api = std::make_unique<Api>();
+    const DscInitParam p = dsc_avchd_steps::CardIndexParam();
+    ASSERT_EQ(m_api->Init(&p), Api::ER_OK);
+    const std::vector<uint8_t> bnp = ReadFile(kBnp);
+    m_api->FlashLoad();
+    EXPECT_EQ(m_api->GetAviState(), 2u) << "the salvage asked for";
+    ASSERT_EQ(m_api->BeginSalvage(), Api::ER_OK);
+    uint32_t type = 9;
+    uint8_t thumbnail = 9, rescue = 9;
+    ASSERT_EQ(m_api->GetSalvageType(kAvcHd, &type, &thumbnail, &rescue), Api::ER_OK);
+    EXPECT_EQ(type, 5u);
+    EXPECT_EQ(rescue, 1);
+    ASSERT_EQ(m_api->SalvageRescue(), Api::ER_OK);
+    ASSERT_EQ(m_api->EndSalvage(), Api::ER_OK);
+    EXPECT_NE(Flash()->CurMarkType(), static_cast<uint32_t>(MARK_AVCHD_INCONSISTENCY_REPAIR_START));
+    m_api->NotifyPullOutMedia();
+    ASSERT_EQ(m_api->DiskLoad(), Api::ER_OK);
+    EXPECT_EQ(m_api->GetAviState(), 3u);
+    EXPECT_EQ(Status(), 1u);
+    EXPECT_EQ(ReadFile(kBnp), bnp);
+}
+
 // The conversions of the AVCHD side: the durations in ms (a damaged one above 2^32 ms
 // saturates instead of wrapping to a small one), the content types of the marks, the AVCHD
 // state both ways, and a clip's profile from the database's record, which is only read.
