@@ -706,6 +706,17 @@ private:
     enum class RepairProc { Register, RegRemove };
     uint32_t BeginRepairProc(RepairProc proc, uint32_t recordCode, uint32_t contentType, uint32_t* count);
     uint32_t EndRepairProc(RepairProc proc, uint32_t recordCode);
+    // How a failing step of a journalled commit is handled: only noted in the error record,
+    // or the update error with the original (3), the backup (4) or the AV state at entry.
+    enum class CommitFailure { Noted, Original, Backup, Entry };
+    struct CommitPlan {
+        uint32_t (CS_FlashAcsr::*backupStart)();  // the backup phase's start mark
+        uint32_t (CS_FlashAcsr::*end)();          // the operation's end mark
+        CommitFailure originalTime;  // the original's time cached or status 3 written
+        CommitFailure bothTimes;     // both times cached or status 0 written
+        bool avcHdConsistent;        // the AVCHD state cached consistent after the backup
+    };
+    uint32_t JournalledCommit(uint32_t recordCode, const CommitPlan& plan, uint32_t entryState);
     uint32_t CheckRunResult(uint8_t* canceled);
     uint32_t HandleUpdateError(uint32_t code, uint32_t state);
     uint32_t UpdateAviStateBySize();

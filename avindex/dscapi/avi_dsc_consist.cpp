@@ -348,6 +348,36 @@ uint32_t avi_DscAcsr::BeginRepairProc(RepairProc proc, uint32_t recordCode, uint
     return Api::ER_OK;
 }
 
+// The journalled commit of a change the accessor made in memory: the original, then the
+// backup, each announced in the journal and the status file. A failing step ends it with
+// its error record and converted code; where the plan says so the update error is handled
+// with the raw code first (its own failure then the result): the original suspect (3) when
+// it was not written, the backup (4) when it was not, else the AV state at entry.
+uint32_t avi_DscAcsr::JournalledCommit(uint32_t recordCode, const CommitPlan& plan, uint32_t entryState) {
+    auto fail = [&](uint32_t site, uint32_t kind, uint32_t raw, CommitFailure failure) {
+        uint32_t code = Err(recordCode, site, ConvertErrCd(kind, raw));
+        if (failure != CommitFailure::Noted) {
+            const uint32_t state = failure == CommitFailure::Original ? 3 : failure == CommitFailure::Backup ? 4 : entryState;
+            const uint32_t h = HandleUpdateError(raw, state);
+            if (h != Api::ER_OK) code = h;
+        }
+        return code;
+    };
+    uint32_t r = 0;
+    if ((r = m_pAviAcsr->FlushAVIndexFile()) != 0) return fail(__LINE__, 0, r, CommitFailure::Original);
+    if ((r = UpdateModTimeInfo(3)) != 0) return fail(__LINE__, 0, r, plan.originalTime);
+    if ((r = (m_pFlashAcsr->*plan.backupStart)()) != 0) return fail(__LINE__, 1, r, CommitFailure::Noted);
+    if ((r = WriteStatus(3)) != 0) return fail(__LINE__, 0, r, plan.originalTime);
+    if ((r = m_pAviAcsr->BackupAVIndexFile(m_allCopyFlag)) != 0) return fail(__LINE__, 0, r, CommitFailure::Backup);
+    m_allCopyFlag = 0;
+    if (plan.avcHdConsistent && (r = m_pFlashAcsr->UpdateAvcHdStateCache(kCsAvcHdConsistent)) != 0)
+        return fail(__LINE__, 1, r, CommitFailure::Noted);
+    if ((r = UpdateModTimeInfo(0)) != 0) return fail(__LINE__, 0, r, plan.bothTimes);
+    if ((r = WriteStatus(0)) != 0) return fail(__LINE__, 0, r, plan.bothTimes);
+    if ((r = (m_pFlashAcsr->*plan.end)()) != 0) return fail(__LINE__, 1, r, CommitFailure::Noted);
+    return Api::ER_OK;
+}
+
 uint32_t avi_DscAcsr::EndRepairProc(RepairProc proc, uint32_t recordCode) {
     const bool remove = proc == RepairProc::RegRemove;
     auto finish = [&](uint32_t result) {
@@ -360,32 +390,22 @@ uint32_t avi_DscAcsr::EndRepairProc(RepairProc proc, uint32_t recordCode) {
     if (!Ready(recordCode, __LINE__, &result)) return finish(result);
     m_pIdCache->ResetKey();
     const uint32_t s0 = m_pAviStatus->GetAviState();
-    // A failed step: its error record, the update error where the table of the procedure
-    // asks for one (its own failure then the result), else the step's converted code.
-    auto fail = [&](uint32_t site, uint32_t kind, uint32_t raw, bool handle, uint32_t state) {
-        uint32_t code = Err(recordCode, site, ConvertErrCd(kind, raw));
-        if (handle) {
-            const uint32_t h = HandleUpdateError(raw, state);
-            if (h != Api::ER_OK) code = h;
-        }
-        return finish(code);
-    };
     uint8_t canceled = 0;
     uint32_t r = CheckRunResult(&canceled);
     if (r != Api::ER_OK) return finish(Err(recordCode, __LINE__, r));
     if (canceled != 0) return finish(Api::ER_OK);
     r = remove ? m_pAviAcsr->EndInconsistencyRegRemove() : m_pAviAcsr->EndInconsistencyRegister();
-    if (r != 0) return fail(__LINE__, 0, r, true, s0);
-    // The journalled commit: the original, then the backup.
-    if ((r = m_pAviAcsr->FlushAVIndexFile()) != 0) return fail(__LINE__, 0, r, true, 3);
-    if ((r = UpdateModTimeInfo(3)) != 0) return fail(__LINE__, 0, r, remove, s0);
-    if ((r = m_pFlashAcsr->MarkInconsistencyRepairBackupStart()) != 0) return fail(__LINE__, 1, r, false, 0);
-    if ((r = WriteStatus(3)) != 0) return fail(__LINE__, 0, r, remove, s0);
-    if ((r = m_pAviAcsr->BackupAVIndexFile(m_allCopyFlag)) != 0) return fail(__LINE__, 0, r, true, 4);
-    m_allCopyFlag = 0;
-    if ((r = UpdateModTimeInfo(0)) != 0) return fail(__LINE__, 0, r, remove, s0);
-    if ((r = WriteStatus(0)) != 0) return fail(__LINE__, 0, r, remove, s0);
-    if ((r = m_pFlashAcsr->MarkInconsistencyRepairEnd()) != 0) return fail(__LINE__, 1, r, false, 0);
+    if (r != 0) {
+        uint32_t code = Err(recordCode, __LINE__, ConvertErrCd(0, r));
+        const uint32_t h = HandleUpdateError(r, s0);
+        return finish(h != Api::ER_OK ? h : code);
+    }
+    // A registration's failures after the original is written only note themselves; a
+    // removal's leave the AV state at entry.
+    const CommitFailure after = remove ? CommitFailure::Entry : CommitFailure::Noted;
+    const CommitPlan plan{&CS_FlashAcsr::MarkInconsistencyRepairBackupStart, &CS_FlashAcsr::MarkInconsistencyRepairEnd,
+                          after, after, false};
+    if ((r = JournalledCommit(recordCode, plan, s0)) != Api::ER_OK) return finish(r);
     const uint32_t state = m_pAviStatus->GetAviState();
     if (state == 1 || state == 7) return finish(UpdateAviStateBySize());
     return finish(Api::ER_OK);
@@ -488,29 +508,13 @@ uint32_t avi_DscAcsr::EndDeleteAvcHdContentForRepair() {
     if (!Ready(kCsRecEndDelete, __LINE__, &result)) return finish(result);
     m_pIdCache->ResetKey();
     const uint32_t s0 = m_pAviStatus->GetAviState();
-    auto fail = [&](uint32_t site, uint32_t kind, uint32_t raw, bool handle, uint32_t state) {
-        uint32_t code = Err(kCsRecEndDelete, site, ConvertErrCd(kind, raw));
-        if (handle) {
-            const uint32_t h = HandleUpdateError(raw, state);
-            if (h != Api::ER_OK) code = h;
-        }
-        return finish(code);
-    };
     uint8_t canceled = 0;
     uint32_t r = CheckRunResult(&canceled);
     if (r != Api::ER_OK) return finish(Err(kCsRecEndDelete, __LINE__, r));
     if (canceled != 0) return finish(Api::ER_OK);
-    if ((r = m_pAviAcsr->FlushAVIndexFile()) != 0) return fail(__LINE__, 0, r, true, 3);
-    if ((r = UpdateModTimeInfo(3)) != 0) return fail(__LINE__, 0, r, true, 3);
-    if ((r = m_pFlashAcsr->MarkAVIndexFileFormatBackupStart()) != 0) return fail(__LINE__, 1, r, false, 0);
-    if ((r = WriteStatus(3)) != 0) return fail(__LINE__, 0, r, true, 3);
-    if ((r = m_pAviAcsr->BackupAVIndexFile(m_allCopyFlag)) != 0) return fail(__LINE__, 0, r, true, 4);
-    m_allCopyFlag = 0;
-    if ((r = m_pFlashAcsr->UpdateAvcHdStateCache(kCsAvcHdConsistent)) != 0) return fail(__LINE__, 1, r, false, 0);
-    if ((r = UpdateModTimeInfo(0)) != 0) return fail(__LINE__, 0, r, true, s0);
-    if ((r = WriteStatus(0)) != 0) return fail(__LINE__, 0, r, true, s0);
-    if ((r = m_pFlashAcsr->MarkFormatEnd()) != 0) return fail(__LINE__, 1, r, false, 0);
-    return finish(Api::ER_OK);
+    const CommitPlan plan{&CS_FlashAcsr::MarkAVIndexFileFormatBackupStart, &CS_FlashAcsr::MarkFormatEnd,
+                          CommitFailure::Original, CommitFailure::Entry, true};
+    return finish(JournalledCommit(kCsRecEndDelete, plan, s0));
 }
 
 // ---- the salvage's diagnosis --------------------------------------------------------------------
