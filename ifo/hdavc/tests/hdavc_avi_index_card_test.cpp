@@ -145,6 +145,11 @@ TEST_F(HdavcAviIndexCard, ChaptersTheIndexLacksAreFoundByTheCheckAndRegisteredBy
     ASSERT_NO_FATAL_FAILURE(Load(1));
     ASSERT_EQ(api->IsNeedRepair(&need), 0u);
     EXPECT_FALSE(need);
+    // Unloaded, the card is sound to fsck.
+    ASSERT_EQ(api->Unload(0), 0u);
+    avi.UnloadForUnmount();
+    std::string out;
+    EXPECT_EQ(fsystest::fsck(m_image, false, &out), 0) << out;
 }
 
 // The database made anew empties the index of its AVCHD contents: the database's format mark,
