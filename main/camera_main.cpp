@@ -98,14 +98,12 @@ bool time_setting_ok() {
 bool hold_root() {
     const std::string& root = sys::root();
     std::string sim_folder = root + "/sim";
-    std::error_code error;
-    std::filesystem::create_directories(sim_folder, error);
-    if (error) {
-        std::fprintf(stderr, "camera_main: cannot use CAMERA_ROOT %s: %s\n", root.c_str(), error.message().c_str());
+    if (!sys::make_folders(sim_folder)) {
+        std::fprintf(stderr, "camera_main: cannot use CAMERA_ROOT %s: %s\n", root.c_str(), std::strerror(errno));
         return false;
     }
     std::string lock_path = sim_folder + "/camera_main.lock";
-    int fd = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    int fd = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, sys::kFileMode);
     if (fd < 0) {
         std::fprintf(stderr, "camera_main: cannot use CAMERA_ROOT %s: %s\n", root.c_str(), std::strerror(errno));
         return false;
@@ -161,6 +159,9 @@ bool install_scenarios() {
         if (!entry.is_regular_file()) continue;
         std::filesystem::copy_file(entry.path(), target / entry.path().filename(),
                                    std::filesystem::copy_options::overwrite_existing, error);
+        if (error) break;
+        std::filesystem::permissions(target / entry.path().filename(),
+                                     std::filesystem::perms::owner_read | std::filesystem::perms::owner_write, error);
         if (error) break;
     }
     if (error) std::fprintf(stderr, "camera_main: cannot install the scenarios from %s\n", source.c_str());

@@ -443,8 +443,8 @@ public:
     uint32_t SetInitialFileSizes(const char* rootPath, uint32_t separatorCharacter);
     uint32_t GetPrevPlayListContent(uint32_t category, const CS_AviEntryPos* entryPosition, uint32_t v32BitValue, uint32_t stepCount, uint16_t v16BitName, uint8_t* foundFlag, char* nameBuffer, CS_AviEntryPos* resultingEntryPosition, uint32_t* v32BitValue2, uint32_t* v32BitValue3, uint32_t* v32BitValue4, uint8_t* v16ByteRecord);  // 106
     uint32_t GetPrevDateContent(uint32_t category, const CS_AviEntryPos* entryPosition, uint32_t v32BitValue, uint32_t stepCount, uint16_t v16BitName, uint8_t* foundFlag, char* nameBuffer, CS_AviEntryPos* resultingEntryPosition, uint32_t* v32BitValue2, uint32_t* v32BitValue3, uint32_t* v32BitValue4, uint8_t* v16ByteRecord);  // 102
-    uint32_t GetNextPlayListContent(uint32_t category, const CS_AviEntryPos* entryPosition, uint32_t v32BitValue, uint32_t stepCount, uint16_t v16BitName, uint8_t* foundFlag, char* nameBuffer, CS_AviEntryPos* resultingEntryPosition, uint32_t* v32BitValue2, uint32_t* v32BitValue3, uint32_t* v32BitValue4, uint8_t* v16ByteRecord);  // 106
-    uint32_t GetNextDateContent(uint32_t category, const CS_AviEntryPos* entryPosition, uint32_t v32BitValue, uint32_t stepCount, uint16_t v16BitName, uint8_t* foundFlag, char* nameBuffer, CS_AviEntryPos* resultingEntryPosition, uint32_t* v32BitValue2, uint32_t* v32BitValue3, uint32_t* v32BitValue4, uint8_t* v16ByteRecord);  // 102
+    uint32_t GetNextPlayListContent(uint32_t category, const CS_AviEntryPos* entryPosition, uint32_t v32BitValue, uint32_t stepCount, uint16_t v16BitName, uint8_t* foundFlag, char* nameBuffer, CS_AviEntryPos* resultingEntryPosition, uint32_t* v32BitValue2, uint32_t* v32BitValue3, uint32_t* v32BitValue4, uint8_t* v16ByteRecord);  // 105
+    uint32_t GetNextDateContent(uint32_t category, const CS_AviEntryPos* entryPosition, uint32_t v32BitValue, uint32_t stepCount, uint16_t v16BitName, uint8_t* foundFlag, char* nameBuffer, CS_AviEntryPos* resultingEntryPosition, uint32_t* v32BitValue2, uint32_t* v32BitValue3, uint32_t* v32BitValue4, uint8_t* v16ByteRecord);  // 101
     uint32_t GetPrevAvchdPlayListContent(const CS_AviEntryPos* entryPosition, uint32_t stepCount, uint8_t* foundFlag, uint32_t* v32BitValue, CS_AviEntryPos* resultingEntryPosition, uint32_t* v32BitValue2);  // 104
     uint32_t GetPrevAvchdDateContent(const CS_AviEntryPos* entryPosition, uint32_t stepCount, uint8_t* foundFlag, uint32_t* v32BitValue, CS_AviEntryPos* resultingEntryPosition, uint32_t* v32BitValue2);  // 100
     uint32_t GetNextAvchdPlayListContent(const CS_AviEntryPos* entryPosition, uint32_t stepCount, uint8_t* foundFlag, uint32_t* v32BitValue, CS_AviEntryPos* resultingEntryPosition, uint32_t* v32BitValue2);  // 103
@@ -772,18 +772,51 @@ public:
     // case keeps it and takes it back before the accessor goes).
     void HoldFlashIfForCases(CS_AviFlashIf* flashIf);
 
+    // ---- the still-camera API's questions of the open index (avi_acsr_api_events.cpp) ----
+    // The mode's value, also returned: 1 no mode object open (idle), 2 the editor's, 3 the
+    // agent's, 4 the repairer's (0 before Init). Cannot fail.
+    uint32_t GetAccessMode(uint32_t* mode);
+    // One 64-bit stamp per content (its record's serial, the high word first): the later
+    // of two contents has the larger. INT_ERCD_INVALID_PARAM for a missing list.
+    uint32_t GetContentStamps(const uint32_t* contentIdList, uint32_t count, uint64_t* stamps);
+    // The event folder of `folderKind` (6, 7 or 8) of the event with that creation time
+    // (local seconds since 1972) and identity; INT_ERCD_INVALID_PARAM when there is none.
+    uint32_t GetEventSiblingFolder(uint32_t folderKind, uint32_t eventCreationTime, uint32_t eventIdentity,
+                                   uint32_t* folderEntryIndex);
+    // An event folder's kind, its event's creation time (local seconds), flag and identity.
+    uint32_t GetEventFolderInfo(uint32_t folderEntryIndex, uint32_t* folderKind, uint32_t* eventCreationTime,
+                                uint32_t* flag, uint32_t* eventIdentity);
+    // The walk over every member of the burst-shot groups: a member's content id, its group's
+    // representative (0 when the group names none) and whether the member is it.
+    struct EventContentItem {
+        uint32_t contentId;
+        uint32_t representativeId;
+        uint8_t representative;
+    };
+    struct EventContentWalk {
+        uint32_t group;   // the position in the group set
+        uint32_t member;  // the next member of that group
+        uint32_t groups;  // the set's groups
+    };
+    uint32_t BeginEventContentList(EventContentWalk* walk, uint8_t* hasItem, EventContentItem* item);
+    uint32_t GetNextEventContent(EventContentWalk* walk, uint8_t* hasItem, EventContentItem* item);
+    uint32_t EndEventContentList(EventContentWalk* walk);
+    // The walk over the AVCHD contents in date-group order from {date group, position}.
+    struct AvcHdContentItem {
+        uint32_t dateGroupEntry;  // the date group's folder entry index
+        uint32_t contentId;       // the content's entry index
+        CS_AviDateTime created;
+        uint32_t createdSeconds;  // local, since 1972-01-01
+        uint32_t dateGroup;       // from 1
+        uint32_t position;        // within the date group, from 1
+    };
+    uint32_t BeginAvcHdContentWalk(const uint32_t start[2], uint32_t* walk, uint8_t* hasItem, AvcHdContentItem* item);
+    uint32_t GetNextAvcHdContent(uint32_t* walk, uint8_t* hasItem, AvcHdContentItem* item);
+
     // ==== names without an owner yet: the still-camera API calls these, and no part of
     // the accessor defines them; declared under the caller's names until one does.
-    uint32_t BeginAvcHdContentWalk();
-    uint32_t GetNextAvcHdContent();
-    uint32_t BeginEventContentList();
-    uint32_t GetNextEventContent();
-    uint32_t EndEventContentList();
-    uint32_t GetAccessMode(uint32_t* mode);
     uint32_t GetAVCHDContentAttributeByMprEntryId(uint32_t positionalEntryId, void* playlistNumber, void* attributeRecordCreation);
     uint32_t GetAvcHdPbInfo(uint32_t positionalEntryId, void* playlistNumber, uint32_t* durationInMilliseconds);
-    uint32_t GetContentStamps(const void* contentIdList, uint32_t count, void* listOf64);
-    uint32_t GetEventSiblingFolder(uint32_t folderKind6, uint32_t v7Or8, uint32_t eventCreationTime, uint32_t eventIdentity, uint32_t* folderEntryIndex);
     uint32_t GetFolderName(uint32_t folderKind, uint32_t folderEntryIndex, const void* bufferSize128, void* characterSetCode, uint8_t* flag, uint32_t* length, const char* nameBuffer);
     // ==== end of the names without an owner
 

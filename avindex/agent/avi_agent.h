@@ -1250,6 +1250,10 @@ uint32_t avi_edit_CollectDateFolders(avi_AVIndexEditor* editor, const qmf_AviEnt
                                      uint32_t startTime, uint32_t endTime, qmf_AviEntryId* folders,
                                      uint32_t* positions);
 void* avi_edit_GetFileManager(avi_AVIndexEditor* editor);
+// A content of the span record's kind at the id (date lists) linked into body n over the
+// record's range (avi_PlayListSpanRecord; one not present is refused, 4119, nothing written),
+// with its profile's visual size and pixel aspect ratio when the record asks for them; the
+// result the new item's id.
 uint32_t avi_edit_SetPlayListContent(avi_AVIndexEditor* editor, const avi_DateTime* dateTime, uint32_t bodyNumber, const avi_ContentPosition* entryId, const void* itemRecord, uint32_t* result);
 uint32_t avi_edit_AddPlayListMark(avi_AVIndexEditor* editor, const avi_DateTime* dateTime, uint32_t bodyNumber, const void* markDescription, uint32_t* result);
 // ---- editor: movie registration --------------------------------------------------------
@@ -2125,9 +2129,6 @@ uint32_t avi_agent_SetWriteMode();
 uint32_t avi_edit_IsAvchdTypeEntry(avi_AVIndexEditor* editor, uint32_t entry, uint8_t flagOut);
 uint32_t avi_edit_CheckContentFile(avi_AVIndexEditor* editor, uint32_t category, uint32_t content, uint32_t stateOut, uint32_t readOnlyOut, uint32_t sizeOut, const void* nameRecordOut);
 uint32_t avi_edit_GetProfileRates(avi_AVIndexEditor* editor, uint32_t profileIndex, const void* fourWordsOut);
-uint32_t avi_edit_GetStreamSummary(avi_AVIndexEditor* editor, uint32_t content, uint32_t mask, uint32_t presentOut, uint32_t valueOut, const void* twoWordsOut, uint32_t furtherWordOut);
-uint32_t avi_edit_GetFileTotals(avi_AVIndexEditor* editor, uint32_t entry, uint32_t firstTotalOut, uint16_t secondTotalOut, uint32_t stampOut, uint32_t availableOut);
-uint32_t avi_edit_FillFileRecords(avi_AVIndexEditor* editor, uint32_t content, uint32_t start, uint32_t count, const void* buffer);
 uint32_t avi_edit_GetNameMatch(avi_AVIndexEditor* editor, uint32_t content, const char* nameFilter, uint32_t matchOut, uint32_t value);
 uint32_t avi_edit_GetProtection(avi_AVIndexEditor* editor, uint32_t category, uint32_t content, uint32_t value);
 uint32_t avi_edit_GetConsistencyRecord(avi_AVIndexEditor* editor, uint32_t content, uint32_t value);

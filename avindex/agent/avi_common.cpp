@@ -8,6 +8,7 @@
 #include "avindex/agent/avi_agent.h"
 #include "avindex/lib/avi_bytes.h"
 #include "avindex/sdk/avi_sdk.h"
+#include "platform/bytes/byte_order.h"
 
 namespace {
 
@@ -344,8 +345,7 @@ uint32_t avi_common_IsPlayItem(CS_AviAcsr* lib, CS_AviLog* log, qmf_AviEntryId e
 
 uint32_t avi_common_ReadBE16(const void* bytes) {
     if (bytes == nullptr) return 0;
-    const auto* p = static_cast<const uint8_t*>(bytes);
-    return uint32_t{p[0]} << 8 | p[1];
+    return ByteOrder_ReadBE16(static_cast<const uint8_t*>(bytes));
 }
 
 uint32_t avi_common_EncodeGpsInfo(CS_AviLog* log, const avi_GpsInfo* gps, avi_GpsRecord* record) {

@@ -1,7 +1,8 @@
 // The editor's small members that need no editor object: profile comparison, the aspect
 // ratio judgement, the profile-information kinds, the range tests, the pair sorts, the
-// type, flag, format and sub-type codes of the typed records, the maker-tag test, and the
-// repairer's content-kind conversion.
+// type, flag, format and sub-type codes of the typed records, the span and named records'
+// kinds and types, the maker-tag test, and the repairer's content-kind conversion.
+#include <cstddef>
 #include <cstring>
 
 #include "avindex/sdk/avi_sdk.h"
@@ -223,6 +224,40 @@ uint32_t avi_edit_ToLibSubType(uint32_t apiSubType, uint8_t* librarySubType) {
 }
 
 uint32_t avi_edit_FromLibSubType(uint8_t librarySubType) { return librarySubType <= 2 ? librarySubType : 0; }
+
+// The span and named records' codes, each table by its API values from 0.
+namespace {
+constexpr uint32_t kEditLibSpanKinds[] = {1, 3, 2};
+constexpr uint32_t kEditLibSpanKindOther = 0, kEditApiSpanKindOther = 7;
+constexpr uint32_t kEditLibNamedTypes[] = {0, 1, 4, 3, 2};
+constexpr uint32_t kEditApiNamedTypeOther = 5;
+constexpr uint32_t kEditLibNamedKinds[] = {0, 2, 1};
+constexpr uint32_t kEditApiNamedKindOther = 3;
+
+template <size_t N>
+uint32_t edit_to_lib(const uint32_t (&table)[N], uint32_t api, uint32_t other) {
+    return api < N ? table[api] : other;
+}
+template <size_t N>
+uint32_t edit_from_lib(const uint32_t (&table)[N], uint32_t library, uint32_t other) {
+    for (uint32_t i = 0; i < N; ++i)
+        if (table[i] == library) return i;
+    return other;
+}
+}  // namespace
+
+uint32_t avi_edit_ToLibSpanKind(uint32_t apiKind) { return edit_to_lib(kEditLibSpanKinds, apiKind, kEditLibSpanKindOther); }
+uint32_t avi_edit_FromLibSpanKind(uint32_t libraryKind) {
+    return edit_from_lib(kEditLibSpanKinds, libraryKind, kEditApiSpanKindOther);
+}
+uint32_t avi_edit_ToLibNamedType(uint32_t apiType) { return edit_to_lib(kEditLibNamedTypes, apiType, 0); }
+uint32_t avi_edit_FromLibNamedType(uint32_t libraryType) {
+    return edit_from_lib(kEditLibNamedTypes, libraryType, kEditApiNamedTypeOther);
+}
+uint32_t avi_edit_ToLibNamedKind(uint32_t apiKind) { return edit_to_lib(kEditLibNamedKinds, apiKind, 0); }
+uint32_t avi_edit_FromLibNamedKind(uint32_t libraryKind) {
+    return edit_from_lib(kEditLibNamedKinds, libraryKind, kEditApiNamedKindOther);
+}
 
 bool avi_edit_MatchMakerTag(uint32_t kind, const uint8_t key[4], const uint8_t* block) {
     if (key == nullptr || block == nullptr) return false;

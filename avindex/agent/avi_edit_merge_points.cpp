@@ -114,8 +114,19 @@ uint32_t avi_edit_DecideMergePoint(avi_AVIndexEditor* editor, uint8_t flag, cons
     }
     if (merge_time(pa) < merge_time(pb)) return 0;
     if (entryA == entryB && pa.unitCount == pb.unitCount && pa.unitOffset == pb.unitOffset) {
-        // Without the flag the point is the editor's own lookup of the place, not built yet.
-        if (flag == 0) return AVI_ERR_INTERNAL;
+        // Without the flag the point is where the editor finds the entry itself: its id
+        // {date folder, content} in its category, with the candidate's value.
+        if (flag == 0) {
+            avi_ContentPosition id{};
+            const uint32_t r = avi_edit_GetEntryIdOf(editor, entryA, &id);
+            if (r != 0) return r;
+            *found = 1;
+            *exact = 0;
+            entry[0] = id.dateNumber;
+            entry[1] = id.contentNumber;
+            *value = candidateValue;
+            return 0;
+        }
         *found = 1;
         *exact = 1;
         entry[0] = candidate[0];

@@ -96,6 +96,14 @@ inline uint32_t avi_edit_Fail(const avi_AVIndexEditor* editor, uint32_t function
     return avi_lib_LogError(editor != nullptr ? editor->log : nullptr, kAviEditModule, error, function, line);
 }
 
+// The 96-byte profile-data record of a profile id, as the common routines find it: the set
+// definition's rows the editor registered, its other profiles, else the index's records.
+inline uint32_t avi_edit_ProfileRecord(avi_AVIndexEditor* editor, uint16_t id, avi_ProfileRecord* record) {
+    return avi_common_GetProfileRecord(editor->head.owner, editor->values.pEntryCache, editor->head.setDef,
+                                       editor->defaultProfileIndex, editor->extProfileData, editor->extProfileCount,
+                                       editor->log, id, record);
+}
+
 // The registrations' shared steps (avi_edit_register_ops.cpp): a failure breaking the editor
 // with the original to be restored, the duration in the index's units (saturated; 4114 for a
 // time base of 0), the kind's content limit, and a record's file name from the root code

@@ -3,10 +3,6 @@
 #include "avindex/agent/avi_agent.h"
 #include "avindex/sdk/avi_sdk.h"
 
-uint32_t avi_edit_CountContentsBefore(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_edit_GetContentIdentity(avi_AVIndexEditor*, uint32_t, void*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_edit_MatchContentIdentity(avi_AVIndexEditor*, uint32_t, uint8_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t*, uint32_t*, uint32_t*, uint8_t*) { return AVI_SDK_ERR_INTERNAL; }
-
 uint32_t avi_edit_GetIndexItem234() { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetGroupSetInfo() { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_SearchGroupMembers() { return AVI_ERR_INTERNAL; }
@@ -17,9 +13,6 @@ uint32_t avi_agent_SetWriteMode() { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_IsAvchdTypeEntry(avi_AVIndexEditor*, uint32_t, uint8_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_CheckContentFile(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, const void*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetProfileRates(avi_AVIndexEditor*, uint32_t, const void*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_GetStreamSummary(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, uint32_t, const void*, uint32_t) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_GetFileTotals(avi_AVIndexEditor*, uint32_t, uint32_t, uint16_t, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_FillFileRecords(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, const void*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetNameMatch(avi_AVIndexEditor*, uint32_t, const char*, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetProtection(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetConsistencyRecord(avi_AVIndexEditor*, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }

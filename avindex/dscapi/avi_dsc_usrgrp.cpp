@@ -403,9 +403,11 @@ uint32_t avi_DscAcsr::FindEventRecord(uint32_t burstGroupId, uint32_t capacity, 
     if (m_pDcfPrvFileAcsr == nullptr) return Err(kUgtRecEvent, __LINE__, INT_ERCD_SEQUENCE);
     uint32_t r = m_pDcfPrvFileAcsr->GetState(&state);
     if (r != 0) return Err(kUgtRecEvent, __LINE__, r);
-    // A private index to be rebuilt is rebuilt from the AV index, which the accessor does not
-    // give yet.
-    if (state == 3) return Err(kUgtRecEvent, __LINE__, INT_ERCD_INTERNAL);
+    if (state == 3) {
+        // A private file to be rebuilt is rebuilt from the AV index first (its state tells).
+        if (m_scanMedium) return Err(kUgtRecEvent, __LINE__, INT_ERCD_INTERNAL);
+        RebuildDcfPrvFile();
+    }
     uint32_t rows = 0, eventFolders = 0;
     r = m_pDcfPrvFileAcsr->GetCategoryCounts(&rows, &eventFolders);
     if (r != 0) return Err(kUgtRecEvent, __LINE__, r);
@@ -418,8 +420,12 @@ uint32_t avi_DscAcsr::FindEventRecord(uint32_t burstGroupId, uint32_t capacity, 
         return 0;
     }
     // The private index keeps the first event folders only: past them the group is looked
-    // up in the AV index, whose event folders the accessor does not give yet.
-    if (eventFolders > kUgtEventFolderLimit) return Err(kUgtRecEvent, __LINE__, INT_ERCD_INTERNAL);
+    // up in the AV index (whose event folders a register of the medium's folders has not).
+    if (eventFolders > kUgtEventFolderLimit) {
+        if (m_scanMedium) return Err(kUgtRecEvent, __LINE__, INT_ERCD_INTERNAL);
+        r = GetEventRecordFromAvi(burstGroupId, capacity, creationTime, entries, found);
+        if (r != 0) return Err(kUgtRecEvent, __LINE__, r);
+    }
     return 0;
 }
 

@@ -2800,6 +2800,11 @@ struct qmf_AviDividedHalf {
     uint32_t thirdBlock;  // 0: no third block (block 204h) for this half
     qmf_AviRcstExt3 third;
 };
+// Each division shares a current pair record (item 9, stamped with the content's modification
+// time before the division, both values set) out between the halves when the content sits in
+// a collection whose byte set holds type code 8: the first half keeps the first identifier
+// (none: it loses the record and its place in the collection), the copy takes the second and
+// joins the collection; each record written is stamped with the division's time.
 uint32_t qmf_AviApi_DivideContent(qmf_AviIndex* index, qmf_AviEntryId content, uint32_t mode, uint32_t time,
                                   uint32_t splitHigh, uint32_t splitLow, uint32_t chain,
                                   const qmf_AviDividedHalf* first, const qmf_AviDividedHalf* second,
@@ -2837,12 +2842,9 @@ struct avi_AVIndexEditor;
 struct avi_AVIndexAgent;
 
 // named by the reconstructor, registrar and index utilities
-uint32_t qmf_AviApi_GetAttr1Count();
 // A content's numbered data block: this index keeps none (no record of its format holds
 // one), so every call on an index object answers 17, the data unread; 4 for no index.
 uint32_t qmf_AviApi_SetContentDataBlock(qmf_AviIndex* index, qmf_AviEntryId content, uint32_t block, uint32_t length, const uint8_t* data);
-uint32_t qmf_AviApi_GetAttr1Items(qmf_AviEntryId entry, uint32_t start, uint32_t count, void* items);
-uint32_t qmf_AviApi_SetEntryFlag(qmf_AviIndex* index, uint32_t class0Entry, uint32_t value);
 
 // named by the agents and files, the library core and the accessor
 // A date's content list and the play-list references and ranges of types 17 and 18: no

@@ -10,6 +10,7 @@
 #include "avindex/port/avi_dump_line.h"
 #include "avindex/port/avi_dsc_mon.h"
 #include "mpr/utils/mpr_log.h"
+#include "platform/bytes/byte_order.h"
 #include "platform/posix/posix.h"
 #include "platform/sys/sys.h"
 
@@ -35,9 +36,7 @@ void avi_error_line(const char* text) {
     if ((AviDscMon::GetMonLevel() & AviDscMon::kLevelError) != 0) AviDscMon::Print(AviDscMon::kPrefixNone, 1, "%s", text);
 }
 
-void avi_put_u32(uint8_t* at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) at[i] = static_cast<uint8_t>(v >> (8 * i));
-}
+void avi_put_u32(uint8_t* at, uint32_t v) { ByteOrder_WriteLE32(at, v); }
 
 // The texts of the still-camera side's error reports (module 205, level 0, two values).
 struct AviEventText {

@@ -989,6 +989,17 @@ struct avi_ProfileRecord {
 };
 static_assert(sizeof(avi_ProfileRecord) == 96);
 constexpr uint32_t AVI_PROFILE_LEVEL_WORD = 5;
+// The words of the two parts' sizes and tags, the video codec, the picture's visual size and
+// pixel aspect ratio, and the audio part's flags.
+constexpr uint32_t AVI_PROFILE_VIDEO_SIZE_WORD = 0;
+constexpr uint32_t AVI_PROFILE_VIDEO_TAG_WORD = 1;
+constexpr uint32_t AVI_PROFILE_CODEC_WORD = 4;
+constexpr uint32_t AVI_PROFILE_VISUAL_SIZE_WORD = 11;
+constexpr uint32_t AVI_PROFILE_PIXEL_ASPECT_WORD = 12;
+constexpr uint32_t AVI_PROFILE_AUDIO_SIZE_WORD = 13;
+constexpr uint32_t AVI_PROFILE_AUDIO_TAG_WORD = 14;
+constexpr uint32_t AVI_PROFILE_VIDEO_TAG = 0x56505246;  // "VPRF"
+constexpr uint32_t AVI_PROFILE_AUDIO_TAG = 0x41505246;  // "APRF"
 // Records whose layouts the query families give with their modules.
 struct avi_GroupRecord;
 struct avi_CollectionRecord;
@@ -1057,8 +1068,23 @@ struct avi_AvchdAttributeRecord {
     uint8_t thumbnailInIndex;
     uint32_t consistency;  // 0 consistent, 1 inconsistent, 2 absent; an AVCHD clip 0
 };
-struct avi_ContentHead;
-struct avi_StreamSummary;
+// A content's head: its local creation and modification date-times, with the entry's zone.
+struct avi_ContentHead {
+    avi_DateTime created;
+    avi_DateTime modified;
+};
+// What a content's profile holds of the parts a mask asks for (bit 0x1000 the video profile,
+// 0x2000 the audio profile): whether it holds any, their stored bytes with the 4-byte length
+// word before them (also as 4 bytes, most significant first), and the parts it holds (their
+// mask bits).
+constexpr uint32_t AVI_STREAM_VIDEO = 0x1000;
+constexpr uint32_t AVI_STREAM_AUDIO = 0x2000;
+struct avi_StreamSummary {
+    uint8_t present;
+    uint32_t length;
+    uint8_t lengthBytes[4];
+    uint32_t parts;
+};
 
 // The editor's members the queries read; the editor object is the agents' and files', and
 // until it is built each getter answers none (so every cached count is 0).
@@ -1226,13 +1252,32 @@ uint32_t avi_edit_GetAvchdContentAttribute(avi_AVIndexEditor* editor, uint32_t c
                                            const avi_ContentPosition* position, const char* nameFilter,
                                            uint8_t* found, avi_NameRecord* name,
                                            avi_AvchdAttributeRecord* attribute);  // 212
+// A still's (category 0) head, its profile record as the index keeps it (cleared without a
+// profile) and the summary of its profile's video and audio parts.
 uint32_t avi_edit_GetContentProfileInfo(avi_AVIndexEditor* editor, uint32_t listKind,
                                         const avi_ContentPosition* position, avi_ContentHead* head,
                                         avi_ProfileRecord* profile, avi_StreamSummary* streams);  // 98
+// The file's records (its first sub-entry's marks, 32 bytes each as avi_MarkRecord) from
+// start (from 1) on, at most count of them; the buffer's count records cleared first and
+// none written past those delivered.
+static_assert(sizeof(avi_MarkRecord) == 32);
 uint32_t avi_edit_GetContentFileRecords(avi_AVIndexEditor* editor, uint32_t category, uint32_t listKind,
                                         const avi_ContentPosition* position, uint32_t member, uint32_t start,
-                                        uint32_t count, avi_ContentFileRecord* files, uint32_t* delivered,
+                                        uint32_t count, avi_MarkRecord* files, uint32_t* delivered,
                                         uint32_t* total);  // 215
+// A file's totals as its first sub-entry's table D keeps them (all 0 and available 0
+// without one): its record count, its 16-bit value and the stamp it was written for.
+uint32_t avi_edit_GetFileTotals(avi_AVIndexEditor* editor, qmf_AviEntryId entry, uint32_t* firstTotal,
+                                uint16_t* secondTotal, uint32_t* stamp, uint8_t* available);
+// count of a file's records from start (from 1) on.
+uint32_t avi_edit_FillFileRecords(avi_AVIndexEditor* editor, qmf_AviEntryId content, uint32_t start, uint32_t count,
+                                  avi_MarkRecord* records);
+// The parts of a content's profile record the mask asks for (AVI_STREAM_VIDEO,
+// AVI_STREAM_AUDIO), each held when its tag and a size within the record are there: present
+// when any is, their sizes summed, their flag words (video, audio) and their bits; all 0
+// for a content without a profile.
+uint32_t avi_edit_GetStreamSummary(avi_AVIndexEditor* editor, qmf_AviEntryId content, uint32_t mask, uint8_t* present,
+                                   uint32_t* value, uint32_t twoWords[2], uint32_t* furtherWord);
 
 // Walks and searches over the content lists (a failed walk leaves the editor in state 10).
 uint32_t avi_edit_GetPrevContent(avi_AVIndexEditor* editor, uint32_t category, uint32_t listKind,
@@ -1324,9 +1369,61 @@ struct avi_PlayListTypeRecord {
 };
 uint32_t avi_edit_ToLibTypeRecord(avi_AVIndexEditor* editor, const void* apiRecord, void* libraryRecord);   // 398
 uint32_t avi_edit_FromLibTypeRecord(avi_AVIndexEditor* editor, const void* libraryRecord, void* apiRecord);
+// The span record of a content linked into a play-list body as the API passes it: present
+// (0: nothing else is read or written), the content's kind (0, 1 or 2), a value, a pair, the
+// range in 90 kHz ticks (the low 40 bits kept), a second pair, two further words and, when
+// sizeRequest is not 0, the content profile's visual size and pixel aspect ratio, which the
+// editor's link fills (0 and 0 without a profile). The library's form is the description
+// the link appends (qmf_AviPlayListDescription: kind, value and words in its item, the pairs
+// swapped, the range as 5-byte numbers); its detail read back (qmf_AviPlayListItemDetail)
+// is not present unless the sub-item names the item's entry.
+struct avi_PlayListSpanRecord {
+    uint8_t present;
+    uint32_t kind;
+    uint32_t value;
+    uint32_t pairA[2];
+    uint64_t start;
+    uint64_t end;
+    uint32_t pairB[2];
+    uint32_t extra[2];
+    uint32_t sizeRequest;
+    uint32_t visualSize;        // width high 16 bits, height low 16 bits
+    uint32_t pixelAspectRatio;  // h high 16 bits, v low 16 bits
+};
+// Span kinds: API 0, 1, 2 and the library's 1, 3, 2; any other API kind 0, any other
+// library kind 7.
+uint32_t avi_edit_ToLibSpanKind(uint32_t apiKind);
+uint32_t avi_edit_FromLibSpanKind(uint32_t libraryKind);
 uint32_t avi_edit_ToLibSpanRecord(avi_AVIndexEditor* editor, const void* apiRecord, void* libraryRecord);
 uint32_t avi_edit_FromLibSpanRecord(avi_AVIndexEditor* editor, const void* libraryRecord, void* apiRecord);  // 286
-uint32_t avi_edit_ToLibNamedRecord(avi_AVIndexEditor* editor, const void* apiRecord, void* libraryRecord);  // 397
+// The named record of a play-list body's state as the API passes it: an id, present (0 or
+// 1), two bytes and a word, a 16-byte name, the type (1 to 4) and kind (1 or 2), two words
+// and three local date-times. The library's form is the body's state record
+// (qmf_AviPlayListStateRecord): the id, present, bytes and word in the header's values and
+// the name its 16 bytes; type, kind, the two words swapped and each date-time as UTC
+// seconds followed by its own zone in the info part. The first date is the edit's: the
+// caller's seconds and zone take its place. Read back, the dates are local in their zones
+// (the editor's default for the default zone) and present is at most 2.
+struct avi_PlayListNamedRecord {
+    uint32_t id;
+    uint8_t present;
+    uint8_t bytes[2];
+    uint16_t word;
+    char name[16];
+    uint32_t type;
+    uint32_t kind;
+    uint32_t words[2];
+    avi_DateTime dates[3];
+};
+// Types API 1 2 3 4 and the library's 1 4 3 2 (any other API type 0, any other library
+// type 5); kinds API 1 2 and the library's 2 1 (any other 0; library 0 back to 0, any other
+// 3).
+uint32_t avi_edit_ToLibNamedType(uint32_t apiType);
+uint32_t avi_edit_FromLibNamedType(uint32_t libraryType);
+uint32_t avi_edit_ToLibNamedKind(uint32_t apiKind);
+uint32_t avi_edit_FromLibNamedKind(uint32_t libraryKind);
+uint32_t avi_edit_ToLibNamedRecord(avi_AVIndexEditor* editor, uint32_t seconds, int16_t zone, const void* apiRecord,
+                                   void* libraryRecord);  // 397
 uint32_t avi_edit_FromLibNamedRecord(avi_AVIndexEditor* editor, const void* libraryRecord, void* apiRecord);
 // The type codes: API 1..15 and the library's codes; 4119 for an unknown API type.
 uint32_t avi_edit_ToLibTypeCode(uint32_t apiType, uint32_t* libraryType);
@@ -1360,7 +1457,8 @@ uint32_t avi_edit_IsPositionAfter(avi_AVIndexEditor* editor, const void* a, cons
 uint32_t avi_edit_CountItemsBetween(avi_AVIndexEditor* editor, uint32_t listKind, uint32_t value,
                                     const avi_ContentPosition* a, const avi_ContentPosition* b, uint32_t* total);
 // The merge point between A and B: A later gives the first candidate cached (else the one
-// given); the same entry at the same place gives the candidate given with the flag set;
+// given); the same entry at the same place gives the candidate given with the flag set
+// (exact), without it the entry's own id {date folder, content} with the candidate's value;
 // otherwise none, the candidate cached while the cache is empty and A lies after B.
 uint32_t avi_edit_DecideMergePoint(avi_AVIndexEditor* editor, uint8_t flag, const uint32_t candidate[2],
                                    uint32_t candidateValue, qmf_AviEntryId entryA, const void* positionA,
@@ -1834,21 +1932,3 @@ uint32_t avi_sdk_WriteIndexTemplate(CS_AviAcsr* owner, qmf_AviFile* propFile, qm
                                     int16_t entryZone, int16_t indexZone, uint16_t ownerId, const uint8_t* fileId,
                                     uint32_t managedFlags, const void* indexTemplate);
 
-// ==== Names without an owner yet =======================================================
-// Callers name these, and no module of this layer defines them yet. They are declared
-// under the callers' names, with the arguments the callers give, until a module takes
-// them over (then the caller adapts, as avindex/README.md lists); each answers the
-// internal failure meanwhile.
-struct avi_AVIndexEditor;
-struct avi_AVIndexAgent;
-
-// named by the agents and files
-uint32_t avi_edit_CountContentsBefore(avi_AVIndexEditor* editor, uint32_t kind, uint32_t count, uint32_t entryIdFrom, uint32_t entryIdTo, uint32_t* total);
-uint32_t avi_edit_GetContentIdentity(avi_AVIndexEditor* editor, uint32_t contentEntry, void* contentKeyHigh);
-uint32_t avi_edit_MatchContentIdentity(avi_AVIndexEditor* editor, uint32_t kind, uint8_t stoppedInsideFlag, uint32_t currentEntryId, uint32_t partIndex, uint32_t currentEntry, uint32_t currentIdentity, uint32_t rememberedEntry, uint32_t rememberedIdentity, uint32_t* found, uint32_t* entryId, uint32_t* partIndex2, uint8_t* exactFlag);
-uint32_t avi_file_IsWritable();
-uint32_t avi_lib_ConvertPlayListItem(avi_AVIndexEditor* editor, const void* itemDescription, void* record);
-uint32_t avi_lib_ConvertPlayListState(avi_AVIndexEditor* editor, uint32_t time, int16_t offset, const void* stateDescription, void* record);
-uint32_t avi_lib_IsMovieKind(uint32_t kind);
-uint32_t avi_lib_IsSameMarkHeader(uint16_t v16BitValue, const void* v16Bytes, uint32_t storedHeader);
-// ==== end of the names without an owner ==================================================

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "drivers/corehub/em_priv.h"
+#include "platform/bytes/byte_order.h"
 #include "platform/klib/fs.h"
 #include "platform/klib/slab.h"
 
@@ -54,22 +55,20 @@ static int em_object_read(struct em_object* o, u64 offset, void* to, size_t n) {
     return 0;
 }
 
-static u32 em_le32(const u8* p) { return (u32)p[0] | (u32)p[1] << 8 | (u32)p[2] << 16 | (u32)p[3] << 24; }
-static u16 em_le16(const u8* p) { return (u16)(p[0] | p[1] << 8); }
 
 static int em_read_section(struct file* f, u32 shoff, u32 index, struct em_elf_section* s) {
     u8 raw[EM_SECTION_HEADER];
     if (em_file_read(f, (u64)shoff + (u64)index * EM_SECTION_HEADER, raw, sizeof raw) != 0) return -EIO;
-    s->sh_name = em_le32(raw);
-    s->sh_type = em_le32(raw + 4);
-    s->sh_flags = em_le32(raw + 8);
-    s->sh_addr = em_le32(raw + 12);
-    s->sh_offset = em_le32(raw + 16);
-    s->sh_size = em_le32(raw + 20);
-    s->sh_link = em_le32(raw + 24);
-    s->sh_info = em_le32(raw + 28);
-    s->sh_addralign = em_le32(raw + 32);
-    s->sh_entsize = em_le32(raw + 36);
+    s->sh_name = ByteOrder_ReadLE32(raw);
+    s->sh_type = ByteOrder_ReadLE32(raw + 4);
+    s->sh_flags = ByteOrder_ReadLE32(raw + 8);
+    s->sh_addr = ByteOrder_ReadLE32(raw + 12);
+    s->sh_offset = ByteOrder_ReadLE32(raw + 16);
+    s->sh_size = ByteOrder_ReadLE32(raw + 20);
+    s->sh_link = ByteOrder_ReadLE32(raw + 24);
+    s->sh_info = ByteOrder_ReadLE32(raw + 28);
+    s->sh_addralign = ByteOrder_ReadLE32(raw + 32);
+    s->sh_entsize = ByteOrder_ReadLE32(raw + 36);
     return 0;
 }
 
@@ -86,14 +85,14 @@ static int em_load_object(struct em_object* o) {
     o->file = f;
     if (f->f_op == nullptr || f->f_op->read == nullptr || f->f_op->llseek == nullptr) goto fail;
     if (em_file_read(f, 0, h, sizeof h) != 0) goto fail;
-    if (h[0] != 0x7F || h[1] != 'E' || h[2] != 'L' || h[3] != 'F' || h[4] != 1 || em_le16(h + 18) != 40) goto fail;
+    if (h[0] != 0x7F || h[1] != 'E' || h[2] != 'L' || h[3] != 'F' || h[4] != 1 || ByteOrder_ReadLE16(h + 18) != 40) goto fail;
     {
-        u32 entry = em_le32(h + 24);
-        u32 flags = em_le32(h + 36);
-        u32 shoff = em_le32(h + 32);
-        u16 shentsize = em_le16(h + 46);
-        u16 shnum = em_le16(h + 48);
-        u16 shstrndx = em_le16(h + 50);
+        u32 entry = ByteOrder_ReadLE32(h + 24);
+        u32 flags = ByteOrder_ReadLE32(h + 36);
+        u32 shoff = ByteOrder_ReadLE32(h + 32);
+        u16 shentsize = ByteOrder_ReadLE16(h + 46);
+        u16 shnum = ByteOrder_ReadLE16(h + 48);
+        u16 shstrndx = ByteOrder_ReadLE16(h + 50);
         if ((entry & 3) != 0 && (entry & 1) == 0) goto fail;  // Thumb entries are odd
         if (flags & 0x08) goto fail;                          // 26-bit APCS
         if (shentsize != EM_SECTION_HEADER || shstrndx >= shnum) goto fail;
@@ -136,9 +135,9 @@ static int em_read_symbol(struct em_object* o, const struct em_elf_section* tabl
     u8 raw[EM_SYMBOL];
     if ((u64)index * EM_SYMBOL + EM_SYMBOL > table->sh_size) return -EINVAL;
     if (em_object_read(o, (u64)table->sh_offset + (u64)index * EM_SYMBOL, raw, sizeof raw) != 0) return -EIO;
-    s->name = em_le32(raw);
-    s->value = em_le32(raw + 4);
-    s->size = em_le32(raw + 8);
+    s->name = ByteOrder_ReadLE32(raw);
+    s->value = ByteOrder_ReadLE32(raw + 4);
+    s->size = ByteOrder_ReadLE32(raw + 8);
     s->info = raw[12];
     return 0;
 }

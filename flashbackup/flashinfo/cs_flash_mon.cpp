@@ -10,6 +10,7 @@
 #include "flashbackup/flashinfo/cs_flash_acsr.h"
 #include "flashbackup/flashinfo/cs_print.h"
 #include "mpr/utils/mon_lib.h"
+#include "platform/bytes/byte_order.h"
 
 CS_FlashAcsr* CS_FlashMon::m_pFlashAcsr[3] = {nullptr, nullptr, nullptr};
 CS_FlashDataAcsr* CS_FlashMon::m_pFlashDataAcsr[3] = {nullptr, nullptr, nullptr};
@@ -984,8 +985,6 @@ int cmd_minfo(long argc, char**) {
     return done("FlashInsideInfo Completed");
 }
 
-uint32_t be16_at(const uint8_t* p) { return static_cast<uint32_t>(p[0]) << 8 | p[1]; }
-
 // Every whole record of the open sector file, header field by field.
 int dump_records(CS_FlashDataAcsr* d, bool sectorInfo) {
     if (d->FileHandle() == 0) {
@@ -1011,12 +1010,12 @@ int dump_records(CS_FlashDataAcsr* d, bool sectorInfo) {
         rc = d->ReadSector(h, sizeof record, record, &got);
         if (rc != 0) return error_line("ReadData", rc);
         if (sectorInfo && got < sizeof record) return error_line("ReadData", 0);
-        uint32_t word = be16_at(record + 2) << 16 | be16_at(record + 4);
-        uint32_t sizeWord = be16_at(record + 6);
+        uint32_t word = ByteOrder_ReadBE16(record + 2) << 16 | ByteOrder_ReadBE16(record + 4);
+        uint32_t sizeWord = ByteOrder_ReadBE16(record + 6);
         uint32_t put = sizeWord & 0x7FFFu;
-        uint32_t sum = put <= CS_FlashDataAcsr::kMaxPayload ? be16_at(record + 8 + put) : 0;
+        uint32_t sum = put <= CS_FlashDataAcsr::kMaxPayload ? ByteOrder_ReadBE16(record + 8 + put) : 0;
         csflash::console("[CS_FLSH] Sector [%ld]         \n", static_cast<long>(i));
-        csflash::console("[CS_FLSH] FlashDataAcsrMarkID          = %d\n", static_cast<int>(be16_at(record)));
+        csflash::console("[CS_FLSH] FlashDataAcsrMarkID          = %d\n", static_cast<int>(ByteOrder_ReadBE16(record)));
         csflash::console("[CS_FLSH] FlashDataAcsrCnt             = %d\n", static_cast<int>(word >> 24));
         csflash::console("[CS_FLSH] FlashDataAcsrPutAllDataSize  = %ld\n", static_cast<long>(word & 0xFFFFFFu));
         csflash::console("[CS_FLSH] FlashDataAcsrPutDataSize     = %d\n", static_cast<int>(put));

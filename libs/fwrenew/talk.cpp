@@ -11,29 +11,30 @@
 #endif
 
 #include "libs/fwrenew/fwrenew.h"
+#include "platform/bytes/byte_order.h"
+#include "libs/fwrenew/updater.h"
 #include "platform/posix/posix.h"
 
 namespace {
 
-// The key of the firmware keystream; the images this camera accepts are scrambled with it.
-constexpr uint8_t kKeyBlock[64] = {
-    0x3a, 0x91, 0x5c, 0x07, 0xe4, 0x2b, 0x68, 0xd1, 0x4f, 0xb6, 0x13, 0x8e, 0x75, 0xc2, 0x09, 0xfa,
-    0x61, 0x2d, 0x9e, 0x43, 0xb8, 0x17, 0xcc, 0x50, 0x86, 0xe9, 0x34, 0x7b, 0x0f, 0xa2, 0xd5, 0x6c,
-    0x1e, 0x83, 0x47, 0xf0, 0xba, 0x29, 0x95, 0x6e, 0xc3, 0x08, 0x5d, 0xa7, 0x72, 0x14, 0xeb, 0x3f,
-    0x98, 0x51, 0x26, 0xdd, 0x0a, 0x7f, 0xc4, 0x33, 0xe8, 0x65, 0xb1, 0x1c, 0x4a, 0xf7, 0x80, 0x2e,
-};
+// The key of the firmware keystream is provisioned with the device, never built in: the
+// images a camera accepts are scrambled with the 64 bytes of this file, which the product
+// ships.
+constexpr const char* kStreamKeyPath = "/root/updater/streamkey";
+constexpr uint32_t kStreamKeySize = 64;
 
 // The access code of the debug commands is provisioned with the device, never built in: a
 // machine without this file accepts no debug command.
 constexpr const char* kDebugKeyPath = "/root/updater/debugkey";
 constexpr uint32_t kDebugKeySize = 512;
 
+// Reads a provisioned key file of exactly `size` bytes into `key` (capacity size + 1, so
+// that a longer file shows); false for a missing file or a file of another size.
+bool read_key_file(const char* path, uint8_t* key, uint32_t size);
+
 uint8_t s_key_buffer[64];
 
 inline uint32_t rol(uint32_t v, int n) { return (v << n) | (v >> (32 - n)); }
-inline uint32_t be32(const uint8_t* p) {
-    return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | uint32_t{p[3]};
-}
 
 // One 64-byte block, the 80 rounds written out: each round names the five words in their
 // turn instead of moving them, and the schedule lives in a ring of 16.
@@ -56,7 +57,7 @@ inline uint32_t be32(const uint8_t* p) {
 
 void sha1_block(uint32_t state[5], const uint8_t* block) {
     uint32_t w[16];
-    for (int i = 0; i < 16; ++i) w[i] = be32(block + 4 * i);
+    for (int i = 0; i < 16; ++i) w[i] = ByteOrder_ReadBE32(block + 4 * i);
     uint32_t a = state[0], b = state[1], c = state[2], d = state[3], e = state[4];
     TALK_R5(0, TALK_F1, 0x5A827999u, TALK_W0);
     TALK_R5(5, TALK_F1, 0x5A827999u, TALK_W0);
@@ -262,7 +263,9 @@ uint32_t store_key_data(const uint8_t key[64]) {
 }
 
 void ScrambleInit(TALK_CTX* context) {
-    store_key_data(kKeyBlock);
+    uint8_t key[kStreamKeySize];
+    if (!Updater::LoadStreamKey(key)) std::memset(key, 0, sizeof key);  // the descrambler refuses to start then
+    store_key_data(key);
     TALK_create(context);
     TALK_Update(context, s_key_buffer, 40);
 }
@@ -307,16 +310,7 @@ int hashcheck(const uint8_t* bytes, uint32_t length, const uint8_t expected[20])
 int DebugKeyIsValid(const uint8_t* block, uint32_t length) {
     if (block == nullptr || length != kDebugKeySize) return 0;
     uint8_t key[kDebugKeySize + 1];
-    int fd = posix::open(kDebugKeyPath, O_RDONLY);
-    if (fd < 0) return 0;
-    uint32_t got = 0;
-    while (got < sizeof key) {
-        ssize_t n = posix::read(fd, key + got, sizeof key - got);
-        if (n <= 0) break;
-        got += static_cast<uint32_t>(n);
-    }
-    posix::close(fd);
-    if (got != kDebugKeySize) return 0;  // a key file of another size is no key
+    if (!read_key_file(kDebugKeyPath, key, kDebugKeySize)) return 0;  // a key file of another size is no key
     // Every byte is compared, so the time taken does not tell where a guess goes wrong.
     uint8_t difference = 0;
     for (uint32_t i = 0; i < kDebugKeySize; ++i) difference |= static_cast<uint8_t>(key[i] ^ block[i]);
@@ -324,3 +318,31 @@ int DebugKeyIsValid(const uint8_t* block, uint32_t length) {
 }
 
 }  // extern "C"
+
+namespace {
+
+bool read_key_file(const char* path, uint8_t* key, uint32_t size) {
+    int fd = posix::open(path, O_RDONLY);
+    if (fd < 0) return false;
+    uint32_t got = 0;
+    while (got < size + 1) {
+        ssize_t n = posix::read(fd, key + got, size + 1 - got);
+        if (n <= 0) break;
+        got += static_cast<uint32_t>(n);
+    }
+    posix::close(fd);
+    return got == size;
+}
+
+}  // namespace
+
+namespace Updater {
+
+bool LoadStreamKey(uint8_t key[64]) {
+    uint8_t bytes[kStreamKeySize + 1];
+    if (!read_key_file(kStreamKeyPath, bytes, kStreamKeySize)) return false;
+    std::memcpy(key, bytes, kStreamKeySize);
+    return true;
+}
+
+}  // namespace Updater

@@ -141,9 +141,12 @@ UInt32 MprCore::Init(const MprCoreInitData* data) {
     s_initData = *data;
     s_haveInitData = true;
     // The libraries below the core call it through these (the flash engine, the codec
-    // door and the recorders report their self-check codes from here on).
+    // door and the recorders report their self-check codes from here on; the event log and
+    // the console find their work areas in the memory the memory library lays out).
     MprUpcalls upcalls{};
     upcalls.issue_self_check_code = &MprCore::IssueSelfCheckCode;
+    upcalls.get_work_area = &MemInfo::GetArea;
+    upcalls.is_shared_memory = &Mem_NonCache::IsSharedMemory;
     MprUtil_SetUpcalls(upcalls);
 
     onew::Init();
@@ -387,8 +390,33 @@ bool MprCore::IsSelfCheckIssued(UInt32 kind) {
 
 void MprCore::StartThread() {
     if (m_thread_info != nullptr) return;
+    Monitor::AllowRun();
     m_thread_info = new MprUtil_Thread(core_thread_entry, nullptr, kCoreThreadTid);
     m_thread_info->Start();
+}
+
+void MprCore::End() {
+    if (m_thread_info != nullptr) {
+        Monitor::RequestStop();
+        m_thread_info->Join();
+        delete m_thread_info;
+        m_thread_info = nullptr;
+    }
+    Monitor::Release();
+    {
+        std::lock_guard<sys::Mutex> hold(s_coreStateLock);
+        mp_callback = nullptr;
+        m_tgtID = 0;
+        mp_callto = nullptr;
+        std::memset(m_selfCheck, 0, sizeof m_selfCheck);
+    }
+    mb_isInit = false;
+    m_initData = {};
+    m_supportContents = m_supportMedia = m_supportDefinition = 0;
+    mb_isGpsModuleExist = false;
+    m_workArea = {};
+    s_initData = {};
+    s_haveInitData = false;
 }
 
 UInt32 MprCore::ReadPhysWord(UInt32 physical) {

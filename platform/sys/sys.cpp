@@ -1,9 +1,11 @@
 #include "platform/sys/sys.h"
 #include "platform/sys/thread_tracked.h"
 
+#include <fcntl.h>
 #include <linux/futex.h>
 #include <pthread.h>
 #include <sched.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -276,11 +278,36 @@ std::string host_path(const std::string& product_path, bool make_parents) {
         rel /= part;
     }
     std::filesystem::path full = std::filesystem::path(root()) / rel;
-    if (make_parents) {
-        std::error_code ec;
-        std::filesystem::create_directories(full.parent_path(), ec);
-    }
+    if (make_parents) make_folders(full.parent_path().string());
     return full.string();
+}
+
+bool make_folders(const std::string& host_folder) {
+    if (host_folder.empty()) return false;
+    struct stat st {};
+    if (::stat(host_folder.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
+    std::filesystem::path parent = std::filesystem::path(host_folder).parent_path();
+    if (!parent.empty() && parent != std::filesystem::path(host_folder)) make_folders(parent.string());
+    // Another thread may make it at the same time.
+    return ::mkdir(host_folder.c_str(), kFolderMode) == 0 || (::stat(host_folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode));
+}
+
+std::FILE* create_file(const std::string& host_file, bool append) {
+    int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : O_TRUNC);
+    int fd = ::open(host_file.c_str(), flags, kFileMode);
+    if (fd < 0) return nullptr;
+    std::FILE* stream = ::fdopen(fd, append ? "a" : "w");
+    if (stream == nullptr) ::close(fd);
+    return stream;
+}
+
+bool write_file(const std::string& host_file, const std::string& bytes) {
+    std::FILE* stream = create_file(host_file);
+    if (stream == nullptr) return false;
+    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), stream) == bytes.size();
+    ok = std::fclose(stream) == 0 && ok;
+    if (!ok) ::unlink(host_file.c_str());
+    return ok;
 }
 
 // ---- clocks ----------------------------------------------------------------------------------

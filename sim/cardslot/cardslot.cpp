@@ -16,6 +16,7 @@
 #include <sstream>
 
 #include "platform/bkup/bkup.h"
+#include "platform/bytes/byte_order.h"
 #include "platform/hw/hw.h"
 #include "platform/posix/posix.h"
 #include "platform/sys/sys.h"
@@ -56,6 +57,7 @@ struct Slot {
     uint32_t serial = 0;      // the inserted card's serial number
     bool cut_told = false;              // the power cut's hook was called
     std::function<void()> on_cut;       // set by a test before the cut; called without the lock
+    std::function<void(uint64_t, const uint8_t*, size_t)> write_observer;
     int64_t remove_after = -1;
     int64_t badblocks_after = -1;
     bool badblocks = false;
@@ -146,13 +148,6 @@ uint32_t total_sectors(const Slot& s) {
 
 void put32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
 void put16(uint8_t* p, uint16_t v) { std::memcpy(p, &v, 2); }
-void put_be16(uint8_t* p, uint16_t v) {
-    p[0] = static_cast<uint8_t>(v >> 8);
-    p[1] = static_cast<uint8_t>(v);
-}
-void put_be32(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (24 - 8 * i));
-}
 
 bool fault_touches(const Fault& f, uint32_t sector, uint32_t count) {
     return f.on && sector < f.first + f.count && f.first < sector + count;
@@ -228,6 +223,7 @@ ssize_t transfer_locked(Slot& s, bool write, void* buffer, size_t length, uint64
         *first_cut = cut && !s.cut_told;
         if (cut) s.cut_told = true;
         if (s.badblocks_after > 0 && --s.badblocks_after == 0) s.badblocks = true;
+        if (!cut && bytes > 0 && s.write_observer) s.write_observer(byte_pos, static_cast<const uint8_t*>(buffer), bytes);
         if (!cut && bytes > 0) {
             // Zeros stay a hole of the sparse image: large empty writes cost no disk.
             bool zeros = true;
@@ -428,13 +424,13 @@ int vx_block_ioctl(Slot& s, unsigned long request, void* argument) {
         put32(rec + 8, total_sectors(s));
         put32(rec + 16, p.erase_sectors);
         put32(rec + 20, p.write_protect ? 1 : 0);
-        put_be16(rec + 32, p.unit_size);
-        put_be16(rec + 34, p.unit_size);
+        ByteOrder_WriteBE16(rec + 32, p.unit_size);
+        ByteOrder_WriteBE16(rec + 34, p.unit_size);
         std::memcpy(rec + 36, p.id, 16);
-        put_be16(rec + 66, static_cast<uint16_t>(p.boot_start));
-        put_be16(rec + 68, p.unit_multiplier);
+        ByteOrder_WriteBE16(rec + 66, static_cast<uint16_t>(p.boot_start));
+        ByteOrder_WriteBE16(rec + 68, p.unit_multiplier);
         rec[70] = p.capability;
-        put_be32(rec + 71, p.boot_start);
+        ByteOrder_WriteBE32(rec + 71, p.boot_start);
         std::memcpy(rec + 88, p.id, 16);
         std::memcpy(argument, rec, sizeof rec);
         return 0;
@@ -869,7 +865,7 @@ std::string cardslot_make_card(CardKind kind, const std::string& image, uint64_t
     // A card of the kind as it comes new: the slot's own layout of its volume.
     Slot card(kind, "", "");
     if (kind == CardKind::Sd) card.profile.erase_sectors = 8192;
-    card.fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    card.fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, sys::kFileMode);
     if (card.fd < 0) return "cannot make " + image + ": " + std::strerror(errno);
     card.bytes = bytes / kSector * kSector;
     int32_t rc = ::ftruncate(card.fd, static_cast<off_t>(card.bytes)) == 0 ? card_format(card) : -1;
@@ -970,6 +966,12 @@ void cardslot_crash_after(CardKind kind, int64_t writes, std::function<void()> o
     s.crash_after = writes;
     s.cut_told = false;
     s.on_cut = std::move(on_cut);
+}
+
+void cardslot_observe_writes(CardKind kind, std::function<void(uint64_t, const uint8_t*, size_t)> observer) {
+    Slot& s = slot_of(kind);
+    std::lock_guard<std::mutex> guard(s.lock);
+    s.write_observer = std::move(observer);
 }
 
 void cardslot_remove_after(CardKind kind, int64_t transfers) {

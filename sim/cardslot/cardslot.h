@@ -96,6 +96,11 @@ void cardslot_fail(CardKind slot, bool write, uint32_t first, uint32_t count, bo
 // answered as done and dropped. Negative: off. `on_cut`, when given, is called once, on the
 // thread of the first dropped write (a test cuts the rest of the machine with it).
 void cardslot_crash_after(CardKind slot, int64_t writes, std::function<void()> on_cut = nullptr);
+// Every write the card stores from now on (none: null), with its byte position and data,
+// in the order the card takes them; called with the slot's lock held (the observer calls no
+// other cardslot function). A power-cut test journals a card's writes this way.
+void cardslot_observe_writes(CardKind slot,
+                             std::function<void(uint64_t byte_pos, const uint8_t* data, size_t bytes)> observer);
 // The card is pulled out during the transfer after `transfers` more transfers.
 void cardslot_remove_after(CardKind slot, int64_t transfers);
 // The bad-block state request answers -10 once `writes` more write calls happened.

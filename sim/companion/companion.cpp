@@ -16,6 +16,7 @@
 #include "app/extif/extif_haif.h"
 #include "app/sys/sys_hwdefs.h"
 #include "platform/bkup/bkup.h"
+#include "platform/bytes/byte_order.h"
 #include "platform/hw/hw.h"
 #include "sim/boot/boot.h"
 #include "sim/companion/answers.h"
@@ -212,7 +213,7 @@ void Companion::record_locked(const Received& r) {
 
 // Mutex held.
 void Companion::take_settings_page_locked(const Received& r) {
-    uint32_t phys = answers::get32(r.payload) & ~kPhysAddressFlag;
+    uint32_t phys = ByteOrder_ReadLE32(r.payload) & ~kPhysAddressFlag;
     const auto* page = static_cast<const uint8_t*>(hw::ram_ptr(phys, 2 * kSettingsEntries));
     if (page == nullptr) return;  // the answer reports the bad address
     for (int e = 0; e < kSettingsEntries; ++e) {
@@ -377,7 +378,7 @@ void Companion::answer_request(const Received& request) {
         uint32_t info = still_draw::lend_play_memory();
         if (route != nullptr && info != 0) {
             uint8_t payload[IPCM_PAYLOAD_SIZE] = {};
-            answers::put32(payload, info);
+            ByteOrder_WriteLE32(payload, info);
             send_locked(route->message_id, route->code, payload, 0);
         }
     }
@@ -387,7 +388,7 @@ void Companion::answer_request(const Received& request) {
         const AreaLayout* area = area_layout(CNF_HISTOGRAM_BUFFER);
         if (route != nullptr && area != nullptr) {
             uint8_t payload[IPCM_PAYLOAD_SIZE] = {};
-            answers::put32(payload, area->start | CMN_PHYS_FLAG);
+            ByteOrder_WriteLE32(payload, area->start | CMN_PHYS_FLAG);
             send_locked(route->message_id, route->code, payload, 0);
         }
     }
@@ -406,8 +407,8 @@ void Companion::send_scroll_notices_locked() {
         uint8_t payload[IPCM_PAYLOAD_SIZE] = {};
         payload[0] = n.kind;
         payload[2] = n.run_id;
-        answers::put16(payload + 4, n.x);
-        answers::put16(payload + 6, n.y);
+        ByteOrder_WriteLE16(payload + 4, n.x);
+        ByteOrder_WriteLE16(payload + 6, n.y);
         send_locked(route->message_id, route->code, payload, 0);
     }
 }
@@ -419,8 +420,8 @@ void Companion::send_locked(uint32_t message_id, uint16_t code, const uint8_t* p
     m.destination = IPCM_EP_AP;
     m.id = message_id;
     m.length = IPCM_MSG_SIZE;
-    answers::put16(m.data, attribute);
-    answers::put16(m.data + 2, code);
+    ByteOrder_WriteLE16(m.data, attribute);
+    ByteOrder_WriteLE16(m.data + 2, code);
     std::memcpy(m.data + 4, payload, IPCM_PAYLOAD_SIZE);
     mailbox_.send(m);
 }

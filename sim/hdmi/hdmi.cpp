@@ -405,13 +405,18 @@ std::vector<LineFrame> cec_frames() {
     return g_line.frames;
 }
 
+void cec_clear_frames() {
+    std::lock_guard<std::mutex> guard(g_line.mutex);
+    g_line.frames.clear();
+}
+
 // The store format of the pin analyser: six comment lines, then one "seconds.nanoseconds
 // level" line per edge, and the line's level once more at the end of each frame's last
 // bit period, where the analyser starts counting the signal free time.
 bool cec_trace(const std::string& path) {
     std::vector<LineFrame> frames = cec_frames();
     std::sort(frames.begin(), frames.end(), [](const LineFrame& a, const LineFrame& b) { return a.start < b.start; });
-    FILE* f = std::fopen(path.c_str(), "w");
+    FILE* f = sys::create_file(path);
     if (!f) return false;
     int64_t origin = frames.empty() ? 0 : frames.front().start - 10000000;
     if (origin < 0) origin = 0;

@@ -29,9 +29,6 @@
 // error), 2 on a usage error.
 #include "tools/avidx/avidx_acsr.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -43,25 +40,14 @@
 
 #include "avindex/acsr/avi_acsr.h"
 #include "avindex/agent/avi_repairer.h"
-#include "avindex/lib/avi_host_port.h"
 #include "avindex/sdk/avi_sdk.h"
-#include "fs/fsys/fsys.h"
-#include "mpr/mmgr/mmgr_mcmd.h"
-#include "mpr/mmgrcontrol/mmgr_ctrl.h"
-#include "mpr/mmgrif/mmgr_if.h"
-#include "mpr/mprif/mpr_file_if.h"
-#include "mpr/utils/mpr_util_lock.h"
+#include "tools/avidx/avidx_card.h"
 #include "tools/cardhost/card_host.h"
 #include "tools/cli/tool_cli.h"
 
 namespace {
 
-constexpr const char* kCardDevice = "/dev/vx";
-constexpr const char* kCardPrefix = "vx:";
 constexpr uint16_t kDefaultOwner = 0x0613;
-constexpr uint32_t kCardDeviceType = 3, kFlashDeviceType = 5;
-constexpr uint32_t kEditEntryCount = 64;
-constexpr int kManagerWaitMs = 60000;
 constexpr size_t kMaxWords = 32;
 constexpr uint32_t kRecordSize = 32, kGuardSize = 64;
 constexpr uint8_t kGuardByte = 0xA5;
@@ -90,38 +76,11 @@ bool acsr_number(const char* text, uint32_t* out) {
     return true;
 }
 
-std::string acsr_hex(uint32_t value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%08X", value);
-    return text;
+
+// A date-time of the accessor's clock in the editor's record form (the same fields).
+avi_DateTime acsr_editor_date_time(const CS_AviDateTime& t) {
+    return avi_DateTime{t.timeZone, t.year, t.month, t.day, t.hour, t.minute, t.second};
 }
-
-// The card manager's completion of a command.
-struct ManagerDone {
-    MprUtil_Event event;
-    UInt32 result = 0xFFFFFFFF;
-    static UInt32 Callback(unsigned long, unsigned long, void* msg, unsigned long msgLen, void* user) {
-        auto* done = static_cast<ManagerDone*>(user);
-        if (msgLen >= 4) std::memcpy(&done->result, msg, 4);
-        done->event.Set(1);
-        return 0;
-    }
-    bool Wait() { return event.Wait(kManagerWaitMs) == 1 && result == 0; }
-};
-
-// A named record as the editor's converter takes it: id, present flag, two bytes and a word,
-// the 16-byte name, type, kind, two words, the three date-times.
-struct AcsrNamedRecord {
-    uint32_t id;
-    uint8_t present;
-    uint8_t bytes[2];
-    uint16_t word;
-    char name[16];
-    uint32_t type;
-    uint32_t kind;
-    uint32_t words[2];
-    CS_AviDateTime dates[3];
-};
 
 // The GPS record in the caller's form: its fields, then the position part.
 struct AcsrGpsRecord {
@@ -140,7 +99,7 @@ public:
 
     // One line; false when it could not run (the reason on standard error).
     bool Run(const std::string& line, unsigned long number) {
-        std::vector<std::string> words = Split(line);
+        std::vector<std::string> words = avidx_words(line, kMaxWords);
         if (words.empty()) return true;
         if (words[0] == "Q") return Query(words, number);
         std::vector<char*> argv;
@@ -154,24 +113,6 @@ public:
     }
 
 private:
-    // The line's words: at most kMaxWords, split at blanks (a line's control bytes count as
-    // blanks, so a damaged line reaches the console as words).
-    static std::vector<std::string> Split(const std::string& line) {
-        std::vector<std::string> words;
-        std::string word;
-        for (char c : line) {
-            const unsigned char u = static_cast<unsigned char>(c);
-            if (u <= ' ' || u == 0x7F) {
-                if (!word.empty() && words.size() < kMaxWords) words.push_back(word);
-                word.clear();
-            } else {
-                word.push_back(c);
-            }
-        }
-        if (!word.empty() && words.size() < kMaxWords) words.push_back(word);
-        return words;
-    }
-
     bool Refuse(unsigned long number, const char* reason) {
         tool::refuse("avidx", m_image, "line " + std::to_string(number) + ": " + reason);
         return false;
@@ -234,17 +175,17 @@ private:
 
     bool Mpls(uint32_t item) {
         const uint32_t r1 = mp_acsr->NewMpls(item);
-        AcsrNamedRecord named{};
+        avi_PlayListNamedRecord named{};
         named.present = 1;
         std::memcpy(named.name, "TESTPL", 6);
         named.type = 2;
         named.kind = 1;
         CS_AviDateTime now{};
         CS_AviTime::GetCurrentDateTime(&now);
-        for (CS_AviDateTime& d : named.dates) d = now;
+        for (avi_DateTime& d : named.dates) d = acsr_editor_date_time(now);
         const uint32_t r2 = mp_acsr->SetMplsInfoB(item, &named);
         uint32_t flags[3] = {};
-        AcsrNamedRecord back{};
+        avi_PlayListNamedRecord back{};
         const uint32_t r3 = mp_acsr->GetMplsFlags(item, flags, &back);
         std::string name;
         for (char c : back.name) {
@@ -289,33 +230,6 @@ private:
     std::string m_image;  // as the command line gives it, for the refusals
 };
 
-// The media core's console chatter of the card manager's start and end (its traces, the
-// AVCHD database's look at a card without one) kept off standard output, which carries the
-// session's answers alone.
-class QuietStdout {
-public:
-    void Begin() {
-        std::fflush(stdout);
-        m_saved = dup(STDOUT_FILENO);
-        const int null = open("/dev/null", O_WRONLY);
-        if (null >= 0) {
-            dup2(null, STDOUT_FILENO);
-            close(null);
-        }
-    }
-    void End() {
-        std::fflush(stdout);
-        if (m_saved >= 0) {
-            dup2(m_saved, STDOUT_FILENO);
-            close(m_saved);
-            m_saved = -1;
-        }
-    }
-
-private:
-    int m_saved = -1;
-};
-
 }  // namespace
 
 int avidx_acsr(int argc, char** argv) {
@@ -343,71 +257,14 @@ int avidx_acsr(int argc, char** argv) {
     const std::string image = std::filesystem::absolute(imageArg, ec).string();
     if (ec || !std::filesystem::is_regular_file(image)) return tool::refuse("avidx", imageArg, "not a card image file");
 
-    QuietStdout quiet;
-    quiet.Begin();
-    if (!cardhost::machine("avidx", image)) cardhost::finish(tool::kRefused);
-    char drive[3] = {0, ':', '\0'};
-    if (Fsys_Mount(kCardDevice, 0, &drive[0], nullptr) != 0 || drive[0] == 0) {
-        tool::refuse("avidx", imageArg, "the card does not mount (no FAT file system)");
-        cardhost::finish(tool::kRefused);
-    }
-    // The card's manager, without an AV index of its own: the accessor here is the one.
-    MMgrCtrlState::Init();
-    ManagerDone done;
-    MMgrIf* manager = nullptr;
-    const MMgrIf::DscAviCreateParam create = {1, kCardDeviceType, kCardDevice, kCardPrefix, 1000, 0};
-    if (MMgrIf::NewDscAviMMgr(&create, &manager) != MPR::ER_OK || manager == nullptr) {
-        tool::refuse("avidx", imageArg, "the card's manager cannot be made");
-        cardhost::finish(tool::kRefused);
-    }
-    manager->SetCallbackFunc(&ManagerDone::Callback, 0, &done);
-    if (manager->Mount(drive) != MPR::ER_OK || !done.Wait()) {
-        tool::refuse("avidx", imageArg, "the card's manager does not mount it (" + acsr_hex(done.result) + ")");
-        cardhost::finish(tool::kRefused);
-    }
-    const UInt32 handle = manager->GetHandle();
-    MprFileIf::Init(&handle, 1);
-    MprFileIf::InstallAviFileLayer();
-
-    qmf_avi_HostHeap_Attach();
-    CS_AviLog::Open(nullptr);
-    const CS_AviAcsrMgrInitParam figures{0, 0x16E000, 0x48000, 1, 1, 1};
-    if (uint32_t r = CS_AviAcsrMgr::Init(&figures); r != 0) {
-        tool::refuse("avidx", imageArg, "the accessor manager does not start (" + acsr_hex(r) + ")");
-        cardhost::finish(tool::kRefused);
-    }
-    auto* acsr = new CS_AviAcsr;
-    CS_AviAcsrInitParam p{};
-    std::snprintf(p.prefix, sizeof p.prefix, "%s", kCardPrefix);
-    p.separator = '/';
-    p.ownerId = static_cast<uint16_t>(owner);
-    for (uint8_t& f : p.contSupport) f = 1;
-    p.deviceType = flash ? kFlashDeviceType : kCardDeviceType;
-    p.editEntryCount = kEditEntryCount;
-    if (uint32_t r = acsr->Init(&p); r != 0) {
-        tool::refuse("avidx", imageArg, "the accessor does not start (" + acsr_hex(r) + ")");
-        cardhost::finish(tool::kRefused);
-    }
-    acsr->SetReadOnlyFlag(0);
-    CS_AviMon::m_DispFlg = 1;
-    MMgr_Mcmd::m_bDbg = false;  // the manager's traces of each file call
-    quiet.End();
-
+    AvidxCard card;
+    if (!card.Open(imageArg, image, flash, static_cast<uint16_t>(owner))) cardhost::finish(tool::kRefused);
+    CS_AviAcsr* acsr = card.Accessor();
     AcsrSession session(acsr, imageArg);
     bool allRan = true;
     std::string line;
     for (unsigned long number = 1; std::getline(std::cin, line); ++number) allRan = session.Run(line, number) && allRan;
 
-    quiet.Begin();
-    acsr->UnloadAVIndex();
-    delete acsr;
-    CS_AviAcsrMgr::Fin();
-    CS_AviLog::Close();
-    qmf_avi_HostHeap_Detach();
-    MprFileIf::Init(nullptr, 0);
-    if (manager->Unmount() == MPR::ER_OK) done.Wait();
-    MMgrIf::DeleteMMgr(manager);
-    Fsys_Unmount(drive[0], 0);
-    quiet.End();
+    card.Close();
     cardhost::finish(allRan ? tool::kDone : tool::kRefused);
 }

@@ -35,6 +35,11 @@ void remove_root() {
 }  // namespace
 
 bool machine(const char* tool, const std::string& image, const std::function<void()>& inserted) {
+    return machine(tool, image, std::string(), inserted);
+}
+
+bool machine(const char* tool, const std::string& image, const std::string& flashImage,
+             const std::function<void()>& inserted) {
     const char* tmp = std::getenv("TMPDIR");
     std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/" + tool + "-XXXXXX";
     std::vector<char> folder(pattern.begin(), pattern.end());
@@ -49,13 +54,18 @@ bool machine(const char* tool, const std::string& image, const std::function<voi
     sys::set_time_mode(time != nullptr && std::strcmp(time, "virtual") == 0 ? sys::TimeMode::Virtual
                                                                           : sys::TimeMode::Real);
     sys::set_root(s_root);
+    std::error_code ec;
+    if (!flashImage.empty()) {
+        // The chip's image, which the flash model opens below the root's media folder.
+        std::filesystem::create_directories(s_root + "/media", ec);
+        std::filesystem::create_symlink(flashImage, s_root + "/media/onenand.img", ec);
+    }
     if (!sim::machine_install()) {
         std::fprintf(stderr, "%s: the simulated machine cannot be set up\n", tool);
         return false;
     }
     static sys::AttachThread* s_attached = new sys::AttachThread;  // for the rest of the run
     static_cast<void>(s_attached);
-    std::error_code ec;
     std::filesystem::create_directories(s_root + "/media", ec);
     std::filesystem::create_symlink(image, s_root + "/media/card.img", ec);
     bkup_host_skip_sync();  // the store lives in the tool's temporary folder

@@ -15,6 +15,10 @@ namespace cardhost {
 // is in its slot (to arm a card fault, say). False after a message on standard error (the
 // caller then ends with finish(1)).
 bool machine(const char* tool, const std::string& image, const std::function<void()>& inserted = {});
+// The same with the internal flash kept in the host file `flashImage` (absolute; made when
+// it is not there, or not the chip's size) in place of a fresh one of the temporary root.
+bool machine(const char* tool, const std::string& image, const std::string& flashImage,
+             const std::function<void()>& inserted = {});
 
 // The machine with a mounted DFS client of the card; the client, or null after a message on
 // standard error.

@@ -285,20 +285,6 @@ TEST_F(AviEditQueries, TheQueryInfoCarriesTheGrowthStateAndTheForeignIdentifierF
     ASSERT_EQ(avi_cache_SetPropFilesValid(cache, 0), 0u);
 }
 
-TEST_F(AviEditQueries, EveryQueryAndRepairStepAnswersTheInternalFailure) {
-    struct {
-        const char* name;
-        uint32_t result;
-    } calls[] = {
-        {"avi_edit_FromLibNamedRecord", avi_edit_FromLibNamedRecord({}, {}, {})},
-        {"avi_edit_FromLibSpanRecord", avi_edit_FromLibSpanRecord({}, {}, {})},
-        {"avi_edit_GetContentFileRecords", avi_edit_GetContentFileRecords({}, {}, {}, {}, {}, {}, {}, {}, {}, {})},
-        {"avi_edit_GetContentProfileInfo", avi_edit_GetContentProfileInfo({}, {}, {}, {}, {}, {})},
-        {"avi_edit_ToLibNamedRecord", avi_edit_ToLibNamedRecord({}, {}, {})},
-        {"avi_edit_ToLibSpanRecord", avi_edit_ToLibSpanRecord({}, {}, {})},
-    };
-    for (const auto& c : calls) EXPECT_EQ(c.result, AVI_SDK_ERR_INTERNAL) << c.name;
-    EXPECT_EQ(avi_edit_SetState(nullptr, 3), nullptr);
-}
+TEST_F(AviEditQueries, TheSetterStoresOnAnEditorOnly) { EXPECT_EQ(avi_edit_SetState(nullptr, 3), nullptr); }
 
 }  // namespace edit_members_test

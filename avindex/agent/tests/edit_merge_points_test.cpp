@@ -126,4 +126,29 @@ TEST_F(AviEditMergePoints, TheMergePointAndTheFirstCandidateKept) {
               AVI_ERR_RANGE);
 }
 
+// The same entry at the same place without the flag: the point is the entry's own id in its
+// category, found by the editor, with the candidate's value, not exact.
+TEST_F(AviEditMergePoints, WithoutTheFlagTheSameEntrysPointIsItsOwnId) {
+    add(0, 5, 1);
+    const qmf_AviEntryId second = add(0, 5, 2);
+    add(0, 6, 3);
+    const uint32_t candidate[2] = {71, 72};
+    const avi_MergePosition place{0, 5, 2, 3};
+    uint8_t found = 9, exact = 9;
+    uint32_t entry[2] = {}, value = 0;
+    ASSERT_EQ(avi_edit_DecideMergePoint(editor_, 0, candidate, 300, second, &place, second, &place, &found, entry,
+                                        &value, &exact),
+              0u);
+    EXPECT_EQ(found, 1u);
+    EXPECT_EQ(exact, 0u);
+    EXPECT_EQ(entry[0], 1u) << "its date folder";
+    EXPECT_EQ(entry[1], 2u) << "its place in it";
+    EXPECT_EQ(value, 300u);
+    EXPECT_EQ(editor_->firstCandidate.entry[0], 0u) << "nothing kept";
+    // an entry the editor does not find is its lookup's failure
+    EXPECT_NE(avi_edit_DecideMergePoint(editor_, 0, candidate, 300, 4242, &place, 4242, &place, &found, entry, &value,
+                                        &exact),
+              0u);
+}
+
 }  // namespace edit_merge_points_test

@@ -24,8 +24,10 @@ namespace dsc_api_test {
 
 using Api = avi_DscApi;
 
+// The medium's register built from its folders (the media manager's control object).
 DscInitParam Param(const char* prefix, uint32_t deviceType = 3) {
     DscInitParam p{};
+    p.scanMedium = 1;
     std::snprintf(p.prefix, sizeof p.prefix, "%s", prefix);
     p.separator = '\\';
     p.deviceType = deviceType;
@@ -849,14 +851,24 @@ TEST_F(DscApiCard, TheStatusFileKeepsItsSumAndRefusesWhatItCannotHold) {
     uint32_t status = 9;
     file.GetStatus(&status);
     EXPECT_EQ(status, 1u);
-    // A medium with no room and no file: only the copy changes.
+    // A medium with no room and no file: the medium is full, nothing is written and the copy
+    // stays; a status change there would go unseen by the next load, so it is refused too.
     ASSERT_EQ(file.DeleteStatusFile(), 0u);
-    EXPECT_EQ(file.CreateStatusFile(2, 10, 5, 6), 0u);
+    EXPECT_EQ(file.CreateStatusFile(2, 10, 5, 6), INT_ERCD_AVI_MEDIUM_FULL);
     bool exists = true;
     ASSERT_EQ(file.IsExistStatusFile(&exists), 0u);
     EXPECT_FALSE(exists);
     file.GetStatus(&status);
     EXPECT_EQ(status, 1u);
+    EXPECT_EQ(file.SetStatus(3, 19, 5, 6), INT_ERCD_AVI_MEDIUM_FULL);
+    ASSERT_EQ(file.IsExistStatusFile(&exists), 0u);
+    EXPECT_FALSE(exists);
+    // Handled read-only, the copy alone changes, whatever the room.
+    file.SetReadOnlyFlag(true);
+    EXPECT_EQ(file.CreateStatusFile(2, 10, 5, 6), 0u);
+    file.GetStatus(&status);
+    EXPECT_EQ(status, 2u);
+    file.SetReadOnlyFlag(false);
     ASSERT_EQ(file.CreateStatusFile(1, 1 << 20, 100, 200), 0u);
     Unmount();
     std::vector<uint8_t> stat = CardFile("/AVF_INFO/STAT0000.BIN");

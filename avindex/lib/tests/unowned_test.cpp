@@ -5,9 +5,7 @@
 #include <gtest/gtest.h>
 
 TEST(AviUnowned, EachNameWithoutAnOwnerAnswersInternalFailure) {
-    EXPECT_EQ(qmf_AviApi_GetAttr1Count(), QMF_AVI_ERR_INTERNAL) << "qmf_AviApi_GetAttr1Count";
     EXPECT_EQ(qmf_AviApi_SetContentDataBlock({}, {}, {}, {}, {}), QMF_AVI_ERR_NULL_OBJECT) << "qmf_AviApi_SetContentDataBlock";
-    EXPECT_EQ(qmf_AviApi_SetEntryFlag({}, {}, {}), QMF_AVI_ERR_INTERNAL) << "qmf_AviApi_SetEntryFlag";
     EXPECT_EQ(qmf_AviApi_NewPlayListItemRef({}, {}, {}, {}, {}, {}), QMF_AVI_ERR_NULL_OBJECT) << "qmf_AviApi_NewPlayListItemRef";
     EXPECT_EQ(qmf_AviApi_SetPlayListRange({}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}), QMF_AVI_ERR_NULL_OBJECT)
         << "qmf_AviApi_SetPlayListRange";
@@ -18,5 +16,4 @@ TEST(AviUnowned, EachNameWithoutAnOwnerAnswersInternalFailure) {
     EXPECT_EQ(qmf_AviApi_GetDateContentList({}, {}, {}, {}, {}, {}, {}), QMF_AVI_ERR_NULL_OBJECT)
         << "qmf_AviApi_GetDateContentList";
     EXPECT_EQ(qmf_AviApi_GetThumbnailFileRecord({}, {}, {}), QMF_AVI_ERR_INTERNAL) << "qmf_AviApi_GetThumbnailFileRecord";
-    EXPECT_EQ(qmf_AviApi_GetAttr1Items({}, {}, {}, {}), QMF_AVI_ERR_INTERNAL) << "qmf_AviApi_GetAttr1Items";
 }

@@ -1,4 +1,4 @@
-// The names without an owner yet answer the internal failure, with null arguments too.
+// The settled rows of the wrappers answer without an engine, with null arguments too.
 #include "avindex/sdk/avi_sdk.h"
 
 #include <gtest/gtest.h>
@@ -9,17 +9,6 @@
 #include <string>
 
 #include "avindex/acsr/avi_acsr.h"
-
-TEST(AviSdkUnowned, EachNameWithoutAnOwnerAnswersInternalFailure) {
-    EXPECT_EQ(avi_edit_CountContentsBefore({}, {}, {}, {}, {}, {}), AVI_SDK_ERR_INTERNAL) << "avi_edit_CountContentsBefore";
-    EXPECT_EQ(avi_edit_GetContentIdentity({}, {}, {}), AVI_SDK_ERR_INTERNAL) << "avi_edit_GetContentIdentity";
-    EXPECT_EQ(avi_edit_MatchContentIdentity({}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}), AVI_SDK_ERR_INTERNAL) << "avi_edit_MatchContentIdentity";
-    EXPECT_EQ(avi_file_IsWritable(), AVI_SDK_ERR_INTERNAL) << "avi_file_IsWritable";
-    EXPECT_EQ(avi_lib_ConvertPlayListItem({}, {}, {}), AVI_SDK_ERR_INTERNAL) << "avi_lib_ConvertPlayListItem";
-    EXPECT_EQ(avi_lib_ConvertPlayListState({}, {}, {}, {}, {}), AVI_SDK_ERR_INTERNAL) << "avi_lib_ConvertPlayListState";
-    EXPECT_EQ(avi_lib_IsMovieKind({}), AVI_SDK_ERR_INTERNAL) << "avi_lib_IsMovieKind";
-    EXPECT_EQ(avi_lib_IsSameMarkHeader({}, {}, {}), AVI_SDK_ERR_INTERNAL) << "avi_lib_IsSameMarkHeader";
-}
 
 TEST(AviSdkUnowned, TheSettledRowsAnswerInternalFailureAndTheGrowthCheckClearsItsOutputs) {
     EXPECT_EQ(avi_sdk_GetBytePairList(nullptr, 0, 1, nullptr), 0x8004u) << "built";

@@ -44,7 +44,10 @@ protected:
         ASSERT_EQ(mprtest::MountCard(m_made[0], &m_mounted), 0u);
     }
     void TearDown() override {
+        MprFileIf::Init(nullptr, 0);
         for (MMgrIf* m : m_made) MMgrIf::DeleteMMgr(m);
+        mprtest::UnmountCardDrive();
+        dfstest::ConsoleCardTest::TearDown();
     }
     std::vector<MMgrIf*> m_made;
     mprtest::ManagerCompletion m_mounted;
