@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <algorithm>
 #include <filesystem>
@@ -374,6 +376,14 @@ TEST_F(MonitorConsole, TheFlashBackupsBaseDataReadsBackAfterARestart) {
     EXPECT_EQ(wait_for(pid, 20), 0) << err();
 }
 
+// The first sector of a card's first partition (the camera's format writes a partition table).
+uint32_t partition_start(const std::string& card) {
+    std::ifstream image(card, std::ios::binary);
+    uint8_t mbr[512] = {};
+    image.read(reinterpret_cast<char*>(mbr), sizeof mbr);
+    return mbr[454] | mbr[455] << 8 | mbr[456] << 16 | uint32_t(mbr[457]) << 24;
+}
+
 // The AVCHD database's journal on the internal flash, as the card's media manager starts it:
 // a card formatted in the camera and recorded on twice with the keys has its AVCHD sector in
 // "FBM View" and a sound backup in "HDAVC GETSTATUS", so a chapter deletes from the console
@@ -416,6 +426,24 @@ TEST_F(MonitorConsole, TheAvchdJournalStartsWithTheCardAndCarriesRecordingsAndEd
         terminal.ask("HDAVC DEBUG DELETE O ALL 1");
         chapters = terminal.ask("HDAVC GETCHPCNT");
         EXPECT_NE(chapters.find("Title[0001]       : 1\r\n"), std::string::npos) << "the deletion ran: " << chapters;
+        // The recording left divided a second after its start (its play item's IN time, in
+        // 45 kHz ticks, as the card's playlist holds it after the deletion).
+        const std::string playlist = (root_ / "00000.MPL").string(), in = (root_ / "in.txt").string();
+        ASSERT_EQ(sh("mcopy -n -i " + card + "@@" + std::to_string(uint64_t(partition_start(card)) * 512) +
+                     " ::/AVCHD/BDMV/PLAYLIST/00000.MPL " + playlist),
+                  0);
+        ASSERT_EQ(sh("python3 " + camera_test_built(CAMERA_BDCHECK) + " mpls " + playlist +
+                     " | python3 -c \"import json,sys; print(json.load(sys.stdin)['play_list']['play_items'][0]['in_time'])\" > " +
+                     in),
+                  0);
+        char divide[64];
+        std::snprintf(divide, sizeof divide, "HDAVC LDEBUG DIVIDE 0 0 %X", std::atoi(read_file(in).c_str()) + 45000);
+        terminal.ask(divide);
+        chapters = terminal.ask("HDAVC GETCHPCNT");
+        EXPECT_NE(chapters.find("Title[0001]       : 2\r\n"), std::string::npos) << "the division ran: " << chapters;
+        // The database files written and the journal started again from them, as the camera
+        // does after a recording (a division left in the journal alone is an edit to salvage).
+        terminal.ask("HDAVC LDEBUG CHKUPDATE");
         kill(pid, SIGTERM);
         ASSERT_EQ(wait_for(pid, 20), 0) << err();
     }
@@ -428,23 +456,18 @@ TEST_F(MonitorConsole, TheAvchdJournalStartsWithTheCardAndCarriesRecordingsAndEd
         std::string status = terminal.ask("HDAVC GETSTATUS");
         EXPECT_NE(status.find(backupOk), std::string::npos) << status;
         std::string chapters = terminal.ask("HDAVC GETCHPCNT");
-        EXPECT_NE(chapters.find("Title[0001]       : 1\r\n"), std::string::npos) << chapters;
+        EXPECT_NE(chapters.find("Title[0001]       : 2\r\n"), std::string::npos) << chapters;
         kill(pid, SIGTERM);
         ASSERT_EQ(wait_for(pid, 20), 0) << err();
     }
-    // The camera's format leaves a partition table: the volume starts at its first entry.
-    std::ifstream image(card, std::ios::binary);
-    uint8_t mbr[512] = {};
-    image.read(reinterpret_cast<char*>(mbr), sizeof mbr);
-    const uint32_t first = mbr[454] | mbr[455] << 8 | mbr[456] << 16 | uint32_t(mbr[457]) << 24;
     const std::string volume = (root_ / "volume.img").string();
-    ASSERT_TRUE(copy_from(card, uint64_t(first) * 512, volume));
+    ASSERT_TRUE(copy_from(card, uint64_t(partition_start(card)) * 512, volume));
     const std::string tree = (root_ / "tree").string(), listing = (root_ / "titles.txt").string();
     std::filesystem::create_directories(tree);
     ASSERT_EQ(sh("mcopy -s -n -i " + volume + " ::/AVCHD " + tree), 0);
     sh("bd_list_titles -a " + tree + "/AVCHD > " + listing + " 2>/dev/null");
     const std::string titles = read_file(listing);
-    EXPECT_NE(titles.find("chapters:   1 angles:  1 clips:   1 "), std::string::npos) << titles;
+    EXPECT_NE(titles.find("chapters:   2 angles:  1 clips:   1 "), std::string::npos) << titles;
     EXPECT_EQ(sh("fsck.fat -n " + volume + " >/dev/null 2>&1"), 0) << "the card stays consistent";
 }
 
