@@ -198,6 +198,14 @@ TEST_F(DscIndexCard, AFormatLeavesTheIndexFilesTheStampedPrivateFileAndTheStatus
 
     ASSERT_NO_FATAL_FAILURE(Format());
     EXPECT_EQ(Flash()->CurMarkType(), static_cast<uint32_t>(MARK_NORMAL_IDLE));
+    // An unknown mode on the loaded index releases nothing and writes no mark.
+    const std::vector<uint32_t> loaded = Journal();
+    EXPECT_EQ(m_api->UnloadForFormat(2), Api::ER_INTERNAL);
+    EXPECT_EQ(m_api->GetAviState(), 1u) << "still loaded";
+    EXPECT_EQ(Journal(), loaded);
+    EXPECT_EQ(Flash()->CurMarkType(), static_cast<uint32_t>(MARK_NORMAL_IDLE));
+    uint32_t held = 9;
+    EXPECT_EQ(m_api->GetContentsCountByType(0x1F, &held), Api::ER_OK) << "the index and the private file kept";
     const std::vector<uint8_t> stat = ReadFile(kStat);
     ASSERT_EQ(stat.size(), 20u);
     EXPECT_EQ(Word(stat, 0), 0x00010000u);
@@ -443,6 +451,20 @@ TEST_F(DscIndexCard, APrivateFileOfAnotherIndexIsRebuiltAtTheFirstQuery) {
     ASSERT_EQ(m_api->GetImpl()->GetDcfPrvFileAcsr()->GetState(&state), 0u);
     EXPECT_EQ(state, 2u) << "rebuilt";
 
+    // A private file gone: the same.
+    m_api->NotifyPullOutMedia();
+    CS_AviFileIf::Chmod(kPrv, 0);
+    ASSERT_EQ(CS_AviFileIf::Remove(kPrv), 0u);
+    ASSERT_EQ(m_api->DiskLoad(), Api::ER_OK);
+    ASSERT_EQ(m_api->GetAviState(), 1u);
+    ASSERT_EQ(m_api->GetImpl()->GetDcfPrvFileAcsr()->GetState(&state), 0u);
+    EXPECT_EQ(state, 3u) << "missing";
+    count = 9;
+    EXPECT_EQ(m_api->GetContentsCountByType(0x1F, &count), Api::ER_OK);
+    EXPECT_EQ(count, 0u);
+    ASSERT_EQ(m_api->GetImpl()->GetDcfPrvFileAcsr()->GetState(&state), 0u);
+    EXPECT_EQ(state, 2u) << "rebuilt";
+
     // The index's files gone under a loaded medium: the identity cannot be read.
     m_api->NotifyPullOutMedia();
     ASSERT_NO_FATAL_FAILURE(WriteFile(kPrv, prv));
@@ -456,6 +478,10 @@ TEST_F(DscIndexCard, APrivateFileOfAnotherIndexIsRebuiltAtTheFirstQuery) {
     EXPECT_EQ(impl->RebuildDcfPrvFile(), 0u) << "the burst walk's result";
     ASSERT_EQ(impl->GetDcfPrvFileAcsr()->GetState(&state), 0u);
     EXPECT_EQ(state, 3u) << "left to be rebuilt";
+    uint32_t dates = 9;
+    const uint32_t query = impl->GetDcfPrvFileAcsr()->GetDateList(0x1F, 0, 0, 0, 0, &dates, nullptr);
+    EXPECT_EQ(query, INT_ERCD_SEQUENCE) << "the reader's next query";
+    EXPECT_EQ(avi_DscAcsr::ConvertErrCd(0, query), Api::ER_ILLEGAL_SEQUENCE);
     ExpectCardClean();
 }
 
@@ -483,6 +509,115 @@ TEST_F(DscIndexCard, AnEventRecordIsLookedUpInTheIndexOnlyPastThePrivateFilesEve
     uint32_t created = 0, entries[3] = {};
     uint8_t found = 0, fromPrivate = 0;
     EXPECT_EQ(impl->GetEventRecord(77, 2, &created, entries, &found, &fromPrivate), INT_ERCD_INTERNAL) << "3 slots";
+    ExpectCardClean();
+}
+
+// The journal's size information asking for a size-full rescue: the flash load refuses the
+// medium (ER_FAILED, AV state 0), which the disk load then reads from its files.
+TEST_F(DscIndexCard, ASizeFullIndexInTheJournalIsRefusedByTheFlashLoad) {
+    ASSERT_NO_FATAL_FAILURE(Format());
+    auto sizeInfo = [&](uint32_t value) {
+        uint8_t has = 0;
+        GRecInfo grec{};
+        ASSERT_EQ(Flash()->GetGRecInfoCache(&has, &grec), 0u);
+        ASSERT_EQ(has, 1u);
+        grec.aviSizeInfo = value;
+        ASSERT_EQ(Flash()->UpdateGRecInfoCache(&grec), 0u);
+    };
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_NO_FATAL_FAILURE(sizeInfo(1));
+    EXPECT_EQ(m_api->FlashLoad(), Api::ER_FAILED);
+    EXPECT_EQ(m_api->GetAviState(), 0u);
+    // The card's own index is not full: its disk load uses it.
+    ASSERT_EQ(m_api->DiskLoad(), Api::ER_OK);
+    EXPECT_EQ(m_api->GetAviState(), 1u);
+    ExpectCardClean();
+}
+
+// Damaged or misplaced index files on the card: a status file torn or of another index is
+// no status file (the two property files agree: a new one at 0, state 1); a private file cut
+// short or gone is rebuilt at the first query; a property file overwritten, or a folder in
+// the place of any of the files, leaves no index to use (AV state 0 at every load), the
+// format answering that a file of the name is there. Never a usable index over the damage.
+TEST_F(DscIndexCard, DamagedOrMisplacedIndexFilesNeverLoadAsAUsableIndex) {
+    ASSERT_NO_FATAL_FAILURE(Format());
+    const std::vector<uint8_t> stat = ReadFile(kStat), prv = ReadFile(kPrv), inp = ReadFile(kInp),
+                               bnp = ReadFile(kBnp);
+    std::vector<uint8_t> foreign = stat;
+    {
+        uint32_t w[5];
+        std::memcpy(w, foreign.data(), sizeof w);
+        w[1] = 1;
+        w[2] += 7;  // another index's times, its sum right
+        w[3] += 7;
+        w[4] = w[0] + w[1] + w[2] + w[3];
+        std::memcpy(foreign.data(), w, sizeof w);
+    }
+    std::vector<uint8_t> overwritten = inp;
+    for (size_t i = 0; i < overwritten.size(); i += 7) overwritten[i] ^= 0xA5;
+    // A failed format leaves a folder in a file's place with the file's attributes.
+    auto clear = [] {
+        for (const char* path : {kStat, kPrv, kInp, kBnp}) {
+            CS_AviFileIf::Chmod(path, 0);
+            Fsys_Rmdir(path);
+        }
+    };
+    auto folder = [](const char* path) {
+        CS_AviFileIf::Chmod(path, 0);
+        CS_AviFileIf::Remove(path);
+        ASSERT_GE(Fsys_Mkdir(path), 0) << path;
+    };
+    struct Row {
+        const char* what;
+        std::function<void()> damage;
+        uint32_t state;
+        uint32_t prvState;  // after the load
+        uint32_t formatResult;
+    };
+    const Row rows[] = {
+        {"a torn status file", [&] { WriteFile(kStat, std::vector<uint8_t>(stat.begin(), stat.begin() + 10)); }, 1, 2,
+         Api::ER_OK},
+        {"another index's status file", [&] { WriteFile(kStat, foreign); }, 1, 2, Api::ER_OK},
+        {"a private file cut short", [&] { WriteFile(kPrv, std::vector<uint8_t>(prv.begin(), prv.begin() + 100)); }, 1,
+         3, Api::ER_OK},
+        {"an overwritten original", [&] { WriteFile(kInp, overwritten); }, 0, 1, Api::ER_OK},
+        {"a folder for the status file", [&] { folder(kStat); }, 0, 1, Api::ER_AVI_SAME_NAME_EXIST},
+        {"a folder for the private file", [&] { folder(kPrv); }, 0, 1, Api::ER_AVI_SAME_NAME_EXIST},
+        {"a folder for the original", [&] { folder(kInp); }, 0, 1, Api::ER_AVI_SAME_NAME_EXIST},
+        {"a folder for the backup", [&] { folder(kBnp); }, 0, 1, Api::ER_AVI_SAME_NAME_EXIST},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        m_api->NotifyPullOutMedia();
+        clear();
+        ASSERT_NO_FATAL_FAILURE(WriteFile(kStat, stat));
+        ASSERT_NO_FATAL_FAILURE(WriteFile(kPrv, prv));
+        ASSERT_NO_FATAL_FAILURE(WriteFile(kInp, inp));
+        ASSERT_NO_FATAL_FAILURE(WriteFile(kBnp, bnp));
+        ASSERT_NO_FATAL_FAILURE(row.damage());
+        ASSERT_EQ(m_api->DiskLoad(), Api::ER_OK);
+        EXPECT_EQ(m_api->GetAviState(), row.state);
+        uint32_t prvState = 0;
+        ASSERT_EQ(m_api->GetImpl()->GetDcfPrvFileAcsr()->GetState(&prvState), 0u);
+        EXPECT_EQ(prvState, row.prvState);
+        if (row.state == 1) {
+            uint32_t status = 9, flush = 9;
+            ASSERT_EQ(m_api->GetImpl()->GetStatus(&status, &flush), Api::ER_OK);
+            EXPECT_EQ(status, 0u);
+            EXPECT_EQ(Word(ReadFile(kStat), 4), 0u) << "a new status file";
+            uint32_t count = 9;
+            EXPECT_EQ(m_api->GetContentsCountByType(0x1F, &count), Api::ER_OK);
+            ASSERT_EQ(m_api->GetImpl()->GetDcfPrvFileAcsr()->GetState(&prvState), 0u);
+            EXPECT_EQ(prvState, 2u) << "rebuilt at the first query where it had to be";
+        }
+        EXPECT_EQ(Reload(), Api::ER_OK);
+        EXPECT_EQ(m_api->GetAviState(), row.state) << "the next load";
+        ASSERT_EQ(m_api->UnloadForFormat(0), Api::ER_OK);
+        EXPECT_EQ(m_api->Format(), row.formatResult);
+        EXPECT_EQ(m_api->GetAviState(), row.formatResult == Api::ER_OK ? 1u : 0u);
+    }
+    m_api->NotifyPullOutMedia();
+    clear();
     ExpectCardClean();
 }
 
