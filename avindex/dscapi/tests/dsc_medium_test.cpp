@@ -915,6 +915,57 @@ TEST_F(DscIndexRegister, AFailedRegistrationLeavesTheIndexToRescueAndAMissingArg
     ExpectCardClean();
 }
 
+// An index holding a still and two AVC movies under one DCF number (the movies registered
+// while the private file was another index's, which removes nothing under their number):
+// the rebuild at the first query keeps of the still and a movie the one with the larger
+// stamp, a movie registered after it, and removes the still from the index inside the
+// journal's update and backup bracket (the status file back at 0, the journal past its
+// backup, the backup the original's copy); two movies of one type both stay.
+TEST_F(DscIndexRegister, ARebuildRemovesTheOlderOfAStillAndAMovieSharingTheirDcfNumber) {
+    ASSERT_NO_FATAL_FAILURE(Format());
+    const uint32_t still = Still(PutStill("DSC00001.JPG"));
+    ASSERT_NE(still, 0u);
+    ASSERT_EQ(Flush(), Api::ER_OK);
+    std::vector<uint8_t> prv = ReadFile(kPrv);
+    prv[4] ^= 0xFF;  // another index's id
+    m_api->NotifyPullOutMedia();
+    ASSERT_NO_FATAL_FAILURE(WriteFile(kPrv, prv));
+    ASSERT_EQ(m_api->DiskLoad(), Api::ER_OK);
+    ASSERT_EQ(m_api->NotifyFlashMountInfoUpdate(), Api::ER_OK);
+    DcfPrvFileAcsr* file = m_api->GetImpl()->GetDcfPrvFileAcsr();
+    uint32_t state = 0;
+    ASSERT_EQ(file->GetState(&state), 0u);
+    ASSERT_EQ(state, 3u);
+    const uint32_t movie = Movie(PutMovie("MAH00001.MP4"));
+    const uint32_t twin = Movie(PutMovie("MAQ00001.MP4"));
+    ASSERT_NE(movie, 0u);
+    ASSERT_NE(twin, 0u);
+    ASSERT_EQ(Flush(), Api::ER_OK);
+    CS_AviAcsr* index = m_api->GetAviAcsrInstance();
+    uint32_t stills = 0;
+    ASSERT_EQ(index->GetContentCount(0, &stills), 0u);
+    ASSERT_EQ(stills, 1u) << "both under 1000001 in the index";
+
+    EXPECT_EQ(Count(0x1F), 2u) << "the first query rebuilds";
+    ASSERT_EQ(file->GetState(&state), 0u);
+    EXPECT_EQ(state, 2u);
+    EXPECT_EQ(Count(0x01), 0u);
+    EXPECT_EQ(Count(0x08), 2u) << "the movies stay";
+    EXPECT_EQ(Row(movie).dcfNumber, 1000001u);
+    EXPECT_EQ(Row(twin).dcfNumber, 1000001u);
+    ASSERT_EQ(index->GetContentCount(0, &stills), 0u);
+    EXPECT_EQ(stills, 0u) << "the still removed from the index";
+    EXPECT_EQ(Word(ReadFile(kStat), 4), 0u);
+    EXPECT_NE(Flash()->CurMarkType(), static_cast<uint32_t>(MARK_AVINDEX_FILE_CONTENT_REG_BACKUP_START));
+    EXPECT_EQ(ReadFile(kInp), ReadFile(kBnp)) << "written and backed up";
+    ASSERT_EQ(Reload(), Api::ER_OK);
+    EXPECT_EQ(m_api->GetAviState(), 1u);
+    ASSERT_EQ(m_api->GetAviAcsrInstance()->GetContentCount(0, &stills), 0u);
+    EXPECT_EQ(stills, 0u);
+    EXPECT_EQ(Count(0x1F), 2u);
+    ExpectCardClean();
+}
+
 // Over its content limit the private file holds a window of the index's contents (its
 // rebuild takes the first ones); a removal from the window lets the next content of the
 // index into it, and the last content of the type follows.
