@@ -374,6 +374,35 @@ TEST_F(DscIndexCard, AFailureWhileAnUpdateIsOpenLeavesTheIndexToFormat) {
     // The next load reads the status file's open update: the index is to rescue.
     ASSERT_EQ(Reload(), Api::ER_OK);
     EXPECT_EQ(m_api->GetAviState(), 3u);
+
+    // A registration's close with ER_FAILED in an open update: not escalating, the state
+    // stays; escalating, AV state 3 and ER_AVI_FORMAT first in its END record (20527).
+    ASSERT_EQ(m_api->UnloadForFormat(0), Api::ER_OK);
+    ASSERT_EQ(m_api->Format(), Api::ER_OK);
+    EXPECT_NE(RegisterStill("DSC00002.JPG", 11), 0u);
+    ASSERT_EQ(Word(ReadFile(kStat), 4), 1u);
+    CS_AviLog::Close();
+    std::filesystem::remove(sys::host_path("/dev/blog_avi", true), ec);
+    CS_AviLog::SetLevel(7);
+    CS_AviLog::Open(nullptr);
+    EXPECT_EQ(Api::FinishCall(m_api->GetImpl(), Api::ER_FAILED, false, 20527), Api::ER_FAILED);
+    EXPECT_EQ(m_api->GetAviState(), 1u) << "not escalating";
+    EXPECT_EQ(Api::FinishCall(m_api->GetImpl(), Api::ER_FAILED, true, 20527), Api::ER_FAILED);
+    CS_AviLog::Close();
+    CS_AviLog::SetLevel(2);
+    EXPECT_EQ(m_api->GetAviState(), 3u);
+    std::vector<std::vector<uint32_t>> ends;
+    for (const posix::BlogRecord& r : posix::blog_read_file(sys::host_path("/dev/blog_avi", true))) {
+        if (r.bytes.size() != 24 || (r.bytes[0] | r.bytes[1] << 8) != 20527) continue;
+        ends.emplace_back(5);
+        std::memcpy(ends.back().data(), r.bytes.data() + 4, 20);
+    }
+    std::filesystem::remove(sys::host_path("/dev/blog_avi", true), ec);
+    ASSERT_EQ(ends.size(), 2u);
+    EXPECT_EQ(ends[0][0], Api::ER_FAILED) << "as it was";
+    EXPECT_EQ(ends[1][0], Api::ER_AVI_FORMAT);
+    EXPECT_EQ(ends[1][1], Api::ER_FAILED);
+    EXPECT_EQ(ends[1][2], 1u) << "status";
     ExpectCardClean();
 }
 
@@ -1174,6 +1203,17 @@ TEST(DscApiFrame, TheAccessorManagerIsMadeOnceWithTheStillCamerasFigures) {
     EXPECT_NE(heap, nullptr);
     EXPECT_EQ(Api::InitAviAcsrMgr(), Api::ER_OK);
     EXPECT_EQ(CS_AviAcsrMgr::GetHeap(), heap) << "the second call keeps the manager";
+    // Each medium's flash-info accessor keeps its journal (backup type 1 the card, 0 the
+    // internal flash); the one accessor the manager registers has the whole backup cache.
+    for (uint32_t deviceType : {3u, 5u}) {
+        SCOPED_TRACE(deviceType);
+        Api medium;
+        DscInitParam p = IndexParam();
+        p.deviceType = deviceType;
+        ASSERT_EQ(medium.Init(&p), Api::ER_OK);
+        EXPECT_EQ(medium.GetImpl()->GetFlashAcsr()->BackUpType(), deviceType == 3 ? 1u : 0u);
+        EXPECT_EQ(medium.GetAviAcsrInstance()->GetBkupCacheSize(), 0x48000u);
+    }
     // A content count the private file cannot hold cannot be had.
     Api api;
     DscInitParam p = IndexParam();
