@@ -563,6 +563,83 @@ TEST_F(DscIndexCard, ASizeFullIndexInTheJournalIsRefusedByTheFlashLoad) {
     ExpectCardClean();
 }
 
+// A burst-shot group the private file cannot hold is looked up in the index (its three event
+// folders, kinds 6, 7 and 8, found by the event's time and identity) and kept: asked again
+// by any of its folders, the record comes at once, with the index closed.
+TEST_F(DscIndexCard, AnEventRecordFoundInTheIndexIsServedFromTheCacheByAnyOfItsFolders) {
+    ASSERT_NO_FATAL_FAILURE(Format());
+    // The event's folders made at one time in an update the API opened for a group of its own.
+    const MPR::ContentTime t{0x8000, 2026, 12, 15, 9, 0, 0};
+    const MPR::Avi_ContentTimeInfo times{t, t};
+    uint32_t own = 0;
+    ASSERT_EQ(m_api->AddBurstShotGrp(&times, &own), Api::ER_OK);
+    CS_AviAcsr* index = m_api->GetAviAcsrInstance();
+    const CS_AviDateTime when{540, 2026, 12, 15, 10, 0, 0};
+    uint32_t folders[3] = {};
+    for (uint32_t kind = 6; kind <= 8; ++kind)
+        ASSERT_EQ(index->CreateDateCollectionFolder(kind, 0, &when, &folders[kind - 6]), 0u) << kind;
+    avi_DscAcsr* impl = m_api->GetImpl();
+    ASSERT_EQ(impl->GetDcfPrvFileAcsr()->ResetCategoryTable(0, 5001), 0u);
+    uint32_t created = 0, entries[3] = {};
+    uint8_t found = 0, fromPrivate = 9;
+    ASSERT_EQ(impl->GetEventRecord(folders[1], 3, &created, entries, &found, &fromPrivate), 0u);
+    ASSERT_EQ(found, 1u) << "in the index";
+    EXPECT_EQ(fromPrivate, 0u);
+    EXPECT_NE(created, 0u);
+    EXPECT_EQ(entries[0], folders[0]) << "kind 6";
+    EXPECT_EQ(entries[1], folders[2]) << "kind 8";
+    EXPECT_EQ(entries[2], folders[1]) << "kind 7";
+    ASSERT_EQ(index->UnloadAVIndex(), 0u);
+    for (uint32_t folder : folders) {
+        SCOPED_TRACE(folder);
+        uint32_t again = 0, others[3] = {};
+        found = 0;
+        ASSERT_EQ(impl->GetEventRecord(folder, 3, &again, others, &found, &fromPrivate), 0u);
+        EXPECT_EQ(found, 1u) << "from the cache";
+        EXPECT_EQ(again, created);
+        EXPECT_EQ(std::memcmp(others, entries, sizeof entries), 0);
+    }
+    uint32_t none = 0, slots[3] = {};
+    found = 9;
+    EXPECT_NE(impl->GetEventRecord(own, 3, &none, slots, &found, &fromPrivate), 0u)
+        << "another group: the closed index is asked";
+    EXPECT_EQ(found, 0u);
+    m_api->NotifyPullOutMedia();
+    ExpectCardClean();
+}
+
+// The user-group table loaded from the index kind by kind: a favourite group made in an
+// open update is found again after the table was emptied; the second favourite of three
+// is missing.
+TEST_F(DscIndexCard, TheUserGroupTableLoadsTheIndexsGroups) {
+    m_api.reset();
+    m_api = std::make_unique<Api>();
+    DscInitParam p = IndexParam();
+    p.maxFavCount = 3;
+    ASSERT_EQ(m_api->Init(&p), Api::ER_OK);
+    ASSERT_NO_FATAL_FAILURE(Format());
+    const MPR::ContentTime t{0x8000, 2026, 12, 15, 9, 0, 0};
+    const MPR::Avi_ContentTimeInfo times{t, t};
+    uint32_t own = 0;
+    ASSERT_EQ(m_api->AddBurstShotGrp(&times, &own), Api::ER_OK);
+    avi_DscAcsr* impl = m_api->GetImpl();
+    uint8_t missing = 0;
+    ASSERT_EQ(impl->LoadUsrGrpTbl(&missing), 0u) << "nothing in the index";
+    EXPECT_EQ(missing, 1u);
+    uint32_t entry = 0;
+    ASSERT_EQ(impl->AddUsrGrp(2, &times, &entry), 0u);
+    ASSERT_EQ(impl->GetUsrGrpTbl()->Clear(), 0u);
+    ASSERT_EQ(impl->LoadUsrGrpTbl(&missing), 0u);
+    uint32_t favourites = 0, held = 0;
+    ASSERT_EQ(impl->GetUsrGrpTbl()->GetGroupCount(0, &favourites), 0u);
+    EXPECT_EQ(favourites, 1u);
+    ASSERT_EQ(impl->GetUsrGrpTbl()->GetAviCount(0, &held), 0u);
+    EXPECT_EQ(held, 1u);
+    EXPECT_EQ(missing, 1u) << "two more favourites to make";
+    m_api->NotifyPullOutMedia();
+    ExpectCardClean();
+}
+
 // Damaged or misplaced index files on the card: a status file torn or of another index is
 // no status file (the two property files agree: a new one at 0, state 1); a private file cut
 // short or gone is rebuilt at the first query; a property file overwritten, or a folder in
