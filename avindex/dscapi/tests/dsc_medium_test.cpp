@@ -97,10 +97,9 @@ protected:
         m_flash.remove();
     }
     // A new API of the card, as after a restart of the camera.
-    void Start() {
+    void Start(const DscInitParam& p = IndexParam()) {
         m_api.reset();
         m_api = std::make_unique<Api>();
-        const DscInitParam p = IndexParam();
         ASSERT_EQ(m_api->Init(&p), Api::ER_OK);
     }
     // The media manager's load: the journal's caches, else the card's files.
@@ -612,11 +611,9 @@ TEST_F(DscIndexCard, AnEventRecordFoundInTheIndexIsServedFromTheCacheByAnyOfItsF
 // open update is found again after the table was emptied; the second favourite of three
 // is missing.
 TEST_F(DscIndexCard, TheUserGroupTableLoadsTheIndexsGroups) {
-    m_api.reset();
-    m_api = std::make_unique<Api>();
     DscInitParam p = IndexParam();
     p.maxFavCount = 3;
-    ASSERT_EQ(m_api->Init(&p), Api::ER_OK);
+    ASSERT_NO_FATAL_FAILURE(Start(p));
     ASSERT_NO_FATAL_FAILURE(Format());
     const MPR::ContentTime t{0x8000, 2026, 12, 15, 9, 0, 0};
     const MPR::Avi_ContentTimeInfo times{t, t};
@@ -1076,11 +1073,9 @@ TEST_F(DscIndexRegister, ARebuildRemovesTheOlderOfAStillAndAMovieSharingTheirDcf
 // rebuild takes the first ones); a removal from the window lets the next content of the
 // index into it, and the last content of the type follows.
 TEST_F(DscIndexRegister, ARemovalOverTheLimitLetsTheNextContentIntoThePrivateFilesWindow) {
-    m_api.reset();
-    m_api = std::make_unique<Api>();
     DscInitParam p = IndexParam();
     p.maxContCount = 2;
-    ASSERT_EQ(m_api->Init(&p), Api::ER_OK);
+    ASSERT_NO_FATAL_FAILURE(Start(p));
     ASSERT_NO_FATAL_FAILURE(Format());
     uint32_t ids[3] = {};
     for (int i = 0; i < 3; ++i) {
