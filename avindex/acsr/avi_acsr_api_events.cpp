@@ -81,8 +81,12 @@ uint32_t CS_AviAcsr::GetEventSiblingFolder(uint32_t folderKind, uint32_t eventCr
     if (folderKind != kEventsFolderKinds[0] && folderKind != kEventsFolderKinds[1] && folderKind != kEventsFolderKinds[2])
         return ReturnError(INT_ERCD_INVALID_PARAM, api, __LINE__);
     for (uint32_t skip = 0;; skip += kEventsFolderBatch) {
-        uint32_t folders[kEventsFolderBatch] = {}, got = 0;
-        uint32_t r = GetGroupCollections(folderKind, nullptr, 0, skip, kEventsFolderBatch, 0, &got, folders, nullptr);
+        // No format filter (an empty list, which the query still wants), and the places the
+        // editor writes beside a folder list.
+        const uint32_t noFormats = 0;
+        uint32_t folders[kEventsFolderBatch] = {}, places[kEventsFolderBatch] = {}, got = 0;
+        uint32_t r =
+            GetGroupCollections(folderKind, &noFormats, 0, skip, kEventsFolderBatch, 0, &got, folders, places);
         if (r != 0) return r;
         for (uint32_t i = 0; i < got && i < kEventsFolderBatch; ++i) {
             uint32_t kind = 0, created = 0, flag = 0, identity = 0;

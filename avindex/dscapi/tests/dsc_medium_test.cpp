@@ -89,10 +89,9 @@ protected:
         m_flash.remove();
     }
     // A new API of the card, as after a restart of the camera.
-    void Start() {
+    void Start(const DscInitParam& p = IndexParam()) {
         m_api.reset();
         m_api = std::make_unique<Api>();
-        const DscInitParam p = IndexParam();
         ASSERT_EQ(m_api->Init(&p), Api::ER_OK);
     }
     // The media manager's load: the journal's caches, else the card's files.
@@ -190,6 +189,14 @@ TEST_F(DscIndexCard, AFormatLeavesTheIndexFilesTheStampedPrivateFileAndTheStatus
 
     ASSERT_NO_FATAL_FAILURE(Format());
     EXPECT_EQ(Flash()->CurMarkType(), static_cast<uint32_t>(MARK_NORMAL_IDLE));
+    // An unknown mode on the loaded index releases nothing and writes no mark.
+    const std::vector<uint32_t> loaded = Journal();
+    EXPECT_EQ(m_api->UnloadForFormat(2), Api::ER_INTERNAL);
+    EXPECT_EQ(m_api->GetAviState(), 1u) << "still loaded";
+    EXPECT_EQ(Journal(), loaded);
+    EXPECT_EQ(Flash()->CurMarkType(), static_cast<uint32_t>(MARK_NORMAL_IDLE));
+    uint32_t held = 9;
+    EXPECT_EQ(m_api->GetContentsCountByType(0x1F, &held), Api::ER_OK) << "the index and the private file kept";
     const std::vector<uint8_t> stat = ReadFile(kStat);
     ASSERT_EQ(stat.size(), 20u);
     EXPECT_EQ(Word(stat, 0), 0x00010000u);
@@ -358,6 +365,35 @@ TEST_F(DscIndexCard, AFailureWhileAnUpdateIsOpenLeavesTheIndexToFormat) {
     // The next load reads the status file's open update: the index is to rescue.
     ASSERT_EQ(Reload(), Api::ER_OK);
     EXPECT_EQ(m_api->GetAviState(), 3u);
+
+    // A registration's close with ER_FAILED in an open update: not escalating, the state
+    // stays; escalating, AV state 3 and ER_AVI_FORMAT first in its END record (20527).
+    ASSERT_EQ(m_api->UnloadForFormat(0), Api::ER_OK);
+    ASSERT_EQ(m_api->Format(), Api::ER_OK);
+    EXPECT_NE(RegisterStill("DSC00002.JPG", 11), 0u);
+    ASSERT_EQ(Word(ReadFile(kStat), 4), 1u);
+    CS_AviLog::Close();
+    std::filesystem::remove(sys::host_path("/dev/blog_avi", true), ec);
+    CS_AviLog::SetLevel(7);
+    CS_AviLog::Open(nullptr);
+    EXPECT_EQ(Api::FinishCall(m_api->GetImpl(), Api::ER_FAILED, false, 20527), Api::ER_FAILED);
+    EXPECT_EQ(m_api->GetAviState(), 1u) << "not escalating";
+    EXPECT_EQ(Api::FinishCall(m_api->GetImpl(), Api::ER_FAILED, true, 20527), Api::ER_FAILED);
+    CS_AviLog::Close();
+    CS_AviLog::SetLevel(2);
+    EXPECT_EQ(m_api->GetAviState(), 3u);
+    std::vector<std::vector<uint32_t>> ends;
+    for (const posix::BlogRecord& r : posix::blog_read_file(sys::host_path("/dev/blog_avi", true))) {
+        if (r.bytes.size() != 24 || (r.bytes[0] | r.bytes[1] << 8) != 20527) continue;
+        ends.emplace_back(5);
+        std::memcpy(ends.back().data(), r.bytes.data() + 4, 20);
+    }
+    std::filesystem::remove(sys::host_path("/dev/blog_avi", true), ec);
+    ASSERT_EQ(ends.size(), 2u);
+    EXPECT_EQ(ends[0][0], Api::ER_FAILED) << "as it was";
+    EXPECT_EQ(ends[1][0], Api::ER_AVI_FORMAT);
+    EXPECT_EQ(ends[1][1], Api::ER_FAILED);
+    EXPECT_EQ(ends[1][2], 1u) << "status";
     ExpectCardClean();
 }
 
@@ -435,6 +471,20 @@ TEST_F(DscIndexCard, APrivateFileOfAnotherIndexIsRebuiltAtTheFirstQuery) {
     ASSERT_EQ(m_api->GetImpl()->GetDcfPrvFileAcsr()->GetState(&state), 0u);
     EXPECT_EQ(state, 2u) << "rebuilt";
 
+    // A private file gone: the same.
+    m_api->NotifyPullOutMedia();
+    CS_AviFileIf::Chmod(kPrv, 0);
+    ASSERT_EQ(CS_AviFileIf::Remove(kPrv), 0u);
+    ASSERT_EQ(m_api->DiskLoad(), Api::ER_OK);
+    ASSERT_EQ(m_api->GetAviState(), 1u);
+    ASSERT_EQ(m_api->GetImpl()->GetDcfPrvFileAcsr()->GetState(&state), 0u);
+    EXPECT_EQ(state, 3u) << "missing";
+    count = 9;
+    EXPECT_EQ(m_api->GetContentsCountByType(0x1F, &count), Api::ER_OK);
+    EXPECT_EQ(count, 0u);
+    ASSERT_EQ(m_api->GetImpl()->GetDcfPrvFileAcsr()->GetState(&state), 0u);
+    EXPECT_EQ(state, 2u) << "rebuilt";
+
     // The index's files gone under a loaded medium: the identity cannot be read.
     m_api->NotifyPullOutMedia();
     ASSERT_NO_FATAL_FAILURE(WriteFile(kPrv, prv));
@@ -448,6 +498,10 @@ TEST_F(DscIndexCard, APrivateFileOfAnotherIndexIsRebuiltAtTheFirstQuery) {
     EXPECT_EQ(impl->RebuildDcfPrvFile(), 0u) << "the burst walk's result";
     ASSERT_EQ(impl->GetDcfPrvFileAcsr()->GetState(&state), 0u);
     EXPECT_EQ(state, 3u) << "left to be rebuilt";
+    uint32_t dates = 9;
+    const uint32_t query = impl->GetDcfPrvFileAcsr()->GetDateList(0x1F, 0, 0, 0, 0, &dates, nullptr);
+    EXPECT_EQ(query, INT_ERCD_SEQUENCE) << "the reader's next query";
+    EXPECT_EQ(avi_DscAcsr::ConvertErrCd(0, query), Api::ER_ILLEGAL_SEQUENCE);
     ExpectCardClean();
 }
 
@@ -475,6 +529,190 @@ TEST_F(DscIndexCard, AnEventRecordIsLookedUpInTheIndexOnlyPastThePrivateFilesEve
     uint32_t created = 0, entries[3] = {};
     uint8_t found = 0, fromPrivate = 0;
     EXPECT_EQ(impl->GetEventRecord(77, 2, &created, entries, &found, &fromPrivate), INT_ERCD_INTERNAL) << "3 slots";
+    ExpectCardClean();
+}
+
+// The journal's size information asking for a size-full rescue: the flash load refuses the
+// medium (ER_FAILED, AV state 0), which the disk load then reads from its files.
+TEST_F(DscIndexCard, ASizeFullIndexInTheJournalIsRefusedByTheFlashLoad) {
+    ASSERT_NO_FATAL_FAILURE(Format());
+    auto sizeInfo = [&](uint32_t value) {
+        uint8_t has = 0;
+        GRecInfo grec{};
+        ASSERT_EQ(Flash()->GetGRecInfoCache(&has, &grec), 0u);
+        ASSERT_EQ(has, 1u);
+        grec.aviSizeInfo = value;
+        ASSERT_EQ(Flash()->UpdateGRecInfoCache(&grec), 0u);
+    };
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_NO_FATAL_FAILURE(sizeInfo(1));
+    EXPECT_EQ(m_api->FlashLoad(), Api::ER_FAILED);
+    EXPECT_EQ(m_api->GetAviState(), 0u);
+    // The card's own index is not full: its disk load uses it.
+    ASSERT_EQ(m_api->DiskLoad(), Api::ER_OK);
+    EXPECT_EQ(m_api->GetAviState(), 1u);
+    ExpectCardClean();
+}
+
+// A burst-shot group the private file cannot hold is looked up in the index (its three event
+// folders, kinds 6, 7 and 8, found by the event's time and identity) and kept: asked again
+// by any of its folders, the record comes at once, with the index closed.
+TEST_F(DscIndexCard, AnEventRecordFoundInTheIndexIsServedFromTheCacheByAnyOfItsFolders) {
+    ASSERT_NO_FATAL_FAILURE(Format());
+    // The event's folders made at one time in an update the API opened for a group of its own.
+    const MPR::ContentTime t{0x8000, 2026, 12, 15, 9, 0, 0};
+    const MPR::Avi_ContentTimeInfo times{t, t};
+    uint32_t own = 0;
+    ASSERT_EQ(m_api->AddBurstShotGrp(&times, &own), Api::ER_OK);
+    CS_AviAcsr* index = m_api->GetAviAcsrInstance();
+    const CS_AviDateTime when{540, 2026, 12, 15, 10, 0, 0};
+    uint32_t folders[3] = {};
+    for (uint32_t kind = 6; kind <= 8; ++kind)
+        ASSERT_EQ(index->CreateDateCollectionFolder(kind, 0, &when, &folders[kind - 6]), 0u) << kind;
+    avi_DscAcsr* impl = m_api->GetImpl();
+    ASSERT_EQ(impl->GetDcfPrvFileAcsr()->ResetCategoryTable(0, 5001), 0u);
+    uint32_t created = 0, entries[3] = {};
+    uint8_t found = 0, fromPrivate = 9;
+    ASSERT_EQ(impl->GetEventRecord(folders[1], 3, &created, entries, &found, &fromPrivate), 0u);
+    ASSERT_EQ(found, 1u) << "in the index";
+    EXPECT_EQ(fromPrivate, 0u);
+    EXPECT_NE(created, 0u);
+    EXPECT_EQ(entries[0], folders[0]) << "kind 6";
+    EXPECT_EQ(entries[1], folders[2]) << "kind 8";
+    EXPECT_EQ(entries[2], folders[1]) << "kind 7";
+    ASSERT_EQ(index->UnloadAVIndex(), 0u);
+    for (uint32_t folder : folders) {
+        SCOPED_TRACE(folder);
+        uint32_t again = 0, others[3] = {};
+        found = 0;
+        ASSERT_EQ(impl->GetEventRecord(folder, 3, &again, others, &found, &fromPrivate), 0u);
+        EXPECT_EQ(found, 1u) << "from the cache";
+        EXPECT_EQ(again, created);
+        EXPECT_EQ(std::memcmp(others, entries, sizeof entries), 0);
+    }
+    uint32_t none = 0, slots[3] = {};
+    found = 9;
+    EXPECT_NE(impl->GetEventRecord(own, 3, &none, slots, &found, &fromPrivate), 0u)
+        << "another group: the closed index is asked";
+    EXPECT_EQ(found, 0u);
+    m_api->NotifyPullOutMedia();
+    ExpectCardClean();
+}
+
+// The user-group table loaded from the index kind by kind: a favourite group made in an
+// open update is found again after the table was emptied; the second favourite of three
+// is missing.
+TEST_F(DscIndexCard, TheUserGroupTableLoadsTheIndexsGroups) {
+    DscInitParam p = IndexParam();
+    p.maxFavCount = 3;
+    ASSERT_NO_FATAL_FAILURE(Start(p));
+    ASSERT_NO_FATAL_FAILURE(Format());
+    const MPR::ContentTime t{0x8000, 2026, 12, 15, 9, 0, 0};
+    const MPR::Avi_ContentTimeInfo times{t, t};
+    uint32_t own = 0;
+    ASSERT_EQ(m_api->AddBurstShotGrp(&times, &own), Api::ER_OK);
+    avi_DscAcsr* impl = m_api->GetImpl();
+    uint8_t missing = 0;
+    ASSERT_EQ(impl->LoadUsrGrpTbl(&missing), 0u) << "nothing in the index";
+    EXPECT_EQ(missing, 1u);
+    uint32_t entry = 0;
+    ASSERT_EQ(impl->AddUsrGrp(2, &times, &entry), 0u);
+    ASSERT_EQ(impl->GetUsrGrpTbl()->Clear(), 0u);
+    ASSERT_EQ(impl->LoadUsrGrpTbl(&missing), 0u);
+    uint32_t favourites = 0, held = 0;
+    ASSERT_EQ(impl->GetUsrGrpTbl()->GetGroupCount(0, &favourites), 0u);
+    EXPECT_EQ(favourites, 1u);
+    ASSERT_EQ(impl->GetUsrGrpTbl()->GetAviCount(0, &held), 0u);
+    EXPECT_EQ(held, 1u);
+    EXPECT_EQ(missing, 1u) << "two more favourites to make";
+    m_api->NotifyPullOutMedia();
+    ExpectCardClean();
+}
+
+// Damaged or misplaced index files on the card: a status file torn or of another index is
+// no status file (the two property files agree: a new one at 0, state 1); a private file cut
+// short or gone is rebuilt at the first query; a property file overwritten, or a folder in
+// the place of any of the files, leaves no index to use (AV state 0 at every load), the
+// format answering that a file of the name is there. Never a usable index over the damage.
+TEST_F(DscIndexCard, DamagedOrMisplacedIndexFilesNeverLoadAsAUsableIndex) {
+    ASSERT_NO_FATAL_FAILURE(Format());
+    const std::vector<uint8_t> stat = ReadFile(kStat), prv = ReadFile(kPrv), inp = ReadFile(kInp),
+                               bnp = ReadFile(kBnp);
+    std::vector<uint8_t> foreign = stat;
+    {
+        uint32_t w[5];
+        std::memcpy(w, foreign.data(), sizeof w);
+        w[1] = 1;
+        w[2] += 7;  // another index's times, its sum right
+        w[3] += 7;
+        w[4] = w[0] + w[1] + w[2] + w[3];
+        std::memcpy(foreign.data(), w, sizeof w);
+    }
+    std::vector<uint8_t> overwritten = inp;
+    for (size_t i = 0; i < overwritten.size(); i += 7) overwritten[i] ^= 0xA5;
+    // A failed format leaves a folder in a file's place with the file's attributes.
+    auto clear = [] {
+        for (const char* path : {kStat, kPrv, kInp, kBnp}) {
+            CS_AviFileIf::Chmod(path, 0);
+            Fsys_Rmdir(path);
+        }
+    };
+    auto folder = [](const char* path) {
+        CS_AviFileIf::Chmod(path, 0);
+        CS_AviFileIf::Remove(path);
+        ASSERT_GE(Fsys_Mkdir(path), 0) << path;
+    };
+    struct Row {
+        const char* what;
+        std::function<void()> damage;
+        uint32_t state;
+        uint32_t prvState;  // after the load
+        uint32_t formatResult;
+    };
+    const Row rows[] = {
+        {"a torn status file", [&] { WriteFile(kStat, std::vector<uint8_t>(stat.begin(), stat.begin() + 10)); }, 1, 2,
+         Api::ER_OK},
+        {"another index's status file", [&] { WriteFile(kStat, foreign); }, 1, 2, Api::ER_OK},
+        {"a private file cut short", [&] { WriteFile(kPrv, std::vector<uint8_t>(prv.begin(), prv.begin() + 100)); }, 1,
+         3, Api::ER_OK},
+        {"an overwritten original", [&] { WriteFile(kInp, overwritten); }, 0, 1, Api::ER_OK},
+        {"a folder for the status file", [&] { folder(kStat); }, 0, 1, Api::ER_AVI_SAME_NAME_EXIST},
+        {"a folder for the private file", [&] { folder(kPrv); }, 0, 1, Api::ER_AVI_SAME_NAME_EXIST},
+        {"a folder for the original", [&] { folder(kInp); }, 0, 1, Api::ER_AVI_SAME_NAME_EXIST},
+        {"a folder for the backup", [&] { folder(kBnp); }, 0, 1, Api::ER_AVI_SAME_NAME_EXIST},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        m_api->NotifyPullOutMedia();
+        clear();
+        ASSERT_NO_FATAL_FAILURE(WriteFile(kStat, stat));
+        ASSERT_NO_FATAL_FAILURE(WriteFile(kPrv, prv));
+        ASSERT_NO_FATAL_FAILURE(WriteFile(kInp, inp));
+        ASSERT_NO_FATAL_FAILURE(WriteFile(kBnp, bnp));
+        ASSERT_NO_FATAL_FAILURE(row.damage());
+        ASSERT_EQ(m_api->DiskLoad(), Api::ER_OK);
+        EXPECT_EQ(m_api->GetAviState(), row.state);
+        uint32_t prvState = 0;
+        ASSERT_EQ(m_api->GetImpl()->GetDcfPrvFileAcsr()->GetState(&prvState), 0u);
+        EXPECT_EQ(prvState, row.prvState);
+        if (row.state == 1) {
+            uint32_t status = 9, flush = 9;
+            ASSERT_EQ(m_api->GetImpl()->GetStatus(&status, &flush), Api::ER_OK);
+            EXPECT_EQ(status, 0u);
+            EXPECT_EQ(Word(ReadFile(kStat), 4), 0u) << "a new status file";
+            uint32_t count = 9;
+            EXPECT_EQ(m_api->GetContentsCountByType(0x1F, &count), Api::ER_OK);
+            ASSERT_EQ(m_api->GetImpl()->GetDcfPrvFileAcsr()->GetState(&prvState), 0u);
+            EXPECT_EQ(prvState, 2u) << "rebuilt at the first query where it had to be";
+        }
+        EXPECT_EQ(Reload(), Api::ER_OK);
+        EXPECT_EQ(m_api->GetAviState(), row.state) << "the next load";
+        ASSERT_EQ(m_api->UnloadForFormat(0), Api::ER_OK);
+        EXPECT_EQ(m_api->Format(), row.formatResult);
+        EXPECT_EQ(m_api->GetAviState(), row.formatResult == Api::ER_OK ? 1u : 0u);
+    }
+    m_api->NotifyPullOutMedia();
+    clear();
     ExpectCardClean();
 }
 
@@ -772,15 +1010,64 @@ TEST_F(DscIndexRegister, AFailedRegistrationLeavesTheIndexToRescueAndAMissingArg
     ExpectCardClean();
 }
 
+// An index holding a still and two AVC movies under one DCF number (the movies registered
+// while the private file was another index's, which removes nothing under their number):
+// the rebuild at the first query keeps of the still and a movie the one with the larger
+// stamp, a movie registered after it, and removes the still from the index inside the
+// journal's update and backup bracket (the status file back at 0, the journal past its
+// backup, the backup the original's copy); two movies of one type both stay.
+TEST_F(DscIndexRegister, ARebuildRemovesTheOlderOfAStillAndAMovieSharingTheirDcfNumber) {
+    ASSERT_NO_FATAL_FAILURE(Format());
+    const uint32_t still = Still(PutStill("DSC00001.JPG"));
+    ASSERT_NE(still, 0u);
+    ASSERT_EQ(Flush(), Api::ER_OK);
+    std::vector<uint8_t> prv = ReadFile(kPrv);
+    prv[4] ^= 0xFF;  // another index's id
+    m_api->NotifyPullOutMedia();
+    ASSERT_NO_FATAL_FAILURE(WriteFile(kPrv, prv));
+    ASSERT_EQ(m_api->DiskLoad(), Api::ER_OK);
+    ASSERT_EQ(m_api->NotifyFlashMountInfoUpdate(), Api::ER_OK);
+    DcfPrvFileAcsr* file = m_api->GetImpl()->GetDcfPrvFileAcsr();
+    uint32_t state = 0;
+    ASSERT_EQ(file->GetState(&state), 0u);
+    ASSERT_EQ(state, 3u);
+    const uint32_t movie = Movie(PutMovie("MAH00001.MP4"));
+    const uint32_t twin = Movie(PutMovie("MAQ00001.MP4"));
+    ASSERT_NE(movie, 0u);
+    ASSERT_NE(twin, 0u);
+    ASSERT_EQ(Flush(), Api::ER_OK);
+    CS_AviAcsr* index = m_api->GetAviAcsrInstance();
+    uint32_t stills = 0;
+    ASSERT_EQ(index->GetContentCount(0, &stills), 0u);
+    ASSERT_EQ(stills, 1u) << "both under 1000001 in the index";
+
+    EXPECT_EQ(Count(0x1F), 2u) << "the first query rebuilds";
+    ASSERT_EQ(file->GetState(&state), 0u);
+    EXPECT_EQ(state, 2u);
+    EXPECT_EQ(Count(0x01), 0u);
+    EXPECT_EQ(Count(0x08), 2u) << "the movies stay";
+    EXPECT_EQ(Row(movie).dcfNumber, 1000001u);
+    EXPECT_EQ(Row(twin).dcfNumber, 1000001u);
+    ASSERT_EQ(index->GetContentCount(0, &stills), 0u);
+    EXPECT_EQ(stills, 0u) << "the still removed from the index";
+    EXPECT_EQ(Word(ReadFile(kStat), 4), 0u);
+    EXPECT_NE(Flash()->CurMarkType(), static_cast<uint32_t>(MARK_AVINDEX_FILE_CONTENT_REG_BACKUP_START));
+    EXPECT_EQ(ReadFile(kInp), ReadFile(kBnp)) << "written and backed up";
+    ASSERT_EQ(Reload(), Api::ER_OK);
+    EXPECT_EQ(m_api->GetAviState(), 1u);
+    ASSERT_EQ(m_api->GetAviAcsrInstance()->GetContentCount(0, &stills), 0u);
+    EXPECT_EQ(stills, 0u);
+    EXPECT_EQ(Count(0x1F), 2u);
+    ExpectCardClean();
+}
+
 // Over its content limit the private file holds a window of the index's contents (its
 // rebuild takes the first ones); a removal from the window lets the next content of the
 // index into it, and the last content of the type follows.
 TEST_F(DscIndexRegister, ARemovalOverTheLimitLetsTheNextContentIntoThePrivateFilesWindow) {
-    m_api.reset();
-    m_api = std::make_unique<Api>();
     DscInitParam p = IndexParam();
     p.maxContCount = 2;
-    ASSERT_EQ(m_api->Init(&p), Api::ER_OK);
+    ASSERT_NO_FATAL_FAILURE(Start(p));
     ASSERT_NO_FATAL_FAILURE(Format());
     uint32_t ids[3] = {};
     for (int i = 0; i < 3; ++i) {
@@ -993,6 +1280,17 @@ TEST(DscApiFrame, TheAccessorManagerIsMadeOnceWithTheStillCamerasFigures) {
     EXPECT_NE(heap, nullptr);
     EXPECT_EQ(Api::InitAviAcsrMgr(), Api::ER_OK);
     EXPECT_EQ(CS_AviAcsrMgr::GetHeap(), heap) << "the second call keeps the manager";
+    // Each medium's flash-info accessor keeps its journal (backup type 1 the card, 0 the
+    // internal flash); the one accessor the manager registers has the whole backup cache.
+    for (uint32_t deviceType : {3u, 5u}) {
+        SCOPED_TRACE(deviceType);
+        Api medium;
+        DscInitParam p = IndexParam();
+        p.deviceType = deviceType;
+        ASSERT_EQ(medium.Init(&p), Api::ER_OK);
+        EXPECT_EQ(medium.GetImpl()->GetFlashAcsr()->BackUpType(), deviceType == 3 ? 1u : 0u);
+        EXPECT_EQ(medium.GetAviAcsrInstance()->GetBkupCacheSize(), 0x48000u);
+    }
     // A content count the private file cannot hold cannot be had.
     Api api;
     DscInitParam p = IndexParam();
