@@ -416,14 +416,17 @@ constexpr uint32_t kBreakupBatch = 10;
 
 }  // namespace
 
-// The accessor's lists of a burst-shot group's members and of the groups (with the window's
-// last-content limits) are not there yet: both answer the internal failure.
-uint32_t avi_DscAcsr::GetBurstShotGrpContentList(uint32_t, uint32_t, uint32_t, uint32_t* count, uint32_t*) {
+// The lists of a burst-shot group's members and of the groups come from the AV index; the
+// register of a medium scanned from its folders keeps no groups.
+uint32_t avi_DscAcsr::GetBurstShotGrpContentList(uint32_t burstShotGrpId, uint32_t start, uint32_t maxCount,
+                                                 uint32_t* count, uint32_t* ids) {
+    if (!m_scanMedium) return IndexBurstShotGrpContentList(burstShotGrpId, start, maxCount, count, ids);
     *count = 0;
     return Err(kRecBurstMemberList, __LINE__, INT_ERCD_INTERNAL);
 }
 
-uint32_t avi_DscAcsr::GetBurstShotGrpList(uint32_t, uint32_t, uint32_t* count, uint32_t*) {
+uint32_t avi_DscAcsr::GetBurstShotGrpList(uint32_t start, uint32_t maxCount, uint32_t* count, uint32_t* ids) {
+    if (!m_scanMedium) return IndexBurstShotGrpList(start, maxCount, count, ids);
     *count = 0;
     return Err(kRecBurstGroupList, __LINE__, INT_ERCD_INTERNAL);
 }

@@ -1040,4 +1040,145 @@ TEST(DscApiFrame, TheIdCachePagesOneWalk) {
     EXPECT_EQ(walks, 2) << "another operation between drops the list";
 }
 
+class DscIndexGroups : public DscIndexRegister {
+protected:
+    uint32_t AddGroup() {
+        const MPR::ContentTime t{0, 2026, 12, 15, 10, 0, 0};
+        const MPR::Avi_ContentTimeInfo times{t, t};
+        uint32_t group = 0;
+        EXPECT_EQ(m_api->AddBurstShotGrp(&times, &group), Api::ER_OK);
+        EXPECT_NE(group, 0u);
+        return group;
+    }
+    uint32_t Join(uint32_t id, uint32_t group, bool representative = false) {
+        MPR::DscContentAttrib attribute{};
+        attribute.burstShotInfo.burstShotGrpId = group;
+        attribute.burstShotInfo.isRepresentative = representative ? 1 : 0;
+        return m_api->SetContentsAttributeList(1, &id, &attribute);
+    }
+    // The private file's {grouped, representative} of a content.
+    std::pair<int, int> Flags(uint32_t id) {
+        uint8_t member = 9, representative = 9, found = 0;
+        EXPECT_EQ(m_api->GetImpl()->GetDcfPrvFileAcsr()->GetBurstFlags(id, &member, &representative, &found), 0u);
+        EXPECT_EQ(found, 1u) << "content " << id;
+        return {member, representative};
+    }
+    std::vector<uint32_t> Groups() {
+        uint32_t count = 99, ids[16] = {};
+        EXPECT_EQ(m_api->GetBurstShotGrpCountAndId(0, 16, &count, ids), Api::ER_OK);
+        uint32_t held = 99;
+        EXPECT_EQ(m_api->GetBurstShotGrpCount(&held), Api::ER_OK);
+        EXPECT_EQ(held, count);
+        return std::vector<uint32_t>(ids, ids + (count < 16 ? count : 16));
+    }
+    std::vector<uint32_t> Members(uint32_t group) {
+        uint32_t count = 99, ids[32] = {};
+        EXPECT_EQ(m_api->GetBurstShotGrpContentsCountAndId(group, 0, 32, &count, ids), Api::ER_OK);
+        uint32_t held = 99;
+        EXPECT_EQ(m_api->GetBurstShotGrpContentsCount(group, &held), Api::ER_OK);
+        EXPECT_EQ(held, count);
+        return std::vector<uint32_t>(ids, ids + (count < 32 ? count : 32));
+    }
+    std::vector<uint32_t> Stills(int n, int from = 1) {
+        std::vector<uint32_t> ids;
+        for (int i = from; i < from + n; ++i) {
+            char name[16];
+            std::snprintf(name, sizeof name, "DSC%05d.JPG", i);
+            ids.push_back(Still(PutStill(name, static_cast<uint8_t>(i))));
+        }
+        return ids;
+    }
+};
+
+// A burst-shot group is made empty, its contents join it one record at a time: the first is
+// its representative until another is asked for, the index lists the group and its members,
+// the private file marks them; all of it is on the card after the flush. Removing the
+// representative makes the next member represent; removing the last member deletes the group
+// and gives its id in that content's result word.
+TEST_F(DscIndexGroups, BurstShotMembersAndTheirRepresentativeReachTheIndexAndThePrivateFile) {
+    ASSERT_NO_FATAL_FAILURE(Format());
+    const std::vector<uint32_t> ids = Stills(3);
+    ASSERT_EQ(Flush(), Api::ER_OK);
+    EXPECT_EQ(Word(ReadFile(kStat), 4), 0u);
+    const uint32_t group = AddGroup();
+    EXPECT_EQ(Word(ReadFile(kStat), 4), 1u) << "the update open";
+    EXPECT_EQ(Flash()->CurMarkType(), static_cast<uint32_t>(MARK_AVINDEX_FILE_CONTENT_REG_START));
+    EXPECT_EQ(Groups(), std::vector<uint32_t>{group});
+    EXPECT_TRUE(Members(group).empty());
+    ASSERT_EQ(Flush(), Api::ER_OK);
+
+    // A count of 0 runs the bracket alone.
+    const uint32_t none = 0;
+    const MPR::DscContentAttrib nothing{};
+    EXPECT_EQ(m_api->SetContentsAttributeList(0, &none, &nothing), Api::ER_OK);
+    EXPECT_EQ(Word(ReadFile(kStat), 4), 1u);
+    EXPECT_EQ(Flash()->CurMarkType(), static_cast<uint32_t>(MARK_AVINDEX_FILE_CONTENT_REG_START));
+
+    ASSERT_EQ(Join(ids[0], group), Api::ER_OK);
+    ASSERT_EQ(Join(ids[1], group), Api::ER_OK);
+    EXPECT_EQ(Flags(ids[0]), std::make_pair(1, 1)) << "the first member represents";
+    EXPECT_EQ(Flags(ids[1]), std::make_pair(1, 0));
+    EXPECT_EQ(Flags(ids[2]), std::make_pair(0, 0));
+    EXPECT_EQ(Members(group), (std::vector<uint32_t>{ids[0], ids[1]}));
+    ASSERT_EQ(Join(ids[1], group, true), Api::ER_OK);
+    EXPECT_EQ(Flags(ids[1]), std::make_pair(1, 1)) << "asked for";
+    EXPECT_EQ(Flags(ids[0]), std::make_pair(1, 0));
+    ASSERT_EQ(Join(ids[2], group), Api::ER_OK);
+    EXPECT_EQ(Flags(ids[2]), std::make_pair(1, 0));
+    ASSERT_EQ(Flush(), Api::ER_OK);
+
+    ASSERT_EQ(Reload(), Api::ER_OK);
+    EXPECT_EQ(m_api->GetAviState(), 1u);
+    EXPECT_EQ(Groups(), std::vector<uint32_t>{group}) << "from the card";
+    EXPECT_EQ(Members(group), ids);
+    EXPECT_EQ(Flags(ids[1]), std::make_pair(1, 1));
+
+    uint32_t word = 99;
+    ASSERT_EQ(m_api->RemoveRegisteredContents(1, &ids[1], &word), Api::ER_OK);
+    EXPECT_EQ(word, 0u) << "the group keeps members";
+    EXPECT_EQ(Members(group), (std::vector<uint32_t>{ids[0], ids[2]}));
+    EXPECT_EQ(Flags(ids[0]), std::make_pair(1, 1)) << "its first member represents again";
+    ASSERT_EQ(m_api->RemoveRegisteredContents(1, &ids[2], &word), Api::ER_OK);
+    EXPECT_EQ(word, 0u);
+    ASSERT_EQ(m_api->RemoveRegisteredContents(1, &ids[0], &word), Api::ER_OK);
+    EXPECT_EQ(word, group) << "emptied";
+    EXPECT_TRUE(Groups().empty());
+    ASSERT_EQ(Flush(), Api::ER_OK);
+    ExpectCardClean();
+}
+
+// A content moved from one group into another, or out of every group; a group dissolved
+// keeps its contents registered with their flags cleared.
+TEST_F(DscIndexGroups, MovesBetweenGroupsAndABreakupKeepTheContentsAndClearTheirFlags) {
+    ASSERT_NO_FATAL_FAILURE(Format());
+    const std::vector<uint32_t> ids = Stills(4);
+    const uint32_t a = AddGroup(), b = AddGroup();
+    ASSERT_EQ(Join(ids[0], a), Api::ER_OK);
+    ASSERT_EQ(Join(ids[1], b), Api::ER_OK);
+    ASSERT_EQ(Join(ids[2], b), Api::ER_OK);
+    ASSERT_EQ(Join(ids[3], b), Api::ER_OK);
+    EXPECT_EQ(Groups(), (std::vector<uint32_t>{a, b}));
+
+    // The only member of a into b: a is gone, no representative chosen for it.
+    ASSERT_EQ(Join(ids[0], b), Api::ER_OK);
+    EXPECT_EQ(Groups(), std::vector<uint32_t>{b});
+    EXPECT_EQ(Flags(ids[0]), std::make_pair(1, 0)) << "b has its representative";
+    EXPECT_EQ(Flags(ids[1]), std::make_pair(1, 1));
+    // The representative out of every group: the next member represents.
+    ASSERT_EQ(Join(ids[1], 0), Api::ER_OK);
+    EXPECT_EQ(Flags(ids[1]), std::make_pair(0, 0));
+    EXPECT_EQ(Flags(ids[2]), std::make_pair(1, 1));
+    EXPECT_EQ(Members(b), (std::vector<uint32_t>{ids[2], ids[3], ids[0]}));
+
+    ASSERT_EQ(m_api->BreakupBurstShotGrp(b), Api::ER_OK);
+    EXPECT_TRUE(Groups().empty());
+    for (uint32_t id : ids) EXPECT_EQ(Flags(id), std::make_pair(0, 0)) << id;
+    EXPECT_EQ(Count(0x01), 4u) << "the contents stay";
+    ASSERT_EQ(Flush(), Api::ER_OK);
+    ASSERT_EQ(Reload(), Api::ER_OK);
+    EXPECT_TRUE(Groups().empty());
+    EXPECT_EQ(Count(0x01), 4u);
+    ExpectCardClean();
+}
+
 }  // namespace dsc_medium_test
