@@ -1181,4 +1181,87 @@ TEST_F(DscIndexGroups, MovesBetweenGroupsAndABreakupKeepTheContentsAndClearTheir
     ExpectCardClean();
 }
 
+// A fix of the GPS list: its status, its latitude's degrees, and optionally a speed with its
+// reference and a map datum.
+MPR::GpsInfoWithTime GpsFix(uint32_t status, uint16_t degrees, int speedRef = -1, const char* datum = nullptr) {
+    MPR::GpsInfoWithTime e{};
+    e.time = degrees;
+    e.gpsInfo.bStatusValid = 1;
+    e.gpsInfo.status = status;
+    e.gpsInfo.bLatitudeValid = 1;
+    e.gpsInfo.latitude[0] = {degrees, 1};
+    e.gpsInfo.latitude[1] = {30, 1};
+    e.gpsInfo.latitude[2] = {0, 1};
+    if (speedRef >= 0) {
+        e.gpsInfo.bSpeedValid = 1;
+        e.gpsInfo.speedRef = static_cast<uint32_t>(speedRef);
+        e.gpsInfo.speed = {12, 1};
+    }
+    if (datum != nullptr) {
+        e.gpsInfo.bMapDatumValid = 1;
+        std::snprintf(e.gpsInfo.mapDatum, sizeof e.gpsInfo.mapDatum, "%s", datum);
+    }
+    return e;
+}
+
+// A still's GPS representative information goes into the index and comes back from the card:
+// the first valid fix represents, else the first void one; the references and the map datum
+// come from the first entries that carry them, out-of-range references stored as 0, "WGS-84"
+// when none names a datum. A list without a status stores nothing; a content without GPS
+// information reads as none with the outputs untouched.
+TEST_F(DscIndexGroups, GpsRepresentativeInformationIsStoredWithTheStillAndReadBackFromTheCard) {
+    ASSERT_NO_FATAL_FAILURE(Format());
+    struct Row {
+        const char* what;
+        std::vector<MPR::GpsInfoWithTime> fixes;
+        uint8_t exists;
+        uint32_t status;
+        uint16_t degrees;
+        uint32_t speedRef;
+        const char* datum;
+    };
+    MPR::GpsInfoWithTime unstated = GpsFix(0, 50);
+    unstated.gpsInfo.bStatusValid = 0;
+    const Row rows[] = {
+        {"V then A", {GpsFix(1, 10), GpsFix(0, 35)}, 1, 0, 35, 0, "WGS-84"},
+        {"V then V", {GpsFix(1, 10), GpsFix(1, 35)}, 1, 1, 10, 0, "WGS-84"},
+        {"speed reference 3", {GpsFix(0, 20, 3)}, 1, 0, 20, 0, "WGS-84"},
+        {"speed reference 2 and a datum on a later fix", {GpsFix(0, 21, 2), GpsFix(0, 22, -1, "TOKYO")}, 1, 0, 21, 2,
+         "TOKYO"},
+        {"no status anywhere", {unstated}, 0, 0, 0, 0, ""},
+    };
+    std::vector<uint32_t> ids = Stills(static_cast<int>(std::size(rows)) + 1);
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        SCOPED_TRACE(rows[i].what);
+        const MPR::GpsCommonInfo common{0};
+        EXPECT_EQ(m_api->SetContentGpsRepresentativeInfo(ids[i], &common, static_cast<uint32_t>(rows[i].fixes.size()),
+                                                         rows[i].fixes.data()),
+                  Api::ER_OK);
+    }
+    ASSERT_EQ(Flush(), Api::ER_OK);
+    ASSERT_EQ(Reload(), Api::ER_OK);
+    for (size_t i = 0; i <= std::size(rows); ++i) {
+        const bool stored = i < std::size(rows) && rows[i].exists != 0;
+        SCOPED_TRACE(i < std::size(rows) ? rows[i].what : "never given");
+        uint8_t exists = 9;
+        MPR::GpsCommonInfo common{77};
+        MPR::GpsInfoWithTime entry{};
+        entry.gpsInfo.status = 99;
+        ASSERT_EQ(m_api->GetContentGpsRepresentativeInfo(ids[i], &exists, &common, &entry), Api::ER_OK);
+        EXPECT_EQ(exists, stored ? 1u : 0u);
+        if (!stored) {
+            EXPECT_EQ(common.timescale, 77u) << "untouched";
+            EXPECT_EQ(entry.gpsInfo.status, 99u) << "untouched";
+            continue;
+        }
+        EXPECT_EQ(common.timescale, 0u);
+        EXPECT_EQ(entry.gpsInfo.status, rows[i].status);
+        EXPECT_EQ(entry.gpsInfo.bLatitudeValid, 1u);
+        EXPECT_EQ(entry.gpsInfo.latitude[0].numer, rows[i].degrees) << "the representative";
+        EXPECT_EQ(entry.gpsInfo.speedRef, rows[i].speedRef);
+        EXPECT_STREQ(entry.gpsInfo.mapDatum, rows[i].datum);
+    }
+    ExpectCardClean();
+}
+
 }  // namespace dsc_medium_test
