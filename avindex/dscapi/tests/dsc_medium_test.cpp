@@ -1264,4 +1264,43 @@ TEST_F(DscIndexGroups, GpsRepresentativeInformationIsStoredWithTheStillAndReadBa
     ExpectCardClean();
 }
 
+// The group categories of a medium on its index files: the AVCHD contents as one group, the
+// DCF folders of the private file, the favourite groups from the user-group table by their
+// type-0 entries (a start past them gives none), category 0 refused.
+TEST_F(DscIndexGroups, GroupCategoriesListTheAvcHdGroupTheFoldersAndTheFavouriteGroups) {
+    m_api.reset();
+    m_api = std::make_unique<Api>();
+    DscInitParam p = IndexParam();
+    p.maxFavCount = 6;
+    ASSERT_EQ(m_api->Init(&p), Api::ER_OK);
+    ASSERT_NO_FATAL_FAILURE(Format());
+    Stills(2);
+    uint32_t favourites[4] = {};
+    const MPR::ContentTime t{0, 2026, 12, 15, 9, 0, 0};
+    const MPR::Avi_ContentTimeInfo times{t, t};
+    for (uint32_t& entry : favourites) ASSERT_EQ(m_api->GetImpl()->AddUsrGrp(2, &times, &entry), 0u);
+
+    uint32_t count = 99, ids[10] = {};
+    EXPECT_EQ(m_api->GetGrpCategoryCountAndId(5, 0, 0, 0, 10, &count, ids), Api::ER_OK);
+    EXPECT_EQ(count, 1u);
+    EXPECT_EQ(ids[0], 1u);
+    EXPECT_EQ(m_api->GetGrpCategoryCountAndId(0, 0, 0, 0, 10, &count, ids), Api::ER_BADARG);
+    EXPECT_EQ(m_api->GetGrpCategoryCountAndId(1, 0, 0, 0, 10, &count, ids), Api::ER_OK);
+    EXPECT_EQ(count, 1u);
+    EXPECT_EQ(ids[0], 100u) << "DCIM/100TEST0";
+
+    EXPECT_EQ(m_api->GetGrpCategoryCountAndId(2, 0, 0, 1, 10, &count, ids), Api::ER_OK);
+    ASSERT_EQ(count, 3u);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(ids[i], favourites[i + 1]) << i;
+    EXPECT_EQ(m_api->GetGrpCategoryCount(2, 0, 0, &count), Api::ER_OK);
+    EXPECT_EQ(count, 4u);
+    count = 99;
+    EXPECT_EQ(m_api->GetGrpCategoryCountAndId(2, 0, 0, 5, 10, &count, ids), Api::ER_OK);
+    EXPECT_EQ(count, 0u);
+    EXPECT_EQ(m_api->GetGrpCategoryCountAndId(3, 0, 0, 0, 10, &count, ids), Api::ER_OK);
+    EXPECT_EQ(count, 0u) << "no share-mark group";
+    ASSERT_EQ(Flush(), Api::ER_OK);
+    ExpectCardClean();
+}
+
 }  // namespace dsc_medium_test
