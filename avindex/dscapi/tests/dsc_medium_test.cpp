@@ -1303,4 +1303,28 @@ TEST_F(DscIndexGroups, GroupCategoriesListTheAvcHdGroupTheFoldersAndTheFavourite
     ExpectCardClean();
 }
 
+// Over its content limit the private file holds a window of the contents: a group's members
+// and the groups are listed within it, so a group of 25 members on a medium of 20 contents at
+// most shows 20.
+TEST_F(DscIndexGroups, AGroupOverTheContentLimitShowsTheMembersInsideThePrivateFilesWindow) {
+    m_api.reset();
+    m_api = std::make_unique<Api>();
+    DscInitParam p = IndexParam();
+    p.maxContCount = 20;
+    ASSERT_EQ(m_api->Init(&p), Api::ER_OK);
+    ASSERT_NO_FATAL_FAILURE(Format());
+    const std::vector<uint32_t> ids = Stills(25);
+    const uint32_t group = AddGroup();
+    for (uint32_t id : ids) ASSERT_EQ(Join(id, group), Api::ER_OK) << id;
+    ASSERT_EQ(Flush(), Api::ER_OK);
+    ASSERT_EQ(Reload(), Api::ER_OK);
+    uint32_t count = 99;
+    EXPECT_EQ(m_api->GetBurstShotGrpContentsCount(group, &count), Api::ER_OK);
+    EXPECT_EQ(count, 20u);
+    uint32_t members[32] = {};
+    EXPECT_EQ(m_api->GetBurstShotGrpContentsCountAndId(group, 15, 10, &count, members), Api::ER_OK);
+    EXPECT_EQ(count, 5u) << "paged from the cached list";
+    EXPECT_EQ(Groups(), std::vector<uint32_t>{group});
+}
+
 }  // namespace dsc_medium_test
