@@ -1178,6 +1178,13 @@ TEST_F(DscIndexGroups, MovesBetweenGroupsAndABreakupKeepTheContentsAndClearTheir
     ASSERT_EQ(Reload(), Api::ER_OK);
     EXPECT_TRUE(Groups().empty());
     EXPECT_EQ(Count(0x01), 4u);
+
+    // A content the index does not hold: the change fails with the index left to rescue.
+    const uint32_t c = AddGroup();
+    EXPECT_NE(Join(0xFFFF, c), Api::ER_OK);
+    EXPECT_EQ(m_api->GetAviState(), 3u);
+    EXPECT_EQ(Flash()->CurMarkType(), static_cast<uint32_t>(MARK_AVINDEX_FILE_RESTORE_UNMOUNT)) << "MarkUpdateFailure";
+    EXPECT_EQ(m_api->SetContentsAttributeList(1, nullptr, nullptr), Api::ER_BADARG);
     ExpectCardClean();
 }
 
