@@ -1334,4 +1334,33 @@ TEST_F(DscIndexGroups, AGroupOverTheContentLimitShowsTheMembersInsideThePrivateF
     EXPECT_EQ(Groups(), std::vector<uint32_t>{group});
 }
 
+// The representatives of 250 groups removed in one call: the removal goes in chunks of fewer
+// than 100 groups, and every group, whichever chunk its representative was in, has its other
+// member marked as its representative afterwards.
+TEST_F(DscIndexGroups, RemovingTheRepresentativesOf250GroupsMarksEachGroupsNextMember) {
+    ASSERT_NO_FATAL_FAILURE(Format());
+    constexpr int kGroups = 250;
+    std::vector<uint32_t> groups, representatives, others;
+    for (int i = 0; i < kGroups; ++i) {
+        const std::vector<uint32_t> pair = Stills(2, 2 * i + 1);
+        const uint32_t group = AddGroup();
+        ASSERT_EQ(Join(pair[0], group), Api::ER_OK);
+        ASSERT_EQ(Join(pair[1], group), Api::ER_OK);
+        groups.push_back(group);
+        representatives.push_back(pair[0]);
+        others.push_back(pair[1]);
+    }
+    std::vector<uint32_t> words(kGroups, 99);
+    ASSERT_EQ(m_api->RemoveRegisteredContents(kGroups, representatives.data(), words.data()), Api::ER_OK);
+    for (int i = 0; i < kGroups; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(words[i], 0u) << "the group keeps a member";
+        EXPECT_EQ(Flags(others[i]), std::make_pair(1, 1));
+    }
+    EXPECT_EQ(Count(0x01), uint32_t(kGroups));
+    EXPECT_EQ(Members(groups[249]), std::vector<uint32_t>{others[249]});
+    ASSERT_EQ(Flush(), Api::ER_OK);
+    ExpectCardClean();
+}
+
 }  // namespace dsc_medium_test
