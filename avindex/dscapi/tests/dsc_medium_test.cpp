@@ -1082,7 +1082,7 @@ protected:
     std::vector<uint32_t> Stills(int n, int from = 1) {
         std::vector<uint32_t> ids;
         for (int i = from; i < from + n; ++i) {
-            char name[16];
+            char name[32];
             std::snprintf(name, sizeof name, "DSC%05d.JPG", i);
             ids.push_back(Still(PutStill(name, static_cast<uint8_t>(i))));
         }
