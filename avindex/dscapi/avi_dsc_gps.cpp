@@ -364,9 +364,21 @@ uint32_t avi_DscAcsr::GetGrpCategoryList(uint32_t grpCategory, uint32_t sysGroup
         if (r != 0) return Err(kRecGrpList, __LINE__, ConvertErrCd(0, r));
         return Api::ER_OK;
     }
-    case 4:  // the burst-shot events: the register keeps none yet, the accessor lists them
+    case 4: {  // the burst-shot events
         dsc_branch(40);
-        return Err(kRecGrpList, __LINE__, Api::ER_INTERNAL);
+        // The register keeps no events; those chosen by their contents' types, by their
+        // representatives, or past the private file's first 5,000 are the accessor's lists.
+        if (m_scanMedium || (sysGroupBit & 0x0Fu) != 0 || filtering != 0 ||
+            (ids != nullptr && uint64_t(start) + maxCount > kDirectEventLimit))
+            return Err(kRecGrpList, __LINE__, Api::ER_INTERNAL);
+        uint32_t rows = 0, total = 0;
+        uint32_t r = m_pDcfPrvFileAcsr->GetCategoryCounts(&rows, &total);
+        if (r == 0 && ids == nullptr) *count = total;
+        if (r == 0 && ids != nullptr && maxCount != 0)
+            r = m_pDcfPrvFileAcsr->GetCategoryFirstMembers(maxCount, start, count, ids);
+        if (r != 0) return Err(kRecGrpList, __LINE__, ConvertErrCd(0, r));
+        return Api::ER_OK;
+    }
     case 5:  // the AVCHD contents: one group
         dsc_branch(50);
         *count = 1;

@@ -1363,4 +1363,41 @@ TEST_F(DscIndexGroups, RemovingTheRepresentativesOf250GroupsMarksEachGroupsNextM
     ExpectCardClean();
 }
 
+// The burst-shot events come from the private file's event records: a query that can be
+// answered from them goes there directly (their count, or a page of them up to the 5,000th),
+// one past that goes through the id cache, which holds as many as the content limit.
+TEST_F(DscIndexGroups, BurstShotEventsAreListedFromThePrivateFileDirectlyOrThroughTheIdCache) {
+    m_api.reset();
+    m_api = std::make_unique<Api>();
+    DscInitParam p = IndexParam();
+    p.maxContCount = 20;
+    ASSERT_EQ(m_api->Init(&p), Api::ER_OK);
+    ASSERT_NO_FATAL_FAILURE(Format());
+    Stills(1);
+    DcfPrvFileAcsr* prv = m_api->GetImpl()->GetDcfPrvFileAcsr();
+    for (uint32_t i = 0; i < 30; ++i) {
+        const PrvCategoryRow row{1000 + i, {0, 500 + i, 0}};
+        ASSERT_EQ(prv->InsertCategoryRow(&row, 1), 0u);
+    }
+    uint32_t count = 99;
+    EXPECT_EQ(m_api->GetGrpCategoryCount(4, 0, 0, &count), Api::ER_OK);
+    EXPECT_EQ(count, 30u);
+    std::vector<uint32_t> ids(5000, 0);
+    EXPECT_EQ(m_api->GetGrpCategoryCountAndId(4, 0, 0, 0, 5000, &count, ids.data()), Api::ER_OK);
+    ASSERT_EQ(count, 30u) << "direct: every event of the private file";
+    EXPECT_EQ(ids[0], 500u);
+    EXPECT_EQ(ids[29], 529u);
+    EXPECT_EQ(m_api->GetGrpCategoryCountAndId(4, 0, 0, 25, 10, &count, ids.data()), Api::ER_OK);
+    ASSERT_EQ(count, 5u);
+    EXPECT_EQ(ids[0], 525u);
+    // 4990 + 20 is past the private file's events: the id cache, filled with the first 20.
+    EXPECT_EQ(m_api->GetGrpCategoryCountAndId(4, 0, 0, 4990, 20, &count, ids.data()), Api::ER_OK);
+    EXPECT_EQ(count, 0u);
+    EXPECT_EQ(m_api->GetGrpCategoryCountAndId(4, 0, 0, 10, 5000, &count, ids.data()), Api::ER_OK);
+    ASSERT_EQ(count, 10u) << "the cached 11th to 20th";
+    EXPECT_EQ(ids[0], 510u);
+    // Chosen by their contents' types: the accessor's list, not built here.
+    EXPECT_EQ(m_api->GetGrpCategoryCountAndId(4, 1, 0, 0, 10, &count, ids.data()), Api::ER_INTERNAL);
+}
+
 }  // namespace dsc_medium_test
