@@ -1400,4 +1400,30 @@ TEST_F(DscIndexGroups, BurstShotEventsAreListedFromThePrivateFileDirectlyOrThrou
     EXPECT_EQ(m_api->GetGrpCategoryCountAndId(4, 1, 0, 0, 10, &count, ids.data()), Api::ER_INTERNAL);
 }
 
+// The positional entry ids of AVCHD contents follow the private file's AVCHD list: the
+// ordinal of the content's date group and its place in it; the way back does not look at the
+// category; an id the list does not hold stops the loop with the items before it written.
+TEST_F(DscIndexGroups, AvcHdEntryIdsArePositionsInThePrivateFilesDateGroups) {
+    ASSERT_NO_FATAL_FAILURE(Format());
+    EXPECT_EQ(Count(0x10), 0u) << "the private file ready";
+    DcfPrvFileAcsr* prv = m_api->GetImpl()->GetDcfPrvFileAcsr();
+    const uint32_t rows[5][2] = {{11, 201}, {11, 202}, {12, 203}, {12, 204}, {12, 205}};
+    for (const auto& row : rows) ASSERT_EQ(prv->AddEntry(row[0], row[1]), 0u);
+    const uint32_t ids[3] = {205, 201, 999};
+    MPR::EntryId entries[3] = {};
+    EXPECT_EQ(m_api->GetEntryIdFromContentId(2, ids, entries), Api::ER_OK);
+    EXPECT_EQ(entries[0].entryType, 0u);
+    EXPECT_EQ(entries[0].groupId, 2u);
+    EXPECT_EQ(entries[0].contentId, 3u);
+    EXPECT_EQ(entries[1].groupId, 1u);
+    EXPECT_EQ(entries[1].contentId, 1u);
+    const MPR::EntryId asked[3] = {{7, 2, 3}, {0, 1, 2}, {0, 3, 1}};
+    uint32_t back[3] = {0, 0, 77};
+    EXPECT_EQ(m_api->GetContentIdFromEntryId(3, asked, back), Api::ER_BADARG) << "no third date group";
+    EXPECT_EQ(back[0], 205u) << "the category is not looked at";
+    EXPECT_EQ(back[1], 202u);
+    EXPECT_EQ(m_api->GetEntryIdFromContentId(3, ids, entries), Api::ER_BADARG) << "content 999";
+    EXPECT_EQ(entries[1].contentId, 1u);
+}
+
 }  // namespace dsc_medium_test
