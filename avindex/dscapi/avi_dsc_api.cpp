@@ -838,7 +838,8 @@ uint32_t avi_DscApi::SetContentsAttributeList(uint32_t count, const uint32_t* id
     } else if (dsc_has(mp_impl, &result)) {
         result = call.Ran(__LINE__, mp_impl->SetContentsAttributeList(count, ids, attribs));
     }
-    return call.Finish(result, true, 20595);
+    // A register scanned from the medium's folders keeps no groups: its refusal changes nothing.
+    return call.Finish(result, !ScansMedium(), 20595);
 }
 
 uint32_t avi_DscApi::DetachForSalvage() { DSC_UNBUILT("DetachForSalvage", 20764, 20766, false, 0); }
