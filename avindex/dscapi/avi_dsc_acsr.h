@@ -25,6 +25,7 @@
 #include "mpr/utils/mpr_util_lock.h"
 
 class CS_FlashAcsr;
+struct avi_GroupFilter;
 struct avi_RepairProfileInfo;
 
 // ---- shared conversions ---------------------------------------------------------------------
@@ -624,6 +625,8 @@ public:
     uint32_t GetBurstShotGrpContentsCountAndId(uint32_t burstShotGrpId, uint32_t start, uint32_t maxCount,
                                                uint32_t* count, uint32_t* ids);
     uint32_t GetBurstShotGrpCountAndId(uint32_t start, uint32_t maxCount, uint32_t* count, uint32_t* ids);
+    // Each content's burst-shot group and representative flag as its record asks (avi_dsc_groups.cpp).
+    uint32_t SetContentsAttributeList(uint32_t count, const uint32_t* ids, const MPR::DscContentAttrib* attribs);
 
     // ---- the medium's AV index files (avi_dsc_medium.cpp, avi_dsc_prv.cpp) ----
     // The flash-info accessor with the medium's journal (none while the register is built
@@ -810,6 +813,13 @@ private:
     uint32_t GetBurstShotGrpList(uint32_t start, uint32_t maxCount, uint32_t* count, uint32_t* ids);
     uint32_t GetGrpCategoryList(uint32_t grpCategory, uint32_t sysGroupBit, uint8_t filtering, uint32_t start,
                                 uint32_t maxCount, uint32_t* count, uint32_t* ids);
+    // ---- burst-shot groups on the AV index files (avi_dsc_groups.cpp) ----
+    uint32_t IndexStillCameraCount(uint64_t* total);
+    uint32_t IndexBurstShotLimits(avi_GroupFilter* filters, uint32_t* filterCount, bool* over);
+    uint32_t IndexBurstShotGrpContentList(uint32_t burstShotGrpId, uint32_t start, uint32_t maxCount, uint32_t* count,
+                                          uint32_t* ids);
+    uint32_t IndexBurstShotGrpList(uint32_t start, uint32_t maxCount, uint32_t* count, uint32_t* ids);
+    uint32_t IndexSetBurstShotMembership(uint32_t state, uint32_t contentId, const MPR::DscContentAttrib& attrib);
 
     AviStatus* m_pAviStatus = nullptr;
     uint32_t m_state = 0;  // 0 constructed, 1 ready, 2 failed

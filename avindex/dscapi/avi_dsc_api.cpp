@@ -840,8 +840,15 @@ uint32_t avi_DscApi::GetContentThumbnailData(uint32_t contentId, uint32_t size, 
 }
 
 uint32_t avi_DscApi::SetContentsAttributeList(uint32_t count, const uint32_t* ids, const MPR::DscContentAttrib* attribs) {
-    DSC_UNBUILT("SetContentsAttributeList", 20590, 20595, ids == nullptr || attribs == nullptr, count, dsc_word(ids),
-                dsc_word(attribs));
+    DscCall call("SetContentsAttributeList", mp_impl, 20590, {count, dsc_word(ids), dsc_word(attribs)});
+    uint32_t result = ER_OK;
+    if (ids == nullptr || attribs == nullptr) {
+        result = call.Error(__LINE__, ER_BADARG);
+    } else if (dsc_has(mp_impl, &result)) {
+        result = call.Ran(__LINE__, mp_impl->SetContentsAttributeList(count, ids, attribs));
+    }
+    // A register scanned from the medium's folders keeps no groups: its refusal changes nothing.
+    return call.Finish(result, !ScansMedium(), 20595);
 }
 
 uint32_t avi_DscApi::DetachForSalvage() { DSC_UNBUILT("DetachForSalvage", 20764, 20766, false, 0); }

@@ -1343,4 +1343,390 @@ TEST(DscApiFrame, TheIdCachePagesOneWalk) {
     EXPECT_EQ(walks, 2) << "another operation between drops the list";
 }
 
+class DscIndexGroups : public DscIndexRegister {
+protected:
+    uint32_t AddGroup() {
+        const MPR::ContentTime t{0, 2026, 12, 15, 10, 0, 0};
+        const MPR::Avi_ContentTimeInfo times{t, t};
+        uint32_t group = 0;
+        EXPECT_EQ(m_api->AddBurstShotGrp(&times, &group), Api::ER_OK);
+        EXPECT_NE(group, 0u);
+        return group;
+    }
+    uint32_t Join(uint32_t id, uint32_t group, bool representative = false) {
+        MPR::DscContentAttrib attribute{};
+        attribute.burstShotInfo.burstShotGrpId = group;
+        attribute.burstShotInfo.isRepresentative = representative ? 1 : 0;
+        return m_api->SetContentsAttributeList(1, &id, &attribute);
+    }
+    // The private file's {grouped, representative} of a content.
+    std::pair<int, int> Flags(uint32_t id) {
+        uint8_t member = 9, representative = 9, found = 0;
+        EXPECT_EQ(m_api->GetImpl()->GetDcfPrvFileAcsr()->GetBurstFlags(id, &member, &representative, &found), 0u);
+        EXPECT_EQ(found, 1u) << "content " << id;
+        return {member, representative};
+    }
+    std::vector<uint32_t> Groups() {
+        uint32_t count = 99, ids[16] = {};
+        EXPECT_EQ(m_api->GetBurstShotGrpCountAndId(0, 16, &count, ids), Api::ER_OK);
+        uint32_t held = 99;
+        EXPECT_EQ(m_api->GetBurstShotGrpCount(&held), Api::ER_OK);
+        EXPECT_EQ(held, count);
+        return std::vector<uint32_t>(ids, ids + (count < 16 ? count : 16));
+    }
+    std::vector<uint32_t> Members(uint32_t group) {
+        uint32_t count = 99, ids[32] = {};
+        EXPECT_EQ(m_api->GetBurstShotGrpContentsCountAndId(group, 0, 32, &count, ids), Api::ER_OK);
+        uint32_t held = 99;
+        EXPECT_EQ(m_api->GetBurstShotGrpContentsCount(group, &held), Api::ER_OK);
+        EXPECT_EQ(held, count);
+        return std::vector<uint32_t>(ids, ids + (count < 32 ? count : 32));
+    }
+    std::vector<uint32_t> Stills(int n, int from = 1) {
+        std::vector<uint32_t> ids;
+        for (int i = from; i < from + n; ++i) {
+            char name[32];
+            std::snprintf(name, sizeof name, "DSC%05d.JPG", i);
+            ids.push_back(Still(PutStill(name, static_cast<uint8_t>(i))));
+        }
+        return ids;
+    }
+};
+
+// A burst-shot group is made empty, its contents join it one record at a time: the first is
+// its representative until another is asked for, the index lists the group and its members,
+// the private file marks them; all of it is on the card after the flush. Removing the
+// representative makes the next member represent; removing the last member deletes the group
+// and gives its id in that content's result word.
+TEST_F(DscIndexGroups, BurstShotMembersAndTheirRepresentativeReachTheIndexAndThePrivateFile) {
+    ASSERT_NO_FATAL_FAILURE(Format());
+    const std::vector<uint32_t> ids = Stills(3);
+    ASSERT_EQ(Flush(), Api::ER_OK);
+    EXPECT_EQ(Word(ReadFile(kStat), 4), 0u);
+    const uint32_t group = AddGroup();
+    EXPECT_EQ(Word(ReadFile(kStat), 4), 1u) << "the update open";
+    EXPECT_EQ(Flash()->CurMarkType(), static_cast<uint32_t>(MARK_AVINDEX_FILE_CONTENT_REG_START));
+    EXPECT_EQ(Groups(), std::vector<uint32_t>{group});
+    EXPECT_TRUE(Members(group).empty());
+    ASSERT_EQ(Flush(), Api::ER_OK);
+
+    // A count of 0 runs the bracket alone.
+    const uint32_t none = 0;
+    const MPR::DscContentAttrib nothing{};
+    EXPECT_EQ(m_api->SetContentsAttributeList(0, &none, &nothing), Api::ER_OK);
+    EXPECT_EQ(Word(ReadFile(kStat), 4), 1u);
+    EXPECT_EQ(Flash()->CurMarkType(), static_cast<uint32_t>(MARK_AVINDEX_FILE_CONTENT_REG_START));
+
+    ASSERT_EQ(Join(ids[0], group), Api::ER_OK);
+    ASSERT_EQ(Join(ids[1], group), Api::ER_OK);
+    EXPECT_EQ(Flags(ids[0]), std::make_pair(1, 1)) << "the first member represents";
+    EXPECT_EQ(Flags(ids[1]), std::make_pair(1, 0));
+    EXPECT_EQ(Flags(ids[2]), std::make_pair(0, 0));
+    EXPECT_EQ(Members(group), (std::vector<uint32_t>{ids[0], ids[1]}));
+    ASSERT_EQ(Join(ids[1], group, true), Api::ER_OK);
+    EXPECT_EQ(Flags(ids[1]), std::make_pair(1, 1)) << "asked for";
+    EXPECT_EQ(Flags(ids[0]), std::make_pair(1, 0));
+    ASSERT_EQ(Join(ids[2], group), Api::ER_OK);
+    EXPECT_EQ(Flags(ids[2]), std::make_pair(1, 0));
+    ASSERT_EQ(Flush(), Api::ER_OK);
+
+    ASSERT_EQ(Reload(), Api::ER_OK);
+    EXPECT_EQ(m_api->GetAviState(), 1u);
+    EXPECT_EQ(Groups(), std::vector<uint32_t>{group}) << "from the card";
+    EXPECT_EQ(Members(group), ids);
+    EXPECT_EQ(Flags(ids[1]), std::make_pair(1, 1));
+
+    uint32_t word = 99;
+    ASSERT_EQ(m_api->RemoveRegisteredContents(1, &ids[1], &word), Api::ER_OK);
+    EXPECT_EQ(word, 0u) << "the group keeps members";
+    EXPECT_EQ(Members(group), (std::vector<uint32_t>{ids[0], ids[2]}));
+    EXPECT_EQ(Flags(ids[0]), std::make_pair(1, 1)) << "its first member represents again";
+    ASSERT_EQ(m_api->RemoveRegisteredContents(1, &ids[2], &word), Api::ER_OK);
+    EXPECT_EQ(word, 0u);
+    ASSERT_EQ(m_api->RemoveRegisteredContents(1, &ids[0], &word), Api::ER_OK);
+    EXPECT_EQ(word, group) << "emptied";
+    EXPECT_TRUE(Groups().empty());
+    ASSERT_EQ(Flush(), Api::ER_OK);
+    ExpectCardClean();
+}
+
+// A content moved from one group into another, or out of every group; a group dissolved
+// keeps its contents registered with their flags cleared.
+TEST_F(DscIndexGroups, MovesBetweenGroupsAndABreakupKeepTheContentsAndClearTheirFlags) {
+    ASSERT_NO_FATAL_FAILURE(Format());
+    const std::vector<uint32_t> ids = Stills(4);
+    const uint32_t a = AddGroup(), b = AddGroup();
+    ASSERT_EQ(Join(ids[0], a), Api::ER_OK);
+    ASSERT_EQ(Join(ids[1], b), Api::ER_OK);
+    ASSERT_EQ(Join(ids[2], b), Api::ER_OK);
+    ASSERT_EQ(Join(ids[3], b), Api::ER_OK);
+    EXPECT_EQ(Groups(), (std::vector<uint32_t>{a, b}));
+
+    // The only member of a into b: a is gone, no representative chosen for it.
+    ASSERT_EQ(Join(ids[0], b), Api::ER_OK);
+    EXPECT_EQ(Groups(), std::vector<uint32_t>{b});
+    EXPECT_EQ(Flags(ids[0]), std::make_pair(1, 0)) << "b has its representative";
+    EXPECT_EQ(Flags(ids[1]), std::make_pair(1, 1));
+    // The representative out of every group: the next member represents.
+    ASSERT_EQ(Join(ids[1], 0), Api::ER_OK);
+    EXPECT_EQ(Flags(ids[1]), std::make_pair(0, 0));
+    EXPECT_EQ(Flags(ids[2]), std::make_pair(1, 1));
+    EXPECT_EQ(Members(b), (std::vector<uint32_t>{ids[2], ids[3], ids[0]}));
+
+    ASSERT_EQ(m_api->BreakupBurstShotGrp(b), Api::ER_OK);
+    EXPECT_TRUE(Groups().empty());
+    for (uint32_t id : ids) EXPECT_EQ(Flags(id), std::make_pair(0, 0)) << id;
+    EXPECT_EQ(Count(0x01), 4u) << "the contents stay";
+    ASSERT_EQ(Flush(), Api::ER_OK);
+    ASSERT_EQ(Reload(), Api::ER_OK);
+    EXPECT_TRUE(Groups().empty());
+    EXPECT_EQ(Count(0x01), 4u);
+
+    // A content the index does not hold: the change fails with the index left to rescue.
+    const uint32_t c = AddGroup();
+    EXPECT_NE(Join(0xFFFF, c), Api::ER_OK);
+    EXPECT_EQ(m_api->GetAviState(), 3u);
+    EXPECT_EQ(Flash()->CurMarkType(), static_cast<uint32_t>(MARK_AVINDEX_FILE_RESTORE_UNMOUNT)) << "MarkUpdateFailure";
+    EXPECT_EQ(m_api->SetContentsAttributeList(1, nullptr, nullptr), Api::ER_BADARG);
+    ExpectCardClean();
+}
+
+// A fix of the GPS list: its status, its latitude's degrees, and optionally a speed with its
+// reference and a map datum.
+MPR::GpsInfoWithTime GpsFix(uint32_t status, uint16_t degrees, int speedRef = -1, const char* datum = nullptr) {
+    MPR::GpsInfoWithTime e{};
+    e.time = degrees;
+    e.gpsInfo.bStatusValid = 1;
+    e.gpsInfo.status = status;
+    e.gpsInfo.bLatitudeValid = 1;
+    e.gpsInfo.latitude[0] = {degrees, 1};
+    e.gpsInfo.latitude[1] = {30, 1};
+    e.gpsInfo.latitude[2] = {0, 1};
+    if (speedRef >= 0) {
+        e.gpsInfo.bSpeedValid = 1;
+        e.gpsInfo.speedRef = static_cast<uint32_t>(speedRef);
+        e.gpsInfo.speed = {12, 1};
+    }
+    if (datum != nullptr) {
+        e.gpsInfo.bMapDatumValid = 1;
+        std::snprintf(e.gpsInfo.mapDatum, sizeof e.gpsInfo.mapDatum, "%s", datum);
+    }
+    return e;
+}
+
+// A still's GPS representative information goes into the index and comes back from the card:
+// the first valid fix represents, else the first void one; the references and the map datum
+// come from the first entries that carry them, out-of-range references stored as 0, "WGS-84"
+// when none names a datum. A list without a status stores nothing; a content without GPS
+// information reads as none with the outputs untouched.
+TEST_F(DscIndexGroups, GpsRepresentativeInformationIsStoredWithTheStillAndReadBackFromTheCard) {
+    ASSERT_NO_FATAL_FAILURE(Format());
+    struct Row {
+        const char* what;
+        std::vector<MPR::GpsInfoWithTime> fixes;
+        uint8_t exists;
+        uint32_t status;
+        uint16_t degrees;
+        uint32_t speedRef;
+        const char* datum;
+    };
+    MPR::GpsInfoWithTime unstated = GpsFix(0, 50);
+    unstated.gpsInfo.bStatusValid = 0;
+    const Row rows[] = {
+        {"V then A", {GpsFix(1, 10), GpsFix(0, 35)}, 1, 0, 35, 0, "WGS-84"},
+        {"V then V", {GpsFix(1, 10), GpsFix(1, 35)}, 1, 1, 10, 0, "WGS-84"},
+        {"speed reference 3", {GpsFix(0, 20, 3)}, 1, 0, 20, 0, "WGS-84"},
+        {"speed reference 2 and a datum on a later fix", {GpsFix(0, 21, 2), GpsFix(0, 22, -1, "TOKYO")}, 1, 0, 21, 2,
+         "TOKYO"},
+        {"no status anywhere", {unstated}, 0, 0, 0, 0, ""},
+    };
+    std::vector<uint32_t> ids = Stills(static_cast<int>(std::size(rows)) + 1);
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        SCOPED_TRACE(rows[i].what);
+        const MPR::GpsCommonInfo common{0};
+        EXPECT_EQ(m_api->SetContentGpsRepresentativeInfo(ids[i], &common, static_cast<uint32_t>(rows[i].fixes.size()),
+                                                         rows[i].fixes.data()),
+                  Api::ER_OK);
+    }
+    ASSERT_EQ(Flush(), Api::ER_OK);
+    ASSERT_EQ(Reload(), Api::ER_OK);
+    for (size_t i = 0; i <= std::size(rows); ++i) {
+        const bool stored = i < std::size(rows) && rows[i].exists != 0;
+        SCOPED_TRACE(i < std::size(rows) ? rows[i].what : "never given");
+        uint8_t exists = 9;
+        MPR::GpsCommonInfo common{77};
+        MPR::GpsInfoWithTime entry{};
+        entry.gpsInfo.status = 99;
+        ASSERT_EQ(m_api->GetContentGpsRepresentativeInfo(ids[i], &exists, &common, &entry), Api::ER_OK);
+        EXPECT_EQ(exists, stored ? 1u : 0u);
+        if (!stored) {
+            EXPECT_EQ(common.timescale, 77u) << "untouched";
+            EXPECT_EQ(entry.gpsInfo.status, 99u) << "untouched";
+            continue;
+        }
+        EXPECT_EQ(common.timescale, 0u);
+        EXPECT_EQ(entry.gpsInfo.status, rows[i].status);
+        EXPECT_EQ(entry.gpsInfo.bLatitudeValid, 1u);
+        EXPECT_EQ(entry.gpsInfo.latitude[0].numer, rows[i].degrees) << "the representative";
+        EXPECT_EQ(entry.gpsInfo.speedRef, rows[i].speedRef);
+        EXPECT_STREQ(entry.gpsInfo.mapDatum, rows[i].datum);
+    }
+    ExpectCardClean();
+}
+
+// The group categories of a medium on its index files: the AVCHD contents as one group, the
+// DCF folders of the private file, the favourite groups from the user-group table by their
+// type-0 entries (a start past them gives none), category 0 refused.
+TEST_F(DscIndexGroups, GroupCategoriesListTheAvcHdGroupTheFoldersAndTheFavouriteGroups) {
+    m_api.reset();
+    m_api = std::make_unique<Api>();
+    DscInitParam p = IndexParam();
+    p.maxFavCount = 6;
+    ASSERT_EQ(m_api->Init(&p), Api::ER_OK);
+    ASSERT_NO_FATAL_FAILURE(Format());
+    Stills(2);
+    uint32_t favourites[4] = {};
+    const MPR::ContentTime t{0, 2026, 12, 15, 9, 0, 0};
+    const MPR::Avi_ContentTimeInfo times{t, t};
+    for (uint32_t& entry : favourites) ASSERT_EQ(m_api->GetImpl()->AddUsrGrp(2, &times, &entry), 0u);
+
+    uint32_t count = 99, ids[10] = {};
+    EXPECT_EQ(m_api->GetGrpCategoryCountAndId(5, 0, 0, 0, 10, &count, ids), Api::ER_OK);
+    EXPECT_EQ(count, 1u);
+    EXPECT_EQ(ids[0], 1u);
+    EXPECT_EQ(m_api->GetGrpCategoryCountAndId(0, 0, 0, 0, 10, &count, ids), Api::ER_BADARG);
+    EXPECT_EQ(m_api->GetGrpCategoryCountAndId(1, 0, 0, 0, 10, &count, ids), Api::ER_OK);
+    EXPECT_EQ(count, 1u);
+    EXPECT_EQ(ids[0], 100u) << "DCIM/100TEST0";
+
+    EXPECT_EQ(m_api->GetGrpCategoryCountAndId(2, 0, 0, 1, 10, &count, ids), Api::ER_OK);
+    ASSERT_EQ(count, 3u);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(ids[i], favourites[i + 1]) << i;
+    EXPECT_EQ(m_api->GetGrpCategoryCount(2, 0, 0, &count), Api::ER_OK);
+    EXPECT_EQ(count, 4u);
+    count = 99;
+    EXPECT_EQ(m_api->GetGrpCategoryCountAndId(2, 0, 0, 5, 10, &count, ids), Api::ER_OK);
+    EXPECT_EQ(count, 0u);
+    EXPECT_EQ(m_api->GetGrpCategoryCountAndId(3, 0, 0, 0, 10, &count, ids), Api::ER_OK);
+    EXPECT_EQ(count, 0u) << "no share-mark group";
+    ASSERT_EQ(Flush(), Api::ER_OK);
+    ExpectCardClean();
+}
+
+// Over its content limit the private file holds a window of the contents: a group's members
+// and the groups are listed within it, so a group of 25 members on a medium of 20 contents at
+// most shows 20.
+TEST_F(DscIndexGroups, AGroupOverTheContentLimitShowsTheMembersInsideThePrivateFilesWindow) {
+    m_api.reset();
+    m_api = std::make_unique<Api>();
+    DscInitParam p = IndexParam();
+    p.maxContCount = 20;
+    ASSERT_EQ(m_api->Init(&p), Api::ER_OK);
+    ASSERT_NO_FATAL_FAILURE(Format());
+    const std::vector<uint32_t> ids = Stills(25);
+    const uint32_t group = AddGroup();
+    for (uint32_t id : ids) ASSERT_EQ(Join(id, group), Api::ER_OK) << id;
+    ASSERT_EQ(Flush(), Api::ER_OK);
+    ASSERT_EQ(Reload(), Api::ER_OK);
+    uint32_t count = 99;
+    EXPECT_EQ(m_api->GetBurstShotGrpContentsCount(group, &count), Api::ER_OK);
+    EXPECT_EQ(count, 20u);
+    uint32_t members[32] = {};
+    EXPECT_EQ(m_api->GetBurstShotGrpContentsCountAndId(group, 15, 10, &count, members), Api::ER_OK);
+    EXPECT_EQ(count, 5u) << "paged from the cached list";
+    EXPECT_EQ(Groups(), std::vector<uint32_t>{group});
+}
+
+// The representatives of 250 groups removed in one call: the removal goes in chunks of fewer
+// than 100 groups, and every group, whichever chunk its representative was in, has its other
+// member marked as its representative afterwards.
+TEST_F(DscIndexGroups, RemovingTheRepresentativesOf250GroupsMarksEachGroupsNextMember) {
+    ASSERT_NO_FATAL_FAILURE(Format());
+    constexpr int kGroups = 250;
+    std::vector<uint32_t> groups, representatives, others;
+    for (int i = 0; i < kGroups; ++i) {
+        const std::vector<uint32_t> pair = Stills(2, 2 * i + 1);
+        const uint32_t group = AddGroup();
+        ASSERT_EQ(Join(pair[0], group), Api::ER_OK);
+        ASSERT_EQ(Join(pair[1], group), Api::ER_OK);
+        groups.push_back(group);
+        representatives.push_back(pair[0]);
+        others.push_back(pair[1]);
+    }
+    std::vector<uint32_t> words(kGroups, 99);
+    ASSERT_EQ(m_api->RemoveRegisteredContents(kGroups, representatives.data(), words.data()), Api::ER_OK);
+    for (int i = 0; i < kGroups; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(words[i], 0u) << "the group keeps a member";
+        EXPECT_EQ(Flags(others[i]), std::make_pair(1, 1));
+    }
+    EXPECT_EQ(Count(0x01), uint32_t(kGroups));
+    EXPECT_EQ(Members(groups[249]), std::vector<uint32_t>{others[249]});
+    ASSERT_EQ(Flush(), Api::ER_OK);
+    ExpectCardClean();
+}
+
+// The burst-shot events come from the private file's event records: a query that can be
+// answered from them goes there directly (their count, or a page of them up to the 5,000th),
+// one past that goes through the id cache, which holds as many as the content limit.
+TEST_F(DscIndexGroups, BurstShotEventsAreListedFromThePrivateFileDirectlyOrThroughTheIdCache) {
+    m_api.reset();
+    m_api = std::make_unique<Api>();
+    DscInitParam p = IndexParam();
+    p.maxContCount = 20;
+    ASSERT_EQ(m_api->Init(&p), Api::ER_OK);
+    ASSERT_NO_FATAL_FAILURE(Format());
+    Stills(1);
+    DcfPrvFileAcsr* prv = m_api->GetImpl()->GetDcfPrvFileAcsr();
+    for (uint32_t i = 0; i < 30; ++i) {
+        const PrvCategoryRow row{1000 + i, {0, 500 + i, 0}};
+        ASSERT_EQ(prv->InsertCategoryRow(&row, 1), 0u);
+    }
+    uint32_t count = 99;
+    EXPECT_EQ(m_api->GetGrpCategoryCount(4, 0, 0, &count), Api::ER_OK);
+    EXPECT_EQ(count, 30u);
+    std::vector<uint32_t> ids(5000, 0);
+    EXPECT_EQ(m_api->GetGrpCategoryCountAndId(4, 0, 0, 0, 5000, &count, ids.data()), Api::ER_OK);
+    ASSERT_EQ(count, 30u) << "direct: every event of the private file";
+    EXPECT_EQ(ids[0], 500u);
+    EXPECT_EQ(ids[29], 529u);
+    EXPECT_EQ(m_api->GetGrpCategoryCountAndId(4, 0, 0, 25, 10, &count, ids.data()), Api::ER_OK);
+    ASSERT_EQ(count, 5u);
+    EXPECT_EQ(ids[0], 525u);
+    // 4990 + 20 is past the private file's events: the id cache, filled with the first 20.
+    EXPECT_EQ(m_api->GetGrpCategoryCountAndId(4, 0, 0, 4990, 20, &count, ids.data()), Api::ER_OK);
+    EXPECT_EQ(count, 0u);
+    EXPECT_EQ(m_api->GetGrpCategoryCountAndId(4, 0, 0, 10, 5000, &count, ids.data()), Api::ER_OK);
+    ASSERT_EQ(count, 10u) << "the cached 11th to 20th";
+    EXPECT_EQ(ids[0], 510u);
+    // Chosen by their contents' types: the accessor's list, not built here.
+    EXPECT_EQ(m_api->GetGrpCategoryCountAndId(4, 1, 0, 0, 10, &count, ids.data()), Api::ER_INTERNAL);
+}
+
+// The positional entry ids of AVCHD contents follow the private file's AVCHD list: the
+// ordinal of the content's date group and its place in it; the way back does not look at the
+// category; an id the list does not hold stops the loop with the items before it written.
+TEST_F(DscIndexGroups, AvcHdEntryIdsArePositionsInThePrivateFilesDateGroups) {
+    ASSERT_NO_FATAL_FAILURE(Format());
+    EXPECT_EQ(Count(0x10), 0u) << "the private file ready";
+    DcfPrvFileAcsr* prv = m_api->GetImpl()->GetDcfPrvFileAcsr();
+    const uint32_t rows[5][2] = {{11, 201}, {11, 202}, {12, 203}, {12, 204}, {12, 205}};
+    for (const auto& row : rows) ASSERT_EQ(prv->AddEntry(row[0], row[1]), 0u);
+    const uint32_t ids[3] = {205, 201, 999};
+    MPR::EntryId entries[3] = {};
+    EXPECT_EQ(m_api->GetEntryIdFromContentId(2, ids, entries), Api::ER_OK);
+    EXPECT_EQ(entries[0].entryType, 0u);
+    EXPECT_EQ(entries[0].groupId, 2u);
+    EXPECT_EQ(entries[0].contentId, 3u);
+    EXPECT_EQ(entries[1].groupId, 1u);
+    EXPECT_EQ(entries[1].contentId, 1u);
+    const MPR::EntryId asked[3] = {{7, 2, 3}, {0, 1, 2}, {0, 3, 1}};
+    uint32_t back[3] = {0, 0, 77};
+    EXPECT_EQ(m_api->GetContentIdFromEntryId(3, asked, back), Api::ER_BADARG) << "no third date group";
+    EXPECT_EQ(back[0], 205u) << "the category is not looked at";
+    EXPECT_EQ(back[1], 202u);
+    EXPECT_EQ(m_api->GetEntryIdFromContentId(3, ids, entries), Api::ER_BADARG) << "content 999";
+    EXPECT_EQ(entries[1].contentId, 1u);
+}
+
 }  // namespace dsc_medium_test
