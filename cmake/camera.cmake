@@ -312,6 +312,50 @@ function(_camera_use_pch target donor)
   endif()
 endfunction()
 
+# _camera_test_main(): the library with the main of every test program (cmake/test_main.cpp),
+# made at its first use.
+function(_camera_test_main)
+  if(TARGET camera_test_main)
+    return()
+  endif()
+  add_library(camera_test_main STATIC ${PROJECT_SOURCE_DIR}/cmake/test_main.cpp)
+  target_include_directories(camera_test_main PUBLIC ${PROJECT_SOURCE_DIR})
+  target_compile_options(camera_test_main PRIVATE ${CAMERA_WARNINGS})
+  if(CAMERA_UNITY AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(camera_test_main PRIVATE -Wno-subobject-linkage)
+  endif()
+  target_link_libraries(camera_test_main PUBLIC GTest::gtest)
+  # GoogleTest and the standard headers the tests use most, parsed once for every test
+  # program: parsing them was most of a test source's compile time (two thirds of a
+  # typical one's). The programs compile with the same flags as this library, so they
+  # take its precompiled header as it is (-Winvalid-pch with the warnings as errors says
+  # so if one does not). Only headers of the system: one of the checkout's would change
+  # the header, and so miss the compiler cache for every test source, at each edit of it.
+  if(CAMERA_PCH)
+    _camera_pch(camera_test_main ${CAMERA_TEST_PCH_HEADERS})
+  endif()
+endfunction()
+
+# camera_test_library(NAME SOURCES fixture.cpp ... DEPS lib ...)
+# A test helper that several test programs share (a fixture the tests of many modules use),
+# compiled once, as the test sources are (the build's own flags, the test programs' precompiled
+# header), and linked by the programs that name it in their DEPS: as a source of each
+# program it was compiled again in each program's batch (the card fixture in 42 programs).
+function(camera_test_library name)
+  if(NOT CAMERA_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  _camera_test_main()
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_compile_options(${name} PRIVATE ${CAMERA_WARNINGS})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS} GTest::gtest)
+  if(CAMERA_PCH)
+    _camera_use_pch(${name} camera_test_main)
+  endif()
+endfunction()
+
 # camera_test(PROGRAM SOURCES t.cpp ... DEPS lib ... [TIMEOUT seconds]
 #             [SHARE_PROCESS Suite ...] [BATCHES n])
 # Adds test sources to the GoogleTest program PROGRAM, made on its first mention; later
@@ -335,24 +379,7 @@ function(camera_test name)
   if(NOT ARG_BATCHES)
     set(ARG_BATCHES 1)
   endif()
-  if(NOT TARGET camera_test_main)
-    add_library(camera_test_main STATIC ${PROJECT_SOURCE_DIR}/cmake/test_main.cpp)
-    target_include_directories(camera_test_main PUBLIC ${PROJECT_SOURCE_DIR})
-    target_compile_options(camera_test_main PRIVATE ${CAMERA_WARNINGS})
-    if(CAMERA_UNITY AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-      target_compile_options(camera_test_main PRIVATE -Wno-subobject-linkage)
-    endif()
-    target_link_libraries(camera_test_main PUBLIC GTest::gtest)
-    # GoogleTest and the standard headers the tests use most, parsed once for every test
-    # program: parsing them was most of a test source's compile time (two thirds of a
-    # typical one's). The programs compile with the same flags as this library, so they
-    # take its precompiled header as it is (-Winvalid-pch with the warnings as errors says
-    # so if one does not). Only headers of the system: one of the checkout's would change
-    # the header, and so miss the compiler cache for every test source, at each edit of it.
-    if(CAMERA_PCH)
-      _camera_pch(camera_test_main ${CAMERA_TEST_PCH_HEADERS})
-    endif()
-  endif()
+  _camera_test_main()
   list(TRANSFORM ARG_SOURCES PREPEND "${CMAKE_CURRENT_SOURCE_DIR}/")
   # In a unity build the test sources compile in batches too (each call's own): a test source
   # spends most of its time on the headers of the code it tests, which a batch reads once.
