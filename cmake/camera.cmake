@@ -203,7 +203,7 @@ function(camera_library name)
   _camera_library_options(${name} options pch)
   target_compile_options(${name} PRIVATE ${CAMERA_WARNINGS} ${options})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
-  if(CAMERA_PCH AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND NOT CAMERA_FUZZ)
+  if(CAMERA_PCH AND CMAKE_CXX_COMPILER_ID MATCHES "^(Clang|GNU)$" AND NOT CAMERA_FUZZ)
     # The header is made with its users' options (Clang refuses one made at another
     # optimisation level): one for the libraries with CAMERA_LIBRARY_OPTIONS, one for the
     # others.
@@ -251,10 +251,10 @@ endfunction()
 # their options; made by camera_library_pch) and one for the test programs (camera_test_main's).
 # Only headers of the system: one of the checkout's would change the header, and so miss the
 # compiler cache for every source that uses it, at each edit of that header. A source still
-# includes what it uses (the header only comes first). The libraries' header is Clang's alone
-# (GCC's took longer to load than it saved) and is left out of a fuzzing build, whose libraries
-# carry options of their own. CAMERA_PCH=OFF builds without either (to check a source's own
-# includes).
+# includes what it uses (the header only comes first). The libraries' header is made by Clang
+# and by GCC (the release build: a tenth less processor time for its compile steps, docs/ci.md)
+# and is left out of a fuzzing build, whose libraries carry options of their own.
+# CAMERA_PCH=OFF builds without either (to check a source's own includes).
 option(CAMERA_PCH "Precompiled standard headers for the libraries and test programs" ON)
 # Not <atomic> nor <memory> for the libraries: in C++20 they bring <unistd.h>, whose macros
 # (R_OK, SEEK_SET, ...) would then stand in every source, also in those that do not include it.
@@ -264,14 +264,14 @@ set(CAMERA_TEST_PCH_HEADERS <gtest/gtest.h> <algorithm> <array> <atomic> <chrono
   <cstdlib> <cstring> <filesystem> <fstream> <functional> <map> <memory> <mutex> <set> <sstream>
   <string> <thread> <vector>)
 
-# Clang's precompiled header holds the absolute paths of this build folder, so its bytes differ
+# A precompiled header holds the absolute paths of this build folder, so its bytes differ
 # from clone to clone, and the compiler cache, which hashes it for every source that uses it,
 # would compile every such source again in a fresh clone. With the cache's external checksum
-# (CCACHE_PCH_EXTSUM, set beside the launcher) the cache hashes the file "<header>.pch.sum"
+# (CCACHE_PCH_EXTSUM, set beside the launcher) the cache hashes the file "<header>.sum"
 # instead: made after the header from what the header holds (the contents of every file it
 # includes, which no path changes). The header itself is made without the cache: a header from
 # the cache would name another clone's paths, which the compiler checks whenever it reads it.
-# -fno-pch-timestamp: no time of making in it either (the cache asks for it).
+# -fno-pch-timestamp: no time of making in Clang's either (the cache asks for it).
 # The users name the header by -include-pch alone: CMake's own flags for Clang also give its
 # source with "-Xclang -include" and an absolute path that the cache does not make relative,
 # so each clone's command lines would differ (the header itself is the same prefix).
@@ -280,26 +280,30 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
 endif()
 
 # _camera_pch(TARGET HEADERS...): TARGET (made in the current folder) makes the precompiled
-# header of HEADERS for the targets that name it in camera_use_pch; with Clang also its
+# header of HEADERS for the targets that name it in camera_use_pch; with Clang and GCC also its
 # checksum, the custom target TARGET_sum.
 function(_camera_pch target)
   target_precompile_headers(${target} PRIVATE ${ARGN})
-  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    target_compile_options(${target} PRIVATE -Xclang -fno-pch-timestamp)
+    set(pch_file cmake_pch.hxx.pch)
+  elseif(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    set(pch_file cmake_pch.hxx.gch)
+  else()
     return()
   endif()
-  target_compile_options(${target} PRIVATE -Xclang -fno-pch-timestamp)
   set_property(TARGET ${target} PROPERTY CXX_COMPILER_LAUNCHER "")
   set(dir ${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/${target}.dir)
-  add_custom_command(OUTPUT ${dir}/cmake_pch.hxx.pch.sum
+  add_custom_command(OUTPUT ${dir}/${pch_file}.sum
     COMMAND ${CMAKE_COMMAND} -DCOMPILER=${CMAKE_CXX_COMPILER} -DHEADER=${dir}/cmake_pch.hxx
-      -DOUT=${dir}/cmake_pch.hxx.pch.sum
+      -DOUT=${dir}/${pch_file}.sum
       "-DFLAGS=$<TARGET_PROPERTY:${target},COMPILE_OPTIONS>"
       "-DDEFINES=$<TARGET_PROPERTY:${target},COMPILE_DEFINITIONS>"
       "-DINCLUDES=$<TARGET_PROPERTY:${target},INCLUDE_DIRECTORIES>"
       -P ${PROJECT_SOURCE_DIR}/cmake/pch_sum.cmake
-    DEPENDS ${dir}/cmake_pch.hxx.pch ${PROJECT_SOURCE_DIR}/cmake/pch_sum.cmake
+    DEPENDS ${dir}/${pch_file} ${PROJECT_SOURCE_DIR}/cmake/pch_sum.cmake
     COMMENT "Checksum of ${target}'s precompiled header" VERBATIM)
-  add_custom_target(${target}_sum DEPENDS ${dir}/cmake_pch.hxx.pch.sum)
+  add_custom_target(${target}_sum DEPENDS ${dir}/${pch_file}.sum)
   add_dependencies(${target}_sum ${target})
 endfunction()
 
