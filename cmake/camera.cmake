@@ -123,7 +123,20 @@ set(CAMERA_LIBRARY_OPTIONS "" CACHE STRING "Compile options for the product's li
 # file system) and the movie road's utilities stay at -O1. CAMERA_LIBRARY_PLAIN holds
 # regular expressions for library names, CAMERA_LIBRARY_HOT the names they match that keep
 # the options; a library whose cases come to run it hot goes into CAMERA_LIBRARY_HOT.
-set(CAMERA_LIBRARY_PLAIN ^app_ ^avchd_ ^avindex_ ^connect_ ^flashbackup_ ^ifo_ ^mp4 ^mpr_ ^mprsrv_ ^recsrv_)
+# A second profile of the whole suite (2026-12-30, docs/ci.md) found cold at -O1 a further
+# part of the boot's road and of the simulated peers: the drivers of the HDMI link, the SD
+# host, the card slot, the mailbox hub and the USB disk (with their loadable twins), the
+# codec's glue, the file server, the USB, HDMI, printer, index, SD, memory-stick, updater,
+# GPS and service-tool models, the service library and the card tool's library, each well
+# under 0.1 % of the suite's processor time (the host tools' own sources are at -O0 already).
+# The flash driver, the card slot model, the file system's mount and manager, the scenario
+# runner and the panel (on real time) stay at -O1.
+set(CAMERA_LIBRARY_PLAIN ^app_ ^avchd_ ^avindex_ ^connect_ ^flashbackup_ ^ifo_ ^mp4 ^mpr_ ^mprsrv_ ^recsrv_
+  ^drivers_avlink$ ^avlink_drv$ ^drivers_sdhost$ ^sdhost_drv$ ^drivers_cardslot$ ^cardslot_drv$
+  ^drivers_corehub$ ^corehub_drv$ ^drivers_usbg$ ^drivers_usbdisk_gadget$ ^usbdisk_gadget$
+  ^sim_avcodec$ ^fs_file_ctrl$ ^fs_dfm$ ^fs_eyefi$ ^fs_efsrv$ ^platform_usb$ ^platform_usbcmd$ ^platform_updsup$
+  ^platform_gps$ ^platform_varsel$ ^sim_usb$ ^sim_hdmi$ ^sim_printer$ ^sim_mprindex$ ^sim_sdcard$ ^sim_vxcard$
+  ^sim_updater ^sim_gps$ ^sim_varselhost$ ^libs_hostlink$ ^tools_cardhost$)
 set(CAMERA_LIBRARY_HOT mpr_utils)
 
 # _camera_unity_sources(NAME OUT_VAR SOURCES...): the batch files that stand for the C++
