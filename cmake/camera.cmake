@@ -527,3 +527,23 @@ macro(camera_subdirs)
     endif()
   endforeach()
 endmacro()
+
+# camera_fuzz_target(NAME SOURCES files... DEPS libraries... [INSTRUMENT libraries...]): a
+# libFuzzer target of a -DCAMERA_FUZZ=ON build with clang (docs/fuzzing.md): the program
+# under the sanitizers with libFuzzer's main, and the libraries named INSTRUMENT compiled
+# with the fuzzer's coverage, so that it steers by what their code does.
+function(camera_fuzz_target name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;INSTRUMENT" ${ARGN})
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(WARNING "${name} needs clang; not built")
+    return()
+  endif()
+  foreach(_lib ${ARG_INSTRUMENT})
+    target_compile_options(${_lib} PRIVATE -fsanitize=fuzzer-no-link)
+  endforeach()
+  add_executable(${name} ${ARG_SOURCES})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_compile_options(${name} PRIVATE ${CAMERA_WARNINGS} -fsanitize=fuzzer,address,undefined)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+endfunction()

@@ -22,6 +22,7 @@
 #include "app/extif/extif_ops.h"
 #include "app/stg/stg.h"
 #include "avindex/acsr/avi_acsr.h"
+#include "connect/hdmibrg/hdmi_bridge.h"
 #include "flashbackup/flashinfo/cs_flash_mon.h"
 #include "fs/efsrv/efsrv.h"
 #include "mpr/avimmgr/avi_fea_mmgr.h"
@@ -97,14 +98,12 @@ bool time_setting_ok() {
 bool hold_root() {
     const std::string& root = sys::root();
     std::string sim_folder = root + "/sim";
-    std::error_code error;
-    std::filesystem::create_directories(sim_folder, error);
-    if (error) {
-        std::fprintf(stderr, "camera_main: cannot use CAMERA_ROOT %s: %s\n", root.c_str(), error.message().c_str());
+    if (!sys::make_folders(sim_folder)) {
+        std::fprintf(stderr, "camera_main: cannot use CAMERA_ROOT %s: %s\n", root.c_str(), std::strerror(errno));
         return false;
     }
     std::string lock_path = sim_folder + "/camera_main.lock";
-    int fd = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    int fd = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, sys::kFileMode);
     if (fd < 0) {
         std::fprintf(stderr, "camera_main: cannot use CAMERA_ROOT %s: %s\n", root.c_str(), std::strerror(errno));
         return false;
@@ -161,10 +160,36 @@ bool install_scenarios() {
         std::filesystem::copy_file(entry.path(), target / entry.path().filename(),
                                    std::filesystem::copy_options::overwrite_existing, error);
         if (error) break;
+        std::filesystem::permissions(target / entry.path().filename(),
+                                     std::filesystem::perms::owner_read | std::filesystem::perms::owner_write, error);
+        if (error) break;
     }
     if (error) std::fprintf(stderr, "camera_main: cannot install the scenarios from %s\n", source.c_str());
     return !error;
 }
+
+// The HDMI bridge's notices of the cable (EXTIF 77, 78, 79) go their own way (the
+// application's local posts), and then the companion hears each too: it prints them for a
+// scenario's `wait out`.
+class NoticesHeard : public Bridge::extif_mgr {
+public:
+    int32_t detect(uint32_t flag) override {
+        const int32_t r = extif_mgr::detect(flag);
+        const uint32_t words[4] = {flag, 0, 0, 0};
+        sim::companion_hear_hdmi_notice(EXTIF_CMD_ID_HDMI_DETECT, words);
+        return r;
+    }
+    int32_t standby() override {
+        const int32_t r = extif_mgr::standby();
+        sim::companion_hear_hdmi_notice(EXTIF_CMD_ID_CEC_SYSTEM_STANDBY, nullptr);
+        return r;
+    }
+    int32_t remote(const uint32_t* words) override {
+        const int32_t r = extif_mgr::remote(words);
+        sim::companion_hear_hdmi_notice(EXTIF_CMD_ID_CEC_REMOCON, words);
+        return r;
+    }
+};
 
 // The USB jack's detection reports to the external interface as the camera's own notice:
 // {jack 0 (USB), state}.
@@ -350,6 +375,8 @@ int main() {
         sys::end_process(1);
     }
     sim::companion_install(*mailbox);
+    static NoticesHeard notices;  // the bridge calls it from its threads until the end
+    Bridge::install_helpers(&notices, nullptr);
     start_media_core();
     usb_set_jack_listener(report_usb_jack);
     // The media server's charts run their commands against the media core and the file server.

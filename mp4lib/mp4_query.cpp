@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "mp4lib/qmf.h"
+#include "platform/bytes/byte_order.h"
 
 namespace {
 
@@ -615,8 +616,8 @@ UInt32 mp4_ApPs_GetTrackPresentationType(qmf_Track* track, UInt32* first, UInt32
             item.m_dataLength < 8)
             continue;
         const UInt8* d = item.mp_data;
-        if (first != nullptr) *first = qmf_GetU32BE(d);
-        if (second != nullptr) *second = qmf_GetU32BE(d + 4);
+        if (first != nullptr) *first = ByteOrder_ReadBE32(d);
+        if (second != nullptr) *second = ByteOrder_ReadBE32(d + 4);
         return 0;
     }
     return QMF_ERCD_FORMAT;
@@ -744,11 +745,11 @@ UInt32 mp4_ApPs_GetMetaDataItemData(const qmf_MetaItem* item, UInt32 useLength, 
         const UInt64 need = 12ull * (1ull + item->m_entryCount);
         if (useLength != 0 && length < need) return QMF_ERCD_INVALID_PARAM;
         UInt8* p = bytes;
-        qmf_PutU32BE(p, item->m_valueA);
-        qmf_PutU32BE(p + 4, item->m_valueB);
-        qmf_PutU32BE(p + 8, item->m_entryCount);
+        ByteOrder_WriteBE32(p, item->m_valueA);
+        ByteOrder_WriteBE32(p + 4, item->m_valueB);
+        ByteOrder_WriteBE32(p + 8, item->m_entryCount);
         p += 12;
-        for (UInt32 i = 0; i < 3 * item->m_entryCount; ++i, p += 4) qmf_PutU32BE(p, item->mp_entries[i]);
+        for (UInt32 i = 0; i < 3 * item->m_entryCount; ++i, p += 4) ByteOrder_WriteBE32(p, item->mp_entries[i]);
         return 0;
     }
     if (item->mp_data == nullptr) return QMF_ERCD_FORMAT;
@@ -767,8 +768,8 @@ UInt32 mp4_ApPs_GetMetaDataItemWords(const qmf_MetaItem* item, UInt32* first, UI
     }
     if (item->mp_data == nullptr || item->m_dataLength < 12) return QMF_ERCD_NODATA;
     const UInt8* d = item->mp_data;
-    *first = qmf_GetU32BE(d);
-    *second = qmf_GetU32BE(d + 8);
+    *first = ByteOrder_ReadBE32(d);
+    *second = ByteOrder_ReadBE32(d + 8);
     return 0;
 }
 

@@ -10,6 +10,7 @@
 #include <new>
 
 #include "mp4lib/mp4lib.h"
+#include "mpr/utils/byte_order.h"
 
 // ---- internal codes and read status -----------------------------------------------------------
 inline constexpr UInt32 QMF_ICD_FAIL = 0x5001;
@@ -161,22 +162,6 @@ void qmf_WriteU32BE(UInt32 value, qmf_ReadContext* context);
 UInt32 qmf_WriteWordsBE(UInt32* words, UInt32 byteCount, qmf_ReadContext* context);
 UInt32 qmf_ReadWordsBE(UInt32* words, UInt32 byteCount, qmf_ReadContext* context);
 UInt32 qmf_ReadWordsTo64(UInt64* cells, UInt32 byteCount, qmf_ReadContext* context);
-
-// A big-endian field at a byte pointer, as boxes and their payloads keep them.
-inline UInt16 qmf_GetU16BE(const UInt8* bytes) { return static_cast<UInt16>((bytes[0] << 8) | bytes[1]); }
-inline UInt32 qmf_GetU32BE(const UInt8* bytes) {
-    return (UInt32{bytes[0]} << 24) | (UInt32{bytes[1]} << 16) | (UInt32{bytes[2]} << 8) | bytes[3];
-}
-inline void qmf_PutU16BE(UInt8* bytes, UInt16 value) {
-    bytes[0] = static_cast<UInt8>(value >> 8);
-    bytes[1] = static_cast<UInt8>(value);
-}
-inline void qmf_PutU32BE(UInt8* bytes, UInt32 value) {
-    bytes[0] = static_cast<UInt8>(value >> 24);
-    bytes[1] = static_cast<UInt8>(value >> 16);
-    bytes[2] = static_cast<UInt8>(value >> 8);
-    bytes[3] = static_cast<UInt8>(value);
-}
 
 // ---- row tables ---------------------------------------------------------------------------------------
 class qmf_RowBlock {

@@ -263,8 +263,10 @@ UInt32 qmf_LoadNextFragment(qmf_Track* track) {
     if (qmf_RestoreFile(context) != 0) return QMF_ERCD_FILE;
     qmf_Movie* movie = track->mp_movie;
     qmf_TrackSampleTables& t = track->m_tables;
-    const UInt32 chunksBefore = t.m_stco.m_rowCount;
-    const UInt32 samplesBefore = t.m_stsz.m_sampleCount;
+    // What the tables held before this fragment's samples (after a drop of the oldest one):
+    // a fragment without samples of this track adds no row to the window.
+    UInt32 chunksBefore = t.m_stco.m_rowCount;
+    UInt32 samplesBefore = t.m_stsz.m_sampleCount;
     UInt32 sequence = 0;
     if (state->m_nextFragmentPos != 0) {
         qmf_MovieFragment* fragment = nullptr;
@@ -282,6 +284,8 @@ UInt32 qmf_LoadNextFragment(qmf_Track* track) {
         if (r != 0) return r;
         if (state->m_fragmentCount >= context->m_keptFragmentLimit) {
             if (UInt32 dropped = qmf_DropOldestFragments(track, 1); dropped != 0) return QMF_ERCD_INTERNAL;
+            chunksBefore = t.m_stco.m_rowCount;
+            samplesBefore = t.m_stsz.m_sampleCount;
         }
         const qmf_TrackExtends* trex = qmf_FindTrackExtends(movie, track->m_tkhd.m_trackId);
         // A run's samples lie in the file: a count beyond its bytes, or data past its end,

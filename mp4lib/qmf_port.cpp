@@ -8,6 +8,7 @@
 #include <new>
 
 #include "mp4lib/qmf.h"
+#include "platform/bytes/byte_order.h"
 
 void* qmf_port_Malloc(size_t size) { return new (std::nothrow) UInt8[size == 0 ? 1 : size]; }
 
@@ -34,10 +35,10 @@ UInt32 qmf_port_Write(const void* bytes, UInt32 count, Mp4FileIf* file) {
 UInt32 qmf_port_WriteBE(UInt32 value, UInt32 width, Mp4FileIf* file) {
     UInt8 bytes[4];
     if (width == 2) {
-        qmf_PutU16BE(bytes, static_cast<UInt16>(value));
+        ByteOrder_WriteBE16(bytes, static_cast<UInt16>(value));
         return qmf_port_Write(bytes, 2, file);
     }
-    qmf_PutU32BE(bytes, value);
+    ByteOrder_WriteBE32(bytes, value);
     return qmf_port_Write(bytes, 4, file);
 }
 
@@ -53,12 +54,12 @@ UInt32 qmf_port_ReadBE(UInt32* value, UInt32 width, Mp4FileIf* file) {
     UInt8 bytes[4] = {0, 0, 0, 0};
     if (width == 2) {
         UInt32 got = qmf_port_Read(bytes, 2, file);
-        *value = qmf_GetU16BE(bytes);
+        *value = ByteOrder_ReadBE16(bytes);
         return got;
     }
     if (width == 4) {
         UInt32 got = qmf_port_Read(bytes, 4, file);
-        *value = qmf_GetU32BE(bytes);
+        *value = ByteOrder_ReadBE32(bytes);
         return got;
     }
     return 4;
@@ -113,13 +114,13 @@ void qmf_WriteU32BE(UInt32 value, qmf_ReadContext* context) {
 
 namespace {
 
-UInt32 swap_word(UInt32 word) { return qmf_GetU32BE(reinterpret_cast<const UInt8*>(&word)); }
+UInt32 swap_word(UInt32 word) { return ByteOrder_ReadBE32(reinterpret_cast<const UInt8*>(&word)); }
 
 // Host order to big-endian and back are the same byte reversal on this host.
 void to_big_endian(UInt32* words, UInt32 count) {
     for (UInt32 i = 0; i < count; ++i) {
         UInt8 bytes[4];
-        qmf_PutU32BE(bytes, words[i]);
+        ByteOrder_WriteBE32(bytes, words[i]);
         std::memcpy(&words[i], bytes, 4);
     }
 }

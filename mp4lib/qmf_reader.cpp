@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "mp4lib/qmf.h"
+#include "platform/bytes/byte_order.h"
 
 namespace {
 
@@ -58,12 +59,12 @@ private:
     UInt16 U16() {
         UInt8 b[2];
         Read(b, 2);
-        return qmf_GetU16BE(b);
+        return ByteOrder_ReadBE16(b);
     }
     UInt32 U32() {
         UInt8 b[4];
         Read(b, 4);
-        return qmf_GetU32BE(b);
+        return ByteOrder_ReadBE32(b);
     }
     void VersionFlags(UInt8* version, UInt32* flags) {
         UInt32 word = U32();

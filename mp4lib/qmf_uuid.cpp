@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "mp4lib/qmf.h"
+#include "platform/bytes/byte_order.h"
 
 const UInt8 qmf_privateUuidTail[12] = {0x21, 0xD2, 0x4F, 0xCE, 0xBB, 0x88, 0x69, 0x5C, 0xFA, 0xC9, 0xC7, 0x40};
 
@@ -65,20 +66,20 @@ UInt32 set_profile(qmf_Handle* handle, UInt32 entry, const UInt32* words, bool v
 UInt32 fill_meta_item(qmf_MetaItem* item, UInt16 kind, UInt32 length, const UInt8* bytes) {
     if (kind == kStructuredKind) {
         if (length < 12) return QMF_ERCD_INVALID_PARAM;
-        UInt32 n = qmf_GetU32BE(bytes + 8);
+        UInt32 n = ByteOrder_ReadBE32(bytes + 8);
         if (n > (length - 12) / 12) return QMF_ERCD_INVALID_PARAM;
         UInt32* entries = nullptr;
         if (n > 0) {
             entries = static_cast<UInt32*>(qmf_Malloc(sizeof(UInt32) * 3 * n));
             if (entries == nullptr) return QMF_ERCD_MALLOC;
-            for (UInt32 i = 0; i < 3 * n; ++i) entries[i] = qmf_GetU32BE(bytes + 12 + 4 * i);
+            for (UInt32 i = 0; i < 3 * n; ++i) entries[i] = ByteOrder_ReadBE32(bytes + 12 + 4 * i);
         }
         qmf_Free(item->mp_entries);
         qmf_Free(item->mp_data);
         item->mp_data = nullptr;
         item->m_dataLength = 0;
-        item->m_valueA = qmf_GetU32BE(bytes);
-        item->m_valueB = qmf_GetU32BE(bytes + 4);
+        item->m_valueA = ByteOrder_ReadBE32(bytes);
+        item->m_valueB = ByteOrder_ReadBE32(bytes + 4);
         item->m_entryCount = item->m_entryCapacity = n;
         item->mp_entries = entries;
         item->m_size = static_cast<UInt16>(22 + 12 * n);
@@ -201,8 +202,8 @@ UInt32 mp4_ApRc_SetAudioProfileInfo(qmf_Handle* handle, UInt32 entry, const UInt
 UInt32 mp4_ApRc_SetTrackPresentationType(qmf_Track* track, UInt32 type, UInt32 second) {
     if (track == nullptr || track->mp_movie == nullptr) return QMF_ERCD_HANDLE;
     UInt8 payload[8];
-    qmf_PutU32BE(payload, type);
-    qmf_PutU32BE(payload + 4, second);
+    ByteOrder_WriteBE32(payload, type);
+    ByteOrder_WriteBE32(payload + 4, second);
     return qmf_SetMetaItemRaw(&track->mp_usmt, 10, 0x55C4, 0, sizeof payload, payload);
 }
 
@@ -221,7 +222,7 @@ UInt32 mp4_ApRc_AddMetaDataItem(qmf_Handle* handle, UInt32 code, UInt16 language
     qmf_Usmt* usmt = handle->mp_movie->mp_usmt;
     if (usmt == nullptr) return QMF_ERCD_HANDLE;
     UInt8 payload[12] = {};
-    qmf_PutU32BE(payload, value);
+    ByteOrder_WriteBE32(payload, value);
     UInt32 r = qmf_SetMetaItemRaw(&handle->mp_movie->mp_usmt, code, language, encoding, sizeof payload, payload);
     if (r != 0) return r;
     qmf_Mtdt* mtdt = handle->mp_movie->mp_usmt->mp_mtdt;

@@ -7,11 +7,10 @@ DEPS). A library of the media runtime's ground (GROUND below) must not depend, d
 on a library above it, that is on one that itself depends on it: a lower layer calls up only
 through the pointers the program start installs (CmnUpcalls, MprUpcalls, the modules' own
 Set... entries), never through a link, since one loop through the ground makes every test
-program link the world. The only loops a ground library may sit in are the small groups of
-GROUND_GROUPS, whose modules call each other through their public headers.
+program link the world. No ground library may sit in a loop at all.
 
 Prints the loops (groups of libraries that reach each other) that remain, and exits 1 when one
-holds a library of the ground and a library outside its group, naming the path back.
+holds a library of the ground, naming the path back from the nearest library above it.
 
   check_layers.py             the check (scripts/test.sh runs it first)
   check_layers.py --stats     also the graph's figures: libraries, edges, loops, and how many
@@ -27,20 +26,6 @@ import sys
 # The media runtime's ground: what every layer above builds on.
 GROUND = ["mpr_utils", "mpr_memlib", "mpr_filter", "mp4lib", "ifo_framework",
           "flashbackup_backuplib", "fs_fsys", "app_sys"]
-
-# The small groups of the ground, each linked as one: a loop through a ground library stays
-# inside its group. Each is a step still to take apart.
-GROUND_GROUPS = [
-    # The console's rings and the event log live in the work area the memory library lays out,
-    # and the memory library prints through the console.
-    {"mpr_utils", "mpr_memlib"},
-    # Fsys's device layer: the card glue's device functions and the media mount's detection
-    # and logs call Fsys's sector and timer helpers, which call them.
-    {"fs_fsys", "fs_cardglue", "fs_mediamount"},
-    # The application's runtime: the system services (timers, clock, release lock, sound),
-    # the companion interface, the settings store, the event manager and the measurements.
-    {"app_sys", "app_extif", "app_stg", "app_evnt", "app_measure"},
-]
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 SKIP_DIRS = {".git", ".ci"}
@@ -223,10 +208,7 @@ def main(argv):
     for group in remaining:
         for name in GROUND:
             if name in group:
-                allowed = set().union(*(g for g in GROUND_GROUPS if name in g))
-                outside = [n for n in group if n not in allowed and n != name]
-                if not outside:
-                    continue
+                outside = [n for n in group if n != name]
                 # The nearest library of the loop above it, and the way back down.
                 above = min(outside,
                             key=lambda n: (len(path(libraries, name, n)) + len(path(libraries, n, name)), n))

@@ -10,6 +10,7 @@
 #include "app/sys/sys_rl.h"
 #include "app/sys/sys_sound.h"
 #include "app/sys/sys_timer.h"
+#include "platform/bytes/byte_order.h"
 
 namespace {
 
@@ -74,12 +75,6 @@ std::atomic<uint8_t> s_lamp_seq{0};
 
 void af_set_if_different(int32_t mode, int32_t id, uint8_t value) {
     if (rec_cam_GetSetting(id) != value) STG_SetValue(mode, id, value);
-}
-
-uint32_t u32_at(const uint8_t* p) {
-    uint32_t v = 0;
-    std::memcpy(&v, p, sizeof v);
-    return v;
 }
 
 void af_blog(uint32_t code, const uint8_t (&data)[7]) { CMN_BlogEventDataArgs(REC_CTRL_BLOG_ID, code, data); }
@@ -269,10 +264,10 @@ bool store_result(const AfResult& next) {
 }
 
 void read_ids(AfResult* r, const uint8_t* count_at) {
-    uint32_t count = u32_at(count_at);
+    uint32_t count = ByteOrder_ReadLE32(count_at);
     // The companion's count is trusted no further than the ids the record holds.
     r->count = count > REC_AF_POINT_IDS ? REC_AF_POINT_IDS : count;
-    for (uint32_t i = 0; i < r->count; ++i) r->ids[i] = u32_at(count_at + 4 + 4 * i);
+    for (uint32_t i = 0; i < r->count; ++i) r->ids[i] = ByteOrder_ReadLE32(count_at + 4 + 4 * i);
 }
 
 void after_result(bool type_changed) {
@@ -355,18 +350,18 @@ int32_t rec_af_HandleFaces(const RecCamCmd* record) {
         return 0;
     }
     const uint8_t* d = record->param;
-    uint32_t count = u32_at(d);
+    uint32_t count = ByteOrder_ReadLE32(d);
     if (count > REC_AF_FACES) return 3;
     uint32_t old_count = s_af.face_count;
     s_af.face_count = count;
-    s_af.main_face = u32_at(d + 4);
+    s_af.main_face = ByteOrder_ReadLE32(d + 4);
     std::memset(s_af.faces, 0, sizeof s_af.faces);
     s_af.best_face = 0;
     s_af.best_score = REC_AF_NO_SCORE;
     for (uint32_t i = 0; i < count; ++i) {
         const uint8_t* e = d + 8 + REC_AF_FACE_ENTRY_SIZE * i;
         Face& f = s_af.faces[i];
-        f.id = u32_at(e);
+        f.id = ByteOrder_ReadLE32(e);
         int32_t score = 0;
         std::memcpy(&score, e + 4, sizeof score);
         std::memcpy(&f.x, e + 12, 2);

@@ -11,6 +11,7 @@
 #include "app/extif/extif.h"
 #include "app/extif/extif_haif.h"
 #include "app/mode/mode_ctrl.h"
+#include "platform/bytes/byte_order.h"
 
 namespace {
 
@@ -67,7 +68,7 @@ void REC_CTRL_SetAppEntry(RecCtrlAppEntry entry) { s_app_entry = entry; }
 // (the busy tests); the recording screen's key judge may let some through all the same.
 int32_t rec_ctrl_JudgeAppForward(const uint8_t* event) {
     if (event == nullptr) return 0;
-    uint16_t code = rec_cam_U16At(event + 2);
+    uint16_t code = ByteOrder_ReadLE16(event + 2);
     if (always_forwarded(code)) return 1;
     uint8_t d0 = event[4];
     auto judged = [&]() { return s_key_judge != nullptr && s_key_judge(event) == 1; };

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "platform/bytes/byte_order.h"
+
 // A request's completion `done` sits at p4 of the command's area (a host pointer, 8 bytes).
 constexpr uint32_t REC_CAM_DONE_AT = 4;
 
@@ -21,9 +23,6 @@ constexpr uint32_t REC_CAM_BLOG_CAM_PARAM = 0x88000003;
 constexpr uint32_t REC_CAM_EVENT_SIZE = 28;
 // The "on" value of the capture settings that are switched on and off.
 constexpr uint8_t REC_CAM_SETTING_ON = 16;
-
-// A 16-bit little-endian field of an event or command record.
-inline uint16_t rec_cam_U16At(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
 // A 20-byte camera-parameter record to the companion: 0 sent (or sending not allowed),
 // 1 write failure.

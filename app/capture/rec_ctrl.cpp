@@ -19,6 +19,7 @@
 #include "app/sys/sys_info.h"
 #include "app/sys/sys_rl.h"
 #include "fs/file_ctrl/file_ctrl.h"
+#include "platform/bytes/byte_order.h"
 #include "recsrv/src/recstrg/rec_strg.h"
 
 namespace {
@@ -287,14 +288,14 @@ int32_t check_extif(RecCamCmd* r) {
             r->param[0] = r->param[0] != 0 ? 1 : 0;
             return 0;
         case RECCAM_CMD_EXT_FL_TYPE_INFO: conv_ext_fl_type(r->param); return 0;
-        case RECCAM_CMD_AF_INFO: return rec_cam_U16At(r->param) != 0 || rec_cam_U16At(r->param + 2) != 0 ? 0 : 3;
+        case RECCAM_CMD_AF_INFO: return ByteOrder_ReadLE16(r->param) != 0 || ByteOrder_ReadLE16(r->param + 2) != 0 ? 0 : 3;
         case RECCAM_CMD_AVTV_SETTING_INFO:
         case RECCAM_CMD_AVTV_CONTROL_INFO:
         case RECCAM_CMD_AS_WARNING_INFO:
         case RECCAM_CMD_AS_INDICATOR_INFO:
         case RECCAM_CMD_AVTV_MINMAX_INFO: return rec_expo_ConvExtif(r);
         case 84: return r->param[0] <= 1 ? 0 : 3;
-        case RECCAM_CMD_AUTO_HDR_INFO: return rec_cam_U16At(r->param) <= 2 ? 0 : 3;
+        case RECCAM_CMD_AUTO_HDR_INFO: return ByteOrder_ReadLE16(r->param) <= 2 ? 0 : 3;
         default: return 0;
     }
 }
@@ -471,7 +472,7 @@ int32_t fpnr_end(const RecCamCmd*) {
 }
 
 int32_t auto_hdr_info(const RecCamCmd* record) {
-    uint16_t value = rec_cam_U16At(record->param);
+    uint16_t value = ByteOrder_ReadLE16(record->param);
     if (value > 2) return 3;
     auto_hdr_record(false);
     if (s_cap.phase == 4) {
@@ -591,7 +592,7 @@ namespace {
 
 int32_t media_mounted(const RecCamCmd* record) {
     rec_cam_CancelRunningCapture();
-    REC_STRG_SetDrive(record->param[0], rec_cam_U16At(record->param + 2));
+    REC_STRG_SetDrive(record->param[0], ByteOrder_ReadLE16(record->param + 2));
     REC_STRG_CheckCardCapacity();
     return 0;
 }
@@ -772,7 +773,7 @@ void rec_ctrl_ClearCmd(RecCamCmd* record) {
 }
 
 int32_t rec_ctrl_ConvEvent(const uint8_t* event, RecCamCmd* record) {
-    uint16_t code = rec_cam_U16At(event + 2);
+    uint16_t code = ByteOrder_ReadLE16(event + 2);
     uint32_t row = 0;
     for (const EventRow& r : kEventRows) {
         if (r.event == code) {
@@ -983,7 +984,7 @@ void tsk_rec_cam() {
         uint8_t buffer[256] = {};
         int32_t length = CMN_RcvMbf(REC_CAM_MBF, buffer);
         if (length != REC_CAM_MSG_SIZE) continue;
-        uint16_t kind = rec_cam_U16At(buffer);
+        uint16_t kind = ByteOrder_ReadLE16(buffer);
         const uint8_t* payload = buffer + 4;
         RecCamCmd record;
         rec_ctrl_ClearCmd(&record);

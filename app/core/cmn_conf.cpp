@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "app/core/cmn.h"
+#include "platform/bytes/byte_order.h"
 #include "platform/posix/posix.h"
 
 const ExtifCnfDataRow extif_cnfdatatable[CNF_ID_NUM] = {
@@ -173,15 +174,6 @@ constexpr int32_t kSemEventForm1 = 25;
 uint8_t s_event_form0[kEventRecordSize];
 uint8_t s_event_form1[kEventRecordSize];
 
-void put16(uint8_t* p, uint16_t v) {
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-}
-
-void put32(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-
 }  // namespace
 
 const char* CMN_BlogDeviceName(int32_t kind) {
@@ -201,7 +193,7 @@ void CMN_BlogApp(uint8_t app_type, uint16_t state_id) {
     static uint8_t record[12];
     std::memset(record, 0, sizeof record);
     record[0] = app_type;
-    put16(record + 1, state_id);
+    ByteOrder_WriteLE16(record + 1, state_id);
     CMN_BlogWrite(CMN_BLOG_APP, sizeof record, record);
 }
 
@@ -210,9 +202,9 @@ void CMN_BlogEventParam(const CmnBlogEventParamArg* arg) {
     CMN_WaiSem(kSemEventForm0);
     std::memset(s_event_form0, 0, sizeof s_event_form0);
     s_event_form0[0] = 0;
-    put16(s_event_form0 + 1, arg->id);
-    put32(s_event_form0 + 3, arg->code);
-    put16(s_event_form0 + 7, arg->param);
+    ByteOrder_WriteLE16(s_event_form0 + 1, arg->id);
+    ByteOrder_WriteLE32(s_event_form0 + 3, arg->code);
+    ByteOrder_WriteLE16(s_event_form0 + 7, arg->param);
     std::memcpy(s_event_form0 + 9, arg->data, 7);
     CMN_BlogWrite(CMN_BLOG_EVENT, kEventRecordSize, s_event_form0);
     CMN_SigSem(kSemEventForm0);
@@ -232,8 +224,8 @@ void CMN_BlogEventData(const CmnBlogEventDataArg* arg) {
     CMN_WaiSem(kSemEventForm1);
     std::memset(s_event_form1, 0, sizeof s_event_form1);
     s_event_form1[0] = 1;
-    put16(s_event_form1 + 1, arg->id);
-    put32(s_event_form1 + 3, arg->code);
+    ByteOrder_WriteLE16(s_event_form1 + 1, arg->id);
+    ByteOrder_WriteLE32(s_event_form1 + 3, arg->code);
     std::memcpy(s_event_form1 + 7, arg->data, 9);
     CMN_BlogWrite(CMN_BLOG_EVENT, kEventRecordSize, s_event_form1);
     CMN_SigSem(kSemEventForm1);
@@ -250,7 +242,7 @@ void CMN_BlogEventDataArgs(uint16_t id, uint32_t code, const uint8_t data[7]) {
 void CMN_BlogStg(uint32_t setting_id, uint8_t old_value, uint8_t new_value, uint8_t slot) {
     static uint8_t record[16];
     std::memset(record, 0, sizeof record);
-    put32(record, setting_id);
+    ByteOrder_WriteLE32(record, setting_id);
     record[4] = old_value;
     record[5] = new_value;
     record[6] = slot;
@@ -260,8 +252,8 @@ void CMN_BlogStg(uint32_t setting_id, uint8_t old_value, uint8_t new_value, uint
 void CMN_BlogKey(uint16_t scan_index, uint16_t value) {
     static uint8_t record[12];
     std::memset(record, 0, sizeof record);
-    put16(record, scan_index);
-    put16(record + 2, value);
+    ByteOrder_WriteLE16(record, scan_index);
+    ByteOrder_WriteLE16(record + 2, value);
     CMN_BlogWrite(CMN_BLOG_KEY, sizeof record, record);
 }
 

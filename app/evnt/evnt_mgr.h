@@ -144,7 +144,7 @@ uint16_t evnt_mgr_GetMask(uint16_t code);
 void tsk_evnt_mgr();
 
 // The start-up: fills the slots, resets the key state, registers the 59 EXTIF notification
-// callbacks and tells the companion processor. Runs once (EXTIF_Init calls it from task 0);
+// callbacks and tells the companion processor. Runs once (task 0 calls it after EXTIF_Init);
 // a second call does nothing.
 void evnt_mgr_Init();
 

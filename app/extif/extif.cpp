@@ -172,6 +172,8 @@ int32_t EXTIF_SYS_Reset() {
 
 // ---- settings -------------------------------------------------------------------------------------
 
+static_assert(EXTIF_ERR_STG_PENDING == STG_SINK_PENDING, "the settings store waits on this answer");
+
 int32_t EXTIF_STG_SettingInfo(uintptr_t pending, void* address, uint32_t size) {
     uintptr_t none = 0;
     if (!s_stg_pending.compare_exchange_strong(none, pending)) return EXTIF_ERR_STG_PENDING;

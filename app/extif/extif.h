@@ -69,8 +69,14 @@ extern const ExtifLayer extif_layerTable[EXTIF_LAYER_NUM];
 int32_t extif_LayerCheck(uint32_t layer, ExtifCmdDesc* desc);
 int32_t extif_LayerDeliver(uint32_t layer, ExtifCmdDesc* desc);
 
-// Called once by task 0 before the other tasks start; returns 0.
+// Called once by task 0 before the other tasks start; installs the service requests
+// (EXTIF_InstallServiceRequests). The services that build on it (the event manager, the
+// settings store, the usage counters) the program start starts after it. Returns 0.
 int32_t EXTIF_Init();
+// Hands the system services and the settings store below this interface what they send to
+// the companion processor (SYS_SetCompanionOps, STG_SetSettingInfoSink); EXTIF_Init does, and
+// a test of those services over the "/dev/ipcm" link without EXTIF's start.
+void EXTIF_InstallServiceRequests();
 
 // Sends a request; the callback takes the id's slot (null empties it) and runs on the
 // receive task when the completion arrives. 0, 1 when the id has no request route, or

@@ -5,6 +5,7 @@
 #include "app/core/cmn.h"
 #include "app/sys/sys_dbg.h"
 #include "app/sys/sys_rtc.h"
+#include "platform/bytes/byte_order.h"
 
 uint32_t extif_time_datas[EXTIF_TIME_DATA_SIZE / 4];
 uint16_t extif_liveviewWidth;
@@ -21,23 +22,9 @@ bool s_mute_zero_pending;
 
 void conv_report(int32_t code) { SYS_ErrReport(kErrModule, 1, 128, code); }
 
-uint16_t get16(const uint8_t* p, size_t at) { return static_cast<uint16_t>(p[at] | (p[at + 1] << 8)); }
-uint32_t get32(const uint8_t* p, size_t at) {
-    return uint32_t(p[at]) | uint32_t(p[at + 1]) << 8 | uint32_t(p[at + 2]) << 16 | uint32_t(p[at + 3]) << 24;
-}
-uint32_t get32be(const uint8_t* p, size_t at) {
-    return uint32_t(p[at]) << 24 | uint32_t(p[at + 1]) << 16 | uint32_t(p[at + 2]) << 8 | uint32_t(p[at + 3]);
-}
-void put32(uint8_t* p, size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[at + i] = static_cast<uint8_t>(v >> (8 * i));
-}
-void put32be(uint8_t* p, size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[at + i] = static_cast<uint8_t>(v >> (24 - 8 * i));
-}
-
 // Words of a shared record, by index.
-uint32_t conv_word(const void* base, uint32_t index) { return get32(static_cast<const uint8_t*>(base), 4 * index); }
-void set_word(void* base, uint32_t index, uint32_t v) { put32(static_cast<uint8_t*>(base), 4 * index, v); }
+uint32_t conv_word(const void* base, uint32_t index) { return ByteOrder_ReadLE32(static_cast<const uint8_t*>(base) + 4 * index); }
+void set_word(void* base, uint32_t index, uint32_t v) { ByteOrder_WriteLE32(static_cast<uint8_t*>(base) + 4 * index, v); }
 
 // A logical address as its 32-bit twin conv_word (the shared areas lie below 4 GiB).
 uint32_t twin32(uintptr_t logical) { return logical <= 0xffffffffu ? static_cast<uint32_t>(logical) : 0; }
@@ -184,8 +171,8 @@ MASTER(m_mute) {
 }
 MASTER(extif_sys_ipcm_convMasterDataReqStartCapt) {
     OUT(ExtifStartCaptReq);
-    out->spoolAddr = extif_sys_ipcm_convSpoolHeaderPhysicalToLogicalTemp(get32(p, 0));
-    out->smallMemoryBlockSize = get32(p, 4);
+    out->spoolAddr = extif_sys_ipcm_convSpoolHeaderPhysicalToLogicalTemp(ByteOrder_ReadLE32(p));
+    out->smallMemoryBlockSize = ByteOrder_ReadLE32(p + 4);
     out->autoHdr2ndRelease = p[8];
     out->postDevelopment = p[9];
     out->option = p[10];
@@ -193,18 +180,18 @@ MASTER(extif_sys_ipcm_convMasterDataReqStartCapt) {
 }
 MASTER(extif_sys_ipcm_convMasterDataReqWriteCaptFile) {
     OUT(ExtifWriteCaptFileReq);
-    out->spoolAddr = extif_sys_ipcm_convSpoolHeaderPhysicalToLogicalTemp(get32(p, 0));
-    out->smallMemoryBlockSize = get32(p, 4);
+    out->spoolAddr = extif_sys_ipcm_convSpoolHeaderPhysicalToLogicalTemp(ByteOrder_ReadLE32(p));
+    out->smallMemoryBlockSize = ByteOrder_ReadLE32(p + 4);
     return out->spoolAddr != 0 ? 0 : EXTIF_ERR_NOT_SUPPORTED;
 }
 MASTER(extif_sys_ipcm_convMasterDataMemoryInfo) {
     OUT(ExtifMemoryInfo);
-    out->pSmblk = extif_sys_ipcm_convMemoryInfoPhysicalToLogical(get32(p, 0));
+    out->pSmblk = extif_sys_ipcm_convMemoryInfoPhysicalToLogical(ByteOrder_ReadLE32(p));
     return out->pSmblk != 0 ? 0 : EXTIF_ERR_NOT_SUPPORTED;
 }
 MASTER(m_obj_entry_remove) {
     OUT(ExtifObjEntryRemove);
-    for (int i = 0; i < 4; ++i) out->dcfobj_no[i] = get32(p, 4 * i);
+    for (int i = 0; i < 4; ++i) out->dcfobj_no[i] = ByteOrder_ReadLE32(p + 4 * i);
     return 0;
 }
 MASTER(m_copy16) {
@@ -214,28 +201,28 @@ MASTER(m_copy16) {
 MASTER(m_liveview) {
     OUT(ExtifLiveviewCmp);
     out->errCode = p[0];
-    out->main_lv_pixel_width = get16(p, 2);
-    out->main_lv_pixel_height = get16(p, 4);
+    out->main_lv_pixel_width = ByteOrder_ReadLE16(p + 2);
+    out->main_lv_pixel_height = ByteOrder_ReadLE16(p + 4);
     extif_liveviewWidth = out->main_lv_pixel_width;
     extif_liveviewHeight = out->main_lv_pixel_height;
     return 0;
 }
 MASTER(extif_sys_ipcm_convMasterDataCmpGetHistogramData) {
     OUT(ExtifHistogramDataCmp);
-    out->cacheAddr = extif_sys_ipcm_convCacheHeaderPhysicalToLogicalTemp(get32(p, 0));
+    out->cacheAddr = extif_sys_ipcm_convCacheHeaderPhysicalToLogicalTemp(ByteOrder_ReadLE32(p));
     out->errCode = p[8];
     return 0;
 }
 MASTER(extif_sys_ipcm_convMasterDataCmpGetPicture) {
     OUT(ExtifPictureCmp);
     out->errCode = p[8];
-    out->cacheAddr = extif_sys_ipcm_convCacheHeaderPhysicalToLogicalTemp(get32(p, 0));
+    out->cacheAddr = extif_sys_ipcm_convCacheHeaderPhysicalToLogicalTemp(ByteOrder_ReadLE32(p));
     return 0;
 }
 MASTER(extif_sys_ipcm_convMasterDataCmpHistogramStart) {
     OUT(ExtifHistogramStartCmp);
     out->errCode = p[4];
-    uint32_t physical = get32(p, 0);
+    uint32_t physical = ByteOrder_ReadLE32(p);
     if (physical != 0) out->address = shared_logical(CMN_GetConfIdByPhysical(physical), physical, 1);
     return 0;
 }
@@ -247,15 +234,15 @@ MASTER(m_zero16) {
 }
 MASTER(m_af_fc_info) {
     OUT(ExtifAfInfoReq);
-    uint32_t physical = get32(p, 0);
-    out->size = get32(p, 4);
+    uint32_t physical = ByteOrder_ReadLE32(p);
+    out->size = ByteOrder_ReadLE32(p + 4);
     out->pVoid = physical != 0 ? shared_logical(kSharedArea, physical, out->size != 0 ? out->size : 1) : 0;
     return physical == 0 || out->pVoid != 0 ? 0 : EXTIF_ERR_NOT_SUPPORTED;
 }
 MASTER(m_dds_data) {
     OUT(ExtifDdsDataInfo);
-    out->word0 = get32be(p, 0);
-    out->word1 = get32be(p, 4);
+    out->word0 = ByteOrder_ReadBE32(p);
+    out->word1 = ByteOrder_ReadBE32(p + 4);
     out->count = 2;
     return 0;
 }
@@ -269,7 +256,7 @@ MASTER(m_af_island_shift) {
 }
 MASTER(m_auto_hdr) {
     uint16_t judgement;
-    switch (get16(p, 0)) {
+    switch (ByteOrder_ReadLE16(p)) {
         case 1: judgement = 0; break;
         case 2: judgement = 2; break;
         case 3: judgement = 1; break;
@@ -280,14 +267,14 @@ MASTER(m_auto_hdr) {
 }
 MASTER(extif_sys_ipcm_convMasterDataInfHistogram) {
     OUT(ExtifHistogramArea);
-    uint32_t physical = get32(p, 0);
+    uint32_t physical = ByteOrder_ReadLE32(p);
     out->histoDataAddr = physical != 0 ? shared_logical(CNF_HISTOGRAM_BUFFER, physical, 1) : 0;
     return 0;
 }
 MASTER(m_mfc_zoom) {
     OUT(ExtifMfcZoomCmp);
-    out->value_a = get16(p, 2);
-    out->value_b = get16(p, 4);
+    out->value_a = ByteOrder_ReadLE16(p + 2);
+    out->value_b = ByteOrder_ReadLE16(p + 4);
     out->value_c = p[6];
     out->error = p[0];
     return 0;
@@ -307,8 +294,8 @@ MASTER(m_media_check) {
 }
 MASTER(m_lens_progress) {
     OUT(ExtifLensUpdateProgress);
-    out->done = get32(p, 0);
-    out->total = get32(p, 4);
+    out->done = ByteOrder_ReadLE32(p);
+    out->total = ByteOrder_ReadLE32(p + 4);
     return 0;
 }
 MASTER(m_bytes012) {
@@ -318,14 +305,14 @@ MASTER(m_bytes012) {
 // The movie thumbnail the companion made: {result, its physical RAM address (flag cleared),
 // bytes}, the record the media server's completion takes.
 MASTER(m_mp4_thumbnail) {
-    uint32_t out[3] = {get32(p, 0), get32(p, 4) & ~CMN_PHYS_FLAG, get32(p, 8)};
+    uint32_t out[3] = {ByteOrder_ReadLE32(p), ByteOrder_ReadLE32(p + 4) & ~CMN_PHYS_FLAG, ByteOrder_ReadLE32(p + 8)};
     std::memcpy(record, out, sizeof out);
     return 0;
 }
 MASTER(m_progress) {
     OUT(ExtifProgressNotify);
-    out->word0 = get32(p, 0);
-    out->word1 = get32(p, 4);
+    out->word0 = ByteOrder_ReadLE32(p);
+    out->word1 = ByteOrder_ReadLE32(p + 4);
     out->byte8 = p[8];
     return 0;
 }
@@ -352,7 +339,7 @@ MASTER(m_scroll_notify) {
     OUT(ExtifScrollDisplayNotify);
     out->byte0 = p[0];
     out->byte2 = p[2];
-    for (int i = 0; i < 4; ++i) out->value[i] = get16(p, 4 + 2 * i);
+    for (int i = 0; i < 4; ++i) out->value[i] = ByteOrder_ReadLE16(p + 4 + 2 * i);
     return 0;
 }
 MASTER(m_lens_version) {
@@ -398,10 +385,10 @@ SLAVE(s_switch_mode) {
 // size, bytes 12-15 the header's identification, big-endian.
 int32_t put_cache_header(uint8_t* p, void* header) {
     uint32_t physical = extif_sys_ipcm_convCacheHeaderLogicalToPhysicalTemp(header);
-    put32(p, 0, physical);
-    put32(p, 4, EXTIF_CACHE_REQUEST_SIZE);
+    ByteOrder_WriteLE32(p, physical);
+    ByteOrder_WriteLE32(p + 4, EXTIF_CACHE_REQUEST_SIZE);
     if (physical == 0) return EXTIF_ERR_NOT_SUPPORTED;
-    put32be(p, 12, conv_word(header, EXTIF_CACHE_HEADER_ID_WORD));
+    ByteOrder_WriteBE32(p + 12, conv_word(header, EXTIF_CACHE_HEADER_ID_WORD));
     return 0;
 }
 SLAVE(extif_sys_ipcm_convSlaveDataReqCacheHeader) {
@@ -411,14 +398,14 @@ SLAVE(extif_sys_ipcm_convSlaveDataReqCacheHeader) {
 SLAVE(extif_sys_ipcm_convSlaveDataReqPaintYuv) {
     IN(ExtifPaintYuvReq);
     uint32_t physical = extif_sys_ipcm_convCacheHeaderLogicalToPhysicalTemp(in->cache_header);
-    put32(p, 0, physical);
-    put32(p, 4, EXTIF_CACHE_REQUEST_SIZE);
+    ByteOrder_WriteLE32(p, physical);
+    ByteOrder_WriteLE32(p + 4, EXTIF_CACHE_REQUEST_SIZE);
     return physical != 0 ? 0 : EXTIF_ERR_NOT_SUPPORTED;
 }
 SLAVE(extif_sys_ipcm_convSlaveDataReqDispOsd) {
     IN(ExtifDispOsdReq);
     uint32_t physical = shared_physical(area_of_logical(in->osd), reinterpret_cast<uintptr_t>(in->osd), 1);
-    put32(p, 4, physical);
+    ByteOrder_WriteLE32(p + 4, physical);
     return physical != 0 ? 0 : EXTIF_ERR_NOT_SUPPORTED;
 }
 SLAVE(s_disp_yuv) {
@@ -433,28 +420,28 @@ SLAVE(extif_sys_ipcm_convSlaveDataCmpStartCapt) {
     IN(ExtifStartCaptCmp);
     // The header goes back as it came: only its address is converted.
     uint32_t physical = shared_physical(kSharedArea, reinterpret_cast<uintptr_t>(in->spool_header), kSpoolBytes);
-    put32(p, 0, physical);
-    put32(p, 4, in->word1);
+    ByteOrder_WriteLE32(p, physical);
+    ByteOrder_WriteLE32(p + 4, in->word1);
     p[8] = in->byte8;
     if (physical == 0) return EXTIF_ERR_NOT_SUPPORTED;
-    put32be(p, 12, conv_word(in->spool_header, EXTIF_SPOOL_HEADER_ID_WORD));
+    ByteOrder_WriteBE32(p + 12, conv_word(in->spool_header, EXTIF_SPOOL_HEADER_ID_WORD));
     return 0;
 }
 SLAVE(extif_sys_ipcm_convSlaveDataCmpWriteCaptFile) {
     IN(ExtifWriteCaptFileCmp);
     uint32_t physical = extif_sys_ipcm_convSpoolHeaderLogicalToPhysicalTemp(in->spool_header);
-    put32(p, 0, physical);
-    put32(p, 4, in->word1);
+    ByteOrder_WriteLE32(p, physical);
+    ByteOrder_WriteLE32(p + 4, in->word1);
     if (physical == 0) return EXTIF_ERR_NOT_SUPPORTED;
-    put32be(p, 12, conv_word(in->spool_header, EXTIF_SPOOL_HEADER_ID_WORD));
+    ByteOrder_WriteBE32(p + 12, conv_word(in->spool_header, EXTIF_SPOOL_HEADER_ID_WORD));
     return 0;
 }
 SLAVE(extif_sys_ipcm_convSlaveDataReqSettingInfo) {
     IN(ExtifSettingInfoReq);
     auto logical = reinterpret_cast<uintptr_t>(in->address);
     uint32_t physical = shared_physical(area_of_logical(in->address), logical, in->size != 0 ? in->size : 1);
-    put32(p, 0, physical);
-    put32(p, 4, in->size);
+    ByteOrder_WriteLE32(p, physical);
+    ByteOrder_WriteLE32(p + 4, in->size);
     return physical != 0 ? 0 : EXTIF_ERR_NOT_SUPPORTED;
 }
 SLAVE(s_body0) {
@@ -495,7 +482,7 @@ uint8_t backlight_level_code(uint32_t level) {
 SLAVE(s_backlight) {
     RAW;
     p[0] = in[17] == 1 ? 1 : 2;
-    p[1] = backlight_level_code(get32(in, 12) != 0 ? get32(in, 8) : 0);
+    p[1] = backlight_level_code(ByteOrder_ReadLE32(in + 12) != 0 ? ByteOrder_ReadLE32(in + 8) : 0);
     p[2] = in[16] == 1 ? 1 : 0;
     return 0;
 }
@@ -520,8 +507,8 @@ SLAVE(s_af_fc_info) {
     IN(ExtifAfInfoCmp);
     uint32_t physical =
         shared_physical(kSharedArea, reinterpret_cast<uintptr_t>(in->data), in->size != 0 ? in->size : 1);
-    put32(p, 0, physical);
-    put32(p, 4, in->size);
+    ByteOrder_WriteLE32(p, physical);
+    ByteOrder_WriteLE32(p + 4, in->size);
     return physical != 0 || in->data == nullptr ? 0 : EXTIF_ERR_NOT_SUPPORTED;
 }
 SLAVE(s_dds_control) {
@@ -549,8 +536,8 @@ SLAVE(s_yuv_cancel) {
 SLAVE(s_sound_play) {
     RAW;
     std::memcpy(p, in, 8);
-    put32(p, 8, get32(in, 8) | CMN_PHYS_FLAG);
-    put32(p, 12, get32(in, 12) | CMN_PHYS_FLAG);
+    ByteOrder_WriteLE32(p + 8, ByteOrder_ReadLE32(in + 8) | CMN_PHYS_FLAG);
+    ByteOrder_WriteLE32(p + 12, ByteOrder_ReadLE32(in + 12) | CMN_PHYS_FLAG);
     return 0;
 }
 SLAVE(s_bytes01) {
@@ -597,8 +584,8 @@ SLAVE(extif_sys_ipcm_convSlaveDataReqLensUpdate) {
     IN(ExtifLensUpdateReq);
     auto logical = reinterpret_cast<uintptr_t>(in->image);
     uint32_t physical = shared_physical(area_of_logical(in->image), logical, in->size != 0 ? in->size : 1);
-    put32(p, 0, physical);
-    put32(p, 4, in->size);
+    ByteOrder_WriteLE32(p, physical);
+    ByteOrder_WriteLE32(p + 4, in->size);
     return physical != 0 ? 0 : EXTIF_ERR_NOT_SUPPORTED;
 }
 SLAVE(s_set_time) {

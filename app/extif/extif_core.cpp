@@ -4,14 +4,15 @@
 
 #include "app/extif/extif.h"
 #include "app/extif/extif_conv.h"
-#include "app/evnt/evnt_mgr.h"
-#include "app/evnt/measure/measure.h"
 #include "app/extif/extif_haif.h"
 #include "app/extif/extif_family.h"
+#include "app/extif/extif_ipcm.h"
+#include "app/extif/extif_ops.h"
 #include "app/stg/stg.h"
 #include "app/sys/sys_dbg.h"
 #include "app/sys/sys_led.h"
 #include "app/sys/sys_rtc.h"
+#include "app/sys/sys_upcalls.h"
 
 ExtifIpcmTraffic extif_ipcmTraffic;
 char extifName[32];
@@ -301,8 +302,13 @@ int32_t EXTIF_Init() {
     extif_family_Init();
     std::memset(&extif_ipcmTraffic, 0, sizeof extif_ipcmTraffic);
     extif_haif_Init();
-    evnt_mgr_Init();
-    STG_Init();
-    MEASURE_InitUsageArea();
+    EXTIF_InstallServiceRequests();
     return 0;
+}
+
+void EXTIF_InstallServiceRequests() {
+    SYS_SetCompanionOps(SysCompanionOps{EXTIF_SOUND_Play, EXTIF_SOUND_SetVolume, EXTIF_SOUND_AudioVolume,
+                                        EXTIF_SOUND_AudioInsel, EXTIF_SYS_SetTime, extif_haif_Scan, ipcm_Inject,
+                                        [](bool on) { ipcm_printf = on ? 1 : 0; }});
+    STG_SetSettingInfoSink(EXTIF_STG_SettingInfo);
 }

@@ -15,6 +15,7 @@
 #include "app/sys/sys_haif.h"
 #include "app/sys/sys_rtc.h"
 #include "app/sys/sys_timer.h"
+#include "platform/bytes/byte_order.h"
 #include "platform/posix/posix.h"
 
 namespace {
@@ -1085,11 +1086,6 @@ void extif_haif_PrintScanMap() {
 }
 
 namespace {
-uint32_t face_u32(const uint8_t* face, uint32_t at) {
-    return uint32_t{face[at]} | uint32_t{face[at + 1]} << 8 | uint32_t{face[at + 2]} << 16 |
-           uint32_t{face[at + 3]} << 24;
-}
-uint16_t face_u16(const uint8_t* face, uint32_t at) { return static_cast<uint16_t>(face[at] | (face[at + 1] << 8)); }
 constexpr const char* kFaceFields[EXTIF_HAIF_FACE_FIELDS] = {"id",    "x",           "y",
                                                               "width", "height",      "score",
                                                               "smile_score", "frame_width", "frame_height"};
@@ -1098,17 +1094,17 @@ constexpr const char* kFaceFields[EXTIF_HAIF_FACE_FIELDS] = {"id",    "x",      
 void extif_haif_PrintFaceData() {
     const uint8_t* face = s.snapshot + EXTIF_HAIF_FACE_AT;
     std::printf("FOCUSED_FACE_ID\n");
-    std::printf("  %-16s= %u\n", "num", face_u32(face, EXTIF_HAIF_FACE_FOCUSED_NUM));
+    std::printf("  %-16s= %u\n", "num", ByteOrder_ReadLE32(face + EXTIF_HAIF_FACE_FOCUSED_NUM));
     for (uint32_t i = 0; i < EXTIF_HAIF_FACES; ++i) {
-        std::printf("  id[%u]           = %u\n", i, face_u16(face, EXTIF_HAIF_FACE_FOCUSED_IDS + 2 * i));
+        std::printf("  id[%u]           = %u\n", i, ByteOrder_ReadLE16(face + EXTIF_HAIF_FACE_FOCUSED_IDS + 2 * i));
     }
     std::printf("FACE_DATA\n");
-    std::printf("  %-16s= %u\n", "num", face_u32(face, EXTIF_HAIF_FACE_NUM));
+    std::printf("  %-16s= %u\n", "num", ByteOrder_ReadLE32(face + EXTIF_HAIF_FACE_NUM));
     for (uint32_t i = 0; i < EXTIF_HAIF_FACES; ++i) {
         std::printf("  face[%u]\n", i);
         uint32_t entry = EXTIF_HAIF_FACE_ENTRIES + i * EXTIF_HAIF_FACE_ENTRY_SIZE;
         for (uint32_t f = 0; f < EXTIF_HAIF_FACE_FIELDS; ++f) {
-            std::printf("    %-14s= %u\n", kFaceFields[f], face_u16(face, entry + 2 * f));
+            std::printf("    %-14s= %u\n", kFaceFields[f], ByteOrder_ReadLE16(face + entry + 2 * f));
         }
     }
 }

@@ -14,6 +14,7 @@
 #include "app/mode/mode_seq.h"
 #include "app/sys/sys_led.h"
 #include "fs/fsys/fsys.h"
+#include "platform/bytes/byte_order.h"
 
 namespace {
 
@@ -101,8 +102,6 @@ void version_record(const uint8_t* d, uint8_t* record) {
     std::memcpy(record, r, sizeof r);
 }
 
-uint32_t be32(const uint8_t* p) { return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3]; }
-
 // Loads the image into configuration area 3; false when it cannot be read whole or does not
 // fit the area (an image is never sent cut). The image's length and the area in *size, *area.
 bool load_image(uint32_t* size, CmnCnfData* area, bool* too_large) {
@@ -163,7 +162,7 @@ int32_t mode_ctrl_AccyCheckDat() {
     uint8_t bytes[kVersionFileMax] = {};
     // A record shorter than its ten bytes cannot be compared: the update does not apply.
     if (read_version_file(bytes) < kVersionBytes) return 1;
-    return mode_ctrl_FwCheckVersion(be32(bytes + 2), be32(bytes + 6), bytes[0], bytes[1]) == 0 ? 0 : 1;
+    return mode_ctrl_FwCheckVersion(ByteOrder_ReadBE32(bytes + 2), ByteOrder_ReadBE32(bytes + 6), bytes[0], bytes[1]) == 0 ? 0 : 1;
 }
 
 int32_t mode_ctrl_AccySendDat() {

@@ -384,11 +384,22 @@ using StgResultCallback = int32_t (*)(int32_t result);
 int32_t STG_Reset(int32_t kind);
 int32_t STG_ResetAsync(int32_t kind, StgResultCallback callback);
 
+// ---- the companion processor ---------------------------------------------------------------------
+
+// The companion interface (app/extif) builds on this store, so it hands down how a page of
+// changed settings reaches the companion processor (EXTIF_STG_SettingInfo), at its start: the
+// sink answers STG_SINK_PENDING while the previous page waits for its acknowledgement, 0 when
+// the page is sent. Without a sink no page is sent and the notification fails.
+using StgSettingInfoSink = int32_t (*)(uintptr_t token, void* page, uint32_t size);
+constexpr int32_t STG_SINK_PENDING = 7;  // the companion interface's EXTIF_ERR_STG_PENDING
+void STG_SetSettingInfoSink(StgSettingInfoSink sink);
+
 // ---- lifecycle ----------------------------------------------------------------------------------
 
 // Initialises the parameter table (defaults into never-written items, value lists,
-// notification lists); 0, or -1 when the table's self-check fails. Run by the AV-processor
-// interface's start and by resume.
+// notification lists) and hands the system services its value lookup (SYS_SetSettingSource);
+// 0, or -1 when the table's self-check fails. Run by the program start after the AV-processor
+// interface's start, and by resume.
 int32_t STG_Init();
 void tsk_stg();
 

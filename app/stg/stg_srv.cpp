@@ -1,13 +1,12 @@
 // The settings server: the change queue, the notification records and their delivery, the
 // AV settings page shared with the companion processor, acknowledgements, the release lock
 // while deliveries are outstanding, and the task tsk_stg with the mode task's steps.
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 
 #include "app/core/cmn.h"
 #include "app/evnt/measure/measure.h"
-#include "app/extif/extif.h"
-#include "app/extif/extif_ops.h"
 #include "app/stg/stg_local.h"
 #include "app/sys/sys_dbg.h"
 #include "app/sys/sys_rl.h"
@@ -144,6 +143,8 @@ int32_t post(uint32_t type, uint32_t a, uint32_t b, uint32_t c) {
     return STG_OK;
 }
 
+std::atomic<StgSettingInfoSink> s_setting_info_sink{nullptr};
+
 int32_t send_page(uint32_t token, uint8_t* page) {
     int32_t old = s_active_page;
     s_active_page = (old == 0 || old == 1) ? 1 - old : 0;
@@ -154,7 +155,9 @@ int32_t send_page(uint32_t token, uint8_t* page) {
     stg_Blog(0x8A000003, data);
     int32_t rc;
     // A previous page not yet acknowledged: the receive task clears it before it reports.
-    while ((rc = EXTIF_STG_SettingInfo(token, page, stgsharememsize)) == EXTIF_ERR_STG_PENDING) CMN_DlyTsk(kSpinPauseMs);
+    StgSettingInfoSink sink = s_setting_info_sink.load();
+    if (sink == nullptr) return STG_NG;
+    while ((rc = sink(token, page, stgsharememsize)) == STG_SINK_PENDING) CMN_DlyTsk(kSpinPauseMs);
     MEASURE_IncAsyncCount(SRV_STG_PARAM, MID_EXTIF, 0);
     return rc;
 }
@@ -400,6 +403,8 @@ void stg_ServerInit() {
 }
 
 // ---- requests -------------------------------------------------------------------------------------------
+
+void STG_SetSettingInfoSink(StgSettingInfoSink sink) { s_setting_info_sink.store(sink); }
 
 int32_t STG_NotifyAck(uint32_t token, uint16_t module_id) { return post(kMsgNotifyAck, token, module_id, 0); }
 

@@ -7,6 +7,7 @@
 #include "app/evnt/measure/measure.h"
 #include "app/stg/stg_local.h"
 #include "app/sys/sys_dbg.h"
+#include "app/sys/sys_upcalls.h"
 
 std::atomic<bool> stg_suppress{false};
 std::atomic<uint8_t> stg_prevModeDial{64};
@@ -470,6 +471,7 @@ int32_t STG_GetPowerSaveSec(int32_t slot, int32_t id, uint16_t* out) {
 
 int32_t STG_Init() {
     stg_MarkEnter(kCallInit);
+    SYS_SetSettingSource(STG_GetValue);
     stg_initialised = true;
     stg_ForgetResetCallback();
     if (stg_SelfCheck() != 0) {

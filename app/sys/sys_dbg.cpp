@@ -13,6 +13,7 @@
 #include "app/sys/sys_rl.h"
 #include "app/sys/sys_rtc.h"
 #include "app/sys/sys_sound.h"
+#include "app/sys/sys_upcalls.h"
 #include "platform/posix/posix.h"
 
 // ---- diagnostic hooks --------------------------------------------------------------------------
@@ -192,7 +193,7 @@ int32_t tcmd_rcvIpcm(int32_t argc, const char* const* argv) {
     if (!number_word(argv[1], &message_id) || !number_word(argv[2], &word)) return kBadArgument;
     uint8_t message[IPCM_MSG_SIZE] = {};
     std::memcpy(message, &word, sizeof word);  // little-endian, as on the wire
-    ipcm_Inject(message_id, message);
+    if (auto inject = SYS_CompanionOps().inject) inject(message_id, message);
     return 0;
 }
 
@@ -205,12 +206,12 @@ int32_t tcmd_lensInfo(int32_t, const char* const*) {
 }
 
 int32_t tcmd_ipcmOn(int32_t, const char* const*) {
-    ipcm_printf = 1;
+    if (auto trace = SYS_CompanionOps().trace) trace(true);
     return 0;
 }
 
 int32_t tcmd_ipcmOff(int32_t, const char* const*) {
-    ipcm_printf = 0;
+    if (auto trace = SYS_CompanionOps().trace) trace(false);
     return 0;
 }
 

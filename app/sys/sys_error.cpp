@@ -14,6 +14,7 @@
 #include "app/sys/sys_info.h"
 #include "app/sys/sys_io.h"
 #include "app/sys/sys_tasks.h"
+#include "platform/bytes/byte_order.h"
 #include "platform/posix/posix.h"
 
 namespace {
@@ -44,10 +45,6 @@ bool write_all(int fd, const void* data, size_t length) {
         length -= static_cast<size_t>(written);
     }
     return true;
-}
-
-void put_le32(uint8_t* out, uint32_t value) {
-    for (int i = 0; i < 4; ++i) out[i] = static_cast<uint8_t>(value >> (8 * i));
 }
 
 int32_t row_count(const SysErrLogArea* table) {
@@ -177,8 +174,8 @@ void sys_err_DumpLog(const SysErrLogArea* row) {
     }
     if (file >= 0) {
         uint8_t header[8];
-        put_le32(header, address);
-        put_le32(header + 4, size);
+        ByteOrder_WriteLE32(header, address);
+        ByteOrder_WriteLE32(header + 4, size);
         if (write_all(file, header, sizeof header) && write_all(file, area, size)) {
             std::printf("log done for %s\n", row->name);
         } else {

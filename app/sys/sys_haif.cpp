@@ -8,7 +8,7 @@
 #include <ctime>
 
 #include "app/core/cmn.h"
-#include "app/extif/extif_haif.h"
+#include "app/sys/sys_upcalls.h"
 #include "app/sys/sys_hwdefs.h"
 #include "app/sys/sys_io.h"
 #include "app/sys/sys_rl.h"
@@ -37,7 +37,7 @@ void take_block() {
         if (new_data_flag(area.logical).load(std::memory_order_acquire) == 1) {
             // The handler reads the whole map: the area must hold it.
             if (CMN_ConfRangeValid(CNF_SIC, address, SYS_SIC_MAP_SIZE)) {
-                extif_haif_Scan(area.logical);
+                if (auto scan = SYS_CompanionOps().haif_scan) scan(area.logical);
             } else {
                 std::printf("tsk_sys_haif: CNF_SIC too small for the key-scan map (%u bytes)\n", area.size);
             }

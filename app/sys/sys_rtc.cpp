@@ -11,8 +11,9 @@
 #include <ctime>
 
 #include "app/core/cmn.h"
-#include "app/extif/extif.h"
 #include "app/stg/stg.h"
+#include "app/sys/sys_upcalls.h"
+#include "platform/bytes/byte_order.h"
 #include "platform/hw/hw.h"
 #include "platform/posix/posix.h"
 #include "platform/prfile/prfile.h"
@@ -191,13 +192,6 @@ uint8_t* boot_mark_area() {
     return marks;
 }
 
-void put_be32(uint8_t* p, uint32_t value) {
-    p[0] = static_cast<uint8_t>(value >> 24);
-    p[1] = static_cast<uint8_t>(value >> 16);
-    p[2] = static_cast<uint8_t>(value >> 8);
-    p[3] = static_cast<uint8_t>(value);
-}
-
 }  // namespace
 
 // ---- offsets ---------------------------------------------------------------------------------
@@ -216,10 +210,10 @@ int32_t SYS_RTC_GetLocalOffset() {
     uint8_t zone = 0;
     uint8_t summer = 0;
     int32_t offset = 0;
-    if (STG_GetValue(0, STG_PARAM_ID_TIMEZONE, &zone) != STG_OK || SYS_RTC_GetZoneOffset(zone, &offset) != kOk) {
+    if (SYS_GetSetting(STG_PARAM_ID_TIMEZONE, &zone) != STG_OK || SYS_RTC_GetZoneOffset(zone, &offset) != kOk) {
         offset = 0;
     }
-    if (STG_GetValue(0, STG_PARAM_ID_SUMMERTIME, &summer) == STG_OK && summer == kSummerTimeOn) {
+    if (SYS_GetSetting(STG_PARAM_ID_SUMMERTIME, &summer) == STG_OK && summer == kSummerTimeOn) {
         offset += kSummerTimeSeconds;
     }
     return offset;
@@ -277,7 +271,8 @@ int32_t SYS_RTC_SetDateTime(const SysRtcDateTime* in) {
                           static_cast<uint8_t>(sent.year - kYearBase), static_cast<uint8_t>(sent.month),
                           static_cast<uint8_t>(sent.day), static_cast<uint8_t>(sent.hour),
                           static_cast<uint8_t>(sent.minute), static_cast<uint8_t>(sent.second)};
-    if (EXTIF_SYS_SetTime(record, sizeof record) != 0) return kFailed;
+    const SysCompanionOps companion = SYS_CompanionOps();
+    if (companion.set_time == nullptr || companion.set_time(record, sizeof record) != 0) return kFailed;
 
     if (s_mode != SYS_RTC_MODE_SET) {
         SYS_RTC_Kick();
@@ -412,5 +407,5 @@ void sys_tc_boottime_mark(int32_t mark) {
     uint32_t value = 0;
     sys_tc_get(&value);
     sys_tc_debug_boottime[mark] = value;
-    if (uint8_t* marks = boot_mark_area()) put_be32(marks + 4 * mark, value);
+    if (uint8_t* marks = boot_mark_area()) ByteOrder_WriteBE32(marks + 4 * mark, value);
 }

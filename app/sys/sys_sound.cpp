@@ -12,6 +12,7 @@
 
 #include "app/core/cmn.h"
 #include "app/extif/extif_ops.h"
+#include "app/sys/sys_upcalls.h"
 #include "platform/posix/posix.h"
 
 namespace {
@@ -99,7 +100,8 @@ void start(const SoundBeepEntry& row) {
     record.completion = ignore;
     record.ack = ignore;
     record.precomp = play_done;
-    if (EXTIF_SOUND_Play(&record) != 0) s_player_free = 1;
+    const SysCompanionOps companion = SYS_CompanionOps();
+    if (companion.sound_play == nullptr || companion.sound_play(&record) != 0) s_player_free = 1;
 }
 
 void play(uint32_t bit) {
@@ -140,9 +142,9 @@ int32_t mic_done(void*, uint32_t, ExtifCmdDesc*) {
 
 void apply_settings() {
     uint8_t signals = 0;
-    if (STG_GetValue(0, STG_PARAM_ID_AUDIO_SIGNALS, &signals) == STG_OK) SOUND_CTRL_SetVolume(signals);
+    if (SYS_GetSetting(STG_PARAM_ID_AUDIO_SIGNALS, &signals) == STG_OK) SOUND_CTRL_SetVolume(signals);
     uint8_t volume = 0;
-    if (STG_GetValue(0, STG_PARAM_ID_VOLUME, &volume) == STG_OK) SOUND_CTRL_SetAudioVolume(volume & 0x0F);
+    if (SYS_GetSetting(STG_PARAM_ID_VOLUME, &volume) == STG_OK) SOUND_CTRL_SetAudioVolume(volume & 0x0F);
 }
 
 SoundFileOps s_file_ops{};
@@ -279,14 +281,14 @@ int32_t SOUND_CTRL_SetVolume(uint8_t value) {
         s_saved_mask = 0;
     }
     ExtifReqHead record{static_cast<uint32_t>(volume | (mute << 8)), nullptr};
-    EXTIF_SOUND_SetVolume(&record);
+    if (auto send = SYS_CompanionOps().sound_set_volume) send(&record);
     return 0;
 }
 
 int32_t SOUND_CTRL_SetAudioVolume(uint8_t level) {
     if (level > 7) return 0;
     ExtifReqHead record{level, nullptr};
-    EXTIF_SOUND_AudioVolume(&record);
+    if (auto send = SYS_CompanionOps().sound_audio_volume) send(&record);
     return 0;
 }
 
@@ -368,7 +370,7 @@ int32_t SOUND_CTRL_SendEventNotifyCb(const uint8_t* event) {
 int32_t SOUND_CTRL_GetMic(uint8_t* out) {
     if (out == nullptr) return 255;
     uint8_t movie_sound = 0;
-    STG_GetValue(0, STG_PARAM_ID_MOVIE_SOUND, &movie_sound);
+    SYS_GetSetting(STG_PARAM_ID_MOVIE_SOUND, &movie_sound);
     SoundLock lock;
     out[0] = movie_sound == kMovieSoundOn ? s_mic[0] : 2;
     out[1] = s_mic[1];
@@ -388,7 +390,7 @@ int32_t SOUND_CTRL_SelectMic(const uint8_t* selection) {
     if (s_audio_in_ops.set_ready != nullptr) s_audio_in_ops.set_ready(0);
     static ExtifReqHead record;
     record = ExtifReqHead{static_cast<uint32_t>(selection[0] | (selection[1] << 8)), mic_done};
-    EXTIF_SOUND_AudioInsel(&record);
+    if (auto send = SYS_CompanionOps().sound_audio_insel) send(&record);
     const uint8_t data[7] = {selection[0], selection[1], 0, 0, 0, 0, 0};
     CMN_BlogEventDataArgs(149, 0x93000001, data);
     return 0;

@@ -8,9 +8,9 @@
 #include <new>
 
 #include "avindex/acsr/avi_acsr.h"
-#include "avindex/acsr/avi_dump_line.h"
+#include "avindex/port/avi_dump_line.h"
 #include "avindex/agent/avi_agent.h"
-#include "avindex/dscapi/avi_dsc_mon.h"
+#include "avindex/port/avi_dsc_mon.h"
 #include "avindex/lib/avi_lib.h"
 #include "avindex/sdk/avi_sdk.h"
 #include "platform/sys/sys.h"
@@ -138,14 +138,6 @@ const char* CS_AviMainState::GetStateStr(uint32_t state) {
     static const char* const kNames[] = {"NOT_INIT", "IDLE", "EDITOR_MODE", "AGENT_MODE", "REPAIRER_MODE"};
     if (state < 5) return kNames[state];
     avi_state_error("CS_AviMainState", "GetStateStr", "Invalid State");
-    return "INVALID STATE";
-}
-
-const char* CS_AviFileState::GetStateStr() const {
-    static const char* const kNames[] = {"UNKNOWN", "NORMAL", "NEED_FORMAT", "NEED_ORIGINAL_RESTORE",
-                                         "NEED_BACKUP_RESTORE"};
-    if (m_state < 5) return kNames[m_state];
-    avi_state_error("CS_AviFileState", "GetStateStr", "Invalid State");
     return "INVALID STATE";
 }
 
@@ -338,7 +330,6 @@ uint32_t CS_AviAcsr::Dump() {
     }
 }
 
-CS_AviLog* CS_AviAcsr::GetLog() { return m_pLog; }
 uint32_t CS_AviAcsr::GetDeviceType() { return m_deviceType; }
 uint32_t CS_AviAcsr::GetMainState(uint32_t* state) {
     uint32_t s = m_mainState.GetState();
@@ -576,37 +567,6 @@ void CS_AviAcsr::DumpDubbingRecord(uint32_t level, const void* record) {
             m_pLog->LogEvent(g == 0 ? 4186 : 4187, level, 8, d);
         }
     }
-}
-
-// ---- the consistency judge -----------------------------------------------------------------
-
-CS_AviAcsr::ConsistencyChecker::~ConsistencyChecker() = default;
-
-uint32_t CS_AviAcsr::ConsistencyChecker::JudgeFolder(uint32_t mode, uint32_t hasEntry, uint32_t registered,
-                                                     uint32_t fileFound, uint32_t checkFlag, uint32_t timeEqual,
-                                                     uint32_t sizeEqual, uint32_t* verdict) {
-    const bool entry = (hasEntry & 0xFF) != 0, reg = (registered & 0xFF) != 0, found = (fileFound & 0xFF) != 0;
-    const bool check = (checkFlag & 0xFF) != 0, time = (timeEqual & 0xFF) != 0, size = (sizeEqual & 0xFF) != 0;
-    uint32_t v;
-    if (!entry) v = 3;
-    else if (mode == 0) v = !found ? 2 : (!size && check && !time) ? 2 : (!reg || !size) ? 1 : 0;
-    else if (mode == 1) v = (!found || !size) ? 2 : !reg ? 3 : 0;
-    else v = !reg ? 3 : 0;
-    if (verdict != nullptr) *verdict = v;
-    return 0;
-}
-
-uint32_t CS_AviAcsr::ConsistencyChecker::JudgeEntry(uint32_t mode, uint32_t found, uint32_t condA, uint32_t condB,
-                                                    uint32_t condC, uint32_t* verdict) {
-    if (mode != 0 && mode != 1) return INT_ERCD_INTERNAL;
-    const bool f = (found & 0xFF) != 0, a = (condA & 0xFF) != 0, b = (condB & 0xFF) != 0, c = (condC & 0xFF) != 0;
-    uint32_t v;
-    if (!f) v = 2;
-    else if (c) v = 0;
-    else if (mode == 1) v = 1;
-    else v = !a ? 0 : !b ? 1 : 0;
-    if (verdict != nullptr) *verdict = v;
-    return 0;
 }
 
 // ---- the console's registry of accessors ---------------------------------------------------

@@ -1,8 +1,8 @@
 // The AV index accessor: the object through which the still-camera side works on the AV
-// index of one medium (CS_AviAcsr), its internal error codes, and its helpers: the file
-// interface (CS_AviFileIf), the counted allocation and memory mode (CS_AviMem), the main
-// state with its gate, the manager, the binary log and console prints, the managed memory,
-// the clock and stopwatches, the flash-info interface and the media's set definitions.
+// index of one medium (CS_AviAcsr), and its helpers: the main state with its gate, the
+// manager and the flash-info interface. The services every layer below shares (codes,
+// records, the index file state, the file interface, the log, memory, clock, set
+// definitions) are in avindex/port/avi_port_services.h, which this header includes.
 //
 // The object itself (Init, the gate, the dumps, the judges), its helpers and the index file
 // life cycle over the engines (editor, agent, repairer) work; the other API operations that
@@ -13,176 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 
-// ---- internal error codes (the result of every accessor operation) ------------------------
-
-constexpr uint32_t INT_ERCD_OK = 0x000;
-constexpr uint32_t INT_ERCD_KERNEL = 0x101;
-constexpr uint32_t INT_ERCD_DRIVER = 0x102;
-constexpr uint32_t INT_ERCD_MALLOC = 0x103;
-constexpr uint32_t INT_ERCD_CANCELED = 0x201;
-constexpr uint32_t INT_ERCD_INVALID_PARAM = 0x202;
-constexpr uint32_t INT_ERCD_UNINIT = 0x203;
-constexpr uint32_t INT_ERCD_AREA_FULL = 0x204;
-constexpr uint32_t INT_ERCD_ID_FULL = 0x205;
-constexpr uint32_t INT_ERCD_TIMEOUT = 0x206;
-constexpr uint32_t INT_ERCD_CANNOT_ACCEPT = 0x207;
-constexpr uint32_t INT_ERCD_SEQUENCE = 0x208;
-constexpr uint32_t INT_ERCD_MODE = 0x209;
-constexpr uint32_t INT_ERCD_INTERNAL = 0x20A;
-constexpr uint32_t INT_ERCD_NOT_SUPPORTED = 0x20B;
-constexpr uint32_t INT_ERCD_AVI_UNCONFORM = 0x601;
-constexpr uint32_t INT_ERCD_NO_AVI_THUMBNAIL = 0x602;
-constexpr uint32_t INT_ERCD_NO_AVI_FILE = 0x603;
-constexpr uint32_t INT_ERCD_AVI_INVALID_FORMAT = 0x604;
-constexpr uint32_t INT_ERCD_AVI_UNSUPPORT_FORMAT = 0x605;
-constexpr uint32_t INT_ERCD_AVI_INVALID_STATUS = 0x606;
-constexpr uint32_t INT_ERCD_REG_INVALID_FILE = 0x607;
-constexpr uint32_t INT_ERCD_ALL_CONTENT_UNCONFORM = 0x608;
-constexpr uint32_t INT_ERCD_AVI_MEDIUM_FULL = 0x609;
-
-// File-interface results that callers test by value.
-constexpr uint32_t INT_ERCD_NO_MORE_FILES = 0x2109;    // a find matched nothing (more)
-constexpr uint32_t CS_AVI_FILE_ERR_NO_ENTRY = 0x210F;  // also "nothing (more)" for a find
-constexpr uint32_t INT_ERCD_NOT_IMPLEMENTED = 0x210B;  // a file operation without implementation
-constexpr uint32_t CS_AVI_FILE_ERR_PARAM = 0x1017;  // an open mode or seek origin out of range
-constexpr uint32_t CS_AVI_FILE_ERR_EOF = 0x2105;      // a read at the end of the file
-constexpr uint32_t CS_AVI_FILE_ERR_FULL = 0x2104;     // the medium has no room left
-constexpr uint32_t CS_AVI_FILE_ERR_GENERAL = 0x2101;  // any other failure of the file system
-
-// Code tests and conversions between the library's codes, the media core's file results
-// and the internal codes: a library result or file code into an internal code, and the
-// table between file results and the library's file codes (0x2116: no row).
-bool CS_IsAviError(uint32_t code);
-// A library code of the file interface's range: (code & 0xFF00) is 0x2000 or 0x2100.
-bool CS_AviIsLibError(uint32_t code);
-uint32_t CS_AviToIntErrCd(uint32_t code);
-uint32_t CS_AviLibErrToFileErr(uint32_t libraryCode);
-uint32_t CS_AviFileErrToLibErr(uint32_t fileResult);
-uint32_t CS_AviFileErrToIntErrCd(uint32_t fileResult);
-
-// ---- records ------------------------------------------------------------------------------
-
-// The AV-index date-time record, the form in which the index stores times.
-struct CS_AviDateTime {
-    int16_t timeZone;  // minutes east of UTC
-    uint16_t year;
-    uint8_t month;
-    uint8_t day;
-    uint8_t hour;
-    uint8_t minute;
-    uint8_t second;
-};
-
-// Entry kinds of the find and status records; the file system's other kinds leave the
-// field as it was.
-constexpr uint32_t CS_AVI_ENTRY_FILE = 0;
-constexpr uint32_t CS_AVI_ENTRY_FOLDER = 1;
-
-constexpr size_t kCsAviNameSize = 256;
-constexpr size_t kCsAviFindContextSize = 2084;
-
-// The find record: one entry of a search, and the search's own context, which travels
-// with the record from FindFirst to each FindNext (so searches can alternate).
-struct CS_AviFindInfo {
-    uint8_t reserved;             // not passed to the file system
-    char name[kCsAviNameSize];    // NUL-terminated
-    uint32_t kind;                // CS_AVI_ENTRY_FILE or CS_AVI_ENTRY_FOLDER
-    uint8_t attributes[4];        // read-only, hidden, system, archive
-    uint8_t moreAttributes;
-    uint64_t size;
-    CS_AviDateTime dateTime[3];   // modification, creation, access
-    uint8_t context[kCsAviFindContextSize];
-    uint8_t trailer[16];
-};
-constexpr int kCsAviModified = 0;
-constexpr int kCsAviCreated = 1;
-constexpr int kCsAviAccessed = 2;
-
-// The status record of one path.
-struct CS_AviFileStat {
-    uint32_t kind;
-    uint8_t attributes[4];
-    uint8_t moreAttributes;
-    uint64_t size;
-    CS_AviDateTime dateTime[3];
-};
-
-// ---- the file interface -------------------------------------------------------------------
-
-// The file-system door of the AV index side. Results are AV index library codes: 0, or
-// the file system's failure converted. All members are static and may be called from any
-// thread; the finds are serialised among themselves.
-class CS_AviFileIf {
-public:
-    static uint32_t Init();
-    static uint32_t Fin();
-    // Modes 0, 2, 3, 4; any other: CS_AVI_FILE_ERR_PARAM.
-    static uint32_t Open(const char* path, uint32_t mode, void** handle);
-    static uint32_t Close(void* handle, uint32_t force);
-    static uint32_t CloseNoForce(void* handle);
-    static uint32_t Read(void* handle, void* buffer, uint32_t size, uint32_t* count);
-    static uint32_t Write(void* handle, const void* buffer, uint32_t size, uint32_t* count);
-    static uint32_t Seek(void* handle, int64_t offset, uint32_t origin, uint64_t* position);
-    static uint32_t GetFileSize(void* handle, uint64_t* size);
-    static uint32_t Stat(const char* path, CS_AviFileStat* stat);
-    static uint32_t Remove(const char* path);
-    static uint32_t Mkdir(const char* path);
-    static uint32_t Chmod(const char* path, uint32_t attributes);
-    static uint32_t GetMediaRemainRaw(const char* path, uint32_t values[4]);
-    static uint32_t GetMediaRemainInfo(const char* path, uint64_t values[4]);
-    // The first entry matching the pattern ("FOLDER/*", "FOLDER/NAME.EXT", "*" and "?"
-    // in the last part), into the record; 0, INT_ERCD_NO_MORE_FILES when nothing
-    // matches or the folder does not exist, or another file code.
-    static uint32_t FindFirst(const char* pattern, CS_AviFindInfo* info);
-    // The next entry of the search the record carries; INT_ERCD_NO_MORE_FILES at
-    // its end.
-    static uint32_t FindNext(CS_AviFindInfo* info);
-    static uint32_t CalendarTimeToDateTime(int64_t secondsSince1970, CS_AviDateTime* out);
-    // Prints the last API code and the watchdog word.
-    static void PrintStatus();
-};
-
-// ---- counted allocation -------------------------------------------------------------------
-
-// Plain, non-throwing allocation; every request's size is counted, whether it succeeded
-// or not. Memory is released with the ordinary delete operators.
-class CS_AviAcsr;
-class CS_AviLog;
-
-class CS_AviMem {
-public:
-    static void* New(size_t size, const char* name = nullptr);
-    static void* NewArray(size_t size, const char* name = nullptr);
-    static uint32_t GetReqMemSize();
-    // The library region for the editor, the repairer or the agent of an accessor, taken
-    // before the engine is created (the editor's and the agent's from the front of the
-    // library area, the repairer's from the back), with the library's managed memory laid
-    // over it and the accessor's backup cache slice; INT_ERCD_INTERNAL when none is had.
-    static uint32_t SetEditorMemory(CS_AviAcsr* accessor, uint32_t size);
-    static uint32_t SetRepairerMemory(CS_AviAcsr* accessor, uint32_t size);
-    static uint32_t SetAgentMemory(CS_AviAcsr* accessor, uint32_t size);
-    // A hook for tests: the n-th request from now (1 = the next) fails; 0 turns it off.
-    static void FailNth(uint32_t n);
-
-    // The accessor's memory-mode object: its heap, the size requested for it and the log
-    // its errors go to.
-    void SetLog(CS_AviLog* log) { m_pLog = log; }
-    // Writes an error record (module 4) when a log is set, and gives the error back.
-    uint32_t ReturnError(uint32_t error, uint32_t function, uint32_t line);
-    uint32_t GetHeapSize() const { return m_heapSize; }
-    void* GetHeapAddress() const { return m_pHeap; }
-    uint32_t GetRequestedSize() const { return m_reqSize; }
-
-private:
-    friend class CS_AviAcsrMgr;
-    // The library region for an engine: placed by the manager, laid out for the library.
-    uint32_t SetMemory(CS_AviAcsr* accessor, uint32_t function, uint32_t direction, uint32_t size);
-
-    uint32_t m_heapSize = 0;
-    void* m_pHeap = nullptr;
-    uint32_t m_reqSize = 0;
-    CS_AviLog* m_pLog = nullptr;
-};
+#include "avindex/port/avi_port_services.h"
 
 // ---- the accessor's helper classes ---------------------------------------------------------
 
@@ -208,24 +39,6 @@ public:
 
 private:
     uint32_t m_state = NOT_INIT;
-};
-
-// The accessor's index file state: 0 UNKNOWN, 1 NORMAL, 2 NEED_FORMAT,
-// 3 NEED_ORIGINAL_RESTORE, 4 NEED_BACKUP_RESTORE (stored unchecked).
-class CS_AviFileState {
-public:
-    static constexpr uint32_t UNKNOWN = 0;
-    static constexpr uint32_t NORMAL = 1;
-    static constexpr uint32_t NEED_FORMAT = 2;
-    static constexpr uint32_t NEED_ORIGINAL_RESTORE = 3;
-    static constexpr uint32_t NEED_BACKUP_RESTORE = 4;
-    void Init() { m_state = UNKNOWN; }
-    uint32_t GetState() const { return m_state; }
-    void SetState(uint32_t state) { m_state = state; }
-    const char* GetStateStr() const;
-
-private:
-    uint32_t m_state = UNKNOWN;
 };
 
 // Packed BCD of 0..99 and back (the sum truncated to 8 bits).
@@ -297,92 +110,6 @@ private:
     static void ReleaseResources();
 };
 
-// The binary AV-index log: fixed 24-byte records on "/dev/blog_avi". An object carries its
-// log id (200 the default); the class keeps the device and the level above which records
-// are dropped (2 at first). Until the device is opened every write does nothing.
-class CS_AviLog {
-public:
-    // Device type 2 -> 201, 3 -> 202, 5 -> 203, 7 -> 206, any other -> 200.
-    void SetLogId(uint32_t deviceType);
-    uint32_t GetLogId() const { return m_logId; }
-    static void SetLevel(int32_t level);
-    static void Open(void* debugMessageHandle);
-    static void Close();
-    // Five values, or for kind 1 a text pointer as the first value.
-    static void WriteRecord(uint32_t code, uint32_t logId, uint32_t level, uint32_t kind, uint32_t continuation,
-                            const uintptr_t values[5]);
-    // Up to 15 values as a value group (kind 0).
-    static void WriteValues(uint32_t code, uint32_t logId, uint32_t level, uint32_t count, const uint32_t* values);
-    void LogEvent(uint32_t code, uint32_t level, uint32_t count, const uint32_t* values);
-    static void Log(uint32_t code, uint32_t logId, uint32_t level, uint32_t count, const uint32_t* values);
-    static void LogText(uint32_t code, uint32_t logId, uint32_t level, const char* text);
-    void LogOwnText(uint32_t code, uint32_t level, const char* text);
-    void LogParam(uint32_t module, uint32_t item, uint32_t value);
-    static void LogParamDefault(uint32_t module, uint32_t item, uint32_t value);
-    void LogFuncCall(uint32_t module, uint32_t function);
-    static void LogFuncCallDefault(uint32_t module, uint32_t function);
-    static void LogLibError(uint32_t module, uint32_t function, uint32_t error, uint32_t line);
-    void LogError(uint32_t module, uint32_t function, uint32_t error, uint32_t line);
-    // Named by the library's stdio port, no owner yet: WriteValues on the log object's id.
-    static void WriteInstValues(uint32_t code, const CS_AviLog* log, uint32_t level, uint32_t count,
-                                const uint32_t* values);
-
-private:
-    uint32_t m_logId = 200;
-};
-
-class CS_AviSetDef;
-struct MonCmdTbl;
-
-class CS_AviMon {
-public:
-    // The accessors the console knows (two slots): a slot is taken in order and only the
-    // last one taken is given back.
-    static void RegistAcsr(CS_AviAcsr* accessor, CS_AviSetDef* setDef);
-    static void UnregistAcsr(const CS_AviAcsr* accessor);
-    static void ResetRegistry();
-    static uint32_t GetRegistCount();
-    static CS_AviAcsr* GetRegistAcsr(uint32_t slot);
-    // The console's display mode and its echo of function calls.
-    static uint8_t m_DispFlg;
-    static uint8_t m_DispApiCall;
-
-    static void PrintMsg(const char* text, uint32_t value, uint8_t plainFlag);
-    static void PrintError(const char* text, uint32_t value);
-    static void PrintDecimal(const char* text, uint32_t value);
-    static void PrintDateTime(const char* text, const CS_AviDateTime* dateTimeRecord);
-    static void PrintBracket(const char* text, const char* name);
-    static void EchoFuncCall(uint32_t module, uint32_t function);
-    static void EchoError(uint32_t module, uint32_t function, uint32_t error, uint32_t line);
-    static void PutParamValue(uint32_t parameterCode, uint32_t value);
-    static void PutFuncError(uint32_t module, uint32_t function, uint32_t error, uint32_t line);
-    static void PutFunc(uint32_t module, uint32_t function);
-    static void PutFuncErrorShort(uint32_t module, uint32_t function, uint32_t error);
-    static const char* GetParamText(uint32_t code);
-    static const char* GetFuncText(uint32_t module, uint32_t function);
-    static const char* GetErrorText(uint32_t module, uint32_t error);
-
-    // ---- the accessor's debug console: "AVI <command> ..." under the still-camera monitor's
-    // "AVI" command. The commands act on the accessor of the selected registry slot.
-    static uint16_t GetCurrentId();
-    // The handler of the monitor's row, given the row's own word first.
-    static int SubCmd(long argc, char** argv);
-    // Hands the row's handler to the still-camera monitor (once the media core's console
-    // runs, at each of its starts, which also registers the monitor's filter group "AVI"
-    // again), and takes it back.
-    static void InstallConsole();
-    static void RemoveConsole();
-    // 24 rows and the end row. Row 23 repeats the name "INFO" with the handler of DUMP: the
-    // look-up takes the first match, so it only shows in the help listings.
-    static const MonCmdTbl m_subCmdTable[25];
-    // Receives the content paths of INFO, NEXT, PREV, REG and TEST.
-    static char m_fileAccessPath[100];
-    // The working date-time of TIME and REG.
-    static CS_AviDateTime m_timeVal;
-};
-
-// The accessor's door to the facts of its index that the flash-info journal keeps: the
-// difference-dubbing records, the GRec information (its flash form: 64 bytes), the three
 // files' modification times, the update flags, the salvage and the unmount-restore
 // information. Each operation goes to the attached flash-info accessor; with none attached
 // the object keeps the same information in memory for its own life. A null argument (or a
@@ -421,271 +148,6 @@ private:
     uint8_t m_bUpdatingBck = 0;
     uint8_t m_dubbingInfo[kDubbingSlots][kDubbingRecordSize] = {};
     void* m_pFlashAcsr = nullptr;
-};
-
-// The managed memory block of one accessor (a block table and a heap laid over a region the
-// manager hands in) and the string routines of the accessor. Until a region is set (state
-// 0) the memory operations refuse: null, 0. The heap is a stack: a block freed below the
-// top leaves a hole that is reused only once every block above it is freed too.
-class CS_AviStdlib {
-public:
-    void ResetManagedMemory(uint32_t regionSize, void* regionAddress, uint32_t blockCount);
-    void* Malloc(uint32_t size);
-    void* Calloc(uint32_t size);
-    void Free(void* block);
-    uint32_t GetRemainMemorySize();
-    uint32_t GetMinRemainMemorySize();
-    void DumpMemoryBlock();
-    // The pending error word of the memory port.
-    void SetError(uint32_t errorWord);
-    uint32_t TakeError();  // returns it and clears it
-    void ClearError();
-    // Named by the library's memory port, no owner yet: a check point that does nothing.
-    void MemoryCheckPoint(const char* text);
-    // Every character c among the first n becomes "/" (and back); n is returned.
-    static int32_t ReplaceCharToSlash(int32_t length, char* text, char character);
-    static int32_t ReplaceSlashToChar(int32_t length, char* text, char character);
-    static int32_t ToUpper(int32_t character);
-    // 0..15, or -1 for a character that is no hexadecimal digit.
-    static int32_t HexCharToValue(int32_t character);
-    // The difference of the first two characters that differ ignoring case.
-    static int32_t StrCmpNoCase(const char* a, const char* b);
-    static uint32_t HexStrToValue(const char* text);
-    // As HexStrToValue in base 10 with the same digits, so 'A'..'F' count as 10..15.
-    static uint32_t DecStrToValue(const char* text);
-    static char* ValueToDecStr(uint32_t value, char* buffer);
-    static char* StrCpy(char* destination, const char* source);
-    static char* StrCat(char* destination, const char* source);
-
-private:
-    // A table entry: the block's offset in the heap and its size; size 0 is a free entry.
-    struct Block {
-        uint32_t offset;
-        uint32_t size;
-    };
-    uint32_t m_state = 0;  // 1 once a region is set
-    uint32_t m_error = 0;
-    Block* m_pBlockTable = nullptr;
-    Block* m_pTableTop = nullptr;  // the first entry above the highest one in use
-    uint32_t m_blockNum = 0;
-    uint8_t* m_pHeap = nullptr;
-    uint32_t m_heapSize = 0;
-    uint32_t m_remainSize = 0;
-    uint32_t m_minRemainSize = 0xFFFFFFFFu;
-};
-
-// The current date and time in the AV-index date-time record, and the clock's ticks.
-class CS_AviTime {
-public:
-    // The clock's time record: the date-time record's values, zone and year in 32 bits.
-    struct TimeRecord {
-        int32_t timeZone;
-        uint32_t year;
-        uint32_t month;
-        uint32_t day;
-        uint32_t hour;
-        uint32_t minute;
-        uint32_t second;
-    };
-    // A null record: INT_ERCD_INTERNAL, nothing written.
-    static uint32_t GetCurrentDateTime(CS_AviDateTime* dateTime);
-    static uint32_t GetMicroSecond(uint32_t* microseconds);
-    static uint32_t GetMilliSecond(uint32_t* milliseconds);
-    static uint32_t GetDateTimeFromCalendarTime(int64_t secondsSince1970, CS_AviDateTime* dateTime);
-    // 0, or 0x1012 when the camera clock gives no answer.
-    static uint32_t ReadClock(TimeRecord* time);
-    // The seconds as UTC, with the camera's time-zone offset; 0x1012 when they cannot be
-    // split.
-    static uint32_t SplitCalendarTime(int64_t secondsSince1970, TimeRecord* time);
-    // Seconds and microseconds since 1970; always 0.
-    static uint32_t ReadTimeOfDay(uint32_t* seconds, uint32_t* microseconds);
-    // Writes the library-error record of module 5 and returns the error.
-    static uint32_t ReturnError(uint32_t error, uint32_t function, uint32_t line);
-};
-
-// Two process-wide stopwatches for the console's timed calls: the label and the elapsed
-// milliseconds (or microseconds) are printed in display mode. A Start while one runs keeps
-// its start and takes the new label; a Stop without a Start answers 0 and prints nothing.
-class CS_AviMilliStopWatch {
-public:
-    static void Start(const char* labelTextOr);
-    static uint32_t Stop();
-    static void StartComment(const char* textOrNull);
-    static void EndComment();
-    static uint32_t GetStartTime();
-};
-
-class CS_AviMicroStopWatch {
-public:
-    static void Start(const char* labelTextOr);
-    static uint32_t Stop();
-    static void StartComment(const char* textOrNull);
-    static void EndComment();
-    static uint32_t GetStartTime();
-};
-
-// A row of a medium's set table: an owner id and the AV index file id that belongs to it.
-struct CS_AviSetRow {
-    uint16_t ownerId;
-    uint8_t avIndexFileId[12];
-};
-
-// An AV profile the index carries: 11 header words (word 0 the content kind: 0 still,
-// 1 movie), the video block (13 words: 52, 'VPRF', 0, 0, codec, profile, sub-profile, two bit
-// rates, two attribute words, width << 16 | height, aspect) and the audio block (11 words:
-// 44, 'APRF', 0, 0, codec, profile, 0, two bit rates, sampling rate, channels).
-struct CS_AviProfDef {
-    uint32_t words[35];
-};
-
-// The sizes the library's memory, caches and new files take: 48 words, one record for the
-// editor and one for the agent's and the repairer's checks.
-struct CS_AviSizeSpec {
-    uint32_t words[48];
-};
-
-// The constants of an AV index file set, the same for every medium.
-struct CS_AviSetSpec {
-    uint32_t formatWordA;            // 2048
-    int16_t formatMajor;             // 2: the only major a property file may carry
-    int16_t formatMinor;             // 266
-    uint8_t reserved0[4];
-    uint32_t optionBits;             // 0x40000000
-    uint8_t reserved1[4];
-    uint32_t formatWordB;            // 0xFFFFFFFF
-    uint32_t durationTimeScale;      // 1000 units a second
-    uint8_t reserved2[16];
-    uint16_t indexInfoCode;          // 0x06FF
-    uint8_t indexInfoName[16];
-    uint8_t indexInfoMode;           // 2
-    uint8_t indexInfoFlag;           // 0
-    uint8_t categoryPairCount;       // 8
-    uint8_t categoryPairs[8][2];     // {category code, value}
-    uint8_t rootFolderCount;         // 2
-    struct RootFolder {
-        uint8_t kind;
-        uint8_t nameLength;          // with the terminator
-        char name[16];
-    } rootFolders[2];
-    char playListFolderName[16];
-    uint16_t reserved3;
-    uint32_t indexCreationValue;     // 128
-    uint32_t reserved4;
-    uint32_t propHeaderCheckValue;   // 1
-    char origPropFileName[13];
-    char bkupPropFileName[13];
-    uint32_t reserved5;
-    struct ThumbnailRecord {
-        uint8_t format[2];           // the thumbnail header's format bytes
-        uint16_t width, height;      // 160 x 120
-        uint8_t bytes[2];
-        uint16_t fullWidth, fullHeight;
-        uint32_t dataLimit;          // largest thumbnail picture: 12288 bytes
-        uint32_t checkValue;         // 1
-    } thumbnail;
-    char thumbPictFileName[16];
-    uint32_t category1PlayLists;     // 1
-    uint32_t category3PlayLists;     // 1
-    uint32_t entryLimits[6];         // by kind 2, 1, 0, 3, 4, 5
-    uint32_t typeLimits[2];          // by type 2, 1
-};
-
-// The initial sizes of the index files by the medium's capacity: the first row whose limit
-// (megabytes) is not below the capacity.
-struct CS_AviFileInitSize {
-    uint32_t capacityLimitMb;
-    uint32_t propFileSize;
-    uint32_t thumbPictFileSize;
-};
-extern const CS_AviFileInitSize kCsAviFileInitSizeTable[6];
-
-class CS_AviSetDef {
-public:
-    // Takes the owner id and the file id of the first set-table row that names it; an
-    // owner id in no row sets no file id.
-    void Init(uint32_t ownerId);
-    uint32_t GetOwnerId();
-    uint32_t GetProfDefCount();
-    // A row past the count answers row 0 (with a console message).
-    const CS_AviProfDef* GetProfDef(uint32_t rowIndex);
-    uint32_t GetProfDefKind(uint32_t rowIndex);
-    uint32_t GetPropFileSize();
-    uint32_t GetThumbPictFileSize();
-    static const CS_AviSetSpec* GetSetSpec();
-    static const CS_AviSizeSpec* GetSizeSpec();
-    static const CS_AviSizeSpec* GetSizeSpecForCheck();
-    // Code 1: the first pair's value; another code: the value of the first of the other
-    // pairs that carries it; none: 0.
-    static uint32_t GetCategoryParam(uint32_t categoryCode);
-    // The content categories the medium's index manages.
-    virtual uint32_t GetManagedContCateFlags() = 0;
-    // The medium's set table: its row count and a row (no range check).
-    virtual uint32_t GetSetCount() = 0;
-    virtual const CS_AviSetRow* GetSet(uint32_t index) = 0;
-    virtual ~CS_AviSetDef() = default;
-    void SetPropFileSize(uint32_t size);
-    void SetThumbPictFileSize(uint32_t size);
-    // 1 for one of the three index info names an index may not carry, else 0.
-    static uint32_t IsRejectedIndexName(const uint8_t* v16ByteValue);
-    // The owner's 12-byte id and the 4 bytes given.
-    void MakeAvIndexFileId(const void* v4Bytes, void* v16Bytes);
-    const uint8_t* GetAvIndexFileId12B() const { return m_avIndexFileId12B; }
-
-protected:
-    uint32_t m_aviProfDefCount = 0;
-    uint32_t m_ownerId = 0;
-    uint8_t m_avIndexFileId12B[12] = {};
-    uint32_t m_propFileSize = 0;
-    uint32_t m_thumbPictFileSize = 0;
-};
-
-// The set definitions of the media: the content categories each manages and its table of
-// owner ids. The accessor creates the card's and the internal flash's.
-#define CS_AVI_SET_DEF_CLASS(name)                              \
-    class name : public CS_AviSetDef {                          \
-    public:                                                     \
-        uint32_t GetManagedContCateFlags() override;            \
-        uint32_t GetSetCount() override;                        \
-        const CS_AviSetRow* GetSet(uint32_t index) override;    \
-        static const uint32_t s_managedContCateFlags;           \
-    };
-CS_AVI_SET_DEF_CLASS(CS_VxAviDscDef)
-CS_AVI_SET_DEF_CLASS(CS_FlashAviDscDef)
-CS_AVI_SET_DEF_CLASS(CS_VxAviSetDef)
-CS_AVI_SET_DEF_CLASS(CS_UsbStorageAviSetDef)
-CS_AVI_SET_DEF_CLASS(CS_FlashAviSetDef)
-CS_AVI_SET_DEF_CLASS(CS_HddAviSetDef)
-CS_AVI_SET_DEF_CLASS(CS_SsdAviSetDef)
-#undef CS_AVI_SET_DEF_CLASS
-
-// The marker files of a medium, in its root or in its "AVF_INFO" folder: paths are built
-// into the caller's buffer of 100 bytes (INT_ERCD_INTERNAL when the root is too long).
-uint32_t CS_AviMakeAvfInfoDirPath(const char* root, char separator, char* buffer);
-uint32_t CS_AviMakeAvfModelCfgPath(const char* root, char separator, char* buffer);
-uint32_t CS_AviMakeAvfDiscBurnPath(const char* root, char separator, char* buffer);
-uint32_t CS_AviMakeRootModelCfgPath(const char* root, char separator, char* buffer);
-uint32_t CS_AviMakeRootDiscBurnPath(const char* root, char separator, char* buffer);
-// 0 when nothing is there.
-uint32_t CS_AviRemoveFileIfExist(const char* path);
-uint32_t CS_AviRemoveAvfModelCfgFile(char* buffer, const char* root, char separator);
-uint32_t CS_AviRemoveAvfDiscBurnFile(char* buffer, const char* root, char separator);
-uint32_t CS_AviRemoveRootModelCfgFile(char* buffer, const char* root, char separator);
-uint32_t CS_AviRemoveRootDiscBurnFile(char* buffer, const char* root, char separator);
-// Makes sure the folder in the buffer exists (a file of that name is removed first).
-uint32_t CS_AviMakeAvfInfoDir(const char* buffer);
-// Creates the file with the data (none: empty), hidden and system.
-uint32_t CS_AviWriteWholeFile(const char* path, const void* data, uint8_t size);
-uint32_t CS_AviWriteAvfModelCfgFile(char* buffer, const char* root, char separator, const void* data, uint8_t size);
-uint32_t CS_AviWriteAvfDiscBurnFile(char* buffer, const char* root, char separator);
-uint32_t CS_AviWriteRootModelCfgFile(char* buffer, const char* root, char separator, const void* data, uint8_t size);
-uint32_t CS_AviWriteRootDiscBurnFile(char* buffer, const char* root, char separator);
-
-class CS_AviMonTable {
-public:
-    static const char* GetFuncText(uint32_t module, uint32_t functionNumber);
-    static const char* GetErrorText(uint32_t module, uint32_t errorCode);
-    static const char* GetIntErrText(uint32_t internalErrorCode);
-    static const char* GetParamText(uint32_t module);
 };
 
 // ---- the accessor -------------------------------------------------------------------------
@@ -981,8 +443,8 @@ public:
     uint32_t SetInitialFileSizes(const char* rootPath, uint32_t separatorCharacter);
     uint32_t GetPrevPlayListContent(uint32_t category, const CS_AviEntryPos* entryPosition, uint32_t v32BitValue, uint32_t stepCount, uint16_t v16BitName, uint8_t* foundFlag, char* nameBuffer, CS_AviEntryPos* resultingEntryPosition, uint32_t* v32BitValue2, uint32_t* v32BitValue3, uint32_t* v32BitValue4, uint8_t* v16ByteRecord);  // 106
     uint32_t GetPrevDateContent(uint32_t category, const CS_AviEntryPos* entryPosition, uint32_t v32BitValue, uint32_t stepCount, uint16_t v16BitName, uint8_t* foundFlag, char* nameBuffer, CS_AviEntryPos* resultingEntryPosition, uint32_t* v32BitValue2, uint32_t* v32BitValue3, uint32_t* v32BitValue4, uint8_t* v16ByteRecord);  // 102
-    uint32_t GetNextPlayListContent(uint32_t category, const CS_AviEntryPos* entryPosition, uint32_t v32BitValue, uint32_t stepCount, uint16_t v16BitName, uint8_t* foundFlag, char* nameBuffer, CS_AviEntryPos* resultingEntryPosition, uint32_t* v32BitValue2, uint32_t* v32BitValue3, uint32_t* v32BitValue4, uint8_t* v16ByteRecord);  // 106
-    uint32_t GetNextDateContent(uint32_t category, const CS_AviEntryPos* entryPosition, uint32_t v32BitValue, uint32_t stepCount, uint16_t v16BitName, uint8_t* foundFlag, char* nameBuffer, CS_AviEntryPos* resultingEntryPosition, uint32_t* v32BitValue2, uint32_t* v32BitValue3, uint32_t* v32BitValue4, uint8_t* v16ByteRecord);  // 102
+    uint32_t GetNextPlayListContent(uint32_t category, const CS_AviEntryPos* entryPosition, uint32_t v32BitValue, uint32_t stepCount, uint16_t v16BitName, uint8_t* foundFlag, char* nameBuffer, CS_AviEntryPos* resultingEntryPosition, uint32_t* v32BitValue2, uint32_t* v32BitValue3, uint32_t* v32BitValue4, uint8_t* v16ByteRecord);  // 105
+    uint32_t GetNextDateContent(uint32_t category, const CS_AviEntryPos* entryPosition, uint32_t v32BitValue, uint32_t stepCount, uint16_t v16BitName, uint8_t* foundFlag, char* nameBuffer, CS_AviEntryPos* resultingEntryPosition, uint32_t* v32BitValue2, uint32_t* v32BitValue3, uint32_t* v32BitValue4, uint8_t* v16ByteRecord);  // 101
     uint32_t GetPrevAvchdPlayListContent(const CS_AviEntryPos* entryPosition, uint32_t stepCount, uint8_t* foundFlag, uint32_t* v32BitValue, CS_AviEntryPos* resultingEntryPosition, uint32_t* v32BitValue2);  // 104
     uint32_t GetPrevAvchdDateContent(const CS_AviEntryPos* entryPosition, uint32_t stepCount, uint8_t* foundFlag, uint32_t* v32BitValue, CS_AviEntryPos* resultingEntryPosition, uint32_t* v32BitValue2);  // 100
     uint32_t GetNextAvchdPlayListContent(const CS_AviEntryPos* entryPosition, uint32_t stepCount, uint8_t* foundFlag, uint32_t* v32BitValue, CS_AviEntryPos* resultingEntryPosition, uint32_t* v32BitValue2);  // 103
@@ -1214,8 +676,10 @@ public:
     uint32_t GetNextInconsistencyRegFilePath(uint32_t bufferLength, char* path);  // 127
     // A file of the registration's walk registered by the repairer with the caller's reading
     // of it: its two date-times, its profile information (`avi_RepairProfileInfo`), the
-    // values and records the reconstructor takes, the GPS information and (movies) the
-    // additional information, each with its flag.
+    // values and records the reconstructor takes, the GPS information (`avi_RepairGpsInfo`)
+    // and (movies) the additional information (the attribute record's five parts,
+    // `avi_AttrExchange`), each with its flag (0 or 1). On success the flash information's
+    // counts are refreshed from the repairer.
     uint32_t RunInconsistencyAvcHdRegister(const void* file, const CS_AviDateTime* creation,
                                            const CS_AviDateTime* modification, uint32_t value,
                                            const void* profileInformation, uint8_t passA, uint32_t passB, void* passC,
@@ -1256,7 +720,8 @@ public:
 
     // The accessor's own helpers. Without an engine an engine's state is none (flag 0).
     uint32_t Dump();
-    CS_AviLog* GetLog();
+    // The accessor's log (the engines log under its id; read by the layers below, inline).
+    CS_AviLog* GetLog() const { return m_pLog; }
     // The edit entry list the editor's list operations work in, and its length in words.
     uint32_t* GetEditEntryList() const { return m_pEditEntryList; }
     uint32_t GetEditEntryCount() const { return m_editEntryCount; }
@@ -1288,52 +753,77 @@ public:
     // The backup cache slice the manager gave this accessor (none: null, 0).
     void* GetBkupCache() const { return m_pBkupCache; }
     uint32_t GetBkupCacheSize() const { return m_bkupCacheSize; }
+    // The engines the mode changes set (the editor, the repairer, the agent; at most one at
+    // a time): the SDK's frame takes the handles of every library call from them, the editor
+    // first, then the repairer, then the agent. An engine's creation hands itself in before
+    // its first SDK call and its deletion takes itself back (avi_sdk_SetEngines), so the
+    // frame finds it while it is made and unmade; the accessor's mode operations keep it.
+    void* GetEditorEngine() const { return m_pEditor; }
+    void* GetRepairerEngine() const { return m_pRepairer; }
+    void* GetAgentEngine() const { return m_pAgent; }
+    void SetEngines(void* editor, void* repairer, void* agent) {
+        m_pEditor = editor;
+        m_pRepairer = repairer;
+        m_pAgent = agent;
+    }
     // A hook for the cases of the editor's operations while the mode operations make no
-    // editor: the accessor holds the editor given in EDITOR_MODE (none: back to IDLE).
+    // editor: the accessor holds the editor given in EDITOR_MODE (none: back to IDLE, the
+    // editor left to its deletion).
     void HoldEditorForCases(void* editor);
     // The same for the flash-information object the divides keep the dubbing records in (the
     // case keeps it and takes it back before the accessor goes).
     void HoldFlashIfForCases(CS_AviFlashIf* flashIf);
 
+    // ---- the still-camera API's questions of the open index (avi_acsr_api_events.cpp) ----
+    // The mode's value, also returned: 1 no mode object open (idle), 2 the editor's, 3 the
+    // agent's, 4 the repairer's (0 before Init). Cannot fail.
+    uint32_t GetAccessMode(uint32_t* mode);
+    // One 64-bit stamp per content (its record's serial, the high word first): the later
+    // of two contents has the larger. INT_ERCD_INVALID_PARAM for a missing list.
+    uint32_t GetContentStamps(const uint32_t* contentIdList, uint32_t count, uint64_t* stamps);
+    // The event folder of `folderKind` (6, 7 or 8) of the event with that creation time
+    // (local seconds since 1972) and identity; INT_ERCD_INVALID_PARAM when there is none.
+    uint32_t GetEventSiblingFolder(uint32_t folderKind, uint32_t eventCreationTime, uint32_t eventIdentity,
+                                   uint32_t* folderEntryIndex);
+    // An event folder's kind, its event's creation time (local seconds), flag and identity.
+    uint32_t GetEventFolderInfo(uint32_t folderEntryIndex, uint32_t* folderKind, uint32_t* eventCreationTime,
+                                uint32_t* flag, uint32_t* eventIdentity);
+    // The walk over every member of the burst-shot groups: a member's content id, its group's
+    // representative (0 when the group names none) and whether the member is it.
+    struct EventContentItem {
+        uint32_t contentId;
+        uint32_t representativeId;
+        uint8_t representative;
+    };
+    struct EventContentWalk {
+        uint32_t group;   // the position in the group set
+        uint32_t member;  // the next member of that group
+        uint32_t groups;  // the set's groups
+    };
+    uint32_t BeginEventContentList(EventContentWalk* walk, uint8_t* hasItem, EventContentItem* item);
+    uint32_t GetNextEventContent(EventContentWalk* walk, uint8_t* hasItem, EventContentItem* item);
+    uint32_t EndEventContentList(EventContentWalk* walk);
+    // The walk over the AVCHD contents in date-group order from {date group, position}.
+    struct AvcHdContentItem {
+        uint32_t dateGroupEntry;  // the date group's folder entry index
+        uint32_t contentId;       // the content's entry index
+        CS_AviDateTime created;
+        uint32_t createdSeconds;  // local, since 1972-01-01
+        uint32_t dateGroup;       // from 1
+        uint32_t position;        // within the date group, from 1
+    };
+    uint32_t BeginAvcHdContentWalk(const uint32_t start[2], uint32_t* walk, uint8_t* hasItem, AvcHdContentItem* item);
+    uint32_t GetNextAvcHdContent(uint32_t* walk, uint8_t* hasItem, AvcHdContentItem* item);
+
     // ==== names without an owner yet: the still-camera API calls these, and no part of
     // the accessor defines them; declared under the caller's names until one does.
-    uint32_t BeginAvcHdContentWalk();
-    uint32_t GetNextAvcHdContent();
-    uint32_t BeginEventContentList();
-    uint32_t GetNextEventContent();
-    uint32_t EndEventContentList();
-    uint32_t CreateGroupEntry(uint32_t groupKind, const void* groupSTwo, uint32_t* entryIndex);
-    uint32_t GetAccessMode(uint32_t* mode);
     uint32_t GetAVCHDContentAttributeByMprEntryId(uint32_t positionalEntryId, void* playlistNumber, void* attributeRecordCreation);
     uint32_t GetAvcHdPbInfo(uint32_t positionalEntryId, void* playlistNumber, uint32_t* durationInMilliseconds);
-    uint32_t GetContentCountByKind(uint32_t contentKind0, uint32_t* count);
-    uint32_t GetContentGroupList(uint32_t contentId, uint32_t v0BasedStart, uint32_t count, void* records);
-    uint32_t GetContentGroupNum(uint32_t contentId, uint32_t* number);
-    uint32_t GetContentStamps(const void* contentIdList, uint32_t count, void* listOf64);
-    uint32_t GetEventFolderInfo(uint32_t folderEntryIndex, uint32_t* folderKind, uint32_t* eventCreationTime, uint8_t* flag, uint32_t* eventIdentity);
-    uint32_t GetEventSiblingFolder(uint32_t folderKind6, uint32_t v7Or8, uint32_t eventCreationTime, uint32_t eventIdentity, uint32_t* folderEntryIndex);
-    uint32_t GetFolderAttributeWord(uint32_t folderKind, uint32_t folderEntryIndex, void* recordWhoseFirst);
-    uint32_t GetFolderCreationTime(uint32_t folderKind, uint32_t folderEntryIndex, void* dateTimeRecord);
     uint32_t GetFolderName(uint32_t folderKind, uint32_t folderEntryIndex, const void* bufferSize128, void* characterSetCode, uint8_t* flag, uint32_t* length, const char* nameBuffer);
-    uint32_t GetGrpContentsCount(uint32_t numberOfGroup, uint32_t theirFolderKinds, uint32_t theirEntryIndexes, uint32_t contentKinds, uint32_t numberOfKinds, uint8_t zeroFlag, uint32_t* count);
-    uint32_t GetGrpContentsCountAndId(uint32_t numberOfGroup, uint32_t folderKinds, uint32_t entryIndexes, const void* lastContentRecords, uint8_t overLimitFlag, uint32_t systemGroupValues, uint32_t v0BasedStart, uint32_t maximum, uint8_t representativeFilteringFlag, uint32_t* count, void* contentIds, uint8_t* flag);
-    uint32_t GetGrpLastContentId(uint32_t numberOfGroup, uint32_t folderKinds, uint32_t entryIndexes, uint32_t contentKinds, uint32_t numberOfKinds, uint32_t* contentId);
-    uint32_t GetPathInfo(const char* prefixCapacity, const char* folderNameCapacity, char* prefix, uint32_t* separatorCharacter, char* folderName);
-    uint32_t GetPropFilePaths(char* path, char* path2, char* path3, const void* v100BytesEach);
-    uint32_t SetReadOnly(uint8_t flag);
-    // A user group's entry of a kind brought up to its two date-time records.
-    uint32_t UpdateGroupEntry(uint32_t groupKind, uint32_t entryIndex, const void* groupsTwoDateTimes);
     // ==== end of the names without an owner
 
-    // The judge of a folder's or an entry's consistency, made on the stack by the library.
-    class ConsistencyChecker {
-    public:
-        virtual ~ConsistencyChecker();
-        uint32_t JudgeFolder(uint32_t mode, uint32_t hasEntry, uint32_t registered, uint32_t fileFound,
-                             uint32_t checkFlag, uint32_t timeEqual, uint32_t sizeEqual, uint32_t* verdict);
-        uint32_t JudgeEntry(uint32_t mode, uint32_t found, uint32_t condA, uint32_t condB, uint32_t condC,
-                            uint32_t* verdict);
-    };
+    // The judge of a folder's or an entry's consistency (avi_port_services.h).
+    using ConsistencyChecker = CS_AviConsistencyChecker;
 
     // The find record of the accessors' existence queries, shared by all of them; its lock
     // is made once, by the first that needs it.

@@ -8,7 +8,7 @@
 // the times the flash information keeps; and a half of a difference-dubbing record
 // cleared.
 #include "avindex/acsr/avi_acsr_api_frame.h"
-#include "avindex/sdk/avi_repairer.h"
+#include "avindex/agent/avi_repairer.h"
 
 namespace {
 

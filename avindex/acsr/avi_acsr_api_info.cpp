@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "avindex/acsr/avi_acsr_api_frame.h"
-#include "avindex/dscapi/avi_dsc_mon.h"
+#include "avindex/port/avi_dsc_mon.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 // operation, whose failure comes back converted. A missing argument is refused without a
 // console message.
 #include "avindex/acsr/avi_acsr_api_frame.h"
+#include "avindex/agent/avi_repairer.h"
 
 namespace {
 
@@ -177,8 +178,8 @@ uint32_t CS_AviAcsr::CheckEditorState235() {
     return acsr_api::Result(this, avi_edit_CheckState249(acsr_api::Editor(m_pEditor)), api, __LINE__);
 }
 
-// The record is not passed on. The repairer has no probe of its own yet: the repair mode
-// answers the internal failure.
+// The record is not passed on: each engine only asks its own gate (the editor of its
+// function 245, the repairer of its function 101).
 uint32_t CS_AviAcsr::CheckEngineState232(const void*) {
     constexpr uint32_t api = kListsApiEngineState232;
     const uint32_t r = acsr_api::Enter(m_pLog, m_mainState, api);
@@ -186,7 +187,9 @@ uint32_t CS_AviAcsr::CheckEngineState232(const void*) {
     switch (m_mainState.GetState()) {
     case CS_AviMainState::EDITOR_MODE:
         return acsr_api::Result(this, avi_edit_CheckState245(acsr_api::Editor(m_pEditor)), api, __LINE__);
-    case CS_AviMainState::REPAIRER_MODE: return ReturnError(INT_ERCD_INTERNAL, api, __LINE__);
+    case CS_AviMainState::REPAIRER_MODE:
+        return acsr_api::Result(this, avi_repair_CheckEngineState(static_cast<avi_AVIndexRepairer*>(m_pRepairer)),
+                                api, __LINE__);
     default: return 0;
     }
 }

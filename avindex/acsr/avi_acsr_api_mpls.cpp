@@ -53,7 +53,9 @@ constexpr uint32_t kAcsrDateFolderKind = 3;
 }  // namespace
 
 void CS_AviAcsr::HoldEditorForCases(void* editor) {
-    m_pEditor = editor;
+    // None: back to IDLE, the editor staying the one the SDK's frame finds until its
+    // deletion takes it back (the cases work on it directly afterwards).
+    if (editor != nullptr) m_pEditor = editor;
     m_mainState.SetState(editor != nullptr ? CS_AviMainState::EDITOR_MODE : CS_AviMainState::IDLE);
 }
 

@@ -8,6 +8,7 @@
 
 #include "avindex/acsr/avi_acsr_api_frame.h"
 #include "avindex/acsr/avi_acsr_register_file.h"
+#include "platform/bytes/byte_order.h"
 
 namespace {
 
@@ -45,12 +46,8 @@ avi_Profile acsr_reg_jpeg(uint32_t w0, uint32_t w1) {
     return p;
 }
 
-void acsr_reg_put_be(uint8_t* to, uint32_t v) {
-    for (int i = 0; i < 4; ++i) to[i] = static_cast<uint8_t>(v >> (24 - 8 * i));
-}
-void acsr_reg_put_le(uint8_t* to, uint32_t v) {
-    for (int i = 0; i < 4; ++i) to[i] = static_cast<uint8_t>(v >> (8 * i));
-}
+void acsr_reg_put_be(uint8_t* to, uint32_t v) { ByteOrder_WriteBE32(to, v); }
+void acsr_reg_put_le(uint8_t* to, uint32_t v) { ByteOrder_WriteLE32(to, v); }
 
 }  // namespace
 

@@ -7,7 +7,7 @@
 // into the flash information.
 #include "avindex/acsr/avi_acsr_api_frame.h"
 #include "flashbackup/flashinfo/cs_flash_mark.h"
-#include "avindex/sdk/avi_repairer.h"
+#include "avindex/agent/avi_repairer.h"
 
 namespace {
 
@@ -90,8 +90,8 @@ uint32_t CS_AviAcsr::RunInconsistencyAvcHdRegister(const void* file, const CS_Av
     if (r != 0) return r;
     r = avi_repair_RegisterAvcHd(removal_engine(m_pRepairer), file, acsr_api::Editors(creation),
                                  acsr_api::Editors(modification), value, profileInformation, passA, passB, passC, passD,
-                                 extensionRecord, items, gpsFlag, static_cast<const avi_GpsRecord*>(gps),
-                                 additionalFlag, additionalInformation);
+                                 extensionRecord, items, gpsFlag, static_cast<const avi_RepairGpsInfo*>(gps),
+                                 additionalFlag, static_cast<const avi_AttrExchange*>(additionalInformation));
     if (r != 0) return acsr_api::Result(this, r, api, __LINE__);
     r = SyncGRecInfoFromRepairer(api, m_pRepairer);
     return r != 0 ? ReturnError(r, api, __LINE__) : 0;
@@ -108,8 +108,8 @@ uint32_t CS_AviAcsr::RunInconsistencyM2psRegister(const void* file, const CS_Avi
     if (r != 0) return r;
     r = avi_repair_RegisterM2ps(removal_engine(m_pRepairer), file, acsr_api::Editors(creation),
                                 acsr_api::Editors(modification), value, profileInformation, passA, passB, passC, passD,
-                                extensionRecord, items, gpsFlag, static_cast<const avi_GpsRecord*>(gps), additionalFlag,
-                                additionalInformation);
+                                extensionRecord, items, gpsFlag, static_cast<const avi_RepairGpsInfo*>(gps), additionalFlag,
+                                static_cast<const avi_AttrExchange*>(additionalInformation));
     if (r != 0) return acsr_api::Result(this, r, api, __LINE__);
     r = SyncGRecInfoFromRepairer(api, m_pRepairer);
     return r != 0 ? ReturnError(r, api, __LINE__) : 0;
@@ -124,7 +124,7 @@ uint32_t CS_AviAcsr::RunInconsistencyDcfRegister(const char* path, const CS_AviD
     if (r != 0) return r;
     r = avi_repair_RegisterDcf(removal_engine(m_pRepairer), path, acsr_api::Editors(creation),
                                acsr_api::Editors(modification), profileInformation, value, passA, passB, gpsFlag,
-                               static_cast<const avi_GpsRecord*>(gps));
+                               static_cast<const avi_RepairGpsInfo*>(gps));
     if (r != 0) return acsr_api::Result(this, r, api, __LINE__);
     r = SyncGRecInfoFromRepairer(api, m_pRepairer);
     return r != 0 ? ReturnError(r, api, __LINE__) : 0;

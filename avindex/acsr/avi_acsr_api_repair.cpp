@@ -6,7 +6,7 @@
 // repairer's answer converted; a few clear their outputs before the gate, so that a caller
 // refused by the gate reads them cleared as well.
 #include "avindex/acsr/avi_acsr_api_frame.h"
-#include "avindex/sdk/avi_repairer.h"
+#include "avindex/agent/avi_repairer.h"
 
 namespace {
 

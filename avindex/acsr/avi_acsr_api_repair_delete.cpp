@@ -5,7 +5,7 @@
 // in its place (none: a cleared position), its cut-short mark and data cleared, and is
 // stored again.
 #include "avindex/acsr/avi_acsr_api_frame.h"
-#include "avindex/sdk/avi_repairer.h"
+#include "avindex/agent/avi_repairer.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // file information and the property file's format version; and the renewal of the index
 // files by the repairer.
 #include "avindex/acsr/avi_acsr_api_frame.h"
-#include "avindex/sdk/avi_repairer.h"
+#include "avindex/agent/avi_repairer.h"
 
 namespace {
 

@@ -2,28 +2,6 @@
 // whatever its arguments, and dereferences none of them.
 #include "avindex/acsr/avi_acsr.h"
 
-uint32_t CS_AviAcsr::BeginAvcHdContentWalk() { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetNextAvcHdContent() { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::BeginEventContentList() { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetNextEventContent() { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::EndEventContentList() { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::CreateGroupEntry(uint32_t, const void*, uint32_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetAccessMode(uint32_t*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::GetAVCHDContentAttributeByMprEntryId(uint32_t, void*, void*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::GetAvcHdPbInfo(uint32_t, void*, uint32_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetContentCountByKind(uint32_t, uint32_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetContentGroupList(uint32_t, uint32_t, uint32_t, void*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetContentGroupNum(uint32_t, uint32_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetContentStamps(const void*, uint32_t, void*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetEventFolderInfo(uint32_t, uint32_t*, uint32_t*, uint8_t*, uint32_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetEventSiblingFolder(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetFolderAttributeWord(uint32_t, uint32_t, void*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetFolderCreationTime(uint32_t, uint32_t, void*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::GetFolderName(uint32_t, uint32_t, const void*, void*, uint8_t*, uint32_t*, const char*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetGrpContentsCount(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint8_t, uint32_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetGrpContentsCountAndId(uint32_t, uint32_t, uint32_t, const void*, uint8_t, uint32_t, uint32_t, uint32_t, uint8_t, uint32_t*, void*, uint8_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetGrpLastContentId(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetPathInfo(const char*, const char*, char*, uint32_t*, char*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetPropFilePaths(char*, char*, char*, const void*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::SetReadOnly(uint8_t) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::UpdateGroupEntry(uint32_t, uint32_t, const void*) { return INT_ERCD_INTERNAL; }

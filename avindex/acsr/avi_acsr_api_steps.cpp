@@ -3,7 +3,9 @@
 // contents alone. Each pair of methods shares one worker: the play-list method passes list
 // kind 1, its partner of the date list 0. The method writes its own call record and passes
 // the gate under its own code; the worker checks the arguments, clears the outputs and hands
-// the step to the editor, recording a failure under the code of the date-list method.
+// the step to the editor, recording a failure under the code of the date-list method. The
+// forward steps over every category have codes of their own (101 and 105, which the gate
+// admits): the step back keeps 102 and 106.
 #include "avindex/acsr/avi_acsr_api_frame.h"
 
 namespace {
@@ -11,9 +13,11 @@ namespace {
 enum : uint32_t {
     kStepsApiNextAvchdDate = 99,
     kStepsApiPrevAvchdDate = 100,
+    kStepsApiNextContentDate = 101,
     kStepsApiContentDate = 102,
     kStepsApiNextAvchdPlayList = 103,
     kStepsApiPrevAvchdPlayList = 104,
+    kStepsApiNextContentPlayList = 105,
     kStepsApiContentPlayList = 106,
 };
 
@@ -34,11 +38,10 @@ namespace {
 
 // One step of every category, forward or back.
 template <typename Step>
-uint32_t steps_content(CS_AviAcsr* acsr, void* editor, const Step& step, uint32_t category, uint32_t listKind,
-                       const CS_AviEntryPos* position, uint32_t member, uint32_t steps, uint16_t nameLength,
-                       uint8_t* foundFlag, char* name, CS_AviEntryPos* newPosition, uint32_t* newMember,
-                       uint32_t* memberCount, uint32_t* duration, uint8_t* fileRecord) {
-    constexpr uint32_t api = kStepsApiContentDate;
+uint32_t steps_content(CS_AviAcsr* acsr, void* editor, const Step& step, uint32_t api, uint32_t category,
+                       uint32_t listKind, const CS_AviEntryPos* position, uint32_t member, uint32_t steps,
+                       uint16_t nameLength, uint8_t* foundFlag, char* name, CS_AviEntryPos* newPosition,
+                       uint32_t* newMember, uint32_t* memberCount, uint32_t* duration, uint8_t* fileRecord) {
     if (position == nullptr || foundFlag == nullptr || name == nullptr || newPosition == nullptr ||
         newMember == nullptr || memberCount == nullptr || duration == nullptr || fileRecord == nullptr)
         return acsr_api::Refuse(acsr, true, api, __LINE__);
@@ -108,16 +111,18 @@ uint32_t CS_AviAcsr::StepPrevContent(uint32_t category, uint32_t listKind, const
                                      uint32_t member, uint32_t steps, uint16_t nameLength, uint8_t* foundFlag,
                                      char* name, CS_AviEntryPos* newPosition, uint32_t* newMember,
                                      uint32_t* memberCount, uint32_t* duration, uint8_t* fileRecord) {
-    return steps_content(this, m_pEditor, steps_prev, category, listKind, position, member, steps, nameLength,
-                         foundFlag, name, newPosition, newMember, memberCount, duration, fileRecord);
+    return steps_content(this, m_pEditor, steps_prev, kStepsApiContentDate, category, listKind, position, member,
+                         steps, nameLength, foundFlag, name, newPosition, newMember, memberCount, duration,
+                         fileRecord);
 }
 
 uint32_t CS_AviAcsr::StepNextContent(uint32_t category, uint32_t listKind, const CS_AviEntryPos* position,
                                      uint32_t member, uint32_t steps, uint16_t nameLength, uint8_t* foundFlag,
                                      char* name, CS_AviEntryPos* newPosition, uint32_t* newMember,
                                      uint32_t* memberCount, uint32_t* duration, uint8_t* fileRecord) {
-    return steps_content(this, m_pEditor, steps_next, category, listKind, position, member, steps, nameLength,
-                         foundFlag, name, newPosition, newMember, memberCount, duration, fileRecord);
+    return steps_content(this, m_pEditor, steps_next, kStepsApiNextContentDate, category, listKind, position, member,
+                         steps, nameLength, foundFlag, name, newPosition, newMember, memberCount, duration,
+                         fileRecord);
 }
 
 uint32_t CS_AviAcsr::StepPrevAvchdContent(uint32_t listKind, const CS_AviEntryPos* position, uint32_t steps,
@@ -164,7 +169,7 @@ uint32_t CS_AviAcsr::GetNextPlayListContent(uint32_t category, const CS_AviEntry
                                             uint8_t* foundFlag, char* nameBuffer,
                                             CS_AviEntryPos* resultingEntryPosition, uint32_t* v32BitValue2,
                                             uint32_t* v32BitValue3, uint32_t* v32BitValue4, uint8_t* v16ByteRecord) {
-    const uint32_t r = acsr_api::Enter(m_pLog, m_mainState, kStepsApiContentPlayList);
+    const uint32_t r = acsr_api::Enter(m_pLog, m_mainState, kStepsApiNextContentPlayList);
     if (r != 0) return r;
     return StepNextContent(category, kStepsPlayList, entryPosition, v32BitValue, stepCount, v16BitName, foundFlag,
                            nameBuffer, resultingEntryPosition, v32BitValue2, v32BitValue3, v32BitValue4,
@@ -175,7 +180,7 @@ uint32_t CS_AviAcsr::GetNextDateContent(uint32_t category, const CS_AviEntryPos*
                                         uint32_t stepCount, uint16_t v16BitName, uint8_t* foundFlag, char* nameBuffer,
                                         CS_AviEntryPos* resultingEntryPosition, uint32_t* v32BitValue2,
                                         uint32_t* v32BitValue3, uint32_t* v32BitValue4, uint8_t* v16ByteRecord) {
-    const uint32_t r = acsr_api::Enter(m_pLog, m_mainState, kStepsApiContentDate);
+    const uint32_t r = acsr_api::Enter(m_pLog, m_mainState, kStepsApiNextContentDate);
     if (r != 0) return r;
     return StepNextContent(category, kStepsDateList, entryPosition, v32BitValue, stepCount, v16BitName, foundFlag,
                            nameBuffer, resultingEntryPosition, v32BitValue2, v32BitValue3, v32BitValue4,

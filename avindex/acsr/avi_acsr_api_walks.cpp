@@ -6,7 +6,7 @@
 // current date-time and hands the rest to its editor operation, whose failure comes back
 // converted. A walk's first call hands the caller the walk, which its next steps pass back.
 #include "avindex/acsr/avi_acsr_api_frame.h"
-#include "avindex/sdk/avi_repairer.h"
+#include "avindex/agent/avi_repairer.h"
 
 namespace {
 
@@ -26,6 +26,7 @@ enum : uint32_t {
 };
 constexpr uint32_t kWalksDateList = 0, kWalksPlayList = 1;
 constexpr uint32_t kWalksFileRecordBytes = 32;
+static_assert(sizeof(avi_MarkRecord) == kWalksFileRecordBytes, "a file record is the editor's 32-byte record");
 // The groups a content joins in one call, each by its descriptor.
 constexpr uint32_t kWalksMaxJoins = 16;
 
@@ -236,7 +237,7 @@ uint32_t CS_AviAcsr::ReadContentFileRecords(uint32_t category, uint32_t listKind
     return acsr_api::Result(this,
                             avi_edit_GetContentFileRecords(acsr_api::Editor(m_pEditor), category, listKind, &at, key,
                                                            startIndex, count,
-                                                           static_cast<avi_ContentFileRecord*>(records), delivered,
+                                                           static_cast<avi_MarkRecord*>(records), delivered,
                                                            total),
                             api, __LINE__);
 }

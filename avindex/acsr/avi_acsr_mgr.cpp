@@ -6,8 +6,8 @@
 #include <new>
 
 #include "avindex/acsr/avi_acsr.h"
-#include "avindex/acsr/avi_dump_line.h"
-#include "avindex/dscapi/avi_dsc_mon.h"
+#include "avindex/port/avi_dump_line.h"
+#include "avindex/port/avi_dsc_mon.h"
 #include "avindex/lib/avi_lib.h"
 #include "platform/sys/sys.h"
 

@@ -11,7 +11,7 @@
 
 #include "avindex/acsr/avi_acsr.h"
 #include "avindex/agent/avi_agent.h"
-#include "avindex/dscapi/avi_dsc_mon.h"
+#include "avindex/port/avi_dsc_mon.h"
 #include "avindex/sdk/avi_sdk.h"
 #include "mpr/utils/mon_lib.h"
 #include "platform/prfile/prfile.h"

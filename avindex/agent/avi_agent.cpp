@@ -3,9 +3,9 @@
 // and the play-list check's operations over the reconstructor.
 #include <cstring>
 
-#include "avindex/acsr/avi_dump_line.h"
+#include "avindex/port/avi_dump_line.h"
 #include "avindex/agent/avi_agent_record.h"
-#include "avindex/dscapi/avi_dsc_mon.h"
+#include "avindex/port/avi_dsc_mon.h"
 
 namespace {
 
@@ -123,6 +123,8 @@ uint32_t avi_DeleteAVIndexAgent(CS_AviAcsr* owner, avi_AVIndexAgent** agent) {
     }
     avi_agent_Trace(a, kAgentDelete);
     qmf_avi_stdlib_MemoryCheckPoint("avi_DeleteAVIndexAgent Start");
+    // The deletion's library calls reach the agent through the owner until it is taken back.
+    agent_hand_over(owner, a);
     uint32_t result = avi_agent_CloseIndex(a);
     auto keep = [&](uint32_t r) {
         if (result == 0) result = r;

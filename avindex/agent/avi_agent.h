@@ -750,6 +750,12 @@ uint32_t avi_common_ExchangeToAttr(const avi_AttrExchange* exchange, uint16_t* m
 // The entry's attribute record when it was written at the entry's modification time; every
 // part absent otherwise.
 uint32_t avi_common_GetEntryAttr(CS_AviAcsr* lib, CS_AviLog* log, qmf_AviEntryId entry, avi_AttrExchange* exchange);
+// An attribute record in the exchange form (a registration's additional information, a
+// divided half's extra block) as the 104-byte record the registrar writes into block 204h
+// (qmf_AviRcstExt3): the absence mask, parts A and C as flag fields, B and D as their eight
+// digits, E; an absent part 0. A presence byte other than 0 and 1: 4119 with the record
+// untouched; a missing argument 4114. Failures are recorded as function 11.
+uint32_t avi_common_ToLibAdditionalInfo(CS_AviLog* log, const avi_AttrExchange* exchange, qmf_AviRcstExt3* record);
 // The entry's creation and modification dates in its time zone.
 uint32_t avi_common_GetEntryDates(CS_AviAcsr* lib, CS_AviLog* log, int16_t defaultTz, qmf_AviEntryId entry,
                                   avi_DateTime dates[2]);
@@ -805,6 +811,12 @@ struct avi_GpsRecord {
     uint8_t bytes[88];
 };
 uint32_t avi_common_EncodeGpsInfo(CS_AviLog* log, const avi_GpsInfo* gps, avi_GpsRecord* record);
+// The position part of a registration's GPS information in the library's form: the stored
+// record above, by the same encoder. Every flag (the status, the references, the measure
+// mode, each presence byte and the byte with the pair at 72) must be 0 or 1, else 0x1017
+// with nothing written; a missing argument 0x1012. Failures are recorded under AviUtil
+// (module 6) function 381 on the given log.
+uint32_t avi_lib_ToLibGpsPosition(CS_AviLog* log, const avi_GpsInfo* position, avi_GpsRecord* record);
 
 // A folder's entries of a kind and list (contents of a date folder, items of a play list).
 uint32_t avi_common_GetEntryList(CS_AviAcsr* lib, CS_AviLog* log, uint32_t kind, uint32_t listKind,
@@ -1250,6 +1262,10 @@ uint32_t avi_edit_CollectDateFolders(avi_AVIndexEditor* editor, const qmf_AviEnt
                                      uint32_t startTime, uint32_t endTime, qmf_AviEntryId* folders,
                                      uint32_t* positions);
 void* avi_edit_GetFileManager(avi_AVIndexEditor* editor);
+// A content of the span record's kind at the id (date lists) linked into body n over the
+// record's range (avi_PlayListSpanRecord; one not present is refused, 4119, nothing written),
+// with its profile's visual size and pixel aspect ratio when the record asks for them; the
+// result the new item's id.
 uint32_t avi_edit_SetPlayListContent(avi_AVIndexEditor* editor, const avi_DateTime* dateTime, uint32_t bodyNumber, const avi_ContentPosition* entryId, const void* itemRecord, uint32_t* result);
 uint32_t avi_edit_AddPlayListMark(avi_AVIndexEditor* editor, const avi_DateTime* dateTime, uint32_t bodyNumber, const void* markDescription, uint32_t* result);
 // ---- editor: movie registration --------------------------------------------------------
@@ -2125,9 +2141,6 @@ uint32_t avi_agent_SetWriteMode();
 uint32_t avi_edit_IsAvchdTypeEntry(avi_AVIndexEditor* editor, uint32_t entry, uint8_t flagOut);
 uint32_t avi_edit_CheckContentFile(avi_AVIndexEditor* editor, uint32_t category, uint32_t content, uint32_t stateOut, uint32_t readOnlyOut, uint32_t sizeOut, const void* nameRecordOut);
 uint32_t avi_edit_GetProfileRates(avi_AVIndexEditor* editor, uint32_t profileIndex, const void* fourWordsOut);
-uint32_t avi_edit_GetStreamSummary(avi_AVIndexEditor* editor, uint32_t content, uint32_t mask, uint32_t presentOut, uint32_t valueOut, const void* twoWordsOut, uint32_t furtherWordOut);
-uint32_t avi_edit_GetFileTotals(avi_AVIndexEditor* editor, uint32_t entry, uint32_t firstTotalOut, uint16_t secondTotalOut, uint32_t stampOut, uint32_t availableOut);
-uint32_t avi_edit_FillFileRecords(avi_AVIndexEditor* editor, uint32_t content, uint32_t start, uint32_t count, const void* buffer);
 uint32_t avi_edit_GetNameMatch(avi_AVIndexEditor* editor, uint32_t content, const char* nameFilter, uint32_t matchOut, uint32_t value);
 uint32_t avi_edit_GetProtection(avi_AVIndexEditor* editor, uint32_t category, uint32_t content, uint32_t value);
 uint32_t avi_edit_GetConsistencyRecord(avi_AVIndexEditor* editor, uint32_t content, uint32_t value);
@@ -2150,5 +2163,4 @@ uint32_t avi_status_IsStatusAndSub(uint32_t status, uint32_t subState);
 uint32_t avi_cache_GetFirstPlayList();
 uint32_t avi_cache_SetFirstPlayList();
 uint32_t avi_cache_AddGroupEntry(const void* cache, uint32_t entry, uint32_t v1BasedPosition, uint32_t referenceCount);
-uint32_t avi_lib_ToLibGpsPosition(uint32_t log, uint32_t gPSPositionPart, void* libraryRecord);
 // ==== end of the names without an owner ==================================================

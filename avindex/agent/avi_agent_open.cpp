@@ -7,7 +7,7 @@
 #include <initializer_list>
 
 #include "avindex/agent/avi_agent_record.h"
-#include "avindex/dscapi/avi_dsc_mon.h"
+#include "avindex/port/avi_dsc_mon.h"
 
 namespace {
 

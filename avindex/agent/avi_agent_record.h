@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "avindex/acsr/avi_acsr.h"
+#include "avindex/port/avi_port_services.h"
 #include "avindex/agent/avi_agent.h"
 #include "avindex/agent/avi_handle_head.h"
 #include "avindex/sdk/avi_sdk.h"

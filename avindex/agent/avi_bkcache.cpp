@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "avindex/acsr/avi_acsr.h"
+#include "avindex/port/avi_port_services.h"
 #include "avindex/agent/avi_agent.h"
-#include "avindex/dscapi/avi_dsc_mon.h"
+#include "avindex/port/avi_dsc_mon.h"
 #include "avindex/sdk/avi_sdk.h"
 
 namespace {

@@ -3,11 +3,13 @@
 // the GPS record, and the walk over a kind's folders, contents and their parts.
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
-#include "avindex/acsr/avi_acsr.h"
+#include "avindex/port/avi_port_services.h"
 #include "avindex/agent/avi_agent.h"
 #include "avindex/lib/avi_bytes.h"
 #include "avindex/sdk/avi_sdk.h"
+#include "platform/bytes/byte_order.h"
 
 namespace {
 
@@ -212,6 +214,18 @@ uint32_t avi_common_ExchangeToAttr(const avi_AttrExchange* exchange, uint16_t* m
     return 0;
 }
 
+uint32_t avi_common_ToLibAdditionalInfo(CS_AviLog* log, const avi_AttrExchange* exchange, qmf_AviRcstExt3* record) {
+    if (exchange == nullptr || record == nullptr) return com_fail(log, AVI_ERR_INTERNAL, kComExchangeToAttr, __LINE__);
+    for (const avi_AttrPart* part : {&exchange->a, &exchange->b, &exchange->c, &exchange->d, &exchange->e})
+        if (part->present > 1) return com_fail(log, AVI_ERR_RANGE, kComExchangeToAttr, __LINE__);
+    avi_StoredAttr stored{};
+    const uint32_t r = avi_common_ExchangeToAttr(exchange, &stored.absentMask, &stored.partA, stored.partB,
+                                                 &stored.partC, stored.partD, &stored.partE);
+    if (r != 0) return com_fail(log, r, kComExchangeToAttr, __LINE__);
+    avi_sdk_ToLibAttrFields(&stored, record);
+    return 0;
+}
+
 uint32_t avi_common_GetEntryAttr(CS_AviAcsr* lib, CS_AviLog* log, qmf_AviEntryId entry, avi_AttrExchange* exchange) {
     if (exchange == nullptr) return com_fail(log, AVI_ERR_INTERNAL, kComGetEntryAttr, __LINE__);
     *exchange = avi_AttrExchange{};
@@ -344,8 +358,7 @@ uint32_t avi_common_IsPlayItem(CS_AviAcsr* lib, CS_AviLog* log, qmf_AviEntryId e
 
 uint32_t avi_common_ReadBE16(const void* bytes) {
     if (bytes == nullptr) return 0;
-    const auto* p = static_cast<const uint8_t*>(bytes);
-    return uint32_t{p[0]} << 8 | p[1];
+    return ByteOrder_ReadBE16(static_cast<const uint8_t*>(bytes));
 }
 
 uint32_t avi_common_EncodeGpsInfo(CS_AviLog* log, const avi_GpsInfo* gps, avi_GpsRecord* record) {

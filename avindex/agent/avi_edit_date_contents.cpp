@@ -6,7 +6,7 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "avindex/acsr/avi_acsr.h"
+#include "avindex/port/avi_port_services.h"
 #include "avindex/agent/avi_editor.h"
 #include "avindex/sdk/avi_sdk.h"
 

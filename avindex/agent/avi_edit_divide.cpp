@@ -72,24 +72,6 @@ uint32_t div_ticks(avi_AVIndexEditor* editor, uint32_t milliseconds, uint32_t* t
     return 0;
 }
 
-// An extra block in the stored form of block 204h.
-uint32_t div_extra(const avi_AttrExchange& extra, qmf_AviRcstExt3* third) {
-    uint16_t mask = 0;
-    avi_FlagRecord a{}, c{};
-    uint8_t b[4] = {}, d[4] = {};
-    uint32_t e = 0;
-    const uint32_t r = avi_common_ExchangeToAttr(&extra, &mask, &a, b, &c, d, &e);
-    if (r != 0) return r;
-    *third = qmf_AviRcstExt3{};
-    third->value = mask;
-    qmf_AviUnpackFlagFields(extra.a.value, &third->first);
-    qmf_AviSplitDigits(extra.b.value, third->firstDigits);
-    qmf_AviUnpackFlagFields(extra.c.value, &third->second);
-    qmf_AviSplitDigits(extra.d.value, third->secondDigits);
-    third->tail = e;
-    return 0;
-}
-
 uint32_t div_m2ps_half(avi_AVIndexEditor* editor, const avi_M2psHalf& in, qmf_AviDividedHalf* out) {
     *out = qmf_AviDividedHalf{};
     uint32_t range = 0;
@@ -104,7 +86,7 @@ uint32_t div_m2ps_half(avi_AVIndexEditor* editor, const avi_M2psHalf& in, qmf_Av
     std::memcpy(out->path, in.path, sizeof out->path);
     if (in.extraFlag != 0) {
         out->thirdBlock = 1;
-        r = div_extra(in.extra, &out->third);
+        r = avi_common_ToLibAdditionalInfo(editor->log, &in.extra, &out->third);
     }
     return r;
 }
@@ -115,7 +97,7 @@ uint32_t div_avchd_half(avi_AVIndexEditor* editor, const avi_AvchdHalf& in, qmf_
     if (r == 0) r = div_ticks(editor, in.durationMs, &out->length);
     if (r == 0 && in.extraFlag != 0) {
         out->thirdBlock = 1;
-        r = div_extra(in.extra, &out->third);
+        r = avi_common_ToLibAdditionalInfo(editor->log, &in.extra, &out->third);
     }
     return r;
 }

@@ -11,7 +11,7 @@
 #include <initializer_list>
 
 #include "avindex/agent/avi_editor.h"
-#include "avindex/dscapi/avi_dsc_mon.h"
+#include "avindex/port/avi_dsc_mon.h"
 
 namespace {
 
@@ -570,6 +570,28 @@ uint32_t files_read_thumbnails(avi_AVIndexEditor* editor) {
     return AVI_ERR_UNEXPECTED;
 }
 
+// The foreign-identifier flag of a read index (the query information's read-only byte, as
+// the agent's check keeps it): both property files whole and of this format, one of them
+// naming another identifier than the set definition's. Files that are not (missing, cut,
+// another format) are no foreign index.
+uint32_t files_foreign_identifier(avi_AVIndexEditor* editor, uint32_t* foreign) {
+    *foreign = 0;
+    const CS_AviSetSpec* spec = CS_AviSetDef::GetSetSpec();
+    avi_AviFileManager* manager = editor->head.pAviFileMan;
+    bool other = false;
+    for (qmf_AviFile* file : {avi_man_GetOrigPropHandle(manager), avi_man_GetBkupPropHandle(manager)}) {
+        avi_PropFileHeader header;
+        if (avi_edit_ReadPropFileHeader(editor, file, &header) != 0) return 0;
+        if (header.read == 0 || header.complete == 0 ||
+            header.formatVersion != static_cast<uint16_t>(spec->formatMajor) ||
+            header.identityCode != spec->indexInfoCode)
+            return 0;
+        if (qmf_avi_MemCmp(header.identifier, spec->indexInfoName, sizeof header.identifier) != 0) other = true;
+    }
+    *foreign = other ? 1 : 0;
+    return 0;
+}
+
 uint32_t files_read(avi_AVIndexEditor* editor, uint32_t fullCheck) {
     CS_AviAcsr* owner = editor->head.owner;
     avi_AviFileManager* manager = editor->head.pAviFileMan;
@@ -616,7 +638,9 @@ uint32_t files_read(avi_AVIndexEditor* editor, uint32_t fullCheck) {
         uint32_t state = 0, blocks = 0, slots = 0, valid = 0;
         if ((r = avi_edit_CheckGrowth(editor, &state, &blocks, &slots)) != 0) return r;
         if ((r = avi_edit_ArePropFilesValid(editor, &valid)) != 0) return r;
-        avi_cache_SetPropFilesValid(editor->values.pEntryCache, valid);
+        uint32_t foreign = 0;
+        if (valid == 0) files_foreign_identifier(editor, &foreign);
+        avi_cache_SetPropFilesValid(editor->values.pEntryCache, foreign);
     }
     return 0;
 }

@@ -82,7 +82,7 @@ uint32_t judge_gather(avi_AVIndexEditor* editor, qmf_AviEntryId entry, avi_Conte
 
 uint32_t judge_entry(avi_AVIndexEditor* editor, uint32_t function, uint32_t mode, uint32_t exists, bool dateEqual,
                      bool sizeEqual, uint32_t* state) {
-    CS_AviAcsr::ConsistencyChecker checker;
+    CS_AviConsistencyChecker checker;
     if (checker.JudgeEntry(mode, exists, editor->strictJudge, dateEqual ? 1 : 0, sizeEqual ? 1 : 0, state) != 0)
         return avi_edit_Fail(editor, function, AVI_ERR_INTERNAL, __LINE__);
     return 0;
@@ -221,7 +221,7 @@ uint32_t avi_edit_JudgeFolderEntry(avi_AVIndexEditor* editor, uint32_t mode, qmf
     }
     *fileExists = facts.exists;
     *attributeFlag = facts.attribute;
-    CS_AviAcsr::ConsistencyChecker checker;
+    CS_AviConsistencyChecker checker;
     return checker.JudgeFolder(mode, entry != 0 ? 1 : 0, callerFlag, facts.exists, editor->strictJudge,
                                facts.dateEqual ? 1 : 0, facts.sizeEqual ? 1 : 0, state);
 }

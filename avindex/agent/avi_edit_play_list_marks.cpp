@@ -2,7 +2,9 @@
 // converted into the index's form and added to the body's marks, the index answering the
 // new mark's id. The edit runs the frame of the other body edits (untraced): no editor 4105,
 // the state gate, the original property file opened for writing, the edit's time; a success
-// records the edit, a failure puts the medium's index in doubt and breaks the editor.
+// records the edit, a failure puts the medium's index in doubt and breaks the editor, but for
+// a record the conversion refuses (4119), which leaves the editor and the file state as they
+// were.
 #include "avindex/agent/avi_editor.h"
 
 namespace {
@@ -31,9 +33,10 @@ uint32_t avi_edit_AddPlayListMark(avi_AVIndexEditor* editor, const avi_DateTime*
     if (r == 0 && (markDescription == nullptr || result == nullptr)) r = AVI_ERR_RANGE;
     qmf_AviEntryId body = 0;
     if (r == 0 && (r = avi_edit_GetPlayListBody(editor, bodyNumber, &body)) == 0 && body == 0) r = AVI_ERR_RANGE;
-    qmf_AviPlayListMark mark{};
-    if (r == 0) r = avi_edit_ToLibTypeRecord(editor, markDescription, &mark);
-    if (r == 0) r = avi_sdk_SetMplsRecord(editor->head.owner, body, &mark, result);
     if (r != 0) return marks_fail(editor, r, __LINE__);
+    // a record the conversion refuses (reported there) is refused before the body changes
+    qmf_AviPlayListMark mark{};
+    if (avi_edit_ToLibTypeRecord(editor, markDescription, &mark) != 0) return AVI_ERR_RANGE;
+    if ((r = avi_sdk_SetMplsRecord(editor->head.owner, body, &mark, result)) != 0) return marks_fail(editor, r, __LINE__);
     return avi_edit_SetModifyTime(editor, seconds, dateTime->td);
 }

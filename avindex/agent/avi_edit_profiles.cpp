@@ -3,7 +3,7 @@
 // new content, and a registered profile read back.
 #include <cstring>
 
-#include "avindex/acsr/avi_acsr.h"
+#include "avindex/port/avi_port_services.h"
 #include "avindex/agent/avi_editor.h"
 #include "avindex/sdk/avi_sdk.h"
 

@@ -4,7 +4,7 @@
 // step with all of it.
 #include <cstring>
 
-#include "avindex/acsr/avi_acsr.h"
+#include "avindex/port/avi_port_services.h"
 #include "avindex/agent/avi_editor.h"
 #include "avindex/sdk/avi_sdk.h"
 

@@ -4,8 +4,9 @@
 // the two operations on the editor as a whole (medium status, index status).
 #include <cstring>
 
+#include "avindex/acsr/avi_acsr.h"  // the accessor's work array the editor takes
 #include "avindex/agent/avi_editor.h"
-#include "avindex/dscapi/avi_dsc_mon.h"
+#include "avindex/port/avi_dsc_mon.h"
 
 // The editor current for the library's memory and I/O adapters.
 avi_AVIndexEditor* g_blockHndl = nullptr;
@@ -171,6 +172,9 @@ uint32_t avi_DeleteAVIndexEditor(CS_AviAcsr* lib, avi_AVIndexEditor** editor) {
         return 0;
     }
     avi_edit_Trace(e, kAviEditDeleteAVIndexEditor);
+    // The deletion's library calls reach the editor through the owner, which holds it until
+    // it is taken back below.
+    editor_hand_over(lib, e);
     uint32_t result = 0;
     auto keep = [&](uint32_t r) {
         if (result == 0) result = r;

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "avindex/acsr/avi_acsr.h"
+#include "avindex/port/avi_port_services.h"
 #include "avindex/agent/avi_agent.h"
 #include "avindex/agent/avi_handle_head.h"
 #include "avindex/sdk/avi_sdk.h"
@@ -94,6 +94,14 @@ inline void avi_edit_Param(const avi_AVIndexEditor* editor, uint32_t item, uint3
 }
 inline uint32_t avi_edit_Fail(const avi_AVIndexEditor* editor, uint32_t function, uint32_t error, uint32_t line) {
     return avi_lib_LogError(editor != nullptr ? editor->log : nullptr, kAviEditModule, error, function, line);
+}
+
+// The 96-byte profile-data record of a profile id, as the common routines find it: the set
+// definition's rows the editor registered, its other profiles, else the index's records.
+inline uint32_t avi_edit_ProfileRecord(avi_AVIndexEditor* editor, uint16_t id, avi_ProfileRecord* record) {
+    return avi_common_GetProfileRecord(editor->head.owner, editor->values.pEntryCache, editor->head.setDef,
+                                       editor->defaultProfileIndex, editor->extProfileData, editor->extProfileCount,
+                                       editor->log, id, record);
 }
 
 // The registrations' shared steps (avi_edit_register_ops.cpp): a failure breaking the editor

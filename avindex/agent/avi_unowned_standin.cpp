@@ -1,6 +1,7 @@
 // The names callers use that no module of this layer defines yet: each answers the
 // internal failure and touches none of its arguments.
 #include "avindex/agent/avi_agent.h"
+#include "avindex/sdk/avi_sdk.h"
 
 uint32_t avi_edit_GetIndexItem234() { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetGroupSetInfo() { return AVI_ERR_INTERNAL; }
@@ -12,9 +13,6 @@ uint32_t avi_agent_SetWriteMode() { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_IsAvchdTypeEntry(avi_AVIndexEditor*, uint32_t, uint8_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_CheckContentFile(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, const void*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetProfileRates(avi_AVIndexEditor*, uint32_t, const void*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_GetStreamSummary(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, uint32_t, const void*, uint32_t) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_GetFileTotals(avi_AVIndexEditor*, uint32_t, uint32_t, uint16_t, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_FillFileRecords(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, const void*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetNameMatch(avi_AVIndexEditor*, uint32_t, const char*, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetProtection(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetConsistencyRecord(avi_AVIndexEditor*, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
@@ -37,4 +35,3 @@ uint32_t avi_status_IsStatusAndSub(uint32_t, uint32_t) { return AVI_ERR_INTERNAL
 uint32_t avi_cache_GetFirstPlayList() { return AVI_ERR_INTERNAL; }
 uint32_t avi_cache_SetFirstPlayList() { return AVI_ERR_INTERNAL; }
 uint32_t avi_cache_AddGroupEntry(const void*, uint32_t, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
-uint32_t avi_lib_ToLibGpsPosition(uint32_t, uint32_t, void*) { return AVI_ERR_INTERNAL; }

@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "avindex/dscapi/avi_dsc_mon.h"
+#include "avindex/port/avi_dsc_mon.h"
+#include "flashbackup/flashinfo/cs_flash_acsr.h"
 #include "flashbackup/flashinfo/cs_result.h"
 #include "fs/fsys/fsys.h"
 
@@ -29,7 +30,7 @@ constexpr uint32_t kRecInit = 20490, kRecStatus = 20720, kRecFlush = 20509, kRec
                    kRecEndRepair = 20919, kRecFormatRescue = 20962, kRecRescueTime = 20925, kRecRemoveTime = 20933,
                    kRecRepairCounts = 20929, kRecContinue = 21029;
 
-constexpr uint32_t kIntNoMedium = 0x2005;
+constexpr uint32_t kIntNoMedium = 0x2005, kIntMedium = 0x2004;
 constexpr uint32_t kStateIndexes = 44000;
 constexpr const char* kAvfInfo = "AVF_INFO";
 
@@ -167,34 +168,56 @@ uint32_t dsc_mp4_type(const char* path) {
 
 // ---- construction --------------------------------------------------------------------------------
 
+namespace {
+
+// A component made with the AV index's counted allocation under its tag; null when it
+// cannot be had.
+template <class T>
+T* dsc_make(const char* tag) {
+    void* block = CS_AviMem::New(sizeof(T), tag);
+    return block != nullptr ? new (block) T() : nullptr;
+}
+
+}  // namespace
+
 avi_DscAcsr::avi_DscAcsr() {
-    m_pAviAcsr = new (std::nothrow) CS_AviAcsr();
-    m_pIdCache = new (std::nothrow) AviDscIdCache();
-    m_pUsrGrpTbl = new (std::nothrow) AviDscUsrGrpTblMgr();
-    m_pStatusFile = new (std::nothrow) AviStatusFileAcsr();
-    m_pAviStatus = new (std::nothrow) AviStatus();
-    m_pNormalBackup = new (std::nothrow) AviNormalBackup();
-    m_pGpsTable = new (std::nothrow) AviDscGpsRecord[AviDscConv::kGpsTableCapacity]();
-    const bool recController = CS_RecController::Create(&m_pRecController) == 0;
-    if (m_pAviAcsr == nullptr || m_pIdCache == nullptr || m_pUsrGrpTbl == nullptr || m_pStatusFile == nullptr ||
-        m_pAviStatus == nullptr || m_pNormalBackup == nullptr || m_pGpsTable == nullptr || !recController) {
-        Err(20482, __LINE__, Api::ER_MALLOC);
-        delete[] m_pGpsTable;
-        m_pGpsTable = nullptr;
-        delete m_pRecController;
-        m_pRecController = nullptr;
-        delete m_pAviAcsr;
-        delete m_pIdCache;
-        delete m_pUsrGrpTbl;
-        m_pUsrGrpTbl = nullptr;
-        delete m_pStatusFile;
-        delete m_pAviStatus;
-        delete m_pNormalBackup;
-        m_pAviAcsr = nullptr;
-        m_pIdCache = nullptr;
-        m_pStatusFile = nullptr;
-        m_pAviStatus = nullptr;
-        m_pNormalBackup = nullptr;
+    // The accessor manager of the process, as the media core's start makes it, when nothing
+    // has: the accessor made below registers with it.
+    uint32_t managerState = 0;
+    uint32_t r = CS_AviAcsrMgr::GetState(&managerState);
+    if (r == 0 && managerState == 0) r = avi_DscApi::InitAviAcsrMgr();
+    else if (r != 0) r = ConvertErrCd(0, r);
+    bool made = r == 0;
+    if (!made) Err(20482, __LINE__, r);
+    if (made) {
+        m_pAviAcsr = dsc_make<CS_AviAcsr>("avi_DscApi::CS_AviAcsr");
+        if (m_pAviAcsr != nullptr) m_pDcfPrvFileAcsr = dsc_make<DcfPrvFileAcsr>("avi_DscApi::DcfPrvFileAcsr");
+        if (m_pDcfPrvFileAcsr != nullptr) m_pIdCache = dsc_make<AviDscIdCache>("avi_DscApi::AviDscIdCache");
+        if (m_pIdCache != nullptr) m_pUsrGrpTbl = dsc_make<AviDscUsrGrpTblMgr>("avi_DscApi::AviDscUsrGrpTblMgr");
+        if (m_pUsrGrpTbl != nullptr) m_pStatusFile = dsc_make<AviStatusFileAcsr>("avi_DscApi::AviStatusFileAcsr");
+        if (m_pStatusFile != nullptr) m_pAviStatus = dsc_make<AviStatus>("avi_DscApi::AviStatus");
+        if (m_pAviStatus != nullptr) m_pNormalBackup = dsc_make<AviNormalBackup>("avi_DscApi::AviNormalBackup");
+        if (m_pNormalBackup != nullptr) m_pFlashAcsr = dsc_make<CS_FlashAcsr>("avi_DscApi::CS_FlashAcsr");
+        made = m_pFlashAcsr != nullptr;
+        if (!made) Err(20482, __LINE__, Api::ER_MALLOC);
+    }
+    if (made) {
+        r = CS_RecController::Create(&m_pRecController);
+        made = r == 0;
+        if (!made) Err(20482, __LINE__, ConvertErrCd(2, r));
+    }
+    if (made) {
+        void* table = CS_AviMem::NewArray(sizeof(AviDscGpsRecord) * AviDscConv::kGpsTableCapacity,
+                                          "avi_DscApi::GpsInfo");
+        if (table != nullptr) {
+            std::memset(table, 0, sizeof(AviDscGpsRecord) * AviDscConv::kGpsTableCapacity);
+            m_pGpsTable = static_cast<AviDscGpsRecord*>(table);
+        }
+        made = m_pGpsTable != nullptr;
+        if (!made) Err(20482, __LINE__, Api::ER_MALLOC);
+    }
+    if (!made) {
+        ReleaseComponents();
         m_state = 2;
         return;
     }
@@ -205,16 +228,61 @@ avi_DscAcsr::avi_DscAcsr() {
     m_state = 0;
 }
 
-avi_DscAcsr::~avi_DscAcsr() {
-    delete[] m_pGpsTable;
-    delete m_pRecController;
-    delete m_pNormalBackup;
-    delete m_pAviStatus;
-    delete m_pStatusFile;
-    delete m_pUsrGrpTbl;
-    delete m_pIdCache;
-    delete m_pDcfPrvFileAcsr;
+// Every component, in the order they are made; each pointer emptied.
+void avi_DscAcsr::ReleaseComponents() {
     delete m_pAviAcsr;
+    m_pAviAcsr = nullptr;
+    delete m_pDcfPrvFileAcsr;
+    m_pDcfPrvFileAcsr = nullptr;
+    delete m_pIdCache;
+    m_pIdCache = nullptr;
+    delete m_pUsrGrpTbl;
+    m_pUsrGrpTbl = nullptr;
+    delete m_pStatusFile;
+    m_pStatusFile = nullptr;
+    delete m_pAviStatus;
+    m_pAviStatus = nullptr;
+    delete m_pNormalBackup;
+    m_pNormalBackup = nullptr;
+    delete m_pFlashAcsr;
+    m_pFlashAcsr = nullptr;
+    delete m_pRecController;
+    m_pRecController = nullptr;
+    if (m_pGpsTable != nullptr) ::operator delete[](static_cast<void*>(m_pGpsTable));
+    m_pGpsTable = nullptr;
+}
+
+avi_DscAcsr::~avi_DscAcsr() {
+    if (m_state == 2 && m_pAviAcsr == nullptr) return;  // a construction that failed kept nothing
+    delete m_pRecController;
+    m_pRecController = nullptr;
+    delete m_pFlashAcsr;
+    m_pFlashAcsr = nullptr;
+    delete m_pNormalBackup;
+    m_pNormalBackup = nullptr;
+    delete m_pAviStatus;
+    m_pAviStatus = nullptr;
+    delete m_pStatusFile;
+    m_pStatusFile = nullptr;
+    if (m_pUsrGrpTbl == nullptr) Err(20486, __LINE__, Api::ER_INTERNAL);
+    delete m_pUsrGrpTbl;
+    m_pUsrGrpTbl = nullptr;
+    if (m_pIdCache == nullptr) Err(20486, __LINE__, Api::ER_INTERNAL);
+    delete m_pIdCache;
+    m_pIdCache = nullptr;
+    if (m_pDcfPrvFileAcsr == nullptr) Err(20486, __LINE__, Api::ER_INTERNAL);
+    delete m_pDcfPrvFileAcsr;
+    m_pDcfPrvFileAcsr = nullptr;
+    if (m_pAviAcsr == nullptr) Err(20486, __LINE__, Api::ER_INTERNAL);
+    delete m_pAviAcsr;
+    m_pAviAcsr = nullptr;
+    // The last accessor gone: the manager the first construction made goes with it.
+    uint32_t registered = 0;
+    uint32_t r = CS_AviAcsrMgr::GetRegistAcsrCount(&registered);
+    if (r == 0 && registered == 0) r = CS_AviAcsrMgr::Fin();
+    if (r != 0) Err(20486, __LINE__, ConvertErrCd(0, r));
+    if (m_pGpsTable != nullptr) ::operator delete[](static_cast<void*>(m_pGpsTable));
+    m_pGpsTable = nullptr;
 }
 
 uint32_t avi_DscAcsr::ConvertErrCd(uint32_t kind, uint32_t code) {
@@ -244,7 +312,11 @@ uint32_t avi_DscAcsr::Init(const DscInitParam* param) {
         m_state = 2;
         return Err(kRecInit, site, code);
     };
-    m_maxContentCount = std::min<uint32_t>(param->maxContCount, kStateIndexes);
+    m_scanMedium = param->scanMedium != 0;
+    // The private file and the id cache hold at most the private file's 44,000 contents: a
+    // larger count cannot be had.
+    m_maxContentCount = param->maxContCount;
+    if (m_maxContentCount > DcfPrvFileAcsr::kMaxContents) return fail(__LINE__, Api::ER_MALLOC);
     if (param->maxFavCount > 6 || param->maxShareCount > 6) return fail(__LINE__, Api::ER_INTERNAL);
     m_maxFavoriteCount = param->maxFavCount;
     m_maxSharemarkCount = param->maxShareCount;
@@ -259,13 +331,26 @@ uint32_t avi_DscAcsr::Init(const DscInitParam* param) {
     m_separator = param->separator != 0 ? param->separator : '\\';
     m_pNormalBackup->Load();
     acsrParam.ownerId = static_cast<uint16_t>(m_pNormalBackup->GetOwnerId());
+    if (!m_scanMedium) acsrParam.flashAcsr = m_pFlashAcsr;
     r = m_pAviAcsr->Init(&acsrParam);
     if (r != 0) return fail(__LINE__, ConvertErrCd(0, r));
     m_pAviAcsr->SetReadOnlyFlag(0);  // the medium is written until told otherwise
-    if (m_pIdCache->SetMaxCount(m_maxContentCount) != 0) return fail(__LINE__, Api::ER_MALLOC);
+    if (!m_scanMedium) {
+        r = InitIndexComponents(*param);
+        if (r != 0) return fail(__LINE__, r);
+    }
+    if (m_pIdCache->Init(m_maxContentCount) != 0) return fail(__LINE__, Api::ER_MALLOC);
     r = m_pUsrGrpTbl->Init(m_maxFavoriteCount, m_maxSharemarkCount);
     if (r != 0) return fail(__LINE__, ConvertErrCd(0, r));
     m_pAviStatus->Init();
+    if (!m_scanMedium) {
+        r = m_pFlashAcsr->Init(param->deviceType == 3 ? 1 : 0);
+        if (r != 0) return fail(__LINE__, ConvertErrCd(1, r));
+    }
+    r = m_pRecController->Init();
+    if (r != 0) return fail(__LINE__, ConvertErrCd(2, r));
+    SetSalvageMode(false);
+    ClearSalvageRecInfo();
     m_pAviStatus->SetDeviceType(param->deviceType);
     const uint8_t* f = param->contentFlags;
     m_pAviStatus->SetManagedFlags(f[0], f[1], f[2], f[3], f[4]);
@@ -273,9 +358,6 @@ uint32_t avi_DscAcsr::Init(const DscInitParam* param) {
     r = AviDscConv::ConvMainTvSystem(param->mainTvSystem, &tvSystem);
     if (r != 0) return fail(__LINE__, ConvertErrCd(0, r));
     m_pAviStatus->SetTvSystem(tvSystem);
-    r = m_pRecController->Init();
-    if (r != 0) return fail(__LINE__, ConvertErrCd(2, r));
-    m_pRecController->NotifyClearProc();
     m_state = 1;
     return Api::ER_OK;
 }
@@ -307,8 +389,15 @@ uint32_t avi_DscAcsr::PrepareMedium() {
     delete m_pDcfPrvFileAcsr;
     m_pDcfPrvFileAcsr = new (std::nothrow) DcfPrvFileAcsr();
     if (m_pDcfPrvFileAcsr == nullptr) return INT_ERCD_MALLOC;
+    // The API's own files go through the file interface under the medium's prefix where the
+    // installed file layer serves it (the media core's manager of the medium), else under
+    // the drive.
+    char probe[sizeof m_prefix + 12];
+    std::snprintf(probe, sizeof probe, "%s%c%s", m_prefix, m_separator, kAvfInfo);
+    const char* fileRoot = CS_AviFileIf::IsMediumPath(probe) ? m_prefix : root;
+    std::snprintf(m_fileRoot, sizeof m_fileRoot, "%s", fileRoot);
     PrvInitParam p{};
-    std::snprintf(p.dirName, sizeof p.dirName, "%s%c%s", root, m_separator, kAvfInfo);
+    std::snprintf(p.dirName, sizeof p.dirName, "%s%c%s", m_fileRoot, m_separator, kAvfInfo);
     p.separator = m_separator;
     p.maxContents = m_maxContentCount;
     p.maxEntries = DcfPrvFileAcsr::kMaxEntries;
@@ -318,22 +407,27 @@ uint32_t avi_DscAcsr::PrepareMedium() {
         m_pDcfPrvFileAcsr = nullptr;
         return Err(21079, __LINE__, INT_ERCD_INTERNAL);
     }
-    m_pStatusFile->SetFilePath(root, kAvfInfo, m_separator);
+    m_pStatusFile->SetFilePath(m_fileRoot, kAvfInfo, m_separator);
     std::memcpy(m_root, root, sizeof m_root);
     return 0;
 }
 
 uint32_t avi_DscAcsr::PrivateReady() {
+    if (!m_scanMedium) return IndexPrivateReady();
     uint32_t state = 0;
     if (m_pDcfPrvFileAcsr == nullptr || m_pDcfPrvFileAcsr->GetState(&state) != 0 || state != 2)
         return INT_ERCD_SEQUENCE;
     return 0;
 }
 
-uint64_t avi_DscAcsr::FreeBytes() {
+// The drive's free bytes; a query that fails is the medium's failure, not an empty medium.
+uint32_t avi_DscAcsr::FreeBytes(uint64_t* freeBytes) {
+    *freeBytes = 0;
     FsysDevInfo info{};
-    if (m_root[0] == 0 || Fsys_GetFreeSpace(m_root[0], &info) < 0) return 0;
-    return static_cast<uint64_t>(info.free_clusters) * info.sectors_per_cluster * info.bytes_per_sector;
+    if (m_root[0] == 0) return kIntNoMedium;
+    if (Fsys_GetFreeSpace(m_root[0], &info) < 0) return kIntMedium;
+    *freeBytes = static_cast<uint64_t>(info.free_clusters) * info.sectors_per_cluster * info.bytes_per_sector;
+    return 0;
 }
 
 uint32_t avi_DscAcsr::ScanFolder(const char* top, bool movies, uint32_t* nextId) {
@@ -385,7 +479,70 @@ uint32_t avi_DscAcsr::ScanFolder(const char* top, bool movies, uint32_t* nextId)
     return 0;
 }
 
+// The movie rows of the open private file, each once.
+static uint32_t dsc_movie_rows(DcfPrvFileAcsr* prv, std::vector<PrvContentAttribute>* movies) {
+    uint32_t folders[1000], folderCount = 0;
+    uint32_t r = prv->GetFolderList(0x0C, 1000, 0, &folderCount, folders);
+    for (uint32_t f = 0; r == 0 && f < folderCount; ++f) {
+        for (uint32_t start = 0, count = 256; r == 0 && count == 256; start += count) {
+            uint32_t ids[256];
+            r = prv->GetFolderContentIds(folders[f], 0x0C, 256, start, &count, ids);
+            for (uint32_t i = 0; r == 0 && i < count; ++i) {
+                PrvContentAttribute row{};
+                uint8_t found = 0;
+                r = prv->GetContentAttribute(ids[i], &row, &found);
+                if (r == 0 && found != 0) movies->push_back(row);
+            }
+        }
+    }
+    return r;
+}
+
+// The movie rows of the medium's index file, when it has a usable one; the private file is
+// closed again for the rebuild.
+bool avi_DscAcsr::ReadIndexedMovies(std::vector<PrvContentAttribute>* movies) {
+    PrvIdentity identity{};
+    std::memcpy(identity.name, "AVINDEX-DSC", 11);
+    uint32_t state = 0;
+    if (m_pDcfPrvFileAcsr->GetState(&state) != 0 || state != 1) return false;
+    bool usable = m_pDcfPrvFileAcsr->Open(1, &identity) == 0 && m_pDcfPrvFileAcsr->GetState(&state) == 0 &&
+                  state == 2 && dsc_movie_rows(m_pDcfPrvFileAcsr, movies) == 0;
+    if (m_pDcfPrvFileAcsr->GetState(&state) == 0 && state != 1) m_pDcfPrvFileAcsr->Close();
+    return usable;
+}
+
+// The register rebuilt from the medium, seen by the MP4 repair as the index was before the
+// load: a movie the index file held whose file is gone is registered again (the repair
+// removes it), and a movie file the index file did not hold is left out of the repair's
+// bitmap (the repair imports it).
+uint32_t avi_DscAcsr::IndexedAsBefore(const std::vector<PrvContentAttribute>& before) {
+    auto indexed = [&](const PrvContentAttribute& row) {
+        return std::any_of(before.begin(), before.end(), [&](const PrvContentAttribute& b) {
+            return b.dcfNumber == row.dcfNumber && b.typeBit == row.typeBit;
+        });
+    };
+    std::vector<PrvContentAttribute> rebuilt;
+    uint32_t r = dsc_movie_rows(m_pDcfPrvFileAcsr, &rebuilt);
+    if (r != 0) return r;
+    for (const PrvContentAttribute& row : rebuilt)
+        if (!indexed(row)) m_notIndexedMovies.push_back(row.dcfNumber);
+    for (const PrvContentAttribute& row : before) {
+        uint8_t found = 0;
+        uint32_t id = 0;
+        r = m_pDcfPrvFileAcsr->GetContentIdsFromDcfNumbers(1, row.typeBit, &row.dcfNumber, &found, &id);
+        if (r != 0) return r;
+        if (found != 0 || m_nextContentId > m_maxContentCount) continue;
+        PrvContentInfo gone{row.dcfNumber, row.typeBit, row.recTime, m_nextContentId};
+        r = m_pDcfPrvFileAcsr->AppendContents(1, &gone);
+        if (r != 0) return r;
+        ++m_nextContentId;
+    }
+    m_pDcfPrvFileAcsr->SortByDcfNumber();
+    return 0;
+}
+
 uint32_t avi_DscAcsr::RebuildFromMedium() {
+    m_notIndexedMovies.clear();
     std::memset(&m_identity, 0, sizeof m_identity);
     std::memcpy(m_identity.name, "AVINDEX-DSC", 11);
     uint32_t r = m_pDcfPrvFileAcsr->Open(0, &m_identity);
@@ -401,6 +558,7 @@ void avi_DscAcsr::ReleaseMedium() {
     m_pIdCache->ResetKey();
     if (m_pUsrGrpTbl->GetState() == 1) m_pUsrGrpTbl->Clear();
     m_registerHeld = false;
+    m_notIndexedMovies.clear();
     uint32_t state = 0;
     if (m_pDcfPrvFileAcsr != nullptr && m_pDcfPrvFileAcsr->GetState(&state) == 0 && (state == 2 || state == 3)) {
         // The file on the medium is left as the last flush wrote it.
@@ -413,6 +571,7 @@ void avi_DscAcsr::ReleaseMedium() {
 }
 
 uint32_t avi_DscAcsr::DiskLoad() {
+    if (!m_scanMedium) return IndexDiskLoad();
     uint32_t result = 0;
     if (!Ready(kRecDiskLoad, __LINE__, &result)) return result;
     m_pIdCache->ResetKey();
@@ -420,7 +579,9 @@ uint32_t avi_DscAcsr::DiskLoad() {
     uint32_t r = PrepareMedium();
     if (r != 0) return Err(kRecDiskLoad, __LINE__, ConvertErrCd(0, r));
     char folder[100];
-    if (!m_readOnlyFlag && CS_AviMakeAvfInfoDirPath(m_root, m_separator, folder) == 0) {
+    // A medium handled read-only gets no index folder: its register is kept in memory.
+    if (!m_readOnlyFlag && !m_pAviAcsr->IsReadOnlyMedium() &&
+        CS_AviMakeAvfInfoDirPath(m_fileRoot, m_separator, folder) == 0) {
         r = CS_AviMakeAvfInfoDir(folder);
         if (r != 0) return Err(kRecDiskLoad, __LINE__, ConvertErrCd(0, CS_AviToIntErrCd(r)));
     }
@@ -435,11 +596,17 @@ uint32_t avi_DscAcsr::DiskLoad() {
         if (valid) m_pStatusFile->GetStatus(&status);
     }
     // The register is built from the medium's files, so an update the status file says was
-    // cut short has nothing left to repair: the status starts again at 0.
+    // cut short has nothing left to repair: the status starts again at 0. The movies the
+    // index file held are what the MP4 repair compares the medium's files with.
+    std::vector<PrvContentAttribute> indexed;
+    const bool hadIndex = ReadIndexedMovies(&indexed);
     r = RebuildFromMedium();
+    if (r == 0 && hadIndex) r = IndexedAsBefore(indexed);
     if (r != 0) return Err(kRecDiskLoad, __LINE__, ConvertErrCd(0, r));
     if (!valid || status != 0) {
-        r = m_pStatusFile->CreateStatusFile(0, FreeBytes(), m_orgModTime, m_backModTime);
+        uint64_t freeBytes = 0;
+        r = FreeBytes(&freeBytes);
+        if (r == 0) r = m_pStatusFile->CreateStatusFile(0, freeBytes, m_orgModTime, m_backModTime);
         if (r != 0) return Err(kRecDiskLoad, __LINE__, ConvertErrCd(0, r));
     }
     m_allCopyFlag = 0;
@@ -450,6 +617,7 @@ uint32_t avi_DscAcsr::DiskLoad() {
 }
 
 uint32_t avi_DscAcsr::FlashLoad() {
+    if (!m_scanMedium) return IndexFlashLoad();
     uint32_t result = 0;
     if (!Ready(kRecFlashLoad, __LINE__, &result)) {
         if (m_pAviStatus != nullptr) m_pAviStatus->SetAviState(0);
@@ -472,6 +640,7 @@ uint32_t avi_DscAcsr::FlashLoad() {
 }
 
 uint32_t avi_DscAcsr::UnloadForFormat(uint32_t formatMode) {
+    if (!m_scanMedium) return IndexUnloadForFormat(formatMode);
     uint32_t result = 0;
     if (!Ready(kRecUnloadFormat, __LINE__, &result)) {
         m_flushStatus = 0;
@@ -488,12 +657,13 @@ uint32_t avi_DscAcsr::UnloadForFormat(uint32_t formatMode) {
 }
 
 uint32_t avi_DscAcsr::Format() {
+    if (!m_scanMedium) return IndexFormat();
     uint32_t result = 0;
     if (!Ready(kRecFormat, __LINE__, &result)) return result;
     m_pIdCache->ResetKey();
     uint32_t r = PrepareMedium();
     char folder[100];
-    if (r == 0) r = CS_AviMakeAvfInfoDirPath(m_root, m_separator, folder);
+    if (r == 0) r = CS_AviMakeAvfInfoDirPath(m_fileRoot, m_separator, folder);
     if (r == 0) r = CS_AviToIntErrCd(CS_AviMakeAvfInfoDir(folder));
     uint32_t state = 0;
     if (r == 0) r = m_pDcfPrvFileAcsr->GetState(&state);
@@ -504,7 +674,9 @@ uint32_t avi_DscAcsr::Format() {
         r = m_pDcfPrvFileAcsr->CreateFile(&m_identity);
     }
     if (r == 0) r = m_pDcfPrvFileAcsr->Open(0, &m_identity);
-    if (r == 0) r = m_pStatusFile->CreateStatusFile(0, FreeBytes(), 0, 0);
+    uint64_t freeBytes = 0;
+    if (r == 0) r = FreeBytes(&freeBytes);
+    if (r == 0) r = m_pStatusFile->CreateStatusFile(0, freeBytes, 0, 0);
     if (r != 0) {
         uint32_t code = ConvertErrCd(0, r);
         if (code == Api::ER_AVI_FORMAT) code = Api::ER_CANNOT_CREATE;
@@ -530,13 +702,22 @@ uint32_t avi_DscAcsr::GiveUpMedium(uint32_t recordCode, uint32_t site) {
     return Api::ER_OK;
 }
 
-uint32_t avi_DscAcsr::NotifyUnmount() { return GiveUpMedium(kRecNotifyUnmount, __LINE__); }
-uint32_t avi_DscAcsr::UnloadForUnmount() { return GiveUpMedium(kRecUnloadUnmount, __LINE__); }
-uint32_t avi_DscAcsr::NotifyPullOutMedia() { return GiveUpMedium(kRecPullOut, __LINE__); }
-uint32_t avi_DscAcsr::Detach() { return GiveUpMedium(kRecDetach, __LINE__); }
-uint32_t avi_DscAcsr::NotifyClearFlashInfo() { return GiveUpMedium(kRecClearFlash, __LINE__); }
+uint32_t avi_DscAcsr::NotifyUnmount() {
+    return m_scanMedium ? GiveUpMedium(kRecNotifyUnmount, __LINE__) : IndexNotifyUnmount();
+}
+uint32_t avi_DscAcsr::UnloadForUnmount() {
+    return m_scanMedium ? GiveUpMedium(kRecUnloadUnmount, __LINE__) : IndexUnloadForUnmount();
+}
+uint32_t avi_DscAcsr::NotifyPullOutMedia() {
+    return m_scanMedium ? GiveUpMedium(kRecPullOut, __LINE__) : IndexNotifyPullOutMedia();
+}
+uint32_t avi_DscAcsr::Detach() { return m_scanMedium ? GiveUpMedium(kRecDetach, __LINE__) : IndexDetach(); }
+uint32_t avi_DscAcsr::NotifyClearFlashInfo() {
+    return m_scanMedium ? GiveUpMedium(kRecClearFlash, __LINE__) : IndexNotifyClearFlashInfo();
+}
 
 uint32_t avi_DscAcsr::NotifyFlashMountInfoUpdate() {
+    if (!m_scanMedium) return IndexNotifyFlashMountInfoUpdate();
     uint32_t result = Api::ER_OK;
     if (!Ready(kRecMountUpdate, __LINE__, &result)) return result;
     m_pIdCache->ResetKey();
@@ -544,6 +725,7 @@ uint32_t avi_DscAcsr::NotifyFlashMountInfoUpdate() {
 }
 
 uint32_t avi_DscAcsr::SetAvcHdTvSystem(uint32_t tvSystem) {
+    if (!m_scanMedium) return IndexSetAvcHdTvSystem(tvSystem);
     uint32_t result = 0;
     if (!Ready(kRecTvSystem, __LINE__, &result)) return result;
     m_pIdCache->ResetKey();
@@ -562,25 +744,35 @@ void avi_DscAcsr::SetAviReadOnlyFlag(bool readOnly) {
 }
 
 uint32_t avi_DscAcsr::WriteStatus(uint32_t status) {
-    uint32_t r = m_pStatusFile->SetStatus(status, FreeBytes(), m_orgModTime, m_backModTime);
+    uint64_t remain[4] = {};
+    uint32_t r = 0;
+    if (m_scanMedium) r = FreeBytes(&remain[1]);
+    else r = GetMediumRemainInfo(remain);
+    if (r == 0) r = m_pStatusFile->SetStatus(status, remain[1], m_orgModTime, m_backModTime);
     if (r != 0) return Err(21088, __LINE__, r);
     if (status == 1) m_flushStatus = 0;
     return 0;
 }
 
 uint32_t avi_DscAcsr::OpenUpdate() {
+    if (!m_scanMedium) return IndexUpdateBracket(21088);
     // The original's time is unknown while it changes.
     m_orgModTime = 0;
     return WriteStatus(1);
 }
 
 void avi_DscAcsr::UpdateFailure(uint32_t recordCode, uint32_t site) {
+    if (!m_scanMedium) {
+        IndexUpdateFailure(recordCode, site);
+        return;
+    }
     m_pAviStatus->SetAviState(3);
     const uint32_t values[2] = {site, m_pAviStatus->GetAviState()};
     CS_AviLog::Log(recordCode + 1, Api::kLogModule, 0, 2, values);
 }
 
 uint32_t avi_DscAcsr::FlushAVIndexFile(uint8_t* done) {
+    if (!m_scanMedium) return IndexFlushAVIndexFile(done);
     *done = 1;
     uint32_t result = 0;
     uint32_t status = 0;
@@ -639,6 +831,7 @@ uint32_t avi_DscAcsr::FlushAVIndexFile(uint8_t* done) {
 }
 
 uint32_t avi_DscAcsr::GetInhInfo(uint32_t type, uint32_t inh[10]) {
+    if (!m_scanMedium) return IndexGetInhInfo(type, inh);
     uint32_t result = 0;
     if (!Ready(kRecInh, __LINE__, &result)) return result;
     m_pIdCache->ResetKey();
@@ -694,6 +887,7 @@ uint32_t avi_DscAcsr::EndRepair() {
 // original's or the backup's rescue, the size-full rescue, the copy cut off) builds it anew
 // from the medium, with the status file back at 0. In any other state nothing is done.
 uint32_t avi_DscAcsr::FormatRescue() {
+    if (!m_scanMedium) return IndexFormatRescue();
     uint32_t result = 0;
     if (!Ready(kRecFormatRescue, __LINE__, &result)) return result;
     m_pIdCache->ResetKey();
@@ -701,13 +895,15 @@ uint32_t avi_DscAcsr::FormatRescue() {
     if (state != 0 && (state < 3 || state > 6)) return Api::ER_OK;
     uint32_t r = PrepareMedium();
     char folder[100];
-    if (r == 0) r = CS_AviMakeAvfInfoDirPath(m_root, m_separator, folder);
+    if (r == 0) r = CS_AviMakeAvfInfoDirPath(m_fileRoot, m_separator, folder);
     if (r == 0 && !m_readOnlyFlag) r = CS_AviToIntErrCd(CS_AviMakeAvfInfoDir(folder));
     uint32_t prvState = 0;
     if (r == 0) r = m_pDcfPrvFileAcsr->GetState(&prvState);
     if (r == 0 && prvState != 1) r = m_pDcfPrvFileAcsr->Close();
     if (r == 0) r = RebuildFromMedium();
-    if (r == 0) r = m_pStatusFile->CreateStatusFile(0, FreeBytes(), m_orgModTime, m_backModTime);
+    uint64_t freeBytes = 0;
+    if (r == 0) r = FreeBytes(&freeBytes);
+    if (r == 0) r = m_pStatusFile->CreateStatusFile(0, freeBytes, m_orgModTime, m_backModTime);
     if (r != 0) {
         uint32_t code = ConvertErrCd(0, r);
         if (code == Api::ER_AVI_FORMAT) {
@@ -780,6 +976,7 @@ uint32_t avi_DscAcsr::RegisterRow(uint32_t dcfNumber, uint32_t typeBit, const MP
     r = m_pDcfPrvFileAcsr->RegisterContents(1, &row);
     if (r != 0) return r;
     *contentId = m_nextContentId++;
+    std::erase(m_notIndexedMovies, dcfNumber);
     return 0;
 }
 
@@ -808,7 +1005,13 @@ std::string dsc_medium_path(const char* root, const char* prefix, const char* pa
 }
 
 // Whether the access path names a file of the medium: a folder (the root among them) is none.
+// Without a drive root (the medium's life cycle on its index files) the path is the file
+// interface's.
 bool dsc_is_medium_file(const char* root, const char* prefix, const char* path) {
+    if (root[0] == 0) {
+        CS_AviFindInfo found{};
+        return CS_AviFileIf::FindFirst(path, &found) == 0 && found.kind == CS_AVI_ENTRY_FILE;
+    }
     FsysStat st{};
     if (Fsys_Stat(dsc_medium_path(root, prefix, path).c_str(), &st) < 0) return false;
     return (st.attr & ATTR_DIR) == 0;
@@ -1074,8 +1277,9 @@ uint32_t avi_DscAcsr::GetContentsCountAndId(uint32_t grpCategory, uint32_t folde
                                                    max, n, list);
                          });
     if (r != 0) return Err(kRecCountAndId, __LINE__, ConvertErrCd(0, r));
-    *count = ids != nullptr ? m_pIdCache->GetIdList(startPos, maxCount, ids) : 0;
-    return Api::ER_OK;
+    *count = 0;
+    if (ids != nullptr) r = m_pIdCache->GetIdList(startPos, maxCount, count, ids);
+    return r != 0 ? Err(kRecCountAndId, __LINE__, ConvertErrCd(0, r)) : Api::ER_OK;
 }
 
 uint32_t avi_DscAcsr::GetContentsCount(uint32_t grpCategory, uint32_t folderId, uint32_t typeCombi,
@@ -1092,8 +1296,8 @@ uint32_t avi_DscAcsr::GetContentsCount(uint32_t grpCategory, uint32_t folderId, 
                                                    max, n, list);
                          });
     if (r != 0) return Err(kRecCount, __LINE__, ConvertErrCd(0, r));
-    *count = m_pIdCache->Count();
-    return Api::ER_OK;
+    r = m_pIdCache->GetIdList(0, 0, count, nullptr);
+    return r != 0 ? Err(kRecCount, __LINE__, ConvertErrCd(0, r)) : Api::ER_OK;
 }
 
 uint32_t avi_DscAcsr::GetDateCountAndId(uint32_t typeCombi, uint32_t sysGroupBit, uint8_t filtering,
@@ -1110,8 +1314,8 @@ uint32_t avi_DscAcsr::GetDateCountAndId(uint32_t typeCombi, uint32_t sysGroupBit
                              return m_pDcfPrvFileAcsr->GetDateList(mask, startDate, endDate, max, filtering, n, list);
                          });
     if (r != 0) return Err(kRecDateCountAndId, __LINE__, ConvertErrCd(0, r));
-    *count = dates != nullptr ? m_pIdCache->GetIdList(0, maxCount, dates) : m_pIdCache->Count();
-    return Api::ER_OK;
+    r = m_pIdCache->GetIdList(0, maxCount, count, dates);
+    return r != 0 ? Err(kRecDateCountAndId, __LINE__, ConvertErrCd(0, r)) : Api::ER_OK;
 }
 
 uint32_t avi_DscAcsr::GetDateCount(uint32_t typeCombi, uint32_t sysGroupBit, uint8_t filtering,
@@ -1186,7 +1390,13 @@ uint32_t avi_DscAcsr::GetContentExistBitmap(uint32_t typeCombi, uint32_t folderI
     if (r != 0) return Err(kRecBitmap, __LINE__, ConvertErrCd(0, r));
     m_pIdCache->ResetKey();
     r = m_pDcfPrvFileAcsr->GetContentExistBitmap(folderId, AviDscConv::TypeMask(typeCombi), words, bitmap);
-    return r != 0 ? Err(kRecBitmap, __LINE__, ConvertErrCd(0, r)) : Api::ER_OK;
+    if (r != 0) return Err(kRecBitmap, __LINE__, ConvertErrCd(0, r));
+    // The movies the medium's index file did not hold are not the index's yet.
+    for (uint32_t number : m_notIndexedMovies) {
+        const uint32_t file = number % 10000;
+        if (number / 10000 == folderId && file / 32 < words) bitmap[file / 32] &= ~(1u << (file % 32));
+    }
+    return Api::ER_OK;
 }
 
 uint32_t avi_DscAcsr::GetFolderAttribute(uint32_t grpCategory, uint32_t folderId, MPR::DscFolderAttrib* attrib) {

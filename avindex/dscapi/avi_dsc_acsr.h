@@ -14,12 +14,15 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "avindex/acsr/avi_acsr.h"
 #include "avindex/dscapi/avi_dsc_api.h"
 #include "flashbackup/content/cs_rec_controller.h"
 #include "flashbackup/content/dcf_prv_file_acsr.h"
 #include "mpr/utils/mpr_util_lock.h"
+
+class CS_FlashAcsr;
 
 // ---- shared conversions ---------------------------------------------------------------------
 
@@ -321,8 +324,9 @@ struct AviDscApiInfo {
 class AviDscIdCache {
 public:
     ~AviDscIdCache();
-    // The capacity; the list is dropped. INT_ERCD_MALLOC when it cannot be had.
-    uint32_t SetMaxCount(uint32_t maxCount);
+    // The array for `capacity` ids, made once: INT_ERCD_SEQUENCE the second time (the first
+    // kept), INT_ERCD_MALLOC when it cannot be had.
+    uint32_t Init(uint32_t capacity);
     uint32_t GetMaxCount() const { return m_maxCount; }
     // A key other than the stored one drops the list.
     void SetApiInfo(const AviDscApiInfo& key);
@@ -332,8 +336,10 @@ public:
     uint32_t* Ids() { return m_ids; }
     uint32_t* CountRef() { return &m_count; }
     uint32_t Count() const { return m_count; }
-    // Copies min(max, count - start) ids from position start; the number copied.
-    uint32_t GetIdList(uint32_t start, uint32_t max, uint32_t* out) const;
+    // The ids from position start on: min(max, held - start) of them copied into out, or
+    // with no out their number; an invalid list gives 0 ids. INT_ERCD_INVALID_PARAM without
+    // a count, INT_ERCD_SEQUENCE before Init.
+    uint32_t GetIdList(uint32_t start, uint32_t max, uint32_t* count, uint32_t* out) const;
     // The list for `key`: kept when the key is the stored one and the list valid, else made
     // by `make(maxCount, &count, ids)`, valid once it answers 0. Its answer (0 when kept).
     template <class Make>
@@ -525,6 +531,27 @@ public:
                                                uint32_t* count, uint32_t* ids);
     uint32_t GetBurstShotGrpCountAndId(uint32_t start, uint32_t maxCount, uint32_t* count, uint32_t* ids);
 
+    // ---- the medium's AV index files (avi_dsc_medium.cpp, avi_dsc_prv.cpp) ----
+    // The flash-info accessor with the medium's journal (none while the register is built
+    // from the medium's folders).
+    CS_FlashAcsr* GetFlashAcsr() { return m_pFlashAcsr; }
+    bool ScansMedium() const { return m_scanMedium; }
+    uint8_t GetAllCopyFlagForTests() const { return m_allCopyFlag; }
+    // The private DCF file rebuilt from the AV index (its state 3: missing, or another
+    // index's); the burst-flag walk's error, else the AVCHD part's, else the clear's.
+    uint32_t RebuildDcfPrvFile();
+    // The event record of a burst-shot group {creation time, the entry indexes of its event
+    // folders of kinds 6, 8 and 7}: from the last one found in the AV index, the private
+    // file, or (the private file not ready, or holding the first 5,000 event folders only)
+    // the AV index. Found false with 0 when there is none.
+    uint32_t GetEventRecord(uint32_t burstShotGrpId, uint32_t slots, uint32_t* creationTime, uint32_t* entries,
+                            uint8_t* found, uint8_t* fromPrivateFile);
+    uint32_t GetEventRecordFromAvi(uint32_t burstShotGrpId, uint32_t slots, uint32_t* creationTime,
+                                   uint32_t* entries, uint8_t* found);
+    // The private file loaded and checked against the index when it is in state 1.
+    uint32_t PrepareDcfPrvFile();
+    DcfPrvFileAcsr* GetDcfPrvFileAcsr() { return m_pDcfPrvFileAcsr; }
+
     // For the monitor and the tests: the drive root the medium was last loaded from ("A:").
     const char* GetRoot() const { return m_root; }
 
@@ -540,6 +567,8 @@ public:
                                uint32_t* leaveCount, AviDscGrpRecord leave[13], uint32_t* joinCount,
                                AviDscGrpRecord join[13]);
     // A content's groups as the index lists them, the ones of the table's groups kept.
+    // One of the accessor's 44-byte group records of a content in the table's form.
+    AviDscGrpRecord ConvContentGroup(const uint8_t* record);
     uint32_t GetContentGrpList(uint32_t contentId, uint32_t* count, AviDscGrpRecord records[13], uint32_t* burstGroupId);
     // A burst-shot group's event record in the private index: its creation time and entries.
     uint32_t FindEventRecord(uint32_t burstGroupId, uint32_t capacity, uint32_t* creationTime, uint32_t* entries,
@@ -552,19 +581,71 @@ private:
     // An error record {site, code} of the operation's error code; gives the code back.
     uint32_t Err(uint32_t recordCode, uint32_t site, uint32_t code);
     bool Ready(uint32_t recordCode, uint32_t site, uint32_t* result);
+    void ReleaseComponents();
     // The drive of the prefix ("A:" as it is, a device path through its mount) and the
     // private file and status file set up on it.
     uint32_t PrepareMedium();
     uint32_t RebuildFromMedium();
+    // The movies of the index file the medium holds (before the register is rebuilt), and
+    // the repair's view of them once it is (IndexedAsBefore).
+    bool ReadIndexedMovies(std::vector<PrvContentAttribute>* movies);
+    uint32_t IndexedAsBefore(const std::vector<PrvContentAttribute>& before);
     uint32_t ScanFolder(const char* top, bool movies, uint32_t* nextId);
     uint32_t RegisterRow(uint32_t dcfNumber, uint32_t typeBit, const MPR::ContentTime& created,
                          uint32_t* contentId);
     uint32_t RemoveSameDcfNumberContents(uint32_t dcfNumber);
     uint32_t CountContents(uint32_t mask, uint32_t* count);
     uint32_t OpenUpdate();  // the update bracket: status 1
+    // ---- the medium's life cycle on the AV index files ----
+    uint32_t IndexDiskLoad();
+    uint32_t IndexFlashLoad();
+    uint32_t IndexUnloadForFormat(uint32_t formatMode);
+    uint32_t IndexFormat();
+    uint32_t IndexNotifyUnmount();
+    uint32_t IndexUnloadForUnmount();
+    uint32_t IndexNotifyPullOutMedia();
+    uint32_t IndexDetach();
+    uint32_t IndexNotifyClearFlashInfo();
+    uint32_t IndexNotifyFlashMountInfoUpdate();
+    uint32_t IndexSetAvcHdTvSystem(uint32_t tvSystem);
+    uint32_t IndexFlushAVIndexFile(uint8_t* done);
+    uint32_t IndexGetInhInfo(uint32_t type, uint32_t inh[10]);
+    uint32_t IndexFormatRescue();
+    uint32_t InitIndexComponents(const DscInitParam& param);
+    uint32_t LoadAVIndex();
+    uint32_t CreateNewAVIndex();
+    uint32_t FormatAVIndexFile();
+    void ReleaseIndexMedium();
+    void MediumCleared();
+    uint32_t HasSpaceForBackup(bool* room);
+    uint32_t GetMediumRemainInfo(uint64_t info[4]);
+    uint32_t RecreateStatusFile(bool* usable);
+    uint32_t GetInhQueryRecord(uint32_t query[8]);
+    uint32_t CheckLoadCache(uint32_t family);
+    uint32_t UpdateModTimeInfo(uint32_t kind);
+    uint32_t CreateStatusFile(uint32_t status);
+    uint32_t DeleteStatusFile();
+    uint32_t ClearDcfPrvFile();
+    uint32_t MakeUniqueId(uint8_t id[4]);
+    uint32_t GetIndexIdentity(PrvIdentity* identity);
+    void SetSalvageMode(bool on) { m_bIsSalvage = on ? 1 : 0; }
+    void ClearSalvageRecInfo();
+    void IndexUpdateFailure(uint32_t recordCode, uint32_t site);
+    uint32_t IndexUpdateBracket(uint32_t recordCode);
+    // The private file's entries of the index's contents of the kinds, each from its start.
+    uint32_t BuildDcfPrvFileFromAvi(const uint32_t* kinds, const uint32_t* starts, uint32_t kindCount,
+                                    uint32_t limit);
+    uint32_t UpdateLastContentInfo(uint32_t typeBit, const CS_AviDateTime& created, const uint32_t entryId[2]);
+    uint32_t RebuildDcfPrvAvcHdInfo();
+    uint32_t RemoveDuplicateDcfNumbers(bool* removed);
+    // The private file ready for a reader (state 2): loaded, rebuilt when it must be.
+    uint32_t IndexPrivateReady();
+    // The next content id of the register's stand-in registrations: past the private
+    // file's largest.
+    void TakeNextContentId();
     void UpdateFailure(uint32_t recordCode, uint32_t site);
     uint32_t WriteStatus(uint32_t status);
-    uint64_t FreeBytes();
+    uint32_t FreeBytes(uint64_t* freeBytes);
     void ReleaseMedium();
     uint32_t GiveUpMedium(uint32_t recordCode, uint32_t site);
     uint32_t PrivateReady();  // the register in use (state 2)
@@ -599,5 +680,33 @@ private:
     char m_device[16] = {};
     char m_separator = '\\';
     char m_root[4] = {};  // the drive the private file and status file are set up on
+    // Where the private file and the status file are reached through the file interface: the
+    // medium's prefix where the installed file layer serves it, else the drive.
+    char m_fileRoot[16] = {};
     PrvIdentity m_identity{};
+    // The medium's life cycle on the AV index files.
+    CS_FlashAcsr* m_pFlashAcsr = nullptr;
+    bool m_scanMedium = false;
+    struct EventRecordCache {
+        uint32_t creTimeLocalUI32;
+        uint32_t entryIndexList[3];  // the event folders of kinds 6, 8 and 7
+    } m_eventRecordCache{};
+    uint8_t m_bIsSalvage = 0;
+    uint8_t m_bRunFlag = 0;
+    uint32_t m_emRunErrCd = 0;
+    uint32_t m_emTypeForRepair = 3;  // 3: none
+    uint8_t m_bEndFlag = 0;
+    uint32_t m_EndErrCd = 0;
+    uint8_t m_bIsNeedMarkAvchdContentRegReleaseStart = 0;
+    uint8_t m_bIsNeedMarkAvcHdContentRegisterStart1 = 0;
+    uint8_t m_bIsNeedMarkAvcHdContentRegisterStart2 = 0;
+    uint32_t m_nSalvageRecCnt = 1;
+    uint32_t m_emRecProcessType1 = 0xffff;
+    uint32_t m_emRecProcessType2 = 0xffff;
+    // The two file searches of the room check (the original's and the backup's size).
+    CS_AviFindInfo m_findOrg{};
+    CS_AviFindInfo m_findBack{};
+    // DCF numbers of the movies the load's register holds that the medium's index file did
+    // not: the MP4 repair's bitmap leaves them out until they are registered (imported).
+    std::vector<uint32_t> m_notIndexedMovies;
 };

@@ -7,7 +7,7 @@
 #include <new>
 
 #include "avindex/dscapi/avi_dsc_acsr.h"
-#include "avindex/dscapi/avi_dsc_mon.h"
+#include "avindex/port/avi_dsc_mon.h"
 
 namespace {
 
@@ -108,6 +108,8 @@ const char* avi_DscApi::ResultName(uint32_t code) {
     return "UNKNOWN";
 }
 
+bool avi_DscApi::ScansMedium() const { return mp_impl != nullptr && mp_impl->ScansMedium(); }
+
 avi_DscApi::~avi_DscApi() {
     avi_DscApi_Unregister(this);
     delete mp_impl;
@@ -135,6 +137,23 @@ uint32_t avi_DscApi::FinishCall(avi_DscAcsr* impl, uint32_t result, bool escalat
 uint32_t avi_DscApi::InitAviAcsrMgr() {
     AviDscMon::CheckInit();
     dsc_record(20492, 1, {0});
+    uint32_t state = 0;
+    uint32_t r = CS_AviAcsrMgr::GetState(&state);
+    if (r != 0) {
+        r = avi_DscAcsr::ConvertErrCd(0, r);
+        dsc_record(20493, 0, {__LINE__, r});
+        return r;
+    }
+    if (state != 0) return ER_OK;  // initialised once per process
+    // No message handle; the heap and the backup cache of the still camera's one accessor,
+    // in one division, which a new engine may take from another by force.
+    const CS_AviAcsrMgrInitParam figures{0, 0x16E000, 0x48000, 1, 1, 1};
+    r = CS_AviAcsrMgr::Init(&figures);
+    if (r != 0) {
+        r = avi_DscAcsr::ConvertErrCd(0, r);
+        dsc_record(20493, 0, {__LINE__, r});
+        return r;
+    }
     return ER_OK;
 }
 
@@ -824,4 +843,170 @@ uint32_t avi_DscApi::GetBurstShotGrpCount(uint32_t* count) {
         if (result == ER_OK) call.Output(20641, result, {*count});
     }
     return call.Finish(result, true, 20642);
+}
+
+// ---- the rows whose work is not built here yet ------------------------------------------------------
+
+// The frame of one such row: its records and its argument check, then ER_INTERNAL (nothing of
+// the index was tried, so no escalation).
+#define DSC_UNBUILT(NAME, IN, END, CHECK, ...)                                              \
+    do {                                                                                    \
+        DscCall call(NAME, mp_impl, IN, {__VA_ARGS__});                                     \
+        const uint32_t result = call.Error(__LINE__, (CHECK) ? ER_BADARG : ER_INTERNAL);    \
+        return call.Finish(result, false, END);                                             \
+    } while (0)
+
+uint32_t avi_DscApi::GetContentThumbnailData(uint32_t contentId, uint32_t size, uint8_t* thumbnail, uint8_t* exists,
+                                             uint32_t* pictureSize, uint32_t* width, uint32_t* height) {
+    DSC_UNBUILT("GetContentThumbnailData", 20672, 20675,
+                thumbnail == nullptr || exists == nullptr || pictureSize == nullptr || width == nullptr ||
+                    height == nullptr,
+                contentId, size, dsc_word(thumbnail));
+}
+
+uint32_t avi_DscApi::SetContentsAttributeList(uint32_t count, const uint32_t* ids, const MPR::DscContentAttrib* attribs) {
+    DSC_UNBUILT("SetContentsAttributeList", 20590, 20595, ids == nullptr || attribs == nullptr, count, dsc_word(ids),
+                dsc_word(attribs));
+}
+
+uint32_t avi_DscApi::DetachForSalvage() { DSC_UNBUILT("DetachForSalvage", 20764, 20766, false, 0); }
+
+uint32_t avi_DscApi::GetSalvageOrderInfo(uint32_t maxCount, uint32_t* count, uint32_t* contentTypes) {
+    DSC_UNBUILT("GetSalvageOrderInfo", 20745, 20748, count == nullptr || contentTypes == nullptr, maxCount);
+}
+
+uint32_t avi_DscApi::GetBasicThumbnailData(uint32_t kind, const MPR::EntryId* entryId, uint32_t size, uint8_t* exists,
+                                           uint32_t* pictureSize, uint8_t* complete, uint8_t* thumbnail,
+                                           uint32_t* width, uint32_t* height) {
+    DSC_UNBUILT("GetBasicThumbnailData", 20818, 20821,
+                entryId == nullptr || exists == nullptr || pictureSize == nullptr || complete == nullptr ||
+                    thumbnail == nullptr || width == nullptr || height == nullptr,
+                kind, dsc_word(entryId), size);
+}
+
+uint32_t avi_DscApi::GetPlayThumbnailInfo(uint32_t kind, const MPR::EntryId* entryId, uint32_t size, uint32_t ignored,
+                                          uint32_t* state, uint32_t* playlist, void* ignoredOut, uint8_t* thumbnail,
+                                          uint32_t* pictureSize, uint32_t* width, uint32_t* height,
+                                          void* playRecord) {
+    DSC_UNBUILT("GetPlayThumbnailInfo", 20822, 20836,
+                entryId == nullptr || state == nullptr || playlist == nullptr || ignoredOut == nullptr ||
+                    thumbnail == nullptr || pictureSize == nullptr || width == nullptr || height == nullptr ||
+                    playRecord == nullptr,
+                kind, dsc_word(entryId), size, ignored);
+}
+
+uint32_t avi_DscApi::GetFolderCount(uint32_t kind, uint32_t category, uint32_t* count) {
+    DSC_UNBUILT("GetFolderCount", 20847, 20850, count == nullptr, kind, category);
+}
+
+uint32_t avi_DscApi::GetRemainContentCount(uint32_t kind, uint32_t category, uint32_t* count) {
+    DSC_UNBUILT("GetRemainContentCount", 20851, 20854, count == nullptr, kind, category);
+}
+
+uint32_t avi_DscApi::GetDateContentsCountList(uint32_t kind, uint32_t startDate, uint32_t maxCount, uint32_t* counts,
+                                              uint32_t* returned) {
+    DSC_UNBUILT("GetDateContentsCountList", 20814, 20817, counts == nullptr || returned == nullptr, kind, startDate,
+                maxCount);
+}
+
+uint32_t avi_DscApi::GetContentDurationList(uint32_t kind, const MPR::EntryId* entryId, uint32_t maxCount,
+                                            uint32_t* durations, uint32_t* returned) {
+    DSC_UNBUILT("GetContentDurationList", 20810, 20813, entryId == nullptr || durations == nullptr || returned == nullptr,
+                kind, dsc_word(entryId), maxCount);
+}
+
+uint32_t avi_DscApi::GetDateFirstCreationTime(uint32_t kind, uint32_t datePosition, MPR::ContentTime* created) {
+    DSC_UNBUILT("GetDateFirstCreationTime", 20806, 20809, created == nullptr, kind, datePosition);
+}
+
+uint32_t avi_DscApi::GetDurationTime(uint32_t kind, const MPR::EntryId* entryId, uint8_t withKind,
+                                     uint32_t* durationKind, uint64_t* playbackTime) {
+    DSC_UNBUILT("GetDurationTime", 20802, 20805,
+                entryId == nullptr || playbackTime == nullptr || (withKind != 0 && durationKind == nullptr), kind,
+                dsc_word(entryId), withKind);
+}
+
+uint32_t avi_DscApi::GetDateDurationTime(uint32_t kind, uint32_t datePosition, uint32_t start, uint32_t count,
+                                         uint32_t* duration, uint32_t* counted) {
+    DSC_UNBUILT("GetDateDurationTime", 20798, 20801, duration == nullptr || counted == nullptr, kind, datePosition,
+                start, count);
+}
+
+uint32_t avi_DscApi::GetContentDuration(uint32_t kind, const MPR::EntryId* entryId, uint8_t withKind,
+                                        uint32_t* durationKind, uint32_t* duration) {
+    DSC_UNBUILT("GetContentDuration", 20790, 20793, entryId == nullptr || durationKind == nullptr || duration == nullptr,
+                kind, dsc_word(entryId), withKind);
+}
+
+uint32_t avi_DscApi::GetPrevAvcHdPbInfo(const MPR::EntryId* entryId, uint8_t* exists, uint32_t* playlist,
+                                        MPR::EntryId* previous, uint32_t* duration) {
+    DSC_UNBUILT("GetPrevAvcHdPbInfo", 20781, 20784,
+                entryId == nullptr || exists == nullptr || playlist == nullptr || previous == nullptr ||
+                    duration == nullptr,
+                dsc_word(entryId));
+}
+
+uint32_t avi_DscApi::GetNextAvcHdPbInfo(const MPR::EntryId* entryId, uint8_t* exists, uint32_t* playlist,
+                                        MPR::EntryId* next, uint32_t* duration) {
+    DSC_UNBUILT("GetNextAvcHdPbInfo", 20777, 20780,
+                entryId == nullptr || exists == nullptr || playlist == nullptr || next == nullptr || duration == nullptr,
+                dsc_word(entryId));
+}
+
+uint32_t avi_DscApi::GetAvcHdPbInfo(const MPR::EntryId* entryId, uint32_t* playlist, uint32_t* duration) {
+    DSC_UNBUILT("GetAvcHdPbInfo", 20773, 20776, entryId == nullptr || playlist == nullptr || duration == nullptr,
+                dsc_word(entryId));
+}
+
+#undef DSC_UNBUILT
+
+// ---- the camcorder's operations ----------------------------------------------------------------------
+
+uint32_t avi_DscApi::GetFaceCount(uint32_t, uint32_t, uint32_t) { return ER_NOT_SUPPORTED; }
+uint32_t avi_DscApi::GetContentRecInfo(uint32_t, uint32_t) { return ER_NOT_SUPPORTED; }
+uint32_t avi_DscApi::GetContentMarkingInfo(uint32_t, uint32_t, uint32_t) { return ER_NOT_SUPPORTED; }
+uint32_t avi_DscApi::IsExistContentGpsInfo() { return ER_NOT_SUPPORTED; }
+uint32_t avi_DscApi::GetContentGpsInfo() { return ER_NOT_SUPPORTED; }
+uint32_t avi_DscApi::GetContentMarkingCount() { return ER_NOT_SUPPORTED; }
+uint32_t avi_DscApi::GetContentMarkingList() { return ER_NOT_SUPPORTED; }
+uint32_t avi_DscApi::BeginDeletePlayListChapter(uint32_t) { return ER_NOT_SUPPORTED; }
+uint32_t avi_DscApi::ExecDeletePlayListChapter(uint32_t, uint32_t*, uint32_t*) { return ER_NOT_SUPPORTED; }
+uint32_t avi_DscApi::EndDeletePlayListChapter() { return ER_NOT_SUPPORTED; }
+uint32_t avi_DscApi::BeginCopyChapter(uint32_t) { return ER_NOT_SUPPORTED; }
+uint32_t avi_DscApi::ExecCopyChapter(uint32_t, uint32_t*, uint32_t*) { return ER_NOT_SUPPORTED; }
+uint32_t avi_DscApi::EndCopyChapter() { return ER_NOT_SUPPORTED; }
+uint32_t avi_DscApi::BeginMoveChapter(uint32_t) { return ER_NOT_SUPPORTED; }
+uint32_t avi_DscApi::ExecMoveChapter(uint32_t) { return ER_NOT_SUPPORTED; }
+uint32_t avi_DscApi::EndMoveChapter() { return ER_NOT_SUPPORTED; }
+uint32_t avi_DscApi::GetChapterProtect() { return ER_NOT_SUPPORTED; }
+uint32_t avi_DscApi::IsDubbingTarget() { return ER_NOT_SUPPORTED; }
+uint32_t avi_DscApi::RegisterContentForDivide(uint32_t, uint32_t) { return ER_NOT_SUPPORTED; }
+uint32_t avi_DscApi::EndRegisterContentForDivide() { return ER_NOT_SUPPORTED; }
+uint32_t avi_DscApi::BeginSalvageDivideOriginalChapter() { return ER_NOT_SUPPORTED; }
+uint32_t avi_DscApi::EndSalvageDivideOriginalChapter() { return ER_NOT_SUPPORTED; }
+uint32_t avi_DscApi::GetDubbingContentCount(uint32_t) { return ER_NOT_SUPPORTED; }
+uint32_t avi_DscApi::GetDubbingContentInfo(uint32_t) { return ER_NOT_SUPPORTED; }
+uint32_t avi_DscApi::GetDubbingInterruptPoint(uint32_t) { return ER_NOT_SUPPORTED; }
+uint32_t avi_DscApi::SetDubbingContentResult(uint32_t) { return ER_NOT_SUPPORTED; }
+uint32_t avi_DscApi::GetDubbingTargetCount(uint32_t) { return ER_NOT_SUPPORTED; }
+uint32_t avi_DscApi::EndDubbing(uint32_t) { return ER_NOT_SUPPORTED; }
+uint32_t avi_DscApi::GetDubbingMode(uint32_t) { return ER_NOT_SUPPORTED; }
+uint32_t avi_DscApi::GetDubbingTotalWriteTime(uint32_t) { return ER_NOT_SUPPORTED; }
+uint32_t avi_DscApi::GetDubbingWriteTime(uint32_t) { return ER_NOT_SUPPORTED; }
+uint32_t avi_DscApi::GetCamRescueInfo(uint32_t*) { return ER_NOT_SUPPORTED; }
+void avi_DscApi::EnterDubbingMode() {}
+void avi_DscApi::ExitDubbingMode() {}
+uint32_t avi_DscApi::DubbingContentRegisterStart(uint32_t, uint32_t) { return ER_NOT_SUPPORTED; }
+uint32_t avi_DscApi::RegisterGpsInfoListDubbing(uint32_t, const void*, const void*, const void*, const void*) {
+    return ER_NOT_SUPPORTED;
+}
+uint32_t avi_DscApi::RegisterMarkingInfoListDubbing(uint32_t, const void*, const void*, const void*) {
+    return ER_NOT_SUPPORTED;
+}
+uint32_t avi_DscApi::SetDubbingBasicThumbnailData(uint32_t, const void*, uint32_t, const void*) {
+    return ER_NOT_SUPPORTED;
+}
+uint32_t avi_DscApi::RegisterAvcHdDubbingContent(uint32_t, uint32_t, uint64_t, const void*, const void*, const void*,
+                                                 const void*, uint32_t) {
+    return ER_NOT_SUPPORTED;
 }

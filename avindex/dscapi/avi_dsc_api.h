@@ -31,6 +31,12 @@ struct DscInitParam {
     // ("/dev/vx"); empty when the prefix names the drive or the device itself. Access paths
     // that begin with the prefix are the medium's paths behind it.
     char device[16];
+    // 1: the medium's register of contents is built from its DCF ("DCIM") and movie
+    // ("MP_ROOT") folders at each disk load, and neither the AV index files nor the
+    // flash-info journal are used (the media manager's control object, while registrations
+    // do not reach the index); 0: the medium's life cycle on the AV index files, the status
+    // file and the journal of the flash-info accessor.
+    uint8_t scanMedium;
 };
 
 class avi_DscApi {
@@ -258,11 +264,94 @@ public:
     void SetAvcHdCancel();
     void ClearAvcHdCancel();
 
+    // ---- the rows of the operations table whose work is not built here yet: each passes
+    // the call frame (its records, its argument check) and answers ER_INTERNAL ----
+    uint32_t GetContentThumbnailData(uint32_t contentId, uint32_t size, uint8_t* thumbnail, uint8_t* exists,
+                                     uint32_t* pictureSize, uint32_t* width, uint32_t* height);
+    uint32_t SetContentsAttributeList(uint32_t count, const uint32_t* ids, const MPR::DscContentAttrib* attribs);
+    uint32_t DetachForSalvage();
+    uint32_t GetSalvageOrderInfo(uint32_t maxCount, uint32_t* count, uint32_t* contentTypes);
+    uint32_t GetBasicThumbnailData(uint32_t kind, const MPR::EntryId* entryId, uint32_t size, uint8_t* exists,
+                                   uint32_t* pictureSize, uint8_t* complete, uint8_t* thumbnail, uint32_t* width,
+                                   uint32_t* height);
+    uint32_t GetPlayThumbnailInfo(uint32_t kind, const MPR::EntryId* entryId, uint32_t size, uint32_t ignored,
+                                  uint32_t* state, uint32_t* playlist, void* ignoredOut, uint8_t* thumbnail,
+                                  uint32_t* pictureSize, uint32_t* width, uint32_t* height, void* playRecord);
+    uint32_t GetFolderCount(uint32_t kind, uint32_t category, uint32_t* count);
+    uint32_t GetRemainContentCount(uint32_t kind, uint32_t category, uint32_t* count);
+    uint32_t GetDateContentsCountList(uint32_t kind, uint32_t startDate, uint32_t maxCount, uint32_t* counts,
+                                      uint32_t* returned);
+    uint32_t GetContentDurationList(uint32_t kind, const MPR::EntryId* entryId, uint32_t maxCount, uint32_t* durations,
+                                    uint32_t* returned);
+    uint32_t GetDateFirstCreationTime(uint32_t kind, uint32_t datePosition, MPR::ContentTime* created);
+    uint32_t GetDurationTime(uint32_t kind, const MPR::EntryId* entryId, uint8_t withKind, uint32_t* durationKind,
+                             uint64_t* playbackTime);
+    uint32_t GetDateDurationTime(uint32_t kind, uint32_t datePosition, uint32_t start, uint32_t count,
+                                 uint32_t* duration, uint32_t* counted);
+    uint32_t GetContentDuration(uint32_t kind, const MPR::EntryId* entryId, uint8_t withKind, uint32_t* durationKind,
+                                uint32_t* duration);
+    uint32_t GetPrevAvcHdPbInfo(const MPR::EntryId* entryId, uint8_t* exists, uint32_t* playlist,
+                                MPR::EntryId* previous, uint32_t* duration);
+    uint32_t GetNextAvcHdPbInfo(const MPR::EntryId* entryId, uint8_t* exists, uint32_t* playlist, MPR::EntryId* next,
+                                uint32_t* duration);
+    uint32_t GetAvcHdPbInfo(const MPR::EntryId* entryId, uint32_t* playlist, uint32_t* duration);
+
+    // ---- the camcorder's operations: nothing on a still camera's medium (ER_NOT_SUPPORTED,
+    // no record, no state touched; the last two answer nothing) ----
+    uint32_t GetFaceCount(uint32_t type, uint32_t content, uint32_t value);
+    uint32_t GetContentRecInfo(uint32_t type, uint32_t content);
+    uint32_t GetContentMarkingInfo(uint32_t type, uint32_t entry, uint32_t value);
+    uint32_t IsExistContentGpsInfo();
+    uint32_t GetContentGpsInfo();
+    uint32_t GetContentMarkingCount();
+    uint32_t GetContentMarkingList();
+    uint32_t BeginDeletePlayListChapter(uint32_t type);
+    uint32_t ExecDeletePlayListChapter(uint32_t count, uint32_t* done, uint32_t* left);
+    uint32_t EndDeletePlayListChapter();
+    uint32_t BeginCopyChapter(uint32_t type);
+    uint32_t ExecCopyChapter(uint32_t count, uint32_t* done, uint32_t* left);
+    uint32_t EndCopyChapter();
+    uint32_t BeginMoveChapter(uint32_t type);
+    uint32_t ExecMoveChapter(uint32_t count);
+    uint32_t EndMoveChapter();
+    uint32_t GetChapterProtect();
+    uint32_t IsDubbingTarget();
+    uint32_t RegisterContentForDivide(uint32_t first, uint32_t second);
+    uint32_t EndRegisterContentForDivide();
+    uint32_t BeginSalvageDivideOriginalChapter();
+    uint32_t EndSalvageDivideOriginalChapter();
+    uint32_t GetDubbingContentCount(uint32_t value);
+    uint32_t GetDubbingContentInfo(uint32_t value);
+    uint32_t GetDubbingInterruptPoint(uint32_t value);
+    uint32_t SetDubbingContentResult(uint32_t value);
+    uint32_t GetDubbingTargetCount(uint32_t value);
+    uint32_t EndDubbing(uint32_t value);
+    uint32_t GetDubbingMode(uint32_t value);
+    uint32_t GetDubbingTotalWriteTime(uint32_t value);
+    uint32_t GetDubbingWriteTime(uint32_t value);
+    uint32_t GetCamRescueInfo(uint32_t* type);
+    void EnterDubbingMode();
+    void ExitDubbingMode();
+    // The content-copy writers' operations of a camcorder's medium.
+    uint32_t DubbingContentRegisterStart(uint32_t mode, uint32_t value);
+    uint32_t RegisterGpsInfoListDubbing(uint32_t mode, const void* registration, const void* header,
+                                        const void* common, const void* entries);
+    uint32_t RegisterMarkingInfoListDubbing(uint32_t mode, const void* registration, const void* header,
+                                            const void* marks);
+    uint32_t SetDubbingBasicThumbnailData(uint32_t mode, const void* registration, uint32_t value,
+                                          const void* thumbnail);
+    uint32_t RegisterAvcHdDubbingContent(uint32_t playList, uint32_t mark, uint64_t playListDuration,
+                                         const void* copyInfo2, const void* copyInfo, const void* copyInfo3,
+                                         const void* items, uint32_t value);
+
     // The closing step of every operation: the END record (with escalation of a failed
     // changing call into a format error when the status file says an update was open).
     static uint32_t FinishCall(avi_DscAcsr* impl, uint32_t result, bool escalate, uint32_t endCode);
 
     avi_DscAcsr* GetImpl() const { return mp_impl; }
+    // Whether the medium's register is built from its folders (DscInitParam::scanMedium): it
+    // keeps no burst-shot groups, GPS information, thumbnails or attribute changes.
+    bool ScansMedium() const;
 
 private:
     uint32_t RecStartOnIndex(const void* profile, uint32_t size);

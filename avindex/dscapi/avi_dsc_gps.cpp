@@ -396,8 +396,8 @@ uint32_t avi_DscAcsr::GetGrpCategoryCountAndId(uint32_t grpCategory, uint32_t sy
                              return GetGrpCategoryList(grpCategory, sysGroupBit, filtering, 0, max, n, list);
                          });
     if (r != 0) return Err(rec, __LINE__, r);
-    *count = ids != nullptr ? m_pIdCache->GetIdList(start, maxCount, ids) : m_pIdCache->Count();
-    return Api::ER_OK;
+    r = m_pIdCache->GetIdList(start, maxCount, count, ids);
+    return r != 0 ? Err(rec, __LINE__, ConvertErrCd(0, r)) : Api::ER_OK;
 }
 
 uint32_t avi_DscAcsr::GetGrpCategoryCount(uint32_t grpCategory, uint32_t sysGroupBit, uint8_t filtering,
@@ -475,8 +475,8 @@ uint32_t avi_DscAcsr::GetBurstShotGrpContentsCountAndId(uint32_t burstShotGrpId,
                              return GetBurstShotGrpContentList(burstShotGrpId, 0, max, n, list);
                          });
     if (r != 0) return Err(rec, __LINE__, ConvertErrCd(0, r));
-    *count = ids != nullptr ? m_pIdCache->GetIdList(start, maxCount, ids) : m_pIdCache->Count();
-    return Api::ER_OK;
+    r = m_pIdCache->GetIdList(start, maxCount, count, ids);
+    return r != 0 ? Err(rec, __LINE__, ConvertErrCd(0, r)) : Api::ER_OK;
 }
 
 uint32_t avi_DscAcsr::GetBurstShotGrpCountAndId(uint32_t start, uint32_t maxCount, uint32_t* count, uint32_t* ids) {
@@ -490,6 +490,6 @@ uint32_t avi_DscAcsr::GetBurstShotGrpCountAndId(uint32_t start, uint32_t maxCoun
                              return GetBurstShotGrpList(0, max, n, list);
                          });
     if (r != 0) return Err(rec, __LINE__, ConvertErrCd(0, r));
-    *count = ids != nullptr ? m_pIdCache->GetIdList(start, maxCount, ids) : m_pIdCache->Count();
-    return Api::ER_OK;
+    r = m_pIdCache->GetIdList(start, maxCount, count, ids);
+    return r != 0 ? Err(rec, __LINE__, ConvertErrCd(0, r)) : Api::ER_OK;
 }

@@ -6,7 +6,7 @@
 #include <new>
 
 #include "avindex/dscapi/avi_dsc_acsr.h"
-#include "avindex/dscapi/avi_dsc_mon.h"
+#include "avindex/port/avi_dsc_mon.h"
 #include "flashbackup/backuplib/backup_lib.h"
 
 // ---- conversions -------------------------------------------------------------------------------
@@ -321,7 +321,7 @@ uint32_t AviNormalBackup::SetRefDate(uint32_t year, uint32_t month, uint32_t day
 
 namespace {
 
-constexpr uint32_t kDscRecExist = 21085, kDscRecDelete = 21086, kDscRecCreate = 21087, kDscRecSet = 21088,
+constexpr uint32_t kDscRecIdCache = 21141, kDscRecExist = 21085, kDscRecDelete = 21086, kDscRecCreate = 21087, kDscRecSet = 21088,
                    kDscRecRead = 21091;
 constexpr uint32_t kDscAttrHidden = 2, kDscAttrHiddenSystem = 6;
 
@@ -444,10 +444,11 @@ uint32_t AviStatusFileAcsr::CreateStatusFile(uint32_t status, uint64_t freeBytes
             if (r != 0) return dsc_status_log(kDscRecCreate, __LINE__, r);
             freeBytes += kFileSize;
         }
-        if (freeBytes >= kFileSize) {
-            r = CS_AviFileIf::Open(m_filePath, 3, &file);
-            if (r != 0) return dsc_status_log(kDscRecCreate, __LINE__, CS_AviToIntErrCd(r));
-        }
+        // No room for the file: the medium is full (a status the medium cannot keep would let
+        // the next load miss an update cut short).
+        if (freeBytes < kFileSize) return dsc_status_log(kDscRecCreate, __LINE__, INT_ERCD_AVI_MEDIUM_FULL);
+        r = CS_AviFileIf::Open(m_filePath, 3, &file);
+        if (r != 0) return dsc_status_log(kDscRecCreate, __LINE__, CS_AviToIntErrCd(r));
     }
     uint32_t record[5] = {kVersion, status, org, back, 0};
     record[4] = dsc_sum(record);
@@ -455,7 +456,6 @@ uint32_t AviStatusFileAcsr::CreateStatusFile(uint32_t status, uint64_t freeBytes
         std::memcpy(m_statusFile, record, sizeof record);
         return 0;
     }
-    if (file == nullptr) return 0;
     uint8_t bytes[kFileSize];
     dsc_put_words(bytes, record);
     uint32_t wrote = 0;
@@ -493,7 +493,7 @@ uint32_t AviStatusFileAcsr::SetStatus(uint32_t status, uint64_t freeBytes, uint3
     bool exists = false;
     uint32_t r = IsExistStatusFile(&exists);
     if (r != 0) return dsc_status_log(kDscRecSet, __LINE__, r);
-    if (!exists && freeBytes >= kFileSize) {
+    if (!exists) {
         r = CreateStatusFile(status, freeBytes, org, back);
         if (r != 0) return dsc_status_log(kDscRecSet, __LINE__, r);
     }
@@ -523,18 +523,17 @@ uint32_t AviStatusFileAcsr::WriteWords(uint32_t mode) {
 
 // ---- AviDscIdCache -------------------------------------------------------------------------------
 
-AviDscIdCache::~AviDscIdCache() { delete[] m_ids; }
+AviDscIdCache::~AviDscIdCache() { ::operator delete[](static_cast<void*>(m_ids)); }
 
-uint32_t AviDscIdCache::SetMaxCount(uint32_t maxCount) {
-    delete[] m_ids;
-    m_ids = nullptr;
-    m_maxCount = 0;
+// The array is made once, for the largest list (the medium's content count).
+uint32_t AviDscIdCache::Init(uint32_t capacity) {
+    if (m_ids != nullptr) return dsc_status_log(kDscRecIdCache, __LINE__, INT_ERCD_SEQUENCE);
     m_count = 0;
     m_valid = false;
-    if (maxCount == 0) return 0;
-    m_ids = new (std::nothrow) uint32_t[maxCount];
-    if (m_ids == nullptr) return INT_ERCD_MALLOC;
-    m_maxCount = maxCount;
+    void* block = CS_AviMem::NewArray(sizeof(uint32_t) * (capacity != 0 ? capacity : 1), "AviDscIdCache::m_pCache");
+    if (block == nullptr) return dsc_status_log(kDscRecIdCache, __LINE__, INT_ERCD_MALLOC);
+    m_ids = static_cast<uint32_t*>(block);
+    m_maxCount = capacity;
     return 0;
 }
 
@@ -545,9 +544,17 @@ void AviDscIdCache::SetApiInfo(const AviDscApiInfo& key) {
     m_valid = false;
 }
 
-uint32_t AviDscIdCache::GetIdList(uint32_t start, uint32_t max, uint32_t* out) const {
-    if (start >= m_count || out == nullptr || m_ids == nullptr) return 0;
-    uint32_t n = m_count - start < max ? m_count - start : max;
-    std::memcpy(out, m_ids + start, size_t(n) * sizeof *out);
-    return n;
+uint32_t AviDscIdCache::GetIdList(uint32_t start, uint32_t max, uint32_t* count, uint32_t* out) const {
+    if (count == nullptr) return dsc_status_log(kDscRecIdCache, __LINE__, INT_ERCD_INVALID_PARAM);
+    if (m_ids == nullptr) return dsc_status_log(kDscRecIdCache, __LINE__, INT_ERCD_SEQUENCE);
+    *count = 0;
+    if (!m_valid) return 0;
+    const uint32_t available = m_count > start ? m_count - start : 0;
+    if (out == nullptr) {
+        *count = available;
+        return 0;
+    }
+    *count = available < max ? available : max;
+    std::memcpy(out, m_ids + start, size_t(*count) * sizeof *out);
+    return 0;
 }

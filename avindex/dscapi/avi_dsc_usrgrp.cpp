@@ -7,6 +7,7 @@
 #include <new>
 
 #include "avindex/dscapi/avi_dsc_acsr.h"
+#include "avindex/sdk/avi_sdk.h"
 
 namespace {
 
@@ -16,6 +17,11 @@ constexpr uint32_t kUgtRecTable = 21142, kUgtRecLoad = 21100, kUgtRecAdd = 21106
                    kUgtRecContent = 21073, kUgtRecEvent = 21111, kUgtRecRandom = 21108;
 constexpr uint32_t kUgtMaxGroups = 6;
 constexpr uint32_t kUgtListMax = 13;
+// The accessor's group record of a content (44 bytes), the folder kind that marks a burst-shot
+// group in its kind list, and the table's kinds of a burst-shot group and of any other.
+constexpr uint32_t kUgtGroupRecordSize = 44;
+constexpr uint32_t kUgtBurstFolderKind = 5;
+constexpr uint32_t kUgtBurstKind = 6, kUgtOtherKind = 9;
 // The private index's event folders above which a group it does not hold is looked up in
 // the AV index itself.
 constexpr uint32_t kUgtEventFolderLimit = 5000;
@@ -252,10 +258,12 @@ uint32_t avi_DscAcsr::AddUsrGrp(uint32_t grpCategory, const MPR::Avi_ContentTime
         uint32_t entry = 0, kind = 0;
         r = m_pUsrGrpTbl->GetEntryIndex(category, type, position, &held, &entry);  // a full table fails here
         if (r == 0) r = AviDscConv::ConvUsrGrpKind(category, type, &kind);
+        // The accessor keeps a user group of a kind as a collection folder under the group
+        // folder of that code, with the group's two date-times.
         if (r == 0 && held != 0) {
-            r = m_pAviAcsr->UpdateGroupEntry(kind, entry, dateTimes);
+            r = m_pAviAcsr->UpdateCollectionFolderTimes(kind, entry, &dateTimes[0], &dateTimes[1]);
         } else if (r == 0) {
-            r = m_pAviAcsr->CreateGroupEntry(kind, dateTimes, &entry);
+            r = m_pAviAcsr->CreateCollectionFolder(kind, &dateTimes[0], &dateTimes[1], &entry);
             if (r == 0) r = m_pUsrGrpTbl->AppendEntryIndex(category, type, 1, &entry);
             if (r == 0) r = m_pUsrGrpTbl->AddAviCount(category, type, 1);
         }
@@ -324,6 +332,32 @@ uint32_t avi_DscAcsr::MakeGrpChangeList(const AviDscGrpRequest& request, uint32_
     return 0;
 }
 
+// A content's group as the accessor lists it (its 44-byte group record) in the table's form:
+// a group the user group table holds is that group (its kind and number), a group whose
+// folder-kind list holds 5 the content's burst-shot group (kind 6, its id); any other is none
+// of these (kind 9, dropped).
+AviDscGrpRecord avi_DscAcsr::ConvContentGroup(const uint8_t* record) {
+    avi_GroupRecord g;
+    std::memcpy(&g, record, sizeof g);
+    for (uint32_t category = 0; category < 2; ++category) {
+        uint32_t groups = 0;
+        if (m_pUsrGrpTbl->GetGroupCount(category, &groups) != 0) continue;
+        for (uint32_t type = 0; type < 3; ++type) {
+            for (uint32_t position = 0; position < groups; ++position) {
+                uint8_t held = 0;
+                uint32_t entry = 0;
+                if (m_pUsrGrpTbl->GetEntryIndex(category, type, position, &held, &entry) == 0 && held != 0 &&
+                    entry == g.group)
+                    return AviDscGrpRecord{3 * category + type, 1, position + 1, entry};
+            }
+        }
+    }
+    const uint32_t kinds = g.valueCount < 7 ? g.valueCount : 7;
+    for (uint32_t i = 0; i < kinds; ++i)
+        if (g.values[i] == kUgtBurstFolderKind) return AviDscGrpRecord{kUgtBurstKind, 0, 0, g.group};
+    return AviDscGrpRecord{kUgtOtherKind, 0, 0, g.group};
+}
+
 uint32_t avi_DscAcsr::GetContentGrpList(uint32_t contentId, uint32_t* count, AviDscGrpRecord records[13],
                                         uint32_t* burstGroupId) {
     if (count == nullptr || records == nullptr || burstGroupId == nullptr)
@@ -331,15 +365,16 @@ uint32_t avi_DscAcsr::GetContentGrpList(uint32_t contentId, uint32_t* count, Avi
     *count = 0;
     *burstGroupId = 0;
     uint32_t total = 0;
-    uint32_t r = m_pAviAcsr->GetContentGroupNum(contentId, &total);
+    uint32_t r = m_pAviAcsr->GetContentGroupCount(contentId, &total);
     if (r != 0) return Err(kUgtRecContent, __LINE__, r);
-    AviDscGrpRecord block[kUgtListMax];
+    static_assert(sizeof(avi_GroupRecord) == kUgtGroupRecordSize, "the accessor's group record");
+    uint8_t block[kUgtListMax * kUgtGroupRecordSize];
     for (uint32_t start = 0; start < total;) {
         const uint32_t n = total - start < kUgtListMax ? total - start : kUgtListMax;
-        r = m_pAviAcsr->GetContentGroupList(contentId, start, n, block);
+        r = m_pAviAcsr->GetContentGroups(contentId, start, n, block);
         if (r != 0) return Err(kUgtRecContent, __LINE__, r);
         for (uint32_t i = 0; i < n; ++i) {
-            const AviDscGrpRecord& g = block[i];
+            const AviDscGrpRecord g = ConvContentGroup(block + i * kUgtGroupRecordSize);
             bool keep = false;
             if (g.kind <= 2) keep = g.number <= m_maxFavoriteCount;
             else if (g.kind <= 5) keep = g.number <= m_maxSharemarkCount;
@@ -368,9 +403,11 @@ uint32_t avi_DscAcsr::FindEventRecord(uint32_t burstGroupId, uint32_t capacity, 
     if (m_pDcfPrvFileAcsr == nullptr) return Err(kUgtRecEvent, __LINE__, INT_ERCD_SEQUENCE);
     uint32_t r = m_pDcfPrvFileAcsr->GetState(&state);
     if (r != 0) return Err(kUgtRecEvent, __LINE__, r);
-    // A private index to be rebuilt is rebuilt from the AV index, which the accessor does not
-    // give yet.
-    if (state == 3) return Err(kUgtRecEvent, __LINE__, INT_ERCD_INTERNAL);
+    if (state == 3) {
+        // A private file to be rebuilt is rebuilt from the AV index first (its state tells).
+        if (m_scanMedium) return Err(kUgtRecEvent, __LINE__, INT_ERCD_INTERNAL);
+        RebuildDcfPrvFile();
+    }
     uint32_t rows = 0, eventFolders = 0;
     r = m_pDcfPrvFileAcsr->GetCategoryCounts(&rows, &eventFolders);
     if (r != 0) return Err(kUgtRecEvent, __LINE__, r);
@@ -383,8 +420,12 @@ uint32_t avi_DscAcsr::FindEventRecord(uint32_t burstGroupId, uint32_t capacity, 
         return 0;
     }
     // The private index keeps the first event folders only: past them the group is looked
-    // up in the AV index, whose event folders the accessor does not give yet.
-    if (eventFolders > kUgtEventFolderLimit) return Err(kUgtRecEvent, __LINE__, INT_ERCD_INTERNAL);
+    // up in the AV index (whose event folders a register of the medium's folders has not).
+    if (eventFolders > kUgtEventFolderLimit) {
+        if (m_scanMedium) return Err(kUgtRecEvent, __LINE__, INT_ERCD_INTERNAL);
+        r = GetEventRecordFromAvi(burstGroupId, capacity, creationTime, entries, found);
+        if (r != 0) return Err(kUgtRecEvent, __LINE__, r);
+    }
     return 0;
 }
 

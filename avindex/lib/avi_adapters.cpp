@@ -4,8 +4,8 @@
 #include <initializer_list>
 #include <new>
 
-#include "avindex/acsr/avi_acsr.h"
-#include "avindex/dscapi/avi_dsc_mon.h"
+#include "avindex/port/avi_port_services.h"
+#include "avindex/port/avi_dsc_mon.h"
 #include "avindex/lib/avi_host_file.h"
 #include "avindex/lib/avi_lib.h"
 #include "platform/sys/sys.h"

@@ -189,6 +189,13 @@ uint32_t avi_grow(qmf_AviBlockFile* bf, uint32_t n) {
 
 uint32_t avi_write_zeros(qmf_AviBlockFile* bf, qmf_AviFile* file, uint64_t position, uint64_t bytes) {
     if (bytes == 0) return 0;
+    // An area grows into the medium's free space only: a growth that cannot fit fails before
+    // its first byte is written (16391), the file as it was.
+    const uint32_t size = qmf_avi_FGetFileSize(file);
+    uint64_t free = 0;
+    if (size != kQmfAviNoFileSize && position + bytes > size && qmf_avi_FGetFreeSpace(file, &free) == 0 &&
+        position + bytes - size > free)
+        return QMF_AVI_ERR_AREA_FULL;
     unsigned char* buffer = nullptr;
     uint32_t length = 0;
     uint32_t r = avi_work_buffer(bf, &buffer, &length);

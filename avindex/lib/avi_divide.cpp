@@ -1,7 +1,11 @@
 // Content division: a content divided at a time point keeps the first part and a copy right
 // behind it gets the second, with the current item lists of its first extension (blocks
 // 201h and 202h, the reference record 203h) cut at the same point; a content of several files divided
-// at a file boundary hands the files from there on to its copy.
+// at a file boundary hands the files from there on to its copy. Either way a current pair
+// record (item 9) in a collection of type code 8 is shared out: the first half keeps its
+// first identifier, the copy takes the second and joins that collection.
+#include <cstring>
+
 #include "avindex/lib/avi_lib.h"
 
 namespace {
@@ -302,12 +306,80 @@ uint32_t div_take_half(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t time,
     return r;
 }
 
+// The pair record of a divided content, held while its stamp is the content's modification
+// time before the division (oldTime) and both its values are set, and while a collection of
+// the content carries type code 8 in its byte set (the first such is L). A second identifier
+// gives the copy the record, with the first identifier cleared, and a place in L; the
+// content keeps the first identifier, or loses the record and its place in L when it is
+// zero too. Without a second identifier the content keeps the record. Each record written
+// is stamped with the division's time.
+constexpr uint8_t kDivPairCollectionCode = 8;
+constexpr size_t kDivPairIdBytes = 16;
+
+bool div_zero_id(const uint8_t* id) {
+    for (size_t i = 0; i < kDivPairIdBytes; ++i)
+        if (id[i] != 0) return false;
+    return true;
+}
+
+// The first collection listing the content whose byte set holds the code; 0 for none.
+uint32_t div_pair_collection(qmf_AviIndex* index, qmf_AviEntryId content, qmf_AviEntryId* found) {
+    *found = 0;
+    uint32_t count = 0;
+    uint32_t r = qmf_AviApi_GetCollectionEntryCount(index, content, &count);
+    for (uint32_t i = 0; r == 0 && i < count; ++i) {
+        qmf_AviEntryId collection = 0;
+        uint8_t bytes = 0;
+        if ((r = qmf_AviApi_GetCollectionEntryList(index, content, i, 1, &collection)) != 0) break;
+        if ((r = qmf_AviApi_GetEntryByteSetCount(index, collection, &bytes)) != 0) break;
+        for (uint32_t b = 0; r == 0 && b < bytes; ++b) {
+            uint8_t code = 0;
+            r = qmf_AviApi_GetEntryByteSetList(index, collection, b, 1, &code);
+            if (r == 0 && code == kDivPairCollectionCode) {
+                *found = collection;
+                return 0;
+            }
+        }
+    }
+    return r;
+}
+
+uint32_t qmf_AviApi_MovePairRecord(qmf_AviIndex* index, qmf_AviEntryId content, uint32_t oldTime,
+                                   qmf_AviEntryId copy, uint32_t time) {
+    qmf_AviContentItem9 record{};
+    uint32_t present = 0;
+    uint32_t r = qmf_AviApi_GetContentItem9(index, content, &present, &record);
+    if (r != 0 || present == 0 || record.a != oldTime || record.c == 0 || record.d == 0) return r;
+    qmf_AviEntryId collection = 0;
+    if ((r = div_pair_collection(index, content, &collection)) != 0 || collection == 0) return r;
+    const bool shared = !div_zero_id(record.y);
+    if (shared) {
+        if ((r = qmf_AviApi_SetContentItem9(index, copy, &record)) != 0) return r;
+        if ((r = qmf_AviApi_AppendCollectionMemberEntry(index, collection, time, copy)) != 0) return r;
+        std::memset(record.y, 0, sizeof record.y);
+    }
+    record.a = time;
+    if (!shared || !div_zero_id(record.x) || !div_zero_id(record.y)) {
+        r = qmf_AviApi_SetContentItem9(index, content, &record);
+    } else {
+        r = qmf_AviApi_DeleteContentItem9(index, content);
+        if (r == 0) r = qmf_AviApi_RemoveCollectionMemberEntry(index, collection, time, content);
+    }
+    if (r != 0 || !shared) return r;
+    if ((r = qmf_AviApi_GetContentItem9(index, copy, &present, &record)) != 0) return r;
+    if (present == 0) return QMF_AVI_ERR_INTERNAL;
+    std::memset(record.x, 0, sizeof record.x);
+    record.a = time;
+    return qmf_AviApi_SetContentItem9(index, copy, &record);
+}
+
 uint32_t qmf_AviApi_DivideAtTime(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t time, uint64_t split,
                                  uint32_t chain, const qmf_AviDividedHalf& first, const qmf_AviDividedHalf& second,
                                  bool clip, qmf_AviEntryId* out) {
-    uint32_t b1 = 0, b2 = 0, ref = 0;
+    uint32_t b1 = 0, b2 = 0, ref = 0, oldTime = 0;
     qmf_AviEntryId previous = 0, next = 0, copy = 0;
-    uint32_t r = div_block_current(index, entry, true, &b1);
+    uint32_t r = qmf_AviApi_GetContentModificationTime(index, entry, &oldTime);
+    if (r == 0) r = div_block_current(index, entry, true, &b1);
     if (r == 0) r = div_block_current(index, entry, false, &b2);
     if (r == 0) r = qmf_AviApi_IsContentRefCurrent(index, entry, &ref);
     if (r == 0 && !clip) r = qmf_AviApi_GetContentLinks(index, entry, &previous, &next);
@@ -327,6 +399,7 @@ uint32_t qmf_AviApi_DivideAtTime(qmf_AviIndex* index, qmf_AviEntryId entry, uint
     if (r == 0 && ref != 0) r = qmf_AviApi_SplitRefEntries(index, entry, copy, time, split);
     if (r == 0) r = div_third_block(index, entry, time, first, true);
     if (r == 0) r = div_third_block(index, copy, time, second, false);
+    if (r == 0) r = qmf_AviApi_MovePairRecord(index, entry, oldTime, copy, time);
     return r;
 }
 
@@ -366,10 +439,11 @@ uint32_t qmf_AviApi_SumFileTicks(qmf_AviIndex* index, qmf_AviEntryId content, ui
 // with them; the reference record is cut where the files the content keeps end.
 uint32_t div_at_file(qmf_AviIndex* index, qmf_AviEntryId content, uint32_t fileNumber, uint32_t time,
                      qmf_AviEntryId* out) {
-    uint32_t b2 = 0, ref = 0, count = 0, length = 0, sizeHigh = 0, sizeLow = 0, found = 0, position = 0;
+    uint32_t b2 = 0, ref = 0, count = 0, length = 0, sizeHigh = 0, sizeLow = 0, found = 0, position = 0, oldTime = 0;
     uint8_t code = 0;
     qmf_AviEntryId copy = 0;
-    uint32_t r = div_block_current(index, content, false, &b2);
+    uint32_t r = qmf_AviApi_GetContentModificationTime(index, content, &oldTime);
+    if (r == 0) r = div_block_current(index, content, false, &b2);
     if (r == 0) r = qmf_AviApi_IsContentRefCurrent(index, content, &ref);
     if (r == 0) r = qmf_AviApi_GetSubContentEntryCount(index, content, &count);
     if (r == 0) r = qmf_AviApi_GetContentWord32(index, content, &length);
@@ -410,6 +484,7 @@ uint32_t div_at_file(qmf_AviIndex* index, qmf_AviEntryId content, uint32_t fileN
     if (r == 0 && (b2 != 0 || ref != 0)) r = qmf_AviApi_SumFileTicks(index, content, kDivModeFrames, &kept);
     if (r == 0 && b2 != 0) r = qmf_AviApi_SplitBlock2Items(index, content, copy, time, kept);
     if (r == 0 && ref != 0) r = qmf_AviApi_SplitRefEntries(index, content, copy, time, kept);
+    if (r == 0) r = qmf_AviApi_MovePairRecord(index, content, oldTime, copy, time);
     return r;
 }
 

@@ -619,8 +619,12 @@ uint32_t qmf_AviDb_OpenEntryAreaMap(qmf_AviDb* db) {
     if (r == QMF_AVI_ERR_ABSENT) return 0;
     if (r == 0) r = avi_db_fixed(qmf_AviRecordFile_ReadU32(db->records, index, kAviDbHighWaterOffset, &h));
     if (r == 0) r = avi_db_fixed(qmf_AviRecordFile_ReadU32(db->records, index, kAviDbMapEntryOffset, &mapEntry));
-    if (r != 0 || mapEntry == 0) return r;
+    if (r != 0) return r;
+    // Blocks are handed out below the high-water mark only: one past the area's files is a
+    // damaged header, with a map or without (growing the area to it would write the medium
+    // full of zeros).
     if (h > db->entryBlockCount) return QMF_AVI_ERR_MISSING;
+    if (mapEntry == 0) return 0;
     qmf_AviBitmap* map = nullptr;
     r = qmf_AviBitmap_New(db, kAviDbEntryMapWindow, &map);
     if (r == 0) r = qmf_AviBitmap_AddLimit(map, db->entryBlockCount);

@@ -3,8 +3,8 @@
 // alignment front end, through which every transfer reaches the file interface.
 #include <cstring>
 
-#include "avindex/acsr/avi_acsr.h"
-#include "avindex/dscapi/avi_dsc_mon.h"
+#include "avindex/port/avi_port_services.h"
+#include "avindex/port/avi_dsc_mon.h"
 #include "avindex/lib/avi_host_file.h"
 #include "avindex/lib/avi_lib.h"
 

@@ -1,6 +1,6 @@
 // The library port's own layers: the file interface its file access cache stands on (a
-// path on a drive, "A:\\...", is a file of a medium the accessor's file interface serves;
-// any other path a file of the host sandbox, through the platform's file calls), and the
+// path on a medium the installed file layer serves is a file of the accessor's file
+// interface; any other path a file of the host sandbox, through the platform's file calls), and the
 // calling thread's registrations in the stdio and memory adapters. The handle is the open
 // file; its transfers are counted for the tests' refusals (avi_host_port.h).
 #pragma once
@@ -20,6 +20,8 @@ uint32_t qmf_avi_HostFile_Read(void* handle, void* data, uint32_t size, uint32_t
 uint32_t qmf_avi_HostFile_Write(void* handle, const void* data, uint32_t size, uint32_t* done);
 uint32_t qmf_avi_HostFile_Seek(void* handle, int64_t offset, uint32_t whence, uint64_t* position);
 uint32_t qmf_avi_HostFile_GetFileSize(void* handle, uint64_t* size);
+// The bytes free on the medium (or host file system) that holds the open file.
+uint32_t qmf_avi_HostFile_GetFreeSpace(void* handle, uint64_t* bytes);
 
 // The pending I/O error of the stdio registration the calling thread holds; false when it
 // holds none.

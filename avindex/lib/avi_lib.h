@@ -118,6 +118,9 @@ uint32_t qmf_avi_FTell(qmf_AviFile* stream);
 // The size; 0xFFFFFFFF when the file is not open, the file interface fails, or (4124
 // pending) the size needs more than 32 bits.
 uint32_t qmf_avi_FGetFileSize(qmf_AviFile* stream);
+// The bytes free on the medium that holds the stream's file (bytes still in the stream's
+// cache not counted); the file interface's code when it cannot tell.
+uint32_t qmf_avi_FGetFreeSpace(qmf_AviFile* stream, uint64_t* bytes);
 uint32_t qmf_avi_FRead16(uint16_t* value, qmf_AviFile* stream);
 uint32_t qmf_avi_FRead32(uint32_t* value, qmf_AviFile* stream);
 uint32_t qmf_avi_FWrite16(uint16_t value, qmf_AviFile* stream);
@@ -2595,6 +2598,16 @@ uint32_t qmf_AviApi_FindFolderPosition(qmf_AviIndex* index, qmf_AviEntryId paren
                                        int16_t offset, uint32_t* position);
 uint32_t qmf_AviApi_FindSameDayFolder(qmf_AviIndex* index, qmf_AviEntryId parent, uint32_t seconds,
                                       int16_t offset, uint32_t* found, uint32_t* position);
+// Whether the folder list of a parent holds a date folder of the day of an AV-index
+// date-time record (its zone in minutes, its year, month, day, hour, minute and second; a
+// zone 0x7FFF or 0x8000 taken as 0): the instant the record names, on the local day of its
+// own zone (FindDateEntry, and FindDateEntryEx with flag 0) or of the index's default time
+// zone (FindDateEntryEx with flag 1). Found 1 or 0; 6 for a record out of range.
+uint32_t qmf_AviApi_FindDateEntry(qmf_AviIndex* index, const void* dateRecord, qmf_AviEntryId parent, uint8_t* found);
+uint32_t qmf_AviApi_FindDateEntryEx(qmf_AviIndex* index, uint8_t flag, const void* dateRecord, qmf_AviEntryId parent,
+                                    uint8_t* found);
+// The rate of a value: 0 below 16, else 368640000 / (value / 16).
+uint32_t qmf_AviApi_CalcRateValue(qmf_AviIndex* index, uint32_t value, uint32_t* result);
 
 // An entry's group identifier: the first value of its group-id set (present 0 without one).
 uint32_t qmf_AviApi_GetEntryGroupId(qmf_AviIndex* index, uint32_t entry, uint32_t* present, uint32_t* id);
@@ -2787,6 +2800,11 @@ struct qmf_AviDividedHalf {
     uint32_t thirdBlock;  // 0: no third block (block 204h) for this half
     qmf_AviRcstExt3 third;
 };
+// Each division shares a current pair record (item 9, stamped with the content's modification
+// time before the division, both values set) out between the halves when the content sits in
+// a collection whose byte set holds type code 8: the first half keeps the first identifier
+// (none: it loses the record and its place in the collection), the copy takes the second and
+// joins the collection; each record written is stamped with the division's time.
 uint32_t qmf_AviApi_DivideContent(qmf_AviIndex* index, qmf_AviEntryId content, uint32_t mode, uint32_t time,
                                   uint32_t splitHigh, uint32_t splitLow, uint32_t chain,
                                   const qmf_AviDividedHalf* first, const qmf_AviDividedHalf* second,
@@ -2824,26 +2842,26 @@ struct avi_AVIndexEditor;
 struct avi_AVIndexAgent;
 
 // named by the reconstructor, registrar and index utilities
-uint32_t qmf_AviApi_GetAttr1Count();
 // A content's numbered data block: this index keeps none (no record of its format holds
 // one), so every call on an index object answers 17, the data unread; 4 for no index.
 uint32_t qmf_AviApi_SetContentDataBlock(qmf_AviIndex* index, qmf_AviEntryId content, uint32_t block, uint32_t length, const uint8_t* data);
-uint32_t qmf_AviApi_GetAttr1Items(qmf_AviEntryId entry, uint32_t start, uint32_t count, void* items);
-uint32_t qmf_AviApi_SetEntryFlag(qmf_AviIndex* index, uint32_t class0Entry, uint32_t value);
 
 // named by the agents and files, the library core and the accessor
-uint32_t qmf_AviApi_LinkEntry(qmf_AviIndex* index, uint32_t type5Entry, uint32_t value, const void* object, uint32_t class1Entry);
-uint32_t qmf_AviApi_CalcRateValue(qmf_AviIndex* index, uint32_t valueA, uint32_t* result);
-uint32_t qmf_AviApi_FindDateEntry(qmf_AviIndex* index, const void* dateRecord, uint32_t inValue, uint8_t* flag);
-uint32_t qmf_AviApi_FindDateEntryEx(qmf_AviIndex* index, uint8_t flag, const void* dateRecord, uint32_t inValue, uint8_t* flag2);
-uint32_t qmf_AviApi_NewPlayListItemRef(qmf_AviIndex* index, uint32_t type17Entry, uint32_t values, const void* object, uint32_t* newId);
-uint32_t qmf_AviApi_SetPlayListRange(qmf_AviIndex* index, uint32_t type17Entry, uint32_t values, const void* object, uint32_t values2, const void* twoRecords, uint32_t* value, uint32_t* b);
-uint32_t qmf_AviApi_SetPlayListFolderRange(qmf_AviIndex* index, uint32_t type18Entry, uint32_t value3Required, const void* object, uint32_t values, const void* twoRecords, uint32_t* value);
-uint32_t qmf_AviApi_CheckPlayListRange(qmf_AviIndex* index, uint32_t type17Entry, uint32_t values, const void* object, uint32_t values2, const void* twoRecords, uint32_t* value);
-uint32_t qmf_AviApi_CreateExtFile(const void* handle, const void* fileObject, const char* path, uint8_t flags, uint32_t size, const void* extensionAccessRecord, const void* data);
-uint32_t qmf_AviApi_ReloadPropFile(const void* handle, const void* fileObject);
-uint32_t qmf_AviApi_OpenExtFile(const void* handle, const char* path, const void* fileObject);
-uint32_t qmf_AviApi_ReadExtFile(const void* handle, const void* fileObject);
-uint32_t qmf_AviApi_GetPropFileValue(const void* handle, uint32_t* value);
+// A date's content list and the play-list references and ranges of types 17 and 18: no
+// module lays out their records yet (4 for no index, else 10).
+uint32_t qmf_AviApi_NewPlayListItemRef(qmf_AviIndex* index, uint32_t type17Entry, uint32_t valueA, uint32_t valueB,
+                                       const void* object, uint32_t* newId);
+uint32_t qmf_AviApi_SetPlayListRange(qmf_AviIndex* index, uint32_t type17Entry, uint32_t valueA, uint32_t valueB,
+                                     const void* object, uint32_t valueC, uint32_t valueD, uint8_t valueE,
+                                     const void* rangeA, const void* rangeB, uint32_t* outA, uint32_t* outB);
+uint32_t qmf_AviApi_SetPlayListFolderRange(qmf_AviIndex* index, uint32_t type18Entry, uint32_t kind, const void* object,
+                                           uint32_t valueA, uint32_t valueB, const void* rangeA, const void* rangeB,
+                                           uint32_t* out);
+uint32_t qmf_AviApi_CheckPlayListRange(qmf_AviIndex* index, uint32_t type17Entry, uint32_t value, const void* object,
+                                       uint32_t valueA, uint32_t valueB, uint8_t valueC, const void* rangeA,
+                                       const void* rangeB, uint32_t* out);
+uint32_t qmf_AviApi_GetDateContentList(qmf_AviIndex* index, uint32_t dateValue, uint32_t count,
+                                       const uint32_t* recordArray, const uint32_t* arrayLength, uint32_t* outA,
+                                       uint32_t* outB);
 uint32_t qmf_AviApi_GetThumbnailFileRecord(const void* handle, uint32_t thumbnailFileIndex, void* record);
 // ==== end of the names without an owner ==================================================

@@ -10,9 +10,10 @@
 #include <deque>
 #include <initializer_list>
 #include <new>
+#include <string>
 
-#include "avindex/acsr/avi_acsr.h"
-#include "avindex/dscapi/avi_dsc_mon.h"
+#include "avindex/port/avi_port_services.h"
+#include "avindex/port/avi_dsc_mon.h"
 #include "avindex/lib/avi_host_file.h"
 #include "avindex/lib/avi_host_port.h"
 #include "avindex/lib/avi_lib.h"
@@ -73,12 +74,12 @@ constexpr size_t kAviTraceKeep = 256;
 // host sandbox file.
 struct AviHostFile {
     int fd;
-    void* medium;  // the file interface's handle, or null for a host file
+    void* medium;      // the file interface's handle, or null for a host file
+    std::string path;  // as opened: its medium's free space is asked by it
 };
 
-bool avi_on_medium(const char* path) {
-    return ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')) && path[1] == ':';
-}
+// A path on a medium the installed file layer serves; any other is a host sandbox file.
+bool avi_on_medium(const char* path) { return CS_AviFileIf::IsMediumPath(path); }
 
 uint32_t avi_port_value(const void* p) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p)); }
 
@@ -339,7 +340,7 @@ uint32_t qmf_avi_HostFile_Open(const char* path, uint32_t mode, void** handle) {
         void* medium = nullptr;
         uint32_t r = CS_AviFileIf::Open(path, mode, &medium);
         if (r != 0) return r;
-        AviHostFile* file = new (std::nothrow) AviHostFile{-1, medium};
+        AviHostFile* file = new (std::nothrow) AviHostFile{-1, medium, path};
         if (file == nullptr) {
             CS_AviFileIf::Close(medium, 1);
             return CS_AVI_FILE_ERR_GENERAL;
@@ -357,7 +358,7 @@ uint32_t qmf_avi_HostFile_Open(const char* path, uint32_t mode, void** handle) {
     }
     int fd = posix::open(path, flags, 0644);
     if (fd < 0) return avi_errno_code(fd);
-    *handle = new AviHostFile{fd, nullptr};
+    *handle = new AviHostFile{fd, nullptr, path};
     return 0;
 }
 
@@ -430,6 +431,22 @@ uint32_t qmf_avi_HostFile_GetFileSize(void* handle, uint64_t* size) {
     if (here < 0 || end < 0) return avi_errno_code(static_cast<long>(here < 0 ? here : end));
     posix::lseek(file->fd, here, SEEK_SET);
     *size = static_cast<uint64_t>(end);
+    return 0;
+}
+
+uint32_t qmf_avi_HostFile_GetFreeSpace(void* handle, uint64_t* bytes) {
+    if (handle == nullptr || bytes == nullptr) return QMF_AVI_IO_ERR_ARGUMENT;
+    AviHostFile* file = static_cast<AviHostFile*>(handle);
+    if (file->medium != nullptr) {
+        const char drive[4] = {file->path[0], ':', '\\', '\0'};
+        uint64_t values[4] = {};
+        uint32_t r = CS_AviFileIf::GetMediaRemainInfo(drive, values);
+        if (r == 0) *bytes = values[1];
+        return r;
+    }
+    struct statvfs st {};
+    if (int rc = posix::statvfs(file->path.c_str(), &st); rc != 0) return avi_errno_code(rc);
+    *bytes = static_cast<uint64_t>(st.f_bavail) * st.f_frsize;
     return 0;
 }
 
@@ -568,6 +585,11 @@ uint32_t qmf_avi_FGetFileSize(qmf_AviFile* stream) {
         return kQmfAviNoFileSize;
     }
     return static_cast<uint32_t>(size);
+}
+
+uint32_t qmf_avi_FGetFreeSpace(qmf_AviFile* stream, uint64_t* bytes) {
+    if (stream == nullptr || stream->handle == nullptr || bytes == nullptr) return QMF_AVI_IO_ERR_ARGUMENT;
+    return qmf_avi_HostFile_GetFreeSpace(stream->handle, bytes);
 }
 
 uint32_t qmf_avi_FRead16(uint16_t* value, qmf_AviFile* stream) {

@@ -2,6 +2,8 @@
 // folder's lists: where a content goes among a folder's contents, where a folder goes among
 // a parent's folders, and the folder of a given calendar day; the walk of the three folder
 // lists in time order.
+#include <cstring>
+
 #include "avindex/lib/avi_lib.h"
 
 namespace {
@@ -179,6 +181,69 @@ uint32_t qmf_AviApi_FindSameDayFolder(qmf_AviIndex* index, qmf_AviEntryId parent
         else
             hi = mid;
     }
+    return 0;
+}
+
+// ---- the date folder of a date-time record --------------------------------------------------
+
+namespace {
+
+// The AV-index date-time record as the callers hand it: zone (minutes east of UTC; 0x7FFF
+// unknown, 0x8000 none), year, month, day, hour, minute, second.
+struct SrchDateRecord {
+    int16_t zone;
+    uint16_t year;
+    uint8_t month, day, hour, minute, second;
+};
+
+constexpr int16_t kSrchZoneUnknown = 0x7FFF;
+constexpr int16_t kSrchZoneNone = static_cast<int16_t>(0x8000);
+
+// The instant the record names, as seconds since 1972 (UTC), and the record's own zone.
+uint32_t srch_record_instant(qmf_AviIndex* index, const void* dateRecord, uint32_t* seconds, int16_t* zone) {
+    SrchDateRecord d;
+    std::memcpy(&d, dateRecord, sizeof d);
+    const int16_t z = d.zone == kSrchZoneUnknown || d.zone == kSrchZoneNone ? 0 : d.zone;
+    const qmf_AviDateTime local{d.year, d.month, d.day, d.hour, d.minute, d.second};
+    uint32_t localSeconds = 0;
+    uint32_t r = qmf_avi_DateToSecondsStrict(&local, &localSeconds);
+    if (r == 0) r = qmf_AviApi_ApplyTimeZone(index, localSeconds, static_cast<int16_t>(-z), seconds);
+    *zone = z;
+    return r;
+}
+
+uint32_t srch_date_entry(qmf_AviIndex* index, bool indexZone, const void* dateRecord, qmf_AviEntryId parent,
+                         uint8_t* found) {
+    if (found != nullptr) *found = 0;
+    if (index == nullptr) return QMF_AVI_ERR_NULL_OBJECT;
+    if (dateRecord == nullptr || found == nullptr) return QMF_AVI_ERR_BAD_ARGUMENT;
+    uint32_t seconds = 0, hit = 0, position = 0;
+    int16_t zone = 0;
+    uint32_t r = srch_record_instant(index, dateRecord, &seconds, &zone);
+    if (r == 0 && indexZone) {
+        r = qmf_AviApi_GetDefaultTimeZone(index, &zone);
+        if (zone == kSrchZoneUnknown || zone == kSrchZoneNone) zone = 0;
+    }
+    if (r == 0) r = qmf_AviApi_FindSameDayFolder(index, parent, seconds, zone, &hit, &position);
+    if (r == 0) *found = hit != 0 ? 1 : 0;
+    return r;
+}
+
+}  // namespace
+
+uint32_t qmf_AviApi_FindDateEntry(qmf_AviIndex* index, const void* dateRecord, qmf_AviEntryId parent, uint8_t* found) {
+    return srch_date_entry(index, false, dateRecord, parent, found);
+}
+
+uint32_t qmf_AviApi_FindDateEntryEx(qmf_AviIndex* index, uint8_t flag, const void* dateRecord, qmf_AviEntryId parent,
+                                    uint8_t* found) {
+    return srch_date_entry(index, flag != 0, dateRecord, parent, found);
+}
+
+uint32_t qmf_AviApi_CalcRateValue(qmf_AviIndex* index, uint32_t value, uint32_t* result) {
+    if (index == nullptr) return QMF_AVI_ERR_NULL_OBJECT;
+    if (result == nullptr) return QMF_AVI_ERR_BAD_ARGUMENT;
+    *result = value < 16 ? 0 : 368640000u / (value / 16);
     return 0;
 }
 

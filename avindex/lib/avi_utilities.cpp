@@ -2,7 +2,7 @@
 // numbers, the camera clock, the reconstructor's hash functions and name tests.
 #include <cstring>
 
-#include "avindex/acsr/avi_acsr.h"
+#include "avindex/port/avi_port_services.h"
 #include "avindex/lib/avi_lib.h"
 
 uint32_t qmf_AviApi_ApplyTimeZone(qmf_AviIndex* index, uint32_t seconds, int16_t offset, uint32_t* out) {

@@ -10,6 +10,7 @@
 // avindex/README.md lists the names older callers use and the names here they map onto.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "avindex/agent/avi_agent.h"
@@ -37,16 +38,16 @@ uint32_t avi_sdk_ConvQmfStatus(uint32_t status);
 
 // ---- the call frame -----------------------------------------------------------------------
 
-// The engines of an owner as the frame finds them; at most one is set while the accessor
-// is in a mode. The accessor hands them over as it creates and deletes its engines (all
-// null: forgotten); 0x1009 when the frame already knows eight other owners.
+// The engines of an owner as the frame finds them: the accessor's own members (at most one
+// set while the accessor is in a mode). An engine's creation hands itself in and its
+// deletion takes itself back; all null forgets them. A null owner: AVI_LIB_ERR_ARGUMENT.
 struct avi_AVIndexRepairer;
 struct avi_SdkEngines {
     avi_AVIndexEditor* editor = nullptr;
     avi_AVIndexRepairer* repairer = nullptr;
     avi_AVIndexAgent* agent = nullptr;
 };
-uint32_t avi_sdk_SetEngines(const CS_AviAcsr* owner, const avi_SdkEngines* engines);
+uint32_t avi_sdk_SetEngines(CS_AviAcsr* owner, const avi_SdkEngines* engines);
 avi_SdkEngines avi_sdk_GetEngines(const CS_AviAcsr* owner);
 // The active engine's members, the editor chosen first, then the repairer, then the agent;
 // null without an engine (the reconstructor's getters and GetAviHandleAddr then print their
@@ -131,6 +132,11 @@ uint32_t avi_sdk_GetSubEntryTableAInfo(CS_AviAcsr* owner, qmf_AviEntryId subEntr
                                        void* tableInformationRecord);  // 0x819A
 uint32_t avi_sdk_SetSubEntryTableAInfo(CS_AviAcsr* owner, qmf_AviEntryId subEntryId,
                                        const void* sevenFieldsTableInformation);  // 0x8199
+// A stored attribute record (avi_StoredAttr, its time stamp aside) in the library's fields of
+// block 204h, as table A writes it and a registration hands the registrar its ext3 record:
+// the absence mask, parts A and C field by field, B and D as their eight digits (digit k
+// the record's nibble k), E.
+void avi_sdk_ToLibAttrFields(const avi_StoredAttr* stored, qmf_AviRcstExt3* fields);
 // 0x8190
 uint32_t avi_sdk_AppendSubEntryTableC(CS_AviAcsr* owner, qmf_AviEntryId subEntryId, const uint32_t* elementArray);
 uint32_t avi_sdk_ReadSubEntryTableB(CS_AviAcsr* owner, qmf_AviEntryId subEntryId, uint32_t startIndex, uint32_t count,
@@ -174,7 +180,8 @@ uint32_t avi_sdk_RegisterContentEntry(CS_AviAcsr* owner, qmf_AviEntryId parent, 
 // before the move) of its new parent; both parents stamped with the time.
 uint32_t avi_sdk_MoveEntry(CS_AviAcsr* owner, qmf_AviEntryId entryId, qmf_AviEntryId targetEntryId, uint32_t position,
                            uint32_t modificationTime);
-// 0x8168: a class-1 entry linked to a type-5 entry (the index refuses other types).
+// 0x8168: a class-1 entry appended at the time the value gives to the members of a
+// collection, kind 5 (the index refuses other kinds).
 uint32_t avi_sdk_LinkEntry(CS_AviAcsr* owner, qmf_AviEntryId entryId, uint32_t value, void* object,
                            qmf_AviEntryId entryIdToLink);
 // 0x8167: a typed list's item (a collection folder) at a position (from 0; all ones appends)
@@ -326,10 +333,15 @@ uint32_t avi_sdk_GetDateContentList(CS_AviAcsr* owner, uint32_t dateValue, uint3
                                     const uint32_t* recordArray, const uint32_t* arrayLength, uint32_t* valueA,
                                     uint32_t* valueB);  // 0x817F
 // One step of the walk over the three folder lists in time order from the caller's state
-// (its cursors' lists, counts and positions), the state moved on.
+// (its cursors' lists, counts and positions), the state moved on. Its code is a free one:
+// 0x817E is FindDateEntry's.
 uint32_t avi_sdk_MergeNext(CS_AviAcsr* owner, qmf_AviMergeState* state, qmf_AviMergeStep* step,
-                           uint32_t* found);  // 0x817E
-// The flag out 1 when the index finds the date entry, 0 when it does not or the call fails.
+                           uint32_t* found);  // 0x8164
+// Whether the folder list of the parent entry the value names holds the date folder of the
+// date-time record's local day (qmf_AviApi_FindDateEntry; Ex with flag 1: the day in the
+// index's default zone). The flag out 1 when it does, 0 when it does not or the call fails.
+uint32_t avi_sdk_FindDateEntry(CS_AviAcsr* owner, const void* dateRecord, uint32_t value,
+                               uint8_t* found);  // 0x817E
 uint32_t avi_sdk_FindDateEntryEx(CS_AviAcsr* owner, uint32_t flag, const void* dateRecord, uint32_t value,
                                  uint8_t* found);  // 0x817D
 uint32_t avi_sdk_GetIndexSpecTable(CS_AviAcsr* owner, uint32_t selector, void* tablePointer);  // 0x816F
@@ -983,6 +995,17 @@ struct avi_ProfileRecord {
 };
 static_assert(sizeof(avi_ProfileRecord) == 96);
 constexpr uint32_t AVI_PROFILE_LEVEL_WORD = 5;
+// The words of the two parts' sizes and tags, the video codec, the picture's visual size and
+// pixel aspect ratio, and the audio part's flags.
+constexpr uint32_t AVI_PROFILE_VIDEO_SIZE_WORD = 0;
+constexpr uint32_t AVI_PROFILE_VIDEO_TAG_WORD = 1;
+constexpr uint32_t AVI_PROFILE_CODEC_WORD = 4;
+constexpr uint32_t AVI_PROFILE_VISUAL_SIZE_WORD = 11;
+constexpr uint32_t AVI_PROFILE_PIXEL_ASPECT_WORD = 12;
+constexpr uint32_t AVI_PROFILE_AUDIO_SIZE_WORD = 13;
+constexpr uint32_t AVI_PROFILE_AUDIO_TAG_WORD = 14;
+constexpr uint32_t AVI_PROFILE_VIDEO_TAG = 0x56505246;  // "VPRF"
+constexpr uint32_t AVI_PROFILE_AUDIO_TAG = 0x41505246;  // "APRF"
 // Records whose layouts the query families give with their modules.
 struct avi_GroupRecord;
 struct avi_CollectionRecord;
@@ -1051,8 +1074,23 @@ struct avi_AvchdAttributeRecord {
     uint8_t thumbnailInIndex;
     uint32_t consistency;  // 0 consistent, 1 inconsistent, 2 absent; an AVCHD clip 0
 };
-struct avi_ContentHead;
-struct avi_StreamSummary;
+// A content's head: its local creation and modification date-times, with the entry's zone.
+struct avi_ContentHead {
+    avi_DateTime created;
+    avi_DateTime modified;
+};
+// What a content's profile holds of the parts a mask asks for (bit 0x1000 the video profile,
+// 0x2000 the audio profile): whether it holds any, their stored bytes with the 4-byte length
+// word before them (also as 4 bytes, most significant first), and the parts it holds (their
+// mask bits).
+constexpr uint32_t AVI_STREAM_VIDEO = 0x1000;
+constexpr uint32_t AVI_STREAM_AUDIO = 0x2000;
+struct avi_StreamSummary {
+    uint8_t present;
+    uint32_t length;
+    uint8_t lengthBytes[4];
+    uint32_t parts;
+};
 
 // The editor's members the queries read; the editor object is the agents' and files', and
 // until it is built each getter answers none (so every cached count is 0).
@@ -1220,13 +1258,32 @@ uint32_t avi_edit_GetAvchdContentAttribute(avi_AVIndexEditor* editor, uint32_t c
                                            const avi_ContentPosition* position, const char* nameFilter,
                                            uint8_t* found, avi_NameRecord* name,
                                            avi_AvchdAttributeRecord* attribute);  // 212
+// A still's (category 0) head, its profile record as the index keeps it (cleared without a
+// profile) and the summary of its profile's video and audio parts.
 uint32_t avi_edit_GetContentProfileInfo(avi_AVIndexEditor* editor, uint32_t listKind,
                                         const avi_ContentPosition* position, avi_ContentHead* head,
                                         avi_ProfileRecord* profile, avi_StreamSummary* streams);  // 98
+// The file's records (its first sub-entry's marks, 32 bytes each as avi_MarkRecord) from
+// start (from 1) on, at most count of them; the buffer's count records cleared first and
+// none written past those delivered.
+static_assert(sizeof(avi_MarkRecord) == 32);
 uint32_t avi_edit_GetContentFileRecords(avi_AVIndexEditor* editor, uint32_t category, uint32_t listKind,
                                         const avi_ContentPosition* position, uint32_t member, uint32_t start,
-                                        uint32_t count, avi_ContentFileRecord* files, uint32_t* delivered,
+                                        uint32_t count, avi_MarkRecord* files, uint32_t* delivered,
                                         uint32_t* total);  // 215
+// A file's totals as its first sub-entry's table D keeps them (all 0 and available 0
+// without one): its record count, its 16-bit value and the stamp it was written for.
+uint32_t avi_edit_GetFileTotals(avi_AVIndexEditor* editor, qmf_AviEntryId entry, uint32_t* firstTotal,
+                                uint16_t* secondTotal, uint32_t* stamp, uint8_t* available);
+// count of a file's records from start (from 1) on.
+uint32_t avi_edit_FillFileRecords(avi_AVIndexEditor* editor, qmf_AviEntryId content, uint32_t start, uint32_t count,
+                                  avi_MarkRecord* records);
+// The parts of a content's profile record the mask asks for (AVI_STREAM_VIDEO,
+// AVI_STREAM_AUDIO), each held when its tag and a size within the record are there: present
+// when any is, their sizes summed, their flag words (video, audio) and their bits; all 0
+// for a content without a profile.
+uint32_t avi_edit_GetStreamSummary(avi_AVIndexEditor* editor, qmf_AviEntryId content, uint32_t mask, uint8_t* present,
+                                   uint32_t* value, uint32_t twoWords[2], uint32_t* furtherWord);
 
 // Walks and searches over the content lists (a failed walk leaves the editor in state 10).
 uint32_t avi_edit_GetPrevContent(avi_AVIndexEditor* editor, uint32_t category, uint32_t listKind,
@@ -1318,9 +1375,61 @@ struct avi_PlayListTypeRecord {
 };
 uint32_t avi_edit_ToLibTypeRecord(avi_AVIndexEditor* editor, const void* apiRecord, void* libraryRecord);   // 398
 uint32_t avi_edit_FromLibTypeRecord(avi_AVIndexEditor* editor, const void* libraryRecord, void* apiRecord);
+// The span record of a content linked into a play-list body as the API passes it: present
+// (0: nothing else is read or written), the content's kind (0, 1 or 2), a value, a pair, the
+// range in 90 kHz ticks (the low 40 bits kept), a second pair, two further words and, when
+// sizeRequest is not 0, the content profile's visual size and pixel aspect ratio, which the
+// editor's link fills (0 and 0 without a profile). The library's form is the description
+// the link appends (qmf_AviPlayListDescription: kind, value and words in its item, the pairs
+// swapped, the range as 5-byte numbers); its detail read back (qmf_AviPlayListItemDetail)
+// is not present unless the sub-item names the item's entry.
+struct avi_PlayListSpanRecord {
+    uint8_t present;
+    uint32_t kind;
+    uint32_t value;
+    uint32_t pairA[2];
+    uint64_t start;
+    uint64_t end;
+    uint32_t pairB[2];
+    uint32_t extra[2];
+    uint32_t sizeRequest;
+    uint32_t visualSize;        // width high 16 bits, height low 16 bits
+    uint32_t pixelAspectRatio;  // h high 16 bits, v low 16 bits
+};
+// Span kinds: API 0, 1, 2 and the library's 1, 3, 2; any other API kind 0, any other
+// library kind 7.
+uint32_t avi_edit_ToLibSpanKind(uint32_t apiKind);
+uint32_t avi_edit_FromLibSpanKind(uint32_t libraryKind);
 uint32_t avi_edit_ToLibSpanRecord(avi_AVIndexEditor* editor, const void* apiRecord, void* libraryRecord);
 uint32_t avi_edit_FromLibSpanRecord(avi_AVIndexEditor* editor, const void* libraryRecord, void* apiRecord);  // 286
-uint32_t avi_edit_ToLibNamedRecord(avi_AVIndexEditor* editor, const void* apiRecord, void* libraryRecord);  // 397
+// The named record of a play-list body's state as the API passes it: an id, present (0 or
+// 1), two bytes and a word, a 16-byte name, the type (1 to 4) and kind (1 or 2), two words
+// and three local date-times. The library's form is the body's state record
+// (qmf_AviPlayListStateRecord): the id, present, bytes and word in the header's values and
+// the name its 16 bytes; type, kind, the two words swapped and each date-time as UTC
+// seconds followed by its own zone in the info part. The first date is the edit's: the
+// caller's seconds and zone take its place. Read back, the dates are local in their zones
+// (the editor's default for the default zone) and present is at most 2.
+struct avi_PlayListNamedRecord {
+    uint32_t id;
+    uint8_t present;
+    uint8_t bytes[2];
+    uint16_t word;
+    char name[16];
+    uint32_t type;
+    uint32_t kind;
+    uint32_t words[2];
+    avi_DateTime dates[3];
+};
+// Types API 1 2 3 4 and the library's 1 4 3 2 (any other API type 0, any other library
+// type 5); kinds API 1 2 and the library's 2 1 (any other 0; library 0 back to 0, any other
+// 3).
+uint32_t avi_edit_ToLibNamedType(uint32_t apiType);
+uint32_t avi_edit_FromLibNamedType(uint32_t libraryType);
+uint32_t avi_edit_ToLibNamedKind(uint32_t apiKind);
+uint32_t avi_edit_FromLibNamedKind(uint32_t libraryKind);
+uint32_t avi_edit_ToLibNamedRecord(avi_AVIndexEditor* editor, uint32_t seconds, int16_t zone, const void* apiRecord,
+                                   void* libraryRecord);  // 397
 uint32_t avi_edit_FromLibNamedRecord(avi_AVIndexEditor* editor, const void* libraryRecord, void* apiRecord);
 // The type codes: API 1..15 and the library's codes; 4119 for an unknown API type.
 uint32_t avi_edit_ToLibTypeCode(uint32_t apiType, uint32_t* libraryType);
@@ -1354,7 +1463,8 @@ uint32_t avi_edit_IsPositionAfter(avi_AVIndexEditor* editor, const void* a, cons
 uint32_t avi_edit_CountItemsBetween(avi_AVIndexEditor* editor, uint32_t listKind, uint32_t value,
                                     const avi_ContentPosition* a, const avi_ContentPosition* b, uint32_t* total);
 // The merge point between A and B: A later gives the first candidate cached (else the one
-// given); the same entry at the same place gives the candidate given with the flag set;
+// given); the same entry at the same place gives the candidate given with the flag set
+// (exact), without it the entry's own id {date folder, content} with the candidate's value;
 // otherwise none, the candidate cached while the cache is empty and A lies after B.
 uint32_t avi_edit_DecideMergePoint(avi_AVIndexEditor* editor, uint8_t flag, const uint32_t candidate[2],
                                    uint32_t candidateValue, qmf_AviEntryId entryA, const void* positionA,
@@ -1430,10 +1540,13 @@ uint32_t avi_repair_ReadPropFileInfo(avi_AVIndexRepairer* repairer, avi_FileObje
 uint32_t avi_repair_ComparePropFiles(avi_AVIndexRepairer* repairer, uint32_t* result);
 // The GPS information a registration during repair is given (the caller's form, as the
 // accessor passes it on), and the block the reconstructor's registration takes: the
-// identifier at 0, the 40-bit value at 4 (most significant byte first), 3 and 0xFF at 15
-// and 16, the 16 bytes at 17, the speed, track and direction references at 34, 36 and 38
-// (16-bit, the letter in the high byte), the 16-bit value at 40 and the position part from
-// 44. Bytes not named are not written.
+// registrar's ext2 record (qmf_AviRcstExt2, block 202h of the content's extension entry,
+// 132 bytes): the identifier at 0, the 40-bit value at 4 (most significant byte first), 3
+// and 0xFF at 15 and 16 (the fields of the position record the block keeps: all of them),
+// the 16 bytes at 17, the speed, track and direction references at 34, 36 and 38 (16-bit,
+// the letter in the high byte), the 16-bit value at 40 and from 44 the position part as
+// the 88-byte record the index keeps (avi_lib_ToLibGpsPosition, the common routines'
+// encoder). Bytes not named are not written.
 struct avi_RepairGpsInfo {
     uint32_t identifier;
     uint64_t value;  // its low 40 bits
@@ -1442,15 +1555,19 @@ struct avi_RepairGpsInfo {
     uint32_t trackRef;      // 0 "T", 1 "M"
     uint32_t directionRef;  // 0 "T", 1 "M"
     uint16_t value16;
-    // the position part (status, latitude and longitude with their references, measure
-    // mode and values) follows in the caller's record
+    avi_GpsInfo position;  // status, latitude and longitude with their references, measure mode, values
 };
 struct avi_LibGpsRecord {
-    uint8_t bytes[128];
+    alignas(qmf_AviRcstExt2) uint8_t bytes[sizeof(qmf_AviRcstExt2)];
 };
-// 0x1017 for no record or a reference out of its letters, which stops the conversion where
-// it arises; the position part's conversion is not built yet and gives the internal failure
-// once the other fields are written.
+constexpr uint32_t kAviLibGpsPositionAt = offsetof(qmf_AviRcstExt2, current);
+static_assert(sizeof(avi_LibGpsRecord) == 132 && kAviLibGpsPositionAt == 44,
+              "the library-form GPS block is the registrar's ext2 record, its position record at 44");
+static_assert(sizeof(avi_GpsRecord) == sizeof(qmf_AviExt202Record) && kAviLibGpsPositionAt + 88 == 132,
+              "the position part fills the block");
+// 0x1017 for no record, a reference out of its letters or a flag of the position part other
+// than 0 and 1, which stops the conversion where it arises (later fields stay unwritten;
+// the position part is checked whole before any of it is written).
 uint32_t avi_repair_ToLibGpsRecord(avi_AVIndexRepairer* repairer, const avi_RepairGpsInfo* gps,
                                    avi_LibGpsRecord* out);  // 93
 uint32_t avi_repair_GetPrevEntry(avi_AVIndexRepairer* repairer, qmf_AviEntryId entry, qmf_AviEntryId* previous);
@@ -1570,22 +1687,28 @@ uint32_t avi_repair_DetachLinkedEntries(avi_AVIndexRepairer* repairer, qmf_AviEn
 uint32_t avi_repair_RemoveFromCollections(avi_AVIndexRepairer* repairer, qmf_AviEntryId content,
                                           uint32_t localSeconds);  // 77
 
-// Registration of files during repair.
+// Registration of files during repair. The GPS information (avi_RepairGpsInfo) and, for the
+// movies, the additional information (the attribute record's five parts with their presence
+// bytes, avi_AttrExchange) are converted before anything else, each when its flag is 1: a
+// flag other than 0 and 1 or a record the conversion refuses gives 0x1017 (a missing record
+// 0x1012 or 0x1017, as its conversion says) with the index, the engine status and the
+// repairer's state as they were. A failure after that ends the procedure: status
+// NEED_RESTORE of the original, state 0.
 uint32_t avi_repair_RegisterDcf(avi_AVIndexRepairer* repairer, const char* path, const avi_DateTime* creation,
                                 const avi_DateTime* modification, const void* profileInformation, uint8_t value,
-                                uint32_t passA, void* passB, uint8_t gpsFlag, const avi_GpsRecord* gps);  // 43
+                                uint32_t passA, void* passB, uint8_t gpsFlag, const avi_RepairGpsInfo* gps);  // 43
 uint32_t avi_repair_RegisterM2ps(avi_AVIndexRepairer* repairer, const void* file, const avi_DateTime* creation,
                                  const avi_DateTime* modification, uint32_t value, const void* profileInformation,
                                  uint8_t passA, uint32_t passB, void* passC, uint8_t passD,
                                  const void* extensionRecord, const void* items, uint8_t gpsFlag,
-                                 const avi_GpsRecord* gps, uint8_t additionalFlag,
-                                 const void* additionalInformation);  // 42
+                                 const avi_RepairGpsInfo* gps, uint8_t additionalFlag,
+                                 const avi_AttrExchange* additionalInformation);  // 42
 uint32_t avi_repair_RegisterAvcHd(avi_AVIndexRepairer* repairer, const void* file, const avi_DateTime* creation,
                                   const avi_DateTime* modification, uint32_t value, const void* profileInformation,
                                   uint8_t passA, uint32_t passB, void* passC, uint8_t passD,
                                   const void* extensionRecord, const void* items, uint8_t gpsFlag,
-                                  const avi_GpsRecord* gps, uint8_t additionalFlag,
-                                  const void* additionalInformation);  // 41
+                                  const avi_RepairGpsInfo* gps, uint8_t additionalFlag,
+                                  const avi_AttrExchange* additionalInformation);  // 41
 // Profile type 0 DCF, 1 MPEG-2 PS, 2 AVCHD.
 // A file's profile information as the caller of a registration reads it (each part used
 // only when marked valid): the AVC profile choice (0 high, 1 main; taken when the first
@@ -1784,9 +1907,10 @@ uint32_t avi_sdk_SetPlayListRange(CS_AviAcsr* owner, qmf_AviEntryId playListItem
 uint32_t avi_sdk_CheckPlayListRange(CS_AviAcsr* owner, qmf_AviEntryId playListItem, uint32_t value,
                                     const void* object, uint32_t valueA, uint32_t valueB, uint8_t valueC,
                                     const void* rangeA, const void* rangeB, uint32_t* result);  // 0x8112
-// Content division (the halves as the library takes them): a single-file content (0x8112)
-// or a clip (0x8113) at a time point, one file of a content of several inside it (0x8114), or
-// a content of several files at a file boundary (0x8115).
+// Content division (the halves as the library takes them): a single-file content (0x811E)
+// or a clip (0x8122) at a time point, one file of a content of several inside it (0x8126), or
+// a content of several files at a file boundary (0x812A). (0x8112-0x8115 are the play-list
+// range wrappers'.)
 uint32_t avi_sdk_DivideContent(CS_AviAcsr* owner, qmf_AviEntryId content, uint32_t mode, uint32_t time,
                                uint32_t splitHigh, uint32_t splitLow, uint32_t chain, const qmf_AviDividedHalf* first,
                                const qmf_AviDividedHalf* second, qmf_AviEntryId* newContent);
@@ -1827,21 +1951,3 @@ uint32_t avi_sdk_WriteIndexTemplate(CS_AviAcsr* owner, qmf_AviFile* propFile, qm
                                     int16_t entryZone, int16_t indexZone, uint16_t ownerId, const uint8_t* fileId,
                                     uint32_t managedFlags, const void* indexTemplate);
 
-// ==== Names without an owner yet =======================================================
-// Callers name these, and no module of this layer defines them yet. They are declared
-// under the callers' names, with the arguments the callers give, until a module takes
-// them over (then the caller adapts, as avindex/README.md lists); each answers the
-// internal failure meanwhile.
-struct avi_AVIndexEditor;
-struct avi_AVIndexAgent;
-
-// named by the agents and files
-uint32_t avi_edit_CountContentsBefore(avi_AVIndexEditor* editor, uint32_t kind, uint32_t count, uint32_t entryIdFrom, uint32_t entryIdTo, uint32_t* total);
-uint32_t avi_edit_GetContentIdentity(avi_AVIndexEditor* editor, uint32_t contentEntry, void* contentKeyHigh);
-uint32_t avi_edit_MatchContentIdentity(avi_AVIndexEditor* editor, uint32_t kind, uint8_t stoppedInsideFlag, uint32_t currentEntryId, uint32_t partIndex, uint32_t currentEntry, uint32_t currentIdentity, uint32_t rememberedEntry, uint32_t rememberedIdentity, uint32_t* found, uint32_t* entryId, uint32_t* partIndex2, uint8_t* exactFlag);
-uint32_t avi_file_IsWritable();
-uint32_t avi_lib_ConvertPlayListItem(avi_AVIndexEditor* editor, const void* itemDescription, void* record);
-uint32_t avi_lib_ConvertPlayListState(avi_AVIndexEditor* editor, uint32_t time, int16_t offset, const void* stateDescription, void* record);
-uint32_t avi_lib_IsMovieKind(uint32_t kind);
-uint32_t avi_lib_IsSameMarkHeader(uint16_t v16BitValue, const void* v16Bytes, uint32_t storedHeader);
-// ==== end of the names without an owner ==================================================

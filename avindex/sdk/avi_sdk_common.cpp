@@ -96,12 +96,3 @@ int32_t avi_lib_ReplaceSlashToChar(int32_t length, char* text, char character) {
         if (text[i] == '/') text[i] = character;
     return length;
 }
-
-// ---- not built yet ------------------------------------------------------------------------
-
-
-
-uint32_t avi_edit_GetContentSummary(avi_AVIndexEditor*, uint32_t, uint32_t, const avi_ContentPosition*, uint32_t,
-                                    uint8_t, uint32_t*, uint64_t*, uint64_t*) {
-    return AVI_SDK_ERR_INTERNAL;
-}

@@ -221,13 +221,6 @@ uint32_t avi_sdk_GetContentNamedValueKeys(CS_AviAcsr* owner, qmf_AviEntryId cont
 
 // No index needed: 0 for a rate under 16, else 368640000 / (rate / 16).
 uint32_t avi_sdk_CalcRateValue(CS_AviAcsr* owner, uint32_t value, uint32_t* result) {
-    avi_sdk_Lock(owner);
-    uint32_t status = QMF_AVI_ERR_BAD_ARGUMENT;
-    if (result != nullptr) {
-        *result = value < 16 ? 0 : 368640000u / (value / 16);
-        status = 0;
-    }
-    uint32_t r = avi_sdk_Fail(owner, kAviSdkCalcRateValue, status, __LINE__);
-    avi_sdk_Unlock(owner);
-    return r;
+    return avi_sdk_OnIndex(owner, kAviSdkCalcRateValue, __LINE__,
+                           [&](qmf_AviIndex* h) { return qmf_AviApi_CalcRateValue(h, value, result); });
 }

@@ -6,10 +6,10 @@
 namespace {
 
 enum : uint32_t {
-    kAviSdkDivideContent = 0x8112,
-    kAviSdkDivideKind18Entry = 0x8113,
-    kAviSdkDivideContentFile = 0x8114,
-    kAviSdkDivideContentAtFile = 0x8115,
+    kAviSdkDivideContent = 0x811E,
+    kAviSdkDivideKind18Entry = 0x8122,
+    kAviSdkDivideContentFile = 0x8126,
+    kAviSdkDivideContentAtFile = 0x812A,
 };
 
 template <typename Call>

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <new>
 
-#include "avindex/acsr/avi_acsr.h"
-#include "avindex/dscapi/avi_dsc_mon.h"
+#include "avindex/port/avi_port_services.h"
+#include "avindex/port/avi_dsc_mon.h"
 #include "avindex/sdk/avi_sdk.h"
 
 constexpr uint32_t kAviBlkFiles = 10;

@@ -2,20 +2,11 @@
 // and the conversion of library statuses into SDK codes.
 #include "avindex/sdk/avi_sdk_frame.h"
 
-#include "avindex/dscapi/avi_dsc_mon.h"
-#include "platform/sys/sys.h"
+#include "avindex/acsr/avi_acsr.h"
+#include "avindex/agent/avi_handle_head.h"
+#include "avindex/port/avi_dsc_mon.h"
 
 namespace {
-
-// The engines the accessors have handed the frame, by owner. An accessor holds at most a
-// few at a time; the table is the process's, guarded by its own lock.
-struct AviSdkEngineSlot {
-    const CS_AviAcsr* owner = nullptr;
-    avi_SdkEngines engines;
-};
-constexpr uint32_t kAviSdkEngineSlots = 8;
-sys::Mutex g_aviSdkEngineLock;
-AviSdkEngineSlot g_aviSdkEngineSlots[kAviSdkEngineSlots];
 
 void avi_sdk_frame_print(const char* name, const char* text) {
     if ((AviDscMon::GetMonLevel() & AviDscMon::kLevelError) != 0)
@@ -24,85 +15,62 @@ void avi_sdk_frame_print(const char* name, const char* text) {
 
 uint32_t avi_sdk_frame_pop(qmf_AviFile* file) { return file != nullptr ? qmf_avi_PopAviIOError(file) : 0; }
 
+// The head of the active engine: the editor first, then the repairer, then the agent. Each
+// engine begins with the common head (avi_handle_head.h), so the frame reads its handles
+// there whichever it is.
+avi_HandleHead* avi_sdk_ActiveHead(const CS_AviAcsr* owner) {
+    avi_SdkEngines e = avi_sdk_GetEngines(owner);
+    if (e.editor != nullptr) return reinterpret_cast<avi_HandleHead*>(e.editor);
+    if (e.repairer != nullptr) return reinterpret_cast<avi_HandleHead*>(e.repairer);
+    if (e.agent != nullptr) return reinterpret_cast<avi_HandleHead*>(e.agent);
+    return nullptr;
+}
+
 }  // namespace
 
-uint32_t avi_sdk_SetEngines(const CS_AviAcsr* owner, const avi_SdkEngines* engines) {
+uint32_t avi_sdk_SetEngines(CS_AviAcsr* owner, const avi_SdkEngines* engines) {
     if (owner == nullptr) return AVI_LIB_ERR_ARGUMENT;
-    bool none = engines == nullptr ||
-                (engines->editor == nullptr && engines->repairer == nullptr && engines->agent == nullptr);
-    g_aviSdkEngineLock.lock();
-    AviSdkEngineSlot* free = nullptr;
-    AviSdkEngineSlot* found = nullptr;
-    for (auto& slot : g_aviSdkEngineSlots) {
-        if (slot.owner == owner) found = &slot;
-        if (slot.owner == nullptr && free == nullptr) free = &slot;
-    }
-    uint32_t result = 0;
-    if (none) {
-        if (found != nullptr) *found = AviSdkEngineSlot{};
-    } else if (found != nullptr || free != nullptr) {
-        AviSdkEngineSlot* slot = found != nullptr ? found : free;
-        slot->owner = owner;
-        slot->engines = *engines;
-    } else {
-        result = AVI_LIB_ERR_NO_OBJECT;  // every slot is another accessor's
-    }
-    g_aviSdkEngineLock.unlock();
-    return result;
+    const avi_SdkEngines none;
+    const avi_SdkEngines& e = engines != nullptr ? *engines : none;
+    owner->SetEngines(e.editor, e.repairer, e.agent);
+    return 0;
 }
 
 avi_SdkEngines avi_sdk_GetEngines(const CS_AviAcsr* owner) {
     avi_SdkEngines engines;
     if (owner == nullptr) return engines;
-    g_aviSdkEngineLock.lock();
-    for (const auto& slot : g_aviSdkEngineSlots)
-        if (slot.owner == owner) engines = slot.engines;
-    g_aviSdkEngineLock.unlock();
+    engines.editor = static_cast<avi_AVIndexEditor*>(owner->GetEditorEngine());
+    engines.repairer = static_cast<avi_AVIndexRepairer*>(owner->GetRepairerEngine());
+    engines.agent = static_cast<avi_AVIndexAgent*>(owner->GetAgentEngine());
     return engines;
 }
 
-// The editor first, then the repairer, then the agent.
 qmf_AviIndex* GetAviHandle(CS_AviAcsr* owner) {
-    avi_SdkEngines e = avi_sdk_GetEngines(owner);
-    if (e.editor != nullptr) return static_cast<qmf_AviIndex*>(avi_edit_GetAviHandle(e.editor));
-    if (e.repairer != nullptr) return avi_repair_GetAviHandle(e.repairer);
-    if (e.agent != nullptr) return static_cast<qmf_AviIndex*>(avi_agent_GetAviHandle(e.agent));
-    return nullptr;
+    avi_HandleHead* head = avi_sdk_ActiveHead(owner);
+    return head != nullptr ? head->aviHandle : nullptr;
 }
 
 qmf_AviIndex** GetAviHandleAddr(CS_AviAcsr* owner) {
-    avi_SdkEngines e = avi_sdk_GetEngines(owner);
-    if (e.editor != nullptr) return reinterpret_cast<qmf_AviIndex**>(avi_edit_GetAviHandleAddr(e.editor));
-    if (e.repairer != nullptr) return avi_repair_GetAviHandleAddr(e.repairer);
-    if (e.agent != nullptr) return reinterpret_cast<qmf_AviIndex**>(avi_agent_GetAviHandleAddr(e.agent));
+    if (avi_HandleHead* head = avi_sdk_ActiveHead(owner)) return &head->aviHandle;
     avi_sdk_frame_print("GetAviHandleAddr", "!!! NULL !!!");
     return nullptr;
 }
 
 void* GetRcstHandle(CS_AviAcsr* owner) {
-    avi_SdkEngines e = avi_sdk_GetEngines(owner);
-    if (e.editor != nullptr) return avi_edit_GetRcstHandle(e.editor);
-    if (e.repairer != nullptr) return avi_repair_GetRcstHandle(e.repairer);
-    if (e.agent != nullptr) return avi_agent_GetRcstHandle(e.agent);
+    if (avi_HandleHead* head = avi_sdk_ActiveHead(owner)) return head->rcstHandle;
     avi_sdk_frame_print("GetRcstHandle", "fail");
     return nullptr;
 }
 
 void** GetRcstHandleAddr(CS_AviAcsr* owner) {
-    avi_SdkEngines e = avi_sdk_GetEngines(owner);
-    if (e.editor != nullptr) return avi_edit_GetRcstHandleAddr(e.editor);
-    if (e.repairer != nullptr) return avi_repair_GetRcstHandleAddr(e.repairer);
-    if (e.agent != nullptr) return avi_agent_GetRcstHandleAddr(e.agent);
+    if (avi_HandleHead* head = avi_sdk_ActiveHead(owner)) return reinterpret_cast<void**>(&head->rcstHandle);
     avi_sdk_frame_print("GetRcstHandleAddr", "fail");
     return nullptr;
 }
 
 avi_AviFileManager* avi_sdk_GetFileManager(CS_AviAcsr* owner) {
-    avi_SdkEngines e = avi_sdk_GetEngines(owner);
-    if (e.editor != nullptr) return static_cast<avi_AviFileManager*>(avi_edit_GetFileManager(e.editor));
-    if (e.repairer != nullptr) return avi_repair_GetFileManager(e.repairer);
-    if (e.agent != nullptr) return avi_agent_GetAviFileMan(e.agent);
-    return nullptr;
+    avi_HandleHead* head = avi_sdk_ActiveHead(owner);
+    return head != nullptr ? head->pAviFileMan : nullptr;
 }
 
 // Stdio first, then memory; released in the same order.

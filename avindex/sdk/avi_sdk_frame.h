@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "avindex/acsr/avi_acsr.h"
+#include "avindex/port/avi_port_services.h"
 #include "avindex/sdk/avi_sdk.h"
 
 constexpr uint32_t kAviSdkModule = 7;

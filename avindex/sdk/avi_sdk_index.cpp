@@ -135,10 +135,16 @@ uint32_t avi_sdk_AddThumbPictDataFile(CS_AviAcsr* owner, uint32_t fileIndex, qmf
     });
 }
 
+// The extension file (qmf_AviApi_CreateExtensionFile): the path is the file's 12-byte name
+// as for the property file, the size the extension area's block size, the flags the blocks
+// of its allocation map (0: none). The first file starts without blocks, as the thumbnail
+// file does: they come with the index files' growth (avi_sdk_AddExtDataFile). The data is
+// the camera library's work buffer, which this library does not need.
 uint32_t avi_sdk_CreateExtFile(CS_AviAcsr* owner, qmf_AviFile* file, const char* path, uint32_t flags,
-                               uint32_t size, const qmf_AviAreaConfig* access, const void* data) {
+                               uint32_t size, const qmf_AviAreaConfig* access, const void*) {
     return avi_sdk_OnIndex(owner, kAviSdkCreateExtFile, __LINE__, [&](qmf_AviIndex* h) {
-        return qmf_AviApi_CreateExtFile(h, file, path, static_cast<uint8_t>(flags), size, access, data);
+        if (h != nullptr && path == nullptr) return uint32_t{QMF_AVI_ERR_BAD_ARGUMENT};
+        return qmf_AviApi_CreateExtensionFile(h, file, avi_sdk_index_id(path), size, 0, access, flags);
     });
 }
 
@@ -159,9 +165,11 @@ uint32_t avi_sdk_ReadPropFile(CS_AviAcsr* owner, qmf_AviFile* file, uint32_t siz
     return r;
 }
 
+// The property file's further entry-area file of an index still incomplete (state 17:
+// qmf_AviApi_ReadNextPropFile).
 uint32_t avi_sdk_ReloadPropFile(CS_AviAcsr* owner, qmf_AviFile* file) {
     return avi_sdk_OnIndex(owner, kAviSdkReloadPropFile, __LINE__,
-                           [&](qmf_AviIndex* h) { return qmf_AviApi_ReloadPropFile(h, file); });
+                           [&](qmf_AviIndex* h) { return qmf_AviApi_ReadNextPropFile(h, file); });
 }
 
 uint32_t avi_sdk_ReadThumbPictFile(CS_AviAcsr* owner, uint32_t fileIndex, qmf_AviFile* file,
@@ -181,14 +189,21 @@ uint32_t avi_sdk_ReadThumbPictFileData(CS_AviAcsr* owner, uint32_t fileIndex, qm
     });
 }
 
-uint32_t avi_sdk_OpenExtFile(CS_AviAcsr* owner, const char* path, qmf_AviFile* file) {
+// The extension area's first file (qmf_AviApi_ReadExtensionFile: extension state 0x32 to
+// 0x33, or 0x34 when it is the only one) and its next ones (qmf_AviApi_ReadNextExtensionFile:
+// 0x33 to 0x34 with the last). The caller has opened the file; the path names it for the
+// caller's log only. The library needs a cache shape for the area, which the callers do not
+// give: the extension area's own, shaped as the set definition's thumbnail area.
+const qmf_AviAreaConfig kAviSdkExtensionArea{64 * 1024, 4, 16};
+
+uint32_t avi_sdk_OpenExtFile(CS_AviAcsr* owner, const char*, qmf_AviFile* file) {
     return avi_sdk_OnIndex(owner, kAviSdkOpenExtFile, __LINE__,
-                           [&](qmf_AviIndex* h) { return qmf_AviApi_OpenExtFile(h, path, file); });
+                           [&](qmf_AviIndex* h) { return qmf_AviApi_ReadExtensionFile(h, file, &kAviSdkExtensionArea); });
 }
 
 uint32_t avi_sdk_ReadExtFile(CS_AviAcsr* owner, qmf_AviFile* file) {
     return avi_sdk_OnIndex(owner, kAviSdkReadExtFile, __LINE__,
-                           [&](qmf_AviIndex* h) { return qmf_AviApi_ReadExtFile(h, file); });
+                           [&](qmf_AviIndex* h) { return qmf_AviApi_ReadNextExtensionFile(h, file); });
 }
 
 uint32_t avi_sdk_Flush(CS_AviAcsr* owner) {
@@ -214,11 +229,13 @@ uint32_t avi_sdk_GetFormatVersion(CS_AviAcsr* owner, uint16_t* value) {
     });
 }
 
+// The property store's 16-bit value: the format value of the property file
+// (qmf_AviApi_GetPropFileVersion, as avi_sdk_GetFormatVersion reads it unsigned).
 uint32_t avi_sdk_GetPropFileValue(CS_AviAcsr* owner, int16_t* value) {
     return avi_sdk_OnIndex(owner, kAviSdkGetPropFileValue, __LINE__, [&](qmf_AviIndex* h) {
-        uint32_t word = 0;
-        uint32_t status = qmf_AviApi_GetPropFileValue(h, &word);
-        if (status == 0 && value != nullptr) *value = static_cast<int16_t>(word);
+        uint16_t version = 0;
+        uint32_t status = qmf_AviApi_GetPropFileVersion(h, &version);
+        if (status == 0 && value != nullptr) *value = static_cast<int16_t>(version);
         return status;
     });
 }

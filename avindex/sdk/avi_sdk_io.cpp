@@ -1,7 +1,7 @@
 // The SDK's file, memory and index-growth services: the file port's path and file
 // operations with their pending I/O errors as the result, the memory port's blocks, and
 // the growth of the index files computed and carried out before they fill.
-#include "avindex/dscapi/avi_dsc_mon.h"
+#include "avindex/port/avi_dsc_mon.h"
 #include "avindex/sdk/avi_sdk_frame.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr uint32_t kAviSdkMergeNext = 0x817E;
+constexpr uint32_t kAviSdkMergeNext = 0x8164;  // a free code: 0x817E is FindDateEntry's
 
 }  // namespace
 

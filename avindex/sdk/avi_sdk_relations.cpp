@@ -210,10 +210,13 @@ uint32_t avi_sdk_MoveEntry(CS_AviAcsr* owner, qmf_AviEntryId entryId, qmf_AviEnt
     });
 }
 
-uint32_t avi_sdk_LinkEntry(CS_AviAcsr* owner, qmf_AviEntryId entryId, uint32_t value, void* object,
+// The entry linked is a member appended to a collection (kind 5) at the time the value gives
+// (qmf_AviApi_AppendCollectionMemberEntry); the object is the caller's and stays unread.
+uint32_t avi_sdk_LinkEntry(CS_AviAcsr* owner, qmf_AviEntryId entryId, uint32_t value, void*,
                            qmf_AviEntryId entryIdToLink) {
-    return rel_on_index(owner, kAviSdkLinkEntry, __LINE__,
-                        [&](qmf_AviIndex* h) { return qmf_AviApi_LinkEntry(h, entryId, value, object, entryIdToLink); });
+    return rel_on_index(owner, kAviSdkLinkEntry, __LINE__, [&](qmf_AviIndex* h) {
+        return qmf_AviApi_AppendCollectionMemberEntry(h, entryId, value, entryIdToLink);
+    });
 }
 
 uint32_t avi_sdk_DeleteCollectionFolder(CS_AviAcsr* owner, qmf_AviEntryId collectionFolder,

@@ -159,6 +159,12 @@ void tables_gps_out(const qmf_AviExt202Record& r, uint8_t* b) {
     tables_put32(b + 84, r.k9);
 }
 
+// A reference of the header as its letter: the editor stores the letter itself, a repair's
+// registration the reconstructor's code with the letter in the high byte (0x4E00 "N").
+char tables_ref_letter(uint16_t stored) {
+    return static_cast<char>(stored > 0xFF && (stored & 0xFF) == 0 ? stored >> 8 : stored);
+}
+
 // ---- table D: the 48-byte mark as block 201h's record, its fields at their places
 
 void tables_mark_in(const uint8_t* b, qmf_AviExt201Record* r) {
@@ -209,17 +215,26 @@ uint32_t avi_sdk_NewSubEntry(CS_AviAcsr* owner, qmf_AviEntryId parentEntryId, vo
 
 // ---- table A ----------------------------------------------------------------------------------
 
+void avi_sdk_ToLibAttrFields(const avi_StoredAttr* stored, qmf_AviRcstExt3* fields) {
+    *fields = qmf_AviRcstExt3{};
+    fields->value = stored->absentMask;
+    fields->first = tables_flags(stored->partA);
+    tables_digits(stored->partB, fields->firstDigits);
+    fields->second = tables_flags(stored->partC);
+    tables_digits(stored->partD, fields->secondDigits);
+    fields->tail = stored->partE;
+}
+
 uint32_t avi_sdk_SetSubEntryTableAInfo(CS_AviAcsr* owner, qmf_AviEntryId subEntryId,
                                        const void* sevenFieldsTableInformation) {
     return tables_on_index(owner, kAviSdkSetSubEntryTableAInfo, __LINE__, [&](qmf_AviIndex* h) {
         if (sevenFieldsTableInformation == nullptr) return uint32_t{QMF_AVI_ERR_BAD_ARGUMENT};
         avi_StoredAttr in{};
         std::memcpy(&in, sevenFieldsTableInformation, sizeof in);
-        const qmf_AviFlagFields x = tables_flags(in.partA), z = tables_flags(in.partC);
-        uint8_t y[8], w[8];
-        tables_digits(in.partB, y);
-        tables_digits(in.partD, w);
-        return qmf_AviApi_CreateExtData204(h, subEntryId, in.timeStamp, in.absentMask, &x, y, &z, w, in.partE);
+        qmf_AviRcstExt3 f{};
+        avi_sdk_ToLibAttrFields(&in, &f);
+        return qmf_AviApi_CreateExtData204(h, subEntryId, in.timeStamp, f.value, &f.first, f.firstDigits, &f.second,
+                                           f.secondDigits, f.tail);
     });
 }
 
@@ -335,9 +350,9 @@ uint32_t avi_sdk_GetSubEntryTableCInfo(CS_AviAcsr* owner, qmf_AviEntryId subEntr
                            std::memcpy(out.field8, header.bitmap, sizeof out.field8);
                            out.count = header.recordCount;
                            std::memcpy(out.text, header.valueD, sizeof out.text);
-                           out.speedRef = static_cast<char>(header.valueE);
-                           out.trackRef = static_cast<char>(header.valueF);
-                           out.directionRef = static_cast<char>(header.valueG);
+                           out.speedRef = tables_ref_letter(header.valueE);
+                           out.trackRef = tables_ref_letter(header.valueF);
+                           out.directionRef = tables_ref_letter(header.valueG);
                            out.value2 = header.valueH;
                            tables_gps_out(header.head, out.representative.bytes);
                            std::memcpy(tableCInformationRecord, &out, sizeof out);

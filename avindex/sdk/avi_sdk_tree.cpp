@@ -132,12 +132,22 @@ enum : uint32_t {
     kAviSdkNewEntry = 0x8172,
     kAviSdkRegisterContentEntry = 0x8173,
     kAviSdkFindDateEntryEx = 0x817D,
+    kAviSdkFindDateEntry = 0x817E,
     kAviSdkGetContentPositionC = 0x8180,
     kAviSdkGetContentPositionB = 0x8181,
     kAviSdkGetContentPositionA = 0x8182,
 };
 
 }  // namespace
+
+uint32_t avi_sdk_FindDateEntry(CS_AviAcsr* owner, const void* dateRecord, uint32_t value, uint8_t* found) {
+    uint8_t word = 0;
+    const uint32_t r = tree_on_index(owner, kAviSdkFindDateEntry, __LINE__, [&](qmf_AviIndex* h) {
+        return qmf_AviApi_FindDateEntry(h, dateRecord, value, &word);
+    });
+    if (found != nullptr) *found = word != 0 ? 1 : 0;
+    return r;
+}
 
 uint32_t avi_sdk_FindDateEntryEx(CS_AviAcsr* owner, uint32_t flag, const void* dateRecord, uint32_t value,
                                  uint8_t* found) {

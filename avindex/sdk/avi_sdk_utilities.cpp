@@ -3,8 +3,8 @@
 // functions and the file-state and check-mode mappings.
 #include <cstdio>
 
-#include "avindex/acsr/avi_acsr.h"
-#include "avindex/dscapi/avi_dsc_mon.h"
+#include "avindex/port/avi_port_services.h"
+#include "avindex/port/avi_dsc_mon.h"
 #include "avindex/sdk/avi_sdk.h"
 
 namespace {

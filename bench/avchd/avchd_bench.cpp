@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "../bench_main.h"
 #include "../bench_tool.h"
 
 namespace {
@@ -33,12 +34,7 @@ constexpr size_t kStreamBytes = 512u << 20;
 std::string bench_dir() {
     static std::string dir;
     if (dir.empty()) {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp != nullptr ? tmp : "/tmp") + "/avchd-bench-XXXXXX";
-        std::vector<char> buffer(pattern.begin(), pattern.end());
-        buffer.push_back('\0');
-        if (mkdtemp(buffer.data()) == nullptr) std::abort();
-        dir = buffer.data();
+        dir = bench::work_dir("avchd-bench");
         std::vector<unsigned char> chunk(1u << 20);
         FILE* f = std::fopen((dir + "/stream.ts").c_str(), "wb");
         for (size_t i = 0; i < kStreamBytes / chunk.size(); ++i) {
@@ -260,10 +256,4 @@ BENCHMARK(BM_FfmpegHeadAndTailOf1GiB)->Unit(benchmark::kMillisecond)->Iterations
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    run("rm -rf " + bench_dir());
-    return 0;
-}
+int main(int argc, char** argv) { return bench::main(argc, argv); }

@@ -1,7 +1,7 @@
 // Parses 1,000 generated EDIDs as the HDMI driver does (16-byte FIFO copies into the
 // information record, the parser per block, the monitor status), against `edid-decode` on
 // the same EDIDs, process start included. Each iteration is one EDID.
-//   edid_bench [WORK_DIR] [benchmark options]     (default /tmp/edid-bench)
+//   edid_bench [benchmark options]     (its files below $TMPDIR, removed at the end)
 #include <benchmark/benchmark.h>
 
 #include <sys/stat.h>
@@ -16,6 +16,7 @@
 #include "drivers/avlink/hdmi_edid.h"
 #include "platform/klib/host.h"
 #include "sim/hdmi/edid_gen.h"
+#include "../bench_main.h"
 
 namespace {
 
@@ -60,24 +61,14 @@ BENCHMARK(BM_EdidDecode)->Iterations(kSinks);
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string dir = "/tmp/edid-bench";
-    if (argc > 1 && argv[1][0] != '-') {
-        dir = argv[1];
-        --argc;
-        ++argv;
-    }
+    if (!bench::options(&argc, argv)) return 2;
+    const std::string& dir = bench::work_dir("edid-bench");
     klib::set_console_loglevel(0);
-    ::mkdir(dir.c_str(), 0755);
     for (uint32_t n = 0; n < kSinks; ++n) {
         s_edids.push_back(sim::hdmi::make_edid(sim::hdmi::varied_sink(n)));
         s_files.push_back(dir + "/sink" + std::to_string(n) + ".bin");
         std::ofstream(s_files.back(), std::ios::binary)
             .write(reinterpret_cast<const char*>(s_edids.back().data()), long(s_edids.back().size()));
     }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    for (const std::string& f : s_files) std::remove(f.c_str());
-    ::rmdir(dir.c_str());
-    return 0;
+    return bench::run();
 }

@@ -29,6 +29,7 @@
 
 #include "platform/posix/blog.h"
 #include "sim/testkit/testkit.h"
+#include "../bench_main.h"
 
 namespace {
 
@@ -230,7 +231,6 @@ void BM_BurstFrame(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    testkit::fresh_machine("capture-bench");
     benchmark::RegisterBenchmark("BM_WriteRequestToClosedFile", BM_WriteRequestToClosedFile)
         ->Unit(benchmark::kMillisecond)
         ->UseManualTime()
@@ -244,8 +244,7 @@ int main(int argc, char** argv) {
         ->UseManualTime()
         ->Iterations(kSingleShots - 1);
     benchmark::RegisterBenchmark("BM_BurstFrame", BM_BurstFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    if (!bench::options(&argc, argv)) return 2;
+    testkit::fresh_machine("capture-bench");
+    return bench::run();
 }

@@ -1,8 +1,8 @@
 // 300 pictures of 1920x1080 at 30000/1001 through the codec door against ffmpeg on one
 // thread: codecrun decode of an H.264 stream (its pictures to /dev/null) against
 // `ffmpeg -threads 1 -i IN.264 -f null -`, and codecrun encode of a y4m file against ffmpeg
-// encoding the same file with the simulated codec's settings (libx264 veryfast, CRF 20,
-// two B pictures, a GOP of 15, one thread; AAC at 48 kHz in two channels from a tone). The
+// encoding the same file with the simulated codec's settings (libx264 veryfast, Main profile
+// at level 4.0, CRF 20, two B pictures, a GOP of 15, one thread; AAC at 48 kHz in two channels from a tone). The
 // door runs on virtual time, so the pictures' display times cost nothing; both sides on the
 // host's clock. The inputs are made once in the benchmark's folder below $TMPDIR, removed
 // at the end.
@@ -14,15 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "../bench_main.h"
 #include "../bench_tool.h"
 
 namespace {
 
 std::string s_dir;
-
-void remove_dir() {
-    if (!s_dir.empty()) std::system(("rm -rf '" + s_dir + "'").c_str());
-}
 
 void run(const std::string& cmd) {
     if (std::system(cmd.c_str()) != 0) {
@@ -33,13 +30,7 @@ void run(const std::string& cmd) {
 
 const std::string& bench_dir() {
     if (s_dir.empty()) {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp != nullptr ? tmp : "/tmp") + "/codec-bench-XXXXXX";
-        std::vector<char> buffer(pattern.begin(), pattern.end());
-        buffer.push_back('\0');
-        if (mkdtemp(buffer.data()) == nullptr) std::abort();
-        s_dir = buffer.data();
-        std::atexit(remove_dir);
+        s_dir = bench::work_dir("codec-bench");
         run("ffmpeg -v error -y -f lavfi -i testsrc2=size=1920x1080:rate=30000/1001 -frames:v 300 -pix_fmt yuv420p " +
             s_dir + "/src.y4m");
         run("ffmpeg -v error -y -i " + s_dir + "/src.y4m -c:v libx264 -preset veryfast -crf 20 -bf 2 -g 15 " + s_dir +
@@ -57,31 +48,32 @@ void BM_DoorDecode300(benchmark::State& state) {
     std::string d = bench_dir(), tool = codecrun();
     for (auto _ : state) run(tool + " decode " + d + "/in.264 /dev/null >/dev/null 2>&1");
 }
-BENCHMARK(BM_DoorDecode300)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_DoorDecode300)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_FfmpegDecode300(benchmark::State& state) {
     std::string d = bench_dir();
     for (auto _ : state) run("ffmpeg -v error -threads 1 -i " + d + "/in.264 -f null -");
 }
-BENCHMARK(BM_FfmpegDecode300)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_FfmpegDecode300)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_DoorEncode300(benchmark::State& state) {
     std::string d = bench_dir(), tool = codecrun();
     for (auto _ : state) run(tool + " encode " + d + "/src.y4m " + d + "/door.264 " + d + "/door.aac >/dev/null 2>&1");
 }
-BENCHMARK(BM_DoorEncode300)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_DoorEncode300)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_FfmpegEncode300(benchmark::State& state) {
     std::string d = bench_dir();
     for (auto _ : state) {
         run("ffmpeg -v error -y -threads 1 -i " + d + "/src.y4m -f lavfi -i sine=frequency=1000:sample_rate=48000 "
-            "-map 0:v -map 1:a -shortest -c:v libx264 -threads 1 -preset veryfast -crf 20 -bf 2 -g 15 "
+            "-map 0:v -map 1:a -shortest -c:v libx264 -threads 1 -preset veryfast -profile:v main -level 4.0 -crf 20 "
+            "-bf 2 -g 15 "
             "-x264-params repeat-headers=1:aud=1 -c:a aac -ac 2 -b:a 128k -f tee '[select=v:f=h264]" + d +
             "/ff.264|[select=a:f=adts]" + d + "/ff.aac'");
     }
 }
-BENCHMARK(BM_FfmpegEncode300)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_FfmpegEncode300)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return bench::main(argc, argv); }

@@ -4,7 +4,7 @@
 // from the program's symbol table, with the whole report written to the console. Against
 // it, `llvm-addr2line -f` naming the same 20 return addresses, process start included.
 // One iteration is one fault or one addr2line run.
-//   em_callstack_bench [WORK_DIR] [benchmark options]     (default /tmp/em-callstack-bench)
+//   em_callstack_bench [benchmark options]     (its fixture below $TMPDIR, removed at the end)
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -20,6 +20,7 @@
 #include "platform/klib/exception_host.h"
 #include "platform/klib/host.h"
 #include "platform/sys/sys.h"
+#include "../bench_main.h"
 
 namespace {
 
@@ -150,25 +151,19 @@ void BM_Addr2line(benchmark::State& state) {
 }
 BENCHMARK(BM_Addr2line)->UseRealTime();
 
+void finish() { klib::rmmod("corehub_drv"); }
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::filesystem::path dir = "/tmp/em-callstack-bench";
-    if (argc > 1 && argv[1][0] != '-') {
-        dir = argv[1];
-        --argc;
-        ++argv;
-    }
-    bool ok = set_up(dir);
-    if (ok) {
-        benchmark::Initialize(&argc, argv);
-        benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
-        klib::rmmod("corehub_drv");
-    } else {
+    if (!bench::options(&argc, argv)) return 2;
+    const std::filesystem::path dir = bench::work_dir("em-callstack-bench");
+    if (!set_up(dir)) {
         std::fprintf(stderr, "em_callstack_bench: could not build or load the fixture in %s\n", dir.c_str());
+        klib::clear_probe_regions();
+        return 1;
     }
+    int rc = bench::run(&finish);
     klib::clear_probe_regions();
-    std::filesystem::remove_all(dir);
-    return ok ? 0 : 1;
+    return rc;
 }

@@ -18,6 +18,7 @@
 #include "platform/sys/sys.h"
 #include "sim/cardslot/cardslot.h"
 #include "sim/testkit/testkit.h"
+#include "../bench_main.h"
 
 namespace {
 
@@ -25,28 +26,38 @@ std::string s_image;
 char s_letter = 0;
 const PrvIdentity kIdentity{{'B', 'E', 'N', 'C', 'H'}, {0, 0, 0x07, 0xDA, 1, 1, 0, 0, 0, 0}};
 
-void start_card() {
+// The card in the slot, mounted through Fsys (true) or not, so that mcopy alone writes the
+// image (the benchmarks run in any order).
+void card_mounted(bool mount) {
     static bool started = false;
-    if (started) return;
-    started = true;
-    testkit::fresh_machine("dcfprv-bench");
-    // Measured on the host's clock: under virtual time the Fsys timer thread would spin.
-    sys::set_time_mode(sys::TimeMode::Real);
-    s_image = sys::host_path("/media/vx.img", true);
-    if (std::system(("truncate -s 256M " + s_image + " && mkfs.fat -F 32 " + s_image + " >/dev/null").c_str()) != 0)
-        std::abort();
-    Bkup_init();
-    Bkup_start();
-    if (!sim::cardslot_insert(sim::CardKind::Vx, "vx.img").empty()) std::abort();
-    int fd = posix::open("/dev/vx-char", O_RDWR);
-    uint8_t record[72] = {};
-    posix::ioctl(fd, sim::kVxMount, record);
-    posix::close(fd);
-    if (Fsys_Init() != 0 || Fsys_Mount("/dev/vx", 0, &s_letter, nullptr) != 0) std::abort();
+    if (!started) {
+        started = true;
+        testkit::fresh_machine("dcfprv-bench");
+        // Measured on the host's clock: under virtual time the Fsys timer thread would spin.
+        sys::set_time_mode(sys::TimeMode::Real);
+        s_image = sys::host_path("/media/vx.img", true);
+        if (std::system(("truncate -s 256M " + s_image + " && mkfs.fat -F 32 " + s_image + " >/dev/null").c_str()) !=
+            0)
+            std::abort();
+        Bkup_init();
+        Bkup_start();
+        if (!sim::cardslot_insert(sim::CardKind::Vx, "vx.img").empty()) std::abort();
+        int fd = posix::open("/dev/vx-char", O_RDWR);
+        uint8_t record[72] = {};
+        posix::ioctl(fd, sim::kVxMount, record);
+        posix::close(fd);
+        if (Fsys_Init() != 0) std::abort();
+    }
+    if (mount && s_letter == 0) {
+        if (Fsys_Mount("/dev/vx", 0, &s_letter, nullptr) != 0) std::abort();
+    } else if (!mount && s_letter != 0) {
+        if (Fsys_Unmount(s_letter, 0) != 0) std::abort();
+        s_letter = 0;
+    }
 }
 
 void BM_FlushNewFile(benchmark::State& state) {
-    start_card();
+    card_mounted(true);
     DcfPrvFileAcsr prv;
     PrvInitParam p{};
     std::snprintf(p.dirName, sizeof p.dirName, "%c:\\AVF_INFO", s_letter);
@@ -65,11 +76,7 @@ void BM_FlushNewFile(benchmark::State& state) {
 BENCHMARK(BM_FlushNewFile)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
 void BM_McopySameSize(benchmark::State& state) {
-    start_card();
-    if (s_letter != 0) {
-        Fsys_Unmount(s_letter, 0);
-        s_letter = 0;
-    }
+    card_mounted(false);
     std::string source = sys::host_path("/media/source.bin", true);
     std::vector<uint8_t> bytes(DcfPrvFileAcsr::kDataTableSize, 0x5A);
     FILE* f = std::fopen(source.c_str(), "wb");
@@ -93,4 +100,4 @@ BENCHMARK(BM_McopySameSize)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRea
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return bench::main(argc, argv); }

@@ -34,6 +34,7 @@
 #include "sim/ldec/ldec.h"
 #include "sim/onenand/onenand.h"
 #include "sim/testkit/testkit.h"
+#include "../bench_main.h"
 
 namespace {
 
@@ -249,6 +250,7 @@ int main(int argc, char** argv) {
         --argc;
         --i;
     }
+    if (!bench::options(&argc, argv)) return 2;
     make_card();
     // mdir reads the image before the camera mounts it: nothing changes it afterwards.
     benchmark::RegisterBenchmark("BM_MdirRecursive", BM_MdirRecursive)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -257,7 +259,6 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("BM_DfmFastStartAndLists", BM_DfmFastStart, true)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
-    benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     std::quick_exit(0);  // the camera's tasks run on; the test kit removes the card

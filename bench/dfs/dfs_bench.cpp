@@ -21,6 +21,7 @@
 #include "platform/sys/sys.h"
 #include "sim/cardslot/cardslot.h"
 #include "sim/testkit/testkit.h"
+#include "../bench_main.h"
 
 namespace {
 
@@ -156,4 +157,4 @@ BENCHMARK(BM_McopyInAndOut)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return bench::main(argc, argv); }

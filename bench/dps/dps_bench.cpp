@@ -1,7 +1,7 @@
 // Reads 10,000 printer messages (device and job status requests, capability, status and job
 // answers) through the direct-print reader, against `xmllint --noout` on the same messages
 // written as files, one xmllint process for all of them. One iteration is all 10,000.
-//   dps_bench [WORK_DIR] [benchmark options]     (default /tmp/dps-bench)
+//   dps_bench [benchmark options]     (its files below $TMPDIR, removed at the end)
 #include <benchmark/benchmark.h>
 
 #include <sys/stat.h>
@@ -16,6 +16,8 @@
 
 #include "connect/dps/dps_xml.h"
 #include "connect/ptp/pfw_alloc.h"
+#include "../bench_main.h"
+#include "platform/sys/sys.h"
 
 namespace {
 
@@ -74,12 +76,9 @@ BENCHMARK(BM_Xmllint)->Unit(benchmark::kMillisecond)->Iterations(3);
 }  // namespace
 
 int main(int argc, char** argv) {
-    s_dir = argc > 1 && argv[1][0] != '-' ? argv[1] : "/tmp/dps-bench";
-    if (argc > 1 && argv[1][0] != '-') {
-        --argc;
-        ++argv;
-    }
-    std::filesystem::create_directories(s_dir);
+    if (!bench::options(&argc, argv)) return 2;
+    s_dir = bench::work_dir("dps-bench");
+    sys::set_root(s_dir + "/root");  // the platform's locks keep their files there
     pfw_alloc_default_init();
     for (uint32_t n = 0; n < kMessages; ++n) {
         s_messages.push_back(message(n));
@@ -87,8 +86,5 @@ int main(int argc, char** argv) {
         std::snprintf(name, sizeof name, "/m%05u.xml", n);
         std::ofstream(s_dir + name) << s_messages.back();
     }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    std::filesystem::remove_all(s_dir);
-    return 0;
+    return bench::run();
 }

@@ -29,6 +29,7 @@
 #include "platform/sys/sys.h"
 #include "sim/cardslot/cardslot.h"
 #include "sim/testkit/testkit.h"
+#include "../bench_main.h"
 
 namespace {
 
@@ -226,14 +227,14 @@ void BM_McopyTenToShm(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    make_card();
     // mcopy reads the image before the camera mounts it; the camera only reads it after.
     benchmark::RegisterBenchmark("BM_McopyTen", BM_McopyTen)->Unit(benchmark::kMillisecond)->UseRealTime();
-    char shm[] = "/dev/shm/file-ctrl-bench-XXXXXX";
-    if (std::filesystem::is_directory("/dev/shm") && mkdtemp(shm) != nullptr) s_shm = shm;
     benchmark::RegisterBenchmark("BM_McopyTenToShm", BM_McopyTenToShm)->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark("BM_ReadAheadOfTen", BM_ReadAheadOfTen)->Unit(benchmark::kMillisecond)->UseRealTime();
-    benchmark::Initialize(&argc, argv);
+    if (!bench::options(&argc, argv)) return 2;
+    make_card();
+    char shm[] = "/dev/shm/file-ctrl-bench-XXXXXX";
+    if (std::filesystem::is_directory("/dev/shm") && mkdtemp(shm) != nullptr) s_shm = shm;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     if (!s_shm.empty()) std::filesystem::remove_all(s_shm);

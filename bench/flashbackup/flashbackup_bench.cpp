@@ -1,7 +1,7 @@
 // The flash sector store against the partition node: an 882 KiB file appended and read
 // back through FlashLib, and the same bytes written and read through /dev/cnflasha9 at
-// the same place directly (not a test; run by hand, see README.md). Prints the medians of
-// the rounds and their ratio.
+// the same place directly (Google Benchmark; not a test; run by hand, see README.md).
+#include <benchmark/benchmark.h>
 #include <fcntl.h>
 
 #include <algorithm>
@@ -22,6 +22,7 @@
 #include "sim/ldec/ldec.h"
 #include "sim/onenand/onenand.h"
 #include "sim/testkit/testkit.h"
+#include "../bench_main.h"
 
 namespace {
 
@@ -30,11 +31,6 @@ constexpr UInt32 kBlock = 129024;
 
 double seconds_since(std::chrono::steady_clock::time_point t0) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 double through_store(const std::vector<uint8_t>& data, std::vector<uint8_t>& back) {
@@ -80,11 +76,13 @@ double through_node(const std::vector<uint8_t>& data, std::vector<uint8_t>& back
     return back == data ? s : -1;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    int rounds = argc > 1 ? std::atoi(argv[1]) : 11;
-    sys::AttachThread attach;
+// The machine with the internal flash and the media core (which starts the store), made at
+// the first benchmark.
+void start_machine() {
+    static bool started = false;
+    if (started) return;
+    started = true;
+    static sys::AttachThread attach;
     testkit::fresh_machine("flashbackup-bench");
     klib::set_console_loglevel(0);
     sim::dmac::install();
@@ -100,19 +98,29 @@ int main(int argc, char** argv) {
     MprCoreInitData init = mprtest::machine_init_data();
     MprCore::Init(&init);  // starts the store
     DvdFlashBackupLib::GetReadBuffer();
+}
+
+void run_rounds(benchmark::State& state, double (*round)(const std::vector<uint8_t>&, std::vector<uint8_t>&)) {
+    start_machine();
     std::vector<uint8_t> data(kFile), back(kFile);
     for (size_t i = 0; i < data.size(); ++i) data[i] = uint8_t(i * 13 + (i >> 9));
-    std::vector<double> store, node;
-    for (int r = 0; r < rounds; ++r) {
-        store.push_back(through_store(data, back));
-        node.push_back(through_node(data, back));
-        if (store.back() < 0 || node.back() < 0) {
-            std::fprintf(stderr, "round %d: the bytes did not read back through %s\n", r, store.back() < 0 ? "the store" : "the node");
-            return 1;
+    for (auto _ : state) {
+        double seconds = round(data, back);
+        if (seconds < 0) {
+            state.SkipWithError("the bytes did not read back");
+            break;
         }
+        state.SetIterationTime(seconds);
     }
-    double s = median(store), n = median(node);
-    std::printf("882 KiB written and read: FlashLib %.1f ms, /dev/cnflasha9 %.1f ms, ratio %.2f (target at most 1.5)\n",
-                s * 1000, n * 1000, s / n);
-    return 0;
+    state.SetBytesProcessed(int64_t(state.iterations()) * kFile);
 }
+
+void BM_StoreWriteRead882KiB(benchmark::State& state) { run_rounds(state, &through_store); }
+BENCHMARK(BM_StoreWriteRead882KiB)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(11);
+
+void BM_NodeWriteRead882KiB(benchmark::State& state) { run_rounds(state, &through_node); }
+BENCHMARK(BM_NodeWriteRead882KiB)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(11);
+
+}  // namespace
+
+int main(int argc, char** argv) { return bench::main(argc, argv); }

@@ -1,11 +1,15 @@
-// Writes a 64 MiB file in 1 MiB writes into the same FAT32 image twice: through the kit
-// alone (its host harness on the image file) and through Fsys_Write from a registered
-// stream area on the simulated SD/MMC slot; the opens and closes are not timed. Each run overwrites a file made before the
-// timing, so that both write the same clusters of the image file. The kit benchmark runs first: Fsys takes the
-// kit over for the rest of the process.
+// Writes a 64 MiB file in 1 MiB writes into a FAT32 image twice: through the kit alone (its
+// host harness on the image file) and through Fsys_Write from a registered stream area on the
+// simulated SD/MMC slot; the opens and closes are not timed. Each run overwrites a file made
+// before the timing. Fsys takes the kit over in its process, so the kit alone runs in a child
+// forked at the start, before any thread, on an image of its own that mkfs.fat makes alike
+// (the same clusters of the same layout): the benchmarks can run in any order.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <chrono>
 
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +24,7 @@
 #include "platform/sys/sys.h"
 #include "sim/cardslot/cardslot.h"
 #include "sim/testkit/testkit.h"
+#include "../bench_main.h"
 
 namespace {
 
@@ -29,15 +34,23 @@ alignas(4096) uint8_t s_data[kChunk];
 
 std::string s_image;
 
+void fill_data() {
+    for (uint32_t i = 0; i < kChunk; ++i) s_data[i] = uint8_t(i * 31 + 7);
+}
+
+void make_image(const std::string& path) {
+    std::string cmd = "truncate -s 1G " + path + " && mkfs.fat -F 32 -s 64 " + path + " >/dev/null";
+    if (std::system(cmd.c_str()) != 0) std::abort();
+}
+
 const std::string& image() {
     if (s_image.empty()) {
         testkit::fresh_machine("fsys-bench");
         // Measured on the host's clock: under virtual time the Fsys timer thread would spin.
         sys::set_time_mode(sys::TimeMode::Real);
         s_image = sys::host_path("/media/bench.img", true);
-        std::string cmd = "truncate -s 1G " + s_image + " && mkfs.fat -F 32 -s 64 " + s_image + " >/dev/null";
-        if (std::system(cmd.c_str()) != 0) std::abort();
-        for (uint32_t i = 0; i < kChunk; ++i) s_data[i] = uint8_t(i * 31 + 7);
+        make_image(s_image);
+        fill_data();
     }
     return s_image;
 }
@@ -45,33 +58,78 @@ const std::string& image() {
 PF_CONTEXT s_ctx;
 PF_CONTEXT* context() { return &s_ctx; }
 
-void BM_KitWrite(benchmark::State& state) {
+// The kit's process: a round for each byte read from `in`, its seconds written to `out`.
+[[noreturn]] void kit_child(int in, int out, const std::string& path) {
+    fill_data();
+    make_image(path);
     static PF_HOST host;
     PF_MEDIA media;
     pf_media_init(&media);
-    if (!pf_media_open_file(&media, image().c_str(), false)) std::abort();
+    if (!pf_media_open_file(&media, path.c_str(), false)) _exit(1);
     PF_PORT port{context, nullptr, nullptr};
     pf_host_start(&host, &port, PF_VOLCFG_BLOCK_AWARE);
     pf_host_attach(&host, 0, &media);
-    if (pf_host_mount(&host, 0) != 0) std::abort();
+    if (pf_host_mount(&host, 0) != 0) _exit(1);
     PF_FILE* f = pf_fopen("A:\\KIT.DAT", "w+");
     for (uint32_t i = 0; i < kChunks; ++i) pf_fwrite(s_data, 1, kChunk, f);
     pf_fclose(f);
-    for (auto _ : state) {
-        state.PauseTiming();
+    char command = 0;
+    while (read(in, &command, 1) == 1) {
         f = pf_fopen("A:\\KIT.DAT", "r+");
-        state.ResumeTiming();
+        auto t0 = std::chrono::steady_clock::now();
         for (uint32_t i = 0; i < kChunks; ++i) pf_fwrite(s_data, 1, kChunk, f);
-        state.PauseTiming();
+        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         pf_fclose(f);
-        state.ResumeTiming();
+        if (write(out, &seconds, sizeof seconds) != sizeof seconds) break;
     }
-    pf_remove("A:\\KIT.DAT");
     pf_host_unmount(&host, 0);
     pf_media_close(&media);
+    _exit(0);  // the parent removes the folder
+}
+
+struct Kit {
+    pid_t pid = -1;
+    int to = -1, from = -1;
+} s_kit;
+
+void start_kit() {
+    const std::string& dir = bench::work_dir("fsys-bench-kit");
+    int down[2], up[2];
+    if (pipe(down) != 0 || pipe(up) != 0) std::abort();
+    pid_t pid = fork();
+    if (pid < 0) std::abort();
+    if (pid == 0) {
+        close(down[1]);
+        close(up[0]);
+        kit_child(down[0], up[1], dir + "/kit.img");
+    }
+    close(down[0]);
+    close(up[1]);
+    s_kit = {pid, down[1], up[0]};
+}
+
+void stop_kit() {
+    if (s_kit.pid < 0) return;
+    close(s_kit.to);
+    close(s_kit.from);
+    int st = 0;
+    waitpid(s_kit.pid, &st, 0);
+    s_kit.pid = -1;
+}
+
+void BM_KitWrite(benchmark::State& state) {
+    for (auto _ : state) {
+        double seconds = -1;
+        char command = 'w';
+        if (write(s_kit.to, &command, 1) != 1 || read(s_kit.from, &seconds, sizeof seconds) != sizeof seconds) {
+            state.SkipWithError("the kit's process ended");
+            break;
+        }
+        state.SetIterationTime(seconds);
+    }
     state.SetBytesProcessed(int64_t(state.iterations()) * kChunk * kChunks);
 }
-BENCHMARK(BM_KitWrite)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_KitWrite)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseManualTime();
 
 void BM_FsysWriteFromStreamArea(benchmark::State& state) {
     static char letter = 0;
@@ -113,4 +171,8 @@ BENCHMARK(BM_FsysWriteFromStreamArea)->Unit(benchmark::kMillisecond)->MinTime(1.
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    if (!bench::options(&argc, argv)) return 2;
+    start_kit();  // before any thread of this process
+    return bench::run(&stop_kit);
+}

@@ -12,6 +12,7 @@
 #include "platform/klib/host.h"
 #include "sim/testkit/testkit.h"
 #include "tools/scenegen/scenegen.h"
+#include "../bench_main.h"
 
 namespace {
 
@@ -86,4 +87,4 @@ void BM_FindObject(benchmark::State& state) {
 BENCHMARK(BM_ParsePlain);
 BENCHMARK(BM_ParseMethod2);
 BENCHMARK(BM_FindObject);
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return bench::main(argc, argv); }

@@ -15,6 +15,7 @@
 #include "platform/klib/host.h"
 #include "sim/testkit/testkit.h"
 #include "tools/scenegen/swfgen.h"
+#include "../bench_main.h"
 
 namespace {
 
@@ -141,4 +142,4 @@ BENCHMARK(BM_BitmapUnitScale);
 BENCHMARK(BM_BitmapScale1_5);
 BENCHMARK(BM_BitmapScale1_5Smoothed);
 BENCHMARK(BM_BitmapTurnedSmoothed);
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return bench::main(argc, argv); }

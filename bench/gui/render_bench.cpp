@@ -16,6 +16,7 @@
 #include "platform/klib/host.h"
 #include "sim/testkit/testkit.h"
 #include "tools/scenegen/scenegen.h"
+#include "../bench_main.h"
 
 namespace {
 
@@ -110,4 +111,4 @@ BENCHMARK(BM_OneCellRedrawAndPresent)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Text32)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MemcpyFrame)->Arg(0)->Arg(1)->ArgNames({"cold"})->Unit(benchmark::kMicrosecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return bench::main(argc, argv); }

@@ -3,6 +3,8 @@
 // `dd if=FILE of=/dev/null bs=256k`. Both run warm (the file in the page cache). The file
 // lives in the benchmark's own folder below $TMPDIR, removed at the end.
 #include <benchmark/benchmark.h>
+
+#include "../bench_main.h"
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -44,12 +46,7 @@ const LookAheadCache::FileAccess kHostAccess = {host_seek, host_read};
 std::string bench_dir() {
     static std::string dir;
     if (dir.empty()) {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp != nullptr ? tmp : "/tmp") + "/lacache-bench-XXXXXX";
-        std::vector<char> buffer(pattern.begin(), pattern.end());
-        buffer.push_back('\0');
-        if (mkdtemp(buffer.data()) == nullptr) std::abort();
-        dir = buffer.data();
+        dir = bench::work_dir("lacache-bench");
         std::vector<unsigned char> chunk(1u << 20);
         FILE* f = std::fopen((dir + "/file.bin").c_str(), "wb");
         if (f == nullptr) std::abort();
@@ -58,6 +55,8 @@ std::string bench_dir() {
             std::fwrite(chunk.data(), 1, chunk.size(), f);
         }
         std::fclose(f);
+        // Warm: one pass of the file through the page cache before either runs.
+        if (std::system(("cat " + dir + "/file.bin > /dev/null").c_str()) != 0) std::abort();
     }
     return dir;
 }
@@ -106,12 +105,4 @@ BENCHMARK(BM_Dd256MiB)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTim
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    // Warm: one pass of the file through the page cache before either runs.
-    const std::string warm = "cat " + bench_dir() + "/file.bin > /dev/null";
-    if (std::system(warm.c_str()) != 0) std::abort();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return std::system(("rm -rf " + bench_dir()).c_str()) == 0 ? 0 : 1;
-}
+int main(int argc, char** argv) { return bench::main(argc, argv); }

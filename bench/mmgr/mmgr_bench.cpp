@@ -21,12 +21,14 @@
 #include "mpr/dfs/dfs_if.h"
 #include "mpr/mmgr/mmgr_mcmd.h"
 #include "mpr/mmgrcontrol/mmgr_ctrl.h"
+#include "mpr/recorder/ari.h"
 #include "mpr/utils/mpr_util_lock.h"
 #include "platform/bkup/bkup.h"
 #include "platform/posix/posix.h"
 #include "platform/sys/sys.h"
 #include "sim/cardslot/cardslot.h"
 #include "sim/testkit/testkit.h"
+#include "../bench_main.h"
 
 namespace {
 
@@ -150,6 +152,7 @@ AviMMgr* manager() {
     s_drive[1] = ':';
     MMgrCtrlState::Init();
     hdAvcIfo_If::Init();  // as the media core's start does: the mount asks the AVCHD side
+    AriMcmd::Init();      // and the manager's recording information registers in its list
     s_mmgr = new AviMMgr();
     AviMMgr::InitParam p{};
     p.uniqueId = 1;
@@ -172,8 +175,23 @@ void wait_done() {
     }
 }
 
-void BM_MMgrMount(benchmark::State& state) {
+bool s_mounted = false;
+
+// The manager mounted or not, as a benchmark needs it (the benchmarks run in any order).
+AviMMgr* with_mount(bool mount) {
     AviMMgr* m = manager();
+    if (s_mounted != mount) {
+        if ((mount ? m->Mount(s_drive) : m->Unmount()) != MMgrGlobal::ER_OK) std::abort();
+        wait_done();
+        s_mounted = mount;
+    }
+    return m;
+}
+
+AviMMgr* mounted() { return with_mount(true); }
+
+void BM_MMgrMount(benchmark::State& state) {
+    AviMMgr* m = with_mount(false);
     for (auto _ : state) {
         if (m->Mount(s_drive) != MMgrGlobal::ER_OK) std::abort();
         wait_done();
@@ -184,18 +202,6 @@ void BM_MMgrMount(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_MMgrMount)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-// The mounted manager (mounted once, kept).
-AviMMgr* mounted() {
-    static bool s_mounted = false;
-    AviMMgr* m = manager();
-    if (!s_mounted) {
-        if (m->Mount(s_drive) != MMgrGlobal::ER_OK) std::abort();
-        wait_done();
-        s_mounted = true;
-    }
-    return m;
-}
 
 void BM_MMgrMp4ContentInfo(benchmark::State& state) {
     AviMMgr* m = mounted();
@@ -256,12 +262,14 @@ void BM_MdirRoot(benchmark::State& state) {
 }
 BENCHMARK(BM_MdirRoot)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The manager unmounted and deleted, as the media core ends it.
+void finish() {
+    if (s_mmgr == nullptr) return;
+    with_mount(false);
+    delete s_mmgr;
+    s_mmgr = nullptr;
+}
+
 }  // namespace
 
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    delete s_mmgr;
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return bench::main(argc, argv, &finish); }

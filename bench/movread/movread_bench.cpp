@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "../bench_main.h"
 #include "../bench_tool.h"
 
 namespace {
@@ -29,12 +30,7 @@ void run(const std::string& cmd) {
 std::string bench_dir() {
     static std::string dir;
     if (dir.empty()) {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp != nullptr ? tmp : "/tmp") + "/movread-bench-XXXXXX";
-        std::vector<char> buffer(pattern.begin(), pattern.end());
-        buffer.push_back('\0');
-        if (mkdtemp(buffer.data()) == nullptr) std::abort();
-        dir = buffer.data();
+        dir = bench::work_dir("movread-bench");
         std::vector<unsigned char> chunk(1u << 20);
         FILE* f = std::fopen((dir + "/stream.ts").c_str(), "wb");
         for (size_t i = 0; i < kFileBytes / chunk.size(); ++i) {
@@ -115,14 +111,8 @@ void BM_MovreadAgainstMcopy256MiB(benchmark::State& state) {
     state.counters["first_per_mcopy"] = f / m;
     state.counters["first_per_second"] = f / p2;
 }
-BENCHMARK(BM_MovreadAgainstMcopy256MiB)->Arg(7)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MovreadAgainstMcopy256MiB)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    run("rm -rf " + bench_dir());
-    return 0;
-}
+int main(int argc, char** argv) { return bench::main(argc, argv); }

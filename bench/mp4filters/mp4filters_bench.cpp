@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "../bench_main.h"
 #include "../bench_tool.h"
 
 namespace {
@@ -33,12 +34,7 @@ void run(const std::string& cmd) {
 std::string bench_dir() {
     static std::string dir;
     if (dir.empty()) {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp != nullptr ? tmp : "/tmp") + "/mp4filters-bench-XXXXXX";
-        std::vector<char> buffer(pattern.begin(), pattern.end());
-        buffer.push_back('\0');
-        if (mkdtemp(buffer.data()) == nullptr) std::abort();
-        dir = buffer.data();
+        dir = bench::work_dir("mp4filters-bench");
         run("ffmpeg -v error -y -f lavfi -i testsrc=size=1440x1080:rate=30000/1001 -f lavfi -i sine=sample_rate=48000 "
             "-ac 2 -t 10 -vf noise=alls=12:allf=t -pix_fmt yuv420p -c:v libx264 -preset ultrafast -x264-params cabac=1 "
             "-profile:v main -level 4.0 -g 15 -b:v 16M -maxrate 16M -bufsize 8M -c:a aac -b:a 128k " + dir + "/ten.mp4");
@@ -107,14 +103,8 @@ void BM_Mp4FiltersAgainstFfmpeg10Minutes(benchmark::State& state) {
     state.counters["mp4play_cpu_ms"] = median(playCpu);
     state.counters["ffmpeg_annexb_cpu_ms"] = median(annexbCpu);
 }
-BENCHMARK(BM_Mp4FiltersAgainstFfmpeg10Minutes)->Arg(5)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Mp4FiltersAgainstFfmpeg10Minutes)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    run("rm -rf " + bench_dir());
-    return 0;
-}
+int main(int argc, char** argv) { return bench::main(argc, argv); }

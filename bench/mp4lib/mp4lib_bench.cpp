@@ -9,6 +9,7 @@
 #include "mp4lib/testfile/mp4_test_util.h"
 #include "mpr/utils/onew.h"
 #include "tools/mp4remux/remux.h"
+#include "../bench_main.h"
 
 namespace {
 
@@ -266,4 +267,4 @@ BENCHMARK(BM_FfprobeHourPackets)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)-
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return bench::main(argc, argv); }

@@ -18,6 +18,7 @@
 #include "mpr/memlib/mem_base.h"
 #include "mpr/utils/mpr_util_msgq.h"
 #include "mpr/utils/mpr_util_thread.h"
+#include "../bench_main.h"
 
 namespace {
 
@@ -189,4 +190,4 @@ BENCHMARK(BM_MallocFree)->Arg(64)->Arg(4096);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return bench::main(argc, argv); }

@@ -7,7 +7,8 @@
 // And a recording that encodes: `mprfea rec -e -d 5 -q 1` of 60 seconds whose simulated codec
 // encodes 1,800 pictures of 1440x1080 from a y4m pipe (through the sequencer, the movie
 // encoder interface, the multiplexer and the writer) against ffmpeg encoding the same pictures
-// from the same pipe alike (libx264 on one thread, veryfast, CRF 19, two B pictures, GOP 15, with
+// from the same pipe alike (libx264 on one thread, veryfast, Main profile at level 4.0 as the
+// simulated codec sets it, CRF 19, two B pictures, GOP 15, with
 // AAC of a tone into MP4). Both sides pay the same picture generator.
 // And a playback: `mprfea play` to its end of the 60 s recording (1440x1080 AVC Main profile,
 // recorded once through the core), every picture shown by the simulated codec (parsed, not
@@ -24,15 +25,12 @@
 #include <string>
 #include <vector>
 
+#include "../bench_main.h"
 #include "../bench_tool.h"
 
 namespace {
 
 std::string s_dir;
-
-void remove_dir() {
-    if (!s_dir.empty()) std::system(("rm -rf '" + s_dir + "'").c_str());
-}
 
 void run(const std::string& cmd) {
     if (std::system(cmd.c_str()) != 0) {
@@ -43,13 +41,7 @@ void run(const std::string& cmd) {
 
 const std::string& bench_dir() {
     if (s_dir.empty()) {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/mprfea-bench-XXXXXX";
-        std::vector<char> buffer(pattern.begin(), pattern.end());
-        buffer.push_back('\0');
-        if (mkdtemp(buffer.data()) == nullptr) std::abort();
-        s_dir = buffer.data();
-        std::atexit(remove_dir);
+        s_dir = bench::work_dir("mprfea-bench");
         run("ffmpeg -v error -y -f lavfi -i testsrc2=size=1440x1080:rate=30000/1001 -f lavfi -i "
             "sine=sample_rate=48000 -ac 2 -t 61 -pix_fmt yuv420p -c:v libx264 -preset ultrafast -g 15 -c:a aac "
             "-b:a 128k " + s_dir + "/in.mp4");
@@ -70,13 +62,13 @@ void BM_FeatureCoreRecord60s(benchmark::State& state) {
         run(tool + " rec -d 5 " + d + "/root " + d + "/in.mp4 60 >/dev/null 2>&1");
     }
 }
-BENCHMARK(BM_FeatureCoreRecord60s)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_FeatureCoreRecord60s)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_FfmpegCopy60s(benchmark::State& state) {
     std::string d = bench_dir();
     for (auto _ : state) run("ffmpeg -v error -y -i " + d + "/in.mp4 -t 60 -c copy " + d + "/out.mp4");
 }
-BENCHMARK(BM_FfmpegCopy60s)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_FfmpegCopy60s)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // 1,800 pictures of 1440x1080 into a fresh pipe of the benchmark's folder, written while the
 // command reads it.
@@ -95,17 +87,18 @@ void BM_RecorderEncode60s(benchmark::State& state) {
         run(tool + " rec -e -d 5 -q 1 " + d + "/root " + frames_pipe() + " 60 >/dev/null 2>&1");
     }
 }
-BENCHMARK(BM_RecorderEncode60s)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_RecorderEncode60s)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_FfmpegEncode60s(benchmark::State& state) {
     std::string d = bench_dir();
     for (auto _ : state) {
         run("ffmpeg -v error -y -threads 1 -f yuv4mpegpipe -i " + frames_pipe() +
             " -f lavfi -i sine=frequency=1000:sample_rate=48000 -map 0:v -map 1:a -shortest -c:v libx264 -threads 1 "
-            "-preset veryfast -crf 19 -bf 2 -g 15 -c:a aac -ac 2 -b:a 128k " + d + "/encoded.mp4");
+            "-preset veryfast -profile:v main -level 4.0 -crf 19 -bf 2 -g 15 -x264-params repeat-headers=1:aud=1 "
+            "-c:a aac -ac 2 -b:a 128k " + d + "/encoded.mp4");
     }
 }
-BENCHMARK(BM_FfmpegEncode60s)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_FfmpegEncode60s)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The camera's own 60 s recording of a Main-profile source (the player reads the camera's
 // profiles), made once.
@@ -127,19 +120,19 @@ void BM_FeatureCorePlay60s(benchmark::State& state) {
     const std::string movie = played_movie(), tool = mprfea();
     for (auto _ : state) run(tool + " play " + bench_dir() + "/played /MP_ROOT/101ANV01/MAH00001.MP4 >/dev/null 2>&1");
 }
-BENCHMARK(BM_FeatureCorePlay60s)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_FeatureCorePlay60s)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_FfmpegCopyNull60s(benchmark::State& state) {
     const std::string movie = played_movie();
     for (auto _ : state) run("ffmpeg -v error -i " + movie + " -c copy -f null -");
 }
-BENCHMARK(BM_FfmpegCopyNull60s)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_FfmpegCopyNull60s)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_FfmpegDecode60s(benchmark::State& state) {
     const std::string movie = played_movie();
     for (auto _ : state) run("ffmpeg -v error -threads 1 -i " + movie + " -an -f null -");
 }
-BENCHMARK(BM_FfmpegDecode60s)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_FfmpegDecode60s)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_FeatureCoreRepair100(benchmark::State& state) {
     const std::string d = bench_dir(), tool = mprfea();
@@ -147,7 +140,7 @@ void BM_FeatureCoreRepair100(benchmark::State& state) {
     run("ffmpeg -v error -y -i " + d + "/in.mp4 -frames:v 1 -s 160x120 -f rawvideo -pix_fmt yuyv422 " + d + "/frame.yuv");
     for (auto _ : state) run(tool + " repair -n 100 -f " + d + "/frame.yuv " + d + "/repair 4 >/dev/null 2>&1");
 }
-BENCHMARK(BM_FeatureCoreRepair100)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_FeatureCoreRepair100)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_Ffmpeg100Thumbnails(benchmark::State& state) {
     const std::string d = bench_dir();
@@ -156,8 +149,8 @@ void BM_Ffmpeg100Thumbnails(benchmark::State& state) {
             run("ffmpeg -v error -y -i " + d + "/in.mp4 -frames:v 1 -s 160x120 " + d + "/t.jpg");
     }
 }
-BENCHMARK(BM_Ffmpeg100Thumbnails)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_Ffmpeg100Thumbnails)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return bench::main(argc, argv); }

@@ -13,16 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "../bench_main.h"
 #include "../bench_tool.h"
 
 namespace {
 
 constexpr int kContents = 32;
 std::string s_dir;
-
-void remove_dir() {
-    if (!s_dir.empty()) std::system(("rm -rf '" + s_dir + "'").c_str());
-}
 
 void run(const std::string& cmd) {
     if (std::system(cmd.c_str()) != 0) {
@@ -40,13 +37,7 @@ std::string tool_path(const char* name) {
 
 const std::string& bench_dir() {
     if (s_dir.empty()) {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp != nullptr ? tmp : "/tmp") + "/player-bench-XXXXXX";
-        std::vector<char> buffer(pattern.begin(), pattern.end());
-        buffer.push_back('\0');
-        if (mkdtemp(buffer.data()) == nullptr) std::abort();
-        s_dir = buffer.data();
-        std::atexit(remove_dir);
+        s_dir = bench::work_dir("player-bench");
         static const char* const kSources[] = {"testsrc2", "mandelbrot", "testsrc", "smptehdbars"};
         run("truncate -s 512M '" + s_dir + "/card.img' && PATH=$PATH:/usr/sbin:/sbin mkfs.fat -F 32 '" + s_dir +
             "/card.img' >/dev/null");
@@ -72,7 +63,7 @@ void BM_IndexPlayback32(benchmark::State& state) {
     run("mkdir -p " + d + "/out");
     for (auto _ : state) run(tool + " index " + d + "/out " + d + "/card.img VX" + entries + " >/dev/null 2>&1");
 }
-BENCHMARK(BM_IndexPlayback32)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_IndexPlayback32)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_FfmpegFirstPicture32(benchmark::State& state) {
     bench_dir();
@@ -80,8 +71,8 @@ void BM_FfmpegFirstPicture32(benchmark::State& state) {
         for (int i = 1; i <= kContents; ++i) run("ffmpeg -v error -i " + content(i) + " -frames:v 1 -f null -");
     }
 }
-BENCHMARK(BM_FfmpegFirstPicture32)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_FfmpegFirstPicture32)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return bench::main(argc, argv); }

@@ -2,10 +2,16 @@
 // draw request to the decode request it sends the companion, for a 6 MB picture on the card
 // image, against djpeg decoding the same file's screennail (a process a call, as a user
 // meets it). camera_main runs on real time; the server's own trace records (source 137)
-// give the two moments: the request's command received and the decode sent.
-//   playsrv_bench [WORK_DIR]    (default /tmp/playsrv-bench; about 300 MB of space)
+// give the two moments: the request's command received and the decode sent. One iteration
+// is one run of camera_main with 16 requests; after each decode sent (the camera then waits
+// for the next request a second later) one djpeg runs, so the two take turns. Counters, in
+// milliseconds: the medians of the run's requests from the thumbnail and from the primary,
+// and of its djpeg calls. The files live in the benchmark's folder below $TMPDIR (about
+// 300 MB), removed at the end.
+#include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "../bench_main.h"
 #include "platform/posix/blog.h"
 #include "sim/stillenc/stillenc.h"
 
@@ -28,7 +35,6 @@ extern char** environ;
 namespace {
 
 constexpr int kFiles = 8;  // per draw kind: each file is read once, from the card
-constexpr int kDjpegRounds = 21;
 
 double now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
 int sh(const std::string& cmd) { return std::system(cmd.c_str()); }
@@ -97,26 +103,13 @@ std::vector<uint8_t> splice(const std::vector<uint8_t>& camera, const std::vecto
 
 // Seconds one djpeg call takes, its output thrown away.
 double djpeg_once(const std::string& jpeg) {
-    const char* argv[] = {"djpeg", jpeg.c_str(), nullptr};
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
     double t0 = now();
-    pid_t pid = 0;
-    int rc = posix_spawnp(&pid, "djpeg", &fa, nullptr, const_cast<char* const*>(argv), environ);
-    posix_spawn_file_actions_destroy(&fa);
-    if (rc != 0) return -1;
-    int st = 0;
-    waitpid(pid, &st, 0);
-    return WIFEXITED(st) && WEXITSTATUS(st) == 0 ? now() - t0 : -1;
+    return bench::spawn({"djpeg", jpeg}) == 0 ? now() - t0 : -1;
 }
 
-struct Stats {
-    double median, best;
-};
-Stats stats(std::vector<double> v) {
+double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
-    return v.empty() ? Stats{0, 0} : Stats{v[v.size() / 2], v.front()};
+    return v.empty() ? 0 : v[v.size() / 2];
 }
 
 // From each draw request's command (0x87000001 carrying command 3) to its decode sent
@@ -140,19 +133,26 @@ std::vector<double> request_to_decode(const std::string& blog_path) {
     return out;
 }
 
-}  // namespace
+struct Setup {
+    std::string work, failure, screennail;
+};
 
-int main(int argc, char** argv) {
+// The card with the pictures, the backup items and the scenario, made once.
+const Setup& setup() {
+    static Setup s;
+    static bool made = false;
+    if (made) return s;
+    made = true;
     namespace fs = std::filesystem;
-    std::string work = argc > 1 ? argv[1] : "/tmp/playsrv-bench";
-    fs::remove_all(work);
+    const std::string work = bench::work_dir("playsrv-bench");
+    s.work = work;
     fs::create_directories(work + "/root/media");
     fs::create_directories(work + "/root/nv");
     std::string card = work + "/root/media/card.img";
     if (sh("mkfs.fat -C -F 32 " + card + " 524288 >/dev/null 2>&1") != 0 ||
-        sh("mmd -i " + card + " ::DCIM ::DCIM/100VXDCF") != 0) {
-        std::fprintf(stderr, "playsrv_bench: mkfs.fat and mtools are needed\n");
-        return 1;
+        sh("MTOOLS_SKIP_CHECK=1 mmd -i " + card + " ::DCIM ::DCIM/100VXDCF") != 0) {
+        s.failure = "mkfs.fat and mtools are needed";
+        return s;
     }
     // The largest picture still play draws (backup items of a real camera).
     std::ofstream(work + "/root/nv/bkup.txt") << "0110f000 401f0000\n0110d200 70170000\n";
@@ -165,37 +165,30 @@ int main(int argc, char** argv) {
     info.height = 3000;
     info.make = "QIRU";
     info.model = "BENCH";
-    std::vector<uint8_t> file, screennail;
-    size_t bytes = 0;
+    std::vector<uint8_t> screennail;
     for (int i = 0; i < 2 * kFiles; ++i) {
         info.seed = uint32_t(i + 1);
         std::vector<uint8_t> camera = sim::stillenc::encode_still(info);
         std::vector<uint8_t> primary = noisy_jpeg(work, info.width, info.height, uint32_t(i + 1));
-        file = splice(camera, primary);
+        std::vector<uint8_t> file = splice(camera, primary);
         if (file.empty()) {
-            std::fprintf(stderr, "playsrv_bench: no picture (cjpeg is needed)\n");
-            return 1;
+            s.failure = "no picture (cjpeg is needed)";
+            return s;
         }
-        bytes = file.size();
         char name[64];
         std::snprintf(name, sizeof name, "%s/DSC%05d.JPG", work.c_str(), i + 1);
-        if (!write_file(name, file) || sh("mcopy -i " + card + " " + name + " ::DCIM/100VXDCF/") != 0) {
-            std::fprintf(stderr, "playsrv_bench: %s could not be put on the card\n", name);
-            return 1;
+        if (!write_file(name, file) || sh("MTOOLS_SKIP_CHECK=1 mcopy -i " + card + " " + name + " ::DCIM/100VXDCF/") != 0) {
+            s.failure = std::string(name) + " could not be put on the card";
+            return s;
         }
         if (i == 0) screennail = screennail_of(file);
         fs::remove(name);
     }
-    std::string scn = work + "/screennail.jpg";
-    if (screennail.empty() || !write_file(scn, screennail)) {
-        std::fprintf(stderr, "playsrv_bench: no screennail in the picture\n");
-        return 1;
+    s.screennail = work + "/screennail.jpg";
+    if (screennail.empty() || !write_file(s.screennail, screennail)) {
+        s.failure = "no screennail in the picture";
+        return s;
     }
-
-    std::printf("picture: %u x %u, %zu bytes; screennail %zu bytes\n", info.width, info.height, bytes,
-                screennail.size());
-    std::fflush(stdout);
-
     // The server: files 1-8 drawn from the thumbnail (draw kind 0), 9-16 from the primary
     // (kind 2), one request a second on real time.
     // In playback (the play key) the file server has its cache memory.
@@ -209,33 +202,71 @@ int main(int argc, char** argv) {
     }
     scenario += "end\n";
     std::ofstream(work + "/scenario.txt") << scenario;
-    std::string run = "CAMERA_ROOT=" + work + "/root CAMERA_TIME=real CAMERA_SCENARIO=" + work +
-                      "/scenario.txt " CAMERA_MAIN_PATH " >" + work + "/stdout.txt 2>" + work + "/stderr.txt";
-    if (sh(run) != 0) {
-        std::fprintf(stderr, "playsrv_bench: camera_main failed, see %s/stderr.txt\n", work.c_str());
-        return 1;
-    }
-    std::vector<double> server = request_to_decode(work + "/root/dev/blog_event");
-    if (server.size() != size_t(2 * kFiles)) {
-        std::fprintf(stderr, "playsrv_bench: %zu of %d decodes were sent, see %s/stdout.txt\n", server.size(),
-                     2 * kFiles, work.c_str());
-        return 1;
-    }
-    std::vector<double> djpeg;
-    for (int i = 0; i < kDjpegRounds; ++i) {
-        double t = djpeg_once(scn);
-        if (t < 0) return 1;
-        djpeg.push_back(t);
-    }
-    Stats thumb = stats(std::vector<double>(server.begin(), server.begin() + kFiles));
-    Stats primary = stats(std::vector<double>(server.begin() + kFiles, server.end()));
-    Stats ref = stats(djpeg);
-    std::printf("| case | median (best) | djpeg/case |\n|---|---|---|\n");
-    std::printf("| request to decode sent, from the thumbnail | %.2f ms (%.2f ms) | %.2f |\n", thumb.median * 1e3,
-                thumb.best * 1e3, ref.median / thumb.median);
-    std::printf("| request to decode sent, from the primary | %.2f ms (%.2f ms) | %.2f |\n", primary.median * 1e3,
-                primary.best * 1e3, ref.median / primary.median);
-    std::printf("| djpeg of the screennail | %.2f ms (%.2f ms) | 1.00 |\n", ref.median * 1e3, ref.best * 1e3);
-    fs::remove_all(work);
-    return 0;
+    return s;
 }
+
+off_t file_size(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 ? st.st_size : 0;
+}
+
+void BM_StillPlay(benchmark::State& state) {
+    const Setup& s = setup();
+    if (!s.failure.empty()) return state.SkipWithError(s.failure.c_str());
+    std::vector<double> thumb, primary, djpeg;
+    for (auto _ : state) {
+        std::filesystem::remove_all(s.work + "/root/dev");
+        const std::string blog = s.work + "/root/dev/blog_event";
+        std::string run = "CAMERA_ROOT=" + s.work + "/root CAMERA_TIME=real CAMERA_SCENARIO=" + s.work +
+                          "/scenario.txt exec " CAMERA_MAIN_PATH " >" + s.work + "/stdout.txt 2>" + s.work + "/stderr.txt";
+        const char* argv[] = {"sh", "-c", run.c_str(), nullptr};
+        pid_t pid = 0;
+        if (posix_spawn(&pid, "/bin/sh", nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0)
+            return state.SkipWithError("camera_main could not be started");
+        // A djpeg after each decode sent: the camera waits for its next request meanwhile.
+        size_t seen = 0;
+        off_t size = 0;
+        int st = 0;
+        for (;;) {
+            pid_t done = waitpid(pid, &st, WNOHANG);
+            off_t now_size = file_size(blog);
+            if (now_size != size) {
+                size = now_size;
+                size_t sent = request_to_decode(blog).size();
+                for (; seen < sent; ++seen) {
+                    double t = djpeg_once(s.screennail);
+                    if (t < 0) return state.SkipWithError("djpeg failed");
+                    djpeg.push_back(t);
+                }
+            }
+            if (done == pid) break;
+            usleep(20000);
+        }
+        if (!WIFEXITED(st) || WEXITSTATUS(st) != 0) {
+            std::fprintf(stderr, "playsrv_bench: camera_main failed:\n");
+            sh("tail -n 20 " + s.work + "/stderr.txt >&2");
+            return state.SkipWithError("camera_main failed");
+        }
+        // The last 16 are the benchmark's requests (play's own first draw comes before them).
+        std::vector<double> server = request_to_decode(blog);
+        if (server.size() < size_t(2 * kFiles)) {
+            std::fprintf(stderr, "playsrv_bench: %zu of %d decodes were sent\n", server.size(), 2 * kFiles);
+            sh("tail -n 20 " + s.work + "/stdout.txt >&2");
+            return state.SkipWithError("decodes missing");
+        }
+        server.erase(server.begin(), server.end() - 2 * kFiles);
+        thumb.insert(thumb.end(), server.begin(), server.begin() + kFiles);
+        primary.insert(primary.end(), server.begin() + kFiles, server.end());
+        state.SetIterationTime(median(std::vector<double>(server.begin(), server.end())));
+    }
+    state.counters["thumbnail_ms"] = median(thumb) * 1e3;
+    state.counters["primary_ms"] = median(primary) * 1e3;
+    state.counters["djpeg_ms"] = median(djpeg) * 1e3;
+    state.counters["thumbnail_best_ms"] = *std::min_element(thumb.begin(), thumb.end()) * 1e3;
+    state.counters["primary_best_ms"] = *std::min_element(primary.begin(), primary.end()) * 1e3;
+}
+BENCHMARK(BM_StillPlay)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+
+}  // namespace
+
+int main(int argc, char** argv) { return bench::main(argc, argv); }

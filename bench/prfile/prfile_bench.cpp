@@ -1,71 +1,56 @@
 // The kit against mtools as a user meets them: one command a call, process start and mount
 // counted. `cardimg` (the kit) and mtools work on two copies of the same card images, a
-// 1 GiB and a 32 GiB FAT32 card as mkfs.fat formats them, each holding a folder of 2,000
-// pictures. Cases: a 512 MiB file written and read back, the 2,000-entry folder listed,
-// and 500 files of 100 KB put one call each. Each case runs eleven rounds (the tools take
-// turns going first); the table shows the median and the best of the eleven.
-//   prfile_bench [WORK_DIR]     (default /tmp/prfile-bench; about 1.5 GiB of space; a
-//                                tmpfs such as /dev/shm keeps the disk's load out of it)
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
+// 1 GiB and a 32 GiB FAT32 card as mkfs.fat formats them (4 KiB and 32 KiB clusters) and an
+// 8 GiB card of 32 KiB clusters, each holding a folder of 2,000 pictures written by the kit.
+// Cases, each a pair of benchmarks (cardimg's and mtools'), an iteration one timed call (or
+// the 500 calls of the small files) with what it needs made before, untimed:
+// - BM_CardimgPut / BM_McopyPut: a 512 MiB file written (256 MiB on the 8 GiB card), the
+//   previous copy removed first;
+// - BM_CardimgGet / BM_McopyGet: that file read back into a host file;
+// - BM_CardimgList / BM_Mdir: the 2,000-entry folder listed;
+// - BM_CardimgPut500 / BM_McopyPut500: 500 files of 100 KB into a new folder, a call each, on
+//   a fresh copy of the card.
+// The card is the benchmark's argument in its name (BM_CardimgPut/1G). With
+// --benchmark_enable_random_interleaving the two tools' rounds take turns in a random order.
+// The files live in the benchmark's folder below $TMPDIR (about 3.5 GiB with every case; a
+// tmpfs such as /dev/shm keeps the disk's load out of it), removed at the end.
+#include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "../bench_main.h"
 #include "platform/prfile/pf_drivers.h"
-
-extern char** environ;
 
 namespace {
 
 using Args = std::vector<std::string>;
 
-double now() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
+int sh(const std::string& cmd) { return std::system(cmd.c_str()); }
 
-int sh(const std::string& cmd) { return system(cmd.c_str()); }
+int spawn(const Args& args) { return bench::spawn(args); }
 
-// Runs a program with its output thrown away (no shell between); its exit status.
-int spawn(const Args& args) {
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-    pid_t pid;
-    int rc = posix_spawnp(&pid, argv[0], &fa, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&fa);
-    if (rc != 0) return -1;
-    int st = 0;
-    waitpid(pid, &st, 0);
-    return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-}
+const std::string& dir() { return bench::work_dir("prfile-bench"); }
 
-// Seconds taken by a list of calls; negative when one fails.
-double timed(const std::vector<Args>& calls) {
-    double t0 = now();
-    for (const Args& a : calls)
-        if (spawn(a) != 0) {
-            fprintf(stderr, "prfile_bench: failed: %s ...\n", a[0].c_str());
-            return -1;
-        }
-    return now() - t0;
+// A host file of `bytes` random bytes, made once.
+const std::string& source(const char* name, const char* bytes) {
+    static std::map<std::string, std::string> made;
+    auto it = made.find(name);
+    if (it != made.end()) return it->second;
+    std::string path = dir() + "/" + name;
+    if (sh("head -c " + std::string(bytes) + " /dev/urandom > '" + path + "'") != 0) std::abort();
+    return made.emplace(name, path).first->second;
 }
 
 // A card as mkfs.fat formats it, with a folder of 2,000 pictures written by the kit.
-bool make_card(const std::string& img, const char* size) {
-    if (sh("rm -f '" + img + "' && truncate -s " + size + " '" + img +
-           "' && PATH=$PATH:/usr/sbin:/sbin mkfs.fat -F 32 '" + img + "' >/dev/null") != 0)
+bool make_card(const std::string& img, const std::string& size, const char* mkfs_options) {
+    if (sh("rm -f '" + img + "' && truncate -s " + size + " '" + img + "' && PATH=$PATH:/usr/sbin:/sbin mkfs.fat -F 32 " +
+           mkfs_options + " '" + img + "' >/dev/null") != 0)
         return false;
     PF_MEDIA media;
     std::unique_ptr<PF_HOST> host(new PF_HOST);
@@ -86,104 +71,175 @@ bool make_card(const std::string& img, const char* size) {
     return ok;
 }
 
+std::string backslashes(std::string p) {
+    for (char& c : p)
+        if (c == '/') c = '\\';
+    return p;
+}
+
+// One tool on its own copy of a card.
 struct Tool {
-    std::function<Args(const std::string& src, const std::string& card_path)> put;
-    std::function<Args(const std::string& card_path, const std::string& dst)> get;
-    std::function<Args(const std::string& card_path)> list, mkdir, rm;
+    bool kit;
+    std::string img;
+    bool has_big = false;  // the big file is on this copy
+    int folders = 0;       // folders of small files made so far
+
+    Args put(const std::string& src, const std::string& path) const {
+        return kit ? Args{CARDIMG_PATH, "put", img, src, backslashes(path)} : Args{"mcopy", "-o", "-i", img, src, "::" + path};
+    }
+    Args get(const std::string& path, const std::string& dst) const {
+        return kit ? Args{CARDIMG_PATH, "get", img, backslashes(path), dst}
+                   : Args{"mcopy", "-o", "-n", "-i", img, "::" + path, dst};
+    }
+    Args list(const std::string& path) const {
+        return kit ? Args{CARDIMG_PATH, "ls", img, backslashes(path)} : Args{"mdir", "-i", img, "::" + path};
+    }
+    Args mkdir(const std::string& path) const {
+        return kit ? Args{CARDIMG_PATH, "mkdir", img, backslashes(path)} : Args{"mmd", "-i", img, "::" + path};
+    }
+    Args rm(const std::string& path) const {
+        return kit ? Args{CARDIMG_PATH, "rm", img, backslashes(path)} : Args{"mdel", "-i", img, "::" + path};
+    }
 };
+
+struct Card {
+    std::string size, pristine;
+    const char* big_bytes;  // the big file's size
+    Tool tools[2];
+};
+
+// The card of a size, made at its first use: a pristine copy, and one for each tool.
+Card& card(const std::string& size) {
+    static std::map<std::string, std::unique_ptr<Card>> cards;
+    auto it = cards.find(size);
+    if (it != cards.end()) return *it->second;
+    setenv("MTOOLS_SKIP_CHECK", "1", 1);
+    auto c = std::make_unique<Card>();
+    c->size = size;
+    c->pristine = dir() + "/card" + size + ".img";
+    // The 8 GiB card as such cards come, with 32 KiB clusters (mkfs.fat would choose 4 KiB).
+    if (!make_card(c->pristine, size, size == "8G" ? "-s 64" : "")) {
+        std::fprintf(stderr, "prfile_bench: could not make the %s card (mkfs.fat)\n", size.c_str());
+        std::abort();
+    }
+    c->big_bytes = size == "8G" ? "256M" : "512M";
+    for (int k = 0; k < 2; ++k) {
+        c->tools[k].kit = k == 0;
+        c->tools[k].img = dir() + "/card" + size + (k == 0 ? ".kit.img" : ".mtools.img");
+        if (sh("cp --sparse=always '" + c->pristine + "' '" + c->tools[k].img + "'") != 0) std::abort();
+    }
+    return *cards.emplace(size, std::move(c)).first->second;
+}
+
+const std::string& big(const Card& c) { return source(c.size == "8G" ? "big256.bin" : "big512.bin", c.big_bytes); }
+
+void must(benchmark::State& state, const Args& call) {
+    if (spawn(call) != 0) {
+        std::fprintf(stderr, "prfile_bench: failed: %s %s\n", call[0].c_str(), call.size() > 1 ? call[1].c_str() : "");
+        state.SkipWithError("a call failed");
+    }
+}
+
+// Times the calls `calls` gives after `prepare` has made what they need (untimed).
+template <typename Prepare, typename Calls>
+void rounds(benchmark::State& state, Prepare prepare, Calls calls) {
+    for (auto _ : state) {
+        prepare();
+        std::vector<Args> list = calls();
+        sh("sync -f '" + dir() + "'");
+        auto t0 = std::chrono::steady_clock::now();
+        for (const Args& a : list) {
+            if (spawn(a) != 0) {
+                std::fprintf(stderr, "prfile_bench: failed: %s %s\n", a[0].c_str(), a[1].c_str());
+                state.SkipWithError("a call failed");
+                return;
+            }
+        }
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    }
+}
+
+void put_big(benchmark::State& state, const std::string& size, int which) {
+    Card& c = card(size);
+    Tool& t = c.tools[which];
+    const std::string& src = big(c);
+    rounds(
+        state,
+        [&] {
+            if (t.has_big) must(state, t.rm("/BIG.BIN"));
+            t.has_big = false;
+        },
+        [&] {
+            t.has_big = true;
+            return std::vector<Args>{t.put(src, "/BIG.BIN")};
+        });
+}
+
+void get_big(benchmark::State& state, const std::string& size, int which) {
+    Card& c = card(size);
+    Tool& t = c.tools[which];
+    const std::string out = dir() + "/out.bin";
+    rounds(
+        state,
+        [&] {
+            if (!t.has_big) must(state, t.put(big(c), "/BIG.BIN"));
+            t.has_big = true;
+            std::remove(out.c_str());
+        },
+        [&] { return std::vector<Args>{t.get("/BIG.BIN", out)}; });
+    std::remove(out.c_str());
+}
+
+void list_folder(benchmark::State& state, const std::string& size, int which) {
+    Tool& t = card(size).tools[which];
+    rounds(state, [] {}, [&] { return std::vector<Args>{t.list("/DCIM")}; });
+}
+
+void put_small(benchmark::State& state, const std::string& size, int which) {
+    Card& c = card(size);
+    Tool& t = c.tools[which];
+    const std::string& src = source("small.bin", "100000");
+    rounds(
+        state,
+        [&] {
+            // A fresh copy of the card: the rounds' folders do not fill it.
+            if (sh("cp --sparse=always '" + c.pristine + "' '" + t.img + "'") != 0) std::abort();
+            t.has_big = false;
+            must(state, t.mkdir("/S"));
+        },
+        [&] {
+            std::vector<Args> v;
+            for (int i = 0; i < 500; ++i) {
+                char name[40];
+                std::snprintf(name, sizeof name, "/S/F%05d.BIN", i);
+                v.push_back(t.put(src, name));
+            }
+            return v;
+        });
+}
+
+void add(const char* name, void (*fn)(benchmark::State&, const std::string&, int), const char* size, int which) {
+    benchmark::RegisterBenchmark((std::string(name) + "/" + size).c_str(),
+                                 [fn, size, which](benchmark::State& state) { fn(state, size, which); })
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(1);
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string dir = argc > 1 ? argv[1] : "/tmp/prfile-bench";
-    const std::string big = dir + "/big.bin", small = dir + "/small.bin", out = dir + "/out.bin";
-    if (sh("mkdir -p '" + dir + "' && head -c 512M /dev/urandom > '" + big +
-           "' && head -c 100000 /dev/urandom > '" + small + "'") != 0) {
-        fprintf(stderr, "prfile_bench: could not prepare %s\n", dir.c_str());
-        return 1;
+    for (const char* size : {"1G", "32G", "8G"}) {
+        add("BM_CardimgPut", &put_big, size, 0);
+        add("BM_McopyPut", &put_big, size, 1);
     }
-    const std::string cardimg = CARDIMG_PATH;
-    printf("| case | card | cardimg: median (best) | mtools: median (best) | mtools/cardimg |\n"
-           "|---|---|---|---|---|\n");
     for (const char* size : {"1G", "32G"}) {
-        const std::string kit_img = dir + "/kit.img", mt_img = dir + "/mtools.img";
-        if (!make_card(kit_img, size) ||
-            sh("cp --sparse=always '" + kit_img + "' '" + mt_img + "'") != 0) {
-            fprintf(stderr, "prfile_bench: could not make the %s card (mkfs.fat)\n", size);
-            return 1;
-        }
-        FILE* rc = fopen((dir + "/mtoolsrc").c_str(), "w");
-        fprintf(rc, "mtools_skip_check=1\ndrive x: file=\"%s\"\n", mt_img.c_str());
-        fclose(rc);
-        setenv("MTOOLSRC", (dir + "/mtoolsrc").c_str(), 1);
-        auto bs = [](std::string p) {
-            for (char& c : p)
-                if (c == '/') c = '\\';
-            return p;
-        };
-        const Tool kit = {
-            [&](auto& s, auto& p) { return Args{cardimg, "put", kit_img, s, bs(p)}; },
-            [&](auto& p, auto& d) { return Args{cardimg, "get", kit_img, bs(p), d}; },
-            [&](auto& p) { return Args{cardimg, "ls", kit_img, bs(p)}; },
-            [&](auto& p) { return Args{cardimg, "mkdir", kit_img, bs(p)}; },
-            [&](auto& p) { return Args{cardimg, "rm", kit_img, bs(p)}; },
-        };
-        const Tool mt = {
-            [&](auto& s, auto& p) { return Args{"mcopy", "-o", s, "x:" + p}; },
-            [&](auto& p, auto& d) { return Args{"mcopy", "-o", "-n", "x:" + p, d}; },
-            [&](auto& p) { return Args{"mdir", "x:" + p}; },
-            [&](auto& p) { return Args{"mmd", "x:" + p}; },
-            [&](auto& p) { return Args{"mdel", "x:" + p}; },
-        };
-        const Tool* tools[2] = {&kit, &mt};
-        struct Case {
-            const char* name;
-            std::function<std::vector<Args>(const Tool&, int round)> prepare, calls;
-        };
-        const Case cases[] = {
-            {"write 512 MiB", [&](const Tool& t, int r) {
-                 return r ? std::vector<Args>{t.rm("/BIG.BIN")} : std::vector<Args>{};
-             }, [&](const Tool& t, int) { return std::vector<Args>{t.put(big, "/BIG.BIN")}; }},
-            {"read 512 MiB", [&](const Tool&, int) { return std::vector<Args>{{"rm", "-f", out}}; },
-             [&](const Tool& t, int) { return std::vector<Args>{t.get("/BIG.BIN", out)}; }},
-            {"list 2,000 entries", [&](const Tool&, int) { return std::vector<Args>{}; },
-             [&](const Tool& t, int) { return std::vector<Args>{t.list("/DCIM")}; }},
-            {"500 files of 100 KB, one call each",
-             [&](const Tool& t, int r) {
-                 // The big file goes first: eleven rounds of 50 MB fill half the 1 GiB card.
-                 std::vector<Args> v{t.mkdir("/S" + std::to_string(r))};
-                 if (r == 0) v.insert(v.begin(), t.rm("/BIG.BIN"));
-                 return v;
-             },
-             [&](const Tool& t, int r) {
-                 std::vector<Args> v;
-                 for (int i = 0; i < 500; ++i) {
-                     char name[40];
-                     snprintf(name, sizeof name, "/S%d/F%05d.BIN", r, i);
-                     v.push_back(t.put(small, name));
-                 }
-                 return v;
-             }},
-        };
-        for (const Case& c : cases) {
-            std::vector<double> times[2];
-            for (int round = 0; round < 11; ++round) {
-                for (int k = 0; k < 2; ++k) {
-                    int which = (round + k) % 2;   // the tools take turns going first
-                    if (timed(c.prepare(*tools[which], round)) < 0) return 1;
-                    sh("sync");
-                    double t = timed(c.calls(*tools[which], round));
-                    if (t < 0) return 1;
-                    times[which].push_back(t);
-                }
-            }
-            for (auto& v : times) std::sort(v.begin(), v.end());
-            printf("| %s | %s | %.3f s (%.3f s) | %.3f s (%.3f s) | %.2f (%.2f) |\n", c.name, size,
-                   times[0][5], times[0][0], times[1][5], times[1][0], times[1][5] / times[0][5],
-                   times[1][0] / times[0][0]);
-            fflush(stdout);
-        }
+        add("BM_CardimgGet", &get_big, size, 0);
+        add("BM_McopyGet", &get_big, size, 1);
+        add("BM_CardimgList", &list_folder, size, 0);
+        add("BM_Mdir", &list_folder, size, 1);
+        add("BM_CardimgPut500", &put_small, size, 0);
+        add("BM_McopyPut500", &put_small, size, 1);
     }
-    sh("rm -rf '" + dir + "'");
-    return 0;
+    return bench::main(argc, argv);
 }

@@ -2,7 +2,7 @@
 // by cjpeg and exiftool) as the file server does: open the file, read the header block
 // (at most 1 MiB) and run the parser. Against it: `exiv2 -pa` on the same file, process
 // start included. Each iteration is one file.
-//   stl_bench [WORK_DIR] [benchmark options]     (default /tmp/stl-bench)
+//   stl_bench [benchmark options]     (its files below $TMPDIR, removed at the end)
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "fs/file_ctrl/stl_parse.h"
+#include "../bench_main.h"
 
 namespace {
 
@@ -82,19 +83,10 @@ BENCHMARK(BM_Exiv2PrintAll)->Unit(benchmark::kMicrosecond)->UseRealTime();
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string dir = "/tmp/stl-bench";
-    if (argc > 1 && argv[1][0] != '-') {
-        dir = argv[1];
-        --argc;
-        ++argv;
-    }
-    if (sh("mkdir -p '" + dir + "'") != 0 || !make_file(dir)) {
+    if (!bench::options(&argc, argv)) return 2;
+    if (!make_file(bench::work_dir("stl-bench"))) {
         std::fprintf(stderr, "stl_bench: could not make the JPEG (cjpeg, exiftool)\n");
         return 1;
     }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    sh("rm -rf '" + dir + "'");
-    return 0;
+    return bench::run();
 }

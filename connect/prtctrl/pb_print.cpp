@@ -1,6 +1,8 @@
 #include "connect/prtctrl/pb_print.h"
 
 #include <cstring>
+#include <memory>
+#include <new>
 
 #include "connect/prtctrl/prt_ctrl.h"
 #include "platform/sys/sys.h"
@@ -13,7 +15,7 @@ sys::Mutex s_lock;
 struct Job {
     bool held = false;
     uint32_t count = 0;
-    PbPrintJobEntry entries[PB_PRINT_MAX_JOB] = {};
+    std::unique_ptr<PbPrintJobEntry[]> entries;  // the request's count of them
 };
 Job s_job;
 uint32_t s_next = 0;     // the entry print control takes next
@@ -49,12 +51,15 @@ int32_t PB_PRINT_Start(const PbPrintStartReq* req) {
         return 1;
     }
     s_job = Job{};
+    s_job.entries.reset(new (std::nothrow) PbPrintJobEntry[req->count]());
+    if (!s_job.entries) {
+        s_lock.unlock();
+        return 1;
+    }
     s_job.held = true;
-    // The provider is asked from position 0 until it has no more or the count is reached; a
-    // list longer than a job holds is cut.
+    // The provider is asked from position 0 until it has no more or the count is reached.
     uint32_t position = 0;
-    uint32_t wanted = req->count < PB_PRINT_MAX_JOB ? req->count : PB_PRINT_MAX_JOB;
-    for (uint32_t i = 0; i < wanted; ++i) {
+    for (uint32_t i = 0; i < req->count; ++i) {
         PbPrintJobEntry& e = s_job.entries[s_job.count];
         uint32_t next = req->next(position, &e.entry);
         if (next == 0) break;

@@ -22,14 +22,14 @@ struct PbPrintStartReq {
     uint16_t count;
 };
 
-constexpr uint32_t PB_PRINT_MAX_JOB = 100;
-// Starts the job: 0, or 1 for a request without provider, date copier or images, while a job
-// is held, or when the provider gives no entry or print control refuses the job (then no job
-// is held).
+// Starts the job of the request's count of images (all of them: print control cuts the
+// printer's jobs itself): 0, or 1 for a request without provider, date copier or images,
+// while a job is held, when the job's entries cannot be held, or when the provider gives no
+// entry or print control refuses the job (then no job is held).
 int32_t PB_PRINT_Start(const PbPrintStartReq* req);
 
-// The job as the print control took it (until the printer side is built it takes every entry at
-// once): its count, and an entry with its date (false past the end).
+// The job as the print control took it (every entry at once, on the application task): its
+// count, and an entry with its date (false past the end).
 struct PbPrintJobEntry {
     PbPrintEntry entry;
     char date[21];

@@ -8,6 +8,7 @@
 
 #include "app/sys/sys_timer.h"
 #include "connect/usbctrl/usb_blog.h"
+#include "platform/bytes/byte_order.h"
 #include "platform/sys/sys.h"
 
 namespace {
@@ -289,14 +290,11 @@ void pfw_timer_stop(uint8_t* handle) {
 
 uint8_t* pfw_put32(uint8_t* at, uint32_t value) {
     if (at == nullptr) return nullptr;
-    for (int i = 0; i < 4; ++i) at[i] = uint8_t(value >> (8 * i));
-    return at + 4;
+    return ByteOrder_WriteLE32(at, value) + 4;
 }
 uint8_t* pfw_put16(uint8_t* at, uint16_t value) {
     if (at == nullptr) return nullptr;
-    at[0] = uint8_t(value);
-    at[1] = uint8_t(value >> 8);
-    return at + 2;
+    return ByteOrder_WriteLE16(at, value) + 2;
 }
 uint8_t* pfw_put8(uint8_t* at, uint8_t value) {
     if (at == nullptr) return nullptr;
@@ -306,12 +304,12 @@ uint8_t* pfw_put8(uint8_t* at, uint8_t value) {
 uint32_t pfw_get32(const uint8_t** cursor) {
     const uint8_t* p = *cursor;
     *cursor = p + 4;
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+    return ByteOrder_ReadLE32(p);
 }
 uint16_t pfw_get16(const uint8_t** cursor) {
     const uint8_t* p = *cursor;
     *cursor = p + 2;
-    return uint16_t(p[0] | p[1] << 8);
+    return static_cast<uint16_t>(ByteOrder_ReadLE16(p));
 }
 uint8_t pfw_get8(const uint8_t** cursor) {
     const uint8_t* p = *cursor;

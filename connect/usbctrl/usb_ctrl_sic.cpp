@@ -73,6 +73,10 @@ int32_t device_start(uint32_t class_index, const void*, uint32_t, const uint8_t*
         if (started != 0) {
             fail(4, uint32_t(started));
             r = kStartFailure;
+        } else {
+            // The responder tells the host of card changes (StoreRemoved, StoreAdded): the
+            // file server's USB hold ends, so that a card put back is mounted and offered.
+            FILE_CTRL_ReleaseUsb();
         }
     }
     if (r == 0 && card_state != nullptr) {

@@ -141,6 +141,39 @@ static int cec_rx_stop;  // the receive loop's stop mark
 
 static const u8 cec_line_checker[16] = {54, 56, 59, 62, 65, 67, 70, 73, 76, 78, 81, 84, 87, 89, 92, 95};
 
+// Signal free time: the line must have been idle this many bit periods (2.4 ms each)
+// before a frame starts: a new initiator 5, the initiator of the frame before 7 for its
+// next frame, 3 for the retry of a frame that broke off.
+#define CEC_BIT_PERIOD_US 2400
+#define CEC_FREE_NEW_INITIATOR 5
+#define CEC_FREE_NEXT_FRAME 7
+#define CEC_FREE_RETRY 3
+
+// The line's last frame as the controller reported its end (received, or our own sent):
+// the tick it was seen in and whether it was ours. Only the executor's worker touches it.
+static struct {
+    unsigned long seen;
+    u8 known;
+    u8 own;
+} cec_line_end;
+
+static void cec_line_ended(bool own) {
+    cec_line_end.seen = jiffies;
+    cec_line_end.known = 1;
+    cec_line_end.own = own ? 1 : 0;
+}
+
+// Ticks still to wait before a frame may start (0: now). The end was seen at some time
+// within its tick, so one tick more than the free time is counted from that tick.
+static int cec_free_time_ticks(bool retry) {
+    if (!cec_line_end.known) return 0;
+    const int periods = retry ? CEC_FREE_RETRY : cec_line_end.own ? CEC_FREE_NEXT_FRAME : CEC_FREE_NEW_INITIATOR;
+    const unsigned long tick_us = 1000000 / HZ;
+    const unsigned long need = ((unsigned long)periods * CEC_BIT_PERIOD_US + tick_us - 1) / tick_us + 1;
+    const unsigned long elapsed = jiffies - cec_line_end.seen;
+    return elapsed >= need ? 0 : (int)(need - elapsed);
+}
+
 static int cec_prog_step(struct hdmi_tx_connection* conn);
 static int cec_prog_wait(struct hdmi_tx_connection* conn);
 static const struct hdmi_tx_cell cec_prog_cells[] = {
@@ -316,6 +349,7 @@ static int cec_step_rx(struct cec_exec* e) {
     (void)e;
     if (cec_core_register_read(0x7297, &status, 1) == 0 && (status & 0x04)) {
         received = true;
+        cec_line_ended(false);
         u8 length = (u8)(cec_rd(0x7825) & 0x1F);
         u8 frame[16];
         if (length > 16) length = 16;
@@ -340,14 +374,23 @@ static int cec_send_frame(struct cec_exec* e) {
     return rc;
 }
 
-static int cec_step_send_next(struct cec_exec* e) {
-    e->entry = cec_core_get_tx_message_data(e->frame, &e->length);
-    if (!e->entry) return CEC_PROG_END;
-    e->errors = 0;
+// The loaded frame once the line has been free long enough (a retry after its shorter
+// time).
+static int cec_step_send_start(struct cec_exec* e) {
+    int wait = cec_free_time_ticks(e->errors > 0);
+    if (wait > 0) return wait;
     int rc = cec_send_frame(e);
     if (rc) return rc;
     e->step = cec_step_send_check;
     return CEC_RX_TICKS;
+}
+
+static int cec_step_send_next(struct cec_exec* e) {
+    e->entry = cec_core_get_tx_message_data(e->frame, &e->length);
+    if (!e->entry) return CEC_PROG_END;
+    e->errors = 0;
+    e->step = cec_step_send_start;
+    return cec_step_send_start(e);
 }
 
 static int cec_step_send_check(struct cec_exec* e) {
@@ -358,9 +401,10 @@ static int cec_step_send_check(struct cec_exec* e) {
         return -EIO;
     }
     if (!(status & 0x38)) return CEC_RX_TICKS;
+    cec_line_ended(true);
     if ((status & 0x10) && !(status & 0x20) && e->errors++ == 0) {
-        int rc = cec_send_frame(e);
-        return rc ? rc : CEC_RX_TICKS;
+        e->step = cec_step_send_start;
+        return cec_step_send_start(e);
     }
     cec_core_set_tx_send_result(e->entry, (status & 0x20) ? 0 : 1);
     e->entry = NULL;
@@ -378,6 +422,8 @@ static int cec_step_alloc_poll(struct cec_exec* e) {
         e->task->address = CEC_NO_ADDRESS;
         return CEC_PROG_END;
     }
+    int wait = cec_free_time_ticks(e->errors > 0);
+    if (wait > 0) return wait;
     e->frame[0] = (u8)(candidate * 17);
     e->length = 1;
     int rc = cec_send_frame(e);
@@ -391,6 +437,7 @@ static int cec_step_alloc_start(struct cec_exec* e) {
     if (rc) return rc;
     e->candidate = 0;
     e->errors = 0;
+    e->step = cec_step_alloc_poll;
     return cec_step_alloc_poll(e);
 }
 
@@ -401,6 +448,7 @@ static int cec_step_alloc_check(struct cec_exec* e) {
         if (--e->checks <= 0) return -EIO;
         return CEC_RX_TICKS;
     }
+    cec_line_ended(true);
     cec_wr(0x7297, 0x38);
     if (status & 0x08) {  // nobody answered: it is free
         int rc = cec_write_address(candidate);
@@ -611,6 +659,7 @@ int cec_core_task_initialize(void) {
     cec_line->conn.owner = cec_line;
     cec_send->conn.owner = cec_send;
     memset(cec_tasks, 0, sizeof cec_tasks);
+    memset(&cec_line_end, 0, sizeof cec_line_end);
     return 0;
 }
 

@@ -5,40 +5,22 @@
 #include "drivers/avlink/cec.h"
 #include "platform/klib/fs.h"
 #include "platform/klib/miscdevice.h"
+#include "platform/klib/record_queue.h"
 #include "platform/klib/slab.h"
 #include "platform/klib/spinlock.h"
 
 #define CEC_RECORD 12
 #define CEC_POLL_ERROR 0x08
 
-struct cec_dev_node {
-    struct list_head link;
-    int length;
-    u8 bytes[CEC_RECORD];
-};
-
 struct cec_dev_context {
-    struct list_head queue;
-    wait_queue_head_t wait;
+    struct record_queue queue;
     struct CecClient* client;
-    u32 error;
 };
 
 static void cec_dev_notify(const void* record, int length, void* user) {
     struct cec_dev_context* ctx = (struct cec_dev_context*)user;
-    struct cec_dev_node* node = (struct cec_dev_node*)kzalloc(sizeof *node, GFP_ATOMIC);
-    unsigned long flags;
 
-    local_irq_save(flags);
-    if (node) {
-        node->length = length < CEC_RECORD ? length : CEC_RECORD;
-        memcpy(node->bytes, record, (size_t)node->length);
-        list_add_tail(&node->link, &ctx->queue);
-    } else {
-        ctx->error = CEC_POLL_ERROR;
-    }
-    local_irq_restore(flags);
-    wake_up_interruptible(&ctx->wait);
+    record_queue_put(&ctx->queue, record, length);
 }
 
 static int cec_dev_open(struct inode* inode, struct file* filp) {
@@ -46,8 +28,7 @@ static int cec_dev_open(struct inode* inode, struct file* filp) {
 
     (void)inode;
     if (!ctx) return -ENOMEM;
-    INIT_LIST_HEAD(&ctx->queue);
-    init_waitqueue_head(&ctx->wait);
+    record_queue_init(&ctx->queue, CEC_RECORD, CEC_POLL_ERROR);
     ctx->client = cec_core_open(cec_dev_notify, ctx);
     if (!ctx->client) {
         kfree(ctx);
@@ -59,16 +40,12 @@ static int cec_dev_open(struct inode* inode, struct file* filp) {
 
 static int cec_dev_release(struct inode* inode, struct file* filp) {
     struct cec_dev_context* ctx = (struct cec_dev_context*)filp->private_data;
-    struct cec_dev_node *node, *next;
     int rc;
 
     (void)inode;
     rc = cec_core_set_connect(ctx->client, 0);
     cec_core_release(ctx->client);
-    list_for_each_entry_safe(node, next, &ctx->queue, link) {
-        list_del(&node->link);
-        kfree(node);
-    }
+    record_queue_purge(&ctx->queue);
     kfree(ctx);
     filp->private_data = NULL;
     return rc;
@@ -76,31 +53,9 @@ static int cec_dev_release(struct inode* inode, struct file* filp) {
 
 static ssize_t cec_dev_read(struct file* filp, char __user* buffer, size_t count, loff_t* pos) {
     struct cec_dev_context* ctx = (struct cec_dev_context*)filp->private_data;
-    struct cec_dev_node* node;
-    struct cec_dev_node copy;
-    unsigned long flags;
 
     (void)pos;
-    if (count < CEC_RECORD) return -EMSGSIZE;
-    local_irq_save(flags);
-    if (list_empty(&ctx->queue)) {
-        local_irq_restore(flags);
-        return -EAGAIN;
-    }
-    // Taken off before the copy, so that another reader of the file cannot take it too;
-    // a failed copy puts it back in front, where it was.
-    node = list_first_entry(&ctx->queue, struct cec_dev_node, link);
-    list_del(&node->link);
-    copy = *node;
-    local_irq_restore(flags);
-    if (copy_to_user(buffer, copy.bytes, (unsigned long)copy.length)) {
-        local_irq_save(flags);
-        list_add(&node->link, &ctx->queue);
-        local_irq_restore(flags);
-        return -EINVAL;
-    }
-    kfree(node);
-    return copy.length;
+    return record_queue_read(&ctx->queue, buffer, count);
 }
 
 static ssize_t cec_dev_write(struct file* filp, const char __user* buffer, size_t count, loff_t* pos) {
@@ -117,16 +72,8 @@ static ssize_t cec_dev_write(struct file* filp, const char __user* buffer, size_
 
 static unsigned int cec_dev_poll(struct file* filp, poll_table* table) {
     struct cec_dev_context* ctx = (struct cec_dev_context*)filp->private_data;
-    unsigned long flags;
-    unsigned int mask;
 
-    poll_wait(filp, &ctx->wait, table);
-    local_irq_save(flags);
-    mask = ctx->error;
-    ctx->error = 0;
-    if (!list_empty(&ctx->queue)) mask |= POLLIN | POLLRDNORM;
-    local_irq_restore(flags);
-    return mask;
+    return record_queue_poll(&ctx->queue, filp, table);
 }
 
 // The argument points at the command's word: the value, or for CONNECT, SEND and

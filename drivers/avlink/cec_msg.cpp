@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "drivers/avlink/cec_internal.h"
+#include "platform/bytes/byte_order.h"
 #include "platform/klib/slab.h"
 #include "platform/klib/spinlock.h"
 
@@ -496,7 +497,7 @@ static bool cec_core_is_device_on_active_path(u16 other) {
 
 static u8 cec_initiator(const u8* frame) { return frame[0] >> 4; }
 static bool cec_from_unregistered(const u8* frame) { return cec_initiator(frame) == 0x0F; }
-static u16 cec_address_at(const u8* frame, int at) { return (u16)(frame[at] << 8 | frame[at + 1]); }
+static u16 cec_address_at(const u8* frame, int at) { return (u16)ByteOrder_ReadBE16(frame + at); }
 
 static void cec_reply(int command, u8 to, u8 first = 0, u8 second = 0) {
     cec_core_set_tx_response(1, command, to, 0x0F, first, second);

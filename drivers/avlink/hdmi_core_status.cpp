@@ -577,6 +577,12 @@ static void hdmi_core_request_task_callback(int id, int result, bool stopped) {
     static const s8 slots[HDMI_TASK_IDS] = {-1, -1, -1, -1, -1, -1, HDMI_SLOT_RESO, HDMI_SLOT_AUDIO, HDMI_SLOT_XVYCC,
                                             HDMI_SLOT_SRCDEV, HDMI_SLOT_CONTENT, HDMI_SLOT_DIMENSION, -1, -1, -1, -1};
     if (id == HDMI_TASK_ANALYZE_EDID) {
+        // Stopped by a walk that began while it ran (power off, hot plug lost), the EDID was
+        // not analysed: no event, and the walk resumes from the completion's own run with
+        // the stopped code. Run here with code 1, the walk's next wait step would be told its
+        // task ended and, run once more with the stopped code, give up the walk with its
+        // request never answered.
+        if (stopped) return;
         hdmi_core_change_final_status(HDMI_EV_EDID_DONE);
         hdmi_core_report(hdmi_core_run_state_chart(1));
         hdmi_core_advance();

@@ -5,41 +5,23 @@
 #include "drivers/avlink/hdmi_core_status.h"
 #include "platform/klib/fs.h"
 #include "platform/klib/miscdevice.h"
+#include "platform/klib/record_queue.h"
 #include "platform/klib/slab.h"
 #include "platform/klib/spinlock.h"
 
 #define HDMI_POLL_ERROR 0x08
 #define HDMI_REGISTER_HEAD 12
 
-struct hdmi_dev_record {
-    struct list_head link;
-    int length;
-    u8 bytes[sizeof(struct Shdmi_read_data)];
-};
-
 struct hdmi_dev_context {
-    struct list_head queue;
-    wait_queue_head_t wait;
+    struct record_queue queue;
     struct hdmi_core_client* client;
-    u32 error;
 };
 
 // From the core, maybe with interrupts off.
 static void hdmi_dev_notify(const void* record, int length, void* context) {
     struct hdmi_dev_context* ctx = (struct hdmi_dev_context*)context;
-    struct hdmi_dev_record* r = (struct hdmi_dev_record*)kzalloc(sizeof *r, GFP_ATOMIC);
-    unsigned long flags;
 
-    local_irq_save(flags);
-    if (r) {
-        r->length = length < (int)sizeof r->bytes ? length : (int)sizeof r->bytes;
-        memcpy(r->bytes, record, (size_t)r->length);
-        list_add_tail(&r->link, &ctx->queue);
-    } else {
-        ctx->error = HDMI_POLL_ERROR;
-    }
-    local_irq_restore(flags);
-    wake_up_interruptible(&ctx->wait);
+    record_queue_put(&ctx->queue, record, length);
 }
 
 static int hdmi_dev_open(struct inode* inode, struct file* filp) {
@@ -47,8 +29,7 @@ static int hdmi_dev_open(struct inode* inode, struct file* filp) {
 
     (void)inode;
     if (!ctx) return -ENOMEM;
-    INIT_LIST_HEAD(&ctx->queue);
-    init_waitqueue_head(&ctx->wait);
+    record_queue_init(&ctx->queue, sizeof(struct Shdmi_read_data), HDMI_POLL_ERROR);
     ctx->client = hdmi_core_open(hdmi_dev_notify, ctx);
     if (!ctx->client) {
         kfree(ctx);
@@ -60,14 +41,10 @@ static int hdmi_dev_open(struct inode* inode, struct file* filp) {
 
 static int hdmi_dev_release(struct inode* inode, struct file* filp) {
     struct hdmi_dev_context* ctx = (struct hdmi_dev_context*)filp->private_data;
-    struct hdmi_dev_record *r, *next;
 
     (void)inode;
     hdmi_core_release(ctx->client);
-    list_for_each_entry_safe(r, next, &ctx->queue, link) {
-        list_del(&r->link);
-        kfree(r);
-    }
+    record_queue_purge(&ctx->queue);
     kfree(ctx);
     filp->private_data = NULL;
     return 0;
@@ -75,31 +52,9 @@ static int hdmi_dev_release(struct inode* inode, struct file* filp) {
 
 static ssize_t hdmi_dev_read(struct file* filp, char __user* buffer, size_t count, loff_t* pos) {
     struct hdmi_dev_context* ctx = (struct hdmi_dev_context*)filp->private_data;
-    struct hdmi_dev_record* r;
-    struct hdmi_dev_record copy;
-    unsigned long flags;
 
     (void)pos;
-    if (count < sizeof(struct Shdmi_read_data)) return -EMSGSIZE;
-    local_irq_save(flags);
-    if (list_empty(&ctx->queue)) {
-        local_irq_restore(flags);
-        return -EAGAIN;
-    }
-    // Taken off before the copy, so that another reader of the file cannot take it too;
-    // a failed copy puts it back in front, where it was.
-    r = list_first_entry(&ctx->queue, struct hdmi_dev_record, link);
-    list_del(&r->link);
-    copy = *r;
-    local_irq_restore(flags);
-    if (copy_to_user(buffer, copy.bytes, (unsigned long)copy.length)) {
-        local_irq_save(flags);
-        list_add(&r->link, &ctx->queue);
-        local_irq_restore(flags);
-        return -EINVAL;
-    }
-    kfree(r);
-    return copy.length;
+    return record_queue_read(&ctx->queue, buffer, count);
 }
 
 static ssize_t hdmi_dev_write(struct file* filp, const char __user* buffer, size_t count, loff_t* pos) {
@@ -116,16 +71,8 @@ static ssize_t hdmi_dev_write(struct file* filp, const char __user* buffer, size
 
 static unsigned int hdmi_dev_poll(struct file* filp, poll_table* table) {
     struct hdmi_dev_context* ctx = (struct hdmi_dev_context*)filp->private_data;
-    unsigned int mask;
-    unsigned long flags;
 
-    poll_wait(filp, &ctx->wait, table);
-    local_irq_save(flags);
-    mask = ctx->error;
-    ctx->error = 0;
-    if (!list_empty(&ctx->queue)) mask |= POLLIN | POLLRDNORM;
-    local_irq_restore(flags);
-    return mask;
+    return record_queue_poll(&ctx->queue, filp, table);
 }
 
 // The register access record: direction, address and count, then count data bytes. Only

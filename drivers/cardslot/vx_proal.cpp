@@ -2,6 +2,7 @@
 // DMA) and the protocol layer over it: the card handle, identification, the error log and
 // the newer generation's sequences.
 #include "drivers/cardslot/vx_local.h"
+#include "platform/bytes/byte_order.h"
 #include "platform/klib/dma.h"
 #include "platform/klib/io.h"
 #include "platform/klib/spinlock.h"
@@ -790,14 +791,6 @@ int vxproal_drv_pro_write_data(struct vx_handle* h, u32 sector, u32 count, u32 l
 
 // ---- mount, partition check, format ------------------------------------------------------------------
 
-static u32 be16_at(const u8* p) { return (u32)p[0] << 8 | p[1]; }
-static u32 be32_at(const u8* p) { return be16_at(p) << 16 | be16_at(p + 2); }
-static u32 le32_at(const u8* p) {
-    u32 v;
-    memcpy(&v, p, 4);
-    return v;
-}
-
 static int vxproal_drv_pro_attribute_confirmation(struct vx_handle* h) {
     u8* sector0 = h->work;
     const u8* si = NULL;
@@ -810,7 +803,7 @@ static int vxproal_drv_pro_attribute_confirmation(struct vx_handle* h) {
     u8 id = 0;
     for (int i = 0; i < sector0[4]; ++i) {
         const u8* e = h->card_info + 16 + 12 * i;
-        u32 address = be32_at(e), size = be32_at(e + 4);
+        u32 address = ByteOrder_ReadBE32(e), size = ByteOrder_ReadBE32(e + 4);
         if (e[8] != VX_ATRB_ID_SYSINFO && e[8] != VX_ATRB_ID_SYSINFO_X) continue;
         if (size != VX_SYSINFO_SIZE || address < 416 || address > 32672) return VX_ERR_NO_BOOT;
         if (address != 416) {
@@ -860,9 +853,9 @@ static int vxproal_drv_pro_check_mpbr(struct vx_handle* h) {
     int r = vxproal_read_to_work(h, VX_CMD_READ_DATA, 0, 1, 512);
     if (r == VX_ERR_READ) return VX_ERR_NO_PARTITION;
     if (r) return r;
-    if (s[446] == 0x80 && s[510] == 0x55 && s[511] == 0xAA && s[450] != 0 && le32_at(s + 454) != 0 &&
-        le32_at(s + 458) != 0) {
-        start = le32_at(s + 454);
+    if (s[446] == 0x80 && s[510] == 0x55 && s[511] == 0xAA && s[450] != 0 && ByteOrder_ReadLE32(s + 454) != 0 &&
+        ByteOrder_ReadLE32(s + 458) != 0) {
+        start = ByteOrder_ReadLE32(s + 454);
         r = vxproal_read_to_work(h, VX_CMD_READ_DATA, start, 1, 512);
         if (r == VX_ERR_READ) return VX_ERR_NO_PARTITION;
         if (r) return r;
@@ -881,8 +874,8 @@ static int vxproal_drv_pro_check_mbsr(struct vx_handle* h) {
     if (r) return r;
     if ((s[446] != 0x80 && s[446] != 0x00) || s[510] != 0x55 || s[511] != 0xAA || s[450] != 7)
         return VX_ERR_NO_PARTITION;
-    u64 start = le32_at(s + 454), size = le32_at(s + 458);
-    u64 capacity = (u64)(si[44] / 2) * be32_at(si + 32) * be32_at(si + 6);
+    u64 start = ByteOrder_ReadLE32(s + 454), size = ByteOrder_ReadLE32(s + 458);
+    u64 capacity = (u64)(si[44] / 2) * ByteOrder_ReadBE32(si + 32) * ByteOrder_ReadBE32(si + 6);
     if (capacity < start + size) return VX_ERR_NO_PARTITION;
     r = vxproal_read_to_work(h, VX_CMD_READ_DATA, (u32)start, 1, 512);
     if (r == VX_ERR_READ) return VX_ERR_NO_PARTITION;
@@ -998,8 +991,27 @@ static int vxproal_seq_pro_change_power(struct vx_handle* h, int power_class) {
     return r;
 }
 
+// Whether the card that answers is the one mounted: its attribute information, with the
+// system information and its serial number, as the mount read it. The handle keeps the
+// mounted card's. A card changed while the slot was not watched (taken out and another put in
+// between two looks at the detect line) is gone: nothing of the mounted card may reach it.
+static int vxproal_drv_pro_same_card(struct vx_handle* h) {
+    static u8 mounted[sizeof h->card_info];  // under the driver's guard, as the work area
+    u32 media_flags = h->media_flags;
+    int write_enable = h->write_enable;
+    memcpy(mounted, h->card_info, sizeof mounted);
+    int r = vxproal_drv_pro_attribute_confirmation(h);
+    int same = r == 0 && memcmp(mounted, h->card_info, sizeof mounted) == 0;
+    memcpy(h->card_info, mounted, sizeof mounted);
+    h->media_flags = media_flags;
+    h->write_enable = write_enable;
+    if (r != 0 && r != VX_ERR_NO_BOOT && r != VX_ERR_UNSUPPORTED) return r;
+    return same ? 0 : VX_ERR_GONE;
+}
+
 // The card started again from power-up: power cycle, both halves of the host reset, the
-// serial clock and the startup program; then its interface mode and power class again.
+// serial clock and the startup program; then its interface mode and power class again, and
+// the check that it is still the mounted card.
 static int vxproal_drv_pro_recovery(struct vx_handle* h) {
     int mode = h->ifmode, r;
     vxproal_user_ctrl_mspower(0);
@@ -1014,6 +1026,7 @@ static int vxproal_drv_pro_recovery(struct vx_handle* h) {
     if (r == 0 && mode == 5) r = vxproal_msif_change_ifmode(h, 5);
     if (r == 0 && mode != 1 && mode != 2 && mode != 5) r = VX_ERR_TIMEOUT;
     if (r == 0 && h->power_class != 0) r = vxproal_seq_pro_change_power(h, h->power_class);
+    if (r == 0) r = vxproal_drv_pro_same_card(h);
     return r;
 }
 
@@ -1031,7 +1044,7 @@ static int vxproal_seq_pro_format(struct vx_handle* h, int mode) {
         if (r) return r;
         r = vxproal_msif_get_int(h, 3000, &intreg);
         if (r == VX_ERR_REJECTED && !(h->int_status & (VX_STS_CRC | VX_STS_BUSY_TIMEOUT)) &&
-            be32_at(h->work) == be32_at(h->work + 4)) {
+            ByteOrder_ReadBE32(h->work) == ByteOrder_ReadBE32(h->work + 4)) {
             // All done but the last answer never came: the card is started again.
             r = vxproal_drv_pro_recovery(h);
             if (r) return r;
@@ -1043,7 +1056,7 @@ static int vxproal_seq_pro_format(struct vx_handle* h, int mode) {
     r = vxproal_read_to_work(h, VX_CMD_READ_DATA, 0, 1, 512);
     if (r == VX_ERR_READ) return VX_ERR_NO_PARTITION;
     if (r) return r;
-    h->partition_start = le32_at(h->work + 512 + 454);
+    h->partition_start = ByteOrder_ReadLE32(h->work + 512 + 454);
     return 0;
 }
 
@@ -1161,15 +1174,15 @@ int vxproal_get_info(u8* rec) {
     u32 capacity, per_block;
     if (!vxproal_mounted()) return VX_ERR_NO_HANDLE;
     si = h->card_info + 416;
-    u32 unit = be16_at(si + 44) / 512;
+    u32 unit = ByteOrder_ReadBE16(si + 44) / 512;
     if (VX_V1(h)) {
         (void)vxproal_drv_v1_get_info(h, &capacity, &per_block);
     } else if (h->media_flags & VX_MT_EXTENDED) {
-        capacity = unit * be32_at(si + 6) * be32_at(si + 32);
-        per_block = unit * be32_at(si + 32);
+        capacity = unit * ByteOrder_ReadBE32(si + 6) * ByteOrder_ReadBE32(si + 32);
+        per_block = unit * ByteOrder_ReadBE32(si + 32);
     } else {
-        capacity = unit * be16_at(si + 6) * be16_at(si + 2);
-        per_block = unit * be16_at(si + 2);
+        capacity = unit * ByteOrder_ReadBE16(si + 6) * ByteOrder_ReadBE16(si + 2);
+        per_block = unit * ByteOrder_ReadBE16(si + 2);
     }
     memset(rec, 0, 20);
     put_le32(rec, h->media_flags);
@@ -1194,14 +1207,14 @@ static int vxproal_drv_pro_get_model_name(struct vx_handle* h, u8* out) {
     for (int i = 0; i < info[4] && i < 12; ++i) {
         const u8* e = info + 16 + 12 * i;
         if (e[8] != VX_ATRB_ID_MODEL) continue;
-        u32 address = be32_at(e);
+        u32 address = ByteOrder_ReadBE32(e);
         int r = vxproal_read_to_work(h, VX_CMD_READ_ATRB, address / 512, 2, 0);
         if (r == 0) memcpy(out, h->work + address % 512, 48);
         return r;
     }
     const u8* si = info + 416;
-    u64 sectors = (u64)(si[44] / 2) * be16_at(si + 6) * be16_at(si + 2);
-    if (h->media_flags & VX_MT_EXTENDED) sectors = (u64)(si[44] / 2) * be32_at(si + 6) * be32_at(si + 32);
+    u64 sectors = (u64)(si[44] / 2) * ByteOrder_ReadBE16(si + 6) * ByteOrder_ReadBE16(si + 2);
+    if (h->media_flags & VX_MT_EXTENDED) sectors = (u64)(si[44] / 2) * ByteOrder_ReadBE32(si + 6) * ByteOrder_ReadBE32(si + 32);
     // Capacity in MB rounded to the power of two at or above it: 32M for the smallest.
     u64 mb = 32;
     while (mb * 2048 <= sectors && mb < 2u * 1024 * 1024) mb *= 2;
@@ -1232,7 +1245,7 @@ int vxproal_get_model_name(u8* out) {
 int vxproal_get_progress(int* percent) {
     struct vx_handle* h = vxifhndl;
     if (!vxproal_mounted()) return VX_ERR_NO_HANDLE;
-    u32 total = be32_at(h->work), done = be32_at(h->work + 4);
+    u32 total = ByteOrder_ReadBE32(h->work), done = ByteOrder_ReadBE32(h->work + 4);
     if (VX_V1(h)) {
         total = h->v1_progress[0];
         done = h->v1_progress[1];

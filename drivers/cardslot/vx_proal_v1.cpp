@@ -4,6 +4,7 @@
 // an interrupted update), and every sector write is a copy-on-write of the whole block into
 // a free one. The format lays down the FAT volume of the card's geometry.
 #include "drivers/cardslot/vx_local.h"
+#include "platform/bytes/byte_order.h"
 #include "platform/klib/dma.h"
 #include "platform/klib/io.h"
 
@@ -58,16 +59,13 @@ static const u32 v1_capacity[6] = {7904, 15840, 31680, 63424, 126848, 253696};
 // The free blocks of one segment while its table is built (more than a list holds).
 static u16 v1_free_work[512];
 
-static u32 v1_be16(const u8* p) { return (u32)p[0] << 8 | p[1]; }
-static u32 v1_be32(const u8* p) { return v1_be16(p) << 16 | v1_be16(p + 2); }
-
-static u32 v1_pages(const struct vx_handle* h) { return v1_be16(h->card_info + 418) * 2; }
-static u32 v1_blocks(const struct vx_handle* h) { return v1_be16(h->card_info + 420); }
+static u32 v1_pages(const struct vx_handle* h) { return ByteOrder_ReadBE16(h->card_info + 418) * 2; }
+static u32 v1_blocks(const struct vx_handle* h) { return ByteOrder_ReadBE16(h->card_info + 420); }
 static u32 v1_segments(const struct vx_handle* h) { return v1_blocks(h) / 512; }
 
 // The geometry's row, or -1 when the boot block names none.
 static int v1_row(const struct vx_handle* h) {
-    u32 kib = v1_be16(h->card_info + 418), blocks = v1_blocks(h), index = 0;
+    u32 kib = ByteOrder_ReadBE16(h->card_info + 418), blocks = v1_blocks(h), index = 0;
     if (blocks < 512 || blocks % 512 != 0) return -1;
     for (u32 s = blocks / 512; s > 1; s >>= 1) ++index;
     if (kib == 16) ++index;
@@ -354,8 +352,8 @@ static int vxproal_seq_v1_write_block(struct vx_handle* h, u32 block, u32 first,
     V1_WR16(h, VX_ICON_COUNT, last - first + 1);
     V1_WR16(h, VX_ICON_BLOCK, block);
     V1_WR16(h, VX_ICON_PAGE, first);
-    V1_WR16(h, VX_ICON_EXTRA_HI, v1_be16(extra));
-    V1_WR16(h, VX_ICON_EXTRA_LO, v1_be16(extra + 2));
+    V1_WR16(h, VX_ICON_EXTRA_HI, ByteOrder_ReadBE16(extra));
+    V1_WR16(h, VX_ICON_EXTRA_LO, ByteOrder_ReadBE16(extra + 2));
     v1_set_channel2(h, list_bus);
     r = vxproal_icon_execute(h, 0x90);
     if (r == -VX_END_PAGE_WRITE) {
@@ -459,7 +457,7 @@ static int vxproal_drv_v1_bootblock_confirmation(struct vx_handle* h) {
         return VX_ERR_UNSUPPORTED;
     }
     if (bp[470] != 1 || v1_row(h) < 0) return VX_ERR_NO_BOOT;
-    u32 start = v1_be32(bp + 368), size = v1_be32(bp + 372);
+    u32 start = ByteOrder_ReadBE32(bp + 368), size = ByteOrder_ReadBE32(bp + 372);
     if (bp[376] != 1 || size == 0 || start % 512 != 0 || start / 512 + 1 >= v1_pages(h)) return VX_ERR_NO_BOOT;
     r = v1_read_boot_page(h, start / 512 + 1, h->disabled_page);
     if (r) return r;
@@ -470,7 +468,7 @@ static int vxproal_drv_v1_bootblock_confirmation(struct vx_handle* h) {
     // Entries until 0xFFFF, within the page; a segment holds at most 15.
     u32 taken = 0, blocks = v1_blocks(h);
     for (u32 i = 0; i < 256; ++i) {
-        u32 e = v1_be16(h->disabled_page + 2 * i);
+        u32 e = ByteOrder_ReadBE16(h->disabled_page + 2 * i);
         if (e == V1_EMPTY) break;
         ++taken;
         if (e >= blocks) continue;
@@ -560,7 +558,7 @@ static int vxproal_drv_v1_generate_lptbl(struct vx_handle* h, u32 segment, u16* 
     if (r) return r;
     for (u32 b = from; b < base + 512; ++b) {
         const u8* e = image + 4 * (b - base);
-        u32 c = e[0], m = e[1], l = v1_be16(e + 2);
+        u32 c = e[0], m = e[1], l = ByteOrder_ReadBE16(e + 2);
         if (memcmp(e, v1_marker, 4) == 0) continue;
         if (c != 0xFF && !(c & 0x80)) continue;
         u32 page_status = (c >> 5) & 3;
@@ -598,7 +596,7 @@ static int vxproal_drv_v1_protect_bootarea(struct vx_handle* h, u16* list, int* 
     for (int b = 0; b < v1_last_boot_block(h); ++b) {
         if (b == h->boot_block[0] || vxproal_tbl_check_useblock(h, (u32)b) == V1_IERR_DISABLED) continue;
         const u8* e = image + 4 * b;
-        u32 l = v1_be16(e + 2);
+        u32 l = ByteOrder_ReadBE16(e + 2);
         if (memcmp(e, v1_marker, 4) == 0 || !(e[0] & 0x80)) continue;
         if (l < v1_logical_count(0) && h->lptbl[l] == V1_EMPTY) {
             u8 extra[4] = {0xF8, 0xFF, (u8)(l >> 8), (u8)l};
@@ -783,17 +781,15 @@ static int v1_write_run(struct vx_handle* h, u32 sector, u32 count) {
     return 0;
 }
 
-static u32 v1_le32(const u8* p) { return (u32)p[0] | (u32)p[1] << 8 | (u32)p[2] << 16 | (u32)p[3] << 24; }
-
 static int vxproal_drv_v1_check_mpbr(struct vx_handle* h) {
     const u8* s = h->work + V1_SECTOR;
     u32 start = 0;
     int r = v1_read_sector(h, 0);
     if (r == VX_ERR_READ || r == -8 || r == VX_ERR_NO_PARTITION) return VX_ERR_NO_PARTITION;
     if (r) return r;
-    if (s[446] == 0x80 && s[510] == 0x55 && s[511] == 0xAA && s[450] != 0 && v1_le32(s + 454) != 0 &&
-        v1_le32(s + 458) != 0) {
-        start = v1_le32(s + 454);
+    if (s[446] == 0x80 && s[510] == 0x55 && s[511] == 0xAA && s[450] != 0 && ByteOrder_ReadLE32(s + 454) != 0 &&
+        ByteOrder_ReadLE32(s + 458) != 0) {
+        start = ByteOrder_ReadLE32(s + 454);
         r = v1_read_sector(h, start);
         if (r == VX_ERR_READ || r == -8 || r == VX_ERR_NO_PARTITION || r == VX_ERR_PARAM) return VX_ERR_NO_PARTITION;
         if (r) return r;
@@ -804,15 +800,6 @@ static int vxproal_drv_v1_check_mpbr(struct vx_handle* h) {
 }
 
 // ---- format ------------------------------------------------------------------------------------
-
-static void v1_put16(u8* p, u32 v) {
-    p[0] = (u8)v;
-    p[1] = (u8)(v >> 8);
-}
-static void v1_put32(u8* p, u32 v) {
-    v1_put16(p, v);
-    v1_put16(p + 2, v >> 16);
-}
 
 static int v1_format_segment(struct vx_handle* h, u32 segment) {
     u32 base = segment * 512, from = base, l0 = v1_first_logical(segment), ln = v1_logical_count(segment), next = l0;
@@ -873,18 +860,18 @@ int vxproal_trans_format(struct vx_handle* h, int mode) {
     memset(s, 0, 512);
     s[0] = 0xE9;
     memset(s + 3, ' ', 8);
-    v1_put16(s + 11, 512);
+    ByteOrder_WriteLE16(s + 11, 512);
     s[13] = (u8)(v1_pages(h));
-    v1_put16(s + 14, 1);
+    ByteOrder_WriteLE16(s + 14, 1);
     s[16] = 2;
-    v1_put16(s + 17, 512);
-    if (total < 0x10000) v1_put16(s + 19, total);
-    else v1_put32(s + 32, total);
+    ByteOrder_WriteLE16(s + 17, 512);
+    if (total < 0x10000) ByteOrder_WriteLE16(s + 19, total);
+    else ByteOrder_WriteLE32(s + 32, total);
     s[21] = 0xF8;
-    v1_put16(s + 22, spf);
-    v1_put16(s + 24, 16);
-    v1_put16(s + 26, v1_rows[row].heads);
-    v1_put32(s + 28, start);
+    ByteOrder_WriteLE16(s + 22, spf);
+    ByteOrder_WriteLE16(s + 24, 16);
+    ByteOrder_WriteLE16(s + 26, v1_rows[row].heads);
+    ByteOrder_WriteLE32(s + 28, start);
     s[38] = 0x29;
     memcpy(s + 43, "NO NAME    ", 11);
     memcpy(s + 54, v1_blocks(h) <= 4096 ? "FAT12   " : "FAT16   ", 8);
@@ -914,11 +901,11 @@ int vxproal_trans_format(struct vx_handle* h, int mode) {
     memset(s, 0, 512);
     memcpy(s, "VEXACARDIND", 11);
     s[11] = 0x03;
-    u32 year = v1_be16(bb + 429);
+    u32 year = ByteOrder_ReadBE16(bb + 429);
     u32 time = (u32)bb[433] << 11 | (u32)bb[434] << 5 | bb[435] / 2;
     u32 date = (year >= 1980 ? year - 1980 : 0) << 9 | (u32)bb[431] << 5 | bb[432];
-    v1_put16(s + 22, time);
-    v1_put16(s + 24, date);
+    ByteOrder_WriteLE16(s + 22, time);
+    ByteOrder_WriteLE16(s + 24, date);
     r = v1_write_run(h, root, 1);
     if (r == 0) {
         memset(s, 0, 512);

@@ -81,7 +81,8 @@ static void vxd_sys_pre_retry(int attempt) {
             vxd_os_wait_time(1000);
             vxd_sys_ctrl_mspower(1);
             vxd_os_wait_time(1000);
-            (void)vxproal_recovery();
+            // Another card answering is the mounted one taken out: gone, the transfer ends.
+            if (vxproal_recovery() == VX_ERR_GONE) vxd_reject();
             (void)vxd_wl_recovery();
         }
         vxd_os_wait_time(500);
@@ -251,7 +252,9 @@ void vxd_check_int(void) { vxproal_user_check_int(vxproal_handle()); }
 int vxd_recovery(void) {
     int r = vxd_guard_begin();
     if (r) return r;
-    return vxd_guard_end(vxproal_recovery());
+    r = vxproal_recovery();
+    if (r == VX_ERR_GONE) vxd_reject();  // another card than the mounted one
+    return vxd_guard_end(r);
 }
 
 // The output register with the clock delay set last.

@@ -1,10 +1,12 @@
 // The exception monitor's call stack: frame-pointer walks over the exception's and the
 // task's user-mode registers, named from the symbol tables of the process's executable
-// and shared libraries, read one entry at a time from their ELF files.
+// and shared libraries, read one entry at a time from their ELF files (through a block of
+// the file kept with each object).
 #include <cstdio>
 #include <unistd.h>
 
 #include "drivers/corehub/em_priv.h"
+#include "platform/bytes/byte_order.h"
 #include "platform/klib/fs.h"
 #include "platform/klib/slab.h"
 
@@ -30,22 +32,43 @@ static int em_file_read(struct file* f, u64 offset, void* to, size_t n) {
     return got == (ssize_t)n ? 0 : -EIO;
 }
 
-static u32 em_le32(const u8* p) { return (u32)p[0] | (u32)p[1] << 8 | (u32)p[2] << 16 | (u32)p[3] << 24; }
-static u16 em_le16(const u8* p) { return (u16)(p[0] | p[1] << 8); }
+// Bytes of a file block kept for an object's entry reads.
+#define EM_WINDOW 4096
+
+// Bytes at `offset` of the object's file, through its block: a read outside the block
+// reads the block that holds it (at most EM_WINDOW bytes, fewer at the file's end).
+static int em_object_read(struct em_object* o, u64 offset, void* to, size_t n) {
+    if (o->window == nullptr || n > EM_WINDOW) return em_file_read(o->file, offset, to, n);
+    if (offset > 0x7FFFFFFFu) return -EINVAL;
+    if (offset < o->window_start || offset + n > (u64)o->window_start + o->window_len) {
+        u64 start = offset & ~(u64)(EM_WINDOW - 1);
+        if (offset + n > start + EM_WINDOW) start = offset;
+        o->window_len = 0;
+        if (o->file->f_op->llseek(o->file, (loff_t)start, SEEK_SET) != (loff_t)start) return -EIO;
+        ssize_t got = o->file->f_op->read(o->file, reinterpret_cast<char*>(o->window), EM_WINDOW, &o->file->f_pos);
+        if (got < 0) return -EIO;
+        o->window_start = (u32)start;
+        o->window_len = (u32)got;
+        if (offset + n > start + (u64)got) return -EIO;  // past the file's end
+    }
+    memcpy(to, o->window + (offset - o->window_start), n);
+    return 0;
+}
+
 
 static int em_read_section(struct file* f, u32 shoff, u32 index, struct em_elf_section* s) {
     u8 raw[EM_SECTION_HEADER];
     if (em_file_read(f, (u64)shoff + (u64)index * EM_SECTION_HEADER, raw, sizeof raw) != 0) return -EIO;
-    s->sh_name = em_le32(raw);
-    s->sh_type = em_le32(raw + 4);
-    s->sh_flags = em_le32(raw + 8);
-    s->sh_addr = em_le32(raw + 12);
-    s->sh_offset = em_le32(raw + 16);
-    s->sh_size = em_le32(raw + 20);
-    s->sh_link = em_le32(raw + 24);
-    s->sh_info = em_le32(raw + 28);
-    s->sh_addralign = em_le32(raw + 32);
-    s->sh_entsize = em_le32(raw + 36);
+    s->sh_name = ByteOrder_ReadLE32(raw);
+    s->sh_type = ByteOrder_ReadLE32(raw + 4);
+    s->sh_flags = ByteOrder_ReadLE32(raw + 8);
+    s->sh_addr = ByteOrder_ReadLE32(raw + 12);
+    s->sh_offset = ByteOrder_ReadLE32(raw + 16);
+    s->sh_size = ByteOrder_ReadLE32(raw + 20);
+    s->sh_link = ByteOrder_ReadLE32(raw + 24);
+    s->sh_info = ByteOrder_ReadLE32(raw + 28);
+    s->sh_addralign = ByteOrder_ReadLE32(raw + 32);
+    s->sh_entsize = ByteOrder_ReadLE32(raw + 36);
     return 0;
 }
 
@@ -62,14 +85,14 @@ static int em_load_object(struct em_object* o) {
     o->file = f;
     if (f->f_op == nullptr || f->f_op->read == nullptr || f->f_op->llseek == nullptr) goto fail;
     if (em_file_read(f, 0, h, sizeof h) != 0) goto fail;
-    if (h[0] != 0x7F || h[1] != 'E' || h[2] != 'L' || h[3] != 'F' || h[4] != 1 || em_le16(h + 18) != 40) goto fail;
+    if (h[0] != 0x7F || h[1] != 'E' || h[2] != 'L' || h[3] != 'F' || h[4] != 1 || ByteOrder_ReadLE16(h + 18) != 40) goto fail;
     {
-        u32 entry = em_le32(h + 24);
-        u32 flags = em_le32(h + 36);
-        u32 shoff = em_le32(h + 32);
-        u16 shentsize = em_le16(h + 46);
-        u16 shnum = em_le16(h + 48);
-        u16 shstrndx = em_le16(h + 50);
+        u32 entry = ByteOrder_ReadLE32(h + 24);
+        u32 flags = ByteOrder_ReadLE32(h + 36);
+        u32 shoff = ByteOrder_ReadLE32(h + 32);
+        u16 shentsize = ByteOrder_ReadLE16(h + 46);
+        u16 shnum = ByteOrder_ReadLE16(h + 48);
+        u16 shstrndx = ByteOrder_ReadLE16(h + 50);
         if ((entry & 3) != 0 && (entry & 1) == 0) goto fail;  // Thumb entries are odd
         if (flags & 0x08) goto fail;                          // 26-bit APCS
         if (shentsize != EM_SECTION_HEADER || shstrndx >= shnum) goto fail;
@@ -89,6 +112,8 @@ static int em_load_object(struct em_object* o) {
             if (strcmp(name, ".strtab") == 0) o->strtab = s;
         }
         o->stripped = !(o->symtab.sh_size != 0 && o->strtab.sh_size != 0);
+        o->window = static_cast<u8*>(kmalloc(EM_WINDOW, GFP_ATOMIC));  // none: entry by entry
+        o->window_len = 0;
         rc = 0;
     }
 fail:
@@ -109,10 +134,10 @@ struct em_symbol {
 static int em_read_symbol(struct em_object* o, const struct em_elf_section* table, u32 index, struct em_symbol* s) {
     u8 raw[EM_SYMBOL];
     if ((u64)index * EM_SYMBOL + EM_SYMBOL > table->sh_size) return -EINVAL;
-    if (em_file_read(o->file, (u64)table->sh_offset + (u64)index * EM_SYMBOL, raw, sizeof raw) != 0) return -EIO;
-    s->name = em_le32(raw);
-    s->value = em_le32(raw + 4);
-    s->size = em_le32(raw + 8);
+    if (em_object_read(o, (u64)table->sh_offset + (u64)index * EM_SYMBOL, raw, sizeof raw) != 0) return -EIO;
+    s->name = ByteOrder_ReadLE32(raw);
+    s->value = ByteOrder_ReadLE32(raw + 4);
+    s->size = ByteOrder_ReadLE32(raw + 8);
     s->info = raw[12];
     return 0;
 }
@@ -122,11 +147,11 @@ static void em_read_name(struct em_object* o, const struct em_elf_section* strin
     if (offset >= strings->sh_size) return;
     u32 n = strings->sh_size - offset;
     if (n > EM_NAME_SIZE - 1) n = EM_NAME_SIZE - 1;
-    if (em_file_read(o->file, (u64)strings->sh_offset + offset, name, n) != 0) {
+    if (em_object_read(o, (u64)strings->sh_offset + offset, name, n) != 0) {
         // A string near the table's end: byte by byte up to the end.
         u32 i = 0;
         for (; i < n; i++) {
-            if (em_file_read(o->file, (u64)strings->sh_offset + offset + i, name + i, 1) != 0) break;
+            if (em_object_read(o, (u64)strings->sh_offset + offset + i, name + i, 1) != 0) break;
             if (name[i] == '\0') break;
         }
         name[i] = '\0';
@@ -507,6 +532,8 @@ struct em_callstack_entry* em_get_callstack(void) {
     for (int i = 0; i < em_object_count; i++) {
         if (em_objects[i].file != nullptr) filp_close(em_objects[i].file, nullptr);
         em_objects[i].file = nullptr;
+        kfree(em_objects[i].window);
+        em_objects[i].window = nullptr;
     }
     em_dump_write("%s: %d\n", "em_get_callstack", end);
     memset(&callstack[end], 0, sizeof callstack[end]);

@@ -28,6 +28,11 @@ struct em_object {
     u32 end;
     int stripped;
     int is_library;
+    // The block of the file last read (symbol entries and names are read through it, so a
+    // lookup over a table reads the file a block at a time); null without one.
+    u8* window;
+    u32 window_start;
+    u32 window_len;
 };
 
 struct em_callstack_entry {

@@ -57,7 +57,11 @@ struct kbp2610_dma_channel {
 };
 
 static struct kbp2610_dma_channel dma_channels[KBP2610_DMA_CHANNELS];
+// Woken when a channel settles (freed, or held after its request) and when it is freed.
 static wait_queue_head_t dma_freed_wait;
+// The driver is being removed: no channel is handed out or freed any more; the removal
+// gives back the lines of the channels still held.
+static int dma_removing;
 static struct kbp2610_dma_record* dma_record;  // kernel copy of the user record
 static struct semaphore dma_record_sem;        // one REQUEST_DMA at a time uses it
 static void __iomem* dma_base;
@@ -98,7 +102,7 @@ int kbp2610_request_dma(unsigned int channel, kbp2610_dma_callback callback, uns
     if (channel >= KBP2610_DMA_CHANNELS) return -EINVAL;
     ch = &dma_channels[channel];
     local_irq_save(flags);
-    if (ch->in_use || dma_base == NULL || dma_running(channel)) {
+    if (ch->in_use || dma_base == NULL || dma_removing || dma_running(channel)) {
         local_irq_restore(flags);
         return -EBUSY;
     }
@@ -117,6 +121,7 @@ int kbp2610_request_dma(unsigned int channel, kbp2610_dma_callback callback, uns
     ch->config = DMAC_CONFIG_DEFAULT;
     ch->in_use = DMA_CH_HELD;
     local_irq_restore(flags);
+    wake_up_all(&dma_freed_wait);  // a removal waits for the channel to settle
     return 0;
 }
 
@@ -150,7 +155,7 @@ int kbp2610_free_dma(unsigned int channel) {
         local_irq_restore(flags);
         return -EINVAL;
     }
-    if (ch->in_use != DMA_CH_HELD || dma_base == NULL || dma_running(channel)) {
+    if (ch->in_use != DMA_CH_HELD || dma_base == NULL || dma_removing || dma_running(channel)) {
         local_irq_restore(flags);
         return -EBUSY;
     }
@@ -362,18 +367,40 @@ static int kbp2610_dmac_probe(struct amba_device* dev, struct amba_id* id) {
         ch->count = 0;
         ch->in_use = DMA_CH_FREE;
     }
+    dma_removing = 0;
     wake_up_all(&dma_freed_wait);
     return 0;
 }
 
-static int kbp2610_dmac_remove(struct amba_device* dev) {
+// No channel's line is being requested or freed.
+static bool dma_channels_settled(void) {
+    unsigned long flags;
+    bool settled = true;
     unsigned int i;
 
+    local_irq_save(flags);
+    for (i = 0; i < KBP2610_DMA_CHANNELS; i++) {
+        if (dma_channels[i].in_use == DMA_CH_REQUESTING || dma_channels[i].in_use == DMA_CH_FREEING) settled = false;
+    }
+    local_irq_restore(flags);
+    return settled;
+}
+
+static int kbp2610_dmac_remove(struct amba_device* dev) {
+    unsigned long flags;
+    unsigned int i;
+
+    // From here no channel is handed out or freed; a request or a free already moving a
+    // channel's line ends first, so that each line is then either held or free.
+    local_irq_save(flags);
+    dma_removing = 1;
+    local_irq_restore(flags);
+    wait_event(dma_freed_wait, dma_channels_settled());
     for (i = 0; i < KBP2610_DMA_CHANNELS; i++) {
         // A channel still held (user space need not free what it requested) gives its
         // line back: the handler goes with the driver, and the line must be free for
         // the next probe's requesters.
-        if (dma_channels[i].in_use) free_irq(DMAC_IRQ_BASE + i, NULL);
+        if (dma_channels[i].in_use == DMA_CH_HELD) free_irq(DMAC_IRQ_BASE + i, NULL);
         tasklet_kill(&dma_channels[i].tasklet);
         dma_channels[i].callback = NULL;
         dma_channels[i].in_use = DMA_CH_HELD;  // nothing more to hand out

@@ -2,6 +2,7 @@
 // queue, the access-lamp list, and the node-level ioctls of the storage manager.
 #include "drivers/corehub2/sdm.h"
 
+#include "platform/bytes/byte_order.h"
 #include "platform/klib/slab.h"
 #include "platform/klib/spinlock.h"
 
@@ -17,8 +18,6 @@ static int sdm_initialised;
 static struct semaphore sdm_devices_sem;
 
 // ---- partitions -----------------------------------------------------------------------------------
-
-static u32 le32(const u8* p) { return (u32)p[0] | ((u32)p[1] << 8) | ((u32)p[2] << 16) | ((u32)p[3] << 24); }
 
 static void sdm_setup_partition(struct sdm_device* dev) {
     struct sdm_descriptor* d = dev->descriptor;
@@ -36,12 +35,12 @@ static void sdm_setup_partition(struct sdm_device* dev) {
     dev->table[0].sectors = d->sectors;
     dev->partitions = 1;
     if (d->ops.read_sectors(d, 0, sector0, 1, 1, &count) != 0) goto out;
-    n = le32(sector0 + 8);
-    if (le32(sector0) != SDM_TABLE_SIGNATURE || le32(sector0 + 4) != SDM_TABLE_VERSION || n > SDM_TABLE_ENTRIES) goto out;
+    n = ByteOrder_ReadLE32(sector0 + 8);
+    if (ByteOrder_ReadLE32(sector0) != SDM_TABLE_SIGNATURE || ByteOrder_ReadLE32(sector0 + 4) != SDM_TABLE_VERSION || n > SDM_TABLE_ENTRIES) goto out;
     for (j = 0; j < n; j++) {
         const u8* e = sector0 + 32 + 16 * j;
-        u32 start = le32(e);
-        u32 length = le32(e + 4);
+        u32 start = ByteOrder_ReadLE32(e);
+        u32 length = ByteOrder_ReadLE32(e + 4);
         u32 first;
         u32 sectors;
 

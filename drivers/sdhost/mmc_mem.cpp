@@ -3,6 +3,7 @@
 // addressing, block transfers and erase groups. Only one card of a bus is selected at a
 // time, so every operation first selects its card through the bus's shared cell.
 #include "drivers/sdhost/mmc_local.h"
+#include "platform/bytes/byte_order.h"
 #include "platform/klib/delay.h"
 
 #include <string.h>
@@ -67,8 +68,7 @@ static int mmc_mem_exec_data(struct mmc_mem_card* card, struct mmc_cmd* cmd) {
 static u32 mmc_mem_spec(const struct mmc_mem_card* card) { return mmc_reg_bits(card->csd, 125, 122); }
 
 static u32 mmc_mem_ext_u32(const struct mmc_mem_card* card, int at) {
-    return (u32)card->ext_csd[at] | (u32)card->ext_csd[at + 1] << 8 | (u32)card->ext_csd[at + 2] << 16 |
-           (u32)card->ext_csd[at + 3] << 24;
+    return ByteOrder_ReadLE32(card->ext_csd + at);
 }
 
 int mmc_mem_detect(struct mmc_hw* hw, int removable, u32* window) {

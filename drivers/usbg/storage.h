@@ -4,6 +4,7 @@
 #include "drivers/usbg/usb_extcmd.h"
 #include "drivers/usbg/platform_disk.h"
 #include "drivers/usbg/usbdisk_gadget.h"
+#include "platform/bytes/byte_order.h"
 #include "platform/klib/cdrom.h"
 #include "platform/klib/fs.h"
 #include "platform/klib/timer.h"
@@ -165,14 +166,6 @@ extern struct storage_drvcnt_cb* storage_drvcnt;
 // Sense helpers.
 void storage_set_sense(struct storage_unit* unit, u8 key, u8 code, u8 qualifier);
 #define SENSE(unit, k, c, q) storage_set_sense((unit), (k), (c), (q))
-static inline u32 be32(const u8* p) { return u32(p[0]) << 24 | u32(p[1]) << 16 | u32(p[2]) << 8 | p[3]; }
-static inline u32 be16(const u8* p) { return u32(p[0]) << 8 | p[1]; }
-static inline void put_be32(u8* p, u32 v) {
-    p[0] = u8(v >> 24);
-    p[1] = u8(v >> 16);
-    p[2] = u8(v >> 8);
-    p[3] = u8(v);
-}
 
 // Drive commands (ATA, platform disk, DVD).
 int flushCache_ata_cmn(struct storage_unit* unit);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "drivers/usbg/storage.h"
+#include "platform/bytes/byte_order.h"
 
 int storage_file_ioctl(struct file* file, unsigned int cmd, void* arg) {
     if (file == nullptr || IS_ERR(file) || file->f_op == nullptr || file->f_op->ioctl == nullptr) return 0;
@@ -207,12 +208,12 @@ static int atapi_dvd_read_write_continue(struct storage_cmd* cmd) {
     u8 op = cdb[0];
     u32 blocks = std::min<u32>(unit->dvd_blocks, 32);
     if (op == 0x28 || op == 0x2A) {
-        put_be32(cdb + 2, u32(unit->pos / 2048));
+        ByteOrder_WriteBE32(cdb + 2, u32(unit->pos / 2048));
         cdb[7] = u8(blocks >> 8);
         cdb[8] = u8(blocks);
     } else if (op == 0xA8 || op == 0xAA) {
-        put_be32(cdb + 2, u32(unit->pos / 2048));
-        put_be32(cdb + 6, blocks);
+        ByteOrder_WriteBE32(cdb + 2, u32(unit->pos / 2048));
+        ByteOrder_WriteBE32(cdb + 6, blocks);
     } else {
         u32 n = std::min<u32>(unit->dvd_blocks, STORAGE_CHUNK);
         cdb[3] = u8(unit->pos >> 16);
@@ -259,12 +260,12 @@ static void atapi_dvd_read_write(struct storage_cmd* cmd) {
     // The whole 32-bit block address: each chunk writes it back into bytes 2-5, so a
     // position cut to 24 bits would move every chunk of a far transfer to another place.
     if (op == 0x28 || op == 0x2A) {
-        position = u64(be32(c + 2)) * 2048;
-        count = be16(c + 7);
+        position = u64(ByteOrder_ReadBE32(c + 2)) * 2048;
+        count = ByteOrder_ReadBE16(c + 7);
         needed = count * 2048;
     } else if (op == 0xA8 || op == 0xAA) {
-        position = u64(be32(c + 2)) * 2048;
-        count = be32(c + 6);
+        position = u64(ByteOrder_ReadBE32(c + 2)) * 2048;
+        count = ByteOrder_ReadBE32(c + 6);
         if (count >= (1u << 21)) {
             cmd->status = ST_PHASE;
             dvd_sense_clear(unit);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "drivers/usbg/storage.h"
+#include "platform/bytes/byte_order.h"
 #include "platform/klib/completion.h"
 #include "platform/klib/sched.h"
 #include "platform/klib/slab.h"
@@ -137,8 +138,8 @@ int drv_media_status(struct storage_unit* u, u32 status) {
             u->eject_state = EJECT_RUNNING;
             return 1;
         }
-        put_be32(u->capacity, u->last_lba);
-        put_be32(u->capacity + 4, 512);
+        ByteOrder_WriteBE32(u->capacity, u->last_lba);
+        ByteOrder_WriteBE32(u->capacity + 4, 512);
         if ((u->eject_state == EJECT_EJECTED && u->media_state != MEDIA_NONE) ||
             (u->eject_state != EJECT_EJECTED && (u->media_state == MEDIA_REMOVED || u->media_state == MEDIA_UNUSABLE)))
             u->medium_changed = 1;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "drivers/usbg/storage.h"
+#include "platform/bytes/byte_order.h"
 
 namespace {
 
@@ -101,7 +102,7 @@ void inquiry_std(struct storage_cmd* cmd) {
     if (!scsi_dir_in_or_none(cmd)) return;
     bool evpd = (c[1] & 1) != 0;
     if ((!evpd && c[2] != 0) || (c[5] & 0x05) != 0) return scsi_invalid_field(cmd);
-    u32 allocation = be16(c + 3);
+    u32 allocation = ByteOrder_ReadBE16(c + 3);
     u8* r = u->send_buf;
     u32 length;
     if (evpd) {
@@ -186,7 +187,7 @@ void modeSense(struct storage_cmd* cmd, bool ten, bool card) {
         r[header + 1] = 0x62;
         std::memcpy(r + header + 4, u->attr_page, STORAGE_ATTR_PAGE);
     }
-    u32 allocation = ten ? be16(c + 7) : c[4];
+    u32 allocation = ten ? ByteOrder_ReadBE16(c + 7) : c[4];
     scsi_reply(cmd, std::min(length, allocation));
 }
 
@@ -254,7 +255,7 @@ void format_capacities(struct storage_cmd* cmd, bool card) {
     struct storage_unit* u = cmd->unit;
     const u8* c = cmd->cdb;
     if (!scsi_attention(cmd) || !scsi_dir_in_or_none(cmd) || !scsi_control(cmd, 9)) return;
-    u32 allocation = std::min<u32>(be16(c + 7), 20);
+    u32 allocation = std::min<u32>(ByteOrder_ReadBE16(c + 7), 20);
     if (allocation > cmd->host_length) {
         cmd->status = ST_PHASE;
         return;
@@ -277,10 +278,10 @@ void format_capacities(struct storage_cmd* cmd, bool card) {
     u8* r = u->send_buf;
     std::memset(r, 0, 20);
     r[3] = 16;
-    put_be32(r + 4, blocks);
+    ByteOrder_WriteBE32(r + 4, blocks);
     r[8] = type;
     std::memcpy(r + 9, u->desc.block_length, 3);
-    put_be32(r + 12, blocks);
+    ByteOrder_WriteBE32(r + 12, blocks);
     r[16] = 0;
     std::memcpy(r + 17, u->desc.block_length, 3);
     scsi_reply(cmd, allocation);
@@ -293,7 +294,7 @@ void readCapa_std(struct storage_cmd* cmd) {
     struct storage_unit* u = cmd->unit;
     const u8* c = cmd->cdb;
     if (!scsi_ready(cmd) || !scsi_dir_in_or_none(cmd)) return;
-    u32 lba = be32(c + 2);
+    u32 lba = ByteOrder_ReadBE32(c + 2);
     if ((lba != 0 && (c[8] & 1) == 0) || (c[9] & 0x05) != 0) return scsi_invalid_field(cmd);
     if (lba > u->last_lba) return scsi_out_of_range(cmd);
     if (!scsi_usable_or_error(cmd)) return;
@@ -311,7 +312,7 @@ void verify_std(struct storage_cmd* cmd) {
     const u8* c = cmd->cdb;
     if (!scsi_ready(cmd) || !scsi_usable_or_error(cmd)) return;
     if ((c[1] & 0x12) != 0 || (c[9] & 0x05) != 0) return scsi_invalid_field(cmd);
-    if (!in_range(cmd->unit, be32(c + 2), be16(c + 7))) return scsi_out_of_range(cmd);
+    if (!in_range(cmd->unit, ByteOrder_ReadBE32(c + 2), ByteOrder_ReadBE16(c + 7))) return scsi_out_of_range(cmd);
     set_status(cmd, ST_PASSED, 0, 0, 0);
 }
 
@@ -319,7 +320,7 @@ void synchronize_cache_std(struct storage_cmd* cmd) {
     struct storage_unit* u = cmd->unit;
     const u8* c = cmd->cdb;
     if (!scsi_ready(cmd) || !scsi_control(cmd, 9) || !scsi_usable_or_error(cmd)) return;
-    if (!in_range(u, be32(c + 2), be16(c + 7))) return scsi_out_of_range(cmd);
+    if (!in_range(u, ByteOrder_ReadBE32(c + 2), ByteOrder_ReadBE16(c + 7))) return scsi_out_of_range(cmd);
     if (unit_protected(u)) return set_status(cmd, ST_FAILED, 7, 0x27, 0);
     u32 kind = u->desc.kind;
     if (u->desc.cache_flush && (kind == STORAGE_KIND_ATA || kind == STORAGE_KIND_ATA2 || kind == STORAGE_KIND_HARD) &&
@@ -383,12 +384,12 @@ void read_std(struct storage_cmd* cmd) {
         count = c[4] != 0 ? c[4] : 256;
     } else if (c[0] == 0x28) {
         if ((c[1] & 0x1A) != 0 || (c[9] & 0x05) != 0) return scsi_invalid_field(cmd);
-        lba = be32(c + 2);
-        count = be16(c + 7);
+        lba = ByteOrder_ReadBE32(c + 2);
+        count = ByteOrder_ReadBE16(c + 7);
     } else {
         if ((c[1] & 0x1A) != 0 || (c[11] & 0x05) != 0) return scsi_invalid_field(cmd);
-        lba = be32(c + 2);
-        count = be32(c + 6);
+        lba = ByteOrder_ReadBE32(c + 2);
+        count = ByteOrder_ReadBE32(c + 6);
     }
     u64 wanted = count * u->block_size;
     if (wanted > cmd->host_length) {
@@ -432,8 +433,8 @@ void write_std(struct storage_cmd* cmd) {
     if (cmd->dir == DIR_IN) return set_status(cmd, ST_PHASE, 5, 0x20, 0);
     bool twelve = c[0] == 0xAA;
     if ((c[1] & 0x1A) != 0 || (c[twelve ? 11 : 9] & 0x05) != 0) return scsi_invalid_field(cmd);
-    u64 lba = be32(c + 2);
-    u64 count = twelve ? be32(c + 6) : be16(c + 7);
+    u64 lba = ByteOrder_ReadBE32(c + 2);
+    u64 count = twelve ? ByteOrder_ReadBE32(c + 6) : ByteOrder_ReadBE16(c + 7);
     u64 wanted = count * u->block_size;
     if (wanted > cmd->host_length) {
         cmd->status = ST_PHASE;

@@ -10,6 +10,7 @@
 #include "mpr/memlib/mem_noncache.h"
 #include "mpr/utils/mpr_log.h"
 #include "mpr/utils/mpr_util_lock.h"
+#include "platform/bytes/byte_order.h"
 #include "platform/sys/sys.h"
 
 namespace {
@@ -31,12 +32,6 @@ sys::Mutex& lock_rw() {
 MprUtil_Event& buffer_free() {
     static MprUtil_Event event;
     return event;
-}
-
-UInt16 le16(const UInt8* p) { return static_cast<UInt16>(p[0] | p[1] << 8); }
-void put_le16(UInt8* p, UInt32 v) {
-    p[0] = static_cast<UInt8>(v);
-    p[1] = static_cast<UInt8>(v >> 8);
 }
 
 bool usable(UInt16 status) { return status == FBS_READY || status == FBS_VALID || status == FBS_MOVE; }
@@ -197,14 +192,14 @@ UInt32 BackupMgr::WritePackBegin(UInt32 userId, UInt32 mediaId, UInt32 dataId, U
     UInt8* b = buffer_of(handle);
     b[0] = static_cast<UInt8>(userId);
     b[1] = static_cast<UInt8>(dataId);
-    put_le16(b + 2, length >> 16);
-    put_le16(b + 4, length & 0xFFFF);
+    ByteOrder_WriteLE16(b + 2, length >> 16);
+    ByteOrder_WriteLE16(b + 4, length & 0xFFFF);
     handle->sectorName = static_cast<UInt16>(row.sectorName);
     handle->handle = row.handle;
     handle->totalLength = length;
     handle->payloadLength = length;
     handle->writtenLength = 0;
-    handle->parity = static_cast<UInt16>(le16(b) ^ (length >> 16) ^ (length & 0xFFFF));
+    handle->parity = static_cast<UInt16>(ByteOrder_ReadLE16(b) ^ (length >> 16) ^ (length & 0xFFFF));
     handle->dataID = static_cast<UInt8>(dataId);
     return 0;
 }
@@ -243,9 +238,9 @@ UInt32 BackupMgr::WritePackEnd(BackupPackHandle* handle) {
         return kPackLength;
     }
     UInt16 parity = handle->parity;
-    for (UInt32 i = 0; i < handle->payloadLength; i += 2) parity ^= le16(b + 6 + i);
+    for (UInt32 i = 0; i < handle->payloadLength; i += 2) parity ^= ByteOrder_ReadLE16(b + 6 + i);
     handle->parity = parity;
-    put_le16(b + 6 + handle->payloadLength, parity == 0xFFFF ? 0 : parity);
+    ByteOrder_WriteLE16(b + 6 + handle->payloadLength, parity == 0xFFFF ? 0 : parity);
     UInt32 rc = WritePackToSector(handle, handle->payloadLength + kPackHeader);
     FreeRWBuffer(handle);
     return rc;
@@ -320,7 +315,7 @@ UInt32 BackupMgr::ReadPack(UInt32 point, UInt32 storeHandle, UInt16 bufferIndex,
     UInt32 count = 0;
     if (fbs == 0) fbs = FlashLib::ReadSector(storeHandle, 6, header, &count);
     M::DebugPrintLn("  userID:0x%02x,  dataID:0x%02x, length:0x%08x, m_sectorSize:0x%08x", header[0], header[1],
-                    static_cast<UInt32>(le16(header + 2)) << 16 | le16(header + 4), m_sectorSize);
+                    static_cast<UInt32>(ByteOrder_ReadLE16(header + 2)) << 16 | ByteOrder_ReadLE16(header + 4), m_sectorSize);
     if (fbs != 0) {
         rc = ConvertFlashResult(fbs);
         if (rc != kNoMorePack) log::Put(2, kLogMain, 0x6000, 0, rc >> 16, rc & 0xFFFF);
@@ -355,7 +350,7 @@ UInt32 BackupMgr::ReadPack(UInt32 point, UInt32 storeHandle, UInt16 bufferIndex,
         return kNoMorePack;
     }
     if (beyond) return kNoMorePack;
-    UInt32 payloadLength = static_cast<UInt32>(le16(header + 2)) << 16 | le16(header + 4);
+    UInt32 payloadLength = static_cast<UInt32>(ByteOrder_ReadLE16(header + 2)) << 16 | ByteOrder_ReadLE16(header + 4);
     uint64_t packLength = static_cast<uint64_t>(payloadLength) + 2;
     if (point + kPackHeader - 2 + packLength > m_sectorSize || packLength > kBufferSize) {
         M::ErrorPrintLn("packSize error. (seekPoint + packLength) 0x%08x:m_sectorSize 0x%08x",
@@ -374,9 +369,9 @@ UInt32 BackupMgr::ReadPack(UInt32 point, UInt32 storeHandle, UInt16 bufferIndex,
         log::Put(2, kLogMain, 0x6000, 0, rc >> 16, rc & 0xFFFF);
         return rc;
     }
-    UInt16 x = static_cast<UInt16>(le16(header) ^ le16(header + 2) ^ le16(header + 4));
-    for (UInt32 i = 0; i + 1 < L; i += 2) x ^= le16(b + i);
-    UInt16 stored = le16(b + L - 2);
+    UInt16 x = static_cast<UInt16>(ByteOrder_ReadLE16(header) ^ ByteOrder_ReadLE16(header + 2) ^ ByteOrder_ReadLE16(header + 4));
+    for (UInt32 i = 0; i + 1 < L; i += 2) x ^= ByteOrder_ReadLE16(b + i);
+    UInt16 stored = ByteOrder_ReadLE16(b + L - 2);
     if (!(x == 0 || (x == 0xFFFF && stored == 0))) {
         M::ErrorPrintLn("  parity error. prity:0x%04x", x);
         return backup_pass_torn(point, point + kPackHeader + payloadLength, userId, dataId, payload, length, next, b);

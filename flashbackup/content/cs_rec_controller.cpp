@@ -4,7 +4,7 @@
 #include <mutex>
 #include <new>
 
-#include "avindex/dscapi/avi_dsc_mon.h"
+#include "avindex/port/avi_dsc_mon.h"
 #include "flashbackup/flashinfo/cs_result.h"
 
 namespace {

@@ -128,11 +128,15 @@ void DVDFlashBackup_Mcmd::LocalLogDump() {
 
 // ---- registration ------------------------------------------------------------------------------
 
+int (*DVDFlashBackup_Mcmd::s_console)(long argc, char** argv) = nullptr;
+
+void DVDFlashBackup_Mcmd::SetConsole(int (*entry)(long argc, char** argv)) { s_console = entry; }
+
 void DVDFlashBackup_Mcmd::InitMonitor() {
     if (mp_monCtrl == nullptr) mp_monCtrl = new MonCtrl("DFB", true);
     // Registered at every start of the media core (each once): the console keeps its
     // commands across a start, not its filter groups.
-    MonLib::AddCmd("DFB", DvdFlashBackup, "DFB: ");
+    if (s_console != nullptr) MonLib::AddCmd("DFB", s_console, "DFB: ");
     MonLib::AddFilterGroup("DFB", m_DFBFilter);
     UInt8 level = 0;
     if (BackupLib::GetEepData(kDfbConsoleLevelItem, 1, &level) != 0) level = 0;

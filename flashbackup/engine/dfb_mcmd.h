@@ -65,9 +65,13 @@ public:
     static int SetCtrlInfoNextWriteCrash(long argc, char** argv);
     static int ExecErrorModePrepare(long argc, char** argv);
 
-    // The console.
+    // The console "DFB", which inspects the engine through the sector store above it
+    // (flashbackup/store/dfb_console.cpp): the store hands its entry to the engine at its
+    // start (SetConsole, before the engine's Init), and InitMonitor registers it. Without an
+    // entry the engine runs without its console.
     static int DvdFlashBackup(long argc, char** argv);
     static void CtrlInfoParameters(const UInt8* record);
+    static void SetConsole(int (*entry)(long argc, char** argv));
 
     static bool m_lowDebugFlg;
     static bool m_debugFlg;
@@ -78,6 +82,7 @@ public:
     static MonFltTbl m_DFBFilter[7];
     static char m_tmpStr[512];
     static MonCtrl* mp_monCtrl;
+    static int (*s_console)(long argc, char** argv);
     static LocalLogEntry localLog[128];
     static Int32 localLogIndex;
     static bool localLogEnable;

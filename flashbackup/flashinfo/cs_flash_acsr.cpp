@@ -7,7 +7,7 @@
 #include <cstring>
 #include <new>
 
-#include "avindex/acsr/avi_acsr.h"
+#include "avindex/port/avi_port_services.h"
 #include "flashbackup/flashinfo/cs_flash_mon.h"
 #include "flashbackup/flashinfo/cs_print.h"
 
@@ -724,12 +724,12 @@ uint32_t CS_FlashAcsr::GetUnmountRestoreInfo(uint8_t* pIsInitialized, AviFileMod
 }
 
 uint32_t CS_FlashAcsr::PrintMarkInfoCount(uint32_t* pCount) {
-    printf("\n CS_FlashAcsr::PrintMarkInfoCount\n");
+    csflash::console("\n CS_FlashAcsr::PrintMarkInfoCount\n");
     if (pCount == nullptr) return INT_ERCD_INVALID_PARAM;
     if (m_pLock->ReadLock() != 0) return INT_ERCD_KERNEL;
     static const char kStars[] = " ****************************************************************";
     if (m_salvageInfo == SLVG_CANNOT) {
-        printf("%s\n CANNOT ACCESS FLASH.\n", kStars);
+        csflash::console("%s\n CANNOT ACCESS FLASH.\n", kStars);
     } else {
         uint32_t n = 0;
         uint32_t rc = m_pMarkIterator->CountMarks(&n);
@@ -737,10 +737,10 @@ uint32_t CS_FlashAcsr::PrintMarkInfoCount(uint32_t* pCount) {
             m_pLock->ReadUnlock();
             return rc;
         }
-        printf("%s\n MARK INFO COUNT = %ld\n", kStars, static_cast<long>(n));
+        csflash::console("%s\n MARK INFO COUNT = %ld\n", kStars, static_cast<long>(n));
         *pCount = n;
     }
-    printf("%s\n", kStars);
+    csflash::console("%s\n", kStars);
     return m_pLock->ReadUnlock();
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "flashbackup/flashinfo/cs_flash_acsr.h"
+#include "flashbackup/flashinfo/cs_print.h"
 
 namespace {
 
@@ -434,6 +435,6 @@ uint32_t CS_FlashAcsr::PrintMarkInfo(uint32_t recordSize, const uint8_t* record)
                                          "   thumbPictFileModTime: "};
     for (const char* label : times) Time(t, c, label);
     if (!c.Ok() || c.Pos() != size - csmark::kTrailer) return INT_ERCD_DATA_BROKEN;
-    fputs(t.Str().c_str(), stdout);
+    csflash::console("%s", t.Str().c_str());
     return INT_ERCD_OK;
 }

@@ -1704,25 +1704,25 @@ uint32_t CS_FlashAcsr::MarkCancelM2psContentRecStart(uint32_t recProcType) {
 }
 
 uint32_t CS_FlashAcsr::PrintMarkInfoList(uint32_t count, uint8_t printDetails, uint32_t* pOutCount) {
-    printf("\n CS_FlashAcsr::PrintMarkInfoList\n");
+    csflash::console("\n CS_FlashAcsr::PrintMarkInfoList\n");
     if (pOutCount == nullptr) return INT_ERCD_INVALID_PARAM;
     if (m_pLock->ReadLock() != 0) return INT_ERCD_KERNEL;
     static const char kStars[] = " ****************************************************************";
     if (m_salvageInfo == SLVG_CANNOT) {
-        printf("%s\n CANNOT ACCESS FLASH.\n%s\n", kStars, kStars);
+        csflash::console("%s\n CANNOT ACCESS FLASH.\n%s\n", kStars, kStars);
         m_pMarkIterator->Reset();
         return m_pLock->ReadUnlock();
     }
     uint32_t n = 0;
     if (m_pMarkIterator->Load(count, &n) == 0) {
-        printf("%s\n MARK INFO COUNT = %ld\n%s\n", kStars, static_cast<long>(n), kStars);
+        csflash::console("%s\n MARK INFO COUNT = %ld\n%s\n", kStars, static_cast<long>(n), kStars);
         uint32_t wrong = 0, lastWrong = 0;
         bool ok = true;
         for (uint32_t i = 0; i < n && ok; ++i) {
             uint32_t kind = 0, length = 0;
             ok = m_pMarkIterator->GetNext(&kind, &length, m_markBuf, sizeof m_markBuf) == 0;
             if (!ok) break;
-            printf(" [%4ld] Type = %s[0x%x], Size = %ld\n", static_cast<long>(i), MarkTypeToStr(kind), kind,
+            csflash::console(" [%4ld] Type = %s[0x%x], Size = %ld\n", static_cast<long>(i), MarkTypeToStr(kind), kind,
                    static_cast<long>(length));
             if (printDetails != 0 && PrintMarkInfo(length, m_markBuf) != 0) {
                 ok = false;
@@ -1734,9 +1734,9 @@ uint32_t CS_FlashAcsr::PrintMarkInfoList(uint32_t count, uint8_t printDetails, u
             }
         }
         if (ok) {
-            printf("%s\n", kStars);
+            csflash::console("%s\n", kStars);
             if (wrong != 0) {
-                printf("%s\n WRONG IDLE MARK INFO COUNT      = %ld\n LAST WRONG IDLE MARK INFO INDEX = [%4ld]\n%s\n",
+                csflash::console("%s\n WRONG IDLE MARK INFO COUNT      = %ld\n LAST WRONG IDLE MARK INFO INDEX = [%4ld]\n%s\n",
                        kStars, static_cast<long>(wrong), static_cast<long>(lastWrong), kStars);
             }
             *pOutCount = n;

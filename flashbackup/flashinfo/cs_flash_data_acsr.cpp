@@ -6,6 +6,7 @@
 #include "flashbackup/flashinfo/cs_flash_mon.h"
 #include "flashbackup/flashinfo/cs_print.h"
 #include "flashbackup/flashinfo/cs_result.h"
+#include "platform/bytes/byte_order.h"
 
 using csflash::kLvError;
 using csflash::kLvLife;
@@ -54,21 +55,6 @@ uint32_t fbs_call(int32_t point, int32_t opNumber, Rule rule, uint32_t fbs) {
 }
 
 void high_fail(uint32_t code, int32_t place) { CS_FlashMon::ErrorPoint(313, kModule, 3, static_cast<int32_t>(code), place); }
-
-uint32_t be32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 | static_cast<uint32_t>(p[2]) << 8 | p[3];
-}
-uint16_t be16(const uint8_t* p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
-void put32(uint8_t* p, uint32_t v) {
-    p[0] = static_cast<uint8_t>(v >> 24);
-    p[1] = static_cast<uint8_t>(v >> 16);
-    p[2] = static_cast<uint8_t>(v >> 8);
-    p[3] = static_cast<uint8_t>(v);
-}
-void put16(uint8_t* p, uint32_t v) {
-    p[0] = static_cast<uint8_t>(v >> 8);
-    p[1] = static_cast<uint8_t>(v);
-}
 
 bool all_ff(const uint8_t* p, uint32_t n) {
     for (uint32_t i = 0; i < n; ++i) {
@@ -296,7 +282,7 @@ uint32_t CS_FlashDataAcsr::SetWritePointProc() {
     }
 }
 
-uint32_t CS_FlashDataAcsr::PayloadLength() const { return be16(m_readBuffer + 6) & 0x7FFFu; }
+uint32_t CS_FlashDataAcsr::PayloadLength() const { return ByteOrder_ReadBE16(m_readBuffer + 6) & 0x7FFFu; }
 
 uint32_t CS_FlashDataAcsr::DataCheckSumJudge(uint32_t size) {
     uint32_t n = PayloadLength();
@@ -309,7 +295,7 @@ uint32_t CS_FlashDataAcsr::DataCheckSumJudge(uint32_t size) {
     }
     uint16_t sum = 0;
     CheckSumCalc(n + kHeaderSize, m_readBuffer, &sum);
-    uint16_t stored = be16(m_readBuffer + kHeaderSize + n);
+    uint16_t stored = ByteOrder_ReadBE16(m_readBuffer + kHeaderSize + n);
     if (sum != stored || m_readBuffer[0] != kRecordId || n == 0) {
         trace(kLvError, true, "[CS_FLSH] checksum error checksum = %d    checksum_org = %d \n", sum, stored);
         high_fail(INT_ERCD_DATA_BROKEN, 1001);
@@ -401,12 +387,12 @@ uint32_t CS_FlashDataAcsr::GetTotalDataSize(uint32_t* length) {
             high_fail(rc, 202);
             return Fatal(rc);
         }
-        if ((be16(m_readBuffer + 6) & 0x8000u) != 0) {
+        if ((ByteOrder_ReadBE16(m_readBuffer + 6) & 0x8000u) != 0) {
             DestSectorSet(n - 1);  // part of a write that did not finish
             continue;
         }
         m_TotalSizeSectorNum = n;
-        uint32_t word = be32(m_readBuffer + 2);
+        uint32_t word = ByteOrder_ReadBE32(m_readBuffer + 2);
         m_TotalSize = word & 0xFFFFFFu;
         m_SectorCountNum = static_cast<uint8_t>(word >> 24);
         // What was skipped after the end must not end up inside the stream.
@@ -502,8 +488,8 @@ uint32_t CS_FlashDataAcsr::ClearData() {
 void CS_FlashDataAcsr::SetRecordHeader(uint32_t flag, uint32_t word, uint32_t length, bool cont) {
     m_recordBuffer[0] = kRecordId;
     m_recordBuffer[1] = static_cast<uint8_t>(flag);
-    put32(m_recordBuffer + 2, word);
-    put16(m_recordBuffer + 6, (length & 0x7FFFu) | (cont ? 0x8000u : 0u));
+    ByteOrder_WriteBE32(m_recordBuffer + 2, word);
+    ByteOrder_WriteBE16(m_recordBuffer + 6, (length & 0x7FFFu) | (cont ? 0x8000u : 0u));
 }
 
 uint32_t CS_FlashDataAcsr::WriteAllSet(uint32_t flag, uint32_t total, uint32_t length, const uint8_t* data, bool cont) {
@@ -518,7 +504,7 @@ uint32_t CS_FlashDataAcsr::WriteAllSet(uint32_t flag, uint32_t total, uint32_t l
     std::memcpy(m_recordBuffer + kHeaderSize, data, length);
     uint16_t sum = 0;
     CheckSumCalc(length + kHeaderSize, m_recordBuffer, &sum);
-    put16(m_recordBuffer + kHeaderSize + length, sum);
+    ByteOrder_WriteBE16(m_recordBuffer + kHeaderSize + length, sum);
     return INT_ERCD_OK;
 }
 
@@ -862,9 +848,9 @@ uint32_t CS_FlashDataAcsr::GetReadAllData(const uint8_t* record, uint32_t length
     *markId = record[0];
     *transactionEnd = record[1] != 0;
     *cnt = record[2];
-    *putAllDataSize = be32(record + 2) & 0xFFFFFFu;
-    *putDataSize = static_cast<uint16_t>(be16(record + 6) & 0x7FFFu);
-    *continueFlag = (be16(record + 6) & 0x8000u) != 0 ? 1 : 0;
+    *putAllDataSize = ByteOrder_ReadBE32(record + 2) & 0xFFFFFFu;
+    *putDataSize = static_cast<uint16_t>(ByteOrder_ReadBE16(record + 6) & 0x7FFFu);
+    *continueFlag = (ByteOrder_ReadBE16(record + 6) & 0x8000u) != 0 ? 1 : 0;
     return INT_ERCD_OK;
 }
 
@@ -877,15 +863,15 @@ uint32_t CS_FlashDataAcsr::CheckSumCalc(uint32_t length, const uint8_t* data, ui
 }
 
 void CS_FlashDataAcsr::PrintMemberInfo() {
-    printf("m_TotalSize = %ld\n", static_cast<long>(m_TotalSize));
-    printf("m_LastSectorNum = %ld\n", static_cast<long>(m_LastSectorNum));
-    printf("m_TotalSizeSectorNum = %ld\n", static_cast<long>(m_TotalSizeSectorNum));
-    printf("m_SectorCountNum = %d\n", m_SectorCountNum);
-    printf("m_FileHandle = %ld\n", static_cast<long>(m_FileHandle));
+    csflash::console("m_TotalSize = %ld\n", static_cast<long>(m_TotalSize));
+    csflash::console("m_LastSectorNum = %ld\n", static_cast<long>(m_LastSectorNum));
+    csflash::console("m_TotalSizeSectorNum = %ld\n", static_cast<long>(m_TotalSizeSectorNum));
+    csflash::console("m_SectorCountNum = %d\n", m_SectorCountNum);
+    csflash::console("m_FileHandle = %ld\n", static_cast<long>(m_FileHandle));
     FlashSectorInfo info{};
     GetSectorInfo(m_FileHandle, &info);
-    printf("us_ValidDataSize = %ld\n", static_cast<long>(info.validDataSize));
-    for (long i = 0; i < 24; ++i) printf("m_DestSector[%ld] = 0x%lx\n", i, static_cast<unsigned long>(m_DestSector[i]));
-    printf("m_WritePointSts = 0x%x\n", m_WritePointSts);
-    printf("m_fileType = 0x%x\n", static_cast<unsigned>(m_fileType & 0xFFFF));
+    csflash::console("us_ValidDataSize = %ld\n", static_cast<long>(info.validDataSize));
+    for (long i = 0; i < 24; ++i) csflash::console("m_DestSector[%ld] = 0x%lx\n", i, static_cast<unsigned long>(m_DestSector[i]));
+    csflash::console("m_WritePointSts = 0x%x\n", m_WritePointSts);
+    csflash::console("m_fileType = 0x%x\n", static_cast<unsigned>(m_fileType & 0xFFFF));
 }

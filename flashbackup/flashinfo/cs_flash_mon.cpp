@@ -5,10 +5,12 @@
 #include <new>
 #include <vector>
 
-#include "avindex/acsr/avi_acsr.h"
-#include "avindex/dscapi/avi_dsc_mon.h"
+#include "avindex/port/avi_port_services.h"
+#include "avindex/port/avi_dsc_mon.h"
 #include "flashbackup/flashinfo/cs_flash_acsr.h"
+#include "flashbackup/flashinfo/cs_print.h"
 #include "mpr/utils/mon_lib.h"
+#include "platform/bytes/byte_order.h"
 
 CS_FlashAcsr* CS_FlashMon::m_pFlashAcsr[3] = {nullptr, nullptr, nullptr};
 CS_FlashDataAcsr* CS_FlashMon::m_pFlashDataAcsr[3] = {nullptr, nullptr, nullptr};
@@ -127,19 +129,19 @@ int cmd_idchange(long argc, char** argv) {
 int cmd_idinfo(long argc, char**) {
     if (argc != 1) return usage("csvc flash ifinfo ");
     static const char* const media[] = {" HDD/FLASH/SSD", " VX-1         ", " VX-2         "};
-    printf("\n ID : curFlash:     State : Media         : MarkType         : SalvageInfo  : pFlashAcsr \n");
+    csflash::console("\n ID : curFlash:     State : Media         : MarkType         : SalvageInfo  : pFlashAcsr \n");
     for (int slot = 0; slot < 3; ++slot) {
-        printf("  %ld :%s", static_cast<long>(slot + 1), slot == CS_FlashMon::m_curFlashId ? "    ---> :" : "         :");
+        csflash::console("  %ld :%s", static_cast<long>(slot + 1), slot == CS_FlashMon::m_curFlashId ? "    ---> :" : "         :");
         CS_FlashAcsr* a = CS_FlashMon::m_pFlashAcsr[slot];
         if (a != nullptr) {
             uint32_t salvage = 0, kind = 0;
             a->GetSalvageInfo(&salvage, &kind);
-            printf("     exist :%s : %s : %s : %p", media[slot], MarkTypeToStr(kind), SalvageInfoToStr(salvage),
+            csflash::console("     exist :%s : %s : %s : %p", media[slot], MarkTypeToStr(kind), SalvageInfoToStr(salvage),
                    static_cast<void*>(a));
         } else {
-            printf(" not exist :           :            ----- :        ----- :       NULL");
+            csflash::console(" not exist :           :            ----- :        ----- :       NULL");
         }
-        printf("\n");
+        csflash::console("\n");
     }
     return 1;
 }
@@ -200,7 +202,7 @@ int cmd_getsalvageinfolist(long argc, char**) {
     uint32_t salvage = 0, n = 0;
     MarkTypeInfo list[2];
     if (a->GetSalvageInfoList(2, &salvage, &n, list) != 0) return 0;
-    printf("\n");
+    csflash::console("\n");
     return 1;
 }
 
@@ -208,66 +210,66 @@ int cmd_procmgrinfo(long argc, char**) {
     if (argc != 1) return usage("csvc flash ProcMgrInfo");
     CS_FlashAcsr* a = current();
     if (a == nullptr) return no_acsr();
-    printf("\n");
+    csflash::console("\n");
     for (uint32_t p = 0; p < 3; ++p) {
         uint32_t n = 0;
         if (a->GetProcCount(p, &n) != 0) return 0;
-        printf("ProcMgr[%ld]\n", static_cast<long>(p));
-        printf("    ProcDataCnt = %ld\n", static_cast<long>(n));
+        csflash::console("ProcMgr[%ld]\n", static_cast<long>(p));
+        csflash::console("    ProcDataCnt = %ld\n", static_cast<long>(n));
         if (n == 0) continue;
         uint32_t kind = 0;
         if (a->GetProcLastMark(p, 0xFFFF, &kind) != 0) return 0;
-        printf("    MarkType = %s [0x%x]\n", MarkTypeToStr(kind), kind);
+        csflash::console("    MarkType = %s [0x%x]\n", MarkTypeToStr(kind), kind);
     }
-    printf("\n");
+    csflash::console("\n");
     return 1;
 }
 
 void print_time(const char* label, const T_LTM& t) {
-    printf("%s[%4d] %04d.%02d.%02d %02d:%02d:%02d\n", label, t.timeZone, t.year, t.month, t.day, t.hour, t.minute,
+    csflash::console("%s[%4d] %04d.%02d.%02d %02d:%02d:%02d\n", label, t.timeZone, t.year, t.month, t.day, t.hour, t.minute,
            t.second);
 }
 
 void print_bytes(const uint8_t* b, uint32_t n) {
-    for (uint32_t i = 0; i < n; ++i) printf("%02x", b[i]);
+    for (uint32_t i = 0; i < n; ++i) csflash::console("%02x", b[i]);
 }
 
 void print_difference(const DifferenceInfo& d) {
-    printf("     executesDifferenceDubbing:    %s[0x%x]\n", BoolToStr(d.executesDifferenceDubbing),
+    csflash::console("     executesDifferenceDubbing:    %s[0x%x]\n", BoolToStr(d.executesDifferenceDubbing),
            d.executesDifferenceDubbing);
-    printf("     entryIndex:         %4ld\n", static_cast<long>(d.entryIndex));
-    printf("     RecOrder:           0x%08lx%08lx\n", static_cast<unsigned long>(d.RecOrder >> 32),
+    csflash::console("     entryIndex:         %4ld\n", static_cast<long>(d.entryIndex));
+    csflash::console("     RecOrder:           0x%08lx%08lx\n", static_cast<unsigned long>(d.RecOrder >> 32),
            static_cast<unsigned long>(d.RecOrder & 0xFFFFFFFFu));
     print_time("     ContentCreateTime:  ", d.ContentCreateTime);
-    printf("     duration:           %4ld\n", static_cast<long>(d.duration));
-    printf("     isDubbingDivided:   %s[0x%x]\n", BoolToStr(d.isDubbingDivided), d.isDubbingDivided);
-    printf("     DubbingStartPoint:  0x");
+    csflash::console("     duration:           %4ld\n", static_cast<long>(d.duration));
+    csflash::console("     isDubbingDivided:   %s[0x%x]\n", BoolToStr(d.isDubbingDivided), d.isDubbingDivided);
+    csflash::console("     DubbingStartPoint:  0x");
     for (uint32_t i = 0; i < 64; ++i) {
-        if (i != 0 && i % 16 == 0) printf("\n                         0x");
-        printf("%02x", d.DubbingStartPoint[i]);
+        if (i != 0 && i % 16 == 0) csflash::console("\n                         0x");
+        csflash::console("%02x", d.DubbingStartPoint[i]);
     }
-    printf("\n");
+    csflash::console("\n");
 }
 
 void print_tcub(const char* title, const LastTCUBInfo& t) {
-    printf("%s\n", title);
-    printf("     lastFrameTCValid :%d\n", t.lastFrameTCValid);
+    csflash::console("%s\n", title);
+    csflash::console("     lastFrameTCValid :%d\n", t.lastFrameTCValid);
     uint32_t b[4];
     for (uint32_t i = 0; i < 4; ++i) b[i] = (t.lastFrameTC >> (8 * i)) & 0xFFu;
-    printf("     lastFrameTC      :%ld,%ld,%ld,%ld,%ld,%ld,%ld,%ld,%ld,%ld,%ld,%ld,%ld,%ld\n",
+    csflash::console("     lastFrameTC      :%ld,%ld,%ld,%ld,%ld,%ld,%ld,%ld,%ld,%ld,%ld,%ld,%ld,%ld\n",
            static_cast<long>(b[0] & 1), static_cast<long>(b[0] >> 1 & 1), static_cast<long>(b[0] >> 2 & 3),
            static_cast<long>(b[0] >> 4), static_cast<long>(b[1] & 1), static_cast<long>(b[1] >> 1 & 7),
            static_cast<long>(b[1] >> 4), static_cast<long>(b[2] & 1), static_cast<long>(b[2] >> 1 & 7),
            static_cast<long>(b[2] >> 4), static_cast<long>(b[3] & 1), static_cast<long>(b[3] >> 1 & 1),
            static_cast<long>(b[3] >> 2 & 3), static_cast<long>(b[3] >> 4));
-    printf("     lastFrameUBValid :%d\n", t.lastFrameUBValid);
+    csflash::console("     lastFrameUBValid :%d\n", t.lastFrameUBValid);
     uint32_t n[8];
     for (uint32_t i = 0; i < 4; ++i) {
         uint32_t byte = (t.lastFrameUB >> (8 * i)) & 0xFFu;
         n[2 * i] = byte & 0xFu;
         n[2 * i + 1] = byte >> 4;
     }
-    printf("     lastFrameUB      :0x%02lx,0x%02lx,0x%02lx,0x%02lx,0x%02lx,0x%02lx,0x%02lx,0x%02lx\n",
+    csflash::console("     lastFrameUB      :0x%02lx,0x%02lx,0x%02lx,0x%02lx,0x%02lx,0x%02lx,0x%02lx,0x%02lx\n",
            static_cast<unsigned long>(n[0]), static_cast<unsigned long>(n[1]), static_cast<unsigned long>(n[2]),
            static_cast<unsigned long>(n[3]), static_cast<unsigned long>(n[4]), static_cast<unsigned long>(n[5]),
            static_cast<unsigned long>(n[6]), static_cast<unsigned long>(n[7]));
@@ -280,7 +282,7 @@ int cmd_flashinfocache(long argc, char**) {
     uint8_t has = 0;
     GRecInfo g{};
     a->GetGRecInfoCache(&has, &g);
-    printf("\n   GRecInfo:\n");
+    csflash::console("\n   GRecInfo:\n");
     const struct {
         const char* label;
         int32_t value;
@@ -293,12 +295,12 @@ int cmd_flashinfocache(long argc, char**) {
         {"mp4AvcDateCount:", g.mp4AvcDateCount},   {"lmodeDateCount:", g.lmodeDateCount},
         {"avcHdPlContentCount:", g.avcHdPlContentCount}, {"m2psPlContentCount:", g.m2psPlContentCount},
     };
-    for (const auto& c : counts) printf("     %-21s%4ld\n", c.label, static_cast<long>(c.value));
-    printf("     aviSizeInfo:         %s[0x%x]\n", AVIndexSizeInfoToStr(g.aviSizeInfo), g.aviSizeInfo);
-    printf("     aviReadOnly:         %s[0x%x]\n", BoolToStr(g.aviReadOnly), g.aviReadOnly);
+    for (const auto& c : counts) csflash::console("     %-21s%4ld\n", c.label, static_cast<long>(c.value));
+    csflash::console("     aviSizeInfo:         %s[0x%x]\n", AVIndexSizeInfoToStr(g.aviSizeInfo), g.aviSizeInfo);
+    csflash::console("     aviReadOnly:         %s[0x%x]\n", BoolToStr(g.aviReadOnly), g.aviReadOnly);
     uint32_t state = 0;
     a->GetAvcHdStateCache(&has, &state);
-    printf("   avcHdState:           %s[0x%x]\n", AvcHdStateToStr(state), state);
+    csflash::console("   avcHdState:           %s[0x%x]\n", AvcHdStateToStr(state), state);
     uint32_t v[8] = {};
     a->GetAvcHdTvSystemInfoCache(&has, &v[0]);
     a->GetM2psTvSystemInfoCache(&has, &v[1]);
@@ -311,34 +313,34 @@ int cmd_flashinfocache(long argc, char**) {
     static const char* const words[8] = {"avcHdTvSystem:", "m2psTvSystem:", "avcHdLoadState:",
                                          "m2psLoadState:", "stillLoadState:", "mp4Mpeg4LoadState:",
                                          "mp4AvcLoadState:", "lmodeLoadState:"};
-    for (uint32_t i = 0; i < 8; ++i) printf("   %-22s0x%04x\n", words[i], v[i]);
+    for (uint32_t i = 0; i < 8; ++i) csflash::console("   %-22s0x%04x\n", words[i], v[i]);
     for (uint32_t n = 0; n < 2; ++n) {
         DifferenceDubbingInfo d{};
         a->GetDifferenceDubbingInfoCache(n, &d);
-        printf("   DifferenceDubbingInfo No.%ld:\n", static_cast<long>(n));
-        printf("     AviFileId:          0x");
+        csflash::console("   DifferenceDubbingInfo No.%ld:\n", static_cast<long>(n));
+        csflash::console("     AviFileId:          0x");
         print_bytes(d.AviFileId, 16);
-        printf("\n     [AVCHD DifferenceInfo]\n");
+        csflash::console("\n     [AVCHD DifferenceInfo]\n");
         print_difference(d.avcHdDifferenceInfo);
-        printf("     [M2PS DifferenceInfo]\n");
+        csflash::console("     [M2PS DifferenceInfo]\n");
         print_difference(d.m2psDifferenceInfo);
     }
     LastTCUBInfo tc[2]{};
     a->GetAvcHdLastTCUBInfoCache(&has, &tc[0]);
     a->GetM2psLastTCUBInfoCache(&has, &tc[1]);
-    printf("   LastTCUBInfo:\n");
+    csflash::console("   LastTCUBInfo:\n");
     print_tcub("     [AVCHD LastTCUBInfo]", tc[0]);
     print_tcub("     [M2PS LastTCUBInfo]", tc[1]);
     uint8_t id[16] = {};
     a->GetAVIndexFileIdCache(&has, id);
-    printf("   AviFileId(Relay)  :   [0x");
+    csflash::console("   AviFileId(Relay)  :   [0x");
     print_bytes(id, 16);
-    printf("]\n");
+    csflash::console("]\n");
     AviFileBaseInfoModTimeInfo base{};
     a->GetAVIndexFileBaseInfoModTimeInfoCache(&has, &base);
-    printf("   AVIndexFile ModTime(BaseInfo):\n");
-    printf("     orgPropFileModTime:       0x%08lx\n", static_cast<unsigned long>(base.orgPropFileModTime));
-    printf("     bckPropFileModTime:       0x%08lx\n", static_cast<unsigned long>(base.bckPropFileModTime));
+    csflash::console("   AVIndexFile ModTime(BaseInfo):\n");
+    csflash::console("     orgPropFileModTime:       0x%08lx\n", static_cast<unsigned long>(base.orgPropFileModTime));
+    csflash::console("     bckPropFileModTime:       0x%08lx\n", static_cast<unsigned long>(base.bckPropFileModTime));
     AviFileModTimeInfo mod{};
     a->GetAVIndexFileModTimeInfo(&mod);
     print_time("   orgPropFileModTime:   ", mod.orgPropFileModTime);
@@ -672,7 +674,7 @@ int cmd_end(long, char**) {
     if (d == nullptr) return 0;
     if (d->FileHandle() == 0) {
         MonLib::PutCrLf();
-        printf("\nBad Handle\n");
+        csflash::console("\nBad Handle\n");
         return 0;
     }
     uint32_t rc = d->CloseSector(d->FileHandle());
@@ -782,7 +784,7 @@ int cmd_read(long argc, char** argv) {
     if (rc != 0) return error_line("FlashRead", rc);
     text_line("FlashRead Completed");
     dec_line("  resultLength       ", got);
-    for (uint32_t i = 0; i < got && i < length; ++i) printf("  ReadBuffer[%ld]-> %d\n", static_cast<long>(i), buffer[i]);
+    for (uint32_t i = 0; i < got && i < length; ++i) csflash::console("  ReadBuffer[%ld]-> %d\n", static_cast<long>(i), buffer[i]);
     return 1;
 }
 
@@ -803,29 +805,29 @@ int cmd_readdata(long argc, char** argv) {
     uint32_t rc = d->ReadData(offset, size, buffer.data());
     if (rc != 0) return error_line("ReadData", rc);
     text_line("ReadData Completed");
-    for (uint32_t i = 0; i < size; ++i) printf("  ReadDataBuffer[%ld]-> %d\n", static_cast<long>(i), buffer[i]);
+    for (uint32_t i = 0; i < size; ++i) csflash::console("  ReadDataBuffer[%ld]-> %d\n", static_cast<long>(i), buffer[i]);
     return 1;
 }
 
 void hex_dump(const uint8_t* b, uint32_t size) {
     text_line("ReadData Completed");
-    printf("\nDUMP DATA\n");
-    printf("       1  2  3  4  5  6  7  8\n");
+    csflash::console("\nDUMP DATA\n");
+    csflash::console("       1  2  3  4  5  6  7  8\n");
     if (size <= 8) {
-        printf(" 01 : ");
-        for (uint32_t i = 0; i < size; ++i) printf("%02x ", b[i]);
+        csflash::console(" 01 : ");
+        for (uint32_t i = 0; i < size; ++i) csflash::console("%02x ", b[i]);
     } else {
         long line = 1;
         uint32_t i = 0;
         for (; i + 8 <= size; i += 8, ++line) {
-            printf(" %02ld : ", line);
-            for (uint32_t k = 0; k < 8; ++k) printf("%02x ", b[i + k]);
-            printf("\n");
+            csflash::console(" %02ld : ", line);
+            for (uint32_t k = 0; k < 8; ++k) csflash::console("%02x ", b[i + k]);
+            csflash::console("\n");
         }
-        printf(" %02ld : ", line);
-        for (; i < size; ++i) printf("%02x ", b[i]);
+        csflash::console(" %02ld : ", line);
+        for (; i < size; ++i) csflash::console("%02x ", b[i]);
     }
-    printf("\n");
+    csflash::console("\n");
 }
 
 // "dump", "seekread" and "seekreadc": offset and size, an open handle, a dump of what came back.
@@ -882,7 +884,7 @@ bool hex_data(const char* text, uint32_t minLength, const char* shortText, const
     for (size_t i = 0; i + 1 < length; i += 2) {
         bytes->push_back(static_cast<uint8_t>(digit(text[i]) << 4 | digit(text[i + 1])));
     }
-    for (size_t i = 0; i < bytes->size(); ++i) printf("  writebuffer[%ld] %x\n", static_cast<long>(i), (*bytes)[i]);
+    for (size_t i = 0; i < bytes->size(); ++i) csflash::console("  writebuffer[%ld] %x\n", static_cast<long>(i), (*bytes)[i]);
     return true;
 }
 
@@ -934,7 +936,7 @@ int cmd_loop(long argc, char** argv) {
     if (argc != 2) return usage("csvc flash FlashWriteloop [loopcount]");
     if (d->FileHandle() == 0) {
         MonLib::PutCrLf();
-        printf("Bad Handle\n");
+        csflash::console("Bad Handle\n");
         return 0;
     }
     uint32_t count = dec_arg(argv[1]);
@@ -983,8 +985,6 @@ int cmd_minfo(long argc, char**) {
     return done("FlashInsideInfo Completed");
 }
 
-uint32_t be16_at(const uint8_t* p) { return static_cast<uint32_t>(p[0]) << 8 | p[1]; }
-
 // Every whole record of the open sector file, header field by field.
 int dump_records(CS_FlashDataAcsr* d, bool sectorInfo) {
     if (d->FileHandle() == 0) {
@@ -999,10 +999,10 @@ int dump_records(CS_FlashDataAcsr* d, bool sectorInfo) {
     rc = d->GetSectorLength(h, &length);
     if (rc != 0) return error_line("GetSectorLength", rc);
     if (length == 0) {
-        printf(" FileSize = 0\n");
+        csflash::console(" FileSize = 0\n");
         return 0;
     }
-    printf("\nFlashAcsrLayer DumpData Start   \n");
+    csflash::console("\nFlashAcsrLayer DumpData Start   \n");
     uint8_t record[CS_FlashDataAcsr::kSectorSize];
     for (uint32_t i = 0; i < length / CS_FlashDataAcsr::kSectorSize; ++i) {
         uint32_t got = 0;
@@ -1010,17 +1010,17 @@ int dump_records(CS_FlashDataAcsr* d, bool sectorInfo) {
         rc = d->ReadSector(h, sizeof record, record, &got);
         if (rc != 0) return error_line("ReadData", rc);
         if (sectorInfo && got < sizeof record) return error_line("ReadData", 0);
-        uint32_t word = be16_at(record + 2) << 16 | be16_at(record + 4);
-        uint32_t sizeWord = be16_at(record + 6);
+        uint32_t word = ByteOrder_ReadBE16(record + 2) << 16 | ByteOrder_ReadBE16(record + 4);
+        uint32_t sizeWord = ByteOrder_ReadBE16(record + 6);
         uint32_t put = sizeWord & 0x7FFFu;
-        uint32_t sum = put <= CS_FlashDataAcsr::kMaxPayload ? be16_at(record + 8 + put) : 0;
-        printf("[CS_FLSH] Sector [%ld]         \n", static_cast<long>(i));
-        printf("[CS_FLSH] FlashDataAcsrMarkID          = %d\n", static_cast<int>(be16_at(record)));
-        printf("[CS_FLSH] FlashDataAcsrCnt             = %d\n", static_cast<int>(word >> 24));
-        printf("[CS_FLSH] FlashDataAcsrPutAllDataSize  = %ld\n", static_cast<long>(word & 0xFFFFFFu));
-        printf("[CS_FLSH] FlashDataAcsrPutDataSize     = %d\n", static_cast<int>(put));
-        printf("[CS_FLSH] FlashDataAcsrContinuflg      = %d\n", static_cast<int>(sizeWord >> 15));
-        printf("[CS_FLSH] FlashDataAcsrCheckSum        = %d\n", static_cast<int>(sum));
+        uint32_t sum = put <= CS_FlashDataAcsr::kMaxPayload ? ByteOrder_ReadBE16(record + 8 + put) : 0;
+        csflash::console("[CS_FLSH] Sector [%ld]         \n", static_cast<long>(i));
+        csflash::console("[CS_FLSH] FlashDataAcsrMarkID          = %d\n", static_cast<int>(ByteOrder_ReadBE16(record)));
+        csflash::console("[CS_FLSH] FlashDataAcsrCnt             = %d\n", static_cast<int>(word >> 24));
+        csflash::console("[CS_FLSH] FlashDataAcsrPutAllDataSize  = %ld\n", static_cast<long>(word & 0xFFFFFFu));
+        csflash::console("[CS_FLSH] FlashDataAcsrPutDataSize     = %d\n", static_cast<int>(put));
+        csflash::console("[CS_FLSH] FlashDataAcsrContinuflg      = %d\n", static_cast<int>(sizeWord >> 15));
+        csflash::console("[CS_FLSH] FlashDataAcsrCheckSum        = %d\n", static_cast<int>(sum));
     }
     return 1;
 }
@@ -1049,11 +1049,11 @@ int cmd_dumpdata(long argc, char**) {
 // The logs of every slot's accessor; the current slot is kept.
 int all_log(long count, long dataFlag) {
     int32_t keep = CS_FlashMon::m_curFlashId;
-    printf("\n");
+    csflash::console("\n");
     int result = 1;
     for (int32_t slot = 0; slot < 3 && result != 0; ++slot) {
         CS_FlashMon::m_curFlashId = slot;
-        printf("\n");
+        csflash::console("\n");
         CS_FlashAcsr* a = CS_FlashMon::m_pFlashAcsr[slot];
         if (a == nullptr) continue;
         if (cmd_idinfo(1, nullptr) == 0) result = 0;
@@ -1067,7 +1067,7 @@ int all_log(long count, long dataFlag) {
         if (result != 0) result = cmd_flashinfocache(1, nullptr);
         if (result != 0) result = cmd_sectorinfo(1, nullptr);
     }
-    if (result != 0) printf("\n");
+    if (result != 0) csflash::console("\n");
     CS_FlashMon::m_curFlashId = keep;
     return result;
 }

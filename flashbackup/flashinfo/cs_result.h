@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "avindex/acsr/avi_acsr.h"
+#include "avindex/port/avi_port_services.h"
 
 // The flash store's own codes (the rest are with the AV index accessor).
 constexpr uint32_t INT_ERCD_FATAL = 0x2201;

@@ -10,6 +10,7 @@
 #include "mpr/utils/mon_lib.h"
 #include "mpr/utils/mpr_log.h"
 #include "mpr/utils/mpr_util_lock.h"
+#include "platform/bytes/byte_order.h"
 
 UInt8 FlashLib::m_enableFlag = 0;
 UInt8 FlashLib::m_dispErrFlag = 1;
@@ -38,16 +39,8 @@ namespace {
 
 constexpr UInt32 kStoreSwitchItem = 0x01017200;
 
-UInt32 le32_get(const UInt8* p) {
-    return static_cast<UInt32>(p[0]) | static_cast<UInt32>(p[1]) << 8 | static_cast<UInt32>(p[2]) << 16 |
-           static_cast<UInt32>(p[3]) << 24;
-}
-void le32_set(UInt8* p, UInt32 v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<UInt8>(v >> (8 * i));
-}
-
-UInt32 pending_of(UInt32 handle) { return le32_get(FlashLib::m_packWriteInfo[handle].pendingLength); }
-void set_pending(UInt32 handle, UInt32 n) { le32_set(FlashLib::m_packWriteInfo[handle].pendingLength, n); }
+UInt32 pending_of(UInt32 handle) { return ByteOrder_ReadLE32(FlashLib::m_packWriteInfo[handle].pendingLength); }
+void set_pending(UInt32 handle, UInt32 n) { ByteOrder_WriteLE32(FlashLib::m_packWriteInfo[handle].pendingLength, n); }
 
 struct StoreLock : FbsLockHold {
     StoreLock() : FbsLockHold(FlashLib::mp_ThreadLock) {}
@@ -117,6 +110,8 @@ UInt32 FlashLib::Init() {
     m_errCount = 1;
     if (mp_ThreadLock != nullptr) mp_ThreadLock->Lock(1, -1);
     Int32 blocks = 0, sectors = 0, size = 0;
+    // The engine's console builds on this store: the engine registers it at its start.
+    DVDFlashBackup_Mcmd::SetConsole(DVDFlashBackup_Mcmd::DvdFlashBackup);
     int rc = DvdFlashBackupLib::Init(&blocks, &sectors, &size);
     m_blockNum = static_cast<UInt32>(blocks);
     m_sectorNum = static_cast<UInt32>(sectors);
@@ -225,7 +220,7 @@ UInt32 FlashLib::OpenSector(UInt32 fileType, UInt32, UInt32* handle) {
         return static_cast<UInt32>(rc);
     }
     if (handle_ok(static_cast<UInt32>(h))) {
-        le32_set(m_packWriteInfo[h].fileType, fileType);
+        ByteOrder_WriteLE32(m_packWriteInfo[h].fileType, fileType);
         m_packWriteInfo[h].atEnd = 0;
     }
     return 0;
@@ -250,7 +245,7 @@ UInt32 FlashLib::CreateSector(UInt32 fileType, UInt32, UInt32* handle, UInt32* f
         return static_cast<UInt32>(rc);
     }
     if (handle_ok(static_cast<UInt32>(h))) {
-        le32_set(m_packWriteInfo[h].fileType, fileType);
+        ByteOrder_WriteLE32(m_packWriteInfo[h].fileType, fileType);
         m_packWriteInfo[h].atEnd = 1;
     }
     return 0;

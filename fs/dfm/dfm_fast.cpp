@@ -19,6 +19,7 @@
 #include "fs/dfm/dfm_dpof.h"
 #include "fs/dfm/dfm_table.h"
 #include "fs/fmgr/fmgr.h"
+#include "platform/bytes/byte_order.h"
 
 uint32_t dfm_hFlashif;
 
@@ -55,16 +56,6 @@ uint8_t s_block[kBlockSize];
 uint32_t s_hMark;
 CardMark s_restoredMark;  // the mark of the snapshot the last fast start restored
 
-void put16(uint8_t* p, uint16_t v) {
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-}
-void put32(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
-}
-uint16_t get16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-uint32_t get32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
-
 uint16_t block_sum() {
     uint32_t sum = 0;
     for (uint32_t i = 0; i < kChecksumAt; ++i) sum += s_block[i];
@@ -75,27 +66,28 @@ void put_current(uint8_t drive, const DfmCurrentEntry& c) {
     uint8_t* p = s_block + kCurrentAt + drive * 12u;
     p[0] = c.drive;
     p[1] = c.recAuto;
-    put16(p + 2, c.recFolder);
-    put16(p + 4, c.recBase);
-    put16(p + 6, c.playFolder);
-    put16(p + 8, c.playObject);
-    put16(p + 10, c.playIndex);
+    ByteOrder_WriteLE16(p + 2, c.recFolder);
+    ByteOrder_WriteLE16(p + 4, c.recBase);
+    ByteOrder_WriteLE16(p + 6, c.playFolder);
+    ByteOrder_WriteLE16(p + 8, c.playObject);
+    ByteOrder_WriteLE16(p + 10, c.playIndex);
 }
 DfmCurrentEntry get_current(uint8_t drive) {
     const uint8_t* p = s_block + kCurrentAt + drive * 12u;
-    return DfmCurrentEntry{p[0], p[1], get16(p + 2), get16(p + 4), get16(p + 6), get16(p + 8), get16(p + 10)};
+    auto field = [p](int at) { return static_cast<uint16_t>(ByteOrder_ReadLE16(p + at)); };
+    return DfmCurrentEntry{p[0], p[1], field(2), field(4), field(6), field(8), field(10)};
 }
 
 void put_media(uint8_t drive, const DfmMediaInfo& m) {
     uint8_t* p = s_block + kMediaAt + drive * kMediaSize;
     std::memset(p, 0, kMediaSize);
-    put16(p + 0, m.totalDirNum);
-    put16(p + 2, m.exMaxFolderNo);
-    put16(p + 4, m.minFolderNo);
-    put16(p + 6, m.maxFolderNo);
-    put32(p + 8, m.totalObjNum);
-    put32(p + 12, m.exTotalObjNum);
-    put16(p + 16, m.dpoftotalNum);
+    ByteOrder_WriteLE16(p + 0, m.totalDirNum);
+    ByteOrder_WriteLE16(p + 2, m.exMaxFolderNo);
+    ByteOrder_WriteLE16(p + 4, m.minFolderNo);
+    ByteOrder_WriteLE16(p + 6, m.maxFolderNo);
+    ByteOrder_WriteLE32(p + 8, m.totalObjNum);
+    ByteOrder_WriteLE32(p + 12, m.exTotalObjNum);
+    ByteOrder_WriteLE16(p + 16, m.dpoftotalNum);
     p[18] = m.dcimStatus;
     p[19] = m.miscStatus;
     p[20] = m.dpofStatus;
@@ -103,13 +95,13 @@ void put_media(uint8_t drive, const DfmMediaInfo& m) {
 }
 void get_media(uint8_t drive, DfmMediaInfo& m) {
     const uint8_t* p = s_block + kMediaAt + drive * kMediaSize;
-    m.totalDirNum = get16(p + 0);
-    m.exMaxFolderNo = get16(p + 2);
-    m.minFolderNo = get16(p + 4);
-    m.maxFolderNo = get16(p + 6);
-    m.totalObjNum = get32(p + 8);
-    m.exTotalObjNum = get32(p + 12);
-    m.dpoftotalNum = get16(p + 16);
+    m.totalDirNum = ByteOrder_ReadLE16(p + 0);
+    m.exMaxFolderNo = ByteOrder_ReadLE16(p + 2);
+    m.minFolderNo = ByteOrder_ReadLE16(p + 4);
+    m.maxFolderNo = ByteOrder_ReadLE16(p + 6);
+    m.totalObjNum = ByteOrder_ReadLE32(p + 8);
+    m.exTotalObjNum = ByteOrder_ReadLE32(p + 12);
+    m.dpoftotalNum = ByteOrder_ReadLE16(p + 16);
     m.dcimStatus = p[18];
     m.miscStatus = p[19];
     m.dpofStatus = p[20];
@@ -198,7 +190,7 @@ bool folder_or_zero(uint16_t n) { return n == 0 || dfm_CheckFolderNo(n, 0); }
 // drive-valid flag, and tables that stay inside their ranges (a record of another
 // layout can pass a 16-bit sum).
 bool block_usable(uint8_t drive) {
-    if (get16(s_block + kChecksumAt) != block_sum()) return false;
+    if (ByteOrder_ReadLE16(s_block + kChecksumAt) != block_sum()) return false;
     DfmCurrentEntry c = get_current(drive);
     if (c.drive != drive || !folder_or_zero(c.recFolder) || !folder_or_zero(c.playFolder) ||
         !(c.playObject == 0 || dfm_CheckObjNo(c.playObject, 0)) || s_block[kValidAt + drive] != 1) {
@@ -334,7 +326,7 @@ uint32_t DFM_SetBackUpData(const DfmBackUpParam* param) {
                 sizeof(DfmMovCurrentInfo));
     s_block[kValidAt + drive] = 1;
     s_block[kValidAt + 1 - drive] = 0;  // the other drive's part is not of this moment
-    put16(s_block + kChecksumAt, block_sum());
+    ByteOrder_WriteLE16(s_block + kChecksumAt, block_sum());
     BackupInfo_Lock();
     erase_stored();
     auto* region = static_cast<uint8_t*>(BackupInfo_GetItem(dfm_hFlashif));

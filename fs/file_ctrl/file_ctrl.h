@@ -404,6 +404,9 @@ void FILE_CTRL_RequestNotifyMountEvent();
 // takes the USB state (release-lock factor 0x400), in which a detected card is not mounted
 // under the host's feet, until the connection's media stop (a mass-storage end request).
 void FILE_CTRL_PrepareUsb();
+// The end of that hold once the connection's class tells the host of card changes itself
+// (the still-image class's StoreRemoved and StoreAdded): a card put back is mounted again.
+void FILE_CTRL_ReleaseUsb();
 uint8_t FILE_CTRL_IsExistContentForNoMedia();
 // A prepared data file read instead of a capture (capture storage): the next numbered
 // "DSC0nnnn.DAT" of the first mounted drive's root, or again the highest one below it,

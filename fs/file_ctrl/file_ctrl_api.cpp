@@ -230,6 +230,7 @@ int32_t FILE_CTRL_AddCacheMemory(const FileCtrlCacheMemoryReq* req, uint32_t* id
 }
 
 void FILE_CTRL_PrepareUsb() { file_media_SetExtLock(1); }
+void FILE_CTRL_ReleaseUsb() { file_media_SetExtLock(0); }
 
 int32_t FILE_CTRL_PrepareGetCapacity(const FileCtrlDriveReq* req, uint32_t* id) {
     return request(0x8035, FILE_REQ_PREPARE_CAPACITY, req, id, req ? req->drive & 0xFF : 0, 0);

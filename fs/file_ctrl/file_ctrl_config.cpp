@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "fs/file_ctrl/file_ctrl_local.h"
+#include "platform/bytes/byte_order.h"
 
 namespace {
 
@@ -36,12 +37,6 @@ struct RemoveState {
 ConfigReadState s_read;
 WriteState s_write;
 RemoveState s_remove;
-
-uint16_t config_get16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-void config_put16(uint8_t* p, uint16_t v) {
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-}
 uint16_t swap16(uint16_t v) { return uint16_t(v << 8 | v >> 8); }
 
 void answer(FileCtrlCallback callback, uint8_t drive, uint16_t value, uint32_t id, uint32_t result) {
@@ -121,20 +116,20 @@ bool response_for_node(const FileCtrlMsg* msg) {
 
 void file_ctrl_BuildConfig(uint16_t value, uint8_t* out) {
     std::memcpy(out, kSignature, 4);
-    config_put16(out + 4, kOrderMark);
-    config_put16(out + 6, kVersion);
-    config_put16(out + 8, kKind);
-    config_put16(out + 10, value);
+    ByteOrder_WriteLE16(out + 4, kOrderMark);
+    ByteOrder_WriteLE16(out + 6, kVersion);
+    ByteOrder_WriteLE16(out + 8, kKind);
+    ByteOrder_WriteLE16(out + 10, value);
     std::memcpy(out + 12, kEndMark, 4);
 }
 
 uint32_t file_ctrl_ParseConfig(const uint8_t* record, uint16_t* value) {
     *value = 0;
     if (std::memcmp(record, kSignature, 4) != 0) return FILE_CTRL_ERR_PARAM;
-    uint16_t mark = config_get16(record + 4);
+    uint16_t mark = ByteOrder_ReadLE16(record + 4);
     if (mark != kOrderMark && mark != 0) return FILE_CTRL_ERR_PARAM;
     // Mark 0: written by a processor of the other byte order.
-    auto field = [&](int at) { return mark == 0 ? swap16(config_get16(record + at)) : config_get16(record + at); };
+    auto field = [&](int at) { return mark == 0 ? swap16(ByteOrder_ReadLE16(record + at)) : ByteOrder_ReadLE16(record + at); };
     if (field(6) != kVersion || field(8) != kKind) return FILE_CTRL_ERR_PARAM;
     *value = field(10);
     return FILE_CTRL_OK;

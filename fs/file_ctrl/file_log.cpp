@@ -8,6 +8,7 @@
 
 #include "app/core/cmn.h"
 #include "fs/file_ctrl/file_ctrl_local.h"
+#include "platform/bytes/byte_order.h"
 #include "platform/posix/posix.h"
 
 // All on (binary record) at start; bit 1 prints.
@@ -127,16 +128,6 @@ const char* const kQueueNames[] = {
     "Immediate",              "NULL Function",          "Error",
 };
 
-uint32_t get32(const uint8_t* p) { return uint32_t(p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24); }
-uint16_t log_get16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-void put32(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
-}
-void log_put16(uint8_t* p, uint16_t v) {
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-}
-
 bool wants_out(FileLogCategory c) { return (file_log_flags[c] & 1) != 0; }
 bool wants_print(FileLogCategory c) { return (file_log_flags[c] & 2) != 0 || (s_fForcePrint & 2) != 0; }
 
@@ -144,15 +135,15 @@ void emit(FileLogCategory c, const uint8_t* record) {
     if (wants_out(c)) {
         if (record[0] == 0) {
             CmnBlogEventParamArg arg{};
-            arg.id = log_get16(record + 1);
-            arg.code = get32(record + 3);
-            arg.param = log_get16(record + 7);
+            arg.id = ByteOrder_ReadLE16(record + 1);
+            arg.code = ByteOrder_ReadLE32(record + 3);
+            arg.param = ByteOrder_ReadLE16(record + 7);
             std::memcpy(arg.data, record + 9, 7);
             CMN_BlogEventParam(&arg);
         } else {
             CmnBlogEventDataArg arg{};
-            arg.id = log_get16(record + 1);
-            arg.code = get32(record + 3);
+            arg.id = ByteOrder_ReadLE16(record + 1);
+            arg.code = ByteOrder_ReadLE32(record + 3);
             std::memcpy(arg.data, record + 7, 9);
             CMN_BlogEventData(&arg);
         }
@@ -165,10 +156,10 @@ void trace0(FileLogCategory c, uint16_t id, uint32_t code, uint16_t param, uint3
     if (!wants_out(c) && !wants_print(c)) return;
     uint8_t r[kRecordSize] = {};
     r[0] = 0;
-    log_put16(r + 1, id);
-    put32(r + 3, code);
-    log_put16(r + 7, param);
-    put32(r + 9, value);
+    ByteOrder_WriteLE16(r + 1, id);
+    ByteOrder_WriteLE32(r + 3, code);
+    ByteOrder_WriteLE16(r + 7, param);
+    ByteOrder_WriteLE32(r + 9, value);
     emit(c, r);
 }
 
@@ -177,10 +168,10 @@ void trace1(FileLogCategory cat, uint32_t code, uint32_t a, uint32_t b, uint8_t 
     if (!wants_out(cat) && !wants_print(cat)) return;
     uint8_t r[kRecordSize] = {};
     r[0] = 1;
-    log_put16(r + 1, FILE_LOG_ID_FSRV);
-    put32(r + 3, code);
-    put32(r + 7, a);
-    put32(r + 11, b);
+    ByteOrder_WriteLE16(r + 1, FILE_LOG_ID_FSRV);
+    ByteOrder_WriteLE32(r + 3, code);
+    ByteOrder_WriteLE32(r + 7, a);
+    ByteOrder_WriteLE32(r + 11, b);
     r[15] = c;
     emit(cat, r);
 }
@@ -291,11 +282,11 @@ const char* file_log_CodeName(uint32_t code) {
 
 void file_log_PrintRecord(const uint8_t* r) {
     if (r == nullptr) return;
-    uint16_t id = log_get16(r + 1);
-    uint32_t code = get32(r + 3);
+    uint16_t id = ByteOrder_ReadLE16(r + 1);
+    uint32_t code = ByteOrder_ReadLE32(r + 3);
     if (r[0] == 0) {
-        uint16_t param = log_get16(r + 7);
-        uint32_t value = get32(r + 9);
+        uint16_t param = ByteOrder_ReadLE16(r + 7);
+        uint32_t value = ByteOrder_ReadLE32(r + 9);
         if ((code & 0xFFFFFF00u) == 0x8F000000u) {
             if (callback_pair(id, param)) {
                 std::printf("@ ASyncCB   / %s <-- %s / %s,\tresult = 0x%08x(%d)\n", file_log_ModuleName(param),
@@ -315,8 +306,8 @@ void file_log_PrintRecord(const uint8_t* r) {
     }
     if (r[0] != 1 || (id != FILE_LOG_ID_FSRV && id != FILE_LOG_ID_DFM)) return;
     const char* module = file_log_ModuleName(id);
-    uint32_t a = get32(r + 7);
-    uint32_t b = get32(r + 11);
+    uint32_t a = ByteOrder_ReadLE32(r + 7);
+    uint32_t b = ByteOrder_ReadLE32(r + 11);
     if (code >= 0x7001 && code <= 0x7008) {
         if (code == 0x7008) std::printf("@ Event Rcv / --> %s / %s 0x%04x \n", module, file_log_CodeName(code), unsigned(a));
         else std::printf("@ Event Rcv / --> %s / %s \n", module, file_log_CodeName(code));

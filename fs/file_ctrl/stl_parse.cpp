@@ -6,6 +6,8 @@
 #include <initializer_list>
 #include <utility>
 
+#include "platform/bytes/byte_order.h"
+
 static_assert(sizeof(const uint8_t*) <= sizeof(STL_DataRef::words), "a host pointer fits two words");
 
 const uint8_t* STL_DataRef::get() const {
@@ -96,8 +98,6 @@ bool order_allows(int kind, bool strict) {
     return true;
 }
 
-uint16_t be16(const uint8_t* p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
-
 // ---- parse context ----------------------------------------------------------------------------
 
 enum Profile { kProfileNormal = 0, kProfileRaw = 1, kProfileSecond = 2, kProfileMpIndex = 3, kProfileAfterMp = 4 };
@@ -122,15 +122,15 @@ struct Ctx {
 
 bool in_data(const Ctx& c, uint64_t pos, uint64_t n) { return pos <= c.len && n <= c.len - pos; }
 
+// A field in the TIFF structure's byte order.
 uint16_t rd16(const Ctx& c, uint64_t pos) {
     const uint8_t* p = c.data + pos;
-    return c.order != 0 ? static_cast<uint16_t>(p[0] | p[1] << 8) : static_cast<uint16_t>(p[0] << 8 | p[1]);
+    return static_cast<uint16_t>(c.order != 0 ? ByteOrder_ReadLE16(p) : ByteOrder_ReadBE16(p));
 }
 
 uint32_t rd32(const Ctx& c, uint64_t pos) {
     const uint8_t* p = c.data + pos;
-    if (c.order != 0) return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
+    return c.order != 0 ? ByteOrder_ReadLE32(p) : ByteOrder_ReadBE32(p);
 }
 
 // One IFD entry as read.
@@ -735,7 +735,7 @@ bool walk_ifd(Ctx& c, IfdKind kind, uint32_t offset) {
 // stores the byte order in the record (Exif and RAW, not the MP header).
 bool tiff_header(Ctx& c, uint32_t tiff, bool record_order, uint32_t* ifd0) {
     if (!in_data(c, tiff, 8)) return false;
-    uint16_t mark = be16(c.data + tiff);
+    uint16_t mark = ByteOrder_ReadBE16(c.data + tiff);
     if (mark == 0x4d4d) c.order = 0;
     else if (mark == 0x4949) c.order = 1;
     else return false;
@@ -830,7 +830,7 @@ Step marker_step(Ctx& c, uint32_t pos, int kind, uint32_t* length) {
         return kStepNext;
     }
     if (!in_data(c, pos + 2, 2)) return kStepEnd;  // the data ends inside the marker
-    uint16_t seg = be16(c.data + pos + 2);
+    uint16_t seg = ByteOrder_ReadBE16(c.data + pos + 2);
     if (kind == kUntracked) {
         *length = seg;
         return kStepNext;
@@ -846,8 +846,8 @@ Step marker_step(Ctx& c, uint32_t pos, int kind, uint32_t* length) {
         ok = in_data(c, pos + 5, 4);
         STL_ImgInfo* img = sof0_target(c);
         if (ok && img != nullptr) {
-            img->height = be16(c.data + pos + 5);
-            img->width = be16(c.data + pos + 7);
+            img->height = ByteOrder_ReadBE16(c.data + pos + 5);
+            img->width = ByteOrder_ReadBE16(c.data + pos + 7);
         }
     }
     if (!ok) {
@@ -868,7 +868,7 @@ bool walk_markers(Ctx& c, uint32_t window, bool accept_bare_soi, void (*after_ap
             if (c.data[pos] != 0xff) return false;
             break;
         }
-        uint16_t marker = be16(c.data + pos);
+        uint16_t marker = ByteOrder_ReadBE16(c.data + pos);
         bool bare_soi = accept_bare_soi && marker == 0x00d8;
         if (c.data[pos] != 0xff && !bare_soi) return false;
         int kind = bare_soi || marker == 0xffd8 ? kSoi : marker_kind(marker);
@@ -1031,7 +1031,7 @@ int32_t STL_GetImgSize(uint16_t mem_type, const void* blocks, uint32_t offset, S
     while (pos + 1 < STL_PROBE_WINDOW) {
         bool bare_soi = w[pos] == 0x00 && w[pos + 1] == 0xd8;
         if (w[pos] != 0xff && !bare_soi) return STL_PARSE_NG;
-        uint16_t marker = be16(w + pos);
+        uint16_t marker = ByteOrder_ReadBE16(w + pos);
         int kind = bare_soi ? kSoi : marker_kind(marker);
         if (kind == kEoi) return STL_PARSE_NG;
         if (kind != kUntracked) {
@@ -1043,12 +1043,12 @@ int32_t STL_GetImgSize(uint16_t mem_type, const void* blocks, uint32_t offset, S
             continue;
         }
         if (pos + 4 > STL_PROBE_WINDOW) break;
-        uint32_t length = be16(w + pos + 2);
+        uint32_t length = ByteOrder_ReadBE16(w + pos + 2);
         if (kind == kSof0) {
             if (length < 9) return STL_PARSE_NG;
             if (pos + 9 > STL_PROBE_WINDOW) break;
-            img->width = be16(w + pos + 7);
-            img->height = be16(w + pos + 5);
+            img->width = ByteOrder_ReadBE16(w + pos + 7);
+            img->height = ByteOrder_ReadBE16(w + pos + 5);
         }
         if (kind == kSos) return STL_PARSE_OK;
         if (length >= STL_PROBE_WINDOW + 1) return STL_PARSE_NG;

@@ -13,6 +13,7 @@
 #include "app/core/cmn.h"
 #include "fs/fmgr/fmgr_internal.h"
 #include "fs/mediamount/mediamount.h"
+#include "platform/bytes/byte_order.h"
 #include "platform/sys/sys.h"
 
 namespace {
@@ -321,10 +322,6 @@ struct EngineSetup {
 };
 EngineSetup s_engine_setup;
 
-void put32(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
-}
-
 }  // namespace
 
 // ---- logs ---------------------------------------------------------------------------------------------
@@ -333,22 +330,22 @@ void fmgr_LogEntry(uint8_t number) { MediaMountLog_Put(MML_AREA_FMGR, &number, 1
 
 void fmgr_LogExit(uint8_t number, int32_t result) {
     uint8_t rec[8];
-    put32(rec, number);
-    put32(rec + 4, uint32_t(result));
+    ByteOrder_WriteLE32(rec, number);
+    ByteOrder_WriteLE32(rec + 4, uint32_t(result));
     MediaMountLog_Put(MML_AREA_FMGR, rec, sizeof rec);
     if (result != FMGR_OK) MediaMountLog_Put(MML_AREA_FMGRERR, rec, sizeof rec);
 }
 
 void fmgr_LogError(uint32_t code, int32_t value) {
     uint8_t rec[8];
-    put32(rec, code);
-    put32(rec + 4, uint32_t(value));
+    ByteOrder_WriteLE32(rec, code);
+    ByteOrder_WriteLE32(rec + 4, uint32_t(value));
     MediaMountLog_Put(MML_AREA_FMGRERR, rec, sizeof rec);
 }
 
 void fmgr_LogPlace(uint16_t place) {
     uint8_t rec[4];
-    put32(rec, uint32_t(place) << 8 | 0xFF);
+    ByteOrder_WriteLE32(rec, uint32_t(place) << 8 | 0xFF);
     MediaMountLog_Put(MML_AREA_FMGRERR, rec, sizeof rec);
 }
 

@@ -218,11 +218,10 @@ int32_t Fsys_Format(const char* device_path, const void* traced, int32_t mode, c
 
 // ---- services to the media-mount layers ----------------------------------------------------
 
-// An adjustment item of the backup store by set number (the items the media layers read:
-// 4, 195-204, 236-241 ...): the bytes read into the buffer in host order, or a negative
-// result.
-int32_t fsysDepBackup_Read(int32_t set, void* buffer, uint32_t size);
-// One record of the persistent device error history: {device, kind, error, a, b}.
+// One record of the persistent device error history: {device, kind, error, a, b}. The
+// media-mount layer below reaches it through the entry Fsys hands down when it prepares the
+// log (MediaMount_SetDeviceErrorLog). The adjustment items by set number (fsysDepBackup_Read)
+// are the media-mount layer's backup-store glue (fs/mediamount/mediamount.h).
 int32_t fsysDep_DeviceErrorLog(const char* device, uint16_t kind, uint16_t error, uint32_t a, uint32_t b);
 
 // ---- media-mount entry points ------------------------------------------------------------

@@ -17,6 +17,7 @@
 #include "fs/fsys/fsys.h"
 #include "fs/fsys/fsys_dep.h"
 #include "fs/mediamount/mediamount.h"
+#include "platform/bytes/byte_order.h"
 #include "platform/posix/posix.h"
 #include "platform/posix/sysv_queue.h"
 #include "platform/sys/process_end.h"
@@ -241,12 +242,16 @@ int32_t jet_status(uint32_t* low, uint32_t* high) {
     return r;
 }
 
+// The answer's little-endian words, appended.
 void put16(std::vector<uint8_t>* out, uint16_t v) {
-    out->push_back(uint8_t(v));
-    out->push_back(uint8_t(v >> 8));
+    uint8_t field[2];
+    ByteOrder_WriteLE16(field, v);
+    out->insert(out->end(), field, field + sizeof field);
 }
 void put32(std::vector<uint8_t>* out, uint32_t v) {
-    for (int i = 0; i < 4; ++i) out->push_back(uint8_t(v >> (8 * i)));
+    uint8_t field[4];
+    ByteOrder_WriteLE32(field, v);
+    out->insert(out->end(), field, field + sizeof field);
 }
 
 // The media information: the write-protect level where the type has a switch, the drive

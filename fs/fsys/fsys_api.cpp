@@ -6,6 +6,7 @@
 
 #include "fs/fsys/fsys_frame.h"
 #include "fs/mediamount/mediamount.h"
+#include "platform/bytes/byte_order.h"
 
 const char g_fsysVersion[20] = "$version: 0293 ?s $";
 
@@ -120,7 +121,7 @@ void fsys_CallLog(uint8_t code, uint8_t arg) {
 
 void fsys_ErrorLog(uint8_t code, int32_t result) {
     uint8_t rec[8] = {5, 0xFF, code, MediaMountLog_GetCount()};
-    fsys_PutLe32(rec + 4, static_cast<uint32_t>(result));
+    ByteOrder_WriteLE32(rec + 4, static_cast<uint32_t>(result));
     MediaMountLog_Put(MML_AREA_FSYSLOG, rec, 8);
 }
 

@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "fs/cardglue/cardglue.h"
+#include "fs/fsys/cardglue.h"
 #include "fs/fsys/fsys_dep.h"
 #include "fs/mediamount/mediamount.h"
 #include "platform/hw/hw.h"

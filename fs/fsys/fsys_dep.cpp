@@ -14,6 +14,7 @@
 
 #include "fs/fsys/fsys_dep.h"
 #include "fs/mediamount/mediamount.h"
+#include "platform/bytes/byte_order.h"
 #include "platform/posix/posix.h"
 
 FsysBlock g_fsys;
@@ -150,7 +151,7 @@ void fsysDep_DeviceErrorRecord(FsysDrive* drive, uint8_t kind, const uint32_t* v
     }
     rec[len++] = kind;
     for (int i = 0; i < n && i < 3; ++i) {
-        fsys_PutLe32(rec + len, values[i]);
+        ByteOrder_WriteLE32(rec + len, values[i]);
         len += 4;
     }
     rec[0] = static_cast<uint8_t>(((flags & FSYS_STAT_WP) ? 0x80 : 0) | ((flags & FSYS_STAT_BBO) ? 0x40 : 0) | ((len - 3) & 0x3F));
@@ -164,7 +165,7 @@ void fsysDep_KitErrorRecord(FsysDrive* drive, uint8_t statement, int32_t kit_err
     rec[1] = static_cast<uint8_t>(((type >> 8) & ~0x40u) | ((flags & FSYS_STAT_NOM) ? 0 : 0x40));
     rec[2] = drive->cur_op;
     rec[3] = statement;
-    fsys_PutLe32(rec + 4, uint32_t(kit_error));
+    ByteOrder_WriteLE32(rec + 4, uint32_t(kit_error));
     uint32_t len = 8;
     rec[0] = static_cast<uint8_t>(((flags & FSYS_STAT_WP) ? 0x80 : 0) | ((flags & FSYS_STAT_BBO) ? 0x40 : 0) | (len - 3));
     MediaMountLog_Put(MML_AREA_FSYSLOG, rec, int32_t(len));
@@ -173,6 +174,7 @@ void fsysDep_KitErrorRecord(FsysDrive* drive, uint8_t statement, int32_t kit_err
 int32_t fsysDep_ErrLogInit() {
     if (s_errlog.prepared) return FSYS_ERR_ALREADY_INIT;
     s_errlog.prepared = true;
+    MediaMount_SetDeviceErrorLog(fsysDep_DeviceErrorLog);  // the mount sequences' entries too
     if (!s_errlog.switch_read) {
         uint8_t w[2] = {0, 0};
         if (fsysDepBackup_Read(kSetDevErrSwitch, w, sizeof w) > 0) s_errlog.switch_word = uint16_t(w[0] | w[1] << 8);

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "fs/fsys/fsys.h"
+#include "fs/mediamount/mediamount.h"
+#include "platform/bytes/byte_order.h"
 #include "platform/prfile/prfile.h"
 #include "platform/sys/sys.h"
 
@@ -299,18 +301,6 @@ uint8_t fsys_DriveNumberOf(const char* path);
 void fsysDep_DeviceErrorRecord(FsysDrive* drive, uint8_t kind, const uint32_t* values, int n);
 void fsysDep_KitErrorRecord(FsysDrive* drive, uint8_t statement, int32_t kit_error);
 
-// Little-endian fields of the boot sectors, FSInfo and the records the layers write.
-inline void fsys_PutLe16(uint8_t* p, uint32_t v) {
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-}
-inline void fsys_PutLe32(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
-}
-inline void fsys_PutLe64(uint8_t* p, uint64_t v) {
-    for (int i = 0; i < 8; ++i) p[i] = uint8_t(v >> (8 * i));
-}
-
 // ---- device layer (fsys_dep.cpp) -----------------------------------------------------------------
 
 int32_t fsysDep_Init();
@@ -359,11 +349,6 @@ void fsysDep_TimerStop(FsysTimerNode* node);
 void fsysDep_TimerUnlink(FsysTimerNode* node);
 // Direct-transfer areas (fsys_area.cpp).
 extern FsysDirectArea m_directBufferMPR[FSYS_DIRECT_AREAS];
-
-// ---- backup-store glue (fsys_backup.cpp) ---------------------------------------------------------
-
-int32_t fsysDepBackup_Write(int32_t set, void* buffer, uint32_t size);
-int32_t fsysDepBackup_Flush(int32_t set);
 
 // ---- porting layer (fsys_port.cpp) -----------------------------------------------------------------
 

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "fs/fsys/fsys_frame.h"
+#include "platform/bytes/byte_order.h"
 
 namespace {
 
@@ -130,8 +131,8 @@ void fsys_MakePartitionEntry(uint32_t, const FsysPartition* p, uint8_t out[16]) 
         out[6] = 0xFF;
         out[7] = 0xFF;
     }
-    fsys_PutLe32(out + 8, p->first);
-    fsys_PutLe32(out + 12, p->size);
+    ByteOrder_WriteLE32(out + 8, p->first);
+    ByteOrder_WriteLE32(out + 12, p->size);
 }
 
 void fsys_MakeMbr(uint32_t status, const FsysPartition* parts, int n, uint8_t out[512]) {
@@ -144,30 +145,30 @@ void fsys_MakeMbr(uint32_t status, const FsysPartition* parts, int n, uint8_t ou
 void fsys_MakeBootSector(uint32_t status, const FsysPartition* p, uint8_t out[512]) {
     std::memset(out, 0, 512);
     out[0] = 0xE9;
-    fsys_PutLe16(out + 11, 512);
+    ByteOrder_WriteLE16(out + 11, 512);
     out[13] = uint8_t(p->spc);
-    fsys_PutLe16(out + 14, p->fat_type == 32 ? 32 : 1);
+    ByteOrder_WriteLE16(out + 14, p->fat_type == 32 ? 32 : 1);
     out[16] = 2;
-    fsys_PutLe16(out + 17, p->fat_type == 32 ? 0 : 512);
-    if (p->size < 0x10000) fsys_PutLe16(out + 19, p->size);
-    else fsys_PutLe32(out + 32, p->size);
+    ByteOrder_WriteLE16(out + 17, p->fat_type == 32 ? 0 : 512);
+    if (p->size < 0x10000) ByteOrder_WriteLE16(out + 19, p->size);
+    else ByteOrder_WriteLE32(out + 32, p->size);
     out[21] = 0xF8;
-    fsys_PutLe16(out + 24, 63);
-    fsys_PutLe16(out + 26, 255);
-    fsys_PutLe32(out + 28, (status & FSYS_DEV_PART_MBR) ? 1 : p->first);
+    ByteOrder_WriteLE16(out + 24, 63);
+    ByteOrder_WriteLE16(out + 26, 255);
+    ByteOrder_WriteLE32(out + 28, (status & FSYS_DEV_PART_MBR) ? 1 : p->first);
     fsys_BootSectorTail(out, p->fat_type, p->fat_size);
 }
 
 void fsys_BootSectorTail(uint8_t* out, uint8_t fat_type, uint32_t fat_size) {
     uint8_t* ext = out + 36;
     if (fat_type == 32) {
-        fsys_PutLe32(out + 36, fat_size);
-        fsys_PutLe32(out + 44, 2);
-        fsys_PutLe16(out + 48, 1);
-        fsys_PutLe16(out + 50, 6);
+        ByteOrder_WriteLE32(out + 36, fat_size);
+        ByteOrder_WriteLE32(out + 44, 2);
+        ByteOrder_WriteLE16(out + 48, 1);
+        ByteOrder_WriteLE16(out + 50, 6);
         ext = out + 64;
     } else {
-        fsys_PutLe16(out + 22, fat_size);
+        ByteOrder_WriteLE16(out + 22, fat_size);
     }
     ext[0] = 0x80;
     ext[2] = 0x29;
@@ -181,8 +182,8 @@ void fsys_MakeFsInfo(uint8_t out[512]) {
     std::memset(out, 0, 512);
     std::memcpy(out, "RRaA", 4);
     std::memcpy(out + 484, "rrAa", 4);
-    fsys_PutLe32(out + 488, 0xFFFFFFFF);
-    fsys_PutLe32(out + 492, 2);
+    ByteOrder_WriteLE32(out + 488, 0xFFFFFFFF);
+    ByteOrder_WriteLE32(out + 492, 2);
     out[510] = 0x55;
     out[511] = 0xAA;
 }

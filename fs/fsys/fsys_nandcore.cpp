@@ -10,6 +10,7 @@
 #include "fs/fsys/fsys_dep.h"
 #include "fs/fsys/fsys_upcase.h"
 #include "fs/mediamount/mediamount.h"
+#include "platform/bytes/byte_order.h"
 
 uint32_t g_fsysNandFormatOverride = 0;
 uint32_t g_fsysDependTrace = 0;
@@ -164,8 +165,8 @@ void mbr_entry(const FsysDeviceStatus* st, const FsysNandPartInfo* p, uint32_t f
     else if (p->type == 16) e[4] = count < 65536 ? 0x04 : 0x06;
     else if (p->type == 32) e[4] = fits_end ? 0x0B : 0x0C;
     else e[4] = 0x07;
-    fsys_PutLe32(e + 8, first);
-    fsys_PutLe32(e + 12, count);
+    ByteOrder_WriteLE32(e + 8, first);
+    ByteOrder_WriteLE32(e + 12, count);
 }
 
 // ---- FAT writer ----------------------------------------------------------------------------------
@@ -179,18 +180,18 @@ int32_t write_fat(FsysDrive* d, const FsysDeviceStatus* st, const FsysNandPartIn
     } else {
         boot[0] = 0xE9;
     }
-    fsys_PutLe16(boot + 11, 512);
+    ByteOrder_WriteLE16(boot + 11, 512);
     boot[13] = uint8_t(p->spc);
-    fsys_PutLe16(boot + 14, p->reserved);
+    ByteOrder_WriteLE16(boot + 14, p->reserved);
     boot[16] = 2;
-    fsys_PutLe16(boot + 17, p->type == 32 ? 0 : 512);
-    if (p->total < 65536) fsys_PutLe16(boot + 19, p->total);
-    else fsys_PutLe32(boot + 32, p->total);
+    ByteOrder_WriteLE16(boot + 17, p->type == 32 ? 0 : 512);
+    if (p->total < 65536) ByteOrder_WriteLE16(boot + 19, p->total);
+    else ByteOrder_WriteLE32(boot + 32, p->total);
     boot[21] = 0xF8;
     bool geo = (st->flags & FSYS_DEV_GEOMETRY) != 0;
-    fsys_PutLe16(boot + 24, geo ? st->sectors_per_track : 63);
-    fsys_PutLe16(boot + 26, geo ? st->heads : 255);
-    fsys_PutLe32(boot + 28, (st->flags & FSYS_DEV_PART_MBR) ? p->pbr_offset : p->start);
+    ByteOrder_WriteLE16(boot + 24, geo ? st->sectors_per_track : 63);
+    ByteOrder_WriteLE16(boot + 26, geo ? st->heads : 255);
+    ByteOrder_WriteLE32(boot + 28, (st->flags & FSYS_DEV_PART_MBR) ? p->pbr_offset : p->start);
     fsys_BootSectorTail(boot, p->type, p->fat_sectors);
     if (st->flags & FSYS_DEV_PART_MBR) {
         uint8_t mbr[512] = {};
@@ -295,7 +296,7 @@ int32_t write_exfat(FsysDrive* d, const FsysDeviceStatus* st, const FsysNandPart
             else if (j == 1) v = 0xFFFFFFFF;
             else if (j == upcase_c - 1 || j == root_c - 1 || j == root_c) v = 0xFFFFFFFF;
             else v = j + 1;
-            fsys_PutLe32(d->work + (j % per_buffer) * 4, v);
+            ByteOrder_WriteLE32(d->work + (j % per_buffer) * 4, v);
         }
         r = write(d, d->work, p->start + fat_offset + base * 4 / 512, bytes / 512);
         if (r < 0) return r;
@@ -330,13 +331,13 @@ int32_t write_exfat(FsysDrive* d, const FsysDeviceStatus* st, const FsysNandPart
     root[0] = 0x03;
     uint8_t* bitmap_entry = root + 32;
     bitmap_entry[0] = 0x81;
-    fsys_PutLe32(bitmap_entry + 20, bitmap_c);
-    fsys_PutLe64(bitmap_entry + 24, bitmap_bytes);
+    ByteOrder_WriteLE32(bitmap_entry + 20, bitmap_c);
+    ByteOrder_WriteLE64(bitmap_entry + 24, bitmap_bytes);
     uint8_t* upcase_entry = root + 64;
     upcase_entry[0] = 0x82;
-    fsys_PutLe32(upcase_entry + 4, FSYS_EXFAT_UPCASE_CHECKSUM);
-    fsys_PutLe32(upcase_entry + 20, upcase_c);
-    fsys_PutLe64(upcase_entry + 24, FSYS_EXFAT_UPCASE_BYTES);
+    ByteOrder_WriteLE32(upcase_entry + 4, FSYS_EXFAT_UPCASE_CHECKSUM);
+    ByteOrder_WriteLE32(upcase_entry + 20, upcase_c);
+    ByteOrder_WriteLE64(upcase_entry + 24, FSYS_EXFAT_UPCASE_BYTES);
     r = write(d, root, p->start + heap + (root_c - 2) * p->spc, 1);
     if (r < 0) return r;
     pr->add(1);
@@ -348,16 +349,16 @@ int32_t write_exfat(FsysDrive* d, const FsysDeviceStatus* st, const FsysNandPart
     b[1] = 0x76;
     b[2] = 0x90;
     std::memcpy(b + 3, "EXFAT   ", 8);
-    fsys_PutLe64(b + 64, p->start);
-    fsys_PutLe64(b + 72, p->total);
-    fsys_PutLe32(b + 80, fat_offset);
-    fsys_PutLe32(b + 84, fat_length);
-    fsys_PutLe32(b + 88, heap);
-    fsys_PutLe32(b + 92, clusters);
-    fsys_PutLe32(b + 96, root_c);
-    fsys_PutLe32(b + 100, 0);
-    fsys_PutLe16(b + 104, 0x0100);
-    fsys_PutLe16(b + 106, 0);
+    ByteOrder_WriteLE64(b + 64, p->start);
+    ByteOrder_WriteLE64(b + 72, p->total);
+    ByteOrder_WriteLE32(b + 80, fat_offset);
+    ByteOrder_WriteLE32(b + 84, fat_length);
+    ByteOrder_WriteLE32(b + 88, heap);
+    ByteOrder_WriteLE32(b + 92, clusters);
+    ByteOrder_WriteLE32(b + 96, root_c);
+    ByteOrder_WriteLE32(b + 100, 0);
+    ByteOrder_WriteLE16(b + 104, 0x0100);
+    ByteOrder_WriteLE16(b + 106, 0);
     b[108] = 9;
     b[109] = uint8_t(shift);
     b[110] = 1;
@@ -374,9 +375,9 @@ int32_t write_exfat(FsysDrive* d, const FsysDeviceStatus* st, const FsysNandPart
     static const uint8_t kFlashGuid[16] = {0x46, 0x7E, 0x0C, 0x0A, 0x99, 0x33, 0x21, 0x40,
                                            0x90, 0xC8, 0xFA, 0x6D, 0x38, 0x9C, 0x4B, 0xA2};
     std::memcpy(region + 9 * 512, kFlashGuid, 16);
-    fsys_PutLe32(region + 9 * 512 + 16, erase_bytes);
+    ByteOrder_WriteLE32(region + 9 * 512 + 16, erase_bytes);
     uint32_t sum = boot_checksum(region, 11 * 512);
-    for (int i = 0; i < 128; ++i) fsys_PutLe32(region + 11 * 512 + 4 * i, sum);
+    for (int i = 0; i < 128; ++i) ByteOrder_WriteLE32(region + 11 * 512 + 4 * i, sum);
     r = write(d, region, p->start + 12, 12);
     if (r == 0) r = write(d, region, p->start, 12);
     if (r < 0) {

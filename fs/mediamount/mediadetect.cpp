@@ -17,7 +17,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "fs/cardglue/cardglue.h"
 #include "fs/mediamount/mediamount.h"
 #include "fs/mediamount/mediamount_slot.h"
 #include "platform/hw/hw.h"
@@ -857,3 +856,29 @@ void MediaDetect_DumpLog() {
     std::printf("$ %s }\n", "MediaDetectInOutLog");
     std::printf("\n******** MediaDetect - %s ********\n\n", g_MediaDetectVersion);
 }
+
+// ---- the card glue's media records ----------------------------------------------------------------
+
+namespace {
+
+// Written by detection's worker, read by the card glue's hooks on the Fsys callers' threads.
+std::atomic<uint16_t> s_vx_media[2] = {1, 1};
+std::atomic<uint16_t> s_mmc_media[2] = {1, 1};
+
+}  // namespace
+
+std::atomic<uint32_t> g_fsysDepVxcore_DebugFlag{0};
+
+void fsysDep_SetMediaExistVX(const char*, int32_t flag) {
+    s_vx_media[0].store(uint16_t(flag ? 1 : 0));
+    if (!flag) s_vx_media[1].store(0);
+}
+
+void fsysDepMmcp_SetMediaExist(const char* device, int32_t flag) {
+    if (device == nullptr || std::strcmp(device, "/dev/mmca") != 0) return;
+    s_mmc_media[0].store(uint16_t(flag ? 1 : 0));
+    if (!flag) s_mmc_media[1].store(0);
+}
+
+std::atomic<uint16_t>* MediaDetect_VxMediaRecord() { return s_vx_media; }
+std::atomic<uint16_t>* MediaDetect_MmcMediaRecord() { return s_mmc_media; }

@@ -51,6 +51,34 @@ uint8_t MediaMountLog_GetCount();
 // The trace print "[%5ld.%06ld] %s" (seconds of the day, microseconds, tag) and the message.
 void fsys_TraceTag(const char* tag, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
+// ---- the device layer's shared pieces ------------------------------------------------------------
+
+// The backup-store glue: set `set` (1..241) of one-byte items read into / written from
+// `buffer` (host order); the number of items, -1 on a store error, -2 for an unknown set.
+int32_t fsysDepBackup_Read(int32_t set, void* buffer, uint32_t size);
+int32_t fsysDepBackup_Write(int32_t set, void* buffer, uint32_t size);
+int32_t fsysDepBackup_Flush(int32_t set);
+
+// Detection's notices to the card glue: the medium is present (1) or gone (0). Gone clears the
+// snapshot taken at the last open too, so every hook of an open drive then answers the
+// media-check failure until the device is opened again. The glue hands each slot's record
+// (word 0 the medium present, word 1 the snapshot) to its drive as the card record.
+void fsysDep_SetMediaExistVX(const char* device, int32_t flag);
+void fsysDepMmcp_SetMediaExist(const char* device, int32_t flag);
+std::atomic<uint16_t>* MediaDetect_VxMediaRecord();
+std::atomic<uint16_t>* MediaDetect_MmcMediaRecord();
+
+// Debug flags of the Vexa Card glue (the "vxstat" console command): 0x01 wp, 0x02 ro, 0x04
+// bbo and 0x80 fake are ORed into the status flags at every open (and kept in
+// g_mountStatVX); 0x08 makes the slot's mount sequence report a media error.
+extern std::atomic<uint32_t> g_fsysDepVxcore_DebugFlag;
+
+// Fsys's persistent device error log (area MML_AREA_DEVERRLOG), which the mount sequences
+// write to as well: Fsys hands its entry down when it prepares the log (fsysDep_ErrLogInit).
+// Until then, as before the log is prepared, an entry is not recorded.
+using MediaMountDeviceErrorLog = int32_t (*)(const char* device, uint16_t kind, uint16_t error, uint32_t a, uint32_t b);
+void MediaMount_SetDeviceErrorLog(MediaMountDeviceErrorLog entry);
+
 // ---- media detection ----------------------------------------------------------------------------
 
 // A client's callback: the device name and its status word (bit 0 medium present, bits

@@ -10,6 +10,7 @@
 
 #include "fs/mediamount/mediamount.h"
 #include "fs/mediamount/mediamount_slot.h"
+#include "platform/bytes/byte_order.h"
 #include "platform/posix/posix.h"
 #include "platform/sys/sys.h"
 
@@ -92,17 +93,12 @@ struct LogState {
 LogState s_log;
 sys::Mutex g_fsys_log_mutex;
 
-void put_be16(uint8_t* p, uint32_t v) {
-    p[0] = static_cast<uint8_t>(v >> 8);
-    p[1] = static_cast<uint8_t>(v);
-}
-
 uint32_t round4(uint32_t v) { return (v + 3) & ~3u; }
 
 void write_header_state(Area& a) {
-    put_be16(a.header + 10, a.head);
-    put_be16(a.header + 12, a.tail);
-    put_be16(a.header + 14, a.counter);
+    ByteOrder_WriteBE16(a.header + 10, a.head);
+    ByteOrder_WriteBE16(a.header + 12, a.tail);
+    ByteOrder_WriteBE16(a.header + 14, a.counter);
 }
 
 Area* find_area(int32_t id) {
@@ -119,9 +115,9 @@ void mirror(const Area& a, uint16_t seq, const uint8_t* data, uint32_t length) {
     }
     if (s_log.blog_fd < 0) return;
     uint8_t rec[kMirrorSize] = {};
-    put_be16(rec, static_cast<uint32_t>(a.row->id));
+    ByteOrder_WriteBE16(rec, static_cast<uint32_t>(a.row->id));
     rec[2] = static_cast<uint8_t>(length + 2);
-    put_be16(rec + 3, seq);
+    ByteOrder_WriteBE16(rec + 3, seq);
     std::memcpy(rec + 5, data, length < kMirrorData ? length : kMirrorData);
     posix::write(s_log.blog_fd, rec, sizeof rec);
 }
@@ -141,7 +137,7 @@ void append(Area& a, uint16_t seq, const uint8_t* data, uint32_t length) {
             if (a.head + slot > a.size) a.head = 0;
             a.free += slot;
         }
-        put_be16(a.data + a.tail, seq);
+        ByteOrder_WriteBE16(a.data + a.tail, seq);
         std::memcpy(a.data + a.tail + 2, data, length < a.row->record_size ? length : a.row->record_size);
         a.free -= slot;
         a.tail += slot;
@@ -200,12 +196,12 @@ int32_t layout_areas() {
         a.phys = s_log.base_phys + offset + kHeader;
         a.size = size;
         std::memcpy(a.header, "FLOG", 4);
-        put_be16(a.header + 4, static_cast<uint32_t>(row.id));
-        put_be16(a.header + 6, size);
+        ByteOrder_WriteBE16(a.header + 4, static_cast<uint32_t>(row.id));
+        ByteOrder_WriteBE16(a.header + 6, size);
         uint32_t rs = row.record_size;
         if (row.flags & kFlagFixed) rs |= 0x8000;
         if (row.flags & kFlagRing) rs |= 0x4000;
-        put_be16(a.header + 8, rs);
+        ByteOrder_WriteBE16(a.header + 8, rs);
         a.free = (row.flags & kFlagFixed) ? size / (row.record_size + 2) * (row.record_size + 2) : size;
         if (row.notify != nullptr) {
             int32_t r = row.notify(a.phys, size, row.notify_arg);

@@ -95,7 +95,7 @@ int32_t s_log_id = MEDIA_MMCP_DEVICE_ID;
 void power_log(int32_t klass, int32_t line, int32_t err) { mmc_put_log(s_log_id, klass, line, err); }
 
 void history(const char* device, uint16_t kind, int err, uint32_t code, int32_t result) {
-    fsysDep_DeviceErrorLog(device, kind, uint16_t(err), code, uint32_t(result));
+    mediamount_DeviceErrorLog(device, kind, uint16_t(err), code, uint32_t(result));
 }
 
 uint8_t item_byte(int32_t item) {

@@ -33,6 +33,19 @@ MediaGpioPin record(const MediaSlotPin& pin) { return MediaGpioPin{0, pin.port, 
 
 }  // namespace
 
+namespace {
+
+// Read on the mount sequences' threads while Fsys's start installs it.
+std::atomic<MediaMountDeviceErrorLog> s_device_error_log{nullptr};
+
+}  // namespace
+
+void MediaMount_SetDeviceErrorLog(MediaMountDeviceErrorLog entry) { s_device_error_log.store(entry); }
+
+void mediamount_DeviceErrorLog(const char* device, uint16_t kind, uint16_t error, uint32_t a, uint32_t b) {
+    if (MediaMountDeviceErrorLog entry = s_device_error_log.load()) entry(device, kind, error, a, b);
+}
+
 void mediamount_VTraceIf(bool on, const char* tag, const char* format, va_list args) {
     if (!on) return;
     char text[256];
@@ -145,7 +158,7 @@ int32_t MediaSlot_SetErrLogArea(const char* module, const char* device, unsigned
     int err = errno;
     posix::close(fd);
     if (r != 0) {
-        if (history) fsysDep_DeviceErrorLog(device, 5, uint16_t(err), uint32_t(code), record[0]);
+        if (history) mediamount_DeviceErrorLog(device, 5, uint16_t(err), uint32_t(code), record[0]);
         std::printf("\terror:ioctl <%s> [%X]\n", device, unsigned(err));
         return -1;
     }

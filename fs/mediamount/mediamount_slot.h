@@ -35,6 +35,9 @@ struct MediaSlotPower {
 void mediamount_TraceIf(bool on, const char* tag, const char* format, ...) __attribute__((format(printf, 3, 4)));
 void mediamount_VTraceIf(bool on, const char* tag, const char* format, va_list args);
 
+// An entry of Fsys's device error log through the entry Fsys handed down; nothing before.
+void mediamount_DeviceErrorLog(const char* device, uint16_t kind, uint16_t error, uint32_t a, uint32_t b);
+
 // 0 done, -1 failed, -2 the card went away during a power wait (the slot is then off again).
 int32_t MediaSlot_PowerOnOff(const MediaSlotPower& p, int32_t on, int32_t no_wait);
 // Waits `wait_ms` less `passed_ms` in 50-millisecond steps; -1 as soon as the card went.

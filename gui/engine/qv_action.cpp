@@ -1,4 +1,5 @@
 #include "gui/engine/qv_internal.h"
+#include "platform/bytes/byte_order.h"
 
 // The scenario action interpreter: handler selection and the 48 opcodes. Every read of
 // the program is bounded by its action-code body, every jump must land inside it on an
@@ -50,7 +51,7 @@ const uint8_t* action_align4(const Context& c, const uint8_t* p) {
 const char* string_at(Context& c, const uint8_t* p, const uint8_t** next) {
     if ((c.scenario->flags & QV_SCN_PACKED) != 0) {
         if (c.end - p < 4 || c.scenario->pool == nullptr) return nullptr;
-        uint32_t offset = rd32(p);
+        uint32_t offset = ByteOrder_ReadLE32(p);
         *next = p + 4;
         if (offset >= c.scenario->poolLength) return nullptr;
         const uint8_t* s = c.scenario->pool + 8 + offset;
@@ -129,7 +130,7 @@ bool read_immediate(Context& c, const uint8_t* p, QvVariable* out, const uint8_t
     case 7: {
         const uint8_t* word = action_align4(c, p);
         if (word + 4 > c.end) return false;
-        *out = QvVariable{QV_VALUE_OBJECT, rd32(word)};
+        *out = QvVariable{QV_VALUE_OBJECT, ByteOrder_ReadLE32(word)};
         p = word + 4;
         break;
     }
@@ -266,14 +267,14 @@ bool step(Context& c) {
         note(c, kActionFail);
         return false;
     }
-    uint32_t word = rd32(p);
+    uint32_t word = ByteOrder_ReadLE32(p);
     c.op = word & 0xFFFF;
     c.a = static_cast<uint16_t>(word >> 16);
     const uint8_t* data = p + 4;
     const uint8_t* next = data;
     auto u32 = [&](uint32_t* v) {
         if (c.end - data < 4) return false;
-        *v = rd32(data);
+        *v = ByteOrder_ReadLE32(data);
         next = data + 4;
         return true;
     };
@@ -500,7 +501,7 @@ bool step(Context& c) {
         break;
     case 39: {
         if (c.end - data < 2) return bad();
-        uint16_t index = rd16(data);
+        uint16_t index = ByteOrder_ReadLE16(data);
         const char* name = string_at(c, data + 2, &next);
         if (name == nullptr) return bad();
         load_entry(c, index, 256, name);
@@ -534,8 +535,8 @@ bool step(Context& c) {
         break;
     case 43: {
         if (c.end - data < 4) return bad();
-        uint16_t selector = rd16(data);
-        uint16_t index = rd16(data + 2);
+        uint16_t selector = ByteOrder_ReadLE16(data);
+        uint16_t index = ByteOrder_ReadLE16(data + 2);
         const char* name = string_at(c, data + 4, &next);
         if (name == nullptr) return bad();
         if (selector == 0) load_entry(c, index, 256, name);
@@ -568,11 +569,11 @@ int32_t run_handler(QvEngine* engine, QvEngineObjectEntity* owner, const uint8_t
     QvScenario* s = engine->currentScenario;
     if (s == nullptr || s->actionRecord == nullptr) return 0;
     uint32_t frame = reinterpret_cast<QvClipEntity*>(owner)->currentFrame;
-    uint16_t n = rd16(entry + 4);
+    uint16_t n = ByteOrder_ReadLE16(entry + 4);
     if (n == 0) return 0;
     const uint8_t* ranges = entry + 8;
-    auto first = [&](uint32_t i) { return rd32(ranges + 12 * i); };
-    auto stop = [&](uint32_t i) { return rd32(ranges + 12 * i + 4); };
+    auto first = [&](uint32_t i) { return ByteOrder_ReadLE32(ranges + 12 * i); };
+    auto stop = [&](uint32_t i) { return ByteOrder_ReadLE32(ranges + 12 * i + 4); };
     uint32_t from = 0, to = n;
     if (cache != nullptr && *cache < n) {
         if (first(*cache) == frame) from = *cache, to = *cache + 1;
@@ -592,7 +593,7 @@ int32_t run_handler(QvEngine* engine, QvEngineObjectEntity* owner, const uint8_t
     }
     if (cache != nullptr) *cache = visited;
     if (match < 0) return 0;
-    uint32_t offset = rd32(ranges + 12 * static_cast<uint32_t>(match) + 8);
+    uint32_t offset = ByteOrder_ReadLE32(ranges + 12 * static_cast<uint32_t>(match) + 8);
     if (offset >= s->actionLength) return QV_ERR_FAILED;
     Context c{};
     c.engine = engine;
@@ -636,11 +637,11 @@ int32_t run_for_kind(QvEngine* engine, QvEngineObjectEntity* owner, uint8_t kind
         if (k != QV_KIND_BUTTON && k != QV_KIND_CONTAINER && k != QV_KIND_MOVIE_CONTAINER) continue;
         const uint8_t* table = child->handlers;
         if (table == nullptr) continue;
-        uint16_t count = rd16(table);
+        uint16_t count = ByteOrder_ReadLE16(table);
         const uint8_t* entry = table + 4;
         for (uint16_t i = 0; i < count; ++i) {
-            uint16_t ranges = rd16(entry + 4);
-            if (entry[0] == kind && rd16(entry + 2) == key) {
+            uint16_t ranges = ByteOrder_ReadLE16(entry + 4);
+            if (entry[0] == kind && ByteOrder_ReadLE16(entry + 2) == key) {
                 if (kind == 5) matched = true;
                 int32_t rc = run_handler(engine, owner, entry, nullptr, 0);
                 if (rc < 0 && first_error == 0) first_error = rc;
@@ -660,8 +661,8 @@ int32_t run_own_kind(QvEngine* engine, QvEngineObjectEntity* owner, QvEngineObje
     QvEngineObject* clip = owner->object;
     const uint8_t* entry = object->handlers + 4;
     int32_t first_error = 0, last = 0;
-    for (uint16_t i = 0, count = rd16(object->handlers); i < count; ++i) {
-        uint16_t ranges = rd16(entry + 4);
+    for (uint16_t i = 0, count = ByteOrder_ReadLE16(object->handlers); i < count; ++i) {
+        uint16_t ranges = ByteOrder_ReadLE16(entry + 4);
         if (entry[0] == kind) {
             int32_t rc = run_handler(engine, owner, entry, nullptr, 0);
             if (rc < 0 && first_error == 0) first_error = rc;

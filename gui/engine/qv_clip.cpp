@@ -1,5 +1,6 @@
 #include "gui/engine/qv_internal.h"
 #include "gui/engine/qv_movie2d.h"
+#include "platform/bytes/byte_order.h"
 
 // Movie clips play a timeline over the item slots of their kind-7 definition; buttons
 // show the children of their kind-6 definition by state.
@@ -69,7 +70,7 @@ const QvMovieVtable s_clip_movie = {
 };
 
 const uint8_t* placement_table(const QvEngineObject* o, uint16_t* count) {
-    *count = o->definition != nullptr ? rd16(o->definition + 4) : 0;
+    *count = o->definition != nullptr ? ByteOrder_ReadLE16(o->definition + 4) : 0;
     return o->definition != nullptr ? o->definition + 8 : nullptr;
 }
 
@@ -81,12 +82,12 @@ const uint8_t* placement_lookup(const QvEngineObject* o, const uint8_t** cursor,
     const uint8_t* end = table + 8u * count;
     const uint8_t* c = *cursor;
     if (c != nullptr && (c < table || c >= end || ((c - table) % 8) != 0)) c = nullptr;
-    if (c != nullptr && rd32(c) <= frame && frame < rd32(c + 4)) return c;
-    const uint8_t* r = c != nullptr && rd32(c) <= frame ? c : table;
+    if (c != nullptr && ByteOrder_ReadLE32(c) <= frame && frame < ByteOrder_ReadLE32(c + 4)) return c;
+    const uint8_t* r = c != nullptr && ByteOrder_ReadLE32(c) <= frame ? c : table;
     const uint8_t* last = r;
-    for (; r < end && rd32(r) <= frame; r += 8) {
+    for (; r < end && ByteOrder_ReadLE32(r) <= frame; r += 8) {
         last = r;
-        if (frame < rd32(r + 4)) {
+        if (frame < ByteOrder_ReadLE32(r + 4)) {
             *cursor = r;
             return r;
         }
@@ -99,13 +100,13 @@ const uint8_t* placement_lookup(const QvEngineObject* o, const uint8_t** cursor,
 const uint8_t* slot_definition(QvEngine* engine, const uint8_t* indices, uint16_t i) {
     QvScenario* s = engine != nullptr ? engine->currentScenario : nullptr;
     if (s == nullptr) return nullptr;
-    QvChunkEntry* entry = QvChunkTable_entry(s->chunks, rd16(indices + 2 * i));
+    QvChunkEntry* entry = QvChunkTable_entry(s->chunks, ByteOrder_ReadLE16(indices + 2 * i));
     return entry != nullptr ? entry->record : nullptr;
 }
 
 bool always_placed(const uint8_t* definition, const QvEngineObject* o) {
-    return definition != nullptr && rd16(definition) == QV_KIND_MOVIE2D && o->definition != nullptr &&
-           (rd32(o->definition) & kDefAlways) != 0;
+    return definition != nullptr && ByteOrder_ReadLE16(definition) == QV_KIND_MOVIE2D && o->definition != nullptr &&
+           (ByteOrder_ReadLE32(o->definition) & kDefAlways) != 0;
 }
 
 // The order of a render node's children before a step, to tell whether the step changed
@@ -240,7 +241,7 @@ int32_t render_target(QvEngine* engine, const QvEngineObject* o, QvRenderContext
     *context = nullptr;
     *layer = 0;
     if (o == nullptr || o->definition == nullptr) return 0;
-    return QvChunkTable_layerOf(engine, engine != nullptr ? engine->currentScenario : nullptr, rd16(o->definition + 6),
+    return QvChunkTable_layerOf(engine, engine != nullptr ? engine->currentScenario : nullptr, ByteOrder_ReadLE16(o->definition + 6),
                                 context, layer);
 }
 
@@ -265,7 +266,7 @@ QvEngineObjectEntity* QvClipEntity_create(QvEngine* engine, uint16_t depth, cons
     c->currentFrame = 0;
     c->nextFrame = 1;
     c->movieFlags = QV_CLIP_PLAYING | QV_CLIP_CHILDREN_DONE;
-    c->frameCount = timeline != nullptr ? rd16(timeline + 8) : 0;
+    c->frameCount = timeline != nullptr ? ByteOrder_ReadLE16(timeline + 8) : 0;
     return &c->movie.base;
 }
 
@@ -306,7 +307,7 @@ int32_t QvClipEntity_step(QvEngine* engine, QvEngineObjectEntity* e, bool force)
     const ChildOrder order(e->renderNode);
     LayerOrders layers;
     QvEngineObject* clip_object = e->object;
-    uint16_t slots = rd16(c->timeline + 12);
+    uint16_t slots = ByteOrder_ReadLE16(c->timeline + 12);
     const uint8_t* indices = c->timeline + 14;
     QvEngineObject* child = clip_object != nullptr ? clip_object->firstChild : nullptr;
     QvEngineObjectEntity* cursor = e->firstChild;
@@ -365,7 +366,7 @@ int32_t QvClipEntity_step(QvEngine* engine, QvEngineObjectEntity* e, bool force)
     order.markIfChanged();
     layers.settle();
     if ((c->movieFlags & QV_CLIP_PLAYING) != 0 && clip_object != nullptr && clip_object->handlers != nullptr &&
-        rd16(clip_object->handlers) != 0) {
+        ByteOrder_ReadLE16(clip_object->handlers) != 0) {
         const uint8_t* entry = clip_object->handlers + 4;
         QvAction_runHandler(engine, e, entry, &c->actionCursor, (engine->flags & QV_ENGINE_INITIALISED) != 0);
         if (as_clip(clip_object->entity) != c) return 0;  // the actions removed the clip
@@ -439,7 +440,7 @@ int32_t button_update(QvEngineObjectEntity* e) {
     const uint8_t* def = b->buttonDefinition;
     QvEngineObject* o = e->object;
     if (def != nullptr && o != nullptr) {
-        uint16_t count = rd16(def + 18);
+        uint16_t count = ByteOrder_ReadLE16(def + 18);
         const uint8_t* masks = def + 20;
         const uint8_t* indices = def + 20 + count + (count & 1);
         QvEngineObject* child = o->firstChild;
@@ -451,7 +452,7 @@ int32_t button_update(QvEngineObjectEntity* e) {
             if (cursor == nullptr || cursor->depth != i) {
                 if (!wanted || child->entity != nullptr) continue;
                 QvScenario* s = e->engine != nullptr ? e->engine->currentScenario : nullptr;
-                QvChunkEntry* entry = s != nullptr ? QvChunkTable_entry(s->chunks, rd16(indices + 2 * i)) : nullptr;
+                QvChunkEntry* entry = s != nullptr ? QvChunkTable_entry(s->chunks, ByteOrder_ReadLE16(indices + 2 * i)) : nullptr;
                 QvEngineObjectEntity* created = entry != nullptr ? QvEngine_createEntity(e->engine, i, entry->record) : nullptr;
                 if (created == nullptr) continue;
                 created->frameRange = e->frameRange;
@@ -499,18 +500,18 @@ QvEngineObjectEntity* QvEngine_createEntity(QvEngine* engine, uint16_t depth, co
     if (definition == nullptr || engine == nullptr || engine->currentScenario == nullptr) return nullptr;
     QvChunkTable* chunks = engine->currentScenario->chunks;
     QvEngineObjectEntity* e = nullptr;
-    switch (rd16(definition)) {
+    switch (ByteOrder_ReadLE16(definition)) {
     case QV_KIND_BUTTON: {
         const uint8_t* def6 = nullptr;
-        if (QvChunkTable_getRecord(chunks, rd16(definition + 10), 6, &def6) != 0) return nullptr;
+        if (QvChunkTable_getRecord(chunks, ByteOrder_ReadLE16(definition + 10), 6, &def6) != 0) return nullptr;
         e = QvButtonEntity_create(engine, depth, definition, def6);
         break;
     }
     case QV_KIND_CLIP:
     case QV_KIND_ROOT: {
-        bool root = rd16(definition) == QV_KIND_ROOT;
+        bool root = ByteOrder_ReadLE16(definition) == QV_KIND_ROOT;
         const uint8_t* timeline = nullptr;
-        if (QvChunkTable_getRecord(chunks, rd16(definition + (root ? 14 : 10)), 7, &timeline) != 0) return nullptr;
+        if (QvChunkTable_getRecord(chunks, ByteOrder_ReadLE16(definition + (root ? 14 : 10)), 7, &timeline) != 0) return nullptr;
         e = QvClipEntity_create(engine, depth, definition, timeline, root);
         break;
     }
@@ -522,7 +523,7 @@ QvEngineObjectEntity* QvEngine_createEntity(QvEngine* engine, uint16_t depth, co
 
 // Takes the entity's render target from its object's definition words once bound.
 void QvEntity_takeRenderTarget(QvEngineObjectEntity* e) {
-    if (e == nullptr || e->object == nullptr || e->definition == nullptr || rd16(e->definition) == QV_KIND_ROOT) return;
+    if (e == nullptr || e->object == nullptr || e->definition == nullptr || ByteOrder_ReadLE16(e->definition) == QV_KIND_ROOT) return;
     QvRenderContext* context = nullptr;
     uint16_t layer = 0;
     if (render_target(e->engine, e->object, &context, &layer) == 0 && context != nullptr) {

@@ -2,6 +2,7 @@
 // of every scenario, or only those of the top modal level; buttons are hit-tested against
 // their projected rectangles.
 #include "gui/engine/qv_internal.h"
+#include "platform/bytes/byte_order.h"
 
 namespace {
 
@@ -33,9 +34,11 @@ bool inside(const Walk& w, QvEngineObjectEntity* button, int32_t* depth) {
     if (record == nullptr || node == nullptr) return false;
     int32_t px = 0, py = 0;
     if (QvRenderNode_projectOrigin(node, &w.context->camera, &px, &py, depth) != 0) return false;
-    int32_t left = px + rd16(record + 12);
-    int32_t top = w.context->surface.height - py + rd16(record + 14);
-    return w.x >= left && w.x < left + rd16(record + 8) && w.y >= top && w.y < top + rd16(record + 10);
+    // The placement's 16-bit fields count as the signed positions they are added to.
+    auto field = [record](int at) { return static_cast<int32_t>(ByteOrder_ReadLE16(record + at)); };
+    int32_t left = px + field(12);
+    int32_t top = w.context->surface.height - py + field(14);
+    return w.x >= left && w.x < left + field(8) && w.y >= top && w.y < top + field(10);
 }
 
 // The hit button among the container's button children in the notified context: the one

@@ -9,21 +9,7 @@
 #include "gui/engine/qv.h"
 #include "gui/engine/qv_render.h"
 #include "gui/ugl/module/math/uglFixed.h"
-
-// ---- little-endian reads of file images ---------------------------------------------------------------
-
-inline uint16_t rd16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-inline uint32_t rd32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-           (static_cast<uint32_t>(p[3]) << 24);
-}
-inline void wr16(uint8_t* p, uint16_t v) {
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-}
-inline void wr32(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
+#include "platform/bytes/byte_order.h"
 
 // ---- object kinds ------------------------------------------------------------------------------------
 

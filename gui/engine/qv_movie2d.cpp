@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "gui/engine/qv_surface.h"
+#include "platform/bytes/byte_order.h"
 
 namespace {
 
@@ -907,7 +908,7 @@ void fs_command(void* user, void* owner, const char* url, const char* target) {
 // ---- content ----
 
 const uint8_t* list_end(const uint8_t* list) {
-    uint16_t count = rd16(list);
+    uint16_t count = ByteOrder_ReadLE16(list);
     const uint8_t* p = list + 4;
     for (uint16_t i = 0; i < count; ++i) {
         uint8_t flags = p[2];
@@ -927,14 +928,14 @@ void take_tables(QvMovie2DEntity* m, uint32_t offset) {
     const uint8_t* list = base + 8 + offset;
     const uint8_t* end = base + length;
     const uint8_t* p = list + 4;
-    for (uint16_t i = 0, count = rd16(list); i < count; ++i) {
+    for (uint16_t i = 0, count = ByteOrder_ReadLE16(list); i < count; ++i) {
         if (end - p < 4) return;
         uint8_t flags = p[2];
         ptrdiff_t size = 4 + ((flags & 1) != 0 ? 4 : 0) + ((flags & 2) != 0 ? 4 : 0);
         if (end - p < size) return;
         p += size;
     }
-    if ((end - p) / 12 < rd16(list + 2)) return;
+    if ((end - p) / 12 < ByteOrder_ReadLE16(list + 2)) return;
     m->characterList = list;
     m->itemList = list + 4;
     m->rangeTable = p;
@@ -944,7 +945,7 @@ void take_tables(QvMovie2DEntity* m, uint32_t offset) {
 // as the chunk table found it): the reader checked the length each record carries at offset
 // 4 against the file as it made the table, so it is read there instead of walking the table
 // (of thousands of chunks) at each content load.
-uint32_t record_length(const uint8_t* record) { return record == nullptr ? 0 : rd32(record + 4); }
+uint32_t record_length(const uint8_t* record) { return record == nullptr ? 0 : ByteOrder_ReadLE32(record + 4); }
 
 int32_t load_content(QvMovie2DEntity* m) {
     if (m->movie != nullptr) return 0;
@@ -976,7 +977,7 @@ int32_t load_content(QvMovie2DEntity* m) {
     // The content's items become the object's children the first time.
     QvEngineObject* o = m->head.base.object;
     QvScenario* s = m->scenario;
-    if (o != nullptr && o->firstChild == nullptr && s != nullptr && m->parameters != nullptr && rd16(m->parameters + 12) != 0) {
+    if (o != nullptr && o->firstChild == nullptr && s != nullptr && m->parameters != nullptr && ByteOrder_ReadLE16(m->parameters + 12) != 0) {
         QvScenario* previous = QvScenario_select(s);
         QvScenarioReader_realiseMovie(s, m->movieIndex, m->parameters, o);
         QvScenario_select(previous);
@@ -1076,7 +1077,7 @@ int32_t ob_updateGraphics(QvEngineObjectEntity* e) {
     QvMovieEntity* pm = QvEntity_asMovie(parent);
     if (pm == nullptr) return 0;
     uint32_t p = pm->movieVtable->currentFrame(parent);
-    uint32_t first = e->frameRange != nullptr ? rd32(e->frameRange) : 1;
+    uint32_t first = e->frameRange != nullptr ? ByteOrder_ReadLE32(e->frameRange) : 1;
     if (p < first) return 0;
     uint32_t target = p - first + 1;
     if (target != mv_currentFrame(e)) {
@@ -1099,9 +1100,9 @@ bool item_active(QvMovie2DEntity* m) {
     if (hm == nullptr || e->frameRange == nullptr || e->object == nullptr || e->object->definition == nullptr) return true;
     uint32_t frame = hm->movieVtable->currentFrame(host);
     const uint8_t* d = e->object->definition;
-    uint16_t n = rd16(d + 4);
+    uint16_t n = ByteOrder_ReadLE16(d + 4);
     for (uint16_t i = 0; i < n; ++i)
-        if (frame >= rd32(d + 8 + 8u * i) && frame < rd32(d + 12 + 8u * i)) return true;
+        if (frame >= ByteOrder_ReadLE32(d + 8 + 8u * i) && frame < ByteOrder_ReadLE32(d + 12 + 8u * i)) return true;
     return n == 0;
 }
 
@@ -1182,14 +1183,14 @@ QvEngineObjectEntity* QvMovie2DEntity_create(QvEngine* engine, uint16_t depth, c
         QvScenario* s = engine != nullptr ? engine->currentScenario : nullptr;
         const uint8_t* movieRecord = nullptr;
         void* holder = nullptr;
-        uint16_t index = rd16(definition + 10);
+        uint16_t index = ByteOrder_ReadLE16(definition + 10);
         if (s == nullptr || QvChunkTable_getRecord(s->chunks, index, 13, &movieRecord) != 0 ||
             QvChunkTable_getObject(s->chunks, index, 13, &holder) != 0 || holder == nullptr) {
             qvFree(m);
             return nullptr;
         }
         node = static_cast<QvMovie2DNode*>(qvCalloc(1, sizeof(QvMovie2DNode)));
-        if (node == nullptr || QvMovie2DNode_init(node, rd16(definition + 12), nullptr, engine) != 0) {
+        if (node == nullptr || QvMovie2DNode_init(node, ByteOrder_ReadLE16(definition + 12), nullptr, engine) != 0) {
             if (node != nullptr) QvMovie2DNode_destroy(node);
             qvFree(node);
             qvFree(m);
@@ -1198,7 +1199,7 @@ QvEngineObjectEntity* QvMovie2DEntity_create(QvEngine* engine, uint16_t depth, c
         m->holder = static_cast<QvMovieHolder*>(holder);
         m->scenario = s;
         m->movieIndex = index;
-        m->parameters = QvChunkTable_findMovieParameters(s->chunks, rd16(movieRecord + 2));
+        m->parameters = QvChunkTable_findMovieParameters(s->chunks, ByteOrder_ReadLE16(movieRecord + 2));
     }
     QvEntity_initCommon(&m->head.base, QV_KIND_MOVIE2D, engine, depth, definition, 0,
                         node != nullptr ? &node->node : nullptr, 1, 0, nullptr, &s_movie2D_objectVtable);
@@ -1215,7 +1216,7 @@ int32_t QvMovie2DEntity_connect(QvEngineObjectEntity* e) {
     QvMovie2DEntity* m = as_m2d(e);
     if (m == nullptr || m->node == nullptr) return 0;
     // The variant is the object's: its definition words say whether it follows its parent.
-    if (e->object != nullptr && e->object->definition != nullptr && (rd32(e->object->definition) & kDefGraphics) != 0) {
+    if (e->object != nullptr && e->object->definition != nullptr && (ByteOrder_ReadLE32(e->object->definition) & kDefGraphics) != 0) {
         e->objectVtable = &s_graphicsMovie2D_objectVtable;
         m->head.movieVtable = &s_graphicsMovie2D_movieVtable;
     }
@@ -1299,11 +1300,11 @@ void nested_tables(QvMovie2DEntity* child, QvMovie2DEntity* parent) {
     child->contentLength = parent->contentLength;
     if (parent->itemList == nullptr || parent->characterList == nullptr || parent->contentDefinition == nullptr) return;
     const uint8_t* p = parent->itemList;
-    uint16_t count = rd16(parent->characterList);
+    uint16_t count = ByteOrder_ReadLE16(parent->characterList);
     for (uint16_t i = 0; i < count; ++i) {
         uint8_t flags = p[2];
         if (i == child->head.base.depth) {
-            if ((flags & 1) != 0) take_tables(child, rd32(p + 4));
+            if ((flags & 1) != 0) take_tables(child, ByteOrder_ReadLE32(p + 4));
             return;
         }
         p += 4 + ((flags & 1) != 0 ? 4 : 0) + ((flags & 2) != 0 ? 4 : 0);
@@ -1319,10 +1320,10 @@ void QvEngineMovie2DEntity_childCreated(QvEngineObjectEntity* parent, FlashDispl
     if (pm->characterList == nullptr && pm->node == nullptr && parent->parent != nullptr)
         nested_tables(pm, as_m2d(parent->parent));
     const uint8_t* entry = nullptr;
-    uint16_t ranges = pm->characterList != nullptr ? rd16(pm->characterList + 2) : 0;
+    uint16_t ranges = pm->characterList != nullptr ? ByteOrder_ReadLE16(pm->characterList + 2) : 0;
     for (uint16_t i = 0; i < ranges && pm->rangeTable != nullptr; ++i) {
         const uint8_t* r = pm->rangeTable + 12u * i;
-        if (rd16(r + 2) == Play2D_ObjGetCharacterId(sprite) && frame >= rd32(r + 4) && frame < rd32(r + 8)) {
+        if (static_cast<int32_t>(ByteOrder_ReadLE16(r + 2)) == Play2D_ObjGetCharacterId(sprite) && frame >= ByteOrder_ReadLE32(r + 4) && frame < ByteOrder_ReadLE32(r + 8)) {
             entry = r;
             break;
         }
@@ -1333,7 +1334,7 @@ void QvEngineMovie2DEntity_childCreated(QvEngineObjectEntity* parent, FlashDispl
     }
     int32_t kind = Play2D_ObjGetKind(sprite);
     if (kind == PLAY2D_KIND_MOVIE) {
-        uint16_t item = rd16(entry);
+        uint16_t item = ByteOrder_ReadLE16(entry);
         QvEngineObject* o = parent->object;
         QvEngineObject* child = o != nullptr ? o->firstChild : nullptr;
         while (child != nullptr && child->index != item) child = child->next;

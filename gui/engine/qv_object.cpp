@@ -1,5 +1,6 @@
 #include "gui/engine/qv_internal.h"
 #include "gui/engine/qv_movie2d.h"
+#include "platform/bytes/byte_order.h"
 
 // ---- objects and the object tree -------------------------------------------------------------------
 
@@ -521,10 +522,10 @@ int32_t QvEntity_attachHandlers(QvEngineObjectEntity* e, const uint8_t* list, ui
     QvMovieEntity* m = QvEntity_asMovie(e);
     QvScenario* s = QvScenario_current();
     if (m == nullptr || list == nullptr || length < 10) return QV_ERR_ARGUMENT;
-    uint16_t count = rd16(list + 8);
+    uint16_t count = ByteOrder_ReadLE16(list + 8);
     if (10u + 2u * count > length) return QV_ERR_ARGUMENT;
     for (uint16_t i = 0; i < count; ++i) {
-        uint16_t index = rd16(list + 10 + 2 * i);
+        uint16_t index = ByteOrder_ReadLE16(list + 10 + 2 * i);
         if (s == nullptr || index >= s->paramCount || s->params[index] == nullptr) return QV_ERR_ARGUMENT;
         QvEntity_pushHandler(e, reinterpret_cast<QvEngineListener>(s->params[index]));  // no memory: skipped
     }
@@ -1669,8 +1670,8 @@ int32_t QvEngineObject_writeStateRecords(QvEngineObject* first, QvStateCursor* c
                     frame = static_cast<uint32_t>(e->value);
                 }
             }
-            wr32(r, frame);
-            wr16(r + 10, (o->flags & QV_OBJ_HIDDEN) == 0 ? 1 : 0);
+            ByteOrder_WriteLE32(r, frame);
+            ByteOrder_WriteLE16(r + 10, (o->flags & QV_OBJ_HIDDEN) == 0 ? 1 : 0);
         }
     }
     if (count != nullptr) *count = n;
@@ -1683,8 +1684,8 @@ int32_t QvEngineObject_writeStateRecords(QvEngineObject* first, QvStateCursor* c
         if (rc != 0) return rc;
         if (children != 0) {
             uint8_t* r = cursor->write + base + 12 * p;
-            wr32(r + 4, noted);
-            wr16(r + 8, static_cast<uint16_t>(children));
+            ByteOrder_WriteLE32(r + 4, noted);
+            ByteOrder_WriteLE16(r + 8, static_cast<uint16_t>(children));
         }
     }
     (void)objects;

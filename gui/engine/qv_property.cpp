@@ -1,4 +1,5 @@
 #include "gui/engine/qv_internal.h"
+#include "platform/bytes/byte_order.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ int32_t apply_movie(QvPropertyEntry* e, QvEngineObjectEntity* entity) {
     case QV_PROP_CLIP_EXTENSION: {
         if (e->value == 0) return 0;
         auto* record = reinterpret_cast<const uint8_t*>(e->value);
-        return QvEntity_attachHandlers(entity, record, rd32(record + 4));
+        return QvEntity_attachHandlers(entity, record, ByteOrder_ReadLE32(record + 4));
     }
     case QV_PROP_PLAY: return (e->value & 0xFF) != 0 ? QvDispatch_play(entity) : QvDispatch_stop(entity);
     default: return apply_generic(e, entity);

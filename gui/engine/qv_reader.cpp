@@ -3,6 +3,7 @@
 
 #include "gui/engine/qv_internal.h"
 #include "gui/port/port.h"
+#include "platform/bytes/byte_order.h"
 #include "platform/posix/posix.h"
 
 // The scenario reader: checks a .qvf image, unpacks a compressed body, scans the chunks,
@@ -58,13 +59,13 @@ struct Cursor {
     uint8_t u8() { return need(1) ? *p++ : 0; }
     uint16_t u16() {
         if (!need(2)) return 0;
-        uint16_t v = rd16(p);
+        uint16_t v = ByteOrder_ReadLE16(p);
         p += 2;
         return v;
     }
     uint32_t u32() {
         if (!need(4)) return 0;
-        uint32_t v = rd32(p);
+        uint32_t v = ByteOrder_ReadLE32(p);
         p += 4;
         return v;
     }
@@ -160,10 +161,10 @@ int32_t check_action_code(const Reader& r, const uint8_t* body, const uint8_t* e
     const uint8_t* p = body;
     while (p < end) {
         if (end - p < 4) return kReaderFail;
-        uint16_t op = rd16(p);
+        uint16_t op = ByteOrder_ReadLE16(p);
         p += 4;
         auto u16pair_zero = [&]() {
-            if (end - p < 4 || rd16(p + 2) != 0) return false;
+            if (end - p < 4 || ByteOrder_ReadLE16(p + 2) != 0) return false;
             p += 4;
             return true;
         };
@@ -220,15 +221,15 @@ int32_t unpack_actions(Reader& r, QvChunkEntry* e) {
         return QV_ERR_MEMORY;
     }
     std::memset(record, 0, size);
-    wr16(record, 10);
-    wr16(record + 2, rd16(e->record + 2));
-    wr32(record + 4, size);
+    ByteOrder_WriteLE16(record, 10);
+    ByteOrder_WriteLE16(record + 2, ByteOrder_ReadLE16(e->record + 2));
+    ByteOrder_WriteLE32(record + 4, size);
     uint32_t at = 8;
     int32_t rc = 0;
     uint8_t last = 0xFF;
     auto put32 = [&](uint32_t v) {
         if (at + 4 > size) rc = kReaderFail;
-        else wr32(record + at, v);
+        else ByteOrder_WriteLE32(record + at, v);
         at += 4;
     };
     for (uint32_t i = 0; i < n && rc == 0; ++i) {
@@ -314,7 +315,7 @@ int32_t build_handlers(Reader& r, const uint8_t* p, const uint8_t* end, bool cli
     auto* block = static_cast<uint8_t*>(qvCalloc(1, size));
     if (block == nullptr) return QV_ERR_MEMORY;
     uint32_t at = 4;
-    wr16(block, static_cast<uint16_t>(m));
+    ByteOrder_WriteLE16(block, static_cast<uint16_t>(m));
     int32_t rc = 0;
     for (uint32_t h = 0; h < m && rc == 0; ++h) {
         uint8_t kind = c.u8();
@@ -326,8 +327,8 @@ int32_t build_handlers(Reader& r, const uint8_t* p, const uint8_t* end, bool cli
             break;
         }
         block[at] = kind;
-        wr16(block + at + 2, static_cast<uint16_t>(param));
-        wr16(block + at + 4, static_cast<uint16_t>(ranges));
+        ByteOrder_WriteLE16(block + at + 2, static_cast<uint16_t>(param));
+        ByteOrder_WriteLE16(block + at + 4, static_cast<uint16_t>(ranges));
         at += 8;
         for (uint32_t k = 0; k < ranges; ++k) {
             uint32_t first = c.packed(QV_PACKED_U32);
@@ -343,9 +344,9 @@ int32_t build_handlers(Reader& r, const uint8_t* p, const uint8_t* end, bool cli
                 rc = kReaderFail;
                 break;
             }
-            wr32(block + at, first);
-            wr32(block + at + 4, stop);
-            wr32(block + at + 8, offset);
+            ByteOrder_WriteLE32(block + at, first);
+            ByteOrder_WriteLE32(block + at + 4, stop);
+            ByteOrder_WriteLE32(block + at + 8, offset);
             at += 12;
         }
     }
@@ -426,8 +427,8 @@ int32_t read_properties(Reader& r, const uint8_t* p, const uint8_t* end, uint32_
                 if (block == nullptr) rc = QV_ERR_MEMORY;
                 else {
                     // Pixels to 16.16; a value beyond that range keeps its low 32 bits.
-                    block[0] = static_cast<int32_t>(rd32(c.p) << 16);
-                    block[1] = static_cast<int32_t>(rd32(c.p + 4) << 16);
+                    block[0] = static_cast<int32_t>(ByteOrder_ReadLE32(c.p) << 16);
+                    block[1] = static_cast<int32_t>(ByteOrder_ReadLE32(c.p + 4) << 16);
                     c.p += 8;
                     set(QV_PROP_POSITION, reinterpret_cast<uintptr_t>(block), qvReleaseBlock);
                     if (rc != 0) qvFree(block);
@@ -521,10 +522,10 @@ int32_t read_object_header(Reader& r, const QvChunkEntry* e, const uint8_t* h, u
     const uint8_t* after = nullptr;
     int32_t rc = read_properties(r, h, end, listType, kind, list, &after);
     if (rc != 0) return rc;
-    const uint8_t* def = rd16(h + 4) == 0 ? h : after;
+    const uint8_t* def = ByteOrder_ReadLE16(h + 4) == 0 ? h : after;
     if (def + 8 > end) rc = kReaderFail;
-    else if ((rd32(def) & 0x200) != 0 && kind != 4 && kind != 12) rc = kReaderFail;
-    else if (def + 8 + 8ull * rd16(def + 4) > end) rc = kReaderFail;  // the placement records
+    else if ((ByteOrder_ReadLE32(def) & 0x200) != 0 && kind != 4 && kind != 12) rc = kReaderFail;
+    else if (def + 8 + 8ull * ByteOrder_ReadLE16(def + 4) > end) rc = kReaderFail;  // the placement records
     if (rc != 0) {
         QvPropertyList_destroy(*list);
         *list = nullptr;
@@ -627,8 +628,8 @@ const uint8_t* parameters_of(Reader& r, uint16_t movieIndex) {
         if (r.movieParameters == nullptr) return QvChunkTable_findMovieParameters(t, movieIndex);
         for (uint16_t i = 0; i < t->count; ++i) {
             const QvChunkEntry& e = t->entry[i];
-            uint16_t named = e.length >= 16 ? rd16(e.record + 10) : 0;
-            if (rd16(e.record) == 19 && e.length >= 16 && named <= t->count && r.movieParameters[named] == nullptr)
+            uint16_t named = e.length >= 16 ? ByteOrder_ReadLE16(e.record + 10) : 0;
+            if (ByteOrder_ReadLE16(e.record) == 19 && e.length >= 16 && named <= t->count && r.movieParameters[named] == nullptr)
                 r.movieParameters[named] = e.record;
         }
     }
@@ -641,7 +642,7 @@ int32_t build_child(Reader& r, QvEngineObject* parent, uint16_t position, uint16
                     uint32_t depth, QvEngineObject** last) {
     QvChunkEntry* e = entry_of(r, chunk);
     if (e == nullptr) return QV_ERR_CHUNK;
-    uint16_t kind = rd16(e->record);
+    uint16_t kind = ByteOrder_ReadLE16(e->record);
     const uint8_t* end = e->record + e->length;
     QvPropertyList* list = nullptr;
     const uint8_t* definition = nullptr;
@@ -654,18 +655,18 @@ int32_t build_child(Reader& r, QvEngineObject* parent, uint16_t position, uint16
     case 4:
     case 12: {
         if (e->length < 24) return kReaderFail;
-        uint16_t ref = rd16(e->record + 10);
-        uint16_t mode = rd16(e->record + 12);
+        uint16_t ref = ByteOrder_ReadLE16(e->record + 10);
+        uint16_t mode = ByteOrder_ReadLE16(e->record + 12);
         rc = record_of(r, ref, kind == 2 ? 1 : kind == 4 ? 3 : 13, &def);
         if (rc != 0) return rc;
         if (kind != 4 && mode > 3) return kReaderFail;
-        if (kind == 12 && !named_by_parameters(r, rd16(def->record + 2))) return kReaderFail;
+        if (kind == 12 && !named_by_parameters(r, ByteOrder_ReadLE16(def->record + 2))) return kReaderFail;
         rc = read_object_header(r, e, e->record + 16, kind, kind, &list, &definition);
         break;
     }
     case 5: {
         if (e->length < 12) return kReaderFail;
-        rc = record_of(r, rd16(e->record + 10), 6, &def);
+        rc = record_of(r, ByteOrder_ReadLE16(e->record + 10), 6, &def);
         if (rc != 0) return rc;
         uint32_t bytes = 0;
         rc = read_handlers(r, e->record + 12, end, false, &handlers, &owned, &bytes);
@@ -675,7 +676,7 @@ int32_t build_child(Reader& r, QvEngineObject* parent, uint16_t position, uint16
     }
     case 8: {
         if (e->length < 20) return kReaderFail;
-        rc = record_of(r, rd16(e->record + 10), 7, &def);
+        rc = record_of(r, ByteOrder_ReadLE16(e->record + 10), 7, &def);
         if (rc != 0) return rc;
         rc = read_object_header(r, e, e->record + 12, 8, 8, &list, &definition);
         break;
@@ -698,12 +699,12 @@ int32_t build_child(Reader& r, QvEngineObject* parent, uint16_t position, uint16
     o->chunk = e->record;
     o->handlers = handlers;
     if (owned) o->flags |= QV_OBJ_OWNS_HANDLERS;
-    if (kind == 2 && definition != nullptr && (rd32(definition) & QV_OBJ_BITMAP) != 0) o->flags |= QV_OBJ_BITMAP;
+    if (kind == 2 && definition != nullptr && (ByteOrder_ReadLE32(definition) & QV_OBJ_BITMAP) != 0) o->flags |= QV_OBJ_BITMAP;
     if (kind == 12) {
         // Content of a single text or bitmap item takes text or bitmap properties.
-        const uint8_t* p = parameters_of(r, rd16(def->record + 2));
-        if (p != nullptr && rd16(p + 12) == 1) {
-            uint16_t type = rd16(p + 16);
+        const uint8_t* p = parameters_of(r, ByteOrder_ReadLE16(def->record + 2));
+        if (p != nullptr && ByteOrder_ReadLE16(p + 12) == 1) {
+            uint16_t type = ByteOrder_ReadLE16(p + 16);
             if (type == 3) o->flags |= QV_OBJ_BITMAP;
             if (type == 4) o->flags |= QV_OBJ_TEXT;
         }
@@ -712,25 +713,25 @@ int32_t build_child(Reader& r, QvEngineObject* parent, uint16_t position, uint16
     if (kind == 5) {
         const uint8_t* d = def->record;
         if (def->length < 20) return kReaderFail;
-        uint16_t n = rd16(d + 18);
+        uint16_t n = ByteOrder_ReadLE16(d + 18);
         size_t need = 20u + n + (n & 1u) + 2u * n;
         if (need > def->length) return kReaderFail;
-        rc = check_names(r, rd16(d + 16), n);
-        if (rc == 0) rc = build_children(r, o, rd16(d + 16), n, d + 20 + n + (n & 1u), depth + 1);
+        rc = check_names(r, ByteOrder_ReadLE16(d + 16), n);
+        if (rc == 0) rc = build_children(r, o, ByteOrder_ReadLE16(d + 16), n, d + 20 + n + (n & 1u), depth + 1);
     } else if (kind == 8) {
         const uint8_t* d = def->record;
         if (def->length < 14) return kReaderFail;
-        uint16_t n = rd16(d + 12);
+        uint16_t n = ByteOrder_ReadLE16(d + 12);
         size_t table = 14u + 2u * n + ((n & 1u) == 0 ? 2u : 0u);
         if (table > def->length) return kReaderFail;
-        if ((n & 1u) == 0 && rd16(d + 14 + 2 * n) != 0) return kReaderFail;
+        if ((n & 1u) == 0 && ByteOrder_ReadLE16(d + 14 + 2 * n) != 0) return kReaderFail;
         uint32_t bytes = 0;
         rc = read_handlers(r, d + table, d + def->length, true, &handlers, &owned, &bytes);
         if (rc != 0) return rc;
         o->handlers = handlers;
         if (owned) o->flags |= QV_OBJ_OWNS_HANDLERS;
-        rc = check_names(r, rd16(d + 10), n);
-        if (rc == 0) rc = build_children(r, o, rd16(d + 10), n, d + 14, depth + 1);
+        rc = check_names(r, ByteOrder_ReadLE16(d + 10), n);
+        if (rc == 0) rc = build_children(r, o, ByteOrder_ReadLE16(d + 10), n, d + 14, depth + 1);
     }
     return rc;
 }
@@ -741,7 +742,7 @@ int32_t build_children(Reader& r, QvEngineObject* parent, uint16_t nameTable, ui
     NameWalk names(r, nameTable);
     QvEngineObject* last = nullptr;
     for (uint16_t i = 0; i < count; ++i) {
-        int32_t rc = build_child(r, parent, i, rd16(indices + 2 * i), names.name(i), depth, &last);
+        int32_t rc = build_child(r, parent, i, ByteOrder_ReadLE16(indices + 2 * i), names.name(i), depth, &last);
         if (rc != 0) {
             // A failed child is destroyed with every child appended so far.
             while (parent->firstChild != nullptr) {
@@ -765,8 +766,8 @@ void drop_screen(QvEngine* engine, QvRenderContext* context) {
 
 int32_t make_screen(Reader& r, QvChunkEntry* e) {
     if (e->length < 24) return kReaderFail;
-    uint16_t w = rd16(e->record + 8), h = rd16(e->record + 10);
-    int16_t x = static_cast<int16_t>(rd16(e->record + 12)), y = static_cast<int16_t>(rd16(e->record + 14));
+    uint16_t w = ByteOrder_ReadLE16(e->record + 8), h = ByteOrder_ReadLE16(e->record + 10);
+    int16_t x = static_cast<int16_t>(ByteOrder_ReadLE16(e->record + 12)), y = static_cast<int16_t>(ByteOrder_ReadLE16(e->record + 14));
     QvPropertyList* list = nullptr;
     const uint8_t* after = nullptr;
     int32_t rc = read_properties(r, e->record + 16, e->record + e->length, 0, 0, &list, &after);
@@ -850,9 +851,9 @@ uint32_t bits_of(uint8_t format) {
 int32_t make_bitmap(Reader&, QvChunkEntry* e) {
     if (e->length < 20) return kReaderFail;
     const uint8_t* rec = e->record;
-    uint16_t w = rd16(rec + 8), h = rd16(rec + 10);
+    uint16_t w = ByteOrder_ReadLE16(rec + 8), h = ByteOrder_ReadLE16(rec + 10);
     uint8_t storage = rec[12], format = rec[13];
-    uint32_t stored = rd32(rec + 16);
+    uint32_t stored = ByteOrder_ReadLE32(rec + 16);
     if ((storage & 0x80) != 0) return QV_ERR_RESERVED;
     if ((storage & 0x7C) != 0) return kReaderFail;
     uint32_t bits = bits_of(format);
@@ -896,7 +897,7 @@ int32_t make_bitmap(Reader&, QvChunkEntry* e) {
 }
 
 int32_t make_movie(Reader& r, QvChunkEntry* e) {
-    if (!named_by_parameters(r, rd16(e->record + 2))) return kReaderFail;
+    if (!named_by_parameters(r, ByteOrder_ReadLE16(e->record + 2))) return kReaderFail;
     auto* holder = static_cast<QvMovieHolder*>(qvCalloc(1, sizeof(QvMovieHolder)));
     if (holder == nullptr) return QV_ERR_MEMORY;
     Cursor c = chunk_cursor(e, 8);
@@ -934,8 +935,8 @@ struct LayerObject {
 
 int32_t make_layer(Reader& r, QvChunkEntry* e) {
     if (e->length < 16) return kReaderFail;
-    uint16_t screen = rd16(e->record + 8);
-    uint16_t number = rd16(e->record + 10);
+    uint16_t screen = ByteOrder_ReadLE16(e->record + 8);
+    uint16_t number = ByteOrder_ReadLE16(e->record + 10);
     uint8_t option = e->record[12];
     QvRenderContext* context = nullptr;
     if (r.wantScreens) {
@@ -1009,11 +1010,11 @@ int32_t reader_check_header(Reader& r) {
     if (h[3] == 'F') return QV_ERR_BIG_ENDIAN;
     if (h[3] != 'f') return QV_ERR_NOT_A_SCENARIO;
     if (r.size < 20) return QV_ERR_SIZE;
-    uint16_t major = rd16(h + 4);
-    r.minor = rd16(h + 6);
+    uint16_t major = ByteOrder_ReadLE16(h + 4);
+    r.minor = ByteOrder_ReadLE16(h + 6);
     if (major != 1 || r.minor >= 15) return QV_ERR_VERSION;
-    if (rd32(h + 12) != r.size) return QV_ERR_SIZE;
-    r.flags = rd32(h + 8);
+    if (ByteOrder_ReadLE32(h + 12) != r.size) return QV_ERR_SIZE;
+    r.flags = ByteOrder_ReadLE32(h + 8);
     if ((r.flags & ~0x1FEu) != 0) return kReaderFail;
     if ((r.flags & 0x02) != 0) return QV_ERR_FLAG;
     r.oldFormat = r.minor <= 5;
@@ -1025,13 +1026,13 @@ int32_t reader_check_header(Reader& r) {
 
 int32_t unpack_body(Reader& r) {
     if (r.size < 36) return QV_ERR_SIZE;
-    uint16_t method = rd16(r.image + 28);
-    uint32_t unpacked = rd32(r.image + 32);
+    uint16_t method = ByteOrder_ReadLE16(r.image + 28);
+    uint32_t unpacked = ByteOrder_ReadLE32(r.image + 32);
     if (method != 2 || unpacked == 0 || unpacked > QV_MAX_UNPACKED) return kReaderFail;  // method 1 and others: not supported
     auto* image = static_cast<uint8_t*>(qvDataBuffer_alloc(28 + unpacked));
     if (image == nullptr) return QV_ERR_MEMORY;
     std::memcpy(image, r.image, 28);
-    wr32(image + 8, r.flags & ~0x40u);
+    ByteOrder_WriteLE32(image + 8, r.flags & ~0x40u);
     PORT_FlushRange(r.image + 36, r.size - 36);
     PORT_FlushRange(image + 28, unpacked);
     if (PORT_Decompress(r.image + 36, static_cast<int32_t>(r.size - 36), image + 28, static_cast<int32_t>(unpacked)) != 0) {
@@ -1053,7 +1054,7 @@ int32_t reader_parse(Reader& r) {
         rc = unpack_body(r);
         if (rc != 0) return rc;
     }
-    uint32_t count = rd32(r.image + 16);
+    uint32_t count = ByteOrder_ReadLE32(r.image + 16);
     if (count == 0 || count > 0xFFFF) return QV_ERR_SIZE;
     // The movie parameters' index follows the entries (index_movie_parameters).
     r.chunks = static_cast<QvChunkTable*>(
@@ -1064,24 +1065,24 @@ int32_t reader_parse(Reader& r) {
     for (uint32_t i = 0; i < count; ++i) {
         if (offset + 8 > r.size) return QV_ERR_SIZE;
         const uint8_t* rec = r.image + offset;
-        uint32_t length = rd32(rec + 4);
+        uint32_t length = ByteOrder_ReadLE32(rec + 4);
         if (length < 8 || length > r.size - offset) return QV_ERR_SIZE;
         QvChunkEntry& e = r.chunks->entry[r.chunks->count++];
         e = QvChunkEntry{rec, nullptr, length, 0};
-        switch (rd16(rec)) {
+        switch (ByteOrder_ReadLE16(rec)) {
         case 10:
             if (r.packed) return QV_ERR_VERSION;
             if (r.actionRecord != nullptr) return kReaderFail;
             r.actionRecord = rec;
             r.actionLength = length - 8;
-            r.actionIndex = rd16(rec + 2);
+            r.actionIndex = ByteOrder_ReadLE16(rec + 2);
             rc = check_action_code(r, rec + 8, rec + length);
             if (rc != 0) return rc;
             break;
         case 20:
             if (!r.packed) return QV_ERR_VERSION;
             if (r.actionRecord != nullptr) return kReaderFail;
-            r.actionIndex = rd16(rec + 2);
+            r.actionIndex = ByteOrder_ReadLE16(rec + 2);
             rc = unpack_actions(r, &e);
             if (rc != 0) return rc;
             break;
@@ -1098,7 +1099,7 @@ int32_t reader_parse(Reader& r) {
     // Object pass, in file order.
     for (uint32_t i = 0; i < r.chunks->count; ++i) {
         QvChunkEntry* e = &r.chunks->entry[i];
-        switch (rd16(e->record)) {
+        switch (ByteOrder_ReadLE16(e->record)) {
         case 0: rc = make_screen(r, e); break;
         case 1: rc = make_bitmap(r, e); break;
         case 13: rc = make_movie(r, e); break;
@@ -1117,13 +1118,13 @@ int32_t reader_parse(Reader& r) {
     }
     if (r.chunks->entry[count - 1].length < 16) return kReaderFail;
     QvChunkEntry* def = nullptr;
-    rc = record_of(r, rd16(scene + 14), 7, &def);
+    rc = record_of(r, ByteOrder_ReadLE16(scene + 14), 7, &def);
     if (rc != 0) return rc;
     if (def->length < 14) return kReaderFail;
     const uint8_t* d = def->record;
-    uint16_t n = rd16(d + 12);
+    uint16_t n = ByteOrder_ReadLE16(d + 12);
     size_t table = 14u + 2u * n + ((n & 1u) == 0 ? 2u : 0u);
-    if (table > def->length || ((n & 1u) == 0 && rd16(d + 14 + 2 * n) != 0)) return kReaderFail;
+    if (table > def->length || ((n & 1u) == 0 && ByteOrder_ReadLE16(d + 14 + 2 * n) != 0)) return kReaderFail;
     const uint8_t* handlers = nullptr;
     bool owned = false;
     uint32_t bytes = 0;
@@ -1137,8 +1138,8 @@ int32_t reader_parse(Reader& r) {
     r.root->handlers = handlers;
     r.root->chunk = scene;
     if (owned) r.root->flags |= QV_OBJ_OWNS_HANDLERS;
-    rc = check_names(r, rd16(d + 10), n);
-    if (rc == 0) rc = build_children(r, r.root, rd16(d + 10), n, d + 14, 0);
+    rc = check_names(r, ByteOrder_ReadLE16(d + 10), n);
+    if (rc == 0) rc = build_children(r, r.root, ByteOrder_ReadLE16(d + 10), n, d + 14, 0);
     return rc;
 }
 
@@ -1167,8 +1168,8 @@ void index_movie_parameters(QvChunkTable* t) {
     for (uint32_t i = 0; i <= t->count; ++i) index[i] = nullptr;
     for (uint16_t i = 0; i < t->count; ++i) {
         const QvChunkEntry& e = t->entry[i];
-        uint16_t named = e.length >= 16 ? rd16(e.record + 10) : 0;
-        if (rd16(e.record) == 19 && e.length >= 16 && named <= t->count && index[named] == nullptr) index[named] = e.record;
+        uint16_t named = e.length >= 16 ? ByteOrder_ReadLE16(e.record + 10) : 0;
+        if (ByteOrder_ReadLE16(e.record) == 19 && e.length >= 16 && named <= t->count && index[named] == nullptr) index[named] = e.record;
     }
     t->reserved |= QV_CHUNKS_MOVIE_INDEX;
 }
@@ -1218,7 +1219,7 @@ int32_t QvScenarioReader_run(QvEngine* engine, QvScenario* scenario, const char*
     result->minor = r.minor;
     result->ownsActions = r.ownsActions;
     const uint8_t* def = nullptr;
-    QvChunkTable_getRecord(r.chunks, rd16(result->sceneRecord + 14), 7, &def);
+    QvChunkTable_getRecord(r.chunks, ByteOrder_ReadLE16(result->sceneRecord + 14), 7, &def);
     result->rootDefinition = def;
     release_reader(r, false);
     return 0;
@@ -1247,7 +1248,7 @@ int32_t QvScenarioReader_check(QvEngine* engine, const void* image, uint32_t siz
 int32_t QvChunkTable_getRecord(const QvChunkTable* t, int32_t index, uint16_t kind, const uint8_t** record) {
     if (index < 0) return QV_ERR_RESERVED;
     if (t == nullptr || index == 0 || index > t->count || t->entry[index - 1].record == nullptr ||
-        rd16(t->entry[index - 1].record) != kind)
+        ByteOrder_ReadLE16(t->entry[index - 1].record) != kind)
         return QV_ERR_CHUNK;
     if (record != nullptr) *record = t->entry[index - 1].record;
     return 0;
@@ -1273,7 +1274,7 @@ const uint8_t* QvChunkTable_findMovieParameters(const QvChunkTable* t, uint16_t 
         return reinterpret_cast<const uint8_t* const*>(&t->entry[t->capacity])[movieIndex];
     for (uint16_t i = 0; i < t->count; ++i) {
         const QvChunkEntry& e = t->entry[i];
-        if (rd16(e.record) == 19 && e.length >= 16 && rd16(e.record + 10) == movieIndex) return e.record;
+        if (ByteOrder_ReadLE16(e.record) == 19 && e.length >= 16 && ByteOrder_ReadLE16(e.record + 10) == movieIndex) return e.record;
     }
     return nullptr;
 }
@@ -1292,7 +1293,7 @@ void QvChunkTable_destroyObjects(QvChunkTable* t, QvEngine* engine, QvScenario*)
     for (uint16_t i = 0; i < t->count; ++i) {
         QvChunkEntry& e = t->entry[i];
         if (e.object == nullptr) continue;
-        switch (rd16(e.record)) {
+        switch (ByteOrder_ReadLE16(e.record)) {
         case 0:
             if (e.object == current) current_seen = true;
             else drop_context(static_cast<QvRenderContext*>(e.object));
@@ -1314,7 +1315,7 @@ void QvChunkTable_destroyObjects(QvChunkTable* t, QvEngine* engine, QvScenario*)
         case 16: qvFree(e.object); break;
         default: break;
         }
-        if (rd16(e.record) != 0 || e.object != current) e.object = nullptr;
+        if (ByteOrder_ReadLE16(e.record) != 0 || e.object != current) e.object = nullptr;
     }
     if (current_seen) {
         for (uint16_t i = 0; i < t->count; ++i)
@@ -1331,7 +1332,7 @@ int32_t QvChunkTable_reloadImages(QvChunkTable* t) {
     int32_t rc = 0;
     for (uint16_t i = 0; i < t->count && rc == 0; ++i) {
         const QvChunkEntry& e = t->entry[i];
-        if (e.object != nullptr && rd16(e.record) == 1) rc = QvTextureSurface_restore(static_cast<QvTextureSurface*>(e.object));
+        if (e.object != nullptr && ByteOrder_ReadLE16(e.record) == 1) rc = QvTextureSurface_restore(static_cast<QvTextureSurface*>(e.object));
     }
     if (begun) QvCamera_end(&current->camera);
     return rc;
@@ -1344,12 +1345,12 @@ int32_t QvChunkTable_layerOf(QvEngine* engine, QvScenario* scenario, uint16_t in
     if (index == 0 || scenario == nullptr) return 0;
     QvChunkEntry* e = QvChunkTable_entry(scenario->chunks, index);
     if (e == nullptr) return QV_ERR_CHUNK;
-    switch (rd16(e->record)) {
+    switch (ByteOrder_ReadLE16(e->record)) {
     case 0: *context = static_cast<QvRenderContext*>(e->object); return 0;
     case 16: {
         auto* l = static_cast<LayerObject*>(e->object);
         *context = engine != nullptr && engine->renderContext != nullptr ? engine->renderContext : (l != nullptr ? l->context : nullptr);
-        *layer = l != nullptr ? l->id : static_cast<uint16_t>((scenario->level << 8) | (rd16(e->record + 10) & 0xFF));
+        *layer = l != nullptr ? l->id : static_cast<uint16_t>((scenario->level << 8) | (ByteOrder_ReadLE16(e->record + 10) & 0xFF));
         return 0;
     }
     default: return QV_ERR_FAILED;
@@ -1364,24 +1365,24 @@ int32_t realise_list(QvScenario* s, const QvMovieHolder* holder, const uint8_t* 
                      const uint8_t* end, QvEngineObject* owner, uint32_t depth) {
     if (depth > kMaxDepth) return kReaderFail;
     if (list < base || list + 4 > end) return kReaderFail;
-    uint16_t count = rd16(list);
+    uint16_t count = ByteOrder_ReadLE16(list);
     const uint8_t* p = list + 4;
     QvEngineObject* last = nullptr;
     for (uint16_t i = 0; i < count; ++i) {
         if (p + 4 > end) return kReaderFail;
-        uint16_t type = rd16(p);
+        uint16_t type = ByteOrder_ReadLE16(p);
         uint8_t flags = p[2];
         if (p[3] != 0) return kReaderFail;
         p += 4;
         uint32_t childList = 0, nameOffset = 0;
         if ((flags & 1) != 0) {
             if (p + 4 > end) return kReaderFail;
-            childList = rd32(p);
+            childList = ByteOrder_ReadLE32(p);
             p += 4;
         }
         if ((flags & 2) != 0) {
             if (p + 4 > end) return kReaderFail;
-            nameOffset = rd32(p);
+            nameOffset = ByteOrder_ReadLE32(p);
             p += 4;
         }
         const uint8_t* name = nullptr;

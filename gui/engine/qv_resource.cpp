@@ -4,6 +4,7 @@
 
 #include "gui/engine/qv_internal.h"
 #include "gui/port/port.h"
+#include "platform/bytes/byte_order.h"
 #include "platform/posix/posix.h"
 
 // The resource set: the shared items of a .rsf file (mapped read-only) or of a memory
@@ -32,14 +33,14 @@ namespace {
 int32_t resource_check_header(const uint8_t* h, uint32_t size) {
     if (h[0] != 0x52 || h[1] != 0x53 || h[2] != 0x46) return QV_ERR_NOT_A_SCENARIO;
     if (h[3] != 0x66) return QV_ERR_BIG_ENDIAN;
-    uint16_t major = rd16(h + 4), minor = rd16(h + 6);
+    uint16_t major = ByteOrder_ReadLE16(h + 4), minor = ByteOrder_ReadLE16(h + 6);
     if (major > 1 || (major == 1 && minor != 0)) return QV_ERR_VERSION;
-    uint32_t flags = rd32(h + 8);
+    uint32_t flags = ByteOrder_ReadLE32(h + 8);
     if ((flags & 0x02) != 0) return QV_ERR_FLAG;
     if (flags != 0) return QV_ERR_FAILED;
-    if (rd32(h + 12) != size || rd32(h + 16) == 0) return QV_ERR_SIZE;
+    if (ByteOrder_ReadLE32(h + 12) != size || ByteOrder_ReadLE32(h + 16) == 0) return QV_ERR_SIZE;
     // The offset table itself must lie inside the file.
-    if (rd32(h + 16) > (size - 20) / 4) return QV_ERR_SIZE;
+    if (ByteOrder_ReadLE32(h + 16) > (size - 20) / 4) return QV_ERR_SIZE;
     return 0;
 }
 
@@ -49,7 +50,7 @@ QvResourceSet* make_set(const uint8_t* base, uint32_t size, int32_t* result) {
         *result = rc;
         return nullptr;
     }
-    uint32_t count = rd32(base + 16);
+    uint32_t count = ByteOrder_ReadLE32(base + 16);
     auto* set = static_cast<QvResourceSet*>(qvCalloc(1, sizeof(QvResourceSet)));
     auto* offsets = static_cast<uint32_t*>(qvMalloc(sizeof(uint32_t) * count));
     auto** slots = static_cast<QvResourceSlot**>(qvCalloc(count, sizeof(QvResourceSlot*)));
@@ -60,7 +61,7 @@ QvResourceSet* make_set(const uint8_t* base, uint32_t size, int32_t* result) {
         *result = QV_ERR_MEMORY;
         return nullptr;
     }
-    for (uint32_t i = 0; i < count; ++i) offsets[i] = rd32(base + 20 + 4 * i);
+    for (uint32_t i = 0; i < count; ++i) offsets[i] = ByteOrder_ReadLE32(base + 20 + 4 * i);
     *set = QvResourceSet{size, base, offsets, count, slots, false, nullptr};
     *result = 0;
     return set;
@@ -85,7 +86,7 @@ int32_t load(QvResourceSet* set, uint32_t index) {
     if (room < 8) return QV_ERR_FAILED;
     uint8_t type = e[0];
     uint8_t packed = e[1];
-    uint32_t stored = rd32(e + 4);
+    uint32_t stored = ByteOrder_ReadLE32(e + 4);
     uint32_t header = 8, method = 0, unpacked = 0;
     if (packed != 0) {
         if (room < 9) return QV_ERR_FAILED;

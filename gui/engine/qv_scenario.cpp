@@ -5,6 +5,7 @@
 
 #include "gui/engine/qv_internal.h"
 #include "gui/engine/qv_movie2d.h"
+#include "platform/bytes/byte_order.h"
 #include "platform/posix/posix.h"
 
 // Scenario levels, the load queue, the scenario stack, the per-frame step and the state dump.
@@ -186,7 +187,7 @@ void apply_screen_properties(QvPropertyList* list, QvRenderContext* context) {
     if (list == nullptr || context == nullptr) return;
     for (QvPropertyEntry* p = list->permanent; p != nullptr; p = p->next) {
         const auto* bytes = reinterpret_cast<const uint8_t*>(p->value);
-        auto word = [&](int i) { return static_cast<int32_t>(rd32(bytes + 4 * i)); };
+        auto word = [&](int i) { return static_cast<int32_t>(ByteOrder_ReadLE32(bytes + 4 * i)); };
         int32_t rc = 0;
         switch (p->key) {
         case 0x400: QvRenderContext_setClearColor(context, bytes); break;
@@ -223,7 +224,7 @@ void apply_screen_properties(QvPropertyList* list, QvRenderContext* context) {
 void set_up_screens(QvEngine* e, QvScenario* s) {
     for (uint16_t i = 0; s->chunks != nullptr && i < s->chunks->count; ++i) {
         const QvChunkEntry& entry = s->chunks->entry[i];
-        if (rd16(entry.record) != 0 || entry.object == nullptr) continue;
+        if (ByteOrder_ReadLE16(entry.record) != 0 || entry.object == nullptr) continue;
         auto* context = static_cast<QvRenderContext*>(entry.object);
         QvInput_register(e, context);
         apply_screen_properties(s->screenProperties, context);
@@ -294,7 +295,7 @@ int32_t instantiate(QvEngine* e, QvLoadRequest* req, QvScenario** out) {
         QvEngine_destroyScenario(e, s);
         return QV_ERR_MEMORY;
     }
-    uint16_t rate = rd16(s->sceneRecord + 8);
+    uint16_t rate = ByteOrder_ReadLE16(s->sceneRecord + 8);
     if (rate < 1 || rate > 120) {
         QvEngine_popScenario(e);
         QvEngine_destroyScenario(e, s);
@@ -639,11 +640,11 @@ int32_t QvEngine_probeScenario(const char* path, QvScenarioInfo* info, uint32_t 
     if (got == static_cast<ssize_t>(size) && image[0] == 'Q' && image[1] == 'V' && image[2] == 'F' &&
         (image[3] == 'f' || image[3] == 'F')) {
         bool big = image[3] == 'F';
-        auto r16 = [&](uint32_t at) { return big ? static_cast<uint16_t>(image[at] << 8 | image[at + 1]) : rd16(image + at); };
+        auto r16 = [&](uint32_t at) { return big ? static_cast<uint16_t>(image[at] << 8 | image[at + 1]) : ByteOrder_ReadLE16(image + at); };
         auto r32 = [&](uint32_t at) {
             return big ? static_cast<uint32_t>(image[at]) << 24 | static_cast<uint32_t>(image[at + 1]) << 16 |
                              static_cast<uint32_t>(image[at + 2]) << 8 | image[at + 3]
-                       : rd32(image + at);
+                       : ByteOrder_ReadLE32(image + at);
         };
         info->major = r16(4);
         info->minor = r16(6);
@@ -692,7 +693,7 @@ int32_t QvEngine_saveState(QvEngine* e, uint8_t* buffer, uint32_t size, uint32_t
     buffer[4] = 1;
     uint32_t count = 0;
     for (QvScenario* s = e->scenarios; s != nullptr; s = s->next) ++count;
-    wr32(buffer + 16, count);
+    ByteOrder_WriteLE32(buffer + 16, count);
     uint32_t at = 20;
     for (QvScenario* s = e->scenarios; s != nullptr; s = s->next) {
         if (s->root == nullptr) continue;
@@ -707,9 +708,9 @@ int32_t QvEngine_saveState(QvEngine* e, uint8_t* buffer, uint32_t size, uint32_t
         uint32_t records = 0;
         if (QvEngineObject_writeStateRecords(s->root, &cursor, &records) != 0) return QV_ERR_FAILED;
         at += cursor.used;
-        wr32(buffer + start, at - start);
+        ByteOrder_WriteLE32(buffer + start, at - start);
     }
-    wr32(buffer + 12, at);
+    ByteOrder_WriteLE32(buffer + 12, at);
     if (used != nullptr) *used = at;
     return 0;
 }

@@ -657,10 +657,18 @@ struct Play2DPlayer {
     uint32_t frameReads;  // frames its movies read or rewound: a step that read none changed nothing
     uint32_t pendingAreaCount;  // objects hidden since the last frame's clean-up
     uint32_t calls;  // calls running its movies' timelines now (nested through callbacks)
+    // Display objects that exist now; the timeline makes no more than
+    // kPlay2DMaxDisplayObjects, so that a step's and a frame's work stays bounded.
+    uint32_t liveObjects;
     // Unloaded (PLAY2D_HALT_UNLOAD) or destroyed (PLAY2D_HALT_DESTROY) while its movies ran:
     // they stop at once, and the last running call carries the unload or destroy out.
     uint8_t halted;
 };
+
+// The display objects a player's timelines make at most: a sprite that places itself several
+// times would otherwise make two or more to the power of the nesting depth (every one
+// stepped and drawn each frame). Far above what a screen of the camera holds.
+constexpr uint32_t kPlay2DMaxDisplayObjects = 4096;
 
 constexpr uint8_t PLAY2D_HALT_UNLOAD = 1;
 constexpr uint8_t PLAY2D_HALT_DESTROY = 2;

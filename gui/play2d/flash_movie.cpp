@@ -65,9 +65,11 @@ int32_t nesting_of(const FlashMovie* m) {
 FlashDisplayListObj::FlashDisplayListObj(Play2DPlayer* p, FlashCharacterAsset* a, FlashMovie* par, uint16_t d)
     : player(p), asset(a), parent(par), depth(d) {
     if (asset != nullptr) asset->AddUse();
+    ++player->liveObjects;
 }
 
 FlashDisplayListObj::~FlashDisplayListObj() {
+    --player->liveObjects;
     if (ownerData != nullptr && player->ownerCallbacks.destroyed != nullptr) {
         void* owner = ownerData;
         ownerData = nullptr;  // told once, however the object goes
@@ -141,7 +143,7 @@ void FlashMovie::ApplyMirror() {
     uint8_t o = player->rotation;
     if ((mirrorFlags & MIRROR_POSITION) != 0) {
         // The content keeps its orientation and moves to where its mirror image would lie.
-        SwfRect u{list->stageWidth * 65536, list->stageHeight * 65536, 0, 0};
+        SwfRect u{fit(list->stageWidth * one), fit(list->stageHeight * one), 0, 0};
         content_bounds(this, &u);
         int64_t xs = int64_t{u.xmin} + u.xmax, ys = int64_t{u.ymin} + u.ymax;
         if (o == 0) w->tx = fit(w->tx + 2 * line - xs - 2 * ox);
@@ -404,6 +406,7 @@ int32_t FlashMovie::Place(const uint8_t* body, uint32_t length, bool second) {
                                  existing->asset->characterId == id)) {
         FlashCharacterAsset* a = player->dictionary->Find(id);
         if (a == nullptr) return 0;  // nothing to show for a character that is not defined
+        if (player->liveObjects >= kPlay2DMaxDisplayObjects) return 0;  // past the bound: not made
         FlashDisplayListObj* made = nullptr;
         if (a->characterKind == FLASH_KIND_MOVIE) {
             if (nesting_of(this) >= kMaxNesting) return 0;

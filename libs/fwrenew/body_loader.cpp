@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "libs/fwrenew/updater.h"
+#include "platform/bytes/byte_order.h"
 #include "platform/posix/posix.h"
 
 namespace Updater {
@@ -23,12 +24,17 @@ constexpr const char* kBodyFsDir = "/var/updater/bodyfs";
 constexpr const char* kImageChassisPath = "/var/updater/bodyfs/config/chassis";
 constexpr const char* kDeviceChassisPath = "/root/chassis";
 constexpr const char* kBodyLibraryPath = "/var/updater/bodyfs/bodylib/libupdaterbody.so";
+// The firmware data held until the stream is whole (beside the body image, on the same RAM
+// disk; removed once the body has run, or the transfer failed).
+constexpr const char* kHeldFirmwarePath = "/var/updater/firmdata";
+constexpr uint32_t kHoldChunk = 65536;
 constexpr unsigned long kBodyMountFlags = 0x401;  // read-only, no access times
 constexpr uint32_t kEntryTableOffset = 64;
 constexpr uint32_t kEntrySize = 16;
 constexpr uint32_t kLoopDevices = 8;
 
-uint32_t crc32_ieee(const uint8_t* bytes, uint32_t length) {
+// The running CRC-32 (IEEE 802.3): start with 0, feed each chunk with the last result.
+uint32_t crc32_ieee(const uint8_t* bytes, uint32_t length, uint32_t crc = 0) {
     static uint32_t table[256];
     static const bool ready = [] {
         for (uint32_t i = 0; i < 256; ++i) {
@@ -39,10 +45,15 @@ uint32_t crc32_ieee(const uint8_t* bytes, uint32_t length) {
         return true;
     }();
     (void)ready;
-    uint32_t crc = 0xFFFFFFFFu;
+    crc = ~crc;
     for (uint32_t i = 0; i < length; ++i) crc = table[(crc ^ bytes[i]) & 0xFF] ^ (crc >> 8);
     return ~crc;
 }
+
+// Removes the held firmware data when the body run is over, however it ends.
+struct HeldFileRemover {
+    ~HeldFileRemover() { posix::unlink(kHeldFirmwarePath); }
+};
 
 
 }  // namespace
@@ -63,7 +74,7 @@ void BaseBodyLoaderModule::FirmwareHeader::SetHeader(const uint8_t* bytes, uint3
 bool BaseBodyLoaderModule::FirmwareHeader::Check() {
     ScopedLock lock(mutex_);
     return std::memcmp(data_, "UDTRFIRM", 8) == 0 && std::memcmp(data_ + 12, "0100", 4) == 0 &&
-           crc32_ieee(data_ + 12, kFirmwareHeaderSize - 12) == get_le32(data_ + 8);
+           crc32_ieee(data_ + 12, kFirmwareHeaderSize - 12) == ByteOrder_ReadLE32(data_ + 8);
 }
 
 void BaseBodyLoaderModule::FirmwareHeader::GetFirmwareInformation(Information* info) {
@@ -76,8 +87,8 @@ void BaseBodyLoaderModule::FirmwareHeader::GetFirmwareInformation(Information* i
     auto version = [](uint8_t b) { return b == 0xFF ? 0xFFFFFFFFu : uint32_t{b}; };
     info->major = version(data_[33]);
     info->minor = version(data_[32]);
-    info->model = get_le32(data_ + 36);
-    info->region = get_le32(data_ + 40);
+    info->model = ByteOrder_ReadLE32(data_ + 36);
+    info->region = ByteOrder_ReadLE32(data_ + 40);
     info->valid = info->major != 0xFFFFFFFFu && info->minor != 0xFFFFFFFFu && info->model != 0xFFFFFFFFu &&
                   info->region != 0xFFFFFFFFu;
 }
@@ -85,13 +96,13 @@ void BaseBodyLoaderModule::FirmwareHeader::GetFirmwareInformation(Information* i
 bool BaseBodyLoaderModule::FirmwareHeader::GetFileSystemInformation(uint32_t* offset, uint32_t* size) {
     if (offset == nullptr || size == nullptr) UPD_THROW(UpdaterAPI::ERROR_INTERNAL, kLoaderUnit);
     ScopedLock lock(mutex_);
-    uint32_t count = get_le32(data_ + 56);
+    uint32_t count = ByteOrder_ReadLE32(data_ + 56);
     uint8_t kind = updater_kind_ ? 'U' : 'P';
     for (uint32_t i = 0; i < count && kEntryTableOffset + kEntrySize * (i + 1) <= kFirmwareHeaderSize; ++i) {
         const uint8_t* entry = data_ + kEntryTableOffset + kEntrySize * i;
         if (entry[0] != kind) continue;
-        *offset = get_le32(entry + 4);
-        *size = get_le32(entry + 8);
+        *offset = ByteOrder_ReadLE32(entry + 4);
+        *size = ByteOrder_ReadLE32(entry + 8);
         return true;
     }
     return false;
@@ -99,7 +110,7 @@ bool BaseBodyLoaderModule::FirmwareHeader::GetFileSystemInformation(uint32_t* of
 
 uint32_t BaseBodyLoaderModule::FirmwareHeader::GetFirmwareOffset() {
     ScopedLock lock(mutex_);
-    return get_le32(data_ + 48);
+    return ByteOrder_ReadLE32(data_ + 48);
 }
 
 uint8_t BaseBodyLoaderModule::FirmwareHeader::GetModeType() {
@@ -128,6 +139,7 @@ void BaseBodyLoaderModule::GetInformation(Information* info) { header_.GetFirmwa
 void BaseBodyLoaderModule::stopModule() {
     body_mutex_.lock();
     if (body_ != nullptr) body_->Stop();
+    if (held_ != nullptr) held_->Stop();
     body_mutex_.unlock();
 }
 
@@ -138,6 +150,7 @@ int32_t BaseBodyLoaderModule::getActionMode() {
 
 void BaseBodyLoaderModule::releaseBodyWithoutException(ReleaseBodyFunction release) {
     body_mutex_.lock();
+    held_ = nullptr;
     if (body_ != nullptr && release != nullptr) {
         try {
             release(body_);
@@ -227,6 +240,73 @@ void BaseBodyLoaderModule::createBodyImage() {
     }
 }
 
+bool BaseBodyLoaderModule::holdFirmware() {
+    FileHandler file;
+    if (!file.Open(kHeldFirmwarePath, O_WRONLY | O_CREAT | O_TRUNC, 0600)) UPD_THROW(UpdaterAPI::ERROR_FILE, kLoaderUnit);
+    auto drop = [&file]() {
+        file.Close();
+        posix::unlink(kHeldFirmwarePath);
+    };
+    // The ring ends only after the descrambler passed the last record (every sum, the end
+    // flag): a cut or damaged stream never gets past this loop, and the chain's stop ends it.
+    uint32_t crc = 0;
+    uint64_t held = 0;
+    for (;;) {
+        const uint8_t* bytes = nullptr;
+        uint32_t got = ring()->Peek(&bytes, kHoldChunk);
+        if (!running()) {
+            drop();
+            return false;
+        }
+        if (got == 0) {
+            if (ring()->IsEnd()) break;
+            drop();
+            UPD_THROW(UpdaterAPI::ERROR_INTERNAL, kLoaderUnit);
+        }
+        uint32_t written = 0;
+        if (!file.WriteAll(bytes, got, &written)) {  // a RAM disk too small for the image, too
+            drop();
+            UPD_THROW(UpdaterAPI::ERROR_FILE, kLoaderUnit);
+        }
+        crc = crc32_ieee(bytes, got, crc);
+        held += got;
+        if (ring()->Skip(got) != got) {
+            drop();
+            UPD_THROW(UpdaterAPI::ERROR_INTERNAL, kLoaderUnit);
+        }
+    }
+    if (!file.Close()) {
+        drop();
+        UPD_THROW(UpdaterAPI::ERROR_FILE, kLoaderUnit);
+    }
+    // The copy the body will read is the one that was received.
+    HeldFirmware back;
+    if (!back.Open(kHeldFirmwarePath)) {
+        posix::unlink(kHeldFirmwarePath);
+        UPD_THROW(UpdaterAPI::ERROR_FILE, kLoaderUnit);
+    }
+    uint32_t again = 0;
+    uint64_t read_back = 0;
+    const uint8_t* chunk = nullptr;
+    for (uint32_t n; (n = back.Peek(&chunk, kHoldChunk)) > 0; back.Skip(n)) {
+        again = crc32_ieee(chunk, n, again);
+        read_back += n;
+        if (!running()) {
+            back.Close();
+            posix::unlink(kHeldFirmwarePath);
+            return false;
+        }
+    }
+    back.Close();
+    if (read_back != held || again != crc) {
+        posix::unlink(kHeldFirmwarePath);
+        UpdaterLogPrint(1, ",%d,%s:%d,\"%d:%d\"\n", static_cast<int>(UpdaterAPI::ERROR_FIRMWARE), kLoaderUnit, __LINE__,
+                        static_cast<int>(again), static_cast<int>(crc));
+        throw ApiException(UpdaterAPI::ERROR_FIRMWARE, 0);
+    }
+    return true;
+}
+
 bool BaseBodyLoaderModule::checkChassis() {
     FileHandler image;
     if (!image.Open(kImageChassisPath, O_RDONLY)) return true;
@@ -241,6 +321,12 @@ bool BaseBodyLoaderModule::checkChassis() {
 bool BaseBodyLoaderModule::bodyExecute() {
     createBodyImage();
     if (!running()) return false;
+    // Nothing reaches the firmware body, which writes the flash, before the whole stream has
+    // arrived and passed its checks.
+    HeldFileRemover remove_held;
+    if (!holdFirmware()) return false;
+    HeldFirmware held;
+    if (!held.Open(kHeldFirmwarePath)) UPD_THROW(UpdaterAPI::ERROR_FILE, kLoaderUnit);
     LoopMountPoint mount;
     mount.Initialize(kBodyFsDir);
     if (!mount.Mount(kBodyImagePath, kBodyMountFlags)) throw ApiException(UpdaterAPI::ERROR_LOOP_MOUNT, 0);
@@ -262,9 +348,10 @@ bool BaseBodyLoaderModule::bodyExecute() {
             throw;
         }
         UpdaterBody* body = body_;
+        held_ = &held;
         body_mutex_.unlock();
         if (body == nullptr) UPD_THROW(UpdaterAPI::ERROR_FIRMWARE, kLoaderUnit);
-        if (running()) result = body->Run(ring(), callback());
+        if (running()) result = body->Run(&held, callback());
     } catch (ApiException&) {
         releaseBodyWithoutException(release_body);
         library.Close();
@@ -280,6 +367,7 @@ bool BaseBodyLoaderModule::bodyExecute() {
         body_mutex_.lock();
         UpdaterBody* body = body_;
         body_ = nullptr;
+        held_ = nullptr;
         body_mutex_.unlock();
         release_body(body);
     } catch (...) {
@@ -295,6 +383,87 @@ bool BaseBodyLoaderModule::bodyExecute() {
 bool BodyLoaderModule::checkFirmware() {
     if (action_mode_ == ACTION_MODE_UPDATER && header().GetModeType() != 0x55) return false;
     return header().Check();
+}
+
+// ---- the held firmware data as the body's ring -----------------------------------------------------------
+
+HeldFirmware::~HeldFirmware() {
+    Close();
+    delete[] window_;
+}
+
+bool HeldFirmware::Open(const char* path) {
+    Close();
+    fd_ = posix::open(path, O_RDONLY);
+    if (fd_ < 0) return false;
+    if (window_ == nullptr) window_ = new uint8_t[kWindowSize];
+    start_ = filled_ = 0;
+    file_end_ = false;
+    stopped_.store(false);
+    return true;
+}
+
+void HeldFirmware::Close() {
+    if (fd_ >= 0) posix::close(fd_);
+    fd_ = -1;
+}
+
+void HeldFirmware::Stop() { stopped_.store(true); }
+
+bool HeldFirmware::IsEnd() { return fd_ >= 0 && file_end_ && filled_ == 0; }
+
+uint32_t HeldFirmware::fill(uint32_t n) {
+    if (n > kWindowSize) n = kWindowSize;
+    if (filled_ == 0) start_ = 0;
+    if (filled_ >= n || file_end_ || fd_ < 0) return filled_;
+    if (start_ + n > kWindowSize) {  // room behind the unread bytes: move them to the front
+        std::memmove(window_, window_ + start_, filled_);
+        start_ = 0;
+    }
+    while (filled_ < n && !file_end_) {
+        ssize_t got = posix::read(fd_, window_ + start_ + filled_, kWindowSize - start_ - filled_);
+        if (got <= 0) {
+            file_end_ = true;  // a read error ends the data as well: the body sees it short
+            break;
+        }
+        filled_ += static_cast<uint32_t>(got);
+    }
+    return filled_;
+}
+
+uint32_t HeldFirmware::Peek(const uint8_t** out, uint32_t n) {
+    if (out == nullptr || stopped_.load()) return 0;
+    uint32_t available = fill(n);
+    *out = window_ + start_;
+    return available < n ? available : n;
+}
+
+uint32_t HeldFirmware::Read(void* destination, uint32_t n) {
+    auto* to = static_cast<uint8_t*>(destination);
+    uint32_t done = 0;
+    while (done < n && !stopped_.load()) {
+        uint32_t available = fill(n - done);
+        if (available == 0) break;
+        uint32_t take = available < n - done ? available : n - done;
+        std::memcpy(to + done, window_ + start_, take);
+        start_ += take;
+        filled_ -= take;
+        done += take;
+    }
+    return done;
+}
+
+uint32_t HeldFirmware::Skip(uint32_t n) {
+    uint32_t done = 0;
+    while (done < n && !stopped_.load()) {
+        uint32_t available = fill(n - done);
+        if (available == 0) break;
+        uint32_t take = available < n - done ? available : n - done;
+        start_ += take;
+        filled_ -= take;
+        done += take;
+    }
+    return done;
 }
 
 // ---- the loop mount ------------------------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "libs/fwrenew/updater.h"
+#include "platform/bytes/byte_order.h"
 #include "platform/posix/posix.h"
 
 namespace Updater {
@@ -74,7 +75,7 @@ bool read_descriptor_word(uint32_t offset, uint32_t* value) {
     void* page = posix::mmap(nullptr, 4096, PROT_READ, MAP_SHARED, fd, kMemoryMapPhys);
     bool ok = page != MAP_FAILED && page != nullptr;
     if (ok) {
-        *value = get_le32(static_cast<const uint8_t*>(page) + offset);
+        *value = ByteOrder_ReadLE32(static_cast<const uint8_t*>(page) + offset);
         posix::munmap(page, 4096);
     }
     posix::close(fd);

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "libs/fwrenew/updater.h"
+#include "platform/bytes/byte_order.h"
 #include "platform/posix/posix.h"
 #include "platform/sys/process_end.h"
 
@@ -23,44 +24,32 @@ constexpr uint16_t kItemFirmwareError = 0x0040;
 constexpr uint32_t kDebugKeyLength = 512;
 }  // namespace
 
-uint16_t get_le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-uint32_t get_le32(const uint8_t* p) {
-    return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
-}
-void put_le16(uint8_t* p, uint16_t v) {
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-}
-void put_le32(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-
 // ---- the header ------------------------------------------------------------------------------------
 
 void PacketHeader::Parse() {
     if (area_ == nullptr || size_ < kPacketHeaderSize) UPD_THROW(UpdaterAPI::ERROR_INTERNAL, "PacketHeader");
-    payloadSize = get_le32(area_);
-    version = get_le16(area_ + 4);
-    commandCode = get_le16(area_ + 6);
-    status = get_le16(area_ + 8);
-    tag = get_le16(area_ + 10);
-    reserved1 = get_le32(area_ + 12);
-    reserved2 = get_le32(area_ + 16);
-    reserved3 = get_le32(area_ + 20);
+    payloadSize = ByteOrder_ReadLE32(area_);
+    version = ByteOrder_ReadLE16(area_ + 4);
+    commandCode = ByteOrder_ReadLE16(area_ + 6);
+    status = ByteOrder_ReadLE16(area_ + 8);
+    tag = ByteOrder_ReadLE16(area_ + 10);
+    reserved1 = ByteOrder_ReadLE32(area_ + 12);
+    reserved2 = ByteOrder_ReadLE32(area_ + 16);
+    reserved3 = ByteOrder_ReadLE32(area_ + 20);
 }
 
 void PacketHeader::Create(uint8_t* buffer, uint32_t size) const {
     if (buffer == nullptr || size < kPacketHeaderSize) UPD_THROW(UpdaterAPI::ERROR_INTERNAL, "PacketHeader");
-    put_le32(buffer, payloadSize);
-    put_le16(buffer + 4, version);
-    put_le16(buffer + 6, commandCode);
-    put_le16(buffer + 8, status);
-    put_le16(buffer + 10, tag);
-    put_le32(buffer + 12, reserved1);
-    put_le32(buffer + 16, reserved2);
-    put_le32(buffer + 20, reserved3);
-    put_le32(buffer + 24, 0);
-    put_le32(buffer + 28, 0);
+    ByteOrder_WriteLE32(buffer, payloadSize);
+    ByteOrder_WriteLE16(buffer + 4, version);
+    ByteOrder_WriteLE16(buffer + 6, commandCode);
+    ByteOrder_WriteLE16(buffer + 8, status);
+    ByteOrder_WriteLE16(buffer + 10, tag);
+    ByteOrder_WriteLE32(buffer + 12, reserved1);
+    ByteOrder_WriteLE32(buffer + 16, reserved2);
+    ByteOrder_WriteLE32(buffer + 20, reserved3);
+    ByteOrder_WriteLE32(buffer + 24, 0);
+    ByteOrder_WriteLE32(buffer + 28, 0);
 }
 
 void PacketHeader::SetValue(uint32_t payload_size, uint16_t command_code, uint16_t status_value, uint16_t tag_value,
@@ -105,9 +94,9 @@ void BaseCommand::createResultReply(const PacketHeader& request, uint8_t* buffer
                                     const uint16_t* items, uint32_t count) {
     uint32_t payload = 8 + 2 * count;
     createOKHeader(request, buffer, size, payload);  // throws when the items do not fit
-    put_le32(buffer + 32, free_size);
-    put_le32(buffer + 36, count);
-    for (uint32_t i = 0; i < count; ++i) put_le16(buffer + 40 + 2 * i, items[i]);
+    ByteOrder_WriteLE32(buffer + 32, free_size);
+    ByteOrder_WriteLE32(buffer + 36, count);
+    for (uint32_t i = 0; i < count; ++i) ByteOrder_WriteLE16(buffer + 40 + 2 * i, items[i]);
 }
 
 void BaseCommand::Execute(CommandParameter_t* p) {
@@ -151,7 +140,7 @@ protected:
         if (p->state->GetState() == S::STATE_IDLE) p->callback->Callback(LOCAL_INIT_REQUEST, nullptr, nullptr);
         createOKHeader(p->header, p->response, p->response_size, 20);
         static constexpr uint32_t kValues[5] = {kPoolBufferSize, kResponseBufferSize, 10000, 30, 70};
-        for (int i = 0; i < 5; ++i) put_le32(p->response + 32 + 4 * i, kValues[i]);
+        for (int i = 0; i < 5; ++i) ByteOrder_WriteLE32(p->response + 32 + 4 * i, kValues[i]);
         p->firmware->Reset();
         p->state->Reset();
         p->state->SetState(S::STATE_INITIALIZED);
@@ -163,7 +152,7 @@ protected:
     bool isStateOK(UpdateCommandState*) override { return true; }
     void executeMain(CommandParameter_t* p) override {
         createOKHeader(p->header, p->response, p->response_size, 2);
-        put_le16(p->response + 32, in_switch_states(p->state->GetState()) ? 0x0200 : 0x0100);
+        ByteOrder_WriteLE16(p->response + 32, in_switch_states(p->state->GetState()) ? 0x0200 : 0x0100);
     }
 };
 
@@ -174,10 +163,10 @@ protected:
         UpdaterAPI::firmware_information_t info;
         p->firmware->GetInformation(&info);
         createOKHeader(p->header, p->response, p->response_size, 8);
-        put_le16(p->response + 32, static_cast<uint16_t>(info.current.minor & 0xFF));
-        put_le16(p->response + 34, static_cast<uint16_t>(info.current.major & 0xFF));
-        put_le16(p->response + 36, static_cast<uint16_t>(info.update.minor & 0xFF));
-        put_le16(p->response + 38, static_cast<uint16_t>(info.update.major & 0xFF));
+        ByteOrder_WriteLE16(p->response + 32, static_cast<uint16_t>(info.current.minor & 0xFF));
+        ByteOrder_WriteLE16(p->response + 34, static_cast<uint16_t>(info.current.major & 0xFF));
+        ByteOrder_WriteLE16(p->response + 36, static_cast<uint16_t>(info.update.minor & 0xFF));
+        ByteOrder_WriteLE16(p->response + 38, static_cast<uint16_t>(info.update.major & 0xFF));
     }
 };
 
@@ -255,8 +244,8 @@ void BaseFirmDataCommand::executeMain(CommandParameter_t* p) {
         return;
     }
     if (p->request_length < kPacketHeaderSize + kDataHeaderSize) UPD_THROW(UpdaterAPI::ERROR_INTERNAL, kCommandUnit);
-    uint32_t data_number = get_le32(p->request + 32);
-    uint32_t remain_size = get_le32(p->request + 36);
+    uint32_t data_number = ByteOrder_ReadLE32(p->request + 32);
+    uint32_t remain_size = ByteOrder_ReadLE32(p->request + 36);
     if (p->header.payloadSize < kDataHeaderSize) {
         createErrInvalidParamHeader(p->header, p->response, p->response_size);
         return;

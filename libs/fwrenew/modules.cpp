@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "libs/fwrenew/updater.h"
+#include "platform/bytes/byte_order.h"
 
 namespace Updater {
 
@@ -147,13 +148,13 @@ void DecryptorModule::GetInformation(Information* info) {
     next()->GetInformation(info);
 }
 
-uint32_t DecryptorModule::getHdDataSize() const { return get_le16(record_ + 2) & 0x0FFFu; }
-bool DecryptorModule::getHdEndFlag() const { return (get_le16(record_ + 2) & 0x8000u) != 0; }
-uint16_t DecryptorModule::getHdSum() const { return get_le16(record_); }
+uint32_t DecryptorModule::getHdDataSize() const { return ByteOrder_ReadLE16(record_ + 2) & 0x0FFFu; }
+bool DecryptorModule::getHdEndFlag() const { return (ByteOrder_ReadLE16(record_ + 2) & 0x8000u) != 0; }
+uint16_t DecryptorModule::getHdSum() const { return ByteOrder_ReadLE16(record_); }
 
 uint16_t DecryptorModule::calSum() const {
     uint16_t sum = 0;
-    for (uint32_t offset = 2; offset < kRecordSize; offset += 2) sum = static_cast<uint16_t>(sum + get_le16(record_ + offset));
+    for (uint32_t offset = 2; offset < kRecordSize; offset += 2) sum = static_cast<uint16_t>(sum + ByteOrder_ReadLE16(record_ + offset));
     return sum;
 }
 
@@ -182,6 +183,11 @@ void DecryptorModule::verifySum() {
 
 void DecryptorModule::execute() {
     UpdaterLogPrint(3, ",%d,%s:%d,\"-------------- Dec start ---------------\"\n", 0, kDecUnit, __LINE__);
+    uint8_t key[64];
+    if (!LoadStreamKey(key)) {  // a device without its key accepts no image
+        UPD_LOG_ERROR_S(UpdaterAPI::ERROR_FIRMWARE, kDecUnit, "no stream key");
+        throw ApiException(UpdaterAPI::ERROR_FIRMWARE, 0);
+    }
     ScrambleInit(&keystream_);
     while (running()) {
         record_length_ = ring()->Read(record_, kRecordSize);

@@ -2,32 +2,39 @@
 // feedback over SHA-1) and the debug-key check.
 #include <fcntl.h>
 
+#include <cstddef>
 #include <cstring>
 
+#if defined(__x86_64__)
+#include <cpuid.h>
+#include <immintrin.h>
+#endif
+
 #include "libs/fwrenew/fwrenew.h"
+#include "platform/bytes/byte_order.h"
+#include "libs/fwrenew/updater.h"
 #include "platform/posix/posix.h"
 
 namespace {
 
-// The key of the firmware keystream; the images this camera accepts are scrambled with it.
-constexpr uint8_t kKeyBlock[64] = {
-    0x3a, 0x91, 0x5c, 0x07, 0xe4, 0x2b, 0x68, 0xd1, 0x4f, 0xb6, 0x13, 0x8e, 0x75, 0xc2, 0x09, 0xfa,
-    0x61, 0x2d, 0x9e, 0x43, 0xb8, 0x17, 0xcc, 0x50, 0x86, 0xe9, 0x34, 0x7b, 0x0f, 0xa2, 0xd5, 0x6c,
-    0x1e, 0x83, 0x47, 0xf0, 0xba, 0x29, 0x95, 0x6e, 0xc3, 0x08, 0x5d, 0xa7, 0x72, 0x14, 0xeb, 0x3f,
-    0x98, 0x51, 0x26, 0xdd, 0x0a, 0x7f, 0xc4, 0x33, 0xe8, 0x65, 0xb1, 0x1c, 0x4a, 0xf7, 0x80, 0x2e,
-};
+// The key of the firmware keystream is provisioned with the device, never built in: the
+// images a camera accepts are scrambled with the 64 bytes of this file, which the product
+// ships.
+constexpr const char* kStreamKeyPath = "/root/updater/streamkey";
+constexpr uint32_t kStreamKeySize = 64;
 
 // The access code of the debug commands is provisioned with the device, never built in: a
 // machine without this file accepts no debug command.
 constexpr const char* kDebugKeyPath = "/root/updater/debugkey";
 constexpr uint32_t kDebugKeySize = 512;
 
+// Reads a provisioned key file of exactly `size` bytes into `key` (capacity size + 1, so
+// that a longer file shows); false for a missing file or a file of another size.
+bool read_key_file(const char* path, uint8_t* key, uint32_t size);
+
 uint8_t s_key_buffer[64];
 
 inline uint32_t rol(uint32_t v, int n) { return (v << n) | (v >> (32 - n)); }
-inline uint32_t be32(const uint8_t* p) {
-    return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | uint32_t{p[3]};
-}
 
 // One 64-byte block, the 80 rounds written out: each round names the five words in their
 // turn instead of moving them, and the schedule lives in a ring of 16.
@@ -50,7 +57,7 @@ inline uint32_t be32(const uint8_t* p) {
 
 void sha1_block(uint32_t state[5], const uint8_t* block) {
     uint32_t w[16];
-    for (int i = 0; i < 16; ++i) w[i] = be32(block + 4 * i);
+    for (int i = 0; i < 16; ++i) w[i] = ByteOrder_ReadBE32(block + 4 * i);
     uint32_t a = state[0], b = state[1], c = state[2], d = state[3], e = state[4];
     TALK_R5(0, TALK_F1, 0x5A827999u, TALK_W0);
     TALK_R5(5, TALK_F1, 0x5A827999u, TALK_W0);
@@ -86,6 +93,100 @@ void sha1_block(uint32_t state[5], const uint8_t* block) {
 #undef TALK_W0
 #undef TALK_W
 
+#if defined(__x86_64__)
+// The host processor's SHA-1 instructions, when it has them: four rounds an instruction,
+// the schedule by its message instructions. The same digest as sha1_block.
+bool host_has_sha() {
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    if (!__get_cpuid(1, &a, &b, &c, &d) || (c & bit_SSE4_1) == 0 || (c & bit_SSSE3) == 0) return false;
+    if (!__get_cpuid_count(7, 0, &a, &b, &c, &d)) return false;
+    return (b & bit_SHA) != 0;
+}
+
+// Four rounds of function `f` with the message words `msg` (E added into `e` first).
+#define TALK_NI4(abcd, e, next_e, msg, f)          \
+    do {                                           \
+        next_e = abcd;                             \
+        abcd = _mm_sha1rnds4_epu32(abcd, e, f);    \
+    } while (0)
+
+__attribute__((target("sha,sse4.1,ssse3"))) void sha1_blocks_ni(uint32_t state[5], const uint8_t* data,
+                                                                  size_t blocks) {
+    const __m128i kSwap = _mm_set_epi64x(0x0001020304050607ULL, 0x08090a0b0c0d0e0fULL);
+    __m128i abcd = _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(state)), 0x1B);
+    __m128i e0 = _mm_set_epi32(static_cast<int>(state[4]), 0, 0, 0);
+    for (; blocks > 0; --blocks, data += 64) {
+        const __m128i abcd_in = abcd, e_in = e0;
+        __m128i e1;
+        __m128i m0 = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data)), kSwap);
+        __m128i m1 = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + 16)), kSwap);
+        __m128i m2 = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + 32)), kSwap);
+        __m128i m3 = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + 48)), kSwap);
+        // Rounds 0-15: the block's own words.
+        e0 = _mm_add_epi32(e0, m0);
+        TALK_NI4(abcd, e0, e1, m0, 0);
+        e1 = _mm_sha1nexte_epu32(e1, m1);
+        TALK_NI4(abcd, e1, e0, m1, 0);
+        m0 = _mm_sha1msg1_epu32(m0, m1);
+        e0 = _mm_sha1nexte_epu32(e0, m2);
+        TALK_NI4(abcd, e0, e1, m2, 0);
+        m1 = _mm_sha1msg1_epu32(m1, m2);
+        m0 = _mm_xor_si128(m0, m2);
+        e1 = _mm_sha1nexte_epu32(e1, m3);
+        m0 = _mm_sha1msg2_epu32(m0, m3);
+        TALK_NI4(abcd, e1, e0, m3, 0);
+        m2 = _mm_sha1msg1_epu32(m2, m3);
+        m1 = _mm_xor_si128(m1, m3);
+        // Rounds 16-67: the schedule four words at a time, each group of four in turn.
+#define TALK_NI_STEP(ea, eb, ma, mb, mc, md, f)    \
+        ea = _mm_sha1nexte_epu32(ea, ma);          \
+        mb = _mm_sha1msg2_epu32(mb, ma);           \
+        TALK_NI4(abcd, ea, eb, ma, f);             \
+        md = _mm_sha1msg1_epu32(md, ma);           \
+        mc = _mm_xor_si128(mc, ma)
+        TALK_NI_STEP(e0, e1, m0, m1, m2, m3, 0);  // 16-19
+        TALK_NI_STEP(e1, e0, m1, m2, m3, m0, 1);  // 20-23
+        TALK_NI_STEP(e0, e1, m2, m3, m0, m1, 1);  // 24-27
+        TALK_NI_STEP(e1, e0, m3, m0, m1, m2, 1);  // 28-31
+        TALK_NI_STEP(e0, e1, m0, m1, m2, m3, 1);  // 32-35
+        TALK_NI_STEP(e1, e0, m1, m2, m3, m0, 1);  // 36-39
+        TALK_NI_STEP(e0, e1, m2, m3, m0, m1, 2);  // 40-43
+        TALK_NI_STEP(e1, e0, m3, m0, m1, m2, 2);  // 44-47
+        TALK_NI_STEP(e0, e1, m0, m1, m2, m3, 2);  // 48-51
+        TALK_NI_STEP(e1, e0, m1, m2, m3, m0, 2);  // 52-55
+        TALK_NI_STEP(e0, e1, m2, m3, m0, m1, 2);  // 56-59
+        TALK_NI_STEP(e1, e0, m3, m0, m1, m2, 3);  // 60-63
+        TALK_NI_STEP(e0, e1, m0, m1, m2, m3, 3);  // 64-67
+#undef TALK_NI_STEP
+        // Rounds 68-79: the last words of the schedule.
+        e1 = _mm_sha1nexte_epu32(e1, m1);
+        m2 = _mm_sha1msg2_epu32(m2, m1);
+        TALK_NI4(abcd, e1, e0, m1, 3);
+        m3 = _mm_xor_si128(m3, m1);
+        e0 = _mm_sha1nexte_epu32(e0, m2);
+        m3 = _mm_sha1msg2_epu32(m3, m2);
+        TALK_NI4(abcd, e0, e1, m2, 3);
+        e1 = _mm_sha1nexte_epu32(e1, m3);
+        TALK_NI4(abcd, e1, e0, m3, 3);
+        e0 = _mm_sha1nexte_epu32(e0, e_in);
+        abcd = _mm_add_epi32(abcd, abcd_in);
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(state), _mm_shuffle_epi32(abcd, 0x1B));
+    state[4] = static_cast<uint32_t>(_mm_extract_epi32(e0, 3));
+}
+#undef TALK_NI4
+
+const bool kHostSha = host_has_sha();
+#endif
+
+// `blocks` whole blocks of 64 bytes.
+void sha1_blocks(uint32_t state[5], const uint8_t* data, size_t blocks) {
+#if defined(__x86_64__)
+    if (kHostSha) return sha1_blocks_ni(state, data, blocks);
+#endif
+    for (; blocks > 0; --blocks, data += 64) sha1_block(state, data);
+}
+
 }  // namespace
 
 extern "C" {
@@ -113,9 +214,11 @@ void TALK_Update(TALK_CTX* context, const uint8_t* bytes, uint32_t length) {
         bytes += take;
         length -= take;
         if (used < 64) return;
-        sha1_block(context->state, context->buffer);
+        sha1_blocks(context->state, context->buffer, 1);
     }
-    for (; length >= 64; bytes += 64, length -= 64) sha1_block(context->state, bytes);
+    sha1_blocks(context->state, bytes, length / 64);
+    bytes += length / 64 * 64;
+    length %= 64;
     if (length > 0) std::memcpy(context->buffer, bytes, length);
 }
 
@@ -160,7 +263,9 @@ uint32_t store_key_data(const uint8_t key[64]) {
 }
 
 void ScrambleInit(TALK_CTX* context) {
-    store_key_data(kKeyBlock);
+    uint8_t key[kStreamKeySize];
+    if (!Updater::LoadStreamKey(key)) std::memset(key, 0, sizeof key);  // the descrambler refuses to start then
+    store_key_data(key);
     TALK_create(context);
     TALK_Update(context, s_key_buffer, 40);
 }
@@ -205,16 +310,7 @@ int hashcheck(const uint8_t* bytes, uint32_t length, const uint8_t expected[20])
 int DebugKeyIsValid(const uint8_t* block, uint32_t length) {
     if (block == nullptr || length != kDebugKeySize) return 0;
     uint8_t key[kDebugKeySize + 1];
-    int fd = posix::open(kDebugKeyPath, O_RDONLY);
-    if (fd < 0) return 0;
-    uint32_t got = 0;
-    while (got < sizeof key) {
-        ssize_t n = posix::read(fd, key + got, sizeof key - got);
-        if (n <= 0) break;
-        got += static_cast<uint32_t>(n);
-    }
-    posix::close(fd);
-    if (got != kDebugKeySize) return 0;  // a key file of another size is no key
+    if (!read_key_file(kDebugKeyPath, key, kDebugKeySize)) return 0;  // a key file of another size is no key
     // Every byte is compared, so the time taken does not tell where a guess goes wrong.
     uint8_t difference = 0;
     for (uint32_t i = 0; i < kDebugKeySize; ++i) difference |= static_cast<uint8_t>(key[i] ^ block[i]);
@@ -222,3 +318,31 @@ int DebugKeyIsValid(const uint8_t* block, uint32_t length) {
 }
 
 }  // extern "C"
+
+namespace {
+
+bool read_key_file(const char* path, uint8_t* key, uint32_t size) {
+    int fd = posix::open(path, O_RDONLY);
+    if (fd < 0) return false;
+    uint32_t got = 0;
+    while (got < size + 1) {
+        ssize_t n = posix::read(fd, key + got, size + 1 - got);
+        if (n <= 0) break;
+        got += static_cast<uint32_t>(n);
+    }
+    posix::close(fd);
+    return got == size;
+}
+
+}  // namespace
+
+namespace Updater {
+
+bool LoadStreamKey(uint8_t key[64]) {
+    uint8_t bytes[kStreamKeySize + 1];
+    if (!read_key_file(kStreamKeyPath, bytes, kStreamKeySize)) return false;
+    std::memcpy(key, bytes, kStreamKeySize);
+    return true;
+}
+
+}  // namespace Updater

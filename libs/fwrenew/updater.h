@@ -2,6 +2,7 @@
 // and command layer. Private to libfwrenew and its tests.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "libs/fwrenew/fwrenew.h"
@@ -289,6 +290,10 @@ private:
 constexpr uint32_t kRecordSize = 1000;
 constexpr uint32_t kRecordPayloadMax = 996;
 
+// The 64-byte key of the firmware keystream, as the device is provisioned with it
+// ("/root/updater/streamkey"); false when the device holds none (of that size).
+bool LoadStreamKey(uint8_t key[64]);
+
 class DecryptorModule : public BaseModule {
 public:
     DecryptorModule();
@@ -314,6 +319,39 @@ private:
 };
 
 constexpr uint32_t kFirmwareHeaderSize = 512;
+
+// The firmware data of a transfer held in a file until the stream is whole, read back as the
+// ring the firmware body reads: the body writes the flash only from data whose every record
+// passed its sum and whose held copy reads back with the CRC-32 it was written with. Used by
+// the body loader's worker alone (Stop also from the API thread).
+class HeldFirmware : public RingBuffer {
+public:
+    HeldFirmware() = default;
+    ~HeldFirmware() override;
+    // Opens the held file for reading from its start; false when it cannot be opened.
+    bool Open(const char* path);
+    void Close();
+    void Reset() override {}
+    void Stop() override;
+    bool IsEnd() override;
+    // The held data is read only: nothing is stored.
+    uint32_t Write(const void*, uint32_t, bool) override { return 0; }
+    uint32_t Read(void* destination, uint32_t n) override;
+    uint32_t Peek(const uint8_t** out, uint32_t n) override;
+    uint32_t Skip(uint32_t n) override;
+    uint32_t GetFreeSize() override { return 0; }
+
+private:
+    // Fills the window up to `n` unread bytes where the file has them; the unread count.
+    uint32_t fill(uint32_t n);
+    static constexpr uint32_t kWindowSize = 65536;
+    int fd_ = -1;
+    uint8_t* window_ = nullptr;  // kWindowSize bytes
+    uint32_t start_ = 0;         // first unread byte of the window
+    uint32_t filled_ = 0;        // unread bytes in the window
+    bool file_end_ = false;
+    std::atomic<bool> stopped_{false};
+};
 
 class BaseBodyLoaderModule : public BaseModule {
 public:
@@ -349,6 +387,10 @@ protected:
     uint32_t getManagedThreadID() const override { return 0x0B00000F; }
     virtual bool bodyExecute();
     virtual void createBodyImage();
+    // Copies the rest of the stream (from the firmware offset) into the held file until the
+    // ring ends, then reads the file back against the CRC-32 of what was written; false when
+    // the chain stopped first (nothing is held then).
+    virtual bool holdFirmware();
     virtual bool checkFirmware() = 0;
     virtual bool checkChassis();
     virtual int32_t getActionMode();
@@ -359,6 +401,7 @@ private:
     const UPDATER_ACTION_MODE action_mode_;
     const bool updater_mode_;
     UpdaterBody* body_ = nullptr;
+    HeldFirmware* held_ = nullptr;  // the ring of the running body, guarded by the body mutex
     FirmwareHeader header_;
     sys::Mutex body_mutex_;
 };
@@ -466,11 +509,6 @@ enum CommandCode : uint16_t {
     CMD_GET_STATE = 0x0200,
     CMD_DEBUG_EX = 0xDEB0,
 };
-
-uint16_t get_le16(const uint8_t* p);
-uint32_t get_le32(const uint8_t* p);
-void put_le16(uint8_t* p, uint16_t v);
-void put_le32(uint8_t* p, uint32_t v);
 
 class PacketHeader {
 public:

@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "libs/hostlink/functions.h"
@@ -14,6 +16,52 @@
 namespace {
 
 constexpr uint32_t kFileStaging = 0x8000;
+
+// What the service channel's file control may change: files in its own transfer area and in
+// the camera's log folder, which the service tool collects and clears. The device's
+// provisioned files (the updater's keys under "/root/updater", the chassis), the flash
+// partitions, the backup store and the programs it may only read; the keys not even that.
+constexpr const char* kServiceWritableFolders[] = {"/tmp/", "/boot/dsc/"};
+constexpr const char* kServiceSecretFolder = "/root/updater/";
+// The FIFOs to the host process (kVarselHostRequestFifo, kVarselHostResponseFifo) live here:
+// a file of the channel's in their place would stand between the two processes.
+constexpr const char* kHostFifoFolder = "/tmp/fifo/";
+
+// A product path as the channel names it, without "." and ".." steps or empty steps (so that
+// its first folders are the folders it lies in).
+bool plain_path(const std::string& path) {
+    if (path.empty() || path[0] != '/') return false;
+    size_t at = 1;
+    while (at <= path.size()) {
+        size_t end = path.find('/', at);
+        if (end == std::string::npos) end = path.size();
+        const std::string step = path.substr(at, end - at);
+        if ((step.empty() && end != path.size()) || step == "." || step == "..") return false;
+        at = end + 1;
+    }
+    return true;
+}
+
+bool starts_with(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
+
+// A file the channel may write or delete: a plain path in one of its folders, naming a
+// regular file or nothing yet (never a FIFO, a node or a link to elsewhere).
+bool service_may_change(const std::string& path) {
+    if (!plain_path(path) || path.back() == '/') return false;
+    bool inside = false;
+    for (const char* folder : kServiceWritableFolders) inside = inside || starts_with(path, folder);
+    if (!inside || starts_with(path, kHostFifoFolder)) return false;
+    struct stat st {};
+    if (posix::lstat(path.c_str(), &st) != 0) return errno == ENOENT;
+    return S_ISREG(st.st_mode);
+}
+
+bool service_may_read(const std::string& path) { return plain_path(path) && !starts_with(path, kServiceSecretFolder); }
+
+void refuse_file(const char* operation, const std::string& path) {
+    blog(VarselLog::kFailure, "File Access Refused");
+    varsel_error(operation, "[%s] Refused\n", path.c_str());
+}
 
 Command* plugin_outcome(const char* format, uint16_t family, uint8_t number, uint16_t code, const VarselPacket* packet) {
     void* module = GetPluginModule(format, family, number);
@@ -187,6 +235,10 @@ Command* FileControl(const VarselPacket* packet) {
         char path[256];
         if (!varsel_read_parameter(packet, path, control.name_length)) return new NoAction(VARSEL_INVALID);
         path[control.name_length] = '\0';
+        if (std::strlen(path) != control.name_length || !service_may_change(path)) {
+            refuse_file("FileControl", path);
+            return new NoAction(VARSEL_FAILED);  // its content is read and dropped
+        }
         auto* command = new NoAction(VARSEL_OK);
         command->SetRecvData(new WriteDeviceData(path, O_WRONLY | O_CREAT | O_TRUNC | O_SYNC, kFileStaging));
         return command;
@@ -236,9 +288,19 @@ unsigned char HandleSonarPacket(command_arg_t* argument) {
 unsigned char FileControlRead(command_arg_t* argument) {
     std::string path;
     struct stat st {};
+    if (file_path(argument, &path) && !service_may_read(path)) {
+        refuse_file("FileControlRead", path);
+        return VARSEL_FAILED;
+    }
     if (!file_path(argument, &path) || posix::stat(path.c_str(), &st) != 0) {
         blog(VarselLog::kFailure, "File Not Found");
         varsel_error("FileControlRead", "[%s] Not Found\n", path.c_str());
+        return VARSEL_FAILED;
+    }
+    // Only a file is read: a device node or a FIFO may never have its bytes, and a worker
+    // waiting on it would serve no one again.
+    if (!S_ISREG(st.st_mode)) {
+        refuse_file("FileControlRead", path);
         return VARSEL_FAILED;
     }
     argument->response = new ReadDeviceData(path.c_str(), O_RDONLY | O_SYNC, kFileStaging);
@@ -249,7 +311,11 @@ unsigned char FileControlDelete(command_arg_t* argument) {
     std::string path;
     struct stat st {};
     if (!file_path(argument, &path)) return VARSEL_INVALID;
-    if (posix::stat(path.c_str(), &st) != 0) return VARSEL_OK;
+    if (plain_path(path) && posix::lstat(path.c_str(), &st) != 0) return VARSEL_OK;  // nothing to delete
+    if (!service_may_change(path)) {
+        refuse_file("FileControlDelete", path);
+        return VARSEL_FAILED;
+    }
     if (posix::unlink(path.c_str()) != 0) {
         varsel_errno("FileControlDelete", "unlink");
         blog(VarselLog::kFailure, "File Delete Failed");

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -68,6 +69,7 @@ protected:
             else unsetenv("CAMERA_SCENARIO");
             unsetenv("CAMERA_PANEL");  // a panel of the developer's shell would refuse virtual time
             for (const auto& [name, value] : env_) setenv(name.c_str(), value.c_str(), 1);
+            if (umask_ >= 0) ::umask(static_cast<mode_t>(umask_));
             if (freopen((root_ / "stderr.txt").c_str(), "w", stderr) == nullptr) _exit(126);
             if (freopen((root_ / "stdout.txt").c_str(), "w", stdout) == nullptr) _exit(126);
             execl(program.c_str(), "camera_main", static_cast<char*>(nullptr));
@@ -146,5 +148,6 @@ protected:
     std::filesystem::path root_;
     // Settings given to the next spawns over the fixture's own (name, value).
     std::vector<std::pair<std::string, std::string>> env_;
+    int umask_ = -1;  // the camera's umask when set, else the test program's
     std::vector<pid_t> spawned_;  // reaped by wait_for or at the end of the case
 };

@@ -392,4 +392,41 @@ TEST_F(CameraCards, ThePlayListsOfTheMediaServerListTheIndexsMovies) {
     EXPECT_NE(out.find(expected), std::string::npos) << out;
 }
 
+// A card taken out and another put in within a few milliseconds, quicker than the detection
+// samples the slot: the camera never sees the change, and the first card's writes that follow
+// (a shot's folders, its file, the FAT) must not land on the new card, whose volume they would
+// destroy. The new card is silent until spoken to afresh; the driver's recovery finds another
+// card than the mounted one and drops the writes with the card-removed error: the new card
+// keeps every byte. Once the removal is seen, the new card is mounted afresh and its shot
+// written, the card clean.
+TEST_F(CameraCards, ACardSwappedQuickerThanTheDetectionIsNeverWrittenWithTheFirstCardsData) {
+    for (const char* tool : {"mkfs.fat", "fsck.fat", "mdir"})
+        if (!have(tool)) GTEST_SKIP() << tool << " is not installed (scripts/setup.sh)";
+    std::filesystem::create_directories(root_ / "root/media");
+    const std::string a = (root_ / "root/media/a.img").string(), b = (root_ / "root/media/b.img").string();
+    const std::string start = "insert card vx a.img\nwait mark \"drawsrv\" 10\nwait 3\ndial LV_OVF_Change off\n"
+                              "wait mark \"-> App Start Comp.\" 5\nwait 2\nremove card vx\ninsert card vx b.img\n"
+                              "wait 1\nshoot 1\nwait 10\n";
+    for (bool seen : {false, true}) {
+        SCOPED_TRACE(seen ? "then taken out and put in again" : "the swap alone");
+        ASSERT_EQ(sh("rm -f " + a + " " + b + " && mkfs.fat -C -F 32 " + a + " 65536 >/dev/null 2>&1 && mkfs.fat -C -F 32 " +
+                     b + " 65536 >/dev/null 2>&1"),
+                  0);
+        const std::string before = read_file(b);
+        ASSERT_EQ(run(start + (seen ? "remove card vx\nwait 2\ninsert card vx b.img\nwait 5\nshoot 1\nwait 3\n" : "") +
+                      "end\n"),
+                  0)
+            << err();
+        EXPECT_EQ(sh("fsck.fat -n " + a + " >/dev/null 2>&1"), 0) << "the first card stays consistent";
+        EXPECT_EQ(sh("fsck.fat -n " + b + " > " + (root_ / "fsck.txt").string() + " 2>&1"), 0) << read_file(root_ / "fsck.txt");
+        if (!seen) {
+            EXPECT_TRUE(read_file(b) == before) << "nothing reached the card put in behind the camera's back";
+            continue;
+        }
+        const std::string listing = (root_ / "dir.txt").string();
+        ASSERT_EQ(sh("mdir -/ -b -i " + b + " ::DCIM > " + listing), 0);
+        EXPECT_NE(read_file(listing).find("::/DCIM/100VXDCF/DSC00001.JPG"), std::string::npos) << read_file(listing);
+    }
+}
+
 }  // namespace

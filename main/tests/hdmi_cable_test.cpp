@@ -3,13 +3,59 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "main/tests/camera_run.h"
 
 namespace {
 
-using HdmiCable = CameraRun;
+class HdmiCable : public CameraRun {
+protected:
+    // The line's trace the scenario wrote ("cec trace cec.trace"), as the pin analyser reads it.
+    std::string analysed_trace() {
+        const std::string out = (root_ / "analysis.txt").string();
+        EXPECT_EQ(sh("cec-ctl --analyze-pin " + (root_ / "root/cec.trace").string() + " >" + out + " 2>&1"), 0);
+        return read_file(out);
+    }
+    // What a faithful line shows of the camera's frames: each starts only after the signal
+    // free time, 5 bit periods after another initiator's frame and 7 after its own. The
+    // analyser's line of each byte carries
+    // the time its bit period ended; the header's line names the initiator; a frame started
+    // 4.5 ms (its start bit) and 24 ms (its header) before its header's time. Returns the
+    // number of the camera's frames that follow another initiator's (its answers).
+    int expect_a_faithful_line(const std::string& analysis) {
+        struct Frame {
+            double first = 0, last = 0;
+            bool camera = false;
+        };
+        std::vector<Frame> frames;
+        std::istringstream lines(analysis);
+        std::string line;
+        bool open = false;
+        while (std::getline(lines, line)) {
+            if (line.find(": rx 0x") == std::string::npos) continue;
+            const double at = std::strtod(line.c_str(), nullptr);
+            if (!open) {
+                frames.push_back({at, at, line.find(": Playback Device 1 to ") != std::string::npos});
+                open = true;
+            }
+            frames.back().last = at;
+            if (line.find(" EOM ") != std::string::npos) open = false;
+        }
+        constexpr double kBit = 0.0024, kLead = 0.0045 + 0.024;
+        int answers = 0;
+        for (size_t i = 1; i < frames.size(); ++i) {
+            if (!frames[i].camera) continue;
+            const double free_periods = (frames[i].first - kLead - frames[i - 1].last) / kBit;
+            EXPECT_GE(free_periods, (frames[i - 1].camera ? 7 : 5) - 0.05) << "frame at " << frames[i].first << "\n" << analysis;
+            answers += frames[i - 1].camera ? 0 : 1;
+        }
+        return answers;
+    }
+};
 
 TEST_F(HdmiCable, TheTvsKeyCrossesTheCecLineAsTheAnalyserReadsIt) {
     if (!have("cec-ctl")) GTEST_SKIP() << "cec-ctl missing (scripts/setup.sh installs v4l-utils)";
@@ -17,12 +63,14 @@ TEST_F(HdmiCable, TheTvsKeyCrossesTheCecLineAsTheAnalyserReadsIt) {
                   "cec trace cec.trace\nhdmi unplug\nwait 1\nend\n"),
               0)
         << err();
-    const std::string out = (root_ / "analysis.txt").string();
-    ASSERT_EQ(sh("cec-ctl --analyze-pin " + (root_ / "root/cec.trace").string() + " >" + out + " 2>&1"), 0);
-    const std::string analysis = read_file(out);
+    const std::string analysis = analysed_trace();
     EXPECT_NE(analysis.find("Transmit from TV to Playback Device 1 (0 to 4)"), std::string::npos) << analysis;
+    // With this sink the camera takes no logical address (it sends nothing on the line):
+    // nobody acknowledges the TV's frames to address 4.
+    EXPECT_NE(analysis.find("rx 0x04 NACK: TV to Playback Device 1"), std::string::npos) << analysis;
     EXPECT_NE(analysis.find("USER_CONTROL_PRESSED (0x44)"), std::string::npos) << analysis;
     EXPECT_NE(analysis.find("ui-cmd: right-up (0x05)"), std::string::npos) << analysis;
+    expect_a_faithful_line(analysis);
 }
 
 // The bridge on the running camera: the sink's physical address 1.0.0.0 read from its EDID,
@@ -33,15 +81,38 @@ TEST_F(HdmiCable, TheCameraTakesAPlaybackAddressReportsItsPhysicalAddressAndName
                   "cec trace cec.trace\nhdmi unplug\nwait 1\nend\n"),
               0)
         << err();
-    const std::string out = (root_ / "analysis.txt").string();
-    ASSERT_EQ(sh("cec-ctl --analyze-pin " + (root_ / "root/cec.trace").string() + " >" + out + " 2>&1"), 0);
-    const std::string analysis = read_file(out);
+    const std::string analysis = analysed_trace();
     const size_t report = analysis.find("Transmit from Playback Device 1 to all (4 to 15):\nREPORT_PHYSICAL_ADDR (0x84):");
     ASSERT_NE(report, std::string::npos) << analysis;
     EXPECT_NE(analysis.find("phys-addr: 1.0.0.0", report), std::string::npos) << analysis;
     EXPECT_NE(analysis.find("prim-devtype: playback (0x04)", report), std::string::npos) << analysis;
     EXPECT_NE(analysis.find("SET_OSD_NAME (0x47)"), std::string::npos) << analysis;
     EXPECT_NE(analysis.find("name: Digital Camera"), std::string::npos) << analysis;
+    // Holding address 4, the camera acknowledges the TV's Give OSD Name.
+    EXPECT_NE(analysis.find("rx 0x04 ACK: TV to Playback Device 1"), std::string::npos) << analysis;
+    EXPECT_EQ(analysis.find("NACK: TV to Playback Device 1"), std::string::npos) << analysis;
+    EXPECT_GE(expect_a_faithful_line(analysis), 1) << "the name answers the TV's asking";
+}
+
+// One Touch Play on entering playback and the TV's Give Device Power Status, as the pin
+// analyser decodes the line: the camera acknowledges the TV's frames to it, and starts
+// each frame of its own only after the signal free time (5 bit periods after another
+// initiator's frame, 7 after its own).
+TEST_F(HdmiCable, OneTouchPlayAndThePowerStatusAnswerAreAcknowledgedAndWaitTheFreeTime) {
+    if (!have("cec-ctl")) GTEST_SKIP() << "cec-ctl missing (scripts/setup.sh installs v4l-utils)";
+    ASSERT_EQ(run("wait mark \"App Changed\" 30\nhdmi plug varied:12\nwait 4\npress play\nwait 0.3\nrelease play\n"
+                  "wait 4\ntv send 04 8F\nwait 2\ncec trace cec.trace\nhdmi unplug\nwait 1\nend\n"),
+              0)
+        << err();
+    const std::string analysis = analysed_trace();
+    EXPECT_NE(analysis.find("TEXT_VIEW_ON"), std::string::npos) << analysis;
+    EXPECT_NE(analysis.find("ACTIVE_SOURCE (0x82):\n\tphys-addr: 1.0.0.0"), std::string::npos) << analysis;
+    EXPECT_NE(analysis.find("Transmit from Playback Device 1 to TV (4 to 0):\nREPORT_POWER_STATUS (0x90):"),
+              std::string::npos)
+        << analysis;
+    EXPECT_NE(analysis.find("rx 0x04 ACK: TV to Playback Device 1"), std::string::npos) << analysis;
+    EXPECT_EQ(analysis.find("NACK: TV to Playback Device 1"), std::string::npos) << analysis;
+    EXPECT_GE(expect_a_faithful_line(analysis), 1) << "an answer to the TV's request";
 }
 
 TEST_F(HdmiCable, LinesTheVerbsRefuseEndTheRunBeforeItStarts) {
@@ -53,15 +124,20 @@ TEST_F(HdmiCable, LinesTheVerbsRefuseEndTheRunBeforeItStarts) {
     }
 }
 
-// What the bridge tells the system of the TV, as the event manager routes it (blogdump's
-// records of the routes): the TV's Standby is EXTIF 78 (event 0x7034), a remote key EXTIF 79
-// (event 0x7035) whose first word holds the key's bit inside 0x1FFFF while it is pressed and
-// 0 after its release; Right-Up (0x05) is no key of this camera and sends nothing.
+// What the bridge tells the system of the TV, as the companion prints it and as the event
+// manager routes it (blogdump's records of the routes): the detection is EXTIF 77, the TV's
+// Standby EXTIF 78 (event 0x7034), a remote key EXTIF 79 (event 0x7035) whose first word
+// holds the key's bit inside 0x1FFFF while it is pressed and 0 after its release; Right-Up
+// (0x05) is no key of this camera and sends nothing.
 TEST_F(HdmiCable, TheTvsStandbyAndItsKeysReachTheSystemAsTheirExternalInterfaceNotices) {
-    ASSERT_EQ(run("wait mark \"App Changed\" 30\nhdmi plug varied:12\nwait 4\n"
+    // The companion hears each notice and prints it: the scenario follows them.
+    ASSERT_EQ(run("wait mark \"App Changed\" 30\nhdmi plug varied:12\n"
+                  "wait out \"companion: EXTIF 77 HDMI detection 1\" 10\nwait 2\n"
                   "tv send 04 44 05\nwait 1\ntv send 04 45\nwait 1\n"
-                  "tv send 04 44 01\nwait 1\ntv send 04 45\nwait 1\n"
-                  "tv send 0F 36\nwait 2\nhdmi unplug\nwait 1\nend\n"),
+                  "tv send 04 44 01\nwait out \"companion: EXTIF 79 CEC remote control 0x00008000 0x00000000\" 5\n"
+                  "tv send 04 45\nwait out \"companion: EXTIF 79 CEC remote control 0x00000000 0x00000000\" 5\n"
+                  "tv send 0F 36\nwait out \"companion: EXTIF 78 CEC system standby\" 5\n"
+                  "hdmi unplug\nwait out \"companion: EXTIF 77 HDMI detection 0\" 5\nend\n"),
               0)
         << err();
     // Route records: byte 6 0x82, the event's code (big-endian), the receiver slot

@@ -184,6 +184,28 @@ TEST_F(HostTools, AScenarioTestcmdOfAnUnknownModuleIsRefusedAtTheCheck) {
     EXPECT_NE(err().find("line 2: testcmd: unknown module \"cmnsvr\""), std::string::npos) << err();
 }
 
+// Bytes that make no whole record (a stray "printf abc" into the test FIFO, a record's
+// start cut short) are dropped when their writer closes: the records written after them run,
+// each one, for the rest of the run.
+TEST_F(HostTools, StrayBytesInTheTestFifoAreDroppedAndTheNextRecordsRun) {
+    const std::filesystem::path fifo = root_ / "root/tmp/test_fifo";
+    pid_t pid = spawn("", "real");
+    for (int i = 0; i < 500 && !std::filesystem::is_fifo(fifo); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));  // real time: a camera on real time
+    ASSERT_TRUE(std::filesystem::is_fifo(fifo));
+    const std::string env = "CAMERA_ROOT=" + (root_ / "root").string() + " ";
+    std::string out;
+    EXPECT_EQ(tool("{ printf abc > " + fifo.string() + "; }", &out), 0) << out;
+    EXPECT_EQ(tool(env + testcmd() + " cmnsrv thread", &out), 0) << out;
+    EXPECT_EQ(tool("{ printf TESTcmnsrv > " + fifo.string() + "; }", &out), 0) << out;
+    EXPECT_EQ(tool(env + testcmd() + " cmnsrv thread", &out), 0) << out;
+    EXPECT_EQ(tool(env + testcmd() + " cmnsrv thread", &out), 0) << out;
+    kill(pid, SIGTERM);
+    EXPECT_EQ(wait_for(pid, 20), 0) << err();
+    EXPECT_EQ(count(read_file(root_ / "stdout.txt"), "[tsk_sys_rl        ] threadId = 0x"), 3u)
+        << read_file(root_ / "stdout.txt");
+}
+
 // The console's link goes with the camera, however the run ends.
 TEST_F(HostTools, TheConsoleLinkGoesWithTheCamera) {
     ASSERT_EQ(run("wait mark \"drawsrv\" 10\nend\n"), 0) << err();

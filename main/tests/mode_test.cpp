@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -448,3 +450,84 @@ TEST_F(Mode, TheUpdateHostUpdatesTheCameraOverItsCableThenTheUpdaterWritesTheBod
 }
 
 }  // namespace
+
+namespace {
+
+std::string file_bytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The flash as the updater leaves it: the partitions' files and the firmware the body wrote.
+std::map<std::string, std::string> flash_files(const std::filesystem::path& root) {
+    std::map<std::string, std::string> out;
+    for (const char* part : {"media/nflasha1", "media/nflasha2"}) {
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(root / part)) {
+            if (entry.is_regular_file()) out[entry.path().string()] = file_bytes(entry.path());
+        }
+    }
+    out["firmware"] = file_bytes(root / "var/updater/firmware.bin");
+    return out;
+}
+
+}  // namespace
+
+// A damaged image given to the updater program of a camera that switched into it (cut short,
+// or with a bit flipped in its body image, its firmware or its last record): the updater
+// refuses it before its body writes a byte, the flash is byte for byte as it was, and the
+// camera starts as before on the same root.
+TEST_F(Mode, ADamagedImageLeavesTheFlashAsItWasAndTheCameraStarts) {
+    if (!have("mkfs.cramfs")) GTEST_SKIP() << "mkfs.cramfs is not installed";
+    const std::filesystem::path dir = root_ / "image";
+    std::filesystem::create_directories(dir / "body/bodylib");
+    std::filesystem::copy_file(camera_test_built(FWHOST_TEST_BODY), dir / "body/bodylib/libupdaterbody.so");
+    std::ofstream(dir / "body/data.bin") << std::string(70000, 'd');
+    std::string firmware(400000, 'f');
+    for (size_t i = 0; i < firmware.size(); ++i) firmware[i] = char(i * 131 >> 3);
+    std::ofstream(dir / "firmware.bin", std::ios::binary) << firmware;
+    const std::string tool = camera_test_built(FWHOST_PATH);
+    const std::string image = (dir / "image.bin").string();
+    ASSERT_EQ(sh("mkfs.cramfs " + (dir / "body").string() + " " + (dir / "body.cramfs").string() + " >/dev/null"), 0);
+    ASSERT_EQ(sh(tool + " pack " + (dir / "body.cramfs").string() + " " + (dir / "firmware.bin").string() + " " + image +
+                 " >/dev/null"),
+              0);
+    const std::string stream = read_file(image);
+    const size_t body_records = std::filesystem::file_size(dir / "body.cramfs") / 996;
+
+    // The camera as it stands before an update: started once, its flash seeded, an installed
+    // firmware the last update wrote.
+    ASSERT_EQ(run("wait mark \"App Changed\" 20\nend\n"), 0) << err();
+    std::ofstream(root_ / "root/var/updater/firmware.bin", std::ios::binary) << "the installed firmware";
+    const auto before = flash_files(root_ / "root");
+    struct Damage {
+        const char* what;
+        size_t keep;  // bytes of the stream kept (whole records), or 0 for all
+        size_t flip;  // the byte whose bit 2 flips, or 0
+    };
+    const Damage damages[] = {
+        {"cut in the body image", (body_records / 2) * 1000, 0},
+        {"cut in the firmware", stream.size() - 200 * 1000, 0},
+        {"a bit of the body image", 0, 3000 + body_records * 500},
+        {"a bit of the firmware", 0, stream.size() - 150 * 1000 + 7},
+        {"a bit of the last record", 0, stream.size() - 3},
+    };
+    for (const Damage& d : damages) {
+        std::string damaged = stream;
+        if (d.keep != 0) damaged.resize(d.keep);
+        if (d.flip != 0) damaged[d.flip] = char(damaged[d.flip] ^ 0x04);
+        const std::string file = (dir / "damaged.bin").string();
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << damaged;
+        // The switch into the updater left its mode flag; the updater's start clears it again.
+        std::ofstream(root_ / "root/media/nflasha2/updater/mode") << "";
+        const std::string log = (root_ / "fwhost.txt").string();
+        EXPECT_EQ(sh("CAMERA_ROOT=" + (root_ / "root").string() + " " + tool + " " + file + " --updater >" + log + " 2>&1"),
+                  1 << 8)
+            << d.what << ": refused";
+        const std::string said = read_file(log);
+        EXPECT_NE(said.find("WriteFirm: the camera reported a firmware error"), std::string::npos) << d.what << "\n" << said;
+        EXPECT_TRUE(flash_files(root_ / "root") == before) << d.what << ": the flash changed";
+        EXPECT_FALSE(std::filesystem::exists(root_ / "root/var/updater/firmdata")) << d.what;
+    }
+    ASSERT_EQ(run("wait mark \"App Changed\" 20\nend\n"), 0) << err();
+    EXPECT_GE(count("App Changed"), 1) << marks();
+}

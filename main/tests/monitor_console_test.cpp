@@ -185,6 +185,15 @@ TEST_F(MonitorConsole, AnswersCommandsThroughItsTerminal) {
     EXPECT_NE(dummy.find("MovieDecoderDrv CallBack Function not registered"), std::string::npos) << dummy;
     std::string mdec = ask("CODEC VIEW MDEC", "Operation is not permitted now.");
     EXPECT_NE(mdec.find("Operation is not permitted now."), std::string::npos) << mdec;
+    // The flash-info journal's listings answer on the terminal too, not on the camera's
+    // standard output.
+    std::string added = ask("AVI FLASH IDADD 1", "ID = 1");
+    EXPECT_NE(added.find("New CS_FlashAcsr Create !  ID = 1"), std::string::npos) << added;
+    std::string marks = ask("AVI FLASH markinfo 30 0", "CS_FlashAcsr::PrintMarkInfoList");
+    EXPECT_NE(marks.find("MARK INFO COUNT = "), std::string::npos) << marks;
+    EXPECT_NE(marks.find("Type = MARK_"), std::string::npos) << marks;
+    std::string count = ask("AVI FLASH markcnt", "CS_FlashAcsr::PrintMarkInfoCount");
+    EXPECT_NE(count.find("MARK INFO COUNT = "), std::string::npos) << count;
     terminal.reset();
 
     kill(pid, SIGTERM);
@@ -312,6 +321,28 @@ TEST_F(MonitorConsole, TheRecConsoleRecordsTwoMoviesOntoTheCard) {
         EXPECT_EQ(read_file(decode), "");
     }
     EXPECT_EQ(sh("fsck.fat -n " + card + " >/dev/null 2>&1"), 0) << "the card stays consistent";
+}
+
+// The backup item of the media managers' switches: 3 (ERR and DBG) shows the card
+// manager's mount trace on the terminal, a store without the item leaves the trace out.
+TEST_F(MonitorConsole, TheManagersDebugSwitchFromTheBackupStoreShowsTheMountTrace) {
+    if (!have("mkfs.fat")) GTEST_SKIP() << "mkfs.fat is not installed (scripts/setup.sh)";
+    std::filesystem::create_directories(root_ / "root/media");
+    std::filesystem::create_directories(root_ / "root/nv");
+    ASSERT_EQ(sh("mkfs.fat -C -F 32 " + (root_ / "root/media/vx.img").string() + " 65536 >/dev/null 2>&1"), 0);
+    for (const bool on : {true, false}) {
+        SCOPED_TRACE(on ? "item 3" : "no item");
+        std::ofstream(root_ / "root/nv/bkup.txt") << (on ? "00115000 00\n0101e100 03\n" : "00115000 00\n");
+        pid_t pid = spawn("wait mark \"tsk_file_mgr\" 10\ninsert card vx vx.img\nwait 3\n", "virtual");
+        auto terminal = std::make_unique<Terminal>(root_ / "root/dev/monitor");
+        ASSERT_TRUE(terminal->is_open()) << err();
+        // A trace the mount prints either way ends what is looked at.
+        std::string heard = terminal->greeting() + terminal->say("", "GetRepairContentStatus");
+        terminal.reset();
+        kill(pid, SIGTERM);
+        EXPECT_EQ(wait_for(pid, 20), 0) << err();
+        EXPECT_EQ(heard.find("[AVIMMGR][VX]Mount : ") != std::string::npos, on) << heard;
+    }
 }
 
 // "FBM" on the running camera: the backup manager's test users write their base data into a

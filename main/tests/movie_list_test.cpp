@@ -52,13 +52,9 @@ protected:
         if (!in.read(reinterpret_cast<char*>(b), 4)) return -1;
         return long(b[0] | b[1] << 8 | b[2] << 16 | uint32_t(b[3]) << 24);
     }
-    // The camera's own movies (AVC Main profile with AAC, recorded through the feature core by
-    // mprfea from an ffmpeg source), n + 1 seconds long, on the card as MP_ROOT/100ANV01/MAH0000n.MP4;
-    // the play mode on movies, and `settings` more backup items; `dates` the files' times
-    // ("2026-12-15 10:00", the host's time where none is given).
-    // `still_mode` leaves the play mode on stills.
-    void camera_movies(int count, const std::string& settings = "", const std::vector<std::string>& dates = {},
-                       bool still_mode = false) {
+    // A fresh FAT32 card with the DCF and movie folders, and the backup store's items: the
+    // play mode on movies (unless `still_mode`) and `settings` more.
+    void movie_card(const std::string& settings = "", bool still_mode = false) {
         std::filesystem::create_directories(root_ / "root/media");
         std::filesystem::create_directories(root_ / "root/nv");
         std::ofstream(root_ / "root/nv/bkup.txt")
@@ -66,6 +62,16 @@ protected:
             << (still_mode ? "" : "0210d000 02\n0211d000 02\n") << settings;
         ASSERT_EQ(sh("mkfs.fat -C -F 32 " + card() + " 262144 >/dev/null 2>&1"), 0);
         ASSERT_EQ(sh("mmd -i " + card() + " ::DCIM ::DCIM/100VXDCF ::MP_ROOT ::MP_ROOT/100ANV01"), 0);
+    }
+    // The camera's own movies (AVC Main profile with AAC, recorded through the feature core by
+    // mprfea from an ffmpeg source), n + 1 seconds long, on the card as MP_ROOT/100ANV01/MAH0000n.MP4;
+    // the play mode on movies, and `settings` more backup items; `dates` the files' times
+    // ("2026-12-15 10:00", the host's time where none is given).
+    // `still_mode` leaves the play mode on stills.
+    void camera_movies(int count, const std::string& settings = "", const std::vector<std::string>& dates = {},
+                       bool still_mode = false) {
+        movie_card(settings, still_mode);
+        if (HasFatalFailure()) return;
         const std::string mprfea = camera_test_built(MPRFEA_PATH);
         // The recordings are made once per build folder and day (they carry the host's date)
         // and shared by every case; each case copies its own, which takes the time of the copy.
@@ -125,12 +131,8 @@ protected:
 // Two AVC movies and a still on the card; the play mode on movies; PLAY opens the movie play
 // on the first movie, RIGHT steps to the second. The index lists both (and not the still).
 TEST_F(MovieList, TheMoviePlayListsTheCardsMp4Movies) {
-    std::filesystem::create_directories(root_ / "root/media");
-    std::filesystem::create_directories(root_ / "root/nv");
-    std::ofstream(root_ / "root/nv/bkup.txt")
-        << "0110f000 401f0000\n0110d200 70170000\n00115000 00\n0210d000 02\n0211d000 02\n";
-    ASSERT_EQ(sh("mkfs.fat -C -F 32 " + card() + " 262144 >/dev/null 2>&1"), 0);
-    ASSERT_EQ(sh("mmd -i " + card() + " ::DCIM ::DCIM/100VXDCF ::MP_ROOT ::MP_ROOT/100ANV01"), 0);
+    movie_card();
+    if (HasFatalFailure()) return;
     for (int n = 1; n <= 2; ++n) {
         std::string movie = (root_ / ("MAH0000" + std::to_string(n) + ".MP4")).string();
         ASSERT_EQ(sh("ffmpeg -v error -f lavfi -i testsrc=size=640x480:rate=30 -t " + std::to_string(n + 1) +
@@ -176,6 +178,47 @@ TEST_F(MovieList, TheMoviePlayListsTheCardsMp4Movies) {
     EXPECT_GT(differing(220, 14, 80, 36), 20u) << "the place";
     EXPECT_GT(differing(150, 424, 150, 36), 20u) << "the duration";
     EXPECT_EQ(differing(20, 60, 600, 300), 0u) << "the same panel otherwise";
+}
+
+// A hostile MP4 the card's index lists (its moov sound, its chunks said to lie far past the
+// file) but the player cannot open: the movie play says "This file cannot be played." as for
+// a still, in place of an empty "Paused 0:00:00 / 0:00:02", and SET plays nothing.
+TEST_F(MovieList, AMovieTheIndexListsButThePlayerCannotOpenSaysItCannotBePlayed) {
+    movie_card();
+    if (HasFatalFailure()) return;
+    const std::string movie = (root_ / "MAH00001.MP4").string();
+    ASSERT_EQ(sh("ffmpeg -v error -f lavfi -i testsrc=size=640x480:rate=30 -t 2 -c:v libx264 -pix_fmt yuv420p -y " + movie), 0);
+    std::string bytes = read_file(movie);
+    const size_t stco = bytes.find("stco");
+    ASSERT_NE(stco, std::string::npos);
+    const uint32_t entries = uint32_t(uint8_t(bytes[stco + 8])) << 24 | uint32_t(uint8_t(bytes[stco + 9])) << 16 |
+                             uint32_t(uint8_t(bytes[stco + 10])) << 8 | uint8_t(bytes[stco + 11]);
+    for (uint32_t k = 0; k < entries; ++k) {
+        const uint32_t past = 0x7F000000u + k;
+        for (int i = 0; i < 4; ++i) bytes[stco + 12 + 4 * k + size_t(i)] = char(past >> (24 - 8 * i));
+    }
+    std::ofstream(movie, std::ios::binary | std::ios::trunc) << bytes;
+    ASSERT_EQ(sh("mcopy -i " + card() + " " + movie + " ::MP_ROOT/100ANV01/"), 0);
+    int status = run(std::string("insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\n") + key("play", "3") +
+                         "snapshot hostile.png\n" + key("ENTER", "3") + "snapshot hostile_set.png\nend\n",
+                     90);
+    ASSERT_EQ(status, 0) << err();
+    std::vector<Entered> all = entered();
+    EXPECT_TRUE(entered_play(all, 8004)) << "the movie play's ready state";
+    EXPECT_FALSE(entered_play(all, 8006)) << "SET plays nothing";
+    // The message stands in the middle of the black picture: its white letters there.
+    auto letters = [](const std::vector<uint32_t>& p) {
+        size_t n = 0;
+        for (uint32_t y = 220; y < 260; ++y)
+            for (uint32_t x = 100; x < 540; ++x) {
+                const uint32_t c = p[size_t(y) * 640 + x];
+                n += (c >> 16 & 0xFF) > 0xC0 && (c >> 8 & 0xFF) > 0xC0 && (c & 0xFF) > 0xC0 ? 1 : 0;
+            }
+        return n;
+    };
+    EXPECT_GT(letters(shot("hostile.png")), 400u) << "This file cannot be played.";
+    EXPECT_GT(letters(shot("hostile_set.png")), 400u) << "still said after SET";
+    EXPECT_EQ(sh("fsck.fat -n " + card() + " >/dev/null 2>&1"), 0);
 }
 
 // The camera's own movies on the card: PLAY opens the newest paused on its first picture (the

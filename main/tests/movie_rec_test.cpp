@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "main/tests/camera_run.h"
+#include "main/tests/golden_check.h"
 #include "sim/display/display.h"
 
 // The file's own names: a unity batch compiles it with the other test sources beside it.
@@ -41,6 +42,44 @@ protected:
         std::istringstream rows(read_file(listing));
         for (std::string line; std::getline(rows, line);) lines.push_back(line);
         return lines;
+    }
+    // The settings of the MP4 cases: no auto power off, the movie play's view mode.
+    static constexpr const char* kMp4Settings = "00115000 00\n0210d000 02\n0211d000 02\n";
+    // A fresh card image root/media/NAME (FAT32, 128 MiB) on which the movie key records
+    // `movies` MP4 movies of some seconds each; `then` runs before the scenario ends.
+    void record_mp4_movies(const std::string& name, int movies, const std::string& then = "") {
+        std::filesystem::create_directories(root_ / "root/media");
+        std::filesystem::create_directories(root_ / "root/nv");
+        std::ofstream(root_ / "root/nv/bkup.txt") << kMp4Settings;
+        const std::string card = (root_ / "root/media" / name).string();
+        ASSERT_EQ(sh("mkfs.fat -C -F 32 " + card + " 262144 >/dev/null 2>&1"), 0);
+        std::string scenario = "insert card vx " + name + "\nwait mark \"drawsrv\" 10\nwait 3\nsetting MOVIE_TYPE 2\n"
+                               "dial LV_OVF_Change off\nwait mark \"-> App Start Comp.\" 5\nwait 2\n";
+        for (int i = 0; i < movies; ++i)
+            scenario += "press MOVIE\nwait 0.2\nrelease MOVIE\navwait cmd 120 1 5 129\nwait 3\n"
+                        "press MOVIE\nwait 0.2\nrelease MOVIE\navwait param 39 2 5\nwait 3\n";
+        ASSERT_EQ(run(scenario + then + "end\n", 120), 0) << err();
+    }
+    // The movie play's two snapshots: between the status line and the time the paused one is
+    // lit by the movie's first picture, and the playing one has moved on from it.
+    void expect_paused_then_playing(const char* paused_png, const char* playing_png, const char* lit_why,
+                                    const char* changed_why) {
+        std::vector<uint32_t> paused, playing;
+        uint32_t w = 0, h = 0;
+        std::string error;
+        ASSERT_TRUE(sim::display_read_png((root_ / "root" / paused_png).string(), &paused, &w, &h, &error)) << error;
+        ASSERT_TRUE(sim::display_read_png((root_ / "root" / playing_png).string(), &playing, &w, &h, &error)) << error;
+        ASSERT_EQ(paused.size(), playing.size());
+        size_t lit = 0, changed = 0;
+        for (uint32_t y = 100; y < 400; ++y) {
+            for (uint32_t x = 20; x < 620; ++x) {
+                const uint32_t c = paused[size_t(y) * 640 + x];
+                lit += ((c >> 16 & 0xFF) + (c >> 8 & 0xFF) + (c & 0xFF)) > 150 ? 1 : 0;
+                changed += c != playing[size_t(y) * 640 + x] ? 1 : 0;
+            }
+        }
+        EXPECT_GT(lit, 600u * 300u / 2) << lit_why;
+        EXPECT_GT(changed, 1000u) << changed_why;
     }
 };
 
@@ -143,49 +182,236 @@ TEST_F(MovieRecording, AFailedStartReturnsToTheLiveViewAndTheNextRecordingIsMade
     EXPECT_EQ(sh("fsck.fat -n " + card + " >/dev/null 2>&1"), 0) << "the card stays consistent";
 }
 
+// A card a recording filled (its movie and a file of the computer's leave less room than a
+// recording's minimum): the movie key shows "Card is full. Movies cannot be recorded." (not the
+// bad blocks' message a card without room for a still drew), no recording starts and nothing
+// is written.
+TEST_F(MovieRecording, TheMovieKeyOnAFilledCardSaysItIsFullAndWritesNothing) {
+    for (const char* tool : {"mkfs.fat", "mmd", "mcopy", "mdir", "fsck.fat", "ffmpeg"})
+        if (!have(tool)) GTEST_SKIP() << tool << " is not installed (scripts/setup.sh)";
+    std::filesystem::create_directories(root_ / "root/media");
+    const std::string card = (root_ / "root/media/card.img").string();
+    const std::string movie = (root_ / "movie.mp4").string(), fill = (root_ / "fill.bin").string();
+    ASSERT_EQ(sh("ffmpeg -v error -y -f lavfi -i testsrc=size=320x240:rate=30 -t 1 " + movie), 0);
+    ASSERT_EQ(sh("mkfs.fat -C -F 16 " + card + " 24576 >/dev/null 2>&1 && mmd -i " + card +
+                 " ::MP_ROOT ::MP_ROOT/100ANV01 && mcopy -i " + card + " " + movie + " ::MP_ROOT/100ANV01/MAH00001.MP4"),
+              0);
+    // All but 20 KB of the card filled, as a recording that filled it leaves it: no room for
+    // a still picture either.
+    const std::string listing = (root_ / "dir.txt").string();
+    ASSERT_EQ(sh("mdir -i " + card + " :: > " + listing), 0);
+    std::string text = read_file(listing);
+    std::string digits;
+    for (char c : text.substr(0, text.find("bytes free"))) {
+        if (c == '\n') digits.clear();
+        else if (c >= '0' && c <= '9') digits += c;
+    }
+    const long long free = std::atoll(digits.c_str());
+    ASSERT_GT(free, 4000000) << text;
+    ASSERT_EQ(sh("truncate -s " + std::to_string(free - 20000) + " " + fill + " && mcopy -i " + card + " " + fill +
+                 " ::FILL.BIN"),
+              0);
+    ASSERT_EQ(run("insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\n"
+                  "testcmd mprsrv dbgsetprt,5\nsetting MOVIE_TYPE 2\n"
+                  "dial LV_OVF_Change off\nwait mark \"-> App Start Comp.\" 5\nwait 2\n"
+                  "press MOVIE\nwait 0.2\nrelease MOVIE\nwait 0.5\nsnapshot card_full.png\nwait 3\nend\n"),
+              0)
+        << err();
+    // The judge and the stored dialog's state, no start.
+    std::vector<int> s = states();
+    EXPECT_NE(std::find(s.begin(), s.end(), 470), s.end());
+    EXPECT_NE(std::find(s.begin(), s.end(), 468), s.end());
+    EXPECT_EQ(std::find(s.begin(), s.end(), 461), s.end()) << "no recording started";
+    EXPECT_EQ(read_file(root_ / "stdout.txt").find("MPRSRV_REC_Start"), std::string::npos);
+    camera_expect_golden(root_ / "root/card_full.png", "movie_card_full");
+    ASSERT_EQ(sh("mdir -/ -b -i " + card + " ::MP_ROOT > " + listing), 0);
+    EXPECT_EQ(read_file(listing).find("MAH00002"), std::string::npos) << "nothing written: " << read_file(listing);
+    EXPECT_EQ(sh("fsck.fat -n " + card + " >/dev/null 2>&1"), 0) << "the card stays consistent";
+}
+
+// The media core refuses the start because the medium is full (the card filled between the
+// screen's check and the start): after the stop the screen says "Card is full. Movies cannot
+// be recorded." and the file is not kept.
+TEST_F(MovieRecording, AStartTheCoreRefusesAsMediaFullSaysTheCardIsFull) {
+    for (const char* tool : {"mkfs.fat", "mdir"})
+        if (!have(tool)) GTEST_SKIP() << tool << " is not installed (scripts/setup.sh)";
+    std::filesystem::create_directories(root_ / "root/media");
+    const std::string card = (root_ / "root/media/card.img").string();
+    ASSERT_EQ(sh("mkfs.fat -C -F 32 " + card + " 262144 >/dev/null 2>&1"), 0);
+    ASSERT_EQ(run("insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\n"
+                  "testcmd mprsrv dbgsetprt,5\nsetting MOVIE_TYPE 2\n"
+                  "dial LV_OVF_Change off\nwait mark \"-> App Start Comp.\" 5\nwait 2\n"
+                  "mpr answer 0x40000008 18\n"
+                  "press MOVIE\nwait 0.2\nrelease MOVIE\navwait param 39 2 10\nsnapshot refused.png\nwait 3\nend\n"),
+              0)
+        << err();
+    std::vector<int> s = states();
+    const std::vector<int> movie = {470, 461, 462, 464, 468, 465};
+    EXPECT_NE(std::search(s.begin(), s.end(), movie.begin(), movie.end()), s.end());
+    camera_expect_golden(root_ / "root/refused.png", "movie_card_full_refused");
+    const std::string listing = (root_ / "dir.txt").string();
+    sh("mdir -/ -b -i " + card + " ::MP_ROOT > " + listing + " 2>&1");
+    EXPECT_EQ(read_file(listing).find("MAH00001.MP4"), std::string::npos) << read_file(listing);
+}
+
 // A movie recorded with the movie key plays in the camera's own movie play (the play mode on
 // movies): PLAY opens it paused on its first picture and SET plays it, its moving pattern
 // going on. Its video is AVC Main profile at level 4.0, the kind the camera's MP4 reader takes.
 TEST_F(MovieRecording, TheRecordedMoviePlaysInTheMoviePlay) {
     for (const char* tool : {"mkfs.fat", "mcopy", "ffprobe"})
         if (!have(tool)) GTEST_SKIP() << tool << " is not installed (scripts/setup.sh)";
-    std::filesystem::create_directories(root_ / "root/media");
-    std::filesystem::create_directories(root_ / "root/nv");
-    std::ofstream(root_ / "root/nv/bkup.txt") << "00115000 00\n0210d000 02\n0211d000 02\n";
+    record_mp4_movies("card.img", 1,
+                      "dial LV_OVF_Change on\nwait 2\npress play\nwait 0.2\nrelease play\nwait 4\n"
+                      "snapshot paused.png\npress ENTER\nwait 0.2\nrelease ENTER\nwait 2\nsnapshot playing.png\n");
+    if (HasFatalFailure()) return;
     const std::string card = (root_ / "root/media/card.img").string();
-    ASSERT_EQ(sh("mkfs.fat -C -F 32 " + card + " 262144 >/dev/null 2>&1"), 0);
-    ASSERT_EQ(run("insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\nsetting MOVIE_TYPE 2\n"
-                  "dial LV_OVF_Change off\nwait mark \"-> App Start Comp.\" 5\nwait 2\n"
-                  "press MOVIE\nwait 0.2\nrelease MOVIE\navwait cmd 120 1 5 129\nwait 3\n"
-                  "press MOVIE\nwait 0.2\nrelease MOVIE\navwait param 39 2 5\nwait 3\n"
-                  "dial LV_OVF_Change on\nwait 2\npress play\nwait 0.2\nrelease play\nwait 4\n"
-                  "snapshot paused.png\npress ENTER\nwait 0.2\nrelease ENTER\nwait 2\nsnapshot playing.png\nend\n",
-                  120),
-              0)
-        << err();
     const std::string mp4 = (root_ / "MAH00001.MP4").string(), profile = (root_ / "profile.txt").string();
     ASSERT_EQ(sh("mcopy -n -i " + card + " ::/MP_ROOT/100ANV01/MAH00001.MP4 " + mp4), 0);
     ASSERT_EQ(sh("ffprobe -v error -select_streams v -show_entries stream=profile,level -of csv=p=0 " + mp4 + " > " +
                  profile),
               0);
     EXPECT_EQ(read_file(profile), "Main,40\n");
-    std::vector<uint32_t> paused, playing;
+    expect_paused_then_playing("paused.png", "playing.png", "the first picture of the paused movie",
+                               "the playing movie moves on");
+}
+
+// A write-protected card that a computer wrote (mtools: a picture and a movie the camera
+// recorded, no AV index) is mounted for reading, its index built in memory: the movie play
+// lists the movie, shows it paused and plays it, the still play shows the picture; nothing is
+// written to the card (no index folder) and it stays consistent.
+TEST_F(MovieRecording, AProtectedCardWrittenByAComputerPlaysItsMovie) {
+    for (const char* tool : {"mkfs.fat", "mmd", "mcopy", "mdir", "fsck.fat", "ffmpeg"})
+        if (!have(tool)) GTEST_SKIP() << tool << " is not installed (scripts/setup.sh)";
+    // A movie of the camera's own, recorded on another card.
+    record_mp4_movies("recorded.img", 1);
+    if (HasFatalFailure()) return;
+    const std::string recorded = (root_ / "root/media/recorded.img").string();
+    const std::string mp4 = (root_ / "MAH00001.MP4").string(), thm = (root_ / "MAH00001.THM").string(),
+                      jpg = (root_ / "DSC00001.JPG").string();
+    ASSERT_EQ(sh("mcopy -n -i " + recorded + " ::/MP_ROOT/100ANV01/MAH00001.MP4 " + mp4 + " && mcopy -n -i " + recorded +
+                 " ::/MP_ROOT/100ANV01/MAH00001.THM " + thm),
+              0);
+    ASSERT_EQ(sh("ffmpeg -v error -y -f lavfi -i testsrc=size=640x480 -frames:v 1 " + jpg), 0);
+    // The computer's card, then its lock switch.
+    const std::string card = (root_ / "root/media/card.img").string();
+    ASSERT_EQ(sh("mkfs.fat -C -F 32 " + card + " 262144 >/dev/null 2>&1 && mmd -i " + card +
+                 " ::DCIM ::DCIM/100VXDCF ::MP_ROOT ::MP_ROOT/100ANV01 && mcopy -i " + card + " " + jpg +
+                 " ::DCIM/100VXDCF/ && mcopy -i " + card + " " + mp4 + " " + thm + " ::MP_ROOT/100ANV01/"),
+              0);
+    ASSERT_EQ(run("card vx wp on\ninsert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\n"
+                  "press play\nwait 0.2\nrelease play\nwait 4\nsnapshot paused.png\n"
+                  "press ENTER\nwait 0.2\nrelease ENTER\nwait 2\nsnapshot playing.png\nend\n",
+                  120),
+              0)
+        << err();
+    expect_paused_then_playing("paused.png", "playing.png", "the movie's first picture, not \"No movies can be shown.\"",
+                               "the movie plays");
+    // The still play (its view mode by default) shows the computer's picture.
+    std::ofstream(root_ / "root/nv/bkup.txt") << "00115000 00\n";
+    ASSERT_EQ(run("card vx wp on\ninsert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\n"
+                  "press play\nwait 0.2\nrelease play\nwait 4\nsnapshot still.png\nend\n",
+                  120),
+              0)
+        << err();
+    std::vector<uint32_t> still;
     uint32_t w = 0, h = 0;
     std::string error;
-    ASSERT_TRUE(sim::display_read_png((root_ / "root/paused.png").string(), &paused, &w, &h, &error)) << error;
-    ASSERT_TRUE(sim::display_read_png((root_ / "root/playing.png").string(), &playing, &w, &h, &error)) << error;
-    ASSERT_EQ(paused.size(), playing.size());
-    // Between the status line and the time: lit by the picture, and changed while it plays.
-    size_t lit = 0, changed = 0;
-    for (uint32_t y = 100; y < 400; ++y) {
+    ASSERT_TRUE(sim::display_read_png((root_ / "root/still.png").string(), &still, &w, &h, &error)) << error;
+    size_t red = 0, blue = 0;
+    for (uint32_t y = 100; y < 340; ++y) {
         for (uint32_t x = 20; x < 620; ++x) {
-            const uint32_t c = paused[size_t(y) * 640 + x];
-            lit += ((c >> 16 & 0xFF) + (c >> 8 & 0xFF) + (c & 0xFF)) > 150 ? 1 : 0;
-            changed += c != playing[size_t(y) * 640 + x] ? 1 : 0;
+            const uint32_t c = still[size_t(y) * 640 + x];
+            const uint32_t r = c >> 16 & 0xFF, g = c >> 8 & 0xFF, b = c & 0xFF;
+            red += r > 200 && g < 60 && b < 60 ? 1 : 0;
+            blue += b > 200 && r < 60 && g < 60 ? 1 : 0;
         }
     }
-    EXPECT_GT(lit, 600u * 300u / 2) << "the first picture of the paused movie";
-    EXPECT_GT(changed, 1000u) << "the playing movie moves on";
+    EXPECT_GT(red, 5000u) << "the picture's colour bars";
+    EXPECT_GT(blue, 5000u) << "the picture's colour bars";
+    const std::string listing = (root_ / "dir.txt").string();
+    ASSERT_EQ(sh("mdir -/ -b -i " + card + " :: > " + listing), 0);
+    EXPECT_EQ(read_file(listing).find("AVF_INFO"), std::string::npos) << "nothing written: " << read_file(listing);
+    EXPECT_EQ(sh("fsck.fat -n " + card + " >/dev/null 2>&1"), 0) << "the card stays consistent";
+}
+
+// A computer deletes one of two movies the camera recorded and adds another (no thumbnail):
+// the next mount's MP4 repair compares the medium with the AV index as it was before the
+// mount, removes the deleted movie and imports the added one; the index written back holds
+// the kept and the added movie, the card stays consistent.
+TEST_F(MovieRecording, TheRepairAfterAComputerChangedTheMoviesRemovesTheDeletedAndImportsTheAdded) {
+    for (const char* tool : {"mkfs.fat", "mdel", "mcopy", "mdir", "fsck.fat", "ffprobe"})
+        if (!have(tool)) GTEST_SKIP() << tool << " is not installed (scripts/setup.sh)";
+    record_mp4_movies("card.img", 2);
+    if (HasFatalFailure()) return;
+    const std::string card = (root_ / "root/media/card.img").string();
+    // The index the camera wrote: a row of 16 bytes for each content behind a 512-byte header
+    // (word 0: the folder x 10,000 + the file number, the type in bits 24-26).
+    auto indexed = [&]() {
+        const std::string file = (root_ / "PRV00001.BIN").string();
+        std::filesystem::remove(file);
+        std::vector<uint32_t> numbers;
+        if (sh("mcopy -n -i " + card + " ::/AVF_INFO/PRV00001.BIN " + file) != 0) return numbers;
+        const std::string d = read_file(file);
+        auto word = [&](size_t at) {
+            return uint32_t(uint8_t(d[at])) | uint32_t(uint8_t(d[at + 1])) << 8 | uint32_t(uint8_t(d[at + 2])) << 16 |
+                   uint32_t(uint8_t(d[at + 3])) << 24;
+        };
+        for (uint32_t i = 0; d.size() >= 512 && i < word(0) && 512 + 16 * (i + 1) <= d.size(); ++i)
+            numbers.push_back(word(512 + 16 * i) & 0xFFFFFF);
+        std::sort(numbers.begin(), numbers.end());
+        return numbers;
+    };
+    ASSERT_EQ(indexed(), (std::vector<uint32_t>{1000001, 1000002}));
+    const std::string added = (root_ / "added.mp4").string();
+    ASSERT_EQ(sh("mdel -i " + card + " ::/MP_ROOT/100ANV01/MAH00002.MP4 ::/MP_ROOT/100ANV01/MAH00002.THM && mcopy -n -i " +
+                 card + " ::/MP_ROOT/100ANV01/MAH00001.MP4 " + added + " && mcopy -i " + card + " " + added +
+                 " ::/MP_ROOT/100ANV01/MAH00003.MP4"),
+              0);
+    std::ofstream(root_ / "root/nv/bkup.txt") << kMp4Settings;
+    const size_t before = blog("event").size();
+    ASSERT_EQ(run("insert card vx card.img\nwait mark \"drawsrv\" 10\navwait cmd 2 1 5 6\nwait 1\n"
+                  "testcmd mprsrv dbgsetprt,5\ntestcmd mprsrv repair,5,32\nwait 3\ntestcmd mprsrv repair,6,32\n"
+                  "wait out \"_REPAIREXECEND\" 120\nwait 2\nend\n",
+                  240),
+              0)
+        << err();
+    // The walk's totals: {imported, removed}, then {paths, details} that failed.
+    std::vector<std::vector<int32_t>> totals;
+    const std::vector<posix::BlogRecord> events = blog("event");
+    for (size_t i = before; i < events.size(); ++i) {
+        const std::vector<uint8_t>& b = events[i].bytes;
+        if (b.size() < 15 || (b[3] | b[4] << 8 | b[5] << 16 | uint32_t(b[6]) << 24) != 0x8E100010u) continue;
+        totals.push_back({int32_t(b[7] | b[8] << 8 | b[9] << 16 | uint32_t(b[10]) << 24),
+                          int32_t(b[11] | b[12] << 8 | b[13] << 16 | uint32_t(b[14]) << 24)});
+    }
+    EXPECT_EQ(totals, (std::vector<std::vector<int32_t>>{{1, 1}, {0, 0}}));
+    EXPECT_EQ(indexed(), (std::vector<uint32_t>{1000001, 1000003})) << "the added movie in, the deleted one out";
+    EXPECT_EQ(sh("fsck.fat -n " + card + " >/dev/null 2>&1"), 0) << "the card stays consistent";
+}
+
+// A card with the AVCHD folders but no database in them (a computer removed its files): the
+// database does not load, so the movie key in the default type (AVCHD) says the image
+// database is damaged, not that the card has bad blocks, and nothing is recorded.
+TEST_F(MovieRecording, TheMovieKeyOnAnAvchdCardWithoutItsDatabaseSaysTheDatabaseIsDamaged) {
+    for (const char* tool : {"mkfs.fat", "mmd", "mdir"})
+        if (!have(tool)) GTEST_SKIP() << tool << " is not installed (scripts/setup.sh)";
+    std::filesystem::create_directories(root_ / "root/media");
+    const std::string card = (root_ / "root/media/card.img").string();
+    ASSERT_EQ(sh("mkfs.fat -C -F 32 " + card + " 262144 >/dev/null 2>&1 && mmd -i " + card +
+                 " ::AVCHD ::AVCHD/BDMV ::AVCHD/BDMV/STREAM ::AVCHD/BDMV/CLIPINF ::AVCHD/BDMV/PLAYLIST"),
+              0);
+    ASSERT_EQ(run("insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\n"
+                  "dial LV_OVF_Change off\nwait mark \"-> App Start Comp.\" 5\nwait 2\n"
+                  "press MOVIE\nwait 0.2\nrelease MOVIE\nwait 1\nsnapshot no_database.png\nwait 3\nend\n"),
+              0)
+        << err();
+    std::vector<int> s = states();
+    EXPECT_NE(std::find(s.begin(), s.end(), 468), s.end()) << "the stored dialog's state";
+    EXPECT_EQ(std::find(s.begin(), s.end(), 461), s.end()) << "no recording started";
+    camera_expect_golden(root_ / "root/no_database.png", "movie_avchd_database_damaged");
+    const std::string listing = (root_ / "dir.txt").string();
+    ASSERT_EQ(sh("mdir -/ -b -i " + card + " ::AVCHD > " + listing), 0);
+    EXPECT_EQ(read_file(listing).find("00000.MTS"), std::string::npos) << "nothing written: " << read_file(listing);
 }
 
 // A card without any AVCHD structure is simply empty: the movie key in the default movie type
@@ -272,6 +498,66 @@ TEST_F(MovieRecording, TheDefaultTypeRecordsAnAvchdMovieOnACardWithoutItsStructu
         EXPECT_EQ(read_file(info), "") << "the stream decodes without an error";
         EXPECT_EQ(sh("fsck.fat -n " + volume + " >/dev/null 2>&1"), 0) << "the card stays consistent";
         std::filesystem::remove(volume);
+    }
+}
+
+// A card cut off (a power cut: it stores no write after N more) while the third recording's
+// stop writes the AVCHD database, at points before, inside and after the copies of the files
+// and over the files themselves; the camera started again on the card loads it: the two saved
+// movies are in the playlist libbluray reads, the third is there whole or not at all, the next
+// recording is made and added (in the same title), and the card holds no damage but what a
+// cut FAT write may leave (clusters unreferenced, the second FAT behind; never a file or an
+// entry damaged). The two movies are recorded once and their card copied for each cut.
+TEST_F(MovieRecording, ACardCutWhileTheDatabaseIsWrittenKeepsTheSavedMoviesAndRecordsOn) {
+    for (const char* tool : {"mkfs.fat", "mcopy", "bd_list_titles", "fsck.fat"})
+        if (!have(tool)) GTEST_SKIP() << tool << " is not installed (scripts/setup.sh)";
+    const std::string start = "insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\ndial LV_OVF_Change off\n"
+                              "wait mark \"-> App Start Comp.\" 5\nwait 2\n";
+    const std::string press = "press MOVIE\nwait 0.2\nrelease MOVIE\n";
+    const std::string record = press + "wait 1\n" + press + "wait 3\n";
+    std::filesystem::create_directories(root_ / "root/media");
+    const std::string card = (root_ / "root/media/card.img").string(), saved = (root_ / "saved.img").string();
+    ASSERT_EQ(sh("mkfs.fat -C -F 32 " + card + " 262144 >/dev/null 2>&1"), 0);
+    ASSERT_EQ(run(start + record + record + "end\n", 120), 0) << err();
+    ASSERT_EQ(sh("cp --sparse=always " + card + " " + saved), 0);
+    // The clips of the one title playlist libbluray reads from the card (-1: none read, or
+    // more than one title: a recording lost from its title makes the next one start another).
+    auto clips = [&]() {
+        const std::string tree = (root_ / "tree").string(), listing = (root_ / "titles.txt").string();
+        std::filesystem::remove_all(tree);
+        std::filesystem::create_directories(tree);
+        if (sh("mcopy -s -n -i " + card + " ::/AVCHD " + tree) != 0) return -1;
+        sh("bd_list_titles -a " + tree + "/AVCHD > " + listing + " 2>/dev/null");
+        const std::string titles = read_file(listing);
+        const size_t at = titles.find("clips:");
+        if (at == std::string::npos || titles.find("index:   2 ") != std::string::npos) return -1;
+        return std::atoi(titles.c_str() + at + 6);
+    };
+    ASSERT_EQ(clips(), 2);
+    const std::vector<int> movie = {470, 461, 462, 464, 468, 465};
+    for (int cut : {7, 13, 25, 40, 60, 85}) {
+        SCOPED_TRACE("cut after " + std::to_string(cut) + " writes");
+        ASSERT_EQ(sh("cp --sparse=always " + saved + " " + card), 0);
+        ASSERT_EQ(run(start + press + "wait 1\ncard vx crash-after " + std::to_string(cut) + "\n" + press + "wait 3\nend\n", 120),
+                  0)
+            << err();
+        ASSERT_EQ(run(start + record + "end\n", 120), 0) << err();
+        std::vector<int> s = states();
+        EXPECT_NE(std::search(s.begin(), s.end(), movie.begin(), movie.end()), s.end()) << "the next recording";
+        EXPECT_EQ(std::count(s.begin(), s.end(), 463), 0) << "no recording error";
+        const int after = clips();
+        EXPECT_TRUE(after == 3 || after == 4) << after << " clips: the two saved, the cut one or not, the next one";
+        sh("fsck.fat -n " + card + " > " + (root_ / "fsck.txt").string() + " 2>&1");
+        std::istringstream lines(read_file(root_ / "fsck.txt"));
+        for (std::string line; std::getline(lines, line);) {
+            // What a cut FAT write may leave (as the file system's own cut cases allow): lost
+            // clusters, a second FAT behind the first, a stale free count.
+            const bool told = line.rfind("fsck.fat ", 0) == 0 || line.rfind("Reclaimed ", 0) == 0 ||
+                              line.rfind("Free cluster summary", 0) == 0 || line == "Leaving filesystem unchanged." ||
+                              line == "FATs differ but appear to be intact." || line == "  Using first FAT." ||
+                              line.empty() || line.find(" files, ") != std::string::npos;
+            EXPECT_TRUE(told) << "fsck.fat: " << line;
+        }
     }
 }
 

@@ -44,6 +44,35 @@ TEST_F(CameraMain, BootsAllTasksAndEndsWithTheScenario) {
     EXPECT_FALSE(posix::blog_read_file((root_ / "root/dev/blog_event").string()).empty());
 }
 
+// Whatever umask it is started with, what the camera makes under its root (folders, marks,
+// logs, the backup store, flash partitions, the FIFO, the updater's files, the pictures of a
+// shot, a snapshot) is its owner's alone.
+TEST_F(CameraMain, AtUmaskZeroNothingItMakesIsWritableByOthers) {
+    if (!have("mkfs.fat")) GTEST_SKIP() << "mkfs.fat missing";
+    std::filesystem::create_directories(root_ / "root/media");
+    ASSERT_EQ(sh("mkfs.fat -C -F 32 " + (root_ / "root/media/card.img").string() + " 262144 >/dev/null 2>&1"), 0);
+    umask_ = 0;
+    int status = run("insert card vx card.img\n"
+                     "wait mark \"drawsrv\" 10\n"
+                     "wait 2\n"
+                     "shoot 1\n"
+                     "wait 2\n"
+                     "snapshot shot.png\n"
+                     "poweroff\n");
+    ASSERT_EQ(status, 0) << err();
+    std::vector<std::string> open_to_others;
+    size_t made = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root_ / "root")) {
+        ++made;
+        const auto perms = entry.symlink_status().permissions();
+        if ((perms & (std::filesystem::perms::group_write | std::filesystem::perms::others_write)) != std::filesystem::perms::none)
+            open_to_others.push_back(entry.path().string());
+    }
+    EXPECT_GT(made, 40u) << "the run made its files";
+    EXPECT_TRUE(std::filesystem::exists(root_ / "root/media/nflasha2/version"));
+    EXPECT_TRUE(open_to_others.empty()) << testing::PrintToString(open_to_others);
+}
+
 TEST_F(CameraMain, AWaitThatRunsOutEndsWithStatusThreeNamingItsLine) {
     int status = wait_for(spawn("wait mark \"tsk_app\" 10\nwait mark \"never written\" 2\nend\n", "virtual"), 60);
     EXPECT_EQ(status, 3);

@@ -13,8 +13,12 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "main/tests/camera_run.h"
 
@@ -81,16 +85,60 @@ protected:
         if (out != nullptr) *out = read_file(file);
         return rc;
     }
+    // An empty FAT32 card of `sectors` with the start folder, and the folder gphoto2 saves in.
+    void make_card(int sectors) {
+        std::filesystem::create_directories(root_ / "root/media");
+        std::filesystem::create_directories(root_ / "got");
+        ASSERT_EQ(sh("mkfs.fat -C -F 32 " + image() + " " + std::to_string(sectors) + " >/dev/null 2>&1"), 0);
+        ASSERT_EQ(sh("mmd -i " + image() + " ::DCIM ::DCIM/100VXDCF"), 0);
+    }
+    // The bridge needs its port: a run of these cases in another checkout may hold it, and
+    // another program may. Held until the case ends.
+    void take_port() {
+        turn_ = std::make_unique<PortTurn>(kPtpIpPort);
+        ASSERT_TRUE(turn_->held()) << "another checkout's run kept 127.0.0.1:" << kPtpIpPort << " for two minutes";
+        bool free = port_free(kPtpIpPort);
+        for (int i = 0; i < 100 && !free; ++i) {  // the other run's camera may still be closing it
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));  // real time: another process
+            free = port_free(kPtpIpPort);
+        }
+        ASSERT_TRUE(free) << "127.0.0.1:" << kPtpIpPort << " is taken";
+    }
+    // The first gphoto2 run that gets through, once the camera's bridge listens.
+    int gp_first(const std::string& args, std::string* out) {
+        int rc = 1;
+        for (int i = 0; i < 300 && rc != 0; ++i) {
+            rc = gp(args, out);
+            if (rc != 0) std::this_thread::sleep_for(std::chrono::milliseconds(200));  // real time: another process
+        }
+        return rc;
+    }
+    // What the camera's endpoints moved for each closed PTP/IP connection, in order: the
+    // bytes of bulk-in and of interrupt-in.
+    std::vector<std::pair<uint64_t, uint64_t>> connections() {
+        const std::string told = read_file((root_ / "stdout.txt").string());
+        const std::string key = "ptpip: connection closed; the camera's bulk-in moved ";
+        const std::string events = "its interrupt-in ";
+        std::vector<std::pair<uint64_t, uint64_t>> out;
+        for (size_t at = told.find(key); at != std::string::npos; at = told.find(key, at + key.size())) {
+            const size_t e = told.find(events, at);
+            if (e == std::string::npos) break;
+            out.emplace_back(std::strtoull(told.c_str() + at + key.size(), nullptr, 10),
+                             std::strtoull(told.c_str() + e + events.size(), nullptr, 10));
+        }
+        return out;
+    }
+
+private:
+    std::unique_ptr<PortTurn> turn_;
 };
 
 TEST_F(UsbPtp, APcListsFetchesAndComparesTheStartFoldersPictures) {
     for (const char* tool : {"gphoto2", "mkfs.fat", "mcopy", "mmd", "cjpeg", "djpeg", "exiftool"}) {
         if (!have(tool)) GTEST_SKIP() << tool << " missing (scripts/setup.sh installs it)";
     }
-    std::filesystem::create_directories(root_ / "root/media");
-    std::filesystem::create_directories(root_ / "got");
-    ASSERT_EQ(sh("mkfs.fat -C -F 32 " + image() + " 262144 >/dev/null 2>&1"), 0);
-    ASSERT_EQ(sh("mmd -i " + image() + " ::DCIM ::DCIM/100VXDCF"), 0);
+    make_card(262144);
+    if (HasFatalFailure()) return;
     // One picture with an Exif thumbnail, copied as 147 files, and three files that are no JPEG.
     const std::string base = (root_ / "pic").string();
     {
@@ -119,28 +167,15 @@ TEST_F(UsbPtp, APcListsFetchesAndComparesTheStartFoldersPictures) {
         files += " " + (root_ / other).string();
     }
     ASSERT_EQ(sh("mcopy -i " + image() + files + " ::DCIM/100VXDCF/"), 0);
-    // The bridge needs its port: a run of this case in another checkout may hold it, and
-    // another program may.
-    PortTurn turn(kPtpIpPort);
-    ASSERT_TRUE(turn.held()) << "another checkout's run kept 127.0.0.1:" << kPtpIpPort << " for two minutes";
-    bool free = port_free(kPtpIpPort);
-    for (int i = 0; i < 100 && !free; ++i) {  // the other run's camera may still be closing it
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));  // real time: another process
-        free = port_free(kPtpIpPort);
-    }
-    ASSERT_TRUE(free) << "127.0.0.1:" << kPtpIpPort << " is taken";
+    take_port();
+    if (HasFatalFailure()) return;
 
     const std::string scenario = "insert card vx card.img\nwait mark \"App Changed\" 60\n"
                                  "setting USB_CONNECTION 2\nusb plug ptpip " +
                                  std::to_string(kPtpIpPort) + "\nwait 600\n";
     pid_t pid = spawn(scenario, "real");
     std::string summary;
-    int rc = 1;
-    for (int i = 0; i < 300 && rc != 0; ++i) {
-        rc = gp("--summary", &summary);
-        if (rc != 0) std::this_thread::sleep_for(std::chrono::milliseconds(200));  // real time: another process
-    }
-    ASSERT_EQ(rc, 0) << summary << err();
+    ASSERT_EQ(gp_first("--summary", &summary), 0) << summary << err();
     EXPECT_NE(summary.find("Manufacturer: Qiru Corporation"), std::string::npos) << summary;
     EXPECT_NE(summary.find("Model: Qiru Digital Still Camera"), std::string::npos) << summary;
     EXPECT_NE(summary.find("Removable RAM (memory card)"), std::string::npos) << summary;
@@ -174,6 +209,76 @@ TEST_F(UsbPtp, APcListsFetchesAndComparesTheStartFoldersPictures) {
 
     ::kill(pid, SIGTERM);
     EXPECT_EQ(wait_for(pid, 60), 0);
+
+    // The pictures crossed corehub_drv's still-image function: for each of the PC's
+    // connections the bridge tells what the camera's endpoints moved, and the download of
+    // all files moved at least the 147 pictures through bulk-in.
+    uint64_t most = 0;
+    for (const auto& c : connections()) most = std::max(most, c.first);
+    EXPECT_GE(connections().size(), 4u) << err();
+    EXPECT_GE(most, 147 * uint64_t(std::filesystem::file_size(base + ".jpg")));
+}
+
+// A card pulled while the PC is connected and put back again: the PC's listing loses the
+// card's storage and then shows the card again, the cable plugged throughout. The scenario
+// follows the PC: it pulls the card when the first listing's connection has closed, and
+// puts it back when the next one has.
+TEST_F(UsbPtp, ACardPulledAndPutBackIsListedAgainWithoutReplugging) {
+    for (const char* tool : {"gphoto2", "mkfs.fat", "mcopy", "mmd", "cjpeg"}) {
+        if (!have(tool)) GTEST_SKIP() << tool << " missing (scripts/setup.sh installs it)";
+    }
+    make_card(65536);
+    if (HasFatalFailure()) return;
+    const std::string base = (root_ / "pic").string();
+    {
+        std::FILE* f = std::fopen((base + ".ppm").c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fprintf(f, "P6\n64 48\n255\n");
+        for (int i = 0; i < 64 * 48 * 3; ++i) std::fputc((i * 7) % 256, f);
+        std::fclose(f);
+    }
+    std::string files;
+    for (int n = 1; n <= 3; ++n) {
+        const std::string name = (root_ / ("DSC0000" + std::to_string(n) + ".JPG")).string();
+        ASSERT_EQ(sh("cjpeg -quality " + std::to_string(70 + n) + " " + base + ".ppm >" + name), 0);
+        files += " " + name;
+    }
+    ASSERT_EQ(sh("mcopy -i " + image() + files + " ::DCIM/100VXDCF/"), 0);
+    take_port();
+    if (HasFatalFailure()) return;
+
+    const std::string scenario = "insert card vx card.img\nwait mark \"App Changed\" 60\n"
+                                 "setting USB_CONNECTION 2\nusb plug ptpip " +
+                                 std::to_string(kPtpIpPort) +
+                                 "\nwait out \"ptpip: connection closed\" 120\nremove card vx\nwait 2\n"
+                                 "wait out \"ptpip: connection closed\" 120\ninsert card vx card.img\nwait 600\n";
+    pid_t pid = spawn(scenario, "real");
+    std::string list;
+    ASSERT_EQ(gp_first("--list-files", &list), 0) << list << err();
+    EXPECT_NE(list.find("There are 3 files in folder '/store_00010001'"), std::string::npos) << list;
+
+    // Pulled: the storage is gone (StoreRemoved), the PC finds nothing to list.
+    std::this_thread::sleep_for(std::chrono::seconds(2));  // real time: the scenario pulls the card
+    EXPECT_NE(gp("--list-files", &list), 0) << list;
+    EXPECT_EQ(list.find("DSC00001.JPG"), std::string::npos) << list;
+
+    // Put back: offered again (StoreAdded) and listed, without a new plug of the cable.
+    bool listed = false;
+    for (int i = 0; i < 100 && !listed; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));  // real time: another process
+        listed = gp("--list-files", &list) == 0 && list.find("There are 3 files in folder '/store_00010001'") != std::string::npos;
+    }
+    EXPECT_TRUE(listed) << list;
+    ASSERT_EQ(gp("--get-file 2", &list), 0) << list;
+    EXPECT_EQ(sh("cmp -s " + (root_ / "DSC00002.JPG").string() + " " + (root_ / "got/DSC00002.JPG").string()), 0);
+
+    ::kill(pid, SIGTERM);
+    EXPECT_EQ(wait_for(pid, 60), 0);
+    // The two card changes reached the PC as one 16-byte event each (StoreRemoved, then
+    // StoreAdded) on the function's interrupt-in, each read by the connection after it.
+    uint64_t events = 0;
+    for (const auto& c : connections()) events += c.second;
+    EXPECT_EQ(events, 32u) << err();
 }
 
 }  // namespace

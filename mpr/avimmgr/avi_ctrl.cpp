@@ -42,53 +42,81 @@ UInt32 AviCtrl::SetAviReadOnlyFlag(bool readOnly) {
 UInt32 AviCtrl::GetInhInfo(UInt32 type, UInt32 inh[10]) { AVI_CTRL_FORWARD(GetInhInfo(type, inh)); }
 UInt32 AviCtrl::GetFormatTime() { return mp_aviDscApi != nullptr ? mp_aviDscApi->GetFormatTime() : 0; }
 UInt32 AviCtrl::BeginRepair(UInt32 mode) { AVI_CTRL_FORWARD(BeginRepair(mode)); }
-UInt32 AviCtrl::DubbingContentRegisterStart(UInt32, UInt32) { return ER_NOT_SUPPORTED; }
-UInt32 AviCtrl::RegisterAvcHdDubbingContent(UInt32, UInt32, UInt64, const void*, const void*, const void*, const void*,
-                                            UInt32) {
-    return ER_NOT_SUPPORTED;
+UInt32 AviCtrl::DubbingContentRegisterStart(UInt32 mode, UInt32 value) {
+    AVI_CTRL_FORWARD(DubbingContentRegisterStart(mode, value));
 }
-UInt32 AviCtrl::RegisterGpsInfoListDubbing(UInt32, const void*, const void*, const void*, const void*) {
-    return ER_NOT_SUPPORTED;
+UInt32 AviCtrl::RegisterAvcHdDubbingContent(UInt32 playList, UInt32 mark, UInt64 playListDuration,
+                                            const void* copyInfo2, const void* copyInfo, const void* copyInfo3,
+                                            const void* items, UInt32 value) {
+    AVI_CTRL_FORWARD(
+        RegisterAvcHdDubbingContent(playList, mark, playListDuration, copyInfo2, copyInfo, copyInfo3, items, value));
 }
-UInt32 AviCtrl::RegisterMarkingInfoListDubbing(UInt32, const void*, const void*, const void*) {
-    return ER_NOT_SUPPORTED;
+UInt32 AviCtrl::RegisterGpsInfoListDubbing(UInt32 mode, const void* registration, const void* header,
+                                           const void* common, const void* entries) {
+    AVI_CTRL_FORWARD(RegisterGpsInfoListDubbing(mode, registration, header, common, entries));
 }
-UInt32 AviCtrl::SetDubbingBasicThumbnailData(UInt32, const void*, UInt32, const void*) { return ER_NOT_SUPPORTED; }
-UInt32 AviCtrl::DubbingContentComplete(UInt8, UInt32) { return ER_NOT_SUPPORTED; }
+UInt32 AviCtrl::RegisterMarkingInfoListDubbing(UInt32 mode, const void* registration, const void* header,
+                                               const void* marks) {
+    AVI_CTRL_FORWARD(RegisterMarkingInfoListDubbing(mode, registration, header, marks));
+}
+UInt32 AviCtrl::SetDubbingBasicThumbnailData(UInt32 mode, const void* registration, UInt32 value,
+                                             const void* thumbnail) {
+    AVI_CTRL_FORWARD(SetDubbingBasicThumbnailData(mode, registration, value, thumbnail));
+}
+// The bracket of a copy closes with nothing to do on a still camera's medium.
+UInt32 AviCtrl::DubbingContentComplete(UInt8, UInt32) { return ER_OK; }
+UInt32 AviCtrl::BeginSalvage() { AVI_CTRL_FORWARD(BeginSalvage()); }
+UInt32 AviCtrl::EndSalvage() { AVI_CTRL_FORWARD(EndSalvage()); }
+UInt32 AviCtrl::GetSalvageType(UInt32 kind, UInt32* type, UInt8* needThumbnail, UInt8* needRescue) {
+    AVI_CTRL_FORWARD(GetSalvageType(kind, type, needThumbnail, needRescue));
+}
+UInt32 AviCtrl::SalvageRescue() { AVI_CTRL_FORWARD(SalvageRescue()); }
+UInt32 AviCtrl::DetachForSalvage() { AVI_CTRL_FORWARD(DetachForSalvage()); }
+UInt32 AviCtrl::GetSalvageOrderInfo(UInt32 maxCount, UInt32* count, UInt32* contentTypes) {
+    AVI_CTRL_FORWARD(GetSalvageOrderInfo(maxCount, count, contentTypes));
+}
+UInt32 AviCtrl::SetAvcHdTvSystem(UInt32 tvSystem) { AVI_CTRL_FORWARD(SetAvcHdTvSystem(tvSystem)); }
 UInt32 AviCtrl::EndRepair() { AVI_CTRL_FORWARD(EndRepair()); }
 UInt32 AviCtrl::FormatRescue() { AVI_CTRL_FORWARD(FormatRescue()); }
 UInt32 AviCtrl::GetFormatRescueTime(UInt32* time) { AVI_CTRL_FORWARD(GetFormatRescueTime(time)); }
 UInt32 AviCtrl::GetAviState() { return mp_aviDscApi != nullptr ? mp_aviDscApi->GetAviState() : 0; }
 UInt32 AviCtrl::FlushAVIndexFile(UInt8* done) { AVI_CTRL_FORWARD(FlushAVIndexFile(done)); }
 
-// Burst-shot groups, thumbnails and the contents' attribute change are not kept by the API
-// yet. The API stores a burst-shot group and a content's GPS information
-// in the AV index accessor's own index, which it does not load yet: the accessor refuses
-// every such change, and a refused change leaves the medium to be rescued, so the two stay
-// unanswered here until the index is loaded. Reading a content's GPS information changes
-// nothing and is passed on.
-UInt32 AviCtrl::BreakupBurstShotGrp(UInt32) { return ER_NOT_SUPPORTED; }
-UInt32 AviCtrl::AddBurstShotGrp(const MPR::Avi_ContentTimeInfo*, UInt32*) { return ER_NOT_SUPPORTED; }
-UInt32 AviCtrl::GetBurstShotGrpContentsCountAndId(UInt32, UInt32, UInt32, UInt32*, UInt32*) {
-    return ER_NOT_SUPPORTED;
+// Forwarded where the medium's index keeps them (see the header).
+#define AVI_CTRL_INDEX_ONLY(CALL)                                                          \
+    return mp_aviDscApi != nullptr && !mp_aviDscApi->ScansMedium() ? mp_aviDscApi->CALL  \
+                                                                   : ER_NOT_SUPPORTED
+UInt32 AviCtrl::BreakupBurstShotGrp(UInt32 id) { AVI_CTRL_INDEX_ONLY(BreakupBurstShotGrp(id)); }
+UInt32 AviCtrl::AddBurstShotGrp(const MPR::Avi_ContentTimeInfo* times, UInt32* id) {
+    AVI_CTRL_INDEX_ONLY(AddBurstShotGrp(times, id));
 }
-UInt32 AviCtrl::GetBurstShotGrpContentsCount(UInt32, UInt32*) { return ER_NOT_SUPPORTED; }
-UInt32 AviCtrl::GetBurstShotGrpCountAndId(UInt32, UInt32, UInt32*, UInt32*) { return ER_NOT_SUPPORTED; }
-UInt32 AviCtrl::GetBurstShotGrpCount(UInt32*) { return ER_NOT_SUPPORTED; }
-UInt32 AviCtrl::GetContentThumbnailData(UInt32, UInt32, UInt8*, UInt8*, UInt32*, UInt32*, UInt32*) {
-    return ER_NOT_SUPPORTED;
+UInt32 AviCtrl::GetBurstShotGrpContentsCountAndId(UInt32 id, UInt32 start, UInt32 max, UInt32* count, UInt32* ids) {
+    AVI_CTRL_INDEX_ONLY(GetBurstShotGrpContentsCountAndId(id, start, max, count, ids));
 }
+UInt32 AviCtrl::GetBurstShotGrpContentsCount(UInt32 id, UInt32* count) {
+    AVI_CTRL_INDEX_ONLY(GetBurstShotGrpContentsCount(id, count));
+}
+UInt32 AviCtrl::GetBurstShotGrpCountAndId(UInt32 start, UInt32 max, UInt32* count, UInt32* ids) {
+    AVI_CTRL_INDEX_ONLY(GetBurstShotGrpCountAndId(start, max, count, ids));
+}
+UInt32 AviCtrl::GetBurstShotGrpCount(UInt32* count) { AVI_CTRL_INDEX_ONLY(GetBurstShotGrpCount(count)); }
+UInt32 AviCtrl::GetContentThumbnailData(UInt32 contentId, UInt32 size, UInt8* thumbnail, UInt8* exists,
+                                        UInt32* pictureSize, UInt32* width, UInt32* height) {
+    AVI_CTRL_INDEX_ONLY(GetContentThumbnailData(contentId, size, thumbnail, exists, pictureSize, width, height));
+}
+// Reading a content's GPS information changes nothing: passed on also over a register.
 UInt32 AviCtrl::GetContentGpsRepresentativeInfo(UInt32 contentId, UInt8* exists, MPR::GpsCommonInfo* common,
                                                 MPR::GpsInfoWithTime* entry) {
     AVI_CTRL_FORWARD(GetContentGpsRepresentativeInfo(contentId, exists, common, entry));
 }
-UInt32 AviCtrl::SetContentGpsRepresentativeInfo(UInt32, const MPR::GpsCommonInfo*, UInt32,
-                                                const MPR::GpsInfoWithTime*) {
-    return ER_NOT_SUPPORTED;
+UInt32 AviCtrl::SetContentGpsRepresentativeInfo(UInt32 contentId, const MPR::GpsCommonInfo* common, UInt32 count,
+                                                const MPR::GpsInfoWithTime* entries) {
+    AVI_CTRL_INDEX_ONLY(SetContentGpsRepresentativeInfo(contentId, common, count, entries));
 }
-UInt32 AviCtrl::SetContentsAttributeList(UInt32, const UInt32*, const MPR::DscContentAttrib*) {
-    return ER_NOT_SUPPORTED;
+UInt32 AviCtrl::SetContentsAttributeList(UInt32 count, const UInt32* ids, const MPR::DscContentAttrib* attribs) {
+    AVI_CTRL_INDEX_ONLY(SetContentsAttributeList(count, ids, attribs));
 }
+#undef AVI_CTRL_INDEX_ONLY
 
 // The system group bits come as the word they point to; none given is no condition.
 static UInt32 avi_ctrl_sys_group_bit(const void* sysGroupBit) {

@@ -2,7 +2,8 @@
 // Create makes the medium's still-camera AV-index API (avi_DscApi), which the control
 // object owns and to which every operation is forwarded unchanged; without one (a control
 // object a test derives, or a failed Create) an operation answers ER_NOT_SUPPORTED and the
-// AV state is 0. Every operation answers 0 or an AV index result code. The records are the
+// AV state is 0. A register built from the medium's folders keeps no burst-shot groups, GPS
+// information, thumbnails or attribute changes: those answer ER_NOT_SUPPORTED there. Every operation answers 0 or an AV index result code. The records are the
 // media core's (the AV index's carry the same fields); the manager converts the values
 // that differ.
 #pragma once
@@ -51,6 +52,14 @@ public:
     virtual UInt32 EndRepair();
     virtual UInt32 FormatRescue();
     virtual UInt32 GetFormatRescueTime(UInt32* time);
+    // The salvage of an operation the journal found unfinished (forwarded).
+    virtual UInt32 BeginSalvage();
+    virtual UInt32 EndSalvage();
+    virtual UInt32 GetSalvageType(UInt32 kind, UInt32* type, UInt8* needThumbnail, UInt8* needRescue);
+    virtual UInt32 SalvageRescue();
+    virtual UInt32 DetachForSalvage();
+    virtual UInt32 GetSalvageOrderInfo(UInt32 maxCount, UInt32* count, UInt32* contentTypes);
+    virtual UInt32 SetAvcHdTvSystem(UInt32 tvSystem);
 
     // 0 to 8; 1 usable, 7 and 8 usable with reservations.
     virtual UInt32 GetAviState();

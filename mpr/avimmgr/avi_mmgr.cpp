@@ -114,6 +114,7 @@ void AviMMgr::Init(InitParam* param) {
     }
     try {
         if (mp_mcmd == nullptr) mp_mcmd = new MMgr_Mcmd(2, param->DeviceType);
+        MMgr_Mcmd::TakeSwitchesIfUnread();
         if (mp_log == nullptr) mp_log = new MMgr_Log(2, param->DeviceType, param->DeviceType == 3 ? 1 : 0);
     } catch (const std::bad_alloc&) {
         Fail(kFuncInit, ER_INTERNAL, text, __LINE__);

@@ -20,6 +20,9 @@ UInt32 MMgrAviAcsr::CreateAviCtrl(const char* device, const char* prefix, UInt32
     DscInitParam p{};
     std::snprintf(p.prefix, sizeof p.prefix, "%s", prefix != nullptr ? prefix : "");
     std::snprintf(p.device, sizeof p.device, "%s", device);  // its drive is looked up at each load
+    // The register from the medium's folders while the stills and movies the camera records
+    // are not registered in the AV index yet.
+    p.scanMedium = 1;
     p.separator = '/';
     p.deviceType = aviDevice;
     p.maxContCount = maxContents != 0 ? maxContents : 40000;

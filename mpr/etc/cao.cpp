@@ -7,26 +7,16 @@
 
 #include "ifo/framework/ifo_framework.h"
 #include "mpr/utils/mon_lib.h"
+#include "platform/bytes/byte_order.h"
 
 namespace cao_block {
-void be16(UInt8* p, UInt16 v) {
-    p[0] = static_cast<UInt8>(v >> 8);
-    p[1] = static_cast<UInt8>(v);
-}
-void be32(UInt8* p, UInt32 v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<UInt8>(v >> (24 - 8 * i));
-}
-UInt16 rd16(const UInt8* p) { return static_cast<UInt16>((p[0] << 8) | p[1]); }
-UInt32 rd32(const UInt8* p) {
-    return (UInt32{p[0]} << 24) | (UInt32{p[1]} << 16) | (UInt32{p[2]} << 8) | p[3];
-}
 void rational(UInt8* p, const PubGps::Rational& r) {
-    be16(p, r.numerator);
-    be16(p + 2, r.denominator);
+    ByteOrder_WriteBE16(p, r.numerator);
+    ByteOrder_WriteBE16(p + 2, r.denominator);
 }
 bool read_rational(const UInt8* p, PubGps::Rational* r) {
-    r->numerator = rd16(p);
-    r->denominator = rd16(p + 2);
+    r->numerator = ByteOrder_ReadBE16(p);
+    r->denominator = ByteOrder_ReadBE16(p + 2);
     return !(p[0] == 0xFF && p[1] == 0xFF) && r->denominator != 0;
 }
 void ref(UInt8* p, UInt32 value, const char* table) {
@@ -168,38 +158,38 @@ void cao::MakeCaoData(const CaoComInfo* com, const CaoComCorrectInfo* correct, c
     }
     Field("result", *result);
     std::memcpy(out, CAO_DAT_ID, 8);
-    be16(out + 8, mb_caoVer ? m_caoVer : 0x0110);
-    be16(out + 12, 56);
-    be16(out + 14, mb_faceVer ? m_faceVer : 0x0100);
+    ByteOrder_WriteBE16(out + 8, mb_caoVer ? m_caoVer : 0x0110);
+    ByteOrder_WriteBE16(out + 12, 56);
+    ByteOrder_WriteBE16(out + 14, mb_faceVer ? m_faceVer : 0x0100);
     std::memset(out + 16, 0, 15);
     out[31] = 0x0B;
-    be32(out + 32, com != nullptr ? com->fblk_timescale : 0);
-    be16(out + 36, static_cast<UInt16>(n));
-    be16(out + 38, 5);
-    be16(out + 40, 17);
+    ByteOrder_WriteBE32(out + 32, com != nullptr ? com->fblk_timescale : 0);
+    ByteOrder_WriteBE16(out + 36, static_cast<UInt16>(n));
+    ByteOrder_WriteBE16(out + 38, 5);
+    ByteOrder_WriteBE16(out + 40, 17);
     if (com != nullptr) std::memcpy(out + 42, com->fdtct_eng_inf, 16);
-    be32(out + 58, correct != nullptr ? correct->cao_position : 0);
-    be32(out + 62, correct != nullptr ? correct->stream_start_ptm : 0);
+    ByteOrder_WriteBE32(out + 58, correct != nullptr ? correct->cao_position : 0);
+    ByteOrder_WriteBE32(out + 62, correct != nullptr ? correct->stream_start_ptm : 0);
     UInt32 at = kHeader;
     for (UInt32 i = 0; i < n; ++i, at += kEntry) {
         UInt8* e = out + at;
         e[0] = detect[i].cell_id;
-        be32(e + 1, detect[i].offset);
+        ByteOrder_WriteBE32(e + 1, detect[i].offset);
         UInt64 t = ((UInt64{faces[i].face_detect_time_offset_high} << 32) | faces[i].face_detect_time_offset_low) - start;
         e[5] = static_cast<UInt8>(t >> 32);
-        be32(e + 6, static_cast<UInt32>(t));
-        be16(e + 10, faces[i].fbasic_info.x);
-        be16(e + 12, faces[i].fbasic_info.y);
-        be16(e + 14, faces[i].fbasic_info.width);
-        be16(e + 16, faces[i].fbasic_info.height);
-        be32(e + 18, faces[i].face_score);
+        ByteOrder_WriteBE32(e + 6, static_cast<UInt32>(t));
+        ByteOrder_WriteBE16(e + 10, faces[i].fbasic_info.x);
+        ByteOrder_WriteBE16(e + 12, faces[i].fbasic_info.y);
+        ByteOrder_WriteBE16(e + 14, faces[i].fbasic_info.width);
+        ByteOrder_WriteBE16(e + 16, faces[i].fbasic_info.height);
+        ByteOrder_WriteBE32(e + 18, faces[i].face_score);
     }
     UInt32 sat = at + at % 4;
-    be16(out + 10, static_cast<UInt16>(sat));
+    ByteOrder_WriteBE16(out + 10, static_cast<UInt16>(sat));
     if (!withGps || gps == nullptr || !gps->bStatusValid) return;
-    be16(out + sat, static_cast<UInt16>(sat + 16));
+    ByteOrder_WriteBE16(out + sat, static_cast<UInt16>(sat + 16));
     UInt8* g = out + sat + 16;
-    be16(g, kGpsBlock);
+    ByteOrder_WriteBE16(g, kGpsBlock);
     g[2] = 1;
     g[3] = 0;
     g[4] = 0;
@@ -263,9 +253,9 @@ void cao::AnaBlock(const UInt8* b) {
         return;
     }
     m_caoDataFlg = 0;
-    m_caoDatVer = rd16(b + 8);
+    m_caoDatVer = ByteOrder_ReadBE16(b + 8);
     bool table = (b[9] >> 4) != 0;
-    UInt32 sat = rd16(b + 10);
+    UInt32 sat = ByteOrder_ReadBE16(b + 10);
     if (table && sat > kSize) {
         MonLib::PutStr("[CAO] OVER_CAO_DAT_MAX_SIZE \r\n");
         m_caoDataFlg = 4;
@@ -277,7 +267,7 @@ void cao::AnaBlock(const UInt8* b) {
         m_caoDataFlg = 4;
         return;
     }
-    UInt32 gsa = rd16(b + sat);
+    UInt32 gsa = ByteOrder_ReadBE16(b + sat);
     if (gsa == 0xFFFF) return;
     if (gsa + kGpsBlock > kSize) {
         MonLib::PutStr("[CAO] OVER_CAO_DAT_MAX_SIZE \r\n");
@@ -294,15 +284,15 @@ void cao::AnaFaces(const UInt8* b) {
         return;
     }
     m_faceDataFlg = 0;
-    UInt32 finfo = rd16(b + 12);
+    UInt32 finfo = ByteOrder_ReadBE16(b + 12);
     std::memcpy(m_com.fblk_struct_flg, b + 16, 16);
-    m_com.fblk_timescale = rd32(b + 32);
-    m_com.fblk_ns = rd16(b + 36);
-    m_fdtctSize = rd16(b + 38);
-    m_fblkSize = rd16(b + 40);
+    m_com.fblk_timescale = ByteOrder_ReadBE32(b + 32);
+    m_com.fblk_ns = ByteOrder_ReadBE16(b + 36);
+    m_fdtctSize = ByteOrder_ReadBE16(b + 38);
+    m_fblkSize = ByteOrder_ReadBE16(b + 40);
     std::memcpy(m_com.fdtct_eng_inf, b + 42, 16);
-    m_correct.cao_position = rd32(b + 58);
-    m_correct.stream_start_ptm = rd32(b + 62);
+    m_correct.cao_position = ByteOrder_ReadBE32(b + 58);
+    m_correct.stream_start_ptm = ByteOrder_ReadBE32(b + 62);
     delete[] mp_caoFData;
     mp_caoFData = nullptr;
     m_faceCount = 0;
@@ -327,27 +317,27 @@ void cao::AnaFaces(const UInt8* b) {
     for (UInt32 i = 0; i < n; ++i) {
         CaoFaceData& f = mp_caoFData[i];
         f.cell_id = b[at];
-        f.offset = rd32(b + at + 1);
+        f.offset = ByteOrder_ReadBE32(b + at + 1);
         if (m_fdtctSize != 5 && mb_disp) MonLib::PutStr("[CAO] cao Block1 next_offset is adjust!!\r\n");
         UInt32 p = at + m_fdtctSize;
         if (flags & 1) {
             f.face_detect_time_offset_high = b[p];
-            f.face_detect_time_offset_low = rd32(b + p + 1);
+            f.face_detect_time_offset_low = ByteOrder_ReadBE32(b + p + 1);
             p += 5;
         }
         if (flags & 2) {
-            f.fbasic_info.x = rd16(b + p);
-            f.fbasic_info.y = rd16(b + p + 2);
-            f.fbasic_info.width = rd16(b + p + 4);
-            f.fbasic_info.height = rd16(b + p + 6);
+            f.fbasic_info.x = ByteOrder_ReadBE16(b + p);
+            f.fbasic_info.y = ByteOrder_ReadBE16(b + p + 2);
+            f.fbasic_info.width = ByteOrder_ReadBE16(b + p + 4);
+            f.fbasic_info.height = ByteOrder_ReadBE16(b + p + 6);
             p += 8;
         }
         if (flags & 4) {
-            f.face_thmb_ref = rd16(b + p);
+            f.face_thmb_ref = ByteOrder_ReadBE16(b + p);
             p += 2;
         }
         if (flags & 8) {
-            f.face_score = rd32(b + p);
+            f.face_score = ByteOrder_ReadBE32(b + p);
             p += 4;
         }
         if (flags & 16) {

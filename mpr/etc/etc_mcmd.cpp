@@ -9,6 +9,7 @@
 #include "mpr/etc/movie_play_etc.h"
 #include "mpr/etc/movie_rec_etc.h"
 #include "mpr/utils/clock_lib.h"
+#include "platform/bytes/byte_order.h"
 
 bool EtcMcmd::mb_gpsInfoSampleData = false;
 UInt32 EtcMcmd::m_gpsInfoRecordInterval = 0;
@@ -38,21 +39,6 @@ const char* const kIdNames[EtcMonLib::kTraceIdNum] = {"BASETC", "MPETC ", "APETC
 // The stored sample reading and the increments of parameters 1-21 with the step interval.
 GPS_ST_RCV_ALL* s_sample = nullptr;
 Int32* s_increments = nullptr;  // 22 words
-
-void Put32(UInt8* at, UInt32 v) {
-    at[0] = static_cast<UInt8>(v);
-    at[1] = static_cast<UInt8>(v >> 8);
-    at[2] = static_cast<UInt8>(v >> 16);
-    at[3] = static_cast<UInt8>(v >> 24);
-}
-void Put16(UInt8* at, UInt32 v) {
-    at[0] = static_cast<UInt8>(v);
-    at[1] = static_cast<UInt8>(v >> 8);
-}
-UInt32 Get32(const UInt8* at) {
-    return UInt32{at[0]} | UInt32{at[1]} << 8 | UInt32{at[2]} << 16 | UInt32{at[3]} << 24;
-}
-UInt32 Get16(const UInt8* at) { return UInt32{at[0]} | UInt32{at[1]} << 8; }
 
 // The receiver-record field of each sample parameter: offset, width (1, 2 or 4), step kind
 // (0 add, 1 toggle, 2 status, 3 speed-unit cycle).
@@ -89,11 +75,11 @@ const Param kParams[23] = {
 };
 
 UInt32 GetField(const UInt8* r, const Param& p) {
-    return p.width == 4 ? Get32(r + p.offset) : p.width == 2 ? Get16(r + p.offset) : r[p.offset];
+    return p.width == 4 ? ByteOrder_ReadLE32(r + p.offset) : p.width == 2 ? ByteOrder_ReadLE16(r + p.offset) : r[p.offset];
 }
 void SetField(UInt8* r, const Param& p, UInt32 v) {
-    if (p.width == 4) Put32(r + p.offset, v);
-    else if (p.width == 2) Put16(r + p.offset, v);
+    if (p.width == 4) ByteOrder_WriteLE32(r + p.offset, v);
+    else if (p.width == 2) ByteOrder_WriteLE16(r + p.offset, v);
     else r[p.offset] = static_cast<UInt8>(v);
 }
 
@@ -101,22 +87,22 @@ GPS_ST_RCV_ALL* Sample() {
     if (s_sample != nullptr) return s_sample;
     s_sample = new GPS_ST_RCV_ALL{};
     UInt8* r = s_sample->bytes;
-    Put32(r + 0, 1);    // valid
-    Put32(r + 4, 0);    // holdValid
-    Put32(r + 8, 1);    // utc_valid
-    Put32(r + 12, 1);   // rcv_sts
-    Put32(r + 16, 356255720);
-    Put32(r + 20, 1397420600);
-    Put32(r + 24, 3000);
-    Put32(r + 28, 0);
-    Put16(r + 32, 100);
-    Put16(r + 34, 100);
-    Put32(r + 36, 0);
-    Put16(r + 40, 777);
-    Put16(r + 42, 10);
-    Put32(r + 44, 0);
-    Put16(r + 48, 180);
-    Put16(r + 50, 360);
+    ByteOrder_WriteLE32(r + 0, 1);    // valid
+    ByteOrder_WriteLE32(r + 4, 0);    // holdValid
+    ByteOrder_WriteLE32(r + 8, 1);    // utc_valid
+    ByteOrder_WriteLE32(r + 12, 1);   // rcv_sts
+    ByteOrder_WriteLE32(r + 16, 356255720);
+    ByteOrder_WriteLE32(r + 20, 1397420600);
+    ByteOrder_WriteLE32(r + 24, 3000);
+    ByteOrder_WriteLE32(r + 28, 0);
+    ByteOrder_WriteLE16(r + 32, 100);
+    ByteOrder_WriteLE16(r + 34, 100);
+    ByteOrder_WriteLE32(r + 36, 0);
+    ByteOrder_WriteLE16(r + 40, 777);
+    ByteOrder_WriteLE16(r + 42, 10);
+    ByteOrder_WriteLE32(r + 44, 0);
+    ByteOrder_WriteLE16(r + 48, 180);
+    ByteOrder_WriteLE16(r + 50, 360);
     return s_sample;
 }
 

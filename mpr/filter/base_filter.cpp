@@ -23,6 +23,11 @@ UInt32 BaseFilter::Callback(UInt32 event, void* param, UInt32 size, bool sync) {
     return sync && accepted == 0 ? static_cast<UInt32>(E_CALLBACK_REJECTED) : 0u;
 }
 
+UInt32 BaseFilter::ReportResult(UInt32 command, UInt32 result) {
+    UInt32 param = result;
+    return Callback(command, &param, sizeof param, false);
+}
+
 Int32 BaseFilter::DummyCallback(unsigned long, unsigned long, void*, unsigned long, bool, void*) { return 1; }
 
 // ---- BaseThreadFilter ---------------------------------------------------------------------------

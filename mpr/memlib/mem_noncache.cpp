@@ -216,6 +216,15 @@ int Mem_NonCache::IsMapped(const void* logical, UInt32 length) {
     return 0;
 }
 
+bool Mem_NonCache::IsSharedMemory(const void* logical, UInt32 length) {
+    if (IsMapped(logical, length) != 0) return true;
+    MemAreaInfo work;
+    GetWorkArea(&work);
+    uintptr_t p = address_of(logical);
+    uintptr_t start = address_of(work.logical);
+    return start != 0 && p >= start && p + length >= p && p + length <= start + work.size;
+}
+
 UInt32 Mem_NonCache::GetAreaNum() { return m_mapAreaTblNum; }
 
 int Mem_NonCache::GetArea(UInt32 index, UInt32* physical, void** logical, UInt32* length) {

@@ -35,6 +35,8 @@ public:
     static int CheckLeak();
     static UInt32 GetPhysAddr(const void* logical);
     static int IsMapped(const void* logical, UInt32 length);
+    // Mapped (IsMapped) or inside the work area: the memory the console's commands may touch.
+    static bool IsSharedMemory(const void* logical, UInt32 length);
     static UInt32 GetAreaNum();
     static int GetArea(UInt32 index, UInt32* physical, void** logical, UInt32* length);
     static UInt32 GetAreaTable(MemMapArea* out);

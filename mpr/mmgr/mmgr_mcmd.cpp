@@ -1,5 +1,6 @@
 #include "mpr/mmgr/mmgr_mcmd.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdio>
 
@@ -232,15 +233,33 @@ void MMgr_Mcmd::Dump(UInt32 address, const void* data, UInt32 length, bool heade
     if (data != nullptr) s_dump.Dump(address, data, length, header);
 }
 
-void MMgr_Mcmd::Register() {
+namespace {
+
+std::atomic<bool> s_switchesUnread{false};
+
+// ERR, DBG, CB and TIME from the backup item (ERR alone when it cannot be read); whether
+// the item was read.
+bool mcmd_read_switches() {
     UInt8 bits = 1;
-    if (BackupLib::GetEepData(kSwitchItem, 1, &bits) != 0) bits = 1;
-    // The console starts with no groups: the group is registered at every start (once), the
-    // switches read each time.
-    MonLib::AddFilterGroup(kMcmdGroup, m_MMgrFilter);
+    const bool read = BackupLib::GetEepData(MMgr_Mcmd::kSwitchItem, 1, &bits) == 0;
+    if (!read) bits = 1;
     const char* const flags[] = {"ERR", "DBG", "CB", "TIME"};
     for (int i = 0; i < 4; ++i) MonLib::SetFilterFlag(kMcmdGroup, flags[i], 0);
     for (int i = 0; i < 4; ++i) {
         if ((bits & (1u << i)) != 0) MonLib::SetFilterFlag(kMcmdGroup, flags[i], 1);
     }
+    return read;
+}
+
+}  // namespace
+
+void MMgr_Mcmd::Register() {
+    // The console starts with no groups: the group is registered at every start (once), the
+    // switches read each time.
+    MonLib::AddFilterGroup(kMcmdGroup, m_MMgrFilter);
+    s_switchesUnread = !mcmd_read_switches();
+}
+
+void MMgr_Mcmd::TakeSwitchesIfUnread() {
+    if (s_switchesUnread.exchange(false)) mcmd_read_switches();
 }

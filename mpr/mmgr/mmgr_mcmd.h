@@ -40,6 +40,10 @@ public:
     // Resets ERR, DBG, CB and TIME from the backup store (1 when unreadable: ERR only) and
     // registers the "MMGR" filter group. Once, from the managers' start-up.
     static void Register();
+    // A start-up that could not read the store (the host's camera starts its media core
+    // before the application starts the store) reads the switches once more, at the first
+    // manager's set-up; after a read, or a second failure, nothing.
+    static void TakeSwitchesIfUnread();
 
     // ---- the "MMGR" console command (defined with the managers' interfaces) ---------------
     static void RegisterCommand();  // once, from the media core's start-up

@@ -146,6 +146,12 @@ void mprif_clear_registry() {
 
 void CWrapFlt::AddFilter() { MonLib::AddFilterGroup("CWRAP", m_fltFlg); }
 
+void CWrapFlt::Reset() {
+    m_err.SetEnable(true);
+    m_dbg.SetEnable(false);
+    g_mprIfState.dispListMov = g_mprIfState.dispListAvi = 0;
+}
+
 void CWrapFlt::SetDispList(bool movSelect, bool movOn, bool aviSelect, bool aviOn) {
     if (movSelect) g_mprIfState.dispListMov = movOn ? 1 : 0;
     if (aviSelect) g_mprIfState.dispListAvi = aviOn ? 1 : 0;

@@ -25,6 +25,8 @@ public:
     static void AddFilter();
     // The full-list switches of the trace, each set only when its selector is true.
     static void SetDispList(bool movSelect, bool movOn, bool aviSelect, bool aviOn);
+    // The channels and list switches as the library starts them (the library's end).
+    static void Reset();
 };
 
 constexpr UInt32 kCWrapMain = 246;

@@ -50,6 +50,7 @@
 #include "mpr/memlib/mem_noncache.h"
 #include "mpr/mmgr/mmgr_mcmd.h"
 #include "mpr/mmgrif/mmgr_if.h"
+#include "mpr/mprif/mpr_file_if.h"
 #include "mpr/mprif/mpr_log_rec.h"
 #include "mpr/mprif/mprif_mcmd.h"
 #include "mpr/recorder/ari.h"
@@ -140,9 +141,12 @@ UInt32 MprCore::Init(const MprCoreInitData* data) {
     s_initData = *data;
     s_haveInitData = true;
     // The libraries below the core call it through these (the flash engine, the codec
-    // door and the recorders report their self-check codes from here on).
+    // door and the recorders report their self-check codes from here on; the event log and
+    // the console find their work areas in the memory the memory library lays out).
     MprUpcalls upcalls{};
     upcalls.issue_self_check_code = &MprCore::IssueSelfCheckCode;
+    upcalls.get_work_area = &MemInfo::GetArea;
+    upcalls.is_shared_memory = &Mem_NonCache::IsSharedMemory;
     MprUtil_SetUpcalls(upcalls);
 
     onew::Init();
@@ -167,6 +171,9 @@ UInt32 MprCore::Init(const MprCoreInitData* data) {
     ThreadProtMcmd::Init();
     static const char kDfsNoFsysInit[] = "";
     dfs_If::InitPackage(const_cast<char*>(kDfsNoFsysInit));
+    // The AV index's file interface reaches the media's files through the media core's file
+    // layer, which stands above it.
+    MprFileIf::InstallAviFileLayer();
     // The flash backup service: its console and channels, then the sector store (which
     // starts the engine); a failure leaves the store reporting it to its users.
     backupLib_Mcmd::Initialize();
@@ -383,8 +390,33 @@ bool MprCore::IsSelfCheckIssued(UInt32 kind) {
 
 void MprCore::StartThread() {
     if (m_thread_info != nullptr) return;
+    Monitor::AllowRun();
     m_thread_info = new MprUtil_Thread(core_thread_entry, nullptr, kCoreThreadTid);
     m_thread_info->Start();
+}
+
+void MprCore::End() {
+    if (m_thread_info != nullptr) {
+        Monitor::RequestStop();
+        m_thread_info->Join();
+        delete m_thread_info;
+        m_thread_info = nullptr;
+    }
+    Monitor::Release();
+    {
+        std::lock_guard<sys::Mutex> hold(s_coreStateLock);
+        mp_callback = nullptr;
+        m_tgtID = 0;
+        mp_callto = nullptr;
+        std::memset(m_selfCheck, 0, sizeof m_selfCheck);
+    }
+    mb_isInit = false;
+    m_initData = {};
+    m_supportContents = m_supportMedia = m_supportDefinition = 0;
+    mb_isGpsModuleExist = false;
+    m_workArea = {};
+    s_initData = {};
+    s_haveInitData = false;
 }
 
 UInt32 MprCore::ReadPhysWord(UInt32 physical) {

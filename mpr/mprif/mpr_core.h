@@ -85,8 +85,13 @@ public:
     static void ResetSelfCheckCodes();
     static bool IsSelfCheckIssued(UInt32 kind);
 
-    // The core thread (identity 31, entry 0 of the function table): started once a process.
+    // The core thread (identity 31, entry 0 of the function table): started once a start.
     static void StartThread();
+    // The library's end, for a host program that starts the media core more than once (the
+    // test programs, a case each): the core thread ends and is joined, and the library start
+    // with its creation parameters, callback and self-check codes is forgotten, so that the
+    // next start is a first one. On the camera the library lives as long as the process.
+    static void End();
 
     // One 32-bit word of physical memory through "/dev/mem" (0 when it cannot be read).
     static UInt32 ReadPhysWord(UInt32 physical);

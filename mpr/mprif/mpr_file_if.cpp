@@ -310,6 +310,21 @@ MPR::ErrCd MprFileIf::GetMediaRemainInfo(const char* path, UInt64* mediaSize, UI
     });
 }
 
+bool MprFileIf::ServesPath(const char* path) {
+    if (path == nullptr) return false;
+    FifLock table(Core::TableLock(), 0);
+    if (!table.Held()) return false;
+    for (UInt32 i = 0; i < Core::m_mmgrInsNum; ++i) {
+        char* prefix = nullptr;
+        if (Core::m_mmgrInsTbl[i].mp_mmgr->GetPathPrefix(&prefix) != 0 || prefix == nullptr) continue;
+        size_t length = std::strlen(prefix) % 256;
+        if (MprUtil_StrNCaseCmp(path, prefix, static_cast<UInt32>(length)) == 0 &&
+            (path[length] == '\\' || path[length] == '/'))
+            return true;
+    }
+    return false;
+}
+
 MPR::ErrCd MprFileIf::FindFirst(const char* pattern, MPR::_FindInfo* info) {
     if (pattern == nullptr || info == nullptr) return MPR::ER_INVALID_PARAM;
     return fif_path_op("FindFirst", pattern, [&](Core::Entry* e) -> UInt32 {

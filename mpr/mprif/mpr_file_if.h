@@ -38,6 +38,11 @@ public:
     // Megabytes (the manager's answer widened).
     static MPR::ErrCd GetMediaRemainInfo(const char* path, UInt64* mediaSize, UInt64* remainWhole,
                                          UInt64* remainMovie, UInt64* remainStill);
+    // Whether a registered manager's prefix begins the path (followed by a separator).
+    static bool ServesPath(const char* path);
+    // Hands these operations to the AV index's file interface (CS_AviFileIf), which stands
+    // below the media core and reaches its files only through them.
+    static void InstallAviFileLayer();
 };
 
 // The table behind MprFileIf: up to five managers, each with the list of the handles

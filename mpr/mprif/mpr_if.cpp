@@ -2,6 +2,8 @@
 #include "mpr/mprif/mpr_if.h"
 
 #include "mpr/mprif/mpr_if_frame.h"
+#include "mpr/mmgrif/mmgr_if.h"
+#include "mpr/mprif/mpr_core.h"
 #include "mpr/mprif/mpr_if_object.h"
 
 namespace {
@@ -66,6 +68,20 @@ UInt32 MprMov_Init() {
     MPRIF_MOV_CREATED();
     MprIfFrame frame(MprIfFrame::kMov, kMovInit, kMovIdInit);
     return frame.Finish(g_mprIfState.instance->Init());
+}
+
+UInt32 MprMov_End() {
+    const bool created = g_mprIfState.instance != nullptr || MprCore::mb_isInit;
+    // The managers first (and the file layer's registrations of them): their threads report
+    // through the interface and the core.
+    MprIf::FileInit(nullptr, 0);
+    MMgrIf::DeleteAll();
+    MprIf::End(g_mprIfState.instance);
+    g_mprIfState.instance = nullptr;
+    mprif_clear_registry();
+    CWrapFlt::Reset();
+    MprCore::End();
+    return created ? MPR_MOV_ER_OK : MPR_MOV_ER_SEQUENCE;
 }
 
 UInt32 MprMov_SetCallbackFunc(MprCallbackFunc funcAddr, UInt32 tgtId, void* p_this) {

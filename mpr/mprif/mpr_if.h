@@ -208,6 +208,12 @@ UInt32 MprMov_SetCreateParam_SupportContents(UInt32 contents);
 UInt32 MprMov_SetCreateParam_GpsParam(UInt32 flag);
 UInt32 MprMov_Create(const MprMovCreateParam* param);
 UInt32 MprMov_Init();
+// Ends what MprMov_Create and MprMov_Init began, as the process's end does on the camera:
+// every media manager, the interface object and the feature core go, the core thread ends
+// and the library start is forgotten; the next MprMov_Create starts anew. For a host program
+// that runs the media core more than once (each test case starts and ends its own). 0, or 10
+// when nothing was created.
+UInt32 MprMov_End();
 UInt32 MprMov_SetCallbackFunc(MprCallbackFunc funcAddr, UInt32 tgtId, void* p_this);
 UInt32 MprMov_PreFetch();
 UInt32 MprMov_SetShareArea(UInt32 mprShareAreaAdrs, UInt32 mprShareAreaSize);

@@ -197,6 +197,16 @@ MPR::ErrCd MprIf::DeleteInstance(MprIf* object) {
     return result;
 }
 
+void MprIf::End(MprIf* object) {
+    if (object != nullptr) {
+        if (object->mp_feaIf != nullptr) FeaIf::End(object->mp_feaIf);
+        MprIfMcmd::UnregisterMprIf(object);
+        delete object;
+    }
+    mb_available = false;
+    s_workAreaSet = s_supportContentsSet = false;
+}
+
 // ---- file operations ---------------------------------------------------------------------------------
 
 MPR::ErrCd MprIf::FileRegisterMMgrIf(const UInt32* mmgrIds, UInt32 count) {

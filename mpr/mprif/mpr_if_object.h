@@ -27,6 +27,9 @@ public:
     static MPR::ErrCd Create(const MprCoreCreateParam* param, MprIf** out, UInt8 option);
     MPR::ErrCd Init();
     static MPR::ErrCd DeleteInstance(MprIf* object);
+    // The library's end (MprMov_End): the object and its feature core go whatever the core
+    // is doing, and the creation parameters are to be set again.
+    static void End(MprIf* object);
     FeaIf* GetFeaIf() const { return mp_feaIf; }
 
     // ---- the library's services -------------------------------------------------------------

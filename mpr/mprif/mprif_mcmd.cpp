@@ -98,6 +98,7 @@ void MprIfMcmd::Init() {
     static bool s_commandAdded = false;
     if (!s_commandAdded) s_commandAdded = MonLib::AddCmd("MPR", Mpr, "Media Player Recorder Monitor Command") != 0;
     MonLib::AddFilterGroup("MPRIF", s_mprIfFlt);
+    ResetFileConsole();
 }
 
 int MprIfMcmd::Mpr(long argc, char** argv) { return MonLib::ExecSubCmd(m_subCmdTbl, argc - 1, argv + 1); }

@@ -88,4 +88,7 @@ public:
     // "MPR File": the media file layer's commands.
     static const MonCmdTbl m_subCmdTblFileIf[];
     static int FileIf(long argc, char** argv);
+    // The file commands' state (current handle, find record, Init done) as at the start: a
+    // runtime start begins with it.
+    static void ResetFileConsole();
 };

@@ -452,4 +452,10 @@ const MonCmdTbl MprIfMcmd::m_subCmdTblFileIf[] = {
     {nullptr, nullptr, nullptr},
 };
 
+void MprIfMcmd::ResetFileConsole() {
+    s_fileCurrent = 0;
+    file_free_find();
+    s_fileInitDone = false;
+}
+
 int MprIfMcmd::FileIf(long argc, char** argv) { return MonLib::ExecSubCmd(m_subCmdTblFileIf, argc - 1, argv + 1); }

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "mpr/codec/movie_decoder_if.h"
+#include "platform/bytes/byte_order.h"
 
 bool PiMakeFilter::mb_monIF = false;
 bool PiMakeFilter::mb_monData = false;
@@ -70,10 +71,6 @@ UInt8 Channels(UInt32 mode) { return mode == 0 ? 1 : mode == 1 ? 2 : mode == 2 ?
 
 UInt32 Fields(UInt64 from, UInt64 to, UInt32 period) {
     return period == 0 ? 0 : static_cast<UInt32>((2 * ((to - from) & kMask)) / period);
-}
-
-void PutLe32(UInt8* at, UInt32 v) {
-    for (int i = 0; i < 4; ++i) at[i] = static_cast<UInt8>(v >> (8 * i));
 }
 
 void PrintEffect(const char* head, const EffectPiEntry& e) {
@@ -368,7 +365,7 @@ void PiMakeFilter::MakeUnitPi(const Outputs& out, PiReadData& r, const PiDemuxDa
     UInt64 fd = Time33(d.firstDecodeVpts31_0, d.bit32 >> 2);
     TimeLine("INtime             : 0x", in, mb_monIF);
     TimeLine("OUTtime            : 0x", outTime, mb_monIF);
-    PutLe32(r.resume + 32, static_cast<UInt32>(fd >> 1));
+    ByteOrder_WriteLE32(r.resume + 32, static_cast<UInt32>(fd >> 1));
 
     Window w;
     w.start = fp;
@@ -412,7 +409,7 @@ void PiMakeFilter::MakeUnitPi(const Outputs& out, PiReadData& r, const PiDemuxDa
 
 void PiMakeFilter::MakeDirectVideoPi(const Outputs& out, PiReadData& r, const PiDemuxData& d) {
     UInt64 fd = Time33(d.firstDecodeVpts31_0, d.bit32 >> 2);
-    PutLe32(r.resume + 32, static_cast<UInt32>(fd >> 1));
+    ByteOrder_WriteLE32(r.resume + 32, static_cast<UInt32>(fd >> 1));
     Window w;
     w.start = w.dispStart = fd;
     w.end = w.lastEnd = w.dispEnd = (fd + r.unitDuration) & kMask;

@@ -321,9 +321,36 @@ protected:
     bool ProcInRestartCommand(UInt32* result);
     UInt32 ProcInRestartCbMovieReaderClear();
     void CheckPauseReleaseDoneInRestart();
+    // A change of the stream that stops the filters, flushes, clears the reader and runs them
+    // again (the restart, the play-speed change): its state, its trace name, its stop after a
+    // failure and where it keeps the run's answers.
+    struct StreamChange {
+        UInt32 state;
+        const char* name;
+        void (PlayMovieCam::*stop)(UInt32 code);
+        void (*closeNg)(const char* what, UInt32 eventId, UInt32 errCode);  // null: not traced
+        UInt32* runError;  // the first failure of the pause release and the demultiplexer's run
+        bool* runReadyPending;
+        UInt32* runReadyCode;
+        void (PlayMovieCam::*runDone)();  // looks whether both answered
+    };
+    // The flush's wait (WAIT_FLUSH): with an effect playing its codec is closed and opened
+    // again first, then the reader is cleared. True for the wait's events, with the result.
+    bool ProcStreamChangeFlush(const StreamChange& change, UInt32* result);
+    // The run's wait (WAIT_RUN): the reader's pause release, the demultiplexer's run and the
+    // decoder's early run-ready. True for those events.
+    bool ProcStreamChangeRun(const StreamChange& change);
+    StreamChange RestartChange();
+    StreamChange SpeedChange();
     virtual UInt32 ProcInRestartEvDecoderRunReady(UInt32 code);
     UInt32 ProcInRestartCbMovieDecoderRun();
     UInt32 ProcInRestartCbEtcFlush();
+    // The restart's end after the display's flush, for the camera and the still camera alike:
+    // the answers of the command that started it reserved (ReserveRestartAnswers), then, when
+    // no error met meanwhile restarted it again, play running and the held changes taken up
+    // (ResumeAfterRestart).
+    void ReserveRestartAnswers();
+    UInt32 ResumeAfterRestart();
     UInt32 ProcInRestartEvDecoderStreamEnd();
     void EndRestart();
     void AnswerHeldChanges(UInt32 reported, UInt32 result);

@@ -216,78 +216,18 @@ UInt32 PlayMovieCam::ProcInRestart() {
             IllegalSequence(m_eventId);
             return PlayErr::kIllegalState;
         }
-    case STATE_SUB_WAIT_FLUSH:
-        switch (m_eventId) {
-        case CB_EtcFlush:
-            if (mb_effectPlay) {
-                // A close the codec refuses gives no answer: the restart stops as after a failed one.
-                const UInt32 refused = m_ftCtrl.EffectClose();
-                if (refused != 0) ExecInternalStopInRestart(refused);
-                return refused;
-            }
-            m_ftCtrl.MovieReaderClear();
-            m_ftCtrl.ClearInfoTable();
-            ChangeSubState(STATE_RESTART, STATE_SUB_WAIT_CLEAR, "ChangeSubStateInRestart");
-            return 0;
-        case CB_MovieDecoderEffectClose: {
-            UInt32 e = ConvertErrorCode(m_errCode);
-            if (e == 0) {
-                // So does an open the codec refuses.
-                e = m_ftCtrl.SetEffectParam();
-                if (e == 0) return 0;
-            } else {
-                pmre::RestartCheck("EFFECT CLOSE from Movie Decoder", m_eventId, m_errCode);
-            }
-            ExecInternalStopInRestart(e);
-            return e;
-        }
-        case CB_MovieDecoderEffectOpen: {
-            const UInt32 e = ConvertErrorCode(m_errCode);
-            if (e != 0) {
-                ExecInternalStopInRestart(e);
-                return e;
-            }
-            mb_existNotYetPlayedEffectPi = false;
-            m_ftCtrl.MovieReaderClear();
-            m_ftCtrl.ClearInfoTable();
-            ChangeSubState(STATE_RESTART, STATE_SUB_WAIT_CLEAR, "ChangeSubStateInRestart");
-            return 0;
-        }
-        default:
-            break;
-        }
+    case STATE_SUB_WAIT_FLUSH: {
+        UInt32 result = 0;
+        if (ProcStreamChangeFlush(RestartChange(), &result)) return result;
         break;
+    }
     case STATE_SUB_WAIT_CLEAR:
         if (m_eventId == CB_MovieReaderClear) return ProcInRestartCbMovieReaderClear();
         IllegalSequence(m_eventId);
         return PlayErr::kIllegalState;
     case STATE_SUB_WAIT_RUN_PAUSEREL:
+        if (ProcStreamChangeRun(RestartChange())) return 0;
         switch (m_eventId) {
-        case CB_MovieReaderPause_Release:
-            if (m_errCode != 0) {
-                m_pauseReleaseError = ConvertErrorCode(m_errCode);
-            } else {
-                mb_existNotYetPlayedEffectPi = true;
-                m_pauseReleaseError = 0;
-                m_readErrorFlag = false;
-            }
-            callbackFromReaderOkFlag = true;
-            CheckPauseReleaseDoneInRestart();
-            return 0;
-        case CB_DemuxRun:
-            if (m_errCode == 0) {
-                callbackFromDemuxOkFlag = true;
-            } else if (m_pauseReleaseError == 0) {
-                // A failed demultiplexer run ends the wait as a failed pause release does.
-                m_pauseReleaseError = ConvertErrorCode(m_errCode);
-                callbackFromDemuxOkFlag = true;
-            }
-            CheckPauseReleaseDoneInRestart();
-            return 0;
-        case IND_DecoderRunReady:
-            mb_restartRunReadyPending = true;
-            m_restartRunReadyCode = m_errCode;
-            return 0;
         case IND_DecoderError:
             pmre::RestartErrHex("DECODER ERROR [0x", m_errCode);
             SetErrInfo(kDecoderError, m_errCode, false);
@@ -387,6 +327,94 @@ UInt32 PlayMovieCam::ProcInRestart() {
     if (ProcSideEvent()) return 0;
     IllegalSequence(m_eventId);
     return PlayErr::kIllegalState;
+}
+
+PlayMovieCam::StreamChange PlayMovieCam::RestartChange() {
+    return StreamChange{STATE_RESTART,
+                        "ChangeSubStateInRestart",
+                        &PlayMovieCam::ExecInternalStopInRestart,
+                        pmre::RestartCheck,
+                        &m_pauseReleaseError,
+                        &mb_restartRunReadyPending,
+                        &m_restartRunReadyCode,
+                        &PlayMovieCam::CheckPauseReleaseDoneInRestart};
+}
+
+bool PlayMovieCam::ProcStreamChangeFlush(const StreamChange& change, UInt32* result) {
+    *result = 0;
+    switch (m_eventId) {
+    case CB_EtcFlush:
+        if (mb_effectPlay) {
+            // A close the codec refuses gives no answer: the change stops as after a failed one.
+            *result = m_ftCtrl.EffectClose();
+            if (*result != 0) (this->*change.stop)(*result);
+            return true;
+        }
+        m_ftCtrl.MovieReaderClear();
+        m_ftCtrl.ClearInfoTable();
+        ChangeSubState(change.state, STATE_SUB_WAIT_CLEAR, change.name);
+        return true;
+    case CB_MovieDecoderEffectClose: {
+        UInt32 e = ConvertErrorCode(m_errCode);
+        if (e == 0) {
+            // So does an open the codec refuses.
+            e = m_ftCtrl.SetEffectParam();
+            if (e == 0) return true;
+        } else if (change.closeNg != nullptr) {
+            change.closeNg("EFFECT CLOSE from Movie Decoder", m_eventId, m_errCode);
+        }
+        (this->*change.stop)(e);
+        *result = e;
+        return true;
+    }
+    case CB_MovieDecoderEffectOpen: {
+        const UInt32 e = ConvertErrorCode(m_errCode);
+        if (e != 0) {
+            (this->*change.stop)(e);
+            *result = e;
+            return true;
+        }
+        mb_existNotYetPlayedEffectPi = false;
+        m_ftCtrl.MovieReaderClear();
+        m_ftCtrl.ClearInfoTable();
+        ChangeSubState(change.state, STATE_SUB_WAIT_CLEAR, change.name);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+bool PlayMovieCam::ProcStreamChangeRun(const StreamChange& change) {
+    switch (m_eventId) {
+    case CB_MovieReaderPause_Release:
+        if (m_errCode != 0) {
+            *change.runError = ConvertErrorCode(m_errCode);
+        } else {
+            mb_existNotYetPlayedEffectPi = true;
+            *change.runError = 0;
+            m_readErrorFlag = false;
+        }
+        callbackFromReaderOkFlag = true;
+        (this->*change.runDone)();
+        return true;
+    case CB_DemuxRun:
+        if (m_errCode == 0) {
+            callbackFromDemuxOkFlag = true;
+        } else if (*change.runError == 0) {
+            // A failed demultiplexer run ends the wait as a failed pause release does.
+            *change.runError = ConvertErrorCode(m_errCode);
+            callbackFromDemuxOkFlag = true;
+        }
+        (this->*change.runDone)();
+        return true;
+    case IND_DecoderRunReady:
+        *change.runReadyPending = true;
+        *change.runReadyCode = m_errCode;
+        return true;
+    default:
+        return false;
+    }
 }
 
 UInt32 PlayMovieCam::SetReadOf(const EntryId& entry, Int64 start) {
@@ -666,6 +694,12 @@ UInt32 PlayMovieCam::ProcInRestartCbMovieDecoderRun() {
 
 UInt32 PlayMovieCam::ProcInRestartCbEtcFlush() {
     pmre::RestartDbg("check OK ( FLUSH from Movie Play Etc )\r\n");
+    ReserveRestartAnswers();
+    if (CheckErrInfoAndExecRestartInRestart() != 0) return 0;
+    return ResumeAfterRestart();
+}
+
+void PlayMovieCam::ReserveRestartAnswers() {
     switch (m_cmdId) {
     case kCmdPbStart:
         ReserveCallback(CBID_PbStart, 0, 0);
@@ -685,7 +719,9 @@ UInt32 PlayMovieCam::ProcInRestartCbEtcFlush() {
         break;
     }
     m_cmdId = kCmdNone;
-    if (CheckErrInfoAndExecRestartInRestart() != 0) return 0;
+}
+
+UInt32 PlayMovieCam::ResumeAfterRestart() {
     changeState(STATE_PLAY_RUNNING, STATE_SUB_INIT);
     if (mb_heldChangePbSpeed) {
         mb_heldChangePbSpeed = false;

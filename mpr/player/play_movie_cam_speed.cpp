@@ -79,6 +79,17 @@ const Int32 PlayMovieCam::ChgSpdTbl[kSpeedEnd + 1][kSpeedTblNum] = {
     {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
 };
 
+PlayMovieCam::StreamChange PlayMovieCam::SpeedChange() {
+    return StreamChange{STATE_CHANGE_PB_SPEED,
+                        "ChangeSubStateInChangePbSpeed",
+                        &PlayMovieCam::ExecInternalStopInChangePbSpeed,
+                        nullptr,
+                        &m_statusChangePbSpeed.callbackErrCode,
+                        &m_statusChangePbSpeed.runReadyPending,
+                        &m_statusChangePbSpeed.runReadyCode,
+                        &PlayMovieCam::CheckRunDoneInChangePbSpeed};
+}
+
 UInt32 PlayMovieCam::CheckPlayDirection(UInt32 speed) {
     if (pmsp::IsForwardOrPause(speed) || speed == I_PAUSE) return 0;
     if (PlayMovieFtCtrl::IsBackwardSpeed(speed)) return 1;
@@ -461,43 +472,11 @@ UInt32 PlayMovieCam::ProcInChangePbSpeedChangeStream() {
             IllegalSequence(m_eventId);
             return PlayErr::kIllegalState;
         }
-    case STATE_SUB_WAIT_FLUSH:
-        switch (m_eventId) {
-        case CB_EtcFlush:
-            if (mb_effectPlay) {
-                // A close the codec refuses gives no answer: the change stops as after a failed one.
-                const UInt32 refused = m_ftCtrl.EffectClose();
-                if (refused != 0) ExecInternalStopInChangePbSpeed(refused);
-                return refused;
-            }
-            m_ftCtrl.MovieReaderClear();
-            m_ftCtrl.ClearInfoTable();
-            ChangeSubState(STATE_CHANGE_PB_SPEED, STATE_SUB_WAIT_CLEAR, "ChangeSubStateInChangePbSpeed");
-            return 0;
-        case CB_MovieDecoderEffectClose: {
-            UInt32 e = ConvertErrorCode(m_errCode);
-            // So does an open the codec refuses.
-            if (e == 0) e = m_ftCtrl.SetEffectParam();
-            if (e == 0) return 0;
-            ExecInternalStopInChangePbSpeed(e);
-            return e;
-        }
-        case CB_MovieDecoderEffectOpen: {
-            const UInt32 e = ConvertErrorCode(m_errCode);
-            if (e != 0) {
-                ExecInternalStopInChangePbSpeed(e);
-                return e;
-            }
-            mb_existNotYetPlayedEffectPi = false;
-            m_ftCtrl.MovieReaderClear();
-            m_ftCtrl.ClearInfoTable();
-            ChangeSubState(STATE_CHANGE_PB_SPEED, STATE_SUB_WAIT_CLEAR, "ChangeSubStateInChangePbSpeed");
-            return 0;
-        }
-        default:
-            break;
-        }
+    case STATE_SUB_WAIT_FLUSH: {
+        UInt32 result = 0;
+        if (ProcStreamChangeFlush(SpeedChange(), &result)) return result;
         break;
+    }
     case STATE_SUB_WAIT_CLEAR:
         if (m_eventId != CB_MovieReaderClear) {
             IllegalSequence(m_eventId);
@@ -526,32 +505,8 @@ UInt32 PlayMovieCam::ProcInChangePbSpeedChangeStream() {
         ChangeSubState(STATE_CHANGE_PB_SPEED, STATE_SUB_WAIT_RUN, "ChangeSubStateInChangePbSpeed");
         return 0;
     case STATE_SUB_WAIT_RUN:
+        if (ProcStreamChangeRun(SpeedChange())) return 0;
         switch (m_eventId) {
-        case CB_MovieReaderPause_Release:
-            if (m_errCode != 0) {
-                m_statusChangePbSpeed.callbackErrCode = ConvertErrorCode(m_errCode);
-            } else {
-                mb_existNotYetPlayedEffectPi = true;
-                m_readErrorFlag = false;
-                m_statusChangePbSpeed.callbackErrCode = 0;
-            }
-            callbackFromReaderOkFlag = true;
-            CheckRunDoneInChangePbSpeed();
-            return 0;
-        case CB_DemuxRun:
-            if (m_errCode == 0) {
-                callbackFromDemuxOkFlag = true;
-            } else if (m_statusChangePbSpeed.callbackErrCode == 0) {
-                // A failed demultiplexer run ends the wait as a failed pause release does.
-                m_statusChangePbSpeed.callbackErrCode = ConvertErrorCode(m_errCode);
-                callbackFromDemuxOkFlag = true;
-            }
-            CheckRunDoneInChangePbSpeed();
-            return 0;
-        case IND_DecoderRunReady:
-            m_statusChangePbSpeed.runReadyPending = true;
-            m_statusChangePbSpeed.runReadyCode = m_errCode;
-            return 0;
         case IND_DecoderError:
             SetErrInfo(kDecoderError, m_errCode, false);
             return 0;

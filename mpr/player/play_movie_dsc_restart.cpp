@@ -658,36 +658,9 @@ UInt32 PlayMovieDsc::ProcInRestartCbMovieDecoderRunForDsc() {
 
 UInt32 PlayMovieDsc::ProcInRestartCbEtcFlushForDsc() {
     pmd::DscDbg("check OK ( FLUSH from Movie Play Etc )\r\n");
-    switch (m_cmdId) {
-    case kCmdPbStart:
-        ReserveCallback(CBID_PbStart, 0, 0);
-        ReserveCallback(CBID_MovieDisplayed, 0, 0);
-        break;
-    case kCmdResumePbStart:
-        ReserveCallback(CBID_ResumePbStart, 0, 0);
-        ReserveCallback(CBID_MovieDisplayed, 0, 0);
-        break;
-    case kCmdChangePbSpeed:
-        ReserveCallback(CBID_ChangePbSpeed, 0, 0);
-        break;
-    case kCmdChangePbPosition:
-        ReserveCallback(CBID_ChangePbPosition, 0, 0);
-        break;
-    default:
-        break;
-    }
-    m_cmdId = kCmdNone;
+    ReserveRestartAnswers();
     if (CheckErrInfoAndExecRestartInRestart(true) != 0) return 0;
-    changeState(STATE_PLAY_RUNNING, STATE_SUB_INIT);
-    if (mb_heldChangePbSpeed) {
-        mb_heldChangePbSpeed = false;
-        return ProcInPlayRunningCmdChangePbSpeed();
-    }
-    if (mb_heldChangePbPosition) {
-        mb_heldChangePbPosition = false;
-        return ProcInPlayRunningCmdChangePbPosition();
-    }
-    return 0;
+    return ResumeAfterRestart();
 }
 
 void PlayMovieDsc::ExecRestartInRestart(UInt32 code, bool stopDecoder) {

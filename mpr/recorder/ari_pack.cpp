@@ -8,6 +8,7 @@
 #include "mpr/recorder/ari.h"
 #include "mpr/recorder/ari_trace.h"
 #include "mpr/utils/mon_lib.h"
+#include "platform/bytes/byte_order.h"
 
 namespace {
 
@@ -28,17 +29,6 @@ const Item kItems[7] = {{ari::MNFI_USR_DATA_ID_HI, 38, 16}, {ari::MNFI_USR_DATA_
                         {ari::MNFI_USR_DATA_ID_OA, 70, 28}, {ari::MNFI_USR_DATA_ID_PA, 102, 4},
                         {ari::MNFI_USR_DATA_ID_OT, 110, 4}, {ari::MNFI_USR_DATA_ID_PT, 118, 4},
                         {ari::MNFI_USR_DATA_ID_ST, 126, 1}};
-
-void Put16(UInt8* p, UInt32 v) {
-    p[0] = static_cast<UInt8>(v >> 8);
-    p[1] = static_cast<UInt8>(v);
-}
-void Put32(UInt8* p, UInt32 v) {
-    Put16(p, v >> 16);
-    Put16(p + 2, v);
-}
-UInt16 Get16(const UInt8* p) { return static_cast<UInt16>(p[0] << 8 | p[1]); }
-UInt32 Get32(const UInt8* p) { return static_cast<UInt32>(Get16(p)) << 16 | Get16(p + 2); }
 
 bool SameId(const UInt8* at, const char id[2]) { return at[0] == static_cast<UInt8>(id[0]) && at[1] == static_cast<UInt8>(id[1]); }
 
@@ -125,23 +115,23 @@ void SetEntryTime(const AriRecTime& t, ari::Entry* e) {
 
 void PutCamera(const AriCamValues& c, UInt8* p) {
     UInt8* q = p + kCamera;
-    Put16(q + 0, c.fNumber);
-    Put16(q + 2, c.exposureTimeNum);
-    Put16(q + 4, c.exposureTimeDen);
+    ByteOrder_WriteBE16(q + 0, c.fNumber);
+    ByteOrder_WriteBE16(q + 2, c.exposureTimeNum);
+    ByteOrder_WriteBE16(q + 4, c.exposureTimeDen);
     q[6] = c.exposureProgram;
     q[7] = c.gain;
-    Put16(q + 8, static_cast<UInt16>(c.exposureBias));
-    Put16(q + 10, c.maxAperture);
-    Put16(q + 12, c.focalLength);
+    ByteOrder_WriteBE16(q + 8, static_cast<UInt16>(c.exposureBias));
+    ByteOrder_WriteBE16(q + 10, c.maxAperture);
+    ByteOrder_WriteBE16(q + 12, c.focalLength);
     q[14] = c.flash;
     q[15] = c.customRendered;
     q[16] = c.whiteBalance;
     q[17] = c.sceneCapture;
     q[18] = c.focusMode;
     q[19] = c.imageStabilizer;
-    Put32(q + 20, c.subjectDistanceNum);
-    Put32(q + 24, c.subjectDistanceDen);
-    Put16(q + 28, c.digitalZoomRatio);
+    ByteOrder_WriteBE32(q + 20, c.subjectDistanceNum);
+    ByteOrder_WriteBE32(q + 24, c.subjectDistanceDen);
+    ByteOrder_WriteBE16(q + 28, c.digitalZoomRatio);
     q[30] = c.gopAttribute;
 }
 
@@ -157,33 +147,33 @@ UInt8 ZeroOne(UInt8 v) { return v <= 1 ? v : 255; }
 // Every camera value but the GOP attribute, by the readers' acceptance.
 void GetCamera(const UInt8* p, AriCamValues* c) {
     const UInt8* q = p + kCamera;
-    c->fNumber = Get16(q);
-    c->exposureTimeNum = Get16(q + 2);
-    c->exposureTimeDen = Get16(q + 4);
+    c->fNumber = ByteOrder_ReadBE16(q);
+    c->exposureTimeNum = ByteOrder_ReadBE16(q + 2);
+    c->exposureTimeDen = ByteOrder_ReadBE16(q + 4);
     if (c->exposureTimeNum == 0xFFFF || c->exposureTimeDen == 0) {
         c->exposureTimeNum = 0xFFFF;
         c->exposureTimeDen = 0;
     }
     c->exposureProgram = q[6] >= 1 && q[6] <= 5 ? q[6] : 0;
     c->gain = q[7];
-    const Int16 bias = static_cast<Int16>(Get16(q + 8));
+    const Int16 bias = static_cast<Int16>(ByteOrder_ReadBE16(q + 8));
     c->exposureBias = bias >= -9999 && bias <= 9999 ? bias : ari::kNoBias;
-    const UInt16 aperture = Get16(q + 10);
+    const UInt16 aperture = ByteOrder_ReadBE16(q + 10);
     c->maxAperture = aperture <= 9999 ? aperture : ari::kNone16;
-    c->focalLength = Get16(q + 12);
+    c->focalLength = ByteOrder_ReadBE16(q + 12);
     c->flash = IsFlash(q[14]) ? q[14] : 255;
     c->customRendered = ZeroOne(q[15]);
     c->whiteBalance = IsWhiteBalance(q[16]) ? q[16] : 255;
     c->sceneCapture = q[17] <= 3 ? q[17] : 255;
     c->focusMode = ZeroOne(q[18]);
     c->imageStabilizer = ZeroOne(q[19]);
-    c->subjectDistanceNum = Get32(q + 20);
-    c->subjectDistanceDen = Get32(q + 24);
+    c->subjectDistanceNum = ByteOrder_ReadBE32(q + 20);
+    c->subjectDistanceDen = ByteOrder_ReadBE32(q + 24);
     if (c->subjectDistanceNum == 0xFFFFFFFF || c->subjectDistanceDen == 0) {
         c->subjectDistanceNum = 0xFFFFFFFF;
         c->subjectDistanceDen = 0;
     }
-    c->digitalZoomRatio = Get16(q + 28);
+    c->digitalZoomRatio = ByteOrder_ReadBE16(q + 28);
 }
 
 // ---- Extended camera record --------------------------------------------------------------
@@ -215,14 +205,14 @@ AriExtCamData GetExt(const UInt8* p) {
     x.item8 = Field(q[2], 1, 3);
     UInt8* bytes9to13[5] = {&x.item9, &x.item10, &x.item11, &x.item12, &x.item13};
     for (UInt32 i = 0; i < 5; ++i) *bytes9to13[i] = upTo(q[3 + i], 1);
-    x.item14 = Get16(q + 8);
+    x.item14 = ByteOrder_ReadBE16(q + 8);
     x.item15 = upTo(q[10], 1);
-    x.item16 = Get32(q + 12);
-    x.item17 = Get32(q + 16);
-    x.item18 = Get16(q + 20);
-    x.item19 = Get16(q + 22);
-    x.item20 = Get16(q + 24);
-    x.item21 = Get16(q + 26);
+    x.item16 = ByteOrder_ReadBE32(q + 12);
+    x.item17 = ByteOrder_ReadBE32(q + 16);
+    x.item18 = ByteOrder_ReadBE16(q + 20);
+    x.item19 = ByteOrder_ReadBE16(q + 22);
+    x.item20 = ByteOrder_ReadBE16(q + 24);
+    x.item21 = ByteOrder_ReadBE16(q + 26);
     x.item22 = q[32];
     x.item23 = q[33] == 128 ? 128 : 255;
     x.item24 = q[34] == 0 ? 0 : 255;
@@ -230,7 +220,7 @@ AriExtCamData GetExt(const UInt8* p) {
     x.item26 = Field(q[35], 2, 4) == 0 ? 0 : 255;
     const UInt8 item27 = Field(q[35], 4, 0);
     x.item27 = item27 == 1 || item27 == 5 ? item27 : 255;
-    x.item28 = Get16(q + 36);
+    x.item28 = ByteOrder_ReadBE16(q + 36);
     if (q[38] == 0xFF && q[39] == 0xFF) {
         x.item29 = 255;
         x.item30 = 0xFFFF;
@@ -240,13 +230,13 @@ AriExtCamData GetExt(const UInt8* p) {
     }
     x.item31 = q[42];
     x.item32 = q[43] == 32 ? 32 : 255;
-    x.item33 = Get16(q + 44);
+    x.item33 = ByteOrder_ReadBE16(q + 44);
     if (q[46] == 0xFF && q[47] == 0xFF && q[48] == 0xFF && q[49] == 0xFF) {
         x.item34 = 255;
         x.item35 = 0xFFFFFFFF;
     } else {
         x.item34 = q[46] >> 7;
-        x.item35 = Get32(q + 46) & 0x7FFFFFFF;
+        x.item35 = ByteOrder_ReadBE32(q + 46) & 0x7FFFFFFF;
     }
     x.item36 = upTo(q[50], 1);
     return x;
@@ -255,8 +245,8 @@ AriExtCamData GetExt(const UInt8* p) {
 // ---- GPS block ---------------------------------------------------------------------------
 
 void PutRational(const PubGps::Rational& r, UInt8* p) {
-    Put16(p, r.numerator);
-    Put16(p + 2, r.denominator);
+    ByteOrder_WriteBE16(p, r.numerator);
+    ByteOrder_WriteBE16(p + 2, r.denominator);
 }
 void PutRef(UInt32 value, const char* letters, UInt32 count, UInt8* p) {
     if (value >= count) return;  // both bytes keep the fill
@@ -264,8 +254,8 @@ void PutRef(UInt32 value, const char* letters, UInt32 count, UInt8* p) {
     p[1] = 0;
 }
 bool GetRational(const UInt8* p, PubGps::Rational* r) {
-    r->numerator = Get16(p);
-    r->denominator = Get16(p + 2);
+    r->numerator = ByteOrder_ReadBE16(p);
+    r->denominator = ByteOrder_ReadBE16(p + 2);
     if (r->numerator != 0xFFFF && r->denominator != 0) return true;
     r->numerator = 0xFFFF;
     r->denominator = 0;
@@ -340,7 +330,7 @@ void ari::PutHeader(UInt8 applicationId, UInt8 st, const char productName[12], c
         UInt8* at = p + item.offset;
         at[0] = static_cast<UInt8>(item.id[0]);
         at[1] = static_cast<UInt8>(item.id[1]);
-        Put16(at + 2, item.length);
+        ByteOrder_WriteBE16(at + 2, item.length);
         std::memset(at + 4, 0, item.length);
     }
     std::memcpy(p + kItems[0].offset + 4, lk, 16);
@@ -463,28 +453,28 @@ void ari::PutExtCamData(const AriExtCamData& x, UInt8* p) {
                               Bits(zeroOne(x.item8), x.item8, 1, 3) | 0x07);
     const UInt8 bytes9to13[5] = {x.item9, x.item10, x.item11, x.item12, x.item13};
     for (UInt32 i = 0; i < 5; ++i) q[3 + i] = zeroOne(bytes9to13[i]) ? bytes9to13[i] : 0xFF;
-    Put16(q + 8, x.item14);
+    ByteOrder_WriteBE16(q + 8, x.item14);
     q[10] = zeroOne(x.item15) ? x.item15 : 0xFF;
     q[11] = 0xFF;
-    Put32(q + 12, x.item16);
-    Put32(q + 16, x.item17);
-    Put16(q + 20, x.item18);
-    Put16(q + 22, x.item19);
-    Put16(q + 24, x.item20);
-    Put16(q + 26, x.item21);
+    ByteOrder_WriteBE32(q + 12, x.item16);
+    ByteOrder_WriteBE32(q + 16, x.item17);
+    ByteOrder_WriteBE16(q + 20, x.item18);
+    ByteOrder_WriteBE16(q + 22, x.item19);
+    ByteOrder_WriteBE16(q + 24, x.item20);
+    ByteOrder_WriteBE16(q + 26, x.item21);
     std::memset(q + 28, 0xFF, 4);
     q[32] = x.item22;
     q[33] = x.item23 == 128 ? 128 : 0xFF;
     q[34] = x.item24 == 0 ? 0 : 0xFF;
     q[35] = static_cast<UInt8>(0xC0 | Bits(x.item26 == 0, x.item26, 2, 4) |
                                Bits(x.item27 == 1 || x.item27 == 5, x.item27, 4, 0));
-    Put16(q + 36, x.item28);
-    Put16(q + 38, static_cast<UInt32>(x.item29 & 1) << 15 | (x.item30 & 0x7FFF));
+    ByteOrder_WriteBE16(q + 36, x.item28);
+    ByteOrder_WriteBE16(q + 38, static_cast<UInt32>(x.item29 & 1) << 15 | (x.item30 & 0x7FFF));
     q[40] = q[41] = 0xFF;
     q[42] = x.item31;
     q[43] = x.item32 == 32 ? 32 : 0xFF;
-    Put16(q + 44, x.item33);
-    Put32(q + 46, static_cast<UInt32>(x.item34 & 1) << 31 | (x.item35 & 0x7FFFFFFF));
+    ByteOrder_WriteBE16(q + 44, x.item33);
+    ByteOrder_WriteBE32(q + 46, static_cast<UInt32>(x.item34 & 1) << 31 | (x.item35 & 0x7FFFFFFF));
     q[50] = zeroOne(x.item36) ? x.item36 : 0xFF;
 }
 
@@ -639,7 +629,7 @@ Int32 ari::FindMnfiUsrData(const UInt8* q, const char id[2], const UInt8** data,
     UInt32 t = 0;
     for (;;) {
         if (q[t] == 0xFF && q[t + 1] == 0xFF) return -1;
-        const UInt32 l = Get16(q + t + 2);
+        const UInt32 l = ByteOrder_ReadBE16(q + t + 2);
         if (t + 2 + l > kItemArea - 2) return -1;
         if (SameId(q + t, id)) {
             *data = q + t + 4;

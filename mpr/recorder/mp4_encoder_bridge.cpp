@@ -6,6 +6,7 @@
 
 #include "mpr/codec/codec_tables.h"
 #include "mpr/codec/movie_encoder_if.h"
+#include "platform/bytes/byte_order.h"
 
 namespace {
 
@@ -13,7 +14,9 @@ constexpr UInt32 kBridgeInfoCount = 64;
 constexpr UInt8 kNalSps = 7, kNalPps = 8, kNalDelimiter = 9;
 
 void put_be32(std::vector<UInt8>* v, UInt32 x) {
-    for (int i = 3; i >= 0; --i) v->push_back(static_cast<UInt8>(x >> (8 * i)));
+    UInt8 field[4];
+    ByteOrder_WriteBE32(field, x);
+    v->insert(v->end(), field, field + sizeof field);
 }
 
 // Sixteen bytes as one generic vector (GCC's and Clang's: SSE2 on the host, NEON on the

@@ -8,9 +8,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "mpr/memlib/mem_info.h"
-#include "mpr/memlib/mem_noncache.h"
 #include "mpr/utils/mpr_log.h"
+#include "mpr/utils/mpr_upcalls.h"
 #include "mpr/utils/mpr_util_lock.h"
 #include "mpr/utils/mpr_util_str.h"
 #include "platform/bkup/bkup.h"
@@ -968,7 +967,7 @@ void Monitor::Init() {
     void* area = nullptr;
     UInt32 physical = 0;
     UInt32 size = 0;
-    MemInfo::GetArea(1, &physical, &area, &size);
+    MprUtil_GetWorkArea(1, &physical, &area, &size);
     if (area != nullptr && size >= kAreaSize) {
         std::memset(area, 0, kOutputOffset);
         mp_area = static_cast<UInt8*>(area);
@@ -992,10 +991,24 @@ void Monitor::Init() {
     else MonLib::EchoOff();
 }
 
+namespace {
+// Set by RequestStop, cleared by AllowRun: the loop ends at its next pass.
+std::atomic<bool> s_stopRequested{false};
+}  // namespace
+
+void Monitor::RequestStop() { s_stopRequested.store(true); }
+void Monitor::AllowRun() { s_stopRequested.store(false); }
+
+void Monitor::Release() {
+    out_mutex().lock();
+    mp_area = nullptr;
+    out_mutex().unlock();
+}
+
 void Monitor::Run() {
     MonLib::PutCrLf();
     MonLib::PutPrompt();
-    for (UInt32 pass = 1;; ++pass) {
+    for (UInt32 pass = 1; !s_stopRequested.load(); ++pass) {
         if (fpUserFunc != nullptr) argUserFunc = fpUserFunc(argUserFunc);
         if (mp_area != nullptr) process_input();
         if (pass % 128 == 0) MprUtil_SleepMilli(mb_ioMode == kSlow ? 300 : 10);
@@ -1037,11 +1050,7 @@ void Monitor::PutOutText(const char* text) {
 bool Monitor::IsAccessible(UInt64 address, UInt64 length) {
     if (length == 0 || address + length < address || address + length > 0x100000000ull) return false;
     auto* p = reinterpret_cast<void*>(static_cast<uintptr_t>(address));
-    if (Mem_NonCache::IsMapped(p, static_cast<UInt32>(length)) != 0) return true;
-    MemAreaInfo work;
-    Mem_NonCache::GetWorkArea(&work);
-    auto start = reinterpret_cast<uintptr_t>(work.logical);
-    if (start != 0 && address >= start && address + length <= start + work.size) return true;
+    if (MprUtil_IsSharedMemory(p, static_cast<UInt32>(length))) return true;
     auto window = reinterpret_cast<uintptr_t>(mp_mmapAddr);
     return window != 0 && address >= window && address + length <= window + m_mmapSize;
 }

@@ -33,8 +33,16 @@ public:
     // "DRW", sets the prompt, prints the banner and takes the echo setting from the backup
     // store.
     static void Init();
-    // The console loop; never returns. Run it on a thread of its own.
+    // The console loop; runs until RequestStop (on the camera it never returns). Run it on a
+    // thread of its own.
     static void Run();
+    // A host program that ends the media core ends the loop at its next pass (it sleeps at
+    // most 300 ms between passes); AllowRun before the loop starts again.
+    static void RequestStop();
+    static void AllowRun();
+    // After the loop's end: the console gives up its rings (their memory goes with the
+    // machine) and writes to the standard output, as before Init.
+    static void Release();
 
     // One character out (SLOW: the output ring; FAST, or before Init: standard output).
     static void PutOutChar(int c);

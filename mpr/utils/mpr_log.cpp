@@ -3,10 +3,10 @@
 #include <atomic>
 #include <cstring>
 
-#include "mpr/memlib/mem_info.h"
 #include "mpr/utils/clock_lib.h"
 #include "mpr/utils/mon_lib.h"
 #include "mpr/utils/mpr_util_str.h"
+#include "platform/bytes/byte_order.h"
 
 UInt8 log::m_mask = 255;
 UInt8 log::m_exclusion = 0;
@@ -39,12 +39,6 @@ UInt16 checksum(UInt32 low, UInt32 upper, UInt32 main, UInt32 sub, UInt32 d1, UI
     return static_cast<UInt16>(low + upper + main + sub + d1 + d2 + d3);
 }
 
-void put16(UInt8* p, UInt32 v) {
-    p[0] = static_cast<UInt8>(v);
-    p[1] = static_cast<UInt8>(v >> 8);
-}
-UInt32 get16(const UInt8* p) { return p[0] | (UInt32{p[1]} << 8); }
-
 void write_record(UInt32 low, UInt32 upper, UInt32 main, UInt32 sub, UInt32 d1, UInt32 d2, UInt32 d3) {
     LogMngInfo* info = log_template::m_pLogMngInfo;
     if (info == nullptr || log_template::m_bStop != 0) return;
@@ -64,11 +58,11 @@ void write_record(UInt32 low, UInt32 upper, UInt32 main, UInt32 sub, UInt32 d1, 
     r[3] = static_cast<UInt8>(upper >> 8);
     r[4] = static_cast<UInt8>(upper);
     r[5] = static_cast<UInt8>(main);
-    put16(r + 6, sub);
-    put16(r + 8, d1);
-    put16(r + 10, d2);
-    put16(r + 12, d3);
-    put16(r + 14, checksum(low, upper, main, sub, d1, d2, d3));
+    ByteOrder_WriteLE16(r + 6, sub);
+    ByteOrder_WriteLE16(r + 8, d1);
+    ByteOrder_WriteLE16(r + 10, d2);
+    ByteOrder_WriteLE16(r + 12, d3);
+    ByteOrder_WriteLE16(r + 14, checksum(low, upper, main, sub, d1, d2, d3));
     ++index;
     if (index >= log_template::m_tableNum) {
         index = 0;
@@ -83,11 +77,11 @@ Record read_record(UInt32 index) {
     rec.low = (UInt32{r[0]} << 16) | (UInt32{r[1]} << 8) | r[2];
     rec.upper = (UInt32{r[3]} << 8) | r[4];
     rec.main = r[5];
-    rec.sub = get16(r + 6);
-    rec.data[0] = get16(r + 8);
-    rec.data[1] = get16(r + 10);
-    rec.data[2] = get16(r + 12);
-    rec.checksum = get16(r + 14);
+    rec.sub = ByteOrder_ReadLE16(r + 6);
+    rec.data[0] = ByteOrder_ReadLE16(r + 8);
+    rec.data[1] = ByteOrder_ReadLE16(r + 10);
+    rec.data[2] = ByteOrder_ReadLE16(r + 12);
+    rec.checksum = ByteOrder_ReadLE16(r + 14);
     return rec;
 }
 
@@ -255,7 +249,7 @@ void log::Put(UInt32 kind, UInt32 main, UInt32 sub, UInt32 data1, UInt32 data2, 
 void log::Init() {
     UInt32 physical = 0, size = 0;
     void* area = nullptr;
-    MemInfo::GetArea(0, &physical, &area, &size);
+    MprUtil_GetWorkArea(0, &physical, &area, &size);
     if (area == nullptr || size < kMinAreaSize) {
         log_template::m_pLogMngInfo = nullptr;
         log_template::m_pBuffer = nullptr;

@@ -96,19 +96,25 @@ CounterSlot* claim_slot() {
     return &s_shared;
 }
 
-void count(int64_t bytes, int64_t blocks) {
+// The shared slot's count (threads beyond the slots, ended threads), with atomic adds.
+[[gnu::noinline]] void count_shared(int64_t bytes, int64_t blocks) {
+    int64_t now = s_shared.bytes.fetch_add(bytes, std::memory_order_relaxed) + bytes;
+    s_shared.blocks.fetch_add(blocks, std::memory_order_relaxed);
+    if (bytes > 0 && now > 0) note_peak();
+}
+
+// A thread's first count claims its slot.
+[[gnu::noinline]] CounterSlot* first_slot() { return t_slot = claim_slot(); }
+
+// The allocation path's part: inline in the operators, the rare cases out of line.
+[[gnu::always_inline]] inline void count(int64_t bytes, int64_t blocks) {
     CounterSlot* slot = t_slot;
-    if (slot == nullptr) slot = t_slot = claim_slot();
-    if (slot == &s_shared) {
-        int64_t now = s_shared.bytes.fetch_add(bytes, std::memory_order_relaxed) + bytes;
-        s_shared.blocks.fetch_add(blocks, std::memory_order_relaxed);
-        if (bytes > 0 && now > 0) note_peak();
-        return;
-    }
+    if (__builtin_expect(slot == nullptr, 0)) slot = first_slot();
+    if (__builtin_expect(slot == &s_shared, 0)) return count_shared(bytes, blocks);
     int64_t now = slot->bytes.load(std::memory_order_relaxed) + bytes;
     slot->bytes.store(now, std::memory_order_relaxed);
     slot->blocks.store(slot->blocks.load(std::memory_order_relaxed) + blocks, std::memory_order_relaxed);
-    if (now > slot->high) {
+    if (__builtin_expect(now > slot->high, 0)) {
         slot->high = now;
         note_peak();
     }
@@ -129,7 +135,7 @@ bool fail_now() {
     return left == 1;
 }
 
-void* counted_alloc(size_t size, bool zeroed = false) {
+[[gnu::always_inline]] inline void* counted_alloc(size_t size, bool zeroed = false) {
     if (size > SIZE_MAX - kHeader || fail_now()) return nullptr;
     auto* block = static_cast<unsigned char*>(zeroed ? std::calloc(1, size + kHeader) : std::malloc(size + kHeader));
     if (block == nullptr) return nullptr;
@@ -138,7 +144,7 @@ void* counted_alloc(size_t size, bool zeroed = false) {
     return block + kHeader;
 }
 
-void counted_free(void* p) {
+[[gnu::always_inline]] inline void counted_free(void* p) {
     if (p == nullptr) {
         std::free(nullptr);
         return;
@@ -150,7 +156,7 @@ void counted_free(void* p) {
     std::free(block);
 }
 
-void* counted_alloc_or_throw(size_t size) {
+[[gnu::always_inline]] inline void* counted_alloc_or_throw(size_t size) {
     void* p = counted_alloc(size);
     if (p == nullptr) throw std::bad_alloc();
     return p;

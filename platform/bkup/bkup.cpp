@@ -391,7 +391,7 @@ std::atomic<bool> s_skipSync{false};  // bkup_host_skip_sync
 
 // A new file `tmp` holding `text`, on the medium when this returns true.
 bool write_new_file(const std::string& tmp, const std::string& text) {
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, sys::kFileMode);
     if (fd < 0) return false;
     bool ok = write_all(fd, text);
     if (!s_skipSync.load(std::memory_order_relaxed)) ok = ::fsync(fd) == 0 && ok;

@@ -21,6 +21,7 @@ struct EpState {
     usb_ep ep;
     std::deque<usb_request*> queue;
     bool halted = false;
+    uint64_t bytes = 0;  // moved by the requests given back
 };
 
 struct Core {
@@ -90,6 +91,7 @@ void give_back(EpState* s, usb_request* req, int status) {
     auto it = std::find(s->queue.begin(), s->queue.end(), req);
     if (it != s->queue.end()) s->queue.erase(it);
     req->status = status;
+    s->bytes += req->actual;
     if (req->complete != nullptr) req->complete(&s->ep, req);
 }
 
@@ -411,6 +413,15 @@ bool zero_length_follows(Endpoint ep) {
     bool zlp = !s->queue.empty() && s->queue.front()->zero != 0;
     local_irq_restore(flags);
     return zlp;
+}
+
+uint64_t bytes_moved(Endpoint ep) {
+    EpState* s = bulk(ep);
+    unsigned long flags;
+    local_irq_save(flags);
+    const uint64_t n = s->bytes;
+    local_irq_restore(flags);
+    return n;
 }
 
 bool take_event(Event* out, long timeout_ms) {

@@ -54,6 +54,9 @@ bool halted(Endpoint ep);
 int interrupt_in(void* data, unsigned length, unsigned* actual, long timeout_ms = 1000);
 // Whether the request waiting on the endpoint asks for a zero-length packet after its data.
 bool zero_length_follows(Endpoint ep);
+// The bytes the endpoint's requests have moved since the start, as the controller counts
+// them (what the host transfers took or gave).
+uint64_t bytes_moved(Endpoint ep);
 
 // The oldest notification not yet taken; false when none arrives within the time.
 bool take_event(Event* out, long timeout_ms = 0);

@@ -88,7 +88,7 @@ public:
         if (it == open_.end()) {
             std::string host = sys::host_path(path, true);
             if (host.empty()) return -EACCES;
-            int fd = ::open(host.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+            int fd = ::open(host.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, sys::kFileMode);
             if (fd < 0) return -errno;
             mark_run(fd, host);
             // The files of another root (an earlier test machine's) go with their last writer.

@@ -326,7 +326,7 @@ int open(const char* path, int flags, mode_t mode) {
     }
     std::string host = sandbox(path, (flags & O_CREAT) != 0);
     if (host.empty()) return fail_with_errno(EACCES);
-    return ::open(host.c_str(), flags | O_CLOEXEC, mode);
+    return ::open(host.c_str(), flags | O_CLOEXEC, sys::owner_only(mode));
 }
 
 int close(int fd) {
@@ -353,9 +353,10 @@ ssize_t read(int fd, void* buffer, size_t length) {
     if (auto file = lookup(fd)) return result(file->read(buffer, length));
     struct stat st {};
     const bool known = ::fstat(fd, &st) == 0;
-    // A regular file or a block device never blocks: reading it is the thread's own work,
-    // during which virtual time must stand still as it does for any other.
-    if (known && (S_ISREG(st.st_mode) || S_ISBLK(st.st_mode))) return ::read(fd, buffer, length);
+    // A regular file, a block device or a folder (refused at once) never blocks: reading it
+    // is the thread's own work, during which virtual time must stand still as it does for
+    // any other.
+    if (known && (S_ISREG(st.st_mode) || S_ISBLK(st.st_mode) || S_ISDIR(st.st_mode))) return ::read(fd, buffer, length);
     const FifoKey key{st.st_dev, st.st_ino};
     if (known && S_ISFIFO(st.st_mode) && g_fifo_in_flight.load() && fifo_pending(key)) {
         // Bytes written from inside the machine are there: the read does not block, and
@@ -506,7 +507,7 @@ int munmap(void* address, size_t length) {
 int mkfifo(const char* path, mode_t mode) {
     std::string host = sandbox(path, true);
     if (host.empty()) return fail_with_errno(EACCES);
-    return ::mkfifo(host.c_str(), mode);
+    return ::mkfifo(host.c_str(), sys::owner_only(mode));
 }
 
 int stat(const char* path, struct stat* out) {
@@ -530,7 +531,7 @@ int unlink(const char* path) {
 int mkdir(const char* path, mode_t mode) {
     std::string host = sandbox(path, true);
     if (host.empty()) return fail_with_errno(EACCES);
-    return ::mkdir(host.c_str(), mode);
+    return ::mkdir(host.c_str(), sys::owner_only(mode));
 }
 
 int rename(const char* from, const char* to) {
@@ -556,7 +557,7 @@ int rmdir(const char* path) {
 int chmod(const char* path, mode_t mode) {
     std::string host = sandbox(path, false);
     if (host.empty()) return fail_with_errno(EACCES);
-    return ::chmod(host.c_str(), mode);
+    return ::chmod(host.c_str(), sys::owner_only(mode));
 }
 
 int access(const char* path, int mode) {

@@ -58,7 +58,7 @@ void sched_clock_install() {
     sys::KernelLock lock = sys::kernel_lock();
     Trace& t = trace();
     if (t.file != nullptr) std::fclose(t.file);
-    t.file = std::fopen(path.c_str(), "w");
+    t.file = sys::create_file(path);
     t.marks.clear();
 }
 

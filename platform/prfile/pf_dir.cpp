@@ -3,6 +3,7 @@
 // table and stamps; kit paths.
 #include <cstring>
 
+#include "platform/bytes/byte_order.h"
 #include "platform/prfile/pf_internal.h"
 
 namespace {
@@ -56,18 +57,8 @@ void cursor_init(Cursor* cur, const PF_DIR_REF* dir) {
 // links, so that a chain that loops or breaks fails every access to the directory at once,
 // before any of its entries is read.
 int32_t dir_chain_clusters(PF_VOLUME* vol, uint32_t first, uint32_t* clusters) {
-    for (const auto& seen : vol->dir_chains)
-        if (seen.first_cluster == first && seen.generation == vol->fat_generation) {
-            *clusters = seen.clusters;
-            return 0;
-        }
     uint32_t last;
-    if (pf_chain_walk(vol, first, clusters, &last) != 0) return PF_ERR_EIO;
-    auto& slot = vol->dir_chains[vol->dir_chain_next++ % 4];
-    slot.first_cluster = first;
-    slot.clusters = *clusters;
-    slot.generation = vol->fat_generation;
-    return 0;
+    return pf_chain_walk_kept(vol, first, clusters, &last);
 }
 
 // Sector of the si-th sector of a directory: 0, PF_ERR_ENOENT past its end, or a failure.
@@ -208,17 +199,17 @@ void decode_short(PF_VOLUME* vol, const uint8_t* e, PF_DIR_ENT* ent) {
     short_to_text(e, e[12], ent->short_name, false);
     ent->attr = e[11];
     ent->nt_flags = e[12];
-    ent->first_cluster = pf_ld16(e + 26) | (vol->fs_type == PF_FMT_FAT32 ? uint32_t(pf_ld16(e + 20)) << 16 : 0);
-    ent->size = pf_ld32(e + 28);
+    ent->first_cluster = ByteOrder_ReadLE16(e + 26) | (vol->fs_type == PF_FMT_FAT32 ? uint32_t(ByteOrder_ReadLE16(e + 20)) << 16 : 0);
+    ent->size = ByteOrder_ReadLE32(e + 28);
     ent->valid_size = ent->size;
     ent->no_fat_chain = 0;
     PF_STAMPS& s = ent->stamps;
     s.create_10ms = e[13];
-    s.create_time = pf_ld16(e + 14);
-    s.create_date = pf_ld16(e + 16);
-    s.access_date = pf_ld16(e + 18);
-    s.modify_time = pf_ld16(e + 22);
-    s.modify_date = pf_ld16(e + 24);
+    s.create_time = ByteOrder_ReadLE16(e + 14);
+    s.create_date = ByteOrder_ReadLE16(e + 16);
+    s.access_date = ByteOrder_ReadLE16(e + 18);
+    s.modify_time = ByteOrder_ReadLE16(e + 22);
+    s.modify_date = ByteOrder_ReadLE16(e + 24);
     s.modify_10ms = 0xFFFF;
     s.access_time = 0xFFFF;
     s.create_utc = s.modify_utc = s.access_utc = 0;
@@ -234,47 +225,47 @@ void encode_short(PF_VOLUME* vol, const PF_DIR_ENT* ent, uint8_t* e) {
     const PF_STAMPS& s = ent->stamps;
     auto pick = [](uint16_t v, uint16_t old) { return v == 0xFFFF ? old : v; };
     e[13] = uint8_t(s.create_10ms == 0xFFFF ? e[13] : (s.create_10ms > 199 ? 199 : s.create_10ms));
-    pf_st16(e + 14, pick(s.create_time, pf_ld16(e + 14)));
-    pf_st16(e + 16, pick(s.create_date, pf_ld16(e + 16)));
-    pf_st16(e + 18, pick(s.access_date, pf_ld16(e + 18)));
-    pf_st16(e + 20, vol->fs_type == PF_FMT_FAT32 ? uint16_t(ent->first_cluster >> 16) : 0);
-    pf_st16(e + 22, pick(s.modify_time, pf_ld16(e + 22)));
-    pf_st16(e + 24, pick(s.modify_date, pf_ld16(e + 24)));
-    pf_st16(e + 26, uint16_t(ent->first_cluster));
-    pf_st32(e + 28, (ent->attr & ATTR_DIR) ? 0 : uint32_t(ent->size));
+    ByteOrder_WriteLE16(e + 14, pick(s.create_time, ByteOrder_ReadLE16(e + 14)));
+    ByteOrder_WriteLE16(e + 16, pick(s.create_date, ByteOrder_ReadLE16(e + 16)));
+    ByteOrder_WriteLE16(e + 18, pick(s.access_date, ByteOrder_ReadLE16(e + 18)));
+    ByteOrder_WriteLE16(e + 20, vol->fs_type == PF_FMT_FAT32 ? uint16_t(ent->first_cluster >> 16) : 0);
+    ByteOrder_WriteLE16(e + 22, pick(s.modify_time, ByteOrder_ReadLE16(e + 22)));
+    ByteOrder_WriteLE16(e + 24, pick(s.modify_date, ByteOrder_ReadLE16(e + 24)));
+    ByteOrder_WriteLE16(e + 26, uint16_t(ent->first_cluster));
+    ByteOrder_WriteLE32(e + 28, (ent->attr & ATTR_DIR) ? 0 : uint32_t(ent->size));
 }
 
 // ---- exFAT entry sets --------------------------------------------------------------------
 
 int32_t decode_exfat_set(PF_VOLUME* vol, const uint8_t* set, uint32_t slots, PF_DIR_ENT* ent) {
     if (slots < 3 || set[32] != 0xC0) return PF_ERR_EIO;
-    if (pf_exfat_set_checksum(set, slots) != pf_ld16(set + 2)) return PF_ERR_EIO;
+    if (pf_exfat_set_checksum(set, slots) != ByteOrder_ReadLE16(set + 2)) return PF_ERR_EIO;
     const uint8_t* st = set + 32;
     uint32_t name_len = st[3];
     if (name_len == 0 || (name_len + 14) / 15 > slots - 2) return PF_ERR_EIO;
     memset(ent->short_name, 0, sizeof ent->short_name);
-    ent->attr = uint8_t(pf_ld16(set + 4));
+    ent->attr = uint8_t(ByteOrder_ReadLE16(set + 4));
     ent->nt_flags = 0;
     ent->secondary_flags = st[1];
     ent->no_fat_chain = (st[1] & 2) ? 1 : 0;
-    ent->valid_size = pf_ld64(st + 8);
-    ent->first_cluster = pf_ld32(st + 20);
-    ent->size = pf_ld64(st + 24);
+    ent->valid_size = ByteOrder_ReadLE64(st + 8);
+    ent->first_cluster = ByteOrder_ReadLE32(st + 20);
+    ent->size = ByteOrder_ReadLE64(st + 24);
     if (ent->valid_size > ent->size) ent->valid_size = ent->size;
     for (uint32_t i = 0; i < name_len; ++i) {
         const uint8_t* ne = set + 64 + (i / 15) * 32;
         if (ne[0] != 0xC1) return PF_ERR_EIO;
-        ent->long_name[i] = pf_ld16(ne + 2 + (i % 15) * 2);
+        ent->long_name[i] = ByteOrder_ReadLE16(ne + 2 + (i % 15) * 2);
     }
     ent->long_name[name_len] = 0;
     ent->long_len = uint8_t(name_len);
     PF_STAMPS& s = ent->stamps;
-    s.create_time = pf_ld16(set + 8);
-    s.create_date = pf_ld16(set + 10);
-    s.modify_time = pf_ld16(set + 12);
-    s.modify_date = pf_ld16(set + 14);
-    s.access_time = pf_ld16(set + 16);
-    s.access_date = pf_ld16(set + 18);
+    s.create_time = ByteOrder_ReadLE16(set + 8);
+    s.create_date = ByteOrder_ReadLE16(set + 10);
+    s.modify_time = ByteOrder_ReadLE16(set + 12);
+    s.modify_date = ByteOrder_ReadLE16(set + 14);
+    s.access_time = ByteOrder_ReadLE16(set + 16);
+    s.access_date = ByteOrder_ReadLE16(set + 18);
     s.create_10ms = set[20];
     s.modify_10ms = set[21];
     s.create_utc = set[22];
@@ -294,9 +285,9 @@ void encode_exfat_set(PF_VOLUME* vol, const PF_DIR_ENT* ent, uint8_t* set, uint3
     memset(set, 0, slots * 32);
     set[0] = 0x85;
     set[1] = uint8_t(slots - 1);
-    pf_st16(set + 4, ent->attr);
+    ByteOrder_WriteLE16(set + 4, ent->attr);
     const PF_STAMPS& s = ent->stamps;
-    auto put = [&](int off, uint16_t v) { pf_st16(set + off, v == 0xFFFF && keep_stamps ? pf_ld16(old + off) : (v == 0xFFFF ? 0 : v)); };
+    auto put = [&](int off, uint16_t v) { ByteOrder_WriteLE16(set + off, v == 0xFFFF && keep_stamps ? ByteOrder_ReadLE16(old + off) : (v == 0xFFFF ? 0 : v)); };
     put(8, s.create_time);
     put(10, s.create_date);
     put(12, s.modify_time);
@@ -316,19 +307,19 @@ void encode_exfat_set(PF_VOLUME* vol, const PF_DIR_ENT* ent, uint8_t* set, uint3
     bool has_clusters = ent->first_cluster != 0;
     st[1] = uint8_t((has_clusters ? 1 : 0) | (ent->no_fat_chain ? 2 : 0));
     st[3] = uint8_t(name_len);
-    pf_st16(st + 4, pf_exfat_name_hash(vol, ent->long_name, name_len));
-    pf_st64(st + 8, ent->valid_size);
-    pf_st32(st + 20, ent->first_cluster);
-    pf_st64(st + 24, ent->size);
+    ByteOrder_WriteLE16(st + 4, pf_exfat_name_hash(vol, ent->long_name, name_len));
+    ByteOrder_WriteLE64(st + 8, ent->valid_size);
+    ByteOrder_WriteLE32(st + 20, ent->first_cluster);
+    ByteOrder_WriteLE64(st + 24, ent->size);
     for (uint32_t i = 0; i < slots - 2; ++i) {
         uint8_t* ne = set + 64 + i * 32;
         ne[0] = 0xC1;
         for (uint32_t k = 0; k < 15; ++k) {
             uint32_t n = i * 15 + k;
-            pf_st16(ne + 2 + k * 2, n < name_len ? ent->long_name[n] : 0);
+            ByteOrder_WriteLE16(ne + 2 + k * 2, n < name_len ? ent->long_name[n] : 0);
         }
     }
-    pf_st16(set + 2, pf_exfat_set_checksum(set, slots));
+    ByteOrder_WriteLE16(set + 2, pf_exfat_set_checksum(set, slots));
 }
 
 // ---- names -------------------------------------------------------------------------------
@@ -490,9 +481,9 @@ int32_t pf_load_upcase(PF_VOLUME* vol) {
     // Expand the first 256 units.
     uint32_t pos = 0;
     for (uint32_t i = 0; i < vol->upcase_len && pos < 256; ++i) {
-        uint16_t v = pf_ld16(area + i * 2);
+        uint16_t v = ByteOrder_ReadLE16(area + i * 2);
         if (v == 0xFFFF && i + 1 < vol->upcase_len) {
-            uint32_t run = pf_ld16(area + (++i) * 2);
+            uint32_t run = ByteOrder_ReadLE16(area + (++i) * 2);
             for (uint32_t k = 0; k < run && pos < 256; ++k, ++pos) vol->upcase_low[pos] = uint16_t(pos);
         } else {
             vol->upcase_low[pos++] = v;
@@ -510,9 +501,9 @@ uint16_t pf_upcase(PF_VOLUME* vol, uint16_t c) {
     const uint8_t* area = reinterpret_cast<const uint8_t*>(vol->upcase_area);
     uint32_t pos = 0;
     for (uint32_t i = 0; i < vol->upcase_len; ++i) {
-        uint16_t v = pf_ld16(area + i * 2);
+        uint16_t v = ByteOrder_ReadLE16(area + i * 2);
         if (v == 0xFFFF && i + 1 < vol->upcase_len) {
-            uint32_t run = pf_ld16(area + (++i) * 2);
+            uint32_t run = ByteOrder_ReadLE16(area + (++i) * 2);
             if (c < pos + run) return c;
             pos += run;
         } else {
@@ -697,7 +688,7 @@ int32_t pf_dir_read(PF_VOLUME* vol, const PF_DIR_REF* dir, uint32_t* index, PF_D
                     continue;
                 }
                 static const int kOff[13] = {1, 3, 5, 7, 9, 14, 16, 18, 20, 22, 24, 28, 30};
-                for (int k = 0; k < 13; ++k) lfn[(lfn_next - 1) * 13 + k] = pf_ld16(e + kOff[k]);
+                for (int k = 0; k < 13; ++k) lfn[(lfn_next - 1) * 13 + k] = ByteOrder_ReadLE16(e + kOff[k]);
                 --lfn_next;
                 if (lfn_next == 0) lfn_next = -1;   // complete, waiting for the short entry
                 continue;
@@ -901,9 +892,9 @@ int32_t extend_dir(PF_VOLUME* vol, PF_DIR_REF* dir, uint32_t slots_now) {
         uint64_t size = uint64_t(count + 1) << vol->cluster_shift;
         uint8_t* st = set + 32;
         st[1] = uint8_t(st[1] & ~2);
-        pf_st64(st + 8, size);
-        pf_st64(st + 24, size);
-        pf_st16(set + 2, pf_exfat_set_checksum(set, dir->self.slots));
+        ByteOrder_WriteLE64(st + 8, size);
+        ByteOrder_WriteLE64(st + 24, size);
+        ByteOrder_WriteLE16(set + 2, pf_exfat_set_checksum(set, dir->self.slots));
         if (loc_write(vol, &dir->self, set, 0, dir->self.slots) != 0) return PF_ERR_EIO;
         dir->size = size;
     } else if (vol->fs_type == PF_FMT_EXFAT) {
@@ -1110,8 +1101,8 @@ int32_t pf_fix_dotdot(PF_VOLUME* vol, uint32_t dir_cluster, uint32_t new_parent)
     uint8_t* e = page + 32;
     if (e[0] != '.' || e[1] != '.') return 0;
     if (vol->fs_type == PF_FMT_FAT32 && new_parent == vol->root_cluster) new_parent = 0;
-    pf_st16(e + 26, uint16_t(new_parent));
-    if (vol->fs_type == PF_FMT_FAT32) pf_st16(e + 20, uint16_t(new_parent >> 16));
+    ByteOrder_WriteLE16(e + 26, uint16_t(new_parent));
+    if (vol->fs_type == PF_FMT_FAT32) ByteOrder_WriteLE16(e + 20, uint16_t(new_parent >> 16));
     pf_cache_mark_dirty(vol, page);
     return 0;
 }

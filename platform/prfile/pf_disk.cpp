@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "platform/prfile/pf_disk.h"
+#include "platform/bytes/byte_order.h"
 #include "platform/prfile/pf_internal.h"
 
 namespace {
@@ -16,9 +17,9 @@ PDM_PARTITION s_parts[kMaxDisks];
 bool pdm_is_boot_sector(const uint8_t* s) {
     if (memcmp(s + 3, "EXFAT   ", 8) == 0) return true;
     if (s[0] != 0xEB && s[0] != 0xE9) return false;
-    uint16_t bps = pf_ld16(s + 11);
+    uint16_t bps = ByteOrder_ReadLE16(s + 11);
     uint8_t spc = s[13];
-    return bps == 512 && pf_power_of_two(spc) && pf_ld16(s + 14) != 0 && s[16] != 0;
+    return bps == 512 && pf_power_of_two(spc) && ByteOrder_ReadLE16(s + 14) != 0 && s[16] != 0;
 }
 
 int32_t pdm_init_diskmanager(uint32_t, void*) {
@@ -126,11 +127,11 @@ int32_t pdm_locate_partition(PDM_PARTITION* part, uint8_t* sector_buf) {
     part->start = 0;
     part->sectors = info.total_sectors;
     part->type = 0;
-    if (pf_ld16(sector_buf + 510) == 0xAA55) {
+    if (ByteOrder_ReadLE16(sector_buf + 510) == 0xAA55) {
         if (pdm_is_boot_sector(sector_buf)) return 0;
         for (int i = 0; i < 4; ++i) {
             const uint8_t* e = sector_buf + 446 + 16 * i;
-            uint32_t start = pf_ld32(e + 8), count = pf_ld32(e + 12);
+            uint32_t start = ByteOrder_ReadLE32(e + 8), count = ByteOrder_ReadLE32(e + 12);
             if ((e[0] != 0 && e[0] != 0x80) || e[4] == 0 || start == 0 || count == 0) continue;
             if (uint64_t(start) + count > info.total_sectors) continue;
             part->start = start;

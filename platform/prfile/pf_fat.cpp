@@ -2,6 +2,7 @@
 // counts and the cluster allocator.
 #include <cstring>
 
+#include "platform/bytes/byte_order.h"
 #include "platform/prfile/pf_internal.h"
 
 namespace {
@@ -78,8 +79,8 @@ int32_t pf_fat_get(PF_VOLUME* vol, uint32_t cluster, uint32_t* value) {
         return 0;
     }
     case PF_FMT_FAT16: *value = p[0] | p[1] << 8; return 0;
-    case PF_FMT_FAT32: *value = pf_ld32(p) & 0x0FFFFFFF; return 0;
-    default: *value = pf_ld32(p); return 0;
+    case PF_FMT_FAT32: *value = ByteOrder_ReadLE32(p) & 0x0FFFFFFF; return 0;
+    default: *value = ByteOrder_ReadLE32(p); return 0;
     }
 }
 
@@ -115,8 +116,8 @@ int32_t pf_fat_set(PF_VOLUME* vol, uint32_t cluster, uint32_t value) {
         p[0] = uint8_t(value);
         p[1] = uint8_t(value >> 8);
         break;
-    case PF_FMT_FAT32: pf_st32(p, (pf_ld32(p) & 0xF0000000) | (value & 0x0FFFFFFF)); break;
-    default: pf_st32(p, value); break;
+    case PF_FMT_FAT32: ByteOrder_WriteLE32(p, (ByteOrder_ReadLE32(p) & 0xF0000000) | (value & 0x0FFFFFFF)); break;
+    default: ByteOrder_WriteLE32(p, value); break;
     }
     pf_cache_mark_dirty(vol, p - off % PF_SECTOR_SIZE);
     return 0;
@@ -167,6 +168,19 @@ int32_t pf_chain_walk(PF_VOLUME* vol, uint32_t first, uint32_t* count, uint32_t*
     }
     *count = n;
     *last = c;
+    return 0;
+}
+
+int32_t pf_chain_walk_kept(PF_VOLUME* vol, uint32_t first, uint32_t* count, uint32_t* last) {
+    for (const auto& seen : vol->walked_chains)
+        if (seen.first_cluster == first && seen.generation == vol->fat_generation) {
+            *count = seen.count;
+            *last = seen.last;
+            return 0;
+        }
+    if (pf_chain_walk(vol, first, count, last) != 0) return PF_ERR_EIO;
+    auto& slot = vol->walked_chains[vol->walked_chain_next++ % 8];
+    slot = {first, *count, *last, vol->fat_generation};
     return 0;
 }
 
@@ -255,7 +269,7 @@ int32_t pf_count_free(PF_VOLUME* vol) {
             const uint8_t* p = page + off % PF_SECTOR_SIZE;
             switch (vol->fs_type) {
             case PF_FMT_FAT16: is_free = (p[0] | p[1]) == 0; break;
-            case PF_FMT_FAT32: is_free = (pf_ld32(p) & 0x0FFFFFFF) == 0; break;
+            case PF_FMT_FAT32: is_free = (ByteOrder_ReadLE32(p) & 0x0FFFFFFF) == 0; break;
             default: is_free = !((*p >> ((c - 2) % 8)) & 1); break;
             }
         }

@@ -125,6 +125,14 @@ int32_t locate(PF_FILE* f, uint32_t index, uint32_t* cluster) {
     return 0;
 }
 
+// pf_chain_check of a file's chain; a FAT chain through the chains walked since the FAT
+// last changed a link, so that opening a file opened before walks no chain again.
+int32_t file_chain_check(PF_VOLUME* vol, const PF_DIR_ENT* ent, uint32_t* count, uint32_t* last) {
+    if (ent->first_cluster == 0 || ent->no_fat_chain)
+        return pf_chain_check(vol, ent->first_cluster, ent->no_fat_chain, ent->size, count, last);
+    return pf_chain_walk_kept(vol, ent->first_cluster, count, last);
+}
+
 // Clusters now in the chain, and its last cluster.
 int32_t chain_tail(PF_SFD* sfd) {
     PF_VOLUME* vol = sfd->vol;
@@ -427,8 +435,7 @@ PF_FILE* pf_open_entry(PF_VOLUME* vol, PF_DIR_ENT* ent, const char* mode) {
         // frees a chain it can walk, and the file is sound again; one it cannot walk is
         // refused before anything changes.
         uint32_t count, last;
-        int32_t walked = pf_chain_check(vol, ent->first_cluster, ent->no_fat_chain, ent->size,
-                                        &count, &last);
+        int32_t walked = file_chain_check(vol, ent, &count, &last);
         if (walked != 0 && (bits & kTrunc)) {
             memset(sfd, 0, sizeof *sfd);
             pf_set_error(PF_ERR_EIO);

@@ -4,6 +4,7 @@
 
 #include <mutex>
 
+#include "platform/bytes/byte_order.h"
 #include "platform/prfile/prfile.h"
 
 constexpr uint32_t PF_CLUSTER_EOC = 0x0FFFFFFFu;   // end of chain as the kit handles it
@@ -37,23 +38,6 @@ inline int32_t pf_fail(int32_t err) {
     return PF_RET_ERR;
 }
 
-// Little-endian fields of the on-disk structures (boot sectors, FAT entries, directory
-// entries), at any alignment.
-inline uint16_t pf_ld16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-inline uint32_t pf_ld32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24; }
-inline uint64_t pf_ld64(const uint8_t* p) { return pf_ld32(p) | uint64_t(pf_ld32(p + 4)) << 32; }
-inline void pf_st16(uint8_t* p, uint16_t v) {
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-}
-inline void pf_st32(uint8_t* p, uint32_t v) {
-    pf_st16(p, uint16_t(v));
-    pf_st16(p + 2, uint16_t(v >> 16));
-}
-inline void pf_st64(uint8_t* p, uint64_t v) {
-    pf_st32(p, uint32_t(v));
-    pf_st32(p + 4, uint32_t(v >> 32));
-}
 inline bool pf_power_of_two(uint32_t v) { return v && !(v & (v - 1)); }
 
 // ---- cache and sectors (pf_cache.cpp) -----------------------------------------------------
@@ -96,6 +80,9 @@ bool pf_is_eoc(const PF_VOLUME* vol, uint32_t value);
 // set) for a free, bad or out-of-range link and for a chain that comes back on itself,
 // found at once (within two turns of the loop).
 int32_t pf_chain_walk(PF_VOLUME* vol, uint32_t first, uint32_t* count, uint32_t* last);
+// pf_chain_walk through the chains walked since the FAT last changed a link: a chain walked
+// before is not walked again (one that failed is never kept: it fails, walked, each time).
+int32_t pf_chain_walk_kept(PF_VOLUME* vol, uint32_t first, uint32_t* count, uint32_t* last);
 // The clusters an entry holds: its chain, or for `contiguous` (exFAT NoFatChain) the run
 // its size calls for, which must lie on the volume. PF_ERR_EIO when they cannot be walked;
 // a first cluster 0 holds none (PF_ERR_EIO with a size).

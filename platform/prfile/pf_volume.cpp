@@ -2,6 +2,7 @@
 // free counts, sync and device information.
 #include <cstring>
 
+#include "platform/bytes/byte_order.h"
 #include "platform/prfile/pf_disk.h"
 #include "platform/prfile/pf_internal.h"
 
@@ -55,16 +56,16 @@ int32_t mount_fat(PF_VOLUME* vol, const uint8_t* bs) {
     PF_BPB& b = vol->bpb;
     const uint32_t medium = vol->num_sectors;
     memcpy(b.oem_name, bs + 3, 8);
-    b.bytes_per_sector = pf_ld16(bs + 11);
+    b.bytes_per_sector = ByteOrder_ReadLE16(bs + 11);
     b.sectors_per_cluster = bs[13];
-    b.reserved_sectors = pf_ld16(bs + 14);
+    b.reserved_sectors = ByteOrder_ReadLE16(bs + 14);
     b.num_fats = bs[16];
-    b.root_entries = pf_ld16(bs + 17);
-    b.total_sectors = pf_ld16(bs + 19) ? pf_ld16(bs + 19) : pf_ld32(bs + 32);
+    b.root_entries = ByteOrder_ReadLE16(bs + 17);
+    b.total_sectors = ByteOrder_ReadLE16(bs + 19) ? ByteOrder_ReadLE16(bs + 19) : ByteOrder_ReadLE32(bs + 32);
     b.media = bs[21];
-    uint32_t fatsz16 = pf_ld16(bs + 22);
-    b.fat_size = fatsz16 ? fatsz16 : pf_ld32(bs + 36);
-    b.hidden_sectors = pf_ld32(bs + 28);
+    uint32_t fatsz16 = ByteOrder_ReadLE16(bs + 22);
+    b.fat_size = fatsz16 ? fatsz16 : ByteOrder_ReadLE32(bs + 36);
+    b.hidden_sectors = ByteOrder_ReadLE32(bs + 28);
     if (b.bytes_per_sector != PF_SECTOR_SIZE || !pf_power_of_two(b.sectors_per_cluster) ||
         b.reserved_sectors == 0 || b.num_fats == 0 || b.num_fats > 4 || b.fat_size == 0 ||
         b.total_sectors == 0)
@@ -100,10 +101,10 @@ int32_t mount_fat(PF_VOLUME* vol, const uint8_t* bs) {
     vol->num_clusters = clusters;
     if (vol->fs_type == PF_FMT_FAT32) {
         if (vol->root_sectors != 0) return PF_ERR_EIO;
-        b.root_cluster = pf_ld32(bs + 44);
-        b.fsinfo_sector = pf_ld16(bs + 48);
-        b.backup_boot_sector = pf_ld16(bs + 50);
-        b.serial = pf_ld32(bs + 67);
+        b.root_cluster = ByteOrder_ReadLE32(bs + 44);
+        b.fsinfo_sector = ByteOrder_ReadLE16(bs + 48);
+        b.backup_boot_sector = ByteOrder_ReadLE16(bs + 50);
+        b.serial = ByteOrder_ReadLE32(bs + 67);
         memcpy(b.label, bs + 71, 11);
         vol->root_cluster = b.root_cluster;
         if (!pf_valid_cluster(vol, vol->root_cluster)) return PF_ERR_EIO;
@@ -113,7 +114,7 @@ int32_t mount_fat(PF_VOLUME* vol, const uint8_t* bs) {
                          ? b.backup_boot_sector : 0;
     } else {
         if (vol->root_sectors == 0) return PF_ERR_EIO;
-        b.serial = pf_ld32(bs + 39);
+        b.serial = ByteOrder_ReadLE32(bs + 39);
         memcpy(b.label, bs + 43, 11);
         vol->root_cluster = 0;
     }
@@ -123,11 +124,11 @@ int32_t mount_fat(PF_VOLUME* vol, const uint8_t* bs) {
 // Mounts from the boot region at sector `region` (0: the main one, 12: its backup).
 int32_t mount_exfat(PF_VOLUME* vol, uint8_t* bs, uint32_t region) {
     PF_BPB& b = vol->bpb;
-    if (memcmp(bs + 3, "EXFAT   ", 8) != 0 || pf_ld16(bs + 510) != 0xAA55) return PF_ERR_EIO;
+    if (memcmp(bs + 3, "EXFAT   ", 8) != 0 || ByteOrder_ReadLE16(bs + 510) != 0xAA55) return PF_ERR_EIO;
     memcpy(b.oem_name, bs + 3, 8);
-    uint64_t length = pf_ld64(bs + 72);
-    uint32_t fat_off = pf_ld32(bs + 80), fat_len = pf_ld32(bs + 84);
-    uint32_t heap = pf_ld32(bs + 88), count = pf_ld32(bs + 92), root = pf_ld32(bs + 96);
+    uint64_t length = ByteOrder_ReadLE64(bs + 72);
+    uint32_t fat_off = ByteOrder_ReadLE32(bs + 80), fat_len = ByteOrder_ReadLE32(bs + 84);
+    uint32_t heap = ByteOrder_ReadLE32(bs + 88), count = ByteOrder_ReadLE32(bs + 92), root = ByteOrder_ReadLE32(bs + 96);
     uint8_t bps_shift = bs[108], spc_shift = bs[109], nfats = bs[110];
     if (bps_shift != 9 || spc_shift > 25 - 9 || nfats < 1 || nfats > 2 || fat_off < 24 ||
         fat_len == 0 || heap == 0 || count == 0 || length == 0)
@@ -138,7 +139,7 @@ int32_t mount_exfat(PF_VOLUME* vol, uint8_t* bs, uint32_t region) {
     if (pf_raw_read(vol, sectors + PF_SECTOR_SIZE, region + 1, 11) != 0) return PF_ERR_EIO;
     uint32_t sum = exfat_boot_checksum(sectors, 11);
     for (uint32_t i = 0; i < PF_SECTOR_SIZE; i += 4)
-        if (pf_ld32(sectors + 11 * PF_SECTOR_SIZE + i) != sum) return PF_ERR_EIO;
+        if (ByteOrder_ReadLE32(sectors + 11 * PF_SECTOR_SIZE + i) != sum) return PF_ERR_EIO;
     vol->exfat_boot_region = region;
     if (length < vol->num_sectors) vol->num_sectors = uint32_t(length);
     b.bytes_per_sector = 512;
@@ -148,8 +149,8 @@ int32_t mount_exfat(PF_VOLUME* vol, uint8_t* bs, uint32_t region) {
     b.total_sectors = uint32_t(length > 0xFFFFFFFF ? 0xFFFFFFFF : length);
     b.fat_size = fat_len;
     b.root_cluster = root;
-    b.serial = pf_ld32(bs + 100);
-    b.ex_volume_flags = pf_ld16(bs + 106);
+    b.serial = ByteOrder_ReadLE32(bs + 100);
+    b.ex_volume_flags = ByteOrder_ReadLE16(bs + 106);
     vol->fs_type = PF_FMT_EXFAT;
     vol->sectors_per_cluster = 1u << spc_shift;
     vol->cluster_shift = 9 + spc_shift;
@@ -177,12 +178,12 @@ int32_t mount_exfat(PF_VOLUME* vol, uint8_t* bs, uint32_t region) {
                 const uint8_t* e = page + off;
                 if (e[0] == 0x00) goto scanned;
                 if (e[0] == 0x81 && !(e[1] & 1) && !vol->bitmap_cluster) {
-                    vol->bitmap_cluster = pf_ld32(e + 20);
-                    vol->bitmap_size = pf_ld64(e + 24);
+                    vol->bitmap_cluster = ByteOrder_ReadLE32(e + 20);
+                    vol->bitmap_size = ByteOrder_ReadLE64(e + 24);
                 } else if (e[0] == 0x82 && !vol->upcase_cluster) {
-                    vol->upcase_checksum = pf_ld32(e + 4);
-                    vol->upcase_cluster = pf_ld32(e + 20);
-                    vol->upcase_size = pf_ld64(e + 24);
+                    vol->upcase_checksum = ByteOrder_ReadLE32(e + 4);
+                    vol->upcase_cluster = ByteOrder_ReadLE32(e + 20);
+                    vol->upcase_size = ByteOrder_ReadLE64(e + 24);
                 }
             }
         }
@@ -210,9 +211,9 @@ bool read_fsinfo(PF_VOLUME* vol) {
     if (vol->fs_type != PF_FMT_FAT32 || vol->fsinfo_sector == 0) return false;
     uint8_t s[PF_SECTOR_SIZE];
     if (pf_raw_read(vol, s, vol->fsinfo_sector, 1) != 0) return false;
-    if (pf_ld32(s) != 0x41615252 || pf_ld32(s + 484) != 0x61417272 || pf_ld32(s + 508) != 0xAA550000)
+    if (ByteOrder_ReadLE32(s) != 0x41615252 || ByteOrder_ReadLE32(s + 484) != 0x61417272 || ByteOrder_ReadLE32(s + 508) != 0xAA550000)
         return false;
-    uint32_t free = pf_ld32(s + 488), next = pf_ld32(s + 492);
+    uint32_t free = ByteOrder_ReadLE32(s + 488), next = ByteOrder_ReadLE32(s + 492);
     if (free > vol->num_clusters) return false;   // 0xFFFFFFFF: unknown
     vol->free = {free, free, 1};
     vol->free_from_fsinfo = 1;
@@ -390,7 +391,7 @@ int32_t pf_mount(char drive) {
     if (pf_raw_read(vol, bs, 0, 1) != 0) return pf_fail(PF_ERR_EIO);
     int32_t rc;
     if (memcmp(bs + 3, "EXFAT   ", 8) == 0) rc = mount_exfat(vol, bs, 0);
-    else if (pf_ld16(bs + 510) == 0xAA55 || bs[0] == 0xEB || bs[0] == 0xE9) rc = mount_fat(vol, bs);
+    else if (ByteOrder_ReadLE16(bs + 510) == 0xAA55 || bs[0] == 0xEB || bs[0] == 0xE9) rc = mount_fat(vol, bs);
     else rc = PF_ERR_EIO;
     if (rc != 0) {
         // A damaged exFAT main boot region: its backup copy follows it.
@@ -425,12 +426,12 @@ int32_t pf_write_fsinfo(PF_VOLUME* vol, bool known) {
         return 0;
     uint8_t s[PF_SECTOR_SIZE];
     if (pf_raw_read(vol, s, vol->fsinfo_sector, 1) != 0) return PF_ERR_EIO;
-    if (pf_ld32(s) != 0x41615252 || pf_ld32(s + 484) != 0x61417272) return 0;
+    if (ByteOrder_ReadLE32(s) != 0x41615252 || ByteOrder_ReadLE32(s + 484) != 0x61417272) return 0;
     uint32_t free = known && vol->free.valid ? vol->free.free_clusters : 0xFFFFFFFF;
     uint32_t next = known ? vol->alloc_hint : 0xFFFFFFFF;
-    if (pf_ld32(s + 488) == free && pf_ld32(s + 492) == next) return 0;
-    pf_st32(s + 488, free);
-    pf_st32(s + 492, next);
+    if (ByteOrder_ReadLE32(s + 488) == free && ByteOrder_ReadLE32(s + 492) == next) return 0;
+    ByteOrder_WriteLE32(s + 488, free);
+    ByteOrder_WriteLE32(s + 492, next);
     return pf_raw_write(vol, s, vol->fsinfo_sector, 1);
 }
 
@@ -441,7 +442,7 @@ int32_t pf_set_exfat_dirty(PF_VOLUME* vol, bool dirty) {
         return 0;
     uint8_t s[PF_SECTOR_SIZE];
     if (pf_raw_read(vol, s, 0, 1) != 0) return PF_ERR_EIO;
-    uint16_t flags = pf_ld16(s + 106);
+    uint16_t flags = ByteOrder_ReadLE16(s + 106);
     uint16_t want = dirty ? uint16_t(flags | 2) : uint16_t(flags & ~2);
     if (!dirty && !vol->free.valid && pf_count_free(vol) != 0) return PF_ERR_EIO;
     if (!dirty && vol->free.valid && vol->num_clusters)

@@ -594,13 +594,14 @@ struct PF_VOLUME {
     uint8_t free_from_fsinfo;     // the free count was read from FSInfo, not counted
     uint32_t alloc_hint;          // where the next free-cluster search starts
     PF_LAST_DIR last_dir;
-    // Directory chains walked since the FAT last changed a link (pf_fat_set counts such
-    // changes in fat_generation), and where the last directory walk stood.
+    // Chains walked since the FAT last changed a link (pf_fat_set counts such changes in
+    // fat_generation): directories' and opened files' (pf_chain_walk_kept), and where the
+    // last directory walk stood.
     uint32_t fat_generation;
     struct {
-        uint32_t first_cluster, clusters, generation;
-    } dir_chains[4];
-    uint32_t dir_chain_next;
+        uint32_t first_cluster, count, last, generation;
+    } walked_chains[8];
+    uint32_t walked_chain_next;
     struct {
         uint32_t first_cluster, index, cluster, generation;
     } dir_pos;

@@ -1,8 +1,13 @@
 #include "platform/sys/sys.h"
 #include "platform/sys/thread_tracked.h"
 
+#include <fcntl.h>
+#include <linux/futex.h>
 #include <pthread.h>
 #include <sched.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
@@ -69,8 +74,26 @@ bool higher_runnable(int priority);
 
 }  // namespace
 
+// The host's wait of a waiting thread: a futex on a word of its waiter, bumped (kernel lock
+// held) at each telling. Telling is the futex's wake on the word's address, which may come
+// after the kernel lock's release and even after the waiter has gone (its thread saw
+// `woken` and returned): a wake of an address no one waits on does nothing, and one that
+// reaches a later wait there is a spurious wake-up, which every wait of the host re-checks.
+static void futex_tell(std::atomic<uint32_t>* word) {
+    syscall(SYS_futex, reinterpret_cast<uint32_t*>(word), FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
+}
+
+// Sleeps while the word still holds `seen`, at most until the monotonic clock reaches
+// `until` (null: no limit). False when the limit passed.
+static bool futex_sleep(std::atomic<uint32_t>* word, uint32_t seen, const timespec* until) {
+    long r = syscall(SYS_futex, reinterpret_cast<uint32_t*>(word), FUTEX_WAIT_BITSET_PRIVATE, seen, until, nullptr,
+                     FUTEX_BITSET_MATCH_ANY);
+    return r == 0 || errno != ETIMEDOUT;
+}
+
 struct Waiter {
-    std::condition_variable cv;
+    std::atomic<uint32_t> word{0};
+    void tell() { futex_tell(&word); }
     WaitQueue* queue = nullptr;
     Waiter* prev = nullptr;
     Waiter* next = nullptr;
@@ -97,14 +120,26 @@ struct Waiter {
 
     // Kernel lock held. The waker hands its runnable credit on, so virtual time cannot
     // advance between the wake-up and the moment this thread runs again.
-    void wake(KernelLock& lock, bool by_timeout) {
+    void wake(KernelLock& lock, bool by_timeout, DeferredWakes* later = nullptr) {
         unlink();
         woken = true;
         timed_out = by_timeout;
         if (tracked) count_runnable(lock, rt_priority, +1);
-        cv.notify_one();
+        word.fetch_add(1, std::memory_order_release);
+        if (later == nullptr || !later->add(this)) tell();
     }
 };
+
+bool DeferredWakes::add(Waiter* waiter) {
+    if (count_ == kMax) return false;
+    words_[count_++] = &waiter->word;
+    return true;
+}
+
+void DeferredWakes::notify() {
+    for (int i = 0; i < count_; ++i) futex_tell(words_[i]);
+    count_ = 0;
+}
 
 namespace {
 
@@ -243,11 +278,36 @@ std::string host_path(const std::string& product_path, bool make_parents) {
         rel /= part;
     }
     std::filesystem::path full = std::filesystem::path(root()) / rel;
-    if (make_parents) {
-        std::error_code ec;
-        std::filesystem::create_directories(full.parent_path(), ec);
-    }
+    if (make_parents) make_folders(full.parent_path().string());
     return full.string();
+}
+
+bool make_folders(const std::string& host_folder) {
+    if (host_folder.empty()) return false;
+    struct stat st {};
+    if (::stat(host_folder.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
+    std::filesystem::path parent = std::filesystem::path(host_folder).parent_path();
+    if (!parent.empty() && parent != std::filesystem::path(host_folder)) make_folders(parent.string());
+    // Another thread may make it at the same time.
+    return ::mkdir(host_folder.c_str(), kFolderMode) == 0 || (::stat(host_folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode));
+}
+
+std::FILE* create_file(const std::string& host_file, bool append) {
+    int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : O_TRUNC);
+    int fd = ::open(host_file.c_str(), flags, kFileMode);
+    if (fd < 0) return nullptr;
+    std::FILE* stream = ::fdopen(fd, append ? "a" : "w");
+    if (stream == nullptr) ::close(fd);
+    return stream;
+}
+
+bool write_file(const std::string& host_file, const std::string& bytes) {
+    std::FILE* stream = create_file(host_file);
+    if (stream == nullptr) return false;
+    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), stream) == bytes.size();
+    ok = std::fclose(stream) == 0 && ok;
+    if (!ok) ::unlink(host_file.c_str());
+    return ok;
 }
 
 // ---- clocks ----------------------------------------------------------------------------------
@@ -337,27 +397,29 @@ bool WaitQueue::wait(KernelLock& lock, int64_t deadline_ns) {
     while (!w.woken) {
         // A machine thread's deadline that passes while the machine is suspended is kept
         // for the resume (machine_suspend_end ends the wait).
-        if (k.mode.load() == TimeMode::Real && deadline_ns >= 0 && (!k.suspended || w.outside)) {
-            auto until = k.start + std::chrono::nanoseconds(deadline_ns);
-            if (w.cv.wait_until(lock, until) == std::cv_status::timeout && !w.woken &&
-                (!k.suspended || w.outside)) {
-                w.wake(lock, true);
-            }
-        } else {
-            w.cv.wait(lock);
+        const bool timed = k.mode.load() == TimeMode::Real && deadline_ns >= 0 && (!k.suspended || w.outside);
+        timespec until{};
+        if (timed) {
+            const auto at = k.start.time_since_epoch() + std::chrono::nanoseconds(deadline_ns);  // CLOCK_MONOTONIC
+            until = to_timespec(std::chrono::duration_cast<std::chrono::nanoseconds>(at).count());
         }
+        const uint32_t seen = w.word.load(std::memory_order_acquire);
+        lock.unlock();
+        const bool in_time = futex_sleep(&w.word, seen, timed ? &until : nullptr);
+        lock.lock();
+        if (!in_time && !w.woken && (!k.suspended || w.outside)) w.wake(lock, true);
     }
     return !w.timed_out;
 }
 
-bool WaitQueue::wake_one(KernelLock& lock) {
+bool WaitQueue::wake_one(KernelLock& lock, DeferredWakes* later) {
     if (head_ == nullptr) return false;
-    head_->wake(lock, false);
+    head_->wake(lock, false, later);
     return true;
 }
 
-void WaitQueue::wake_all(KernelLock& lock) {
-    while (wake_one(lock)) {
+void WaitQueue::wake_all(KernelLock& lock, DeferredWakes* later) {
+    while (wake_one(lock, later)) {
     }
 }
 
@@ -450,8 +512,10 @@ void Mutex::lock() {
 
 void Mutex::unlock() {
     if (state_.exchange(0, std::memory_order_release) == 2) {
+        DeferredWakes later;  // told after the kernel lock's release
         KernelLock kl = kernel_lock();
-        waiters_.wake_one(kl);
+        waiters_.wake_one(kl, &later);
+        kl.unlock();
     }
 }
 
@@ -461,13 +525,17 @@ bool Mutex::try_lock() {
 }
 
 void CondVar::broadcast() {
+    DeferredWakes later;  // told after the kernel lock's release
     KernelLock kl = kernel_lock();
-    waiters_.wake_all(kl);
+    waiters_.wake_all(kl, &later);
+    kl.unlock();
 }
 
 void CondVar::signal() {
+    DeferredWakes later;
     KernelLock kl = kernel_lock();
-    waiters_.wake_one(kl);
+    waiters_.wake_one(kl, &later);
+    kl.unlock();
 }
 
 bool CondVar::wait_until_monotonic(Mutex& mutex, int64_t deadline_ns) {
@@ -555,7 +623,10 @@ void machine_suspend_end() {
     // On the host's clock a wait begun in the suspend waits without its deadline: each still
     // pending looks at its deadline again.
     if (k.mode.load() == TimeMode::Real) {
-        for (auto& pending : k.timed) pending.second->cv.notify_one();
+        for (auto& pending : k.timed) {
+            pending.second->word.fetch_add(1, std::memory_order_release);
+            pending.second->tell();
+        }
     }
     advance_locked(lock);
 }

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <cstdio>
 #include <ctime>
 #include <mutex>
 #include <string>
@@ -42,6 +43,20 @@ std::string host_path(const std::string& product_path, bool make_parents = false
 // Device nodes the process registers are still served by their drivers. Never the camera's.
 void use_host_paths();
 bool host_paths();
+// What the camera makes under its root is its owner's alone, whatever the process umask:
+// folders 0700, files 0600 (a mode a caller asks for loses its group and other bits).
+constexpr unsigned kFolderMode = 0700;
+constexpr unsigned kFileMode = 0600;
+inline unsigned owner_only(unsigned mode) { return mode & 0700u; }
+// Makes the host folder and its missing parents, each with kFolderMode; true when it is a
+// folder afterwards.
+bool make_folders(const std::string& host_folder);
+// Creates (or truncates) the host file with kFileMode and writes the bytes; false on a
+// failure (a partly written file is removed).
+bool write_file(const std::string& host_file, const std::string& bytes);
+// The host file created (or truncated) with kFileMode and opened for writing as a stdio
+// stream ("w" or "a" for appending); null with errno on a failure.
+std::FILE* create_file(const std::string& host_file, bool append = false);
 // A file the build made for this program (a kernel module's loadable twin, the scenario
 // files): `name` beside the running program when it is there (an installed copy), else
 // `built`, relative to the program's folder (where the build left it).
@@ -76,6 +91,27 @@ struct Waiter;
 class WaitQueue;
 void wake_ready_creators(std::unique_lock<std::mutex>& lock);
 
+// Waiters woken under the kernel lock whose threads are told once it is released (notify()
+// after the lock's end, which the destructor does too): a thread told while its waker still
+// held the lock would wake only to wait for it, a second sleep and wake-up for each hand-over.
+// At most kMax a batch; more are told at once.
+class DeferredWakes {
+public:
+    DeferredWakes() = default;
+    DeferredWakes(const DeferredWakes&) = delete;
+    DeferredWakes& operator=(const DeferredWakes&) = delete;
+    ~DeferredWakes() { notify(); }
+    // Kernel lock held; false when the batch is full.
+    bool add(Waiter* waiter);
+    // Kernel lock released.
+    void notify();
+
+private:
+    static constexpr int kMax = 8;
+    std::atomic<uint32_t>* words_[kMax] = {};  // the waiters' wake-up words
+    int count_ = 0;
+};
+
 class WaitQueue {
 public:
     WaitQueue() = default;
@@ -88,8 +124,9 @@ public:
     // Spurious wake-ups do not happen: callers still re-check their condition in a loop.
     bool wait(KernelLock& lock, int64_t deadline_ns = -1);
     // Wakes the oldest waiter / every waiter. Kernel lock held. Returns whether one woke.
-    bool wake_one(KernelLock& lock);
-    void wake_all(KernelLock& lock);
+    // With `later`, their threads are told when it notifies (after the lock's release).
+    bool wake_one(KernelLock& lock, DeferredWakes* later = nullptr);
+    void wake_all(KernelLock& lock, DeferredWakes* later = nullptr);
     bool empty() const { return head_ == nullptr; }
 
 private:

@@ -32,7 +32,7 @@ bool DirectoryHandler::Create(const StringHandler& path) {
     if (host.empty()) return false;
     struct stat st {};
     if (::stat(host.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
-    return ::mkdir(host.c_str(), 0755) == 0;
+    return ::mkdir(host.c_str(), sys::kFolderMode) == 0;
 }
 
 bool FileHandler::Open(const char* path, int flags, mode_t mode) {
@@ -392,7 +392,7 @@ int mount(const char* device, const char* directory, const char* type, unsigned 
     if (::lstat(host.c_str(), &st) != 0) return fail(ENOENT);
     if (S_ISLNK(st.st_mode)) {
         ::unlink(host.c_str());
-        ::mkdir(host.c_str(), 0755);
+        ::mkdir(host.c_str(), sys::kFolderMode);
     } else if (!S_ISDIR(st.st_mode)) {
         return fail(ENOTDIR);
     }
@@ -408,7 +408,7 @@ int mount(const char* device, const char* directory, const char* type, unsigned 
     }
     if (::symlink(folder.c_str(), host.c_str()) != 0) {
         int e = errno;
-        ::mkdir(host.c_str(), 0755);
+        ::mkdir(host.c_str(), sys::kFolderMode);
         source->release(device);
         return fail(e);
     }
@@ -423,7 +423,7 @@ int umount(const char* directory) {
     auto it = mounts().find(host);
     if (it == mounts().end()) return fail(EINVAL);
     if (::unlink(host.c_str()) != 0) return fail(errno);
-    ::mkdir(host.c_str(), 0755);
+    ::mkdir(host.c_str(), sys::kFolderMode);
     MountRecord record = it->second;
     mounts().erase(it);
     record.source->release(record.device);

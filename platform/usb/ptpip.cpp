@@ -8,11 +8,15 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
+#include "platform/klib/usb_port.h"
+#include "platform/bytes/byte_order.h"
 #include "platform/sys/sys.h"
 #include "platform/usb/ptpt.h"
+#include "platform/usb/ptpt_usb.h"
 
 namespace ptpip_file {
 
@@ -38,15 +42,17 @@ struct Bridge {
 };
 Bridge g;
 
+// A packet's little-endian words, appended.
 void put32(std::vector<uint8_t>& v, uint32_t x) {
-    for (int i = 0; i < 4; ++i) v.push_back(uint8_t(x >> (8 * i)));
+    uint8_t field[4];
+    ByteOrder_WriteLE32(field, x);
+    v.insert(v.end(), field, field + sizeof field);
 }
 void put16(std::vector<uint8_t>& v, uint16_t x) {
-    v.push_back(uint8_t(x));
-    v.push_back(uint8_t(x >> 8));
+    uint8_t field[2];
+    ByteOrder_WriteLE16(field, x);
+    v.insert(v.end(), field, field + sizeof field);
 }
-uint32_t get32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
-uint16_t get16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 
 // Packets leave at once: a response or a data header must not wait for the PC's
 // acknowledgement of the packet before it (the PC waits for it before it sends more).
@@ -90,9 +96,9 @@ bool send_packet(int fd, uint32_t type, const std::vector<uint8_t>& payload) {
 bool read_packet(int fd, uint32_t* type, std::vector<uint8_t>& payload) {
     uint8_t head[8];
     if (!recv_all(fd, head, 8)) return false;
-    uint32_t length = get32(head);
+    uint32_t length = ByteOrder_ReadLE32(head);
     if (length < 8 || length > kMaxPacket) return false;
-    *type = get32(head + 4);
+    *type = ByteOrder_ReadLE32(head + 4);
     payload.resize(length - 8);
     return payload.empty() || recv_all(fd, payload.data(), payload.size());
 }
@@ -193,9 +199,9 @@ void* pump_out(void*) {
         if (p.empty()) continue;  // the empty part after a full last part
         out.drop();
         if (p.size() < 12) continue;
-        uint16_t kind = get16(p.data() + 4);
-        uint16_t code = get16(p.data() + 6);
-        uint32_t tid = get32(p.data() + 8);
+        uint16_t kind = ByteOrder_ReadLE16(p.data() + 4);
+        uint16_t code = ByteOrder_ReadLE16(p.data() + 6);
+        uint32_t tid = ByteOrder_ReadLE32(p.data() + 8);
         if (kind == 3) {
             std::vector<uint8_t> r;
             put16(r, code);
@@ -203,7 +209,7 @@ void* pump_out(void*) {
             r.insert(r.end(), p.begin() + 12, p.end());
             send_packet(fd, kOperationResponse, r);
         } else if (kind == 2) {
-            uint32_t total = get32(p.data());
+            uint32_t total = ByteOrder_ReadLE32(p.data());
             total = total >= 12 ? total - 12 : 0;
             std::vector<uint8_t> s;
             put32(s, tid);
@@ -230,8 +236,8 @@ void* pump_events(void*) {
         std::vector<uint8_t> p;
         if (!read_or_wait(p, true) || p.size() < 12) continue;
         std::vector<uint8_t> e;
-        put16(e, get16(p.data() + 6));
-        put32(e, get32(p.data() + 8));
+        put16(e, ByteOrder_ReadLE16(p.data() + 6));
+        put32(e, ByteOrder_ReadLE32(p.data() + 8));
         e.insert(e.end(), p.begin() + 12, p.end());
         send_packet(g.event.load(), kEvent, e);
     }
@@ -264,7 +270,35 @@ bool wait_ready(int ms) {
     return false;
 }
 
+// The bytes the camera's still-image endpoints have moved, as its USB controller counts.
+struct WireCounts {
+    uint64_t in = 0, out = 0, events = 0;
+};
+WireCounts wire_counts() {
+    return {klib::usb::bytes_moved(klib::usb::kBulkIn), klib::usb::bytes_moved(klib::usb::kBulkOut),
+            klib::usb::bytes_moved(klib::usb::kIntIn)};
+}
+
+// Over the USB wire, a closed connection tells what it moved through the endpoints.
+void tell_wire_counts(const WireCounts& before) {
+    const WireCounts after = wire_counts();
+    std::printf("ptpip: connection closed; the camera's bulk-in moved %llu bytes, its bulk-out %llu, its "
+                "interrupt-in %llu\n",
+                static_cast<unsigned long long>(after.in - before.in), static_cast<unsigned long long>(after.out - before.out),
+                static_cast<unsigned long long>(after.events - before.events));
+    std::fflush(stdout);
+}
+
 void serve(int cmd) {
+    const bool usb = ptpt_usb_selected();
+    const WireCounts before = usb ? wire_counts() : WireCounts{};
+    struct Tell {
+        bool usb;
+        const WireCounts& before;
+        ~Tell() {
+            if (usb) tell_wire_counts(before);
+        }
+    } tell{usb, before};
     std::vector<uint8_t> payload;
     uint32_t type = 0;
     if (!read_packet(cmd, &type, payload) || type != kInitCommandRequest) return;
@@ -322,15 +356,15 @@ void serve(int cmd) {
             std::vector<uint8_t> c;
             put32(c, 12 + 4 * count);
             put16(c, 1);
-            put16(c, get16(payload.data() + 4));
-            put32(c, get32(payload.data() + 6));
+            put16(c, ByteOrder_ReadLE16(payload.data() + 4));
+            put32(c, ByteOrder_ReadLE32(payload.data() + 6));
             c.insert(c.end(), payload.begin() + 10, payload.begin() + 10 + 4 * count);
-            g.transaction = get32(payload.data() + 6);
-            in = DataIn{{}, get32(payload.data() + 6), get16(payload.data() + 4), true};
+            g.transaction = ByteOrder_ReadLE32(payload.data() + 6);
+            in = DataIn{{}, ByteOrder_ReadLE32(payload.data() + 6), static_cast<uint16_t>(ByteOrder_ReadLE16(payload.data() + 4)), true};
             ptpt_host_write(c.data(), uint32_t(c.size()));
         } else if (type == kStartData && payload.size() >= 8) {
             std::vector<uint8_t> h;
-            put32(h, 12 + get32(payload.data() + 4));
+            put32(h, 12 + ByteOrder_ReadLE32(payload.data() + 4));
             put16(h, 2);
             put16(h, in.code);
             put32(h, in.tid);

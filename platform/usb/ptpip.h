@@ -2,7 +2,9 @@
 // and talks to the camera's PTP responder through the transport's host side. Operation
 // requests become command containers; data containers leave as Start Data, Data and End
 // Data; responses and events leave as Operation Response and Event. A new connection tells
-// the camera the host is ready, a Cancel that the host cancelled the transaction.
+// the camera the host is ready, a Cancel that the host cancelled the transaction. Over the
+// USB wire, each closed connection prints what the camera's still-image endpoints moved
+// ("ptpip: connection closed; the camera's bulk-in moved N bytes, ...").
 #pragma once
 
 #include <cstdint>

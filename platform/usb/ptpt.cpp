@@ -174,6 +174,9 @@ int32_t PTPT_set_error(uint16_t code, uint32_t direction) {
     if (open) {
         s.error = code;
         s.errorDirection = direction;
+        // The halted pipe ends what the host still had on its way to the camera (its data
+        // phase of the refused transaction): a host clears the halt and starts afresh.
+        s.toCamera.clear();
     }
     wake_both(s);
     s.mutex.unlock();
@@ -227,7 +230,8 @@ bool ptpt_host_write(const uint8_t* data, uint32_t length, uint32_t flag) {
     if (ptpt_usb_selected()) return ptpt_usb_host_write(data, length, flag);
     PtptState& s = state();
     s.mutex.lock();
-    if (!s.open) {
+    // A halted pipe (an error the camera set that the host has not taken yet) takes nothing.
+    if (!s.open || s.error != 0) {
         s.mutex.unlock();
         return false;
     }

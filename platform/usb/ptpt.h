@@ -1,6 +1,7 @@
 // The PTP transport library of the still-image class: the camera's side (PTPT_*) and the
-// host's side (ptpt_host_*), through which a USB function driver, the PTP/IP loopback or a
-// test plays the PC. Containers travel whole: one host write is one received packet, one
+// host's side (ptpt_host_*), through which the simulated PC (the PTP/IP bridge, a printer)
+// or a test plays the host. They run over the still-image function and the USB wire, or
+// over an in-process loopback that the responder's unit tests select (ptpt_usb.h). Containers travel whole: one host write is one received packet, one
 // camera send is one packet the host reads.
 #pragma once
 

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "drivers/usbg/usbg_still.h"
+#include "platform/bytes/byte_order.h"
 #include "platform/klib/usb_port.h"
 #include "platform/posix/posix.h"
 #include "platform/sys/sys.h"
@@ -21,7 +22,7 @@ constexpr uint32_t kOwner = 0x50545054;  // "PTPT"
 constexpr uint32_t kCodeBase = 0x5000;   // notification code of type t: kCodeBase + t
 
 struct UsbLink {
-    std::atomic<bool> selected{false};
+    std::atomic<bool> selected{true};
     sys::Mutex mutex;
     bool open = false;
     int core = -1;
@@ -41,9 +42,7 @@ UsbLink& link() {
 }
 
 uint32_t le32(const std::vector<uint8_t>& d, size_t at) {
-    return d.size() < at + 4 ? 0
-                             : uint32_t(d[at]) | uint32_t(d[at + 1]) << 8 | uint32_t(d[at + 2]) << 16 |
-                                   uint32_t(d[at + 3]) << 24;
+    return d.size() < at + 4 ? 0 : ByteOrder_ReadLE32(d.data() + at);
 }
 
 // The function's notifications, in the camera's thread of its own.

@@ -1,6 +1,7 @@
 // The PTP transport over the still-image function's nodes (corehub_drv's row 11), and its
-// host side over the USB wire. Selected for both sides with ptpt_select_usb; the transport
-// then answers through the driver exactly as over the loopback.
+// host side over the USB wire: the camera's transport. ptpt_select_usb(false) selects the
+// in-process loopback instead, for both sides, where the responder's own unit tests play
+// the PC; the transport answers through either exactly alike.
 #pragma once
 
 #include <cstdint>
@@ -8,7 +9,8 @@
 
 #include "platform/usb/ptpt.h"
 
-// True: PTPT_* and ptpt_host_* go through the still-image function and the USB wire.
+// True (from the start): PTPT_* and ptpt_host_* go through the still-image function and
+// the USB wire; false: through the loopback.
 void ptpt_select_usb(bool usb);
 bool ptpt_usb_selected();
 

@@ -530,7 +530,7 @@ bool avcodec_source_ended() {
 
 bool avcodec_dump(const std::string& path) {
     Codec& c = codec();
-    FILE* opened = path.empty() ? nullptr : std::fopen(path.c_str(), "wb");
+    FILE* opened = path.empty() ? nullptr : sys::create_file(path);
     // Pictures of megabytes: written in large pieces, not a row a call.
     if (opened != nullptr) std::setvbuf(opened, nullptr, _IOFBF, 4u << 20);
     c.mutex.lock();

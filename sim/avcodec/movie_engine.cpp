@@ -1131,11 +1131,17 @@ private:
         av_opt_set_int(v->priv_data, "crf", 18 + (q > 7 ? 7 : q), 0);
         av_opt_set(v->priv_data, "x264-params", "repeat-headers=1:aud=1", 0);
         if (avcodec_open2(v, c, nullptr) < 0) return false;
-        frame_ = av_frame_alloc();
-        frame_->format = AV_PIX_FMT_YUV420P;
-        frame_->width = v->width;
-        frame_->height = v->height;
-        return av_frame_get_buffer(frame_, 0) >= 0;
+        // Two pictures' frames: the next picture is taken into one while the helper encodes
+        // the one before from the other.
+        for (AVFrame*& f : frames_) {
+            f = av_frame_alloc();
+            f->format = AV_PIX_FMT_YUV420P;
+            f->width = v->width;
+            f->height = v->height;
+            if (av_frame_get_buffer(f, 0) < 0) return false;
+        }
+        frame_ = frames_[0];
+        return true;
     }
     bool open_audio() {
         // 0 AC-3, 1 linear PCM, 2 AAC at 24 kHz, 3 AAC at 48 kHz.
@@ -1163,7 +1169,8 @@ private:
     void close_codecs() {
         avcodec_free_context(&video_ctx_);
         avcodec_free_context(&audio_ctx_);
-        av_frame_free(&frame_);
+        for (AVFrame*& f : frames_) av_frame_free(&f);
+        frame_ = nullptr;
         av_frame_free(&audio_frame_);
         source_.close();
     }
@@ -1272,28 +1279,36 @@ private:
     // time, and its units go out at the next frame time (one not encoded by then holds the
     // time until it is). Pictures are taken and counted at their own frame times, so a stop
     // ends the stream with the same pictures as one encoded at once.
+    // The picture is taken, and handed to the helper, before the one before is published: the
+    // helper goes from one picture to the next without waiting for the copy of the next.
     void run_ahead() {
         const int64_t frameNs = static_cast<int64_t>(frame_ticks()) * sys::kNsPerSec / 90000;
         int64_t due = sys::monotonic_ns();
         Ahead ahead(this);
+        int next = 0;  // the frame the next picture goes into (the other may still be encoded)
         while (worker_.nap_until(due)) {
             due += frameNs;
-            ahead.publish();  // the picture before, whose encoder frame is taken again below
-            if (!source_.next(frame_)) {
+            AVFrame* picture = frames_[next];
+            const bool taken = source_.next(picture);
+            if (taken) {
+                picture->pts = counter_;
+                ahead.submit(picture);
+            }
+            ahead.publish(taken ? 1 : 0);  // the picture before
+            if (!taken) {
                 device_source_ended();
                 // Nothing more to record: the encoder idles until the stop.
                 while (worker_.nap(10 * kPollNs)) {
                 }
                 break;
             }
-            frame_->pts = counter_;
-            ahead.submit(frame_);
+            next ^= 1;
             store(open_.encoderStatusAddr, ++counter_);
             if (with_audio()) encode_audio_until(counter_);
             camera_data_update();
         }
         // The last picture taken, then the pictures still inside the encoder.
-        ahead.publish();
+        ahead.publish(0);
         ahead.finish();
         encode_video(nullptr);
         if (audio_ctx_ != nullptr) {
@@ -1331,7 +1346,8 @@ private:
         int pict;
         int64_t pts, dts;
     };
-    // The helper that encodes one picture ahead.
+    // The helper that encodes the pictures handed to it, in turn, while the worker goes on; at
+    // most two wait (the worker's two frames).
     class Ahead {
     public:
         explicit Ahead(Encoder* owner) : owner_(owner) {
@@ -1341,31 +1357,33 @@ private:
         }
         ~Ahead() { finish(); }
         void submit(AVFrame* f) {
+            ++pending_;
             if (!started_) {
-                owner_->encode_frame(f, &done_);
-                pending_ = true;
+                std::vector<CodedPacket> units;
+                owner_->encode_frame(f, &units);
+                done_.push_back(std::move(units));
                 return;
             }
             lock_.lock();
-            frame_ = f;
-            busy_ = true;
-            pending_ = true;
+            queued_.push_back(f);
             cond_.broadcast();
             lock_.unlock();
         }
-        // The units of the picture submitted last, into the rings.
-        void publish() {
-            if (!pending_) return;
-            lock_.lock();
-            const bool wait = busy_;
-            if (wait) sys::hold_time();
-            while (busy_) cond_.wait(lock_);
-            if (wait) sys::release_time();
-            std::vector<CodedPacket> units;
-            units.swap(done_);
-            lock_.unlock();
-            pending_ = false;
-            for (CodedPacket& u : units) owner_->write_video(u);
+        // The units of the pictures submitted first, into the rings, until `keep` are left
+        // unpublished (each waited for until it is encoded).
+        void publish(int keep) {
+            while (pending_ > keep) {
+                lock_.lock();
+                const bool wait = done_.empty();
+                if (wait) sys::hold_time();
+                while (done_.empty()) cond_.wait(lock_);
+                if (wait) sys::release_time();
+                std::vector<CodedPacket> units = std::move(done_.front());
+                done_.pop_front();
+                lock_.unlock();
+                --pending_;
+                for (CodedPacket& u : units) owner_->write_video(u);
+            }
         }
         void finish() {
             if (!started_) return;
@@ -1385,10 +1403,9 @@ private:
         void loop() {
             lock_.lock();
             for (;;) {
-                while (!stop_ && (frame_ == nullptr || !busy_)) cond_.wait(lock_);
-                if (stop_ && !busy_) break;
-                AVFrame* f = frame_;
-                frame_ = nullptr;
+                while (!stop_ && queued_.empty()) cond_.wait(lock_);
+                if (queued_.empty()) break;  // stopped with nothing left to encode
+                AVFrame* f = queued_.front();
                 lock_.unlock();
                 std::vector<CodedPacket> units;
                 {
@@ -1396,10 +1413,9 @@ private:
                     owner_->encode_frame(f, &units);
                 }
                 lock_.lock();
-                done_.swap(units);
-                busy_ = false;
+                queued_.pop_front();
+                done_.push_back(std::move(units));
                 cond_.broadcast();
-                if (stop_) break;
             }
             lock_.unlock();
         }
@@ -1407,12 +1423,12 @@ private:
         Encoder* owner_;
         sys::ThreadHandle thread_ = nullptr;
         bool started_ = false;
-        bool pending_ = false;  // the caller's: a picture submitted and not yet published
+        int pending_ = 0;  // the caller's: pictures submitted and not yet published
         sys::Mutex lock_;
         sys::CondVar cond_;
-        AVFrame* frame_ = nullptr;  // under lock_
-        bool busy_ = false, stop_ = false;
-        std::vector<CodedPacket> done_;
+        std::deque<AVFrame*> queued_;                  // under lock_: submitted, not yet encoded
+        std::deque<std::vector<CodedPacket>> done_;    // under lock_: encoded, not yet published
+        bool stop_ = false;
     };
 
     // The units the encoder gives for one picture (null: its last ones).
@@ -1607,7 +1623,8 @@ private:
     Source source_;
     AVCodecContext* video_ctx_ = nullptr;
     AVCodecContext* audio_ctx_ = nullptr;
-    AVFrame* frame_ = nullptr;
+    AVFrame* frames_[2] = {};
+    AVFrame* frame_ = nullptr;  // frames_[0], the one-at-a-time paths'
     AVFrame* audio_frame_ = nullptr;
     AVPacket* packet_ = nullptr;
 };

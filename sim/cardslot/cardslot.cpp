@@ -11,10 +11,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <sstream>
 
 #include "platform/bkup/bkup.h"
+#include "platform/bytes/byte_order.h"
 #include "platform/hw/hw.h"
 #include "platform/posix/posix.h"
 #include "platform/sys/sys.h"
@@ -51,6 +53,11 @@ struct Slot {
     CardProfile profile;
     Fault read_fault, write_fault;
     int64_t crash_after = -1;
+    uint32_t generation = 0;  // cards inserted so far
+    uint32_t serial = 0;      // the inserted card's serial number
+    bool cut_told = false;              // the power cut's hook was called
+    std::function<void()> on_cut;       // set by a test before the cut; called without the lock
+    std::function<void(uint64_t, const uint8_t*, size_t)> write_observer;
     int64_t remove_after = -1;
     int64_t badblocks_after = -1;
     bool badblocks = false;
@@ -141,16 +148,23 @@ uint32_t total_sectors(const Slot& s) {
 
 void put32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
 void put16(uint8_t* p, uint16_t v) { std::memcpy(p, &v, 2); }
-void put_be16(uint8_t* p, uint16_t v) {
-    p[0] = static_cast<uint8_t>(v >> 8);
-    p[1] = static_cast<uint8_t>(v);
-}
-void put_be32(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (24 - 8 * i));
-}
 
 bool fault_touches(const Fault& f, uint32_t sector, uint32_t count) {
     return f.on && sector < f.first + f.count && f.first < sector + count;
+}
+
+// FNV-1a over the profile's card ID when it has one, else over the image's file name.
+uint32_t card_serial(const CardProfile& profile, const std::string& path) {
+    uint32_t h = 2166136261u;
+    auto add = [&h](uint8_t b) { h = (h ^ b) * 16777619u; };
+    bool any = false;
+    for (uint8_t b : profile.id) any = any || b != 0;
+    if (any) {
+        for (uint8_t b : profile.id) add(b);
+    } else {
+        for (char c : path.substr(path.rfind('/') + 1)) add(static_cast<uint8_t>(c));
+    }
+    return h;
 }
 
 // Pulls the card out (slot lock held).
@@ -162,11 +176,24 @@ void pull_locked(Slot& s) {
     show_detect(s, s.glitch);
 }
 
-// One transfer of whole sectors at an absolute sector; answers bytes done or -errno.
+ssize_t transfer_locked(Slot& s, bool write, void* buffer, size_t length, uint64_t byte_pos, bool* first_cut);
+
+// One transfer of whole sectors at an absolute sector; answers bytes done or -errno. The
+// first write a power cut drops tells the cut's hook, outside the slot lock.
 ssize_t transfer(Slot& s, bool write, void* buffer, size_t length, uint64_t byte_pos) {
     // A slow card is busy before it takes the data; the slot stays free for its detect lines.
     if (uint32_t ms = write ? s.write_ms.load() : 0) sys::sleep_ns(int64_t(ms) * 1000000);
-    std::lock_guard<std::mutex> guard(s.lock);
+    bool first_cut = false;
+    ssize_t n;
+    {
+        std::lock_guard<std::mutex> guard(s.lock);
+        n = transfer_locked(s, write, buffer, length, byte_pos, &first_cut);
+    }
+    if (first_cut && s.on_cut) s.on_cut();
+    return n;
+}
+
+ssize_t transfer_locked(Slot& s, bool write, void* buffer, size_t length, uint64_t byte_pos, bool* first_cut) {
     if (length % kSector != 0 || byte_pos % kSector != 0) return -EINVAL;
     if (!s.present || s.gone || s.fd < 0) return -ENOMEDIUM;
     if (s.remove_after >= 0 && s.remove_after-- == 0) {
@@ -193,7 +220,10 @@ ssize_t transfer(Slot& s, bool write, void* buffer, size_t length, uint64_t byte
         if (s.profile.write_protect) return -EROFS;
         bool cut = s.crash_after == 0;
         if (s.crash_after > 0) --s.crash_after;
+        *first_cut = cut && !s.cut_told;
+        if (cut) s.cut_told = true;
         if (s.badblocks_after > 0 && --s.badblocks_after == 0) s.badblocks = true;
+        if (!cut && bytes > 0 && s.write_observer) s.write_observer(byte_pos, static_cast<const uint8_t*>(buffer), bytes);
         if (!cut && bytes > 0) {
             // Zeros stay a hole of the sparse image: large empty writes cost no disk.
             bool zeros = true;
@@ -394,13 +424,13 @@ int vx_block_ioctl(Slot& s, unsigned long request, void* argument) {
         put32(rec + 8, total_sectors(s));
         put32(rec + 16, p.erase_sectors);
         put32(rec + 20, p.write_protect ? 1 : 0);
-        put_be16(rec + 32, p.unit_size);
-        put_be16(rec + 34, p.unit_size);
+        ByteOrder_WriteBE16(rec + 32, p.unit_size);
+        ByteOrder_WriteBE16(rec + 34, p.unit_size);
         std::memcpy(rec + 36, p.id, 16);
-        put_be16(rec + 66, static_cast<uint16_t>(p.boot_start));
-        put_be16(rec + 68, p.unit_multiplier);
+        ByteOrder_WriteBE16(rec + 66, static_cast<uint16_t>(p.boot_start));
+        ByteOrder_WriteBE16(rec + 68, p.unit_multiplier);
         rec[70] = p.capability;
-        put_be32(rec + 71, p.boot_start);
+        ByteOrder_WriteBE32(rec + 71, p.boot_start);
         std::memcpy(rec + 88, p.id, 16);
         std::memcpy(argument, rec, sizeof rec);
         return 0;
@@ -765,6 +795,7 @@ void cardslot_install() {
         s->present = s->mounted = s->gone = false;
         s->read_fault = s->write_fault = Fault{};
         s->crash_after = s->remove_after = s->badblocks_after = -1;
+        s->on_cut = nullptr;
         s->badblocks = false;
         s->condition = 0;
         s->pending_write_protect = -1;
@@ -819,6 +850,8 @@ std::string cardslot_insert(CardKind kind, const std::string& image, const CardP
     if (s.pending_write_protect >= 0) s.profile.write_protect = s.pending_write_protect != 0;
     s.present = true;
     s.gone = s.mounted;
+    ++s.generation;
+    s.serial = card_serial(s.profile, path);
     s.badblocks = s.pending_badblocks;
     s.pending_write_protect = -1;
     s.pending_badblocks = false;
@@ -832,7 +865,7 @@ std::string cardslot_make_card(CardKind kind, const std::string& image, uint64_t
     // A card of the kind as it comes new: the slot's own layout of its volume.
     Slot card(kind, "", "");
     if (kind == CardKind::Sd) card.profile.erase_sectors = 8192;
-    card.fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    card.fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, sys::kFileMode);
     if (card.fd < 0) return "cannot make " + image + ": " + std::strerror(errno);
     card.bytes = bytes / kSector * kSector;
     int32_t rc = ::ftruncate(card.fd, static_cast<off_t>(card.bytes)) == 0 ? card_format(card) : -1;
@@ -927,10 +960,18 @@ void cardslot_fail(CardKind kind, bool write, uint32_t first, uint32_t count, bo
     (write ? s.write_fault : s.read_fault) = Fault{count > 0, first, count, once, short_transfer};
 }
 
-void cardslot_crash_after(CardKind kind, int64_t writes) {
+void cardslot_crash_after(CardKind kind, int64_t writes, std::function<void()> on_cut) {
     Slot& s = slot_of(kind);
     std::lock_guard<std::mutex> guard(s.lock);
     s.crash_after = writes;
+    s.cut_told = false;
+    s.on_cut = std::move(on_cut);
+}
+
+void cardslot_observe_writes(CardKind kind, std::function<void(uint64_t, const uint8_t*, size_t)> observer) {
+    Slot& s = slot_of(kind);
+    std::lock_guard<std::mutex> guard(s.lock);
+    s.write_observer = std::move(observer);
 }
 
 void cardslot_remove_after(CardKind kind, int64_t transfers) {
@@ -988,6 +1029,7 @@ void cardslot_clear_faults(CardKind kind) {
     std::lock_guard<std::mutex> guard(s.lock);
     s.read_fault = s.write_fault = Fault{};
     s.crash_after = s.remove_after = s.badblocks_after = -1;
+    s.on_cut = nullptr;
     s.badblocks = false;
     s.condition = 0;
     s.pending_badblocks = false;
@@ -1004,7 +1046,7 @@ long cardslot_card_io(CardKind kind, bool write, void* buffer, size_t length, ui
 CardState cardslot_card_state(CardKind kind) {
     Slot& s = slot_of(kind);
     std::lock_guard<std::mutex> guard(s.lock);
-    return CardState{s.present && !s.gone && s.fd >= 0, s.badblocks, s.bytes / kSector, s.profile};
+    return CardState{s.present && !s.gone && s.fd >= 0, s.badblocks, s.bytes / kSector, s.profile, s.generation, s.serial};
 }
 
 int32_t cardslot_card_self_format(CardKind kind) {

@@ -25,6 +25,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -92,8 +93,14 @@ void cardslot_set_write_protect(CardKind slot, bool on);
 // before the first failing one done. Once: the first failure clears the fault.
 void cardslot_fail(CardKind slot, bool write, uint32_t first, uint32_t count, bool once, bool short_transfer);
 // After `writes` more write calls the card stores nothing (a power cut): later writes are
-// answered as done and dropped. Negative: off.
-void cardslot_crash_after(CardKind slot, int64_t writes);
+// answered as done and dropped. Negative: off. `on_cut`, when given, is called once, on the
+// thread of the first dropped write (a test cuts the rest of the machine with it).
+void cardslot_crash_after(CardKind slot, int64_t writes, std::function<void()> on_cut = nullptr);
+// Every write the card stores from now on (none: null), with its byte position and data,
+// in the order the card takes them; called with the slot's lock held (the observer calls no
+// other cardslot function). A power-cut test journals a card's writes this way.
+void cardslot_observe_writes(CardKind slot,
+                             std::function<void(uint64_t byte_pos, const uint8_t* data, size_t bytes)> observer);
 // The card is pulled out during the transfer after `transfers` more transfers.
 void cardslot_remove_after(CardKind slot, int64_t transfers);
 // The bad-block state request answers -10 once `writes` more write calls happened.
@@ -126,6 +133,12 @@ struct CardState {
     bool badblocks;          // the card has run out of spare blocks
     uint64_t sectors;
     CardProfile profile;
+    // Counts the cards put into the slot: a card of another count than the one the host last
+    // reset its interface for has just been inserted and has not been spoken to yet.
+    uint32_t generation;
+    // The card's serial number (its system information): from its profile's "id", else from
+    // its image's name, so that two cards are told apart.
+    uint32_t serial;
 };
 CardState cardslot_card_state(CardKind slot);
 // The card's own format (a newer Vexa Card formats itself): one FAT volume behind a master

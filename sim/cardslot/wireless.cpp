@@ -7,6 +7,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "platform/bytes/byte_order.h"
 #include "platform/sys/sys.h"
 
 namespace sim {
@@ -38,9 +39,6 @@ Card& card() {
     return c;
 }
 
-uint16_t le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-uint32_t le32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
-
 bool read_at(int fd, uint64_t at, void* buffer, size_t length) {
     return ::pread(fd, buffer, length, off_t(at)) == ssize_t(length);
 }
@@ -62,13 +60,13 @@ public:
         base_ = 0;
         if (!boot_sector(b)) {
             if (b[510] != 0x55 || b[511] != 0xAA) return false;
-            base_ = uint64_t(le32(b + 446 + 8)) * kSectorBytes;
+            base_ = uint64_t(ByteOrder_ReadLE32(b + 446 + 8)) * kSectorBytes;
             if (base_ == 0 || !read_at(fd, base_, b, sizeof b) || !boot_sector(b)) return false;
         }
         spc_ = b[13];
-        uint32_t reserved = le16(b + 14), fats = b[16], root_entries = le16(b + 17);
-        uint32_t total = le16(b + 19) != 0 ? le16(b + 19) : le32(b + 32);
-        fat_sectors_ = le16(b + 22) != 0 ? le16(b + 22) : le32(b + 36);
+        uint32_t reserved = ByteOrder_ReadLE16(b + 14), fats = b[16], root_entries = ByteOrder_ReadLE16(b + 17);
+        uint32_t total = ByteOrder_ReadLE16(b + 19) != 0 ? ByteOrder_ReadLE16(b + 19) : ByteOrder_ReadLE32(b + 32);
+        fat_sectors_ = ByteOrder_ReadLE16(b + 22) != 0 ? ByteOrder_ReadLE16(b + 22) : ByteOrder_ReadLE32(b + 36);
         fat_start_ = reserved;
         root_start_ = reserved + fats * fat_sectors_;
         root_sectors_ = (root_entries * 32 + kSectorBytes - 1) / kSectorBytes;
@@ -76,7 +74,7 @@ public:
         if (total <= data_start_ || spc_ == 0) return false;
         cluster_count_ = (total - data_start_) / spc_;
         bits_ = cluster_count_ < 4085 ? 12 : cluster_count_ < 65525 ? 16 : 32;
-        root_cluster_ = bits_ == 32 ? le32(b + 44) : 0;
+        root_cluster_ = bits_ == 32 ? ByteOrder_ReadLE32(b + 44) : 0;
         return true;
     }
 
@@ -97,12 +95,12 @@ public:
 
 private:
     static bool boot_sector(const uint8_t* b) {
-        return b[510] == 0x55 && b[511] == 0xAA && (b[0] == 0xEB || b[0] == 0xE9) && le16(b + 11) == kSectorBytes &&
-               b[13] != 0 && (b[13] & (b[13] - 1)) == 0 && le16(b + 14) != 0 && b[16] != 0;
+        return b[510] == 0x55 && b[511] == 0xAA && (b[0] == 0xEB || b[0] == 0xE9) && ByteOrder_ReadLE16(b + 11) == kSectorBytes &&
+               b[13] != 0 && (b[13] & (b[13] - 1)) == 0 && ByteOrder_ReadLE16(b + 14) != 0 && b[16] != 0;
     }
 
     uint32_t first_cluster(const uint8_t* e) const {
-        return uint32_t(le16(e + 26)) | (bits_ == 32 ? uint32_t(le16(e + 20)) << 16 : 0);
+        return uint32_t(ByteOrder_ReadLE16(e + 26)) | (bits_ == 32 ? uint32_t(ByteOrder_ReadLE16(e + 20)) << 16 : 0);
     }
 
     uint64_t cluster_at(uint32_t cluster) const {
@@ -114,9 +112,9 @@ private:
         uint64_t offset = bits_ == 12 ? cluster + cluster / 2 : uint64_t(cluster) * (bits_ / 8);
         uint8_t v[4] = {};
         if (!read_at(fd_, base_ + uint64_t(fat_start_) * kSectorBytes + offset, v, bits_ == 32 ? 4 : 2)) return 0;
-        if (bits_ == 12) return (cluster & 1) ? le16(v) >> 4 : le16(v) & 0xFFF;
-        if (bits_ == 16) return le16(v);
-        return le32(v) & 0x0FFFFFFF;
+        if (bits_ == 12) return (cluster & 1) ? ByteOrder_ReadLE16(v) >> 4 : ByteOrder_ReadLE16(v) & 0xFFF;
+        if (bits_ == 16) return ByteOrder_ReadLE16(v);
+        return ByteOrder_ReadLE32(v) & 0x0FFFFFFF;
     }
 
     bool valid(uint32_t cluster) const { return cluster >= 2 && cluster < cluster_count_ + 2; }
@@ -292,7 +290,7 @@ void wireless_after_write(int fd, uint64_t sector, uint64_t count) {
     while (used > 0 && reqm[used - 1] == 0) --used;
     if (used == 0) return;  // the files being made: no request yet
     reqm.resize(std::max<size_t>(used, 4));
-    WirelessRequest request{sys::monotonic_ns(), le32(header), reqm};
+    WirelessRequest request{sys::monotonic_ns(), ByteOrder_ReadLE32(header), reqm};
     request.bytes.resize(used);
     c.requests.push_back(request);
     if (c.controls.silent) return;

@@ -1,4 +1,5 @@
 #include "sim/companion/answers.h"
+#include "platform/bytes/byte_order.h"
 #include "sim/companion/still_draw.h"
 
 #include <cstdio>
@@ -82,9 +83,9 @@ std::string make_mp4_thumbnail(uint8_t* out) {
     auto* at = static_cast<uint8_t*>(hw::ram_ptr(phys, static_cast<uint32_t>(jpeg.size())));
     if (at == nullptr) return "the movie thumbnail's memory is not in RAM";
     std::memcpy(at, jpeg.data(), jpeg.size());
-    put32(out, 0);
-    put32(out + 4, phys | kPhysFlag);
-    put32(out + 8, static_cast<uint32_t>(jpeg.size()));
+    ByteOrder_WriteLE32(out, 0);
+    ByteOrder_WriteLE32(out + 4, phys | kPhysFlag);
+    ByteOrder_WriteLE32(out + 8, static_cast<uint32_t>(jpeg.size()));
     return std::string();
 }
 
@@ -93,10 +94,6 @@ const CacheRequest* find_cache_request(uint32_t cmd_id) {
         if (c.cmd_id == cmd_id) return &c;
     }
     return nullptr;
-}
-
-uint32_t get32be(const uint8_t* p) {
-    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
 }
 
 // The area that holds [phys, phys + length) wholly, or -1.
@@ -129,18 +126,18 @@ std::string check_address(const char* what, uint32_t word, uint32_t length, uint
 // the request says, and every physical word of its address pairs either 0 or a flagged
 // RAM address.
 std::string check_cache_header(const CacheRequest& c, const uint8_t* request, uint32_t* header_phys) {
-    std::string problem = check_address("draw-cache header", get32(request), EXTIF_CACHE_HEADER_SIZE, header_phys);
+    std::string problem = check_address("draw-cache header", ByteOrder_ReadLE32(request), EXTIF_CACHE_HEADER_SIZE, header_phys);
     if (!problem.empty()) return problem;
     const auto* words = static_cast<const uint32_t*>(hw::ram_ptr(*header_phys, EXTIF_CACHE_HEADER_SIZE));
     if (words == nullptr) return "draw-cache header is not in RAM";
     char text[160];
-    if (c.echoes_id && get32be(request + 12) != words[EXTIF_CACHE_HEADER_ID_WORD]) {
+    if (c.echoes_id && ByteOrder_ReadBE32(request + 12) != words[EXTIF_CACHE_HEADER_ID_WORD]) {
         std::snprintf(text, sizeof text, "draw-cache header id 0x%08x, the request says 0x%08x",
-                      words[EXTIF_CACHE_HEADER_ID_WORD], get32be(request + 12));
+                      words[EXTIF_CACHE_HEADER_ID_WORD], ByteOrder_ReadBE32(request + 12));
         return text;
     }
-    if (get32(request + 4) != EXTIF_CACHE_REQUEST_SIZE) {
-        std::snprintf(text, sizeof text, "draw-cache request size %u, not %u", get32(request + 4),
+    if (ByteOrder_ReadLE32(request + 4) != EXTIF_CACHE_REQUEST_SIZE) {
+        std::snprintf(text, sizeof text, "draw-cache request size %u, not %u", ByteOrder_ReadLE32(request + 4),
                       EXTIF_CACHE_REQUEST_SIZE);
         return text;
     }
@@ -159,22 +156,6 @@ std::string check_cache_header(const CacheRequest& c, const uint8_t* request, ui
 }
 
 }  // namespace
-
-uint32_t get32(const uint8_t* p) {
-    return uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
-}
-
-void put32(uint8_t* p, uint32_t v) {
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-    p[2] = static_cast<uint8_t>(v >> 16);
-    p[3] = static_cast<uint8_t>(v >> 24);
-}
-
-void put16(uint8_t* p, uint16_t v) {
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-}
 
 const ExtifRoute* find_application_route(uint32_t message_id, uint16_t code) {
     for (const ExtifRoute& r : EXTIF_SLAVE_ROUTES) {
@@ -263,7 +244,7 @@ void default_payload(const Step& step, const uint8_t* request, uint8_t* out, std
         }
         if (problem->empty() && step.cmd_id == EXTIF_CMD_ID_PAINT_YUV) *problem = still_draw::paint_yuv(header_phys);
         if (problem->empty() && step.cmd_id == EXTIF_CMD_ID_GET_HISTOGRAM_DATA) *problem = still_draw::histogram_data(header_phys);
-        if (c->echoes_header) put32(out, get32(request));
+        if (c->echoes_header) ByteOrder_WriteLE32(out, ByteOrder_ReadLE32(request));
         if (!problem->empty()) out[c->error_byte] = kError;
         return;
     }
@@ -284,18 +265,18 @@ void default_payload(const Step& step, const uint8_t* request, uint8_t* out, std
         break;
     case EXTIF_CMD_ID_SET_LIVEVIEW_MODE:
         still_draw::live_view(request[0]);
-        put16(out + 2, kLiveViewWidth);
-        put16(out + 4, kLiveViewHeight);
+        ByteOrder_WriteLE16(out + 2, kLiveViewWidth);
+        ByteOrder_WriteLE16(out + 4, kLiveViewHeight);
         break;
     case EXTIF_CMD_ID_HISTOGRAM_START: {
         // The live view's histogram: 128 bins (16-bit counts) of a picture of mid tones.
         const AreaLayout* area = area_layout(CNF_HISTOGRAM_BUFFER);
-        put32(out, area->start | kPhysFlag);
+        ByteOrder_WriteLE32(out, area->start | kPhysFlag);
         if (auto* bins = static_cast<uint8_t*>(hw::ram_ptr(area->start, kHistogramBins * 2))) {
             for (uint32_t i = 0; i < kHistogramBins; ++i) {
                 int32_t d = static_cast<int32_t>(i) - 60;
                 int32_t count = 400 - d * d * 400 / 2500;
-                put16(bins + 2 * i, static_cast<uint16_t>(count > 8 ? count : 8));
+                ByteOrder_WriteLE16(bins + 2 * i, static_cast<uint16_t>(count > 8 ? count : 8));
             }
         }
         break;
@@ -303,8 +284,8 @@ void default_payload(const Step& step, const uint8_t* request, uint8_t* out, std
     case EXTIF_CMD_ID_SOUND_PLAY: {
         // Samples: the first block must be in RAM; the second is flagged 0 when absent.
         uint32_t length = uint32_t{request[2]} | (uint32_t{request[3]} << 8);
-        uint32_t first = get32(request + 8);
-        uint32_t second = get32(request + 12);
+        uint32_t first = ByteOrder_ReadLE32(request + 8);
+        uint32_t second = ByteOrder_ReadLE32(request + 12);
         char text[128];
         if ((first & kPhysFlag) == 0 || hw::ram_ptr(first & ~kPhysFlag, length == 0 ? 1 : length) == nullptr) {
             std::snprintf(text, sizeof text, "sound samples at 0x%08x (%u bytes) are not in RAM", first, length);
@@ -320,7 +301,7 @@ void default_payload(const Step& step, const uint8_t* request, uint8_t* out, std
         for (const AddressWord& a : kAddressWords) {
             if (a.cmd_id != step.cmd_id) continue;
             uint32_t phys = 0;
-            *problem = check_address("record", get32(request + a.word_byte), a.length, &phys);
+            *problem = check_address("record", ByteOrder_ReadLE32(request + a.word_byte), a.length, &phys);
             if (!problem->empty()) out[0] = kError;
         }
         break;
@@ -331,7 +312,7 @@ std::string check_unanswered(uint32_t cmd_id, const uint8_t* request) {
     for (const AddressWord& a : kAddressWords) {
         if (a.cmd_id != cmd_id) continue;
         uint32_t phys = 0;
-        return check_address("record", get32(request + a.word_byte), a.length, &phys);
+        return check_address("record", ByteOrder_ReadLE32(request + a.word_byte), a.length, &phys);
     }
     return std::string();
 }

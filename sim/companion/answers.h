@@ -40,9 +40,4 @@ void default_payload(const Step& step, const uint8_t* request, uint8_t* out, std
 // Checks the addresses carried by a request that has no answer; empty when good.
 std::string check_unanswered(uint32_t cmd_id, const uint8_t* request);
 
-// Little-endian words of a payload, unaligned.
-uint32_t get32(const uint8_t* p);
-void put32(uint8_t* p, uint32_t v);
-void put16(uint8_t* p, uint16_t v);
-
 }  // namespace sim::answers

@@ -16,6 +16,7 @@
 #include "app/extif/extif_haif.h"
 #include "app/sys/sys_hwdefs.h"
 #include "platform/bkup/bkup.h"
+#include "platform/bytes/byte_order.h"
 #include "platform/hw/hw.h"
 #include "sim/boot/boot.h"
 #include "sim/companion/answers.h"
@@ -88,6 +89,27 @@ void companion_log(const char* format, ...) {
     std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
     std::fprintf(stderr, "companion: %s\n", text);
+}
+
+void companion_hear_hdmi_notice(uint32_t cmd_id, const uint32_t* words) {
+    // The detection as last printed: the bridge's first report at its start (0) is no change.
+    static std::atomic<uint32_t> s_detection{0};
+    const uint32_t w0 = words != nullptr ? words[0] : 0;
+    const uint32_t w3 = words != nullptr ? words[3] : 0;
+    switch (cmd_id) {
+    case EXTIF_CMD_ID_HDMI_DETECT: {
+        const uint32_t detected = w0 == 1 ? 1u : 0u;
+        if (s_detection.exchange(detected) == detected) return;
+        std::printf("companion: EXTIF 77 HDMI detection %u\n", detected);
+        break;
+    }
+    case EXTIF_CMD_ID_CEC_SYSTEM_STANDBY: std::printf("companion: EXTIF 78 CEC system standby\n"); break;
+    case EXTIF_CMD_ID_CEC_REMOCON:
+        std::printf("companion: EXTIF 79 CEC remote control 0x%08x 0x%08x\n", w0, w3);
+        break;
+    default: return;
+    }
+    std::fflush(stdout);
 }
 
 Companion::Companion(pl320::Pl320& mailbox) : Companion(mailbox, Options()) {}
@@ -191,7 +213,7 @@ void Companion::record_locked(const Received& r) {
 
 // Mutex held.
 void Companion::take_settings_page_locked(const Received& r) {
-    uint32_t phys = answers::get32(r.payload) & ~kPhysAddressFlag;
+    uint32_t phys = ByteOrder_ReadLE32(r.payload) & ~kPhysAddressFlag;
     const auto* page = static_cast<const uint8_t*>(hw::ram_ptr(phys, 2 * kSettingsEntries));
     if (page == nullptr) return;  // the answer reports the bad address
     for (int e = 0; e < kSettingsEntries; ++e) {
@@ -356,7 +378,7 @@ void Companion::answer_request(const Received& request) {
         uint32_t info = still_draw::lend_play_memory();
         if (route != nullptr && info != 0) {
             uint8_t payload[IPCM_PAYLOAD_SIZE] = {};
-            answers::put32(payload, info);
+            ByteOrder_WriteLE32(payload, info);
             send_locked(route->message_id, route->code, payload, 0);
         }
     }
@@ -366,7 +388,7 @@ void Companion::answer_request(const Received& request) {
         const AreaLayout* area = area_layout(CNF_HISTOGRAM_BUFFER);
         if (route != nullptr && area != nullptr) {
             uint8_t payload[IPCM_PAYLOAD_SIZE] = {};
-            answers::put32(payload, area->start | CMN_PHYS_FLAG);
+            ByteOrder_WriteLE32(payload, area->start | CMN_PHYS_FLAG);
             send_locked(route->message_id, route->code, payload, 0);
         }
     }
@@ -385,8 +407,8 @@ void Companion::send_scroll_notices_locked() {
         uint8_t payload[IPCM_PAYLOAD_SIZE] = {};
         payload[0] = n.kind;
         payload[2] = n.run_id;
-        answers::put16(payload + 4, n.x);
-        answers::put16(payload + 6, n.y);
+        ByteOrder_WriteLE16(payload + 4, n.x);
+        ByteOrder_WriteLE16(payload + 6, n.y);
         send_locked(route->message_id, route->code, payload, 0);
     }
 }
@@ -398,8 +420,8 @@ void Companion::send_locked(uint32_t message_id, uint16_t code, const uint8_t* p
     m.destination = IPCM_EP_AP;
     m.id = message_id;
     m.length = IPCM_MSG_SIZE;
-    answers::put16(m.data, attribute);
-    answers::put16(m.data + 2, code);
+    ByteOrder_WriteLE16(m.data, attribute);
+    ByteOrder_WriteLE16(m.data + 2, code);
     std::memcpy(m.data + 4, payload, IPCM_PAYLOAD_SIZE);
     mailbox_.send(m);
 }

@@ -263,6 +263,16 @@ bool companion_utc_ns(int year, int month, int day, int hour, int minute, int se
 Companion* companion_install(pl320::Pl320& mailbox);
 // One line "companion: TEXT" on standard error: what the companion refuses or drops.
 void companion_log(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// The HDMI bridge's notices of the cable to the AV processor: EXTIF 77 (HDMI detection,
+// its flag), 78 (CEC system standby) and 79 (CEC remote control, the bridge's words 0 and
+// 3). The application posts them locally (to its event manager); the
+// program start tells the companion too, which prints each as one line on standard output,
+// for a scenario's `wait out` (77 when the detection changes: the bridge's report of 0 at
+// its start prints nothing):
+//   "companion: EXTIF 77 HDMI detection 1"
+//   "companion: EXTIF 78 CEC system standby"
+//   "companion: EXTIF 79 CEC remote control 0x00008000 0x00000000"
+void companion_hear_hdmi_notice(uint32_t cmd_id, const uint32_t* words);
 // The companion the verbs drive (tests bind their own; null unbinds).
 void companion_use(Companion* companion);
 Companion* companion_instance();

@@ -180,7 +180,7 @@ bool snapshot_to(FILE* file, const std::string& name, std::string* error) {
 }  // namespace
 
 bool display_snapshot(const std::string& host_path, std::string* error) {
-    std::unique_ptr<FILE, FileCloser> file(std::fopen(host_path.c_str(), "wb"));
+    std::unique_ptr<FILE, FileCloser> file(sys::create_file(host_path));
     if (!file) {
         *error = host_path + ": " + std::strerror(errno);
         return false;
@@ -268,7 +268,7 @@ namespace {
 
 bool write_png(const std::string& host_path, const void* pixels, RowFill fill, uint32_t width, uint32_t height,
                uint32_t stride, std::string* error) {
-    std::unique_ptr<FILE, FileCloser> file(std::fopen(host_path.c_str(), "wb"));
+    std::unique_ptr<FILE, FileCloser> file(sys::create_file(host_path));
     if (!file) {
         *error = host_path + ": " + std::strerror(errno);
         return false;

@@ -30,6 +30,16 @@ constexpr uint8_t kCecNack = 0x08;
 constexpr uint8_t kCecError = 0x10;
 constexpr uint8_t kCecAck = 0x20;
 constexpr int64_t kTvAnswerNs = 30000000;  // the TV answers 30 ms after a request ends
+// A frame on the wire: the 4.5 ms start bit, then ten bits of 2.4 ms a byte (eight data
+// bits, end of message, acknowledge).
+constexpr int64_t kBitNs = 2400000;
+constexpr int64_t kStartBitNs = 4500000;
+int64_t frame_ns(size_t bytes) { return kStartBitNs + int64_t(bytes) * 10 * kBitNs; }
+// The TV waits the signal free time before it starts: 7 bit periods after a frame of its
+// own, 5 after another initiator's. The camera's controller starts when it is told to,
+// once the line is idle: its driver keeps the free time.
+constexpr int64_t kTvFreeAfterOwnNs = 7 * kBitNs;
+constexpr int64_t kTvFreeAfterOtherNs = 5 * kBitNs;
 
 // The CEC line: the TV at logical address 0, other devices holding addresses, the frames
 // seen and their times for the pin trace. Guarded by its own lock (taken inside the CEC
@@ -49,7 +59,16 @@ struct Line {
     std::deque<std::pair<int64_t, std::vector<uint8_t>>> pending;
     bool buffer_full = false;
     std::vector<LineFrame> frames;
-    int64_t free_at = 0;           // the line's end of the last frame (ns)
+    int64_t end_at = 0;            // the end of the last frame on the wire (ns)
+    bool last_from_tv = false;     // who sent it
+    // A frame of the TV's on the wire: it reaches the receive buffer when it has ended.
+    bool incoming = false;
+    int64_t incoming_end = 0;
+    std::vector<uint8_t> incoming_frame;
+    // The camera's frame on the wire: its status bits show once it has ended.
+    bool sending = false;
+    int64_t send_end = 0;
+    uint8_t send_bits = 0;
 };
 Line g_line;
 
@@ -116,13 +135,6 @@ private:
     }
 };
 
-// A frame on the wire: its start time after the line's previous frame and the signal free
-// time, 4.5 ms for the start bit and 24 ms a byte (eight data bits, end of message, ack).
-int64_t line_start(const std::vector<uint8_t>& frame) {
-    int64_t start = std::max(sys::monotonic_ns(), g_line.free_at);
-    g_line.free_at = start + 4500000 + int64_t(frame.size()) * 24000000 + 7200000;
-    return start;
-}
 
 bool line_acks(uint8_t destination) {
     if (destination == 0x0F || (destination == 0 && g_line.tv_present)) return true;
@@ -132,8 +144,8 @@ bool line_acks(uint8_t destination) {
 }
 
 
-// The TV's answers to what the camera sends it.
-void tv_hears(const std::vector<uint8_t>& frame) {
+// The TV's answers to what the camera sends it, the frame ending at `end`.
+void tv_hears(const std::vector<uint8_t>& frame, int64_t end) {
     if (frame.size() < 2 || (frame[0] & 0x0F) != 0) return;
     uint8_t to = uint8_t(frame[0] >> 4);
     uint8_t opcode = frame[1];
@@ -143,7 +155,7 @@ void tv_hears(const std::vector<uint8_t>& frame) {
     }
     if ((opcode == 0x04 || opcode == 0x0D) && g_line.tv_power == 2 && sys::monotonic_ns() >= g_line.tv_on_at) g_line.tv_power = 0;
     if (g_line.tv_power == 2 && sys::monotonic_ns() >= g_line.tv_on_at) g_line.tv_power = 0;
-    int64_t due = g_line.free_at + kTvAnswerNs;
+    int64_t due = end + kTvAnswerNs;
     if (opcode == 0x8F && g_line.tv_answers)
         g_line.pending.push_back({due, {uint8_t(0x00 | to), 0x90, uint8_t(g_line.tv_power)}});
     if (opcode == 0x83 && g_line.tv_answers) g_line.pending.push_back({due, {0x0F, 0x84, 0x00, 0x00, 0x00}});
@@ -154,7 +166,7 @@ public:
     void receive(const std::vector<uint8_t>& frame) {
         std::lock_guard<std::mutex> page_guard(target_mutex());
         std::lock_guard<std::mutex> guard(g_line.mutex);
-        g_line.pending.push_back({0, frame});
+        g_line.pending.push_back({sys::monotonic_ns(), frame});
         deliver();
     }
     // A reading of the interrupt status: what has become due arrives first.
@@ -163,17 +175,38 @@ public:
         std::lock_guard<std::mutex> guard(g_line.mutex);
         deliver();
     }
-    // Puts the next pending frame into the receive buffer when it is free (lock held).
+    // What has become due on the line (lock held): the camera's send ends with its status
+    // bits; a TV frame that has ended reaches the receive buffer; the next pending frame
+    // goes onto the wire once the buffer is free and the line has been free for the TV's
+    // signal free time. A frame may have started before this look (the status is read in
+    // ticks): nothing else can have used the line since, or its end would be later.
     void deliver() {
-        if (g_line.buffer_full || g_line.pending.empty() || g_line.pending.front().first > sys::monotonic_ns()) return;
-        std::vector<uint8_t> frame = g_line.pending.front().second;
+        const int64_t now = sys::monotonic_ns();
+        if (g_line.sending && now >= g_line.send_end) {
+            g_line.sending = false;
+            g_line.status.fetch_or(g_line.send_bits);
+        }
+        if (g_line.incoming && now >= g_line.incoming_end) {
+            const std::vector<uint8_t>& frame = g_line.incoming_frame;
+            for (size_t i = 0; i < frame.size() && i < 16; ++i) regs_[0x15 + i] = frame[i];
+            regs_[0x25] = uint8_t(frame.size());
+            g_line.incoming = false;
+            g_line.buffer_full = true;
+            g_line.status.fetch_or(kCecReceived);
+        }
+        if (g_line.incoming || g_line.buffer_full || g_line.pending.empty()) return;
+        const int64_t free_ns = g_line.last_from_tv ? kTvFreeAfterOwnNs : kTvFreeAfterOtherNs;
+        const int64_t start = std::max(g_line.pending.front().first, g_line.end_at + free_ns);
+        if (start > now) return;
+        std::vector<uint8_t> frame = std::move(g_line.pending.front().second);
         g_line.pending.pop_front();
-        int64_t start = line_start(frame);
-        g_line.frames.push_back({start, frame, true, false});
-        for (size_t i = 0; i < frame.size() && i < 16; ++i) regs_[0x15 + i] = frame[i];
-        regs_[0x25] = uint8_t(frame.size());
-        g_line.buffer_full = true;
-        g_line.status.fetch_or(kCecReceived);
+        g_line.end_at = start + frame_ns(frame.size());
+        g_line.last_from_tv = true;
+        g_line.frames.push_back({start, frame, true, camera_acks(frame[0] & 0x0F)});
+        g_line.incoming = true;
+        g_line.incoming_end = g_line.end_at;
+        g_line.incoming_frame = std::move(frame);
+        deliver();  // it may have ended already
     }
 
 protected:
@@ -187,24 +220,35 @@ protected:
     }
 
 private:
+    // The controller acknowledges a direct frame to the logical address it was given
+    // (7827[6:4] on, 7828[3:0] the address).
+    bool camera_acks(uint8_t destination) const {
+        return destination != 0x0F && ((regs_[0x27] >> 4) & 7) != 0 && destination == (regs_[0x28] & 0x0F);
+    }
+    // The frame starts once the line is idle, and its status shows when it has ended.
     void send() {
         regs_[0x11] &= uint8_t(~1);
         if (g_line.hold) return;
         int length = regs_[0x10] & 0x1F;
         if (length < 1 || length > 16) return;
+        deliver();  // a frame of the TV's that was due is on the wire first
         std::vector<uint8_t> frame(regs_, regs_ + length);
         uint8_t destination = frame[0] & 0x0F;
-        int64_t start = line_start(frame);
+        const int64_t start = std::max(sys::monotonic_ns(), g_line.end_at);
+        g_line.end_at = start + frame_ns(frame.size());
+        g_line.last_from_tv = false;
+        g_line.sending = true;
+        g_line.send_end = g_line.end_at;
         if (g_line.send_errors > 0) {  // the frame broke off: nobody took it
             g_line.send_errors--;
             g_line.frames.push_back({start, frame, false, false});
-            g_line.status.fetch_or(kCecError);
+            g_line.send_bits = kCecError;
             return;
         }
         bool acked = line_acks(destination);
         g_line.frames.push_back({start, frame, false, destination == 0x0F ? false : acked});
-        g_line.status.fetch_or(acked ? kCecAck : kCecNack);
-        if (acked) tv_hears(frame);
+        g_line.send_bits = acked ? kCecAck : kCecNack;
+        if (acked) tv_hears(frame, g_line.end_at);
         deliver();
     }
 };
@@ -250,7 +294,12 @@ void install(uint8_t generation) {
         g_line.pending.clear();
         g_line.buffer_full = false;
         g_line.frames.clear();
-        g_line.free_at = 0;
+        g_line.end_at = 0;
+        g_line.last_from_tv = false;
+        g_line.incoming = false;
+        g_line.incoming_frame.clear();
+        g_line.sending = false;
+        g_line.send_bits = 0;
     }
     for (const auto& d : hdmi_power_on_values) set_reg(d.address, d.value);
     set_reg(0x7200, generation);
@@ -356,12 +405,18 @@ std::vector<LineFrame> cec_frames() {
     return g_line.frames;
 }
 
+void cec_clear_frames() {
+    std::lock_guard<std::mutex> guard(g_line.mutex);
+    g_line.frames.clear();
+}
+
 // The store format of the pin analyser: six comment lines, then one "seconds.nanoseconds
-// level" line per edge, the line high again 2.4 ms after each frame.
+// level" line per edge, and the line's level once more at the end of each frame's last
+// bit period, where the analyser starts counting the signal free time.
 bool cec_trace(const std::string& path) {
     std::vector<LineFrame> frames = cec_frames();
     std::sort(frames.begin(), frames.end(), [](const LineFrame& a, const LineFrame& b) { return a.start < b.start; });
-    FILE* f = std::fopen(path.c_str(), "w");
+    FILE* f = sys::create_file(path);
     if (!f) return false;
     int64_t origin = frames.empty() ? 0 : frames.front().start - 10000000;
     if (origin < 0) origin = 0;
@@ -389,7 +444,8 @@ bool cec_trace(const std::string& path) {
                 t += 2400000;
             }
         }
-        edge(t + 2400000, 1);
+        // The end of the last bit period: from here the line is free.
+        edge(t, 1);
     }
     std::fclose(f);
     return true;

@@ -62,6 +62,8 @@ void cec_send_errors(int count);
 // The TV (or a device) sends a frame to the camera.
 void tv_send(const std::vector<uint8_t>& frame);
 std::vector<LineFrame> cec_frames();
+// Forgets the frames seen so far (a long run that keeps no history).
+void cec_clear_frames();
 // Writes the line's edges since install in the pin analyser's store format.
 bool cec_trace(const std::string& path);
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <set>
 
 #include "platform/hw/hw.h"
@@ -321,6 +322,7 @@ public:
     uint64_t ops_ = 0;
     bool journal_on_ = false;
     std::vector<Op> journal_;
+    std::function<void()> observer_;
     Geometry geo_{};
     GpioInt gpio;
 
@@ -381,7 +383,9 @@ private:
 
     void record(const Op& op) {
         ops_++;
-        if (journal_on_) journal_.push_back(op);
+        if (!journal_on_) return;
+        journal_.push_back(op);
+        if (observer_) observer_();
     }
 
     // Loads sectors into the buffer; returns the ECC status word.
@@ -519,7 +523,7 @@ private:
             }
         }
         if (fd < 0) {
-            fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+            fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, sys::kFileMode);
             if (fd >= 0 && ::ftruncate(fd, static_cast<off_t>(size)) != 0) {
                 ::close(fd);
                 fd = -1;
@@ -842,6 +846,10 @@ void journal_start() {
     std::lock_guard<std::recursive_mutex> guard(dmac::bus_mutex());
     chip().journal_.clear();
     chip().journal_on_ = true;
+}
+void observe_journal(std::function<void()> observer) {
+    std::lock_guard<std::recursive_mutex> guard(dmac::bus_mutex());
+    chip().observer_ = std::move(observer);
 }
 std::vector<Op> journal_take() {
     std::lock_guard<std::recursive_mutex> guard(dmac::bus_mutex());

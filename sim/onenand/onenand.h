@@ -21,6 +21,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -114,6 +115,10 @@ uint64_t operations();
 
 // The journal records every program and erase from now on.
 void journal_start();
+// Called after each program or erase the journal records (none: null), with the chip's bus
+// held: the observer touches no flash. A power-cut test orders the flash's operations among
+// another medium's writes with it.
+void observe_journal(std::function<void()> observer);
 std::vector<Op> journal_take();
 Snapshot snapshot();
 // Restores the contents (power off and on: registers, buffers and locks start afresh).

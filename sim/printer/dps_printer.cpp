@@ -1,9 +1,11 @@
 #include "sim/printer/dps_printer.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 
+#include "platform/bytes/byte_order.h"
 #include "platform/usb/ptpt.h"
 
 namespace sim {
@@ -12,15 +14,18 @@ namespace {
 
 constexpr uint16_t kScript = 0x3002;
 
+// A field of a message being built; the field is laid out apart and copied in, so that the
+// compiler sees the copy bounded by the message.
 void put32(std::vector<uint8_t>& v, size_t at, uint32_t x) {
-    for (int i = 0; i < 4; ++i) v[at + i] = uint8_t(x >> (8 * i));
+    uint8_t field[4];
+    ByteOrder_WriteLE32(field, x);
+    std::copy(field, field + sizeof field, v.begin() + static_cast<std::ptrdiff_t>(at));
 }
 void put16(std::vector<uint8_t>& v, size_t at, uint16_t x) {
-    v[at] = uint8_t(x);
-    v[at + 1] = uint8_t(x >> 8);
+    uint8_t field[2];
+    ByteOrder_WriteLE16(field, x);
+    std::copy(field, field + sizeof field, v.begin() + static_cast<std::ptrdiff_t>(at));
 }
-uint32_t get32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
-uint16_t get16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 
 std::vector<uint8_t> object_info(const std::string& name, uint32_t size) {
     std::vector<uint8_t> d(52 + 1 + 2 * (name.size() + 1) + 3, 0);
@@ -61,8 +66,7 @@ void DpsPrinter::start(const PrinterScript& script) {
     stop();
     script_ = script;
     stop_ = false;
-    std::error_code ec;
-    std::filesystem::create_directories(sys::root() + "/sim/printer", ec);
+    sys::make_folders(sys::root() + "/sim/printer");
     sys::ThreadAttr attr;
     attr.name = "sim printer";
     sys::thread_create(&thread_, attr,
@@ -139,12 +143,12 @@ uint16_t DpsPrinter::transact(uint16_t code, const std::vector<uint32_t>& params
             }
             continue;
         }
-        if (p.size() >= 12 && get16(p.data() + 4) == 3) {
+        if (p.size() >= 12 && ByteOrder_ReadLE16(p.data() + 4) == 3) {
             if (response != nullptr) {
                 response->clear();
-                for (size_t n = 12; n + 4 <= p.size(); n += 4) response->push_back(get32(p.data() + n));
+                for (size_t n = 12; n + 4 <= p.size(); n += 4) response->push_back(ByteOrder_ReadLE32(p.data() + n));
             }
-            return get16(p.data() + 6);
+            return ByteOrder_ReadLE16(p.data() + 6);
         }
         if (in != nullptr) in->insert(in->end(), p.begin(), p.end());
     }
@@ -156,7 +160,7 @@ void DpsPrinter::keep(const std::string& name, const std::string& text) {
     std::lock_guard<std::mutex> l(lock_);
     std::snprintf(prefix, sizeof prefix, "%03u-", ++serial_);
     std::string path = sys::root() + "/sim/printer/" + prefix + name;
-    std::ofstream(path, std::ios::binary) << text;
+    sys::write_file(path, text);
     files_.push_back(path);
 }
 
@@ -307,7 +311,7 @@ void DpsPrinter::fetch_images(const std::vector<uint32_t>& ids) {
             std::string name;
             const uint8_t count = info[12 + 52];
             for (size_t i = 0; i + 1 < count && 12 + 53 + 2 * i + 1 < info.size(); ++i) {
-                name.push_back(char(get16(info.data() + 12 + 53 + 2 * i)));
+                name.push_back(char(ByteOrder_ReadLE16(info.data() + 12 + 53 + 2 * i)));
             }
             if (name.empty() || name.find('/') != std::string::npos) name = "IMAGE";
             keep(name, std::string(data.begin() + 12, data.end()));
@@ -341,8 +345,8 @@ void DpsPrinter::run() {
         pump_requests();
         std::vector<uint8_t> e;
         if (!ptpt_host_read_event(e, 100)) continue;
-        if (e.size() < 16 || get16(e.data() + 6) != 0x4009) continue;
-        uint32_t handle = get32(e.data() + 12);
+        if (e.size() < 16 || ByteOrder_ReadLE16(e.data() + 6) != 0x4009) continue;
+        uint32_t handle = ByteOrder_ReadLE32(e.data() + 12);
         std::string text = read_file(handle);
         if (handle == 0x80000005) {
             std::lock_guard<std::mutex> l(lock_);

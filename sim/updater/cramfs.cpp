@@ -11,6 +11,7 @@
 #include <iterator>
 #include <vector>
 
+#include "platform/sys/sys.h"
 #include "sim/updater/updater_sim.h"
 
 namespace sim::updater {
@@ -43,9 +44,7 @@ public:
         Inode root{};
         if (!inode_at(base_ + kRootInodeOffset, &root)) return fail(error, "no root inode");
         if (!S_ISDIR(root.mode)) return fail(error, "the root is not a directory");
-        std::error_code ec;
-        std::filesystem::create_directories(folder, ec);
-        if (ec) return fail(error, "cannot create the folder");
+        if (!sys::make_folders(folder)) return fail(error, "cannot create the folder");
         if (!directory(root, folder, 0)) return fail(error, reason_);
         return true;
     }
@@ -95,7 +94,7 @@ private:
                 std::filesystem::create_directory(path, ec);
                 if (ec) return no("cannot create a directory");
                 if (!directory(child, path, depth + 1)) return false;
-                ::chmod(path.c_str(), (child.mode & 07777) | 0700);
+                ::chmod(path.c_str(), sys::owner_only(child.mode) | 0700);  // the camera's alone, as all of its root
             } else if (S_ISREG(child.mode) || S_ISLNK(child.mode)) {
                 std::vector<uint8_t> data;
                 if (!contents(child, &data)) return false;
@@ -107,11 +106,8 @@ private:
                     }
                     if (::symlink(target.c_str(), path.c_str()) != 0) return no("cannot create a link");
                 } else {
-                    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-                    out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
-                    if (!out) return no("cannot write a file");
-                    out.close();
-                    ::chmod(path.c_str(), child.mode & 0777);
+                    if (!sys::write_file(path, std::string(data.begin(), data.end()))) return no("cannot write a file");
+                    ::chmod(path.c_str(), sys::owner_only(child.mode));
                 }
             }
             // Devices, FIFOs and sockets have no use in a firmware body: left out.

@@ -210,10 +210,7 @@ int fatal_error_program(const char* const*) {
     return 0;
 }
 
-void write_text(const std::string& path, const std::string& text) {
-    std::ofstream out(path, std::ios::trunc);
-    out << text;
-}
+void write_text(const std::string& path, const std::string& text) { sys::write_file(path, text); }
 
 std::string hex_word(uint32_t v) {
     char text[16];
@@ -282,21 +279,24 @@ void install() {
     updsup::register_program("/root/uc_cascmd", power_program);
     updsup::register_program("/root/fatal_error.sh", fatal_error_program);
 
-    std::error_code ec;
     std::string a1 = partition_folder("/dev/nflasha1");
     std::string a2 = partition_folder("/dev/nflasha2");
     if (!std::filesystem::exists(a1)) {
-        std::filesystem::create_directories(a1, ec);
+        sys::make_folders(a1);
         write_text(a1 + "/model", hex_word(kSeedModel));
         write_text(a1 + "/region", hex_word(kSeedRegion));
     }
     if (!std::filesystem::exists(a2)) {
-        std::filesystem::create_directories(a2 + "/updater", ec);
+        sys::make_folders(a2 + "/updater");
         write_text(a2 + "/version", hex_word(kSeedVersion));
         write_text(a2 + "/updater/complete", "");
     }
     std::string chassis = sys::host_path("/root/chassis", true);
     if (!std::filesystem::exists(chassis)) write_text(chassis, kSeedChassis);
+    std::string key = sys::host_path("/root/updater/streamkey", true);
+    if (!std::filesystem::exists(key)) {
+        write_text(key, std::string(reinterpret_cast<const char*>(kSeedStreamKey), sizeof kSeedStreamKey));
+    }
     if (hw::ram_ready()) set_area(kAreaPhys, kAreaSize);
 }
 

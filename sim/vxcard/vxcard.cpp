@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "drivers/cardslot/vx_regs.h"
+#include "platform/bytes/byte_order.h"
 #include "platform/hw/hw.h"
+#include "platform/sys/sys.h"
 #include "platform/klib/host.h"
 #include "sim/cardslot/cardslot.h"
 
@@ -17,16 +19,6 @@ namespace {
 
 constexpr uint32_t kSector = 512;
 constexpr uint32_t kMaxDescriptors = 256;
-
-void put_be16(uint8_t* p, uint32_t v) {
-    p[0] = uint8_t(v >> 8);
-    p[1] = uint8_t(v);
-}
-void put_be32(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (24 - 8 * i));
-}
-uint32_t be16(const uint8_t* p) { return uint32_t(p[0]) << 8 | p[1]; }
-uint32_t be32(const uint8_t* p) { return be16(p) << 16 | be16(p + 2); }
 
 // The card's geometry from its image: the smallest block (a power of two, at least the
 // profile's erase block) whose count fits the 16-bit field and divides the image.
@@ -69,6 +61,8 @@ public:
         std::lock_guard<std::mutex> guard(mutex_);
         State fresh;
         state_ = fresh;
+        card_generation_ = 0;
+        card_serial_ = true;
         running_ = false;
         fault_times_ = 0;
         counters_ = Counters{};
@@ -236,10 +230,19 @@ private:
 
     // ---- the card -------------------------------------------------------------------------
 
+    // A card that answers: there, and spoken to in a mode it takes. A card put in has just
+    // powered up in the serial interface: until the host tells it the parallel one (its
+    // system parameter register), it takes nothing a host in the parallel mode sends. A card
+    // changed behind the host's back is thus silent until the host starts it again.
     bool card_here(CardState* out = nullptr) {
         CardState c = cardslot_card_state(CardKind::Vx);
         if (out) *out = c;
-        return c.present;
+        if (!c.present) return false;
+        if (c.generation != card_generation_) {
+            card_generation_ = c.generation;
+            card_serial_ = true;
+        }
+        return (state_.sys & VX_SYS_SERIAL) != 0 || !card_serial_;
     }
 
     void refresh_registers(const CardState& c) {
@@ -286,8 +289,8 @@ private:
         case VX_CMD_FORMAT: {
             int32_t r = cardslot_card_self_format(CardKind::Vx);
             ++counters_.formats;
-            put_be32(s.short_data, 1);
-            put_be32(s.short_data + 4, 1);
+            ByteOrder_WriteBE32(s.short_data, 1);
+            ByteOrder_WriteBE32(s.short_data + 4, 1);
             set_int(r == 0 ? VX_INT_CED : VX_INT_CED | VX_INT_ERR);
             break;
         }
@@ -310,8 +313,8 @@ private:
             if (!c.profile.io_function || s.regs[VX_WL_REG_TRANSPORT] != 1) return set_int(VX_INT_CED | VX_INT_CMDNK);
             std::memset(s.page_buf, 0, sizeof s.page_buf);
             s.page_buf[0] = s.regs[VX_WL_REG_ENABLE];
-            put_be32(s.page_buf + 4, uint32_t(s.io.sent.size()));
-            put_be32(s.page_buf + 8, uint32_t(s.io_pending.size()));
+            ByteOrder_WriteBE32(s.page_buf + 4, uint32_t(s.io.sent.size()));
+            ByteOrder_WriteBE32(s.page_buf + 8, uint32_t(s.io_pending.size()));
             set_int(VX_INT_CED | VX_INT_BREQ);
             break;
         case VX_CMD_ERASE: {
@@ -370,6 +373,7 @@ private:
         case VX_BUS_WRITE_REG:
             for (unsigned i = 0; i < s.size && i < s.write_size; ++i) {
                 uint8_t reg = uint8_t(s.write_reg + i);
+                if (reg == VX_REG_SYSPARAM) card_serial_ = d[i] == 0x80;  // the interface it takes from now
                 if (reg == VX_WL_REG_INT_REASON) s.regs[reg] = uint8_t(s.regs[reg] & ~d[i]);  // write 1 to clear
                 else if (reg >= 0x10) s.regs[reg] = d[i];  // the status registers are the card's
             }
@@ -377,7 +381,7 @@ private:
             s.io.mask = s.regs[VX_WL_REG_INT_MASK];
             break;
         case VX_BUS_SET_CMD: card_command(d[0], 0, 0); break;
-        case VX_BUS_EX_SET_CMD: card_command(d[0], be16(d + 1), be32(d + 3)); break;
+        case VX_BUS_EX_SET_CMD: card_command(d[0], ByteOrder_ReadBE16(d + 1), ByteOrder_ReadBE32(d + 3)); break;
         default: break;
         }
         s.active = false;
@@ -403,11 +407,11 @@ private:
         uint8_t* e = out + 8;  // one function entry
         e[0] = 0x0D;
         e[1] = 0x30;
-        put_be16(e + 2, 128);
+        ByteOrder_WriteBE16(e + 2, 128);
         e[4] = 0;
         e[5] = 0x40;
         out[64] = 0x30;  // function 0: type 3
-        put_be32(out + 68, 0x00010203);
+        ByteOrder_WriteBE32(out + 68, 0x00010203);
         uint8_t* block = out + 128;
         for (int i = 0; i < 64; ++i) block[i] = uint8_t(0x40 + i);
         block[21] = 1;
@@ -470,7 +474,7 @@ private:
             return true;
         };
         if ((word & VX_OP_MASK) == VX_OP_IO_OUT) {
-            uint32_t last = be16(s.pfifo + 2), units = be16(s.pfifo + 5);
+            uint32_t last = ByteOrder_ReadBE16(s.pfifo + 2), units = ByteOrder_ReadBE16(s.pfifo + 5);
             s.io.send_values[0] = s.pfifo[0];
             s.io.send_values[1] = s.pfifo[1];
             s.io.send_units = units;
@@ -774,31 +778,32 @@ private:
         out[1] = VX_ATRB_SIGNATURE1;
         out[4] = 1;
         uint8_t* e = out + 16;
-        put_be32(e, VX_SYSINFO_OFFSET);
-        put_be32(e + 4, VX_SYSINFO_SIZE);
+        ByteOrder_WriteBE32(e, VX_SYSINFO_OFFSET);
+        ByteOrder_WriteBE32(e + 4, VX_SYSINFO_SIZE);
         e[8] = VX_ATRB_ID_SYSINFO;
         uint8_t* si = out + VX_SYSINFO_OFFSET;
         uint32_t block = 0, blocks = 0;
         geometry(c.sectors, c.profile.erase_sectors, &block, &blocks);
         si[0] = 2;
-        put_be16(si + 2, block);
-        put_be16(si + 6, blocks);
+        ByteOrder_WriteBE16(si + 2, block);
+        ByteOrder_WriteBE16(si + 6, blocks);
         if (c.profile.flags & 0x100u) {
             // The extended-capacity variant: 32-bit geometry fields.
             e[8] = VX_ATRB_ID_SYSINFO_X;
             si[0] = 3;
             block = c.profile.erase_sectors ? c.profile.erase_sectors : 32;
-            put_be32(si + 6, uint32_t(c.sectors / block));
-            put_be32(si + 32, block);
+            ByteOrder_WriteBE32(si + 6, uint32_t(c.sectors / block));
+            ByteOrder_WriteBE32(si + 32, block);
         }
         if (!model.empty()) {
             out[4] = 2;
             uint8_t* m = out + 28;
-            put_be32(m, kModelAt);
-            put_be32(m + 4, 48);
+            ByteOrder_WriteBE32(m, kModelAt);
+            ByteOrder_WriteBE32(m + 4, 48);
             m[8] = VX_ATRB_ID_MODEL;
         }
-        put_be16(si + 44, kSector);
+        ByteOrder_WriteBE16(si + 44, kSector);
+        ByteOrder_WriteBE32(si + 24, c.serial);  // the serial number
         si[46] = 0x08;  // power classes up to 1
         si[56] = 0;     // read and write
     }
@@ -874,7 +879,7 @@ private:
         ++counters_.programs;
         s.status = 0;
         uint8_t command = s.pfifo[0];
-        uint32_t count = be16(s.pfifo + 1), address = be32(s.pfifo + 3);
+        uint32_t count = ByteOrder_ReadBE16(s.pfifo + 1), address = ByteOrder_ReadBE32(s.pfifo + 3);
         for (uint32_t pc = s.adrs; pc < VX_PROGRAM_WORDS; ++pc) {
             uint16_t word = s.program[pc];
             switch (word & VX_OP_MASK) {
@@ -928,6 +933,8 @@ private:
 
     std::mutex mutex_;
     State state_;
+    uint32_t card_generation_ = 0;  // the card in the slot as the model last saw it
+    bool card_serial_ = true;       // that card takes the serial interface only
     Counters counters_{};
     bool irq_ = false;
     bool program_ended_ = false;
@@ -965,14 +972,14 @@ std::string write_older_image(const std::string& path, uint32_t block_kib, uint3
     uint8_t boot[kSector] = {};
     boot[0] = 0x00;
     boot[1] = 0x01;
-    put_be32(boot + 368, 0);
-    put_be32(boot + 372, uint32_t(disabled.size() * 2));
+    ByteOrder_WriteBE32(boot + 368, 0);
+    ByteOrder_WriteBE32(boot + 372, uint32_t(disabled.size() * 2));
     boot[376] = 1;
     boot[416] = 1;
-    put_be16(boot + 418, block_kib);
-    put_be16(boot + 420, blocks);
-    put_be16(boot + 422, blocks / 512 * 496);
-    put_be16(boot + 429, 2026);
+    ByteOrder_WriteBE16(boot + 418, block_kib);
+    ByteOrder_WriteBE16(boot + 420, blocks);
+    ByteOrder_WriteBE16(boot + 422, blocks / 512 * 496);
+    ByteOrder_WriteBE16(boot + 429, 2026);
     boot[431] = 3;
     boot[432] = 1;
     boot[433] = 10;
@@ -983,7 +990,7 @@ std::string write_older_image(const std::string& path, uint32_t block_kib, uint3
     boot[472] = 0;
     uint8_t list[kSector];
     std::memset(list, 0xFF, sizeof list);
-    for (size_t i = 0; i < disabled.size(); ++i) put_be16(list + 2 * i, disabled[i]);
+    for (size_t i = 0; i < disabled.size(); ++i) ByteOrder_WriteBE16(list + 2 * i, disabled[i]);
     auto extra = [&](uint32_t b, uint32_t p) { return image.data() + g.extra_at() + (uint64_t(b) * g.pages + p) * 4; };
     for (uint32_t b = 0; b < 2; ++b) {
         std::memcpy(image.data() + uint64_t(b) * g.pages * kSector, boot, kSector);
@@ -992,7 +999,7 @@ std::string write_older_image(const std::string& path, uint32_t block_kib, uint3
     }
     for (uint16_t d : disabled)
         if (d < blocks && d > 1) extra(d, 0)[0] = 0x7F;
-    FILE* f = std::fopen(path.c_str(), "wb");
+    FILE* f = sys::create_file(path);
     if (f == nullptr) return "cannot write " + path;
     bool ok = std::fwrite(image.data(), 1, image.size(), f) == image.size();
     ok = std::fclose(f) == 0 && ok;

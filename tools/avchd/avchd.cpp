@@ -397,6 +397,10 @@ bool avchd_picture_codes(const char* text, UInt8* format, UInt8* size) {
     return *size != 0 && *format != 0;
 }
 
+// Clusters kept free beside a recorded stream for the database's files (index, movie
+// object, title playlist, clip information and their backups).
+constexpr UInt64 kDatabaseClusters = 16;
+
 int avchd_record(const std::string& image, const AvchdDevice& device, const std::string& stream,
                  const std::string& epList, bool newTitle, const char* pictures) {
     UInt8 format = 0, size = 0;
@@ -426,14 +430,30 @@ int avchd_record(const std::string& image, const AvchdDevice& device, const std:
     if (!avchd_start(image, device, true)) return 1;
     dfs_If* dfs = avchd_mount(image, device);
     if (dfs == nullptr) return 1;
+    // A stream the card cannot hold is refused before anything is written: the recording's
+    // first steps make the database's folders, which without its files would leave a card
+    // that does not load. Room for the stream's clusters and the database's few files.
+    dfs_Global::VolumeInfo volume{};
+    if (dfs->GetVolumeInfo(&volume) == 0 && volume.sectorSize != 0) {
+        const UInt64 unit = volume.sectorSize;
+        const UInt64 needed = (bytes.size() + unit - 1) / unit + kDatabaseClusters;
+        if (needed > volume.freeSpace[1]) {
+            std::fprintf(stderr, "avchd: the stream of %zu bytes does not fit on the card (%llu bytes free)\n",
+                         bytes.size(), static_cast<unsigned long long>(volume.freeSpace[1] * unit));
+            dfs->Unmount(0);
+            return 1;
+        }
+    }
     hdAvcIfo_Common common(device.deviceType);
     common.mp_file->SetDfsIf(dfs);
     hdAvcIfo_DB db(common.mp_file, common.mp_config, common.mp_ver);
     hdAvcIfo_DBTools tools(&db, nullptr, common.mp_backup);
     hdAvcIfo_Rec rec(&common, &db, &tools);
+    // A refused step ends the recording as the recorder ends a refused one: the file closed
+    // with what was taken registered and the database written, so that the card loads.
     auto fail = [&](const char* what, UInt32 code) {
         std::fprintf(stderr, "avchd: %s (0x%08X)\n", what, code);
-        rec.AbandonRecFile();
+        if (rec.IsRecFileOpen() && rec.CloseRecFile(1, 1) != 0) rec.AbandonRecFile();
         dfs->Unmount(0);
         return 1;
     };
@@ -475,8 +495,14 @@ int avchd_record(const std::string& image, const AvchdDevice& device, const std:
         const UInt32 end = i + 1 < points.size() ? static_cast<UInt32>(points[i + 1].pts >> 1) : time;
         units.push_back(hdAvcIfo_EpRecord{time, end, time, next - start, points[i].iEnd + points[i].spn - start});
     }
-    if ((rc = rec.AddEPInfo(units.data(), static_cast<UInt32>(units.size()), 1, nullptr, nullptr)) != 0)
-        return fail("the entry points are refused", rc);
+    // The database takes at most kMaxEpInfoCount units a call: the list goes in parts, the
+    // last of them ending the chapter.
+    for (size_t at = 0; at < units.size(); at += hdAvcIfo_Rec::kMaxEpInfoCount) {
+        const size_t n = std::min<size_t>(hdAvcIfo_Rec::kMaxEpInfoCount, units.size() - at);
+        const UInt32 last = at + n == units.size() ? 1 : 0;
+        if ((rc = rec.AddEPInfo(units.data() + at, static_cast<UInt32>(n), last, nullptr, nullptr)) != 0)
+            return fail("the entry points are refused", rc);
+    }
     if ((rc = rec.CloseRecFile(1, 1)) != 0) return fail("the recording is not registered", rc);
     if (pictures != nullptr && !full) {
         // The title's pictures another size than the recorder's: its video attributes changed.

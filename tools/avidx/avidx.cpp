@@ -8,6 +8,10 @@
 //   avidx blocks FILE           (adds an extension entry with blocks 205h, 203h, 202h and 201h)
 //   avidx find PATTERN          ("F name sizeHi sizeLow creTime modTime" per file, then
 //                                "D name" per folder, as the library's find view gives them)
+//   avidx acsr IMAGE [--flash] [--owner N]  (the accessor on a card image: avidx_acsr.cpp)
+//   avidx edit IMAGE                        (the editor on a card image: avidx_edit.cpp)
+//   avidx dsc IMAGE [--flash FILE] [--power-cut]  (the still-camera API on a card image:
+//                                avidx_dsc.cpp)
 //   avidx scan FILE DIR         (makes FILE when absent, list order mode 1; below the root's
 //                                folder a folder of stills for DIR's files, when it has any,
 //                                and one for each sub-folder of DIR, a still per file with the
@@ -31,6 +35,9 @@
 #include "avindex/lib/avi_host_port.h"
 #include "avindex/lib/avi_lib.h"
 #include "platform/sys/sys.h"
+#include "tools/avidx/avidx_acsr.h"
+#include "tools/avidx/avidx_dsc.h"
+#include "tools/avidx/avidx_edit.h"
 #include "tools/cli/tool_cli.h"
 
 namespace {
@@ -67,9 +74,14 @@ void avidx_usage_text(FILE* out) {
                  "       avidx blocks FILE\n"
                  "       avidx find PATTERN\n"
                  "       avidx scan FILE DIR\n"
+                 "       avidx acsr IMAGE [--flash] [--owner N]\n"
+                 "       avidx edit IMAGE\n"
+                 "       avidx dsc IMAGE [--flash FILE] [--power-cut]\n"
                  "       avidx --help\n"
                  "Makes, fills and prints AV index property files (a card's \\AVF_INFO\\AVIN0001.INP) through\n"
-                 "the camera's AV index library. FILE and DIR are host paths.\n"
+                 "the camera's AV index library. FILE and DIR are host paths. acsr works on a card image's\n"
+                 "index through the camera's AV index accessor (avidx acsr --help), edit through its editor\n"
+                 "(avidx edit --help), dsc through its still-camera AV-index API (avidx dsc --help).\n"
                  "Exit status: 0 done, 1 refused (the file and the reason on standard error), 2 a usage error.\n");
 }
 
@@ -522,6 +534,9 @@ int avidx_scan(const std::string& path, const std::string& dir) {
 
 int main(int argc, char** argv) {
     if (tool::help_asked(argc, argv)) return tool::help(avidx_usage_text);
+    if (argc >= 2 && std::strcmp(argv[1], "acsr") == 0) return avidx_acsr(argc - 2, argv + 2);
+    if (argc >= 2 && std::strcmp(argv[1], "edit") == 0) return avidx_edit(argc - 2, argv + 2);
+    if (argc >= 2 && std::strcmp(argv[1], "dsc") == 0) return avidx_dsc(argc - 2, argv + 2);
     if (argc < 3) return avidx_usage();
     std::error_code ec;
     std::string path = std::filesystem::absolute(argv[2], ec).lexically_normal().string();

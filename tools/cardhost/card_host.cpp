@@ -34,14 +34,19 @@ void remove_root() {
 
 }  // namespace
 
-dfs_If* start(const char* tool, const std::string& image, const std::function<void()>& inserted) {
+bool machine(const char* tool, const std::string& image, const std::function<void()>& inserted) {
+    return machine(tool, image, std::string(), inserted);
+}
+
+bool machine(const char* tool, const std::string& image, const std::string& flashImage,
+             const std::function<void()>& inserted) {
     const char* tmp = std::getenv("TMPDIR");
     std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/" + tool + "-XXXXXX";
     std::vector<char> folder(pattern.begin(), pattern.end());
     folder.push_back('\0');
     if (mkdtemp(folder.data()) == nullptr) {
         std::fprintf(stderr, "%s: cannot make a temporary folder: %s\n", tool, std::strerror(errno));
-        return nullptr;
+        return false;
     }
     s_root = folder.data();
     std::atexit(remove_root);
@@ -49,13 +54,18 @@ dfs_If* start(const char* tool, const std::string& image, const std::function<vo
     sys::set_time_mode(time != nullptr && std::strcmp(time, "virtual") == 0 ? sys::TimeMode::Virtual
                                                                           : sys::TimeMode::Real);
     sys::set_root(s_root);
+    std::error_code ec;
+    if (!flashImage.empty()) {
+        // The chip's image, which the flash model opens below the root's media folder.
+        std::filesystem::create_directories(s_root + "/media", ec);
+        std::filesystem::create_symlink(flashImage, s_root + "/media/onenand.img", ec);
+    }
     if (!sim::machine_install()) {
         std::fprintf(stderr, "%s: the simulated machine cannot be set up\n", tool);
-        return nullptr;
+        return false;
     }
     static sys::AttachThread* s_attached = new sys::AttachThread;  // for the rest of the run
     static_cast<void>(s_attached);
-    std::error_code ec;
     std::filesystem::create_directories(s_root + "/media", ec);
     std::filesystem::create_symlink(image, s_root + "/media/card.img", ec);
     bkup_host_skip_sync();  // the store lives in the tool's temporary folder
@@ -64,7 +74,7 @@ dfs_If* start(const char* tool, const std::string& image, const std::function<vo
     std::string refused = sim::cardslot_insert(sim::CardKind::Vx, "card.img");
     if (!refused.empty()) {
         std::fprintf(stderr, "%s: %s: %s\n", tool, image.c_str(), refused.c_str());
-        return nullptr;
+        return false;
     }
     if (inserted) inserted();
     int fd = posix::open("/dev/vx-char", O_RDWR);
@@ -73,11 +83,16 @@ dfs_If* start(const char* tool, const std::string& image, const std::function<vo
     posix::close(fd);
     if (Fsys_Init() != 0) {
         std::fprintf(stderr, "%s: the file system does not start\n", tool);
-        return nullptr;
+        return false;
     }
     static char noFsysInit[] = "";
     dfs_If::InitPackage(noFsysInit);
     dfs_Debug::m_bError = false;
+    return true;
+}
+
+dfs_If* start(const char* tool, const std::string& image, const std::function<void()>& inserted) {
+    if (!machine(tool, image, inserted)) return nullptr;
     auto* dfs = new dfs_If("/dev/vx", dfs::kVX, 60000);
     if (UInt32 rc = dfs->Mount(dfs_If::kAnyBackEnd, nullptr); rc != 0) {
         std::fprintf(stderr, "%s: %s: the card does not mount (DFS 0x%08X)\n", tool, image.c_str(), rc);

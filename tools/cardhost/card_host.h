@@ -11,8 +11,17 @@
 namespace cardhost {
 
 // Sets the machine up for `tool` (the prefix of its messages) with the card image `image`
-// (absolute); `inserted` runs once the card is in its slot (to arm a card fault, say). The
-// client, or null after a message on standard error (the caller then ends with finish(1)).
+// (absolute) in its slot and Fsys and the DFS package started; `inserted` runs once the card
+// is in its slot (to arm a card fault, say). False after a message on standard error (the
+// caller then ends with finish(1)).
+bool machine(const char* tool, const std::string& image, const std::function<void()>& inserted = {});
+// The same with the internal flash kept in the host file `flashImage` (absolute; made when
+// it is not there, or not the chip's size) in place of a fresh one of the temporary root.
+bool machine(const char* tool, const std::string& image, const std::string& flashImage,
+             const std::function<void()>& inserted = {});
+
+// The machine with a mounted DFS client of the card; the client, or null after a message on
+// standard error.
 dfs_If* start(const char* tool, const std::string& image, const std::function<void()>& inserted = {});
 
 // Flushes the output, removes the temporary root and ends the process (the machine's threads

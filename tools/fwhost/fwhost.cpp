@@ -181,7 +181,7 @@ bool opening(fwimage::UpdateHost& host, const char* who, const std::vector<uint8
     std::printf("%s: Init\n", who);
     reply = host.request(0x0020);
     if (reply.size() == 512 && fwimage::status_of(reply.data()) == 1) {
-        std::printf("QueryVersion: installed %u.%u\n", fwimage::get16(reply.data() + 34), fwimage::get16(reply.data() + 32));
+        std::printf("QueryVersion: installed %u.%u\n", ByteOrder_ReadLE16(reply.data() + 34), ByteOrder_ReadLE16(reply.data() + 32));
     }
     std::vector<uint16_t> statuses = host.guard_check(stream, stream.size() < 2000 ? stream.size() : 2000);
     std::printf("ChkGuard:");
@@ -233,7 +233,7 @@ std::vector<uint8_t> exchange(int fd, const std::vector<uint8_t>& packet) {
                        static_cast<uint8_t>(n >> 24)};
     if (!sim::stream_send_all(fd, head, sizeof head) || !sim::stream_send_all(fd, packet.data(), packet.size())) return {};
     if (!sim::stream_recv_all(fd, head, sizeof head)) return {};
-    const uint32_t length = fwimage::get32(head);
+    const uint32_t length = ByteOrder_ReadLE32(head);
     if (length > 65536) return {};
     std::vector<uint8_t> answer(length);
     if (length > 0 && !sim::stream_recv_all(fd, answer.data(), length)) return {};

@@ -7,8 +7,9 @@
 // this graph yet.
 //   mp4play IMAGE PATH OUTV OUTA [--skip N] [--offset SECONDS] [--resume SAMPLE TIME]
 //           [--annexb] [--adts] [--slow MS]
-// Exit status 0 when the end PIs came without an error, 1 when the play is refused or ends
-// with an error, 2 on a usage error.
+// Exit status 0 when the end PIs came without an error, 1 when the play is refused, ends with
+// an error or plays without the movie's sound track (the reader refused it), 2 on a usage
+// error.
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/uio.h>
@@ -58,6 +59,10 @@ constexpr UInt32 kLinkOffset = kAudioEsOffset + kAudioEsBytes, kLinkBytes = 256u
 constexpr UInt32 kInfoSlots = 256;  // each information table of the decoder
 constexpr UInt32 kPiSlots = 128;    // each PI table
 constexpr UInt32 kVideoPiBytes = 44, kAudioPiBytes = 28;
+// A PI's kind byte as the reader writes it: 17 the stream's end, 18 an error; an information
+// record of type 3 ends a PI's records.
+constexpr UInt8 kPiKindEnd = 17, kPiKindError = 18;
+constexpr UInt8 kPiEndRecord = 3;
 
 void usage(FILE* out) {
     std::fprintf(out,
@@ -72,7 +77,8 @@ void usage(FILE* out) {
                  "  --annexb          each 4-byte NAL length of OUTV becomes a start code 00 00 00 01\n"
                  "  --adts            an ADTS header ahead of each AAC frame of OUTA\n"
                  "  --slow MS         the decoder takes one record of each stream every MS ms\n"
-                 "Exit 0 when the end PIs come without an error, 1 when the play fails, 2 on a usage error.\n"
+                 "Exit 0 when the end PIs come without an error, 1 when the play fails or the reader refuses\n"
+                 "the movie's sound track (the pictures then play without it), 2 on a usage error.\n"
                  "CAMERA_TIME=virtual runs it on the machine's virtual time.\n");
 }
 
@@ -351,7 +357,8 @@ struct PiTables {
                 std::lock_guard<std::mutex> p(s_print);
                 std::printf("video PI: kind %u start %u end %u\n", pi[0], word(pi, 4), word(pi, 8));
             }
-            if (pi[0] == 17) self->videoEnded = true;
+            if (pi[0] == kPiKindEnd) self->videoEnded = true;
+            else if (pi[0] != kPiKindError) ++self->videoOpen;
             self->videoWrite = (self->videoWrite + 1) % kPiSlots;
         }
         s_news.Tell();
@@ -373,7 +380,8 @@ struct PiTables {
                 std::lock_guard<std::mutex> p(s_print);
                 std::printf("audio PI: kind %u start %u end %u\n", pi[0], word(pi, 4), word(pi, 8));
             }
-            if (pi[0] == 17) self->audioEnded = true;
+            if (pi[0] == kPiKindEnd) self->audioEnded = true;
+            else if (pi[0] != kPiKindError) ++self->audioOpen;
             self->audioWrite = (self->audioWrite + 1) % kPiSlots;
         }
         s_news.Tell();
@@ -383,6 +391,15 @@ struct PiTables {
         std::lock_guard<std::mutex> g(mutex);
         return videoEnded && audioEnded;
     }
+    // Whether the records of every PI published came through the demultiplexer: each PI but
+    // the end and error ones is closed by a PI end record in its stream's table, after the
+    // stream's records of that PI. The reader's lists may be empty while the demultiplexer
+    // still moves their last records (into the rings first, then the tables).
+    bool Closed(UInt64 videoPiEnds, UInt64 audioPiEnds) {
+        std::lock_guard<std::mutex> g(mutex);
+        return videoPiEnds >= videoOpen && audioPiEnds >= audioOpen;
+    }
+    UInt64 videoOpen = 0, audioOpen = 0;
 };
 
 // The reader's and demultiplexer's events, printed as they come.
@@ -462,6 +479,7 @@ struct Output {
     OutFile file;
     const char* name;
     UInt64 records = 0;
+    UInt64 piEnds = 0;  // PI end records (type 3) taken: one closes each PI the stream's table got
 };
 
 // Takes one information record of a stream with its bytes; false when there is none.
@@ -486,6 +504,7 @@ bool take_one(Output* o, bool video, bool annexb, bool adts, const UInt8 aacConf
         o->file.Written();
     }
     ++o->records;
+    if (type == kPiEndRecord) ++o->piEnds;
     return true;
 }
 
@@ -664,6 +683,7 @@ int main(int argc, char** argv) {
         std::printf("set-up: 0x%08X\n", rc);
     }
     const char* failure = rc != 0 ? "the graph refuses its set-up" : nullptr;
+    UInt32 refusedSound = 0;  // the reader's refusal of the movie's sound track
     auto answer = [](Events& e, UInt32 command, UInt32* code) {
         if (!e.m_kept.WaitFor(command, 1, kWaitMs)) return false;
         *code = e.m_kept.Get(command, 0).word0;
@@ -713,8 +733,9 @@ int main(int argc, char** argv) {
             if (took || freed) videoEsIn.NotifyPeer();
             const bool readEnd = readerEvents.m_kept.Count(BaseMovieReaderFilter::EVT_READ_END) != 0 ||
                                  readerEvents.m_kept.Count(BaseMovieReaderFilter::EVT_ERROR) != 0;
+            const bool failed = readerEvents.m_kept.Count(BaseMovieReaderFilter::EVT_ERROR) != 0;
             if (readEnd && pis.Ended() && reader->VideoReadInfoCount() == 0 && reader->AudioReadInfoCount() == 0 &&
-                video.table.Empty() && audio.table.Empty())
+                video.table.Empty() && audio.table.Empty() && (failed || pis.Closed(video.piEnds, audio.piEnds)))
                 break;
             if (dmxEvents.m_kept.Count(BaseDemultiplexFilter::EVT_DMX_STOP_ERROR) != 0 ||
                 dmxEvents.m_kept.Count(BaseDemultiplexFilter::EVT_DMX_STOP_INTERNAL_ERROR) != 0)
@@ -732,6 +753,8 @@ int main(int argc, char** argv) {
                  dmxEvents.m_kept.Count(BaseDemultiplexFilter::EVT_DMX_STOP_INTERNAL_ERROR) != 0)
             failure = "the demultiplexer reported an error";
         else if (!pis.Ended()) failure = "the end PIs did not come";
+        else if (!pis.Closed(video.piEnds, audio.piEnds)) failure = "the records of the last PIs did not come";
+        else if (reader->GetRefusedAudioTrack() != 0) refusedSound = reader->GetRefusedAudioTrack();
     }
     video.file.Flush(true);
     audio.file.Flush(true);
@@ -758,6 +781,12 @@ int main(int argc, char** argv) {
     FsExclusive::ClearDfsInstance(dfs);
     dfs->Unmount(0);
     delete dfs;
-    if (failure != nullptr) std::fprintf(stderr, "mp4play: %s\n", failure);
+    if (failure == nullptr && refusedSound != 0) {
+        // The pictures played; the sound did not: not the play that was asked for.
+        std::fprintf(stderr, "mp4play: the reader refuses the movie's sound track (0x%08X): it played without sound\n",
+                     refusedSound);
+        failure = "";
+    }
+    if (failure != nullptr && failure[0] != '\0') std::fprintf(stderr, "mp4play: %s\n", failure);
     cardhost::finish(failure == nullptr ? 0 : 1);
 }

@@ -3,8 +3,10 @@
 // writer (thread 19) over a DFS client, the samples offered in the encoder's place at their
 // 90 kHz times. One line per event; no scenario drives this graph yet.
 //   mp4rec IMAGE IN.mp4 [PATH] [--pal] [--mpeg4] [--fail-write-after BYTES]
-// Exit status 0 when every answer was 0 and the last recording unit was written, 1 when the
-// recording fails (the writer is force-stopped, so its file is closed), 2 on a usage error.
+// Exit status 0 when every answer was 0 and the last recording unit was written (a recording
+// that ends at the file's size limit, as the camera's stops, too), 1 when the input is not a
+// movie the camera records as it is or the recording fails (the writer is force-stopped, so
+// its file is closed), 2 on a usage error.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -39,16 +41,45 @@ namespace {
 
 constexpr int kWaitMs = 60 * 1000;
 constexpr const char* kDefaultPath = "\\MP_ROOT\\101ANV01\\MAH00001.MP4";
+// The sizes the camera's MP4 writer records (and labels): AVC Main profile 1440x1080 (shown
+// 16:9, as 1920x1080), 1280x720 and 640x480, each at most at the level the writer gives it;
+// MPEG-4 Visual 640x480. Another input would be labelled as what it is not: it is refused.
+struct RecordedSize {
+    UInt32 width, height;
+    UInt32 aspect;    // the writer's aspect ratio: 1 wide (16:9), 0 4:3
+    UInt32 maxLevel;  // AVC level_idc the writer labels the stream with
+};
+constexpr RecordedSize kAvcSizes[] = {{1440, 1080, 1, 40}, {1280, 720, 1, 40}, {640, 480, 0, 30}};
+constexpr RecordedSize kMpeg4Size = {640, 480, 0, 0};
+constexpr UInt32 kAvcMainProfile = 77;
+
+const char* avc_profile_name(UInt32 profile) {
+    switch (profile) {
+    case 66: return "Baseline";
+    case 77: return "Main";
+    case 88: return "Extended";
+    case 100: return "High";
+    case 110: return "High 10";
+    case 122: return "High 4:2:2";
+    case 244: return "High 4:4:4";
+    default: return "other";
+    }
+}
 
 void usage(FILE* out) {
     std::fprintf(out,
                  "usage: mp4rec IMAGE IN.mp4 [PATH] [--pal] [--mpeg4] [--fail-write-after BYTES]\n"
-                 "Records IN's AVC video (1440x1080) and 48 kHz AAC onto the FAT card image IMAGE through the\n"
-                 "MP4 multiplexer and the MP4 movie writer, as PATH (default \\MP_ROOT\\101ANV01\\MAH00001.MP4),\n"
-                 "NTSC or with --pal PAL; with --mpeg4 IN's MPEG-4 Visual video (640x480, NTSC) and 24 kHz\n"
-                 "AAC. --fail-write-after BYTES: the card refuses every write at or past\n"
-                 "byte BYTES of the card. One line per event. Exit 0 when the recording ends well, 1 when\n"
-                 "it fails, 2 on a usage error. CAMERA_TIME=virtual runs it on the machine's virtual time.\n");
+                 "Records IN's AVC video and 48 kHz AAC onto the FAT card image IMAGE through the MP4\n"
+                 "multiplexer and the MP4 movie writer, as PATH (default \\MP_ROOT\\101ANV01\\MAH00001.MP4),\n"
+                 "NTSC or with --pal PAL; with --mpeg4 IN's MPEG-4 Visual video (NTSC) and 24 kHz AAC.\n"
+                 "--fail-write-after BYTES: the card refuses every write at or past byte BYTES of the card.\n"
+                 "The video must be one the camera records, as it is labelled: AVC Main profile 1440x1080\n"
+                 "or 1280x720 (level 4.0 at most) or 640x480 (level 3.0 at most), MPEG-4 Visual 640x480;\n"
+                 "another is refused before anything is written. A movie longer than the file's\n"
+                 "size limit (2 GiB less 2 MiB of stream, or 2,096,352 bytes of sample tables) is recorded\n"
+                 "up to it, as the camera stops a recording there. One line per event. Exit 0 when the\n"
+                 "recording ends well, at the size limit too, 1 when it fails or the input is refused, 2 on\n"
+                 "a usage error. CAMERA_TIME=virtual runs it on the machine's virtual time.\n");
 }
 
 // Prints each event as it comes and keeps it for the waits.
@@ -113,6 +144,26 @@ int main(int argc, char** argv) {
                      mpeg4 ? "MPEG-4 Visual" : "AVC");
         return 1;
     }
+    const RecordedSize* size = nullptr;
+    if (mpeg4) {
+        if (movie.width == kMpeg4Size.width && movie.height == kMpeg4Size.height) size = &kMpeg4Size;
+    } else {
+        for (const RecordedSize& s : kAvcSizes)
+            if (movie.width == s.width && movie.height == s.height) size = &s;
+        if (size != nullptr && (movie.avcProfile != kAvcMainProfile || movie.avcLevel > size->maxLevel)) size = nullptr;
+    }
+    if (size == nullptr) {
+        if (mpeg4) {
+            std::fprintf(stderr, "mp4rec: %s: the video is %ux%u; the camera records MPEG-4 Visual at 640x480 only\n",
+                         plain[1], movie.width, movie.height);
+        } else {
+            std::fprintf(stderr, "mp4rec: %s: the video is %ux%u, %s profile (%u) level %u.%u; the camera records AVC "
+                         "Main profile at 1440x1080 or 1280x720 (level 4.0 at most) or 640x480 (level 3.0 at most)\n",
+                         plain[1], movie.width, movie.height, avc_profile_name(movie.avcProfile), movie.avcProfile,
+                         movie.avcLevel / 10, movie.avcLevel % 10);
+        }
+        return 1;
+    }
     const UInt32 rate = mpeg4 ? 24000 : 48000;
     if (movie.audioRate != rate || movie.audioChannels < 1 || movie.audioChannels > 2) {
         std::fprintf(stderr, "mp4rec: %s: the sound must be %u Hz, one or two channels\n", plain[1], rate);
@@ -150,16 +201,18 @@ int main(int argc, char** argv) {
 
     const UInt32 tvSystem = pal ? 1 : 0;
     Mp4LocalTime now{0, 2026, 1, 1, 12, 0, 0};
-    // AVC: 1440x1080 progressive 16:9 in recording mode 16, AAC at 48 kHz; MPEG-4 Visual:
-    // 640x480 4:3 (mode 19), AAC at 24 kHz.
+    // AVC: progressive at the input's size (16:9 but for VGA) in recording mode 16, AAC at
+    // 48 kHz; MPEG-4 Visual: 640x480 4:3 (mode 19), AAC at 24 kHz.
     const UInt32 recMode = mpeg4 ? 19 : 16, videoType = mpeg4 ? 2 : 3, audioType = mpeg4 ? 2 : 3;
-    const UInt16 width = mpeg4 ? 640 : 1440, height = mpeg4 ? 480 : 1080;
-    Mp4MovieWriterFilter::WriteAttribute attribute{recMode, tvSystem, videoType, 0, 1, mpeg4 ? 0u : 1u, width, height,
+    const UInt16 width = static_cast<UInt16>(size->width), height = static_cast<UInt16>(size->height);
+    Mp4MovieWriterFilter::WriteAttribute attribute{recMode, tvSystem, videoType, 0, 1, size->aspect, width, height,
                                                    audioType, channels, rate, path, nullptr, 256, &now};
     if (rc == 0) rc = writer->SetWriteAttribute(&attribute);
     Mp4MultiplexFilter::MuxParam param{tvSystem, videoType, recMode, rate};
     if (rc == 0) rc = mux->SetParam(&param);
     std::printf("set-up: 0x%08X\n", rc);
+    if (mpeg4) std::printf("recording: MPEG-4 Visual %ux%u\n", size->width, size->height);
+    else std::printf("recording: AVC Main profile %ux%u\n", size->width, size->height);
     const char* failure = rc != 0 ? "the graph refuses its set-up" : nullptr;
     auto answered = [&](UInt32 command) {
         return writerEvents.m_kept.WaitFor(command, 1, kWaitMs) && writerEvents.m_kept.Get(command, 0).word0 == 0;
@@ -181,9 +234,19 @@ int main(int argc, char** argv) {
                 break;
             MprUtil_SleepMs(10);
         }
+        // The file's size limit: the multiplexer hands its last write unit over and reports the
+        // limit; the recording ends as the camera's does, once the writer has that unit.
+        const bool limit = muxEvents.m_kept.Count(BaseMultiplexFilter::EVT_MUX_ERROR) != 0 &&
+                           muxEvents.m_kept.Get(BaseMultiplexFilter::EVT_MUX_ERROR, 0).word0 ==
+                               Mp4MultiplexFilter::ER_SIZE_LIMIT;
+        if (limit) writerEvents.m_kept.WaitFor(last, 1, kWaitMs);
         if (writerEvents.m_kept.Count(BaseMovieWriterFilter::EVT_ERROR) != 0) failure = "the writer reported an error";
-        else if (muxEvents.m_kept.Count(BaseMultiplexFilter::EVT_MUX_ERROR) != 0) failure = "the multiplexer reported an error";
+        else if (!limit && muxEvents.m_kept.Count(BaseMultiplexFilter::EVT_MUX_ERROR) != 0)
+            failure = "the multiplexer reported an error";
         else if (writerEvents.m_kept.Count(last) == 0) failure = "the last recording unit was not written";
+        else if (limit)
+            std::printf("size limit: the file is full; the recording ends there, short of the movie's %.3f s\n",
+                        movie.video.empty() ? 0.0 : movie.video.back().dts / 90000.0);
     }
     int status = 0;
     if (failure != nullptr) {

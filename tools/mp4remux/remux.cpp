@@ -189,6 +189,66 @@ UInt32 copy_bytes(Mp4FileIf* in, Mp4FileIf* out, UInt64 from, UInt64 to, UInt32 
 
 namespace {
 
+// A handle with `in` read for editing, or for playback (the tables' entries read as the
+// queries need them); null after a failure (its result in *result).
+qmf_Handle* open_movie(Mp4FileIf* in, UInt32* result, bool playback = false) {
+    qmf_Handle* handle = nullptr;
+    UInt32 status = 0;
+    UInt32 r = mp4_ApCm_NewMovie(&handle);
+    if (r == 0) r = mp4_ApCm_SetFileDes(handle, in);
+    if (r == 0) r = playback ? mp4_ApPs_ReadMovieRes(handle, &status, 3) : mp4_ApPs_ReadMovieResForEdit(handle, &status, 1);
+    *result = r;
+    if (r != 0 && handle != nullptr) {
+        mp4_ApCm_DeleteMovie(handle);
+        handle = nullptr;
+    }
+    return handle;
+}
+
+// Every sample of a track read for playback, in order: fn(number, info, decode time, duration).
+template <class Fn>
+UInt32 each_sample(qmf_Track* track, Fn fn) {
+    UInt32 count = 0;
+    UInt32 r = mp4_ApPs_GetSampleCount(track, &count);
+    for (UInt32 n = 1; r == 0 && n <= count; ++n) {
+        qmf_SampleInfo info{};
+        UInt32 decodeTime = 0, duration = 0;
+        r = mp4_ApPs_GetSampleInfo(track, n, 0, &info);
+        if (r == 0) r = mp4_ApPs_GetSampleTime(track, n, &decodeTime, &duration);
+        if (r == 0) fn(n, info, decodeTime, duration);
+    }
+    return r;
+}
+
+// A fragmented input's samples lie in its movie fragments, which a read for editing leaves
+// aside (its tables describe the initial movie only): each kept track takes its samples from
+// a playback read of the same file, whose queries walk the fragments. Samples that follow
+// each other in the file with one description count as one chunk, as the copy writes them.
+UInt32 fragment_samples(Mp4FileIf* in, std::vector<KeptTrack>& kept, std::string* error) {
+    UInt32 r = 0;
+    qmf_Handle* handle = open_movie(in, &r, true);
+    for (KeptTrack& k : kept) {
+        qmf_Track* track = nullptr;
+        if (r == 0) r = mp4_ApPs_GetTrackById(handle, k.mp_in->m_tkhd.m_trackId, &track);
+        k.m_samples.clear();
+        UInt32 chunk = 0;
+        if (r == 0) {
+            r = each_sample(track, [&](UInt32, const qmf_SampleInfo& info, UInt32 decodeTime, UInt32 duration) {
+                if (!k.m_samples.empty()) {
+                    const Mp4Sample& last = k.m_samples.back();
+                    if (info.m_offset != last.m_offset + last.m_size || info.m_descriptionIndex != last.m_description)
+                        ++chunk;
+                }
+                k.m_samples.push_back(Mp4Sample{info.m_offset, info.m_size, decodeTime, duration,
+                                                static_cast<Int32>(info.m_compositionOffset), info.m_sync != 0, chunk,
+                                                info.m_descriptionIndex});
+            });
+        }
+    }
+    if (handle != nullptr) mp4_ApCm_DeleteMovie(handle);
+    return r != 0 ? fail(error, "fragments", r) : 0;
+}
+
 // Reads `in` for editing and makes the camera movie's tracks and descriptions in h.mp_out,
 // one kept track per video or sound track of the input. Without edits of their own, sound
 // tracks get the camera's automatic edit when `automaticEdits`. Non-zero `fragmentOptions`
@@ -205,13 +265,18 @@ UInt32 set_up_copy(Mp4FileIf* in, Mp4FileIf* out, bool automaticEdits, UInt32 fr
     for (qmf_Track* t = source->mp_firstTrack; t != nullptr; t = t->mp_next) {
         UInt32 handler = t->m_hdlr.m_handlerType;
         if (handler != qmf_Fourcc("vide") && handler != qmf_Fourcc("soun")) continue;
-        KeptTrack k{t, nullptr, Mp4ExpandSamples(t), {}, input_edits(t)};
+        kept.push_back(KeptTrack{t, nullptr, Mp4ExpandSamples(t), {}, input_edits(t)});
+        for (qmf_SampleEntry* e = t->m_stsd.mp_first; e != nullptr; e = e->mp_next) avc |= e->m_type == qmf_Fourcc("avc1");
+    }
+    if (source->mp_mvex != nullptr) {
+        r = fragment_samples(in, kept, error);
+        if (r != 0) return r;
+    }
+    for (KeptTrack& k : kept) {
         Int64 lowest = 0;
         for (const Mp4Sample& sample : k.m_samples) lowest = std::min(lowest, sample.m_compositionOffset);
         if (-lowest > 0x7FFFFFFF) return fail(error, "composition offsets", QMF_ERCD_OVER_RANGE);
         k.m_compositionShift = static_cast<UInt32>(-lowest);
-        kept.push_back(std::move(k));
-        for (qmf_SampleEntry* e = t->m_stsd.mp_first; e != nullptr; e = e->mp_next) avc |= e->m_type == qmf_Fourcc("avc1");
     }
 
     r = mp4_ApCm_NewMovie(&h.mp_out);
@@ -592,21 +657,6 @@ UInt32 Mp4Dump(Mp4FileIf* in, std::FILE* out) {
 
 namespace {
 
-// A handle with `in` read for editing, or for playback (the tables' entries read as the
-// queries need them); null after a failure (its result in *result).
-qmf_Handle* open_movie(Mp4FileIf* in, UInt32* result, bool playback = false) {
-    qmf_Handle* handle = nullptr;
-    UInt32 status = 0;
-    UInt32 r = mp4_ApCm_NewMovie(&handle);
-    if (r == 0) r = mp4_ApCm_SetFileDes(handle, in);
-    if (r == 0) r = playback ? mp4_ApPs_ReadMovieRes(handle, &status, 3) : mp4_ApPs_ReadMovieResForEdit(handle, &status, 1);
-    *result = r;
-    if (r != 0 && handle != nullptr) {
-        mp4_ApCm_DeleteMovie(handle);
-        handle = nullptr;
-    }
-    return handle;
-}
 
 }  // namespace
 
@@ -618,17 +668,12 @@ UInt32 Mp4PrintSamples(Mp4FileIf* in, std::FILE* out) {
     r = mp4_ApPs_GetTrackCount(handle, &tracks);
     for (UInt32 t = 1; r == 0 && t <= tracks; ++t) {
         qmf_Track* track = nullptr;
-        UInt32 count = 0;
         r = mp4_ApPs_GetTrack(handle, t, &track);
-        if (r == 0) r = mp4_ApPs_GetSampleCount(track, &count);
-        for (UInt32 s = 1; r == 0 && s <= count; ++s) {
-            qmf_SampleInfo info{};
-            UInt32 dts = 0, duration = 0;
-            r = mp4_ApPs_GetSampleInfo(track, s, 0, &info);
-            if (r == 0) r = mp4_ApPs_GetSampleTime(track, s, &dts, &duration);
-            if (r != 0) break;
-            std::fprintf(out, "%u %u %u %" PRIu64 " %u %" PRId64 " %u\n", t, s, info.m_size, info.m_offset, dts,
-                         Int64{dts} + static_cast<Int32>(info.m_compositionOffset), info.m_sync);
+        if (r == 0) {
+            r = each_sample(track, [&](UInt32 s, const qmf_SampleInfo& info, UInt32 dts, UInt32) {
+                std::fprintf(out, "%u %u %u %" PRIu64 " %u %" PRId64 " %u\n", t, s, info.m_size, info.m_offset, dts,
+                             Int64{dts} + static_cast<Int32>(info.m_compositionOffset), info.m_sync);
+            });
         }
     }
     mp4_ApCm_DeleteMovie(handle);

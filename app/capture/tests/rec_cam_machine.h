@@ -18,6 +18,7 @@
 #include "app/capture/rec_ctrl.h"
 #include "app/core/cmn.h"
 #include "app/evnt/evnt_mgr.h"
+#include "app/evnt/measure/measure.h"
 #include "app/extif/extif.h"
 #include "app/extif/extif_ipcm.h"
 #include "app/extif/tests/ipcm_double.h"
@@ -44,6 +45,10 @@ protected:
         ipcm_printf = 0;
         dev_ = &ipcm_test::IpcmDouble::install();
         EXTIF_Init();
+        // As the program start does after EXTIF's.
+        evnt_mgr_Init();
+        STG_Init();
+        MEASURE_InitUsageArea();
         systest::run_task(tsk_sys_ipcm);
         ASSERT_TRUE(ipcm_test::wait_until([&] { return dev_->bound_ids().size() == IPCM_PORT_NUM; }));
         systest::run_task(tsk_sys_rl);

@@ -15,6 +15,7 @@
 #include "app/sys/sys_timer.h"
 #include "app/ui/dlg.h"
 #include "app/ui/rec/rec.h"
+#include "platform/bytes/byte_order.h"
 
 namespace {
 
@@ -171,7 +172,7 @@ void conv_complete_mount(const uint8_t* payload) {
     uint8_t media_sw = APP_GetSwitchState(APP_SW_MEDIA);
     if ((result == 0 && media_sw != 2) || (result == 1 && media_sw != 1)) return;
     APP_SetMountType(result == 1 ? 2 : 1);
-    APP_SetMountState(app_LeU16(payload + 2));
+    APP_SetMountState(ByteOrder_ReadLE16(payload + 2));
     conv_post(4021);
     evth_MountErrDlgDispReq();
     if ((APP_GetMountFlags() & 0x01) == 0) {
@@ -374,7 +375,7 @@ void from_event_server(uint16_t code, const uint8_t* payload) {
     switch (code) {
         case 0x0000: {
             conv_line("evth_DispatchEvent_FromEventSrv Thermal Err!!", 0);
-            APP_SetThermalErrState(static_cast<uint8_t>(app_LeU32(payload)));
+            APP_SetThermalErrState(static_cast<uint8_t>(ByteOrder_ReadLE32(payload)));
             uint8_t state = APP_GetThermalErrState();
             if (state >= 1 && state <= 4) {
                 APP_SetStopCause(7);
@@ -463,7 +464,7 @@ void from_event_server(uint16_t code, const uint8_t* payload) {
             conv_post(3302);
             return;
         case 0x702E:
-            APP_SetCaptRemain(app_LeU32(payload));
+            APP_SetCaptRemain(ByteOrder_ReadLE32(payload));
             conv_post(4062);
             return;
         case 0x7031: {
@@ -500,7 +501,7 @@ void from_event_server(uint16_t code, const uint8_t* payload) {
             app_Rec_OnMediaNotify();
             return;
         case 0x704F: {
-            uint16_t value = app_LeU16(payload);
+            uint16_t value = ByteOrder_ReadLE16(payload);
             uint8_t g = static_cast<uint8_t>((value & 2) | ((value >> 2) & 1));
             APP_SetRlInfo(g);
             conv_post(g != 0 ? 4211 : 4212);
@@ -546,7 +547,7 @@ void from_event_server(uint16_t code, const uint8_t* payload) {
             conv_line("evth_DispatchEvent_3rdLens_Change", 0);
             conv_post(3860);
             return;
-        case 0x801D: app_Rec_SetConstRemain(app_LeU32(payload)); return;
+        case 0x801D: app_Rec_SetConstRemain(ByteOrder_ReadLE32(payload)); return;
         case 0x8026:
         case 0x8028:
         case 0x8029:
@@ -674,7 +675,7 @@ void from_mpr(uint16_t id, const uint8_t* payload) {
     conv_line("evth_DispatchEvent_FromMprSrv eventid dmp", id);
     if (id == 2) {
         static const IdRow kWord[] = {{0x8001, 16500}, {0x8002, 16501}, {0x8006, 16505}};
-        post_from(kWord, app_LeU32(payload + 4));
+        post_from(kWord, ByteOrder_ReadLE32(payload + 4));
         return;
     }
     struct Range {
@@ -706,7 +707,7 @@ void evth_DeferEvent(uint16_t code, const uint8_t* payload) {
     // A second notification within the delay keeps only its own value.
     stop_slot(slot);
     slot->code = code;
-    slot->value = code == 0x3000 || code == 0x7033 ? app_LeU16(payload) : 0;
+    slot->value = code == 0x3000 || code == 0x7033 ? ByteOrder_ReadLE16(payload) : 0;
     SysTimerSetting setting{SYS_TIMER_MODE_ONCE, kDeferMs};
     uint8_t number = 0;
     if (SYS_TIMER_Start(&setting, deferred_expired, &number) == SYS_TIMER_OK) {
@@ -727,8 +728,8 @@ void evth_FlushDeferred() {
 }
 
 void evth_DispatchDeferred(const uint8_t* record) {
-    uint16_t code = app_LeU16(record);
-    uint16_t value = app_LeU16(record + 2);
+    uint16_t code = ByteOrder_ReadLE16(record);
+    uint16_t value = ByteOrder_ReadLE16(record + 2);
     // A newer notice of the code waits its own delay: this record is stale, the newer one
     // comes with that delay.
     if (DeferSlot* slot = slot_of(code); slot != nullptr && slot->timer.load() != 0) return;
@@ -770,8 +771,8 @@ void evth_ResetDialState() {
 void evth_DispatchEvent(const uint8_t* message, QvEngineContext* engine) {
     if (message == nullptr) return;
     s_engine = engine;
-    uint16_t source = app_LeU16(message);
-    uint16_t id = app_LeU16(message + 2);
+    uint16_t source = ByteOrder_ReadLE16(message);
+    uint16_t id = ByteOrder_ReadLE16(message + 2);
     const uint8_t* payload = message + 4;
     if (!evth_IsBootComplete()) {
         evth_BootEventQueueing(source, id, payload);

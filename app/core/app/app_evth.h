@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "gui/qv_engine.h"
+#include "platform/bytes/byte_order.h"
 
 // ---- scene events and listeners ---------------------------------------------------------------
 
@@ -87,12 +88,6 @@ inline int32_t evth_Post(const EvthContext* ctx, uint32_t event) { return evth_P
 inline int32_t evth_Nothing(const EvthContext*) { return 0; }
 
 constexpr uint32_t APP_RL_FACTOR_MOVIE = 0x8000000;  // the release-lock factor of a movie recording
-
-// Little-endian fields of the event payloads.
-inline uint16_t app_LeU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-inline uint32_t app_LeU32(const uint8_t* p) {
-    return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
-}
 
 // ---- the system screens -------------------------------------------------------------------------
 

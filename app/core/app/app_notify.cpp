@@ -20,6 +20,7 @@
 #include "app/ui/draw_osd.h"
 #include "app/ui/rec/rec.h"
 #include "mprsrv/src/cmn/mprsrv.h"
+#include "platform/bytes/byte_order.h"
 
 namespace {
 
@@ -96,7 +97,7 @@ void convert_key_sw(Conversion* c, uint16_t code, const uint8_t* data) {
 
 // Usage counts of a mount: the medium's flag byte and its file-system code.
 void count_mount_usage(const uint8_t* data) {
-    uint16_t media_code = app_LeU16(data + 2);
+    uint16_t media_code = ByteOrder_ReadLE16(data + 2);
     if ((data[1] & 0x04) != 0) MEASURE_CountUpUsage(290);
     else if ((media_code >= 0x8000 && media_code <= 0x8005) || media_code == 0x80FF) MEASURE_CountUpUsage(288);
     else if ((media_code >= 0x8400 && media_code <= 0x8402) || media_code == 0x84FF) MEASURE_CountUpUsage(289);
@@ -109,7 +110,7 @@ void convert(Conversion* c, uint16_t code, const uint8_t* data) {
             copy(c, data, 4);
             if (data[4] == 1) {
                 c->drop = true;
-                if (evth_IsBootComplete() && app_LeU32(data) < 4) EVNT_MGR_SetAppChangeStatus(32, 1);
+                if (evth_IsBootComplete() && ByteOrder_ReadLE32(data) < 4) EVNT_MGR_SetAppChangeStatus(32, 1);
             }
             return;
         case 0x0002:
@@ -322,7 +323,7 @@ void boot_from_event_server(uint16_t event_id, const uint8_t* payload) {
             return;
         }
         case 0x0000: {
-            uint32_t level = app_LeU32(payload);
+            uint32_t level = ByteOrder_ReadLE32(payload);
             if (level >= 1 && level <= 4 && t <= 2) boot_bits(0x02, 1);
             return;
         }
@@ -348,7 +349,7 @@ void boot_from_event_server(uint16_t event_id, const uint8_t* payload) {
         case 0x7004:
         case 0x705E: {
             uint8_t type = payload[0] == 1 ? 2 : 1;
-            uint16_t state = app_LeU16(payload + 2);
+            uint16_t state = ByteOrder_ReadLE16(payload + 2);
             APP_SetMountType(type);
             APP_SetMountState(state);
             if (state != 0) {
@@ -468,7 +469,7 @@ uint8_t app_PendingDialCursor() { return s_pending_dial_cursor.load(); }
 int32_t APP_SendEventNotifyCb(const uint8_t* event) {
     trace("APP_SendEventNotifyCb");
     if (event == nullptr) return 2;
-    uint16_t code = app_LeU16(event + 2);
+    uint16_t code = ByteOrder_ReadLE16(event + 2);
     Conversion c{};
     convert(&c, code, event + 4);
     if (c.drop) return 0;
@@ -502,7 +503,7 @@ int32_t APP_DdsStateCallback(uint32_t, uint32_t, uint32_t) { return APP_sendMsgD
 
 int32_t APP_JudgeRecKeySend(const uint8_t* event) {
     if (event == nullptr) return 0;
-    uint16_t code = app_LeU16(event + 2);
+    uint16_t code = ByteOrder_ReadLE16(event + 2);
     uint8_t key = event[4];
     auto row = [](int32_t r) { return app_Rec_JudgeKeyRow(r) == 1 ? 1 : 0; };
     switch (code) {

@@ -211,9 +211,13 @@ const SysDbgMenuRow* find_row(const SysDbgMenuRow* rows, size_t count, const cha
 
 // ---- the FIFO -----------------------------------------------------------------------------------
 
-// One command: a fresh open, one record, close.
+// One command: a fresh open, one record, close. The end is read-only, so the close of the
+// last writer shows as the end of the data: bytes of a record that is not whole by then (a
+// stray "printf abc > tmp/test_fifo") are dropped there, and the next writer's record is read
+// from its start. A record that does not start with the magic is read on from the first
+// "TEST" in it (or the tail that may begin one): the reader finds the next record again.
 int32_t run_one_command() {
-    int fd = posix::open(kFifoPath, O_RDWR | O_NONBLOCK);
+    int fd = posix::open(kFifoPath, O_RDONLY | O_NONBLOCK);
     if (fd < 0) {
         CMN_DlyTsk(1000);  // the FIFO went away; do not spin
         return DRAWSRV_ERR_OPEN;
@@ -228,12 +232,18 @@ int32_t run_one_command() {
             break;
         }
         ssize_t n = posix::read(fd, record + have, sizeof record - have);
-        if (n < 0 && errno == EAGAIN) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
         if (n <= 0) {
-            rc = DRAWSRV_ERR_READ;
+            rc = DRAWSRV_ERR_READ;  // every writer gone: what came of a record is dropped
             break;
         }
         have += static_cast<size_t>(n);
+        size_t keep = 0;  // where the record starts: the first "TEST" or a tail that may begin one
+        while (keep < have && std::memcmp(record + keep, "TEST", have - keep < 4 ? have - keep : 4) != 0) ++keep;
+        if (keep != 0) {
+            std::memmove(record, record + keep, have - keep);
+            have -= keep;
+        }
     }
     if (rc == DRAWSRV_OK) {
         bool ran = false;

@@ -142,6 +142,8 @@ void CMN_InstallUpcalls() {
     Fsys_SetDateSource(SYS_RTC_GetFsysDate);
     SOUND_CTRL_SetAudioInOps(SoundAudioInOps{MPRSRV_SetAudioInReady, MPRSRV_NotifyAudioInReady});
     FILE_CTRL_SetEventRelay(MPRSRV_RequestSendEvent);
+    // Capture storage tells the mode controller that its task runs.
+    REC_STRG_SetTaskStartNotice(MODE_CTRL_NotifyTaskStart);
     // USB connection control's still-image class, with its print function.
     usb_sic_Register();
 }

@@ -2,7 +2,10 @@
 
 #include "app/capture/rec_cam.h"
 #include "app/core/cmn.h"
+#include "app/evnt/evnt_mgr.h"
+#include "app/evnt/measure/measure.h"
 #include "app/extif/extif.h"
+#include "app/stg/stg.h"
 #include "app/mode/mode_ctrl.h"
 
 namespace {
@@ -34,6 +37,11 @@ void tsk_sys_initial() {
     take_varsel_windows();
     MODE_CTRL_ReqBackupStart();
     EXTIF_Init();
+    // The services that build on EXTIF: the event manager (it tells the companion processor
+    // that the start is complete), the settings store and the usage counters' format marks.
+    evnt_mgr_Init();
+    STG_Init();
+    MEASURE_InitUsageArea();
     // The last of EXTIF's start-up: capture control's notification callbacks.
     rec_cam_ExtifInit();
 }

@@ -76,17 +76,17 @@ TEST_F(UsbUpdate, AShortPacketIsDroppedAndTheChannelListensOn) {
     ASSERT_EQ(answer.size(), 512u);
     EXPECT_EQ(fwimage::command_of(answer.data()), 0x0001);
     EXPECT_EQ(fwimage::status_of(answer.data()), 1) << "accepted";
-    EXPECT_EQ(fwimage::get16(answer.data() + 10), 0xBEEF);
-    EXPECT_EQ(fwimage::get32(answer.data() + 32), 65536u);
-    EXPECT_EQ(fwimage::get32(answer.data() + 36), 512u);
+    EXPECT_EQ(ByteOrder_ReadLE16(answer.data() + 10), 0xBEEF);
+    EXPECT_EQ(ByteOrder_ReadLE32(answer.data() + 32), 65536u);
+    EXPECT_EQ(ByteOrder_ReadLE32(answer.data() + 36), 512u);
     EXPECT_EQ(updater_state(), UpdaterAPI::CALLBACK_INIT);
 
     // QueryVersion: the installed firmware 1.2.
     answer = exchange(fwimage::packet(0x0020));
     ASSERT_EQ(answer.size(), 512u);
     EXPECT_EQ(fwimage::status_of(answer.data()), 1);
-    EXPECT_EQ(fwimage::get16(answer.data() + 32), 2);
-    EXPECT_EQ(fwimage::get16(answer.data() + 34), 1);
+    EXPECT_EQ(ByteOrder_ReadLE16(answer.data() + 32), 2);
+    EXPECT_EQ(ByteOrder_ReadLE16(answer.data() + 34), 1);
 }
 
 TEST_F(UsbUpdate, AnUnknownCommandIsAnsweredWithTheClearedBuffer) {

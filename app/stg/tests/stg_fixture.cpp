@@ -51,6 +51,7 @@ void StgMachine::start(bool server) {
     g_heard = Heard{};
     g_heard_result = 0;
     EXTIF_Init();
+    ASSERT_EQ(STG_Init(), STG_OK);  // as the program start does after EXTIF's
     systest::run_task(tsk_sys_ipcm);
     ASSERT_TRUE(ipcm_test::wait_until([&] { return dev_->bound_ids().size() == IPCM_PORT_NUM; }));
     uint8_t open = 1;

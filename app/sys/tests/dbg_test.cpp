@@ -13,6 +13,7 @@
 #include "app/stg/stg.h"
 #include "app/sys/sys_dbg.h"
 #include "app/sys/sys_rtc.h"
+#include "app/sys/sys_upcalls.h"
 #include "platform/bkup/bkup.h"
 #include "platform/posix/posix.h"
 #include "sim/testkit/testkit.h"
@@ -39,6 +40,10 @@ protected:
         testkit::fresh_machine("sysdbg");
         ASSERT_EQ(Bkup_init(), 0);
         ASSERT_EQ(Bkup_start(), 0);
+        // What the program start hands the system services: the companion's requests (the
+        // clock's, "rcv_ipcm", "ipcmon") and the settings.
+        EXTIF_InstallServiceRequests();
+        SYS_SetSettingSource(STG_GetValue);
     }
 };
 

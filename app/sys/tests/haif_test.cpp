@@ -1,5 +1,6 @@
 #include <cstdio>
 
+#include "app/extif/extif.h"
 #include "app/extif/extif_haif.h"
 #include "app/sys/sys_haif.h"
 #include "app/sys/sys_hwdefs.h"
@@ -20,6 +21,7 @@ protected:
         ASSERT_NE(sic.logical, nullptr);
         sic_ = sic.logical;
         extif_haif_Init();
+        EXTIF_InstallServiceRequests();  // the key-scan handler, as EXTIF's start hands it down
         sim::soft_int_listen([this](uint32_t value) {
             std::lock_guard<std::mutex> guard(mutex_);
             ints_.push_back(value);

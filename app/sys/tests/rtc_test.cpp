@@ -8,11 +8,13 @@
 #include <string>
 
 #include "app/core/cmn.h"
+#include "app/extif/extif.h"
 #include "app/extif/extif_ipcm.h"
 #include "app/extif/tests/ipcm_double.h"
 #include "app/stg/stg.h"
 #include "app/sys/sys_rtc.h"
 #include "app/sys/sys_send.h"
+#include "app/sys/sys_upcalls.h"
 #include "platform/bkup/bkup.h"
 #include "platform/posix/posix.h"
 #include "platform/posix/sched_clock.h"
@@ -84,6 +86,9 @@ protected:
         ipcm_Close();
         ipcm_test::IpcmDouble::install();
         ASSERT_EQ(ipcm_Open(), 0);
+        // What the program start hands the clock: the companion's requests and the zone settings.
+        EXTIF_InstallServiceRequests();
+        SYS_SetSettingSource(STG_GetValue);
         set_zone(1, 0);  // UTC, no summer time
         // A known clock mode: set and running.
         SysRtcDateTime companion = date(15, 6, 1, 0, 0, 0);
@@ -152,6 +157,28 @@ TEST_F(Clock, ASettingTheCompanionCannotHearSetsTheClockButFails) {
     EXPECT_EQ(SYS_RTC_SetDateTime(&noon), 255);
     EXPECT_EQ(clock_now(), utc(2015, 6, 1, 12, 0, 0));
     ASSERT_EQ(ipcm_Open(), 0);
+    EXPECT_EQ(SYS_RTC_SetDateTime(&noon), 0);
+}
+
+// The clock is the system services' own; the companion's clock and the zone setting come from
+// the modules above through what the start installed.
+TEST_F(Clock, WithoutTheInstalledRequestsTheClockIsSetHereTheSettingFailsAndTheZoneIsUtc) {
+    set_zone(17, 16);
+    ASSERT_EQ(SYS_RTC_GetLocalOffset(), 32400);
+    SYS_SetSettingSource(nullptr);
+    EXPECT_EQ(SYS_RTC_GetLocalOffset(), 0) << "no settings store: no zone, no summer time";
+    uint8_t zone = 99;
+    EXPECT_NE(SYS_GetSetting(STG_PARAM_ID_TIMEZONE, &zone), STG_OK);
+    EXPECT_EQ(zone, 99) << "the value stays as it was";
+    SYS_SetSettingSource(STG_GetValue);
+
+    set_clock(utc(2020, 2, 2, 2, 2, 2));
+    SYS_SetCompanionOps(SysCompanionOps{});
+    set_zone(1, 0);
+    SysRtcDateTime noon = date(2015, 6, 1, 12, 0, 0);
+    EXPECT_EQ(SYS_RTC_SetDateTime(&noon), 255) << "the companion cannot be told";
+    EXPECT_EQ(clock_now(), utc(2015, 6, 1, 12, 0, 0));
+    EXTIF_InstallServiceRequests();
     EXPECT_EQ(SYS_RTC_SetDateTime(&noon), 0);
 }
 

@@ -4,21 +4,18 @@
 #include "app/core/app_log.h"
 #include "app/core/cmn.h"
 #include "app/ui/menu/menu_internal.h"
+#include "platform/bytes/byte_order.h"
 
 namespace {
 
 uint32_t address_word(const void* text) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(text)); }
 
-void put32(uint8_t* out, uint32_t value) {
-    for (int i = 0; i < 4; ++i) out[i] = static_cast<uint8_t>(value >> (8 * i));
-}
-
 void write_record(uint32_t code, uint32_t first, uint32_t second) {
     CmnBlogEventDataArg record{};
     record.id = MENU_TRACE_KIND;
     record.code = code;
-    put32(record.data, first);
-    put32(record.data + 4, second);
+    ByteOrder_WriteLE32(record.data, first);
+    ByteOrder_WriteLE32(record.data + 4, second);
     CMN_BlogEventData(&record);
 }
 

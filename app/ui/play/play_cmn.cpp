@@ -10,6 +10,7 @@
 #include "app/ui/dlg.h"
 #include "app/ui/play/play.h"
 #include "app/ui/play/play_local.h"
+#include "platform/bytes/byte_order.h"
 
 namespace {
 
@@ -351,7 +352,7 @@ int32_t evth_play_power_off(const EvthContext* ctx) { return evth_play_cmn_GoChg
 int32_t evth_play_power_off_cancel(const EvthContext* ctx, PlayPending* pending) { return wait_for(ctx, pending, 23); }
 
 int32_t evth_play_usb_in(const EvthContext* ctx) {
-    if (event_of(ctx) == 16701 && ctx->event_data != nullptr && app_LeU32(ctx->event_data) == 0) return 3;
+    if (event_of(ctx) == 16701 && ctx->event_data != nullptr && ByteOrder_ReadLE32(ctx->event_data) == 0) return 3;
     if (play_IsSelecting() || play_IsPrintSelecting()) end_selection();
     return evth_play_cmn_GoChgStateProc(ctx, 21);
 }
@@ -359,7 +360,7 @@ int32_t evth_play_usb_out(const EvthContext* ctx) { return evth_play_cmn_GoChgSt
 
 int32_t evth_play_cmn_drv_unmount(const EvthContext* ctx) {
     play_log_in(24, "evth_play_cmn_drv_unmount");
-    if (event_of(ctx) == 16700 && ctx->event_data != nullptr && app_LeU32(ctx->event_data) == 1) return 3;
+    if (event_of(ctx) == 16700 && ctx->event_data != nullptr && ByteOrder_ReadLE32(ctx->event_data) == 1) return 3;
     if (!play_IsSelecting()) dlg_EraseRequest(2);
     else end_selection();
     play_SetDlgKind(1);

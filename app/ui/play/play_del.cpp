@@ -18,6 +18,7 @@
 #include "app/ui/play/play_sel.h"
 #include "mprsrv/src/cmn/mprsrv_api.h"
 #include "mprsrv/src/pbinfo/mprsrv_pbinfo.h"
+#include "platform/bytes/byte_order.h"
 
 std::atomic<uint32_t> play_DeleteReqId{0};
 
@@ -402,7 +403,7 @@ int32_t progress_done(const EvthContext* ctx) {
 // mode left; the index then reads its date again (the deleted movie's neighbour current).
 uint32_t s_movieDelResult = 0;
 uint32_t answer_word(const EvthContext* ctx) {
-    return ctx != nullptr && ctx->event_data != nullptr ? app_LeU32(ctx->event_data) : 1;
+    return ctx != nullptr && ctx->event_data != nullptr ? ByteOrder_ReadLE32(ctx->event_data) : 1;
 }
 int32_t movie_failed(const EvthContext* ctx, uint32_t result) {
     play_log_err(15, result);

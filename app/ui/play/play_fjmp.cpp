@@ -14,6 +14,7 @@
 #include "app/ui/play/play_family.h"
 #include "app/ui/play/play_idx.h"
 #include "app/ui/play/play_local.h"
+#include "platform/bytes/byte_order.h"
 
 namespace {
 
@@ -152,7 +153,7 @@ int32_t file_proc_moved_fjmp(const EvthContext* ctx) {
 }
 
 int32_t file_proc_object_numbers_fjmp(const EvthContext* ctx) {
-    uint32_t count = ctx != nullptr && ctx->event_data != nullptr ? app_LeU32(ctx->event_data + 4) : 0;
+    uint32_t count = ctx != nullptr && ctx->event_data != nullptr ? ByteOrder_ReadLE32(ctx->event_data + 4) : 0;
     PlayInfo* info = play_GetInfo();
     info->count = count <= PLAY_SLOTS ? count : PLAY_SLOTS;
     app_PlayModelIdx_GetPage()->on_page = info->count;

@@ -22,6 +22,7 @@
 #include "app/ui/play/play_movie_inhibit.h"
 #include "app/ui/play/play_sel.h"
 #include "mprsrv/src/cmn/mprsrv_api.h"
+#include "platform/bytes/byte_order.h"
 
 namespace {
 
@@ -1234,8 +1235,8 @@ int32_t file_proc_movie_numbers_idx(const EvthContext* ctx) {
 }  // namespace
 
 int32_t app_PlayModelIdx_TakeMovieNumbers(const EvthContext* ctx) {
-    uint32_t result = ctx != nullptr && ctx->event_data != nullptr ? app_LeU32(ctx->event_data) : 1;
-    uint32_t found = ctx != nullptr && ctx->event_data != nullptr ? app_LeU32(ctx->event_data + 4) : 0;
+    uint32_t result = ctx != nullptr && ctx->event_data != nullptr ? ByteOrder_ReadLE32(ctx->event_data) : 1;
+    uint32_t found = ctx != nullptr && ctx->event_data != nullptr ? ByteOrder_ReadLE32(ctx->event_data + 4) : 0;
     uint32_t contents = 0;
     PlayInfo* page = play_GetInfo();
     if (MPRSRV_GetContentsCount(&contents) != 0 || contents == 0) {
@@ -1283,10 +1284,10 @@ int32_t content_info_fin_idx(const EvthContext* ctx) {
         cell.protect = 1;
         // The answer's record: {result, data valid, codec, width, height, protection, ...}.
         const uint8_t* record = ctx != nullptr ? ctx->event_data : nullptr;
-        if (record != nullptr && app_LeU32(record) == 0 && app_LeU32(record + 4) != 0) {
-            cell.width = app_LeU32(record + 12);
-            cell.height = app_LeU32(record + 16);
-            cell.protect = app_LeU32(record + 20);
+        if (record != nullptr && ByteOrder_ReadLE32(record) == 0 && ByteOrder_ReadLE32(record + 4) != 0) {
+            cell.width = ByteOrder_ReadLE32(record + 12);
+            cell.height = ByteOrder_ReadLE32(record + 16);
+            cell.protect = ByteOrder_ReadLE32(record + 20);
         }
         if (MPRSRV_GetContentId(static_cast<int32_t>(n) + page->start_offset, &cell.content) == 0) {
             MprsrvContentSeqInfo seq{};
@@ -1347,7 +1348,7 @@ int32_t file_proc_entry_idx(const EvthContext* ctx) {
 
 // QVT_GET_OBJ_NO_FIN in FILE_PROC.
 int32_t file_proc_object_numbers_idx(const EvthContext* ctx) {
-    uint32_t count = ctx != nullptr && ctx->event_data != nullptr ? app_LeU32(ctx->event_data + 4) : 0;
+    uint32_t count = ctx != nullptr && ctx->event_data != nullptr ? ByteOrder_ReadLE32(ctx->event_data + 4) : 0;
     uint32_t result = play_AnswerResult(ctx);
     if (media_error_idx(result)) {
         play_SetDlgKind(7);

@@ -14,6 +14,7 @@
 #include "fs/file_ctrl/file_img.h"
 #include "fs/file_ctrl/stl_parse.h"
 #include "gui/qv_engine.h"
+#include "platform/bytes/byte_order.h"
 
 // ---- macro states, scene events ----------------------------------------------------------------
 
@@ -407,7 +408,7 @@ inline int32_t play_Post(const EvthContext* ctx, uint32_t event) {
 }
 // Word `i` of the event's data (little-endian); without data: 0.
 inline uint32_t play_EventWord(const EvthContext* ctx, int i) {
-    return ctx != nullptr && ctx->event_data != nullptr ? app_LeU32(ctx->event_data + 4 * i) : 0;
+    return ctx != nullptr && ctx->event_data != nullptr ? ByteOrder_ReadLE32(ctx->event_data + 4 * i) : 0;
 }
 
 // The timers of the review and the slideshow: started once (milliseconds), their expiry

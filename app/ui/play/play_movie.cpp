@@ -1325,7 +1325,11 @@ void view_MovieOsdTexts(uint32_t state, PlayMovieOsd* out) {
     }
     const char* message = "";
     bool decode_error = (state == PLAY_MOVIE_READY && app_MoviePlay_GetErrorFlag() == 2) || state == PLAY_MOVIE_ERROR;
-    if (decode_error) message = "This file cannot be played.";
+    // A movie that cannot be played says so, as a still does: its information could not be
+    // read, its playback broke off, or its play request was refused (a file the index lists
+    // whose streams the player cannot open; its place, date and times stay, being known).
+    bool refused = state == PLAY_MOVIE_READY && app_MoviePlay_GetErrorFlag() == 1;
+    if (decode_error || refused) message = "This file cannot be played.";
     else if (state == PLAY_MOVIE_NO_CONTENTS) message = "No movies.";
     std::snprintf(out->message, sizeof out->message, "%s", message);
     // No movie to count: the media index's warning.

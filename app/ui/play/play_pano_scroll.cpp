@@ -25,6 +25,7 @@
 #include "app/ui/play/play.h"
 #include "app/ui/play/play_family.h"
 #include "app/ui/play/play_local.h"
+#include "platform/bytes/byte_order.h"
 
 namespace {
 
@@ -115,7 +116,7 @@ uint8_t pano_answer_result(const EvthContext* ctx) { return ctx != nullptr && ct
 uint8_t pano_answer_id(const EvthContext* ctx) { return ctx != nullptr && ctx->event_data != nullptr ? ctx->event_data[1] : 0; }
 uint16_t pano_answer16(const EvthContext* ctx, uint32_t at) {
     if (ctx == nullptr || ctx->event_data == nullptr) return 0;
-    return static_cast<uint16_t>(ctx->event_data[at] | ctx->event_data[at + 1] << 8);
+    return static_cast<uint16_t>(ByteOrder_ReadLE16(ctx->event_data + at));
 }
 
 // The scroll client (tsk_play): each step's answer and each notice go to the application as

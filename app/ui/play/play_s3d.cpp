@@ -25,6 +25,7 @@
 #include "app/ui/play/play_local.h"
 #include "app/ui/play/play_sel.h"
 #include "mprsrv/src/cmn/mprsrv_api.h"
+#include "platform/bytes/byte_order.h"
 
 namespace {
 
@@ -381,7 +382,7 @@ int32_t evth_play_S3D_search_entry(const EvthContext* ctx) {
 
 int32_t evth_play_S3D_search_block(const EvthContext* ctx) {
     if (s_s3d.status != kS3dFound) return s3d_post(ctx, kS3dEvSearchDone);
-    const uint32_t count = ctx != nullptr && ctx->event_data != nullptr ? app_LeU32(ctx->event_data + 4) : 0;
+    const uint32_t count = ctx != nullptr && ctx->event_data != nullptr ? ByteOrder_ReadLE32(ctx->event_data + 4) : 0;
     if (play_S3D_ScanBlock(count, play_AnswerResult(ctx)) == 0) {
         if (s_s3d.status != kS3dFound) return s3d_post(ctx, kS3dEvSearchDone);
         CMN_DlyTsk(1);

@@ -344,6 +344,8 @@ int32_t rec_view_TickUpdate(const EvthContext* ctx, int32_t (*update)(const Evth
 // The warning line the view shows for the current medium: a string id, 0 when the medium is
 // usable.
 uint16_t rec_view_MediumWarning();
+// rec_view_MediumWarning's text of a card without room for another still ("Card is full").
+constexpr uint16_t rec_view_kWarningCardFull = 1412;
 // The Grin Trigger's gauge for a best face score and the sensitivity of setting 23 ("[###|..]").
 void rec_view_GrinGaugeText(int32_t score, uint8_t sensitivity, char* out, size_t size);
 // The sweep panorama's size name at the mode dial (80, 57), 0 elsewhere.

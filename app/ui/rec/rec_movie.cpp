@@ -20,6 +20,7 @@
 #include "mprsrv/src/cmn/mprsrv_api.h"
 #include "mprsrv/src/cmn/mprsrv_api_movie.h"
 #include "mprsrv/src/mediadb/mprsrv_mediadb.h"
+#include "platform/bytes/byte_order.h"
 #include "recsrv/src/recstrg/rec_strg.h"
 
 namespace {
@@ -60,7 +61,10 @@ constexpr uint32_t kTimeLimitSeconds = 1790;
 constexpr uint32_t kBkupNoTimeLimit = 0x1103200;
 constexpr uint16_t kDialogNoCard = 780, kDialogNoLens = 779, kDialogWriting = 3586, kDialogMediaError = 270,
                    kDialogFull = 785, kDialogInhibitA = 782, kDialogInhibitB = 781, kDialogInhibitC = 279,
-                   kDialogRecError = 784;
+                   kDialogRecError = 784, kDialogDatabase = 276;
+// The inhibit of a medium whose movie information is not usable (its AVCHD database did not
+// load): "Image database is damaged.", not the bad blocks' message.
+constexpr uint32_t kInhInvalidMovieInfo = 0x40;
 
 struct MovieModel {
     uint8_t cancel;
@@ -73,9 +77,7 @@ MovieModel s_movie{0, REC_DIALOG_NONE, 0, -1};
 void movie_line(const char* text, uint32_t value = 0) { APP_LogInf(kMovieLog, kLocMovie, 0, value, text); }
 int32_t post(const EvthContext* ctx, uint32_t event) { return evth_Post(ctx, event); }
 uint32_t word_at(const uint8_t* data, uint32_t offset) {
-    return data == nullptr ? 0
-                           : uint32_t{data[offset]} | uint32_t{data[offset + 1]} << 8 | uint32_t{data[offset + 2]} << 16 |
-                                 uint32_t{data[offset + 3]} << 24;
+    return data == nullptr ? 0 : ByteOrder_ReadLE32(data + offset);
 }
 
 // The recording mark stands in the start, the recording and its exposure adjustment.
@@ -104,8 +106,10 @@ int32_t evth_movieRec_judge(const EvthContext* ctx) {
     EVNT_STAT_SetAppStatus(kAppStatusMovie, 1, "evth_movieRec_judge", 285);
     uint8_t mount = APP_GetMountType();
     if (mount == 0 || mount == 3) return store_dialog(ctx, kDialogNoCard);
-    // A medium that cannot take a recording names its own dialog; a usable one asks the server.
-    if (rec_view_MediumWarning() != 0) return store_dialog(ctx, kDialogMediaError);
+    // A medium that cannot take a recording names its own dialog; a usable one asks the server,
+    // a full one too: its answer names the full card ("Card is full", not the bad blocks).
+    const uint16_t warning = rec_view_MediumWarning();
+    if (warning != 0 && warning != rec_view_kWarningCardFull) return store_dialog(ctx, kDialogMediaError);
     if (rec_cmn_Setting(136) == 2 && rec_cam_LensBitsAllowed() == 0) return store_dialog(ctx, kDialogNoLens);
     if (mprsrv_SndOtherRequest0D() != 0) return store_dialog(ctx, kDialogMediaError);
     return 0;
@@ -122,6 +126,7 @@ int32_t check_fin(const EvthContext* ctx) {
                       : (flags & 4) != 0      ? kDialogInhibitB
                       : (flags & 0x1000) != 0 || !shots ? kDialogFull
                       : (flags & 0xC0000) != 0          ? kDialogInhibitC
+                      : (flags & kInhInvalidMovieInfo) != 0 ? kDialogDatabase
                                                         : kDialogMediaError;
     return store_dialog(ctx, dialog);
 }
@@ -172,7 +177,14 @@ int32_t start_rec_entered(const EvthContext* ctx) {
     if (MPRSRV_REC_Start() != 0) movie_line("rec request 04 error");
     return 0;
 }
-int32_t start_recording(const EvthContext* ctx) { return post(ctx, QVT_MOVIE_EVENT_7500); }
+// The start's answer {failed, the core's result}: a refused start because the medium is full
+// (a card a recording filled) says so after the stop; any start goes on to the recording state,
+// whose stop notice ends it.
+constexpr uint32_t kStartMediaFull = 18;  // MPR_MOV_ER_MEDIA_FULL
+int32_t start_recording(const EvthContext* ctx) {
+    if (word_at(ctx->event_data, 0) != 0 && word_at(ctx->event_data, 4) == kStartMediaFull) s_movie.dialog = kDialogFull;
+    return post(ctx, QVT_MOVIE_EVENT_7500);
+}
 int32_t start_stop_notice(const EvthContext* ctx) { return post(ctx, QVT_MOVIE_EVENT_7501); }
 int32_t start_cancel(const EvthContext* ctx) { return post(ctx, QVT_MOVIE_EVENT_7505); }
 int32_t start_power_off(const EvthContext* ctx) {

@@ -32,7 +32,7 @@ constexpr uint32_t kWhite = 1, kYellow = 6, kRed = 12;
 // The recording scene's strings (gui/scenes/app_rec_snr.scene).
 constexpr uint16_t kStrRemain = 1400, kStrBattery = 1401, kStrQuality = 1402, kStrSize = 1403, kStrFlash = 1404,
                    kStrFocus = 1405, kStrDrive = 1406, kStrBatteryNone = 1407;
-constexpr uint16_t kStrNoCard = 1410, kStrCardUnusable = 1411, kStrCardFull = 1412;
+constexpr uint16_t kStrNoCard = 1410, kStrCardUnusable = 1411, kStrCardFull = rec_view_kWarningCardFull;
 // The shots-left marks: the full card (no shot left) and the wait of a card-drive change.
 constexpr uint16_t kStrRemainFull = 1427, kStrRemainWait = 1428;
 // One shot left where an HDR shot needs two pictures.

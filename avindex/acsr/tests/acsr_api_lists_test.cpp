@@ -534,7 +534,7 @@ TEST_F(AviAcsrListsApiLog, Records) {
     std::vector<Record> r = records();
     ASSERT_EQ(r.size(), 1u) << "the call record alone";
     EXPECT_EQ(r[0].code, kFuncCall);
-    EXPECT_EQ(r[0].values[1], 106u);
+    EXPECT_EQ(r[0].values[1], 105u) << "the forward step's own code";
 
     owner_.HoldEditorForCases(editor_);
     records();
@@ -543,7 +543,10 @@ TEST_F(AviAcsrListsApiLog, Records) {
         uint32_t callCode, errorCode;
         std::function<uint32_t(CS_AviAcsr&)> call;
     } cases[] = {
-        {"GetNextPlayListContent", 106, 102, [this](CS_AviAcsr& a) { return a.GetNextPlayListContent(0, &pos_, 0, 1, sizeof name_, &b1_, nullptr, &pos2_, &w1_, &w2_, &w3_, bytes_); }},
+        // the forward steps call and gate with 105 and 101, which the gate admits, and record under 101
+        {"GetNextPlayListContent", 105, 101, [this](CS_AviAcsr& a) { return a.GetNextPlayListContent(0, &pos_, 0, 1, sizeof name_, &b1_, nullptr, &pos2_, &w1_, &w2_, &w3_, bytes_); }},
+        {"GetNextDateContent", 101, 101, [this](CS_AviAcsr& a) { return a.GetNextDateContent(0, &pos_, 0, 1, sizeof name_, &b1_, nullptr, &pos2_, &w1_, &w2_, &w3_, bytes_); }},
+        {"GetPrevPlayListContent", 106, 102, [this](CS_AviAcsr& a) { return a.GetPrevPlayListContent(0, &pos_, 0, 1, sizeof name_, &b1_, nullptr, &pos2_, &w1_, &w2_, &w3_, bytes_); }},
         {"GetPrevDateContent", 102, 102, [this](CS_AviAcsr& a) { return a.GetPrevDateContent(0, &pos_, 0, 1, sizeof name_, nullptr, name_, &pos2_, &w1_, &w2_, &w3_, bytes_); }},
         {"GetNextAvchdPlayListContent", 103, 99, [this](CS_AviAcsr& a) { return a.GetNextAvchdPlayListContent(&pos_, 1, nullptr, &w1_, &pos2_, &w2_); }},
         {"GetPrevAvchdPlayListContent", 104, 100, [this](CS_AviAcsr& a) { return a.GetPrevAvchdPlayListContent(&pos_, 1, &b1_, nullptr, &pos2_, &w2_); }},

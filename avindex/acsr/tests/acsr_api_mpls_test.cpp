@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "avindex/acsr/tests/avi_clock_at.h"
-#include "avindex/agent/tests/avi_editor_case.h"
+#include "avindex/agent/tests/avi_content_case.h"
 #include "platform/posix/blog.h"
 
 namespace acsr_api_mpls_test {
@@ -377,6 +377,117 @@ TEST_F(AviAcsrMplsApiLog, ARefusalByTheGateLeavesOnlyTheCallRecordAndAMissingArg
     EXPECT_EQ(r.back().values[1], 272u);
     EXPECT_EQ(r.back().values[2], converted(AVI_ERR_INTERNAL));
     reset();
+}
+
+// The MPLS entries through the accessor over an index with its play-list entry (the root's
+// play-list folder and, in it, the folder of code 144) and a registered movie: a new entry,
+// its state written and read back by name, the movie added to it and its item's range read
+// back with its kind.
+class AviAcsrMplsBodies : public AviContentCase {
+protected:
+    void SetUp() override {
+        AviContentCase::SetUp();
+        avi_edit_SetState(editor_, 0);
+        qmf_AviEntryId root = 0, lists = 0, entry = 0;
+        ASSERT_EQ(qmf_AviApi_GetRootEntry(index(), &root), 0u);
+        ASSERT_EQ(qmf_AviApi_AppendPlayListFolderEntry(index(), root, 1, kQmfAviHoldsPlayListFolders,
+                                                       kQmfAviNoUserCode, 4, &lists),
+                  0u);
+        ASSERT_EQ(qmf_AviApi_AppendPlayListFolderEntry(index(), lists, 1, kQmfAviHoldsPlayListFolders,
+                                                       kQmfAviNoUserCode, 4, &entry),
+                  0u);
+        ASSERT_EQ(qmf_AviApi_SetFolderCode(index(), entry, 144), 0u);
+        owner_.HoldEditorForCases(editor_);
+    }
+    void TearDown() override {
+        owner_.HoldEditorForCases(nullptr);
+        avi_man_CloseAviFiles(editor_->head.pAviFileMan);
+        AviContentCase::TearDown();
+    }
+};
+
+TEST_F(AviAcsrMplsBodies, ANewEntrysStateAndAMoviesRangeReadBackThroughTheAccessor) {
+    ASSERT_EQ(owner_.NewMpls(1), 0u);
+    avi_PlayListNamedRecord named{};
+    named.present = 1;
+    std::memcpy(named.name, "TESTPL", 6);
+    named.type = 2;
+    named.kind = 1;
+    named.dates[1] = named.dates[2] = avi_DateTime{540, 2009, 3, 5, 12, 0, 0};
+    ASSERT_EQ(owner_.SetMplsInfoB(1, &named), 0u);
+    uint32_t words[3] = {};
+    avi_PlayListNamedRecord back{};
+    ASSERT_EQ(owner_.GetMplsFlags(1, words, &back), 0u);
+    EXPECT_EQ(words[1], 1u);
+    EXPECT_EQ(words[2], 1u) << "the header carries the play list's time";
+    EXPECT_EQ(std::string(back.name, 6), "TESTPL");
+    EXPECT_EQ(back.type, 2u);
+    EXPECT_EQ(back.kind, 1u);
+    named.present = 2;
+    EXPECT_EQ(owner_.SetMplsInfoB(1, &named), CS_AviToIntErrCd(AVI_ERR_RANGE)) << "refused";
+    EXPECT_EQ(avi_edit_GetState(editor_), 0u) << "the editor as it was";
+
+    add(1, 5, 8, "PRG001.MOD", 90000);
+    avi_PlayListSpanRecord span{};
+    span.present = 1;
+    span.kind = 1;
+    span.start = 0x123456789Aull;
+    span.end = 0x12345689ABull;
+    const CS_AviEntryPos movie{1, 1};
+    uint32_t item = 0;
+    ASSERT_EQ(owner_.AddMplsItem(1, &movie, &span, &item), 0u);
+    const uint32_t key[2] = {1, 1};
+    avi_PlayListSpanRecord range{};
+    ASSERT_EQ(owner_.GetMplsListB(key, &range), 0u);
+    EXPECT_EQ(range.present, 1u);
+    EXPECT_EQ(range.kind, 1u);
+    EXPECT_EQ(range.start, 0x123456789Aull);
+    EXPECT_EQ(range.end, 0x12345689ABull);
+    ASSERT_EQ(owner_.GetMplsFlags(1, words, &back), 0u);
+    EXPECT_EQ(words[0], 1u) << "the entry lists an item now";
+}
+
+// A movie's file records and summary and a still's profile information through the
+// accessor's methods (95 and 96, 93 and 94, 183): the editor's answers, its refusals
+// converted.
+TEST_F(AviAcsrMplsBodies, AContentsRecordsSummaryAndProfileThroughTheAccessor) {
+    const qmf_AviEntryId movie = add(1, 5, 8, "PRG001.MOD", 90000);
+    uint32_t modified = 0, time = 100;
+    ASSERT_EQ(avi_sdk_GetContentModificationTime(&owner_, movie, &modified), 0u);
+    qmf_AviEntryId table = 0;
+    ASSERT_EQ(avi_sdk_NewSubEntry(&owner_, movie, &time, 0, 8, &table), 0u);
+    std::vector<avi_MarkRecord> marks(10);
+    for (uint32_t i = 0; i < 10; ++i) marks[i] = avi_MarkRecord{i + 1, 0, {}, 0, 0};
+    const uint8_t data[16] = {};
+    ASSERT_EQ(avi_edit_AddMarks(editor_, movie, time, modified, 7, data, 10, marks.data()), 0u);
+    const CS_AviEntryPos at{1, 1};
+    avi_MarkRecord records[4] = {};
+    uint32_t delivered = 0, total = 0;
+    ASSERT_EQ(owner_.GetDateContentFileRecords(1, &at, 0, 9, 4, records, &delivered, &total), 0u);
+    EXPECT_EQ(delivered, 2u);
+    EXPECT_EQ(total, 10u);
+    EXPECT_EQ(records[0].timeLow, 9u);
+    EXPECT_EQ(owner_.GetDateContentFileRecords(1, &at, 0, 0, 4, records, &delivered, &total), INT_ERCD_INVALID_PARAM)
+        << "start 0";
+    EXPECT_EQ(owner_.GetPlayListContentFileRecords(1, &at, 0, 1, 4, records, &delivered, &total),
+              CS_AviToIntErrCd(AVI_ERR_RANGE))
+        << "no play lists of M2PS movies here";
+    uint32_t state = 9;
+    uint64_t first = 0, second = 0;
+    ASSERT_EQ(owner_.GetContentSummary(1, 0, &at, 0, 0, &state, &first, &second), 0u);
+    EXPECT_EQ(first, 10u);
+    EXPECT_EQ(second, 7u);
+    EXPECT_EQ(owner_.GetContentSummary(0, 0, &at, 0, 0, &state, &first, &second), INT_ERCD_INVALID_PARAM);
+
+    add(0, 6, 1, "100MSDCF/DSC00001.JPG");
+    put("AVF_INFO/AVIN0001.INT", 512, "2009-03-05 00:00:00");
+    CS_AviDateTime head[2] = {};
+    avi_ProfileRecord profile{};
+    avi_StreamSummary streams{};
+    ASSERT_EQ(owner_.GetContentProfileInfo(&at, 0, head, &profile, &streams), 0u);
+    EXPECT_EQ(head[0].day, 6);
+    EXPECT_EQ(head[0].timeZone, 540);
+    EXPECT_EQ(streams.length, 4u) << "no profile: no part";
 }
 
 }  // namespace acsr_api_mpls_test

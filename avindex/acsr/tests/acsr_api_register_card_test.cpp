@@ -751,3 +751,80 @@ TEST_F(AviAcsrRegisterCard, AnImportedRecordingOfTwoFilesIsOneContentOverBothFil
 }
 
 }  // namespace acsr_api_register_card_test
+
+namespace acsr_api_register_card_test {
+
+// Paths of a hundred characters or more, from the caller or the file system, are refused
+// with the accessor's codes; nothing is written past a buffer and the index keeps its
+// contents.
+TEST_F(AviAcsrRegisterCard, PathsOfAHundredCharactersOrMoreAreRefusedWithTheirCodes) {
+    NewIndex();
+    CS_AviDateTime times[2];
+    Shot(times, 18, 0);
+    const uint32_t still[2] = {640, 480};
+    Registered r;
+    for (size_t length : {99u, 100u, 150u, 400u}) {
+        SCOPED_TRACE(length);
+        std::string path = Path("/DCIM/100MSDCF/");
+        path += std::string(length - path.size() - 4, 'A') + ".JPG";
+        ASSERT_EQ(path.size(), length);
+        EXPECT_EQ(m_acsr->RegisterDCFContentInDateFolder(still, path.c_str(), times, &r.entry, r.ids, &r.created),
+                  INT_ERCD_REG_INVALID_FILE);
+        EXPECT_EQ(m_acsr->RegisterDCFContent(still, path.c_str(), times, &r.entry, r.ids, &r.created),
+                  INT_ERCD_REG_INVALID_FILE);
+        uint8_t exists = 9;
+        uint8_t information[sizeof(CS_AviFileInformation)] = {};
+        EXPECT_EQ(m_acsr->GetFileInfo(path.c_str(), &exists, information), 0u) << "no such file";
+        EXPECT_EQ(exists, 0u);
+        // The split copies the fixed places of a DCF path and nothing past them.
+        char split[8 + 12 + 2] = {};
+        std::memset(split, 0x5A, sizeof split);
+        const std::string dcf = "/100MSDCF/" + std::string(length - 10, 'A');
+        EXPECT_EQ(m_acsr->SplitDcfPath(dcf.c_str(), split, split + 9), 0u);
+        EXPECT_EQ(std::string(split, 8), "100MSDCF");
+        EXPECT_EQ(static_cast<uint8_t>(split[8]), 0x5Au);
+        EXPECT_EQ(std::string(split + 9, 12), "AAAAAAAAAAAA");
+        EXPECT_EQ(static_cast<uint8_t>(split[21]), 0x5Au);
+        uint8_t isFile = 9;
+        EXPECT_EQ(m_acsr->IsExistAVIndexDirectory(path.c_str(), '/', &exists, &isFile), 0u);
+        EXPECT_EQ(exists, 0u);
+    }
+    uint32_t count = 9;
+    ASSERT_EQ(m_acsr->GetContentCount(0, &count), 0u);
+    EXPECT_EQ(count, 0u);
+    ExpectCardClean();
+}
+
+// A card pulled while a registration is written: the write fails, and the index's files
+// are left for the restore.
+TEST_F(AviAcsrRegisterCard, ACardPulledDuringARegistrationLeavesTheFileStateAskingForTheRestore) {
+    NewIndex();
+    CS_AviDateTime times[2];
+    Shot(times, 18, 0);
+    const uint32_t still[2] = {640, 480};
+    Registered r;
+    ASSERT_EQ(m_acsr->RegisterDCFContentInDateFolder(still, Path("/DCIM/100MSDCF/DSC00001.JPG").c_str(), times,
+                                                     &r.entry, r.ids, &r.created),
+              0u);
+    ASSERT_EQ(m_acsr->FlushAVIndexFile(), 0u);
+    ASSERT_EQ(m_acsr->BackupAVIndexFile(1), 0u);
+    uint32_t state = 9;
+    m_acsr->GetFileState(&state);
+    EXPECT_NE(state, CS_AviFileState::NEED_ORIGINAL_RESTORE);
+    EXPECT_NE(state, CS_AviFileState::NEED_BACKUP_RESTORE);
+    Shot(times, 18, 10);
+    sim::cardslot_remove_after(sim::CardKind::Vx, 2);
+    const uint32_t registered =
+        m_acsr->RegisterDCFContentInDateFolder(still, Path("/DCIM/100MSDCF/DSC00002.JPG").c_str(), times, &r.entry,
+                                               r.ids, &r.created);
+    const uint32_t flushed = registered == 0 ? m_acsr->FlushAVIndexFile() : registered;
+    EXPECT_NE(flushed, 0u) << "the card went";
+    EXPECT_EQ(m_acsr->GetFileState(&state), state);
+    EXPECT_TRUE(state == CS_AviFileState::NEED_ORIGINAL_RESTORE || state == CS_AviFileState::NEED_BACKUP_RESTORE)
+        << state;
+    m_acsr->DeleteEditor();
+    Fsys_Unmount(m_letter, 3);
+    m_letter = 0;
+}
+
+}  // namespace acsr_api_register_card_test

@@ -6,120 +6,15 @@
 // sequence. While idle the format version and the last movie's file information come from
 // an agent of their own. fsck.fat passes the card. Each case mounts a card image on a
 // machine of its own. A renewal for a rescue writes the index files anew.
-#include <gtest/gtest.h>
-
-#include <algorithm>
-#include <cstdio>
-#include <cstring>
-#include <string>
-#include <vector>
-
-#include "avindex/acsr/avi_acsr.h"
-#include "avindex/sdk/avi_repairer.h"
-#include "avindex/lib/avi_host_port.h"
-#include "avindex/sdk/avi_sdk.h"
-#include "fs/fsys/fsys.h"
-#include "fs/fsys/tests/fsys_fixture.h"
+#include "avindex/acsr/tests/avi_repair_card_case.h"
 
 namespace {
 
-constexpr uint32_t kDcf = 0, kM2ps = 1, kAvchd = 2;
-constexpr uint32_t kRepairAvchd = 2, kRepairM2ps = 3;
+using namespace avi_repair_card;
 
-class AviAcsrRepairCard : public ::testing::Test {
+class AviAcsrRepairCard : public AviRepairCardCase {
 protected:
-    void SetUp() override {
-        FSYS_REQUIRE_TOOLS("mkfs.fat", "fsck.fat", "mdir");
-        fsystest::machine("avi-acsr-repair-card");
-        m_image = fsystest::fat_image("vx.img", 32, 40);
-        fsystest::insert(sim::CardKind::Vx, "vx.img");
-        fsystest::init_fsys();
-        m_letter = fsystest::mount("/dev/vx");
-        ASSERT_NE(m_letter, 0);
-        m_prefix = std::string(1, m_letter) + ":";
-        CS_AviFileIf::Init();
-        MakeIndex();
-        // A heap larger than the camera's 0x16E000 bytes: the movie repair's reconstructor
-        // does not fit beside the repairer's objects in that one yet.
-        const CS_AviAcsrMgrInitParam mgr{0, 0x400000, 0x48000, 1, 1, 1};
-        ASSERT_EQ(CS_AviAcsrMgr::Init(&mgr), 0u);
-        m_acsr = new CS_AviAcsr;
-        CS_AviAcsrInitParam p{};
-        std::snprintf(p.prefix, sizeof p.prefix, "%s", m_prefix.c_str());
-        p.separator = '/';
-        p.ownerId = 0x0613;
-        for (uint8_t& f : p.contSupport) f = 1;
-        p.deviceType = 3;
-        p.editEntryCount = 64;
-        ASSERT_EQ(m_acsr->Init(&p), 0u);
-        m_acsr->SetReadOnlyFlag(0);  // a card the repair writes on
-    }
-    void TearDown() override {
-        delete m_acsr;
-        CS_AviAcsrMgr::Fin();
-        if (m_letter != 0) Fsys_Unmount(m_letter, 0);
-    }
-    // An empty index of the movie set on the card, its files laid out by a repairer of its
-    // own, the backup a copy of the original.
-    void MakeIndex() {
-        qmf_avi_HostHeap_Attach(4u << 20);
-        CS_AviAcsr owner;
-        CS_AviLog log;
-        CS_VxAviDscDef setDef;
-        setDef.Init(0x0101);
-        CS_AviFileState state;
-        state.SetState(CS_AviFileState::NORMAL);
-        const uint8_t support[6] = {1, 1, 1, 0, 1, 1};
-        avi_AVIndexRepairer* maker = nullptr;
-        ASSERT_EQ(avi_NewAVIndexRepairer(&owner, &state, &setDef, AVI_MEDIUM_WRITABLE, support, m_prefix.c_str(), '/',
-                                         &log, &maker),
-                  0u);
-        avi_AviFileManager* manager = maker->fileManager;
-        EXPECT_EQ(avi_man_CreateAviInfoDir(&owner, manager), 0u);
-        EXPECT_EQ(avi_man_CreateOrigPropFile(&owner, manager, 0, 0), 0u);
-        EXPECT_EQ(avi_man_CreateThumPictFile(&owner, manager, 0, 0), 0u);
-        EXPECT_EQ(avi_man_SetOrigPropFileOpen(&owner, manager, 1), 0u);
-        EXPECT_EQ(avi_man_OpenThumPictFile(&owner, manager, 1), 0u);
-        EXPECT_EQ(avi_sdk_NewAVIndex(&owner), 0u);
-        const qmf_AviDefaultParams* params = nullptr;
-        EXPECT_EQ(qmf_AviApi_GetDefaultParams(maker->index, 1, &params), 0u);
-        const CS_AviSetSpec* spec = CS_AviSetDef::GetSetSpec();
-        const avi_DateTime made{540, 2026, 12, 1, 9, 0, 0};
-        uint32_t seconds = 0;
-        EXPECT_EQ(avi_lib_LocalDateTimeToSec(&made, &seconds), 0u);
-        EXPECT_EQ(qmf_AviApi_InitIndex(maker->index, avi_man_GetOrigPropHandle(manager),
-                                       avi_man_GetThumPictHandle(manager), seconds, 540, 540, setDef.GetOwnerId(),
-                                       reinterpret_cast<const char*>(spec->indexInfoName), 0, params),
-                  0u);
-        EXPECT_EQ(avi_sdk_Flush(&owner), 0u);
-        EXPECT_EQ(avi_sdk_DeleteAVIndex(&owner), 0u);
-        maker->index = nullptr;
-        EXPECT_EQ(avi_man_CloseAviFiles(manager), 0u);
-        EXPECT_EQ(avi_DeleteAVIndexRepairer(&owner, &maker), 0u);
-        EXPECT_EQ(qmf_avi_HostHeap_LiveBlocks(), 0u);
-        qmf_avi_HostHeap_Detach();
-        const std::string info = m_prefix + "/AVF_INFO/";
-        Copy(info + spec->origPropFileName, info + spec->bkupPropFileName);
-    }
-    void Copy(const std::string& from, const std::string& to) {
-        void* in = nullptr;
-        void* out = nullptr;
-        ASSERT_EQ(CS_AviFileIf::Open(from.c_str(), 0, &in), 0u);
-        ASSERT_EQ(CS_AviFileIf::Open(to.c_str(), 3, &out), 0u);
-        uint64_t size = 0;
-        EXPECT_EQ(CS_AviFileIf::GetFileSize(in, &size), 0u);
-        std::vector<uint8_t> block(64 * 1024);
-        for (uint64_t done = 0; done < size;) {
-            const uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(block.size(), size - done));
-            uint32_t got = 0, put = 0;
-            EXPECT_EQ(CS_AviFileIf::Read(in, block.data(), n, &got), 0u);
-            EXPECT_EQ(CS_AviFileIf::Write(out, block.data(), got, &put), 0u);
-            if (got != n || put != got) break;
-            done += n;
-        }
-        EXPECT_EQ(CS_AviFileIf::Close(in, 0), 0u);
-        EXPECT_EQ(CS_AviFileIf::Close(out, 0), 0u);
-    }
+    AviAcsrRepairCard() : AviRepairCardCase("avi-acsr-repair-card") {}
     // The bytes of a file of the card (its first megabyte; none: empty).
     std::vector<uint8_t> Contents(const std::string& path) {
         void* h = nullptr;
@@ -131,36 +26,6 @@ protected:
         bytes.resize(got);
         return bytes;
     }
-    // A file of the card in "/MP_ROOT/100PNV01" with `size` bytes, the folders made.
-    void Movie(const std::string& name, uint32_t size) {
-        Fsys_Mkdir((m_prefix + "/MP_ROOT").c_str());
-        Fsys_Mkdir((m_prefix + "/MP_ROOT/100PNV01").c_str());
-        const std::string at = m_prefix + "/MP_ROOT/100PNV01";
-        void* h = nullptr;
-        ASSERT_EQ(CS_AviFileIf::Open((at + "/" + name).c_str(), 3, &h), 0u);
-        const std::vector<uint8_t> data(size, 0x47);
-        uint32_t count = 0;
-        ASSERT_EQ(CS_AviFileIf::Write(h, data.data(), size, &count), 0u);
-        ASSERT_EQ(CS_AviFileIf::Close(h, 0), 0u);
-    }
-    uint32_t RepairerState() {
-        uint8_t exists = 0;
-        uint32_t state = 0;
-        m_acsr->GetRepairerState(&exists, &state);
-        return exists != 0 ? state : ~0u;
-    }
-    void CardPassesFsck() {
-        delete m_acsr;
-        m_acsr = nullptr;
-        ASSERT_EQ(Fsys_Unmount(m_letter, 0), 0);
-        m_letter = 0;
-        std::string out;
-        EXPECT_EQ(fsystest::fsck(m_image, false, &out), 0) << out;
-    }
-    std::string m_image;
-    char m_letter = 0;
-    std::string m_prefix;
-    CS_AviAcsr* m_acsr = nullptr;
 };
 
 TEST_F(AviAcsrRepairCard, TheMovieRepairFindsTheCardsMoviesAndWalksThemInTheOrderOfTheirTimes) {

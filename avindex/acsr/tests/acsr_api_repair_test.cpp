@@ -230,3 +230,22 @@ TEST_F(AviAcsrRepairApi, TheIndexFilesAreRenewedInTheRepairersModeOnly) {
 }
 
 }  // namespace acsr_api_repair_test
+
+namespace acsr_api_repair_test {
+
+// Code 232 asks the engine of the mode its own gate: the repairer's function 101, admitted
+// in every state (the repair mode answered the internal failure before), the editor's 245;
+// without an engine the gate refuses first.
+TEST_F(AviAcsrRepairApi, TheEngineStateProbeAsksTheEngineOfTheMode) {
+    EXPECT_EQ(acsr_->CheckEngineState232(nullptr), INT_ERCD_SEQUENCE) << "idle";
+    ASSERT_EQ(acsr_->BeginRepair(0), 0u);
+    EXPECT_EQ(acsr_->CheckEngineState232(nullptr), 0u) << "the repairer's own probe";
+    const uint8_t record[16] = {};
+    EXPECT_EQ(acsr_->CheckEngineState232(record), 0u) << "the record is not passed on";
+    ASSERT_EQ(acsr_->EndRepair(), 0u);
+    ASSERT_EQ(acsr_->NewEditor(nullptr), 0u);
+    EXPECT_EQ(acsr_->CheckEngineState232(nullptr), 0u) << "the idle editor admits its function 245";
+    ASSERT_EQ(acsr_->DeleteEditor(), 0u);
+}
+
+}  // namespace acsr_api_repair_test

@@ -11,25 +11,12 @@ TEST(AviAcsrApi, NamesWithoutAnOwnerAnswerInternalFailure) {
     EXPECT_EQ(acsr.BeginEventContentList(), INT_ERCD_INTERNAL) << "BeginEventContentList";
     EXPECT_EQ(acsr.GetNextEventContent(), INT_ERCD_INTERNAL) << "GetNextEventContent";
     EXPECT_EQ(acsr.EndEventContentList(), INT_ERCD_INTERNAL) << "EndEventContentList";
-    EXPECT_EQ(acsr.CreateGroupEntry({}, {}, {}), INT_ERCD_INTERNAL) << "CreateGroupEntry";
     EXPECT_EQ(acsr.GetAccessMode({}), INT_ERCD_INTERNAL) << "GetAccessMode";
     EXPECT_EQ(acsr.GetAVCHDContentAttributeByMprEntryId({}, {}, {}), INT_ERCD_INTERNAL) << "GetAVCHDContentAttributeByMprEntryId";
     EXPECT_EQ(acsr.GetAvcHdPbInfo({}, {}, {}), INT_ERCD_INTERNAL) << "GetAvcHdPbInfo";
-    EXPECT_EQ(acsr.GetContentCountByKind({}, {}), INT_ERCD_INTERNAL) << "GetContentCountByKind";
-    EXPECT_EQ(acsr.GetContentGroupList({}, {}, {}, {}), INT_ERCD_INTERNAL) << "GetContentGroupList";
-    EXPECT_EQ(acsr.GetContentGroupNum({}, {}), INT_ERCD_INTERNAL) << "GetContentGroupNum";
     EXPECT_EQ(acsr.GetContentStamps({}, {}, {}), INT_ERCD_INTERNAL) << "GetContentStamps";
-    EXPECT_EQ(acsr.GetEventFolderInfo({}, {}, {}, {}, {}), INT_ERCD_INTERNAL) << "GetEventFolderInfo";
     EXPECT_EQ(acsr.GetEventSiblingFolder({}, {}, {}, {}, {}), INT_ERCD_INTERNAL) << "GetEventSiblingFolder";
-    EXPECT_EQ(acsr.GetFolderAttributeWord({}, {}, {}), INT_ERCD_INTERNAL) << "GetFolderAttributeWord";
-    EXPECT_EQ(acsr.GetFolderCreationTime({}, {}, {}), INT_ERCD_INTERNAL) << "GetFolderCreationTime";
     EXPECT_EQ(acsr.GetFolderName({}, {}, {}, {}, {}, {}, {}), INT_ERCD_INTERNAL) << "GetFolderName";
-    EXPECT_EQ(acsr.GetGrpContentsCount({}, {}, {}, {}, {}, {}, {}), INT_ERCD_INTERNAL) << "GetGrpContentsCount";
-    EXPECT_EQ(acsr.GetGrpContentsCountAndId({}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}), INT_ERCD_INTERNAL) << "GetGrpContentsCountAndId";
-    EXPECT_EQ(acsr.GetGrpLastContentId({}, {}, {}, {}, {}, {}), INT_ERCD_INTERNAL) << "GetGrpLastContentId";
-    EXPECT_EQ(acsr.GetPathInfo({}, {}, {}, {}, {}), INT_ERCD_INTERNAL) << "GetPathInfo";
-    EXPECT_EQ(acsr.GetPropFilePaths({}, {}, {}, {}), INT_ERCD_INTERNAL) << "GetPropFilePaths";
-    EXPECT_EQ(acsr.SetReadOnly({}), INT_ERCD_INTERNAL) << "SetReadOnly";
 }
 
 TEST(AviAcsrApi, HelpersWithoutAnEngineAnswerNoneAndNeverTouchANullOutput) {

@@ -9,7 +9,8 @@
 #include <string>
 
 #include "avindex/acsr/avi_acsr.h"
-#include "avindex/dscapi/avi_dsc_mon.h"
+#include "avindex/port/avi_dsc_mon.h"
+#include "avindex/port/tests/avi_fsys_file_layer.h"
 #include "avindex/lib/avi_host_port.h"
 #include "fs/fsys/fsys.h"
 #include "fs/fsys/tests/fsys_fixture.h"
@@ -64,6 +65,9 @@ protected:
         fsystest::init_fsys();
         m_letter = fsystest::mount("/dev/vx");
         ASSERT_NE(m_letter, 0);
+        // The started media core installed its file layer, which knows no manager of this
+        // card: the card's drive is served by the layer over Fsys.
+        CS_AviFileIf::SetFileLayer(AviFsysFileLayer());
         CS_AviFileIf::Init();
         qmf_avi_HostHeap_Attach();
         m_heap = true;

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "avindex/agent/avi_agent.h"
-#include "avindex/dscapi/avi_dsc_mon.h"
+#include "avindex/port/avi_dsc_mon.h"
 #include "avindex/lib/avi_lib.h"
 #include "avindex/sdk/avi_sdk.h"
 #include "platform/sys/sys.h"

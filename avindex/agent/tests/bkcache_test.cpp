@@ -8,7 +8,7 @@
 
 #include "avindex/acsr/avi_acsr.h"
 #include "avindex/agent/avi_agent.h"
-#include "avindex/dscapi/avi_dsc_mon.h"
+#include "avindex/port/avi_dsc_mon.h"
 #include "avindex/lib/tests/avi_test_files.h"
 #include "avindex/sdk/avi_sdk.h"
 

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "avindex/acsr/avi_acsr.h"
 #include "avindex/agent/avi_agent.h"
@@ -125,6 +126,45 @@ TEST(AviCommon, AttributeRecordsGoToTheExchangeFormAndBackPartByPart) {
     EXPECT_EQ(avi_common_ExchangeToAttr(&x, &mask, &a, bb, &a, nullptr, &e), 4114u);
     EXPECT_EQ(avi_common_ExchangeToAttr(nullptr, &mask, &a, bb, &a, bb, &e), 4114u);
     EXPECT_EQ(avi_common_AttrToExchange(&stored, nullptr), 4114u);
+}
+
+// The registration's form of the five parts: block 204h's fields, field by field as the
+// exchange form's flag records have them and digit k the nibble word's nibble k, so that the
+// record the registrar writes reads back as it was given; absent parts zero.
+TEST(AviCommon, AnAttributeRecordGoesToTheRegistrationsFormPartByPart) {
+    avi_AttrExchange x{};
+    avi_FlagRecord flags{{1, 0, 2, 9, 1, 5, 3, 0, 7, 12, 1, 1, 3, 0xF}};
+    ASSERT_EQ(avi_common_PackFlags(&flags, &x.a.value), 0u);
+    x.a.present = 1;
+    x.b = {1, 0x87654321};
+    x.c = {0, 0xFFFFFFFF};  // absent: its value is not taken
+    x.d = {1, 0xF000000F};
+    x.e = {1, 0xDEADBEEF};
+    qmf_AviRcstExt3 r{};
+    ASSERT_EQ(avi_common_ToLibAdditionalInfo(nullptr, &x, &r), 0u);
+    EXPECT_EQ(r.value, AVI_ATTR_ABSENT_C);
+    auto fields = [](const qmf_AviFlagFields& f) {
+        return std::vector<uint32_t>{f.f0, f.f1, f.f2, f.f3, f.f4, f.f5, f.f6, f.f7, f.f8, f.f9, f.f10, f.f11, f.f12, f.f13};
+    };
+    EXPECT_EQ(fields(r.first), std::vector<uint32_t>(flags.field, flags.field + 14));
+    const uint8_t digits[8] = {1, 2, 3, 4, 5, 6, 7, 8}, d[8] = {0xF, 0, 0, 0, 0, 0, 0, 0xF};
+    EXPECT_EQ(std::memcmp(r.firstDigits, digits, 8), 0);
+    EXPECT_EQ(std::memcmp(r.secondDigits, d, 8), 0);
+    EXPECT_EQ(fields(r.second), std::vector<uint32_t>(14, 0)) << "the absent part C";
+    EXPECT_EQ(r.tail, 0xDEADBEEFu);
+
+    // A presence byte other than 0 and 1 leaves the record as it was.
+    for (avi_AttrPart avi_AttrExchange::*part :
+         {&avi_AttrExchange::a, &avi_AttrExchange::b, &avi_AttrExchange::c, &avi_AttrExchange::d, &avi_AttrExchange::e}) {
+        avi_AttrExchange bad = x;
+        (bad.*part).present = 2;
+        qmf_AviRcstExt3 untouched;
+        std::memset(&untouched, 0x5A, sizeof untouched);
+        EXPECT_EQ(avi_common_ToLibAdditionalInfo(nullptr, &bad, &untouched), 4119u);
+        EXPECT_EQ(untouched.tail, 0x5A5A5A5Au);
+    }
+    EXPECT_EQ(avi_common_ToLibAdditionalInfo(nullptr, nullptr, &r), 4114u);
+    EXPECT_EQ(avi_common_ToLibAdditionalInfo(nullptr, &x, nullptr), 4114u);
 }
 
 TEST(AviCommon, ProfilesComeFromTheSetDefinitionTheUnknownListAndTheirRatesGiveTheClass) {

@@ -188,6 +188,37 @@ TEST_F(AviEditDivide, M2psAtTimeWhole) {
     EXPECT_EQ(editor_->values.modifyState, AVI_MODIFY_NEED_FLUSH);
 }
 
+// A half's extra block is the content's attribute record: it reads back part by part as
+// the caller gave it, an absent part absent.
+TEST_F(AviEditDivide, AHalfsExtraBlockReadsBackAsGiven) {
+    movie(0);
+    const avi_ContentPosition path{1, 1};
+    avi_M2psHalf halves[2] = {half(4000, 0x1000, "100MNV01/M2U00001.MPG"),
+                              half(6000, 0x2000, "100MNV01/M2U00003.MPG")};
+    avi_AttrExchange& extra = halves[1].extra;
+    halves[1].extraFlag = 1;
+    extra.a = {1, 0x80000199};
+    extra.b = {1, 0x87654321};
+    extra.d = {1, 0x0000F00F};
+    extra.e = {1, 0xDEADBEEF};
+    const avi_DivideWatch watches[2] = {};
+    const uint32_t kinds[2] = {0, 0};
+    avi_ContentPosition first{}, second{};
+    uint32_t point = 9, moved = 9;
+    avi_DivideWatchResult results[2] = {};
+    ASSERT_EQ(avi_edit_DivideM2PSContent(editor_, &path, 0, halves, 0, 0, 360000, &now_, watches, kinds, &first,
+                                         &second, &point, &moved, results),
+              0u);
+    avi_AttrExchange back{};
+    ASSERT_EQ(avi_common_GetEntryAttr(&owner_, nullptr, at(1, second), &back), 0u);
+    const avi_AttrPart* want[5] = {&extra.a, &extra.b, &extra.c, &extra.d, &extra.e};
+    const avi_AttrPart* got[5] = {&back.a, &back.b, &back.c, &back.d, &back.e};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(got[i]->present, want[i]->present) << "part " << "ABCDE"[i];
+        EXPECT_EQ(got[i]->value, want[i]->value) << "part " << "ABCDE"[i];
+    }
+}
+
 TEST_F(AviEditDivide, M2psAtTimeInside) {
     const qmf_AviEntryId m = movie(3);
     const avi_ContentPosition path{1, 1};
@@ -345,6 +376,189 @@ TEST_F(AviEditDivideClips, MarksOfTheHalves) {
     EXPECT_EQ(avi_edit_GetAVCHDDivideMarks(editor_, &path, &first, &second, &mark, &next, &p1, &p2),
               AVI_ERR_UNEXPECTED);
     EXPECT_EQ(editor_->values.modifyState, AVI_MODIFY_COMPLETE);
+}
+
+// A movie's pair record (item 9) in the group holder, shared out by the division: the first
+// half keeps the first identifier, the second half takes the second and joins the holder,
+// both records stamped with the division's time; without a first identifier the first half
+// leaves the holder; without a second one the copy gets nothing. A record that is not current
+// or lacks a value stays as it was.
+class AviEditDividePairs : public AviEditDivide {
+protected:
+    void pair(uint32_t kind, avi_ContentPosition p, uint8_t a, uint8_t b, uint32_t valueY = 1) {
+        uint32_t record[11] = {};
+        std::memset(record, a, 16);
+        std::memset(record + 4, b, 16);
+        record[8] = 1;
+        record[9] = 1;
+        ASSERT_EQ(avi_edit_SetContentPairRecord(editor_, kind, &p, &now_, record), 0u);
+        if (valueY == 0) {
+            // a value of 0 written behind the editor's back, the record kept current
+            const qmf_AviEntryId e = at(kind, p);
+            uint32_t modified = 0;
+            ASSERT_EQ(avi_sdk_GetContentModificationTime(&owner_, e, &modified), 0u);
+            record[9] = 0;
+            ASSERT_EQ(avi_sdk_SetEntryItem9(&owner_, e, modified, record), 0u);
+        }
+    }
+    struct Holder {
+        uint8_t flag;
+        uint8_t a, b;  // the identifiers' first bytes
+        uint32_t stamp;
+    };
+    Holder holder(uint32_t kind, avi_ContentPosition p) {
+        Holder h{};
+        uint32_t record[11] = {};
+        EXPECT_EQ(avi_edit_GetHolderRecord(editor_, kind, 0, &p, &h.flag, record), 0u);
+        const qmf_AviEntryId e = at(kind, p);
+        uint32_t present = 0;
+        uint32_t raw[11] = {};
+        EXPECT_EQ(avi_sdk_GetEntryItem9(&owner_, e, &present, &h.stamp, raw), 0u);
+        h.a = reinterpret_cast<const uint8_t*>(raw)[0];
+        h.b = reinterpret_cast<const uint8_t*>(raw)[16];
+        return h;
+    }
+    uint32_t seconds() {
+        uint32_t s = 0;
+        EXPECT_EQ(avi_lib_LocalDateTimeToSec(&now_, &s), 0u);
+        return s;
+    }
+    bool inHolder(qmf_AviEntryId content) {
+        const qmf_AviEntryId holder = avi_cache_GetGroupHolder(editor_->values.pEntryCache);
+        uint32_t n = 0;
+        EXPECT_EQ(avi_sdk_GetGroupMemberCount(&owner_, holder, &n), 0u);
+        std::vector<qmf_AviEntryId> members(n);
+        if (n != 0) EXPECT_EQ(avi_sdk_GetGroupMemberList(&owner_, holder, 0, n, members.data()), 0u);
+        for (qmf_AviEntryId m : members)
+            if (m == content) return true;
+        return false;
+    }
+    uint32_t point_ = 0, moved_ = 0;
+    avi_ContentPosition first_{}, second_{};
+};
+
+TEST_F(AviEditDividePairs, AtAPartEachHalfKeepsItsIdentifier) {
+    const avi_ContentPosition path{1, 1};
+    const qmf_AviEntryId m = movie(2);
+    pair(1, path, 0xAA, 0xBB);
+    ASSERT_EQ(avi_edit_DivideM2PSContentAtPart(editor_, &path, 2, &now_, &first_, &second_, &point_, &moved_), 0u);
+    const Holder one = holder(1, {1, 1}), two = holder(1, {1, 2});
+    EXPECT_EQ(one.flag, 1u);
+    EXPECT_EQ(one.a, 0xAAu);
+    EXPECT_EQ(one.b, 0u);
+    EXPECT_EQ(two.flag, 1u);
+    EXPECT_EQ(two.a, 0u);
+    EXPECT_EQ(two.b, 0xBBu);
+    EXPECT_EQ(one.stamp, seconds()) << "stamped with the division's time";
+    EXPECT_EQ(two.stamp, seconds());
+    EXPECT_TRUE(inHolder(m));
+    EXPECT_TRUE(inHolder(at(1, {1, 2})));
+}
+
+TEST_F(AviEditDividePairs, WithoutAFirstIdentifierTheFirstHalfLeavesTheHolder) {
+    const avi_ContentPosition path{1, 1};
+    const qmf_AviEntryId m = movie(2);
+    pair(1, path, 0, 0xBB);
+    ASSERT_EQ(avi_edit_DivideM2PSContentAtPart(editor_, &path, 2, &now_, &first_, &second_, &point_, &moved_), 0u);
+    const Holder one = holder(1, {1, 1}), two = holder(1, {1, 2});
+    EXPECT_EQ(one.flag, 0u);
+    EXPECT_EQ(one.stamp, 0u) << "no record";
+    EXPECT_FALSE(inHolder(m));
+    EXPECT_EQ(two.flag, 1u);
+    EXPECT_EQ(two.b, 0xBBu);
+}
+
+TEST_F(AviEditDividePairs, AtATimePointAndWithoutASecondIdentifier) {
+    const avi_ContentPosition path{1, 1};
+    movie(0);
+    pair(1, path, 0xAA, 0);
+    const avi_M2psHalf halves[2] = {half(4000, 0x1000, "100MNV01/M2U00001.MPG"),
+                                    half(6000, 0x2000, "100MNV01/M2U00003.MPG")};
+    const avi_DivideWatch watches[2] = {};
+    const uint32_t kinds[2] = {0, 0};
+    avi_DivideWatchResult results[2] = {};
+    ASSERT_EQ(avi_edit_DivideM2PSContent(editor_, &path, 0, halves, 0, 0, 360000, &now_, watches, kinds, &first_,
+                                         &second_, &point_, &moved_, results),
+              0u);
+    const Holder one = holder(1, {1, 1}), two = holder(1, {1, 2});
+    EXPECT_EQ(one.flag, 1u) << "the first half keeps the record";
+    EXPECT_EQ(one.a, 0xAAu);
+    EXPECT_EQ(one.stamp, seconds());
+    EXPECT_EQ(two.flag, 0u) << "the copy gets none";
+    EXPECT_EQ(two.stamp, 0u);
+    EXPECT_FALSE(inHolder(at(1, {1, 2})));
+}
+
+TEST_F(AviEditDividePairs, AtATimePointEachHalfKeepsItsIdentifier) {
+    const avi_ContentPosition path{1, 1};
+    movie(0);
+    pair(1, path, 0xAA, 0xBB);
+    const avi_M2psHalf halves[2] = {half(4000, 0x1000, "100MNV01/M2U00001.MPG"),
+                                    half(6000, 0x2000, "100MNV01/M2U00003.MPG")};
+    const avi_DivideWatch watches[2] = {};
+    const uint32_t kinds[2] = {0, 0};
+    avi_DivideWatchResult results[2] = {};
+    ASSERT_EQ(avi_edit_DivideM2PSContent(editor_, &path, 0, halves, 0, 0, 360000, &now_, watches, kinds, &first_,
+                                         &second_, &point_, &moved_, results),
+              0u);
+    const Holder one = holder(1, {1, 1}), two = holder(1, {1, 2});
+    EXPECT_EQ(one.flag, 1u);
+    EXPECT_EQ(one.a, 0xAAu);
+    EXPECT_EQ(one.b, 0u);
+    EXPECT_EQ(two.flag, 1u);
+    EXPECT_EQ(two.a, 0u);
+    EXPECT_EQ(two.b, 0xBBu);
+    EXPECT_EQ(two.stamp, seconds());
+}
+
+TEST_F(AviEditDividePairs, ARecordNotCurrentOrWithoutAValueStaysAsItWas) {
+    const avi_ContentPosition path{1, 1};
+    const qmf_AviEntryId m = movie(2);
+    pair(1, path, 0xAA, 0xBB);
+    uint32_t modified = 0;
+    ASSERT_EQ(avi_sdk_GetContentModificationTime(&owner_, m, &modified), 0u);
+    ASSERT_EQ(qmf_AviApi_SetContentModificationTime(index(), m, modified + 5), 0u);  // the record not current
+    ASSERT_EQ(avi_edit_DivideM2PSContentAtPart(editor_, &path, 2, &now_, &first_, &second_, &point_, &moved_), 0u);
+    Holder one = holder(1, {1, 1}), two = holder(1, {1, 2});
+    EXPECT_EQ(one.stamp, modified) << "as it was";
+    EXPECT_EQ(one.b, 0xBBu);
+    EXPECT_EQ(two.stamp, 0u);
+
+    const qmf_AviEntryId other = at(1, {1, 3});
+    scenes(other, 2);
+    pair(1, {1, 3}, 0xAA, 0xBB, 0);
+    const avi_ContentPosition third{1, 3};
+    uint32_t before = 0;
+    ASSERT_EQ(avi_sdk_GetContentModificationTime(&owner_, other, &before), 0u);
+    ASSERT_EQ(avi_edit_DivideM2PSContentAtPart(editor_, &third, 2, &now_, &first_, &second_, &point_, &moved_), 0u);
+    one = holder(1, {1, 3});
+    two = holder(1, {1, 4});
+    EXPECT_EQ(one.stamp, before) << "a value 0: as it was";
+    EXPECT_EQ(one.b, 0xBBu);
+    EXPECT_EQ(two.stamp, 0u);
+}
+
+TEST_F(AviEditDivideClips, AClipsPairRecordIsSharedOut) {
+    clips();
+    const avi_ContentPosition path{1, 2};
+    uint32_t record[11] = {};
+    std::memset(record, 0xAA, 16);
+    std::memset(record + 4, 0xBB, 16);
+    record[8] = record[9] = 1;
+    ASSERT_EQ(avi_edit_SetContentPairRecord(editor_, 2, &path, &now_, record), 0u);
+    const avi_AvchdHalf halves[2] = {half(0, 1, 500), half(0, 2, 1500)};
+    avi_ContentPosition first{}, second{};
+    ASSERT_EQ(avi_edit_DivideAVCHDContentNoWatch(editor_, &path, halves, &now_, 0, 45000, &first, &second), 0u);
+    for (uint32_t c : {2u, 3u}) {
+        uint8_t flag = 0;
+        uint32_t back[11] = {};
+        const avi_ContentPosition p{1, c};
+        ASSERT_EQ(avi_edit_GetHolderRecord(editor_, 2, 0, &p, &flag, back), 0u);
+        EXPECT_EQ(flag, 1u) << c;
+        const auto* bytes = reinterpret_cast<const uint8_t*>(back);
+        EXPECT_EQ(bytes[0], c == 2 ? 0xAAu : 0u) << c;
+        EXPECT_EQ(bytes[16], c == 2 ? 0u : 0xBBu) << c;
+    }
 }
 
 }  // namespace edit_divide_test

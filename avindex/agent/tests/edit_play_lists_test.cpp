@@ -173,13 +173,6 @@ TEST_F(AviEditPlayLists, RefusedArgumentsOfTheBodyEditsAndTheTypedListBreakTheEd
          AVI_ERR_INTERNAL},
         {"no time B", [&] { return avi_edit_NewTypedListItem(editor_, 2, 0, &when_, nullptr, &item_); },
          AVI_ERR_INTERNAL},
-        // With the lists' root cached, type 9 has no kind code: 4119 answered as 4114.
-        {"type 9",
-         [&] {
-             avi_cache_SetListRoot(cache, 4242);
-             return avi_edit_NewTypedListItem(editor_, 9, 0, &when_, &when_, &item_);
-         },
-         AVI_ERR_INTERNAL},
         // A cached key: the item is made at once under it, here an id the index does not use.
         {"cached key",
          [&] {
@@ -193,9 +186,27 @@ TEST_F(AviEditPlayLists, RefusedArgumentsOfTheBodyEditsAndTheTypedListBreakTheEd
         expect_broken(c.name);
         reset();
     }
-    EXPECT_EQ(avi_cache_GetListRoot(cache), 4242u) << "the cached root stays";
-    EXPECT_EQ(avi_cache_GetListKey(cache, 2), 4343u);
+    EXPECT_EQ(avi_cache_GetListKey(cache, 2), 4343u) << "the cached key stays";
     EXPECT_EQ(item_, 0u);
+}
+
+// A type without a kind code is refused before anything is made: no lists' root, the editor
+// and the medium's file state as they were.
+TEST_F(AviEditPlayLists, ATypedListTypeWithoutAKindCodeIsRefusedBeforeTheListsRootIsMade) {
+    original();
+    avi_EntryCache* cache = editor_->values.pEntryCache;
+    for (uint32_t type : {9u, 0xFFFFFFFFu}) {
+        EXPECT_EQ(avi_edit_NewTypedListItem(editor_, type, 0, &when_, &when_, &item_), AVI_ERR_INTERNAL) << type;
+        EXPECT_EQ(avi_cache_GetListRoot(cache), 0u) << type << ": no root made";
+        EXPECT_EQ(avi_edit_GetState(editor_), 0u) << type;
+        EXPECT_EQ(state_.GetState(), uint32_t{CS_AviFileState::NORMAL}) << type;
+        EXPECT_EQ(editor_->values.modifyState, AVI_MODIFY_COMPLETE) << type;
+        EXPECT_EQ(item_, 0u) << type;
+    }
+    // the same editor makes a list of type 2 afterwards
+    EXPECT_EQ(avi_edit_NewTypedListItem(editor_, 2, 0, &when_, &when_, &item_), 0u);
+    EXPECT_NE(avi_cache_GetListRoot(cache), 0u);
+    reset();
 }
 
 }  // namespace edit_play_lists_test

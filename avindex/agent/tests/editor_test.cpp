@@ -10,7 +10,7 @@
 #include "avindex/agent/avi_editor.h"
 #include "avindex/lib/avi_host_port.h"
 #include "avindex/lib/tests/avi_test_files.h"
-#include "avindex/sdk/avi_repairer.h"
+#include "avindex/agent/avi_repairer.h"
 #include "avindex/sdk/avi_sdk.h"
 
 namespace editor_test {
@@ -123,6 +123,39 @@ TEST_F(AviEditor, ACreationFailingAtAnyAllocationLeavesNoEditorBehind) {
     ASSERT_EQ(avi_DeleteAVIndexEditor(&owner_, &editor_), 0u);
     EXPECT_EQ(avi_sdk_GetEngines(&owner_).repairer, engines.repairer) << "the deletion takes back the editor only";
     avi_sdk_SetEngines(&owner_, nullptr);
+}
+
+// Every accessor reaches its own editor's index object, however many hold one: the frame
+// reads the accessor's members, not a table of a few owners (a ninth accessor's wrappers
+// answered 0x1009 while it kept eight).
+TEST_F(AviEditor, NineAccessorsWithEditorsEachReachTheirOwnIndexObject) {
+    constexpr int kCount = 9;
+    CS_AviAcsr owners[kCount];
+    CS_AviFileState states[kCount];
+    avi_AVIndexEditor* editors[kCount] = {};
+    const qmf_AviCreateParams format{8192, 2, 266, 0x1234, 700000, 1000, 9};
+    const qmf_AviAreaConfig area{64 * 1024, 4, 16};
+    for (int i = 0; i < kCount; ++i) {
+        states[i].SetState(CS_AviFileState::NORMAL);
+        const std::string prefix = "/card" + std::to_string(i);
+        ASSERT_EQ(avi_NewAVIndexEditor(&owners[i], &states[i], &setDef_, AVI_MEDIUM_WRITABLE, support_, prefix.c_str(),
+                                       '/', nullptr, &log_, &editors[i]),
+                  0u)
+            << i;
+        ASSERT_EQ(GetAviHandle(&owners[i]), editors[i]->head.aviHandle) << i;
+        qmf_AviFile file{};
+        const std::string path = folder_ + "/index" + std::to_string(i) + ".INP";
+        ASSERT_EQ(qmf_avi_FOpen(path.c_str(), &file, QMF_AVI_OPEN_CREATE), 0u) << i;
+        EXPECT_EQ(avi_sdk_CreateAVIndex(&owners[i], &file, "AVIN0001.INP", &format, 0x7FFF, 32, 512, &area, 1, 0), 0u)
+            << "accessor " << i << " finds its editor";
+        EXPECT_EQ(avi_sdk_Flush(&owners[i]), 0u) << i;
+        qmf_avi_FClose(&file);
+    }
+    for (int i = 0; i < kCount; ++i) {
+        for (int j = 0; j < i; ++j) EXPECT_NE(GetAviHandle(&owners[i]), GetAviHandle(&owners[j])) << i << " " << j;
+        EXPECT_EQ(avi_DeleteAVIndexEditor(&owners[i], &editors[i]), 0u) << i;
+        EXPECT_EQ(owners[i].GetEditorEngine(), nullptr) << "the deletion takes its editor back";
+    }
 }
 
 TEST_F(AviEditor, CreationRefusesMissingArgumentsAndAPrefixBeyond15Characters) {

@@ -9,7 +9,7 @@
 #include "avindex/acsr/avi_acsr.h"
 #include "avindex/agent/avi_handle_head.h"
 #include "avindex/lib/tests/avi_test_files.h"
-#include "avindex/sdk/avi_repairer.h"
+#include "avindex/agent/avi_repairer.h"
 #include "avindex/sdk/avi_sdk.h"
 
 namespace handle_head_test {

@@ -14,9 +14,6 @@ TEST(AviAgentUnowned, EachNameWithoutAnOwnerAnswersInternalFailure) {
     EXPECT_EQ(avi_edit_IsAvchdTypeEntry({}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_IsAvchdTypeEntry";
     EXPECT_EQ(avi_edit_CheckContentFile({}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_CheckContentFile";
     EXPECT_EQ(avi_edit_GetProfileRates({}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetProfileRates";
-    EXPECT_EQ(avi_edit_GetStreamSummary({}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetStreamSummary";
-    EXPECT_EQ(avi_edit_GetFileTotals({}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetFileTotals";
-    EXPECT_EQ(avi_edit_FillFileRecords({}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_FillFileRecords";
     EXPECT_EQ(avi_edit_GetNameMatch({}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetNameMatch";
     EXPECT_EQ(avi_edit_GetProtection({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetProtection";
     EXPECT_EQ(avi_edit_GetConsistencyRecord({}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetConsistencyRecord";
@@ -39,5 +36,4 @@ TEST(AviAgentUnowned, EachNameWithoutAnOwnerAnswersInternalFailure) {
     EXPECT_EQ(avi_cache_GetFirstPlayList(), AVI_ERR_INTERNAL) << "avi_cache_GetFirstPlayList";
     EXPECT_EQ(avi_cache_SetFirstPlayList(), AVI_ERR_INTERNAL) << "avi_cache_SetFirstPlayList";
     EXPECT_EQ(avi_cache_AddGroupEntry({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_cache_AddGroupEntry";
-    EXPECT_EQ(avi_lib_ToLibGpsPosition({}, {}, {}), AVI_ERR_INTERNAL) << "avi_lib_ToLibGpsPosition";
 }

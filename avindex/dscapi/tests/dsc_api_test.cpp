@@ -13,7 +13,9 @@
 
 #include "avindex/dscapi/avi_dsc_acsr.h"
 #include "avindex/dscapi/avi_dsc_api.h"
-#include "avindex/dscapi/avi_dsc_mon.h"
+#include "avindex/lib/avi_host_port.h"
+#include "avindex/sdk/avi_sdk.h"
+#include "avindex/port/avi_dsc_mon.h"
 #include "fs/fsys/fsys.h"
 #include "fs/fsys/tests/fsys_fixture.h"
 #include "mpr/utils/mon_lib.h"
@@ -22,8 +24,10 @@ namespace dsc_api_test {
 
 using Api = avi_DscApi;
 
+// The medium's register built from its folders (the media manager's control object).
 DscInitParam Param(const char* prefix, uint32_t deviceType = 3) {
     DscInitParam p{};
+    p.scanMedium = 1;
     std::snprintf(p.prefix, sizeof p.prefix, "%s", prefix);
     p.separator = '\\';
     p.deviceType = deviceType;
@@ -847,14 +851,24 @@ TEST_F(DscApiCard, TheStatusFileKeepsItsSumAndRefusesWhatItCannotHold) {
     uint32_t status = 9;
     file.GetStatus(&status);
     EXPECT_EQ(status, 1u);
-    // A medium with no room and no file: only the copy changes.
+    // A medium with no room and no file: the medium is full, nothing is written and the copy
+    // stays; a status change there would go unseen by the next load, so it is refused too.
     ASSERT_EQ(file.DeleteStatusFile(), 0u);
-    EXPECT_EQ(file.CreateStatusFile(2, 10, 5, 6), 0u);
+    EXPECT_EQ(file.CreateStatusFile(2, 10, 5, 6), INT_ERCD_AVI_MEDIUM_FULL);
     bool exists = true;
     ASSERT_EQ(file.IsExistStatusFile(&exists), 0u);
     EXPECT_FALSE(exists);
     file.GetStatus(&status);
     EXPECT_EQ(status, 1u);
+    EXPECT_EQ(file.SetStatus(3, 19, 5, 6), INT_ERCD_AVI_MEDIUM_FULL);
+    ASSERT_EQ(file.IsExistStatusFile(&exists), 0u);
+    EXPECT_FALSE(exists);
+    // Handled read-only, the copy alone changes, whatever the room.
+    file.SetReadOnlyFlag(true);
+    EXPECT_EQ(file.CreateStatusFile(2, 10, 5, 6), 0u);
+    file.GetStatus(&status);
+    EXPECT_EQ(status, 2u);
+    file.SetReadOnlyFlag(false);
     ASSERT_EQ(file.CreateStatusFile(1, 1 << 20, 100, 200), 0u);
     Unmount();
     std::vector<uint8_t> stat = CardFile("/AVF_INFO/STAT0000.BIN");
@@ -1162,4 +1176,84 @@ TEST_F(DscApiCard, BurstShotListsAndTheBreakupAnswerTheAccessorsFailure) {
     EXPECT_EQ(api.GetContentsCountByType(0x01, &count), Api::ER_OK);
     EXPECT_EQ(count, 1u) << "the contents stay registered";
 }
+}  // namespace dsc_api_test
+
+namespace dsc_api_test {
+
+// A user group made through the API on the accessor's index of a card: its three kinds'
+// collection folders with the group's date-times, a held group dated anew, and a content's
+// burst-shot group listed for it, all read back through the accessor.
+TEST_F(DscApiCard, AUserGroupIsMadeDatedAndAContentsGroupListedThroughTheAccessor) {
+    Folders();
+    ASSERT_GE(Fsys_Mkdir(P("/DCIM/101VXDCF").c_str()), 0);
+    Put("/DCIM/101VXDCF/DSC00001.JPG", fsystest::pattern(3000, 1));
+    qmf_avi_HostHeap_Attach();
+    const CS_AviAcsrMgrInitParam mgr{0, 0x16E000, 0x48000, 1, 1, 1};
+    ASSERT_EQ(CS_AviAcsrMgr::Init(&mgr), 0u);
+    {
+        Api api;
+        DscInitParam p = Param("A:");
+        p.maxFavCount = 3;
+        p.maxShareCount = 3;
+        ASSERT_EQ(api.Init(&p), Api::ER_OK);
+        avi_DscAcsr* impl = api.GetImpl();
+        CS_AviAcsr* acsr = impl->GetAviAcsrInstance();
+        const uint8_t tail[4] = {};
+        ASSERT_EQ(acsr->CreateAVIndex(tail), 0u);
+        uint32_t word = 0;
+        ASSERT_EQ(acsr->ReadAVIndexFile(1, &word), 0u);
+
+        const MPR::Avi_ContentTimeInfo times{{540, 2026, 12, 18, 9, 0, 0}, {540, 2026, 12, 18, 9, 30, 0}};
+        uint32_t entry = 0;
+        ASSERT_EQ(impl->AddUsrGrp(2, &times, &entry), 0u);
+        ASSERT_NE(entry, 0u);
+        CS_AviDateTime created{};
+        ASSERT_EQ(acsr->GetCollectionFolderTime(0, entry, &created), 0u) << "the favourite's type-0 folder";
+        EXPECT_EQ(created.year, 2026u);
+        EXPECT_EQ(created.day, 18u);
+        EXPECT_EQ(created.hour, 9u);
+        uint32_t groups = 0;
+        ASSERT_EQ(impl->GetUsrGrpTbl()->GetGroupCount(0, &groups), 0u);
+        EXPECT_EQ(groups, 1u);
+
+        // A group whose type-0 folder is held already (a group cut short) is dated anew.
+        const CS_AviDateTime first{540, 2026, 1, 2, 3, 4, 5};
+        uint32_t held = 0;
+        ASSERT_EQ(acsr->CreateCollectionFolder(0, &first, &first, &held), 0u);
+        ASSERT_EQ(impl->GetUsrGrpTbl()->AppendEntryIndex(0, 0, 1, &held), 0u);
+        const MPR::Avi_ContentTimeInfo later{{540, 2026, 12, 24, 18, 0, 0}, {540, 2026, 12, 24, 18, 0, 1}};
+        uint32_t second = 0;
+        ASSERT_EQ(impl->AddUsrGrp(2, &later, &second), 0u);
+        EXPECT_EQ(second, held);
+        ASSERT_EQ(acsr->GetCollectionFolderTime(0, held, &created), 0u);
+        EXPECT_EQ(created.month, 12u) << "the held folder brought up to the group's times";
+        EXPECT_EQ(created.day, 24u);
+
+        // A still registered, put in a burst-shot group: the content's group list names it.
+        const CS_AviDateTime shot[2] = {{540, 2026, 12, 18, 10, 0, 0}, {540, 2026, 12, 18, 10, 0, 0}};
+        const uint32_t size[2] = {640, 480};
+        uint32_t content = 0, ids[2] = {};
+        uint8_t folderMade = 0;
+        ASSERT_EQ(acsr->RegisterDCFContent(size, "A:\\DCIM\\101VXDCF\\DSC00001.JPG", shot, &content, ids, &folderMade),
+                  0u);
+        uint32_t burst = 0;
+        ASSERT_EQ(acsr->AddBurstShotGroup(&shot[0], &burst), 0u);
+        ASSERT_EQ(avi_sdk_AddGroupMember(acsr, burst, 0, content), 0u) << "the member the burst shot made";
+        ASSERT_EQ(acsr->AddGroupMember(burst, content), 0u) << "its relation touched";
+        uint32_t count = 9, burstId = 9;
+        AviDscGrpRecord records[13] = {};
+        ASSERT_EQ(impl->GetContentGrpList(content, &count, records, &burstId), 0u);
+        EXPECT_EQ(burstId, burst);
+        ASSERT_EQ(count, 1u);
+        EXPECT_EQ(records[0].entryIndex, burst);
+        EXPECT_EQ(records[0].userGroup, 0u);
+        ASSERT_EQ(acsr->CloseAVIndexFile(), 0u);
+    }
+    CS_AviAcsrMgr::Fin();
+    qmf_avi_HostHeap_Detach();
+    Unmount();
+    std::string out;
+    EXPECT_EQ(fsystest::fsck(m_image, false, &out), 0) << out;
+}
+
 }  // namespace dsc_api_test

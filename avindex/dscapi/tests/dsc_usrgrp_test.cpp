@@ -257,16 +257,16 @@ TEST(DscUsrGrpObjects, TheLoadAndTheNewGroupReturnTheAccessorsAnswer) {
     for (uint32_t category : {0u, 1u, 4u}) EXPECT_EQ(impl->AddUsrGrp(category, &times, &entry), INT_ERCD_INVALID_PARAM);
     EXPECT_EQ(impl->AddUsrGrp(2, nullptr, &entry), INT_ERCD_INVALID_PARAM);
     EXPECT_EQ(impl->AddUsrGrp(3, &times, nullptr), INT_ERCD_INVALID_PARAM);
-    EXPECT_EQ(impl->AddUsrGrp(2, &times, &entry), INT_ERCD_INTERNAL) << "the accessor makes no group entry yet";
+    EXPECT_EQ(impl->AddUsrGrp(2, &times, &entry), INT_ERCD_SEQUENCE) << "no editor: the gate refuses the folder";
     EXPECT_EQ(Count(t, 0), 0u);
     uint32_t n = 9;
     ASSERT_EQ(t->GetAviCount(0, &n), 0u);
     EXPECT_EQ(n, 0u);
     // The next group's type-0 entry held already (a group cut short): it is brought up to the
-    // times, which the accessor does not do yet either.
+    // times, which the gate refuses as well.
     const uint32_t e = 5;
     ASSERT_EQ(t->AppendEntryIndex(1, 0, 1, &e), 0u);
-    EXPECT_EQ(impl->AddUsrGrp(3, &times, &entry), INT_ERCD_INTERNAL);
+    EXPECT_EQ(impl->AddUsrGrp(3, &times, &entry), INT_ERCD_SEQUENCE);
     uint8_t held = 0;
     uint32_t at = 0;
     ASSERT_EQ(t->GetEntryIndex(1, 1, 0, &held, &at), 0u);
@@ -281,7 +281,7 @@ TEST(DscUsrGrpObjects, TheLoadAndTheNewGroupReturnTheAccessorsAnswer) {
 
     uint32_t count = 9, burst = 9;
     AviDscGrpRecord records[13] = {};
-    EXPECT_EQ(impl->GetContentGrpList(1, &count, records, &burst), INT_ERCD_INTERNAL);
+    EXPECT_EQ(impl->GetContentGrpList(1, &count, records, &burst), INT_ERCD_SEQUENCE);
     EXPECT_EQ(count, 0u);
     EXPECT_EQ(burst, 0u);
 }

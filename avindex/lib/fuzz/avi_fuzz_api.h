@@ -1,7 +1,8 @@
 // What the API fuzz target and the script cases do: a new index with a thumbnail and an
 // extension area, then calls and their arguments taken from the bytes (entries, extension
 // blocks 205h to 201h, segment tables, extension items, thumbnail data, raw damage to the
-// blocks), then a flush, and the property file read back and walked (avi_fuzz_walk.h).
+// blocks, pair records and collections of type code 8, movies of files in them, the divisions
+// of contents), then a flush, and the property file read back and walked (avi_fuzz_walk.h).
 // Any result is fine; a crash, a hang, a leak or a read outside a buffer is not.
 #pragma once
 
@@ -64,6 +65,7 @@ inline uint32_t avi_fuzz_api(const uint8_t* data, size_t size, const std::string
                                            &area, mapBlocks);
     if (r == 0) r = qmf_AviApi_GetDatabaseCore(index, &db);
     std::vector<qmf_AviEntryId> entries{1};
+    std::vector<qmf_AviEntryId> contents;  // the movies and clips made, for the pair records and divisions
     static const uint32_t kinds[] = {2, 0x12, 50, 50};
     static const uint32_t markTypes[] = {1, 77, 0x30000001, 0x30010002, 0x10010003};
     static const uint16_t segTypes[] = {1, 2, 0x8001, 0x8002};
@@ -74,7 +76,7 @@ inline uint32_t avi_fuzz_api(const uint8_t* data, size_t size, const std::string
         const uint8_t op = s.u8();
         const qmf_AviEntryId e = entries[s.u8() % entries.size()];
         const uint32_t n = s.u8() % 5;
-        switch (op % 20) {
+        switch (op % 23) {
             case 0: {
                 qmf_AviEntryId made = 0;
                 if (qmf_AviDb_CreateEntry(db, e, kinds[s.u8() % 4], 1, &made) == 0 && entries.size() < 64)
@@ -252,7 +254,8 @@ inline uint32_t avi_fuzz_api(const uint8_t* data, size_t size, const std::string
                 qmf_AviEntryId made = 0;
                 const uint32_t t = s.u32(), sel = s.u8() % 52, pos = (s.u8() & 7) == 0 ? kQmfAviAtEnd : s.u8() % 4;
                 uint32_t rr = 0;
-                switch (s.u8() % 8) {
+                const uint8_t creator = s.u8() % 8;
+                switch (creator) {
                     case 0:
                         rr = qmf_AviApi_InsertFolderEntry(index, e, pos, t, sel, s.u8(), s.u16(), 1 + n, &made);
                         break;
@@ -270,6 +273,8 @@ inline uint32_t avi_fuzz_api(const uint8_t* data, size_t size, const std::string
                     default: rr = qmf_AviApi_CreateContentSubList(index, e); break;
                 }
                 if (rr == 0 && made != 0 && entries.size() < 64) entries.push_back(made);
+                if (rr == 0 && made != 0 && (creator == 3 || creator == 4) && contents.size() < 64)
+                    contents.push_back(made);
                 break;
             }
             case 17: {  // relations between two entries
@@ -315,6 +320,99 @@ inline uint32_t avi_fuzz_api(const uint8_t* data, size_t size, const std::string
                     }
                     default: qmf_AviApi_RemoveEntryByteSetValue(index, e, kind); break;
                 }
+                break;
+            }
+            case 20: {  // a pair record, and a collection of type code 8 listing the entry
+                const qmf_AviEntryId c = contents.empty() || (s.u8() & 3) == 0 ? e : contents[s.u8() % contents.size()];
+                qmf_AviEntryId registry = 0, collection = 0;
+                if (qmf_AviApi_GetCollectionRegistry(index, &registry) != 0 || registry == 0)
+                    qmf_AviApi_CreateCollectionRegistry(index, 1, &registry);
+                if ((s.u8() & 1) != 0 &&
+                    qmf_AviApi_CreateCollectionEntry(index, registry, s.u32(), kQmfAviNoUserCode, 1 + n, &collection) ==
+                        0) {
+                    if (entries.size() < 64) entries.push_back(collection);
+                    qmf_AviApi_AddEntryByteSetValue(index, collection, (s.u8() & 1) != 0 ? 8 : s.u8());
+                    qmf_AviApi_AppendCollectionMemberEntry(index, collection, s.u32(), c);
+                }
+                qmf_AviContentItem9 item{};
+                uint32_t modified = 0;
+                qmf_AviApi_GetContentModificationTime(index, c, &modified);
+                item.a = (s.u8() & 3) != 0 ? modified : s.u32();
+                item.b = s.u8();
+                if ((s.u8() & 1) != 0) s.bytes(item.x, sizeof item.x);
+                if ((s.u8() & 1) != 0) s.bytes(item.y, sizeof item.y);
+                item.c = (s.u8() & 7) != 0 ? 1 + s.u8() : 0;
+                item.d = (s.u8() & 7) != 0 ? 1 + s.u8() : 0;
+                qmf_AviApi_SetContentItem9(index, c, &item);
+                break;
+            }
+            case 21: {  // the divisions: at a time point, a clip, inside a file and at a file boundary
+                const qmf_AviEntryId c = contents.empty() || (s.u8() & 3) == 0 ? e : contents[s.u8() % contents.size()];
+                qmf_AviDividedHalf halves[2] = {};
+                for (auto& h : halves) {
+                    h.creationTime = s.u32();
+                    h.length = s.u32();
+                    h.fileSizeLow = s.u32();
+                    h.fileCreationTime = s.u32();
+                    h.fileModificationTime = s.u32();
+                    h.directoryKind = s.u8();
+                    s.bytes(reinterpret_cast<uint8_t*>(h.path), sizeof h.path);
+                    h.thirdBlock = s.u8() & 1;
+                }
+                qmf_AviEntryId made = 0, file = 0;
+                const uint32_t mode = (s.u8() & 1) != 0 ? 1 : 3, time = s.u32(), high = s.u8(), low = s.u32();
+                const uint32_t chain = s.u8() & 1, fileNumber = s.u8() % 4;
+                switch (s.u8() % 4) {
+                    case 0:
+                        qmf_AviApi_DivideContent(index, c, mode, time, high, low, chain, &halves[0], &halves[1], &made);
+                        break;
+                    case 1:
+                        qmf_AviApi_DivideKind18Entry(index, c, mode, time, high, low, &halves[0], &halves[1], &made);
+                        break;
+                    case 2:
+                        qmf_AviApi_DivideContentFile(index, c, fileNumber, mode, time, high, low, chain, &halves[0],
+                                                     &halves[1], &made, &file);
+                        break;
+                    default: qmf_AviApi_DivideContentAtFile(index, c, fileNumber, mode, time, &made); break;
+                }
+                for (qmf_AviEntryId x : {made, file}) {
+                    if (x != 0 && entries.size() < 64) entries.push_back(x);
+                    if (x != 0 && contents.size() < 64) contents.push_back(x);
+                }
+                break;
+            }
+            case 22: {  // a movie of files in a folder of movies, its pair record current in a collection of code 8
+                qmf_AviEntryId top = 0, folder = 0, movie = 0, registry = 0, collection = 0;
+                const uint32_t t = s.u32();
+                if (qmf_AviApi_GetChildFolderList(index, 1, 0, 1, &top) != 0 || top == 0)
+                    qmf_AviApi_InsertFolderEntry(index, 1, kQmfAviAtEnd, t, kQmfAviHoldsFolders, 1, kQmfAviNoUserCode,
+                                                 4, &top);
+                if (top == 0 ||
+                    qmf_AviApi_InsertFolderEntry(index, top, kQmfAviAtEnd, t, kQmfAviHoldsMovies, s.u8(),
+                                                 kQmfAviNoUserCode, 4, &folder) != 0 ||
+                    qmf_AviApi_AppendMovieContentEntrySimple(index, folder, t, t, t, 1, 2, kQmfAviNoUserCode, 4,
+                                                             &movie) != 0)
+                    break;
+                if (entries.size() < 64) entries.push_back(movie);
+                if (contents.size() < 64) contents.push_back(movie);
+                for (uint32_t f = 0; f < n; ++f) {
+                    qmf_AviEntryId file = 0;
+                    if (qmf_AviApi_AppendMovieContentEntrySimple(index, movie, t, t + f, t + f, 1, 2, kQmfAviNoUserCode,
+                                                                 4, &file) == 0)
+                        qmf_AviApi_AppendSubContentEntry(index, movie, file);
+                }
+                if (qmf_AviApi_GetCollectionRegistry(index, &registry) != 0 || registry == 0)
+                    qmf_AviApi_CreateCollectionRegistry(index, 1, &registry);
+                if (qmf_AviApi_CreateCollectionEntry(index, registry, t, kQmfAviNoUserCode, 2, &collection) == 0) {
+                    qmf_AviApi_AddEntryByteSetValue(index, collection, 8);
+                    qmf_AviApi_AppendCollectionMemberEntry(index, collection, t, movie);
+                }
+                uint32_t modified = 0;
+                qmf_AviApi_GetContentModificationTime(index, movie, &modified);
+                qmf_AviContentItem9 item{modified, s.u8(), {}, {}, 1, 1};
+                if ((s.u8() & 1) != 0) s.bytes(item.x, sizeof item.x);
+                if ((s.u8() & 3) != 0) s.bytes(item.y, sizeof item.y);
+                qmf_AviApi_SetContentItem9(index, movie, &item);
                 break;
             }
             default:

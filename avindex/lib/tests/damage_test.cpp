@@ -45,7 +45,8 @@ protected:
         EXPECT_EQ(qmf_avi_ReadAt(f, 0, static_cast<uint32_t>(data.size()), data.data()), 0u);
         return data;
     }
-    uint32_t walk(const std::vector<uint8_t>& data) {
+    // The result of the walk; `size` (when given) the file's size after it.
+    uint32_t walk(const std::vector<uint8_t>& data, uint32_t* size = nullptr) {
         qmf_AviFile fresh;
         std::string path = "/avi/" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
                            "-walk";
@@ -55,6 +56,7 @@ protected:
             EXPECT_EQ(qmf_avi_WriteAt(&fresh, 0, static_cast<uint32_t>(data.size()), data.data()), 0u);
         }
         uint32_t r = avi_fuzz_walk(&fresh);
+        if (size != nullptr) *size = qmf_avi_FGetFileSize(&fresh);
         qmf_avi_FClose(&fresh);
         return r;
     }
@@ -97,4 +99,25 @@ TEST_F(AviDamage, InputsTheFuzzTargetStoppedOn) {
         ++seen;
     }
     EXPECT_GT(seen, 0u);
+}
+
+// The inputs the fuzz target took seconds on ("slow-*" in its corpus): a 24-block property
+// file whose entry area's high-water mark lies past its blocks (25, 67,109,109, 2^31 - 1,
+// all ones; with a map and without) and whose area may grow to 2^32 - 1 blocks. The read
+// refuses it as damaged (16385) and nothing is written: adding an entry to it once grew the
+// area to the mark, 8.6 GB of zeros.
+TEST_F(AviDamage, AHighWaterMarkPastTheAreasBlocksIsRefusedAndNothingWritten) {
+    const std::filesystem::path folder = camera_test_built(AVI_FUZZ_CORPUS);
+    uint32_t seen = 0;
+    for (const auto& item : std::filesystem::directory_iterator(folder)) {
+        if (item.path().filename().string().rfind("slow-", 0) != 0) continue;
+        std::ifstream in(item.path(), std::ios::binary);
+        std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)), {});
+        uint32_t size = 0;
+        EXPECT_EQ(walk(data, &size), 16385u) << item.path();
+        EXPECT_EQ(size, data.size()) << item.path();
+        EXPECT_EQ(qmf_avi_HostHeap_LiveBlocks(), 0u) << item.path();
+        ++seen;
+    }
+    EXPECT_EQ(seen, 5u);
 }

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <vector>
 
-#include "avindex/dscapi/avi_dsc_mon.h"
+#include "avindex/port/avi_dsc_mon.h"
 #include "avindex/lib/avi_host_file.h"
 #include "avindex/lib/tests/avi_test_files.h"
 

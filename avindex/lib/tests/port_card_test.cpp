@@ -278,4 +278,38 @@ TEST_F(AviPortCard, AnIndexFromTheMovieSetIsWrittenToTheCardAndReadBack) {
     EXPECT_EQ(fsystest::fsck(m_image, false, &out), 0) << out;
 }
 
+// An entry area grows into the card's free space only: a growth of the whole 40 MiB card
+// and more is refused before a byte of it is written (the file as it was), one that fits is
+// made. The file the area grows is on the card, whose free space the file interface tells.
+TEST_F(AviPortCard, AnEntryAreaGrowsNoFurtherThanTheCardsFreeSpace) {
+    qmf_AviFile prop;
+    ASSERT_EQ(qmf_avi_FOpen(P("\\AVIN0001.INP").c_str(), &prop, QMF_AVI_OPEN_CREATE), 0u);
+    qmf_AviIndex* index = nullptr;
+    ASSERT_EQ(qmf_AviApi_NewAVIndex(&index), 0u);
+    const qmf_AviCreateParams params{1024, 2, 266, 1, 5, 0xFFFFFFFFu, 0};
+    const qmf_AviSectionConfig section{1u << 16, 8};
+    const qmf_AviAreaConfig area{64 * 1024, 4, 16};
+    ASSERT_EQ(qmf_AviApi_CreatePropFile(index, &prop, reinterpret_cast<const uint8_t*>("AVIN0001.INP"), &params, 3,
+                                        128, 8, &section, &area, 1, 0),
+              0u);
+    ASSERT_EQ(qmf_AviApi_Flush(index), 0u);
+    qmf_AviDb* db = nullptr;
+    ASSERT_EQ(qmf_AviApi_GetDatabaseCore(index, &db), 0u);
+    const uint32_t before = qmf_avi_FGetFileSize(&prop);
+    uint32_t added = 0;
+    // 2^19 blocks of 128 bytes: 64 MiB, more than the card holds.
+    EXPECT_EQ(qmf_AviDb_GrowEntryArea(db, 1u << 19, &added), QMF_AVI_ERR_AREA_FULL);
+    EXPECT_EQ(added, 0u);
+    EXPECT_EQ(qmf_avi_FGetFileSize(&prop), before);
+    EXPECT_EQ(qmf_AviDb_GrowEntryArea(db, 64, &added), 0u);
+    EXPECT_GE(added, 64u);
+    EXPECT_GT(qmf_avi_FGetFileSize(&prop), before);
+    ASSERT_EQ(qmf_AviApi_Flush(index), 0u);
+    EXPECT_EQ(qmf_AviApi_DeleteAVIndex(index), 0u);
+    ASSERT_EQ(qmf_avi_FClose(&prop), 0u);
+    unmount();
+    std::string out;
+    EXPECT_EQ(fsystest::fsck(m_image, false, &out), 0) << out;
+}
+
 }  // namespace

@@ -110,7 +110,7 @@ TEST(AviSdkCommon, WhatIsNotBuiltAnswersTheInternalFailureAndLeavesNoObject) {
     avi_ContentPosition position{1, 1};
     uint32_t state = 0;
     EXPECT_EQ(avi_edit_GetContentSummary(nullptr, 1, 0, &position, 0, 1, &state, nullptr, nullptr),
-              AVI_SDK_ERR_INTERNAL);
+              AVI_ERR_NULL_HANDLE) << "no editor";
     EXPECT_EQ(avi_edit_GetAccessPath(nullptr, 0, 0, &position, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr,
                                      nullptr),
               AVI_ERR_NULL_HANDLE) << "no editor";

@@ -8,7 +8,7 @@
 #include "avindex/acsr/avi_acsr.h"
 #include "avindex/agent/avi_editor.h"
 #include "avindex/lib/tests/avi_test_files.h"
-#include "avindex/sdk/avi_repairer.h"
+#include "avindex/agent/avi_repairer.h"
 #include "avindex/sdk/avi_sdk.h"
 
 namespace sdk_frame_test {
@@ -126,19 +126,16 @@ TEST_F(AviSdkCase, TheEditorIsChosenBeforeTheRepairerAndWithoutAnEngineTheLibrar
     EXPECT_EQ(avi_sdk_Flush(&owner_), 0x800Eu) << "the repairer's new object: not created yet";
 }
 
-TEST(AviSdkFrame, TheFrameKnowsEightOwnersAndForgetsThoseThatHandBackTheirEngines) {
-    CS_AviAcsr owners[9];
-    avi_AVIndexRepairer* fake = reinterpret_cast<avi_AVIndexRepairer*>(&owners[8]);
+TEST(AviSdkFrame, TheEnginesAreTheOwnersOwnMembers) {
+    CS_AviAcsr owner;
+    avi_AVIndexRepairer* fake = reinterpret_cast<avi_AVIndexRepairer*>(&owner);
     avi_SdkEngines e;
     e.repairer = fake;
-    for (int i = 0; i < 8; ++i) ASSERT_EQ(avi_sdk_SetEngines(&owners[i], &e), 0u) << i;
-    EXPECT_EQ(avi_sdk_SetEngines(&owners[8], &e), 0x1009u);
-    EXPECT_EQ(avi_sdk_SetEngines(&owners[0], &e), 0u) << "an owner already known keeps its slot";
-    EXPECT_EQ(avi_sdk_GetEngines(&owners[3]).repairer, fake);
-    avi_sdk_SetEngines(&owners[3], nullptr);
-    EXPECT_EQ(avi_sdk_GetEngines(&owners[3]).repairer, nullptr);
-    EXPECT_EQ(avi_sdk_SetEngines(&owners[8], &e), 0u) << "the freed slot is taken";
-    for (auto& o : owners) avi_sdk_SetEngines(&o, nullptr);
+    ASSERT_EQ(avi_sdk_SetEngines(&owner, &e), 0u);
+    EXPECT_EQ(owner.GetRepairerEngine(), fake) << "what the frame reads is the accessor's member";
+    EXPECT_EQ(avi_sdk_GetEngines(&owner).repairer, fake);
+    avi_sdk_SetEngines(&owner, nullptr);
+    EXPECT_EQ(owner.GetRepairerEngine(), nullptr);
     EXPECT_EQ(avi_sdk_SetEngines(nullptr, &e), 0x1012u);
 }
 
@@ -209,6 +206,57 @@ TEST_F(AviSdkCase, ANewIndexIsCreatedFlushedReadBackAndDeleted) {
     EXPECT_EQ(avi_sdk_DeleteAVIndex(&owner_), 0u);
     repairer_.index = nullptr;
     qmf_avi_FClose(&f);
+}
+
+// An index made with an extension area of two files (the first through CreateExtFile, the
+// second added) is read back with the extension state recorded (0x32), the first file opened
+// (0x33, a file still to come) and the second read (0x34); the property store's value is
+// the format value.
+TEST_F(AviSdkCase, AnExtensionAreaIsCreatedAndReadBackFileByFile) {
+    use_repairer();
+    const std::string prop = folder_ + "/AVIN0001.INP", ext1 = folder_ + "/AVIN0001.INE", ext2 = folder_ + "/AVIN0002.INE";
+    qmf_AviFile p{}, e1{}, e2{};
+    ASSERT_EQ(qmf_avi_FOpen(prop.c_str(), &p, QMF_AVI_OPEN_CREATE), 0u);
+    ASSERT_EQ(qmf_avi_FOpen(ext1.c_str(), &e1, QMF_AVI_OPEN_CREATE), 0u);
+    ASSERT_EQ(qmf_avi_FOpen(ext2.c_str(), &e2, QMF_AVI_OPEN_CREATE), 0u);
+    ASSERT_EQ(avi_sdk_NewAVIndex(&owner_), 0u);
+    const qmf_AviCreateParams format{8192, 2, 266, 0x1234, 700000, 1000, 9};
+    ASSERT_EQ(avi_sdk_CreateAVIndex(&owner_, &p, "AVIN0001.INP", &format, 0x7FFF, 32, 512, &area_, 1, 0), 0u);
+    uint8_t state = 0, thumb = 0, ext = 0;
+    ASSERT_EQ(qmf_AviApi_GetFileStates(repairer_.index, &state, &thumb, &ext), 0u);
+    EXPECT_EQ(ext, 0x31) << "no extension data yet";
+    ASSERT_EQ(avi_sdk_CreateExtFile(&owner_, &e1, "AVIN0001.INE", 0, 512, &area_, nullptr), 0u);
+    ASSERT_EQ(avi_sdk_AddExtDataFile(&owner_, &e2, reinterpret_cast<const uint8_t*>("AVIN0002.INE"), 4), 0u);
+    ASSERT_EQ(qmf_AviApi_GetFileStates(repairer_.index, &state, &thumb, &ext), 0u);
+    EXPECT_EQ(ext, 0x34);
+    ASSERT_EQ(avi_sdk_Flush(&owner_), 0u);
+    avi_sdk_DeleteAVIndex(&owner_);
+    repairer_.index = nullptr;
+    for (qmf_AviFile* f : {&p, &e1, &e2}) qmf_avi_FClose(f);
+
+    ASSERT_EQ(qmf_avi_FOpen(prop.c_str(), &p, QMF_AVI_OPEN_UPDATE), 0u);
+    ASSERT_EQ(qmf_avi_FOpen(ext1.c_str(), &e1, QMF_AVI_OPEN_UPDATE), 0u);
+    ASSERT_EQ(qmf_avi_FOpen(ext2.c_str(), &e2, QMF_AVI_OPEN_UPDATE), 0u);
+    ASSERT_EQ(avi_sdk_NewAVIndex(&owner_), 0u);
+    ASSERT_EQ(avi_sdk_ReadPropFile(&owner_, &p, 512, &area_), 0u);
+    ASSERT_EQ(qmf_AviApi_GetFileStates(repairer_.index, &state, &thumb, &ext), 0u);
+    EXPECT_EQ(ext, 0x32) << "recorded, not read";
+    EXPECT_EQ(avi_sdk_ReadExtFile(&owner_, &e2), 0x800Eu) << "the next file before the first";
+    ASSERT_EQ(avi_sdk_OpenExtFile(&owner_, "AVIN0001.INE", &e1), 0u);
+    ASSERT_EQ(qmf_AviApi_GetFileStates(repairer_.index, &state, &thumb, &ext), 0u);
+    EXPECT_EQ(ext, 0x33);
+    ASSERT_EQ(avi_sdk_ReadExtFile(&owner_, &e2), 0u);
+    ASSERT_EQ(qmf_AviApi_GetFileStates(repairer_.index, &state, &thumb, &ext), 0u);
+    EXPECT_EQ(ext, 0x34);
+    int16_t value = 0;
+    uint16_t version = 0;
+    ASSERT_EQ(avi_sdk_GetPropFileValue(&owner_, &value), 0u);
+    ASSERT_EQ(avi_sdk_GetFormatVersion(&owner_, &version), 0u);
+    EXPECT_EQ(value, 2);
+    EXPECT_EQ(static_cast<uint16_t>(value), version);
+    avi_sdk_DeleteAVIndex(&owner_);
+    repairer_.index = nullptr;
+    for (qmf_AviFile* f : {&p, &e1, &e2}) qmf_avi_FClose(f);
 }
 
 TEST_F(AviSdkCase, CreationRefusesOtherFormatsAndEmptySizes) {

@@ -8,7 +8,7 @@
 
 #include "avindex/acsr/avi_acsr.h"
 #include "avindex/lib/tests/avi_registrar_case.h"
-#include "avindex/sdk/avi_repairer.h"
+#include "avindex/agent/avi_repairer.h"
 #include "avindex/sdk/avi_sdk.h"
 
 namespace sdk_rcst_test {

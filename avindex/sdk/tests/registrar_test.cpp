@@ -8,7 +8,7 @@
 
 #include "avindex/acsr/avi_acsr.h"
 #include "avindex/lib/tests/avi_test_files.h"
-#include "avindex/sdk/avi_repairer.h"
+#include "avindex/agent/avi_repairer.h"
 #include "avindex/sdk/avi_sdk.h"
 
 namespace sdk_registrar_test {
@@ -116,6 +116,46 @@ TEST_F(AviSdkRegistrar, AnIndexIsInitialisedFromATemplateWithItsNameAndFolders) 
     const uint32_t r = avi_sdk_InitAVIndex(&owner_, nullptr, nullptr, kTime, kZone, kZone, 7, "X", 0, movies_);
     EXPECT_GE(r, 0x8001u);
     EXPECT_LE(r, 0x8028u);
+}
+
+// The date folder of a date-time record's local day, under the folder that holds the date
+// folders: found for a time of the same local day in the record's zone, not for the next
+// day; the variant judges the day in the index's default zone (here 540, as the index was
+// made).
+TEST_F(AviSdkRegistrar, TheDateEntryOfARecordsLocalDayIsFoundInItsZoneOrTheIndexs) {
+    qmf_AviEntryId root = 0, top = 0, day = 0;
+    ASSERT_EQ(qmf_AviApi_GetRootEntry(index(), &root), 0u);
+    ASSERT_EQ(qmf_AviApi_GetChildFolderList(index(), root, 0, 1, &top), 0u);
+    // 2026-12-18 09:30:00 local at +09:00: 00:30 UTC (seconds since 1972).
+    const qmf_AviDateTime utc{2026, 12, 18, 0, 30, 0};
+    uint32_t seconds = 0;
+    ASSERT_EQ(qmf_avi_DateToSecondsStrict(&utc, &seconds), 0u);
+    ASSERT_EQ(qmf_AviApi_AppendFolderEntry(index(), top, seconds, kQmfAviHoldsContents, 0, kZone, 1, &day), 0u);
+    struct {
+        CS_AviDateTime record;
+        uint8_t found;   // in the record's zone
+        uint8_t foundEx; // in the index's zone
+    } cases[] = {
+        {{540, 2026, 12, 18, 23, 59, 59}, 1, 1},
+        {{540, 2026, 12, 18, 0, 0, 0}, 1, 1},
+        {{540, 2026, 12, 19, 0, 0, 0}, 0, 0},
+        {{0, 2026, 12, 18, 10, 0, 0}, 1, 1},     // 19:00 at +09:00, the same day there
+        {{0, 2026, 12, 18, 16, 0, 0}, 1, 0},     // the 18th in UTC, 01:00 of the 19th at +09:00
+        {{-300, 2026, 12, 17, 20, 0, 0}, 0, 1},  // the 17th at -05:00 is the 18th at +09:00
+    };
+    for (const auto& c : cases) {
+        uint8_t found = 9, foundEx = 9;
+        EXPECT_EQ(avi_sdk_FindDateEntry(&owner_, &c.record, top, &found), 0u);
+        EXPECT_EQ(found, c.found) << c.record.day << " " << int(c.record.hour) << " " << c.record.timeZone;
+        EXPECT_EQ(avi_sdk_FindDateEntryEx(&owner_, 1, &c.record, top, &foundEx), 0u);
+        EXPECT_EQ(foundEx, c.foundEx) << c.record.day << " " << int(c.record.hour) << " " << c.record.timeZone;
+        EXPECT_EQ(avi_sdk_FindDateEntryEx(&owner_, 0, &c.record, top, &foundEx), 0u);
+        EXPECT_EQ(foundEx, c.found) << "flag 0: the record's own zone, as FindDateEntry";
+    }
+    const CS_AviDateTime bad{540, 2026, 13, 1, 0, 0, 0};
+    uint8_t found = 9;
+    EXPECT_EQ(avi_sdk_FindDateEntry(&owner_, &bad, top, &found), 0x8006u) << "a month out of range";
+    EXPECT_EQ(found, 0u);
 }
 
 TEST_F(AviSdkRegistrar, TheAgentsTemplateWriterAndManagedFlagsAreTheInitialiserAndTheOptionBits) {

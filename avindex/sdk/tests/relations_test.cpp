@@ -120,6 +120,25 @@ TEST_F(AviSdkRelations, PlayListItemsGoWhereTheyAreInsertedAndTheirFoldersKnowTh
     EXPECT_EQ(time, 1170u) << "the parent stamped";
 }
 
+// A content linked to a collection (kind 5) is its member, appended at the time given.
+TEST_F(AviSdkRelations, ALinkedEntryIsACollectionsMember) {
+    qmf_AviIndex* index = editor_->head.aviHandle;
+    qmf_AviEntryId registry = 0, collection = 0;
+    ASSERT_EQ(qmf_AviApi_CreateCollectionRegistry(index, 1, &registry), 0u);
+    ASSERT_EQ(qmf_AviApi_CreateCollectionEntry(index, registry, 1300, kQmfAviNoUserCode, 1, &collection), 0u);
+    const qmf_AviEntryId a = movie(movies_, 1310), b = movie(movies_, 1311);
+    ASSERT_EQ(avi_sdk_LinkEntry(&owner_, collection, 1320, nullptr, a), 0u);
+    ASSERT_EQ(avi_sdk_LinkEntry(&owner_, collection, 1321, nullptr, b), 0u);
+    uint32_t count = 0;
+    qmf_AviEntryId members[2] = {};
+    ASSERT_EQ(qmf_AviApi_GetCollectionMemberEntryCount(index, collection, &count), 0u);
+    ASSERT_EQ(count, 2u);
+    ASSERT_EQ(qmf_AviApi_GetCollectionMemberEntryList(index, collection, 0, 2, members), 0u);
+    EXPECT_EQ(members[0], a);
+    EXPECT_EQ(members[1], b);
+    EXPECT_NE(avi_sdk_LinkEntry(&owner_, a, 1322, nullptr, b), 0u) << "a content is no collection";
+}
+
 TEST_F(AviSdkRelations, CollectionFoldersHoldItemsInOrderAndEachItemItsFolders) {
     qmf_AviEntryId top = 0, folder = 0;
     ASSERT_EQ(avi_sdk_CreateCollectionFolder(&owner_, root_, 1200, 18, 0x7FFF, 1, &top), 0u);

@@ -12,7 +12,7 @@
 
 #include "avindex/acsr/avi_acsr.h"
 #include "avindex/lib/avi_host_port.h"
-#include "avindex/sdk/avi_repairer.h"
+#include "avindex/agent/avi_repairer.h"
 #include "avindex/sdk/avi_sdk.h"
 #include "fs/fsys/fsys.h"
 #include "fs/fsys/tests/fsys_fixture.h"

@@ -154,6 +154,34 @@ TEST_F(AviSdkSubTables, EachInformationRecordIsAbsentFirstAndThenReadBackAsWritt
     EXPECT_EQ(std::memcmp(marks.data, m.data, 16), 0);
 }
 
+// A repair's registration hands the library its reference codes with the letter in the high
+// byte (0x4E00 "N"); the header reads with the letters as the editor's own does.
+TEST_F(AviSdkSubTables, AGpsHeaderOfARepairsRegistrationReadsWithItsLetters) {
+    const uint8_t base[5] = {1, 2, 3, 4, 5}, bitmap[8] = {0, 0, 0, 0, 0, 0, 3, 0xFF};
+    const uint8_t text[16] = {'G', 'P', 'S'};
+    const qmf_AviExt202Record head{};
+    const struct {
+        uint16_t speed, track, direction;
+        char letters[3];
+    } cases[] = {
+        {0x4E00, 0x5400, 0x4D00, {'N', 'T', 'M'}},
+        {'K', 'M', 'T', {'K', 'M', 'T'}},
+        {0x4E01, 0x0054, 0x1200, {0x01, 'T', 0x12}},  // the low byte, or the high one when the low is 0
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(qmf_AviApi_CreateExtData202(index(), sub_, 5, 1, base, bitmap, text, c.speed, c.track, c.direction, 0,
+                                              &head),
+                  0u);
+        uint32_t exists = 0;
+        avi_StoredGpsHeader gps{};
+        ASSERT_EQ(avi_sdk_GetSubEntryTableCInfo(&owner_, sub_, &exists, &gps), 0u);
+        EXPECT_EQ(exists, 1u);
+        EXPECT_EQ(gps.speedRef, c.letters[0]) << std::hex << c.speed;
+        EXPECT_EQ(gps.trackRef, c.letters[1]) << std::hex << c.track;
+        EXPECT_EQ(gps.directionRef, c.letters[2]) << std::hex << c.direction;
+    }
+}
+
 TEST_F(AviSdkSubTables, TimeElementsGoInOverSeveralCallsAndAreReadFromOneWithinTheTable) {
     const uint8_t base[5] = {};
     ASSERT_EQ(avi_sdk_SetSubEntryTableBInfo(&owner_, sub_, 0x101, 1, 0, base), 0u);

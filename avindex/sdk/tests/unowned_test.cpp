@@ -1,18 +1,14 @@
-// The names without an owner yet answer the internal failure, with null arguments too.
+// The settled rows of the wrappers answer without an engine, with null arguments too.
 #include "avindex/sdk/avi_sdk.h"
 
 #include <gtest/gtest.h>
 
-TEST(AviSdkUnowned, EachNameWithoutAnOwnerAnswersInternalFailure) {
-    EXPECT_EQ(avi_edit_CountContentsBefore({}, {}, {}, {}, {}, {}), AVI_SDK_ERR_INTERNAL) << "avi_edit_CountContentsBefore";
-    EXPECT_EQ(avi_edit_GetContentIdentity({}, {}, {}), AVI_SDK_ERR_INTERNAL) << "avi_edit_GetContentIdentity";
-    EXPECT_EQ(avi_edit_MatchContentIdentity({}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}), AVI_SDK_ERR_INTERNAL) << "avi_edit_MatchContentIdentity";
-    EXPECT_EQ(avi_file_IsWritable(), AVI_SDK_ERR_INTERNAL) << "avi_file_IsWritable";
-    EXPECT_EQ(avi_lib_ConvertPlayListItem({}, {}, {}), AVI_SDK_ERR_INTERNAL) << "avi_lib_ConvertPlayListItem";
-    EXPECT_EQ(avi_lib_ConvertPlayListState({}, {}, {}, {}, {}), AVI_SDK_ERR_INTERNAL) << "avi_lib_ConvertPlayListState";
-    EXPECT_EQ(avi_lib_IsMovieKind({}), AVI_SDK_ERR_INTERNAL) << "avi_lib_IsMovieKind";
-    EXPECT_EQ(avi_lib_IsSameMarkHeader({}, {}, {}), AVI_SDK_ERR_INTERNAL) << "avi_lib_IsSameMarkHeader";
-}
+#include <cstdio>
+#include <functional>
+#include <set>
+#include <string>
+
+#include "avindex/acsr/avi_acsr.h"
 
 TEST(AviSdkUnowned, TheSettledRowsAnswerInternalFailureAndTheGrowthCheckClearsItsOutputs) {
     EXPECT_EQ(avi_sdk_GetBytePairList(nullptr, 0, 1, nullptr), 0x8004u) << "built";
@@ -46,19 +42,67 @@ TEST(AviSdkUnowned, TheWrappersOfPlainValuesAnswerInternalFailure) {
     EXPECT_EQ(avi_sdk_GetContentExtFlags(nullptr, 1, 0, 0, nullptr, nullptr), 0x8004u) << "built";
     EXPECT_EQ(avi_sdk_GetContentPositionC(nullptr, 0, 0, 0, nullptr, nullptr), 0x8004u) << "built";
     EXPECT_EQ(avi_sdk_InitAVIndex(nullptr, nullptr, nullptr, 0, 0, 0, 0, nullptr, 0, nullptr), 0x8004u) << "built";
-    EXPECT_EQ(avi_sdk_CalcRateValue(nullptr, 32, nullptr), 0x8006u) << "built: no output";
+    EXPECT_EQ(avi_sdk_CalcRateValue(nullptr, 32, nullptr), 0x8004u) << "built: the index object first";
     EXPECT_EQ(avi_sdk_CalcTimeA(nullptr, 0, 0, 0, nullptr, nullptr), 0x8004u) << "built";
     EXPECT_EQ(avi_sdk_CalcTimeB(nullptr, 0, 0, 0, 0, nullptr), 0x8004u) << "built";
     EXPECT_EQ(avi_sdk_LinkEntry(nullptr, 1, 0, nullptr, 2), 0x8004u) << "built";
     uint8_t found = 9;
     EXPECT_EQ(avi_sdk_FindDateEntryEx(nullptr, 1, nullptr, 0, &found), 0x8004u) << "built";
     EXPECT_EQ(found, 0u) << "a call that fails finds nothing";
-    EXPECT_EQ(avi_sdk_NewPlayListItemRef(nullptr, 1, 0, 0, nullptr, nullptr), AVI_SDK_ERR_INTERNAL);
-    EXPECT_EQ(avi_sdk_SetPlayListRange(nullptr, 1, 0, 0, nullptr, 0, 0, 0, nullptr, nullptr, nullptr, nullptr),
-              AVI_SDK_ERR_INTERNAL);
-    EXPECT_EQ(avi_sdk_CheckPlayListRange(nullptr, 1, 0, nullptr, 0, 0, 0, nullptr, nullptr, nullptr),
-              AVI_SDK_ERR_INTERNAL);
     EXPECT_EQ(avi_sdk_AddUInt64(nullptr, 0, 1, 0, 1, nullptr, nullptr), 0u) << "built: no index object needed";
     EXPECT_EQ(avi_sdk_MulUInt32(nullptr, 2, 3, nullptr, nullptr), 0u) << "built";
     EXPECT_EQ(avi_sdk_CompareUInt64(nullptr, 0, 1, 0, 2, nullptr), 0u) << "built";
+}
+
+// Every wrapper runs the frame: without an engine it answers 0x8004 (the wrappers over the
+// library operations no module lays out yet too, which answered 0x800A whatever the owner
+// held), and its failure is logged under a function code no other wrapper has (0x817E is
+// FindDateEntry's, no longer the merge step's; 0x8112-0x8115 the play-list ranges', no
+// longer the divisions').
+TEST(AviSdkUnowned, EveryWrapperWithoutAnEngineAnswers8004UnderItsOwnCode) {
+    CS_AviAcsr owner;
+    const uint8_t date[10] = {};
+    uint32_t a = 0, b = 0;
+    uint8_t found = 9;
+    qmf_AviEntryId entry = 0, file = 0;
+    qmf_AviMergeState state{};
+    qmf_AviMergeStep step{};
+    struct Call {
+        uint32_t code;
+        std::function<uint32_t()> call;
+    } calls[] = {
+        {0x817E, [&] { return avi_sdk_FindDateEntry(&owner, date, 1, &found); }},
+        {0x817D, [&] { return avi_sdk_FindDateEntryEx(&owner, 1, date, 1, &found); }},
+        {0x817F, [&] { return avi_sdk_GetDateContentList(&owner, 0, 1, &a, &b, &a, &b); }},
+        {0x8164, [&] { return avi_sdk_MergeNext(&owner, &state, &step, &a); }},
+        {0x8115, [&] { return avi_sdk_NewPlayListItemRef(&owner, 1, 0, 0, nullptr, &entry); }},
+        {0x8114, [&] { return avi_sdk_SetPlayListRange(&owner, 1, 0, 0, nullptr, 0, 0, 0, date, date, &a, &b); }},
+        {0x8113, [&] { return avi_sdk_SetPlayListFolderRange(&owner, 1, 3, nullptr, 0, 0, date, date, &a); }},
+        {0x8112, [&] { return avi_sdk_CheckPlayListRange(&owner, 1, 0, nullptr, 0, 0, 0, date, date, &a); }},
+        {0x811E, [&] { return avi_sdk_DivideContent(&owner, 1, 0, 0, 0, 0, 0, nullptr, nullptr, &entry); }},
+        {0x8122, [&] { return avi_sdk_DivideKind18Entry(&owner, 1, 0, 0, 0, 0, nullptr, nullptr, &entry); }},
+        {0x8126, [&] { return avi_sdk_DivideContentFile(&owner, 1, 0, 0, 0, 0, 0, 0, nullptr, nullptr, &entry, &file); }},
+        {0x812A, [&] { return avi_sdk_DivideContentAtFile(&owner, 1, 0, 0, 0, &entry); }},
+        {0x8168, [&] { return avi_sdk_LinkEntry(&owner, 1, 0, nullptr, 2); }},
+        {0x8118, [&] { return avi_sdk_CalcRateValue(&owner, 32, &a); }},
+        {0x8008, [&] { return avi_sdk_CreateExtFile(&owner, nullptr, "AVIN0001.INE", 0, 512, nullptr, nullptr); }},
+        {0x800E, [&] { return avi_sdk_OpenExtFile(&owner, "AVIN0001.INE", nullptr); }},
+        {0x800F, [&] { return avi_sdk_ReadExtFile(&owner, nullptr); }},
+        {0x800B, [&] { return avi_sdk_ReloadPropFile(&owner, nullptr); }},
+    };
+    std::set<uint32_t> seen;
+    for (const Call& c : calls) {
+        ::testing::internal::CaptureStdout();
+        const uint32_t r = c.call();
+        const std::string printed = ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(r, 0x8004u) << std::hex << c.code;
+        char expected[64];
+        std::snprintf(expected, sizeof expected, "AV Index SDK::Unknown Function[0x%08X]", c.code);
+        EXPECT_NE(printed.find(expected), std::string::npos) << printed;
+        EXPECT_TRUE(seen.insert(c.code).second) << std::hex << c.code;
+    }
+    int16_t value = 7;
+    EXPECT_EQ(avi_sdk_GetPropFileValue(&owner, &value), 0x8004u);
+    EXPECT_EQ(value, 7) << "untouched by a failing call";
+    EXPECT_EQ(found, 0u) << "a call that fails finds nothing";
 }

@@ -18,6 +18,7 @@
 #include "connect/ptp/pfw_alloc.h"
 #include "connect/ptp/ptp_dsc.h"
 #include "platform/sys/sys.h"
+#include "platform/usb/ptpt_usb.h"
 #include "sim/printer/dps_printer.h"
 #include "sim/testkit/testkit.h"
 
@@ -87,6 +88,7 @@ class DpsService : public ::testing::Test {
 protected:
     void SetUp() override {
         testkit::fresh_machine(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        ptpt_select_usb(false);  // the printer on the transport's loopback
         heard = new Heard;
         static bool timerTask = false;
         if (!timerTask) {

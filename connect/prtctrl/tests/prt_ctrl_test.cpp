@@ -21,6 +21,7 @@
 #include "connect/usbctrl/usb_ctrl.h"
 #include "connect/usbctrl/usb_ctrl_local.h"
 #include "platform/sys/sys.h"
+#include "platform/usb/ptpt_usb.h"
 #include "sim/printer/dps_printer.h"
 #include "sim/testkit/testkit.h"
 
@@ -80,6 +81,7 @@ class PrtCtrlPrint : public ::testing::Test {
 protected:
     void SetUp() override {
         testkit::fresh_machine(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        ptpt_select_usb(false);  // the printer on the transport's loopback
         CMN_CreateOsalObjects();
         CMN_Setconf_Param();
         ASSERT_EQ(Bkup_init(), 0);
@@ -303,6 +305,28 @@ TEST_F(PrtCtrlPrint, ThePlaybackScreensListGoesToThePrinterAndEndsWithThePrint) 
         dated = dated || text.str().find("<date>2025/06/30</date>") != std::string::npos;
     }
     EXPECT_TRUE(dated);
+    EXPECT_EQ(PB_PRINT_JobCount(), 0u);
+}
+
+// A print order of all 999 pictures of a card: playback hands print control every one, and
+// the printer gets them in print control's jobs.
+TEST_F(PrtCtrlPrint, APlaybackPrintOrderOf999PicturesPrintsEveryOne) {
+    sim::PrinterScript script;
+    connect(script);
+    PbPrintStartReq req{[](uint32_t position, PbPrintEntry* out) -> uint32_t {
+                            if (position >= 999) return 0;
+                            *out = PbPrintEntry{0, 100, uint16_t(1 + position)};
+                            return position + 1;
+                        },
+                        [](char* out, uint32_t length) { std::memset(out, 0, length); }, 999};
+    ASSERT_EQ(PB_PRINT_Start(&req), 0);
+    EXPECT_EQ(PB_PRINT_JobCount(), 999u);
+    ASSERT_TRUE(wait_until([&] { return has_event(PRT_CTRL_EV_DONE); }, 300000))
+        << ::testing::PrintToString(printer_.jobSizes());
+    EXPECT_EQ(printer_.jobSizes(), (std::vector<uint32_t>{500, 499}));
+    std::vector<uint32_t> files = printer_.jobFiles();
+    ASSERT_EQ(files.size(), 999u);
+    for (uint32_t i = 0; i < 999; ++i) ASSERT_EQ(files[i], ptp_dsc_EncodeHandle(0, 100, i + 1)) << i;
     EXPECT_EQ(PB_PRINT_JobCount(), 0u);
 }
 

@@ -9,6 +9,7 @@
 #include "connect/ptp/ptp_api.h"
 #include "connect/ptp/pfw_alloc.h"
 #include "platform/usb/ptpt.h"
+#include "platform/usb/ptpt_usb.h"
 
 namespace ptp_core_test {
 
@@ -54,8 +55,12 @@ void api(uint32_t kind, int32_t value, void*) {
     if (kind == 9) g_apiRequest = uint32_t(value);
 }
 
+// The check of an operation the responder refuses (a parameter it cannot take).
+int32_t refuse(ptp_transaction*, const uint8_t*, uint32_t) { return 0x201D; }
+
 const ptp_operation kOps[] = {
     {0x1002, PTP_DIR_NONE, accept, nullptr, respond_ok},
+    {0x100C, PTP_DIR_IN, refuse, consume, respond_ok},
     {0x1001, PTP_DIR_OUT, accept, fill, respond_ok},
     {0x100D, PTP_DIR_IN, accept, consume, respond_ok},
     {0, 0, nullptr, nullptr, nullptr},
@@ -85,6 +90,7 @@ uint16_t code_of(const std::vector<uint8_t>& c) { return c.size() >= 8 ? uint16_
 class PtpCore : public ::testing::Test {
 protected:
     void SetUp() override {
+        ptpt_select_usb(false);  // the test plays the PC on the transport's loopback
         dps_worker_info.callback = upper;
         dps_worker_info.operations = kOps;
         dps_worker_info.events = kEvents;
@@ -225,6 +231,25 @@ TEST_F(PtpCore, ATransportErrorWaitsForTheTransportToBeReadyAgain) {
     c = command(0x1002, 12, {1});
     ASSERT_TRUE(ptpt_host_write(c.data(), uint32_t(c.size())));
     EXPECT_EQ(code_of(read()), 0x2001);
+}
+
+// The host's data phase of an operation the responder refuses ends with the halt: it never
+// reaches the responder as the next command once the host has made it ready again.
+TEST_F(PtpCore, TheDataPhaseOfARefusedOperationNeverBecomesTheNextCommand) {
+    auto c = command(0x100C, 21, {0, 0});
+    std::vector<uint8_t> d(12 + 40, 0x11);
+    pfw_data_header(d.data(), uint32_t(d.size()), 0x100C, 21);
+    ASSERT_TRUE(ptpt_host_write(c.data(), uint32_t(c.size())));
+    ptpt_host_write(d.data(), uint32_t(d.size()));  // before or after the halt: refused either way
+    EXPECT_EQ(wait_error(), 0x201D);
+    ASSERT_TRUE(wait_state(7));
+    ready();
+    c = command(0x1002, 22, {1});
+    ASSERT_TRUE(ptpt_host_write(c.data(), uint32_t(c.size())));
+    auto r = read();
+    EXPECT_EQ(code_of(r), 0x2001);
+    EXPECT_EQ(g_last.code, 0x1002) << "the next command is the host's";
+    ASSERT_TRUE(wait_state(3));
 }
 
 TEST_F(PtpCore, EventsRequestsAndASecondStart) {

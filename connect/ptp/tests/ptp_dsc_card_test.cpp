@@ -58,6 +58,7 @@ protected:
     // The card in the slot, the DCF file manager started, the responder with a session and
     // storage 0 added.
     void connect() {
+        loopback_wire();
         int context = 0;
         ASSERT_EQ(ptp_dsc_Start(&context), 0);
         started_ = true;

@@ -24,6 +24,10 @@ using namespace ptp_host_case;
 class PtpDsc : public PtpHostCase<::testing::Test> {
 protected:
     void SetUp() override {
+        loopback_wire();
+        start_responder();
+    }
+    void start_responder() {
         int context = 0;
         ASSERT_EQ(ptp_dsc_Start(&context), 0);
         ASSERT_TRUE(wait_state(7));
@@ -348,7 +352,7 @@ class PtpDscUsb : public PtpDsc {
 protected:
     void SetUp() override {
         usb_wire_up();
-        PtpDsc::SetUp();
+        start_responder();
     }
     void TearDown() override {
         PtpDsc::TearDown();

@@ -43,6 +43,10 @@ inline std::vector<uint16_t> read_array16(const uint8_t** at) {
     return v;
 }
 
+// The responder's own cases run over the transport's loopback, the test playing the PC in
+// the same process; the camera's transport is the still-image function.
+inline void loopback_wire() { ptpt_select_usb(false); }
+
 // The transport over the still-image function, for a case whose PC is on the USB wire: a
 // fresh machine, the function loaded and selected; and all of it taken down again.
 inline void usb_wire_up() {
@@ -54,7 +58,7 @@ inline void usb_wire_up() {
 }
 inline void usb_wire_down() {
     klib::usb::disconnect();
-    ptpt_select_usb(false);
+    loopback_wire();
     exit_usbg_stillimage();
     klib::usb::clear_events();
 }

@@ -17,6 +17,7 @@
 #include "fs/dfm/tests/dfm_card_fixture.h"
 #include "fs/fmgr/tests/fmgr_fixture.h"
 #include "fs/fsys/tests/fsys_fixture.h"
+#include "platform/usb/ptpt_usb.h"
 #include "sim/printer/dps_printer.h"
 #include "sim/testkit/testkit.h"
 
@@ -90,7 +91,9 @@ TEST_F(PtpPrintCard, ThePrinterFetchesEveryImageOfAJobAsTheCardHoldsIt) {
         tsk_sys_timer_mgr();
         return nullptr;
     }, nullptr), 0);
-    // The still-image class: the responder with the card's storage, then the print function.
+    // The still-image class: the responder with the card's storage, then the print function,
+    // the printer on the transport's loopback.
+    ptpt_select_usb(false);
     int context = 0;
     ASSERT_EQ(ptp_dsc_Start(&context), 0);
     ptp_dsc_SelectDrive(0);

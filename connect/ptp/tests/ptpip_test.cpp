@@ -72,6 +72,10 @@ std::vector<uint8_t> words(std::vector<uint32_t> w) {
 class PtpIp : public ::testing::Test {
 protected:
     void SetUp() override {
+        ptp_host_case::loopback_wire();
+        start_bridge();
+    }
+    void start_bridge() {
         int context = 0;
         ASSERT_EQ(ptp_dsc_Start(&context), 0);
         ASSERT_EQ(ptpip_listen(0, &port_), 0);
@@ -171,7 +175,7 @@ class PtpIpUsb : public PtpIp {
 protected:
     void SetUp() override {
         ptp_host_case::usb_wire_up();
-        PtpIp::SetUp();
+        start_bridge();
     }
     void TearDown() override {
         PtpIp::TearDown();
@@ -179,6 +183,16 @@ protected:
     }
 };
 
-TEST_F(PtpIpUsb, APcOpensASessionReadsTheDeviceInfoAndHearsOfACard) { a_pc_session(); }
+TEST_F(PtpIpUsb, APcOpensASessionReadsTheDeviceInfoAndHearsOfACard) {
+    using klib::usb::bytes_moved;
+    const uint64_t in = bytes_moved(klib::usb::kBulkIn), out = bytes_moved(klib::usb::kBulkOut),
+                   events = bytes_moved(klib::usb::kIntIn);
+    a_pc_session();
+    // All of it crossed the still-image function's endpoints: five commands out, their
+    // responses and the device information (over 100 bytes) in, the StoreAdded event.
+    EXPECT_EQ(bytes_moved(klib::usb::kBulkOut) - out, 2u * 16 + 3u * 12);
+    EXPECT_GE(bytes_moved(klib::usb::kBulkIn) - in, 5u * 12 + 12 + 100);
+    EXPECT_EQ(bytes_moved(klib::usb::kIntIn) - events, 16u);
+}
 
 }  // namespace ptpip_test

@@ -21,6 +21,7 @@
 #include "platform/bkup/bkup.h"
 #include "platform/sys/sys.h"
 #include "platform/usb/ptpt.h"
+#include "platform/usb/ptpt_usb.h"
 #include "platform/usb/usbif.h"
 #include "sim/printer/dps_printer.h"
 #include "sim/testkit/testkit.h"
@@ -41,6 +42,7 @@ class UsbStillImage : public ::testing::Test {
 protected:
     void SetUp() override {
         testkit::fresh_machine(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        ptpt_select_usb(false);  // the printer on the transport's loopback
         CMN_CreateOsalObjects();
         CMN_Setconf_Param();
         ASSERT_EQ(Bkup_init(), 0);

@@ -286,6 +286,57 @@ TEST_F(CecLine, UnknownOpcodesGetFeatureAbortOnlyWhenDirectedFromADevice) {
     EXPECT_EQ(sent(mark), (std::vector<Bytes>{{0x40, 0x90, 0x00}}));
 }
 
+// The line as a follower and an initiator sees it: the camera acknowledges the frames sent
+// to its logical address and no other device's, and starts each frame of its own only
+// after the signal free time: 5 bit periods after another initiator's frame, 7 after a
+// frame of its own, 3 before the retry of a frame that broke off.
+TEST_F(CecLine, TheCameraAcknowledgesItsOwnAddressAndKeepsTheSignalFreeTime) {
+    online(4);
+    const size_t mark = line_mark();
+    sim::hdmi::tv_send({0x04, 0x8F});  // Give Device Power Status
+    sys::sleep_ns(300 * kMs);
+    sim::hdmi::tv_send({0x08, 0x8F});  // to another playback device
+    sys::sleep_ns(300 * kMs);
+    checked_ = seen_.size();
+    ASSERT_EQ(send({0x40, 0x0D}), 0);
+    ASSERT_EQ(send({0x4F, 0x82, 0x10, 0x00}), 0);
+    ASSERT_TRUE(wait_note(CEC_NOTE_SENT, 0));
+    ASSERT_TRUE(wait_note(CEC_NOTE_SENT, 0));
+    sim::hdmi::cec_send_errors(1);
+    ASSERT_EQ(send({0x40, 0x0D}), 0);
+    ASSERT_TRUE(wait_note(CEC_NOTE_SENT, 0));
+    EXPECT_EQ(last(CEC_NOTE_SENT).first, 0);
+
+    const auto frames = sim::hdmi::cec_frames();
+    auto end_of = [](const sim::hdmi::LineFrame& f) { return f.start + 4500000 + int64_t(f.bytes.size()) * 24000000; };
+    constexpr double kBitMs = 2.4;
+    int tv_frames = 0, own_frames = 0;
+    for (size_t i = mark; i < frames.size(); ++i) {
+        const sim::hdmi::LineFrame& f = frames[i];
+        if (f.from_tv) {
+            ++tv_frames;
+            EXPECT_EQ(f.acked, (f.bytes[0] & 0x0F) == 4) << "header " << int(f.bytes[0]);
+            continue;
+        }
+        ++own_frames;
+        const sim::hdmi::LineFrame& before = frames[i - 1];
+        const double free_periods = double(f.start - end_of(before)) / kMs / kBitMs;
+        const bool retry = !before.from_tv && before.bytes == f.bytes && !before.acked;
+        const double least = retry ? 3 : before.from_tv ? 5 : 7;
+        EXPECT_GE(free_periods, least) << "frame " << i - mark << " header " << int(f.bytes[0]);
+    }
+    EXPECT_EQ(tv_frames, 2);
+    EXPECT_EQ(sent(mark), (std::vector<Bytes>{{0x40, 0x90, 0x00}, {0x40, 0x0D}, {0x4F, 0x82, 0x10, 0x00}, {0x40, 0x0D},
+                                             {0x40, 0x0D}}));
+    EXPECT_EQ(own_frames, 5);
+
+    // As the pin analyser reads the line: the acknowledge bits of the TV's two frames.
+    if (std::system("command -v cec-ctl >/dev/null 2>&1") != 0) return;
+    const std::string text = trace_text();
+    EXPECT_NE(text.find("rx 0x04 ACK: TV to Playback Device 1"), std::string::npos) << text;
+    EXPECT_NE(text.find("rx 0x08 NACK: TV to Playback Device 2"), std::string::npos) << text;
+}
+
 TEST_F(CecLine, AHeldKeyRepeatsThenTimesOutThenIsReleased) {
     online(4);
     ASSERT_EQ(value_ioctl(CEC_IOC_KEY_INTERVAL, 100), 0);
@@ -295,7 +346,9 @@ TEST_F(CecLine, AHeldKeyRepeatsThenTimesOutThenIsReleased) {
         sim::hdmi::tv_send({0x04, 0x44, 0x44});
         sys::sleep_ns(400 * kMs);
     }
-    int64_t last_press = t0 + 800 * kMs;
+    // The controller has a frame once it has ended on the line: 4.5 ms of start bit and
+    // 24 ms a byte.
+    int64_t last_press = t0 + 800 * kMs + 76500 * kMs / 1000;
     ASSERT_TRUE(wait_note(CEC_NOTE_KEY_TIMEOUT, 0x44));
     int64_t timed_out = sys::monotonic_ns();
     ASSERT_TRUE(wait_note(CEC_NOTE_KEY_RELEASED, 0x44));
@@ -343,8 +396,10 @@ TEST_F(CecLine, AnUnansweredLongFrameFailsAfterItsChecksAndBadRecordsAreRefused)
 
 TEST_F(CecLine, TheHistoryKeepsTheLastSixteenFrames) {
     online(4);
-    for (int i = 0; i < 20; ++i) sim::hdmi::tv_send({0x04, 0x9E, uint8_t(i)});  // CEC version reports: no answer
-    sys::sleep_ns(2000 * kMs);
+    for (int i = 0; i < 20; ++i) sim::hdmi::tv_send({0x04, 0x9E, uint8_t(i)});  // CEC version reports
+    // Twenty frames of 76.5 ms, each answered with a Feature Abort of 100.5 ms, with the
+    // line's free times between them.
+    sys::sleep_ns(6000 * kMs);
     int proc = posix::open("/proc/driver/cec", O_RDWR);
     ASSERT_GE(proc, 0);
     EXPECT_EQ(posix::write(proc, "history\n", 8), 8);

@@ -14,6 +14,7 @@
 #include "cmake/test_main.h"
 #include "drivers/corehub2/corehub2.h"
 #include "fs/fsys/tests/fsys_fixture.h"
+#include "fs/mediamount/mediamount.h"
 #include "platform/klib/host.h"
 #include "platform/klib/module.h"
 #include "platform/posix/posix.h"
@@ -26,6 +27,17 @@ KLIB_DECLARE_MODULE(sdhost_drv);
 namespace {
 
 using sim::CardKind;
+
+// Whether the card driver took the error-log area the file system's log start handed it:
+// the area's header counter is 1 once the driver accepted it (0xFFFF: refused).
+void expect_driver_log_area_taken(CardKind kind) {
+    uint8_t* data = nullptr;
+    uint32_t size = 0;
+    const int32_t area = kind == CardKind::Vx ? MML_AREA_VXDRVLOG : MML_AREA_MMCDRVLOG;
+    ASSERT_EQ(MediaMountLog_GetAreaInfo(area, nullptr, &data, &size), 0);
+    const uint8_t* header = data - 16;
+    EXPECT_EQ(header[14] << 8 | header[15], 1) << "the driver refused its error-log area";
+}
 
 struct Volume {
     const char* name;
@@ -47,9 +59,12 @@ TEST_P(CardsUnderTheFileSystem, FilledThroughTheDriverPassFsckAndList) {
     ASSERT_EQ(klib::insmod(KLIB_MODULE(cardslot_drv)), 0);
     ASSERT_EQ(klib::insmod(KLIB_MODULE(sdhost_drv)), 0);
     std::string image = fsystest::fat_image("card.img", v.fat, v.mib);
+    // The file system starts before a card is mounted, as at the camera's start: a mounted
+    // card's driver refuses a new error-log area.
+    fsystest::init_fsys();
+    expect_driver_log_area_taken(v.kind);
     fsystest::insert(v.kind, "card.img");
     ASSERT_TRUE(posix::has_node(v.block_node));
-    fsystest::init_fsys();
     char letter = fsystest::mount(v.block_node);
     ASSERT_NE(letter, 0);
     std::string root = std::string(1, letter) + ":\\";
@@ -100,6 +115,8 @@ TEST(OlderCardUnderTheFileSystem, FilledAndReloadedReadsBackIntoAVolumeThatPasse
     ASSERT_EQ(klib::insmod(KLIB_MODULE(cardslot_drv)), 0);
     std::string raw = fsystest::media("older.img");
     ASSERT_EQ(sim::vxcard::write_older_image(raw, 8, 1024, {300, 700}), "");
+    fsystest::init_fsys();
+    expect_driver_log_area_taken(CardKind::Vx);
     std::ofstream(raw + ".profile") << "kind vx\nolder 1\nerase 16\n";
     ASSERT_EQ(sim::cardslot_insert(CardKind::Vx, "older.img"), "");
     auto char_call = [](unsigned long cmd, void* rec) {
@@ -123,7 +140,6 @@ TEST(OlderCardUnderTheFileSystem, FilledAndReloadedReadsBackIntoAVolumeThatPasse
     std::memcpy(&status, rec, 4);
     ASSERT_EQ(status, 0);
 
-    fsystest::init_fsys();
     char letter = fsystest::mount("/dev/vx");
     ASSERT_NE(letter, 0);
     std::string root = std::string(1, letter) + ":\\";

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -254,6 +255,53 @@ TEST_F(VxCard, AFailingReadWaitsHalfASecondBeforeItsThirdAttemptAndCyclesThePowe
         EXPECT_EQ(after.second, before.second) << c.fault_ms;
     }
     posix::close(fd);
+}
+
+// A card taken out and another put in between two looks at the detect line, nobody telling
+// the driver (no reject): the card put in has just powered up and does not answer the host's
+// parallel mode, so the write waits, is tried again and at its fourth attempt the card is
+// started afresh. That card is not the mounted one (another serial number in its system
+// information): the driver takes the mounted card as gone and the write fails, the new card
+// untouched. The mounted card itself put back the same way takes the write after the restart.
+TEST_F(VxCard, AWriteAfterACardWasSwappedUnseenNeverReachesTheOtherCard) {
+    const std::string media = testkit::root() + "/media/";
+    ASSERT_EQ(std::system(("mkdir -p " + media + " && truncate -s " + std::to_string(65536 * 512) + " " + media +
+                           "other.img && mkfs.fat -F 16 " + media + "other.img >/dev/null 2>&1")
+                              .c_str()),
+              0);
+    auto bytes = [&](const std::string& name) {
+        std::ifstream in(media + name, std::ios::binary | std::ios::ate);
+        std::vector<uint8_t> out(static_cast<size_t>(in.tellg()));
+        in.seekg(0);
+        in.read(reinterpret_cast<char*>(out.data()), static_cast<std::streamsize>(out.size()));
+        return out;
+    };
+    const std::vector<uint8_t> other = bytes("other.img");
+    const std::vector<uint8_t> sector(512, 0x5A);
+    for (const char* put : {"other.img", "vx.img"}) {
+        SCOPED_TRACE(std::string("put in: ") + put);
+        insert(65536, true);
+        ASSERT_EQ(mount(), 0);
+        int fd = posix::open("/dev/vx", O_RDWR);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(posix::lseek(fd, 3000 * 512, SEEK_SET), 3000 * 512);
+        ASSERT_EQ(posix::write(fd, sector.data(), 512), 512);
+        sim::cardslot_remove(sim::CardKind::Vx);
+        ASSERT_EQ(sim::cardslot_insert(sim::CardKind::Vx, put), "");
+        ASSERT_EQ(posix::lseek(fd, 3001 * 512, SEEK_SET), 3001 * 512);
+        const bool same = std::string(put) == "vx.img";
+        EXPECT_EQ(posix::write(fd, sector.data(), 512), same ? 512 : -1);
+        if (same) {
+            const std::vector<uint8_t> card = bytes("vx.img");
+            EXPECT_TRUE(std::equal(sector.begin(), sector.end(), card.begin() + 3001 * 512)) << "on the mounted card";
+        } else {
+            EXPECT_TRUE(bytes("other.img") == other) << "nothing reached the other card";
+        }
+        posix::close(fd);
+        int32_t status = 0;
+        EXPECT_EQ(char_ioctl(VX_IOC_UNMOUNT, &status), 0);
+        sim::cardslot_remove(sim::CardKind::Vx);
+    }
 }
 
 // A pin of the check that another holds fails the check and stays with its holder.

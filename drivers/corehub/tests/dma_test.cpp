@@ -9,6 +9,7 @@
 #include "drivers/corehub/kbp2610_dma.h"
 #include "drivers/corehub/tests/corehub_fixture.h"
 #include "platform/hw/hw.h"
+#include "platform/klib/interrupt.h"
 
 namespace corehub_test {
 namespace dma_test {
@@ -390,6 +391,62 @@ TEST_F(DmaController, TwoCallersFreeingAtOnceFreeEachLineOnce) {
             EXPECT_EQ(kbp2610_request_dma(ch, nullptr, 0), 0);
             EXPECT_EQ(kbp2610_free_dma(ch), 0);
         }
+    }
+    EXPECT_EQ(read_proc(), proc_text("free"));
+}
+
+// The unload while other callers request and free channels, round after round: the unload
+// gives back the lines of the channels still held and no other, so no line is freed twice
+// and none is left requested once the driver has gone; the next load hands every channel
+// out again.
+TEST_F(DmaController, AnUnloadWhileChannelsAreRequestedAndFreedLeavesEveryLineFree) {
+    // The flash module takes the lines of channels 3 and 6 itself (decompressor, flash).
+    static constexpr unsigned kMoved[3] = {1, 2, 4};
+    static constexpr unsigned kDriversLines[5] = {0, 1, 2, 4, 5};
+    struct Mover {
+        unsigned channel = 0;
+        std::atomic<bool>* stop = nullptr;
+        int held = 0;
+    };
+    for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        std::atomic<bool> stop{false};
+        Mover movers[3];
+        sys::ThreadHandle handles[3];
+        for (unsigned i = 0; i < 3; ++i) {
+            movers[i].channel = kMoved[i];
+            movers[i].stop = &stop;
+            ASSERT_EQ(sys::thread_create(&handles[i], {}, [](void* p) -> void* {
+                auto* m = static_cast<Mover*>(p);
+                while (!m->stop->load()) {
+                    if (kbp2610_request_dma(m->channel, nullptr, 0) == 0) {
+                        ++m->held;
+                        std::this_thread::yield();
+                        kbp2610_free_dma(m->channel);
+                    }
+                    std::this_thread::yield();
+                }
+                return nullptr;
+            }, &movers[i]), 0);
+        }
+        // Let them run, then unload under their feet.
+        while (movers[0].held + movers[1].held + movers[2].held < 3 * (1 + round % 5)) std::this_thread::yield();
+        ASSERT_EQ(klib::rmmod("corehub_drv"), 0);
+        stop = true;
+        for (sys::ThreadHandle h : handles) sys::thread_join(h);
+        EXPECT_FALSE(printk_has("already-free IRQ"));
+        // Every line of the driver's is free: it can be requested here, once.
+        for (unsigned ch : kDriversLines) {
+            EXPECT_EQ(request_irq(168 + ch, [](int, void*) { return IRQ_HANDLED; }, 0, "test", nullptr), 0)
+                << "line of channel " << ch << " left requested";
+            free_irq(168 + ch, nullptr);
+        }
+        ASSERT_EQ(klib::insmod(KLIB_MODULE(corehub_drv)), 0);
+        for (unsigned ch : kMoved) {
+            EXPECT_EQ(kbp2610_request_dma(ch, nullptr, 0), 0) << ch;
+            EXPECT_EQ(kbp2610_free_dma(ch), 0) << ch;
+        }
+        if (HasFailure()) break;
     }
     EXPECT_EQ(read_proc(), proc_text("free"));
 }

@@ -27,6 +27,30 @@ struct ManagerOnFlash {
         }
         for (const Pair& b : bases) ASSERT_EQ(BackupMgr::InitBackupData(b.first, b.second), 0u) << b.first << " " << b.second;
     }
+    // The flash as it stands at a power cut (what it holds when the power comes back).
+    static sim::onenand::Snapshot& CutContents() {
+        static sim::onenand::Snapshot contents;
+        return contents;
+    }
+    static void CutFlash() { CutContents() = sim::onenand::snapshot(); }
+    // Power off and on: the flash keeps what it holds (as CutFlash took it, when it did), its
+    // driver and the manager start again on it and the users are registered again.
+    void PowerCycle() {
+        for (const Pair& u : registered) BackupMgr::DeleteWriteBaseDataFunction(u.first, u.second);
+        FlashLib::Abandon();
+        if (flash.loaded) ASSERT_EQ(klib::rmmod("corehub2_drv"), 0);
+        flash.loaded = false;
+        sim::onenand::clear_faults();
+        if (CutContents()) sim::onenand::restore(CutContents());
+        CutContents().reset();
+        sim::onenand::power_cycle();
+        ASSERT_EQ(klib::insmod(KLIB_MODULE(corehub2_drv), "debug_flag=0"), 0);
+        flash.loaded = true;
+        ASSERT_EQ(FlashLib::Init(), 0u);
+        BackupMgr::Init();
+        for (const Pair& u : registered)
+            ASSERT_EQ(BackupMgr::EntryWriteBaseDataFunction(u.first, &NoBaseData, nullptr, u.second), 0u);
+    }
     void Stop() {
         for (const Pair& u : registered) BackupMgr::DeleteWriteBaseDataFunction(u.first, u.second);
         registered.clear();

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "avindex/dscapi/avi_dsc_mon.h"
+#include "avindex/port/avi_dsc_mon.h"
 #include "flashbackup/content/dcf_prv_file_acsr.h"
 #include "fs/fsys/fsys.h"
 #include "fs/fsys/tests/fsys_fixture.h"
@@ -216,14 +216,17 @@ TEST_F(DcfPrvFile, SequenceAndLimitChecksAndAFolderInTheFilesPlace) {
 TEST_F(DcfPrvFile, AMediumWithoutRoomGetsNoFileAndLosesTheOldOne) {
     uint64_t remain[4] = {};
     std::string medium = std::string(1, m_letter) + ":\\";
-    ASSERT_EQ(CS_AviFileIf::GetMediaRemainInfo(medium.c_str(), remain), 0u);
-    ASSERT_GT(remain[1], 700000u);
+    // The free space to the byte (the file interface gives it in whole megabytes).
+    FsysDevInfo info{};
+    ASSERT_EQ(Fsys_GetFreeSpace(m_letter, &info), 0);
+    const uint64_t freeBytes = uint64_t{info.bytes_per_sector} * info.sectors_per_cluster * info.free_clusters;
+    ASSERT_GT(freeBytes, 700000u);
     Unmount();
     // A filler file leaves about 700,000 bytes free on the empty card.
     std::string host = m_image + ".fill";
     {
         std::ofstream f(host, std::ios::binary);
-        f.seekp(static_cast<std::streamoff>(remain[1] - 700000 - 1));
+        f.seekp(static_cast<std::streamoff>(freeBytes - 700000 - 1));
         f.put(1);
     }
     Tool("mcopy " + host + " x:/FILL.BIN");

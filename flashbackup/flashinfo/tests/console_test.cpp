@@ -1,7 +1,7 @@
 // The "FLASH" rows of the "AVI" console command, run as the console runs them.
 #include <string>
 
-#include "avindex/dscapi/avi_dsc_mon.h"
+#include "avindex/port/avi_dsc_mon.h"
 #include "flashbackup/flashinfo/tests/flashinfo_machine.h"
 
 namespace flash_console_test {

@@ -1,5 +1,5 @@
 // The mark records' encodings and the texts of codes and kinds.
-#include "avindex/dscapi/avi_dsc_mon.h"
+#include "avindex/port/avi_dsc_mon.h"
 #include "flashbackup/flashinfo/tests/flashinfo_machine.h"
 
 namespace records_test {

@@ -162,6 +162,37 @@ TEST_F(FileMedia, TheUsbPreparationHoldsTheUsbStateUntilTheConnectionsMediaStop)
     EXPECT_EQ(file_ctrl_GetMainStatus(), FILE_MAIN_NML);
 }
 
+// While the USB state holds, a card seen going and coming back is not mounted; once the
+// connection's class tells the host of card changes itself and ends the hold, the card put
+// back is mounted again.
+TEST_F(FileMedia, ACardPutBackUnderTheUsbHoldIsMountedOnceTheHoldEnds) {
+    FILE_REQUIRE_MTOOLS();
+    boot("fm-usb-hold", CardKind::Vx);
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(file_img_IsMounted(0));
+    // The card seen going and coming back; a request with a completion after them is
+    // served once their media sequence has ended.
+    auto swap = [] {
+        FileCtrlDetectMediaReq gone{0, 0, 0}, back{0, 1, 0};
+        uint32_t id = 0;
+        ASSERT_EQ(FILE_CTRL_DetectMedia(&gone, &id), 0);
+        ASSERT_EQ(FILE_CTRL_DetectMedia(&back, &id), 0);
+        FileCtrlDriveReq after{0, Done<FileCtrlDone>::callback};
+        int before = Done<FileCtrlDone>::count.load();
+        ASSERT_EQ(FILE_CTRL_MakeFolders(&after, &id), 0);
+        ASSERT_TRUE(wait_count(Done<FileCtrlDone>::count, before + 1));
+    };
+    FILE_CTRL_PrepareUsb();
+    swap();
+    EXPECT_TRUE(settled());
+    EXPECT_FALSE(file_img_IsMounted(0)) << "held: the card put back stays unmounted";
+    FILE_CTRL_ReleaseUsb();
+    EXPECT_TRUE(wait_until_ms([] { return (file_ctrl_GetRelLock() & 0x400u) == 0; }));
+    swap();
+    EXPECT_TRUE(settled());
+    EXPECT_TRUE(file_img_IsMounted(0)) << "the hold ended: mounted again";
+}
+
 TEST_F(FileMedia, BeforeTheStartUpNoticeImageRequestsAreRefusedWithTheStateResult) {
     start_tasks("fm-init");
     if (HasFatalFailure()) return;

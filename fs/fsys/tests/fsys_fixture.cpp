@@ -138,6 +138,23 @@ int fsck(const std::string& image, bool exfat, std::string* out) {
     return run(std::string(exfat ? "fsck.exfat -n " : "fsck.fat -n ") + image, out);
 }
 
+bool only_lost_clusters(int status, const std::string& out) {
+    if (status == 0) return true;
+    for (const char* bad : {"share", "cross", "starts with free cluster", "contains a free cluster", "Bad", "bad", "invalid"})
+        if (out.find(bad) != std::string::npos) return false;
+    return status == 1;
+}
+
+void eject(sim::CardKind kind) {
+    int fd = posix::open(kind == sim::CardKind::Vx ? "/dev/vx-char" : "/dev/mmca-char", O_RDWR);
+    ASSERT_GE(fd, 0);
+    int32_t result = 0;
+    posix::ioctl(fd, kind == sim::CardKind::Vx ? sim::kVxUnmount : sim::kSdUnmount, &result);
+    posix::close(fd);
+    sim::cardslot_clear_faults(kind);
+    sim::cardslot_remove(kind);
+}
+
 std::string mtools(const std::string& image, uint64_t offset) {
     std::string conf = image + ".mtoolsrc";
     std::ofstream(conf) << "drive x: file=\"" << image << "\" offset=" << offset << " mformat_only\nmtools_skip_check=1\n";

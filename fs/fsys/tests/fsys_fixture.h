@@ -42,6 +42,11 @@ int32_t write_file(const std::string& path, const std::vector<uint8_t>& data);
 std::vector<uint8_t> read_file(const std::string& path);
 std::vector<uint8_t> host_file(const std::string& path);
 int fsck(const std::string& image, bool exfat, std::string* out = nullptr);
+// What fsck.fat may say after a power cut (its status and output): lost clusters, differing
+// FATs, a wrong free count; never a shared, crossed or bad chain.
+bool only_lost_clusters(int status, const std::string& out);
+// The card unmounted in the driver, its faults cleared and taken out of the slot.
+void eject(sim::CardKind kind);
 // mtools configuration naming the image as drive X: (offset in bytes).
 std::string mtools(const std::string& image, uint64_t offset = 0);
 

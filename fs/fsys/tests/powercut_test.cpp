@@ -16,24 +16,6 @@ using sim::CardKind;
 
 namespace {
 
-void eject(CardKind kind) {
-    int fd = posix::open(kind == CardKind::Vx ? "/dev/vx-char" : "/dev/mmca-char", O_RDWR);
-    ASSERT_GE(fd, 0);
-    int32_t result = 0;
-    posix::ioctl(fd, kind == CardKind::Vx ? sim::kVxUnmount : sim::kSdUnmount, &result);
-    posix::close(fd);
-    sim::cardslot_clear_faults(kind);
-    sim::cardslot_remove(kind);
-}
-
-// What fsck.fat may say after a cut: lost clusters, differing FATs, a wrong free count.
-bool only_lost_clusters(int status, const std::string& out) {
-    if (status == 0) return true;
-    for (const char* bad : {"share", "cross", "starts with free cluster", "contains a free cluster", "Bad", "bad", "invalid"})
-        if (out.find(bad) != std::string::npos) return false;
-    return status == 1;
-}
-
 std::vector<uint8_t> kBlock = pattern(16 * 1024, 11);
 
 // The scenario; answers the write count at which each step had completed.

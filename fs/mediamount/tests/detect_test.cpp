@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "fs/cardglue/cardglue.h"
+#include "fs/fsys/cardglue.h"
 #include "fs/fsys/tests/fsys_fixture.h"
 #include "fs/mediamount/mediamount.h"
 #include "platform/bkup/bkup.h"

@@ -2,6 +2,7 @@
 #include <thread>
 
 #include "gui/engine/tests/engine_fixture.h"
+#include "platform/bytes/byte_order.h"
 
 // The file's own names: a unity batch compiles it with the other test sources beside it.
 namespace event_test {
@@ -173,15 +174,15 @@ TEST_F(Events, ActionArithmeticWrapsInsteadOfOverflowing) {
     std::vector<uint8_t> f = scene_bytes(
         "scenario e.qvf\nroot frames 1\n on event 9\n  set v 1\n  set w 1\n  param 1\n  fire\n end\nend\n");
     size_t code = 0;
-    for (size_t at = 28; at + 8 <= f.size() && rd32(&f[at + 4]) >= 8; at += rd32(&f[at + 4]))
-        if (rd16(&f[at]) == 10) code = at;
+    for (size_t at = 28; at + 8 <= f.size() && ByteOrder_ReadLE32(&f[at + 4]) >= 8; at += ByteOrder_ReadLE32(&f[at + 4]))
+        if (ByteOrder_ReadLE16(&f[at]) == 10) code = at;
     ASSERT_NE(code, 0u);
     std::vector<size_t> sets;
-    for (size_t at = code + 8; at + 8 <= code + rd32(&f[code + 4]); at += 4)
-        if (rd16(&f[at]) == 20 && f[at + 4] == 3) sets.push_back(at);
+    for (size_t at = code + 8; at + 8 <= code + ByteOrder_ReadLE32(&f[code + 4]); at += 4)
+        if (ByteOrder_ReadLE16(&f[at]) == 20 && f[at + 4] == 3) sets.push_back(at);
     ASSERT_EQ(sets.size(), 2u);
-    wr16(&f[sets[0]], 21);  // v + 1
-    wr16(&f[sets[1]], 22);  // w - 1
+    ByteOrder_WriteLE16(&f[sets[0]], 21);  // v + 1
+    ByteOrder_WriteLE16(&f[sets[1]], 22);  // w - 1
     image_ = f;
     QvEngine_setImmediateEvents(&engine_, 1);
     ASSERT_EQ(QvEngine_loadTopScenarioData(&engine_, image_.data(), static_cast<uint32_t>(image_.size())), 0);
@@ -315,8 +316,8 @@ protected:
                                       " on event 8\n  param 8\n  fire\n end\nend\n"));
         std::vector<uint8_t>& f = images_.back();
         size_t at = 28;
-        while (rd16(&f[at]) != 10) at += rd32(&f[at + 4]);
-        for (size_t i = 0; i < words.size(); ++i) wr32(&f[at + 8 + 4 * i], words[i]);
+        while (ByteOrder_ReadLE16(&f[at]) != 10) at += ByteOrder_ReadLE32(&f[at + 4]);
+        for (size_t i = 0; i < words.size(); ++i) ByteOrder_WriteLE32(&f[at + 8 + 4 * i], words[i]);
         QvEngine_term(&engine_);
         QvEngine_initWithRenderer(&engine_, 0, enginetest::record_create, enginetest::record_destroy, nullptr, &recorder_,
                                   nullptr, 1);

@@ -1,4 +1,5 @@
 #include "gui/engine/tests/engine_fixture.h"
+#include "platform/bytes/byte_order.h"
 
 namespace {
 
@@ -130,7 +131,7 @@ TEST_F(Load, ProbeReadsTheHeaderWithoutLoading) {
     EXPECT_EQ(info.frameRate, 15);
     EXPECT_EQ(info.width, 320);
     std::vector<uint8_t> stuck = old;
-    wr32(stuck.data() + 20 + 4, 0);  // the first chunk's length
+    ByteOrder_WriteLE32(stuck.data() + 20 + 4, 0);  // the first chunk's length
     write("/usr/data/scenarios/stuck.qvf", stuck);
     EXPECT_EQ(QvEngine_probeScenario("/usr/data/scenarios/stuck.qvf", &info, 1, 0), QV_ERR_FAILED);
 }

@@ -7,6 +7,7 @@
 #include "gui/engine/tests/engine_fixture.h"
 #include "gui/engine/tests/golden.h"
 #include "gui/play2d/flash.h"
+#include "platform/bytes/byte_order.h"
 #include "tools/scenegen/swfgen.h"
 
 namespace enginetest {
@@ -850,9 +851,9 @@ TEST_F(Movie2D, ScenarioActionsTurnOneMovieOrEveryMovie) {
     // The instruction word's opcode becomes 42; its operand half-word (the rotation) follows.
     auto rewrite = [&](uint16_t op, uint16_t operand, uint16_t rotation) {
         for (size_t at = 0; at + 8 <= image_.size(); at += 4)
-            if (rd16(&image_[at]) == op && rd16(&image_[at + 4]) == operand && rd16(&image_[at + 6]) == 0) {
-                wr16(&image_[at], 42);
-                wr16(&image_[at + 4], rotation);
+            if (ByteOrder_ReadLE16(&image_[at]) == op && ByteOrder_ReadLE16(&image_[at + 4]) == operand && ByteOrder_ReadLE16(&image_[at + 6]) == 0) {
+                ByteOrder_WriteLE16(&image_[at], 42);
+                ByteOrder_WriteLE16(&image_[at + 4], rotation);
                 return true;
             }
         return false;

@@ -1,4 +1,5 @@
 #include "gui/engine/tests/engine_fixture.h"
+#include "platform/bytes/byte_order.h"
 
 // The file's own names: a unity batch compiles it with the other test sources beside it.
 namespace object_test {
@@ -758,11 +759,11 @@ TEST_F(Objects, TheStateDumpBeginsWithItsMark) {
     ASSERT_EQ(QvEngine_saveState(&engine_, dump, sizeof dump, &used), 0);
     EXPECT_EQ(std::memcmp(dump, "SMIf", 4), 0);
     EXPECT_EQ(dump[4], 1);
-    EXPECT_EQ(rd32(dump + 12), used);
-    EXPECT_EQ(rd32(dump + 16), 1u);
+    EXPECT_EQ(ByteOrder_ReadLE32(dump + 12), used);
+    EXPECT_EQ(ByteOrder_ReadLE32(dump + 16), 1u);
     // One entry: its size, an empty name, then the root's record.
     EXPECT_EQ(dump[24], 0);
-    EXPECT_EQ(rd32(dump + 25), 1u);  // the root clip at frame 1
+    EXPECT_EQ(ByteOrder_ReadLE32(dump + 25), 1u);  // the root clip at frame 1
     EXPECT_EQ(QvEngine_saveState(&engine_, dump, 30, &used), QV_ERR_FAILED);
 }
 

@@ -1,6 +1,7 @@
 #include <list>
 
 #include "gui/engine/tests/engine_fixture.h"
+#include "platform/bytes/byte_order.h"
 
 namespace {
 
@@ -16,9 +17,9 @@ const char* const kScene =
 
 // The offset of the first chunk of `kind` in a scenario image (0 when none).
 size_t chunk_offset(const std::vector<uint8_t>& f, uint16_t kind, size_t header = 28) {
-    for (size_t at = header; at + 8 <= f.size(); at += rd32(&f[at + 4])) {
-        if (rd16(&f[at]) == kind) return at;
-        if (rd32(&f[at + 4]) < 8) break;
+    for (size_t at = header; at + 8 <= f.size(); at += ByteOrder_ReadLE32(&f[at + 4])) {
+        if (ByteOrder_ReadLE16(&f[at]) == kind) return at;
+        if (ByteOrder_ReadLE32(&f[at + 4]) < 8) break;
     }
     return 0;
 }
@@ -55,68 +56,68 @@ TEST_F(Reader, EachMalformedHeaderOrChunkGivesItsCode) {
     mutate("big-endian magic", QV_ERR_BIG_ENDIAN, [](auto& f) { f[3] = 'F'; }, good);
     mutate("bad magic", QV_ERR_NOT_A_SCENARIO, [](auto& f) { f[0] = 'X'; }, good);
     mutate("bad fourth byte", QV_ERR_NOT_A_SCENARIO, [](auto& f) { f[3] = 'g'; }, good);
-    mutate("version 2.0", QV_ERR_VERSION, [](auto& f) { wr16(&f[4], 2), wr16(&f[6], 0); }, good);
-    mutate("version 1.15", QV_ERR_VERSION, [](auto& f) { wr16(&f[6], 15); }, good);
+    mutate("version 2.0", QV_ERR_VERSION, [](auto& f) { ByteOrder_WriteLE16(&f[4], 2), ByteOrder_WriteLE16(&f[6], 0); }, good);
+    mutate("version 1.15", QV_ERR_VERSION, [](auto& f) { ByteOrder_WriteLE16(&f[6], 15); }, good);
     mutate("flag 0x02", QV_ERR_FLAG, [](auto& f) { f[8] |= 0x02; }, good);
     mutate("flag bit 0", QV_ERR_FAILED, [](auto& f) { f[8] |= 0x01; }, good);
     mutate("size + 1", QV_ERR_SIZE, [](auto& f) { f.push_back(0); }, good);
-    mutate("chunk past the end", QV_ERR_SIZE, [](auto& f) { wr32(&f[28 + 4], 0x7FFFFFF0); }, good);
-    mutate("chunk shorter than its head", QV_ERR_SIZE, [](auto& f) { wr32(&f[28 + 4], 4); }, good);
-    mutate("chunk count 0", QV_ERR_SIZE, [](auto& f) { wr32(&f[16], 0); }, good);
-    mutate("chunk count above 65535", QV_ERR_SIZE, [](auto& f) { wr32(&f[16], 0x10001); }, good);
+    mutate("chunk past the end", QV_ERR_SIZE, [](auto& f) { ByteOrder_WriteLE32(&f[28 + 4], 0x7FFFFFF0); }, good);
+    mutate("chunk shorter than its head", QV_ERR_SIZE, [](auto& f) { ByteOrder_WriteLE32(&f[28 + 4], 4); }, good);
+    mutate("chunk count 0", QV_ERR_SIZE, [](auto& f) { ByteOrder_WriteLE32(&f[16], 0); }, good);
+    mutate("chunk count above 65535", QV_ERR_SIZE, [](auto& f) { ByteOrder_WriteLE32(&f[16], 0x10001); }, good);
     mutate("last chunk not a scene", QV_ERR_CHUNK, [](auto& f) {
         size_t at = 28;
         size_t last = at;
         while (at < f.size()) {
             last = at;
-            at += rd32(&f[at + 4]);
+            at += ByteOrder_ReadLE32(&f[at + 4]);
         }
-        wr16(&f[last], 18);
+        ByteOrder_WriteLE16(&f[last], 18);
     }, good);
     mutate("bitmap storage flag 0x80", QV_ERR_RESERVED, [](auto& f) { f[chunk_offset(f, 1) + 12] = 0x80; }, good);
-    mutate("second action chunk", QV_ERR_FAILED, [](auto& f) { wr16(&f[chunk_offset(f, 16)], 10); }, good);
-    mutate("compression method 1", QV_ERR_FAILED, [](auto& f) { wr16(&f[28], 1); }, compressed);
-    mutate("unknown compression method", QV_ERR_FAILED, [](auto& f) { wr16(&f[28], 7); }, compressed);
+    mutate("second action chunk", QV_ERR_FAILED, [](auto& f) { ByteOrder_WriteLE16(&f[chunk_offset(f, 16)], 10); }, good);
+    mutate("compression method 1", QV_ERR_FAILED, [](auto& f) { ByteOrder_WriteLE16(&f[28], 1); }, compressed);
+    mutate("unknown compression method", QV_ERR_FAILED, [](auto& f) { ByteOrder_WriteLE16(&f[28], 7); }, compressed);
     // The 8 MiB ceiling on what is unpacked: a body or a bitmap stated larger.
-    mutate("compressed body above 8 MiB", QV_ERR_FAILED, [](auto& f) { wr32(&f[32], QV_MAX_UNPACKED + 1); }, compressed);
+    mutate("compressed body above 8 MiB", QV_ERR_FAILED, [](auto& f) { ByteOrder_WriteLE32(&f[32], QV_MAX_UNPACKED + 1); }, compressed);
     mutate("bitmap above 8 MiB", QV_ERR_FAILED, [](auto& f) {
-        wr16(&f[chunk_offset(f, 1) + 8], 2048), wr16(&f[chunk_offset(f, 1) + 10], 2049);
+        ByteOrder_WriteLE16(&f[chunk_offset(f, 1) + 8], 2048), ByteOrder_WriteLE16(&f[chunk_offset(f, 1) + 10], 2049);
     }, good);
     mutate("compressed body cut short", QV_ERR_FAILED, [](auto& f) {
         f.resize(f.size() - 12);
-        wr32(&f[12], static_cast<uint32_t>(f.size()));
+        ByteOrder_WriteLE32(&f[12], static_cast<uint32_t>(f.size()));
     }, compressed);
     mutate("name of length 0", QV_ERR_FAILED, [](auto& f) { f[chunk_offset(f, 11) + 10] = 0; }, good);
     mutate("name padding not zero", QV_ERR_FAILED, [](auto& f) { f[chunk_offset(f, 11) + 12] = 'x'; }, good);
     mutate("handler offset past the code", QV_ERR_FAILED, [](auto& f) {
         size_t def = 0;
-        for (size_t at = 28; at < f.size(); at += rd32(&f[at + 4]))
-            if (rd16(&f[at]) == 5) def = at;  // the handler button
-        wr32(&f[def + 12 + 4 + 8 + 8], 0x10000);
+        for (size_t at = 28; at < f.size(); at += ByteOrder_ReadLE32(&f[at + 4]))
+            if (ByteOrder_ReadLE16(&f[at]) == 5) def = at;  // the handler button
+        ByteOrder_WriteLE32(&f[def + 12 + 4 + 8 + 8], 0x10000);
     }, good);
-    mutate("bad opcode", QV_ERR_FAILED, [](auto& f) { wr16(&f[chunk_offset(f, 10) + 8], 48); }, good);
+    mutate("bad opcode", QV_ERR_FAILED, [](auto& f) { ByteOrder_WriteLE16(&f[chunk_offset(f, 10) + 8], 48); }, good);
     mutate("operand pair not zero", QV_ERR_FAILED, [](auto& f) {
         // The string table becomes code: one post (opcode 5) whose second half-word is 1.
         size_t at = chunk_offset(f, 16);
-        wr16(&f[at], 10);
-        wr32(&f[at + 8], 5);
-        wr32(&f[at + 12], 0x00010007);
+        ByteOrder_WriteLE16(&f[at], 10);
+        ByteOrder_WriteLE32(&f[at + 8], 5);
+        ByteOrder_WriteLE32(&f[at + 12], 0x00010007);
     }, good);
     mutate("bitmap bigger than its chunk", QV_ERR_FAILED, [](auto& f) {
         size_t at = chunk_offset(f, 1);
-        wr16(&f[at + 8], 0xFFFF), wr16(&f[at + 10], 0xFFFF);
+        ByteOrder_WriteLE16(&f[at + 8], 0xFFFF), ByteOrder_WriteLE16(&f[at + 10], 0xFFFF);
     }, good);
-    mutate("string table runs past its chunk", QV_ERR_FAILED, [](auto& f) { wr32(&f[chunk_offset(f, 17) + 8], 0x7FFFFFFF); }, good);
+    mutate("string table runs past its chunk", QV_ERR_FAILED, [](auto& f) { ByteOrder_WriteLE32(&f[chunk_offset(f, 17) + 8], 0x7FFFFFFF); }, good);
     mutate("clip list naming itself", QV_ERR_FAILED, [](auto& f) {
         // The child clip's definition lists the child clip record again: the nesting ends.
         size_t clip = chunk_offset(f, 8);
-        uint16_t def = rd16(&f[clip + 10]);
+        uint16_t def = ByteOrder_ReadLE16(&f[clip + 10]);
         size_t at = 28;
-        for (uint16_t i = 1; i < def; ++i) at += rd32(&f[at + 4]);
-        uint16_t self = static_cast<uint16_t>(rd16(&f[clip + 2]));
-        wr16(&f[at + 12], 1);
-        wr16(&f[at + 14], self);
-        wr16(&f[at + 16], 0);
+        for (uint16_t i = 1; i < def; ++i) at += ByteOrder_ReadLE32(&f[at + 4]);
+        uint16_t self = static_cast<uint16_t>(ByteOrder_ReadLE16(&f[clip + 2]));
+        ByteOrder_WriteLE16(&f[at + 12], 1);
+        ByteOrder_WriteLE16(&f[at + 14], self);
+        ByteOrder_WriteLE16(&f[at + 16], 0);
     }, good);
     for (const Case& c : cases) EXPECT_EQ(parse(c.image), c.code) << c.what;
     // Every failure reached the engine's error report.
@@ -196,11 +197,11 @@ TEST_F(Reader, ResourceHeadersAndEntriesGiveTheirCodes) {
         change(f);
         cases.push_back(Case{what, f, code});
     };
-    mutate("no entries", QV_ERR_SIZE, [](auto& f) { wr32(&f[16], 0); });
-    mutate("offset table past the file", QV_ERR_SIZE, [](auto& f) { wr32(&f[16], 0x40000000); });
+    mutate("no entries", QV_ERR_SIZE, [](auto& f) { ByteOrder_WriteLE32(&f[16], 0); });
+    mutate("offset table past the file", QV_ERR_SIZE, [](auto& f) { ByteOrder_WriteLE32(&f[16], 0x40000000); });
     mutate("bad magic", QV_ERR_NOT_A_SCENARIO, [](auto& f) { f[1] = 'X'; });
     mutate("fourth magic byte", QV_ERR_BIG_ENDIAN, [](auto& f) { f[3] = 'F'; });
-    mutate("version 1.1", QV_ERR_VERSION, [](auto& f) { wr16(&f[6], 1); });
+    mutate("version 1.1", QV_ERR_VERSION, [](auto& f) { ByteOrder_WriteLE16(&f[6], 1); });
     mutate("flag 0x02", QV_ERR_FLAG, [](auto& f) { f[8] = 2; });
     mutate("size", QV_ERR_SIZE, [](auto& f) { f.push_back(0); });
     for (const Case& c : cases) {
@@ -209,7 +210,7 @@ TEST_F(Reader, ResourceHeadersAndEntriesGiveTheirCodes) {
         EXPECT_EQ(code, c.code) << c.what;
     }
     std::vector<uint8_t> old = good;
-    wr16(&old[4], 0), wr16(&old[6], 7);
+    ByteOrder_WriteLE16(&old[4], 0), ByteOrder_WriteLE16(&old[6], 7);
     set = QvResourceSet_openMemory(old.data(), static_cast<uint32_t>(old.size()), &rc);
     EXPECT_NE(set, nullptr);  // version 0.7 is accepted
     QvResourceSet_destroy(set);
@@ -227,10 +228,10 @@ TEST_F(Reader, ResourceHeadersAndEntriesGiveTheirCodes) {
         QvResourceSet_destroy(s);
         return got;
     };
-    EXPECT_EQ(entry_case([](auto& f) { wr32(&f[24], 0x7FFFFFF0); }, 1), QV_ERR_FAILED);
-    EXPECT_EQ(entry_case([](auto& f) { wr32(&f[28 + 4], 0x7FFFFFF0); }, 0), QV_ERR_FAILED);
-    EXPECT_EQ(entry_case([](auto& f) { wr32(&f[24], 0); }, 0), QV_ERR_FAILED);  // entry 0 would end before it starts... 
-    size_t second = 28 + rd32(&good[24]);
+    EXPECT_EQ(entry_case([](auto& f) { ByteOrder_WriteLE32(&f[24], 0x7FFFFFF0); }, 1), QV_ERR_FAILED);
+    EXPECT_EQ(entry_case([](auto& f) { ByteOrder_WriteLE32(&f[28 + 4], 0x7FFFFFF0); }, 0), QV_ERR_FAILED);
+    EXPECT_EQ(entry_case([](auto& f) { ByteOrder_WriteLE32(&f[24], 0); }, 0), QV_ERR_FAILED);  // entry 0 would end before it starts... 
+    size_t second = 28 + ByteOrder_ReadLE32(&good[24]);
     EXPECT_EQ(entry_case([second](auto& f) { f[second + 8] = 9; }, 1), QV_ERR_MEMORY);
     EXPECT_EQ(entry_case([second](auto& f) { f[second + 8] = 1; }, 1), QV_ERR_MEMORY);
 }

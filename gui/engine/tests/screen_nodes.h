@@ -12,6 +12,7 @@
 #include "gui/engine/qv_internal.h"
 #include "gui/port/port.h"
 #include "gui/text/qv_text.h"
+#include "platform/bytes/byte_order.h"
 
 namespace screennodes {
 
@@ -133,7 +134,7 @@ inline bool build_recording_screen(QvEngine* engine, QvScenario* scenario, uint1
     int placed = 0;
     for (uint16_t i = 0; scenario != nullptr && i < scenario->chunks->count && placed < 5; ++i) {
         const QvChunkEntry& e = scenario->chunks->entry[i];
-        if (rd16(e.record) != 1 || e.object == nullptr) continue;
+        if (ByteOrder_ReadLE16(e.record) != 1 || e.object == nullptr) continue;
         auto* t = static_cast<QvTextureSurface*>(e.object);
         if (t->format != QV_FORMAT_RGBA4444 || t == c->background) continue;
         int32_t stride = 0;

@@ -736,4 +736,53 @@ TEST_F(Player, AMirroredClipWithAWrappedWorldTransformIsDrawnWithoutAFault) {
     render(64, 32);
 }
 
+// A stage wider than 32767 pixels, its clip's place mirrored: the stage's 16.16 extent does
+// not fit 32 bits and is clamped, the content still drawn where it lies.
+TEST_F(Player, APositionMirrorOnAStageBeyondTheFixedPointRangeIsComputedWithoutAFault) {
+    SwfBuilder inner;
+    inner.place(1, 1, {}, "box");
+    inner.show_frame();
+    SwfBuilder b;
+    b.background(0, 0, 0);
+    b.rect_shape(1, 0, 0, 4, 4, 0xFF8000FFu);
+    b.sprite(2, 1, inner);
+    b.place(1, 2, {}, "clip");
+    b.show_frame();
+    Bytes movie = b.finish(40000, 40000, 1);
+    ASSERT_EQ(start(movie), 0);
+    FlashDisplayListObj* clip = Play2D_FindObject(player_, "clip");
+    ASSERT_NE(clip, nullptr);
+    ASSERT_EQ(Play2D_ObjSetMirror(clip, 16, PLAY2D_MIRROR_POSITION), 0);
+    std::vector<uint16_t> target(64 * 32);
+    EXPECT_EQ(Play2D_RenderAt(player_, target.data(), 64 * 2, 32, 0, 0), 0);
+    // The box's mirror image about column 16: columns 28 to 31.
+    EXPECT_EQ(target[29], target[30]);
+    EXPECT_NE(target[29], target[2]);
+}
+
+// A sprite that places itself twice in its frame would make 2 + 4 + ... sprites, down to the
+// nesting limit, at every step (two to the sixteenth: most of a minute): the player makes
+// at most its bound of display objects and each step stays short.
+TEST_F(Player, ASpriteThatPlacesItselfMakesNoMoreObjectsThanTheBound) {
+    SwfBuilder self;
+    self.place(1, 2, SwfBuilder::Matrix{0x8000, 0, 0, 0x8000, 0, 0});
+    self.place(2, 2, SwfBuilder::Matrix{0x8000, 0, 0, 0x8000, 80, 0});
+    self.place(3, 1);
+    self.show_frame();
+    SwfBuilder b;
+    b.background(0, 0, 0);
+    b.rect_shape(1, 0, 0, 4, 4, 0xFF8000FFu);
+    b.sprite(2, 1, self);
+    b.place(1, 2, {}, "self");
+    b.show_frame();
+    Bytes movie = b.finish(64, 32, 1);
+    ASSERT_EQ(start(movie), 0);
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_EQ(Play2D_Step(player_), 0);
+        render(64, 32);
+    }
+    EXPECT_LE(player_->liveObjects, kPlay2DMaxDisplayObjects);
+    EXPECT_GT(player_->liveObjects, 64u) << "the bound is far above what a screen needs";
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 #include "ifo/hdavc/CMN/hdavc_file.h"
 #include "ifo/hdavc/CMN/hdavc_log.h"
 #include "ifo/hdavc/CMN/hdavc_mon.h"
+#include "platform/bytes/byte_order.h"
 
 namespace {
 
@@ -41,18 +42,13 @@ void hdavc_backup_line(const char* text, bool disabled) {
     bup.PutStrLn(disabled ? "...DISABLED" : "");
 }
 
-// Native byte order (little-endian) words, as the restore operations read them back.
-void hdavc_put_le32(UInt8* at, UInt32 value) {
-    for (int i = 0; i < 4; ++i) at[i] = static_cast<UInt8>(value >> (8 * i));
-}
-
 }  // namespace
 
 // A step record's payload built field by field in native byte order.
 class HdavcPayload {
 public:
     void Put32(UInt32 value) {
-        hdavc_put_le32(m_bytes + m_size, value);
+        ByteOrder_WriteLE32(m_bytes + m_size, value);
         m_size += 4;
     }
     void Put8(UInt8 value) { m_bytes[m_size++] = value; }
@@ -197,7 +193,7 @@ UInt32 Backup::BeginBaseFile(UInt8 id, UInt32 n, const UInt32* words, UInt32 wor
     // its own position 0 (the file objects check their offsets against it).
     for (UInt32 i = 0; rc == 0 && i < wordCount; ++i) {
         UInt8 bytes[4];
-        hdavc_put_le32(bytes, words[i]);
+        ByteOrder_WriteLE32(bytes, words[i]);
         rc = mp_file->WriteBaseData(4, bytes);
     }
     hdAvcIfo_Log::LogError(kHdavcBackupSource, __LINE__, rc);
@@ -262,7 +258,7 @@ UInt32 Backup::NameRecord(UInt8 id, const char* name) {
 
 UInt32 Backup::CreatePlayList(UInt32 slot, const char* name) {
     UInt8 payload[4 + kNameLength + 1] = {};
-    hdavc_put_le32(payload, slot);
+    ByteOrder_WriteLE32(payload, slot);
     if (name != nullptr) std::memcpy(payload + 4, name, strnlen(name, kNameLength));
     if (slot < 3) std::memcpy(m_playListNames[slot], payload + 4, kNameLength);
     const void* pieces[] = {payload};
@@ -272,11 +268,11 @@ UInt32 Backup::CreatePlayList(UInt32 slot, const char* name) {
 
 UInt32 Backup::AddEpInfo(UInt32 first, UInt32 fileNumber, UInt32 k, UInt32 word1, UInt32 word2, const UInt8* entries) {
     UInt8 head[20];
-    hdavc_put_le32(head, first);
-    hdavc_put_le32(head + 4, fileNumber);
-    hdavc_put_le32(head + 8, entries != nullptr ? k : 0);
-    hdavc_put_le32(head + 12, word1);
-    hdavc_put_le32(head + 16, word2);
+    ByteOrder_WriteLE32(head, first);
+    ByteOrder_WriteLE32(head + 4, fileNumber);
+    ByteOrder_WriteLE32(head + 8, entries != nullptr ? k : 0);
+    ByteOrder_WriteLE32(head + 12, word1);
+    ByteOrder_WriteLE32(head + 16, word2);
     const void* pieces[] = {head, entries};
     const UInt32 sizes[] = {sizeof head, entries != nullptr ? k * kEpEntrySize : 0};
     bool written = IsBackupFailed() == 0;
@@ -294,7 +290,7 @@ UInt32 Backup::CloseStreamFile(UInt8 a, UInt8 b) {
 
 UInt32 Backup::ChangeRecFile(UInt32 fileNumber) {
     UInt8 payload[4];
-    hdavc_put_le32(payload, fileNumber);
+    ByteOrder_WriteLE32(payload, fileNumber);
     const void* pieces[] = {payload};
     const UInt32 sizes[] = {sizeof payload};
     return StepRecord(ID_CHANGE_REC_FILE, pieces, sizes, 1);
@@ -450,7 +446,7 @@ UInt32 Backup::UpdateClipInfoEntry(UInt32 arg1, const char* nameA, const char* n
 
 UInt32 Backup::NgClipTable(UInt32 k, const UInt8* table) {
     UInt8 head[4];
-    hdavc_put_le32(head, table != nullptr ? k : 0);
+    ByteOrder_WriteLE32(head, table != nullptr ? k : 0);
     const void* pieces[] = {head, table};
     const UInt32 sizes[] = {sizeof head, table != nullptr ? k : 0};
     return StepRecord(ID_NG_CLIP_TABLE, pieces, sizes, 2);
@@ -484,7 +480,7 @@ UInt32 Backup::AddMenuPageInfo(UInt32 arg2, UInt32 k, UInt32 arg4, const UInt32*
     head.Put32(words != nullptr ? k : 0);
     head.Put32(arg4);
     std::vector<UInt8> body(words != nullptr ? 4 * static_cast<size_t>(k) : 0);
-    for (size_t i = 0; i < body.size() / 4; ++i) hdavc_put_le32(body.data() + 4 * i, words[i]);
+    for (size_t i = 0; i < body.size() / 4; ++i) ByteOrder_WriteLE32(body.data() + 4 * i, words[i]);
     const void* pieces[] = {head.Data(), body.data()};
     const UInt32 sizes[] = {head.Size(), static_cast<UInt32>(body.size())};
     return StepRecord(ID_ADD_MENU_PAGE_INFO, pieces, sizes, 2);

@@ -398,6 +398,43 @@ UInt32 hdAvcIfo_File::Move(const char* source, const char* destination) {
     return Mapped(WithReadOnlyRetryPath(source, [&] { return mp_dfs->Move(source, destination); }), 0xa052001c);
 }
 
+UInt32 hdAvcIfo_File::CopyFile(const char* from, const char* to, const char* name) {
+    if (from == nullptr || to == nullptr || name == nullptr || mp_dfs == nullptr) return kBadArgument;
+    hdavc_file_line("CopyFile(", name, ")");
+    // Open modes of the table: reading, an existing file rewritten from its start, a new file.
+    constexpr UInt32 kRead = 0, kRewrite = 1, kCreate = 2;
+    UInt32 source = 0, target = 0;
+    UInt32 rc = ChdirWithChk(from);
+    if (rc == 0) rc = OpenStreamFile(name, kRead, &source);
+    if (rc != 0) return rc;
+    rc = ChdirWithChk(to);
+    if (rc == 0) {
+        rc = OpenStreamFile(name, kRewrite, &target);
+        if (rc == kNotFound) rc = OpenStreamFile(name, kCreate, &target);
+    }
+    if (rc != 0) {
+        CloseHandle(source);
+        return rc;
+    }
+    UInt8 chunk[4096];
+    UInt64 remaining = 0;
+    rc = GetFileLength3(source, &remaining);
+    while (rc == 0 && remaining > 0) {
+        UInt32 size = remaining < sizeof chunk ? static_cast<UInt32>(remaining) : static_cast<UInt32>(sizeof chunk);
+        if ((rc = ReadStreamFile(source, chunk, &size)) != 0) break;
+        if (size == 0) {
+            rc = kReadFailed;  // shorter than its length said
+            break;
+        }
+        rc = WriteStreamFile(target, chunk, size);
+        remaining -= size;
+    }
+    const UInt32 closedTarget = CloseHandle(target);
+    const UInt32 closedSource = CloseHandle(source);
+    if (rc == 0) rc = closedTarget;
+    return rc != 0 ? rc : closedSource;
+}
+
 template <class Query>
 UInt32 hdAvcIfo_File::QueryByName(const char* name, Query query) {
     UInt32 handle = 0;

@@ -119,6 +119,9 @@ public:
     UInt32 Chmod(const char* name, bool readOnly);
     UInt32 Rename(const char* oldPath, const char* newPath);
     UInt32 Move(const char* source, const char* destination);
+    // Copies the named file of one folder over (or as) the file of that name in another,
+    // through the two handles, a chunk at a time; the current folder is `to` afterwards.
+    UInt32 CopyFile(const char* from, const char* to, const char* name);
     UInt32 GetFileLength(const char* name, UInt64* length);
     // The flag is 1 when the named file carries the read-only attribute.
     UInt32 GetReadOnlyStatus1(const char* name, UInt8* readOnly);

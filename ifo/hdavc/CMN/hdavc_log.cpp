@@ -7,6 +7,7 @@
 #include "ifo/hdavc/CMN/hdavc_util.h"
 #include "mpr/utils/clock_lib.h"
 #include "mpr/utils/mpr_log.h"
+#include "platform/bytes/byte_order.h"
 #include "platform/sys/sys.h"
 
 const char* const hdAvcIfo_Log::m_fileNames[kFileCount + 1] = {
@@ -41,11 +42,6 @@ namespace {
 constexpr UInt32 kStopSteps = 86400;  // one day of one-second polls
 constexpr UInt32 kStopEventId = 2;
 
-void hdavc_put_be16(UInt8* at, UInt32 value) {
-    at[0] = static_cast<UInt8>(value >> 8);
-    at[1] = static_cast<UInt8>(value);
-}
-
 // One ring record; the count moves after the record is complete.
 void hdavc_ring_write(UInt8 kind, UInt8 id, const UInt8 data[6]) {
     UInt32 hour = 0, minute = 0, second = 0, millisecond = 0;
@@ -61,9 +57,9 @@ void hdavc_ring_write(UInt8 kind, UInt8 id, const UInt8 data[6]) {
 }
 
 void hdavc_values_to_bytes(UInt16 v1, UInt16 v2, UInt16 v3, UInt8 out[6]) {
-    hdavc_put_be16(out, v1);
-    hdavc_put_be16(out + 2, v2);
-    hdavc_put_be16(out + 4, v3);
+    ByteOrder_WriteBE16(out, v1);
+    ByteOrder_WriteBE16(out + 2, v2);
+    ByteOrder_WriteBE16(out + 4, v3);
 }
 
 UInt16 hdavc_pair(const UInt8* bytes) { return static_cast<UInt16>(bytes[0] << 8 | bytes[1]); }
@@ -120,9 +116,9 @@ void hdAvcIfo_Log::LogError(const char* file, UInt32 line, UInt32 code) {
     UInt32 index = FileIndex(file);
     log::Put(16, kMainId, index == 0xff ? 0xffff : 0xff00 | index, line & 0xffff, code >> 16, code & 0xffff);
     UInt8 data[6];
-    hdavc_put_be16(data, line);
-    hdavc_put_be16(data + 2, code >> 16);
-    hdavc_put_be16(data + 4, code);
+    ByteOrder_WriteBE16(data, line);
+    ByteOrder_WriteBE16(data + 2, code >> 16);
+    ByteOrder_WriteBE16(data + 4, code);
     hdavc_ring_write(kKindError, static_cast<UInt8>(index), data);
     hdavc_stop_on_error(data);
 }
@@ -172,8 +168,8 @@ void hdAvcIfo_Log::LogCommandEnd(UInt32 command, UInt32 code) {
         err.PutStrLn("##########################");
     }
     UInt8 data[6] = {0, static_cast<UInt8>(command), 0, 0, 0, 0};
-    hdavc_put_be16(data + 2, code >> 16);
-    hdavc_put_be16(data + 4, code);
+    ByteOrder_WriteBE16(data + 2, code >> 16);
+    ByteOrder_WriteBE16(data + 4, code);
     hdavc_ring_write(kKindCommandEnd, 0xff, data);
     if (code != 0 && code != 0xa0f30001) hdavc_stop_on_error(data);
 }

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/bytes/byte_order.h"
+
 namespace {
 
 constexpr UInt32 kRleBadArgument = 0xa0810001;
@@ -149,8 +151,6 @@ const UInt8* char_table() {
     return table.data();
 }
 
-UInt32 be16(const UInt8* p) { return static_cast<UInt32>(p[0] << 8 | p[1]); }
-
 // ---- the menu images ----
 
 struct Image {
@@ -270,7 +270,7 @@ UInt32 code_text(const char* text, UInt8* out, UInt32* width) {
         glyphs.push_back(g);
     }
     *width = 0;
-    for (UInt32 g : glyphs) *width += be16(table + g * hdAvcIfo_RLEData::kGlyphRecordSize);
+    for (UInt32 g : glyphs) *width += ByteOrder_ReadBE16(table + g * hdAvcIfo_RLEData::kGlyphRecordSize);
     UInt32 size = 0;
     std::vector<UInt8> run;
     auto flush = [&](UInt32 pending) {
@@ -286,15 +286,15 @@ UInt32 code_text(const char* text, UInt8* out, UInt32* width) {
         UInt32 pending = 0;
         for (UInt32 g : glyphs) {
             const UInt8* r = table + g * hdAvcIfo_RLEData::kGlyphRecordSize + 8 + row * hdAvcIfo_RLEData::kRowRecordSize;
-            pending += be16(r);
-            UInt32 count = std::min(be16(r + 4), hdAvcIfo_RLEData::kRowCodedMax);
+            pending += ByteOrder_ReadBE16(r);
+            UInt32 count = std::min(ByteOrder_ReadBE16(r + 4), hdAvcIfo_RLEData::kRowCodedMax);
             if (count > 0) {
                 flush(pending);
                 if (out != nullptr) std::memcpy(out + size, r + 6, count);
                 size += count;
                 pending = 0;
             }
-            pending += be16(r + 2);
+            pending += ByteOrder_ReadBE16(r + 2);
         }
         flush(pending);
         if (out != nullptr) out[size] = 0, out[size + 1] = 0;

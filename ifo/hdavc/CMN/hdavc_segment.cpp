@@ -3,25 +3,22 @@
 #include <cstddef>
 #include <new>
 
+#include "platform/bytes/byte_order.h"
+
 namespace {
 constexpr UInt32 kSegBadArgument = 0xa0810001;
 constexpr UInt32 kSegEmpty = 0xa0100006;
 constexpr UInt32 kSegNoMemory = 0xa0100005;
 
-void seg_put16(UInt8*& p, UInt32 v) {
-    *p++ = static_cast<UInt8>(v >> 8);
-    *p++ = static_cast<UInt8>(v);
-}
+// The segment's big-endian fields, each moving the write position past it.
+void seg_put16(UInt8*& p, UInt32 v) { p = ByteOrder_WriteBE16(p, v) + 2; }
 
 void seg_put24(UInt8*& p, UInt32 v) {
     *p++ = static_cast<UInt8>(v >> 16);
     seg_put16(p, v);
 }
 
-void seg_put32(UInt8*& p, UInt32 v) {
-    seg_put16(p, v >> 16);
-    seg_put16(p, v);
-}
+void seg_put32(UInt8*& p, UInt32 v) { p = ByteOrder_WriteBE32(p, v) + 4; }
 
 // A 33-bit time stamp as its high byte (bit 32) and the low 32 bits.
 void seg_put_pts(UInt8*& p, UInt64 pts) {

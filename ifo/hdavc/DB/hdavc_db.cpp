@@ -205,6 +205,10 @@ UInt32 hdAvcIfo_DB::ReadFile(T& object, const char* name, const char* directory,
 
 template <class T>
 UInt32 hdAvcIfo_DB::WriteFile(T& object, const char* name, const char* directory) {
+    if (m_copies == Copies::kWriting) {
+        if (UInt32 begun = BeginCopiesOnMedium(); begun != 0) return begun;
+        directory = CopyFolderOf(directory);
+    }
     UInt32 rc = mp_file->ChdirWithChk(directory);
     if (rc == kSetNotFound) {
         rc = mp_file->MkdirWithChk(directory);
@@ -452,6 +456,9 @@ UInt32 hdAvcIfo_DB::SetupSeamlessFiles(UInt32 p) {
 
 UInt32 hdAvcIfo_DB::LoadDB(UInt8* mismatch) {
     if (mismatch != nullptr) *mismatch = 0;
+    // A write a power cut ended is finished or undone first; where the medium cannot be
+    // written (protected), the reads below still fall back on its whole copies.
+    HDAVC_DB_LOGGED(kDbSource, CompleteInterruptedWrite());
     UInt32 rc;
     if (!mp_index && (rc = CreateIndex()) != 0) return rc;
     if (mp_index->GetStatus()->GetStatus() == hdAvcIfo_Status::kInitial && (rc = ReadIndex()) != 0 &&

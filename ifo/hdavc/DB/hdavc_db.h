@@ -102,6 +102,23 @@ public:
     UInt32 FlushClipInfo(UInt32 n);
     UInt32 FlushAllPlayLists();
     UInt32 FlushAllClipInfo();
+    // A write of changed files that a power cut cannot damage: `series` (flushes of the set's
+    // files, run twice) first writes each file's new version into BDMV\BACKUP, then over the
+    // file itself, so that every file is whole in one of the two places at every point.
+    // Markers beside the index tell the next load (CompleteInterruptedWrite) whether the copies
+    // were all whole: it then puts them over the files, or otherwise takes them away, the
+    // files untouched. A medium whose BACKUP held files already keeps them as current copies.
+    template <class Series>
+    UInt32 WriteWithCopies(Series series) {
+        if (m_copies != Copies::kOff) return series();
+        StartCopies();
+        UInt32 rc = series();
+        if (rc == 0) rc = CopiesWritten();
+        if (rc == 0) rc = series();
+        return EndCopies(rc);
+    }
+    // The copies of a write that a power cut ended, over the files or taken away.
+    UInt32 CompleteInterruptedWrite();
     bool IsAnyUpdated() const;
     UInt32 CountUpdatedClipInfo() const;
     void ResetIndexUpdated();
@@ -146,6 +163,18 @@ private:
     template <class F>
     UInt32 ForEachClipName(UInt32 p, F visit);
     UInt32 DeviceKind() const;
+    // The stages of WriteWithCopies (hdavc_db_copies.cpp).
+    void StartCopies();
+    UInt32 BeginCopiesOnMedium();
+    UInt32 CopiesWritten();
+    UInt32 EndCopies(UInt32 rc);
+    UInt32 RemoveCopies();
+    const char* CopyFolderOf(const char* directory) const;
+
+    enum class Copies : UInt8 { kOff, kWriting, kFiles };
+    Copies m_copies = Copies::kOff;
+    bool m_copiesBegun = false;     // the first copy of this write reached the medium
+    bool m_copiesTransient = false;  // markers made: the copies go when the files are written
 
     hdAvcIfo_File* mp_file;
     hdAvcIfo_Config* mp_config;

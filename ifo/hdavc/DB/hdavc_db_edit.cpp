@@ -190,7 +190,7 @@ UInt32 hdAvcIfo_DBTools::FlushWorkPlayList() {
     m_attempts = 0;
     for (UInt32 attempt = 0; attempt <= retries; ++attempt) {
         ++m_attempts;
-        if ((rc = mp_db->FlushPlayList(2)) == 0) break;
+        if ((rc = mp_db->WriteWithCopies([this] { return mp_db->FlushPlayList(2); })) == 0) break;
         pl.GetStatus()->SetStatus(hdAvcIfo_Status::kUpdated);  // the next try writes it again
     }
     if (rc == 0) pl.GetStatus()->SetStatus(hdAvcIfo_Status::kNotUpdated);

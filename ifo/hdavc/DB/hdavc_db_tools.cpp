@@ -79,12 +79,15 @@ UInt32 hdAvcIfo_DBTools::WriteAll() {
     mp_db->GetIndex()->GetStatus()->SetStatus(hdAvcIfo_Status::kUpdated);
     mp_db->GetMovieObject()->GetStatus()->SetStatus(hdAvcIfo_Status::kUpdated);
     hdAvcIfo_File& f = *mp_db->GetFile();
-    UInt32 rc = mp_db->FlushAllPlayLists();
-    if (rc == 0) rc = mp_db->FlushAllClipInfo();
-    if (rc == 0) rc = f.FlushVolume();
-    if (rc == 0) rc = mp_db->FlushMovieObject();
-    if (rc == 0) rc = mp_db->FlushIndex();
-    if (rc == 0) rc = f.FlushVolume();
+    UInt32 rc = mp_db->WriteWithCopies([&] {
+        UInt32 r = mp_db->FlushAllPlayLists();
+        if (r == 0) r = mp_db->FlushAllClipInfo();
+        if (r == 0) r = f.FlushVolume();
+        if (r == 0) r = mp_db->FlushMovieObject();
+        if (r == 0) r = mp_db->FlushIndex();
+        if (r == 0) r = f.FlushVolume();
+        return r;
+    });
     return HDAVC_DB_LOGGED(kToolsSource, rc);
 }
 
@@ -97,8 +100,10 @@ UInt32 hdAvcIfo_DBTools::WriteAllWithRetry() {
 UInt32 hdAvcIfo_DBTools::WriteClipInfosWithRetry() {
     return WithRetry(
         [this] {
-            UInt32 rc = mp_db->FlushAllClipInfo();
-            return rc != 0 ? rc : mp_db->GetFile()->FlushVolume();
+            return mp_db->WriteWithCopies([this] {
+                UInt32 rc = mp_db->FlushAllClipInfo();
+                return rc != 0 ? rc : mp_db->GetFile()->FlushVolume();
+            });
         },
         [this] { mp_db->ResetClipInfoUpdated(); });
 }
@@ -106,8 +111,10 @@ UInt32 hdAvcIfo_DBTools::WriteClipInfosWithRetry() {
 UInt32 hdAvcIfo_DBTools::WritePlayListWithRetry(UInt32 n) {
     return WithRetry(
         [this, n] {
-            UInt32 rc = mp_db->FlushPlayList(n);
-            return rc != 0 ? rc : mp_db->GetFile()->FlushVolume();
+            return mp_db->WriteWithCopies([this, n] {
+                UInt32 rc = mp_db->FlushPlayList(n);
+                return rc != 0 ? rc : mp_db->GetFile()->FlushVolume();
+            });
         },
         [this, n] {
             if (!mp_db->IsPlayListExist(n)) return;
@@ -119,8 +126,10 @@ UInt32 hdAvcIfo_DBTools::WritePlayListWithRetry(UInt32 n) {
 UInt32 hdAvcIfo_DBTools::WritePlayListsWithRetry() {
     return WithRetry(
         [this] {
-            UInt32 rc = mp_db->FlushAllPlayLists();
-            return rc != 0 ? rc : mp_db->GetFile()->FlushVolume();
+            return mp_db->WriteWithCopies([this] {
+                UInt32 rc = mp_db->FlushAllPlayLists();
+                return rc != 0 ? rc : mp_db->GetFile()->FlushVolume();
+            });
         },
         [this] { mp_db->ResetPlayListUpdated(); });
 }
@@ -131,9 +140,11 @@ UInt32 hdAvcIfo_DBTools::WriteIndexAndMovieObjectWithRetry() {
             if (!mp_db->HasIndex() || !mp_db->HasMovieObject()) return 0xa0100006u;
             mp_db->GetIndex()->GetStatus()->SetStatus(hdAvcIfo_Status::kUpdated);
             mp_db->GetMovieObject()->GetStatus()->SetStatus(hdAvcIfo_Status::kUpdated);
-            UInt32 rc = mp_db->FlushMovieObject();
-            if (rc == 0) rc = mp_db->FlushIndex();
-            return rc != 0 ? rc : mp_db->GetFile()->FlushVolume();
+            return mp_db->WriteWithCopies([this] {
+                UInt32 rc = mp_db->FlushMovieObject();
+                if (rc == 0) rc = mp_db->FlushIndex();
+                return rc != 0 ? rc : mp_db->GetFile()->FlushVolume();
+            });
         },
         [this] { mp_db->ResetIndexUpdated(); });
 }

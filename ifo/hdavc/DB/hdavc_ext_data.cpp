@@ -88,6 +88,18 @@ UInt32 hdAvcIfo_ExtData::SetEntryLength(UInt32 index, UInt32 length) {
     return 0;
 }
 
+UInt32 hdAvcIfo_ExtData::SetOwnEntry(UInt32 length, Int32* index) {
+    Int32 own = m_length != 0 ? FindOwn(true) : -1;  // an empty area holds no entry to read
+    if (own >= 0) {
+        *index = own;
+        return SetEntryLength(static_cast<UInt32>(own), length);
+    }
+    UInt32 added = 0;
+    UInt32 rc = AddEntry(&added, GetId1(), GetId2Major(), GetId2Minor(), length);
+    *index = static_cast<Int32>(added);
+    return rc;
+}
+
 UInt32 hdAvcIfo_ExtData::GetEntry(UInt32 index, UInt16* id1, UInt16* major, UInt16* minor, UInt32* start,
                                   UInt32* length) const {
     if (id1 == nullptr || major == nullptr || minor == nullptr || start == nullptr || length == nullptr)

@@ -34,6 +34,10 @@ public:
     UInt32 InitHeader();
     UInt32 AddEntry(UInt32* index, UInt16 id1, UInt16 major, UInt16 minor, UInt32 length);
     UInt32 SetEntryLength(UInt32 index, UInt32 length);
+    // Before a write: this library's entry (its ID1 and major) takes the block's length, or,
+    // when the area holds none, a new one is added with it. 0 and the entry's index in
+    // `index`, or the entry's error.
+    UInt32 SetOwnEntry(UInt32 length, Int32* index);
     UInt32 GetEntry(UInt32 index, UInt16* id1, UInt16* major, UInt16* minor, UInt32* start, UInt32* length) const;
     UInt32 GetEntryId(UInt32 index, UInt16* id1, UInt16* major, UInt16* minor) const;
     UInt32 SetOwnVersion(UInt16 minor);

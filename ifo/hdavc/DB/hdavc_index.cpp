@@ -136,22 +136,7 @@ UInt32 hdAvcIfo_IndexExtData::Read() {
 }
 
 UInt32 hdAvcIfo_IndexExtData::Prepare() {
-    UInt32 rc = 0;
-    bool found = false;
-    for (UInt32 i = 0; i < GetEntryCount(); ++i) {
-        UInt16 id1, major, minor;
-        if (GetEntryId(i, &id1, &major, &minor) == 0 && id1 == GetId1() && major == GetId2Major()) {
-            m_writeIndex = static_cast<Int32>(i);
-            rc = SetEntryLength(i, GetDataLength());
-            found = true;
-            break;
-        }
-    }
-    if (!found) {
-        UInt32 index = 0;
-        rc = AddEntry(&index, GetId1(), GetId2Major(), GetId2Minor(), GetDataLength());
-        m_writeIndex = static_cast<Int32>(index);
-    }
+    UInt32 rc = SetOwnEntry(GetDataLength(), &m_writeIndex);
     if (rc != 0) return HDAVC_DB_LOGGED(kIdexSource, rc);
     if ((rc = Write()) != 0) return HDAVC_DB_LOGGED(kIdexSource, rc);
     return ReadWrite(kWrite);

@@ -20,6 +20,7 @@
 #include "ifo/hdavc/DB/hdavc_db_tools.h"
 #include "ifo/hdavc/DB/hdavc_mpls.h"
 #include "ifo/hdavc/IF/hdavc_menu.h"
+#include "platform/bytes/byte_order.h"
 
 namespace {
 constexpr const char* kMenuStreamSource = "./IF/hdAvcIfo_Menu";
@@ -30,13 +31,6 @@ constexpr UInt32 kMenuStreamBase = 72000;  // the page picture's DTS
 constexpr UInt32 kMenuStreamHeader = 188;  // the index header before the PES packets
 constexpr UInt32 kMenuStreamOpen = 10, kMenuStreamCreate = 11;
 constexpr UInt32 kMenuStreamPlayListSlot = 2, kMenuStreamClipSlot = 1001;
-
-void menu_put_le32(UInt8* p, UInt32 v) {
-    p[0] = static_cast<UInt8>(v);
-    p[1] = static_cast<UInt8>(v >> 8);
-    p[2] = static_cast<UInt8>(v >> 16);
-    p[3] = static_cast<UInt8>(v >> 24);
-}
 
 // The label slots of a step: its three objects' slots.
 bool menu_is_label_slot(UInt32 slot, UInt32 step) {
@@ -299,18 +293,18 @@ UInt32 hdAvcIfo_Menu::GetMenuGraphicsStream(UInt32 page, UInt8* buffer) {
     if (rc != 0) return rc;
     // The index header: each produced segment's PES packet, in slot order.
     std::memcpy(buffer, "PESI0100", 8);
-    menu_put_le32(buffer + 8, 0);
-    menu_put_le32(buffer + 12, 0);
+    ByteOrder_WriteLE32(buffer + 8, 0);
+    ByteOrder_WriteLE32(buffer + 12, 0);
     UInt32 entries = 0, offset = kMenuStreamHeader;
     for (UInt32 slot = 0; slot < kSegmentSlots; ++slot) {
         if (m_segmentSizes[slot] == 0) continue;
         const UInt32 length = static_cast<UInt32>(m_segmentSizes[slot]) + (m_menuPesInfo[slot].dts < 0 ? 14 : 19);
-        menu_put_le32(buffer + 20 + 8 * entries, offset);
-        menu_put_le32(buffer + 24 + 8 * entries, length);
+        ByteOrder_WriteLE32(buffer + 20 + 8 * entries, offset);
+        ByteOrder_WriteLE32(buffer + 24 + 8 * entries, length);
         offset += length;
         ++entries;
     }
-    menu_put_le32(buffer + 16, entries);
+    ByteOrder_WriteLE32(buffer + 16, entries);
     return 0;
 }
 

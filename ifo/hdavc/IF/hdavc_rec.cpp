@@ -34,7 +34,7 @@ constexpr UInt32 kNotATitle = 0xa051001f;
 // Units waiting for the journal at most (the batch written once the library's recording
 // count threshold of them wait; the journal given up for the files themselves below the
 // library's reserve of journal room).
-constexpr UInt32 kMaxBufferedEntries = 120;
+constexpr UInt32 kMaxBufferedEntries = hdAvcIfo_Rec::kMaxEpInfoCount;
 
 UInt32 rec_logged(UInt32 line, UInt32 rc) {
     hdAvcIfo_Log::LogError(kRecSource, line, rc);

@@ -83,6 +83,8 @@ public:
     // The streams of a plain 1080-line AVC recording at the frame-rate code.
     static RecStreams DefaultStreams(UInt8 frameRate);
     UInt32 OpenRecFile(UInt32* handle);
+    // Units that one AddEPInfo may hand in at most (those waiting for the journal with them).
+    static constexpr UInt32 kMaxEpInfoCount = 120;
     // Units of the open file; `last` ends the chapter with them; `dateTime` (a
     // hdAvcIfo_RecDateTime, or null for the clock's) dates the chapter they begin;
     // `seamless` (none: no seamless follow-on) with its flag is what the next recording may

@@ -16,6 +16,7 @@
 #include "ifo/hdavc/DB/hdavc_db_tools.h"
 #include "ifo/hdavc/DB/hdavc_dub_db.h"
 #include "ifo/hdavc/IF/hdavc_rec.h"
+#include "platform/bytes/byte_order.h"
 
 static_assert(sizeof(ProgramStream) == 14, "a stream coding record of the journal is a program stream");
 static_assert(sizeof(ClipGpsRecord) == 86, "a GPS record of the journal is the clip's record");
@@ -58,11 +59,6 @@ bool restore_unregistered(UInt32 mediaId, const void* owner) {
         }
     }
     return false;
-}
-
-UInt32 restore_le32(const UInt8* at) {
-    return static_cast<UInt32>(at[0]) | static_cast<UInt32>(at[1]) << 8 | static_cast<UInt32>(at[2]) << 16 |
-           static_cast<UInt32>(at[3]) << 24;
 }
 }  // namespace
 
@@ -289,7 +285,7 @@ UInt32 hdAvcIfo_Restore::ApplyClipEntryUpdate(UInt8 list) {
     hdAvcIfo_IndexMakerPriv& maker = *ext.GetMakerPriv();
     // The record: for each side its kind, its old name, its new name and the new name's entry.
     const UInt8* u = m_clipEntryUpdate;
-    const UInt32 kindA = restore_le32(u), kindB = restore_le32(u + 38);
+    const UInt32 kindA = ByteOrder_ReadLE32(u), kindB = ByteOrder_ReadLE32(u + 38);
     char nameA[6] = {}, nameB[6] = {};
     std::memcpy(nameA, u + 4, 5);
     std::memcpy(nameB, u + 42, 5);
@@ -468,7 +464,7 @@ void hdAvcIfo_Restore::MarkUpdated(UInt32 playList, UInt32 clip) {
 
 UInt32 hdAvcIfo_Restore::ReplayCreateRecClipInfo(UInt32 length, const UInt8* payload) {
     if (length < 66) return kRestoreBadRecord;
-    const UInt32 slot = restore_le32(payload);
+    const UInt32 slot = ByteOrder_ReadLE32(payload);
     char name[6] = {};
     std::memcpy(name, payload + 4, 5);
     if (mp_db->IsClipInfoExist(slot)) {
@@ -485,7 +481,7 @@ UInt32 hdAvcIfo_Restore::ReplayCreateRecClipInfo(UInt32 length, const UInt8* pay
     const UInt32 faces = 100;
     std::memcpy(param.makerPrivate, &faces, 4);
     param.makerPrivate[19] = 0x0a;
-    const bool hasGraphics = restore_le32(payload + 10) != 0;
+    const bool hasGraphics = ByteOrder_ReadLE32(payload + 10) != 0;
     if (hasGraphics && param.streamMax[2] == 0) param.streamMax[2] = 1;
     UInt32 rc = mp_db->CreateClipInfo(slot, name, &param);
     if (rc != 0) return rc;
@@ -536,9 +532,9 @@ UInt32 hdAvcIfo_Restore::SetClipProductName(hdAvcIfo_Clpi& clip) {
 UInt32 hdAvcIfo_Restore::ReplayChapterStart(UInt32 length, const UInt8* payload) {
     ++m_chapStartCnt;
     if (length < 42) return kRestoreBadRecord;
-    const UInt32 playList = restore_le32(payload);
-    const UInt32 item = restore_le32(payload + 4);
-    const UInt32 in = restore_le32(payload + 8);
+    const UInt32 playList = ByteOrder_ReadLE32(payload);
+    const UInt32 item = ByteOrder_ReadLE32(payload + 4);
+    const UInt32 in = ByteOrder_ReadLE32(payload + 8);
     Backup& backup = *mp_common->mp_backup;
     UInt32 rc = 0;
     if (!mp_db->IsPlayListExist(playList) || !mp_db->IsClipInfoExist(item)) rc = kRestoreNoObject;
@@ -633,8 +629,8 @@ UInt32 hdAvcIfo_Restore::ReplayChapterStart(UInt32 length, const UInt8* payload)
 UInt32 hdAvcIfo_Restore::ReplayChapterEnd(UInt32 length, const UInt8* payload) {
     ++m_chapEndCnt;
     if (length < 50) return kRestoreBadRecord;
-    const UInt32 playList = restore_le32(payload);
-    const UInt32 slot = restore_le32(payload + 4);
+    const UInt32 playList = ByteOrder_ReadLE32(payload);
+    const UInt32 slot = ByteOrder_ReadLE32(payload + 4);
     Backup::SeamlessInfo seamless{};
     std::memcpy(&seamless, payload + 8, sizeof seamless);
     mp_common->mp_backup->SetSeamlessInfo(seamless, payload[49] != 0);
@@ -662,18 +658,18 @@ UInt32 hdAvcIfo_Restore::ReplayChapterEnd(UInt32 length, const UInt8* payload) {
 
 UInt32 hdAvcIfo_Restore::ReplayCopyChapter(UInt32 length, const UInt8* payload) {
     if (length < 48) return kRestoreBadRecord;
-    const UInt32 source = restore_le32(payload);
-    const UInt32 sourceChapter = restore_le32(payload + 4);
-    const UInt32 destination = restore_le32(payload + 8);
-    const UInt32 dstChapter = restore_le32(payload + 12);
+    const UInt32 source = ByteOrder_ReadLE32(payload);
+    const UInt32 sourceChapter = ByteOrder_ReadLE32(payload + 4);
+    const UInt32 destination = ByteOrder_ReadLE32(payload + 8);
+    const UInt32 dstChapter = ByteOrder_ReadLE32(payload + 12);
     UInt64 offset = 0;
     for (int i = 7; i >= 0; --i) offset = offset << 8 | payload[16 + i];
-    const UInt32 duration = restore_le32(payload + 24);
-    const UInt32 code = restore_le32(payload + 28);
+    const UInt32 duration = ByteOrder_ReadLE32(payload + 24);
+    const UInt32 code = ByteOrder_ReadLE32(payload + 28);
     char dstName[6] = {};
     std::memcpy(dstName, payload + 37, 5);
     const UInt8 move = payload[42];
-    const UInt32 category = restore_le32(payload + 44);
+    const UInt32 category = ByteOrder_ReadLE32(payload + 44);
     hdAvcIfo_Config& config = *mp_common->mp_config;
     // The record keeps the stored resolution code (1 to 4, 0 for the last setting).
     const UInt32 input = code >= 1 && code <= 4 ? code - 1 : 4;
@@ -701,19 +697,19 @@ UInt32 hdAvcIfo_Restore::ReplayCopyChapter(UInt32 length, const UInt8* payload) 
 UInt32 hdAvcIfo_Restore::ReplayDivideChapter(UInt32 length, const UInt8* payload) {
     if (length < 32) return kRestoreBadRecord;
     if (!mp_db->HasIndex()) return kRestoreNoObject;
-    const UInt32 playListId = restore_le32(payload);
-    const UInt32 time = restore_le32(payload + 8);
-    const UInt32 item = restore_le32(payload + 12);
+    const UInt32 playListId = ByteOrder_ReadLE32(payload);
+    const UInt32 time = ByteOrder_ReadLE32(payload + 8);
+    const UInt32 item = ByteOrder_ReadLE32(payload + 12);
     char name[6] = {};
     UInt8 type = 0;
     UInt32 rc = mp_db->GetIndex()->GetExtData()->GetTable()->GetTitleEntry(playListId, name, &type);
     if (rc != 0) return rc;
     rc = mp_tools->AddMark(type == 1 ? 0 : 1, item, time);
     if (rc == 0) {
-        m_divideUpdateStatus = restore_le32(payload + 20);
+        m_divideUpdateStatus = ByteOrder_ReadLE32(payload + 20);
         m_divideResume.b_isValid = payload[24];
         m_divideResume.PIOffset = static_cast<UInt16>(payload[26] | payload[27] << 8);
-        m_divideResume.time = restore_le32(payload + 28);
+        m_divideResume.time = ByteOrder_ReadLE32(payload + 28);
     }
     m_restoreState = kEdit;
     return rc;
@@ -729,14 +725,14 @@ UInt32 hdAvcIfo_Restore::CompletePendingDeletion() {
 
 UInt32 hdAvcIfo_Restore::ReplayDeleteRealChapter(UInt32 length, const UInt8* payload) {
     if (length < 20) return kRestoreBadRecord;
-    const UInt32 code = restore_le32(payload + 16);
+    const UInt32 code = ByteOrder_ReadLE32(payload + 16);
     mp_common->mp_config->SetVirtualPLVideoReso(code >= 1 && code <= 4 ? code - 1 : 4);
     UInt32 rc = CompletePendingDeletion();
     if (rc != 0) return rc;
-    m_deleteChapId = restore_le32(payload);
-    m_deleteCount = restore_le32(payload + 4);
-    m_startPosition = restore_le32(payload + 8);
-    m_endPosition = restore_le32(payload + 12);
+    m_deleteChapId = ByteOrder_ReadLE32(payload);
+    m_deleteCount = ByteOrder_ReadLE32(payload + 4);
+    m_startPosition = ByteOrder_ReadLE32(payload + 8);
+    m_endPosition = ByteOrder_ReadLE32(payload + 12);
     m_restoreState = kDeleteReal;
     return 0;
 }
@@ -744,13 +740,13 @@ UInt32 hdAvcIfo_Restore::ReplayDeleteRealChapter(UInt32 length, const UInt8* pay
 UInt32 hdAvcIfo_Restore::ReplayProtectChapter(UInt32 length, const UInt8* payload) {
     if (length < 9) return kRestoreBadRecord;
     m_restoreState = kEdit;
-    return mp_tools->SetChapterProtect(restore_le32(payload), restore_le32(payload + 4), payload[8]);
+    return mp_tools->SetChapterProtect(ByteOrder_ReadLE32(payload), ByteOrder_ReadLE32(payload + 4), payload[8]);
 }
 
 UInt32 hdAvcIfo_Restore::ReplayDeleteVirtualChapter(UInt32 length, const UInt8* payload) {
     if (length < 8) return kRestoreBadRecord;
     m_restoreState = kEdit;
-    return mp_tools->DeleteVirtualChapter(1, restore_le32(payload), restore_le32(payload + 4), 0);
+    return mp_tools->DeleteVirtualChapter(1, ByteOrder_ReadLE32(payload), ByteOrder_ReadLE32(payload + 4), 0);
 }
 
 UInt32 hdAvcIfo_Restore::FreeClipName(char* name6) {
@@ -771,7 +767,7 @@ UInt32 hdAvcIfo_Restore::ReplayChangeRecFile(UInt32 length, const UInt8* payload
     ++m_chapStartCnt;
     m_restoreState = kMovRec;
     if (length < 4) return kRestoreBadRecord;
-    const UInt32 slot = restore_le32(payload);
+    const UInt32 slot = ByteOrder_ReadLE32(payload);
     if (slot == 0 || !mp_db->HasIndex() || !mp_db->IsClipInfoExist(slot - 1) || !mp_db->IsPlayListExist(0))
         return kRestoreNoObject;
     // The recording goes on in a new clip of the previous one's streams, joined to it.
@@ -822,9 +818,9 @@ UInt32 hdAvcIfo_Restore::ReplayChangeRecFile(UInt32 length, const UInt8* payload
 
 UInt32 hdAvcIfo_Restore::ReplayAddFaceInfo(UInt32 length, const UInt8* payload) {
     if (length < 28) return kRestoreBadRecord;
-    const UInt32 slot = restore_le32(payload);
-    const UInt32 count = restore_le32(payload + 4);
-    const UInt32 timeScale = restore_le32(payload + 8);
+    const UInt32 slot = ByteOrder_ReadLE32(payload);
+    const UInt32 count = ByteOrder_ReadLE32(payload + 4);
+    const UInt32 timeScale = ByteOrder_ReadLE32(payload + 8);
     if (length < 28 + 16 * static_cast<UInt64>(count)) return kRestoreBadRecord;
     MonCtrl& dbg = hdAvcIfo_Mon::Dbg();
     dbg.PutStr("AddFaceInfo(slot:");
@@ -845,7 +841,7 @@ UInt32 hdAvcIfo_Restore::ReplayAddFaceInfo(UInt32 length, const UInt8* payload) 
 
 UInt32 hdAvcIfo_Restore::ReplayAddGpsInfo(UInt32 length, const UInt8* payload) {
     if (length < 4 + sizeof(ClipGpsRecord)) return kRestoreBadRecord;
-    const UInt32 slot = restore_le32(payload);
+    const UInt32 slot = ByteOrder_ReadLE32(payload);
     MonCtrl& dbg = hdAvcIfo_Mon::Dbg();
     dbg.PutStr("AddGpsInfo(slot:");
     dbg.PutDec(slot);
@@ -897,7 +893,7 @@ UInt32 hdAvcIfo_Restore::ReplayDstIndex(UInt32 length, const UInt8* payload, boo
     else if ((rc = mp_dubDb->CreateDummyIndex()) != 0) return rc;
     hdAvcIfo_Index& index = *mp_dubDb->GetDummyIndex();
     rc = index.Read();
-    index.GetStatus()->SetStatus(static_cast<Int32>(restore_le32(payload)));
+    index.GetStatus()->SetStatus(static_cast<Int32>(ByteOrder_ReadLE32(payload)));
     if (rc != 0 || !atStart) return rc;
     // What the destination held when the build began: its real playlists, the play items and
     // marks of the last of them, and its clip table's entries.

@@ -15,6 +15,7 @@
 #include "ifo/hdavc/DB/hdavc_db_tools.h"
 #include "ifo/hdavc/DB/hdavc_dub_db.h"
 #include "ifo/hdavc/IF/hdavc_restore.h"
+#include "platform/bytes/byte_order.h"
 
 namespace {
 
@@ -27,11 +28,6 @@ constexpr UInt32 kJournalInconsistent = 0xa0800001;
 constexpr UInt32 kJournalNoEntry = 0xa0510002;
 constexpr UInt32 kJournalBadRecord = 0xa051001b;
 constexpr UInt32 kNgClipTableBytes = 128;
-
-UInt32 journal_le32(const UInt8* at) {
-    return static_cast<UInt32>(at[0]) | static_cast<UInt32>(at[1]) << 8 | static_cast<UInt32>(at[2]) << 16 |
-           static_cast<UInt32>(at[3]) << 24;
-}
 
 // A record's name field: five characters, terminated.
 void journal_name(const UInt8* at, char* name6) {
@@ -49,7 +45,7 @@ DubbingPosition journal_position(const UInt8* at) {
     DubbingPosition p{};
     p.b_isValid = at[0];
     p.PIOffset = static_cast<UInt16>(at[2] | at[3] << 8);
-    p.time = journal_le32(at + 4);
+    p.time = ByteOrder_ReadLE32(at + 4);
     return p;
 }
 
@@ -259,7 +255,7 @@ UInt32 hdAvcIfo_Restore::ApplyRecord(UInt8 id, UInt32 length, const UInt8* paylo
         return 0;
     case Backup::ID_WRITE_PLAYLIST_END: {
         if (length < 4) break;
-        const UInt32 slot = journal_le32(payload);
+        const UInt32 slot = ByteOrder_ReadLE32(payload);
         if (mp_db->IsPlayListExist(slot))
             mp_db->GetPlayList(slot)->GetStatus()->SetStatus(hdAvcIfo_Status::kNotUpdated);
         return 0;
@@ -331,7 +327,7 @@ UInt32 hdAvcIfo_Restore::ApplyRecord(UInt8 id, UInt32 length, const UInt8* paylo
         if (length < 76) break;
         return 0;
     case Backup::ID_NG_CLIP_TABLE:
-        if (length < 4 + kNgClipTableBytes || journal_le32(payload) != kNgClipTableBytes)
+        if (length < 4 + kNgClipTableBytes || ByteOrder_ReadLE32(payload) != kNgClipTableBytes)
             return HDAVC_DB_LOGGED(kJournalSource, kJournalInconsistent);
         std::memcpy(m_ngClipTable, payload + 4, kNgClipTableBytes);
         return 0;
@@ -344,8 +340,8 @@ UInt32 hdAvcIfo_Restore::ApplyRecord(UInt8 id, UInt32 length, const UInt8* paylo
         return 0;
     case Backup::ID_GET_DUBBING_BREAK_POINT: {
         if (length < 8) break;
-        m_build_last_ep_index = journal_le32(payload);
-        m_build_num_of_spn = journal_le32(payload + 4);
+        m_build_last_ep_index = ByteOrder_ReadLE32(payload);
+        m_build_num_of_spn = ByteOrder_ReadLE32(payload + 4);
         MonCtrl& dbg = hdAvcIfo_Mon::Dbg();
         dbg.PutStrLn("GetDubbingBreakPoint");
         dbg.PutStr(" m_build_last_ep_index : ");
@@ -383,7 +379,7 @@ UInt32 hdAvcIfo_Restore::ReplayBaseIndex(UInt32 length, const UInt8* payload) {
     hdAvcIfo_Index& index = *mp_db->GetIndex();
     index.Initialize();
     UInt32 rc = index.Read();
-    index.GetStatus()->SetStatus(static_cast<Int32>(journal_le32(payload)));
+    index.GetStatus()->SetStatus(static_cast<Int32>(ByteOrder_ReadLE32(payload)));
     m_restoreState = kStop;
     return rc;
 }
@@ -397,39 +393,39 @@ UInt32 hdAvcIfo_Restore::ReplayBaseMovieObject(UInt32 length, const UInt8* paylo
     hdAvcIfo_MovieObject& movieObject = *mp_db->GetMovieObject();
     movieObject.Initialize();
     UInt32 rc = movieObject.Read();
-    movieObject.GetStatus()->SetStatus(static_cast<Int32>(journal_le32(payload)));
+    movieObject.GetStatus()->SetStatus(static_cast<Int32>(ByteOrder_ReadLE32(payload)));
     return rc;
 }
 
 UInt32 hdAvcIfo_Restore::ReplayBasePlayList(UInt32 length, const UInt8* payload) {
     if (length < 8) return kJournalBadRecord;
-    const UInt32 slot = journal_le32(payload);
+    const UInt32 slot = ByteOrder_ReadLE32(payload);
     if (!mp_db->IsPlayListExist(slot)) return kJournalNoObject;
     hdAvcIfo_Mpls& pl = *mp_db->GetPlayList(slot);
     char name[6] = {};
     std::memcpy(name, pl.GetName(), 5);
     pl.Initialize(name);
     UInt32 rc = pl.Read();
-    pl.GetStatus()->SetStatus(static_cast<Int32>(journal_le32(payload + 4)));
+    pl.GetStatus()->SetStatus(static_cast<Int32>(ByteOrder_ReadLE32(payload + 4)));
     return rc;
 }
 
 UInt32 hdAvcIfo_Restore::ReplayBaseClipInfo(UInt32 length, const UInt8* payload) {
     if (length < 8) return kJournalBadRecord;
-    const UInt32 slot = journal_le32(payload);
+    const UInt32 slot = ByteOrder_ReadLE32(payload);
     if (!mp_db->IsClipInfoExist(slot)) return kJournalNoObject;
     hdAvcIfo_Clpi& clip = *mp_db->GetClipInfo(slot);
     char name[6] = {};
     std::memcpy(name, clip.GetName(), 5);
     clip.Initialize(name);
     UInt32 rc = clip.Read();
-    clip.GetStatus()->SetStatus(static_cast<Int32>(journal_le32(payload + 4)));
+    clip.GetStatus()->SetStatus(static_cast<Int32>(ByteOrder_ReadLE32(payload + 4)));
     return rc;
 }
 
 UInt32 hdAvcIfo_Restore::ReplayCreatePlayList(UInt32 length, const UInt8* payload) {
     if (length < 9) return kJournalBadRecord;
-    const UInt32 slot = journal_le32(payload);
+    const UInt32 slot = ByteOrder_ReadLE32(payload);
     char name[6];
     journal_name(payload + 4, name);
     if (mp_db->IsPlayListExist(slot)) {
@@ -443,7 +439,7 @@ UInt32 hdAvcIfo_Restore::ReplayCreatePlayList(UInt32 length, const UInt8* payloa
 
 UInt32 hdAvcIfo_Restore::ReplayCreateClipInfo(UInt32 length, const UInt8* payload) {
     if (length < 9) return kJournalBadRecord;
-    const UInt32 slot = journal_le32(payload);
+    const UInt32 slot = ByteOrder_ReadLE32(payload);
     char name[6];
     journal_name(payload + 4, name);
     if (mp_db->IsClipInfoExist(slot)) {
@@ -490,20 +486,20 @@ UInt32 hdAvcIfo_Restore::ReplayDeleteMenuEnd() {
 
 UInt32 hdAvcIfo_Restore::ReplayAddEpInfo(UInt32 length, const UInt8* payload) {
     if (length < 20) return kJournalBadRecord;
-    const UInt32 playList = journal_le32(payload);
-    const UInt32 slot = journal_le32(payload + 4);
-    const UInt32 n = journal_le32(payload + 8);
+    const UInt32 playList = ByteOrder_ReadLE32(payload);
+    const UInt32 slot = ByteOrder_ReadLE32(payload + 4);
+    const UInt32 n = ByteOrder_ReadLE32(payload + 8);
     if (length < 20 + 8 * static_cast<UInt64>(n)) return kJournalBadRecord;
     // The entry points of the play item being recorded, the playlist's last.
     if (!mp_db->IsClipInfoExist(slot) || !mp_db->IsPlayListExist(playList) ||
         slot + 1 != mp_db->GetPlayList(playList)->GetPlayItemCount())
         return kJournalNoObject;
     hdAvcIfo_Clpi& clip = *mp_db->GetClipInfo(slot);
-    const UInt32 endTime = journal_le32(payload + 16);
+    const UInt32 endTime = ByteOrder_ReadLE32(payload + 16);
     std::vector<EpEntryRecord> entries(n);
     if (n != 0) std::memcpy(entries.data(), payload + 20, 8 * static_cast<size_t>(n));
     // The entries follow on from the source packet of the first of them.
-    clip.SetNumberOfSourcePackets(journal_le32(payload + 12));
+    clip.SetNumberOfSourcePackets(ByteOrder_ReadLE32(payload + 12));
     UInt32 rc = n != 0 ? clip.AddEntryPoints(entries.data(), n) : 0;
     if (rc == 0) rc = mp_db->GetPlayList(playList)->SetOutTime(slot, endTime);
     if (rc == 0) rc = clip.SetStcEndTime(endTime, 0);
@@ -528,14 +524,14 @@ UInt32 hdAvcIfo_Restore::ReplayHdAvcStatus(UInt32 length, const UInt8* payload) 
     mp_db->SetBackupFilesExist(payload[1]);
     backup.SetLengthMismatch(payload[2] != 0);
     backup.SetStreamDirExist(payload[3] != 0);
-    backup.SetInvalidClip(journal_le32(payload + 4));
+    backup.SetInvalidClip(ByteOrder_ReadLE32(payload + 4));
     backup.SetBDRE30DirExist(payload[8] != 0);
     backup.SetBdavStructureExist(payload[9] != 0);
     backup.SetBDRE30MetaFilesExist(payload[10] != 0);
     backup.SetRootObject(payload[11] != 0, payload[12] != 0);
-    const UInt32 cluster = journal_le32(payload + 14);
+    const UInt32 cluster = ByteOrder_ReadLE32(payload + 14);
     backup.SetClusterSize(cluster);
-    backup.SetRecordingDevice(journal_le32(payload + 18));
+    backup.SetRecordingDevice(ByteOrder_ReadLE32(payload + 18));
     mp_common->mp_config->SetAlignmentInfo(cluster);
     return 0;
 }
@@ -559,12 +555,12 @@ UInt32 hdAvcIfo_Restore::ReplaySeamlessInfo(UInt32 length, const UInt8* payload)
 
 UInt32 hdAvcIfo_Restore::ReplayAddMenuPageInfo(UInt32 length, const UInt8* payload) {
     if (length < 12) return kJournalBadRecord;
-    const UInt32 first = journal_le32(payload);
-    const UInt32 n = journal_le32(payload + 4);
-    const UInt32 total = journal_le32(payload + 8);
+    const UInt32 first = ByteOrder_ReadLE32(payload);
+    const UInt32 n = ByteOrder_ReadLE32(payload + 4);
+    const UInt32 total = ByteOrder_ReadLE32(payload + 8);
     if (length < 12 + 4 * static_cast<UInt64>(n)) return kJournalBadRecord;
     std::vector<UInt32> sizes(n);
-    for (UInt32 i = 0; i < n; ++i) sizes[i] = journal_le32(payload + 12 + 4 * i);
+    for (UInt32 i = 0; i < n; ++i) sizes[i] = ByteOrder_ReadLE32(payload + 12 + 4 * i);
     return mp_tools->AddMenuPages(sizes.data(), first, n, total);
 }
 
@@ -575,7 +571,7 @@ UInt32 hdAvcIfo_Restore::ReplayBuildStart(UInt32 length, const UInt8* payload) {
     MonCtrl& dbg = hdAvcIfo_Mon::Dbg();
     dbg.PutStrLn("ExecBuildAvchdStart");
     dbg.PutStr(" contents_count    : ");
-    dbg.PutDecLn(journal_le32(payload));
+    dbg.PutDecLn(ByteOrder_ReadLE32(payload));
     auto position = [&](const char* flag, const char* offset, const char* time, const DubbingPosition& p) {
         dbg.PutStr(flag);
         dbg.PutStrLn(p.b_isValid != 0 ? "true" : "false");

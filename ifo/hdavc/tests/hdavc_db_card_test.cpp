@@ -396,7 +396,10 @@ TEST_F(HdavcDbCard, AWriteProtectedIndexIsNotWrittenAgainAndTheTvSystemIsMarked)
     EXPECT_EQ(protectedSet.GetPlayList(0)->GetStatus()->GetStatus(), hdAvcIfo_Status::kNotUpdated);
 }
 
-// The file layer's access log shows the order of the writes on the medium.
+// The file layer's access log shows the order of the writes on the medium: the new version
+// of each file into BACKUP first (after the volume flush that puts the write's marker on the
+// medium), in the fixed order, then the files themselves in that order once the copies are
+// whole (two flushes around the second marker), and a last flush when the copies are gone.
 TEST_F(HdavcDbCard, TheFlushWritesInItsFixedOrder) {
     Record({"00000", "00001"}, 10, 10);
     hdavctest::MonSwitch file(hdAvcIfo_Mon::File(), true);
@@ -413,10 +416,35 @@ TEST_F(HdavcDbCard, TheFlushWritesInItsFixedOrder) {
         if (line.find("FlushVolume()") != std::string::npos) order += "flush ";
         size_t open = line.find("Open(");
         if (open == std::string::npos || line.find("/1/") == std::string::npos) continue;
-        size_t slash = line.rfind('\\', line.find("/1/") - 1);
-        order += line.substr(slash + 1, line.find("/1/") - slash - 1) + " ";
+        size_t folder = line.find("BDMV\\");
+        if (folder == std::string::npos) continue;
+        order += line.substr(folder + 5, line.find("/1/") - folder - 5) + " ";
     }
-    EXPECT_EQ(order, "00000.MPL 00000.CPI 00001.CPI flush MOVIEOBJ.BDM INDEX.BDM flush ") << log;
+    EXPECT_EQ(order,
+              "flush BACKUP\\PLAYLIST\\00000.MPL BACKUP\\CLIPINF\\00000.CPI BACKUP\\CLIPINF\\00001.CPI flush "
+              "BACKUP\\MOVIEOBJ.BDM BACKUP\\INDEX.BDM flush flush flush "
+              "PLAYLIST\\00000.MPL CLIPINF\\00000.CPI CLIPINF\\00001.CPI flush MOVIEOBJ.BDM INDEX.BDM flush flush ")
+        << log;
+    // Nothing of the copies is left: a card that is not finalized has no BACKUP folder.
+    EXPECT_EQ(Mtools("mdir -/ -b x:/AVCHD/BDMV").find("BACKUP"), std::string::npos);
+    EXPECT_EQ(Mtools("mdir -/ -b x:/AVCHD/BDMV").find("UPDATE."), std::string::npos);
+}
+
+// A finalized card's BACKUP holds the copies of its files: a write keeps them current (each
+// copy written before its file) and leaves them, with no marker of a write in progress.
+TEST_F(HdavcDbCard, AFinalizedCardsBackupCopiesAreKeptCurrentAndStay) {
+    Record({"00000"}, 10, 10);
+    ASSERT_EQ(tools.FlushDB(), 0u);
+    ASSERT_EQ(file.MkdirWithChk(file.GetBackupPath()), 0u);
+    ASSERT_EQ(file.CopyFile(file.GetBdmvPath(), file.GetBackupPath(), file.GetIndexFileName()), 0u);
+    Record({"00001"}, 10, 10);
+    ASSERT_EQ(tools.FlushDB(), 0u);
+    for (const char* name : {"INDEX.BDM", "MOVIEOBJ.BDM", "PLAYLIST/00000.MPL", "CLIPINF/00001.CPI"}) {
+        const std::string copy = Mtools(std::string("mtype x:/AVCHD/BDMV/BACKUP/") + name);
+        EXPECT_FALSE(copy.empty()) << name;
+        EXPECT_TRUE(copy == Mtools(std::string("mtype x:/AVCHD/BDMV/") + name)) << name;
+    }
+    EXPECT_EQ(Mtools("mdir -/ -b x:/AVCHD/BDMV").find("UPDATE."), std::string::npos);
 }
 
 TEST_F(HdavcDbCard, PlaylistsAndClipsAreDeletedMovedAndRenamed) {

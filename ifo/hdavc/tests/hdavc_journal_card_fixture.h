@@ -33,7 +33,10 @@ protected:
         StartCard(m_machine, 32, 64);
         dfs = MountedClient();
         if (!InsList::HasInstanceList(hdavc::kInsListKind)) InsList::AddInstanceList(hdavc::kInsListKind);
-        m_backup.Start({{16, 3}}, {{4, 3}});
+        if (m_journal)
+            m_backup.Start({{16, 3}}, {{4, 3}});
+        else
+            m_backup.Start({});
         testing::internal::CaptureStdout();
     }
     void Stop() {
@@ -52,6 +55,19 @@ protected:
         ASSERT_EQ(api->Load(dfs, 0, 2), 0u);
     }
     hdAvcIfo* Front() { return api->GetSequence()->GetLib()->GetHdAvcIfo(); }
+    // The camera started again after a power cut: its front end and the card's client gone
+    // (nothing more reaches the card), the card taken out as the cut left it and put in
+    // again; the flash (and its journal) as the cut left it.
+    void RestartAfterPowerCut() {
+        api.reset();
+        m_backup.PowerCycle();
+        if (mp_client != nullptr) mp_client->Unmount(1);
+        delete mp_client;
+        mp_client = nullptr;
+        fsystest::eject(sim::CardKind::Vx);
+        fsystest::insert(sim::CardKind::Vx, "vx.img");
+        dfs = MountedClient();
+    }
     // The card passes fsck.fat.
     void Clean() {
         std::string out;
@@ -62,6 +78,7 @@ protected:
     backuptest::ManagerOnFlash m_backup;
     std::unique_ptr<hdAvcIfo_If> api;
     std::string m_output;
+    bool m_journal = true;  // the database's journal on the flash (the backup store's user 16)
 
 private:
     const char* m_machine;

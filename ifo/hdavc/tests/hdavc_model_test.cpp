@@ -327,6 +327,23 @@ TEST_F(HdavcClipModel, ExtensionAreasKeepOnlyTheLibrarysOwnEntry) {
     EXPECT_EQ(fresh.GetLength(), 20u + 40) << "20 + the block";
     EXPECT_EQ(fresh.AddEntry(&index, 0x1000, 1, 0, 40), 0xa051001bu);
 
+    // Before a write, the library's own entry takes the block's length, or is added once.
+    hdAvcIfo_ExtData writing(8);
+    writing.SetVer(&ver);
+    writing.InitHeader();
+    Int32 own = -1;
+    EXPECT_EQ(writing.SetOwnEntry(40, &own), 0u);
+    EXPECT_EQ(own, 0);
+    EXPECT_EQ(writing.GetEntryCount(), 1u);
+    EXPECT_EQ(writing.SetOwnEntry(64, &own), 0u);
+    EXPECT_EQ(own, 0);
+    EXPECT_EQ(writing.GetEntryCount(), 1u) << "found again, not added twice";
+    ASSERT_EQ(writing.GetEntry(0, &id1, &major, &minor, &start, &length), 0u);
+    EXPECT_EQ(id1, writing.GetId1());
+    EXPECT_EQ(major, writing.GetId2Major());
+    EXPECT_EQ(length, 64u);
+    EXPECT_EQ(writing.GetLength(), 20u + 64);
+
     hdAvcIfo_MakersPrivate makers(8);
     makers.SetFile(&file);
     makers.SetVer(&ver);

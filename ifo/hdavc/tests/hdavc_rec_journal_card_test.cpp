@@ -4,6 +4,7 @@
 // with the database files and the stream file of the same recording made to its end.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -128,6 +129,18 @@ protected:
     bool m_pal = false;                              // a camera of the 50 Hz system
     bool m_sideInfo = false;                         // the recordings with a GPS fix and a face
     bool m_bare = false;  // the recordings without attribute, readiness, date or seamless join
+
+    // The clips of the title playlist libbluray reads from the card (-1: none read).
+    int ClipsLibblurayReads() {
+        const std::string tree = fsystest::media("tree");
+        std::string out;
+        fsystest::run("rm -rf '" + tree + "' && mkdir -p '" + tree + "' && " + fsystest::mtools(m_image) +
+                          "mcopy -s -n x:/AVCHD '" + tree + "'",
+                      &out);
+        fsystest::run("bd_list_titles -a '" + tree + "/AVCHD' 2>/dev/null", &out);
+        const size_t at = out.find("clips:");
+        return at == std::string::npos ? -1 : std::atoi(out.c_str() + at + 6);
+    }
 };
 
 }  // namespace hdavc_rec_journal_card_test
@@ -510,5 +523,53 @@ TEST_F(HdavcRecJournalCard, RecordingsClosedOneAfterAnotherAreAllThereAtTheNextL
             EXPECT_NE(recorded.find(stream), std::string::npos) << stream;
         }
         Clean();
+    }
+}
+
+// A power cut at every write of the third recording's close (N = 1 until the close is done),
+// without the flash journal and, at every third write, with it: the camera started again on the card loads its
+// database, the two saved recordings are there and the third whole or not at all, libbluray
+// reads the same playlist from the card, fsck finds at most the lost clusters of a cut FAT
+// write, and the next recording is made and joins the title. Cut early the write is undone,
+// cut late it is finished.
+TEST_F(HdavcRecJournalCard, ACutAtEveryWriteOfTheCloseLeavesTheSavedRecordingsAndALoadableDatabase) {
+    FSYS_REQUIRE_TOOLS("bd_list_titles", "mcopy");
+    for (bool journal : {false, true}) {
+        SCOPED_TRACE(journal ? "with the journal" : "without the journal");
+        m_journal = journal;
+        bool undone = false, finished = false;
+        // With the journal every third cut (the journal's records sit between the same writes).
+        for (int64_t cut = 1;; cut += journal ? 3 : 1) {
+            SCOPED_TRACE("cut after " + std::to_string(cut) + " writes");
+            NextCard();
+            ASSERT_NO_FATAL_FAILURE(Load());
+            ASSERT_NO_FATAL_FAILURE(Record({10}, true, true));
+            ASSERT_NO_FATAL_FAILURE(Record({10}, true, true));
+            ASSERT_NO_FATAL_FAILURE(Record({10}, true, false));
+            const uint64_t before = sim::cardslot_counters(sim::CardKind::Vx).write_calls;
+            // The cut reaches the flash at the same write: nothing later of the journal stays.
+            sim::cardslot_crash_after(sim::CardKind::Vx, cut, &backuptest::ManagerOnFlash::CutFlash);
+            api->CloseRecFile(1, 1);
+            const bool cutOff = sim::cardslot_counters(sim::CardKind::Vx).write_calls - before > uint64_t(cut);
+            ASSERT_NO_FATAL_FAILURE(RestartAfterPowerCut());
+            ASSERT_NO_FATAL_FAILURE(Load());
+            bool need = false;
+            ASSERT_EQ(api->IsNeedRecovery(&need), 0u);
+            if (need) ASSERT_EQ(api->Recovery(), 0u);
+            UInt32 chapters = 0;
+            ASSERT_EQ(api->GetSequence()->GetLib()->GetChapterCnt(0, 0xffff, &chapters), 0u);
+            ASSERT_TRUE(chapters == 2 || chapters == 3) << chapters;
+            (chapters == 2 ? undone : finished) = true;
+            EXPECT_EQ(ClipsLibblurayReads(), int(chapters));
+            std::string out;
+            EXPECT_TRUE(fsystest::only_lost_clusters(fsystest::fsck(m_image, false, &out), out)) << out;
+            EXPECT_EQ(Mtools("mdir -/ -b x:/AVCHD/BDMV").find("BACKUP"), std::string::npos) << "the copies gone";
+            const UInt32 loaded = chapters;
+            ASSERT_NO_FATAL_FAILURE(Record({10}, true, true));
+            ASSERT_EQ(api->GetSequence()->GetLib()->GetChapterCnt(0, 0xffff, &chapters), 0u);
+            EXPECT_EQ(chapters, loaded + 1);
+            if (!cutOff) break;
+        }
+        if (!journal) EXPECT_TRUE(undone && finished) << "cuts before and after the copies were whole";
     }
 }

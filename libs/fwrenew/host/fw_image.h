@@ -9,20 +9,10 @@
 #include <vector>
 
 #include "libs/fwrenew/fwrenew.h"
+#include "platform/bytes/byte_order.h"
+#include "sim/updater/updater_sim.h"
 
 namespace fwimage {
-
-inline void put16(uint8_t* p, uint16_t v) {
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-}
-inline void put32(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-inline uint16_t get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-inline uint32_t get32(const uint8_t* p) {
-    return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
-}
 
 inline uint32_t crc32(const uint8_t* bytes, size_t length) {
     uint32_t crc = 0xFFFFFFFFu;
@@ -52,7 +42,7 @@ struct Header {
 };
 
 // Writes the CRC of bytes 12-511 at offset 8.
-inline void seal(std::vector<uint8_t>* header) { put32(header->data() + 8, crc32(header->data() + 12, 500)); }
+inline void seal(std::vector<uint8_t>* header) { ByteOrder_WriteLE32(header->data() + 8, crc32(header->data() + 12, 500)); }
 
 inline std::vector<uint8_t> firmware_header(const Header& h) {
     std::vector<uint8_t> out(512, 0);
@@ -62,15 +52,15 @@ inline std::vector<uint8_t> firmware_header(const Header& h) {
     out[20] = h.luw;
     out[32] = h.minor;
     out[33] = h.major;
-    put32(out.data() + 36, h.model);
-    put32(out.data() + 40, h.region);
-    put32(out.data() + 48, h.firmware_offset);
-    put32(out.data() + 56, h.count >= 0 ? static_cast<uint32_t>(h.count) : static_cast<uint32_t>(h.entries.size()));
+    ByteOrder_WriteLE32(out.data() + 36, h.model);
+    ByteOrder_WriteLE32(out.data() + 40, h.region);
+    ByteOrder_WriteLE32(out.data() + 48, h.firmware_offset);
+    ByteOrder_WriteLE32(out.data() + 56, h.count >= 0 ? static_cast<uint32_t>(h.count) : static_cast<uint32_t>(h.entries.size()));
     for (size_t i = 0; i < h.entries.size() && 64 + 16 * (i + 1) <= 512; ++i) {
         uint8_t* e = out.data() + 64 + 16 * i;
         e[0] = h.entries[i].kind;
-        put32(e + 4, h.entries[i].offset);
-        put32(e + 8, h.entries[i].size);
+        ByteOrder_WriteLE32(e + 4, h.entries[i].offset);
+        ByteOrder_WriteLE32(e + 8, h.entries[i].size);
     }
     seal(&out);
     return out;
@@ -82,10 +72,10 @@ inline void plain_record(uint8_t* record, const uint8_t* payload, uint16_t lengt
     uint32_t n = length_word & 0x0FFFu;
     if (n > 996) n = 996;
     if (payload != nullptr) std::memcpy(record + 4, payload, n);
-    put16(record + 2, length_word);
+    ByteOrder_WriteLE16(record + 2, length_word);
     uint16_t sum = 0;
-    for (int off = 2; off < 1000; off += 2) sum = static_cast<uint16_t>(sum + get16(record + off));
-    put16(record, sum);
+    for (int off = 2; off < 1000; off += 2) sum = static_cast<uint16_t>(sum + ByteOrder_ReadLE16(record + off));
+    ByteOrder_WriteLE16(record, sum);
 }
 
 // The stream cut into records of at most `payload` bytes, the last with the end flag, not
@@ -103,16 +93,22 @@ inline std::vector<uint8_t> records(const std::vector<uint8_t>& plain, uint32_t 
     return out;
 }
 
-// XOR with the library's keystream from its start, 20 bytes a block (length a multiple of 20).
-inline void scramble(std::vector<uint8_t>* bytes) {
+// XOR with the keystream of `key` from its start, 20 bytes a block (length a multiple of 20):
+// the update host scrambles with the key of the product it updates, by default the one the
+// simulated machine is provisioned with. The keystream of the library's ScrambleInit, whose
+// key is the device's own.
+inline void scramble(std::vector<uint8_t>* bytes, const uint8_t* key = sim::updater::kSeedStreamKey) {
     TALK_CTX context;
-    ScrambleInit(&context);
+    store_key_data(key);
+    TALK_create(&context);
+    TALK_Update(&context, key, 40);
     for (size_t off = 0; off + 20 <= bytes->size(); off += 20) Scramble20B(&context, bytes->data() + off);
 }
 
-inline std::vector<uint8_t> scrambled_stream(const std::vector<uint8_t>& plain) {
+inline std::vector<uint8_t> scrambled_stream(const std::vector<uint8_t>& plain,
+                                             const uint8_t* key = sim::updater::kSeedStreamKey) {
     std::vector<uint8_t> out = records(plain);
-    scramble(&out);
+    scramble(&out, key);
     return out;
 }
 
@@ -120,10 +116,10 @@ inline std::vector<uint8_t> scrambled_stream(const std::vector<uint8_t>& plain) 
 inline std::vector<uint8_t> packet(uint16_t command, const std::vector<uint8_t>& payload = {}, uint16_t tag = 0,
                                    uint16_t version = 0x0100) {
     std::vector<uint8_t> p(32 + payload.size(), 0);
-    put32(p.data(), static_cast<uint32_t>(payload.size()));
-    put16(p.data() + 4, version);
-    put16(p.data() + 6, command);
-    put16(p.data() + 10, tag);
+    ByteOrder_WriteLE32(p.data(), static_cast<uint32_t>(payload.size()));
+    ByteOrder_WriteLE16(p.data() + 4, version);
+    ByteOrder_WriteLE16(p.data() + 6, command);
+    ByteOrder_WriteLE16(p.data() + 10, tag);
     if (!payload.empty()) std::memcpy(p.data() + 32, payload.data(), payload.size());
     return p;
 }
@@ -132,20 +128,20 @@ inline std::vector<uint8_t> packet(uint16_t command, const std::vector<uint8_t>&
 inline std::vector<uint8_t> data_packet(uint16_t command, uint32_t data_number, uint32_t remain_size,
                                         const uint8_t* data, uint32_t n, uint16_t tag = 0) {
     std::vector<uint8_t> payload(8 + n);
-    put32(payload.data(), data_number);
-    put32(payload.data() + 4, remain_size);
+    ByteOrder_WriteLE32(payload.data(), data_number);
+    ByteOrder_WriteLE32(payload.data() + 4, remain_size);
     if (n > 0) std::memcpy(payload.data() + 8, data, n);
     return packet(command, payload, tag);
 }
 
 // Reply fields.
-inline uint16_t status_of(const uint8_t* reply) { return get16(reply + 8); }
-inline uint16_t command_of(const uint8_t* reply) { return get16(reply + 6); }
-inline uint32_t free_size_of(const uint8_t* reply) { return get32(reply + 32); }
+inline uint16_t status_of(const uint8_t* reply) { return ByteOrder_ReadLE16(reply + 8); }
+inline uint16_t command_of(const uint8_t* reply) { return ByteOrder_ReadLE16(reply + 6); }
+inline uint32_t free_size_of(const uint8_t* reply) { return ByteOrder_ReadLE32(reply + 32); }
 inline std::vector<uint16_t> items_of(const uint8_t* reply) {
     std::vector<uint16_t> items;
-    uint32_t n = get32(reply + 36);
-    for (uint32_t i = 0; i < n && 40 + 2 * i + 2 <= 512; ++i) items.push_back(get16(reply + 40 + 2 * i));
+    uint32_t n = ByteOrder_ReadLE32(reply + 36);
+    for (uint32_t i = 0; i < n && 40 + 2 * i + 2 <= 512; ++i) items.push_back(ByteOrder_ReadLE16(reply + 40 + 2 * i));
     return items;
 }
 

@@ -311,7 +311,7 @@ TEST_F(FirmwareHeader, TheCrcIsTheIeeeOne) {
         std::vector<uint8_t> bytes = fwtest::pattern(512, seed);
         std::memcpy(bytes.data(), "UDTRFIRM", 8);
         std::memcpy(bytes.data() + 12, "0100", 4);
-        fwimage::put32(bytes.data() + 8, static_cast<uint32_t>(::crc32(0, bytes.data() + 12, 500)));
+        ByteOrder_WriteLE32(bytes.data() + 8, static_cast<uint32_t>(::crc32(0, bytes.data() + 12, 500)));
         Updater::BaseBodyLoaderModule::FirmwareHeader header(true);
         header.SetHeader(bytes.data(), 512);
         EXPECT_TRUE(header.Check()) << seed;

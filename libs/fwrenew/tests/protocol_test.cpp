@@ -40,7 +40,7 @@ protected:
     }
     uint16_t protocol_state_kind() {  // GetState's 0x0100 or 0x0200
         std::vector<uint8_t> reply = send(packet(0x0200));
-        return fwimage::get16(reply.data() + 32);
+        return ByteOrder_ReadLE16(reply.data() + 32);
     }
     static std::vector<uint8_t> header_stream(fwimage::Header h = {}) {
         return fwimage::scrambled_stream(fwimage::firmware_header(h));
@@ -71,8 +71,8 @@ TEST_F(Protocol, PacketsOfEveryShapeGetTheirReplies) {
         ASSERT_EQ(reply.size(), 512u);
         EXPECT_EQ(status_of(reply.data()), 0x1074);
         EXPECT_EQ(fwimage::command_of(reply.data()), 0);
-        EXPECT_EQ(fwimage::get16(reply.data() + 10), 0);
-        EXPECT_EQ(fwimage::get32(reply.data()), 0u);
+        EXPECT_EQ(ByteOrder_ReadLE16(reply.data() + 10), 0);
+        EXPECT_EQ(ByteOrder_ReadLE32(reply.data()), 0u);
     }
     std::vector<uint8_t> reply;
 
@@ -90,18 +90,18 @@ TEST_F(Protocol, PacketsOfEveryShapeGetTheirReplies) {
         reply = send(c.request);
         ASSERT_EQ(reply.size(), 512u);
         EXPECT_EQ(status_of(reply.data()), c.status);
-        EXPECT_EQ(fwimage::get16(reply.data() + 10), 0xBEEF) << "the tag comes back";
-        EXPECT_EQ(fwimage::get16(reply.data() + 4), 0x0100);
+        EXPECT_EQ(ByteOrder_ReadLE16(reply.data() + 10), 0xBEEF) << "the tag comes back";
+        EXPECT_EQ(ByteOrder_ReadLE16(reply.data() + 4), 0x0100);
         if (c.status != 1) {
-            EXPECT_EQ(fwimage::get32(reply.data()), 0u) << "an error carries no payload";
+            EXPECT_EQ(ByteOrder_ReadLE32(reply.data()), 0u) << "an error carries no payload";
         }
     }
     // A payload larger than what came.
     std::vector<uint8_t> lying = packet(0x0010, std::vector<uint8_t>(8, 0), 0xBEEF);
-    fwimage::put32(lying.data(), 9);
+    ByteOrder_WriteLE32(lying.data(), 9);
     reply = send(lying);
     EXPECT_EQ(status_of(reply.data()), 0x0103);
-    EXPECT_EQ(fwimage::get16(reply.data() + 10), 0xBEEF);
+    EXPECT_EQ(ByteOrder_ReadLE16(reply.data() + 10), 0xBEEF);
     // A command nobody knows: no reply at all.
     EXPECT_EQ(send(packet(0x1234, {}, 0xBEEF)), std::vector<uint8_t>(512, 0));
 }
@@ -258,7 +258,7 @@ TEST_F(Protocol, TheDebugExtensionNeedsTheMarkerAndTheKey) {
     fwtest::write_file(sim::updater::partition_folder("/dev/nflasha2") + "/updater/debug", "");
     std::vector<uint8_t> reply = debug(key, "DEBUG_EXTRACT_LOG");
     EXPECT_EQ(status_of(reply.data()), 1);
-    EXPECT_EQ(fwimage::get32(reply.data()), 0u);
+    EXPECT_EQ(ByteOrder_ReadLE32(reply.data()), 0u);
     std::vector<uint8_t> wrong = key;
     wrong[511] ^= 1;
     EXPECT_EQ(debug(wrong, "DEBUG_RESET"), zeros);
@@ -298,7 +298,7 @@ TEST_F(Protocol, TheDebugResetOfTheUpdaterGoesThroughThePowerCommand) {
     payload.push_back(0);
     std::vector<uint8_t> reply = send(packet(0xDEB0, payload, 0x2222));
     EXPECT_EQ(status_of(reply.data()), 1);
-    EXPECT_EQ(fwimage::get16(reply.data() + 10), 0x2222);
+    EXPECT_EQ(ByteOrder_ReadLE16(reply.data() + 10), 0x2222);
     EXPECT_EQ(sim::updater::power_requests(), std::vector<std::string>{"/root/uc_cascmd -m ca -c pwoff_ok"});
 }
 
@@ -327,12 +327,12 @@ TEST_F(Protocol, RandomPacketsNeverBreakTheUpdater) {
             if (length >= 32) {
                 // Mostly a payload size that fits, now and then one that lies.
                 uint32_t stated = next() % 4 == 0 ? next() : static_cast<uint32_t>(length - 32 - next() % 2);
-                fwimage::put32(p.data(), stated);
-                fwimage::put16(p.data() + 4, next() % 16 == 0 ? 0x0101 : 0x0100);
-                fwimage::put16(p.data() + 6, code);
-                fwimage::put16(p.data() + 10, tag);
+                ByteOrder_WriteLE32(p.data(), stated);
+                ByteOrder_WriteLE16(p.data() + 4, next() % 16 == 0 ? 0x0101 : 0x0100);
+                ByteOrder_WriteLE16(p.data() + 6, code);
+                ByteOrder_WriteLE16(p.data() + 10, tag);
                 if ((code == 0x0010 || code == 0x0040) && length >= 40) {
-                    fwimage::put32(p.data() + 32, next() % 4 == 0 ? next() : number++);
+                    ByteOrder_WriteLE32(p.data() + 32, next() % 4 == 0 ? next() : number++);
                     if (next() % 2 == 0) std::copy_n(stream.begin(), std::min(length - 40, stream.size()), p.begin() + 40);
                 }
             }
@@ -340,12 +340,12 @@ TEST_F(Protocol, RandomPacketsNeverBreakTheUpdater) {
             ASSERT_EQ(reply.size(), 512u) << i;
             if (length < 32) {
                 ASSERT_EQ(status_of(reply.data()), 0x1074) << i;
-                ASSERT_EQ(fwimage::get16(reply.data() + 10), 0) << i;
+                ASSERT_EQ(ByteOrder_ReadLE16(reply.data() + 10), 0) << i;
             } else if (reply != std::vector<uint8_t>(512, 0)) {
-                ASSERT_EQ(fwimage::get16(reply.data() + 4), 0x0100) << i;
+                ASSERT_EQ(ByteOrder_ReadLE16(reply.data() + 4), 0x0100) << i;
                 ASSERT_EQ(fwimage::command_of(reply.data()), code) << i;
-                ASSERT_EQ(fwimage::get16(reply.data() + 10), tag) << i;
-                ASSERT_LE(fwimage::get32(reply.data()), 480u) << i;
+                ASSERT_EQ(ByteOrder_ReadLE16(reply.data() + 10), tag) << i;
+                ASSERT_LE(ByteOrder_ReadLE32(reply.data()), 480u) << i;
             } else {
                 ASSERT_TRUE(code == 0x0002 || code == 0xDEB0) << i;
             }

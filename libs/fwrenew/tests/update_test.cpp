@@ -3,6 +3,7 @@
 // check, and a write whose firmware is not the one that passed the guard check.
 #include <atomic>
 #include <filesystem>
+#include <map>
 
 #include "libs/fwrenew/tests/updater_fixture.h"
 
@@ -73,7 +74,7 @@ TEST_F(Update, TheBodyImageIsMountedAndItsLibraryWritesTheFirmware) {
     std::vector<uint8_t> reply = h.request(0x0001);
     EXPECT_EQ(fwimage::status_of(reply.data()), 1);
     reply = h.request(0x0200);
-    EXPECT_EQ(fwimage::get16(reply.data() + 32), 0x0100);
+    EXPECT_EQ(ByteOrder_ReadLE16(reply.data() + 32), 0x0100);
     ASSERT_EQ(u_->IsCurrentFirmwareValid(&valid), 0);
     EXPECT_TRUE(valid) << "read from the flash again";
 }
@@ -119,6 +120,86 @@ TEST_F(Update, AStreamCutShortEndsInAnError) {
     stream.resize(stream.size() - 3000);  // whole records, the last without its end flag
     EXPECT_EQ(update(stream), "write: the camera reported a firmware error");
     EXPECT_EQ(updsup::mounted_count(), 0);
+}
+
+// The flash as the updater program finds it: the partitions' files and what the firmware body
+// last wrote.
+std::map<std::string, std::string> flash_contents() {
+    std::map<std::string, std::string> out;
+    for (const char* device : {"/dev/nflasha1", "/dev/nflasha2"}) {
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(sim::updater::partition_folder(device))) {
+            if (entry.is_regular_file()) out[entry.path().string()] = fwtest::read_file(entry.path().string());
+        }
+    }
+    out["firmware"] = fwtest::read_file(sys::host_path("/var/updater/firmware.bin"));
+    return out;
+}
+
+// A cut image, or one with a bit flipped, passes the guard check (its start is sound) and is
+// refused before the firmware body writes a byte: the flash stays as it was, whichever record
+// is damaged, and the next whole image is written.
+TEST_F(Update, ADamagedImageLeavesTheFlashByteForByte) {
+    std::vector<uint8_t> image = fwtest::body_image();
+    ASSERT_FALSE(image.empty());
+    std::vector<uint8_t> firmware = fwtest::pattern(600000, 6);
+    std::vector<uint8_t> stream = fwimage::scrambled_stream(fwtest::plain_stream({}, image, firmware));
+    const size_t records = stream.size() / 1000;
+    fwtest::write_file(host("/var/updater/firmware.bin"), "the installed firmware");
+    const std::map<std::string, std::string> before = flash_contents();
+
+    struct Damage {
+        const char* what;
+        size_t keep;       // bytes of the stream sent (whole records), or 0 for all
+        size_t flip_byte;  // the byte whose bit 3 flips, or 0 for none
+    };
+    const Damage damages[] = {
+        {"cut after the guard's records", 3000, 0},
+        {"cut in the body image", (image.size() / 2 / 1000) * 1000, 0},
+        {"cut in the middle of the firmware", (records / 2) * 1000, 0},
+        {"cut one record short", (records - 1) * 1000, 0},
+        {"a bit of the body image", 0, 2000 + image.size() / 3},
+        {"a bit of the firmware", 0, stream.size() / 2 + 17},
+        {"a bit of a record's sum", 0, (records - 7) * 1000},
+        {"a bit of the last record", 0, stream.size() - 5},
+    };
+    for (const Damage& d : damages) {
+        std::vector<uint8_t> damaged = stream;
+        if (d.keep != 0) damaged.resize(d.keep);
+        if (d.flip_byte != 0) damaged[d.flip_byte] ^= 0x08;
+        EXPECT_EQ(update(damaged), "write: the camera reported a firmware error") << d.what;
+        EXPECT_TRUE(flash_contents() == before) << d.what << ": the flash changed";
+        EXPECT_FALSE(std::filesystem::exists(host("/var/updater/firmdata"))) << d.what << ": the held data is gone";
+        EXPECT_EQ(updsup::mounted_count(), 0) << d.what;
+    }
+    ASSERT_EQ(update(stream), "");
+    EXPECT_EQ(fwtest::read_file(host("/var/updater/firmware.bin")), std::string(firmware.begin(), firmware.end()));
+    EXPECT_FALSE(std::filesystem::exists(host("/var/updater/firmdata")));
+}
+
+// The keystream's key is the device's provisioned file: an image scrambled with another key,
+// or any image on a device without the file, fails the guard check's first record.
+TEST_F(Update, TheStreamKeyIsTheOneTheDeviceIsProvisionedWith) {
+    std::vector<uint8_t> image = fwtest::body_image();
+    ASSERT_FALSE(image.empty());
+    std::vector<uint8_t> plain = fwtest::plain_stream({}, image, fwtest::pattern(3000, 7));
+    std::vector<uint8_t> other_key = fwtest::pattern(64, 8);
+    const std::vector<uint8_t> usual = fwimage::scrambled_stream(plain);
+    const std::vector<uint8_t> other = fwimage::scrambled_stream(plain, other_key.data());
+    auto guard = [this](const std::vector<uint8_t>& stream) {
+        fwimage::UpdateHost h = update_host();
+        if (fwimage::status_of(h.request(0x0001).data()) != 1) return std::string("Init refused");
+        return h.guard_check(stream, 2000) == std::vector<uint16_t>{1} ? std::string("passed") : h.error();
+    };
+    EXPECT_EQ(guard(usual), "passed") << "the machine ships the usual key";
+    EXPECT_EQ(guard(other), "the camera reported a firmware error");
+    fwtest::write_file(host("/root/updater/streamkey"), std::string(other_key.begin(), other_key.end()));
+    EXPECT_EQ(guard(other), "passed");
+    EXPECT_EQ(guard(usual), "the camera reported a firmware error");
+    fwtest::write_file(host("/root/updater/streamkey"), std::string(other_key.begin(), other_key.begin() + 63));
+    EXPECT_EQ(guard(other), "the camera reported a firmware error") << "a key file of 63 bytes is no key";
+    std::filesystem::remove(host("/root/updater/streamkey"));
+    EXPECT_EQ(guard(usual), "the camera reported a firmware error") << "no key, no image";
+    EXPECT_NE(log().find("no stream key"), std::string::npos) << log();
 }
 
 }  // namespace

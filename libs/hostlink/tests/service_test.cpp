@@ -2,6 +2,7 @@
 // workers, the commands, the plug-ins and the functions, and the responses read back.
 #include <fcntl.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <numeric>
@@ -31,6 +32,15 @@ std::vector<uint8_t> pattern(size_t n, uint32_t seed) {
 
 uint32_t sum(const std::vector<uint8_t>& bytes, size_t from = 0) {
     return std::accumulate(bytes.begin() + static_cast<long>(from), bytes.end(), 0u);
+}
+
+// A file read (2) or delete (3): the path with its terminating zero as the payload.
+std::vector<uint8_t> path_request(uint16_t operation, const std::string& path) {
+    std::vector<uint8_t> p;
+    append(&p, FileControlType{operation, 0});
+    p.insert(p.end(), path.begin(), path.end());
+    p.push_back(0);
+    return p;
 }
 
 std::vector<uint32_t> words(const std::vector<uint8_t>& bytes) {
@@ -312,13 +322,6 @@ TEST_F(VarselService, FilesAreWrittenReadAndDeleted) {
     std::vector<uint8_t> written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(written, content);
 
-    auto path_request = [](uint16_t operation, const std::string& path) {
-        std::vector<uint8_t> p;
-        append(&p, FileControlType{operation, 0});
-        p.insert(p.end(), path.begin(), path.end());
-        p.push_back(0);
-        return p;
-    };
     payload = path_request(2, name);
     r = exchange(header(0xFF01, static_cast<uint32_t>(payload.size())), payload);
     EXPECT_EQ(r.header.status, VARSEL_OK);
@@ -345,6 +348,91 @@ TEST_F(VarselService, FilesAreWrittenReadAndDeleted) {
     payload.clear();
     append(&payload, FileControlType{9, 0});
     EXPECT_EQ(exchange(header(0xFF01, 4), payload).header.status, VARSEL_UNSUPPORTED);
+}
+
+// The channel writes and deletes files only in its transfer area and the log folder; the
+// provisioned debug key, the flash, the backup store and the channel's own FIFOs stay as they
+// were, a refused write's content is read and dropped, and the keys cannot be read either.
+TEST_F(VarselService, FileWritesStayInsideWhatTheServiceMayChange) {
+    auto write_request = [](const std::string& path, const std::vector<uint8_t>& content) {
+        std::vector<uint8_t> p;
+        append(&p, FileControlType{1, static_cast<uint16_t>(path.size())});
+        p.insert(p.end(), path.begin(), path.end());
+        p.insert(p.end(), content.begin(), content.end());
+        return p;
+    };
+    auto host_text = [](const std::string& product_path) {
+        std::ifstream in(sys::host_path(product_path), std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    const std::string key(512, 'k');
+    std::ofstream(sys::host_path("/root/updater/debugkey", true), std::ios::binary) << key;
+    std::ofstream(sys::host_path("/nv/bkup.txt", true)) << "store";
+    std::ofstream(sys::host_path("/boot/dsc/PIGALOG.BIN", true)) << "log";
+    ASSERT_EQ(posix::mkfifo("/tmp/fifo/vsr_host_req", 0600), 0);
+    const std::vector<uint8_t> forged = pattern(40000, 3);
+    const std::string stream_key = host_text("/root/updater/streamkey");
+
+    struct Case {
+        const char* path;
+        uint8_t status;  // of the write
+    };
+    const Case cases[] = {
+        {"/tmp/service.bin", VARSEL_OK},
+        {"/boot/dsc/PIGALOG.BIN", VARSEL_OK},
+        {"/root/updater/debugkey", VARSEL_FAILED},
+        {"/root/updater/streamkey", VARSEL_FAILED},
+        {"/nv/bkup.txt", VARSEL_FAILED},
+        {"/media/nflasha2/updater/debug", VARSEL_FAILED},
+        {"/tmp/../root/updater/debugkey", VARSEL_FAILED},
+        {"/tmp//../root/chassis", VARSEL_FAILED},
+        {"tmp/relative.bin", VARSEL_FAILED},
+        {"/tmp/fifo/vsr_host_req", VARSEL_FAILED},
+        {"/tmp/fifo/vsr_host_res", VARSEL_FAILED},
+        {"/usr/lib/libadj33.so", VARSEL_FAILED},
+        {"/tmp/", VARSEL_FAILED},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> payload = write_request(c.path, forged);
+        Response r = exchange(header(0xFF01, static_cast<uint32_t>(payload.size())), payload);
+        EXPECT_EQ(r.header.status, c.status) << c.path;
+        EXPECT_EQ(usb_host_pending(), 0u) << c.path << ": the content was read to its end";
+    }
+    EXPECT_EQ(host_text("/tmp/service.bin"), std::string(forged.begin(), forged.end()));
+    EXPECT_EQ(host_text("/root/updater/debugkey"), key);
+    EXPECT_EQ(host_text("/root/updater/streamkey"), stream_key);
+    EXPECT_EQ(host_text("/nv/bkup.txt"), "store");
+    EXPECT_FALSE(std::filesystem::exists(sys::host_path("/media/nflasha2/updater/debug")));
+    EXPECT_FALSE(std::filesystem::exists(sys::host_path("/tmp/fifo/vsr_host_res"))) << "the host process's FIFO";
+    EXPECT_FALSE(std::filesystem::exists(sys::host_path("/usr/lib/libadj33.so"))) << "no plug-in of the channel's";
+
+    // Deletes: the same folders; a missing file is done wherever it would be.
+    std::vector<uint8_t> payload = path_request(3, "/root/updater/debugkey");
+    EXPECT_EQ(exchange(header(0xFF01, static_cast<uint32_t>(payload.size())), payload).header.status, VARSEL_FAILED);
+    EXPECT_EQ(host_text("/root/updater/debugkey"), key);
+    payload = path_request(3, "/root/updater/none");
+    EXPECT_EQ(exchange(header(0xFF01, static_cast<uint32_t>(payload.size())), payload).header.status, VARSEL_OK);
+    payload = path_request(3, "/boot/dsc/PIGALOG.BIN");
+    EXPECT_EQ(exchange(header(0xFF01, static_cast<uint32_t>(payload.size())), payload).header.status, VARSEL_OK);
+    EXPECT_FALSE(std::filesystem::exists(sys::host_path("/boot/dsc/PIGALOG.BIN")));
+
+    // Reads: anything but the keys.
+    payload = path_request(2, "/root/updater/debugkey");
+    Response r = exchange(header(0xFF01, static_cast<uint32_t>(payload.size())), payload);
+    EXPECT_EQ(r.header.status, VARSEL_FAILED);
+    EXPECT_TRUE(r.data.empty());
+    payload = path_request(2, "/nv/bkup.txt");
+    r = exchange(header(0xFF01, static_cast<uint32_t>(payload.size())), payload);
+    EXPECT_EQ(r.header.status, VARSEL_OK);
+    EXPECT_EQ(std::string(r.data.begin(), r.data.end()), "store");
+    // Only files are read: a FIFO without a writer (or a node) would hold the worker for good,
+    // a folder has no bytes.
+    for (const char* other : {"/tmp/fifo/vsr_host_req", "/dev/cec", "/tmp"}) {
+        payload = path_request(2, other);
+        r = exchange(header(0xFF01, static_cast<uint32_t>(payload.size())), payload);
+        EXPECT_EQ(r.header.status, VARSEL_FAILED) << other;
+        EXPECT_TRUE(r.data.empty()) << other;
+    }
 }
 
 TEST_F(VarselService, SonarAnswersInPlace) {

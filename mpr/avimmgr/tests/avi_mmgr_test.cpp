@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -1077,6 +1078,7 @@ DscInitParam avi_test_card_index() {
     p.separator = '/';
     p.deviceType = 3;
     p.maxContCount = 100;
+    p.scanMedium = 1;  // as the media manager makes its control object
     return p;
 }
 
@@ -2440,6 +2442,80 @@ TEST(AviMMgrAviAcsr, TheReadOnlyFlagFollowsTheMediumsProtectionBits) {
         EXPECT_EQ(ctrl->calls, before + 1) << std::hex << row.bits;
         EXPECT_EQ(ctrl->readOnly, row.readOnly) << std::hex << row.bits;
     }
+}
+
+// The control object forwards every operation the API offers the media manager (also the
+// salvage's and the dubbing's, whose answers are the API's); over a register of the medium's
+// folders the burst-shot groups, GPS changes, thumbnails and attribute changes are not
+// offered; a copy's bracket closes with nothing to do.
+TEST(AviMMgrAviAcsr, TheControlObjectForwardsTheApisOperations) {
+    auto param = [](uint8_t scanMedium) {
+        DscInitParam p{};
+        std::snprintf(p.prefix, sizeof p.prefix, "A:");
+        p.separator = '\\';
+        p.deviceType = 3;
+        p.maxContCount = 40000;
+        p.scanMedium = scanMedium;
+        return p;
+    };
+    AviCtrl none;
+    EXPECT_EQ(none.BreakupBurstShotGrp(1), AviCtrl::ER_NOT_SUPPORTED) << "no API";
+    EXPECT_EQ(none.DubbingContentComplete(1, 0), AviCtrl::ER_OK);
+    // A medium on its index files, nothing loaded: its API answers every operation with its
+    // own refusal.
+    AviCtrl index;
+    const DscInitParam p = param(0);
+    index.Create(&p);
+    ASSERT_NE(index.GetApi(), nullptr);
+    UInt32 count = 0, ids[4] = {}, types[4] = {}, type = 0, id = 0;
+    UInt8 flag = 0, other = 0, bytes[16] = {};
+    MPR::Avi_ContentTimeInfo times{};
+    MPR::GpsCommonInfo common{};
+    MPR::GpsInfoWithTime entry{};
+    MPR::DscContentAttrib attrib{};
+    const struct {
+        const char* name;
+        std::function<UInt32(AviCtrl&)> call;
+    } kRows[] = {
+        {"BreakupBurstShotGrp", [&](AviCtrl& c) { return c.BreakupBurstShotGrp(1); }},
+        {"AddBurstShotGrp", [&](AviCtrl& c) { return c.AddBurstShotGrp(&times, &id); }},
+        {"GetBurstShotGrpContentsCountAndId",
+         [&](AviCtrl& c) { return c.GetBurstShotGrpContentsCountAndId(1, 0, 4, &count, ids); }},
+        {"GetBurstShotGrpContentsCount", [&](AviCtrl& c) { return c.GetBurstShotGrpContentsCount(1, &count); }},
+        {"GetBurstShotGrpCountAndId", [&](AviCtrl& c) { return c.GetBurstShotGrpCountAndId(0, 4, &count, ids); }},
+        {"GetBurstShotGrpCount", [&](AviCtrl& c) { return c.GetBurstShotGrpCount(&count); }},
+        {"GetContentThumbnailData",
+         [&](AviCtrl& c) { return c.GetContentThumbnailData(1, 16, bytes, &flag, &count, &id, &type); }},
+        {"SetContentGpsRepresentativeInfo",
+         [&](AviCtrl& c) { return c.SetContentGpsRepresentativeInfo(1, &common, 1, &entry); }},
+        {"SetContentsAttributeList", [&](AviCtrl& c) { return c.SetContentsAttributeList(1, ids, &attrib); }},
+    };
+    for (const auto& row : kRows) {
+        SCOPED_TRACE(row.name);
+        const UInt32 r = row.call(index);
+        EXPECT_NE(r, AviCtrl::ER_NOT_SUPPORTED) << "forwarded";
+        EXPECT_NE(r, AviCtrl::ER_OK);
+    }
+    for (auto call : std::initializer_list<std::function<UInt32()>>{
+             [&] { return index.BeginSalvage(); }, [&] { return index.EndSalvage(); },
+             [&] { return index.GetSalvageType(3, &type, &flag, &other); }, [&] { return index.SalvageRescue(); },
+             [&] { return index.DetachForSalvage(); },
+             [&] { return index.GetSalvageOrderInfo(4, &count, types); },
+             [&] { return index.SetAvcHdTvSystem(0); }}) {
+        EXPECT_NE(call(), AviCtrl::ER_NOT_SUPPORTED) << "forwarded";
+    }
+    EXPECT_EQ(index.DubbingContentRegisterStart(0, 0), AviCtrl::ER_NOT_SUPPORTED) << "the API's answer";
+    // A register of the medium's folders keeps none of the rows above.
+    AviCtrl scan;
+    const DscInitParam q = param(1);
+    EXPECT_EQ(scan.Create(&q), AviCtrl::ER_OK);
+    for (const auto& row : kRows) EXPECT_EQ(row.call(scan), AviCtrl::ER_NOT_SUPPORTED) << row.name;
+    // The camcorder's rows: nothing on this medium.
+    avi_DscApi* api = scan.GetApi();
+    EXPECT_EQ(api->GetFaceCount(2, 1, 0), avi_DscApi::ER_NOT_SUPPORTED);
+    EXPECT_EQ(api->BeginCopyChapter(2), avi_DscApi::ER_NOT_SUPPORTED);
+    EXPECT_EQ(api->GetCamRescueInfo(&type), avi_DscApi::ER_NOT_SUPPORTED);
+    EXPECT_EQ(api->GetAviState(), 0u);
 }
 
 // A write-protected card: the mount tells the AV index, which reads the card's index and

@@ -34,7 +34,10 @@ protected:
         ASSERT_NE(Run("DFS MKDRV /dev/vx 4 60000").find(">>> A: "), std::string::npos);
         ASSERT_NE(Run("DFS MOUNT").find("Success!"), std::string::npos);
     }
-    void TearDown() override { Run("DFS UNMOUNT compulsion"); }
+    void TearDown() override {
+        Run("DFS UNMOUNT compulsion");
+        dfstest::ConsoleCardTest::TearDown();
+    }
 };
 
 TEST_F(DfsConsoleCard, VolumeAndDeviceReportsOfAMountedCard) {
@@ -187,6 +190,69 @@ TEST_F(DfsConsoleBigCard, FillLeavesTheReserveFree) {
     std::string mdir;
     fsystest::run(fsystest::mtools(m_image) + "mdir x:/FILL_DIR/DMY00000.BIN", &mdir);
     EXPECT_EQ(mdir.find(" 0 "), std::string::npos) << "written whole: " << mdir;
+    ASSERT_NE(Run("DFS UNMOUNT").find("Success!"), std::string::npos);
+    std::string fsck;
+    EXPECT_EQ(fsystest::fsck(m_image, false, &fsck), 0) << fsck;
+}
+
+}  // namespace dfs_console_card_test
+
+namespace dfs_console_card_test {
+
+// A card with about 3.5 GiB free (a sparse image: only the written files take room on the
+// host, and they are removed with the machine).
+class DfsConsoleHugeCard : public DfsConsoleCard {
+protected:
+    const char* MachineName() const override { return "dfs-console-huge-card"; }
+    uint64_t CardMiB() const override { return 3592; }
+    // The free space for movies, in bytes.
+    UInt64 FreeBytes() {
+        std::string info = Run("DFS MOUNT INFO");
+        size_t at = info.find(" - freeSpaceSizeForMovie = ");
+        size_t size = info.find(" - Sector(Cluster) Size  = ");
+        if (at == std::string::npos || size == std::string::npos) {
+            ADD_FAILURE() << info;
+            return 0;
+        }
+        return std::stoull(info.substr(at + 27)) * std::stoull(info.substr(size + 27));
+    }
+};
+
+// FILL 1G with 3.5 GiB free: files of 1 GiB, 1 GiB and the half GiB above the reserve, each
+// named from the folder's entry count at its creation, and 1 GiB left.
+TEST_F(DfsConsoleHugeCard, FillWritesWholeGibibytesThenTheRestAboveTheReserve) {
+    constexpr UInt64 kGiB = UInt64{1} << 30;
+    const UInt64 before = FreeBytes();
+    ASSERT_GT(before, 3 * kGiB + kGiB / 2 - (UInt64{8} << 20)) << "about 3.5 GiB free";
+    ASSERT_LT(before, 3 * kGiB + kGiB / 2 + (UInt64{8} << 20)) << "about 3.5 GiB free";
+    std::string fill = Run("DFS FILL 1G");
+    EXPECT_NE(fill.find("Success!"), std::string::npos) << fill;
+    const UInt64 after = FreeBytes();
+    EXPECT_LE(after, kGiB) << "filled down to the reserve";
+    EXPECT_GT(after, kGiB - (UInt64{4} << 20)) << "and no further";
+    std::string listing;
+    fsystest::run(fsystest::mtools(m_image) + "mdir -a -b x:/FILL_DIR", &listing);
+    for (const char* name : {"DMY00000.BIN", "DMY00001.BIN", "DMY00002.BIN"})
+        EXPECT_NE(listing.find(std::string("X:/FILL_DIR/") + name), std::string::npos) << name << ": " << listing;
+    EXPECT_EQ(listing.find("DMY00003.BIN"), std::string::npos) << listing;
+    auto size_of = [&](const char* name) {
+        std::string out;
+        fsystest::run(fsystest::mtools(m_image) + "mdir -a x:/FILL_DIR/" + name, &out);
+        // "DMY00000 BIN 1073741824 2026-..." : the number behind the extension.
+        size_t at = out.find(" BIN ");
+        if (at == std::string::npos) return UInt64{0};
+        std::string digits;
+        for (char c : out.substr(at + 5)) {
+            if (c >= '0' && c <= '9') digits += c;
+            else if (c != ' ' || !digits.empty()) break;
+        }
+        return digits.empty() ? UInt64{0} : UInt64{std::stoull(digits)};
+    };
+    EXPECT_EQ(size_of("DMY00000.BIN"), kGiB);
+    EXPECT_EQ(size_of("DMY00001.BIN"), kGiB);
+    const UInt64 third = size_of("DMY00002.BIN");
+    EXPECT_GT(third, kGiB / 2 - (UInt64{8} << 20)) << "about half a GiB";
+    EXPECT_LT(third, kGiB / 2 + (UInt64{8} << 20)) << "about half a GiB";
     ASSERT_NE(Run("DFS UNMOUNT").find("Success!"), std::string::npos);
     std::string fsck;
     EXPECT_EQ(fsystest::fsck(m_image, false, &fsck), 0) << fsck;

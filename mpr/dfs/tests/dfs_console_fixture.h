@@ -24,6 +24,9 @@ protected:
         ASSERT_EQ(MprCore::Init(&init), 0u);
         m_link.read_until("MON>", kTimeout);
     }
+    // The media core started for the case ends with it (its console thread, which would
+    // otherwise write the next case's output into this machine's rings).
+    void TearDown() override { MprCore::End(); }
     virtual const char* MachineName() const = 0;
     virtual uint64_t CardMiB() const { return 64; }
     // The card's profile, or null for the slot's default card.

@@ -14,7 +14,10 @@ namespace dfs_se_test {
 class DfsSe : public dfstest::ConsoleCardTest {
 protected:
     const char* MachineName() const override { return "dfs-se"; }
-    void TearDown() override { dfs_Debug::ResetSimulateError(); }
+    void TearDown() override {
+        dfs_Debug::ResetSimulateError();
+        dfstest::ConsoleCardTest::TearDown();
+    }
 };
 
 UInt32 put_file(dfs_If& dfs, const char* path, UInt32 size) {

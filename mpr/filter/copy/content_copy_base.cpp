@@ -212,65 +212,107 @@ void BaseContentCopyThreadFilter::Notify(UInt32 event, void* param, UInt32 size)
     Callback(event, param, size, false);
 }
 
+int BaseContentCopyThreadFilter::RunWait() {
+    if (m_filterState != STATE_RUN) return kWaitForever;
+    if (mb_wait != 0) {
+        mb_wait = 0;
+        return static_cast<int>(kWaitMs);
+    }
+    return 0;
+}
+
+void BaseContentCopyThreadFilter::Answer(UInt32 command, UInt32 result) {
+    ContentCopyTrace::Command(m_module, ContentCopyTrace::STEP_ANSWER, command);
+    ReportResult(command, result);
+}
+
+const FilterMachine<BaseContentCopyThreadFilter>& BaseContentCopyThreadFilter::Machine() {
+    using M = FilterMachine<BaseContentCopyThreadFilter>;
+    using F = BaseContentCopyThreadFilter;
+    static const M::Transition kTransitions[] = {
+        // Stop ends the work where there is any, and is answered by the family (AnswerStop).
+        {CMD_STOP, M::In(STATE_STOP),
+         [](F& f, UInt32) {
+             f.AnswerStop();
+             return UInt32{0};
+         },
+         M::kSameState, false},
+        {CMD_STOP, M::kAnyState,
+         [](F& f, UInt32) {
+             f.StopStep();
+             f.SetState(STATE_STOP);
+             f.AnswerStop();
+             return UInt32{0};
+         },
+         M::kSameState, false},
+        {LOCAL_CMD_TERMINATE, M::In(STATE_STOP), nullptr, STATE_TERMINATE, false},
+        {LOCAL_CMD_TERMINATE, M::kAnyState,
+         [](F& f, UInt32) {
+             f.Error(nullptr, f.Code(2), __LINE__);
+             return UInt32{0};
+         },
+         STATE_TERMINATE, false},
+        {CMD_RUN, M::In(STATE_STOP),
+         [](F& f, UInt32) {
+             UInt32 result = f.RunCheck();
+             if (result != 0) {
+                 f.Error("Run() Error.", result, __LINE__);
+                 f.StopStep();
+             } else {
+                 f.SetState(STATE_RUN);
+             }
+             return result;
+         },
+         M::kSameState, true},
+        {CMD_RUN, M::kAnyState,
+         [](F& f, UInt32) {
+             f.Error(nullptr, f.Code(2), __LINE__);
+             return f.Code(2);
+         },
+         M::kSameState, true},
+    };
+    static const M::Step kSteps[] = {
+        {STATE_RUN,
+         [](F& f) {
+             f.Process();
+             return f.RunWait();
+         },
+         false},
+        {STATE_TERMINATE, nullptr, true},
+    };
+    static const M kMachine{
+        .transitions = kTransitions,
+        .steps = kSteps,
+        .received =
+            [](F& f, UInt32 command) {
+                ContentCopyTrace::Command(f.m_module, ContentCopyTrace::STEP_RECEIVE, command);
+            },
+        .unknownCommand =
+            [](F& f, UInt32 command) {
+                f.Error("Recv Undefined Command.", f.Code(3), __LINE__);
+                f.Answer(command, f.Code(3));
+            },
+        .enter = [](F& f, UInt32 state) { f.SetState(state); },
+        .answer = [](F& f, UInt32 command, UInt32 result) { f.Answer(command, result); },
+        .ended =
+            [](F& f) {
+                ContentCopyTrace::Leave(f.m_module, ContentCopyTrace::OP_MAIN, 0);
+                f.mb_mainRunning.store(0);
+                return UInt32{0};
+            },
+    };
+    return kMachine;
+}
+
 UInt32 BaseContentCopyThreadFilter::Main() {
     ContentCopyTrace::Enter(m_module, ContentCopyTrace::OP_MAIN);
-    while (m_filterState != STATE_TERMINATE) {
-        int wait = kWaitForever;
-        if (m_filterState == STATE_RUN) {
-            wait = 0;
-            if (mb_wait != 0) {
-                wait = static_cast<int>(kWaitMs);
-                mb_wait = 0;
-            }
-        }
-        UInt32 command = 0;
-        if (GetCommand(wait, &command) == 0) Dispatch(command);
-        if (m_filterState == STATE_RUN) Process();
-    }
-    ContentCopyTrace::Leave(m_module, ContentCopyTrace::OP_MAIN, 0);
-    mb_mainRunning.store(0);
-    return 0;
+    return RunMachine(Machine());
 }
 
 void BaseContentCopyThreadFilter::AnswerStop() {
     UInt32 result = 0;
     ContentCopyTrace::Command(m_module, ContentCopyTrace::STEP_ANSWER, CMD_STOP);
     Callback(CMD_STOP, &result, sizeof result, false);
-}
-
-void BaseContentCopyThreadFilter::Dispatch(UInt32 command) {
-    ContentCopyTrace::Command(m_module, ContentCopyTrace::STEP_RECEIVE, command);
-    UInt32 result = 0;
-    switch (command) {
-        case CMD_STOP:
-            if (m_filterState != STATE_STOP) {
-                StopStep();
-                SetState(STATE_STOP);
-            }
-            AnswerStop();
-            return;
-        case LOCAL_CMD_TERMINATE:
-            if (m_filterState != STATE_STOP) Error(nullptr, Code(2), __LINE__);
-            SetState(STATE_TERMINATE);
-            return;
-        case CMD_RUN:
-            if (m_filterState != STATE_STOP) {
-                result = Code(2);
-                Error(nullptr, result, __LINE__);
-            } else if ((result = RunCheck()) != 0) {
-                Error("Run() Error.", result, __LINE__);
-                StopStep();
-            } else {
-                SetState(STATE_RUN);
-            }
-            break;
-        default:
-            result = Code(3);
-            Error("Recv Undefined Command.", result, __LINE__);
-            break;
-    }
-    ContentCopyTrace::Command(m_module, ContentCopyTrace::STEP_ANSWER, command);
-    Callback(command, &result, sizeof result, false);
 }
 
 // ---- reader -----------------------------------------------------------------------------------

@@ -172,7 +172,11 @@ protected:
     const struct ContentCopyTraceModule& m_module;
 
 private:
-    void Dispatch(UInt32 command);
+    // Stop, run from stop, terminate; a work step a turn while running.
+    static const FilterMachine<BaseContentCopyThreadFilter>& Machine();
+    // The command wait while running: none, or kWaitMs once after a step that could not go on.
+    int RunWait();
+    void Answer(UInt32 command, UInt32 result);
 
     UInt32 m_family;
     bool mb_terminated = false;

@@ -74,61 +74,102 @@ UInt32 FileCopyThreadFilter::Control(UInt32 command) {
     return rc;
 }
 
-UInt32 FileCopyThreadFilter::Main() {
-    const UInt32 fn = kFnMain + (m_identity.codeTop == 0x72 ? 1 : 0);
-    log::Put(1, m_identity.logMain, kSubFunctionStart, fn, 0, 0);
-    while (GetState() != STATE_TERMINATE) {
-        int wait = kWaitForever;
-        if (GetState() == STATE_RUN) {
-            wait = 0;
-            if (mb_suspend != 0) {
-                mb_suspend = 0;
-                wait = static_cast<int>(kSuspendMs);
-            }
-        }
-        UInt32 command = 0;
-        if (GetCommand(wait, &command) == 0) Dispatch(command);
-        if (GetState() == STATE_RUN) Step();
+UInt32 FileCopyThreadFilter::MainFunction() const { return kFnMain + (m_identity.codeTop == 0x72 ? 1 : 0); }
+
+int FileCopyThreadFilter::RunWait() {
+    if (GetState() != STATE_RUN) return kWaitForever;
+    if (mb_suspend != 0) {
+        mb_suspend = 0;
+        return static_cast<int>(kSuspendMs);
     }
-    mb_mainRunning.store(0, std::memory_order_release);
-    log::Put(1, m_identity.logMain, kSubFunctionEnd, fn, 0, 0);
     return 0;
 }
 
-void FileCopyThreadFilter::Dispatch(UInt32 command) {
-    log::Put(2, m_identity.logMain, kSubCommand, kTaken, command >> 16, command & 0xFFFF);
-    Trace("[Command] Receive ", command, false);
-    UInt32 rc = 0;
-    switch (command) {
-        case CMD_RUN:
-            if (GetState() != STATE_STOP) {
-                rc = Error(Code(R_BAD_STATE), nullptr, __LINE__);
-            } else if ((rc = Run()) != 0) {
-                Error(rc, "Run() Error.", __LINE__);
-                AfterRunFailed();
-            } else {
-                SetState(STATE_RUN);
-            }
-            Answer(command, &rc, sizeof rc);
-            break;
-        case CMD_STOP: OnStopCommand(); break;
-        case CMD_CANCEL:
-            if (m_identity.hasCancel) {
-                OnCancelCommand();
-                break;
-            }
-            rc = Error(Code(R_UNDEFINED_COMMAND), "Recv Undefined Command.", __LINE__);
-            Answer(command, &rc, sizeof rc);
-            break;
-        case LOCAL_CMD_TERMINATE:
-            if (GetState() != STATE_STOP) Error(Code(R_BAD_STATE), nullptr, __LINE__);
-            SetState(STATE_TERMINATE);
-            break;
-        default:
-            rc = Error(Code(R_UNDEFINED_COMMAND), "Recv Undefined Command.", __LINE__);
-            Answer(command, &rc, sizeof rc);
-            break;
-    }
+const FilterMachine<FileCopyThreadFilter>& FileCopyThreadFilter::Machine() {
+    using M = FilterMachine<FileCopyThreadFilter>;
+    using F = FileCopyThreadFilter;
+    auto undefined = [](F& f, UInt32 command) {
+        UInt32 rc = f.Error(f.Code(R_UNDEFINED_COMMAND), "Recv Undefined Command.", __LINE__);
+        f.Answer(command, &rc, sizeof rc);
+    };
+    static const M::Transition kTransitions[] = {
+        {CMD_RUN, M::In(STATE_STOP),
+         [](F& f, UInt32) {
+             UInt32 rc = f.Run();
+             if (rc != 0) {
+                 f.Error(rc, "Run() Error.", __LINE__);
+                 f.AfterRunFailed();
+             } else {
+                 f.SetState(STATE_RUN);
+             }
+             return rc;
+         },
+         M::kSameState, true},
+        {CMD_RUN, M::kAnyState, [](F& f, UInt32) { return f.Error(f.Code(R_BAD_STATE), nullptr, __LINE__); },
+         M::kSameState, true},
+        {CMD_STOP, M::kAnyState,
+         [](F& f, UInt32) {
+             f.OnStopCommand();
+             return UInt32{0};
+         },
+         M::kSameState, false},
+        {CMD_CANCEL, M::kAnyState,
+         [](F& f, UInt32 command) {
+             if (f.m_identity.hasCancel) {
+                 f.OnCancelCommand();
+             } else {
+                 UInt32 rc = f.Error(f.Code(R_UNDEFINED_COMMAND), "Recv Undefined Command.", __LINE__);
+                 f.Answer(command, &rc, sizeof rc);
+             }
+             return UInt32{0};
+         },
+         M::kSameState, false},
+        {LOCAL_CMD_TERMINATE, M::In(STATE_STOP), nullptr, STATE_TERMINATE, false},
+        {LOCAL_CMD_TERMINATE, M::kAnyState,
+         [](F& f, UInt32) {
+             f.Error(f.Code(R_BAD_STATE), nullptr, __LINE__);
+             return UInt32{0};
+         },
+         STATE_TERMINATE, false},
+    };
+    static const M::Step kSteps[] = {
+        {STATE_RUN,
+         [](F& f) {
+             f.Step();
+             return f.RunWait();
+         },
+         false},
+        {STATE_TERMINATE, nullptr, true},
+    };
+    static const M kMachine{
+        .transitions = kTransitions,
+        .steps = kSteps,
+        .received =
+            [](F& f, UInt32 command) {
+                log::Put(2, f.m_identity.logMain, kSubCommand, kTaken, command >> 16, command & 0xFFFF);
+                f.Trace("[Command] Receive ", command, false);
+            },
+        .unknownCommand = undefined,
+        .enter = [](F& f, UInt32 state) { f.SetState(state); },
+        .state = [](const F& f) { return f.GetState(); },
+        .answer =
+            [](F& f, UInt32 command, UInt32 result) {
+                UInt32 rc = result;
+                f.Answer(command, &rc, sizeof rc);
+            },
+        .ended =
+            [](F& f) {
+                f.mb_mainRunning.store(0, std::memory_order_release);
+                log::Put(1, f.m_identity.logMain, kSubFunctionEnd, f.MainFunction(), 0, 0);
+                return UInt32{0};
+            },
+    };
+    return kMachine;
+}
+
+UInt32 FileCopyThreadFilter::Main() {
+    log::Put(1, m_identity.logMain, kSubFunctionStart, MainFunction(), 0, 0);
+    return RunMachine(Machine());
 }
 
 void FileCopyThreadFilter::AfterRunFailed() {

@@ -135,7 +135,13 @@ protected:
     UInt8 mb_suspend;
 
 private:
-    void Dispatch(UInt32 command);
+    // Run from stop, stop, cancel (where the family has it), terminate; a work step a turn
+    // while running.
+    static const FilterMachine<FileCopyThreadFilter>& Machine();
+    // The command wait while running: none, or kSuspendMs once after a step that could not go on.
+    int RunWait();
+    // The log's function code of Main (the copy variant's own one).
+    UInt32 MainFunction() const;
 
     Identity m_identity;
     std::atomic<UInt32> m_state;

@@ -386,46 +386,51 @@ UInt32 StillWriterFilter::GetStillInfoList(BaseList* list, void*) {
 
 UInt32 StillWriterFilter::DestructStillInfo(unsigned long, void*) { return 0; }
 
-UInt32 StillWriterFilter::Main() {
-    for (;;) {
-        if (m_filterState == ST_TERMINATED) {
-            stlw_trace(259, 0, 0);
-            m_threadEnded = true;
-            return 0;
-        }
-        UInt32 command = 0;
-        if (GetCommand(kWaitForever, &command) != 0) continue;
-        stlw_trace(258, command, m_filterState);
-        UInt32 rc = 0;
-        switch (command) {
-            case CMD_READY:
-                if (m_filterState == ST_STOP)
-                    m_filterState = ST_READY;
-                else
-                    rc = InvalidState("Err RcvReadyCommand() Invalid Cmd", 517);
-                break;
-            case CMD_WRITE:
-                rc = m_filterState == ST_READY ? Write() : InvalidState("Err RcvWriteCommand() Invalid Cmd", 518);
-                break;
-            case CMD_STOP:
-                if (m_filterState == ST_READY)
-                    m_filterState = ST_STOP;
-                else
-                    rc = InvalidState("Err RcvStopCommand() Invalid Cmd", 519);
-                break;
-            case CMD_TERMINATE:
-                if (m_filterState != ST_STOP) Error(520, "Err RcvTerminateCommand() Invalid Cmd", ER_INVALID_STATE);
-                m_filterState = ST_TERMINATED;
-                continue;
-            default:
-                rc = ER_UNDEFINED_COMMAND;
-                Error(513, "Err Receive Cmd Undefined", rc);
-                break;
-        }
-        UInt32 param = rc;
-        Callback(command, &param, sizeof param, false);
-    }
+const FilterMachine<StillWriterFilter>& StillWriterFilter::Machine() {
+    using M = FilterMachine<StillWriterFilter>;
+    using F = StillWriterFilter;
+    // A command out of its state is refused with ER_INVALID_STATE (each with its log record);
+    // terminate is never answered and ends the thread from any state.
+    static const M::Transition kTransitions[] = {
+        {CMD_READY, M::In(ST_STOP), nullptr, ST_READY, true},
+        {CMD_READY, M::kAnyState, [](F& f, UInt32) { return f.InvalidState("Err RcvReadyCommand() Invalid Cmd", 517); },
+         M::kSameState, true},
+        {CMD_WRITE, M::In(ST_READY), [](F& f, UInt32) { return f.Write(); }, M::kSameState, true},
+        {CMD_WRITE, M::kAnyState, [](F& f, UInt32) { return f.InvalidState("Err RcvWriteCommand() Invalid Cmd", 518); },
+         M::kSameState, true},
+        {CMD_STOP, M::In(ST_READY), nullptr, ST_STOP, true},
+        {CMD_STOP, M::kAnyState, [](F& f, UInt32) { return f.InvalidState("Err RcvStopCommand() Invalid Cmd", 519); },
+         M::kSameState, true},
+        {CMD_TERMINATE, M::In(ST_STOP), nullptr, ST_TERMINATED, false},
+        {CMD_TERMINATE, M::kAnyState,
+         [](F& f, UInt32) {
+             f.Error(520, "Err RcvTerminateCommand() Invalid Cmd", ER_INVALID_STATE);
+             return UInt32{0};
+         },
+         ST_TERMINATED, false},
+    };
+    static const M::Step kSteps[] = {{ST_TERMINATED, nullptr, true}};
+    static const M kMachine{
+        .transitions = kTransitions,
+        .steps = kSteps,
+        .received = [](F& f, UInt32 command) { stlw_trace(258, command, f.m_filterState); },
+        .unknownCommand =
+            [](F& f, UInt32 command) {
+                f.Error(513, "Err Receive Cmd Undefined", ER_UNDEFINED_COMMAND);
+                f.ReportResult(command, ER_UNDEFINED_COMMAND);
+            },
+        .answer = [](F& f, UInt32 command, UInt32 result) { f.ReportResult(command, result); },
+        .ended =
+            [](F& f) {
+                stlw_trace(259, 0, 0);
+                f.m_threadEnded = true;
+                return UInt32{0};
+            },
+    };
+    return kMachine;
 }
+
+UInt32 StillWriterFilter::Main() { return RunMachine(Machine()); }
 
 // top + size within the buffer, compared without wrapping.
 bool StillWriterFilter::Inside(UInt32 physical, UInt32 size) const {

@@ -80,6 +80,8 @@ public:
     static UInt32 DestructStillInfo(unsigned long n, void* owner);
 
 private:
+    // The commands' transitions: ready from stop, write and stop when ready, terminate.
+    static const FilterMachine<StillWriterFilter>& Machine();
     UInt32 Write();
     bool Inside(UInt32 physical, UInt32 size) const;
     bool CheckArea(const StillArea& area, const char* message, UInt32 record);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <string>
 #include <vector>
 
 #include "mpr/filter/base_filter.h"
@@ -217,5 +218,98 @@ TEST_F(ThreadFilterCommands, ACutEndsATimedWaitAtOnceAndAPlugNoticeCutsIt) {
     EXPECT_EQ(filter->m_looks.load(), looks) << "a wait without limit goes on";
     EXPECT_EQ(filter->Control(99), 0u);
     filter->JoinThread();
+    delete filter;
+}
+
+namespace {
+
+// A machine of the shape the families fill in: idle (0) -> ready (1) on 4, work (5) only when
+// ready, a counting state (2) entered by 6 that steps three times on 10 ms waits and then
+// goes back to ready, 7 ends the thread (state 3). What it does is logged in order.
+class MachineFilter : public BaseThreadFilter {
+public:
+    enum : UInt32 { IDLE = 0, READY = 1, COUNTING = 2, ENDED = 3 };
+    MachineFilter() : BaseThreadFilter(47, 8, 4) {
+        m_filterState = IDLE;
+        StartThread();
+    }
+    ~MachineFilter() override { JoinThread(); }
+    UInt32 Control(UInt32 command) override { return SetCommand(command, -1) ? 0u : static_cast<UInt32>(E_INTERNAL); }
+    UInt32 Main() override { return RunMachine(Machine()); }
+
+    std::vector<std::string> m_log;  // read after the join
+    UInt32 m_steps = 0;
+
+private:
+    static const FilterMachine<MachineFilter>& Machine() {
+        using M = FilterMachine<MachineFilter>;
+        using F = MachineFilter;
+        static const M::Transition kTransitions[] = {
+            {4, M::In(IDLE), nullptr, READY, true},
+            {4, M::kAnyState, [](F&, UInt32) { return UInt32{0xE4}; }, M::kSameState, true},
+            {5, M::In(READY), [](F& f, UInt32) { return f.m_filterState == READY ? UInt32{0x55} : UInt32{0}; },
+             M::kSameState, true},
+            {6, M::In(READY), nullptr, COUNTING, false},
+            {7, M::kAnyState, nullptr, ENDED, false},
+        };
+        static const M::Step kSteps[] = {
+            {COUNTING,
+             [](F& f) {
+                 f.m_log.push_back("step");
+                 if (++f.m_steps == 3) f.m_filterState = READY;
+                 return 10;
+             },
+             false},
+            {ENDED, nullptr, true},
+        };
+        static const M kMachine{
+            .transitions = kTransitions,
+                .steps = kSteps,
+                .received = [](F& f, UInt32 command) { f.m_log.push_back("take " + std::to_string(command)); },
+            .unknownCommand = [](F& f, UInt32 command) { f.m_log.push_back("unknown " + std::to_string(command)); },
+            .timedOut = [](F& f) { f.m_log.push_back("timeout"); },
+            .enter =
+                [](F& f, UInt32 state) {
+                    f.m_log.push_back("enter " + std::to_string(state));
+                    f.m_filterState = state;
+                },
+            .answer =
+                [](F& f, UInt32 command, UInt32 result) {
+                    f.m_log.push_back("answer " + std::to_string(command) + "=" + std::to_string(result));
+                },
+            .ended =
+                [](F& f) {
+                    f.m_log.push_back("ended");
+                    return UInt32{0x77};
+                },
+        };
+        return kMachine;
+    }
+};
+
+}  // namespace
+
+// The transitions by command and state, each state's step between commands, the answers to
+// the owner and the end, as one loop runs them for every family.
+TEST_F(ThreadFilterCommands, TheMachineRunsTheFirstMatchingTransitionAndOneStepATurn) {
+    auto* filter = new MachineFilter();
+    // 5 before ready: no row matches; 4 twice: the second in ready is refused by its catch-all.
+    for (UInt32 c : {5u, 4u, 4u, 5u, 9u, 6u}) EXPECT_EQ(filter->Control(c), 0u);
+    BaseThreadFilter::Sleep(200);  // virtual time: the counting state's three steps and waits
+    EXPECT_EQ(filter->Control(7), 0u);
+    filter->JoinThread();
+    const std::vector<std::string> expected = {
+        "take 5", "unknown 5",                            // no transition of 5 out of ready
+        "take 4", "enter 1", "answer 4=0",                // the state changes before the answer
+        "take 4", "answer 4=228",                         // the catch-all row
+        "take 5", "answer 5=85",                          // runs in ready
+        "take 9", "unknown 9",                            //
+        "take 6", "enter 2",                              // not answered
+        "step",   "timeout", "step", "timeout", "step",   // a step a turn, 10 ms waits between
+        "timeout",                                        // back in ready after the third: no step
+        "take 7", "enter 3", "ended",
+    };
+    EXPECT_EQ(filter->m_log, expected);
+    EXPECT_EQ(filter->m_steps, 3u);
     delete filter;
 }

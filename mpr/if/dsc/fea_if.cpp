@@ -71,6 +71,13 @@ MPR::ErrCd FeaIf::DeleteInstance(FeaIf* object) {
     return MPR::ER_OK;
 }
 
+void FeaIf::End(FeaIf* object) {
+    delete object;
+    mb_available = false;
+    // The application's callback went with the interface that set it.
+    FeaCoreBase::m_mprIfCallback = {};
+}
+
 MMgrIf* FeaIf::GetMMgr(UInt32 mmgrId) { return MMgrIf::FromHandle(mmgrId); }
 
 // ---- callbacks --------------------------------------------------------------------------------

@@ -26,6 +26,9 @@ public:
     MPR::ErrCd Init();
     // 5 for null, 10 without a FeaIf or while the feature core is not idle.
     static MPR::ErrCd DeleteInstance(FeaIf* object);
+    // The library's end (MprCore::End): the object goes whatever its core is doing (its
+    // core's thread is stopped and joined).
+    static void End(FeaIf* object);
     FeaCore* GetFeaCore() const { return mp_feaCore; }
 
     MPR::ErrCd SetCallbackFunc(MprCallbackFunc callback, UInt32 tgtId, void* p_this);

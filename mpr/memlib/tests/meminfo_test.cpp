@@ -3,6 +3,7 @@
 
 #include "mpr/memlib/mem_info.h"
 #include "mpr/memlib/mem_noncache.h"
+#include "mpr/utils/mpr_upcalls.h"
 #include "mpr/utils/tests/console_fixture.h"
 
 class MemInfoTest : public mprtest::ConsoleTest {
@@ -24,6 +25,23 @@ TEST_F(MemInfoTest, WorkAreasByIdAndZerosForOthers) {
     ASSERT_EQ(MemInfo::Setup(0), 1u);
     EXPECT_EQ(MemInfo::GetArea(7, &physical, &logical, &size), 0x200u);
     EXPECT_EQ(physical, sim::kMediaStreamAreaPhys + 0x600);
+}
+
+// What the console's memory commands may touch, as the media core's start hands it down.
+TEST_F(MemInfoTest, TheRuntimeSeesTheWorkAreasAndTheSharedMemoryThroughItsUpcalls) {
+    UInt32 physical = 0, size = 0;
+    void* logical = nullptr;
+    EXPECT_EQ(MprUtil_GetWorkArea(1, &physical, &logical, &size), 0x5000u);
+    EXPECT_EQ(physical, sim::kMonitorRingsPhys);
+    MemAreaInfo work;
+    Mem_NonCache::GetWorkArea(&work);
+    ASSERT_NE(work.logical, nullptr);
+    auto* start = static_cast<const UInt8*>(work.logical);
+    EXPECT_TRUE(MprUtil_IsSharedMemory(start, 16));
+    EXPECT_TRUE(MprUtil_IsSharedMemory(start + work.size - 4, 4));
+    EXPECT_FALSE(MprUtil_IsSharedMemory(start + work.size - 4, 8)) << "a range past the work area's end";
+    static const UInt8 kElsewhere[16] = {};
+    EXPECT_FALSE(MprUtil_IsSharedMemory(kElsewhere, sizeof kElsewhere));
 }
 
 TEST_F(MemInfoTest, MoviePlaybackLayout) {

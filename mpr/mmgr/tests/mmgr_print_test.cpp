@@ -45,23 +45,40 @@ TEST(MMgrTags, CodeNamesTakeTheFirstRow) {
 }
 
 TEST_F(MMgrPrint, SwitchesComeFromTheBackupStore) {
+    auto expect_switches = [](bool err, bool dbg, bool cb, bool time) {
+        EXPECT_EQ(MMgr_Mcmd::m_bErr, err);
+        EXPECT_EQ(MMgr_Mcmd::m_bDbg, dbg);
+        EXPECT_EQ(MMgr_Mcmd::m_bCb, cb);
+        EXPECT_EQ(MMgr_Mcmd::m_bTime, time);
+    };
     // The store as the camera's start leaves it, holding 5 in the item.
     ASSERT_EQ(Bkup_init(), 0);
     ASSERT_EQ(Bkup_start(), 0);
     UInt8 five = 5;
     ASSERT_EQ(BackupLib::SetEepData(MMgr_Mcmd::kSwitchItem, 1, &five), 0u);
     MMgr_Mcmd::Register();
-    EXPECT_TRUE(MMgr_Mcmd::m_bErr);
-    EXPECT_FALSE(MMgr_Mcmd::m_bDbg);
-    EXPECT_TRUE(MMgr_Mcmd::m_bCb);
-    EXPECT_FALSE(MMgr_Mcmd::m_bTime);
+    expect_switches(true, false, true, false);
     EXPECT_TRUE(MMgr_Mcmd::m_bGps) << "not the store's";
     bkup_host_reload();  // the store is not started again: the item cannot be read
     MMgr_Mcmd::Register();
-    EXPECT_TRUE(MMgr_Mcmd::m_bErr);
+    expect_switches(true, false, false, false);
+    // The store started after the registration: the first manager's set-up reads the item
+    // (3: ERR and DBG), and only that once.
+    ASSERT_EQ(Bkup_init(), 0);
+    ASSERT_EQ(Bkup_start(), 0);
+    UInt8 three = 3;
+    ASSERT_EQ(BackupLib::SetEepData(MMgr_Mcmd::kSwitchItem, 1, &three), 0u);
+    MMgr_Mcmd::TakeSwitchesIfUnread();
+    expect_switches(true, true, false, false);
+    ASSERT_EQ(BackupLib::SetEepData(MMgr_Mcmd::kSwitchItem, 1, &five), 0u);
+    MMgr_Mcmd::TakeSwitchesIfUnread();
+    EXPECT_TRUE(MMgr_Mcmd::m_bDbg) << "read once";
+    // A registration that read the store leaves nothing to take.
+    MMgr_Mcmd::Register();
+    expect_switches(true, false, true, false);
+    ASSERT_EQ(BackupLib::SetEepData(MMgr_Mcmd::kSwitchItem, 1, &three), 0u);
+    MMgr_Mcmd::TakeSwitchesIfUnread();
     EXPECT_FALSE(MMgr_Mcmd::m_bDbg);
-    EXPECT_FALSE(MMgr_Mcmd::m_bCb);
-    EXPECT_FALSE(MMgr_Mcmd::m_bTime);
 }
 
 TEST_F(MMgrPrint, TheFormatLanguageAndTheSwitch) {

@@ -38,4 +38,12 @@ inline UInt32 MountCard(MMgrIf* mmgr, ManagerCompletion* done) {
     return done->result;
 }
 
+// The case's end: the card's drive that MountCard mounted in the file system goes too (the
+// file system outlives the case in a shared process, and a drive left mounted refuses the
+// next case's mount). Called after the case's managers are deleted.
+inline void UnmountCardDrive() {
+    const char letter = Fsys_GetDriveLetter("/dev/vx");
+    if (letter != 0) Fsys_Unmount(letter, 1);
+}
+
 }  // namespace mprtest

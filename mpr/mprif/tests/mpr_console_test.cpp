@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "fs/fsys/fsys.h"
 #include "mpr/etc/etc_mon_lib.h"
 #include "mpr/mmgr/mmgr.h"
 #include "mpr/mprif/mpr_core.h"
@@ -162,11 +163,18 @@ TEST_F(MprConsoleMMgr, ManagersAreMadeWithTheirFixedSetsAndTakeTheirKeywords) {
     EXPECT_NE(Run("MPR MMgr GetMp4ContentInfo 0").find(" ex) MPR MMGR GetMp4ContentInfo [mmgrId] [AccessPath]"),
               std::string::npos);
 
-    // Without a started file system the mount's Fsys error is printed by name and the
-    // manager is not asked.
+    // The mount's Fsys error is printed by name and the manager is not asked: the file
+    // system's own answer for the flash's device, FSYS_E_UNINITIALIZED while no case of the
+    // process has started it, else FSYS_E_BADNAME (the machine has no such device).
+    char letter = 0;
+    const int32_t fsys = Fsys_Mount("/dev/nflasha11", 1, &letter, nullptr);
+    ASSERT_TRUE(fsys == FSYS_ERR_NOT_INIT || fsys == FSYS_ERR_PATH) << std::hex << fsys;
     std::string mount = Run("MPR MMgr Mount 0 flash");
     EXPECT_NE(mount.find("MOUNT PATH:/dev/nflasha11"), std::string::npos) << mount;
-    EXPECT_NE(mount.find("## FSYS ERROR ##fsysRet = 0x80000010(FSYS_E_UNINITIALIZED)"), std::string::npos) << mount;
+    EXPECT_NE(mount.find(fsys == FSYS_ERR_NOT_INIT ? "## FSYS ERROR ##fsysRet = 0x80000010(FSYS_E_UNINITIALIZED)"
+                                                      : "## FSYS ERROR ##fsysRet = 0x80000041(FSYS_E_BADNAME)"),
+              std::string::npos)
+        << mount;
     EXPECT_NE(Run("MPR MMgr Unmount 0").find("MON>"), std::string::npos) << "no file system touched";
     EXPECT_NE(Run("MPR MMgr DeleteMMgr 0").find("MPR MMGR DeleteMMgr Done.."), std::string::npos);
     EXPECT_NE(Run("MPR MMgr").find(": Few argument(s)."), std::string::npos);

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "avindex/port/avi_port_services.h"
+#include "avindex/port/tests/avi_fsys_file_layer.h"
 #include "mpr/dfs/tests/dfs_console_fixture.h"
 #include "mpr/mmgrcontrol/mmgr_ctrl.h"
 #include "mpr/mmgrif/mmgr_if.h"
@@ -30,6 +32,10 @@ protected:
                       " x:/DCIM/100VXDCF/DSC00001.JPG");
         std::remove(host.c_str());
         MMgrCtrlState::Init();
+        // The started media core installed its file layer, which knows none of these managers
+        // (the feature core registers its own): the AV index of the mount reaches the card by
+        // its drive.
+        CS_AviFileIf::SetFileLayer(AviFsysFileLayer());
         for (const char* prefix : {"vx:", "ms:"}) {
             MMgrIf* made = mprtest::MakeCardManager(prefix, 1, &m_mounted);
             ASSERT_NE(made, nullptr);
@@ -38,7 +44,10 @@ protected:
         ASSERT_EQ(mprtest::MountCard(m_made[0], &m_mounted), 0u);
     }
     void TearDown() override {
+        MprFileIf::Init(nullptr, 0);
         for (MMgrIf* m : m_made) MMgrIf::DeleteMMgr(m);
+        mprtest::UnmountCardDrive();
+        dfstest::ConsoleCardTest::TearDown();
     }
     std::vector<MMgrIf*> m_made;
     mprtest::ManagerCompletion m_mounted;

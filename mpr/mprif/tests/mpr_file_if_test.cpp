@@ -43,6 +43,7 @@ protected:
     void TearDown() override {
         MprFileIf::Init(nullptr, 0);
         for (MMgrIf* m : m_made) MMgrIf::DeleteMMgr(m);
+        mprtest::UnmountCardDrive();
         CardTest::TearDown();
     }
     MMgrIf* Made(const char* prefix, UInt32 id) {

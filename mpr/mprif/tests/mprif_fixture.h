@@ -105,6 +105,8 @@ protected:
         m_link.read_until("MON>", kTimeout);
         EventLog::Get().Take();
     }
+    // The case's machine ends with it: the media core and everything the case made in it.
+    void TearDown() override { MprMov_End(); }
     virtual const char* MachineName() const { return "mprif"; }
 
     // The interface created and initialised as the media server does it at its start.

@@ -30,4 +30,42 @@ TEST(MprUpcalls, ASelfCheckCodeGoesToTheInstalledSinkAndWithoutOneIsDropped) {
     MprUtil_SetUpcalls(before);
 }
 
+UInt8 s_area[64];
+
+UInt32 one_area(UInt32 id, UInt32* physical, void** logical, UInt32* size) {
+    *physical = id == 1 ? 0x1000 : 0;
+    *logical = id == 1 ? s_area : nullptr;
+    *size = id == 1 ? sizeof s_area : 0;
+    return *size;
+}
+
+bool in_area(const void* logical, UInt32 length) {
+    auto p = static_cast<const UInt8*>(logical);
+    return p >= s_area && p + length <= s_area + sizeof s_area;
+}
+
+TEST(MprUpcalls, TheWorkAreasAndSharedMemoryComeFromTheInstalledMemoryMapAndWithoutOneAreNone) {
+    const MprUpcalls before = MprUtil_Upcalls();
+    MprUtil_SetUpcalls(MprUpcalls{});
+    UInt32 physical = 7, size = 7;
+    void* logical = s_area;
+    EXPECT_EQ(MprUtil_GetWorkArea(1, &physical, &logical, &size), 0u);
+    EXPECT_EQ(physical, 0u);
+    EXPECT_EQ(logical, nullptr);
+    EXPECT_EQ(size, 0u) << "no memory map: no work area, the console writes to standard output";
+    EXPECT_FALSE(MprUtil_IsSharedMemory(s_area, 4));
+
+    MprUpcalls upcalls{};
+    upcalls.get_work_area = one_area;
+    upcalls.is_shared_memory = in_area;
+    MprUtil_SetUpcalls(upcalls);
+    EXPECT_EQ(MprUtil_GetWorkArea(1, &physical, &logical, &size), sizeof s_area);
+    EXPECT_EQ(logical, s_area);
+    EXPECT_EQ(physical, 0x1000u);
+    EXPECT_EQ(MprUtil_GetWorkArea(0, &physical, &logical, &size), 0u);
+    EXPECT_TRUE(MprUtil_IsSharedMemory(s_area + 8, 8));
+    EXPECT_FALSE(MprUtil_IsSharedMemory(s_area + 60, 8)) << "a range that runs past the area";
+    MprUtil_SetUpcalls(before);
+}
+
 }  // namespace

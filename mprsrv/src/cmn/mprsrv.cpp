@@ -320,7 +320,9 @@ void MPRSRV_ChangeReleaseLock(uint32_t factor, uint8_t on) {
     SYS_RL_Set(factor, on == 1 ? SYS_RL_MODE_SET : SYS_RL_MODE_CLEAR);
 }
 
-void MPRSRV_MEDIA_DB_SetRepairMedia(uint32_t) {}
+// The screens' choice of what a repair covers: its active phases (the media-state flags, with
+// 0x20 when the MP4 files are compared with the AV index too).
+void MPRSRV_MEDIA_DB_SetRepairMedia(uint32_t value) { MPRSRV_MEDIA_DB_SetRepairActivePhases(uint8_t(value)); }
 int32_t MPRSRV_MEDIA_DB_GetRepairTime(uint32_t* seconds) { return unanswered(seconds); }
 int32_t MPRSRV_MEDIA_DB_GetCapabilityA(uint32_t* out) { return unanswered(out); }
 int32_t MPRSRV_MEDIA_DB_GetCapabilityB(uint32_t* out) { return unanswered(out); }

@@ -33,6 +33,9 @@ namespace {
 constexpr const char* kRecFile = "src/tccmd/tccmd_movierec.c";
 constexpr const char* kAccessPathRoot = "vx:/MP_ROOT/";
 constexpr uint32_t kMovErCanceled = 11;
+constexpr uint32_t kMovErMediaFull = 18;  // MPR_MOV_ER_MEDIA_FULL
+// The movie-recording inhibit factor of a medium without room for the recording's minimum.
+constexpr uint32_t kRecInhNoTime = 0x1000;
 constexpr uint32_t kCmpEnterMovieRec = 0x40000006;
 constexpr uint32_t kCmpExitMovieRec = 0x40000007;
 constexpr uint32_t kCmpRecStart = 0x40000008;
@@ -157,6 +160,16 @@ uint32_t ExecCmd_RecStart(MprsrvTcEvent* event) {
         if (g_mprsrvTc.ctrlParam.cancelFlag != 0) {
             g_mprsrvTc.tcCmdStat = 0;
             g_stRecResult.startResult = kMovErCanceled;
+            return rec_outcome(1);
+        }
+        // A medium without room for the recording's minimum (a card a recording filled) takes
+        // no recording: the start is refused as the core refuses a full medium, and nothing
+        // is written. The screens ask before the start; this holds whoever asks for it.
+        uint32_t factors = 0;
+        if (MPRSRV_MEDIA_DB_GetMovieRecInhInfo(&factors) == 0 && (factors & kRecInhNoTime) != 0) {
+            mprsrv_Log(0, "  !!!no room for a recording: start refused (factors 0x%X)!!!", factors);
+            g_mprsrvTc.tcCmdStat = 0;
+            g_stRecResult.startResult = kMovErMediaFull;
             return rec_outcome(1);
         }
         uint32_t result = MPRWRAPPER_MprMov_RecStart();

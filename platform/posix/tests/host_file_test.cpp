@@ -1,5 +1,6 @@
-// Host files read from inside the simulated machine: reading a regular file is the thread's
-// own work, so virtual time stands still meanwhile and no timer of another thread fires.
+// Host files read from inside the simulated machine: reading a regular file (or a folder,
+// which refuses at once) is the thread's own work, so virtual time stands still meanwhile and
+// no timer of another thread fires.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -8,6 +9,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 #include "platform/posix/posix.h"
 #include "platform/sys/sys.h"
@@ -47,31 +49,41 @@ protected:
         }
     }
 
+    // A read of `path` while a tracked thread sleeps a second: the clock stands still.
+    void read_with_a_sleeper(const char* path) {
+        sys::AttachThread attach;
+        woke_at_ = -1;
+        int fd = posix::open(path, O_RDONLY);
+        ASSERT_GE(fd, 0);
+        sys::ThreadAttr attr;
+        attr.name = "sleeper";
+        sys::ThreadHandle sleeper = nullptr;
+        ASSERT_EQ(sys::thread_create(&sleeper, attr, sleeper_main, this), 0);
+        until_sleeper_waits();
+
+        int64_t before = sys::monotonic_ns();
+        char buffer[4096];
+        const ssize_t expected = std::string(path) == "/" ? -1 : static_cast<ssize_t>(sizeof buffer);  // a folder: EISDIR
+        EXPECT_EQ(posix::read(fd, buffer, sizeof buffer), expected);
+        EXPECT_EQ(sys::monotonic_ns(), before) << "the read let the clock run";
+        EXPECT_EQ(woke_at_.load(), -1) << "the sleeper woke during the read";
+        posix::close(fd);
+
+        sys::sleep_ns(2 * sys::kNsPerSec);
+        sys::thread_join(sleeper);
+        EXPECT_GT(woke_at_.load(), before);
+    }
+
     std::filesystem::path root_;
     sys::WaitQueue queue_;
     std::atomic<int64_t> woke_at_{-1};
 };
 
-TEST_F(HostFile, AReadOfARegularFileLetsNoTimerFire) {
-    sys::AttachThread attach;
-    int fd = posix::open("/scene.bin", O_RDONLY);
-    ASSERT_GE(fd, 0);
-    sys::ThreadAttr attr;
-    attr.name = "sleeper";
-    sys::ThreadHandle sleeper = nullptr;
-    ASSERT_EQ(sys::thread_create(&sleeper, attr, sleeper_main, this), 0);
-    until_sleeper_waits();
-
-    int64_t before = sys::monotonic_ns();
-    char buffer[4096];
-    EXPECT_EQ(posix::read(fd, buffer, sizeof buffer), static_cast<ssize_t>(sizeof buffer));
-    EXPECT_EQ(sys::monotonic_ns(), before) << "the read let the clock run";
-    EXPECT_EQ(woke_at_.load(), -1) << "the sleeper woke during the read";
-    posix::close(fd);
-
-    sys::sleep_ns(2 * sys::kNsPerSec);
-    sys::thread_join(sleeper);
-    EXPECT_GT(woke_at_.load(), before);
+TEST_F(HostFile, AReadOfARegularFileOrAFolderLetsNoTimerFire) {
+    for (const char* path : {"/scene.bin", "/"}) {
+        SCOPED_TRACE(path);
+        read_with_a_sleeper(path);
+    }
 }
 
 }  // namespace

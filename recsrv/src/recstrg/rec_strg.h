@@ -107,6 +107,11 @@ struct RecStrgCamHooks {
     int32_t (*cancel_if_capturing)();
 };
 void REC_STRG_SetCamHooks(const RecStrgCamHooks* hooks);
+// The mode controller (above this server) hears that the task runs through the notice the
+// program start installs (MODE_CTRL_NotifyTaskStart, with MODE_TASK_START_REC_STRG); without
+// one nobody is told.
+using RecStrgTaskStartNotice = int32_t (*)(uint32_t id);
+void REC_STRG_SetTaskStartNotice(RecStrgTaskStartNotice notice);
 // Capture control's media-full flag, kept here where the estimate sets it.
 extern uint8_t MediaFullFlag;
 // 1 while an auto-HDR sequence runs: the estimate then does not lock the shutter for a full

@@ -5,6 +5,7 @@
 // The handlers run in tsk_rec_strg; REC_STRG_StartCapture and REC_STRG_CheckCardCapacity run
 // in capture control's task. Counters are shared without a lock; the display count is read
 // under semaphore 34.
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 
@@ -840,9 +841,17 @@ void dispatch(const uint8_t* message) {
 
 // ---- the task and its API ------------------------------------------------------------------
 
+namespace {
+
+std::atomic<RecStrgTaskStartNotice> s_task_start_notice{nullptr};
+
+}  // namespace
+
+void REC_STRG_SetTaskStartNotice(RecStrgTaskStartNotice notice) { s_task_start_notice.store(notice); }
+
 void tsk_rec_strg() {
     CMN_SchedClockMark("tsk_rec_strg");
-    MODE_CTRL_NotifyTaskStart(MODE_TASK_START_REC_STRG);
+    if (RecStrgTaskStartNotice notice = s_task_start_notice.load()) notice(MODE_TASK_START_REC_STRG);
     for (;;) {
         uint8_t buffer[REC_STRG_MSG_SIZE] = {};
         int32_t length = CMN_RcvMbf(REC_STRG_MBF, buffer);

@@ -1,5 +1,6 @@
 // The companion answers the application over the real path: a port of "/dev/ipcm", the
 // IPCM core and mailbox driver of corehub_drv, the simulated PL320.
+#include "platform/bytes/byte_order.h"
 #include "sim/companion/tests/companion_fixture.h"
 
 #include <string>

@@ -511,7 +511,13 @@ class FrontPanel(unittest.TestCase):
         camera = self.camera
         page = Page(self.browser, camera)
         page.settle()
+        # The earlier cases leave the menu open: a half press brings the recording screen,
+        # which is also the screen a wake-up shows.
+        page.hold("half", 0.3)
+        page.idle()
+        page.settle()
         awake = page.picture()
+        page.screenshot("panel-before-off.png")
         marks = len(camera.marks())
         page.driver.find_element(By.ID, "power").click()
         page.idle()
@@ -527,16 +533,14 @@ class FrontPanel(unittest.TestCase):
         page.idle()
         self.assertEqual(page.results_since(-1)[0]["status"], 200, page.results_since(-1))
         self.assertTrue(camera.wait_mark("App Resume Req.", 20, marks), "the resume ran")
+        self.assertTrue(camera.wait_mark("App Start Comp.", 20, marks), "the recording screen is up again")
         self.assertFalse(camera.state()["suspended"])
         page.settle()
+        page.screenshot("panel-after-wake.png")
+        self.assertGreaterEqual(psnr(page.picture(), awake), 30.0, "the recording screen returns")
         page.hold("full", 0.8)
         page.idle()
-        if not camera.wait_still("DSC00003.JPG", 8):
-            page.screenshot("panel-after-wake.png")
-            self.skipTest("waiting for the mend of the wake fault in app/mode: after a poweroff and the wake the "
-                          "live view says \"No card\" and the keys do nothing, so the shot after the wake is not "
-                          "written")
-        self.assertGreaterEqual(psnr(page.picture(), awake), 30.0, "the recording screen returns")
+        self.assertTrue(camera.wait_still("DSC00003.JPG", 8), "the shot after the wake is written")
 
 
 def main():

@@ -235,6 +235,53 @@ TEST(AvchdTool, RecordingFilesTakeTheNextNumbersAndHoldEveryByte) {
     EXPECT_EQ(avchd_run(tool + " rec '" + image + "' VX '" + s.dir + "/none.ts'"), 1) << "no stream";
 }
 
+// A recording of 250 entry points, more than the database takes in one call: the tool hands
+// them in parts and the clip holds every one, the title's time line to the last. A stream
+// larger than the card's free room is refused before anything is written: the card loads as
+// it did (no database folders without their files), fsck clean.
+TEST(AvchdTool, ManyEntryPointsGoInPartsAndAStreamThatDoesNotFitLeavesTheCardAsItWas) {
+    if (!avchd_has_tools() || avchd_run("command -v python3") != 0)
+        GTEST_SKIP() << "mkfs.fat, mtools, fsck.fat or python3 missing (scripts/setup.sh)";
+    AvchdScratch s;
+    const std::string image = s.dir + "/card.img", small = s.dir + "/small.img";
+    ASSERT_EQ(avchd_run("truncate -s 64M '" + image + "' && PATH=$PATH:/usr/sbin:/sbin mkfs.fat -F 32 '" + image +
+                        "' && truncate -s 33M '" + small + "' && PATH=$PATH:/usr/sbin:/sbin mkfs.fat -F 32 '" + small +
+                        "'"),
+              0);
+    {
+        std::ofstream stream(s.dir + "/s.ts", std::ios::binary);
+        for (unsigned i = 0; i < 1000 * 192; ++i) stream.put(static_cast<char>((i * 2654435761u) >> 24));
+        std::ofstream ep(s.dir + "/s.ep");
+        for (int i = 0; i < 250; ++i) ep << i * 3003 << " " << i * 4 << " 2\n";
+        std::ofstream big(s.dir + "/big.ts", std::ios::binary);
+        for (unsigned i = 0; i < 200000 * 192; ++i) big.put(static_cast<char>(i));
+        std::ofstream(s.dir + "/big.ep") << "0 0\n90000 100\n";
+    }
+    const std::string tool = "CAMERA_ROOT='" + s.dir + "/root' CAMERA_TIME=virtual " + camera_test_built(AVCHD_PATH);
+    std::string out;
+    ASSERT_EQ(avchd_run(tool + " record '" + image + "' VX '" + s.dir + "/s.ts' '" + s.dir + "/s.ep'", &out), 0) << out;
+    ASSERT_EQ(avchd_run(tool + " load '" + image + "' VX", &out), 0) << out;
+    EXPECT_TRUE(has(out, "item 0 00000 0 373873")) << "the last unit's time, 249 x 3003 / 2: " << out;
+    std::ofstream(s.dir + "/rc") << "drive x: file=\"" << image << "\"\nmtools_skip_check=1\n";
+    ASSERT_EQ(avchd_run("MTOOLSRC='" + s.dir + "/rc' mcopy -o x:/AVCHD/BDMV/CLIPINF/00000.CPI '" + s.dir + "/clip'"), 0);
+    ASSERT_EQ(avchd_run("python3 '" + camera_test_built(AVCHD_BDCHECK) + "' clpi '" + s.dir +
+                            "/clip' | python3 -c \"import json,sys; d=json.load(sys.stdin); "
+                            "print(len(d['cpi']['streams'][0]['fine']))\"",
+                        &out),
+              0)
+        << out;
+    EXPECT_EQ(out, "250\n");
+    EXPECT_EQ(avchd_run("PATH=$PATH:/usr/sbin:/sbin fsck.fat -n '" + image + "'", &out), 0) << out;
+
+    EXPECT_EQ(avchd_run(tool + " record '" + small + "' VX '" + s.dir + "/big.ts' '" + s.dir + "/big.ep'", &out), 1)
+        << out;
+    EXPECT_TRUE(has(out, "does not fit on the card")) << out;
+    ASSERT_EQ(avchd_run(tool + " load '" + small + "' VX", &out), 0) << out;
+    EXPECT_TRUE(has(out, "index NOT_FOUND")) << "as a card without a database: " << out;
+    EXPECT_EQ(avchd_run("MTOOLS_SKIP_CHECK=1 mdir -i '" + small + "' ::/AVCHD", &out), 1) << "no folders: " << out;
+    EXPECT_EQ(avchd_run("PATH=$PATH:/usr/sbin:/sbin fsck.fat -n '" + small + "'", &out), 0) << out;
+}
+
 // A recorded stream (ffmpeg, PIDs 0x1011 and 0x1100) on a card; its key frames from
 // ffprobe become the entry points; the file written is read by bdcheck.py, which knows
 // nothing of the library, and a rewrite leaves it byte for byte as it was.

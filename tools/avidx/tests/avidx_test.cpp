@@ -5,11 +5,16 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
+#include <regex>
 #include <string>
+#include <vector>
 
 #include "avindex/lib/avi_host_port.h"
 #include "avindex/lib/avi_lib.h"
@@ -256,4 +261,514 @@ TEST(Avidx, ScanListsAFoldersFilesInTimeOrderAsTheIndependentReaderFindsThem) {
         stills += out.substr(at + 26, out.find('\n', at) - at - 26) + ",";
     EXPECT_EQ(stills, "60,120,180,240,") << out;
     avidx_expect_same_reading(f);
+}
+
+namespace {
+
+bool avidx_has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// The accessor on card images: a 128 MiB FAT32 card from mkfs.fat holding three stills in
+// DCIM/101VXDCF (1001, 2002 and 3003 bytes), sessions of console lines, and the card read
+// back with mtools and fsck.fat.
+class AvidxAcsr : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (avidx_run("command -v mcopy && command -v mdir && PATH=$PATH:/usr/sbin:/sbin command -v mkfs.fat && "
+                      "PATH=$PATH:/usr/sbin:/sbin command -v fsck.fat") != 0)
+            GTEST_SKIP() << "mtools or the FAT tools are not installed (scripts/setup.sh)";
+        m_scratch = std::make_unique<AvidxScratch>("acsr");
+        m_image = m_scratch->dir + "/card.img";
+        std::string cmd = "cd '" + m_scratch->dir + "' && truncate -s 128M card.img && PATH=$PATH:/usr/sbin:/sbin "
+                          "mkfs.fat -F 32 card.img && mmd -i card.img ::/DCIM ::/DCIM/101VXDCF";
+        for (int i = 1; i <= 3; ++i) {
+            const std::string name = "DSC0000" + std::to_string(i) + ".JPG";
+            cmd += " && head -c " + std::to_string(1001 * i) + " /dev/zero > " + name + " && mcopy -i card.img " +
+                   name + " ::/DCIM/101VXDCF/";
+        }
+        std::string out;
+        ASSERT_EQ(avidx_run(cmd, &out), 0) << out;
+    }
+
+    // One session of `lines` on the card: its exit status, standard output (its lines' CR
+    // dropped) and error apart.
+    int Session(const std::string& lines, std::string* out, std::string* err = nullptr,
+                const std::string& options = "") {
+        const std::string in = m_scratch->dir + "/in.txt", o = m_scratch->dir + "/out.txt",
+                          e = m_scratch->dir + "/err.txt";
+        std::ofstream(in, std::ios::binary | std::ios::trunc) << lines;
+        const int status = avidx_run("(CAMERA_TIME=virtual TMPDIR='" + m_scratch->dir + "' " + avidx() + "acsr '" +
+                                     m_image + "' " + options + " < '" + in + "' > '" + o + "' 2> '" + e + "')");
+        *out = avidx_bytes(o);
+        out->erase(std::remove(out->begin(), out->end(), '\r'), out->end());  // the console's CR LF
+        if (err != nullptr) *err = avidx_bytes(e);
+        return status;
+    }
+
+    void ExpectCardClean() {
+        std::string out;
+        EXPECT_EQ(avidx_run("PATH=$PATH:/usr/sbin:/sbin fsck.fat -n '" + m_image + "'", &out), 0) << out;
+    }
+
+    static constexpr const char* kRegister = "FLT ON\nCREA\nREG 3 DCF 1 280 1E0\n";
+
+    std::unique_ptr<AvidxScratch> m_scratch;
+    std::string m_image;
+};
+
+}  // namespace
+
+TEST_F(AvidxAcsr, ACardsStillsAreRegisteredCountedAndTheIndexFilesAreLeftOnTheCard) {
+    std::string out, err;
+    ASSERT_EQ(Session(std::string(kRegister) + "DATE DCF 1\nREG 1 DCF 9 280 1E0\nINFO ORG DCF 1 1 0\n", &out, &err), 0)
+        << out << err;
+    EXPECT_TRUE(avidx_has(out, "[AVI]CreateAVIndex Success\n")) << out;
+    EXPECT_TRUE(avidx_has(out, "\n  ContentCount : 3\n")) << out;
+    EXPECT_TRUE(avidx_has(out, "Error RegisterDCFContent=[00000607]\n")) << out;
+    EXPECT_TRUE(avidx_has(out, "\n  AccessPath : vx:/DCIM/101VXDCF/DSC00001.JPG\n  FileSize : 1001\n")) << out;
+    EXPECT_TRUE(avidx_has(out, "\n  Width/Height : 640/480\n")) << out;
+    EXPECT_FALSE(avidx_has(out, "MMgr")) << "the manager's own chatter stays off the answers: " << out;
+    ASSERT_EQ(avidx_run("mdir -a -b -i '" + m_image + "' ::/AVF_INFO", &out), 0) << out;
+    for (const char* file : {"AVIN0001.INP", "AVIN0001.BNP", "AVIN0001.INT"})
+        EXPECT_TRUE(avidx_has(out, std::string("::/AVF_INFO/") + file)) << file << "\n" << out;
+    const std::string copied = m_scratch->dir + "/AVIN0001.INP";
+    ASSERT_EQ(avidx_run("mcopy -n -i '" + m_image + "' ::/AVF_INFO/AVIN0001.INP '" + copied + "'", &out), 0) << out;
+    ASSERT_EQ(avidx_run(avidx() + "dump '" + copied + "'", &out), 0) << out;
+    EXPECT_TRUE(avidx_has(out, " creator=1555 modifier=1555 ")) << "owner 0x0613\n" << out;
+    avidx_expect_same_reading(copied);
+    ExpectCardClean();
+
+    // A later session reads the index back, another owner's.
+    ASSERT_EQ(Session("READ TRUE\nDATE DCF 1\nINFO ORG DCF 1 3 0\n", &out, &err, "--owner 0x0077"), 0) << out << err;
+    EXPECT_TRUE(avidx_has(out, "[AVI]ReadAVIndexFile Success\n")) << out;
+    EXPECT_TRUE(avidx_has(out, "\n  ContentCount : 3\n")) << out;
+    EXPECT_TRUE(avidx_has(out, "\n  AccessPath : vx:/DCIM/101VXDCF/DSC00003.JPG\n  FileSize : 3003\n")) << out;
+    ExpectCardClean();
+}
+
+TEST_F(AvidxAcsr, EachQueryLinePrintsOneLineInItsForm) {
+    std::string out, err;
+    ASSERT_EQ(Session(std::string(kRegister) +
+                          "Q PROFILE 1 1\nQ SUMMARY 0 1 1 0\nQ RECORDS 0 1 1 1 4\nQ RECORDS 0 1 1 0 0\n"
+                          "Q MPLS 1\nQ GPS 2 0 1\nQ GPS 3 0 1\n",
+                      &out, &err),
+              0)
+        << out << err;
+    std::vector<std::string> answers;
+    for (size_t at = 0, end; (end = out.find('\n', at)) != std::string::npos; at = end + 1) {
+        const std::string line = out.substr(at, end - at);
+        for (const char* verb : {"PROFILE ", "SUMMARY ", "RECORDS ", "MPLS ", "GPS "})
+            if (line.rfind(verb, 0) == 0) answers.push_back(line);
+    }
+    ASSERT_EQ(answers.size(), 7u) << out;
+    const char* const forms[] = {
+        "PROFILE [0-9A-F]{8} [0-9]{4}/[0-9]{2}/[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}\\(-?[0-9]+\\) [0-9A-F]{8}",
+        "SUMMARY [0-9A-F]{8} [0-9A-F]{8} [0-9A-F]{16} [0-9A-F]{16}",
+        "RECORDS [0-9A-F]{8} [0-9A-F]{8} [0-9A-F]{8} guard intact",
+        "RECORDS [0-9A-F]{8} [0-9A-F]{8} [0-9A-F]{8} guard intact",
+        "MPLS [0-9A-F]{8} [0-9A-F]{8} [0-9A-F]{8} [0-9A-F]{8}:[0-9A-F]{8}:[0-9A-F]{8} [!-~]+",
+        "GPS [0-9A-F]{8} [0-9A-F]{4} [0-9A-F]{4} [0-9A-F]{4} [0-9A-F]{264}",
+        "GPS [0-9A-F]{8} [0-9A-F]{4} [0-9A-F]{4} [0-9A-F]{4} [0-9A-F]{264}",
+    };
+    for (size_t i = 0; i < answers.size(); ++i)
+        EXPECT_TRUE(std::regex_match(answers[i], std::regex(forms[i]))) << answers[i];
+    // The still's profile: its codec 'JPEG'. A still's category (0) has no file totals nor
+    // records: refused as an invalid argument, the guard behind the four records intact.
+    EXPECT_EQ(answers[0].rfind("PROFILE 00000000 ", 0), 0u) << answers[0];
+    EXPECT_EQ(answers[0].substr(answers[0].size() - 9), " 4A504547") << answers[0];
+    EXPECT_EQ(answers[1].rfind("SUMMARY 00000202 ", 0), 0u) << answers[1];
+    EXPECT_EQ(answers[2].rfind("RECORDS 00000202 00000000 00000000 guard intact", 0), 0u) << answers[2];
+    // The MPLS entry made, its state written and read back with its name.
+    EXPECT_EQ(answers[4], "MPLS 00000000 00000000 00000000 00000000:00000001:00000001 TESTPL") << answers[4];
+    // The repairer's conversion: the identifier, the five value bytes, the text, the codes
+    // ("N", "T", "M") and from byte 44 the position record as the index stores it: the
+    // status letter "A" big-endian at 50-51, "N" and "E" with their words, mode "3".
+    const std::string gps = answers[5];
+    EXPECT_EQ(gps.substr(0, 27), "GPS 00000000 4E00 5400 4D00") << gps;
+    const std::string record = gps.substr(28);
+    EXPECT_EQ(record.substr(0, 18), "010000000102030405") << record;
+    EXPECT_EQ(record.substr(30, 18), "03FF47505354455354") << record;
+    EXPECT_EQ(record.substr(68, 12), "004E0054004D") << "16-bit values in the machine's order\n" << record;
+    EXPECT_EQ(record.substr(2 * 50, 4), "0041") << "byte 51: the status letter\n" << record;
+    EXPECT_EQ(record.substr(2 * 52, 28), "004E0023000100270001001F0001") << "N 35/1 39/1 31/1\n" << record;
+    EXPECT_EQ(record.substr(2 * 66, 4), "0045") << "E\n" << record;
+    EXPECT_EQ(record.substr(2 * 104, 4), "0033") << "measure mode 3\n" << record;
+    // Speed code 3 is out of the three units: refused before the codes are written.
+    EXPECT_EQ(answers[6].substr(0, 27), "GPS 00001017 0000 0000 0000") << answers[6];
+    ExpectCardClean();
+}
+
+TEST_F(AvidxAcsr, DamagedConsoleLinesAreAnsweredAndTheCardStaysSound) {
+    std::string lines = std::string(kRegister);
+    lines += std::string("\x01\x02\xff\xfeREG\x80 3 DCF\n", 16);
+    lines += std::string(5000, 'A') + "\n";
+    for (int i = 0; i < 50; ++i) lines += "REG ";
+    lines += "\nREG 3 DCF\nINFO ORG DCF 99999999999 1 0\nCHMOD vx:/" + std::string(300, 'A') + "\n";
+    lines += "TIME 2006/13/45 99:99:99\n\nAVI AVI AVI\n" + std::string("\0\0\0\n", 4) + "ERROR 1-0001 99\nPLADD\n";
+    lines += "DEL DCF 1 1\nDATE DCF 1\n";
+    std::string out, err;
+    ASSERT_EQ(Session(lines, &out, &err), 0) << out << err;
+    EXPECT_TRUE(avidx_has(out, "\n  ContentCount : 2\n")) << "the last lines still ran\n" << out;
+    ExpectCardClean();
+    ASSERT_EQ(Session("READ TRUE\nDATE DCF 1\n", &out, &err), 0) << out << err;
+    EXPECT_TRUE(avidx_has(out, "\n  ContentCount : 2\n")) << out;
+}
+
+// With --flash the accessor takes the internal flash's set definition (device type 5): its
+// index of the card's stills is made the same way.
+TEST_F(AvidxAcsr, WithFlashTheInternalFlashsSetDefinitionKeepsTheIndex) {
+    std::string out, err;
+    ASSERT_EQ(Session(std::string(kRegister) + "DATE DCF 1\n", &out, &err, "--flash"), 0) << out << err;
+    EXPECT_TRUE(avidx_has(out, "\n  ContentCount : 3\n")) << out;
+    std::string files;
+    ASSERT_EQ(avidx_run("mdir -a -b -i '" + m_image + "' ::/AVF_INFO", &files), 0) << files;
+    EXPECT_TRUE(avidx_has(files, "::/AVF_INFO/AVIN0001.INP")) << files;
+    ExpectCardClean();
+}
+
+TEST_F(AvidxAcsr, UsageErrorsAndRefusalsEndWithTheirStatus) {
+    std::string out, err;
+    EXPECT_EQ(Session(std::string(kRegister) + "Q NOPE\nQ PROFILE 1\nDATE DCF 1\n", &out, &err), 1) << out << err;
+    EXPECT_TRUE(avidx_has(err, "avidx: " + m_image + ": line 4: not a query")) << err;
+    EXPECT_TRUE(avidx_has(err, "avidx: " + m_image + ": line 5: not a query")) << err;
+    EXPECT_TRUE(avidx_has(out, "\n  ContentCount : 3\n")) << "the lines after a refusal run\n" << out;
+    ASSERT_EQ(avidx_run(avidx() + "acsr --help 2>/dev/null", &out), 0);
+    EXPECT_EQ(out.rfind("usage: avidx acsr IMAGE [--flash] [--owner N]\n", 0), 0u) << out;
+    EXPECT_EQ(avidx_run(avidx() + "acsr", &out), 2) << out;
+    EXPECT_EQ(avidx_run(avidx() + "acsr '" + m_image + "' --owner", &out), 2) << out;
+    EXPECT_EQ(avidx_run(avidx() + "acsr '" + m_image + "' --owner 0x10000", &out), 2) << out;
+    EXPECT_EQ(avidx_run(avidx() + "acsr '" + m_image + "' --bogus", &out), 2) << out;
+    EXPECT_EQ(avidx_run(avidx() + "acsr '" + m_scratch->dir + "/none.img' < /dev/null", &out), 1) << out;
+    EXPECT_TRUE(avidx_has(out, "none.img: No such file or directory")) << out;
+    const std::string blank = m_scratch->dir + "/blank.img";
+    ASSERT_EQ(avidx_run("truncate -s 4M '" + blank + "'"), 0);
+    EXPECT_EQ(avidx_run("TMPDIR='" + m_scratch->dir + "' " + avidx() + "acsr '" + blank + "' < /dev/null", &out), 1)
+        << out;
+    EXPECT_TRUE(avidx_has(out, "blank.img: the card does not mount")) << out;
+}
+
+namespace {
+
+// The editor on card images: a 128 MiB FAT32 card from mkfs.fat without an index, sessions
+// of editor commands, and the card read back with mtools and fsck.fat.
+class AvidxEdit : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (avidx_run("command -v mdir && PATH=$PATH:/usr/sbin:/sbin command -v mkfs.fat && "
+                      "PATH=$PATH:/usr/sbin:/sbin command -v fsck.fat") != 0)
+            GTEST_SKIP() << "mtools or the FAT tools are not installed (scripts/setup.sh)";
+        m_scratch = std::make_unique<AvidxScratch>("edit");
+        m_image = m_scratch->dir + "/card.img";
+        std::string out;
+        ASSERT_EQ(avidx_run("cd '" + m_scratch->dir + "' && truncate -s 128M card.img && PATH=$PATH:/usr/sbin:/sbin "
+                            "mkfs.fat -F 32 card.img",
+                            &out),
+                  0)
+            << out;
+    }
+    // One session: its exit status, its answers line by line, standard error apart.
+    int Session(const std::string& lines, std::vector<std::string>* answers, std::string* err = nullptr) {
+        const std::string in = m_scratch->dir + "/in.txt", o = m_scratch->dir + "/out.txt",
+                          e = m_scratch->dir + "/err.txt";
+        std::ofstream(in, std::ios::binary | std::ios::trunc) << lines;
+        const int status = avidx_run("(CAMERA_TIME=virtual TMPDIR='" + m_scratch->dir + "' " + avidx() + "edit '" +
+                                     m_image + "' < '" + in + "' > '" + o + "' 2> '" + e + "')");
+        const std::string out = avidx_bytes(o);
+        answers->clear();
+        for (size_t at = 0, end; (end = out.find('\n', at)) != std::string::npos; at = end + 1)
+            answers->push_back(out.substr(at, end - at));
+        if (err != nullptr) *err = avidx_bytes(e);
+        return status;
+    }
+    void ExpectCardClean() {
+        std::string out;
+        EXPECT_EQ(avidx_run("PATH=$PATH:/usr/sbin:/sbin fsck.fat -n '" + m_image + "'", &out), 0) << out;
+    }
+    static std::string Joined(const std::vector<std::string>& lines) {
+        std::string all;
+        for (const auto& l : lines) all += l + "\n";
+        return all;
+    }
+
+    std::unique_ptr<AvidxScratch> m_scratch;
+    std::string m_image;
+};
+
+}  // namespace
+
+// A play-list body's state and a movie linked into it, each answered in its line; written and
+// backed up, a new editor on the same card reads them back; fsck.fat passes the card, which
+// holds the index files and the movie's two files.
+TEST_F(AvidxEdit, ABodysStateAndALinkedMovieReadBackFromANewEditor) {
+    std::vector<std::string> a;
+    std::string err;
+    ASSERT_EQ(Session("reg m2ps 1000 2000\nbody 1\nstate 1 name=PLAYLISTSTATE001 type=2 kind=1\neditor\ngetstate 1\n"
+                      "link 1 1 1 start=0x123456789A end=0x12345689AB\ndetail 1 1\ndetail 1 2\nflush\neditor\n",
+                      &a, &err),
+              0)
+        << Joined(a) << err;
+    const std::vector<std::string> expected = {
+        "reg rc=0 folder=1 content=1",
+        "body rc=0",
+        "state rc=0",
+        "editor rc=0 state=0 modify=\"Need Flush\"",
+        "getstate rc=0 items=0 header=1 current=1 name=\"PLAYLISTSTATE001\" type=2 kind=1",
+        "link rc=0",
+        "detail rc=0 present=1 kind=1 start=0x123456789A end=0x12345689AB",
+        "detail rc=0 present=0 kind=0 start=0x0 end=0x0",
+        "flush rc=0",
+        "editor rc=0 state=0 modify=\"Modify Complete\"",
+    };
+    EXPECT_EQ(a, expected);
+    ExpectCardClean();
+
+    ASSERT_EQ(Session("getstate 1\ndetail 1 1\neditor\n", &a, &err), 0) << Joined(a) << err;
+    const std::vector<std::string> again = {
+        "getstate rc=0 items=1 header=1 current=1 name=\"PLAYLISTSTATE001\" type=2 kind=1",
+        "detail rc=0 present=1 kind=1 start=0x123456789A end=0x12345689AB",
+        "editor rc=0 state=0 modify=\"Modify Complete\"",
+    };
+    EXPECT_EQ(a, again);
+    std::string files;
+    ASSERT_EQ(avidx_run("mdir -a -b -i '" + m_image + "' ::/AVF_INFO ::/MP_ROOT/101PNV01", &files), 0) << files;
+    for (const char* file : {"AVF_INFO/AVIN0001.INP", "AVF_INFO/AVIN0001.BNP", "AVF_INFO/AVIN0001.INT",
+                             "MP_ROOT/101PNV01/M2U00001.MPG", "MP_ROOT/101PNV01/M2U00002.MPG"})
+        EXPECT_NE(files.find(std::string("::/") + file), std::string::npos) << file << "\n" << files;
+    ExpectCardClean();
+}
+
+// A two-part movie's pair record in the group holder, divided at its second part: each half
+// keeps one identifier and its place in the holder; a movie whose first identifier is zero
+// leaves the holder with its first half; the index read back by a new editor.
+TEST_F(AvidxEdit, APairRecordIsSharedOutByTheDivisionOfItsMovie) {
+    const std::string A(32, 'A'), B = "0123456789ABCDEF0123456789ABCDEF", zero(32, '0');
+    std::vector<std::string> a;
+    std::string err;
+    ASSERT_EQ(Session("reg m2ps 1000 2000\npair 1 1 " + A + " " + B + "\nholder 1 1\ndivide 1 1 2\nholder 1 1\n"
+                      "holder 1 2\nreg m2ps 500 600\npair 1 3 " + zero + " " + B + "\ndivide 1 3 2\nholder 1 3\n"
+                      "holder 1 4\nflush\n",
+                      &a, &err),
+              0)
+        << Joined(a) << err;
+    const std::vector<std::string> expected = {
+        "reg rc=0 folder=1 content=1",
+        "pair rc=0",
+        "holder rc=0 flag=1 a=" + A + " b=" + B,
+        "divide rc=0 first=1.1 second=1.2 moved=1",
+        "holder rc=0 flag=1 a=" + A + " b=" + zero,
+        "holder rc=0 flag=1 a=" + zero + " b=" + B,
+        "reg rc=0 folder=1 content=3",
+        "pair rc=0",
+        "divide rc=0 first=1.3 second=1.4 moved=1",
+        "holder rc=0 flag=0 a=" + zero + " b=" + zero,
+        "holder rc=0 flag=1 a=" + zero + " b=" + B,
+        "flush rc=0",
+    };
+    EXPECT_EQ(a, expected);
+    ExpectCardClean();
+    ASSERT_EQ(Session("holder 1 1\nholder 1 2\n", &a, &err), 0) << Joined(a) << err;
+    EXPECT_EQ(a, (std::vector<std::string>{"holder rc=0 flag=1 a=" + A + " b=" + zero,
+                                           "holder rc=0 flag=1 a=" + zero + " b=" + B}));
+}
+
+// The editor's refusals answer in their lines and change nothing: a state of no body, a
+// named record the conversion refuses; a line that is no command is refused by the tool and
+// the lines after it still run; usage errors and images that are no card.
+TEST_F(AvidxEdit, RefusalsAnswerInTheirLinesAndUsageErrorsEndWithTheirStatus) {
+    std::vector<std::string> a;
+    std::string err;
+    EXPECT_EQ(Session("body 1\nstate 2 name=X type=2 kind=1\nnope\nstate 1 name=X\neditor\ngetstate 1\n", &a, &err), 1)
+        << Joined(a) << err;
+    ASSERT_EQ(a.size(), 4u) << Joined(a);
+    EXPECT_EQ(a[0], "body rc=0");
+    EXPECT_EQ(a[1], "state rc=32781") << "play list 2 without its body: the index's 13 (0x800D)";
+    EXPECT_EQ(a[2], "editor rc=0 state=10 modify=\"Need Flush\"") << "the failed edit broke the editor";
+    EXPECT_EQ(a[3].rfind("getstate rc=4102 ", 0), 0u) << "a broken editor admits nothing";
+    EXPECT_NE(err.find("avidx: " + m_image + ": line 3: not an editor command"), std::string::npos) << err;
+    EXPECT_NE(err.find("avidx: " + m_image + ": line 4: not an editor command"), std::string::npos) << err;
+    ExpectCardClean();
+
+    std::string out;
+    ASSERT_EQ(avidx_run(avidx() + "edit --help 2>/dev/null", &out), 0);
+    EXPECT_EQ(out.rfind("usage: avidx edit IMAGE\n", 0), 0u) << out;
+    EXPECT_EQ(avidx_run(avidx() + "edit", &out), 2) << out;
+    EXPECT_EQ(avidx_run(avidx() + "edit '" + m_image + "' --bogus", &out), 2) << out;
+    EXPECT_EQ(avidx_run(avidx() + "edit '" + m_scratch->dir + "/none.img' < /dev/null", &out), 1) << out;
+    EXPECT_NE(out.find("none.img: No such file or directory"), std::string::npos) << out;
+}
+
+// avidx dsc: the still-camera API on a card as the card's media manager makes and loads it,
+// each line to the "MON>" console; the card read back with mtools, avidx dump and fsck.fat.
+class AvidxDsc : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (avidx_run("command -v mcopy && command -v mdir && command -v mattrib && PATH=$PATH:/usr/sbin:/sbin "
+                      "command -v mkfs.fat && PATH=$PATH:/usr/sbin:/sbin command -v fsck.fat") != 0)
+            GTEST_SKIP() << "mtools or the FAT tools are not installed (scripts/setup.sh)";
+        m_scratch = std::make_unique<AvidxScratch>("dsc");
+        m_image = m_scratch->dir + "/card.img";
+        m_flash = m_scratch->dir + "/flash.img";
+        std::string out;
+        ASSERT_EQ(avidx_run("cd '" + m_scratch->dir + "' && truncate -s 64M card.img && PATH=$PATH:/usr/sbin:/sbin "
+                            "mkfs.fat -F 32 card.img && mmd -i card.img ::/DCIM ::/DCIM/100TEST && head -c 3000 "
+                            "/dev/urandom > DSC00001.JPG && mcopy -i card.img DSC00001.JPG ::/DCIM/100TEST/",
+                            &out),
+                  0)
+            << out;
+    }
+    int Session(const std::string& lines, std::string* out, const std::string& options = "") {
+        const std::string in = m_scratch->dir + "/in.txt", o = m_scratch->dir + "/out.txt",
+                          e = m_scratch->dir + "/err.txt";
+        std::ofstream(in, std::ios::binary | std::ios::trunc) << lines;
+        const int status = avidx_run("(CAMERA_TIME=virtual TMPDIR='" + m_scratch->dir + "' " + avidx() + "dsc '" +
+                                     m_image + "' " + options + " < '" + in + "' > '" + o + "' 2> '" + e + "')");
+        *out = avidx_bytes(o);
+        out->erase(std::remove(out->begin(), out->end(), '\r'), out->end());
+        *out += avidx_bytes(e);
+        return status;
+    }
+    std::string State(const std::string& options = "") {
+        std::string out;
+        EXPECT_EQ(Session("AVI CAM GetAviState\n", &out, options), 0) << out;
+        const size_t at = out.find("aviState = [");
+        return at == std::string::npos ? out : out.substr(at + 12, out.find(']', at) - at - 12);
+    }
+    std::string CardFile(const std::string& name) {
+        const std::string host = m_scratch->dir + "/" + name + ".host";
+        std::string out;
+        std::remove(host.c_str());
+        EXPECT_EQ(avidx_run("mcopy -n -i '" + m_image + "' ::/AVF_INFO/" + name + " '" + host + "'", &out), 0) << out;
+        return avidx_bytes(host);
+    }
+    void PutCardFile(const std::string& name, const std::string& bytes) {
+        const std::string host = m_scratch->dir + "/" + name + ".put";
+        std::ofstream(host, std::ios::binary | std::ios::trunc) << bytes;
+        std::string out;
+        EXPECT_EQ(avidx_run("mattrib -i '" + m_image + "' -h -r ::/AVF_INFO/" + name + " ; mcopy -o -i '" + m_image +
+                                "' '" + host + "' ::/AVF_INFO/" + name,
+                            &out),
+                  0)
+            << out;
+    }
+    static uint32_t Word(const std::string& b, size_t i) {
+        return static_cast<uint8_t>(b[i]) | static_cast<uint8_t>(b[i + 1]) << 8 | static_cast<uint8_t>(b[i + 2]) << 16 |
+               static_cast<uint32_t>(static_cast<uint8_t>(b[i + 3])) << 24;
+    }
+    // The status file with `status` and its sum kept right (or not).
+    void SetStatus(uint32_t status, bool rightSum = true) {
+        std::string stat = CardFile("STAT0000.BIN");
+        ASSERT_EQ(stat.size(), 20u);
+        uint32_t w[5];
+        std::memcpy(w, stat.data(), sizeof w);
+        w[1] = status;
+        w[4] = w[0] + w[1] + w[2] + w[3] + (rightSum ? 0 : 1);
+        std::memcpy(stat.data(), w, sizeof w);
+        PutCardFile("STAT0000.BIN", stat);
+    }
+    void ExpectCardClean() {
+        std::string out;
+        EXPECT_EQ(avidx_run("PATH=$PATH:/usr/sbin:/sbin fsck.fat -n '" + m_image + "'", &out), 0) << out;
+    }
+    static constexpr const char* kFormat = "AVI CAM UnloadForFormat\nAVI CAM Format\nAVI CAM GetAviState\n";
+    static constexpr const char* kRegister =
+        "AVI DSC RegisterDCFContent 640 480 vx:/DCIM/100TEST/DSC00001.JPG 2026 1 2 3 4 5\n";
+
+    std::unique_ptr<AvidxScratch> m_scratch;
+    std::string m_image, m_flash;
+};
+
+// A blank card loads in AV state 0; the format leaves the two property files, the thumbnail
+// file, the private file and the hidden 20-byte status file at 0 whose words 2 and 3 are the
+// property files' modification times as the dump reads them, its last word their sum.
+TEST_F(AvidxDsc, AFormatLeavesTheIndexFilesAndTheStatusFileWithThePropertyFilesTimes) {
+    EXPECT_EQ(State(), "0") << "nothing on the card to use";
+    std::string out;
+    ASSERT_EQ(Session(kFormat, &out), 0) << out;
+    EXPECT_TRUE(avidx_has(out, "aviState = [1]")) << out;
+    ASSERT_EQ(avidx_run("mdir -a -b -i '" + m_image + "' ::/AVF_INFO", &out), 0) << out;
+    for (const char* file : {"AVIN0001.INP", "AVIN0001.BNP", "AVIN0001.INT", "PRV00001.BIN", "STAT0000.BIN"})
+        EXPECT_TRUE(avidx_has(out, std::string("::/AVF_INFO/") + file)) << file << "\n" << out;
+    ASSERT_EQ(avidx_run("mattrib -i '" + m_image + "' ::/AVF_INFO/STAT0000.BIN", &out), 0) << out;
+    EXPECT_TRUE(avidx_has(out, "H")) << out;
+    const std::string stat = CardFile("STAT0000.BIN");
+    ASSERT_EQ(stat.size(), 20u);
+    EXPECT_EQ(Word(stat, 0), 0x00010000u);
+    EXPECT_EQ(Word(stat, 4), 0u);
+    EXPECT_EQ(Word(stat, 16), Word(stat, 0) + Word(stat, 4) + Word(stat, 8) + Word(stat, 12));
+    for (const char* name : {"AVIN0001.INP", "AVIN0001.BNP"}) {
+        const std::string host = m_scratch->dir + "/" + name;
+        std::ofstream(host, std::ios::binary | std::ios::trunc) << CardFile(name);
+        ASSERT_EQ(avidx_run(avidx() + "dump '" + host + "'", &out), 0) << out;
+        const std::string modified = " modified=" + std::to_string(Word(stat, std::string(name) == "AVIN0001.INP" ? 8 : 12)) + " ";
+        EXPECT_TRUE(avidx_has(out, modified)) << name << modified << "\n" << out;
+    }
+    EXPECT_EQ(CardFile("AVIN0001.INP"), CardFile("AVIN0001.BNP"));
+    EXPECT_EQ(CardFile("PRV00001.BIN").size(), 736512u);
+    ExpectCardClean();
+    EXPECT_EQ(State(), "1");
+}
+
+// The status file says how the last update ended: 1 the original to rescue (3), 3 the
+// backup (4), 2 a whole copy pending (6); a wrong sum is no status file (1, and a new one at
+// 0); an original cut to 11 bytes without its backup leaves nothing to use (0).
+TEST_F(AvidxDsc, TheStatusFileDecidesTheLoadsAvState) {
+    std::string out;
+    ASSERT_EQ(Session(kFormat, &out), 0) << out;
+    const struct {
+        uint32_t status;
+        bool rightSum;
+        const char* state;
+    } kRows[] = {{1, true, "3"}, {3, true, "4"}, {2, true, "6"}, {1, false, "1"}};
+    for (const auto& row : kRows) {
+        SCOPED_TRACE(row.status);
+        ASSERT_NO_FATAL_FAILURE(SetStatus(row.status, row.rightSum));
+        EXPECT_EQ(State(), row.state);
+    }
+    EXPECT_EQ(Word(CardFile("STAT0000.BIN"), 4), 0u) << "the wrong sum's file made anew at 0";
+    PutCardFile("AVIN0001.INP", CardFile("AVIN0001.INP").substr(0, 11));
+    ASSERT_EQ(avidx_run("mattrib -i '" + m_image + "' -r -h ::/AVF_INFO/AVIN0001.BNP ; mdel -i '" + m_image +
+                            "' ::/AVF_INFO/AVIN0001.BNP",
+                        &out),
+              0)
+        << out;
+    EXPECT_EQ(State(), "0");
+    ExpectCardClean();
+}
+
+// With the journal kept in the flash's file: a registration opens the update cycle (status
+// 1), the flush closes it in six calls, the backup the original's copy; a power cut with the
+// cycle open leaves the next run a salvage to do (2).
+TEST_F(AvidxDsc, TheFlushClosesTheCycleAndACutOneAsksForItsSalvage) {
+    const std::string flash = "--flash '" + m_flash + "'";
+    std::string out;
+    ASSERT_EQ(Session(kFormat, &out, flash), 0) << out;
+    std::string lines = std::string(kRegister) + "AVI DSC GetStatusFileNo\n";
+    for (int i = 0; i < 6; ++i) lines += "AVI DSC FlushAVIndexFile\n";
+    lines += "AVI DSC GetStatusFileNo\nAVI CAM GetAviState\n";
+    ASSERT_EQ(Session(lines, &out, flash), 0) << out;
+    EXPECT_TRUE(avidx_has(out, "contentId   = [0x1]\nresult : ER_OK\n")) << out;
+    size_t notDone = 0, at = 0;
+    while ((at = out.find("bIsDone   = [false]", at)) != std::string::npos) ++notDone, ++at;
+    EXPECT_EQ(notDone, 5u) << out;
+    EXPECT_TRUE(avidx_has(out, "bIsDone   = [true]")) << out;
+    EXPECT_TRUE(avidx_has(out, "state = [1]")) << out;
+    EXPECT_TRUE(avidx_has(out, "state = [0]")) << out;
+    EXPECT_EQ(CardFile("AVIN0001.INP"), CardFile("AVIN0001.BNP"));
+    EXPECT_EQ(State(flash), "1");
+    ExpectCardClean();
+    ASSERT_EQ(Session(kRegister, &out, flash + " --power-cut"), 0) << out;
+    EXPECT_EQ(State(flash), "2") << "the journal's registration start is open";
+}
+
+TEST_F(AvidxDsc, UsageErrorsAndRefusalsEndWithTheirStatus) {
+    std::string out;
+    ASSERT_EQ(avidx_run(avidx() + "dsc --help 2>/dev/null", &out), 0);
+    EXPECT_EQ(out.rfind("usage: avidx dsc IMAGE [--flash FILE] [--power-cut]\n", 0), 0u) << out;
+    EXPECT_EQ(avidx_run(avidx() + "dsc", &out), 2) << out;
+    EXPECT_EQ(avidx_run(avidx() + "dsc '" + m_image + "' --flash", &out), 2) << out;
+    EXPECT_EQ(avidx_run(avidx() + "dsc '" + m_image + "' --bogus", &out), 2) << out;
+    EXPECT_EQ(avidx_run(avidx() + "dsc '" + m_scratch->dir + "/none.img' < /dev/null", &out), 1) << out;
+    EXPECT_TRUE(avidx_has(out, "none.img: No such file or directory")) << out;
+    EXPECT_EQ(avidx_run(avidx() + "dsc '" + m_image + "' --flash '" + m_scratch->dir + "' < /dev/null", &out), 1)
+        << out;
+    EXPECT_TRUE(avidx_has(out, "not a flash image file")) << out;
 }

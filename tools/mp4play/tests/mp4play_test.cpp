@@ -115,7 +115,8 @@ protected:
     void MakeCard(const std::string& size, int seconds) {
         std::string out;
         ASSERT_EQ(run("ffmpeg -v error -y -f lavfi -i testsrc=size=" + size + ":rate=30000/1001 -f lavfi -i "
-                      "sine=sample_rate=48000 -ac 2 -t " + std::to_string(seconds) + " -pix_fmt yuv420p -c:v libx264 -profile:v main -level 4.0 "
+                      "sine=sample_rate=48000 -ac 2 -t " + std::to_string(seconds) + " -pix_fmt yuv420p -c:v libx264 -profile:v main -level " +
+                      (size == "640x480" ? "3.0" : "4.0") + " "
                       "-preset veryfast -bf 1 -g 15 -c:a aac -b:a 128k " + d + "/in.mp4", &out), 0)
             << out;
         ASSERT_EQ(run("rm -f " + d + "/card.img && truncate -s 64M " + d + "/card.img && PATH=$PATH:/usr/sbin:/sbin "
@@ -164,11 +165,15 @@ TEST_F(Mp4play, ACameraMoviePlaysAsTheFileThroughTheReaderAndDemultiplexer) {
     const std::vector<Record> a = access_units(records(log, false));
     ASSERT_EQ(v.size(), video.size());
     ASSERT_EQ(a.size(), audio.size());
+    // The pictures are shown after the video's leading empty edit, which waits for the
+    // sound's priming frame (a tick short of its 1,920 ticks): their presentation times
+    // carry it.
+    const long long wait = 1919;
     for (size_t i = 0; i < v.size(); ++i) {
         EXPECT_EQ(v[i].length, video[i].size) << i;
         EXPECT_EQ(v[i].key != 0, video[i].key) << i;
         EXPECT_EQ(static_cast<long long>(v[i].dts) - v[0].dts, video[i].dts - video[0].dts) << i;
-        EXPECT_EQ(static_cast<long long>(v[i].pts) - v[0].dts, video[i].pts - video[0].dts) << i;
+        EXPECT_EQ(static_cast<long long>(v[i].pts) - v[0].dts, video[i].pts - video[0].dts + wait) << i;
     }
     for (size_t i = 0; i < a.size(); ++i) {
         EXPECT_EQ(a[i].length, audio[i].size) << i;
@@ -240,11 +245,14 @@ TEST_F(Mp4play, AnMpeg4VisualCameraMoviePlaysAsTheFile) {
     const std::vector<Packet> video = packets(d + "/cam.mp4", "v");
     const std::vector<Record> v = access_units(all);
     ASSERT_EQ(v.size(), video.size());
+    // The pictures wait for the sound's priming frame (1,024 samples at 24 kHz, 3,840 ticks)
+    // with the video's leading empty edit, a tick short of the frame.
+    const unsigned wait = 3839;
     for (size_t i = 0; i < v.size(); ++i) {
         EXPECT_EQ(v[i].length, video[i].size) << i;
         EXPECT_EQ(v[i].key != 0, video[i].key) << i;
         EXPECT_EQ(v[i].pts, v[i].dts) << i;
-        EXPECT_EQ(v[i].dts, i * 3003) << i;
+        EXPECT_EQ(v[i].dts, wait + i * 3003) << i;
     }
     const std::vector<Packet> audio = packets(d + "/cam.mp4", "a");
     const std::vector<Packet> adts = packets("-f aac " + d + "/a.aac", "a");
@@ -258,7 +266,7 @@ TEST_F(Mp4play, AnMpeg4VisualCameraMoviePlaysAsTheFile) {
 // lists reach their high marks and reading suspends and resumes; the bytes are those of a
 // play at full speed.
 TEST_F(Mp4play, ASlowDecoderSuspendsAndResumesTheReaderWithTheSameBytes) {
-    MakeCard("320x240", 24);
+    MakeCard("640x480", 24);
     std::string log;
     ASSERT_EQ(Play("--annexb", &log), 0) << log;
     const std::string whole = bytes_of(d + "/v.264");
@@ -349,4 +357,48 @@ TEST_F(Mp4play, TheFirstVideoTrackNotForPlayIsPassedOverAndNoSoundGivesDummyPis)
         EXPECT_EQ(ae, ve) << i;
     }
     EXPECT_TRUE(access_units(records(log, false)).empty());
+}
+
+// A movie whose sound goes on six seconds after its last picture: every picture plays, and
+// the sound up to a second past the last picture (the rest would not fit the decoder's
+// information table as the one unit it would make, and the last pictures' unit was held
+// behind it). Its sound's edit first skips the priming frame as ffmpeg writes it, which the
+// reader refuses, said by the play; then it starts at media time 0, which the reader takes.
+TEST_F(Mp4play, AMovieWhoseSoundOutlastsItsPicturesPlaysItsLastPicture) {
+    std::string out;
+    ASSERT_EQ(run("ffmpeg -v error -y -f lavfi -i testsrc=size=640x480:rate=30000/1001:duration=2 -f lavfi -i "
+                  "sine=sample_rate=48000:duration=8 -ac 2 -pix_fmt yuv420p -c:v libx264 -profile:v main -level 3.0 "
+                  "-preset veryfast -bf 1 -g 15 -c:a aac -b:a 64k " + d + "/tail.mp4", &out), 0) << out;
+    const std::string remux = Mp4rec().substr(0, Mp4rec().rfind("/mp4rec/")) + "/mp4remux/mp4remux";
+    ASSERT_EQ(run(remux + " " + d + "/tail.mp4 " + d + "/cam.mp4", &out), 0) << out;
+    // As ffmpeg wrote it, the sound's edit skips its priming frame (media time 1024), an edit
+    // the reader does not take: the pictures play without sound, and the play says so.
+    ASSERT_EQ(run("rm -f " + d + "/card.img && truncate -s 64M " + d + "/card.img && PATH=$PATH:/usr/sbin:/sbin "
+                  "mkfs.fat -F 32 " + d + "/card.img && mmd -i " + d + "/card.img ::/MP_ROOT ::/MP_ROOT/101ANV01 && "
+                  "mcopy -i " + d + "/card.img " + d + "/cam.mp4 ::/MP_ROOT/101ANV01/MAH00001.MP4", &out), 0) << out;
+    std::string log;
+    EXPECT_EQ(Play("", &log), 1) << log;
+    EXPECT_NE(log.find("mp4play: the reader refuses the movie's sound track (0x54003002): it played without sound"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(access_units(records(log, true)).size(), packets(d + "/cam.mp4", "v").size()) << "the pictures played";
+    EXPECT_TRUE(access_units(records(log, false)).empty());
+    // The second edit list (the sound's, {duration, 1024, 1.0}) starts at media time 0.
+    ASSERT_EQ(run("python3 -c \"import sys,struct\nd=bytearray(open(sys.argv[1],'rb').read())\n"
+                  "i=d.find(b'elst');i=d.find(b'elst',i+1)\nassert i>0 and struct.unpack('>i',d[i+16:i+20])[0]==1024\n"
+                  "d[i+16:i+20]=bytes(4)\nopen(sys.argv[1],'wb').write(d)\" " + d + "/cam.mp4", &out), 0)
+        << out;
+    ASSERT_EQ(run("mcopy -o -i " + d + "/card.img " + d + "/cam.mp4 ::/MP_ROOT/101ANV01/MAH00001.MP4", &out), 0) << out;
+    ASSERT_EQ(Play("", &log), 0) << log;
+    const std::vector<Packet> video = packets(d + "/cam.mp4", "v");
+    const std::vector<Packet> audio = packets(d + "/cam.mp4", "a");
+    const std::vector<Record> v = access_units(records(log, true));
+    const std::vector<Record> a = access_units(records(log, false));
+    ASSERT_EQ(v.size(), video.size()) << "every picture, the last one too";
+    EXPECT_EQ(v.back().length, video.back().size);
+    // Two seconds of pictures: 94 sound frames under them, at most 47 more.
+    EXPECT_GT(a.size(), 94u);
+    EXPECT_LE(a.size(), 94u + 48u);
+    EXPECT_LT(a.size(), audio.size());
+    for (size_t i = 0; i < a.size(); ++i) EXPECT_EQ(a[i].length, audio[i].size) << i;
 }

@@ -449,3 +449,53 @@ TEST(Mp4RemuxQueries, AFragmentedCopyHoldsTheSourcePackets) {
 }
 
 }  // namespace
+
+namespace {
+
+// The fragmented layouts ffmpeg writes (its -movflags), each copied into the camera's plain
+// layout: the copy holds the samples of the plain file the fragments were made from, byte for
+// byte and at their times (ffmpeg's frame checksums equal), and ffprobe reads it silently.
+// ffmpeg's own reading of a fragmented file reports the first and last sound frames' stored
+// durations as the frame length, so the copy is held against the plain source.
+class FragmentedInputTest : public testing::TestWithParam<const char*> {};
+
+TEST_P(FragmentedInputTest, CopiesIntoThePlainLayoutWithTheSourceSamples) {
+    if (!mp4test::have("ffmpeg") || !mp4test::have("ffprobe")) GTEST_SKIP() << "ffmpeg/ffprobe not installed";
+    const std::string source = mp4test::ffmpeg_file(kNoEdits);
+    ASSERT_FALSE(source.empty());
+    std::string flags = GetParam();
+    std::string name = flags;
+    std::replace(name.begin(), name.end(), '+', '_');
+    const std::string fragmented = mp4test::scratch() + "/frag-" + name + ".mp4";
+    const std::string copy = mp4test::scratch() + "/frag-" + name + "-plain.mp4";
+    ASSERT_EQ(mp4test::run("ffmpeg -v error -y -i " + source + " -c copy -movflags " + flags +
+                           " -frag_duration 500000 " + fragmented)
+                  .m_status,
+              0);
+    mp4test::Output made = mp4test::run(std::string(MP4REMUX_PATH) + " " + fragmented + " " + copy, true);
+    ASSERT_EQ(made.m_status, 0) << made.m_text;
+    EXPECT_EQ(mp4test::run("ffprobe -v error -show_streams -show_packets " + copy + " 2>&1 >/dev/null").m_text, "");
+    const std::string checksums = " -map 0 -c copy -f framemd5 - | grep -v '^#'";
+    mp4test::Output plain = mp4test::run("ffmpeg -v error -i " + source + checksums);
+    mp4test::Output copied = mp4test::run("ffmpeg -v error -i " + copy + checksums);
+    EXPECT_GT(plain.m_text.size(), 1000u);
+    EXPECT_EQ(copied.m_text, plain.m_text);
+    // The camera's plain layout: no fragments left.
+    mp4test::Output dump = mp4test::run(std::string(MP4REMUX_PATH) + " --dump " + copy);
+    EXPECT_NE(dump.m_text.find("read QMF_ERCD_SUCCESS"), std::string::npos) << dump.m_text;
+    EXPECT_EQ(mp4test::run("grep -c moof " + copy).m_text, "0\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(FfmpegMovflags, FragmentedInputTest,
+                         testing::Values("frag_keyframe+empty_moov", "frag_keyframe+empty_moov+default_base_moof",
+                                         "frag_keyframe+empty_moov+skip_trailer", "frag_keyframe",
+                                         "frag_keyframe+separate_moof", "dash+frag_keyframe",
+                                         "frag_keyframe+empty_moov+omit_tfhd_offset", "frag_custom+empty_moov"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                             std::string name = info.param;
+                             for (char& c : name)
+                                 if (c == '+') c = '_';
+                             return name;
+                         });
+
+}  // namespace

@@ -317,6 +317,17 @@ TEST_F(MoviePlay, ErrorsShowTheirStatesAndAMovieThatCannotBeReadRefusesSet) {
     entering(PLAY_MOVIE_WAIT);
     ASSERT_EQ(answer(QVT_MPR_PB_STOP_FIN, {0}), std::vector<uint32_t>{QVT_MOVIE_NEIGHBOUR});
     EXPECT_EQ(entering(PLAY_MOVIE_NEIGHBOUR), std::vector<uint32_t>{QVT_MOVIE_PREPARE});
+    // The play request refused (a movie the index lists but the player cannot open): the
+    // ready state says so too, and SET does nothing.
+    app_MoviePlay_InitModel();
+    entering(PLAY_MOVIE_START);
+    answer(QVT_MPR_PLAY_MOVIE_FIN, {0x80000001u});
+    EXPECT_EQ(app_MoviePlay_GetErrorFlag(), 1u);
+    ASSERT_EQ(answer(QVT_MPR_PB_STOP_FIN, {0}), std::vector<uint32_t>{QVT_MOVIE_READY});
+    entering(PLAY_MOVIE_READY);
+    view_MovieOsdTexts(PLAY_MOVIE_READY, &osd);
+    EXPECT_STREQ(osd.message, "This file cannot be played.");
+    EXPECT_EQ(on(QVT_KEY_SET), std::vector<uint32_t>{});
     // Playback ending with an unknown reason: the error state.
     app_MoviePlay_InitModel();
     entering(PLAY_MOVIE_PLAY);

@@ -52,6 +52,13 @@ struct FeaGate {
         }
         return 0;
     }
+    // The gate as at the start: open, no passage pending (the release of a core that was
+    // never held stays set and would let the next hold through).
+    void Reset() {
+        mb_closed = false;
+        m_entered.Wait(0);
+        m_open.Wait(0);
+    }
     std::atomic<bool> mb_closed{false};
     MprUtil_Event m_entered;
     MprUtil_Event m_open;
@@ -64,7 +71,11 @@ protected:
         FeaIf::mp_makeCore = nullptr;  // the camera's own core
     }
     // A case that failed while the core's thread was held lets it go, so the core can end.
-    void TearDown() override { FeaGate::Get().m_open.Set(1); }
+    void TearDown() override {
+        FeaGate::Get().m_open.Set(1);
+        mpriftest::MprIfTest::TearDown();
+        FeaGate::Get().Reset();
+    }
     const char* MachineName() const override { return "feaframe"; }
 
     // The core reports straight to the gate (in place of the interface's entry), so the

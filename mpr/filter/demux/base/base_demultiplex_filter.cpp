@@ -142,78 +142,85 @@ int BaseDemultiplexFilter::ErrorStop(UInt32 record, const char* text, UInt32 cod
     return kWaitForever;
 }
 
-UInt32 BaseDemultiplexFilter::Main() {
-    int wait = kWaitForever;
-    while (m_filterState != ST_TERMINATE) {
-        UInt32 command = CMD_DMX_NULL;
-        if (GetCommand(wait, &command) == 0) {
-            dmx_info("Recieve Command  : ", CommandName(command));
-            dmx_trace(0x102, command, m_filterState);
-            switch (command) {
-                case CMD_DMX_STOP: Report(CMD_DMX_STOP, RecvStopCommand()); break;
-                case CMD_DMX_RUN: Report(CMD_DMX_RUN, RecvRunCommand()); break;
-                case LOCAL_EVT_DMX_TERMINATE: SetState(ST_TERMINATE); break;
-                default:
-                    Error(0x200, "Illegal Command", ER_ILLEGAL_CMD, __LINE__);
-                    Report(EVT_DMX_STOP_ERROR, ER_ILLEGAL_CMD);
-                    break;
-            }
-        }
-        switch (m_filterState) {
-            case ST_STOP: wait = kWaitForever; break;
-            case ST_DMX: wait = ModeDmxProcess(); break;
-            case ST_XFER: wait = ModeXferProcess(); break;
-            case ST_SETINFO: wait = ModeSetInfoProcess(); break;
-            case ST_TERMINATE: break;
-            default:
-                SetState(ST_STOP);
-                wait = kWaitForever;
-                Stop();
-                Error(0x201, "Status Error", ER_ILLEGAL_STATE, __LINE__);
-                Report(EVT_DMX_STOP_ERROR, ER_ILLEGAL_STATE);
-                break;
-        }
-    }
-    dmx_trace(0x103, 0, 0);
-    m_threadEnded = true;
-    return 0;
+const FilterMachine<BaseDemultiplexFilter>& BaseDemultiplexFilter::Machine() {
+    using M = FilterMachine<BaseDemultiplexFilter>;
+    using F = BaseDemultiplexFilter;
+    static const M::Transition kTransitions[] = {
+        {CMD_DMX_STOP, M::In(ST_STOP), nullptr, M::kSameState, true},
+        {CMD_DMX_STOP, M::In(ST_DMX, ST_XFER, ST_SETINFO),
+         [](F& f, UInt32) {
+             UInt32 rc = f.Stop();
+             if (rc != 0) f.Error(0x205, "RecvStopCommand() - Stop()", rc, __LINE__);
+             return rc;
+         },
+         ST_STOP, true},
+        {CMD_DMX_STOP, M::kAnyState,
+         [](F& f, UInt32) { return f.Refuse(0x207, "RecvStopCommand() - Illegal State", ER_STOP_TERMINATED, __LINE__); },
+         M::kSameState, true},
+        {CMD_DMX_RUN, M::In(ST_STOP),
+         [](F& f, UInt32) {
+             UInt32 rc = f.Run();
+             if (rc != 0)
+                 f.Error(0x202, "RecvRunCommand() - Run()", rc, __LINE__);
+             else
+                 f.SetState(ST_DMX);
+             return rc;
+         },
+         M::kSameState, true},
+        {CMD_DMX_RUN, M::In(ST_DMX, ST_XFER, ST_SETINFO),
+         [](F& f, UInt32) { return f.Refuse(0x203, "RecvRunCommand() - Illegal Cmd", ER_RUN_RUNNING, __LINE__); },
+         M::kSameState, true},
+        {CMD_DMX_RUN, M::kAnyState,
+         [](F& f, UInt32) { return f.Refuse(0x204, "RecvRunCommand() - Illegal State", ER_RUN_TERMINATED, __LINE__); },
+         M::kSameState, true},
+        {LOCAL_EVT_DMX_TERMINATE, M::kAnyState, nullptr, ST_TERMINATE, false},
+    };
+    static const M::Step kSteps[] = {
+        {ST_STOP, nullptr, false},
+        {ST_DMX, [](F& f) { return f.ModeDmxProcess(); }, false},
+        {ST_XFER, [](F& f) { return f.ModeXferProcess(); }, false},
+        {ST_SETINFO, [](F& f) { return f.ModeSetInfoProcess(); }, false},
+        {ST_TERMINATE, nullptr, true},
+    };
+    static const M kMachine{
+        .transitions = kTransitions,
+        .steps = kSteps,
+        // A state the machine does not know: stopped, and the owner told.
+        .otherState =
+            [](F& f) {
+                f.SetState(ST_STOP);
+                f.Stop();
+                f.Error(0x201, "Status Error", ER_ILLEGAL_STATE, __LINE__);
+                f.Report(EVT_DMX_STOP_ERROR, ER_ILLEGAL_STATE);
+                return kWaitForever;
+            },
+        .received =
+            [](F& f, UInt32 command) {
+                dmx_info("Recieve Command  : ", CommandName(command));
+                dmx_trace(0x102, command, f.m_filterState);
+            },
+        .unknownCommand =
+            [](F& f, UInt32) {
+                f.Error(0x200, "Illegal Command", ER_ILLEGAL_CMD, __LINE__);
+                f.Report(EVT_DMX_STOP_ERROR, ER_ILLEGAL_CMD);
+            },
+        .enter = [](F& f, UInt32 state) { f.SetState(state); },
+        .answer = [](F& f, UInt32 command, UInt32 result) { f.Report(command, result); },
+        .ended =
+            [](F& f) {
+                dmx_trace(0x103, 0, 0);
+                f.m_threadEnded = true;
+                return UInt32{0};
+            },
+    };
+    return kMachine;
 }
 
-UInt32 BaseDemultiplexFilter::RecvRunCommand() {
-    switch (m_filterState) {
-        case ST_STOP: {
-            UInt32 rc = Run();
-            if (rc != 0) {
-                Error(0x202, "RecvRunCommand() - Run()", rc, __LINE__);
-                return rc;
-            }
-            SetState(ST_DMX);
-            return 0;
-        }
-        case ST_DMX:
-        case ST_XFER:
-        case ST_SETINFO: Error(0x203, "RecvRunCommand() - Illegal Cmd", ER_RUN_RUNNING, __LINE__); return ER_RUN_RUNNING;
-        default:
-            Error(0x204, "RecvRunCommand() - Illegal State", ER_RUN_TERMINATED, __LINE__);
-            return ER_RUN_TERMINATED;
-    }
-}
+UInt32 BaseDemultiplexFilter::Main() { return RunMachine(Machine()); }
 
-UInt32 BaseDemultiplexFilter::RecvStopCommand() {
-    switch (m_filterState) {
-        case ST_STOP: return 0;
-        case ST_DMX:
-        case ST_XFER:
-        case ST_SETINFO: {
-            UInt32 rc = Stop();
-            if (rc != 0) Error(0x205, "RecvStopCommand() - Stop()", rc, __LINE__);
-            SetState(ST_STOP);
-            return rc;
-        }
-        default:
-            Error(0x207, "RecvStopCommand() - Illegal State", ER_STOP_TERMINATED, __LINE__);
-            return ER_STOP_TERMINATED;
-    }
+UInt32 BaseDemultiplexFilter::Refuse(UInt32 record, const char* text, UInt32 code, int line) {
+    Error(record, text, code, line);
+    return code;
 }
 
 int BaseDemultiplexFilter::ModeDmxProcess() {

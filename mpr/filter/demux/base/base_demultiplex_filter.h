@@ -57,12 +57,15 @@ protected:
     bool mb_errorReportDelay;
 
 private:
+    // Stop and run by state (answered with their results), terminate; the three working
+    // states' steps.
+    static const FilterMachine<BaseDemultiplexFilter>& Machine();
     void SetState(UInt32 state);
     void Report(UInt32 event, UInt32 value);
     void Error(UInt32 record, const char* text, UInt32 code, int line);
     int ErrorStop(UInt32 record, const char* text, UInt32 code, int line);
-    UInt32 RecvRunCommand();
-    UInt32 RecvStopCommand();
+    // A command refused in the state: logged as `record` with its code, which it gives back.
+    UInt32 Refuse(UInt32 record, const char* text, UInt32 code, int line);
     int ModeDmxProcess();
     int ModeXferProcess();
     int ModeSetInfoProcess();

@@ -138,42 +138,107 @@ void BaseMultiplexFilter::Error(UInt32 record, const char* text, UInt32 code, in
     log::Put(0x10, kLogMain, record, m_filterState, code >> 16, code & 0xFFFF);
 }
 
-UInt32 BaseMultiplexFilter::Main() {
-    int wait = kWaitForever;
-    mb_IsCmdStop = false;
-    for (;;) {
-        UInt32 command = CMD_MUX_NULL;
-        if (GetCommand(wait, &command) == 0) {
-            mux_info("Recieve Command  : ", CommandName(command));
-            mux_trace(258, command, m_filterState);
-            switch (command) {
-                case CMD_MUX_RUN: RecvRunCommand(); break;
-                case CMD_MUX_STOP: RecvStopCommand(); break;
-                case CMD_MUX_FORCE_STOP: RecvForceStopCommand(); break;
-                case LOCAL_EVT_MUX_TERMINATE: SetState(ST_TERMINATE); break;
-                default:
-                    Error(512, "recvCmd - IllegalCmd", ER_ILLEGAL_CMD, __LINE__);
-                    Report(EVT_MUX_ERROR, ER_ILLEGAL_CMD);
-                    break;
-            }
-        }
-        switch (m_filterState) {
-            case ST_STOP:
-            case ST_INTERNALSTOP: wait = kWaitForever; break;
-            case ST_RUN: wait = ModeRunProcess(); break;
-            case ST_TERMINATE:
+const FilterMachine<BaseMultiplexFilter>& BaseMultiplexFilter::Machine() {
+    using M = FilterMachine<BaseMultiplexFilter>;
+    using F = BaseMultiplexFilter;
+    static const M::Transition kTransitions[] = {
+        {CMD_MUX_RUN, M::In(ST_STOP),
+         [](F& f, UInt32) {
+             f.mb_IsCmdStop = false;
+             UInt32 rc = f.Run();
+             if (rc == 0)
+                 f.SetState(ST_RUN);
+             else
+                 f.Error(514, "RecvRunCommand() - Run()", rc, __LINE__);
+             return rc;
+         },
+         M::kSameState, true},
+        {CMD_MUX_RUN, M::In(ST_RUN, ST_INTERNALSTOP),
+         [](F& f, UInt32) { return f.Refuse(515, "RecvRunCommand() - Illegal Cmd", ER_RUN_RUNNING, __LINE__); },
+         M::kSameState, true},
+        {CMD_MUX_RUN, M::kAnyState,
+         [](F& f, UInt32) { return f.Refuse(516, "RecvRunCommand() - Illegal State", ER_RUN_TERMINATED, __LINE__); },
+         M::kSameState, true},
+        // A stop while running is noted; the pacing step stops at the end of the stream's
+        // current part and answers it.
+        {CMD_MUX_STOP, M::In(ST_RUN),
+         [](F& f, UInt32) {
+             f.mb_IsCmdStop = true;
+             return UInt32{0};
+         },
+         M::kSameState, false},
+        {CMD_MUX_STOP, M::In(ST_STOP),
+         [](F& f, UInt32) { return f.Refuse(518, "RecvStopCommand() - Illegal Cmd", ER_STOP_STOPPED, __LINE__); },
+         M::kSameState, true},
+        {CMD_MUX_STOP, M::In(ST_INTERNALSTOP),
+         [](F& f, UInt32) {
+             UInt32 rc = f.Stop();
+             if (rc != 0) f.Error(517, "RecvStopCommand() - Stop()", rc, __LINE__);
+             return rc;
+         },
+         ST_STOP, true},
+        {CMD_MUX_STOP, M::kAnyState,
+         [](F& f, UInt32) { return f.Refuse(519, "RecvStopCommand() - Illegal State", ER_STOP_TERMINATED, __LINE__); },
+         M::kSameState, true},
+        {CMD_MUX_FORCE_STOP, M::In(ST_STOP), nullptr, M::kSameState, true},
+        {CMD_MUX_FORCE_STOP, M::In(ST_RUN, ST_INTERNALSTOP),
+         [](F& f, UInt32) {
+             UInt32 rc = f.ForceStop();
+             if (rc != 0) f.Error(520, "RecvForceStopCommand() - ForceStop()", rc, __LINE__);
+             f.mb_IsCmdStop = false;
+             return rc;
+         },
+         ST_STOP, true},
+        {CMD_MUX_FORCE_STOP, M::kAnyState,
+         [](F& f, UInt32) {
+             return f.Refuse(522, "RecvForceStopCommand() - Illegal State", ER_FORCE_STOP_TERMINATED, __LINE__);
+         },
+         M::kSameState, true},
+        {LOCAL_EVT_MUX_TERMINATE, M::kAnyState, nullptr, ST_TERMINATE, false},
+    };
+    static const M::Step kSteps[] = {
+        {ST_STOP, nullptr, false},
+        {ST_INTERNALSTOP, nullptr, false},
+        {ST_RUN, [](F& f) { return f.ModeRunProcess(); }, false},
+        {ST_TERMINATE, nullptr, true},
+    };
+    static const M kMachine{
+        .transitions = kTransitions,
+        .steps = kSteps,
+        // A state the machine does not know: stopped, and the owner told.
+        .otherState =
+            [](F& f) {
+                f.SetState(ST_STOP);
+                f.Stop();
+                f.Error(513, "Status Error ", ER_ILLEGAL_STATE, __LINE__);
+                f.Report(EVT_MUX_ERROR, ER_ILLEGAL_STATE);
+                return kWaitForever;
+            },
+        .received =
+            [](F& f, UInt32 command) {
+                mux_info("Recieve Command  : ", CommandName(command));
+                mux_trace(258, command, f.m_filterState);
+            },
+        .unknownCommand =
+            [](F& f, UInt32) {
+                f.Error(512, "recvCmd - IllegalCmd", ER_ILLEGAL_CMD, __LINE__);
+                f.Report(EVT_MUX_ERROR, ER_ILLEGAL_CMD);
+            },
+        .enter = [](F& f, UInt32 state) { f.SetState(state); },
+        .answer = [](F& f, UInt32 command, UInt32 result) { f.Report(command, result); },
+        .ended =
+            [](F& f) {
                 mux_trace(259, 0, 0);
-                mb_isDetectTerminate = true;
-                return 0;
-            default:
-                wait = kWaitForever;
-                SetState(ST_STOP);
-                Stop();
-                Error(513, "Status Error ", ER_ILLEGAL_STATE, __LINE__);
-                Report(EVT_MUX_ERROR, ER_ILLEGAL_STATE);
-                break;
-        }
-    }
+                f.mb_isDetectTerminate = true;
+                return UInt32{0};
+            },
+    };
+    return kMachine;
+}
+
+UInt32 BaseMultiplexFilter::Main() {
+    mb_IsCmdStop = false;
+    return RunMachine(Machine());
 }
 
 // One pacing step; gives the next command wait.
@@ -221,68 +286,9 @@ int BaseMultiplexFilter::ModeRunProcess() {
     return kWaitForever;
 }
 
-void BaseMultiplexFilter::RecvRunCommand() {
-    UInt32 rc = 0;
-    switch (m_filterState) {
-        case ST_STOP:
-            mb_IsCmdStop = false;
-            rc = Run();
-            if (rc == 0)
-                SetState(ST_RUN);
-            else
-                Error(514, "RecvRunCommand() - Run()", rc, __LINE__);
-            break;
-        case ST_RUN:
-        case ST_INTERNALSTOP:
-            rc = ER_RUN_RUNNING;
-            Error(515, "RecvRunCommand() - Illegal Cmd", rc, __LINE__);
-            break;
-        default:
-            rc = ER_RUN_TERMINATED;
-            Error(516, "RecvRunCommand() - Illegal State", rc, __LINE__);
-            break;
-    }
-    Report(CMD_MUX_RUN, rc);
-}
-
-void BaseMultiplexFilter::RecvStopCommand() {
-    UInt32 rc = 0;
-    switch (m_filterState) {
-        case ST_RUN: mb_IsCmdStop = true; return;
-        case ST_STOP:
-            rc = ER_STOP_STOPPED;
-            Error(518, "RecvStopCommand() - Illegal Cmd", rc, __LINE__);
-            break;
-        case ST_INTERNALSTOP:
-            rc = Stop();
-            if (rc != 0) Error(517, "RecvStopCommand() - Stop()", rc, __LINE__);
-            SetState(ST_STOP);
-            break;
-        default:
-            rc = ER_STOP_TERMINATED;
-            Error(519, "RecvStopCommand() - Illegal State", rc, __LINE__);
-            break;
-    }
-    Report(CMD_MUX_STOP, rc);
-}
-
-void BaseMultiplexFilter::RecvForceStopCommand() {
-    UInt32 rc = 0;
-    switch (m_filterState) {
-        case ST_STOP: break;
-        case ST_RUN:
-        case ST_INTERNALSTOP:
-            rc = ForceStop();
-            if (rc != 0) Error(520, "RecvForceStopCommand() - ForceStop()", rc, __LINE__);
-            mb_IsCmdStop = false;
-            SetState(ST_STOP);
-            break;
-        default:
-            rc = ER_FORCE_STOP_TERMINATED;
-            Error(522, "RecvForceStopCommand() - Illegal State", rc, __LINE__);
-            break;
-    }
-    Report(CMD_MUX_FORCE_STOP, rc);
+UInt32 BaseMultiplexFilter::Refuse(UInt32 record, const char* text, UInt32 code, int line) {
+    Error(record, text, code, line);
+    return code;
 }
 
 // ---- console ----------------------------------------------------------------------------------

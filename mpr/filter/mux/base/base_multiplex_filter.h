@@ -66,13 +66,15 @@ protected:
     virtual UInt32 Multiplex(UInt32* p_end) = 0;
 
 private:
+    // Run, stop and force stop by state (answered with their results, but for a stop while
+    // running, which the pacing step answers), terminate; the pacing step while running.
+    static const FilterMachine<BaseMultiplexFilter>& Machine();
     void SetState(UInt32 state);
     void Report(UInt32 event, UInt32 result);
     void Error(UInt32 record, const char* text, UInt32 code, int line);
     int ModeRunProcess();
-    void RecvRunCommand();
-    void RecvStopCommand();
-    void RecvForceStopCommand();
+    // A command refused in the state: logged as `record` with its code, which it gives back.
+    UInt32 Refuse(UInt32 record, const char* text, UInt32 code, int line);
 
     bool mb_isDetectTerminate;
     bool mb_IsCmdStop;

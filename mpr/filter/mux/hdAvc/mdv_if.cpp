@@ -11,6 +11,7 @@
 #include "mpr/recorder/ari.h"
 #include "mpr/utils/clock_lib.h"
 #include "mpr/utils/mon_lib.h"
+#include "platform/bytes/byte_order.h"
 
 // The codec reads these records by their offsets.
 static_assert(sizeof(MdvRecParam) == 228, "MD pack parameters");
@@ -85,8 +86,6 @@ void mdv_valued(const char* label, UInt8 valid, long value) {
 }
 
 UInt8 bcd(UInt8 value) { return static_cast<UInt8>((value >> 4) * 10 + (value & 0x0F)); }
-UInt16 u16(const UInt8* p) { return static_cast<UInt16>(p[0] | (p[1] << 8)); }
-UInt32 u32(const UInt8* p) { return static_cast<UInt32>(p[0] | (p[1] << 8) | (p[2] << 16)) | (static_cast<UInt32>(p[3]) << 24); }
 
 UInt16 read_id(const UInt32 items[2], UInt16 fallback) {
     UInt8 high = 0, low = 0;
@@ -459,13 +458,13 @@ void MdvIf::GetMdvData(const UInt8* data, MdvCameraInfo* info, UInt8 colorOut[kC
     } else {
         info->recTime.second = info->recTime.minute = info->recTime.hour = info->recTime.day = 0;
     }
-    info->hiData = (d[196] == 1 && d[204] == 1 && u16(d + 208) == m_makerId) ? d[200] : 15;
+    info->hiData = (d[196] == 1 && d[204] == 1 && ByteOrder_ReadLE16(d + 208) == m_makerId) ? d[200] : 15;
     info->valid = 1;
 
     auto rational = [d](MdvCameraInfo::Rational& out, size_t at) {
         out.valid = d[at] == 1 ? 1 : 0;
-        out.numerator = u32(d + at + 4);
-        out.denominator = u32(d + at + 8);
+        out.numerator = ByteOrder_ReadLE32(d + at + 4);
+        out.denominator = ByteOrder_ReadLE32(d + at + 8);
     };
     rational(info->fNumber, 48);
     rational(info->exposureTime, 128);
@@ -473,7 +472,7 @@ void MdvIf::GetMdvData(const UInt8* data, MdvCameraInfo* info, UInt8 colorOut[kC
     rational(info->maxApertureValue, 160);
 
     info->exposureProgram.valid = d[140] == 1 ? 1 : 0;
-    switch (u16(d + 144)) {
+    switch (ByteOrder_ReadLE16(d + 144)) {
     case 0: info->exposureProgram.value = 2; break;
     case 2: info->exposureProgram.value = 4; break;
     case 3: info->exposureProgram.value = 5; break;
@@ -490,10 +489,10 @@ void MdvIf::GetMdvData(const UInt8* data, MdvCameraInfo* info, UInt8 colorOut[kC
         info->focalLength.denominator = 1;
     }
 
-    const UInt16 flash = u16(d + 176);
+    const UInt16 flash = ByteOrder_ReadLE16(d + 176);
     info->flash.valid = d[172] == 1 ? 1 : 0;
     info->flash.value = exif_flash(flash) ? flash : 255;
-    const UInt16 rendered = u16(d + 184);
+    const UInt16 rendered = ByteOrder_ReadLE16(d + 184);
     info->customRendered.valid = d[180] == 1 ? 1 : 0;
     info->customRendered.value = rendered <= 1 ? rendered : 255;
 
@@ -508,7 +507,7 @@ void MdvIf::GetMdvData(const UInt8* data, MdvCameraInfo* info, UInt8 colorOut[kC
             if (second <= 6) info->whiteBalance.value = static_cast<UInt16>(16 + second);
         }
     }
-    const UInt16 scene = u16(d + 192);
+    const UInt16 scene = ByteOrder_ReadLE16(d + 192);
     info->sceneCapture.valid = d[188] == 1 ? 1 : 0;
     info->sceneCapture.value = scene <= 3 ? scene : 255;
 
@@ -540,7 +539,7 @@ void MdvIf::GetMdvData(const UInt8* data, MdvCameraInfo* info, UInt8 colorOut[kC
     info->digitalZoomRatio.denominator = 10;
 
     info->lightSource.valid = d[76] == 1 ? 1 : 0;
-    info->lightSource.value = u16(d + 80);
+    info->lightSource.value = ByteOrder_ReadLE16(d + 80);
     info->focusMode.valid = d[84] == 1 ? 1 : 0;
     info->focusMode.value = d[88];
     info->imageStabilizer.valid = d[100] == 1 ? 1 : 0;

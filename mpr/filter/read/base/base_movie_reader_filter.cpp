@@ -180,42 +180,105 @@ UInt32 BaseMovieReaderFilter::GetEditDivideInfo(bool* pb_protect) {
 
 // ---- thread body --------------------------------------------------------------------------------
 
-UInt32 BaseMovieReaderFilter::Main() {
-    while (m_filterState != MODE_TERMINATE) {
-        UInt32 command = 0;
-        if (GetCommand(GetCommandWaitTime(), &command) == 0) {
-            baser_trace(0x1111, command, m_filterState);
-            BaseMovieReaderMcmd::m_msg.PutTag();
-            BaseMovieReaderMcmd::m_msg.PutStr("Receive ");
-            PutCommandName(BaseMovieReaderMcmd::m_msg, command);
-            BaseMovieReaderMcmd::m_msg.PutCrLf();
-            switch (command) {
-                case CMD_READY: RecvReadyCommand(); break;
-                case CMD_CANCEL: RecvCancelCommand(); break;
-                case CMD_RUN: RecvRunCommand(); break;
-                case CMD_STOP: RecvStopCommand(); break;
-                case CMD_PAUSE: RecvPauseCommand(); break;
-                case CMD_PAUSE_RELEASE: RecvPauseReleaseCommand(); break;
-                case CMD_CLEAR: RecvClearCommand(); break;
-                case CMD_DUBBING_CANCEL: RecvDubbingCancelCommand(); break;
-                case CMD_GET_EDIT_DIVIDE_INFO: RecvGetEditDivideInfoCommand(); break;
-                case LOCAL_CMD_TERMINATE: RecvTerminateCommand(); break;
-                default: RecvUndefinedCommand(command); break;
-            }
-        }
-        switch (m_filterState) {
-            case MODE_SUSPEND: ModeSuspendProcess(); break;
-            case MODE_DUBBING_CANCEL: ModeDubbingCancelProcess(); break;
-            case MODE_RUN: ModeRunProcess(); break;
-            default: break;
-        }
-    }
-    UInt32 rc = Clear();
-    if (rc != 0) ReportError(0x1307, "Clear() is failed", rc);
-    baser_trace(0x1113, rc, 0);
-    m_threadEnded = true;
-    return rc;
+const FilterMachine<BaseMovieReaderFilter>& BaseMovieReaderFilter::Machine() {
+    using M = FilterMachine<BaseMovieReaderFilter>;
+    using F = BaseMovieReaderFilter;
+auto invalid = [](F& f, UInt32 command) {
+        f.InvalidCommand(command);
+        return UInt32{0};
+    };
+    static const M::Transition kTransitions[] = {
+        {CMD_READY, M::In(MODE_STOP), [](F& f, UInt32) { return f.CmdReadyFromStop(); }, M::kSameState, true},
+        {CMD_READY, M::In(MODE_PAUSE), [](F& f, UInt32) { return f.CmdReadyFromPause(); }, M::kSameState, true},
+        {CMD_READY, M::kAnyState, invalid, M::kSameState, false},
+        {CMD_CANCEL, M::In(MODE_READY), [](F& f, UInt32) { return f.CmdCancel(); }, M::kSameState, true},
+        {CMD_CANCEL, M::kAnyState, invalid, M::kSameState, false},
+        {CMD_RUN, M::In(MODE_READY), [](F& f, UInt32) { return f.CmdRun(); }, M::kSameState, true},
+        {CMD_RUN, M::kAnyState, invalid, M::kSameState, false},
+        {CMD_STOP, M::In(MODE_STOP), nullptr, M::kSameState, true},
+        {CMD_STOP, M::In(MODE_READY), [](F& f, UInt32) { return f.CmdCancel(); }, M::kSameState, true},
+        {CMD_STOP, M::In(MODE_RUN, MODE_DUBBING_CANCEL, MODE_SUSPEND, MODE_PAUSE),
+         [](F& f, UInt32) { return f.CmdStop(); }, M::kSameState, true},
+        {CMD_STOP, M::kAnyState, invalid, M::kSameState, false},
+        {CMD_PAUSE, M::In(MODE_RUN, MODE_SUSPEND), [](F& f, UInt32) { return f.CmdPause(); }, M::kSameState, true},
+        {CMD_PAUSE, M::In(MODE_PAUSE), nullptr, M::kSameState, true},
+        {CMD_PAUSE, M::kAnyState, invalid, M::kSameState, false},
+        {CMD_PAUSE_RELEASE, M::In(MODE_PAUSE), [](F& f, UInt32) { return f.CmdPauseRelease(); }, M::kSameState, true},
+        {CMD_PAUSE_RELEASE, M::kAnyState, invalid, M::kSameState, false},
+        {CMD_CLEAR, M::In(MODE_PAUSE), [](F& f, UInt32) { return f.CmdClear(); }, M::kSameState, true},
+        {CMD_CLEAR, M::kAnyState, invalid, M::kSameState, false},
+        // Dubbing cancel also asks for the dubbing's exec mode, and answers itself.
+        {CMD_DUBBING_CANCEL, M::In(MODE_RUN, MODE_SUSPEND),
+         [](F& f, UInt32) {
+             f.RecvDubbingCancelCommand();
+             return UInt32{0};
+         },
+         M::kSameState, false},
+        {CMD_DUBBING_CANCEL, M::kAnyState, invalid, M::kSameState, false},
+        {CMD_GET_EDIT_DIVIDE_INFO, M::kAnyState,
+         [](F& f, UInt32) {
+             f.RecvGetEditDivideInfoCommand();
+             return UInt32{0};
+         },
+         M::kSameState, false},
+        {LOCAL_CMD_TERMINATE, M::In(MODE_STOP), nullptr, MODE_TERMINATE, false},
+        {LOCAL_CMD_TERMINATE, M::kAnyState,
+         [](F& f, UInt32) {
+             f.ReportError(0x1221, "LOCAL_CMD_TERMINATE is invalid command", ER_TERMINATE_NOT_STOP);
+             return UInt32{0};
+         },
+         MODE_TERMINATE, false},
+    };
+    // The working modes' step a turn; every mode waits for commands as the wait setting says.
+    static const M::Step kSteps[] = {
+        {MODE_SUSPEND,
+         [](F& f) {
+             f.ModeSuspendProcess();
+             return f.GetCommandWaitTime();
+         },
+         false},
+        {MODE_DUBBING_CANCEL,
+         [](F& f) {
+             f.ModeDubbingCancelProcess();
+             return f.GetCommandWaitTime();
+         },
+         false},
+        {MODE_RUN,
+         [](F& f) {
+             f.ModeRunProcess();
+             return f.GetCommandWaitTime();
+         },
+         false},
+        {MODE_TERMINATE, nullptr, true},
+    };
+    static const M kMachine{
+        .transitions = kTransitions,
+        .steps = kSteps,
+        .otherState = [](F& f) { return f.GetCommandWaitTime(); },
+        .received =
+            [](F& f, UInt32 command) {
+                baser_trace(0x1111, command, f.m_filterState);
+                BaseMovieReaderMcmd::m_msg.PutTag();
+                BaseMovieReaderMcmd::m_msg.PutStr("Receive ");
+                PutCommandName(BaseMovieReaderMcmd::m_msg, command);
+                BaseMovieReaderMcmd::m_msg.PutCrLf();
+            },
+        .unknownCommand = [](F& f, UInt32 command) { f.RecvUndefinedCommand(command); },
+        .enter = [](F& f, UInt32 state) { f.SetMode(state); },
+        .answer = [](F& f, UInt32 command, UInt32 result) { f.CallCallback(command, result); },
+        .ended =
+            [](F& f) {
+                UInt32 rc = f.Clear();
+                if (rc != 0) f.ReportError(0x1307, "Clear() is failed", rc);
+                baser_trace(0x1113, rc, 0);
+                f.m_threadEnded = true;
+                return rc;
+            },
+    };
+    return kMachine;
 }
+
+UInt32 BaseMovieReaderFilter::Main() { return RunMachine(Machine()); }
 
 // A read end whose Suspend failed: only Suspend is tried again. True while it still fails.
 bool BaseMovieReaderFilter::RetryPendingSuspend() {
@@ -348,68 +411,58 @@ void BaseMovieReaderFilter::InvalidCommand(UInt32 command) {
     CallCallback(command, ER_INVALID_MODE);
 }
 
-void BaseMovieReaderFilter::RecvReadyCommand() {
-    UInt32 rc = 0;
-    if (m_filterState == MODE_STOP) {
-        rc = Clear();
-        if (rc != 0) {
-            ReportError(0x1307, "Clear() is failed", rc);
-        } else if ((rc = AccessOn()) == 0) {
-            rc = Ready();
-            if (rc != 0) ReportError(0x1301, "Ready() is failed", rc);
-            UInt32 off = AccessOff();
-            if (off != 0) rc = off;
-            if (rc == 0) SetMode(MODE_READY);
-        }
-    } else if (m_filterState == MODE_PAUSE) {
-        bool accessHere = false;
-        if (m_pausePrevMode == MODE_SUSPEND) {
-            rc = AccessOn();
-            accessHere = rc == 0;
-        }
-        if (rc == 0) {
-            rc = ReadyFromPause();
-            if (rc != 0) ReportError(0x1301, "ReadyFromPause() is failed", rc);
-            if (rc == 0 || accessHere) {
-                UInt32 off = AccessOff();
-                if (off != 0 && rc == 0) rc = off;
-            }
-            if (rc == 0) {
-                // A ready reader holds no movie play either.
-                rc = PlayOff();
-            }
-            if (rc == 0) {
-                m_readEnd = false;
-                m_readErrorStop = false;
-                mb_suspendPending = false;
-                SetMode(MODE_READY);
-            }
-        }
-    } else {
-        InvalidCommand(CMD_READY);
-        return;
+UInt32 BaseMovieReaderFilter::CmdReadyFromStop() {
+    UInt32 rc = Clear();
+    if (rc != 0) {
+        ReportError(0x1307, "Clear() is failed", rc);
+    } else if ((rc = AccessOn()) == 0) {
+        rc = Ready();
+        if (rc != 0) ReportError(0x1301, "Ready() is failed", rc);
+        UInt32 off = AccessOff();
+        if (off != 0) rc = off;
+        if (rc == 0) SetMode(MODE_READY);
     }
-    CallCallback(CMD_READY, rc);
+    return rc;
 }
 
-void BaseMovieReaderFilter::RecvCancelCommand() {
-    if (m_filterState != MODE_READY) {
-        InvalidCommand(CMD_CANCEL);
-        return;
+UInt32 BaseMovieReaderFilter::CmdReadyFromPause() {
+    UInt32 rc = 0;
+    bool accessHere = false;
+    if (m_pausePrevMode == MODE_SUSPEND) {
+        rc = AccessOn();
+        accessHere = rc == 0;
     }
+    if (rc == 0) {
+        rc = ReadyFromPause();
+        if (rc != 0) ReportError(0x1301, "ReadyFromPause() is failed", rc);
+        if (rc == 0 || accessHere) {
+            UInt32 off = AccessOff();
+            if (off != 0 && rc == 0) rc = off;
+        }
+        if (rc == 0) {
+            // A ready reader holds no movie play either.
+            rc = PlayOff();
+        }
+        if (rc == 0) {
+            m_readEnd = false;
+            m_readErrorStop = false;
+            mb_suspendPending = false;
+            SetMode(MODE_READY);
+        }
+    }
+    return rc;
+}
+
+UInt32 BaseMovieReaderFilter::CmdCancel() {
     UInt32 rc = Cancel();
     if (rc != 0)
         ReportError(0x1302, "Cancel() is failed", rc);
     else
         SetMode(MODE_STOP);
-    CallCallback(CMD_CANCEL, rc);
+    return rc;
 }
 
-void BaseMovieReaderFilter::RecvRunCommand() {
-    if (m_filterState != MODE_READY) {
-        InvalidCommand(CMD_RUN);
-        return;
-    }
+UInt32 BaseMovieReaderFilter::CmdRun() {
     UInt32 rc = AccessOn();
     if (rc == 0) {
         rc = Run();
@@ -423,68 +476,45 @@ void BaseMovieReaderFilter::RecvRunCommand() {
         rc = ER_START_ACCESS;
     }
     if (rc == 0) SetMode(MODE_RUN);
-    CallCallback(CMD_RUN, rc);
+    return rc;
 }
 
-void BaseMovieReaderFilter::RecvStopCommand() {
+UInt32 BaseMovieReaderFilter::CmdStop() {
     UInt32 mode = m_filterState;
     UInt32 rc = 0;
     bool suspended = mode == MODE_SUSPEND || (mode == MODE_PAUSE && m_pausePrevMode == MODE_SUSPEND);
-    if (mode == MODE_STOP) {
-        rc = 0;
-    } else if (mode == MODE_READY) {
-        rc = Cancel();
-        if (rc != 0)
-            ReportError(0x1302, "Cancel() is failed", rc);
-        else
-            SetMode(MODE_STOP);
-    } else if (mode == MODE_RUN || mode == MODE_DUBBING_CANCEL || mode == MODE_SUSPEND || mode == MODE_PAUSE) {
-        // A reader whose pending Suspend has not gone through still holds its access.
-        if (suspended) rc = AccessOn();
-        if (rc == 0) {
-            rc = Stop();
-            if (rc != 0) {
-                ReportError(0x1304, "Stop() is failed", rc);
-                if (suspended && AccessOff() != 0) rc = ER_STOP_ACCESS;
-            }
+    // A reader whose pending Suspend has not gone through still holds its access.
+    if (suspended) rc = AccessOn();
+    if (rc == 0) {
+        rc = Stop();
+        if (rc != 0) {
+            ReportError(0x1304, "Stop() is failed", rc);
+            if (suspended && AccessOff() != 0) rc = ER_STOP_ACCESS;
         }
-        if (rc == 0) rc = AccessOff();
-        if (rc == 0) rc = PlayOff();
-        if (rc == 0) {
-            m_readEnd = false;
-            m_readErrorStop = false;
-            m_dubbingCancel = false;
-            m_dubbingCancelEnd = false;
-            mb_suspendPending = false;
-            SetMode(MODE_STOP);
-        }
-    } else {
-        InvalidCommand(CMD_STOP);
-        return;
     }
-    CallCallback(CMD_STOP, rc);
+    if (rc == 0) rc = AccessOff();
+    if (rc == 0) rc = PlayOff();
+    if (rc == 0) {
+        m_readEnd = false;
+        m_readErrorStop = false;
+        m_dubbingCancel = false;
+        m_dubbingCancelEnd = false;
+        mb_suspendPending = false;
+        SetMode(MODE_STOP);
+    }
+    return rc;
 }
 
-void BaseMovieReaderFilter::RecvPauseCommand() {
-    UInt32 rc = 0;
-    if (m_filterState == MODE_RUN || m_filterState == MODE_SUSPEND) {
-        rc = Pause();
-        if (rc != 0)
-            ReportError(0x1305, "Pause() is failed", rc);
-        else
-            SetMode(MODE_PAUSE);
-    } else if (m_filterState != MODE_PAUSE) {
-        InvalidCommand(CMD_PAUSE);
-        return;
-    }
-    CallCallback(CMD_PAUSE, rc);
+UInt32 BaseMovieReaderFilter::CmdPause() {
+    UInt32 rc = Pause();
+    if (rc != 0)
+        ReportError(0x1305, "Pause() is failed", rc);
+    else
+        SetMode(MODE_PAUSE);
+    return rc;
 }
 
-void BaseMovieReaderFilter::RecvPauseReleaseCommand() {
-    if (m_filterState != MODE_PAUSE) {
-        InvalidCommand(CMD_PAUSE_RELEASE);
-        return;
-    }
+UInt32 BaseMovieReaderFilter::CmdPauseRelease() {
     UInt32 rc = 0;
     bool newAttribute = false;
     bool accessHere = false;
@@ -492,15 +522,11 @@ void BaseMovieReaderFilter::RecvPauseReleaseCommand() {
         rc = CheckNewReadAttribute(&newAttribute);
         if (rc != 0) {
             ReportError(0x1401, "CheckNewReadAttribute() is failed", rc);
-            CallCallback(CMD_PAUSE_RELEASE, rc);
-            return;
+            return rc;
         }
         if (newAttribute) {
             rc = AccessOn();
-            if (rc != 0) {
-                CallCallback(CMD_PAUSE_RELEASE, rc);
-                return;
-            }
+            if (rc != 0) return rc;
             accessHere = true;
         }
     }
@@ -508,8 +534,7 @@ void BaseMovieReaderFilter::RecvPauseReleaseCommand() {
     if (rc != 0) {
         ReportError(0x1306, "PauseRelease() is failed", rc);
         if (accessHere) AccessOff();
-        CallCallback(CMD_PAUSE_RELEASE, rc);
-        return;
+        return rc;
     }
     if (m_pausePrevMode == MODE_SUSPEND && newAttribute) {
         m_readEnd = false;
@@ -519,21 +544,17 @@ void BaseMovieReaderFilter::RecvPauseReleaseCommand() {
     } else {
         SetMode(m_pausePrevMode);
     }
-    CallCallback(CMD_PAUSE_RELEASE, 0);
+    return 0;
 }
 
-void BaseMovieReaderFilter::RecvClearCommand() {
-    if (m_filterState != MODE_PAUSE) {
-        InvalidCommand(CMD_CLEAR);
-        return;
-    }
+UInt32 BaseMovieReaderFilter::CmdClear() {
     UInt32 rc = Clear();
     if (rc != 0) ReportError(0x1307, "Clear() is failed", rc);
-    CallCallback(CMD_CLEAR, rc);
+    return rc;
 }
 
 void BaseMovieReaderFilter::RecvDubbingCancelCommand() {
-    if (m_execMode != 1 || (m_filterState != MODE_RUN && m_filterState != MODE_SUSPEND)) {
+    if (m_execMode != 1) {
         InvalidCommand(CMD_DUBBING_CANCEL);
         return;
     }
@@ -565,11 +586,6 @@ void BaseMovieReaderFilter::RecvGetEditDivideInfoCommand() {
     FlagResult answer{rc, protect ? UInt8{1} : UInt8{0}, {0, 0, 0}};
     baser_trace(0x1112, CMD_GET_EDIT_DIVIDE_INFO, rc);
     Callback(CMD_GET_EDIT_DIVIDE_INFO, &answer, sizeof answer, false);
-}
-
-void BaseMovieReaderFilter::RecvTerminateCommand() {
-    if (m_filterState != MODE_STOP) ReportError(0x1221, "LOCAL_CMD_TERMINATE is invalid command", ER_TERMINATE_NOT_STOP);
-    SetMode(MODE_TERMINATE);
 }
 
 void BaseMovieReaderFilter::RecvUndefinedCommand(UInt32 command) {

@@ -106,6 +106,9 @@ protected:
     pub_EntryId::EntryId m_editDivideEntryId;
 
 private:
+    // The commands by mode (a command out of its modes is refused as invalid, unanswered) and
+    // the working modes' steps.
+    static const FilterMachine<BaseMovieReaderFilter>& Machine();
     int GetCommandWaitTime() const;
     UInt32 SetMode(UInt32 mode);
     void CallCallback(UInt32 id, UInt32 result);
@@ -119,16 +122,18 @@ private:
     void ModeSuspendProcess();
     void ModeDubbingCancelProcess();
     bool RetryPendingSuspend();
-    void RecvReadyCommand();
-    void RecvCancelCommand();
-    void RecvRunCommand();
-    void RecvStopCommand();
-    void RecvPauseCommand();
-    void RecvPauseReleaseCommand();
-    void RecvClearCommand();
+    // The commands' work in the modes that accept them (Machine's rows); each gives the
+    // command's result.
+    UInt32 CmdReadyFromStop();
+    UInt32 CmdReadyFromPause();
+    UInt32 CmdCancel();
+    UInt32 CmdRun();
+    UInt32 CmdStop();
+    UInt32 CmdPause();
+    UInt32 CmdPauseRelease();
+    UInt32 CmdClear();
     void RecvDubbingCancelCommand();
     void RecvGetEditDivideInfoCommand();
-    void RecvTerminateCommand();
     void RecvUndefinedCommand(UInt32 command);
     void InvalidCommand(UInt32 command);
 

@@ -152,7 +152,12 @@ UInt32 Mp4AacAudioTrackForReader::SetPlayStart(UInt32 codingType, UInt32 start, 
         r = Mp4libIf::GetSampleNoByTime(m_trackHndl, t, &sample, 1, &isSync, &inside);
         if (r != 0) return Refuse(Mp4RdErrCnv(r, 0x5400300e), __LINE__);
         if (isSync == 0) return Refuse(kNotSupported, __LINE__);
-        if (inside != 0) {
+        if (inside != 0 && sample == 1) {
+            // The start falls inside the first frame (an encoder's priming frame, which the
+            // picture waits for with its leading empty edit): the sound starts with it, at
+            // its own time, so that the decoder has the frame the next ones need.
+            t = 0;
+        } else if (inside != 0) {
             // The start falls inside a frame: audio starts at the next whole one.
             qmf_SampleInfo info{};
             r = Mp4libIf::GetSampleInfo(m_trackHndl, sample, 0, &info);

@@ -15,6 +15,9 @@ constexpr const char* kSource = "read/mp4/mp4MovieReaderFilter";
 constexpr UInt32 kInvalidArgument = 0x54002001;
 constexpr UInt32 kRefusedInState = 0x54001017;
 constexpr UInt32 kNotSupported = 0x54003002;
+// Audio read information records a turn adds beside its frames: the PI end, the interleave
+// bound and the error or dummy record.
+constexpr UInt32 kAudioMarkerRoom = 4;
 constexpr UInt32 kNoReader = 0x54001001;
 constexpr UInt32 kCacheFull = 0x5400101E;
 constexpr UInt32 kFreeFailed = 0x50000002;
@@ -366,6 +369,8 @@ UInt32 Mp4MovieReaderFilter::SelectTracks(qmf_Track** p_video, qmf_Track** p_aud
             videoOffset = first.m_offset;
             m_videoObject = object;
         } else if (handler == qmf_Fourcc("soun") && *p_audio == nullptr) {
+            // A sound track passed over below leaves the movie without sound: said so.
+            m_refusedAudio = kNotSupported;
             qmf_AudioSampleDesParam audio{};
             qmf_DecoderConfig decoder{};
             if (Mp4libIf::GetAudioSampleDes(description, &audio) != 0) continue;
@@ -379,6 +384,7 @@ UInt32 Mp4MovieReaderFilter::SelectTracks(qmf_Track** p_video, qmf_Track** p_aud
             if (IsExternal(audio.mp_dataRef)) continue;
             if (Mp4libIf::GetSampleInfo(track, 1, 0, &first) != 0) continue;
             *p_audio = track;
+            m_refusedAudio = 0;
             *p_audioFirst = first.m_duration;
             audioOffset = first.m_offset;
             m_audioObject = kAac;
@@ -445,6 +451,7 @@ UInt32 Mp4MovieReaderFilter::Run() {
     m_audioObject = m_videoObject = kNone;
     m_fileHndl = 0;
     mb_isJvmbCompatible = mb_isSelfRecord = false;
+    m_refusedAudio = 0;
     m_videoAverageBitrate = m_movieTimeScale = m_movieDuration = m_audioScaleFactor = 0;
     mb_isVideoFirst = true;
     CloseMovie();
@@ -510,6 +517,8 @@ UInt32 Mp4MovieReaderFilter::Run() {
         mp_aacReader = new Mp4AacAudioTrackForReader(audioTrack, mb_isJvmbCompatible, m_movieTimeScale, ring);
         r = mp_aacReader->Init();
         if (r == kNotSupported) {
+            // Played without sound, as the refusal says: the owner asks for it.
+            m_refusedAudio = r;
             r = 0;
             m_audioObject = kNone;
             delete mp_aacReader;
@@ -902,9 +911,23 @@ UInt32 Mp4MovieReaderFilter::ReadMovie(bool* pb_readEnd, Int32* p_readPerformanc
             interleaveCount = t / spf;
         }
         if (r != 0) u = Fail(Mp4RdErrCnv(r, kTimeConversion), __LINE__);
-        // With the video's last unit the audio is read to its own end: the frames that
-        // outlast the last picture would otherwise never be read.
-        if (videoEnd) piCount = interleaveCount = mp_aacReader->SampleCount();
+        // With the video's last unit the audio is read on to its own end: the frames that
+        // outlast the last picture would otherwise never be read. At most a second of them
+        // (and no more than the audio read information list has room for): they go as one
+        // unit, and a longer one would not fit the decoder's information table, so the
+        // demultiplexer could never hand it over, the last pictures' unit with it. Frames
+        // past that second are not played.
+        if (videoEnd) {
+            const UInt32 listed = AudioReadInfoCount();
+            const UInt32 room = m_initParam.audioInfoListSize > listed + kAudioMarkerRoom
+                                    ? m_initParam.audioInfoListSize - listed - kAudioMarkerRoom
+                                    : 0;
+            const UInt32 oneSecond = mp_aacReader->MediaTimeScale() / spf + 1;
+            UInt32 tail = mp_aacReader->SampleCount();
+            if (tail > interleaveCount + oneSecond) tail = interleaveCount + oneSecond;
+            if (tail > mp_aacReader->NextSampleNo() - 1 + room) tail = mp_aacReader->NextSampleNo() - 1 + room;
+            if (tail > interleaveCount) piCount = interleaveCount = tail;
+        }
         Mp4RdPutDbg("**** PARAM of Audio Interleav/PI Bound *************", __LINE__);
         Mp4RdPutDbgDec(" audioPiSampleCount         ", piCount, __LINE__);
         Mp4RdPutDbgDec(" audioInterleaveSampleCount ", interleaveCount, __LINE__);

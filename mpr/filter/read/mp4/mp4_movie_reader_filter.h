@@ -106,6 +106,10 @@ public:
     UInt32 SetReadAttribute(const Mp4ReadAttribute* p_attribute);
     UInt32 ChgReadAttribute(const Mp4ChgReadAttribute* p_attribute);
     UInt32 GetReadParam(Mp4ReadParam* p_param);
+    // The movie's sound track the last Run passed over and why: 0 when the movie plays with
+    // its sound or has none; else the refusal (0x54003002 a sound track this reader does not
+    // play: its edits, rate, channels or coding), the movie then playing without sound.
+    UInt32 GetRefusedAudioTrack() const { return m_refusedAudio; }
 
     Mp4VideoReadInfoOutputPlug* GetVideoReadInfoOutputPlug() { return mp_videoReadInfoPlug; }
     Mp4AudioReadInfoOutputPlug* GetAudioReadInfoOutputPlug() { return mp_audioReadInfoPlug; }
@@ -215,6 +219,7 @@ private:
     qmf_Handle* m_movieHndl = nullptr;
     bool mb_isJvmbCompatible = false;
     bool mb_isSelfRecord = false;
+    UInt32 m_refusedAudio = 0;
     UInt32 m_videoAverageBitrate = 0;
     UInt32 m_movieTimeScale = 0;
     UInt32 m_movieDuration = 0;

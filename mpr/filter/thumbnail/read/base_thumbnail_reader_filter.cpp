@@ -154,51 +154,60 @@ UInt32 BaseThumbnailReaderFilter::ReadStep() {
     return rc;
 }
 
-UInt32 BaseThumbnailReaderFilter::Main() {
-    while (m_filterState != ST_TERMINATED) {
-        UInt32 command = 0;
-        if (GetCommand(kWaitForever, &command) != 0) continue;
-        thmr_trace(0x102, command, m_filterState);
-        UInt32 rc = 0;
-        switch (command) {
-            case CMD_READY:
-                if (m_filterState == ST_IDLE) {
-                    rc = ReadyHook();
-                    m_filterState = ST_READY;
-                } else {
-                    rc = ER_INVALID_STATE;
-                    Error(0x205, "Err RcvReadyCommand() Invalid Cmd", rc);
-                }
-                break;
-            case CMD_READ:
-                if (m_filterState == ST_READY) {
-                    rc = ReadStep();
-                    m_filterState = ST_READ_DONE;
-                } else {
-                    rc = ER_INVALID_STATE;
-                    Error(0x206, "Err RcvReadCommand() Invalid Cmd", rc);
-                }
-                break;
-            case CMD_STOP:
-                m_lastTopAddress = 0;
-                m_filterState = ST_IDLE;
-                break;
-            case CMD_TERMINATE:
-                if (m_filterState != ST_IDLE) Error(0x208, "Err RcvTerminateCommand() Invalid Cmd", ER_INVALID_STATE);
-                m_filterState = ST_TERMINATED;
-                continue;
-            default:
-                rc = ER_UNDEFINED_COMMAND;
-                Error(0x201, "Err Receive Cmd Undefined", rc);
-                break;
-        }
-        UInt32 param = rc;
-        Callback(command, &param, sizeof param, false);
-    }
-    thmr_trace(0x103, 0, 0);
-    m_threadEnded = true;
-    return 0;
+UInt32 BaseThumbnailReaderFilter::Refuse(UInt32 record, const char* text) {
+    Error(record, text, ER_INVALID_STATE);
+    return ER_INVALID_STATE;
 }
+
+const FilterMachine<BaseThumbnailReaderFilter>& BaseThumbnailReaderFilter::Machine() {
+    using M = FilterMachine<BaseThumbnailReaderFilter>;
+    using F = BaseThumbnailReaderFilter;
+    // A command out of its state is refused with ER_INVALID_STATE (each with its log record);
+    // stop forgets the last read from any state; terminate is never answered and ends the
+    // thread from any state.
+    static const M::Transition kTransitions[] = {
+        {CMD_READY, M::In(ST_IDLE), [](F& f, UInt32) { return f.ReadyHook(); }, ST_READY, true},
+        {CMD_READY, M::kAnyState, [](F&, UInt32) { return Refuse(0x205, "Err RcvReadyCommand() Invalid Cmd"); },
+         M::kSameState, true},
+        {CMD_READ, M::In(ST_READY), [](F& f, UInt32) { return f.ReadStep(); }, ST_READ_DONE, true},
+        {CMD_READ, M::kAnyState, [](F&, UInt32) { return Refuse(0x206, "Err RcvReadCommand() Invalid Cmd"); },
+         M::kSameState, true},
+        {CMD_STOP, M::kAnyState,
+         [](F& f, UInt32) {
+             f.m_lastTopAddress = 0;
+             return UInt32{0};
+         },
+         ST_IDLE, true},
+        {CMD_TERMINATE, M::In(ST_IDLE), nullptr, ST_TERMINATED, false},
+        {CMD_TERMINATE, M::kAnyState,
+         [](F&, UInt32) {
+             Refuse(0x208, "Err RcvTerminateCommand() Invalid Cmd");
+             return UInt32{0};
+         },
+         ST_TERMINATED, false},
+    };
+    static const M::Step kSteps[] = {{ST_TERMINATED, nullptr, true}};
+    static const M kMachine{
+        .transitions = kTransitions,
+        .steps = kSteps,
+        .received = [](F& f, UInt32 command) { thmr_trace(0x102, command, f.m_filterState); },
+        .unknownCommand =
+            [](F& f, UInt32 command) {
+                Error(0x201, "Err Receive Cmd Undefined", ER_UNDEFINED_COMMAND);
+                f.ReportResult(command, ER_UNDEFINED_COMMAND);
+            },
+        .answer = [](F& f, UInt32 command, UInt32 result) { f.ReportResult(command, result); },
+        .ended =
+            [](F& f) {
+                thmr_trace(0x103, 0, 0);
+                f.m_threadEnded = true;
+                return UInt32{0};
+            },
+    };
+    return kMachine;
+}
+
+UInt32 BaseThumbnailReaderFilter::Main() { return RunMachine(Machine()); }
 
 UInt32 BaseThumbnailReaderFilter::GetStillInfoList(BaseList* list, void* owner) {
     auto* self = static_cast<BaseThumbnailReaderFilter*>(owner);

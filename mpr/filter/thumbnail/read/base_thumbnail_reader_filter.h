@@ -92,6 +92,10 @@ protected:
     static void Error(UInt32 record, const char* text, UInt32 code);
 
 private:
+    // The commands' transitions: ready from idle, read when ready, stop, terminate.
+    static const FilterMachine<BaseThumbnailReaderFilter>& Machine();
+    // A command out of its state: logged, ER_INVALID_STATE.
+    static UInt32 Refuse(UInt32 record, const char* text);
     UInt32 ReadStep();
 
     bool m_threadEnded;

@@ -31,6 +31,11 @@ void BaseThumbnailWriterFilter::PrintError(const char* text, UInt32 code) {
     channel.PutCrLf();
 }
 
+UInt32 BaseThumbnailWriterFilter::Refuse(UInt32 record, const char* text) {
+    Error(record, text, ER_INVALID_STATE);
+    return ER_INVALID_STATE;
+}
+
 void BaseThumbnailWriterFilter::Error(UInt32 record, const char* text, UInt32 code) {
     PrintError(text, code);
     log::Put(0x10, kLogMain, record, 0, code >> 16, code & 0xFFFF);
@@ -110,53 +115,54 @@ UInt32 BaseThumbnailWriterFilter::WriteStep() {
     return rc;
 }
 
-UInt32 BaseThumbnailWriterFilter::Main() {
-    while (m_filterState != ST_TERMINATED) {
-        UInt32 command = 0;
-        if (GetCommand(kWaitForever, &command) != 0) continue;
-        thmw_trace(0x102, command, m_filterState);
-        UInt32 rc = 0;
-        switch (command) {
-            case CMD_READY:
-                if (m_filterState == ST_IDLE) {
-                    m_filterState = ST_READY;
-                } else {
-                    rc = ER_INVALID_STATE;
-                    Error(0x205, "Err RcvReadyCommand() Invalid Cmd", rc);
-                }
-                break;
-            case CMD_WRITE:
-                if (m_filterState == ST_READY) {
-                    rc = WriteStep();
-                } else {
-                    rc = ER_INVALID_STATE;
-                    Error(0x206, "Err RcvWriteCommand() Invalid Cmd", rc);
-                }
-                break;
-            case CMD_STOP:
-                if (m_filterState == ST_READY) {
-                    m_filterState = ST_IDLE;
-                } else {
-                    rc = ER_INVALID_STATE;
-                    Error(0x207, "Err RcvStopCommand() Invalid Cmd", rc);
-                }
-                break;
-            case CMD_TERMINATE:
-                if (m_filterState != ST_IDLE) Error(0x208, "Err RcvTerminateCommand() Invalid Cmd", ER_INVALID_STATE);
-                m_filterState = ST_TERMINATED;
-                continue;
-            default:
-                rc = ER_UNDEFINED_COMMAND;
-                Error(0x201, "Err Receive Cmd Undefined", rc);
-                break;
-        }
-        UInt32 param = rc;
-        Callback(command, &param, sizeof param, false);
-    }
-    thmw_trace(0x103, 0, 0);
-    m_threadEnded = true;
-    return 0;
+const FilterMachine<BaseThumbnailWriterFilter>& BaseThumbnailWriterFilter::Machine() {
+    using M = FilterMachine<BaseThumbnailWriterFilter>;
+    using F = BaseThumbnailWriterFilter;
+    // A command out of its state is refused with ER_INVALID_STATE (each with its log record);
+    // terminate is never answered and ends the thread from any state.
+    static const M::Transition kTransitions[] = {
+        {CMD_READY, M::In(ST_IDLE), nullptr, ST_READY, true},
+        {CMD_READY, M::kAnyState,
+         [](F& f, UInt32) { return f.Refuse(0x205, "Err RcvReadyCommand() Invalid Cmd"); },
+         M::kSameState, true},
+        {CMD_WRITE, M::In(ST_READY), [](F& f, UInt32) { return f.WriteStep(); }, M::kSameState, true},
+        {CMD_WRITE, M::kAnyState,
+         [](F& f, UInt32) { return f.Refuse(0x206, "Err RcvWriteCommand() Invalid Cmd"); },
+         M::kSameState, true},
+        {CMD_STOP, M::In(ST_READY), nullptr, ST_IDLE, true},
+        {CMD_STOP, M::kAnyState,
+         [](F& f, UInt32) { return f.Refuse(0x207, "Err RcvStopCommand() Invalid Cmd"); },
+         M::kSameState, true},
+        {CMD_TERMINATE, M::In(ST_IDLE), nullptr, ST_TERMINATED, false},
+        {CMD_TERMINATE, M::kAnyState,
+         [](F& f, UInt32) {
+             f.Refuse(0x208, "Err RcvTerminateCommand() Invalid Cmd");
+             return UInt32{0};
+         },
+         ST_TERMINATED, false},
+    };
+    static const M::Step kSteps[] = {{ST_TERMINATED, nullptr, true}};
+    static const M kMachine{
+        .transitions = kTransitions,
+        .steps = kSteps,
+        .received = [](F& f, UInt32 command) { thmw_trace(0x102, command, f.m_filterState); },
+        .unknownCommand =
+            [](F& f, UInt32 command) {
+                f.Error(0x201, "Err Receive Cmd Undefined", ER_UNDEFINED_COMMAND);
+                f.ReportResult(command, ER_UNDEFINED_COMMAND);
+            },
+        .answer = [](F& f, UInt32 command, UInt32 result) { f.ReportResult(command, result); },
+        .ended =
+            [](F& f) {
+                thmw_trace(0x103, 0, 0);
+                f.m_threadEnded = true;
+                return UInt32{0};
+            },
+    };
+    return kMachine;
 }
+
+UInt32 BaseThumbnailWriterFilter::Main() { return RunMachine(Machine()); }
 
 DcfThumbnailWriterFilter::DcfThumbnailWriterFilter(const InitParam* init, ThreadInfo::Tid tid)
     : BaseThumbnailWriterFilter(init, tid) {}

@@ -59,8 +59,12 @@ protected:
     dcf_If m_dcf;
 
 private:
+    // The commands' transitions: ready from idle, write and stop when ready, terminate.
+    static const FilterMachine<BaseThumbnailWriterFilter>& Machine();
     UInt32 WriteStep();
     void Error(UInt32 record, const char* text, UInt32 code);
+    // A command out of its state: logged, ER_INVALID_STATE.
+    UInt32 Refuse(UInt32 record, const char* text);
 
     bool m_threadEnded;
 };

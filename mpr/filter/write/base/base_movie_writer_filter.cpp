@@ -227,71 +227,117 @@ UInt32 BaseMovieWriterFilter::StartMovieRecCounted() {
 
 // ---- the thread loop ----------------------------------------------------------------------------
 
+const FilterMachine<BaseMovieWriterFilter>& BaseMovieWriterFilter::Machine() {
+    using M = FilterMachine<BaseMovieWriterFilter>;
+    using F = BaseMovieWriterFilter;
+    // Each handler checks the state itself and answers; the two events that free room in
+    // the buffer also tell the derived writer.
+#define ROW_RUN(handler)  \
+    [](F& f, UInt32) {    \
+        f.handler();      \
+        return UInt32{0}; \
+    }
+#define MOVW_ROW(command, handler) {(command), M::kAnyState, ROW_RUN(handler), M::kSameState, false}
+    static const M::Transition kTransitions[] = {
+        // Ready from stop, cancel and run when ready; out of those states they are refused.
+        {CMD_READY, M::In(MODE_STOP), ROW_RUN(HandleReady), M::kSameState, false},
+        {CMD_READY, M::kAnyState,
+         [](F& f, UInt32) { return f.RefuseCommand(CMD_READY, 0x301, "CMD_READY is invalid command"); }, M::kSameState,
+         false},
+        {CMD_CANCEL, M::In(MODE_READY), ROW_RUN(HandleCancel), M::kSameState, false},
+        {CMD_CANCEL, M::kAnyState,
+         [](F& f, UInt32) { return f.RefuseCommand(CMD_CANCEL, 0x302, "CMD_CANCEL is invalid command"); }, M::kSameState,
+         false},
+        {CMD_RUN, M::In(MODE_READY), ROW_RUN(HandleRun), M::kSameState, false},
+        {CMD_RUN, M::kAnyState,
+         [](F& f, UInt32) { return f.RefuseCommand(CMD_RUN, 0x303, "CMD_RUN is invalid command"); }, M::kSameState,
+         false},
+        MOVW_ROW(CMD_STOP, HandleStop),
+        MOVW_ROW(CMD_FORCE_STOP, HandleForceStop),
+        MOVW_ROW(CMD_NOTIFY_REC_REMAIN, HandleNotifyRecRemain),
+        MOVW_ROW(LOCAL_CMD_TERMINATE, HandleTerminate),
+        {LOCAL_EVT_COMPLETE_RECORDING_UNIT, M::kAnyState,
+         [](F& f, UInt32) {
+             f.HandleCompleteRecordingUnit();
+             f.RoomMade();
+             return UInt32{0};
+         },
+         M::kSameState, false},
+        {LOCAL_EVT_WRITE_SUCCESS, M::kAnyState,
+         [](F& f, UInt32) {
+             f.HandleWriteSuccess();
+             f.RoomMade();
+             return UInt32{0};
+         },
+         M::kSameState, false},
+        MOVW_ROW(LOCAL_EVT_WRITE_PAUSE, HandleWritePause),
+        MOVW_ROW(LOCAL_EVT_WRITE_PAUSE_RELEASE, HandleWritePauseRelease),
+        MOVW_ROW(LOCAL_EVT_WRITE_RECORDING_UNIT_ERROR, HandleWriteError),
+        MOVW_ROW(LOCAL_EVT_REGISTER_AVI_THUMBNAIL_SUCCESS, HandleRegisterSuccess),
+        MOVW_ROW(LOCAL_EVT_REGISTER_AVI_THUMBNAIL_ERROR, HandleRegisterError),
+    };
+#undef MOVW_ROW
+#undef ROW_RUN
+    // While running (and while the stop waits for the last writes) the command wait is paced,
+    // and every kMovwRecRemainPasses turns the remaining recording time is told.
+    static const M::Step kSteps[] = {
+        {MODE_RUN, [](F&) { return kMovwRunWait; }, false},
+        {MODE_WAIT_WRITE_STOP, [](F&) { return kMovwRunWait; }, false},
+        {MODE_TERMINATE, nullptr, true},
+    };
+    static const M kMachine{
+        .transitions = kTransitions,
+        .steps = kSteps,
+        .otherState =
+            [](F& f) {
+                f.m_recRemainCount = kMovwRecRemainPasses;
+                return kWaitForever;
+            },
+        .received =
+            [](F& f, UInt32 command) {
+                BaseMovieWriterMon::TraceCommandReceive(kMovwKind, kMovwFormat, command);
+                if (command == LOCAL_CMD_TERMINATE || (command >= CMD_READY && command <= CMD_NOTIFY_REC_REMAIN))
+                    BaseMovieWriterMon::LogTrace(0x121, command, f.m_filterState);
+            },
+        .unknownCommand =
+            [](F& f, UInt32 command) {
+                FLT_ERROR(0x202, "Recv undefined command", ER_UNDEFINED_COMMAND);
+                f.Answer(command, ER_UNDEFINED_COMMAND);
+            },
+        .afterCommand = [](F& f, UInt32) { ++f.m_recRemainCount; },
+        .timedOut =
+            [](F& f) {
+                if (f.m_recRemainCount >= kMovwRecRemainPasses) {
+                    f.NotifyRecRemain();
+                    f.m_recRemainCount = 0;
+                }
+                ++f.m_recRemainCount;
+            },
+        .ended =
+            [](F& f) {
+                BaseMovieWriterMon::LogTrace(0x123, 5, 0);
+                f.mb_threadEnd = true;
+                BaseMovieWriterMon::TraceFunctionOut(kMovwKind, kMovwFormat, "BaseMovieWriterFilter::Main()", 0);
+                return UInt32{0};
+            },
+    };
+    return kMachine;
+}
+
 UInt32 BaseMovieWriterFilter::Main() {
     BaseMovieWriterMon::TraceFunctionIn(kMovwKind, kMovwFormat, "BaseMovieWriterFilter::Main()");
-    while (m_filterState != MODE_TERMINATE) {
-        int wait = kWaitForever;
-        if (m_filterState == MODE_RUN || m_filterState == MODE_WAIT_WRITE_STOP) {
-            wait = kMovwRunWait;
-        } else {
-            m_recRemainCount = kMovwRecRemainPasses;
-        }
-        UInt32 command = 0;
-        UInt32 rc = GetCommand(wait, &command);
-        if (rc == E_CMD_TIMEOUT) {
-            if (m_recRemainCount >= kMovwRecRemainPasses) {
-                NotifyRecRemain();
-                m_recRemainCount = 0;
-            }
-            ++m_recRemainCount;
-            continue;
-        }
-        if (rc != 0) continue;
-        BaseMovieWriterMon::TraceCommandReceive(kMovwKind, kMovwFormat, command);
-        if (command == LOCAL_CMD_TERMINATE || (command >= CMD_READY && command <= CMD_NOTIFY_REC_REMAIN))
-            BaseMovieWriterMon::LogTrace(0x121, command, m_filterState);
-        switch (command) {
-        case CMD_READY: HandleReady(); break;
-        case CMD_CANCEL: HandleCancel(); break;
-        case CMD_RUN: HandleRun(); break;
-        case CMD_STOP: HandleStop(); break;
-        case CMD_FORCE_STOP: HandleForceStop(); break;
-        case CMD_NOTIFY_REC_REMAIN: HandleNotifyRecRemain(); break;
-        case LOCAL_CMD_TERMINATE: HandleTerminate(); break;
-        case LOCAL_EVT_COMPLETE_RECORDING_UNIT:
-            HandleCompleteRecordingUnit();
-            RoomMade();
-            break;
-        case LOCAL_EVT_WRITE_SUCCESS:
-            HandleWriteSuccess();
-            RoomMade();
-            break;
-        case LOCAL_EVT_WRITE_PAUSE: HandleWritePause(); break;
-        case LOCAL_EVT_WRITE_PAUSE_RELEASE: HandleWritePauseRelease(); break;
-        case LOCAL_EVT_WRITE_RECORDING_UNIT_ERROR: HandleWriteError(); break;
-        case LOCAL_EVT_REGISTER_AVI_THUMBNAIL_SUCCESS: HandleRegisterSuccess(); break;
-        case LOCAL_EVT_REGISTER_AVI_THUMBNAIL_ERROR: HandleRegisterError(); break;
-        default:
-            FLT_ERROR(0x202, "Recv undefined command", ER_UNDEFINED_COMMAND);
-            Answer(command, ER_UNDEFINED_COMMAND);
-            break;
-        }
-        ++m_recRemainCount;
-    }
-    BaseMovieWriterMon::LogTrace(0x123, 5, 0);
-    mb_threadEnd = true;
-    BaseMovieWriterMon::TraceFunctionOut(kMovwKind, kMovwFormat, "BaseMovieWriterFilter::Main()", 0);
-    return 0;
+    return RunMachine(Machine());
 }
 
 // ---- commands -----------------------------------------------------------------------------------
 
+UInt32 BaseMovieWriterFilter::RefuseCommand(UInt32 command, UInt32 site, const char* text) {
+    FLT_ERROR(site, text, ER_INVALID_STATE);
+    Answer(command, ER_INVALID_STATE);
+    return ER_INVALID_STATE;
+}
+
 void BaseMovieWriterFilter::HandleReady() {
-    if (m_filterState != MODE_STOP) {
-        FLT_ERROR(0x301, "CMD_READY is invalid command", ER_INVALID_STATE);
-        Answer(CMD_READY, ER_INVALID_STATE);
-        return;
-    }
     if (mp_registerAviThumbnail == nullptr) {
         mp_registerAviThumbnail = CreateRegisterAviThumbnail(m_registerAviThumbnailTid);
         BaseRegisterAviThumbnail::INIT_PARAM init{m_execMode};
@@ -352,11 +398,6 @@ void BaseMovieWriterFilter::HandleReady() {
 }
 
 void BaseMovieWriterFilter::HandleCancel() {
-    if (m_filterState != MODE_READY) {
-        FLT_ERROR(0x302, "CMD_CANCEL is invalid command", ER_INVALID_STATE);
-        Answer(CMD_CANCEL, ER_INVALID_STATE);
-        return;
-    }
     bool enable = true;
     UInt32 rc = Cancel(&enable);
     if (rc != 0) {
@@ -372,11 +413,6 @@ void BaseMovieWriterFilter::HandleCancel() {
 }
 
 void BaseMovieWriterFilter::HandleRun() {
-    if (m_filterState != MODE_READY) {
-        FLT_ERROR(0x303, "CMD_RUN is invalid command", ER_INVALID_STATE);
-        Answer(CMD_RUN, ER_INVALID_STATE);
-        return;
-    }
     UInt32 entry = m_accessCount;
     // The unit writer reads a new recording's file from a write-alignment boundary: the
     // producer pads the ring up to one before the recording's first byte (AlignStreamBuffer),

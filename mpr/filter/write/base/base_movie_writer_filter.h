@@ -221,6 +221,11 @@ private:
     UInt32 CloseAccess();
     void CloseLeftAccess(UInt32 entryCount);
 
+    // The commands and the local events of the writer's own threads; the running states'
+    // paced wait, with the remaining-time notice on its time-outs.
+    static const FilterMachine<BaseMovieWriterFilter>& Machine();
+    // A command out of its state: logged at `site` and answered with ER_INVALID_STATE.
+    UInt32 RefuseCommand(UInt32 command, UInt32 site, const char* text);
     void HandleReady();
     void HandleCancel();
     void HandleRun();

@@ -43,7 +43,7 @@ bool ipic_wt_psi(UInt16 pid) { return pid == 0x0000 || pid == 0x0100 || pid == 0
 }  // namespace
 
 HdAvcIpicWriterFilter::HdAvcIpicWriterFilter(ThreadInfo::Tid tid, const InitParam* param)
-    : BaseThreadFilter(tid, 1, 7), m_init(), m_mode(MODE_STOP), m_ring(nullptr, 0), m_epWrite(0), m_epRead(0),
+    : BaseThreadFilter(tid, 1, 7), m_init(), m_ring(nullptr, 0), m_epWrite(0), m_epRead(0),
       m_ruvWrite(0), m_ruvRead(0), m_handle(0), mb_canceled(false), m_firstPage(0xFFFF), m_leastGraphicsBufSize(0),
       m_igPid(0), m_aspect(1), m_tsPlug(&GetHdAvcTsWritePointer, &SetHdAvcTsWriteSize, this),
       m_epPlug(&GetEpInfoWritePointer, &SetEpInfoWriteSize, this),
@@ -129,50 +129,68 @@ UInt32 HdAvcIpicWriterFilter::SetMode(UInt32 mode) {
     if (mode > MODE_TERMINATE) return Fail(ER_ILLEGAL_MODE, "HdAvcIpicWriterFilter::SetMode() Illegal Mode", 515);
     if (HdAvcWriterMcmd::m_monFlagMsg) {
         MonLib::PutStr("[HDAVC IPIC WT] Mode : ");
-        MonLib::PutStr(ipic_wt_mode_name(m_mode));
+        MonLib::PutStr(ipic_wt_mode_name(m_filterState));
         MonLib::PutStr(" -> ");
         MonLib::PutStr(ipic_wt_mode_name(mode));
         MonLib::PutCrLf();
     }
-    m_mode = mode;
+    m_filterState = mode;
     return 0;
 }
 
-UInt32 HdAvcIpicWriterFilter::Main() {
-    while (m_mode != MODE_TERMINATE) {
-        UInt32 command = 0;
-        if (GetCommand(kIpicWtForever, &command) != 0) continue;
-        ipic_wt_msg("Received CmdID : ", ipic_wt_command_name(command));
-        Trace(264, command, m_mode);
-        UInt32 rc = 0;
-        switch (command) {
-        case CMD_READY: rc = Ready(); break;
-        case CMD_CANCEL: rc = Cancel(); break;
-        case CMD_RUN: rc = Run(); break;
-        case CMD_STOP: rc = Stop(); break;
-        case LOCAL_CMD_TERMINATE:
-            SetMode(MODE_TERMINATE);
-            Trace(263);
-            continue;
-        default: rc = ER_UNKNOWN_COMMAND; break;
-        }
-        if (HdAvcWriterMcmd::m_monFlagMsg) {
-            MonLib::PutStr("[HDAVC IPIC WT] Callback CmdID : ");
-            MonLib::PutStr(ipic_wt_command_name(command));
-            MonLib::PutStr("  errorCode : 0x");
-            MonLib::PutHex(8, rc);
-            MonLib::PutCrLf();
-        }
-        UInt32 param = rc;
-        Callback(command, &param, sizeof param, false);
+const FilterMachine<HdAvcIpicWriterFilter>& HdAvcIpicWriterFilter::Machine() {
+    using M = FilterMachine<HdAvcIpicWriterFilter>;
+    using F = HdAvcIpicWriterFilter;
+    // Each command checks its mode itself (ER_MODE out of it) and answers its result.
+    static const M::Transition kTransitions[] = {
+        {CMD_READY, M::kAnyState, [](F& f, UInt32) { return f.Ready(); }, M::kSameState, true},
+        {CMD_CANCEL, M::kAnyState, [](F& f, UInt32) { return f.Cancel(); }, M::kSameState, true},
+        {CMD_RUN, M::kAnyState, [](F& f, UInt32) { return f.Run(); }, M::kSameState, true},
+        {CMD_STOP, M::kAnyState, [](F& f, UInt32) { return f.Stop(); }, M::kSameState, true},
+        {LOCAL_CMD_TERMINATE, M::kAnyState,
+         [](F& f, UInt32) {
+             f.SetMode(MODE_TERMINATE);
+             f.Trace(263);
+             return UInt32{0};
+         },
+         M::kSameState, false},
+    };
+    static const M::Step kSteps[] = {{MODE_TERMINATE, nullptr, true}};
+    static const M kMachine{
+        .transitions = kTransitions,
+        .steps = kSteps,
+        .received =
+            [](F& f, UInt32 command) {
+                ipic_wt_msg("Received CmdID : ", ipic_wt_command_name(command));
+                f.Trace(264, command, f.m_filterState);
+            },
+        .unknownCommand = [](F& f, UInt32 command) { f.Answer(command, ER_UNKNOWN_COMMAND); },
+        .answer = [](F& f, UInt32 command, UInt32 result) { f.Answer(command, result); },
+        .ended =
+            [](F& f) {
+                f.mb_terminated = true;
+                return UInt32{0};
+            },
+    };
+    return kMachine;
+}
+
+UInt32 HdAvcIpicWriterFilter::Main() { return RunMachine(Machine()); }
+
+void HdAvcIpicWriterFilter::Answer(UInt32 command, UInt32 result) {
+    if (HdAvcWriterMcmd::m_monFlagMsg) {
+        MonLib::PutStr("[HDAVC IPIC WT] Callback CmdID : ");
+        MonLib::PutStr(ipic_wt_command_name(command));
+        MonLib::PutStr("  errorCode : 0x");
+        MonLib::PutHex(8, result);
+        MonLib::PutCrLf();
     }
-    mb_terminated = true;
-    return 0;
+    ReportResult(command, result);
 }
 
 UInt32 HdAvcIpicWriterFilter::Ready() {
     UInt32 rc = 0;
-    if (m_mode != MODE_STOP) {
+    if (m_filterState != MODE_STOP) {
         rc = ER_MODE;
     } else {
         hdAvcIfo_If* db = Database();
@@ -185,23 +203,23 @@ UInt32 HdAvcIpicWriterFilter::Ready() {
             rc = SetMode(MODE_READY);
         }
     }
-    Trace(259, m_mode, rc);
+    Trace(259, m_filterState, rc);
     return rc;
 }
 
 UInt32 HdAvcIpicWriterFilter::Cancel() {
     UInt32 rc = ER_MODE;
-    if (m_mode == MODE_READY) {
+    if (m_filterState == MODE_READY) {
         rc = CloseMenuFile();
         SetMode(MODE_STOP);
     }
-    Trace(260, m_mode, rc);
+    Trace(260, m_filterState, rc);
     return rc;
 }
 
 UInt32 HdAvcIpicWriterFilter::Run() {
     UInt32 rc = ER_MODE;
-    if (m_mode == MODE_READY || m_mode == MODE_WAIT) {
+    if (m_filterState == MODE_READY || m_filterState == MODE_WAIT) {
         SetMode(MODE_RUN);
         rc = WritePages();
         if (rc == 0) {
@@ -212,17 +230,17 @@ UInt32 HdAvcIpicWriterFilter::Run() {
             SetMode(MODE_STOP);
         }
     }
-    Trace(261, m_mode, rc);
+    Trace(261, m_filterState, rc);
     return rc;
 }
 
 UInt32 HdAvcIpicWriterFilter::Stop() {
     UInt32 rc = ER_MODE;
-    if (m_mode == MODE_WAIT) {
+    if (m_filterState == MODE_WAIT) {
         rc = CloseMenuFile();
         SetMode(MODE_STOP);
     }
-    Trace(262, m_mode, rc);
+    Trace(262, m_filterState, rc);
     return rc;
 }
 

@@ -84,7 +84,7 @@ public:
     UInt32 DisconnectEpInfoInputPlug() { return m_epPlug.Disconnect(); }
     UInt32 DisconnectRuvInfoInputPlug() { return m_ruvPlug.Disconnect(); }
 
-    UInt32 GetMode() const { return m_mode; }
+    UInt32 GetMode() const { return m_filterState; }
     // The database codes and the file system's codes as the writer's, else the default.
     static UInt32 ConvIfoErr(UInt32 code, UInt32 fallback);
     static UInt32 ConvDfsErr(UInt32 code, UInt32 fallback);
@@ -97,7 +97,11 @@ private:
     static UInt32 GetRuvInfoWritePointer(BaseList* list, void* owner);
     static UInt32 SetRuvInfoWriteSize(unsigned long n, void* owner);
 
+    // The commands: ready, cancel, run and stop answer their result; terminate ends the thread.
+    static const FilterMachine<HdAvcIpicWriterFilter>& Machine();
     UInt32 SetMode(UInt32 mode);
+    // A command's result to the owner, shown on the console when its messages are on.
+    void Answer(UInt32 command, UInt32 result);
     UInt32 Ready();
     UInt32 Cancel();
     UInt32 Run();
@@ -112,7 +116,6 @@ private:
     hdAvcIfo_If* Database() const { return m_init.pp_database != nullptr ? *m_init.pp_database : nullptr; }
 
     InitParam m_init;
-    volatile UInt32 m_mode;
     RingBuffer m_ring;
     std::vector<pub_MuxDmx::RecEpInfo> m_epRing, m_epLinear;
     std::vector<RuvTable::RuvInfo> m_ruvRing;

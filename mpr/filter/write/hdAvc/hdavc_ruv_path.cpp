@@ -4,6 +4,7 @@
 
 #include "mpr/filter/write/hdAvc/hdavc_writer_mcmd.h"
 #include "mpr/utils/mpr_log.h"
+#include "platform/bytes/byte_order.h"
 
 namespace {
 
@@ -14,8 +15,6 @@ void ruv_path_error(UInt32 record, const char* text, UInt32 code) {
     log::Put(16, HdAvcRuvPath::kLogMain, record, code >> 16, code & 0xFFFF, 0);
     HdAvcWriterMcmd::PrintError(text, code, record);
 }
-
-UInt32 read_le32(const UInt8* p) { return UInt32{p[0]} | UInt32{p[1]} << 8 | UInt32{p[2]} << 16 | UInt32{p[3]} << 24; }
 
 }  // namespace
 
@@ -164,12 +163,12 @@ UInt32 HdAvcRuvPath::WriteGraphicsPackets(const UInt8* buffer, UInt32 bufferSize
     auto put = [&](UInt32 offset, const UInt8* bytes, UInt32 n) {
         for (UInt32 i = 0; i < n; ++i) ringTop[(at + offset + i) % ringSize] = bytes[i];
     };
-    const UInt32 count = read_le32(buffer + 16);
+    const UInt32 count = ByteOrder_ReadLE32(buffer + 16);
     const UInt32 maxEntries = (bufferSize - 20) / 8;
     UInt32 written = 0;
     for (UInt32 e = 0; e < count && e < maxEntries; ++e) {
-        const UInt32 offset = read_le32(buffer + 20 + 8 * e);
-        const UInt32 size = read_le32(buffer + 24 + 8 * e);
+        const UInt32 offset = ByteOrder_ReadLE32(buffer + 20 + 8 * e);
+        const UInt32 size = ByteOrder_ReadLE32(buffer + 24 + 8 * e);
         if (offset > bufferSize || size > bufferSize - offset) break;  // an entry outside the buffer
         const UInt8* data = buffer + offset;
         UInt32 left = size;

@@ -15,6 +15,8 @@ constexpr ThreadInfo::Tid kWruTid = 20;
 constexpr ThreadInfo::Tid kRatTid = 0;
 constexpr ThreadInfo::Tid kFcTid = 80;
 constexpr UInt32 kMovieTimeScale = 90000;
+// Samples a frame of AAC sound holds.
+constexpr UInt32 kAacFrameSamples = 1024;
 constexpr UInt16 kLanguage = 0x55C4;
 using WriterDbg = Mp4WriterMcmd;
 
@@ -30,7 +32,8 @@ Mp4MovieWriterFilter::Mp4MovieWriterFilter(const InitParam* param, ThreadInfo::T
       m_setParam{}, m_fileName{}, m_creationTime{}, m_modificationTime{}, m_movieHndlInfo{}, m_trackDuration(0),
       mp_movie(nullptr), m_minorVersion(0), m_currentOffset(0), m_startSampleOffset(0), m_totalRecordingUnitSize(0),
       m_totalVideoInfoCount(0), m_videoWriteCount(0), m_audioWriteCount(0), mp_videoTrack(nullptr),
-      mp_audioTrack(nullptr), mb_firstWriteUnit(true), mb_sampleDesPending(true), mb_estimateToggle(false),
+      mp_audioTrack(nullptr), mb_firstWriteUnit(true), mb_sampleDesPending(true), mb_firstVideoPtsSet(false),
+      mb_firstAudioPtsSet(false), m_firstVideoPts(0), m_firstAudioPts(0), mb_estimateToggle(false),
       m_metaEstimate(0), m_fileDes(Mp4LocalCache::kDefaultSize) {
     const InitParam& p = m_initParam;
     WriterDbg::PutDbg(__LINE__, "******* MP4 WRITER InitParam *********");
@@ -304,6 +307,8 @@ UInt32 Mp4MovieWriterFilter::Run() {
     if (!m_videoTrack.IsProfileKnown()) return Fail(ER_INTERNAL, __LINE__);
     mb_firstWriteUnit = true;
     mb_sampleDesPending = true;
+    mb_firstVideoPtsSet = mb_firstAudioPtsSet = false;
+    m_firstVideoPts = m_firstAudioPts = 0;
     mp_movie = nullptr;
     mp_videoTrack = mp_audioTrack = nullptr;
 
@@ -499,6 +504,14 @@ UInt32 Mp4MovieWriterFilter::AddSampleDescription() {
     return 0;
 }
 
+UInt32 Mp4MovieWriterFilter::LeadingEmptyEdit() const {
+    if (!mb_firstVideoPtsSet || !mb_firstAudioPtsSet || mp_audioTrack == nullptr) return 0;
+    const UInt32 lead = m_firstVideoPts - m_firstAudioPts;  // 90 kHz, the movie time scale
+    if (lead == 0 || lead >= 0x80000000u || m_setParam.audioSamplingFreq == 0) return 0;
+    const UInt32 frame = static_cast<UInt32>(UInt64{kAacFrameSamples} * kMovieTimeScale / m_setParam.audioSamplingFreq);
+    return lead < frame ? lead : frame - 1;
+}
+
 UInt32 Mp4MovieWriterFilter::SetVideoSamples(UInt32 n, UInt64 offset, UInt32* p_count, UInt32* p_size) {
     WriterDbg::PutLog(__LINE__, "SetVideoSamples");
     *p_count = *p_size = 0;
@@ -516,6 +529,10 @@ UInt32 Mp4MovieWriterFilter::SetVideoSamples(UInt32 n, UInt64 offset, UInt32* p_
             result = Fail(ER_VIDEO_TYPE, __LINE__);
         } else {
             nonSync = e.info.infoType == m_videoTrack.m_syncInfoType ? 0 : 1;
+            if (!mb_firstVideoPtsSet) {
+                mb_firstVideoPtsSet = true;
+                m_firstVideoPts = e.info.pts31_0;
+            }
         }
         if (mb_sampleDesPending) {
             UInt32 rc = AddSampleDescription();
@@ -546,6 +563,10 @@ UInt32 Mp4MovieWriterFilter::SetAudioSamples(UInt32 n, UInt64 offset, UInt32* p_
     while (i < n) {
         const Mp4WriterTable::AudioWriteInfo& e = m_audioTable.At(i);
         ++i;
+        if (!mb_firstAudioPtsSet) {
+            mb_firstAudioPtsSet = true;
+            m_firstAudioPts = e.info.pts31_0;
+        }
         if (offset + e.info.auDataLength > 0xFFFFFFFFull) return Fail(ER_ADD_SAMPLES, __LINE__);
         UInt32 rc = Conv(Mp4libIf::AddSamples(mp_audioTrack, 1, 1024, static_cast<UInt32>(offset), e.info.auDataLength,
                                               0, 0),
@@ -690,8 +711,16 @@ UInt32 Mp4MovieWriterFilter::Close(void* fileHandle, UInt32 streamSize) {
             }
             WriterDbg::PutDbgDec(__LINE__, "m_trackDuration ", duration);
             WriterDbg::PutDbgDec(__LINE__, "inMediaTime     ", static_cast<UInt32>(mediaStart));
+            // Sound that starts before the first picture (the priming frame an AAC encoder
+            // puts ahead of the sound) plays with the picture when the picture waits as long:
+            // a leading empty edit of the video, shorter than one sound frame, the longest
+            // one the camera's reader takes (and a lead of a frame or more is not priming).
+            const UInt32 lead = LeadingEmptyEdit();
+            WriterDbg::PutDbgDec(__LINE__, "videoLeadingEmpty ", lead);
+            if (samples > 0 && lead != 0)
+                rc = Conv(Mp4libIf::AddEditListEntry(mp_videoTrack, lead, -1, 0x10000), ER_EDIT_LIST, __LINE__);
             // A recording without a picture has no media to edit: the file keeps its tracks.
-            if (samples > 0)
+            if (samples > 0 && rc == 0)
                 rc = Conv(Mp4libIf::AddEditListEntry(mp_videoTrack, duration, mediaStart, 0x10000), ER_EDIT_LIST,
                           __LINE__);
         }

@@ -163,6 +163,8 @@ private:
     UInt32 SetVideoSamples(UInt32 unitCount, UInt64 offset, UInt32* p_count, UInt32* p_size);
     UInt32 SetAudioSamples(UInt32 unitCount, UInt64 offset, UInt32* p_count, UInt32* p_size);
     UInt32 AddSampleDescription();
+    // The video's leading empty edit (90 kHz) for the sound's lead over the first picture.
+    UInt32 LeadingEmptyEdit() const;
     void UpdateRecTime(UInt32 duration90k);
 
     InitParam m_initParam;
@@ -186,6 +188,11 @@ private:
     Mp4AudioTrackForWriter m_audioTrack;
     bool mb_firstWriteUnit;
     bool mb_sampleDesPending;
+    // The first picture's and the first sound frame's presentation times (90 kHz) the
+    // encoder gave: sound that starts before the picture (an AAC encoder's priming frame)
+    // keeps that lead as a leading empty edit of the video track.
+    bool mb_firstVideoPtsSet, mb_firstAudioPtsSet;
+    UInt32 m_firstVideoPts, m_firstAudioPts;
     bool mb_estimateToggle;
     UInt32 m_metaEstimate;
 

@@ -1,6 +1,7 @@
 #include "mprsrv/src/mediadb/mprsrv_mediadb.h"
 #include "mprsrv/src/cmn/tests/mprsrv_fixture.h"
 
+#include "mprsrv/src/cmn/mprsrv.h"
 #include "mprsrv/src/cmn/mprsrv_callback.h"
 
 namespace {
@@ -120,6 +121,10 @@ TEST_F(MediaDb, TheRepairProgressAveragesItsPhases) {
     // The progress is a notification: nothing reaches the server's mailbox.
     MprsrvMessage posted{};
     EXPECT_LE(CMN_RcvMbfTmo(MPRSRV_MBF, &posted, 0), 0);
+
+    // The screens' choice of the repair's media is its active phases.
+    MPRSRV_MEDIA_DB_SetRepairMedia(0x20 | 0x04);
+    EXPECT_EQ(0x24u, MPRSRV_MEDIA_DB_GetRepairActivePhases());
 
     // A new start forgets the last repair.
     MPRSRV_MEDIA_DB_Init();

@@ -222,6 +222,27 @@ TEST_F(RecCommands, TheStopReportTellsACleanStopFromAFailedOne) {
     EXPECT_EQ(1u, g_stRecResult.internalStop);
 }
 
+// A medium without room for the recording's minimum (the estimate says no second is left:
+// a card a recording filled) takes no recording, whoever asks: the start chart refuses it as
+// the core refuses a full medium (18), without asking the core, and reports it.
+TEST_F(RecCommands, AStartOnAMediumWithoutRoomForARecordingIsRefusedAsMediaFull) {
+    mprsrv_ClearScripts();
+    mprsrv_ScriptStep(MPRSRV_CTG_REC, 2, 6, MprsrvStepScript{});
+    mprsrv_SetRemainEstimate(fixed_estimate);
+    s_estimate_seconds = 0;
+    uint32_t media[MPRSRV_MEDIA_DB_MEDIA_WORDS] = {};
+    MPRSRV_MEDIA_DB_SetMediaInfo(media);
+    send(request(MPRSRV_MODULE_APP, 0x7204004, 1));
+    EXPECT_EQ(18u, g_stRecResult.startResult) << "MPR_MOV_ER_MEDIA_FULL";
+    bool reported = false;
+    for (const AppReport& report : app_reports()) {
+        if (report.id == 1 && report.data.size() == 8 && report.word(0) == 1 && report.word(1) == 18) reported = true;
+    }
+    EXPECT_TRUE(reported);
+    EXPECT_NE(4u, g_mprsrvTc.currentMode);
+    mprsrv_SetRemainEstimate(mprsrv_EstimateMovieRemain);
+}
+
 TEST_F(RecCommands, ARefusedStartFailsTheStartChartAndIsReported) {
     mprsrv_ClearScripts();
     mprsrv_ScriptStep(MPRSRV_CTG_REC, 2, 6, MprsrvStepScript{});

@@ -2,15 +2,32 @@
 // file read back by the camera's parser and by outside readers.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 
+#include "app/mode/mode_ctrl.h"
 #include "recsrv/src/recstrg/tests/rec_strg_rig.h"
 
 using namespace strgtest;
 
 namespace {
+
+std::atomic<uint32_t> s_started_task{0};
+
+// The mode controller hears that the task runs through the notice the program start installs.
+TEST_F(CaptureStorage, TheTaskReportsItsStartThroughTheInstalledNotice) {
+    s_started_task = 0;
+    REC_STRG_SetTaskStartNotice([](uint32_t id) {
+        s_started_task = id;
+        return int32_t{0};
+    });
+    boot_storage("strg-notice");
+    REC_STRG_SetTaskStartNotice(nullptr);
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(s_started_task.load(), MODE_TASK_START_REC_STRG);
+}
 
 TEST_F(CaptureStorage, AShotIsWrittenAsTheFirstDcfFileThatOutsideReadersAndTheParserAccept) {
     FILE_REQUIRE_MTOOLS();

@@ -91,27 +91,81 @@ void WriteRecordingUnit::SetMode(UInt32 mode) {
     if (m_filterState != mode) m_filterState = mode;
 }
 
+const FilterMachine<WriteRecordingUnit>& WriteRecordingUnit::Machine() {
+    using M = FilterMachine<WriteRecordingUnit>;
+    using F = WriteRecordingUnit;
+#define WRU_RUN(handler)  \
+    [](F& f, UInt32) {    \
+        f.handler();      \
+        return UInt32{0}; \
+    }
+    // A write from stop (answered by the write with its size), pause and release between
+    // writing and paused (answered here); each refused out of its states.
+    static const M::Transition kTransitions[] = {
+        {CMD_WRITE, M::In(MODE_STOP), WRU_RUN(RecvWrite), M::kSameState, false},
+        {CMD_WRITE, M::kAnyState,
+         [](F& f, UInt32) {
+             WRU_ERROR(0x1301, "CMD_WRITE is Invalid command", ER_INVALID_COMMAND);
+             f.Report(CMD_WRITE, ER_INVALID_COMMAND, true);
+             return UInt32{ER_INVALID_COMMAND};
+         },
+         M::kSameState, false},
+        {CMD_WRITE_PAUSE, M::In(MODE_WRITE), nullptr, MODE_WRITE_PAUSE, true},
+        {CMD_WRITE_PAUSE, M::In(MODE_STOP),
+         [](F&, UInt32) {
+             BaseMovieWriterMon::TraceText(BaseMovieWriterMon::CH_DBG, kWruKind, kWruFormat,
+                                           "Recv CMD_WRITE_PAUSE. But Not Writing");
+             BaseMovieWriterMon::LogError(0x1381, ER_NOT_WRITING_NOW, __LINE__);
+             return UInt32{ER_NOT_WRITING_NOW};
+         },
+         M::kSameState, true},
+        {CMD_WRITE_PAUSE, M::kAnyState,
+         [](F&, UInt32) {
+             WRU_ERROR(0x1302, "CMD_WRITE_PAUSE is Invalid command", ER_INVALID_COMMAND);
+             return UInt32{ER_INVALID_COMMAND};
+         },
+         M::kSameState, true},
+        {CMD_WRITE_PAUSE_RELEASE, M::In(MODE_WRITE_PAUSE), nullptr, MODE_WRITE, true},
+        {CMD_WRITE_PAUSE_RELEASE, M::kAnyState,
+         [](F&, UInt32) {
+             WRU_ERROR(0x1303, "CMD_WRITE_PAUSE_RELEASE is Invalid command", ER_INVALID_COMMAND);
+             return UInt32{ER_INVALID_COMMAND};
+         },
+         M::kSameState, true},
+        {LOCAL_CMD_TERMINATE, M::kAnyState, WRU_RUN(RecvTerminate), M::kSameState, false},
+    };
+#undef WRU_RUN
+    // While writing, a block a turn, and commands are only looked at between blocks.
+    static const M::Step kSteps[] = {
+        {MODE_WRITE,
+         [](F& f) {
+             f.WriteBlock();
+             return f.m_filterState == MODE_WRITE ? 0 : kWaitForever;
+         },
+         false},
+        {MODE_TERMINATE, nullptr, true},
+    };
+    static const M kMachine{
+        .transitions = kTransitions,
+        .steps = kSteps,
+        .received = [](F&, UInt32 command) { BaseMovieWriterMon::TraceCommandReceive(kWruKind, kWruFormat, command); },
+        .unknownCommand = [](F& f, UInt32 command) { f.RecvUndefined(command); },
+        .enter = [](F& f, UInt32 state) { f.SetMode(state); },
+        .answer = [](F& f, UInt32 command, UInt32 result) { f.Report(command, result, false); },
+        .ended =
+            [](F& f) {
+                BaseMovieWriterMon::LogTrace(0x1123, 3, 0);
+                f.m_threadEnded = true;
+                BaseMovieWriterMon::TraceFunctionOut(kWruKind, kWruFormat, "WriteRecordingUnit::Main()", 0);
+                return UInt32{0};
+            },
+    };
+    return kMachine;
+}
+
 UInt32 WriteRecordingUnit::Main() {
     BaseMovieWriterMon::TraceFunctionIn(kWruKind, kWruFormat, "WriteRecordingUnit::Main()");
-    while (m_filterState != MODE_TERMINATE) {
-        int wait = m_filterState == MODE_WRITE ? 0 : kWaitForever;
-        UInt32 command = 0;
-        if (GetCommand(wait, &command) == 0) {
-            BaseMovieWriterMon::TraceCommandReceive(kWruKind, kWruFormat, command);
-            switch (command) {
-            case CMD_WRITE: RecvWrite(); break;
-            case CMD_WRITE_PAUSE: RecvPause(); break;
-            case CMD_WRITE_PAUSE_RELEASE: RecvRelease(); break;
-            case LOCAL_CMD_TERMINATE: RecvTerminate(); break;
-            default: RecvUndefined(command); break;
-            }
-        }
-        if (m_filterState == MODE_WRITE) WriteBlock();
-    }
-    BaseMovieWriterMon::LogTrace(0x1123, 3, 0);
-    m_threadEnded = true;
-    BaseMovieWriterMon::TraceFunctionOut(kWruKind, kWruFormat, "WriteRecordingUnit::Main()", 0);
-    return 0;
+    return RunMachine(Machine());
 }
 
 void WriteRecordingUnit::Report(UInt32 command, UInt32 result, bool withSize) {
@@ -127,11 +181,6 @@ void WriteRecordingUnit::ReleaseMovieLock() {
 }
 
 void WriteRecordingUnit::RecvWrite() {
-    if (m_filterState != MODE_STOP) {
-        WRU_ERROR(0x1301, "CMD_WRITE is Invalid command", ER_INVALID_COMMAND);
-        Report(CMD_WRITE, ER_INVALID_COMMAND, true);
-        return;
-    }
     if (mb_setWriteParam) {
         if (!mb_writeRemainAll) m_remainWriteSize += m_writeSize;
     } else if (!mb_writeRemainAll) {
@@ -145,33 +194,6 @@ void WriteRecordingUnit::RecvWrite() {
     if (mp_dfs != nullptr && FsExclusive::WriteLock(mp_dfs, FsExclusive::WRITE_MOVIE) == 0) mp_lockedDfs = mp_dfs;
     SetMode(MODE_WRITE);
     mb_setWriteParam = false;
-}
-
-void WriteRecordingUnit::RecvPause() {
-    UInt32 result = 0;
-    if (m_filterState == MODE_WRITE) {
-        SetMode(MODE_WRITE_PAUSE);
-    } else if (m_filterState == MODE_STOP) {
-        result = ER_NOT_WRITING_NOW;
-        BaseMovieWriterMon::TraceText(BaseMovieWriterMon::CH_DBG, kWruKind, kWruFormat,
-                                      "Recv CMD_WRITE_PAUSE. But Not Writing");
-        BaseMovieWriterMon::LogError(0x1381, result, __LINE__);
-    } else {
-        result = ER_INVALID_COMMAND;
-        WRU_ERROR(0x1302, "CMD_WRITE_PAUSE is Invalid command", result);
-    }
-    Report(CMD_WRITE_PAUSE, result, false);
-}
-
-void WriteRecordingUnit::RecvRelease() {
-    UInt32 result = 0;
-    if (m_filterState == MODE_WRITE_PAUSE) {
-        SetMode(MODE_WRITE);
-    } else {
-        result = ER_INVALID_COMMAND;
-        WRU_ERROR(0x1303, "CMD_WRITE_PAUSE_RELEASE is Invalid command", result);
-    }
-    Report(CMD_WRITE_PAUSE_RELEASE, result, false);
 }
 
 void WriteRecordingUnit::RecvTerminate() {

@@ -71,9 +71,9 @@ public:
 
 private:
     void SetMode(UInt32 mode);
+    // Write, pause, release and terminate; a block written a turn while writing.
+    static const FilterMachine<WriteRecordingUnit>& Machine();
     void RecvWrite();
-    void RecvPause();
-    void RecvRelease();
     void RecvTerminate();
     void RecvUndefined(UInt32 command);
     void GetWriteSize(UInt32* size, bool* complete);

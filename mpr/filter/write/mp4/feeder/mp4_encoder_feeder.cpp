@@ -11,6 +11,7 @@
 
 #include "mp4lib/mp4lib.h"
 #include "mp4lib/testfile/mp4_test_file.h"
+#include "platform/bytes/byte_order.h"
 #include "platform/sys/sys.h"
 
 namespace mp4feed {
@@ -19,9 +20,31 @@ namespace {
 
 UInt32 to90k(UInt64 t, UInt32 scale) { return static_cast<UInt32>(t * 90000 / scale); }
 
+// Where a track's presentation begins, as a 90 kHz lead to take off its media times: its
+// first edit's media time less a leading empty edit (each in its own time scale). A track
+// without edits (or with ones the library cannot give) starts at media time 0.
+Int64 presentation_shift(qmf_Track* track, UInt32 mediaScale, UInt32 movieScale) {
+    UInt32 edits = 0;
+    if (mp4_ApPs_GetEditCount(track, &edits) != 0) return 0;
+    Int64 empty = 0;
+    for (UInt32 n = 1; n <= edits; ++n) {
+        UInt32 duration = 0, rate = 0;
+        Int32 media = 0;
+        if (mp4_ApPs_GetEdit(track, n, &duration, &media, &rate) != 0) return 0;
+        if (media == -1) {
+            if (movieScale != 0) empty += Int64{duration} * 90000 / movieScale;
+            continue;
+        }
+        return (mediaScale != 0 ? Int64{media} * 90000 / mediaScale : 0) - empty;
+    }
+    return -empty;
+}
+
 template <class Vector>
 void put_be32(Vector* v, UInt32 x) {
-    for (int i = 3; i >= 0; --i) v->push_back(static_cast<UInt8>(x >> (8 * i)));
+    UInt8 field[4];
+    ByteOrder_WriteBE32(field, x);
+    v->insert(v->end(), field, field + sizeof field);
 }
 
 // A ring's memory in 2 MiB pages where the host gives them: its first filling then takes a
@@ -52,7 +75,10 @@ bool read_movie(const std::string& path, Movie* out, bool mpeg4Allowed, bool wit
     if (r == 0) r = mp4_ApCm_SetFileDes(h, &file);
     if (r == 0) r = mp4_ApPs_ReadMovieResForEdit(h, &status, 1);
     UInt16 tracks = 0;
+    UInt32 movieScale = 0;
     if (r == 0) r = mp4_ApPs_GetTrackCount(h, &tracks);
+    if (r == 0) r = mp4_ApPs_GetMovieTimeScale(h, &movieScale);
+    Int64 videoShift = 0, audioShift = 0;
     for (UInt32 t = 1; r == 0 && t <= tracks; ++t) {
         qmf_Track* track = nullptr;
         UInt32 handler = 0, scale = 0;
@@ -69,6 +95,8 @@ bool read_movie(const std::string& path, Movie* out, bool mpeg4Allowed, bool wit
             qmf_VideoSampleDesParam visual{};
             r = mp4_ApPs_GetSampleDes(track, 1, &entry);
             if (r == 0) r = mp4_ApPs_GetVideoSampleDes(entry, &visual);
+            out->width = visual.m_width;
+            out->height = visual.m_height;
             if (r == 0 && visual.m_entryType == qmf_Fourcc("mp4v")) {
                 if (!mpeg4Allowed) break;
                 qmf_DecoderConfig decoder{};
@@ -80,6 +108,11 @@ bool read_movie(const std::string& path, Movie* out, bool mpeg4Allowed, bool wit
                 if (r == 0) r = mp4_ApPs_GetDecoderSpecificInfo(entry, 1, decoder.m_decoderSpecificInfoLength, out->dsi.data());
             }
             if (r == 0 && !out->mpeg4) r = mp4_ApPs_GetAVCConfig(entry, config, &spsCount, &ppsCount);
+            if (r == 0 && !out->mpeg4) {
+                out->avcProfile = config[0];
+                out->avcCompatibility = config[1];
+                out->avcLevel = config[2];
+            }
             if (r == 0 && !out->mpeg4) {
                 r = mp4_ApPs_GetSeqParamSetLength(entry, 1, &length);
                 out->sps.resize(length);
@@ -106,6 +139,7 @@ bool read_movie(const std::string& path, Movie* out, bool mpeg4Allowed, bool wit
                 }
             }
         }
+        (video ? videoShift : audioShift) = presentation_shift(track, scale, movieScale);
         Bytes& bytes = video ? out->videoBytes : out->audioBytes;
         if (video && r == 0) {
             if (out->mpeg4) {
@@ -139,6 +173,16 @@ bool read_movie(const std::string& path, Movie* out, bool mpeg4Allowed, bool wit
         }
     }
     if (h != nullptr) mp4_ApCm_DeleteMovie(h);
+    // The two tracks on one presentation clock, as an encoder stamps them: the track whose
+    // presentation begins earlier in its own media has its times moved on by the difference,
+    // so that times that are equal present together (an AAC track's priming frame then comes
+    // ahead of the first picture, as the source's edits show it).
+    const Int64 lead = audioShift - videoShift;
+    for (Sample& sample : lead > 0 ? out->video : out->audio) {
+        const UInt32 by = static_cast<UInt32>(lead > 0 ? lead : -lead);
+        sample.dts += by;
+        sample.pts += by;
+    }
     return r == 0 && !out->video.empty() && !out->audio.empty() && (out->mpeg4 || !out->sps.empty());
 }
 

@@ -155,6 +155,11 @@ struct Movie {
     std::vector<UInt8> dsi;
     UInt32 audioChannels = 2;
     UInt32 audioRate = 48000;  // Hz
+    // The video's sample entry: its size in pixels and, for AVC, the profile, constraint
+    // flags and level of its configuration (profile_idc, the compatibility byte, level_idc:
+    // 77, 0x40 and 40 for Main at level 4.0).
+    UInt32 width = 0, height = 0;
+    UInt32 avcProfile = 0, avcCompatibility = 0, avcLevel = 0;
 };
 
 // The samples of a movie file with an AVC (or, with mpeg4Allowed, MPEG-4 Visual) video and

@@ -225,9 +225,12 @@ void Mp4RecordingTest::RecordAndCheck(UInt32 tvSystem) {
                                         "print(' '.join(o))\" " + out);
     EXPECT_EQ(dump.m_text, "ftyp uuid mdat moov\n");
     std::string elst = mp4test::run("python3 -c \"import sys\nd=open(sys.argv[1],'rb').read();i=d.find(b'elst')\n"
-                                    "import struct\nprint(struct.unpack('>IIIiI',d[i+4:i+24]))\" " + out).m_text;
+                                    "import struct\nprint(struct.unpack('>IIIiIIiI',d[i+4:i+36]))\" " + out).m_text;
+    // The source's sound begins a frame (1,024 samples of priming) before its first picture:
+    // the picture waits for it with an empty edit, a tick short of the frame, the longest the
+    // camera's reader takes; then the pictures from the first one shown.
     std::ostringstream want;
-    want << "(0, 1, " << movie.video.size() * frame << ", " << mediaStart << ", 65536";
+    want << "(0, 2, 1919, -1, 65536, " << movie.video.size() * frame << ", " << mediaStart << ", 65536)";
     EXPECT_EQ(elst.substr(0, want.str().size()), want.str()) << elst;
     // One video chunk and then one audio chunk per multiplex unit, in file order.
     std::string chunks = mp4test::run("python3 -c \"import struct,sys\n"
@@ -684,14 +687,17 @@ TEST_F(Mp4RecordingTest, TheRecordedMoviePlaysBackThroughTheReader) {
         EXPECT_EQ(taker.errors, 0u);
         EXPECT_EQ(taker.paramRecords, 1u);
         EXPECT_EQ(taker.paramBytes, movie.sps.size() + movie.pps.size());
+        // The pictures are shown after the video's leading empty edit (the sound's priming
+        // lead): their presentation times carry it, so every record has its two times.
+        const UInt32 wait = 1919;
         for (size_t i = 0; i < movie.video.size(); ++i) {
             const mp4feed::Sample& s = movie.video[i];
             const AccessUnit& au = taker.video[i];
             ASSERT_EQ(au.bytes.size(), s.size) << i;
             EXPECT_TRUE(std::equal(au.bytes.begin(), au.bytes.end(), movie.videoBytes.begin() + s.offset)) << i;
             EXPECT_EQ(au.dts - taker.video[0].dts, s.dts - movie.video[0].dts) << i;
-            EXPECT_EQ(au.pts - au.dts, s.pts - s.dts) << i;
-            EXPECT_EQ((au.flags >> 2) & 3u, s.pts == s.dts ? 2u : 3u) << i;
+            EXPECT_EQ(au.pts - au.dts, s.pts - s.dts + wait) << i;
+            EXPECT_EQ((au.flags >> 2) & 3u, 3u) << i;
             EXPECT_EQ(au.entry, s.sync ? 1u : 0u) << i;
         }
         for (size_t i = 0; i < movie.audio.size(); ++i) {
@@ -703,7 +709,10 @@ TEST_F(Mp4RecordingTest, TheRecordedMoviePlaysBackThroughTheReader) {
         }
         UInt32 firstShown = taker.video[0].pts;
         for (const AccessUnit& au : taker.video) firstShown = std::min(firstShown, au.pts);
-        EXPECT_EQ(taker.audio[0].pts, firstShown) << "the first picture and the first sound together";
+        // The source's priming frame plays ahead of the first picture, the sound after it with
+        // the picture (within the tick the empty edit is short of a frame).
+        EXPECT_EQ(taker.audio[1].pts, firstShown + 1) << "the first picture and the first sound together";
+        EXPECT_EQ(taker.audio[1].pts - taker.audio[0].pts, 1920u) << "the priming frame ahead of it";
         // A PI per group of pictures, then one end PI each.
         size_t groups = 0;
         for (const mp4feed::Sample& s : movie.video) groups += s.sync ? 1 : 0;

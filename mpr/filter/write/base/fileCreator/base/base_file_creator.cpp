@@ -35,32 +35,51 @@ void BaseFileCreator::SetState(UInt32 state) {
     m_filterState = state;
 }
 
-UInt32 BaseFileCreator::Main() {
-    while (m_filterState != STATE_TERMINATE) {
-        UInt32 command = 0;
-        if (GetCommand(kWaitForever, &command) != 0) continue;
-        BaseMovieWriterMon::TraceCommandReceive(kFcKind, kFcFormat, command);
-        BaseMovieWriterMon::LogTrace(0x4121, command, m_filterState);
-        switch (command) {
-        case CMD_OPEN_REC_FILE:
-        case CMD_CHANGE_REC_FILE:
-        case CMD_MOVIE_REC_READY: RunOperation(command); break;
-        case LOCAL_CMD_TERMINATE:
-            if (m_filterState != STATE_STOP) FC_ERROR(0x4241, "Recv LOCAL_CMD_TERMINATE", ER_TERMINATE_NOT_STOP);
-            SetState(STATE_TERMINATE);
-            break;
-        default: {
-            FC_ERROR(0x4212, "Recv undefined command", ER_UNDEFINED_COMMAND);
-            BaseMovieWriterMon::TraceHex(BaseMovieWriterMon::CH_ERR, kFcKind, kFcFormat, "recvCmd = ", command);
-            UInt32 result = ER_UNDEFINED_COMMAND;
-            Callback(command, &result, 4, false);
-            break;
-        }
-        }
-    }
-    m_threadEnded = true;
-    return 0;
+const FilterMachine<BaseFileCreator>& BaseFileCreator::Machine() {
+    using M = FilterMachine<BaseFileCreator>;
+    using F = BaseFileCreator;
+    auto operation = [](F& f, UInt32 command) {
+        f.RunOperation(command);
+        return UInt32{0};
+    };
+    static const M::Transition kTransitions[] = {
+        {CMD_OPEN_REC_FILE, M::kAnyState, operation, M::kSameState, false},
+        {CMD_CHANGE_REC_FILE, M::kAnyState, operation, M::kSameState, false},
+        {CMD_MOVIE_REC_READY, M::kAnyState, operation, M::kSameState, false},
+        {LOCAL_CMD_TERMINATE, M::In(STATE_STOP), nullptr, STATE_TERMINATE, false},
+        {LOCAL_CMD_TERMINATE, M::kAnyState,
+         [](F&, UInt32) {
+             FC_ERROR(0x4241, "Recv LOCAL_CMD_TERMINATE", ER_TERMINATE_NOT_STOP);
+             return UInt32{0};
+         },
+         STATE_TERMINATE, false},
+    };
+    static const M::Step kSteps[] = {{STATE_TERMINATE, nullptr, true}};
+    static const M kMachine{
+        .transitions = kTransitions,
+        .steps = kSteps,
+        .received =
+            [](F& f, UInt32 command) {
+                BaseMovieWriterMon::TraceCommandReceive(kFcKind, kFcFormat, command);
+                BaseMovieWriterMon::LogTrace(0x4121, command, f.m_filterState);
+            },
+        .unknownCommand =
+            [](F& f, UInt32 command) {
+                FC_ERROR(0x4212, "Recv undefined command", ER_UNDEFINED_COMMAND);
+                BaseMovieWriterMon::TraceHex(BaseMovieWriterMon::CH_ERR, kFcKind, kFcFormat, "recvCmd = ", command);
+                f.ReportResult(command, ER_UNDEFINED_COMMAND);
+            },
+        .enter = [](F& f, UInt32 state) { f.SetState(state); },
+        .ended =
+            [](F& f) {
+                f.m_threadEnded = true;
+                return UInt32{0};
+            },
+    };
+    return kMachine;
 }
+
+UInt32 BaseFileCreator::Main() { return RunMachine(Machine()); }
 
 UInt32 BaseFileCreator::RunOperation(UInt32 command) {
     static const UInt32 kBusySites[] = {0x4231, 0x4232, 0x4233};

@@ -39,6 +39,8 @@ public:
     UInt32 GetState() const { return m_filterState; }
 
 private:
+    // The three operations (each answers itself) and terminate.
+    static const FilterMachine<BaseFileCreator>& Machine();
     void SetState(UInt32 state);
     UInt32 RunOperation(UInt32 command);
 

@@ -40,29 +40,50 @@ void BaseRegisterAviThumbnail::SetState(UInt32 state) {
     m_filterState = state;
 }
 
-UInt32 BaseRegisterAviThumbnail::Main() {
-    for (;;) {
-        if (m_filterState == MODE_TERMINATE) {
-            m_threadEnded = true;
-            BaseMovieWriterMon::LogTrace(0x3123, 0, 0);
-            return 0;
-        }
-        UInt32 command = 0;
-        if (GetCommand(kWaitForever, &command) != 0) continue;
-        BaseMovieWriterMon::TraceCommandReceive(kRatKind, kRatFormat, command);
-        BaseMovieWriterMon::LogTrace(0x3121, command, m_filterState);
-        if (command == CMD_REGISTER) {
-            RecvRegister();
-        } else if (command == LOCAL_CMD_TERMINATE) {
-            if (m_filterState != MODE_STOP) RAT_ERROR(0x3232, "Recv LOCAL_CMD_TERMINATE", ER_TERMINATE_NOT_IDLE);
-            SetState(MODE_TERMINATE);
-        } else {
-            RAT_ERROR(0x3212, "Recv undefined command", ER_UNDEFINED_COMMAND);
-            UInt32 result = ER_UNDEFINED_COMMAND;
-            Callback(command, &result, 4, false);
-        }
-    }
+const FilterMachine<BaseRegisterAviThumbnail>& BaseRegisterAviThumbnail::Machine() {
+    using M = FilterMachine<BaseRegisterAviThumbnail>;
+    using F = BaseRegisterAviThumbnail;
+    static const M::Transition kTransitions[] = {
+        {CMD_REGISTER, M::kAnyState,
+         [](F& f, UInt32) {
+             f.RecvRegister();
+             return UInt32{0};
+         },
+         M::kSameState, false},
+        {LOCAL_CMD_TERMINATE, M::In(MODE_STOP), nullptr, MODE_TERMINATE, false},
+        {LOCAL_CMD_TERMINATE, M::kAnyState,
+         [](F&, UInt32) {
+             RAT_ERROR(0x3232, "Recv LOCAL_CMD_TERMINATE", ER_TERMINATE_NOT_IDLE);
+             return UInt32{0};
+         },
+         MODE_TERMINATE, false},
+    };
+    static const M::Step kSteps[] = {{MODE_TERMINATE, nullptr, true}};
+    static const M kMachine{
+        .transitions = kTransitions,
+        .steps = kSteps,
+        .received =
+            [](F& f, UInt32 command) {
+                BaseMovieWriterMon::TraceCommandReceive(kRatKind, kRatFormat, command);
+                BaseMovieWriterMon::LogTrace(0x3121, command, f.m_filterState);
+            },
+        .unknownCommand =
+            [](F& f, UInt32 command) {
+                RAT_ERROR(0x3212, "Recv undefined command", ER_UNDEFINED_COMMAND);
+                f.ReportResult(command, ER_UNDEFINED_COMMAND);
+            },
+        .enter = [](F& f, UInt32 state) { f.SetState(state); },
+        .ended =
+            [](F& f) {
+                f.m_threadEnded = true;
+                BaseMovieWriterMon::LogTrace(0x3123, 0, 0);
+                return UInt32{0};
+            },
+    };
+    return kMachine;
 }
+
+UInt32 BaseRegisterAviThumbnail::Main() { return RunMachine(Machine()); }
 
 void BaseRegisterAviThumbnail::RecvRegister() {
     UInt32 result = 0;

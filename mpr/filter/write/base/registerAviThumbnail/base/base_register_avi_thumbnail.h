@@ -57,6 +57,8 @@ public:
     bool HasRegisterParam() const { return mb_setRegisterParam; }
 
 private:
+    // Register (answering itself) and terminate.
+    static const FilterMachine<BaseRegisterAviThumbnail>& Machine();
     void SetState(UInt32 state);
     void RecvRegister();
 

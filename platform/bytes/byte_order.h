@@ -1,0 +1,82 @@
+// Fields of a fixed byte order at any byte address: little-endian (LE), big-endian (BE)
+// and both-byte-order fields, which hold the value twice, the little-endian copy first.
+// Writes store the low bits of the value and return the pointer; reads zero-extend; the
+// in-place swaps, additions and subtractions return the pointer. None allocates or fails.
+//
+// The one helper of the system's byte fields: the platform, the drivers, the simulators and
+// every layer above read and write fields of a defined layout through it (mpr/utils/byte_order.h
+// is this header for the media core). Header only, so that a kernel module links nothing for it.
+#pragma once
+
+#include <cstdint>
+
+namespace byte_order_detail {
+
+// n bytes of v, least significant first (le) or most significant first.
+inline uint8_t* put(uint8_t* p, uint64_t v, int n, bool le) {
+    for (int i = 0; i < n; ++i) p[le ? i : n - 1 - i] = static_cast<uint8_t>(v >> (8 * i));
+    return p;
+}
+inline uint64_t get(const uint8_t* p, int n, bool le) {
+    uint64_t v = 0;
+    for (int i = 0; i < n; ++i) v |= static_cast<uint64_t>(p[le ? i : n - 1 - i]) << (8 * i);
+    return v;
+}
+inline uint8_t* swap(uint8_t* p, int n) {
+    for (int i = 0; i < n / 2; ++i) {
+        uint8_t t = p[i];
+        p[i] = p[n - 1 - i];
+        p[n - 1 - i] = t;
+    }
+    return p;
+}
+// Unsigned arithmetic of the field's width wraps as the field does.
+inline uint8_t* add(uint8_t* p, uint64_t d, int n, bool le) { return put(p, get(p, n, le) + d, n, le); }
+
+}  // namespace byte_order_detail
+
+inline uint8_t* ByteOrder_WriteLE16(uint8_t* p, uint32_t v) { return byte_order_detail::put(p, v, 2, true); }
+inline uint8_t* ByteOrder_WriteBE16(uint8_t* p, uint32_t v) { return byte_order_detail::put(p, v, 2, false); }
+inline uint8_t* ByteOrder_WriteBoth16(uint8_t* p, uint32_t v) {
+    byte_order_detail::put(p + 2, v, 2, false);
+    return byte_order_detail::put(p, v, 2, true);
+}
+inline uint8_t* ByteOrder_WriteLE32(uint8_t* p, uint32_t v) { return byte_order_detail::put(p, v, 4, true); }
+inline uint8_t* ByteOrder_WriteBE32(uint8_t* p, uint32_t v) { return byte_order_detail::put(p, v, 4, false); }
+inline uint8_t* ByteOrder_WriteBoth32(uint8_t* p, uint32_t v) {
+    byte_order_detail::put(p + 4, v, 4, false);
+    return byte_order_detail::put(p, v, 4, true);
+}
+inline uint8_t* ByteOrder_WriteLE64(uint8_t* p, uint64_t v) { return byte_order_detail::put(p, v, 8, true); }
+inline uint8_t* ByteOrder_WriteBE64(uint8_t* p, uint64_t v) { return byte_order_detail::put(p, v, 8, false); }
+inline uint8_t* ByteOrder_WriteBoth64(uint8_t* p, uint64_t v) {
+    byte_order_detail::put(p + 8, v, 8, false);
+    return byte_order_detail::put(p, v, 8, true);
+}
+
+inline uint32_t ByteOrder_ReadLE16(const uint8_t* p) { return static_cast<uint32_t>(byte_order_detail::get(p, 2, true)); }
+inline uint32_t ByteOrder_ReadBE16(const uint8_t* p) { return static_cast<uint32_t>(byte_order_detail::get(p, 2, false)); }
+inline uint32_t ByteOrder_ReadBoth16(const uint8_t* p) { return ByteOrder_ReadLE16(p); }
+inline uint32_t ByteOrder_ReadLE32(const uint8_t* p) { return static_cast<uint32_t>(byte_order_detail::get(p, 4, true)); }
+inline uint32_t ByteOrder_ReadBE32(const uint8_t* p) { return static_cast<uint32_t>(byte_order_detail::get(p, 4, false)); }
+inline uint32_t ByteOrder_ReadBoth32(const uint8_t* p) { return ByteOrder_ReadLE32(p); }
+inline uint64_t ByteOrder_ReadLE64(const uint8_t* p) { return byte_order_detail::get(p, 8, true); }
+inline uint64_t ByteOrder_ReadBE64(const uint8_t* p) { return byte_order_detail::get(p, 8, false); }
+inline uint64_t ByteOrder_ReadBoth64(const uint8_t* p) { return ByteOrder_ReadLE64(p); }
+
+inline uint8_t* ByteOrder_Swap16(uint8_t* p) { return byte_order_detail::swap(p, 2); }
+inline uint8_t* ByteOrder_Swap32(uint8_t* p) { return byte_order_detail::swap(p, 4); }
+inline uint8_t* ByteOrder_Swap64(uint8_t* p) { return byte_order_detail::swap(p, 8); }
+
+inline uint8_t* ByteOrder_AddLE16(uint8_t* p, uint32_t d) { return byte_order_detail::add(p, d, 2, true); }
+inline uint8_t* ByteOrder_AddBE16(uint8_t* p, uint32_t d) { return byte_order_detail::add(p, d, 2, false); }
+inline uint8_t* ByteOrder_AddLE32(uint8_t* p, uint32_t d) { return byte_order_detail::add(p, d, 4, true); }
+inline uint8_t* ByteOrder_AddBE32(uint8_t* p, uint32_t d) { return byte_order_detail::add(p, d, 4, false); }
+inline uint8_t* ByteOrder_AddLE64(uint8_t* p, uint64_t d) { return byte_order_detail::add(p, d, 8, true); }
+inline uint8_t* ByteOrder_AddBE64(uint8_t* p, uint64_t d) { return byte_order_detail::add(p, d, 8, false); }
+inline uint8_t* ByteOrder_SubLE16(uint8_t* p, uint32_t d) { return byte_order_detail::add(p, 0 - static_cast<uint64_t>(d), 2, true); }
+inline uint8_t* ByteOrder_SubBE16(uint8_t* p, uint32_t d) { return byte_order_detail::add(p, 0 - static_cast<uint64_t>(d), 2, false); }
+inline uint8_t* ByteOrder_SubLE32(uint8_t* p, uint32_t d) { return byte_order_detail::add(p, 0 - static_cast<uint64_t>(d), 4, true); }
+inline uint8_t* ByteOrder_SubBE32(uint8_t* p, uint32_t d) { return byte_order_detail::add(p, 0 - static_cast<uint64_t>(d), 4, false); }
+inline uint8_t* ByteOrder_SubLE64(uint8_t* p, uint64_t d) { return byte_order_detail::add(p, 0 - d, 8, true); }
+inline uint8_t* ByteOrder_SubBE64(uint8_t* p, uint64_t d) { return byte_order_detail::add(p, 0 - d, 8, false); }
