@@ -403,6 +403,8 @@ void MprCore::End() {
         m_thread_info = nullptr;
     }
     Monitor::Release();
+    // The AV index's files no longer go through this core's file layer.
+    MprFileIf::RemoveAviFileLayer();
     {
         std::lock_guard<sys::Mutex> hold(s_coreStateLock);
         mp_callback = nullptr;

@@ -56,6 +56,18 @@ constexpr CS_AviFileLayer kAviLayer = {avi_serves, avi_open,   avi_close, avi_re
                                        avi_seek,   avi_size,   avi_stat,  avi_remove, avi_mkdir,
                                        avi_chmod,  avi_remain, avi_find_first, avi_find_next};
 
+// The layer this one replaced (a host program's own, or none), put back at the core's end.
+const CS_AviFileLayer* s_replacedLayer = nullptr;
+
 }  // namespace
 
-void MprFileIf::InstallAviFileLayer() { CS_AviFileIf::SetFileLayer(&kAviLayer); }
+void MprFileIf::InstallAviFileLayer() {
+    const CS_AviFileLayer* before = CS_AviFileIf::GetFileLayer();
+    if (before != &kAviLayer) s_replacedLayer = before;
+    CS_AviFileIf::SetFileLayer(&kAviLayer);
+}
+
+void MprFileIf::RemoveAviFileLayer() {
+    if (CS_AviFileIf::GetFileLayer() == &kAviLayer) CS_AviFileIf::SetFileLayer(s_replacedLayer);
+    s_replacedLayer = nullptr;
+}

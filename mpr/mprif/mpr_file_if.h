@@ -43,6 +43,9 @@ public:
     // Hands these operations to the AV index's file interface (CS_AviFileIf), which stands
     // below the media core and reaches its files only through them.
     static void InstallAviFileLayer();
+    // The media core's end takes it off again (when it is still the one installed) and puts
+    // back the layer it replaced.
+    static void RemoveAviFileLayer();
 };
 
 // The table behind MprFileIf: up to five managers, each with the list of the handles

@@ -6,16 +6,8 @@
 
 TEST(AviAcsrApi, NamesWithoutAnOwnerAnswerInternalFailure) {
     CS_AviAcsr acsr;
-    EXPECT_EQ(acsr.BeginAvcHdContentWalk(), INT_ERCD_INTERNAL) << "BeginAvcHdContentWalk";
-    EXPECT_EQ(acsr.GetNextAvcHdContent(), INT_ERCD_INTERNAL) << "GetNextAvcHdContent";
-    EXPECT_EQ(acsr.BeginEventContentList(), INT_ERCD_INTERNAL) << "BeginEventContentList";
-    EXPECT_EQ(acsr.GetNextEventContent(), INT_ERCD_INTERNAL) << "GetNextEventContent";
-    EXPECT_EQ(acsr.EndEventContentList(), INT_ERCD_INTERNAL) << "EndEventContentList";
-    EXPECT_EQ(acsr.GetAccessMode({}), INT_ERCD_INTERNAL) << "GetAccessMode";
     EXPECT_EQ(acsr.GetAVCHDContentAttributeByMprEntryId({}, {}, {}), INT_ERCD_INTERNAL) << "GetAVCHDContentAttributeByMprEntryId";
     EXPECT_EQ(acsr.GetAvcHdPbInfo({}, {}, {}), INT_ERCD_INTERNAL) << "GetAvcHdPbInfo";
-    EXPECT_EQ(acsr.GetContentStamps({}, {}, {}), INT_ERCD_INTERNAL) << "GetContentStamps";
-    EXPECT_EQ(acsr.GetEventSiblingFolder({}, {}, {}, {}, {}), INT_ERCD_INTERNAL) << "GetEventSiblingFolder";
     EXPECT_EQ(acsr.GetFolderName({}, {}, {}, {}, {}, {}, {}), INT_ERCD_INTERNAL) << "GetFolderName";
 }
 

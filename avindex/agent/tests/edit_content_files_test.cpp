@@ -194,12 +194,12 @@ TEST_F(AviEditContentFiles, AFilesRecordsFromAStartNeverPastTheCountOrTheTotal) 
     // a content of members: member 0 names none of its files; a member without a table none
     const qmf_AviEntryId parts = add(1, 5, 9, "PRG002.MOD", 90000);
     scenes(parts, 2);
-    const avi_ContentPosition withParts{1, 2};
-    EXPECT_EQ(avi_edit_GetContentFileRecords(editor_, 1, 0, &withParts, 0, 1, 4, four, &delivered, &total),
+    const avi_ContentPosition withMemberFiles{1, 2};
+    EXPECT_EQ(avi_edit_GetContentFileRecords(editor_, 1, 0, &withMemberFiles, 0, 1, 4, four, &delivered, &total),
               AVI_ERR_RANGE);
-    EXPECT_EQ(avi_edit_GetContentFileRecords(editor_, 1, 0, &withParts, 3, 1, 4, four, &delivered, &total),
+    EXPECT_EQ(avi_edit_GetContentFileRecords(editor_, 1, 0, &withMemberFiles, 3, 1, 4, four, &delivered, &total),
               AVI_ERR_RANGE);
-    ASSERT_EQ(avi_edit_GetContentFileRecords(editor_, 1, 0, &withParts, 2, 1, 4, four, &delivered, &total), 0u);
+    ASSERT_EQ(avi_edit_GetContentFileRecords(editor_, 1, 0, &withMemberFiles, 2, 1, 4, four, &delivered, &total), 0u);
     EXPECT_EQ(delivered, 0u);
     EXPECT_EQ(total, 0u);
     EXPECT_EQ(avi_edit_GetContentFileRecords(editor_, 1, 0, &at, 0, 1, 4, nullptr, &delivered, &total),

@@ -3,6 +3,7 @@
 // packets, every answer is 0 and the recorded time is reported while recording; a recording
 // that fails part-way reports its emergency at once and ends in recording standby; bad usage
 // is refused.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -15,6 +16,10 @@
 #include "mp4lib/testfile/mp4_test_util.h"
 
 namespace {
+
+// ffmpeg's decode of a recording, each picture once: the movie's leading empty edit (the
+// sound's priming lead) would otherwise have ffmpeg repeat the first picture to fill it.
+const char* const kEachPictureOnce = " -fps_mode passthrough";
 
 std::vector<std::string> lines_of(const std::string& text) {
     std::vector<std::string> lines;
@@ -293,7 +298,7 @@ TEST_F(Mprfea, AMovieRecordedThroughTheCoreIsPlayedBackThroughItPictureForPictur
     EXPECT_EQ(playTime.substr(0, 21), "0x4000800A 0x00000BB5") << out.m_text;
     EXPECT_EQ(playTime.substr(playTime.size() - 10), std::string(time).substr(11)) << playTime;
     EXPECT_NE(find_line(lines, "shown: " + std::to_string(frames) + " pictures, 640x480"), -1) << out.m_text;
-    ASSERT_EQ(mp4test::run("ffmpeg -v error -y -i " + file + " -f rawvideo -pix_fmt yuv420p " + decoded, true).m_status, 0);
+    ASSERT_EQ(mp4test::run("ffmpeg -v error -y -i " + file + kEachPictureOnce + " -f rawvideo -pix_fmt yuv420p " + decoded, true).m_status, 0);
     EXPECT_EQ(mp4test::run("cmp " + dump + " " + decoded + " && echo same", true).m_text, "same\n")
         << "the shown pictures are ffmpeg's";
 
@@ -378,7 +383,7 @@ TEST_F(Mprfea, APlayReportsTheSameWhetherTheCodecDecodesThePicturesOrNot) {
     const std::string file = RecordedFromFfmpeg(root, "modes", 1, 30, 3, 2), path = " /MP_ROOT/101ANV01/MAH00001.MP4";
     ASSERT_FALSE(file.empty());
     const std::string dump = m_dir + "/mprfea-modes.yuv", decoded = m_dir + "/mprfea-modes-ffmpeg.yuv";
-    ASSERT_EQ(mp4test::run("ffmpeg -v error -y -i " + file + " -f rawvideo -pix_fmt yuv420p " + decoded, true).m_status, 0);
+    ASSERT_EQ(mp4test::run("ffmpeg -v error -y -i " + file + kEachPictureOnce + " -f rawvideo -pix_fmt yuv420p " + decoded, true).m_status, 0);
     for (const std::string options : {"", "-o 900 "}) {
         mp4test::Output parsed = Run("play -m " + options + root + path);
         mp4test::Output decoding = Run("play -m -w " + dump + " " + options + root + path);
@@ -413,11 +418,16 @@ TEST_F(Mprfea, AMovieWithBPicturesInARowFromAnotherFrameRateIsRecordedOnTheCamer
     std::vector<std::string> times = lines_of(
         mp4test::run("ffprobe -v error -select_streams v -show_entries packet=pts,dts -of csv=p=0 " + file).m_text);
     ASSERT_GT(times.size(), 50u);
+    // Every time on the camera's 1001-tick frames, behind the leading empty edit that the
+    // sound's priming lead gives the pictures (ffprobe's times include it).
+    long long lead = std::atoll(times[0].c_str());
+    for (const std::string& line : times) lead = std::min(lead, std::atoll(line.c_str()));
+    lead = (lead % 1001 + 1001) % 1001;
     int reordered = 0;
     for (const std::string& line : times) {
         const long long pts = std::atoll(line.c_str()), dts = std::atoll(line.c_str() + line.find(',') + 1);
-        EXPECT_EQ(pts % 1001, 0) << line;
-        EXPECT_EQ(dts % 1001, 0) << line;
+        EXPECT_EQ((pts - lead) % 1001, 0) << line;
+        EXPECT_EQ((dts - lead) % 1001, 0) << line;
         if (pts - dts >= 2 * 1001) ++reordered;
     }
     EXPECT_GT(reordered, 0) << "pictures shown two frames or more after their decoding";

@@ -113,7 +113,9 @@ TEST(Mp4AacTrackReader, InitAndStartFrames) {
     const StartCase cases[] = {
         {"the beginning", 0, 0, 1, e},
         {"a frame's start", e + 1920, 0, 2, e + 1920},
-        {"inside the first frame", e + 1000, 0, 2, e + 1920},
+        // The first frame (a priming frame the picture's empty edit waits for) is kept whole.
+        {"inside the first frame", e + 1000, 0, 1, e},
+        {"inside the second frame", e + 1920 + 10, 0, 3, e + 2 * 1920},
         {"inside the tenth frame", e + 9 * 1920 + 10, 0, 11, e + 10 * 1920},
         {"past the audio", 100 * 90000, 0x54003021, 0, 0},
     };
