@@ -5,6 +5,7 @@
 // call; the ways a medium goes close the index. Every change of the medium's files is
 // announced in the flash-info accessor's journal first, so that a power cut is found and
 // salvaged at the next start.
+#include <cstdio>
 #include <sys/time.h>
 
 #include <cstdlib>
@@ -66,10 +67,7 @@ uint32_t avi_DscAcsr::InitIndexComponents(const DscInitParam& param) {
     r = m_pAviAcsr->GetAviFolderName(sizeof prefix, sizeof dir, prefix, &separator, dir);
     if (r != 0) return ConvertErrCd(0, r);
     PrvInitParam p{};
-    const char sep[2] = {static_cast<char>(separator), '\0'};
-    std::strncat(p.dirName, prefix, sizeof p.dirName - 1);
-    std::strncat(p.dirName, sep, sizeof p.dirName - 1 - std::strlen(p.dirName));
-    std::strncat(p.dirName, dir, sizeof p.dirName - 1 - std::strlen(p.dirName));
+    std::snprintf(p.dirName, sizeof p.dirName, "%s%c%s", prefix, static_cast<char>(separator), dir);
     p.separator = static_cast<char>(separator);
     p.maxContents = m_maxContentCount;
     p.maxEntries = DcfPrvFileAcsr::kMaxEntries;
