@@ -123,14 +123,13 @@ set(CAMERA_LIBRARY_OPTIONS "" CACHE STRING "Compile options for the product's li
 # file system) and the movie road's utilities stay at -O1. CAMERA_LIBRARY_PLAIN holds
 # regular expressions for library names, CAMERA_LIBRARY_HOT the names they match that keep
 # the options; a library whose cases come to run it hot goes into CAMERA_LIBRARY_HOT.
-# A second profile of the whole suite (2026-12-30, docs/ci.md) found cold at -O1 a further
-# part of the boot's road and of the simulated peers: the drivers of the HDMI link, the SD
-# host, the card slot, the mailbox hub and the USB disk (with their loadable twins), the
-# codec's glue, the file server, the USB, HDMI, printer, index, SD, memory-stick, updater,
-# GPS and service-tool models, the service library and the card tool's library, each well
-# under 0.1 % of the suite's processor time (the host tools' own sources are at -O0 already).
-# The flash driver, the card slot model, the file system's mount and manager, the scenario
-# runner and the panel (on real time) stay at -O1.
+# The drivers of the HDMI link, the SD host, the card slot, the mailbox hub and the USB disk
+# (with their loadable twins), the codec's glue, the file server's pieces, the USB, HDMI,
+# printer, index, SD, memory-stick, updater, GPS and service-tool models, the service library
+# and the card tool's library are cold too: at -O0 they compile in about half the time, and
+# the whole suite's processor time does not grow beside the noise (docs/ci.md). The flash
+# driver, the card slot model, the file system's mount and manager, the scenario runner and
+# the panel (on real time) stay at -O1.
 set(CAMERA_LIBRARY_PLAIN ^app_ ^avchd_ ^avindex_ ^connect_ ^flashbackup_ ^ifo_ ^mp4 ^mpr_ ^mprsrv_ ^recsrv_
   ^drivers_avlink$ ^avlink_drv$ ^drivers_sdhost$ ^sdhost_drv$ ^drivers_cardslot$ ^cardslot_drv$
   ^drivers_corehub$ ^corehub_drv$ ^drivers_usbg$ ^drivers_usbdisk_gadget$ ^usbdisk_gadget$

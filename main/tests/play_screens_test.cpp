@@ -1536,7 +1536,9 @@ TEST_F(PlayScreens, APrintOrderSelectionColoursTheCopiesAgainstTheCardsOrder) {
         const double own = share_of(*r.p, kCopies, r.colour);
         EXPECT_GT(own, 0.03) << r.name;
         for (uint32_t colour : {kWhite, kGreen, kGrey}) {
-            if (colour != r.colour) EXPECT_LT(share_of(*r.p, kCopies, colour), own / 3) << r.name << " " << std::hex << colour;
+            if (colour != r.colour) {
+                EXPECT_LT(share_of(*r.p, kCopies, colour), own / 3) << r.name << " " << std::hex << colour;
+            }
         }
     }
     EXPECT_LT(psnr(card_order, more, kCopies), 30.0) << "2, then 3 copies";
