@@ -357,13 +357,18 @@ endfunction()
 # compiled once, as the test sources are (the build's own flags, the test programs' precompiled
 # header), and linked by the programs that name it in their DEPS: as a source of each
 # program it was compiled again in each program's batch (the card fixture in 42 programs).
+# An object library, so that each program links all of its objects, as it did the sources:
+# a helper that installs itself at the program's start (the AV index's file layer over Fsys)
+# would not be taken from an archive by a program that names none of its functions. Its
+# objects go only to the programs that name it: a program names each helper it uses, also
+# one that another helper uses.
 function(camera_test_library name)
   if(NOT CAMERA_TESTS)
     return()
   endif()
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   _camera_test_main()
-  add_library(${name} STATIC ${ARG_SOURCES})
+  add_library(${name} OBJECT ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_compile_options(${name} PRIVATE ${CAMERA_WARNINGS})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} GTest::gtest)
