@@ -18,6 +18,8 @@ packages+=(libjpeg62-turbo-dev jpeginfo)
 packages+=(ffmpeg atomicparsley)
 # bd_info reads the navigation files the AVCHD database writes.
 packages+=(libbluray-bin)
+# tsreport -b (tstools) times each picture's arrival against its decoding in a recording.
+packages+=(tstools)
 # FreeType and the DejaVu faces: the scene engine's text layout; libpng: the panel's snapshots.
 packages+=(libfreetype-dev fonts-dejavu-core libpng-dev)
 # sg3-utils decodes the mass-storage function's SCSI answers (sg_inq, sg_vpd, sg_decode_sense).

@@ -68,10 +68,12 @@ bool rm_is_clip(avi_AVIndexEditor* editor, qmf_AviEntryId content, uint32_t* r) 
 uint32_t rm_kind_of(avi_AVIndexEditor* editor, qmf_AviEntryId content, uint32_t* kind) {
     CS_AviAcsr* owner = editor->head.owner;
     qmf_AviEntryId folder = 0, category = 0;
-    uint8_t type = 0;
+    uint32_t type = 0;
     uint32_t r = avi_sdk_GetParentEntry(owner, content, &folder);
     if (r == 0 && folder != 0) r = avi_sdk_GetParentEntry(owner, folder, &category);
-    if (r == 0 && category != 0) r = avi_sdk_GetEntryType(owner, category, &type);
+    // The category folder's own code tells the kinds apart (every folder's entry type is
+    // the same).
+    if (r == 0 && category != 0) r = avi_sdk_GetFolderCategory(owner, category, &type);
     if (r != 0) return r;
     for (uint32_t k = 0; k < kRmKinds; ++k)
         if (category != 0 && kAviCategoryType[k] == type) {

@@ -743,12 +743,18 @@ void avi_DscAcsr::SetAviReadOnlyFlag(bool readOnly) {
     m_pStatusFile->SetReadOnlyFlag(readOnly);
 }
 
-uint32_t avi_DscAcsr::WriteStatus(uint32_t status) {
+uint32_t avi_DscAcsr::StatusFreeBytes(uint64_t* freeBytes) {
+    if (m_scanMedium) return FreeBytes(freeBytes);
     uint64_t remain[4] = {};
-    uint32_t r = 0;
-    if (m_scanMedium) r = FreeBytes(&remain[1]);
-    else r = GetMediumRemainInfo(remain);
-    if (r == 0) r = m_pStatusFile->SetStatus(status, remain[1], m_orgModTime, m_backModTime);
+    const uint32_t r = GetMediumRemainInfo(remain);
+    *freeBytes = remain[1];
+    return r;
+}
+
+uint32_t avi_DscAcsr::WriteStatus(uint32_t status) {
+    uint64_t freeBytes = 0;
+    uint32_t r = StatusFreeBytes(&freeBytes);
+    if (r == 0) r = m_pStatusFile->SetStatus(status, freeBytes, m_orgModTime, m_backModTime);
     if (r != 0) return Err(21088, __LINE__, r);
     if (status == 1) m_flushStatus = 0;
     return 0;
@@ -1021,8 +1027,8 @@ bool dsc_is_medium_file(const char* root, const char* prefix, const char* path) 
 
 uint32_t avi_DscAcsr::RegisterDCFContent(const MPR::DCFContentRegistryInfo* info, const char* path,
                                          const MPR::Avi_ContentTimeInfo* times, uint32_t* contentId, bool import) {
-    (void)info;
     const uint32_t rec = import ? kRecRegImportDcf : kRecRegDcf;
+    if (!m_scanMedium) return IndexRegisterDCFContent(rec, info, path, times, contentId, import);
     uint32_t result = 0;
     if (!Ready(rec, __LINE__, &result)) {
         if (m_pAviStatus != nullptr) UpdateFailure(rec, __LINE__);
@@ -1051,6 +1057,7 @@ uint32_t avi_DscAcsr::RegisterDCFContent(const MPR::DCFContentRegistryInfo* info
 
 uint32_t avi_DscAcsr::RegisterMP4Content(const MPR::MP4ContentRegistryInfo* info, const char* path,
                                          const MPR::Avi_ContentTimeInfo* times, uint32_t* contentId) {
+    if (!m_scanMedium) return IndexRegisterMP4Content(kRecRegMp4, info, path, times, contentId);
     uint32_t result = 0;
     if (!Ready(kRecRegMp4, __LINE__, &result)) {
         if (m_pAviStatus != nullptr) UpdateFailure(kRecRegMp4, __LINE__);
@@ -1082,6 +1089,7 @@ uint32_t avi_DscAcsr::RegisterMP4Content(const MPR::MP4ContentRegistryInfo* info
 
 uint32_t avi_DscAcsr::RegisterImportMP4Content(const MPR::Mp4ContentInfo* info, const char* path,
                                                uint8_t* registered, uint32_t* contentId) {
+    if (!m_scanMedium) return IndexRegisterImportMP4Content(kRecRegImportMp4, info, path, registered, contentId);
     *registered = 0;
     uint32_t result = 0;
     if (!Ready(kRecRegImportMp4, __LINE__, &result)) {
@@ -1116,6 +1124,7 @@ uint32_t avi_DscAcsr::RegisterImportMP4Content(const MPR::Mp4ContentInfo* info, 
 }
 
 uint32_t avi_DscAcsr::RemoveRegisteredContents(uint32_t count, const uint32_t* ids, uint32_t* results) {
+    if (!m_scanMedium) return IndexRemoveRegisteredContents(kRecRemove, count, ids, results);
     uint32_t result = 0;
     if (!Ready(kRecRemove, __LINE__, &result)) {
         if (m_pAviStatus != nullptr) UpdateFailure(kRecRemove, __LINE__);

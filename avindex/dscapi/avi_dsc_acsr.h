@@ -4,12 +4,14 @@
 // conversions, and avi_DscAcsr, which owns them with the private DCF index of the medium and
 // the recording content controller of the AVCHD recordings.
 //
-// The medium's register of contents is the private DCF index (DcfPrvFileAcsr): the counts,
-// lists and look-ups read it, registrations and removals change it, FlushAVIndexFile writes
-// it inside the status file's update cycle. The AV index accessor's own index files are not
-// kept yet (its operations are not built): a disk load builds the register from the medium's
-// DCF folders ("DCIM") and movie folders ("MP_ROOT"), so that what is on the card is what
-// the index holds; a rescue the AV state asks for builds it so again.
+// On the medium's AV index files (avi_dsc_medium.cpp, avi_dsc_register.cpp) a registration
+// or removal changes the index through the accessor and the private DCF index beside it; the
+// counts, lists and look-ups read the private DCF index; FlushAVIndexFile writes both inside
+// the status file's update cycle. For the media manager's control object
+// (DscInitParam::scanMedium) the medium's register of contents is the private DCF index
+// alone: a disk load builds it from the medium's DCF folders ("DCIM") and movie folders
+// ("MP_ROOT"), so that what is on the card is what the index holds; a rescue the AV state
+// asks for builds it so again.
 #pragma once
 
 #include <cstddef>
@@ -295,6 +297,8 @@ public:
     uint32_t CreateStatusFile(uint32_t status, uint64_t freeBytes, uint32_t org, uint32_t back);
     uint32_t SetStatus(uint32_t status, uint64_t freeBytes, uint32_t org, uint32_t back);
     const char* GetFilePath() const { return m_filePath; }
+    // The status file's copy and its path, on the AV-index monitor's message channel.
+    void Dump() const;
 
 private:
     uint32_t WriteWords(uint32_t mode);
@@ -340,6 +344,8 @@ public:
     // with no out their number; an invalid list gives 0 ids. INT_ERCD_INVALID_PARAM without
     // a count, INT_ERCD_SEQUENCE before Init.
     uint32_t GetIdList(uint32_t start, uint32_t max, uint32_t* count, uint32_t* out) const;
+    // The cache's members on the AV-index monitor's message channel.
+    void Dump() const;
     // The list for `key`: kept when the key is the stored one and the list valid, else made
     // by `make(maxCount, &count, ids)`, valid once it answers 0. Its answer (0 when kept).
     template <class Make>
@@ -408,6 +414,8 @@ public:
     uint32_t FindEntryIndex(uint32_t category, uint32_t type, uint32_t type0Entry, uint32_t* entry);
     // The group of a type-0 entry out of all three lists; the later groups move up.
     uint32_t RemoveEntryIndex(uint32_t category, uint32_t type0Entry);
+    // The table's members on the AV-index monitor's message channel.
+    void Dump() const;
 
 private:
     struct List {
@@ -424,11 +432,6 @@ private:
     uint32_t m_maxEntryIndex = 0;
     List m_cache[2][3] = {};
 };
-
-// ---- the console's instance list (at most two) --------------------------------------------------
-
-void avi_DscApi_Register(avi_DscApi* api);
-void avi_DscApi_Unregister(avi_DscApi* api);
 
 // ---- the implementation ------------------------------------------------------------------------
 
@@ -577,6 +580,16 @@ public:
     uint32_t MakeRandomNumber(uint32_t* number);
     uint8_t GetAllCopyFlag() const { return m_allCopyFlag; }
 
+    // ---- for the console's test commands and dump (avi_dsc_console.cpp) ----
+    // Every member and component, on the AV-index monitor's message channel.
+    void Dump() const;
+    // The status file set to a status directly, with the two property files' times as
+    // recorded and the medium's free space; those times. A status file without its path
+    // (no medium prepared) or a failed write answers its code.
+    uint32_t SetStatusFileNo(uint32_t status, uint32_t* orgModTime, uint32_t* backModTime);
+    // The status of the status file's copy in memory.
+    uint32_t GetStatusFileNo(uint32_t* status) const;
+
 private:
     // An error record {site, code} of the operation's error code; gives the code back.
     uint32_t Err(uint32_t recordCode, uint32_t site, uint32_t code);
@@ -632,6 +645,30 @@ private:
     void ClearSalvageRecInfo();
     void IndexUpdateFailure(uint32_t recordCode, uint32_t site);
     uint32_t IndexUpdateBracket(uint32_t recordCode);
+    // The bracket's first two steps (the modification times, the journal's start mark).
+    uint32_t IndexUpdateMark(uint32_t recordCode);
+    // ---- registration and removal on the AV index (avi_dsc_register.cpp) ----
+    bool IndexChangeStart(uint32_t recordCode, uint32_t* result);
+    void IndexChangeFailed(uint32_t recordCode, uint32_t site);
+    uint32_t IndexChangeFail(uint32_t recordCode, uint32_t site, uint32_t code);
+    uint32_t StoreLastContentInfo(uint32_t kind, uint32_t typeBit);
+    uint32_t IndexRemoveSameDcfNumberContents(uint32_t dcfNumber);
+    uint32_t PrepareRegistration(uint32_t recordCode, const char* path, bool withStatus, uint32_t* state,
+                                 uint32_t* number);
+    uint32_t AddPrivateRow(uint32_t state, uint32_t number, uint32_t kind, uint32_t typeBit,
+                           const MPR::ContentTime* created, uint32_t contentId);
+    // The contents out of the index and the private file, a chunk of fewer than 100
+    // burst-shot groups at a time; results[i] is the id of a group content i's removal
+    // emptied, else 0. Internal codes.
+    uint32_t RemoveContents(uint32_t count, const uint32_t* ids, uint32_t* results);
+    uint32_t IndexRegisterDCFContent(uint32_t recordCode, const MPR::DCFContentRegistryInfo* info, const char* path,
+                                     const MPR::Avi_ContentTimeInfo* times, uint32_t* contentId, bool import);
+    uint32_t IndexRegisterMP4Content(uint32_t recordCode, const MPR::MP4ContentRegistryInfo* info, const char* path,
+                                     const MPR::Avi_ContentTimeInfo* times, uint32_t* contentId);
+    uint32_t IndexRegisterImportMP4Content(uint32_t recordCode, const MPR::Mp4ContentInfo* info, const char* path,
+                                           uint8_t* registered, uint32_t* contentId);
+    uint32_t IndexRemoveRegisteredContents(uint32_t recordCode, uint32_t count, const uint32_t* ids,
+                                           uint32_t* results);
     // The private file's entries of the index's contents of the kinds, each from its start.
     uint32_t BuildDcfPrvFileFromAvi(const uint32_t* kinds, const uint32_t* starts, uint32_t kindCount,
                                     uint32_t limit);
@@ -646,6 +683,9 @@ private:
     void UpdateFailure(uint32_t recordCode, uint32_t site);
     uint32_t WriteStatus(uint32_t status);
     uint32_t FreeBytes(uint64_t* freeBytes);
+    // The medium's free bytes the status file records: the drive's over a register, the
+    // index's remaining-space figures otherwise.
+    uint32_t StatusFreeBytes(uint64_t* freeBytes);
     void ReleaseMedium();
     uint32_t GiveUpMedium(uint32_t recordCode, uint32_t site);
     uint32_t PrivateReady();  // the register in use (state 2)

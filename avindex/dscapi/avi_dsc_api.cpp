@@ -64,34 +64,6 @@ private:
     uint32_t m_inCode;
 };
 
-struct DscResultName {
-    uint32_t code;
-    const char* name;
-};
-const DscResultName kDscResultNames[] = {
-    {Api::ER_OK, "ER_OK"},
-    {Api::ER_BADARG, "ER_BADARG"},
-    {Api::ER_INTERNAL, "ER_INTERNAL"},
-    {Api::ER_ILLEGAL_SEQUENCE, "ER_ILLEGAL_SEQUENCE"},
-    {Api::ER_KERNEL_CALL, "ER_KERNEL_CALL"},
-    {Api::ER_MALLOC, "ER_MALLOC"},
-    {Api::ER_NOT_SUPPORTED, "ER_NOT_SUPPORTED"},
-    {Api::ER_CANCELED, "ER_CANCELED"},
-    {Api::ER_AVI_FORMAT, "ER_AVI_FORMAT"},
-    {Api::ER_AVI_MEDIUM_FULL, "ER_AVI_MEDIUM_FULL"},
-    {Api::ER_AVI_TVSYSTEM_NONE, "ER_AVI_TVSYSTEM_NONE"},
-    {Api::ER_AVI_SAME_NAME_EXIST, "ER_AVI_SAME_NAME_EXIST"},
-    {Api::ER_CANNOT_CREATE, "ER_CANNOT_CREATE"},
-    {Api::ER_FAILED, "ER_FAILED"},
-    {Api::ER_DRIVE, "ER_DRIVE"},
-    {Api::ER_MEDIUM, "ER_MEDIUM"},
-    {Api::ER_ACCESS, "ER_ACCESS"},
-    {Api::ER_UNRECOGNIZED, "ER_UNRECOGNIZED"},
-    {Api::ER_DISC_CORRUPT, "ER_DISC_CORRUPT"},
-    {Api::ER_WRITE_VERIFY_ERROR, "ER_WRITE_VERIFY_ERROR"},
-    {Api::ER_NO_MEDIUM, "ER_NO_MEDIUM"},
-};
-
 // The implementation, or ER_INTERNAL through *result when there is none.
 bool dsc_has(avi_DscAcsr* impl, uint32_t* result) {
     if (impl != nullptr) return true;
@@ -102,18 +74,13 @@ bool dsc_has(avi_DscAcsr* impl, uint32_t* result) {
 }  // namespace
 
 const char* avi_DscApi::ResultName(uint32_t code) {
-    for (const DscResultName& r : kDscResultNames) {
-        if (r.code == code) return r.name;
-    }
-    return "UNKNOWN";
+    const char* name = AviDscMon::FindErrorName(code);
+    return name != nullptr ? name : "UNKNOWN";
 }
 
 bool avi_DscApi::ScansMedium() const { return mp_impl != nullptr && mp_impl->ScansMedium(); }
 
-avi_DscApi::~avi_DscApi() {
-    avi_DscApi_Unregister(this);
-    delete mp_impl;
-}
+avi_DscApi::~avi_DscApi() { delete mp_impl; }
 
 uint32_t avi_DscApi::FinishCall(avi_DscAcsr* impl, uint32_t result, bool escalate, uint32_t endCode) {
     uint32_t status = 0xFFFFFFFF, flushStatus = 0xFFFFFFFF;
@@ -159,7 +126,6 @@ uint32_t avi_DscApi::InitAviAcsrMgr() {
 
 uint32_t avi_DscApi::Init(const DscInitParam* param) {
     AviDscMon::CheckInit();
-    avi_DscApi_Register(this);  // whatever the result
     if (param == nullptr) {
         dsc_record(20488, 1, {dsc_word(mp_impl), 0, 0, 0, 0, 0});
         dsc_record(20490, 0, {__LINE__, ER_BADARG});

@@ -8,9 +8,11 @@
 #include <cstdio>
 #include <sys/time.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <string>
 
 #include "avindex/dscapi/avi_dsc_acsr.h"
 #include "avindex/port/avi_dsc_mon.h"
@@ -736,13 +738,18 @@ uint32_t avi_DscAcsr::IndexFlushAVIndexFile(uint8_t* done) {
 
 // ---- the update bracket of a change --------------------------------------------------------------
 
-uint32_t avi_DscAcsr::IndexUpdateBracket(uint32_t recordCode) {
+uint32_t avi_DscAcsr::IndexUpdateMark(uint32_t recordCode) {
     uint32_t r = UpdateModTimeInfo(1);
     if (r != 0) return Err(recordCode, __LINE__, r);
     r = m_pFlashAcsr->MarkAVIndexFileContentRegStart();
     // The journal's refusal is the flash-info accessor's code, converted by its own table.
     if (r != 0) return Err(recordCode, __LINE__, r == INT_ERCD_INVALID_PARAM ? r : INT_ERCD_INTERNAL);
-    return WriteStatus(1);
+    return 0;
+}
+
+uint32_t avi_DscAcsr::IndexUpdateBracket(uint32_t recordCode) {
+    const uint32_t r = IndexUpdateMark(recordCode);
+    return r != 0 ? r : WriteStatus(1);
 }
 
 void avi_DscAcsr::IndexUpdateFailure(uint32_t recordCode, uint32_t site) {

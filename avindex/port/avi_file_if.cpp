@@ -26,9 +26,10 @@ namespace {
 // What a search keeps in the find record's context: where it is and what it matches.
 struct AviFindContext {
     uint32_t magic;
-    uint32_t next;  // index of the next entry, in name order
+    uint32_t next;    // index of the next entry, in name order
+    uint32_t search;  // the search's listing in the table below (0: none)
     char pattern[kCsAviNameSize];
-    char folder[kCsAviFindContextSize - 8 - kCsAviNameSize];
+    char folder[kCsAviFindContextSize - 12 - kCsAviNameSize];
 };
 static_assert(sizeof(AviFindContext) == kCsAviFindContextSize);
 constexpr uint32_t kAviFindMagic = 0x41564946;  // "AVIF"
@@ -65,9 +66,41 @@ std::vector<std::string> avi_matches(const AviFindContext& c) {
     return names;
 }
 
+// The folder is read once a search: its first call lists the matching names into one of a
+// few slots, which the next calls step through. A search whose slot was taken by later
+// searches (or a record copied from elsewhere) lists the folder again.
+struct AviListing {
+    uint32_t search = 0;
+    std::string folder, pattern;
+    std::vector<std::string> names;
+};
+constexpr size_t kAviListings = 8;
+AviListing s_listings[kAviListings];
+uint32_t s_lastSearch = 0;
+
+// The search's names, listed now when its slot no longer holds them. Under avi_find_lock.
+const std::vector<std::string>& avi_listing(AviFindContext& c) {
+    for (AviListing& l : s_listings)
+        if (c.search != 0 && l.search == c.search && l.folder == c.folder && l.pattern == c.pattern) return l.names;
+    AviListing* slot = &s_listings[0];
+    for (AviListing& l : s_listings)
+        if (l.search < slot->search) slot = &l;  // the oldest, or a free one
+    if (++s_lastSearch == 0) s_lastSearch = 1;
+    slot->search = c.search = s_lastSearch;
+    slot->folder = c.folder;
+    slot->pattern = c.pattern;
+    slot->names = avi_matches(c);
+    return slot->names;
+}
+
+void avi_listing_done(const AviFindContext& c) {
+    for (AviListing& l : s_listings)
+        if (c.search != 0 && l.search == c.search) l = AviListing{};
+}
+
 // Fills the record with entry c.next of the search and steps on; the context stays.
 uint32_t avi_find_step(AviFindContext& c, CS_AviFindInfo* info) {
-    std::vector<std::string> names = avi_matches(c);
+    const std::vector<std::string>& names = avi_listing(c);
     while (c.next < names.size()) {
         const std::string& name = names[c.next++];
         std::string path = std::string(c.folder) + "/" + name;
@@ -87,6 +120,7 @@ uint32_t avi_find_step(AviFindContext& c, CS_AviFindInfo* info) {
         avi_date_from_host(st.st_atime, &info->dateTime[kCsAviAccessed]);
         return 0;
     }
+    avi_listing_done(c);
     return INT_ERCD_NO_MORE_FILES;
 }
 

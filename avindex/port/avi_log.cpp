@@ -66,6 +66,7 @@ void CS_AviLog::SetLogId(uint32_t deviceType) {
 }
 
 void CS_AviLog::SetLevel(int32_t level) { s_aviLogLevel = level; }
+int32_t CS_AviLog::GetLevel() { return s_aviLogLevel; }
 
 void CS_AviLog::Open(void* debugMessageHandle) {
     s_aviDbgMsgHndl = debugMessageHandle;

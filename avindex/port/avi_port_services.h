@@ -279,6 +279,7 @@ public:
     void SetLogId(uint32_t deviceType);
     uint32_t GetLogId() const { return m_logId; }
     static void SetLevel(int32_t level);
+    static int32_t GetLevel();
     static void Open(void* debugMessageHandle);
     static void Close();
     // Five values, or for kind 1 a text pointer as the first value.

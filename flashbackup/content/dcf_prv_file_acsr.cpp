@@ -3,9 +3,11 @@
 // searches, its queries, and the entry and category tables behind it.
 #include "flashbackup/content/dcf_prv_file_acsr.h"
 
+#include <cstdio>
 #include <cstring>
 #include <new>
 
+#include "avindex/port/avi_dsc_mon.h"
 #include "mpr/utils/byte_order.h"
 
 namespace {
@@ -1280,4 +1282,57 @@ void DcfPrvFileAcsr::NormalizeDateRange(uint32_t start, uint32_t end, uint32_t* 
     else if (month == 0) *to = year * 10000 + 1231;
     else if (day == 0) *to = year * 10000 + month * 100 + DaysOfMonth(year, month);
     else *to = end;
+}
+
+// ---- the monitor's dump ---------------------------------------------------------------------
+
+namespace {
+
+// A date-time record of the header (zone, year, month, day, hour, minute, second, pad).
+CS_AviDateTime PrvDateTime(const uint8_t* record) {
+    CS_AviDateTime t{};
+    t.timeZone = static_cast<int16_t>(ByteOrder_ReadLE16(record));
+    t.year = ByteOrder_ReadLE16(record + 2);
+    t.month = record[4];
+    t.day = record[5];
+    t.hour = record[6];
+    t.minute = record[7];
+    t.second = record[8];
+    return t;
+}
+
+}  // namespace
+
+// The header's last-content records are the type-information rows (typeBit, then the
+// caller's 20 bytes: the creation date-time, 2 bytes, the entry id's folder and content
+// words); the event folders are the category rows.
+void DcfPrvFileAcsr::Dump() const {
+    using Mon = AviDscMon;
+    Mon::PrintLine("    -DcfPrvFileAcsr class");
+    Mon::PrintDec(Mon::DumpLabel("      m_state"), m_state);
+    Mon::PrintStr(Mon::DumpLabel("      m_prefix"), m_dirName);
+    const char separator[2] = {m_separator, 0};
+    Mon::PrintStr(Mon::DumpLabel("      m_separator"), separator);
+    Mon::PrintDec(Mon::DumpLabel("      m_memSize"), m_dataTableSize);
+    Mon::PrintBool(Mon::DumpLabel("      m_bRemoveFile"), m_recreateFile);
+    if (m_pDataTable == nullptr) return;
+    Mon::PrintLine("      -DcfPrvFileHeader");
+    Mon::PrintDec(Mon::DumpLabel("        dataCount"), ContentCount());
+    Mon::PrintHexData(Mon::DumpLabel("        avindexFileId"), 16, m_pDataTable + kOffIdentityName);
+    Mon::PrintDateTime(Mon::DumpLabel("        aviFileModTime"), PrvDateTime(m_pDataTable + kOffIdentityTime));
+    Mon::PrintDec(Mon::DumpLabel("        version"), Field(kOffFormatVersion));
+    for (uint32_t i = 0; i < 5; ++i) {
+        const uint8_t* row = m_pDataTable + kOffTypeInfo + i * kTypeInfoSize;
+        char heading[40];
+        std::snprintf(heading, sizeof heading, "        -lastContentInfo[%lu]", static_cast<unsigned long>(i));
+        Mon::PrintLine(heading);
+        Mon::PrintDateTime(Mon::DumpLabel("          creationTime"), PrvDateTime(row));
+        Mon::PrintHex(Mon::DumpLabel("          entryId.folderEntryId"), ByteOrder_ReadLE32(row + 12));
+        Mon::PrintHex(Mon::DumpLabel("          entryId.contEntryId"), ByteOrder_ReadLE32(row + 16));
+    }
+    Mon::PrintDec(Mon::DumpLabel("        dataCount"), ContentCount());
+    Mon::PrintDec(Mon::DumpLabel("        eventFolderTotalCount"), Field(kOffCategoryCount));
+    Mon::PrintDec(Mon::DumpLabel("        orderOfData"), Field(kOffSortOrder));
+    Mon::PrintDec(Mon::DumpLabel("        avchdDataCount"), EntryCount());
+    Mon::PrintDec(Mon::DumpLabel("        nextEntryOrder"), Field(kOffNextSerial));
 }

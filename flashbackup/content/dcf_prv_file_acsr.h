@@ -152,6 +152,9 @@ public:
     static uint32_t SecondsToDate(uint32_t seconds);
     static void NormalizeDateRange(uint32_t start, uint32_t end, uint32_t* from, uint32_t* to);
 
+    // The accessor's members and its file header, on the AV-index monitor's message channel.
+    void Dump() const;
+
 private:
     uint32_t CheckSequence(uint32_t apiCode);
     uint32_t ReportError(uint32_t code, uint32_t site);

@@ -345,6 +345,43 @@ TEST_F(MonitorConsole, TheManagersDebugSwitchFromTheBackupStoreShowsTheMountTrac
     }
 }
 
+// "AVI" on the running camera: once the card is mounted its media manager's control object
+// is the list's first, and the accessor's rows ("AVI AVI ...") reach the accessor: on a
+// blank card its read of the index files fails with its own error line.
+TEST_F(MonitorConsole, TheAviCommandListsTheCardManagersControlObjectAndReachesTheAccessor) {
+    if (!have("mkfs.fat")) GTEST_SKIP() << "mkfs.fat is not installed (scripts/setup.sh)";
+    std::filesystem::create_directories(root_ / "root/media");
+    std::filesystem::create_directories(root_ / "root/nv");
+    ASSERT_EQ(sh("mkfs.fat -C -F 32 " + (root_ / "root/media/vx.img").string() + " 65536 >/dev/null 2>&1"), 0);
+    std::ofstream(root_ / "root/nv/bkup.txt") << "00115000 00\n";  // no auto power off while we type
+    pid_t pid = spawn("wait mark \"tsk_file_mgr\" 10\ninsert card vx vx.img\nwait 3\n", "virtual");
+    Terminal terminal(root_ / "root/dev/monitor");
+    ASSERT_TRUE(terminal.is_open()) << err();
+    terminal.say("", "GetRepairContentStatus");  // the card's mount has come this far
+    terminal.ask("FLT AVI MSG ON");
+    std::string list;
+    for (int i = 0; i < 50 && list.find("s_registCount=[1]") == std::string::npos; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));  // real time: another process
+        list = terminal.ask("AVI List");
+    }
+    EXPECT_NE(list.find("Regist AviAcsrDsc List"), std::string::npos) << list;
+    EXPECT_NE(list.find("[AVI]  s_registCount=[1]"), std::string::npos) << list;
+    EXPECT_NE(list.find("[AVI]  s_aviCtrlId[0]=[0x"), std::string::npos) << list;
+    EXPECT_EQ(list.find("[AVI]  s_aviCtrlId[0]=[0x00000000]"), std::string::npos) << list;
+    EXPECT_NE(list.find("[AVI]  s_aviCtrlId[1]=[0x00000000]"), std::string::npos) << list;
+    const std::string read = terminal.ask("AVI AVI READ 1");
+    EXPECT_EQ(read.find("???"), std::string::npos) << read;
+    EXPECT_EQ(read.find("CS_AviAcsr Object is not exist."), std::string::npos) << read;
+    // A card without an AV index: the accessor's own read fails with "no AV index file".
+    EXPECT_NE(read.find("[AVI]CS_AviAcsr::"), std::string::npos) << read;
+    EXPECT_NE(read.find("[0x0603]"), std::string::npos) << read;
+    const std::string state = terminal.ask("AVI CAM GetAviState");
+    EXPECT_NE(state.find("aviState = ["), std::string::npos) << state;
+    EXPECT_NE(state.find("result : ER_OK"), std::string::npos) << state;
+    kill(pid, SIGTERM);
+    EXPECT_EQ(wait_for(pid, 20), 0) << err();
+}
+
 // "FBM" on the running camera: the backup manager's test users write their base data into a
 // sector file of the internal flash, which a camera started again on the same root reads
 // back pack by pack.

@@ -118,6 +118,15 @@ TEST_F(MovieRecording, TheMovieKeyRecordsAnMp4NamedByTheFileServersNextNumbers) 
     EXPECT_NE(started, std::string::npos) << out;
     EXPECT_NE(stopped, std::string::npos) << "the stop after the start";
     EXPECT_NE(left, std::string::npos) << "the exit after the stop";
+    // The recording time (0x8003) comes with each report of the recording's time code, which
+    // moves on every 100 ms of recording: some 30 in the three seconds recorded.
+    size_t times = 0;
+    for (size_t at = out.find("  event_id:0x8003\n", started); at != std::string::npos && at < stopped;
+         at = out.find("  event_id:0x8003\n", at + 1)) {
+        ++times;
+    }
+    EXPECT_GE(times, 20u) << "a notice for every 100 ms of recording";
+    EXPECT_LE(times, 45u) << "not one for every picture";
     EXPECT_NE(out.find("FILE_CTRL_SetRecNumbers(0, 101, 1) = 0"), std::string::npos) << "the numbers handed back";
     // The movie and its thumbnail on the card, which stays consistent.
     const std::string listing = (root_ / "dir.txt").string();
@@ -137,6 +146,32 @@ TEST_F(MovieRecording, TheMovieKeyRecordsAnMp4NamedByTheFileServersNextNumbers) 
     ASSERT_EQ(picture.size(), 1u);
     EXPECT_EQ(picture[0].substr(0, 13), "mjpeg,160,120") << "the companion's thumbnail: " << picture[0];
     EXPECT_EQ(sh("fsck.fat -n " + card + " >/dev/null 2>&1"), 0) << "the card stays consistent";
+}
+
+// Back in the still mode after a movie, capture control's status records reach the companion
+// again: the media server holds the half press only while the camera switches into and out of
+// the movie mode (its records stop with the exit's hold and go out again with the half press).
+TEST_F(MovieRecording, AfterAMovieTheHalfPressReachesTheCompanionAgain) {
+    if (!have("mkfs.fat")) GTEST_SKIP() << "mkfs.fat is not installed (scripts/setup.sh)";
+    record_mp4_movies("card.img", 1, "press S1\nwait 1\nrelease S1\nwait 1\n");
+    // Capture control's records in the event log: {u16 source, u32 code, the record's kind}.
+    constexpr uint16_t kCaptureControl = 138;
+    constexpr uint32_t kCamParam = 0x88000003, kS1Inhibit = 0x88000006;
+    constexpr uint8_t kStatusA = 48, kStatusB = 49;
+    size_t holds = 0, status_after = 0;
+    for (const posix::BlogRecord& r : blog("event")) {
+        if (r.bytes.size() < 8 || (r.bytes[1] | r.bytes[2] << 8) != kCaptureControl) continue;
+        const uint32_t code = uint32_t(r.bytes[3]) | uint32_t(r.bytes[4]) << 8 | uint32_t(r.bytes[5]) << 16 |
+                              uint32_t(r.bytes[6]) << 24;
+        if (code == kS1Inhibit) {
+            ++holds;
+            status_after = 0;
+        } else if (code == kCamParam && (r.bytes[7] == kStatusA || r.bytes[7] == kStatusB)) {
+            ++status_after;
+        }
+    }
+    EXPECT_EQ(holds, 2u) << "the hold of the movie's entry and of its exit";
+    EXPECT_GE(status_after, 2u) << "status records after the exit's hold";
 }
 
 // The media core fails the first recording's start (the scripted answer 5 to RecStart): the
@@ -499,6 +534,86 @@ TEST_F(MovieRecording, TheDefaultTypeRecordsAnAvchdMovieOnACardWithoutItsStructu
         EXPECT_EQ(sh("fsck.fat -n " + volume + " >/dev/null 2>&1"), 0) << "the card stays consistent";
         std::filesystem::remove(volume);
     }
+}
+
+// A detailed scene (every picture grainy: left to constant quality it codes at about ten times
+// the definition's rate) recorded with the movie key in the default type (AVCHD, 1920 x
+// 1080): the encoder keeps the definition's 17 Mbit/s, so the multiplexer's 18 Mbit/s stream
+// brings every picture before its decoding time (tsreport -b finds none late), and the
+// database and the stream's tables declare what the stream is (ffprobe): Main profile at
+// level 4.0, whole frames, 1080 lines progressive at 29.97.
+TEST_F(MovieRecording, ADetailedSceneKeepsTheDefinitionsBitRateAndIsDeclaredAsRecorded) {
+    for (const char* tool : {"mkfs.fat", "mcopy", "ffmpeg", "ffprobe", "tsreport", "m2ts2ts", "mkfifo", "python3"})
+        if (!have(tool)) GTEST_SKIP() << tool << " is not installed (scripts/setup.sh)";
+    std::filesystem::create_directories(root_ / "root/media");
+    const std::string card = (root_ / "root/media/card.img").string(), source = (root_ / "root/detail.y4m").string();
+    ASSERT_EQ(sh("mkfs.fat -C -F 32 " + card + " 262144 >/dev/null 2>&1"), 0);
+    // The camera's pictures from a pipe; its writer ends when the camera lets the pipe go.
+    ASSERT_EQ(sh("mkfifo " + source), 0);
+    ASSERT_EQ(sh("(timeout 170 ffmpeg -v error -y -f lavfi -i 'testsrc2=size=1920x1080:rate=30000/1001,"
+                 "noise=alls=20:allf=t+u' -frames:v 600 -pix_fmt yuv420p -f yuv4mpegpipe " + source +
+                 " >/dev/null 2>&1 &)"),
+              0);
+    ASSERT_EQ(run("insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\ndial LV_OVF_Change off\n"
+                  "wait mark \"-> App Start Comp.\" 5\nwait 2\ncodec source detail.y4m\n"
+                  "press MOVIE\nwait 0.2\nrelease MOVIE\nwait 5\npress MOVIE\nwait 0.2\nrelease MOVIE\nwait 4\nend\n",
+                  180),
+              0)
+        << err();
+    std::vector<int> s = states();
+    EXPECT_EQ(std::count(s.begin(), s.end(), 463), 0) << "no recording error";
+    const std::string tree = (root_ / "tree").string();
+    std::filesystem::create_directories(tree);
+    ASSERT_EQ(sh("mcopy -s -n -i " + card + " ::/AVCHD " + tree), 0);
+    const std::string mts = tree + "/AVCHD/BDMV/STREAM/00000.MTS", ts = (root_ / "stream.ts").string();
+    const std::string report = (root_ / "report.txt").string();
+    ASSERT_EQ(sh("m2ts2ts " + mts + " " + ts + " >/dev/null 2>&1"), 0);
+    ASSERT_EQ(sh("tsreport -b " + ts + " > " + report + " 2>&1"), 0) << read_file(report);
+    const std::string buffers = read_file(report);
+    ASSERT_NE(buffers.find("PID 1011 (4113), H.264"), std::string::npos) << buffers;
+    EXPECT_EQ(buffers.find("DTS < PCR"), std::string::npos) << "a picture came after its decoding time:\n" << buffers;
+    // The stream's tables: the HDMV registration of the video says 1080p (6) at 29.97 (4).
+    EXPECT_NE(buffers.find("Registration HDMV ff 1b 64 3f"), std::string::npos) << buffers;
+
+    // The video's bytes stay within the definition's rate and its one-second buffer, and the
+    // scene was detailed enough to need the bound (over 12 Mbit/s).
+    const std::string packets = (root_ / "packets.txt").string();
+    ASSERT_EQ(sh("ffprobe -v error -select_streams v -show_entries packet=size -of csv=p=0 " + ts + " > " + packets), 0);
+    std::istringstream sizes(read_file(packets));
+    double bytes = 0, pictures = 0;
+    for (std::string line; std::getline(sizes, line);) {
+        if (line.empty()) continue;  // ffprobe's line between two packets
+        bytes += std::atof(line.c_str());
+        pictures += 1;
+    }
+    const double seconds = pictures * 1001 / 30000;
+    ASSERT_GT(seconds, 3.0) << pictures << " pictures";
+    EXPECT_LE(bytes * 8, 17e6 * (seconds + 1)) << bytes << " bytes in " << seconds << " s";
+    EXPECT_GE(bytes * 8, 12e6 * seconds) << bytes << " bytes in " << seconds << " s";
+
+    // What the stream is, as ffprobe reads it, and what the playlist declares of it: format 6
+    // (1080 progressive), rate 4 (29.97).
+    const std::string probe = (root_ / "probe.txt").string();
+    ASSERT_EQ(sh("ffprobe -v error -select_streams v -show_entries stream=profile,level,width,height,field_order,"
+                 "r_frame_rate -of csv=p=0 " + mts + " > " + probe),
+              0);
+    const std::string described = read_file(probe);
+    EXPECT_EQ(described.substr(0, described.find('\n') + 1), "Main,1920,1080,40,progressive,30000/1001\n") << described;
+    const std::string bdcheck = "python3 " + camera_test_built(CAMERA_BDCHECK), list = (root_ / "list.txt").string();
+    ASSERT_EQ(sh(bdcheck + " mpls " + tree + "/AVCHD/BDMV/PLAYLIST/00000.MPL | python3 -c \"import json,sys; "
+                 "d=json.load(sys.stdin); print([(s['format'], s['rate']) for i in d['play_list']['play_items'] "
+                 "for s in i['stn']['streams'] if s['kind'] == 'video'])\" > " + list + " 2>&1"),
+              0)
+        << read_file(list);
+    EXPECT_EQ(read_file(list), "[(6, 4)]\n");
+    // The clip's extension names the video's AVC profile and level: its stream entry (PID
+    // 0x1011, 11 bytes, coding 0x1B) holds the size code, profile_idc, flags and level_idc.
+    const std::string avc = (root_ / "avc.txt").string();
+    ASSERT_EQ(sh("python3 -c \"import sys; b=open(sys.argv[1],'rb').read(); i=b.find(bytes([0x10,0x11,11,0x1b])); "
+                 "print(b[i+5], b[i+7] if i >= 0 else -1)\" " + tree + "/AVCHD/BDMV/CLIPINF/00000.CPI > " + avc + " 2>&1"),
+              0)
+        << read_file(avc);
+    EXPECT_EQ(read_file(avc), "77 40\n") << "Main at level 4.0, as ffprobe reads the stream";
 }
 
 // A card cut off (a power cut: it stores no write after N more) while the third recording's

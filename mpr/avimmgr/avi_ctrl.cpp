@@ -6,20 +6,27 @@
 #include <vector>
 
 #include "avindex/dscapi/avi_dsc_api.h"
+#include "avindex/port/avi_dsc_mon.h"
 
 AviCtrl::~AviCtrl() {
     delete mp_aviDscApi;
     mp_aviDscApi = nullptr;
+    AviDscMon::Unregist(this);
 }
 
 UInt32 AviCtrl::Create(const DscInitParam* param) {
+    InstallMonitor();
     if (mp_aviDscApi != nullptr) return avi_DscApi::ER_ILLEGAL_SEQUENCE;
     mp_aviDscApi = new (std::nothrow) avi_DscApi();
-    if (mp_aviDscApi == nullptr) return avi_DscApi::ER_MALLOC;
-    return mp_aviDscApi->Init(param);
+    const UInt32 result = mp_aviDscApi != nullptr ? mp_aviDscApi->Init(param) : avi_DscApi::ER_MALLOC;
+    AviDscMon::Regist(this);  // whatever the result: the console shows a failed medium too
+    return result;
 }
 
-UInt32 AviCtrl::InitAviAcsrMgr() { return avi_DscApi::InitAviAcsrMgr(); }
+UInt32 AviCtrl::InitAviAcsrMgr() {
+    InstallMonitor();
+    return avi_DscApi::InitAviAcsrMgr();
+}
 
 #define AVI_CTRL_FORWARD(CALL) return mp_aviDscApi != nullptr ? mp_aviDscApi->CALL : ER_NOT_SUPPORTED
 

@@ -24,10 +24,14 @@ public:
     AviCtrl(const AviCtrl&) = delete;
     AviCtrl& operator=(const AviCtrl&) = delete;
 
-    // Makes and initialises the API; the control object keeps it whatever the result.
+    // Makes and initialises the API; the control object keeps it, and enters the AV-index
+    // monitor's instance list (which it leaves when destroyed), whatever the result.
     UInt32 Create(const DscInitParam* param);
     // Once per process: the AV index accessor's manager.
     static UInt32 InitAviAcsrMgr();
+    // The "AVI" console's test commands and dumps handed to the AV-index monitor (Create and
+    // InitAviAcsrMgr do it; avi_ctrl_mon.cpp).
+    static void InstallMonitor();
     // Copying between media is not offered here.
     static UInt32 CheckMediaCopySupport() { return ER_NOT_SUPPORTED; }
     avi_DscApi* GetApi() const { return mp_aviDscApi; }

@@ -19,6 +19,7 @@ constexpr UInt32 kWriteStartUnits = 120;
 constexpr UInt32 kEpuNumInRuv = 128;
 constexpr UInt32 kAriEntries = 240;
 constexpr UInt32 kVideoTypeAvc = 4;
+constexpr UInt32 kPictureProgressive = 1;  // picture type: 0 interlaced (fields), 1 progressive
 
 }  // namespace
 
@@ -207,12 +208,14 @@ bool AvchdMRecFltMgr::CreateFilters() {
 }
 
 // The writer's audio channel count is given for 2 and 6 channels; a one-channel recording
-// is told as one channel (the database records what it is told).
+// is told as one channel (the database records what it is told). The pictures are told as
+// the codec codes them, whole frames (progressive): the database, the transport stream's
+// tables and the encoder all take this one value.
 void AvchdMRecFltMgr::SetWriteAttribute() {
     if (mp_param == nullptr) return;
     m_attribute = {};
     m_attribute.recMode = mp_param->recMode;
-    m_attribute.pictureType = 0;
+    m_attribute.pictureType = kPictureProgressive;
     m_attribute.videoType = kVideoTypeAvc;
     m_attribute.audioType = mp_param->audioType;
     const UInt32 channels = mp_param->audioChannels;
@@ -246,7 +249,7 @@ void AvchdMRecFltMgr::SetEncParam(const HdAvcWriterFilter::RecParam& w) {
     m_run.displayHSize = w.resolutionH2;
     m_run.aspectRatio = p.aspect;
     m_run.aspectRatioInfo = w.aspectRatio;
-    m_run.pictureType = 0;
+    m_run.pictureType = kPictureProgressive;
     m_run.tvSystem = p.tvSystem;
     m_run.sequenceEndCode = w.b_existEndOfSequence;
     m_run.line21 = w.b_isLine21Rec;
@@ -292,7 +295,7 @@ void AvchdMRecFltMgr::SetEncParam(const HdAvcWriterFilter::RecParam& w) {
     x = {};
     x.tvSystem = p.tvSystem;
     x.audioCodec = p.audioType;
-    x.pictureType = 0;
+    x.pictureType = kPictureProgressive;
     x.videoType = kVideoTypeAvc;
     x.audioChannelNum = p.audioChannels;
     x.aspectRatio = p.aspect;

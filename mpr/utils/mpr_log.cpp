@@ -5,6 +5,7 @@
 
 #include "mpr/utils/clock_lib.h"
 #include "mpr/utils/mon_lib.h"
+#include "mpr/utils/mpr_upcalls.h"
 #include "mpr/utils/mpr_util_str.h"
 #include "platform/bytes/byte_order.h"
 

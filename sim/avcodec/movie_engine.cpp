@@ -1095,6 +1095,16 @@ private:
         return start_.videoOnly == 0 && start_.photoMovie == 0 && open_.audioEsSize != 0 && open_.audioInfoCount != 0;
     }
 
+    // The recording definition's video bit rate at most, bits per second. A recording with
+    // AAC sound is an MP4 movie: the rate its writer gives as the track's maximum (10 Mbit/s
+    // up to 640 x 480, 16 above). Any other (AC-3 or linear PCM) is an AVCHD one: 17 Mbit/s,
+    // what the multiplexer's 18 Mbit/s transport stream carries beside the sound and tables.
+    int64_t max_video_rate() const {
+        const bool aac = start_.audioCodec == 2 || start_.audioCodec == 3;
+        if (!aac) return 17000000;
+        return width() * height() <= 640 * 480 ? 10000000 : 16000000;
+    }
+
     // The encoder's x264 preset: veryfast, or the one CAMERA_CODEC_PRESET names of the
     // fast ones (the test programs set superfast: the same streams' structure, GOP, B
     // pictures, profile and level, in under half the encoding time, which was most of a
@@ -1126,9 +1136,17 @@ private:
         // takes (x264's own choice, High, made the camera's movies unplayable on it).
         av_opt_set(v->priv_data, "profile", "main", 0);
         av_opt_set(v->priv_data, "level", v->width * v->height <= 640 * 480 ? "3.0" : "4.0", 0);
-        // Quality codes 0-7 (and the second set, 16-23): constant quality from 18 to 25.
+        // Quality codes 0-7 (and the second set, 16-23): constant quality from 18 to 25, held
+        // under the recording definition's bit rate by x264's rate control with its VBV: a
+        // buffer of one second at that rate, nine tenths full at the first picture (the AVCHD
+        // multiplexer starts its clock a second before the first decoding time, so every
+        // picture is in its decoder's buffer before it is decoded).
         int q = start_.quality & 0x0F;
         av_opt_set_int(v->priv_data, "crf", 18 + (q > 7 ? 7 : q), 0);
+        const int64_t rate = max_video_rate();
+        v->rc_max_rate = rate;
+        v->rc_buffer_size = static_cast<int>(rate);
+        v->rc_initial_buffer_occupancy = static_cast<int>(rate / 10 * 9);
         av_opt_set(v->priv_data, "x264-params", "repeat-headers=1:aud=1", 0);
         if (avcodec_open2(v, c, nullptr) < 0) return false;
         // Two pictures' frames: the next picture is taken into one while the helper encodes

@@ -397,9 +397,13 @@ bool avchd_picture_codes(const char* text, UInt8* format, UInt8* size) {
     return *size != 0 && *format != 0;
 }
 
-// Clusters kept free beside a recorded stream for the database's files (index, movie
-// object, title playlist, clip information and their backups).
+// Room kept free beside a recorded stream for the database's folders and files (index,
+// movie object, title playlist, clip information), each written beside its old copy: 16
+// clusters at least, and as many bytes as the files may take on a card of small clusters
+// (one of 512 bytes holds a folder; the clip information grows with the entry points).
 constexpr UInt64 kDatabaseClusters = 16;
+constexpr UInt64 kDatabaseBytes = 64 * 1024;
+constexpr UInt64 kBytesPerEntryPoint = 32;
 
 int avchd_record(const std::string& image, const AvchdDevice& device, const std::string& stream,
                  const std::string& epList, bool newTitle, const char* pictures) {
@@ -436,7 +440,8 @@ int avchd_record(const std::string& image, const AvchdDevice& device, const std:
     dfs_Global::VolumeInfo volume{};
     if (dfs->GetVolumeInfo(&volume) == 0 && volume.sectorSize != 0) {
         const UInt64 unit = volume.sectorSize;
-        const UInt64 needed = (bytes.size() + unit - 1) / unit + kDatabaseClusters;
+        const UInt64 room = kDatabaseBytes + kBytesPerEntryPoint * points.size();
+        const UInt64 needed = (bytes.size() + unit - 1) / unit + std::max(kDatabaseClusters, (room + unit - 1) / unit);
         if (needed > volume.freeSpace[1]) {
             std::fprintf(stderr, "avchd: the stream of %zu bytes does not fit on the card (%llu bytes free)\n",
                          bytes.size(), static_cast<unsigned long long>(volume.freeSpace[1] * unit));

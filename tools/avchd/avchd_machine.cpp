@@ -23,6 +23,7 @@
 #include "platform/posix/sched_clock.h"
 #include "sim/boot/boot.h"
 #include "sim/devices/devices.h"
+#include "sim/dmac/dmac.h"
 #include "sim/sdcard/sdcard.h"
 #include "sim/monitor/monitor_link.h"
 #include "sim/timer/timer.h"
@@ -48,8 +49,10 @@ int avchd_mount_slot(const AvchdDevice& device) {
 
 // The machine of the database commands (clip, record, load, edit): the RAM with its memory
 // map, the clocks and logs, the timer, the device nodes, the card slots with their cards,
-// the memory-map device and the backup store. The camera's other models (panel, codec, DMA,
-// internal flash, decompressor, updater, I2C, HDMI) and the application's message queues and
+// the memory-map device with the DMA controller that the same module drives (without its
+// registers the controller's probe finds no window to map and fails with -ENOMEM, said on
+// standard error at every command) and the backup store. The camera's other models (panel,
+// codec, internal flash, decompressor, updater, I2C, HDMI) and the application's message queues and
 // semaphores stay out: the database set and its file layer never reach them, and their start
 // is most of a short command's time. The RAM stays in the process's memory: nobody reads it
 // after the command, and a RAM file on the host's disk is emptied at every start and written
@@ -65,6 +68,7 @@ bool avchd_machine_install_for_database() {
     sim::cardslot_install();
     sim::vxcard::install();
     sim::sdcard::install();
+    sim::dmac::install();
     sim::memory_drivers_install();  // "/dev/mmap" for the file system's log areas
     osal_reset();
     bkup_host_reload();

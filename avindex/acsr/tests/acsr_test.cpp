@@ -117,6 +117,47 @@ TEST(AviAcsrInterface, FindListsFilesAndFoldersOfAFolder) {
     delete other;
 }
 
+// A search reads its folder once, at its first call: a file put there during the search
+// comes with the next search. More searches at once than the find keeps listings for each
+// still list their own folder whole, in name order.
+TEST(AviAcsrInterface, ASearchListsItsFolderOnceAndManySearchesAtOnceEachListTheirOwn) {
+    std::string folder = avi_make_folder("ONCE");
+    for (const char* name : {"DSC00001.JPG", "DSC00002.JPG", "DSC00003.JPG"})
+        avi_put_file(folder, name, 10, "2009-03-14 10:20:30");
+    CS_AviFindInfo* info = new CS_AviFindInfo{};
+    ASSERT_EQ(CS_AviFileIf::FindFirst((folder + "/*.JPG").c_str(), info), 0u);
+    avi_put_file(folder, "DSC00009.JPG", 10, "2009-03-14 10:20:30");
+    std::vector<std::string> seen = {info->name};
+    while (CS_AviFileIf::FindNext(info) == 0) seen.push_back(info->name);
+    EXPECT_EQ(seen, (std::vector<std::string>{"DSC00001.JPG", "DSC00002.JPG", "DSC00003.JPG"}));
+    uint32_t last = 0;
+    EXPECT_EQ(avi_find_all(folder + "/*.JPG", &last).size(), 4u) << "the next search lists the new file";
+    delete info;
+
+    constexpr int kSearches = 12;
+    std::vector<std::string> folders;
+    std::vector<CS_AviFindInfo*> searches;
+    std::vector<std::vector<std::string>> found(kSearches);
+    for (int i = 0; i < kSearches; ++i) {
+        folders.push_back(avi_make_folder("MANY" + std::to_string(i)));
+        for (int f = 0; f < 3; ++f)
+            avi_put_file(folders.back(), "F" + std::to_string(i) + "_" + std::to_string(f) + ".JPG", 1,
+                         "2010-01-01 00:00:00");
+        searches.push_back(new CS_AviFindInfo{});
+        ASSERT_EQ(CS_AviFileIf::FindFirst((folders.back() + "/*").c_str(), searches.back()), 0u);
+        found[i].push_back(searches.back()->name);
+    }
+    for (int step = 0; step < 3; ++step)
+        for (int i = 0; i < kSearches; ++i)
+            if (CS_AviFileIf::FindNext(searches[i]) == 0) found[i].push_back(searches[i]->name);
+    for (int i = 0; i < kSearches; ++i) {
+        const std::string n = std::to_string(i);
+        EXPECT_EQ(found[i], (std::vector<std::string>{"F" + n + "_0.JPG", "F" + n + "_1.JPG", "F" + n + "_2.JPG"}))
+            << "search " << i;
+        delete searches[i];
+    }
+}
+
 TEST(AviAcsrInterface, CountedAllocationCountsEveryRequest) {
     uint32_t before = CS_AviMem::GetReqMemSize();
     void* a = CS_AviMem::New(100, "test block");

@@ -931,42 +931,6 @@ TEST_F(DscApiCard, AReadOnlyMediumKeepsARegistrationInMemoryAndRefusesItsFlush) 
     EXPECT_TRUE(fsystest::host_file(m_image) == before) << "the card is not written";
 }
 
-// The "AVI" command's instance rows and test commands on a live instance.
-TEST_F(DscApiCard, TheConsoleListsTheInstanceAndCallsItsOperations) {
-    Folders();
-    Put("/MP_ROOT/100ANV01/MAH00001.MP4", Mp4("avc1"));
-    Api api;
-    DscInitParam p = Param("/dev/vx");
-    ASSERT_EQ(api.Init(&p), Api::ER_OK);
-    MonLib::SetFilterFlag("AVI", "MSG", 1);
-    auto run = [](std::vector<std::string> words) {
-        std::vector<char*> argv;
-        for (auto& w : words) argv.push_back(w.data());
-        testing::internal::CaptureStdout();
-        AviDscMon::SetCmd(static_cast<long>(argv.size()), argv.data());
-        return testing::internal::GetCapturedStdout();
-    };
-    std::string list = run({"AVI", "List"});
-    EXPECT_NE(list.find("Regist AviAcsrDsc List"), std::string::npos) << list;
-    EXPECT_NE(list.find("s_registCount"), std::string::npos) << list;
-    EXPECT_NE(run({"AVI", "Change", "2"}).find("2 : INVALID PARAM"), std::string::npos);
-    EXPECT_NE(run({"AVI", "Change", "0"}).find("Instance Change OK : 0"), std::string::npos);
-    EXPECT_NE(run({"AVI", "CAM", "DiskLoad"}).find("result : ER_OK"), std::string::npos);
-    EXPECT_NE(run({"AVI", "CAM", "GetAviState"}).find("aviState = [1]"), std::string::npos);
-    std::string reg = run({"AVI", "DSC", "RegisterDCFContent", "640", "480", "vx:/DCIM/100TEST0/DSC00009.JPG", "2026",
-                           "12", "17", "10", "0", "0"});
-    EXPECT_NE(reg.find("result : ER_BADARG"), std::string::npos) << reg;  // no such file on the card
-    EXPECT_NE(run({"AVI", "DSC", "GetStatusFileNo"}).find("state = [0]"), std::string::npos)
-        << "refused before its update was opened";
-    EXPECT_NE(run({"AVI", "CAM", "GetAviState"}).find("aviState = [3]"), std::string::npos) << "a failed change";
-    std::string dump = run({"AVI", "Dump"});
-    EXPECT_NE(dump.find("AVIndex Accesser DSC I/F"), std::string::npos) << dump;
-    EXPECT_NE(dump.find("910230100"), std::string::npos) << dump;
-    EXPECT_NE(run({"AVI", "SetDbgLevel", "8"}).find("SetDbgLevel [0-7]"), std::string::npos);
-    EXPECT_NE(run({"AVI", "CAM", "Init", "vx:"}).find("Init [prefix"), std::string::npos) << "usage";
-    MonLib::SetFilterFlag("AVI", "MSG", 0);
-}
-
 // The AVCHD consistency word takes the three values it knows and refuses any other,
 // keeping the one it holds.
 TEST(DscApiObjects, TheAvcHdStateRefusesAValueItDoesNotKnow) {
@@ -985,39 +949,6 @@ TEST(DscApiObjects, TheAvcHdStateRefusesAValueItDoesNotKnow) {
     EXPECT_EQ(state, 2u);
     EXPECT_EQ(api.GetAvcHdState(nullptr), Api::ER_BADARG);
 }
-
-// The console's instance list stays packed: when the first instance goes, the second moves
-// up and Change 0 selects it.
-TEST(DscApiObjects, TheConsolesSecondInstanceMovesUpWhenTheFirstGoes) {
-    auto run = [](std::vector<std::string> words) {
-        std::vector<char*> argv;
-        for (auto& w : words) argv.push_back(w.data());
-        testing::internal::CaptureStdout();
-        AviDscMon::SetCmd(static_cast<long>(argv.size()), argv.data());
-        return testing::internal::GetCapturedStdout();
-    };
-    DscInitParam p = Param("A:");
-    p.maxFavCount = 7;  // a failed Init still registers the instance
-    Api second;
-    {
-        Api first;
-        ASSERT_EQ(first.Init(&p), Api::ER_INTERNAL);
-        ASSERT_EQ(second.Init(&p), Api::ER_INTERNAL);
-        MPR::DCFContentRegistryInfo still{640, 480};
-        MPR::Avi_ContentTimeInfo times{Ltm(2026, 12, 15), Ltm(2026, 12, 15)};
-        uint32_t id = 0;
-        ASSERT_EQ(second.RegisterDCFContent(&still, "vx:/DCIM/100TEST0/DSC00001.JPG", &times, &id),
-                  Api::ER_INTERNAL);
-        ASSERT_EQ(second.GetAviState(), 3u);
-        ASSERT_EQ(first.GetAviState(), 0u);
-        EXPECT_NE(run({"AVI", "Change", "1"}).find("Instance Change OK : 1"), std::string::npos);
-    }
-    EXPECT_NE(run({"AVI", "Change", "1"}).find("1 : INVALID PARAM"), std::string::npos);
-    EXPECT_NE(run({"AVI", "Change", "0"}).find("Instance Change OK : 0"), std::string::npos);
-    std::string state = run({"AVI", "CAM", "GetAviState"});
-    EXPECT_NE(state.find("aviState = [3]"), std::string::npos) << state;
-}
-
 
 // A content's GPS representative information and a new burst-shot group on a loaded card.
 // Missing outputs are refused by the entry; entries of which none carries a status keep

@@ -486,6 +486,353 @@ TEST_F(DscIndexCard, AnEventRecordIsLookedUpInTheIndexOnlyPastThePrivateFilesEve
     ExpectCardClean();
 }
 
+// ---- registration and removal --------------------------------------------------------------------
+
+// The card's files of a registration: a still put into 100TEST0, a movie into MP_ROOT's
+// 100ANV01 (the DCF number of both is 100 x 10000 + the file's number).
+class DscIndexRegister : public DscIndexCard {
+protected:
+    std::string PutStill(const std::string& name, uint8_t seed = 1) {
+        Fsys_Mkdir("A:\\DCIM");
+        Fsys_Mkdir("A:\\DCIM\\100TEST0");
+        const std::string path = "A:\\DCIM\\100TEST0\\" + name;
+        EXPECT_EQ(fsystest::write_file(path, fsystest::pattern(3000, seed)), 0) << path;
+        return path;
+    }
+    std::string PutMovie(const std::string& name) {
+        Fsys_Mkdir("A:\\MP_ROOT");
+        Fsys_Mkdir("A:\\MP_ROOT\\100ANV01");
+        const std::string path = "A:\\MP_ROOT\\100ANV01\\" + name;
+        EXPECT_EQ(fsystest::write_file(path, fsystest::pattern(9000, 7)), 0) << path;
+        return path;
+    }
+    uint32_t Count(uint32_t typeCombi) {
+        uint32_t count = 99;
+        EXPECT_EQ(m_api->GetContentsCountByType(typeCombi, &count), Api::ER_OK);
+        return count;
+    }
+    uint32_t DcfNumber(uint32_t id) {
+        MPR::DcfNumberInfo number{9, 9};
+        EXPECT_EQ(m_api->GetDcfNumberFromContentId(1, &id, &number), Api::ER_OK);
+        return number.dcfNumber;
+    }
+    // The private file's row of a content.
+    PrvContentAttribute Row(uint32_t id) {
+        PrvContentAttribute row{};
+        uint8_t found = 0;
+        EXPECT_EQ(m_api->GetImpl()->GetDcfPrvFileAcsr()->GetContentAttribute(id, &row, &found), 0u);
+        EXPECT_EQ(found, 1u) << "content " << id;
+        return row;
+    }
+    // The private file's last-content record of a type: {creation time, entry id}.
+    AviDscPrvLastContent Last(uint32_t typeBit) {
+        PrvTypeInfo held{};
+        uint32_t count = 0;
+        AviDscPrvLastContent last{};
+        EXPECT_EQ(m_api->GetImpl()->GetDcfPrvFileAcsr()->GetTypeInfoList(typeBit, 1, &count, &held), 0u);
+        last.typeBit = held.typeBit;
+        std::memcpy(reinterpret_cast<uint8_t*>(&last) + sizeof last.typeBit, held.info, sizeof held.info);
+        return last;
+    }
+    uint32_t Still(const std::string& path, bool import = false, uint16_t td = 540) {
+        MPR::DCFContentRegistryInfo info{640, 480};
+        const MPR::ContentTime t{td, 2026, 12, 15, 10, 30, 0};
+        MPR::Avi_ContentTimeInfo times{t, t};
+        uint32_t id = 0;
+        EXPECT_EQ(import ? m_api->RegisterImportDCFContent(&info, path.c_str(), &times, &id)
+                         : m_api->RegisterDCFContent(&info, path.c_str(), &times, &id),
+                  Api::ER_OK)
+            << path;
+        return id;
+    }
+    // An AVC movie of the card's set: 1080p NTSC, quality 1, AAC, 16:9, 5 s.
+    static MPR::MP4ContentRegistryInfo Mp4(uint32_t codec = 1) { return {0, 4, 1, 6, codec, 1, 5000}; }
+    uint32_t Movie(const std::string& path, uint32_t codec = 1) {
+        const MPR::MP4ContentRegistryInfo info = Mp4(codec);
+        const MPR::ContentTime t{540, 2026, 12, 15, 11, 0, 0};
+        MPR::Avi_ContentTimeInfo times{t, t};
+        uint32_t id = 0;
+        EXPECT_EQ(m_api->RegisterMP4Content(&info, path.c_str(), &times, &id), Api::ER_OK) << path;
+        return id;
+    }
+    static MPR::Mp4ContentInfo Imported(uint32_t fourcc, bool timeValid) {
+        MPR::Mp4ContentInfo m{};
+        m.bValid = 1;
+        m.bIsCompatibleBrand = 1;
+        m.videoProfileInfo = {fourcc, 0x014D0028, 0x001A0002, 12000, 16000, 0x001DF853, 0, 1440u << 16 | 1080u, 0x00040003};
+        m.audioProfileInfo = {0x6d703461, 0x229, 128, 128, 48000, 2, 0};
+        m.bIsTimeValid = timeValid ? 1 : 0;
+        const MPR::ContentTime t{540, 2026, 12, 16, 9, 0, 0};
+        m.contentTimeInfo = {t, t};
+        m.durationTime = 7000;
+        return m;
+    }
+    uint32_t Flush() {
+        uint32_t result = 0;
+        FlushAll(&result);
+        return result;
+    }
+};
+
+// A still and a movie reach the index in memory and the private file together: the content
+// ids are the index's, the private file holds each DCF number once, the last content of each
+// type is the index's newest; the flush writes them, and the next load reads them from the
+// card (index and private file of one identity). A still written again under its name, and a
+// movie under the still's DCF number, replace what was registered under the number.
+TEST_F(DscIndexRegister, StillsAndMoviesReachTheIndexAndThePrivateFileAndReplaceTheirDcfNumber) {
+    ASSERT_NO_FATAL_FAILURE(Format());
+    const std::string still = PutStill("DSC00001.JPG");
+    const uint32_t first = Still(still);
+    ASSERT_NE(first, 0u);
+    EXPECT_EQ(Word(ReadFile(kStat), 4), 1u) << "the update open";
+    EXPECT_EQ(Flash()->CurMarkType(), static_cast<uint32_t>(MARK_AVINDEX_FILE_CONTENT_REG_START));
+    EXPECT_EQ(DcfNumber(first), 1000001u);
+    uint32_t found = 0;
+    ASSERT_EQ(m_api->GetContentIdFromDcfNumber(0x01, 1000001, &found), Api::ER_OK);
+    EXPECT_EQ(found, first);
+    const AviDscPrvLastContent lastStill = Last(0x01);
+    EXPECT_NE(lastStill.entryId[0], 0u);
+    EXPECT_NE(lastStill.entryId[1], 0u);
+    EXPECT_EQ(lastStill.time.year, 2026u);
+    EXPECT_NE(lastStill.time.td, 540u) << "the camera's own still carries no zone: the index gives it the clock's";
+    uint32_t kindCount = 0;
+    ASSERT_EQ(m_api->GetAviAcsrInstance()->GetContentCount(0, &kindCount), 0u);
+    EXPECT_EQ(kindCount, 1u) << "in the index";
+
+    // The same name again: the content before is removed first, one content of the number.
+    const uint32_t second = Still(still);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(Count(0x01), 1u);
+    ASSERT_EQ(m_api->GetAviAcsrInstance()->GetContentCount(0, &kindCount), 0u);
+    EXPECT_EQ(kindCount, 1u);
+    // A movie under the still's number replaces it too.
+    const uint32_t movie = Movie(PutMovie("MAH00001.MP4"));
+    ASSERT_NE(movie, 0u);
+    EXPECT_EQ(Count(0x01), 0u);
+    EXPECT_EQ(Count(0x08), 1u);
+    EXPECT_EQ(DcfNumber(movie), 1000001u);
+    EXPECT_EQ(Row(movie).typeBit, 0x08u);
+    EXPECT_NE(Last(0x08).entryId[0], 0u);
+    const uint32_t another = Still(PutStill("DSC00002.JPG"));
+    EXPECT_EQ(Count(0x1F), 2u);
+
+    EXPECT_EQ(Flush(), Api::ER_OK);
+    EXPECT_EQ(Word(ReadFile(kStat), 4), 0u);
+    EXPECT_EQ(ReadFile(kInp), ReadFile(kBnp)) << "the backup brought up to date";
+    ASSERT_EQ(Reload(), Api::ER_OK);
+    ASSERT_EQ(m_api->GetAviState(), 1u);
+    uint32_t prvState = 0;
+    ASSERT_EQ(m_api->GetImpl()->GetDcfPrvFileAcsr()->GetState(&prvState), 0u);
+    EXPECT_EQ(prvState, 2u) << "the private file is the written index's";
+    EXPECT_EQ(Count(0x08), 1u);
+    EXPECT_EQ(Count(0x01), 1u);
+    EXPECT_EQ(DcfNumber(another), 1000002u);
+    ASSERT_EQ(m_api->GetAviAcsrInstance()->GetContentCount(5, &kindCount), 0u);
+    EXPECT_EQ(kindCount, 1u) << "the movie read from the card's index";
+
+    // The movie removed: out of the index and the private file, its result word 0.
+    uint32_t word = 9;
+    EXPECT_EQ(m_api->RemoveRegisteredContents(1, &movie, &word), Api::ER_OK);
+    EXPECT_EQ(word, 0u);
+    EXPECT_EQ(Count(0x08), 0u);
+    EXPECT_EQ(Last(0x08).entryId[0], 0u) << "no movie left: an empty last content";
+    EXPECT_EQ(Flush(), Api::ER_OK);
+    ASSERT_EQ(Reload(), Api::ER_OK);
+    EXPECT_EQ(Count(0x1F), 1u);
+    ASSERT_EQ(m_api->GetAviAcsrInstance()->GetContentCount(5, &kindCount), 0u);
+    EXPECT_EQ(kindCount, 0u);
+    ASSERT_EQ(m_api->GetAviAcsrInstance()->GetContentCount(0, &kindCount), 0u);
+    EXPECT_EQ(kindCount, 1u) << "the index's still count kept";
+    // A movie again on the day the last one left, under the other still's number.
+    const uint32_t again = Movie(PutMovie("MAH00002.MP4"));
+    EXPECT_NE(again, 0u);
+    EXPECT_NE(Last(0x08).entryId[0], 0u);
+    EXPECT_EQ(Flush(), Api::ER_OK);
+    ASSERT_EQ(Reload(), Api::ER_OK);
+    EXPECT_EQ(Count(0x01), 0u);
+    EXPECT_EQ(Count(0x08), 1u);
+    EXPECT_EQ(DcfNumber(again), 1000002u);
+    ASSERT_EQ(m_api->GetAviAcsrInstance()->GetContentCount(0, &kindCount), 0u);
+    EXPECT_EQ(kindCount, 0u);
+    ASSERT_EQ(m_api->GetAviAcsrInstance()->GetContentCount(5, &kindCount), 0u);
+    EXPECT_EQ(kindCount, 1u);
+    ExpectCardClean();
+    std::string out;
+    ASSERT_EQ(fsystest::run(fsystest::mtools(m_image) + "mdir -b x:/DCIM/100TEST0 x:/MP_ROOT/100ANV01", &out), 0) << out;
+    EXPECT_NE(out.find("DSC00002.JPG"), std::string::npos) << out;
+}
+
+// A path that is no DCF name gives DCF number 0, and a second such file does not remove the
+// first (number 0 names no content); an import keeps the caller's zone; imported MP4 files
+// are taken only with a valid, compatible brand and a known codec, without valid times at
+// creation time 0 in the private file.
+TEST_F(DscIndexRegister, NonDcfNamesImportsAndRefusedMoviesKeepTheIndexAsTheCardHoldsIt) {
+    ASSERT_NO_FATAL_FAILURE(Format());
+    const uint32_t a = Still(PutStill("ABCDEFGH.JPG"));
+    const uint32_t b = Still(PutStill("DSCXXXX1.JPG"));
+    ASSERT_NE(a, 0u);
+    ASSERT_NE(b, 0u);
+    EXPECT_EQ(DcfNumber(a), 0u);
+    EXPECT_EQ(DcfNumber(b), 0u);
+    EXPECT_EQ(Count(0x01), 2u) << "the second non-DCF still keeps the first";
+    const uint32_t imported = Still(PutStill("DSC00003.JPG"), true, 540);
+    EXPECT_EQ(DcfNumber(imported), 1000003u);
+    EXPECT_EQ(Last(0x01).time.td, 540u) << "an import keeps the caller's zone";
+
+    // Refused records register nothing and write no mark.
+    const std::string file = PutMovie("MAH00005.MP4");
+    ASSERT_EQ(Flush(), Api::ER_OK);
+    const uint32_t markBefore = Flash()->CurMarkType();
+    for (const auto& [name, record] :
+         {std::pair{"brand not compatible", Imported(0x61766331, true)}, std::pair{"not valid", Imported(0x61766331, true)},
+          std::pair{"another codec", Imported(0x48323634, true)}}) {
+        SCOPED_TRACE(name);
+        MPR::Mp4ContentInfo m = record;
+        if (std::string(name) == "brand not compatible") m.bIsCompatibleBrand = 0;
+        if (std::string(name) == "not valid") m.bValid = 0;
+        uint8_t registered = 9;
+        uint32_t id = 0xABCD;
+        EXPECT_EQ(m_api->RegisterImportMP4Content(&m, file.c_str(), &registered, &id), Api::ER_OK);
+        EXPECT_EQ(registered, 0u);
+        EXPECT_EQ(id, 0xABCDu) << "untouched";
+        EXPECT_EQ(Flash()->CurMarkType(), markBefore) << "no mark";
+        EXPECT_EQ(Word(ReadFile(kStat), 4), 0u);
+    }
+    // Taken, without valid times: creation time 0 in the private file, the kind's last
+    // content (AVC: 0x08) renewed.
+    MPR::Mp4ContentInfo m = Imported(0x61766331, false);
+    uint8_t registered = 0;
+    uint32_t id = 0;
+    EXPECT_EQ(m_api->RegisterImportMP4Content(&m, file.c_str(), &registered, &id), Api::ER_OK);
+    EXPECT_EQ(registered, 1u);
+    ASSERT_NE(id, 0u);
+    EXPECT_EQ(Row(id).recTime, 0u);
+    EXPECT_EQ(Row(id).typeBit, 0x08u);
+    EXPECT_EQ(DcfNumber(id), 1000005u);
+    const AviDscPrvLastContent last = Last(0x08);
+    EXPECT_NE(last.entryId[0], 0u) << "the record of the kind registered";
+    EXPECT_EQ(Flush(), Api::ER_OK);
+    ASSERT_EQ(Reload(), Api::ER_OK);
+    EXPECT_EQ(Count(0x1F), 4u);
+    ExpectCardClean();
+}
+
+// Failures past the arguments close the journal's operation and leave the index to rescue
+// (AV state 3): a movie of an unknown codec, a file that is not on the card. A missing
+// argument is refused before anything changes.
+TEST_F(DscIndexRegister, AFailedRegistrationLeavesTheIndexToRescueAndAMissingArgumentChangesNothing) {
+    ASSERT_NO_FATAL_FAILURE(Format());
+    MPR::DCFContentRegistryInfo info{640, 480};
+    const MPR::ContentTime t{0, 2026, 12, 15, 10, 30, 0};
+    MPR::Avi_ContentTimeInfo times{t, t};
+    uint32_t id = 0;
+    const std::vector<uint32_t> before = Journal();
+    EXPECT_EQ(m_api->RegisterDCFContent(&info, nullptr, &times, &id), Api::ER_BADARG);
+    EXPECT_EQ(m_api->RemoveRegisteredContents(1, nullptr, &id), Api::ER_BADARG);
+    EXPECT_EQ(m_api->GetAviState(), 1u);
+    EXPECT_EQ(Journal(), before);
+    EXPECT_EQ(Word(ReadFile(kStat), 4), 0u);
+
+    // The codec is refused before the update opens (the journal's operation closed as it
+    // stood, the status file at 0); a missing file (a path of 300 characters, the drive
+    // alone) and a content the index does not hold once it is open (the original to
+    // restore).
+    struct Row {
+        const char* what;
+        std::function<uint32_t()> call;
+        uint32_t result;
+        uint32_t mark;
+        uint32_t statusAfter;
+        uint32_t stateAtReload;
+    };
+    const std::string movie = PutMovie("MAH00001.MP4");
+    const Row rows[] = {
+        {"codec 2", [&] {
+             const MPR::MP4ContentRegistryInfo mp4 = Mp4(2);
+             return m_api->RegisterMP4Content(&mp4, movie.c_str(), &times, &id);
+         }, Api::ER_BADARG, MARK_NORMAL_UNMOUNT, 0, 1},
+        {"no such still", [&] { return m_api->RegisterDCFContent(&info, "A:\\DCIM\\100TEST0\\DSC00009.JPG", &times, &id); },
+         Api::ER_BADARG, MARK_AVINDEX_FILE_RESTORE_UNMOUNT, 1, 3},
+        {"a path of 300 characters", [&] {
+             const std::string path = "A:\\DCIM\\100TEST0\\" + std::string(300, 'D') + ".JPG";
+             return m_api->RegisterDCFContent(&info, path.c_str(), &times, &id);
+         }, Api::ER_BADARG, MARK_AVINDEX_FILE_RESTORE_UNMOUNT, 1, 3},
+        {"the drive alone", [&] { return m_api->RegisterDCFContent(&info, "A:", &times, &id); },
+         Api::ER_BADARG, MARK_AVINDEX_FILE_RESTORE_UNMOUNT, 1, 3},
+        {"no such content", [&] {
+             const uint32_t none = 0xFFFF;
+             uint32_t word = 0;
+             return m_api->RemoveRegisteredContents(1, &none, &word);
+         }, Api::ER_INTERNAL, MARK_AVINDEX_FILE_RESTORE_UNMOUNT, 1, 3},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ASSERT_EQ(m_api->UnloadForFormat(0), Api::ER_OK);
+        ASSERT_EQ(m_api->Format(), Api::ER_OK);
+        EXPECT_EQ(row.call(), row.result);
+        EXPECT_EQ(m_api->GetAviState(), 3u);
+        EXPECT_EQ(Flash()->CurMarkType(), row.mark) << "MarkUpdateFailure";
+        EXPECT_EQ(Word(ReadFile(kStat), 4), row.statusAfter);
+        ASSERT_EQ(Reload(), Api::ER_OK);
+        EXPECT_EQ(m_api->GetAviState(), row.stateAtReload);
+        EXPECT_EQ(Count(0x1F), 0u);
+    }
+    ExpectCardClean();
+}
+
+// Over its content limit the private file holds a window of the index's contents (its
+// rebuild takes the first ones); a removal from the window lets the next content of the
+// index into it, and the last content of the type follows.
+TEST_F(DscIndexRegister, ARemovalOverTheLimitLetsTheNextContentIntoThePrivateFilesWindow) {
+    m_api.reset();
+    m_api = std::make_unique<Api>();
+    DscInitParam p = IndexParam();
+    p.maxContCount = 2;
+    ASSERT_EQ(m_api->Init(&p), Api::ER_OK);
+    ASSERT_NO_FATAL_FAILURE(Format());
+    uint32_t ids[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        const std::string path = PutStill("DSC0000" + std::to_string(i + 1) + ".JPG", static_cast<uint8_t>(i));
+        MPR::DCFContentRegistryInfo info{640, 480};
+        // The third on the next day: the window's walk goes on into the next date folder.
+        const MPR::ContentTime t{0x8000, 2026, 12, static_cast<uint8_t>(i < 2 ? 15 : 16), 10,
+                                 static_cast<uint8_t>(10 + i), 0};
+        MPR::Avi_ContentTimeInfo times{t, t};
+        ASSERT_EQ(m_api->RegisterDCFContent(&info, path.c_str(), &times, &ids[i]), Api::ER_OK);
+    }
+    ASSERT_EQ(Flush(), Api::ER_OK);
+    // The private file of another index: rebuilt at the first query, with the first two.
+    std::vector<uint8_t> prv = ReadFile(kPrv);
+    ASSERT_GT(prv.size(), 8u);
+    prv[4] ^= 0xFF;
+    ASSERT_NO_FATAL_FAILURE(WriteFile(kPrv, prv));
+    ASSERT_EQ(Reload(), Api::ER_OK);
+    ASSERT_EQ(m_api->GetAviState(), 1u);
+    EXPECT_EQ(Count(0x01), 2u) << "the window";
+    auto number = [&](uint32_t id) {
+        PrvContentAttribute row{};
+        uint8_t there = 0;
+        EXPECT_EQ(m_api->GetImpl()->GetDcfPrvFileAcsr()->GetContentAttribute(id, &row, &there), 0u);
+        return there != 0 ? row.dcfNumber : 0;
+    };
+    EXPECT_EQ(number(ids[0]), 1000001u);
+    EXPECT_EQ(number(ids[1]), 1000002u);
+    EXPECT_EQ(number(ids[2]), 0u) << "the third is outside it";
+    EXPECT_EQ(Last(0x01).time.minute, 11u) << "the second still is the window's last";
+    uint32_t word = 9;
+    ASSERT_EQ(m_api->RemoveRegisteredContents(1, &ids[0], &word), Api::ER_OK);
+    EXPECT_EQ(Count(0x01), 2u) << "the next content moved in";
+    EXPECT_EQ(number(ids[0]), 0u);
+    EXPECT_EQ(number(ids[1]), 1000002u);
+    EXPECT_EQ(number(ids[2]), 1000003u);
+    const AviDscPrvLastContent after = Last(0x01);
+    EXPECT_EQ(after.time.minute, 12u) << "the third still is the window's last";
+    EXPECT_EQ(Flush(), Api::ER_OK);
+    ASSERT_EQ(Reload(), Api::ER_OK);
+    EXPECT_EQ(Count(0x01), 2u);
+    ExpectCardClean();
+}
+
 // ---- power cuts ---------------------------------------------------------------------------------
 
 // A format and a flush cycle run once with both media journalled: the card's writes and the
@@ -593,6 +940,10 @@ protected:
                 EXPECT_EQ(m_api->GetAviState(), 1u) << "the files under the caches";
                 uint32_t count = 0;
                 EXPECT_EQ(m_api->GetContentsCountByType(0x1F, &count), Api::ER_OK);
+                // The private file and the index hold the same stills: registered or not.
+                uint32_t stills = 0;
+                EXPECT_EQ(m_api->GetAviAcsrInstance()->GetContentCount(0, &stills), 0u);
+                EXPECT_EQ(count, stills);
             }
         }
         PowerOff(true);

@@ -72,7 +72,7 @@ public:
     // The log's stop-on-error switch: bit 4 of the operation item.
     static bool IsCommandErrorStop() { return GetOpFlagBit4(); }
     // Debug switches of a recording: no end-of-sequence code (bit 0), the picture widths
-    // 1920 and 1440 exchanged (bit 6), the Main profile for the High (bit 7).
+    // 1920 and 1440 exchanged (bit 6), the High profile for the Main (bit 7).
     static bool IsNoEndOfSeq() { return GetOpFlagBit0(); }
     static bool IsSwapRecWidth() { return GetOpFlagBit6(); }
     static bool IsSwapRecProfile() { return GetOpFlagBit7(); }

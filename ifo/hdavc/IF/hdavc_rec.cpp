@@ -44,7 +44,7 @@ UInt32 rec_logged(UInt32 line, UInt32 rc) {
 
 hdAvcIfo_Rec::hdAvcIfo_Rec(hdAvcIfo_Common* holder, hdAvcIfo_DB* db, hdAvcIfo_DBTools* tools)
     : mp_holder(holder), mp_db(db), mp_tools(tools), m_attribute{17, 0, 0, 2, 1, 1}, m_width(1440), m_height(1080),
-      m_sizeCode(2), m_profile(100), m_level(40), m_reserved(0),
+      m_sizeCode(2), m_profile(77), m_level(40), m_reserved(0),
       m_playListDivide(false), m_newPlayList(false), m_open(false), m_date{}, m_fileNumber(-1), m_handle(0), m_name{},
       m_gpsNext(0), m_engine{}, m_videoType(3), m_chapterEpCount(0), m_chapterFirstSptm(0), m_fileStart(0),
       m_lastEnd(0), m_playItem(0), m_pending(kMaxBufferedEntries), m_pendingCount(0), m_firstPendingSpn(0),
@@ -64,7 +64,9 @@ UInt32 hdAvcIfo_Rec::SetRecAttribute(const hdAvcIfo_RecAttribute* attribute) {
     m_height = 1080;
     m_sizeCode = full ? 1 : 2;
     if (attribute->aspect != 1) return rec_logged(__LINE__, 0xa051001b);
-    m_profile = hdAvcIfo_Param::IsSwapRecProfile() ? 77 : 100;
+    // The camera's codec codes Main profile (its MP4 reader takes no other): the recording is
+    // declared so; the profile-swap bit declares High.
+    m_profile = hdAvcIfo_Param::IsSwapRecProfile() ? 100 : 77;
     m_level = 40;
     return hdavc::kOk;
 }

@@ -884,7 +884,7 @@ TEST_F(HdavcCard, TheRecAttributeSetsThePictureAndTheInformationFollowsThePrevio
             EXPECT_EQ(kept.recMode, m.mode) << "the values are kept as given";
             EXPECT_EQ(kept.audioChannels, 6u);
         }
-        // The debug switches: widths exchanged, the Main profile, no end of sequence.
+        // The debug switches: widths exchanged, the High profile, no end of sequence.
         const UInt8 swaps = 0xc1, clear = 0;
         ASSERT_EQ(BackupLib::SetEepData(0x101a800, 1, &swaps), 0u);
         const hdAvcIfo_RecAttribute full{21, 0, 0, 2, 1, 0};
@@ -894,7 +894,7 @@ TEST_F(HdavcCard, TheRecAttributeSetsThePictureAndTheInformationFollowsThePrevio
         hdAvcIfo_RecInformation info{};
         ASSERT_EQ(api.GetRecInformation(&info), 0u);
         EXPECT_EQ(info.resolutionH, 1440u);
-        EXPECT_EQ(info.b_isHighProfile, 0u);
+        EXPECT_EQ(info.b_isHighProfile, 1u);
         EXPECT_EQ(info.b_existEndOfSequence, 0u);
         EXPECT_EQ(info.pgPid, 0xffffu) << "no date subtitle";
         ASSERT_EQ(BackupLib::SetEepData(0x101a800, 1, &clear), 0u);
@@ -903,7 +903,7 @@ TEST_F(HdavcCard, TheRecAttributeSetsThePictureAndTheInformationFollowsThePrevio
         ASSERT_EQ(api.GetRecInformation(&info), 0u);
         EXPECT_EQ(info.resolutionH, 1440u);
         EXPECT_EQ(info.resolutionV, 1080u);
-        EXPECT_EQ(info.b_isHighProfile, 1u);
+        EXPECT_EQ(info.b_isHighProfile, 0u) << "the camera's codec codes Main profile";
         EXPECT_EQ(info.b_existEndOfSequence, 1u);
         EXPECT_EQ(info.b_existEndOfStream, 0u);
         EXPECT_EQ(info.pgPid, 0x1200u);

@@ -100,16 +100,16 @@ TEST_F(HdavcChapterAttrCard, EachChapterAnswersTheChannelsItWasRecordedWith) {
     EXPECT_EQ(past.channels, 3);
 }
 
-// Recordings in Main profile (bit 7 of the operation parameter) of 1440 x 1080 interlaced,
+// Recordings in Main profile (the camera's own: bit 7 of the operation parameter clear) of 1440 x 1080 interlaced,
 // 1920 x 1080 interlaced and 1920 x 1080 progressive: each chapter's profile, level, rate,
 // size, aspect and picture type. A clip whose stream coding information is taken
 // away answers High profile at level 4, the rest as before.
 TEST_F(HdavcChapterAttrCard, EachChapterAnswersItsVideoAndAClipWithoutAvcInformationIsHighProfileLevel4) {
     api.reset(new hdAvcIfo_If(nullptr, 2));
     ASSERT_EQ(api->Load(dfs, 0, 2), 0u);
-    const UInt8 mainProfile = 0x80;
+    const UInt8 mainProfile = 0x00;
     ASSERT_EQ(BackupLib::SetEepData(chapter_attr_card_test::kOperationItem, 1, &mainProfile), 0u);
-    ASSERT_TRUE(hdAvcIfo_Param::IsSwapRecProfile());
+    ASSERT_FALSE(hdAvcIfo_Param::IsSwapRecProfile());
     ASSERT_NO_FATAL_FAILURE(Record(2, 17, 0));
     ASSERT_NO_FATAL_FAILURE(Record(2, 21, 0));
     ASSERT_NO_FATAL_FAILURE(Record(2, 22, 1));

@@ -191,7 +191,7 @@ TEST_F(HdavcRecCard, TheStreamsOfARecordingFollowItsAttribute) {
     ProgramStreamExt ext0{};
     ASSERT_EQ(Front()->GetDB()->GetClipInfo(0)->GetExtData()->GetProgramInfoExt()->GetStream(0, &ext0), 0u);
     EXPECT_EQ(ext0.horizontalSize, 1u);
-    EXPECT_EQ(ext0.profileIdc, 100u);
+    EXPECT_EQ(ext0.profileIdc, 77u) << "Main, as the camera's codec codes";
     EXPECT_EQ(ext0.levelIdc, 40u);
     EXPECT_EQ(api->Unload(0), 0u);
     const std::string clip = Check("/AVCHD/BDMV/CLIPINF/00000.CPI", "clpi",

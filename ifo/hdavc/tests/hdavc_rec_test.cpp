@@ -215,7 +215,7 @@ TEST_F(HdavcDateCaption, TheRecAttributeDump) {
     for (const char* line : {"<Rec Attribute>", "  Stream Handle  : CLOSED 00000000", "  Video Type     : AVC",
                              "  Picture Type   : PROGRESSIVE", "  Audio Type     : L-PCM", "  Audio Ch       : 2",
                              "  Aspect Ratio   : 16:9", "  PG Type        : Month(Str)/Day/Year",
-                             "  Resolution     : 1920x1080", "  HorizontalSize : 1920", "  Profile/Level  : HIGH/4.0",
+                             "  Resolution     : 1920x1080", "  HorizontalSize : 1920", "  Profile/Level  : MAIN/4.0",
                              "  TV System      : NTSC", "  PL Divide      : ENABLE", "<Rec Internal Parameter>",
                              "  EP Counter     : 0", "  PlayItem ID    : 0", "<Overlap File Name>",
                              "  Reserved Num  : 0"})

@@ -25,7 +25,9 @@
 #include "ifo/hdavc/hdavc_sequence.h"
 #include "fs/fsys/tests/fsys_fixture.h"
 #include "avindex/dscapi/avi_dsc_api.h"
+#include "avindex/port/avi_dsc_mon.h"
 #include "mpr/avimmgr/avi_ctrl.h"
+#include "mpr/utils/mon_lib.h"
 #include "mpr/avimmgr/avi_mmgr.h"
 #include "mpr/avimmgr/mmgr_avi_acsr.h"
 #include "mpr/avimmgr/avi_fea_mmgr.h"
@@ -2516,6 +2518,175 @@ TEST(AviMMgrAviAcsr, TheControlObjectForwardsTheApisOperations) {
     EXPECT_EQ(api->BeginCopyChapter(2), avi_DscApi::ER_NOT_SUPPORTED);
     EXPECT_EQ(api->GetCamRescueInfo(&type), avi_DscApi::ER_NOT_SUPPORTED);
     EXPECT_EQ(api->GetAviState(), 0u);
+}
+
+// The "AVI" console's list holds the control objects: Create registers one whatever its
+// API's Init answers, the destructor takes it out and the second moves up; a third stays
+// out. Change selects the position the test commands work on.
+TEST(AviMMgrAviAcsr, TheConsolesListHoldsTheControlObjectsAndTheSecondMovesUp) {
+    auto run = [](std::vector<std::string> words) {
+        std::vector<char*> argv;
+        for (auto& w : words) argv.push_back(w.data());
+        testing::internal::CaptureStdout();
+        AviDscMon::SetCmd(static_cast<long>(argv.size()), argv.data());
+        return testing::internal::GetCapturedStdout();
+    };
+    auto hex = [](const void* p) {
+        char text[32];
+        std::snprintf(text, sizeof text, "0x%08lX", static_cast<unsigned long>(reinterpret_cast<uintptr_t>(p)));
+        return std::string(text);
+    };
+    DscInitParam p{};
+    std::snprintf(p.prefix, sizeof p.prefix, "A:");
+    p.separator = '\\';
+    p.deviceType = 3;
+    p.maxContCount = 40000;
+    p.maxFavCount = 7;  // no favourites on a still camera: Init refuses, the object is registered all the same
+    AviDscMon::Init();
+    const uint32_t before = AviDscMon::GetRegistCount();
+    ASSERT_EQ(before, 0u) << "no control object left by an earlier case";
+    ASSERT_EQ(MonLib::SetFilterFlag("AVI", "MSG", 1), 0);
+    AviCtrl second;
+    {
+        AviCtrl first, third;
+        ASSERT_EQ(first.Create(&p), AviCtrl::ER_INTERNAL);
+        ASSERT_EQ(second.Create(&p), AviCtrl::ER_INTERNAL);
+        ASSERT_EQ(third.Create(&p), AviCtrl::ER_INTERNAL);
+        ASSERT_EQ(AviDscMon::GetRegistCount(), 2u) << "a third stays out";
+        EXPECT_EQ(AviDscMon::GetInstance(0), &first);
+        EXPECT_EQ(AviDscMon::GetInstance(1), &second);
+        EXPECT_EQ(run({"AVI", "List"}), "---------------------------\r\nRegist AviAcsrDsc List\r\n"
+                                         "---------------------------\r\n[AVI]  s_registCount=[2]\n"
+                                         "[AVI]  s_aviCtrlId[0]=[" + hex(&first) + "]\n[AVI]  s_aviCtrlId[1]=[" +
+                                             hex(&second) + "]\n");
+        EXPECT_EQ(run({"AVI", "Change", "2"}), "2 : INVALID PARAM\r\n");
+        EXPECT_NE(run({"AVI", "Change", "1"}).find("Instance Change OK : 1\r\n"), std::string::npos);
+        MPR::DCFContentRegistryInfo still{640, 480};
+        MPR::Avi_ContentTimeInfo times{};
+        UInt32 id = 0;
+        ASSERT_EQ(second.RegisterDCFContent(&still, "A:\\DCIM\\100TEST0\\DSC00001.JPG", &times, &id),
+                  AviCtrl::ER_INTERNAL);
+        ASSERT_EQ(second.GetAviState(), 3u);
+        ASSERT_EQ(first.GetAviState(), 0u);
+        EXPECT_NE(run({"AVI", "CAM", "GetAviState"}).find("aviState = [3]\r\nresult : ER_OK\r\n"), std::string::npos)
+            << "the test commands work on the one selected";
+    }
+    EXPECT_EQ(AviDscMon::GetRegistCount(), 1u);
+    EXPECT_EQ(AviDscMon::GetInstance(0), &second);
+    EXPECT_EQ(run({"AVI", "CAM", "GetAviState"}), "result : ER_INTERNAL\r\n") << "no control object at position 1";
+    EXPECT_EQ(run({"AVI", "Change", "1"}), "1 : INVALID PARAM\r\n");
+    EXPECT_NE(run({"AVI", "Change", "0"}).find("Instance Change OK : 0"), std::string::npos);
+    EXPECT_NE(run({"AVI", "CAM", "GetAviState"}).find("aviState = [3]"), std::string::npos);
+    MonLib::SetFilterFlag("AVI", "MSG", 0);
+}
+
+// Every test command of the "AVI" console: its usage is its help text; a line with its
+// arguments right and no control object at the console's position prints ER_INTERNAL; one
+// argument more shows the usage and calls nothing.
+TEST(AviMMgrAviAcsr, EveryTestCommandReadsItsArgumentsAndNeedsAControlObject) {
+    auto run = [](const std::string& line) {
+        std::vector<std::string> words;
+        std::istringstream in(line);
+        for (std::string w; in >> w;) words.push_back(w);
+        std::vector<char*> argv;
+        for (auto& w : words) argv.push_back(w.data());
+        testing::internal::CaptureStdout();
+        AviDscMon::SetCmd(static_cast<long>(argv.size()), argv.data());
+        return testing::internal::GetCapturedStdout();
+    };
+    AviCtrl::InstallMonitor();
+    ASSERT_EQ(AviDscMon::GetRegistCount(), 0u);
+    const struct {
+        const char* table;
+        const char* args;  // the command and arguments it takes
+        const char* help;
+    } kRows[] = {
+        {"CAM", "UnloadForFormat", "UnloadForFormat"},
+        {"CAM", "Format", "Format"},
+        {"CAM", "FlashLoad", "FlashLoad"},
+        {"CAM", "DiskLoad", "DiskLoad"},
+        {"CAM", "RecStartAvcHdContent NTSC 1920 1080 I FH AC3 2 16_9 TRUE",
+         "RecStartAvcHdContent [NTSC/PAL] [width] [height] [P/I] [FH/HQ/SP/LP] [AC3] [Ch(2)] [4_3/16_9] "
+         "[xvYCC(TRUE/FALSE)]"},
+        {"CAM", "RegisterAvcHdContent 0 0 0 2026 1 2 3 4 5 100 100 TRUE 100",
+         "RegisterAvcHdContent [playlistNo(0-)] [markId(0-)] [td] [year] [month] [day] [hour] [minute] [second] "
+         "[durationPTS] [mplsDurationPTS] [seamless(TRUE/FALSE)] [GPS Count(0-100)]"},
+        {"CAM", "DeleteStartAvcHdContent 1 1 1",
+         "DeleteStartAvcHdContent [category(1)=ORIGINAL] [groupId(1-n)] [contentId(1-n)]"},
+        {"CAM", "DeleteAvcHdContent 100", "DeleteAvcHdContent [mplsDurationPTS]"},
+        {"CAM", "GetAviState", "GetAviState [none]"},
+        {"CAM", "GetFormatRescueTime", "GetFormatRescueTime [none]"},
+        {"CAM", "FormatRescue", "FormatRescue [none]"},
+        {"CAM", "SetAvcHdState 1", "SetAvcHdState [AvcHdState(0:CONSISTENCY/1:NOT_CONSISTENCY/2:INVALID)]"},
+        {"CAM", "GetAvcHdState", "GetAvcHdState [none]"},
+        {"CAM", "BeginRepair 0", "BeginRepair [RepairType(0:AVINDEX/1:AVCHD_NEW/2:AVCHD)]"},
+        {"CAM", "EndRepair", "EndRepair [ none ]"},
+        {"CAM", "GetAvcHdContentCountForRepair", "GetAvcHdContentCountForRepair [none]"},
+        {"CAM", "GetAvcHdRemoveTime", "GetAvcHdRemoveTime [ none ]"},
+        {"CAM", "BeginAviContentInfoLoad 2", "BeginAviContentInfoLoad [ContentType(0:DCF/1:M2PS/2:AVCHD)]"},
+        {"CAM", "RunAviContentInfoLoad 10", "RunAviContentInfoLoad [MaxCount(1-)]"},
+        {"CAM", "EndAviContentInfoLoad", "EndAviContentInfoLoad [none]"},
+        {"CAM", "BeginRealMplsFileInfoLoad 1", "BeginRealMplsFileInfoLoad [AvcHdPlFileCount(1-)]"},
+        {"CAM", "RunRealMplsFileInfoLoad 1", "RunRealMplsFileInfoLoad [MaxCount(1-)]"},
+        {"CAM", "EndRealMplsFileInfoLoad", "EndRealMplsFileInfoLoad [none]"},
+        {"CAM", "GetAviConsistencyTime 2", "GetAviConsistencyTime [ContentType(0:DCF/1:M2PS/2:AVCHD)]"},
+        {"CAM", "NotifyDeleteAvcHdContentForRepair", "NotifyDeleteAvcHdContentForRepair [none]"},
+        {"CAM", "CancelNotifyDeleteAvcHdContentForRepair", "CancelNotifyDeleteAvcHdContentForRepair [none]"},
+        {"CAM", "BeginDeleteAvcHdContentForRepair", "BeginDeleteAvcHdContentForRepair [none]"},
+        {"CAM", "ExecDeleteAvcHdContentForRepair 1", "ExecDeleteAvcHdContentForRepair [RemoveTargetCount(1-)]"},
+        {"CAM", "EndDeleteAvcHdContentForRepair", "EndDeleteAvcHdContentForRepair [none]"},
+        {"CAM", "BeginSalvage", "BeginSalvage [none]"},
+        {"CAM", "EndSalvage", "EndSalvage [none]"},
+        {"CAM", "GetSalvageType 2", "GetSalvageType [ContentType(0:DCF/1:M2PS/2:AVCHD)]"},
+        {"CAM", "GetAvcHdContentCountForSalvage", "GetAvcHdContentCountForSalvage [none]"},
+        {"CAM", "PrepareDeleteAvcHdContent", "PrepareDeleteAvcHdContent [none]"},
+        {"CAM", "SalvageRescue", "SalvageRescue [none]"},
+        {"CAM", "GetRecoveryType 2", "GetRecoveryType [ContentType(0:DCF/1:M2PS/2:AVCHD)]"},
+        {"CAM", "RecoveryRescue", "RecoveryRescue [none]"},
+        {"DSC", "FlushAVIndexFile", "FlushAVIndexFile "},
+        {"DSC", "RegisterDCFContent 640 480 vx:/DCIM/101VXDCF/DSC00001.JPG 2026 1 2 3 4 5",
+         "RegisterDCFContent [width] [height] [path(vx:/DCIM/101VXDCF/DSC00001.JPG)] [year] [month] [day] [hour] "
+         "[minute] [second]"},
+        {"DSC", "RegisterMP4Content pal 1080p q_2 aac_2 mpeg4 4_3 10 vx:/MP_ROOT/101ANV01/MAH00001.MP4 2026 1 2 3 4 5",
+         "RegisterMP4Content [NTSC/PAL] [VGA/720P/1080P] [Q_1/Q_2] [AAC_1/AAC_2] [MPEG4/AVC] [4_3/16_9] [duration] "
+         "[path(vx:/MP_ROOT/101ANV01/MAH00001.MP4)] [year] [month] [day] [hour] [minute] [second]"},
+        {"DSC", "RegisterImportMP4Content 1 0 1 0 AVC 2026 1 2 3 4 5 10 vx:/MP_ROOT/101ANV01/MAH00001.MP4",
+         "RegisterImportMP4Content [validF(0/1)] [compatibleBlandF(0/1)] [selfRecordF(0/1)] [timeValidF(0/1)] "
+         "[MPEG4/AVC] [year] [month] [day] [hour] [minute] [second] [duration] "
+         "[path(vx:/MP_ROOT/101ANV01/MAH00001.MP4)]"},
+        {"DSC", "SetContentGpsRepresentativeInfo 1aF 90000",
+         "SetContentGpsRepresentativeInfo [contentId(Hex)] [timescale(0/90000)]"},
+        {"DSC", "SetStatusFileNo 3", "SetStatusFileNo [state(0/1/2/3)]"},
+        {"DSC", "GetStatusFileNo", "GetStatusFileNo [none]"},
+    };
+    size_t cam = 0, dsc = 0;
+    for (const auto& row : kRows) {
+        SCOPED_TRACE(row.args);
+        const std::string line = std::string("AVI ") + row.table + " " + row.args;
+        const std::string usage = std::string(": Few argument(s).\r\n") + row.help + "\r\n";
+        EXPECT_EQ(run(line), "result : ER_INTERNAL\r\n");
+        EXPECT_EQ(run(line + " 1"), usage);
+        (std::string(row.table) == "CAM" ? cam : dsc) += 1;
+    }
+    EXPECT_EQ(cam + 1, 38u) << "with Init";
+    EXPECT_EQ(dsc, 7u);
+    EXPECT_EQ(run("AVI CAM Init A: \\ VX 10 0 0 NTSC 1"),
+              ": Few argument(s).\r\nInit [prefix(vxm:)] [separator(/)] [deviceType(VX)] [maxContCount] [maxFavCount] "
+              "[maxShareCount] [mainTvSystem(NTSC/PAL)]\r\n");
+    EXPECT_EQ(AviDscMon::GetRegistCount(), 0u) << "nothing made";
+    // The flash medium by the help text's word and by its own, in any case; the control
+    // object the console makes is registered and selected.
+    for (const char* device : {"FALSH", "flash"}) {
+        SCOPED_TRACE(device);
+        const std::string made = run(std::string("AVI CAM Init A: \\ ") + device + " 10 0 0 pal");
+        ASSERT_EQ(AviDscMon::GetRegistCount(), 1u) << made;
+        AviCtrl* ctrl = AviDscMon::GetInstance(0);
+        ASSERT_NE(ctrl->GetApi(), nullptr);
+        EXPECT_EQ(AviDscMon::GetCurrentInstance(), ctrl);
+        EXPECT_NE(run("AVI cam getavistate"), "result : ER_INTERNAL\r\n");
+        delete ctrl;
+        EXPECT_EQ(AviDscMon::GetRegistCount(), 0u);
+    }
 }
 
 // A write-protected card: the mount tells the AV index, which reads the card's index and

@@ -272,7 +272,8 @@ TEST_F(AvchdRecGraphTest, ARecordingFromEnterToExitWritesAStreamOtherProgramsRea
     EXPECT_LE(std::atoi(frames.c_str()), 70);
     EXPECT_EQ(mp4test::run("ffmpeg -v error -i " + stream + " -f null - 2>&1", true).m_text, "");
     mp4test::Output check =
-        mp4test::run("python3 '" + camera_test_built(AVCHD_TSCHECK) + "' " + stream + " " + log + " 2>&1", true);
+        mp4test::run("python3 '" + camera_test_built(AVCHD_TSCHECK) + "' " + stream + " " + log + " --progressive 2>&1",
+                     true);
     EXPECT_EQ(check.m_status, 0) << check.m_text;
 
     // The maker data reached the MD pack parameters the encoder's host status holds.

@@ -174,7 +174,7 @@ TEST(AvchdRecordGraph, EachRecordingGetsTheRingsNextSlotWhenTheMediaRecordsThumb
     EXPECT_EQ(slots[3], slots[0]) << "a ring of three";
     const HdAvcWriterFilter::WriteAttribute& a = manager.GetWriteAttribute();
     EXPECT_EQ(a.videoType, 4u);
-    EXPECT_EQ(a.pictureType, 0u);
+    EXPECT_EQ(a.pictureType, 1u) << "progressive, as the codec codes";
     EXPECT_EQ(a.audioChannelNum, 2u);
     EXPECT_EQ(a.pgType, 1u) << "the subtitle byte";
     EXPECT_EQ(a.b_xvYccEnable, 1u);

@@ -260,8 +260,10 @@ TEST(AvchdTool, ManyEntryPointsGoInPartsAndAStreamThatDoesNotFitLeavesTheCardAsI
     const std::string tool = "CAMERA_ROOT='" + s.dir + "/root' CAMERA_TIME=virtual " + camera_test_built(AVCHD_PATH);
     std::string out;
     ASSERT_EQ(avchd_run(tool + " record '" + image + "' VX '" + s.dir + "/s.ts' '" + s.dir + "/s.ep'", &out), 0) << out;
-    ASSERT_EQ(avchd_run(tool + " load '" + image + "' VX", &out), 0) << out;
+    EXPECT_EQ(out, "clip 00000\n") << "the clip's number alone, nothing on standard error";
+    ASSERT_EQ(avchd_run(tool + " load '" + image + "' VX 2>'" + s.dir + "/load.err'", &out), 0) << out;
     EXPECT_TRUE(has(out, "item 0 00000 0 373873")) << "the last unit's time, 249 x 3003 / 2: " << out;
+    EXPECT_EQ(avchd_file(s.dir + "/load.err"), "") << "the machine's drivers all probe";
     std::ofstream(s.dir + "/rc") << "drive x: file=\"" << image << "\"\nmtools_skip_check=1\n";
     ASSERT_EQ(avchd_run("MTOOLSRC='" + s.dir + "/rc' mcopy -o x:/AVCHD/BDMV/CLIPINF/00000.CPI '" + s.dir + "/clip'"), 0);
     ASSERT_EQ(avchd_run("python3 '" + camera_test_built(AVCHD_BDCHECK) + "' clpi '" + s.dir +
@@ -280,6 +282,29 @@ TEST(AvchdTool, ManyEntryPointsGoInPartsAndAStreamThatDoesNotFitLeavesTheCardAsI
     EXPECT_TRUE(has(out, "index NOT_FOUND")) << "as a card without a database: " << out;
     EXPECT_EQ(avchd_run("MTOOLS_SKIP_CHECK=1 mdir -i '" + small + "' ::/AVCHD", &out), 1) << "no folders: " << out;
     EXPECT_EQ(avchd_run("PATH=$PATH:/usr/sbin:/sbin fsck.fat -n '" + small + "'", &out), 0) << out;
+
+    // A card of 512-byte clusters with room for the stream and 24 clusters more: too little
+    // for the database's folders and files (it once took the stream, then failed to write
+    // the database and left the card unloadable, 0xA0510002). Refused before anything is
+    // written, the card as it was.
+    const std::string tight = s.dir + "/tight.img";
+    ASSERT_EQ(avchd_run("truncate -s 64M '" + tight + "' && PATH=$PATH:/usr/sbin:/sbin mkfs.fat -F 32 -s 1 -S 512 '" +
+                            tight + "' && MTOOLS_SKIP_CHECK=1 mdir -i '" + tight + "' :: | awk '/bytes free/ {gsub(/ /, \"\"); "
+                            "print $0+0}'",
+                        &out),
+              0)
+        << out;
+    const long long room = std::atoll(out.substr(out.find_last_of('\n', out.size() - 2) + 1).c_str());
+    ASSERT_GT(room, 1000 * 192 + 24 * 512) << out;
+    ASSERT_EQ(avchd_run("head -c " + std::to_string(room - 1000 * 192 - 24 * 512) + " /dev/zero > '" + s.dir +
+                        "/fill' && MTOOLS_SKIP_CHECK=1 mcopy -i '" + tight + "' '" + s.dir + "/fill' ::/FILL.BIN"),
+              0);
+    EXPECT_EQ(avchd_run(tool + " record '" + tight + "' VX '" + s.dir + "/s.ts' '" + s.dir + "/s.ep'", &out), 1) << out;
+    EXPECT_TRUE(has(out, "does not fit on the card")) << out;
+    ASSERT_EQ(avchd_run(tool + " load '" + tight + "' VX", &out), 0) << out;
+    EXPECT_TRUE(has(out, "index NOT_FOUND")) << "as a card without a database: " << out;
+    EXPECT_EQ(avchd_run("MTOOLS_SKIP_CHECK=1 mdir -i '" + tight + "' ::/AVCHD", &out), 1) << "no folders: " << out;
+    EXPECT_EQ(avchd_run("PATH=$PATH:/usr/sbin:/sbin fsck.fat -n '" + tight + "'", &out), 0) << out;
 }
 
 // A recorded stream (ffmpeg, PIDs 0x1011 and 0x1100) on a card; its key frames from

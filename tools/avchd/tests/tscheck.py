@@ -2,9 +2,10 @@
 """Checks an AVCHD transport stream (192-byte source packets) and the records the
 multiplexer printed for it.
 
-    tscheck.py STREAM LOG [--divide] [--pal] [--mpeg2] [--pg]
+    tscheck.py STREAM LOG [--divide] [--pal] [--mpeg2] [--pg] [--progressive]
 
 STREAM is what `avchd mux` wrote, LOG what it printed ("ep N: ..." and "ruv N: ..." lines).
+--progressive: the stream's pictures are whole frames (the camera's recorder), not fields.
 Prints one line per failed rule and "ok N packets" at the end; exit status 1 on a failure."""
 import re
 import struct
@@ -169,6 +170,8 @@ def main():
             vfmt = 0x14 if "--mpeg2" in opts and "--pal" not in opts else (0x63 if "--pal" in opts else 0x44)
             if "--mpeg2" in opts and "--pal" in opts:
                 vfmt = 0x23
+            if "--progressive" in opts and "--mpeg2" not in opts and "--pal" not in opts:
+                vfmt = 0x64
             if body.find(b"HDMV\xff") < 0 or body[body.find(b"HDMV\xff") + 6] != vfmt:
                 fail("PMT video-format byte is not 0x%02X" % vfmt)
             pmt_ok = True

@@ -745,7 +745,7 @@ TEST_F(AvidxDsc, TheFlushClosesTheCycleAndACutOneAsksForItsSalvage) {
     for (int i = 0; i < 6; ++i) lines += "AVI DSC FlushAVIndexFile\n";
     lines += "AVI DSC GetStatusFileNo\nAVI CAM GetAviState\n";
     ASSERT_EQ(Session(lines, &out, flash), 0) << out;
-    EXPECT_TRUE(avidx_has(out, "contentId   = [0x1]\nresult : ER_OK\n")) << out;
+    EXPECT_TRUE(std::regex_search(out, std::regex("contentId   = \\[0x[1-9a-f][0-9a-f]*\\]\nresult : ER_OK\n"))) << out;
     size_t notDone = 0, at = 0;
     while ((at = out.find("bIsDone   = [false]", at)) != std::string::npos) ++notDone, ++at;
     EXPECT_EQ(notDone, 5u) << out;
@@ -757,6 +757,177 @@ TEST_F(AvidxDsc, TheFlushClosesTheCycleAndACutOneAsksForItsSalvage) {
     ExpectCardClean();
     ASSERT_EQ(Session(kRegister, &out, flash + " --power-cut"), 0) << out;
     EXPECT_EQ(State(flash), "2") << "the journal's registration start is open";
+}
+
+// The "AVI" console on the card's control object: its list and the one the console makes
+// ("CAM Init", registered though its Init fails), Change, the status file set directly
+// (what the card then holds, its sum right), the AVCHD state after a format, the prepared
+// deletion's seven values, keywords in any case, and the dump of both instances after the
+// accessor manager's own.
+TEST_F(AvidxDsc, TheConsoleListsItsControlObjectsCallsTheirOperationsAndDumpsThem) {
+    std::string out;
+    ASSERT_EQ(Session(std::string(kFormat) +
+                          "AVI CAM GetAvcHdState\nAVI CAM DiskLoad\nAVI DSC SetStatusFileNo 1\nAVI DSC GetStatusFileNo\n"
+                          "AVI cam preparedeleteavchdcontent\nFLT AVI MSG ON\nAVI List\nAVI Change 2\n"
+                          "AVI CAM Init vxm: / FALSH 10 1 1 ntsc\nAVI CAM GetAviState\nAVI DSC SetStatusFileNo 1\n"
+                          "AVI CAM Init vxm: / VX 10 1 1 PAL\nAVI Change 0\nAVI CAM GetAviState\nAVI Dump\n",
+                      &out),
+              0)
+        << out;
+    EXPECT_TRUE(avidx_has(out, "aviState = [1]\nresult : ER_OK\nMON>avchdState = [0]\nresult : ER_OK\nMON>result : ER_OK\n"))
+        << "the AVCHD state after the format, then a disk load\n" << out;
+    const std::string stat = CardFile("STAT0000.BIN");
+    ASSERT_EQ(stat.size(), 20u);
+    EXPECT_EQ(Word(stat, 4), 1u);
+    EXPECT_EQ(Word(stat, 16), Word(stat, 0) + Word(stat, 4) + Word(stat, 8) + Word(stat, 12));
+    EXPECT_TRUE(avidx_has(out, "state = [1] orgPropFileModTime = [" + std::to_string(Word(stat, 8)) +
+                                   "] bckPropFileModTime = [" + std::to_string(Word(stat, 12)) + "]\nresult : ER_OK\n"))
+        << out;
+    EXPECT_TRUE(avidx_has(out, "MON>state = [1]\nresult : ER_OK\n")) << out;
+    EXPECT_TRUE(avidx_has(out, "entryId = [0 0 0] avcHdEntryId = [0] bIsLastEntry = [0] playListNo = [0] "
+                               "bIsNeedDelete = [0]\nresult : ER_OK\n"))
+        << out;
+    EXPECT_TRUE(avidx_has(out, "Regist AviAcsrDsc List\n---------------------------\n[AVI]  s_registCount=[1]\n"
+                               "[AVI]  s_aviCtrlId[0]=[0x"))
+        << out;
+    EXPECT_TRUE(avidx_has(out, "]\n[AVI]  s_aviCtrlId[1]=[0x00000000]\n")) << out;
+    EXPECT_TRUE(avidx_has(out, "MON>2 : INVALID PARAM\n")) << out;
+    // The console's own instance: on the flash's prefix without a flash medium behind it, its
+    // Init fails; it is registered and selected, and its status file has no path.
+    EXPECT_TRUE(avidx_has(out, "[AVI]  s_registCount=[2]\n")) << out;
+    EXPECT_TRUE(avidx_has(out, "aviState = [0]\nresult : ER_OK\n")) << out;
+    EXPECT_TRUE(avidx_has(out, "MON>result : ER_INTERNAL\nMON>result : ER_INTERNAL\nMON>Instance Change OK : 0\n"))
+        << "the status file without its path, then a third instance\n" << out;
+    EXPECT_TRUE(avidx_has(out, "aviState = [1]\nresult : ER_OK\n")) << out;
+    const size_t mgr = out.find("AVIndex Accesser Manager"), dsc = out.find("AVIndex Accesser DSC I/F");
+    ASSERT_NE(mgr, std::string::npos) << out;
+    ASSERT_NE(dsc, std::string::npos) << out;
+    EXPECT_LT(mgr, dsc) << "the accessor manager's dump first";
+    size_t at = dsc;
+    for (const char* line :
+         {"[AVI]  version=[910230100]\n", "[AVI]  s_registCount=[2]\n", "  --AviAcsrDsc[0]--\n", "    m_state ",
+          "      -m_statusFile\n", "        status ", "=[1]\n", "        orgModificationTime ", "      m_filePath ",
+          "=[vx:/AVF_INFO/STAT0000.BIN]\n", "    -AviStatus class\n", "    -DcfPrvFileAcsr class\n",
+          "      -DcfPrvFileHeader\n", "        -lastContentInfo[4]\n", "        nextEntryOrder ",
+          "    -AviDscIdCache class\n", "      m_maxCount ", "=[40000]\n", "    -AviDscUsrGrpTblMgr class\n",
+          "      -m_cache[CATEGORY_SHAREMARK]\n", "        -table[TYPE_MP4_AVC]\n", "  --AviAcsrDsc[1]--\n",
+          "    m_maxContentCount ", "=[10]\n"}) {
+        const size_t found = out.find(line, at);
+        ASSERT_NE(found, std::string::npos) << line << "\n" << out.substr(dsc);
+        at = found + std::strlen(line);
+    }
+    ExpectCardClean();
+
+    // The recording qualities by their words, in any case: XP and HQ_PLUS reach the API,
+    // which has no such mode (ER_BADARG); the others start a recording.
+    std::string lines;
+    for (const char* quality : {"fx", "FH", "Fs", "XP", "hq_plus", "HQ", "sp", "LP"})
+        lines += std::string("AVI CAM RecStartAvcHdContent ntsc 1920 1080 I ") + quality + " ac3 2 16_9 true\n";
+    ASSERT_EQ(Session(lines, &out), 0) << out;
+    std::string results;
+    for (size_t at = 0; (at = out.find("result : ", at)) != std::string::npos; at += 9)
+        results += out.substr(at + 9, out.find('\n', at) - at - 9) + " ";
+    EXPECT_EQ(results, "ER_OK ER_OK ER_OK ER_BADARG ER_BADARG ER_OK ER_OK ER_OK ") << out;
+}
+
+// A word out of its set, a number out of range or not one, a missing or extra argument, a
+// path over 43 characters: the row's usage, nothing called (no result line, nothing on the
+// card changed); a refused call its result.
+TEST_F(AvidxDsc, TheConsolesTestCommandsShowTheirUsageForABadLineAndCallNothing) {
+    std::string out;
+    ASSERT_EQ(Session(kFormat, &out), 0) << out;
+    const std::string before = CardFile("STAT0000.BIN");
+    const std::string path44 = "vx:/DCIM/100TEST/" + std::string(23, 'D') + ".JPG";
+    ASSERT_EQ(path44.size(), 44u);
+    const struct {
+        const char* line;
+        const char* help;
+    } kRows[] = {
+        {"AVI CAM Format 1", "Format"},
+        {"AVI CAM GetSalvageType", "GetSalvageType [ContentType(0:DCF/1:M2PS/2:AVCHD)]"},
+        {"AVI CAM GetSalvageType 2x", "GetSalvageType [ContentType(0:DCF/1:M2PS/2:AVCHD)]"},
+        {"AVI CAM Init vx: / VIDEO 10 1 1 NTSC", "Init [prefix(vxm:)]"},
+        {"AVI CAM Init vxmvxmvxmvxmvxmvx: / VX 10 1 1 NTSC", "Init [prefix(vxm:)]"},
+        {"AVI CAM RecStartAvcHdContent NTSC 1920 1080 I ZZ AC3 2 16_9 TRUE", "RecStartAvcHdContent [NTSC/PAL]"},
+        {"AVI CAM RecStartAvcHdContent NTSC 70000 1080 I FX AC3 2 16_9 TRUE", "RecStartAvcHdContent [NTSC/PAL]"},
+        {"AVI CAM RegisterAvcHdContent 0 0 0 2026 1 2 3 4 5 100 100 TRUE 101", "RegisterAvcHdContent [playlistNo(0-)]"},
+        {"AVI DSC SetStatusFileNo 4", "SetStatusFileNo [state(0/1/2/3)]"},
+        {"AVI DSC SetStatusFileNo -1", "SetStatusFileNo [state(0/1/2/3)]"},
+        {"AVI DSC SetContentGpsRepresentativeInfo 1g 90000", "SetContentGpsRepresentativeInfo [contentId(Hex)]"},
+        {"AVI DSC RegisterDCFContent 640 480 vx:/DCIM/100TEST/DSC00001.JPG 2026 1 2 3 4", "RegisterDCFContent [width]"},
+        {"AVI DSC RegisterMP4Content NTSC 4K Q_1 AAC_1 AVC 16_9 10 vx:/MP_ROOT/100ANV01/MAH00001.MP4 2026 1 2 3 4 5",
+         "RegisterMP4Content [NTSC/PAL]"},
+        {"AVI SetDbgLevel 8", "SetDbgLevel [0-7]"},
+    };
+    std::string lines;
+    for (const auto& row : kRows) lines += std::string(row.line) + "\n";
+    lines += "AVI DSC RegisterDCFContent 640 480 " + path44 + " 2026 1 2 3 4 5\n";
+    lines += "AVI DSC RegisterDCFContent 640 480 vx:/DCIM/100TEST/DSC00009.JPG 2026 1 2 3 4 5\nAVI DSC GetStatusFileNo\n";
+    ASSERT_EQ(Session(lines, &out), 0) << out;
+    size_t at = 0;
+    for (const auto& row : kRows) {
+        SCOPED_TRACE(row.line);
+        const size_t found = out.find(std::string(": Few argument(s).\n") + row.help, at);
+        ASSERT_NE(found, std::string::npos) << out.substr(at);
+        at = found + 1;
+    }
+    const size_t found = out.find("MON>: Few argument(s).\nRegisterDCFContent [width]", at);
+    ASSERT_NE(found, std::string::npos) << "the path over 43 characters\n" << out.substr(at);
+    EXPECT_EQ(out.find("result : ", 0), out.find("result : ER_BADARG\n", found)) << "no call before the last lines\n"
+                                                                                 << out;
+    // The registration of a file that is not there is refused by the accessor, inside the
+    // update: the status file says the original is being changed (1), its sum kept right.
+    EXPECT_TRUE(avidx_has(out, "state = [1]\nresult : ER_OK\n")) << "refused inside its update\n" << out;
+    const std::string after = CardFile("STAT0000.BIN");
+    ASSERT_EQ(after.size(), 20u);
+    EXPECT_EQ(Word(after, 4), 1u);
+    EXPECT_EQ(Word(after, 16), Word(after, 0) + Word(after, 4) + Word(after, 8) + Word(after, 12));
+    EXPECT_EQ(after.substr(0, 4), before.substr(0, 4));
+}
+
+// A still of a DCF folder registered and the cycle flushed: the property file and its
+// backup, read by the dump, each list the one still content (an entry of kind 17 in a date
+// folder); the same registration in the next run replaces it (one still again, under a new
+// id, its DCF number 101 x 10000 + 1 the same).
+TEST_F(AvidxDsc, ARegisteredStillIsInBothPropertyFilesAndTheSameFileAgainReplacesIt) {
+    const std::string flash = "--flash '" + m_flash + "'";
+    std::string out;
+    ASSERT_EQ(avidx_run("cd '" + m_scratch->dir + "' && mmd -i card.img ::/DCIM/101VXDCF && mcopy -i card.img "
+                        "DSC00001.JPG ::/DCIM/101VXDCF/", &out), 0) << out;
+    ASSERT_EQ(Session(kFormat, &out, flash), 0) << out;
+    std::string flushes;
+    for (int i = 0; i < 6; ++i) flushes += "AVI DSC FlushAVIndexFile\n";
+    auto stills = [&](const char* name) {
+        const std::string host = m_scratch->dir + "/" + name;
+        std::ofstream(host, std::ios::binary | std::ios::trunc) << CardFile(name);
+        std::string dump;
+        EXPECT_EQ(avidx_run(avidx() + "dump '" + host + "'", &dump), 0) << dump;
+        std::vector<std::string> entries;
+        const std::regex still("\nentry ([0-9]+) kind=17 parent=[0-9]+ ");
+        for (std::sregex_iterator it(dump.begin(), dump.end(), still), end; it != end; ++it) entries.push_back((*it)[1]);
+        return entries;
+    };
+    std::string ids[2];
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run == 0 ? "the first registration" : "the same file again");
+        ASSERT_EQ(Session("AVI DSC RegisterDCFContent 640 480 vx:/DCIM/101VXDCF/DSC00001.JPG 2026 1 2 3 4 5\n" + flushes +
+                              "AVI DSC GetStatusFileNo\n",
+                          &out, flash),
+                  0)
+            << out;
+        std::smatch id;
+        ASSERT_TRUE(std::regex_search(out, id, std::regex("contentId   = \\[0x([0-9a-f]+)\\]\nresult : ER_OK\n"))) << out;
+        ids[run] = id[1];
+        EXPECT_TRUE(avidx_has(out, "bIsDone   = [true]")) << out;
+        EXPECT_TRUE(avidx_has(out, "state = [0]")) << out;
+        const std::vector<std::string> inp = stills("AVIN0001.INP"), bnp = stills("AVIN0001.BNP");
+        ASSERT_EQ(inp.size(), 1u) << "one still in the original";
+        EXPECT_EQ(bnp, inp) << "and the same in the backup";
+        EXPECT_EQ(std::stoul(inp[0]), std::stoul(ids[run], nullptr, 16)) << "the content id is the index's entry";
+    }
+    EXPECT_NE(ids[0], ids[1]);
+    EXPECT_EQ(State(flash), "1");
+    ExpectCardClean();
 }
 
 TEST_F(AvidxDsc, UsageErrorsAndRefusalsEndWithTheirStatus) {

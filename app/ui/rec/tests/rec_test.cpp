@@ -29,6 +29,7 @@
 #include "app/ui/rec/rec.h"
 #include "app/ui/rec/rec_local.h"
 #include "mprsrv/src/mediadb/mprsrv_mediadb.h"
+#include "mprsrv/src/rec/mprsrv_rec.h"
 #include "tools/scenegen/osdgen.h"
 
 // Capture control's store of the flash's charge state (command 67).
@@ -2386,6 +2387,23 @@ TEST_F(RecStates, TheMovieJudgeNamesWhyNoMovieCanBeRecorded) {
     EXPECT_EQ(entering(465), Requests{7432});
     EXPECT_EQ(EVNT_STAT_GetAppStatus() & 32, 0u);
     EXPECT_EQ(on(QVT_ENTRY + 0), Requests{}) << "the recording listener is current again";
+}
+
+// The movie key again while the camera switches to the movie mode: no recording is asked for,
+// the screen waits for the switch, shows its dialog and goes back to the still screen, which
+// has the half press back (the hold the screen's entry took ends with the screen, so capture
+// control's status records go out again).
+TEST_F(RecStates, TheMovieKeyAgainBeforeTheRecordingLeavesNoHalfPressHold) {
+    evth_SetListener(evth_MovieRecListener);
+    mprsrv_SetS1InhFlag(0);
+    entering(461);
+    EXPECT_EQ(mprsrv_GetS1InhFlag(), 1u) << "held while the camera switches to the movie mode";
+    EXPECT_EQ(on(3903), Requests{7505});
+    entering(466);
+    EXPECT_EQ(on(16153), Requests{7503});
+    entering(468);
+    EXPECT_EQ(entering(465), Requests{7432});
+    EXPECT_EQ(mprsrv_GetS1InhFlag(), 0u);
 }
 
 // Recording: each time notice is stored; at 1790 s the notice itself asks for the stop unless
