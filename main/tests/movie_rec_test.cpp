@@ -676,6 +676,35 @@ TEST_F(MovieRecording, ACardCutWhileTheDatabaseIsWrittenKeepsTheSavedMoviesAndRe
     }
 }
 
+// A card cut (a power cut: it stores no write from then on) six seconds into an AVCHD
+// recording at the test pattern's low bit rate: the stream file holds the recording up to
+// the last recording unit written before the cut, as ffprobe reads it, and the card stays
+// consistent. The writer takes every unit of a memory card as it comes, whatever the bit rate.
+TEST_F(MovieRecording, ACardCutIntoARecordingHoldsItUpToItsLastUnit) {
+    for (const char* tool : {"mkfs.fat", "mcopy", "ffprobe", "fsck.fat"})
+        if (!have(tool)) GTEST_SKIP() << tool << " is not installed (scripts/setup.sh)";
+    std::filesystem::create_directories(root_ / "root/media");
+    const std::string card = (root_ / "root/media/card.img").string();
+    ASSERT_EQ(sh("mkfs.fat -C -F 32 " + card + " 262144 >/dev/null 2>&1"), 0);
+    const std::string press = "press MOVIE\nwait 0.2\nrelease MOVIE\n";
+    ASSERT_EQ(run("insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\ndial LV_OVF_Change off\n"
+                  "wait mark \"-> App Start Comp.\" 5\nwait 2\n" +
+                      press + "wait 6\ncard vx crash-after 0\nwait 1\n" + press + "wait 3\nend\n",
+                  120),
+              0)
+        << err();
+    const std::string mts = (root_ / "00000.MTS").string();
+    ASSERT_EQ(sh("mcopy -n -i " + card + " ::/AVCHD/BDMV/STREAM/00000.MTS " + mts), 0);
+    std::vector<std::string> tracks = streams(mts);
+    ASSERT_GE(tracks.size(), 1u) << "the stream file holds the recording: " << read_file(root_ / "streams.txt");
+    const std::string listing = (root_ / "duration.txt").string();
+    ASSERT_EQ(sh("ffprobe -v error -show_entries format=duration -of csv=p=0 " + mts + " > " + listing), 0);
+    const double seconds = std::atof(read_file(listing).c_str());
+    EXPECT_GE(seconds, 3.5) << "the six seconds less the recording's start and at most a unit";
+    EXPECT_LE(seconds, 6.5);
+    EXPECT_EQ(sh("fsck.fat -n " + card + " >/dev/null 2>&1"), 0) << "the card stays consistent";
+}
+
 }  // namespace
 
 }  // namespace movie_rec_test

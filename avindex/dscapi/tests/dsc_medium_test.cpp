@@ -19,6 +19,7 @@
 
 #include "avindex/dscapi/avi_dsc_acsr.h"
 #include "avindex/dscapi/avi_dsc_api.h"
+#include "avindex/dscapi/tests/dsc_avchd_steps.h"
 #include "flashbackup/engine/tests/flash_machine.h"
 #include "flashbackup/flashinfo/cs_flash_acsr.h"
 #include "fs/fsys/fsys.h"
@@ -39,16 +40,7 @@ constexpr const char* kInp = "A:\\AVF_INFO\\AVIN0001.INP";
 constexpr const char* kBnp = "A:\\AVF_INFO\\AVIN0001.BNP";
 
 // The medium's life cycle on its index files, as the card's media manager makes the API.
-DscInitParam IndexParam() {
-    DscInitParam p{};
-    std::snprintf(p.prefix, sizeof p.prefix, "A:");
-    p.separator = '\\';
-    p.deviceType = 3;
-    p.maxContCount = 40000;
-    const uint8_t flags[5] = {1, 0, 1, 1, 1};
-    std::memcpy(p.contentFlags, flags, 5);
-    return p;
-}
+DscInitParam IndexParam() { return dsc_avchd_steps::CardIndexParam(); }
 
 uint32_t Word(const std::vector<uint8_t>& b, size_t i) {
     return b[i] | b[i + 1] << 8 | b[i + 2] << 16 | static_cast<uint32_t>(b[i + 3]) << 24;
@@ -972,6 +964,19 @@ TEST_P(DscIndexCuts, ACutInAFlushCycleLeavesASalvageOrAnIndexThatReads) {
         uint32_t result = 0;
         EXPECT_EQ(FlushAll(&result), 6);
         EXPECT_EQ(result, Api::ER_OK);
+    });
+}
+
+// The AVCHD repair's removal committed to the original, then the backup, with its marks.
+TEST_P(DscIndexCuts, ACutInAnAvcHdRepairsCommitLeavesASalvageOrAnIndexThatReads) {
+    RunCuts([&] {
+        ASSERT_EQ(Load(), Api::ER_OK);
+        ASSERT_NO_FATAL_FAILURE(dsc_avchd_steps::CompareNothing(*m_api));
+        uint32_t n = 0, done = 0;
+        ASSERT_EQ(m_api->BeginInconsistencyRegRemove(2, &n), Api::ER_OK);
+        ASSERT_EQ(m_api->RunInconsistencyRegRemove(10, &done), Api::ER_OK);
+        ASSERT_EQ(m_api->EndInconsistencyRegRemove(), Api::ER_OK);
+        ASSERT_EQ(m_api->EndRepair(), Api::ER_OK);
     });
 }
 

@@ -2474,14 +2474,14 @@ TEST_F(RecStates, TheWhiteBalanceLineShowsThePresetAndItsFineTune) {
 
 // The AF area line: setting 20's area (the local one with its AF point of setting 27), or,
 // with the phase-detection method (setting 245 = 1), setting 283's, which has no flexible spot;
-// the areas the menu offers by the menu's own value texts ("Multi Point", "Center"; "Wide",
-// "Spot").
+// the areas the menu offers by the menu's own value texts ("Multi Point", "Center", "Flexible
+// Spot" for value 4, which the menu and the AF area screen also call so; "Wide", "Spot").
 TEST_F(RecStates, TheAfAreaLineNamesTheAreaAndTheLocalAreasPoint) {
     struct Case {
         uint8_t method, area, phase_area, point;
         uint16_t string;
         uint8_t shown_point;
-    } cases[] = {{2, 1, 3, 7, 516, 0}, {2, 2, 1, 7, 517, 0}, {2, 4, 1, 7, 1743, 0}, {2, 3, 1, 7, 1744, 7},
+    } cases[] = {{2, 1, 3, 7, 516, 0}, {2, 2, 1, 7, 517, 0}, {2, 4, 1, 7, 518, 0}, {2, 3, 1, 7, 1744, 7},
                  {2, 9, 1, 7, 1419, 0}, {1, 4, 1, 7, 519, 0}, {1, 1, 2, 7, 520, 0}, {1, 1, 3, 11, 1744, 11},
                  {1, 1, 4, 7, 1419, 0}};
     auto store = [](uint32_t id, uint8_t v) { ASSERT_EQ(STG_SetValue(0, id, v), STG_OK) << id << " " << int(v); };
