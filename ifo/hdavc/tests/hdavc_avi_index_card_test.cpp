@@ -44,7 +44,9 @@ protected:
         // index formatted.
         const DscInitParam p = dsc_avchd_steps::CardIndexParam();
         ASSERT_EQ(avi.Init(&p), Api::ER_OK);
-        if (avi.FlashLoad() != Api::ER_OK) ASSERT_EQ(avi.DiskLoad(), Api::ER_OK);
+        if (avi.FlashLoad() != Api::ER_OK) {
+            ASSERT_EQ(avi.DiskLoad(), Api::ER_OK);
+        }
         ASSERT_EQ(avi.UnloadForFormat(0), Api::ER_OK);
         ASSERT_EQ(avi.Format(), Api::ER_OK);
         ASSERT_EQ(avi.GetAviState(), 1u);
