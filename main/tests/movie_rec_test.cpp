@@ -632,9 +632,13 @@ TEST_F(MovieRecording, ACardCutWhileTheDatabaseIsWrittenKeepsTheSavedMoviesAndRe
     const std::string record = press + "wait 1\n" + press + "wait 3\n";
     std::filesystem::create_directories(root_ / "root/media");
     const std::string card = (root_ / "root/media/card.img").string(), saved = (root_ / "saved.img").string();
+    // The internal flash holds the card's database journal: each cut starts from the camera
+    // and the card as they were after the two recordings.
+    const std::string flash = (root_ / "root/media/onenand.img").string(), savedFlash = (root_ / "saved_flash.img").string();
     ASSERT_EQ(sh("mkfs.fat -C -F 32 " + card + " 262144 >/dev/null 2>&1"), 0);
     ASSERT_EQ(run(start + record + record + "end\n", 120), 0) << err();
     ASSERT_EQ(sh("cp --sparse=always " + card + " " + saved), 0);
+    ASSERT_EQ(sh("cp --sparse=always " + flash + " " + savedFlash), 0);
     // The clips of the one title playlist libbluray reads from the card (-1: none read, or
     // more than one title: a recording lost from its title makes the next one start another).
     auto clips = [&]() {
@@ -653,6 +657,7 @@ TEST_F(MovieRecording, ACardCutWhileTheDatabaseIsWrittenKeepsTheSavedMoviesAndRe
     for (int cut : {7, 13, 25, 40, 60, 85}) {
         SCOPED_TRACE("cut after " + std::to_string(cut) + " writes");
         ASSERT_EQ(sh("cp --sparse=always " + saved + " " + card), 0);
+        ASSERT_EQ(sh("cp --sparse=always " + savedFlash + " " + flash), 0);
         ASSERT_EQ(run(start + press + "wait 1\ncard vx crash-after " + std::to_string(cut) + "\n" + press + "wait 3\nend\n", 120),
                   0)
             << err();

@@ -44,7 +44,9 @@ protected:
         // index formatted.
         const DscInitParam p = dsc_avchd_steps::CardIndexParam();
         ASSERT_EQ(avi.Init(&p), Api::ER_OK);
-        if (avi.FlashLoad() != Api::ER_OK) ASSERT_EQ(avi.DiskLoad(), Api::ER_OK);
+        if (avi.FlashLoad() != Api::ER_OK) {
+            ASSERT_EQ(avi.DiskLoad(), Api::ER_OK);
+        }
         ASSERT_EQ(avi.UnloadForFormat(0), Api::ER_OK);
         ASSERT_EQ(avi.Format(), Api::ER_OK);
         ASSERT_EQ(avi.GetAviState(), 1u);
@@ -52,17 +54,22 @@ protected:
     void TearDown() override {
         api.reset();
         avi.UnloadForUnmount();
-        testing::internal::GetCapturedStdout();
+        // What a failed case printed (its failures too) is shown.
+        const std::string printed = testing::internal::GetCapturedStdout();
+        if (HasFailure()) std::fputs(printed.c_str(), stderr);
         m_flash.remove();
         CardTest::TearDown();
     }
-    // Medium class 1 runs the play-list check against the index at the load.
-    void Load(UInt32 mediumClass = 0) {
+    // The database's journal needs the backup manager, which this machine does not run: the
+    // flash load refuses (0xa0100003) and the medium is read from its files, as the media
+    // manager's disc load does; that load runs the play-list check against the index.
+    void Load() {
         api.reset();
         api.reset(new hdAvcIfo_If(&avi, 2));
         ASSERT_EQ(api->SetTvSystemOfDevice(1), 0u);
         ASSERT_EQ(api->SetVirtualVideoResolution(1), 0u);
-        ASSERT_EQ(api->Load(dfs, mediumClass, 2), 0u);
+        ASSERT_EQ(api->Load(dfs, 0, 2), 0xa0100003u) << "no journal";
+        ASSERT_EQ(api->Load(dfs, 1, 2), 0u);
     }
     Seq* Sequence() { return dynamic_cast<Seq*>(api->GetSequence()); }
     hdAvcIfo* Front() { return api->GetSequence()->GetLib()->GetHdAvcIfo(); }
@@ -78,7 +85,7 @@ protected:
             UInt32 rc = avchd::RecordClip(db, 2, points, avchd::FillerStream(400), false, clip, &what);
             ASSERT_EQ(rc, 0u) << what;
         }
-        // The database's own journal needs the backup manager, which this machine does not run.
+        // Without the backup manager no journal is written.
         api->ChkAndUpdateFlash();
     }
     uint32_t IndexedAvcHdContents() {
@@ -99,7 +106,7 @@ TEST_F(HdavcAviIndexCard, ChaptersTheIndexLacksAreFoundByTheCheckAndRegisteredBy
     EXPECT_EQ(IndexedAvcHdContents(), 0u);
     // Nothing vouches for the database any more: the next load checks it against the index.
     ASSERT_EQ(avi.SetAvcHdState(2), Api::ER_OK);
-    ASSERT_NO_FATAL_FAILURE(Load(1));
+    ASSERT_NO_FATAL_FAILURE(Load());
     bool need = false;
     ASSERT_EQ(api->IsNeedRepair(&need), 0u);
     EXPECT_TRUE(need) << "two chapters the index lacks";
@@ -142,7 +149,7 @@ TEST_F(HdavcAviIndexCard, ChaptersTheIndexLacksAreFoundByTheCheckAndRegisteredBy
     EXPECT_EQ(listed, 2u) << "the private file's AVCHD entries are the repaired index's";
     // A check on the next load finds index and database agreeing.
     ASSERT_EQ(avi.SetAvcHdState(2), Api::ER_OK);
-    ASSERT_NO_FATAL_FAILURE(Load(1));
+    ASSERT_NO_FATAL_FAILURE(Load());
     ASSERT_EQ(api->IsNeedRepair(&need), 0u);
     EXPECT_FALSE(need);
     // Unloaded, the card is sound to fsck.
@@ -159,7 +166,7 @@ TEST_F(HdavcAviIndexCard, TheRemovalForARenewedDatabaseEmptiesTheIndexOfItsChapt
     ASSERT_NO_FATAL_FAILURE(Load());
     ASSERT_NO_FATAL_FAILURE(Record(2));
     ASSERT_EQ(avi.SetAvcHdState(2), Api::ER_OK);
-    ASSERT_NO_FATAL_FAILURE(Load(1));
+    ASSERT_NO_FATAL_FAILURE(Load());
     ASSERT_EQ(api->BeginRepair(0, nullptr), 0u);
     api->ExecRepair();
     UInt32 toRegister = 0;

@@ -153,7 +153,12 @@ TEST_F(HdavcConsole, FilesMadeThroughTheFileGroupAreOnTheCard) {
     StartCard();
     mp_api = new hdAvcIfo_If(nullptr, 2);
     EXPECT_TRUE(has(Run("HDAVC DEBUG LOAD /dev/none FLASH"), "[HDAVC]DFS INSTANCE ERROR"));
+    // A new card has no journal on the internal flash: the flash load refuses and leaves
+    // nothing loaded, so the file group has no medium; the disc load reads the card's files.
     Run("HDAVC DEBUG LOAD /dev/vx FLASH RW");
+    EXPECT_EQ(hdAvcIfo_Mcmd::mp_dfs, mp_dfs);
+    EXPECT_TRUE(has(Run("HDAVC FILE FIND"), "[HDAVC]DFS INSTANCE : NULL"));
+    Run("HDAVC DEBUG LOAD /dev/vx DISC RW");
     EXPECT_EQ(hdAvcIfo_Mcmd::mp_dfs, mp_dfs);
     std::string empty = Run("HDAVC FILE FIND");
     EXPECT_TRUE(has(empty, "[HDAVC]0001 : NO MORE ENTRY...")) << empty;
