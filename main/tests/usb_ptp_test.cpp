@@ -219,6 +219,47 @@ TEST_F(UsbPtp, APcListsFetchesAndComparesTheStartFoldersPictures) {
     EXPECT_GE(most, 147 * uint64_t(std::filesystem::file_size(base + ".jpg")));
 }
 
+// A picture of some megabytes: gphoto2 asks for it in partial reads of 1 MiB, each of which
+// crosses the still-image function in many half buffers and leaves the bridge gathered into
+// large Data packets; what arrives is the card's file byte for byte.
+TEST_F(UsbPtp, APictureOfSomeMegabytesArrivesByteForByte) {
+    for (const char* tool : {"gphoto2", "mkfs.fat", "mcopy", "mmd", "cjpeg"}) {
+        if (!have(tool)) GTEST_SKIP() << tool << " missing (scripts/setup.sh installs it)";
+    }
+    make_card(65536);
+    if (HasFatalFailure()) return;
+    // Noise compresses badly: 1280 x 1200 pixels at quality 100 make about 3 MB.
+    const std::string base = (root_ / "big").string();
+    {
+        std::FILE* f = std::fopen((base + ".ppm").c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fprintf(f, "P6\n1280 1200\n255\n");
+        uint32_t x = 12345;
+        for (int i = 0; i < 1280 * 1200 * 3; ++i) {
+            x = x * 1103515245u + 12345u;
+            std::fputc(int(x >> 24), f);
+        }
+        std::fclose(f);
+    }
+    const std::string picture = (root_ / "DSC00001.JPG").string();
+    ASSERT_EQ(sh("cjpeg -quality 100 " + base + ".ppm >" + picture + " && mcopy -i " + image() + " " + picture +
+                 " ::DCIM/100VXDCF/"),
+              0);
+    ASSERT_GT(std::filesystem::file_size(picture), 2u * 1024 * 1024);
+    take_port();
+    if (HasFatalFailure()) return;
+
+    const std::string scenario = "insert card vx card.img\nwait mark \"App Changed\" 60\n"
+                                 "setting USB_CONNECTION 2\nusb plug ptpip " +
+                                 std::to_string(kPtpIpPort) + "\nwait 600\n";
+    pid_t pid = spawn(scenario, "real");
+    std::string got;
+    ASSERT_EQ(gp_first("--get-file 1", &got), 0) << got << err();
+    EXPECT_EQ(sh("cmp " + picture + " " + (root_ / "got/DSC00001.JPG").string()), 0) << got;
+    ::kill(pid, SIGTERM);
+    EXPECT_EQ(wait_for(pid, 60), 0);
+}
+
 // The cable plugged, pulled and plugged again 10 s later, three times for mass storage and
 // three times for PTP/IP: each pull marks the camera's application change, which the
 // recording screen it comes back to must end, or the next cable waits in the event

@@ -302,6 +302,11 @@ uint16_t ptpt_usb_host_take_status() {
 uint16_t ptpt_usb_host_take_error(uint32_t* direction) {
     uint8_t reply[16] = {};
     if (!klib::usb::configured()) return 0;
+    // The camera reports an error by halting its endpoints: with none halted there is none
+    // to ask for, and the bridge asks between every two parts of a data phase.
+    if (!klib::usb::halted(klib::usb::kBulkIn) && !klib::usb::halted(klib::usb::kBulkOut) &&
+        !klib::usb::halted(klib::usb::kIntIn))
+        return 0;
     int n = class_request(0x67, sizeof reply, reply);
     if (n <= 4) return 0;
     // Halted endpoints: the device's status is the error. The halts stay until the host
