@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <utility>
@@ -91,6 +92,14 @@ protected:
         std::filesystem::create_directories(root_ / "got");
         ASSERT_EQ(sh("mkfs.fat -C -F 32 " + image() + " " + std::to_string(sectors) + " >/dev/null 2>&1"), 0);
         ASSERT_EQ(sh("mmd -i " + image() + " ::DCIM ::DCIM/100VXDCF"), 0);
+    }
+    // A PPM of `w` x `h` pixels whose i-th byte is byte(i).
+    void write_ppm(const std::string& path, int w, int h, const std::function<uint8_t(int)>& byte) {
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fprintf(f, "P6\n%d %d\n255\n", w, h);
+        for (int i = 0; i < w * h * 3; ++i) std::fputc(byte(i), f);
+        std::fclose(f);
     }
     // The bridge needs its port: a run of these cases in another checkout may hold it, and
     // another program may. Held until the case ends.
@@ -230,17 +239,12 @@ TEST_F(UsbPtp, APictureOfSomeMegabytesArrivesByteForByte) {
     if (HasFatalFailure()) return;
     // Noise compresses badly: 1280 x 1200 pixels at quality 100 make about 3 MB.
     const std::string base = (root_ / "big").string();
-    {
-        std::FILE* f = std::fopen((base + ".ppm").c_str(), "wb");
-        ASSERT_NE(f, nullptr);
-        std::fprintf(f, "P6\n1280 1200\n255\n");
-        uint32_t x = 12345;
-        for (int i = 0; i < 1280 * 1200 * 3; ++i) {
-            x = x * 1103515245u + 12345u;
-            std::fputc(int(x >> 24), f);
-        }
-        std::fclose(f);
-    }
+    uint32_t x = 12345;
+    write_ppm(base + ".ppm", 1280, 1200, [&x](int) {
+        x = x * 1103515245u + 12345u;
+        return uint8_t(x >> 24);
+    });
+    if (HasFatalFailure()) return;
     const std::string picture = (root_ / "DSC00001.JPG").string();
     ASSERT_EQ(sh("cjpeg -quality 100 " + base + ".ppm >" + picture + " && mcopy -i " + image() + " " + picture +
                  " ::DCIM/100VXDCF/"),
@@ -295,13 +299,8 @@ TEST_F(UsbPtp, ACardPulledAndPutBackIsListedAgainWithoutReplugging) {
     make_card(65536);
     if (HasFatalFailure()) return;
     const std::string base = (root_ / "pic").string();
-    {
-        std::FILE* f = std::fopen((base + ".ppm").c_str(), "wb");
-        ASSERT_NE(f, nullptr);
-        std::fprintf(f, "P6\n64 48\n255\n");
-        for (int i = 0; i < 64 * 48 * 3; ++i) std::fputc((i * 7) % 256, f);
-        std::fclose(f);
-    }
+    write_ppm(base + ".ppm", 64, 48, [](int i) { return uint8_t((i * 7) % 256); });
+    if (HasFatalFailure()) return;
     std::string files;
     for (int n = 1; n <= 3; ++n) {
         const std::string name = (root_ / ("DSC0000" + std::to_string(n) + ".JPG")).string();
