@@ -93,6 +93,12 @@ protected:
         ASSERT_EQ(sh("mkfs.fat -C -F 32 " + image() + " " + std::to_string(sectors) + " >/dev/null 2>&1"), 0);
         ASSERT_EQ(sh("mmd -i " + image() + " ::DCIM ::DCIM/100VXDCF"), 0);
     }
+    // camera_main in real time on the card, plugged in as a PTP/IP camera for ten minutes.
+    pid_t plug_ptpip() {
+        return spawn("insert card vx card.img\nwait mark \"App Changed\" 60\nsetting USB_CONNECTION 2\nusb plug ptpip " +
+                         std::to_string(kPtpIpPort) + "\nwait 600\n",
+                     "real");
+    }
     // A PPM of `w` x `h` pixels whose i-th byte is byte(i).
     void write_ppm(const std::string& path, int w, int h, const std::function<uint8_t(int)>& byte) {
         std::FILE* f = std::fopen(path.c_str(), "wb");
@@ -179,10 +185,7 @@ TEST_F(UsbPtp, APcListsFetchesAndComparesTheStartFoldersPictures) {
     take_port();
     if (HasFatalFailure()) return;
 
-    const std::string scenario = "insert card vx card.img\nwait mark \"App Changed\" 60\n"
-                                 "setting USB_CONNECTION 2\nusb plug ptpip " +
-                                 std::to_string(kPtpIpPort) + "\nwait 600\n";
-    pid_t pid = spawn(scenario, "real");
+    pid_t pid = plug_ptpip();
     std::string summary;
     ASSERT_EQ(gp_first("--summary", &summary), 0) << summary << err();
     EXPECT_NE(summary.find("Manufacturer: Qiru Corporation"), std::string::npos) << summary;
@@ -253,10 +256,7 @@ TEST_F(UsbPtp, APictureOfSomeMegabytesArrivesByteForByte) {
     take_port();
     if (HasFatalFailure()) return;
 
-    const std::string scenario = "insert card vx card.img\nwait mark \"App Changed\" 60\n"
-                                 "setting USB_CONNECTION 2\nusb plug ptpip " +
-                                 std::to_string(kPtpIpPort) + "\nwait 600\n";
-    pid_t pid = spawn(scenario, "real");
+    pid_t pid = plug_ptpip();
     std::string got;
     ASSERT_EQ(gp_first("--get-file 1", &got), 0) << got << err();
     EXPECT_EQ(sh("cmp " + picture + " " + (root_ / "got/DSC00001.JPG").string()), 0) << got;
