@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <utility>
@@ -91,6 +92,20 @@ protected:
         std::filesystem::create_directories(root_ / "got");
         ASSERT_EQ(sh("mkfs.fat -C -F 32 " + image() + " " + std::to_string(sectors) + " >/dev/null 2>&1"), 0);
         ASSERT_EQ(sh("mmd -i " + image() + " ::DCIM ::DCIM/100VXDCF"), 0);
+    }
+    // camera_main in real time on the card, plugged in as a PTP/IP camera for ten minutes.
+    pid_t plug_ptpip() {
+        return spawn("insert card vx card.img\nwait mark \"App Changed\" 60\nsetting USB_CONNECTION 2\nusb plug ptpip " +
+                         std::to_string(kPtpIpPort) + "\nwait 600\n",
+                     "real");
+    }
+    // A PPM of `w` x `h` pixels whose i-th byte is byte(i).
+    void write_ppm(const std::string& path, int w, int h, const std::function<uint8_t(int)>& byte) {
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fprintf(f, "P6\n%d %d\n255\n", w, h);
+        for (int i = 0; i < w * h * 3; ++i) std::fputc(byte(i), f);
+        std::fclose(f);
     }
     // The bridge needs its port: a run of these cases in another checkout may hold it, and
     // another program may. Held until the case ends.
@@ -170,10 +185,7 @@ TEST_F(UsbPtp, APcListsFetchesAndComparesTheStartFoldersPictures) {
     take_port();
     if (HasFatalFailure()) return;
 
-    const std::string scenario = "insert card vx card.img\nwait mark \"App Changed\" 60\n"
-                                 "setting USB_CONNECTION 2\nusb plug ptpip " +
-                                 std::to_string(kPtpIpPort) + "\nwait 600\n";
-    pid_t pid = spawn(scenario, "real");
+    pid_t pid = plug_ptpip();
     std::string summary;
     ASSERT_EQ(gp_first("--summary", &summary), 0) << summary << err();
     EXPECT_NE(summary.find("Manufacturer: Qiru Corporation"), std::string::npos) << summary;
@@ -219,6 +231,39 @@ TEST_F(UsbPtp, APcListsFetchesAndComparesTheStartFoldersPictures) {
     EXPECT_GE(most, 147 * uint64_t(std::filesystem::file_size(base + ".jpg")));
 }
 
+// A picture of some megabytes: gphoto2 asks for it in partial reads of 1 MiB, each of which
+// crosses the still-image function in many half buffers and leaves the bridge gathered into
+// large Data packets; what arrives is the card's file byte for byte.
+TEST_F(UsbPtp, APictureOfSomeMegabytesArrivesByteForByte) {
+    for (const char* tool : {"gphoto2", "mkfs.fat", "mcopy", "mmd", "cjpeg"}) {
+        if (!have(tool)) GTEST_SKIP() << tool << " missing (scripts/setup.sh installs it)";
+    }
+    make_card(65536);
+    if (HasFatalFailure()) return;
+    // Noise compresses badly: 1280 x 1200 pixels at quality 100 make about 3 MB.
+    const std::string base = (root_ / "big").string();
+    uint32_t x = 12345;
+    write_ppm(base + ".ppm", 1280, 1200, [&x](int) {
+        x = x * 1103515245u + 12345u;
+        return uint8_t(x >> 24);
+    });
+    if (HasFatalFailure()) return;
+    const std::string picture = (root_ / "DSC00001.JPG").string();
+    ASSERT_EQ(sh("cjpeg -quality 100 " + base + ".ppm >" + picture + " && mcopy -i " + image() + " " + picture +
+                 " ::DCIM/100VXDCF/"),
+              0);
+    ASSERT_GT(std::filesystem::file_size(picture), 2u * 1024 * 1024);
+    take_port();
+    if (HasFatalFailure()) return;
+
+    pid_t pid = plug_ptpip();
+    std::string got;
+    ASSERT_EQ(gp_first("--get-file 1", &got), 0) << got << err();
+    EXPECT_EQ(sh("cmp " + picture + " " + (root_ / "got/DSC00001.JPG").string()), 0) << got;
+    ::kill(pid, SIGTERM);
+    EXPECT_EQ(wait_for(pid, 60), 0);
+}
+
 // The cable plugged, pulled and plugged again 10 s later, three times for mass storage and
 // three times for PTP/IP: each pull marks the camera's application change, which the
 // recording screen it comes back to must end, or the next cable waits in the event
@@ -254,13 +299,8 @@ TEST_F(UsbPtp, ACardPulledAndPutBackIsListedAgainWithoutReplugging) {
     make_card(65536);
     if (HasFatalFailure()) return;
     const std::string base = (root_ / "pic").string();
-    {
-        std::FILE* f = std::fopen((base + ".ppm").c_str(), "wb");
-        ASSERT_NE(f, nullptr);
-        std::fprintf(f, "P6\n64 48\n255\n");
-        for (int i = 0; i < 64 * 48 * 3; ++i) std::fputc((i * 7) % 256, f);
-        std::fclose(f);
-    }
+    write_ppm(base + ".ppm", 64, 48, [](int i) { return uint8_t((i * 7) % 256); });
+    if (HasFatalFailure()) return;
     std::string files;
     for (int n = 1; n <= 3; ++n) {
         const std::string name = (root_ / ("DSC0000" + std::to_string(n) + ".JPG")).string();

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "platform/klib/usb_port.h"
@@ -107,13 +108,22 @@ bool read_packet(int fd, uint32_t* type, std::vector<uint8_t>& payload) {
 // function not configured yet, or gone) waits out its time, so that a pump never spins
 // and holds the machine's clock.
 constexpr uint32_t kReadMs = 50;
+void wait_out(int64_t until) {
+    int64_t left = until - sys::monotonic_ns();
+    if (left > 0) sys::sleep_ns(left);
+}
 bool read_or_wait(std::vector<uint8_t>& p, bool event) {
     int64_t until = sys::monotonic_ns() + int64_t(kReadMs) * 1000000;
     bool got = event ? ptpt_host_read_event(p, kReadMs) : ptpt_host_read(p, kReadMs);
-    if (got) return true;
-    int64_t left = until - sys::monotonic_ns();
-    if (left > 0) sys::sleep_ns(left);
-    return false;
+    if (!got) wait_out(until);
+    return got;
+}
+// The same for bulk-in data read straight into `at` (room for a half buffer).
+bool read_into_or_wait(uint8_t* at, uint32_t* length) {
+    int64_t until = sys::monotonic_ns() + int64_t(kReadMs) * 1000000;
+    bool got = ptpt_host_read_into(at, kHalf, length, kReadMs);
+    if (!got) wait_out(until);
+    return got;
 }
 
 // A data phase's parts are gathered into Data packets of up to this many bytes: a PC reads
@@ -122,46 +132,56 @@ bool read_or_wait(std::vector<uint8_t>& p, bool event) {
 constexpr uint32_t kDataPacket = 1024 * 1024;
 
 // The Data or End Data packet being gathered: its 12-byte head (length, type, transaction)
-// in front of the bytes so far.
+// in front of the bytes so far. The parts after a phase's first are read from the camera
+// straight onto its end, so a part's bytes are copied once on their way to the socket.
 struct Outgoing {
-    std::vector<uint8_t> packet;
+    // A packet is sent once it holds kDataPacket bytes: one more part always fits.
+    static constexpr size_t kCapacity = 12 + kDataPacket + kHalf;
+    std::unique_ptr<uint8_t[]> packet{new uint8_t[kCapacity]};
+    size_t used = 0;  // bytes of the packet, its head included; 0 when none is begun
     uint32_t tid = 0;
     uint32_t remaining = 0;  // bytes of the data phase not yet taken from the camera
     bool inData = false;
 
     void begin(uint32_t transaction) {
         tid = transaction;
-        packet.assign(12, 0);
+        used = 12;
     }
-    size_t held() const { return packet.size() > 12 ? packet.size() - 12 : 0; }
+    size_t held() const { return used > 12 ? used - 12 : 0; }
+    // Where the next part goes: room for a half buffer.
+    uint8_t* tail() { return packet.get() + used; }
     // Sends what is held: End Data once the camera has given the whole phase.
     bool send(int fd) {
-        if (packet.size() < 12) return true;
+        if (used < 12) return true;
         const uint32_t type = remaining == 0 ? kEndData : kData;
-        const uint32_t length = uint32_t(packet.size());
-        for (int i = 0; i < 4; ++i) {
-            packet[size_t(i)] = uint8_t(length >> (8 * i));
-            packet[size_t(4 + i)] = uint8_t(type >> (8 * i));
-            packet[size_t(8 + i)] = uint8_t(tid >> (8 * i));
-        }
-        bool ok = fd >= 0 && send_all(fd, packet.data(), packet.size());
-        packet.clear();
+        ByteOrder_WriteLE32(packet.get(), uint32_t(used));
+        ByteOrder_WriteLE32(packet.get() + 4, type);
+        ByteOrder_WriteLE32(packet.get() + 8, tid);
+        bool ok = fd >= 0 && send_all(fd, packet.get(), used);
+        used = 0;
         if (remaining != 0) begin(tid);
         return ok;
     }
-    // Takes up to `remaining` bytes of a part; sends when the phase ends or the packet is full.
-    void take(int fd, const uint8_t* bytes, size_t n) {
-        const uint32_t used = uint32_t(n) < remaining ? uint32_t(n) : remaining;
-        remaining -= used;
-        packet.insert(packet.end(), bytes, bytes + used);
+    // Keeps up to `remaining` of the `n` bytes put at tail(); sends when the phase ends or
+    // the packet is full.
+    void taken(int fd, size_t n) {
+        const uint32_t kept = uint32_t(n) < remaining ? uint32_t(n) : remaining;
+        remaining -= kept;
+        used += kept;
         if (remaining == 0 || held() >= kDataPacket) send(fd);
         if (remaining == 0) {
-            packet.clear();
+            used = 0;
             inData = false;
         }
     }
+    // The same for a part read elsewhere (the first of a phase, behind its container head).
+    void take(int fd, const uint8_t* bytes, size_t n) {
+        if (n > kCapacity - used) n = kCapacity - used;
+        if (n > 0) std::memcpy(tail(), bytes, n);
+        taken(fd, n);
+    }
     void drop() {
-        packet.clear();
+        used = 0;
         remaining = 0;
         inData = false;
     }
@@ -185,17 +205,19 @@ void* pump_out(void*) {
             send_packet(g.command.load(), kOperationResponse, r);
             continue;
         }
-        std::vector<uint8_t> p;
-        if (!read_or_wait(p, false)) {
-            // The camera pauses inside a phase: the PC gets what there is so far.
-            if (out.inData && out.held() > 0) out.send(g.command.load());
-            continue;
-        }
-        int fd = g.command.load();
         if (out.inData && out.remaining > 0) {
-            out.take(fd, p.data(), p.size());
+            uint32_t n = 0;
+            if (!read_into_or_wait(out.tail(), &n)) {
+                // The camera pauses inside a phase: the PC gets what there is so far.
+                if (out.held() > 0) out.send(g.command.load());
+                continue;
+            }
+            out.taken(g.command.load(), n);
             continue;
         }
+        std::vector<uint8_t> p;
+        if (!read_or_wait(p, false)) continue;
+        int fd = g.command.load();
         if (p.empty()) continue;  // the empty part after a full last part
         out.drop();
         if (p.size() < 12) continue;
@@ -219,7 +241,6 @@ void* pump_out(void*) {
             out.begin(tid);
             out.inData = true;
             out.remaining = total;
-            out.packet.reserve(12 + (total < kDataPacket ? total : kDataPacket + kHalf));
             if (total == 0) {
                 out.send(fd);  // an empty phase still ends with its End Data
                 out.drop();

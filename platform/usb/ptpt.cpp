@@ -250,6 +250,16 @@ bool ptpt_host_read(std::vector<uint8_t>& out, uint32_t timeout_ms) {
     return wait_for(s, s.dataChanged, s.toHost, out, timeout_ms);
 }
 
+bool ptpt_host_read_into(uint8_t* at, uint32_t capacity, uint32_t* length, uint32_t timeout_ms) {
+    if (ptpt_usb_selected()) return ptpt_usb_host_read_into(at, capacity, length, timeout_ms);
+    std::vector<uint8_t> packet;
+    *length = 0;
+    if (!ptpt_host_read(packet, timeout_ms)) return false;
+    *length = packet.size() < capacity ? uint32_t(packet.size()) : capacity;
+    if (*length > 0) std::memcpy(at, packet.data(), *length);
+    return true;
+}
+
 bool ptpt_host_read_event(std::vector<uint8_t>& out, uint32_t timeout_ms) {
     if (ptpt_usb_selected()) return ptpt_usb_host_read_event(out, timeout_ms);
     PtptState& s = state();

@@ -38,6 +38,9 @@ bool ptpt_host_notify(uint32_t notification);
 bool ptpt_host_write(const uint8_t* data, uint32_t length, uint32_t flag = 0);
 // The next packet the camera sent, waiting up to timeout_ms; false on time-out.
 bool ptpt_host_read(std::vector<uint8_t>& out, uint32_t timeout_ms);
+// The same into the caller's memory: `at` holds `capacity` bytes, at least half the buffer
+// (PTPT_BUFFER_SIZE / 2: the largest camera send); the packet's length goes to *length.
+bool ptpt_host_read_into(uint8_t* at, uint32_t capacity, uint32_t* length, uint32_t timeout_ms);
 bool ptpt_host_read_event(std::vector<uint8_t>& out, uint32_t timeout_ms);
 // The last status and error the camera set (0 when none since the last call).
 uint16_t ptpt_host_take_status();

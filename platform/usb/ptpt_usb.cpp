@@ -277,11 +277,20 @@ bool ptpt_usb_host_write(const uint8_t* data, uint32_t length, uint32_t flag) {
 }
 
 bool ptpt_usb_host_read(std::vector<uint8_t>& out, uint32_t timeout_ms) {
-    // A camera send is at most half the buffer: one read takes one send.
     out.assign(PTPT_BUFFER_SIZE / 2, 0);
-    unsigned actual = 0;
-    int rc = klib::usb::bulk_in(out.data(), uint32_t(out.size()), &actual, long(timeout_ms));
+    uint32_t actual = 0;
+    bool got = ptpt_usb_host_read_into(out.data(), uint32_t(out.size()), &actual, timeout_ms);
     out.resize(actual);
+    return got;
+}
+
+bool ptpt_usb_host_read_into(uint8_t* at, uint32_t capacity, uint32_t* length, uint32_t timeout_ms) {
+    // A camera send is at most half the buffer: one read of that much takes one send (a
+    // larger one would run on into the next send's full packets).
+    const uint32_t half = PTPT_BUFFER_SIZE / 2;
+    unsigned actual = 0;
+    int rc = klib::usb::bulk_in(at, capacity < half ? capacity : half, &actual, long(timeout_ms));
+    *length = actual;
     return rc == 0;
 }
 
@@ -302,6 +311,11 @@ uint16_t ptpt_usb_host_take_status() {
 uint16_t ptpt_usb_host_take_error(uint32_t* direction) {
     uint8_t reply[16] = {};
     if (!klib::usb::configured()) return 0;
+    // The camera reports an error by halting its endpoints: with none halted there is none
+    // to ask for, and the bridge asks between every two parts of a data phase.
+    if (!klib::usb::halted(klib::usb::kBulkIn) && !klib::usb::halted(klib::usb::kBulkOut) &&
+        !klib::usb::halted(klib::usb::kIntIn))
+        return 0;
     int n = class_request(0x67, sizeof reply, reply);
     if (n <= 4) return 0;
     // Halted endpoints: the device's status is the error. The halts stay until the host

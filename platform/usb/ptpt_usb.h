@@ -27,6 +27,7 @@ bool ptpt_usb_host_is_open();
 bool ptpt_usb_host_notify(uint32_t notification);
 bool ptpt_usb_host_write(const uint8_t* data, uint32_t length, uint32_t flag);
 bool ptpt_usb_host_read(std::vector<uint8_t>& out, uint32_t timeout_ms);
+bool ptpt_usb_host_read_into(uint8_t* at, uint32_t capacity, uint32_t* length, uint32_t timeout_ms);
 bool ptpt_usb_host_read_event(std::vector<uint8_t>& out, uint32_t timeout_ms);
 uint16_t ptpt_usb_host_take_status();
 uint16_t ptpt_usb_host_take_error(uint32_t* direction);
