@@ -1228,6 +1228,7 @@ uint32_t avi_DscAcsr::RecStartAvcHdContent(const DscAvcHdRecInfo& info) {
 
 uint32_t avi_DscAcsr::GetContentsCountByType(uint32_t typeCombi, uint32_t* count) {
     *count = 0;
+    if (!m_scanMedium) return IndexGetContentsCountByType(typeCombi, count);
     uint32_t result = 0;
     if (!Ready(kRecByType, __LINE__, &result)) return result;
     uint32_t r = PrivateReady();

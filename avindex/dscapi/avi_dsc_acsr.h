@@ -514,6 +514,44 @@ public:
     uint32_t GetEntryIdFromContentId(uint32_t count, const uint32_t* ids, MPR::EntryId* entryIds);
     uint32_t GetContentIdFromEntryId(uint32_t count, const MPR::EntryId* entryIds, uint32_t* ids);
 
+    // ---- the movie side's counts, durations and playback information, and the thumbnails, on
+    // the medium's AV index files (avi_dsc_lists.cpp, avi_dsc_thumbnails.cpp). Kinds 0 DCF,
+    // 1 M2PS, 2 AVCHD; an entry id is {0, date-group position, position in it}, both from 1.
+    // A register built from the medium's folders keeps none of it: ER_INTERNAL. ----
+    // The medium information's AVCHD figures (kind 2, category 0 only): the contents with
+    // the recordings in progress, the room for more of them (3,999 at most), the date groups.
+    uint32_t GetContentCount(uint32_t kind, uint32_t category, uint32_t* count);
+    uint32_t GetRemainContentCount(uint32_t kind, uint32_t category, uint32_t* count);
+    uint32_t GetFolderCount(uint32_t kind, uint32_t category, uint32_t* count);
+    uint32_t GetDateContentCount(uint32_t kind, uint32_t datePosition, uint32_t* count);
+    uint32_t GetDateContentsCountList(uint32_t kind, uint32_t startDate, uint32_t maxCount, uint32_t* counts,
+                                      uint32_t* returned);
+    uint32_t GetDateFirstCreationTime(uint32_t kind, uint32_t datePosition, MPR::ContentTime* created);
+    // Milliseconds summed over contents start .. start + count - 1 of the date group.
+    uint32_t GetDateDurationTime(uint32_t kind, uint32_t datePosition, uint32_t start, uint32_t count,
+                                 uint32_t* duration, uint32_t* counted);
+    // Milliseconds; with withKind also the duration kind (0 to 2), else durationKind unread.
+    uint32_t GetContentDuration(uint32_t kind, const MPR::EntryId* entryId, uint8_t withKind, uint32_t* durationKind,
+                                uint32_t* duration);
+    uint32_t GetContentDurationList(uint32_t kind, const MPR::EntryId* entryId, uint32_t maxCount, uint32_t* durations,
+                                    uint32_t* returned);
+    // 90 kHz ticks of one content, or of a whole date group (contentId 0xFFFFFFFF), saturating
+    // at the largest 64-bit value; groupId 0xFFFFFFFF (the whole medium) is the caller's sum.
+    uint32_t GetDurationTime(uint32_t kind, const MPR::EntryId* entryId, uint8_t withKind, uint32_t* durationKind,
+                             uint64_t* playbackTime);
+    uint32_t GetBasicThumbnailData(uint32_t kind, const MPR::EntryId* entryId, uint32_t size, uint8_t* exists,
+                                   uint32_t* pictureSize, uint8_t* complete, uint8_t* thumbnail, uint32_t* width,
+                                   uint32_t* height);
+    uint32_t GetContentThumbnailData(uint32_t contentId, uint32_t size, uint8_t* thumbnail, uint8_t* exists,
+                                     uint32_t* pictureSize, uint32_t* width, uint32_t* height);
+    // The AVCHD content before or after an entry in date-group order: exists 0 (the others 0,
+    // the out entry untouched) at either end.
+    uint32_t GetPrevAvcHdPbInfo(const MPR::EntryId* entryId, uint8_t* exists, uint32_t* playlist,
+                                MPR::EntryId* previous, uint32_t* duration);
+    uint32_t GetNextAvcHdPbInfo(const MPR::EntryId* entryId, uint8_t* exists, uint32_t* playlist, MPR::EntryId* next,
+                                uint32_t* duration);
+    uint32_t GetAvcHdPbInfo(const MPR::EntryId* entryId, uint32_t* playlist, uint32_t* duration);
+
     // ---- burst-shot groups, group categories and GPS information (avi_dsc_gps.cpp) ----
     uint32_t AddBurstShotGrp(const MPR::Avi_ContentTimeInfo* times, uint32_t* burstShotGrpId);
     uint32_t SetContentGpsRepresentativeInfo(uint32_t contentId, const MPR::GpsCommonInfo* common, uint32_t count,
@@ -608,6 +646,18 @@ private:
                          uint32_t* contentId);
     uint32_t RemoveSameDcfNumberContents(uint32_t dcfNumber);
     uint32_t CountContents(uint32_t mask, uint32_t* count);
+    // The index's contents of the type combination's kinds, by the index's own counters; the
+    // sum of the kinds read before a failure, whose code comes back unconverted.
+    uint32_t GetContentsCountByTypeCombi(uint32_t typeCombi, uint32_t* count);
+    uint32_t IndexGetContentsCountByType(uint32_t typeCombi, uint32_t* count);
+    // The common start of a movie-side query: the state, the cached list dropped, the index in
+    // memory (unless readIndex is false), the kind (0 to 2) and the entry id's positions (its
+    // category 0). False with the API result (its error record written) on a failure.
+    bool MovieQueryStart(uint32_t recordCode, uint32_t site, bool readIndex, uint32_t kind,
+                         const MPR::EntryId* entryId, CS_AviEntryPos* at, uint32_t* result);
+    // The GRecInfo figures of the three queries on them: has false when the medium
+    // information holds none.
+    uint32_t ReadGRecCounts(uint32_t recordCode, uint32_t* avcHdContents, uint32_t* avcHdDates, bool* has);
     uint32_t OpenUpdate();  // the update bracket: status 1
     // ---- the medium's life cycle on the AV index files ----
     uint32_t IndexDiskLoad();

@@ -264,8 +264,10 @@ public:
     void SetAvcHdCancel();
     void ClearAvcHdCancel();
 
-    // ---- the rows of the operations table whose work is not built here yet: each passes
-    // the call frame (its records, its argument check) and answers ER_INTERNAL ----
+    // ---- thumbnails, the movie side's counts and durations, the AVCHD contents' playback
+    // information (on the medium's index files; a register of the medium's folders answers
+    // ER_INTERNAL), and the rows whose work is not built here yet (the attribute change, the
+    // salvage's detach and order, the play thumbnail: the call frame, then ER_INTERNAL) ----
     uint32_t GetContentThumbnailData(uint32_t contentId, uint32_t size, uint8_t* thumbnail, uint8_t* exists,
                                      uint32_t* pictureSize, uint32_t* width, uint32_t* height);
     uint32_t SetContentsAttributeList(uint32_t count, const uint32_t* ids, const MPR::DscContentAttrib* attribs);
@@ -354,6 +356,9 @@ public:
     bool ScansMedium() const;
 
 private:
+    // GetContentCount and GetDateContentCount on the medium's index files.
+    uint32_t ContentCountOnIndex(uint32_t kind, uint32_t category, uint32_t* count);
+    uint32_t DateContentCountOnIndex(uint32_t kind, uint32_t datePosition, uint32_t* count);
     uint32_t RecStartOnIndex(const void* profile, uint32_t size);
     uint32_t BeginRepairOnIndex(uint32_t repairType);
     uint32_t EndRepairOnIndex();

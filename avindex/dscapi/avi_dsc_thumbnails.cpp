@@ -1,0 +1,91 @@
+// avi_DscAcsr: a content's thumbnail picture and the AVCHD contents' playback information from
+// the medium's AV index: by position {date group, content} for the AVCHD database's sequence,
+// by content id for the still-camera side. The pictures are the index's, copied as far as
+// the caller's buffer holds them; width and height are the index's fixed thumbnail size.
+#include "avindex/dscapi/avi_dsc_acsr.h"
+
+namespace {
+
+using Api = avi_DscApi;
+
+constexpr uint32_t kThRecBasic = 20819, kThRecContent = 20673, kThRecPrev = 20782, kThRecNext = 20778,
+                   kThRecPbInfo = 20774;
+constexpr uint32_t kThDateList = 0;
+constexpr uint32_t kThAvcHdKind = 2;
+
+}  // namespace
+
+uint32_t avi_DscAcsr::GetBasicThumbnailData(uint32_t kind, const MPR::EntryId* entryId, uint32_t size,
+                                            uint8_t* exists, uint32_t* pictureSize, uint8_t* complete,
+                                            uint8_t* thumbnail, uint32_t* width, uint32_t* height) {
+    uint32_t result = 0;
+    CS_AviEntryPos at{};
+    if (!MovieQueryStart(kThRecBasic, __LINE__, true, kind, entryId, &at, &result)) return result;
+    const uint32_t r = m_pAviAcsr->GetBasicThumbnailData(kind, kThDateList, &at, size, exists, pictureSize, complete,
+                                                         thumbnail, width, height);
+    return r != 0 ? Err(kThRecBasic, __LINE__, ConvertErrCd(0, r)) : Api::ER_OK;
+}
+
+// The private file is not asked: the id must name a content record of the index.
+uint32_t avi_DscAcsr::GetContentThumbnailData(uint32_t contentId, uint32_t size, uint8_t* thumbnail, uint8_t* exists,
+                                              uint32_t* pictureSize, uint32_t* width, uint32_t* height) {
+    uint32_t result = 0;
+    if (!Ready(kThRecContent, __LINE__, &result)) return result;
+    if (m_scanMedium) return Err(kThRecContent, __LINE__, Api::ER_INTERNAL);
+    uint32_t word = 0;
+    uint32_t r = m_pAviAcsr->ReadAVIndexFile(0, &word);
+    if (r == 0) r = PrepareDcfPrvFile();
+    if (r != 0) return Err(kThRecContent, __LINE__, ConvertErrCd(0, r));
+    m_pIdCache->ResetKey();
+    r = m_pAviAcsr->GetContentThumbnailData(contentId, size, thumbnail, exists, pictureSize, width, height);
+    return r != 0 ? Err(kThRecContent, __LINE__, ConvertErrCd(0, r)) : Api::ER_OK;
+}
+
+namespace {
+
+// The neighbour's answer: none leaves the caller's entry as it was.
+uint32_t th_neighbour(uint8_t found, uint32_t mark, const CS_AviEntryPos& to, uint32_t ms, uint32_t category,
+                      uint8_t* exists, uint32_t* playlist, MPR::EntryId* out, uint32_t* duration) {
+    *exists = found != 0 ? 1 : 0;
+    *playlist = found != 0 ? mark : 0;
+    *duration = found != 0 ? ms : 0;
+    if (found != 0) *out = MPR::EntryId{category, to.listNo, to.contentNo};
+    return Api::ER_OK;
+}
+
+}  // namespace
+
+uint32_t avi_DscAcsr::GetPrevAvcHdPbInfo(const MPR::EntryId* entryId, uint8_t* exists, uint32_t* playlist,
+                                         MPR::EntryId* previous, uint32_t* duration) {
+    uint32_t result = 0;
+    CS_AviEntryPos at{};
+    if (!MovieQueryStart(kThRecPrev, __LINE__, true, kThAvcHdKind, entryId, &at, &result)) return result;
+    uint8_t found = 0;
+    uint32_t mark = 0, ms = 0;
+    CS_AviEntryPos to{};
+    const uint32_t r = m_pAviAcsr->GetPrevMprEntryId(kThDateList, &at, &found, &mark, &to, &ms);
+    if (r != 0) return Err(kThRecPrev, __LINE__, ConvertErrCd(0, r));
+    return th_neighbour(found, mark, to, ms, entryId->entryType, exists, playlist, previous, duration);
+}
+
+uint32_t avi_DscAcsr::GetNextAvcHdPbInfo(const MPR::EntryId* entryId, uint8_t* exists, uint32_t* playlist,
+                                         MPR::EntryId* next, uint32_t* duration) {
+    uint32_t result = 0;
+    CS_AviEntryPos at{};
+    if (!MovieQueryStart(kThRecNext, __LINE__, true, kThAvcHdKind, entryId, &at, &result)) return result;
+    uint8_t found = 0;
+    uint32_t mark = 0, ms = 0;
+    CS_AviEntryPos to{};
+    const uint32_t r = m_pAviAcsr->GetNextMprEntryId(kThDateList, &at, &found, &mark, &to, &ms);
+    if (r != 0) return Err(kThRecNext, __LINE__, ConvertErrCd(0, r));
+    return th_neighbour(found, mark, to, ms, entryId->entryType, exists, playlist, next, duration);
+}
+
+// The content's playlist number is its clip's mark number.
+uint32_t avi_DscAcsr::GetAvcHdPbInfo(const MPR::EntryId* entryId, uint32_t* playlist, uint32_t* duration) {
+    uint32_t result = 0;
+    CS_AviEntryPos at{};
+    if (!MovieQueryStart(kThRecPbInfo, __LINE__, true, kThAvcHdKind, entryId, &at, &result)) return result;
+    const uint32_t r = m_pAviAcsr->GetAVCHDMarkNumber(kThDateList, &at, playlist, duration);
+    return r != 0 ? Err(kThRecPbInfo, __LINE__, ConvertErrCd(0, r)) : Api::ER_OK;
+}
