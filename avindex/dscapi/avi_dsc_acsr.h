@@ -551,6 +551,7 @@ public:
     uint32_t GetNextAvcHdPbInfo(const MPR::EntryId* entryId, uint8_t* exists, uint32_t* playlist, MPR::EntryId* next,
                                 uint32_t* duration);
     uint32_t GetAvcHdPbInfo(const MPR::EntryId* entryId, uint32_t* playlist, uint32_t* duration);
+    uint32_t GetAvcHdContentAttribute(const MPR::EntryId* entryId, uint32_t* playlist, DscAvcHdContentAttrib* attribute);
 
     // ---- burst-shot groups, group categories and GPS information (avi_dsc_gps.cpp) ----
     uint32_t AddBurstShotGrp(const MPR::Avi_ContentTimeInfo* times, uint32_t* burstShotGrpId);

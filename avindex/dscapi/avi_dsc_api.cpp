@@ -1036,6 +1036,23 @@ uint32_t avi_DscApi::GetNextAvcHdPbInfo(const MPR::EntryId* entryId, uint8_t* ex
     return call.Finish(result, false, 20780);
 }
 
+uint32_t avi_DscApi::GetAvcHdContentAttribute(const MPR::EntryId* entryId, uint32_t* playlist,
+                                              DscAvcHdContentAttrib* attribute) {
+    DscCall call("GetAvcHdContentAttribute", mp_impl, 20785, {dsc_word(entryId)});
+    uint32_t result = ER_OK;
+    if (entryId == nullptr || playlist == nullptr || attribute == nullptr) {
+        result = call.Error(__LINE__, ER_BADARG);
+    } else if (dsc_has(mp_impl, &result)) {
+        result = call.Ran(__LINE__, mp_impl->GetAvcHdContentAttribute(entryId, playlist, attribute));
+        if (result == ER_OK) {
+            call.Output(20787, result, {*playlist, attribute->duration, attribute->bVideoAttrValid});
+            call.Output(20788, result, {attribute->width, attribute->height, attribute->pixelAspectRatio,
+                                        attribute->bValueValid, attribute->value});
+        }
+    }
+    return call.Finish(result, false, 20789);
+}
+
 uint32_t avi_DscApi::GetAvcHdPbInfo(const MPR::EntryId* entryId, uint32_t* playlist, uint32_t* duration) {
     DscCall call("GetAvcHdPbInfo", mp_impl, 20773, {dsc_word(entryId)});
     uint32_t result = ER_OK;

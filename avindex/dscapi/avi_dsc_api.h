@@ -39,6 +39,22 @@ struct DscInitParam {
     uint8_t scanMedium;
 };
 
+// An AVCHD content's attributes (GetAvcHdContentAttribute): its creation time, its second
+// time, its duration in milliseconds, whether its video attributes are known, the picture
+// size, the pixel aspect ratio (0 4:3, 1 16:9, 3 unknown) and a flag with the value it
+// validates (the frame duration).
+struct DscAvcHdContentAttrib {
+    MPR::ContentTime firstTime;
+    MPR::ContentTime secondTime;
+    uint32_t duration;
+    uint8_t bVideoAttrValid;
+    uint32_t width;
+    uint32_t height;
+    uint32_t pixelAspectRatio;
+    uint8_t bValueValid;
+    uint32_t value;
+};
+
 class avi_DscApi {
 public:
     static constexpr uint32_t ER_OK = 0;
@@ -297,6 +313,8 @@ public:
     uint32_t GetNextAvcHdPbInfo(const MPR::EntryId* entryId, uint8_t* exists, uint32_t* playlist, MPR::EntryId* next,
                                 uint32_t* duration);
     uint32_t GetAvcHdPbInfo(const MPR::EntryId* entryId, uint32_t* playlist, uint32_t* duration);
+    // An AVCHD content's playlist number and attributes on the medium's index files.
+    uint32_t GetAvcHdContentAttribute(const MPR::EntryId* entryId, uint32_t* playlist, DscAvcHdContentAttrib* attribute);
 
     // ---- the camcorder's operations: nothing on a still camera's medium (ER_NOT_SUPPORTED,
     // no record, no state touched; the last two answer nothing) ----

@@ -9,7 +9,7 @@ namespace {
 using Api = avi_DscApi;
 
 constexpr uint32_t kThRecBasic = 20819, kThRecContent = 20673, kThRecPrev = 20782, kThRecNext = 20778,
-                   kThRecPbInfo = 20774;
+                   kThRecPbInfo = 20774, kThRecAttribute = 20786;
 constexpr uint32_t kThDateList = 0;
 constexpr uint32_t kThAvcHdKind = 2;
 
@@ -86,6 +86,45 @@ uint32_t avi_DscAcsr::GetAvcHdPbInfo(const MPR::EntryId* entryId, uint32_t* play
     uint32_t result = 0;
     CS_AviEntryPos at{};
     if (!MovieQueryStart(kThRecPbInfo, __LINE__, true, kThAvcHdKind, entryId, &at, &result)) return result;
-    const uint32_t r = m_pAviAcsr->GetAVCHDMarkNumber(kThDateList, &at, playlist, duration);
+    const uint32_t r = m_pAviAcsr->GetAvcHdPbInfo(&at, playlist, duration);
     return r != 0 ? Err(kThRecPbInfo, __LINE__, ConvertErrCd(0, r)) : Api::ER_OK;
+}
+
+namespace {
+
+void th_copy_time(const CS_AviDateTime& in, MPR::ContentTime* out) {
+    out->td = static_cast<uint16_t>(in.timeZone);
+    out->year = in.year;
+    out->month = in.month;
+    out->day = in.day;
+    out->hour = in.hour;
+    out->minute = in.minute;
+    out->second = in.second;
+}
+
+// The accessor's record field by field; an aspect ratio other than 4:3 and 16:9 is unknown.
+void th_avchd_attribute(const CS_AviAvcHdContentAttribute& in, DscAvcHdContentAttrib* out) {
+    th_copy_time(in.created, &out->firstTime);
+    th_copy_time(in.second, &out->secondTime);
+    out->duration = in.durationMs;
+    out->bVideoAttrValid = in.videoValid;
+    out->width = in.width;
+    out->height = in.height;
+    out->pixelAspectRatio = in.aspect <= 1 ? in.aspect : 3;
+    out->bValueValid = in.frameDurationValid;
+    out->value = in.frameDuration;
+}
+
+}  // namespace
+
+uint32_t avi_DscAcsr::GetAvcHdContentAttribute(const MPR::EntryId* entryId, uint32_t* playlist,
+                                               DscAvcHdContentAttrib* attribute) {
+    uint32_t result = 0;
+    CS_AviEntryPos at{};
+    if (!MovieQueryStart(kThRecAttribute, __LINE__, true, kThAvcHdKind, entryId, &at, &result)) return result;
+    CS_AviAvcHdContentAttribute read{};
+    const uint32_t r = m_pAviAcsr->GetAVCHDContentAttributeByMprEntryId(&at, playlist, &read);
+    if (r != 0) return Err(kThRecAttribute, __LINE__, ConvertErrCd(0, r));
+    th_avchd_attribute(read, attribute);
+    return Api::ER_OK;
 }

@@ -274,6 +274,22 @@ TEST_F(DscIndexQueries, DateGroupsAndDurationsAreTheIndexsByPosition) {
     EXPECT_EQ(exists, 0u);
     ASSERT_EQ(m_api->GetAvcHdPbInfo(&secondGroup, &playlist, &duration), Api::ER_OK);
     EXPECT_EQ(duration, 2000u);
+    EXPECT_EQ(playlist, 3u) << "the third clip's mark";
+
+    // A clip's attributes: its times, duration and its profile's picture.
+    DscAvcHdContentAttrib attribute{};
+    ASSERT_EQ(m_api->GetAvcHdContentAttribute(&second, &playlist, &attribute), Api::ER_OK);
+    EXPECT_EQ(playlist, 2u);
+    EXPECT_EQ(attribute.duration, 500u);
+    EXPECT_EQ(attribute.firstTime.day, 15u);
+    EXPECT_EQ(attribute.firstTime.minute, 1u);
+    EXPECT_EQ(attribute.bVideoAttrValid, 1u);
+    EXPECT_EQ(attribute.width, 1440u) << "the set's first AVCHD profile";
+    EXPECT_EQ(attribute.height, 1080u);
+    EXPECT_EQ(attribute.pixelAspectRatio, 1u);
+    const MPR::EntryId none{0, 2, 5};
+    EXPECT_EQ(m_api->GetAvcHdContentAttribute(&none, &playlist, &attribute), Api::ER_BADARG);
+    EXPECT_EQ(m_api->GetAvcHdContentAttribute(&none, &playlist, nullptr), Api::ER_BADARG);
 }
 
 // The counts by type are the index's own counters (0x10 the AVCHD contents); a type
