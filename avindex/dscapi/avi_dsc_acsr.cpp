@@ -1355,9 +1355,14 @@ uint32_t avi_DscAcsr::GetContentsAttributeList(uint32_t count, const uint32_t* i
         attribs[i].dcfNumberInfo.type = a.typeBit;
         attribs[i].dcfNumberInfo.dcfNumber = a.dcfNumber;
         AviDscConv::SecondsToLtm(a.recTime, &attribs[i].contentCreationTime);
-        // Burst-shot groups are not kept yet: every content stands alone.
+        // The register of the medium's folders keeps no burst-shot groups: every content
+        // stands alone there. On the index a member's group is the one its group records name.
         attribs[i].burstShotInfo.burstShotGrpId = 0;
         attribs[i].burstShotInfo.isRepresentative = 0;
+        if (!m_scanMedium) {
+            r = IndexBurstShotInfo(ids[i], &attribs[i]);
+            if (r != 0) return Err(kRecAttrib, __LINE__, ConvertErrCd(0, r));
+        }
     }
     return Api::ER_OK;
 }

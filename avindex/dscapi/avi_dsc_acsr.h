@@ -651,6 +651,9 @@ private:
     // sum of the kinds read before a failure, whose code comes back unconverted.
     uint32_t GetContentsCountByTypeCombi(uint32_t typeCombi, uint32_t* count);
     uint32_t IndexGetContentsCountByType(uint32_t typeCombi, uint32_t* count);
+    // A content's burst-shot group and whether it represents it, from the private file's
+    // flags and the index's group records of the content.
+    uint32_t IndexBurstShotInfo(uint32_t contentId, MPR::DscContentAttrib* attrib);
     // The common start of a movie-side query: the state, the cached list dropped, the index in
     // memory (unless readIndex is false), the kind (0 to 2) and the entry id's positions (its
     // category 0). False with the API result (its error record written) on a failure.

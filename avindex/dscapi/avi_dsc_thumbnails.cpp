@@ -1,6 +1,6 @@
-// avi_DscAcsr: a content's thumbnail picture and the AVCHD contents' playback information from
-// the medium's AV index: by position {date group, content} for the AVCHD database's sequence,
-// by content id for the still-camera side. The pictures are the index's, copied as far as
+// avi_DscAcsr: a content's thumbnail picture, its burst-shot group, and the AVCHD contents'
+// playback information from the medium's AV index: by position {date group, content} for the
+// AVCHD database's sequence, by content id for the still-camera side. The pictures are the index's, copied as far as
 // the caller's buffer holds them; width and height are the index's fixed thumbnail size.
 #include "avindex/dscapi/avi_dsc_acsr.h"
 
@@ -127,4 +127,17 @@ uint32_t avi_DscAcsr::GetAvcHdContentAttribute(const MPR::EntryId* entryId, uint
     if (r != 0) return Err(kThRecAttribute, __LINE__, ConvertErrCd(0, r));
     th_avchd_attribute(read, attribute);
     return Api::ER_OK;
+}
+
+uint32_t avi_DscAcsr::IndexBurstShotInfo(uint32_t contentId, MPR::DscContentAttrib* attrib) {
+    uint8_t member = 0, representative = 0, found = 0;
+    uint32_t r = m_pDcfPrvFileAcsr->GetBurstFlags(contentId, &member, &representative, &found);
+    if (r != 0 || found == 0 || member == 0) return r;
+    uint32_t count = 0, group = 0;
+    AviDscGrpRecord records[13];
+    r = GetContentGrpList(contentId, &count, records, &group);
+    if (r != 0) return r;
+    attrib->burstShotInfo.burstShotGrpId = group;
+    attrib->burstShotInfo.isRepresentative = group != 0 && representative != 0 ? 1 : 0;
+    return 0;
 }

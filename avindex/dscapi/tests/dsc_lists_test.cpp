@@ -14,6 +14,7 @@
 #include "avindex/acsr/tests/avi_clock_at.h"
 #include "avindex/dscapi/avi_dsc_acsr.h"
 #include "avindex/dscapi/avi_dsc_api.h"
+#include "avindex/sdk/avi_sdk.h"
 #include "flashbackup/engine/tests/flash_machine.h"
 #include "flashbackup/flashinfo/cs_flash_acsr.h"
 #include "fs/fsys/fsys.h"
@@ -402,6 +403,26 @@ TEST_F(DscIndexQueries, IdsAndDcfNumbersTranslateThroughThePrivateFile) {
                     r.burstShotInfo.burstShotGrpId == 0 && r.burstShotInfo.isRepresentative == 0)
             << "record " << i;
     }
+
+    // A burst-shot group's members read its id, its representative 1 as well.
+    const MPR::ContentTime t{0, 2026, 12, 15, 10, 0, 0};
+    const MPR::Avi_ContentTimeInfo times{t, t};
+    uint32_t group = 0;
+    ASSERT_EQ(m_api->AddBurstShotGrp(&times, &group), Api::ER_OK);
+    ASSERT_NE(group, 0u);
+    uint8_t flagged = 0;
+    for (uint32_t member : {a, b}) {
+        ASSERT_EQ(avi_sdk_AddGroupMember(m_api->GetAviAcsrInstance(), group, 0, member), 0u) << "the burst shot's";
+        ASSERT_EQ(m_api->GetAviAcsrInstance()->AddGroupMember(group, member), 0u);
+        ASSERT_EQ(m_api->GetImpl()->GetDcfPrvFileAcsr()->SetBurstFlags(member, 1, member == b ? 1 : 0, &flagged), 0u);
+    }
+    const uint32_t grouped[3] = {a, b, c};
+    ASSERT_EQ(m_api->GetContentsAttributeList(3, grouped, attribs), Api::ER_OK);
+    EXPECT_EQ(attribs[0].burstShotInfo.burstShotGrpId, group);
+    EXPECT_EQ(attribs[0].burstShotInfo.isRepresentative, 0u);
+    EXPECT_EQ(attribs[1].burstShotInfo.burstShotGrpId, group);
+    EXPECT_EQ(attribs[1].burstShotInfo.isRepresentative, 1u) << "the representative";
+    EXPECT_EQ(attribs[2].burstShotInfo.burstShotGrpId, 0u);
 
     MPR::DscFolderAttrib folder{};
     std::memset(&folder, 0x5A, sizeof folder);
