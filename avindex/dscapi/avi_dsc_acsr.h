@@ -90,6 +90,8 @@ uint32_t GetCurrentDateTime(MPR::ContentTime* t);
 // Field-by-field copies into the accessor's records; never fail.
 uint32_t CopyDcfContentInfo(const MPR::DCFContentRegistryInfo& in, MPR::DCFContentRegistryInfo* out);
 uint32_t CopyLtmFields(const MPR::ContentTime& in, CS_AviDateTime* out);
+// The accessor's date-time record into the API's, field by field, its zone as it is.
+void CopyDateTimeRecord(const CS_AviDateTime& in, MPR::ContentTime* out);
 // Creation, then modification.
 uint32_t CopyContentTimeInfo(const MPR::Avi_ContentTimeInfo& in, CS_AviDateTime out[2]);
 // Every field is converted; a value outside the accepted set gives INT_ERCD_INVALID_PARAM
@@ -659,9 +661,12 @@ private:
     // category 0). False with the API result (its error record written) on a failure.
     bool MovieQueryStart(uint32_t recordCode, uint32_t site, bool readIndex, uint32_t kind,
                          const MPR::EntryId* entryId, CS_AviEntryPos* at, uint32_t* result);
-    // The GRecInfo figures of the three queries on them: has false when the medium
-    // information holds none.
-    uint32_t ReadGRecCounts(uint32_t recordCode, uint32_t* avcHdContents, uint32_t* avcHdDates, bool* has);
+    // The three queries on the medium information's AVCHD figures (GRecInfo): which 0 the
+    // contents with the recordings in progress, 1 the room left, 2 the date groups.
+    uint32_t GRecQuery(uint32_t recordCode, uint32_t which, uint32_t kind, uint32_t category, uint32_t* count);
+    // The AVCHD content before (next false) or after an entry.
+    uint32_t AvcHdNeighbour(uint32_t recordCode, bool next, const MPR::EntryId* entryId, uint8_t* exists,
+                            uint32_t* playlist, MPR::EntryId* neighbour, uint32_t* duration);
     uint32_t OpenUpdate();  // the update bracket: status 1
     // ---- the medium's life cycle on the AV index files ----
     uint32_t IndexDiskLoad();

@@ -36,16 +36,6 @@ struct LsTypeKind {
 };
 constexpr LsTypeKind kLsTypeKinds[5] = {{0x01, 0}, {0x02, 3}, {0x04, 4}, {0x08, 5}, {0x10, 2}};
 
-void ls_copy_time(const CS_AviDateTime& in, MPR::ContentTime* out) {
-    out->td = static_cast<uint16_t>(in.timeZone);
-    out->year = in.year;
-    out->month = in.month;
-    out->day = in.day;
-    out->hour = in.hour;
-    out->minute = in.minute;
-    out->second = in.second;
-}
-
 }  // namespace
 
 // ---- the shared steps --------------------------------------------------------------------------
@@ -81,71 +71,44 @@ bool avi_DscAcsr::MovieQueryStart(uint32_t recordCode, uint32_t site, bool readI
     return true;
 }
 
-uint32_t avi_DscAcsr::ReadGRecCounts(uint32_t recordCode, uint32_t* avcHdContents, uint32_t* avcHdDates,
-                                     bool* has) {
-    *has = false;
+// The figures come from the flash information's copy, not from the index file, with the
+// recordings of the kind in progress counted before the arguments are judged.
+uint32_t avi_DscAcsr::GRecQuery(uint32_t recordCode, uint32_t which, uint32_t kind, uint32_t category,
+                                uint32_t* count) {
+    uint32_t result = 0;
+    if (!MovieQueryStart(recordCode, __LINE__, false, 2, nullptr, nullptr, &result)) return result;
     uint8_t present = 0;
     uint32_t record[kLsQueryWords] = {};
     const uint32_t r = m_pAviAcsr->GetQueryInfo(&present, record);
     if (r != 0) return Err(recordCode, __LINE__, ConvertErrCd(0, r));
-    *has = present != 0;
-    *avcHdContents = record[kLsAvcHdContents];
-    *avcHdDates = record[kLsAvcHdDates];
+    if (present == 0) {
+        *count = 0;
+        return Api::ER_INTERNAL;
+    }
+    const uint32_t recording = which != 2 ? m_pAviStatus->GetRecCount(kind) : 0;
+    if (category != 0 || kind != 2) return Err(recordCode, __LINE__, Api::ER_BADARG);
+    // Added in 64 bits: a damaged count near 2^32 must not wrap the sum below the limit.
+    const uint64_t held = uint64_t{record[kLsAvcHdContents]} + recording;
+    switch (which) {
+    case 0: *count = static_cast<uint32_t>(held); break;
+    case 1: *count = held < kLsAvcHdLimit ? static_cast<uint32_t>(kLsAvcHdLimit - 1 - held) : 0; break;
+    default: *count = record[kLsAvcHdDates]; break;
+    }
     return Api::ER_OK;
 }
 
 // ---- the medium information's AVCHD figures ------------------------------------------------------
 
 uint32_t avi_DscAcsr::GetContentCount(uint32_t kind, uint32_t category, uint32_t* count) {
-    uint32_t result = 0;
-    if (!MovieQueryStart(kLsRecContentCount, __LINE__, false, 2, nullptr, nullptr, &result)) return result;
-    uint32_t contents = 0, dates = 0;
-    bool has = false;
-    uint32_t r = ReadGRecCounts(kLsRecContentCount, &contents, &dates, &has);
-    if (r != Api::ER_OK) return r;
-    if (!has) {
-        *count = 0;
-        return Api::ER_INTERNAL;
-    }
-    const uint32_t recording = m_pAviStatus->GetRecCount(kind);
-    if (category != 0 || kind != 2) return Err(kLsRecContentCount, __LINE__, Api::ER_BADARG);
-    *count = contents + recording;
-    return Api::ER_OK;
+    return GRecQuery(kLsRecContentCount, 0, kind, category, count);
 }
 
 uint32_t avi_DscAcsr::GetRemainContentCount(uint32_t kind, uint32_t category, uint32_t* count) {
-    uint32_t result = 0;
-    if (!MovieQueryStart(kLsRecRemain, __LINE__, false, 2, nullptr, nullptr, &result)) return result;
-    uint32_t contents = 0, dates = 0;
-    bool has = false;
-    uint32_t r = ReadGRecCounts(kLsRecRemain, &contents, &dates, &has);
-    if (r != Api::ER_OK) return r;
-    if (!has) {
-        *count = 0;
-        return Api::ER_INTERNAL;
-    }
-    const uint32_t recording = m_pAviStatus->GetRecCount(kind);
-    if (category != 0 || kind != 2) return Err(kLsRecRemain, __LINE__, Api::ER_BADARG);
-    // Added in 64 bits: a damaged count near 2^32 must not wrap the sum below the limit.
-    const uint64_t held = uint64_t{contents} + recording;
-    *count = held < kLsAvcHdLimit ? static_cast<uint32_t>(kLsAvcHdLimit - 1 - held) : 0;
-    return Api::ER_OK;
+    return GRecQuery(kLsRecRemain, 1, kind, category, count);
 }
 
 uint32_t avi_DscAcsr::GetFolderCount(uint32_t kind, uint32_t category, uint32_t* count) {
-    uint32_t result = 0;
-    if (!MovieQueryStart(kLsRecFolderCount, __LINE__, false, 2, nullptr, nullptr, &result)) return result;
-    uint32_t contents = 0, dates = 0;
-    bool has = false;
-    uint32_t r = ReadGRecCounts(kLsRecFolderCount, &contents, &dates, &has);
-    if (r != Api::ER_OK) return r;
-    if (!has) {
-        *count = 0;
-        return Api::ER_INTERNAL;
-    }
-    if (category != 0 || kind != 2) return Err(kLsRecFolderCount, __LINE__, Api::ER_BADARG);
-    *count = dates;
-    return Api::ER_OK;
+    return GRecQuery(kLsRecFolderCount, 2, kind, category, count);
 }
 
 // ---- the date groups -------------------------------------------------------------------------------
@@ -171,7 +134,7 @@ uint32_t avi_DscAcsr::GetDateFirstCreationTime(uint32_t kind, uint32_t datePosit
     CS_AviDateTime first{};
     const uint32_t r = m_pAviAcsr->GetDateFirstCreationTime(kind, datePosition, &first);
     if (r != 0) return Err(kLsRecFirstTime, __LINE__, ConvertErrCd(0, r));
-    ls_copy_time(first, created);
+    AviDscConv::CopyDateTimeRecord(first, created);
     return Api::ER_OK;
 }
 

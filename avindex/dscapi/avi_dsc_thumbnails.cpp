@@ -41,44 +41,33 @@ uint32_t avi_DscAcsr::GetContentThumbnailData(uint32_t contentId, uint32_t size,
     return r != 0 ? Err(kThRecContent, __LINE__, ConvertErrCd(0, r)) : Api::ER_OK;
 }
 
-namespace {
-
-// The neighbour's answer: none leaves the caller's entry as it was.
-uint32_t th_neighbour(uint8_t found, uint32_t mark, const CS_AviEntryPos& to, uint32_t ms, uint32_t category,
-                      uint8_t* exists, uint32_t* playlist, MPR::EntryId* out, uint32_t* duration) {
-    *exists = found != 0 ? 1 : 0;
-    *playlist = found != 0 ? mark : 0;
-    *duration = found != 0 ? ms : 0;
-    if (found != 0) *out = MPR::EntryId{category, to.listNo, to.contentNo};
-    return Api::ER_OK;
-}
-
-}  // namespace
-
-uint32_t avi_DscAcsr::GetPrevAvcHdPbInfo(const MPR::EntryId* entryId, uint8_t* exists, uint32_t* playlist,
-                                         MPR::EntryId* previous, uint32_t* duration) {
+// None leaves the caller's entry as it was.
+uint32_t avi_DscAcsr::AvcHdNeighbour(uint32_t recordCode, bool next, const MPR::EntryId* entryId, uint8_t* exists,
+                                     uint32_t* playlist, MPR::EntryId* neighbour, uint32_t* duration) {
     uint32_t result = 0;
     CS_AviEntryPos at{};
-    if (!MovieQueryStart(kThRecPrev, __LINE__, true, kThAvcHdKind, entryId, &at, &result)) return result;
+    if (!MovieQueryStart(recordCode, __LINE__, true, kThAvcHdKind, entryId, &at, &result)) return result;
     uint8_t found = 0;
     uint32_t mark = 0, ms = 0;
     CS_AviEntryPos to{};
-    const uint32_t r = m_pAviAcsr->GetPrevMprEntryId(kThDateList, &at, &found, &mark, &to, &ms);
-    if (r != 0) return Err(kThRecPrev, __LINE__, ConvertErrCd(0, r));
-    return th_neighbour(found, mark, to, ms, entryId->entryType, exists, playlist, previous, duration);
+    const uint32_t r = next ? m_pAviAcsr->GetNextMprEntryId(kThDateList, &at, &found, &mark, &to, &ms)
+                            : m_pAviAcsr->GetPrevMprEntryId(kThDateList, &at, &found, &mark, &to, &ms);
+    if (r != 0) return Err(recordCode, __LINE__, ConvertErrCd(0, r));
+    *exists = found != 0 ? 1 : 0;
+    *playlist = found != 0 ? mark : 0;
+    *duration = found != 0 ? ms : 0;
+    if (found != 0) *neighbour = MPR::EntryId{entryId->entryType, to.listNo, to.contentNo};
+    return Api::ER_OK;
+}
+
+uint32_t avi_DscAcsr::GetPrevAvcHdPbInfo(const MPR::EntryId* entryId, uint8_t* exists, uint32_t* playlist,
+                                         MPR::EntryId* previous, uint32_t* duration) {
+    return AvcHdNeighbour(kThRecPrev, false, entryId, exists, playlist, previous, duration);
 }
 
 uint32_t avi_DscAcsr::GetNextAvcHdPbInfo(const MPR::EntryId* entryId, uint8_t* exists, uint32_t* playlist,
                                          MPR::EntryId* next, uint32_t* duration) {
-    uint32_t result = 0;
-    CS_AviEntryPos at{};
-    if (!MovieQueryStart(kThRecNext, __LINE__, true, kThAvcHdKind, entryId, &at, &result)) return result;
-    uint8_t found = 0;
-    uint32_t mark = 0, ms = 0;
-    CS_AviEntryPos to{};
-    const uint32_t r = m_pAviAcsr->GetNextMprEntryId(kThDateList, &at, &found, &mark, &to, &ms);
-    if (r != 0) return Err(kThRecNext, __LINE__, ConvertErrCd(0, r));
-    return th_neighbour(found, mark, to, ms, entryId->entryType, exists, playlist, next, duration);
+    return AvcHdNeighbour(kThRecNext, true, entryId, exists, playlist, next, duration);
 }
 
 // The content's playlist number is its clip's mark number.
@@ -92,20 +81,10 @@ uint32_t avi_DscAcsr::GetAvcHdPbInfo(const MPR::EntryId* entryId, uint32_t* play
 
 namespace {
 
-void th_copy_time(const CS_AviDateTime& in, MPR::ContentTime* out) {
-    out->td = static_cast<uint16_t>(in.timeZone);
-    out->year = in.year;
-    out->month = in.month;
-    out->day = in.day;
-    out->hour = in.hour;
-    out->minute = in.minute;
-    out->second = in.second;
-}
-
 // The accessor's record field by field; an aspect ratio other than 4:3 and 16:9 is unknown.
 void th_avchd_attribute(const CS_AviAvcHdContentAttribute& in, DscAvcHdContentAttrib* out) {
-    th_copy_time(in.created, &out->firstTime);
-    th_copy_time(in.second, &out->secondTime);
+    AviDscConv::CopyDateTimeRecord(in.created, &out->firstTime);
+    AviDscConv::CopyDateTimeRecord(in.second, &out->secondTime);
     out->duration = in.durationMs;
     out->bVideoAttrValid = in.videoValid;
     out->width = in.width;
