@@ -288,6 +288,20 @@ TEST_F(DscIndexQueries, DateGroupsAndDurationsAreTheIndexsByPosition) {
     EXPECT_EQ(attribute.width, 1440u) << "the set's first AVCHD profile";
     EXPECT_EQ(attribute.height, 1080u);
     EXPECT_EQ(attribute.pixelAspectRatio, 1u);
+    // The index keeps no thumbnail of a clip registered without one: not there, the index's
+    // fixed size all the same.
+    uint8_t picture[32] = {};
+    uint8_t there = 9, complete = 9;
+    uint32_t size = 9, width = 0, height = 0;
+    ASSERT_EQ(m_api->GetBasicThumbnailData(2, &second, sizeof picture, &there, &size, &complete, picture, &width, &height),
+              Api::ER_OK);
+    EXPECT_EQ(there, 0u);
+    EXPECT_NE(width, 0u);
+    EXPECT_NE(height, 0u);
+    const MPR::EntryId otherCategory{1, 1, 1};
+    EXPECT_EQ(m_api->GetBasicThumbnailData(2, &otherCategory, sizeof picture, &there, &size, &complete, picture, &width,
+                                           &height),
+              Api::ER_BADARG);
     const MPR::EntryId none{0, 2, 5};
     EXPECT_EQ(m_api->GetAvcHdContentAttribute(&none, &playlist, &attribute), Api::ER_BADARG);
     EXPECT_EQ(m_api->GetAvcHdContentAttribute(&none, &playlist, nullptr), Api::ER_BADARG);
