@@ -1422,7 +1422,12 @@ uint32_t avi_DscAcsr::GetFolderAttribute(uint32_t grpCategory, uint32_t folderId
     uint32_t r = PrivateReady();
     if (r != 0) return Err(kRecFolderAttr, __LINE__, ConvertErrCd(0, r));
     m_pIdCache->ResetKey();
-    if (grpCategory != 0) return Err(kRecFolderAttr, __LINE__, Api::ER_INTERNAL);  // groups: not kept yet
+    if (grpCategory != 0) {
+        // The register of the medium's folders keeps no groups; on the index a group's folder.
+        if (m_scanMedium) return Err(kRecFolderAttr, __LINE__, Api::ER_INTERNAL);
+        r = IndexGroupFolderTime(grpCategory, folderId, attrib);
+        return r != Api::ER_OK ? Err(kRecFolderAttr, __LINE__, r) : Api::ER_OK;
+    }
     uint32_t seconds = 0;
     r = m_pDcfPrvFileAcsr->GetFirstTimeOfDate(folderId, &seconds);
     if (r != 0) return Err(kRecFolderAttr, __LINE__, ConvertErrCd(0, r));

@@ -656,6 +656,10 @@ private:
     // A content's burst-shot group and whether it represents it, from the private file's
     // flags and the index's group records of the content.
     uint32_t IndexBurstShotInfo(uint32_t contentId, MPR::DscContentAttrib* attrib);
+    // The creation time of a group's folder (category 2 or 3: the user group's type-0
+    // folder, 4: the burst-shot group's event folder, another: the index's folder entry 0 of
+    // kind 0, whatever the index answers for it); API codes.
+    uint32_t IndexGroupFolderTime(uint32_t grpCategory, uint32_t folderId, MPR::DscFolderAttrib* attrib);
     // The common start of a movie-side query: the state, the cached list dropped, the index in
     // memory (unless readIndex is false), the kind (0 to 2) and the entry id's positions (its
     // category 0). False with the API result (its error record written) on a failure.

@@ -1,5 +1,5 @@
-// avi_DscAcsr: a content's thumbnail picture, its burst-shot group, and the AVCHD contents'
-// playback information from the medium's AV index: by position {date group, content} for the
+// avi_DscAcsr: a content's thumbnail picture, its burst-shot group, a group folder's time, and
+// the AVCHD contents' playback information from the medium's AV index: by position {date group, content} for the
 // AVCHD database's sequence, by content id for the still-camera side. The pictures are the index's, copied as far as
 // the caller's buffer holds them; width and height are the index's fixed thumbnail size.
 #include "avindex/dscapi/avi_dsc_acsr.h"
@@ -119,4 +119,36 @@ uint32_t avi_DscAcsr::IndexBurstShotInfo(uint32_t contentId, MPR::DscContentAttr
     attrib->burstShotInfo.burstShotGrpId = group;
     attrib->burstShotInfo.isRepresentative = group != 0 && representative != 0 ? 1 : 0;
     return 0;
+}
+
+uint32_t avi_DscAcsr::IndexGroupFolderTime(uint32_t grpCategory, uint32_t folderId, MPR::DscFolderAttrib* attrib) {
+    uint32_t kind = 0, entry = 0;
+    if (grpCategory == 2 || grpCategory == 3) {
+        // The user group's number counts from 1; its type-0 folder is the one dated.
+        uint8_t held = 0;
+        const uint32_t row = grpCategory - 2;
+        kind = 3 * row;
+        if (folderId == 0 || folderId > m_pUsrGrpTbl->GetMaxEntryIndex()) return Api::ER_BADARG;
+        const uint32_t r = m_pUsrGrpTbl->GetEntryIndex(row, 0, folderId - 1, &held, &entry);
+        if (r != 0) return ConvertErrCd(0, r);
+        if (held == 0) return Api::ER_BADARG;
+    } else if (grpCategory == 4) {
+        uint32_t created = 0, entries[3] = {};
+        uint8_t found = 0, fromPrivateFile = 0;
+        const uint32_t r = GetEventRecord(folderId, 3, &created, entries, &found, &fromPrivateFile);
+        if (r != 0) return ConvertErrCd(0, r);
+        if (found == 0) return Api::ER_BADARG;
+        // The slots hold the event folders of kinds 6, 8 and 7 in this order.
+        static constexpr uint32_t kSlotKinds[3] = {6, 8, 7};
+        for (uint32_t i = 0; i < 3; ++i) {
+            if (entries[i] == folderId) kind = kSlotKinds[i];
+        }
+        if (kind == 0) return Api::ER_BADARG;
+        entry = folderId;
+    }
+    CS_AviDateTime created{};
+    const uint32_t r = m_pAviAcsr->GetCollectionFolderTime(kind, entry, &created);
+    if (r != 0) return ConvertErrCd(0, r);
+    AviDscConv::CopyDateTimeRecord(created, &attrib->folderTime);
+    return Api::ER_OK;
 }

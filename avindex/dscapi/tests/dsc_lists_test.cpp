@@ -44,6 +44,7 @@ protected:
         p.separator = '\\';
         p.deviceType = 3;
         p.maxContCount = 40000;
+        p.maxFavCount = 2;
         const uint8_t flags[5] = {1, 0, 1, 1, 1};
         std::memcpy(p.contentFlags, flags, 5);
         m_api = std::make_unique<Api>();
@@ -446,6 +447,17 @@ TEST_F(DscIndexQueries, IdsAndDcfNumbersTranslateThroughThePrivateFile) {
     EXPECT_EQ(folder.folderTime.hour, 9u) << "the date's first content";
     EXPECT_EQ(folder.folderTime.minute, 30u);
     EXPECT_EQ(m_api->GetFolderAttribute(0, 20261216, &folder), Api::ER_BADARG) << "a date without contents";
+    // A favourite group's folder carries its group's time; a group that is not there, and a
+    // burst-shot group without an event record, are refused.
+    EXPECT_EQ(m_api->GetFolderAttribute(4, group + 1000, &folder), Api::ER_BADARG);
+    const MPR::Avi_ContentTimeInfo favourite{{540, 2026, 12, 24, 18, 5, 0}, {540, 2026, 12, 24, 18, 5, 0}};
+    uint32_t favouriteEntry = 0;
+    ASSERT_EQ(m_api->GetImpl()->AddUsrGrp(2, &favourite, &favouriteEntry), 0u);
+    ASSERT_EQ(m_api->GetFolderAttribute(2, 1, &folder), Api::ER_OK);
+    EXPECT_EQ(folder.folderTime.day, 24u);
+    EXPECT_EQ(folder.folderTime.minute, 5u);
+    EXPECT_EQ(m_api->GetFolderAttribute(2, 2, &folder), Api::ER_BADARG) << "no second favourite group";
+    EXPECT_EQ(m_api->GetFolderAttribute(3, 1, &folder), Api::ER_BADARG) << "no share-mark group";
 
     uint8_t picture[64] = {};
     uint8_t exists = 9;
