@@ -1,6 +1,7 @@
 // Release-lock reasons, the two release-lock mask slots, and the camera-parameter records on
 // MID_CAM with the pending count that holds SYS_RLH_CAM_SET_PARAM until the companion has
 // acknowledged each record.
+#include <atomic>
 #include <cstring>
 
 #include "app/capture/rec_shoot.h"
@@ -263,10 +264,27 @@ uint16_t rec_cam_PendingParams() {
     return n;
 }
 
-void rec_cam_UpdateCamParam() {
+namespace {
+
+std::atomic<RecCamStillInhibitSource> s_still_inhibit{nullptr};
+
+void compose_status() {
     uint32_t st = rec_ctrl_GetState();
     if (st != 2 && SelfCancelBlockflag != 1) compose_a();
     if (compose_b()) compose_b();
+}
+
+}  // namespace
+
+void REC_CAM_SetStillInhibitSource(RecCamStillInhibitSource source) { s_still_inhibit.store(source); }
+
+// While the media server holds the half press for a camera-mode switch (its word not 0), the
+// companion gets no status records.
+void rec_cam_UpdateCamParam() {
+    uint32_t word = 0;
+    RecCamStillInhibitSource source = s_still_inhibit.load();
+    if (source != nullptr && source(&word) == 0 && word != 0) return;
+    compose_status();
 }
 
 int32_t rec_cam_SetTrigger(uint32_t kind, uint8_t flag) {
@@ -388,7 +406,8 @@ int32_t rec_lock_S1Inhibit(const RecCamCmd* record) {
         if (rec_cam_SetKeyFlag(RECCAM_KEY_S1_SUB, 0)) rec_cam_KeyFlagChanged(RECCAM_KEY_S1_SUB, 0);
         rec_cam_KeyAction(0);
         rec_cam_KeyAction(2);
-        rec_cam_UpdateCamParam();
+        // The released keys go out even though the media server holds the half press now.
+        compose_status();
     }
     lock_blog(kBlogS1Inhibit, s_lock.sent_b ? locked : 0);
     if (RecCamCallback done = done_of(record)) done(nullptr);

@@ -152,6 +152,11 @@ uint8_t rec_cam_GetRlReason(uint32_t reason);
 bool rec_cam_NoOtherRlFactor();
 int32_t rec_cam_SendCamParam(const uint8_t* record);  // 0 sent or not allowed, 1 write failure
 void rec_cam_UpdateCamParam();
+// The media server's still-inhibit word, asked before each camera-parameter update (0 and the
+// word: answered); installed by the program start, as the media server links above. None
+// installed: nothing inhibits.
+using RecCamStillInhibitSource = int32_t (*)(uint32_t* word);
+void REC_CAM_SetStillInhibitSource(RecCamStillInhibitSource source);
 void rec_cam_CamParamAck();
 int32_t rec_cam_SetTrigger(uint32_t kind, uint8_t flag);  // 3 above 8
 uint8_t rec_cam_GetTrigger();

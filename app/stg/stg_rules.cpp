@@ -532,6 +532,23 @@ int32_t oc_ModeDial(int32_t mode, int32_t id, uint8_t v, int32_t) {
     return shutter_check(mode);
 }
 
+// MOVIE_SIZE is what the screens name; the media server records by the chosen type's own size
+// (230, 243 or 244), from which MOVIE_SIZE is derived. A size chosen as MOVIE_SIZE is therefore
+// written as the type's own size, whose chain derives MOVIE_SIZE again; a size the type has
+// not, and the derived writes themselves, leave the type's own size as it is.
+int32_t oc_MovieSize(int32_t mode, int32_t id, uint8_t v, int32_t flag) {
+    if (flag != 0 || mode == STG_MODE_EFFECTIVE) return STG_OK;
+    int32_t own = STG_PARAM_ID_EVERYTHING;
+    switch (V(STG_PARAM_ID_MOVIE_TYPE)) {
+        case 1: own = STG_PARAM_ID_MOVIE_SIZE_AVCHD; break;
+        case 2: own = STG_PARAM_ID_MOVIE_SIZE_MP4; break;
+        case 3: own = STG_PARAM_ID_MOVIE_SIZE_MP4_MP4; break;
+        default: return STG_OK;
+    }
+    const bool the_types = own == STG_PARAM_ID_MOVIE_SIZE_AVCHD ? v == 1 : en_MovieSize(id, v) != 0;
+    return the_types ? set(mode, own, v) : rf_MovieSize(mode, id, id);
+}
+
 int32_t oc_BokeMode(int32_t mode, int32_t id, uint8_t, int32_t) {
     return refresh_all(mode, id, {3, 16, 22, 21, 20, 283, 17, 28, 50, 25, 24, 2, 57, 26, 121, 122});
 }

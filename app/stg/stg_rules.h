@@ -67,6 +67,7 @@ int32_t oc_LensDetect(int32_t mode, int32_t id, uint8_t value, int32_t flag);
 int32_t oc_LocalizedCode(int32_t mode, int32_t id, uint8_t value, int32_t flag);
 int32_t oc_LvZoom(int32_t mode, int32_t id, uint8_t value, int32_t flag);
 int32_t oc_ModeDial(int32_t mode, int32_t id, uint8_t value, int32_t flag);
+int32_t oc_MovieSize(int32_t mode, int32_t id, uint8_t value, int32_t flag);
 int32_t oc_MultiFrameNr(int32_t mode, int32_t id, uint8_t value, int32_t flag);
 int32_t oc_None(int32_t mode, int32_t id, uint8_t value, int32_t flag);
 int32_t oc_PhaseAfArea(int32_t mode, int32_t id, uint8_t value, int32_t flag);

@@ -254,7 +254,7 @@ constexpr StgParamSpec kParamSpecs[STG_PARAM_ID_NUM] = {
     {198, "PANORAMA_SIZE", 0x0210AA00, 0x0211AA00, 0x01, 0xF0, kPlain, 0, 0, 0, 67, en_Panorama, nullptr, nullptr, kNoChain, 0},
     {199, "PANORAMA_DIRECTION", 0x0210AB00, 0x0211AB00, 0x01, 0xF0, kPlain, 0, 0, 0, 66, en_Panorama, nullptr, nullptr, kNoChain, 0},
     {200, "MOVIE_TYPE", 0x02107600, 0x02117600, 0x01, 0xF0, kPlain, 0, 0, 0, kNoAv, nullptr, nullptr, nullptr, 201, 0},
-    {201, "MOVIE_SIZE", 0x02107700, 0x02117700, 0x01, 0xF0, kPlain, 0, 0, 0, kNoAv, en_MovieSize, nullptr, rf_MovieSize, kNoChain, 0},
+    {201, "MOVIE_SIZE", 0x02107700, 0x02117700, 0x01, 0xF0, kPlain, 0, 0, 0, kNoAv, en_MovieSize, oc_MovieSize, rf_MovieSize, kNoChain, 0},
     {202, "MOVIE_SOUND", 0x0210DB00, 0x0211DB00, 0x10, 0xF0, kPlain, 0, 0, 0, kNoAv, nullptr, nullptr, nullptr, kNoChain, 0},
     {203, "WIDETONE", 0x02107A00, 0x02117A00, 0x10, 0xF0, kPlain, 0, 0, 0, 65, nullptr, nullptr, nullptr, kNoChain, 0},
     {204, "RECDISP", 0x02107800, 0x02117800, 0x11, 0xF0, kPlain, 0, 0, 0, kNoAv, nullptr, nullptr, nullptr, kNoChain, 0},

@@ -927,6 +927,8 @@ private:
     CS_AviMem m_mem;
     void* m_pEditor = nullptr;
     void* m_pRepairer = nullptr;
+    // The iterator of the AVCHD content walk handed out (the editor's or the repairer's).
+    void* m_pAvcHdWalk = nullptr;
     void* m_pAgent = nullptr;
     CS_AviSetDef* m_pSetDef = nullptr;
     uint32_t m_deviceType = 0;

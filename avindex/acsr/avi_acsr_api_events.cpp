@@ -81,8 +81,12 @@ uint32_t CS_AviAcsr::GetEventSiblingFolder(uint32_t folderKind, uint32_t eventCr
     if (folderKind != kEventsFolderKinds[0] && folderKind != kEventsFolderKinds[1] && folderKind != kEventsFolderKinds[2])
         return ReturnError(INT_ERCD_INVALID_PARAM, api, __LINE__);
     for (uint32_t skip = 0;; skip += kEventsFolderBatch) {
-        uint32_t folders[kEventsFolderBatch] = {}, got = 0;
-        uint32_t r = GetGroupCollections(folderKind, nullptr, 0, skip, kEventsFolderBatch, 0, &got, folders, nullptr);
+        // No format filter (an empty list, which the query still wants), and the places the
+        // editor writes beside a folder list.
+        const uint32_t noFormats = 0;
+        uint32_t folders[kEventsFolderBatch] = {}, places[kEventsFolderBatch] = {}, got = 0;
+        uint32_t r =
+            GetGroupCollections(folderKind, &noFormats, 0, skip, kEventsFolderBatch, 0, &got, folders, places);
         if (r != 0) return r;
         for (uint32_t i = 0; i < got && i < kEventsFolderBatch; ++i) {
             uint32_t kind = 0, created = 0, flag = 0, identity = 0;
@@ -158,8 +162,22 @@ uint32_t CS_AviAcsr::EndEventContentList(EventContentWalk* walk) {
 
 // ---- the AVCHD contents ---------------------------------------------------------------------------
 
-// An index without AVCHD contents has nothing to walk; the walk over recorded ones reads
-// their date groups through the editor's AVCHD lookups, which are not given here yet.
+// The AVCHD contents in date-group order through the editor's (or the repairer's) walk of
+// the AVCHD clips; the walk handle names the one iterator the accessor keeps.
+namespace {
+
+void events_avchd_item(const avi_AvchdClipRecord& record, CS_AviAcsr::AvcHdContentItem* item) {
+    item->dateGroupEntry = record.dateFolder;
+    item->contentId = record.content;
+    static_assert(sizeof item->created == sizeof record.creation, "a date-time record");
+    std::memcpy(&item->created, &record.creation, sizeof item->created);
+    item->createdSeconds = events_seconds(item->created);
+    item->dateGroup = record.folderNumber;
+    item->position = record.contentNumber;
+}
+
+}  // namespace
+
 uint32_t CS_AviAcsr::BeginAvcHdContentWalk(const uint32_t start[2], uint32_t* walk, uint8_t* hasItem,
                                            AvcHdContentItem* item) {
     constexpr uint32_t api = kEventsApiBeginAvcHd;
@@ -169,11 +187,21 @@ uint32_t CS_AviAcsr::BeginAvcHdContentWalk(const uint32_t start[2], uint32_t* wa
     *walk = 0;
     *hasItem = 0;
     *item = AvcHdContentItem{};
+    m_pAvcHdWalk = nullptr;
     uint32_t count = 0;
-    const uint32_t r = GetContentCount(kEventsAvcHdCategory, &count);
+    uint32_t r = GetContentCount(kEventsAvcHdCategory, &count);
     if (r != 0) return r;
     if (count == 0 || start[0] == 0) return 0;
-    return ReturnError(INT_ERCD_INTERNAL, api, __LINE__);
+    const CS_AviEntryPos at{start[0], start[1]};
+    avi_AvchdClipRecord record{};
+    uint8_t found = 0;
+    if ((r = CountType12Entries(&at, &m_pAvcHdWalk, &found, &record)) != 0) return r;
+    *walk = 1;
+    if (found != 0) {
+        *hasItem = 1;
+        events_avchd_item(record, item);
+    }
+    return 0;
 }
 
 uint32_t CS_AviAcsr::GetNextAvcHdContent(uint32_t* walk, uint8_t* hasItem, AvcHdContentItem* item) {
@@ -182,5 +210,14 @@ uint32_t CS_AviAcsr::GetNextAvcHdContent(uint32_t* walk, uint8_t* hasItem, AvcHd
     if (walk == nullptr || hasItem == nullptr || item == nullptr) return acsr_api::Refuse(this, false, api, __LINE__);
     *hasItem = 0;
     *item = AvcHdContentItem{};
+    if (*walk == 0 || m_pAvcHdWalk == nullptr) return 0;  // nothing was walked
+    avi_AvchdClipRecord record{};
+    uint8_t found = 0;
+    const uint32_t r = GetIndexItem231(m_pAvcHdWalk, &found, &record);
+    if (r != 0) return r;
+    if (found != 0) {
+        *hasItem = 1;
+        events_avchd_item(record, item);
+    }
     return 0;
 }

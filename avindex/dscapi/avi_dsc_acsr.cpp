@@ -873,6 +873,16 @@ uint32_t avi_DscAcsr::BeginRepair(uint32_t repairType) {
     if (!Ready(kRecBeginRepair, __LINE__, &result)) return result;
     m_pIdCache->ResetKey();
     if (repairType > 3) return Err(kRecBeginRepair, __LINE__, Api::ER_BADARG);
+    if (!m_scanMedium) {
+        // The accessor leaves its editor for its repairer, which the AVCHD database's
+        // consistency repair works through.
+        m_bEndFlag = 0;
+        m_EndErrCd = 0;
+        const uint32_t r = m_pAviAcsr->BeginRepair(repairType);
+        if (r != 0) return Err(kRecBeginRepair, __LINE__, ConvertErrCd(0, r));
+        m_repairBegun = true;
+        return Api::ER_OK;
+    }
     if (m_repairBegun) return Err(kRecBeginRepair, __LINE__, Api::ER_ILLEGAL_SEQUENCE);
     m_repairBegun = true;
     return Api::ER_OK;
@@ -882,6 +892,22 @@ uint32_t avi_DscAcsr::EndRepair() {
     uint32_t result = 0;
     if (!Ready(kRecEndRepair, __LINE__, &result)) return result;
     m_pIdCache->ResetKey();
+    if (!m_scanMedium) {
+        // A repair procedure committed changes of the index: the private file no longer
+        // describes it and goes, to be rebuilt from the repaired index by its next reader.
+        const bool changed = m_bEndFlag != 0 && m_EndErrCd == 0;
+        const uint32_t r = m_pAviAcsr->EndRepair();
+        if (r != 0) Err(kRecEndRepair, __LINE__, ConvertErrCd(0, r));
+        if (changed) {
+            uint32_t cleared = ClearDcfPrvFile();
+            if (cleared == 0) cleared = m_pDcfPrvFileAcsr->DeleteFile();
+            if (cleared != 0) Err(kRecEndRepair, __LINE__, cleared);
+        }
+        if (r != 0) return ConvertErrCd(0, r);
+        m_repairBegun = false;
+        m_flushStatus = 0;
+        return Api::ER_OK;
+    }
     if (!m_repairBegun) return Err(kRecEndRepair, __LINE__, Api::ER_ILLEGAL_SEQUENCE);
     m_repairBegun = false;
     m_flushStatus = 0;

@@ -25,6 +25,8 @@
 #include "mpr/utils/mpr_util_lock.h"
 
 class CS_FlashAcsr;
+struct avi_GroupFilter;
+struct avi_RepairProfileInfo;
 
 // ---- shared conversions ---------------------------------------------------------------------
 
@@ -118,6 +120,24 @@ uint32_t ConvInitParamToAcsrInit(const DscInitParam& in, CS_AviAcsrInitParam* ou
 // Date keys split into their three fields and joined again; no field is checked.
 uint32_t ConvDateKeyToDate(uint32_t key, AviDscDate* out);
 uint32_t ConvDateToDateKey(const AviDscDate& in, uint32_t* key);
+// The AV-index content types 0 DCF, 1 M2PS, 2 AVCHD; another INT_ERCD_INTERNAL.
+uint32_t CheckContentKind(uint32_t contentType);
+// The flash marks' content type of an API one and back (0 and 2 swap, 1 and 3 stay);
+// another value or no output INT_ERCD_INTERNAL.
+uint32_t ConvContentTypeToMarkType(uint32_t contentType, uint32_t* markType);
+uint32_t ConvMarkTypeToContentType(uint32_t markType, uint32_t* contentType);
+// The API's AVCHD state (0, 1, 2) and the flash information's cache word (0 consistent,
+// 1 not consistent, 2 not formatted, 3 invalid) both ways; another value INT_ERCD_INTERNAL.
+uint32_t ConvAvcHdStateToCache(uint32_t state, uint32_t* cache);
+uint32_t ConvCacheToAvcHdState(uint32_t cache, uint32_t* state);
+// 90 kHz ticks in milliseconds; a duration past 0xFFFFFFFF ms (a damaged one) saturates.
+uint32_t ConvertPtsToMsec(uint64_t ticks);
+// A clip's video and audio as the AVCHD database describes them, in the repair profile the
+// accessor registers: the frame rates as rate codes (0 23.976, 1 24, 2 25, 3 29.97, 4 50,
+// 5 59.94, 6 any other), the picture size, the aspect (4:3, 16:9, 3 other), the audio
+// format (0 to 2, 3 read as 2; another INT_ERCD_INTERNAL) and channels. The database's
+// record is only read.
+uint32_t ConvAvcHdDetailToProfile(const AviAvcHdContentDetail& detail, avi_RepairProfileInfo* profile);
 // The type bit of a content kind (0 0x01, 3 0x02, 4 0x04, 5 0x08, 2 0x10); another kind
 // INT_ERCD_INVALID_PARAM.
 uint32_t ConvKindToTypeBitChecked(uint32_t kind, uint32_t* typeBit);
@@ -494,6 +514,78 @@ public:
     // information not full).
     uint32_t GetAvcHdContentCountForRepair(uint32_t* contents, uint32_t* playlistContents);
     uint32_t IsContinueInconsistencyRegister(uint8_t* canContinue);
+    // ---- the AVCHD side on the medium's index (avi_dsc_consist.cpp) ----
+    // The medium's AVCHD state (0 consistent, 1 not consistent, 2 invalid) in the flash
+    // information's cache; nothing cached, or a medium never formatted for AVCHD, is 2.
+    uint32_t GetAvcHdState(uint32_t* state);
+    uint32_t SetAvcHdState(uint32_t state);
+    // The accessor's (mode, sub-mode) of the AV state for the play-list check and the loads:
+    // no index (0, 0), a usable one (1, 0), one to rescue (2, the rescue type).
+    uint32_t GetLoadMode(uint32_t* mode, uint32_t* subMode);
+    // The play-list check and the loads of the repair, each one accessor call.
+    uint32_t BeginMplsFileInfoCheck();
+    uint32_t EndMplsFileInfoCheck(uint8_t* consistent);
+    uint32_t BeginAviMplsFileInfoLoadForCheck(uint32_t* count);
+    uint32_t RunAviMplsFileInfoLoadForCheck(uint32_t count, uint32_t* done);
+    uint32_t EndAviMplsFileInfoLoadForCheck();
+    uint32_t BeginRealMplsFileInfoLoadForCheck(uint32_t titles, void** records);
+    uint32_t RunRealMplsFileInfoLoadForCheck(uint32_t count, uint32_t* done);
+    uint32_t EndRealMplsFileInfoLoadForCheck();
+    uint32_t BeginAviContentInfoLoad(uint32_t contentType, uint32_t* count);
+    uint32_t RunAviContentInfoLoad(uint32_t count, uint32_t* done);
+    uint32_t EndAviContentInfoLoad();
+    uint32_t BeginRealMplsFileInfoLoad(uint32_t titles, void** records);
+    uint32_t RunRealMplsFileInfoLoad(uint32_t count, uint32_t* done);
+    uint32_t EndRealMplsFileInfoLoad();
+    // The estimate of a consistency check in ms (0 when the accessor has none).
+    uint32_t GetAviConsistencyTime(uint32_t contentType, uint32_t* time);
+    uint32_t GetInconsistencyMplsFileInfo(uint32_t* indexDiff, uint32_t* fileDiff);
+    uint32_t GetInconsistencyContentInfo(uint32_t contentType, uint32_t* removeCount, uint32_t* registerCount);
+    uint32_t BeginInconsistencyAviAvcHdContentInfoLoad(uint32_t* count);
+    uint32_t RunInconsistencyAviAvcHdContentInfoLoad(uint32_t count, uint32_t* done);
+    uint32_t EndInconsistencyAviAvcHdContentInfoLoad();
+    uint32_t BeginInconsistencyRealAvcHdContentInfoLoad(uint32_t* count);
+    uint32_t GetNextInconsistencyRegAvcHdContentId(uint32_t* first, uint32_t* second, uint32_t* third);
+    uint32_t RunInconsistencyRealAvcHdContentInfoLoad(uint32_t infoFlag, const MPR::ContentTime times[2],
+                                                      uint64_t durationTicks, const void* profile);
+    uint32_t EndInconsistencyRealAvcHdContentInfoLoad();
+    // The removal and the registration of what the index and the AVCHD database disagree
+    // on: Begin writes the start mark and status 1, Run changes the index in memory, End
+    // commits it through the journalled commit (or cancels a procedure without a Run).
+    uint32_t BeginInconsistencyRegRemove(uint32_t contentType, uint32_t* count);
+    uint32_t RunInconsistencyRegRemove(uint32_t count, uint32_t* done);
+    uint32_t EndInconsistencyRegRemove();
+    uint32_t BeginInconsistencyRegister(uint32_t contentType, uint32_t* count);
+    // One clip the index lacks, with its times, its duration in 90 kHz ticks and its
+    // profile (the accessor's repair profile record); infoFlag 0 registers it bare.
+    uint32_t RunInconsistencyAvcHdRegister(uint32_t infoFlag, const MPR::ContentTime times[2], uint64_t durationTicks,
+                                           const void* profile);
+    uint32_t EndInconsistencyRegister();
+    // The removal of every AVCHD content of the index after the AVCHD database was made
+    // anew: the database's format mark, then Begin (the index's format mark, status 1), the
+    // batches, End (the journalled commit, the AVCHD state consistent).
+    uint32_t NotifyDeleteAvcHdContentForRepair();
+    uint32_t CancelNotifyDeleteAvcHdContentForRepair();
+    uint32_t BeginDeleteAvcHdContentForRepair();
+    uint32_t ExecDeleteAvcHdContentForRepair(uint32_t count, uint32_t* removed);
+    uint32_t EndDeleteAvcHdContentForRepair();
+    // The salvage of operations a power cut left open in the journal: the kind of salvage a
+    // content type needs ({0 none, 1 register the recording's chapters again, 2 finish or
+    // cancel a deletion, 5 only the index files}, a thumbnail, a rescue), the content types
+    // in the order to salvage them, and the salvage mode with its reset.
+    uint32_t GetSalvageType(uint32_t contentType, uint32_t* type, uint8_t* needThumbnail, uint8_t* needRescue);
+    uint32_t GetRecoveryType(uint32_t contentType, uint32_t* type, uint8_t* needThumbnail, uint8_t* needRescue);
+    uint32_t GetSalvageOrderInfo(uint32_t maxCount, uint32_t* count, uint32_t* contentTypes);
+    void SetSalvage(bool on);
+    // The index files put right after the first open operation of the journal.
+    uint32_t SalvageRescue();
+    // The repair procedures' link members, for the tests and the monitor.
+    uint32_t GetTypeForRepair() const { return m_emTypeForRepair; }
+    uint8_t GetEndFlag() const { return m_bEndFlag; }
+    uint32_t GetEndErrCd() const { return m_EndErrCd; }
+    // Whether the medium's life cycle is on its index files (not the register of the scan).
+    bool OnIndex() const { return !m_scanMedium; }
+
     // AVCHD recordings started and not yet registered.
     uint32_t GetAvcHdRecCount() { return m_pAviStatus != nullptr ? m_pAviStatus->GetRecCount(2) : 0; }
 
@@ -574,6 +666,8 @@ public:
     uint32_t GetBurstShotGrpContentsCountAndId(uint32_t burstShotGrpId, uint32_t start, uint32_t maxCount,
                                                uint32_t* count, uint32_t* ids);
     uint32_t GetBurstShotGrpCountAndId(uint32_t start, uint32_t maxCount, uint32_t* count, uint32_t* ids);
+    // Each content's burst-shot group and representative flag as its record asks (avi_dsc_groups.cpp).
+    uint32_t SetContentsAttributeList(uint32_t count, const uint32_t* ids, const MPR::DscContentAttrib* attribs);
 
     // ---- the medium's AV index files (avi_dsc_medium.cpp, avi_dsc_prv.cpp) ----
     // The flash-info accessor with the medium's journal (none while the register is built
@@ -687,6 +781,31 @@ private:
     uint32_t IndexFlushAVIndexFile(uint8_t* done);
     uint32_t IndexGetInhInfo(uint32_t type, uint32_t inh[10]);
     uint32_t IndexFormatRescue();
+    // The repair procedures' shared steps (avi_dsc_consist.cpp).
+    enum class RepairProc { Register, RegRemove };
+    uint32_t BeginRepairProc(RepairProc proc, uint32_t recordCode, uint32_t contentType, uint32_t* count);
+    uint32_t EndRepairProc(RepairProc proc, uint32_t recordCode);
+    // How a failing step of a journalled commit is handled: only noted in the error record,
+    // or the update error with the original (3), the backup (4) or the AV state at entry.
+    enum class CommitFailure { Noted, Original, Backup, Entry };
+    struct CommitPlan {
+        uint32_t (CS_FlashAcsr::*backupStart)();  // the backup phase's start mark
+        uint32_t (CS_FlashAcsr::*end)();          // the operation's end mark
+        CommitFailure originalTime;  // the original's time cached or status 3 written
+        CommitFailure bothTimes;     // both times cached or status 0 written
+        bool avcHdConsistent;        // the AVCHD state cached consistent after the backup
+    };
+    uint32_t JournalledCommit(uint32_t recordCode, const CommitPlan& plan, uint32_t entryState);
+    uint32_t CheckRunResult(uint8_t* canceled);
+    uint32_t HandleUpdateError(uint32_t code, uint32_t state);
+    uint32_t UpdateAviStateBySize();
+    uint32_t RestoreOriginalFromBackup();
+    uint32_t RestoreBackupFromOriginal();
+    uint32_t RunDone(uint32_t result) {
+        m_bRunFlag = 1;
+        m_emRunErrCd = result;
+        return result;
+    }
     uint32_t InitIndexComponents(const DscInitParam& param);
     uint32_t LoadAVIndex();
     uint32_t CreateNewAVIndex();
@@ -757,6 +876,13 @@ private:
     uint32_t GetBurstShotGrpList(uint32_t start, uint32_t maxCount, uint32_t* count, uint32_t* ids);
     uint32_t GetGrpCategoryList(uint32_t grpCategory, uint32_t sysGroupBit, uint8_t filtering, uint32_t start,
                                 uint32_t maxCount, uint32_t* count, uint32_t* ids);
+    // ---- burst-shot groups on the AV index files (avi_dsc_groups.cpp) ----
+    uint32_t IndexStillCameraCount(uint64_t* total);
+    uint32_t IndexBurstShotLimits(avi_GroupFilter* filters, uint32_t* filterCount, bool* over);
+    uint32_t IndexBurstShotGrpContentList(uint32_t burstShotGrpId, uint32_t start, uint32_t maxCount, uint32_t* count,
+                                          uint32_t* ids);
+    uint32_t IndexBurstShotGrpList(uint32_t start, uint32_t maxCount, uint32_t* count, uint32_t* ids);
+    uint32_t IndexSetBurstShotMembership(uint32_t state, uint32_t contentId, const MPR::DscContentAttrib& attrib);
 
     AviStatus* m_pAviStatus = nullptr;
     uint32_t m_state = 0;  // 0 constructed, 1 ready, 2 failed

@@ -460,6 +460,15 @@ uint32_t avi_DscApi::IsContinueOnIndex(uint8_t* canContinue) {
     return call.Finish(result, false, 21031);
 }
 
+bool avi_DscApi::AvcHdOnIndex() const { return mp_impl != nullptr && mp_impl->OnIndex(); }
+
+uint32_t avi_DscApi::IndexCall(const char* name, uint32_t inCode, uint32_t endCode, bool argumentsGiven,
+                               const std::function<uint32_t(avi_DscAcsr&)>& work) {
+    DscCall call(name, mp_impl, inCode, {});
+    const uint32_t result = argumentsGiven ? call.Ran(__LINE__, work(*mp_impl)) : call.Error(__LINE__, ER_BADARG);
+    return call.Finish(result, false, endCode);
+}
+
 // ---- counts and lists --------------------------------------------------------------------------
 
 uint32_t avi_DscApi::GetContentsCountByType(uint32_t typeCombi, uint32_t* count) {
@@ -863,13 +872,23 @@ uint32_t avi_DscApi::GetContentThumbnailData(uint32_t contentId, uint32_t size, 
 }
 
 uint32_t avi_DscApi::SetContentsAttributeList(uint32_t count, const uint32_t* ids, const MPR::DscContentAttrib* attribs) {
-    DSC_UNBUILT("SetContentsAttributeList", 20590, 20595, ids == nullptr || attribs == nullptr, count, dsc_word(ids),
-                dsc_word(attribs));
+    DscCall call("SetContentsAttributeList", mp_impl, 20590, {count, dsc_word(ids), dsc_word(attribs)});
+    uint32_t result = ER_OK;
+    if (ids == nullptr || attribs == nullptr) {
+        result = call.Error(__LINE__, ER_BADARG);
+    } else if (dsc_has(mp_impl, &result)) {
+        result = call.Ran(__LINE__, mp_impl->SetContentsAttributeList(count, ids, attribs));
+    }
+    // A register scanned from the medium's folders keeps no groups: its refusal changes nothing.
+    return call.Finish(result, !ScansMedium(), 20595);
 }
 
 uint32_t avi_DscApi::DetachForSalvage() { DSC_UNBUILT("DetachForSalvage", 20764, 20766, false, 0); }
 
 uint32_t avi_DscApi::GetSalvageOrderInfo(uint32_t maxCount, uint32_t* count, uint32_t* contentTypes) {
+    if (AvcHdOnIndex())
+        return IndexCall("GetSalvageOrderInfo", 20745, 20748, count != nullptr && contentTypes != nullptr,
+                         [&](avi_DscAcsr& a) { return a.GetSalvageOrderInfo(maxCount, count, contentTypes); });
     DSC_UNBUILT("GetSalvageOrderInfo", 20745, 20748, count == nullptr || contentTypes == nullptr, maxCount);
 }
 

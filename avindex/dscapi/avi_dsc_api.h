@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "avindex/dscapi/avi_dsc_avchd.h"
 #include "mpr/mprif/mpr_core_types.h"
@@ -383,6 +384,11 @@ private:
     uint32_t GetAvcHdRemoveTimeOnIndex(uint32_t* time);
     uint32_t GetAvcHdContentCountOnIndex(uint32_t* contents, uint32_t* playlistContents);
     uint32_t IsContinueOnIndex(uint8_t* canContinue);
+    // An AVCHD operation on the medium's index files: the frame (START, input record, the
+    // argument check, the implementation's work, END) around `work`.
+    bool AvcHdOnIndex() const;
+    uint32_t IndexCall(const char* name, uint32_t inCode, uint32_t endCode, bool argumentsGiven,
+                       const std::function<uint32_t(avi_DscAcsr&)>& work);
 
     avi_DscAcsr* mp_impl = nullptr;
     AviAvcHdIndex m_avcHd;

@@ -364,9 +364,21 @@ uint32_t avi_DscAcsr::GetGrpCategoryList(uint32_t grpCategory, uint32_t sysGroup
         if (r != 0) return Err(kRecGrpList, __LINE__, ConvertErrCd(0, r));
         return Api::ER_OK;
     }
-    case 4:  // the burst-shot events: the register keeps none yet, the accessor lists them
+    case 4: {  // the burst-shot events
         dsc_branch(40);
-        return Err(kRecGrpList, __LINE__, Api::ER_INTERNAL);
+        // The register keeps no events; those chosen by their contents' types, by their
+        // representatives, or past the private file's first 5,000 are the accessor's lists.
+        if (m_scanMedium || (sysGroupBit & 0x0Fu) != 0 || filtering != 0 ||
+            (ids != nullptr && uint64_t(start) + maxCount > kDirectEventLimit))
+            return Err(kRecGrpList, __LINE__, Api::ER_INTERNAL);
+        uint32_t rows = 0, total = 0;
+        uint32_t r = m_pDcfPrvFileAcsr->GetCategoryCounts(&rows, &total);
+        if (r == 0 && ids == nullptr) *count = total;
+        if (r == 0 && ids != nullptr && maxCount != 0)
+            r = m_pDcfPrvFileAcsr->GetCategoryFirstMembers(maxCount, start, count, ids);
+        if (r != 0) return Err(kRecGrpList, __LINE__, ConvertErrCd(0, r));
+        return Api::ER_OK;
+    }
     case 5:  // the AVCHD contents: one group
         dsc_branch(50);
         *count = 1;
@@ -416,14 +428,17 @@ constexpr uint32_t kBreakupBatch = 10;
 
 }  // namespace
 
-// The accessor's lists of a burst-shot group's members and of the groups (with the window's
-// last-content limits) are not there yet: both answer the internal failure.
-uint32_t avi_DscAcsr::GetBurstShotGrpContentList(uint32_t, uint32_t, uint32_t, uint32_t* count, uint32_t*) {
+// The lists of a burst-shot group's members and of the groups come from the AV index; the
+// register of a medium scanned from its folders keeps no groups.
+uint32_t avi_DscAcsr::GetBurstShotGrpContentList(uint32_t burstShotGrpId, uint32_t start, uint32_t maxCount,
+                                                 uint32_t* count, uint32_t* ids) {
+    if (!m_scanMedium) return IndexBurstShotGrpContentList(burstShotGrpId, start, maxCount, count, ids);
     *count = 0;
     return Err(kRecBurstMemberList, __LINE__, INT_ERCD_INTERNAL);
 }
 
-uint32_t avi_DscAcsr::GetBurstShotGrpList(uint32_t, uint32_t, uint32_t* count, uint32_t*) {
+uint32_t avi_DscAcsr::GetBurstShotGrpList(uint32_t start, uint32_t maxCount, uint32_t* count, uint32_t* ids) {
+    if (!m_scanMedium) return IndexBurstShotGrpList(start, maxCount, count, ids);
     *count = 0;
     return Err(kRecBurstGroupList, __LINE__, INT_ERCD_INTERNAL);
 }

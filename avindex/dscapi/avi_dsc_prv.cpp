@@ -255,6 +255,13 @@ uint32_t avi_DscAcsr::RemoveDuplicateDcfNumbers(bool* removed) {
         if (r != 0) return Err(kPvRecRebuild, __LINE__, r);
         if (stamps[0] == stamps[1]) return Err(kPvRecRebuild, __LINE__, INT_ERCD_INTERNAL);
         const uint32_t loser = stamps[0] < stamps[1] ? first : second;
+        // The removal changes the index: opened in the journal and the status file as every
+        // change is (a query's rebuild finds none open, and the backup's mark follows only an
+        // open registration), so that a power cut in it is seen at the next load.
+        if (m_pFlashAcsr->CurMarkType() != MARK_AVINDEX_FILE_CONTENT_REG_START) {
+            r = IndexUpdateBracket(kPvRecRebuild);
+            if (r != 0) return Err(kPvRecRebuild, __LINE__, r);
+        }
         uint32_t result = 0;
         r = m_pAviAcsr->RemoveContentList(1, &loser, &result);
         if (r == 0) r = m_pDcfPrvFileAcsr->RemoveContents(1, &loser);

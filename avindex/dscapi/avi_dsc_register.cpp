@@ -133,12 +133,8 @@ uint32_t avi_DscAcsr::RemoveContents(uint32_t count, const uint32_t* ids, uint32
         // The index's contents of the still-camera kinds, which the private file may hold
         // only a window of.
         uint64_t total = 0;
-        for (uint32_t kind : kRgKinds) {
-            uint32_t n = 0;
-            r = m_pAviAcsr->GetContentCount(kind, &n);
-            if (r != 0) return Err(kRgRecRemove, __LINE__, r);
-            total += n;
-        }
+        r = IndexStillCameraCount(&total);
+        if (r != 0) return Err(kRgRecRemove, __LINE__, r);
         over = total > m_maxContentCount;
     }
     // Over the limit the private file holds a window of the contents: the last content of

@@ -227,12 +227,15 @@ uint32_t avi_DscAcsr::LoadUsrGrpTbl(uint8_t* missing) {
     for (uint32_t kind = 0; kind < 6 && result == 0; ++kind) {
         const uint32_t category = kind / 3, type = kind % 3;
         const uint32_t max = category == 0 ? m_maxFavoriteCount : m_maxSharemarkCount;
+        // No format filter (an empty list, which the query still wants); the places come
+        // beside the entries.
+        const uint32_t noFormats = 0;
         uint32_t count = 0;
-        uint32_t r = m_pAviAcsr->GetGroupCollections(kind, nullptr, 0, 0, 0, 0, &count, nullptr, nullptr);
+        uint32_t r = m_pAviAcsr->GetGroupCollections(kind, &noFormats, 0, 0, 0, 0, &count, nullptr, nullptr);
         if (r == 0) r = m_pUsrGrpTbl->SetAviCount(category, type, count);
-        uint32_t entries[kUgtMaxGroups] = {};
+        uint32_t entries[kUgtMaxGroups] = {}, places[kUgtMaxGroups] = {};
         uint32_t got = 0;
-        if (r == 0) r = m_pAviAcsr->GetGroupCollections(kind, nullptr, 0, 0, max, 0, &got, entries, nullptr);
+        if (r == 0) r = m_pAviAcsr->GetGroupCollections(kind, &noFormats, 0, 0, max, 0, &got, entries, places);
         if (r == 0 && got > max) r = INT_ERCD_INTERNAL;  // more than were asked for
         if (r == 0) r = m_pUsrGrpTbl->AppendEntryIndex(category, type, got, entries);
         if (r != 0) result = Err(kUgtRecLoad, __LINE__, r);

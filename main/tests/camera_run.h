@@ -139,6 +139,17 @@ protected:
         return ok;
     }
 
+    // The volume of a card image the camera laid out (an MBR whose first partition holds it)
+    // as a file of its own, for the tools that take no offset; false when the image has no
+    // MBR or cannot be copied.
+    static bool copy_volume(const std::string& image, const std::string& out) {
+        std::ifstream card(image, std::ios::binary);
+        uint8_t mbr[512] = {};
+        if (!card.read(reinterpret_cast<char*>(mbr), sizeof mbr) || (mbr[510] | mbr[511] << 8) != 0xAA55) return false;
+        const uint32_t first = mbr[454] | mbr[455] << 8 | mbr[456] << 16 | uint32_t(mbr[457]) << 24;
+        return copy_from(image, uint64_t(first) * 512, out);
+    }
+
     std::string marks() { return read_file(root_ / "root/proc/sched_clock"); }
     std::string err() { return read_file(root_ / "stderr.txt"); }
     std::vector<posix::BlogRecord> blog(const std::string& module) {

@@ -4,11 +4,13 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "main/tests/camera_run.h"
+#include "sim/display/display.h"
 
 namespace {
 
@@ -100,8 +102,9 @@ TEST_F(HdmiCable, TheCameraTakesAPlaybackAddressReportsItsPhysicalAddressAndName
 // initiator's frame, 7 after its own).
 TEST_F(HdmiCable, OneTouchPlayAndThePowerStatusAnswerAreAcknowledgedAndWaitTheFreeTime) {
     if (!have("cec-ctl")) GTEST_SKIP() << "cec-ctl missing (scripts/setup.sh installs v4l-utils)";
+    // The plug hands over to playback; PLAY leaves it for recording and PLAY enters it again.
     ASSERT_EQ(run("wait mark \"App Changed\" 30\nhdmi plug varied:12\nwait 4\npress play\nwait 0.3\nrelease play\n"
-                  "wait 4\ntv send 04 8F\nwait 2\ncec trace cec.trace\nhdmi unplug\nwait 1\nend\n"),
+                  "wait 4\npress play\nwait 0.3\nrelease play\nwait 4\ntv send 04 8F\nwait 2\ncec trace cec.trace\nhdmi unplug\nwait 1\nend\n"),
               0)
         << err();
     const std::string analysis = analysed_trace();
@@ -113,6 +116,35 @@ TEST_F(HdmiCable, OneTouchPlayAndThePowerStatusAnswerAreAcknowledgedAndWaitTheFr
     EXPECT_NE(analysis.find("rx 0x04 ACK: TV to Playback Device 1"), std::string::npos) << analysis;
     EXPECT_EQ(analysis.find("NACK: TV to Playback Device 1"), std::string::npos) << analysis;
     EXPECT_GE(expect_a_faithful_line(analysis), 1) << "an answer to the TV's request";
+}
+
+// The cable plugged in while the recording screen shows hands over to playback, which the TV
+// shows (the redraw request read a byte of the status block for "an HDMI output is active",
+// never set, so the camera stayed in recording); PLAY from there is the recording screen
+// drawn for the TV (its texts bold), and the cable pulled there draws it again for the panel:
+// the screen of before, pixel for pixel (it kept the TV's bold texts, cut off in their
+// fields, until a key redrew it). Through the finder and in the live view.
+TEST_F(HdmiCable, ThePlugHandsOverToPlaybackAndThePullDrawsThePanelsScreenAgain) {
+    const std::string key_play = "press play\nwait 0.2\nrelease play\nwait 2\n";
+    for (const char* framing : {"", "dial LV_OVF_Change off\nwait 3\n"}) {
+        SCOPED_TRACE(*framing == 0 ? "finder" : "live view");
+        ASSERT_EQ(run(std::string("card vx new card.img 64\ninsert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\n") +
+                          framing + "avcapt colour 0x2020E0\nshoot 1\nwait 3\nsnapshot panel.png\nhdmi plug varied:1\nwait 4\n"
+                          "snapshot plugged.png external\n" + key_play +
+                          "snapshot tv_rec.png\nhdmi unplug\nwait 4\nsnapshot pulled.png\nend\n"),
+                  0)
+            << err();
+        std::vector<uint32_t> rgb;
+        uint32_t width = 0, height = 0;
+        std::string error;
+        ASSERT_TRUE(sim::display_read_png((root_ / "root/plugged.png").string(), &rgb, &width, &height, &error)) << error;
+        size_t blue = 0;
+        for (uint32_t v : rgb) blue += (v & 0xFF) > 0xA0 && (v >> 16 & 0xFF) < 0x60 && (v >> 8 & 0xFF) < 0x60 ? 1 : 0;
+        EXPECT_GT(double(blue) / double(rgb.size()), 0.5) << "playback shows the picture on the TV";
+        EXPECT_NE(read_file(root_ / "root/tv_rec.png"), read_file(root_ / "root/panel.png")) << "drawn for the TV";
+        EXPECT_EQ(read_file(root_ / "root/pulled.png"), read_file(root_ / "root/panel.png"));
+        std::filesystem::remove_all(root_ / "root");  // the next framing's camera starts afresh
+    }
 }
 
 TEST_F(HdmiCable, LinesTheVerbsRefuseEndTheRunBeforeItStarts) {

@@ -458,13 +458,8 @@ TEST_F(Menu, ACardWithPicturesFormattedFromTheMenuIsEmptyOnTheScreensAndTheCard)
     EXPECT_NE(pictures["format_shots.png"].lit(90, 20, 200, 52), pictures["format_rec.png"].lit(90, 20, 200, 52));
     camera_expect_golden(root_ / "root/format_play.png", "play_no_images");
     // The card: an MBR whose first partition holds an empty, sound volume.
-    std::ifstream card(image, std::ios::binary);
-    uint8_t mbr[512] = {};
-    card.read(reinterpret_cast<char*>(mbr), sizeof mbr);
-    ASSERT_EQ(mbr[510] | mbr[511] << 8, 0xAA55);
-    const uint32_t first = mbr[454] | mbr[455] << 8 | mbr[456] << 16 | uint32_t(mbr[457]) << 24;
     const std::string volume = (root_ / "volume.img").string();
-    ASSERT_TRUE(copy_from(image, uint64_t(first) * 512, volume));
+    ASSERT_TRUE(copy_volume(image, volume));
     EXPECT_EQ(sh("fsck.fat -n " + volume + " >/dev/null 2>&1"), 0);
     const std::string listing = (root_ / "listing.txt").string();
     sh("mdir -/ -b -i " + volume + " :: >" + listing + " 2>&1");

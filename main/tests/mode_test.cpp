@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "main/tests/camera_run.h"
+#include "main/tests/golden_check.h"
 #include "sim/display/display.h"
 
 namespace {
@@ -227,6 +228,81 @@ INSTANTIATE_TEST_SUITE_P(
                     PowerCycle{"AutoPowerOff", "", "virtual", true},
                     PowerCycle{"PowerKeyOnRealTime", "poweroff\n", "real", false}),
     [](const testing::TestParamInfo<PowerCycle>& info) { return std::string(info.param.name); });
+
+// A person's first hour with the camera, with the keys and the cables only: a shot, the card
+// formatted from the setup list, two shots of their own colours, PLAY and the newest erased
+// (DEL, then Enter, where the question's focus starts), the menu left for playback, the USB
+// cable in and out, a TV's (the camera plays on it), the card pulled (the recording screen
+// warns, as its golden picture shows) and put back, a last shot, the power off and on, PLAY
+// and MENU. Every screen is the one a person expects, nothing is printed as an error, and the
+// card holds the two pictures kept, fsck-clean.
+TEST_F(Mode, APersonsFirstHourShowsTheScreensAPersonExpectsAndKeepsTheCardSound) {
+    for (const char* tool : {"mdir", "fsck.fat"}) {
+        if (!have(tool)) GTEST_SKIP() << tool << " missing";
+    }
+    auto key = [](const char* name, const char* after = "1") {
+        return std::string("press ") + name + "\nwait 0.2\nrelease " + name + "\nwait " + after + "\n";
+    };
+    std::string walk = "card vx new card.img 256\ninsert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\n"
+                       "avcapt colour 0xE02020\nshoot 1\nwait 2\n" + key("menu");
+    for (int i = 0; i < 5; ++i) walk += key("right", "0.3");  // to the setup tab
+    walk += key("ENTER");
+    for (int i = 0; i < 7; ++i) walk += key("up", "0.3");  // from its first item round to Format
+    walk += key("ENTER") + "snapshot format_ask.png\npress del\nwait 0.2\nrelease del\nwait 3\n"
+            "snapshot format_done.png\nwait 3\n" + key("menu") + key("menu", "2") +
+            "avcapt colour 0x20E020\npress s1\nwait 0.3\npress s2\nwait 0.5\nrelease s2\nrelease s1\nwait 3\n"
+            "avcapt colour 0xE0E020\nshoot 1\nwait 3\n" + key("play", "2") + "snapshot played.png\n" + key("del") +
+            "snapshot erase_ask.png\n" + key("ENTER", "2") + "snapshot erased.png\n" + key("play", "2") + key("menu") +
+            key("play", "2") + "snapshot menu_play.png\n" + "usb plug\nwait 4\nsnapshot usb.png\nusb unplug\nwait 4\n"
+            "snapshot usb_out.png\nhdmi plug varied:1\nwait 4\nsnapshot tv.png external\nhdmi unplug\nwait 4\n"
+            "snapshot tv_out.png\n" + key("play", "2") + "remove card vx\nwait 3\nsnapshot no_card.png\ninsert card vx card.img\nwait 4\n"
+            "snapshot card_back.png\navcapt colour 0x2020E0\nshoot 1\nwait 3\n"
+            "poweroff\nwait mark \"PMD ST CHG Req.\" 30\nwake\nwait mark \"Resume 11\" 10\n"
+            "wait mark \"App Start Comp.\" 10\nwait 3\n" + key("play", "2") + "snapshot woke_play.png\n" +
+            key("play", "2") + key("menu") + "testcmd modesrv state\nwait out \"Debug Info End\" 5\nend\n";
+    ASSERT_EQ(run(walk, 120), 0) << err();
+    EXPECT_EQ(out().find("[ERR]"), std::string::npos) << out();
+    EXPECT_NE(out().find("|-Main Status          : 5 [MENU]"), std::string::npos) << out();
+
+    // The pictures by their main colour over most of the panel (the erase question dims it).
+    auto share = [this](const char* page, uint32_t rgb) {
+        std::vector<uint32_t> pixels;
+        uint32_t width = 0, height = 0;
+        std::string error;
+        if (!sim::display_read_png((root_ / "root" / page).string(), &pixels, &width, &height, &error)) {
+            ADD_FAILURE() << page << ": " << error;
+            return 0.0;
+        }
+        auto near = [](uint32_t a, uint32_t b, int shift) {
+            int d = int(a >> shift & 0xFF) - int(b >> shift & 0xFF);
+            return d > -0x50 && d < 0x50;
+        };
+        size_t n = 0;
+        for (uint32_t v : pixels) n += near(v, rgb, 16) && near(v, rgb, 8) && near(v, rgb, 0) ? 1 : 0;
+        return double(n) / double(pixels.size());
+    };
+    EXPECT_GT(share("played.png", 0xE0E020), 0.5) << "PLAY shows the newest picture";
+    EXPECT_GT(share("erased.png", 0x20E020), 0.5) << "the one before it once the newest is erased";
+    EXPECT_GT(share("menu_play.png", 0x20E020), 0.5) << "PLAY in the menu plays";
+    EXPECT_GT(share("woke_play.png", 0x2020E0), 0.5) << "after the power cycle, the last shot";
+    EXPECT_NE(read_file(root_ / "root/format_ask.png"), read_file(root_ / "root/format_done.png"));
+    EXPECT_NE(read_file(root_ / "root/usb.png"), read_file(root_ / "root/usb_out.png"));
+    EXPECT_EQ(read_file(root_ / "root/usb_out.png"), read_file(root_ / "root/card_back.png"))
+        << "the recording screen after the cable is the one after the card came back";
+    EXPECT_GT(share("tv.png", 0x20E020), 0.3) << "the TV plays the picture";
+    EXPECT_EQ(read_file(root_ / "root/tv_out.png"), read_file(root_ / "root/menu_play.png"))
+        << "the TV's cable pulled: the panel's playback again";
+    camera_expect_golden(root_ / "root/no_card.png", "rec_finder_nocard");
+
+    // The card: the format left the red picture behind; the yellow one was erased.
+    const std::string image = (root_ / "root/media/card.img").string();
+    const std::string volume = (root_ / "volume.img").string();
+    ASSERT_TRUE(copy_volume(image, volume));
+    EXPECT_EQ(sh("fsck.fat -n " + volume + " >/dev/null 2>&1"), 0);
+    const std::string listing = (root_ / "listing.txt").string();
+    ASSERT_EQ(sh("mdir -b -/ -i " + volume + " ::DCIM >" + listing), 0);
+    EXPECT_EQ(read_file(listing), "::/DCIM/100VXDCF/\n::/DCIM/100VXDCF/DSC00002.JPG\n::/DCIM/100VXDCF/DSC00004.JPG\n");
+}
 
 TEST_F(Mode, TheCameraPowersItselfOffAfterAMinuteWithoutUse) {
     int status = run("wait mark \"drawsrv\" 10\n"

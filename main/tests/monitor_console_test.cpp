@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <algorithm>
 #include <filesystem>
@@ -409,6 +411,101 @@ TEST_F(MonitorConsole, TheFlashBackupsBaseDataReadsBackAfterARestart) {
     EXPECT_NE(read.find("0x04    0x99   0x00000032   75 73 65 72 69 64 3A 3A 4D 32 ..."), std::string::npos) << read;
     kill(pid, SIGTERM);
     EXPECT_EQ(wait_for(pid, 20), 0) << err();
+}
+
+// The first sector of a card's first partition (the camera's format writes a partition table).
+uint32_t partition_start(const std::string& card) {
+    std::ifstream image(card, std::ios::binary);
+    uint8_t mbr[512] = {};
+    image.read(reinterpret_cast<char*>(mbr), sizeof mbr);
+    return mbr[454] | mbr[455] << 8 | mbr[456] << 16 | uint32_t(mbr[457]) << 24;
+}
+
+// The AVCHD database's journal on the internal flash, as the card's media manager starts it:
+// a card formatted in the camera and recorded on twice with the keys has its AVCHD sector in
+// "FBM View" and a sound backup in "HDAVC GETSTATUS", so a chapter deletes from the console
+// (the edits need the journal); the camera started again on the card loads it from its
+// journal with the one chapter left. The tree libbluray reads holds that chapter, and the
+// card stays consistent.
+TEST_F(MonitorConsole, TheAvchdJournalStartsWithTheCardAndCarriesRecordingsAndEdits) {
+    for (const char* tool : {"mkfs.fat", "mcopy", "bd_list_titles", "fsck.fat"})
+        if (!have(tool)) GTEST_SKIP() << tool << " is not installed (scripts/setup.sh)";
+    std::filesystem::create_directories(root_ / "root/media");
+    std::filesystem::create_directories(root_ / "root/nv");
+    std::ofstream(root_ / "root/nv/bkup.txt") << "00115000 00\n";  // no auto power off while we type
+    const std::string card = (root_ / "root/media/card.img").string();
+    ASSERT_EQ(sh("mkfs.fat -C -F 32 " + card + " 262144 >/dev/null 2>&1"), 0);
+    auto key = [](const char* name) { return std::string("press ") + name + "\nwait 0.2\nrelease " + name + "\nwait 0.5\n"; };
+    // The setup list's Format: five pages right, then up from the first item to its end.
+    std::string scenario = "insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\n"
+                           "avwait cmd 2 1 5 6\nwait 1\npress menu\nwait 0.3\nrelease menu\nwait 1\n";
+    for (int i = 0; i < 5; ++i) scenario += key("right");
+    scenario += key("ENTER");
+    for (int i = 0; i < 7; ++i) scenario += key("up");
+    scenario += key("ENTER") + "press del\nwait 0.2\nrelease del\nwait 6\n" + key("menu") +
+                "wait 3\ndial LV_OVF_Change off\nwait mark \"-> App Start Comp.\" 5\nwait 2\n";
+    for (int i = 0; i < 2; ++i) scenario += "press MOVIE\nwait 0.2\nrelease MOVIE\nwait 4\npress MOVIE\nwait 0.2\nrelease MOVIE\nwait 4\n";
+    const std::string backupOk = "Backup Failed     : OK\r\n";
+    const std::string sector = "  HD-AVC AP     VX1    [index:9]: valid data:";
+    {
+        pid_t pid = spawn(scenario, "virtual");
+        Terminal terminal(root_ / "root/dev/monitor");
+        ASSERT_TRUE(terminal.is_open()) << err();
+        // Both recordings written to their end.
+        for (int i = 0; i < 2; ++i) terminal.say("", " Callback Evt_StreamWriteComplete");
+        terminal.ask("FLT HDAVC ERR ON");
+        std::string status = terminal.ask("HDAVC GETSTATUS");
+        EXPECT_NE(status.find(backupOk), std::string::npos) << status;
+        std::string view = terminal.ask("FBM View");
+        EXPECT_NE(view.find(sector), std::string::npos) << view;
+        std::string chapters = terminal.ask("HDAVC GETCHPCNT");
+        EXPECT_NE(chapters.find("Title[0001]       : 2\r\n"), std::string::npos) << chapters;
+        terminal.ask("HDAVC DEBUG DELETE O ALL 1");
+        chapters = terminal.ask("HDAVC GETCHPCNT");
+        EXPECT_NE(chapters.find("Title[0001]       : 1\r\n"), std::string::npos) << "the deletion ran: " << chapters;
+        // The recording left divided a second after its start (its play item's IN time, in
+        // 45 kHz ticks, as the card's playlist holds it after the deletion).
+        const std::string playlist = (root_ / "00000.MPL").string(), in = (root_ / "in.txt").string();
+        ASSERT_EQ(sh("mcopy -n -i " + card + "@@" + std::to_string(uint64_t(partition_start(card)) * 512) +
+                     " ::/AVCHD/BDMV/PLAYLIST/00000.MPL " + playlist),
+                  0);
+        ASSERT_EQ(sh("python3 " + camera_test_built(CAMERA_BDCHECK) + " mpls " + playlist +
+                     " | python3 -c \"import json,sys; print(json.load(sys.stdin)['play_list']['play_items'][0]['in_time'])\" > " +
+                     in),
+                  0);
+        char divide[64];
+        std::snprintf(divide, sizeof divide, "HDAVC LDEBUG DIVIDE 0 0 %X", std::atoi(read_file(in).c_str()) + 45000);
+        terminal.ask(divide);
+        chapters = terminal.ask("HDAVC GETCHPCNT");
+        EXPECT_NE(chapters.find("Title[0001]       : 2\r\n"), std::string::npos) << "the division ran: " << chapters;
+        // The database files written and the journal started again from them, as the camera
+        // does after a recording (a division left in the journal alone is an edit to salvage).
+        terminal.ask("HDAVC LDEBUG CHKUPDATE");
+        kill(pid, SIGTERM);
+        ASSERT_EQ(wait_for(pid, 20), 0) << err();
+    }
+    {
+        pid_t pid = spawn("insert card vx card.img\nwait 3\n", "virtual");
+        Terminal terminal(root_ / "root/dev/monitor");
+        ASSERT_TRUE(terminal.is_open()) << err();
+        terminal.say("", "GetRepairContentStatus");  // the card mounted and loaded
+        terminal.ask("FLT HDAVC ERR ON");
+        std::string status = terminal.ask("HDAVC GETSTATUS");
+        EXPECT_NE(status.find(backupOk), std::string::npos) << status;
+        std::string chapters = terminal.ask("HDAVC GETCHPCNT");
+        EXPECT_NE(chapters.find("Title[0001]       : 2\r\n"), std::string::npos) << chapters;
+        kill(pid, SIGTERM);
+        ASSERT_EQ(wait_for(pid, 20), 0) << err();
+    }
+    const std::string volume = (root_ / "volume.img").string();
+    ASSERT_TRUE(copy_from(card, uint64_t(partition_start(card)) * 512, volume));
+    const std::string tree = (root_ / "tree").string(), listing = (root_ / "titles.txt").string();
+    std::filesystem::create_directories(tree);
+    ASSERT_EQ(sh("mcopy -s -n -i " + volume + " ::/AVCHD " + tree), 0);
+    sh("bd_list_titles -a " + tree + "/AVCHD > " + listing + " 2>/dev/null");
+    const std::string titles = read_file(listing);
+    EXPECT_NE(titles.find("chapters:   2 angles:  1 clips:   1 "), std::string::npos) << titles;
+    EXPECT_EQ(sh("fsck.fat -n " + volume + " >/dev/null 2>&1"), 0) << "the card stays consistent";
 }
 
 }  // namespace

@@ -118,6 +118,15 @@ TEST_F(MovieRecording, TheMovieKeyRecordsAnMp4NamedByTheFileServersNextNumbers) 
     EXPECT_NE(started, std::string::npos) << out;
     EXPECT_NE(stopped, std::string::npos) << "the stop after the start";
     EXPECT_NE(left, std::string::npos) << "the exit after the stop";
+    // The recording time (0x8003) comes with each report of the recording's time code, which
+    // moves on every 100 ms of recording: some 30 in the three seconds recorded.
+    size_t times = 0;
+    for (size_t at = out.find("  event_id:0x8003\n", started); at != std::string::npos && at < stopped;
+         at = out.find("  event_id:0x8003\n", at + 1)) {
+        ++times;
+    }
+    EXPECT_GE(times, 20u) << "a notice for every 100 ms of recording";
+    EXPECT_LE(times, 45u) << "not one for every picture";
     EXPECT_NE(out.find("FILE_CTRL_SetRecNumbers(0, 101, 1) = 0"), std::string::npos) << "the numbers handed back";
     // The movie and its thumbnail on the card, which stays consistent.
     const std::string listing = (root_ / "dir.txt").string();
@@ -137,6 +146,32 @@ TEST_F(MovieRecording, TheMovieKeyRecordsAnMp4NamedByTheFileServersNextNumbers) 
     ASSERT_EQ(picture.size(), 1u);
     EXPECT_EQ(picture[0].substr(0, 13), "mjpeg,160,120") << "the companion's thumbnail: " << picture[0];
     EXPECT_EQ(sh("fsck.fat -n " + card + " >/dev/null 2>&1"), 0) << "the card stays consistent";
+}
+
+// Back in the still mode after a movie, capture control's status records reach the companion
+// again: the media server holds the half press only while the camera switches into and out of
+// the movie mode (its records stop with the exit's hold and go out again with the half press).
+TEST_F(MovieRecording, AfterAMovieTheHalfPressReachesTheCompanionAgain) {
+    if (!have("mkfs.fat")) GTEST_SKIP() << "mkfs.fat is not installed (scripts/setup.sh)";
+    record_mp4_movies("card.img", 1, "press S1\nwait 1\nrelease S1\nwait 1\n");
+    // Capture control's records in the event log: {u16 source, u32 code, the record's kind}.
+    constexpr uint16_t kCaptureControl = 138;
+    constexpr uint32_t kCamParam = 0x88000003, kS1Inhibit = 0x88000006;
+    constexpr uint8_t kStatusA = 48, kStatusB = 49;
+    size_t holds = 0, status_after = 0;
+    for (const posix::BlogRecord& r : blog("event")) {
+        if (r.bytes.size() < 8 || (r.bytes[1] | r.bytes[2] << 8) != kCaptureControl) continue;
+        const uint32_t code = uint32_t(r.bytes[3]) | uint32_t(r.bytes[4]) << 8 | uint32_t(r.bytes[5]) << 16 |
+                              uint32_t(r.bytes[6]) << 24;
+        if (code == kS1Inhibit) {
+            ++holds;
+            status_after = 0;
+        } else if (code == kCamParam && (r.bytes[7] == kStatusA || r.bytes[7] == kStatusB)) {
+            ++status_after;
+        }
+    }
+    EXPECT_EQ(holds, 2u) << "the hold of the movie's entry and of its exit";
+    EXPECT_GE(status_after, 2u) << "status records after the exit's hold";
 }
 
 // The media core fails the first recording's start (the scripted answer 5 to RecStart): the
@@ -639,6 +674,35 @@ TEST_F(MovieRecording, ACardCutWhileTheDatabaseIsWrittenKeepsTheSavedMoviesAndRe
             EXPECT_TRUE(told) << "fsck.fat: " << line;
         }
     }
+}
+
+// A card cut (a power cut: it stores no write from then on) six seconds into an AVCHD
+// recording at the test pattern's low bit rate: the stream file holds the recording up to
+// the last recording unit written before the cut, as ffprobe reads it, and the card stays
+// consistent. The writer takes every unit of a memory card as it comes, whatever the bit rate.
+TEST_F(MovieRecording, ACardCutIntoARecordingHoldsItUpToItsLastUnit) {
+    for (const char* tool : {"mkfs.fat", "mcopy", "ffprobe", "fsck.fat"})
+        if (!have(tool)) GTEST_SKIP() << tool << " is not installed (scripts/setup.sh)";
+    std::filesystem::create_directories(root_ / "root/media");
+    const std::string card = (root_ / "root/media/card.img").string();
+    ASSERT_EQ(sh("mkfs.fat -C -F 32 " + card + " 262144 >/dev/null 2>&1"), 0);
+    const std::string press = "press MOVIE\nwait 0.2\nrelease MOVIE\n";
+    ASSERT_EQ(run("insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\ndial LV_OVF_Change off\n"
+                  "wait mark \"-> App Start Comp.\" 5\nwait 2\n" +
+                      press + "wait 6\ncard vx crash-after 0\nwait 1\n" + press + "wait 3\nend\n",
+                  120),
+              0)
+        << err();
+    const std::string mts = (root_ / "00000.MTS").string();
+    ASSERT_EQ(sh("mcopy -n -i " + card + " ::/AVCHD/BDMV/STREAM/00000.MTS " + mts), 0);
+    std::vector<std::string> tracks = streams(mts);
+    ASSERT_GE(tracks.size(), 1u) << "the stream file holds the recording: " << read_file(root_ / "streams.txt");
+    const std::string listing = (root_ / "duration.txt").string();
+    ASSERT_EQ(sh("ffprobe -v error -show_entries format=duration -of csv=p=0 " + mts + " > " + listing), 0);
+    const double seconds = std::atof(read_file(listing).c_str());
+    EXPECT_GE(seconds, 3.5) << "the six seconds less the recording's start and at most a unit";
+    EXPECT_LE(seconds, 6.5);
+    EXPECT_EQ(sh("fsck.fat -n " + card + " >/dev/null 2>&1"), 0) << "the card stays consistent";
 }
 
 }  // namespace

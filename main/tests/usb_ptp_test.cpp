@@ -219,6 +219,30 @@ TEST_F(UsbPtp, APcListsFetchesAndComparesTheStartFoldersPictures) {
     EXPECT_GE(most, 147 * uint64_t(std::filesystem::file_size(base + ".jpg")));
 }
 
+// The cable plugged, pulled and plugged again 10 s later, three times for mass storage and
+// three times for PTP/IP: each pull marks the camera's application change, which the
+// recording screen it comes back to must end, or the next cable waits in the event
+// manager's latch and the camera starts no USB function for it. A shot after the last pull
+// reaches the card.
+TEST_F(UsbPtp, TheCableIsPluggedAndPulledThreeTimesForEachFunctionAndShootingGoesOn) {
+    for (const char* tool : {"mkfs.fat", "mmd", "mdir"}) {
+        if (!have(tool)) GTEST_SKIP() << tool << " missing (scripts/setup.sh installs it)";
+    }
+    make_card(65536);
+    if (HasFatalFailure()) return;
+    const int port = camera_test_free_port();
+    std::string scenario = "insert card vx card.img\nwait mark \"App Start Comp.\" 30\nwait 2\n";
+    for (int i = 0; i < 3; ++i) scenario += "usb plug\nwait 5\nusb unplug\nwait 10\n";
+    scenario += "setting USB_CONNECTION 2\n";
+    for (int i = 0; i < 3; ++i) scenario += "usb plug ptpip " + std::to_string(port) + "\nwait 5\nusb unplug\nwait 10\n";
+    scenario += "press S2\nrelease S2\nwait 5\nend\n";
+    ASSERT_EQ(run(scenario, 180), 0) << err();
+    std::string listed;
+    ASSERT_EQ(sh("mdir -/ -b -i " + image() + " ::DCIM >" + (root_ / "dir.txt").string() + " 2>&1"), 0);
+    listed = read_file(root_ / "dir.txt");
+    EXPECT_NE(listed.find("DSC00001.JPG"), std::string::npos) << listed;
+}
+
 // A card pulled while the PC is connected and put back again: the PC's listing loses the
 // card's storage and then shows the card again, the cable plugged throughout. The scenario
 // follows the PC: it pulls the card when the first listing's connection has closed, and

@@ -403,7 +403,7 @@ MPR::ErrCd MprIf::ExecMprUtility(UInt32 commandId, const void* param) {
 MPR::ErrCd MprIf::CancelSuspend() { MPRIF_SYNC(MprIfId::kCancelSuspend, CancelSuspend()); }
 MPR::ErrCd MprIf::SetRecQuality(UInt32 quality) { MPRIF_SYNC(MprIfId::kSetRecQuality, SetRecQuality(quality), quality); }
 MPR::ErrCd MprIf::SetRecAudioType(UInt32 type) { MPRIF_SYNC(MprIfId::kSetRecAudioType, SetRecAudioType(type), type); }
-MPR::ErrCd MprIf::SetRecHdFlag(UInt32 flag) { MPRIF_SYNC(MprIfId::kSetRecHdFlag, SetRecHdFlag(flag), flag); }
+MPR::ErrCd MprIf::SetRecHdFlag(UInt32 flag) { MPRIF_SYNC(MprIfId::kSetRecHdFlag, SetRecDefinitionFlag(flag), flag); }
 MPR::ErrCd MprIf::SetRecDefinition(MPR::VResolution definition) {
     MPRIF_SYNC(MprIfId::kSetRecDefinition, SetRecDefinition(definition), definition);
 }

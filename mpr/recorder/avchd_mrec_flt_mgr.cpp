@@ -170,12 +170,17 @@ bool AvchdMRecFltMgr::CreateFilters() {
     w.base = base;
     w.base.p_driveMonitor = mp_monitor;
     w.base.p_remcap = remcap;
-    w.base.writeStartSize = mb_dvd ? kWriteStartDvd : kWriteStartOther;
-    w.base.writeStartWriteNum = kWriteStartUnits;
+    // A memory card takes every recording unit as it is reserved: held back until 4 MiB or
+    // 120 units, a recording at a low bit rate would reach the card only after a minute, and
+    // a cut or a pulled card would lose all of it. Written unit by unit (and flushed after
+    // each write), a cut loses at most the unit being written.
+    const bool memoryCard = mp_mmgr->GetDeviceType() == 3;
+    w.base.writeStartSize = memoryCard ? 0 : mb_dvd ? kWriteStartDvd : kWriteStartOther;
+    w.base.writeStartWriteNum = memoryCard ? 0 : kWriteStartUnits;
     w.p_recEtc = mp_etc;
     w.p_ari = additional;
     w.epuNumInRuv = kEpuNumInRuv;
-    w.b_dbFlushFlag = mp_mmgr->GetDeviceType() == 3;
+    w.b_dbFlushFlag = memoryCard;
     w.database = database;
     mp_hdWriter = new HdAvcWriterFilter(&w, kWriterTid);
 

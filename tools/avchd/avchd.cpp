@@ -35,6 +35,7 @@
 #include <unistd.h>
 
 #include "fs/fsys/fsys.h"
+#include "flashbackup/backupmgr/backup_mgr.h"
 #include "ifo/hdavc/CMN/hdavc_backup.h"
 #include "ifo/hdavc/CMN/hdavc_config.h"
 #include "ifo/hdavc/CMN/hdavc_file.h"
@@ -42,6 +43,7 @@
 #include "ifo/hdavc/CMN/hdavc_mon.h"
 #include "mpr/filter/copy/dub_table.h"
 #include "mpr/filter/copy/hdavc_file_copy.h"
+#include "tools/cardhost/card_host.h"
 #include "ifo/hdavc/CMN/hdavc_util.h"
 #include "ifo/hdavc/DB/hdavc_clpi.h"
 #include "ifo/hdavc/DB/hdavc_db.h"
@@ -179,6 +181,12 @@ bool avchd_read_avi_contents(const std::string& path, AviAvcHdIndex* index, UInt
 }
 
 int avchd_monitor(const std::string& image, const AvchdDevice& device, avi_DscApi* avi = nullptr) {
+    // The internal flash first, as on the camera: the media core's start takes the flash backup
+    // service's sectors back into use, and the card's journal lives there.
+    if (!cardhost::flash_driver()) {
+        std::fprintf(stderr, "avchd: the internal flash's driver does not load\n");
+        return 1;
+    }
     if (!avchd_start(image, device)) return 1;
     sim::MonitorLink link;
     link.read_until("MON>", kConsoleTimeout);
@@ -187,10 +195,26 @@ int avchd_monitor(const std::string& image, const AvchdDevice& device, avi_DscAp
     // The console answers on the library's error channel, which the monitor item of a
     // fresh store leaves off: switched on as the filter command would.
     hdAvcIfo_Mon::Err().SetEnable(true);
-    auto* api = new hdAvcIfo_If(avi, device.deviceType);
-    api->SetTvSystemOfDevice(0);
-    api->SetProductName("AVCHD-HOST");
-    UInt32 loaded = api->Load(dfs, 0, 2);
+    // The card's journal as the camera's media manager starts it: a journal an earlier run left
+    // on the machine's flash goes, the database is read from the card's files and their base
+    // data starts a new journal. The card is then loaded from that journal, as the camera
+    // loads it at its next start (with the AV index's consistency word of --avi), so that the
+    // edits typed run through the journal as on the camera.
+    auto create = [&](avi_DscApi* index) {
+        auto* made = new hdAvcIfo_If(index, device.deviceType);
+        made->SetTvSystemOfDevice(0);
+        made->SetProductName("AVCHD-HOST");
+        return made;
+    };
+    auto* api = create(nullptr);
+    const UInt32 mediaId = api->GetSequence()->GetLib()->GetHdAvcIfo()->GetFile()->GetBackupMediaId();
+    BackupMgr::DestroyUser(hdAvcIfo_File::kBackupUser, mediaId);
+    UInt32 loaded = api->Load(dfs, 1, 2);
+    const UInt32 journal = loaded == 0 ? BackupMgr::InitBackupData(BackupMgr::kModeAvcHd, mediaId) : 0;
+    if (journal != 0) std::fprintf(stderr, "avchd: the journal does not start (0x%08X)\n", journal);
+    delete api;
+    api = create(avi);
+    if (loaded == 0) loaded = api->Load(dfs, journal == 0 ? 0 : 1, 2);
     if (loaded != 0) std::fprintf(stderr, "avchd: the database did not load (0x%08X)\n", loaded);
     // Standard input through stdio: the program's start then sets up none of the standard
     // streams and their locales, which no other command uses.
@@ -703,7 +727,7 @@ int avchd_copy(const std::string& source, const std::string& destination, const 
     auto* api = new hdAvcIfo_If(nullptr, device.deviceType);
     // The stream file is copied without the database's files: a card whose database does not
     // load still has the device's paths.
-    UInt32 rc = api->Load(in, 0, 2);
+    UInt32 rc = api->Load(in, 1, 2);
     if (rc != 0) std::printf("the database of %s did not load (0x%08X): the stream alone\n", source.c_str(), rc);
     rc = 0;
     auto* sequence = dynamic_cast<hdAvcIfo_CommonSequence*>(api->GetSequence());
@@ -749,7 +773,7 @@ int avchd_edit_copy(const std::string& image, const AvchdDevice& device, UInt32 
     dfs_If* dfs = avchd_mount(image, device);
     if (dfs == nullptr) return 1;
     auto* api = new hdAvcIfo_If(nullptr, device.deviceType);
-    UInt32 rc = api->Load(dfs, 0, 2);
+    UInt32 rc = api->Load(dfs, 1, 2);
     // The virtual title takes the format of the recorded title (the frame rate of the TV
     // system and the resolution), as the camera's recording settings give it.
     hdAvcIfo* front = api->GetSequence()->GetLib()->GetHdAvcIfo();
@@ -808,7 +832,7 @@ int avchd_rec(const std::string& image, const AvchdDevice& device, const std::st
     dfs_If* dfs = avchd_mount(image, device);
     if (dfs == nullptr) return 1;
     auto* api = new hdAvcIfo_If(nullptr, device.deviceType);
-    UInt32 rc = api->Load(dfs, 0, 2);
+    UInt32 rc = api->Load(dfs, 1, 2);
     UInt32 handle = 0;
     if (rc == 0) rc = api->OpenRecFile(0, &handle);
     hdAvcIfo_File* file = api->GetSequence()->GetLib()->GetHdAvcIfo()->GetFile();
@@ -862,7 +886,7 @@ int avchd_rec_graph(const std::string& image, const AvchdDevice& device, const s
     BaseMultiplexMcmd::m_monFlagInfo = false;
     auto* api = new hdAvcIfo_If(nullptr, device.deviceType);
     api->SetTvSystemOfDevice(pal ? 1 : 0);
-    UInt32 rc = api->Load(dfs, 0, 2);
+    UInt32 rc = api->Load(dfs, 1, 2);
     if (rc != 0) std::fprintf(stderr, "avchd: the database did not load (0x%08X)\n", rc);
     hdAvcIfo_If* database = api;
     DscMp4Remcap remcap;
@@ -1270,7 +1294,7 @@ int avchd_finalize(const std::string& image, const AvchdDevice& device, const st
     auto* api = new hdAvcIfo_If(nullptr, device.deviceType);
     UInt32 rc = api->GetCreateResult();
     if (rc == 0) rc = api->SetTvSystemOfDevice(pal ? 1 : 0);
-    if (rc == 0) rc = api->Load(dfs, 0, 2);
+    if (rc == 0) rc = api->Load(dfs, 1, 2);
     const char* step = "the load";
     hdAvcIfo* front = api->GetSequence()->GetLib()->GetHdAvcIfo();
     // The tool's machine has no journal sector on the internal flash: the finalization runs

@@ -29,7 +29,6 @@
 #include <string>
 
 #include "avindex/dscapi/avi_dsc_api.h"
-#include "drivers/corehub2/corehub2.h"
 #include "fs/fsys/fsys.h"
 #include "mpr/avimmgr/avi_ctrl.h"
 #include "mpr/mmgr/mmgr_mcmd.h"
@@ -39,7 +38,6 @@
 #include "mpr/utils/mpr_util_lock.h"
 #include "platform/klib/host.h"
 #include "sim/boot/boot.h"
-#include "sim/flashparts/flashparts.h"
 #include "sim/monitor/monitor_link.h"
 #include "tools/cardhost/card_host.h"
 #include "tools/cli/tool_cli.h"
@@ -77,14 +75,6 @@ struct ManagerDone {
     }
     bool Wait() { return event.Wait(kManagerWaitMs) == 1 && result == 0; }
 };
-
-// The internal flash's storage driver with the flash backup service's partition, as the
-// camera's start loads it.
-bool dsc_flash_driver() {
-    if (klib::insmod(KLIB_MODULE(corehub2_drv), "debug_flag=0") != 0) return false;
-    if (!sim::flashparts::write_table_if_missing()) return true;
-    return klib::rmmod("corehub2_drv") == 0 && klib::insmod(KLIB_MODULE(corehub2_drv), "debug_flag=0") == 0;
-}
 
 // The media core's start on the machine's RAM areas, as the media server's.
 bool dsc_media_core() {
@@ -155,7 +145,7 @@ int avidx_dsc(int argc, char** argv) {
     QuietStdout quiet;
     quiet.Begin();
     if (!cardhost::machine("avidx", image, flash)) cardhost::finish(tool::kRefused);
-    if (!dsc_flash_driver()) {
+    if (!cardhost::flash_driver()) {
         tool::refuse("avidx", flashArg != nullptr ? flashArg : imageArg, "the internal flash does not start");
         cardhost::finish(tool::kRefused);
     }

@@ -10,14 +10,17 @@
 #include <filesystem>
 #include <vector>
 
+#include "drivers/corehub2/corehub2.h"
 #include "fs/fsys/fsys.h"
 #include "mpr/dfs/dfs_debug.h"
 #include "platform/bkup/bkup.h"
+#include "platform/klib/host.h"
 #include "platform/posix/posix.h"
 #include "platform/sys/process_end.h"
 #include "platform/sys/sys.h"
 #include "sim/boot/boot.h"
 #include "sim/cardslot/cardslot.h"
+#include "sim/flashparts/flashparts.h"
 
 namespace cardhost {
 
@@ -33,6 +36,12 @@ void remove_root() {
 }
 
 }  // namespace
+
+bool flash_driver() {
+    if (klib::insmod(KLIB_MODULE(corehub2_drv), "debug_flag=0") != 0) return false;
+    if (!sim::flashparts::write_table_if_missing()) return true;
+    return klib::rmmod("corehub2_drv") == 0 && klib::insmod(KLIB_MODULE(corehub2_drv), "debug_flag=0") == 0;
+}
 
 bool machine(const char* tool, const std::string& image, const std::function<void()>& inserted) {
     return machine(tool, image, std::string(), inserted);

@@ -526,7 +526,7 @@ public:
         dfs_If* dfs = avchd_mount(image, device);
         if (dfs == nullptr) return 1;
         auto* database = new hdAvcIfo_If(nullptr, device.deviceType);
-        const UInt32 loaded = database->Load(dfs, 0, 2);
+        const UInt32 loaded = database->Load(dfs, 1, 2);
         if (loaded != 0) fail(image + ": the card's database does not load: " + hex(loaded));
         // The tool's own lines only: the players' console channels stay quiet.
         PlayerMcmd::ErrMsgFlag = false;

@@ -986,7 +986,7 @@ int repair(const RepairOptions& o) {
         if (!avchd_start(image, *o.device)) fail(image + ": the card does not start");
         if ((card = avchd_mount(image, *o.device)) == nullptr) fail(image + ": the card does not mount");
         database = new hdAvcIfo_If(nullptr, o.device->deviceType);
-        const UInt32 loaded = database->Load(card, 0, 2);
+        const UInt32 loaded = database->Load(card, 1, 2);
         if (loaded != 0) {
             std::fprintf(stderr, "mprfea: %s: the card's database does not load (0x%08X)\n", image.c_str(), loaded);
             std::exit(1);

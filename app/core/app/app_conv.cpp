@@ -134,7 +134,13 @@ void conv_jack(const uint8_t* payload) {
     uint8_t bit = jack_bit(type);
     bool recorded = (APP_GetJackState() & bit) != 0;
     if ((state != 0) == recorded) {
-        if (type != 0) EVNT_MGR_SetAppChangeStatus(2, 0);
+        // A report of the state already recorded (a latched edge the event manager hands on
+        // again once a change ends) was marked in transit on its way here and, for USB,
+        // counted busy: nothing changes, so both must go, or the jack's next change stays
+        // latched and the shutter locked for good. The boot queueing clears the mark for an
+        // unchanged state of any jack too.
+        if (type == 0 && evth_IsBootComplete()) APP_ReleaseBusy();
+        EVNT_MGR_SetAppChangeStatus(2, 0);
         return;
     }
     APP_SetJackState(bit, state);

@@ -524,10 +524,12 @@ int32_t hdmi_device_answer(const EvthContext* ctx) {
     APP_DisplayCheck();
     return 0;
 }
+// The screen that runs is asked to redraw for the panel (4182) or, with an HDMI output
+// active (the output signal type the device answer stored), to hand over to playback (4181),
+// which the TV shows; the recording screens leave for it.
 int32_t hdmi_redraw_entry(const EvthContext* ctx) {
     s_hdmi_state = APP_HDMI_REDRAW;
-    const uint8_t* block = static_cast<const uint8_t*>(APP_GetStatusDescriptor().block);
-    return evth_Post(ctx, block[268] == 0 ? 4182 : 4181);
+    return evth_Post(ctx, APP_GetOutputSignalType() == 0 ? 4182 : 4181);
 }
 int32_t hdmi_redraw_done(const EvthContext* ctx) {
     s_hdmi_state = APP_HDMI_ACTIVE;

@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "app/capture/rec_cam.h"
+#include "app/capture/rec_shoot.h"
 #include "app/core/app/app.h"
 #include "app/core/cmn.h"
 #include "app/core/drawsrv/drawsrv.h"
@@ -27,6 +28,7 @@
 #include "fs/fmgr/fmgr.h"
 #include "fs/fsys/fsys.h"
 #include "mprsrv/src/cmn/mprsrv.h"
+#include "mprsrv/src/rec/mprsrv_rec.h"
 #include "recsrv/src/recstrg/rec_strg.h"
 
 namespace {
@@ -135,6 +137,8 @@ void CMN_InstallUpcalls() {
     MPRSRV_SetFormatEntry(format_medium);
     // Capture control passes on to the application what the application also needs.
     REC_CTRL_SetAppEntry(APP_SendEventNotifyCb);
+    // Capture control sends no status records while the media server holds the half press.
+    REC_CAM_SetStillInhibitSource(MPRSRV_GetCamParamInhibit);
     SOUND_CTRL_SetFileOps(SoundFileOps{sound_card_open, sound_card_read, sound_card_close});
     // The lower layers' calls up: the file system's date is the camera's clock, the sound
     // control tells the media server of the audio input, and the file server's events go to

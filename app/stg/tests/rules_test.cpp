@@ -171,4 +171,34 @@ TEST_F(Rules, MovieSizesByMovieType) {
     EXPECT_EQ(value(STG_PARAM_ID_MOVIE_SIZE), 5);
 }
 
+// The screens name the movie size by MOVIE_SIZE, the media server records by the chosen type's
+// own size (MOVIE_SIZE_MP4 at type 2, MOVIE_SIZE_MP4_MP4 at type 3, slot 1): a size chosen as
+// MOVIE_SIZE is the type's own size, so both say the same until the next change.
+TEST_F(Rules, AMovieSizeChosenIsTheSizeTheTypeRecords) {
+    struct Case {
+        uint8_t type;
+        int32_t own, other;
+        uint8_t size;
+    } cases[] = {{2, STG_PARAM_ID_MOVIE_SIZE_MP4, STG_PARAM_ID_MOVIE_SIZE_MP4_MP4, 3},
+                 {2, STG_PARAM_ID_MOVIE_SIZE_MP4, STG_PARAM_ID_MOVIE_SIZE_MP4_MP4, 2},
+                 {3, STG_PARAM_ID_MOVIE_SIZE_MP4_MP4, STG_PARAM_ID_MOVIE_SIZE_MP4, 3},
+                 {3, STG_PARAM_ID_MOVIE_SIZE_MP4_MP4, STG_PARAM_ID_MOVIE_SIZE_MP4, 5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "type " << int(c.type) << " size " << int(c.size));
+        user(STG_PARAM_ID_MOVIE_TYPE, c.type);
+        const uint8_t other = value(c.other, 1);
+        user(STG_PARAM_ID_MOVIE_SIZE, c.size);
+        EXPECT_EQ(value(c.own, 1), c.size) << "what the media server reads";
+        EXPECT_EQ(value(c.own), c.size);
+        EXPECT_EQ(value(STG_PARAM_ID_MOVIE_SIZE), c.size) << "what the screens read";
+        EXPECT_EQ(value(c.other, 1), other) << "the other type keeps its own size";
+    }
+    // A size the type has not leaves the type's own size, and the screens name that one.
+    user(STG_PARAM_ID_MOVIE_TYPE, 2);
+    user(STG_PARAM_ID_MOVIE_SIZE, 2);
+    user(STG_PARAM_ID_MOVIE_SIZE, 4);
+    EXPECT_EQ(value(STG_PARAM_ID_MOVIE_SIZE_MP4, 1), 2);
+    EXPECT_EQ(value(STG_PARAM_ID_MOVIE_SIZE), 2);
+}
+
 }  // namespace

@@ -100,6 +100,8 @@ constexpr ItemSpec kItems[] = {
     {216, S, "REMEMBERLASTMENU", "MENU_START", "OFF:0 ON:1", 504, 505},
     {219, S, "PEAKING_LEVEL", "PEAKING_MF_LEVEL", "HIGH MIDDLE LOW OFF", 507, 508},
     {224, S, "PEAKING_COLOR", "PEAKING_MF_COLOR", "WHITE RED YELLOW", 512, 513},
+    // The third value keeps its item name LOCAL (its icon), but holds 4, the flexible spot, as
+    // the AF area screen and the recording screen name it (3, the local area, it does not offer).
     {228, X, "EX_AFAREA", "AF_AREA", "MULTI:1 CENTER:2 LOCAL:4", 778, 516},
     {232, X, "PHASE_AFAREA", "PHASE_AF_AREA", "WIDE SPOT LOCAL", 778, 519},
     {236, X, "EX_CREATIVESTYLE", "HUEFORM", "STANDARD:16 VIVID:32 PORTRAIT:64 LANDSCAPE:80 SUNSET:160 BW:96", 834, 522},

@@ -83,6 +83,7 @@ int32_t d_leave(const EvthContext* ctx, uint8_t reason) {
 int32_t d_top(const EvthContext* ctx) {
     evth_Stg_SetGrinTriggerOff();
     APP_PostRedrawIfReady(ctx->engine);
+    rec_cmn_TakeUsbPending(false);
     if (d_level() != 0) return d_post(ctx, QVT_REC_EXPANSION_START);
     APP_SetScreenCode(APP_SCREEN_CODE_LV);
     APP_SetScreenStateBit(4, 0);
@@ -994,6 +995,7 @@ constexpr EvthHandlerRow k422[] = {
     {QVT_CAPT_START, d_defer},  {QVT_SELFTIMER_STATUS_COUNTDOWN, d_defer}, {4301, d_defer},
     // The full press goes to capture control, whose release start (below) begins the shot here.
     {4196, d_exit},             {QVT_KEY_S2_ON, evth_Nothing}, {QVT_RELEASE_LOCK_ON, d_update}, {4181, d_hdmi_play},
+    {4182, rec_cmn_HdmiRedraw},
     {3708, d_slideshow},        {3761, d_cec_menu},        {3762, d_cec_menu},       {3751, d_cec_standby},
     {3371, d_exit_zoom_end},    {3372, d_exit_zoom_end},   {3381, d_exit_zoom_end},  {3382, d_exit_zoom_end},
     {3201, d_exit_zoom_end},    {3202, d_exit_zoom_end},   {3351, d_exit_zoom_end},  {3352, d_exit_zoom_end},

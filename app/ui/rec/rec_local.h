@@ -323,7 +323,12 @@ int32_t rec_cmn_HdrEnd(const EvthContext* ctx);
 int32_t rec_cmn_HdrWarningSet(const EvthContext* ctx);
 // USB removed: the connection status and the jack flag cleared, USB output mode left; a
 // pending exit for USB (9) becomes a restart (0).
+void rec_cmn_TakeUsbPending(bool view_flag);
 int32_t rec_cmn_UsbOut(const EvthContext* ctx);
+// The HDMI output layer's redraw request (4182, the output changed and the screen stays):
+// the screen is drawn again, so that its texts take the weight of the output that now shows
+// them, and the layer is told the redraw is done.
+int32_t rec_cmn_HdmiRedraw(const EvthContext* ctx);
 // The invalid-operation guide's timeout (4220): the guides are erased when the payload's
 // sequence is the running timer's; an older timeout is ignored.
 int32_t rec_cmn_InvDlgTimeout(const EvthContext* ctx);
@@ -356,8 +361,9 @@ uint16_t rec_view_PanoramaSize(uint8_t mode_dial);
 int32_t rec_view_MovieView(uint32_t seconds, uint8_t recording);
 // The white-balance line's value for a value of setting 29 ("Daylight +2", "Auto", "5500K").
 void rec_view_WbText(uint8_t value, char* out, size_t size);
-// The AF area line's string: the area's name (1741 wide, 1742 centre, 1743 flexible spot,
-// 1419 a value with no name), or 1744, the local area, with its AF point in `point` (else 0).
+// The AF area line's string: the area's name, the menu's own value text (516 multi point,
+// 517 centre, 518 flexible spot; 519 wide, 520 spot with the phase-detection method; 1419 a
+// value with no name), or 1744, the local area, with its AF point in `point` (else 0).
 uint16_t rec_view_AfAreaString(uint8_t* point);
 // The indicators of the information lines, each as the string the view draws with the value
 // put in (`value`, ASCII, empty when the string has none) and whether it is shown at all.

@@ -112,6 +112,7 @@ int32_t lv_top(const EvthContext* ctx) {
     } else {
         result = lv_post(ctx, QVT_REC_EXPANSION_START);
     }
+    rec_cmn_TakeUsbPending(true);
     return result;
 }
 
@@ -860,6 +861,7 @@ constexpr uint32_t kModeKeys[] = {3451, 3452, 3453, 3454, 3455, 3456, 3457, 3458
 constexpr EvthHandlerRow kLvLeaveRows[] = {
     {QVT_KEY_PLAY, lv_play},  {QVT_KEY_RMCN_PLAY, lv_play}, {3708, lv_slideshow}, {3761, lv_cec_menu},
     {3762, lv_cec_menu},      {3751, lv_cec_standby},       {4041, lv_apo},       {4181, lv_hdmi_play},
+    {4182, rec_cmn_HdmiRedraw},
     {QVT_USB_IN, lv_usb},     {QVT_SW_PWER_OFF, lv_power_off}, {4310, lv_repair}, {4147, lv_menu_event},
     {3903, lv_movie_key},
 };

@@ -20,6 +20,7 @@
 #include "mprsrv/src/cmn/mprsrv_api.h"
 #include "mprsrv/src/cmn/mprsrv_api_movie.h"
 #include "mprsrv/src/mediadb/mprsrv_mediadb.h"
+#include "mprsrv/src/rec/mprsrv_rec.h"
 #include "platform/bytes/byte_order.h"
 #include "recsrv/src/recstrg/rec_strg.h"
 
@@ -298,6 +299,9 @@ int32_t evth_movieRec_otherstate(const EvthContext* ctx) {
     s_movie.recorded = 0;
     s_movie.recorded2 = 0;
     mprsrv_SetMovieFlag(0);
+    // The half-press hold the entry took (mprsrv_EnterMovieRec) ends with the screen, also when
+    // no recording entry ran to let go of it (the key again before the recording).
+    mprsrv_SetS1InhFlag(0);
     // A recording ended by an error has not written the still mode back yet.
     app_Rec_LeaveMovieMode();
     EVNT_STAT_SetAppStatus(kAppStatusMovie, 0, "evth_movieRec_otherstate", 1211);

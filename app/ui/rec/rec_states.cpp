@@ -395,6 +395,7 @@ int32_t recinfo_top(const EvthContext* ctx) {
                                                                                          : QVT_REC_INFO_START;
     if (type != kDispNoInfo && type != kDispInfo && type != kDispGraphic) rec_line("recinfo_top disp type", type);
     int32_t result = post(ctx, request);
+    rec_cmn_TakeUsbPending(false);
     APP_RefreshMountDialog();
     return result;
 }
@@ -1131,6 +1132,15 @@ int32_t rec_cmn_StartHdr(const EvthContext* ctx) { return start_hdr(ctx); }
 int32_t rec_cmn_NrEnd(const EvthContext* ctx) { return nr_end(ctx); }
 int32_t rec_cmn_HdrEnd(const EvthContext* ctx) { return hdr_end(ctx); }
 int32_t rec_cmn_HdrWarningSet(const EvthContext* ctx) { return hdr_warning_set(ctx); }
+// A cable pulled while another screen ran (the USB screen leaves for recording) leaves the
+// jack flag set and the event manager's application-change bit 2 set, which holds the jack's
+// next change in its latch: each start of the recording screen takes the pending pull.
+void rec_cmn_TakeUsbPending(bool view_flag) {
+    if (APP_GetJackFlag() != 1) return;
+    EVNT_MGR_SetAppChangeStatus(2, 0);
+    APP_SetJackFlag(0);
+    if (view_flag) view_SetFlags(VIEW_FLAG_USB_PULLED, 0);
+}
 int32_t rec_cmn_UsbOut(const EvthContext*) {
     EVNT_MGR_SetAppChangeStatus(2, 0);
     APP_SetJackFlag(0);
@@ -1138,6 +1148,10 @@ int32_t rec_cmn_UsbOut(const EvthContext*) {
     RecModel& m = rec_model();
     if (m.exit_reason == 9) m.exit_reason = 0;
     return 0;
+}
+int32_t rec_cmn_HdmiRedraw(const EvthContext* ctx) {
+    APP_PostRedrawIfReady(ctx->engine);
+    return post(ctx, QVT_REC_UPDATE);
 }
 int32_t rec_cmn_InvDlgTimeout(const EvthContext* ctx) {
     if (ctx->event_data[0] == APP_GetInvalidityDlgTimerSeq()) evth_rec_cmn_EraseGuide();
@@ -1197,7 +1211,7 @@ constexpr EvthHandlerRow k322[] = {
     {3457, mode_dial}, {3458, mode_dial}, {3459, mode_dial}, {3460, mode_dial}, {3461, mode_dial}, {3462, mode_dial},
     {3134, key_other}, {3137, key_other}, {3140, key_other}, {3143, key_other}, {3701, key_other}, {3702, key_other},
     {3401, key_dial}, {3402, key_dial}, {3631, key_dial}, {3632, key_dial},
-    {3067, key_telecon}, {3146, key_popup}, {3102, key_disp}, {4181, hdmi_play},
+    {3067, key_telecon}, {3146, key_popup}, {3102, key_disp}, {4181, hdmi_play}, {4182, rec_cmn_HdmiRedraw},
     {3761, key_cec_menu}, {3762, key_cec_menu}, {3751, key_cec_standby}, {4069, dial_guide},
     {3901, rec_key}, {3855, flash_other}, {QVT_USB_OUT, rec_cmn_UsbOut},
 };

@@ -46,7 +46,7 @@ constexpr uint16_t kStrSceneFirst = 1730, kStrDefocusOn = 1808;
 // the menu call an area alike: the contrast method's multi point and centre, the phase
 // method's wide area and spot.
 constexpr uint16_t kStrAfArea = 1740, kStrAfAreaMulti = 516, kStrAfAreaCenter = 517, kStrAfAreaWide = 519,
-                   kStrAfAreaSpot = 520, kStrAfAreaFlexSpot = 1743, kStrAfAreaLocal = 1744;
+                   kStrAfAreaSpot = 520, kStrAfAreaFlexSpot = 518, kStrAfAreaLocal = 1744;
 // The application status bit that tells the drive change's wait mark is shown.
 constexpr uint32_t kAppStatusSandGrass = 0x2000;
 constexpr uint16_t kStrUnknown = 1419;

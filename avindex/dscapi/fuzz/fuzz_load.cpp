@@ -18,11 +18,9 @@
 #include "avindex/dscapi/avi_dsc_acsr.h"
 #include "avindex/dscapi/avi_dsc_api.h"
 #include "avindex/port/tests/avi_fsys_file_layer.h"
-#include "drivers/corehub2/corehub2.h"
 #include "flashbackup/store/flash_lib.h"
 #include "fs/fsys/fsys.h"
 #include "platform/klib/host.h"
-#include "sim/flashparts/flashparts.h"
 #include "tools/cardhost/card_host.h"
 
 namespace {
@@ -73,10 +71,7 @@ FuzzMedium* fuzz_medium() {
     if (std::system(make.c_str()) != 0) std::abort();
     std::atexit([] { std::remove(fuzz_medium()->image.c_str()); });
     if (!cardhost::machine("dsc-fuzz", medium->image)) std::abort();
-    if (klib::insmod(KLIB_MODULE(corehub2_drv), "debug_flag=0") != 0) std::abort();
-    if (sim::flashparts::write_table_if_missing() &&
-        (klib::rmmod("corehub2_drv") != 0 || klib::insmod(KLIB_MODULE(corehub2_drv), "debug_flag=0") != 0))
-        std::abort();
+    if (!cardhost::flash_driver()) std::abort();
     if (FlashLib::Init() != 0) std::abort();
     char drive[3] = {0, ':', 0};
     if (Fsys_Mount("/dev/vx", 0, &drive[0], nullptr) != 0 || drive[0] != 'A') std::abort();

@@ -19,6 +19,7 @@
 
 #include "avindex/dscapi/avi_dsc_acsr.h"
 #include "avindex/dscapi/avi_dsc_api.h"
+#include "avindex/dscapi/tests/dsc_avchd_steps.h"
 #include "flashbackup/engine/tests/flash_machine.h"
 #include "flashbackup/flashinfo/cs_flash_acsr.h"
 #include "fs/fsys/fsys.h"
@@ -39,16 +40,7 @@ constexpr const char* kInp = "A:\\AVF_INFO\\AVIN0001.INP";
 constexpr const char* kBnp = "A:\\AVF_INFO\\AVIN0001.BNP";
 
 // The medium's life cycle on its index files, as the card's media manager makes the API.
-DscInitParam IndexParam() {
-    DscInitParam p{};
-    std::snprintf(p.prefix, sizeof p.prefix, "A:");
-    p.separator = '\\';
-    p.deviceType = 3;
-    p.maxContCount = 40000;
-    const uint8_t flags[5] = {1, 0, 1, 1, 1};
-    std::memcpy(p.contentFlags, flags, 5);
-    return p;
-}
+DscInitParam IndexParam() { return dsc_avchd_steps::CardIndexParam(); }
 
 uint32_t Word(const std::vector<uint8_t>& b, size_t i) {
     return b[i] | b[i + 1] << 8 | b[i + 2] << 16 | static_cast<uint32_t>(b[i + 3]) << 24;
@@ -97,10 +89,9 @@ protected:
         m_flash.remove();
     }
     // A new API of the card, as after a restart of the camera.
-    void Start() {
+    void Start(const DscInitParam& p = IndexParam()) {
         m_api.reset();
         m_api = std::make_unique<Api>();
-        const DscInitParam p = IndexParam();
         ASSERT_EQ(m_api->Init(&p), Api::ER_OK);
     }
     // The media manager's load: the journal's caches, else the card's files.
@@ -198,6 +189,14 @@ TEST_F(DscIndexCard, AFormatLeavesTheIndexFilesTheStampedPrivateFileAndTheStatus
 
     ASSERT_NO_FATAL_FAILURE(Format());
     EXPECT_EQ(Flash()->CurMarkType(), static_cast<uint32_t>(MARK_NORMAL_IDLE));
+    // An unknown mode on the loaded index releases nothing and writes no mark.
+    const std::vector<uint32_t> loaded = Journal();
+    EXPECT_EQ(m_api->UnloadForFormat(2), Api::ER_INTERNAL);
+    EXPECT_EQ(m_api->GetAviState(), 1u) << "still loaded";
+    EXPECT_EQ(Journal(), loaded);
+    EXPECT_EQ(Flash()->CurMarkType(), static_cast<uint32_t>(MARK_NORMAL_IDLE));
+    uint32_t held = 9;
+    EXPECT_EQ(m_api->GetContentsCountByType(0x1F, &held), Api::ER_OK) << "the index and the private file kept";
     const std::vector<uint8_t> stat = ReadFile(kStat);
     ASSERT_EQ(stat.size(), 20u);
     EXPECT_EQ(Word(stat, 0), 0x00010000u);
@@ -366,6 +365,35 @@ TEST_F(DscIndexCard, AFailureWhileAnUpdateIsOpenLeavesTheIndexToFormat) {
     // The next load reads the status file's open update: the index is to rescue.
     ASSERT_EQ(Reload(), Api::ER_OK);
     EXPECT_EQ(m_api->GetAviState(), 3u);
+
+    // A registration's close with ER_FAILED in an open update: not escalating, the state
+    // stays; escalating, AV state 3 and ER_AVI_FORMAT first in its END record (20527).
+    ASSERT_EQ(m_api->UnloadForFormat(0), Api::ER_OK);
+    ASSERT_EQ(m_api->Format(), Api::ER_OK);
+    EXPECT_NE(RegisterStill("DSC00002.JPG", 11), 0u);
+    ASSERT_EQ(Word(ReadFile(kStat), 4), 1u);
+    CS_AviLog::Close();
+    std::filesystem::remove(sys::host_path("/dev/blog_avi", true), ec);
+    CS_AviLog::SetLevel(7);
+    CS_AviLog::Open(nullptr);
+    EXPECT_EQ(Api::FinishCall(m_api->GetImpl(), Api::ER_FAILED, false, 20527), Api::ER_FAILED);
+    EXPECT_EQ(m_api->GetAviState(), 1u) << "not escalating";
+    EXPECT_EQ(Api::FinishCall(m_api->GetImpl(), Api::ER_FAILED, true, 20527), Api::ER_FAILED);
+    CS_AviLog::Close();
+    CS_AviLog::SetLevel(2);
+    EXPECT_EQ(m_api->GetAviState(), 3u);
+    std::vector<std::vector<uint32_t>> ends;
+    for (const posix::BlogRecord& r : posix::blog_read_file(sys::host_path("/dev/blog_avi", true))) {
+        if (r.bytes.size() != 24 || (r.bytes[0] | r.bytes[1] << 8) != 20527) continue;
+        ends.emplace_back(5);
+        std::memcpy(ends.back().data(), r.bytes.data() + 4, 20);
+    }
+    std::filesystem::remove(sys::host_path("/dev/blog_avi", true), ec);
+    ASSERT_EQ(ends.size(), 2u);
+    EXPECT_EQ(ends[0][0], Api::ER_FAILED) << "as it was";
+    EXPECT_EQ(ends[1][0], Api::ER_AVI_FORMAT);
+    EXPECT_EQ(ends[1][1], Api::ER_FAILED);
+    EXPECT_EQ(ends[1][2], 1u) << "status";
     ExpectCardClean();
 }
 
@@ -443,6 +471,20 @@ TEST_F(DscIndexCard, APrivateFileOfAnotherIndexIsRebuiltAtTheFirstQuery) {
     ASSERT_EQ(m_api->GetImpl()->GetDcfPrvFileAcsr()->GetState(&state), 0u);
     EXPECT_EQ(state, 2u) << "rebuilt";
 
+    // A private file gone: the same.
+    m_api->NotifyPullOutMedia();
+    CS_AviFileIf::Chmod(kPrv, 0);
+    ASSERT_EQ(CS_AviFileIf::Remove(kPrv), 0u);
+    ASSERT_EQ(m_api->DiskLoad(), Api::ER_OK);
+    ASSERT_EQ(m_api->GetAviState(), 1u);
+    ASSERT_EQ(m_api->GetImpl()->GetDcfPrvFileAcsr()->GetState(&state), 0u);
+    EXPECT_EQ(state, 3u) << "missing";
+    count = 9;
+    EXPECT_EQ(m_api->GetContentsCountByType(0x1F, &count), Api::ER_OK);
+    EXPECT_EQ(count, 0u);
+    ASSERT_EQ(m_api->GetImpl()->GetDcfPrvFileAcsr()->GetState(&state), 0u);
+    EXPECT_EQ(state, 2u) << "rebuilt";
+
     // The index's files gone under a loaded medium: the identity cannot be read.
     m_api->NotifyPullOutMedia();
     ASSERT_NO_FATAL_FAILURE(WriteFile(kPrv, prv));
@@ -456,6 +498,10 @@ TEST_F(DscIndexCard, APrivateFileOfAnotherIndexIsRebuiltAtTheFirstQuery) {
     EXPECT_EQ(impl->RebuildDcfPrvFile(), 0u) << "the burst walk's result";
     ASSERT_EQ(impl->GetDcfPrvFileAcsr()->GetState(&state), 0u);
     EXPECT_EQ(state, 3u) << "left to be rebuilt";
+    uint32_t dates = 9;
+    const uint32_t query = impl->GetDcfPrvFileAcsr()->GetDateList(0x1F, 0, 0, 0, 0, &dates, nullptr);
+    EXPECT_EQ(query, INT_ERCD_SEQUENCE) << "the reader's next query";
+    EXPECT_EQ(avi_DscAcsr::ConvertErrCd(0, query), Api::ER_ILLEGAL_SEQUENCE);
     ExpectCardClean();
 }
 
@@ -483,6 +529,190 @@ TEST_F(DscIndexCard, AnEventRecordIsLookedUpInTheIndexOnlyPastThePrivateFilesEve
     uint32_t created = 0, entries[3] = {};
     uint8_t found = 0, fromPrivate = 0;
     EXPECT_EQ(impl->GetEventRecord(77, 2, &created, entries, &found, &fromPrivate), INT_ERCD_INTERNAL) << "3 slots";
+    ExpectCardClean();
+}
+
+// The journal's size information asking for a size-full rescue: the flash load refuses the
+// medium (ER_FAILED, AV state 0), which the disk load then reads from its files.
+TEST_F(DscIndexCard, ASizeFullIndexInTheJournalIsRefusedByTheFlashLoad) {
+    ASSERT_NO_FATAL_FAILURE(Format());
+    auto sizeInfo = [&](uint32_t value) {
+        uint8_t has = 0;
+        GRecInfo grec{};
+        ASSERT_EQ(Flash()->GetGRecInfoCache(&has, &grec), 0u);
+        ASSERT_EQ(has, 1u);
+        grec.aviSizeInfo = value;
+        ASSERT_EQ(Flash()->UpdateGRecInfoCache(&grec), 0u);
+    };
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_NO_FATAL_FAILURE(sizeInfo(1));
+    EXPECT_EQ(m_api->FlashLoad(), Api::ER_FAILED);
+    EXPECT_EQ(m_api->GetAviState(), 0u);
+    // The card's own index is not full: its disk load uses it.
+    ASSERT_EQ(m_api->DiskLoad(), Api::ER_OK);
+    EXPECT_EQ(m_api->GetAviState(), 1u);
+    ExpectCardClean();
+}
+
+// A burst-shot group the private file cannot hold is looked up in the index (its three event
+// folders, kinds 6, 7 and 8, found by the event's time and identity) and kept: asked again
+// by any of its folders, the record comes at once, with the index closed.
+TEST_F(DscIndexCard, AnEventRecordFoundInTheIndexIsServedFromTheCacheByAnyOfItsFolders) {
+    ASSERT_NO_FATAL_FAILURE(Format());
+    // The event's folders made at one time in an update the API opened for a group of its own.
+    const MPR::ContentTime t{0x8000, 2026, 12, 15, 9, 0, 0};
+    const MPR::Avi_ContentTimeInfo times{t, t};
+    uint32_t own = 0;
+    ASSERT_EQ(m_api->AddBurstShotGrp(&times, &own), Api::ER_OK);
+    CS_AviAcsr* index = m_api->GetAviAcsrInstance();
+    const CS_AviDateTime when{540, 2026, 12, 15, 10, 0, 0};
+    uint32_t folders[3] = {};
+    for (uint32_t kind = 6; kind <= 8; ++kind)
+        ASSERT_EQ(index->CreateDateCollectionFolder(kind, 0, &when, &folders[kind - 6]), 0u) << kind;
+    avi_DscAcsr* impl = m_api->GetImpl();
+    ASSERT_EQ(impl->GetDcfPrvFileAcsr()->ResetCategoryTable(0, 5001), 0u);
+    uint32_t created = 0, entries[3] = {};
+    uint8_t found = 0, fromPrivate = 9;
+    ASSERT_EQ(impl->GetEventRecord(folders[1], 3, &created, entries, &found, &fromPrivate), 0u);
+    ASSERT_EQ(found, 1u) << "in the index";
+    EXPECT_EQ(fromPrivate, 0u);
+    EXPECT_NE(created, 0u);
+    EXPECT_EQ(entries[0], folders[0]) << "kind 6";
+    EXPECT_EQ(entries[1], folders[2]) << "kind 8";
+    EXPECT_EQ(entries[2], folders[1]) << "kind 7";
+    ASSERT_EQ(index->UnloadAVIndex(), 0u);
+    for (uint32_t folder : folders) {
+        SCOPED_TRACE(folder);
+        uint32_t again = 0, others[3] = {};
+        found = 0;
+        ASSERT_EQ(impl->GetEventRecord(folder, 3, &again, others, &found, &fromPrivate), 0u);
+        EXPECT_EQ(found, 1u) << "from the cache";
+        EXPECT_EQ(again, created);
+        EXPECT_EQ(std::memcmp(others, entries, sizeof entries), 0);
+    }
+    uint32_t none = 0, slots[3] = {};
+    found = 9;
+    EXPECT_NE(impl->GetEventRecord(own, 3, &none, slots, &found, &fromPrivate), 0u)
+        << "another group: the closed index is asked";
+    EXPECT_EQ(found, 0u);
+    m_api->NotifyPullOutMedia();
+    ExpectCardClean();
+}
+
+// The user-group table loaded from the index kind by kind: a favourite group made in an
+// open update is found again after the table was emptied; the second favourite of three
+// is missing.
+TEST_F(DscIndexCard, TheUserGroupTableLoadsTheIndexsGroups) {
+    DscInitParam p = IndexParam();
+    p.maxFavCount = 3;
+    ASSERT_NO_FATAL_FAILURE(Start(p));
+    ASSERT_NO_FATAL_FAILURE(Format());
+    const MPR::ContentTime t{0x8000, 2026, 12, 15, 9, 0, 0};
+    const MPR::Avi_ContentTimeInfo times{t, t};
+    uint32_t own = 0;
+    ASSERT_EQ(m_api->AddBurstShotGrp(&times, &own), Api::ER_OK);
+    avi_DscAcsr* impl = m_api->GetImpl();
+    uint8_t missing = 0;
+    ASSERT_EQ(impl->LoadUsrGrpTbl(&missing), 0u) << "nothing in the index";
+    EXPECT_EQ(missing, 1u);
+    uint32_t entry = 0;
+    ASSERT_EQ(impl->AddUsrGrp(2, &times, &entry), 0u);
+    ASSERT_EQ(impl->GetUsrGrpTbl()->Clear(), 0u);
+    ASSERT_EQ(impl->LoadUsrGrpTbl(&missing), 0u);
+    uint32_t favourites = 0, held = 0;
+    ASSERT_EQ(impl->GetUsrGrpTbl()->GetGroupCount(0, &favourites), 0u);
+    EXPECT_EQ(favourites, 1u);
+    ASSERT_EQ(impl->GetUsrGrpTbl()->GetAviCount(0, &held), 0u);
+    EXPECT_EQ(held, 1u);
+    EXPECT_EQ(missing, 1u) << "two more favourites to make";
+    m_api->NotifyPullOutMedia();
+    ExpectCardClean();
+}
+
+// Damaged or misplaced index files on the card: a status file torn or of another index is
+// no status file (the two property files agree: a new one at 0, state 1); a private file cut
+// short or gone is rebuilt at the first query; a property file overwritten, or a folder in
+// the place of any of the files, leaves no index to use (AV state 0 at every load), the
+// format answering that a file of the name is there. Never a usable index over the damage.
+TEST_F(DscIndexCard, DamagedOrMisplacedIndexFilesNeverLoadAsAUsableIndex) {
+    ASSERT_NO_FATAL_FAILURE(Format());
+    const std::vector<uint8_t> stat = ReadFile(kStat), prv = ReadFile(kPrv), inp = ReadFile(kInp),
+                               bnp = ReadFile(kBnp);
+    std::vector<uint8_t> foreign = stat;
+    {
+        uint32_t w[5];
+        std::memcpy(w, foreign.data(), sizeof w);
+        w[1] = 1;
+        w[2] += 7;  // another index's times, its sum right
+        w[3] += 7;
+        w[4] = w[0] + w[1] + w[2] + w[3];
+        std::memcpy(foreign.data(), w, sizeof w);
+    }
+    std::vector<uint8_t> overwritten = inp;
+    for (size_t i = 0; i < overwritten.size(); i += 7) overwritten[i] ^= 0xA5;
+    // A failed format leaves a folder in a file's place with the file's attributes.
+    auto clear = [] {
+        for (const char* path : {kStat, kPrv, kInp, kBnp}) {
+            CS_AviFileIf::Chmod(path, 0);
+            Fsys_Rmdir(path);
+        }
+    };
+    auto folder = [](const char* path) {
+        CS_AviFileIf::Chmod(path, 0);
+        CS_AviFileIf::Remove(path);
+        ASSERT_GE(Fsys_Mkdir(path), 0) << path;
+    };
+    struct Row {
+        const char* what;
+        std::function<void()> damage;
+        uint32_t state;
+        uint32_t prvState;  // after the load
+        uint32_t formatResult;
+    };
+    const Row rows[] = {
+        {"a torn status file", [&] { WriteFile(kStat, std::vector<uint8_t>(stat.begin(), stat.begin() + 10)); }, 1, 2,
+         Api::ER_OK},
+        {"another index's status file", [&] { WriteFile(kStat, foreign); }, 1, 2, Api::ER_OK},
+        {"a private file cut short", [&] { WriteFile(kPrv, std::vector<uint8_t>(prv.begin(), prv.begin() + 100)); }, 1,
+         3, Api::ER_OK},
+        {"an overwritten original", [&] { WriteFile(kInp, overwritten); }, 0, 1, Api::ER_OK},
+        {"a folder for the status file", [&] { folder(kStat); }, 0, 1, Api::ER_AVI_SAME_NAME_EXIST},
+        {"a folder for the private file", [&] { folder(kPrv); }, 0, 1, Api::ER_AVI_SAME_NAME_EXIST},
+        {"a folder for the original", [&] { folder(kInp); }, 0, 1, Api::ER_AVI_SAME_NAME_EXIST},
+        {"a folder for the backup", [&] { folder(kBnp); }, 0, 1, Api::ER_AVI_SAME_NAME_EXIST},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        m_api->NotifyPullOutMedia();
+        clear();
+        ASSERT_NO_FATAL_FAILURE(WriteFile(kStat, stat));
+        ASSERT_NO_FATAL_FAILURE(WriteFile(kPrv, prv));
+        ASSERT_NO_FATAL_FAILURE(WriteFile(kInp, inp));
+        ASSERT_NO_FATAL_FAILURE(WriteFile(kBnp, bnp));
+        ASSERT_NO_FATAL_FAILURE(row.damage());
+        ASSERT_EQ(m_api->DiskLoad(), Api::ER_OK);
+        EXPECT_EQ(m_api->GetAviState(), row.state);
+        uint32_t prvState = 0;
+        ASSERT_EQ(m_api->GetImpl()->GetDcfPrvFileAcsr()->GetState(&prvState), 0u);
+        EXPECT_EQ(prvState, row.prvState);
+        if (row.state == 1) {
+            uint32_t status = 9, flush = 9;
+            ASSERT_EQ(m_api->GetImpl()->GetStatus(&status, &flush), Api::ER_OK);
+            EXPECT_EQ(status, 0u);
+            EXPECT_EQ(Word(ReadFile(kStat), 4), 0u) << "a new status file";
+            uint32_t count = 9;
+            EXPECT_EQ(m_api->GetContentsCountByType(0x1F, &count), Api::ER_OK);
+            ASSERT_EQ(m_api->GetImpl()->GetDcfPrvFileAcsr()->GetState(&prvState), 0u);
+            EXPECT_EQ(prvState, 2u) << "rebuilt at the first query where it had to be";
+        }
+        EXPECT_EQ(Reload(), Api::ER_OK);
+        EXPECT_EQ(m_api->GetAviState(), row.state) << "the next load";
+        ASSERT_EQ(m_api->UnloadForFormat(0), Api::ER_OK);
+        EXPECT_EQ(m_api->Format(), row.formatResult);
+        EXPECT_EQ(m_api->GetAviState(), row.formatResult == Api::ER_OK ? 1u : 0u);
+    }
+    m_api->NotifyPullOutMedia();
+    clear();
     ExpectCardClean();
 }
 
@@ -780,15 +1010,64 @@ TEST_F(DscIndexRegister, AFailedRegistrationLeavesTheIndexToRescueAndAMissingArg
     ExpectCardClean();
 }
 
+// An index holding a still and two AVC movies under one DCF number (the movies registered
+// while the private file was another index's, which removes nothing under their number):
+// the rebuild at the first query keeps of the still and a movie the one with the larger
+// stamp, a movie registered after it, and removes the still from the index inside the
+// journal's update and backup bracket (the status file back at 0, the journal past its
+// backup, the backup the original's copy); two movies of one type both stay.
+TEST_F(DscIndexRegister, ARebuildRemovesTheOlderOfAStillAndAMovieSharingTheirDcfNumber) {
+    ASSERT_NO_FATAL_FAILURE(Format());
+    const uint32_t still = Still(PutStill("DSC00001.JPG"));
+    ASSERT_NE(still, 0u);
+    ASSERT_EQ(Flush(), Api::ER_OK);
+    std::vector<uint8_t> prv = ReadFile(kPrv);
+    prv[4] ^= 0xFF;  // another index's id
+    m_api->NotifyPullOutMedia();
+    ASSERT_NO_FATAL_FAILURE(WriteFile(kPrv, prv));
+    ASSERT_EQ(m_api->DiskLoad(), Api::ER_OK);
+    ASSERT_EQ(m_api->NotifyFlashMountInfoUpdate(), Api::ER_OK);
+    DcfPrvFileAcsr* file = m_api->GetImpl()->GetDcfPrvFileAcsr();
+    uint32_t state = 0;
+    ASSERT_EQ(file->GetState(&state), 0u);
+    ASSERT_EQ(state, 3u);
+    const uint32_t movie = Movie(PutMovie("MAH00001.MP4"));
+    const uint32_t twin = Movie(PutMovie("MAQ00001.MP4"));
+    ASSERT_NE(movie, 0u);
+    ASSERT_NE(twin, 0u);
+    ASSERT_EQ(Flush(), Api::ER_OK);
+    CS_AviAcsr* index = m_api->GetAviAcsrInstance();
+    uint32_t stills = 0;
+    ASSERT_EQ(index->GetContentCount(0, &stills), 0u);
+    ASSERT_EQ(stills, 1u) << "both under 1000001 in the index";
+
+    EXPECT_EQ(Count(0x1F), 2u) << "the first query rebuilds";
+    ASSERT_EQ(file->GetState(&state), 0u);
+    EXPECT_EQ(state, 2u);
+    EXPECT_EQ(Count(0x01), 0u);
+    EXPECT_EQ(Count(0x08), 2u) << "the movies stay";
+    EXPECT_EQ(Row(movie).dcfNumber, 1000001u);
+    EXPECT_EQ(Row(twin).dcfNumber, 1000001u);
+    ASSERT_EQ(index->GetContentCount(0, &stills), 0u);
+    EXPECT_EQ(stills, 0u) << "the still removed from the index";
+    EXPECT_EQ(Word(ReadFile(kStat), 4), 0u);
+    EXPECT_NE(Flash()->CurMarkType(), static_cast<uint32_t>(MARK_AVINDEX_FILE_CONTENT_REG_BACKUP_START));
+    EXPECT_EQ(ReadFile(kInp), ReadFile(kBnp)) << "written and backed up";
+    ASSERT_EQ(Reload(), Api::ER_OK);
+    EXPECT_EQ(m_api->GetAviState(), 1u);
+    ASSERT_EQ(m_api->GetAviAcsrInstance()->GetContentCount(0, &stills), 0u);
+    EXPECT_EQ(stills, 0u);
+    EXPECT_EQ(Count(0x1F), 2u);
+    ExpectCardClean();
+}
+
 // Over its content limit the private file holds a window of the index's contents (its
 // rebuild takes the first ones); a removal from the window lets the next content of the
 // index into it, and the last content of the type follows.
 TEST_F(DscIndexRegister, ARemovalOverTheLimitLetsTheNextContentIntoThePrivateFilesWindow) {
-    m_api.reset();
-    m_api = std::make_unique<Api>();
     DscInitParam p = IndexParam();
     p.maxContCount = 2;
-    ASSERT_EQ(m_api->Init(&p), Api::ER_OK);
+    ASSERT_NO_FATAL_FAILURE(Start(p));
     ASSERT_NO_FATAL_FAILURE(Format());
     uint32_t ids[3] = {};
     for (int i = 0; i < 3; ++i) {
@@ -983,6 +1262,19 @@ TEST_P(DscIndexCuts, ACutInAFlushCycleLeavesASalvageOrAnIndexThatReads) {
     });
 }
 
+// The AVCHD repair's removal committed to the original, then the backup, with its marks.
+TEST_P(DscIndexCuts, ACutInAnAvcHdRepairsCommitLeavesASalvageOrAnIndexThatReads) {
+    RunCuts([&] {
+        ASSERT_EQ(Load(), Api::ER_OK);
+        ASSERT_NO_FATAL_FAILURE(dsc_avchd_steps::CompareNothing(*m_api));
+        uint32_t n = 0, done = 0;
+        ASSERT_EQ(m_api->BeginInconsistencyRegRemove(2, &n), Api::ER_OK);
+        ASSERT_EQ(m_api->RunInconsistencyRegRemove(10, &done), Api::ER_OK);
+        ASSERT_EQ(m_api->EndInconsistencyRegRemove(), Api::ER_OK);
+        ASSERT_EQ(m_api->EndRepair(), Api::ER_OK);
+    });
+}
+
 INSTANTIATE_TEST_SUITE_P(Cuts, DscIndexCuts, ::testing::Range(0, 4));
 
 // ---- the frame, whatever the medium ------------------------------------------------------------
@@ -996,6 +1288,17 @@ TEST(DscApiFrame, TheAccessorManagerIsMadeOnceWithTheStillCamerasFigures) {
     EXPECT_NE(heap, nullptr);
     EXPECT_EQ(Api::InitAviAcsrMgr(), Api::ER_OK);
     EXPECT_EQ(CS_AviAcsrMgr::GetHeap(), heap) << "the second call keeps the manager";
+    // Each medium's flash-info accessor keeps its journal (backup type 1 the card, 0 the
+    // internal flash); the one accessor the manager registers has the whole backup cache.
+    for (uint32_t deviceType : {3u, 5u}) {
+        SCOPED_TRACE(deviceType);
+        Api medium;
+        DscInitParam p = IndexParam();
+        p.deviceType = deviceType;
+        ASSERT_EQ(medium.Init(&p), Api::ER_OK);
+        EXPECT_EQ(medium.GetImpl()->GetFlashAcsr()->BackUpType(), deviceType == 3 ? 1u : 0u);
+        EXPECT_EQ(medium.GetAviAcsrInstance()->GetBkupCacheSize(), 0x48000u);
+    }
     // A content count the private file cannot hold cannot be had.
     Api api;
     DscInitParam p = IndexParam();
@@ -1046,6 +1349,392 @@ TEST(DscApiFrame, TheIdCachePagesOneWalk) {
     cache.SetApiInfo(AviDscApiInfo{});
     ASSERT_EQ(cache.Load(key, walk), 0u);
     EXPECT_EQ(walks, 2) << "another operation between drops the list";
+}
+
+class DscIndexGroups : public DscIndexRegister {
+protected:
+    uint32_t AddGroup() {
+        const MPR::ContentTime t{0, 2026, 12, 15, 10, 0, 0};
+        const MPR::Avi_ContentTimeInfo times{t, t};
+        uint32_t group = 0;
+        EXPECT_EQ(m_api->AddBurstShotGrp(&times, &group), Api::ER_OK);
+        EXPECT_NE(group, 0u);
+        return group;
+    }
+    uint32_t Join(uint32_t id, uint32_t group, bool representative = false) {
+        MPR::DscContentAttrib attribute{};
+        attribute.burstShotInfo.burstShotGrpId = group;
+        attribute.burstShotInfo.isRepresentative = representative ? 1 : 0;
+        return m_api->SetContentsAttributeList(1, &id, &attribute);
+    }
+    // The private file's {grouped, representative} of a content.
+    std::pair<int, int> Flags(uint32_t id) {
+        uint8_t member = 9, representative = 9, found = 0;
+        EXPECT_EQ(m_api->GetImpl()->GetDcfPrvFileAcsr()->GetBurstFlags(id, &member, &representative, &found), 0u);
+        EXPECT_EQ(found, 1u) << "content " << id;
+        return {member, representative};
+    }
+    std::vector<uint32_t> Groups() {
+        uint32_t count = 99, ids[16] = {};
+        EXPECT_EQ(m_api->GetBurstShotGrpCountAndId(0, 16, &count, ids), Api::ER_OK);
+        uint32_t held = 99;
+        EXPECT_EQ(m_api->GetBurstShotGrpCount(&held), Api::ER_OK);
+        EXPECT_EQ(held, count);
+        return std::vector<uint32_t>(ids, ids + (count < 16 ? count : 16));
+    }
+    std::vector<uint32_t> Members(uint32_t group) {
+        uint32_t count = 99, ids[32] = {};
+        EXPECT_EQ(m_api->GetBurstShotGrpContentsCountAndId(group, 0, 32, &count, ids), Api::ER_OK);
+        uint32_t held = 99;
+        EXPECT_EQ(m_api->GetBurstShotGrpContentsCount(group, &held), Api::ER_OK);
+        EXPECT_EQ(held, count);
+        return std::vector<uint32_t>(ids, ids + (count < 32 ? count : 32));
+    }
+    std::vector<uint32_t> Stills(int n, int from = 1) {
+        std::vector<uint32_t> ids;
+        for (int i = from; i < from + n; ++i) {
+            char name[32];
+            std::snprintf(name, sizeof name, "DSC%05d.JPG", i);
+            ids.push_back(Still(PutStill(name, static_cast<uint8_t>(i))));
+        }
+        return ids;
+    }
+};
+
+// A burst-shot group is made empty, its contents join it one record at a time: the first is
+// its representative until another is asked for, the index lists the group and its members,
+// the private file marks them; all of it is on the card after the flush. Removing the
+// representative makes the next member represent; removing the last member deletes the group
+// and gives its id in that content's result word.
+TEST_F(DscIndexGroups, BurstShotMembersAndTheirRepresentativeReachTheIndexAndThePrivateFile) {
+    ASSERT_NO_FATAL_FAILURE(Format());
+    const std::vector<uint32_t> ids = Stills(3);
+    ASSERT_EQ(Flush(), Api::ER_OK);
+    EXPECT_EQ(Word(ReadFile(kStat), 4), 0u);
+    const uint32_t group = AddGroup();
+    EXPECT_EQ(Word(ReadFile(kStat), 4), 1u) << "the update open";
+    EXPECT_EQ(Flash()->CurMarkType(), static_cast<uint32_t>(MARK_AVINDEX_FILE_CONTENT_REG_START));
+    EXPECT_EQ(Groups(), std::vector<uint32_t>{group});
+    EXPECT_TRUE(Members(group).empty());
+    ASSERT_EQ(Flush(), Api::ER_OK);
+
+    // A count of 0 runs the bracket alone.
+    const uint32_t none = 0;
+    const MPR::DscContentAttrib nothing{};
+    EXPECT_EQ(m_api->SetContentsAttributeList(0, &none, &nothing), Api::ER_OK);
+    EXPECT_EQ(Word(ReadFile(kStat), 4), 1u);
+    EXPECT_EQ(Flash()->CurMarkType(), static_cast<uint32_t>(MARK_AVINDEX_FILE_CONTENT_REG_START));
+
+    ASSERT_EQ(Join(ids[0], group), Api::ER_OK);
+    ASSERT_EQ(Join(ids[1], group), Api::ER_OK);
+    EXPECT_EQ(Flags(ids[0]), std::make_pair(1, 1)) << "the first member represents";
+    EXPECT_EQ(Flags(ids[1]), std::make_pair(1, 0));
+    EXPECT_EQ(Flags(ids[2]), std::make_pair(0, 0));
+    EXPECT_EQ(Members(group), (std::vector<uint32_t>{ids[0], ids[1]}));
+    ASSERT_EQ(Join(ids[1], group, true), Api::ER_OK);
+    EXPECT_EQ(Flags(ids[1]), std::make_pair(1, 1)) << "asked for";
+    EXPECT_EQ(Flags(ids[0]), std::make_pair(1, 0));
+    ASSERT_EQ(Join(ids[2], group), Api::ER_OK);
+    EXPECT_EQ(Flags(ids[2]), std::make_pair(1, 0));
+    ASSERT_EQ(Flush(), Api::ER_OK);
+
+    ASSERT_EQ(Reload(), Api::ER_OK);
+    EXPECT_EQ(m_api->GetAviState(), 1u);
+    EXPECT_EQ(Groups(), std::vector<uint32_t>{group}) << "from the card";
+    EXPECT_EQ(Members(group), ids);
+    EXPECT_EQ(Flags(ids[1]), std::make_pair(1, 1));
+
+    uint32_t word = 99;
+    ASSERT_EQ(m_api->RemoveRegisteredContents(1, &ids[1], &word), Api::ER_OK);
+    EXPECT_EQ(word, 0u) << "the group keeps members";
+    EXPECT_EQ(Members(group), (std::vector<uint32_t>{ids[0], ids[2]}));
+    EXPECT_EQ(Flags(ids[0]), std::make_pair(1, 1)) << "its first member represents again";
+    ASSERT_EQ(m_api->RemoveRegisteredContents(1, &ids[2], &word), Api::ER_OK);
+    EXPECT_EQ(word, 0u);
+    ASSERT_EQ(m_api->RemoveRegisteredContents(1, &ids[0], &word), Api::ER_OK);
+    EXPECT_EQ(word, group) << "emptied";
+    EXPECT_TRUE(Groups().empty());
+    ASSERT_EQ(Flush(), Api::ER_OK);
+    ExpectCardClean();
+}
+
+// A content moved from one group into another, or out of every group; a group dissolved
+// keeps its contents registered with their flags cleared.
+TEST_F(DscIndexGroups, MovesBetweenGroupsAndABreakupKeepTheContentsAndClearTheirFlags) {
+    ASSERT_NO_FATAL_FAILURE(Format());
+    const std::vector<uint32_t> ids = Stills(4);
+    const uint32_t a = AddGroup(), b = AddGroup();
+    ASSERT_EQ(Join(ids[0], a), Api::ER_OK);
+    ASSERT_EQ(Join(ids[1], b), Api::ER_OK);
+    ASSERT_EQ(Join(ids[2], b), Api::ER_OK);
+    ASSERT_EQ(Join(ids[3], b), Api::ER_OK);
+    EXPECT_EQ(Groups(), (std::vector<uint32_t>{a, b}));
+
+    // The only member of a into b: a is gone, no representative chosen for it.
+    ASSERT_EQ(Join(ids[0], b), Api::ER_OK);
+    EXPECT_EQ(Groups(), std::vector<uint32_t>{b});
+    EXPECT_EQ(Flags(ids[0]), std::make_pair(1, 0)) << "b has its representative";
+    EXPECT_EQ(Flags(ids[1]), std::make_pair(1, 1));
+    // The representative out of every group: the next member represents.
+    ASSERT_EQ(Join(ids[1], 0), Api::ER_OK);
+    EXPECT_EQ(Flags(ids[1]), std::make_pair(0, 0));
+    EXPECT_EQ(Flags(ids[2]), std::make_pair(1, 1));
+    EXPECT_EQ(Members(b), (std::vector<uint32_t>{ids[2], ids[3], ids[0]}));
+
+    ASSERT_EQ(m_api->BreakupBurstShotGrp(b), Api::ER_OK);
+    EXPECT_TRUE(Groups().empty());
+    for (uint32_t id : ids) EXPECT_EQ(Flags(id), std::make_pair(0, 0)) << id;
+    EXPECT_EQ(Count(0x01), 4u) << "the contents stay";
+    ASSERT_EQ(Flush(), Api::ER_OK);
+    ASSERT_EQ(Reload(), Api::ER_OK);
+    EXPECT_TRUE(Groups().empty());
+    EXPECT_EQ(Count(0x01), 4u);
+
+    // A content the index does not hold: the change fails with the index left to rescue.
+    const uint32_t c = AddGroup();
+    EXPECT_NE(Join(0xFFFF, c), Api::ER_OK);
+    EXPECT_EQ(m_api->GetAviState(), 3u);
+    EXPECT_EQ(Flash()->CurMarkType(), static_cast<uint32_t>(MARK_AVINDEX_FILE_RESTORE_UNMOUNT)) << "MarkUpdateFailure";
+    EXPECT_EQ(m_api->SetContentsAttributeList(1, nullptr, nullptr), Api::ER_BADARG);
+    ExpectCardClean();
+}
+
+// A fix of the GPS list: its status, its latitude's degrees, and optionally a speed with its
+// reference and a map datum.
+MPR::GpsInfoWithTime GpsFix(uint32_t status, uint16_t degrees, int speedRef = -1, const char* datum = nullptr) {
+    MPR::GpsInfoWithTime e{};
+    e.time = degrees;
+    e.gpsInfo.bStatusValid = 1;
+    e.gpsInfo.status = status;
+    e.gpsInfo.bLatitudeValid = 1;
+    e.gpsInfo.latitude[0] = {degrees, 1};
+    e.gpsInfo.latitude[1] = {30, 1};
+    e.gpsInfo.latitude[2] = {0, 1};
+    if (speedRef >= 0) {
+        e.gpsInfo.bSpeedValid = 1;
+        e.gpsInfo.speedRef = static_cast<uint32_t>(speedRef);
+        e.gpsInfo.speed = {12, 1};
+    }
+    if (datum != nullptr) {
+        e.gpsInfo.bMapDatumValid = 1;
+        std::snprintf(e.gpsInfo.mapDatum, sizeof e.gpsInfo.mapDatum, "%s", datum);
+    }
+    return e;
+}
+
+// A still's GPS representative information goes into the index and comes back from the card:
+// the first valid fix represents, else the first void one; the references and the map datum
+// come from the first entries that carry them, out-of-range references stored as 0, "WGS-84"
+// when none names a datum. A list without a status stores nothing; a content without GPS
+// information reads as none with the outputs untouched.
+TEST_F(DscIndexGroups, GpsRepresentativeInformationIsStoredWithTheStillAndReadBackFromTheCard) {
+    ASSERT_NO_FATAL_FAILURE(Format());
+    struct Row {
+        const char* what;
+        std::vector<MPR::GpsInfoWithTime> fixes;
+        uint8_t exists;
+        uint32_t status;
+        uint16_t degrees;
+        uint32_t speedRef;
+        const char* datum;
+    };
+    MPR::GpsInfoWithTime unstated = GpsFix(0, 50);
+    unstated.gpsInfo.bStatusValid = 0;
+    const Row rows[] = {
+        {"V then A", {GpsFix(1, 10), GpsFix(0, 35)}, 1, 0, 35, 0, "WGS-84"},
+        {"V then V", {GpsFix(1, 10), GpsFix(1, 35)}, 1, 1, 10, 0, "WGS-84"},
+        {"speed reference 3", {GpsFix(0, 20, 3)}, 1, 0, 20, 0, "WGS-84"},
+        {"speed reference 2 and a datum on a later fix", {GpsFix(0, 21, 2), GpsFix(0, 22, -1, "TOKYO")}, 1, 0, 21, 2,
+         "TOKYO"},
+        {"no status anywhere", {unstated}, 0, 0, 0, 0, ""},
+    };
+    std::vector<uint32_t> ids = Stills(static_cast<int>(std::size(rows)) + 1);
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        SCOPED_TRACE(rows[i].what);
+        const MPR::GpsCommonInfo common{0};
+        EXPECT_EQ(m_api->SetContentGpsRepresentativeInfo(ids[i], &common, static_cast<uint32_t>(rows[i].fixes.size()),
+                                                         rows[i].fixes.data()),
+                  Api::ER_OK);
+    }
+    ASSERT_EQ(Flush(), Api::ER_OK);
+    ASSERT_EQ(Reload(), Api::ER_OK);
+    for (size_t i = 0; i <= std::size(rows); ++i) {
+        const bool stored = i < std::size(rows) && rows[i].exists != 0;
+        SCOPED_TRACE(i < std::size(rows) ? rows[i].what : "never given");
+        uint8_t exists = 9;
+        MPR::GpsCommonInfo common{77};
+        MPR::GpsInfoWithTime entry{};
+        entry.gpsInfo.status = 99;
+        ASSERT_EQ(m_api->GetContentGpsRepresentativeInfo(ids[i], &exists, &common, &entry), Api::ER_OK);
+        EXPECT_EQ(exists, stored ? 1u : 0u);
+        if (!stored) {
+            EXPECT_EQ(common.timescale, 77u) << "untouched";
+            EXPECT_EQ(entry.gpsInfo.status, 99u) << "untouched";
+            continue;
+        }
+        EXPECT_EQ(common.timescale, 0u);
+        EXPECT_EQ(entry.gpsInfo.status, rows[i].status);
+        EXPECT_EQ(entry.gpsInfo.bLatitudeValid, 1u);
+        EXPECT_EQ(entry.gpsInfo.latitude[0].numer, rows[i].degrees) << "the representative";
+        EXPECT_EQ(entry.gpsInfo.speedRef, rows[i].speedRef);
+        EXPECT_STREQ(entry.gpsInfo.mapDatum, rows[i].datum);
+    }
+    ExpectCardClean();
+}
+
+// The group categories of a medium on its index files: the AVCHD contents as one group, the
+// DCF folders of the private file, the favourite groups from the user-group table by their
+// type-0 entries (a start past them gives none), category 0 refused.
+TEST_F(DscIndexGroups, GroupCategoriesListTheAvcHdGroupTheFoldersAndTheFavouriteGroups) {
+    m_api.reset();
+    m_api = std::make_unique<Api>();
+    DscInitParam p = IndexParam();
+    p.maxFavCount = 6;
+    ASSERT_EQ(m_api->Init(&p), Api::ER_OK);
+    ASSERT_NO_FATAL_FAILURE(Format());
+    Stills(2);
+    uint32_t favourites[4] = {};
+    const MPR::ContentTime t{0, 2026, 12, 15, 9, 0, 0};
+    const MPR::Avi_ContentTimeInfo times{t, t};
+    for (uint32_t& entry : favourites) ASSERT_EQ(m_api->GetImpl()->AddUsrGrp(2, &times, &entry), 0u);
+
+    uint32_t count = 99, ids[10] = {};
+    EXPECT_EQ(m_api->GetGrpCategoryCountAndId(5, 0, 0, 0, 10, &count, ids), Api::ER_OK);
+    EXPECT_EQ(count, 1u);
+    EXPECT_EQ(ids[0], 1u);
+    EXPECT_EQ(m_api->GetGrpCategoryCountAndId(0, 0, 0, 0, 10, &count, ids), Api::ER_BADARG);
+    EXPECT_EQ(m_api->GetGrpCategoryCountAndId(1, 0, 0, 0, 10, &count, ids), Api::ER_OK);
+    EXPECT_EQ(count, 1u);
+    EXPECT_EQ(ids[0], 100u) << "DCIM/100TEST0";
+
+    EXPECT_EQ(m_api->GetGrpCategoryCountAndId(2, 0, 0, 1, 10, &count, ids), Api::ER_OK);
+    ASSERT_EQ(count, 3u);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(ids[i], favourites[i + 1]) << i;
+    EXPECT_EQ(m_api->GetGrpCategoryCount(2, 0, 0, &count), Api::ER_OK);
+    EXPECT_EQ(count, 4u);
+    count = 99;
+    EXPECT_EQ(m_api->GetGrpCategoryCountAndId(2, 0, 0, 5, 10, &count, ids), Api::ER_OK);
+    EXPECT_EQ(count, 0u);
+    EXPECT_EQ(m_api->GetGrpCategoryCountAndId(3, 0, 0, 0, 10, &count, ids), Api::ER_OK);
+    EXPECT_EQ(count, 0u) << "no share-mark group";
+    ASSERT_EQ(Flush(), Api::ER_OK);
+    ExpectCardClean();
+}
+
+// Over its content limit the private file holds a window of the contents: a group's members
+// and the groups are listed within it, so a group of 25 members on a medium of 20 contents at
+// most shows 20.
+TEST_F(DscIndexGroups, AGroupOverTheContentLimitShowsTheMembersInsideThePrivateFilesWindow) {
+    m_api.reset();
+    m_api = std::make_unique<Api>();
+    DscInitParam p = IndexParam();
+    p.maxContCount = 20;
+    ASSERT_EQ(m_api->Init(&p), Api::ER_OK);
+    ASSERT_NO_FATAL_FAILURE(Format());
+    const std::vector<uint32_t> ids = Stills(25);
+    const uint32_t group = AddGroup();
+    for (uint32_t id : ids) ASSERT_EQ(Join(id, group), Api::ER_OK) << id;
+    ASSERT_EQ(Flush(), Api::ER_OK);
+    ASSERT_EQ(Reload(), Api::ER_OK);
+    uint32_t count = 99;
+    EXPECT_EQ(m_api->GetBurstShotGrpContentsCount(group, &count), Api::ER_OK);
+    EXPECT_EQ(count, 20u);
+    uint32_t members[32] = {};
+    EXPECT_EQ(m_api->GetBurstShotGrpContentsCountAndId(group, 15, 10, &count, members), Api::ER_OK);
+    EXPECT_EQ(count, 5u) << "paged from the cached list";
+    EXPECT_EQ(Groups(), std::vector<uint32_t>{group});
+}
+
+// The representatives of 250 groups removed in one call: the removal goes in chunks of fewer
+// than 100 groups, and every group, whichever chunk its representative was in, has its other
+// member marked as its representative afterwards.
+TEST_F(DscIndexGroups, RemovingTheRepresentativesOf250GroupsMarksEachGroupsNextMember) {
+    ASSERT_NO_FATAL_FAILURE(Format());
+    constexpr int kGroups = 250;
+    std::vector<uint32_t> groups, representatives, others;
+    for (int i = 0; i < kGroups; ++i) {
+        const std::vector<uint32_t> pair = Stills(2, 2 * i + 1);
+        const uint32_t group = AddGroup();
+        ASSERT_EQ(Join(pair[0], group), Api::ER_OK);
+        ASSERT_EQ(Join(pair[1], group), Api::ER_OK);
+        groups.push_back(group);
+        representatives.push_back(pair[0]);
+        others.push_back(pair[1]);
+    }
+    std::vector<uint32_t> words(kGroups, 99);
+    ASSERT_EQ(m_api->RemoveRegisteredContents(kGroups, representatives.data(), words.data()), Api::ER_OK);
+    for (int i = 0; i < kGroups; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(words[i], 0u) << "the group keeps a member";
+        EXPECT_EQ(Flags(others[i]), std::make_pair(1, 1));
+    }
+    EXPECT_EQ(Count(0x01), uint32_t(kGroups));
+    EXPECT_EQ(Members(groups[249]), std::vector<uint32_t>{others[249]});
+    ASSERT_EQ(Flush(), Api::ER_OK);
+    ExpectCardClean();
+}
+
+// The burst-shot events come from the private file's event records: a query that can be
+// answered from them goes there directly (their count, or a page of them up to the 5,000th),
+// one past that goes through the id cache, which holds as many as the content limit.
+TEST_F(DscIndexGroups, BurstShotEventsAreListedFromThePrivateFileDirectlyOrThroughTheIdCache) {
+    m_api.reset();
+    m_api = std::make_unique<Api>();
+    DscInitParam p = IndexParam();
+    p.maxContCount = 20;
+    ASSERT_EQ(m_api->Init(&p), Api::ER_OK);
+    ASSERT_NO_FATAL_FAILURE(Format());
+    Stills(1);
+    DcfPrvFileAcsr* prv = m_api->GetImpl()->GetDcfPrvFileAcsr();
+    for (uint32_t i = 0; i < 30; ++i) {
+        const PrvCategoryRow row{1000 + i, {0, 500 + i, 0}};
+        ASSERT_EQ(prv->InsertCategoryRow(&row, 1), 0u);
+    }
+    uint32_t count = 99;
+    EXPECT_EQ(m_api->GetGrpCategoryCount(4, 0, 0, &count), Api::ER_OK);
+    EXPECT_EQ(count, 30u);
+    std::vector<uint32_t> ids(5000, 0);
+    EXPECT_EQ(m_api->GetGrpCategoryCountAndId(4, 0, 0, 0, 5000, &count, ids.data()), Api::ER_OK);
+    ASSERT_EQ(count, 30u) << "direct: every event of the private file";
+    EXPECT_EQ(ids[0], 500u);
+    EXPECT_EQ(ids[29], 529u);
+    EXPECT_EQ(m_api->GetGrpCategoryCountAndId(4, 0, 0, 25, 10, &count, ids.data()), Api::ER_OK);
+    ASSERT_EQ(count, 5u);
+    EXPECT_EQ(ids[0], 525u);
+    // 4990 + 20 is past the private file's events: the id cache, filled with the first 20.
+    EXPECT_EQ(m_api->GetGrpCategoryCountAndId(4, 0, 0, 4990, 20, &count, ids.data()), Api::ER_OK);
+    EXPECT_EQ(count, 0u);
+    EXPECT_EQ(m_api->GetGrpCategoryCountAndId(4, 0, 0, 10, 5000, &count, ids.data()), Api::ER_OK);
+    ASSERT_EQ(count, 10u) << "the cached 11th to 20th";
+    EXPECT_EQ(ids[0], 510u);
+    // Chosen by their contents' types: the accessor's list, not built here.
+    EXPECT_EQ(m_api->GetGrpCategoryCountAndId(4, 1, 0, 0, 10, &count, ids.data()), Api::ER_INTERNAL);
+}
+
+// The positional entry ids of AVCHD contents follow the private file's AVCHD list: the
+// ordinal of the content's date group and its place in it; the way back does not look at the
+// category; an id the list does not hold stops the loop with the items before it written.
+TEST_F(DscIndexGroups, AvcHdEntryIdsArePositionsInThePrivateFilesDateGroups) {
+    ASSERT_NO_FATAL_FAILURE(Format());
+    EXPECT_EQ(Count(0x10), 0u) << "the private file ready";
+    DcfPrvFileAcsr* prv = m_api->GetImpl()->GetDcfPrvFileAcsr();
+    const uint32_t rows[5][2] = {{11, 201}, {11, 202}, {12, 203}, {12, 204}, {12, 205}};
+    for (const auto& row : rows) ASSERT_EQ(prv->AddEntry(row[0], row[1]), 0u);
+    const uint32_t ids[3] = {205, 201, 999};
+    MPR::EntryId entries[3] = {};
+    EXPECT_EQ(m_api->GetEntryIdFromContentId(2, ids, entries), Api::ER_OK);
+    EXPECT_EQ(entries[0].entryType, 0u);
+    EXPECT_EQ(entries[0].groupId, 2u);
+    EXPECT_EQ(entries[0].contentId, 3u);
+    EXPECT_EQ(entries[1].groupId, 1u);
+    EXPECT_EQ(entries[1].contentId, 1u);
+    const MPR::EntryId asked[3] = {{7, 2, 3}, {0, 1, 2}, {0, 3, 1}};
+    uint32_t back[3] = {0, 0, 77};
+    EXPECT_EQ(m_api->GetContentIdFromEntryId(3, asked, back), Api::ER_BADARG) << "no third date group";
+    EXPECT_EQ(back[0], 205u) << "the category is not looked at";
+    EXPECT_EQ(back[1], 202u);
+    EXPECT_EQ(m_api->GetEntryIdFromContentId(3, ids, entries), Api::ER_BADARG) << "content 999";
+    EXPECT_EQ(entries[1].contentId, 1u);
 }
 
 }  // namespace dsc_medium_test

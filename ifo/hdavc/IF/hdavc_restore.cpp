@@ -24,6 +24,7 @@ static_assert(sizeof(FaceRecord) == 16, "a face entry of the journal is the reco
 
 namespace {
 constexpr const char* kRestoreSource = "./IF/hdAvcIfo_Restore";
+constexpr UInt32 kRestoreSectorInvalid = 0xa0100003;
 constexpr UInt32 kRestoreNoObject = 0xa0100006;
 constexpr UInt32 kRestoreNoEntry = 0xa0510002;
 constexpr UInt32 kRestoreBadRecord = 0xa051001b;
@@ -97,25 +98,26 @@ void hdAvcIfo_Restore::RememberRegistration(hdAvcIfo_File* file) { restore_regis
 
 UInt32 hdAvcIfo_Restore::LoadFromFlash(dfs_If* fileSystem) {
     mp_common->mp_file->SetDfsIf(fileSystem);
-    // A sector that does not begin with the base data (none written for this medium yet, or
-    // no sector at all) cannot rebuild the set: the medium's files are what it holds.
-    UInt32 rc = 0;
-    if (JournalHasBaseData()) {
-        if ((rc = HDAVC_DB_LOGGED(kRestoreSource, ReplayJournal())) == 0) return 0;
-        // A journal the replay cannot take to its end (records of a recording it cannot
-        // rebuild): the medium's files, as last written, are read instead, and the recovery
-        // is asked for.
-        hdAvcIfo_Mon::ErrStr("LoadFromFlash: replay failed, the files are read: ");
-        hdAvcIfo_Mon::ErrHexLn(8, rc);
-        HDAVC_DB_LOGGED(kRestoreSource, mp_db->ReleaseAll(false));
-        rc = HDAVC_DB_LOGGED(kRestoreSource, mp_tools->OpenDatabase());
-        const UInt32 state = m_restoreState;
-        SetReadFromFiles(rc == 0);
-        if (rc == 0 && state != kStop) m_restoreState = state;
-        return rc;
-    }
+    // The flash load only replays a journal. A sector that does not begin with the base data
+    // (none written for this medium yet, or no sector at all) cannot rebuild the set: the
+    // load is refused, so that the media manager loads the medium from its files and writes
+    // the base data that starts its journal.
+    if (!JournalHasBaseData()) return HDAVC_DB_LOGGED(kRestoreSource, kRestoreSectorInvalid);
+    // A database write a power cut ended leaves the files as they were or as they were meant
+    // to be, as a load from the files would, before the journal rebuilds the set over them.
+    HDAVC_DB_LOGGED(kRestoreSource, mp_db->CompleteInterruptedWrite());
+    UInt32 rc = HDAVC_DB_LOGGED(kRestoreSource, ReplayJournal());
+    if (rc == 0) return 0;
+    // A journal the replay cannot take to its end (records of a recording it cannot
+    // rebuild): the medium's files, as last written, are read instead, and the recovery is
+    // asked for.
+    hdAvcIfo_Mon::ErrStr("LoadFromFlash: replay failed, the files are read: ");
+    hdAvcIfo_Mon::ErrHexLn(8, rc);
+    HDAVC_DB_LOGGED(kRestoreSource, mp_db->ReleaseAll(false));
     rc = HDAVC_DB_LOGGED(kRestoreSource, mp_tools->OpenDatabase());
+    const UInt32 state = m_restoreState;
     SetReadFromFiles(rc == 0);
+    if (rc == 0 && state != kStop) m_restoreState = state;
     return rc;
 }
 

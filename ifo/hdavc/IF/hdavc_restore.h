@@ -50,8 +50,8 @@ public:
     UInt32 ReplayJournal();
     // The set emptied (a new empty index) and rebuilt from the journal.
     UInt32 FlashReload();
-    // The client handed to the file access and the set rebuilt from the journal. Without a
-    // sector that begins with base data the medium is read from its files.
+    // The client handed to the file access and the set rebuilt from the journal; 0xa0100003
+    // without a sector that begins with base data (the medium is loaded from its files).
     UInt32 LoadFromFlash(dfs_If* fileSystem);
     // A medium read from its files (the disc load): STOP, no failed recovery pending; a
     // failed read: INIT.

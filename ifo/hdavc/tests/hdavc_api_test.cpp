@@ -108,8 +108,11 @@ TEST_F(HdavcApi, CallsReachTheFrontEndThroughSequenceAndCore) {
     // A medium class outside 0 and 1 is refused and leaves nothing loaded.
     EXPECT_EQ(api.Load(&client, 2, 2), hdavc::kBadArgument);
     EXPECT_FALSE(front->IsLoaded());
+    // No journal of the medium: the flash load is refused, so that the files are read.
+    EXPECT_EQ(api.Load(&client, 0, 2), 0xa0100003u);
+    EXPECT_FALSE(front->IsLoaded());
     // A medium that cannot be read: the load fails and its discarding unload leaves nothing.
-    EXPECT_EQ(api.Load(&client, 0, 2), 0xa0520005u);
+    EXPECT_EQ(api.Load(&client, 1, 2), 0xa0520005u);
     EXPECT_FALSE(front->IsLoaded());
     EXPECT_EQ(front->GetIndexStatus(), 0) << "no index read";
     UInt32 time = 0;

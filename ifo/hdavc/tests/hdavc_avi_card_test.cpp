@@ -63,17 +63,31 @@ protected:
     }
     void TearDown() override {
         api.reset();
-        testing::internal::GetCapturedStdout();
+        // What a failed case printed (its failures too) is shown.
+        const std::string printed = testing::internal::GetCapturedStdout();
+        if (HasFailure()) std::fputs(printed.c_str(), stderr);
         m_backup.Stop();
         CardTest::TearDown();
     }
     // The medium loaded with the index's consistency word `state`.
+    // The first load reads the card's files and starts the journal with their base data, as
+    // the media manager's disc load does; every load then replays the journal.
     void Load(UInt32 state) {
         api.reset();
+        auto create = [&] {
+            api.reset(new hdAvcIfo_If(&avi, 2));
+            ASSERT_EQ(api->SetTvSystemOfDevice(1), 0u);
+            ASSERT_EQ(api->SetVirtualVideoResolution(1), 0u);
+        };
+        if (!m_journalStarted) {
+            ASSERT_NO_FATAL_FAILURE(create());
+            ASSERT_EQ(api->Load(dfs, 1, 2), 0u);
+            ASSERT_EQ(BackupMgr::InitBackupData(BackupMgr::kModeAvcHd, 3), 0u);
+            m_journalStarted = true;
+            api.reset();
+        }
         avi.AvcHd().state = state;
-        api.reset(new hdAvcIfo_If(&avi, 2));
-        ASSERT_EQ(api->SetTvSystemOfDevice(1), 0u);
-        ASSERT_EQ(api->SetVirtualVideoResolution(1), 0u);
+        ASSERT_NO_FATAL_FAILURE(create());
         ASSERT_EQ(api->Load(dfs, 0, 2), 0u);
         ASSERT_EQ(api->SetCallback(avi_progress, reinterpret_cast<unsigned long>(&progress), nullptr), 0u);
         avi.AvcHd().calls.clear();
@@ -130,6 +144,7 @@ protected:
     backuptest::ManagerOnFlash m_backup;
     avi_DscApi avi;
     std::unique_ptr<hdAvcIfo_If> api;
+    bool m_journalStarted = false;
     AviProgress progress;
 };
 

@@ -190,7 +190,7 @@ TEST_F(HdavcCard, ALoadedDatabaseFlushesThroughItsClient) {
         ASSERT_EQ(dfs->Mkpath("\\AVCHD\\BDAV"), 0u);
         EXPECT_EQ(lib->IsExistBDAVStructure(dfs), 0u) << "a memory card with no index read: the medium is not looked at";
         EXPECT_EQ(api.Flush(0), 0u) << "nothing loaded: nothing to flush";
-        EXPECT_EQ(api.Load(dfs, 0, 2), 0u);
+        EXPECT_EQ(api.Load(dfs, 1, 2), 0u);
         EXPECT_EQ(api.Flush(1), 0u);
         hdAvcIfo* front = api.GetSequence()->GetLib()->GetHdAvcIfo();
         EXPECT_EQ(front->GetFile()->GetDfs(), dfs);
@@ -267,7 +267,7 @@ TEST_F(HdavcCard, RecordingFilesTakeTheNextFreeNumberAndKeepTheirEntryPoints) {
         hdAvcIfo_If api(nullptr, 2);
         UInt32 handle = 0;
         EXPECT_EQ(api.OpenRecFile(0, &handle), hdavc::kBadArgument) << "nothing loaded";
-        ASSERT_EQ(api.Load(dfs, 0, 2), 0u);
+        ASSERT_EQ(api.Load(dfs, 1, 2), 0u);
         ASSERT_EQ(dfs->Mkpath("\\AVCHD\\BDMV\\STREAM"), 0u);
         ASSERT_EQ(PutFile(dfs, "\\AVCHD\\BDMV\\STREAM\\00000.MTS", "taken"), 0u);
         hdAvcIfo* front = api.GetSequence()->GetLib()->GetHdAvcIfo();
@@ -312,7 +312,7 @@ TEST_F(HdavcCard, AStreamFileUnderTheNextFreeNumberIsListedInvalidAndKept) {
     testing::internal::CaptureStdout();
     {
         hdAvcIfo_If api(nullptr, 2);
-        ASSERT_EQ(api.Load(dfs, 0, 2), 0u);
+        ASSERT_EQ(api.Load(dfs, 1, 2), 0u);
         hdAvcIfo* front = api.GetSequence()->GetLib()->GetHdAvcIfo();
         ASSERT_TRUE(front->GetConfig()->GetRecFileNameCheck()) << "a card checks the names it records to";
         ASSERT_EQ(dfs->Mkpath("\\AVCHD\\BDMV\\STREAM"), 0u);
@@ -372,7 +372,7 @@ TEST_F(HdavcCard, RecordedFilesBecomeChaptersOfTheTitleAndLoadBack) {
     };
     {
         hdAvcIfo_If api(nullptr, 2);
-        ASSERT_EQ(api.Load(dfs, 0, 2), 0u);
+        ASSERT_EQ(api.Load(dfs, 1, 2), 0u);
         ASSERT_EQ(api.MovieRecReady(), 0u);
         UInt32 handle = 0;
         ASSERT_EQ(api.OpenRecFile(0, &handle), 0u);
@@ -398,7 +398,7 @@ TEST_F(HdavcCard, RecordedFilesBecomeChaptersOfTheTitleAndLoadBack) {
     }
     {
         hdAvcIfo_If api(nullptr, 2);
-        ASSERT_EQ(api.Load(dfs, 0, 2), 0u);
+        ASSERT_EQ(api.Load(dfs, 1, 2), 0u);
         hdAvcIfo_Lib& lib = *api.GetSequence()->GetLib();
         UInt32 titles = 0, chapters = 0;
         ASSERT_EQ(lib.GetTitleCnt(0, &titles), 0u);
@@ -437,7 +437,7 @@ TEST_F(HdavcCard, RecordedFilesBecomeChaptersOfTheTitleAndLoadBack) {
         // A 50 Hz camera records nothing onto it.
         hdAvcIfo_If api(nullptr, 2);
         ASSERT_EQ(api.SetTvSystemOfDevice(1), 0u);
-        ASSERT_EQ(api.Load(dfs, 0, 2), 0u);
+        ASSERT_EQ(api.Load(dfs, 1, 2), 0u);
         EXPECT_EQ(api.MovieRecReady(), hdavc::kNotPossible);
         EXPECT_EQ(api.Unload(0), 0u);
     }
@@ -456,7 +456,7 @@ TEST_F(HdavcCard, RecordedFilesBecomeChaptersOfTheTitleAndLoadBack) {
 TEST_F(HdavcCard, RecordingsGoOnTheLatestTitle) {
     testing::internal::CaptureStdout();
     hdAvcIfo_If api(nullptr, 2);
-    ASSERT_EQ(api.Load(dfs, 0, 2), 0u);
+    ASSERT_EQ(api.Load(dfs, 1, 2), 0u);
     hdAvcIfo_Lib& lib = *api.GetSequence()->GetLib();
     hdAvcIfo* front = lib.GetHdAvcIfo();
     auto record = [&](UInt32 seconds) {
@@ -502,7 +502,7 @@ TEST_F(HdavcCard, AChangedRecordingFileClosesTheFirstAndOpensTheNextNumber) {
     hdavctest::MonSwitch msg(hdAvcIfo_Mon::Msg(), true);
     {
         hdAvcIfo_If api(nullptr, 2);
-        ASSERT_EQ(api.Load(dfs, 0, 2), 0u);
+        ASSERT_EQ(api.Load(dfs, 1, 2), 0u);
         hdAvcIfo* front = api.GetSequence()->GetLib()->GetHdAvcIfo();
         UInt8 enable = 0;
         EXPECT_EQ(api.CheckHRecEnable(&enable), 0u);
@@ -585,7 +585,7 @@ TEST_F(HdavcCard, ARecordingsFacesAndGpsFixesAreStoredInTheClipsOfTheirTime) {
     auto at = [](UInt32 t) { return 2ull * t - 93003; };
     {
         hdAvcIfo_If api(nullptr, 2);
-        ASSERT_EQ(api.Load(dfs, 0, 2), 0u);
+        ASSERT_EQ(api.Load(dfs, 1, 2), 0u);
         hdAvcIfo* front = api.GetSequence()->GetLib()->GetHdAvcIfo();
         ASSERT_EQ(api.MovieRecReady(), 0u);
         UInt32 handle = 0;
@@ -658,7 +658,7 @@ TEST_F(HdavcCard, ARecordingsFacesAndGpsFixesAreStoredInTheClipsOfTheirTime) {
     }
     {
         hdAvcIfo_If api(nullptr, 2);
-        ASSERT_EQ(api.Load(dfs, 0, 2), 0u);
+        ASSERT_EQ(api.Load(dfs, 1, 2), 0u);
         hdAvcIfo_DB& db = *api.GetSequence()->GetLib()->GetHdAvcIfo()->GetDB();
         ASSERT_EQ(db.SetClipInfo(0, "00000"), 0u);
         ASSERT_EQ(db.SetClipInfo(1, "00001"), 0u);
@@ -857,7 +857,7 @@ TEST_F(HdavcCard, TheRecAttributeSetsThePictureAndTheInformationFollowsThePrevio
     testing::internal::CaptureStdout();
     {
         hdAvcIfo_If api(nullptr, 2);
-        ASSERT_EQ(api.Load(dfs, 0, 2), 0u);
+        ASSERT_EQ(api.Load(dfs, 1, 2), 0u);
         hdAvcIfo_Lib& lib = *api.GetSequence()->GetLib();
         hdAvcIfo* front = lib.GetHdAvcIfo();
         auto size = [&lib](UInt16* width, UInt16* height) {
@@ -1039,7 +1039,7 @@ TEST_F(HdavcCard, ReadDescriptionsFollowTheRecordedEntryPoints) {
     testing::internal::CaptureStdout();
     {
         hdAvcIfo_If api(nullptr, 2);
-        ASSERT_EQ(api.Load(dfs, 0, 2), 0u);
+        ASSERT_EQ(api.Load(dfs, 1, 2), 0u);
         hdAvcIfo_ReadInfo info{};
         EXPECT_EQ(api.GetReadInfo(&info), hdavc::kNotPossible) << "no playback file open";
         UInt32 handle = 0;
@@ -1156,7 +1156,7 @@ UInt32 hdavc_damaged_copies(hdAvcIfo_File& file, const HdavcBytes& good, Read re
 void hdavc_record_sample(dfs_If* dfs) {
     for (UInt32 chapter = 0; chapter < 2; ++chapter) {
         hdAvcIfo_If api(nullptr, 2);
-        ASSERT_EQ(api.Load(dfs, 0, 2), 0u);
+        ASSERT_EQ(api.Load(dfs, 1, 2), 0u);
         ASSERT_EQ(api.MovieRecReady(), 0u);
         UInt32 handle = 0;
         ASSERT_EQ(api.OpenRecFile(0, &handle), 0u);
@@ -1436,7 +1436,7 @@ TEST_F(HdavcCard, ADamagedDatabaseFileOnTheCardLoadsWithACode) {
             }
             put(damaged, copy);
             hdAvcIfo_If api(nullptr, 2);
-            if (api.Load(dfs, 0, 2) == 0) ++loaded;
+            if (api.Load(dfs, 1, 2) == 0) ++loaded;
             UInt32 count = 0;
             api.GetTitleCnt(&count, 0);
             api.GetChapterCnt(0, 0xffffffff, &count);

@@ -76,7 +76,7 @@ using namespace chapter_attr_card_test;
 // chapter past the last is refused with the no-audio values, channels "other".
 TEST_F(HdavcChapterAttrCard, EachChapterAnswersTheChannelsItWasRecordedWith) {
     api.reset(new hdAvcIfo_If(nullptr, 2));
-    ASSERT_EQ(api->Load(dfs, 0, 2), 0u);
+    ASSERT_EQ(api->Load(dfs, 1, 2), 0u);
     ASSERT_NO_FATAL_FAILURE(Record(1));
     ASSERT_NO_FATAL_FAILURE(Record(2));
     ASSERT_NO_FATAL_FAILURE(Record(6));
@@ -106,7 +106,7 @@ TEST_F(HdavcChapterAttrCard, EachChapterAnswersTheChannelsItWasRecordedWith) {
 // away answers High profile at level 4, the rest as before.
 TEST_F(HdavcChapterAttrCard, EachChapterAnswersItsVideoAndAClipWithoutAvcInformationIsHighProfileLevel4) {
     api.reset(new hdAvcIfo_If(nullptr, 2));
-    ASSERT_EQ(api->Load(dfs, 0, 2), 0u);
+    ASSERT_EQ(api->Load(dfs, 1, 2), 0u);
     const UInt8 mainProfile = 0x00;
     ASSERT_EQ(BackupLib::SetEepData(chapter_attr_card_test::kOperationItem, 1, &mainProfile), 0u);
     ASSERT_FALSE(hdAvcIfo_Param::IsSwapRecProfile());
@@ -160,7 +160,7 @@ TEST_F(HdavcChapterAttrCard, EachChapterAnswersItsVideoAndAClipWithoutAvcInforma
 // be read clears bit 3 alone and leaves the protect bits as they came.
 TEST_F(HdavcChapterAttrCard, ThePropertyWritesOnlyTheChaptersFourBits) {
     api.reset(new hdAvcIfo_If(nullptr, 2));
-    ASSERT_EQ(api->Load(dfs, 0, 2), 0u);
+    ASSERT_EQ(api->Load(dfs, 1, 2), 0u);
     ASSERT_NO_FATAL_FAILURE(Record(2));
     ASSERT_NO_FATAL_FAILURE(Record(2));
     hdAvcIfo& front = *Front();

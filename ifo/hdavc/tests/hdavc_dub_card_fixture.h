@@ -100,7 +100,7 @@ protected:
         m_kind = medium != nullptr ? kHardDisk : kCard;
         api.reset(new hdAvcIfo_If(nullptr, m_kind));
         ASSERT_EQ(api->SetTvSystemOfDevice(1), 0u);
-        ASSERT_EQ(api->Load(medium != nullptr ? medium : dfs, medium != nullptr ? 1 : 0, 2), 0u);
+        ASSERT_EQ(api->Load(medium != nullptr ? medium : dfs, 1, 2), 0u);
     }
     hdAvcIfo* Front() { return api->GetSequence()->GetLib()->GetHdAvcIfo(); }
     // The library's log from record `from` on holds an error of `code`.

@@ -84,7 +84,7 @@ protected:
         api.reset(new hdAvcIfo_If(nullptr, 2));
         ASSERT_EQ(api->SetTvSystemOfDevice(1), 0u);
         ASSERT_EQ(api->SetVirtualVideoResolution(1), 0u);
-        ASSERT_EQ(api->Load(dfs, 0, 2), 0u);
+        ASSERT_EQ(api->Load(dfs, 1, 2), 0u);
         ASSERT_EQ(api->SetCallback(hdavc_edit_progress, reinterpret_cast<unsigned long>(&progress), nullptr), 0u);
     }
     hdAvcIfo* Front() { return api->GetSequence()->GetLib()->GetHdAvcIfo(); }

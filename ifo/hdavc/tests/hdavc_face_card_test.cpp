@@ -70,7 +70,7 @@ using namespace face_card_test;
 // for the faceless chapter), each face with every field (refused past the last).
 TEST_F(HdavcFaceCard, TheFaceCommandsAnswerEachFormForChaptersWithAndWithoutFaces) {
     api.reset(new hdAvcIfo_If(nullptr, 2));
-    ASSERT_EQ(api->Load(dfs, 0, 2), 0u);
+    ASSERT_EQ(api->Load(dfs, 1, 2), 0u);
     // A 60 Hz camera counts from one frame after the first second.
     auto at = [](UInt32 t) { return 2ull * t - 93003; };
     const hdAvcIfo_FaceRecord faces[] = {{at(60000), 10, 20, 30, 40, 500},
@@ -141,7 +141,7 @@ TEST_F(HdavcFaceCard, TheFaceCommandsAnswerEachFormForChaptersWithAndWithoutFace
 // clip made for that part, readable after the database is loaded again.
 TEST_F(HdavcFaceCard, DeletingTheHeadOfAClipKeepsTheFacesOfItsTail) {
     api.reset(new hdAvcIfo_If(nullptr, 2));
-    ASSERT_EQ(api->Load(dfs, 0, 2), 0u);
+    ASSERT_EQ(api->Load(dfs, 1, 2), 0u);
     auto at = [](UInt32 t) { return 2ull * t - 93003; };
     const hdAvcIfo_FaceRecord faces[] = {{at(60000), 10, 20, 30, 40, 500},
                                          {at(100000), 11, 21, 31, 41, 600},
@@ -173,6 +173,6 @@ TEST_F(HdavcFaceCard, DeletingTheHeadOfAClipKeepsTheFacesOfItsTail) {
             EXPECT_EQ(face.score, static_cast<Int32>(faces[n].score));
         }
         ASSERT_EQ(api->Unload(0), 0u);
-        if (loaded == 0) ASSERT_EQ(api->Load(dfs, 0, 2), 0u);
+        if (loaded == 0) ASSERT_EQ(api->Load(dfs, 1, 2), 0u);
     }
 }

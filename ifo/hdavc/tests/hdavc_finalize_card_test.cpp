@@ -65,7 +65,7 @@ protected:
     // sector starts with the set's base data; then the menu's attribute.
     void Recorded(UInt32 chapters) {
         api.reset(new hdAvcIfo_If(nullptr, 2));
-        ASSERT_EQ(api->Load(dfs, 0, 2), 0u);
+        ASSERT_EQ(api->Load(dfs, 1, 2), 0u);
         ASSERT_EQ(Front()->GetTools()->CreateBdmvDirs(), 0u);
         for (UInt32 k = 0; k < chapters; ++k) {
             std::vector<avchd::EntryPoint> points;

@@ -55,7 +55,7 @@ protected:
     }
     void Open() {
         api.reset(new hdAvcIfo_If(nullptr, 2));
-        ASSERT_EQ(api->Load(dfs, 0, 2), 0u);
+        ASSERT_EQ(api->Load(dfs, 1, 2), 0u);
     }
     hdAvcIfo* Front() { return api->GetSequence()->GetLib()->GetHdAvcIfo(); }
     std::string Listing(const char* dir) { return Mtools(std::string("mdir -/ -b x:") + dir); }
@@ -148,7 +148,7 @@ TEST_F(HdavcGeneralCard, TheFormatsEmptyDatabaseKeepsTheMediaNameThroughAnUnload
     EXPECT_EQ(api->Unload(0), 0u);
     EXPECT_EQ(Front()->GetDB()->GetIndex()->GetStatus()->GetStatus(), hdAvcIfo_Status::kInitial) << "a fresh empty index";
 
-    ASSERT_EQ(api->Load(dfs, 0, 2), 0u);
+    ASSERT_EQ(api->Load(dfs, 1, 2), 0u);
     std::memset(name, 0, sizeof name);
     ASSERT_EQ(api->GetMediaName(&charSet, name), 0u);
     EXPECT_EQ(charSet, 3u);

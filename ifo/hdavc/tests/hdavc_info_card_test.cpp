@@ -62,7 +62,7 @@ protected:
     void LoadAndRecord(UInt32 count) {
         api.reset(new hdAvcIfo_If(nullptr, 2));
         ASSERT_EQ(api->SetTvSystemOfDevice(1), 0u);
-        ASSERT_EQ(api->Load(dfs, 0, 2), 0u);
+        ASSERT_EQ(api->Load(dfs, 1, 2), 0u);
         hdAvcIfo_DB& db = *Front()->GetDB();
         ASSERT_EQ(Front()->GetTools()->CreateBdmvDirs(), 0u);
         for (UInt32 k = 0; k < count; ++k) {
@@ -463,7 +463,7 @@ TEST_F(HdavcInfoDump, TheUnwrittenFileEstimateCountsTheReserveAndTheBackup) {
 // summary in separate outputs agree with the record forms the players read.
 TEST_F(HdavcInfoDump, EachFaceOfAChapterReadsWithEveryField) {
     api.reset(new hdAvcIfo_If(nullptr, 2));
-    ASSERT_EQ(api->Load(dfs, 0, 2), 0u);
+    ASSERT_EQ(api->Load(dfs, 1, 2), 0u);
     ASSERT_EQ(api->MovieRecReady(), 0u);
     UInt32 handle = 0;
     ASSERT_EQ(api->OpenRecFile(0, &handle), 0u);

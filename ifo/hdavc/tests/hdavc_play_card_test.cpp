@@ -53,7 +53,7 @@ protected:
         m_backup.Start({{16, 3}}, {{4, 3}});
         testing::internal::CaptureStdout();
         api.reset(new hdAvcIfo_If(nullptr, 2));
-        ASSERT_EQ(api->Load(dfs, 0, 2), 0u);
+        ASSERT_EQ(api->Load(dfs, 1, 2), 0u);
     }
     void TearDown() override {
         api.reset();

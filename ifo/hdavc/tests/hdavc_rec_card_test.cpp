@@ -49,7 +49,7 @@ protected:
         testing::internal::CaptureStdout();
         m_dbg.emplace(hdAvcIfo_Mon::Dbg(), true);
         api = new hdAvcIfo_If(nullptr, 2);
-        ASSERT_EQ(api->Load(dfs, 0, 2), 0u);
+        ASSERT_EQ(api->Load(dfs, 1, 2), 0u);
     }
     void TearDown() override {
         delete api;
@@ -1253,7 +1253,7 @@ TEST_F(HdavcRecCard, TheDescriptionFollowsTheRecordedStreamAndTheStep) {
         api = new hdAvcIfo_If(nullptr, 2);
         if (c.pal) ASSERT_EQ(api->SetTvSystemOfDevice(1), 0u);
         ASSERT_EQ(api->Format(dfs), 0u) << "a medium holds one TV system";
-        ASSERT_EQ(api->Load(dfs, 0, 2), 0u);
+        ASSERT_EQ(api->Load(dfs, 1, 2), 0u);
         ASSERT_EQ(Record(c.attribute, 5), 0u);
         hdAvcIfo& front = *Front();
         // The new recording's chapter: the last of the latest title.

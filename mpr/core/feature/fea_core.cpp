@@ -542,11 +542,11 @@ MPR::ErrCd FeaCore::SetRecAudioType(UInt32 type) {
     return MPR::ER_OK;
 }
 
-MPR::ErrCd FeaCore::SetRecAspect(UInt32 aspect) {
+MPR::ErrCd FeaCore::SetRecDefinitionFlag(UInt32 flag) {
     if (m_state != MprFeaStat::kMRecStby) return MPR::ER_SEQUENCE;
     if (MprIfMcmd::mb_isRecParamDisableOn) return MPR::ER_OK;  // the console keeps the value
-    if (aspect > 1) return MPR::ER_INVALID_PARAM;
-    m_rec.aspect = aspect;
+    if (flag > 1) return MPR::ER_INVALID_PARAM;
+    m_rec.aspect = flag;  // the recorder's request carries it as its aspect word
     return MPR::ER_OK;
 }
 

@@ -142,7 +142,7 @@ public:
     // Recording settings: 10 outside movie-record standby, 5 out of range.
     MPR::ErrCd SetRecQuality(UInt32 quality);
     MPR::ErrCd SetRecAudioType(UInt32 type);
-    MPR::ErrCd SetRecAspect(UInt32 aspect);  // the high-definition flag of the interface
+    MPR::ErrCd SetRecDefinitionFlag(UInt32 flag);  // 0 standard, 1 high definition
     MPR::ErrCd SetRecDefinition(MPR::VResolution definition);
     MPR::ErrCd SetRecDateCode(UInt32 code);
     MPR::ErrCd SetRecXvYccInfo(UInt8 flag, const UInt8* data);

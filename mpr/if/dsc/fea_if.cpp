@@ -323,7 +323,7 @@ MPR::ErrCd FeaIf::SetShareArea(UInt32 address, UInt32 size) { return mp_feaCore-
 MPR::ErrCd FeaIf::ClearShareArea() { return mp_feaCore->ClearStreamMemory(); }
 MPR::ErrCd FeaIf::SetRecQuality(UInt32 quality) { return mp_feaCore->SetRecQuality(quality); }
 MPR::ErrCd FeaIf::SetRecAudioType(UInt32 type) { return mp_feaCore->SetRecAudioType(type); }
-MPR::ErrCd FeaIf::SetRecHdFlag(UInt32 flag) { return mp_feaCore->SetRecAspect(flag); }
+MPR::ErrCd FeaIf::SetRecDefinitionFlag(UInt32 flag) { return mp_feaCore->SetRecDefinitionFlag(flag); }
 MPR::ErrCd FeaIf::SetRecDefinition(MPR::VResolution definition) { return mp_feaCore->SetRecDefinition(definition); }
 MPR::ErrCd FeaIf::SetRecDateCode(UInt32 code) { return mp_feaCore->SetRecDateCode(code); }
 MPR::ErrCd FeaIf::SetRecXvYccInfo(UInt8 flag, const UInt8* data) { return mp_feaCore->SetRecXvYccInfo(flag, data); }

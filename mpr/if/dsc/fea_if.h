@@ -70,7 +70,7 @@ public:
     MPR::ErrCd ClearShareArea();
     MPR::ErrCd SetRecQuality(UInt32 quality);
     MPR::ErrCd SetRecAudioType(UInt32 type);
-    MPR::ErrCd SetRecHdFlag(UInt32 flag);
+    MPR::ErrCd SetRecDefinitionFlag(UInt32 flag);  // 0 standard, 1 high definition
     MPR::ErrCd SetRecDefinition(MPR::VResolution definition);
     MPR::ErrCd SetRecDateCode(UInt32 code);
     MPR::ErrCd SetRecXvYccInfo(UInt8 flag, const UInt8* data);

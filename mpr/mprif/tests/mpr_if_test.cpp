@@ -485,10 +485,10 @@ TEST_F(MprIfFunctions, RecordingDefinitionSetsTheHighDefinitionFlag) {
     EXPECT_EQ(Core().GetRecSettings().aspect, 1u);
     FeaIf* feaIf = MprIfMcmd::mp_mprIf->GetFeaIf();
     ASSERT_NE(feaIf, nullptr);
-    EXPECT_EQ(feaIf->SetRecHdFlag(2), 5u) << "the flag is 0 or 1";
-    EXPECT_EQ(feaIf->SetRecHdFlag(255), 5u);
+    EXPECT_EQ(feaIf->SetRecDefinitionFlag(2), 5u) << "the flag is 0 or 1";
+    EXPECT_EQ(feaIf->SetRecDefinitionFlag(255), 5u);
     EXPECT_EQ(Core().GetRecSettings().aspect, 1u);
-    EXPECT_EQ(feaIf->SetRecHdFlag(0), 0u);
+    EXPECT_EQ(feaIf->SetRecDefinitionFlag(0), 0u);
     EXPECT_EQ(Core().GetRecSettings().aspect, 0u);
 
     UInt32 rate = 0;

@@ -109,7 +109,7 @@ public:
         testing::internal::CaptureStdout();
         m_capturing = true;
         database = new hdAvcIfo_If(nullptr, 2);
-        ASSERT_EQ(database->Load(dfs, 0, 2), 0u);
+        ASSERT_EQ(database->Load(dfs, 1, 2), 0u);
     }
     void Stop(bool failed) {
         delete database;

@@ -51,6 +51,11 @@ void mprsrv_SetRecErrorFlagFromResult(uint32_t result) {
 }
 uint32_t mprsrv_GetS1InhFlag() { return locked_get(kSemS1Inh, s_s1_inh); }
 void mprsrv_SetS1InhFlag(uint32_t flag) { locked_set(kSemS1Inh, s_s1_inh, flag); }
+int32_t MPRSRV_GetCamParamInhibit(uint32_t* word) {
+    if (word == nullptr) return 1;
+    *word = mprsrv_GetS1InhFlag();
+    return 0;
+}
 void mprsrv_SetRecRegistData(const uint8_t* data) {
     if (data == nullptr) return;
     CMN_WaiSem(kSemRegist);

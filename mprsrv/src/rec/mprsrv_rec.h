@@ -34,6 +34,10 @@ void mprsrv_SetRecErrorFlag(uint32_t flag);
 void mprsrv_SetRecErrorFlagFromResult(uint32_t result);
 uint32_t mprsrv_GetS1InhFlag();
 void mprsrv_SetS1InhFlag(uint32_t flag);
+// Capture control's question (through the pointer the program start installs): the S1-inhibit
+// flag into *word, 0; 1 for a null word. While it is not 0 capture control sends no status
+// records.
+int32_t MPRSRV_GetCamParamInhibit(uint32_t* word);
 void mprsrv_SetRecRegistData(const uint8_t* data);
 void mprsrv_GetRecRegistData(uint8_t* data);
 // Their start: registration data all 0xFF, write state 2, error and S1-inhibit flags 0.

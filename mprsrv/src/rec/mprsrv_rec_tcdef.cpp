@@ -34,8 +34,10 @@ const char* const kRecCharts[] = {
     "14 _CHECKRECRESULT (1 -> 5, 2 -> 13); 15 _CHECKRECRESULT (1 -> 12, 2 -> 2); 16 _MPR_GETMEDIAINFO (1 -> 3); "
     "17 _MPR_GETMOVIEMEDIAINFO (1 -> 19); 18 _MPR_GETMOVIEINHINFO (1 -> 17); 19 _MPR_GETMOVIEREMAIN (1 -> 21); "
     "20 _SENDMEDIAINFO (1 -> 255); 21 _PREPAREGETCAPACITY (1 -> 20); 255 _CMNEND",
-    "5 | start -> 4; 1 _EXITMOVIEREC (1 -> 2); 2 _CLEARSHAREAREA (1 -> 255); 3 _WAITCAMMODESW (1 -> 1); "
-    "4 _SENDS1INH (1 -> 3); 255 _RECEXITEND",
+    // The exit holds the half press while the camera switches back (4, 3) and lets it go once
+    // it has left the recording (6): capture control sends no status records while it is held.
+    "5 | start -> 4; 1 _EXITMOVIEREC (1 -> 2); 2 _CLEARSHAREAREA (1 -> 6); 3 _WAITCAMMODESW (1 -> 1); "
+    "4 _SENDS1INH (1 -> 3); 6 _CANCELS1INH (1 -> 255); 255 _RECEXITEND",
     nullptr,
 };
 

@@ -536,8 +536,18 @@ class FrontPanel(unittest.TestCase):
         self.assertTrue(camera.wait_mark("App Start Comp.", 20, marks), "the recording screen is up again")
         self.assertFalse(camera.state()["suspended"])
         page.settle()
-        page.screenshot("panel-after-wake.png")
-        self.assertGreaterEqual(psnr(page.picture(), awake), 30.0, "the recording screen returns")
+        # The screen comes back piece by piece after the wake-up (on a loaded machine the
+        # picture can stand still between two of its draws): it must be the recording screen
+        # again within a few seconds.
+        seen = []
+        def back():
+            seen.append(psnr(page.picture(), awake))
+            return seen[-1] >= 30.0
+        try:
+            page.wait(back, 10, "the recording screen again")
+        finally:
+            page.screenshot("panel-after-wake.png")
+        self.assertGreaterEqual(seen[-1], 30.0, "the recording screen returns (PSNR %s)" % seen[-3:])
         page.hold("full", 0.8)
         page.idle()
         self.assertTrue(camera.wait_still("DSC00003.JPG", 8), "the shot after the wake is written")

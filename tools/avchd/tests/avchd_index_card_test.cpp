@@ -117,7 +117,7 @@ protected:
         m_backup.Start({{16, 3}}, {{4, 3}});
         testing::internal::CaptureStdout();
         database = new hdAvcIfo_If(nullptr, 2);
-        ASSERT_EQ(database->Load(dfs, 0, 2), 0u);
+        ASSERT_EQ(database->Load(dfs, 1, 2), 0u);
         ASSERT_NO_FATAL_FAILURE(Record());
     }
     void TearDown() override {

@@ -307,6 +307,35 @@ TEST(AvchdTool, ManyEntryPointsGoInPartsAndAStreamThatDoesNotFitLeavesTheCardAsI
     EXPECT_EQ(avchd_run("PATH=$PATH:/usr/sbin:/sbin fsck.fat -n '" + tight + "'", &out), 0) << out;
 }
 
+// The console's card has its journal on the tool's internal flash, as on the camera: "FBM
+// View" lists the card's AVCHD sector, "HDAVC GETSTATUS" a sound backup, and a chapter
+// deleted from the console is gone from the card the next load reads, fsck clean.
+TEST(AvchdTool, TheConsoleEditsThroughTheCardsJournal) {
+    if (!avchd_has_tools()) GTEST_SKIP() << "mkfs.fat, mtools or fsck.fat missing (scripts/setup.sh)";
+    AvchdScratch s;
+    const std::string image = s.dir + "/card.img";
+    ASSERT_EQ(avchd_run("truncate -s 64M '" + image + "' && PATH=$PATH:/usr/sbin:/sbin mkfs.fat -F 32 '" + image + "'"), 0);
+    {
+        std::ofstream stream(s.dir + "/s.ts", std::ios::binary);
+        for (unsigned i = 0; i < 400 * 192; ++i) stream.put(static_cast<char>((i * 2654435761u) >> 24));
+        std::ofstream ep(s.dir + "/s.ep");
+        for (int i = 0; i < 4; ++i) ep << i * 45045 << " " << i * 100 << " 2\n";
+        std::ofstream(s.dir + "/lines") << "FBM View\nHDAVC GETSTATUS\nHDAVC DEBUG DELETE O ALL 1\nHDAVC GETCHPCNT\n";
+    }
+    const std::string tool = "CAMERA_ROOT='" + s.dir + "/root' CAMERA_TIME=virtual " + camera_test_built(AVCHD_PATH);
+    std::string out;
+    for (int i = 0; i < 2; ++i)
+        ASSERT_EQ(avchd_run(tool + " record '" + image + "' VX '" + s.dir + "/s.ts' '" + s.dir + "/s.ep'", &out), 0) << out;
+    ASSERT_EQ(avchd_run(tool + " mon '" + image + "' VX < '" + s.dir + "/lines'", &out), 0) << out;
+    EXPECT_TRUE(has(out, "  HD-AVC AP     VX1    [index:9]: valid data:")) << out;
+    EXPECT_TRUE(has(out, "Backup Failed     : OK\r\n")) << out;
+    EXPECT_TRUE(has(out, "Title[0001]       : 1\r\n")) << "one of the two chapters deleted: " << out;
+    ASSERT_EQ(avchd_run(tool + " load '" + image + "' VX", &out), 0) << out;
+    EXPECT_TRUE(has(out, "item 0 ")) << out;
+    EXPECT_FALSE(has(out, "item 1 ")) << "one play item left: " << out;
+    EXPECT_EQ(avchd_run("PATH=$PATH:/usr/sbin:/sbin fsck.fat -n '" + image + "'", &out), 0) << out;
+}
+
 // A recorded stream (ffmpeg, PIDs 0x1011 and 0x1100) on a card; its key frames from
 // ffprobe become the entry points; the file written is read by bdcheck.py, which knows
 // nothing of the library, and a rewrite leaves it byte for byte as it was.

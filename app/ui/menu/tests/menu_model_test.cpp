@@ -331,7 +331,7 @@ TEST_F(MenuModel, EveryItemHeaderAndValueHasAnEnglishLabel) {
     } cases[] = {
         {70, "Image Size"}, {71, "Large"}, {78, "Aspect Ratio"}, {79, "3:2"}, {80, "16:9"}, {81, "Quality"},
         {84, "Fine"}, {85, "Standard"}, {395, "Camera"}, {401, "Still Images"}, {206, "Autofocus Area"},
-        {214, "Quick Function 2"}, {256, "+2.0"}, {262, "0.0"}, {144, "Japanese"}, {367, "Format"},
+        {214, "Quick Function 2"}, {231, "Flexible Spot"}, {256, "+2.0"}, {262, "0.0"}, {144, "Japanese"}, {367, "Format"},
     };
     for (const Case& c : cases) EXPECT_EQ(label(c.id), c.text) << c.id;
     // A language without texts of its own (Korean) shows the English ones.

@@ -29,6 +29,7 @@
 #include "app/ui/rec/rec.h"
 #include "app/ui/rec/rec_local.h"
 #include "mprsrv/src/mediadb/mprsrv_mediadb.h"
+#include "mprsrv/src/rec/mprsrv_rec.h"
 #include "tools/scenegen/osdgen.h"
 
 // Capture control's store of the flash's charge state (command 67).
@@ -2388,6 +2389,23 @@ TEST_F(RecStates, TheMovieJudgeNamesWhyNoMovieCanBeRecorded) {
     EXPECT_EQ(on(QVT_ENTRY + 0), Requests{}) << "the recording listener is current again";
 }
 
+// The movie key again while the camera switches to the movie mode: no recording is asked for,
+// the screen waits for the switch, shows its dialog and goes back to the still screen, which
+// has the half press back (the hold the screen's entry took ends with the screen, so capture
+// control's status records go out again).
+TEST_F(RecStates, TheMovieKeyAgainBeforeTheRecordingLeavesNoHalfPressHold) {
+    evth_SetListener(evth_MovieRecListener);
+    mprsrv_SetS1InhFlag(0);
+    entering(461);
+    EXPECT_EQ(mprsrv_GetS1InhFlag(), 1u) << "held while the camera switches to the movie mode";
+    EXPECT_EQ(on(3903), Requests{7505});
+    entering(466);
+    EXPECT_EQ(on(16153), Requests{7503});
+    entering(468);
+    EXPECT_EQ(entering(465), Requests{7432});
+    EXPECT_EQ(mprsrv_GetS1InhFlag(), 0u);
+}
+
 // Recording: each time notice is stored; at 1790 s the notice itself asks for the stop unless
 // backup item 0x1103200 lifts the limit; UP cycles the display type 16 -> 1 -> 17 -> 16.
 TEST_F(RecStates, TheMovieStopsAtItsTimeLimit) {
@@ -2456,14 +2474,14 @@ TEST_F(RecStates, TheWhiteBalanceLineShowsThePresetAndItsFineTune) {
 
 // The AF area line: setting 20's area (the local one with its AF point of setting 27), or,
 // with the phase-detection method (setting 245 = 1), setting 283's, which has no flexible spot;
-// the areas the menu offers by the menu's own value texts ("Multi Point", "Center"; "Wide",
-// "Spot").
+// the areas the menu offers by the menu's own value texts ("Multi Point", "Center", "Flexible
+// Spot" for value 4, which the menu and the AF area screen also call so; "Wide", "Spot").
 TEST_F(RecStates, TheAfAreaLineNamesTheAreaAndTheLocalAreasPoint) {
     struct Case {
         uint8_t method, area, phase_area, point;
         uint16_t string;
         uint8_t shown_point;
-    } cases[] = {{2, 1, 3, 7, 516, 0}, {2, 2, 1, 7, 517, 0}, {2, 4, 1, 7, 1743, 0}, {2, 3, 1, 7, 1744, 7},
+    } cases[] = {{2, 1, 3, 7, 516, 0}, {2, 2, 1, 7, 517, 0}, {2, 4, 1, 7, 518, 0}, {2, 3, 1, 7, 1744, 7},
                  {2, 9, 1, 7, 1419, 0}, {1, 4, 1, 7, 519, 0}, {1, 1, 2, 7, 520, 0}, {1, 1, 3, 11, 1744, 11},
                  {1, 1, 4, 7, 1419, 0}};
     auto store = [](uint32_t id, uint8_t v) { ASSERT_EQ(STG_SetValue(0, id, v), STG_OK) << id << " " << int(v); };

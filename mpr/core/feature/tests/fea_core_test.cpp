@@ -516,7 +516,12 @@ TEST_F(FeaRecording, SettersAndRatesFollowTheirTables) {
     Enter();
     EXPECT_EQ(Real().SetRecDefinition(6), 5u) << "1920x1080p cannot be set";
     EXPECT_EQ(Real().SetRecQuality(10), 5u);
+    EXPECT_EQ(Real().SetRecDefinitionFlag(2), 5u) << "standard (0) or high definition (1)";
+    EXPECT_EQ(Real().SetRecDefinitionFlag(0), 0u);
+    EXPECT_EQ(Real().GetRecSettings().aspect, 0u);
     MprIfMcmd::mb_isRecParamDisableOn = true;
+    EXPECT_EQ(Real().SetRecDefinitionFlag(1), 0u);
+    EXPECT_EQ(Real().GetRecSettings().aspect, 0u) << "kept while the console holds the parameters";
     EXPECT_EQ(Real().SetRecAudioType(3), 0u);
     MprIfMcmd::mb_isRecParamDisableOn = false;
     EXPECT_EQ(Real().GetRecSettings().audioType, 6u) << "the value is kept";

@@ -84,6 +84,27 @@ protected:
         send(request(MPRSRV_MODULE_APP, 0x7204004, 1));
         ASSERT_EQ(4u, g_mprsrvTc.currentMode);  // REC
     }
+    // A clean stop of the recording and its written stream.
+    void stop_recording() {
+        mprsrv_ScriptStep(MPRSRV_CTG_REC, 3, 1, MprsrvStepScript{});
+        send(request(MPRSRV_MODULE_APP, 0x7204007, 2));
+        uint32_t written = 0;
+        MPRSRV_MprCallback(0, 0x40008008, &written, sizeof written);
+        pump();
+    }
+    // The recording's exit, which waits for capture control's half-press inhibit (and the
+    // companion's mode switch, when it was asked); the S1-inhibit flag while it waits.
+    void exit_recording(uint32_t* held) {
+        send(request(MPRSRV_MODULE_APP, 0x7204001, 3));
+        ASSERT_EQ(0x50000003u, g_mprsrvTc.ctrlParam.tcCmdWaitEvent);
+        *held = mprsrv_GetS1InhFlag();
+        mprsrv_SendS1InhCallback(nullptr);
+        pump();
+        if (g_mprsrvTc.ctrlParam.tcCmdWaitEvent == 0x50000002u && g_mprsrvTc.tcCmdStat == 2) {
+            MPRSRV_WaitCamModeSwCallBack(nullptr, 0, nullptr);
+            pump();
+        }
+    }
 };
 
 // The recording takes the file server's next folder and file numbers (whatever its DCF file
@@ -423,20 +444,10 @@ namespace {
 // (recording), 2 (stopped, the stream written) and 3 (back to the idle state), in that order.
 TEST_F(RecCommands, OneRecordingReportsItsStartStopAndExitInOrder) {
     start_recording();
-    mprsrv_ScriptStep(MPRSRV_CTG_REC, 3, 1, MprsrvStepScript{});  // the stop completes cleanly
-    send(request(MPRSRV_MODULE_APP, 0x7204007, 2));
-    uint32_t written = 0;
-    MPRSRV_MprCallback(0, 0x40008008, &written, sizeof written);
-    pump();
-    send(request(MPRSRV_MODULE_APP, 0x7204001, 3));
-    // The exit waits for capture control's half-press inhibit (and the companion's mode switch).
-    ASSERT_EQ(0x50000003u, g_mprsrvTc.ctrlParam.tcCmdWaitEvent);
-    mprsrv_SendS1InhCallback(nullptr);
-    pump();
-    if (g_mprsrvTc.ctrlParam.tcCmdWaitEvent == 0x50000002u && g_mprsrvTc.tcCmdStat == 2) {
-        MPRSRV_WaitCamModeSwCallBack(nullptr, 0, nullptr);  // the companion's answer, when it was asked
-        pump();
-    }
+    stop_recording();
+    uint32_t held = 0;
+    exit_recording(&held);
+    if (HasFatalFailure()) return;
     // The stop's own report and the end of its transition are both callback 2.
     std::vector<uint16_t> ids;
     for (uint16_t id : report_ids()) {
@@ -446,6 +457,35 @@ TEST_F(RecCommands, OneRecordingReportsItsStartStopAndExitInOrder) {
     EXPECT_EQ(MPRSRV_CTG_DEFAULT, g_mprsrvTc.category) << "the category is released";
     FileCtrlMsg msg{};
     while (CMN_RcvMbfTmo(FILE_CTRL_MBF, &msg, 0) > 0) {
+    }
+}
+
+// The half-press hold of a camera-mode switch: taken by the movie screen's entry, let go once
+// the recording entry is made, taken again while the exit switches the camera back, and let
+// go when the exit has ended, after a recording and after a start that never recorded (the
+// core refuses it), so capture control's status records go out again in the still mode.
+TEST_F(RecCommands, TheHalfPressHoldEndsWithTheRecordingsExitRecordedOrNot) {
+    for (bool records : {true, false}) {
+        SCOPED_TRACE(records ? "recorded" : "start refused");
+        mprsrv_Init();
+        mprsrv_ClearScripts();
+        mprsrv_ScriptStep(MPRSRV_CTG_REC, 2, 6, MprsrvStepScript{});
+        if (records) mprsrv_ScriptStep(MPRSRV_CTG_REC, 2, 1, MprsrvStepScript{});
+        mprsrv_TccmdRecReset();
+        mprsrv_SetS1InhFlag(1);  // the movie screen's entry, before its recording request
+        send(request(MPRSRV_MODULE_APP, 0x7204004, 1));
+        EXPECT_EQ(0u, mprsrv_GetS1InhFlag()) << "the recording entry lets go of the half press";
+        ASSERT_EQ(records, g_mprsrvTc.currentMode == 4u);
+        if (records) stop_recording();
+        uint32_t held = 0;
+        exit_recording(&held);
+        if (HasFatalFailure()) return;
+        EXPECT_EQ(1u, held) << "held while the camera switches back";
+        EXPECT_EQ(MPRSRV_CTG_DEFAULT, g_mprsrvTc.category) << "the exit has ended";
+        EXPECT_EQ(0u, mprsrv_GetS1InhFlag());
+        FileCtrlMsg msg{};
+        while (CMN_RcvMbfTmo(FILE_CTRL_MBF, &msg, 0) > 0) {
+        }
     }
 }
 

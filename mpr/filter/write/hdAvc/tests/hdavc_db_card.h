@@ -21,7 +21,7 @@ protected:
         hdAvcIfo_If::Init();
         hdAvcIfo_If::mp_makeSequence = make;
         mp_api = new hdAvcIfo_If(nullptr, 2);
-        ASSERT_EQ(mp_api->Load(mp_dfs, 0, 2), 0u);
+        ASSERT_EQ(mp_api->Load(mp_dfs, 1, 2), 0u);
     }
     // Before the card's own tear-down.
     void EndDb() {

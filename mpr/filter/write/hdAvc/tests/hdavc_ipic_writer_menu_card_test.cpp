@@ -40,7 +40,7 @@ protected:
         hdAvcIfo_If::Init();
         hdAvcIfo_If::mp_makeSequence = nullptr;
         mp_api = new hdAvcIfo_If(nullptr, 2);
-        ASSERT_EQ(mp_api->Load(mp_dfs, 0, 2), 0u);
+        ASSERT_EQ(mp_api->Load(mp_dfs, 1, 2), 0u);
         mp_ring = static_cast<UInt8*>(std::aligned_alloc(4096, kRingBytes));
         HdAvcIpicWriterFilter::InitParam init{mp_ring, kRingBytes, 0, 4, 4, mp_dfs, 0, &mp_api};
         mp_writer = new HdAvcIpicWriterFilter(22, &init);

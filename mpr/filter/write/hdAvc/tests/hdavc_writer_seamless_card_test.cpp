@@ -75,7 +75,7 @@ protected:
         hdAvcIfo_If::Init();
         hdAvcIfo_If::mp_makeSequence = nullptr;  // the database's own operations
         mp_api = new hdAvcIfo_If(nullptr, 2);
-        ASSERT_EQ(mp_api->Load(mp_dfs, 0, 2), 0u);
+        ASSERT_EQ(mp_api->Load(mp_dfs, 1, 2), 0u);
         mp_ring = static_cast<UInt8*>(std::aligned_alloc(4096, kRingBytes));
         mp_writer = hdavctest::make_writer(mp_ring, kRingBytes, mp_dfs, m_remcap.GetRemcapIfForWriterInstance(), &mp_api);
         mp_writer->SetCallback(0, &MovieWriterEvents::Receive, &m_events);

@@ -1,0 +1,202 @@
+// The AV-index sequence over a card's own AV index: the still-camera API on the index files
+// of a FAT card (its journal on the internal flash) under the AVCHD database. Chapters the
+// database recorded while the index knew nothing of them make the load's play-list check
+// find the two disagreeing; the database's repair registers the chapters into the index,
+// after which the check finds them consistent.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "avindex/dscapi/avi_dsc_acsr.h"
+#include "avindex/dscapi/avi_dsc_api.h"
+#include "avindex/dscapi/tests/dsc_avchd_steps.h"
+#include "flashbackup/engine/tests/flash_machine.h"
+#include "fs/fsys/fsys.h"
+#include "fs/fsys/tests/fsys_fixture.h"
+#include "ifo/framework/ifo_framework.h"
+#include "ifo/hdavc/DB/hdavc_db.h"
+#include "ifo/hdavc/hdavc_frontend.h"
+#include "ifo/hdavc/hdavc_ifo_if.h"
+#include "ifo/hdavc/hdavc_lib.h"
+#include "ifo/hdavc/hdavc_sequence.h"
+#include "mpr/dfs/tests/dfs_fixture.h"
+#include "tools/avchd/avchd_recording.h"
+
+namespace {
+
+using pub_EntryId::EntryId;
+using Seq = hdAvcIfo_AVISequence;
+using Api = avi_DscApi;
+
+class HdavcAviIndexCard : public dfstest::CardTest {
+protected:
+    void SetUp() override {
+        StartCard("hdavc-avi-index", 32, 64);
+        dfs = MountedClient();
+        if (!InsList::HasInstanceList(hdavc::kInsListKind)) InsList::AddInstanceList(hdavc::kInsListKind);
+        ASSERT_NO_FATAL_FAILURE(m_flash.add());
+        testing::internal::CaptureStdout();
+        // The card's API on its index files, as the card's media manager makes it; a new
+        // index formatted.
+        const DscInitParam p = dsc_avchd_steps::CardIndexParam();
+        ASSERT_EQ(avi.Init(&p), Api::ER_OK);
+        if (avi.FlashLoad() != Api::ER_OK) ASSERT_EQ(avi.DiskLoad(), Api::ER_OK);
+        ASSERT_EQ(avi.UnloadForFormat(0), Api::ER_OK);
+        ASSERT_EQ(avi.Format(), Api::ER_OK);
+        ASSERT_EQ(avi.GetAviState(), 1u);
+    }
+    void TearDown() override {
+        api.reset();
+        avi.UnloadForUnmount();
+        testing::internal::GetCapturedStdout();
+        m_flash.remove();
+        CardTest::TearDown();
+    }
+    // Medium class 1 runs the play-list check against the index at the load.
+    void Load(UInt32 mediumClass = 0) {
+        api.reset();
+        api.reset(new hdAvcIfo_If(&avi, 2));
+        ASSERT_EQ(api->SetTvSystemOfDevice(1), 0u);
+        ASSERT_EQ(api->SetVirtualVideoResolution(1), 0u);
+        ASSERT_EQ(api->Load(dfs, mediumClass, 2), 0u);
+    }
+    Seq* Sequence() { return dynamic_cast<Seq*>(api->GetSequence()); }
+    hdAvcIfo* Front() { return api->GetSequence()->GetLib()->GetHdAvcIfo(); }
+    // Chapters recorded through the database alone: the index is not told of them.
+    void Record(UInt32 count) {
+        hdAvcIfo_DB& db = *Front()->GetDB();
+        ASSERT_EQ(Front()->GetTools()->CreateBdmvDirs(), 0u);
+        for (UInt32 k = 0; k < count; ++k) {
+            std::vector<avchd::EntryPoint> points;
+            for (UInt32 e = 0; e <= 3; ++e) points.push_back({900000 + e * 90000ULL, e * 100, 0x800});
+            char clip[6] = {};
+            const char* what = "";
+            UInt32 rc = avchd::RecordClip(db, 2, points, avchd::FillerStream(400), false, clip, &what);
+            ASSERT_EQ(rc, 0u) << what;
+        }
+        // The database's own journal needs the backup manager, which this machine does not run.
+        api->ChkAndUpdateFlash();
+    }
+    uint32_t IndexedAvcHdContents() {
+        uint32_t contents = 0xFFFFFFFF, playlist = 0;
+        EXPECT_EQ(avi.GetAvcHdContentCountForRepair(&contents, &playlist), Api::ER_OK);
+        return contents;
+    }
+
+    dfs_If* dfs = nullptr;
+    fbtest::BackupFlash m_flash;
+    avi_DscApi avi;
+    std::unique_ptr<hdAvcIfo_If> api;
+};
+
+TEST_F(HdavcAviIndexCard, ChaptersTheIndexLacksAreFoundByTheCheckAndRegisteredByTheRepair) {
+    ASSERT_NO_FATAL_FAILURE(Load());
+    ASSERT_NO_FATAL_FAILURE(Record(2));
+    EXPECT_EQ(IndexedAvcHdContents(), 0u);
+    // Nothing vouches for the database any more: the next load checks it against the index.
+    ASSERT_EQ(avi.SetAvcHdState(2), Api::ER_OK);
+    ASSERT_NO_FATAL_FAILURE(Load(1));
+    bool need = false;
+    ASSERT_EQ(api->IsNeedRepair(&need), 0u);
+    EXPECT_TRUE(need) << "two chapters the index lacks";
+    uint32_t state = 9;
+    ASSERT_EQ(avi.GetAvcHdState(&state), Api::ER_OK);
+    EXPECT_EQ(state, 1u) << "the index is told they disagree";
+
+    ASSERT_EQ(api->BeginRepair(0, nullptr), 0u);
+    const UInt32 exec = api->ExecRepair();
+    ASSERT_TRUE(exec == 0u || exec == 0xa0f20021u) << std::hex << exec;
+    UInt32 toRegister = 0;
+    ASSERT_EQ(api->GetNeedRegisterCount(&toRegister), 0u);
+    EXPECT_EQ(toRegister, 2u);
+    for (UInt32 i = 0; i < toRegister; ++i) {
+        EntryId entry{};
+        ASSERT_EQ(api->GetNextRegisterContent(&entry), 0u) << i;
+        ASSERT_EQ(api->SetThumbnailPBAttribute(&entry, 0), 0u) << i;
+        ASSERT_EQ(api->RegisterContent(static_cast<const void*>("thumbnail")), 0u) << i;
+    }
+    ASSERT_EQ(api->EndRepair(), 0u);
+    EXPECT_EQ(IndexedAvcHdContents(), 2u);
+    ASSERT_EQ(avi.GetAvcHdState(&state), Api::ER_OK);
+    EXPECT_EQ(state, 0u);
+    // Committed to both copies of the index, the status file back at 0.
+    const std::vector<uint8_t> original = fsystest::read_file("A:\\AVF_INFO\\AVIN0001.INP");
+    EXPECT_FALSE(original.empty());
+    EXPECT_EQ(fsystest::read_file("A:\\AVF_INFO\\AVIN0001.BNP"), original);
+    const std::vector<uint8_t> stat = fsystest::read_file("A:\\AVF_INFO\\STAT0000.BIN");
+    ASSERT_EQ(stat.size(), 20u);
+    EXPECT_EQ(stat[4] | stat[5] << 8 | stat[6] << 16 | stat[7] << 24, 0) << "status";
+
+    // The card's files read again hold the two.
+    api.reset();
+    avi.NotifyPullOutMedia();
+    ASSERT_EQ(avi.DiskLoad(), Api::ER_OK);
+    EXPECT_EQ(avi.GetAviState(), 1u);
+    EXPECT_EQ(IndexedAvcHdContents(), 2u);
+    uint32_t listed = 0;
+    ASSERT_EQ(avi.GetContentsCountByType(0x10, &listed), Api::ER_OK);
+    EXPECT_EQ(listed, 2u) << "the private file's AVCHD entries are the repaired index's";
+    // A check on the next load finds index and database agreeing.
+    ASSERT_EQ(avi.SetAvcHdState(2), Api::ER_OK);
+    ASSERT_NO_FATAL_FAILURE(Load(1));
+    ASSERT_EQ(api->IsNeedRepair(&need), 0u);
+    EXPECT_FALSE(need);
+    // Unloaded, the card is sound to fsck.
+    ASSERT_EQ(api->Unload(0), 0u);
+    avi.UnloadForUnmount();
+    std::string out;
+    EXPECT_EQ(fsystest::fsck(m_image, false, &out), 0) << out;
+}
+
+// The database made anew empties the index of its AVCHD contents: the database's format mark,
+// the index's removal in batches of ten, committed to both copies; the index then agrees with
+// the empty database and its private file lists no AVCHD content.
+TEST_F(HdavcAviIndexCard, TheRemovalForARenewedDatabaseEmptiesTheIndexOfItsChapters) {
+    ASSERT_NO_FATAL_FAILURE(Load());
+    ASSERT_NO_FATAL_FAILURE(Record(2));
+    ASSERT_EQ(avi.SetAvcHdState(2), Api::ER_OK);
+    ASSERT_NO_FATAL_FAILURE(Load(1));
+    ASSERT_EQ(api->BeginRepair(0, nullptr), 0u);
+    api->ExecRepair();
+    UInt32 toRegister = 0;
+    ASSERT_EQ(api->GetNeedRegisterCount(&toRegister), 0u);
+    for (UInt32 i = 0; i < toRegister; ++i) {
+        EntryId entry{};
+        ASSERT_EQ(api->GetNextRegisterContent(&entry), 0u);
+        ASSERT_EQ(api->SetThumbnailPBAttribute(&entry, 0), 0u);
+        ASSERT_EQ(api->RegisterContent(static_cast<const void*>("thumbnail")), 0u);
+    }
+    ASSERT_EQ(api->EndRepair(), 0u);
+    ASSERT_EQ(IndexedAvcHdContents(), 2u);
+
+    api.reset();
+    uint32_t contents = 0, playlist = 0, removed = 0, done = 0;
+    ASSERT_EQ(avi.GetAvcHdContentCountForRepair(&contents, &playlist), Api::ER_OK);
+    ASSERT_EQ(avi.BeginRepair(1), Api::ER_OK);  // a new AVCHD database
+    ASSERT_EQ(avi.NotifyDeleteAvcHdContentForRepair(), Api::ER_OK);
+    ASSERT_EQ(avi.BeginDeleteAvcHdContentForRepair(), Api::ER_OK);
+    for (int batch = 0; batch < 10 && removed < contents; ++batch) {
+        ASSERT_EQ(avi.ExecDeleteAvcHdContentForRepair(10, &done), Api::ER_OK);
+        removed += done;
+    }
+    EXPECT_EQ(removed, 2u);
+    ASSERT_EQ(avi.EndDeleteAvcHdContentForRepair(), Api::ER_OK);
+    ASSERT_EQ(avi.EndRepair(), Api::ER_OK);
+    uint32_t state = 9;
+    ASSERT_EQ(avi.GetAvcHdState(&state), Api::ER_OK);
+    EXPECT_EQ(state, 0u);
+    EXPECT_EQ(fsystest::read_file("A:\\AVF_INFO\\AVIN0001.BNP"), fsystest::read_file("A:\\AVF_INFO\\AVIN0001.INP"));
+    avi.NotifyPullOutMedia();
+    ASSERT_EQ(avi.DiskLoad(), Api::ER_OK);
+    EXPECT_EQ(avi.GetAviState(), 1u);
+    EXPECT_EQ(IndexedAvcHdContents(), 0u);
+    uint32_t listed = 9;
+    ASSERT_EQ(avi.GetContentsCountByType(0x10, &listed), Api::ER_OK);
+    EXPECT_EQ(listed, 0u);
+}
+
+}  // namespace
