@@ -123,7 +123,19 @@ set(CAMERA_LIBRARY_OPTIONS "" CACHE STRING "Compile options for the product's li
 # file system) and the movie road's utilities stay at -O1. CAMERA_LIBRARY_PLAIN holds
 # regular expressions for library names, CAMERA_LIBRARY_HOT the names they match that keep
 # the options; a library whose cases come to run it hot goes into CAMERA_LIBRARY_HOT.
-set(CAMERA_LIBRARY_PLAIN ^app_ ^avchd_ ^avindex_ ^connect_ ^flashbackup_ ^ifo_ ^mp4 ^mpr_ ^mprsrv_ ^recsrv_)
+# The drivers of the HDMI link, the SD host, the card slot, the mailbox hub and the USB disk
+# (with their loadable twins), the codec's glue, the file server's pieces, the USB, HDMI,
+# printer, index, SD, memory-stick, updater, GPS and service-tool models, the service library
+# and the card tool's library are cold too: at -O0 they compile in about half the time, and
+# the whole suite's processor time does not grow beside the noise (docs/ci.md). The flash
+# driver, the card slot model, the file system's mount and manager, the scenario runner and
+# the panel (on real time) stay at -O1.
+set(CAMERA_LIBRARY_PLAIN ^app_ ^avchd_ ^avindex_ ^connect_ ^flashbackup_ ^ifo_ ^mp4 ^mpr_ ^mprsrv_ ^recsrv_
+  ^drivers_avlink$ ^avlink_drv$ ^drivers_sdhost$ ^sdhost_drv$ ^drivers_cardslot$ ^cardslot_drv$
+  ^drivers_corehub$ ^corehub_drv$ ^drivers_usbg$ ^drivers_usbdisk_gadget$ ^usbdisk_gadget$
+  ^sim_avcodec$ ^fs_file_ctrl$ ^fs_dfm$ ^fs_eyefi$ ^fs_efsrv$ ^platform_usb$ ^platform_usbcmd$ ^platform_updsup$
+  ^platform_gps$ ^platform_varsel$ ^sim_usb$ ^sim_hdmi$ ^sim_printer$ ^sim_mprindex$ ^sim_sdcard$ ^sim_vxcard$
+  ^sim_updater ^sim_gps$ ^sim_varselhost$ ^libs_hostlink$ ^tools_cardhost$)
 set(CAMERA_LIBRARY_HOT mpr_utils)
 
 # _camera_unity_sources(NAME OUT_VAR SOURCES...): the batch files that stand for the C++
@@ -203,7 +215,7 @@ function(camera_library name)
   _camera_library_options(${name} options pch)
   target_compile_options(${name} PRIVATE ${CAMERA_WARNINGS} ${options})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
-  if(CAMERA_PCH AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND NOT CAMERA_FUZZ)
+  if(CAMERA_PCH AND CMAKE_CXX_COMPILER_ID MATCHES "^(Clang|GNU)$" AND NOT CAMERA_FUZZ)
     # The header is made with its users' options (Clang refuses one made at another
     # optimisation level): one for the libraries with CAMERA_LIBRARY_OPTIONS, one for the
     # others.
@@ -251,10 +263,10 @@ endfunction()
 # their options; made by camera_library_pch) and one for the test programs (camera_test_main's).
 # Only headers of the system: one of the checkout's would change the header, and so miss the
 # compiler cache for every source that uses it, at each edit of that header. A source still
-# includes what it uses (the header only comes first). The libraries' header is Clang's alone
-# (GCC's took longer to load than it saved) and is left out of a fuzzing build, whose libraries
-# carry options of their own. CAMERA_PCH=OFF builds without either (to check a source's own
-# includes).
+# includes what it uses (the header only comes first). The libraries' header is made by Clang
+# and by GCC (the release build: a tenth less processor time for its compile steps, docs/ci.md)
+# and is left out of a fuzzing build, whose libraries carry options of their own.
+# CAMERA_PCH=OFF builds without either (to check a source's own includes).
 option(CAMERA_PCH "Precompiled standard headers for the libraries and test programs" ON)
 # Not <atomic> nor <memory> for the libraries: in C++20 they bring <unistd.h>, whose macros
 # (R_OK, SEEK_SET, ...) would then stand in every source, also in those that do not include it.
@@ -264,14 +276,14 @@ set(CAMERA_TEST_PCH_HEADERS <gtest/gtest.h> <algorithm> <array> <atomic> <chrono
   <cstdlib> <cstring> <filesystem> <fstream> <functional> <map> <memory> <mutex> <set> <sstream>
   <string> <thread> <vector>)
 
-# Clang's precompiled header holds the absolute paths of this build folder, so its bytes differ
+# A precompiled header holds the absolute paths of this build folder, so its bytes differ
 # from clone to clone, and the compiler cache, which hashes it for every source that uses it,
 # would compile every such source again in a fresh clone. With the cache's external checksum
-# (CCACHE_PCH_EXTSUM, set beside the launcher) the cache hashes the file "<header>.pch.sum"
+# (CCACHE_PCH_EXTSUM, set beside the launcher) the cache hashes the file "<header>.sum"
 # instead: made after the header from what the header holds (the contents of every file it
 # includes, which no path changes). The header itself is made without the cache: a header from
 # the cache would name another clone's paths, which the compiler checks whenever it reads it.
-# -fno-pch-timestamp: no time of making in it either (the cache asks for it).
+# -fno-pch-timestamp: no time of making in Clang's either (the cache asks for it).
 # The users name the header by -include-pch alone: CMake's own flags for Clang also give its
 # source with "-Xclang -include" and an absolute path that the cache does not make relative,
 # so each clone's command lines would differ (the header itself is the same prefix).
@@ -280,26 +292,30 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
 endif()
 
 # _camera_pch(TARGET HEADERS...): TARGET (made in the current folder) makes the precompiled
-# header of HEADERS for the targets that name it in camera_use_pch; with Clang also its
+# header of HEADERS for the targets that name it in camera_use_pch; with Clang and GCC also its
 # checksum, the custom target TARGET_sum.
 function(_camera_pch target)
   target_precompile_headers(${target} PRIVATE ${ARGN})
-  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    target_compile_options(${target} PRIVATE -Xclang -fno-pch-timestamp)
+    set(pch_file cmake_pch.hxx.pch)
+  elseif(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    set(pch_file cmake_pch.hxx.gch)
+  else()
     return()
   endif()
-  target_compile_options(${target} PRIVATE -Xclang -fno-pch-timestamp)
   set_property(TARGET ${target} PROPERTY CXX_COMPILER_LAUNCHER "")
   set(dir ${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/${target}.dir)
-  add_custom_command(OUTPUT ${dir}/cmake_pch.hxx.pch.sum
+  add_custom_command(OUTPUT ${dir}/${pch_file}.sum
     COMMAND ${CMAKE_COMMAND} -DCOMPILER=${CMAKE_CXX_COMPILER} -DHEADER=${dir}/cmake_pch.hxx
-      -DOUT=${dir}/cmake_pch.hxx.pch.sum
+      -DOUT=${dir}/${pch_file}.sum
       "-DFLAGS=$<TARGET_PROPERTY:${target},COMPILE_OPTIONS>"
       "-DDEFINES=$<TARGET_PROPERTY:${target},COMPILE_DEFINITIONS>"
       "-DINCLUDES=$<TARGET_PROPERTY:${target},INCLUDE_DIRECTORIES>"
       -P ${PROJECT_SOURCE_DIR}/cmake/pch_sum.cmake
-    DEPENDS ${dir}/cmake_pch.hxx.pch ${PROJECT_SOURCE_DIR}/cmake/pch_sum.cmake
+    DEPENDS ${dir}/${pch_file} ${PROJECT_SOURCE_DIR}/cmake/pch_sum.cmake
     COMMENT "Checksum of ${target}'s precompiled header" VERBATIM)
-  add_custom_target(${target}_sum DEPENDS ${dir}/cmake_pch.hxx.pch.sum)
+  add_custom_target(${target}_sum DEPENDS ${dir}/${pch_file}.sum)
   add_dependencies(${target}_sum ${target})
 endfunction()
 
@@ -309,6 +325,55 @@ function(_camera_use_pch target donor)
   target_precompile_headers(${target} REUSE_FROM ${donor})
   if(TARGET ${donor}_sum)
     add_dependencies(${target} ${donor}_sum)
+  endif()
+endfunction()
+
+# _camera_test_main(): the library with the main of every test program (cmake/test_main.cpp),
+# made at its first use.
+function(_camera_test_main)
+  if(TARGET camera_test_main)
+    return()
+  endif()
+  add_library(camera_test_main STATIC ${PROJECT_SOURCE_DIR}/cmake/test_main.cpp)
+  target_include_directories(camera_test_main PUBLIC ${PROJECT_SOURCE_DIR})
+  target_compile_options(camera_test_main PRIVATE ${CAMERA_WARNINGS})
+  if(CAMERA_UNITY AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(camera_test_main PRIVATE -Wno-subobject-linkage)
+  endif()
+  target_link_libraries(camera_test_main PUBLIC GTest::gtest)
+  # GoogleTest and the standard headers the tests use most, parsed once for every test
+  # program: parsing them was most of a test source's compile time (two thirds of a
+  # typical one's). The programs compile with the same flags as this library, so they
+  # take its precompiled header as it is (-Winvalid-pch with the warnings as errors says
+  # so if one does not). Only headers of the system: one of the checkout's would change
+  # the header, and so miss the compiler cache for every test source, at each edit of it.
+  if(CAMERA_PCH)
+    _camera_pch(camera_test_main ${CAMERA_TEST_PCH_HEADERS})
+  endif()
+endfunction()
+
+# camera_test_library(NAME SOURCES fixture.cpp ... DEPS lib ...)
+# A test helper that several test programs share (a fixture the tests of many modules use),
+# compiled once, as the test sources are (the build's own flags, the test programs' precompiled
+# header), and linked by the programs that name it in their DEPS: as a source of each
+# program it was compiled again in each program's batch (the card fixture in 42 programs).
+# An object library, so that each program links all of its objects, as it did the sources:
+# a helper that installs itself at the program's start (the AV index's file layer over Fsys)
+# would not be taken from an archive by a program that names none of its functions. Its
+# objects go only to the programs that name it: a program names each helper it uses, also
+# one that another helper uses.
+function(camera_test_library name)
+  if(NOT CAMERA_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  _camera_test_main()
+  add_library(${name} OBJECT ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_compile_options(${name} PRIVATE ${CAMERA_WARNINGS})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS} GTest::gtest)
+  if(CAMERA_PCH)
+    _camera_use_pch(${name} camera_test_main)
   endif()
 endfunction()
 
@@ -335,24 +400,7 @@ function(camera_test name)
   if(NOT ARG_BATCHES)
     set(ARG_BATCHES 1)
   endif()
-  if(NOT TARGET camera_test_main)
-    add_library(camera_test_main STATIC ${PROJECT_SOURCE_DIR}/cmake/test_main.cpp)
-    target_include_directories(camera_test_main PUBLIC ${PROJECT_SOURCE_DIR})
-    target_compile_options(camera_test_main PRIVATE ${CAMERA_WARNINGS})
-    if(CAMERA_UNITY AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-      target_compile_options(camera_test_main PRIVATE -Wno-subobject-linkage)
-    endif()
-    target_link_libraries(camera_test_main PUBLIC GTest::gtest)
-    # GoogleTest and the standard headers the tests use most, parsed once for every test
-    # program: parsing them was most of a test source's compile time (two thirds of a
-    # typical one's). The programs compile with the same flags as this library, so they
-    # take its precompiled header as it is (-Winvalid-pch with the warnings as errors says
-    # so if one does not). Only headers of the system: one of the checkout's would change
-    # the header, and so miss the compiler cache for every test source, at each edit of it.
-    if(CAMERA_PCH)
-      _camera_pch(camera_test_main ${CAMERA_TEST_PCH_HEADERS})
-    endif()
-  endif()
+  _camera_test_main()
   list(TRANSFORM ARG_SOURCES PREPEND "${CMAKE_CURRENT_SOURCE_DIR}/")
   # In a unity build the test sources compile in batches too (each call's own): a test source
   # spends most of its time on the headers of the code it tests, which a batch reads once.

@@ -234,6 +234,42 @@ int camera_test_free_port() {
     return port;
 }
 
+namespace {
+
+// Reads the file at `path` into `out` (resized to the file's length); false when it cannot.
+template <typename Buffer>
+bool read_whole(const std::string& path, Buffer* out) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0;
+    if (ok) out->resize(size_t(st.st_size));
+    size_t at = 0;
+    while (ok && at < out->size()) {
+        const ssize_t n = ::read(fd, reinterpret_cast<char*>(out->data()) + at, out->size() - at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;  // a file that shrank while read: what there was
+        at += size_t(n);
+    }
+    ::close(fd);
+    if (ok) out->resize(at);
+    return ok;
+}
+
+}  // namespace
+
+std::string camera_test_read(const std::string& path) {
+    std::string text;
+    if (!read_whole(path, &text)) text.clear();
+    return text;
+}
+
+std::vector<uint8_t> camera_test_read_bytes(const std::string& path) {
+    std::vector<uint8_t> bytes;
+    if (!read_whole(path, &bytes)) bytes.clear();
+    return bytes;
+}
+
 std::string camera_test_made(const std::string& command, const std::string& extension,
                              const std::vector<std::string>& made_from) {
     std::string key = command;

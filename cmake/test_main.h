@@ -1,6 +1,7 @@
 // What the main of every test program offers its tests.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -25,3 +26,9 @@ int camera_test_free_port();
 // this build made): their sizes and times are part of the key, so a rebuilt tool makes anew.
 std::string camera_test_made(const std::string& command, const std::string& extension,
                              const std::vector<std::string>& made_from = {});
+
+// The whole of the file at `path`, read in one piece (empty when it cannot be read): the
+// tests are built without optimisation, where a walk of a file by stream iterators took
+// about a second for a picture of a few megabytes.
+std::string camera_test_read(const std::string& path);
+std::vector<uint8_t> camera_test_read_bytes(const std::string& path);

@@ -40,7 +40,7 @@ def cmake_files():
             yield os.path.join(top, "CMakeLists.txt")
 
 
-COMMAND = re.compile(r"\b(camera_library|camera_test|add_library|add_executable|target_link_libraries)\s*\(")
+COMMAND = re.compile(r"\b(camera_library|camera_test_library|camera_test|add_library|add_executable|target_link_libraries)\s*\(")
 KEYWORDS = {"PUBLIC", "PRIVATE", "INTERFACE", "STATIC", "SHARED", "MODULE", "OBJECT"}
 
 
@@ -65,7 +65,7 @@ def read_graph():
             if not words:
                 continue
             name = words[0]
-            if command == "camera_library":
+            if command in ("camera_library", "camera_test_library"):
                 deps = words[words.index("DEPS") + 1:] if "DEPS" in words else []
                 libraries.setdefault(name, set()).update(deps)
             elif command == "add_library":

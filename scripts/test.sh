@@ -43,8 +43,14 @@ show_resources() {
   df -h "$1" || true
   free -m || head -n 3 /proc/meminfo || true
 }
+# The compilers and the linker take their heap in huge pages where the host hands them out on
+# request (transparent huge pages in "madvise" mode; glibc 2.35 or later, which ignores the
+# setting otherwise): a sanitized compile then takes a fifth of the page faults and half the
+# system time, a few percent of the build's processor time (docs/ci.md). For the builds
+# alone: the cases run as they would anywhere.
+build_env=("GLIBC_TUNABLES=${GLIBC_TUNABLES:+$GLIBC_TUNABLES:}glibc.malloc.hugetlb=1")
 build_status=0
-cmake --build "$build" -j "$jobs" || build_status=$?
+env "${build_env[@]}" cmake --build "$build" -j "$jobs" || build_status=$?
 if [ "$build_status" -ne 0 ]; then
   echo "the test build failed (status $build_status)"
   show_resources "$build"
@@ -53,7 +59,7 @@ fi
 # The run command builds at -O2 with GCC, where the compiler sees warnings that Clang at -O0
 # and -O1 does not.
 release_status=0
-JOBS=$jobs bash scripts/release_build.sh || release_status=$?
+env "${build_env[@]}" JOBS=$jobs bash scripts/release_build.sh || release_status=$?
 if [ "$release_status" -ne 0 ]; then
   echo "the release build of scripts/run.sh failed (status $release_status)"
   show_resources build

@@ -129,24 +129,11 @@ protected:
         }
         return out;
     }
-    // The sum of squares is exact in integers; the rows are walked by pointer (the test code
-    // is built without optimisation, where each element access was a call: the slideshow's
-    // case spent most of its time here).
+    // Over the rectangle `r`, summed exactly (sim::display_psnr: the test code is built without
+    // optimisation, where the slideshow's case spent most of its time in this loop).
     static double psnr(const Picture& a, const Picture& b, Rect r) {
         if (a.size() != b.size() || a.size() != size_t(640) * 480) return 0;
-        uint64_t sum = 0;
-        for (uint32_t y = r.y; y < r.y + r.h; ++y) {
-            const uint32_t* pa = a.data() + size_t(y) * 640 + r.x;
-            const uint32_t* pb = b.data() + size_t(y) * 640 + r.x;
-            for (const uint32_t* end = pa + r.w; pa != end; ++pa, ++pb) {
-                const int32_t d0 = int32_t(*pa & 0xff) - int32_t(*pb & 0xff);
-                const int32_t d1 = int32_t(*pa >> 8 & 0xff) - int32_t(*pb >> 8 & 0xff);
-                const int32_t d2 = int32_t(*pa >> 16 & 0xff) - int32_t(*pb >> 16 & 0xff);
-                sum += uint64_t(d0 * d0 + d1 * d1 + d2 * d2);
-            }
-        }
-        const double err = double(sum) / (double(r.w) * r.h * 3);
-        return err == 0 ? 99 : 10 * std::log10(255.0 * 255.0 / err);
+        return sim::display_psnr(a.data(), b.data(), 640, r.x, r.y, r.w, r.h);
     }
     // The share of pixels of `r` darker than 16 in every channel.
     static double black_share(const Picture& p, Rect r) {
@@ -1549,7 +1536,9 @@ TEST_F(PlayScreens, APrintOrderSelectionColoursTheCopiesAgainstTheCardsOrder) {
         const double own = share_of(*r.p, kCopies, r.colour);
         EXPECT_GT(own, 0.03) << r.name;
         for (uint32_t colour : {kWhite, kGreen, kGrey}) {
-            if (colour != r.colour) EXPECT_LT(share_of(*r.p, kCopies, colour), own / 3) << r.name << " " << std::hex << colour;
+            if (colour != r.colour) {
+                EXPECT_LT(share_of(*r.p, kCopies, colour), own / 3) << r.name << " " << std::hex << colour;
+            }
         }
     }
     EXPECT_LT(psnr(card_order, more, kCopies), 30.0) << "2, then 3 copies";

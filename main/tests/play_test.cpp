@@ -120,20 +120,10 @@ protected:
                        Window r = Window{0, 0, 640, 480}) {
         constexpr uint32_t kFrame = 12, kInfo = 92, kFoot = 388;
         if (a.size() != b.size() || a.size() != size_t(640) * 480) return 0;
-        double err = 0;
-        size_t n = 0;
-        for (uint32_t y = std::max(kInfo, r.y); y < std::min(kFoot, r.y + r.h); ++y) {
-            for (uint32_t x = std::max(kFrame, r.x); x < std::min(640 - kFrame, r.x + r.w); ++x, ++n) {
-                size_t i = size_t(y) * 640 + x;
-                for (int s = 0; s < 24; s += 8) {
-                    double d = double(a[i] >> s & 0xff) - double(b[i] >> s & 0xff);
-                    err += d * d;
-                }
-            }
-        }
-        if (n == 0) return 0;
-        err /= double(n) * 3;
-        return err == 0 ? 99 : 10 * std::log10(255.0 * 255.0 / err);
+        const uint32_t x0 = std::max(kFrame, r.x), x1 = std::min(640 - kFrame, r.x + r.w);
+        const uint32_t y0 = std::max(kInfo, r.y), y1 = std::min(kFoot, r.y + r.h);
+        if (x1 <= x0 || y1 <= y0) return 0;
+        return sim::display_psnr(a.data(), b.data(), 640, x0, y0, x1 - x0, y1 - y0);
     }
     // A cjpeg picture with detail in both directions and colour that tells its corners
     // apart, at `base`.jpg.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -333,6 +334,23 @@ bool display_read_png(const std::string& host_path, std::vector<uint32_t>* rgb, 
     for (size_t i = 0; i < rgb->size(); ++i)
         (*rgb)[i] = static_cast<uint32_t>(bytes[3 * i]) << 16 | static_cast<uint32_t>(bytes[3 * i + 1]) << 8 | bytes[3 * i + 2];
     return true;
+}
+
+double display_psnr(const uint32_t* a, const uint32_t* b, uint32_t stride, uint32_t x, uint32_t y, uint32_t width,
+                    uint32_t height) {
+    uint64_t sum = 0;
+    for (uint32_t row = y; row < y + height; ++row) {
+        const uint32_t* pa = a + size_t(row) * stride + x;
+        const uint32_t* pb = b + size_t(row) * stride + x;
+        for (const uint32_t* end = pa + width; pa != end; ++pa, ++pb) {
+            const int32_t d0 = int32_t(*pa & 0xff) - int32_t(*pb & 0xff);
+            const int32_t d1 = int32_t(*pa >> 8 & 0xff) - int32_t(*pb >> 8 & 0xff);
+            const int32_t d2 = int32_t(*pa >> 16 & 0xff) - int32_t(*pb >> 16 & 0xff);
+            sum += uint64_t(d0 * d0 + d1 * d1 + d2 * d2);
+        }
+    }
+    const double err = double(sum) / (double(width) * height * 3);
+    return err == 0 ? 99 : 10 * std::log10(255.0 * 255.0 / err);
 }
 
 }  // namespace sim

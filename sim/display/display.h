@@ -84,5 +84,12 @@ bool display_write_png(const std::string& host_path, const uint16_t* pixels, uin
 // Reads an 8-bit RGB or RGBA PNG into rows of 0xRRGGBB words; false with the reason.
 bool display_read_png(const std::string& host_path, std::vector<uint32_t>* rgb, uint32_t* width, uint32_t* height,
                       std::string* error);
+// The peak signal-to-noise ratio in dB of the `width` x `height` rectangle at (`x`, `y`) of two
+// pictures of 0xRRGGBB words, `stride` words a row: the squared differences of the three
+// channels summed exactly, 99 for equal rectangles. For the tests that compare what the
+// panel shows with a reference: here it is compiled with the simulation's optimisation, where
+// a test's own loop over the pixels is not.
+double display_psnr(const uint32_t* a, const uint32_t* b, uint32_t stride, uint32_t x, uint32_t y, uint32_t width,
+                    uint32_t height);
 
 }  // namespace sim

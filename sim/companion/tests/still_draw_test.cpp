@@ -8,12 +8,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "app/core/cmn.h"
 #include "app/extif/extif_defs.h"
+#include "cmake/test_main.h"
 #include "fs/file_ctrl/file_img_cache.h"
 #include "platform/hw/hw.h"
 #include "sim/boot/boot.h"
@@ -31,22 +31,29 @@ constexpr uint32_t kBlocksPhys = hw::kRamBase + 0x02000000;
 
 bool have(const char* tool) { return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0; }
 
-std::vector<uint8_t> read_all(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
+std::vector<uint8_t> read_all(const std::string& path) { return camera_test_read_bytes(path); }
 
 // A picture with detail in both directions, written as PPM and compressed by cjpeg.
+// The same pixels as the formula at each one, from a sine per column and a cosine per row,
+// written a row at a time (the tests are built without optimisation: a call per pixel made
+// the largest picture take seconds).
 std::vector<uint8_t> make_jpeg(const std::string& dir, uint32_t w, uint32_t h) {
     std::string ppm = dir + "/still.ppm", jpg = dir + "/still.jpg";
     std::ofstream out(ppm, std::ios::binary);
     out << "P6\n" << w << " " << h << "\n255\n";
+    std::vector<double> wave(w);
+    for (uint32_t x = 0; x < w; ++x) wave[x] = std::sin(x / 23.0);
+    std::vector<unsigned char> row(size_t(w) * 3);
     for (uint32_t y = 0; y < h; ++y) {
-        for (uint32_t x = 0; x < w; ++x) {
-            unsigned char px[3] = {static_cast<unsigned char>(x * 255 / w), static_cast<unsigned char>(y * 255 / h),
-                                   static_cast<unsigned char>(128 + 100 * std::sin(x / 23.0) * std::cos(y / 31.0))};
-            out.write(reinterpret_cast<char*>(px), 3);
+        const double across = std::cos(y / 31.0);
+        const double* column = wave.data();
+        unsigned char* px = row.data();
+        for (uint32_t x = 0; x < w; ++x, px += 3) {
+            px[0] = static_cast<unsigned char>(x * 255 / w);
+            px[1] = static_cast<unsigned char>(y * 255 / h);
+            px[2] = static_cast<unsigned char>(128 + 100 * column[x] * across);
         }
+        out.write(reinterpret_cast<char*>(row.data()), std::streamsize(row.size()));
     }
     out.close();
     if (std::system(("cjpeg -quality 92 '" + ppm + "' > '" + jpg + "'").c_str()) != 0) return {};
@@ -58,31 +65,32 @@ std::vector<uint32_t> reference(const std::string& dir, uint32_t w, uint32_t h, 
     std::string ppm = dir + "/ref.ppm";
     if (std::system(("djpeg -ppm '" + dir + "/still.jpg' > '" + ppm + "'").c_str()) != 0) return {};
     std::vector<uint8_t> data = read_all(ppm);
-    size_t header = data.size() - size_t(w) * h * 3;
+    if (data.size() < size_t(w) * h * 3) return {};
+    const uint8_t* pixels = data.data() + (data.size() - size_t(w) * h * 3);
     std::vector<uint32_t> out(size_t(w / factor) * (h / factor));
+    uint32_t* to = out.data();
     for (uint32_t y = 0; y < h / factor; ++y) {
         for (uint32_t x = 0; x < w / factor; ++x) {
             uint32_t sum[3] = {0, 0, 0};
-            for (uint32_t dy = 0; dy < factor; ++dy)
-                for (uint32_t dx = 0; dx < factor; ++dx)
-                    for (int c = 0; c < 3; ++c) sum[c] += data[header + ((size_t(y) * factor + dy) * w + x * factor + dx) * 3 + c];
+            for (uint32_t dy = 0; dy < factor; ++dy) {
+                const uint8_t* px = pixels + ((size_t(y) * factor + dy) * w + x * factor) * 3;
+                for (const uint8_t* end = px + size_t(factor) * 3; px != end; px += 3) {
+                    sum[0] += px[0];
+                    sum[1] += px[1];
+                    sum[2] += px[2];
+                }
+            }
             uint32_t n = factor * factor;
-            out[size_t(y) * (w / factor) + x] = (sum[0] + n / 2) / n << 16 | (sum[1] + n / 2) / n << 8 | (sum[2] + n / 2) / n;
+            *to++ = (sum[0] + n / 2) / n << 16 | (sum[1] + n / 2) / n << 8 | (sum[2] + n / 2) / n;
         }
     }
     return out;
 }
 
+// Over the `b.size()` words that `a` and `b` hold alike (sim::display_psnr, at the simulation's
+// optimisation: the tests are built without it).
 double psnr(const uint32_t* a, const std::vector<uint32_t>& b) {
-    double err = 0;
-    for (size_t i = 0; i < b.size(); ++i) {
-        for (int s = 0; s < 24; s += 8) {
-            double d = double(a[i] >> s & 0xff) - double(b[i] >> s & 0xff);
-            err += d * d;
-        }
-    }
-    err /= double(b.size()) * 3;
-    return err == 0 ? 99 : 10 * std::log10(255.0 * 255.0 / err);
+    return sim::display_psnr(a, b.data(), uint32_t(b.size()), 0, 0, uint32_t(b.size()), 1);
 }
 
 class StillDraw : public ::testing::Test {

@@ -7,8 +7,6 @@
 
 #include <array>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "cmake/test_main.h"
@@ -27,10 +25,7 @@ int movread_run(const std::string& cmd, std::string* out = nullptr) {
     return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
 }
 
-std::string movread_slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+std::string movread_slurp(const std::string& path) { return camera_test_read(path); }
 
 struct MovreadScratch {
     std::string dir;
