@@ -14,6 +14,7 @@
 #include "avindex/acsr/tests/avi_clock_at.h"
 #include "avindex/dscapi/avi_dsc_acsr.h"
 #include "avindex/dscapi/avi_dsc_api.h"
+#include "avindex/dscapi/tests/dsc_avchd_steps.h"
 #include "avindex/sdk/avi_sdk.h"
 #include "flashbackup/engine/tests/flash_machine.h"
 #include "flashbackup/flashinfo/cs_flash_acsr.h"
@@ -39,14 +40,8 @@ protected:
         fsystest::init_fsys();
         m_letter = fsystest::mount("/dev/vx");
         ASSERT_EQ(m_letter, 'A');
-        DscInitParam p{};
-        std::strcpy(p.prefix, "A:");
-        p.separator = '\\';
-        p.deviceType = 3;
-        p.maxContCount = 40000;
-        p.maxFavCount = 2;
-        const uint8_t flags[5] = {1, 0, 1, 1, 1};
-        std::memcpy(p.contentFlags, flags, 5);
+        DscInitParam p = dsc_avchd_steps::CardIndexParam();
+        p.maxFavCount = 2;  // room for a favourite group
         m_api = std::make_unique<Api>();
         ASSERT_EQ(m_api->Init(&p), Api::ER_OK);
         ASSERT_EQ(m_api->DiskLoad(), Api::ER_OK);
