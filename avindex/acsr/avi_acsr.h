@@ -204,6 +204,21 @@ struct CS_AviPlayThumbnailInfo {
     CS_AviDateTime stampB;
     uint32_t stream[13];  // the editor's stream values (avi_AvchdAttributeRecord)
 };
+// An AVCHD content's attributes as the still-camera API reads them: its creation time and
+// second time (local, with the content's offset), its duration in milliseconds, whether its
+// video attributes are known, the picture size, the pixel aspect ratio (0 4:3, 1 16:9,
+// 3 unknown), and the frame duration with its valid flag.
+struct CS_AviAvcHdContentAttribute {
+    CS_AviDateTime created;
+    CS_AviDateTime second;
+    uint32_t durationMs;
+    uint8_t videoValid;
+    uint32_t width;
+    uint32_t height;
+    uint32_t aspect;
+    uint8_t frameDurationValid;
+    uint32_t frameDuration;
+};
 // A half of an M2PS movie divided at a time point, as the divide's caller describes it: its
 // content's creation and modification date-times, its duration in milliseconds and, when the
 // flag is set, its extra block as five {present, value} pairs.
@@ -815,10 +830,17 @@ public:
     uint32_t BeginAvcHdContentWalk(const uint32_t start[2], uint32_t* walk, uint8_t* hasItem, AvcHdContentItem* item);
     uint32_t GetNextAvcHdContent(uint32_t* walk, uint8_t* hasItem, AvcHdContentItem* item);
 
+    // The still-camera API's AVCHD playback information by a content's position in the date
+    // list: its playlist number (the clip's mark number), its attribute record (cleared
+    // first; a clip without video attributes valid, 1920 x 1080, 16:9) and its duration in
+    // milliseconds. Over the clip queries of codes 19 and 24, whose records and results they
+    // give.
+    uint32_t GetAVCHDContentAttributeByMprEntryId(const CS_AviEntryPos* position, uint32_t* playlistNumber,
+                                                  CS_AviAvcHdContentAttribute* attribute);
+    uint32_t GetAvcHdPbInfo(const CS_AviEntryPos* position, uint32_t* playlistNumber, uint32_t* durationMs);
+
     // ==== names without an owner yet: the still-camera API calls these, and no part of
     // the accessor defines them; declared under the caller's names until one does.
-    uint32_t GetAVCHDContentAttributeByMprEntryId(uint32_t positionalEntryId, void* playlistNumber, void* attributeRecordCreation);
-    uint32_t GetAvcHdPbInfo(uint32_t positionalEntryId, void* playlistNumber, uint32_t* durationInMilliseconds);
     uint32_t GetFolderName(uint32_t folderKind, uint32_t folderEntryIndex, const void* bufferSize128, void* characterSetCode, uint8_t* flag, uint32_t* length, const char* nameBuffer);
     // ==== end of the names without an owner
 

@@ -140,3 +140,30 @@ uint32_t CS_AviAcsr::GetBasicThumbnailData(uint32_t category, uint32_t listKind,
     *completeFlag = complete != 0 ? 1 : 0;
     return 0;
 }
+
+// ---- the still-camera API's AVCHD playback information ---------------------------------------
+
+uint32_t CS_AviAcsr::GetAVCHDContentAttributeByMprEntryId(const CS_AviEntryPos* position, uint32_t* playlistNumber,
+                                                          CS_AviAvcHdContentAttribute* attribute) {
+    if (attribute != nullptr) *attribute = CS_AviAvcHdContentAttribute{};
+    if (attribute == nullptr) return GetAVCHDContentAttribute(0, position, playlistNumber, nullptr);
+    avi_AvchdAttribute clip{};
+    const uint32_t r = GetAVCHDContentAttribute(0, position, playlistNumber, &clip);
+    if (r != 0) return r;
+    const avi_ContentSummary& s = clip.summary;
+    static_assert(sizeof attribute->created == sizeof s.creationDate, "a date-time record");
+    std::memcpy(&attribute->created, &s.creationDate, sizeof attribute->created);
+    std::memcpy(&attribute->second, &s.modificationDate, sizeof attribute->second);
+    attribute->durationMs = s.durationMs;
+    attribute->videoValid = s.profileValid != 0 ? 1 : 0;
+    attribute->width = s.width;
+    attribute->height = s.height;
+    attribute->aspect = s.aspect;
+    attribute->frameDurationValid = s.frameDurationValid != 0 ? 1 : 0;
+    attribute->frameDuration = s.frameDuration;
+    return 0;
+}
+
+uint32_t CS_AviAcsr::GetAvcHdPbInfo(const CS_AviEntryPos* position, uint32_t* playlistNumber, uint32_t* durationMs) {
+    return GetAVCHDMarkNumber(0, position, playlistNumber, durationMs);
+}

@@ -2,6 +2,4 @@
 // whatever its arguments, and dereferences none of them.
 #include "avindex/acsr/avi_acsr.h"
 
-uint32_t CS_AviAcsr::GetAVCHDContentAttributeByMprEntryId(uint32_t, void*, void*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetAvcHdPbInfo(uint32_t, void*, uint32_t*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::GetFolderName(uint32_t, uint32_t, const void*, void*, uint8_t*, uint32_t*, const char*) { return INT_ERCD_INTERNAL; }

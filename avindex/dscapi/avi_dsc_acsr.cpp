@@ -1254,6 +1254,7 @@ uint32_t avi_DscAcsr::RecStartAvcHdContent(const DscAvcHdRecInfo& info) {
 
 uint32_t avi_DscAcsr::GetContentsCountByType(uint32_t typeCombi, uint32_t* count) {
     *count = 0;
+    if (!m_scanMedium) return IndexGetContentsCountByType(typeCombi, count);
     uint32_t result = 0;
     if (!Ready(kRecByType, __LINE__, &result)) return result;
     uint32_t r = PrivateReady();
@@ -1380,9 +1381,14 @@ uint32_t avi_DscAcsr::GetContentsAttributeList(uint32_t count, const uint32_t* i
         attribs[i].dcfNumberInfo.type = a.typeBit;
         attribs[i].dcfNumberInfo.dcfNumber = a.dcfNumber;
         AviDscConv::SecondsToLtm(a.recTime, &attribs[i].contentCreationTime);
-        // Burst-shot groups are not kept yet: every content stands alone.
+        // The register of the medium's folders keeps no burst-shot groups: every content
+        // stands alone there. On the index a member's group is the one its group records name.
         attribs[i].burstShotInfo.burstShotGrpId = 0;
         attribs[i].burstShotInfo.isRepresentative = 0;
+        if (!m_scanMedium) {
+            r = IndexBurstShotInfo(ids[i], &attribs[i]);
+            if (r != 0) return Err(kRecAttrib, __LINE__, ConvertErrCd(0, r));
+        }
     }
     return Api::ER_OK;
 }
@@ -1442,7 +1448,12 @@ uint32_t avi_DscAcsr::GetFolderAttribute(uint32_t grpCategory, uint32_t folderId
     uint32_t r = PrivateReady();
     if (r != 0) return Err(kRecFolderAttr, __LINE__, ConvertErrCd(0, r));
     m_pIdCache->ResetKey();
-    if (grpCategory != 0) return Err(kRecFolderAttr, __LINE__, Api::ER_INTERNAL);  // groups: not kept yet
+    if (grpCategory != 0) {
+        // The register of the medium's folders keeps no groups; on the index a group's folder.
+        if (m_scanMedium) return Err(kRecFolderAttr, __LINE__, Api::ER_INTERNAL);
+        r = IndexGroupFolderTime(grpCategory, folderId, attrib);
+        return r != Api::ER_OK ? Err(kRecFolderAttr, __LINE__, r) : Api::ER_OK;
+    }
     uint32_t seconds = 0;
     r = m_pDcfPrvFileAcsr->GetFirstTimeOfDate(folderId, &seconds);
     if (r != 0) return Err(kRecFolderAttr, __LINE__, ConvertErrCd(0, r));

@@ -92,6 +92,8 @@ uint32_t GetCurrentDateTime(MPR::ContentTime* t);
 // Field-by-field copies into the accessor's records; never fail.
 uint32_t CopyDcfContentInfo(const MPR::DCFContentRegistryInfo& in, MPR::DCFContentRegistryInfo* out);
 uint32_t CopyLtmFields(const MPR::ContentTime& in, CS_AviDateTime* out);
+// The accessor's date-time record into the API's, field by field, its zone as it is.
+void CopyDateTimeRecord(const CS_AviDateTime& in, MPR::ContentTime* out);
 // Creation, then modification.
 uint32_t CopyContentTimeInfo(const MPR::Avi_ContentTimeInfo& in, CS_AviDateTime out[2]);
 // Every field is converted; a value outside the accepted set gives INT_ERCD_INVALID_PARAM
@@ -606,6 +608,45 @@ public:
     uint32_t GetEntryIdFromContentId(uint32_t count, const uint32_t* ids, MPR::EntryId* entryIds);
     uint32_t GetContentIdFromEntryId(uint32_t count, const MPR::EntryId* entryIds, uint32_t* ids);
 
+    // ---- the movie side's counts, durations and playback information, and the thumbnails, on
+    // the medium's AV index files (avi_dsc_lists.cpp, avi_dsc_thumbnails.cpp). Kinds 0 DCF,
+    // 1 M2PS, 2 AVCHD; an entry id is {0, date-group position, position in it}, both from 1.
+    // A register built from the medium's folders keeps none of it: ER_INTERNAL. ----
+    // The medium information's AVCHD figures (kind 2, category 0 only): the contents with
+    // the recordings in progress, the room for more of them (3,999 at most), the date groups.
+    uint32_t GetContentCount(uint32_t kind, uint32_t category, uint32_t* count);
+    uint32_t GetRemainContentCount(uint32_t kind, uint32_t category, uint32_t* count);
+    uint32_t GetFolderCount(uint32_t kind, uint32_t category, uint32_t* count);
+    uint32_t GetDateContentCount(uint32_t kind, uint32_t datePosition, uint32_t* count);
+    uint32_t GetDateContentsCountList(uint32_t kind, uint32_t startDate, uint32_t maxCount, uint32_t* counts,
+                                      uint32_t* returned);
+    uint32_t GetDateFirstCreationTime(uint32_t kind, uint32_t datePosition, MPR::ContentTime* created);
+    // Milliseconds summed over contents start .. start + count - 1 of the date group.
+    uint32_t GetDateDurationTime(uint32_t kind, uint32_t datePosition, uint32_t start, uint32_t count,
+                                 uint32_t* duration, uint32_t* counted);
+    // Milliseconds; with withKind also the duration kind (0 to 2), else durationKind unread.
+    uint32_t GetContentDuration(uint32_t kind, const MPR::EntryId* entryId, uint8_t withKind, uint32_t* durationKind,
+                                uint32_t* duration);
+    uint32_t GetContentDurationList(uint32_t kind, const MPR::EntryId* entryId, uint32_t maxCount, uint32_t* durations,
+                                    uint32_t* returned);
+    // 90 kHz ticks of one content, or of a whole date group (contentId 0xFFFFFFFF), saturating
+    // at the largest 64-bit value; groupId 0xFFFFFFFF (the whole medium) is the caller's sum.
+    uint32_t GetDurationTime(uint32_t kind, const MPR::EntryId* entryId, uint8_t withKind, uint32_t* durationKind,
+                             uint64_t* playbackTime);
+    uint32_t GetBasicThumbnailData(uint32_t kind, const MPR::EntryId* entryId, uint32_t size, uint8_t* exists,
+                                   uint32_t* pictureSize, uint8_t* complete, uint8_t* thumbnail, uint32_t* width,
+                                   uint32_t* height);
+    uint32_t GetContentThumbnailData(uint32_t contentId, uint32_t size, uint8_t* thumbnail, uint8_t* exists,
+                                     uint32_t* pictureSize, uint32_t* width, uint32_t* height);
+    // The AVCHD content before or after an entry in date-group order: exists 0 (the others 0,
+    // the out entry untouched) at either end.
+    uint32_t GetPrevAvcHdPbInfo(const MPR::EntryId* entryId, uint8_t* exists, uint32_t* playlist,
+                                MPR::EntryId* previous, uint32_t* duration);
+    uint32_t GetNextAvcHdPbInfo(const MPR::EntryId* entryId, uint8_t* exists, uint32_t* playlist, MPR::EntryId* next,
+                                uint32_t* duration);
+    uint32_t GetAvcHdPbInfo(const MPR::EntryId* entryId, uint32_t* playlist, uint32_t* duration);
+    uint32_t GetAvcHdContentAttribute(const MPR::EntryId* entryId, uint32_t* playlist, DscAvcHdContentAttrib* attribute);
+
     // ---- burst-shot groups, group categories and GPS information (avi_dsc_gps.cpp) ----
     uint32_t AddBurstShotGrp(const MPR::Avi_ContentTimeInfo* times, uint32_t* burstShotGrpId);
     uint32_t SetContentGpsRepresentativeInfo(uint32_t contentId, const MPR::GpsCommonInfo* common, uint32_t count,
@@ -702,6 +743,28 @@ private:
                          uint32_t* contentId);
     uint32_t RemoveSameDcfNumberContents(uint32_t dcfNumber);
     uint32_t CountContents(uint32_t mask, uint32_t* count);
+    // The index's contents of the type combination's kinds, by the index's own counters; the
+    // sum of the kinds read before a failure, whose code comes back unconverted.
+    uint32_t GetContentsCountByTypeCombi(uint32_t typeCombi, uint32_t* count);
+    uint32_t IndexGetContentsCountByType(uint32_t typeCombi, uint32_t* count);
+    // A content's burst-shot group and whether it represents it, from the private file's
+    // flags and the index's group records of the content.
+    uint32_t IndexBurstShotInfo(uint32_t contentId, MPR::DscContentAttrib* attrib);
+    // The creation time of a group's folder (category 2 or 3: the user group's type-0
+    // folder, 4: the burst-shot group's event folder, another: the index's folder entry 0 of
+    // kind 0, whatever the index answers for it); API codes.
+    uint32_t IndexGroupFolderTime(uint32_t grpCategory, uint32_t folderId, MPR::DscFolderAttrib* attrib);
+    // The common start of a movie-side query: the state, the cached list dropped, the index in
+    // memory (unless readIndex is false), the kind (0 to 2) and the entry id's positions (its
+    // category 0). False with the API result (its error record written) on a failure.
+    bool MovieQueryStart(uint32_t recordCode, uint32_t site, bool readIndex, uint32_t kind,
+                         const MPR::EntryId* entryId, CS_AviEntryPos* at, uint32_t* result);
+    // The three queries on the medium information's AVCHD figures (GRecInfo): which 0 the
+    // contents with the recordings in progress, 1 the room left, 2 the date groups.
+    uint32_t GRecQuery(uint32_t recordCode, uint32_t which, uint32_t kind, uint32_t category, uint32_t* count);
+    // The AVCHD content before (next false) or after an entry.
+    uint32_t AvcHdNeighbour(uint32_t recordCode, bool next, const MPR::EntryId* entryId, uint8_t* exists,
+                            uint32_t* playlist, MPR::EntryId* neighbour, uint32_t* duration);
     uint32_t OpenUpdate();  // the update bracket: status 1
     // ---- the medium's life cycle on the AV index files ----
     uint32_t IndexDiskLoad();

@@ -631,6 +631,32 @@ uint32_t avi_DscApi::GetContentIdFromEntryId(uint32_t count, const MPR::EntryId*
     return call.Finish(result, true, 20707);
 }
 
+// The AVCHD side's two counts on the medium's index files (avi_dsc_avchd.cpp hands them here).
+uint32_t avi_DscApi::ContentCountOnIndex(uint32_t kind, uint32_t category, uint32_t* count) {
+    DscCall call("GetContentCount", mp_impl, 20843, {kind, category});
+    uint32_t result = ER_OK;
+    if (count == nullptr) {
+        result = call.Error(__LINE__, ER_BADARG);
+    } else {
+        result = call.Ran(__LINE__, mp_impl->GetContentCount(kind, category, count));
+        if (result == ER_OK) call.Output(20845, result, {*count});
+    }
+    return call.Finish(result, false, 20846);
+}
+
+uint32_t avi_DscApi::DateContentCountOnIndex(uint32_t kind, uint32_t datePosition, uint32_t* count) {
+    DscCall call("GetDateContentCount", mp_impl, 20794, {kind, datePosition});
+    uint32_t result = ER_OK;
+    if (count == nullptr) {
+        result = call.Error(__LINE__, ER_BADARG);
+    } else {
+        result = call.Ran(__LINE__, mp_impl->GetDateContentCount(kind, datePosition, count));
+        if (result == ER_OK) call.Output(20796, result, {*count});
+    }
+    return call.Finish(result, false, 20797);
+}
+
+
 // ---- burst-shot groups and GPS information ----
 
 namespace {
@@ -833,10 +859,16 @@ uint32_t avi_DscApi::GetBurstShotGrpCount(uint32_t* count) {
 
 uint32_t avi_DscApi::GetContentThumbnailData(uint32_t contentId, uint32_t size, uint8_t* thumbnail, uint8_t* exists,
                                              uint32_t* pictureSize, uint32_t* width, uint32_t* height) {
-    DSC_UNBUILT("GetContentThumbnailData", 20672, 20675,
-                thumbnail == nullptr || exists == nullptr || pictureSize == nullptr || width == nullptr ||
-                    height == nullptr,
-                contentId, size, dsc_word(thumbnail));
+    DscCall call("GetContentThumbnailData", mp_impl, 20672, {contentId, size, dsc_word(thumbnail)});
+    uint32_t result = ER_OK;
+    if (thumbnail == nullptr || exists == nullptr || pictureSize == nullptr || width == nullptr || height == nullptr) {
+        result = call.Error(__LINE__, ER_BADARG);
+    } else if (dsc_has(mp_impl, &result)) {
+        result = call.Ran(__LINE__, mp_impl->GetContentThumbnailData(contentId, size, thumbnail, exists, pictureSize,
+                                                                     width, height));
+        if (result == ER_OK) call.Output(20674, result, {*exists, *pictureSize, *width, *height});
+    }
+    return call.Finish(result, true, 20675);
 }
 
 uint32_t avi_DscApi::SetContentsAttributeList(uint32_t count, const uint32_t* ids, const MPR::DscContentAttrib* attribs) {
@@ -863,10 +895,17 @@ uint32_t avi_DscApi::GetSalvageOrderInfo(uint32_t maxCount, uint32_t* count, uin
 uint32_t avi_DscApi::GetBasicThumbnailData(uint32_t kind, const MPR::EntryId* entryId, uint32_t size, uint8_t* exists,
                                            uint32_t* pictureSize, uint8_t* complete, uint8_t* thumbnail,
                                            uint32_t* width, uint32_t* height) {
-    DSC_UNBUILT("GetBasicThumbnailData", 20818, 20821,
-                entryId == nullptr || exists == nullptr || pictureSize == nullptr || complete == nullptr ||
-                    thumbnail == nullptr || width == nullptr || height == nullptr,
-                kind, dsc_word(entryId), size);
+    DscCall call("GetBasicThumbnailData", mp_impl, 20818, {kind, dsc_word(entryId), size});
+    uint32_t result = ER_OK;
+    if (entryId == nullptr || exists == nullptr || pictureSize == nullptr || complete == nullptr ||
+        thumbnail == nullptr || width == nullptr || height == nullptr) {
+        result = call.Error(__LINE__, ER_BADARG);
+    } else if (dsc_has(mp_impl, &result)) {
+        result = call.Ran(__LINE__, mp_impl->GetBasicThumbnailData(kind, entryId, size, exists, pictureSize, complete,
+                                                                   thumbnail, width, height));
+        if (result == ER_OK) call.Output(20820, result, {*exists, *pictureSize, *complete, *width, *height});
+    }
+    return call.Finish(result, false, 20821);
 }
 
 uint32_t avi_DscApi::GetPlayThumbnailInfo(uint32_t kind, const MPR::EntryId* entryId, uint32_t size, uint32_t ignored,
@@ -881,66 +920,168 @@ uint32_t avi_DscApi::GetPlayThumbnailInfo(uint32_t kind, const MPR::EntryId* ent
 }
 
 uint32_t avi_DscApi::GetFolderCount(uint32_t kind, uint32_t category, uint32_t* count) {
-    DSC_UNBUILT("GetFolderCount", 20847, 20850, count == nullptr, kind, category);
+    DscCall call("GetFolderCount", mp_impl, 20847, {kind, category});
+    uint32_t result = ER_OK;
+    if (count == nullptr) {
+        result = call.Error(__LINE__, ER_BADARG);
+    } else if (dsc_has(mp_impl, &result)) {
+        result = call.Ran(__LINE__, mp_impl->GetFolderCount(kind, category, count));
+        if (result == ER_OK) call.Output(20849, result, {*count});
+    }
+    return call.Finish(result, false, 20850);
 }
 
 uint32_t avi_DscApi::GetRemainContentCount(uint32_t kind, uint32_t category, uint32_t* count) {
-    DSC_UNBUILT("GetRemainContentCount", 20851, 20854, count == nullptr, kind, category);
+    DscCall call("GetRemainContentCount", mp_impl, 20851, {kind, category});
+    uint32_t result = ER_OK;
+    if (count == nullptr) {
+        result = call.Error(__LINE__, ER_BADARG);
+    } else if (dsc_has(mp_impl, &result)) {
+        result = call.Ran(__LINE__, mp_impl->GetRemainContentCount(kind, category, count));
+        if (result == ER_OK) call.Output(20853, result, {*count});
+    }
+    return call.Finish(result, false, 20854);
 }
 
 uint32_t avi_DscApi::GetDateContentsCountList(uint32_t kind, uint32_t startDate, uint32_t maxCount, uint32_t* counts,
                                               uint32_t* returned) {
-    DSC_UNBUILT("GetDateContentsCountList", 20814, 20817, counts == nullptr || returned == nullptr, kind, startDate,
-                maxCount);
+    DscCall call("GetDateContentsCountList", mp_impl, 20814, {kind, startDate, maxCount});
+    uint32_t result = ER_OK;
+    if (counts == nullptr || returned == nullptr) {
+        result = call.Error(__LINE__, ER_BADARG);
+    } else if (dsc_has(mp_impl, &result)) {
+        result = call.Ran(__LINE__, mp_impl->GetDateContentsCountList(kind, startDate, maxCount, counts, returned));
+        if (result == ER_OK)
+            call.Output(20816, result, {*returned, *returned > 0 ? counts[0] : 0, *returned > 1 ? counts[1] : 0});
+    }
+    return call.Finish(result, false, 20817);
 }
 
 uint32_t avi_DscApi::GetContentDurationList(uint32_t kind, const MPR::EntryId* entryId, uint32_t maxCount,
                                             uint32_t* durations, uint32_t* returned) {
-    DSC_UNBUILT("GetContentDurationList", 20810, 20813, entryId == nullptr || durations == nullptr || returned == nullptr,
-                kind, dsc_word(entryId), maxCount);
+    DscCall call("GetContentDurationList", mp_impl, 20810, {kind, dsc_word(entryId), maxCount});
+    uint32_t result = ER_OK;
+    if (entryId == nullptr || durations == nullptr || returned == nullptr) {
+        result = call.Error(__LINE__, ER_BADARG);
+    } else if (dsc_has(mp_impl, &result)) {
+        result = call.Ran(__LINE__, mp_impl->GetContentDurationList(kind, entryId, maxCount, durations, returned));
+        if (result == ER_OK)
+            call.Output(20812, result, {*returned, *returned > 0 ? durations[0] : 0, *returned > 1 ? durations[1] : 0});
+    }
+    return call.Finish(result, false, 20813);
 }
 
 uint32_t avi_DscApi::GetDateFirstCreationTime(uint32_t kind, uint32_t datePosition, MPR::ContentTime* created) {
-    DSC_UNBUILT("GetDateFirstCreationTime", 20806, 20809, created == nullptr, kind, datePosition);
+    DscCall call("GetDateFirstCreationTime", mp_impl, 20806, {kind, datePosition});
+    uint32_t result = ER_OK;
+    if (created == nullptr) {
+        result = call.Error(__LINE__, ER_BADARG);
+    } else if (dsc_has(mp_impl, &result)) {
+        result = call.Ran(__LINE__, mp_impl->GetDateFirstCreationTime(kind, datePosition, created));
+        if (result == ER_OK)
+            call.Output(20808, result, {created->td, created->year, created->month, created->day, created->hour,
+                                        created->minute, created->second});
+    }
+    return call.Finish(result, false, 20809);
 }
 
 uint32_t avi_DscApi::GetDurationTime(uint32_t kind, const MPR::EntryId* entryId, uint8_t withKind,
                                      uint32_t* durationKind, uint64_t* playbackTime) {
-    DSC_UNBUILT("GetDurationTime", 20802, 20805,
-                entryId == nullptr || playbackTime == nullptr || (withKind != 0 && durationKind == nullptr), kind,
-                dsc_word(entryId), withKind);
+    DscCall call("GetDurationTime", mp_impl, 20802, {kind, dsc_word(entryId), withKind});
+    uint32_t result = ER_OK;
+    if (entryId == nullptr || playbackTime == nullptr || (withKind != 0 && durationKind == nullptr)) {
+        result = call.Error(__LINE__, ER_BADARG);
+    } else if (dsc_has(mp_impl, &result)) {
+        result = call.Ran(__LINE__, mp_impl->GetDurationTime(kind, entryId, withKind, durationKind, playbackTime));
+        if (result == ER_OK)
+            call.Output(20804, result, {durationKind != nullptr ? *durationKind : 0,
+                                        static_cast<uint32_t>(*playbackTime >> 32),
+                                        static_cast<uint32_t>(*playbackTime)});
+    }
+    return call.Finish(result, false, 20805);
 }
 
 uint32_t avi_DscApi::GetDateDurationTime(uint32_t kind, uint32_t datePosition, uint32_t start, uint32_t count,
                                          uint32_t* duration, uint32_t* counted) {
-    DSC_UNBUILT("GetDateDurationTime", 20798, 20801, duration == nullptr || counted == nullptr, kind, datePosition,
-                start, count);
+    DscCall call("GetDateDurationTime", mp_impl, 20798, {kind, datePosition, start, count});
+    uint32_t result = ER_OK;
+    if (duration == nullptr || counted == nullptr) {
+        result = call.Error(__LINE__, ER_BADARG);
+    } else if (dsc_has(mp_impl, &result)) {
+        result = call.Ran(__LINE__, mp_impl->GetDateDurationTime(kind, datePosition, start, count, duration, counted));
+        if (result == ER_OK) call.Output(20800, result, {*duration, *counted});
+    }
+    return call.Finish(result, false, 20801);
 }
 
 uint32_t avi_DscApi::GetContentDuration(uint32_t kind, const MPR::EntryId* entryId, uint8_t withKind,
                                         uint32_t* durationKind, uint32_t* duration) {
-    DSC_UNBUILT("GetContentDuration", 20790, 20793, entryId == nullptr || durationKind == nullptr || duration == nullptr,
-                kind, dsc_word(entryId), withKind);
+    DscCall call("GetContentDuration", mp_impl, 20790, {kind, dsc_word(entryId), withKind});
+    uint32_t result = ER_OK;
+    if (entryId == nullptr || durationKind == nullptr || duration == nullptr) {
+        result = call.Error(__LINE__, ER_BADARG);
+    } else if (dsc_has(mp_impl, &result)) {
+        result = call.Ran(__LINE__, mp_impl->GetContentDuration(kind, entryId, withKind, durationKind, duration));
+        if (result == ER_OK) call.Output(20792, result, {*duration, withKind != 0 ? *durationKind : 0});
+    }
+    return call.Finish(result, false, 20793);
 }
 
 uint32_t avi_DscApi::GetPrevAvcHdPbInfo(const MPR::EntryId* entryId, uint8_t* exists, uint32_t* playlist,
                                         MPR::EntryId* previous, uint32_t* duration) {
-    DSC_UNBUILT("GetPrevAvcHdPbInfo", 20781, 20784,
-                entryId == nullptr || exists == nullptr || playlist == nullptr || previous == nullptr ||
-                    duration == nullptr,
-                dsc_word(entryId));
+    DscCall call("GetPrevAvcHdPbInfo", mp_impl, 20781, {dsc_word(entryId)});
+    uint32_t result = ER_OK;
+    if (entryId == nullptr || exists == nullptr || playlist == nullptr || previous == nullptr || duration == nullptr) {
+        result = call.Error(__LINE__, ER_BADARG);
+    } else if (dsc_has(mp_impl, &result)) {
+        result = call.Ran(__LINE__, mp_impl->GetPrevAvcHdPbInfo(entryId, exists, playlist, previous, duration));
+        if (result == ER_OK)
+            call.Output(20783, result, {*exists, *playlist, previous->entryType, previous->groupId, previous->contentId, *duration});
+    }
+    return call.Finish(result, false, 20784);
 }
 
 uint32_t avi_DscApi::GetNextAvcHdPbInfo(const MPR::EntryId* entryId, uint8_t* exists, uint32_t* playlist,
                                         MPR::EntryId* next, uint32_t* duration) {
-    DSC_UNBUILT("GetNextAvcHdPbInfo", 20777, 20780,
-                entryId == nullptr || exists == nullptr || playlist == nullptr || next == nullptr || duration == nullptr,
-                dsc_word(entryId));
+    DscCall call("GetNextAvcHdPbInfo", mp_impl, 20777, {dsc_word(entryId)});
+    uint32_t result = ER_OK;
+    if (entryId == nullptr || exists == nullptr || playlist == nullptr || next == nullptr || duration == nullptr) {
+        result = call.Error(__LINE__, ER_BADARG);
+    } else if (dsc_has(mp_impl, &result)) {
+        result = call.Ran(__LINE__, mp_impl->GetNextAvcHdPbInfo(entryId, exists, playlist, next, duration));
+        if (result == ER_OK)
+            call.Output(20779, result, {*exists, *playlist, next->entryType, next->groupId, next->contentId, *duration});
+    }
+    return call.Finish(result, false, 20780);
+}
+
+uint32_t avi_DscApi::GetAvcHdContentAttribute(const MPR::EntryId* entryId, uint32_t* playlist,
+                                              DscAvcHdContentAttrib* attribute) {
+    DscCall call("GetAvcHdContentAttribute", mp_impl, 20785, {dsc_word(entryId)});
+    uint32_t result = ER_OK;
+    if (entryId == nullptr || playlist == nullptr || attribute == nullptr) {
+        result = call.Error(__LINE__, ER_BADARG);
+    } else if (dsc_has(mp_impl, &result)) {
+        result = call.Ran(__LINE__, mp_impl->GetAvcHdContentAttribute(entryId, playlist, attribute));
+        if (result == ER_OK) {
+            call.Output(20787, result, {*playlist, attribute->duration, attribute->bVideoAttrValid});
+            call.Output(20788, result, {attribute->width, attribute->height, attribute->pixelAspectRatio,
+                                        attribute->bValueValid, attribute->value});
+        }
+    }
+    return call.Finish(result, false, 20789);
 }
 
 uint32_t avi_DscApi::GetAvcHdPbInfo(const MPR::EntryId* entryId, uint32_t* playlist, uint32_t* duration) {
-    DSC_UNBUILT("GetAvcHdPbInfo", 20773, 20776, entryId == nullptr || playlist == nullptr || duration == nullptr,
-                dsc_word(entryId));
+    DscCall call("GetAvcHdPbInfo", mp_impl, 20773, {dsc_word(entryId)});
+    uint32_t result = ER_OK;
+    if (entryId == nullptr || playlist == nullptr || duration == nullptr) {
+        result = call.Error(__LINE__, ER_BADARG);
+    } else if (dsc_has(mp_impl, &result)) {
+        result = call.Ran(__LINE__, mp_impl->GetAvcHdPbInfo(entryId, playlist, duration));
+        if (result == ER_OK) call.Output(20775, result, {*playlist, *duration});
+    }
+    return call.Finish(result, false, 20776);
 }
 
 #undef DSC_UNBUILT

@@ -40,6 +40,22 @@ struct DscInitParam {
     uint8_t scanMedium;
 };
 
+// An AVCHD content's attributes (GetAvcHdContentAttribute): its creation time, its second
+// time, its duration in milliseconds, whether its video attributes are known, the picture
+// size, the pixel aspect ratio (0 4:3, 1 16:9, 3 unknown) and a flag with the value it
+// validates (the frame duration).
+struct DscAvcHdContentAttrib {
+    MPR::ContentTime firstTime;
+    MPR::ContentTime secondTime;
+    uint32_t duration;
+    uint8_t bVideoAttrValid;
+    uint32_t width;
+    uint32_t height;
+    uint32_t pixelAspectRatio;
+    uint8_t bValueValid;
+    uint32_t value;
+};
+
 class avi_DscApi {
 public:
     static constexpr uint32_t ER_OK = 0;
@@ -265,8 +281,10 @@ public:
     void SetAvcHdCancel();
     void ClearAvcHdCancel();
 
-    // ---- the rows of the operations table whose work is not built here yet: each passes
-    // the call frame (its records, its argument check) and answers ER_INTERNAL ----
+    // ---- thumbnails, the movie side's counts and durations, the AVCHD contents' playback
+    // information (on the medium's index files; a register of the medium's folders answers
+    // ER_INTERNAL), and the rows whose work is not built here yet (the attribute change, the
+    // salvage's detach and order, the play thumbnail: the call frame, then ER_INTERNAL) ----
     uint32_t GetContentThumbnailData(uint32_t contentId, uint32_t size, uint8_t* thumbnail, uint8_t* exists,
                                      uint32_t* pictureSize, uint32_t* width, uint32_t* height);
     uint32_t SetContentsAttributeList(uint32_t count, const uint32_t* ids, const MPR::DscContentAttrib* attribs);
@@ -296,6 +314,8 @@ public:
     uint32_t GetNextAvcHdPbInfo(const MPR::EntryId* entryId, uint8_t* exists, uint32_t* playlist, MPR::EntryId* next,
                                 uint32_t* duration);
     uint32_t GetAvcHdPbInfo(const MPR::EntryId* entryId, uint32_t* playlist, uint32_t* duration);
+    // An AVCHD content's playlist number and attributes on the medium's index files.
+    uint32_t GetAvcHdContentAttribute(const MPR::EntryId* entryId, uint32_t* playlist, DscAvcHdContentAttrib* attribute);
 
     // ---- the camcorder's operations: nothing on a still camera's medium (ER_NOT_SUPPORTED,
     // no record, no state touched; the last two answer nothing) ----
@@ -355,6 +375,9 @@ public:
     bool ScansMedium() const;
 
 private:
+    // GetContentCount and GetDateContentCount on the medium's index files.
+    uint32_t ContentCountOnIndex(uint32_t kind, uint32_t category, uint32_t* count);
+    uint32_t DateContentCountOnIndex(uint32_t kind, uint32_t datePosition, uint32_t* count);
     uint32_t RecStartOnIndex(const void* profile, uint32_t size);
     uint32_t BeginRepairOnIndex(uint32_t repairType);
     uint32_t EndRepairOnIndex();

@@ -383,14 +383,16 @@ void avi_DscApi::ClearAvcHdCancel() {
     m_avcHd.calls.push_back("ClearCancel");
 }
 
-uint32_t avi_DscApi::GetContentCount(uint32_t, uint32_t category, uint32_t* count) {
+uint32_t avi_DscApi::GetContentCount(uint32_t kind, uint32_t category, uint32_t* count) {
+    if (mp_impl != nullptr && !ScansMedium()) return ContentCountOnIndex(kind, category, count);
     uint32_t rc = avchd_call(m_avcHd, "GetContentCount", std::to_string(category));
     if (rc == ER_OK && (count == nullptr || category > 1)) rc = ER_BADARG;
     if (rc == ER_OK) *count = category == 0 ? static_cast<uint32_t>(m_avcHd.contents.size()) : m_avcHd.playlistContents;
     return rc;
 }
 
-uint32_t avi_DscApi::GetDateContentCount(uint32_t, uint32_t group, uint32_t* count) {
+uint32_t avi_DscApi::GetDateContentCount(uint32_t kind, uint32_t group, uint32_t* count) {
+    if (mp_impl != nullptr && !ScansMedium()) return DateContentCountOnIndex(kind, group, count);
     uint32_t rc = avchd_call(m_avcHd, "GetDateContentCount", std::to_string(group));
     if (rc == ER_OK && count == nullptr) rc = ER_BADARG;
     if (rc == ER_OK) {

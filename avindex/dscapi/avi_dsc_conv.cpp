@@ -82,6 +82,16 @@ uint32_t AviDscConv::CopyLtmFields(const MPR::ContentTime& in, CS_AviDateTime* o
     return INT_ERCD_OK;
 }
 
+void AviDscConv::CopyDateTimeRecord(const CS_AviDateTime& in, MPR::ContentTime* out) {
+    out->td = static_cast<uint16_t>(in.timeZone);
+    out->year = in.year;
+    out->month = in.month;
+    out->day = in.day;
+    out->hour = in.hour;
+    out->minute = in.minute;
+    out->second = in.second;
+}
+
 uint32_t AviDscConv::CopyContentTimeInfo(const MPR::Avi_ContentTimeInfo& in, CS_AviDateTime out[2]) {
     CopyLtmFields(in.contentCreationTime, &out[0]);
     CopyLtmFields(in.contentModificationTime, &out[1]);

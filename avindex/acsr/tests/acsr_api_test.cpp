@@ -6,8 +6,6 @@
 
 TEST(AviAcsrApi, NamesWithoutAnOwnerAnswerInternalFailure) {
     CS_AviAcsr acsr;
-    EXPECT_EQ(acsr.GetAVCHDContentAttributeByMprEntryId({}, {}, {}), INT_ERCD_INTERNAL) << "GetAVCHDContentAttributeByMprEntryId";
-    EXPECT_EQ(acsr.GetAvcHdPbInfo({}, {}, {}), INT_ERCD_INTERNAL) << "GetAvcHdPbInfo";
     EXPECT_EQ(acsr.GetFolderName({}, {}, {}, {}, {}, {}, {}), INT_ERCD_INTERNAL) << "GetFolderName";
 }
 

@@ -1087,7 +1087,14 @@ TEST_F(DscIndexRegister, ARemovalOverTheLimitLetsTheNextContentIntoThePrivateFil
     ASSERT_NO_FATAL_FAILURE(WriteFile(kPrv, prv));
     ASSERT_EQ(Reload(), Api::ER_OK);
     ASSERT_EQ(m_api->GetAviState(), 1u);
-    EXPECT_EQ(Count(0x01), 2u) << "the window";
+    // The count by type is the index's own; the folder's list is the private file's window.
+    auto window = [&] {
+        uint32_t n = 99;
+        EXPECT_EQ(m_api->GetContentsCount(1, 100, 0x01, 0, 0, &n), Api::ER_OK);
+        return n;
+    };
+    EXPECT_EQ(Count(0x01), 3u) << "the index's";
+    EXPECT_EQ(window(), 2u) << "the window";
     auto number = [&](uint32_t id) {
         PrvContentAttribute row{};
         uint8_t there = 0;
@@ -1100,7 +1107,8 @@ TEST_F(DscIndexRegister, ARemovalOverTheLimitLetsTheNextContentIntoThePrivateFil
     EXPECT_EQ(Last(0x01).time.minute, 11u) << "the second still is the window's last";
     uint32_t word = 9;
     ASSERT_EQ(m_api->RemoveRegisteredContents(1, &ids[0], &word), Api::ER_OK);
-    EXPECT_EQ(Count(0x01), 2u) << "the next content moved in";
+    EXPECT_EQ(Count(0x01), 2u);
+    EXPECT_EQ(window(), 2u) << "the next content moved in";
     EXPECT_EQ(number(ids[0]), 0u);
     EXPECT_EQ(number(ids[1]), 1000002u);
     EXPECT_EQ(number(ids[2]), 1000003u);

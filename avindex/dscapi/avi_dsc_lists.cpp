@@ -1,0 +1,245 @@
+// avi_DscAcsr: the counts, lists and durations of the medium's AV index. The still-camera
+// counts by type read the index's own counters per content kind; the movie side (the AVCHD
+// database's AV-index sequence) asks by content kind and by positions {date group, content}
+// in the accessor's date order, and the medium information (GRecInfo) gives the AVCHD figures
+// without reading the index file.
+#include <cstring>
+
+#include "avindex/dscapi/avi_dsc_acsr.h"
+
+namespace {
+
+using Api = avi_DscApi;
+
+// The error records of the operations (the input record's code + 1).
+constexpr uint32_t kLsRecRemain = 20852, kLsRecFolderCount = 20848, kLsRecContentCount = 20844,
+                   kLsRecCountList = 20815, kLsRecDurationList = 20811, kLsRecFirstTime = 20807,
+                   kLsRecDurationTime = 20803, kLsRecDateDuration = 20799, kLsRecDateCount = 20795,
+                   kLsRecDuration = 20791, kLsRecByType = 20623;
+
+// The words of the accessor's query record (the medium information's GRecInfo as words):
+// the AVCHD contents and the AVCHD date groups.
+constexpr size_t kLsQueryWords = 18, kLsAvcHdContents = 0, kLsAvcHdDates = 6;
+// An AVCHD medium holds 3,999 contents at most.
+constexpr uint64_t kLsAvcHdLimit = 4000;
+constexpr uint32_t kLsAll = 0xFFFFFFFF;
+// The movie side's lists are the accessor's date list; a date group's durations are summed
+// ten contents a call.
+constexpr uint32_t kLsDateList = 0;
+constexpr uint32_t kLsDurationBlock = 10;
+constexpr uint64_t kLsTicksPerMs = 90;
+
+// The type bits in their order with the accessor's kind of each.
+struct LsTypeKind {
+    uint32_t bit;
+    uint32_t kind;
+};
+constexpr LsTypeKind kLsTypeKinds[5] = {{0x01, 0}, {0x02, 3}, {0x04, 4}, {0x08, 5}, {0x10, 2}};
+
+}  // namespace
+
+// ---- the shared steps --------------------------------------------------------------------------
+
+bool avi_DscAcsr::MovieQueryStart(uint32_t recordCode, uint32_t site, bool readIndex, uint32_t kind,
+                                  const MPR::EntryId* entryId, CS_AviEntryPos* at, uint32_t* result) {
+    if (!Ready(recordCode, site, result)) return false;
+    if (m_scanMedium) {
+        // The register of the medium's folders keeps no movie-side information.
+        *result = Err(recordCode, site, Api::ER_INTERNAL);
+        return false;
+    }
+    m_pIdCache->ResetKey();
+    if (readIndex) {
+        uint32_t word = 0;
+        const uint32_t r = m_pAviAcsr->ReadAVIndexFile(0, &word);
+        if (r != 0) {
+            *result = Err(recordCode, site, ConvertErrCd(0, r));
+            return false;
+        }
+    }
+    if (kind > 2) {
+        *result = Err(recordCode, site, Api::ER_INTERNAL);
+        return false;
+    }
+    if (entryId != nullptr) {
+        if (entryId->entryType != 0) {
+            *result = Err(recordCode, site, Api::ER_BADARG);
+            return false;
+        }
+        *at = CS_AviEntryPos{entryId->groupId, entryId->contentId};
+    }
+    return true;
+}
+
+// The figures come from the flash information's copy, not from the index file, with the
+// recordings of the kind in progress counted before the arguments are judged.
+uint32_t avi_DscAcsr::GRecQuery(uint32_t recordCode, uint32_t which, uint32_t kind, uint32_t category,
+                                uint32_t* count) {
+    uint32_t result = 0;
+    if (!MovieQueryStart(recordCode, __LINE__, false, 2, nullptr, nullptr, &result)) return result;
+    uint8_t present = 0;
+    uint32_t record[kLsQueryWords] = {};
+    const uint32_t r = m_pAviAcsr->GetQueryInfo(&present, record);
+    if (r != 0) return Err(recordCode, __LINE__, ConvertErrCd(0, r));
+    if (present == 0) {
+        *count = 0;
+        return Api::ER_INTERNAL;
+    }
+    const uint32_t recording = which != 2 ? m_pAviStatus->GetRecCount(kind) : 0;
+    if (category != 0 || kind != 2) return Err(recordCode, __LINE__, Api::ER_BADARG);
+    // Added in 64 bits: a damaged count near 2^32 must not wrap the sum below the limit.
+    const uint64_t held = uint64_t{record[kLsAvcHdContents]} + recording;
+    switch (which) {
+    case 0: *count = static_cast<uint32_t>(held); break;
+    case 1: *count = held < kLsAvcHdLimit ? static_cast<uint32_t>(kLsAvcHdLimit - 1 - held) : 0; break;
+    default: *count = record[kLsAvcHdDates]; break;
+    }
+    return Api::ER_OK;
+}
+
+// ---- the medium information's AVCHD figures ------------------------------------------------------
+
+uint32_t avi_DscAcsr::GetContentCount(uint32_t kind, uint32_t category, uint32_t* count) {
+    return GRecQuery(kLsRecContentCount, 0, kind, category, count);
+}
+
+uint32_t avi_DscAcsr::GetRemainContentCount(uint32_t kind, uint32_t category, uint32_t* count) {
+    return GRecQuery(kLsRecRemain, 1, kind, category, count);
+}
+
+uint32_t avi_DscAcsr::GetFolderCount(uint32_t kind, uint32_t category, uint32_t* count) {
+    return GRecQuery(kLsRecFolderCount, 2, kind, category, count);
+}
+
+// ---- the date groups -------------------------------------------------------------------------------
+
+uint32_t avi_DscAcsr::GetDateContentCount(uint32_t kind, uint32_t datePosition, uint32_t* count) {
+    uint32_t result = 0;
+    if (!MovieQueryStart(kLsRecDateCount, __LINE__, true, kind, nullptr, nullptr, &result)) return result;
+    const uint32_t r = m_pAviAcsr->GetDateContentsCount(kind, datePosition, count);
+    return r != 0 ? Err(kLsRecDateCount, __LINE__, ConvertErrCd(0, r)) : Api::ER_OK;
+}
+
+uint32_t avi_DscAcsr::GetDateContentsCountList(uint32_t kind, uint32_t startDate, uint32_t maxCount,
+                                               uint32_t* counts, uint32_t* returned) {
+    uint32_t result = 0;
+    if (!MovieQueryStart(kLsRecCountList, __LINE__, true, kind, nullptr, nullptr, &result)) return result;
+    const uint32_t r = m_pAviAcsr->GetDateContentsCountList(kind, startDate, maxCount, counts, returned);
+    return r != 0 ? Err(kLsRecCountList, __LINE__, ConvertErrCd(0, r)) : Api::ER_OK;
+}
+
+uint32_t avi_DscAcsr::GetDateFirstCreationTime(uint32_t kind, uint32_t datePosition, MPR::ContentTime* created) {
+    uint32_t result = 0;
+    if (!MovieQueryStart(kLsRecFirstTime, __LINE__, true, kind, nullptr, nullptr, &result)) return result;
+    CS_AviDateTime first{};
+    const uint32_t r = m_pAviAcsr->GetDateFirstCreationTime(kind, datePosition, &first);
+    if (r != 0) return Err(kLsRecFirstTime, __LINE__, ConvertErrCd(0, r));
+    AviDscConv::CopyDateTimeRecord(first, created);
+    return Api::ER_OK;
+}
+
+uint32_t avi_DscAcsr::GetDateDurationTime(uint32_t kind, uint32_t datePosition, uint32_t start, uint32_t count,
+                                          uint32_t* duration, uint32_t* counted) {
+    uint32_t result = 0;
+    if (!MovieQueryStart(kLsRecDateDuration, __LINE__, true, kind, nullptr, nullptr, &result)) return result;
+    const uint32_t r =
+        m_pAviAcsr->GetDateDurationTime(kind, kLsDateList, datePosition, start, count, duration, counted);
+    return r != 0 ? Err(kLsRecDateDuration, __LINE__, ConvertErrCd(0, r)) : Api::ER_OK;
+}
+
+// ---- durations -------------------------------------------------------------------------------------
+
+uint32_t avi_DscAcsr::GetContentDuration(uint32_t kind, const MPR::EntryId* entryId, uint8_t withKind,
+                                         uint32_t* durationKind, uint32_t* duration) {
+    uint32_t result = 0;
+    CS_AviEntryPos at{};
+    if (!MovieQueryStart(kLsRecDuration, __LINE__, true, kind, entryId, &at, &result)) return result;
+    uint32_t state = 0;
+    const uint32_t r = m_pAviAcsr->GetContentDuration(kind, kLsDateList, &at, withKind != 0 ? 1 : 0, &state, duration);
+    if (r != 0) return Err(kLsRecDuration, __LINE__, ConvertErrCd(0, r));
+    if (withKind != 0) {
+        if (state > 2) return Err(kLsRecDuration, __LINE__, Api::ER_INTERNAL);
+        *durationKind = state;
+    }
+    return Api::ER_OK;
+}
+
+uint32_t avi_DscAcsr::GetContentDurationList(uint32_t kind, const MPR::EntryId* entryId, uint32_t maxCount,
+                                             uint32_t* durations, uint32_t* returned) {
+    uint32_t result = 0;
+    if (!MovieQueryStart(kLsRecDurationList, __LINE__, true, kind, nullptr, nullptr, &result)) return result;
+    // This list takes its entry id's positions whatever its category.
+    const CS_AviEntryPos at{entryId->groupId, entryId->contentId};
+    const uint32_t r = m_pAviAcsr->GetContentDurationList(kind, &at, maxCount, durations, returned);
+    return r != 0 ? Err(kLsRecDurationList, __LINE__, ConvertErrCd(0, r)) : Api::ER_OK;
+}
+
+uint32_t avi_DscAcsr::GetDurationTime(uint32_t kind, const MPR::EntryId* entryId, uint8_t withKind,
+                                      uint32_t* durationKind, uint64_t* playbackTime) {
+    if (durationKind != nullptr) *durationKind = 0;
+    *playbackTime = 0;
+    uint32_t result = 0;
+    CS_AviEntryPos at{};
+    if (!MovieQueryStart(kLsRecDurationTime, __LINE__, false, kind, entryId, &at, &result)) return result;
+    // The whole medium: the caller adds the date groups itself.
+    if (at.listNo == kLsAll) return Api::ER_INTERNAL;
+    if (at.contentNo != kLsAll) {
+        uint32_t state = 0, ms = 0;
+        const uint32_t r = m_pAviAcsr->GetContentDuration(kind, kLsDateList, &at, withKind != 0 ? 1 : 0, &state, &ms);
+        if (r != 0) return Err(kLsRecDurationTime, __LINE__, ConvertErrCd(0, r));
+        if (withKind != 0) {
+            if (state > 2) return Err(kLsRecDurationTime, __LINE__, Api::ER_INTERNAL);
+            *durationKind = state;
+        }
+        *playbackTime = uint64_t{ms} * kLsTicksPerMs;
+        return Api::ER_OK;
+    }
+    uint32_t contents = 0;
+    uint32_t r = m_pAviAcsr->GetDateContentsCount(kind, at.listNo, &contents);
+    if (r != 0) return Err(kLsRecDurationTime, __LINE__, ConvertErrCd(0, r));
+    uint64_t sum = 0;
+    uint32_t position = 1, processed = 0;
+    while (processed < contents) {
+        uint32_t ms = 0, counted = 0;
+        r = m_pAviAcsr->GetDateDurationTime(kind, kLsDateList, at.listNo, position, kLsDurationBlock, &ms, &counted);
+        if (r != 0) return Err(kLsRecDurationTime, __LINE__, ConvertErrCd(0, r));
+        // A block that sums nothing would never reach the group's end.
+        if (counted == 0) return Err(kLsRecDurationTime, __LINE__, Api::ER_INTERNAL);
+        if (sum + ms < sum) {
+            *playbackTime = UINT64_MAX;
+            return Api::ER_OK;
+        }
+        sum += ms;
+        position += counted;
+        processed += counted;
+    }
+    *playbackTime = sum > UINT64_MAX / kLsTicksPerMs ? UINT64_MAX : sum * kLsTicksPerMs;
+    return Api::ER_OK;
+}
+
+// ---- the still-camera counts by type -----------------------------------------------------------------
+
+uint32_t avi_DscAcsr::GetContentsCountByTypeCombi(uint32_t typeCombi, uint32_t* count) {
+    *count = 0;
+    for (const LsTypeKind& t : kLsTypeKinds) {
+        if ((typeCombi & t.bit) == 0) continue;
+        uint32_t n = 0;
+        const uint32_t r = m_pAviAcsr->GetContentCount(t.kind, &n);
+        if (r != 0) return Err(kLsRecByType, __LINE__, r);
+        *count += n;
+    }
+    return 0;
+}
+
+uint32_t avi_DscAcsr::IndexGetContentsCountByType(uint32_t typeCombi, uint32_t* count) {
+    *count = 0;
+    uint32_t result = 0;
+    if (!Ready(kLsRecByType, __LINE__, &result)) return result;
+    // The index in memory and the private file ready beside it (rebuilt at this first query
+    // when it is missing or another index's), though the count is the index's.
+    uint32_t r = IndexPrivateReady();
+    if (r != 0) return Err(kLsRecByType, __LINE__, ConvertErrCd(0, r));
+    m_pIdCache->ResetKey();
+    r = GetContentsCountByTypeCombi(typeCombi, count);
+    return r != 0 ? Err(kLsRecByType, __LINE__, ConvertErrCd(0, r)) : Api::ER_OK;
+}
