@@ -545,7 +545,7 @@ int32_t mode_dial(const EvthContext* ctx) {
 int32_t usb_in(const EvthContext* ctx) { return leave_for(ctx, 9); }
 int32_t power_off(const EvthContext* ctx) { return leave_for(ctx, 11); }
 int32_t apo_timeout(const EvthContext* ctx) { return leave_for(ctx, 12); }
-// A medium that asks for its repair (the mount found it changed): to the repair screen.
+// A medium that asks for its repair: to the repair screen.
 int32_t repair_request(const EvthContext* ctx) { return leave_for(ctx, 24); }
 // The LV button: the family choice switches to the direct live view by the transition info.
 int32_t lv_button(const EvthContext* ctx) {
