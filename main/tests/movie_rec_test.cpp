@@ -438,6 +438,7 @@ TEST_F(MovieRecording, TheRepairAfterAComputerChangedTheMoviesRemovesTheDeletedA
 // screen asks; OK repairs with its bar, OK on its end box goes back to shooting. The movie
 // play then shows the last of two movies (its place reads as on the card before the change,
 // not 3/3), the index written back holds the kept and the added movie, the card stays sound.
+// A card changed while the camera is off is repaired the same way at the power-on.
 TEST_F(MovieRecording, TheMountAfterAComputerChangedTheMoviesAsksForTheRepairAndTheKeysRunIt) {
     for (const char* tool : {"mkfs.fat", "mdel", "mcopy", "mdir", "fsck.fat", "ffprobe"})
         if (!have(tool)) GTEST_SKIP() << tool << " is not installed (scripts/setup.sh)";
@@ -464,6 +465,24 @@ TEST_F(MovieRecording, TheMountAfterAComputerChangedTheMoviesAsksForTheRepairAnd
     EXPECT_EQ(camera_differing(before, camera_shot(root_ / "root/played.png"), 220, 14, 80, 36), 0u) << "the place of the last of two movies";
     EXPECT_EQ(indexed_movies(card), (std::vector<uint32_t>{1000001, 1000003})) << "the added movie in, the deleted one out";
     EXPECT_EQ(sh("fsck.fat -n " + card + " >/dev/null 2>&1"), 0) << "the card stays consistent";
+    // Changed again while the camera is off (MAH00003 out, MAH00004 in): the mount at the
+    // power-on asks the same.
+    const std::string added = (root_ / "added.mp4").string();
+    ASSERT_EQ(sh("mdel -i " + card + " ::/MP_ROOT/100ANV01/MAH00003.MP4 && mcopy -i " + card + " " + added +
+                 " ::/MP_ROOT/100ANV01/MAH00004.MP4"),
+              0);
+    const size_t seen = states(kTypeRepair).size();
+    ASSERT_EQ(run("insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 6\n" + key("ENTER", "10") + key("ENTER", "3") +
+                      "end\n",
+                  240),
+              0)
+        << err();
+    repair = states(kTypeRepair);
+    repair.erase(repair.begin(), repair.begin() + std::ptrdiff_t(seen));
+    repair.erase(std::unique(repair.begin(), repair.end()), repair.end());
+    EXPECT_EQ(repair, (std::vector<int>{1401, 1444, 1445, 1440, 1441, 1442, 1402})) << "at the power-on";
+    EXPECT_EQ(indexed_movies(card), (std::vector<uint32_t>{1000001, 1000004}));
+    EXPECT_EQ(sh("fsck.fat -n " + card + " >/dev/null 2>&1"), 0);
 }
 
 // A card with the AVCHD folders but no database in them (a computer removed its files): the
