@@ -535,6 +535,7 @@ uint32_t avi_DscAcsr::IndexedAsBefore(const std::vector<PrvContentAttribute>& be
         PrvContentInfo gone{row.dcfNumber, row.typeBit, row.recTime, m_nextContentId};
         r = m_pDcfPrvFileAcsr->AppendContents(1, &gone);
         if (r != 0) return r;
+        m_goneMovies.push_back(row.dcfNumber);
         ++m_nextContentId;
     }
     m_pDcfPrvFileAcsr->SortByDcfNumber();
@@ -543,6 +544,7 @@ uint32_t avi_DscAcsr::IndexedAsBefore(const std::vector<PrvContentAttribute>& be
 
 uint32_t avi_DscAcsr::RebuildFromMedium() {
     m_notIndexedMovies.clear();
+    m_goneMovies.clear();
     std::memset(&m_identity, 0, sizeof m_identity);
     std::memcpy(m_identity.name, "AVINDEX-DSC", 11);
     uint32_t r = m_pDcfPrvFileAcsr->Open(0, &m_identity);
@@ -559,6 +561,7 @@ void avi_DscAcsr::ReleaseMedium() {
     if (m_pUsrGrpTbl->GetState() == 1) m_pUsrGrpTbl->Clear();
     m_registerHeld = false;
     m_notIndexedMovies.clear();
+    m_goneMovies.clear();
     uint32_t state = 0;
     if (m_pDcfPrvFileAcsr != nullptr && m_pDcfPrvFileAcsr->GetState(&state) == 0 && (state == 2 || state == 3)) {
         // The file on the medium is left as the last flush wrote it.
@@ -1174,6 +1177,11 @@ uint32_t avi_DscAcsr::RemoveRegisteredContents(uint32_t count, const uint32_t* i
     for (uint32_t i = 0; i < count; ++i) {
         uint32_t typeBit = 0;
         r = m_pDcfPrvFileAcsr->GetContentType(ids[i], &typeBit);
+        PrvContentAttribute row{};
+        uint8_t found = 0;
+        if (r == 0 && !m_goneMovies.empty() && m_pDcfPrvFileAcsr->GetContentAttribute(ids[i], &row, &found) == 0 &&
+            found != 0)
+            std::erase(m_goneMovies, row.dcfNumber);
         if (r == 0) r = m_pDcfPrvFileAcsr->RemoveContents(1, &ids[i]);
         if (r == 0 && typeBit == 0x10) m_pDcfPrvFileAcsr->RemoveEntry(ids[i]);
         if (r != 0 && first == Api::ER_OK) first = ConvertErrCd(0, r);

@@ -488,6 +488,10 @@ public:
     void SetAviReadOnlyFlag(bool readOnly);
     uint32_t FlushAVIndexFile(uint8_t* done);
     uint32_t GetAviState() { return m_pAviStatus != nullptr ? m_pAviStatus->GetAviState() : 0; }
+    // Whether the register of the last disk load holds movies that differ from the medium's
+    // index file (a file added or removed by another device): the MP4 repair is due. It stays
+    // true until the repair has imported each added movie and removed each gone one.
+    bool MoviesDifferFromIndexFile() const { return !m_notIndexedMovies.empty() || !m_goneMovies.empty(); }
     uint32_t GetInhInfo(uint32_t type, uint32_t inh[10]);
     uint32_t GetFormatTime();
     CS_AviAcsr* GetAviAcsrInstance() { return m_pAviAcsr; }
@@ -938,4 +942,7 @@ private:
     // DCF numbers of the movies the load's register holds that the medium's index file did
     // not: the MP4 repair's bitmap leaves them out until they are registered (imported).
     std::vector<uint32_t> m_notIndexedMovies;
+    // DCF numbers of the movies the medium's index file held whose files are gone: the load
+    // registers them again so that the MP4 repair removes them.
+    std::vector<uint32_t> m_goneMovies;
 };

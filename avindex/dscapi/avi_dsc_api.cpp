@@ -79,6 +79,9 @@ const char* avi_DscApi::ResultName(uint32_t code) {
 }
 
 bool avi_DscApi::ScansMedium() const { return mp_impl != nullptr && mp_impl->ScansMedium(); }
+bool avi_DscApi::MoviesDifferFromIndexFile() const {
+    return mp_impl != nullptr && mp_impl->ScansMedium() && mp_impl->MoviesDifferFromIndexFile();
+}
 
 avi_DscApi::~avi_DscApi() { delete mp_impl; }
 

@@ -373,6 +373,9 @@ public:
     // Whether the medium's register is built from its folders (DscInitParam::scanMedium): it
     // keeps no burst-shot groups, GPS information, thumbnails or attribute changes.
     bool ScansMedium() const;
+    // Whether the medium's movies differ from its index file since the last load (files added
+    // or removed by another device), so that its MP4 repair is due; false without a medium.
+    bool MoviesDifferFromIndexFile() const;
 
 private:
     // GetContentCount and GetDateContentCount on the medium's index files.

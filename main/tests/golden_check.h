@@ -34,3 +34,23 @@ inline void camera_expect_golden(const std::filesystem::path& shot, const std::s
     EXPECT_EQ(differing, 0u) << name << ": first difference at (" << first % 640 << ", " << first / 640
                              << ") (scripts/update_goldens.sh writes the golden pictures)";
 }
+
+// A 640x480 snapshot's pixels (all black when it cannot be read, with a failure).
+inline std::vector<uint32_t> camera_shot(const std::filesystem::path& png) {
+    std::vector<uint32_t> pixels;
+    uint32_t width = 0, height = 0;
+    std::string error;
+    EXPECT_TRUE(sim::display_read_png(png.string(), &pixels, &width, &height, &error)) << error;
+    if (width * height != 640u * 480u) pixels.assign(640 * 480, 0);
+    return pixels;
+}
+
+// How many pixels of the rectangle (x0, y0, w, h) differ between two 640x480 snapshots.
+inline size_t camera_differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, uint32_t x0,
+                               uint32_t y0, uint32_t w, uint32_t h) {
+    size_t n = 0;
+    for (uint32_t y = y0; y < y0 + h; ++y) {
+        for (uint32_t x = x0; x < x0 + w; ++x) n += a[size_t(y) * 640 + x] != b[size_t(y) * 640 + x] ? 1 : 0;
+    }
+    return n;
+}

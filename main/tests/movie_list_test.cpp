@@ -93,14 +93,7 @@ protected:
                       0);
         }
     }
-    std::vector<uint32_t> shot(const char* name) {
-        std::vector<uint32_t> pixels;
-        uint32_t width = 0, height = 0;
-        std::string error;
-        EXPECT_TRUE(sim::display_read_png((root_ / "root" / name).string(), &pixels, &width, &height, &error)) << error;
-        if (width * height != 640u * 480u) pixels.assign(640 * 480, 0);
-        return pixels;
-    }
+    std::vector<uint32_t> shot(const char* name) { return camera_shot(root_ / "root" / name); }
     // The share of the panel between the status and the time lines that the picture lights.
     static double lit(const std::vector<uint32_t>& p) {
         size_t n = 0;
@@ -114,11 +107,7 @@ protected:
     }
     static size_t differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, uint32_t x0, uint32_t y0,
                             uint32_t w, uint32_t h) {
-        size_t n = 0;
-        for (uint32_t y = y0; y < y0 + h; ++y) {
-            for (uint32_t x = x0; x < x0 + w; ++x) n += a[size_t(y) * 640 + x] != b[size_t(y) * 640 + x] ? 1 : 0;
-        }
-        return n;
+        return camera_differing(a, b, x0, y0, w, h);
     }
     void SetUp() override {
         CameraRun::SetUp();

@@ -22,14 +22,42 @@ namespace movie_rec_test {
 namespace {
 
 constexpr uint8_t kTypeRec = 15;
+constexpr uint8_t kTypeRepair = 35;
 
 class MovieRecording : public CameraRun {
 protected:
-    std::vector<int> states() {
+    std::vector<int> states(uint8_t type = kTypeRec) {
         std::vector<int> out;
         for (const posix::BlogRecord& r : blog("app"))
-            if (r.bytes.size() >= 3 && r.bytes[0] == kTypeRec) out.push_back(r.bytes[1] | r.bytes[2] << 8);
+            if (r.bytes.size() >= 3 && r.bytes[0] == type) out.push_back(r.bytes[1] | r.bytes[2] << 8);
         return out;
+    }
+    // The movies of the index the camera wrote on the card (PRV00001.BIN): a row of 16 bytes
+    // for each content behind a 512-byte header (word 0: the folder x 10,000 + the file number,
+    // the type in bits 24-26), sorted.
+    std::vector<uint32_t> indexed_movies(const std::string& card) {
+        const std::string file = (root_ / "PRV00001.BIN").string();
+        std::filesystem::remove(file);
+        std::vector<uint32_t> numbers;
+        if (sh("mcopy -n -i " + card + " ::/AVF_INFO/PRV00001.BIN " + file) != 0) return numbers;
+        const std::string d = read_file(file);
+        auto word = [&](size_t at) {
+            return uint32_t(uint8_t(d[at])) | uint32_t(uint8_t(d[at + 1])) << 8 | uint32_t(uint8_t(d[at + 2])) << 16 |
+                   uint32_t(uint8_t(d[at + 3])) << 24;
+        };
+        for (uint32_t i = 0; d.size() >= 512 && i < word(0) && 512 + 16 * (i + 1) <= d.size(); ++i)
+            numbers.push_back(word(512 + 16 * i) & 0xFFFFFF);
+        std::sort(numbers.begin(), numbers.end());
+        return numbers;
+    }
+    // A computer's change of a card of two movies: MAH00002 deleted, a copy of MAH00001 added
+    // as MAH00003 (without a thumbnail).
+    void delete_second_and_add_third(const std::string& card) {
+        const std::string added = (root_ / "added.mp4").string();
+        ASSERT_EQ(sh("mdel -i " + card + " ::/MP_ROOT/100ANV01/MAH00002.MP4 ::/MP_ROOT/100ANV01/MAH00002.THM && mcopy -n -i " +
+                     card + " ::/MP_ROOT/100ANV01/MAH00001.MP4 " + added + " && mcopy -i " + card + " " + added +
+                     " ::/MP_ROOT/100ANV01/MAH00003.MP4"),
+                  0);
     }
     // The streams of a movie as ffprobe reads them: one "codec,width,height,duration" line each.
     std::vector<std::string> streams(const std::string& movie) {
@@ -379,29 +407,10 @@ TEST_F(MovieRecording, TheRepairAfterAComputerChangedTheMoviesRemovesTheDeletedA
     record_mp4_movies("card.img", 2);
     if (HasFatalFailure()) return;
     const std::string card = (root_ / "root/media/card.img").string();
-    // The index the camera wrote: a row of 16 bytes for each content behind a 512-byte header
-    // (word 0: the folder x 10,000 + the file number, the type in bits 24-26).
-    auto indexed = [&]() {
-        const std::string file = (root_ / "PRV00001.BIN").string();
-        std::filesystem::remove(file);
-        std::vector<uint32_t> numbers;
-        if (sh("mcopy -n -i " + card + " ::/AVF_INFO/PRV00001.BIN " + file) != 0) return numbers;
-        const std::string d = read_file(file);
-        auto word = [&](size_t at) {
-            return uint32_t(uint8_t(d[at])) | uint32_t(uint8_t(d[at + 1])) << 8 | uint32_t(uint8_t(d[at + 2])) << 16 |
-                   uint32_t(uint8_t(d[at + 3])) << 24;
-        };
-        for (uint32_t i = 0; d.size() >= 512 && i < word(0) && 512 + 16 * (i + 1) <= d.size(); ++i)
-            numbers.push_back(word(512 + 16 * i) & 0xFFFFFF);
-        std::sort(numbers.begin(), numbers.end());
-        return numbers;
-    };
+    auto indexed = [&]() { return indexed_movies(card); };
     ASSERT_EQ(indexed(), (std::vector<uint32_t>{1000001, 1000002}));
-    const std::string added = (root_ / "added.mp4").string();
-    ASSERT_EQ(sh("mdel -i " + card + " ::/MP_ROOT/100ANV01/MAH00002.MP4 ::/MP_ROOT/100ANV01/MAH00002.THM && mcopy -n -i " +
-                 card + " ::/MP_ROOT/100ANV01/MAH00001.MP4 " + added + " && mcopy -i " + card + " " + added +
-                 " ::/MP_ROOT/100ANV01/MAH00003.MP4"),
-              0);
+    delete_second_and_add_third(card);
+    if (HasFatalFailure()) return;
     std::ofstream(root_ / "root/nv/bkup.txt") << kMp4Settings;
     const size_t before = blog("event").size();
     ASSERT_EQ(run("insert card vx card.img\nwait mark \"drawsrv\" 10\navwait cmd 2 1 5 6\nwait 1\n"
@@ -422,6 +431,58 @@ TEST_F(MovieRecording, TheRepairAfterAComputerChangedTheMoviesRemovesTheDeletedA
     EXPECT_EQ(totals, (std::vector<std::vector<int32_t>>{{1, 1}, {0, 0}}));
     EXPECT_EQ(indexed(), (std::vector<uint32_t>{1000001, 1000003})) << "the added movie in, the deleted one out";
     EXPECT_EQ(sh("fsck.fat -n " + card + " >/dev/null 2>&1"), 0) << "the card stays consistent";
+}
+
+// The same change found by the camera itself, on the keys alone: the card goes back into the
+// running camera, the mount finds the card's movies differ from its index and the repair
+// screen asks; OK repairs with its bar, OK on its end box goes back to shooting. The movie
+// play then shows the last of two movies (its place reads as on the card before the change,
+// not 3/3), the index written back holds the kept and the added movie, the card stays sound.
+// A card changed while the camera is off is repaired the same way at the power-on.
+TEST_F(MovieRecording, TheMountAfterAComputerChangedTheMoviesAsksForTheRepairAndTheKeysRunIt) {
+    for (const char* tool : {"mkfs.fat", "mdel", "mcopy", "mdir", "fsck.fat", "ffprobe"})
+        if (!have(tool)) GTEST_SKIP() << tool << " is not installed (scripts/setup.sh)";
+    auto key = [](const char* name, const char* after) {
+        return std::string("press ") + name + "\nwait 0.2\nrelease " + name + "\nwait " + after + "\n";
+    };
+    const std::string play = key("play", "4") + "snapshot played.png\nend\n";
+    record_mp4_movies("card.img", 2, play);
+    if (HasFatalFailure()) return;
+    const std::string card = (root_ / "root/media/card.img").string();
+    const std::vector<uint32_t> before = camera_shot(root_ / "root/played.png");
+    ASSERT_EQ(indexed_movies(card), (std::vector<uint32_t>{1000001, 1000002}));
+    delete_second_and_add_third(card);
+    if (HasFatalFailure()) return;
+    std::ofstream(root_ / "root/nv/bkup.txt") << kMp4Settings;
+    ASSERT_EQ(run("wait mark \"drawsrv\" 10\nwait 3\ninsert card vx card.img\nwait 6\nsnapshot repair_ask.png\n" +
+                      key("ENTER", "10") + "snapshot repair_done.png\n" + key("ENTER", "3") + play,
+                  240),
+              0)
+        << err();
+    std::vector<int> repair = states(kTypeRepair);
+    repair.erase(std::unique(repair.begin(), repair.end()), repair.end());
+    EXPECT_EQ(repair, (std::vector<int>{1401, 1444, 1445, 1440, 1441, 1442, 1402})) << "asked, repaired, left";
+    EXPECT_EQ(camera_differing(before, camera_shot(root_ / "root/played.png"), 220, 14, 80, 36), 0u) << "the place of the last of two movies";
+    EXPECT_EQ(indexed_movies(card), (std::vector<uint32_t>{1000001, 1000003})) << "the added movie in, the deleted one out";
+    EXPECT_EQ(sh("fsck.fat -n " + card + " >/dev/null 2>&1"), 0) << "the card stays consistent";
+    // Changed again while the camera is off (MAH00003 out, MAH00004 in): the mount at the
+    // power-on asks the same.
+    const std::string added = (root_ / "added.mp4").string();
+    ASSERT_EQ(sh("mdel -i " + card + " ::/MP_ROOT/100ANV01/MAH00003.MP4 && mcopy -i " + card + " " + added +
+                 " ::/MP_ROOT/100ANV01/MAH00004.MP4"),
+              0);
+    const size_t seen = states(kTypeRepair).size();
+    ASSERT_EQ(run("insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 6\n" + key("ENTER", "10") + key("ENTER", "3") +
+                      "end\n",
+                  240),
+              0)
+        << err();
+    repair = states(kTypeRepair);
+    repair.erase(repair.begin(), repair.begin() + std::ptrdiff_t(seen));
+    repair.erase(std::unique(repair.begin(), repair.end()), repair.end());
+    EXPECT_EQ(repair, (std::vector<int>{1401, 1444, 1445, 1440, 1441, 1442, 1402})) << "at the power-on";
+    EXPECT_EQ(indexed_movies(card), (std::vector<uint32_t>{1000001, 1000004}));
+    EXPECT_EQ(sh("fsck.fat -n " + card + " >/dev/null 2>&1"), 0);
 }
 
 // A card with the AVCHD folders but no database in them (a computer removed its files): the

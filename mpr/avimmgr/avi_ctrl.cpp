@@ -87,6 +87,7 @@ UInt32 AviCtrl::EndRepair() { AVI_CTRL_FORWARD(EndRepair()); }
 UInt32 AviCtrl::FormatRescue() { AVI_CTRL_FORWARD(FormatRescue()); }
 UInt32 AviCtrl::GetFormatRescueTime(UInt32* time) { AVI_CTRL_FORWARD(GetFormatRescueTime(time)); }
 UInt32 AviCtrl::GetAviState() { return mp_aviDscApi != nullptr ? mp_aviDscApi->GetAviState() : 0; }
+bool AviCtrl::MoviesDifferFromIndexFile() { return mp_aviDscApi != nullptr && mp_aviDscApi->MoviesDifferFromIndexFile(); }
 UInt32 AviCtrl::FlushAVIndexFile(UInt8* done) { AVI_CTRL_FORWARD(FlushAVIndexFile(done)); }
 
 // Forwarded where the medium's index keeps them (see the header).

@@ -67,6 +67,8 @@ public:
 
     // 0 to 8; 1 usable, 7 and 8 usable with reservations.
     virtual UInt32 GetAviState();
+    // The medium's movies differ from its index file since the load: its MP4 repair is due.
+    virtual bool MoviesDifferFromIndexFile();
     virtual UInt32 FlushAVIndexFile(UInt8*);
     virtual UInt32 BreakupBurstShotGrp(UInt32);
     virtual UInt32 AddBurstShotGrp(const MPR::Avi_ContentTimeInfo*, UInt32*);

@@ -338,6 +338,9 @@ public:
     // 0 no repair, 1 repair needed, 2 contents fine, 3 cannot tell, 4 AV index not loaded,
     // 255 not for this kind.
     UInt32 GetRepairContentStatus(UInt32 contentType);
+    // The movie media information's repair status when only the MP4 movies need their repair
+    // (they differ from the medium's index file).
+    static constexpr UInt32 kRepairContentMp4 = 5;
     MMgrGlobal::ErrCd GetPowerOffInfo(bool* flag);
     // The flash backup's journals of the medium.
     bool IsBackupBaseOver(UInt32 contentType);

@@ -10,6 +10,7 @@
 #include "ifo/hdavc/hdavc_content_info.h"
 #include "ifo/hdavc/hdavc_ifo_if.h"
 #include "mp4lib/mp4lib.h"
+#include "mpr/avimmgr/avi_ctrl.h"
 #include "mpr/avimmgr/avi_mmgr.h"
 #include "mpr/avimmgr/mmgr_avi_acsr.h"
 #include "mpr/core/drivemonitor/drive_monitor.h"
@@ -194,6 +195,11 @@ void AviMMgr::GetMovieMediaInfoCmd() {
     bool loaded = mp_msm->GetAvcHdLoad() != 0;
     rec.isContentLoaded = loaded ? 1 : 0;
     rec.needRepairContent = GetRepairContentStatus(CONTENT_AVCHD);
+    // The AVCHD contents need nothing, but the MP4 movies differ from the index the medium
+    // held (another device added or removed some): the MP4 repair is due.
+    AviCtrl* aviCtrl = mp_aviAcsr != nullptr ? mp_aviAcsr->GetAviCtrl() : nullptr;
+    if (rec.needRepairContent == 0 && aviCtrl != nullptr && aviCtrl->MoviesDifferFromIndexFile())
+        rec.needRepairContent = kRepairContentMp4;
     if (loaded && mp_mmgrCommonAvcHd != nullptr) {
         MMgrCommonAvcHd::AvcHdMediaInfo info = {};
         if (mp_mmgrCommonAvcHd->GetAvcHdMediaInfo(&info) == ER_OK) rec.tvSystem = info.tvSystem;
@@ -547,16 +553,16 @@ void AviMMgr::PrintMediaInfo(const void* record) {
 void AviMMgr::PrintMovieMediaInfo(const void* record) {
     MPR::MovieMediaInfoRec r;
     std::memcpy(&r, record, sizeof r);
-    static const UInt32 kRepairKeys[] = {0, 1, 2, 3, 4, 255};
-    static const char* const kRepairNames[] = {"No need",         "Need AVCHD", "Need AVCHD_NEW",
-                                               "Need AVCHD_BACKUP", "Unknown",  "Invaliad"};
+    static const UInt32 kRepairKeys[] = {0, 1, 2, 3, 4, kRepairContentMp4, 255};
+    static const char* const kRepairNames[] = {"No need", "Need AVCHD", "Need AVCHD_NEW", "Need AVCHD_BACKUP",
+                                               "Unknown", "Need MP4",   "Invaliad"};
     static const UInt32 kTvKeys[] = {0, 1, 2, 3, 255};
     static const char* const kTvNames[] = {"NTSC", "PAL", "None", "Hybrid", "Invaliad"};
     int out = MMgr_Mcmd::m_bCb ? 1 : 0;
     MMgr_Mcmd::Printf(mp_mcmd, out, "   errStat                 : %s\\n", MMgr_Mcmd::GetErrName(r.result));
     MMgr_Mcmd::Printf(mp_mcmd, out, "   isContentLoaded         : %s\\n", r.isContentLoaded != 0 ? "TRUE" : "FALSE");
     MMgr_Mcmd::Printf(mp_mcmd, out, "   needRepairContent       : %s\\n",
-                      info_name(r.needRepairContent, kRepairKeys, kRepairNames, 6, "--"));
+                      info_name(r.needRepairContent, kRepairKeys, kRepairNames, 7, "--"));
     MMgr_Mcmd::Printf(mp_mcmd, out, "   TVsystem                : %s\\n", info_name(r.tvSystem, kTvKeys, kTvNames, 5, "--"));
 }
 

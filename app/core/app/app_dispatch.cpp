@@ -58,6 +58,9 @@ int32_t h_media_done(const EvthContext* ctx) {
             MPRSRV_ChangeReleaseLock(APP_RL_FACTOR_MOVIE, 0);
             return 0;
         }
+        // Of a usable medium's needs, a mount asks for the repair of MP4 movies another device
+        // changed; the AVCHD database's needs are met by the movie key's dialogs.
+        if ((state & MPRSRV_MEDIA_STATE_MP4_REPAIR) == 0) return 0;
     }
     if (dlg_IsBusy() != 0) return 0;
     APP_SetTransInfoRepair(APP_RepairTransitionOf(event));

@@ -257,7 +257,10 @@ int32_t s1445_entry(const EvthContext*) {
 }
 int32_t s1445_16204(const EvthContext* ctx) {
     s_repair.phase = ctx->event_data[0];
-    s_repair.media_state = ctx->event_data[1] + (s_repair.phase == 11 && s_repair.kind == 5 ? 0x20 : 0);
+    // Phase 11: the check found MP4 movies that differ from the index, so the repair covers
+    // them too (the image database's repair always asks; the card's movie database when the
+    // mount found them changed).
+    s_repair.media_state = ctx->event_data[1] + (s_repair.phase == 11 ? 0x20 : 0);
     if (s_repair.busy != 0) return 0;
     return erase_post(ctx, s_repair.media_state != 0 ? 17503 : 17506);
 }

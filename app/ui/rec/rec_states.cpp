@@ -545,6 +545,8 @@ int32_t mode_dial(const EvthContext* ctx) {
 int32_t usb_in(const EvthContext* ctx) { return leave_for(ctx, 9); }
 int32_t power_off(const EvthContext* ctx) { return leave_for(ctx, 11); }
 int32_t apo_timeout(const EvthContext* ctx) { return leave_for(ctx, 12); }
+// A medium that asks for its repair: to the repair screen.
+int32_t repair_request(const EvthContext* ctx) { return leave_for(ctx, 24); }
 // The LV button: the family choice switches to the direct live view by the transition info.
 int32_t lv_button(const EvthContext* ctx) {
     APP_SetTransInfoRec(REC_TRANS_LV_BUTTON);
@@ -1178,7 +1180,7 @@ constexpr EvthHandlerRow kLeaveKeys[] = {
     {QVT_KEY_MENU, key_menu},     {3064, key_drive},             {3116, key_fn},
     {3111, key_ev},               {3621, key_ev},                {3065, key_iso},
     {3066, key_tone_lifter},      {QVT_USB_IN, usb_in},          {QVT_SW_PWER_OFF, power_off},
-    {4041, apo_timeout},
+    {4041, apo_timeout},          {kReqRepair, repair_request},
 };
 constexpr EvthHandlerTable kLeaveTable = evth_Table(kLeaveKeys);
 

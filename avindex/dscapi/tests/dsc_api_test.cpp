@@ -578,6 +578,47 @@ TEST_F(DscApiCard, ARegistrationOpensTheUpdateThatTheFlushClosesAndARemovalTakes
     EXPECT_EQ(fsystest::fsck(m_image, false), 0);
 }
 
+// Movies another device changed since the card's index file was written (one deleted, one
+// added): the next load tells that they differ from the index, and keeps telling it until the
+// added one is registered and the deleted one removed, as the MP4 repair does.
+TEST_F(DscApiCard, MoviesChangedSinceTheIndexFileDifferFromItUntilTheyAreRegisteredAndRemoved) {
+    Folders();
+    Put("/MP_ROOT/100ANV01/MAH00001.MP4", Mp4("avc1"));
+    Put("/MP_ROOT/100ANV01/MAH00002.MP4", Mp4("avc1"));
+    Api api;
+    DscInitParam p = Param("/dev/vx");
+    ASSERT_EQ(api.Init(&p), Api::ER_OK);
+    EXPECT_FALSE(api.MoviesDifferFromIndexFile()) << "no medium";
+    ASSERT_EQ(api.DiskLoad(), Api::ER_OK);
+    EXPECT_FALSE(api.MoviesDifferFromIndexFile()) << "no index file to differ from";
+    // The index file written with both movies.
+    MPR::MP4ContentRegistryInfo info{0, 2, 2, 5, 1, 1, 10000};
+    MPR::Avi_ContentTimeInfo times{Ltm(2026, 12, 15, 10, 30, 0), Ltm(2026, 12, 15, 10, 30, 10)};
+    uint32_t id = 0;
+    ASSERT_EQ(api.RegisterMP4Content(&info, "vx:/MP_ROOT/100ANV01/MAH00002.MP4", &times, &id), Api::ER_OK);
+    uint8_t done = 0;
+    for (int steps = 0; done == 0 && steps < 10; ++steps) ASSERT_EQ(api.FlushAVIndexFile(&done), Api::ER_OK);
+    ASSERT_EQ(done, 1u);
+    api.UnloadForUnmount();
+    ASSERT_EQ(api.DiskLoad(), Api::ER_OK);
+    EXPECT_FALSE(api.MoviesDifferFromIndexFile()) << "the card as its index holds it";
+
+    // Another device's change while the card was out.
+    api.UnloadForUnmount();
+    ASSERT_EQ(Fsys_Remove(P("/MP_ROOT/100ANV01/MAH00002.MP4").c_str()), 0);
+    Put("/MP_ROOT/100ANV01/MAH00003.MP4", Mp4("avc1"));
+    ASSERT_EQ(api.DiskLoad(), Api::ER_OK);
+    EXPECT_TRUE(api.MoviesDifferFromIndexFile());
+    ASSERT_EQ(api.RegisterMP4Content(&info, "vx:/MP_ROOT/100ANV01/MAH00003.MP4", &times, &id), Api::ER_OK);
+    EXPECT_TRUE(api.MoviesDifferFromIndexFile()) << "the deleted one is still held";
+    uint32_t gone = 0, results[1] = {};
+    ASSERT_EQ(api.GetContentIdFromDcfNumber(0x08, 1000002, &gone), Api::ER_OK);
+    ASSERT_EQ(api.RemoveRegisteredContents(1, &gone, results), Api::ER_OK);
+    EXPECT_FALSE(api.MoviesDifferFromIndexFile());
+    api.UnloadForUnmount();
+    EXPECT_FALSE(api.MoviesDifferFromIndexFile()) << "the medium gone";
+}
+
 // A format preparation refused for its mode still drops a flush under way: the next flush
 // starts its cycle again from the first step.
 TEST_F(DscApiCard, AnUnknownFormatModeIsRefusedAndDropsTheFlushUnderWay) {

@@ -58,6 +58,8 @@ int32_t MPRSRV_MEDIA_DB_GetMoviePlayInhInfo(uint32_t medium, uint32_t* out);
 int32_t MPRSRV_GetContentsCountByCodecType(uint32_t type, uint32_t* out);
 // The current medium: its availability flags and media kind 1-3; nonzero when not usable.
 int32_t MPRSRV_MEDIA_DB_GetMediaState(uint32_t* state, uint32_t* kind);
+// The state's flag of a medium whose MP4 movies differ from its AV index (the repair's MP4 phase).
+constexpr uint32_t MPRSRV_MEDIA_STATE_MP4_REPAIR = 0x20;
 void MPRSRV_MEDIA_DB_SetRepairMedia(uint32_t value);
 int32_t MPRSRV_MEDIA_DB_GetRepairTime(uint32_t* seconds);
 // The repair's progress over its phases in percent (100 when none runs); always 0.

@@ -19,6 +19,9 @@ constexpr int32_t kSemContentTotal = 141;
 constexpr int32_t kSemRepairProgress = 130;
 constexpr int32_t kSemRepairActive = 138;
 constexpr int32_t kSemRepairTotal = 139;
+// The movie media information's repair status of MP4 movies that differ from the medium's
+// AV index (it gives MPRSRV_MEDIA_STATE_MP4_REPAIR, the repair flags' MP4 bit).
+constexpr uint32_t kMovieNeedMp4Repair = 5;
 
 uint32_t s_inh[MPRSRV_MEDIA_DB_INH_WORDS];
 uint32_t s_movie_inh[MPRSRV_MEDIA_DB_MOVIE_INH_WORDS];
@@ -177,6 +180,9 @@ int32_t MPRSRV_MEDIA_DB_GetMediaState(uint32_t* state, uint32_t* kind) {
     if (usable && movieValid) {
         static const uint32_t kMovieBits[5] = {0, 4, 8, 16, 1};
         if (movie[2] >= 1 && movie[2] <= 4) flags |= kMovieBits[movie[2]];
+        // The media core's status 5: the MP4 movies differ from the medium's AV index, the
+        // repair's MP4 phase is due.
+        if (movie[2] == kMovieNeedMp4Repair) flags |= MPRSRV_MEDIA_STATE_MP4_REPAIR;
     }
     bool failed = !usable || (!movieValid && s_codec_set != 2);
     uint32_t movieWord = movieValid ? movie[2] : 0;

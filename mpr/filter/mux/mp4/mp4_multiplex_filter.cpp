@@ -150,6 +150,7 @@ UInt32 Mp4MultiplexFilter::Run() {
     MuxDbg::PutLog(__LINE__, " Run ");
     m_videoDuration = m_audioDuration = 0;
     m_streamSize = 0;
+    m_largestUnitBytes = 0;
     m_unitVideoCount = m_unitAudioCount = m_unitVideoBytes = m_unitAudioBytes = 0;
     m_wuSize = m_wuVideoCount = m_wuAudioCount = 0;
     mp_wuTop = nullptr;
@@ -593,7 +594,10 @@ UInt32 Mp4MultiplexFilter::Multiplex(UInt32* p_end) {
     MuxDbg::PutDbg(__LINE__, "Meta Size Estimation ");
     UInt32 meta = 0;
     EstimateMeta(&meta);
-    if (meta > m_metaLimit || m_streamSize + v + a + meta > m_streamLimit) {
+    // This unit is handed over whatever the check says, so the check counts the next one too:
+    // a unit that ended the recording only once written would leave the file past the limit.
+    m_largestUnitBytes = std::max<UInt64>(m_largestUnitBytes, UInt64(v) + a);
+    if (meta > m_metaLimit || m_streamSize + v + a + meta + m_largestUnitBytes > m_streamLimit) {
         mb_videoEnd = mb_audioEnd = true;
         mb_sizeLimit = true;
     }

@@ -131,6 +131,9 @@ private:
     UInt32 m_audioDuration;
     UInt64 m_streamSize;
     UInt32 m_streamLimit = kStreamLimit, m_metaLimit = kMetaLimit;
+    // The largest unit (video and audio bytes of one pass) of the recording so far: the size
+    // limit keeps room for the next unit, which is not yet known, as large as this one.
+    UInt64 m_largestUnitBytes = 0;
     UInt32 m_unitVideoCount, m_unitAudioCount, m_unitVideoBytes, m_unitAudioBytes;
     UInt32 m_pendingVideoDuration, m_pendingAudioDuration;
     UInt32 m_wuSize, m_wuVideoCount, m_wuAudioCount;

@@ -38,7 +38,9 @@ TEST_F(MediaDb, TheRepairNeedIsTheMediumsWordFive) {
 TEST_F(MediaDb, TheMediaStateCombinesTheMediumAndItsMovieKind) {
     struct Case {
         uint32_t word7, movieWord2, flags, kind;
-    } cases[] = {{2, 4, 3, 1}, {1, 4, 1 | 1, 1}, {1, 2, 1 | 8, 2}, {2, 1, 2 | 4, 1}, {2, 3, 2 | 16, 1}, {0, 0, 0, 0}};
+    } cases[] = {{2, 4, 3, 1}, {1, 4, 1 | 1, 1}, {1, 2, 1 | 8, 2}, {2, 1, 2 | 4, 1}, {2, 3, 2 | 16, 1}, {0, 0, 0, 0},
+                 // The MP4 movies differ from the medium's AV index: the repair's MP4 flag.
+                 {0, 5, MPRSRV_MEDIA_STATE_MP4_REPAIR, 0}, {1, 5, 1 | MPRSRV_MEDIA_STATE_MP4_REPAIR, 2}};
     for (const Case& c : cases) {
         uint32_t media[MPRSRV_MEDIA_DB_MEDIA_WORDS] = {0, 1, 0, 1, 0, 0, 0, c.word7, 0};
         uint32_t movie[MPRSRV_MEDIA_DB_MOVIE_MEDIA_WORDS] = {0, 1, c.movieWord2, 0};

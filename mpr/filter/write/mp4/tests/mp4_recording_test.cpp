@@ -1609,6 +1609,9 @@ void Mp4RecordingTest::RecordToLimit(UInt32 streamBytes, UInt32 metaBytes) {
     const std::string out = CopyOut();
     mp4test::Output probe = mp4test::run("ffprobe -v error " + out + " 2>&1", true);
     EXPECT_EQ(probe.m_text, "");
+    // The stream and its metadata stay within the stream limit: the unit that would pass it
+    // is not written (the file type and the media data box heads add 64 bytes at most).
+    EXPECT_LE(std::filesystem::file_size(out), uint64_t(streamBytes) + 64) << "the limit " << streamBytes;
     const std::string counts = mp4test::run("ffprobe -v error -select_streams v -count_packets -show_entries "
                                             "stream=nb_read_packets -of csv=p=0 " + out).m_text;
     const UInt32 pictures = static_cast<UInt32>(std::atoi(counts.c_str()));
