@@ -356,7 +356,10 @@ TEST_F(CameraCards, TheFileServersMountRecordReachesTheEventManagerAsTheMediaSer
 }
 
 // The media server's play lists over the AV index a scenario writes: the movies by date, the
-// current movie and its moves, as the test FIFO's rows print them.
+// current movie and its moves, as the test FIFO's rows print them. The rows wait for the
+// camera's start to be over: with no card, the media server's opening of the slot at start
+// ends by clearing the current movie and the cached lists, and the application's start does
+// not wait for it (it trails by a moment); rows fed before then race that clear.
 TEST_F(CameraCards, ThePlayListsOfTheMediaServerListTheIndexsMovies) {
     std::filesystem::create_directories(root_ / "root/media");
     std::ofstream(root_ / "root/media/movies.txt") << "# three movies of two days\n"
@@ -364,6 +367,8 @@ TEST_F(CameraCards, ThePlayListsOfTheMediaServerListTheIndexsMovies) {
                                                       "avcmp4 2026-03-01 10:05:00 100-0002\n"
                                                       "avcmp4 2026-03-02 09:00:00 101-0001\n";
     int status = run("wait mark \"drawsrv\" 10\n"
+                     "wait mark \"-> App Start Comp.\" 10\n"
+                     "wait 1\n"
                      "mpr contents movies.txt\n"
                      "testcmd mprsrv plsetcdc,2\n"
                      "testcmd mprsrv getcntcount\n"
