@@ -95,7 +95,7 @@ protected:
     }
     // camera_main in real time on the card, plugged in as a PTP/IP camera for ten minutes.
     pid_t plug_ptpip() {
-        return spawn("insert card vx card.img\nwait mark \"App Changed\" 60\nsetting USB_CONNECTION 2\nusb plug ptpip " +
+        return spawn("insert card vx card.img\nwait mark \"App Changed\" 60\nsetting USB_CONNECTION 2\nwait 1\nusb plug ptpip " +
                          std::to_string(kPtpIpPort) + "\nwait 600\n",
                      "real");
     }
@@ -278,7 +278,9 @@ TEST_F(UsbPtp, TheCableIsPluggedAndPulledThreeTimesForEachFunctionAndShootingGoe
     const int port = camera_test_free_port();
     std::string scenario = "insert card vx card.img\nwait mark \"App Start Comp.\" 30\nwait 2\n";
     for (int i = 0; i < 3; ++i) scenario += "usb plug\nwait 5\nusb unplug\nwait 10\n";
-    scenario += "setting USB_CONNECTION 2\n";
+    // The setting reaches the settings store through the application a moment later: the
+    // next cable must find it there.
+    scenario += "setting USB_CONNECTION 2\nwait 1\n";
     for (int i = 0; i < 3; ++i) scenario += "usb plug ptpip " + std::to_string(port) + "\nwait 5\nusb unplug\nwait 10\n";
     scenario += "press S2\nrelease S2\nwait 5\nend\n";
     ASSERT_EQ(run(scenario, 180), 0) << err();
@@ -312,7 +314,7 @@ TEST_F(UsbPtp, ACardPulledAndPutBackIsListedAgainWithoutReplugging) {
     if (HasFatalFailure()) return;
 
     const std::string scenario = "insert card vx card.img\nwait mark \"App Changed\" 60\n"
-                                 "setting USB_CONNECTION 2\nusb plug ptpip " +
+                                 "setting USB_CONNECTION 2\nwait 1\nusb plug ptpip " +
                                  std::to_string(kPtpIpPort) +
                                  "\nwait out \"ptpip: connection closed\" 120\nremove card vx\nwait 2\n"
                                  "wait out \"ptpip: connection closed\" 120\ninsert card vx card.img\nwait 600\n";
