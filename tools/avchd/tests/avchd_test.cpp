@@ -239,7 +239,7 @@ TEST(AvchdTool, RecordingFilesTakeTheNextNumbersAndHoldEveryByte) {
 // them in parts and the clip holds every one, the title's time line to the last. A stream
 // larger than the card's free room is refused before anything is written: the card loads as
 // it did (no database folders without their files), fsck clean.
-TEST(AvchdTool, ManyEntryPointsGoInPartsAndAStreamThatDoesNotFitLeavesTheCardAsItWas) {
+TEST(AvchdTool, ManyEntryPointsGoInBatchesAndAStreamThatDoesNotFitLeavesTheCardAsItWas) {
     if (!avchd_has_tools() || avchd_run("command -v python3") != 0)
         GTEST_SKIP() << "mkfs.fat, mtools, fsck.fat or python3 missing (scripts/setup.sh)";
     AvchdScratch s;
