@@ -131,7 +131,7 @@ TEST(AviCommon, AttributeRecordsGoToTheExchangeFormAndBackPartByPart) {
 // The registration's form of the five parts: block 204h's fields, field by field as the
 // exchange form's flag records have them and digit k the nibble word's nibble k, so that the
 // record the registrar writes reads back as it was given; absent parts zero.
-TEST(AviCommon, AnAttributeRecordGoesToTheRegistrationsFormPieceByPiece) {
+TEST(AviCommon, AnAttributeRecordGoesToTheRegistrationsFormFieldByField) {
     avi_AttrExchange x{};
     avi_FlagRecord flags{{1, 0, 2, 9, 1, 5, 3, 0, 7, 12, 1, 1, 3, 0xF}};
     ASSERT_EQ(avi_common_PackFlags(&flags, &x.a.value), 0u);

@@ -437,7 +437,7 @@ protected:
     avi_ContentPosition first_{}, second_{};
 };
 
-TEST_F(AviEditDividePairs, AtAPartEachHalfKeepsItsIdentifier) {
+TEST_F(AviEditDividePairs, AtAMemberFileEachHalfKeepsItsIdentifier) {
     const avi_ContentPosition path{1, 1};
     const qmf_AviEntryId m = movie(2);
     pair(1, path, 0xAA, 0xBB);
