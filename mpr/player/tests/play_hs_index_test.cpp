@@ -135,7 +135,9 @@ protected:
         UInt32 code = 0;
         if (data != nullptr && size >= 4) std::memcpy(&code, data, 4);
         self->m_notes.push_back({id, code});
-        if (id == 3) EXPECT_EQ(size, 100u);
+        if (id == 3) {
+            EXPECT_EQ(size, 100u);
+        }
         return 0;
     }
     void Command(UInt32 id) { m_seq->TakeEvent(false, id, 0, 0, nullptr, 0); }
@@ -144,15 +146,18 @@ protected:
         m_seq->TakeEvent(true, 0, kBase + owner, type, data, sizeof data);
     }
     void Reader(UInt32 type, UInt32 code) {
-        if (code == 0) EXPECT_TRUE(Gave(Seq::kOwnerReader, type)) << "the reader's own answer 0x" << std::hex << type;
+        if (code == 0) {
+            EXPECT_TRUE(Gave(Seq::kOwnerReader, type)) << "the reader's own answer 0x" << std::hex << type;
+        }
         Callback(Seq::kOwnerReader, type, code);
     }
     void ReadEnd() { Reader(0x2002, 0); }
     // A good answer after the demultiplexer's own; an error in place of its end of the content
     // after that end (its transfer is over, as it is behind a real error).
     void Demux(UInt32 type, UInt32 code) {
-        if (code == 0 || type == 7)
+        if (code == 0 || type == 7) {
             EXPECT_TRUE(Gave(Seq::kOwnerDemux, type)) << "the demultiplexer's own answer " << type;
+        }
         Callback(Seq::kOwnerDemux, type, code);
     }
     void Decoder(UInt32 type, UInt32 code, UInt32 next = 0) { Callback(Seq::kOwnerDecoder, type, code, next); }
