@@ -99,25 +99,32 @@ protected:
         m_seq = nullptr;
         IndexCard::TearDown();
     }
-    // The filters' own answers are dropped: the test speaks for them. The reader's own are
-    // counted: it reads the database on its own thread, so the test hands in a good answer of
-    // the reader only after the reader gave it itself (each PictureSizeOf then finds the
-    // database free, as it does behind a real read end).
+    // The filters' own answers are dropped: the test speaks for them. The reader's and the
+    // demultiplexer's own are counted: they work on their own threads, so the test hands in a
+    // good answer of theirs only after the filter gave it itself (each PictureSizeOf then finds
+    // the database free, as it does behind a real read end; no run, stop or restart is sent
+    // while the demultiplexer still moves the reader's stream areas). A demultiplexer's end and
+    // its error are one count: either ends its transfer, and the test may hand in the other.
+    static UInt32 Key(UInt32 owner, UInt32 type) {
+        if (owner == Seq::kOwnerDemux && type == 7) type = 6;
+        return owner << 16 | type;
+    }
     static UInt32 FilterCallback(UInt32 owner, UInt32 type, const void*, UInt32, bool, void* user) {
         auto* self = static_cast<IndexMachine*>(user);
-        if (owner == kBase + Seq::kOwnerReader) {
+        if (owner == kBase + Seq::kOwnerReader || owner == kBase + Seq::kOwnerDemux) {
             std::lock_guard<sys::Mutex> hold(self->m_ownLock);
-            ++self->m_own[type];
+            ++self->m_own[Key(owner - kBase, type)];
         }
         return 1;
     }
-    // The reader's own answer of `type` has come as often as the test has handed it in.
-    bool ReaderGave(UInt32 type) {
-        const UInt32 n = ++m_handed[type];
+    // The filter's own answer of `type` has come as often as the test has handed it in.
+    bool Gave(UInt32 owner, UInt32 type) {
+        const UInt32 key = Key(owner, type);
+        const UInt32 n = ++m_handed[key];
         for (int i = 0; i < 5000; ++i) {
             {
                 std::lock_guard<sys::Mutex> hold(m_ownLock);
-                if (m_own[type] >= n) return true;
+                if (m_own[key] >= n) return true;
             }
             sys::sleep_ns(1000000);
         }
@@ -128,7 +135,9 @@ protected:
         UInt32 code = 0;
         if (data != nullptr && size >= 4) std::memcpy(&code, data, 4);
         self->m_notes.push_back({id, code});
-        if (id == 3) EXPECT_EQ(size, 100u);
+        if (id == 3) {
+            EXPECT_EQ(size, 100u);
+        }
         return 0;
     }
     void Command(UInt32 id) { m_seq->TakeEvent(false, id, 0, 0, nullptr, 0); }
@@ -137,11 +146,20 @@ protected:
         m_seq->TakeEvent(true, 0, kBase + owner, type, data, sizeof data);
     }
     void Reader(UInt32 type, UInt32 code) {
-        if (code == 0) EXPECT_TRUE(ReaderGave(type)) << "the reader's own answer 0x" << std::hex << type;
+        if (code == 0) {
+            EXPECT_TRUE(Gave(Seq::kOwnerReader, type)) << "the reader's own answer 0x" << std::hex << type;
+        }
         Callback(Seq::kOwnerReader, type, code);
     }
     void ReadEnd() { Reader(0x2002, 0); }
-    void Demux(UInt32 type, UInt32 code) { Callback(Seq::kOwnerDemux, type, code); }
+    // A good answer after the demultiplexer's own; an error in place of its end of the content
+    // after that end (its transfer is over, as it is behind a real error).
+    void Demux(UInt32 type, UInt32 code) {
+        if (code == 0 || type == 7) {
+            EXPECT_TRUE(Gave(Seq::kOwnerDemux, type)) << "the demultiplexer's own answer " << type;
+        }
+        Callback(Seq::kOwnerDemux, type, code);
+    }
     void Decoder(UInt32 type, UInt32 code, UInt32 next = 0) { Callback(Seq::kOwnerDecoder, type, code, next); }
     void Flush() { Callback(Seq::kOwnerEtc, 6, 0); }
 
@@ -216,7 +234,7 @@ protected:
     std::vector<Note> m_notes;
     std::vector<IndexPlayer::IndexPbStartParam> m_list;
     sys::Mutex m_ownLock;
-    std::map<UInt32, UInt32> m_own, m_handed;  // the reader's answers by type: its own, handed in
+    std::map<UInt32, UInt32> m_own, m_handed;  // the filters' answers by Key: their own, handed in
 };
 
 TEST_F(IndexMachine, AListPlaysInStepAndEndsWithZero) {
@@ -264,7 +282,9 @@ TEST_F(IndexMachine, AContentChosenByFacePrintsTheFaceInformationAtItsReadEnd) {
               std::string::npos)
         << said;
     Demux(4, 0);
-    Demux(6, 0);
+    // This card's recordings carry no face: the reader's own Ready failed and it read nothing,
+    // so the demultiplexer has no end of its own to give.
+    Callback(Seq::kOwnerDemux, 6, 0);
     Decoder(4, 0);
     Decoder(14, 0);
     Flush();
