@@ -59,6 +59,7 @@ uint32_t used(uint32_t write, uint32_t read, uint32_t count) {
 struct Ring {
     uint32_t phys = 0, size = 0;
     bool copy_out(uint32_t at, uint8_t* out, uint32_t n) const {
+        if (n == 0) return true;  // an empty entry: nothing to copy (its buffer may be null)
         if (size == 0 || n > size) return false;
         uint32_t first = n < size - at ? n : size - at;
         const auto* a = static_cast<const uint8_t*>(hw::ram_ptr(phys + at, first));
@@ -69,6 +70,7 @@ struct Ring {
         return true;
     }
     bool copy_in(uint32_t at, const uint8_t* in, uint32_t n) const {
+        if (n == 0) return true;
         if (size == 0 || n > size) return false;
         uint32_t first = n < size - at ? n : size - at;
         auto* a = static_cast<uint8_t*>(hw::ram_ptr(phys + at, first));
