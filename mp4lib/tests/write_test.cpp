@@ -163,7 +163,7 @@ TEST_F(Recording, LayoutPositionsAndTheirChecks) {
     EXPECT_EQ(be32(bytes, 1100), qmf_Fourcc("moov"));
 }
 
-TEST_F(Recording, AFreeBoxIsWrittenInPieces) {
+TEST_F(Recording, AFreeBoxIsWrittenInChunks) {
     one_track();
     ASSERT_EQ(mp4_ApRc_WriteFreeBox(mp_handle, 0, 16, 300), 0u);
     EXPECT_EQ(m_file.Calls(Mp4TestFile::kWrite), 2u + 3u);  // size, type, 128, 128, 36

@@ -73,7 +73,7 @@ TEST(AviCommon, FlagWordsAndNibbleWordsPackAndUnpack) {
     EXPECT_EQ(avi_common_UnpackNibbles(nullptr, values), 4114u);
 }
 
-TEST(AviCommon, AttributeRecordsGoToTheExchangeFormAndBackPartByPart) {
+TEST(AviCommon, AttributeRecordsGoToTheExchangeFormAndBackFieldByField) {
     avi_StoredAttr stored{};
     stored.timeStamp = 1234;
     stored.partA = {{1, 0, 2, 9, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0}};
@@ -221,7 +221,7 @@ TEST(AviCommon, ProfilesComeFromTheSetDefinitionTheUnknownListAndTheirRatesGiveT
     EXPECT_EQ(classValue, 2u);
 }
 
-TEST(AviCommon, TheGpsRecordCarriesTheReceiversPartsAndRefusesBadReferences) {
+TEST(AviCommon, TheGpsRecordCarriesTheReceiversFieldsAndRefusesBadReferences) {
     avi_GpsInfo gps{};
     gps.stamp = 0x123456789AULL;
     gps.status = 1;

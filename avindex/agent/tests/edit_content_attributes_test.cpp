@@ -96,7 +96,7 @@ TEST_F(AviEditAttrs, StreamWithoutProfile) {
               AVI_ERR_NULL_HANDLE);
 }
 
-TEST_F(AviEditAttrs, PartsAndTheNextScene) {
+TEST_F(AviEditAttrs, DividedPortionsAndTheNextScene) {
     const qmf_AviEntryId m = add(1, 5, 1, "100MNV01/M2U00001.MPG", 180000);
     const std::vector<qmf_AviEntryId> parts = scenes(m, 3);
     const avi_ContentPosition at{1, 1};

@@ -98,7 +98,7 @@ TEST_F(AviEditDataBlocks, AnEncodedRecordDecodesToItsFields) {
     for (const avi_GpsHalves& p : none.pairs) EXPECT_EQ(p.present, 0u);
 }
 
-TEST_F(AviEditDataBlocks, WhatTheFormatDoesNotKnowLeavesItsPartAbsent) {
+TEST_F(AviEditDataBlocks, WhatTheFormatDoesNotKnowLeavesItsBlockAbsent) {
     avi_GpsInfo g = full();
     avi_GpsRecord base{};
     ASSERT_EQ(avi_common_EncodeGpsInfo(nullptr, &g, &base), 0u);
@@ -146,7 +146,7 @@ TEST_F(AviEditDataBlocks, WhatTheFormatDoesNotKnowLeavesItsPartAbsent) {
     }
 }
 
-TEST_F(AviEditDataBlocks, AStatusOtherThanAOrVLeavesEveryPartAbsent) {
+TEST_F(AviEditDataBlocks, AStatusOtherThanAOrVLeavesEveryBlockAbsent) {
     avi_GpsInfo g = full();
     avi_GpsRecord record{};
     ASSERT_EQ(avi_common_EncodeGpsInfo(nullptr, &g, &record), 0u);

@@ -138,7 +138,7 @@ TEST_F(AviEditFiles, TheLastEntriesOfAKindAreReadBackFromItsNewestDateFolder) {
 
 // Kind 1's last movie file is the newest content's last part, or the content when it has
 // none.
-TEST_F(AviEditFiles, TheLastMovieIsTheNewestContentsLastPart) {
+TEST_F(AviEditFiles, TheLastMovieIsTheNewestContentsLastPortion) {
     const qmf_AviEntryId movie = add(1, 5, 1, "100ANV01/MAH00001.MPG");
     avi_EntryCache* cache = editor_->values.pEntryCache;
     ASSERT_EQ(avi_edit_RefreshLastEntries(editor_, 1), 0u);

@@ -261,7 +261,7 @@ TEST_F(AviEditItemQueries, AMoviesDurationWithItsConsistencyAndAnEntrysAccessPat
 // The marks edit: the records of the caller's mark data on the content, or on the part its
 // index names, each time less the base time; a part index that does not match the parts is
 // refused, and the edit records no modification of its own.
-TEST_F(AviEditItemQueries, AContentsMarksAreWrittenToItOrItsPart) {
+TEST_F(AviEditItemQueries, AContentsMarksAreWrittenToItOrItsPortion) {
     const qmf_AviEntryId movie = add(1, 5, 1, "PRIVATE/M0001.MPG");
     const avi_ContentPosition id = idOf(movie);
     std::vector<avi_MarkRecord> records(3);

@@ -263,7 +263,7 @@ TEST_F(AviEditRegisterMovies, ARecordingOfSeveralFilesIsOneParentOverItsFiles) {
 
 // At the kind's limit a first or single file is refused, a part of a recording under way is
 // not; the camera's own M2PS files need a predefined M2PS profile, which this set has not.
-TEST_F(AviEditRegisterMovies, PartsAreNotCountedAgainstTheLimit) {
+TEST_F(AviEditRegisterMovies, DividedPortionsAreNotCountedAgainstTheLimit) {
     ASSERT_EQ(importFile("\x01" "PRIVATE/MOV00001.MPG", 1, 1000, 0), 0u);
     avi_cache_SetContentNum(editor_->values.pEntryCache, 1, 10000);
     ASSERT_EQ(importFile("\x01" "PRIVATE/MOV00002.MPG", 1, 1000, 1), 0u);

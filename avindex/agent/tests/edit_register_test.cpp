@@ -150,7 +150,7 @@ TEST_F(AviEditRegister, StillsOfOneDayShareTheirDateFolderAndALaterDayOpensTheNe
     EXPECT_EQ(i, 4u);
 }
 
-TEST_F(AviEditRegister, MoviesBecomeTheLastMovieButAParentAndItsPartsKeepTheirPlaces) {
+TEST_F(AviEditRegister, MoviesBecomeTheLastMovieButAParentAndItsPortionsKeepTheirPlaces) {
     avi_ContentRegInfo movie{};
     movie.kind = 1;
     movie.rootCode = 1;

@@ -118,7 +118,7 @@ TEST_F(AviEditRemove, AnEmptiedGroupGoesAndIsReportedByItsItemType) {
 
 // A content leaves its play lists (play list 1's count refreshed); a divided movie goes
 // with its parts, and a part alone is refused.
-TEST_F(AviEditRemove, PlayListsLoseTheContentAndPartsGoWithIt) {
+TEST_F(AviEditRemove, PlayListsLoseTheContentAndItsPortionsGoWithIt) {
     const qmf_AviEntryId a = add(1, 5, 1, "100ANV01/MAH00001.MPG"), b = add(1, 5, 2, "100ANV01/MAH00002.MPG");
     const std::vector<qmf_AviEntryId> parts = scenes(a, 2);
     const std::vector<qmf_AviEntryId> lists = playLists(1, {{a, b}, {a}});

@@ -144,7 +144,7 @@ TEST_F(AviEntryCache, PerKindFieldsKeepKindsZeroToFiveAndRefuseAnyOther) {
     EXPECT_EQ(avi_cache_GetPropFilesValid(cache_), 1u);
 }
 
-TEST_F(AviEntryCache, FolderDatesCompareWholeOrPartByPart) {
+TEST_F(AviEntryCache, FolderDatesCompareWholeOrFieldByField) {
     make();
     const avi_DateTime last{540, 2008, 12, 31, 10, 0, 0};
     EXPECT_EQ(avi_cache_SetLastFolderDate(cache_, 0, &last), 0u);

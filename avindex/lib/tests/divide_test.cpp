@@ -102,7 +102,7 @@ protected:
     qmf_AviEntryId folder_ = 0, a_ = 0, c_ = 0, z_ = 0;
 };
 
-TEST_F(AviDivide, TheCopyTakesTheSecondPartTheIdAndTheItemsFromTheSplitOn) {
+TEST_F(AviDivide, TheCopyTakesTheSecondHalfTheIdAndTheItemsFromTheSplitOn) {
     extension(c_, {0, 90000, 150000, 270000}, {10000, 149999, 200000}, true);
     uint32_t serialHigh = 0, serialLow = 0, nextHigh = 0, nextLow = 0;
     ASSERT_EQ(qmf_AviApi_GetContentSerial(index_, c_, &serialHigh, &serialLow), 0u);

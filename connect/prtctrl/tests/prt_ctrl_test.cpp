@@ -27,7 +27,7 @@
 
 namespace prt_ctrl_test {
 
-TEST(PrtCtrlPieces, DatesArePrintedByTheirKindAndABadDateAsDashes) {
+TEST(PrtCtrlHelpers, DatesArePrintedByTheirKindAndABadDateAsDashes) {
     struct Case {
         uint32_t kind;
         const char* exif;
@@ -48,7 +48,7 @@ TEST(PrtCtrlPieces, DatesArePrintedByTheirKindAndABadDateAsDashes) {
     }
 }
 
-TEST(PrtCtrlPieces, PrinterErrorsMapToPrintStatusCodesAndLayoutsToJobSizes) {
+TEST(PrtCtrlHelpers, PrinterErrorsMapToPrintStatusCodesAndLayoutsToJobSizes) {
     EXPECT_EQ(prt_ctrl_StatusCode(1, 2, 2, 1, 4), 0);
     EXPECT_EQ(prt_ctrl_StatusCode(2, 2, 1, 1, 4), 8);
     EXPECT_EQ(prt_ctrl_StatusCode(2, 2, 2, 1, 4), 10);

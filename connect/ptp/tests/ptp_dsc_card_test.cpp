@@ -159,7 +159,7 @@ TEST_F(PtpDscCard, APcListsTheStartFoldersJpegsAndReadsThemByteForByte) {
     EXPECT_EQ(transact(0x100A, {listed[2]}), 0x2010);  // stated past the bytes read
 }
 
-TEST_F(PtpDscCard, PartsOfAFileBadHandlesAndAPulledCard) {
+TEST_F(PtpDscCard, RangesOfAFileBadHandlesAndAPulledCard) {
     DFM_REQUIRE_MTOOLS();
     const Bytes file = plain_bytes(100000, 9);
     boot("ptp-card-partial", {{"DCIM/100VXDCF/DSC00165.JPG", 1}, {"DCIM/100VXDCF/DSC00167.JPG", 0}});

@@ -309,7 +309,7 @@ TEST_F(PtpDps, ReadingTheOtherCameraFileLeavesAPublishedTextPending) {
     EXPECT_EQ(heard.sent, std::vector<int32_t>{0});
 }
 
-TEST_F(PtpDps, AnObjectInfoFillingAWholeTransferIsReadFromItsFirstPart) {
+TEST_F(PtpDps, AnObjectInfoFillingAWholeTransferIsReadFromItsFirstPacket) {
     // A full part is followed by an empty one, which holds no dataset.
     std::vector<uint8_t> data(PTPT_BUFFER_SIZE / 2, 0);
     pfw_data_header(data.data(), uint32_t(data.size()), 0x100C, id_ + 1);

@@ -345,7 +345,7 @@ TEST_F(VxCard, AnErrorLogAreaBelowOneKilobyteIsRefused) {
     EXPECT_EQ(rec.status, VX_ERR_PARAM);
 }
 
-TEST_F(VxCard, ATwoKilobyteUnitCardMovesUnalignedTransfersInPieces) {
+TEST_F(VxCard, ATwoKilobyteUnitCardMovesUnalignedTransfersInChunks) {
     insert(65536, true, "kind vx\\nflags 0x2811\\n");
     uint32_t flags = 0;
     ASSERT_EQ(mount(&flags), 0);
@@ -769,7 +769,7 @@ TEST(VxServices, FlagWaitsEndAtOnceOnSetFlagsAndTimersExpireAcrossTheWrap) {
     EXPECT_EQ(pages[0], nullptr);
 }
 
-TEST(VxTransferPieces, TwoKilobyteUnitsCutHeadMiddleAndTail) {
+TEST(VxTransferChunks, TwoKilobyteUnitsCutHeadMiddleAndTail) {
     struct Case {
         uint32_t sector, count;
         std::vector<vx_piece> want;

@@ -80,7 +80,7 @@ bool server_waiting(uint8_t op, uint16_t sub, uint16_t mask) {
     return waiting;
 }
 
-TEST_F(MassStorage, AHostWriteReachesTheServerInPiecesOfItsBuffer) {
+TEST_F(MassStorage, AHostWriteReachesTheServerInChunksOfItsBuffer) {
     start_block_unit(64);
     Server server;
     server.fd = open_extcmd();

@@ -82,7 +82,7 @@ protected:
 
 using DcfPrvFile = DcfPrvFileTest;
 
-TEST_F(DcfPrvFile, AFlushWritesTheWholeTableOnceAndThenOnlyItsUsedPart) {
+TEST_F(DcfPrvFile, AFlushWritesTheWholeTableOnceAndThenOnlyItsUsedRows) {
     ASSERT_EQ(m_prv.Open(0, &m_identity), 0u);
     Register(10, 2);
     ASSERT_EQ(m_prv.Flush(&m_identity), 0u) << "creates the folder and the file";

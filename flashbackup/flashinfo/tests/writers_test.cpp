@@ -144,7 +144,7 @@ TEST_F(Writers, ACancelOnAFullFileMovesTheJournal) {
     EXPECT_EQ(Kinds(), std::vector<uint32_t>{MARK_NORMAL_IDLE});
 }
 
-TEST_F(Writers, AnAutoDividedPieceIsRecordedOnce) {
+TEST_F(Writers, AnAutoDividedSegmentIsRecordedOnce) {
     ASSERT_EQ(m_acsr->MarkM2psContentRecStart(0, 1, 2, 3, 4, 5, 6, 7, 8, 0), 0u);
     const char* path = "/PRIVATE/AVCHD/BDMV/STREAM/00001.MTS";
     ASSERT_EQ(m_acsr->TryMarkM2psAutoDivideContentRecorded(0, path, &kT1, &kT2, 10, 20, 1, &kTcub), 0u);

@@ -616,7 +616,7 @@ TEST_F(HdavcDubCard, ATitleWhosePlaylistIsMissingOrIllegalEndsTheBuildWithTheTit
 
 // The faces the camera found in a recording go with its chapter onto the destination: the
 // destination clip holds each face of the source clip's part as it was recorded.
-TEST_F(HdavcDubCard, ADubbedClipKeepsTheFacesOfItsPart) {
+TEST_F(HdavcDubCard, ADubbedClipKeepsTheFacesOfItsSpan) {
     Load();
     const hdAvcIfo_RecAttribute attribute{17, 0, 0, 2, 1, 0};
     ASSERT_EQ(api->SetRecAttribute(&attribute), 0u);

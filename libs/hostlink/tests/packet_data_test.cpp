@@ -68,7 +68,7 @@ TEST_F(VarselPacketData, ReleaseRunsTheDeallocatorOnce) {
     EXPECT_EQ(s_freed, 1);
 }
 
-TEST_F(VarselPacketData, AFileIsReadInPiecesOfItsStagingBuffer) {
+TEST_F(VarselPacketData, AFileIsReadInChunksOfItsStagingBuffer) {
     {
         std::ofstream out(sys::host_path("/tmp/seventy.bin", true), std::ios::binary);
         for (int i = 0; i < 70000; ++i) out.put(static_cast<char>(i % 253));

@@ -176,7 +176,7 @@ protected:
     VideoEsOutputPlug m_videoEs;
 };
 
-TEST_F(DecoderTest, TablesHoldOneEntryLessThanTheirSizeAndRingsWrapInTwoPieces) {
+TEST_F(DecoderTest, TablesHoldOneEntryLessThanTheirSizeAndRingsWrapInTwoSpans) {
     BaseList list(32);
     m_videoInfo.GetWritePointer(&list);
     EXPECT_EQ(list.GetNum(), kInfoCount - 1);

@@ -362,7 +362,7 @@ TEST_F(EncoderTest, AFaceSetCompletionAfterTheWaitGaveUpIsNotTakenForTheNextRun)
     EXPECT_EQ(Sent(avcodec::kEncStart).size(), 1u);
 }
 
-TEST_F(EncoderTest, AccessUnitsAreReadInPlaceAndWrapInTwoPieces) {
+TEST_F(EncoderTest, AccessUnitsAreReadInPlaceAndWrapInTwoSpans) {
     avcodec::EncStartBlock b = Start();
     (void)b;
     ASSERT_TRUE(m_owner.WaitFor(MovieEncoderIf::CB_RUN));

@@ -34,7 +34,7 @@ struct Reports {
 
 }  // namespace
 
-TEST(DubProgressAccount, EachPartIsReportedWhenItGrowsAndNeverAgainAtTheSameValue) {
+TEST(DubProgressAccount, EachShareIsReportedWhenItGrowsAndNeverAgainAtTheSameValue) {
     DubProgress::Init();
     Reports reports;
     int tag = 0;

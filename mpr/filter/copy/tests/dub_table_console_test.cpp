@@ -37,7 +37,7 @@ namespace {
 Int32 refuse_report(unsigned long, unsigned long, void*, unsigned long, bool, void*) { return 0; }
 }  // namespace
 
-TEST_F(DubTableConsole, TheProgressPrintsItsPartsAndWarnsOfARefusedReport) {
+TEST_F(DubTableConsole, TheProgressPrintsItsSharesAndWarnsOfARefusedReport) {
     DubProgress::Init();
     ASSERT_EQ(DubProgress::SetCallBackFunc(nullptr, &refuse_report, nullptr), 0u);
     m_link.read();

@@ -18,7 +18,7 @@ struct Area {
 };
 }  // namespace
 
-TEST(DubTable, PiecesAreTakenRoundedAndTheBitmapMarksEverySlotFree) {
+TEST(DubTable, ChunksAreTakenRoundedAndTheBitmapMarksEverySlotFree) {
     Area a(1024);
     DubTable table(&a.area, 18, 13);
     EXPECT_EQ(table.GetBytesPerEntry(), 20u);
