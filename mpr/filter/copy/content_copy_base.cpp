@@ -452,7 +452,7 @@ BaseContentCopyWriterFilter::~BaseContentCopyWriterFilter() {
     ContentCopyTrace::Leave(m_module, ContentCopyTrace::OP_DESTRUCTOR, 0);
 }
 
-UInt32 BaseContentCopyWriterFilter::RunCheck() { return mb_setInitParam != 0 ? 0 : ER_NOT_INIT; }
+UInt32 BaseContentCopyWriterFilter::RunCheck() { return mb_setInitParam != 0 ? 0u : static_cast<UInt32>(ER_NOT_INIT); }
 
 void BaseContentCopyWriterFilter::StopStep() {
     mb_wait = 0;

@@ -56,7 +56,9 @@ inline std::vector<std::pair<uint16_t, uint16_t>> with_busy_event_manager(const 
     }, nullptr));
     work();
     s_manager.done.store(true);
-    if (handle != nullptr) EXPECT_EQ(0, sys::thread_join(handle));
+    if (handle != nullptr) {
+        EXPECT_EQ(0, sys::thread_join(handle));
+    }
     while (s_manager.take()) {
     }
     return s_manager.heads;

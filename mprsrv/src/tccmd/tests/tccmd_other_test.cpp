@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "mprsrv/src/cmn/mprsrv_api.h"
+#include "mprsrv/src/cmn/mprsrv_callback.h"
 #include "mprsrv/src/cmn/tests/mprsrv_fixture.h"
 #include "mprsrv/src/mediadb/mprsrv_mediadb.h"
 #include "mprsrv/src/tccmd/mprsrv_mpr_wrapper.h"
