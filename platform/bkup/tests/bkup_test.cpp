@@ -57,6 +57,41 @@ TEST_F(Backup, TheKeyLayoutHasOneDefaultBeforeAndAfterStart) {
     EXPECT_EQ(Bkup_default(0x7777700), 0);
 }
 
+// The shut-off stops the store before the suspend, and the wake-up's services read and write
+// it before the mode task starts it again: a stopped store keeps answering from its image and
+// keeps what is written (a stopped store refused them: every setting read back as 255 at the
+// wake-up). Only the end of the store makes it unusable, until an init and a start.
+TEST_F(Backup, AStoppedStoreAnswersAndKeepsWritesUntilItEnds) {
+    ASSERT_EQ(Bkup_init(), 0);
+    ASSERT_EQ(Bkup_start(), 0);
+    ASSERT_EQ(Bkup_write(0x2103500, 7), 0);
+    ASSERT_EQ(Bkup_stop(), 0);
+    EXPECT_LT(Bkup_stop(), 0) << "stopped once";
+    ASSERT_EQ(Bkup_init(), 0) << "a session's init while stopped";
+    EXPECT_EQ(Bkup_read(0x2103500), 7);
+    uint8_t byte = 0;
+    EXPECT_EQ(Bkup_pread(0x2103500, &byte, 1), 1);
+    EXPECT_EQ(byte, 7);
+    EXPECT_EQ(Bkup_mread(0x2103500, &byte, 1), 1);
+    EXPECT_EQ(Bkup_write(0x2140000, 3), 0);
+    const uint8_t two[2] = {9, 8};
+    EXPECT_EQ(Bkup_pwrite(0x0300100, two, 2), 2);
+    ASSERT_EQ(Bkup_start(), 0);
+    EXPECT_EQ(Bkup_read(0x2140000), 3);
+    ASSERT_EQ(Bkup_final(), 0);
+    EXPECT_EQ(Bkup_read(0x2103500), BKUP_E_NOTREADY);
+    EXPECT_EQ(Bkup_write(0x2140000, 4), BKUP_E_NOTREADY);
+    ASSERT_EQ(Bkup_init(), 0);
+    EXPECT_EQ(Bkup_read(0x2103500), BKUP_E_NOTREADY) << "not started since its init";
+    bkup_host_reload();  // what the stopped store took is on the medium
+    ASSERT_EQ(Bkup_init(), 0);
+    ASSERT_EQ(Bkup_start(), 0);
+    EXPECT_EQ(Bkup_read(0x2140000), 3);
+    uint8_t out[2] = {};
+    EXPECT_EQ(Bkup_pread(0x0300100, out, 2), 2);
+    EXPECT_EQ(out[1], 8);
+}
+
 TEST_F(Backup, ItemsSurviveARestartInTheirWidth) {
     ASSERT_EQ(Bkup_init(), 0);
     ASSERT_EQ(Bkup_start(), 0);
