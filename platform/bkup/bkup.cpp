@@ -89,9 +89,9 @@ struct Store {
     bool loaded = false;
     bool initialised = false;
     bool started = false;
-    // Started since the last init: a stop (the shut-off's, before the suspend) keeps the
-    // image in use, since the wake-up's services read and write it before the mode task
-    // starts the store again.
+    // Started since the last init: a stop (the shut-off's, after its last flush, before the
+    // suspend) keeps the image readable, since the wake-up's services read it before the mode
+    // task starts the store again; it takes no change until that start.
     bool ran = false;
     std::map<uint32_t, Bytes> items;
     std::map<uint32_t, Forced> forced;
@@ -135,7 +135,8 @@ Store& store() {
     return *s;
 }
 
-// Reads and writes are served from the first start after an init until the store ends.
+// Reads are served from the first start after an init until the store ends; changes only
+// while it is started.
 bool usable(const Store& s) { return s.initialised && s.ran; }
 
 std::string nv_path() { return sys::host_path("/nv/bkup.txt", true); }
@@ -666,7 +667,7 @@ int32_t Bkup_default(uint32_t id) {
 int32_t Bkup_reset() {
     Store& s = store();
     std::lock_guard<std::mutex> guard(s.mutex);
-    if (!usable(s)) return BKUP_E_NOTREADY;
+    if (!s.started) return BKUP_E_NOTREADY;
     const DataTable table;
     const ResetTable resets;
     bool saved = true;
@@ -697,7 +698,7 @@ int32_t Bkup_reset() {
 int32_t Bkup_write(uint32_t id, uint32_t value) {
     Store& s = store();
     std::lock_guard<std::mutex> guard(s.mutex);
-    if (!usable(s)) return BKUP_E_NOTREADY;
+    if (!s.started) return BKUP_E_NOTREADY;
     auto it = s.items.find(id);
     size_t width = (it == s.items.end() || it->second.empty()) ? 1 : it->second.size();
     while (width < 4 && (value >> (8 * width)) != 0) width++;
@@ -727,7 +728,7 @@ int32_t Bkup_pwrite(uint32_t id, const void* buffer, uint32_t size) {
     if (buffer == nullptr || size == 0) return BKUP_E_PARAM;
     Store& s = store();
     std::lock_guard<std::mutex> guard(s.mutex);
-    if (!usable(s)) return BKUP_E_NOTREADY;
+    if (!s.started) return BKUP_E_NOTREADY;
     const auto* p = static_cast<const uint8_t*>(buffer);
     Bytes bytes(p, p + size);
     auto it = s.items.find(id);
