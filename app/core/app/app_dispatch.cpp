@@ -61,6 +61,12 @@ int32_t h_media_done(const EvthContext* ctx) {
         // Of a usable medium's needs, a mount asks for the repair of MP4 movies another device
         // changed; the AVCHD database's needs are met by the movie key's dialogs.
         if ((state & MPRSRV_MEDIA_STATE_MP4_REPAIR) == 0) return 0;
+        // Declined for this medium: the notice (after a recording, a deletion, a wake-up ...)
+        // only frees the movie release lock it set, as the repair screen's entry does.
+        if (APP_IsMp4RepairDeclined()) {
+            MPRSRV_ChangeReleaseLock(APP_RL_FACTOR_MOVIE, 0);
+            return 0;
+        }
     }
     if (dlg_IsBusy() != 0) return 0;
     APP_SetTransInfoRepair(APP_RepairTransitionOf(event));
