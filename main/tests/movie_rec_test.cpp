@@ -485,10 +485,11 @@ TEST_F(MovieRecording, TheMountAfterAComputerChangedTheMoviesAsksForTheRepairAnd
     EXPECT_EQ(sh("fsck.fat -n " + card + " >/dev/null 2>&1"), 0);
 }
 
-// No (MENU) to the repair the mount asks for on a card a computer changed: a movie recorded
-// and stopped afterwards does not bring the question back (every recording's end tells the
-// medium's state again, and each such notice asked again); the card taken out and put back
-// (it may have been changed meanwhile) is asked again. The card keeps what it had.
+// No (MENU) to the repair the mount asks for on a card a computer changed: the recording
+// screen comes back with its shots left (it kept "[Mount]": the mount ended under the repair
+// screen), a movie recorded and stopped afterwards does not bring the question back (every
+// recording's end tells the medium's state again, and each such notice asked again); the card
+// taken out and put back (it may have been changed meanwhile) is asked again.
 TEST_F(MovieRecording, NoToTheRepairOfAChangedCardIsNotAskedAgainUntilTheCardComesBack) {
     for (const char* tool : {"mkfs.fat", "mdel", "mcopy", "mdir", "fsck.fat"})
         if (!have(tool)) GTEST_SKIP() << tool << " is not installed (scripts/setup.sh)";
@@ -524,6 +525,17 @@ TEST_F(MovieRecording, NoToTheRepairOfAChangedCardIsNotAskedAgainUntilTheCardCom
     };
     EXPECT_TRUE(boxed("asked.png"));
     EXPECT_TRUE(boxed("back.png")) << "the card back: asked again";
+    // Back on the recording screen the shots left read a count again: "[796]", not the
+    // "[Mount]" of the mount that ended under the repair screen (its last lit column).
+    const std::vector<uint32_t> declined = camera_shot(root_ / "root/declined.png");
+    uint32_t right = 0;
+    for (uint32_t y = 20; y < 50; ++y)
+        for (uint32_t x = 90; x < 320; ++x) {
+            const uint32_t v = declined[y * 640 + x];
+            if ((v >> 16 & 0xFF) + (v >> 8 & 0xFF) + (v & 0xFF) > 600) right = std::max(right, x);
+        }
+    EXPECT_GT(right, 150u) << "the shots left are shown";
+    EXPECT_LT(right, 190u) << "a count of at most four digits, not [Mount]";
     EXPECT_FALSE(boxed("recorded.png")) << "no question after a recording";
     EXPECT_FALSE(boxed("recorded_again.png"));
     EXPECT_EQ(sh("fsck.fat -n " + card + " >/dev/null 2>&1"), 0);

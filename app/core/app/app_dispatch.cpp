@@ -8,6 +8,7 @@
 #include "app/core/app_log.h"
 #include "app/sys/sys_rl.h"
 #include "app/ui/dlg.h"
+#include "app/ui/rec/rec.h"
 #include "mprsrv/src/cmn/mprsrv.h"
 
 namespace {
@@ -193,6 +194,7 @@ int32_t evth_StateDispatch(void* user, QvEngineContext* engine, int32_t count, c
     APP_LogInf(kDispatchLog, kLocDispatch, 0, 0, "##### Start #####");
     int32_t params[EVTH_PARAM_MAX] = {};
     int32_t n = read_params(event, count, params);
+    if (n > 0) app_Rec_NoteMountEvent(params[0]);
     if (params[0] == static_cast<int32_t>(EVTH_EVENT_STATE_ENTRY)) {
         int32_t range = evth_StateRangeCheck(params[1], app_type);
         if (range != 0) {
