@@ -523,6 +523,11 @@ void file_img_WriteDone(const FileCtrlMsg* msg) {
             const FmgrDateTime& d = *date_of(node);
             const uint16_t shot[6] = {d.year, d.month, d.day, d.hour, d.minute, d.second};
             file_img_RegisterStill(node->block->path, shot);
+            // The index's files (the private file of the first still among them) are written
+            // by the media core behind the file manager: the drive's free count is read again
+            // before the write is answered, so the shots left counted after it see them.
+            FmgrFreeSpace free{};
+            file_ctrl_GetFreeInfoUpdated(file_img_DriveIndex(node->value), &free);
         }
     }
     if (r == FILE_CTRL_OK) {

@@ -311,8 +311,8 @@ TEST_F(Capture, ACardFullBelowItsReserveShowsNoShotAndLocksTheRelease) {
 // The factory sizes of a fresh camera: a small card shot until it is full. The count the
 // panel shows before each press (the last notice of each shot) starts at what the card holds
 // at about 300 KB a fine large picture, less the five kept in hand, falls one a shot (none
-// for a picture smaller than the estimate; the card's private index file, written once at
-// the second shot, takes a few at one go) and never rises; it reads 0 ("[Full]") only on
+// for a picture smaller than the estimate; the card's private index file, written once with
+// the first shot, takes a few at one go) and never rises; it reads 0 ("[Full]") only on
 // the last press that was written, and the next press is refused by the media-full lock.
 TEST_F(Capture, TheShotsLeftFallOneAShotAndTheCardIsFullWhenTheyReadNone) {
     for (const char* tool : {"mkfs.fat", "mdir", "truncate", "fsck.fat"}) {

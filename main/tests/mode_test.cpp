@@ -229,6 +229,37 @@ INSTANTIATE_TEST_SUITE_P(
                     PowerCycle{"PowerKeyOnRealTime", "poweroff\n", "real", false}),
     [](const testing::TestParamInfo<PowerCycle>& info) { return std::string(info.param.name); });
 
+// The shots left after a shot are those the recording screen shows after the power off and the
+// wake-up (power key or auto power off): the first still on a fresh card has the AV index write
+// its private file, behind the file manager, after the still; the count after the write did not
+// see it and the remount at the wake-up did, two shots fewer with nothing shot.
+struct ShotsOff {
+    const char* name;
+    const char* off;
+};
+
+class ModeShotsLeft : public Mode, public testing::WithParamInterface<ShotsOff> {};
+
+TEST_P(ModeShotsLeft, AfterAShotTheWakeUpShowsTheSameShotsLeft) {
+    const ShotsOff& c = GetParam();
+    const std::string shutter = "press s1\nwait 0.3\npress s2\nwait 0.5\nrelease s2\nrelease s1\nwait 3\n";
+    std::string scenario = "card vx new card.img 256\ninsert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\n"
+                           "snapshot fresh.png\n" + shutter + "snapshot shot.png\n" + c.off +
+                           "wait mark \"PMD ST CHG Req.\" 80\nwake\nwait mark \"Resume 11\" 10\n"
+                           "wait mark \"App Start Comp.\" 10\nwait 3\nsnapshot woke.png\n"
+                           "poweroff\nwait mark \"PMD ST CHG Req.\" 30\nwake\nwait mark \"Resume 11\" 10\n"
+                           "wait mark \"App Start Comp.\" 10\nwait 3\nsnapshot woke_again.png\nend\n";
+    ASSERT_EQ(run(scenario, 120), 0) << err();
+    auto same = [this](const char* a, const char* b) { return read_file(root_ / "root" / a) == read_file(root_ / "root" / b); };
+    EXPECT_FALSE(same("fresh.png", "shot.png")) << "the shot counts";
+    EXPECT_TRUE(same("shot.png", "woke.png")) << "the shots left after the shot and after the wake-up differ";
+    EXPECT_TRUE(same("woke.png", "woke_again.png")) << "the second wake-up changed the shots left";
+}
+
+INSTANTIATE_TEST_SUITE_P(Offs, ModeShotsLeft,
+                         testing::Values(ShotsOff{"PowerKey", "poweroff\n"}, ShotsOff{"AutoPowerOff", ""}),
+                         [](const testing::TestParamInfo<ShotsOff>& info) { return std::string(info.param.name); });
+
 // A person's first hour with the camera, with the keys and the cables only: a shot, the card
 // formatted from the setup list, two shots of their own colours, PLAY and the newest erased
 // (DEL, then Enter, where the question's focus starts), the menu left for playback, the USB

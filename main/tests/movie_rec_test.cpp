@@ -485,6 +485,62 @@ TEST_F(MovieRecording, TheMountAfterAComputerChangedTheMoviesAsksForTheRepairAnd
     EXPECT_EQ(sh("fsck.fat -n " + card + " >/dev/null 2>&1"), 0);
 }
 
+// No (MENU) to the repair the mount asks for on a card a computer changed: the recording
+// screen comes back with its shots left (it kept "[Mount]": the mount ended under the repair
+// screen), a movie recorded and stopped afterwards does not bring the question back (every
+// recording's end tells the medium's state again, and each such notice asked again); the card
+// taken out and put back (it may have been changed meanwhile) is asked again.
+TEST_F(MovieRecording, NoToTheRepairOfAChangedCardIsNotAskedAgainUntilTheCardComesBack) {
+    for (const char* tool : {"mkfs.fat", "mdel", "mcopy", "mdir", "fsck.fat"})
+        if (!have(tool)) GTEST_SKIP() << tool << " is not installed (scripts/setup.sh)";
+    auto key = [](const char* name, const char* after) {
+        return std::string("press ") + name + "\nwait 0.2\nrelease " + name + "\nwait " + after + "\n";
+    };
+    record_mp4_movies("card.img", 2);
+    if (HasFatalFailure()) return;
+    const std::string card = (root_ / "root/media/card.img").string();
+    delete_second_and_add_third(card);
+    if (HasFatalFailure()) return;
+    std::ofstream(root_ / "root/nv/bkup.txt") << kMp4Settings;
+    const size_t seen = states(kTypeRepair).size();
+    ASSERT_EQ(run("wait mark \"drawsrv\" 10\nwait 3\ninsert card vx card.img\nwait 6\nsnapshot asked.png\n" +
+                      key("menu", "3") + "snapshot declined.png\ndial LV_OVF_Change off\nwait 3\n" + key("MOVIE", "4") +
+                      key("MOVIE", "6") + "snapshot recorded.png\n" + key("MOVIE", "4") + key("MOVIE", "6") +
+                      "snapshot recorded_again.png\nremove card vx\nwait 2\ninsert card vx card.img\nwait 6\n"
+                      "snapshot back.png\nend\n",
+                  240),
+              0)
+        << err();
+    std::vector<int> repair = states(kTypeRepair);
+    repair.erase(repair.begin(), repair.begin() + std::ptrdiff_t(seen));
+    EXPECT_EQ(std::count(repair.begin(), repair.end(), 1440), 2) << "asked at the mount and once the card came back";
+    // The question's box: most of the panel's centre in the box's colour, as on the first.
+    const uint32_t box = camera_shot(root_ / "root/asked.png").at(640 * 260 + 100);
+    auto boxed = [&](const char* page) {
+        const std::vector<uint32_t> shot = camera_shot(root_ / "root" / page);
+        size_t n = 0;
+        for (uint32_t y = 240; y < 300; ++y)
+            for (uint32_t x = 90; x < 540; ++x) n += shot[y * 640 + x] == box ? 1 : 0;
+        return n > 450 * 60 / 2;
+    };
+    EXPECT_TRUE(boxed("asked.png"));
+    EXPECT_TRUE(boxed("back.png")) << "the card back: asked again";
+    // Back on the recording screen the shots left read a count again: "[796]", not the
+    // "[Mount]" of the mount that ended under the repair screen (its last lit column).
+    const std::vector<uint32_t> declined = camera_shot(root_ / "root/declined.png");
+    uint32_t right = 0;
+    for (uint32_t y = 20; y < 50; ++y)
+        for (uint32_t x = 90; x < 320; ++x) {
+            const uint32_t v = declined[y * 640 + x];
+            if ((v >> 16 & 0xFF) + (v >> 8 & 0xFF) + (v & 0xFF) > 600) right = std::max(right, x);
+        }
+    EXPECT_GT(right, 150u) << "the shots left are shown";
+    EXPECT_LT(right, 190u) << "a count of at most four digits, not [Mount]";
+    EXPECT_FALSE(boxed("recorded.png")) << "no question after a recording";
+    EXPECT_FALSE(boxed("recorded_again.png"));
+    EXPECT_EQ(sh("fsck.fat -n " + card + " >/dev/null 2>&1"), 0);
+}
+
 // A card with the AVCHD folders but no database in them (a computer removed its files): the
 // database does not load, so the movie key in the default type (AVCHD) says the image
 // database is damaged, not that the card has bad blocks, and nothing is recorded.

@@ -72,6 +72,39 @@ TEST_F(Settings, TheSettingsPageReachesTheCompanion) {
     EXPECT_EQ(status, 0) << err();
 }
 
+// The settings page the wake-up sends the companion holds the settings as they were: the
+// settings server reads its whole store as it resumes and the page goes out at the companion
+// link's opening, both before the mode task starts the backup store again after the shut-off
+// stopped it (a stopped store refused every read: each entry of the page came as 255, and the
+// camera shot with those until a setting changed).
+class SettingsAfterWake : public Settings, public testing::WithParamInterface<const char*> {};
+
+TEST_P(SettingsAfterWake, TheWakeUpSendsTheCompanionTheSettingsAsTheyWere) {
+    const std::string off = std::string(GetParam()) == "PowerKey" ? "poweroff\n" : "";
+    int status = run("wait mark \"drawsrv\" 5\n"
+                     "avwait stg 50 128 10\n"
+                     "wait 1\n"
+                     "setting IMAGE_QUALITY 7\n"
+                     "avwait stg 15 7 10\n"
+                     "wait 1\n"
+                     "setting AUTO_REVIEW 5\n"
+                     "avwait stg 50 5 10\n"
+                     "wait 1\n" + off +
+                     "wait mark \"PMD ST CHG Req.\" 80\n"
+                     "wake\n"
+                     "wait mark \"Resume 11\" 10\n"
+                     "wait mark \"App Start Comp.\" 10\n"
+                     "wait 3\n"
+                     "avwait stg 15 7 1\n"
+                     "avwait stg 50 5 1\n"
+                     "end\n",
+                     120);
+    EXPECT_EQ(status, 0) << err();
+}
+
+INSTANTIATE_TEST_SUITE_P(Offs, SettingsAfterWake, testing::Values("PowerKey", "AutoPowerOff"),
+                         [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
 TEST_F(Settings, ABeepIsPlayedByTheCompanion) {
     int status = run("wait mark \"drawsrv\" 5\n"
                      "wait 1\n"

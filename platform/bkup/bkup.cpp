@@ -89,6 +89,10 @@ struct Store {
     bool loaded = false;
     bool initialised = false;
     bool started = false;
+    // Started since the last init: a stop (the shut-off's, after its last flush, before the
+    // suspend) keeps the image readable, since the wake-up's services read it before the mode
+    // task starts the store again; it takes no change until that start.
+    bool ran = false;
     std::map<uint32_t, Bytes> items;
     std::map<uint32_t, Forced> forced;
     uint32_t next_request = 1;
@@ -130,6 +134,10 @@ Store& store() {
     static auto* s = new Store();
     return *s;
 }
+
+// Reads are served from the first start after an init until the store ends; changes only
+// while it is started.
+bool usable(const Store& s) { return s.initialised && s.ran; }
 
 std::string nv_path() { return sys::host_path("/nv/bkup.txt", true); }
 
@@ -610,6 +618,7 @@ int32_t Bkup_start() {
     std::lock_guard<std::mutex> guard(s.mutex);
     if (!s.initialised) return BKUP_E_NOTREADY;
     s.started = true;
+    s.ran = true;
     return 0;
 }
 
@@ -626,6 +635,7 @@ int32_t Bkup_final() {
     std::unique_lock<std::mutex> lock(s.mutex);
     wait_fold_locked(s, lock);  // the file is whole and final when the store ends
     s.started = false;
+    s.ran = false;
     s.initialised = false;
     return 0;
 }
@@ -639,7 +649,7 @@ int32_t Bkup_read(uint32_t id) {
         if (--f->second.reads <= 0) s.forced.erase(f);
         return value;
     }
-    if (!s.started) return BKUP_E_NOTREADY;
+    if (!usable(s)) return BKUP_E_NOTREADY;
     return item_value(s, id);
 }
 
@@ -703,7 +713,7 @@ int32_t Bkup_pread(uint32_t id, void* buffer, uint32_t size) {
     if (buffer == nullptr) return BKUP_E_PARAM;
     Store& s = store();
     std::lock_guard<std::mutex> guard(s.mutex);
-    if (!s.started) return BKUP_E_NOTREADY;
+    if (!usable(s)) return BKUP_E_NOTREADY;
     auto it = s.items.find(id);
     if (it == s.items.end()) {
         std::memset(buffer, 0, size);
@@ -731,7 +741,7 @@ int32_t Bkup_mread(uint32_t id, void* buffer, uint32_t size) {
     if (buffer == nullptr) return BKUP_E_PARAM;
     Store& s = store();
     std::lock_guard<std::mutex> guard(s.mutex);
-    if (!s.started) return BKUP_E_NOTREADY;
+    if (!usable(s)) return BKUP_E_NOTREADY;
     auto* out = static_cast<uint8_t*>(buffer);
     for (uint32_t i = 0; i < size; ++i) {
         auto it = s.items.find(id + i * 0x100);
@@ -763,6 +773,7 @@ void bkup_host_reload() {
     std::unique_lock<std::mutex> lock(s.mutex);
     wait_fold_locked(s, lock);
     s.started = false;
+    s.ran = false;
     s.initialised = false;
     s.forced.clear();
     load_locked(s);

@@ -2,7 +2,11 @@
 //
 // An id's top byte is its category (0 REG, 1 SYS, 2 USR), the next 16 bits the item's
 // offset, the low byte an index. Items are little-endian byte strings (most are one byte).
-// The store is usable between Bkup_start and Bkup_stop; every write is kept at once in
+// The store is usable between Bkup_start and Bkup_stop. A stopped store (the shut-off's
+// stop, after its last flush and before the suspend) goes on answering reads from its image
+// until Bkup_final, as the wake-up's services read it before the mode task starts it again;
+// it takes no change until it is started (a store not started since its init is not ready
+// at all). Every write is kept at once in
 // $CAMERA_ROOT/nv/bkup.txt (appended to the file's log of changes), so items survive a
 // restart, and a write cut by a crash or a power loss reads back as the item's old value. Results: 0 or more on success,
 // negative on failure.
@@ -11,7 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 
-constexpr int32_t BKUP_E_NOTREADY = -1;  // the store is not started
+constexpr int32_t BKUP_E_NOTREADY = -1;  // not started (reads: not started since its init)
 constexpr int32_t BKUP_E_PARAM = -2;     // null buffer or bad size
 constexpr int32_t BKUP_E_NOITEM = -3;    // no such item
 constexpr int32_t BKUP_E_IO = -4;        // the non-volatile file could not be written

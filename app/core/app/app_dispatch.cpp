@@ -8,6 +8,7 @@
 #include "app/core/app_log.h"
 #include "app/sys/sys_rl.h"
 #include "app/ui/dlg.h"
+#include "app/ui/rec/rec.h"
 #include "mprsrv/src/cmn/mprsrv.h"
 
 namespace {
@@ -61,6 +62,12 @@ int32_t h_media_done(const EvthContext* ctx) {
         // Of a usable medium's needs, a mount asks for the repair of MP4 movies another device
         // changed; the AVCHD database's needs are met by the movie key's dialogs.
         if ((state & MPRSRV_MEDIA_STATE_MP4_REPAIR) == 0) return 0;
+        // Declined for this medium: the notice (after a recording, a deletion, a wake-up ...)
+        // only frees the movie release lock it set, as the repair screen's entry does.
+        if (APP_IsMp4RepairDeclined()) {
+            MPRSRV_ChangeReleaseLock(APP_RL_FACTOR_MOVIE, 0);
+            return 0;
+        }
     }
     if (dlg_IsBusy() != 0) return 0;
     APP_SetTransInfoRepair(APP_RepairTransitionOf(event));
@@ -187,6 +194,7 @@ int32_t evth_StateDispatch(void* user, QvEngineContext* engine, int32_t count, c
     APP_LogInf(kDispatchLog, kLocDispatch, 0, 0, "##### Start #####");
     int32_t params[EVTH_PARAM_MAX] = {};
     int32_t n = read_params(event, count, params);
+    if (n > 0) app_Rec_NoteMountEvent(params[0]);
     if (params[0] == static_cast<int32_t>(EVTH_EVENT_STATE_ENTRY)) {
         int32_t range = evth_StateRangeCheck(params[1], app_type);
         if (range != 0) {

@@ -159,7 +159,11 @@ void convert(Conversion* c, uint16_t code, const uint8_t* data) {
             c->payload[3] = data[3];
             count_mount_usage(data);
             return;
-        case 0x7005: trace("APP_SetNotifyEvent_CompleteUnMount"); copy(c, data, 1); return;
+        case 0x7005:
+            trace("APP_SetNotifyEvent_CompleteUnMount");
+            APP_SetMp4RepairDeclined(false);  // the next medium, or this one changed, is asked again
+            copy(c, data, 1);
+            return;
         case 0x7009: case 0x700C: case 0x700F: case 0x7010: case 0x7011: case 0x7012: case 0x7039:
         case 0x7040: case 0x7042: case 0x7044: case 0x8003: case 0x800D: case 0x800E: case 0x8023:
         case 0x7037: case 0x705B: copy(c, data, 1); return;

@@ -287,6 +287,12 @@ int32_t s1440_entry(const EvthContext*) {
     time.seconds = static_cast<uint16_t>(seconds % 60);
     return dlg_DrawReq_timeSec(by_index(3088, 3089, 3090), &time);
 }
+// No to the question: the mount's MP4 repair is not asked again for this medium (the menu's
+// repair is asked each time it is chosen).
+int32_t s1440_4142(const EvthContext* ctx) {
+    if (s_repair.kind == 4) APP_SetMp4RepairDeclined(true);
+    return do_cancel(ctx);
+}
 int32_t s1440_4141(const EvthContext* ctx) {
     dlg_EraseGuide();
     if (!power_ok()) return evth_Post(ctx, 17504);
@@ -388,7 +394,7 @@ const EvthHandlerRow k1435[] = {{4001, evth_Nothing}, {16582, s1435_16582}};
 const EvthHandlerRow k1436[] = {{4001, req_9_23}, {16203, req_1_30}, {16210, post_17254},
                                 {3801, clear_usb}, {3802, clear_usb}, {4310, evth_Nothing}};
 const EvthHandlerRow k1437[] = {{4001, s1437_entry}, {4143, post_17254}};
-const EvthHandlerRow k1440[] = {{4001, s1440_entry}, {4141, s1440_4141}, {4142, do_cancel},
+const EvthHandlerRow k1440[] = {{4001, s1440_entry}, {4141, s1440_4141}, {4142, s1440_4142},
                                 {16206, erase_8308}, {16700, cancel_unless_one}};
 const EvthHandlerRow k1441[] = {{4001, s1441_entry}, {4142, do_cancel}, {4143, s1441_4143}, {16205, s1441_16205},
                                 {16206, s1441_16206}, {4144, erase_17502}, {16700, cancel_unless_one}};

@@ -892,6 +892,13 @@ uint16_t APP_DebugDialogOf(uint32_t group, uint32_t item) {
     return 0;
 }
 
+namespace {
+std::atomic<bool> s_mp4_repair_declined{false};
+}  // namespace
+
+void APP_SetMp4RepairDeclined(bool declined) { s_mp4_repair_declined.store(declined); }
+bool APP_IsMp4RepairDeclined() { return s_mp4_repair_declined.load(); }
+
 int32_t APP_RepairTransitionOf(uint32_t event) {
     switch (event) {
         case 16581: return 1;

@@ -268,6 +268,11 @@ AppStatusDescriptor APP_GetStatusDescriptor();
 uint16_t APP_DebugDialogOf(uint32_t group, uint32_t item);
 // The repair transition value of media events 16581-16584 (0 other events).
 int32_t APP_RepairTransitionOf(uint32_t event);
+// The person said no to the repair of the MP4 movies another device changed on the medium
+// in the slot: the medium's next notices that ask for it are not put to the person again
+// until the medium is unmounted (taken out, formatted, lent to a computer).
+void APP_SetMp4RepairDeclined(bool declined);
+bool APP_IsMp4RepairDeclined();
 
 // ---- display mute and mount dialogs ----------------------------------------------------------------
 

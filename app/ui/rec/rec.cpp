@@ -381,14 +381,15 @@ void APP_CopyRecInfoTail(uint8_t* destination) {
 int32_t APP_GetExposureSelector() { return s_rec.exposure_selector; }
 void app_Rec_SetExposureSelector(int32_t selector) { s_rec.exposure_selector = selector; }
 
+void app_Rec_NoteMountEvent(int32_t id) {
+    if (id == static_cast<int32_t>(QVT_MOUNT_START)) rec_model().mounting = 1;
+    if (id == static_cast<int32_t>(QVT_COMPLETE_MOUNT) || id == static_cast<int32_t>(QVT_COMPLETE_UNMOUNT))
+        rec_model().mounting = 0;
+}
+
 int32_t evth_RecListener(void* user, QvEngineContext* engine, int32_t count, const QvEvent* event, void* user2) {
-    // A card's mount as the screen shows it (the shots-left mark), whichever state is current.
-    int32_t id = 0;
-    if (count > 0 && event != nullptr && QvEvent_getParam(event, 0, &id) == QV_OK) {
-        if (id == static_cast<int32_t>(QVT_MOUNT_START)) rec_model().mounting = 1;
-        if (id == static_cast<int32_t>(QVT_COMPLETE_MOUNT) || id == static_cast<int32_t>(QVT_COMPLETE_UNMOUNT))
-            rec_model().mounting = 0;
-    }
+    // A card's mount as the screen shows it (the shots-left mark), whichever state is current
+    // (the dispatcher notes it for every screen, this one included).
     int32_t result = evth_StateDispatch(user, engine, count, event, user2, kRecStateTable, APP_TYPE_REC, 1);
     uint8_t level = 0;
     app_Rec_GetZoomPos(nullptr, nullptr, &level);

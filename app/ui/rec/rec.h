@@ -12,6 +12,10 @@
 #include "gui/qv_engine.h"
 
 void app_Rec_Init();
+// A card's mount as the recording screen marks it (its shots left read "Mount" meanwhile):
+// every screen's events pass here, so a mount that ends under another screen (the repair
+// screen a mount opens, say) is seen ended when the recording screen comes back.
+void app_Rec_NoteMountEvent(int32_t event);
 int32_t app_Rec_SetConstRemain(uint32_t value);
 uint32_t app_Rec_GetConstRemain();
 // The handling of notification 0x7047 (media): the recording screens' mount checks.

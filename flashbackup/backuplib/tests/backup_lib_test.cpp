@@ -57,7 +57,7 @@ TEST_F(BackupLibStore, AWrittenSwitchReadsBackAndOnlyIdZeroIsNormalData) {
 }
 
 TEST_F(BackupLibStore, AFailingStoreGivesTheWrappersCodes) {
-    ASSERT_EQ(Bkup_stop(), 0);
+    ASSERT_EQ(Bkup_final(), 0);  // the store ended (a stopped one still answers)
     UInt8 byte = 0;
     EXPECT_EQ(BackupLib::GetEepData(0x0101E500, 1, &byte), 0xC9100001u);
     EXPECT_EQ(BackupLib::SetEepData(0x0101E500, 1, &byte), 0xC9100002u);

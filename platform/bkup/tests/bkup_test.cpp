@@ -57,6 +57,41 @@ TEST_F(Backup, TheKeyLayoutHasOneDefaultBeforeAndAfterStart) {
     EXPECT_EQ(Bkup_default(0x7777700), 0);
 }
 
+// The shut-off stops the store after its last flush, before the suspend, and the wake-up's
+// services read it before the mode task starts it again: a stopped store keeps answering
+// reads from its image (it refused them: every setting the wake-up read came back as 255),
+// and takes no change until it is started. Only its end makes it unreadable, until an init
+// and a start.
+TEST_F(Backup, AStoppedStoreAnswersReadsAndTakesChangesOnlyOnceStartedAgain) {
+    ASSERT_EQ(Bkup_init(), 0);
+    ASSERT_EQ(Bkup_start(), 0);
+    ASSERT_EQ(Bkup_write(0x2103500, 7), 0);
+    ASSERT_EQ(Bkup_stop(), 0);
+    EXPECT_LT(Bkup_stop(), 0) << "stopped once";
+    ASSERT_EQ(Bkup_init(), 0) << "a session's init while stopped";
+    EXPECT_EQ(Bkup_read(0x2103500), 7);
+    uint8_t byte = 0;
+    EXPECT_EQ(Bkup_pread(0x2103500, &byte, 1), 1);
+    EXPECT_EQ(byte, 7);
+    byte = 0;
+    EXPECT_EQ(Bkup_mread(0x2103500, &byte, 1), 1);
+    EXPECT_EQ(byte, 7);
+    EXPECT_EQ(Bkup_write(0x2103500, 3), BKUP_E_NOTREADY);
+    const uint8_t two[2] = {9, 8};
+    EXPECT_EQ(Bkup_pwrite(0x0300100, two, 2), BKUP_E_NOTREADY);
+    EXPECT_EQ(Bkup_read(0x2103500), 7) << "nothing changed while stopped";
+    ASSERT_EQ(Bkup_start(), 0);
+    EXPECT_EQ(Bkup_write(0x2103500, 3), 0);
+    EXPECT_EQ(Bkup_read(0x2103500), 3);
+    ASSERT_EQ(Bkup_final(), 0);
+    EXPECT_EQ(Bkup_read(0x2103500), BKUP_E_NOTREADY);
+    EXPECT_EQ(Bkup_pread(0x2103500, &byte, 1), BKUP_E_NOTREADY);
+    ASSERT_EQ(Bkup_init(), 0);
+    EXPECT_EQ(Bkup_read(0x2103500), BKUP_E_NOTREADY) << "not started since its init";
+    ASSERT_EQ(Bkup_start(), 0);
+    EXPECT_EQ(Bkup_read(0x2103500), 3);
+}
+
 TEST_F(Backup, ItemsSurviveARestartInTheirWidth) {
     ASSERT_EQ(Bkup_init(), 0);
     ASSERT_EQ(Bkup_start(), 0);

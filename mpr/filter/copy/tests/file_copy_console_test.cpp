@@ -109,13 +109,14 @@ TEST_F(FileCopyConsole, LiveFiltersShowTheirStatusTablesAndEnabledLines) {
 TEST_F(FileCopyConsole, TheSwitchesOneEnableOnlyTheErrorLines) {
     Register(7);
     EXPECT_TRUE(FileWriterMon::m_monDbg.GetEnable());
-    Bkup_stop();
+    Bkup_final();  // a stopped store still answers: the store ended cannot be read
     UInt8 unread = 0;
-    ASSERT_NE(BackupLib::GetEepData(0x101FF00, 1, &unread), 0u) << "the store is stopped";
+    ASSERT_NE(BackupLib::GetEepData(0x101FF00, 1, &unread), 0u) << "the store has ended";
     Register(-1);
     EXPECT_TRUE(FileReaderMon::m_monErr.GetEnable());
     EXPECT_FALSE(FileReaderMon::m_monMsg.GetEnable());
     EXPECT_FALSE(FileReaderMon::m_monDbg.GetEnable());
+    ASSERT_EQ(Bkup_init(), 0);
     ASSERT_EQ(Bkup_start(), 0);
     Register(1);
     EXPECT_TRUE(FileWriterMon::m_monErr.GetEnable());

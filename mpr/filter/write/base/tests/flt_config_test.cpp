@@ -50,9 +50,7 @@ TEST(FltConfigParams, EveryMediumKindGetsItsRowAndItsRules) {
 TEST(FltConfigDefaults, TheBackupStoreOverridesTheIntervalAndAFailedReadKeepsTheDefault) {
     testkit::fresh_machine("flt-config");
     sys::AttachThread attached;
-    ASSERT_EQ(Bkup_init(), 0);
-    ASSERT_EQ(Bkup_start(), 0);
-    ASSERT_EQ(Bkup_stop(), 0);
+    ASSERT_EQ(Bkup_init(), 0);  // not started since its init: nothing can be read
     FltConfig::LoadDefaults();
     const UInt32 defaults[3][4] = {{1, 4, 4, 4}, {1, 1, 1, 1}, {1, 6, 6, 6}};
     for (UInt32 f = 0; f < 3; ++f)
