@@ -771,25 +771,25 @@ TEST_F(MovieRecording, ACardCutIntoARecordingHoldsItUpToItsLastUnit) {
     EXPECT_EQ(sh("fsck.fat -n " + card + " >/dev/null 2>&1"), 0) << "the card stays consistent";
 }
 
-// A power cut five seconds into the second AVCHD recording (the card stores no write from
-// then on and the camera stops): at the power-on the card's mount finds the interrupted
-// recording in its journal and holds the notice of the restore it needs until the recording
-// screen runs; the screen leaves for the repair screen, whose two questions the keys answer,
-// and the restore brings the database back from the journal. The journal holds no entry point
-// of the cut recording yet (they go in by the batch), so the recording is removed, its stream
-// file and clusters with it. The card is consistent, libbluray reads the first chapter, and a
-// still and the next recording are made.
-TEST_F(MovieRecording, APowerCutIntoARecordingIsRecoveredAtTheNextPowerOn) {
+// A recording interrupted five seconds into the second AVCHD recording: by a power cut (the
+// card stores no write from then on and the camera stops) or by the card pulled out of the
+// running camera, which is then switched off. At the power-on the card's mount finds the
+// interrupted recording in its journal and holds the notice of the restore it needs until the
+// recording screen runs; the screen leaves for the repair screen, whose two questions the keys
+// answer, and the restore brings the database back from the journal. The journal holds no
+// entry point of the cut recording yet (they go in by the batch), so the recording is removed,
+// its stream file and clusters with it. The card is consistent, libbluray reads the first
+// chapter, and a still and the next recording are made.
+TEST_F(MovieRecording, AnInterruptedRecordingIsRecoveredAtTheNextPowerOn) {
     for (const char* tool : {"mkfs.fat", "mcopy", "mdir", "bd_list_titles", "bd_info", "fsck.fat"})
         if (!have(tool)) GTEST_SKIP() << tool << " is not installed (scripts/setup.sh)";
     const std::string start = "insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\ndial LV_OVF_Change off\n"
                               "wait mark \"-> App Start Comp.\" 5\nwait 2\n";
     const std::string press = "press MOVIE\nwait 0.2\nrelease MOVIE\n";
     const std::string enter = "press ENTER\nwait 0.2\nrelease ENTER\n";
-    std::filesystem::create_directories(root_ / "root/media");
     const std::string card = (root_ / "root/media/card.img").string();
-    ASSERT_EQ(sh("mkfs.fat -C -F 32 " + card + " 262144 >/dev/null 2>&1"), 0);
-    // The card's used clusters as fsck.fat counts them, and its files below a folder.
+    // The card's used clusters as fsck.fat counts them (-1: not consistent), and its files below
+    // a folder.
     auto used = [&]() {
         const std::string report = (root_ / "fsck.txt").string();
         if (sh("fsck.fat -n " + card + " > " + report + " 2>&1") != 0) return -1;
@@ -815,39 +815,52 @@ TEST_F(MovieRecording, APowerCutIntoARecordingIsRecoveredAtTheNextPowerOn) {
         if (at == std::string::npos || titles.find("index:   2 ") != std::string::npos) return -1;
         return std::atoi(titles.c_str() + at + 6);
     };
-    ASSERT_EQ(run(start + press + "wait 3\n" + press + "wait 3\nend\n", 120), 0) << err();
-    const int first = used();
-    ASSERT_GT(first, 0) << read_file(root_ / "fsck.txt");
-    ASSERT_EQ(run(start + press + "wait 5\ncard vx crash-after 0\nwait 0.5\nend\n", 120), 0) << err();
-    ASSERT_NE(files("AVCHD/BDMV/STREAM").find("00001.MTS"), std::string::npos) << "the cut recording's stream";
+    const struct {
+        const char* name;
+        const char* interruption;
+    } kCases[] = {
+        {"a power cut", "card vx crash-after 0\nwait 0.5\nend\n"},
+        {"the card pulled", "remove card vx\nwait 3\npoweroff\n"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(root_ / "root");
+        std::filesystem::create_directories(root_ / "root/media");
+        ASSERT_EQ(sh("mkfs.fat -C -F 32 " + card + " 262144 >/dev/null 2>&1"), 0);
+        ASSERT_EQ(run(start + press + "wait 3\n" + press + "wait 3\nend\n", 120), 0) << err();
+        const int first = used();
+        ASSERT_GT(first, 0) << read_file(root_ / "fsck.txt");
+        ASSERT_EQ(run(start + press + "wait 5\n" + c.interruption, 120), 0) << err();
+        ASSERT_NE(files("AVCHD/BDMV/STREAM").find("00001.MTS"), std::string::npos) << "the cut recording's stream";
 
-    ASSERT_EQ(run(start + "snapshot recover_ask.png\n" + enter + "wait 1\nsnapshot recover_confirm.png\n" + enter +
-                      "wait 3\nsnapshot recovered.png\nend\n",
-                  120),
-              0)
-        << err();
-    std::vector<int> repair = states(kTypeRepair);
-    repair.erase(std::unique(repair.begin(), repair.end()), repair.end());
-    EXPECT_EQ(repair, (std::vector<int>{1401, 1430, 1431, 1433, 1402})) << "asked twice, restored, left";
-    camera_expect_golden(root_ / "root/recover_ask.png", "movie_recover_ask");
-    camera_expect_golden(root_ / "root/recover_confirm.png", "movie_recover_confirm");
-    const std::string streams = files("AVCHD/BDMV/STREAM");
-    EXPECT_NE(streams.find("00000.MTS"), std::string::npos) << streams;
-    EXPECT_EQ(streams.find("00001.MTS"), std::string::npos) << "the cut recording removed: " << streams;
-    EXPECT_EQ(used(), first) << "its clusters free again: " << read_file(root_ / "fsck.txt");
-    EXPECT_EQ(clips(), 1) << "the first chapter";
+        ASSERT_EQ(run(start + "snapshot recover_ask.png\n" + enter + "wait 1\nsnapshot recover_confirm.png\n" + enter +
+                          "wait 3\nend\n",
+                      120),
+                  0)
+            << err();
+        std::vector<int> repair = states(kTypeRepair);
+        repair.erase(std::unique(repair.begin(), repair.end()), repair.end());
+        EXPECT_EQ(repair, (std::vector<int>{1401, 1430, 1431, 1433, 1402})) << "asked twice, restored, left";
+        camera_expect_golden(root_ / "root/recover_ask.png", "movie_recover_ask");
+        camera_expect_golden(root_ / "root/recover_confirm.png", "movie_recover_confirm");
+        const std::string streams = files("AVCHD/BDMV/STREAM");
+        EXPECT_NE(streams.find("00000.MTS"), std::string::npos) << streams;
+        EXPECT_EQ(streams.find("00001.MTS"), std::string::npos) << "the cut recording removed: " << streams;
+        EXPECT_EQ(used(), first) << "its clusters free again: " << read_file(root_ / "fsck.txt");
+        EXPECT_EQ(clips(), 1) << "the first chapter";
 
-    // Shooting and recording work again, and nothing asks any more.
-    const size_t asked = states(kTypeRepair).size();
-    ASSERT_EQ(run(start + "shoot 1\nwait 3\n" + press + "wait 3\n" + press + "wait 3\nend\n", 120), 0) << err();
-    EXPECT_EQ(states(kTypeRepair).size(), asked) << "no repair screen";
-    std::vector<int> s = states();
-    const std::vector<int> movie = {470, 461, 462, 464, 468, 465};
-    EXPECT_NE(std::search(s.begin(), s.end(), movie.begin(), movie.end()), s.end()) << "the next recording";
-    EXPECT_EQ(std::count(s.begin(), s.end(), 463), 0) << "no recording error";
-    EXPECT_NE(files("DCIM").find(".JPG"), std::string::npos) << "the still";
-    EXPECT_EQ(clips(), 2) << "the first chapter and the next";
-    EXPECT_GT(used(), first) << read_file(root_ / "fsck.txt");
+        // Shooting and recording work again, and nothing asks any more.
+        const size_t asked = states(kTypeRepair).size();
+        ASSERT_EQ(run(start + "shoot 1\nwait 3\n" + press + "wait 3\n" + press + "wait 3\nend\n", 120), 0) << err();
+        EXPECT_EQ(states(kTypeRepair).size(), asked) << "no repair screen";
+        std::vector<int> s = states();
+        const std::vector<int> movie = {470, 461, 462, 464, 468, 465};
+        EXPECT_NE(std::search(s.begin(), s.end(), movie.begin(), movie.end()), s.end()) << "the next recording";
+        EXPECT_EQ(std::count(s.begin(), s.end(), 463), 0) << "no recording error";
+        EXPECT_NE(files("DCIM").find(".JPG"), std::string::npos) << "the still";
+        EXPECT_EQ(clips(), 2) << "the first chapter and the next";
+        EXPECT_GT(used(), first) << read_file(root_ / "fsck.txt");
+    }
 }
 
 }  // namespace
