@@ -771,17 +771,18 @@ TEST_F(MovieRecording, ACardCutIntoARecordingHoldsItUpToItsLastUnit) {
     EXPECT_EQ(sh("fsck.fat -n " + card + " >/dev/null 2>&1"), 0) << "the card stays consistent";
 }
 
-// A recording interrupted five seconds into the second AVCHD recording: by a power cut (the
-// card stores no write from then on and the camera stops) or by the card pulled out of the
-// running camera, which is then switched off. At the power-on the card's mount finds the
-// interrupted recording in its journal and holds the notice of the restore it needs until the
-// recording screen runs; the screen leaves for the repair screen, whose two questions the keys
-// answer, and the restore brings the database back from the journal. The journal holds no
-// entry point of the cut recording yet (they go in by the batch), so the recording is removed,
-// its stream file and clusters with it. The card is consistent, libbluray reads the first
-// chapter, and a still and the next recording are made.
+// The second AVCHD recording interrupted: by a power cut (the card stores no write from then
+// on and the camera stops) or by the card pulled out of the running camera, which is then
+// switched off. At the power-on the card's mount finds the interrupted recording in its
+// journal and holds the notice of the restore it needs until the recording screen runs; the
+// screen leaves for the repair screen, whose two questions the keys answer, and the restore
+// brings the database back from the journal. The journal takes the recording's entry points
+// sixty at a time: a recording cut before its first sixty (five seconds) is removed, its
+// stream file and clusters with it; one cut after them (forty seconds) is kept as a chapter
+// up to its last entry point the journal holds, its stream cut back to it. The card is
+// consistent, libbluray reads the chapters, and a still and the next recording are made.
 TEST_F(MovieRecording, AnInterruptedRecordingIsRecoveredAtTheNextPowerOn) {
-    for (const char* tool : {"mkfs.fat", "mcopy", "mdir", "bd_list_titles", "bd_info", "fsck.fat"})
+    for (const char* tool : {"mkfs.fat", "mcopy", "mdir", "bd_list_titles", "bd_info", "fsck.fat", "ffmpeg", "ffprobe"})
         if (!have(tool)) GTEST_SKIP() << tool << " is not installed (scripts/setup.sh)";
     const std::string start = "insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\ndial LV_OVF_Change off\n"
                               "wait mark \"-> App Start Comp.\" 5\nwait 2\n";
@@ -817,10 +818,12 @@ TEST_F(MovieRecording, AnInterruptedRecordingIsRecoveredAtTheNextPowerOn) {
     };
     const struct {
         const char* name;
-        const char* interruption;
+        const char* interruption;  // after the recording's start
+        bool kept;
     } kCases[] = {
-        {"a power cut", "card vx crash-after 0\nwait 0.5\nend\n"},
-        {"the card pulled", "remove card vx\nwait 3\npoweroff\n"},
+        {"a power cut at 5 s", "wait 5\ncard vx crash-after 0\nwait 0.5\nend\n", false},
+        {"the card pulled at 5 s", "wait 5\nremove card vx\nwait 3\npoweroff\n", false},
+        {"a power cut at 40 s", "wait 40\ncard vx crash-after 0\nwait 0.5\nend\n", true},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.name);
@@ -830,7 +833,7 @@ TEST_F(MovieRecording, AnInterruptedRecordingIsRecoveredAtTheNextPowerOn) {
         ASSERT_EQ(run(start + press + "wait 3\n" + press + "wait 3\nend\n", 120), 0) << err();
         const int first = used();
         ASSERT_GT(first, 0) << read_file(root_ / "fsck.txt");
-        ASSERT_EQ(run(start + press + "wait 5\n" + c.interruption, 120), 0) << err();
+        ASSERT_EQ(run(start + press + c.interruption, 240), 0) << err();
         ASSERT_NE(files("AVCHD/BDMV/STREAM").find("00001.MTS"), std::string::npos) << "the cut recording's stream";
 
         ASSERT_EQ(run(start + "snapshot recover_ask.png\n" + enter + "wait 1\nsnapshot recover_confirm.png\n" + enter +
@@ -845,9 +848,25 @@ TEST_F(MovieRecording, AnInterruptedRecordingIsRecoveredAtTheNextPowerOn) {
         camera_expect_golden(root_ / "root/recover_confirm.png", "movie_recover_confirm");
         const std::string streams = files("AVCHD/BDMV/STREAM");
         EXPECT_NE(streams.find("00000.MTS"), std::string::npos) << streams;
-        EXPECT_EQ(streams.find("00001.MTS"), std::string::npos) << "the cut recording removed: " << streams;
-        EXPECT_EQ(used(), first) << "its clusters free again: " << read_file(root_ / "fsck.txt");
-        EXPECT_EQ(clips(), 1) << "the first chapter";
+        if (!c.kept) {
+            EXPECT_EQ(streams.find("00001.MTS"), std::string::npos) << "the cut recording removed: " << streams;
+            EXPECT_EQ(used(), first) << "its clusters free again: " << read_file(root_ / "fsck.txt");
+            EXPECT_EQ(clips(), 1) << "the first chapter";
+        } else {
+            EXPECT_GT(used(), first) << read_file(root_ / "fsck.txt");
+            EXPECT_EQ(clips(), 2) << "the first chapter and the cut one";
+            // The kept stream's pictures decode to its end (it ends at an entry point of the video,
+            // so the sound's last frame before it may be cut), and it lasts what its sixty entry
+            // points give.
+            const std::string mts = (root_ / "tree/AVCHD/BDMV/STREAM/00001.MTS").string();
+            const std::string probe = (root_ / "probe.txt").string();
+            EXPECT_EQ(sh("ffmpeg -v error -i " + mts + " -map 0:v -f null - > " + probe + " 2>&1"), 0) << read_file(probe);
+            EXPECT_EQ(read_file(probe), "") << "the pictures decode without an error";
+            ASSERT_EQ(sh("ffprobe -v error -show_entries format=duration -of csv=p=0 " + mts + " > " + probe), 0);
+            const double seconds = std::atof(read_file(probe).c_str());
+            EXPECT_GE(seconds, 20.0) << "sixty entry points of the forty seconds";
+            EXPECT_LE(seconds, 40.0);
+        }
 
         // Shooting and recording work again, and nothing asks any more.
         const size_t asked = states(kTypeRepair).size();
@@ -858,7 +877,7 @@ TEST_F(MovieRecording, AnInterruptedRecordingIsRecoveredAtTheNextPowerOn) {
         EXPECT_NE(std::search(s.begin(), s.end(), movie.begin(), movie.end()), s.end()) << "the next recording";
         EXPECT_EQ(std::count(s.begin(), s.end(), 463), 0) << "no recording error";
         EXPECT_NE(files("DCIM").find(".JPG"), std::string::npos) << "the still";
-        EXPECT_EQ(clips(), 2) << "the first chapter and the next";
+        EXPECT_EQ(clips(), c.kept ? 3 : 2) << "the next chapter added";
         EXPECT_GT(used(), first) << read_file(root_ / "fsck.txt");
     }
 }
