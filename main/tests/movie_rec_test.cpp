@@ -779,8 +779,10 @@ TEST_F(MovieRecording, ACardCutIntoARecordingHoldsItUpToItsLastUnit) {
 // brings the database back from the journal. The journal takes the recording's entry points
 // sixty at a time: a recording cut before its first sixty (five seconds) is removed, its
 // stream file and clusters with it; one cut after them (forty seconds) is kept as a chapter
-// up to its last entry point the journal holds, its stream cut back to it. The card is
-// consistent, libbluray reads the chapters, and a still and the next recording are made.
+// up to its last entry point the journal holds, its stream cut back to it. Cancel to the
+// first question and Enter to the third give the recovery up: the database stays as before
+// the recording, the cut stream beside it. In each case the card is consistent, libbluray
+// reads the chapters, nothing asks again, and a still and the next recording are made.
 TEST_F(MovieRecording, AnInterruptedRecordingIsRecoveredAtTheNextPowerOn) {
     for (const char* tool : {"mkfs.fat", "mcopy", "mdir", "bd_list_titles", "bd_info", "fsck.fat", "ffmpeg", "ffprobe"})
         if (!have(tool)) GTEST_SKIP() << tool << " is not installed (scripts/setup.sh)";
@@ -816,14 +818,18 @@ TEST_F(MovieRecording, AnInterruptedRecordingIsRecoveredAtTheNextPowerOn) {
         if (at == std::string::npos || titles.find("index:   2 ") != std::string::npos) return -1;
         return std::atoi(titles.c_str() + at + 6);
     };
+    const std::string left = "press left\nwait 0.2\nrelease left\nwait 0.5\n";
+    enum Outcome { kRemoved, kKept, kGivenUp };
     const struct {
         const char* name;
         const char* interruption;  // after the recording's start
-        bool kept;
+        bool giveUp;               // Cancel to the first question
+        Outcome outcome;
     } kCases[] = {
-        {"a power cut at 5 s", "wait 5\ncard vx crash-after 0\nwait 0.5\nend\n", false},
-        {"the card pulled at 5 s", "wait 5\nremove card vx\nwait 3\npoweroff\n", false},
-        {"a power cut at 40 s", "wait 40\ncard vx crash-after 0\nwait 0.5\nend\n", true},
+        {"a power cut at 5 s", "wait 5\ncard vx crash-after 0\nwait 0.5\nend\n", false, kRemoved},
+        {"the card pulled at 5 s", "wait 5\nremove card vx\nwait 3\npoweroff\n", false, kRemoved},
+        {"a power cut at 40 s", "wait 40\ncard vx crash-after 0\nwait 0.5\nend\n", false, kKept},
+        {"a power cut at 5 s given up", "wait 5\ncard vx crash-after 0\nwait 0.5\nend\n", true, kGivenUp},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.name);
@@ -836,19 +842,28 @@ TEST_F(MovieRecording, AnInterruptedRecordingIsRecoveredAtTheNextPowerOn) {
         ASSERT_EQ(run(start + press + c.interruption, 240), 0) << err();
         ASSERT_NE(files("AVCHD/BDMV/STREAM").find("00001.MTS"), std::string::npos) << "the cut recording's stream";
 
-        ASSERT_EQ(run(start + "snapshot recover_ask.png\n" + enter + "wait 1\nsnapshot recover_confirm.png\n" + enter +
-                          "wait 3\nend\n",
+        ASSERT_EQ(run(start + "snapshot recover_ask.png\n" + (c.giveUp ? left : "") + enter +
+                          "wait 1\nsnapshot recover_confirm.png\n" + enter + "wait 3\nend\n",
                       120),
                   0)
             << err();
         std::vector<int> repair = states(kTypeRepair);
         repair.erase(std::unique(repair.begin(), repair.end()), repair.end());
-        EXPECT_EQ(repair, (std::vector<int>{1401, 1430, 1431, 1433, 1402})) << "asked twice, restored, left";
+        if (c.giveUp) {
+            EXPECT_EQ(repair, (std::vector<int>{1401, 1430, 1432, 1436, 1402})) << "asked, given up, left";
+            camera_expect_golden(root_ / "root/recover_confirm.png", "movie_recover_give_up");
+        } else {
+            EXPECT_EQ(repair, (std::vector<int>{1401, 1430, 1431, 1433, 1402})) << "asked twice, restored, left";
+            camera_expect_golden(root_ / "root/recover_confirm.png", "movie_recover_confirm");
+        }
         camera_expect_golden(root_ / "root/recover_ask.png", "movie_recover_ask");
-        camera_expect_golden(root_ / "root/recover_confirm.png", "movie_recover_confirm");
         const std::string streams = files("AVCHD/BDMV/STREAM");
         EXPECT_NE(streams.find("00000.MTS"), std::string::npos) << streams;
-        if (!c.kept) {
+        if (c.outcome == kGivenUp) {
+            EXPECT_NE(streams.find("00001.MTS"), std::string::npos) << "the cut stream left: " << streams;
+            EXPECT_GT(used(), first) << read_file(root_ / "fsck.txt");
+            EXPECT_EQ(clips(), 1) << "the database as before the recording";
+        } else if (c.outcome == kRemoved) {
             EXPECT_EQ(streams.find("00001.MTS"), std::string::npos) << "the cut recording removed: " << streams;
             EXPECT_EQ(used(), first) << "its clusters free again: " << read_file(root_ / "fsck.txt");
             EXPECT_EQ(clips(), 1) << "the first chapter";
@@ -877,7 +892,7 @@ TEST_F(MovieRecording, AnInterruptedRecordingIsRecoveredAtTheNextPowerOn) {
         EXPECT_NE(std::search(s.begin(), s.end(), movie.begin(), movie.end()), s.end()) << "the next recording";
         EXPECT_EQ(std::count(s.begin(), s.end(), 463), 0) << "no recording error";
         EXPECT_NE(files("DCIM").find(".JPG"), std::string::npos) << "the still";
-        EXPECT_EQ(clips(), c.kept ? 3 : 2) << "the next chapter added";
+        EXPECT_EQ(clips(), c.outcome == kKept ? 3 : 2) << "the next chapter added";
         EXPECT_GT(used(), first) << read_file(root_ / "fsck.txt");
     }
 }
