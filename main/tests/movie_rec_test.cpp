@@ -827,6 +827,148 @@ TEST_F(MovieRecording, ACardCutIntoARecordingHoldsItUpToItsLastUnit) {
     EXPECT_EQ(sh("fsck.fat -n " + card + " >/dev/null 2>&1"), 0) << "the card stays consistent";
 }
 
+// The second AVCHD recording interrupted: by a power cut (the card stores no write from then
+// on and the camera stops) or by the card pulled out of the running camera, which is then
+// switched off. At the power-on the card's mount finds the interrupted recording in its
+// journal and holds the notice of the restore it needs until the recording screen runs; the
+// screen leaves for the repair screen, whose two questions the keys answer, and the restore
+// brings the database back from the journal. The journal takes the recording's entry points
+// sixty at a time: a recording cut before its first sixty (five seconds) is removed, its
+// stream file and clusters with it; one cut after them (forty seconds) is kept as a chapter
+// up to its last entry point the journal holds, its stream cut back to it. Cancel to the
+// first question and Enter to the third give the recovery up: the database stays as before
+// the recording, the cut stream beside it. In each case the card is consistent, libbluray
+// reads the chapters, nothing asks again, and a still and the next recording are made.
+class InterruptedRecording : public MovieRecording {
+protected:
+    enum Outcome { kRemoved, kKept, kGivenUp };
+    struct Row {
+        const char* name;
+        const char* interruption;  // after the recording's start
+        bool giveUp;               // Cancel to the first question
+        Outcome outcome;
+    };
+    void recover(const Row* rows, size_t count) {
+        for (const char* tool : {"mkfs.fat", "mcopy", "mdir", "bd_list_titles", "bd_info", "fsck.fat", "ffmpeg", "ffprobe"})
+            if (!have(tool)) GTEST_SKIP() << tool << " is not installed (scripts/setup.sh)";
+        const std::string start = "insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\ndial LV_OVF_Change off\n"
+                                  "wait mark \"-> App Start Comp.\" 5\nwait 2\n";
+        const std::string press = "press MOVIE\nwait 0.2\nrelease MOVIE\n";
+        const std::string enter = "press ENTER\nwait 0.2\nrelease ENTER\n";
+        const std::string card = (root_ / "root/media/card.img").string();
+        // The card's used clusters as fsck.fat counts them (-1: not consistent), and its files below
+        // a folder.
+        auto used = [&]() {
+            const std::string report = (root_ / "fsck.txt").string();
+            if (sh("fsck.fat -n " + card + " > " + report + " 2>&1") != 0) return -1;
+            const std::string text = read_file(report);
+            const size_t at = text.find(" files, ");
+            return at == std::string::npos ? -1 : std::atoi(text.c_str() + at + 8);
+        };
+        auto files = [&](const char* folder) {
+            const std::string listing = (root_ / "dir.txt").string();
+            sh(std::string("mdir -/ -b -i ") + card + " ::" + folder + " > " + listing + " 2>/dev/null");
+            return read_file(listing);
+        };
+        // The clips of the title libbluray reads (-1: none, or more than one title).
+        auto clips = [&]() {
+            const std::string tree = (root_ / "tree").string(), listing = (root_ / "titles.txt").string();
+            std::filesystem::remove_all(tree);
+            std::filesystem::create_directories(tree);
+            if (sh("mcopy -s -n -i " + card + " ::/AVCHD " + tree) != 0) return -1;
+            if (sh("bd_info " + tree + "/AVCHD > " + listing + " 2>&1") != 0) return -1;
+            sh("bd_list_titles -a " + tree + "/AVCHD > " + listing + " 2>/dev/null");
+            const std::string titles = read_file(listing);
+            const size_t at = titles.find("clips:");
+            if (at == std::string::npos || titles.find("index:   2 ") != std::string::npos) return -1;
+            return std::atoi(titles.c_str() + at + 6);
+        };
+        const std::string left = "press left\nwait 0.2\nrelease left\nwait 0.5\n";
+        for (size_t i = 0; i < count; ++i) {
+            const Row& c = rows[i];
+            SCOPED_TRACE(c.name);
+            std::filesystem::remove_all(root_ / "root");
+            std::filesystem::create_directories(root_ / "root/media");
+            ASSERT_EQ(sh("mkfs.fat -C -F 32 " + card + " 262144 >/dev/null 2>&1"), 0);
+            ASSERT_EQ(run(start + press + "wait 3\n" + press + "wait 3\nend\n", 120), 0) << err();
+            const int first = used();
+            ASSERT_GT(first, 0) << read_file(root_ / "fsck.txt");
+            ASSERT_EQ(run(start + press + c.interruption, 240), 0) << err();
+            ASSERT_NE(files("AVCHD/BDMV/STREAM").find("00001.MTS"), std::string::npos) << "the cut recording's stream";
+
+            ASSERT_EQ(run(start + "snapshot recover_ask.png\n" + (c.giveUp ? left : "") + enter +
+                              "wait 1\nsnapshot recover_confirm.png\n" + enter + "wait 3\nend\n",
+                          120),
+                      0)
+                << err();
+            std::vector<int> repair = states(kTypeRepair);
+            repair.erase(std::unique(repair.begin(), repair.end()), repair.end());
+            if (c.giveUp) {
+                EXPECT_EQ(repair, (std::vector<int>{1401, 1430, 1432, 1436, 1402})) << "asked, given up, left";
+                camera_expect_golden(root_ / "root/recover_confirm.png", "movie_recover_give_up");
+            } else {
+                EXPECT_EQ(repair, (std::vector<int>{1401, 1430, 1431, 1433, 1402})) << "asked twice, restored, left";
+                camera_expect_golden(root_ / "root/recover_confirm.png", "movie_recover_confirm");
+            }
+            camera_expect_golden(root_ / "root/recover_ask.png", "movie_recover_ask");
+            const std::string streams = files("AVCHD/BDMV/STREAM");
+            EXPECT_NE(streams.find("00000.MTS"), std::string::npos) << streams;
+            if (c.outcome == kGivenUp) {
+                EXPECT_NE(streams.find("00001.MTS"), std::string::npos) << "the cut stream left: " << streams;
+                EXPECT_GT(used(), first) << read_file(root_ / "fsck.txt");
+                EXPECT_EQ(clips(), 1) << "the database as before the recording";
+            } else if (c.outcome == kRemoved) {
+                EXPECT_EQ(streams.find("00001.MTS"), std::string::npos) << "the cut recording removed: " << streams;
+                EXPECT_EQ(used(), first) << "its clusters free again: " << read_file(root_ / "fsck.txt");
+                EXPECT_EQ(clips(), 1) << "the first chapter";
+            } else {
+                EXPECT_GT(used(), first) << read_file(root_ / "fsck.txt");
+                EXPECT_EQ(clips(), 2) << "the first chapter and the cut one";
+                // The kept stream's pictures decode to its end (it ends at an entry point of the video,
+                // so the sound's last frame before it may be cut), and it lasts what its sixty entry
+                // points give.
+                const std::string mts = (root_ / "tree/AVCHD/BDMV/STREAM/00001.MTS").string();
+                const std::string probe = (root_ / "probe.txt").string();
+                EXPECT_EQ(sh("ffmpeg -v error -i " + mts + " -map 0:v -f null - > " + probe + " 2>&1"), 0) << read_file(probe);
+                EXPECT_EQ(read_file(probe), "") << "the pictures decode without an error";
+                ASSERT_EQ(sh("ffprobe -v error -show_entries format=duration -of csv=p=0 " + mts + " > " + probe), 0);
+                const double seconds = std::atof(read_file(probe).c_str());
+                EXPECT_GE(seconds, 20.0) << "sixty entry points of the forty seconds";
+                EXPECT_LE(seconds, 40.0);
+            }
+
+            // Shooting and recording work again, and nothing asks any more.
+            const size_t asked = states(kTypeRepair).size();
+            ASSERT_EQ(run(start + "shoot 1\nwait 3\n" + press + "wait 3\n" + press + "wait 3\nend\n", 120), 0) << err();
+            EXPECT_EQ(states(kTypeRepair).size(), asked) << "no repair screen";
+            std::vector<int> s = states();
+            const std::vector<int> movie = {470, 461, 462, 464, 468, 465};
+            EXPECT_NE(std::search(s.begin(), s.end(), movie.begin(), movie.end()), s.end()) << "the next recording";
+            EXPECT_EQ(std::count(s.begin(), s.end(), 463), 0) << "no recording error";
+            EXPECT_NE(files("DCIM").find(".JPG"), std::string::npos) << "the still";
+            EXPECT_EQ(clips(), c.outcome == kKept ? 3 : 2) << "the next chapter added";
+            EXPECT_GT(used(), first) << read_file(root_ / "fsck.txt");
+        }
+    }
+};
+
+// Cut before its first sixty entry points: removed, or left beside the database when the
+// recovery is given up.
+TEST_F(InterruptedRecording, ACutBeforeItsFirstEntryPointsIsRemovedAtTheNextPowerOn) {
+    const Row rows[] = {
+        {"a power cut at 5 s", "wait 5\ncard vx crash-after 0\nwait 0.5\nend\n", false, kRemoved},
+        {"the card pulled at 5 s", "wait 5\nremove card vx\nwait 3\npoweroff\n", false, kRemoved},
+        {"a power cut at 5 s given up", "wait 5\ncard vx crash-after 0\nwait 0.5\nend\n", true, kGivenUp},
+    };
+    recover(rows, sizeof rows / sizeof rows[0]);
+}
+
+// Cut after its first sixty entry points: kept as a chapter up to the last of them.
+TEST_F(InterruptedRecording, ACutAfterItsFirstSixtyEntryPointsIsKeptAsAChapter) {
+    const Row rows[] = {{"a power cut at 40 s", "wait 40\ncard vx crash-after 0\nwait 0.5\nend\n", false, kKept}};
+    recover(rows, sizeof rows / sizeof rows[0]);
+}
+
 }  // namespace
 
 }  // namespace movie_rec_test

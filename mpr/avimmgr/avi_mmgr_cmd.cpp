@@ -353,7 +353,11 @@ ErrCd AviMMgr::MountBody(const char* path, bool disc) {
         // capacity calculators.
     }
     GetDeviceInfo(nullptr, nullptr);
-    if (disc && code == 0 && m_deviceType == 3) SetMediaId(mp_deviceInfo->id);
+    // The card whose journal starts with this mount is the one a later salvage must find: the
+    // quick mount of a card without a pending salvage records it too (a card only ever mounted
+    // that way was otherwise never recorded, and its salvage refused as another card's).
+    // With a salvage pending the recorded card is what the mount compares against.
+    if (code == 0 && m_deviceType == 3 && (disc || mp_msm->GetSalvage() == 0)) SetMediaId(mp_deviceInfo->id);
     return rc;
 }
 

@@ -19,6 +19,7 @@
 #include "app/ui/dlg.h"
 #include "app/ui/rec/rec.h"
 #include "app/ui/rec/rec_local.h"
+#include "mprsrv/src/cmn/mprsrv_api.h"
 
 namespace {
 
@@ -302,6 +303,10 @@ int32_t lv_ovf_change_fin(const EvthContext* ctx) {
     m.disp_pending = 0;
     APP_SetDisplayBit(2, 0);
     CMN_SchedClockMark("-> App Start Comp.");
+    // The screen takes the media server's notices now: a notice the first mount held while
+    // the camera started (a medium to restore or salvage, one that wants its repair) comes
+    // through the common handler, which leaves for the repair screen.
+    MPRSRV_ReleaseMediaNotify();
     return 0;
 }
 

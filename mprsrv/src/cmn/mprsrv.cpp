@@ -324,8 +324,22 @@ void MPRSRV_ChangeReleaseLock(uint32_t factor, uint8_t on) {
 // 0x20 when the MP4 files are compared with the AV index too).
 void MPRSRV_MEDIA_DB_SetRepairMedia(uint32_t value) { MPRSRV_MEDIA_DB_SetRepairActivePhases(uint8_t(value)); }
 int32_t MPRSRV_MEDIA_DB_GetRepairTime(uint32_t* seconds) { return unanswered(seconds); }
-int32_t MPRSRV_MEDIA_DB_GetCapabilityA(uint32_t* out) { return unanswered(out); }
-int32_t MPRSRV_MEDIA_DB_GetCapabilityB(uint32_t* out) { return unanswered(out); }
+namespace {
+// The media information's words the repair screen decides by: 5 the medium needs a salvage,
+// 6 it needs a restore (1; 2 when the restore waits for the card it belongs to).
+constexpr uint32_t kMediaNeedSalvage = 5;
+constexpr uint32_t kMediaNeedRestore = 6;
+int32_t media_info_word(uint32_t word, uint32_t* out) {
+    if (out == nullptr) return 1;
+    uint32_t media[MPRSRV_MEDIA_DB_MEDIA_WORDS];
+    if (MPRSRV_MEDIA_DB_GetMediaInfo(media) != 0) return unanswered(out);
+    *out = media[word];
+    return 0;
+}
+}  // namespace
+
+int32_t MPRSRV_MEDIA_DB_GetCapabilityA(uint32_t* out) { return media_info_word(kMediaNeedSalvage, out); }
+int32_t MPRSRV_MEDIA_DB_GetCapabilityB(uint32_t* out) { return media_info_word(kMediaNeedRestore, out); }
 
 // ---- the mode task's steps ----------------------------------------------------------------------
 

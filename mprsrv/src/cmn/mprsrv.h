@@ -64,6 +64,9 @@ void MPRSRV_MEDIA_DB_SetRepairMedia(uint32_t value);
 int32_t MPRSRV_MEDIA_DB_GetRepairTime(uint32_t* seconds);
 // The repair's progress over its phases in percent (100 when none runs); always 0.
 int32_t MPRSRV_MEDIA_DB_GetRepairProgress(uint32_t* percent);
+// The repair screen's two capabilities of the medium, from its media information: A whether it
+// needs a salvage, B whether it needs a restore (1; 2 for another card than the one the
+// restore is for). Nonzero (out 0) when the information cannot be read.
 int32_t MPRSRV_MEDIA_DB_GetCapabilityA(uint32_t* out);
 int32_t MPRSRV_MEDIA_DB_GetCapabilityB(uint32_t* out);
 

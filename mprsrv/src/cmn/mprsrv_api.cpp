@@ -601,6 +601,13 @@ int32_t MPRSRV_GetDateInfo(int32_t offset, uint32_t* count, uint32_t* dateSeqNo)
 
 // ---- the held media notification -----------------------------------------------------------------
 
+void mprsrv_InitMediaNotify() {
+    if (!media_notify_lock()) return;
+    s_media_notify_state = 0;
+    s_media_notify_id = MPRSRV_MEDIA_NOTIFY_NONE;
+    CMN_SigSem(kMediaNotifySem);
+}
+
 void MPRSRV_HoldMediaNotify(uint16_t id) {
     if (!media_notify_lock()) return;
     if (s_media_notify_state == 0) {

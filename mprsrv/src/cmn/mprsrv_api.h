@@ -118,6 +118,8 @@ void MPRSRV_FormatCb(const void* record);
 constexpr uint16_t MPRSRV_MEDIA_NOTIFY_NONE = 0x801C;
 void MPRSRV_HoldMediaNotify(uint16_t id);
 void MPRSRV_ReleaseMediaNotify();
+// The server's start: nothing held, the application not ready yet.
+void mprsrv_InitMediaNotify();
 
 // MP4 names: "MAQ0nnnn"/"MAH0nnnn" (codec type 2, size kind 3 or other), "M4V0nnnn"/"M4H0nnnn"
 // (codec type 4), and folders "nnnANV01"/"nnnMNV01". 0 made; 1 for a buffer below 9 bytes, an

@@ -256,6 +256,7 @@ void mprsrv_Init() {
     mprsrv_PlayInit();
     mprsrv_RecInfoInit();
     mprsrv_RemainQueryInit();
+    mprsrv_InitMediaNotify();
     mprsrv_RegisterCompanionNotify();
 }
 

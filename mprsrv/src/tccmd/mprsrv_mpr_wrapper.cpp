@@ -288,10 +288,16 @@ uint32_t MPRWRAPPER_MprAvi_RemoveRegisteredContents(uint32_t mmgrId, uint32_t co
 
 uint32_t MPRWRAPPER_MprMov_Salvage(uint32_t mmgrId) {
     if (mprsrv_WrapperStubbed(0) || mprsrv_CoreScripted(0)) return 0;
+    // The feature core works the medium's manager through its own accessor (the power-on's
+    // salvage comes before any recording or playback attached it).
+    attach_movie_manager(mmgrId);
     return MprMov_Salvage(mmgrId);
 }
 uint32_t MPRWRAPPER_MprMov_Restore(uint32_t mmgrId) {
     if (mprsrv_WrapperStubbed(1) || mprsrv_CoreScripted(1)) return 0;
+    // The feature core works the medium's manager through its own accessor (the power-on's
+    // salvage comes before any recording or playback attached it).
+    attach_movie_manager(mmgrId);
     return MprMov_Restore(mmgrId);
 }
 uint32_t MPRWRAPPER_MprMov_IsNeedSalvageReset(uint32_t mmgrId, uint32_t* bReset) {
@@ -353,6 +359,7 @@ uint32_t MPRWRAPPER_MprMov_CancelGetRepairInfo(uint32_t mmgrId) {
 }
 uint32_t MPRWRAPPER_MprMov_BeginAviRepair(uint32_t mmgrId, uint32_t repairType) {
     if (mprsrv_WrapperStubbed(36) || mprsrv_CoreScripted(36)) return 0;
+    attach_movie_manager(mmgrId);
     return MprMov_BeginAviRepair(mmgrId, repairType);
 }
 uint32_t MPRWRAPPER_MprMov_EndAviRepair() {

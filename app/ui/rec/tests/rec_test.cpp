@@ -28,6 +28,8 @@
 #include "app/ui/draw_osd.h"
 #include "app/ui/rec/rec.h"
 #include "app/ui/rec/rec_local.h"
+#include "mprsrv/src/cmn/mprsrv.h"
+#include "mprsrv/src/cmn/mprsrv_api.h"
 #include "mprsrv/src/mediadb/mprsrv_mediadb.h"
 #include "mprsrv/src/rec/mprsrv_rec.h"
 #include "tools/scenegen/osdgen.h"
@@ -406,6 +408,34 @@ TEST_F(RecStates, TheFinderKeysLeaveForTheirScreens) {
             EXPECT_EQ(value(186), 16) << c.key;
         }
     }
+}
+
+// The notice the first mount held while the camera started (here a medium to restore) reaches
+// the application once the recording screen's start is complete, and only once.
+std::vector<uint16_t> g_mprsrv_notices;
+int32_t capture_mprsrv_notice(const MprsrvAppMsg* record) {
+    g_mprsrv_notices.push_back(record->event_id);
+    return 0;
+}
+
+TEST_F(RecStates, TheStartReleasesTheMediaNoticeHeldSinceTheMount) {
+    mprsrv_InitMediaNotify();
+    g_mprsrv_notices.clear();
+    MPRSRV_SetCallbackFunc(capture_mprsrv_notice);
+    MPRSRV_HoldMediaNotify(0x8013);
+    set(186, 16);
+    APP_SetSwitchState(APP_SW_LV_OVF, 0);
+    entering(301);
+    on(QVT_DISP_CTL_OFF_OVFLV_FIN);
+    EXPECT_TRUE(g_mprsrv_notices.empty()) << "held until the start is complete";
+    std::memset(APP_CurrentEventData, 0, sizeof APP_CurrentEventData);
+    APP_CurrentEventData[0] = 1;
+    on(QVT_LV_OVF_CHG_FIN);
+    EXPECT_EQ(g_mprsrv_notices, std::vector<uint16_t>{0x8013});
+    APP_CurrentEventData[0] = 1;
+    on(QVT_LV_OVF_CHG_FIN);
+    EXPECT_EQ(g_mprsrv_notices, std::vector<uint16_t>{0x8013}) << "told once";
+    MPRSRV_SetCallbackFunc(APP_SendMsgMprSrv);
 }
 
 TEST_F(RecStates, PowerOffLeavesWithTheFinderSettingBack) {
