@@ -785,6 +785,10 @@ private:
     uint32_t IndexFlushAVIndexFile(uint8_t* done);
     uint32_t IndexGetInhInfo(uint32_t type, uint32_t inh[10]);
     uint32_t IndexFormatRescue();
+    // The index files' rescue of a kind (AVIRESCUE_TYPE_*) in the journal's rescue bracket,
+    // and the rescue of a copy between the two property files that was cut off (status 2).
+    uint32_t RescueAVIndexFile(uint32_t rescueType);
+    uint32_t RescueInterruptedBackup();
     // The repair procedures' shared steps (avi_dsc_consist.cpp).
     enum class RepairProc { Register, RegRemove };
     uint32_t BeginRepairProc(RepairProc proc, uint32_t recordCode, uint32_t contentType, uint32_t* count);

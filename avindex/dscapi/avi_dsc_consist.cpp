@@ -25,7 +25,8 @@ constexpr uint32_t kCsRecGetState = 21070, kCsRecSetState = 21067, kCsRecMplsChe
                    kCsRecNotifyDelete = 20965, kCsRecCancelDelete = 20968, kCsRecBeginDelete = 20971,
                    kCsRecExecDelete = 20974, kCsRecEndDelete = 20978;
 constexpr uint32_t kCsRecSalvageType = 20890, kCsRecRecoveryType = 20909, kCsRecSalvageOrder = 20746,
-                   kCsRecSalvageRescue = 20906, kCsRecRestore = 21135;
+                   kCsRecSalvageRescue = 20906, kCsRecRestore = 21135, kCsRecFormatRescue = 20962,
+                   kCsRecRescueFile = 21137, kCsRecRescueCopy = 21138;
 // The journal's format mode of the AVCHD database's re-creation.
 constexpr uint32_t kCsFormatModeAvcHd = 2;
 constexpr uint32_t kCsAvcHdConsistent = 0;  // the flash information's cache word
@@ -730,4 +731,137 @@ uint32_t avi_DscAcsr::SalvageRescue() {
     default:
         return Api::ER_OK;
     }
+}
+
+// ---- the rescue of a damaged index by its AV state ----------------------------------------------
+
+namespace {
+
+constexpr uint32_t kCsNoMedium = 0x2005;  // INT_ERCD_NO_MEDIUM
+constexpr uint32_t kCsInvalidFormat = 0x604, kCsUnsupportedFormat = 0x605;
+
+}  // namespace
+
+// The rescue the AV state asks for: a new index for an unusable one (0), the original rescued
+// from the backup (3), the backup from the original (4), the copy cut off finished (6), and a
+// size-full rescue where the index (or the rescue just run) asks for one (5).
+uint32_t avi_DscAcsr::IndexFormatRescue() {
+    uint32_t result = 0;
+    if (!Ready(kCsRecFormatRescue, __LINE__, &result)) return result;
+    m_pIdCache->ResetKey();
+    const uint32_t cleared = ClearDcfPrvFile();
+    if (cleared != 0) Err(kCsRecFormatRescue, __LINE__, cleared);
+    uint32_t r = 0;
+    switch (m_pAviStatus->GetAviState()) {
+    case 0:
+        if ((r = m_pFlashAcsr->MarkAVIndexFileFormatStart()) != 0)
+            return Err(kCsRecFormatRescue, __LINE__, ConvertErrCd(1, r));
+        result = CreateNewAVIndex();
+        if (result != Api::ER_OK) {
+            Err(kCsRecFormatRescue, __LINE__, result);
+            // A medium that went keeps the journal's operation open for the next mount.
+            if (result != Api::ER_NO_MEDIUM && (r = m_pFlashAcsr->MarkUpdateFailure()) != 0)
+                return Err(kCsRecFormatRescue, __LINE__, ConvertErrCd(1, r));
+            return result;
+        }
+        if ((r = m_pFlashAcsr->MarkFormatEnd()) != 0) return Err(kCsRecFormatRescue, __LINE__, ConvertErrCd(1, r));
+        m_pAviStatus->SetAviState(1);
+        TakeNextContentId();
+        break;
+    case 3: result = RescueAVIndexFile(AVIRESCUE_TYPE_ORIGINAL_RESCUE); break;
+    case 4: result = RescueAVIndexFile(AVIRESCUE_TYPE_BACKUP_RESCUE); break;
+    case 6: result = RescueInterruptedBackup(); break;
+    default: break;
+    }
+    if (result != Api::ER_OK) return Err(kCsRecFormatRescue, __LINE__, result);
+    if (m_pAviStatus->GetAviState() == 5) result = RescueAVIndexFile(AVIRESCUE_TYPE_SIZE_FULL_RESCUE);
+    return result;
+}
+
+uint32_t avi_DscAcsr::RescueAVIndexFile(uint32_t rescueType) {
+    const bool sizeFull = rescueType == AVIRESCUE_TYPE_SIZE_FULL_RESCUE;
+    // A failed write of the index files: the journal notes it and the AV state says which
+    // copy the next rescue trusts; a medium that went is left to its removal.
+    auto failed = [&](uint32_t site, uint32_t raw, uint32_t state) {
+        uint32_t code = Err(kCsRecRescueFile, site, ConvertErrCd(0, raw));
+        if (raw == kCsNoMedium) return code;
+        const uint32_t m = m_pFlashAcsr->MarkUpdateFailure();
+        if (m != 0) return Err(kCsRecRescueFile, __LINE__, ConvertErrCd(1, m));
+        if (raw == kCsInvalidFormat || raw == kCsUnsupportedFormat) m_pAviStatus->SetAviState(0);
+        else if (sizeFull) m_pAviStatus->SetAviState(state);
+        return code;
+    };
+    uint32_t remembered = Api::ER_OK;
+    uint32_t r = m_pFlashAcsr->MarkAVIndexFileRescueStart(rescueType);
+    if (r != 0) remembered = Err(kCsRecRescueFile, __LINE__, ConvertErrCd(1, r));
+    if (remembered == Api::ER_OK && sizeFull && (r = WriteStatus(1)) != 0)
+        remembered = Err(kCsRecRescueFile, __LINE__, ConvertErrCd(0, r));
+    if (remembered == Api::ER_OK) {
+        // The files are rescued closed; the index in memory is the replaced one's.
+        m_pAviAcsr->UnloadAVIndex();
+        if ((r = m_pAviAcsr->Rescue(rescueType)) != 0) return failed(__LINE__, r, 3);
+        // The private file described the original that was replaced.
+        if (rescueType == AVIRESCUE_TYPE_ORIGINAL_RESCUE && (r = m_pDcfPrvFileAcsr->DeleteFile()) != 0)
+            return failed(__LINE__, r, 3);
+        if (sizeFull) {
+            if ((r = UpdateModTimeInfo(3)) != 0) remembered = Err(kCsRecRescueFile, __LINE__, ConvertErrCd(0, r));
+            else if ((r = m_pFlashAcsr->MarkAVIndexFileRescueBackupStart()) != 0)
+                remembered = Err(kCsRecRescueFile, __LINE__, ConvertErrCd(1, r));
+            else if ((r = WriteStatus(3)) != 0) remembered = Err(kCsRecRescueFile, __LINE__, ConvertErrCd(0, r));
+            else if ((r = m_pAviAcsr->BackupAVIndexFile(m_allCopyFlag)) != 0) return failed(__LINE__, r, 4);
+            if (r == 0) m_allCopyFlag = 0;
+        }
+    }
+    // The closing, also after a refused start: both copies agree again.
+    if ((r = UpdateModTimeInfo(0)) != 0) return Err(kCsRecRescueFile, __LINE__, ConvertErrCd(0, r));
+    if ((r = WriteStatus(0)) != 0) remembered = Err(kCsRecRescueFile, __LINE__, ConvertErrCd(0, r));
+    if ((r = m_pFlashAcsr->MarkAVIndexFileRescueEnd()) != 0) return Err(kCsRecRescueFile, __LINE__, ConvertErrCd(1, r));
+    if (sizeFull) {
+        m_pAviStatus->SetAviState(1);
+        return remembered;
+    }
+    // The rescued index read, so that its size information (and the next reader) has it.
+    uint32_t word = 0;
+    if (remembered == Api::ER_OK && (r = m_pAviAcsr->ReadAVIndexFile(1, &word)) != 0)
+        return Err(kCsRecRescueFile, __LINE__, ConvertErrCd(0, r));
+    if (remembered != Api::ER_OK) return remembered;
+    return UpdateAviStateBySize();
+}
+
+uint32_t avi_DscAcsr::RescueInterruptedBackup() {
+    uint32_t status = 0;
+    uint32_t r = m_pStatusFile->GetStatus(&status);
+    if (r != 0) return Err(kCsRecRescueCopy, __LINE__, ConvertErrCd(0, r));
+    if (status != 2) return Api::ER_OK;
+    bool room = false;
+    if ((r = HasSpaceForBackup(&room)) != 0) return Err(kCsRecRescueCopy, __LINE__, ConvertErrCd(0, r));
+    if (!room) return Err(kCsRecRescueCopy, __LINE__, Api::ER_FAILED);
+    auto failed = [&](uint32_t code) {
+        m_allCopyFlag = 0;
+        const uint32_t m = m_pFlashAcsr->MarkUpdateFailure();
+        if (m != 0) {
+            code = Err(kCsRecRescueCopy, __LINE__, ConvertErrCd(1, m));
+            m_pAviStatus->SetAviState(m == kCsInvalidFormat || m == kCsUnsupportedFormat ? 0 : 4);
+            return code;
+        }
+        m_pAviStatus->SetAviState(4);
+        return code;
+    };
+    if ((r = m_pFlashAcsr->MarkAVIndexFileRescueStart(AVIRESCUE_TYPE_BACKUP_RESCUE)) != 0)
+        return failed(Err(kCsRecRescueCopy, __LINE__, ConvertErrCd(1, r)));
+    if ((r = WriteStatus(3)) != 0) return failed(Err(kCsRecRescueCopy, __LINE__, ConvertErrCd(0, r)));
+    m_pAviAcsr->UnloadAVIndex();
+    if ((r = m_pAviAcsr->Rescue(AVIRESCUE_TYPE_BACKUP_RESCUE)) != 0)
+        return failed(Err(kCsRecRescueCopy, __LINE__, ConvertErrCd(0, r)));
+    if ((r = UpdateModTimeInfo(0)) != 0) return failed(Err(kCsRecRescueCopy, __LINE__, ConvertErrCd(0, r)));
+    if ((r = WriteStatus(0)) != 0) return failed(Err(kCsRecRescueCopy, __LINE__, ConvertErrCd(0, r)));
+    m_allCopyFlag = 0;
+    if ((r = m_pFlashAcsr->MarkAVIndexFileRescueEnd()) != 0) {
+        const uint32_t code = Err(kCsRecRescueCopy, __LINE__, ConvertErrCd(1, r));
+        m_pAviStatus->SetAviState(r == kCsInvalidFormat || r == kCsUnsupportedFormat ? 0 : 4);
+        return code;
+    }
+    uint32_t word = 0;
+    if ((r = m_pAviAcsr->ReadAVIndexFile(1, &word)) != 0) return Err(kCsRecRescueCopy, __LINE__, ConvertErrCd(0, r));
+    return UpdateAviStateBySize();
 }

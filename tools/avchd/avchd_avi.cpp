@@ -13,8 +13,11 @@
 // their base data starting the database's journal, then loaded from that journal.
 //
 //   check    the sequence's CheckRepairState (the play-list check of index and database):
-//            "repair needed 0|1".
-//   repair   the media manager's repair of the AVCHD contents: the check, BeginRepair,
+//            "repair needed 0|1", 1 also for an index the load found damaged (AV state 0,
+//            3 to 6), whose rescue the repair runs first.
+//   repair   the media manager's repair: an index the load found damaged (AV state 0, 3 to
+//            6) rescued first ("index of AV state S rescued"); then of the AVCHD contents:
+//            the check, BeginRepair,
 //            ExecRepair, for each content the index lacks GetNextRegisterContent, its
 //            thumbnail attribute and RegisterContent with a 160 x 120 grey thumbnail, then
 //            EndRepair: "registered N removed R" (the index's AVCHD contents added and gone).
@@ -283,11 +286,28 @@ int avi_check(AviPair* pair) {
         std::fprintf(stderr, "avchd: the check fails (%s)\n", avi_hex(rc).c_str());
         return tool::kRefused;
     }
+    // An index the load found damaged is repaired too (its rescue, then the contents).
+    const UInt32 state = pair->ctrl->GetAviState();
+    if (state == 0 || (state >= 3 && state <= 6)) need = true;
     std::printf("repair needed %d\n", need ? 1 : 0);
     return tool::kDone;
 }
 
 int avi_repair(AviPair* pair) {
+    // An index the load found damaged (AV state 0, 3 to 6) is rescued first, as the media
+    // manager's repair of the index does it.
+    const UInt32 state = pair->ctrl->GetAviState();
+    if (state == 0 || (state >= 3 && state <= 6)) {
+        UInt32 rc = pair->ctrl->BeginRepair(0);
+        if (rc == AviCtrl::ER_OK) rc = pair->ctrl->FormatRescue();
+        const UInt32 ended = pair->ctrl->EndRepair();
+        if (rc == AviCtrl::ER_OK) rc = ended;
+        if (rc != AviCtrl::ER_OK) {
+            std::fprintf(stderr, "avchd: the index of AV state %u is not rescued (%s)\n", state, avi_hex(rc).c_str());
+            return tool::kRefused;
+        }
+        std::printf("index of AV state %u rescued\n", state);
+    }
     const UInt32 before = avi_indexed_contents(pair);
     bool need = false;
     UInt32 rc = pair->database->CheckRepairState(&need);
