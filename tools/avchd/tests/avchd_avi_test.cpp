@@ -163,3 +163,41 @@ TEST_F(AvchdAviTool, TheConsoleRunsOverTheCardsOwnIndex) {
     EXPECT_EQ(avi_run(avchd + " mon '" + image + "' VX --avi-index --cut-after 3 < /dev/null"), 2);
     EXPECT_EQ(avi_run(avchd + " avi '" + dir + "/none.img' VX check"), 1) << "no image";
 }
+
+// The power goes at a card write of the repair (every fourth of them, from the first to the
+// last): the next runs, on the flash's journal the cut left, salvage the interrupted operation,
+// rescue the index the load finds damaged and repair what is still missing, after which the
+// check finds index and database agreeing and both property files hold the two recordings.
+TEST_F(AvchdAviTool, APowerCutAtACardWriteOfTheRepairIsSalvagedAndRepairedAtTheNextLoads) {
+    const int before = Entries("INP", "18");
+    std::string out;
+    ASSERT_EQ(avi_run("cp '" + image + "' '" + dir + "/card0.img' && cp '" + flash + "' '" + dir + "/flash0.img'"), 0);
+    bool ended = false;
+    int cuts = 0;
+    for (int n = 0; n < 400 && !ended; n += 4) {
+        SCOPED_TRACE("power cut after " + std::to_string(n) + " card writes");
+        ASSERT_EQ(avi_run("cp '" + dir + "/card0.img' '" + image + "' && cp '" + dir + "/flash0.img' '" + flash + "'"), 0);
+        ASSERT_EQ(Avi("repair", &out, "--cut-after " + std::to_string(n)), 0) << out;
+        if (out != "power cut\n") {
+            // The repair's writes were all done before the cut: the last round.
+            EXPECT_EQ(out, "registered 2 removed 0\n");
+            ended = true;
+        } else {
+            ++cuts;
+            ASSERT_EQ(Avi("salvage", &out), 0) << out;
+            EXPECT_TRUE(out == "salvage type 5\n" || out == "salvage type 0\n") << out;
+            ASSERT_EQ(Avi("check", &out), 0) << out;
+            if (out == "repair needed 1\n") {
+                ASSERT_EQ(Avi("repair", &out), 0) << out;
+                EXPECT_TRUE(avi_has(out, "registered ")) << out;
+            }
+        }
+        ASSERT_EQ(Avi("check", &out), 0) << out;
+        EXPECT_EQ(out, "repair needed 0\n");
+        EXPECT_EQ(Entries("INP", "18"), before + 2);
+        EXPECT_EQ(Entries("BNP", "18"), before + 2);
+        if (HasFailure()) break;
+    }
+    EXPECT_TRUE(ended) << "the repair ends within the cuts tried";
+    EXPECT_GT(cuts, 10) << "the repair writes the card many times";
+}
