@@ -438,7 +438,10 @@ uint32_t avi_DscApi::GetRecoveryType(uint32_t kind, uint32_t* type, uint8_t* nee
     return ER_OK;
 }
 
-uint32_t avi_DscApi::RecoveryRescue() { return avchd_call(m_avcHd, "RecoveryRescue"); }
+uint32_t avi_DscApi::RecoveryRescue() {
+    if (AvcHdOnIndex())
+        return IndexCall("RecoveryRescue", 20912, 20914, true, [&](avi_DscAcsr& a) { return a.RecoveryRescue(); });
+ return avchd_call(m_avcHd, "RecoveryRescue"); }
 
 uint32_t avi_DscApi::PrepareRegisterAvcHdContent(const void* secondToLast, const void* last, uint32_t,
                                                  uint8_t* needPreLast, uint8_t* needLast) {
@@ -452,6 +455,12 @@ uint32_t avi_DscApi::PrepareRegisterAvcHdContent(const void* secondToLast, const
 }
 
 uint32_t avi_DscApi::GetAvcHdContentCountForSalvage(uint32_t* count) {
+    if (AvcHdOnIndex())
+        return IndexCall("GetAvcHdContentCountForSalvage", 20893, 20896, count != nullptr, [&](avi_DscAcsr& a) {
+            uint32_t playlistContents = 0;
+            return a.GetAvcHdContentCountForSalvage(count, &playlistContents);
+        });
+
     uint32_t rc = avchd_call(m_avcHd, "GetAvcHdContentCountForSalvage");
     if (rc == ER_OK && count == nullptr) rc = ER_BADARG;
     if (rc == ER_OK) *count = m_avcHd.salvageContentCount;
@@ -459,6 +468,10 @@ uint32_t avi_DscApi::GetAvcHdContentCountForSalvage(uint32_t* count) {
 }
 
 uint32_t avi_DscApi::CancelDeleteStartAvcHdContent() {
+    if (AvcHdOnIndex())
+        return IndexCall("CancelDeleteStartAvcHdContent", 20880, 20882, true,
+                         [&](avi_DscAcsr& a) { return a.CancelDeleteStartAvcHdContent(); });
+
     uint32_t rc = avchd_call(m_avcHd, "CancelDeleteStartAvcHdContent");
     if (rc == ER_OK) m_avcHd.deleteMarked = false;
     return rc;
@@ -466,6 +479,17 @@ uint32_t avi_DscApi::CancelDeleteStartAvcHdContent() {
 
 uint32_t avi_DscApi::PrepareDeleteAvcHdContent(uint32_t entry[3], uint8_t* isLast, uint32_t* playlist,
                                                uint8_t* valid) {
+    if (AvcHdOnIndex())
+        return IndexCall("PrepareDeleteAvcHdContent", 20897, 20900,
+                         entry != nullptr && isLast != nullptr && playlist != nullptr && valid != nullptr,
+                         [&](avi_DscAcsr& a) {
+                             MPR::EntryId id{entry[0], entry[1], entry[2]};
+                             uint32_t avcHdEntryId = 0;
+                             const uint32_t r = a.PrepareDeleteAvcHdContent(&id, &avcHdEntryId, isLast, playlist, valid);
+                             entry[0] = id.entryType, entry[1] = id.groupId, entry[2] = id.contentId;
+                             return r;
+                         });
+
     uint32_t rc = avchd_call(m_avcHd, "PrepareDeleteAvcHdContent");
     if (rc == ER_OK && (entry == nullptr || isLast == nullptr || playlist == nullptr || valid == nullptr))
         rc = ER_BADARG;
@@ -545,6 +569,13 @@ uint32_t avi_DscApi::SetAvcHdDiffDubbedToMediaEnd() {
 
 uint32_t avi_DscApi::GetAvcHdContentAttribute(uint32_t category, uint32_t groupId, uint32_t contentId,
                                               uint32_t* chapter) {
+    if (AvcHdOnIndex())
+        return IndexCall("GetAvcHdContentAttribute", 20785, 20789, chapter != nullptr, [&](avi_DscAcsr& a) {
+            // The database's chapter of the content is the mark the index keeps it under.
+            const MPR::EntryId entry{category, groupId, contentId};
+            DscAvcHdContentAttrib attribute{};
+            return a.GetAvcHdContentAttribute(&entry, chapter, &attribute);
+        });
     uint32_t rc = avchd_call(m_avcHd, "GetAvcHdContentAttribute");
     if (rc != ER_OK) return rc;
     for (const AviAvcHdContent& c : m_avcHd.contents) {
@@ -557,6 +588,10 @@ uint32_t avi_DscApi::GetAvcHdContentAttribute(uint32_t category, uint32_t groupI
 }
 
 uint32_t avi_DscApi::DeleteStartAvcHdContent(uint32_t category, uint32_t groupId, uint32_t contentId) {
+    if (AvcHdOnIndex())
+        return IndexCall("DeleteStartAvcHdContent", 20874, 20876, true,
+                         [&](avi_DscAcsr& a) { return a.DeleteStartAvcHdContent(groupId, contentId); });
+
     uint32_t rc = avchd_call(m_avcHd, "DeleteStartAvcHdContent",
                              std::to_string(category) + " " + std::to_string(groupId) + " " + std::to_string(contentId));
     if (rc == ER_OK) {
@@ -569,6 +604,10 @@ uint32_t avi_DscApi::DeleteStartAvcHdContent(uint32_t category, uint32_t groupId
 }
 
 uint32_t avi_DscApi::DeleteAvcHdContent(uint64_t remainingDuration) {
+    if (AvcHdOnIndex())
+        return IndexCall("DeleteAvcHdContent", 20877, 20879, true,
+                         [&](avi_DscAcsr& a) { return a.DeleteAvcHdContent(remainingDuration); });
+
     uint32_t rc = avchd_call(m_avcHd, "DeleteAvcHdContent");
     if (rc == ER_OK) {
         m_avcHd.lastDeleteDuration = remainingDuration;

@@ -865,3 +865,155 @@ uint32_t avi_DscAcsr::RescueInterruptedBackup() {
     if ((r = m_pAviAcsr->ReadAVIndexFile(1, &word)) != 0) return Err(kCsRecRescueCopy, __LINE__, ConvertErrCd(0, r));
     return UpdateAviStateBySize();
 }
+
+// ---- the salvage's other rows ------------------------------------------------------------------
+
+namespace {
+
+constexpr uint32_t kCsRecRecoveryRescue = 20913, kCsRecDetachSalvage = 20765, kCsRecSalvageCounts = 20894,
+                   kCsRecPrepareDelete = 20898, kCsRecDeleteStart = 20875, kCsRecCancelDeleteStart = 20881,
+                   kCsRecDelete = 20878;
+
+}  // namespace
+
+uint32_t avi_DscAcsr::RecoveryRescue() {
+    uint32_t result = 0;
+    if (!Ready(kCsRecRecoveryRescue, __LINE__, &result)) return result;
+    m_pIdCache->ResetKey();
+    if (m_pAviStatus->GetAviState() != 2) return Api::ER_OK;
+    const uint32_t r = m_pRecController->NotifyClearProc();
+    if (r != 0) Err(kCsRecRecoveryRescue, __LINE__, ConvertErrCd(2, r));
+    m_pAviStatus->ClearRecCount();
+    return Err(kCsRecRecoveryRescue, __LINE__, Api::ER_FAILED);
+}
+
+uint32_t avi_DscAcsr::DetachForSalvage() {
+    uint32_t ignored = 0;
+    Ready(kCsRecDetachSalvage, __LINE__, &ignored);  // the medium goes all the same
+    m_pIdCache->ResetKey();
+    if (m_pAviAcsr != nullptr && m_pDcfPrvFileAcsr != nullptr) ReleaseIndexMedium();
+    m_flushStatus = 0;
+    return Api::ER_OK;
+}
+
+uint32_t avi_DscAcsr::GetAvcHdContentCountForSalvage(uint32_t* contents, uint32_t* playlistContents) {
+    uint32_t result = 0;
+    if (!Ready(kCsRecSalvageCounts, __LINE__, &result)) return result;
+    m_pIdCache->ResetKey();
+    uint8_t has = 0;
+    GRecInfo info{};
+    const uint32_t r = m_pFlashAcsr->GetLastGRecInfo(&has, &info);
+    if (r != 0 || has == 0) {
+        *contents = 0;
+        *playlistContents = 0;
+        return r != 0 ? Err(kCsRecSalvageCounts, __LINE__, ConvertErrCd(1, r)) : Api::ER_INTERNAL;
+    }
+    *contents = static_cast<uint32_t>(info.avcHdContentCount);
+    *playlistContents = static_cast<uint32_t>(info.avcHdPlContentCount);
+    return Api::ER_OK;
+}
+
+uint32_t avi_DscAcsr::DeleteStartAvcHdContent(uint32_t groupId, uint32_t contentId) {
+    uint32_t result = 0;
+    if (!Ready(kCsRecDeleteStart, __LINE__, &result)) return result;
+    m_pIdCache->ResetKey();
+    m_deleteEntryId[0] = groupId;
+    m_deleteEntryId[1] = contentId;
+    const uint32_t r = m_pFlashAcsr->MarkAvcHdContentDeleteStart(EntryId{groupId, contentId});
+    return r != 0 ? Err(kCsRecDeleteStart, __LINE__, ConvertErrCd(1, r)) : Api::ER_OK;
+}
+
+uint32_t avi_DscAcsr::CancelDeleteStartAvcHdContent() {
+    uint32_t result = 0;
+    if (!Ready(kCsRecCancelDeleteStart, __LINE__, &result)) return result;
+    m_pIdCache->ResetKey();
+    const uint32_t r = m_pFlashAcsr->MarkCancel();
+    return r != 0 ? Err(kCsRecCancelDeleteStart, __LINE__, ConvertErrCd(1, r)) : Api::ER_OK;
+}
+
+uint32_t avi_DscAcsr::PrepareDeleteAvcHdContent(MPR::EntryId* entry, uint32_t* avcHdEntryId, uint8_t* isLastEntry,
+                                                uint32_t* playListNo, uint8_t* isNeedDelete) {
+    uint32_t result = 0;
+    if (!Ready(kCsRecPrepareDelete, __LINE__, &result)) return result;
+    m_pIdCache->ResetKey();
+    *isNeedDelete = 1;
+    uint32_t word = 0;
+    uint32_t r = m_pAviAcsr->ReadAVIndexFile(0, &word);
+    if (r != 0) return Err(kCsRecPrepareDelete, __LINE__, ConvertErrCd(0, r));
+    uint32_t info = 0, count = 0;
+    MarkTypeInfo list[2] = {};
+    if ((r = m_pFlashAcsr->GetSalvageInfoList(2, &info, &count, list)) != 0)
+        return Err(kCsRecPrepareDelete, __LINE__, ConvertErrCd(1, r));
+    if (count == 0 || (list[0].markType != MARK_AVCHD_CONTENT_DELETE_START &&
+                       list[0].markType != MARK_AVCHD_CONTENT_REG_RELEASE_START)) {
+        *isNeedDelete = 0;
+        return Api::ER_OK;
+    }
+    // Cut off before the release mark: the deletion writes it itself.
+    if (m_bIsSalvage != 0)
+        m_bIsNeedMarkAvchdContentRegReleaseStart = list[0].markType == MARK_AVCHD_CONTENT_DELETE_START ? 1 : 0;
+    EntryId marked{};
+    if ((r = m_pFlashAcsr->GetAvcHdContentDeleteStartMarkInfo(&marked)) != 0)
+        return Err(kCsRecPrepareDelete, __LINE__, ConvertErrCd(1, r));
+    m_deleteEntryId[0] = marked.w0;
+    m_deleteEntryId[1] = marked.w1;
+    const CS_AviEntryPos position{marked.w0, marked.w1};
+    uint32_t markCount = 0;
+    if ((r = m_pAviAcsr->GetMplsPosition(&position, avcHdEntryId, playListNo, &markCount)) != 0)
+        return Err(kCsRecPrepareDelete, __LINE__, ConvertErrCd(0, r));
+    *isLastEntry = markCount == 1 ? 1 : 0;
+    *entry = MPR::EntryId{0, marked.w0, marked.w1};
+    return Api::ER_OK;
+}
+
+// The content goes from the index in memory inside the journal's release mark and status 1,
+// then the commit: the original, the backup's mark and status 3, the backup, status 0 and the
+// idle mark. The private file's AVCHD rows no longer match the index's positions: it goes,
+// to be rebuilt from the index by its next reader. A failure outside the salvage asks the
+// next load for the salvage (AV state 2); what was written stays, the open mark with it.
+uint32_t avi_DscAcsr::DeleteAvcHdContent(uint64_t playListDurationTicks) {
+    auto fail = [&](uint32_t site, uint32_t code) {
+        Err(kCsRecDelete, site, code);
+        if (m_bIsSalvage == 0) m_pAviStatus->SetAviState(2);
+        return code;
+    };
+    uint32_t result = 0;
+    if (!Ready(kCsRecDelete, __LINE__, &result)) {
+        if (m_bIsSalvage == 0 && m_pAviStatus != nullptr) m_pAviStatus->SetAviState(2);
+        return result;
+    }
+    m_pIdCache->ResetKey();
+    uint32_t word = 0;
+    uint32_t r = m_pAviAcsr->ReadAVIndexFile(0, &word);
+    if (r == 0) r = PrepareDcfPrvFile();
+    if (r != 0) return fail(__LINE__, ConvertErrCd(0, r));
+    const CS_AviEntryPos position{m_deleteEntryId[0], m_deleteEntryId[1]};
+    uint32_t markNumber = 0, playListNo = 0, markCount = 0;
+    if ((r = m_pAviAcsr->GetMplsPosition(&position, &markNumber, &playListNo, &markCount)) != 0)
+        return fail(__LINE__, ConvertErrCd(0, r));
+    if ((r = UpdateModTimeInfo(1)) != 0) return fail(__LINE__, ConvertErrCd(0, r));
+    const uint32_t durationMs = AviDscConv::ConvertPtsToMsec(playListDurationTicks);
+    if (m_bIsSalvage == 0 || m_bIsNeedMarkAvchdContentRegReleaseStart != 0) {
+        if ((r = m_pFlashAcsr->MarkAvcHdContentRegReleaseStart(playListNo, durationMs, markCount)) != 0)
+            return fail(__LINE__, ConvertErrCd(1, r));
+    }
+    if ((r = WriteStatus(1)) != 0) return fail(__LINE__, ConvertErrCd(0, r));
+    if ((r = AviDscConv::CheckContentKind(kCsTypeAvcHd)) == 0) r = m_pAviAcsr->RemoveRegisteredContents(kCsTypeAvcHd, 1, &position);
+    if (r != 0) return fail(__LINE__, ConvertErrCd(0, r));
+    if (durationMs != 0 && (r = m_pAviAcsr->UpdateAVCHDItemLength(playListNo, durationMs)) != 0)
+        return fail(__LINE__, ConvertErrCd(0, r));
+    uint32_t cleared = ClearDcfPrvFile();
+    if (cleared == 0) cleared = m_pDcfPrvFileAcsr->DeleteFile();
+    if (cleared != 0) Err(kCsRecDelete, __LINE__, ConvertErrCd(0, cleared));
+    const CommitPlan plan{&CS_FlashAcsr::MarkBackupStart, &CS_FlashAcsr::MarkBackupEnd, CommitFailure::Noted,
+                          CommitFailure::Noted, false};
+    const uint32_t committed = JournalledCommit(kCsRecDelete, plan, m_pAviStatus->GetAviState());
+    if (committed != Api::ER_OK) {
+        if (m_bIsSalvage == 0) m_pAviStatus->SetAviState(2);
+        return committed;
+    }
+    m_bIsNeedMarkAvchdContentRegReleaseStart = 0;
+    const uint32_t state = m_pAviStatus->GetAviState();
+    if (m_bIsSalvage == 0 && (state == 1 || state == 7)) return UpdateAviStateBySize();
+    return Api::ER_OK;
+}
