@@ -601,6 +601,11 @@ public:
     uint32_t PrepareDeleteAvcHdContent(MPR::EntryId* entry, uint32_t* avcHdEntryId, uint8_t* isLastEntry,
                                        uint32_t* playListNo, uint8_t* isNeedDelete);
     uint32_t DeleteAvcHdContent(uint64_t playListDurationTicks);
+    // Which of the last two chapters of a recording cut off the database registers again
+    // (null: the database has no such chapter); the marks of chapters the index holds are
+    // cancelled, and in the salvage the recording controller is set up for the others.
+    uint32_t PrepareRegisterAvcHdContent(const DscAvcHdCreatedContent* preLast, const DscAvcHdCreatedContent* last,
+                                         uint8_t* needPreLast, uint8_t* needLast);
     // The repair procedures' link members, for the tests and the monitor.
     uint32_t GetTypeForRepair() const { return m_emTypeForRepair; }
     uint8_t GetEndFlag() const { return m_bEndFlag; }
@@ -807,6 +812,12 @@ private:
     // and the rescue of a copy between the two property files that was cut off (status 2).
     uint32_t RescueAVIndexFile(uint32_t rescueType);
     uint32_t RescueInterruptedBackup();
+    // The salvage's steps of a recording cut off (avi_dsc_consist.cpp).
+    uint32_t FindChapter(const DscAvcHdCreatedContent& chapter, bool* registered);
+    uint32_t PrepareRecStartSalvage(uint32_t recProcType, uint32_t slot, const DscAvcHdCreatedContent* chapter,
+                                    bool* registered);
+    uint32_t PrepareRegisterStartSalvage(uint32_t recProcType);
+    uint32_t RestoreRecStartInfo(uint32_t recProcType);
     // The repair procedures' shared steps (avi_dsc_consist.cpp).
     enum class RepairProc { Register, RegRemove };
     uint32_t BeginRepairProc(RepairProc proc, uint32_t recordCode, uint32_t contentType, uint32_t* count);

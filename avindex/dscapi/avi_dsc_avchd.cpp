@@ -443,8 +443,22 @@ uint32_t avi_DscApi::RecoveryRescue() {
         return IndexCall("RecoveryRescue", 20912, 20914, true, [&](avi_DscAcsr& a) { return a.RecoveryRescue(); });
  return avchd_call(m_avcHd, "RecoveryRescue"); }
 
-uint32_t avi_DscApi::PrepareRegisterAvcHdContent(const void* secondToLast, const void* last, uint32_t,
+uint32_t avi_DscApi::PrepareRegisterAvcHdContent(const void* secondToLast, const void* last, uint32_t size,
                                                  uint8_t* needPreLast, uint8_t* needLast) {
+    if (AvcHdOnIndex()) {
+        // The database's records may lie at any alignment and be shorter than the index's
+        // view of them: taken whole, or refused.
+        const bool sized = size >= sizeof(DscAvcHdCreatedContent) || (secondToLast == nullptr && last == nullptr);
+        return IndexCall("PrepareRegisterAvcHdContent", 20901, 20904, sized && needPreLast != nullptr && needLast != nullptr,
+                         [&](avi_DscAcsr& a) {
+                             DscAvcHdCreatedContent records[2] = {};
+                             if (secondToLast != nullptr) std::memcpy(&records[0], secondToLast, sizeof records[0]);
+                             if (last != nullptr) std::memcpy(&records[1], last, sizeof records[1]);
+                             return a.PrepareRegisterAvcHdContent(secondToLast != nullptr ? &records[0] : nullptr,
+                                                                  last != nullptr ? &records[1] : nullptr, needPreLast,
+                                                                  needLast);
+                         });
+    }
     uint32_t rc = avchd_call(m_avcHd, "PrepareRegisterAvcHdContent",
                              std::string(secondToLast != nullptr ? "pre" : "-") + (last != nullptr ? " last" : " -"));
     if (rc == ER_OK && (needPreLast == nullptr || needLast == nullptr)) rc = ER_BADARG;

@@ -1017,3 +1017,157 @@ uint32_t avi_DscAcsr::DeleteAvcHdContent(uint64_t playListDurationTicks) {
     if (m_bIsSalvage == 0 && (state == 1 || state == 7)) return UpdateAviStateBySize();
     return Api::ER_OK;
 }
+
+// ---- the salvage of a recording cut off ---------------------------------------------------------
+
+namespace {
+
+constexpr uint32_t kCsRecPrepareRegister = 20902;
+
+}  // namespace
+
+// Whether the index holds the chapter: the clip of its mark in its playlist with its duration
+// and creation time.
+uint32_t avi_DscAcsr::FindChapter(const DscAvcHdCreatedContent& chapter, bool* registered) {
+    *registered = false;
+    uint32_t word = 0;
+    uint32_t r = m_pAviAcsr->ReadAVIndexFile(0, &word);
+    if (r != 0) return Err(kCsRecPrepareRegister, __LINE__, ConvertErrCd(0, r));
+    CS_AviDateTime created{};
+    AviDscConv::CopyLtmFields(chapter.created, &created);
+    uint8_t found = 0;
+    CS_AviEntryPos position{};
+    r = m_pAviAcsr->FindAVCHDContentByReference(chapter.nPlayListNo, chapter.nMarkId,
+                                                AviDscConv::ConvertPtsToMsec(chapter.nDurationTimePTS), &created,
+                                                &found, &position);
+    if (r != 0) return Err(kCsRecPrepareRegister, __LINE__, ConvertErrCd(0, r));
+    *registered = found != 0;
+    return Api::ER_OK;
+}
+
+uint32_t avi_DscAcsr::RestoreRecStartInfo(uint32_t recProcType) {
+    uint32_t tvSystem = 0;
+    MovieRecData data{};
+    data.codecType = 1;
+    uint8_t xvYcc = 0;
+    uint32_t r = m_pFlashAcsr->GetAvcHdContentRecStartMarkInfo(recProcType, &tvSystem, &data.definitionInfo,
+                                                               &data.recQuality, &data.audioType, &data.audioChannel,
+                                                               &data.aspectInfo, &data.interlaceType, &data.frameRate,
+                                                               &xvYcc);
+    if (r != 0) return Err(kCsRecPrepareRegister, __LINE__, ConvertErrCd(1, r));
+    data.bXvyccEnable = xvYcc != 0;
+    r = m_pRecController->StartPreProc(&data, tvSystem);
+    return r != 0 ? Err(kCsRecPrepareRegister, __LINE__, ConvertErrCd(2, r)) : Api::ER_OK;
+}
+
+uint32_t avi_DscAcsr::PrepareRecStartSalvage(uint32_t recProcType, uint32_t slot, const DscAvcHdCreatedContent* chapter,
+                                             bool* registered) {
+    *registered = true;
+    uint32_t r = 0;
+    // A chapter the database does not have counts as registered: nothing to register again.
+    if (chapter != nullptr) {
+        if ((r = FindChapter(*chapter, registered)) != Api::ER_OK) return r;
+        if (!*registered) (slot == 1 ? m_emRecProcessType1 : m_emRecProcessType2) = recProcType;
+    }
+    if (m_bIsSalvage != 0) {
+        (slot == 1 ? m_bIsNeedMarkAvcHdContentRegisterStart1 : m_bIsNeedMarkAvcHdContentRegisterStart2) = 1;
+        if ((r = m_pRecController->NotifyClearProc()) != 0)
+            return Err(kCsRecPrepareRegister, __LINE__, ConvertErrCd(2, r));
+    }
+    if (*registered) {
+        if ((r = m_pFlashAcsr->MarkCancelAvcHdContentRecStart(recProcType)) != 0)
+            return Err(kCsRecPrepareRegister, __LINE__, ConvertErrCd(1, r));
+        if (m_bIsSalvage == 0 && (r = m_pRecController->CancelStartPreProc()) != 0)
+            return Err(kCsRecPrepareRegister, __LINE__, ConvertErrCd(2, r));
+        return Api::ER_OK;
+    }
+    return m_bIsSalvage != 0 ? RestoreRecStartInfo(recProcType) : Api::ER_OK;
+}
+
+uint32_t avi_DscAcsr::PrepareRegisterStartSalvage(uint32_t recProcType) {
+    m_emRecProcessType1 = recProcType;
+    if (m_bIsSalvage == 0) return Api::ER_OK;
+    m_bIsNeedMarkAvcHdContentRegisterStart1 = 0;
+    const uint32_t r = m_pRecController->NotifyClearProc();
+    if (r != 0) return Err(kCsRecPrepareRegister, __LINE__, ConvertErrCd(2, r));
+    return RestoreRecStartInfo(recProcType);
+}
+
+uint32_t avi_DscAcsr::PrepareRegisterAvcHdContent(const DscAvcHdCreatedContent* preLast,
+                                                  const DscAvcHdCreatedContent* last, uint8_t* needPreLast,
+                                                  uint8_t* needLast) {
+    uint32_t result = 0;
+    if (!Ready(kCsRecPrepareRegister, __LINE__, &result)) return result;
+    m_pIdCache->ResetKey();
+    uint32_t info = 0, count = 0;
+    MarkTypeInfo list[2] = {};
+    uint32_t r = m_pFlashAcsr->GetSalvageInfoList(2, &info, &count, list);
+    if (r != 0) return Err(kCsRecPrepareRegister, __LINE__, ConvertErrCd(1, r));
+    *needPreLast = 0;
+    *needLast = 0;
+    const bool hd0 = count >= 1 && list[0].contentType == CONTENT_TYPE_HD;
+    const bool hd1 = count >= 2 && list[1].contentType == CONTENT_TYPE_HD;
+    const MarkTypeInfo* single = nullptr;
+    if (count == 1 && hd0) single = &list[0];
+    else if (count == 2 && hd0 != hd1) single = hd0 ? &list[0] : &list[1];
+    if (single != nullptr) {
+        bool registered = true;
+        if (single->markType == MARK_AVCHD_CONTENT_REC_START) {
+            if ((r = PrepareRecStartSalvage(single->recProcType, 1, last, &registered)) != Api::ER_OK) return r;
+            if (!registered) *needLast = 1;
+        } else if (single->markType == MARK_AVCHD_CONTENT_REGISTER_START) {
+            if ((r = PrepareRegisterStartSalvage(single->recProcType)) != Api::ER_OK) return r;
+            *needLast = 1;
+        }
+        return Api::ER_OK;
+    }
+    if (count != 2 || !hd0 || !hd1) return Api::ER_OK;
+    const MarkTypeInfo& e0 = list[0];
+    const MarkTypeInfo& e1 = list[1];
+    if ((e0.markType != MARK_AVCHD_CONTENT_REC_START && e0.markType != MARK_AVCHD_CONTENT_REGISTER_START) ||
+        e1.markType != MARK_AVCHD_CONTENT_REC_START)
+        return Api::ER_OK;
+    bool preLastIn = true, lastIn = true;
+    if (preLast != nullptr && (r = FindChapter(*preLast, &preLastIn)) != Api::ER_OK) return r;
+    if (!preLastIn) {
+        lastIn = false;
+        m_emRecProcessType1 = e0.recProcType;
+        m_emRecProcessType2 = e1.recProcType;
+    } else {
+        if (last != nullptr && (r = FindChapter(*last, &lastIn)) != Api::ER_OK) return r;
+        if (!lastIn) m_emRecProcessType1 = e0.recProcType;
+    }
+    if (m_bIsSalvage != 0) {
+        m_bIsNeedMarkAvcHdContentRegisterStart1 = 1;
+        m_bIsNeedMarkAvcHdContentRegisterStart2 = 1;
+        if ((r = m_pRecController->NotifyClearProc()) != 0)
+            return Err(kCsRecPrepareRegister, __LINE__, ConvertErrCd(2, r));
+    }
+    auto cancel = [&](uint32_t recProcType) {
+        uint32_t c = m_pFlashAcsr->MarkCancelAvcHdContentRecStart(recProcType);
+        if (c != 0) return Err(kCsRecPrepareRegister, __LINE__, ConvertErrCd(1, c));
+        if (m_bIsSalvage == 0 && (c = m_pRecController->CancelStartPreProc()) != 0)
+            return Err(kCsRecPrepareRegister, __LINE__, ConvertErrCd(2, c));
+        return static_cast<uint32_t>(Api::ER_OK);
+    };
+    if (!preLastIn) {
+        *needPreLast = 1;
+        *needLast = 1;
+        if (m_bIsSalvage != 0) {
+            if (e0.markType == MARK_AVCHD_CONTENT_REGISTER_START) m_bIsNeedMarkAvcHdContentRegisterStart1 = 0;
+            if ((r = RestoreRecStartInfo(e0.recProcType)) != Api::ER_OK) return r;
+            if ((r = RestoreRecStartInfo(e1.recProcType)) != Api::ER_OK) return r;
+        }
+        return Api::ER_OK;
+    }
+    if (lastIn) {
+        if ((r = cancel(e0.recProcType)) != Api::ER_OK) return r;
+        return cancel(e1.recProcType);
+    }
+    *needLast = 1;
+    if (m_bIsSalvage != 0) {
+        if (e0.markType == MARK_AVCHD_CONTENT_REGISTER_START) m_bIsNeedMarkAvcHdContentRegisterStart1 = 0;
+        if ((r = RestoreRecStartInfo(e0.recProcType)) != Api::ER_OK) return r;
+    }
+    return cancel(e1.recProcType);
+}

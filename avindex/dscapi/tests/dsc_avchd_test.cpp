@@ -415,6 +415,38 @@ TEST_F(DscAvcHdCard, TheSalvagesRowsOnTheCardsIndex) {
     EXPECT_EQ(m_api->DetachForSalvage(), Api::ER_OK) << "again, with nothing open";
 }
 
+// Which chapters of a recording cut off the database registers again: with the recording's
+// start open and a last chapter the index does not hold, the last; with its registration's
+// start open, the last whatever the index holds; with nothing open, none; a chapter record the
+// database gives shorter than the index reads it is refused.
+TEST_F(DscAvcHdCard, TheChaptersOfARecordingCutOffThatTheIndexLacksAreRegisteredAgain) {
+    DscAvcHdCreatedContent chapter{};
+    chapter.nPlayListNo = 0;
+    chapter.nMarkId = 0;
+    chapter.created = MPR::ContentTime{0, 2026, 12, 30, 7, 0, 0};
+    chapter.nDurationTimePTS = 90000 * 4;
+    uint8_t preLast = 9, last = 9;
+    ASSERT_EQ(m_api->PrepareRegisterAvcHdContent(&chapter, &chapter, sizeof chapter, &preLast, &last), Api::ER_OK);
+    EXPECT_EQ(preLast, 0);
+    EXPECT_EQ(last, 0) << "nothing open";
+    EXPECT_EQ(m_api->PrepareRegisterAvcHdContent(&chapter, &chapter, 8, &preLast, &last), Api::ER_BADARG);
+    EXPECT_EQ(m_api->PrepareRegisterAvcHdContent(&chapter, &chapter, sizeof chapter, nullptr, &last), Api::ER_BADARG);
+
+    ASSERT_EQ(Flash()->MarkAvcHdContentRecStart(0, 0, 5, 23, 0, 2, 1, 0, 0, 0), 0u);
+    preLast = 9, last = 9;
+    ASSERT_EQ(m_api->PrepareRegisterAvcHdContent(nullptr, &chapter, sizeof chapter, &preLast, &last), Api::ER_OK);
+    EXPECT_EQ(preLast, 0);
+    EXPECT_EQ(last, 1) << "the index holds no chapter";
+    EXPECT_EQ(Flash()->CurMarkType(), static_cast<uint32_t>(MARK_AVCHD_CONTENT_REC_START)) << "left for its registration";
+    // In the salvage, the database without a last chapter: nothing to register, the start
+    // mark cancelled.
+    ASSERT_EQ(m_api->BeginSalvage(), Api::ER_OK);
+    ASSERT_EQ(m_api->PrepareRegisterAvcHdContent(nullptr, nullptr, 0, &preLast, &last), Api::ER_OK);
+    EXPECT_EQ(last, 0);
+    EXPECT_EQ(Flash()->CurMarkType(), static_cast<uint32_t>(MARK_NORMAL_IDLE));
+    ASSERT_EQ(m_api->EndSalvage(), Api::ER_OK);
+}
+
 // The conversions of the AVCHD side: the durations in ms (a damaged one above 2^32 ms
 // saturates instead of wrapping to a small one), the content types of the marks, the AVCHD
 // state both ways, and a clip's profile from the database's record, which is only read.
