@@ -940,7 +940,8 @@ UInt32 hdAvcIfo_AVISequence::IsNeedSalvage(bool* need) {
     mp_lib->IsNeedSalvage(need);
     avi_value("Lib::IsNeedSalvage *pb_isNeedSalvage = ", *need ? 1 : 0);
     UInt32 type = 0;
-    UInt32 rc = Avi(__LINE__, mp_aviApi->GetSalvageType(kAviKind, &type, nullptr, nullptr));
+    UInt8 thumbnail = 0, rescue = 0;  // the index answers all three or none
+    UInt32 rc = Avi(__LINE__, mp_aviApi->GetSalvageType(kAviKind, &type, &thumbnail, &rescue));
     if (rc != hdavc::kOk) return rc;
     if (type != 0) *need = true;
     avi_value("GetSalvageType salvageType = ", type);
@@ -952,7 +953,8 @@ UInt32 hdAvcIfo_AVISequence::IsNeedRecovery(bool* need) {
     mp_lib->IsNeedRecovery(need);
     avi_value("Lib::IsNeedRecovery *pb_is_needRecovery = ", *need ? 1 : 0);
     UInt32 type = 0;
-    UInt32 rc = Avi(__LINE__, mp_aviApi->GetRecoveryType(kAviKind, &type, nullptr, nullptr));
+    UInt8 thumbnail = 0, rescue = 0;
+    UInt32 rc = Avi(__LINE__, mp_aviApi->GetRecoveryType(kAviKind, &type, &thumbnail, &rescue));
     if (rc != hdavc::kOk) return rc;
     if (type != 0) *need = true;
     avi_value("GetRecoveryType recoveryType = ", type);
@@ -965,7 +967,8 @@ UInt32 hdAvcIfo_AVISequence::GetSalvageInfo(bool* needSalvage, bool* needThumbna
     if (rc != hdavc::kOk) return rc;
     UInt32 type = 0;
     UInt8 thumbnail = 0;
-    rc = Avi(__LINE__, mp_aviApi->GetSalvageType(kAviKind, &type, &thumbnail, nullptr));
+    UInt8 rescue = 0;
+    rc = Avi(__LINE__, mp_aviApi->GetSalvageType(kAviKind, &type, &thumbnail, &rescue));
     if (rc != hdavc::kOk) return rc;
     *needThumbnail = thumbnail != 0;
     avi_value("*pb_isNeedSalvage = ", *needSalvage ? 1 : 0);

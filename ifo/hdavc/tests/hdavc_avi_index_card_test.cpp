@@ -207,3 +207,28 @@ TEST_F(HdavcAviIndexCard, TheRemovalForARenewedDatabaseEmptiesTheIndexOfItsChapt
 }
 
 }  // namespace
+
+namespace {
+
+// The database asks the index whether a salvage or a recovery is due and what the salvage
+// wants (the index answers its three outputs together): nothing open, nothing due; a
+// deletion's start mark open, a salvage of type 2 due, which needs no thumbnails.
+TEST_F(HdavcAviIndexCard, TheDatabaseAsksTheIndexWhetherASalvageIsDue) {
+    ASSERT_NO_FATAL_FAILURE(Load());
+    bool need = true, thumbnail = true;
+    ASSERT_EQ(api->IsNeedSalvage(&need), 0u);
+    EXPECT_FALSE(need);
+    ASSERT_EQ(api->IsNeedRecovery(&need), 0u);
+    EXPECT_FALSE(need);
+    ASSERT_EQ(avi.DeleteStartAvcHdContent(0, 1, 1), Api::ER_OK);
+    ASSERT_EQ(api->IsNeedSalvage(&need), 0u);
+    EXPECT_TRUE(need);
+    ASSERT_EQ(Sequence()->GetSalvageInfo(&need, &thumbnail), 0u);
+    EXPECT_TRUE(need);
+    EXPECT_FALSE(thumbnail);
+    ASSERT_EQ(avi.CancelDeleteStartAvcHdContent(), Api::ER_OK);
+    ASSERT_EQ(api->IsNeedSalvage(&need), 0u);
+    EXPECT_FALSE(need);
+}
+
+}  // namespace
