@@ -201,3 +201,29 @@ TEST_F(AvchdAviTool, APowerCutAtACardWriteOfTheRepairIsSalvagedAndRepairedAtTheN
     EXPECT_TRUE(ended) << "the repair ends within the cuts tried";
     EXPECT_GT(cuts, 10) << "the repair writes the card many times";
 }
+
+// A chapter deleted through the console over the pair goes from the database and, inside the
+// journal's deletion marks, from the index: one recording left in the database, in the
+// property file and in its backup, the status file back at 0 and nothing left to salvage.
+TEST_F(AvchdAviTool, AChapterDeletedThroughTheDatabaseLeavesBothPropertyFiles) {
+    const int before = Entries("INP", "18");
+    std::string out;
+    ASSERT_EQ(Avi("repair", &out), 0) << out;
+    ASSERT_EQ(out, "registered 2 removed 0\n");
+    std::ofstream(dir + "/lines") << "HDAVC DEBUG DELETE O ALL 1\nHDAVC GETCHPCNT\n";
+    ASSERT_EQ(avi_run(avchd + " mon '" + image + "' VX --avi-index --flash '" + flash + "' < '" + dir + "/lines'", &out),
+              0)
+        << out;
+    EXPECT_TRUE(avi_has(out, "Title[0001]       : 1\r\n")) << "one of the two chapters deleted: " << out;
+    EXPECT_EQ(Entries("INP", "18"), before + 1);
+    EXPECT_EQ(Entries("BNP", "18"), before + 1);
+    ASSERT_EQ(avi_run("mcopy -n -o -i '" + image + "' ::/AVF_INFO/STAT0000.BIN '" + dir + "/stat' && od -An -tu4 -j4 -N4 '" +
+                          dir + "/stat'",
+                      &out),
+              0)
+        << out;
+    EXPECT_EQ(std::atoi(out.c_str()), 0) << "the status file's status";
+    ASSERT_EQ(Avi("salvage", &out), 0) << out;
+    EXPECT_EQ(out, "salvage type 0\n");
+    EXPECT_EQ(avi_run("PATH=$PATH:/usr/sbin:/sbin fsck.fat -n '" + image + "'", &out), 0) << out;
+}
