@@ -128,6 +128,16 @@ TEST_F(HdavcAviIndexCard, ChaptersTheIndexLacksAreFoundByTheCheckAndRegisteredBy
     }
     ASSERT_EQ(api->EndRepair(), 0u);
     EXPECT_EQ(IndexedAvcHdContents(), 2u);
+    // Each registered content plays as long as its chapter (the index keeps its duration in
+    // its own clock's ticks, and gives it back in milliseconds).
+    for (UInt32 chapter = 1; chapter <= 2; ++chapter) {
+        UInt64 ticks = 0;
+        ASSERT_EQ(api->GetSequence()->GetLib()->GetChapterPbTime(0, 0xffff, chapter, &ticks), 0u);
+        const MPR::EntryId entry{0, chapter, 1};
+        uint32_t playlist = 0, duration = 0;
+        ASSERT_EQ(avi.GetAvcHdPbInfo(&entry, &playlist, &duration), Api::ER_OK) << chapter;
+        EXPECT_EQ(duration, ticks / 90) << chapter;
+    }
     ASSERT_EQ(avi.GetAvcHdState(&state), Api::ER_OK);
     EXPECT_EQ(state, 0u);
     // Committed to both copies of the index, the status file back at 0.

@@ -204,7 +204,8 @@ TEST_F(AvchdAviTool, APowerCutAtACardWriteOfTheRepairIsSalvagedAndRepairedAtTheN
 
 // A chapter deleted through the console over the pair goes from the database and, inside the
 // journal's deletion marks, from the index: one recording left in the database, in the
-// property file and in its backup, the status file back at 0 and nothing left to salvage.
+// property file and in its backup, the status file back at 0, nothing left to salvage, and
+// index and database agreeing.
 TEST_F(AvchdAviTool, AChapterDeletedThroughTheDatabaseLeavesBothPropertyFiles) {
     const int before = Entries("INP", "18");
     std::string out;
@@ -225,5 +226,8 @@ TEST_F(AvchdAviTool, AChapterDeletedThroughTheDatabaseLeavesBothPropertyFiles) {
     EXPECT_EQ(std::atoi(out.c_str()), 0) << "the status file's status";
     ASSERT_EQ(Avi("salvage", &out), 0) << out;
     EXPECT_EQ(out, "salvage type 0\n");
+    // The index's play list as long as the database's: the two agree.
+    ASSERT_EQ(Avi("check", &out), 0) << out;
+    EXPECT_EQ(out, "repair needed 0\n");
     EXPECT_EQ(avi_run("PATH=$PATH:/usr/sbin:/sbin fsck.fat -n '" + image + "'", &out), 0) << out;
 }
