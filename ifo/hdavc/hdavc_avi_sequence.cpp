@@ -431,10 +431,11 @@ UInt32 hdAvcIfo_AVISequence::GetContentDetailInfo(UInt32 type, UInt32 playList, 
         UInt8 date[7] = {};
         if (mp_lib->GetChapterRecDateTime(type, playList, chapter, &timeDef, date) == hdavc::kOk) {
             detail->available = 1;
-            for (UInt8* copy : {detail->date[0], detail->date[1]}) {
-                std::memcpy(copy, &timeDef, sizeof timeDef);
-                std::memcpy(copy + 2, date, sizeof date);
-            }
+            // The mark's date (its year high byte first) as the index's date-time record.
+            const MPR::ContentTime at{static_cast<UInt16>(timeDef), static_cast<UInt16>(date[0] << 8 | date[1]),
+                                      date[2], date[3], date[4], date[5], date[6]};
+            static_assert(sizeof at == sizeof detail->date[0], "a recording date is a content time");
+            for (UInt8* copy : {detail->date[0], detail->date[1]}) std::memcpy(copy, &at, sizeof at);
         }
     }
     const UInt32 video = SetAviVideoAttr(type, playList, chapter, detail->video);

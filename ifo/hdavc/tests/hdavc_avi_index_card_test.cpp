@@ -133,10 +133,20 @@ TEST_F(HdavcAviIndexCard, ChaptersTheIndexLacksAreFoundByTheCheckAndRegisteredBy
     for (UInt32 chapter = 1; chapter <= 2; ++chapter) {
         UInt64 ticks = 0;
         ASSERT_EQ(api->GetSequence()->GetLib()->GetChapterPbTime(0, 0xffff, chapter, &ticks), 0u);
-        const MPR::EntryId entry{0, chapter, 1};
+        const MPR::EntryId entry{0, 1, chapter};  // both recorded the same day: one date group
         uint32_t playlist = 0, duration = 0;
         ASSERT_EQ(avi.GetAvcHdPbInfo(&entry, &playlist, &duration), Api::ER_OK) << chapter;
         EXPECT_EQ(duration, ticks / 90) << chapter;
+        // And it was recorded when its chapter's mark says.
+        Int16 zone = 0;
+        UInt8 date[7] = {};
+        ASSERT_EQ(api->GetSequence()->GetLib()->GetChapterRecDateTime(0, 0xffff, chapter, &zone, date), 0u);
+        DscAvcHdContentAttrib attribute{};
+        ASSERT_EQ(avi.GetAvcHdContentAttribute(&entry, &playlist, &attribute), Api::ER_OK) << chapter;
+        EXPECT_EQ(attribute.firstTime.year, date[0] << 8 | date[1]) << chapter;
+        EXPECT_EQ(attribute.firstTime.month, date[2]) << chapter;
+        EXPECT_EQ(attribute.firstTime.day, date[3]) << chapter;
+        EXPECT_EQ(attribute.firstTime.minute, date[5]) << chapter;
     }
     ASSERT_EQ(avi.GetAvcHdState(&state), Api::ER_OK);
     EXPECT_EQ(state, 0u);

@@ -211,7 +211,7 @@ TEST_F(AvchdAviTool, AChapterDeletedThroughTheDatabaseLeavesBothPropertyFiles) {
     std::string out;
     ASSERT_EQ(Avi("repair", &out), 0) << out;
     ASSERT_EQ(out, "registered 2 removed 0\n");
-    std::ofstream(dir + "/lines") << "HDAVC DEBUG DELETE O ALL 1\nHDAVC GETCHPCNT\n";
+    std::ofstream(dir + "/lines") << "HDAVC DEBUG DELETE O 1 1\nHDAVC GETCHPCNT\n";
     ASSERT_EQ(avi_run(avchd + " mon '" + image + "' VX --avi-index --flash '" + flash + "' < '" + dir + "/lines'", &out),
               0)
         << out;
