@@ -94,7 +94,7 @@ constexpr int64_t kConsoleTimeout = 60LL * 1000 * 1000 * 1000;  // machine time
 void avchd_usage(FILE* out) {
     std::fprintf(out,
                  "usage: avchd mon IMAGE DEVICE [--avi STATE [--avi-contents FILE]]\n"
-                 "       avchd mon IMAGE DEVICE --avi-index [--flash FILE]\n"
+                 "       avchd mon IMAGE DEVICE --avi-index [--flash FILE] [--cut-after N]\n"
                  "       avchd avi IMAGE DEVICE check|repair|salvage [--flash FILE] [--cut-after N]\n"
                  "       avchd clip IMAGE DEVICE NUMBER EPLIST [--reread] [--dump]\n"
                  "       avchd rec IMAGE DEVICE STREAM [UNIT]\n"

@@ -25,8 +25,8 @@
 //            ("salvage type T"), then the database's Salvage (the index's rescue of the
 //            interrupted operation, the contents it asks for registered again).
 //
-// --cut-after N: the card stores nothing after N more writes from the start of the command's
-// work (a power cut): the run ends there as the power goes, "power cut" printed, nothing
+// --cut-after N (also for mon, from its first line on): the card stores nothing after N more
+// writes from the start of the command's work (a power cut): the run ends there as the power goes, "power cut" printed, nothing
 // closed; the flash keeps what it took. Exit status: 0 done (or cut), 1 refused (the card,
 // the API or the database do not start, or an operation fails, with its code), 2 a usage
 // error.
@@ -81,7 +81,7 @@ constexpr int64_t kConsoleTimeout = 120LL * 1000 * 1000 * 1000;  // machine time
 void avi_usage(FILE* out) {
     std::fprintf(out,
                  "usage: avchd avi IMAGE DEVICE check|repair|salvage [--flash FILE] [--cut-after N]\n"
-                 "       avchd mon IMAGE DEVICE --avi-index [--flash FILE]\n"
+                 "       avchd mon IMAGE DEVICE --avi-index [--flash FILE] [--cut-after N]\n"
                  "The card's AVCHD database made over its own AV index, both loaded as the camera's\n"
                  "media manager loads them (DEVICE: VX). check: \"repair needed 0|1\"; repair: the\n"
                  "contents the index lacks registered, those the database lacks removed (\"registered N\n"
@@ -102,6 +102,10 @@ struct ManagerDone {
         return 0;
     }
     bool Wait() { return event.Wait(kManagerWaitMs) == 1 && result == 0; }
+    // A mount's end: done, or done on a card whose media id the journal's data does not
+    // name (70: what an earlier run's journal left for it is not this card's to salvage).
+    bool Mounted() { return event.Wait(kManagerWaitMs) == 1 && (result == 0 || result == kNotSameMediaId); }
+    static constexpr UInt32 kNotSameMediaId = 70;
 };
 
 // The machine's chatter at its start and end kept off standard output.
@@ -180,8 +184,8 @@ void avi_start(const std::string& image, const std::string& flash, const char* i
     if (MMgrIf::NewDscAviMMgr(&create, &pair->manager) != MPR::ER_OK || pair->manager == nullptr)
         avi_refuse(imageArg, "the card's manager cannot be made");
     pair->manager->SetCallbackFunc(&ManagerDone::Callback, 0, &pair->done);
-    if (pair->manager->Mount(pair->drive) != MPR::ER_OK || !pair->done.Wait())
-        avi_refuse(imageArg, "the card's manager does not mount it");
+    if (pair->manager->Mount(pair->drive) != MPR::ER_OK || !pair->done.Mounted())
+        avi_refuse(imageArg, "the card's manager does not mount it (" + avi_hex(pair->done.result) + ")");
     const UInt32 handle = pair->manager->GetHandle();
     MprFileIf::Init(&handle, 1);
     MMgr_Mcmd::m_bDbg = false;
@@ -373,18 +377,28 @@ int avi_paths(const char* imageArg, const char* flashArg, std::string* image, st
     return 0;
 }
 
-// The options from argv[first] on: --flash FILE and (with `cut`) --cut-after N; false on a
-// usage error.
-bool avi_options(int argc, char** argv, int first, const char** flash, long* cut) {
+// The power goes at the card's write after the N-th from now (N < 0: never): what the card
+// and the flash took stays, nothing else is closed or written.
+void avi_arm_cut(long cut) {
+    if (cut < 0) return;
+    sim::cardslot_crash_after(sim::CardKind::Vx, cut, [] {
+        std::printf("power cut\n");
+        cardhost::finish(tool::kDone);
+    });
+}
+
+// The options from argv[first] on: --flash FILE, --cut-after N and (for mon) --avi-index;
+// false on a usage error.
+bool avi_options(int argc, char** argv, int first, const char** flash, long* cut, bool mon = false) {
     for (int i = first; i < argc; ++i) {
         if (std::strcmp(argv[i], "--flash") == 0 && i + 1 < argc && argv[i + 1][0] != '\0' && *flash == nullptr) {
             *flash = argv[++i];
-        } else if (cut != nullptr && std::strcmp(argv[i], "--cut-after") == 0 && i + 1 < argc && *cut < 0) {
+        } else if (std::strcmp(argv[i], "--cut-after") == 0 && i + 1 < argc && *cut < 0) {
             char* end = nullptr;
             const long n = std::strtol(argv[++i], &end, 10);
             if (argv[i][0] == '\0' || *end != '\0' || n < 0 || n > 1000000) return false;
             *cut = n;
-        } else if (std::strcmp(argv[i], "--avi-index") != 0 || cut != nullptr) {
+        } else if (std::strcmp(argv[i], "--avi-index") != 0 || !mon) {
             return false;
         }
     }
@@ -414,14 +428,7 @@ void avchd_avi_main(int argc, char** argv) {
 
     static AviPair pair;
     avi_start(image, flash, argv[2], &pair);
-    if (cut >= 0) {
-        // The power goes at the card's write after the N-th: what the card and the flash took
-        // stays, nothing else is closed or written.
-        sim::cardslot_crash_after(sim::CardKind::Vx, cut, [] {
-            std::printf("power cut\n");
-            cardhost::finish(tool::kDone);
-        });
-    }
+    avi_arm_cut(cut);
     const int status = verb == "check" ? avi_check(&pair) : verb == "repair" ? avi_repair(&pair) : avi_salvage(&pair);
     if (cut >= 0) sim::cardslot_crash_after(sim::CardKind::Vx, -1);
     avi_stop(&pair, status);
@@ -429,7 +436,8 @@ void avchd_avi_main(int argc, char** argv) {
 
 void avchd_mon_index_main(int argc, char** argv) {
     const char* flashArg = nullptr;
-    if (argc < 5 || strcasecmp(argv[3], "VX") != 0 || !avi_options(argc, argv, 4, &flashArg, nullptr))
+    long cut = -1;
+    if (argc < 5 || strcasecmp(argv[3], "VX") != 0 || !avi_options(argc, argv, 4, &flashArg, &cut, true))
         std::exit(tool::usage_error(avi_usage));
     std::string image, flash;
     if (int r = avi_paths(argv[2], flashArg, &image, &flash); r != 0) std::exit(r);
@@ -438,6 +446,7 @@ void avchd_mon_index_main(int argc, char** argv) {
     // The console answers on the library's error channel, which the monitor item of a fresh
     // store leaves off: switched on as the filter command would.
     hdAvcIfo_Mon::Err().SetEnable(true);
+    avi_arm_cut(cut);
     std::string line;
     for (int c = std::getchar(); c != EOF; c = std::getchar()) {
         line.clear();

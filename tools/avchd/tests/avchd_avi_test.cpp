@@ -160,7 +160,7 @@ TEST_F(AvchdAviTool, TheConsoleRunsOverTheCardsOwnIndex) {
     EXPECT_EQ(avi_run(avchd + " avi '" + image + "' MMC check"), 2);
     EXPECT_EQ(avi_run(avchd + " avi '" + image + "' VX mend"), 2);
     EXPECT_EQ(avi_run(avchd + " avi '" + image + "' VX check --cut-after x"), 2);
-    EXPECT_EQ(avi_run(avchd + " mon '" + image + "' VX --avi-index --cut-after 3 < /dev/null"), 2);
+    EXPECT_EQ(avi_run(avchd + " mon '" + image + "' VX --avi-index --cut-after x < /dev/null"), 2);
     EXPECT_EQ(avi_run(avchd + " avi '" + dir + "/none.img' VX check"), 1) << "no image";
 }
 
@@ -230,4 +230,54 @@ TEST_F(AvchdAviTool, AChapterDeletedThroughTheDatabaseLeavesBothPropertyFiles) {
     ASSERT_EQ(Avi("check", &out), 0) << out;
     EXPECT_EQ(out, "repair needed 0\n");
     EXPECT_EQ(avi_run("PATH=$PATH:/usr/sbin:/sbin fsck.fat -n '" + image + "'", &out), 0) << out;
+}
+
+// The power goes at a card write of a chapter's deletion through the console (every tenth of
+// them): the next runs end with index and database agreeing, the property file and its backup
+// holding as many recordings as the database has chapters (the chapter gone or kept whole).
+// The first run after a cut in the database's own writes may refuse the card: the pair starts
+// the database's journal afresh from the card's files, which the cut left mid-edit.
+TEST_F(AvchdAviTool, APowerCutAtACardWriteOfADeletionLeavesIndexAndDatabaseAgreeing) {
+    const int before = Entries("INP", "18");
+    std::string out;
+    ASSERT_EQ(Avi("repair", &out), 0) << out;
+    ASSERT_EQ(avi_run("cp '" + image + "' '" + dir + "/card0.img' && cp '" + flash + "' '" + dir + "/flash0.img'"), 0);
+    std::ofstream(dir + "/delete") << "HDAVC DEBUG DELETE O 1 1\n";
+    std::ofstream(dir + "/count") << "HDAVC GETCHPCNT\n";
+    bool ended = false;
+    for (int n = 0; n < 400 && !ended; n += 10) {
+        SCOPED_TRACE("power cut after " + std::to_string(n) + " card writes");
+        ASSERT_EQ(avi_run("cp '" + dir + "/card0.img' '" + image + "' && cp '" + dir + "/flash0.img' '" + flash + "'"), 0);
+        ASSERT_EQ(avi_run(avchd + " mon '" + image + "' VX --avi-index --flash '" + flash + "' --cut-after " +
+                              std::to_string(n) + " < '" + dir + "/delete'",
+                          &out),
+                  0)
+            << out;
+        ended = !avi_has(out, "power cut");
+        std::string trail;
+        Avi("salvage", &out);
+        trail += "salvage: " + out;
+        // The first load after a cut in the database's writes may mend the database's files,
+        // after which the next check sees what the index lacks: checked and repaired again.
+        for (int round = 0; round < 3; ++round) {
+            Avi("check", &out);
+            trail += "check: " + out;
+            if (out != "repair needed 1\n") continue;
+            Avi("repair", &out);
+            trail += "repair: " + out;
+        }
+        SCOPED_TRACE(trail);
+        ASSERT_EQ(Avi("check", &out), 0) << out;
+        EXPECT_EQ(out, "repair needed 0\n");
+        ASSERT_EQ(avi_run(avchd + " mon '" + image + "' VX --avi-index --flash '" + flash + "' < '" + dir + "/count'", &out),
+                  0)
+            << out;
+        const int chapters = avi_has(out, "Title[0001]       : 2\r\n") ? 2 : avi_has(out, "Title[0001]       : 1\r\n") ? 1 : -1;
+        ASSERT_NE(chapters, -1) << out;
+        EXPECT_EQ(Entries("INP", "18"), before + chapters);
+        EXPECT_EQ(Entries("BNP", "18"), before + chapters);
+        if (ended) EXPECT_EQ(chapters, 1) << "the deletion's writes all done";
+        if (HasFailure()) break;
+    }
+    EXPECT_TRUE(ended) << "the deletion ends within the cuts tried";
 }
