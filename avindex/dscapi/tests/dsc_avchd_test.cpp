@@ -447,6 +447,31 @@ TEST_F(DscAvcHdCard, TheChaptersOfARecordingCutOffThatTheIndexLacksAreRegistered
     ASSERT_EQ(m_api->EndSalvage(), Api::ER_OK);
 }
 
+// A load that asks for the salvage (AV state 2, a removal cut off before its commit): the
+// recovery's diagnosis asks for the rescue whatever the journal's list says, and the recovery's
+// fallback gives the salvage up (ER_FAILED) and forgets the recordings in progress.
+TEST_F(DscAvcHdCard, TheRecoveryOfALoadThatAsksForTheSalvageGivesItUp) {
+    ASSERT_NO_FATAL_FAILURE(CompareNothing());
+    uint32_t n = 9, done = 9;
+    ASSERT_EQ(m_api->BeginInconsistencyRegRemove(kAvcHd, &n), Api::ER_OK);
+    ASSERT_EQ(m_api->RunInconsistencyRegRemove(10, &done), Api::ER_OK);
+    m_api.reset();  // the power goes
+    m_api = std::make_unique<Api>();
+    const DscInitParam p = dsc_avchd_steps::CardIndexParam();
+    ASSERT_EQ(m_api->Init(&p), Api::ER_OK);
+    m_api->FlashLoad();
+    ASSERT_EQ(m_api->GetAviState(), 2u);
+    uint32_t type = 9;
+    uint8_t thumbnail = 9, rescue = 9;
+    ASSERT_EQ(m_api->GetRecoveryType(1, &type, &thumbnail, &rescue), Api::ER_OK);
+    EXPECT_EQ(type, 0u) << "nothing open for SD contents";
+    EXPECT_EQ(thumbnail, 0);
+    EXPECT_EQ(rescue, 1) << "the load asked for the salvage";
+    EXPECT_EQ(m_api->GetRecoveryType(kAvcHd, &type, nullptr, &rescue), Api::ER_BADARG);
+    EXPECT_EQ(m_api->RecoveryRescue(), Api::ER_FAILED);
+    EXPECT_EQ(Impl()->GetAvcHdRecCount(), 0u);
+}
+
 // The conversions of the AVCHD side: the durations in ms (a damaged one above 2^32 ms
 // saturates instead of wrapping to a small one), the content types of the marks, the AVCHD
 // state both ways, and a clip's profile from the database's record, which is only read.
