@@ -899,7 +899,11 @@ uint32_t avi_DscAcsr::EndRepair() {
         // A repair procedure committed changes of the index: the private file no longer
         // describes it and goes, to be rebuilt from the repaired index by its next reader.
         const bool changed = m_bEndFlag != 0 && m_EndErrCd == 0;
-        const uint32_t r = m_pAviAcsr->EndRepair();
+        // A rescue inside the bracket reads the rescued index back, which ends the
+        // accessor's repairer: only a repairer still open is ended.
+        uint32_t mode = 0;
+        m_pAviAcsr->GetAccessMode(&mode);
+        const uint32_t r = mode == 4 ? m_pAviAcsr->EndRepair() : 0;
         if (r != 0) Err(kRecEndRepair, __LINE__, ConvertErrCd(0, r));
         if (changed) {
             uint32_t cleared = ClearDcfPrvFile();

@@ -583,6 +583,29 @@ public:
     void SetSalvage(bool on);
     // The index files put right after the first open operation of the journal.
     uint32_t SalvageRescue();
+    // The recovery's fallback: a salvage the load asked for (AV state 2) is given up, the
+    // recordings in progress forgotten (ER_FAILED); in any other state nothing.
+    uint32_t RecoveryRescue();
+    // The medium given up for its salvage (the index closed, the private file cleared);
+    // always ER_OK.
+    uint32_t DetachForSalvage();
+    // The journal's last G-rec record's AVCHD content counts (ER_INTERNAL without one).
+    uint32_t GetAvcHdContentCountForSalvage(uint32_t* contents, uint32_t* playlistContents);
+    // The deletion of one AVCHD content: its start mark (the entry {group, content} kept),
+    // its cancel, the salvage's look at a deletion cut off (whether it is to be finished, the
+    // content's entry, whether it was its playlist's last chapter and the playlist) and the
+    // deletion itself (the playlist's duration left, 90 kHz; 0 when the playlist went too),
+    // committed to both property files.
+    uint32_t DeleteStartAvcHdContent(uint32_t groupId, uint32_t contentId);
+    uint32_t CancelDeleteStartAvcHdContent();
+    uint32_t PrepareDeleteAvcHdContent(MPR::EntryId* entry, uint32_t* avcHdEntryId, uint8_t* isLastEntry,
+                                       uint32_t* playListNo, uint8_t* isNeedDelete);
+    uint32_t DeleteAvcHdContent(uint64_t playListDurationTicks);
+    // Which of the last two chapters of a recording cut off the database registers again
+    // (null: the database has no such chapter); the marks of chapters the index holds are
+    // cancelled, and in the salvage the recording controller is set up for the others.
+    uint32_t PrepareRegisterAvcHdContent(const DscAvcHdCreatedContent* preLast, const DscAvcHdCreatedContent* last,
+                                         uint8_t* needPreLast, uint8_t* needLast);
     // The repair procedures' link members, for the tests and the monitor.
     uint32_t GetTypeForRepair() const { return m_emTypeForRepair; }
     uint8_t GetEndFlag() const { return m_bEndFlag; }
@@ -785,6 +808,16 @@ private:
     uint32_t IndexFlushAVIndexFile(uint8_t* done);
     uint32_t IndexGetInhInfo(uint32_t type, uint32_t inh[10]);
     uint32_t IndexFormatRescue();
+    // The index files' rescue of a kind (AVIRESCUE_TYPE_*) in the journal's rescue bracket,
+    // and the rescue of a copy between the two property files that was cut off (status 2).
+    uint32_t RescueAVIndexFile(uint32_t rescueType);
+    uint32_t RescueInterruptedBackup();
+    // The salvage's steps of a recording cut off (avi_dsc_consist.cpp).
+    uint32_t FindChapter(const DscAvcHdCreatedContent& chapter, bool* registered);
+    uint32_t PrepareRecStartSalvage(uint32_t recProcType, uint32_t slot, const DscAvcHdCreatedContent* chapter,
+                                    bool* registered);
+    uint32_t PrepareRegisterStartSalvage(uint32_t recProcType);
+    uint32_t RestoreRecStartInfo(uint32_t recProcType);
     // The repair procedures' shared steps (avi_dsc_consist.cpp).
     enum class RepairProc { Register, RegRemove };
     uint32_t BeginRepairProc(RepairProc proc, uint32_t recordCode, uint32_t contentType, uint32_t* count);
@@ -936,6 +969,7 @@ private:
     uint32_t m_nSalvageRecCnt = 1;
     uint32_t m_emRecProcessType1 = 0xffff;
     uint32_t m_emRecProcessType2 = 0xffff;
+    uint32_t m_deleteEntryId[2] = {};  // {date group, position} of the AVCHD content being deleted
     // The two file searches of the room check (the original's and the backup's size).
     CS_AviFindInfo m_findOrg{};
     CS_AviFindInfo m_findBack{};

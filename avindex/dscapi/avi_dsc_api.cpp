@@ -886,7 +886,11 @@ uint32_t avi_DscApi::SetContentsAttributeList(uint32_t count, const uint32_t* id
     return call.Finish(result, !ScansMedium(), 20595);
 }
 
-uint32_t avi_DscApi::DetachForSalvage() { DSC_UNBUILT("DetachForSalvage", 20764, 20766, false, 0); }
+uint32_t avi_DscApi::DetachForSalvage() {
+    if (AvcHdOnIndex())
+        return IndexCall("DetachForSalvage", 20764, 20766, true, [&](avi_DscAcsr& a) { return a.DetachForSalvage(); });
+    DSC_UNBUILT("DetachForSalvage", 20764, 20766, false, 0);
+}
 
 uint32_t avi_DscApi::GetSalvageOrderInfo(uint32_t maxCount, uint32_t* count, uint32_t* contentTypes) {
     if (AvcHdOnIndex())

@@ -56,6 +56,20 @@ struct DscAvcHdContentAttrib {
     uint32_t value;
 };
 
+// A chapter the AVCHD database recorded, as it hands the last two to the salvage of a
+// recording cut off: its playlist number (the title less one), its mark, two words of 0, its
+// creation time, its duration and its playlist's (90 kHz), and whether it joins the previous
+// chapter seamlessly.
+struct DscAvcHdCreatedContent {
+    uint32_t nPlayListNo;
+    uint32_t nMarkId;
+    uint32_t reserved[2];
+    MPR::ContentTime created;
+    uint64_t nDurationTimePTS;
+    uint64_t nMplsDurationPTS;
+    uint8_t bIsSeamlessFlag;
+};
+
 class avi_DscApi {
 public:
     static constexpr uint32_t ER_OK = 0;

@@ -438,10 +438,27 @@ uint32_t avi_DscApi::GetRecoveryType(uint32_t kind, uint32_t* type, uint8_t* nee
     return ER_OK;
 }
 
-uint32_t avi_DscApi::RecoveryRescue() { return avchd_call(m_avcHd, "RecoveryRescue"); }
+uint32_t avi_DscApi::RecoveryRescue() {
+    if (AvcHdOnIndex())
+        return IndexCall("RecoveryRescue", 20912, 20914, true, [&](avi_DscAcsr& a) { return a.RecoveryRescue(); });
+ return avchd_call(m_avcHd, "RecoveryRescue"); }
 
-uint32_t avi_DscApi::PrepareRegisterAvcHdContent(const void* secondToLast, const void* last, uint32_t,
+uint32_t avi_DscApi::PrepareRegisterAvcHdContent(const void* secondToLast, const void* last, uint32_t size,
                                                  uint8_t* needPreLast, uint8_t* needLast) {
+    if (AvcHdOnIndex()) {
+        // The database's records may lie at any alignment and be shorter than the index's
+        // view of them: taken whole, or refused.
+        const bool sized = size >= sizeof(DscAvcHdCreatedContent) || (secondToLast == nullptr && last == nullptr);
+        return IndexCall("PrepareRegisterAvcHdContent", 20901, 20904, sized && needPreLast != nullptr && needLast != nullptr,
+                         [&](avi_DscAcsr& a) {
+                             DscAvcHdCreatedContent records[2] = {};
+                             if (secondToLast != nullptr) std::memcpy(&records[0], secondToLast, sizeof records[0]);
+                             if (last != nullptr) std::memcpy(&records[1], last, sizeof records[1]);
+                             return a.PrepareRegisterAvcHdContent(secondToLast != nullptr ? &records[0] : nullptr,
+                                                                  last != nullptr ? &records[1] : nullptr, needPreLast,
+                                                                  needLast);
+                         });
+    }
     uint32_t rc = avchd_call(m_avcHd, "PrepareRegisterAvcHdContent",
                              std::string(secondToLast != nullptr ? "pre" : "-") + (last != nullptr ? " last" : " -"));
     if (rc == ER_OK && (needPreLast == nullptr || needLast == nullptr)) rc = ER_BADARG;
@@ -452,6 +469,12 @@ uint32_t avi_DscApi::PrepareRegisterAvcHdContent(const void* secondToLast, const
 }
 
 uint32_t avi_DscApi::GetAvcHdContentCountForSalvage(uint32_t* count) {
+    if (AvcHdOnIndex())
+        return IndexCall("GetAvcHdContentCountForSalvage", 20893, 20896, count != nullptr, [&](avi_DscAcsr& a) {
+            uint32_t playlistContents = 0;
+            return a.GetAvcHdContentCountForSalvage(count, &playlistContents);
+        });
+
     uint32_t rc = avchd_call(m_avcHd, "GetAvcHdContentCountForSalvage");
     if (rc == ER_OK && count == nullptr) rc = ER_BADARG;
     if (rc == ER_OK) *count = m_avcHd.salvageContentCount;
@@ -459,6 +482,10 @@ uint32_t avi_DscApi::GetAvcHdContentCountForSalvage(uint32_t* count) {
 }
 
 uint32_t avi_DscApi::CancelDeleteStartAvcHdContent() {
+    if (AvcHdOnIndex())
+        return IndexCall("CancelDeleteStartAvcHdContent", 20880, 20882, true,
+                         [&](avi_DscAcsr& a) { return a.CancelDeleteStartAvcHdContent(); });
+
     uint32_t rc = avchd_call(m_avcHd, "CancelDeleteStartAvcHdContent");
     if (rc == ER_OK) m_avcHd.deleteMarked = false;
     return rc;
@@ -466,6 +493,17 @@ uint32_t avi_DscApi::CancelDeleteStartAvcHdContent() {
 
 uint32_t avi_DscApi::PrepareDeleteAvcHdContent(uint32_t entry[3], uint8_t* isLast, uint32_t* playlist,
                                                uint8_t* valid) {
+    if (AvcHdOnIndex())
+        return IndexCall("PrepareDeleteAvcHdContent", 20897, 20900,
+                         entry != nullptr && isLast != nullptr && playlist != nullptr && valid != nullptr,
+                         [&](avi_DscAcsr& a) {
+                             MPR::EntryId id{entry[0], entry[1], entry[2]};
+                             uint32_t avcHdEntryId = 0;
+                             const uint32_t r = a.PrepareDeleteAvcHdContent(&id, &avcHdEntryId, isLast, playlist, valid);
+                             entry[0] = id.entryType, entry[1] = id.groupId, entry[2] = id.contentId;
+                             return r;
+                         });
+
     uint32_t rc = avchd_call(m_avcHd, "PrepareDeleteAvcHdContent");
     if (rc == ER_OK && (entry == nullptr || isLast == nullptr || playlist == nullptr || valid == nullptr))
         rc = ER_BADARG;
@@ -545,6 +583,13 @@ uint32_t avi_DscApi::SetAvcHdDiffDubbedToMediaEnd() {
 
 uint32_t avi_DscApi::GetAvcHdContentAttribute(uint32_t category, uint32_t groupId, uint32_t contentId,
                                               uint32_t* chapter) {
+    if (AvcHdOnIndex())
+        return IndexCall("GetAvcHdContentAttribute", 20785, 20789, chapter != nullptr, [&](avi_DscAcsr& a) {
+            // The database's chapter of the content is the mark the index keeps it under.
+            const MPR::EntryId entry{category, groupId, contentId};
+            DscAvcHdContentAttrib attribute{};
+            return a.GetAvcHdContentAttribute(&entry, chapter, &attribute);
+        });
     uint32_t rc = avchd_call(m_avcHd, "GetAvcHdContentAttribute");
     if (rc != ER_OK) return rc;
     for (const AviAvcHdContent& c : m_avcHd.contents) {
@@ -557,6 +602,10 @@ uint32_t avi_DscApi::GetAvcHdContentAttribute(uint32_t category, uint32_t groupI
 }
 
 uint32_t avi_DscApi::DeleteStartAvcHdContent(uint32_t category, uint32_t groupId, uint32_t contentId) {
+    if (AvcHdOnIndex())
+        return IndexCall("DeleteStartAvcHdContent", 20874, 20876, true,
+                         [&](avi_DscAcsr& a) { return a.DeleteStartAvcHdContent(groupId, contentId); });
+
     uint32_t rc = avchd_call(m_avcHd, "DeleteStartAvcHdContent",
                              std::to_string(category) + " " + std::to_string(groupId) + " " + std::to_string(contentId));
     if (rc == ER_OK) {
@@ -569,6 +618,10 @@ uint32_t avi_DscApi::DeleteStartAvcHdContent(uint32_t category, uint32_t groupId
 }
 
 uint32_t avi_DscApi::DeleteAvcHdContent(uint64_t remainingDuration) {
+    if (AvcHdOnIndex())
+        return IndexCall("DeleteAvcHdContent", 20877, 20879, true,
+                         [&](avi_DscAcsr& a) { return a.DeleteAvcHdContent(remainingDuration); });
+
     uint32_t rc = avchd_call(m_avcHd, "DeleteAvcHdContent");
     if (rc == ER_OK) {
         m_avcHd.lastDeleteDuration = remainingDuration;

@@ -25,7 +25,8 @@ constexpr uint32_t kCsRecGetState = 21070, kCsRecSetState = 21067, kCsRecMplsChe
                    kCsRecNotifyDelete = 20965, kCsRecCancelDelete = 20968, kCsRecBeginDelete = 20971,
                    kCsRecExecDelete = 20974, kCsRecEndDelete = 20978;
 constexpr uint32_t kCsRecSalvageType = 20890, kCsRecRecoveryType = 20909, kCsRecSalvageOrder = 20746,
-                   kCsRecSalvageRescue = 20906, kCsRecRestore = 21135;
+                   kCsRecSalvageRescue = 20906, kCsRecRestore = 21135, kCsRecFormatRescue = 20962,
+                   kCsRecRescueFile = 21137, kCsRecRescueCopy = 21138;
 // The journal's format mode of the AVCHD database's re-creation.
 constexpr uint32_t kCsFormatModeAvcHd = 2;
 constexpr uint32_t kCsAvcHdConsistent = 0;  // the flash information's cache word
@@ -730,4 +731,443 @@ uint32_t avi_DscAcsr::SalvageRescue() {
     default:
         return Api::ER_OK;
     }
+}
+
+// ---- the rescue of a damaged index by its AV state ----------------------------------------------
+
+namespace {
+
+constexpr uint32_t kCsNoMedium = 0x2005;  // INT_ERCD_NO_MEDIUM
+constexpr uint32_t kCsInvalidFormat = 0x604, kCsUnsupportedFormat = 0x605;
+
+}  // namespace
+
+// The rescue the AV state asks for: a new index for an unusable one (0), the original rescued
+// from the backup (3), the backup from the original (4), the copy cut off finished (6), and a
+// size-full rescue where the index (or the rescue just run) asks for one (5).
+uint32_t avi_DscAcsr::IndexFormatRescue() {
+    uint32_t result = 0;
+    if (!Ready(kCsRecFormatRescue, __LINE__, &result)) return result;
+    m_pIdCache->ResetKey();
+    const uint32_t cleared = ClearDcfPrvFile();
+    if (cleared != 0) Err(kCsRecFormatRescue, __LINE__, cleared);
+    uint32_t r = 0;
+    switch (m_pAviStatus->GetAviState()) {
+    case 0:
+        if ((r = m_pFlashAcsr->MarkAVIndexFileFormatStart()) != 0)
+            return Err(kCsRecFormatRescue, __LINE__, ConvertErrCd(1, r));
+        result = CreateNewAVIndex();
+        if (result != Api::ER_OK) {
+            Err(kCsRecFormatRescue, __LINE__, result);
+            // A medium that went keeps the journal's operation open for the next mount.
+            if (result != Api::ER_NO_MEDIUM && (r = m_pFlashAcsr->MarkUpdateFailure()) != 0)
+                return Err(kCsRecFormatRescue, __LINE__, ConvertErrCd(1, r));
+            return result;
+        }
+        if ((r = m_pFlashAcsr->MarkFormatEnd()) != 0) return Err(kCsRecFormatRescue, __LINE__, ConvertErrCd(1, r));
+        m_pAviStatus->SetAviState(1);
+        TakeNextContentId();
+        break;
+    case 3: result = RescueAVIndexFile(AVIRESCUE_TYPE_ORIGINAL_RESCUE); break;
+    case 4: result = RescueAVIndexFile(AVIRESCUE_TYPE_BACKUP_RESCUE); break;
+    case 6: result = RescueInterruptedBackup(); break;
+    default: break;
+    }
+    if (result != Api::ER_OK) return Err(kCsRecFormatRescue, __LINE__, result);
+    if (m_pAviStatus->GetAviState() == 5) result = RescueAVIndexFile(AVIRESCUE_TYPE_SIZE_FULL_RESCUE);
+    return result;
+}
+
+uint32_t avi_DscAcsr::RescueAVIndexFile(uint32_t rescueType) {
+    const bool sizeFull = rescueType == AVIRESCUE_TYPE_SIZE_FULL_RESCUE;
+    // A failed write of the index files: the journal notes it and the AV state says which
+    // copy the next rescue trusts; a medium that went is left to its removal.
+    auto failed = [&](uint32_t site, uint32_t raw, uint32_t state) {
+        uint32_t code = Err(kCsRecRescueFile, site, ConvertErrCd(0, raw));
+        if (raw == kCsNoMedium) return code;
+        const uint32_t m = m_pFlashAcsr->MarkUpdateFailure();
+        if (m != 0) return Err(kCsRecRescueFile, __LINE__, ConvertErrCd(1, m));
+        if (raw == kCsInvalidFormat || raw == kCsUnsupportedFormat) m_pAviStatus->SetAviState(0);
+        else if (sizeFull) m_pAviStatus->SetAviState(state);
+        return code;
+    };
+    uint32_t remembered = Api::ER_OK;
+    uint32_t r = m_pFlashAcsr->MarkAVIndexFileRescueStart(rescueType);
+    if (r != 0) remembered = Err(kCsRecRescueFile, __LINE__, ConvertErrCd(1, r));
+    if (remembered == Api::ER_OK && sizeFull && (r = WriteStatus(1)) != 0)
+        remembered = Err(kCsRecRescueFile, __LINE__, ConvertErrCd(0, r));
+    if (remembered == Api::ER_OK) {
+        // The files are rescued closed; the index in memory is the replaced one's.
+        m_pAviAcsr->UnloadAVIndex();
+        if ((r = m_pAviAcsr->Rescue(rescueType)) != 0) return failed(__LINE__, r, 3);
+        // The private file described the original that was replaced.
+        if (rescueType == AVIRESCUE_TYPE_ORIGINAL_RESCUE && (r = m_pDcfPrvFileAcsr->DeleteFile()) != 0)
+            return failed(__LINE__, r, 3);
+        if (sizeFull) {
+            if ((r = UpdateModTimeInfo(3)) != 0) remembered = Err(kCsRecRescueFile, __LINE__, ConvertErrCd(0, r));
+            else if ((r = m_pFlashAcsr->MarkAVIndexFileRescueBackupStart()) != 0)
+                remembered = Err(kCsRecRescueFile, __LINE__, ConvertErrCd(1, r));
+            else if ((r = WriteStatus(3)) != 0) remembered = Err(kCsRecRescueFile, __LINE__, ConvertErrCd(0, r));
+            else if ((r = m_pAviAcsr->BackupAVIndexFile(m_allCopyFlag)) != 0) return failed(__LINE__, r, 4);
+            if (r == 0) m_allCopyFlag = 0;
+        }
+    }
+    // The closing, also after a refused start: both copies agree again.
+    if ((r = UpdateModTimeInfo(0)) != 0) return Err(kCsRecRescueFile, __LINE__, ConvertErrCd(0, r));
+    if ((r = WriteStatus(0)) != 0) remembered = Err(kCsRecRescueFile, __LINE__, ConvertErrCd(0, r));
+    if ((r = m_pFlashAcsr->MarkAVIndexFileRescueEnd()) != 0) return Err(kCsRecRescueFile, __LINE__, ConvertErrCd(1, r));
+    if (sizeFull) {
+        m_pAviStatus->SetAviState(1);
+        return remembered;
+    }
+    // The rescued index read, so that its size information (and the next reader) has it.
+    uint32_t word = 0;
+    if (remembered == Api::ER_OK && (r = m_pAviAcsr->ReadAVIndexFile(1, &word)) != 0)
+        return Err(kCsRecRescueFile, __LINE__, ConvertErrCd(0, r));
+    if (remembered != Api::ER_OK) return remembered;
+    return UpdateAviStateBySize();
+}
+
+uint32_t avi_DscAcsr::RescueInterruptedBackup() {
+    uint32_t status = 0;
+    uint32_t r = m_pStatusFile->GetStatus(&status);
+    if (r != 0) return Err(kCsRecRescueCopy, __LINE__, ConvertErrCd(0, r));
+    if (status != 2) return Api::ER_OK;
+    bool room = false;
+    if ((r = HasSpaceForBackup(&room)) != 0) return Err(kCsRecRescueCopy, __LINE__, ConvertErrCd(0, r));
+    if (!room) return Err(kCsRecRescueCopy, __LINE__, Api::ER_FAILED);
+    auto failed = [&](uint32_t code) {
+        m_allCopyFlag = 0;
+        const uint32_t m = m_pFlashAcsr->MarkUpdateFailure();
+        if (m != 0) {
+            code = Err(kCsRecRescueCopy, __LINE__, ConvertErrCd(1, m));
+            m_pAviStatus->SetAviState(m == kCsInvalidFormat || m == kCsUnsupportedFormat ? 0 : 4);
+            return code;
+        }
+        m_pAviStatus->SetAviState(4);
+        return code;
+    };
+    if ((r = m_pFlashAcsr->MarkAVIndexFileRescueStart(AVIRESCUE_TYPE_BACKUP_RESCUE)) != 0)
+        return failed(Err(kCsRecRescueCopy, __LINE__, ConvertErrCd(1, r)));
+    if ((r = WriteStatus(3)) != 0) return failed(Err(kCsRecRescueCopy, __LINE__, ConvertErrCd(0, r)));
+    m_pAviAcsr->UnloadAVIndex();
+    if ((r = m_pAviAcsr->Rescue(AVIRESCUE_TYPE_BACKUP_RESCUE)) != 0)
+        return failed(Err(kCsRecRescueCopy, __LINE__, ConvertErrCd(0, r)));
+    if ((r = UpdateModTimeInfo(0)) != 0) return failed(Err(kCsRecRescueCopy, __LINE__, ConvertErrCd(0, r)));
+    if ((r = WriteStatus(0)) != 0) return failed(Err(kCsRecRescueCopy, __LINE__, ConvertErrCd(0, r)));
+    m_allCopyFlag = 0;
+    if ((r = m_pFlashAcsr->MarkAVIndexFileRescueEnd()) != 0) {
+        const uint32_t code = Err(kCsRecRescueCopy, __LINE__, ConvertErrCd(1, r));
+        m_pAviStatus->SetAviState(r == kCsInvalidFormat || r == kCsUnsupportedFormat ? 0 : 4);
+        return code;
+    }
+    uint32_t word = 0;
+    if ((r = m_pAviAcsr->ReadAVIndexFile(1, &word)) != 0) return Err(kCsRecRescueCopy, __LINE__, ConvertErrCd(0, r));
+    return UpdateAviStateBySize();
+}
+
+// ---- the salvage's other rows ------------------------------------------------------------------
+
+namespace {
+
+constexpr uint32_t kCsRecRecoveryRescue = 20913, kCsRecDetachSalvage = 20765, kCsRecSalvageCounts = 20894,
+                   kCsRecPrepareDelete = 20898, kCsRecDeleteStart = 20875, kCsRecCancelDeleteStart = 20881,
+                   kCsRecDelete = 20878;
+
+}  // namespace
+
+uint32_t avi_DscAcsr::RecoveryRescue() {
+    uint32_t result = 0;
+    if (!Ready(kCsRecRecoveryRescue, __LINE__, &result)) return result;
+    m_pIdCache->ResetKey();
+    if (m_pAviStatus->GetAviState() != 2) return Api::ER_OK;
+    const uint32_t r = m_pRecController->NotifyClearProc();
+    if (r != 0) Err(kCsRecRecoveryRescue, __LINE__, ConvertErrCd(2, r));
+    m_pAviStatus->ClearRecCount();
+    return Err(kCsRecRecoveryRescue, __LINE__, Api::ER_FAILED);
+}
+
+uint32_t avi_DscAcsr::DetachForSalvage() {
+    uint32_t ignored = 0;
+    Ready(kCsRecDetachSalvage, __LINE__, &ignored);  // the medium goes all the same
+    m_pIdCache->ResetKey();
+    if (m_pAviAcsr != nullptr && m_pDcfPrvFileAcsr != nullptr) ReleaseIndexMedium();
+    m_flushStatus = 0;
+    return Api::ER_OK;
+}
+
+uint32_t avi_DscAcsr::GetAvcHdContentCountForSalvage(uint32_t* contents, uint32_t* playlistContents) {
+    uint32_t result = 0;
+    if (!Ready(kCsRecSalvageCounts, __LINE__, &result)) return result;
+    m_pIdCache->ResetKey();
+    uint8_t has = 0;
+    GRecInfo info{};
+    const uint32_t r = m_pFlashAcsr->GetLastGRecInfo(&has, &info);
+    if (r != 0 || has == 0) {
+        *contents = 0;
+        *playlistContents = 0;
+        return r != 0 ? Err(kCsRecSalvageCounts, __LINE__, ConvertErrCd(1, r)) : Api::ER_INTERNAL;
+    }
+    *contents = static_cast<uint32_t>(info.avcHdContentCount);
+    *playlistContents = static_cast<uint32_t>(info.avcHdPlContentCount);
+    return Api::ER_OK;
+}
+
+uint32_t avi_DscAcsr::DeleteStartAvcHdContent(uint32_t groupId, uint32_t contentId) {
+    uint32_t result = 0;
+    if (!Ready(kCsRecDeleteStart, __LINE__, &result)) return result;
+    m_pIdCache->ResetKey();
+    m_deleteEntryId[0] = groupId;
+    m_deleteEntryId[1] = contentId;
+    const uint32_t r = m_pFlashAcsr->MarkAvcHdContentDeleteStart(EntryId{groupId, contentId});
+    return r != 0 ? Err(kCsRecDeleteStart, __LINE__, ConvertErrCd(1, r)) : Api::ER_OK;
+}
+
+uint32_t avi_DscAcsr::CancelDeleteStartAvcHdContent() {
+    uint32_t result = 0;
+    if (!Ready(kCsRecCancelDeleteStart, __LINE__, &result)) return result;
+    m_pIdCache->ResetKey();
+    const uint32_t r = m_pFlashAcsr->MarkCancel();
+    return r != 0 ? Err(kCsRecCancelDeleteStart, __LINE__, ConvertErrCd(1, r)) : Api::ER_OK;
+}
+
+uint32_t avi_DscAcsr::PrepareDeleteAvcHdContent(MPR::EntryId* entry, uint32_t* avcHdEntryId, uint8_t* isLastEntry,
+                                                uint32_t* playListNo, uint8_t* isNeedDelete) {
+    uint32_t result = 0;
+    if (!Ready(kCsRecPrepareDelete, __LINE__, &result)) return result;
+    m_pIdCache->ResetKey();
+    *isNeedDelete = 1;
+    uint32_t word = 0;
+    uint32_t r = m_pAviAcsr->ReadAVIndexFile(0, &word);
+    if (r != 0) return Err(kCsRecPrepareDelete, __LINE__, ConvertErrCd(0, r));
+    uint32_t info = 0, count = 0;
+    MarkTypeInfo list[2] = {};
+    if ((r = m_pFlashAcsr->GetSalvageInfoList(2, &info, &count, list)) != 0)
+        return Err(kCsRecPrepareDelete, __LINE__, ConvertErrCd(1, r));
+    if (count == 0 || (list[0].markType != MARK_AVCHD_CONTENT_DELETE_START &&
+                       list[0].markType != MARK_AVCHD_CONTENT_REG_RELEASE_START)) {
+        *isNeedDelete = 0;
+        return Api::ER_OK;
+    }
+    // Cut off before the release mark: the deletion writes it itself.
+    if (m_bIsSalvage != 0)
+        m_bIsNeedMarkAvchdContentRegReleaseStart = list[0].markType == MARK_AVCHD_CONTENT_DELETE_START ? 1 : 0;
+    EntryId marked{};
+    if ((r = m_pFlashAcsr->GetAvcHdContentDeleteStartMarkInfo(&marked)) != 0)
+        return Err(kCsRecPrepareDelete, __LINE__, ConvertErrCd(1, r));
+    m_deleteEntryId[0] = marked.w0;
+    m_deleteEntryId[1] = marked.w1;
+    const CS_AviEntryPos position{marked.w0, marked.w1};
+    uint32_t markCount = 0;
+    if ((r = m_pAviAcsr->GetMplsPosition(&position, avcHdEntryId, playListNo, &markCount)) != 0)
+        return Err(kCsRecPrepareDelete, __LINE__, ConvertErrCd(0, r));
+    *isLastEntry = markCount == 1 ? 1 : 0;
+    *entry = MPR::EntryId{0, marked.w0, marked.w1};
+    return Api::ER_OK;
+}
+
+// The content goes from the index in memory inside the journal's release mark and status 1,
+// then the commit: the original, the backup's mark and status 3, the backup, status 0 and the
+// idle mark. The private file's AVCHD rows no longer match the index's positions: it goes,
+// to be rebuilt from the index by its next reader. A failure outside the salvage asks the
+// next load for the salvage (AV state 2); what was written stays, the open mark with it.
+uint32_t avi_DscAcsr::DeleteAvcHdContent(uint64_t playListDurationTicks) {
+    auto fail = [&](uint32_t site, uint32_t code) {
+        Err(kCsRecDelete, site, code);
+        if (m_bIsSalvage == 0) m_pAviStatus->SetAviState(2);
+        return code;
+    };
+    uint32_t result = 0;
+    if (!Ready(kCsRecDelete, __LINE__, &result)) {
+        if (m_bIsSalvage == 0 && m_pAviStatus != nullptr) m_pAviStatus->SetAviState(2);
+        return result;
+    }
+    m_pIdCache->ResetKey();
+    uint32_t word = 0;
+    uint32_t r = m_pAviAcsr->ReadAVIndexFile(0, &word);
+    if (r == 0) r = PrepareDcfPrvFile();
+    if (r != 0) return fail(__LINE__, ConvertErrCd(0, r));
+    const CS_AviEntryPos position{m_deleteEntryId[0], m_deleteEntryId[1]};
+    uint32_t markNumber = 0, playListNo = 0, markCount = 0;
+    if ((r = m_pAviAcsr->GetMplsPosition(&position, &markNumber, &playListNo, &markCount)) != 0)
+        return fail(__LINE__, ConvertErrCd(0, r));
+    if ((r = UpdateModTimeInfo(1)) != 0) return fail(__LINE__, ConvertErrCd(0, r));
+    const uint32_t durationMs = AviDscConv::ConvertPtsToMsec(playListDurationTicks);
+    if (m_bIsSalvage == 0 || m_bIsNeedMarkAvchdContentRegReleaseStart != 0) {
+        if ((r = m_pFlashAcsr->MarkAvcHdContentRegReleaseStart(playListNo, durationMs, markCount)) != 0)
+            return fail(__LINE__, ConvertErrCd(1, r));
+    }
+    if ((r = WriteStatus(1)) != 0) return fail(__LINE__, ConvertErrCd(0, r));
+    if ((r = AviDscConv::CheckContentKind(kCsTypeAvcHd)) == 0) r = m_pAviAcsr->RemoveRegisteredContents(kCsTypeAvcHd, 1, &position);
+    if (r != 0) return fail(__LINE__, ConvertErrCd(0, r));
+    if (durationMs != 0 && (r = m_pAviAcsr->UpdateAVCHDItemLength(playListNo, durationMs)) != 0)
+        return fail(__LINE__, ConvertErrCd(0, r));
+    uint32_t cleared = ClearDcfPrvFile();
+    if (cleared == 0) cleared = m_pDcfPrvFileAcsr->DeleteFile();
+    if (cleared != 0) Err(kCsRecDelete, __LINE__, ConvertErrCd(0, cleared));
+    const CommitPlan plan{&CS_FlashAcsr::MarkBackupStart, &CS_FlashAcsr::MarkBackupEnd, CommitFailure::Noted,
+                          CommitFailure::Noted, false};
+    const uint32_t committed = JournalledCommit(kCsRecDelete, plan, m_pAviStatus->GetAviState());
+    if (committed != Api::ER_OK) {
+        if (m_bIsSalvage == 0) m_pAviStatus->SetAviState(2);
+        return committed;
+    }
+    m_bIsNeedMarkAvchdContentRegReleaseStart = 0;
+    const uint32_t state = m_pAviStatus->GetAviState();
+    if (m_bIsSalvage == 0 && (state == 1 || state == 7)) return UpdateAviStateBySize();
+    return Api::ER_OK;
+}
+
+// ---- the salvage of a recording cut off ---------------------------------------------------------
+
+namespace {
+
+constexpr uint32_t kCsRecPrepareRegister = 20902;
+
+}  // namespace
+
+// Whether the index holds the chapter: the clip of its mark in its playlist with its duration
+// and creation time.
+uint32_t avi_DscAcsr::FindChapter(const DscAvcHdCreatedContent& chapter, bool* registered) {
+    *registered = false;
+    uint32_t word = 0;
+    uint32_t r = m_pAviAcsr->ReadAVIndexFile(0, &word);
+    if (r != 0) return Err(kCsRecPrepareRegister, __LINE__, ConvertErrCd(0, r));
+    CS_AviDateTime created{};
+    AviDscConv::CopyLtmFields(chapter.created, &created);
+    uint8_t found = 0;
+    CS_AviEntryPos position{};
+    r = m_pAviAcsr->FindAVCHDContentByReference(chapter.nPlayListNo, chapter.nMarkId,
+                                                AviDscConv::ConvertPtsToMsec(chapter.nDurationTimePTS), &created,
+                                                &found, &position);
+    if (r != 0) return Err(kCsRecPrepareRegister, __LINE__, ConvertErrCd(0, r));
+    *registered = found != 0;
+    return Api::ER_OK;
+}
+
+uint32_t avi_DscAcsr::RestoreRecStartInfo(uint32_t recProcType) {
+    uint32_t tvSystem = 0;
+    MovieRecData data{};
+    data.codecType = 1;
+    uint8_t xvYcc = 0;
+    uint32_t r = m_pFlashAcsr->GetAvcHdContentRecStartMarkInfo(recProcType, &tvSystem, &data.definitionInfo,
+                                                               &data.recQuality, &data.audioType, &data.audioChannel,
+                                                               &data.aspectInfo, &data.interlaceType, &data.frameRate,
+                                                               &xvYcc);
+    if (r != 0) return Err(kCsRecPrepareRegister, __LINE__, ConvertErrCd(1, r));
+    data.bXvyccEnable = xvYcc != 0;
+    r = m_pRecController->StartPreProc(&data, tvSystem);
+    return r != 0 ? Err(kCsRecPrepareRegister, __LINE__, ConvertErrCd(2, r)) : Api::ER_OK;
+}
+
+uint32_t avi_DscAcsr::PrepareRecStartSalvage(uint32_t recProcType, uint32_t slot, const DscAvcHdCreatedContent* chapter,
+                                             bool* registered) {
+    *registered = true;
+    uint32_t r = 0;
+    // A chapter the database does not have counts as registered: nothing to register again.
+    if (chapter != nullptr) {
+        if ((r = FindChapter(*chapter, registered)) != Api::ER_OK) return r;
+        if (!*registered) (slot == 1 ? m_emRecProcessType1 : m_emRecProcessType2) = recProcType;
+    }
+    if (m_bIsSalvage != 0) {
+        (slot == 1 ? m_bIsNeedMarkAvcHdContentRegisterStart1 : m_bIsNeedMarkAvcHdContentRegisterStart2) = 1;
+        if ((r = m_pRecController->NotifyClearProc()) != 0)
+            return Err(kCsRecPrepareRegister, __LINE__, ConvertErrCd(2, r));
+    }
+    if (*registered) {
+        if ((r = m_pFlashAcsr->MarkCancelAvcHdContentRecStart(recProcType)) != 0)
+            return Err(kCsRecPrepareRegister, __LINE__, ConvertErrCd(1, r));
+        if (m_bIsSalvage == 0 && (r = m_pRecController->CancelStartPreProc()) != 0)
+            return Err(kCsRecPrepareRegister, __LINE__, ConvertErrCd(2, r));
+        return Api::ER_OK;
+    }
+    return m_bIsSalvage != 0 ? RestoreRecStartInfo(recProcType) : Api::ER_OK;
+}
+
+uint32_t avi_DscAcsr::PrepareRegisterStartSalvage(uint32_t recProcType) {
+    m_emRecProcessType1 = recProcType;
+    if (m_bIsSalvage == 0) return Api::ER_OK;
+    m_bIsNeedMarkAvcHdContentRegisterStart1 = 0;
+    const uint32_t r = m_pRecController->NotifyClearProc();
+    if (r != 0) return Err(kCsRecPrepareRegister, __LINE__, ConvertErrCd(2, r));
+    return RestoreRecStartInfo(recProcType);
+}
+
+uint32_t avi_DscAcsr::PrepareRegisterAvcHdContent(const DscAvcHdCreatedContent* preLast,
+                                                  const DscAvcHdCreatedContent* last, uint8_t* needPreLast,
+                                                  uint8_t* needLast) {
+    uint32_t result = 0;
+    if (!Ready(kCsRecPrepareRegister, __LINE__, &result)) return result;
+    m_pIdCache->ResetKey();
+    uint32_t info = 0, count = 0;
+    MarkTypeInfo list[2] = {};
+    uint32_t r = m_pFlashAcsr->GetSalvageInfoList(2, &info, &count, list);
+    if (r != 0) return Err(kCsRecPrepareRegister, __LINE__, ConvertErrCd(1, r));
+    *needPreLast = 0;
+    *needLast = 0;
+    const bool hd0 = count >= 1 && list[0].contentType == CONTENT_TYPE_HD;
+    const bool hd1 = count >= 2 && list[1].contentType == CONTENT_TYPE_HD;
+    const MarkTypeInfo* single = nullptr;
+    if (count == 1 && hd0) single = &list[0];
+    else if (count == 2 && hd0 != hd1) single = hd0 ? &list[0] : &list[1];
+    if (single != nullptr) {
+        bool registered = true;
+        if (single->markType == MARK_AVCHD_CONTENT_REC_START) {
+            if ((r = PrepareRecStartSalvage(single->recProcType, 1, last, &registered)) != Api::ER_OK) return r;
+            if (!registered) *needLast = 1;
+        } else if (single->markType == MARK_AVCHD_CONTENT_REGISTER_START) {
+            if ((r = PrepareRegisterStartSalvage(single->recProcType)) != Api::ER_OK) return r;
+            *needLast = 1;
+        }
+        return Api::ER_OK;
+    }
+    if (count != 2 || !hd0 || !hd1) return Api::ER_OK;
+    const MarkTypeInfo& e0 = list[0];
+    const MarkTypeInfo& e1 = list[1];
+    if ((e0.markType != MARK_AVCHD_CONTENT_REC_START && e0.markType != MARK_AVCHD_CONTENT_REGISTER_START) ||
+        e1.markType != MARK_AVCHD_CONTENT_REC_START)
+        return Api::ER_OK;
+    bool preLastIn = true, lastIn = true;
+    if (preLast != nullptr && (r = FindChapter(*preLast, &preLastIn)) != Api::ER_OK) return r;
+    if (!preLastIn) {
+        lastIn = false;
+        m_emRecProcessType1 = e0.recProcType;
+        m_emRecProcessType2 = e1.recProcType;
+    } else {
+        if (last != nullptr && (r = FindChapter(*last, &lastIn)) != Api::ER_OK) return r;
+        if (!lastIn) m_emRecProcessType1 = e0.recProcType;
+    }
+    if (m_bIsSalvage != 0) {
+        m_bIsNeedMarkAvcHdContentRegisterStart1 = 1;
+        m_bIsNeedMarkAvcHdContentRegisterStart2 = 1;
+        if ((r = m_pRecController->NotifyClearProc()) != 0)
+            return Err(kCsRecPrepareRegister, __LINE__, ConvertErrCd(2, r));
+    }
+    auto cancel = [&](uint32_t recProcType) {
+        uint32_t c = m_pFlashAcsr->MarkCancelAvcHdContentRecStart(recProcType);
+        if (c != 0) return Err(kCsRecPrepareRegister, __LINE__, ConvertErrCd(1, c));
+        if (m_bIsSalvage == 0 && (c = m_pRecController->CancelStartPreProc()) != 0)
+            return Err(kCsRecPrepareRegister, __LINE__, ConvertErrCd(2, c));
+        return static_cast<uint32_t>(Api::ER_OK);
+    };
+    if (!preLastIn) {
+        *needPreLast = 1;
+        *needLast = 1;
+        if (m_bIsSalvage != 0) {
+            if (e0.markType == MARK_AVCHD_CONTENT_REGISTER_START) m_bIsNeedMarkAvcHdContentRegisterStart1 = 0;
+            if ((r = RestoreRecStartInfo(e0.recProcType)) != Api::ER_OK) return r;
+            if ((r = RestoreRecStartInfo(e1.recProcType)) != Api::ER_OK) return r;
+        }
+        return Api::ER_OK;
+    }
+    if (lastIn) {
+        if ((r = cancel(e0.recProcType)) != Api::ER_OK) return r;
+        return cancel(e1.recProcType);
+    }
+    *needLast = 1;
+    if (m_bIsSalvage != 0) {
+        if (e0.markType == MARK_AVCHD_CONTENT_REGISTER_START) m_bIsNeedMarkAvcHdContentRegisterStart1 = 0;
+        if ((r = RestoreRecStartInfo(e0.recProcType)) != Api::ER_OK) return r;
+    }
+    return cancel(e1.recProcType);
 }

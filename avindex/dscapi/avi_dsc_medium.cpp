@@ -510,17 +510,6 @@ uint32_t avi_DscAcsr::IndexFormat() {
     return Api::ER_OK;
 }
 
-// The rescues of a damaged index belong to the repair over the accessor's repairer, which
-// this API does not run yet: every state but the usable ones answers the internal failure.
-uint32_t avi_DscAcsr::IndexFormatRescue() {
-    uint32_t result = 0;
-    if (!Ready(kMdRecFormatRescue, __LINE__, &result)) return result;
-    m_pIdCache->ResetKey();
-    const uint32_t state = m_pAviStatus->GetAviState();
-    if (state != 0 && (state < 3 || state > 6)) return Api::ER_OK;
-    return Err(kMdRecFormatRescue, __LINE__, Api::ER_INTERNAL);
-}
-
 // ---- the ways a medium goes ----------------------------------------------------------------------
 
 uint32_t avi_DscAcsr::IndexNotifyUnmount() {

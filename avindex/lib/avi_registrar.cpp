@@ -41,6 +41,26 @@ struct qmf_AviRcstRegistrar {
 
 namespace {
 
+// The index keeps an AVCHD clip's and play list's duration in ticks of its header's clock
+// (word 20: 90 kHz for a new index), as the editor reads and writes them; the registrar's
+// callers count milliseconds. An index without a clock keeps them as given.
+uint32_t ms_to_index(qmf_AviIndex* index, uint32_t milliseconds, uint32_t* ticks) {
+    uint32_t clock = 0;
+    const uint32_t r = qmf_AviApi_GetIndexWord20(index, &clock);
+    if (r != 0) return r;
+    const uint64_t scaled = clock != 0 ? uint64_t{milliseconds} * clock / 1000 : milliseconds;
+    *ticks = scaled > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(scaled);
+    return 0;
+}
+
+uint32_t index_to_ms(qmf_AviIndex* index, uint32_t ticks, uint32_t* milliseconds) {
+    uint32_t clock = 0;
+    const uint32_t r = qmf_AviApi_GetIndexWord20(index, &clock);
+    if (r != 0) return r;
+    *milliseconds = clock != 0 ? static_cast<uint32_t>(uint64_t{ticks} * 1000 / clock) : ticks;
+    return 0;
+}
+
 constexpr uint32_t kProfileCacheCapacity = 256;
 constexpr uint32_t kDaySeconds = 86400;
 // Initial child blocks of what the registrar creates, and the reserves it trims to.
@@ -914,6 +934,7 @@ uint32_t qmf_AviRcstRegistrar_GetMplsEntry(qmf_AviRcstRegistrar* g, uint32_t i, 
     info->number = i;
     if (r == 0) r = qmf_AviApi_GetReferenceDstEntryCount(g->index, *handle, &info->clipCount);
     if (r == 0) r = qmf_AviApi_GetContentWord32(g->index, *handle, &info->duration);
+    if (r == 0) r = index_to_ms(g->index, info->duration, &info->duration);
     return r;
 }
 
@@ -925,6 +946,7 @@ uint32_t qmf_AviRcstRegistrar_GetClipInfo(qmf_AviRcstRegistrar* g, qmf_AviEntryI
     qmf_AviEntryId clip = 0;
     r = qmf_AviApi_GetReferenceDstEntryList(g->index, mplsEntry, n, 1, &clip);
     if (r == 0) r = qmf_AviApi_GetContentWord32(g->index, clip, duration);
+    if (r == 0) r = index_to_ms(g->index, *duration, duration);
     if (r == 0) r = qmf_AviApi_GetContentCreationTime(g->index, clip, recordTime);
     return r;
 }
@@ -1008,6 +1030,8 @@ uint32_t qmf_AviRcstRegistrar_AddMplsClip(qmf_AviRcstRegistrar* g, uint32_t newE
         x.userDataFlag = 0, x.userDataLength = 0, x.userData = nullptr;
     }
     qmf_AviIndex* index = g->index;
+    if ((r = ms_to_index(index, mplsDuration, &mplsDuration)) != 0 || (r = ms_to_index(index, duration, &duration)) != 0)
+        return r;
     const Now clock = now_seconds();
     const uint32_t now = clock.seconds;
     // The category first: its date folders are where the clip's place is found.
@@ -1086,7 +1110,8 @@ uint32_t qmf_AviRcstRegistrar_DeleteMplsClip(qmf_AviRcstRegistrar* g, qmf_AviEnt
     const Now clock = now_seconds();
     const uint32_t now = clock.seconds;
     qmf_AviEntryId clip = 0, folder = 0;
-    r = qmf_AviApi_SetContentWord32(index, mplsEntry, mplsDuration);
+    r = ms_to_index(index, mplsDuration, &mplsDuration);
+    if (r == 0) r = qmf_AviApi_SetContentWord32(index, mplsEntry, mplsDuration);
     if (r == 0) r = qmf_AviApi_GetReferenceDstEntryList(index, mplsEntry, clipIndex, 1, &clip);
     if (r == 0) r = qmf_AviApi_GetParentEntry(index, clip, &folder);
     if (r == 0) r = qmf_AviRcstRegistrar_DeleteClipTree(g, clip, now);

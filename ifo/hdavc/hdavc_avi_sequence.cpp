@@ -431,10 +431,11 @@ UInt32 hdAvcIfo_AVISequence::GetContentDetailInfo(UInt32 type, UInt32 playList, 
         UInt8 date[7] = {};
         if (mp_lib->GetChapterRecDateTime(type, playList, chapter, &timeDef, date) == hdavc::kOk) {
             detail->available = 1;
-            for (UInt8* copy : {detail->date[0], detail->date[1]}) {
-                std::memcpy(copy, &timeDef, sizeof timeDef);
-                std::memcpy(copy + 2, date, sizeof date);
-            }
+            // The mark's date (its year high byte first) as the index's date-time record.
+            const MPR::ContentTime at{static_cast<UInt16>(timeDef), static_cast<UInt16>(date[0] << 8 | date[1]),
+                                      date[2], date[3], date[4], date[5], date[6]};
+            static_assert(sizeof at == sizeof detail->date[0], "a recording date is a content time");
+            for (UInt8* copy : {detail->date[0], detail->date[1]}) std::memcpy(copy, &at, sizeof at);
         }
     }
     const UInt32 video = SetAviVideoAttr(type, playList, chapter, detail->video);
@@ -940,7 +941,8 @@ UInt32 hdAvcIfo_AVISequence::IsNeedSalvage(bool* need) {
     mp_lib->IsNeedSalvage(need);
     avi_value("Lib::IsNeedSalvage *pb_isNeedSalvage = ", *need ? 1 : 0);
     UInt32 type = 0;
-    UInt32 rc = Avi(__LINE__, mp_aviApi->GetSalvageType(kAviKind, &type, nullptr, nullptr));
+    UInt8 thumbnail = 0, rescue = 0;  // the index answers all three or none
+    UInt32 rc = Avi(__LINE__, mp_aviApi->GetSalvageType(kAviKind, &type, &thumbnail, &rescue));
     if (rc != hdavc::kOk) return rc;
     if (type != 0) *need = true;
     avi_value("GetSalvageType salvageType = ", type);
@@ -952,7 +954,8 @@ UInt32 hdAvcIfo_AVISequence::IsNeedRecovery(bool* need) {
     mp_lib->IsNeedRecovery(need);
     avi_value("Lib::IsNeedRecovery *pb_is_needRecovery = ", *need ? 1 : 0);
     UInt32 type = 0;
-    UInt32 rc = Avi(__LINE__, mp_aviApi->GetRecoveryType(kAviKind, &type, nullptr, nullptr));
+    UInt8 thumbnail = 0, rescue = 0;
+    UInt32 rc = Avi(__LINE__, mp_aviApi->GetRecoveryType(kAviKind, &type, &thumbnail, &rescue));
     if (rc != hdavc::kOk) return rc;
     if (type != 0) *need = true;
     avi_value("GetRecoveryType recoveryType = ", type);
@@ -965,7 +968,8 @@ UInt32 hdAvcIfo_AVISequence::GetSalvageInfo(bool* needSalvage, bool* needThumbna
     if (rc != hdavc::kOk) return rc;
     UInt32 type = 0;
     UInt8 thumbnail = 0;
-    rc = Avi(__LINE__, mp_aviApi->GetSalvageType(kAviKind, &type, &thumbnail, nullptr));
+    UInt8 rescue = 0;
+    rc = Avi(__LINE__, mp_aviApi->GetSalvageType(kAviKind, &type, &thumbnail, &rescue));
     if (rc != hdavc::kOk) return rc;
     *needThumbnail = thumbnail != 0;
     avi_value("*pb_isNeedSalvage = ", *needSalvage ? 1 : 0);

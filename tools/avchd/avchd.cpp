@@ -81,6 +81,7 @@
 #include "mpr/filter/write/hdAvc/hdavc_writer_filter.h"
 #include "tools/avchd/avchd_mux_graph.h"
 #include "mpr/filter/demux/hdAvc/hd_avc_demultiplex_mcmd.h"
+#include "tools/avchd/avchd_avi.h"
 #include "tools/avchd/avchd_machine.h"
 #include "tools/avchd/avchd_play_graph.h"
 #include "tools/avchd/avchd_recording.h"
@@ -93,6 +94,8 @@ constexpr int64_t kConsoleTimeout = 60LL * 1000 * 1000 * 1000;  // machine time
 void avchd_usage(FILE* out) {
     std::fprintf(out,
                  "usage: avchd mon IMAGE DEVICE [--avi STATE [--avi-contents FILE]]\n"
+                 "       avchd mon IMAGE DEVICE --avi-index [--flash FILE] [--cut-after N]\n"
+                 "       avchd avi IMAGE DEVICE check|repair|salvage [--flash FILE] [--cut-after N]\n"
                  "       avchd clip IMAGE DEVICE NUMBER EPLIST [--reread] [--dump]\n"
                  "       avchd rec IMAGE DEVICE STREAM [UNIT]\n"
                  "       avchd rec IMAGE DEVICE VIDEO AUDIO [--pal] [--divide BYTES] [--pg]\n"
@@ -116,6 +119,8 @@ void avchd_usage(FILE* out) {
                  "mon --avi: the medium's movies are also in its AV index, whose consistency word is STATE\n"
                  "(0 consistent, 1 inconsistent, 2 undetermined); FILE holds its contents, one line\n"
                  "\"group content chapter duration\" each (duration in 90 kHz ticks).\n"
+                 "mon --avi-index, avi: the card's database over the card's own AV index (VX only), both\n"
+                 "loaded as the media manager loads them; avi --help tells more.\n"
                  "edit copy: the real chapter (from 1) appended to the virtual title through the\n"
                  "database's API.\n"
                  "edit delete: COUNT real chapters (1 by default) from CHAPTER (from 1) removed with their\n"
@@ -1750,6 +1755,8 @@ int avchd_rec_graph_main(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc >= 2 && std::strcmp(argv[1], "avi") == 0) avchd_avi_main(argc, argv);
+    if (avchd_is_mon_index(argc, argv)) avchd_mon_index_main(argc, argv);
     if (argc >= 5 && std::strcmp(argv[1], "mux") == 0) {
         bool pal = false, pg = false, usable = true;
         unsigned long divide = 0;

@@ -335,6 +335,143 @@ TEST_F(DscAvcHdCard, ARemovalCutOffBeforeItsCommitLeavesTheOriginalToRescue) {
     EXPECT_EQ(ReadFile(kBnp), bnp);
 }
 
+// The original a load finds to rescue (AV state 3, status 1, as a removal cut off before its
+// commit leaves it) is rescued from the backup by FormatRescue in the journal's rescue
+// bracket: the two property files alike again, status 0, the journal idle, AV state 1; a
+// second FormatRescue in state 1 changes nothing on the card.
+TEST_F(DscAvcHdCard, TheOriginalALoadFindsToRescueIsRescuedFromTheBackup) {
+    ASSERT_NO_FATAL_FAILURE(CompareNothing());
+    uint32_t n = 9, done = 9;
+    ASSERT_EQ(m_api->BeginInconsistencyRegRemove(kAvcHd, &n), Api::ER_OK);
+    ASSERT_EQ(m_api->RunInconsistencyRegRemove(10, &done), Api::ER_OK);
+    m_api.reset();  // the power goes
+    m_api = std::make_unique<Api>();
+    const DscInitParam p = dsc_avchd_steps::CardIndexParam();
+    ASSERT_EQ(m_api->Init(&p), Api::ER_OK);
+    m_api->FlashLoad();
+    ASSERT_EQ(m_api->BeginSalvage(), Api::ER_OK);
+    uint32_t type = 9;
+    uint8_t thumbnail = 9, rescue = 9;
+    ASSERT_EQ(m_api->GetSalvageType(kAvcHd, &type, &thumbnail, &rescue), Api::ER_OK);
+    ASSERT_EQ(m_api->SalvageRescue(), Api::ER_OK);
+    ASSERT_EQ(m_api->EndSalvage(), Api::ER_OK);
+    m_api->NotifyPullOutMedia();
+    ASSERT_EQ(m_api->DiskLoad(), Api::ER_OK);
+    ASSERT_EQ(m_api->GetAviState(), 3u);
+    // Overwritten in part, as a cut write of the original leaves it.
+    const std::vector<uint8_t> backup = ReadFile(kBnp);
+    ASSERT_FALSE(backup.empty());
+
+    ASSERT_EQ(m_api->BeginRepair(0), Api::ER_OK);
+    ASSERT_EQ(m_api->FormatRescue(), Api::ER_OK);
+    ASSERT_EQ(m_api->EndRepair(), Api::ER_OK) << "the rescue's read of the index ended the accessor's repairer";
+    EXPECT_EQ(m_api->GetAviState(), 1u);
+    EXPECT_EQ(Status(), 0u);
+    EXPECT_EQ(ReadFile(kInp), ReadFile(kBnp));
+    EXPECT_EQ(Flash()->CurMarkType(), static_cast<uint32_t>(MARK_NORMAL_IDLE));
+    const std::vector<uint8_t> original = ReadFile(kInp);
+    ASSERT_EQ(m_api->FormatRescue(), Api::ER_OK);
+    EXPECT_EQ(ReadFile(kInp), original);
+    EXPECT_EQ(m_api->GetAviState(), 1u);
+    // Loaded again, the card is usable as it is.
+    m_api->NotifyPullOutMedia();
+    ASSERT_EQ(m_api->DiskLoad(), Api::ER_OK);
+    EXPECT_EQ(m_api->GetAviState(), 1u);
+}
+
+// The salvage's other rows on the card's index: the recovery's fallback gives up a salvage
+// only in AV state 2; the journal's last G-rec record gives the AVCHD counts; the medium given
+// up for the salvage answers ER_OK and leaves the index closed; a deletion's start mark is
+// cancelled, and without a deletion open the salvage has none to finish (its outputs kept).
+TEST_F(DscAvcHdCard, TheSalvagesRowsOnTheCardsIndex) {
+    EXPECT_EQ(m_api->RecoveryRescue(), Api::ER_OK) << "AV state 1";
+    uint32_t contents = 9;
+    const uint32_t counted = m_api->GetAvcHdContentCountForSalvage(&contents);
+    EXPECT_TRUE(counted == Api::ER_OK || counted == Api::ER_INTERNAL) << std::hex << counted;
+    if (counted == Api::ER_OK) EXPECT_EQ(contents, 0u);
+    EXPECT_EQ(m_api->GetAvcHdContentCountForSalvage(nullptr), Api::ER_BADARG);
+
+    uint32_t entry[3] = {7, 7, 7}, playlist = 7;
+    uint8_t isLast = 7, need = 7;
+    ASSERT_EQ(m_api->PrepareDeleteAvcHdContent(entry, &isLast, &playlist, &need), Api::ER_OK);
+    EXPECT_EQ(need, 0);
+    EXPECT_EQ(entry[0], 7u);
+    EXPECT_EQ(isLast, 7);
+    EXPECT_EQ(playlist, 7u);
+    EXPECT_EQ(m_api->PrepareDeleteAvcHdContent(entry, nullptr, &playlist, &need), Api::ER_BADARG);
+    ASSERT_EQ(m_api->DeleteStartAvcHdContent(0, 1, 1), Api::ER_OK);
+    EXPECT_EQ(Flash()->CurMarkType(), static_cast<uint32_t>(MARK_AVCHD_CONTENT_DELETE_START));
+    uint32_t type = 9;
+    uint8_t thumbnail = 9, rescue = 9;
+    ASSERT_EQ(m_api->GetSalvageType(kAvcHd, &type, &thumbnail, &rescue), Api::ER_OK);
+    EXPECT_EQ(type, 2u) << "a deletion to finish or cancel";
+    EXPECT_EQ(rescue, 0) << "the index was not touched";
+    ASSERT_EQ(m_api->CancelDeleteStartAvcHdContent(), Api::ER_OK);
+    EXPECT_EQ(Flash()->CurMarkType(), static_cast<uint32_t>(MARK_NORMAL_IDLE));
+
+    const std::vector<uint8_t> original = ReadFile(kInp);
+    EXPECT_EQ(m_api->DetachForSalvage(), Api::ER_OK);
+    EXPECT_EQ(ReadFile(kInp), original);
+    EXPECT_EQ(m_api->DetachForSalvage(), Api::ER_OK) << "again, with nothing open";
+}
+
+// Which chapters of a recording cut off the database registers again: with the recording's
+// start open and a last chapter the index does not hold, the last; with its registration's
+// start open, the last whatever the index holds; with nothing open, none; a chapter record the
+// database gives shorter than the index reads it is refused.
+TEST_F(DscAvcHdCard, TheChaptersOfARecordingCutOffThatTheIndexLacksAreRegisteredAgain) {
+    DscAvcHdCreatedContent chapter{};
+    chapter.nPlayListNo = 0;
+    chapter.nMarkId = 0;
+    chapter.created = MPR::ContentTime{0, 2026, 12, 30, 7, 0, 0};
+    chapter.nDurationTimePTS = 90000 * 4;
+    uint8_t preLast = 9, last = 9;
+    ASSERT_EQ(m_api->PrepareRegisterAvcHdContent(&chapter, &chapter, sizeof chapter, &preLast, &last), Api::ER_OK);
+    EXPECT_EQ(preLast, 0);
+    EXPECT_EQ(last, 0) << "nothing open";
+    EXPECT_EQ(m_api->PrepareRegisterAvcHdContent(&chapter, &chapter, 8, &preLast, &last), Api::ER_BADARG);
+    EXPECT_EQ(m_api->PrepareRegisterAvcHdContent(&chapter, &chapter, sizeof chapter, nullptr, &last), Api::ER_BADARG);
+
+    ASSERT_EQ(Flash()->MarkAvcHdContentRecStart(0, 0, 5, 23, 0, 2, 1, 0, 0, 0), 0u);
+    preLast = 9, last = 9;
+    ASSERT_EQ(m_api->PrepareRegisterAvcHdContent(nullptr, &chapter, sizeof chapter, &preLast, &last), Api::ER_OK);
+    EXPECT_EQ(preLast, 0);
+    EXPECT_EQ(last, 1) << "the index holds no chapter";
+    EXPECT_EQ(Flash()->CurMarkType(), static_cast<uint32_t>(MARK_AVCHD_CONTENT_REC_START)) << "left for its registration";
+    // In the salvage, the database without a last chapter: nothing to register, the start
+    // mark cancelled.
+    ASSERT_EQ(m_api->BeginSalvage(), Api::ER_OK);
+    ASSERT_EQ(m_api->PrepareRegisterAvcHdContent(nullptr, nullptr, 0, &preLast, &last), Api::ER_OK);
+    EXPECT_EQ(last, 0);
+    EXPECT_EQ(Flash()->CurMarkType(), static_cast<uint32_t>(MARK_NORMAL_IDLE));
+    ASSERT_EQ(m_api->EndSalvage(), Api::ER_OK);
+}
+
+// A load that asks for the salvage (AV state 2, a removal cut off before its commit): the
+// recovery's diagnosis asks for the rescue whatever the journal's list says, and the recovery's
+// fallback gives the salvage up (ER_FAILED) and forgets the recordings in progress.
+TEST_F(DscAvcHdCard, TheRecoveryOfALoadThatAsksForTheSalvageGivesItUp) {
+    ASSERT_NO_FATAL_FAILURE(CompareNothing());
+    uint32_t n = 9, done = 9;
+    ASSERT_EQ(m_api->BeginInconsistencyRegRemove(kAvcHd, &n), Api::ER_OK);
+    ASSERT_EQ(m_api->RunInconsistencyRegRemove(10, &done), Api::ER_OK);
+    m_api.reset();  // the power goes
+    m_api = std::make_unique<Api>();
+    const DscInitParam p = dsc_avchd_steps::CardIndexParam();
+    ASSERT_EQ(m_api->Init(&p), Api::ER_OK);
+    m_api->FlashLoad();
+    ASSERT_EQ(m_api->GetAviState(), 2u);
+    uint32_t type = 9;
+    uint8_t thumbnail = 9, rescue = 9;
+    ASSERT_EQ(m_api->GetRecoveryType(1, &type, &thumbnail, &rescue), Api::ER_OK);
+    EXPECT_EQ(type, 0u) << "nothing open for SD contents";
+    EXPECT_EQ(thumbnail, 0);
+    EXPECT_EQ(rescue, 1) << "the load asked for the salvage";
+    EXPECT_EQ(m_api->GetRecoveryType(kAvcHd, &type, nullptr, &rescue), Api::ER_BADARG);
+    EXPECT_EQ(m_api->RecoveryRescue(), Api::ER_FAILED);
+    EXPECT_EQ(Impl()->GetAvcHdRecCount(), 0u);
+}
+
 // The conversions of the AVCHD side: the durations in ms (a damaged one above 2^32 ms
 // saturates instead of wrapping to a small one), the content types of the marks, the AVCHD
 // state both ways, and a clip's profile from the database's record, which is only read.

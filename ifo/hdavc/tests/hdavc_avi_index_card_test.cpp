@@ -128,6 +128,26 @@ TEST_F(HdavcAviIndexCard, ChaptersTheIndexLacksAreFoundByTheCheckAndRegisteredBy
     }
     ASSERT_EQ(api->EndRepair(), 0u);
     EXPECT_EQ(IndexedAvcHdContents(), 2u);
+    // Each registered content plays as long as its chapter (the index keeps its duration in
+    // its own clock's ticks, and gives it back in milliseconds).
+    for (UInt32 chapter = 1; chapter <= 2; ++chapter) {
+        UInt64 ticks = 0;
+        ASSERT_EQ(api->GetSequence()->GetLib()->GetChapterPbTime(0, 0xffff, chapter, &ticks), 0u);
+        const MPR::EntryId entry{0, 1, chapter};  // both recorded the same day: one date group
+        uint32_t playlist = 0, duration = 0;
+        ASSERT_EQ(avi.GetAvcHdPbInfo(&entry, &playlist, &duration), Api::ER_OK) << chapter;
+        EXPECT_EQ(duration, ticks / 90) << chapter;
+        // And it was recorded when its chapter's mark says.
+        Int16 zone = 0;
+        UInt8 date[7] = {};
+        ASSERT_EQ(api->GetSequence()->GetLib()->GetChapterRecDateTime(0, 0xffff, chapter, &zone, date), 0u);
+        DscAvcHdContentAttrib attribute{};
+        ASSERT_EQ(avi.GetAvcHdContentAttribute(&entry, &playlist, &attribute), Api::ER_OK) << chapter;
+        EXPECT_EQ(attribute.firstTime.year, date[0] << 8 | date[1]) << chapter;
+        EXPECT_EQ(attribute.firstTime.month, date[2]) << chapter;
+        EXPECT_EQ(attribute.firstTime.day, date[3]) << chapter;
+        EXPECT_EQ(attribute.firstTime.minute, date[5]) << chapter;
+    }
     ASSERT_EQ(avi.GetAvcHdState(&state), Api::ER_OK);
     EXPECT_EQ(state, 0u);
     // Committed to both copies of the index, the status file back at 0.
@@ -204,6 +224,31 @@ TEST_F(HdavcAviIndexCard, TheRemovalForARenewedDatabaseEmptiesTheIndexOfItsChapt
     uint32_t listed = 9;
     ASSERT_EQ(avi.GetContentsCountByType(0x10, &listed), Api::ER_OK);
     EXPECT_EQ(listed, 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// The database asks the index whether a salvage or a recovery is due and what the salvage
+// wants (the index answers its three outputs together): nothing open, nothing due; a
+// deletion's start mark open, a salvage of type 2 due, which needs no thumbnails.
+TEST_F(HdavcAviIndexCard, TheDatabaseAsksTheIndexWhetherASalvageIsDue) {
+    ASSERT_NO_FATAL_FAILURE(Load());
+    bool need = true, thumbnail = true;
+    ASSERT_EQ(api->IsNeedSalvage(&need), 0u);
+    EXPECT_FALSE(need);
+    ASSERT_EQ(api->IsNeedRecovery(&need), 0u);
+    EXPECT_FALSE(need);
+    ASSERT_EQ(avi.DeleteStartAvcHdContent(0, 1, 1), Api::ER_OK);
+    ASSERT_EQ(api->IsNeedSalvage(&need), 0u);
+    EXPECT_TRUE(need);
+    ASSERT_EQ(Sequence()->GetSalvageInfo(&need, &thumbnail), 0u);
+    EXPECT_TRUE(need);
+    EXPECT_FALSE(thumbnail);
+    ASSERT_EQ(avi.CancelDeleteStartAvcHdContent(), Api::ER_OK);
+    ASSERT_EQ(api->IsNeedSalvage(&need), 0u);
+    EXPECT_FALSE(need);
 }
 
 }  // namespace
