@@ -670,10 +670,10 @@ TEST_F(ImageRead, APictureHeldAcrossAMediaChangeIsNotServedForTheNewMediumsObjec
     for (auto [bytes, card_path] : {std::pair{&new_picture, dcf_path(1)}, std::pair{&new_thm, std::string(kMovieThm)}}) {
         std::string host = image_ + ".new";
         std::ofstream(host, std::ios::binary).write(reinterpret_cast<const char*>(bytes->data()), std::streamsize(bytes->size()));
-        ASSERT_EQ(run(mtools(image_) + "mcopy -o " + host + " x:/" + card_path, &out), 0) << out;
+        ASSERT_EQ(fsystest::run(fsystest::mtools(image_) + "mcopy -o " + host + " x:/" + card_path, &out), 0) << out;
         std::filesystem::remove(host);
     }
-    ASSERT_EQ(run(mtools(image_) + "mdel x:/" + dcf_path(2), &out), 0) << out;
+    ASSERT_EQ(fsystest::run(fsystest::mtools(image_) + "mdel x:/" + dcf_path(2), &out), 0) << out;
     change_sd_medium();
     if (HasFatalFailure()) return;
 
