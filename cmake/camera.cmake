@@ -199,6 +199,41 @@ function(_camera_library_options name options_var pch_var)
   endforeach()
 endfunction()
 
+# _camera_library_use_pch(TARGET PCH OPTIONS): TARGET's C++ sources take the libraries'
+# precompiled header made with OPTIONS (CAMERA_LIBRARY_OPTIONS or none) by the target PCH,
+# which is made at its first use. The header is made with its users' options (Clang refuses
+# one made at another optimisation level, or for position-independent code when its user
+# is not, and the other way round): a loadable module or shared library (position-independent,
+# with its visibility) takes a header of its own kind, PCH_pic or PCH_pic_hidden.
+function(_camera_library_use_pch target pch options)
+  if(NOT CAMERA_PCH OR NOT CMAKE_CXX_COMPILER_ID MATCHES "^(Clang|GNU)$" OR CAMERA_FUZZ)
+    return()
+  endif()
+  get_target_property(type ${target} TYPE)
+  get_target_property(pic ${target} POSITION_INDEPENDENT_CODE)
+  get_target_property(visibility ${target} CXX_VISIBILITY_PRESET)
+  set(kind "")
+  if(type MATCHES "^(SHARED|MODULE)_LIBRARY$" OR pic)
+    set(kind _pic)
+    if(visibility)
+      string(APPEND kind _${visibility})
+    endif()
+  endif()
+  set(donor ${pch}${kind})
+  if(NOT TARGET ${donor})
+    add_library(${donor} STATIC ${PROJECT_SOURCE_DIR}/cmake/pch_only.cpp)
+    target_compile_options(${donor} PRIVATE ${CAMERA_WARNINGS} ${options})
+    if(kind)
+      set_target_properties(${donor} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+      if(visibility)
+        set_target_properties(${donor} PROPERTIES CXX_VISIBILITY_PRESET ${visibility})
+      endif()
+    endif()
+    _camera_pch(${donor} ${CAMERA_LIBRARY_PCH_HEADERS})
+  endif()
+  _camera_use_pch(${target} ${donor})
+endfunction()
+
 # camera_library(NAME SOURCES a.cpp b.cpp DEPS other_lib ...)
 # One static library per module folder; headers are included from the repository root
 # ("platform/sys/sys.h").
@@ -215,17 +250,7 @@ function(camera_library name)
   _camera_library_options(${name} options pch)
   target_compile_options(${name} PRIVATE ${CAMERA_WARNINGS} ${options})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
-  if(CAMERA_PCH AND CMAKE_CXX_COMPILER_ID MATCHES "^(Clang|GNU)$" AND NOT CAMERA_FUZZ)
-    # The header is made with its users' options (Clang refuses one made at another
-    # optimisation level): one for the libraries with CAMERA_LIBRARY_OPTIONS, one for the
-    # others.
-    if(NOT TARGET ${pch})
-      add_library(${pch} STATIC ${PROJECT_SOURCE_DIR}/cmake/pch_only.cpp)
-      target_compile_options(${pch} PRIVATE ${CAMERA_WARNINGS} ${options})
-      _camera_pch(${pch} ${CAMERA_LIBRARY_PCH_HEADERS})
-    endif()
-    _camera_use_pch(${name} ${pch})
-  endif()
+  _camera_library_use_pch(${name} ${pch} "${options}")
   if(unity AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     # GCC takes a source included into a batch file for a header and would warn of a struct
     # there holding a type of the file's anonymous namespace; a batch is one translation unit,
@@ -242,6 +267,10 @@ function(camera_unity_add_sources target)
   set(sources ${ARGN})
   _camera_library_options(${target} options pch)
   target_compile_options(${target} PRIVATE ${options})
+  # Its precompiled header comes at the end of the configure step (camera_pch_programs), when
+  # the target's own properties (its visibility) are set.
+  set_property(TARGET ${target} PROPERTY CAMERA_PCH_BASE ${pch})
+  set_property(TARGET ${target} PROPERTY CAMERA_PCH_OPTIONS "${options}")
   if(CAMERA_UNITY AND NOT target IN_LIST CAMERA_UNITY_EXCLUDED)
     get_property(calls TARGET ${target} PROPERTY CAMERA_UNITY_CALLS)
     if(NOT calls)
@@ -255,6 +284,61 @@ function(camera_unity_add_sources target)
     _camera_unity_sources(${target}_${calls} sources ${ARGN})
   endif()
   target_sources(${target} PRIVATE ${sources})
+endfunction()
+
+# camera_pch_programs(): every target of the build that compiles C++ sources with the
+# build's own flags (or a library's, CAMERA_LIBRARY_OPTIONS) and has no precompiled header of
+# its own yet takes the libraries' one: the host tools, camera_main, the benchmarks, the
+# loadable modules and the shared libraries (their sources spent a quarter to a half of their
+# compile time on the standard headers, docs/ci.md). Called once, after the last folder.
+function(camera_pch_programs)
+  if(NOT CAMERA_PCH OR NOT CMAKE_CXX_COMPILER_ID MATCHES "^(Clang|GNU)$" OR CAMERA_FUZZ)
+    return()
+  endif()
+  get_directory_property(build_options DIRECTORY ${PROJECT_SOURCE_DIR} COMPILE_OPTIONS)
+  set(plain_pch camera_library_pch)
+  if(CAMERA_LIBRARY_OPTIONS)
+    set(plain_pch camera_library_plain_pch)
+  endif()
+  set(folders ${PROJECT_SOURCE_DIR})
+  while(folders)
+    list(POP_FRONT folders folder)
+    get_property(children DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
+    list(APPEND folders ${children})
+    get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target ${targets})
+      get_target_property(type ${target} TYPE)
+      if(NOT type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY)$")
+        continue()
+      endif()
+      get_target_property(own ${target} PRECOMPILE_HEADERS)
+      get_target_property(reused ${target} PRECOMPILE_HEADERS_REUSE_FROM)
+      get_target_property(sources ${target} SOURCES)
+      list(FILTER sources INCLUDE REGEX "\\.cpp$")
+      if(own OR reused OR NOT sources)
+        continue()
+      endif()
+      get_target_property(base ${target} CAMERA_PCH_BASE)
+      get_target_property(options ${target} CAMERA_PCH_OPTIONS)
+      if(NOT base)
+        # A target of its own: only with the build's flags and the warnings.
+        get_target_property(options ${target} COMPILE_OPTIONS)
+        if(NOT options)
+          set(options)
+        endif()
+        list(REMOVE_ITEM options ${build_options} ${CAMERA_WARNINGS})
+        list(FILTER options EXCLUDE REGEX "^-Wno-")
+        if(options)
+          continue()
+        endif()
+        set(base ${plain_pch})
+      endif()
+      if(NOT options)
+        set(options "")
+      endif()
+      _camera_library_use_pch(${target} ${base} "${options}")
+    endforeach()
+  endwhile()
 endfunction()
 
 # Precompiled headers: the standard headers (and GoogleTest) that most sources include, parsed

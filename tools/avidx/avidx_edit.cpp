@@ -173,7 +173,11 @@ private:
         for (; m_nextFile < 100000; ++m_nextFile) {
             char name[32];
             std::snprintf(name, sizeof name, "M2U%05u.MPG", m_nextFile);
-            const std::string path = std::string(kEditMovieFolder) + "/" + name;
+            // Appended in steps: GCC 12 at -O2 takes the temporary of a chained "+" for
+            // a write past its end (-Warray-bounds) once <string> comes from the precompiled header.
+            std::string path = kEditMovieFolder;
+            path += '/';
+            path += name;
             CS_AviFileStat stat{};
             if (CS_AviFileIf::Stat(path.c_str(), &stat) == 0) continue;
             void* handle = nullptr;
