@@ -207,7 +207,7 @@ TEST_F(ImageCache, UseCountsNeverGoBelowZeroAndKeepACacheBusy) {
     EXPECT_EQ(file_img_UseCountUp(object_at(7)), 19u) << "no cache";
 }
 
-TEST_F(ImageCache, FreeingAPartGivesItsBlocksBack) {
+TEST_F(ImageCache, FreeingABlockRunGivesItsBlocksBack) {
     start(2, 6);
     CacheHeader* h = cache(5, 3);
     ASSERT_NE(h, nullptr);

@@ -561,7 +561,7 @@ TEST_F(HdavcMplsCard, MarksInOrderInsertedItemsAndMovedMarks) {
     EXPECT_EQ(records, pl.GetMarkCount());
 }
 
-TEST_F(HdavcMplsCard, APartOfAnItemIsCutOutWithADatedMarkAtTheKeptTail) {
+TEST_F(HdavcMplsCard, ASpanOfAnItemIsCutOutWithADatedMarkAtTheKeptTail) {
     hdAvcIfo_Mpls pl(&file, "00000", &ver, 2, limits);
     Record(pl);  // 00000 [0, 90000], 00001 [0, 135000], marks (0, 0) at 14:05:09 and (1, 0) at 14:05:10
     UInt32 count = 0;

@@ -364,7 +364,7 @@ std::vector<std::string> g_module_calls;
 int g_whole_result = 0;
 }  // namespace
 
-TEST(Modules, APartStandsInForItsWholeUntilTheWholeLoadsAndReturnsWhenItFails) {
+TEST(Modules, ASubModuleStandsInForItsWholeUntilTheWholeLoadsAndReturnsWhenItFails) {
     g_module_calls.clear();
     const klib::ModuleRef part{"ktest_part", [] { g_module_calls.push_back("part init"); return 0; },
                                [] { g_module_calls.push_back("part exit"); }};

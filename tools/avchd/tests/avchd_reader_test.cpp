@@ -260,7 +260,7 @@ TEST_F(HdAvcReader, UnitsReachThePlugsWithTheirRecordsAndAreReleasedAsConsumed) 
 // I-picture play: the I part alone, raised to whole packets and kept within the unit, the
 // unit then an I-only record without audio; the last unit whole (I part, then the rest) as
 // a full-frame unit with the end.
-TEST_F(HdAvcReader, IPicturePlayReadsTheIPartsAndTheLastUnitWhole) {
+TEST_F(HdAvcReader, IPicturePlayReadsTheIPicturesAndTheLastUnitWhole) {
     ASSERT_NO_FATAL_FAILURE(Make({0, 10, 25}));
     sequence->SetOnlyI(0, 100);              // one packet
     sequence->SetOnlyI(1, 40 * kPacket);     // beyond its unit
