@@ -115,15 +115,16 @@ protected:
         uint32_t n = 0;
         EXPECT_EQ(qmf_AviApi_GetPlayListItemEntryCount(m_editor->head.aviHandle, playList, &n), 0u);
         std::vector<qmf_AviEntryId> got(n);
-        if (n > 0)
+        if (n > 0) {
             EXPECT_EQ(qmf_AviApi_GetPlayListItemEntryList(m_editor->head.aviHandle, playList, 0, n, got.data()), 0u);
+        }
         return got;
     }
     std::vector<qmf_AviEntryId> Members(qmf_AviEntryId folder) {
         uint32_t n = 0;
         EXPECT_EQ(avi_sdk_GetCollectionItemEntryCount(&m_owner, folder, &n), 0u);
         std::vector<qmf_AviEntryId> got(n);
-        if (n > 0) EXPECT_EQ(avi_sdk_GetCollectionItemEntryList(&m_owner, folder, 0, n, got.data()), 0u);
+        if (n > 0) { EXPECT_EQ(avi_sdk_GetCollectionItemEntryList(&m_owner, folder, 0, n, got.data()), 0u); }
         return got;
     }
     static constexpr qmf_AviCreateParams kFormat{8192, 2, 266, 0x1234, 700000, 8000, 9};

@@ -47,7 +47,7 @@ protected:
 TEST_F(AviAcsrRemovalApi, TheRemovalIsTheRepairersAndOutOfItsPlaceIsOutOfSequence) {
     uint32_t w = 9;
     for (bool editing : {false, true}) {
-        if (editing) ASSERT_EQ(acsr_->NewEditor(nullptr), 0u);
+        if (editing) { ASSERT_EQ(acsr_->NewEditor(nullptr), 0u); }
         w = 9;
         EXPECT_EQ(acsr_->BeginInconsistencyRegRemove(1, &w), INT_ERCD_SEQUENCE);
         EXPECT_EQ(acsr_->RunInconsistencyRegRemove(10, &w), INT_ERCD_SEQUENCE);

@@ -120,7 +120,7 @@ protected:
 
 TEST_F(AviAcsrRepairApi, EachMethodIsRefusedOutsideTheRepairersModeWithOnlyItsPresetOutputsCleared) {
     for (bool editing : {false, true}) {
-        if (editing) ASSERT_EQ(acsr_->NewEditor(nullptr), 0u);
+        if (editing) { ASSERT_EQ(acsr_->NewEditor(nullptr), 0u); }
         for (const Call& c : calls()) {
             preset();
             EXPECT_EQ(c.call(*acsr_), INT_ERCD_SEQUENCE) << c.name << (editing ? " while editing" : " while idle");
@@ -128,7 +128,7 @@ TEST_F(AviAcsrRepairApi, EachMethodIsRefusedOutsideTheRepairersModeWithOnlyItsPr
                 << c.name;
             EXPECT_EQ(w_[1], 9u) << c.name;
             EXPECT_EQ(path_[0], 'x') << c.name;
-            if (std::string(c.name) == "GetAviConsistencyTime") EXPECT_EQ(flag_, 0) << "its flag";
+            if (std::string(c.name) == "GetAviConsistencyTime") { EXPECT_EQ(flag_, 0) << "its flag"; }
         }
     }
 }
@@ -182,9 +182,10 @@ TEST_F(AviAcsrRepairApi, MissingOutputsAreRefusedInTheRepairersModeAndTheRepaire
             "BeginInconsistencyRealContentInfoLoad", "BeginInconsistencyRegister",
             "GetNextInconsistencyRegAvcHdContentId", "BeginInconsistencyAviAvcHdContentInfoLoad",
             "RunInconsistencyAviAvcHdContentInfoLoad", "BeginInconsistencyRealAvcHdContentInfoLoad"};
-        if (std::find(std::begin(kClearing), std::end(kClearing), name) != std::end(kClearing))
+        if (std::find(std::begin(kClearing), std::end(kClearing), name) != std::end(kClearing)) {
             EXPECT_EQ(w_[0], 0u) << c.name;
-        if (name == "GetNextInconsistencyRegFilePath") EXPECT_EQ(path_[0], '\0');
+        }
+        if (name == "GetNextInconsistencyRegFilePath") { EXPECT_EQ(path_[0], '\0'); }
     }
     // The value the caller stores is taken in any state; an empty path buffer is left alone.
     EXPECT_EQ(acsr_->StoreRepairValue(0xBEEF), 0u);

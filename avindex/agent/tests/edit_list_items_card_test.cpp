@@ -76,14 +76,14 @@ protected:
         uint32_t n = 0;
         EXPECT_EQ(avi_sdk_GetCollectionFolderCount(&m_owner, key, &n), 0u);
         Items got(n);
-        if (n > 0) EXPECT_EQ(avi_sdk_GetCollectionFolderList(&m_owner, key, 0, n, got.data()), 0u);
+        if (n > 0) { EXPECT_EQ(avi_sdk_GetCollectionFolderList(&m_owner, key, 0, n, got.data()), 0u); }
         return got;
     }
     Items Members(qmf_AviEntryId item) {
         uint32_t n = 0;
         EXPECT_EQ(avi_sdk_GetCollectionItemEntryCount(&m_owner, item, &n), 0u);
         Items got(n);
-        if (n > 0) EXPECT_EQ(avi_sdk_GetCollectionItemEntryList(&m_owner, item, 0, n, got.data()), 0u);
+        if (n > 0) { EXPECT_EQ(avi_sdk_GetCollectionItemEntryList(&m_owner, item, 0, n, got.data()), 0u); }
         return got;
     }
     std::string m_image;

@@ -77,7 +77,7 @@ protected:
         uint32_t n = 0;
         EXPECT_EQ(qmf_AviApi_GetPlayListItemEntryCount(Index(), playList, &n), 0u);
         Items got(n);
-        if (n > 0) EXPECT_EQ(qmf_AviApi_GetPlayListItemEntryList(Index(), playList, 0, n, got.data()), 0u);
+        if (n > 0) { EXPECT_EQ(qmf_AviApi_GetPlayListItemEntryList(Index(), playList, 0, n, got.data()), 0u); }
         return got;
     }
     // Steps of the open edit until one does nothing: the points each did.

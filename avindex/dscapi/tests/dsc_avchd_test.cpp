@@ -47,7 +47,7 @@ protected:
         m_api = std::make_unique<Api>();
         const DscInitParam p = dsc_avchd_steps::CardIndexParam();
         ASSERT_EQ(m_api->Init(&p), Api::ER_OK);
-        if (m_api->FlashLoad() != Api::ER_OK) ASSERT_EQ(m_api->DiskLoad(), Api::ER_OK);
+        if (m_api->FlashLoad() != Api::ER_OK) { ASSERT_EQ(m_api->DiskLoad(), Api::ER_OK); }
         // What a blank card's load leaves, before the format vouches for an empty index.
         ASSERT_EQ(m_api->GetAvcHdState(&m_stateBeforeFormat), Api::ER_OK);
         ASSERT_EQ(m_api->UnloadForFormat(0), Api::ER_OK);
