@@ -40,7 +40,8 @@ protected:
         std::error_code ec;
         std::filesystem::remove_all(sys::host_path("/"), ec);
     }
-    static constexpr const char* kRoot = "/acsr-removal-api";
+    static constexpr char kRoot[] = "/acsr-removal";
+    static_assert(sizeof kRoot <= sizeof(CS_AviAcsrInitParam::prefix), "the root must fit the prefix");
     CS_AviAcsr* acsr_ = nullptr;
 };
 

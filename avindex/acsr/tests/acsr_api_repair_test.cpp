@@ -107,7 +107,8 @@ protected:
         flag_ = 9;
         path_[0] = 'x';
     }
-    static constexpr const char* kRoot = "/acsr-repair-api";
+    static constexpr char kRoot[] = "/acsr-repair";
+    static_assert(sizeof kRoot <= sizeof(CS_AviAcsrInitParam::prefix), "the root must fit the prefix");
     CS_AviAcsr* acsr_ = nullptr;
     uint32_t w_[3] = {};
     uint8_t flag_ = 0;

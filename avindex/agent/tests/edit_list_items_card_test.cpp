@@ -5,7 +5,7 @@
 // case mounts a card image on a machine of its own.
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -58,7 +58,7 @@ protected:
         avi_ContentRegInfo info{};
         info.kind = 1;
         info.rootCode = 1;
-        std::strncpy(info.relName, "100ANV01/MAH00001.MPG", sizeof info.relName - 1);
+        std::snprintf(info.relName, sizeof info.relName, "%s", "100ANV01/MAH00001.MPG");
         info.dataSize = 0x200000;
         info.duration = 90000;
         const avi_DateTime local{540, 2009, 3, 5, 12, 0, second};
