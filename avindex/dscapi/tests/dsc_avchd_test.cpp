@@ -388,7 +388,7 @@ TEST_F(DscAvcHdCard, TheSalvagesRowsOnTheCardsIndex) {
     uint32_t contents = 9;
     const uint32_t counted = m_api->GetAvcHdContentCountForSalvage(&contents);
     EXPECT_TRUE(counted == Api::ER_OK || counted == Api::ER_INTERNAL) << std::hex << counted;
-    if (counted == Api::ER_OK) EXPECT_EQ(contents, 0u);
+    if (counted == Api::ER_OK) { EXPECT_EQ(contents, 0u); }
     EXPECT_EQ(m_api->GetAvcHdContentCountForSalvage(nullptr), Api::ER_BADARG);
 
     uint32_t entry[3] = {7, 7, 7}, playlist = 7;
