@@ -69,7 +69,11 @@ uint32_t avi_DscAcsr::InitIndexComponents(const DscInitParam& param) {
     r = m_pAviAcsr->GetAviFolderName(sizeof prefix, sizeof dir, prefix, &separator, dir);
     if (r != 0) return ConvertErrCd(0, r);
     PrvInitParam p{};
-    std::snprintf(p.dirName, sizeof p.dirName, "%s%c%s", prefix, static_cast<char>(separator), dir);
+    // A folder path cut short would put the private file somewhere else: refused instead.
+    const int length =
+        std::snprintf(p.dirName, sizeof p.dirName, "%s%c%s", prefix, static_cast<char>(separator), dir);
+    if (length < 0 || static_cast<size_t>(length) >= sizeof p.dirName)
+        return ConvertErrCd(0, Err(21079, __LINE__, INT_ERCD_INTERNAL));
     p.separator = static_cast<char>(separator);
     p.maxContents = m_maxContentCount;
     p.maxEntries = DcfPrvFileAcsr::kMaxEntries;

@@ -392,8 +392,9 @@ TEST_P(ModePowerOff, AfterAKeyTheScreenPowersItselfOffAMinuteAfterTheLastKey) {
                      "testcmd modesrv state\nwait out \"Debug Info End\" 5\n"
                      "wait mark \"PMD ST CHG Req.\" 90\n");
     ASSERT_EQ(status, 0) << err();
-    if (std::string(c.name) == "Menu")
+    if (std::string(c.name) == "Menu") {
         EXPECT_NE(out().find("|-Main Status          : 5 [MENU]"), std::string::npos) << out();
+    }
     EXPECT_EQ(count("evnt PO Req."), 1);
     long long stamp = stamp_of(" evnt PO Req.");
     ASSERT_GE(stamp, 0) << marks();

@@ -88,7 +88,7 @@ protected:
             ASSERT_FALSE(made.empty()) << "the recording of " << n + 1 << " s";
             const std::string file = (root_ / ("rec" + std::to_string(n) + ".MP4")).string();
             ASSERT_EQ(sh("cp '" + made + "' " + file), 0);
-            if (size_t(n) <= dates.size()) ASSERT_EQ(sh("touch -d '" + dates[size_t(n) - 1] + "' " + file), 0);
+            if (size_t(n) <= dates.size()) { ASSERT_EQ(sh("touch -d '" + dates[size_t(n) - 1] + "' " + file), 0); }
             ASSERT_EQ(sh("mcopy -m -i " + card() + " " + file + " ::MP_ROOT/100ANV01/MAH0000" + std::to_string(n) + ".MP4"),
                       0);
         }

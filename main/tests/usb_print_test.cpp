@@ -120,7 +120,7 @@ TEST_F(UsbPrint, ThePictureChosenInPlaybackIsPrintedAndThePrinterFetchesTheCards
     EXPECT_EQ(fetched[0].filename().string().substr(4), "DSC00002.JPG");
     EXPECT_EQ(read_file(fetched[0]), read_file(root_ / "DSC00002.JPG"));
     // Every text the camera wrote (its requests and responses) is well-formed XML.
-    if (have("xmllint")) EXPECT_EQ(sh("xmllint --noout " + (kept / "*-D*.DPS").string()), 0);
+    if (have("xmllint")) { EXPECT_EQ(sh("xmllint --noout " + (kept / "*-D*.DPS").string()), 0); }
 }
 
 // A TV plugged into the HDMI jack while the job prints: the print screen mutes the picture

@@ -199,7 +199,7 @@ TEST_F(DrawOsdExtif, APeakingCommandThatCannotGoOutDoesNotHoldTheQueue) {
         closed(false);
         std::vector<ipcm_test::SentMessage> sent = sent_on(message);
         ASSERT_EQ(sent.size(), s.sent) << &s - steps;
-        if (s.level >= 0) EXPECT_EQ(sent.back().bytes[4 + 2], s.level) << &s - steps;
+        if (s.level >= 0) { EXPECT_EQ(sent.back().bytes[4 + 2], s.level) << &s - steps; }
     }
     EXPECT_EQ(g_peaking_answers, 2);
 }

@@ -5,6 +5,7 @@
 // made; fsck.fat passes the card. Each case mounts a card image on a machine of its own.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -97,7 +98,7 @@ protected:
         avi_ContentRegInfo info{};
         info.kind = 1;
         info.rootCode = 1;
-        std::strncpy(info.relName, "100ANV01/MAH00001.MPG", sizeof info.relName - 1);
+        std::snprintf(info.relName, sizeof info.relName, "%s", "100ANV01/MAH00001.MPG");
         info.dataSize = 0x200000;
         info.duration = 90000;
         const avi_DateTime local{540, 2009, 3, day, 12, 0, second};
@@ -115,15 +116,16 @@ protected:
         uint32_t n = 0;
         EXPECT_EQ(qmf_AviApi_GetPlayListItemEntryCount(m_editor->head.aviHandle, playList, &n), 0u);
         std::vector<qmf_AviEntryId> got(n);
-        if (n > 0)
+        if (n > 0) {
             EXPECT_EQ(qmf_AviApi_GetPlayListItemEntryList(m_editor->head.aviHandle, playList, 0, n, got.data()), 0u);
+        }
         return got;
     }
     std::vector<qmf_AviEntryId> Members(qmf_AviEntryId folder) {
         uint32_t n = 0;
         EXPECT_EQ(avi_sdk_GetCollectionItemEntryCount(&m_owner, folder, &n), 0u);
         std::vector<qmf_AviEntryId> got(n);
-        if (n > 0) EXPECT_EQ(avi_sdk_GetCollectionItemEntryList(&m_owner, folder, 0, n, got.data()), 0u);
+        if (n > 0) { EXPECT_EQ(avi_sdk_GetCollectionItemEntryList(&m_owner, folder, 0, n, got.data()), 0u); }
         return got;
     }
     static constexpr qmf_AviCreateParams kFormat{8192, 2, 266, 0x1234, 700000, 8000, 9};

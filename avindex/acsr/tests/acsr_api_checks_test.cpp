@@ -235,7 +235,7 @@ TEST_F(AviAcsrChecksApi, TheEditorIsMadeReadyForTheMplsCheckAndEndsItIdle) {
 TEST_F(AviAcsrChecksApi, TheOwnerIdIsTheEditorsAndItsPatchesAreNeverAdmitted) {
     EXPECT_EQ(acsr_->ChangeOwnerId(), INT_ERCD_SEQUENCE) << "no editor";
     for (int editing = 0; editing < 2; ++editing) {
-        if (editing != 0) ASSERT_EQ(acsr_->NewEditor(nullptr), 0u);
+        if (editing != 0) { ASSERT_EQ(acsr_->NewEditor(nullptr), 0u); }
         EXPECT_EQ(acsr_->ModifyModOwnerID(1, 0x1234), INT_ERCD_INTERNAL);
         EXPECT_EQ(acsr_->ModifyOwnerID(3, 0x1234), INT_ERCD_INTERNAL);
     }

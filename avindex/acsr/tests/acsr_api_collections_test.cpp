@@ -50,14 +50,14 @@ protected:
         uint32_t n = 0;
         EXPECT_EQ(avi_sdk_GetCollectionFolderCount(&owner_, parent, &n), 0u);
         Items got(n);
-        if (n > 0) EXPECT_EQ(avi_sdk_GetCollectionFolderList(&owner_, parent, 0, n, got.data()), 0u);
+        if (n > 0) { EXPECT_EQ(avi_sdk_GetCollectionFolderList(&owner_, parent, 0, n, got.data()), 0u); }
         return got;
     }
     Items members(qmf_AviEntryId folder) {
         uint32_t n = 0;
         EXPECT_EQ(avi_sdk_GetCollectionItemEntryCount(&owner_, folder, &n), 0u);
         Items got(n);
-        if (n > 0) EXPECT_EQ(avi_sdk_GetCollectionItemEntryList(&owner_, folder, 0, n, got.data()), 0u);
+        if (n > 0) { EXPECT_EQ(avi_sdk_GetCollectionItemEntryList(&owner_, folder, 0, n, got.data()), 0u); }
         return got;
     }
     uint32_t fileState() const { return editor_->head.pFileState->GetState(); }

@@ -63,10 +63,10 @@ TEST_F(AviAcsrContentApi, TheCancelSwitchIsAdmittedInEveryStateAndDoesNothingWit
     owner_.HoldEditorForCases(editor_);
     const uint32_t set = owner_.SetEditorOption263();
     EXPECT_EQ(set, converted(avi_edit_SetCancelRequest(editor_)));
-    if (set == 0) EXPECT_EQ(editor_->cancelRequest, 1u);
+    if (set == 0) { EXPECT_EQ(editor_->cancelRequest, 1u); }
     const uint32_t cleared = owner_.ClearEditorOption262();
     EXPECT_EQ(cleared, converted(avi_edit_ClearCancelRequest(editor_)));
-    if (cleared == 0) EXPECT_EQ(editor_->cancelRequest, 0u);
+    if (cleared == 0) { EXPECT_EQ(editor_->cancelRequest, 0u); }
 }
 
 TEST_F(AviAcsrContentApi, OutsideTheEditorsModeEveryMethodIsRefusedByTheGate) {

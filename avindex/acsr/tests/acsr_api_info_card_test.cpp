@@ -47,7 +47,7 @@ protected:
         ASSERT_EQ(CS_AviAcsrMgr::Init(&mgr), 0u);
     }
     void TearDown() override {
-        if (m_acsr != nullptr) EXPECT_EQ(m_acsr->DeleteEditor(), 0u);
+        if (m_acsr != nullptr) { EXPECT_EQ(m_acsr->DeleteEditor(), 0u); }
         delete m_acsr;
         if (m_heap) {
             CS_AviAcsrMgr::Fin();
@@ -83,7 +83,7 @@ protected:
     }
     // The card unmounted and checked.
     void Unmount() {
-        if (m_acsr != nullptr) ASSERT_EQ(m_acsr->DeleteEditor(), 0u);
+        if (m_acsr != nullptr) { ASSERT_EQ(m_acsr->DeleteEditor(), 0u); }
         ASSERT_EQ(Fsys_Unmount(m_letter, 0), 0);
         m_letter = 0;
         std::string out;

@@ -439,7 +439,7 @@ TEST_F(AviAcsrListsApi, Collections) {
     for (uint32_t i = 0; i < 3; ++i) {
         const uint32_t code = i < 2 ? 2 : 7;
         ASSERT_EQ(avi_sdk_CreateCollectionFolder(&owner_, key[code], made + i, 49, 60, 1, &folder[i]), 0u);
-        if (i < 2) ASSERT_EQ(avi_cache_AddListItem(cache, key[code], folder[i]), 0u);
+        if (i < 2) { ASSERT_EQ(avi_cache_AddListItem(cache, key[code], folder[i]), 0u); }
         ASSERT_EQ(avi_sdk_AppendCollectionItemEntry(&owner_, folder[i], 1010, still), 0u);
     }
     owner_.HoldEditorForCases(editor_);

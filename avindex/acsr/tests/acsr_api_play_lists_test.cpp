@@ -52,7 +52,7 @@ protected:
         uint32_t n = 0;
         EXPECT_EQ(qmf_AviApi_GetPlayListItemEntryCount(index(), playList, &n), 0u);
         std::vector<qmf_AviEntryId> got(n);
-        if (n > 0) EXPECT_EQ(qmf_AviApi_GetPlayListItemEntryList(index(), playList, 0, n, got.data()), 0u);
+        if (n > 0) { EXPECT_EQ(qmf_AviApi_GetPlayListItemEntryList(index(), playList, 0, n, got.data()), 0u); }
         return got;
     }
     struct Step {

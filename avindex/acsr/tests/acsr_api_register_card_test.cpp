@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -67,7 +68,7 @@ protected:
         m_acsr->SetReadOnlyFlag(0);  // a writable card
     }
     void TearDown() override {
-        if (m_acsr != nullptr) EXPECT_EQ(m_acsr->DeleteEditor(), 0u);
+        if (m_acsr != nullptr) { EXPECT_EQ(m_acsr->DeleteEditor(), 0u); }
         delete m_acsr;
         if (m_heap) {
             CS_AviAcsrMgr::Fin();
@@ -635,7 +636,7 @@ TEST_F(AviAcsrRegisterCard, AnAvchdClipIsFoundByItsMplsEntryMarkDurationAndTime)
         info.regType = kind == 2 ? 1 : 0;  // a clip has no file record
         if (kind == 0) {
             info.rootCode = 2;
-            std::strncpy(info.relName, "100MSDCF/DSC00001.JPG", sizeof info.relName - 1);
+            std::snprintf(info.relName, sizeof info.relName, "%s", "100MSDCF/DSC00001.JPG");
         }
         info.dataSize = 1010;
         info.duration = duration;

@@ -1,6 +1,7 @@
 // The accessor's AVCHD and M2PS registrations, its removals of contents and its MPLS entry
 // length over an editor held in EDITOR_MODE: the gate in the other modes, the arguments
 // refused, the removal list's order, and the editor's work handed back converted.
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -39,7 +40,7 @@ protected:
     qmf_AviEntryId still(uint8_t day, uint8_t second) {
         avi_ContentRegInfo info{};
         info.rootCode = 2;
-        std::strncpy(info.relName, "100MSDCF/DSC00001.JPG", sizeof info.relName - 1);
+        std::snprintf(info.relName, sizeof info.relName, "%s", "100MSDCF/DSC00001.JPG");
         const avi_DateTime local{540, 2009, 3, day, 12, 0, second};
         const avi_ContentDateTimes dates{local, local, local, local, local};
         avi_ContentTimes times{};

@@ -40,14 +40,15 @@ protected:
         std::error_code ec;
         std::filesystem::remove_all(sys::host_path("/"), ec);
     }
-    static constexpr const char* kRoot = "/acsr-removal-api";
+    static constexpr char kRoot[] = "/acsr-removal";
+    static_assert(sizeof kRoot <= sizeof(CS_AviAcsrInitParam::prefix), "the root must fit the prefix");
     CS_AviAcsr* acsr_ = nullptr;
 };
 
 TEST_F(AviAcsrRemovalApi, TheRemovalIsTheRepairersAndOutOfItsPlaceIsOutOfSequence) {
     uint32_t w = 9;
     for (bool editing : {false, true}) {
-        if (editing) ASSERT_EQ(acsr_->NewEditor(nullptr), 0u);
+        if (editing) { ASSERT_EQ(acsr_->NewEditor(nullptr), 0u); }
         w = 9;
         EXPECT_EQ(acsr_->BeginInconsistencyRegRemove(1, &w), INT_ERCD_SEQUENCE);
         EXPECT_EQ(acsr_->RunInconsistencyRegRemove(10, &w), INT_ERCD_SEQUENCE);

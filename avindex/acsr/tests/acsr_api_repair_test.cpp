@@ -107,7 +107,8 @@ protected:
         flag_ = 9;
         path_[0] = 'x';
     }
-    static constexpr const char* kRoot = "/acsr-repair-api";
+    static constexpr char kRoot[] = "/acsr-repair";
+    static_assert(sizeof kRoot <= sizeof(CS_AviAcsrInitParam::prefix), "the root must fit the prefix");
     CS_AviAcsr* acsr_ = nullptr;
     uint32_t w_[3] = {};
     uint8_t flag_ = 0;
@@ -120,7 +121,7 @@ protected:
 
 TEST_F(AviAcsrRepairApi, EachMethodIsRefusedOutsideTheRepairersModeWithOnlyItsPresetOutputsCleared) {
     for (bool editing : {false, true}) {
-        if (editing) ASSERT_EQ(acsr_->NewEditor(nullptr), 0u);
+        if (editing) { ASSERT_EQ(acsr_->NewEditor(nullptr), 0u); }
         for (const Call& c : calls()) {
             preset();
             EXPECT_EQ(c.call(*acsr_), INT_ERCD_SEQUENCE) << c.name << (editing ? " while editing" : " while idle");
@@ -128,7 +129,7 @@ TEST_F(AviAcsrRepairApi, EachMethodIsRefusedOutsideTheRepairersModeWithOnlyItsPr
                 << c.name;
             EXPECT_EQ(w_[1], 9u) << c.name;
             EXPECT_EQ(path_[0], 'x') << c.name;
-            if (std::string(c.name) == "GetAviConsistencyTime") EXPECT_EQ(flag_, 0) << "its flag";
+            if (std::string(c.name) == "GetAviConsistencyTime") { EXPECT_EQ(flag_, 0) << "its flag"; }
         }
     }
 }
@@ -182,9 +183,10 @@ TEST_F(AviAcsrRepairApi, MissingOutputsAreRefusedInTheRepairersModeAndTheRepaire
             "BeginInconsistencyRealContentInfoLoad", "BeginInconsistencyRegister",
             "GetNextInconsistencyRegAvcHdContentId", "BeginInconsistencyAviAvcHdContentInfoLoad",
             "RunInconsistencyAviAvcHdContentInfoLoad", "BeginInconsistencyRealAvcHdContentInfoLoad"};
-        if (std::find(std::begin(kClearing), std::end(kClearing), name) != std::end(kClearing))
+        if (std::find(std::begin(kClearing), std::end(kClearing), name) != std::end(kClearing)) {
             EXPECT_EQ(w_[0], 0u) << c.name;
-        if (name == "GetNextInconsistencyRegFilePath") EXPECT_EQ(path_[0], '\0');
+        }
+        if (name == "GetNextInconsistencyRegFilePath") { EXPECT_EQ(path_[0], '\0'); }
     }
     // The value the caller stores is taken in any state; an empty path buffer is left alone.
     EXPECT_EQ(acsr_->StoreRepairValue(0xBEEF), 0u);

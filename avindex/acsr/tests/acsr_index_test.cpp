@@ -192,7 +192,7 @@ TEST_F(AviAcsrIndex, EachEngineGivesItsStateAndItsDumpThroughTheAccessor) {
         const uint32_t answer = c.query(acsr_, &exists, &state);
         EXPECT_EQ(exists, 1) << c.what;
         EXPECT_NE(state, 0xDEADu) << c.what;
-        if (std::string(c.what) == "agent") EXPECT_EQ(state, 1u);
+        if (std::string(c.what) == "agent") { EXPECT_EQ(state, 1u); }
         EXPECT_EQ(answer, state) << c.what << ": the state is the answer";
         testing::internal::CaptureStdout();
         acsr_->Dump();

@@ -52,7 +52,7 @@ protected:
         m_acsr->SetReadOnlyFlag(0);  // a writable card
     }
     void TearDown() override {
-        if (m_acsr != nullptr) EXPECT_EQ(m_acsr->DeleteEditor(), 0u);
+        if (m_acsr != nullptr) { EXPECT_EQ(m_acsr->DeleteEditor(), 0u); }
         delete m_acsr;
         if (m_heap) {
             CS_AviAcsrMgr::Fin();

@@ -62,7 +62,7 @@ protected:
             editor_->head.pAviFileMan = editorsManager_;
         }
         if (medium_ != nullptr) avi_medium_DeleteMediumInfo(acsr_, &medium_);
-        if (acsr_ != nullptr) EXPECT_EQ(acsr_->DeleteEditor(), 0u);
+        if (acsr_ != nullptr) { EXPECT_EQ(acsr_->DeleteEditor(), 0u); }
         if (file_.handle != nullptr) qmf_avi_FClose(&file_);
         delete acsr_;
         CS_AviAcsrMgr::Fin();

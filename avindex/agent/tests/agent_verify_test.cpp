@@ -55,7 +55,7 @@ protected:
         ASSERT_EQ(qmf_AviApi_SetListOrderMode(index, spec->indexInfoMode), 0u);
         for (uint8_t kind : {2, 4, 17, 18}) {
             const uint32_t value = CS_AviSetDef::GetCategoryParam(kind);
-            if (value != 0) ASSERT_EQ(qmf_AviApi_AddCodePair(index, kind, static_cast<uint8_t>(value)), 0u);
+            if (value != 0) { ASSERT_EQ(qmf_AviApi_AddCodePair(index, kind, static_cast<uint8_t>(value)), 0u); }
         }
         ASSERT_EQ(avi_sdk_Flush(&owner_), 0u);
         avi_sdk_DeleteAVIndex(&owner_);

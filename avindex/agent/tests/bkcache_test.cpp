@@ -48,7 +48,7 @@ protected:
         EXPECT_EQ(avi_io_FGetFileSize(f, &size), 0u);
         std::vector<uint8_t> data(size);
         EXPECT_EQ(avi_io_FSeekUInt32(f, 0, QMF_AVI_SEEK_SET), 0u);
-        if (size != 0) EXPECT_EQ(avi_io_FRead(data.data(), size, f), 0u);
+        if (size != 0) { EXPECT_EQ(avi_io_FRead(data.data(), size, f), 0u); }
         return data;
     }
     bool alike() { return contents(orig_) == contents(bkup_); }

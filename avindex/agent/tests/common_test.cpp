@@ -101,21 +101,21 @@ TEST(AviCommon, AttributeRecordsGoToTheExchangeFormAndBackFieldByField) {
         EXPECT_EQ(x.c.present != 0, c.c) << c.mask;
         EXPECT_EQ(x.d.present != 0, c.d) << c.mask;
         EXPECT_EQ(x.e.present != 0, c.e) << c.mask;
-        if (c.a) EXPECT_EQ(x.a.value, 0x00000199u);
-        if (c.b) EXPECT_EQ(x.b.value, 0x87654321u);
-        if (c.c) EXPECT_EQ(x.c.value, 0xFC000000u);
-        if (c.d) EXPECT_EQ(x.d.value, 0xF000000Fu);
-        if (c.e) EXPECT_EQ(x.e.value, 0xDEADBEEFu);
+        if (c.a) { EXPECT_EQ(x.a.value, 0x00000199u); }
+        if (c.b) { EXPECT_EQ(x.b.value, 0x87654321u); }
+        if (c.c) { EXPECT_EQ(x.c.value, 0xFC000000u); }
+        if (c.d) { EXPECT_EQ(x.d.value, 0xF000000Fu); }
+        if (c.e) { EXPECT_EQ(x.e.value, 0xDEADBEEFu); }
         uint16_t mask = 0xFFFF;
         avi_FlagRecord a{}, cc{};
         uint8_t bb[4], dd[4];
         uint32_t e = 0;
         ASSERT_EQ(avi_common_ExchangeToAttr(&x, &mask, &a, bb, &cc, dd, &e), 0u);
         EXPECT_EQ(mask, c.mask);
-        if (c.a) EXPECT_EQ(std::memcmp(&a, &stored.partA, sizeof a), 0);
-        if (c.b) EXPECT_EQ(std::memcmp(bb, b, 4), 0);
-        if (c.c) EXPECT_EQ(std::memcmp(&cc, &stored.partC, sizeof cc), 0);
-        if (c.d) EXPECT_EQ(std::memcmp(dd, d, 4), 0);
+        if (c.a) { EXPECT_EQ(std::memcmp(&a, &stored.partA, sizeof a), 0); }
+        if (c.b) { EXPECT_EQ(std::memcmp(bb, b, 4), 0); }
+        if (c.c) { EXPECT_EQ(std::memcmp(&cc, &stored.partC, sizeof cc), 0); }
+        if (c.d) { EXPECT_EQ(std::memcmp(dd, d, 4), 0); }
         EXPECT_EQ(e, c.e ? 0xDEADBEEFu : 0u);
     }
     avi_AttrExchange x{};

@@ -30,7 +30,7 @@ protected:
         uint32_t subEntries = 0, time = 100;
         ASSERT_EQ(avi_sdk_GetSubEntryCount(&owner_, file, &subEntries), 0u);
         qmf_AviEntryId table = 0;
-        if (subEntries == 0) ASSERT_EQ(avi_sdk_NewSubEntry(&owner_, file, &time, 0, 8, &table), 0u);
+        if (subEntries == 0) { ASSERT_EQ(avi_sdk_NewSubEntry(&owner_, file, &time, 0, 8, &table), 0u); }
         std::vector<avi_MarkRecord> made(n);
         for (uint32_t i = 0; i < n; ++i) made[i] = avi_MarkRecord{i + 1, 0, {1, 2, 3, 4}, 100 + i, 1};
         const uint8_t data[16] = {};

@@ -274,8 +274,8 @@ TEST_F(AviEditDivide, WatchReports) {
         EXPECT_EQ(r.found, c.found);
         EXPECT_EQ(r.entry, c.entry) << int(c.selector) << " " << c.kind << " " << c.point;
         EXPECT_EQ(r.changed, c.changed);
-        if (c.entry != 0) EXPECT_EQ(r.duration, stored(c.entry));
-        if (c.entry == 0) EXPECT_EQ(r.duration, 0u);
+        if (c.entry != 0) { EXPECT_EQ(r.duration, stored(c.entry)); }
+        if (c.entry == 0) { EXPECT_EQ(r.duration, 0u); }
     }
 }
 
@@ -428,7 +428,7 @@ protected:
         uint32_t n = 0;
         EXPECT_EQ(avi_sdk_GetGroupMemberCount(&owner_, holder, &n), 0u);
         std::vector<qmf_AviEntryId> members(n);
-        if (n != 0) EXPECT_EQ(avi_sdk_GetGroupMemberList(&owner_, holder, 0, n, members.data()), 0u);
+        if (n != 0) { EXPECT_EQ(avi_sdk_GetGroupMemberList(&owner_, holder, 0, n, members.data()), 0u); }
         for (qmf_AviEntryId m : members)
             if (m == content) return true;
         return false;

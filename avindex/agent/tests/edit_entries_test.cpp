@@ -18,7 +18,7 @@ protected:
     qmf_AviEntryId playListFolder(qmf_AviEntryId parent, uint32_t holds, uint8_t code = 0) {
         qmf_AviEntryId f = 0;
         EXPECT_EQ(qmf_AviApi_AppendPlayListFolderEntry(index(), parent, 1, holds, kQmfAviZoneDefault, 4, &f), 0u);
-        if (code != 0) EXPECT_EQ(qmf_AviApi_SetFolderCode(index(), f, code), 0u);
+        if (code != 0) { EXPECT_EQ(qmf_AviApi_SetFolderCode(index(), f, code), 0u); }
         return f;
     }
     uint8_t flag0_ = 9;

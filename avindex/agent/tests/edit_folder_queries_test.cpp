@@ -184,7 +184,7 @@ TEST_F(AviEditFolderQueries, Groups) {
     const qmf_AviEntryId s1 = add(0, 5, 1), s2 = add(0, 5, 2), s3 = add(0, 5, 3);
     qmf_AviEntryId set = 0;
     ASSERT_EQ(avi_sdk_GetGroupSetEntry(&owner_, &set), 0u);
-    if (set == 0) ASSERT_EQ(avi_sdk_CreateGroupSetEntry(&owner_, nullptr, &set), 0u);
+    if (set == 0) { ASSERT_EQ(avi_sdk_CreateGroupSetEntry(&owner_, nullptr, &set), 0u); }
     // In set order: the slot-1 group, a kind-5 group of sub-kind 0, two listed kind-5 groups
     // (three bytes, nine bytes), the slot-0 group.
     qmf_AviEntryId g[5] = {};
@@ -289,7 +289,7 @@ protected:
         for (uint32_t i = 0; i < 3; ++i) {
             const uint32_t code = i < 2 ? 2 : 7;
             ASSERT_EQ(avi_sdk_CreateCollectionFolder(&owner_, key_[code], made + i, 49, 60, 1, &folder_[i]), 0u);
-            if (i < 2) ASSERT_EQ(avi_cache_AddListItem(cache, key_[code], folder_[i]), 0u);
+            if (i < 2) { ASSERT_EQ(avi_cache_AddListItem(cache, key_[code], folder_[i]), 0u); }
             ASSERT_EQ(avi_sdk_AppendCollectionItemEntry(&owner_, folder_[i], 1010, still_), 0u);
         }
     }

@@ -42,7 +42,7 @@ protected:
         uint32_t count = 0;
         EXPECT_EQ(avi_sdk_GetMemberGroupCount(&owner_, content, &count), 0u);
         std::vector<qmf_AviEntryId> groups(count);
-        if (count != 0) EXPECT_EQ(avi_sdk_GetMemberGroupList(&owner_, content, 0, count, groups.data()), 0u);
+        if (count != 0) { EXPECT_EQ(avi_sdk_GetMemberGroupList(&owner_, content, 0, count, groups.data()), 0u); }
         return groups;
     }
     qmf_AviEntryId folder_ = 0;
@@ -68,7 +68,7 @@ TEST_F(AviEditGroupWalk, TheWalkHandsOutTheOpenGroupsMembersWithTheirKeys) {
     ASSERT_EQ(avi_edit_FirstGroupMember(editor_, &iterator, &found, &record), 0u);
     ASSERT_NE(iterator, nullptr);
     for (uint32_t i = 0; i < 3; ++i) {
-        if (i != 0) ASSERT_EQ(avi_edit_NextGroupMember(editor_, iterator, &found, &record), 0u) << i;
+        if (i != 0) { ASSERT_EQ(avi_edit_NextGroupMember(editor_, iterator, &found, &record), 0u) << i; }
         ASSERT_EQ(found, 1u) << i;
         EXPECT_EQ(record.firstMember, steps[i].firstMember) << i;
         EXPECT_EQ(record.group, steps[i].group) << i;

@@ -73,7 +73,7 @@ TEST_F(AviEditGrowth, NoFurtherBlockGivesNoPropertyGrowthWhateverTheSizes) {
         ASSERT_EQ(r, 0u) << size;
         EXPECT_EQ(orig, 0u) << size;
         EXPECT_EQ(bkup, 0u) << size;
-        if (slots == 0) EXPECT_EQ(thumb, 0u);
+        if (slots == 0) { EXPECT_EQ(thumb, 0u); }
     }
 }
 

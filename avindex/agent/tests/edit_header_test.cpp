@@ -184,8 +184,8 @@ TEST_F(AviEditHeader, ThumbnailDataIsReadAsFarAsTheBufferTakesIt) {
     for (const auto& c : cases) {
         uint32_t size = 0;
         ASSERT_EQ(qmf_AviApi_GetThumbnailDataSize(index(), entry, &size), 0u);
-        if (size != 0) ASSERT_EQ(qmf_AviApi_DeleteThumbnailData(index(), entry, 0, size), 0u);
-        if (c.stored != 0) ASSERT_EQ(qmf_AviApi_WriteThumbnailData(index(), entry, 0, c.stored, data), 0u);
+        if (size != 0) { ASSERT_EQ(qmf_AviApi_DeleteThumbnailData(index(), entry, 0, size), 0u); }
+        if (c.stored != 0) { ASSERT_EQ(qmf_AviApi_WriteThumbnailData(index(), entry, 0, c.stored, data), 0u); }
         uint8_t out[400] = {};
         uint32_t found = 9, total = 9, complete = 9, read = 9;
         ASSERT_EQ(avi_edit_GetThumbData(editor_, entry, c.buffer, &found, &total, &complete, &read, out), 0u)

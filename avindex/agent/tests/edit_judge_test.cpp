@@ -39,7 +39,7 @@ protected:
         const time_t t = timegm(&tm);
         const timespec times[2] = {{t, 0}, {t, 0}};
         ASSERT_EQ(utimensat(AT_FDCWD, host.c_str(), times, 0), 0);
-        if (readOnly) ASSERT_EQ(chmod(host.c_str(), 0444), 0);
+        if (readOnly) { ASSERT_EQ(chmod(host.c_str(), 0444), 0); }
     }
     // A still of the day and second with its file in the given shape (missing: none).
     qmf_AviEntryId still(const std::string& name, uint8_t day, uint8_t second, const char* shape) {

@@ -5,7 +5,7 @@
 // case mounts a card image on a machine of its own.
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -58,7 +58,7 @@ protected:
         avi_ContentRegInfo info{};
         info.kind = 1;
         info.rootCode = 1;
-        std::strncpy(info.relName, "100ANV01/MAH00001.MPG", sizeof info.relName - 1);
+        std::snprintf(info.relName, sizeof info.relName, "%s", "100ANV01/MAH00001.MPG");
         info.dataSize = 0x200000;
         info.duration = 90000;
         const avi_DateTime local{540, 2009, 3, 5, 12, 0, second};
@@ -76,14 +76,14 @@ protected:
         uint32_t n = 0;
         EXPECT_EQ(avi_sdk_GetCollectionFolderCount(&m_owner, key, &n), 0u);
         Items got(n);
-        if (n > 0) EXPECT_EQ(avi_sdk_GetCollectionFolderList(&m_owner, key, 0, n, got.data()), 0u);
+        if (n > 0) { EXPECT_EQ(avi_sdk_GetCollectionFolderList(&m_owner, key, 0, n, got.data()), 0u); }
         return got;
     }
     Items Members(qmf_AviEntryId item) {
         uint32_t n = 0;
         EXPECT_EQ(avi_sdk_GetCollectionItemEntryCount(&m_owner, item, &n), 0u);
         Items got(n);
-        if (n > 0) EXPECT_EQ(avi_sdk_GetCollectionItemEntryList(&m_owner, item, 0, n, got.data()), 0u);
+        if (n > 0) { EXPECT_EQ(avi_sdk_GetCollectionItemEntryList(&m_owner, item, 0, n, got.data()), 0u); }
         return got;
     }
     std::string m_image;

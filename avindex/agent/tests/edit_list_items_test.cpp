@@ -29,14 +29,14 @@ protected:
         uint32_t n = 0;
         EXPECT_EQ(avi_sdk_GetCollectionFolderCount(&owner_, key, &n), 0u);
         Items got(n);
-        if (n > 0) EXPECT_EQ(avi_sdk_GetCollectionFolderList(&owner_, key, 0, n, got.data()), 0u);
+        if (n > 0) { EXPECT_EQ(avi_sdk_GetCollectionFolderList(&owner_, key, 0, n, got.data()), 0u); }
         return got;
     }
     Items members(qmf_AviEntryId item) {
         uint32_t n = 0;
         EXPECT_EQ(avi_sdk_GetCollectionItemEntryCount(&owner_, item, &n), 0u);
         Items got(n);
-        if (n > 0) EXPECT_EQ(avi_sdk_GetCollectionItemEntryList(&owner_, item, 0, n, got.data()), 0u);
+        if (n > 0) { EXPECT_EQ(avi_sdk_GetCollectionItemEntryList(&owner_, item, 0, n, got.data()), 0u); }
         return got;
     }
     Items movies(std::vector<uint32_t> numbers) {

@@ -38,7 +38,7 @@ protected:
         const avi_DateTime registered{540, 2009, 3, day, hour, 0, 0};
         qmf_AviEntryId made = 0;
         EXPECT_EQ(avi_edit_NewListItem(editor_, listType, &registered, &registered, &made), 0u);
-        if (groupId != 0) EXPECT_EQ(avi_sdk_SetEntryItem8(&owner_, made, groupId), 0u);
+        if (groupId != 0) { EXPECT_EQ(avi_sdk_SetEntryItem8(&owner_, made, groupId), 0u); }
         avi_edit_SetState(editor_, 0);
         return made;
     }

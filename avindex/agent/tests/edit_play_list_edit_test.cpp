@@ -185,7 +185,7 @@ TEST_F(AviEditPlayListEdit, RemoveAndMoveListsAreAscendingItemsOfOnePlayList) {
         for (size_t i = 0; i < c.slots.size(); ++i) EXPECT_EQ(work_[i], c.slots[i]) << what << " slot " << i;
         EXPECT_EQ(field(AVI_PLEDIT_COLLECTED), c.collected) << what;
         EXPECT_EQ(avi_edit_GetState(editor_), c.mode) << what << ": a refusal keeps the edit";
-        if (c.mode == 5 && c.result == 0) EXPECT_EQ(field(AVI_PLEDIT_FOLDER), c.batches[0][0].dateNumber) << what;
+        if (c.mode == 5 && c.result == 0) { EXPECT_EQ(field(AVI_PLEDIT_FOLDER), c.batches[0][0].dateNumber) << what; }
         end();
     }
 }

@@ -5,7 +5,7 @@
 // own.
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -59,7 +59,7 @@ protected:
         avi_ContentRegInfo info{};
         info.kind = 1;
         info.rootCode = 1;
-        std::strncpy(info.relName, "100ANV01/MAH00001.MPG", sizeof info.relName - 1);
+        std::snprintf(info.relName, sizeof info.relName, "%s", "100ANV01/MAH00001.MPG");
         info.dataSize = 0x200000;
         info.duration = 90000;
         const avi_DateTime local{540, 2009, 3, day, 12, 0, second};
@@ -77,7 +77,7 @@ protected:
         uint32_t n = 0;
         EXPECT_EQ(qmf_AviApi_GetPlayListItemEntryCount(Index(), playList, &n), 0u);
         Items got(n);
-        if (n > 0) EXPECT_EQ(qmf_AviApi_GetPlayListItemEntryList(Index(), playList, 0, n, got.data()), 0u);
+        if (n > 0) { EXPECT_EQ(qmf_AviApi_GetPlayListItemEntryList(Index(), playList, 0, n, got.data()), 0u); }
         return got;
     }
     // Steps of the open edit until one does nothing: the points each did.

@@ -64,7 +64,7 @@ protected:
         uint32_t n = 0;
         EXPECT_EQ(qmf_AviApi_GetPlayListItemEntryCount(index(), playList, &n), 0u);
         Items got(n);
-        if (n > 0) EXPECT_EQ(qmf_AviApi_GetPlayListItemEntryList(index(), playList, 0, n, got.data()), 0u);
+        if (n > 0) { EXPECT_EQ(qmf_AviApi_GetPlayListItemEntryList(index(), playList, 0, n, got.data()), 0u); }
         return got;
     }
     // A play list's items replaced by the ones given.
@@ -219,8 +219,9 @@ TEST_F(AviEditPlayListRun, RemoveListTakesTheItemsAndLowersThePointsBehind) {
             EXPECT_EQ(items(lists[0]), c.after[step]) << what << " step " << step;
             EXPECT_EQ(cachedItems(), c.after[step].size()) << what;
             EXPECT_EQ(avi_edit_GetState(editor_), 6u) << what;
-            if (step == 0)
+            if (step == 0) {
                 for (size_t i = 0; i < c.slots.size(); ++i) EXPECT_EQ(work_[i], c.slots[i]) << what << " slot " << i;
+            }
         }
         recorded(what);
         EXPECT_EQ(run(c.limit).done, 0u) << what;

@@ -59,7 +59,7 @@ protected:
         if (folder == 0) return entries;
         EXPECT_EQ(avi_sdk_GetType11EntryCount(&owner_, folder, &count), 0u);
         entries.resize(count);
-        if (count != 0) EXPECT_EQ(avi_sdk_GetType11EntryList(&owner_, folder, 0, count, entries.data()), 0u);
+        if (count != 0) { EXPECT_EQ(avi_sdk_GetType11EntryList(&owner_, folder, 0, count, entries.data()), 0u); }
         return entries;
     }
     uint32_t references(qmf_AviEntryId entry) {

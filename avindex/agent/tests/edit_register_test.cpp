@@ -35,7 +35,7 @@ protected:
         uint32_t n = 0;
         EXPECT_EQ(qmf_AviApi_GetChildFolderCount(index(), parent, &n), 0u);
         std::vector<qmf_AviEntryId> ids(n);
-        if (n != 0) EXPECT_EQ(qmf_AviApi_GetChildFolderList(index(), parent, 0, n, ids.data()), 0u);
+        if (n != 0) { EXPECT_EQ(qmf_AviApi_GetChildFolderList(index(), parent, 0, n, ids.data()), 0u); }
         return ids;
     }
     std::vector<qmf_AviEntryId> contents(qmf_AviEntryId folder, bool named) {
@@ -44,7 +44,7 @@ protected:
         auto list = named ? qmf_AviApi_GetMovieContentList : qmf_AviApi_GetStillContentList;
         EXPECT_EQ(count(index(), folder, &n), 0u);
         std::vector<qmf_AviEntryId> ids(n);
-        if (n != 0) EXPECT_EQ(list(index(), folder, 0, n, ids.data()), 0u);
+        if (n != 0) { EXPECT_EQ(list(index(), folder, 0, n, ids.data()), 0u); }
         return ids;
     }
     // The category folder of a folder code under the root's only folder.
@@ -397,9 +397,9 @@ TEST_F(AviEditRegister, TheTimeOrderedSearchesGiveUpperBoundsAndTheFolderOfTheLo
                                               &position),
                   0u);
         EXPECT_EQ(found, c.found) << c.time << " at " << c.zone;
-        if (found != 0) EXPECT_EQ(position, c.position) << c.time;
+        if (found != 0) { EXPECT_EQ(position, c.position) << c.time; }
         ASSERT_EQ(avi_sdk_GetContentPositionB(&owner_, category, c.time, c.zone, &insert), 0u);
-        if (found == 0) EXPECT_EQ(insert, c.position) << c.time;
+        if (found == 0) { EXPECT_EQ(insert, c.position) << c.time; }
     }
     // A folder of folders has no content list; a content is no folder.
     uint32_t position = 0;

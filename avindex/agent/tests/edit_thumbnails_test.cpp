@@ -111,7 +111,7 @@ TEST_F(AviEditThumbnails, TheReadersGiveTheThumbnailsSizeAndRefuseWhatTheyCannot
                                             &read, c.buffer, &width, &height),
                   4119u)
             << c.what;
-        if (c.buffer != nullptr) EXPECT_EQ(avi_edit_IsThumbnailExist(editor_, c.kind, c.position, &flag), 4119u) << c.what;
+        if (c.buffer != nullptr) { EXPECT_EQ(avi_edit_IsThumbnailExist(editor_, c.kind, c.position, &flag), 4119u) << c.what; }
     }
     expectIdle();
 }

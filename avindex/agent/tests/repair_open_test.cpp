@@ -281,7 +281,7 @@ protected:
         uint32_t n = 0;
         EXPECT_EQ(qmf_AviApi_GetChildFolderCount(index_, parent, &n), 0u);
         std::vector<qmf_AviEntryId> ids(n);
-        if (n != 0) EXPECT_EQ(qmf_AviApi_GetChildFolderList(index_, parent, 0, n, ids.data()), 0u);
+        if (n != 0) { EXPECT_EQ(qmf_AviApi_GetChildFolderList(index_, parent, 0, n, ids.data()), 0u); }
         return ids;
     }
     qmf_AviEntryId empty_date_folder(qmf_AviEntryId category) {

@@ -47,7 +47,7 @@ protected:
         m_api = std::make_unique<Api>();
         const DscInitParam p = dsc_avchd_steps::CardIndexParam();
         ASSERT_EQ(m_api->Init(&p), Api::ER_OK);
-        if (m_api->FlashLoad() != Api::ER_OK) ASSERT_EQ(m_api->DiskLoad(), Api::ER_OK);
+        if (m_api->FlashLoad() != Api::ER_OK) { ASSERT_EQ(m_api->DiskLoad(), Api::ER_OK); }
         // What a blank card's load leaves, before the format vouches for an empty index.
         ASSERT_EQ(m_api->GetAvcHdState(&m_stateBeforeFormat), Api::ER_OK);
         ASSERT_EQ(m_api->UnloadForFormat(0), Api::ER_OK);
@@ -388,7 +388,7 @@ TEST_F(DscAvcHdCard, TheSalvagesRowsOnTheCardsIndex) {
     uint32_t contents = 9;
     const uint32_t counted = m_api->GetAvcHdContentCountForSalvage(&contents);
     EXPECT_TRUE(counted == Api::ER_OK || counted == Api::ER_INTERNAL) << std::hex << counted;
-    if (counted == Api::ER_OK) EXPECT_EQ(contents, 0u);
+    if (counted == Api::ER_OK) { EXPECT_EQ(contents, 0u); }
     EXPECT_EQ(m_api->GetAvcHdContentCountForSalvage(nullptr), Api::ER_BADARG);
 
     uint32_t entry[3] = {7, 7, 7}, playlist = 7;

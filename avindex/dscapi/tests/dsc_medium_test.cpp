@@ -66,7 +66,7 @@ void WriteFile(const char* path, const std::vector<uint8_t>& bytes) {
     void* file = nullptr;
     ASSERT_EQ(CS_AviFileIf::Open(path, 3, &file), 0u) << path;
     uint32_t wrote = 0;
-    if (!bytes.empty()) ASSERT_EQ(CS_AviFileIf::Write(file, bytes.data(), static_cast<uint32_t>(bytes.size()), &wrote), 0u);
+    if (!bytes.empty()) { ASSERT_EQ(CS_AviFileIf::Write(file, bytes.data(), static_cast<uint32_t>(bytes.size()), &wrote), 0u); }
     CS_AviFileIf::Close(file, 1);
 }
 

@@ -206,7 +206,7 @@ void avi_fill_index(qmf_AviFile* f, const qmf_AviAreaConfig& area) {
             uint32_t used = 0;
             ASSERT_EQ(qmf_AviDb_ReadEntryU32(db, e, 4, &used), 0u);
             const uint32_t n = used > 16 ? std::min<uint32_t>(static_cast<uint32_t>(bytes.size()), used - 16) : 0;
-            if (n > 0) ASSERT_EQ(qmf_AviDb_WriteEntryData(db, e, 16, n, bytes.data()), 0u) << step;
+            if (n > 0) { ASSERT_EQ(qmf_AviDb_WriteEntryData(db, e, 16, n, bytes.data()), 0u) << step; }
         }
     }
     ASSERT_EQ(qmf_AviDb_Flush(db), 0u);

@@ -121,9 +121,9 @@ TEST_F(AviPagedArray, PagesComeAndGoAtTheirEdges) {
         {"the only page stays", 'r', 0, 0, 1, {}},
     };
     for (const auto& s : steps) {
-        if (s.op == 'a') ASSERT_EQ(qmf_AviPagedArray_Append(a, &s.value), 0u) << s.what;
-        if (s.op == 'i') ASSERT_EQ(qmf_AviPagedArray_Insert(a, s.at, &s.value), 0u) << s.what;
-        if (s.op == 'r') ASSERT_EQ(qmf_AviPagedArray_Remove(a, s.at), 0u) << s.what;
+        if (s.op == 'a') { ASSERT_EQ(qmf_AviPagedArray_Append(a, &s.value), 0u) << s.what; }
+        if (s.op == 'i') { ASSERT_EQ(qmf_AviPagedArray_Insert(a, s.at, &s.value), 0u) << s.what; }
+        if (s.op == 'r') { ASSERT_EQ(qmf_AviPagedArray_Remove(a, s.at), 0u) << s.what; }
         EXPECT_EQ(pages(), s.pages) << s.what;
         EXPECT_EQ(elements(), s.elements) << s.what;
     }
@@ -382,7 +382,7 @@ TEST_F(AviBitmap, RangesAndSearchesCrossTheWindowBorders) {
         else
             ASSERT_EQ(qmf_AviBitmap_ClearRange(bm, s.a, s.b, &changed, &high), 0u) << s.what;
         EXPECT_EQ(changed, s.changed) << s.what;
-        if (s.changed) EXPECT_EQ(high, s.highest) << s.what;
+        if (s.changed) { EXPECT_EQ(high, s.highest) << s.what; }
         EXPECT_EQ(stored(), s.bytes) << s.what;
         ASSERT_EQ(qmf_AviBitmap_FindFree(bm, 1, &free), 0u);
         EXPECT_EQ(free, s.firstFree) << s.what;

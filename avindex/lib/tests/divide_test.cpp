@@ -308,7 +308,7 @@ TEST_F(AviDivide, TheCopyFollowsTheContentInPlainListsAndTheContentLeavesThePlay
         uint32_t n = 0;
         EXPECT_EQ(qmf_AviApi_GetPlayListItemEntryCount(index_, f, &n), 0u);
         std::vector<qmf_AviEntryId> ids(n);
-        if (n != 0) EXPECT_EQ(qmf_AviApi_GetPlayListItemEntryList(index_, f, 0, n, ids.data()), 0u);
+        if (n != 0) { EXPECT_EQ(qmf_AviApi_GetPlayListItemEntryList(index_, f, 0, n, ids.data()), 0u); }
         return ids;
     };
     EXPECT_EQ(listed(plain), (std::vector<qmf_AviEntryId>{c_, d, z_}));
@@ -436,7 +436,7 @@ protected:
         uint32_t n = 0;
         EXPECT_EQ(qmf_AviApi_GetSubContentEntryCount(index_, content, &n), 0u);
         std::vector<qmf_AviEntryId> ids(n);
-        if (n != 0) EXPECT_EQ(qmf_AviApi_GetSubContentEntryList(index_, content, 0, n, ids.data()), 0u);
+        if (n != 0) { EXPECT_EQ(qmf_AviApi_GetSubContentEntryList(index_, content, 0, n, ids.data()), 0u); }
         return ids;
     }
     void expect_length_size(qmf_AviEntryId content, uint32_t length, uint32_t size) {

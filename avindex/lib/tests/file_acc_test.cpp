@@ -19,7 +19,7 @@ class AviFileAccCache : public AviFolderCase {
 protected:
     void TearDown() override {
         if (stream_.handle != nullptr) qmf_avi_FClose(&stream_);
-        if (cache_ != nullptr) EXPECT_EQ(FileAccCache_Delete(cache_), 0u);
+        if (cache_ != nullptr) { EXPECT_EQ(FileAccCache_Delete(cache_), 0u); }
         qmf_avi_HostFile_FailNthWrite(0);
         qmf_avi_HostFile_FailNthRead(0);
         AviFolderCase::TearDown();

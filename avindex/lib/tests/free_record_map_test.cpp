@@ -16,9 +16,10 @@ protected:
         EXPECT_EQ(qmf_AviBlockFile_New(16, 1, 0, 0, 64, &bf), 0u);
         EXPECT_EQ(qmf_AviBlockFile_AddZeroRegion(bf, open_new("records"), 0, static_cast<uint32_t>(heads.size())), 0u);
         for (uint32_t i = 0; i < heads.size(); ++i)
-            if (!heads[i].empty())
+            if (!heads[i].empty()) {
                 EXPECT_EQ(qmf_AviBlockFile_Write(bf, i + 1, 0, static_cast<uint32_t>(heads[i].size()), heads[i].data()),
                           0u);
+            }
         return bf;
     }
 };

@@ -38,14 +38,14 @@ protected:
         uint32_t n = 0;
         EXPECT_EQ(qmf_AviApi_GetChildFolderCount(index_, parent, &n), 0u);
         std::vector<qmf_AviEntryId> ids(n);
-        if (n != 0) EXPECT_EQ(qmf_AviApi_GetChildFolderList(index_, parent, 0, n, ids.data()), 0u);
+        if (n != 0) { EXPECT_EQ(qmf_AviApi_GetChildFolderList(index_, parent, 0, n, ids.data()), 0u); }
         return ids;
     }
     std::vector<qmf_AviEntryId> play_list_folders(qmf_AviEntryId parent) {
         uint32_t n = 0;
         EXPECT_EQ(qmf_AviApi_GetChildPlayListFolderCount(index_, parent, &n), 0u);
         std::vector<qmf_AviEntryId> ids(n);
-        if (n != 0) EXPECT_EQ(qmf_AviApi_GetChildPlayListFolderList(index_, parent, 0, n, ids.data()), 0u);
+        if (n != 0) { EXPECT_EQ(qmf_AviApi_GetChildPlayListFolderList(index_, parent, 0, n, ids.data()), 0u); }
         return ids;
     }
     std::vector<uint8_t> codes(const std::vector<qmf_AviEntryId>& ids) {
@@ -141,7 +141,7 @@ TEST_F(AviIndexParams, EachSetMakesTheHeaderTypesNamesProfilesAndFoldersItDescri
         ASSERT_EQ(base.size(), 1u);
         const std::vector<qmf_AviEntryId> lists = play_list_folders(base[0]);
         EXPECT_EQ(codes(lists), c.playListFolders);
-        if (c.playLists != 0) EXPECT_EQ(play_list_folders(lists.back()).size(), c.playLists);
+        if (c.playLists != 0) { EXPECT_EQ(play_list_folders(lists.back()).size(), c.playLists); }
         EXPECT_EQ(qmf_AviApi_Flush(index_), 0u);
     }
 }

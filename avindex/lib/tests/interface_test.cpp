@@ -590,7 +590,7 @@ static T avi_null_pointer_argument(uint32_t value) {
 }
 template <class... Args>
 static uint32_t avi_apply_null_pointers(uint32_t (*function)(qmf_AviIndex*, Args...), qmf_AviIndex* index,
-                                        uint32_t value) {
+                                        [[maybe_unused]] uint32_t value) {  // unused by a function of no arguments
     return function(index, avi_null_pointer_argument<Args>(value)...);
 }
 template <auto Function>

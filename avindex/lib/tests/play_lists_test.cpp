@@ -81,8 +81,9 @@ protected:
         qmf_AviSegmentEntry e{};
         EXPECT_EQ(qmf_AviApi_GetSegmentEntryList(index_, body, 1, n, 1, &e), 0u);
         std::vector<qmf_AviSegmentRecord> r(e.recordCount);
-        if (!r.empty())
+        if (!r.empty()) {
             EXPECT_EQ(qmf_AviApi_GetType1SegmentRecordList(index_, body, 1, n, 0, e.recordCount, r.data()), 0u);
+        }
         std::vector<std::pair<uint8_t, qmf_AviEntryId>> out;
         for (const auto& x : r) out.emplace_back(x.a, x.b);
         return out;
@@ -244,7 +245,7 @@ TEST_F(AviPlayLists, AnEntryGetsItsFollowerEverywhereOnceAndLeavesThePlayListsWh
         uint32_t n = 0;
         EXPECT_EQ(qmf_AviApi_GetPlayListItemEntryCount(index_, f, &n), 0u);
         std::vector<qmf_AviEntryId> ids(n);
-        if (n != 0) EXPECT_EQ(qmf_AviApi_GetPlayListItemEntryList(index_, f, 0, n, ids.data()), 0u);
+        if (n != 0) { EXPECT_EQ(qmf_AviApi_GetPlayListItemEntryList(index_, f, 0, n, ids.data()), 0u); }
         return ids;
     };
     ASSERT_EQ(qmf_AviApi_InsertAfterEverywhere(index_, x_, y_, qmf_AviApi_GetPlayListFolderEntryCount,

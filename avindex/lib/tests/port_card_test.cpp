@@ -35,7 +35,7 @@ protected:
         qmf_avi_HostHeap_Attach();
     }
     void TearDown() override {
-        if (m_cache != nullptr) EXPECT_EQ(FileAccCache_Delete(m_cache), 0u);
+        if (m_cache != nullptr) { EXPECT_EQ(FileAccCache_Delete(m_cache), 0u); }
         EXPECT_EQ(qmf_avi_HostHeap_LiveBlocks(), 0u);
         qmf_avi_HostHeap_Detach();
         CS_AviLog::Close();

@@ -58,7 +58,7 @@ protected:
         uint32_t n = 0;
         EXPECT_EQ(qmf_AviApi_GetChildFolderCount(index_, parent, &n), 0u);
         std::vector<qmf_AviEntryId> ids(n);
-        if (n != 0) EXPECT_EQ(qmf_AviApi_GetChildFolderList(index_, parent, 0, n, ids.data()), 0u);
+        if (n != 0) { EXPECT_EQ(qmf_AviApi_GetChildFolderList(index_, parent, 0, n, ids.data()), 0u); }
         return ids;
     }
     std::vector<qmf_AviEntryId> contents(qmf_AviEntryId folder, bool clips = false) {
@@ -67,10 +67,11 @@ protected:
                         : qmf_AviApi_GetMovieContentCount(index_, folder, &n),
                   0u);
         std::vector<qmf_AviEntryId> ids(n);
-        if (n != 0)
+        if (n != 0) {
             EXPECT_EQ(clips ? qmf_AviApi_GetStillContentList(index_, folder, 0, n, ids.data())
                             : qmf_AviApi_GetMovieContentList(index_, folder, 0, n, ids.data()),
                       0u);
+        }
         return ids;
     }
     std::vector<size_t> shape(uint8_t kind) {

@@ -102,7 +102,7 @@ class AviMergeWalk : public AviTimeSearch {
 protected:
     qmf_AviEntryId element(qmf_AviEntryId list, uint32_t time, uint32_t group) {
         const qmf_AviEntryId e = folder(list, time, kQmfAviHoldsFolders);
-        if (group != 0) EXPECT_EQ(qmf_AviApi_AddGroupIdSetValue(index_, e, group), 0u);
+        if (group != 0) { EXPECT_EQ(qmf_AviApi_AddGroupIdSetValue(index_, e, group), 0u); }
         return e;
     }
     std::vector<qmf_AviMergeStep> walk() {

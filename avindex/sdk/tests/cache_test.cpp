@@ -22,7 +22,7 @@ protected:
     void TearDown() override {
         avi_file_Close(file_);
         avi_file_DeleteFileManager(&owner_, &file_);
-        if (cache_ != nullptr) EXPECT_EQ(avi_cache_Delete(&owner_, cache_), 0u);
+        if (cache_ != nullptr) { EXPECT_EQ(avi_cache_Delete(&owner_, cache_), 0u); }
         avi_medium_DeleteMediumInfo(&owner_, &medium_);
         AviFolderCase::TearDown();
     }

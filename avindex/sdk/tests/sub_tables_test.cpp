@@ -277,7 +277,7 @@ TEST_F(AviSdkSubTables, MarksKeepTheFieldsTheirMapNames) {
         EXPECT_EQ(std::memcmp(read + 6, mark + 6, 8) == 0, row.values) << f;
         EXPECT_EQ(std::memcmp(read + 16, mark + 16, 4) == 0, row.value32) << f;
         EXPECT_EQ(read[45] == 0x55, row.value8) << f;
-        if (!row.time) EXPECT_EQ(read[0], 0u) << "absent: read as 0";
+        if (!row.time) { EXPECT_EQ(read[0], 0u) << "absent: read as 0"; }
         EXPECT_EQ(avi_sdk_ReadSubEntryTableD(&owner_, sub_, 3, 1, reinterpret_cast<uint32_t*>(read)), kSdkRange);
     }
 }

@@ -38,7 +38,7 @@ std::string write(uint32_t direction, uint32_t kind, void* rec, int32_t* result 
     if (result != nullptr) *result = r;
     EXPECT_EQ(holder.record, nullptr);
     std::string out = text != nullptr ? std::string(text) : std::string();
-    if (r > 0) EXPECT_EQ(size_t(r), out.size());
+    if (r > 0) { EXPECT_EQ(size_t(r), out.size()); }
     dps_FreeRecord(text);
     return out;
 }

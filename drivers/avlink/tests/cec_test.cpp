@@ -458,7 +458,7 @@ TEST_F(CecLine, ReceivedRequestsAreAnsweredByTheirRowsAndTheActiveSource) {
         size_t mark = line_mark();
         checked_ = seen_.size();
         sim::hdmi::tv_send(c.in);
-        if (c.note.code >= 0) EXPECT_TRUE(wait_note(c.note.code, c.note.second, 500));
+        if (c.note.code >= 0) { EXPECT_TRUE(wait_note(c.note.code, c.note.second, 500)); }
         sys::sleep_ns(300 * kMs);
         EXPECT_EQ(sent(mark), c.out);
     }

@@ -354,7 +354,7 @@ TEST_F(DmaController, TwoCallersFreeingAtOnceFreeEachLineOnce) {
         int once = 0, refused = 0;
         for (int round = 0; round < 300; ++round) {
             ASSERT_EQ(kbp2610_request_dma(row.first, nullptr, 0), 0) << "round " << round;
-            if (row.second != row.first) ASSERT_EQ(kbp2610_request_dma(row.second, nullptr, 0), 0);
+            if (row.second != row.first) { ASSERT_EQ(kbp2610_request_dma(row.second, nullptr, 0), 0); }
             std::atomic<bool> go{false};
             Freer freers[2];
             freers[0].channel = row.first;

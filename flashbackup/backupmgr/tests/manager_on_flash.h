@@ -38,7 +38,7 @@ struct ManagerOnFlash {
     void PowerCycle() {
         for (const Pair& u : registered) BackupMgr::DeleteWriteBaseDataFunction(u.first, u.second);
         FlashLib::Abandon();
-        if (flash.loaded) ASSERT_EQ(klib::rmmod("corehub2_drv"), 0);
+        if (flash.loaded) { ASSERT_EQ(klib::rmmod("corehub2_drv"), 0); }
         flash.loaded = false;
         sim::onenand::clear_faults();
         if (CutContents()) sim::onenand::restore(CutContents());

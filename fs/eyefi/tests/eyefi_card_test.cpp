@@ -166,7 +166,7 @@ TEST(EyeFiCard, TheCardVersionDecidesTheCapabilityAndWhatIsAsked) {
         uint8_t value[8];
         uint32_t capacity = sizeof value;
         ASSERT_EQ(EyeFi_CmdReadParam(card->card, EYEFI_PARAM_UPLOAD, value, &capacity), 0);
-        if (c.version < 3) EXPECT_EQ(value[0], 1);
+        if (c.version < 3) { EXPECT_EQ(value[0], 1); }
         EXPECT_EQ(sim::wireless_requests().size(), seen.size() + (c.version < 3 ? 0u : 1u));
         ASSERT_EQ(EyeFi_Close(card), 0);
     }
@@ -181,7 +181,7 @@ TEST(EyeFiCard, ASilentCardFailsAfterTenSecondsAndIsNotTouchedAgain) {
     EyeFiCard* card = nullptr;
     EXPECT_EQ(EyeFi_Open(&card, "B:"), 3);
     EXPECT_EQ(card, nullptr);
-    if (card != nullptr) EXPECT_EQ(EyeFi_Close(card), 0);
+    if (card != nullptr) { EXPECT_EQ(EyeFi_Close(card), 0); }
     int64_t waited = sys::monotonic_ns() - t0 - 2000 * kMs;
     EXPECT_GE(waited, 10000 * kMs);
     EXPECT_LT(waited, 10300 * kMs);
@@ -345,7 +345,7 @@ TEST(EyeFiCard, AShortenedResponseFileIsAFailedReadNotAnAnswer) {
     size_t before = log_codes().size();
     EXPECT_EQ(EyeFi_Open(&card, "B:"), 3);
     EXPECT_EQ(card, nullptr);
-    if (card != nullptr) EXPECT_EQ(EyeFi_Close(card), 0);
+    if (card != nullptr) { EXPECT_EQ(EyeFi_Close(card), 0); }
     std::vector<uint32_t> codes = log_codes();
     ASSERT_GT(codes.size(), before);
     EXPECT_NE(std::find(codes.begin() + long(before), codes.end(), 94u), codes.end()) << "the RSPM read failed";

@@ -81,9 +81,9 @@ TEST(FsysFindCache, AFileChangedAfterASearchByPatternIsFoundAndRemovedAsItIsNow)
             ASSERT_EQ(Fsys_Open("A:\\DCIM\\MOV00001.MP4", &h, FSYS_OPEN_WRITE | FSYS_OPEN_DISP(1)), 0);
             FsysFind find{};
             std::vector<uint8_t> data = pattern(70000, 7);
-            if (search_first) ASSERT_EQ(Fsys_FindFirst("A:\\DCIM\\*.MP4", 0, &find), 0);
+            if (search_first) { ASSERT_EQ(Fsys_FindFirst("A:\\DCIM\\*.MP4", 0, &find), 0); }
             ASSERT_EQ(Fsys_Write(h, data.data(), int32_t(data.size())), int32_t(data.size()));
-            if (!search_first) ASSERT_EQ(Fsys_FindFirst("A:\\DCIM\\*.MP4", 0, &find), 0);
+            if (!search_first) { ASSERT_EQ(Fsys_FindFirst("A:\\DCIM\\*.MP4", 0, &find), 0); }
             EXPECT_STREQ(find.name, "MOV00001.MP4");
             FsysFileTimes times;
             for (uint16_t& v : times.v) v = 0xFFFF;

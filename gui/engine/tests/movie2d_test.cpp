@@ -1257,7 +1257,7 @@ int32_t unload_listener(void*, QvEngineContext*, int32_t count, const QvEvent* e
     char text[64] = "";
     if (count < 1 || QvEvent_getString(event, 0, text, sizeof text) != 0 || std::strcmp(text, "drop") != 0) return 0;
     ++s_unloader.heard;
-    if (s_unloader.armed) EXPECT_EQ(QvEngineObjectEntity_gotoFrame(QvEngine_getLevelRoot(s_unloader.engine, 1), 2), 0);
+    if (s_unloader.armed) { EXPECT_EQ(QvEngineObjectEntity_gotoFrame(QvEngine_getLevelRoot(s_unloader.engine, 1), 2), 0); }
     return 0;
 }
 

@@ -480,7 +480,7 @@ TEST_F(Render, AListenerThatEndsItsNodeIsTheLastOneTheNotificationCalls) {
         e.node = new QvRenderNode{};
         ASSERT_EQ(QvRenderNode_initDefault(e.node), 0);
         ASSERT_EQ(QvRenderNode_addListener(e.node, QV_NOTE_KEY, end_node, &e, nullptr), 0);
-        if (more) ASSERT_EQ(QvRenderNode_addListener(e.node, QV_NOTE_KEY, count_after, &e, nullptr), 0);
+        if (more) { ASSERT_EQ(QvRenderNode_addListener(e.node, QV_NOTE_KEY, count_after, &e, nullptr), 0); }
         QvKeyNote note{QV_NOTE_KEY, 3};
         QvRenderNode* node = e.node;
         ASSERT_EQ(QvRenderNode_notify(node, reinterpret_cast<const uint32_t*>(&note)), 0);
@@ -565,7 +565,7 @@ struct Ender {
 };
 int32_t end_all(void* user, void*, QvRenderNode*, const uint32_t*) {
     auto* e = static_cast<Ender*>(user);
-    if (e->calls++ == 0) EXPECT_EQ(QvEngine_reset(e->engine), 0);
+    if (e->calls++ == 0) { EXPECT_EQ(QvEngine_reset(e->engine), 0); }
     return 0;
 }
 

@@ -400,7 +400,7 @@ TEST_F(Player, AMovieWhoseCommandUnloadsOrDestroysItsPlayerStopsThere) {
     for (bool destroy : {false, true}) {
         for (bool by_goto : {false, true}) {
             SCOPED_TRACE(std::string(destroy ? "destroyed" : "unloaded") + (by_goto ? " from a goto" : " from a step"));
-            if (player_ == nullptr) ASSERT_EQ(Play2D_Create(&player_), 0);
+            if (player_ == nullptr) { ASSERT_EQ(Play2D_Create(&player_), 0); }
             static Ending ending;
             ending = Ending{player_, destroy, {}, 0, 0, nullptr, movie};
             Play2DOwnerCallbacks callbacks{};

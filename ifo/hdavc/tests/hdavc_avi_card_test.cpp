@@ -1081,7 +1081,7 @@ protected:
             c.chapter = k;
             avi.AvcHd().contents.push_back(c);
         }
-        if (big != 0) ASSERT_EQ(WriteStream(big, 2000), 0u);
+        if (big != 0) { ASSERT_EQ(WriteStream(big, 2000), 0u); }
         pool.assign(1u << 20, 0);
     }
     // The stream file of chapter k (clip k - 1) rewritten with `packets` source packets, or

@@ -345,7 +345,7 @@ TEST_F(HdavcConsole, InfoSectionsAndTheLogRing) {
     std::string log = Run("HDAVC LOG");
     EXPECT_TRUE(has(log, "[HDAVC]HD-AVC IFO LOG\r\nLOG NUM   : ")) << log;
     EXPECT_TRUE(has(log, "ERROR CNT : ")) << log;
-    if (hdAvcIfo_Log::GetLogCount() != 0) EXPECT_TRUE(has(log, "H  M  S  ID   DATA        \r\n")) << log;
+    if (hdAvcIfo_Log::GetLogCount() != 0) { EXPECT_TRUE(has(log, "H  M  S  ID   DATA        \r\n")) << log; }
     hdAvcIfo_Log::LogEvent(7, 0x0102, 0x0304, 0x0506);
     log = Run("HDAVC LOG");
     EXPECT_TRUE(has(log, " 8007 010203040506\r\n")) << "kind 128, id 7 and the data: " << log;

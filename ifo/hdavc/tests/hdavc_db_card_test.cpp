@@ -37,7 +37,7 @@ protected:
     // of `packets` packets of which `streamPackets` are on the card.
     void Record(const std::vector<const char*>& clips, UInt32 packets, UInt32 streamPackets) {
         ASSERT_EQ(tools.CreateBdmvDirs(), 0u);
-        if (!db.HasIndex()) ASSERT_EQ(db.CreateIndex(), 0u);
+        if (!db.HasIndex()) { ASSERT_EQ(db.CreateIndex(), 0u); }
         hdAvcIfo_IndexExtData& ext = *db.GetIndex()->GetExtData();
         if (!db.IsPlayListExist(0)) {
             char name[6] = {};
@@ -197,7 +197,7 @@ TEST_F(HdavcDbCard, ThreeTitlesGiveFiveMovieObjects) {
     addTitle("00001", 1);
     for (const Case& c : cases) {
         addTitle(c.added, c.type);
-        if (db.HasMovieObject()) ASSERT_EQ(db.ReleaseMovieObject(), 0u);
+        if (db.HasMovieObject()) { ASSERT_EQ(db.ReleaseMovieObject(), 0u); }
         ASSERT_EQ(db.CreateMovieObject(), 0u);
         ASSERT_EQ(tools.RebuildMovieObject(), 0u);
         hdAvcIfo_MovieObject& mobj = *db.GetMovieObject();
@@ -747,7 +747,7 @@ TEST_F(HdavcDbCard, WalksTitlesByKeyAndStreamPackets) {
         const bool blanked = p >= 5 && p < 15 && p % 2 == 0;
         const UInt16 pid = static_cast<UInt16>((after[p * 192 + 5] & 0x1f) << 8 | after[p * 192 + 6]);
         EXPECT_EQ(pid, blanked ? 0x1fff : (p % 2 == 0 ? 0x1011 : 0x1001)) << p;
-        if (!blanked) EXPECT_EQ(std::memcmp(&after[p * 192], &stream[p * 192], 192), 0) << p;
+        if (!blanked) { EXPECT_EQ(std::memcmp(&after[p * 192], &stream[p * 192], 192), 0) << p; }
     }
 
     // A longer stream goes through the work buffer of 0x30000 bytes (1024 packets): one
@@ -781,7 +781,7 @@ TEST_F(HdavcDbCard, WalksTitlesByKeyAndStreamPackets) {
     for (UInt32 p = 0; p < 1100; ++p) {
         const UInt16 pid = static_cast<UInt16>((longAfter[p * 192 + 5] & 0x1f) << 8 | longAfter[p * 192 + 6]);
         EXPECT_EQ(pid, p >= 5 && p < 8 ? 0x1fff : 0x1011) << p;
-        if (p < 5 || p >= 8) EXPECT_EQ(std::memcmp(&longAfter[p * 192], &longStream[p * 192], 192), 0) << p;
+        if (p < 5 || p >= 8) { EXPECT_EQ(std::memcmp(&longAfter[p * 192], &longStream[p * 192], 192), 0) << p; }
     }
 }
 
@@ -1220,7 +1220,7 @@ TEST_F(HdavcDbCard, TheChecksOfARealChapterDeletionAndTheRenamedClipReferences) 
     // Another playlist with items of clip 00000: the cut [15, 17] splits the item [10, 20).
     for (UInt32 items : {998u, 999u}) {
         SCOPED_TRACE(items);
-        if (db.IsPlayListExist(1)) ASSERT_EQ(db.ReleasePlayList(1), 0u);
+        if (db.IsPlayListExist(1)) { ASSERT_EQ(db.ReleasePlayList(1), 0u); }
         ASSERT_EQ(db.CreatePlayList(1, items == 998 ? "00005" : "00006"), 0u);
         hdAvcIfo_Mpls& q = *db.GetPlayList(1);
         for (UInt32 k = 0; k < items; ++k) {

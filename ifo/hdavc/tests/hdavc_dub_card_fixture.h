@@ -96,7 +96,7 @@ protected:
     // The source card from its journal, or the destination read from its files as a medium of
     // its kind, as the camera loads a medium it has not been recording to.
     void Load(dfs_If* medium = nullptr) {
-        if (api) ASSERT_EQ(api->Unload(0), 0u);
+        if (api) { ASSERT_EQ(api->Unload(0), 0u); }
         m_kind = medium != nullptr ? kHardDisk : kCard;
         api.reset(new hdAvcIfo_If(nullptr, m_kind));
         ASSERT_EQ(api->SetTvSystemOfDevice(1), 0u);

@@ -155,7 +155,7 @@ TEST_F(HdavcDubCard, AClosedSessionLeavesNoObjectOverTheDestinationItLetGo) {
     EXPECT_EQ(dub.FlushDummyPlayList(), 0u);
     EXPECT_EQ(dub.FlushDummyClipInfo(), 0u);
     // The movie object as a build writes it: the one held, else a new one.
-    if (dub.HasDummyMovieObject() == 0) ASSERT_EQ(dub.CreateDummyMovieObject(), 0u);
+    if (dub.HasDummyMovieObject() == 0) { ASSERT_EQ(dub.CreateDummyMovieObject(), 0u); }
     EXPECT_EQ(dub.RebuildDummyMovieObject(), 0u);
     EXPECT_EQ(dub.FlushDummyMovieObject(), 0u);
     dub.ReleaseDummyMovieObject();
@@ -362,7 +362,7 @@ TEST_F(HdavcDubCard, TheEndOfAnInterruptedDubbingCutsTheLastClipAtItsBreakPoint)
     ASSERT_EQ(db.GetPlayList(0)->GetPlayItemTimes(0, &in, &out), 0u);
     EXPECT_EQ(out - in, 10u * 45000);
     std::string text;
-    if (fsystest::run("command -v bd_info", nullptr) == 0) EXPECT_NE(BdInfoSecond(&text), "") << text;
+    if (fsystest::run("command -v bd_info", nullptr) == 0) { EXPECT_NE(BdInfoSecond(&text), "") << text; }
     EXPECT_NE(text.find("HDMV titles         : 2"), std::string::npos) << text;
     EXPECT_EQ(FsckSecond(), "");
 }
@@ -427,7 +427,7 @@ TEST_F(HdavcDubCard, TwoTitlesDubbedOntoAnEmptyCardReadAsADisc) {
     const std::string stream = std::string(Front()->GetFile()->GetStreamPath()) + "\\00001.MTS";
     EXPECT_EQ(dfstest::ReadCardFile(second.get(), stream.c_str()), dub_packets(4000));
     std::string text;
-    if (fsystest::run("command -v bd_info", nullptr) == 0) EXPECT_NE(BdInfoSecond(&text), "") << text;
+    if (fsystest::run("command -v bd_info", nullptr) == 0) { EXPECT_NE(BdInfoSecond(&text), "") << text; }
     EXPECT_NE(text.find("HDMV titles         : 2"), std::string::npos) << text;
     EXPECT_EQ(FsckSecond(), "");
 }
@@ -496,7 +496,7 @@ TEST_F(HdavcDubCard, ChaptersFromInsideAClipStartAtTheUnitBeforeTheirEntryPointA
     EXPECT_EQ(dub_pid(copied, 2), 0x1fffu) << "packet 1,026 of the source, in the padding";
     EXPECT_EQ(dub_pid(copied, 1030 - 1024), 0u) << "a PAT stays";
     std::string text;
-    if (fsystest::run("command -v bd_info", nullptr) == 0) EXPECT_NE(BdInfoSecond(&text, {"00000"}), "") << text;
+    if (fsystest::run("command -v bd_info", nullptr) == 0) { EXPECT_NE(BdInfoSecond(&text, {"00000"}), "") << text; }
     EXPECT_NE(text.find("HDMV titles         : 1"), std::string::npos) << text;
     EXPECT_EQ(FsckSecond(), "");
 }
@@ -550,8 +550,9 @@ TEST_F(HdavcDubCard, AChapterThatCannotBeDubbedEndsTheBuildWithTheChaptersBefore
     ASSERT_EQ(api->GetTitleCnt(&titles, 0), 0u);
     EXPECT_EQ(titles, 1u);
     std::string text;
-    if (fsystest::run("command -v bd_info", nullptr) == 0)
+    if (fsystest::run("command -v bd_info", nullptr) == 0) {
         EXPECT_NE(BdInfoSecond(&text, {"00000"}, {"00000"}), "") << text;
+    }
     EXPECT_NE(text.find("HDMV titles         : 1"), std::string::npos) << text;
     EXPECT_EQ(FsckSecond(), "");
 }
@@ -771,8 +772,9 @@ TEST_F(HdavcDubCard, AChapterDividedBetweenTwoBuildsEndsAndResumesAtItsPosition)
         EXPECT_EQ(b - a, item == 0 ? 20u * 45000 : 19u * 45000) << item;
     }
     std::string text;
-    if (fsystest::run("command -v bd_info", nullptr) == 0)
+    if (fsystest::run("command -v bd_info", nullptr) == 0) {
         EXPECT_NE(BdInfoSecond(&text, {"00000"}), "") << text;
+    }
     EXPECT_NE(text.find("HDMV titles         : 1"), std::string::npos) << text;
     EXPECT_EQ(FsckSecond(), "");
 }
@@ -850,9 +852,10 @@ TEST_F(HdavcDubCard, ABuildJoinsTheLastTitleOfTheSameAttributesOnly) {
     ASSERT_EQ(Front()->GetTools()->LoadPlayList(0, "00002"), 0u);
     EXPECT_EQ(db->GetPlayList(0)->GetPlayItemCount(), 1u);
     std::string text;
-    if (fsystest::run("command -v bd_info", nullptr) == 0)
+    if (fsystest::run("command -v bd_info", nullptr) == 0) {
         EXPECT_NE(BdInfoSecond(&text, {"00000", "00001", "00002"}, {"00000", "00001", "00002", "00003"}), "")
             << text;
+    }
     EXPECT_NE(text.find("HDMV titles         : 3"), std::string::npos) << text;
     EXPECT_EQ(FsckSecond(), "");
 }
@@ -970,8 +973,9 @@ TEST_F(HdavcDubCard, OnlyTheFirstPlaylistOfABuildJoinsTheLastTitle) {
         EXPECT_EQ(db.GetPlayList(0)->GetPlayItemCount(), name[4] == '0' ? 2u : 1u) << name;
     }
     std::string text;
-    if (fsystest::run("command -v bd_info", nullptr) == 0)
+    if (fsystest::run("command -v bd_info", nullptr) == 0) {
         EXPECT_NE(BdInfoSecond(&text, {"00000", "00001"}, {"00000", "00001", "00002"}), "") << text;
+    }
     EXPECT_NE(text.find("HDMV titles         : 2"), std::string::npos) << text;
     EXPECT_EQ(FsckSecond(), "");
 }

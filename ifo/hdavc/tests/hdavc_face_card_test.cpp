@@ -50,7 +50,7 @@ protected:
         ASSERT_EQ(dfs->Write(handle, bytes.data(), static_cast<UInt32>(bytes.size()), &written), 0u);
         const hdAvcIfo_EpRecord units[2] = {{45000, 90000, 45000, 50, 10}, {90000, 135000, 90000, 50, 10}};
         ASSERT_EQ(api->AddEPInfo(units, 2, 0, nullptr, nullptr, 0), 0u);
-        if (faces != 0) ASSERT_EQ(api->AddDetectedFaceInfo(faces, "FACE ENGINE 2.0", records), 0u);
+        if (faces != 0) { ASSERT_EQ(api->AddDetectedFaceInfo(faces, "FACE ENGINE 2.0", records), 0u); }
         ASSERT_EQ(api->CloseRecFile(1, 1), 0u);
     }
     hdAvcIfo* Front() { return api->GetSequence()->GetLib()->GetHdAvcIfo(); }
@@ -173,6 +173,6 @@ TEST_F(HdavcFaceCard, DeletingTheHeadOfAClipKeepsTheFacesOfItsTail) {
             EXPECT_EQ(face.score, static_cast<Int32>(faces[n].score));
         }
         ASSERT_EQ(api->Unload(0), 0u);
-        if (loaded == 0) ASSERT_EQ(api->Load(dfs, 1, 2), 0u);
+        if (loaded == 0) { ASSERT_EQ(api->Load(dfs, 1, 2), 0u); }
     }
 }

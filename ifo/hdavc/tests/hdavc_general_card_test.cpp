@@ -349,7 +349,7 @@ protected:
         }
         for (UInt32 n = 0; n < clips; ++n) {
             IndexClipRecord clip{};
-            char digits[8] = {};
+            char digits[11] = {};  // any 32-bit number
             std::snprintf(digits, sizeof digits, "%05u", n + 1);
             std::memcpy(clip.name, digits, 5);
             UInt32 at = 0;

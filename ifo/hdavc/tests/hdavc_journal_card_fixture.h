@@ -50,13 +50,13 @@ protected:
     void LoadAs(bool pal, bool virtualResolution) {
         api.reset();
         api.reset(new hdAvcIfo_If(nullptr, 2));
-        if (pal) ASSERT_EQ(api->SetTvSystemOfDevice(1), 0u);
-        if (virtualResolution) ASSERT_EQ(api->SetVirtualVideoResolution(1), 0u);
+        if (pal) { ASSERT_EQ(api->SetTvSystemOfDevice(1), 0u); }
+        if (virtualResolution) { ASSERT_EQ(api->SetVirtualVideoResolution(1), 0u); }
         // As the media manager loads a medium: from the journal, else from the card's files,
         // whose base data then starts the journal.
         if (api->Load(dfs, 0, 2) == 0) return;
         ASSERT_EQ(api->Load(dfs, 1, 2), 0u);
-        if (m_journal) ASSERT_EQ(BackupMgr::InitBackupData(BackupMgr::kModeAvcHd, 3), 0u);
+        if (m_journal) { ASSERT_EQ(BackupMgr::InitBackupData(BackupMgr::kModeAvcHd, 3), 0u); }
     }
     hdAvcIfo* Front() { return api->GetSequence()->GetLib()->GetHdAvcIfo(); }
     // The camera started again after a power cut: its front end and the card's client gone

@@ -266,7 +266,7 @@ TEST_F(HdavcJournalCard, AnEditCutAfterItsRecordsIsReplayedIntoTheSameDatabase) 
             first = false;
             ASSERT_NO_FATAL_FAILURE(Load());
             ASSERT_NO_FATAL_FAILURE(Record(3));
-            if (edit.setUp) ASSERT_EQ(edit.setUp(*Front()), 0u);
+            if (edit.setUp) { ASSERT_EQ(edit.setUp(*Front()), 0u); }
             if (cut == 0) unedited = DatabaseFiles();
             ASSERT_EQ(edit.run(*Front()), 0u);
             if (cut == 0) {

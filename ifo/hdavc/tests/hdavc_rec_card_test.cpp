@@ -1251,7 +1251,7 @@ TEST_F(HdavcRecCard, TheDescriptionFollowsTheRecordedStreamAndTheStep) {
         SCOPED_TRACE(c.what);
         delete api;
         api = new hdAvcIfo_If(nullptr, 2);
-        if (c.pal) ASSERT_EQ(api->SetTvSystemOfDevice(1), 0u);
+        if (c.pal) { ASSERT_EQ(api->SetTvSystemOfDevice(1), 0u); }
         ASSERT_EQ(api->Format(dfs), 0u) << "a medium holds one TV system";
         ASSERT_EQ(api->Load(dfs, 1, 2), 0u);
         ASSERT_EQ(Record(c.attribute, 5), 0u);

@@ -86,9 +86,9 @@ protected:
             const UInt32 last = ended && b + 1 == batches.size() ? 1 : 0;
             ASSERT_EQ(api->AddEPInfo(units.data(), batches[b], last, m_bare ? nullptr : &kDate, nullptr, m_bare ? 0 : 1), 0u)
                 << b;
-            if (static_cast<int>(b) == change) ASSERT_EQ(api->ChangeRecFile(&handle), 0u);
+            if (static_cast<int>(b) == change) { ASSERT_EQ(api->ChangeRecFile(&handle), 0u); }
         }
-        if (close) ASSERT_EQ(api->CloseRecFile(1, flushDb), 0u);
+        if (close) { ASSERT_EQ(api->CloseRecFile(1, flushDb), 0u); }
     }
     // The IDs of the medium's journal records from the recording's stream file on, in order.
     std::vector<UInt8> Steps() {
@@ -291,7 +291,7 @@ TEST_F(HdavcRecJournalCard, ARecordingCutAfterItsRecordsIsRecoveredIntoTheRecord
         ASSERT_NO_FATAL_FAILURE(Load());
         ASSERT_NO_FATAL_FAILURE(Record(c.cut, c.ended, false, c.change));
         // Nothing of the recording written but at the file change, which writes the first file's.
-        if (c.change < 0) EXPECT_EQ(Files().find("00000.MPL"), std::string::npos) << "nothing of the recording written";
+        if (c.change < 0) { EXPECT_EQ(Files().find("00000.MPL"), std::string::npos) << "nothing of the recording written"; }
         // The power cut: the next load takes the journal.
         ASSERT_NO_FATAL_FAILURE(Load());
         bool need = false;
@@ -494,14 +494,14 @@ TEST_F(HdavcRecJournalCard, RecordingsClosedOneAfterAnotherAreAllThereAtTheNextL
         m_bare = (c.how & kBare) != 0;
         ASSERT_NO_FATAL_FAILURE(Load());
         for (size_t r = 0; r < batches.size(); ++r) {
-            if ((c.how & kLoads) != 0 && r != 0) ASSERT_NO_FATAL_FAILURE(Load());
+            if ((c.how & kLoads) != 0 && r != 0) { ASSERT_NO_FATAL_FAILURE(Load()); }
             if ((c.how & kNewTitle) != 0 && r + 1 == batches.size()) m_attribute.pictureType = 1;
             ASSERT_NO_FATAL_FAILURE(Record(batches[r], (c.how & kClosed) == 0, true,
                                            r == 0 && (c.how & kChange) != 0 ? 0 : -1,
                                            (c.how & kJournalOnly) != 0 ? 0 : 1));
-            if ((c.how & kUpdate) != 0) ASSERT_EQ(api->ChkAndUpdateFlash(), 0u);
+            if ((c.how & kUpdate) != 0) { ASSERT_EQ(api->ChkAndUpdateFlash(), 0u); }
         }
-        if ((c.how & kAfterUnload) != 0) ASSERT_EQ(api->Unload(0), 0u);
+        if ((c.how & kAfterUnload) != 0) { ASSERT_EQ(api->Unload(0), 0u); }
         const std::string recorded = Files();
         if ((c.how & (kAfterUnload | kLoadAgain)) != 0)
             ASSERT_EQ(api->Load(dfs, 0, 2), 0u);
@@ -555,7 +555,7 @@ TEST_F(HdavcRecJournalCard, ACutAtEveryWriteOfTheCloseLeavesTheSavedRecordingsAn
             ASSERT_NO_FATAL_FAILURE(Load());
             bool need = false;
             ASSERT_EQ(api->IsNeedRecovery(&need), 0u);
-            if (need) ASSERT_EQ(api->Recovery(), 0u);
+            if (need) { ASSERT_EQ(api->Recovery(), 0u); }
             UInt32 chapters = 0;
             ASSERT_EQ(api->GetSequence()->GetLib()->GetChapterCnt(0, 0xffff, &chapters), 0u);
             ASSERT_TRUE(chapters == 2 || chapters == 3) << chapters;
@@ -570,6 +570,6 @@ TEST_F(HdavcRecJournalCard, ACutAtEveryWriteOfTheCloseLeavesTheSavedRecordingsAn
             EXPECT_EQ(chapters, loaded + 1);
             if (!cutOff) break;
         }
-        if (!journal) EXPECT_TRUE(undone && finished) << "cuts before and after the copies were whole";
+        if (!journal) { EXPECT_TRUE(undone && finished) << "cuts before and after the copies were whole"; }
     }
 }

@@ -292,7 +292,7 @@ TEST_F(HdavcRestoreCard, ADeletionCutOffByAPowerLossIsRecoveredIntoTheUncutDelet
             }
             card[cut] = Card();
             Clean();
-            if (cut != kUncut) EXPECT_NE(BdInfo(), "bd_info failed");
+            if (cut != kUncut) { EXPECT_NE(BdInfo(), "bd_info failed"); }
             // Read back: the deleted chapter is gone from the title set.
             ASSERT_NO_FATAL_FAILURE(PowerLoss());
             card[cut] += Index();
@@ -691,7 +691,7 @@ TEST_F(HdavcRestoreCard, ABuildCutOffBeforeAnyNewPlaylistRemovesNothing) {
         ASSERT_NO_FATAL_FAILURE(image(true));
         const DubbingPosition resume{0, 0, 0}, interrupt{1, 2, 0x5678};
         ASSERT_EQ(backup.ExecBuildAvchdStart(2, &resume, &interrupt), 0u);
-        if (streams != 0) ASSERT_NO_FATAL_FAILURE(image(false));
+        if (streams != 0) { ASSERT_NO_FATAL_FAILURE(image(false)); }
         ASSERT_NO_FATAL_FAILURE(PowerLoss());
         ASSERT_EQ(Restore().GetState(), static_cast<UInt32>(streams != 0 ? hdAvcIfo_Restore::kBuildStreamFiles
                                                                           : hdAvcIfo_Restore::kBuildDbFiles));
@@ -800,7 +800,7 @@ TEST_F(HdavcRestoreCard, ABuildsNewTitleIsKeptOnlyWithItsWholeStream) {
             EXPECT_EQ(Index(), before);
             EXPECT_EQ(Names("PLAYLIST/"), playLists);
             EXPECT_EQ(Names("CLIPINF/"), clips);
-            if (c.streams) EXPECT_EQ(Names("STREAM/"), stream) << "the partial stream removed";
+            if (c.streams) { EXPECT_EQ(Names("STREAM/"), stream) << "the partial stream removed"; }
         }
         Clean();
         EXPECT_NE(BdInfo(), "bd_info failed");
@@ -849,7 +849,7 @@ TEST_F(HdavcRestoreCard, ABuildCutOffAtAChapterOfTheLastTitleRemovesThatChapter)
         std::memcpy(name, clip, 5);
         file.AppendStreamExt(name);
         ASSERT_EQ(file.ChdirWithChk(file.GetStreamPath()), 0u);
-        if (copied != 2) ASSERT_EQ(file.Remove(name), 0u);
+        if (copied != 2) { ASSERT_EQ(file.Remove(name), 0u); }
         if (copied == 1) {
             std::vector<UInt8> bytes(200 * 192, 0xff);
             ASSERT_EQ(file.Open(name, 2, 0), 0u);
@@ -913,8 +913,9 @@ TEST_F(HdavcRestoreCard, ABuildsDamagedPlaylistIsReplacedByTheCopyUnderTheFreeNu
     const std::string damaged(playList.size(), '\x5a');
     ASSERT_NO_FATAL_FAILURE(put(file.GetPlayListPath(), "00001.MPL", playList));
     ASSERT_NO_FATAL_FAILURE(put(file.GetPlayListPath(), "00000.MPL", damaged));
-    if (file.ChdirWithChk(file.GetBackupPlayListPath()) == 0)
+    if (file.ChdirWithChk(file.GetBackupPlayListPath()) == 0) {
         ASSERT_NO_FATAL_FAILURE(put(file.GetBackupPlayListPath(), "00000.MPL", damaged));
+    }
     ASSERT_NO_FATAL_FAILURE(PowerLoss());
     ASSERT_EQ(Restore().GetState(), static_cast<UInt32>(hdAvcIfo_Restore::kBuildDbFiles));
     ASSERT_EQ(api->Recovery(), 0u);

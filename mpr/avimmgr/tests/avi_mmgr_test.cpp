@@ -137,7 +137,7 @@ protected:
     // The card's AVCHD journal (made when there is none) takes a write that fails on the
     // flash: the file is unusable.
     void BreakAvcHdJournal() {
-        if (BackupMgr::GetSectorStatus(0x10, 3) == BackupMgr::kNoSector) ASSERT_EQ(BackupMgr::InitBackupData(4, 3), 0u);
+        if (BackupMgr::GetSectorStatus(0x10, 3) == BackupMgr::kNoSector) { ASSERT_EQ(BackupMgr::InitBackupData(4, 3), 0u); }
         DVDFlashBackup_Mcmd::m_fileTypeOfNextWriteCrash = 48;
         BackupPackHandle h;
         const UInt8 data[2] = {1, 2};
@@ -979,8 +979,8 @@ TEST_F(AviMMgrCard, AReaderAndAWriterStartingTogetherNeverBothRun) {
         writer.Join();
         if (race.read == ER_OK && race.write == ER_OK) ++both;
         EXPECT_TRUE(race.read == ER_OK || race.write == ER_OK) << round;
-        if (race.read == ER_OK) EXPECT_EQ(m->MovieReadEnd(), ER_OK);
-        if (race.write == ER_OK) EXPECT_EQ(m->MovieWriteEnd(), ER_OK);
+        if (race.read == ER_OK) { EXPECT_EQ(m->MovieReadEnd(), ER_OK); }
+        if (race.write == ER_OK) { EXPECT_EQ(m->MovieWriteEnd(), ER_OK); }
     }
     EXPECT_EQ(both, 0);
     EXPECT_EQ(State(), MMgrState::Mount);

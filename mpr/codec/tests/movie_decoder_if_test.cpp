@@ -251,7 +251,7 @@ TEST_F(DecoderTest, TheDebugTraceNamesEachPlugCallbackOnlyWithBothSwitches) {
         EXPECT_EQ(out.find("[MDecI/F][Debug] GetVideoInfoWritePointer()\r\n") != std::string::npos, c.traced) << out;
         EXPECT_EQ(out.find("[MDecI/F][Debug] SetVideoEsWriteSize( 0000012Ch )\r\n") != std::string::npos, c.traced)
             << out;
-        if (!c.traced) EXPECT_EQ(out.find("[Debug]"), std::string::npos) << out;
+        if (!c.traced) { EXPECT_EQ(out.find("[Debug]"), std::string::npos) << out; }
     }
     CodecMonLib::m_debugFlag[CodecMonLib::kMovieDecoder] = 0;
     CodecMonLib::m_filterFlag[CodecMonLib::kFilterDebug] = false;

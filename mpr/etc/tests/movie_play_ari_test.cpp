@@ -187,7 +187,7 @@ TEST(MoviePlayAri, EachShownUnitReportsItsDataSetAndTheGpsRecordWhenTheReadingCh
         }
         ASSERT_EQ(r.size(), c.gps ? 2u : 1u);
         EXPECT_EQ(YearOf(r[0]), c.year);
-        if (c.gps) EXPECT_EQ(r[1].event, kGps);
+        if (c.gps) { EXPECT_EQ(r[1].event, kGps); }
     }
     // The reading of 2025 has no GPS: the record says not valid.
     mgr->Notify(MoviePlayEtc::EVENT_FACTOR_DECODER_VIDEO_PI_CONSUMED);

@@ -128,7 +128,7 @@ public:
     // A content recorded on the card: a chapter of the latest title, or of a new one.
     void Record(const Content& c, bool newTitle) {
         hdAvcIfo* front = database->GetSequence()->GetLib()->GetHdAvcIfo();
-        if (!mb_dirs) ASSERT_EQ(front->GetTools()->CreateBdmvDirs(), 0u);
+        if (!mb_dirs) { ASSERT_EQ(front->GetTools()->CreateBdmvDirs(), 0u); }
         mb_dirs = true;
         const char* what = "";
         char clip[6] = {};

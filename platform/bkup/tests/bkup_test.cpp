@@ -374,7 +374,7 @@ TEST_F(Backup, OnlyALogThatStartsOnABlockIsCutInPlace) {
         struct stat now{};
         ASSERT_EQ(::stat(nv_file().c_str(), &now), 0);
         folded = now.st_ino != first.st_ino;
-        if (!folded) EXPECT_GT(now.st_size, last) << "cut in place after " << n << " changes";
+        if (!folded) { EXPECT_GT(now.st_size, last) << "cut in place after " << n << " changes"; }
         last = now.st_size;
     }
     // The fold runs on a worker, which a loaded host may not have run before the last

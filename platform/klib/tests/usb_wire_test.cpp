@@ -79,8 +79,8 @@ TEST(UsbWire, AReadRacingTheCablesEndTakesNoRequestTheDisconnectGaveBack) {
     constexpr int kRounds = 4000;
     for (int round = 0; round < kRounds; ++round) {
         ASSERT_EQ(klib::usb::configure(), 0);
-        for (volatile int spin = 0; spin < (round % 128) * 64; spin = spin + 1) {
-        }
+        volatile int spin = 0;
+        while (spin < (round % 128) * 64) spin = spin + 1;
         klib::usb::disconnect();
     }
     reader.stop = true;

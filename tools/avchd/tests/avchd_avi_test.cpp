@@ -276,7 +276,7 @@ TEST_F(AvchdAviTool, APowerCutAtACardWriteOfADeletionLeavesIndexAndDatabaseAgree
         ASSERT_NE(chapters, -1) << out;
         EXPECT_EQ(Entries("INP", "18"), before + chapters);
         EXPECT_EQ(Entries("BNP", "18"), before + chapters);
-        if (ended) EXPECT_EQ(chapters, 1) << "the deletion's writes all done";
+        if (ended) { EXPECT_EQ(chapters, 1) << "the deletion's writes all done"; }
         if (HasFailure()) break;
     }
     EXPECT_TRUE(ended) << "the deletion ends within the cuts tried";

@@ -340,7 +340,7 @@ TEST_F(HdAvcDmx, LpcmGathersSixPesPacketsARecordAc3OneAndAacNone) {
         ASSERT_EQ(Play(ts.bytes, {Unit(0, ts.Spn(), m), Term()}), 0u);
         EXPECT_EQ(out.AudioCount(0), c.records);
         for (const auto& r : out.audio) {
-            if (r.infoType == 0) EXPECT_EQ(r.auNum, c.auNum);
+            if (r.infoType == 0) { EXPECT_EQ(r.auNum, c.auNum); }
         }
         EXPECT_EQ(out.AudioCount(3), c.type == AUDIO_CODEC_AAC_48KHZ ? 1u : 0u);  // a group is still open
     }
@@ -369,7 +369,7 @@ TEST_F(HdAvcDmx, TheLastStretchKeepsWholeFramesAndAnUnknownFrameSizeKeepsNone) {
         m.b_demuxEnd = true;
         ASSERT_EQ(Play(ts.bytes, {Unit(0, ts.Spn(), m), Term()}), 0u);
         ASSERT_EQ(out.AudioCount(0), c.records);
-        if (c.records == 3) EXPECT_EQ(out.audio[2].auDataLength, c.lastBytes);
+        if (c.records == 3) { EXPECT_EQ(out.audio[2].auDataLength, c.lastBytes); }
         EXPECT_EQ(out.audio[0].auDataLength, 768u);
     }
     // The frame sizes of the table, and codes that have none.
@@ -420,7 +420,7 @@ TEST_F(HdAvcDmx, AFrameDurationOf1501CountsAs1502) {
     ASSERT_EQ(Play(ts.bytes, {Unit(0, second, m), Unit(second, ts.Spn(), m), Term()}), 0u);
     ASSERT_EQ(out.AudioCount(0), 1u);
     for (const auto& r : out.audio) {
-        if (r.infoType == 0) EXPECT_EQ(r.pts31_0, 100000u - 1502);
+        if (r.infoType == 0) { EXPECT_EQ(r.pts31_0, 100000u - 1502); }
     }
 }
 

@@ -365,7 +365,7 @@ TEST_F(HdAvcReader, AReadErrorSendsTwoErrorRecordsAtNormalSpeedAndOneInTrickPlay
         ASSERT_EQ(r.size(), c.records);
         for (const HdAvcDmxInfo& d : r) EXPECT_EQ(d.InfoType, HdAvcDmxInfo::ERROR);
         EXPECT_EQ(r[0].b_audioEnable, c.coding == 0);
-        if (c.records == 2) EXPECT_TRUE(r[1].b_audioEnable);
+        if (c.records == 2) { EXPECT_TRUE(r[1].b_audioEnable); }
         ASSERT_EQ(pi.got.size(), 1u);
         EXPECT_EQ(pi.got[0].readError, 1u);
         EXPECT_EQ(pi.got[0].codingType, c.coding);

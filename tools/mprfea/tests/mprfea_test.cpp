@@ -401,9 +401,10 @@ TEST_F(Mprfea, APlayReportsTheSameWhetherTheCodecDecodesThePicturesOrNot) {
         const int pictures = std::atoi(last_of(a.lines, "shown:").c_str() + 7);
         EXPECT_GT(pictures, 20) << parsed.m_text;
         EXPECT_EQ(std::filesystem::file_size(dump), static_cast<uintmax_t>(pictures) * 640 * 480 * 3 / 2) << options;
-        if (options.empty())
+        if (options.empty()) {
             EXPECT_EQ(mp4test::run("cmp " + dump + " " + decoded + " && echo same", true).m_text, "same\n")
                 << "the decoded pictures are ffmpeg's";
+        }
     }
     mp4test::run("rm -f " + dump + " " + decoded);
 }

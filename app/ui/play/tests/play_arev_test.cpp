@@ -337,7 +337,7 @@ TEST_F(PlaybackTop, AMountDialogTurnsTheEntryIntoThePlaybackDialog) {
         EXPECT_EQ(has(events, QVT_PLAY_DIALOG_START), r.dialog);
         EXPECT_EQ(app_PlayMng_GetMcrState() == PLAY_MCR_DLG, r.dialog);
         EXPECT_EQ(play_GetDlgKind(), r.dialog ? 7u : 0u);
-        if (r.dialog) EXPECT_EQ(evth_play_select_GetMode(), PLAY_SEL_NONE) << "the entry ends before its selection";
+        if (r.dialog) { EXPECT_EQ(evth_play_select_GetMode(), PLAY_SEL_NONE) << "the entry ends before its selection"; }
     }
     APP_SetMountFlags(0xff, 0);
 }
@@ -407,7 +407,7 @@ protected:
         entering(7581);
         play_SetChgStateType(0);
         std::vector<uint32_t> events = on(key);
-        if (posted != 0) EXPECT_TRUE(has(events, posted)) << key;
+        if (posted != 0) { EXPECT_TRUE(has(events, posted)) << key; }
         return play_GetChgStateType();
     }
 };
@@ -822,7 +822,7 @@ TEST_F(IndexZoomKey, TheDisplayAndHistogramKeysOfTheIndex) {
         play_SetdispTypeOnePlay(1);
         EXPECT_EQ(has(on(r.key), kChgStateStart), r.change != 0);
         EXPECT_EQ(play_GetChgStateType(), r.change);
-        if (r.change == 14) EXPECT_EQ(play_GetOnePlayDispType(), 17u) << "the histogram page";
+        if (r.change == 14) { EXPECT_EQ(play_GetOnePlayDispType(), 17u) << "the histogram page"; }
     }
     app_PlayMng_SetMcrState(PLAY_MCR_IDX);
     app_PlayModelIdx_SetTabFocus(0);

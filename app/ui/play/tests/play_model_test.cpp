@@ -706,7 +706,7 @@ TEST_F(OneFrameLayout, TheCardMarkAndTheTemperatureWarning) {
     for (const Heat& h : {Heat{4, 0, "High temp"}, Heat{5, 0, ""}, Heat{4, 3, ""}, Heat{3, 0, ""}}) {
         APP_SetThermalErrState(h.state);
         evth_play_select_Reset();
-        if (h.selection != 0) ASSERT_EQ(evth_play_select_Start(h.selection), 0);
+        if (h.selection != 0) { ASSERT_EQ(evth_play_select_Start(h.selection), 0); }
         EXPECT_STREQ(view_StateMarkText(), h.text) << static_cast<int>(h.state) << " " << h.selection;
         EXPECT_EQ(view_IsThermalIconShown(), h.text[0] != 0);
     }
@@ -849,7 +849,7 @@ TEST_F(Selection, PlayInADialogLeavesForShootingOrClosesIt) {
         EvthHandler handler = handler_of(r.dialog);
         ASSERT_NE(handler, nullptr) << "the dialog takes PLAY";
         evth_play_select_Reset();
-        if (r.entry != 0) ASSERT_EQ(evth_play_select_Start(r.entry), 0);
+        if (r.entry != 0) { ASSERT_EQ(evth_play_select_Start(r.entry), 0); }
         play_SetChgStateType(0);
         handler(&ctx);
         EXPECT_EQ(play_GetChgStateType(), r.change);

@@ -1681,7 +1681,7 @@ TEST_F(PrintScreen, PrinterErrorsFollowTheirTable) {
         entering(r.state);
         EXPECT_EQ(on(4135, r.code), r.events) << r.state << " code " << int(r.code);
         EXPECT_EQ(play_GetDlgKind(), r.kind != 0 ? r.kind : 3u) << r.state << " code " << int(r.code);
-        if (r.change != 0) EXPECT_EQ(play_GetChgStateType(), r.change) << r.state;
+        if (r.change != 0) { EXPECT_EQ(play_GetChgStateType(), r.change) << r.state; }
     }
     // The error state draws the dialog of the error's kind, and a new clearable error its own.
     play_SetDlgKind(16);
@@ -1905,7 +1905,7 @@ TEST_F(ReviewZoom, ACardPutInOrAPowerOffWhileTheZoomDrawsWaitsForTheDrawing) {
         play_SetChgStateType(0);
         entering_z(r.draw);
         EXPECT_EQ(on_z(r.event), V{QVT_WAIT_FINISH});
-        if (r.kind != 0) EXPECT_EQ(play_GetDlgKind(), r.kind);
+        if (r.kind != 0) { EXPECT_EQ(play_GetDlgKind(), r.kind); }
         EXPECT_EQ(entering_z(r.draw + 2), V{}) << "the wait state waits for the drawing";
         EXPECT_EQ(on_z(QVT_DRAW_FINISH), V{QVT_CHG_STATE_PROC_START});
         EXPECT_EQ(play_GetChgStateType(), r.change);

@@ -1081,7 +1081,7 @@ TEST_F(RecStates, DelMagnifiesTheDirectLiveView) {
     const uint8_t levels[] = {2, 3, 2};
     for (size_t i = 0; i < sizeof levels; ++i) {
         const uint8_t want = levels[i];
-        if (i != 0) EXPECT_EQ(on(QVT_KEY_DEL), Requests{QVT_REC_ZOOM});
+        if (i != 0) { EXPECT_EQ(on(QVT_KEY_DEL), Requests{QVT_REC_ZOOM}); }
         uint8_t x = 0, y = 0, level = 0;
         app_Rec_GetZoomPos(&x, &y, &level);
         EXPECT_EQ(level, want);
@@ -1170,7 +1170,7 @@ TEST_F(RecStates, TheMagnifiedDisplaysEndReplaysTheHeldEvent) {
         app_Rec_SetZoomLevel(0);
         EXPECT_EQ(entering(396), Requests{c.request});
         EXPECT_EQ(rec_model().deferred_event, REC_DEFERRED_NONE);
-        if (c.request == QVT_REC_OTHERSTATE) EXPECT_EQ(rec_model().exit_reason, 0);
+        if (c.request == QVT_REC_OTHERSTATE) { EXPECT_EQ(rec_model().exit_reason, 0); }
         // An event held while the end waits for the display is replayed by its answer.
         rec_model().deferred_event = c.held;
         EXPECT_EQ(on(QVT_ZOOM_RATE_FINISH), Requests{c.request});
@@ -1276,7 +1276,7 @@ TEST_F(RecStates, TheDirectCaptureRunsFromTheReleaseStartToTheReview) {
             got = on(step.event);
         }
         EXPECT_EQ(got, step.want);
-        if (step.state == 426) EXPECT_EQ(value(186), 16) << "the finder's path the display reached";
+        if (step.state == 426) { EXPECT_EQ(value(186), 16) << "the finder's path the display reached"; }
     }
     EXPECT_EQ(rec_model().exit_reason, 11);
     EXPECT_EQ(rec_model().pending, 0);
@@ -1305,7 +1305,7 @@ TEST_F(RecStates, TheDirectReviewCarriesOutWhatWaitedForTheShot) {
         EXPECT_EQ(on(QVT_LV_OVF_CHG_FIN), Requests{QVT_REC_CAPTURE_START});
         EXPECT_EQ(value(186), 34);
         entering(426);
-        if (c.during != 0) EXPECT_EQ(on(c.during), Requests{});
+        if (c.during != 0) { EXPECT_EQ(on(c.during), Requests{}); }
         EXPECT_EQ(entering(430), Requests{c.request});
         EXPECT_EQ(rec_model().exit_reason, c.exit);
         EXPECT_EQ(rec_model().direct_change, 1);
@@ -1378,7 +1378,7 @@ TEST_F(RecStates, TheDirectDialogClosesOrLeavesTheDirectForm) {
         EXPECT_EQ(on(c.event), Requests{QVT_REC_OTHERSTATE});
         EXPECT_EQ(rec_model().exit_reason, c.exit);
         EXPECT_EQ(rec_model().dialog_id, REC_DIALOG_NONE);
-        if (c.exit == 0) EXPECT_EQ(rec_model().direct_change, 1);
+        if (c.exit == 0) { EXPECT_EQ(rec_model().direct_change, 1); }
     }
 }
 
@@ -1546,8 +1546,8 @@ TEST_F(RecStates, TheFinderStatesAnswerTheirRows) {
             EXPECT_EQ(m.dial_guide, 0);
             EXPECT_EQ(m.inv_guide, 0);
         }
-        if (row.state == 331 && row.event == QVT_SW_LV_OVF_CHANGE_LV) EXPECT_EQ(m.dialog_id, REC_DIALOG_NONE);
-        if (row.event == QVT_COMPLETE_MOUNT && row.state == 322) EXPECT_EQ(m.dial_guide, 0);
+        if (row.state == 331 && row.event == QVT_SW_LV_OVF_CHANGE_LV) { EXPECT_EQ(m.dialog_id, REC_DIALOG_NONE); }
+        if (row.event == QVT_COMPLETE_MOUNT && row.state == 322) { EXPECT_EQ(m.dial_guide, 0); }
         if (row.state == 482 || row.state == 483) {
             EXPECT_EQ(APP_GetTransInfoRec(), row.event == QVT_USB_OUT ? REC_TRANS_LV_BUTTON : 0);
         }
@@ -1801,7 +1801,7 @@ protected:
         const uint16_t before = dlg_GetSlots()->slot[kFnGuideSlot].dlg_id;
         on(kHelpGuideTimeout);
         // (A process that ran the other case first holds the guide already.)
-        if (before != kExposureGuide) EXPECT_EQ(dlg_GetSlots()->slot[kFnGuideSlot].dlg_id, before) << "no timer armed";
+        if (before != kExposureGuide) { EXPECT_EQ(dlg_GetSlots()->slot[kFnGuideSlot].dlg_id, before) << "no timer armed"; }
         on(kHelpGuideStart);
         apptest::settle(700);
         pump();
@@ -2700,7 +2700,7 @@ TEST_F(RecStates, TheControlDialGuideEndsTenSecondsAfterItsLastReport) {
         EXPECT_NE(shown(rec_view_ShutterScale()).find("yellow"), std::string::npos);
         EXPECT_EQ(rec_model().dial_guide, 1);
         apptest::settle(4500);
-        if (f.idle == 372) EXPECT_EQ(on(4042), Requests{QVT_REC_UPDATE});
+        if (f.idle == 372) { EXPECT_EQ(on(4042), Requests{QVT_REC_UPDATE}); }
         EXPECT_EQ(shown(rec_view_ShutterScale()).find("yellow"), std::string::npos);
         EXPECT_EQ(rec_model().dial_guide, 0);
         EXPECT_FALSE(app_Rec_DialGuideBlinkIsOn());

@@ -1035,7 +1035,7 @@ TEST_F(FeaRepairing, ARepairNeedingThumbnailsReportsItsProgressAndRegistersThem)
     std::vector<std::vector<UInt32>> progress;
     for (const auto& r : Until(0x40000016)) {
         if (r[0] == 0x40008013) progress.push_back({r[1], r[2]});
-        if (r[0] == 0x40000016) EXPECT_EQ(r[1], 0u);
+        if (r[0] == 0x40000016) { EXPECT_EQ(r[1], 0u); }
     }
     const std::vector<std::vector<UInt32>> expected = {{10, 4}, {55, 4}, {70, 4}, {85, 4}, {99, 4}, {100, 4}};
     EXPECT_EQ(progress, expected);

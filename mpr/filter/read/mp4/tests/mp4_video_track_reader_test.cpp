@@ -355,10 +355,10 @@ TEST(Mp4VideoTrackReader, FieldRatesAreAvcFieldsAndRefusedForMpeg4) {
     for (const RateCase& c : cases) {
         UInt32 type = 7;
         EXPECT_EQ(avc.ResolveFrameFieldType(c.scale, c.duration, &type), c.avcResult) << c.scale << "/" << c.duration;
-        if (c.avcResult == 0) EXPECT_EQ(type, c.avcType) << c.scale << "/" << c.duration;
+        if (c.avcResult == 0) { EXPECT_EQ(type, c.avcType) << c.scale << "/" << c.duration; }
         type = 7;
         EXPECT_EQ(mpeg4.ResolveFrameFieldType(c.scale, c.duration, &type), c.mpeg4Result) << c.scale << "/" << c.duration;
-        if (c.mpeg4Result == 0) EXPECT_EQ(type, Mp4VideoTrackForReader::kFrames);
+        if (c.mpeg4Result == 0) { EXPECT_EQ(type, Mp4VideoTrackForReader::kFrames); }
     }
 }
 

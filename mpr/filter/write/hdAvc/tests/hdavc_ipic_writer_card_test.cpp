@@ -222,7 +222,7 @@ TEST_F(HdAvcIpicWriterCard, APagesGraphicsFillItsRoomAroundThePsiAndThePageIsWri
         EXPECT_EQ(p[7], r.control | counter++);
         if (r.adaptation >= 0) {
             EXPECT_EQ(p[8], r.adaptation);
-            if (r.adaptation > 0) EXPECT_EQ(p[9], 0x00);
+            if (r.adaptation > 0) { EXPECT_EQ(p[9], 0x00); }
         }
         const UInt8* payload = p + 192 - r.bytes;
         for (UInt32 i = 0; i < r.bytes; ++i)

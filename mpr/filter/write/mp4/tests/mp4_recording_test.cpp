@@ -297,7 +297,7 @@ void Mp4RecordingTest::RecordUnits(const std::string& name, const std::string& e
     ASSERT_GT(units.size(), 2u) << text;
     UInt32 total = 0;
     for (size_t u = 0; u < units.size(); ++u) {
-        if (u + 1 < units.size()) EXPECT_EQ(units[u].first, picturesPerUnit) << "unit " << u;
+        if (u + 1 < units.size()) { EXPECT_EQ(units[u].first, picturesPerUnit) << "unit " << u; }
         total += units[u].first;
     }
     EXPECT_EQ(total, movie.video.size());
@@ -811,7 +811,7 @@ TEST_F(Mp4RecordingTest, TheRecordedMoviePlaysBackThroughTheReader) {
         // start as its presentation time (the play time counts from the entry's start).
         for (size_t i = 0; i < syncs.size(); ++i) {
             EXPECT_EQ(syncs[i].entryStart, 0u) << c.name << " " << i;
-            if (i > 0) EXPECT_GT(syncs[i].presentationTime, syncs[i - 1].presentationTime) << c.name << " " << i;
+            if (i > 0) { EXPECT_GT(syncs[i].presentationTime, syncs[i - 1].presentationTime) << c.name << " " << i; }
         }
         EXPECT_GT(syncs.back().presentationTime, 0u) << c.name;
     }
@@ -876,8 +876,9 @@ TEST_F(Mp4RecordingTest, TheRecordedMoviePlaysBackThroughTheReader) {
     UInt8 stored = 0;
     const bool readable = BackupLib::GetEepData(BaseMovieReaderFilter::kCommandWaitItem, 1, &stored) == 0;
     for (const PlayCase& c : cases) {
-        if (c.storedWait > 0)
+        if (c.storedWait > 0) {
             ASSERT_EQ(BackupLib::SetEepData(BaseMovieReaderFilter::kCommandWaitItem, 1, &c.storedWait), 0u) << c.name;
+        }
         PiSink sink2;
         Mp4MovieReaderInitParam p2 = param;
         p2.streamListSize = c.streamListSize;
@@ -896,7 +897,7 @@ TEST_F(Mp4RecordingTest, TheRecordedMoviePlaysBackThroughTheReader) {
         reader.Control(BaseMovieReaderFilter::CMD_RUN);
         ASSERT_TRUE(events.WaitFor(BaseMovieReaderFilter::CMD_RUN, 1, kWait));
         ASSERT_EQ(events.Get(BaseMovieReaderFilter::CMD_RUN, 0).word0, 0u) << c.name;
-        if (c.storedWait > 0) EXPECT_EQ(reader.GetCommandWaitTimeSetting(), c.storedWait * 10) << c.name;
+        if (c.storedWait > 0) { EXPECT_EQ(reader.GetCommandWaitTimeSetting(), c.storedWait * 10) << c.name; }
         if (c.streamListSize < 16) {
             // Nothing is taken until the short list has filled: a taker as quick as the
             // reader (a busy host) would otherwise keep it from ever filling.
@@ -1417,7 +1418,7 @@ TEST_F(Mp4RecordingTest, AfterTheSoundEndsEachAudioPiFollowsTheLastOne) {
         bool any = false;
         for (; group < 2 && soundTime + 1024 <= groupEnd; soundTime += 1024, at += 20, any = true)
             ASSERT_EQ(mp4_ApRc_AddSampleEx(audio, 1, 1024, at, 20, 0, 0), 0u);
-        if (any) ASSERT_EQ(mp4_ApRc_CloseChunk(audio), 0u);
+        if (any) { ASSERT_EQ(mp4_ApRc_CloseChunk(audio), 0u); }
     }
     const qmf_DateTime when{0, 0, 12, 1, 1, 2012};
     UInt64 moov = 0, media = 0;
