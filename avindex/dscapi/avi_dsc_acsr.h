@@ -813,6 +813,7 @@ private:
     uint32_t InitIndexComponents(const DscInitParam& param);
     uint32_t LoadAVIndex();
     uint32_t CreateNewAVIndex();
+    uint32_t FormatIndexFiles(uint32_t recordCode);
     uint32_t FormatAVIndexFile();
     void ReleaseIndexMedium();
     void MediumCleared();

@@ -482,43 +482,55 @@ uint32_t avi_DscAcsr::CreateNewAVIndex() {
     return result;
 }
 
-uint32_t avi_DscAcsr::IndexFormat() {
-    uint32_t result = 0;
-    if (!Ready(kMdRecFormat, __LINE__, &result)) return result;
-    m_pIdCache->ResetKey();
+// New, empty index files inside the journal's format marks, the families' load states and
+// the AVCHD state cached as a fresh index has them; AV state 1 on success.
+uint32_t avi_DscAcsr::FormatIndexFiles(uint32_t recordCode) {
     uint32_t r = m_pFlashAcsr->MarkAVIndexFileFormatStart();
-    if (r != 0) return Err(kMdRecFormat, __LINE__, ConvertErrCd(1, r));
-    result = CreateNewAVIndex();
+    if (r != 0) return Err(recordCode, __LINE__, ConvertErrCd(1, r));
+    uint32_t result = CreateNewAVIndex();
     if (result != Api::ER_OK) {
         // A medium that went keeps the journal's operation open for the next mount's salvage.
         if (result != Api::ER_NO_MEDIUM) {
             r = m_pFlashAcsr->MarkUpdateFailure();
-            if (r != 0) Err(kMdRecFormat, __LINE__, ConvertErrCd(1, r));
+            if (r != 0) return Err(recordCode, __LINE__, ConvertErrCd(1, r));
         }
-        return Err(kMdRecFormat, __LINE__, result);
+        return Err(recordCode, __LINE__, result);
     }
     r = m_pFlashAcsr->UpdateAvcHdStateCache(kMdAvcHdConsistency);
     if (r == 0) r = m_pFlashAcsr->UpdateAvcHdLoadInfoCache(0);
     if (r == 0) r = m_pFlashAcsr->UpdateStillLoadInfoCache(0);
     if (r == 0) r = m_pFlashAcsr->UpdateMp4Mpeg4LoadInfoCache(0);
     if (r == 0) r = m_pFlashAcsr->UpdateMp4AvcLoadInfoCache(0);
-    if (r != 0) return Err(kMdRecFormat, __LINE__, ConvertErrCd(1, r));
+    if (r != 0) return Err(recordCode, __LINE__, ConvertErrCd(1, r));
     r = m_pFlashAcsr->MarkFormatEnd();
-    if (r != 0) return Err(kMdRecFormat, __LINE__, ConvertErrCd(1, r));
+    if (r != 0) return Err(recordCode, __LINE__, ConvertErrCd(1, r));
     m_pAviStatus->SetAviState(1);
     TakeNextContentId();
     return Api::ER_OK;
 }
 
-// The rescues of a damaged index belong to the repair over the accessor's repairer, which
-// this API does not run yet: every state but the usable ones answers the internal failure.
+uint32_t avi_DscAcsr::IndexFormat() {
+    uint32_t result = 0;
+    if (!Ready(kMdRecFormat, __LINE__, &result)) return result;
+    m_pIdCache->ResetKey();
+    return FormatIndexFiles(kMdRecFormat);
+}
+
+// A medium without a usable index (AV state 0) gets new, empty index files, in which the
+// media manager then registers the medium's own pictures and movies. The rescues of a
+// damaged index's property files (AV states 3 to 6) belong to the repair over the
+// accessor's repairer, which this API does not run yet: they answer the internal failure.
 uint32_t avi_DscAcsr::IndexFormatRescue() {
     uint32_t result = 0;
     if (!Ready(kMdRecFormatRescue, __LINE__, &result)) return result;
     m_pIdCache->ResetKey();
     const uint32_t state = m_pAviStatus->GetAviState();
     if (state != 0 && (state < 3 || state > 6)) return Api::ER_OK;
-    return Err(kMdRecFormatRescue, __LINE__, Api::ER_INTERNAL);
+    if (state != 0) return Err(kMdRecFormatRescue, __LINE__, Api::ER_INTERNAL);
+    // The private file described the index that goes; a new one comes with the new index.
+    const uint32_t cleared = ClearDcfPrvFile();
+    if (cleared != 0) Err(kMdRecFormatRescue, __LINE__, cleared);
+    return FormatIndexFiles(kMdRecFormatRescue);
 }
 
 // ---- the ways a medium goes ----------------------------------------------------------------------

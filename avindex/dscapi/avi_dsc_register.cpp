@@ -296,6 +296,11 @@ uint32_t avi_DscAcsr::IndexRegisterDCFContent(uint32_t recordCode, const MPR::DC
     const uint32_t words[2] = {size.width, size.height};
     r = import ? m_pAviAcsr->RegisterImportDCFContent(path, dates, size.width, size.height, contentId, entry, &created)
                : m_pAviAcsr->RegisterDCFContentInDateFolder(words, path, dates, contentId, entry, &created);
+    // A size the medium's set of still profiles does not hold (the camera's own picture sizes
+    // among them) is refused before the index is touched: the still goes in with a profile of
+    // its own, as an imported one does.
+    if (r == INT_ERCD_INVALID_PARAM && !import && size.width != 0 && size.height != 0)
+        r = m_pAviAcsr->RegisterImportDCFContent(path, dates, size.width, size.height, contentId, entry, &created);
     if (r != 0) return IndexChangeFail(recordCode, __LINE__, ConvertErrCd(0, r));
     r = AddPrivateRow(state, number, 0, 0x01, &times->contentCreationTime, *contentId);
     if (r != 0) return IndexChangeFail(recordCode, __LINE__, ConvertErrCd(0, r));

@@ -20,9 +20,9 @@ UInt32 MMgrAviAcsr::CreateAviCtrl(const char* device, const char* prefix, UInt32
     DscInitParam p{};
     std::snprintf(p.prefix, sizeof p.prefix, "%s", prefix != nullptr ? prefix : "");
     std::snprintf(p.device, sizeof p.device, "%s", device);  // its drive is looked up at each load
-    // The register from the medium's folders while the stills and movies the camera records
-    // are not registered in the AV index yet.
-    p.scanMedium = 1;
+    // The medium's own AV index files, with the journal of their changes (the register a scan
+    // of the medium's folders builds, scanMedium 1, serves the tools and cases that ask for it).
+    p.scanMedium = 0;
     p.separator = '/';
     p.deviceType = aviDevice;
     p.maxContCount = maxContents != 0 ? maxContents : 40000;
@@ -33,6 +33,7 @@ UInt32 MMgrAviAcsr::CreateAviCtrl(const char* device, const char* prefix, UInt32
     std::memcpy(p.contentFlags, flags, sizeof flags);
     UInt32 result = ctrl->Create(&p);
     SetAviCtrl(ctrl);
+    m_indexFiles = true;
     return result;
 }
 
@@ -169,6 +170,7 @@ ErrCd MMgrAviAcsr::SalvageAvi() { return ER_DISABLED; }
 MMgrAviAcsr::~MMgrAviAcsr() { delete mp_aviCtrl; }
 
 void MMgrAviAcsr::SetAviCtrl(AviCtrl* ctrl) {
+    m_indexFiles = false;
     if (ctrl == mp_aviCtrl) return;
     delete mp_aviCtrl;
     mp_aviCtrl = ctrl;

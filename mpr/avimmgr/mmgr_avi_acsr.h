@@ -30,7 +30,12 @@ public:
     // The medium's AV index control object for the content services (owned; null until one
     // is made or given).
     AviCtrl* GetAviCtrl() const { return mp_aviCtrl; }
+    // A control object given from outside (a test's) is taken as it is: the manager makes no
+    // index of its own over it.
     void SetAviCtrl(AviCtrl* ctrl);
+    // Whether the control object is the one CreateAviCtrl made over the medium's AV index
+    // files (not the register a scan of the medium's folders builds).
+    bool UsesIndexFiles() const { return m_indexFiles; }
     // Which contents the AV index manages (0 or 2 all, 1 movies only, others none), told to
     // the state manager; without an API none.
     void SetContentsManageType(UInt32 type);
@@ -73,4 +78,5 @@ public:
 private:
     MsmIf* mp_msm;  // the manager's, not owned
     AviCtrl* mp_aviCtrl;
+    bool m_indexFiles = false;
 };
