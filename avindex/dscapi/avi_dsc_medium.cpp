@@ -516,21 +516,129 @@ uint32_t avi_DscAcsr::IndexFormat() {
     return FormatIndexFiles(kMdRecFormat);
 }
 
-// A medium without a usable index (AV state 0) gets new, empty index files, in which the
-// media manager then registers the medium's own pictures and movies. The rescues of a
-// damaged index's property files (AV states 3 to 6) belong to the repair over the
-// accessor's repairer, which this API does not run yet: they answer the internal failure.
+// The rescue of one property file from the other (1 the original from the backup, 2 the
+// backup from the original) or of an index grown past its files (3, with a backup phase of
+// its own), inside the journal's rescue marks.
+uint32_t avi_DscAcsr::RescueAVIndexFile(uint32_t rescueType) {
+    constexpr uint32_t kNoMediumCode = 0x2005, kInvalidFormat = 0x604, kUnsupportedFormat = 0x605;
+    uint32_t remembered = Api::ER_OK;
+    auto note = [&](uint32_t site, uint32_t table, uint32_t code) {
+        if (remembered == Api::ER_OK) remembered = Err(kMdRecFormatRescue, site, ConvertErrCd(table, code));
+    };
+    // A failed step of the rescue itself: the journal's operation closed and the AV state
+    // saying which copy is left to trust; the closing does not run.
+    auto failure = [&](uint32_t site, uint32_t code, uint32_t state) {
+        const uint32_t result = Err(kMdRecFormatRescue, site, ConvertErrCd(0, code));
+        if (code == kNoMediumCode) return result;
+        const uint32_t marked = m_pFlashAcsr->MarkUpdateFailure();
+        if (marked != 0) return Err(kMdRecFormatRescue, site, ConvertErrCd(1, marked));
+        if (code == kInvalidFormat || code == kUnsupportedFormat) m_pAviStatus->SetAviState(0);
+        else if (rescueType == 3) m_pAviStatus->SetAviState(state);
+        return result;
+    };
+    uint32_t r = m_pFlashAcsr->MarkAVIndexFileRescueStart(rescueType);
+    if (r != 0) note(__LINE__, 1, r);
+    if (remembered == Api::ER_OK && rescueType == 3 && (r = WriteStatus(1)) != 0) note(__LINE__, 0, r);
+    if (remembered == Api::ER_OK) {
+        // Inside the repair bracket the accessor's repairer copies between the files; outside
+        // it the index is closed for the copy and read again after it.
+        const bool repairer = m_repairBegun;
+        if (!repairer && m_pAviAcsr->CloseAVIndexFile() != 0) m_pAviAcsr->UnloadAVIndex();
+        r = m_pAviAcsr->Rescue(rescueType);
+        if (r != 0) return failure(__LINE__, r, 3);
+        if (rescueType == 1 && (r = m_pDcfPrvFileAcsr->DeleteFile()) != 0) return failure(__LINE__, r, 3);
+        uint32_t word = 0;
+        if (!repairer && (r = m_pAviAcsr->ReadAVIndexFile(1, &word)) != 0) return failure(__LINE__, r, 3);
+        if (rescueType == 3) {
+            r = UpdateModTimeInfo(3);
+            if (r == 0) r = m_pFlashAcsr->MarkAVIndexFileRescueBackupStart();
+            if (r == 0) r = WriteStatus(3);
+            if (r != 0) {
+                note(__LINE__, 0, r);
+            } else if ((r = m_pAviAcsr->BackupAVIndexFile()) != 0) {
+                return failure(__LINE__, r, 4);
+            }
+        }
+    }
+    if ((r = UpdateModTimeInfo(0)) != 0) return Err(kMdRecFormatRescue, __LINE__, ConvertErrCd(0, r));
+    if ((r = WriteStatus(0)) != 0) note(__LINE__, 0, r);
+    if ((r = m_pFlashAcsr->MarkAVIndexFileRescueEnd()) != 0) return Err(kMdRecFormatRescue, __LINE__, ConvertErrCd(1, r));
+    if (rescueType == 3) {
+        m_pAviStatus->SetAviState(1);
+        return remembered;
+    }
+    // A failure noted on the way is reported, not hidden behind the size's state.
+    const uint32_t sized = UpdateAviStateBySize();
+    return remembered != Api::ER_OK ? remembered : sized;
+}
+
+// The copy of the original into the backup that was cut off (AV state 6), done again.
+uint32_t avi_DscAcsr::RescueInterruptedBackup() {
+    uint32_t status = 0;
+    uint32_t r = m_pStatusFile->GetStatus(&status);
+    if (r != 0) return Err(kMdRecFormatRescue, __LINE__, ConvertErrCd(0, r));
+    if (status != 2) return Api::ER_OK;
+    uint32_t result = Api::ER_OK;
+    bool room = false;
+    r = HasSpaceForBackup(&room);
+    if (r != 0) {
+        result = Err(kMdRecFormatRescue, __LINE__, ConvertErrCd(0, r));
+    } else if (!room) {
+        result = Err(kMdRecFormatRescue, __LINE__, Api::ER_FAILED);
+    } else {
+        auto state_by = [&](uint32_t code) { m_pAviStatus->SetAviState(code == 0x604 || code == 0x605 ? 0 : 4); };
+        uint32_t table = 1;
+        r = m_pFlashAcsr->MarkAVIndexFileRescueStart(2);
+        if (r == 0) table = 0, r = WriteStatus(3);
+        const bool repairer = m_repairBegun;
+        if (r == 0) {
+            if (!repairer && m_pAviAcsr->CloseAVIndexFile() != 0) m_pAviAcsr->UnloadAVIndex();
+            r = m_pAviAcsr->Rescue(2);
+        }
+        uint32_t word = 0;
+        if (r == 0 && !repairer) r = m_pAviAcsr->ReadAVIndexFile(1, &word);
+        if (r == 0) r = UpdateModTimeInfo(0);
+        if (r == 0) r = WriteStatus(0);
+        if (r != 0) {
+            result = Err(kMdRecFormatRescue, __LINE__, ConvertErrCd(table, r));
+            const uint32_t marked = m_pFlashAcsr->MarkUpdateFailure();
+            if (marked != 0) {
+                result = Err(kMdRecFormatRescue, __LINE__, ConvertErrCd(1, marked));
+                state_by(result);
+            } else {
+                m_pAviStatus->SetAviState(4);
+            }
+        } else if ((r = m_pFlashAcsr->MarkAVIndexFileRescueEnd()) != 0) {
+            result = Err(kMdRecFormatRescue, __LINE__, ConvertErrCd(1, r));
+            state_by(result);
+        } else {
+            result = UpdateAviStateBySize();
+        }
+    }
+    m_allCopyFlag = 0;
+    return result;
+}
+
+// By the AV state: a medium without a usable index (0) gets new, empty index files, in which
+// the media manager then registers the medium's own pictures and movies; the original (3) or
+// the backup (4) is rescued from the other, a cut-off copy (6) is made again; an index grown
+// past its files (5, also when a rescue left it there) has its size-full rescue.
 uint32_t avi_DscAcsr::IndexFormatRescue() {
     uint32_t result = 0;
     if (!Ready(kMdRecFormatRescue, __LINE__, &result)) return result;
     m_pIdCache->ResetKey();
     const uint32_t state = m_pAviStatus->GetAviState();
     if (state != 0 && (state < 3 || state > 6)) return Api::ER_OK;
-    if (state != 0) return Err(kMdRecFormatRescue, __LINE__, Api::ER_INTERNAL);
-    // The private file described the index that goes; a new one comes with the new index.
+    // The private file described the index as it was; it is made again from the rescued one.
     const uint32_t cleared = ClearDcfPrvFile();
     if (cleared != 0) Err(kMdRecFormatRescue, __LINE__, cleared);
-    return FormatIndexFiles(kMdRecFormatRescue);
+    if (state == 0) return FormatIndexFiles(kMdRecFormatRescue);
+    if (state == 3 || state == 4) result = RescueAVIndexFile(state == 3 ? 1 : 2);
+    else if (state == 6) result = RescueInterruptedBackup();
+    if (result != Api::ER_OK) return result;
+    if (m_pAviStatus->GetAviState() == 5) result = RescueAVIndexFile(3);
+    if (result == Api::ER_OK) TakeNextContentId();
+    return result;
 }
 
 // ---- the ways a medium goes ----------------------------------------------------------------------

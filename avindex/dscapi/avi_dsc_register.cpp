@@ -78,6 +78,12 @@ bool avi_DscAcsr::IndexChangeStart(uint32_t recordCode, uint32_t* result) {
         IndexChangeFailed(recordCode, __LINE__);
         return false;
     }
+    // A medium that takes no writes (write-protected) keeps its index as it is: the change is
+    // refused before anything is opened, and the index stays usable.
+    if (m_mediumReadOnly) {
+        *result = Err(recordCode, __LINE__, Api::ER_ILLEGAL_SEQUENCE);
+        return false;
+    }
     uint32_t word = 0;
     uint32_t r = m_pAviAcsr->ReadAVIndexFile(0, &word);
     if (r == 0) r = PrepareDcfPrvFile();

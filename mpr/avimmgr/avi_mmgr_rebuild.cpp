@@ -176,7 +176,9 @@ ErrCd AviMMgr::MakeAvIndexFromMedium() {
         const MPR::ContentTime time = rebuild_time(file.time);
         if (file.movie) {
             MPR::Mp4ContentInfo info{};
-            ReadMp4ContentInfo(kRebuildOp, "MakeAvIndexFromMedium", file.path.c_str(), &info);
+            char dfsPath[kRebuildPathSize] = {};
+            if (MakeDfsPath(file.path.c_str(), kRebuildPathSize, dfsPath) != ER_OK) continue;
+            ReadMp4ContentInfo(kRebuildOp, "MakeAvIndexFromMedium", dfsPath, &info);
             if (info.bValid == 0) continue;  // no movie this camera reads
             if (info.bIsTimeValid == 0) {
                 info.bIsTimeValid = 1;
