@@ -369,7 +369,13 @@ uint32_t avi_DscAcsr::IndexRegisterImportMP4Content(uint32_t recordCode, const M
     // times both carry no zone and zero fields.
     uint32_t timeRecord[kRgImportTimeWords] = {};
     CS_AviDateTime dates[2] = {};
-    if (info->bIsTimeValid != 0) AviDscConv::CopyContentTimeInfo(info->contentTimeInfo, dates);
+    // A creation time the index's clock cannot hold (an MP4 file's zero time is 1904) counts
+    // as none: taken as it was, the index would have registered the movie and its private
+    // row failed after it, leaving the index half changed.
+    uint32_t seconds = 0;
+    const bool timeValid = info->bIsTimeValid != 0 &&
+                           AviDscConv::LtmToSeconds(info->contentTimeInfo.contentCreationTime, &seconds) == 0;
+    if (timeValid) AviDscConv::CopyContentTimeInfo(info->contentTimeInfo, dates);
     else dsc_rg_no_zone(dates);
     uint8_t* bytes = reinterpret_cast<uint8_t*>(timeRecord);
     std::memcpy(bytes, &info->durationTime, sizeof info->durationTime);
@@ -385,8 +391,8 @@ uint32_t avi_DscAcsr::IndexRegisterImportMP4Content(uint32_t recordCode, const M
     if (r != 0) return IndexChangeFail(recordCode, __LINE__, ConvertErrCd(0, r));
     // Without valid times the private file's creation time is 0; the last content is the
     // one of the kind just registered (4 or 5).
-    r = AddPrivateRow(state, number, kind, typeBit,
-                      info->bIsTimeValid != 0 ? &info->contentTimeInfo.contentCreationTime : nullptr, *contentId);
+    r = AddPrivateRow(state, number, kind, typeBit, timeValid ? &info->contentTimeInfo.contentCreationTime : nullptr,
+                      *contentId);
     if (r != 0) return IndexChangeFail(recordCode, __LINE__, ConvertErrCd(0, r));
     *registered = 1;
     return Api::ER_OK;

@@ -401,6 +401,9 @@ private:
     // still without a size).
     static constexpr UInt32 kStillSizeUnknown[2] = {640, 480};
     void ReadStillSize(const char* path, UInt32* width, UInt32* height);
+    // The video codec ("avc1" or "mp4v" as a word) of an MP4 file (a path of the file system)
+    // from its first sample description that names one; 0 for none.
+    UInt32 ReadMovieCodec(const char* dfsPath);
     // The content information of an MP4 file, as the detail query answers it.
     MMgrGlobal::ErrCd ReadMp4ContentInfo(UInt32 opId, const char* head, const char* path, MPR::Mp4ContentInfo* info);
     MMgrGlobal::ErrCd FlashLoadAvi() { return LoadAviBody(false); }

@@ -125,6 +125,51 @@ void AviMMgr::ReadStillSize(const char* path, UInt32* width, UInt32* height) {
     FsExclusive::WriteUnLock(mp_dfsIf, FsExclusive::WRITE_FILE);
 }
 
+UInt32 AviMMgr::ReadMovieCodec(const char* dfsPath) {
+    constexpr UInt32 kAvc = 0x61766331, kMpeg4 = 0x6d703476;  // "avc1", "mp4v"
+    constexpr UInt64 kMovieBoxLimit = 8u << 20;                // no camera's movie box is larger
+    UInt32 codec = 0, handle = 0;
+    FsExclusive::WriteLock(mp_dfsIf, FsExclusive::WRITE_FILE);
+    if (mp_dfsIf->Open(dfsPath, 0x1, &handle) == 0) {
+        UInt64 at = 0, position = 0;
+        for (int boxes = 0; boxes < 64; ++boxes) {
+            UInt8 head[16] = {};
+            UInt32 done = 0;
+            if (mp_dfsIf->Seek(handle, 0, static_cast<Int64>(at), &position) != 0 ||
+                mp_dfsIf->Read(handle, head, 8, &done) != 0 || done != 8)
+                break;
+            UInt64 size = static_cast<UInt64>(head[0]) << 24 | head[1] << 16 | head[2] << 8 | head[3];
+            UInt32 headLength = 8;
+            if (size == 1) {
+                if (mp_dfsIf->Read(handle, head + 8, 8, &done) != 0 || done != 8) break;
+                size = 0;
+                for (int i = 8; i < 16; ++i) size = size << 8 | head[i];
+                headLength = 16;
+            }
+            if (size < headLength || size > (UInt64{1} << 62)) break;
+            if (std::memcmp(head + 4, "moov", 4) == 0) {
+                if (size - headLength > kMovieBoxLimit) break;
+                std::vector<UInt8> movie(static_cast<size_t>(size - headLength));
+                if (mp_dfsIf->Read(handle, movie.data(), static_cast<UInt32>(movie.size()), &done) != 0 ||
+                    done != movie.size())
+                    break;
+                // The first sample description of a video codec the camera plays.
+                for (size_t i = 0; codec == 0 && i + 20 <= movie.size(); ++i) {
+                    if (std::memcmp(&movie[i], "stsd", 4) != 0) continue;
+                    const UInt8* entry = &movie[i + 12];
+                    if (std::memcmp(entry + 4, "avc1", 4) == 0) codec = kAvc;
+                    else if (std::memcmp(entry + 4, "mp4v", 4) == 0) codec = kMpeg4;
+                }
+                break;
+            }
+            at += size;
+        }
+        mp_dfsIf->Close(handle);
+    }
+    FsExclusive::WriteUnLock(mp_dfsIf, FsExclusive::WRITE_FILE);
+    return codec;
+}
+
 ErrCd AviMMgr::MakeAvIndexFromMedium() {
     const char* text = "MMgrGlobal::ErrCd AviMMgr::MakeAvIndexFromMedium()";
     AviCtrl* ctrl = mp_aviAcsr != nullptr ? mp_aviAcsr->GetAviCtrl() : nullptr;
@@ -180,10 +225,19 @@ ErrCd AviMMgr::MakeAvIndexFromMedium() {
             if (MakeDfsPath(file.path.c_str(), kRebuildPathSize, dfsPath) != ER_OK) continue;
             ReadMp4ContentInfo(kRebuildOp, "MakeAvIndexFromMedium", dfsPath, &info);
             if (info.bValid == 0) continue;  // no movie this camera reads
-            if (info.bIsTimeValid == 0) {
+            // A movie of another program's brand is the card's all the same: what the
+            // camera can play is shown (a registration from the camera's own import keeps
+            // to its brands).
+            info.bIsCompatibleBrand = 1;
+            const UInt16 year = info.contentTimeInfo.contentCreationTime.year;
+            if (info.bIsTimeValid == 0 || year < 1980 || year > 2099) {  // a movie without its time: the file's
                 info.bIsTimeValid = 1;
                 info.contentTimeInfo.contentCreationTime = info.contentTimeInfo.contentModificationTime = time;
             }
+            // A file without the camera's profile record names its video codec only in its
+            // sample description.
+            if (info.videoProfileInfo.codecType == 0) info.videoProfileInfo.codecType = ReadMovieCodec(dfsPath);
+            if (info.videoProfileInfo.codecType == 0) continue;
             UInt8 registered = 0;
             code = ctrl->RegisterImportMP4Content(&info, file.path.c_str(), &registered, &id);
             if (code == 0 && registered != 0) ++movies;
