@@ -269,7 +269,9 @@ void AviMMgr::MountCmd(const char* path) {
         if (mp_msm->GetFsMount() == 0) {
             mp_aviAcsr->Notify(0);
         } else if (mp_aviAcsr->HasAvIndex()) {
-            // A write-protected card's index is loaded for reading only.
+            // Each medium on its own index files first (the last one may have been shown from
+            // its folders); a write-protected card's index is loaded for reading only.
+            mp_aviAcsr->RestoreIndexFiles();
             mp_aviAcsr->UpdateReadOnlyFlag();
             rc = FlashLoadAvi();
             if (rc != ER_OK) rc = DiscLoadAvi();
@@ -732,6 +734,17 @@ ErrCd AviMMgr::LoadAviBody(bool disc) {
             // No index the medium can use: made from what the medium holds (a failure leaves
             // the AV state asking for the repair).
             MakeAvIndexFromMedium();
+        } else if (disc && aviState == 0 && mp_aviAcsr->UseScannedRegister() == ER_OK) {
+            // None, and none can be written: what the medium holds is shown from its folders.
+            mp_aviAcsr->UpdateReadOnlyFlag();
+            code = mp_aviAcsr->LoadAvi(true);
+            MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg,
+                              "DiscLoadAvi : No AV index on a medium that takes none: its folders' register [%x]\n", code);
+            if (code != ER_OK) {
+                mp_msm->SetAviLoad(0);
+                return MMgrErr::ReportConvError(MMgrErr::kKindAvi, kFuncLoadAvi, code, kCmdFile,
+                                                "MMgrGlobal::ErrCd AviMMgr::DiscLoadAvi()", __LINE__, this, true);
+            }
         }
     }
     mp_msm->SetAviLoad(1);

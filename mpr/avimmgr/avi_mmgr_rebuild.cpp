@@ -229,11 +229,10 @@ ErrCd AviMMgr::MakeAvIndexFromMedium() {
             // camera can play is shown (a registration from the camera's own import keeps
             // to its brands).
             info.bIsCompatibleBrand = 1;
-            const UInt16 year = info.contentTimeInfo.contentCreationTime.year;
-            if (info.bIsTimeValid == 0 || year < 1980 || year > 2099) {  // a movie without its time: the file's
-                info.bIsTimeValid = 1;
-                info.contentTimeInfo.contentCreationTime = info.contentTimeInfo.contentModificationTime = time;
-            }
+            // Filed by the file's time, as the stills are (the day a person copied or recorded
+            // it, which the card's listing shows).
+            info.bIsTimeValid = 1;
+            info.contentTimeInfo.contentCreationTime = info.contentTimeInfo.contentModificationTime = time;
             // A file without the camera's profile record names its video codec only in its
             // sample description.
             if (info.videoProfileInfo.codecType == 0) info.videoProfileInfo.codecType = ReadMovieCodec(dfsPath);
