@@ -394,6 +394,13 @@ uint32_t avi_DscAcsr::IndexFlashLoad() {
     uint8_t has = 0;
     if (m_pFlashAcsr->HasFlashInfo(&has) != 0) return fail(__LINE__, Api::ER_FAILED);
     if (has == 0) return fail(__LINE__, Api::ER_FAILED);
+    // The journal's caches describe the medium last loaded: a medium put in since that has no
+    // original property file (another card in the slot) is read from its files instead.
+    char org[CS_AviAcsr::kAviFilePathSize] = {}, back[CS_AviAcsr::kAviFilePathSize] = {},
+         thumb[CS_AviAcsr::kAviFilePathSize] = {};
+    if (m_pAviAcsr->MakeAviFilePaths(org, back, thumb) != 0 || CS_AviFileIf::FindFirst(org, &m_findOrg) != 0 ||
+        m_findOrg.kind != CS_AVI_ENTRY_FILE)
+        return fail(__LINE__, Api::ER_FAILED);
     for (uint32_t family = 0; family < 4; ++family) {
         uint32_t r = CheckLoadCache(family);
         if (r != 0) return fail(__LINE__, r);
