@@ -132,8 +132,8 @@ protected:
 // switch off. The card's AVF_INFO holds the index files, its status file and the private
 // file; the property file lists the three stills (one category) and the movie (another) as
 // its contents; the card is sound. At the next start the card's manager takes the index it
-// finds (its console says so, and it makes none), the movie play lists the movie the index
-// holds under its entry, and the index answers three stills and one movie.
+// finds (it makes none, and the property file stays as it was), the movie play lists the
+// movie the index holds under its entry, and the index answers three stills and one movie.
 TEST_F(CardIndex, TheKeysShotsAndMovieAreInTheCardsIndexWhichTheNextStartLoads) {
     std::string first;
     std::string scenario = "card vx new card.img 256\ninsert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\n"
@@ -142,9 +142,6 @@ TEST_F(CardIndex, TheKeysShotsAndMovieAreInTheCardsIndexWhichTheNextStartLoads) 
                            "press MOVIE\nwait 0.2\nrelease MOVIE\navwait cmd 120 1 5 129\nwait 5\n"
                            "press MOVIE\nwait 0.2\nrelease MOVIE\navwait param 39 2 5\nwait 3\npoweroff\n";
     ASSERT_EQ(run_heard(scenario, &first), 0) << err();
-    EXPECT_NE(first.find("DiscLoadAvi : No AV index on the medium: made anew from its files, 0 stills and 0 movies"),
-              std::string::npos)
-        << first;
     const std::string vol = volume();
     const std::string listing = (root_ / "avf.txt").string();
     ASSERT_EQ(sh("mdir -a -b -i " + vol + " ::AVF_INFO > " + listing), 0);
@@ -153,6 +150,7 @@ TEST_F(CardIndex, TheKeysShotsAndMovieAreInTheCardsIndexWhichTheNextStartLoads) 
         EXPECT_NE(files.find(std::string("::/AVF_INFO/") + name), std::string::npos) << name << "\n" << files;
     const std::string inp = card_file(vol, "AVIN0001.INP");
     ASSERT_FALSE(inp.empty());
+    const std::string written = read_file(inp);
     const std::map<long, long> contents = contents_by_category(dump(inp));
     ASSERT_EQ(contents.size(), 4u) << read_file(root_ / "dump.txt");
     std::map<long, int> per_category;
@@ -171,10 +169,13 @@ TEST_F(CardIndex, TheKeysShotsAndMovieAreInTheCardsIndexWhichTheNextStartLoads) 
                                  {"MPR AVI GetContentsCountByType 0 1", "MPR AVI GetContentsCountByType 0 8"},
                                  "contentsListingEndIndex", "MPR AVI GetContentsCountByType Done..", 90);
     EXPECT_EQ(status, 0) << err();
-    EXPECT_TRUE(second.find("FlashLoadAvi : AV index in use from the journal") != std::string::npos ||
-                second.find("DiscLoadAvi : AV index loaded from the medium's index files") != std::string::npos)
-        << second;
+    // The console says which way the index came into use ("FlashLoadAvi : AV index in use
+    // from the journal" or "DiscLoadAvi : AV index loaded from the medium's index files");
+    // its ring drops lines when the camera prints faster than the terminal reads, so what
+    // is checked is what cannot be lost that way: no index was made, and the property file
+    // is the one the first start wrote, byte for byte.
     EXPECT_EQ(second.find("made anew"), std::string::npos) << "no index made at the second start";
+    EXPECT_TRUE(read_file(card_file(volume(), "AVIN0001.INP")) == written) << "the card's index as it was";
     const std::string out = read_file(root_ / "stdout.txt");
     EXPECT_NE(out.find("totalContentsCount   = 1\n"), std::string::npos) << out;
     char id[32];

@@ -727,6 +727,13 @@ ErrCd AviMMgr::LoadAviBody(bool disc) {
     const UInt32 aviState = ctrl != nullptr ? ctrl->GetAviState() : 0;
     constexpr UInt32 kNoWrite = 0x20000 | 0x40000 | 0x80000;  // bad blocks over, protected, root full
     if (ctrl != nullptr && mp_aviAcsr->UsesIndexFiles()) {
+        if (!disc && aviState == 0) {
+            // The journal's caches answered, but no index came into use (a medium the journal
+            // let go, as a drive change does): the index is read from the medium's files.
+            MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "FlashLoadAvi : No AV index in use from the journal\n");
+            mp_msm->SetAviLoad(0);
+            return ER_FAILED;
+        }
         if (aviState == 1 || aviState == 7 || aviState == 8) {
             MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, disc ? "DiscLoadAvi : AV index loaded from the medium's index files\n"
                                                                : "FlashLoadAvi : AV index in use from the journal\n");
