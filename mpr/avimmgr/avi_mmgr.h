@@ -404,6 +404,9 @@ private:
     // The video codec ("avc1" or "mp4v" as a word) of an MP4 file (a path of the file system)
     // from its first sample description that names one; 0 for none.
     UInt32 ReadMovieCodec(const char* dfsPath);
+    // Whether the MP4 files of the medium's movie folders and the MP4 movies of its AV index
+    // files disagree (a computer added or deleted some): the MP4 repair is due.
+    bool Mp4FilesDifferFromIndex();
     // The content information of an MP4 file, as the detail query answers it.
     MMgrGlobal::ErrCd ReadMp4ContentInfo(UInt32 opId, const char* head, const char* path, MPR::Mp4ContentInfo* info);
     MMgrGlobal::ErrCd FlashLoadAvi() { return LoadAviBody(false); }

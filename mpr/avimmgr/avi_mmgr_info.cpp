@@ -198,7 +198,8 @@ void AviMMgr::GetMovieMediaInfoCmd() {
     // The AVCHD contents need nothing, but the MP4 movies differ from the index the medium
     // held (another device added or removed some): the MP4 repair is due.
     AviCtrl* aviCtrl = mp_aviAcsr != nullptr ? mp_aviAcsr->GetAviCtrl() : nullptr;
-    if (rec.needRepairContent == 0 && aviCtrl != nullptr && aviCtrl->MoviesDifferFromIndexFile())
+    if (rec.needRepairContent == 0 && aviCtrl != nullptr &&
+        (aviCtrl->MoviesDifferFromIndexFile() || Mp4FilesDifferFromIndex()))
         rec.needRepairContent = kRepairContentMp4;
     if (loaded && mp_mmgrCommonAvcHd != nullptr) {
         MMgrCommonAvcHd::AvcHdMediaInfo info = {};

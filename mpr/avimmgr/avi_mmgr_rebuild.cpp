@@ -268,3 +268,47 @@ ErrCd AviMMgr::MakeAvIndexFromMedium() {
                       static_cast<int>(stills), static_cast<int>(movies));
     return ER_OK;
 }
+
+bool AviMMgr::Mp4FilesDifferFromIndex() {
+    AviCtrl* ctrl = mp_aviAcsr != nullptr ? mp_aviAcsr->GetAviCtrl() : nullptr;
+    if (ctrl == nullptr || mp_dfsIf == nullptr || !mp_aviAcsr->UsesIndexFiles()) return false;
+    const UInt32 state = ctrl->GetAviState();
+    if (state != 1 && state != 7) return false;  // an index to repair or read only: not the MP4 walk's
+    constexpr UInt32 kMp4Types = 0x0C;           // MPEG-4 and AVC MP4 movies
+    auto* record = new (std::nothrow) dfs_Global::FindRecord{};
+    if (record == nullptr) return false;
+    auto list = [&](const std::string& folder, std::vector<std::pair<std::string, UInt32>>* out) {
+        char pattern[kRebuildPathSize] = {}, dfsPath[kRebuildPathSize] = {};
+        std::snprintf(pattern, sizeof pattern, "%s/%s/*", m_pathPrefix, folder.c_str());
+        if (MakeDfsPath(pattern, kRebuildPathSize, dfsPath) != ER_OK) return;
+        FsExclusive::WriteLock(mp_dfsIf, FsExclusive::WRITE_FILE);
+        for (UInt32 r = mp_dfsIf->FindFirst(dfsPath, record); r == 0; r = mp_dfsIf->FindNext(record)) {
+            record->name[sizeof record->name - 1] = '\0';
+            out->emplace_back(record->name, record->status.kind);
+        }
+        FsExclusive::WriteUnLock(mp_dfsIf, FsExclusive::WRITE_FILE);
+    };
+    // Each MP4 file of the movie folders registered under its DCF number, and no more MP4
+    // movies in the index than those files.
+    bool differ = false;
+    UInt32 files = 0;
+    std::vector<std::pair<std::string, UInt32>> folders;
+    list("MP_ROOT", &folders);
+    for (const auto& folder : folders) {
+        if (differ || folder.second != 1 || !rebuild_folder(folder.first.c_str())) continue;
+        std::vector<std::pair<std::string, UInt32>> entries;
+        list("MP_ROOT/" + folder.first, &entries);
+        for (const auto& entry : entries) {
+            if (entry.second != 2 || !rebuild_file(entry.first.c_str(), "MP4")) continue;
+            ++files;
+            const UInt32 number = rebuild_number(folder.first.c_str(), 3) * 10000 + rebuild_number(entry.first.c_str() + 4, 4);
+            UInt32 id = 0;
+            if (ctrl->GetContentIdFromDcfNumber(kMp4Types, number, &id) != 0) differ = true;
+        }
+    }
+    delete record;
+    UInt32 indexed = 0;
+    if (!differ && ctrl->GetContentsCountByType(kMp4Types, &indexed) == 0 && indexed != files) differ = true;
+    if (differ) MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "Mp4FilesDifferFromIndex : the MP4 repair is due\n");
+    return differ;
+}
