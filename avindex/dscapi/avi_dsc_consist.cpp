@@ -751,7 +751,6 @@ uint32_t avi_DscAcsr::IndexFormatRescue() {
     m_pIdCache->ResetKey();
     const uint32_t cleared = ClearDcfPrvFile();
     if (cleared != 0) Err(kCsRecFormatRescue, __LINE__, cleared);
-    uint32_t r = 0;
     switch (m_pAviStatus->GetAviState()) {
     case 0:
         // New, empty index files as a format makes them, in which the media manager then
