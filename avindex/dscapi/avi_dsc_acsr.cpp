@@ -742,6 +742,7 @@ void avi_DscAcsr::SetAviReadOnlyFlag(bool readOnly) {
     uint32_t result = 0;
     if (!Ready(kRecReadOnly, __LINE__, &result)) return;
     m_pIdCache->ResetKey();
+    m_mediumReadOnly = readOnly;
     m_pAviAcsr->SetReadOnlyFlag(readOnly ? 1 : 0);
     m_pStatusFile->SetReadOnlyFlag(readOnly);
 }

@@ -846,6 +846,7 @@ private:
     uint32_t InitIndexComponents(const DscInitParam& param);
     uint32_t LoadAVIndex();
     uint32_t CreateNewAVIndex();
+    uint32_t FormatIndexFiles(uint32_t recordCode);
     uint32_t FormatAVIndexFile();
     void ReleaseIndexMedium();
     void MediumCleared();
@@ -932,6 +933,7 @@ private:
     CS_RecController* m_pRecController = nullptr;
     AviDscGpsRecord* m_pGpsTable = nullptr;  // kGpsTableCapacity records, the accessor's work area
     uint8_t m_readOnlyFlag = 0;
+    bool m_mediumReadOnly = false;  // the medium takes no writes (SetAviReadOnlyFlag)
     uint32_t m_maxContentCount = 0;
     uint32_t m_maxFavoriteCount = 0;
     uint32_t m_maxSharemarkCount = 0;

@@ -751,23 +751,11 @@ uint32_t avi_DscAcsr::IndexFormatRescue() {
     m_pIdCache->ResetKey();
     const uint32_t cleared = ClearDcfPrvFile();
     if (cleared != 0) Err(kCsRecFormatRescue, __LINE__, cleared);
-    uint32_t r = 0;
     switch (m_pAviStatus->GetAviState()) {
     case 0:
-        if ((r = m_pFlashAcsr->MarkAVIndexFileFormatStart()) != 0)
-            return Err(kCsRecFormatRescue, __LINE__, ConvertErrCd(1, r));
-        result = CreateNewAVIndex();
-        if (result != Api::ER_OK) {
-            Err(kCsRecFormatRescue, __LINE__, result);
-            // A medium that went keeps the journal's operation open for the next mount.
-            if (result != Api::ER_NO_MEDIUM && (r = m_pFlashAcsr->MarkUpdateFailure()) != 0)
-                return Err(kCsRecFormatRescue, __LINE__, ConvertErrCd(1, r));
-            return result;
-        }
-        if ((r = m_pFlashAcsr->MarkFormatEnd()) != 0) return Err(kCsRecFormatRescue, __LINE__, ConvertErrCd(1, r));
-        m_pAviStatus->SetAviState(1);
-        TakeNextContentId();
-        break;
+        // New, empty index files as a format makes them, in which the media manager then
+        // registers the medium's own pictures and movies.
+        return FormatIndexFiles(kCsRecFormatRescue);
     case 3: result = RescueAVIndexFile(AVIRESCUE_TYPE_ORIGINAL_RESCUE); break;
     case 4: result = RescueAVIndexFile(AVIRESCUE_TYPE_BACKUP_RESCUE); break;
     case 6: result = RescueInterruptedBackup(); break;
@@ -775,6 +763,8 @@ uint32_t avi_DscAcsr::IndexFormatRescue() {
     }
     if (result != Api::ER_OK) return Err(kCsRecFormatRescue, __LINE__, result);
     if (m_pAviStatus->GetAviState() == 5) result = RescueAVIndexFile(AVIRESCUE_TYPE_SIZE_FULL_RESCUE);
+    // The next content's id follows the rescued index's contents.
+    if (result == Api::ER_OK) TakeNextContentId();
     return result;
 }
 

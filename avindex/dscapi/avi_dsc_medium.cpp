@@ -398,6 +398,13 @@ uint32_t avi_DscAcsr::IndexFlashLoad() {
     uint8_t has = 0;
     if (m_pFlashAcsr->HasFlashInfo(&has) != 0) return fail(__LINE__, Api::ER_FAILED);
     if (has == 0) return fail(__LINE__, Api::ER_FAILED);
+    // The journal's caches describe the medium last loaded: a medium put in since that has no
+    // original property file (another card in the slot) is read from its files instead.
+    char org[CS_AviAcsr::kAviFilePathSize] = {}, back[CS_AviAcsr::kAviFilePathSize] = {},
+         thumb[CS_AviAcsr::kAviFilePathSize] = {};
+    if (m_pAviAcsr->MakeAviFilePaths(org, back, thumb) != 0 || CS_AviFileIf::FindFirst(org, &m_findOrg) != 0 ||
+        m_findOrg.kind != CS_AVI_ENTRY_FILE)
+        return fail(__LINE__, Api::ER_FAILED);
     for (uint32_t family = 0; family < 4; ++family) {
         uint32_t r = CheckLoadCache(family);
         if (r != 0) return fail(__LINE__, r);
@@ -486,32 +493,38 @@ uint32_t avi_DscAcsr::CreateNewAVIndex() {
     return result;
 }
 
-uint32_t avi_DscAcsr::IndexFormat() {
-    uint32_t result = 0;
-    if (!Ready(kMdRecFormat, __LINE__, &result)) return result;
-    m_pIdCache->ResetKey();
+// New, empty index files inside the journal's format marks, the families' load states and
+// the AVCHD state cached as a fresh index has them; AV state 1 on success.
+uint32_t avi_DscAcsr::FormatIndexFiles(uint32_t recordCode) {
     uint32_t r = m_pFlashAcsr->MarkAVIndexFileFormatStart();
-    if (r != 0) return Err(kMdRecFormat, __LINE__, ConvertErrCd(1, r));
-    result = CreateNewAVIndex();
+    if (r != 0) return Err(recordCode, __LINE__, ConvertErrCd(1, r));
+    uint32_t result = CreateNewAVIndex();
     if (result != Api::ER_OK) {
         // A medium that went keeps the journal's operation open for the next mount's salvage.
         if (result != Api::ER_NO_MEDIUM) {
             r = m_pFlashAcsr->MarkUpdateFailure();
-            if (r != 0) Err(kMdRecFormat, __LINE__, ConvertErrCd(1, r));
+            if (r != 0) return Err(recordCode, __LINE__, ConvertErrCd(1, r));
         }
-        return Err(kMdRecFormat, __LINE__, result);
+        return Err(recordCode, __LINE__, result);
     }
     r = m_pFlashAcsr->UpdateAvcHdStateCache(kMdAvcHdConsistency);
     if (r == 0) r = m_pFlashAcsr->UpdateAvcHdLoadInfoCache(0);
     if (r == 0) r = m_pFlashAcsr->UpdateStillLoadInfoCache(0);
     if (r == 0) r = m_pFlashAcsr->UpdateMp4Mpeg4LoadInfoCache(0);
     if (r == 0) r = m_pFlashAcsr->UpdateMp4AvcLoadInfoCache(0);
-    if (r != 0) return Err(kMdRecFormat, __LINE__, ConvertErrCd(1, r));
+    if (r != 0) return Err(recordCode, __LINE__, ConvertErrCd(1, r));
     r = m_pFlashAcsr->MarkFormatEnd();
-    if (r != 0) return Err(kMdRecFormat, __LINE__, ConvertErrCd(1, r));
+    if (r != 0) return Err(recordCode, __LINE__, ConvertErrCd(1, r));
     m_pAviStatus->SetAviState(1);
     TakeNextContentId();
     return Api::ER_OK;
+}
+
+uint32_t avi_DscAcsr::IndexFormat() {
+    uint32_t result = 0;
+    if (!Ready(kMdRecFormat, __LINE__, &result)) return result;
+    m_pIdCache->ResetKey();
+    return FormatIndexFiles(kMdRecFormat);
 }
 
 // ---- the ways a medium goes ----------------------------------------------------------------------

@@ -78,6 +78,12 @@ bool avi_DscAcsr::IndexChangeStart(uint32_t recordCode, uint32_t* result) {
         IndexChangeFailed(recordCode, __LINE__);
         return false;
     }
+    // A medium that takes no writes (write-protected) keeps its index as it is: the change is
+    // refused before anything is opened, and the index stays usable.
+    if (m_mediumReadOnly) {
+        *result = Err(recordCode, __LINE__, Api::ER_ILLEGAL_SEQUENCE);
+        return false;
+    }
     uint32_t word = 0;
     uint32_t r = m_pAviAcsr->ReadAVIndexFile(0, &word);
     if (r == 0) r = PrepareDcfPrvFile();
@@ -296,6 +302,11 @@ uint32_t avi_DscAcsr::IndexRegisterDCFContent(uint32_t recordCode, const MPR::DC
     const uint32_t words[2] = {size.width, size.height};
     r = import ? m_pAviAcsr->RegisterImportDCFContent(path, dates, size.width, size.height, contentId, entry, &created)
                : m_pAviAcsr->RegisterDCFContentInDateFolder(words, path, dates, contentId, entry, &created);
+    // A size the medium's set of still profiles does not hold (the camera's own picture sizes
+    // among them) is refused before the index is touched: the still goes in with a profile of
+    // its own, as an imported one does.
+    if (r == INT_ERCD_INVALID_PARAM && !import && size.width != 0 && size.height != 0)
+        r = m_pAviAcsr->RegisterImportDCFContent(path, dates, size.width, size.height, contentId, entry, &created);
     if (r != 0) return IndexChangeFail(recordCode, __LINE__, ConvertErrCd(0, r));
     r = AddPrivateRow(state, number, 0, 0x01, &times->contentCreationTime, *contentId);
     if (r != 0) return IndexChangeFail(recordCode, __LINE__, ConvertErrCd(0, r));
@@ -358,7 +369,13 @@ uint32_t avi_DscAcsr::IndexRegisterImportMP4Content(uint32_t recordCode, const M
     // times both carry no zone and zero fields.
     uint32_t timeRecord[kRgImportTimeWords] = {};
     CS_AviDateTime dates[2] = {};
-    if (info->bIsTimeValid != 0) AviDscConv::CopyContentTimeInfo(info->contentTimeInfo, dates);
+    // A creation time the index's clock cannot hold (an MP4 file's zero time is 1904) counts
+    // as none: taken as it was, the index would have registered the movie and its private
+    // row failed after it, leaving the index half changed.
+    uint32_t seconds = 0;
+    const bool timeValid = info->bIsTimeValid != 0 &&
+                           AviDscConv::LtmToSeconds(info->contentTimeInfo.contentCreationTime, &seconds) == 0;
+    if (timeValid) AviDscConv::CopyContentTimeInfo(info->contentTimeInfo, dates);
     else dsc_rg_no_zone(dates);
     uint8_t* bytes = reinterpret_cast<uint8_t*>(timeRecord);
     std::memcpy(bytes, &info->durationTime, sizeof info->durationTime);
@@ -374,8 +391,8 @@ uint32_t avi_DscAcsr::IndexRegisterImportMP4Content(uint32_t recordCode, const M
     if (r != 0) return IndexChangeFail(recordCode, __LINE__, ConvertErrCd(0, r));
     // Without valid times the private file's creation time is 0; the last content is the
     // one of the kind just registered (4 or 5).
-    r = AddPrivateRow(state, number, kind, typeBit,
-                      info->bIsTimeValid != 0 ? &info->contentTimeInfo.contentCreationTime : nullptr, *contentId);
+    r = AddPrivateRow(state, number, kind, typeBit, timeValid ? &info->contentTimeInfo.contentCreationTime : nullptr,
+                      *contentId);
     if (r != 0) return IndexChangeFail(recordCode, __LINE__, ConvertErrCd(0, r));
     *registered = 1;
     return Api::ER_OK;

@@ -209,11 +209,13 @@ uint32_t DcfPrvFileAcsr::RemoveFile(const char* path) {
 }
 
 uint32_t DcfPrvFileAcsr::GetFreeSpace(uint64_t* freeBytes) {
+    // The medium's root: the folder's path up to its last separator ("vx:/" of "vx:/AVF_INFO",
+    // "/mnt/vx/" of "/mnt/vx/AVF_INFO").
     char medium[sizeof m_dirName + 1] = {};
-    for (size_t i = 0; i < sizeof m_dirName && m_dirName[i] != '\0'; ++i) {
-        medium[i] = m_dirName[i];
-        if (m_dirName[i] == m_separator) break;
-    }
+    size_t root = 0;
+    for (size_t i = 0; i < sizeof m_dirName && m_dirName[i] != '\0'; ++i)
+        if (m_dirName[i] == m_separator) root = i + 1;
+    std::memcpy(medium, m_dirName, root);
     uint64_t values[4] = {};
     uint32_t r = CS_AviFileIf::GetMediaRemainInfo(medium, values);
     if (r != 0) return ReportFileError(r, __LINE__);

@@ -59,6 +59,8 @@ struct Drive {
     uint32_t reserve_bytes = 0;
     FmgrMediaInfo media{};
     uint32_t refused = 0;
+    // The last unmount was refused, files being open on the volume: it is still mounted.
+    uint32_t kept_mounted = 0;
     std::atomic<int32_t> last_result{FMGR_ERR_NO_MEDIA};
 };
 
@@ -356,12 +358,44 @@ void set_state(Drive& d, uint32_t state, char letter) {
 
 // ---- common handlers -----------------------------------------------------------------------------
 
+// A volume whose unmount was refused (a drive change while files were open on it) is still
+// mounted: as long as the card has not left its slot since, the mount takes it as it is, and
+// the files open on it stay usable. A card pulled meanwhile loses the old volume here, and
+// the drive is mounted afresh. True when the mount is answered.
+bool mount_kept_volume(Drive& d, const FmgrDriveRow* row, int32_t number, FmgrResult* out, FmgrNode* n) {
+    if (!fmgr_LockDrives()) return false;
+    const bool kept = d.kept_mounted != 0;
+    d.kept_mounted = 0;
+    fmgr_UnlockDrives();
+    if (!kept) return false;
+    const char letter = d.letter.load();
+    if (letter == 0 || d.state.load() != 1 || Fsys_GetDriveLetter(row->device) != letter) return false;
+    int32_t r = judge_flags(letter, row->device);
+    if (!mounted_ok(r)) {
+        unmount_both(d, row, letter);
+        clear_handles();
+        set_state(d, 0, 0);
+        return false;
+    }
+    media_after_mount(d, row, 0, letter);
+    const int32_t f = refresh_free(number);
+    if (f != FMGR_OK) r = f;
+    if (fmgr_LockDrives()) {
+        d.refused = 0;
+        fmgr_UnlockDrives();
+    }
+    d.last_result.store(fmgr_WithDrive(r, number));
+    finish(n, out, r, number);
+    return true;
+}
+
 void h_mount(FmgrNode* n, FmgrResult* out) {
     FmgrMountParam p = params_of<FmgrMountParam>(n);
     int32_t number = p.drive;
     const FmgrDriveRow* row = fmgr_DriveByNumber(number);
     Drive* d = drive_of(number);
     if (row == nullptr || d == nullptr) return finish(n, out, FMGR_ERR_INTERNAL, 0);
+    if ((p.type == 1 || p.type == 4) && mount_kept_volume(*d, row, number, out, n)) return;
     int32_t status = fsys_MountDispatch(row->device);
     int32_t r = status_code(status);
     if (r != FMGR_OK) {
@@ -441,7 +475,12 @@ void h_unmount(FmgrNode* n, FmgrResult* out) {
     if (letter && Fsys_GetDriveLetter(row->device) == letter) fs = Fsys_Unmount(letter, (p.type == 4 || p.type == 8) ? 1 : 0);
     if (fs != 0) {
         // The volume is still mounted (files open): the card stays powered and mounted
-        // under it, so the open files can still be written and closed.
+        // under it, so the open files can still be written and closed; the drive's next
+        // mount takes it as it is.
+        if (fmgr_LockDrives()) {
+            d->kept_mounted = 1;
+            fmgr_UnlockDrives();
+        }
         return finish(n, out, map_medium(fs, number), number);
     }
     int32_t r = unmount_code(fsys_UnmountDispatch(row->device));
@@ -451,6 +490,7 @@ void h_unmount(FmgrNode* n, FmgrResult* out) {
             reset_media(*d, true);
             clear_free(*d);
             d->refused = 0;
+            d->kept_mounted = 0;
             if (r == FMGR_OK) {
                 d->state.store(0);
                 d->letter.store(0);
@@ -476,6 +516,7 @@ void h_eject(FmgrNode* n, FmgrResult* out) {
         reset_media(*d, true);
         clear_free(*d);
         d->refused = 0;
+        d->kept_mounted = 0;
         d->state.store(0);
         d->letter.store(0);
         fmgr_UnlockDrives();
@@ -991,6 +1032,7 @@ void fmgr_DrivesReset() {
         clear_free(d);
         reset_media(d, true);
         d.refused = 0;
+        d.kept_mounted = 0;
         d.last_result.store(FMGR_ERR_NO_MEDIA);
     }
     s_default_drive.store(1);

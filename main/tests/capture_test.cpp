@@ -263,7 +263,8 @@ TEST_F(Capture, AContinuousBurstIsWrittenInShootingOrder) {
 
 // Fine quality at the largest size on a fresh 4 GiB card formatted as such cards are (32 KiB
 // clusters): the count the panel shows keeps five shots in hand below what fits after the
-// reserve; each shot counts whole 32 KiB steps.
+// reserve and the AV index files the first mount makes (some 6 MiB); each shot counts whole
+// 32 KiB steps.
 TEST_F(Capture, AFreshCardShowsTheShotsThatFitAtTheSelectedQuality) {
     for (const char* tool : {"mkfs.fat", "truncate"}) {
         if (!have(tool)) GTEST_SKIP() << tool << " missing";
@@ -274,7 +275,7 @@ TEST_F(Capture, AFreshCardShowsTheShotsThatFitAtTheSelectedQuality) {
     ASSERT_EQ(status, 0) << err();
     std::vector<uint32_t> counts = remaining_counts();
     ASSERT_FALSE(counts.empty());
-    EXPECT_EQ(counts.back(), 707u);
+    EXPECT_EQ(counts.back(), 699u);
 }
 
 TEST_F(Capture, ACardFullBelowItsReserveShowsNoShotAndLocksTheRelease) {
@@ -334,8 +335,9 @@ TEST_F(Capture, TheShotsLeftFallOneAShotAndTheCardIsFullWhenTheyReadNone) {
     }
     const size_t written = stills().size();
     ASSERT_GE(shown.size(), 3u);
-    EXPECT_GE(shown.front(), 35u) << "a 16 MiB card holds some 45 pictures, not its free clusters";
-    EXPECT_LE(shown.front(), 48u);
+    // Some 6 MiB of the card hold the AV index files its first mount makes.
+    EXPECT_GE(shown.front(), 25u) << "a 16 MiB card holds some 35 pictures, not its free clusters";
+    EXPECT_LE(shown.front(), 38u);
     EXPECT_EQ(shown.back(), 0u);
     EXPECT_EQ(shown.size(), written + 1) << "one count before the first press and one after each written shot";
     EXPECT_GE(written + 4, shown.front()) << "the card took what the count promised, less the index file's few";
@@ -368,9 +370,10 @@ TEST_F(Capture, TheShotsLeftFollowThePictureSizeAndQualitySetOnTheMenu) {
     ASSERT_EQ(run(walk), 0) << err();
     std::vector<uint32_t> counts = remaining_counts();
     ASSERT_GE(counts.size(), 2u);
-    // 64 MiB less the reserve: 10 and 3 steps of 32 KiB a picture, five kept in hand.
-    EXPECT_NEAR(counts.front(), 195u, 10u) << "fine, large";
-    EXPECT_NEAR(counts.back(), 670u, 30u) << "standard, small";
+    // 64 MiB less the reserve and the AV index files (some 6 MiB): 10 and 3 steps of 32 KiB a
+    // picture, five kept in hand.
+    EXPECT_NEAR(counts.front(), 180u, 10u) << "fine, large";
+    EXPECT_NEAR(counts.back(), 614u, 30u) << "standard, small";
 }
 
 // A write that fails after the first file locks the shutter with the no-write factor and

@@ -335,6 +335,30 @@ TEST_F(Mode, APersonsFirstHourShowsTheScreensAPersonExpectsAndKeepsTheCardSound)
     EXPECT_EQ(read_file(listing), "::/DCIM/100VXDCF/\n::/DCIM/100VXDCF/DSC00002.JPG\n::/DCIM/100VXDCF/DSC00004.JPG\n");
 }
 
+// The in-camera format is the media server's: the file server formats the card, the media
+// core writes its new AV index files and is mounted and loaded again, and the free space is
+// counted afresh. The finder then shows the shots the card really has room for, as it shows
+// them once the card is pulled and put back (the format left the media core unmounted: the
+// card got its index files only when it came back, and the count dropped by their room).
+TEST_F(Mode, AfterAnInCameraFormatTheShotsLeftAreThoseOfTheCardWithItsIndexFiles) {
+    auto key = [](const char* name, const char* after = "1") {
+        return std::string("press ") + name + "\nwait 0.2\nrelease " + name + "\nwait " + after + "\n";
+    };
+    std::string walk = "card vx new card.img 256\ninsert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\n" + key("menu");
+    for (int i = 0; i < 5; ++i) walk += key("right", "0.3");  // to the setup tab
+    walk += key("ENTER");
+    for (int i = 0; i < 7; ++i) walk += key("up", "0.3");  // from its first item round to Format
+    walk += key("ENTER") + "press del\nwait 0.2\nrelease del\nwait 3\nsnapshot format_done.png\nwait 3\n" + key("menu") +
+            key("menu", "2") + "snapshot formatted.png\nremove card vx\nwait 3\ninsert card vx card.img\nwait 4\n"
+            "snapshot card_back.png\nend\n";
+    ASSERT_EQ(run(walk, 60), 0) << err();
+    EXPECT_EQ(out().find("[ERR]"), std::string::npos) << out();
+    EXPECT_EQ(read_file(root_ / "root/formatted.png"), read_file(root_ / "root/card_back.png"))
+        << "the finder after the format shows the count the card shows when it comes back";
+    // The format completed (its box says so, not that the card failed).
+    camera_expect_golden(root_ / "root/format_done.png", "menu_format_complete");
+}
+
 TEST_F(Mode, TheCameraPowersItselfOffAfterAMinuteWithoutUse) {
     int status = run("wait mark \"drawsrv\" 10\n"
                      "wait 50\n"

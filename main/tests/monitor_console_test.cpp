@@ -348,8 +348,8 @@ TEST_F(MonitorConsole, TheManagersDebugSwitchFromTheBackupStoreShowsTheMountTrac
 }
 
 // "AVI" on the running camera: once the card is mounted its media manager's control object
-// is the list's first, and the accessor's rows ("AVI AVI ...") reach the accessor: on a
-// blank card its read of the index files fails with its own error line.
+// is the list's first, and the accessor's rows ("AVI AVI ...") reach the accessor: a blank
+// card's index, made at the mount, reads without an error line.
 TEST_F(MonitorConsole, TheAviCommandListsTheCardManagersControlObjectAndReachesTheAccessor) {
     if (!have("mkfs.fat")) GTEST_SKIP() << "mkfs.fat is not installed (scripts/setup.sh)";
     std::filesystem::create_directories(root_ / "root/media");
@@ -374,11 +374,12 @@ TEST_F(MonitorConsole, TheAviCommandListsTheCardManagersControlObjectAndReachesT
     const std::string read = terminal.ask("AVI AVI READ 1");
     EXPECT_EQ(read.find("???"), std::string::npos) << read;
     EXPECT_EQ(read.find("CS_AviAcsr Object is not exist."), std::string::npos) << read;
-    // A card without an AV index: the accessor's own read fails with "no AV index file".
-    EXPECT_NE(read.find("[AVI]CS_AviAcsr::"), std::string::npos) << read;
-    EXPECT_NE(read.find("[0x0603]"), std::string::npos) << read;
+    // A blank card gets its AV index at the mount: the accessor's own read of it finds the
+    // index files (no "no AV index file" error), and the index is in use.
+    EXPECT_EQ(read.find("[AVI]CS_AviAcsr::"), std::string::npos) << read;
+    EXPECT_EQ(read.find("[0x0603]"), std::string::npos) << read;
     const std::string state = terminal.ask("AVI CAM GetAviState");
-    EXPECT_NE(state.find("aviState = ["), std::string::npos) << state;
+    EXPECT_NE(state.find("aviState = [1]"), std::string::npos) << state;
     EXPECT_NE(state.find("result : ER_OK"), std::string::npos) << state;
     kill(pid, SIGTERM);
     EXPECT_EQ(wait_for(pid, 20), 0) << err();

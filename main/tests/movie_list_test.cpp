@@ -419,7 +419,8 @@ TEST_F(MovieList, TheDateViewStepsThroughTheDatesWithMovies) {
 class MovieIndex : public MovieList {
 protected:
     // The thumbnails beside the movies (MAH0000n.THM, 160 x 120, each of one colour of
-    // kThumb so that a cell tells which movie it shows) and a blue still DSC00001.JPG.
+    // kThumb so that a cell tells which movie it shows) and a blue still DSC00009.JPG (a DCF
+    // number of its own: the card's index keeps one content a number).
     static constexpr const char* kThumb[3] = {"0xE02020", "0x20E020", "0xE0E020"};  // red, green, yellow
     void thumbnails_and_still(int count) {
         for (int n = 1; n <= count; ++n) {
@@ -429,7 +430,7 @@ protected:
                       0);
             ASSERT_EQ(sh("mcopy -i " + card() + " " + thm + " ::MP_ROOT/100ANV01/"), 0);
         }
-        const std::string still = (root_ / "DSC00001.JPG").string();
+        const std::string still = (root_ / "DSC00009.JPG").string();
         ASSERT_EQ(sh("ffmpeg -v error -y -f lavfi -i color=c=0x2040C0:size=640x480 -frames:v 1 " + still), 0);
         ASSERT_EQ(sh("mcopy -i " + card() + " " + still + " ::DCIM/100VXDCF/"), 0);
     }

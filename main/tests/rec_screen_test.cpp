@@ -457,7 +457,8 @@ TEST_F(RecScreen, TheHistogramDisplayShowsTheInformationAndTheHistogram) {
 }
 
 // A fresh 4 GiB card of 32 KiB clusters with the size items of a fine picture of 6,000,000
-// bytes: the finder shows the 707 shots that fit (the capture storage's own count).
+// bytes: the finder shows the 699 shots that fit beside the AV index files the mount makes
+// (the capture storage's own count).
 TEST_F(RecScreen, TheFinderShowsTheShotsThatFitOnTheCard) {
     for (const char* tool : {"mkfs.fat", "truncate"}) {
         if (!have(tool)) GTEST_SKIP() << tool << " missing";
@@ -469,10 +470,10 @@ TEST_F(RecScreen, TheFinderShowsTheShotsThatFitOnTheCard) {
     ASSERT_EQ(sh("truncate -s " + std::to_string((uint64_t{4} << 21) * 512) + " " + image() +
                  " && mkfs.fat -F 32 -s 64 " + image() + " >/dev/null 2>&1"),
               0);
-    ASSERT_EQ(run("insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\nsnapshot rec_707.png\nend\n"), 0)
+    ASSERT_EQ(run("insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\nsnapshot rec_699.png\nend\n"), 0)
         << err();
-    EXPECT_EQ(picture("rec_707.png").count(24, 360, 616, 424, kRed), 0) << "no warning";
-    expect_golden("rec_707.png", "rec_finder_707");
+    EXPECT_EQ(picture("rec_699.png").count(24, 360, 616, 424, kRed), 0) << "no warning";
+    expect_golden("rec_699.png", "rec_finder_699");
 }
 
 // A card with no room for one more picture of the size items: the shots-left place shows the

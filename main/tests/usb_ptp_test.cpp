@@ -267,10 +267,12 @@ TEST_F(UsbPtp, APictureOfSomeMegabytesArrivesByteForByte) {
 // The cable plugged, pulled and plugged again 10 s later, three times for mass storage and
 // three times for PTP/IP: each pull marks the camera's application change, which the
 // recording screen it comes back to must end, or the next cable waits in the event
-// manager's latch and the camera starts no USB function for it. A shot after the last pull
-// reaches the card.
+// manager's latch and the camera starts no USB function for it. The computer holds the card
+// while a mass-storage cable is in: the camera lets it go (its AV index files closed) and
+// mounts and loads it again after the pull. A shot after the last pull reaches the card
+// and its index.
 TEST_F(UsbPtp, TheCableIsPluggedAndPulledThreeTimesForEachFunctionAndShootingGoesOn) {
-    for (const char* tool : {"mkfs.fat", "mmd", "mdir"}) {
+    for (const char* tool : {"mkfs.fat", "mmd", "mdir", "mcopy"}) {
         if (!have(tool)) GTEST_SKIP() << tool << " missing (scripts/setup.sh installs it)";
     }
     make_card(65536);
@@ -288,6 +290,15 @@ TEST_F(UsbPtp, TheCableIsPluggedAndPulledThreeTimesForEachFunctionAndShootingGoe
     ASSERT_EQ(sh("mdir -/ -b -i " + image() + " ::DCIM >" + (root_ / "dir.txt").string() + " 2>&1"), 0);
     listed = read_file(root_ / "dir.txt");
     EXPECT_NE(listed.find("DSC00001.JPG"), std::string::npos) << listed;
+    // The camera took the card back after each cable: the still is registered in the card's
+    // AV index (one content in its property file).
+    const std::string property = (root_ / "AVIN0001.INP").string();
+    ASSERT_EQ(sh("mcopy -n -i " + image() + " ::AVF_INFO/AVIN0001.INP " + property + " >/dev/null 2>&1"), 0);
+    ASSERT_EQ(sh(camera_test_built(AVIDX_PATH) + " dump " + property + " >" + (root_ / "dump.txt").string() + " 2>&1"), 0);
+    const std::string dumped = read_file(root_ / "dump.txt");
+    size_t contents = 0;
+    for (size_t at = dumped.find(" kind=17 "); at != std::string::npos; at = dumped.find(" kind=17 ", at + 1)) ++contents;
+    EXPECT_EQ(contents, 1u) << dumped;
 }
 
 // A card pulled while the PC is connected and put back again: the PC's listing loses the

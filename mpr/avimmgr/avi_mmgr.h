@@ -393,6 +393,22 @@ private:
     MMgrGlobal::ErrCd LoadExec(UInt32 type, UInt32 loadType, void* preset);
     MMgrGlobal::ErrCd UnloadExec(UInt32 type, UInt32 unloadType, bool dubbingError);
     MMgrGlobal::ErrCd LoadAviBody(bool disc);
+    // A medium without a usable AV index: its index made anew and the pictures and movies
+    // its DCF and movie folders hold registered in it, oldest first, then flushed.
+    MMgrGlobal::ErrCd MakeAvIndexFromMedium();
+    // The width and height a still's JPEG file declares in its frame header; a file whose
+    // header cannot be read is taken as a picture of kStillSizeUnknown (the index takes no
+    // still without a size).
+    static constexpr UInt32 kStillSizeUnknown[2] = {640, 480};
+    void ReadStillSize(const char* path, UInt32* width, UInt32* height);
+    // The video codec ("avc1" or "mp4v" as a word) of an MP4 file (a path of the file system)
+    // from its first sample description that names one; 0 for none.
+    UInt32 ReadMovieCodec(const char* dfsPath);
+    // Whether the MP4 files of the medium's movie folders and the MP4 movies of its AV index
+    // files disagree (a computer added or deleted some): the MP4 repair is due.
+    bool Mp4FilesDifferFromIndex();
+    // The content information of an MP4 file, as the detail query answers it.
+    MMgrGlobal::ErrCd ReadMp4ContentInfo(UInt32 opId, const char* head, const char* path, MPR::Mp4ContentInfo* info);
     MMgrGlobal::ErrCd FlashLoadAvi() { return LoadAviBody(false); }
     MMgrGlobal::ErrCd DiscLoadAvi() { return LoadAviBody(true); }
     MMgrGlobal::ErrCd LoadAvcHd(bool disc, UInt32 loadType, void* preset);

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "flashbackup/store/flash_lib.h"
+#include "mpr/avimmgr/avi_ctrl.h"
 #include "mpr/avimmgr/avi_mmgr.h"
 #include "ifo/hdavc/hdavc_ifo_if.h"
 #include "mpr/avimmgr/mmgr_avi_acsr.h"
@@ -268,7 +269,9 @@ void AviMMgr::MountCmd(const char* path) {
         if (mp_msm->GetFsMount() == 0) {
             mp_aviAcsr->Notify(0);
         } else if (mp_aviAcsr->HasAvIndex()) {
-            // A write-protected card's index is loaded for reading only.
+            // Each medium on its own index files first (the last one may have been shown from
+            // its folders); a write-protected card's index is loaded for reading only.
+            mp_aviAcsr->RestoreIndexFiles();
             mp_aviAcsr->UpdateReadOnlyFlag();
             rc = FlashLoadAvi();
             if (rc != ER_OK) rc = DiscLoadAvi();
@@ -724,6 +727,37 @@ ErrCd AviMMgr::LoadAviBody(bool disc) {
                                         __LINE__, this, true);
     }
     MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "%s : AVI(AVCHD) Load OK\\n", way);
+    AviCtrl* ctrl = mp_aviAcsr->GetAviCtrl();
+    const UInt32 aviState = ctrl != nullptr ? ctrl->GetAviState() : 0;
+    constexpr UInt32 kNoWrite = 0x20000 | 0x40000 | 0x80000;  // bad blocks over, protected, root full
+    if (ctrl != nullptr && mp_aviAcsr->UsesIndexFiles()) {
+        if (!disc && aviState == 0) {
+            // The journal's caches answered, but no index came into use (a medium the journal
+            // let go, as a drive change does): the index is read from the medium's files.
+            MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "FlashLoadAvi : No AV index in use from the journal\n");
+            mp_msm->SetAviLoad(0);
+            return ER_FAILED;
+        }
+        if (aviState == 1 || aviState == 7 || aviState == 8) {
+            MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, disc ? "DiscLoadAvi : AV index loaded from the medium's index files\n"
+                                                               : "FlashLoadAvi : AV index in use from the journal\n");
+        } else if (disc && aviState == 0 && (mp_msm->GetWriteProtect() & kNoWrite) == 0) {
+            // No index the medium can use: made from what the medium holds (a failure leaves
+            // the AV state asking for the repair).
+            MakeAvIndexFromMedium();
+        } else if (disc && aviState == 0 && mp_aviAcsr->UseScannedRegister() == ER_OK) {
+            // None, and none can be written: what the medium holds is shown from its folders.
+            mp_aviAcsr->UpdateReadOnlyFlag();
+            code = mp_aviAcsr->LoadAvi(true);
+            MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg,
+                              "DiscLoadAvi : No AV index on a medium that takes none: its folders' register [%x]\n", code);
+            if (code != ER_OK) {
+                mp_msm->SetAviLoad(0);
+                return MMgrErr::ReportConvError(MMgrErr::kKindAvi, kFuncLoadAvi, code, kCmdFile,
+                                                "MMgrGlobal::ErrCd AviMMgr::DiscLoadAvi()", __LINE__, this, true);
+            }
+        }
+    }
     mp_msm->SetAviLoad(1);
     MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "%s : AVI Load Completed\\n", way);
     return ER_OK;

@@ -438,6 +438,9 @@ MPR::ErrCd AviMMgr::RegisterDcf(UInt32 opId, const char* name, bool import, cons
             return 0u;
         }
         MPR::DCFContentRegistryInfo size = {info->width, info->height};
+        // A caller that does not know the picture's size (the file server's registration of a
+        // shot) leaves it to the file.
+        if (size.width == 0 || size.height == 0) ReadStillSize(rewritten, &size.width, &size.height);
         MPR::Avi_ContentTimeInfo times = *time;
         return import ? c->RegisterImportDCFContent(&size, rewritten, &times, contentId)
                       : c->RegisterDCFContent(&size, rewritten, &times, contentId);

@@ -184,7 +184,10 @@ ErrCd AviMMgr::FormatExec(const char* drive, const UInt8* uniqueId) {
                 result = MMgrErr::ReportConvError(MMgrErr::kKindAvi, kFuncFormat, made, kFormatFile, text, __LINE__,
                                                   this, true);
             } else {
+                // As at a mount: a journal that cannot bring the new index into use (a medium
+                // whose journal is not kept) leaves it to the index files.
                 result = FlashLoadAvi();
+                if (result != ER_OK) result = DiscLoadAvi();
             }
         }
     }

@@ -198,7 +198,8 @@ void AviMMgr::GetMovieMediaInfoCmd() {
     // The AVCHD contents need nothing, but the MP4 movies differ from the index the medium
     // held (another device added or removed some): the MP4 repair is due.
     AviCtrl* aviCtrl = mp_aviAcsr != nullptr ? mp_aviAcsr->GetAviCtrl() : nullptr;
-    if (rec.needRepairContent == 0 && aviCtrl != nullptr && aviCtrl->MoviesDifferFromIndexFile())
+    if (rec.needRepairContent == 0 && aviCtrl != nullptr &&
+        (aviCtrl->MoviesDifferFromIndexFile() || Mp4FilesDifferFromIndex()))
         rec.needRepairContent = kRepairContentMp4;
     if (loaded && mp_mmgrCommonAvcHd != nullptr) {
         MMgrCommonAvcHd::AvcHdMediaInfo info = {};
@@ -343,6 +344,26 @@ void AviMMgr::GetMp4ContentInfoCmd(const char* path) {
     MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "GetMp4ContentInfoCmd : Completed\\n");
 }
 
+ErrCd AviMMgr::ReadMp4ContentInfo(UInt32 opId, const char* head, const char* path, MPR::Mp4ContentInfo* info) {
+    Mp4Facts f;
+    const ErrCd rc = ReadMp4Facts(opId, head, path, &f);
+    info->bValid = f.profile ? 1 : 0;
+    if (f.profile) {
+        info->bIsCompatibleBrand = f.compatible;
+        info->bIsSelfRecord = f.self;
+        std::memcpy(&info->videoProfileInfo, f.video + 1, sizeof info->videoProfileInfo);
+        std::memcpy(&info->audioProfileInfo, f.audio + 1, sizeof info->audioProfileInfo);
+    }
+    info->durationTime = f.milliseconds;
+    if (f.times) {
+        info->bIsTimeValid = 1;
+        // The file keeps no time difference; both dates take the movie's own times.
+        info_put_time(f.creation, &info->contentTimeInfo.contentCreationTime, 0x8000);
+        info_put_time(f.modification, &info->contentTimeInfo.contentModificationTime, 0x8000);
+    }
+    return rc;
+}
+
 void AviMMgr::GetMp4ContentDetailInfoCmd(const char* path) {
     MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "GetMp4ContentDetailInfoCmd : \\n");
     MPR::Mp4ContentDetailInfoRec rec = {};
@@ -352,23 +373,7 @@ void AviMMgr::GetMp4ContentDetailInfoCmd(const char* path) {
         rec.result = MMgrErr::ReportError(MMgrErr::kKindAvi, kLogMp4Detail, ER_SEQUENCE, kInfoFile,
                                           "void AviMMgr::GetMp4ContentDetailInfoCmd(void*)", __LINE__, this, true);
     } else {
-        Mp4Facts f;
-        rec.result = ReadMp4Facts(kLogMp4Detail, "GetMp4ContentDetailInfoCmd", path, &f);
-        MPR::Mp4ContentInfo& info = rec.info;
-        info.bValid = f.profile ? 1 : 0;
-        if (f.profile) {
-            info.bIsCompatibleBrand = f.compatible;
-            info.bIsSelfRecord = f.self;
-            std::memcpy(&info.videoProfileInfo, f.video + 1, sizeof info.videoProfileInfo);
-            std::memcpy(&info.audioProfileInfo, f.audio + 1, sizeof info.audioProfileInfo);
-        }
-        info.durationTime = f.milliseconds;
-        if (f.times) {
-            info.bIsTimeValid = 1;
-            // The file keeps no time difference; both dates take the movie's own times.
-            info_put_time(f.creation, &info.contentTimeInfo.contentCreationTime, 0x8000);
-            info_put_time(f.modification, &info.contentTimeInfo.contentModificationTime, 0x8000);
-        }
+        rec.result = ReadMp4ContentInfo(kLogMp4Detail, "GetMp4ContentDetailInfoCmd", path, &rec.info);
     }
     std::memcpy(m_cmdResult.data, &rec, sizeof rec);
     mp_log->PutCmdEnd(kLogMp4Detail, rec.result, __LINE__);

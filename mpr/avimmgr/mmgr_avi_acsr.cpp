@@ -15,25 +15,50 @@ UInt32 MMgrAviAcsr::CreateAviCtrl(const char* device, const char* prefix, UInt32
                                   UInt32 tvSystem) {
     UInt32 aviDevice = deviceType == 3 ? 3 : deviceType == 6 ? 5 : 0;
     if (aviDevice == 0 || device == nullptr) return AviCtrl::ER_NOT_SUPPORTED;
+    std::snprintf(m_device, sizeof m_device, "%s", device);
+    std::snprintf(m_prefix, sizeof m_prefix, "%s", prefix != nullptr ? prefix : "");
+    m_deviceType = deviceType;
+    m_maxContents = maxContents;
+    m_tvSystem = tvSystem;
+    return MakeAviCtrl(false);
+}
+
+UInt32 MMgrAviAcsr::MakeAviCtrl(bool scanned) {
+    UInt32 aviDevice = m_deviceType == 3 ? 3 : m_deviceType == 6 ? 5 : 0;
     AviCtrl* ctrl = new (std::nothrow) AviCtrl();
     if (ctrl == nullptr) return avi_DscApi::ER_MALLOC;
     DscInitParam p{};
-    std::snprintf(p.prefix, sizeof p.prefix, "%s", prefix != nullptr ? prefix : "");
-    std::snprintf(p.device, sizeof p.device, "%s", device);  // its drive is looked up at each load
-    // The register from the medium's folders while the stills and movies the camera records
-    // are not registered in the AV index yet.
-    p.scanMedium = 1;
+    std::snprintf(p.prefix, sizeof p.prefix, "%s", m_prefix);
+    std::snprintf(p.device, sizeof p.device, "%s", m_device);  // its drive is looked up at each load
+    // The medium's own AV index files, with the journal of their changes; the register a scan
+    // of the medium's folders builds (scanMedium 1) only for a medium without an index that
+    // takes no writes, and for the tools and cases that ask for it.
+    p.scanMedium = scanned ? 1 : 0;
     p.separator = '/';
     p.deviceType = aviDevice;
-    p.maxContCount = maxContents != 0 ? maxContents : 40000;
+    p.maxContCount = m_maxContents != 0 ? m_maxContents : 40000;
     p.maxFavCount = 0;
     p.maxShareCount = 0;
-    p.mainTvSystem = tvSystem == 1 ? 1 : 0;
+    p.mainTvSystem = m_tvSystem == 1 ? 1 : 0;
     const UInt8 flags[5] = {1, 0, 1, 1, 1};
     std::memcpy(p.contentFlags, flags, sizeof flags);
     UInt32 result = ctrl->Create(&p);
     SetAviCtrl(ctrl);
+    m_indexFiles = !scanned;
+    m_scannedFallback = scanned;
     return result;
+}
+
+ErrCd MMgrAviAcsr::UseScannedRegister() {
+    if (!m_indexFiles || mp_aviCtrl == nullptr) return ER_INTERNAL;
+    mp_aviCtrl->UnloadForUnmount();
+    const UInt32 made = MakeAviCtrl(true);
+    if (mp_msm != nullptr) mp_msm->SetAviLoad(0);
+    return made == 0 ? ER_OK : static_cast<ErrCd>(made);
+}
+
+void MMgrAviAcsr::RestoreIndexFiles() {
+    if (m_scannedFallback) MakeAviCtrl(false);
 }
 
 bool MMgrAviAcsr::HasAvIndex() const { return mp_aviCtrl != nullptr && mp_aviCtrl->GetApi() != nullptr; }
@@ -169,6 +194,8 @@ ErrCd MMgrAviAcsr::SalvageAvi() { return ER_DISABLED; }
 MMgrAviAcsr::~MMgrAviAcsr() { delete mp_aviCtrl; }
 
 void MMgrAviAcsr::SetAviCtrl(AviCtrl* ctrl) {
+    m_indexFiles = false;
+    m_scannedFallback = false;
     if (ctrl == mp_aviCtrl) return;
     delete mp_aviCtrl;
     mp_aviCtrl = ctrl;

@@ -30,7 +30,17 @@ public:
     // The medium's AV index control object for the content services (owned; null until one
     // is made or given).
     AviCtrl* GetAviCtrl() const { return mp_aviCtrl; }
+    // A control object given from outside (a test's) is taken as it is: the manager makes no
+    // index of its own over it.
     void SetAviCtrl(AviCtrl* ctrl);
+    // Whether the control object is the one CreateAviCtrl made over the medium's AV index
+    // files (not the register a scan of the medium's folders builds).
+    bool UsesIndexFiles() const { return m_indexFiles; }
+    // A medium without an index that takes no writes (write-protected) is shown from its
+    // folders: the control object is made anew over the register a scan of them builds, not
+    // loaded. RestoreIndexFiles makes the one over the index files again (at the next mount).
+    MMgrGlobal::ErrCd UseScannedRegister();
+    void RestoreIndexFiles();
     // Which contents the AV index manages (0 or 2 all, 1 movies only, others none), told to
     // the state manager; without an API none.
     void SetContentsManageType(UInt32 type);
@@ -72,5 +82,11 @@ public:
 
 private:
     MsmIf* mp_msm;  // the manager's, not owned
+    UInt32 MakeAviCtrl(bool scanned);
     AviCtrl* mp_aviCtrl;
+    bool m_indexFiles = false;
+    bool m_scannedFallback = false;
+    // The creation record of the control objects (CreateAviCtrl's arguments).
+    char m_device[32] = {}, m_prefix[32] = {};
+    UInt32 m_deviceType = 0, m_maxContents = 0, m_tvSystem = 0;
 };

@@ -1,6 +1,7 @@
 #include "app/core/start/task_table.h"
 
 #include <atomic>
+#include <cstring>
 
 #include "app/capture/rec_cam.h"
 #include "app/capture/rec_shoot.h"
@@ -28,24 +29,29 @@
 #include "fs/fmgr/fmgr.h"
 #include "fs/fsys/fsys.h"
 #include "mprsrv/src/cmn/mprsrv.h"
+#include "mprsrv/src/cmn/mprsrv_api.h"
 #include "mprsrv/src/rec/mprsrv_rec.h"
 #include "recsrv/src/recstrg/rec_strg.h"
 
 namespace {
 
-// The media server formats the current medium through the file server: mount type 2 is the
-// SD/MMC drive (1), any other the Vexa Card drive (0). The answer comes in tsk_file.
+// The media server formats the current medium with its format steps: the file server's
+// format (mount type 2 is the SD/MMC drive (1), any other the Vexa Card drive (0)), then the
+// media core's, which writes the medium's new AV index files, the media core mounted and
+// loaded again and the file server's free space counted afresh, so the shots left after the
+// format are those of the card with its index files. The steps' end hands over the record
+// {0, result word}: the file server's result in its low byte, the media core's above it.
 std::atomic<MprsrvFormatDone> s_format_done{nullptr};
-void format_answered(const void* completion) {
-    const auto* done = static_cast<const FileCtrlDone*>(completion);
+void format_answered(const void* record) {
+    uint32_t words[2] = {0, 1};
+    if (record != nullptr) std::memcpy(words, record, sizeof words);
     MprsrvFormatDone answer = s_format_done.exchange(nullptr);
-    if (answer != nullptr) answer(done != nullptr ? static_cast<int32_t>(done->result) : 1);
+    if (answer != nullptr) answer(static_cast<int32_t>(words[1]));
 }
 int32_t format_medium(uint8_t mount_type, MprsrvFormatDone done) {
     s_format_done.store(done);
-    FileCtrlDriveReq request{mount_type == 2 ? 1u : 0u, format_answered};
-    uint32_t id = 0;
-    if (FILE_CTRL_FormatMedia(&request, &id) == FILE_CTRL_OK) return 0;
+    const MprsrvOtherFormatReq request{mount_type == 2 ? 1u : 0u, format_answered};
+    if (MPRSRV_OTHER_Format(&request) == 0) return 0;
     s_format_done.store(nullptr);
     return 1;
 }

@@ -947,6 +947,36 @@ TEST_F(DscIndexRegister, NonDcfNamesImportsAndRefusedMoviesKeepTheIndexAsTheCard
     ExpectCardClean();
 }
 
+// What other programs and the camera's own shots bring: an imported movie whose creation
+// time is an MP4 file's zero (1904) registers as one without a time, and the index stays in
+// use (it was registered and then refused by the private file, leaving the index half
+// changed, AV state 3); a still of a size the set's still profiles do not hold (the camera's
+// own 4272 x 2848) goes in with a profile of its own.
+TEST_F(DscIndexRegister, AMovieOfTheZeroTimeAndAStillOfAnotherSizeAreRegisteredAndTheIndexStaysInUse) {
+    ASSERT_NO_FATAL_FAILURE(Format());
+    const std::string file = PutMovie("MAH00005.MP4");
+    MPR::Mp4ContentInfo m = Imported(0x61766331, true);
+    const MPR::ContentTime zero{0x8000, 1904, 1, 1, 0, 0, 0};
+    m.contentTimeInfo = {zero, zero};
+    uint8_t registered = 0;
+    uint32_t id = 0;
+    EXPECT_EQ(m_api->RegisterImportMP4Content(&m, file.c_str(), &registered, &id), Api::ER_OK);
+    EXPECT_EQ(registered, 1u);
+    EXPECT_EQ(m_api->GetAviState(), 1u);
+    EXPECT_EQ(Row(id).recTime, 0u) << "no time in the private file";
+    MPR::DCFContentRegistryInfo large{4272, 2848};
+    const MPR::ContentTime t{0, 2026, 12, 15, 10, 30, 0};
+    MPR::Avi_ContentTimeInfo times{t, t};
+    uint32_t still = 0;
+    EXPECT_EQ(m_api->RegisterDCFContent(&large, PutStill("DSC00006.JPG").c_str(), &times, &still), Api::ER_OK);
+    EXPECT_EQ(m_api->GetAviState(), 1u);
+    EXPECT_EQ(DcfNumber(still), 1000006u);
+    EXPECT_EQ(Flush(), Api::ER_OK);
+    ASSERT_EQ(Reload(), Api::ER_OK);
+    EXPECT_EQ(Count(0x1F), 2u);
+    ExpectCardClean();
+}
+
 // Failures past the arguments close the journal's operation and leave the index to rescue
 // (AV state 3): a movie of an unknown codec, a file that is not on the card. A missing
 // argument is refused before anything changes.

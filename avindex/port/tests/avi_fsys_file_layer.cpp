@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "avindex/port/avi_port_services.h"
 #include "fs/fsys/fsys.h"
@@ -72,7 +73,20 @@ void fat_times(const FsysFileTimes& t, CS_AviMprDateTime* creation, CS_AviMprDat
     fat_date(t.v[4], 0, access);
 }
 
-bool serves(const char* path) { return on_drive(path); }
+// A media manager's path of a mounted medium ("/mnt/vx/AVF_INFO", the manager's prefix of
+// the device "/dev/vx" in the media cases) as the path on its drive; any other path as it is.
+std::string drive_path(const char* path) {
+    if (path == nullptr || std::strncmp(path, "/mnt/", 5) != 0) return path != nullptr ? path : "";
+    const char* name = path + 5;
+    const char* end = name;
+    while (*end != '\0' && *end != '/' && *end != '\\') ++end;
+    if (end == name) return path;
+    const char letter = Fsys_GetDriveLetter(("/dev/" + std::string(name, end)).c_str());
+    if (letter == 0) return path;
+    return std::string(1, letter) + ":" + (*end != '\0' ? end : "/");
+}
+
+bool serves(const char* path) { return on_drive(drive_path(path).c_str()); }
 
 uint32_t open_file(const char* path, uint32_t mode, uint32_t* handle) {
     uint32_t flags = 0;
@@ -84,7 +98,7 @@ uint32_t open_file(const char* path, uint32_t mode, uint32_t* handle) {
     default: return kMprInvalidParam;
     }
     FsysFileHandle h{};
-    const uint32_t r = fsys_result(Fsys_Open(path, &h, flags));
+    const uint32_t r = fsys_result(Fsys_Open(drive_path(path).c_str(), &h, flags));
     if (r == 0) *handle = static_cast<uint32_t>(h);
     return r;
 }
@@ -125,7 +139,7 @@ uint32_t file_size(uint32_t handle, uint64_t* size) {
 
 uint32_t stat_path(const char* path, CS_AviMprStat* stat) {
     FsysStat st{};
-    const uint32_t r = fsys_result(Fsys_Stat(path, &st), Missing::kName);
+    const uint32_t r = fsys_result(Fsys_Stat(drive_path(path).c_str(), &st), Missing::kName);
     stat->isDirectory = (st.attr & ATTR_DIR) != 0 ? 1 : 0;
     fat_attributes(st.attr, stat->attribute);
     stat->size = st.size;
@@ -133,13 +147,15 @@ uint32_t stat_path(const char* path, CS_AviMprStat* stat) {
     return r;
 }
 
-uint32_t remove_path(const char* path) { return fsys_result(Fsys_Remove(path)); }
-uint32_t make_folder(const char* path) { return fsys_result(Fsys_Mkdir(path)); }
-uint32_t change_mode(const char* path, uint8_t attributes) { return fsys_result(Fsys_Chmod(path, attributes)); }
+uint32_t remove_path(const char* path) { return fsys_result(Fsys_Remove(drive_path(path).c_str())); }
+uint32_t make_folder(const char* path) { return fsys_result(Fsys_Mkdir(drive_path(path).c_str())); }
+uint32_t change_mode(const char* path, uint8_t attributes) {
+    return fsys_result(Fsys_Chmod(drive_path(path).c_str(), attributes));
+}
 
 uint32_t remain(const char* path, uint64_t megabytes[4]) {
     FsysDevInfo info{};
-    const uint32_t r = fsys_result(Fsys_GetFreeSpace(path[0], &info));
+    const uint32_t r = fsys_result(Fsys_GetFreeSpace(drive_path(path)[0], &info));
     if (r != 0) return r;
     const uint64_t cluster = uint64_t(info.bytes_per_sector) * info.sectors_per_cluster;
     megabytes[0] = cluster * info.total_clusters >> 20;
@@ -169,7 +185,9 @@ void fill_find(const FsysFind& f, CS_AviMprFindInfo* info) {
     fat_times(f.times, &info->creation, &info->modification, &info->access);
 }
 
-uint32_t find_first(const char* pattern, CS_AviMprFindInfo* info) {
+uint32_t find_first(const char* given, CS_AviMprFindInfo* info) {
+    const std::string onDrive = drive_path(given);
+    const char* pattern = onDrive.c_str();
     FsysFind found{};
     std::memset(info->context, 0, sizeof info->context);
     if (std::strpbrk(pattern, "*?") == nullptr) {

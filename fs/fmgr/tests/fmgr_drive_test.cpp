@@ -603,4 +603,62 @@ TEST_F(Fmgr, DetectionByDefaultWatchesTheVxLineOnly) {
     EXPECT_EQ(detects().back(), (std::vector<uint8_t>{0, 0}));
 }
 
+// An unmount that files open on the card refuse (a drive change while the media keep their
+// files open) leaves the volume mounted: the next mount of the drive takes it as it is, the
+// open file still writes and closes, and the drive then unmounts cleanly. A card pulled
+// in between loses the old volume and its open file at that mount, which finds no medium;
+// put back, it mounts afresh.
+class FmgrKeptVolume : public FmgrRig {
+protected:
+    void refused_unmount_then_mount(bool pulled);
+};
+
+void FmgrKeptVolume::refused_unmount_then_mount(bool pulled) {
+    start(pulled ? "fmgr-kept-pulled" : "fmgr-kept");
+    std::string image = fat_image("vx.img", 16, 32);
+    insert_card(CardKind::Vx, "vx.img");
+    ASSERT_EQ(mount().result, FMGR_OK);
+    std::vector<uint8_t> old = pattern(3000, 4);
+    ASSERT_EQ(put_file("A:\\OLD.TXT", old), FMGR_OK);
+    uint32_t h = open_file("A:\\KEPT.TXT", 6);
+    ASSERT_NE(h, 0u);
+    std::vector<uint8_t> first = pattern(40000, 7), second = pattern(9000, 3);
+    ASSERT_EQ(write_all(h, first), FMGR_OK);
+    EXPECT_NE(unmount().result, FMGR_OK) << "a file is open";
+    uint32_t state = 0;
+    char letter = 0;
+    ASSERT_EQ(Fmgr_GetDriveState(1, &state, &letter), FMGR_OK);
+    EXPECT_EQ(state, 1u);
+    if (pulled) {
+        remove_card(CardKind::Vx);
+        EXPECT_EQ(mount().result, 0x1E1004) << "no medium, not mounted already";
+        ASSERT_EQ(Fmgr_GetDriveState(1, &state, &letter), FMGR_OK);
+        EXPECT_EQ(state, 0u);
+        EXPECT_EQ(Fsys_GetDriveLetter("/dev/vx"), 0) << "the old volume went";
+        EXPECT_EQ(close_file(h), FMGR_ERR_PARAM) << "the old volume's handle went with it";
+        insert_card(CardKind::Vx, "vx.img");
+        ASSERT_EQ(mount().result, FMGR_OK) << "mounted afresh";
+        EXPECT_EQ(read_back("A:\\OLD.TXT"), old);
+        EXPECT_EQ(unmount().result, FMGR_OK);
+        return;
+    }
+    ASSERT_EQ(mount().result, FMGR_OK) << "not refused as mounted already";
+    FmgrMediaInfo mi{};
+    ASSERT_EQ(Fmgr_GetMediaInfo(1, &mi), FMGR_OK);
+    EXPECT_EQ(mi.flags, 0u);
+    EXPECT_EQ(write_all(h, second), FMGR_OK);
+    EXPECT_EQ(close_file(h), FMGR_OK);
+    first.insert(first.end(), second.begin(), second.end());
+    EXPECT_EQ(read_back("A:\\KEPT.TXT"), first);
+    EXPECT_EQ(read_back("A:\\OLD.TXT"), old);
+    EXPECT_EQ(unmount().result, FMGR_OK);
+    ASSERT_EQ(Fmgr_GetDriveState(1, &state, &letter), FMGR_OK);
+    EXPECT_EQ(state, 0u);
+    std::string out;
+    EXPECT_EQ(fsck(image, false, &out), 0) << out;
+}
+
+TEST_F(FmgrKeptVolume, AnUnmountRefusedForOpenFilesLeavesTheVolumeForTheNextMount) { refused_unmount_then_mount(false); }
+TEST_F(FmgrKeptVolume, ACardPulledAfterARefusedUnmountLosesTheOldVolume) { refused_unmount_then_mount(true); }
+
 }  // namespace

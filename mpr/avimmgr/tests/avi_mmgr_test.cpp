@@ -2388,7 +2388,9 @@ TEST_F(AviMMgrMedium, TheCardsIndexHoldsItsMoviesAndStillsForTheContentServices)
 
     // A movie recorded later is registered through its access path, and removed again.
     ASSERT_EQ(fsystest::write_file(root + "/MP_ROOT/100ANV01/MAH00004.MP4", std::vector<uint8_t>(avc.begin(), avc.end())), 0);
-    MPR::MP4ContentRegistryInfo info{0, 6, 2, 5, 2, 1, 1000};  // AVC
+    // The movie recorder's own record of a 1080 AVC movie (the index takes a movie of the
+    // profiles its set holds).
+    MPR::MP4ContentRegistryInfo info{0, 5, 1, 6, 2, 1, 1000};
     MPR::Avi_ContentTimeInfo times{{0, 2026, 12, 16, 9, 0, 0}, {0, 2026, 12, 16, 9, 0, 1}};
     UInt32 id = 0;
     ASSERT_EQ(m->RegisterMP4Content(&info, "/mnt/vx/MP_ROOT/100ANV01/MAH00004.MP4", &times, &id), MPR::ER_OK);
@@ -2690,7 +2692,7 @@ TEST(AviMMgrAviAcsr, EveryTestCommandReadsItsArgumentsAndNeedsAControlObject) {
 }
 
 // A write-protected card: the mount tells the AV index, which reads the card's index and
-// keeps a change in memory only; writing it to the card is refused by the index itself.
+// refuses a change it could not write; the card is never written.
 class AviMMgrProtected : public AviMMgrMedium {
 protected:
     void TearDown() override {
@@ -2708,11 +2710,19 @@ TEST_F(AviMMgrProtected, AWriteProtectedCardsIndexIsReadAndNeverWritten) {
     const std::vector<uint8_t> movie(avc.begin(), avc.end());
     for (const char* f : {"/MP_ROOT", "/MP_ROOT/100ANV01"}) ASSERT_GE(Fsys_Mkdir((root + f).c_str()), 0) << f;
     ASSERT_EQ(fsystest::write_file(root + "/MP_ROOT/100ANV01/MAH00001.MP4", movie), 0);
-    // A writable session makes the card's index.
+    // A writable session makes the card's index from the movie on it and registers the one
+    // recorded then (the recorder's own record of a 1080 AVC movie).
     ASSERT_EQ(m->Mount(drive), ER_OK);
     ASSERT_EQ(m_done.Wait(), 1u);
     ASSERT_EQ(m_done.errStat, ER_OK);
     ASSERT_EQ(fsystest::write_file(root + "/MP_ROOT/100ANV01/MAH00002.MP4", movie), 0);
+    MPR::MP4ContentRegistryInfo info{0, 5, 1, 6, 2, 1, 1000};
+    MPR::Avi_ContentTimeInfo times{{0, 2026, 12, 16, 9, 0, 0}, {0, 2026, 12, 16, 9, 0, 1}};
+    UInt32 id = 0;
+    ASSERT_EQ(m->RegisterMP4Content(&info, "/mnt/vx/MP_ROOT/100ANV01/MAH00002.MP4", &times, &id), MPR::ER_OK);
+    UInt8 written = 0;
+    for (int i = 0; i < 10 && written == 0; ++i) ASSERT_EQ(m->FlushAVIndexFile(&written), MPR::ER_OK);
+    ASSERT_EQ(fsystest::write_file(root + "/MP_ROOT/100ANV01/MAH00003.MP4", movie), 0);
     ASSERT_EQ(m->Unmount(), ER_OK);
     ASSERT_EQ(m_done.Wait(), 1u);
     Fsys_Unmount(drive[0], 0);
@@ -2728,16 +2738,14 @@ TEST_F(AviMMgrProtected, AWriteProtectedCardsIndexIsReadAndNeverWritten) {
     ASSERT_EQ(m->GetContentsCountByType(0x08, &n), MPR::ER_OK);
     EXPECT_EQ(n, 2u) << "the card's movies are read";
     const std::vector<uint8_t> before = fsystest::host_file(m_image);
-    MPR::MP4ContentRegistryInfo info{0, 6, 2, 5, 2, 1, 1000};
-    MPR::Avi_ContentTimeInfo times{{0, 2026, 12, 16, 9, 0, 0}, {0, 2026, 12, 16, 9, 0, 1}};
-    UInt32 id = 0;
-    EXPECT_EQ(m->RegisterMP4Content(&info, "/mnt/vx/MP_ROOT/100ANV01/MAH00002.MP4", &times, &id), MPR::ER_OK)
-        << "a change is kept in memory";
+    EXPECT_EQ(m->RegisterMP4Content(&info, "/mnt/vx/MP_ROOT/100ANV01/MAH00003.MP4", &times, &id), MPR::ER_SEQUENCE)
+        << "the index refuses a change it could not write";
+    EXPECT_EQ(m->GetAviAcsr()->GetAviCtrl()->GetAviState(), 1u) << "and stays in use";
+    ASSERT_EQ(m->GetContentsCountByType(0x08, &n), MPR::ER_OK);
+    EXPECT_EQ(n, 2u);
     UInt8 done = 0;
-    MPR::ErrCd flushed = MPR::ER_OK;
-    for (int i = 0; i < 10 && done == 0 && flushed == MPR::ER_OK; ++i) flushed = m->FlushAVIndexFile(&done);
-    EXPECT_EQ(flushed, MPR::ER_SEQUENCE) << "the index is not written to the card";
-    EXPECT_EQ(done, 1u);
+    EXPECT_EQ(m->FlushAVIndexFile(&done), MPR::ER_OK);
+    EXPECT_EQ(done, 1u) << "nothing to write";
     EXPECT_TRUE(fsystest::host_file(m_image) == before) << "the card is not written";
     ASSERT_EQ(m->Unmount(), ER_OK);
     ASSERT_EQ(m_done.Wait(), 1u);

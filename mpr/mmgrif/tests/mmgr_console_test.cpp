@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "flashbackup/engine/tests/flash_machine.h"
 #include "fs/fsys/tests/fsys_fixture.h"
 #include "mpr/mmgr/mmgr_mcmd.h"
 #include "mpr/mmgrif/mmgr_if.h"
@@ -18,6 +19,9 @@ protected:
     void SetUp() override {
         FSYS_REQUIRE_TOOLS("mkfs.fat", "mdir");
         fsystest::machine("mmgr-console");
+        // The internal flash with its sector store, as the camera starts it before the media
+        // core: the card's AV index keeps the journal of its changes there.
+        m_flash.add();
         fsystest::fat_image("vx.img", 32, 64);
         fsystest::insert(sim::CardKind::Vx, "vx.img");
         fsystest::init_fsys();
@@ -26,12 +30,16 @@ protected:
         ASSERT_EQ(MprCore::Init(&data), 0u);
         m_link.read_until("MON>", kTimeout);
     }
-    void TearDown() override { MMgrIf::DeleteAll(); }
+    void TearDown() override {
+        MMgrIf::DeleteAll();
+        m_flash.remove();
+    }
 
     std::string Run(const std::string& line) { return m_link.command(line, "MON>", kTimeout); }
 
     static constexpr int64_t kTimeout = 60LL * 1000 * 1000 * 1000;
     sys::AttachThread m_attached;
+    fbtest::BackupFlash m_flash;
     sim::MonitorLink m_link;
     std::string m_drive;  // the card as the file system mounted it
 };

@@ -347,9 +347,38 @@ namespace {
 constexpr int32_t kMprsrvModule = 39;
 }
 
+namespace {
+
+// The mode task's USB entry and exit (a computer takes the card as mass storage): the
+// server's USB transitions unmount the media manager before the card is lent (its AV index
+// files closed) and mount and load it again from the card when the card comes back. The
+// requester's completion waits for the transition's end.
+std::atomic<MprsrvFlagCallback> s_start_stop_done{nullptr};
+std::atomic<bool> s_usb_entered{false};
+
+int32_t start_stop_done(int32_t) {
+    MprsrvFlagCallback done = s_start_stop_done.exchange(nullptr);
+    return done != nullptr ? done(0) : 0;
+}
+
+}  // namespace
+
 int32_t MPRSRV_StartStop(const MprsrvStartStopReq* record) {
     if (record == nullptr) return 1;
-    if (record->completion != nullptr) record->completion(0);
+    const bool start = record->value == 1;
+    // A stop without a start before it has no transition to run.
+    if (!start && !s_usb_entered.load()) {
+        if (record->completion != nullptr) record->completion(0);
+        return 0;
+    }
+    s_start_stop_done.store(record->completion);
+    const MprsrvOtherUsbReq request{start ? 1u : 0u, start_stop_done};
+    if (MPRSRV_OTHER_Usb(&request) != 0) {
+        s_start_stop_done.store(nullptr);
+        mprsrv_ErrRecord(kEntryFile, "MPRSRV_StartStop", record->value, __LINE__);
+        return 1;
+    }
+    s_usb_entered.store(start);
     return 0;
 }
 

@@ -310,6 +310,8 @@ uint32_t MPRWRAPPER_MprMov_DisposeRestoreStatus(uint32_t mmgrId) {
 }
 uint32_t MPRWRAPPER_MprMov_Format(uint32_t mmgrId, const char* driveLetter) {
     if (mprsrv_WrapperStubbed(2) || mprsrv_CoreScripted(2)) return 0;
+    // The core's format runs through the card's manager: it writes the medium's new AV index.
+    attach_movie_manager(mmgrId);
     uint32_t result = MprMov_Format(mmgrId, driveLetter);
     mprsrv_Log(2, "  MprMov_Format(%s) = %u", driveLetter != nullptr ? driveLetter : "-", result);
     return result;

@@ -164,6 +164,52 @@ TEST_F(ServerApi, EditAndInformationRequestsCarryTheirRecords) {
     EXPECT_LE(CMN_RcvMbfTmo(MPRSRV_MBF, &none, 0), 0);
 }
 
+namespace start_stop {
+int completions = 0;
+uint32_t last_flag = 99;
+int32_t done(uint32_t flag) {
+    ++completions;
+    last_flag = flag;
+    return 0;
+}
+// The saved USB request's callback, as the USB transitions' last step calls it.
+void end_transition() {
+    MprsrvOtherUsbReq saved{};
+    MPRSRV_OTHER_GetSavedUsb(&saved);
+    ASSERT_NE(saved.callback, nullptr);
+    saved.callback(0);
+}
+}  // namespace start_stop
+
+// The mode task's mass-storage entry and exit run the server's USB transitions and complete
+// at their end; an exit without an entry completes at once and posts nothing.
+TEST_F(ServerApi, TheMassStorageEntryAndExitCompleteAtTheirTransitionsEnd) {
+    using namespace start_stop;
+    MprsrvStartStopReq stop{0, done};
+    ASSERT_EQ(0, MPRSRV_StartStop(&stop));
+    EXPECT_EQ(1, completions);
+    MprsrvMessage none{};
+    EXPECT_LE(CMN_RcvMbfTmo(MPRSRV_MBF, &none, 0), 0);
+
+    MprsrvStartStopReq start{1, done};
+    ASSERT_EQ(0, MPRSRV_StartStop(&start));
+    EXPECT_EQ(0x7804005u, take_posted().id);
+    EXPECT_EQ(1, completions) << "the entry waits for its transition";
+    end_transition();
+    EXPECT_EQ(2, completions);
+    EXPECT_EQ(0u, last_flag);
+
+    ASSERT_EQ(0, MPRSRV_StartStop(&stop));
+    EXPECT_EQ(0x7804001u, take_posted().id);
+    EXPECT_EQ(2, completions) << "the exit waits for its transition";
+    end_transition();
+    EXPECT_EQ(3, completions);
+    // A second end of a transition completes nothing more.
+    end_transition();
+    EXPECT_EQ(3, completions);
+    EXPECT_EQ(1, MPRSRV_StartStop(nullptr));
+}
+
 TEST_F(ServerApi, UsbAndFormatRequestsAreKeptForTheirSteps) {
     MprsrvOtherUsbReq usb{1, nullptr};
     ASSERT_EQ(0, MPRSRV_OTHER_Usb(&usb));

@@ -1,0 +1,314 @@
+// The AV index of a medium that holds none it can use (a fresh card, one another camera or a
+// computer wrote): the index files made anew, and the stills of the DCF folders and the MP4
+// movies of the movie folders registered in it in recording order, so that the camera shows
+// what the card holds and keeps its index from then on.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "mpr/avimmgr/avi_ctrl.h"
+#include "mpr/avimmgr/avi_mmgr.h"
+#include "mpr/avimmgr/mmgr_avi_acsr.h"
+#include "mpr/dfs/dfs_if.h"
+#include "mpr/dfs/fs_exclusive.h"
+#include "mpr/mmgr/mmgr_err.h"
+#include "mpr/mmgr/mmgr_mcmd.h"
+
+using namespace MMgrGlobal;
+
+namespace {
+
+const char* const kRebuildFile = "avimmgr/AviMMgrRebuild";
+constexpr UInt32 kRebuildOp = 0xE40;
+constexpr UInt32 kRebuildPathSize = 257;
+constexpr int kRebuildFlushSteps = 16;
+
+// A file of the medium to register: its access path, DCF number and file time.
+struct MediumFile {
+    std::string path;
+    UInt32 dcfNumber;
+    bool movie;
+    dfs_Global::DateTime time;
+};
+
+bool rebuild_digits(const char* p, size_t n) {
+    for (size_t i = 0; i < n; ++i) {
+        if (p[i] < '0' || p[i] > '9') return false;
+    }
+    return true;
+}
+
+UInt32 rebuild_number(const char* p, size_t n) {
+    UInt32 v = 0;
+    for (size_t i = 0; i < n; ++i) v = v * 10 + static_cast<UInt32>(p[i] - '0');
+    return v;
+}
+
+// "NNNxxxxx": a DCF folder name, its number 100 to 999.
+bool rebuild_folder(const char* name) {
+    return std::strlen(name) == 8 && rebuild_digits(name, 3) && rebuild_number(name, 3) >= 100;
+}
+
+// "xxxxNNNN.EXT" with the number 1 to 9999 and the extension as asked (any case).
+bool rebuild_file(const char* name, const char* ext) {
+    if (std::strlen(name) != 12 || name[8] != '.' || !rebuild_digits(name + 4, 4) || rebuild_number(name + 4, 4) == 0)
+        return false;
+    for (int i = 0; i < 3; ++i) {
+        char c = name[9 + i];
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        if (c != ext[i]) return false;
+    }
+    return true;
+}
+
+bool rebuild_before(const MediumFile& a, const MediumFile& b) {
+    const dfs_Global::DateTime &x = a.time, &y = b.time;
+    const unsigned long long ka = (((((x.year * 13ULL + x.month) * 32 + x.day) * 24 + x.hour) * 60 + x.minute) * 60) +
+                                  x.second,
+                             kb = (((((y.year * 13ULL + y.month) * 32 + y.day) * 24 + y.hour) * 60 + y.minute) * 60) +
+                                  y.second;
+    return ka != kb ? ka < kb : a.dcfNumber < b.dcfNumber;
+}
+
+MPR::ContentTime rebuild_time(const dfs_Global::DateTime& t) {
+    MPR::ContentTime out{};
+    out.td = 0x8000;  // the file system keeps no time difference
+    out.year = t.year;
+    out.month = t.month;
+    out.day = t.day;
+    out.hour = t.hour;
+    out.minute = t.minute;
+    out.second = t.second;
+    return out;
+}
+
+}  // namespace
+
+void AviMMgr::ReadStillSize(const char* path, UInt32* width, UInt32* height) {
+    *width = kStillSizeUnknown[0];
+    *height = kStillSizeUnknown[1];
+    char dfsPath[kRebuildPathSize] = {};
+    if (mp_dfsIf == nullptr || MakeDfsPath(path, kRebuildPathSize, dfsPath) != ER_OK) return;
+    FsExclusive::WriteLock(mp_dfsIf, FsExclusive::WRITE_FILE);
+    UInt32 handle = 0;
+    if (mp_dfsIf->Open(dfsPath, 0x1, &handle) == 0) {
+        // The markers from the start of image on, each segment passed over by its length, up
+        // to the frame header of the main picture (an Exif thumbnail sits inside its APP1
+        // segment and is passed over with it).
+        UInt8 head[10] = {};
+        UInt32 done = 0;
+        UInt64 at = 2, position = 0;
+        bool ok = mp_dfsIf->Read(handle, head, 2, &done) == 0 && done == 2 && head[0] == 0xFF && head[1] == 0xD8;
+        for (int segments = 0; ok && segments < 64; ++segments) {
+            ok = mp_dfsIf->Seek(handle, 0, static_cast<Int64>(at), &position) == 0 &&
+                 mp_dfsIf->Read(handle, head, sizeof head, &done) == 0 && done == sizeof head && head[0] == 0xFF;
+            if (!ok) break;
+            const UInt8 marker = head[1];
+            const UInt32 length = static_cast<UInt32>(head[2]) << 8 | head[3];
+            const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+            if (frame) {
+                const UInt32 h = static_cast<UInt32>(head[5]) << 8 | head[6], w = static_cast<UInt32>(head[7]) << 8 | head[8];
+                if (w != 0 && h != 0) {
+                    *width = w;
+                    *height = h;
+                }
+                break;
+            }
+            if (marker == 0xD9 || marker == 0xDA || length < 2) break;  // no frame header before the data
+            at += 2 + length;
+        }
+        mp_dfsIf->Close(handle);
+    }
+    FsExclusive::WriteUnLock(mp_dfsIf, FsExclusive::WRITE_FILE);
+}
+
+UInt32 AviMMgr::ReadMovieCodec(const char* dfsPath) {
+    constexpr UInt32 kAvc = 0x61766331, kMpeg4 = 0x6d703476;  // "avc1", "mp4v"
+    constexpr UInt64 kMovieBoxLimit = 8u << 20;                // no camera's movie box is larger
+    UInt32 codec = 0, handle = 0;
+    FsExclusive::WriteLock(mp_dfsIf, FsExclusive::WRITE_FILE);
+    if (mp_dfsIf->Open(dfsPath, 0x1, &handle) == 0) {
+        UInt64 at = 0, position = 0;
+        for (int boxes = 0; boxes < 64; ++boxes) {
+            UInt8 head[16] = {};
+            UInt32 done = 0;
+            if (mp_dfsIf->Seek(handle, 0, static_cast<Int64>(at), &position) != 0 ||
+                mp_dfsIf->Read(handle, head, 8, &done) != 0 || done != 8)
+                break;
+            UInt64 size = static_cast<UInt64>(head[0]) << 24 | head[1] << 16 | head[2] << 8 | head[3];
+            UInt32 headLength = 8;
+            if (size == 1) {
+                if (mp_dfsIf->Read(handle, head + 8, 8, &done) != 0 || done != 8) break;
+                size = 0;
+                for (int i = 8; i < 16; ++i) size = size << 8 | head[i];
+                headLength = 16;
+            }
+            if (size < headLength || size > (UInt64{1} << 62)) break;
+            if (std::memcmp(head + 4, "moov", 4) == 0) {
+                if (size - headLength > kMovieBoxLimit) break;
+                std::vector<UInt8> movie(static_cast<size_t>(size - headLength));
+                if (mp_dfsIf->Read(handle, movie.data(), static_cast<UInt32>(movie.size()), &done) != 0 ||
+                    done != movie.size())
+                    break;
+                // The first sample description of a video codec the camera plays.
+                for (size_t i = 0; codec == 0 && i + 20 <= movie.size(); ++i) {
+                    if (std::memcmp(&movie[i], "stsd", 4) != 0) continue;
+                    const UInt8* entry = &movie[i + 12];
+                    if (std::memcmp(entry + 4, "avc1", 4) == 0) codec = kAvc;
+                    else if (std::memcmp(entry + 4, "mp4v", 4) == 0) codec = kMpeg4;
+                }
+                break;
+            }
+            at += size;
+        }
+        mp_dfsIf->Close(handle);
+    }
+    FsExclusive::WriteUnLock(mp_dfsIf, FsExclusive::WRITE_FILE);
+    return codec;
+}
+
+ErrCd AviMMgr::MakeAvIndexFromMedium() {
+    const char* text = "MMgrGlobal::ErrCd AviMMgr::MakeAvIndexFromMedium()";
+    AviCtrl* ctrl = mp_aviAcsr != nullptr ? mp_aviAcsr->GetAviCtrl() : nullptr;
+    if (ctrl == nullptr || mp_dfsIf == nullptr) return ER_INTERNAL;
+    UInt32 code = ctrl->FormatRescue();
+    if (code != 0) {
+        MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bErr, "MakeAvIndexFromMedium : FormatRescue Error = [%x]\n", code);
+        return MMgrErr::ReportConvError(MMgrErr::kKindAvi, kRebuildOp, code, kRebuildFile, text, __LINE__, this, true);
+    }
+    // The medium's DCF folders and movie folders, one level each, as the file system lists them.
+    auto* record = new (std::nothrow) dfs_Global::FindRecord{};
+    if (record == nullptr) return ER_MEMORY_INSUFFICIENT;
+    auto list = [&](const std::string& folder, std::vector<std::pair<std::string, dfs_Global::Status>>* out) {
+        char pattern[kRebuildPathSize] = {}, dfsPath[kRebuildPathSize] = {};
+        std::snprintf(pattern, sizeof pattern, "%s/%s/*", m_pathPrefix, folder.c_str());
+        if (MakeDfsPath(pattern, kRebuildPathSize, dfsPath) != ER_OK) return;
+        FsExclusive::WriteLock(mp_dfsIf, FsExclusive::WRITE_FILE);
+        for (UInt32 r = mp_dfsIf->FindFirst(dfsPath, record); r == 0; r = mp_dfsIf->FindNext(record)) {
+            record->name[sizeof record->name - 1] = '\0';
+            out->emplace_back(record->name, record->status);
+        }
+        FsExclusive::WriteUnLock(mp_dfsIf, FsExclusive::WRITE_FILE);
+    };
+    std::vector<MediumFile> files;
+    for (const bool movies : {false, true}) {
+        const std::string top = movies ? "MP_ROOT" : "DCIM";
+        std::vector<std::pair<std::string, dfs_Global::Status>> folders;
+        list(top, &folders);
+        for (const auto& folder : folders) {
+            if (folder.second.kind != 1 || !rebuild_folder(folder.first.c_str())) continue;
+            std::vector<std::pair<std::string, dfs_Global::Status>> entries;
+            list(top + "/" + folder.first, &entries);
+            for (const auto& entry : entries) {
+                if (entry.second.kind != 2 || !rebuild_file(entry.first.c_str(), movies ? "MP4" : "JPG")) continue;
+                const dfs_Global::DateTime& created = entry.second.create.year != 0 ? entry.second.create
+                                                                                    : entry.second.modify;
+                files.push_back({std::string(m_pathPrefix) + "/" + top + "/" + folder.first + "/" + entry.first,
+                                 rebuild_number(folder.first.c_str(), 3) * 10000 + rebuild_number(entry.first.c_str() + 4, 4),
+                                 movies, created});
+            }
+        }
+    }
+    delete record;
+    // Registered in recording order: the index's content ids follow the files' times.
+    std::stable_sort(files.begin(), files.end(), rebuild_before);
+    UInt32 stills = 0, movies = 0;
+    for (const MediumFile& file : files) {
+        UInt32 id = 0;
+        const MPR::ContentTime time = rebuild_time(file.time);
+        if (file.movie) {
+            MPR::Mp4ContentInfo info{};
+            char dfsPath[kRebuildPathSize] = {};
+            if (MakeDfsPath(file.path.c_str(), kRebuildPathSize, dfsPath) != ER_OK) continue;
+            ReadMp4ContentInfo(kRebuildOp, "MakeAvIndexFromMedium", dfsPath, &info);
+            if (info.bValid == 0) continue;  // no movie this camera reads
+            // A movie of another program's brand is the card's all the same: what the
+            // camera can play is shown (a registration from the camera's own import keeps
+            // to its brands).
+            info.bIsCompatibleBrand = 1;
+            // Filed by the file's time, as the stills are (the day a person copied or recorded
+            // it, which the card's listing shows).
+            info.bIsTimeValid = 1;
+            info.contentTimeInfo.contentCreationTime = info.contentTimeInfo.contentModificationTime = time;
+            // A file without the camera's profile record names its video codec only in its
+            // sample description.
+            if (info.videoProfileInfo.codecType == 0) info.videoProfileInfo.codecType = ReadMovieCodec(dfsPath);
+            if (info.videoProfileInfo.codecType == 0) continue;
+            UInt8 registered = 0;
+            code = ctrl->RegisterImportMP4Content(&info, file.path.c_str(), &registered, &id);
+            if (code == 0 && registered != 0) ++movies;
+        } else {
+            MPR::DCFContentRegistryInfo size{0, 0};
+            ReadStillSize(file.path.c_str(), &size.width, &size.height);
+            MPR::Avi_ContentTimeInfo times{time, time};
+            code = ctrl->RegisterImportDCFContent(&size, file.path.c_str(), &times, &id);
+            if (code == 0) ++stills;
+        }
+        if (code != 0) {
+            // The index refused one: the ones registered before are written all the same, and
+            // the rest wait for the repair the AV state asks for.
+            MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bErr, "MakeAvIndexFromMedium : %s Error = [%x]\n", file.path.c_str(),
+                              code);
+            MMgrErr::ReportConvError(MMgrErr::kKindAvi, kRebuildOp, code, kRebuildFile, text, __LINE__, this, true);
+            code = 0;
+            break;
+        }
+    }
+    UInt8 done = 0;
+    for (int step = 0; step < kRebuildFlushSteps && code == 0 && done == 0; ++step) code = ctrl->FlushAVIndexFile(&done);
+    if (code != 0) {
+        MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bErr, "MakeAvIndexFromMedium : FlushAVIndexFile Error = [%x]\n", code);
+        return MMgrErr::ReportConvError(MMgrErr::kKindAvi, kRebuildOp, code, kRebuildFile, text, __LINE__, this, true);
+    }
+    MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg,
+                      "DiscLoadAvi : No AV index on the medium: made anew from its files, %d stills and %d movies\n",
+                      static_cast<int>(stills), static_cast<int>(movies));
+    return ER_OK;
+}
+
+bool AviMMgr::Mp4FilesDifferFromIndex() {
+    AviCtrl* ctrl = mp_aviAcsr != nullptr ? mp_aviAcsr->GetAviCtrl() : nullptr;
+    if (ctrl == nullptr || mp_dfsIf == nullptr || !mp_aviAcsr->UsesIndexFiles()) return false;
+    const UInt32 state = ctrl->GetAviState();
+    if (state != 1 && state != 7) return false;  // an index to repair or read only: not the MP4 walk's
+    constexpr UInt32 kMp4Types = 0x0C;           // MPEG-4 and AVC MP4 movies
+    auto* record = new (std::nothrow) dfs_Global::FindRecord{};
+    if (record == nullptr) return false;
+    auto list = [&](const std::string& folder, std::vector<std::pair<std::string, UInt32>>* out) {
+        char pattern[kRebuildPathSize] = {}, dfsPath[kRebuildPathSize] = {};
+        std::snprintf(pattern, sizeof pattern, "%s/%s/*", m_pathPrefix, folder.c_str());
+        if (MakeDfsPath(pattern, kRebuildPathSize, dfsPath) != ER_OK) return;
+        FsExclusive::WriteLock(mp_dfsIf, FsExclusive::WRITE_FILE);
+        for (UInt32 r = mp_dfsIf->FindFirst(dfsPath, record); r == 0; r = mp_dfsIf->FindNext(record)) {
+            record->name[sizeof record->name - 1] = '\0';
+            out->emplace_back(record->name, record->status.kind);
+        }
+        FsExclusive::WriteUnLock(mp_dfsIf, FsExclusive::WRITE_FILE);
+    };
+    // Each MP4 file of the movie folders registered under its DCF number, and no more MP4
+    // movies in the index than those files.
+    bool differ = false;
+    UInt32 files = 0;
+    std::vector<std::pair<std::string, UInt32>> folders;
+    list("MP_ROOT", &folders);
+    for (const auto& folder : folders) {
+        if (differ || folder.second != 1 || !rebuild_folder(folder.first.c_str())) continue;
+        std::vector<std::pair<std::string, UInt32>> entries;
+        list("MP_ROOT/" + folder.first, &entries);
+        for (const auto& entry : entries) {
+            if (entry.second != 2 || !rebuild_file(entry.first.c_str(), "MP4")) continue;
+            ++files;
+            const UInt32 number = rebuild_number(folder.first.c_str(), 3) * 10000 + rebuild_number(entry.first.c_str() + 4, 4);
+            UInt32 id = 0;
+            if (ctrl->GetContentIdFromDcfNumber(kMp4Types, number, &id) != 0) differ = true;
+        }
+    }
+    delete record;
+    UInt32 indexed = 0;
+    if (!differ && ctrl->GetContentsCountByType(kMp4Types, &indexed) == 0 && indexed != files) differ = true;
+    if (differ) MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "Mp4FilesDifferFromIndex : the MP4 repair is due\n");
+    return differ;
+}
