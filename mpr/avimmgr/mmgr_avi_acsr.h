@@ -87,6 +87,6 @@ private:
     bool m_indexFiles = false;
     bool m_scannedFallback = false;
     // The creation record of the control objects (CreateAviCtrl's arguments).
-    char m_device[32] = {}, m_prefix[32] = {};
+    char m_device[16] = {}, m_prefix[16] = {};  // as long as the API's own (DscInitParam)
     UInt32 m_deviceType = 0, m_maxContents = 0, m_tvSystem = 0;
 };
