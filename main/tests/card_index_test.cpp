@@ -178,7 +178,7 @@ TEST_F(CardIndex, TheKeysShotsAndMovieAreInTheCardsIndexWhichTheNextStartLoads) 
     EXPECT_TRUE(read_file(card_file(volume(), "AVIN0001.INP")) == written) << "the card's index as it was";
     const std::string out = read_file(root_ / "stdout.txt");
     EXPECT_NE(out.find("totalContentsCount   = 1\n"), std::string::npos) << out;
-    char id[32];
+    char id[64];
     std::snprintf(id, sizeof id, "contentsId[0]                 = 0x%lX\n", movie);
     EXPECT_NE(out.find(id), std::string::npos) << "the movie play lists the index's movie\n" << out;
     // The card's manager (0) answers from the index: three stills (type 1), one AVC movie (8).
