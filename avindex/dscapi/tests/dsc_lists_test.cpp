@@ -303,6 +303,60 @@ TEST_F(DscIndexQueries, DateGroupsAndDurationsAreTheIndexsByPosition) {
     EXPECT_EQ(m_api->GetAvcHdContentAttribute(&none, &playlist, nullptr), Api::ER_BADARG);
 }
 
+// What a player shows before it plays a content: an AVCHD clip's play record with its
+// profile's picture, duration, times and codes, its state drawn from the clip itself (the
+// index keeps no picture of it); a still has no stream attributes, so its record stops at
+// the audio code with ER_INTERNAL, the fields before it written. Kind 3, a category other
+// than 0 and a missing output are refused.
+TEST_F(DscIndexQueries, ThePlayThumbnailOfAClipIsItsProfilesAndAStillHasNoStreamAttributes) {
+    ASSERT_NO_FATAL_FAILURE(Clip(0, 0, 1000, 15));
+    ASSERT_NO_FATAL_FAILURE(Clip(0, 1, 500, 15));
+    Still(1, {0x8000, 2026, 12, 14, 9, 0, 0});
+
+    const MPR::EntryId second{0, 1, 2};
+    uint8_t picture[32] = {};
+    uint32_t state = 9, playlist = 9, size = 9, width = 0, height = 0, ignored = 0;
+    DscPlayThumbnailInfo record{};
+    ASSERT_EQ(m_api->GetPlayThumbnailInfo(2, &second, sizeof picture, 0, &state, &playlist, &ignored, picture, &size,
+                                          &width, &height, &record),
+              Api::ER_OK);
+    EXPECT_EQ(state, 1u) << "drawn from the clip itself";
+    EXPECT_EQ(playlist, 2u);
+    EXPECT_NE(width, 0u) << "the index's thumbnail size";
+    EXPECT_EQ(record.bInfoRead, 1u);
+    EXPECT_EQ(record.videoWidth, 1440u);
+    EXPECT_EQ(record.videoHeight, 1080u);
+    EXPECT_EQ(record.pixelAspectRatio, 1u);
+    EXPECT_EQ(record.duration, 500u);
+    EXPECT_EQ(record.createdTime.day, 15u);
+    EXPECT_EQ(record.createdTime.minute, 1u);
+    EXPECT_EQ(record.bGpsPresent, 0u);
+
+    const MPR::EntryId still{0, 1, 1};
+    DscPlayThumbnailInfo stillRecord{};
+    state = 9;
+    EXPECT_EQ(m_api->GetPlayThumbnailInfo(0, &still, sizeof picture, 0, &state, &playlist, &ignored, picture, &size,
+                                          &width, &height, &stillRecord),
+              Api::ER_INTERNAL);
+    EXPECT_EQ(stillRecord.bInfoRead, 1u) << "written before the audio code";
+    EXPECT_EQ(stillRecord.pixelAspectRatio, 3u) << "a still's ratio is not known";
+    EXPECT_EQ(stillRecord.createdTime.day, 14u);
+    EXPECT_EQ(stillRecord.duration, 0u);
+    EXPECT_EQ(stillRecord.audioCode, 0u) << "not written";
+
+    const MPR::EntryId otherCategory{1, 1, 1};
+    EXPECT_EQ(m_api->GetPlayThumbnailInfo(2, &otherCategory, sizeof picture, 0, &state, &playlist, &ignored, picture,
+                                          &size, &width, &height, &record),
+              Api::ER_BADARG);
+    EXPECT_EQ(m_api->GetPlayThumbnailInfo(3, &second, sizeof picture, 0, &state, &playlist, &ignored, picture, &size,
+                                          &width, &height, &record),
+              Api::ER_INTERNAL);
+    EXPECT_EQ(m_api->GetPlayThumbnailInfo(2, &second, sizeof picture, 0, &state, &playlist, nullptr, picture, &size,
+                                          &width, &height, &record),
+              Api::ER_BADARG)
+        << "the ignored pointer is required too";
+}
+
 // The counts by type are the index's own counters (0x10 the AVCHD contents); a type
 // combination of none of the five types counts 0, but lists it nothing to list from.
 TEST_F(DscIndexQueries, TheCountsByTypeAreTheIndexsAndAListNeedsAType) {
