@@ -921,6 +921,14 @@ private:
     uint32_t GetBurstShotGrpList(uint32_t start, uint32_t maxCount, uint32_t* count, uint32_t* ids);
     uint32_t GetGrpCategoryList(uint32_t grpCategory, uint32_t sysGroupBit, uint8_t filtering, uint32_t start,
                                 uint32_t maxCount, uint32_t* count, uint32_t* ids);
+    // The group categories' listings of the user groups of a table row (0 favourites, 1 share
+    // marks), of the events chosen by their contents' system groups, and of the events that
+    // pass the representative filtering (all events past the private file's first 5,000).
+    uint32_t UsrGrpCategoryList(uint32_t row, uint32_t sysGroupBit, uint8_t filtering, uint32_t start,
+                                uint32_t maxCount, uint32_t* count, uint32_t* ids);
+    uint32_t PickedEventList(uint32_t sysGroupBit, uint8_t filtering, uint32_t start, uint32_t maxCount,
+                             uint32_t* count, uint32_t* ids);
+    uint32_t FilteredEventList(uint8_t filtering, uint32_t start, uint32_t maxCount, uint32_t* count, uint32_t* ids);
     // ---- burst-shot groups on the AV index files (avi_dsc_groups.cpp) ----
     uint32_t IndexStillCameraCount(uint64_t* total);
     uint32_t IndexBurstShotLimits(avi_GroupFilter* filters, uint32_t* filterCount, bool* over);
