@@ -1858,6 +1858,43 @@ TEST_F(DscIndexGroups, FilteredBurstShotEventsAreThePrivateFilesRecordsTheIndexP
     EXPECT_EQ(count, 1u);
 }
 
+// Past the private file's 5,000 events the index gives the rest: with the private file's
+// counter beyond 5,000 and two event records in it, the filtered list is the records that
+// pass, then the index's events after those the records count (the third folder here).
+TEST_F(DscIndexGroups, FilteredEventsPastThePrivateFilesFirst5000ComeOnFromTheIndex) {
+    ASSERT_NO_FATAL_FAILURE(Format());
+    const std::vector<uint32_t> ids = Stills(3);
+    const uint32_t first = AddGroup(), second = AddGroup();
+    ASSERT_EQ(Join(ids[0], first, true), Api::ER_OK);
+    ASSERT_EQ(Join(ids[1], first), Api::ER_OK);
+    ASSERT_EQ(Join(ids[2], second, true), Api::ER_OK);
+    CS_AviAcsr* acsr = m_api->GetAviAcsrInstance();
+    struct ListItem {
+        uint32_t listType, item;
+    };
+    const ListItem none[1] = {};
+    uint32_t events[3] = {};
+    for (uint32_t i = 0; i < 3; ++i) {
+        const CS_AviDateTime at{540, 2026, 12, 15, static_cast<uint8_t>(10 + i), 0, 0};
+        ASSERT_EQ(acsr->CreateCollectionFolder(6, &at, &at, &events[i]), 0u);
+        const ListItem into[1] = {{6, events[i]}};
+        ASSERT_EQ(acsr->InsertCollectionItems(ids[i], 0, none, 1, into), 0u);
+    }
+    DcfPrvFileAcsr* prv = m_api->GetImpl()->GetDcfPrvFileAcsr();
+    ASSERT_EQ(prv->ResetCategoryTable(0, 5000), 0u);
+    for (uint32_t i = 0; i < 2; ++i) {
+        const PrvCategoryRow row{1000 + i, {events[i], 0, 0}};
+        ASSERT_EQ(prv->InsertCategoryRow(&row, 1), 0u);
+    }
+    uint32_t count = 99, out[10] = {};
+    ASSERT_EQ(m_api->GetGrpCategoryCountAndId(4, 0, 1, 0, 10, &count, out), Api::ER_OK);
+    ASSERT_EQ(count, 2u);
+    EXPECT_EQ(out[0], events[0]) << "the private file's record that passes";
+    EXPECT_EQ(out[1], events[2]) << "the index's event after the records";
+    ASSERT_EQ(m_api->GetGrpCategoryCount(4, 0, 0, &count), Api::ER_OK);
+    EXPECT_EQ(count, 5002u) << "the private file's counter";
+}
+
 // The positional entry ids of AVCHD contents follow the private file's AVCHD list: the
 // ordinal of the content's date group and its place in it; the way back does not look at the
 // category; an id the list does not hold stops the loop with the items before it written.
