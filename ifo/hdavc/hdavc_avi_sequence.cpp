@@ -771,10 +771,7 @@ UInt32 hdAvcIfo_AVISequence::GetChapterCnt(UInt32 category, UInt32 groupId, UInt
     } else if (category == 0) {
         rc = Avi(__LINE__, mp_aviApi->GetDateContentCount(kAviKind, groupId, count));
     } else if (category == 1 && groupId == 1) {
-        // The index's count of its play-list contents, beside its count of all of them (its
-        // content count answers the whole medium only).
-        UInt32 contents = 0;
-        rc = Avi(__LINE__, mp_aviApi->GetAvcHdContentCountForRepair(&contents, count));
+        rc = Avi(__LINE__, mp_aviApi->GetContentCount(kAviKind, 1, count));
     } else {
         return avi_logged(__LINE__, hdavc::kBadArgument);
     }

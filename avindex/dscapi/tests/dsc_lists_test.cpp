@@ -127,8 +127,10 @@ protected:
 
 // The AVCHD figures come from the medium information with the recordings in progress: the
 // room left is 3,999 less both, 0 from 3,999 on; the counts are added in 64 bits, so a
-// damaged count near 2^32 gives no room rather than a wrapped sum's large remainder. Kinds 0
-// and 1 and category 1 are refused; without the information the count is 0, ER_INTERNAL.
+// damaged count near 2^32 gives no room rather than a wrapped sum's large remainder. The
+// content count of the play-list category (1) is the information's play-list count, without
+// the recordings; kinds 0 and 1 are refused, category 1 by the two others; without the
+// information the count is 0, ER_INTERNAL.
 TEST_F(DscIndexQueries, TheAvcHdFiguresComeFromTheMediumInformationAndTheRoomNeverWraps) {
     ASSERT_NO_FATAL_FAILURE(StartRecordings(5));
     const struct {
@@ -143,7 +145,8 @@ TEST_F(DscIndexQueries, TheAvcHdFiguresComeFromTheMediumInformationAndTheRoomNev
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
-        const GRecInfo g = AvcHdCounts(row.contents, 7);
+        GRecInfo g = AvcHdCounts(row.contents, 7);
+        g.avcHdPlContentCount = 2;
         ASSERT_EQ(Flash()->UpdateGRecInfoCache(&g), 0u);
         uint32_t count = 99;
         EXPECT_EQ(m_api->GetRemainContentCount(2, 0, &count), Api::ER_OK);
@@ -152,6 +155,8 @@ TEST_F(DscIndexQueries, TheAvcHdFiguresComeFromTheMediumInformationAndTheRoomNev
         EXPECT_EQ(count, row.contentCount);
         EXPECT_EQ(m_api->GetFolderCount(2, 0, &count), Api::ER_OK);
         EXPECT_EQ(count, 7u) << "the AVCHD date groups";
+        EXPECT_EQ(m_api->GetContentCount(2, 1, &count), Api::ER_OK);
+        EXPECT_EQ(count, 2u) << "the play list's contents";
     }
     using Query = uint32_t (Api::*)(uint32_t, uint32_t, uint32_t*);
     const Query queries[] = {&Api::GetRemainContentCount, &Api::GetContentCount, &Api::GetFolderCount};
@@ -159,7 +164,9 @@ TEST_F(DscIndexQueries, TheAvcHdFiguresComeFromTheMediumInformationAndTheRoomNev
         uint32_t count = 99;
         EXPECT_EQ((m_api.get()->*q)(0, 0, &count), Api::ER_BADARG);
         EXPECT_EQ((m_api.get()->*q)(1, 0, &count), Api::ER_BADARG);
-        EXPECT_EQ((m_api.get()->*q)(2, 1, &count), Api::ER_BADARG);
+        if (q != &Api::GetContentCount) EXPECT_EQ((m_api.get()->*q)(2, 1, &count), Api::ER_BADARG);
+        EXPECT_EQ((m_api.get()->*q)(2, 2, &count), Api::ER_BADARG);
+        EXPECT_EQ((m_api.get()->*q)(1, 1, &count), Api::ER_BADARG);
         EXPECT_EQ((m_api.get()->*q)(2, 0, nullptr), Api::ER_BADARG);
     }
     ASSERT_EQ(m_api->NotifyClearFlashInfo(), Api::ER_OK);

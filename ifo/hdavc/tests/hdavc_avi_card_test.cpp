@@ -447,7 +447,6 @@ TEST_F(HdavcAviCard, ChapterCountsComeFromTheIndexAndCategoryTwoStepsThroughItsP
     index.contents.resize(3);
     index.contents[2].groupId = 2;
     index.playlistContents = 4;
-    index.repairPlaylistContents = 4;  // the same count, as the index's two queries give it
     UInt32 count = 0;
     ASSERT_EQ(api->GetChapterCnt(0, 0xffffffff, &count), 0u);
     EXPECT_EQ(count, 3u);

@@ -236,9 +236,8 @@ TEST_F(HdavcAviIndexCard, TheRemovalForARenewedDatabaseEmptiesTheIndexOfItsChapt
 namespace {
 
 // The chapter count of the play-list category is the index's count of its play-list
-// contents (the content count answers the whole medium only, and refuses the category):
-// after the repair registered the database's two chapters, none of them in the play list,
-// the AV-index sequence counts what the index and the database itself count there.
+// contents: after the repair registered the database's two chapters, none of them in the
+// play list, the AV-index sequence counts what the index and the database itself count there.
 TEST_F(HdavcAviIndexCard, ThePlayListCategorysChapterCountIsTheIndexs) {
     ASSERT_NO_FATAL_FAILURE(RepairIntoIndex(2));
     uint32_t contents = 0, playlist = 9;
