@@ -1453,8 +1453,8 @@ uint32_t avi_DscAcsr::GetContentExistBitmap(uint32_t typeCombi, uint32_t folderI
     return Api::ER_OK;
 }
 
-uint32_t avi_DscAcsr::GetFolderAttribute(uint32_t grpCategory, uint32_t folderId, MPR::DscFolderAttrib* attrib) {
-    *attrib = MPR::DscFolderAttrib{};
+uint32_t avi_DscAcsr::GetFolderAttribute(uint32_t grpCategory, uint32_t folderId, AviDscFolderAttrib* attrib) {
+    *attrib = AviDscFolderAttrib{};
     if (grpCategory == 1) return Err(kRecFolderAttr, __LINE__, Api::ER_BADARG);
     uint32_t result = 0;
     if (!Ready(kRecFolderAttr, __LINE__, &result)) return result;
@@ -1464,7 +1464,7 @@ uint32_t avi_DscAcsr::GetFolderAttribute(uint32_t grpCategory, uint32_t folderId
     if (grpCategory != 0) {
         // The register of the medium's folders keeps no groups; on the index a group's folder.
         if (m_scanMedium) return Err(kRecFolderAttr, __LINE__, Api::ER_INTERNAL);
-        r = IndexGroupFolderTime(grpCategory, folderId, attrib);
+        r = IndexGroupFolderAttribute(grpCategory, folderId, attrib);
         return r != Api::ER_OK ? Err(kRecFolderAttr, __LINE__, r) : Api::ER_OK;
     }
     uint32_t seconds = 0;

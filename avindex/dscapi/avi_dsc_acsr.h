@@ -631,7 +631,7 @@ public:
     uint32_t GetDcfNumberFromContentId(uint32_t count, const uint32_t* ids, MPR::DcfNumberInfo* numbers);
     uint32_t GetContentIdFromDcfNumber(uint32_t typeCombi, uint32_t dcfNumber, uint32_t* contentId);
     uint32_t GetContentExistBitmap(uint32_t typeCombi, uint32_t folderId, uint32_t words, uint32_t* bitmap);
-    uint32_t GetFolderAttribute(uint32_t grpCategory, uint32_t folderId, MPR::DscFolderAttrib* attrib);
+    uint32_t GetFolderAttribute(uint32_t grpCategory, uint32_t folderId, AviDscFolderAttrib* attrib);
     uint32_t GetEntryIdFromContentId(uint32_t count, const uint32_t* ids, MPR::EntryId* entryIds);
     uint32_t GetContentIdFromEntryId(uint32_t count, const MPR::EntryId* entryIds, uint32_t* ids);
 
@@ -787,7 +787,7 @@ private:
     // The creation time of a group's folder (category 2 or 3: the user group's type-0
     // folder, 4: the burst-shot group's event folder, another: the index's folder entry 0 of
     // kind 0, whatever the index answers for it); API codes.
-    uint32_t IndexGroupFolderTime(uint32_t grpCategory, uint32_t folderId, MPR::DscFolderAttrib* attrib);
+    uint32_t IndexGroupFolderAttribute(uint32_t grpCategory, uint32_t folderId, AviDscFolderAttrib* attrib);
     // The common start of a movie-side query: the state, the cached list dropped, the index in
     // memory (unless readIndex is false), the kind (0 to 2) and the entry id's positions (its
     // category 0). False with the API result (its error record written) on a failure.

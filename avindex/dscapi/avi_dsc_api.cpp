@@ -1,6 +1,7 @@
 // avi_DscApi: the public operations and their call frame.
 #include "avindex/dscapi/avi_dsc_api.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
@@ -597,14 +598,23 @@ uint32_t avi_DscApi::GetContentExistBitmap(uint32_t typeCombi, uint32_t folderId
     return call.Finish(result, true, 20638);
 }
 
-uint32_t avi_DscApi::GetFolderAttribute(uint32_t grpCategory, uint32_t folderId, MPR::DscFolderAttrib* attrib) {
+uint32_t avi_DscApi::GetFolderAttribute(uint32_t grpCategory, uint32_t folderId, AviDscFolderAttrib* attrib) {
     DscCall call("GetFolderAttribute", mp_impl, 20630, {grpCategory, folderId, dsc_word(attrib)});
     uint32_t result = ER_OK;
     if (attrib == nullptr) {
         result = call.Error(__LINE__, ER_BADARG);
     } else if (dsc_has(mp_impl, &result)) {
         result = call.Ran(__LINE__, mp_impl->GetFolderAttribute(grpCategory, folderId, attrib));
-        if (result == ER_OK) call.Output(20632, result, {dsc_time_word(attrib->folderTime)});
+        if (result == ER_OK) {
+            call.Output(20632, result, {attrib->attribute, dsc_time_word(attrib->folderTime)});
+            // The name in pieces of sixteen bytes, as far as it goes.
+            const size_t length = strnlen(attrib->name, sizeof attrib->name);
+            for (size_t at = 0; at < length; at += 16) {
+                uint32_t words[4] = {};
+                std::memcpy(words, attrib->name + at, std::min<size_t>(16, sizeof attrib->name - at));
+                call.Output(20633, result, {words[0], words[1], words[2], words[3]});
+            }
+        }
     }
     return call.Finish(result, true, 20634);
 }

@@ -63,6 +63,15 @@ struct DscAvcHdContentAttrib {
 // duration in milliseconds (0 for a still), the audio code (1 or 3, else 0), the channel
 // code (0, 1, 2 or 6) and the recording quality when it is known (the recording start's
 // codes 16 to 23, another value 0xFF00).
+// A group folder's attributes as the API reads them: the folder's attribute word, its name
+// (128 bytes, zero-filled, not terminated when all are used) and its creation time. The media
+// manager hands on the time alone (MPR::DscFolderAttrib).
+struct AviDscFolderAttrib {
+    uint16_t attribute;
+    char name[128];
+    MPR::ContentTime folderTime;
+};
+
 struct DscPlayThumbnailInfo {
     uint8_t bInfoRead;
     uint32_t videoWidth;
@@ -183,7 +192,7 @@ public:
     uint32_t GetDcfNumberFromContentId(uint32_t count, const uint32_t* ids, MPR::DcfNumberInfo* numbers);
     uint32_t GetContentIdFromDcfNumber(uint32_t typeCombi, uint32_t dcfNumber, uint32_t* contentId);
     uint32_t GetContentExistBitmap(uint32_t typeCombi, uint32_t folderId, uint32_t words, uint32_t* bitmap);
-    uint32_t GetFolderAttribute(uint32_t grpCategory, uint32_t folderId, MPR::DscFolderAttrib* attrib);
+    uint32_t GetFolderAttribute(uint32_t grpCategory, uint32_t folderId, AviDscFolderAttrib* attrib);
     uint32_t GetEntryIdFromContentId(uint32_t count, const uint32_t* ids, MPR::EntryId* entryIds);
     uint32_t GetContentIdFromEntryId(uint32_t count, const MPR::EntryId* entryIds, uint32_t* ids);
 

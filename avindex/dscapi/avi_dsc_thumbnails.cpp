@@ -1,8 +1,9 @@
-// avi_DscAcsr: a content's thumbnail picture, its burst-shot group, a group folder's time, and
+// avi_DscAcsr: a content's thumbnail picture, its burst-shot group, a group folder's time, word and name, and
 // the AVCHD contents' playback information from the medium's AV index: by position {date group, content} for the
 // AVCHD database's sequence, by content id for the still-camera side. The pictures are the index's, copied as far as
 // the caller's buffer holds them; width and height are the index's fixed thumbnail size.
 #include "avindex/dscapi/avi_dsc_acsr.h"
+#include "avindex/sdk/avi_sdk.h"
 
 namespace {
 
@@ -225,7 +226,7 @@ uint32_t avi_DscAcsr::IndexBurstShotInfo(uint32_t contentId, MPR::DscContentAttr
     return 0;
 }
 
-uint32_t avi_DscAcsr::IndexGroupFolderTime(uint32_t grpCategory, uint32_t folderId, MPR::DscFolderAttrib* attrib) {
+uint32_t avi_DscAcsr::IndexGroupFolderAttribute(uint32_t grpCategory, uint32_t folderId, AviDscFolderAttrib* attrib) {
     uint32_t kind = 0, entry = 0;
     if (grpCategory == 2 || grpCategory == 3) {
         // The user group's number counts from 1; its type-0 folder is the one dated.
@@ -251,8 +252,18 @@ uint32_t avi_DscAcsr::IndexGroupFolderTime(uint32_t grpCategory, uint32_t folder
         entry = folderId;
     }
     CS_AviDateTime created{};
-    const uint32_t r = m_pAviAcsr->GetCollectionFolderTime(kind, entry, &created);
+    uint32_t r = m_pAviAcsr->GetCollectionFolderTime(kind, entry, &created);
     if (r != 0) return ConvertErrCd(0, r);
     AviDscConv::CopyDateTimeRecord(created, &attrib->folderTime);
+    // An event's second and third folders carry its time alone.
+    if (grpCategory == 4 && (kind == 7 || kind == 8)) return Api::ER_OK;
+    avi_Item5Record word{};
+    r = m_pAviAcsr->GetCollectionFolderItem5(kind, entry, &word);
+    if (r != 0) return ConvertErrCd(0, r);
+    attrib->attribute = word.value;
+    uint32_t characterSet = 0, length = 0;
+    uint8_t flag = 0;
+    r = m_pAviAcsr->GetFolderName(kind, entry, sizeof attrib->name, &characterSet, &flag, &length, attrib->name);
+    if (r != 0) return ConvertErrCd(0, r);
     return Api::ER_OK;
 }

@@ -180,8 +180,13 @@ UInt32 AviCtrl::GetContentExistBitmap(UInt32 typeCombi, UInt32 folderId, UInt32 
 UInt32 AviCtrl::GetContentsCountByType(UInt32 typeCombi, UInt32* count) {
     AVI_CTRL_FORWARD(GetContentsCountByType(typeCombi, count));
 }
+// The manager's record keeps the folder's time; the index's attribute word and name stay here.
 UInt32 AviCtrl::GetFolderAttribute(UInt32 grpCategory, UInt32 folderId, MPR::DscFolderAttrib* attrib) {
-    AVI_CTRL_FORWARD(GetFolderAttribute(grpCategory, folderId, attrib));
+    if (mp_aviDscApi == nullptr) return ER_NOT_SUPPORTED;
+    AviDscFolderAttrib folder{};
+    const UInt32 result = mp_aviDscApi->GetFolderAttribute(grpCategory, folderId, attrib != nullptr ? &folder : nullptr);
+    if (attrib != nullptr) attrib->folderTime = folder.folderTime;
+    return result;
 }
 UInt32 AviCtrl::GetDateCountAndId(UInt32 typeCombi, UInt32 sysGroupBit, UInt8 filtering, UInt32 startDate,
                                   UInt32 endDate, UInt32 max, UInt32* count, UInt32* dates) {

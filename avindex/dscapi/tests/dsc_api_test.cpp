@@ -479,7 +479,7 @@ TEST_F(DscApiCard, ALoadRegistersTheCardsStillsAndMoviesAndTheListsPage) {
     EXPECT_EQ(bitmap[1], 0x00000100u);
     ASSERT_EQ(api.GetContentExistBitmap(0x01, 100, 1, bitmap), Api::ER_OK);
     EXPECT_EQ(bitmap[0], 0x00000006u);
-    MPR::DscFolderAttrib folder{};
+    AviDscFolderAttrib folder{};
     EXPECT_EQ(api.GetFolderAttribute(1, 100, &folder), Api::ER_BADARG);
     ASSERT_EQ(api.GetFolderAttribute(0, dates[0], &folder), Api::ER_OK);
     EXPECT_EQ(folder.folderTime.year * 10000u + folder.folderTime.month * 100u + folder.folderTime.day, dates[0]);

@@ -495,7 +495,7 @@ TEST_F(DscIndexQueries, IdsAndDcfNumbersTranslateThroughThePrivateFile) {
     EXPECT_EQ(attribs[1].burstShotInfo.isRepresentative, 1u) << "the representative";
     EXPECT_EQ(attribs[2].burstShotInfo.burstShotGrpId, 0u);
 
-    MPR::DscFolderAttrib folder{};
+    AviDscFolderAttrib folder{};
     std::memset(&folder, 0x5A, sizeof folder);
     EXPECT_EQ(m_api->GetFolderAttribute(1, 100, &folder), Api::ER_BADARG);
     EXPECT_TRUE(TimeIsZero(folder.folderTime));
@@ -512,6 +512,19 @@ TEST_F(DscIndexQueries, IdsAndDcfNumbersTranslateThroughThePrivateFile) {
     ASSERT_EQ(m_api->GetFolderAttribute(2, 1, &folder), Api::ER_OK);
     EXPECT_EQ(folder.folderTime.day, 24u);
     EXPECT_EQ(folder.folderTime.minute, 5u);
+    EXPECT_EQ(folder.attribute, 0u) << "a new group's word";
+    EXPECT_EQ(folder.name[0], '\0') << "nor has it a name yet";
+    // Named and marked, the favourite's folder gives its word and name back with its time.
+    CS_AviAcsr* acsr = m_api->GetAviAcsrInstance();
+    ASSERT_EQ(acsr->SetCollectionFolderItem5(0, favouriteEntry, 0x0102), 0u);
+    static const char kName[] = "Holidays";
+    ASSERT_EQ(acsr->SetFolderTagRecord(0, favouriteEntry, 0, 1, sizeof kName - 1, kName), 0u);
+    std::memset(&folder, 0x5A, sizeof folder);
+    ASSERT_EQ(m_api->GetFolderAttribute(2, 1, &folder), Api::ER_OK);
+    EXPECT_EQ(folder.attribute, 0x0102u);
+    EXPECT_EQ(std::string(folder.name, strnlen(folder.name, sizeof folder.name)), "Holidays");
+    EXPECT_EQ(folder.name[sizeof kName], '\0') << "the rest of the name zero-filled";
+    EXPECT_EQ(folder.folderTime.day, 24u);
     EXPECT_EQ(m_api->GetFolderAttribute(2, 2, &folder), Api::ER_BADARG) << "no second favourite group";
     EXPECT_EQ(m_api->GetFolderAttribute(3, 1, &folder), Api::ER_BADARG) << "no share-mark group";
 
