@@ -829,7 +829,9 @@ TEST_F(MovieRecording, ACardCutIntoARecordingHoldsItUpToItsLastUnit) {
 
 // The second AVCHD recording interrupted: by a power cut (the card stores no write from then
 // on and the camera stops) or by the card pulled out of the running camera, which is then
-// switched off. At the power-on the card's mount finds the interrupted recording in its
+// switched off or given the card back. A pulled card's recording is recovered at once (the
+// repair screen's recovery, which asks nothing while the card is out). At the power-on, or
+// the card's mount in the running camera, the mount finds the interrupted recording in its
 // journal and holds the notice of the restore it needs until the recording screen runs; the
 // screen leaves for the repair screen, whose two questions the keys answer, and the restore
 // brings the database back from the journal. The journal takes the recording's entry points
@@ -847,6 +849,9 @@ protected:
         const char* interruption;  // after the recording's start
         bool giveUp;               // Cancel to the first question
         Outcome outcome;
+        // The card is put back into the running camera: the questions come with its mount and
+        // a recording follows the recovery in the same run.
+        bool reinserted = false;
     };
     void recover(const Row* rows, size_t count) {
         for (const char* tool : {"mkfs.fat", "mcopy", "mdir", "bd_list_titles", "bd_info", "fsck.fat", "ffmpeg", "ffprobe"})
@@ -893,30 +898,58 @@ protected:
             ASSERT_EQ(run(start + press + "wait 3\n" + press + "wait 3\nend\n", 120), 0) << err();
             const int first = used();
             ASSERT_GT(first, 0) << read_file(root_ / "fsck.txt");
-            ASSERT_EQ(run(start + press + c.interruption, 240), 0) << err();
-            ASSERT_NE(files("AVCHD/BDMV/STREAM").find("00001.MTS"), std::string::npos) << "the cut recording's stream";
-
-            ASSERT_EQ(run(start + "snapshot recover_ask.png\n" + (c.giveUp ? left : "") + enter +
-                              "wait 1\nsnapshot recover_confirm.png\n" + enter + "wait 3\nend\n",
-                          120),
-                      0)
-                << err();
+            const std::string answers = "snapshot recover_ask.png\n" + std::string(c.giveUp ? left : "") + enter +
+                                        "wait 1\nsnapshot recover_confirm.png\n" + enter + "wait 3\n";
+            if (c.reinserted) {
+                ASSERT_EQ(run(start + press + c.interruption + answers + press + "wait 3\n" + press + "wait 3\nend\n", 240), 0)
+                    << err();
+            } else {
+                ASSERT_EQ(run(start + press + c.interruption, 240), 0) << err();
+                ASSERT_NE(files("AVCHD/BDMV/STREAM").find("00001.MTS"), std::string::npos) << "the cut recording's stream";
+                ASSERT_EQ(run(start + answers + "end\n", 120), 0) << err();
+            }
             std::vector<int> repair = states(kTypeRepair);
             repair.erase(std::unique(repair.begin(), repair.end()), repair.end());
+            if (std::string(c.interruption).find("remove card") != std::string::npos) {
+                // The recording's recovery ran while the card was out and asked nothing; the
+                // questions came with the card's next mount.
+                const std::vector<int> recovery = {1401, 1410, 1412, 1402};
+                ASSERT_GE(repair.size(), recovery.size());
+                EXPECT_EQ(std::vector<int>(repair.begin(), repair.begin() + 4), recovery) << "the recovery without a card";
+                repair.erase(repair.begin(), repair.begin() + 4);
+            }
+            // The goldens are the power-on's dialogs; in the running camera the live view stands
+            // behind them.
             if (c.giveUp) {
                 EXPECT_EQ(repair, (std::vector<int>{1401, 1430, 1432, 1436, 1402})) << "asked, given up, left";
-                camera_expect_golden(root_ / "root/recover_confirm.png", "movie_recover_give_up");
+                if (!c.reinserted) camera_expect_golden(root_ / "root/recover_confirm.png", "movie_recover_give_up");
             } else {
                 EXPECT_EQ(repair, (std::vector<int>{1401, 1430, 1431, 1433, 1402})) << "asked twice, restored, left";
-                camera_expect_golden(root_ / "root/recover_confirm.png", "movie_recover_confirm");
+                if (!c.reinserted) camera_expect_golden(root_ / "root/recover_confirm.png", "movie_recover_confirm");
             }
-            camera_expect_golden(root_ / "root/recover_ask.png", "movie_recover_ask");
+            if (!c.reinserted) camera_expect_golden(root_ / "root/recover_ask.png", "movie_recover_ask");
             const std::string streams = files("AVCHD/BDMV/STREAM");
             EXPECT_NE(streams.find("00000.MTS"), std::string::npos) << streams;
             if (c.outcome == kGivenUp) {
                 EXPECT_NE(streams.find("00001.MTS"), std::string::npos) << "the cut stream left: " << streams;
                 EXPECT_GT(used(), first) << read_file(root_ / "fsck.txt");
                 EXPECT_EQ(clips(), 1) << "the database as before the recording";
+            } else if (c.outcome == kRemoved && c.reinserted) {
+                // The recording made after the recovery has the removed one's stream number: a
+                // chapter of the three seconds recorded, not the five cut.
+                EXPECT_EQ(clips(), 2) << "the first chapter and the one recorded after the recovery";
+                const std::string probe = (root_ / "probe.txt").string();
+                ASSERT_EQ(sh("ffprobe -v error -show_entries format=duration -of csv=p=0 " +
+                             (root_ / "tree/AVCHD/BDMV/STREAM/00001.MTS").string() + " > " + probe),
+                          0);
+                const double seconds = std::atof(read_file(probe).c_str());
+                EXPECT_GE(seconds, 2.0) << "the recording after the recovery";
+                EXPECT_LE(seconds, 4.5) << "not the cut recording";
+                EXPECT_GT(used(), first) << read_file(root_ / "fsck.txt");
+                std::vector<int> s = states();
+                const std::vector<int> movie = {470, 461, 462, 464, 468, 465};
+                EXPECT_NE(std::search(s.begin(), s.end(), movie.begin(), movie.end()), s.end()) << "the recording after";
+                EXPECT_EQ(std::count(s.begin(), s.end(), 463), 0) << "no recording error";
             } else if (c.outcome == kRemoved) {
                 EXPECT_EQ(streams.find("00001.MTS"), std::string::npos) << "the cut recording removed: " << streams;
                 EXPECT_EQ(used(), first) << "its clusters free again: " << read_file(root_ / "fsck.txt");
@@ -946,7 +979,7 @@ protected:
             EXPECT_NE(std::search(s.begin(), s.end(), movie.begin(), movie.end()), s.end()) << "the next recording";
             EXPECT_EQ(std::count(s.begin(), s.end(), 463), 0) << "no recording error";
             EXPECT_NE(files("DCIM").find(".JPG"), std::string::npos) << "the still";
-            EXPECT_EQ(clips(), c.outcome == kKept ? 3 : 2) << "the next chapter added";
+            EXPECT_EQ(clips(), (c.outcome == kKept ? 3 : 2) + (c.reinserted ? 1 : 0)) << "the next chapter added";
             EXPECT_GT(used(), first) << read_file(root_ / "fsck.txt");
         }
     }
@@ -960,6 +993,16 @@ TEST_F(InterruptedRecording, ACutBeforeItsFirstEntryPointsIsRemovedAtTheNextPowe
         {"the card pulled at 5 s", "wait 5\nremove card vx\nwait 3\npoweroff\n", false, kRemoved},
         {"a power cut at 5 s given up", "wait 5\ncard vx crash-after 0\nwait 0.5\nend\n", true, kGivenUp},
     };
+    recover(rows, sizeof rows / sizeof rows[0]);
+}
+
+// The card pulled out of the recording and put back into the running camera: the recording's
+// recovery runs while the card is out and asks nothing of a card that is not there, so the
+// card's mount finds the interrupted recording as the power-on's does and asks; the cut
+// recording is removed, and a recording right after it is made.
+TEST_F(InterruptedRecording, ACardPulledAndPutBackIsRecoveredAtItsMount) {
+    const Row rows[] = {{"the card pulled at 5 s and put back",
+                         "wait 5\nremove card vx\nwait 3\ninsert card vx card.img\nwait 6\n", false, kRemoved, true}};
     recover(rows, sizeof rows / sizeof rows[0]);
 }
 
