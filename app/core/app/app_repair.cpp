@@ -94,6 +94,10 @@ int32_t select_entry(const EvthContext* ctx) {
     }
     int32_t info = APP_GetTransInfoRepair();
     s_repair.exit_kind = info == 5 ? 8 : 0;
+    // A medium's salvage, restore or MP4 repair asked for by a notice from before the card was
+    // pulled (the recording's end told it, the screen came after the pull) concerns a card that
+    // is gone: the screen leaves, and the card's next mount asks again.
+    if (info >= 2 && info <= 4 && !APP_IsMediumInfoKnown()) return evth_Post(ctx, 8308);
     if (info >= 1 && info <= 5) {
         EVNT_STAT_SetAppStatus(kAppStatusLongOp, 1, "evth_repair_select_entry", 0);
         return evth_Post(ctx, 17100u + static_cast<uint32_t>(info - 1));
