@@ -827,6 +827,70 @@ TEST_F(MovieRecording, ACardCutIntoARecordingHoldsItUpToItsLastUnit) {
     EXPECT_EQ(sh("fsck.fat -n " + card + " >/dev/null 2>&1"), 0) << "the card stays consistent";
 }
 
+// The card pulled out of an MP4 recording 5 s in (at this bit rate nothing of it has reached
+// the card: its file is left empty). The main switch turned off 3 s after the pull switches the
+// camera off (the repair request of the recording's end does not take the power-off's place);
+// the card put back into the running camera, or the next power-on, asks for no repair (the
+// empty file holds no movie to register, and the request made for the card before it was
+// pulled is not put to the card put back), and a recording after it plays with ffprobe
+// beside the first movie, the card consistent.
+TEST_F(MovieRecording, AnMp4RecordingsPulledCardAsksForNoRepairAndRecordsOn) {
+    for (const char* tool : {"mkfs.fat", "mcopy", "mdir", "fsck.fat", "ffprobe"})
+        if (!have(tool)) GTEST_SKIP() << tool << " is not installed (scripts/setup.sh)";
+    const std::string start = "insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\nsetting MOVIE_TYPE 2\n"
+                              "dial LV_OVF_Change off\nwait mark \"-> App Start Comp.\" 5\nwait 2\n";
+    const std::string press = "press MOVIE\nwait 0.2\nrelease MOVIE\n";
+    const std::string recorded = press + "wait 4\n" + press + "wait 4\n";
+    const struct {
+        const char* name;
+        const char* afterPull;
+        bool powerCycle;
+    } rows[] = {
+        {"switched off 3 s after the pull", "wait 3\npoweroff\n", true},
+        {"put back 3 s after the pull", "wait 3\ninsert card vx card.img\nwait 6\n", false},
+    };
+    const std::string card = (root_ / "root/media/card.img").string();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::filesystem::remove_all(root_ / "root");
+        record_mp4_movies("card.img", 1);
+        if (HasFatalFailure()) return;
+        const std::string cut = start + press + "wait 5\nremove card vx\n" + row.afterPull;
+        if (row.powerCycle) {
+            ASSERT_EQ(run(cut, 120), 0) << "the camera goes off by itself: " << err();
+            EXPECT_TRUE(states(kTypeRepair).empty()) << "nothing asked while the card was out";
+            ASSERT_EQ(run(start + recorded + "end\n", 120), 0) << err();
+        } else {
+            ASSERT_EQ(run(cut + recorded + "end\n", 120), 0) << err();
+        }
+        // The repair screen at most entered and left at once: no check, no question.
+        for (int state : states(kTypeRepair)) EXPECT_TRUE(state == 1401 || state == 1402) << "repair state " << state;
+        std::vector<int> s = states();
+        const std::vector<int> movie = {470, 461, 462, 464, 468, 465};
+        EXPECT_NE(std::search(s.begin(), s.end(), movie.begin(), movie.end()), s.end()) << "the recording after";
+        // The first movie and the one recorded after the pull play.
+        const std::string listing = (root_ / "dir.txt").string();
+        ASSERT_EQ(sh("mdir -/ -b -i " + card + " ::MP_ROOT/100ANV01 > " + listing), 0);
+        std::istringstream names(read_file(listing));
+        std::vector<std::string> later;
+        for (std::string line; std::getline(names, line);) {
+            const size_t at = line.find("/MAH0000");
+            if (at != std::string::npos && line.size() >= at + 13 && line.compare(at + 9, 4, ".MP4") == 0 && line[at + 8] > '2')
+                later.push_back(line);
+        }
+        ASSERT_EQ(later.size(), 1u) << read_file(listing);
+        for (const std::string& movie : {std::string("::/MP_ROOT/100ANV01/MAH00001.MP4"), later[0]}) {
+            const std::string copy = (root_ / "movie.mp4").string();
+            std::filesystem::remove(copy);
+            ASSERT_EQ(sh("mcopy -n -i " + card + " " + movie + " " + copy), 0) << movie;
+            std::vector<std::string> tracks = streams(copy);
+            ASSERT_EQ(tracks.size(), 2u) << movie << ": " << read_file(root_ / "streams.txt");
+            EXPECT_GE(std::atof(tracks[0].substr(tracks[0].rfind(',') + 1).c_str()), 2.5) << movie << ": " << tracks[0];
+        }
+        EXPECT_EQ(sh("fsck.fat -n " + card + " >/dev/null 2>&1"), 0) << "the card stays consistent";
+    }
+}
+
 // The second AVCHD recording interrupted: by a power cut (the card stores no write from then
 // on and the camera stops) or by the card pulled out of the running camera, which is then
 // switched off or given the card back. A pulled card's recording is recovered at once (the
