@@ -827,9 +827,75 @@ TEST_F(MovieRecording, ACardCutIntoARecordingHoldsItUpToItsLastUnit) {
     EXPECT_EQ(sh("fsck.fat -n " + card + " >/dev/null 2>&1"), 0) << "the card stays consistent";
 }
 
+// The card pulled out of an MP4 recording 5 s in (at this bit rate nothing of it has reached
+// the card: its file is left empty). The main switch turned off 3 s after the pull switches the
+// camera off (the repair request of the recording's end does not take the power-off's place);
+// the card put back into the running camera, or the next power-on, asks for no repair (the
+// empty file holds no movie to register, and the request made for the card before it was
+// pulled is not put to the card put back), and a recording after it plays with ffprobe
+// beside the first movie, the card consistent.
+TEST_F(MovieRecording, AnMp4RecordingsPulledCardAsksForNoRepairAndRecordsOn) {
+    for (const char* tool : {"mkfs.fat", "mcopy", "mdir", "fsck.fat", "ffprobe"})
+        if (!have(tool)) GTEST_SKIP() << tool << " is not installed (scripts/setup.sh)";
+    const std::string start = "insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\nsetting MOVIE_TYPE 2\n"
+                              "dial LV_OVF_Change off\nwait mark \"-> App Start Comp.\" 5\nwait 2\n";
+    const std::string press = "press MOVIE\nwait 0.2\nrelease MOVIE\n";
+    const std::string recorded = press + "wait 4\n" + press + "wait 4\n";
+    const struct {
+        const char* name;
+        const char* afterPull;
+        bool powerCycle;
+    } rows[] = {
+        {"switched off 3 s after the pull", "wait 3\npoweroff\n", true},
+        {"put back 3 s after the pull", "wait 3\ninsert card vx card.img\nwait 6\n", false},
+    };
+    const std::string card = (root_ / "root/media/card.img").string();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::filesystem::remove_all(root_ / "root");
+        record_mp4_movies("card.img", 1);
+        if (HasFatalFailure()) return;
+        const std::string cut = start + press + "wait 5\nremove card vx\n" + row.afterPull;
+        if (row.powerCycle) {
+            ASSERT_EQ(run(cut, 120), 0) << "the camera goes off by itself: " << err();
+            EXPECT_TRUE(states(kTypeRepair).empty()) << "nothing asked while the card was out";
+            ASSERT_EQ(run(start + recorded + "end\n", 120), 0) << err();
+        } else {
+            ASSERT_EQ(run(cut + recorded + "end\n", 120), 0) << err();
+        }
+        // The repair screen at most entered and left at once: no check, no question.
+        for (int state : states(kTypeRepair)) EXPECT_TRUE(state == 1401 || state == 1402) << "repair state " << state;
+        std::vector<int> s = states();
+        const std::vector<int> movie = {470, 461, 462, 464, 468, 465};
+        EXPECT_NE(std::search(s.begin(), s.end(), movie.begin(), movie.end()), s.end()) << "the recording after";
+        // The first movie and the one recorded after the pull play.
+        const std::string listing = (root_ / "dir.txt").string();
+        ASSERT_EQ(sh("mdir -/ -b -i " + card + " ::MP_ROOT/100ANV01 > " + listing), 0);
+        std::istringstream names(read_file(listing));
+        std::vector<std::string> later;
+        for (std::string line; std::getline(names, line);) {
+            const size_t at = line.find("/MAH0000");
+            if (at != std::string::npos && line.size() >= at + 13 && line.compare(at + 9, 4, ".MP4") == 0 && line[at + 8] > '2')
+                later.push_back(line);
+        }
+        ASSERT_EQ(later.size(), 1u) << read_file(listing);
+        for (const std::string& movie : {std::string("::/MP_ROOT/100ANV01/MAH00001.MP4"), later[0]}) {
+            const std::string copy = (root_ / "movie.mp4").string();
+            std::filesystem::remove(copy);
+            ASSERT_EQ(sh("mcopy -n -i " + card + " " + movie + " " + copy), 0) << movie;
+            std::vector<std::string> tracks = streams(copy);
+            ASSERT_EQ(tracks.size(), 2u) << movie << ": " << read_file(root_ / "streams.txt");
+            EXPECT_GE(std::atof(tracks[0].substr(tracks[0].rfind(',') + 1).c_str()), 2.5) << movie << ": " << tracks[0];
+        }
+        EXPECT_EQ(sh("fsck.fat -n " + card + " >/dev/null 2>&1"), 0) << "the card stays consistent";
+    }
+}
+
 // The second AVCHD recording interrupted: by a power cut (the card stores no write from then
 // on and the camera stops) or by the card pulled out of the running camera, which is then
-// switched off. At the power-on the card's mount finds the interrupted recording in its
+// switched off or given the card back. A pulled card's recording is recovered at once (the
+// repair screen's recovery, which asks nothing while the card is out). At the power-on, or
+// the card's mount in the running camera, the mount finds the interrupted recording in its
 // journal and holds the notice of the restore it needs until the recording screen runs; the
 // screen leaves for the repair screen, whose two questions the keys answer, and the restore
 // brings the database back from the journal. The journal takes the recording's entry points
@@ -847,6 +913,9 @@ protected:
         const char* interruption;  // after the recording's start
         bool giveUp;               // Cancel to the first question
         Outcome outcome;
+        // The card is put back into the running camera: the questions come with its mount and
+        // a recording follows the recovery in the same run.
+        bool reinserted = false;
     };
     void recover(const Row* rows, size_t count) {
         for (const char* tool : {"mkfs.fat", "mcopy", "mdir", "bd_list_titles", "bd_info", "fsck.fat", "ffmpeg", "ffprobe"})
@@ -893,30 +962,58 @@ protected:
             ASSERT_EQ(run(start + press + "wait 3\n" + press + "wait 3\nend\n", 120), 0) << err();
             const int first = used();
             ASSERT_GT(first, 0) << read_file(root_ / "fsck.txt");
-            ASSERT_EQ(run(start + press + c.interruption, 240), 0) << err();
-            ASSERT_NE(files("AVCHD/BDMV/STREAM").find("00001.MTS"), std::string::npos) << "the cut recording's stream";
-
-            ASSERT_EQ(run(start + "snapshot recover_ask.png\n" + (c.giveUp ? left : "") + enter +
-                              "wait 1\nsnapshot recover_confirm.png\n" + enter + "wait 3\nend\n",
-                          120),
-                      0)
-                << err();
+            const std::string answers = "snapshot recover_ask.png\n" + std::string(c.giveUp ? left : "") + enter +
+                                        "wait 1\nsnapshot recover_confirm.png\n" + enter + "wait 3\n";
+            if (c.reinserted) {
+                ASSERT_EQ(run(start + press + c.interruption + answers + press + "wait 3\n" + press + "wait 3\nend\n", 240), 0)
+                    << err();
+            } else {
+                ASSERT_EQ(run(start + press + c.interruption, 240), 0) << err();
+                ASSERT_NE(files("AVCHD/BDMV/STREAM").find("00001.MTS"), std::string::npos) << "the cut recording's stream";
+                ASSERT_EQ(run(start + answers + "end\n", 120), 0) << err();
+            }
             std::vector<int> repair = states(kTypeRepair);
             repair.erase(std::unique(repair.begin(), repair.end()), repair.end());
+            if (std::string(c.interruption).find("remove card") != std::string::npos) {
+                // The recording's recovery ran while the card was out and asked nothing; the
+                // questions came with the card's next mount.
+                const std::vector<int> recovery = {1401, 1410, 1412, 1402};
+                ASSERT_GE(repair.size(), recovery.size());
+                EXPECT_EQ(std::vector<int>(repair.begin(), repair.begin() + 4), recovery) << "the recovery without a card";
+                repair.erase(repair.begin(), repair.begin() + 4);
+            }
+            // The goldens are the power-on's dialogs; in the running camera the live view stands
+            // behind them.
             if (c.giveUp) {
                 EXPECT_EQ(repair, (std::vector<int>{1401, 1430, 1432, 1436, 1402})) << "asked, given up, left";
-                camera_expect_golden(root_ / "root/recover_confirm.png", "movie_recover_give_up");
+                if (!c.reinserted) camera_expect_golden(root_ / "root/recover_confirm.png", "movie_recover_give_up");
             } else {
                 EXPECT_EQ(repair, (std::vector<int>{1401, 1430, 1431, 1433, 1402})) << "asked twice, restored, left";
-                camera_expect_golden(root_ / "root/recover_confirm.png", "movie_recover_confirm");
+                if (!c.reinserted) camera_expect_golden(root_ / "root/recover_confirm.png", "movie_recover_confirm");
             }
-            camera_expect_golden(root_ / "root/recover_ask.png", "movie_recover_ask");
+            if (!c.reinserted) camera_expect_golden(root_ / "root/recover_ask.png", "movie_recover_ask");
             const std::string streams = files("AVCHD/BDMV/STREAM");
             EXPECT_NE(streams.find("00000.MTS"), std::string::npos) << streams;
             if (c.outcome == kGivenUp) {
                 EXPECT_NE(streams.find("00001.MTS"), std::string::npos) << "the cut stream left: " << streams;
                 EXPECT_GT(used(), first) << read_file(root_ / "fsck.txt");
                 EXPECT_EQ(clips(), 1) << "the database as before the recording";
+            } else if (c.outcome == kRemoved && c.reinserted) {
+                // The recording made after the recovery has the removed one's stream number: a
+                // chapter of the three seconds recorded, not the five cut.
+                EXPECT_EQ(clips(), 2) << "the first chapter and the one recorded after the recovery";
+                const std::string probe = (root_ / "probe.txt").string();
+                ASSERT_EQ(sh("ffprobe -v error -show_entries format=duration -of csv=p=0 " +
+                             (root_ / "tree/AVCHD/BDMV/STREAM/00001.MTS").string() + " > " + probe),
+                          0);
+                const double seconds = std::atof(read_file(probe).c_str());
+                EXPECT_GE(seconds, 2.0) << "the recording after the recovery";
+                EXPECT_LE(seconds, 4.5) << "not the cut recording";
+                EXPECT_GT(used(), first) << read_file(root_ / "fsck.txt");
+                std::vector<int> s = states();
+                const std::vector<int> movie = {470, 461, 462, 464, 468, 465};
+                EXPECT_NE(std::search(s.begin(), s.end(), movie.begin(), movie.end()), s.end()) << "the recording after";
+                EXPECT_EQ(std::count(s.begin(), s.end(), 463), 0) << "no recording error";
             } else if (c.outcome == kRemoved) {
                 EXPECT_EQ(streams.find("00001.MTS"), std::string::npos) << "the cut recording removed: " << streams;
                 EXPECT_EQ(used(), first) << "its clusters free again: " << read_file(root_ / "fsck.txt");
@@ -946,7 +1043,7 @@ protected:
             EXPECT_NE(std::search(s.begin(), s.end(), movie.begin(), movie.end()), s.end()) << "the next recording";
             EXPECT_EQ(std::count(s.begin(), s.end(), 463), 0) << "no recording error";
             EXPECT_NE(files("DCIM").find(".JPG"), std::string::npos) << "the still";
-            EXPECT_EQ(clips(), c.outcome == kKept ? 3 : 2) << "the next chapter added";
+            EXPECT_EQ(clips(), (c.outcome == kKept ? 3 : 2) + (c.reinserted ? 1 : 0)) << "the next chapter added";
             EXPECT_GT(used(), first) << read_file(root_ / "fsck.txt");
         }
     }
@@ -960,6 +1057,16 @@ TEST_F(InterruptedRecording, ACutBeforeItsFirstEntryPointsIsRemovedAtTheNextPowe
         {"the card pulled at 5 s", "wait 5\nremove card vx\nwait 3\npoweroff\n", false, kRemoved},
         {"a power cut at 5 s given up", "wait 5\ncard vx crash-after 0\nwait 0.5\nend\n", true, kGivenUp},
     };
+    recover(rows, sizeof rows / sizeof rows[0]);
+}
+
+// The card pulled out of the recording and put back into the running camera: the recording's
+// recovery runs while the card is out and asks nothing of a card that is not there, so the
+// card's mount finds the interrupted recording as the power-on's does and asks; the cut
+// recording is removed, and a recording right after it is made.
+TEST_F(InterruptedRecording, ACardPulledAndPutBackIsRecoveredAtItsMount) {
+    const Row rows[] = {{"the card pulled at 5 s and put back",
+                         "wait 5\nremove card vx\nwait 3\ninsert card vx card.img\nwait 6\n", false, kRemoved, true}};
     recover(rows, sizeof rows / sizeof rows[0]);
 }
 

@@ -277,6 +277,8 @@ bool AviMMgr::Mp4FilesDifferFromIndex() {
     constexpr UInt32 kMp4Types = 0x0C;           // MPEG-4 and AVC MP4 movies
     auto* record = new (std::nothrow) dfs_Global::FindRecord{};
     if (record == nullptr) return false;
+    // An empty file (a recording cut before its first write) holds no movie the repair could
+    // register: it is not counted, so it does not ask for a repair after every recording.
     auto list = [&](const std::string& folder, std::vector<std::pair<std::string, UInt32>>* out) {
         char pattern[kRebuildPathSize] = {}, dfsPath[kRebuildPathSize] = {};
         std::snprintf(pattern, sizeof pattern, "%s/%s/*", m_pathPrefix, folder.c_str());
@@ -284,6 +286,7 @@ bool AviMMgr::Mp4FilesDifferFromIndex() {
         FsExclusive::WriteLock(mp_dfsIf, FsExclusive::WRITE_FILE);
         for (UInt32 r = mp_dfsIf->FindFirst(dfsPath, record); r == 0; r = mp_dfsIf->FindNext(record)) {
             record->name[sizeof record->name - 1] = '\0';
+            if (record->status.kind == 2 && record->status.size == 0) continue;
             out->emplace_back(record->name, record->status.kind);
         }
         FsExclusive::WriteUnLock(mp_dfsIf, FsExclusive::WRITE_FILE);

@@ -69,6 +69,10 @@ int32_t h_media_done(const EvthContext* ctx) {
             return 0;
         }
     }
+    // A restore or salvage is offered for a medium in the camera: the notice that the recovery
+    // of a recording sends after the card was pulled from it finds none, and the card's next
+    // mount tells it again when the card comes back.
+    if ((event == 16582 || event == 16583) && !APP_IsMediumInfoKnown()) return 0;
     if (dlg_IsBusy() != 0) return 0;
     APP_SetTransInfoRepair(APP_RepairTransitionOf(event));
     return evth_Post(ctx, 4310);

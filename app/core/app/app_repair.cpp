@@ -94,6 +94,10 @@ int32_t select_entry(const EvthContext* ctx) {
     }
     int32_t info = APP_GetTransInfoRepair();
     s_repair.exit_kind = info == 5 ? 8 : 0;
+    // A medium's salvage, restore or MP4 repair asked for by a notice from before the card was
+    // pulled (the recording's end told it, the screen came after the pull) concerns a card that
+    // is gone: the screen leaves, and the card's next mount asks again.
+    if (info >= 2 && info <= 4 && !APP_IsMediumInfoKnown()) return evth_Post(ctx, 8308);
     if (info >= 1 && info <= 5) {
         EVNT_STAT_SetAppStatus(kAppStatusLongOp, 1, "evth_repair_select_entry", 0);
         return evth_Post(ctx, 17100u + static_cast<uint32_t>(info - 1));
@@ -143,8 +147,11 @@ int32_t s1410_entry(const EvthContext*) {
     dialog(3084, 66);
     return request(10, 20);
 }
+// The recovery's end: a restore or salvage it found is asked for next (the exit 10), unless
+// the medium has gone (a card pulled while recording): the server goes back to neutral and the
+// screen leaves, and the card's mount asks when it is put back.
 int32_t s1410_result(const EvthContext* ctx) {
-    if (ctx->event_data[0] != 0) {
+    if (ctx->event_data[0] != 0 && APP_IsMediumInfoKnown()) {
         s_repair.exit_kind = 10;
         return evth_Post(ctx, 17150);
     }
@@ -156,6 +163,8 @@ int32_t s1411_16583(const EvthContext* ctx) {
     return evth_Post(ctx, 17151);
 }
 int32_t req_1_27(const EvthContext*) { return request(1, 27); }
+// Back in neutral after the recovery: the medium's check, or the leave when there is none.
+int32_t s1412_16207(const EvthContext* ctx) { return evth_Post(ctx, APP_IsMediumInfoKnown() ? 17105 : 8308); }
 int32_t req_1_28(const EvthContext*) { return request(1, 28); }
 int32_t post_17105(const EvthContext* ctx) { return evth_Post(ctx, 17105); }
 int32_t s1420_entry(const EvthContext* ctx) {
@@ -382,7 +391,7 @@ const EvthHandlerRow k1434[] = {{4001, post_17105}};
 const EvthHandlerRow k1444[] = {{4001, s1444_entry}};
 const EvthHandlerRow k1410[] = {{4001, s1410_entry}, {16200, s1410_result}};
 const EvthHandlerRow k1411[] = {{4001, evth_Nothing}, {16582, post_17151}, {16583, s1411_16583}};
-const EvthHandlerRow k1412[] = {{4001, req_1_27}, {16207, post_17105}};
+const EvthHandlerRow k1412[] = {{4001, req_1_27}, {16207, s1412_16207}};
 const EvthHandlerRow k1420[] = {{4001, s1420_entry}, {16201, post_17201}};
 const EvthHandlerRow k1421[] = {{4001, req_1_28}, {16208, post_17105}};
 const EvthHandlerRow k1430[] = {{4001, s1430_entry}, {4141, post_17251}, {4142, post_17252}};

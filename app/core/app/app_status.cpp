@@ -22,6 +22,7 @@
 #include "app/ui/play/play.h"
 #include "app/ui/rec/rec.h"
 #include "mprsrv/src/cmn/mprsrv.h"
+#include "mprsrv/src/mediadb/mprsrv_mediadb.h"
 
 namespace {
 
@@ -898,6 +899,11 @@ std::atomic<bool> s_mp4_repair_declined{false};
 
 void APP_SetMp4RepairDeclined(bool declined) { s_mp4_repair_declined.store(declined); }
 bool APP_IsMp4RepairDeclined() { return s_mp4_repair_declined.load(); }
+
+bool APP_IsMediumInfoKnown() {
+    uint32_t media[MPRSRV_MEDIA_DB_MEDIA_WORDS];
+    return MPRSRV_MEDIA_DB_GetMediaInfo(media) == 0;
+}
 
 int32_t APP_RepairTransitionOf(uint32_t event) {
     switch (event) {

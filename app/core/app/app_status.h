@@ -273,6 +273,9 @@ int32_t APP_RepairTransitionOf(uint32_t event);
 // until the medium is unmounted (taken out, formatted, lent to a computer).
 void APP_SetMp4RepairDeclined(bool declined);
 bool APP_IsMp4RepairDeclined();
+// The media server holds the information of a mounted medium: false from the removal's unmount
+// (or before the first mount) until the next mount has read the new medium.
+bool APP_IsMediumInfoKnown();
 
 // ---- display mute and mount dialogs ----------------------------------------------------------------
 

@@ -375,8 +375,11 @@ int32_t usb_out(const EvthContext*) {
     APP_SetJackFlag(0);
     return 0;
 }
+// A repair asked for while the screen already leaves for the power-off or the USB connection
+// waits for the medium's next mount: the person's choice stands.
 int32_t repair(const EvthContext*) {
-    rec_model().exit_reason = 24;
+    uint8_t& reason = rec_model().exit_reason;
+    if (reason != 11 && reason != 9) reason = 24;
     return 0;
 }
 
