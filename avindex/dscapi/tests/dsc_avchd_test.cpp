@@ -292,11 +292,12 @@ TEST_F(DscAvcHdCard, TheSalvageOfAContentTypeFollowsTheOperationTheJournalHasOpe
     EXPECT_EQ(rescue, 1);
     ASSERT_EQ(Flash()->MarkCancel(), 0u);
 
-    // In the salvage, a recording whose index files need nothing salvaged: only the index
-    // files' rescue is left to do.
+    // In the salvage, a recording whose index files need nothing salvaged stays the
+    // recording's salvage: its chapters may still be missing from the index, and the
+    // journal's marks name them.
     ASSERT_EQ(m_api->BeginSalvage(), Api::ER_OK);
     ASSERT_EQ(Flash()->MarkAvcHdContentRecStart(0, 0, 5, 23, 0, 2, 1, 0, 0, 0), 0u);
-    EXPECT_TRUE(salvage(kAvcHd) == (Salvage{5, 0, 1}));
+    EXPECT_TRUE(salvage(kAvcHd) == (Salvage{1, 1, 0}));
     ASSERT_EQ(m_api->EndSalvage(), Api::ER_OK);
 }
 

@@ -444,9 +444,9 @@ TEST_F(HdavcAviIndexCard, ARecordingBeginsInTheIndexAndItsContentIsRegisteredThe
 }
 
 // A power cut in the registration of a recorded clip, after each number of the card's writes
-// into it: the next load's salvage registers the clip again when the index lost it and leaves
-// it out when the index kept it, never twice; the index is written with its backup, the
-// database and the index agree, and the card is sound to fsck.
+// into it: the next load's salvage registers the clip again when the index lost it (also when
+// the index files were never touched) and leaves it when the index kept it, never twice; the
+// backup is brought up to the original, and the card is sound to fsck.
 class HdavcAviRegisterCut : public HdavcAviIndexCard, public ::testing::WithParamInterface<int> {
 protected:
     bool Journalled() const override { return true; }
@@ -457,7 +457,6 @@ TEST_P(HdavcAviRegisterCut, ThePowerCutInARegistrationIsSalvagedOnceAtTheNextLoa
     Seq::ContentRecorded created{};
     ASSERT_NO_FATAL_FAILURE(RecordOnIndex(&created));
     const std::vector<UInt8> extension = Extension();
-    const std::vector<uint8_t> backupBefore = fsystest::read_file("A:\\AVF_INFO\\AVIN0001.BNP");
     ArmCut(GetParam());
     api->RegisterContent(&created, extension.data(), 0, nullptr, nullptr, 0, nullptr, 0, nullptr);
     ASSERT_NO_FATAL_FAILURE(PowerCutAndRestart());
@@ -495,14 +494,10 @@ TEST_P(HdavcAviRegisterCut, ThePowerCutInARegistrationIsSalvagedOnceAtTheNextLoa
     }
     EXPECT_EQ(avi->GetAviState(), 1u);
     const uint32_t indexed = LoadedAvcHdContents();
-    EXPECT_LE(indexed, 1u) << "never twice";
-    if (registered == 1) { EXPECT_EQ(indexed, 1u) << "the salvage's registration reached the index"; }
+    EXPECT_EQ(indexed, 1u) << "the clip in the index, once (" << registered << " registered by the salvage)";
     EXPECT_EQ(Status(), 0u);
-    // The backup is the original, or (a cut the salvage found the files sound after) the
-    // backup before the registration: never a torn one.
-    const std::vector<uint8_t> backup = fsystest::read_file("A:\\AVF_INFO\\AVIN0001.BNP");
-    EXPECT_TRUE(backup == fsystest::read_file("A:\\AVF_INFO\\AVIN0001.INP") || backup == backupBefore);
-    if (GetParam() == 1000) { EXPECT_EQ(backup, fsystest::read_file("A:\\AVF_INFO\\AVIN0001.INP")); }
+    // The backup brought up to the original.
+    EXPECT_EQ(fsystest::read_file("A:\\AVF_INFO\\AVIN0001.BNP"), fsystest::read_file("A:\\AVF_INFO\\AVIN0001.INP"));
     if (indexed == 1) {
         const MPR::EntryId entry{0, 1, 1};
         uint32_t playlist = 0, duration = 0;
@@ -524,6 +519,6 @@ TEST_P(HdavcAviRegisterCut, ThePowerCutInARegistrationIsSalvagedOnceAtTheNextLoa
 
 // The cut after 0, 1, ... writes of the card: before the status, inside the original, inside
 // the backup, after the last; 1000 is no cut at all.
-INSTANTIATE_TEST_SUITE_P(Cuts, HdavcAviRegisterCut, ::testing::Values(0, 1, 2, 4, 8, 16, 32, 1000));
+INSTANTIATE_TEST_SUITE_P(Cuts, HdavcAviRegisterCut, ::testing::Values(0, 1, 2, 4, 8, 16, 24, 32, 48, 64, 96, 128, 1000));
 
 }  // namespace
