@@ -1246,8 +1246,8 @@ uint32_t dsc_rec_profile(const DscAvcHdRecInfo& in, MovieRecData* out) {
 
 }  // namespace
 
-// The journal's recording-start mark belongs to the flash-info accessor, which this API does
-// not hold yet: the recording is noted in the recording controller and the AV status only.
+// The recording is noted in the recording controller, the journal (its profile in the
+// recording-start mark, which the clip's registration and a salvage go by) and the AV status.
 uint32_t avi_DscAcsr::RecStartAvcHdContent(const DscAvcHdRecInfo& info) {
     uint32_t result = 0;
     if (!Ready(kRecRecStart, __LINE__, &result)) return result;

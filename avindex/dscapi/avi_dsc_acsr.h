@@ -504,7 +504,8 @@ public:
                                       uint32_t* contentId);
     uint32_t RemoveRegisteredContents(uint32_t count, const uint32_t* ids, uint32_t* results);
     // The start of an AVCHD recording: the profile checked and converted into the recording
-    // controller's next slot, the recording counted in progress.
+    // controller's next slot and the journal's recording start, the recording counted in
+    // progress.
     uint32_t RecStartAvcHdContent(const DscAvcHdRecInfo& info);
     // The clip of a finished recording registered and committed (the index written with its
     // backup); the GPS entries' count is cut to those inside the clip.

@@ -273,8 +273,8 @@ public:
                                   const void* markingComInfo = nullptr, const void* markings = nullptr);
     // A recording begins with the profile it records in (a DscAvcHdRecInfo of `size` bytes):
     // on an initialised API the profile is checked and converted, the recording controller
-    // takes it into its next slot and the recording is counted in progress; an API without
-    // an implementation answers from the AVCHD record.
+    // takes it into its next slot, the journal notes the start and the recording is counted
+    // in progress; an API without an implementation answers ER_INTERNAL.
     uint32_t RecStartAvcHdContent(const void* profile, uint32_t size);
     // The database chapter of an index content; 1 for a content the index does not hold.
     uint32_t GetAvcHdContentAttribute(uint32_t category, uint32_t groupId, uint32_t contentId, uint32_t* chapter);

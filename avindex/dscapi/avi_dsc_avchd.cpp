@@ -1,8 +1,11 @@
 // The AVCHD side of the AV index. An API on the medium's index files (not the register of a
-// scan) hands every operation below that the AVCHD database's consistency check and repair
-// call to its implementation (avi_dsc_consist.cpp). An API without one answers from the
-// record a test or a tool set (AviAvcHdIndex): the counts, the consistency word, the
-// batches, each handing out at most what it is asked for plus the record's extraDone.
+// scan) hands every operation below that the AVCHD database's consistency check, repair and
+// salvage call to its implementation (avi_dsc_consist.cpp); a recording's start and its
+// clip's registration go to the implementation (avi_dsc_acsr.cpp), and without one answer
+// ER_INTERNAL. For the other operations an API without one answers from the record a test
+// sets (AviAvcHdIndex): the counts, the consistency word, the batches, each handing out at
+// most what it is asked for plus the record's extraDone. The index's dubbing, divide and
+// chapter-copy operations are placeholders that answer ER_NOT_SUPPORTED.
 #include <algorithm>
 #include <cstring>
 #include <string>

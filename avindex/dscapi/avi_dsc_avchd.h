@@ -1,7 +1,7 @@
 // The AVCHD side of the AV index: what the index keeps of the movies that the medium's AVCHD
-// database holds as chapters. This system's index keeps no AVCHD records of its own; a test
-// or a tool sets the consistency word, the contents (entry id -> chapter, attributes,
-// durations) and the counts its batches walk, and every call is noted in the order made.
+// database holds as chapters, for an API without an implementation: a test sets the
+// consistency word, the contents (entry id -> chapter, attributes, durations) and the counts
+// its batches walk, and every call is noted in the order made.
 #pragma once
 
 #include <cstdint>
