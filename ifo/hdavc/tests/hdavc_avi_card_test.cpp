@@ -688,11 +688,10 @@ TEST_F(HdavcAviCard, TheSalvageFollowsTheKindOfOperationTheIndexSaysWasInterrupt
     ASSERT_EQ(api->IsNeedSalvage(&need), 0u);
     EXPECT_TRUE(need) << "the index's salvage type";
     // One chapter on the card after an interrupted recording: the index gets the last
-    // content's record only (there is no second-to-last), asks for it, and it is handed out
-    // as {3, title, chapter} and registered with its recording date, duration and playlist
-    // duration; the salvage closes once, after the registration.
+    // content's record only (there is no second-to-last), asks for it, and the salvage stays
+    // open for its registration, handed out as {3, title, chapter}. (Its registration on a
+    // real index after a power cut: HdavcAviRegisterCut.)
     index.calls.clear();
-    index.registeredContents.clear();
     ASSERT_EQ(api->Salvage(), 0xa0f20021u);
     EXPECT_EQ(Calls("PrepareRegisterAvcHdContent - last"), 1u);
     EXPECT_EQ(Calls("EndSalvage"), 0u) << "the salvage stays open for the registration";
@@ -702,30 +701,19 @@ TEST_F(HdavcAviCard, TheSalvageFollowsTheKindOfOperationTheIndexSaysWasInterrupt
     EXPECT_EQ(entry.entryType, 3u);
     EXPECT_EQ(entry.groupId, 1u) << "playlist 0 is title 1";
     EXPECT_EQ(entry.contentId, 1u) << "mark 0 is chapter 1";
-    ASSERT_EQ(api->SetThumbnailPBAttribute(&entry, 0), 0u) << "the thumbnail of title 1's chapter 1";
-    ASSERT_EQ(api->RegisterContent(static_cast<const void*>("thumbnail")), 0u);
-    ASSERT_EQ(index.registeredContents.size(), 1u);
-    Seq::ContentRecorded created{};
-    ASSERT_GE(index.registeredContents[0].size(), sizeof created);
-    std::memcpy(&created, index.registeredContents[0].data(), sizeof created);
-    EXPECT_EQ(created.playListNo, 0u);
-    EXPECT_EQ(created.markId, 0u);
-    EXPECT_GE(created.year, 2000u) << "the mark's record date";
-    EXPECT_GE(created.month, 1u);
-    EXPECT_EQ(created.durationTimePts, 3u * 90000) << "the chapter from its first to its last entry point";
-    EXPECT_EQ(created.mplsDurationPts, 3u * 90000);
-    EXPECT_EQ(created.seamlessFlag, 0u);
+    // An API without its medium's index refuses the registration: the salvage closes once.
+    EXPECT_NE(api->RegisterContent(static_cast<const void*>("thumbnail")), 0u);
     EXPECT_EQ(Calls("EndSalvage"), 1u);
     EXPECT_EQ(Sequence()->GetOperationMode(), Seq::kNormalMode);
     EXPECT_EQ(api->GetNextRegisterContent(&entry), 0xa0f20024u);
-
     // Nothing interrupted: the salvage ends at once; a delete cut with equal counts undoes
-    // the index's mark; an unknown kind is refused and ends the salvage too.
+    // the index's mark; a dubbing cut has nothing to salvage (the index's dub salvage is a
+    // placeholder: no dub salvage mode); an unknown kind is refused and ends the salvage too.
     const struct {
         UInt32 type;
         UInt32 result;
         const char* call;
-    } kinds[] = {{0, 0u, "EndSalvage"}, {2, 0u, "CancelDeleteStartAvcHdContent"}, {4, 0u, "GetDubSalvageInfo"},
+    } kinds[] = {{0, 0u, "EndSalvage"}, {2, 0u, "CancelDeleteStartAvcHdContent"}, {4, 0u, "GetSalvageType"},
                  {9, 0xa0100006u, "EndSalvage"}};
     for (const auto& k : kinds) {
         index.salvageType = k.type;
@@ -734,6 +722,7 @@ TEST_F(HdavcAviCard, TheSalvageFollowsTheKindOfOperationTheIndexSaysWasInterrupt
         EXPECT_EQ(api->Salvage(), k.result) << k.type;
         EXPECT_EQ(Calls(k.call), 1u) << k.type;
         EXPECT_EQ(Calls("EndSalvage"), 1u) << k.type;
+        EXPECT_EQ(Sequence()->GetOperationMode(), Seq::kNormalMode) << k.type;
     }
 
     // A delete cut after the database lost the content (the index holds one more): the
@@ -794,7 +783,6 @@ TEST_F(HdavcAviCard, TheRecoveryRegistersTheRecordingTheIndexSaysWasInterrupted)
     ASSERT_EQ(api->IsNeedRecovery(&need), 0u);
     EXPECT_TRUE(need) << "the index's recovery type, though the journal is clean";
     index.calls.clear();
-    index.registeredContents.clear();
     ASSERT_EQ(api->Recovery(), 0xa0f20021u);
     EXPECT_EQ(Calls("RecoveryRescue"), 1u);
     EXPECT_EQ(Calls("PrepareRegisterAvcHdContent - last"), 1u);
@@ -804,8 +792,8 @@ TEST_F(HdavcAviCard, TheRecoveryRegistersTheRecordingTheIndexSaysWasInterrupted)
     EXPECT_EQ(entry.entryType, 3u);
     EXPECT_EQ(entry.groupId, 1u);
     EXPECT_EQ(entry.contentId, 1u);
-    ASSERT_EQ(api->RegisterContent(static_cast<const void*>("thumbnail")), 0u);
-    EXPECT_EQ(index.registeredContents.size(), 1u);
+    // (The registration itself on a real index after a power cut: HdavcAviRegisterCut.)
+    EXPECT_NE(api->RegisterContent(static_cast<const void*>("thumbnail")), 0u) << "no medium's index";
     EXPECT_EQ(Sequence()->GetOperationMode(), Seq::kNormalMode);
     EXPECT_EQ(Calls("BeginSalvage"), 0u);
     EXPECT_EQ(Calls("EndSalvage"), 0u);
@@ -814,7 +802,7 @@ TEST_F(HdavcAviCard, TheRecoveryRegistersTheRecordingTheIndexSaysWasInterrupted)
         UInt32 type;
         UInt32 result;
         const char* call;
-    } kinds[] = {{0, 0u, "GetRecoveryType"}, {2, 0u, "CancelDeleteStartAvcHdContent"}, {4, 0u, "GetDubSalvageInfo"},
+    } kinds[] = {{0, 0u, "GetRecoveryType"}, {2, 0u, "CancelDeleteStartAvcHdContent"}, {4, 0u, "GetRecoveryType"},
                  {6, 0xa0100006u, "GetRecoveryType"}};
     for (const auto& k : kinds) {
         index.recoveryType = k.type;
@@ -838,62 +826,7 @@ TEST_F(HdavcAviCard, TheRecoveryRegistersTheRecordingTheIndexSaysWasInterrupted)
 
 namespace {
 
-// A recording on a medium with the AV index: the index is told the profile it begins in
-// (the camera's TV system, the attribute's picture and sound, the xvYCC flag of the open),
-// the file becomes the database's chapter, and the writer's registration of the finished
-// content (its record as the database gives it, at whatever address the writer keeps it)
-// reaches the index; an index that refuses the start leaves no file open.
-TEST_F(HdavcAviCard, ARecordingBeginsInTheIndexAndItsContentIsRegisteredThere) {
-    Load(0);
-    AviAvcHdIndex& index = avi.AvcHd();
-    const hdAvcIfo_RecAttribute attribute{21, 1, 0, 2, 1, 0};
-    ASSERT_EQ(api->SetRecAttribute(&attribute), 0u);
-    ASSERT_EQ(api->MovieRecReady(), 0u);
-    index.calls.clear();
-    UInt32 handle = 0;
-    ASSERT_EQ(api->OpenRecFile(1, &handle), 0u);
-    EXPECT_EQ(Calls("RecStartAvcHdContent"), 1u);
-    Seq::RecMovieProfile profile{};
-    ASSERT_EQ(index.recStartProfile.size(), sizeof profile);
-    std::memcpy(&profile, index.recStartProfile.data(), sizeof profile);
-    EXPECT_EQ(profile.emTvSystem, 1u) << "a 50 Hz camera";
-    EXPECT_EQ(profile.emCodecType, 1u);
-    EXPECT_EQ(profile.nWidth, 1920u) << "mode 21 records full width";
-    EXPECT_EQ(profile.nHeight, 1080u);
-    EXPECT_EQ(profile.bIsProgressive, 1u);
-    EXPECT_EQ(profile.emRecQuality, 21u);
-    EXPECT_EQ(profile.nAudioChannelNum, 2u);
-    EXPECT_EQ(profile.emAspectRatio, 1u);
-    EXPECT_EQ(profile.bXvyccEnable, 1u);
-    std::string packets(192 * 100, static_cast<char>(0xff));
-    for (size_t p = 0; p < 100; ++p) packets[p * 192 + 4] = 0x47;
-    UInt32 written = 0;
-    ASSERT_EQ(dfs->Write(handle, packets.data(), static_cast<UInt32>(packets.size()), &written), 0u);
-    const hdAvcIfo_EpRecord units[2] = {{45000, 90000, 45000, 50, 10}, {90000, 135000, 90000, 50, 10}};
-    ASSERT_EQ(api->AddEPInfo(units, 2, 1, nullptr, nullptr, 0), 0u);
-    ASSERT_EQ(api->CloseRecFile(1, 1), 0u);
-    UInt32 chapters = 0;
-    ASSERT_EQ(api->GetSequence()->GetLib()->GetChapterCnt(0, 0xffff, &chapters), 0u);
-    EXPECT_EQ(chapters, 1u);
-    // The writer keeps the record in a byte buffer of its own.
-    alignas(8) UInt8 buffer[sizeof(Seq::ContentRecorded) + 4] = {};
-    UInt8* record = buffer + 4;
-    ASSERT_EQ(api->GetContentRecorded(record), 0u);
-    index.registeredContents.clear();
-    ASSERT_EQ(api->RegisterContent(record, "thumbnail", 0, nullptr, nullptr, 0, nullptr, 0, nullptr), 0u);
-    ASSERT_EQ(index.registeredContents.size(), 1u);
-    Seq::ContentRecorded created{};
-    std::memcpy(&created, index.registeredContents[0].data(), sizeof created);
-    EXPECT_EQ(created.playListNo, 0u);
-    EXPECT_EQ(created.markId, 0u);
-    EXPECT_EQ(created.durationTimePts, 2u * 90000);
-    EXPECT_EQ(created.mplsDurationPts, 2u * 90000);
-    // The index refuses the next start: no recording file.
-    index.failures["RecStartAvcHdContent"] = avi_DscApi::ER_ILLEGAL_SEQUENCE;
-    EXPECT_EQ(api->OpenRecFile(0, &handle), hdavc::kNotPossible);
-    EXPECT_FALSE(Front()->IsRecFileOpen());
-    EXPECT_EQ(api->RegisterContent(nullptr, nullptr, 0, nullptr, nullptr, 0, nullptr, 0, nullptr), hdavc::kBadArgument);
-}
+// (A recording on a medium with the AV index: HdavcAviIndexCard, on the card's own index.)
 
 TEST_F(HdavcAviCard, ChapterDeletesCopiesAndProtectionsOverTheIndexsEntries) {
     Load(0);
@@ -962,27 +895,18 @@ TEST_F(HdavcAviCard, ChapterDeletesCopiesAndProtectionsOverTheIndexsEntries) {
     EXPECT_EQ(api->ProtectChapter(&playlist, 1, work.data(), size, 1), 0xa0100006u);
 }
 
-TEST_F(HdavcAviCard, CopiesGoToTheIndexInBatchesOfAHundred) {
+TEST_F(HdavcAviCard, ACopyOfTheIndexsEntriesEndsAtThePlaceholdersFirstAnswer) {
     Load(0);
     std::vector<EntryId> sources;
     for (UInt32 k = 1; k <= 250; ++k) sources.push_back({0, 1, k});
     const EntryId destination{1, 1, 1};
     std::vector<UInt8> work(8 * hdAvcIfo_CommonSequence::kEntryListCapacity);
-    AviAvcHdIndex& index = avi.AvcHd();
-    // The placeholder index: the first batch is read, its copy not supported, the step done.
-    index.calls.clear();
+    // The index's copy is a placeholder: its first batch answers "not supported", and the
+    // step is done with nothing copied.
     ASSERT_EQ(api->CopyChapter(sources.data(), &destination, 250, work.data(), static_cast<UInt32>(work.size())), 0u);
-    EXPECT_EQ(Calls("BeginAvcHdChapterOperation 0 100"), 1u);
-    EXPECT_EQ(Calls("BeginAvcHdChapterOperation"), 1u);
-    // An index that copies: 100, 100 and 50, with the progress over all 250.
-    index.chapterOpsSupported = true;
-    progress = {};
-    ASSERT_EQ(api->CopyChapter(sources.data(), &destination, 250, work.data(), static_cast<UInt32>(work.size())), 0u);
-    EXPECT_EQ(index.chapterBatches, (std::vector<UInt32>{100, 100, 50}));
-    ASSERT_FALSE(progress.executed.empty());
-    EXPECT_EQ(progress.executed.back(), 250u);
-    EXPECT_EQ(progress.events.back(), 0x3001u);
-    EXPECT_EQ(Calls("EndAvcHdChapterOperation 0"), 3u);
+    UInt32 chapters = 0;
+    ASSERT_EQ(api->GetSequence()->GetLib()->GetChapterCnt(0, 0xffff, &chapters), 0u);
+    EXPECT_EQ(chapters, 0u);
 }
 
 }  // namespace
@@ -1558,11 +1482,8 @@ TEST_F(HdavcAviDubCard, ABuildPassHandsOutItsContentsAndAFailedBuildForgetsIt) {
     ASSERT_EQ(api->CreateDubbingInfoList(pool.data(), static_cast<UInt32>(pool.size())), 0u);
     EXPECT_EQ(api->AddBackupDubbingContent(), 0u);
     EXPECT_EQ(Sequence()->GetDubbingMode(), 0u);
-    EXPECT_EQ(Calls("GetAvcHdDiffDubbingInfo"), 1u);
-    avi.AvcHd().failures["GetAvcHdDiffDubbingInfo"] = avi_DscApi::ER_MEDIUM;
-    EXPECT_EQ(api->AddBackupDubbingContent(), 0xa0400001u);
-    EXPECT_EQ(api->SetDiffDubbedInfoToMediaEnd(), 0u);
-    EXPECT_EQ(Calls("SetAvcHdDiffDubbedToMediaEnd"), 0u) << "not a difference dubbing";
+    EXPECT_EQ(api->AddBackupDubbingContent(), 0u) << "again: the placeholder answers the same";
+    EXPECT_EQ(api->SetDiffDubbedInfoToMediaEnd(), 0u) << "not a difference dubbing";
     List(group);
     EXPECT_EQ(api->AddBackupDubbingContent(), 0xa0100006u) << "a date group is listed";
     ASSERT_EQ(CheckAgainst(1u << 30).rc, 0u);
@@ -1573,11 +1494,6 @@ TEST_F(HdavcAviDubCard, ABuildPassHandsOutItsContentsAndAFailedBuildForgetsIt) {
     avi.AvcHd().calls.clear();
     for (UInt32 k = 1; k <= 3; ++k) {
         HdAvcContentCopyRecord record{};
-        if (k == 2) avi.AvcHd().failures["GetAvcHdContentCopyInfo"] = avi_DscApi::ER_MEDIUM;
-        if (k == 2) {
-            EXPECT_EQ(api->GetNextDubbingContentInfo(&record, nullptr), 0xa0400001u) << "the index's failure";
-            EXPECT_EQ(Sequence()->GetExecDubbingContentCount(), 1u) << "the content is not counted";
-        }
         ASSERT_EQ(api->GetNextDubbingContentInfo(&record, nullptr), 0u) << k;
         EXPECT_EQ(record.entry.groupId, 3u);
         EXPECT_EQ(record.entry.contentId, k);
@@ -1586,7 +1502,7 @@ TEST_F(HdavcAviDubCard, ABuildPassHandsOutItsContentsAndAFailedBuildForgetsIt) {
     }
     HdAvcContentCopyRecord extra{};
     EXPECT_EQ(api->GetNextDubbingContentInfo(&extra, nullptr), 0xa0100006u) << "all were handed out";
-    EXPECT_EQ(Calls("GetAvcHdContentCopyInfo"), 4u);
+    EXPECT_EQ(Sequence()->GetExecDubbingContentCount(), 3u);
     hdavctest::MonSwitch err(hdAvcIfo_Mon::Err(), true);
     std::string dump = Console("HDAVC INFO DUBSEQ");
     err.Restore();
