@@ -154,6 +154,9 @@ protected:
         AviMMgr::InitParam p = avi_test_param(deviceType, withIndex);
         mp_mmgr->Init(&p);
         mp_mmgr->SetCallbackFunc(&avi_test_done, 0, &m_done);
+        // A case that scripts the AVCHD database takes the manager's control object as its
+        // own: the database gets no AV index, whose sequence would stand in for the script.
+        if (hdAvcIfo_If::mp_makeSequence != nullptr) mp_mmgr->GetAviAcsr()->SetAviCtrl(mp_mmgr->GetAviAcsr()->GetAviCtrl());
         return mp_mmgr;
     }
     UInt32 State() {
