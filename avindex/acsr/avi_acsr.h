@@ -839,10 +839,12 @@ public:
                                                   CS_AviAvcHdContentAttribute* attribute);
     uint32_t GetAvcHdPbInfo(const CS_AviEntryPos* position, uint32_t* playlistNumber, uint32_t* durationMs);
 
-    // ==== names without an owner yet: the still-camera API calls these, and no part of
-    // the accessor defines them; declared under the caller's names until one does.
-    uint32_t GetFolderName(uint32_t folderKind, uint32_t folderEntryIndex, const void* bufferSize128, void* characterSetCode, uint8_t* flag, uint32_t* length, const char* nameBuffer);
-    // ==== end of the names without an owner
+    // A group folder's name as the still-camera API reads it: the buffer (bufferSize bytes,
+    // 128 for the whole name) cleared, then the name's bytes copied when the folder has one,
+    // with its character-set code (0-2), its flag and its length. The folder tag record's
+    // query under the folder's kind.
+    uint32_t GetFolderName(uint32_t folderKind, uint32_t folderEntryIndex, uint32_t bufferSize,
+                           uint32_t* characterSetCode, uint8_t* flag, uint32_t* length, char* nameBuffer);
 
     // The judge of a folder's or an entry's consistency (avi_port_services.h).
     using ConsistencyChecker = CS_AviConsistencyChecker;

@@ -493,6 +493,17 @@ uint32_t CS_AviAcsr::GetFolderTagRecord(uint32_t groupCode, uint32_t collectionF
     return 0;
 }
 
+uint32_t CS_AviAcsr::GetFolderName(uint32_t folderKind, uint32_t folderEntryIndex, uint32_t bufferSize,
+                                   uint32_t* characterSetCode, uint8_t* flag, uint32_t* length, char* nameBuffer) {
+    if (characterSetCode == nullptr || flag == nullptr || length == nullptr)
+        return acsr_api::Refuse(this, false, kListsApiFolderTagRecord, __LINE__);
+    uint16_t n = 0;
+    const uint32_t r =
+        GetFolderTagRecord(folderKind, folderEntryIndex, bufferSize, characterSetCode, flag, &n, nameBuffer);
+    *length = n;
+    return r;
+}
+
 uint32_t CS_AviAcsr::GetCollectionFolderItem5(uint32_t groupCode, uint32_t collectionFolderEntry, void* item5Record) {
     constexpr uint32_t api = kListsApiCollectionFolderItem5;
     const uint32_t r = acsr_api::Enter(m_pLog, m_mainState, api);

@@ -665,6 +665,13 @@ public:
                                    uint32_t* height);
     uint32_t GetContentThumbnailData(uint32_t contentId, uint32_t size, uint8_t* thumbnail, uint8_t* exists,
                                      uint32_t* pictureSize, uint32_t* width, uint32_t* height);
+    // A content's thumbnail state (0 normal, 1 from the content itself, 2 inconsistent, 3
+    // nothing), playlist number, picture (up to size bytes) with the index's thumbnail size,
+    // and its play record, filled field by field up to the first value it cannot convert
+    // (ER_INTERNAL: a content without stream attributes, a still among them).
+    uint32_t GetPlayThumbnailInfo(uint32_t kind, const MPR::EntryId* entryId, uint32_t size, uint32_t* state,
+                                  uint32_t* playlist, uint8_t* thumbnail, uint32_t* pictureSize, uint32_t* width,
+                                  uint32_t* height, DscPlayThumbnailInfo* record);
     // The AVCHD content before or after an entry in date-group order: exists 0 (the others 0,
     // the out entry untouched) at either end.
     uint32_t GetPrevAvcHdPbInfo(const MPR::EntryId* entryId, uint8_t* exists, uint32_t* playlist,
@@ -914,6 +921,14 @@ private:
     uint32_t GetBurstShotGrpList(uint32_t start, uint32_t maxCount, uint32_t* count, uint32_t* ids);
     uint32_t GetGrpCategoryList(uint32_t grpCategory, uint32_t sysGroupBit, uint8_t filtering, uint32_t start,
                                 uint32_t maxCount, uint32_t* count, uint32_t* ids);
+    // The group categories' listings of the user groups of a table row (0 favourites, 1 share
+    // marks), of the events chosen by their contents' system groups, and of the events that
+    // pass the representative filtering (all events past the private file's first 5,000).
+    uint32_t UsrGrpCategoryList(uint32_t row, uint32_t sysGroupBit, uint8_t filtering, uint32_t start,
+                                uint32_t maxCount, uint32_t* count, uint32_t* ids);
+    uint32_t PickedEventList(uint32_t sysGroupBit, uint8_t filtering, uint32_t start, uint32_t maxCount,
+                             uint32_t* count, uint32_t* ids);
+    uint32_t FilteredEventList(uint8_t filtering, uint32_t start, uint32_t maxCount, uint32_t* count, uint32_t* ids);
     // ---- burst-shot groups on the AV index files (avi_dsc_groups.cpp) ----
     uint32_t IndexStillCameraCount(uint64_t* total);
     uint32_t IndexBurstShotLimits(avi_GroupFilter* filters, uint32_t* filterCount, bool* over);

@@ -915,15 +915,37 @@ uint32_t avi_DscApi::GetBasicThumbnailData(uint32_t kind, const MPR::EntryId* en
     return call.Finish(result, false, 20821);
 }
 
+// The record is a DscPlayThumbnailInfo; the ignored value and pointer are only checked.
 uint32_t avi_DscApi::GetPlayThumbnailInfo(uint32_t kind, const MPR::EntryId* entryId, uint32_t size, uint32_t ignored,
                                           uint32_t* state, uint32_t* playlist, void* ignoredOut, uint8_t* thumbnail,
                                           uint32_t* pictureSize, uint32_t* width, uint32_t* height,
                                           void* playRecord) {
-    DSC_UNBUILT("GetPlayThumbnailInfo", 20822, 20836,
-                entryId == nullptr || state == nullptr || playlist == nullptr || ignoredOut == nullptr ||
-                    thumbnail == nullptr || pictureSize == nullptr || width == nullptr || height == nullptr ||
-                    playRecord == nullptr,
-                kind, dsc_word(entryId), size, ignored);
+    DscCall call("GetPlayThumbnailInfo", mp_impl, 20822, {kind, dsc_word(entryId), size, ignored});
+    uint32_t result = ER_OK;
+    if (entryId == nullptr || state == nullptr || playlist == nullptr || ignoredOut == nullptr ||
+        thumbnail == nullptr || pictureSize == nullptr || width == nullptr || height == nullptr ||
+        playRecord == nullptr) {
+        result = call.Error(__LINE__, ER_BADARG);
+    } else if (dsc_has(mp_impl, &result)) {
+        auto* record = static_cast<DscPlayThumbnailInfo*>(playRecord);
+        result = call.Ran(__LINE__, mp_impl->GetPlayThumbnailInfo(kind, entryId, size, state, playlist, thumbnail,
+                                                                  pictureSize, width, height, record));
+        if (result == ER_OK) {
+            const DscPlayThumbnailInfo& r = *record;
+            const auto time = [&](uint32_t code, const MPR::ContentTime& t) {
+                call.Output(code, result, {t.td, t.year, t.month, t.day, t.hour, t.minute, t.second});
+            };
+            call.Output(20824, result, {*state, *playlist, *pictureSize, *width, *height});
+            call.Output(20825, result, {r.bInfoRead, r.videoWidth, r.videoHeight, r.pixelAspectRatio, r.secondFlag});
+            time(20829, r.createdTime);
+            time(20830, r.secondTime);
+            call.Output(20831, result, {r.bGpsPresent});
+            call.Output(20832, result, {r.duration});
+            call.Output(20833, result, {r.audioCode, r.channelCode});
+            call.Output(20834, result, {r.bQualityValid, r.recQuality});
+        }
+    }
+    return call.Finish(result, false, 20836);
 }
 
 uint32_t avi_DscApi::GetFolderCount(uint32_t kind, uint32_t category, uint32_t* count) {

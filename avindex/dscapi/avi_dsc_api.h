@@ -56,6 +56,32 @@ struct DscAvcHdContentAttrib {
     uint32_t value;
 };
 
+// What a player shows of a content before it plays it (GetPlayThumbnailInfo's record, the
+// caller clears it first): whether the index found it, its video size (0 without video
+// attributes), the pixel aspect ratio (0 4:3, 1 16:9, 3 unknown; a still always 3), the
+// second flag, its creation and second times, its GPS information (when present), its
+// duration in milliseconds (0 for a still), the audio code (1 or 3, else 0), the channel
+// code (0, 1, 2 or 6) and the recording quality when it is known (the recording start's
+// codes 16 to 23, another value 0xFF00).
+struct DscPlayThumbnailInfo {
+    uint8_t bInfoRead;
+    uint32_t videoWidth;
+    uint32_t videoHeight;
+    uint32_t pixelAspectRatio;
+    uint32_t secondFlag;
+    uint32_t reserved;
+    uint8_t reserved2[48];
+    MPR::ContentTime createdTime;
+    MPR::ContentTime secondTime;
+    uint8_t bGpsPresent;
+    uint8_t gpsInfo[124];
+    uint32_t duration;
+    uint32_t audioCode;
+    uint32_t channelCode;
+    uint8_t bQualityValid;
+    uint32_t recQuality;
+};
+
 // A chapter the AVCHD database recorded, as it hands the last two to the salvage of a
 // recording cut off: its playlist number (the title less one), its mark, two words of 0, its
 // creation time, its duration and its playlist's (90 kHz), and whether it joins the previous

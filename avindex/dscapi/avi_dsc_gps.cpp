@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "avindex/dscapi/avi_dsc_acsr.h"
 
@@ -337,47 +338,25 @@ uint32_t avi_DscAcsr::GetGrpCategoryList(uint32_t grpCategory, uint32_t sysGroup
         return Api::ER_OK;
     }
     case 2:
-    case 3: {  // the user groups as the table holds them
+    case 3:  // the user groups
         dsc_branch(grpCategory == 2 ? 20 : 30);
-        const uint32_t row = grpCategory - 2;
-        uint32_t held = 0, indexed = 0;
-        uint32_t r = m_pUsrGrpTbl->GetGroupCount(row, &held);
-        if (r == 0) r = m_pUsrGrpTbl->GetAviCount(row, &indexed);
-        if (r != 0) return Err(kRecGrpList, __LINE__, ConvertErrCd(0, r));
-        uint64_t end = uint64_t(start) + maxCount;
-        if (indexed < end) {
-            if (indexed < start) return Api::ER_OK;
-            maxCount = indexed - start;
-            end = indexed;
-        }
-        // The groups' entries by condition, or those the table does not hold, are the
-        // accessor's to list.
-        if (sysGroupBit != 0 || filtering != 0 || (end > held && held != indexed))
-            return Err(kRecGrpList, __LINE__, Api::ER_INTERNAL);
-        if (start >= held) return Api::ER_OK;
-        if (ids == nullptr) {
-            *count = held - start;
-            return Api::ER_OK;
-        }
-        if (maxCount == 0) return Api::ER_OK;
-        r = m_pUsrGrpTbl->GetEntryIndexList(row, start, maxCount, ids, count);
-        if (r != 0) return Err(kRecGrpList, __LINE__, ConvertErrCd(0, r));
-        return Api::ER_OK;
-    }
+        return UsrGrpCategoryList(grpCategory - 2, sysGroupBit, filtering, start, maxCount, count, ids);
     case 4: {  // the burst-shot events
         dsc_branch(40);
-        // The register keeps no events; those chosen by their contents' types, by their
-        // representatives, or past the private file's first 5,000 are the accessor's lists.
-        if (m_scanMedium || (sysGroupBit & 0x0Fu) != 0 || filtering != 0 ||
-            (ids != nullptr && uint64_t(start) + maxCount > kDirectEventLimit))
-            return Err(kRecGrpList, __LINE__, Api::ER_INTERNAL);
-        uint32_t rows = 0, total = 0;
-        uint32_t r = m_pDcfPrvFileAcsr->GetCategoryCounts(&rows, &total);
-        if (r == 0 && ids == nullptr) *count = total;
-        if (r == 0 && ids != nullptr && maxCount != 0)
-            r = m_pDcfPrvFileAcsr->GetCategoryFirstMembers(maxCount, start, count, ids);
-        if (r != 0) return Err(kRecGrpList, __LINE__, ConvertErrCd(0, r));
-        return Api::ER_OK;
+        // The register of the medium's folders keeps no events.
+        if (m_scanMedium) return Err(kRecGrpList, __LINE__, Api::ER_INTERNAL);
+        if ((sysGroupBit & 0x0Fu) != 0) return PickedEventList(sysGroupBit, filtering, start, maxCount, count, ids);
+        if (filtering == 0 && (ids == nullptr || uint64_t(start) + maxCount <= kDirectEventLimit)) {
+            // The first 5,000 events are the private file's.
+            uint32_t rows = 0, total = 0;
+            uint32_t r = m_pDcfPrvFileAcsr->GetCategoryCounts(&rows, &total);
+            if (r == 0 && ids == nullptr) *count = total;
+            if (r == 0 && ids != nullptr && maxCount != 0)
+                r = m_pDcfPrvFileAcsr->GetCategoryFirstMembers(maxCount, start, count, ids);
+            if (r != 0) return Err(kRecGrpList, __LINE__, ConvertErrCd(0, r));
+            return Api::ER_OK;
+        }
+        return FilteredEventList(filtering, start, maxCount, count, ids);
     }
     case 5:  // the AVCHD contents: one group
         dsc_branch(50);
@@ -387,6 +366,167 @@ uint32_t avi_DscAcsr::GetGrpCategoryList(uint32_t grpCategory, uint32_t sysGroup
     default:
         return Err(kRecGrpList, __LINE__, Api::ER_BADARG);
     }
+}
+
+namespace {
+
+// The values of the system groups a bit set names (bits 0x1 to 0x8: 0 to 3).
+uint32_t dsc_sys_group_values(uint32_t sysGroupBit, uint32_t values[4]) {
+    uint32_t n = 0;
+    for (uint32_t v = 0; v < 4; ++v)
+        if ((sysGroupBit & (1u << v)) != 0) values[n++] = v;
+    return n;
+}
+
+// The part [start, start + max) of a list (all of it from start when ids is null: the count).
+void dsc_page(const std::vector<uint32_t>& list, uint32_t start, uint32_t maxCount, uint32_t* count, uint32_t* ids) {
+    const size_t from = start < list.size() ? start : list.size();
+    size_t n = list.size() - from;
+    if (ids != nullptr) {
+        n = n < maxCount ? n : maxCount;
+        for (size_t i = 0; i < n; ++i) ids[i] = list[from + i];
+    }
+    *count = static_cast<uint32_t>(n);
+}
+
+}  // namespace
+
+// A user-group row: A groups held in the table, B in the index. Without conditions the table
+// answers while the page lies within what it holds (or it holds them all), else the index's
+// type-0 folders; with them the groups whose folders of any of the three types hold a
+// matching content, in their order, their type-0 entries from the table when it holds them
+// all, else from the index. A failure of the table is the listing's failure.
+uint32_t avi_DscAcsr::UsrGrpCategoryList(uint32_t row, uint32_t sysGroupBit, uint8_t filtering, uint32_t start,
+                                         uint32_t maxCount, uint32_t* count, uint32_t* ids) {
+    uint32_t held = 0, indexed = 0;
+    uint32_t r = m_pUsrGrpTbl->GetGroupCount(row, &held);
+    if (r == 0) r = m_pUsrGrpTbl->GetAviCount(row, &indexed);
+    if (r != 0) return Err(kRecGrpList, __LINE__, ConvertErrCd(0, r));
+    uint64_t end = uint64_t(start) + maxCount;
+    if (indexed < end) {
+        if (indexed < start) return Api::ER_OK;
+        maxCount = indexed - start;
+        end = indexed;
+    }
+    const uint32_t type0Kind = 3 * row;
+    const uint32_t noValues = 0;
+    const bool picked = sysGroupBit != 0 || filtering != 0;
+    const bool tableServes = !picked && (end <= held || held == indexed);
+    // The register of the medium's folders has no index to ask.
+    if (m_scanMedium && !tableServes) return Err(kRecGrpList, __LINE__, Api::ER_INTERNAL);
+    if (tableServes) {
+        if (start >= held) return Api::ER_OK;
+        if (ids == nullptr) {
+            *count = held - start;
+            return Api::ER_OK;
+        }
+        if (maxCount == 0) return Api::ER_OK;
+        r = m_pUsrGrpTbl->GetEntryIndexList(row, start, maxCount, ids, count);
+        return r != 0 ? Err(kRecGrpList, __LINE__, ConvertErrCd(0, r)) : Api::ER_OK;
+    }
+    if (!picked) {
+        // The index's type-0 folders of the row from the start on.
+        uint32_t n = 0;
+        if (ids == nullptr) {
+            r = m_pAviAcsr->GetGroupCollections(type0Kind, &noValues, 0, 0, 0, 0, &n, nullptr, nullptr);
+            if (r != 0) return Err(kRecGrpList, __LINE__, ConvertErrCd(0, r));
+            *count = n > start ? n - start : 0;
+            return Api::ER_OK;
+        }
+        if (maxCount == 0) return Api::ER_OK;
+        std::vector<uint32_t> places(maxCount);
+        r = m_pAviAcsr->GetGroupCollections(type0Kind, &noValues, 0, start, maxCount, 0, count, ids, places.data());
+        return r != 0 ? Err(kRecGrpList, __LINE__, ConvertErrCd(0, r)) : Api::ER_OK;
+    }
+    // The places of the groups that hold a matching content, by any of their three folders.
+    uint32_t values[4] = {};
+    const uint32_t valueCount = dsc_sys_group_values(sysGroupBit, values);
+    const bool fromTable = held == indexed;
+    const uint32_t groups = fromTable ? held : indexed;
+    std::vector<uint8_t> marked(groups, 0);
+    std::vector<uint32_t> folders(groups), places(groups);
+    for (uint32_t type = 0; type < 3 && groups != 0; ++type) {
+        uint32_t got = 0;
+        r = m_pAviAcsr->GetGroupCollections(type0Kind + type, values, valueCount, 0, groups, filtering, &got,
+                                            folders.data(), places.data());
+        if (r != 0) return Err(kRecGrpList, __LINE__, ConvertErrCd(0, r));
+        for (uint32_t i = 0; i < got && i < groups; ++i)
+            if (places[i] < groups) marked[places[i]] = 1;
+    }
+    std::vector<uint32_t> entries;
+    for (uint32_t position = 0; position < groups; ++position) {
+        if (marked[position] == 0) continue;
+        uint32_t entry = 0;
+        if (fromTable) {
+            uint8_t there = 0;
+            r = m_pUsrGrpTbl->GetEntryIndex(row, 0, position, &there, &entry);
+            if (r != 0) return Err(kRecGrpList, __LINE__, ConvertErrCd(0, r));
+        } else {
+            uint32_t got = 0, place = 0;
+            r = m_pAviAcsr->GetGroupCollections(type0Kind, &noValues, 0, position, 1, 0, &got, &entry, &place);
+            if (r != 0) return Err(kRecGrpList, __LINE__, ConvertErrCd(0, r));
+        }
+        entries.push_back(entry);
+    }
+    dsc_page(entries, start, maxCount, count, ids);
+    return Api::ER_OK;
+}
+
+// The events whose kind-6 folders hold contents of the system groups the bits name.
+uint32_t avi_DscAcsr::PickedEventList(uint32_t sysGroupBit, uint8_t filtering, uint32_t start, uint32_t maxCount,
+                                      uint32_t* count, uint32_t* ids) {
+    uint32_t values[4] = {};
+    const uint32_t valueCount = dsc_sys_group_values(sysGroupBit, values);
+    constexpr uint32_t kEventKind = 6;
+    if (ids == nullptr || maxCount == 0) {
+        uint32_t n = 0;
+        const uint32_t r =
+            m_pAviAcsr->GetGroupCollections(kEventKind, values, valueCount, start, 0, filtering, &n, nullptr, nullptr);
+        if (r != 0) return Err(kRecGrpList, __LINE__, ConvertErrCd(0, r));
+        *count = n > start ? n - start : 0;
+        return Api::ER_OK;
+    }
+    std::vector<uint32_t> places(maxCount);
+    const uint32_t r = m_pAviAcsr->GetGroupCollections(kEventKind, values, valueCount, start, maxCount, filtering,
+                                                       count, ids, places.data());
+    return r != 0 ? Err(kRecGrpList, __LINE__, ConvertErrCd(0, r)) : Api::ER_OK;
+}
+
+// The events that pass the representative filtering (or all of them past the private file's
+// first 5,000): the private file's event records judged by the index, then, when the index
+// holds more events than the private file, the index's further events after those.
+uint32_t avi_DscAcsr::FilteredEventList(uint8_t filtering, uint32_t start, uint32_t maxCount, uint32_t* count,
+                                        uint32_t* ids) {
+    uint32_t rows = 0, total = 0;
+    const PrvCategoryRow* table = nullptr;
+    uint32_t r = m_pDcfPrvFileAcsr->GetCategoryCounts(&rows, &total);
+    if (r == 0 && rows != 0) r = m_pDcfPrvFileAcsr->GetCategoryTable(&table);
+    if (r != 0) return Err(kRecGrpList, __LINE__, ConvertErrCd(0, r));
+    // As many as the page needs from the first, or all of them for the count.
+    const uint32_t all = total > rows ? total : rows;
+    const uint64_t wanted = uint64_t(start) + maxCount;
+    const uint32_t capacity = ids != nullptr && wanted < all ? static_cast<uint32_t>(wanted) : all;
+    std::vector<uint32_t> events(capacity);
+    uint32_t got = 0;
+    const uint32_t noValues = 0;
+    if (capacity != 0 && rows != 0) {
+        r = m_pAviAcsr->GetCollectionItemList(&noValues, 0, filtering, table, rows, nullptr, capacity, events.data(),
+                                              &got);
+        if (r != 0) return Err(kRecGrpList, __LINE__, ConvertErrCd(0, r));
+    }
+    if (total > kDirectEventLimit && got < capacity) {
+        uint32_t boundary[3] = {};
+        uint32_t more = 0;
+        r = m_pDcfPrvFileAcsr->CountCategoryMembers(3, boundary);
+        if (r == 0)
+            r = m_pAviAcsr->GetDateCollectionItemList(&noValues, 0, filtering, boundary, capacity - got,
+                                                      events.data() + got, &more);
+        if (r != 0) return Err(kRecGrpList, __LINE__, ConvertErrCd(0, r));
+        got += more < capacity - got ? more : capacity - got;
+    }
+    events.resize(got);
+    dsc_page(events, start, maxCount, count, ids);
+    return Api::ER_OK;
 }
 
 uint32_t avi_DscAcsr::GetGrpCategoryCountAndId(uint32_t grpCategory, uint32_t sysGroupBit, uint8_t filtering,

@@ -18,8 +18,8 @@ constexpr uint32_t kLsRecRemain = 20852, kLsRecFolderCount = 20848, kLsRecConten
                    kLsRecDuration = 20791, kLsRecByType = 20623;
 
 // The words of the accessor's query record (the medium information's GRecInfo as words):
-// the AVCHD contents and the AVCHD date groups.
-constexpr size_t kLsQueryWords = 18, kLsAvcHdContents = 0, kLsAvcHdDates = 6;
+// the AVCHD contents, the AVCHD date groups and the AVCHD contents of the play list.
+constexpr size_t kLsQueryWords = 18, kLsAvcHdContents = 0, kLsAvcHdDates = 6, kLsAvcHdPlayList = 12;
 // An AVCHD medium holds 3,999 contents at most.
 constexpr uint64_t kLsAvcHdLimit = 4000;
 constexpr uint32_t kLsAll = 0xFFFFFFFF;
@@ -86,6 +86,13 @@ uint32_t avi_DscAcsr::GRecQuery(uint32_t recordCode, uint32_t which, uint32_t ki
         return Api::ER_INTERNAL;
     }
     const uint32_t recording = which != 2 ? m_pAviStatus->GetRecCount(kind) : 0;
+    // The content count also answers the play-list category (1), as the AVCHD database's
+    // sequence asks it for that category's chapters: the play list's contents, which no
+    // recording joins while it runs.
+    if (which == 0 && category == 1 && kind == 2) {
+        *count = record[kLsAvcHdPlayList];
+        return Api::ER_OK;
+    }
     if (category != 0 || kind != 2) return Err(recordCode, __LINE__, Api::ER_BADARG);
     // Added in 64 bits: a damaged count near 2^32 must not wrap the sum below the limit.
     const uint64_t held = uint64_t{record[kLsAvcHdContents]} + recording;

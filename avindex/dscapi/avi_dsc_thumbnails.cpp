@@ -9,11 +9,115 @@ namespace {
 using Api = avi_DscApi;
 
 constexpr uint32_t kThRecBasic = 20819, kThRecContent = 20673, kThRecPrev = 20782, kThRecNext = 20778,
-                   kThRecPbInfo = 20774, kThRecAttribute = 20786;
+                   kThRecPbInfo = 20774, kThRecAttribute = 20786, kThRecPlay = 20823;
 constexpr uint32_t kThDateList = 0;
 constexpr uint32_t kThAvcHdKind = 2;
+// The thumbnail states: normal, drawn from the content itself, inconsistent, nothing.
+constexpr uint32_t kThStateFromContent = 1, kThStateInconsistent = 2, kThStateNothing = 3;
+// The accessor's access path of a content, which the play query writes and nobody returns.
+constexpr uint32_t kThPathWork = 92;
+
+// The stream values of the accessor's play record: audio code, channel code, picture flag,
+// second flag, scan code, frame-rate code, quality found, quality code, bit rate, then the
+// video attributes' valid flag, width, height and aspect ratio.
+enum : uint32_t {
+    kThAudio = 0, kThChannel = 1, kThSecond = 3, kThQualityFound = 6, kThQuality = 7,
+    kThVideoValid = 9, kThWidth = 10, kThHeight = 11, kThAspect = 12,
+};
+
+// The index's file judgement as the thumbnail's state: a consistent content whose picture the
+// index does not hold is drawn from the content.
+bool th_state(uint32_t consistency, uint8_t thumbnailMode, uint32_t* state) {
+    switch (consistency) {
+    case 0: *state = thumbnailMode == 1 ? kThStateFromContent : 0; return true;
+    case 1: *state = kThStateInconsistent; return true;
+    case 2: *state = kThStateNothing; return true;
+    default: return false;
+    }
+}
+
+// The recording start's quality codes of the index's.
+uint32_t th_quality(uint32_t code) {
+    switch (code) {
+    case 0: return 18;
+    case 1: return 17;
+    case 2: return 16;
+    case 5: return 21;
+    case 6: return 22;
+    case 7: return 23;
+    default: return 0xFF00;
+    }
+}
+
+// The accessor's record field by field into the caller's; false at the first value without a
+// meaning here (the fields before it stay written). The times of an AVCHD content are its
+// attribute record's.
+bool th_play_record(uint32_t kind, const CS_AviPlayThumbnailInfo& in, uint32_t durationMs,
+                    const CS_AviAvcHdContentAttribute* avcHd, DscPlayThumbnailInfo* out) {
+    const uint32_t* s = in.stream;
+    out->bInfoRead = in.found;
+    out->videoWidth = s[kThVideoValid] != 0 ? s[kThWidth] : 0;
+    out->videoHeight = s[kThVideoValid] != 0 ? s[kThHeight] : 0;
+    // A still's ratio is not known; a movie's unknown one is taken as 16:9.
+    out->pixelAspectRatio = kind == 0 ? 3 : s[kThAspect] <= 1 ? s[kThAspect] : 1;
+    if (s[kThSecond] > 1) return false;
+    out->secondFlag = s[kThSecond];
+    AviDscConv::CopyDateTimeRecord(avcHd != nullptr ? avcHd->created : in.created, &out->createdTime);
+    AviDscConv::CopyDateTimeRecord(avcHd != nullptr ? avcHd->second : in.modified, &out->secondTime);
+    out->bGpsPresent = 0;
+    out->duration = kind == 0 ? 0 : durationMs;
+    switch (s[kThAudio]) {
+    case 1: out->audioCode = 1; break;
+    case 2: out->audioCode = 3; break;
+    case 0:
+    case 3:
+    case 4: out->audioCode = 0; break;
+    default: return false;  // 8: no stream attributes
+    }
+    const uint32_t channel = s[kThChannel];
+    if (channel != 0 && channel != 1 && channel != 2 && channel != 6) return false;
+    out->channelCode = channel;
+    out->bQualityValid = s[kThQualityFound] != 0 ? 1 : 0;
+    if (out->bQualityValid != 0) out->recQuality = th_quality(s[kThQuality]);
+    return true;
+}
 
 }  // namespace
+
+uint32_t avi_DscAcsr::GetPlayThumbnailInfo(uint32_t kind, const MPR::EntryId* entryId, uint32_t size,
+                                           uint32_t* state, uint32_t* playlist, uint8_t* thumbnail,
+                                           uint32_t* pictureSize, uint32_t* width, uint32_t* height,
+                                           DscPlayThumbnailInfo* record) {
+    *state = kThStateNothing;
+    uint32_t result = 0;
+    CS_AviEntryPos at{};
+    if (!MovieQueryStart(kThRecPlay, __LINE__, true, kind, entryId, &at, &result)) return result;
+    uint32_t consistency = 0, mark = 0, words[3] = {};
+    char path[kThPathWork] = {};
+    uint8_t match = 0;
+    CS_AviPlayThumbnailInfo read{};
+    uint32_t r = m_pAviAcsr->GetPlayThumbnailInfo(kind, kThDateList, &at, nullptr, &consistency, &mark, sizeof path,
+                                                  path, &match, words, &read);
+    if (r != 0) return Err(kThRecPlay, __LINE__, ConvertErrCd(0, r));
+    uint8_t exists = 0, complete = 0;
+    r = m_pAviAcsr->GetBasicThumbnailData(kind, kThDateList, &at, size, &exists, pictureSize, &complete, thumbnail,
+                                          width, height);
+    if (r != 0) return Err(kThRecPlay, __LINE__, ConvertErrCd(0, r));
+    CS_AviAvcHdContentAttribute avcHd{};
+    if (kind == kThAvcHdKind) {
+        uint32_t number = 0;
+        r = m_pAviAcsr->GetAVCHDContentAttributeByMprEntryId(&at, &number, &avcHd);
+        if (r != 0) return Err(kThRecPlay, __LINE__, ConvertErrCd(0, r));
+    }
+    *playlist = mark;
+    if (!th_state(consistency, read.thumbnailMode, state)) {
+        *state = kThStateNothing;
+        return Err(kThRecPlay, __LINE__, Api::ER_INTERNAL);
+    }
+    if (!th_play_record(kind, read, words[1], kind == kThAvcHdKind ? &avcHd : nullptr, record))
+        return Err(kThRecPlay, __LINE__, Api::ER_INTERNAL);
+    return Api::ER_OK;
+}
 
 uint32_t avi_DscAcsr::GetBasicThumbnailData(uint32_t kind, const MPR::EntryId* entryId, uint32_t size,
                                             uint8_t* exists, uint32_t* pictureSize, uint8_t* complete,

@@ -3,6 +3,8 @@
 // arguments refused with the editor as it was, folders made, re-timed, given item 5 and a
 // tag record, a movie moved between them and an empty folder deleted, each read back through
 // the accessor's own queries; the editor's refusals and failures converted.
+#include <algorithm>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -147,6 +149,27 @@ TEST_F(AviAcsrCollectionsApi, EditsAreReadBackThroughTheAccessorsQueries) {
         EXPECT_EQ(readFlag, flag);
         EXPECT_EQ(std::string(body, length), text);
     }
+    // the name as the still-camera API reads it: the whole 128-byte field cleared, the name's
+    // bytes with its length, character-set code and flag; a folder without a name leaves the
+    // field clear
+    char name[128];
+    std::memset(name, 0x5A, sizeof name);
+    uint32_t charset = 9, length = 0;
+    uint8_t nameFlag = 9;
+    ASSERT_EQ(owner_.GetFolderName(7, eleven, sizeof name, &charset, &nameFlag, &length, name), 0u);
+    EXPECT_EQ(std::string(name, length), "trip 2");
+    EXPECT_EQ(charset, 2u);
+    EXPECT_EQ(nameFlag, 1u);
+    EXPECT_TRUE(std::all_of(name + length, name + sizeof name, [](char c) { return c == 0; })) << "zero-filled";
+    std::memset(name, 0x5A, sizeof name);
+    ASSERT_EQ(owner_.GetFolderName(7, ten, sizeof name, &charset, &nameFlag, &length, name), 0u);
+    EXPECT_EQ(length, 0u);
+    EXPECT_TRUE(std::all_of(name, name + sizeof name, [](char c) { return c == 0; })) << "no name";
+    EXPECT_EQ(owner_.GetFolderName(7, eleven, sizeof name, nullptr, &nameFlag, &length, name), INT_ERCD_INVALID_PARAM);
+    EXPECT_EQ(owner_.GetFolderName(7, eleven, sizeof name, &charset, &nameFlag, &length, nullptr),
+              INT_ERCD_INVALID_PARAM);
+    EXPECT_NE(owner_.GetFolderName(1, eleven, sizeof name, &charset, &nameFlag, &length, name), 0u)
+        << "not a folder of that kind";
     // a movie into two folders at its place by creation time, then out of one; stamped now
     const avi_ListItemRef none[1] = {}, both[2] = {{7, ten}, {1, plain}}, intoEleven[1] = {{7, eleven}};
     for (uint32_t n : {2u, 0u}) ASSERT_EQ(owner_.InsertCollectionItems(movies_[n], 0, none, 1, both), 0u) << n;

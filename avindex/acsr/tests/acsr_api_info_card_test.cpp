@@ -27,17 +27,14 @@ class AviAcsrInfoCard : public ::testing::Test {
 protected:
     void SetUp() override {
         FSYS_REQUIRE_TOOLS("mkfs.fat", "fsck.fat", "mdir", "mmd", "mcopy");
-        fsystest::machine("avi-acsr-info-card");
-        m_image = fsystest::fat_image("vx.img", 32, 40);
-        // Markers of an earlier camera in both places.
-        Mtools("mmd x:/AVF_INFO");
-        Put("MODELCFG.IND", "OLD-ROOT", "x:/");
-        Put("OTDISCBN.IND", "", "x:/");
-        Put("MODELCFG.IND", "OLD-AVF", "x:/AVF_INFO/");
-        Put("OTDISCBN.IND", "", "x:/AVF_INFO/");
-        fsystest::insert(sim::CardKind::Vx, "vx.img");
-        fsystest::init_fsys();
-        m_letter = fsystest::mount("/dev/vx");
+        m_letter = fsystest::mount_card("avi-acsr-info-card", &m_image, [&] {
+            // Markers of an earlier camera in both places.
+            Mtools("mmd x:/AVF_INFO");
+            Put("MODELCFG.IND", "OLD-ROOT", "x:/");
+            Put("OTDISCBN.IND", "", "x:/");
+            Put("MODELCFG.IND", "OLD-AVF", "x:/AVF_INFO/");
+            Put("OTDISCBN.IND", "", "x:/AVF_INFO/");
+        });
         ASSERT_NE(m_letter, 0);
         m_prefix = std::string(1, m_letter) + ":";
         CS_AviFileIf::Init();

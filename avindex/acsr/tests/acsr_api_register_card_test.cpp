@@ -37,18 +37,16 @@ class AviAcsrRegisterCard : public ::testing::Test {
 protected:
     void SetUp() override {
         FSYS_REQUIRE_TOOLS("mkfs.fat", "fsck.fat", "mdir", "mmd", "mcopy");
-        fsystest::machine("avi-acsr-register-card");
-        m_image = fsystest::fat_image("vx.img", 32, 40);
-        Folders("mmd x:/DCIM x:/DCIM/100MSDCF x:/MP_ROOT x:/MP_ROOT/100ANV01");
-        for (const char* still : {"DSC00001", "DSC00002", "DSC00003", "DSC00004", "IMP00005", "IMP00006", "IMP00007"})
-            Put(std::string(still) + ".JPG", 1000 + 10 * (still[7] - '0'), "x:/DCIM/100MSDCF/");
-        Put("MAQ00001.MP4", 5000, "x:/MP_ROOT/100ANV01/");
-        Put("IMP00002.MP4", 7000, "x:/MP_ROOT/100ANV01/");
-        Put("MAH00001.MPG", 3000, "x:/MP_ROOT/100ANV01/");
-        Put("MAH00002.MPG", 4000, "x:/MP_ROOT/100ANV01/");
-        fsystest::insert(sim::CardKind::Vx, "vx.img");
-        fsystest::init_fsys();
-        m_letter = fsystest::mount("/dev/vx");
+        m_letter = fsystest::mount_card("avi-acsr-register-card", &m_image, [&] {
+            Folders("mmd x:/DCIM x:/DCIM/100MSDCF x:/MP_ROOT x:/MP_ROOT/100ANV01");
+            for (const char* still :
+                 {"DSC00001", "DSC00002", "DSC00003", "DSC00004", "IMP00005", "IMP00006", "IMP00007"})
+                Put(std::string(still) + ".JPG", 1000 + 10 * (still[7] - '0'), "x:/DCIM/100MSDCF/");
+            Put("MAQ00001.MP4", 5000, "x:/MP_ROOT/100ANV01/");
+            Put("IMP00002.MP4", 7000, "x:/MP_ROOT/100ANV01/");
+            Put("MAH00001.MPG", 3000, "x:/MP_ROOT/100ANV01/");
+            Put("MAH00002.MPG", 4000, "x:/MP_ROOT/100ANV01/");
+        });
         ASSERT_NE(m_letter, 0);
         m_prefix = std::string(1, m_letter) + ":";
         CS_AviFileIf::Init();

@@ -1,12 +1,16 @@
-// The names of the accessor that no part of it owns yet answer the internal failure, with
-// null records and zero values as well, and never success.
+// The accessor's helpers and queries before it has an index: none answers success, and a
+// missing output is never written.
 #include "avindex/acsr/avi_acsr.h"
 
 #include <gtest/gtest.h>
 
-TEST(AviAcsrApi, NamesWithoutAnOwnerAnswerInternalFailure) {
+TEST(AviAcsrApi, AFolderNameIsRefusedWithoutAnIndexOrAnOutput) {
     CS_AviAcsr acsr;
-    EXPECT_EQ(acsr.GetFolderName({}, {}, {}, {}, {}, {}, {}), INT_ERCD_INTERNAL) << "GetFolderName";
+    EXPECT_NE(acsr.GetFolderName({}, {}, {}, {}, {}, {}, {}), 0u) << "null outputs";
+    uint32_t charset = 9, length = 9;
+    uint8_t flag = 9;
+    char name[128];
+    EXPECT_NE(acsr.GetFolderName(0, 1, sizeof name, &charset, &flag, &length, name), 0u) << "no index";
 }
 
 TEST(AviAcsrApi, HelpersWithoutAnEngineAnswerNoneAndNeverTouchANullOutput) {

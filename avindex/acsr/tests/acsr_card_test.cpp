@@ -20,11 +20,7 @@ class AviAcsrCard : public ::testing::Test {
 protected:
     void SetUp() override {
         FSYS_REQUIRE_TOOLS("mkfs.fat", "fsck.fat", "mdir", "mattrib");
-        fsystest::machine("avi-acsr-card");
-        m_image = fsystest::fat_image("vx.img", 32, 40);
-        fsystest::insert(sim::CardKind::Vx, "vx.img");
-        fsystest::init_fsys();
-        m_letter = fsystest::mount("/dev/vx");
+        m_letter = fsystest::mount_card("avi-acsr-card", &m_image);
         ASSERT_NE(m_letter, 0);
         CS_AviLog::SetLevel(2);
         CS_AviLog::Open(nullptr);

@@ -52,18 +52,16 @@ protected:
         FSYS_REQUIRE_TOOLS("mkfs.fat", "fsck.fat", "mdir", "mmd", "mcopy");
         ASSERT_EQ(Bkup_init(), 0);
         ASSERT_EQ(Bkup_start(), 0);
-        m_image = fsystest::fat_image("vx.img", 32, 40);
-        Mtools("mmd x:/DCIM x:/DCIM/101VXDCF");
-        std::filesystem::create_directories(sys::host_path("/avi-acsr-console", true));
-        for (int n = 1; n <= 3; ++n) {
-            const std::string name = "DSC0000" + std::to_string(n) + ".JPG";
-            const std::string file = sys::host_path("/avi-acsr-console/" + name, true);
-            std::ofstream(file, std::ios::binary) << std::string(1000 + n, 'x');
-            Mtools("mcopy " + file + " x:/DCIM/101VXDCF/" + name);
-        }
-        fsystest::insert(sim::CardKind::Vx, "vx.img");
-        fsystest::init_fsys();
-        m_letter = fsystest::mount("/dev/vx");
+        m_letter = fsystest::mount_card("", &m_image, [&] {
+            Mtools("mmd x:/DCIM x:/DCIM/101VXDCF");
+            std::filesystem::create_directories(sys::host_path("/avi-acsr-console", true));
+            for (int n = 1; n <= 3; ++n) {
+                const std::string name = "DSC0000" + std::to_string(n) + ".JPG";
+                const std::string file = sys::host_path("/avi-acsr-console/" + name, true);
+                std::ofstream(file, std::ios::binary) << std::string(1000 + n, 'x');
+                Mtools("mcopy " + file + " x:/DCIM/101VXDCF/" + name);
+            }
+        });
         ASSERT_NE(m_letter, 0);
         // The started media core installed its file layer, which knows no manager of this
         // card: the card's drive is served by the layer over Fsys.

@@ -29,13 +29,8 @@ protected:
     explicit AviRepairCardCase(const char* machine) : m_machine(machine) {}
     void SetUp() override {
         FSYS_REQUIRE_TOOLS("mkfs.fat", "fsck.fat", "mdir", "mcopy", "mmd");
-        fsystest::machine(m_machine);
-        m_image = fsystest::fat_image("vx.img", 32, 40);
-        CardFiles();
+        m_letter = fsystest::mount_card(m_machine, &m_image, [&] { CardFiles(); });
         if (HasFatalFailure()) return;
-        fsystest::insert(sim::CardKind::Vx, "vx.img");
-        fsystest::init_fsys();
-        m_letter = fsystest::mount("/dev/vx");
         ASSERT_NE(m_letter, 0);
         m_prefix = std::string(1, m_letter) + ":";
         CS_AviFileIf::Init();

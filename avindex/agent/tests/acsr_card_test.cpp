@@ -26,13 +26,10 @@ class AviAcsrCard : public ::testing::Test {
 protected:
     void SetUp() override {
         FSYS_REQUIRE_TOOLS("mkfs.fat", "fsck.fat", "mdir", "mmd", "mcopy");
-        fsystest::machine("avi-acsr-card");
-        m_image = fsystest::fat_image("vx.img", 32, 40);
-        Put("DSC.JPG", 1000, "mmd x:/DCIM x:/DCIM/100MSDCF", "x:/DCIM/100MSDCF/DSC00001.JPG");
-        Put("MAH.MP4", 5000, "mmd x:/MP_ROOT x:/MP_ROOT/100ANV01", "x:/MP_ROOT/100ANV01/MAH00001.MP4");
-        fsystest::insert(sim::CardKind::Vx, "vx.img");
-        fsystest::init_fsys();
-        m_letter = fsystest::mount("/dev/vx");
+        m_letter = fsystest::mount_card("avi-acsr-card", &m_image, [&] {
+            Put("DSC.JPG", 1000, "mmd x:/DCIM x:/DCIM/100MSDCF", "x:/DCIM/100MSDCF/DSC00001.JPG");
+            Put("MAH.MP4", 5000, "mmd x:/MP_ROOT x:/MP_ROOT/100ANV01", "x:/MP_ROOT/100ANV01/MAH00001.MP4");
+        });
         ASSERT_NE(m_letter, 0);
         m_prefix = std::string(1, m_letter) + ":";
         CS_AviFileIf::Init();

@@ -19,11 +19,7 @@ class AviAgentCard : public ::testing::Test {
 protected:
     void SetUp() override {
         FSYS_REQUIRE_TOOLS("mkfs.fat", "fsck.fat", "mdir");
-        fsystest::machine("avi-agent-card");
-        m_image = fsystest::fat_image("vx.img", 32, 40);
-        fsystest::insert(sim::CardKind::Vx, "vx.img");
-        fsystest::init_fsys();
-        m_letter = fsystest::mount("/dev/vx");
+        m_letter = fsystest::mount_card("avi-agent-card", &m_image);
         ASSERT_NE(m_letter, 0);
         CS_AviFileIf::Init();
         qmf_avi_HostHeap_Attach(4u << 20);

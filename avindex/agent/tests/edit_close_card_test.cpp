@@ -8,6 +8,7 @@
 
 #include "avindex/acsr/avi_acsr.h"
 #include "avindex/agent/avi_editor.h"
+#include "avindex/agent/tests/avi_editor_card_case.h"
 #include "avindex/lib/avi_host_port.h"
 #include "avindex/sdk/avi_sdk.h"
 #include "fs/fsys/fsys.h"
@@ -15,37 +16,15 @@
 
 namespace {
 
-class AviEditCloseCard : public ::testing::Test {
+class AviEditCloseCard : public AviEditorCardCase {
 protected:
+    AviEditCloseCard() : AviEditorCardCase("avi-edit-close-card", {"mdir", "mattrib"}) {}
     void SetUp() override {
-        FSYS_REQUIRE_TOOLS("mkfs.fat", "fsck.fat", "mdir", "mattrib");
-        fsystest::machine("avi-edit-close-card");
-        m_image = fsystest::fat_image("vx.img", 32, 40);
-        fsystest::insert(sim::CardKind::Vx, "vx.img");
-        fsystest::init_fsys();
-        m_letter = fsystest::mount("/dev/vx");
-        ASSERT_NE(m_letter, 0);
-        CS_AviFileIf::Init();
-        qmf_avi_HostHeap_Attach();
-        m_heap = true;
-        m_setDef.Init(0x0101);
-        m_state.SetState(CS_AviFileState::NORMAL);
-        m_prefix = std::string(1, m_letter) + ":";
-        const uint8_t support[6] = {1, 1, 1, 1, 1, 1};
-        ASSERT_EQ(avi_NewAVIndexEditor(&m_owner, &m_state, &m_setDef, AVI_MEDIUM_WRITABLE, support, m_prefix.c_str(),
-                                       '/', nullptr, &m_log, &m_editor),
-                  0u);
+        AviEditorCardCase::SetUp();
+        if (!IsSkipped() && !HasFatalFailure()) Make();
     }
-    void TearDown() override {
-        if (m_heap) {
-            if (m_editor != nullptr) m_editor->values.modifyState = AVI_MODIFY_COMPLETE;
-            EXPECT_EQ(avi_DeleteAVIndexEditor(&m_owner, &m_editor), 0u);
-            EXPECT_EQ(qmf_avi_HostHeap_LiveBlocks(), 0u) << "blocks left allocated";
-            qmf_avi_HostHeap_Detach();
-        }
-        if (m_letter != 0) Fsys_Unmount(m_letter, 0);
-    }
-    avi_AviFileManager* Manager() { return m_editor->head.pAviFileMan; }
+    // An edit the case left open is closed as committed.
+    void EditorGoes() override { m_editor->values.modifyState = AVI_MODIFY_COMPLETE; }
     // The card read back by the independent tools, unmounted first.
     std::string Tool(const std::string& command) {
         if (m_letter != 0) {
@@ -60,15 +39,6 @@ protected:
         std::string out = Tool("mattrib x:" + path);
         return out.substr(0, out.find("X:"));
     }
-    std::string m_image;
-    char m_letter = 0;
-    bool m_heap = false;
-    std::string m_prefix;
-    CS_AviAcsr m_owner;
-    CS_AviLog m_log;
-    CS_VxAviDscDef m_setDef;
-    CS_AviFileState m_state;
-    avi_AVIndexEditor* m_editor = nullptr;
 };
 
 TEST_F(AviEditCloseCard, TheFilesAreClosedHiddenAndReadOnlyEvenWithAChangeNotBackedUp) {

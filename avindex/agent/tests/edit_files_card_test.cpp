@@ -11,6 +11,7 @@
 
 #include "avindex/acsr/avi_acsr.h"
 #include "avindex/agent/avi_editor.h"
+#include "avindex/agent/tests/avi_editor_card_case.h"
 #include "avindex/lib/avi_host_port.h"
 #include "avindex/sdk/avi_sdk.h"
 #include "fs/fsys/fsys.h"
@@ -18,37 +19,15 @@
 
 namespace {
 
-class AviEditFilesCard : public ::testing::Test {
+class AviEditFilesCard : public AviEditorCardCase {
 protected:
+    AviEditFilesCard() : AviEditorCardCase("avi-edit-files-card", {"mtype"}) {}
     void SetUp() override {
-        FSYS_REQUIRE_TOOLS("mkfs.fat", "fsck.fat", "mtype");
-        fsystest::machine("avi-edit-files-card");
-        m_image = fsystest::fat_image("vx.img", 32, 40);
-        fsystest::insert(sim::CardKind::Vx, "vx.img");
-        fsystest::init_fsys();
-        m_letter = fsystest::mount("/dev/vx");
-        ASSERT_NE(m_letter, 0);
-        CS_AviFileIf::Init();
-        qmf_avi_HostHeap_Attach();
-        m_heap = true;
-        m_setDef.Init(0x0101);
-        m_state.SetState(CS_AviFileState::NORMAL);
-        const std::string prefix = std::string(1, m_letter) + ":";
-        const uint8_t support[6] = {1, 1, 1, 1, 1, 1};
-        ASSERT_EQ(avi_NewAVIndexEditor(&m_owner, &m_state, &m_setDef, AVI_MEDIUM_WRITABLE, support, prefix.c_str(), '/',
-                                       nullptr, &m_log, &m_editor),
-                  0u);
+        AviEditorCardCase::SetUp();
+        if (!IsSkipped() && !HasFatalFailure()) Make();
     }
-    void TearDown() override {
-        if (m_heap) {
-            if (m_editor != nullptr) avi_bkcache_DeleteBackupCache(Orig());
-            EXPECT_EQ(avi_DeleteAVIndexEditor(&m_owner, &m_editor), 0u);
-            EXPECT_EQ(qmf_avi_HostHeap_LiveBlocks(), 0u) << "blocks left allocated";
-            qmf_avi_HostHeap_Detach();
-        }
-        if (m_letter != 0) Fsys_Unmount(m_letter, 0);
-    }
-    avi_AviFileManager* Manager() { return m_editor->head.pAviFileMan; }
+    // The original property file's backup cache goes with the editor.
+    void EditorGoes() override { avi_bkcache_DeleteBackupCache(Orig()); }
     qmf_AviFile* Orig() { return avi_man_GetOrigPropHandle(Manager()); }
     void Edit(uint32_t offset, uint32_t size, uint8_t value) {
         ASSERT_EQ(avi_man_SetOrigPropFileOpen(&m_owner, Manager(), 1), 0u);
@@ -66,14 +45,6 @@ protected:
         for (unsigned value = 0; in >> value;) bytes.push_back(static_cast<uint8_t>(value));
         return bytes;
     }
-    std::string m_image;
-    char m_letter = 0;
-    bool m_heap = false;
-    CS_AviAcsr m_owner;
-    CS_AviLog m_log;
-    CS_VxAviDscDef m_setDef;
-    CS_AviFileState m_state;
-    avi_AVIndexEditor* m_editor = nullptr;
     std::vector<uint8_t> m_block;
 };
 

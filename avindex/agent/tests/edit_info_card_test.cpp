@@ -25,25 +25,22 @@ class AviEditInfoCard : public ::testing::Test {
 protected:
     void SetUp() override {
         FSYS_REQUIRE_TOOLS("mkfs.fat", "mmd", "mcopy", "mattrib");
-        fsystest::machine("avi-edit-info-card");
-        m_image = fsystest::fat_image("vx.img", 32, 40);
-        // the card's files, written by the independent tools before the camera sees it
-        const std::string host = sys::host_path("/avi-edit-info-card/DSC.JPG", true);
-        {
-            std::ofstream out(host, std::ios::binary);
-            const std::vector<uint8_t> bytes = fsystest::pattern(5000, 7);
-            out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        }
-        for (const std::string& c : {std::string("mmd x:/DCIM x:/DCIM/100MSDCF"),
-                                     "mcopy " + host + " x:/DCIM/100MSDCF/DSC00001.JPG",
-                                     "mcopy " + host + " x:/DCIM/100MSDCF/DSC00002.JPG",
-                                     std::string("mattrib +r x:/DCIM/100MSDCF/DSC00001.JPG")}) {
-            std::string out;
-            ASSERT_EQ(fsystest::run(fsystest::mtools(m_image) + c, &out), 0) << c << "\n" << out;
-        }
-        fsystest::insert(sim::CardKind::Vx, "vx.img");
-        fsystest::init_fsys();
-        m_letter = fsystest::mount("/dev/vx");
+        m_letter = fsystest::mount_card("avi-edit-info-card", &m_image, [&] {
+            // the card's files, written by the independent tools before the camera sees it
+            const std::string host = sys::host_path("/avi-edit-info-card/DSC.JPG", true);
+            {
+                std::ofstream out(host, std::ios::binary);
+                const std::vector<uint8_t> bytes = fsystest::pattern(5000, 7);
+                out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+            }
+            for (const std::string& c : {std::string("mmd x:/DCIM x:/DCIM/100MSDCF"),
+                                         "mcopy " + host + " x:/DCIM/100MSDCF/DSC00001.JPG",
+                                         "mcopy " + host + " x:/DCIM/100MSDCF/DSC00002.JPG",
+                                         std::string("mattrib +r x:/DCIM/100MSDCF/DSC00001.JPG")}) {
+                std::string out;
+                ASSERT_EQ(fsystest::run(fsystest::mtools(m_image) + c, &out), 0) << c << "\n" << out;
+            }
+        });
         ASSERT_NE(m_letter, 0);
         CS_AviFileIf::Init();
         qmf_avi_HostHeap_Attach();

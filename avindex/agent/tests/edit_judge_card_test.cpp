@@ -53,17 +53,14 @@ protected:
     }
     void SetUp() override {
         FSYS_REQUIRE_TOOLS("mkfs.fat", "mmd", "mcopy", "mattrib");
-        fsystest::machine("avi-edit-judge-card");
-        m_image = fsystest::fat_image("vx.img", 32, 40);
-        std::string out;
-        ASSERT_EQ(fsystest::run(fsystest::mtools(m_image) + "mmd x:/DCIM x:/DCIM/100MSDCF", &out), 0) << out;
-        cardFile("DSC00001.JPG", 5000, 0);
-        cardFile("DSC00002.JPG", 5000, 4);
-        cardFile("DSC00003.JPG", 5000, 8);
-        cardFile("DSC00004.JPG", 5000, 12, true);
-        fsystest::insert(sim::CardKind::Vx, "vx.img");
-        fsystest::init_fsys();
-        m_letter = fsystest::mount("/dev/vx");
+        m_letter = fsystest::mount_card("avi-edit-judge-card", &m_image, [&] {
+            std::string out;
+            ASSERT_EQ(fsystest::run(fsystest::mtools(m_image) + "mmd x:/DCIM x:/DCIM/100MSDCF", &out), 0) << out;
+            cardFile("DSC00001.JPG", 5000, 0);
+            cardFile("DSC00002.JPG", 5000, 4);
+            cardFile("DSC00003.JPG", 5000, 8);
+            cardFile("DSC00004.JPG", 5000, 12, true);
+        });
         ASSERT_NE(m_letter, 0);
         CS_AviFileIf::Init();
         qmf_avi_HostHeap_Attach();

@@ -11,6 +11,7 @@
 
 #include "avindex/acsr/avi_acsr.h"
 #include "avindex/agent/avi_editor.h"
+#include "avindex/agent/tests/avi_editor_card_case.h"
 #include "avindex/lib/avi_host_port.h"
 #include "avindex/sdk/avi_sdk.h"
 #include "fs/fsys/fsys.h"
@@ -20,39 +21,11 @@ namespace {
 
 using Items = std::vector<qmf_AviEntryId>;
 
-class AviEditPlayListRunCard : public ::testing::Test {
+class AviEditPlayListRunCard : public AviEditorCardCase {
 protected:
-    void SetUp() override {
-        FSYS_REQUIRE_TOOLS("mkfs.fat", "fsck.fat", "mdir");
-        fsystest::machine("avi-edit-play-list-run-card");
-        m_image = fsystest::fat_image("vx.img", 32, 40);
-        fsystest::insert(sim::CardKind::Vx, "vx.img");
-        fsystest::init_fsys();
-        m_letter = fsystest::mount("/dev/vx");
-        ASSERT_NE(m_letter, 0);
-        CS_AviFileIf::Init();
-        qmf_avi_HostHeap_Attach();
-        m_heap = true;
-        m_setDef.Init(0x0101);
-        m_state.SetState(CS_AviFileState::NORMAL);
-        m_prefix = std::string(1, m_letter) + ":";
-    }
-    void TearDown() override {
-        if (m_heap) {
-            if (m_editor != nullptr) m_editor->workArray = nullptr;
-            EXPECT_EQ(avi_DeleteAVIndexEditor(&m_owner, &m_editor), 0u);
-            EXPECT_EQ(qmf_avi_HostHeap_LiveBlocks(), 0u) << "blocks left allocated";
-            qmf_avi_HostHeap_Detach();
-        }
-        if (m_letter != 0) Fsys_Unmount(m_letter, 0);
-    }
-    void Make() {
-        const uint8_t support[6] = {1, 1, 1, 1, 1, 1};
-        ASSERT_EQ(avi_NewAVIndexEditor(&m_owner, &m_state, &m_setDef, AVI_MEDIUM_WRITABLE, support, m_prefix.c_str(),
-                                       '/', nullptr, &m_log, &m_editor),
-                  0u);
-    }
-    avi_AviFileManager* Manager() { return m_editor->head.pAviFileMan; }
+    AviEditPlayListRunCard() : AviEditorCardCase("avi-edit-play-list-run-card", {"mdir"}) {}
+    // The work array is the case's own.
+    void EditorGoes() override { m_editor->workArray = nullptr; }
     qmf_AviIndex* Index() { return m_editor->head.aviHandle; }
     // An M2PS movie registered by the editor on the day (March 2009, 12:00:second at +9:00).
     qmf_AviEntryId Movie(uint8_t day, uint8_t second) {
@@ -93,15 +66,6 @@ protected:
         return steps;
     }
     static constexpr avi_DateTime kWhen{540, 2010, 6, 1, 9, 30, 0};
-    std::string m_image;
-    char m_letter = 0;
-    bool m_heap = false;
-    std::string m_prefix;
-    CS_AviAcsr m_owner;
-    CS_AviLog m_log;
-    CS_VxAviDscDef m_setDef;
-    CS_AviFileState m_state;
-    avi_AVIndexEditor* m_editor = nullptr;
     uint32_t m_work[8] = {};
 };
 

@@ -127,8 +127,10 @@ protected:
 
 // The AVCHD figures come from the medium information with the recordings in progress: the
 // room left is 3,999 less both, 0 from 3,999 on; the counts are added in 64 bits, so a
-// damaged count near 2^32 gives no room rather than a wrapped sum's large remainder. Kinds 0
-// and 1 and category 1 are refused; without the information the count is 0, ER_INTERNAL.
+// damaged count near 2^32 gives no room rather than a wrapped sum's large remainder. The
+// content count of the play-list category (1) is the information's play-list count, without
+// the recordings; kinds 0 and 1 are refused, category 1 by the two others; without the
+// information the count is 0, ER_INTERNAL.
 TEST_F(DscIndexQueries, TheAvcHdFiguresComeFromTheMediumInformationAndTheRoomNeverWraps) {
     ASSERT_NO_FATAL_FAILURE(StartRecordings(5));
     const struct {
@@ -143,7 +145,8 @@ TEST_F(DscIndexQueries, TheAvcHdFiguresComeFromTheMediumInformationAndTheRoomNev
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
-        const GRecInfo g = AvcHdCounts(row.contents, 7);
+        GRecInfo g = AvcHdCounts(row.contents, 7);
+        g.avcHdPlContentCount = 2;
         ASSERT_EQ(Flash()->UpdateGRecInfoCache(&g), 0u);
         uint32_t count = 99;
         EXPECT_EQ(m_api->GetRemainContentCount(2, 0, &count), Api::ER_OK);
@@ -152,6 +155,8 @@ TEST_F(DscIndexQueries, TheAvcHdFiguresComeFromTheMediumInformationAndTheRoomNev
         EXPECT_EQ(count, row.contentCount);
         EXPECT_EQ(m_api->GetFolderCount(2, 0, &count), Api::ER_OK);
         EXPECT_EQ(count, 7u) << "the AVCHD date groups";
+        EXPECT_EQ(m_api->GetContentCount(2, 1, &count), Api::ER_OK);
+        EXPECT_EQ(count, 2u) << "the play list's contents";
     }
     using Query = uint32_t (Api::*)(uint32_t, uint32_t, uint32_t*);
     const Query queries[] = {&Api::GetRemainContentCount, &Api::GetContentCount, &Api::GetFolderCount};
@@ -159,7 +164,9 @@ TEST_F(DscIndexQueries, TheAvcHdFiguresComeFromTheMediumInformationAndTheRoomNev
         uint32_t count = 99;
         EXPECT_EQ((m_api.get()->*q)(0, 0, &count), Api::ER_BADARG);
         EXPECT_EQ((m_api.get()->*q)(1, 0, &count), Api::ER_BADARG);
-        EXPECT_EQ((m_api.get()->*q)(2, 1, &count), Api::ER_BADARG);
+        if (q != &Api::GetContentCount) EXPECT_EQ((m_api.get()->*q)(2, 1, &count), Api::ER_BADARG);
+        EXPECT_EQ((m_api.get()->*q)(2, 2, &count), Api::ER_BADARG);
+        EXPECT_EQ((m_api.get()->*q)(1, 1, &count), Api::ER_BADARG);
         EXPECT_EQ((m_api.get()->*q)(2, 0, nullptr), Api::ER_BADARG);
     }
     ASSERT_EQ(m_api->NotifyClearFlashInfo(), Api::ER_OK);
@@ -301,6 +308,60 @@ TEST_F(DscIndexQueries, DateGroupsAndDurationsAreTheIndexsByPosition) {
     const MPR::EntryId none{0, 2, 5};
     EXPECT_EQ(m_api->GetAvcHdContentAttribute(&none, &playlist, &attribute), Api::ER_BADARG);
     EXPECT_EQ(m_api->GetAvcHdContentAttribute(&none, &playlist, nullptr), Api::ER_BADARG);
+}
+
+// What a player shows before it plays a content: an AVCHD clip's play record with its
+// profile's picture, duration, times and codes, its state drawn from the clip itself (the
+// index keeps no picture of it); a still has no stream attributes, so its record stops at
+// the audio code with ER_INTERNAL, the fields before it written. Kind 3, a category other
+// than 0 and a missing output are refused.
+TEST_F(DscIndexQueries, ThePlayThumbnailOfAClipIsItsProfilesAndAStillHasNoStreamAttributes) {
+    ASSERT_NO_FATAL_FAILURE(Clip(0, 0, 1000, 15));
+    ASSERT_NO_FATAL_FAILURE(Clip(0, 1, 500, 15));
+    Still(1, {0x8000, 2026, 12, 14, 9, 0, 0});
+
+    const MPR::EntryId second{0, 1, 2};
+    uint8_t picture[32] = {};
+    uint32_t state = 9, playlist = 9, size = 9, width = 0, height = 0, ignored = 0;
+    DscPlayThumbnailInfo record{};
+    ASSERT_EQ(m_api->GetPlayThumbnailInfo(2, &second, sizeof picture, 0, &state, &playlist, &ignored, picture, &size,
+                                          &width, &height, &record),
+              Api::ER_OK);
+    EXPECT_EQ(state, 1u) << "drawn from the clip itself";
+    EXPECT_EQ(playlist, 2u);
+    EXPECT_NE(width, 0u) << "the index's thumbnail size";
+    EXPECT_EQ(record.bInfoRead, 1u);
+    EXPECT_EQ(record.videoWidth, 1440u);
+    EXPECT_EQ(record.videoHeight, 1080u);
+    EXPECT_EQ(record.pixelAspectRatio, 1u);
+    EXPECT_EQ(record.duration, 500u);
+    EXPECT_EQ(record.createdTime.day, 15u);
+    EXPECT_EQ(record.createdTime.minute, 1u);
+    EXPECT_EQ(record.bGpsPresent, 0u);
+
+    const MPR::EntryId still{0, 1, 1};
+    DscPlayThumbnailInfo stillRecord{};
+    state = 9;
+    EXPECT_EQ(m_api->GetPlayThumbnailInfo(0, &still, sizeof picture, 0, &state, &playlist, &ignored, picture, &size,
+                                          &width, &height, &stillRecord),
+              Api::ER_INTERNAL);
+    EXPECT_EQ(stillRecord.bInfoRead, 1u) << "written before the audio code";
+    EXPECT_EQ(stillRecord.pixelAspectRatio, 3u) << "a still's ratio is not known";
+    EXPECT_EQ(stillRecord.createdTime.day, 14u);
+    EXPECT_EQ(stillRecord.duration, 0u);
+    EXPECT_EQ(stillRecord.audioCode, 0u) << "not written";
+
+    const MPR::EntryId otherCategory{1, 1, 1};
+    EXPECT_EQ(m_api->GetPlayThumbnailInfo(2, &otherCategory, sizeof picture, 0, &state, &playlist, &ignored, picture,
+                                          &size, &width, &height, &record),
+              Api::ER_BADARG);
+    EXPECT_EQ(m_api->GetPlayThumbnailInfo(3, &second, sizeof picture, 0, &state, &playlist, &ignored, picture, &size,
+                                          &width, &height, &record),
+              Api::ER_INTERNAL);
+    EXPECT_EQ(m_api->GetPlayThumbnailInfo(2, &second, sizeof picture, 0, &state, &playlist, nullptr, picture, &size,
+                                          &width, &height, &record),
+              Api::ER_BADARG)
+        << "the ignored pointer is required too";
 }
 
 // The counts by type are the index's own counters (0x10 the AVCHD contents); a type

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -1651,6 +1652,81 @@ TEST_F(DscIndexGroups, GroupCategoriesListTheAvcHdGroupTheFoldersAndTheFavourite
     ExpectCardClean();
 }
 
+// Favourite groups picked by their contents, and those the user-group table does not hold,
+// are the index's to list: with the representative filtering a group shows when one of its
+// folders holds a burst shot's representative (a member that does not represent leaves its
+// group out), in the groups' order; with a table of room for two of the four groups the
+// index's type-0 folders list all four, and the filtering asks the index for the groups'
+// type-0 folders.
+TEST_F(DscIndexGroups, UserGroupsPickedByTheirContentsOrPastTheTableAreListedByTheIndex) {
+    DscInitParam p = IndexParam();
+    p.maxFavCount = 4;
+    ASSERT_NO_FATAL_FAILURE(Start(p));
+    ASSERT_NO_FATAL_FAILURE(Format());
+    const std::vector<uint32_t> ids = Stills(2);
+    const uint32_t group = AddGroup();
+    ASSERT_EQ(Join(ids[0], group, true), Api::ER_OK);
+    ASSERT_EQ(Join(ids[1], group), Api::ER_OK);
+    const MPR::Avi_ContentTimeInfo times{{0, 2026, 12, 15, 9, 0, 0}, {0, 2026, 12, 15, 9, 0, 0}};
+    std::vector<uint32_t> favourites(4);
+    for (uint32_t& entry : favourites) ASSERT_EQ(m_api->GetImpl()->AddUsrGrp(2, &times, &entry), 0u);
+    // The representative into the second group's type-0 folder, the other member into the
+    // third's.
+    struct ListItem {
+        uint32_t listType, item;
+    };
+    const ListItem none[1] = {}, second[1] = {{0, favourites[1]}}, third[1] = {{0, favourites[2]}};
+    CS_AviAcsr* acsr = m_api->GetAviAcsrInstance();
+    ASSERT_EQ(acsr->InsertCollectionItems(ids[0], 0, none, 1, second), 0u);
+    ASSERT_EQ(acsr->InsertCollectionItems(ids[1], 0, none, 1, third), 0u);
+    const auto list = [&](uint8_t filtering) {
+        uint32_t count = 99, out[10] = {};
+        EXPECT_EQ(m_api->GetGrpCategoryCountAndId(2, 0, filtering, 0, 10, &count, out), Api::ER_OK);
+        return std::vector<uint32_t>(out, out + (count < 10 ? count : 10));
+    };
+    EXPECT_EQ(list(0), favourites) << "the table's";
+    EXPECT_EQ(list(1), std::vector<uint32_t>{favourites[1]}) << "the representative's group";
+    ASSERT_EQ(Flush(), Api::ER_OK);
+
+    // A table of room for two: the index holds four.
+    p.maxFavCount = 2;
+    ASSERT_NO_FATAL_FAILURE(Start(p));
+    ASSERT_EQ(Load(), Api::ER_OK);
+    // The load leaves the table empty; filled from the index, it holds the first two.
+    uint8_t missing = 9;
+    uint32_t word = 0;
+    ASSERT_EQ(m_api->GetAviAcsrInstance()->ReadAVIndexFile(0, &word), 0u);
+    ASSERT_EQ(m_api->GetImpl()->LoadUsrGrpTbl(&missing), 0u);
+    uint32_t held = 0, indexed = 0;
+    ASSERT_EQ(m_api->GetImpl()->GetUsrGrpTbl()->GetGroupCount(0, &held), 0u);
+    ASSERT_EQ(m_api->GetImpl()->GetUsrGrpTbl()->GetAviCount(0, &indexed), 0u);
+    ASSERT_EQ(held, 2u);
+    ASSERT_EQ(indexed, 4u);
+    EXPECT_EQ(list(0), favourites) << "the index's type-0 folders";
+    EXPECT_EQ(list(1), std::vector<uint32_t>{favourites[1]});
+    uint32_t count = 99, out[4] = {};
+    ASSERT_EQ(m_api->GetGrpCategoryCountAndId(2, 0, 0, 3, 4, &count, out), Api::ER_OK);
+    ASSERT_EQ(count, 1u) << "paged from the cached list";
+    EXPECT_EQ(out[0], favourites[3]);
+    ASSERT_EQ(Flush(), Api::ER_OK);
+    ExpectCardClean();
+}
+
+// A failure of the user-group table is the listing's failure, not an empty list.
+TEST_F(DscIndexGroups, AFailureOfTheUserGroupTableIsTheGroupListsFailure) {
+    ASSERT_NO_FATAL_FAILURE(Format());
+    AviDscUsrGrpTblMgr* table = m_api->GetImpl()->GetUsrGrpTbl();
+    // The table made anew, not initialised: it refuses every question.
+    table->~AviDscUsrGrpTblMgr();
+    new (table) AviDscUsrGrpTblMgr();
+    uint32_t count = 99, ids[4] = {7, 7, 7, 7};
+    EXPECT_EQ(m_api->GetGrpCategoryCountAndId(2, 0, 0, 0, 4, &count, ids), Api::ER_INTERNAL);
+    EXPECT_EQ(m_api->GetGrpCategoryCount(3, 0, 0, &count), Api::ER_INTERNAL);
+    EXPECT_EQ(ids[0], 7u) << "nothing listed";
+    const DscInitParam p = IndexParam();
+    ASSERT_EQ(table->Init(p.maxFavCount, p.maxShareCount), 0u) << "the table back for the rest of the case";
+}
+
 // Over its content limit the private file holds a window of the contents: a group's members
 // and the groups are listed within it, so a group of 25 members on a medium of 20 contents at
 // most shows 20.
@@ -1737,8 +1813,86 @@ TEST_F(DscIndexGroups, BurstShotEventsAreListedFromThePrivateFileDirectlyOrThrou
     EXPECT_EQ(m_api->GetGrpCategoryCountAndId(4, 0, 0, 10, 5000, &count, ids.data()), Api::ER_OK);
     ASSERT_EQ(count, 10u) << "the cached 11th to 20th";
     EXPECT_EQ(ids[0], 510u);
-    // Chosen by their contents' types: the accessor's list, not built here.
-    EXPECT_EQ(m_api->GetGrpCategoryCountAndId(4, 1, 0, 0, 10, &count, ids.data()), Api::ER_INTERNAL);
+    // Chosen by their contents' system groups: the index's event folders holding such
+    // contents, none here.
+    count = 99;
+    EXPECT_EQ(m_api->GetGrpCategoryCountAndId(4, 1, 0, 0, 10, &count, ids.data()), Api::ER_OK);
+    EXPECT_EQ(count, 0u);
+}
+
+// With the representative filtering the events are the private file's event records judged
+// by the index: an event shows when its folder holds a burst shot's representative, not when
+// it holds only a member that does not represent.
+TEST_F(DscIndexGroups, FilteredBurstShotEventsAreThePrivateFilesRecordsTheIndexPasses) {
+    ASSERT_NO_FATAL_FAILURE(Format());
+    const std::vector<uint32_t> ids = Stills(2);
+    const uint32_t group = AddGroup();
+    ASSERT_EQ(Join(ids[0], group, true), Api::ER_OK);
+    ASSERT_EQ(Join(ids[1], group), Api::ER_OK);
+    CS_AviAcsr* acsr = m_api->GetAviAcsrInstance();
+    const CS_AviDateTime first{540, 2026, 12, 15, 10, 0, 0}, second{540, 2026, 12, 15, 11, 0, 0};
+    uint32_t events[2] = {};
+    ASSERT_EQ(acsr->CreateCollectionFolder(6, &first, &first, &events[0]), 0u);
+    ASSERT_EQ(acsr->CreateCollectionFolder(6, &second, &second, &events[1]), 0u);
+    struct ListItem {
+        uint32_t listType, item;
+    };
+    const ListItem none[1] = {}, intoFirst[1] = {{6, events[0]}}, intoSecond[1] = {{6, events[1]}};
+    ASSERT_EQ(acsr->InsertCollectionItems(ids[0], 0, none, 1, intoFirst), 0u);
+    ASSERT_EQ(acsr->InsertCollectionItems(ids[1], 0, none, 1, intoSecond), 0u);
+    DcfPrvFileAcsr* prv = m_api->GetImpl()->GetDcfPrvFileAcsr();
+    for (uint32_t i = 0; i < 2; ++i) {
+        const PrvCategoryRow row{1000 + i, {events[i], 0, 0}};
+        ASSERT_EQ(prv->InsertCategoryRow(&row, 1), 0u);
+    }
+    uint32_t count = 99, out[10] = {};
+    ASSERT_EQ(m_api->GetGrpCategoryCountAndId(4, 0, 0, 0, 10, &count, out), Api::ER_OK);
+    ASSERT_EQ(count, 2u) << "direct: both records";
+    EXPECT_EQ(out[0], events[0]);
+    EXPECT_EQ(out[1], events[1]);
+    count = 99;
+    ASSERT_EQ(m_api->GetGrpCategoryCountAndId(4, 0, 1, 0, 10, &count, out), Api::ER_OK);
+    ASSERT_EQ(count, 1u) << "the representative's event only";
+    EXPECT_EQ(out[0], events[0]);
+    ASSERT_EQ(m_api->GetGrpCategoryCount(4, 0, 1, &count), Api::ER_OK);
+    EXPECT_EQ(count, 1u);
+}
+
+// Past the private file's 5,000 events the index gives the rest: with the private file's
+// counter beyond 5,000 and two event records in it, the filtered list is the records that
+// pass, then the index's events after those the records count (the third folder here).
+TEST_F(DscIndexGroups, FilteredEventsPastThePrivateFilesFirst5000ComeOnFromTheIndex) {
+    ASSERT_NO_FATAL_FAILURE(Format());
+    const std::vector<uint32_t> ids = Stills(3);
+    const uint32_t first = AddGroup(), second = AddGroup();
+    ASSERT_EQ(Join(ids[0], first, true), Api::ER_OK);
+    ASSERT_EQ(Join(ids[1], first), Api::ER_OK);
+    ASSERT_EQ(Join(ids[2], second, true), Api::ER_OK);
+    CS_AviAcsr* acsr = m_api->GetAviAcsrInstance();
+    struct ListItem {
+        uint32_t listType, item;
+    };
+    const ListItem none[1] = {};
+    uint32_t events[3] = {};
+    for (uint32_t i = 0; i < 3; ++i) {
+        const CS_AviDateTime at{540, 2026, 12, 15, static_cast<uint8_t>(10 + i), 0, 0};
+        ASSERT_EQ(acsr->CreateCollectionFolder(6, &at, &at, &events[i]), 0u);
+        const ListItem into[1] = {{6, events[i]}};
+        ASSERT_EQ(acsr->InsertCollectionItems(ids[i], 0, none, 1, into), 0u);
+    }
+    DcfPrvFileAcsr* prv = m_api->GetImpl()->GetDcfPrvFileAcsr();
+    ASSERT_EQ(prv->ResetCategoryTable(0, 5000), 0u);
+    for (uint32_t i = 0; i < 2; ++i) {
+        const PrvCategoryRow row{1000 + i, {events[i], 0, 0}};
+        ASSERT_EQ(prv->InsertCategoryRow(&row, 1), 0u);
+    }
+    uint32_t count = 99, out[10] = {};
+    ASSERT_EQ(m_api->GetGrpCategoryCountAndId(4, 0, 1, 0, 10, &count, out), Api::ER_OK);
+    ASSERT_EQ(count, 2u);
+    EXPECT_EQ(out[0], events[0]) << "the private file's record that passes";
+    EXPECT_EQ(out[1], events[2]) << "the index's event after the records";
+    ASSERT_EQ(m_api->GetGrpCategoryCount(4, 0, 0, &count), Api::ER_OK);
+    EXPECT_EQ(count, 5002u) << "the private file's counter";
 }
 
 // The positional entry ids of AVCHD contents follow the private file's AVCHD list: the

@@ -94,6 +94,19 @@ char mount(const char* device, uint32_t value) {
     return letter;
 }
 
+char mount_card(const std::string& machineName, std::string* image, const std::function<void()>& fill) {
+    using ::testing::Test;
+    if (!machineName.empty()) machine(machineName);
+    if (Test::HasFatalFailure()) return 0;
+    *image = fat_image("vx.img", 32, 40);
+    if (fill) fill();
+    if (Test::HasFatalFailure()) return 0;
+    insert(sim::CardKind::Vx, "vx.img");
+    init_fsys();
+    if (Test::HasFatalFailure()) return 0;
+    return mount("/dev/vx");
+}
+
 std::vector<uint8_t> pattern(size_t n, uint32_t seed) {
     std::vector<uint8_t> v(n);
     uint32_t x = seed * 2654435761u + 1;

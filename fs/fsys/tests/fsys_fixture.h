@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,12 @@ void insert(sim::CardKind kind, const std::string& name, const sim::CardProfile*
 // Fsys_Init (once per process) and a mount; answers the letter.
 void init_fsys();
 char mount(const char* device, uint32_t value = 0);
+// A case's own memory card, mounted as an Fsys drive: a fresh machine named `machineName`
+// (none when empty: the caller's machine), a FAT32 image "vx.img" of 40 MiB (its host path
+// in *image), `fill` run on the image before the slot takes it (the card's files put in by
+// the outside tools), then insert, init_fsys and mount of "/dev/vx". Answers the drive
+// letter; 0 when a step failed (its failure recorded).
+char mount_card(const std::string& machineName, std::string* image, const std::function<void()>& fill = {});
 
 std::vector<uint8_t> pattern(size_t n, uint32_t seed);
 int32_t write_file(const std::string& path, const std::vector<uint8_t>& data);

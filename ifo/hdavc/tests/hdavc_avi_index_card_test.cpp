@@ -88,6 +88,26 @@ protected:
         // Without the backup manager no journal is written.
         api->ChkAndUpdateFlash();
     }
+    // Chapters recorded through the database alone, then registered into the index by the
+    // database's repair at the next load's check.
+    void RepairIntoIndex(UInt32 chapters) {
+        ASSERT_NO_FATAL_FAILURE(Load());
+        ASSERT_NO_FATAL_FAILURE(Record(chapters));
+        ASSERT_EQ(avi.SetAvcHdState(2), Api::ER_OK);
+        ASSERT_NO_FATAL_FAILURE(Load());
+        ASSERT_EQ(api->BeginRepair(0, nullptr), 0u);
+        api->ExecRepair();
+        UInt32 toRegister = 0;
+        ASSERT_EQ(api->GetNeedRegisterCount(&toRegister), 0u);
+        for (UInt32 i = 0; i < toRegister; ++i) {
+            EntryId entry{};
+            ASSERT_EQ(api->GetNextRegisterContent(&entry), 0u);
+            ASSERT_EQ(api->SetThumbnailPBAttribute(&entry, 0), 0u);
+            ASSERT_EQ(api->RegisterContent(static_cast<const void*>("thumbnail")), 0u);
+        }
+        ASSERT_EQ(api->EndRepair(), 0u);
+        ASSERT_EQ(IndexedAvcHdContents(), chapters);
+    }
     uint32_t IndexedAvcHdContents() {
         uint32_t contents = 0xFFFFFFFF, playlist = 0;
         EXPECT_EQ(avi.GetAvcHdContentCountForRepair(&contents, &playlist), Api::ER_OK);
@@ -183,22 +203,7 @@ TEST_F(HdavcAviIndexCard, ChaptersTheIndexLacksAreFoundByTheCheckAndRegisteredBy
 // the index's removal in batches of ten, committed to both copies; the index then agrees with
 // the empty database and its private file lists no AVCHD content.
 TEST_F(HdavcAviIndexCard, TheRemovalForARenewedDatabaseEmptiesTheIndexOfItsChapters) {
-    ASSERT_NO_FATAL_FAILURE(Load());
-    ASSERT_NO_FATAL_FAILURE(Record(2));
-    ASSERT_EQ(avi.SetAvcHdState(2), Api::ER_OK);
-    ASSERT_NO_FATAL_FAILURE(Load());
-    ASSERT_EQ(api->BeginRepair(0, nullptr), 0u);
-    api->ExecRepair();
-    UInt32 toRegister = 0;
-    ASSERT_EQ(api->GetNeedRegisterCount(&toRegister), 0u);
-    for (UInt32 i = 0; i < toRegister; ++i) {
-        EntryId entry{};
-        ASSERT_EQ(api->GetNextRegisterContent(&entry), 0u);
-        ASSERT_EQ(api->SetThumbnailPBAttribute(&entry, 0), 0u);
-        ASSERT_EQ(api->RegisterContent(static_cast<const void*>("thumbnail")), 0u);
-    }
-    ASSERT_EQ(api->EndRepair(), 0u);
-    ASSERT_EQ(IndexedAvcHdContents(), 2u);
+    ASSERT_NO_FATAL_FAILURE(RepairIntoIndex(2));
 
     api.reset();
     uint32_t contents = 0, playlist = 0, removed = 0, done = 0;
@@ -229,6 +234,24 @@ TEST_F(HdavcAviIndexCard, TheRemovalForARenewedDatabaseEmptiesTheIndexOfItsChapt
 }  // namespace
 
 namespace {
+
+// The chapter count of the play-list category is the index's count of its play-list
+// contents: after the repair registered the database's two chapters, none of them in the
+// play list, the AV-index sequence counts what the index and the database itself count there.
+TEST_F(HdavcAviIndexCard, ThePlayListCategorysChapterCountIsTheIndexs) {
+    ASSERT_NO_FATAL_FAILURE(RepairIntoIndex(2));
+    uint32_t contents = 0, playlist = 9;
+    ASSERT_EQ(avi.GetAvcHdContentCountForRepair(&contents, &playlist), Api::ER_OK);
+    UInt32 own = 9;
+    ASSERT_EQ(api->GetSequence()->GetLib()->GetChapterCnt(1, 1, &own), 0u);
+    EXPECT_EQ(own, playlist) << "the database's play list";
+    UInt32 count = 9;
+    ASSERT_EQ(api->GetChapterCnt(1, 1, &count), 0u);
+    EXPECT_EQ(count, playlist);
+    ASSERT_EQ(api->GetChapterCnt(0, 0xffffffff, &count), 0u);
+    EXPECT_EQ(count, 2u);
+    EXPECT_EQ(api->GetChapterCnt(1, 2, &count), 0xa0810001u);
+}
 
 // The database asks the index whether a salvage or a recovery is due and what the salvage
 // wants (the index answers its three outputs together): nothing open, nothing due; a
