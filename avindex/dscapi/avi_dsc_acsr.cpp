@@ -1259,8 +1259,190 @@ uint32_t avi_DscAcsr::RecStartAvcHdContent(const DscAvcHdRecInfo& info) {
     if (r != 0) return Err(kRecRecStart, __LINE__, ConvertErrCd(2, r));
     const uint32_t slot = m_pRecController->GetPreProcId();
     if (slot != PROC_MOVIE1 && slot != PROC_MOVIE2) return Err(kRecRecStart, __LINE__, Api::ER_INTERNAL);
+    // The journal knows the recording from now on: cut off, its salvage finds the profile.
+    r = m_pFlashAcsr->MarkAvcHdContentRecStart(slot, info.tvSystem, profile.definitionInfo, profile.recQuality,
+                                               profile.audioType, profile.audioChannel, profile.aspectInfo,
+                                               profile.interlaceType, profile.frameRate,
+                                               profile.bXvyccEnable ? 1 : 0);
+    if (r != 0) return Err(kRecRecStart, __LINE__, ConvertErrCd(1, r));
     m_pAviStatus->IncRecCount(2);
     return Api::ER_OK;
+}
+
+namespace {
+
+constexpr uint32_t kRecRegAvcHd = 20771;
+
+T_LTM dsc_ltm(const CS_AviDateTime& in) {
+    T_LTM out{};
+    out.timeZone = in.timeZone;
+    out.year = static_cast<int16_t>(in.year);
+    out.month = in.month;
+    out.day = in.day;
+    out.hour = in.hour;
+    out.minute = in.minute;
+    out.second = in.second;
+    return out;
+}
+
+}  // namespace
+
+void avi_DscAcsr::EndAvcHdRecording(uint32_t result) {
+    if (m_bIsSalvage != 0 || m_pAviStatus == nullptr) return;
+    if (result != Api::ER_OK) m_pAviStatus->SetAviState(2);
+    m_pAviStatus->DecRecCount(2);
+}
+
+// The clip a finished recording created goes into the index and commits at once: the
+// journal's registration start (unless the salvage already has one), status 1, the content
+// with its private-file row, GPS records and extension block, its playlist's duration, the
+// original written, then the backup in the journal's backup bracket and status 0. Outside the
+// salvage a failure asks for the salvage (AV state 2) and the recording counted at its start
+// is taken back on every path; the journal keeps the open mark the salvage goes by.
+uint32_t avi_DscAcsr::RegisterAvcHdContent(const DscAvcHdCreatedContent& created, const void* extension,
+                                           DscAvcHdGpsComInfo* gpsComInfo, const MPR::GpsInfoWithTime* gps) {
+    const bool salvaging = m_bIsSalvage != 0;
+    auto exit = [&](uint32_t code) {
+        EndAvcHdRecording(code);
+        return code;
+    };
+    auto fail = [&](uint32_t site, uint32_t code) { return exit(Err(kRecRegAvcHd, site, code)); };
+    uint32_t result = 0;
+    if (!Ready(kRecRegAvcHd, __LINE__, &result)) return exit(result);
+    if (m_scanMedium) return fail(__LINE__, Api::ER_INTERNAL);  // a register of folders keeps no clips
+    m_pIdCache->ResetKey();
+    if (!salvaging && m_pAviStatus->GetAviState() == 2) return fail(__LINE__, Api::ER_FAILED);
+    uint32_t recProcType = 0;
+    if (!salvaging) {
+        const uint32_t post = m_pRecController->GetPostProcId();
+        if (post != 0 && post != 1) return fail(__LINE__, ConvertErrCd(0, INT_ERCD_INTERNAL));
+        recProcType = post == 0 ? PROC_MOVIE1 : PROC_MOVIE2;
+    } else {
+        recProcType = m_nSalvageRecCnt == 1 ? m_emRecProcessType1 : m_emRecProcessType2;
+    }
+    CS_AviDateTime dates[2] = {};
+    AviDscConv::CopyLtmFields(created.created, &dates[0]);
+    AviDscConv::CopyLtmFields(created.created, &dates[1]);
+    const bool markStart = !salvaging || (m_nSalvageRecCnt == 1 ? m_bIsNeedMarkAvcHdContentRegisterStart1
+                                                                : m_bIsNeedMarkAvcHdContentRegisterStart2) != 0;
+    uint32_t word = 0;
+    uint32_t r = m_pAviAcsr->ReadAVIndexFile(0, &word);
+    if (r == 0) r = PrepareDcfPrvFile();
+    if (r == 0) r = UpdateModTimeInfo(1);
+    if (r != 0) return fail(__LINE__, ConvertErrCd(0, r));
+    const uint32_t durationMs = AviDscConv::ConvertPtsToMsec(created.nDurationTimePTS);
+    const uint32_t playListMs = AviDscConv::ConvertPtsToMsec(created.nMplsDurationPTS);
+    if (markStart) {
+        const T_LTM times[2] = {dsc_ltm(dates[0]), dsc_ltm(dates[1])};
+        const TCUBInfo noTimeCode{};
+        r = m_pFlashAcsr->MarkAvcHdContentRegisterStart(recProcType, created.nPlayListNo, playListMs, created.nMarkId,
+                                                        &times[0], &times[1], durationMs, created.nDurationTimePTS,
+                                                        created.bIsSeamlessFlag, &noTimeCode);
+        if (r != 0) return fail(__LINE__, ConvertErrCd(1, r));
+    }
+    if ((r = WriteStatus(1)) != 0) return fail(__LINE__, ConvertErrCd(0, r));
+    MovieRecData profile{};
+    uint32_t tvSystem = 0;
+    if ((r = m_pRecController->GetMovieRecData(&profile, &tvSystem)) != 0) return fail(__LINE__, ConvertErrCd(2, r));
+    CS_AviAvchdContentRecord record{};
+    const uint32_t attributes[8] = {tvSystem,           profile.definitionInfo, profile.recQuality,
+                                    profile.audioType,  profile.audioChannel,   profile.aspectInfo,
+                                    profile.interlaceType, profile.frameRate};
+    std::memcpy(record.attributes, attributes, sizeof attributes);
+    record.attributeByte = profile.bXvyccEnable ? 1 : 0;
+    record.mplsNumber = created.nPlayListNo;
+    record.itemIndex = created.nMarkId;
+    record.durationMs = durationMs;
+    uint32_t contentId = 0, markNumber = 0;
+    uint32_t entryId[2] = {};
+    uint8_t dateFolderMade = 0;
+    r = m_pAviAcsr->RegisterAVCHDContent(&record, dates, &contentId, entryId, &dateFolderMade, &markNumber);
+    if (r != 0) return fail(__LINE__, ConvertErrCd(0, r));
+    const CS_AviEntryPos position{entryId[0], entryId[1]};
+
+    uint32_t prvState = 0;
+    if ((r = m_pDcfPrvFileAcsr->GetState(&prvState)) != 0) return fail(__LINE__, ConvertErrCd(0, r));
+    if (prvState == 2) {
+        uint32_t walk = 0;
+        uint8_t has = 0;
+        CS_AviAcsr::AvcHdContentItem item{};
+        r = m_pAviAcsr->BeginAvcHdContentWalk(entryId, &walk, &has, &item);
+        if (r == 0 && has == 0) r = INT_ERCD_INTERNAL;  // the content just registered is not there
+        if (r == 0) {
+            const PrvContentInfo row{0, 0x10, item.createdSeconds, item.contentId};
+            r = m_pDcfPrvFileAcsr->RegisterContents(1, &row);
+            if (r == 0) r = m_pDcfPrvFileAcsr->AddEntry(item.dateGroupEntry, item.contentId);
+        }
+        const uint32_t ended = m_pAviAcsr->CheckEngineState232(&walk);
+        if (ended != 0) Err(kRecRegAvcHd, __LINE__, ConvertErrCd(0, ended));
+        if (r == 0) r = StoreLastContentInfo(2, 0x10);
+        if (r != 0) return fail(__LINE__, ConvertErrCd(0, r));
+    }
+
+    if (gpsComInfo != nullptr && gps != nullptr && gpsComInfo->nInfoCount != 0) {
+        // The fixes inside the clip: the list is in time order, so the first at or after its
+        // end cuts it there.
+        uint32_t inside = 0;
+        while (inside < gpsComInfo->nInfoCount && gps[inside].time < created.nDurationTimePTS) ++inside;
+        gpsComInfo->nInfoCount = inside;
+        AviDscGpsData data{};
+        bool hasGps = false;
+        const MPR::GpsCommonInfo common{gpsComInfo->timeScale};
+        if (inside != 0 && (r = AviDscConv::MakeGpsRepresentativeInfo(common, inside, gps, &data.info, &hasGps)) != 0)
+            return fail(__LINE__, ConvertErrCd(0, r));
+        for (uint32_t at = 0; hasGps && at < inside;) {
+            const uint32_t chunk = std::min(inside - at, AviDscConv::kGpsTableCapacity);
+            uint32_t converted = 0;
+            if ((r = AviDscConv::ConvGpsInfoList(&gps[at], chunk, m_pGpsTable, &converted)) != 0)
+                return fail(__LINE__, ConvertErrCd(0, r));
+            at += chunk;
+            if (converted == 0) continue;  // no entry of the chunk carries a fix
+            data.info.count = converted;
+            data.records = m_pGpsTable;
+            r = m_pAviAcsr->UpdateContentInfo250(2, &position, reinterpret_cast<uint32_t*>(&data),
+                                                 AviDscConv::kGpsTableCapacity);
+            if (r != 0) return fail(__LINE__, ConvertErrCd(0, r));
+        }
+    }
+
+    if (extension != nullptr) {
+        // The block's first word is its length; the accessor turns that word round while it
+        // stores the block, so it works on a copy. A length the index cannot take is refused
+        // by the accessor before it reads the block.
+        uint32_t length = 0;
+        std::memcpy(&length, extension, sizeof length);
+        const uint32_t limit = CS_AviSetDef::GetSetSpec()->thumbnail.dataLimit;
+        std::vector<uint8_t> copy(length >= sizeof length && length <= limit ? length : sizeof length);
+        std::memcpy(copy.data(), extension, copy.size());
+        r = m_pAviAcsr->SetBasicThumbnailData(2, &position, length, copy.data());
+        if (r != 0) return fail(__LINE__, ConvertErrCd(0, r));
+    }
+
+    if ((r = m_pAviAcsr->UpdateAVCHDItemLength(created.nPlayListNo, playListMs)) != 0)
+        return fail(__LINE__, ConvertErrCd(0, r));
+    if ((r = m_pAviAcsr->FlushAVIndexFile()) != 0) return fail(__LINE__, ConvertErrCd(0, r));
+    if (prvState == 2) {
+        PrvIdentity identity{};
+        r = GetIndexIdentity(&identity);
+        if (r == 0) r = m_pDcfPrvFileAcsr->Flush(&identity);
+        if (r != 0) return fail(__LINE__, ConvertErrCd(0, r));
+    }
+    if ((r = UpdateModTimeInfo(3)) != 0) return fail(__LINE__, ConvertErrCd(0, r));
+    if ((r = m_pFlashAcsr->MarkAvcHdContentRecBackupStart(recProcType)) != 0) return fail(__LINE__, ConvertErrCd(1, r));
+    if ((r = WriteStatus(3)) != 0) return fail(__LINE__, ConvertErrCd(0, r));
+    if ((r = m_pAviAcsr->BackupAVIndexFile(m_allCopyFlag)) != 0) return fail(__LINE__, ConvertErrCd(0, r));
+    m_allCopyFlag = 0;
+    if ((r = UpdateModTimeInfo(0)) != 0) return fail(__LINE__, ConvertErrCd(0, r));
+    if ((r = WriteStatus(0)) != 0) return fail(__LINE__, ConvertErrCd(0, r));
+    if ((r = m_pFlashAcsr->MarkAvcHdContentRecBackupEnd(recProcType)) != 0) return fail(__LINE__, ConvertErrCd(1, r));
+    if ((r = m_pRecController->NotifyPostProcComp()) != 0) return fail(__LINE__, ConvertErrCd(2, r));
+    if (salvaging) {
+        m_nSalvageRecCnt = 2;
+        return Api::ER_OK;
+    }
+    const uint32_t state = m_pAviStatus->GetAviState();
+    if (state == 1 || state == 7) return exit(UpdateAviStateBySize());
+    return exit(Api::ER_OK);
 }
 
 // ---- counts and lists --------------------------------------------------------------------------

@@ -506,6 +506,13 @@ public:
     // The start of an AVCHD recording: the profile checked and converted into the recording
     // controller's next slot, the recording counted in progress.
     uint32_t RecStartAvcHdContent(const DscAvcHdRecInfo& info);
+    // The clip of a finished recording registered and committed (the index written with its
+    // backup); the GPS entries' count is cut to those inside the clip.
+    uint32_t RegisterAvcHdContent(const DscAvcHdCreatedContent& created, const void* extension,
+                                  DscAvcHdGpsComInfo* gpsComInfo, const MPR::GpsInfoWithTime* gps);
+    // A registration refused before it ran: outside the salvage the AV state asks for the
+    // salvage and the recording counted at its start is taken back.
+    void EndAvcHdRecording(uint32_t result);
     // The repair of the index: its bracket (the repair types 0 to 3), the rescue by the AV
     // state and the rescue's time estimate; the AVCHD contents' removal time.
     uint32_t BeginRepair(uint32_t repairType);

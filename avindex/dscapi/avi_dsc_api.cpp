@@ -396,6 +396,31 @@ uint32_t avi_DscApi::RecStartOnIndex(const void* profile, uint32_t size) {
     return call.Finish(result, false, 20769);
 }
 
+uint32_t avi_DscApi::RegisterAvcHdContent(const void* created, uint32_t size, const void* extension, const void*,
+                                          const void*, DscAvcHdGpsComInfo* gpsComInfo,
+                                          const MPR::GpsInfoWithTime* gps, const void*, const void*) {
+    // The caller's record may lie at any address and be shorter than the index's view of it:
+    // taken whole, or refused.
+    DscAvcHdCreatedContent record{};
+    const bool whole = created != nullptr && size >= sizeof record;
+    if (whole) std::memcpy(&record, created, sizeof record);
+    const MPR::ContentTime& t = record.created;
+    DscCall call("RegisterAvcHdContent", mp_impl, 20770,
+                 {record.nPlayListNo, record.nMarkId, t.td, t.year, t.month, t.day, t.hour, t.minute, t.second,
+                  record.bIsSeamlessFlag});
+    uint32_t result = ER_OK;
+    if (!whole) {
+        result = call.Error(__LINE__, ER_BADARG);
+        // The recording counted at its start is taken back all the same.
+        if (mp_impl != nullptr) mp_impl->EndAvcHdRecording(result);
+    } else if (mp_impl == nullptr) {
+        result = call.Error(__LINE__, ER_INTERNAL);
+    } else {
+        result = call.Ran(__LINE__, mp_impl->RegisterAvcHdContent(record, extension, gpsComInfo, gps));
+    }
+    return call.Finish(result, false, 20772);
+}
+
 // ---- the repair ------------------------------------------------------------------------------------
 
 uint32_t avi_DscApi::BeginRepairOnIndex(uint32_t repairType) {

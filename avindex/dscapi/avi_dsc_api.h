@@ -96,6 +96,13 @@ struct DscAvcHdCreatedContent {
     uint8_t bIsSeamlessFlag;
 };
 
+// The GPS common record of an AVCHD registration: the time scale of the entries' time stamps
+// (90000) and their count, which the registration cuts to the entries inside the clip.
+struct DscAvcHdGpsComInfo {
+    uint32_t timeScale;
+    uint32_t nInfoCount;
+};
+
 class avi_DscApi {
 public:
     static constexpr uint32_t ER_OK = 0;
@@ -280,7 +287,16 @@ public:
     // The entry an interrupted delete left marked: its entry id, whether it was the last of
     // its playlist and that playlist's number (valid false: the index kept no mark).
     uint32_t PrepareDeleteAvcHdContent(uint32_t entry[3], uint8_t* isLast, uint32_t* playlist, uint8_t* valid);
-    uint32_t RegisterAvcHdContent(const void* created, uint32_t size, const void* thumbnail);
+    // The clip a finished recording created (a DscAvcHdCreatedContent of `size` bytes), with
+    // its extension block (its first word its length in bytes, at least 4), the face
+    // information (not kept), the GPS common record and its entries in time order (those at
+    // or after the clip's end are dropped and the record's count cut to the rest), and the
+    // marking records (not kept): registered in the index, which is written with its backup
+    // before the call returns.
+    uint32_t RegisterAvcHdContent(const void* created, uint32_t size, const void* extension,
+                                  const void* faceInfo = nullptr, const void* faces = nullptr,
+                                  DscAvcHdGpsComInfo* gpsComInfo = nullptr, const MPR::GpsInfoWithTime* gps = nullptr,
+                                  const void* markingComInfo = nullptr, const void* markings = nullptr);
     // A recording begins with the profile it records in (a DscAvcHdRecInfo of `size` bytes):
     // on an initialised API the profile is checked and converted, the recording controller
     // takes it into its next slot and the recording is counted in progress; an API without

@@ -515,16 +515,6 @@ uint32_t avi_DscApi::PrepareDeleteAvcHdContent(uint32_t entry[3], uint8_t* isLas
     return ER_OK;
 }
 
-uint32_t avi_DscApi::RegisterAvcHdContent(const void* created, uint32_t size, const void*) {
-    uint32_t rc = avchd_call(m_avcHd, "RegisterAvcHdContent");
-    if (rc == ER_OK && created == nullptr) rc = ER_BADARG;
-    if (rc == ER_OK) {
-        const uint8_t* bytes = static_cast<const uint8_t*>(created);
-        m_avcHd.registeredContents.emplace_back(bytes, bytes + size);
-    }
-    return rc;
-}
-
 uint32_t avi_DscApi::RecStartAvcHdContent(const void* profile, uint32_t size) {
     if (mp_impl != nullptr) return RecStartOnIndex(profile, size);
     uint32_t rc = avchd_call(m_avcHd, "RecStartAvcHdContent");

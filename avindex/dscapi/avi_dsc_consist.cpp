@@ -5,6 +5,7 @@
 // the status file, Run changes the index in memory, End writes the original property file,
 // then the backup, each announced in the journal and the status file, so that a power cut
 // at any write leaves a mark and a status that the next load salvages or rescues.
+#include <cstdio>
 #include <cstring>
 
 #include "avindex/dscapi/avi_dsc_acsr.h"
@@ -590,7 +591,12 @@ uint32_t avi_DscAcsr::GetSalvageType(uint32_t contentType, uint32_t* type, uint8
     uint8_t need = 0;
     r = m_pAviAcsr->GetSalvageType(&need);
     if (r != 0) return Err(kCsRecSalvageType, __LINE__, ConvertErrCd(1, r));
-    if (need == 0) {
+    // Index files that need no salvage: only the journal's information is cleared. An AVCHD
+    // recording or registration cut off stays the recording's salvage all the same (its
+    // rescue rolls a registration's original back, see SalvageRescue): the chapters it
+    // recorded may be missing from the index, which the database's registration then finds
+    // out chapter by chapter from the journal's marks.
+    if (need == 0 && salvage.type != 1) {
         *type = 5;
         *needThumbnail = 0;
         *needRescue = 1;
@@ -671,7 +677,25 @@ uint32_t avi_DscAcsr::SalvageRescue() {
     uint8_t need = 0;
     if ((r = m_pAviAcsr->GetSalvageType(&need)) != 0) return Err(kCsRecSalvageRescue, __LINE__, ConvertErrCd(0, r));
     auto flash = [&](uint32_t code) { return code != 0 ? Err(kCsRecSalvageRescue, __LINE__, ConvertErrCd(1, code)) : 0u; };
-    if (need == 0) return flash(m_pFlashAcsr->MarkClearFlashInfo());
+    // Files that need no salvage: the journal's information cleared, unless it names an AVCHD
+    // recording cut off, whose chapters the database registers by its marks. The original
+    // of a registration still open is rolled back all the same (the backup is written only
+    // after the journal's backup mark, so it is the index before the registration), so that
+    // the clip goes in once.
+    // The same for the backup phase of such a registration: the backup it was writing is
+    // brought up to the sound original and the recording closed.
+    bool recording = list[0].markType == MARK_AVCHD_CONTENT_REC_START ||
+                     list[0].markType == MARK_AVCHD_CONTENT_REGISTER_START ||
+                     (list[0].markType == MARK_BACKUP_START && count == 2 &&
+                      (list[1].markType == MARK_AVCHD_CONTENT_REC_START ||
+                       list[1].markType == MARK_AVCHD_CONTENT_REGISTER_START));
+    if (need == 0 && !recording && list[0].markType == MARK_BACKUP_START) {
+        uint8_t recFlag = 0;
+        uint32_t contType = 0, recProcType = 0;
+        recording = m_pFlashAcsr->GetBackupStartMarkInfo(&recFlag, &contType, &recProcType) == 0 && recFlag != 0 &&
+                    contType == CONTENT_TYPE_HD;
+    }
+    if (need == 0 && !recording) return flash(m_pFlashAcsr->MarkClearFlashInfo());
     // By the first open operation: cut off in its start phase the original is rolled back,
     // in its backup phase the backup is brought up to the original and the operation closed.
     switch (list[0].markType) {

@@ -1164,10 +1164,6 @@ UInt32 hdAvcIfo_AVISequence::OpenRecFile(UInt32 flag, UInt32* handle) {
 UInt32 hdAvcIfo_AVISequence::RegisterContent(const void* content, const void* thumbnail, UInt32 faceCount,
                                              const void* faceParam, const void* faces, UInt32 gpsCount,
                                              const void* gps, UInt32 markingCount, const void* markings) {
-    (void)faceParam;
-    (void)faces;
-    (void)gps;
-    (void)markings;
     if (content == nullptr) return avi_logged(__LINE__, hdavc::kBadArgument);
     // The caller's record may lie at any address: it is read whole.
     ContentRecorded created{};
@@ -1180,7 +1176,13 @@ UInt32 hdAvcIfo_AVISequence::RegisterContent(const void* content, const void* th
     avi_value("detectedFaceCount = ", faceCount);
     avi_value("gpsComInfo.nInfoCount = ", gpsCount);
     avi_value("markingComInfo.count = ", markingCount);
-    return Avi(__LINE__, mp_aviApi->RegisterAvcHdContent(&created, sizeof created, thumbnail));
+    // The index keeps the GPS entries inside the clip (its count cut to them); the faces and
+    // the markings are handed on as the database has them.
+    DscAvcHdGpsComInfo gpsCommon{90000, gps != nullptr ? gpsCount : 0};
+    const UInt32 markingCommon[2] = {90000, markingCount};
+    return Avi(__LINE__, mp_aviApi->RegisterAvcHdContent(&created, sizeof created, thumbnail, faceParam, faces,
+                                                         &gpsCommon, static_cast<const MPR::GpsInfoWithTime*>(gps),
+                                                         markingCommon, markings));
 }
 
 // ---- chapter copy, move, delete and protect ----

@@ -124,10 +124,10 @@ TEST(DscApiObjects, ComponentErrorsConvertByTable) {
     EXPECT_STREQ(Api::ResultName(0x12345), "UNKNOWN");
 }
 
-// An AVCHD recording starts on an initialised API in a profile of this camera's modes and is
-// counted in progress; another profile is refused and counts nothing. The AVCHD record an
-// API without an implementation answers from is not asked.
-TEST(DscApiObjects, AnAvcHdRecordingStartsInOneOfTheCamerasProfilesAndIsCountedInProgress) {
+// A recording in a profile that is none of this camera's modes is refused before anything
+// is started and counts nothing; a record cut short or missing is refused. (The profiles the
+// camera records in start on a card's index: DscAvcHdCard.)
+TEST(DscApiObjects, AnAvcHdRecordingInAProfileOfNoModeIsRefusedAndCountsNothing) {
     Api api;
     DscInitParam p = Param("A:");
     ASSERT_EQ(api.Init(&p), Api::ER_OK);
@@ -136,10 +136,6 @@ TEST(DscApiObjects, AnAvcHdRecordingStartsInOneOfTheCamerasProfilesAndIsCountedI
         DscAvcHdRecInfo info;
         uint32_t result;
     } rows[] = {
-        {"1080 progressive FS", {1, 1, 1920, 1080, 1, 21, 1, 2, 1, 1}, Api::ER_OK},
-        {"1440 interlaced HQ", {0, 1, 1440, 1080, 0, 16, 0, 2, 0, 0}, Api::ER_OK},
-        {"480 lines LP, either scan", {0, 1, 720, 480, 1, 18, 2, 6, 0, 0}, Api::ER_OK},
-        {"an unknown aspect", {0, 1, 720, 576, 0, 17, 3, 0, 7, 0}, Api::ER_OK},
         {"720 lines", {0, 1, 1280, 720, 1, 21, 1, 2, 1, 0}, Api::ER_BADARG},
         {"XP", {0, 1, 1920, 1080, 0, 20, 1, 2, 1, 0}, Api::ER_BADARG},
         {"HQ+", {0, 1, 1920, 1080, 0, 19, 1, 2, 1, 0}, Api::ER_BADARG},
@@ -148,20 +144,13 @@ TEST(DscApiObjects, AnAvcHdRecordingStartsInOneOfTheCamerasProfilesAndIsCountedI
         {"audio 4", {0, 1, 1920, 1080, 0, 21, 4, 2, 1, 0}, Api::ER_INTERNAL},
         {"three channels", {0, 1, 1920, 1080, 0, 21, 1, 3, 1, 0}, Api::ER_INTERNAL},
     };
-    uint32_t started = 0;
     for (const auto& r : rows) {
         EXPECT_EQ(api.RecStartAvcHdContent(&r.info, sizeof r.info), r.result) << r.what;
-        if (r.result == Api::ER_OK) ++started;
-        EXPECT_EQ(api.GetImpl()->GetAvcHdRecCount(), started) << r.what;
+        EXPECT_EQ(api.GetImpl()->GetAvcHdRecCount(), 0u) << r.what;
     }
-    const DscAvcHdRecInfo good = rows[0].info;
+    const DscAvcHdRecInfo good{1, 1, 1920, 1080, 1, 21, 1, 2, 1, 1};
     EXPECT_EQ(api.RecStartAvcHdContent(&good, sizeof good - 4), Api::ER_BADARG) << "a record cut short";
     EXPECT_EQ(api.RecStartAvcHdContent(nullptr, sizeof good), Api::ER_BADARG);
-    EXPECT_EQ(api.GetImpl()->GetAvcHdRecCount(), started);
-    EXPECT_TRUE(api.AvcHd().calls.empty());
-    EXPECT_TRUE(api.AvcHd().recStartProfile.empty());
-    // The medium going takes the recordings in progress with it.
-    EXPECT_EQ(api.UnloadForUnmount(), Api::ER_OK);
     EXPECT_EQ(api.GetImpl()->GetAvcHdRecCount(), 0u);
 
     Api failed;

@@ -4,6 +4,7 @@
 // journalled commit, on a FAT card made by mkfs.fat beside the internal flash's journal.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -291,11 +292,12 @@ TEST_F(DscAvcHdCard, TheSalvageOfAContentTypeFollowsTheOperationTheJournalHasOpe
     EXPECT_EQ(rescue, 1);
     ASSERT_EQ(Flash()->MarkCancel(), 0u);
 
-    // In the salvage, a recording whose index files need nothing salvaged: only the index
-    // files' rescue is left to do.
+    // In the salvage, a recording whose index files need nothing salvaged stays the
+    // recording's salvage: its chapters may still be missing from the index, and the
+    // journal's marks name them.
     ASSERT_EQ(m_api->BeginSalvage(), Api::ER_OK);
     ASSERT_EQ(Flash()->MarkAvcHdContentRecStart(0, 0, 5, 23, 0, 2, 1, 0, 0, 0), 0u);
-    EXPECT_TRUE(salvage(kAvcHd) == (Salvage{5, 0, 1}));
+    EXPECT_TRUE(salvage(kAvcHd) == (Salvage{1, 1, 0}));
     ASSERT_EQ(m_api->EndSalvage(), Api::ER_OK);
 }
 
@@ -470,6 +472,191 @@ TEST_F(DscAvcHdCard, TheRecoveryOfALoadThatAsksForTheSalvageGivesItUp) {
     EXPECT_EQ(m_api->GetRecoveryType(kAvcHd, &type, nullptr, &rescue), Api::ER_BADARG);
     EXPECT_EQ(m_api->RecoveryRescue(), Api::ER_FAILED);
     EXPECT_EQ(Impl()->GetAvcHdRecCount(), 0u);
+}
+
+// ---- the registration of a recorded clip ----------------------------------------------------------
+
+namespace {
+
+// The camera's 1080i FH profile (one the index's set of profiles holds), and a clip of `seconds` as the database hands it over.
+DscAvcHdRecInfo Profile() { return DscAvcHdRecInfo{0, 1, 1920, 1080, 0, 22, 0, 2, 1, 0}; }
+DscAvcHdCreatedContent Clip(uint32_t playlist, uint32_t mark, uint64_t seconds) {
+    DscAvcHdCreatedContent c{};
+    c.nPlayListNo = playlist;
+    c.nMarkId = mark;
+    c.created = MPR::ContentTime{540, 2026, 12, 30, 7, 0, static_cast<uint8_t>(mark)};
+    c.nDurationTimePTS = 90000 * seconds;
+    c.nMplsDurationPTS = 90000 * seconds * (mark + 1);
+    return c;
+}
+// GPS entries with a fix, entry i at i seconds.
+std::vector<MPR::GpsInfoWithTime> Fixes(uint32_t n) {
+    std::vector<MPR::GpsInfoWithTime> fixes(n);
+    for (uint32_t i = 0; i < n; ++i) {
+        fixes[i].time = 90000ull * i;
+        fixes[i].gpsInfo.bStatusValid = 1;
+        fixes[i].gpsInfo.bLatitudeValid = 1;
+        fixes[i].gpsInfo.latitude[0] = MPR::Rational{35, 1};
+    }
+    return fixes;
+}
+// An extension block: its length word, then bytes of its own.
+std::vector<uint8_t> Extension(uint32_t length) {
+    std::vector<uint8_t> block(std::max<uint32_t>(length, 4), 0x5A);
+    std::memcpy(block.data(), &length, sizeof length);
+    return block;
+}
+
+}  // namespace
+
+// A recorded clip reaches the card's index at once: its recording counted at the start and
+// taken back, the index written with its backup (the two property files alike, status 0,
+// the journal idle), the clip in the index's AVCHD count, and of 152 GPS entries the 150
+// inside the clip (the count cut and handed back) stored in two chunks, all 150 read back
+// in time order. A second recording's clip joins it; both are there after a new load.
+TEST_F(DscAvcHdCard, ARecordedClipIsRegisteredAndCommittedWithItsGpsInsideTheClip) {
+    const DscAvcHdRecInfo profile = Profile();
+    ASSERT_EQ(m_api->RecStartAvcHdContent(&profile, sizeof profile), Api::ER_OK);
+    EXPECT_EQ(Impl()->GetAvcHdRecCount(), 1u);
+    EXPECT_EQ(Flash()->CurMarkType(), static_cast<uint32_t>(MARK_AVCHD_CONTENT_REC_START));
+    const DscAvcHdCreatedContent clip = Clip(0, 0, 150);
+    std::vector<MPR::GpsInfoWithTime> fixes = Fixes(152);
+    DscAvcHdGpsComInfo gps{90000, 152};
+    std::vector<uint8_t> extension = Extension(64);
+    const std::vector<uint8_t> extensionBefore = extension;
+    ASSERT_EQ(m_api->RegisterAvcHdContent(&clip, sizeof clip, extension.data(), nullptr, nullptr, &gps, fixes.data(),
+                                          nullptr, nullptr),
+              Api::ER_OK);
+    EXPECT_EQ(gps.nInfoCount, 150u) << "the entries at and after the clip's end dropped";
+    EXPECT_EQ(extension, extensionBefore) << "the caller's block is only read";
+    EXPECT_EQ(Impl()->GetAvcHdRecCount(), 0u);
+    EXPECT_EQ(m_api->GetAviState(), 1u);
+    EXPECT_EQ(Status(), 0u) << "committed by itself";
+    EXPECT_EQ(ReadFile(kInp), ReadFile(kBnp));
+    EXPECT_EQ(Flash()->CurMarkType(), static_cast<uint32_t>(MARK_NORMAL_IDLE));
+    uint32_t count = 9;
+    ASSERT_EQ(m_api->GetContentCount(kAvcHd, 0, &count), Api::ER_OK);
+    EXPECT_EQ(count, 1u);
+
+    CS_AviAcsr* index = m_api->GetAviAcsrInstance();
+    const CS_AviEntryPos first{1, 1};
+    std::vector<AviDscGpsRecord> records(200);
+    static_assert(sizeof(AviDscGpsRecord) == 120, "the index's GPS record");
+    uint32_t copied = 0, total = 0;
+    ASSERT_EQ(index->GetConsistencyRecords(kAvcHd, 0, &first, 1, 200, records.data(), &copied, &total), 0u);
+    EXPECT_EQ(total, 150u);
+    ASSERT_EQ(copied, 150u);
+    EXPECT_EQ(records[0].time, 0u);
+    EXPECT_EQ(records[100].time, 90000ull * 100) << "the second chunk's first";
+    EXPECT_EQ(records[149].time, 90000ull * 149);
+
+    ASSERT_EQ(m_api->RecStartAvcHdContent(&profile, sizeof profile), Api::ER_OK);
+    const DscAvcHdCreatedContent second = Clip(0, 1, 20);
+    ASSERT_EQ(m_api->RegisterAvcHdContent(&second, sizeof second, nullptr), Api::ER_OK);
+    m_api->NotifyPullOutMedia();
+    ASSERT_EQ(m_api->DiskLoad(), Api::ER_OK);
+    ASSERT_EQ(m_api->GetContentCount(kAvcHd, 0, &count), Api::ER_OK);
+    EXPECT_EQ(count, 2u);
+    uint32_t playlist = 9, durationMs = 0;
+    const MPR::EntryId secondEntry{0, 1, 2};
+    ASSERT_EQ(m_api->GetAvcHdPbInfo(&secondEntry, &playlist, &durationMs), Api::ER_OK);
+    EXPECT_EQ(playlist, 2u) << "the second clip's mark in the playlist";
+    EXPECT_EQ(durationMs, 20000u);
+}
+
+// The camera's recording profiles start on the card's index: each recording counted in
+// progress and its profile in the journal's recording start (a start the database then
+// reports no chapter for is cancelled in the journal and stays counted until the medium
+// goes, as before); the medium going takes the recordings in progress with it.
+TEST_F(DscAvcHdCard, AnAvcHdRecordingStartsInOneOfTheCamerasProfilesAndIsCountedInProgress) {
+    const struct {
+        const char* what;
+        DscAvcHdRecInfo info;
+    } rows[] = {
+        {"1080 progressive FS", {1, 1, 1920, 1080, 1, 21, 1, 2, 1, 1}},
+        {"1440 interlaced HQ", {0, 1, 1440, 1080, 0, 16, 0, 2, 0, 0}},
+        {"480 lines LP, either scan", {0, 1, 720, 480, 1, 18, 2, 6, 0, 0}},
+        {"an unknown aspect", {0, 1, 720, 576, 0, 17, 3, 0, 7, 0}},
+    };
+    uint32_t started = 0;
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        ASSERT_EQ(m_api->RecStartAvcHdContent(&r.info, sizeof r.info), Api::ER_OK);
+        EXPECT_EQ(Impl()->GetAvcHdRecCount(), ++started);
+        EXPECT_EQ(Flash()->CurMarkType(), static_cast<uint32_t>(MARK_AVCHD_CONTENT_REC_START));
+        uint8_t preLast = 9, last = 9;
+        ASSERT_EQ(m_api->PrepareRegisterAvcHdContent(nullptr, nullptr, 0, &preLast, &last), Api::ER_OK);
+        EXPECT_EQ(last, 0);
+        EXPECT_EQ(Flash()->CurMarkType(), static_cast<uint32_t>(MARK_NORMAL_IDLE));
+    }
+    EXPECT_EQ(m_api->UnloadForUnmount(), Api::ER_OK);
+    EXPECT_EQ(Impl()->GetAvcHdRecCount(), 0u);
+}
+
+// The GPS entries' edges and the registration's refusals: a first entry at the clip's end
+// cuts the count to 0 and stores none; entries without a fix store none; a missing record,
+// one cut short, or an extension shorter than its length word are refused, outside the
+// salvage with the AV state asking for the salvage and the recording taken back (a refused
+// extension after the clip went in leaves the journal's registration start for the
+// salvage); in AV state 2 nothing is registered.
+TEST_F(DscAvcHdCard, TheRegistrationsGpsEdgesAndRefusals) {
+    const DscAvcHdRecInfo profile = Profile();
+    CS_AviAcsr* index = m_api->GetAviAcsrInstance();
+    std::vector<AviDscGpsRecord> records(10);
+    const struct {
+        const char* what;
+        uint64_t firstAt;  // seconds
+        uint8_t fix;
+        uint32_t kept;
+    } rows[] = {{"the first entry at the end", 10, 1, 0}, {"no entry with a fix", 0, 0, 5}};
+    uint32_t clips = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        ASSERT_EQ(m_api->RecStartAvcHdContent(&profile, sizeof profile), Api::ER_OK);
+        const DscAvcHdCreatedContent clip = Clip(0, clips, 10);
+        std::vector<MPR::GpsInfoWithTime> fixes = Fixes(5);
+        for (auto& f : fixes) {
+            f.time += 90000 * row.firstAt;
+            f.gpsInfo.bStatusValid = row.fix;
+        }
+        DscAvcHdGpsComInfo gps{90000, 5};
+        ASSERT_EQ(m_api->RegisterAvcHdContent(&clip, sizeof clip, nullptr, nullptr, nullptr, &gps, fixes.data(),
+                                              nullptr, nullptr),
+                  Api::ER_OK);
+        EXPECT_EQ(gps.nInfoCount, row.kept);
+        ++clips;
+        const CS_AviEntryPos at{1, clips};
+        uint32_t copied = 9, total = 9;
+        const uint32_t r = index->GetConsistencyRecords(kAvcHd, 0, &at, 1, 10, records.data(), &copied, &total);
+        EXPECT_TRUE(r != 0 || total == 0) << std::hex << r;
+    }
+    EXPECT_EQ(m_api->GetAviState(), 1u);
+
+    ASSERT_EQ(m_api->RecStartAvcHdContent(&profile, sizeof profile), Api::ER_OK);
+    const DscAvcHdCreatedContent clip = Clip(0, clips, 10);
+    EXPECT_EQ(m_api->RegisterAvcHdContent(nullptr, sizeof clip, nullptr), Api::ER_BADARG);
+    EXPECT_EQ(Impl()->GetAvcHdRecCount(), 0u);
+    EXPECT_EQ(m_api->GetAviState(), 2u);
+    EXPECT_EQ(m_api->RegisterAvcHdContent(&clip, sizeof clip, nullptr), Api::ER_FAILED) << "the salvage comes first";
+    ASSERT_EQ(m_api->SetAvcHdState(0), Api::ER_OK);
+    m_api->NotifyPullOutMedia();
+    ASSERT_EQ(m_api->DiskLoad(), Api::ER_OK);
+    ASSERT_EQ(m_api->GetAviState(), 1u);
+    EXPECT_EQ(m_api->RegisterAvcHdContent(&clip, sizeof clip - 8, nullptr), Api::ER_BADARG) << "a record cut short";
+    EXPECT_EQ(m_api->GetAviState(), 2u);
+    m_api->NotifyPullOutMedia();
+    ASSERT_EQ(m_api->DiskLoad(), Api::ER_OK);
+    ASSERT_EQ(m_api->GetAviState(), 1u);
+    ASSERT_EQ(m_api->RecStartAvcHdContent(&profile, sizeof profile), Api::ER_OK);
+    std::vector<uint8_t> shortBlock = Extension(2);
+    EXPECT_EQ(m_api->RegisterAvcHdContent(&clip, sizeof clip, shortBlock.data()), Api::ER_BADARG);
+    EXPECT_EQ(m_api->GetAviState(), 2u);
+    EXPECT_EQ(Impl()->GetAvcHdRecCount(), 0u);
+    EXPECT_EQ(Flash()->CurMarkType(), static_cast<uint32_t>(MARK_AVCHD_CONTENT_REGISTER_START));
+    EXPECT_EQ(Status(), 1u);
+
+    Api bare;
+    EXPECT_EQ(bare.RegisterAvcHdContent(&clip, sizeof clip, nullptr), Api::ER_INTERNAL) << "no implementation";
 }
 
 // The conversions of the AVCHD side: the durations in ms (a damaged one above 2^32 ms

@@ -132,16 +132,17 @@ protected:
 // the recordings; kinds 0 and 1 are refused, category 1 by the two others; without the
 // information the count is 0, ER_INTERNAL.
 TEST_F(DscIndexQueries, TheAvcHdFiguresComeFromTheMediumInformationAndTheRoomNeverWraps) {
-    ASSERT_NO_FATAL_FAILURE(StartRecordings(5));
+    // Two recordings in progress, one in each of the recording controller's slots.
+    ASSERT_NO_FATAL_FAILURE(StartRecordings(2));
     const struct {
         const char* what;
         int32_t contents;
         uint32_t remain, contentCount;
     } rows[] = {
-        {"3,990 and 5 recording", 3990, 4, 3995},
-        {"3,994 and 5: the limit", 3994, 0, 3999},
-        {"3,996 and 5: past it", 3996, 0, 4001},
-        {"a damaged count near 2^32", -2, 0, 3},
+        {"3,990 and 2 recording", 3990, 7, 3992},
+        {"3,997 and 2: the limit", 3997, 0, 3999},
+        {"3,999 and 2: past it", 3999, 0, 4001},
+        {"a damaged count near 2^32", -1, 0, 1},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);

@@ -688,11 +688,10 @@ TEST_F(HdavcAviCard, TheSalvageFollowsTheKindOfOperationTheIndexSaysWasInterrupt
     ASSERT_EQ(api->IsNeedSalvage(&need), 0u);
     EXPECT_TRUE(need) << "the index's salvage type";
     // One chapter on the card after an interrupted recording: the index gets the last
-    // content's record only (there is no second-to-last), asks for it, and it is handed out
-    // as {3, title, chapter} and registered with its recording date, duration and playlist
-    // duration; the salvage closes once, after the registration.
+    // content's record only (there is no second-to-last), asks for it, and the salvage stays
+    // open for its registration, handed out as {3, title, chapter}. (Its registration on a
+    // real index after a power cut: HdavcAviRegisterCut.)
     index.calls.clear();
-    index.registeredContents.clear();
     ASSERT_EQ(api->Salvage(), 0xa0f20021u);
     EXPECT_EQ(Calls("PrepareRegisterAvcHdContent - last"), 1u);
     EXPECT_EQ(Calls("EndSalvage"), 0u) << "the salvage stays open for the registration";
@@ -702,23 +701,11 @@ TEST_F(HdavcAviCard, TheSalvageFollowsTheKindOfOperationTheIndexSaysWasInterrupt
     EXPECT_EQ(entry.entryType, 3u);
     EXPECT_EQ(entry.groupId, 1u) << "playlist 0 is title 1";
     EXPECT_EQ(entry.contentId, 1u) << "mark 0 is chapter 1";
-    ASSERT_EQ(api->SetThumbnailPBAttribute(&entry, 0), 0u) << "the thumbnail of title 1's chapter 1";
-    ASSERT_EQ(api->RegisterContent(static_cast<const void*>("thumbnail")), 0u);
-    ASSERT_EQ(index.registeredContents.size(), 1u);
-    Seq::ContentRecorded created{};
-    ASSERT_GE(index.registeredContents[0].size(), sizeof created);
-    std::memcpy(&created, index.registeredContents[0].data(), sizeof created);
-    EXPECT_EQ(created.playListNo, 0u);
-    EXPECT_EQ(created.markId, 0u);
-    EXPECT_GE(created.year, 2000u) << "the mark's record date";
-    EXPECT_GE(created.month, 1u);
-    EXPECT_EQ(created.durationTimePts, 3u * 90000) << "the chapter from its first to its last entry point";
-    EXPECT_EQ(created.mplsDurationPts, 3u * 90000);
-    EXPECT_EQ(created.seamlessFlag, 0u);
+    // An API without its medium's index refuses the registration: the salvage closes once.
+    EXPECT_NE(api->RegisterContent(static_cast<const void*>("thumbnail")), 0u);
     EXPECT_EQ(Calls("EndSalvage"), 1u);
     EXPECT_EQ(Sequence()->GetOperationMode(), Seq::kNormalMode);
     EXPECT_EQ(api->GetNextRegisterContent(&entry), 0xa0f20024u);
-
     // Nothing interrupted: the salvage ends at once; a delete cut with equal counts undoes
     // the index's mark; an unknown kind is refused and ends the salvage too.
     const struct {
@@ -794,7 +781,6 @@ TEST_F(HdavcAviCard, TheRecoveryRegistersTheRecordingTheIndexSaysWasInterrupted)
     ASSERT_EQ(api->IsNeedRecovery(&need), 0u);
     EXPECT_TRUE(need) << "the index's recovery type, though the journal is clean";
     index.calls.clear();
-    index.registeredContents.clear();
     ASSERT_EQ(api->Recovery(), 0xa0f20021u);
     EXPECT_EQ(Calls("RecoveryRescue"), 1u);
     EXPECT_EQ(Calls("PrepareRegisterAvcHdContent - last"), 1u);
@@ -804,8 +790,8 @@ TEST_F(HdavcAviCard, TheRecoveryRegistersTheRecordingTheIndexSaysWasInterrupted)
     EXPECT_EQ(entry.entryType, 3u);
     EXPECT_EQ(entry.groupId, 1u);
     EXPECT_EQ(entry.contentId, 1u);
-    ASSERT_EQ(api->RegisterContent(static_cast<const void*>("thumbnail")), 0u);
-    EXPECT_EQ(index.registeredContents.size(), 1u);
+    // (The registration itself on a real index after a power cut: HdavcAviRegisterCut.)
+    EXPECT_NE(api->RegisterContent(static_cast<const void*>("thumbnail")), 0u) << "no medium's index";
     EXPECT_EQ(Sequence()->GetOperationMode(), Seq::kNormalMode);
     EXPECT_EQ(Calls("BeginSalvage"), 0u);
     EXPECT_EQ(Calls("EndSalvage"), 0u);
@@ -838,62 +824,7 @@ TEST_F(HdavcAviCard, TheRecoveryRegistersTheRecordingTheIndexSaysWasInterrupted)
 
 namespace {
 
-// A recording on a medium with the AV index: the index is told the profile it begins in
-// (the camera's TV system, the attribute's picture and sound, the xvYCC flag of the open),
-// the file becomes the database's chapter, and the writer's registration of the finished
-// content (its record as the database gives it, at whatever address the writer keeps it)
-// reaches the index; an index that refuses the start leaves no file open.
-TEST_F(HdavcAviCard, ARecordingBeginsInTheIndexAndItsContentIsRegisteredThere) {
-    Load(0);
-    AviAvcHdIndex& index = avi.AvcHd();
-    const hdAvcIfo_RecAttribute attribute{21, 1, 0, 2, 1, 0};
-    ASSERT_EQ(api->SetRecAttribute(&attribute), 0u);
-    ASSERT_EQ(api->MovieRecReady(), 0u);
-    index.calls.clear();
-    UInt32 handle = 0;
-    ASSERT_EQ(api->OpenRecFile(1, &handle), 0u);
-    EXPECT_EQ(Calls("RecStartAvcHdContent"), 1u);
-    Seq::RecMovieProfile profile{};
-    ASSERT_EQ(index.recStartProfile.size(), sizeof profile);
-    std::memcpy(&profile, index.recStartProfile.data(), sizeof profile);
-    EXPECT_EQ(profile.emTvSystem, 1u) << "a 50 Hz camera";
-    EXPECT_EQ(profile.emCodecType, 1u);
-    EXPECT_EQ(profile.nWidth, 1920u) << "mode 21 records full width";
-    EXPECT_EQ(profile.nHeight, 1080u);
-    EXPECT_EQ(profile.bIsProgressive, 1u);
-    EXPECT_EQ(profile.emRecQuality, 21u);
-    EXPECT_EQ(profile.nAudioChannelNum, 2u);
-    EXPECT_EQ(profile.emAspectRatio, 1u);
-    EXPECT_EQ(profile.bXvyccEnable, 1u);
-    std::string packets(192 * 100, static_cast<char>(0xff));
-    for (size_t p = 0; p < 100; ++p) packets[p * 192 + 4] = 0x47;
-    UInt32 written = 0;
-    ASSERT_EQ(dfs->Write(handle, packets.data(), static_cast<UInt32>(packets.size()), &written), 0u);
-    const hdAvcIfo_EpRecord units[2] = {{45000, 90000, 45000, 50, 10}, {90000, 135000, 90000, 50, 10}};
-    ASSERT_EQ(api->AddEPInfo(units, 2, 1, nullptr, nullptr, 0), 0u);
-    ASSERT_EQ(api->CloseRecFile(1, 1), 0u);
-    UInt32 chapters = 0;
-    ASSERT_EQ(api->GetSequence()->GetLib()->GetChapterCnt(0, 0xffff, &chapters), 0u);
-    EXPECT_EQ(chapters, 1u);
-    // The writer keeps the record in a byte buffer of its own.
-    alignas(8) UInt8 buffer[sizeof(Seq::ContentRecorded) + 4] = {};
-    UInt8* record = buffer + 4;
-    ASSERT_EQ(api->GetContentRecorded(record), 0u);
-    index.registeredContents.clear();
-    ASSERT_EQ(api->RegisterContent(record, "thumbnail", 0, nullptr, nullptr, 0, nullptr, 0, nullptr), 0u);
-    ASSERT_EQ(index.registeredContents.size(), 1u);
-    Seq::ContentRecorded created{};
-    std::memcpy(&created, index.registeredContents[0].data(), sizeof created);
-    EXPECT_EQ(created.playListNo, 0u);
-    EXPECT_EQ(created.markId, 0u);
-    EXPECT_EQ(created.durationTimePts, 2u * 90000);
-    EXPECT_EQ(created.mplsDurationPts, 2u * 90000);
-    // The index refuses the next start: no recording file.
-    index.failures["RecStartAvcHdContent"] = avi_DscApi::ER_ILLEGAL_SEQUENCE;
-    EXPECT_EQ(api->OpenRecFile(0, &handle), hdavc::kNotPossible);
-    EXPECT_FALSE(Front()->IsRecFileOpen());
-    EXPECT_EQ(api->RegisterContent(nullptr, nullptr, 0, nullptr, nullptr, 0, nullptr, 0, nullptr), hdavc::kBadArgument);
-}
+// (A recording on a medium with the AV index: HdavcAviIndexCard, on the card's own index.)
 
 TEST_F(HdavcAviCard, ChapterDeletesCopiesAndProtectionsOverTheIndexsEntries) {
     Load(0);

@@ -14,6 +14,7 @@
 #include "avindex/dscapi/avi_dsc_acsr.h"
 #include "avindex/dscapi/avi_dsc_api.h"
 #include "avindex/dscapi/tests/dsc_avchd_steps.h"
+#include "flashbackup/backupmgr/tests/manager_on_flash.h"
 #include "flashbackup/engine/tests/flash_machine.h"
 #include "fs/fsys/fsys.h"
 #include "fs/fsys/tests/fsys_fixture.h"
@@ -24,6 +25,7 @@
 #include "ifo/hdavc/hdavc_lib.h"
 #include "ifo/hdavc/hdavc_sequence.h"
 #include "mpr/dfs/tests/dfs_fixture.h"
+#include "sim/cardslot/cardslot.h"
 #include "tools/avchd/avchd_recording.h"
 
 namespace {
@@ -38,26 +40,31 @@ protected:
         StartCard("hdavc-avi-index", 32, 64);
         dfs = MountedClient();
         if (!InsList::HasInstanceList(hdavc::kInsListKind)) InsList::AddInstanceList(hdavc::kInsListKind);
-        ASSERT_NO_FATAL_FAILURE(m_flash.add());
+        if (Journalled()) {
+            m_backup.Start({{16, 3}}, {{4, 3}});
+        } else {
+            ASSERT_NO_FATAL_FAILURE(m_flash.add());
+        }
         testing::internal::CaptureStdout();
         // The card's API on its index files, as the card's media manager makes it; a new
         // index formatted.
         const DscInitParam p = dsc_avchd_steps::CardIndexParam();
-        ASSERT_EQ(avi.Init(&p), Api::ER_OK);
-        if (avi.FlashLoad() != Api::ER_OK) {
-            ASSERT_EQ(avi.DiskLoad(), Api::ER_OK);
+        ASSERT_EQ(avi->Init(&p), Api::ER_OK);
+        if (avi->FlashLoad() != Api::ER_OK) {
+            ASSERT_EQ(avi->DiskLoad(), Api::ER_OK);
         }
-        ASSERT_EQ(avi.UnloadForFormat(0), Api::ER_OK);
-        ASSERT_EQ(avi.Format(), Api::ER_OK);
-        ASSERT_EQ(avi.GetAviState(), 1u);
+        ASSERT_EQ(avi->UnloadForFormat(0), Api::ER_OK);
+        ASSERT_EQ(avi->Format(), Api::ER_OK);
+        ASSERT_EQ(avi->GetAviState(), 1u);
     }
     void TearDown() override {
         api.reset();
-        avi.UnloadForUnmount();
+        avi->UnloadForUnmount();
         // What a failed case printed (its failures too) is shown.
         const std::string printed = testing::internal::GetCapturedStdout();
         if (HasFailure()) std::fputs(printed.c_str(), stderr);
-        m_flash.remove();
+        if (Journalled()) m_backup.Stop();
+        else m_flash.remove();
         CardTest::TearDown();
     }
     // The database's journal needs the backup manager, which this machine does not run: the
@@ -65,11 +72,34 @@ protected:
     // manager's disc load does; that load runs the play-list check against the index.
     void Load() {
         api.reset();
-        api.reset(new hdAvcIfo_If(&avi, 2));
+        api.reset(new hdAvcIfo_If(avi.get(), 2));
         ASSERT_EQ(api->SetTvSystemOfDevice(1), 0u);
         ASSERT_EQ(api->SetVirtualVideoResolution(1), 0u);
         ASSERT_EQ(api->Load(dfs, 0, 2), 0xa0100003u) << "no journal";
         ASSERT_EQ(api->Load(dfs, 1, 2), 0u);
+    }
+    // Whether the machine runs the backup manager, so that the database keeps its journal
+    // on the flash beside the index's.
+    virtual bool Journalled() const { return false; }
+    // With the backup manager: the first load reads the card's files and starts the
+    // database's journal with their base data, as the media manager's disc load does; every
+    // load then replays the journal.
+    void LoadJournalled() {
+        api.reset();
+        auto create = [&] {
+            api.reset(new hdAvcIfo_If(avi.get(), 2));
+            ASSERT_EQ(api->SetTvSystemOfDevice(1), 0u);
+            ASSERT_EQ(api->SetVirtualVideoResolution(1), 0u);
+        };
+        if (!m_journalStarted) {
+            ASSERT_NO_FATAL_FAILURE(create());
+            ASSERT_EQ(api->Load(dfs, 1, 2), 0u);
+            ASSERT_EQ(BackupMgr::InitBackupData(BackupMgr::kModeAvcHd, 3), 0u);
+            m_journalStarted = true;
+            api.reset();
+        }
+        ASSERT_NO_FATAL_FAILURE(create());
+        ASSERT_EQ(api->Load(dfs, 0, 2), 0u);
     }
     Seq* Sequence() { return dynamic_cast<Seq*>(api->GetSequence()); }
     hdAvcIfo* Front() { return api->GetSequence()->GetLib()->GetHdAvcIfo(); }
@@ -93,7 +123,7 @@ protected:
     void RepairIntoIndex(UInt32 chapters) {
         ASSERT_NO_FATAL_FAILURE(Load());
         ASSERT_NO_FATAL_FAILURE(Record(chapters));
-        ASSERT_EQ(avi.SetAvcHdState(2), Api::ER_OK);
+        ASSERT_EQ(avi->SetAvcHdState(2), Api::ER_OK);
         ASSERT_NO_FATAL_FAILURE(Load());
         ASSERT_EQ(api->BeginRepair(0, nullptr), 0u);
         api->ExecRepair();
@@ -108,15 +138,94 @@ protected:
         ASSERT_EQ(api->EndRepair(), 0u);
         ASSERT_EQ(IndexedAvcHdContents(), chapters);
     }
+    // A recording through the database on the index: the index told of its start, the
+    // file written (100 packets, two entry-point units of a second each), closed and the
+    // database written to the card; the clip's record as the database hands it over.
+    void RecordOnIndex(Seq::ContentRecorded* created) {
+        // 1440 x 1080 interlaced HQ with 2-channel AC-3 in 16:9, a profile of the index's set.
+        const hdAvcIfo_RecAttribute attribute{16, 0, 0, 2, 1, 0};
+        ASSERT_EQ(api->SetRecAttribute(&attribute), 0u);
+        ASSERT_EQ(api->MovieRecReady(), 0u);
+        UInt32 handle = 0;
+        ASSERT_EQ(api->OpenRecFile(0, &handle), 0u);
+        std::string packets(192 * 100, static_cast<char>(0xff));
+        for (size_t p = 0; p < 100; ++p) packets[p * 192 + 4] = 0x47;
+        UInt32 written = 0;
+        ASSERT_EQ(dfs->Write(handle, packets.data(), static_cast<UInt32>(packets.size()), &written), 0u);
+        const hdAvcIfo_EpRecord units[2] = {{45000, 90000, 45000, 50, 10}, {90000, 135000, 90000, 50, 10}};
+        ASSERT_EQ(api->AddEPInfo(units, 2, 1, nullptr, nullptr, 0), 0u);
+        ASSERT_EQ(api->CloseRecFile(1, 1), 0u);
+        api->ChkAndUpdateFlash();
+        ASSERT_EQ(api->GetContentRecorded(created), 0u);
+    }
+    // An extension block of the registration: its length word, then bytes of its own.
+    static std::vector<UInt8> Extension() {
+        std::vector<UInt8> block(64, 0x5A);
+        const UInt32 length = static_cast<UInt32>(block.size());
+        std::memcpy(block.data(), &length, sizeof length);
+        return block;
+    }
+    // The power goes: the card stores nothing more, and the camera starts again with a new
+    // API on what the card and the flash kept.
+    // The cut itself (ArmCut): the card stores nothing from its N-th write on, and the flash
+    // keeps what it held at that moment.
+    static sim::onenand::Snapshot& CutFlash() {
+        static sim::onenand::Snapshot contents;
+        return contents;
+    }
+    void ArmCut(int writes) {
+        CutFlash().reset();
+        backuptest::ManagerOnFlash::CutContents().reset();
+        if (Journalled()) sim::cardslot_crash_after(sim::CardKind::Vx, writes, &backuptest::ManagerOnFlash::CutFlash);
+        else sim::cardslot_crash_after(sim::CardKind::Vx, writes, [] { CutFlash() = sim::onenand::snapshot(); });
+    }
+    void PowerCutAndRestart() {
+        api.reset();  // what they write on the way is not stored
+        avi.reset();
+        sim::cardslot_crash_after(sim::CardKind::Vx, -1);
+        if (Journalled()) {
+            ASSERT_NO_FATAL_FAILURE(m_backup.PowerCycle());
+        } else {
+            ASSERT_NO_FATAL_FAILURE(RestartFlash());
+        }
+        avi = std::make_unique<Api>();
+        const DscInitParam p = dsc_avchd_steps::CardIndexParam();
+        ASSERT_EQ(avi->Init(&p), Api::ER_OK);
+        if (avi->FlashLoad() != Api::ER_OK) avi->DiskLoad();
+    }
+    void RestartFlash() {
+        FlashLib::Abandon();
+        ASSERT_EQ(klib::rmmod("corehub2_drv"), 0);
+        m_flash.loaded = false;
+        if (CutFlash()) sim::onenand::restore(CutFlash());
+        CutFlash().reset();
+        sim::onenand::power_cycle();
+        ASSERT_EQ(klib::insmod(KLIB_MODULE(corehub2_drv), "debug_flag=0"), 0);
+        m_flash.loaded = true;
+        ASSERT_EQ(FlashLib::Init(), 0u);
+    }
+    uint32_t Status() {
+        const std::vector<uint8_t> stat = fsystest::read_file("A:\\AVF_INFO\\STAT0000.BIN");
+        return stat.size() == 20 ? static_cast<uint32_t>(stat[4] | stat[5] << 8 | stat[6] << 16 | stat[7] << 24)
+                                 : 0xFFFFFFFFu;
+    }
+    // The AVCHD contents of the index in memory (no recording in progress).
+    uint32_t LoadedAvcHdContents() {
+        uint32_t count = 0xFFFFFFFF;
+        EXPECT_EQ(avi->GetContentCount(2, 0, &count), Api::ER_OK);
+        return count;
+    }
     uint32_t IndexedAvcHdContents() {
         uint32_t contents = 0xFFFFFFFF, playlist = 0;
-        EXPECT_EQ(avi.GetAvcHdContentCountForRepair(&contents, &playlist), Api::ER_OK);
+        EXPECT_EQ(avi->GetAvcHdContentCountForRepair(&contents, &playlist), Api::ER_OK);
         return contents;
     }
 
     dfs_If* dfs = nullptr;
     fbtest::BackupFlash m_flash;
-    avi_DscApi avi;
+    backuptest::ManagerOnFlash m_backup;
+    bool m_journalStarted = false;
+    std::unique_ptr<Api> avi = std::make_unique<Api>();
     std::unique_ptr<hdAvcIfo_If> api;
 };
 
@@ -125,13 +234,13 @@ TEST_F(HdavcAviIndexCard, ChaptersTheIndexLacksAreFoundByTheCheckAndRegisteredBy
     ASSERT_NO_FATAL_FAILURE(Record(2));
     EXPECT_EQ(IndexedAvcHdContents(), 0u);
     // Nothing vouches for the database any more: the next load checks it against the index.
-    ASSERT_EQ(avi.SetAvcHdState(2), Api::ER_OK);
+    ASSERT_EQ(avi->SetAvcHdState(2), Api::ER_OK);
     ASSERT_NO_FATAL_FAILURE(Load());
     bool need = false;
     ASSERT_EQ(api->IsNeedRepair(&need), 0u);
     EXPECT_TRUE(need) << "two chapters the index lacks";
     uint32_t state = 9;
-    ASSERT_EQ(avi.GetAvcHdState(&state), Api::ER_OK);
+    ASSERT_EQ(avi->GetAvcHdState(&state), Api::ER_OK);
     EXPECT_EQ(state, 1u) << "the index is told they disagree";
 
     ASSERT_EQ(api->BeginRepair(0, nullptr), 0u);
@@ -155,20 +264,20 @@ TEST_F(HdavcAviIndexCard, ChaptersTheIndexLacksAreFoundByTheCheckAndRegisteredBy
         ASSERT_EQ(api->GetSequence()->GetLib()->GetChapterPbTime(0, 0xffff, chapter, &ticks), 0u);
         const MPR::EntryId entry{0, 1, chapter};  // both recorded the same day: one date group
         uint32_t playlist = 0, duration = 0;
-        ASSERT_EQ(avi.GetAvcHdPbInfo(&entry, &playlist, &duration), Api::ER_OK) << chapter;
+        ASSERT_EQ(avi->GetAvcHdPbInfo(&entry, &playlist, &duration), Api::ER_OK) << chapter;
         EXPECT_EQ(duration, ticks / 90) << chapter;
         // And it was recorded when its chapter's mark says.
         Int16 zone = 0;
         UInt8 date[7] = {};
         ASSERT_EQ(api->GetSequence()->GetLib()->GetChapterRecDateTime(0, 0xffff, chapter, &zone, date), 0u);
         DscAvcHdContentAttrib attribute{};
-        ASSERT_EQ(avi.GetAvcHdContentAttribute(&entry, &playlist, &attribute), Api::ER_OK) << chapter;
+        ASSERT_EQ(avi->GetAvcHdContentAttribute(&entry, &playlist, &attribute), Api::ER_OK) << chapter;
         EXPECT_EQ(attribute.firstTime.year, date[0] << 8 | date[1]) << chapter;
         EXPECT_EQ(attribute.firstTime.month, date[2]) << chapter;
         EXPECT_EQ(attribute.firstTime.day, date[3]) << chapter;
         EXPECT_EQ(attribute.firstTime.minute, date[5]) << chapter;
     }
-    ASSERT_EQ(avi.GetAvcHdState(&state), Api::ER_OK);
+    ASSERT_EQ(avi->GetAvcHdState(&state), Api::ER_OK);
     EXPECT_EQ(state, 0u);
     // Committed to both copies of the index, the status file back at 0.
     const std::vector<uint8_t> original = fsystest::read_file("A:\\AVF_INFO\\AVIN0001.INP");
@@ -180,21 +289,21 @@ TEST_F(HdavcAviIndexCard, ChaptersTheIndexLacksAreFoundByTheCheckAndRegisteredBy
 
     // The card's files read again hold the two.
     api.reset();
-    avi.NotifyPullOutMedia();
-    ASSERT_EQ(avi.DiskLoad(), Api::ER_OK);
-    EXPECT_EQ(avi.GetAviState(), 1u);
+    avi->NotifyPullOutMedia();
+    ASSERT_EQ(avi->DiskLoad(), Api::ER_OK);
+    EXPECT_EQ(avi->GetAviState(), 1u);
     EXPECT_EQ(IndexedAvcHdContents(), 2u);
     uint32_t listed = 0;
-    ASSERT_EQ(avi.GetContentsCountByType(0x10, &listed), Api::ER_OK);
+    ASSERT_EQ(avi->GetContentsCountByType(0x10, &listed), Api::ER_OK);
     EXPECT_EQ(listed, 2u) << "the private file's AVCHD entries are the repaired index's";
     // A check on the next load finds index and database agreeing.
-    ASSERT_EQ(avi.SetAvcHdState(2), Api::ER_OK);
+    ASSERT_EQ(avi->SetAvcHdState(2), Api::ER_OK);
     ASSERT_NO_FATAL_FAILURE(Load());
     ASSERT_EQ(api->IsNeedRepair(&need), 0u);
     EXPECT_FALSE(need);
     // Unloaded, the card is sound to fsck.
     ASSERT_EQ(api->Unload(0), 0u);
-    avi.UnloadForUnmount();
+    avi->UnloadForUnmount();
     std::string out;
     EXPECT_EQ(fsystest::fsck(m_image, false, &out), 0) << out;
 }
@@ -207,27 +316,27 @@ TEST_F(HdavcAviIndexCard, TheRemovalForARenewedDatabaseEmptiesTheIndexOfItsChapt
 
     api.reset();
     uint32_t contents = 0, playlist = 0, removed = 0, done = 0;
-    ASSERT_EQ(avi.GetAvcHdContentCountForRepair(&contents, &playlist), Api::ER_OK);
-    ASSERT_EQ(avi.BeginRepair(1), Api::ER_OK);  // a new AVCHD database
-    ASSERT_EQ(avi.NotifyDeleteAvcHdContentForRepair(), Api::ER_OK);
-    ASSERT_EQ(avi.BeginDeleteAvcHdContentForRepair(), Api::ER_OK);
+    ASSERT_EQ(avi->GetAvcHdContentCountForRepair(&contents, &playlist), Api::ER_OK);
+    ASSERT_EQ(avi->BeginRepair(1), Api::ER_OK);  // a new AVCHD database
+    ASSERT_EQ(avi->NotifyDeleteAvcHdContentForRepair(), Api::ER_OK);
+    ASSERT_EQ(avi->BeginDeleteAvcHdContentForRepair(), Api::ER_OK);
     for (int batch = 0; batch < 10 && removed < contents; ++batch) {
-        ASSERT_EQ(avi.ExecDeleteAvcHdContentForRepair(10, &done), Api::ER_OK);
+        ASSERT_EQ(avi->ExecDeleteAvcHdContentForRepair(10, &done), Api::ER_OK);
         removed += done;
     }
     EXPECT_EQ(removed, 2u);
-    ASSERT_EQ(avi.EndDeleteAvcHdContentForRepair(), Api::ER_OK);
-    ASSERT_EQ(avi.EndRepair(), Api::ER_OK);
+    ASSERT_EQ(avi->EndDeleteAvcHdContentForRepair(), Api::ER_OK);
+    ASSERT_EQ(avi->EndRepair(), Api::ER_OK);
     uint32_t state = 9;
-    ASSERT_EQ(avi.GetAvcHdState(&state), Api::ER_OK);
+    ASSERT_EQ(avi->GetAvcHdState(&state), Api::ER_OK);
     EXPECT_EQ(state, 0u);
     EXPECT_EQ(fsystest::read_file("A:\\AVF_INFO\\AVIN0001.BNP"), fsystest::read_file("A:\\AVF_INFO\\AVIN0001.INP"));
-    avi.NotifyPullOutMedia();
-    ASSERT_EQ(avi.DiskLoad(), Api::ER_OK);
-    EXPECT_EQ(avi.GetAviState(), 1u);
+    avi->NotifyPullOutMedia();
+    ASSERT_EQ(avi->DiskLoad(), Api::ER_OK);
+    EXPECT_EQ(avi->GetAviState(), 1u);
     EXPECT_EQ(IndexedAvcHdContents(), 0u);
     uint32_t listed = 9;
-    ASSERT_EQ(avi.GetContentsCountByType(0x10, &listed), Api::ER_OK);
+    ASSERT_EQ(avi->GetContentsCountByType(0x10, &listed), Api::ER_OK);
     EXPECT_EQ(listed, 0u);
 }
 
@@ -241,7 +350,7 @@ namespace {
 TEST_F(HdavcAviIndexCard, ThePlayListCategorysChapterCountIsTheIndexs) {
     ASSERT_NO_FATAL_FAILURE(RepairIntoIndex(2));
     uint32_t contents = 0, playlist = 9;
-    ASSERT_EQ(avi.GetAvcHdContentCountForRepair(&contents, &playlist), Api::ER_OK);
+    ASSERT_EQ(avi->GetAvcHdContentCountForRepair(&contents, &playlist), Api::ER_OK);
     UInt32 own = 9;
     ASSERT_EQ(api->GetSequence()->GetLib()->GetChapterCnt(1, 1, &own), 0u);
     EXPECT_EQ(own, playlist) << "the database's play list";
@@ -263,15 +372,176 @@ TEST_F(HdavcAviIndexCard, TheDatabaseAsksTheIndexWhetherASalvageIsDue) {
     EXPECT_FALSE(need);
     ASSERT_EQ(api->IsNeedRecovery(&need), 0u);
     EXPECT_FALSE(need);
-    ASSERT_EQ(avi.DeleteStartAvcHdContent(0, 1, 1), Api::ER_OK);
+    ASSERT_EQ(avi->DeleteStartAvcHdContent(0, 1, 1), Api::ER_OK);
     ASSERT_EQ(api->IsNeedSalvage(&need), 0u);
     EXPECT_TRUE(need);
     ASSERT_EQ(Sequence()->GetSalvageInfo(&need, &thumbnail), 0u);
     EXPECT_TRUE(need);
     EXPECT_FALSE(thumbnail);
-    ASSERT_EQ(avi.CancelDeleteStartAvcHdContent(), Api::ER_OK);
+    ASSERT_EQ(avi->CancelDeleteStartAvcHdContent(), Api::ER_OK);
     ASSERT_EQ(api->IsNeedSalvage(&need), 0u);
     EXPECT_FALSE(need);
 }
+
+}  // namespace
+
+namespace {
+
+// A recording on the card's index: the index is told the profile it begins in (the journal's
+// recording start holds it, 1440 x 1080 interlaced HQ, which becomes the content's) and
+// counts it in progress; the writer's registration of the finished clip (its record as the database
+// gives it, at whatever address the writer keeps it; its GPS entries, of which those at and
+// after the clip's end are dropped; its extension block) reaches the index, which is written
+// with its backup at once; the clip plays as long as its chapter, with its two GPS entries
+// inside it; the private file lists it. A start the index refuses (a profile of no mode of
+// the camera) leaves no file open; a missing record is refused.
+TEST_F(HdavcAviIndexCard, ARecordingBeginsInTheIndexAndItsContentIsRegisteredThere) {
+    ASSERT_NO_FATAL_FAILURE(Load());
+    const hdAvcIfo_RecAttribute attribute{16, 0, 0, 2, 1, 0};
+    ASSERT_EQ(api->SetRecAttribute(&attribute), 0u);
+    ASSERT_EQ(api->MovieRecReady(), 0u);
+    UInt32 handle = 0;
+    ASSERT_EQ(api->OpenRecFile(0, &handle), 0u);
+    EXPECT_EQ(avi->GetImpl()->GetAvcHdRecCount(), 1u);
+    // The journal knows the recording: cut off now, the salvage would register it.
+    uint32_t salvageType = 9;
+    uint8_t thumbnail = 9, rescue = 9;
+    ASSERT_EQ(avi->GetSalvageType(2, &salvageType, &thumbnail, &rescue), Api::ER_OK);
+    EXPECT_EQ(salvageType, 1u);
+    std::string packets(192 * 100, static_cast<char>(0xff));
+    for (size_t p = 0; p < 100; ++p) packets[p * 192 + 4] = 0x47;
+    UInt32 written = 0;
+    ASSERT_EQ(dfs->Write(handle, packets.data(), static_cast<UInt32>(packets.size()), &written), 0u);
+    const hdAvcIfo_EpRecord units[2] = {{45000, 90000, 45000, 50, 10}, {90000, 135000, 90000, 50, 10}};
+    ASSERT_EQ(api->AddEPInfo(units, 2, 1, nullptr, nullptr, 0), 0u);
+    ASSERT_EQ(api->CloseRecFile(1, 1), 0u);
+    UInt32 chapters = 0;
+    ASSERT_EQ(api->GetSequence()->GetLib()->GetChapterCnt(0, 0xffff, &chapters), 0u);
+    EXPECT_EQ(chapters, 1u);
+    // The writer keeps the record in a byte buffer of its own.
+    alignas(8) UInt8 buffer[sizeof(Seq::ContentRecorded) + 4] = {};
+    UInt8* record = buffer + 4;
+    ASSERT_EQ(api->GetContentRecorded(record), 0u);
+    std::vector<MPR::GpsInfoWithTime> gps(3);
+    for (UInt32 i = 0; i < 3; ++i) {
+        gps[i].time = 90000ull * i;
+        gps[i].gpsInfo.bStatusValid = 1;
+    }
+    const std::vector<UInt8> extension = Extension();
+    ASSERT_EQ(api->RegisterContent(record, extension.data(), 0, nullptr, nullptr, 3, gps.data(), 0, nullptr), 0u);
+    EXPECT_EQ(IndexedAvcHdContents(), 1u);
+    EXPECT_EQ(avi->GetImpl()->GetAvcHdRecCount(), 0u);
+    EXPECT_EQ(Status(), 0u);
+    EXPECT_EQ(fsystest::read_file("A:\\AVF_INFO\\AVIN0001.BNP"), fsystest::read_file("A:\\AVF_INFO\\AVIN0001.INP"));
+    UInt64 ticks = 0;
+    ASSERT_EQ(api->GetSequence()->GetLib()->GetChapterPbTime(0, 0xffff, 1, &ticks), 0u);
+    const MPR::EntryId entry{0, 1, 1};
+    uint32_t playlist = 0, duration = 0;
+    ASSERT_EQ(avi->GetAvcHdPbInfo(&entry, &playlist, &duration), Api::ER_OK);
+    EXPECT_EQ(duration, ticks / 90);
+    EXPECT_EQ(duration, 2000u);
+    std::vector<uint8_t> records(120 * 4);
+    const CS_AviEntryPos first{1, 1};
+    uint32_t copied = 0, total = 0;
+    ASSERT_EQ(avi->GetAviAcsrInstance()->GetConsistencyRecords(2, 0, &first, 1, 4, records.data(), &copied, &total), 0u);
+    EXPECT_EQ(total, 2u) << "the entries at 0 and 1 s; the one at 2 s is the clip's end";
+    uint32_t listed = 0;
+    ASSERT_EQ(avi->GetContentsCountByType(0x10, &listed), Api::ER_OK);
+    EXPECT_EQ(listed, 1u);
+    // The profile the recording began in is the content's.
+    DscAvcHdContentAttrib clipAttribute{};
+    ASSERT_EQ(avi->GetAvcHdContentAttribute(&entry, &playlist, &clipAttribute), Api::ER_OK);
+    EXPECT_EQ(clipAttribute.width, 1440u);
+    EXPECT_EQ(clipAttribute.height, 1080u);
+    ASSERT_EQ(avi->GetSalvageType(2, &salvageType, &thumbnail, &rescue), Api::ER_OK);
+    EXPECT_EQ(salvageType, 0u) << "the journal closed the recording";
+
+    // The index refuses the next start: no recording file.
+    const hdAvcIfo_RecAttribute xp{20, 0, 0, 2, 1, 0};
+    if (api->SetRecAttribute(&xp) == 0 && api->MovieRecReady() == 0) {
+        EXPECT_NE(api->OpenRecFile(0, &handle), 0u);
+        EXPECT_FALSE(Front()->IsRecFileOpen());
+    }
+    EXPECT_EQ(api->RegisterContent(nullptr, nullptr, 0, nullptr, nullptr, 0, nullptr, 0, nullptr), hdavc::kBadArgument);
+    EXPECT_EQ(IndexedAvcHdContents(), 1u);
+}
+
+// A power cut in the registration of a recorded clip, after each number of the card's writes
+// into it: the next load's salvage registers the clip again when the index lost it (also when
+// the index files were never touched) and leaves it when the index kept it, never twice; the
+// backup is brought up to the original, and the card is sound to fsck.
+class HdavcAviRegisterCut : public HdavcAviIndexCard, public ::testing::WithParamInterface<int> {
+protected:
+    bool Journalled() const override { return true; }
+};
+
+TEST_P(HdavcAviRegisterCut, ThePowerCutInARegistrationIsSalvagedOnceAtTheNextLoad) {
+    ASSERT_NO_FATAL_FAILURE(LoadJournalled());
+    Seq::ContentRecorded created{};
+    ASSERT_NO_FATAL_FAILURE(RecordOnIndex(&created));
+    const std::vector<UInt8> extension = Extension();
+    ArmCut(GetParam());
+    api->RegisterContent(&created, extension.data(), 0, nullptr, nullptr, 0, nullptr, 0, nullptr);
+    ASSERT_NO_FATAL_FAILURE(PowerCutAndRestart());
+
+    // The camera starts again: the database loaded over the index, the salvage it asks for.
+    ASSERT_NO_FATAL_FAILURE(LoadJournalled());
+    bool need = false;
+    ASSERT_EQ(api->IsNeedSalvage(&need), 0u);
+    UInt32 registered = 0;
+    if (need) {
+        UInt32 rc = api->Salvage();
+        for (UInt32 guard = 0; rc == 0xa0f20021u && guard < 4; ++guard) {
+            EntryId entry{};
+            ASSERT_EQ(api->GetNextRegisterContent(&entry), 0u);
+            EXPECT_EQ(entry.groupId, 1u);
+            EXPECT_EQ(entry.contentId, 1u);
+            ASSERT_EQ(api->SetThumbnailPBAttribute(&entry, 0), 0u);
+            ASSERT_EQ(api->RegisterContent(static_cast<const void*>(extension.data())), 0u);
+            ++registered;
+            rc = Sequence()->GetOperationMode() == Seq::kNormalMode ? 0u : 0xa0f20021u;
+        }
+        ASSERT_EQ(rc, 0u) << std::hex << rc;
+    }
+    EXPECT_LE(registered, 1u);
+    // The card loaded again as the media manager loads it, an index the load finds damaged
+    // rescued as its repair does it.
+    api.reset();
+    avi->NotifyPullOutMedia();
+    ASSERT_EQ(avi->DiskLoad(), Api::ER_OK);
+    const uint32_t state = avi->GetAviState();
+    if (state == 0 || (state >= 3 && state <= 6)) {
+        ASSERT_EQ(avi->BeginRepair(0), Api::ER_OK);
+        ASSERT_EQ(avi->FormatRescue(), Api::ER_OK);
+        ASSERT_EQ(avi->EndRepair(), Api::ER_OK);
+    }
+    EXPECT_EQ(avi->GetAviState(), 1u);
+    const uint32_t indexed = LoadedAvcHdContents();
+    EXPECT_EQ(indexed, 1u) << "the clip in the index, once (" << registered << " registered by the salvage)";
+    EXPECT_EQ(Status(), 0u);
+    // The backup brought up to the original.
+    EXPECT_EQ(fsystest::read_file("A:\\AVF_INFO\\AVIN0001.BNP"), fsystest::read_file("A:\\AVF_INFO\\AVIN0001.INP"));
+    if (indexed == 1) {
+        const MPR::EntryId entry{0, 1, 1};
+        uint32_t playlist = 0, duration = 0;
+        ASSERT_EQ(avi->GetAvcHdPbInfo(&entry, &playlist, &duration), Api::ER_OK);
+        EXPECT_EQ(duration, 2000u);
+    }
+    // Loaded again: nothing more to salvage, the count as it was.
+    avi->NotifyPullOutMedia();
+    ASSERT_EQ(avi->DiskLoad(), Api::ER_OK);
+    EXPECT_EQ(LoadedAvcHdContents(), indexed);
+    ASSERT_NO_FATAL_FAILURE(LoadJournalled());
+    ASSERT_EQ(api->IsNeedSalvage(&need), 0u);
+    EXPECT_FALSE(need);
+    ASSERT_EQ(api->Unload(0), 0u);
+    avi->UnloadForUnmount();
+    std::string out;
+    EXPECT_EQ(fsystest::fsck(m_image, false, &out), 0) << out;
+}
+
+// The cut after 0, 1, ... writes of the card: before the status, inside the original, inside
+// the backup, after the last; 1000 is no cut at all.
+INSTANTIATE_TEST_SUITE_P(Cuts, HdavcAviRegisterCut, ::testing::Values(0, 1, 2, 4, 8, 16, 24, 32, 48, 64, 96, 128, 1000));
 
 }  // namespace
