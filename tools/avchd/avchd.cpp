@@ -93,7 +93,7 @@ constexpr int64_t kConsoleTimeout = 60LL * 1000 * 1000 * 1000;  // machine time
 
 void avchd_usage(FILE* out) {
     std::fprintf(out,
-                 "usage: avchd mon IMAGE DEVICE [--avi STATE [--avi-contents FILE]]\n"
+                 "usage: avchd mon IMAGE DEVICE\n"
                  "       avchd mon IMAGE DEVICE --avi-index [--flash FILE] [--cut-after N]\n"
                  "       avchd avi IMAGE DEVICE check|repair|salvage [--flash FILE] [--cut-after N]\n"
                  "       avchd clip IMAGE DEVICE NUMBER EPLIST [--reread] [--dump]\n"
@@ -116,9 +116,6 @@ void avchd_usage(FILE* out) {
                  "  DEVICE  VX (the memory card slot, /dev/vx) or MMC (the SD slot, /dev/mmca)\n"
                  "Every line of standard input goes to the media core's console (\"HDAVC ...\" for the\n"
                  "database); the console's answers are printed. The machine lives below $CAMERA_ROOT.\n"
-                 "mon --avi: the medium's movies are also in its AV index, whose consistency word is STATE\n"
-                 "(0 consistent, 1 inconsistent, 2 undetermined); FILE holds its contents, one line\n"
-                 "\"group content chapter duration\" each (duration in 90 kHz ticks).\n"
                  "mon --avi-index, avi: the card's database over the card's own AV index (VX only), both\n"
                  "loaded as the media manager loads them; avi --help tells more.\n"
                  "edit copy: the real chapter (from 1) appended to the virtual title through the\n"
@@ -155,37 +152,7 @@ void avchd_usage(FILE* out) {
                  "program, the titles (top menu and first play) and the BACKUP copies. --pal: 25 Hz.\n");
 }
 
-// The AV index's AVCHD side for `mon --avi`: its consistency word and the contents of a
-// file of "group content chapter duration" lines (duration in 90 kHz ticks); false with the
-// number of the first bad line.
-bool avchd_read_avi_contents(const std::string& path, AviAvcHdIndex* index, UInt32* badLine) {
-    std::ifstream in(path);
-    if (!in) return *badLine = 0, false;
-    std::string line;
-    UInt32 number = 0;
-    while (std::getline(in, line)) {
-        ++number;
-        if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
-        std::istringstream words(line);
-        unsigned long group = 0, content = 0, chapter = 0;
-        unsigned long long duration = 0;
-        std::string rest;
-        if (!(words >> group >> content >> chapter >> duration) || (words >> rest) || group == 0 || content == 0 ||
-            chapter == 0 || group > 0xffffffffUL || content > 0xffffffffUL || chapter > 0xffffUL ||
-            duration >= (1ULL << 33)) {
-            return *badLine = number, false;
-        }
-        AviAvcHdContent c;
-        c.groupId = static_cast<uint32_t>(group);
-        c.contentId = static_cast<uint32_t>(content);
-        c.chapter = static_cast<uint32_t>(chapter);
-        c.duration = duration;
-        index->contents.push_back(c);
-    }
-    return true;
-}
-
-int avchd_monitor(const std::string& image, const AvchdDevice& device, avi_DscApi* avi = nullptr) {
+int avchd_monitor(const std::string& image, const AvchdDevice& device) {
     // The internal flash first, as on the camera: the media core's start takes the flash backup
     // service's sectors back into use, and the card's journal lives there.
     if (!cardhost::flash_driver()) {
@@ -203,8 +170,8 @@ int avchd_monitor(const std::string& image, const AvchdDevice& device, avi_DscAp
     // The card's journal as the camera's media manager starts it: a journal an earlier run left
     // on the machine's flash goes, the database is read from the card's files and their base
     // data starts a new journal. The card is then loaded from that journal, as the camera
-    // loads it at its next start (with the AV index's consistency word of --avi), so that the
-    // edits typed run through the journal as on the camera.
+    // loads it at its next start, so that the edits typed run through the journal as on the
+    // camera.
     auto create = [&](avi_DscApi* index) {
         auto* made = new hdAvcIfo_If(index, device.deviceType);
         made->SetTvSystemOfDevice(0);
@@ -218,7 +185,7 @@ int avchd_monitor(const std::string& image, const AvchdDevice& device, avi_DscAp
     const UInt32 journal = loaded == 0 ? BackupMgr::InitBackupData(BackupMgr::kModeAvcHd, mediaId) : 0;
     if (journal != 0) std::fprintf(stderr, "avchd: the journal does not start (0x%08X)\n", journal);
     delete api;
-    api = create(avi);
+    api = create(nullptr);
     if (loaded == 0) loaded = api->Load(dfs, journal == 0 ? 0 : 1, 2);
     if (loaded != 0) std::fprintf(stderr, "avchd: the database did not load (0x%08X)\n", loaded);
     // Standard input through stdio: the program's start then sets up none of the standard
@@ -1824,26 +1791,10 @@ int main(int argc, char** argv) {
     unsigned long sector = 0;
     double seconds = 0;
     unsigned long unit = 1u << 20;
-    bool mon = (argc == 4 || argc == 6 || argc == 8) && std::strcmp(argv[1], "mon") == 0;
+    bool mon = argc == 4 && std::strcmp(argv[1], "mon") == 0;
     bool reread = false, dump = false, usable = (mon && argc == 4) || record || load;
     char* end = nullptr;
     unsigned long number = 0;
-    avi_DscApi avi;
-    if (mon && argc >= 6) {
-        unsigned long state = std::strtoul(argv[5], &end, 10);
-        usable = std::strcmp(argv[4], "--avi") == 0 && *argv[5] != 0 && *end == 0 && state <= 0xffffffffUL;
-        avi.AvcHd().armed = true;
-        avi.AvcHd().state = static_cast<uint32_t>(state);
-        if (usable && argc == 8) {
-            UInt32 bad = 0;
-            usable = std::strcmp(argv[6], "--avi-contents") == 0;
-            if (usable && !avchd_read_avi_contents(argv[7], &avi.AvcHd(), &bad)) {
-                if (bad == 0) return tool::refuse_errno("avchd", argv[7], errno);
-                return tool::refuse("avchd", argv[7],
-                                    "line " + std::to_string(bad) + " is not \"group content chapter duration\"");
-            }
-        }
-    }
     if (clip) {
         number = std::strtoul(argv[4], &end, 10);
         usable = *argv[4] != 0 && *end == 0 && number <= 99999;
@@ -1931,7 +1882,7 @@ int main(int argc, char** argv) {
                  : editDelete ? avchd_edit_delete(image, *device, static_cast<UInt32>(number), static_cast<UInt32>(count))
                  : open     ? avchd_open(image, *device, static_cast<UInt32>(sector))
                  : copy     ? avchd_copy(source, image, *device, static_cast<UInt32>(number), range)
-                       : avchd_monitor(image, *device, mon && argc >= 6 ? &avi : nullptr);
+                       : avchd_monitor(image, *device);
     // A fold of the backup store's log that a change started (its worker writes the new file
     // and renames it over the old one) lands before the process ends: cut off, it left its
     // part-written file behind and the log grew on, and each later command started it again.

@@ -19,7 +19,7 @@
 //            6) rescued first ("index of AV state S rescued"); then of the AVCHD contents:
 //            the check, BeginRepair,
 //            ExecRepair, for each content the index lacks GetNextRegisterContent, its
-//            thumbnail attribute and RegisterContent with a 160 x 120 grey thumbnail, then
+//            thumbnail attribute and RegisterContent with a grey thumbnail record, then
 //            EndRepair: "registered N removed R" (the index's AVCHD contents added and gone).
 //   salvage  the salvage of the load: the index's salvage type of the AVCHD contents
 //            ("salvage type T"), then the database's Salvage (the index's rescue of the
@@ -258,11 +258,19 @@ UInt32 avi_indexed_contents(AviPair* pair) {
     return contents;
 }
 
+// A grey thumbnail record as the index keeps it with a registered clip: its first word its
+// length (4 KiB, within the index's thumbnail limit), then grey bytes.
+std::vector<UInt8> avi_thumbnail_record() {
+    std::vector<UInt8> record(4096, 0x80);
+    const UInt32 length = static_cast<UInt32>(record.size());
+    std::memcpy(record.data(), &length, sizeof length);
+    return record;
+}
+
 // The contents the sequence hands out registered, each with its thumbnail attribute and a
-// 160 x 120 grey thumbnail (luminance and chrominance of 4:2:2 at their middle); the count,
-// or the failing code in `failed`.
+// grey thumbnail record; the count, or the failing code in `failed`.
 UInt32 avi_register_each(AviPair* pair, UInt32* failed) {
-    static const std::vector<UInt8> thumbnail(160 * 120 * 2, 0x80);
+    static const std::vector<UInt8> thumbnail = avi_thumbnail_record();
     UInt32 registered = 0;
     *failed = 0;
     for (UInt32 guard = 0; guard < 100000; ++guard) {

@@ -98,36 +98,21 @@ TEST(AvchdTool, TheConsoleDrivesTheDatabaseOfTheCard) {
     EXPECT_TRUE(has(out, "usage: avchd mon IMAGE DEVICE"));
 }
 
-// The console of a card whose movies are also in its AV index: the repair state the index's
-// consistency word gives, in the sequencer's status.
-TEST(AvchdTool, TheConsoleShowsTheRepairStateOfTheCardsAvIndex) {
+// The console of a card without an AV index shows no repair state; the consistency word the
+// console once took on the command line is no option any more (the card's own index gives the
+// state: AvchdAviTool).
+TEST(AvchdTool, TheConsoleOfACardWithoutAnIndexShowsNoRepairState) {
     if (!avchd_has_tools()) GTEST_SKIP() << "mkfs.fat, mtools or fsck.fat missing (scripts/setup.sh)";
     AvchdScratch s;
     std::string image = s.dir + "/card.img";
     ASSERT_EQ(avchd_run("truncate -s 64M '" + image + "' && PATH=$PATH:/usr/sbin:/sbin mkfs.fat -F 32 '" + image + "'"), 0);
     std::ofstream(s.dir + "/lines") << "HDAVC GETSTATUS\n";
-    std::ofstream(s.dir + "/contents") << "1 1 1 900000\n1 2 2 450000\n";
     std::string tool = "CAMERA_ROOT='" + s.dir + "/root' CAMERA_TIME=virtual " + camera_test_built(AVCHD_PATH);
-    const struct {
-        const char* state;
-        const char* shown;
-    } cases[] = {{"2", "Unknown"}, {"1", "Inconsistency"}, {"0", "Consintency"}};
-    for (const auto& c : cases) {
-        std::string out;
-        ASSERT_EQ(avchd_run(tool + " mon '" + image + "' VX --avi " + c.state + " --avi-contents '" + s.dir +
-                                "/contents' < '" + s.dir + "/lines'",
-                            &out),
-                  0)
-            << out;
-        EXPECT_TRUE(has(out, "RepairState      : \r\n" + std::string(c.shown) + "\r\n")) << out;
-    }
     std::string out;
     ASSERT_EQ(avchd_run(tool + " mon '" + image + "' VX < '" + s.dir + "/lines'", &out), 0) << out;
     EXPECT_FALSE(has(out, "RepairState")) << "a card without an AV index has no repair state: " << out;
-    std::ofstream(s.dir + "/bad") << "1 1 1 900000\n1 0 2\n";
-    EXPECT_EQ(avchd_run(tool + " mon '" + image + "' VX --avi 1 --avi-contents '" + s.dir + "/bad' < /dev/null", &out), 1);
-    EXPECT_TRUE(has(out, "line 2")) << out;
-    EXPECT_EQ(avchd_run(tool + " mon '" + image + "' VX --avi x < /dev/null"), 2);
+    EXPECT_EQ(avchd_run(tool + " mon '" + image + "' VX --avi 1 < /dev/null"), 2);
+    EXPECT_EQ(avchd_run(tool + " mon '" + image + "' VX --avi 1 --avi-contents '" + s.dir + "/lines' < /dev/null"), 2);
     EXPECT_EQ(avchd_run("PATH=$PATH:/usr/sbin:/sbin fsck.fat -n '" + image + "'"), 0);
 }
 
