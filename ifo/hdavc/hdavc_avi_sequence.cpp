@@ -13,11 +13,13 @@
 #include "ifo/hdavc/CMN/hdavc_mon.h"
 #include "ifo/hdavc/hdavc_frontend.h"
 #include "ifo/hdavc/hdavc_lib.h"
+#include "ifo/hdavc/hdavc_content_info.h"
 #include "ifo/hdavc/hdavc_sequence.h"
 #include "mpr/filter/copy/dub_progress.h"
 #include "mpr/filter/copy/dub_table.h"
 #include "mpr/filter/copy/entry_id_list.h"
 #include "mpr/filter/copy/hdavc_content_copy.h"
+#include "mpr/filter/thumbnail/read/hdavc_thumbnail_reader_filter.h"
 
 namespace {
 constexpr const char* kAviSource = "./hdAvcIfo_AVISequence";
@@ -759,6 +761,67 @@ UInt32 hdAvcIfo_AVISequence::GetChapterVideoResolution(const pub_EntryId::EntryI
 }
 
 // ---- playback queries ----
+
+UInt32 hdAvcIfo_AVISequence::GetPlayThumbnailInfo(const pub_EntryId::EntryId* entry, void* info) {
+    avi_line("Start GetPlayThumbnailInfo");
+    if (entry == nullptr || info == nullptr) return avi_logged(__LINE__, hdavc::kBadArgument);
+    auto* request = static_cast<HdAvcThumbnailReaderFilter::ThumbnailRequest*>(info);
+    const MPR::EntryId at{entry->entryType, entry->groupId, entry->contentId};
+    UInt32 kind = 3, chapter = 0, pictureSize = 0, width = 0, height = 0;
+    UInt8 ignored[8] = {};
+    DscPlayThumbnailInfo record{};
+    UInt8 none[1] = {};
+    UInt8* thumbnail = request->thumbnail != nullptr ? static_cast<UInt8*>(request->thumbnail) : none;
+    const UInt32 size = request->thumbnail != nullptr ? request->size : 0;
+    UInt32 rc = Avi(__LINE__, mp_aviApi->GetPlayThumbnailInfo(kAviKind, &at, size, 0, &kind, &chapter, ignored,
+                                                              thumbnail, &pictureSize, &width, &height, &record));
+    if (rc != hdavc::kOk) return avi_end("GetPlayThumbnailInfo", rc);
+    if (kind > 3) return avi_end("GetPlayThumbnailInfo", avi_logged(__LINE__, hdavc::kBadArgument));
+    UInt32 channels = 0;
+    switch (record.channelCode) {
+        case 0: channels = 255; break;
+        case 1:
+        case 2:
+        case 6: channels = record.channelCode; break;
+        default: return avi_end("GetPlayThumbnailInfo", avi_logged(__LINE__, hdavc::kBadArgument));
+    }
+    request->kind = kind;
+    request->size = pictureSize;
+    request->width = width;
+    request->height = height;
+    request->aspect = record.pixelAspectRatio;
+    if (request->contentInfo != nullptr) {
+        hdAvcIfo_ContentInfo content{};
+        content.bValid = record.bInfoRead;
+        content.mainSizeX = record.videoWidth;
+        content.mainSizeY = record.videoHeight;
+        content.aspect = record.pixelAspectRatio;
+        content.protect = record.secondFlag;
+        content.creation = record.createdTime;
+        content.modification = record.secondTime;
+        content.audio = record.audioCode;
+        content.audioChannels = channels;
+        content.bQualityValid = record.bQualityValid;
+        content.quality = record.recQuality;
+        content.duration = record.duration;
+        // The index's play record carries no GPS block of the content information's layout
+        // (its own is the index's 124-byte form, and the index reports none with a play
+        // thumbnail): the content information says it has none.
+        content.bGpsValid = 0;
+        if (entry->entryType == 0) {
+            UInt8 property = 0;
+            const UInt32 found = mp_lib->GetChapterProperty(0, 0xffff, chapter, &property);
+            if (found == hdavc::kNotFound || (found == hdavc::kOk && (property & 0x7) != 0)) {
+                content.protect = 0;
+            } else if (found != hdavc::kOk) {
+                return avi_end("GetPlayThumbnailInfo", avi_logged(__LINE__, found));
+            }
+        }
+        static_assert(sizeof content <= HdAvcThumbnailReaderFilter::kContentInfoSize, "the request's room");
+        std::memcpy(request->contentInfo, &content, sizeof content);
+    }
+    return avi_end("GetPlayThumbnailInfo", hdavc::kOk);
+}
 
 UInt32 hdAvcIfo_AVISequence::GetChapterCnt(UInt32 category, UInt32 groupId, UInt32* count) {
     avi_dbg().PutStr("[IFO|AviSeq]GetChapterCnt category : ");

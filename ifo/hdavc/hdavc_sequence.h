@@ -455,6 +455,14 @@ public:
     UInt32 SetTimeOffsetPBAttribute(UInt32 codingType, Int32 skipFrame, UInt32 noSkipEp,
                                     const pub_EntryId::EntryId* entry, UInt64 startOffset, UInt8 playLastEp) override;
     UInt32 GetChapterVideoResolution(const pub_EntryId::EntryId* entry, UInt16* width, UInt16* height) override;
+    // An index entry's play thumbnail and content information from the AV index: the
+    // request's kind (0 to 3), the thumbnail (up to the request's size; the size out is the
+    // picture's), its width and height, the aspect, and the content information record
+    // (hdAvcIfo_ContentInfo) copied from the index's record field by field, its channel code
+    // 0 reported as 255. For an entry of the date list the chapter's protection in the
+    // database clears the record's read/write word (a chapter the database does not know
+    // leaves it cleared too). `info` is the thumbnail reader's request record.
+    UInt32 GetPlayThumbnailInfo(const pub_EntryId::EntryId* entry, void* info) override;
 
     // An AV index code as a library code; a code the table does not hold is success.
     static UInt32 ConvertAviError(UInt32 code);
