@@ -793,7 +793,8 @@ TEST_F(MovieList, TheCardsIndexTakesEachShotAndLosesAPictureDeletedInPlayback) {
 }
 
 // Three AVCHD chapters recorded with the MOVIE key on a fresh card (the second of a scene of
-// its own, the others of the moving pattern): the movie play opens on the newest (3/3), LEFT
+// its own, the others of the moving pattern); at the next power-on the movie play opens on the
+// newest (3/3), LEFT
 // steps to the second, SET plays it to its end, and two more LEFT come round to the newest
 // again, so the play lists exactly the three. The playing picture is the second chapter's:
 // one frame of ffmpeg's decode of its stream matches the panel's middle at 30 dB or more,
@@ -806,10 +807,12 @@ TEST_F(MovieList, ThreeAvchdChaptersRecordedWithTheKeysAreListedAndTheSecondPlay
                  (root_ / "root/scene.y4m").string()),
               0);
     const std::string movie = key("MOVIE", "4") + key("MOVIE", "3");
-    int status = run(std::string("insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\ndial LV_OVF_Change off\n"
-                                 "wait mark \"-> App Start Comp.\" 5\nwait 2\n") +
-                         movie + "codec source scene.y4m\n" + movie + "codec source pattern\n" + movie +
-                         "dial LV_OVF_Change on\nwait 2\n" + key("play", "4") + "snapshot list.png\n" + key("left", "3") +
+    const std::string start = "insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\ndial LV_OVF_Change off\n"
+                              "wait mark \"-> App Start Comp.\" 5\nwait 2\n";
+    ASSERT_EQ(run(start + movie + "codec source scene.y4m\n" + movie + "codec source pattern\n" + movie + "end\n", 240), 0)
+        << err();
+    // Played after the next power-on: nothing recorded since the start.
+    int status = run(start + "dial LV_OVF_Change on\nwait 2\n" + key("play", "4") + "snapshot list.png\n" + key("left", "3") +
                          "snapshot second.png\n" + key("ENTER", "1.5") + "snapshot playing.png\nwait 5\n"
                          "snapshot ended.png\n" + key("left", "3") + "snapshot first.png\n" + key("left", "3") +
                          "snapshot wrap.png\nend\n",
