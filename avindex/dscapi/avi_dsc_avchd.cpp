@@ -516,60 +516,21 @@ uint32_t avi_DscApi::PrepareDeleteAvcHdContent(uint32_t entry[3], uint8_t* isLas
 }
 
 uint32_t avi_DscApi::RecStartAvcHdContent(const void* profile, uint32_t size) {
-    if (mp_impl != nullptr) return RecStartOnIndex(profile, size);
-    uint32_t rc = avchd_call(m_avcHd, "RecStartAvcHdContent");
-    if (rc == ER_OK && profile == nullptr) rc = ER_BADARG;
-    if (rc == ER_OK) {
-        const uint8_t* bytes = static_cast<const uint8_t*>(profile);
-        m_avcHd.recStartProfile.assign(bytes, bytes + size);
-    }
-    return rc;
+    // Without an implementation there is no medium to record on.
+    return mp_impl != nullptr ? RecStartOnIndex(profile, size) : ER_INTERNAL;
 }
 
-uint32_t avi_DscApi::GetDubSalvageInfo(uint8_t*) {
-    avchd_call(m_avcHd, "GetDubSalvageInfo");
-    return ER_NOT_SUPPORTED;
-}
-
-uint32_t avi_DscApi::GetDivideSalvageInfo(uint8_t*) {
-    avchd_call(m_avcHd, "GetDivideSalvageInfo");
-    return ER_NOT_SUPPORTED;
-}
-
-uint32_t avi_DscApi::GetAvcHdContentCopyInfo(uint32_t, uint32_t, uint32_t, void*, void*) {
-    uint32_t rc = avchd_call(m_avcHd, "GetAvcHdContentCopyInfo");
-    return rc != ER_OK ? rc : ER_NOT_SUPPORTED;
-}
-
-uint32_t avi_DscApi::BeginAvcHdBuild() {
-    uint32_t rc = avchd_call(m_avcHd, "BeginAvcHdBuild");
-    return rc != ER_OK ? rc : ER_NOT_SUPPORTED;
-}
-
-uint32_t avi_DscApi::EndAvcHdBuild() {
-    uint32_t rc = avchd_call(m_avcHd, "EndAvcHdBuild");
-    return rc != ER_OK ? rc : ER_NOT_SUPPORTED;
-}
-
-uint32_t avi_DscApi::SetAvcHdDubbedContent(uint32_t, uint32_t, uint32_t, uint32_t count, const void*) {
-    uint32_t rc = avchd_call(m_avcHd, "SetAvcHdDubbedContent", std::to_string(count));
-    return rc != ER_OK ? rc : ER_NOT_SUPPORTED;
-}
-
-uint32_t avi_DscApi::GetAvcHdDiffDubbingInfo(uint32_t*, uint32_t*, void*, uint8_t*) {
-    uint32_t rc = avchd_call(m_avcHd, "GetAvcHdDiffDubbingInfo");
-    return rc != ER_OK ? rc : ER_NOT_SUPPORTED;
-}
-
-uint32_t avi_DscApi::GetNextAvcHdDiffDubbingEntry(uint32_t*) {
-    uint32_t rc = avchd_call(m_avcHd, "GetNextAvcHdDiffDubbingEntry");
-    return rc != ER_OK ? rc : ER_NOT_SUPPORTED;
-}
-
-uint32_t avi_DscApi::SetAvcHdDiffDubbedToMediaEnd() {
-    uint32_t rc = avchd_call(m_avcHd, "SetAvcHdDiffDubbedToMediaEnd");
-    return rc != ER_OK ? rc : ER_NOT_SUPPORTED;
-}
+// The index's dubbing, divide and chapter-copy operations are placeholders of this system:
+// each answers ER_NOT_SUPPORTED and touches nothing.
+uint32_t avi_DscApi::GetDubSalvageInfo(uint8_t*) { return ER_NOT_SUPPORTED; }
+uint32_t avi_DscApi::GetDivideSalvageInfo(uint8_t*) { return ER_NOT_SUPPORTED; }
+uint32_t avi_DscApi::GetAvcHdContentCopyInfo(uint32_t, uint32_t, uint32_t, void*, void*) { return ER_NOT_SUPPORTED; }
+uint32_t avi_DscApi::BeginAvcHdBuild() { return ER_NOT_SUPPORTED; }
+uint32_t avi_DscApi::EndAvcHdBuild() { return ER_NOT_SUPPORTED; }
+uint32_t avi_DscApi::SetAvcHdDubbedContent(uint32_t, uint32_t, uint32_t, uint32_t, const void*) { return ER_NOT_SUPPORTED; }
+uint32_t avi_DscApi::GetAvcHdDiffDubbingInfo(uint32_t*, uint32_t*, void*, uint8_t*) { return ER_NOT_SUPPORTED; }
+uint32_t avi_DscApi::GetNextAvcHdDiffDubbingEntry(uint32_t*) { return ER_NOT_SUPPORTED; }
+uint32_t avi_DscApi::SetAvcHdDiffDubbedToMediaEnd() { return ER_NOT_SUPPORTED; }
 
 uint32_t avi_DscApi::GetAvcHdContentAttribute(uint32_t category, uint32_t groupId, uint32_t contentId,
                                               uint32_t* chapter) {
@@ -620,19 +581,6 @@ uint32_t avi_DscApi::DeleteAvcHdContent(uint64_t remainingDuration) {
     return rc;
 }
 
-uint32_t avi_DscApi::BeginAvcHdChapterOperation(uint32_t kind, uint32_t, uint32_t entries) {
-    uint32_t rc = avchd_call(m_avcHd, "BeginAvcHdChapterOperation", std::to_string(kind) + " " + std::to_string(entries));
-    if (rc != ER_OK) return rc;
-    if (!m_avcHd.chapterOpsSupported) return ER_NOT_SUPPORTED;
-    m_avcHd.chapterBatches.push_back(entries);
-    m_avcHd.batchLeft = entries;
-    return ER_OK;
-}
-
-uint32_t avi_DscApi::ExecAvcHdChapterOperation(uint32_t, uint32_t count, uint32_t* done) {
-    return avchd_batch(m_avcHd, "ExecAvcHdChapterOperation", count, done);
-}
-
-uint32_t avi_DscApi::EndAvcHdChapterOperation(uint32_t kind) {
-    return avchd_call(m_avcHd, "EndAvcHdChapterOperation", std::to_string(kind));
-}
+uint32_t avi_DscApi::BeginAvcHdChapterOperation(uint32_t, uint32_t, uint32_t) { return ER_NOT_SUPPORTED; }
+uint32_t avi_DscApi::ExecAvcHdChapterOperation(uint32_t, uint32_t, uint32_t*) { return ER_NOT_SUPPORTED; }
+uint32_t avi_DscApi::EndAvcHdChapterOperation(uint32_t) { return ER_NOT_SUPPORTED; }

@@ -129,12 +129,6 @@ struct AviAvcHdIndex {
     uint32_t deleteMarkEntry[3] = {};
     bool deleteMarkLast = false;
     uint32_t deleteMarkPlaylist = 0;
-    std::vector<std::vector<uint8_t>> registeredContents;  // RegisterAvcHdContent's records
-    std::vector<uint8_t> recStartProfile;                   // RecStartAvcHdContent's last profile
-    // The index's own copy, move and playlist delete are placeholders (not supported); a
-    // test may let them run, each round handling what it is given.
-    bool chapterOpsSupported = false;
-    std::vector<uint32_t> chapterBatches;  // the entries each begun copy, move or delete got
     uint64_t lastDeleteDuration = 0;
     uint32_t playlistContents = 0;      // contents of the index's playlist category
 

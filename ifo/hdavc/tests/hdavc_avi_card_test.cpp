@@ -707,12 +707,13 @@ TEST_F(HdavcAviCard, TheSalvageFollowsTheKindOfOperationTheIndexSaysWasInterrupt
     EXPECT_EQ(Sequence()->GetOperationMode(), Seq::kNormalMode);
     EXPECT_EQ(api->GetNextRegisterContent(&entry), 0xa0f20024u);
     // Nothing interrupted: the salvage ends at once; a delete cut with equal counts undoes
-    // the index's mark; an unknown kind is refused and ends the salvage too.
+    // the index's mark; a dubbing cut has nothing to salvage (the index's dub salvage is a
+    // placeholder: no dub salvage mode); an unknown kind is refused and ends the salvage too.
     const struct {
         UInt32 type;
         UInt32 result;
         const char* call;
-    } kinds[] = {{0, 0u, "EndSalvage"}, {2, 0u, "CancelDeleteStartAvcHdContent"}, {4, 0u, "GetDubSalvageInfo"},
+    } kinds[] = {{0, 0u, "EndSalvage"}, {2, 0u, "CancelDeleteStartAvcHdContent"}, {4, 0u, "GetSalvageType"},
                  {9, 0xa0100006u, "EndSalvage"}};
     for (const auto& k : kinds) {
         index.salvageType = k.type;
@@ -721,6 +722,7 @@ TEST_F(HdavcAviCard, TheSalvageFollowsTheKindOfOperationTheIndexSaysWasInterrupt
         EXPECT_EQ(api->Salvage(), k.result) << k.type;
         EXPECT_EQ(Calls(k.call), 1u) << k.type;
         EXPECT_EQ(Calls("EndSalvage"), 1u) << k.type;
+        EXPECT_EQ(Sequence()->GetOperationMode(), Seq::kNormalMode) << k.type;
     }
 
     // A delete cut after the database lost the content (the index holds one more): the
@@ -800,7 +802,7 @@ TEST_F(HdavcAviCard, TheRecoveryRegistersTheRecordingTheIndexSaysWasInterrupted)
         UInt32 type;
         UInt32 result;
         const char* call;
-    } kinds[] = {{0, 0u, "GetRecoveryType"}, {2, 0u, "CancelDeleteStartAvcHdContent"}, {4, 0u, "GetDubSalvageInfo"},
+    } kinds[] = {{0, 0u, "GetRecoveryType"}, {2, 0u, "CancelDeleteStartAvcHdContent"}, {4, 0u, "GetRecoveryType"},
                  {6, 0xa0100006u, "GetRecoveryType"}};
     for (const auto& k : kinds) {
         index.recoveryType = k.type;
@@ -893,27 +895,18 @@ TEST_F(HdavcAviCard, ChapterDeletesCopiesAndProtectionsOverTheIndexsEntries) {
     EXPECT_EQ(api->ProtectChapter(&playlist, 1, work.data(), size, 1), 0xa0100006u);
 }
 
-TEST_F(HdavcAviCard, CopiesGoToTheIndexInBatchesOfAHundred) {
+TEST_F(HdavcAviCard, ACopyOfTheIndexsEntriesEndsAtThePlaceholdersFirstAnswer) {
     Load(0);
     std::vector<EntryId> sources;
     for (UInt32 k = 1; k <= 250; ++k) sources.push_back({0, 1, k});
     const EntryId destination{1, 1, 1};
     std::vector<UInt8> work(8 * hdAvcIfo_CommonSequence::kEntryListCapacity);
-    AviAvcHdIndex& index = avi.AvcHd();
-    // The placeholder index: the first batch is read, its copy not supported, the step done.
-    index.calls.clear();
+    // The index's copy is a placeholder: its first batch answers "not supported", and the
+    // step is done with nothing copied.
     ASSERT_EQ(api->CopyChapter(sources.data(), &destination, 250, work.data(), static_cast<UInt32>(work.size())), 0u);
-    EXPECT_EQ(Calls("BeginAvcHdChapterOperation 0 100"), 1u);
-    EXPECT_EQ(Calls("BeginAvcHdChapterOperation"), 1u);
-    // An index that copies: 100, 100 and 50, with the progress over all 250.
-    index.chapterOpsSupported = true;
-    progress = {};
-    ASSERT_EQ(api->CopyChapter(sources.data(), &destination, 250, work.data(), static_cast<UInt32>(work.size())), 0u);
-    EXPECT_EQ(index.chapterBatches, (std::vector<UInt32>{100, 100, 50}));
-    ASSERT_FALSE(progress.executed.empty());
-    EXPECT_EQ(progress.executed.back(), 250u);
-    EXPECT_EQ(progress.events.back(), 0x3001u);
-    EXPECT_EQ(Calls("EndAvcHdChapterOperation 0"), 3u);
+    UInt32 chapters = 0;
+    ASSERT_EQ(api->GetSequence()->GetLib()->GetChapterCnt(0, 0xffff, &chapters), 0u);
+    EXPECT_EQ(chapters, 0u);
 }
 
 }  // namespace
@@ -1489,11 +1482,8 @@ TEST_F(HdavcAviDubCard, ABuildPassHandsOutItsContentsAndAFailedBuildForgetsIt) {
     ASSERT_EQ(api->CreateDubbingInfoList(pool.data(), static_cast<UInt32>(pool.size())), 0u);
     EXPECT_EQ(api->AddBackupDubbingContent(), 0u);
     EXPECT_EQ(Sequence()->GetDubbingMode(), 0u);
-    EXPECT_EQ(Calls("GetAvcHdDiffDubbingInfo"), 1u);
-    avi.AvcHd().failures["GetAvcHdDiffDubbingInfo"] = avi_DscApi::ER_MEDIUM;
-    EXPECT_EQ(api->AddBackupDubbingContent(), 0xa0400001u);
-    EXPECT_EQ(api->SetDiffDubbedInfoToMediaEnd(), 0u);
-    EXPECT_EQ(Calls("SetAvcHdDiffDubbedToMediaEnd"), 0u) << "not a difference dubbing";
+    EXPECT_EQ(api->AddBackupDubbingContent(), 0u) << "again: the placeholder answers the same";
+    EXPECT_EQ(api->SetDiffDubbedInfoToMediaEnd(), 0u) << "not a difference dubbing";
     List(group);
     EXPECT_EQ(api->AddBackupDubbingContent(), 0xa0100006u) << "a date group is listed";
     ASSERT_EQ(CheckAgainst(1u << 30).rc, 0u);
@@ -1504,11 +1494,6 @@ TEST_F(HdavcAviDubCard, ABuildPassHandsOutItsContentsAndAFailedBuildForgetsIt) {
     avi.AvcHd().calls.clear();
     for (UInt32 k = 1; k <= 3; ++k) {
         HdAvcContentCopyRecord record{};
-        if (k == 2) avi.AvcHd().failures["GetAvcHdContentCopyInfo"] = avi_DscApi::ER_MEDIUM;
-        if (k == 2) {
-            EXPECT_EQ(api->GetNextDubbingContentInfo(&record, nullptr), 0xa0400001u) << "the index's failure";
-            EXPECT_EQ(Sequence()->GetExecDubbingContentCount(), 1u) << "the content is not counted";
-        }
         ASSERT_EQ(api->GetNextDubbingContentInfo(&record, nullptr), 0u) << k;
         EXPECT_EQ(record.entry.groupId, 3u);
         EXPECT_EQ(record.entry.contentId, k);
@@ -1517,7 +1502,7 @@ TEST_F(HdavcAviDubCard, ABuildPassHandsOutItsContentsAndAFailedBuildForgetsIt) {
     }
     HdAvcContentCopyRecord extra{};
     EXPECT_EQ(api->GetNextDubbingContentInfo(&extra, nullptr), 0xa0100006u) << "all were handed out";
-    EXPECT_EQ(Calls("GetAvcHdContentCopyInfo"), 4u);
+    EXPECT_EQ(Sequence()->GetExecDubbingContentCount(), 3u);
     hdavctest::MonSwitch err(hdAvcIfo_Mon::Err(), true);
     std::string dump = Console("HDAVC INFO DUBSEQ");
     err.Restore();

@@ -819,14 +819,17 @@ TEST_F(AvidxDsc, TheConsoleListsItsControlObjectsCallsTheirOperationsAndDumpsThe
     ExpectCardClean();
 
     // The recording qualities by their words, in any case: XP and HQ_PLUS reach the API,
-    // which has no such mode (ER_BADARG); the others start a recording.
-    std::string lines;
-    for (const char* quality : {"fx", "FH", "Fs", "XP", "hq_plus", "HQ", "sp", "LP"})
-        lines += std::string("AVI CAM RecStartAvcHdContent ntsc 1920 1080 I ") + quality + " ac3 2 16_9 true\n";
-    ASSERT_EQ(Session(lines, &out), 0) << out;
+    // which has no such mode (ER_BADARG); the others start a recording (each in a session of
+    // its own: the journal holds one recording start in each of the recorder's two slots).
     std::string results;
-    for (size_t at = 0; (at = out.find("result : ", at)) != std::string::npos; at += 9)
-        results += out.substr(at + 9, out.find('\n', at) - at - 9) + " ";
+    for (const char* quality : {"fx", "FH", "Fs", "XP", "hq_plus", "HQ", "sp", "LP"}) {
+        ASSERT_EQ(Session(std::string("AVI CAM RecStartAvcHdContent ntsc 1920 1080 I ") + quality + " ac3 2 16_9 true\n",
+                          &out),
+                  0)
+            << out;
+        for (size_t at = 0; (at = out.find("result : ", at)) != std::string::npos; at += 9)
+            results += out.substr(at + 9, out.find('\n', at) - at - 9) + " ";
+    }
     EXPECT_EQ(results, "ER_OK ER_OK ER_OK ER_BADARG ER_BADARG ER_OK ER_OK ER_OK ") << out;
 }
 
