@@ -1273,6 +1273,14 @@ namespace {
 
 constexpr uint32_t kRecRegAvcHd = 20771;
 
+// The definition of the index's profile rows for a recording's definition: 1920 x 1080 and
+// 1440 x 1080 progressive (8, 6) are kept under the interlaced rows of their size (7, 5).
+uint32_t dsc_index_definition(uint32_t definition) {
+    if (definition == 8) return 7;
+    if (definition == 6) return 5;
+    return definition;
+}
+
 T_LTM dsc_ltm(const CS_AviDateTime& in) {
     T_LTM out{};
     out.timeZone = in.timeZone;
@@ -1345,7 +1353,10 @@ uint32_t avi_DscAcsr::RegisterAvcHdContent(const DscAvcHdCreatedContent& created
     uint32_t tvSystem = 0;
     if ((r = m_pRecController->GetMovieRecData(&profile, &tvSystem)) != 0) return fail(__LINE__, ConvertErrCd(2, r));
     CS_AviAvchdContentRecord record{};
-    const uint32_t attributes[8] = {tvSystem,           profile.definitionInfo, profile.recQuality,
+    // The index's movie profiles tell a definition by its frame size, not by its scan: a
+    // progressive recording takes the row of its frame size.
+    const uint32_t definition = dsc_index_definition(profile.definitionInfo);
+    const uint32_t attributes[8] = {tvSystem,           definition,             profile.recQuality,
                                     profile.audioType,  profile.audioChannel,   profile.aspectInfo,
                                     profile.interlaceType, profile.frameRate};
     std::memcpy(record.attributes, attributes, sizeof attributes);
@@ -1405,7 +1416,11 @@ uint32_t avi_DscAcsr::RegisterAvcHdContent(const DscAvcHdCreatedContent& created
         }
     }
 
-    if (extension != nullptr) {
+    // A block whose length word is 0 is no block: the recording made no thumbnail, and the
+    // clip is registered without one.
+    uint32_t extensionLength = 0;
+    if (extension != nullptr) std::memcpy(&extensionLength, extension, sizeof extensionLength);
+    if (extension != nullptr && extensionLength != 0) {
         // The block's first word is its length; the accessor turns that word round while it
         // stores the block, so it works on a copy. A length the index cannot take is refused
         // by the accessor before it reads the block.

@@ -13,11 +13,13 @@
 #include "ifo/hdavc/CMN/hdavc_mon.h"
 #include "ifo/hdavc/hdavc_frontend.h"
 #include "ifo/hdavc/hdavc_lib.h"
+#include "ifo/hdavc/hdavc_content_info.h"
 #include "ifo/hdavc/hdavc_sequence.h"
 #include "mpr/filter/copy/dub_progress.h"
 #include "mpr/filter/copy/dub_table.h"
 #include "mpr/filter/copy/entry_id_list.h"
 #include "mpr/filter/copy/hdavc_content_copy.h"
+#include "mpr/filter/thumbnail/read/hdavc_thumbnail_reader_filter.h"
 
 namespace {
 constexpr const char* kAviSource = "./hdAvcIfo_AVISequence";
@@ -726,29 +728,93 @@ void hdAvcIfo_AVISequence::PrintSequencerStatus() {
 
 // ---- the registration entries' playback ----
 
+UInt32 hdAvcIfo_AVISequence::ResolveEntry(const pub_EntryId::EntryId& entry, bool registration, UInt32* titleType,
+                                          UInt32* playList, UInt32* chapter) {
+    switch (entry.entryType) {
+        case 2:
+            *titleType = 2;
+            *playList = entry.groupId;
+            *chapter = entry.contentId;
+            return hdavc::kOk;
+        case kRegistrationCategory:
+            if (!registration) break;
+            *titleType = 0;
+            *playList = entry.groupId;
+            *chapter = entry.contentId;
+            return hdavc::kOk;
+        case 0:
+        case 1: {
+            const MPR::EntryId at{entry.entryType, entry.groupId, entry.contentId};
+            UInt32 mark = 0, durationMs = 0;
+            const UInt32 rc = Avi(__LINE__, mp_aviApi->GetAvcHdPbInfo(&at, &mark, &durationMs));
+            if (rc != hdavc::kOk) return rc;
+            *titleType = 0;
+            *playList = 0xffff;
+            *chapter = mark;
+            return hdavc::kOk;
+        }
+        default: break;
+    }
+    return avi_logged(__LINE__, hdavc::kBadArgument);
+}
+
+UInt32 hdAvcIfo_AVISequence::SetPBAttribute(UInt32 pbType, UInt32 codingType, Int32 skipFrame, UInt32 noSkipEp,
+                                            const pub_EntryId::EntryId* entry, Int32 startPoint, UInt32 flags,
+                                            const pub_EntryId::EntryId* endEntry, Int32 endPoint) {
+    if (entry == nullptr) return avi_logged(__LINE__, hdavc::kBadArgument);
+    avi_entry("p_start_entry_id->", *entry);
+    const UInt8 endValid = static_cast<UInt8>(flags & 0xff);
+    if (endValid != 0 && endEntry == nullptr) return avi_logged(__LINE__, hdavc::kBadArgument);
+    UInt32 playType = 0;
+    switch (entry->entryType) {
+        case 0:
+        case 2: playType = pbType; break;
+        case 1: playType = 0; break;
+        default: return avi_logged(__LINE__, hdavc::kBadArgument);
+    }
+    UInt32 titleType = 0, playList = 0, chapter = 0;
+    UInt32 rc = ResolveEntry(*entry, false, &titleType, &playList, &chapter);
+    if (rc != hdavc::kOk) return rc;
+    UInt32 endType = 0, endPlayList = 0, endChapter = 0;
+    if (endValid != 0 && (rc = ResolveEntry(*endEntry, false, &endType, &endPlayList, &endChapter)) != hdavc::kOk)
+        return rc;
+    m_entryId = *entry;
+    mb_hasOtherEntryId = endValid;
+    m_otherEntryId = endEntry != nullptr ? *endEntry : pub_EntryId::EntryId{};
+    avi_value("chapter = ", chapter);
+    return avi_logged(__LINE__, mp_lib->SetPBAttribute(playType, codingType, skipFrame, noSkipEp, titleType, playList,
+                                                       chapter, startPoint, flags, playList, endChapter, endPoint));
+}
+
 // {3, playlist, chapter} names a chapter of the database directly: repair, salvage and divide
 // hand such entries out, and the caller makes the content's thumbnail from them before it
 // registers the content. Every other entry goes the plain sequence's way.
 UInt32 hdAvcIfo_AVISequence::SetThumbnailPBAttribute(const pub_EntryId::EntryId* entry, UInt64 startTimeOffset) {
-    if (entry == nullptr || entry->entryType != kRegistrationCategory)
+    if (entry == nullptr || (entry->entryType != kRegistrationCategory && entry->entryType > 1))
         return hdAvcIfo_Sequence::SetThumbnailPBAttribute(entry, startTimeOffset);
     avi_entry("p_entry_id->", *entry);
     avi_dbg().PutStr("[IFO|AVISeq]m_operationMode = ");
     avi_dbg().PutHexLn(8, m_operationMode);
+    UInt32 titleType = 0, playList = 0, chapter = 0;
+    const UInt32 rc = ResolveEntry(*entry, true, &titleType, &playList, &chapter);
+    if (rc != hdavc::kOk) return rc;
     m_entryId = *entry;
-    return avi_logged(__LINE__, mp_lib->SetThumbnailPBAttribute(0, entry->groupId, entry->contentId, startTimeOffset));
+    return avi_logged(__LINE__, mp_lib->SetThumbnailPBAttribute(0, playList, chapter, startTimeOffset));
 }
 
 UInt32 hdAvcIfo_AVISequence::SetTimeOffsetPBAttribute(UInt32 codingType, Int32 skipFrame, UInt32 noSkipEp,
                                                       const pub_EntryId::EntryId* entry, UInt64 startOffset,
                                                       UInt8 playLastEp) {
-    if (entry == nullptr || entry->entryType != kRegistrationCategory)
+    if (entry == nullptr || (entry->entryType != kRegistrationCategory && entry->entryType > 1))
         return hdAvcIfo_Sequence::SetTimeOffsetPBAttribute(codingType, skipFrame, noSkipEp, entry, startOffset,
                                                             playLastEp);
     avi_entry("p_entry_id->", *entry);
+    UInt32 titleType = 0, playList = 0, chapter = 0;
+    const UInt32 rc = ResolveEntry(*entry, true, &titleType, &playList, &chapter);
+    if (rc != hdavc::kOk) return rc;
     m_entryId = *entry;
-    return avi_logged(__LINE__, mp_lib->SetTimeOffsetPBAttribute(codingType, skipFrame, noSkipEp, 0, entry->groupId,
-                                                                 entry->contentId, startOffset));
+    return avi_logged(__LINE__, mp_lib->SetTimeOffsetPBAttribute(codingType, skipFrame, noSkipEp, titleType, playList,
+                                                                 chapter, startOffset));
 }
 
 UInt32 hdAvcIfo_AVISequence::GetChapterVideoResolution(const pub_EntryId::EntryId* entry, UInt16* width,
@@ -759,6 +825,67 @@ UInt32 hdAvcIfo_AVISequence::GetChapterVideoResolution(const pub_EntryId::EntryI
 }
 
 // ---- playback queries ----
+
+UInt32 hdAvcIfo_AVISequence::GetPlayThumbnailInfo(const pub_EntryId::EntryId* entry, void* info) {
+    avi_line("Start GetPlayThumbnailInfo");
+    if (entry == nullptr || info == nullptr) return avi_logged(__LINE__, hdavc::kBadArgument);
+    auto* request = static_cast<HdAvcThumbnailReaderFilter::ThumbnailRequest*>(info);
+    const MPR::EntryId at{entry->entryType, entry->groupId, entry->contentId};
+    UInt32 kind = 3, chapter = 0, pictureSize = 0, width = 0, height = 0;
+    UInt8 ignored[8] = {};
+    DscPlayThumbnailInfo record{};
+    UInt8 none[1] = {};
+    UInt8* thumbnail = request->thumbnail != nullptr ? static_cast<UInt8*>(request->thumbnail) : none;
+    const UInt32 size = request->thumbnail != nullptr ? request->size : 0;
+    UInt32 rc = Avi(__LINE__, mp_aviApi->GetPlayThumbnailInfo(kAviKind, &at, size, 0, &kind, &chapter, ignored,
+                                                              thumbnail, &pictureSize, &width, &height, &record));
+    if (rc != hdavc::kOk) return avi_end("GetPlayThumbnailInfo", rc);
+    if (kind > 3) return avi_end("GetPlayThumbnailInfo", avi_logged(__LINE__, hdavc::kBadArgument));
+    UInt32 channels = 0;
+    switch (record.channelCode) {
+        case 0: channels = 255; break;
+        case 1:
+        case 2:
+        case 6: channels = record.channelCode; break;
+        default: return avi_end("GetPlayThumbnailInfo", avi_logged(__LINE__, hdavc::kBadArgument));
+    }
+    request->kind = kind;
+    request->size = pictureSize;
+    request->width = width;
+    request->height = height;
+    request->aspect = record.pixelAspectRatio;
+    if (request->contentInfo != nullptr) {
+        hdAvcIfo_ContentInfo content{};
+        content.bValid = record.bInfoRead;
+        content.mainSizeX = record.videoWidth;
+        content.mainSizeY = record.videoHeight;
+        content.aspect = record.pixelAspectRatio;
+        content.protect = record.secondFlag;
+        content.creation = record.createdTime;
+        content.modification = record.secondTime;
+        content.audio = record.audioCode;
+        content.audioChannels = channels;
+        content.bQualityValid = record.bQualityValid;
+        content.quality = record.recQuality;
+        content.duration = record.duration;
+        // The index's play record carries no GPS block of the content information's layout
+        // (its own is the index's 124-byte form, and the index reports none with a play
+        // thumbnail): the content information says it has none.
+        content.bGpsValid = 0;
+        if (entry->entryType == 0) {
+            UInt8 property = 0;
+            const UInt32 found = mp_lib->GetChapterProperty(0, 0xffff, chapter, &property);
+            if (found == hdavc::kNotFound || (found == hdavc::kOk && (property & 0x7) != 0)) {
+                content.protect = 0;
+            } else if (found != hdavc::kOk) {
+                return avi_end("GetPlayThumbnailInfo", avi_logged(__LINE__, found));
+            }
+        }
+        static_assert(sizeof content <= HdAvcThumbnailReaderFilter::kContentInfoSize, "the request's room");
+        std::memcpy(request->contentInfo, &content, sizeof content);
+    }
+    return avi_end("GetPlayThumbnailInfo", hdavc::kOk);
+}
 
 UInt32 hdAvcIfo_AVISequence::GetChapterCnt(UInt32 category, UInt32 groupId, UInt32* count) {
     avi_dbg().PutStr("[IFO|AviSeq]GetChapterCnt category : ");

@@ -461,11 +461,13 @@ UInt32 hdAvcIfo::ClosePBFileCmd() {
 // High-rate: an end record only for a failure.
 UInt32 hdAvcIfo::GetReadInfoCmd(hdAvcIfo_ReadInfo* info) {
     UInt32 rc = hdavc::kOk;
+    // A chapter the database opened reads from its clip whatever the recorder has open or
+    // made since the start; the recorder's own stream only while no chapter is open.
     if (info == nullptr) rc = hdavc::kBadArgument;
     else if (m_pbOpen && mp_play->HasEntry()) rc = mp_play->GetEntryReadInfo(info);
+    else if (m_pbOpen && m_pbFromDb) rc = m_pbEnded ? hdavc::kNoEntry : GetPlaybackReadInfo(info);
     else if (!m_pbOpen || mp_rec->IsRecFileOpen() || mp_rec->GetRecFileNumber() < 0) rc = hdavc::kNotPossible;
     else if (m_pbIndex >= mp_rec->GetRecEps().size()) rc = hdavc::kNoEntry;
-    if (rc == 0 && m_pbOpen && m_pbFromDb) rc = m_pbEnded ? hdavc::kNoEntry : GetPlaybackReadInfo(info);
     if (rc != 0) {
         hdAvcIfo_Log::LogCommandEnd(105, rc);
         return rc;

@@ -455,6 +455,21 @@ public:
     UInt32 SetTimeOffsetPBAttribute(UInt32 codingType, Int32 skipFrame, UInt32 noSkipEp,
                                     const pub_EntryId::EntryId* entry, UInt64 startOffset, UInt8 playLastEp) override;
     UInt32 GetChapterVideoResolution(const pub_EntryId::EntryId* entry, UInt16* width, UInt16* height) override;
+    // Playback of an index entry (categories 0 and 1: the original title's chapter the AV
+    // index gives for it, playlist 0xffff); an entry of category 2 plays the database's
+    // playlist `groupId` from chapter `contentId`. The play type handed on is the caller's for
+    // categories 0 and 2 and 0 for category 1; another category is refused (0xa0810001).
+    UInt32 SetPBAttribute(UInt32 pbType, UInt32 codingType, Int32 skipFrame, UInt32 noSkipEp,
+                          const pub_EntryId::EntryId* entry, Int32 startPoint, UInt32 flags,
+                          const pub_EntryId::EntryId* endEntry, Int32 endPoint) override;
+    // An index entry's play thumbnail and content information from the AV index: the
+    // request's kind (0 to 3), the thumbnail (up to the request's size; the size out is the
+    // picture's), its width and height, the aspect, and the content information record
+    // (hdAvcIfo_ContentInfo) copied from the index's record field by field, its channel code
+    // 0 reported as 255. For an entry of the date list the chapter's protection in the
+    // database clears the record's read/write word (a chapter the database does not know
+    // leaves it cleared too). `info` is the thumbnail reader's request record.
+    UInt32 GetPlayThumbnailInfo(const pub_EntryId::EntryId* entry, void* info) override;
 
     // An AV index code as a library code; a code the table does not hold is success.
     static UInt32 ConvertAviError(UInt32 code);
@@ -565,6 +580,11 @@ private:
     UInt32 SalvageOriginalChapter(bool divide);
     UInt32 GetNextSalvageContent(pub_EntryId::EntryId* entry);
     UInt32 RegisterContentForSalvage(const void* thumbnail);
+    // The database chapter an entry plays: category 2 the playlist `groupId` (title type 2),
+    // category 3 (`registration` only) the original title's playlist `groupId`, categories 0
+    // and 1 the chapter the AV index gives (title type 0, playlist 0xffff).
+    UInt32 ResolveEntry(const pub_EntryId::EntryId& entry, bool registration, UInt32* titleType, UInt32* playList,
+                        UInt32* chapter);
     // Copy (0), move (1) or playlist delete (2) in batches handed to the index.
     UInt32 ExecBatchedChapters(UInt32 kind);
     UInt32 DeleteOriginalChapter();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -789,6 +790,95 @@ TEST_F(MovieList, TheCardsIndexTakesEachShotAndLosesAPictureDeletedInPlayback) {
     EXPECT_EQ(sh("mdir -i " + card() + " ::DCIM/100VXDCF/DSC00001.JPG >/dev/null 2>&1"), 0);
     EXPECT_EQ(index_count(copy), 1) << "the deleted picture left the index";
     EXPECT_EQ(sh("fsck.fat -n " + card() + " >/dev/null 2>&1"), 0);
+}
+
+// Three AVCHD chapters recorded with the MOVIE key on a fresh card (the second of a scene of
+// its own, the others of the moving pattern); at the next power-on the movie play opens on the
+// newest (3/3), LEFT
+// steps to the second, SET plays it to its end, and two more LEFT come round to the newest
+// again, so the play lists exactly the three. The playing picture is the second chapter's:
+// one frame of ffmpeg's decode of its stream matches the panel's middle at 30 dB or more,
+// while no frame of the first chapter's comes near.
+TEST_F(MovieList, ThreeAvchdChaptersRecordedWithTheKeysAreListedAndTheSecondPlaysToItsEnd) {
+    if (!have("bd_info")) GTEST_SKIP() << "bd_info missing";
+    std::filesystem::create_directories(root_ / "root/media");
+    ASSERT_EQ(sh("mkfs.fat -C -F 32 " + card() + " 262144 >/dev/null 2>&1"), 0);
+    ASSERT_EQ(sh("ffmpeg -v error -f lavfi -i testsrc2=size=320x180:rate=30 -t 8 -pix_fmt yuv420p -y " +
+                 (root_ / "root/scene.y4m").string()),
+              0);
+    const std::string movie = key("MOVIE", "4") + key("MOVIE", "3");
+    const std::string start = "insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\ndial LV_OVF_Change off\n"
+                              "wait mark \"-> App Start Comp.\" 5\nwait 2\n";
+    ASSERT_EQ(run(start + movie + "codec source scene.y4m\n" + movie + "codec source pattern\n" + movie + "end\n", 240), 0)
+        << err();
+    // Played after the next power-on: nothing recorded since the start.
+    int status = run(start + "dial LV_OVF_Change on\nwait 2\n" + key("play", "4") + "snapshot list.png\n" + key("left", "3") +
+                         "snapshot second.png\n" + key("ENTER", "1.5") + "snapshot playing.png\nwait 5\n"
+                         "snapshot ended.png\n" + key("left", "3") + "snapshot first.png\n" + key("left", "3") +
+                         "snapshot wrap.png\nend\n",
+                     240);
+    ASSERT_EQ(status, 0) << err();
+
+    // The card: three chapters an outside reader takes, and sound.
+    const std::string tree = (root_ / "tree").string();
+    std::filesystem::create_directories(tree);
+    ASSERT_EQ(sh("mcopy -s -n -i " + card() + " ::/AVCHD " + tree), 0);
+    const std::string info = (root_ / "bd_info.txt").string();
+    EXPECT_EQ(sh("bd_info " + tree + "/AVCHD > " + info + " 2>&1"), 0) << read_file(info);
+    EXPECT_EQ(sh("fsck.fat -n " + card() + " >/dev/null 2>&1"), 0);
+    const std::string stream = tree + "/AVCHD/BDMV/STREAM/";
+    for (const char* name : {"00000.MTS", "00001.MTS", "00002.MTS"})
+        EXPECT_TRUE(std::filesystem::exists(stream + name)) << name;
+
+    // The list: the place line of the newest comes back after three steps, and each step shows
+    // another.
+    const std::vector<std::vector<uint32_t>> places = {shot("list.png"), shot("second.png"), shot("first.png"),
+                                                       shot("wrap.png")};
+    EXPECT_EQ(differing(places[0], places[3], 220, 14, 80, 36), 0u) << "3/3 again after three steps";
+    EXPECT_GT(differing(places[0], places[1], 220, 14, 80, 36), 20u) << "3/3, then 2/3";
+    EXPECT_GT(differing(places[1], places[2], 220, 14, 80, 36), 20u) << "2/3, then 1/3";
+    EXPECT_GT(differing(places[2], places[0], 220, 14, 80, 36), 20u) << "1/3 is not 3/3";
+    EXPECT_GT(lit(places[0]), 0.5) << "the newest chapter's first picture, paused";
+
+    // The second chapter played from SET to its end, without an error.
+    const std::vector<Entered> all = entered();
+    uint64_t started = 0, ended = 0;
+    for (const Entered& e : all) {
+        if (e.type != 10) continue;
+        if (e.state == 8006 && started == 0) started = e.microseconds;
+        if (e.state == 8012 && started != 0 && ended == 0) ended = e.microseconds;
+    }
+    ASSERT_NE(started, 0u) << "the chapter played";
+    ASSERT_NE(ended, 0u) << "to its end";
+    const std::string probe = (root_ / "probe.txt").string();
+    ASSERT_EQ(sh("ffprobe -v error -show_entries format=duration -of csv=p=0 " + stream + "00001.MTS > " + probe), 0);
+    EXPECT_NEAR(double(ended - started) / 1e6, std::atof(read_file(probe).c_str()), 1.0) << "the chapter's length";
+    EXPECT_FALSE(entered_play(all, 8019)) << "no error dialog";
+    EXPECT_GT(lit(shot("ended.png")), 0.5) << "the chapter left paused";
+
+    // The playing picture against ffmpeg's decode of the chapters, scaled to the panel's 640 x 360
+    // picture below its status line (rows 60 to 419), over the middle the texts leave free.
+    const std::vector<uint32_t> playing = shot("playing.png");
+    auto best_psnr = [&](const char* mts) {
+        const std::string raw = (root_ / "frames.rgb").string();
+        if (sh("ffmpeg -v error -i " + stream + mts + " -map 0:v -vf scale=640:360 -f rawvideo -pix_fmt rgb24 -y " +
+               raw) != 0)
+            return 0.0;
+        std::ifstream in(raw, std::ios::binary);
+        std::vector<unsigned char> frame(size_t(640) * 360 * 3);
+        std::vector<uint32_t> panel(size_t(640) * 480, 0);
+        double best = 0;
+        while (in.read(reinterpret_cast<char*>(frame.data()), std::streamsize(frame.size()))) {
+            for (size_t i = 0; i < size_t(640) * 360; ++i)
+                panel[size_t(640) * 60 + i] = uint32_t(frame[3 * i]) << 16 | uint32_t(frame[3 * i + 1]) << 8 | frame[3 * i + 2];
+            best = std::max(best, sim::display_psnr(panel.data(), playing.data(), 640, 20, 100, 600, 280));
+        }
+        std::filesystem::remove(raw);
+        return best;
+    };
+    const double second = best_psnr("00001.MTS"), first = best_psnr("00000.MTS");
+    EXPECT_GE(second, 30.0) << "a frame of the second chapter";
+    EXPECT_LT(first, second - 10.0) << "not the first chapter's pattern";
 }
 
 }  // namespace movie_list_test

@@ -125,6 +125,10 @@ ErrCd AviFeaMMgr::GetNextRepairContent(UInt32 contentType, MPR::EntryId* out) {
     return mp_mmgr->GetNextRepairContent(contentType, out);
 }
 
+ErrCd AviFeaMMgr::RegisterThumbnail(const MPR::EntryId& entry, const void* data, UInt32 size) {
+    return mp_mmgr->RegisterRepairContent(entry, data, size);
+}
+
 ErrCd AviFeaMMgr::SetThumAppType(UInt32 contentType) { return mp_mmgr->SetThumAppType(contentType); }
 
 ErrCd AviFeaMMgr::BeginRepair(UInt32 repairType, void* work, UInt32 workSize) {

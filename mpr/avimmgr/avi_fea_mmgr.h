@@ -73,6 +73,7 @@ public:
     MMgrGlobal::ErrCd GetMediaKind(UInt32* out) override;
     void ClearCancelFlag() override;
     MMgrGlobal::ErrCd GetNextRepairContent(UInt32 contentType, MPR::EntryId* out) override;
+    MMgrGlobal::ErrCd RegisterThumbnail(const MPR::EntryId& entry, const void* data, UInt32 size) override;
     MMgrGlobal::ErrCd SetThumAppType(UInt32 contentType) override;
     MMgrGlobal::ErrCd BeginRepair(UInt32 repairType, void* work, UInt32 workSize) override;
     // The repair request with the client's unique id (4 bytes, copied at once; null: zeros).

@@ -201,6 +201,10 @@ public:
     // t3 stay 0; always ER_OK.
     MMgrGlobal::ErrCd GetIfoFormatTime(UInt32* t1, UInt32* t2, UInt32* t3);
     MMgrGlobal::ErrCd GetNextRepairContent(UInt32 contentType, pub_EntryId::EntryId* entryId);
+    // The content GetNextRepairContent named registered in the AV index with the thumbnail
+    // made for it (`size` bytes at `data`; size 0: without one), through the AVCHD database,
+    // which knows the content it handed out. Admitted as GetNextRepairContent is.
+    MMgrGlobal::ErrCd RegisterRepairContent(const pub_EntryId::EntryId& entryId, const void* data, UInt32 size);
     static void RepairProgress(unsigned long, unsigned long event, void* progress, unsigned long, void* manager);
     // The AVCHD root renamed (re-formatted) on the medium for a repair, the database
     // unloaded first; ER_INTERNAL without the AVCHD glue.

@@ -3,8 +3,9 @@
 // loaded AVCHD database itself (4), each as begin, repair and end commands; the trial run
 // that estimates a repair's time, the estimate itself, and the contents still needing their
 // thumbnail after a repair of type 4.
-#include <mutex>
 #include <cstring>
+#include <mutex>
+#include <vector>
 
 #include "ifo/hdavc/hdavc_ifo_if.h"
 #include "mpr/avimmgr/avi_mmgr.h"
@@ -12,6 +13,7 @@
 #include "mpr/core/drivemonitor/drive_monitor.h"
 #include "mpr/core/msm/msm_if.h"
 #include "mpr/mmgr/mmgr_err.h"
+
 #include "mpr/mmgr/mmgr_log.h"
 #include "mpr/mmgr/mmgr_mcmd.h"
 #include "mpr/mmgrcommon/mmgr_common_avchd.h"
@@ -268,6 +270,51 @@ ErrCd AviMMgr::GetNextRepairContent(UInt32 contentType, pub_EntryId::EntryId* en
                                       this, true);
     }
     MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "GetNextRepairContent : Complete\\n");
+    return rc;
+}
+
+ErrCd AviMMgr::RegisterRepairContent(const pub_EntryId::EntryId& entryId, const void* data, UInt32 size) {
+    const char* text = "MMgrGlobal::ErrCd AviMMgr::RegisterRepairContent(const pub_EntryId::EntryId&, const void*, UInt32)";
+    ErrCd rc = ER_OK;
+    if (size != 0 && data == nullptr) {
+        rc = ER_INVALID_PARAM;
+    } else if (!CheckState(MMgrState::Mount)) {
+        rc = ER_SEQUENCE;
+    } else if (mp_avcHdIfo == nullptr || mp_msm->GetAvcHdLoad() == 0 || mp_msm->GetAviLoad() == 0) {
+        MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bErr, "RegisterRepairContent : ER_DISABLED\\n");
+        rc = ER_DISABLED;
+    }
+    if (rc != ER_OK) {
+        return MMgrErr::ReportError(MMgrErr::kKindAvi, kLogRepairContent, rc, kRepairExecFile, text, __LINE__, this,
+                                    true);
+    }
+    // The index keeps a thumbnail as a record whose first word is its whole length.
+    std::vector<UInt8> record;
+    if (size != 0) {
+        const UInt32 length = size + static_cast<UInt32>(sizeof(UInt32));
+        record.resize(length);
+        std::memcpy(record.data(), &length, sizeof length);
+        std::memcpy(record.data() + sizeof length, data, size);
+    }
+    UInt32 code = mp_driveMonitor->StartAccess();
+    if (code != 0) {
+        return MMgrErr::ReportConvError(MMgrErr::kKindAvi, kLogRepairContent, code, kRepairExecFile, text, __LINE__,
+                                        this, true);
+    }
+    MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "RegisterRepairContent : category[%x] groupId[%x] contentId[%x]\\n",
+                      entryId.entryType, entryId.groupId, entryId.contentId);
+    code = mp_avcHdIfo->RegisterContent(record.empty() ? nullptr : record.data());
+    if (code != 0) {
+        MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bErr, "RegisterRepairContent : RegisterContent Error = [%x]\\n", code);
+        rc = MMgrErr::ReportConvError(MMgrErr::kKindAvi, kLogRepairContent, code, kRepairExecFile, text, __LINE__, this,
+                                      true);
+    }
+    code = mp_driveMonitor->StopAccess();
+    if (code != 0 && rc == ER_OK) {
+        rc = MMgrErr::ReportConvError(MMgrErr::kKindAvi, kLogRepairContent, code, kRepairExecFile, text, __LINE__,
+                                      this, true);
+    }
+    MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "RegisterRepairContent : Complete\\n");
     return rc;
 }
 

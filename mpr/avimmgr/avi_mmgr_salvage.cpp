@@ -5,6 +5,7 @@
 
 #include "flashbackup/backupmgr/backup_mgr.h"
 #include "ifo/hdavc/hdavc_ifo_if.h"
+#include "mpr/avimmgr/avi_ctrl.h"
 #include "mpr/avimmgr/avi_mmgr.h"
 #include "mpr/avimmgr/mmgr_avi_acsr.h"
 #include "mpr/mmgrcommon/mmgr_common_avchd.h"
@@ -370,7 +371,13 @@ bool AviMMgr::FlashBackupCheckAndDestroy() {
 // ---- the AVCHD glue -------------------------------------------------------------------------
 
 MMgrCommonAvcHd* AviMMgr::CreateCommonInstance() {
-    MMgrCommonAvcHd::Handles handles = {mp_dfsIf, nullptr};
+    // The database runs on the medium's AV index when the manager keeps one over the
+    // medium's index files: its chapters are registered there as they are recorded, and
+    // its check and repair at the load bring the index and the database together. A
+    // register built from the medium's folders (a medium that takes no writes) or none
+    // leaves the database on its own.
+    AviCtrl* ctrl = mp_aviAcsr != nullptr && mp_aviAcsr->UsesIndexFiles() ? mp_aviAcsr->GetAviCtrl() : nullptr;
+    MMgrCommonAvcHd::Handles handles = {mp_dfsIf, ctrl != nullptr ? ctrl->GetApi() : nullptr};
     try {
         return new MMgrCommonAvcHd(static_cast<UInt32>(m_mmgrId), handles, mp_msm, mp_mcmd, mp_log);
     } catch (const std::bad_alloc&) {

@@ -184,7 +184,6 @@ UInt8 MMgrAviAcsr::GetRepairAviStatus() {
 ErrCd MMgrAviAcsr::Detach(int forSalvage) {
     if (forSalvage != 0 && HasAvIndex()) {
         mp_aviCtrl->Detach();
-        if (mp_msm != nullptr) mp_msm->SetAviLoad(0);
     }
     return ER_OK;
 }

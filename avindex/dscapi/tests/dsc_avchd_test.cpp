@@ -593,6 +593,34 @@ TEST_F(DscAvcHdCard, AnAvcHdRecordingStartsInOneOfTheCamerasProfilesAndIsCounted
     EXPECT_EQ(Impl()->GetAvcHdRecCount(), 0u);
 }
 
+// What the camera records registers: 1080 progressive FH (kept under the index's 1920 x 1080
+// row, the profiles telling a definition by its frame size) and 1080 interlaced alike, each
+// with the writer's thumbnail block empty (its length word 0: no thumbnail made while
+// recording), counted in the index and the AV state left as it was.
+TEST_F(DscAvcHdCard, TheCamerasProgressiveRecordingWithAnEmptyThumbnailBlockIsRegistered) {
+    const struct {
+        const char* what;
+        DscAvcHdRecInfo info;
+    } rows[] = {
+        {"1080 progressive FH", {0, 1, 1920, 1080, 1, 22, 0, 2, 1, 0}},
+        {"1080 interlaced FH", {0, 1, 1920, 1080, 0, 22, 0, 2, 1, 0}},
+    };
+    uint32_t clips = 0;
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        ASSERT_EQ(m_api->RecStartAvcHdContent(&r.info, sizeof r.info), Api::ER_OK);
+        const DscAvcHdCreatedContent clip = Clip(0, clips, 10);
+        std::vector<uint8_t> empty = Extension(0);
+        ASSERT_EQ(m_api->RegisterAvcHdContent(&clip, sizeof clip, empty.data()), Api::ER_OK);
+        ++clips;
+        EXPECT_EQ(m_api->GetAviState(), 1u);
+        uint32_t count = 0;
+        ASSERT_EQ(m_api->GetContentCount(kAvcHd, 0, &count), Api::ER_OK);
+        EXPECT_EQ(count, clips);
+        EXPECT_EQ(Flash()->CurMarkType(), static_cast<uint32_t>(MARK_NORMAL_IDLE));
+    }
+}
+
 // The GPS entries' edges and the registration's refusals: a first entry at the clip's end
 // cuts the count to 0 and stores none; entries without a fix store none; a missing record,
 // one cut short, or an extension shorter than its length word are refused, outside the

@@ -20,11 +20,13 @@
 #include "fs/fsys/tests/fsys_fixture.h"
 #include "ifo/framework/ifo_framework.h"
 #include "ifo/hdavc/DB/hdavc_db.h"
+#include "ifo/hdavc/hdavc_content_info.h"
 #include "ifo/hdavc/hdavc_frontend.h"
 #include "ifo/hdavc/hdavc_ifo_if.h"
 #include "ifo/hdavc/hdavc_lib.h"
 #include "ifo/hdavc/hdavc_sequence.h"
 #include "mpr/dfs/tests/dfs_fixture.h"
+#include "mpr/filter/thumbnail/read/hdavc_thumbnail_reader_filter.h"
 #include "sim/cardslot/cardslot.h"
 #include "tools/avchd/avchd_recording.h"
 
@@ -306,6 +308,54 @@ TEST_F(HdavcAviIndexCard, ChaptersTheIndexLacksAreFoundByTheCheckAndRegisteredBy
     avi->UnloadForUnmount();
     std::string out;
     EXPECT_EQ(fsystest::fsck(m_image, false, &out), 0) << out;
+}
+
+// The index's entries of two recorded chapters, as the movie play asks for them after the
+// next load: each one's play thumbnail and content information from the index (found, its
+// duration as the index gives it), and its playback opened on the chapter the index gives for
+// the entry and read from that chapter's clip, though nothing was recorded since the load. A
+// category the index does not keep, and a request without its record, are refused.
+TEST_F(HdavcAviIndexCard, TheIndexsEntriesShowTheirInformationAndPlayTheirChapters) {
+    ASSERT_NO_FATAL_FAILURE(Load());
+    const std::vector<UInt8> extension = Extension();
+    for (int k = 0; k < 2; ++k) {
+        Seq::ContentRecorded created{};
+        ASSERT_NO_FATAL_FAILURE(RecordOnIndex(&created));
+        ASSERT_EQ(api->RegisterContent(&created, extension.data(), 0, nullptr, nullptr, 0, nullptr, 0, nullptr), 0u);
+    }
+    ASSERT_EQ(IndexedAvcHdContents(), 2u);
+    ASSERT_NO_FATAL_FAILURE(Load());
+    for (UInt32 n = 1; n <= 2; ++n) {
+        SCOPED_TRACE(n);
+        const EntryId entry{0, 1, n};
+        UInt8 room[HdAvcThumbnailReaderFilter::kContentInfoSize] = {};
+        char name[33] = {};
+        UInt8 thumbnail[8] = {};
+        HdAvcThumbnailReaderFilter::ThumbnailRequest request{4, sizeof name, 3, 0, name, thumbnail, 0, 0, 0, room};
+        ASSERT_EQ(api->GetPlayThumbnailInfo(&entry, &request), 0u);
+        EXPECT_LE(request.kind, 3u);
+        hdAvcIfo_ContentInfo content{};
+        std::memcpy(&content, room, sizeof content);
+        EXPECT_EQ(content.bValid, 1);
+        const MPR::EntryId at{0, 1, n};
+        uint32_t playlist = 0, duration = 0;
+        ASSERT_EQ(avi->GetAvcHdPbInfo(&at, &playlist, &duration), Api::ER_OK);
+        EXPECT_EQ(content.duration, duration);
+        EXPECT_NE(content.audioChannels, 0u) << "a channel code of 0 is reported as 255";
+
+        ASSERT_EQ(api->SetPBAttribute(0, 0, 0, 0, &entry, 0, 0, nullptr, 0), 0u);
+        ASSERT_EQ(api->OpenPBFile(), 0u);
+        hdAvcIfo_ReadInfo read{};
+        ASSERT_EQ(api->GetReadInfo(&read), 0u) << "the chapter's clip is read";
+        char clip[16] = {};
+        std::snprintf(clip, sizeof clip, "%05u.MTS", n - 1);
+        EXPECT_EQ(std::string(read.fileName, 9), clip);
+        ASSERT_EQ(api->ClosePBFile(), 0u);
+    }
+    const EntryId other{4, 1, 1};
+    EXPECT_EQ(api->SetPBAttribute(0, 0, 0, 0, &other, 0, 0, nullptr, 0), 0xa0810001u);
+    const EntryId first{0, 1, 1};
+    EXPECT_EQ(api->GetPlayThumbnailInfo(&first, nullptr), 0xa0810001u);
 }
 
 // The database made anew empties the index of its AVCHD contents: the database's format mark,

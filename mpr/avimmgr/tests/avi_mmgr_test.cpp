@@ -154,6 +154,9 @@ protected:
         AviMMgr::InitParam p = avi_test_param(deviceType, withIndex);
         mp_mmgr->Init(&p);
         mp_mmgr->SetCallbackFunc(&avi_test_done, 0, &m_done);
+        // A case that scripts the AVCHD database takes the manager's control object as its
+        // own: the database gets no AV index, whose sequence would stand in for the script.
+        if (hdAvcIfo_If::mp_makeSequence != nullptr) mp_mmgr->GetAviAcsr()->SetAviCtrl(mp_mmgr->GetAviAcsr()->GetAviCtrl());
         return mp_mmgr;
     }
     UInt32 State() {
@@ -3340,6 +3343,7 @@ TEST_F(AviMMgrRepair, TheAvIndexRepairBeginsRescuesAndEndsThroughItsControlObjec
     EXPECT_EQ(m->GetNextRepairContent(AviMMgr::CONTENT_AVCHD, nullptr), ER_INVALID_PARAM);
     EXPECT_EQ(m->GetNextRepairContent(AviMMgr::CONTENT_STILL, &entry), ER_INVALID_PARAM);
     EXPECT_EQ(m->GetNextRepairContent(AviMMgr::CONTENT_AVCHD, &entry), ER_DISABLED);
+    EXPECT_EQ(m->RegisterRepairContent(entry, nullptr, 0), ER_DISABLED);
     EXPECT_EQ(m->GetDriveMonitor()->GetAccessCount(), before);
     EXPECT_FALSE(m->IsBusy());
     // Unmounted: every step is out of sequence.
@@ -3378,7 +3382,24 @@ public:
         *need = g_repairStillNeeded;
         return 0;
     }
+    // Each registration's thumbnail record as the database received it (empty: none).
+    UInt32 RegisterContent(const void* thumbnail) override {
+        std::vector<UInt8> record;
+        if (thumbnail != nullptr) {
+            UInt32 length = 0;
+            std::memcpy(&length, thumbnail, sizeof length);
+            const UInt8* bytes = static_cast<const UInt8*>(thumbnail);
+            record.assign(bytes, bytes + length);
+        }
+        g_registered.push_back(record);
+        return g_registerResult;
+    }
+    using hdAvcIfo_Sequence::RegisterContent;
+    static std::vector<std::vector<UInt8>> g_registered;
+    static UInt32 g_registerResult;
 };
+std::vector<std::vector<UInt8>> RepairSequence::g_registered;
+UInt32 RepairSequence::g_registerResult = 0;
 hdAvcIfo_dummySequence* avi_test_repair_sequence(UInt32 deviceType) { return new RepairSequence(deviceType); }
 
 TEST_F(AviMMgrRepair, TheAvcHdDatabasesRepairListsTheContentsThatNeedThumbnails) {
@@ -3418,6 +3439,23 @@ TEST_F(AviMMgrRepair, TheAvcHdDatabasesRepairListsTheContentsThatNeedThumbnails)
     }
     EXPECT_EQ(rc, ER_NEXT_NOT_FOUND);
     EXPECT_EQ(listed, (std::vector<UInt32>{2, 1}));
+    // Each listed content is registered with the thumbnail made for it, handed to the database
+    // as the index's record (its length word first), or without one; a database refusal is
+    // converted, and a size without data refused before the database is asked.
+    RepairSequence::g_registered.clear();
+    const UInt8 jpeg[5] = {0xFF, 0xD8, 0x01, 0xFF, 0xD9};
+    const UInt32 accesses = m->GetDriveMonitor()->GetAccessCount();
+    EXPECT_EQ(m->RegisterRepairContent(entry, jpeg, sizeof jpeg), ER_OK);
+    EXPECT_EQ(m->RegisterRepairContent(entry, nullptr, 0), ER_OK);
+    EXPECT_EQ(m->RegisterRepairContent(entry, nullptr, 5), ER_INVALID_PARAM);
+    RepairSequence::g_registerResult = 0xA0100006;
+    EXPECT_NE(m->RegisterRepairContent(entry, jpeg, sizeof jpeg), ER_OK);
+    RepairSequence::g_registerResult = 0;
+    ASSERT_EQ(RepairSequence::g_registered.size(), 3u);
+    const std::vector<UInt8> record = {9, 0, 0, 0, 0xFF, 0xD8, 0x01, 0xFF, 0xD9};
+    EXPECT_EQ(RepairSequence::g_registered[0], record);
+    EXPECT_TRUE(RepairSequence::g_registered[1].empty());
+    EXPECT_EQ(m->GetDriveMonitor()->GetAccessCount(), accesses) << "each access bracket closed";
     // The end clears the repair flag once the database needs no repair any more.
     g_repairStillNeeded = true;
     EXPECT_EQ(step([&] { return m->EndRepair(4); }), ER_OK);
