@@ -146,6 +146,11 @@ public:
     void power_on() {
         ram_.assign(kRamSize, 0xFF);
         spare_ram_.assign(kSpareRamSize, 0xFF);
+        // The buffers are plain memory to the DMA controller: a page moves in one copy instead
+        // of a register access for every word (the same bytes; neither buffer has side effects
+        // on a read or a write).
+        dmac::attach_memory(kWindowPhys + kRam, kRamSize, ram_.data());
+        dmac::attach_memory(kWindowPhys + kSpareRam, kSpareRamSize, spare_ram_.data());
         regs_.clear();
         sysconf1_ = kSysConf1Default;
         status_ = 0;
