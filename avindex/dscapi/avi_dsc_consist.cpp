@@ -695,7 +695,11 @@ uint32_t avi_DscAcsr::SalvageRescue() {
         recording = m_pFlashAcsr->GetBackupStartMarkInfo(&recFlag, &contType, &recProcType) == 0 && recFlag != 0 &&
                     contType == CONTENT_TYPE_HD;
     }
-    if (need == 0 && !recording) return flash(m_pFlashAcsr->MarkClearFlashInfo());
+    // The index's part of an AVCHD database's format goes by its phase whatever the files say:
+    // in its start phase the commit may have written the original in part (the backup is the
+    // index before it), in its backup phase the backup in part (the original is complete).
+    const bool avcHdFormat = list[0].markType == 0x3201 || list[0].markType == 0x3202;
+    if (need == 0 && !recording && !avcHdFormat) return flash(m_pFlashAcsr->MarkClearFlashInfo());
     // By the first open operation: cut off in its start phase the original is rolled back,
     // in its backup phase the backup is brought up to the original and the operation closed.
     switch (list[0].markType) {

@@ -329,3 +329,71 @@ TEST_P(HdavcAviRegisterCut, ThePowerCutInARegistrationIsSalvagedOnceAtTheNextLoa
 INSTANTIATE_TEST_SUITE_P(Cuts, HdavcAviRegisterCut, ::testing::Values(0, 1, 2, 4, 8, 16, 24, 32, 48, 64, 96, 128, 1000));
 
 }  // namespace
+
+namespace {
+
+// The removal for a renewed AVCHD database (the format rescue's) cut off by a power loss in
+// its commit, after each number of the card's writes: the next load asks for the salvage, the
+// index files' own (5, rescue); the rescue rolls the original back from the backup (the index
+// before the removal, its two chapters), cancels the journal's format start and answers
+// ER_FAILED, the medium to be formatted again. Cut in its backup phase (the original complete)
+// the rescue answers ER_OK and the next load's rescue brings the backup up to the original.
+class HdavcAviFormatCut : public HdavcAviIndexCard, public ::testing::WithParamInterface<int> {
+protected:
+    // The card writes of the commit before its backup phase: the status and the original.
+    static constexpr int kBackupPhase = 3;
+};
+
+TEST_P(HdavcAviFormatCut, AnAvcHdFormatCutOffInItsCommitIsRolledBackByTheSalvageRescue) {
+    ASSERT_NO_FATAL_FAILURE(RepairIntoIndex(2));
+    api.reset();
+    const std::vector<uint8_t> before = fsystest::read_file("A:\\AVF_INFO\\AVIN0001.INP");
+    ASSERT_EQ(fsystest::read_file("A:\\AVF_INFO\\AVIN0001.BNP"), before);
+    ASSERT_EQ(avi->BeginRepair(1), Api::ER_OK);
+    ASSERT_EQ(avi->NotifyDeleteAvcHdContentForRepair(), Api::ER_OK);
+    ASSERT_EQ(avi->BeginDeleteAvcHdContentForRepair(), Api::ER_OK);
+    uint32_t done = 0;
+    ASSERT_EQ(avi->ExecDeleteAvcHdContentForRepair(10, &done), Api::ER_OK);
+    ASSERT_EQ(done, 2u);
+    ArmCut(GetParam());
+    avi->EndDeleteAvcHdContentForRepair();
+    ASSERT_NO_FATAL_FAILURE(PowerCutAndRestart());
+    ASSERT_EQ(avi->GetAviState(), 2u) << "the salvage asked for";
+    ASSERT_EQ(avi->BeginSalvage(), Api::ER_OK);
+    uint32_t type = 9;
+    uint8_t thumbnail = 9, rescue = 9;
+    ASSERT_EQ(avi->GetSalvageType(2, &type, &thumbnail, &rescue), Api::ER_OK);
+    EXPECT_EQ(type, 5u);
+    EXPECT_EQ(thumbnail, 0);
+    EXPECT_EQ(rescue, 1);
+    const uint32_t rescued = avi->SalvageRescue();
+    ASSERT_EQ(avi->EndSalvage(), Api::ER_OK);
+    const std::vector<uint8_t> original = fsystest::read_file("A:\\AVF_INFO\\AVIN0001.INP");
+    if (GetParam() < kBackupPhase) {
+        EXPECT_EQ(rescued, Api::ER_FAILED);
+        EXPECT_EQ(original, before) << "rolled back from the backup";
+        EXPECT_EQ(fsystest::read_file("A:\\AVF_INFO\\AVIN0001.BNP"), original);
+    } else {
+        EXPECT_EQ(rescued, Api::ER_OK);
+        EXPECT_NE(original, before) << "the original complete";
+        // The next load finds the backup to rescue (or sound), and the rescue brings it up to
+        // the original.
+        avi->NotifyPullOutMedia();
+        ASSERT_EQ(avi->DiskLoad(), Api::ER_OK);
+        if (avi->GetAviState() != 1) {
+            ASSERT_EQ(avi->BeginRepair(0), Api::ER_OK);
+            ASSERT_EQ(avi->FormatRescue(), Api::ER_OK);
+            ASSERT_EQ(avi->EndRepair(), Api::ER_OK);
+        }
+        EXPECT_EQ(avi->GetAviState(), 1u);
+        EXPECT_EQ(fsystest::read_file("A:\\AVF_INFO\\AVIN0001.BNP"), fsystest::read_file("A:\\AVF_INFO\\AVIN0001.INP"));
+        EXPECT_EQ(IndexedAvcHdContents(), 0u);
+    }
+    uint32_t salvageType = 9;
+    ASSERT_EQ(avi->GetSalvageType(2, &salvageType, &thumbnail, &rescue), Api::ER_OK);
+    EXPECT_EQ(salvageType, 0u) << "the journal's format start closed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cuts, HdavcAviFormatCut, ::testing::Values(1, 2, 4, 8));
+
+}  // namespace
