@@ -140,8 +140,19 @@ uint32_t avi_DscAcsr::SetAvcHdState(uint32_t state) {
     uint32_t cache = 0;
     uint32_t r = AviDscConv::ConvAvcHdStateToCache(state, &cache);
     if (r != 0) return Err(kCsRecSetState, __LINE__, ConvertErrCd(0, r));
-    r = m_pFlashAcsr->UpdateAvcHdStateCache(cache);
-    return r != 0 ? Err(kCsRecSetState, __LINE__, ConvertErrCd(1, r)) : Api::ER_OK;
+    uint8_t had = 0;
+    uint32_t held = 0;
+    r = m_pFlashAcsr->GetAvcHdStateCache(&had, &held);
+    if (r == 0) r = m_pFlashAcsr->UpdateAvcHdStateCache(cache);
+    if (r != 0) return Err(kCsRecSetState, __LINE__, ConvertErrCd(1, r));
+    // The journal's marks carry the word: with no operation open a changed word is written at
+    // once (an idle mark), so that a power loss does not give the next start the word before.
+    // An open operation's next mark carries it.
+    if ((had == 0 || held != cache) && m_pFlashAcsr->CurMarkType() == static_cast<uint32_t>(MARK_NORMAL_IDLE)) {
+        r = m_pFlashAcsr->MarkFlashMountInfoUpdate();
+        if (r != 0) return Err(kCsRecSetState, __LINE__, ConvertErrCd(1, r));
+    }
+    return Api::ER_OK;
 }
 
 uint32_t avi_DscAcsr::GetLoadMode(uint32_t* mode, uint32_t* subMode) {

@@ -685,6 +685,37 @@ TEST_F(HdavcAviCard, TheSalvageFollowsTheKindOfOperationTheIndexSaysWasInterrupt
     EXPECT_EQ(fsystest::read_file("A:\\AVF_INFO\\AVIN0001.BNP"), fsystest::read_file("A:\\AVF_INFO\\AVIN0001.INP"));
 }
 
+// The flash journal keeps what the index was told across a power cycle: the AVCHD consistency
+// word (2 read back as 2, nothing vouching for the database) and a recording's start, whose
+// salvage the restarted index asks for (type 1, thumbnails, no rescue of its files).
+TEST_F(HdavcAviCard, TheJournalKeepsTheAvcHdStateAndARecordingsStartAcrossAPowerCycle) {
+    ASSERT_NO_FATAL_FAILURE(Load(0));
+    for (uint32_t word : {1u, 0u, 2u}) {
+        ASSERT_EQ(avi->SetAvcHdState(word), Api::ER_OK);
+        ArmCut(1000);
+        ASSERT_NO_FATAL_FAILURE(PowerCutAndRestart());
+        uint32_t state = 9;
+        ASSERT_EQ(avi->GetAvcHdState(&state), Api::ER_OK);
+        EXPECT_EQ(state, word);
+    }
+    ASSERT_NO_FATAL_FAILURE(LoadJournalled());
+    const hdAvcIfo_RecAttribute attribute{16, 0, 0, 2, 1, 0};
+    ASSERT_EQ(api->SetRecAttribute(&attribute), 0u);
+    ASSERT_EQ(api->MovieRecReady(), 0u);
+    UInt32 handle = 0;
+    ASSERT_EQ(api->OpenRecFile(0, &handle), 0u);
+    ArmCut(1000);
+    ASSERT_NO_FATAL_FAILURE(PowerCutAndRestart());
+    uint32_t type = 9;
+    uint8_t thumbnail = 9, rescue = 9;
+    ASSERT_EQ(avi->GetSalvageType(2, &type, &thumbnail, &rescue), Api::ER_OK);
+    EXPECT_EQ(type, 1u);
+    EXPECT_EQ(thumbnail, 1u);
+    EXPECT_EQ(rescue, 0u);
+    ASSERT_EQ(avi->GetSalvageType(1, &type, &thumbnail, &rescue), Api::ER_OK);
+    EXPECT_EQ(type, 0u) << "not an SD recording";
+}
+
 // The recovery after an unfinished operation asks the index what it was, as the salvage does,
 // and registers what the index lacks: a clip written whose registration never came (its
 // recording's start still open in the journal). It opens no salvage session of the index and
