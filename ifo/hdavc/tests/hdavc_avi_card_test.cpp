@@ -841,6 +841,31 @@ TEST_F(HdavcAviCard, ChapterDeletesCopiesAndProtectionsOverTheIndexsEntries) {
     EXPECT_EQ(Status(), 0u);
 }
 
+// A date group of three deleted: each content from the database, then from the index, 1/3 to
+// 3/3; both registrations empty, no delete left open.
+TEST_F(HdavcAviCard, ADateGroupIsDeletedContentByContentFromBothRegistrations) {
+    ASSERT_NO_FATAL_FAILURE(RepairIntoIndex(3));
+    ASSERT_NO_FATAL_FAILURE(Load(0));
+    std::vector<UInt8> work(8 * hdAvcIfo_CommonSequence::kEntryListCapacity);
+    const EntryId group{0, 1, 0xffffffff};
+    progress = {};
+    const std::vector<std::string> calls =
+        ApiCalls([&] { ASSERT_EQ(api->DeleteChapter(&group, 1, work.data(), static_cast<UInt32>(work.size())), 0u); });
+    EXPECT_EQ(progress.events, (std::vector<UInt32>{0x3000, 0x3000, 0x3000}));
+    EXPECT_EQ(progress.executed, (std::vector<UInt32>{1, 2, 3}));
+    EXPECT_EQ(progress.totals, (std::vector<UInt32>{3, 3, 3}));
+    EXPECT_EQ(Count(calls, "DeleteStartAvcHdContent"), 3u) << testing::PrintToString(calls);
+    EXPECT_EQ(Count(calls, "DeleteAvcHdContent"), 3u);
+    UInt32 chapters = 9;
+    ASSERT_EQ(api->GetSequence()->GetLib()->GetChapterCnt(0, 0xffff, &chapters), 0u);
+    EXPECT_EQ(chapters, 0u);
+    EXPECT_EQ(IndexedAvcHdContents(), 0u);
+    bool need = true;
+    ASSERT_EQ(api->IsNeedSalvage(&need), 0u);
+    EXPECT_FALSE(need);
+    EXPECT_EQ(Status(), 0u);
+}
+
 TEST_F(HdavcAviCard, ACopyOfTheIndexsEntriesEndsAtThePlaceholdersFirstAnswer) {
     Load(0);
     std::vector<EntryId> sources;
