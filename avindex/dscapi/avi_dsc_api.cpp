@@ -182,13 +182,7 @@ DSC_PLAIN(Detach, 20758, 20760)
 DSC_PLAIN(NotifyClearFlashInfo, 20755, 20757)
 #undef DSC_PLAIN
 
-// An index set up only for its AVCHD side has no medium loaded whose mount information
-// could change: the notice is noted and answered at once.
 uint32_t avi_DscApi::NotifyFlashMountInfoUpdate() {
-    if (mp_impl == nullptr && m_avcHd.armed) {
-        m_avcHd.calls.push_back("NotifyFlashMountInfoUpdate");
-        return ER_OK;
-    }
     DscCall call("NotifyFlashMountInfoUpdate", mp_impl, 20752, {});
     uint32_t result = ER_OK;
     if (dsc_has(mp_impl, &result)) result = mp_impl->NotifyFlashMountInfoUpdate();
@@ -251,12 +245,6 @@ uint32_t avi_DscApi::GetAviState() {
 }
 
 uint32_t avi_DscApi::GetInhInfo(uint32_t type, uint32_t inh[10]) {
-    if (mp_impl == nullptr && m_avcHd.armed && inh != nullptr) {
-        // An index set up for its AVCHD side only: the words it was given.
-        m_avcHd.calls.push_back("GetInhInfo");
-        for (int i = 0; i < 10; ++i) inh[i] = m_avcHd.inhibit[i];
-        return ER_OK;
-    }
     DscCall call("GetInhInfo", mp_impl, 20867, {type, dsc_word(inh)});
     uint32_t result = ER_OK;
     if (inh == nullptr) {
@@ -426,12 +414,16 @@ uint32_t avi_DscApi::RegisterAvcHdContent(const void* created, uint32_t size, co
 
 uint32_t avi_DscApi::BeginRepairOnIndex(uint32_t repairType) {
     DscCall call("BeginRepair", mp_impl, 20915, {repairType});
-    return call.Finish(call.Ran(__LINE__, mp_impl->BeginRepair(repairType)), false, 20917);
+    uint32_t result = ER_OK;
+    if (dsc_has(mp_impl, &result)) result = call.Ran(__LINE__, mp_impl->BeginRepair(repairType));
+    return call.Finish(result, false, 20917);
 }
 
 uint32_t avi_DscApi::EndRepairOnIndex() {
     DscCall call("EndRepair", mp_impl, 20918, {});
-    return call.Finish(call.Ran(__LINE__, mp_impl->EndRepair()), false, 20920);
+    uint32_t result = ER_OK;
+    if (dsc_has(mp_impl, &result)) result = call.Ran(__LINE__, mp_impl->EndRepair());
+    return call.Finish(result, false, 20920);
 }
 
 uint32_t avi_DscApi::FormatRescue() {
@@ -458,7 +450,7 @@ uint32_t avi_DscApi::GetAvcHdRemoveTimeOnIndex(uint32_t* time) {
     uint32_t result = ER_OK;
     if (time == nullptr) {
         result = call.Error(__LINE__, ER_BADARG);
-    } else {
+    } else if (dsc_has(mp_impl, &result)) {
         result = call.Ran(__LINE__, mp_impl->GetAvcHdRemoveTime(time));
         call.Output(20934, result, {result == ER_OK ? *time : 0});
     }
@@ -470,7 +462,7 @@ uint32_t avi_DscApi::GetAvcHdContentCountOnIndex(uint32_t* contents, uint32_t* p
     uint32_t result = ER_OK;
     if (contents == nullptr || playlistContents == nullptr) {
         result = call.Error(__LINE__, ER_BADARG);
-    } else {
+    } else if (dsc_has(mp_impl, &result)) {
         result = call.Ran(__LINE__, mp_impl->GetAvcHdContentCountForRepair(contents, playlistContents));
         call.Output(20930, result, {*contents, *playlistContents});
     }
@@ -482,7 +474,7 @@ uint32_t avi_DscApi::IsContinueOnIndex(uint8_t* canContinue) {
     uint32_t result = ER_OK;
     if (canContinue == nullptr) {
         result = call.Error(__LINE__, ER_BADARG);
-    } else {
+    } else if (dsc_has(mp_impl, &result)) {
         result = call.Ran(__LINE__, mp_impl->IsContinueInconsistencyRegister(canContinue));
         call.Output(21030, result, {result == ER_OK ? *canContinue : 0u});
     }
@@ -494,7 +486,9 @@ bool avi_DscApi::AvcHdOnIndex() const { return mp_impl != nullptr && mp_impl->On
 uint32_t avi_DscApi::IndexCall(const char* name, uint32_t inCode, uint32_t endCode, bool argumentsGiven,
                                const std::function<uint32_t(avi_DscAcsr&)>& work) {
     DscCall call(name, mp_impl, inCode, {});
-    const uint32_t result = argumentsGiven ? call.Ran(__LINE__, work(*mp_impl)) : call.Error(__LINE__, ER_BADARG);
+    uint32_t result = ER_OK;
+    if (!argumentsGiven) result = call.Error(__LINE__, ER_BADARG);
+    else if (dsc_has(mp_impl, &result)) result = call.Ran(__LINE__, work(*mp_impl));
     return call.Finish(result, false, endCode);
 }
 
@@ -675,7 +669,7 @@ uint32_t avi_DscApi::ContentCountOnIndex(uint32_t kind, uint32_t category, uint3
     uint32_t result = ER_OK;
     if (count == nullptr) {
         result = call.Error(__LINE__, ER_BADARG);
-    } else {
+    } else if (dsc_has(mp_impl, &result)) {
         result = call.Ran(__LINE__, mp_impl->GetContentCount(kind, category, count));
         if (result == ER_OK) call.Output(20845, result, {*count});
     }
@@ -687,7 +681,7 @@ uint32_t avi_DscApi::DateContentCountOnIndex(uint32_t kind, uint32_t datePositio
     uint32_t result = ER_OK;
     if (count == nullptr) {
         result = call.Error(__LINE__, ER_BADARG);
-    } else {
+    } else if (dsc_has(mp_impl, &result)) {
         result = call.Ran(__LINE__, mp_impl->GetDateContentCount(kind, datePosition, count));
         if (result == ER_OK) call.Output(20796, result, {*count});
     }

@@ -227,7 +227,6 @@ public:
     uint32_t GetBurstShotGrpCount(uint32_t* count);
 
     // ---- the AVCHD side (avi_dsc_avchd.cpp) ----
-    AviAvcHdIndex& AvcHd() { return m_avcHd; }
     uint32_t GetAvcHdState(uint32_t* state);
     uint32_t SetAvcHdState(uint32_t state);
     uint32_t BeginMplsFileInfoCheck();
@@ -342,7 +341,8 @@ public:
     // Contents of a category (0 all movies, 1 the playlist category) and of one date group.
     uint32_t GetContentCount(uint32_t kind, uint32_t category, uint32_t* count);
     uint32_t GetDateContentCount(uint32_t kind, uint32_t group, uint32_t* count);
-    // The cancel hooks: they do nothing but note the call.
+    // The cancel hooks of the database's repair: the database stops between the index's
+    // batches itself, and the index's steps are not interrupted inside one; they change nothing.
     void SetAvcHdCancel();
     void ClearAvcHdCancel();
 
@@ -459,5 +459,4 @@ private:
                        const std::function<uint32_t(avi_DscAcsr&)>& work);
 
     avi_DscAcsr* mp_impl = nullptr;
-    AviAvcHdIndex m_avcHd;
 };

@@ -140,8 +140,19 @@ uint32_t avi_DscAcsr::SetAvcHdState(uint32_t state) {
     uint32_t cache = 0;
     uint32_t r = AviDscConv::ConvAvcHdStateToCache(state, &cache);
     if (r != 0) return Err(kCsRecSetState, __LINE__, ConvertErrCd(0, r));
-    r = m_pFlashAcsr->UpdateAvcHdStateCache(cache);
-    return r != 0 ? Err(kCsRecSetState, __LINE__, ConvertErrCd(1, r)) : Api::ER_OK;
+    uint8_t had = 0;
+    uint32_t held = 0;
+    r = m_pFlashAcsr->GetAvcHdStateCache(&had, &held);
+    if (r == 0) r = m_pFlashAcsr->UpdateAvcHdStateCache(cache);
+    if (r != 0) return Err(kCsRecSetState, __LINE__, ConvertErrCd(1, r));
+    // The journal's marks carry the word: with no operation open a changed word is written at
+    // once (an idle mark), so that a power loss does not give the next start the word before.
+    // An open operation's next mark carries it.
+    if ((had == 0 || held != cache) && m_pFlashAcsr->CurMarkType() == static_cast<uint32_t>(MARK_NORMAL_IDLE)) {
+        r = m_pFlashAcsr->MarkFlashMountInfoUpdate();
+        if (r != 0) return Err(kCsRecSetState, __LINE__, ConvertErrCd(1, r));
+    }
+    return Api::ER_OK;
 }
 
 uint32_t avi_DscAcsr::GetLoadMode(uint32_t* mode, uint32_t* subMode) {
@@ -695,7 +706,11 @@ uint32_t avi_DscAcsr::SalvageRescue() {
         recording = m_pFlashAcsr->GetBackupStartMarkInfo(&recFlag, &contType, &recProcType) == 0 && recFlag != 0 &&
                     contType == CONTENT_TYPE_HD;
     }
-    if (need == 0 && !recording) return flash(m_pFlashAcsr->MarkClearFlashInfo());
+    // The index's part of an AVCHD database's format goes by its phase whatever the files say:
+    // in its start phase the commit may have written the original in part (the backup is the
+    // index before it), in its backup phase the backup in part (the original is complete).
+    const bool avcHdFormat = list[0].markType == 0x3201 || list[0].markType == 0x3202;
+    if (need == 0 && !recording && !avcHdFormat) return flash(m_pFlashAcsr->MarkClearFlashInfo());
     // By the first open operation: cut off in its start phase the original is rolled back,
     // in its backup phase the backup is brought up to the original and the operation closed.
     switch (list[0].markType) {

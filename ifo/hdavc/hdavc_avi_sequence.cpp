@@ -1523,7 +1523,11 @@ UInt32 hdAvcIfo_AVISequence::DeleteOriginalChapter() {
         UInt32 title = 0, mark = 0, n = 0;
         rc = avi_logged(__LINE__, mp_lib->TitleSetToTitleChapterNo(0, chapter, &title, &mark));
         if (rc == hdavc::kOk) rc = avi_logged(__LINE__, mp_lib->GetChapterCnt(0, title, &n));
-        if (rc != hdavc::kOk) break;
+        if (rc != hdavc::kOk) {
+            // The database does not hold the content's chapter: the index's mark is undone.
+            Avi(__LINE__, mp_aviApi->CancelDeleteStartAvcHdContent());
+            break;
+        }
         avi_value("GetChapterCnt = ", n);
         bool deleted = false;
         UInt32 deletion = mp_lib->ExecDeleteChapter(0xffff, chapter, 1);

@@ -202,7 +202,7 @@ TEST(DscApiObjects, TheInternalFlashsRepairEstimatesAreItsOwn) {
 
 // The repair's AVCHD figures of an initialised API come from the accessor's medium
 // information: no AVCHD contents or play-list contents recorded there, and an index whose
-// size is not full takes more; the AVCHD record is not asked.
+// size is not full takes more.
 TEST(DscApiObjects, TheRepairsAvcHdCountsAndTheRoomForMoreComeFromTheMediumInformation) {
     Api api;
     DscInitParam p = Param("A:");
@@ -216,7 +216,6 @@ TEST(DscApiObjects, TheRepairsAvcHdCountsAndTheRoomForMoreComeFromTheMediumInfor
     EXPECT_EQ(more, 1u);
     EXPECT_EQ(api.GetAvcHdContentCountForRepair(nullptr, &playlistContents), Api::ER_BADARG);
     EXPECT_EQ(api.IsContinueInconsistencyRegister(nullptr), Api::ER_BADARG);
-    EXPECT_TRUE(api.AvcHd().calls.empty());
     Api failed;
     p.maxFavCount = 7;
     ASSERT_EQ(failed.Init(&p), Api::ER_INTERNAL);
@@ -676,7 +675,6 @@ TEST_F(DscApiCard, ARescueInsideTheRepairBracketBuildsTheRegisterAnewFromTheCard
     ASSERT_EQ(api.FormatRescue(), Api::ER_OK);
     EXPECT_EQ(api.GetAviState(), 1u);
     ASSERT_EQ(api.EndRepair(), Api::ER_OK);
-    EXPECT_TRUE(api.AvcHd().calls.empty()) << "the AVCHD record is not asked";
     uint32_t n = 0;
     ASSERT_EQ(api.GetContentsCountByType(0x01, &n), Api::ER_OK);
     EXPECT_EQ(n, 2u) << "both stills of the card";
@@ -961,23 +959,81 @@ TEST_F(DscApiCard, AReadOnlyMediumKeepsARegistrationInMemoryAndRefusesItsFlush) 
     EXPECT_TRUE(fsystest::host_file(m_image) == before) << "the card is not written";
 }
 
-// The AVCHD consistency word takes the three values it knows and refuses any other,
-// keeping the one it holds.
-TEST(DscApiObjects, TheAvcHdStateRefusesAValueItDoesNotKnow) {
+// An API without its index (never initialised) is not ready: every operation of the AVCHD
+// side answers ER_INTERNAL and hands nothing out; a missing output is refused first. (The
+// consistency word's values on a card's index: DscAvcHdCard.)
+TEST(DscApiObjects, TheAvcHdSideOfAnApiWithoutItsIndexIsNotReady) {
     Api api;
-    uint32_t state = 9;
-    ASSERT_EQ(api.SetAvcHdState(1), Api::ER_OK);
-    ASSERT_EQ(api.GetAvcHdState(&state), Api::ER_OK);
-    EXPECT_EQ(state, 1u);
-    for (uint32_t bad : {3u, 4u, 0xFFFFFFFFu}) {
-        EXPECT_EQ(api.SetAvcHdState(bad), Api::ER_INTERNAL) << bad;
-        ASSERT_EQ(api.GetAvcHdState(&state), Api::ER_OK);
-        EXPECT_EQ(state, 1u) << bad;
+    uint32_t state = 9, n = 9, m = 9;
+    uint8_t flag = 9, flag2 = 9, flag3 = 9;
+    AviAvcHdMplsInfo* records = nullptr;
+    AviAvcHdContentDetail detail{};
+    uint32_t entry[3] = {9, 9, 9};
+    const struct {
+        const char* name;
+        std::function<uint32_t()> call;
+    } calls[] = {
+        {"GetAvcHdState", [&] { return api.GetAvcHdState(&state); }},
+        {"SetAvcHdState", [&] { return api.SetAvcHdState(1); }},
+        {"BeginMplsFileInfoCheck", [&] { return api.BeginMplsFileInfoCheck(); }},
+        {"EndMplsFileInfoCheck", [&] { return api.EndMplsFileInfoCheck(&flag); }},
+        {"BeginAviMplsFileInfoLoadForCheck", [&] { return api.BeginAviMplsFileInfoLoadForCheck(&n); }},
+        {"BeginRealMplsFileInfoLoadForCheck", [&] { return api.BeginRealMplsFileInfoLoadForCheck(1, &records); }},
+        {"BeginAviContentInfoLoad", [&] { return api.BeginAviContentInfoLoad(2, &n); }},
+        {"RunAviContentInfoLoad", [&] { return api.RunAviContentInfoLoad(10, &n); }},
+        {"BeginRealMplsFileInfoLoad", [&] { return api.BeginRealMplsFileInfoLoad(1, &records); }},
+        {"GetAviConsistencyTime", [&] { return api.GetAviConsistencyTime(2, &n); }},
+        {"BeginRepair", [&] { return api.BeginRepair(2); }},
+        {"EndRepair", [&] { return api.EndRepair(); }},
+        {"GetInconsistencyMplsFileInfo", [&] { return api.GetInconsistencyMplsFileInfo(); }},
+        {"BeginInconsistencyAviAvcHdContentInfoLoad", [&] { return api.BeginInconsistencyAviAvcHdContentInfoLoad(&n); }},
+        {"BeginInconsistencyRealAvcHdContentInfoLoad", [&] { return api.BeginInconsistencyRealAvcHdContentInfoLoad(&n); }},
+        {"GetNextInconsistencyRegAvcHdContentId", [&] { return api.GetNextInconsistencyRegAvcHdContentId(&n); }},
+        {"RunInconsistencyRealAvcHdContentInfoLoad", [&] { return api.RunInconsistencyRealAvcHdContentInfoLoad(&detail); }},
+        {"GetInconsistencyContentInfo", [&] { return api.GetInconsistencyContentInfo(2, &n, &m); }},
+        {"BeginInconsistencyRegRemove", [&] { return api.BeginInconsistencyRegRemove(2, &n); }},
+        {"RunInconsistencyRegRemove", [&] { return api.RunInconsistencyRegRemove(10, &n); }},
+        {"BeginInconsistencyRegister", [&] { return api.BeginInconsistencyRegister(2, nullptr); }},
+        {"IsContinueInconsistencyRegister", [&] { return api.IsContinueInconsistencyRegister(&flag); }},
+        {"RunInconsistencyAvcHdRegister",
+         [&] { return api.RunInconsistencyAvcHdRegister(&detail, 0, nullptr, 0, nullptr, nullptr, 0, nullptr, nullptr); }},
+        {"EndInconsistencyRegister", [&] { return api.EndInconsistencyRegister(); }},
+        {"GetAvcHdContentCountForRepair", [&] { return api.GetAvcHdContentCountForRepair(&n, &m); }},
+        {"GetAvcHdRemoveTime", [&] { return api.GetAvcHdRemoveTime(&n); }},
+        {"NotifyDeleteAvcHdContentForRepair", [&] { return api.NotifyDeleteAvcHdContentForRepair(); }},
+        {"BeginDeleteAvcHdContentForRepair", [&] { return api.BeginDeleteAvcHdContentForRepair(); }},
+        {"ExecDeleteAvcHdContentForRepair", [&] { return api.ExecDeleteAvcHdContentForRepair(10, &n); }},
+        {"EndDeleteAvcHdContentForRepair", [&] { return api.EndDeleteAvcHdContentForRepair(); }},
+        {"GetContentCount", [&] { return api.GetContentCount(2, 0, &n); }},
+        {"GetDateContentCount", [&] { return api.GetDateContentCount(2, 1, &n); }},
+        {"BeginSalvage", [&] { return api.BeginSalvage(); }},
+        {"EndSalvage", [&] { return api.EndSalvage(); }},
+        {"GetSalvageType", [&] { return api.GetSalvageType(2, &n, &flag, &flag2); }},
+        {"SalvageRescue", [&] { return api.SalvageRescue(); }},
+        {"GetRecoveryType", [&] { return api.GetRecoveryType(2, &n, &flag, &flag2); }},
+        {"RecoveryRescue", [&] { return api.RecoveryRescue(); }},
+        {"PrepareRegisterAvcHdContent", [&] { return api.PrepareRegisterAvcHdContent(nullptr, nullptr, 0, &flag, &flag2); }},
+        {"GetAvcHdContentCountForSalvage", [&] { return api.GetAvcHdContentCountForSalvage(&n); }},
+        {"CancelDeleteStartAvcHdContent", [&] { return api.CancelDeleteStartAvcHdContent(); }},
+        {"PrepareDeleteAvcHdContent", [&] { return api.PrepareDeleteAvcHdContent(entry, &flag, &n, &flag3); }},
+        {"GetAvcHdContentAttribute", [&] { return api.GetAvcHdContentAttribute(0, 1, 1, &n); }},
+        {"DeleteStartAvcHdContent", [&] { return api.DeleteStartAvcHdContent(0, 1, 1); }},
+        {"DeleteAvcHdContent", [&] { return api.DeleteAvcHdContent(0); }},
+        {"NotifyFlashMountInfoUpdate", [&] { return api.NotifyFlashMountInfoUpdate(); }},
+    };
+    for (const auto& c : calls) {
+        state = n = m = 9;
+        flag = flag2 = flag3 = 9;
+        EXPECT_EQ(c.call(), Api::ER_INTERNAL) << c.name;
+        EXPECT_EQ(state, 9u) << c.name;
+        EXPECT_EQ(n, 9u) << c.name << " hands nothing out";
     }
-    ASSERT_EQ(api.SetAvcHdState(2), Api::ER_OK);
-    ASSERT_EQ(api.GetAvcHdState(&state), Api::ER_OK);
-    EXPECT_EQ(state, 2u);
+    EXPECT_EQ(records, nullptr);
+    uint32_t inh[10] = {};
+    EXPECT_EQ(api.GetInhInfo(2, inh), Api::ER_INTERNAL);
     EXPECT_EQ(api.GetAvcHdState(nullptr), Api::ER_BADARG);
+    EXPECT_EQ(api.GetContentCount(2, 0, nullptr), Api::ER_BADARG);
+    EXPECT_EQ(api.IsContinueInconsistencyRegister(nullptr), Api::ER_BADARG);
 }
 
 // A content's GPS representative information and a new burst-shot group on a loaded card.

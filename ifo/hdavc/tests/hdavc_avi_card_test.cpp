@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "avindex/dscapi/avi_dsc_api.h"
+#include "flashbackup/flashinfo/cs_flash_acsr.h"
+#include "ifo/hdavc/tests/hdavc_avi_index_card_fixture.h"
 #include "mpr/filter/copy/dub_progress.h"
 #include "mpr/filter/copy/dub_table.h"
 #include "mpr/filter/copy/hdavc_content_copy.h"
@@ -37,115 +39,23 @@ namespace {
 
 using pub_EntryId::EntryId;
 using Seq = hdAvcIfo_AVISequence;
+using Api = avi_DscApi;
 
-struct AviProgress {
-    std::vector<UInt32> events, executed, totals;
-};
-
-void avi_progress(unsigned long userData, unsigned long eventId, void* param, unsigned long size, void*) {
-    auto* progress = reinterpret_cast<AviProgress*>(userData);
-    ASSERT_EQ(size, 12u);
-    const UInt32* record = static_cast<const UInt32*>(param);
-    progress->events.push_back(static_cast<UInt32>(eventId));
-    progress->executed.push_back(record[1]);
-    progress->totals.push_back(record[2]);
-}
-
-class HdavcAviCard : public dfstest::CardTest {
+// The AV-index sequence over the card's own index, the database's journal kept by the backup
+// manager on the internal flash beside the index's.
+class HdavcAviCard : public hdavctest::HdavcAviIndexCard {
 protected:
-    void SetUp() override {
-        StartCard("hdavc-avi", 32, 64);
-        dfs = MountedClient();
-        if (!InsList::HasInstanceList(hdavc::kInsListKind)) InsList::AddInstanceList(hdavc::kInsListKind);
-        m_backup.Start({{16, 3}}, {{4, 3}});
-        testing::internal::CaptureStdout();
-        avi.AvcHd().armed = true;
-    }
-    void TearDown() override {
-        api.reset();
-        // What a failed case printed (its failures too) is shown.
-        const std::string printed = testing::internal::GetCapturedStdout();
-        if (HasFailure()) std::fputs(printed.c_str(), stderr);
-        m_backup.Stop();
-        CardTest::TearDown();
-    }
-    // The medium loaded with the index's consistency word `state`.
-    // The first load reads the card's files and starts the journal with their base data, as
-    // the media manager's disc load does; every load then replays the journal.
+    bool Journalled() const override { return true; }
+    // The medium loaded with the index's consistency word `state` (0 consistent, 1 not, 2
+    // unknown): the first load reads the card's files (which checks the database against the
+    // index) and starts the journal with their base data, as the media manager's disc load
+    // does; the index is then given the word, and the journalled load takes it.
     void Load(UInt32 state) {
-        api.reset();
-        auto create = [&] {
-            api.reset(new hdAvcIfo_If(&avi, 2));
-            ASSERT_EQ(api->SetTvSystemOfDevice(1), 0u);
-            ASSERT_EQ(api->SetVirtualVideoResolution(1), 0u);
-        };
-        if (!m_journalStarted) {
-            ASSERT_NO_FATAL_FAILURE(create());
-            ASSERT_EQ(api->Load(dfs, 1, 2), 0u);
-            ASSERT_EQ(BackupMgr::InitBackupData(BackupMgr::kModeAvcHd, 3), 0u);
-            m_journalStarted = true;
-            api.reset();
-        }
-        avi.AvcHd().state = state;
-        ASSERT_NO_FATAL_FAILURE(create());
-        ASSERT_EQ(api->Load(dfs, 0, 2), 0u);
-        ASSERT_EQ(api->SetCallback(avi_progress, reinterpret_cast<unsigned long>(&progress), nullptr), 0u);
-        avi.AvcHd().calls.clear();
+        if (!m_journalStarted) ASSERT_NO_FATAL_FAILURE(LoadJournalled());
+        ASSERT_EQ(avi->SetAvcHdState(state), Api::ER_OK);
+        ASSERT_NO_FATAL_FAILURE(LoadJournalled());
+        ASSERT_NO_FATAL_FAILURE(WatchProgress());
     }
-    Seq* Sequence() { return dynamic_cast<Seq*>(api->GetSequence()); }
-    hdAvcIfo* Front() { return api->GetSequence()->GetLib()->GetHdAvcIfo(); }
-    void Record(UInt32 count) {
-        hdAvcIfo_DB& db = *Front()->GetDB();
-        ASSERT_EQ(Front()->GetTools()->CreateBdmvDirs(), 0u);
-        for (UInt32 k = 0; k < count; ++k) {
-            std::vector<avchd::EntryPoint> points;
-            for (UInt32 e = 0; e <= 3; ++e) points.push_back({900000 + e * 90000ULL, e * 100, 0x800});
-            char clip[6] = {};
-            const char* what = "";
-            UInt32 rc = avchd::RecordClip(
-                db, 2, points,
-                avchd::FillerStream(400),
-                false, clip, &what);
-            ASSERT_EQ(rc, 0u) << what;
-        }
-        ASSERT_EQ(api->ChkAndUpdateFlash(), 0u);
-    }
-    std::string Console(const std::string& line) {
-        std::vector<std::string> words;
-        for (size_t at = 0; at < line.size();) {
-            size_t end = line.find(' ', at);
-            if (end == std::string::npos) end = line.size();
-            if (end > at) words.push_back(line.substr(at, end - at));
-            at = end + 1;
-        }
-        std::vector<char*> argv;
-        for (std::string& w : words) argv.push_back(w.data());
-        testing::internal::GetCapturedStdout();
-        testing::internal::CaptureStdout();
-        hdAvcIfo_Mcmd::ExecCmdHdAvc(static_cast<long>(argv.size()), argv.data());
-        std::string out = testing::internal::GetCapturedStdout();
-        testing::internal::CaptureStdout();
-        return out;
-    }
-    size_t Calls(const std::string& name) {
-        const auto& calls = avi.AvcHd().calls;
-        return static_cast<size_t>(std::count_if(calls.begin(), calls.end(), [&](const std::string& c) {
-            return c == name || c.rfind(name + " ", 0) == 0;
-        }));
-    }
-    // The calls from the first one that starts with `from`.
-    std::vector<std::string> CallsFrom(const std::string& from) {
-        const auto& calls = avi.AvcHd().calls;
-        auto it = std::find_if(calls.begin(), calls.end(), [&](const std::string& c) { return c.rfind(from, 0) == 0; });
-        return std::vector<std::string>(it, calls.end());
-    }
-
-    dfs_If* dfs = nullptr;
-    backuptest::ManagerOnFlash m_backup;
-    avi_DscApi avi;
-    std::unique_ptr<hdAvcIfo_If> api;
-    bool m_journalStarted = false;
-    AviProgress progress;
 };
 
 TEST_F(HdavcAviCard, TheStatusShowsTheRepairStateTheIndexsWordGaveAtLoad) {
@@ -173,187 +83,229 @@ TEST_F(HdavcAviCard, TheStatusShowsTheRepairStateTheIndexsWordGaveAtLoad) {
     }
 }
 
-TEST_F(HdavcAviCard, ARepairTimeIsSharedThirtyTwoAndSixtyEightAndNoTimeMeansConsistent) {
-    Load(1);
-    Record(2);
-    avi.AvcHd().contentInfoTotal = 25;
-    avi.AvcHd().consistencyTimeMs = 101;
+// The repair's time is the index's estimate shared 30, 2 and 68 per cent (each share rounded
+// up); the estimate follows the index's content information and the database's play lists,
+// handed to the index in one batch of records; once known the index is not asked again. The
+// comparison then takes the index's contents in batches of ten.
+TEST_F(HdavcAviCard, ARepairTimeIsSharedThirtyTwoAndSixtyEightOfTheIndexsEstimate) {
+    ASSERT_NO_FATAL_FAILURE(RepairIntoIndex(21));
+    ASSERT_NO_FATAL_FAILURE(Record(2));
+    ASSERT_NO_FATAL_FAILURE(Load(1));
     ASSERT_EQ(api->BeginRepair(0, nullptr), 0u);
     UInt32 check = 0, remove = 0, reg = 0;
-    ASSERT_EQ(Sequence()->GetRepairTime(&check, &remove, &reg), 0u);
-    EXPECT_EQ(check, 31u);
-    EXPECT_EQ(remove, 3u);
-    EXPECT_EQ(reg, 69u);
-    // The index's content information in batches of ten, then the database's playlists.
-    EXPECT_EQ(Calls("RunAviContentInfoLoad 10"), 3u);
-    EXPECT_EQ(Calls("RunRealMplsFileInfoLoad 1"), 1u);
-    ASSERT_EQ(avi.AvcHd().mplsRecords.size(), 1u);
-    EXPECT_EQ(avi.AvcHd().mplsRecords[0].playlistNumber, 0u);
-    EXPECT_EQ(avi.AvcHd().mplsRecords[0].chapterCount, 2u);
-    EXPECT_EQ(avi.AvcHd().mplsRecords[0].durationMs, 6000u);
+    const std::vector<std::string> calls =
+        ApiCalls([&] { ASSERT_EQ(Sequence()->GetRepairTime(&check, &remove, &reg), 0u); });
+    // The index's content information, then the database's play lists, then the estimate.
+    EXPECT_EQ(calls.front(), "BeginAviContentInfoLoad");
+    EXPECT_GE(Count(calls, "RunAviContentInfoLoad"), 1u);
+    EXPECT_EQ(From(calls, "EndAviContentInfoLoad"),
+              (std::vector<std::string>{"EndAviContentInfoLoad", "BeginRealMplsFileInfoLoad", "RunRealMplsFileInfoLoad",
+                                        "EndRealMplsFileInfoLoad", "GetAviConsistencyTime"}))
+        << "one play list, one batch of records";
+    uint32_t estimate = 0;
+    ASSERT_EQ(avi->GetAviConsistencyTime(2, &estimate), Api::ER_OK);
+    ASSERT_NE(estimate, 0u);
+    EXPECT_EQ(check, (30 * estimate + 99) / 100);
+    EXPECT_EQ(remove, (2 * estimate + 99) / 100);
+    EXPECT_EQ(reg, (68 * estimate + 99) / 100);
+    // The estimate known, the shares are given again without asking the index.
+    remove = reg = 7;
+    EXPECT_TRUE(ApiCalls([&] { ASSERT_EQ(api->GetRepairTime(0, &remove, &reg), 0u); }).empty());
+    EXPECT_EQ(remove, (2 * estimate + 99) / 100);
+    EXPECT_EQ(reg, (68 * estimate + 99) / 100);
+    // The play list's record as the database filled it makes the index find the two new
+    // chapters; its 21 contents are compared in batches of ten.
+    std::vector<std::string> compared = ApiCalls([&] { ASSERT_EQ(api->ExecRepair(), 0xa0f20021u); });
+    EXPECT_EQ(Count(compared, "RunInconsistencyAviAvcHdContentInfoLoad"), 3u);
+    EXPECT_EQ(Count(compared, "GetAviConsistencyTime"), 0u) << "the estimate is known";
+    UInt32 need = 0;
+    ASSERT_EQ(api->GetNeedRegisterCount(&need), 0u);
+    EXPECT_EQ(need, 2u);
+    ASSERT_EQ(api->EndRepair(), 0u);
 
-    // A zero estimate: three zeros, the medium consistent, and the index not asked again.
-    Load(1);
+}
+
+// The contents the index holds whose chapters the database lost (deleted by the database alone)
+// are removed in batches of ten, the remove's progress counting twice the removed of twice the
+// total (with 34 a registration, none here); the medium is then consistent.
+TEST_F(HdavcAviCard, ARepairRemovesTheContentsTheDatabaseLostInBatchesOfTen) {
+    ASSERT_NO_FATAL_FAILURE(RepairIntoIndex(13));
+    hdAvcIfo_Lib& lib = *api->GetSequence()->GetLib();
+    ASSERT_EQ(lib.BeginDeleteChapter(0), 0u);
+    for (UInt32 k = 0; k < 12; ++k) ASSERT_EQ(lib.ExecDeleteChapter(0xffff, 1, 1), 0u) << k;
+    ASSERT_EQ(lib.EndDeleteChapter(), 0u);
+    ASSERT_EQ(api->ChkAndUpdateFlash(), 0u);
+    ASSERT_NO_FATAL_FAILURE(Load(1));
     ASSERT_EQ(api->BeginRepair(0, nullptr), 0u);
-    avi.AvcHd().consistencyTimeMs = 0;
-    ASSERT_EQ(Sequence()->GetRepairTime(&check, &remove, &reg), 0u);
-    EXPECT_EQ(check + remove + reg, 0u);
-    UInt32 state = 0;
+    const std::vector<std::string> calls = ApiCalls([&] { EXPECT_EQ(api->ExecRepair(), 0u); });
+    EXPECT_EQ(Count(calls, "RunInconsistencyRegRemove"), 2u) << testing::PrintToString(calls);
+    EXPECT_EQ(Count(calls, "BeginInconsistencyRegister"), 0u) << "nothing to register";
+    ASSERT_FALSE(progress.events.empty());
+    EXPECT_EQ(progress.events.back(), 0x3005u);
+    EXPECT_EQ(progress.executed.back(), 2u * 12);
+    EXPECT_EQ(progress.totals.back(), 2u * 12);
+    UInt32 need = 9;
+    ASSERT_EQ(api->GetNeedRegisterCount(&need), 0u);
+    EXPECT_EQ(need, 0u);
+    UInt32 state = 9;
     ASSERT_EQ(api->GetRepairState(&state), 0u);
     EXPECT_EQ(state, Seq::kRepairConsistent);
-    const size_t asked = avi.AvcHd().calls.size();
-    check = remove = reg = 7;
-    ASSERT_EQ(api->GetRepairTime(0, &remove, &reg), 0u);
-    EXPECT_EQ(remove + reg, 0u);
-    EXPECT_EQ(avi.AvcHd().calls.size(), asked);
+    ASSERT_EQ(api->EndRepair(), 0u);
+    EXPECT_EQ(IndexedAvcHdContents(), 1u) << "the one chapter the database kept";
+    EXPECT_EQ(Status(), 0u);
+    EXPECT_EQ(fsystest::read_file("A:\\AVF_INFO\\AVIN0001.BNP"), fsystest::read_file("A:\\AVF_INFO\\AVIN0001.INP"));
+    api.reset();
+    avi->NotifyPullOutMedia();
+    ASSERT_EQ(avi->DiskLoad(), Api::ER_OK);
+    EXPECT_EQ(LoadedAvcHdContents(), 1u) << "as the card's files hold it";
 }
 
 TEST_F(HdavcAviCard, ARepairRegistersInBatchesOfFiveAndEndsConsistent) {
-    Load(1);
-    Record(1);
-    AviAvcHdIndex& index = avi.AvcHd();
-    index.consistencyTimeMs = 1000;
-    index.removeCount = 12;
-    index.registerCount = 16;
-    index.inconsistentChapters = {1};
+    ASSERT_NO_FATAL_FAILURE(Load(1));
+    ASSERT_NO_FATAL_FAILURE(Record(16));
     ASSERT_EQ(api->BeginRepair(0, nullptr), 0u);
-    ASSERT_EQ(api->ExecRepair(), 0xa0f20021u);
-    EXPECT_EQ(Sequence()->GetOperationMode(), Seq::kRepairThmMode);
-    EXPECT_EQ(Calls("RunInconsistencyRegRemove 10"), 2u);
-    // The remove's progress: twice the removed, of twice the total with 34 a registration.
-    ASSERT_FALSE(progress.events.empty());
-    EXPECT_EQ(progress.events.back(), 0x3005u);
-    EXPECT_EQ(progress.totals.back(), 2u * (12 + 34 * 16));
     UInt32 need = 0;
+    // A repair of an index lacking sixteen chapters the database recorded: the sixteen
+    // registered in batches of five, each ended and the next begun; the last registration
+    // ends the batch and tells the index the medium is consistent.
+    std::vector<std::string> calls = ApiCalls([&] { ASSERT_EQ(api->ExecRepair(), 0xa0f20021u); });
+    EXPECT_EQ(Sequence()->GetOperationMode(), Seq::kRepairThmMode);
+    EXPECT_EQ(Count(calls, "BeginInconsistencyRegRemove"), 0u) << "nothing to remove";
     ASSERT_EQ(api->GetNeedRegisterCount(&need), 0u);
     EXPECT_EQ(need, 16u);
 
-    index.calls.clear();
+    calls.clear();
     for (UInt32 i = 0; i < need; ++i) {
-        EntryId entry{};
-        ASSERT_EQ(api->GetNextRegisterContent(&entry), 0u) << i;
-        EXPECT_EQ(entry.entryType, 3u);
-        EXPECT_EQ(entry.groupId, 0xffffu);
-        EXPECT_EQ(entry.contentId, 1u);
-        // The caller makes the content's thumbnail first, which names the content.
-        ASSERT_EQ(api->SetThumbnailPBAttribute(&entry, 0), 0u) << i;
-        if (i == 0) {
-            UInt16 width = 0, height = 0;
-            ASSERT_EQ(api->GetChapterVideoResolution(&entry, &width, &height), 0u);
-            EXPECT_EQ(width, 1440u);
-            EXPECT_EQ(height, 1080u);
-            EXPECT_EQ(api->SetTimeOffsetPBAttribute(0, 1, 0, &entry, 0, 0), 0u);
-            ASSERT_EQ(api->SetThumbnailPBAttribute(&entry, 0), 0u);
-        }
-        ASSERT_EQ(api->RegisterContent(static_cast<const void*>("thumbnail")), 0u) << i;
+        const std::vector<std::string> step = ApiCalls([&] {
+            EntryId entry{};
+            ASSERT_EQ(api->GetNextRegisterContent(&entry), 0u) << i;
+            EXPECT_EQ(entry.entryType, 3u);
+            EXPECT_EQ(entry.groupId, 0xffffu);
+            EXPECT_EQ(entry.contentId, i + 1) << "the chapters in order";
+            // The caller makes the content's thumbnail first, which names the content.
+            ASSERT_EQ(api->SetThumbnailPBAttribute(&entry, 0), 0u) << i;
+            if (i == 0) {
+                UInt16 width = 0, height = 0;
+                ASSERT_EQ(api->GetChapterVideoResolution(&entry, &width, &height), 0u);
+                EXPECT_EQ(width, 1440u);
+                EXPECT_EQ(height, 1080u);
+                EXPECT_EQ(api->SetTimeOffsetPBAttribute(0, 1, 0, &entry, 0, 0), 0u);
+                ASSERT_EQ(api->SetThumbnailPBAttribute(&entry, 0), 0u);
+            }
+            ASSERT_EQ(api->RegisterContent(static_cast<const void*>("thumbnail")), 0u) << i;
+        });
+        calls.insert(calls.end(), step.begin(), step.end());
     }
     // Ended and begun again after 5, 10 and 15; the last registration ends the batch.
     std::vector<std::string> batches;
-    for (const std::string& c : index.calls) {
-        if (c.rfind("EndInconsistencyRegister", 0) == 0 || c.rfind("BeginInconsistencyRegister", 0) == 0) {
-            batches.push_back(c);
-        }
+    for (const std::string& c : calls) {
+        if (c == "EndInconsistencyRegister" || c == "BeginInconsistencyRegister") batches.push_back(c);
     }
     std::vector<std::string> expected;
     for (int k = 0; k < 3; ++k) {
         expected.push_back("EndInconsistencyRegister");
-        expected.push_back("BeginInconsistencyRegister 0");
+        expected.push_back("BeginInconsistencyRegister");
     }
     expected.push_back("EndInconsistencyRegister");
     EXPECT_EQ(batches, expected);
-    EXPECT_EQ(index.registered.size(), 16u);
-    EXPECT_EQ(index.registeredThumbnails, 16u);
-    // The chapter's video and audio as the index takes them: 1440x1080 at 25 interlaced
-    // frames a second, 16:9, AC-3 at 48 kHz.
-    AviAvcHdVideoAttr video{};
-    AviAvcHdAudioAttr audio{};
-    std::memcpy(&video, index.registered[0].video, sizeof video);
-    std::memcpy(&audio, index.registered[0].audio, sizeof audio);
-    EXPECT_EQ(index.registered[0].duration[0], 270000u) << "chapter 1's three seconds";
-    EXPECT_EQ(video.codec, 3u);
-    EXPECT_EQ(video.aspect, 1u);
-    EXPECT_EQ(video.frameRateValid, 1u);
-    EXPECT_EQ(video.frameRate, 0x190000u);
-    EXPECT_EQ(video.frameRate2, 0x190000u);
-    EXPECT_EQ(video.pictureSize, 1440u << 16 | 1080u);
-    EXPECT_EQ(video.scanValid, 1u);
-    EXPECT_EQ(video.progressive, 0u);
-    EXPECT_EQ(audio.formatValid, 1u);
-    EXPECT_EQ(audio.format, 0u);
-    EXPECT_EQ(audio.channelLayout, 1u);
-    EXPECT_EQ(audio.samplingFrequency, 48000u);
-    EXPECT_EQ(audio.present, 1u);
-    EXPECT_EQ(index.state, 0u) << "the index is told the medium is consistent";
-    EXPECT_EQ(Calls("NotifyFlashMountInfoUpdate"), 1u);
-    UInt32 state = 0;
-    ASSERT_EQ(api->GetRepairState(&state), 0u);
-    EXPECT_EQ(state, Seq::kRepairConsistent);
+    EXPECT_EQ(Count(calls, "RunInconsistencyAvcHdRegister"), 16u);
+    EXPECT_EQ(Count(calls, "NotifyFlashMountInfoUpdate"), 1u);
+    uint32_t state = 9;
+    ASSERT_EQ(avi->GetAvcHdState(&state), Api::ER_OK);
+    EXPECT_EQ(state, 0u) << "the index is told the medium is consistent";
+    UInt32 repairState = 0;
+    ASSERT_EQ(api->GetRepairState(&repairState), 0u);
+    EXPECT_EQ(repairState, Seq::kRepairConsistent);
     EntryId entry{};
     EXPECT_EQ(api->GetNextRegisterContent(&entry), 0xa0f20024u);
     ASSERT_EQ(api->EndRepair(), 0u);
     EXPECT_EQ(Sequence()->GetOperationMode(), Seq::kNormalMode);
     EXPECT_FALSE(Sequence()->IsRegisterOpen());
+    EXPECT_EQ(Status(), 0u);
+    EXPECT_EQ(fsystest::read_file("A:\\AVF_INFO\\AVIN0001.BNP"), fsystest::read_file("A:\\AVF_INFO\\AVIN0001.INP"));
+    EXPECT_EQ(IndexedAvcHdContents(), 16u);
+    EXPECT_EQ(LoadedAvcHdContents(), 16u);
+    // The chapter's video as the index took it: 1080 lines in 16:9, three seconds.
+    const MPR::EntryId first{0, 1, 1};
+    uint32_t playlist = 0;
+    DscAvcHdContentAttrib attribute{};
+    ASSERT_EQ(avi->GetAvcHdContentAttribute(&first, &playlist, &attribute), Api::ER_OK);
+    EXPECT_EQ(attribute.bVideoAttrValid, 1u);
+    EXPECT_EQ(attribute.height, 1080u);
+    EXPECT_EQ(attribute.pixelAspectRatio, 1u);
+    EXPECT_EQ(attribute.duration, 3000u) << "chapter 1's three seconds";
 }
 
+// A repair registering is not begun again (the index refuses a second comparison); EndRepair
+// ends the open batch, then the index's repair. The repair of a dubbing's salvage closes the
+// salvage with it.
 TEST_F(HdavcAviCard, ARepairAlreadyRegisteringIsRefusedAndEndRepairClosesItsBatch) {
-    Load(1);
-    Record(1);
-    avi.AvcHd().consistencyTimeMs = 10;
-    avi.AvcHd().registerCount = 2;
-    avi.AvcHd().inconsistentChapters = {1};
+    ASSERT_NO_FATAL_FAILURE(Load(1));
+    ASSERT_NO_FATAL_FAILURE(Record(2));
     ASSERT_EQ(api->BeginRepair(0, nullptr), 0u);
     ASSERT_EQ(api->ExecRepair(), 0xa0f20021u);
-    EXPECT_EQ(api->ExecRepair(), 0xa0100006u);
-    ASSERT_EQ(api->EndRepair(), 0u);
-    EXPECT_EQ(CallsFrom("EndInconsistencyRegister").size(), 2u) << "the batch ended, then the repair";
-    EXPECT_EQ(CallsFrom("EndInconsistencyRegister").back(), "EndRepair");
+    EXPECT_EQ(api->ExecRepair(), hdavc::kInternal) << "the index refuses a second comparison";
+    EXPECT_EQ(Sequence()->GetOperationMode(), Seq::kRepairThmMode);
+    const std::vector<std::string> calls = ApiCalls([&] { ASSERT_EQ(api->EndRepair(), 0u); });
+    EXPECT_EQ(calls, (std::vector<std::string>{"EndInconsistencyRegister", "EndRepair"}))
+        << "the batch ended, then the repair";
     EXPECT_EQ(Sequence()->GetOperationMode(), Seq::kNormalMode);
+    EXPECT_EQ(IndexedAvcHdContents(), 0u) << "nothing registered";
+    EXPECT_EQ(Status(), 0u);
 
-    // The repair of a dubbing's salvage closes the salvage with it, but not when the index
-    // could not end the repair itself.
-    const struct {
-        UInt32 failure;
-        UInt32 result;
-        size_t salvageEnds;
-    } ends[] = {{0, 0u, 1}, {0x32000003, 0xa0100006u, 0}};
-    for (const auto& e : ends) {
-        Sequence()->SetOperationMode(Seq::kDubSalvageMode);
-        if (e.failure != 0) avi.AvcHd().failures["EndRepair"] = e.failure;
-        avi.AvcHd().calls.clear();
-        EXPECT_EQ(api->EndRepair(), e.result) << e.failure;
-        EXPECT_EQ(Calls("EndSalvage"), e.salvageEnds) << e.failure;
-        EXPECT_EQ(Sequence()->GetOperationMode(), Seq::kNormalMode);
-    }
+    ASSERT_EQ(api->BeginRepair(0, nullptr), 0u);
+    Sequence()->SetOperationMode(Seq::kDubSalvageMode);
+    const std::vector<std::string> ended = ApiCalls([&] { EXPECT_EQ(api->EndRepair(), 0u); });
+    EXPECT_EQ(ended, (std::vector<std::string>{"EndRepair", "EndSalvage"}));
+    EXPECT_EQ(Sequence()->GetOperationMode(), Seq::kNormalMode);
 }
 
+// Outside a repair nothing is handed out and nothing registered. An index that can take no
+// more contents (its journal's size information says it is full) stops a repair short of the
+// contents still needed: 0xa0f20023 and the batch ends.
 TEST_F(HdavcAviCard, NothingToRegisterInModeZeroAndTheIndexCannotContinue) {
-    Load(1);
-    Record(1);
+    ASSERT_NO_FATAL_FAILURE(Load(1));
+    ASSERT_NO_FATAL_FAILURE(Record(3));
     EntryId entry{};
     EXPECT_EQ(api->GetNextRegisterContent(&entry), 0xa0f20024u);
     EXPECT_EQ(Sequence()->GetOperationMode(), Seq::kNormalMode);
     EXPECT_EQ(api->RegisterContent(static_cast<const void*>(nullptr)), 0xa0100001u);
 
-    // An index that stops short of the contents still needed: 0xa0f20023 and the batch ends.
-    avi.AvcHd().registerCount = 3;
-    avi.AvcHd().inconsistentChapters = {1};
     ASSERT_EQ(api->BeginRepair(0, nullptr), 0u);
     ASSERT_EQ(api->ExecRepair(), 0xa0f20021u);
-    avi.AvcHd().canContinue = false;
-    EXPECT_EQ(api->GetNextRegisterContent(&entry), 0xa0f20023u);
+    ASSERT_EQ(api->GetNextRegisterContent(&entry), 0u);
+    ASSERT_EQ(api->SetThumbnailPBAttribute(&entry, 0), 0u);
+    ASSERT_EQ(api->RegisterContent(static_cast<const void*>("thumbnail")), 0u);
+    CS_FlashAcsr* flash = avi->GetImpl()->GetFlashAcsr();
+    uint8_t has = 0;
+    GRecInfo grec{};
+    ASSERT_EQ(flash->GetGRecInfoCache(&has, &grec), 0u);
+    ASSERT_EQ(has, 1u);
+    grec.aviSizeInfo = 1;
+    ASSERT_EQ(flash->UpdateGRecInfoCache(&grec), 0u);
+    uint8_t more = 9;
+    ASSERT_EQ(avi->IsContinueInconsistencyRegister(&more), Api::ER_OK);
+    ASSERT_EQ(more, 0u);
+    const std::vector<std::string> calls =
+        ApiCalls([&] { EXPECT_EQ(api->GetNextRegisterContent(&entry), 0xa0f20023u); });
+    EXPECT_EQ(calls, (std::vector<std::string>{"IsContinueInconsistencyRegister", "EndInconsistencyRegister"}));
     EXPECT_FALSE(Sequence()->IsRegisterOpen());
     EXPECT_EQ(Sequence()->GetOperationMode(), Seq::kNormalMode);
     EXPECT_EQ(api->EndRepair(), 0u);
+    EXPECT_EQ(IndexedAvcHdContents(), 1u) << "the one registered before";
 }
 
+// A cancel set first ends the index's content load after its session began; the state stays.
+// An index that cannot read its files (the card failing a read) stops the load at its begin,
+// answered as an internal failure, and nothing more is asked.
 TEST_F(HdavcAviCard, ACancelSetFirstEndsTheFirstLoaderAfterItsSessionEnds) {
-    Load(1);
-    Record(1);
-    avi.AvcHd().contentInfoTotal = 30;
+    ASSERT_NO_FATAL_FAILURE(RepairIntoIndex(1));
+    ASSERT_NO_FATAL_FAILURE(Record(1));
+    ASSERT_NO_FATAL_FAILURE(Load(1));
     ASSERT_EQ(api->BeginRepair(0, nullptr), 0u);
     ASSERT_EQ(api->SetCancelFlag(), 0u);
-    EXPECT_EQ(api->ExecRepair(), 0xa0f30001u);
-    EXPECT_EQ(CallsFrom("BeginAviContentInfoLoad"),
+    std::vector<std::string> calls = ApiCalls([&] { EXPECT_EQ(api->ExecRepair(), 0xa0f30001u); });
+    EXPECT_EQ(From(calls, "BeginAviContentInfoLoad"),
               (std::vector<std::string>{"BeginAviContentInfoLoad", "EndAviContentInfoLoad"}));
     UInt32 state = 0;
     ASSERT_EQ(api->GetRepairState(&state), 0u);
@@ -361,69 +313,70 @@ TEST_F(HdavcAviCard, ACancelSetFirstEndsTheFirstLoaderAfterItsSessionEnds) {
     ASSERT_EQ(api->ClrCancelFlag(), 0u);
     ASSERT_EQ(api->EndRepair(), 0u);
 
-    // A batch's own failure ends its session too, and the code is the index's translated.
-    avi.AvcHd().failures["RunAviContentInfoLoad"] = 0x32400003;
     ASSERT_EQ(api->BeginRepair(0, nullptr), 0u);
-    avi.AvcHd().calls.clear();
-    EXPECT_EQ(api->ExecRepair(), 0xa0400001u);
-    EXPECT_EQ(CallsFrom("RunAviContentInfoLoad"),
-              (std::vector<std::string>{"RunAviContentInfoLoad 10", "EndAviContentInfoLoad"}));
+    UInt32 rc = 0;
+    calls = ApiCalls([&] {
+        sim::cardslot_fail(sim::CardKind::Vx, false, 0, 0xFFFFFFFFu, true, false);
+        rc = api->ExecRepair();
+        sim::cardslot_clear_faults(sim::CardKind::Vx);
+    });
+    EXPECT_EQ(rc, hdavc::kInternal) << std::hex << rc;
+    EXPECT_EQ(calls, (std::vector<std::string>{"BeginAviContentInfoLoad"})) << "nothing after the failed load";
+    ASSERT_EQ(api->GetRepairState(&state), 0u);
+    EXPECT_EQ(state, Seq::kRepairInconsistent);
+    EXPECT_EQ(api->EndRepair(), 0u);
+    EXPECT_EQ(Status(), 0u);
 }
 
-TEST_F(HdavcAviCard, AnIndexAnsweringMoreThanAskedDoesNotRunPastItsList) {
-    Load(1);
-    Record(1);
-    avi.AvcHd().contentInfoTotal = 40;
-    avi.AvcHd().extraDone = 1000;
-    ASSERT_EQ(api->BeginRepair(0, nullptr), 0u);
-    UInt32 check = 0, remove = 0, reg = 0;
-    ASSERT_EQ(Sequence()->GetRepairTime(&check, &remove, &reg), 0u);
-    EXPECT_EQ(Calls("RunAviContentInfoLoad"), 4u);
-}
-
+// The rename with the format rescue over an index without AVCHD contents: the rename's 10 and
+// the format's 40 of 40, the index's removal begun and ended with no batch between.
 TEST_F(HdavcAviCard, TheRenameWithTheFormatRescueReportsTenAndFortyWhenNothingIsToDelete) {
-    Load(1);
+    ASSERT_NO_FATAL_FAILURE(Load(1));
     UInt32 seconds = 0;
-    avi.AvcHd().removeTimeMs = 300;
-    avi.AvcHd().repairContents = 0;
     ASSERT_EQ(api->GetRenameDirTime(dfs, 1, &seconds), 0u);
     progress = {};
-    avi.AvcHd().calls.clear();
-    ASSERT_EQ(api->RenameDirectory(dfs, 1), 0u);
+    ASSERT_EQ(avi->BeginRepair(1), Api::ER_OK);
+    const std::vector<std::string> calls = ApiCalls([&] { ASSERT_EQ(api->RenameDirectory(dfs, 1), 0u); });
+    ASSERT_EQ(avi->EndRepair(), Api::ER_OK);
     EXPECT_EQ(progress.events, (std::vector<UInt32>{0x3006, 0x3006}));
     EXPECT_EQ(progress.executed, (std::vector<UInt32>{10, 40}));
     EXPECT_EQ(progress.totals, (std::vector<UInt32>{40, 40}));
-    EXPECT_EQ(CallsFrom("BeginDeleteAvcHdContentForRepair"),
+    EXPECT_EQ(From(calls, "BeginDeleteAvcHdContentForRepair"),
               (std::vector<std::string>{"BeginDeleteAvcHdContentForRepair", "EndDeleteAvcHdContentForRepair"}));
-
+    EXPECT_EQ(Status(), 0u);
 }
 
+// With twelve contents in the index: removed in batches of ten, the time with the removal's
+// share (the card's 150 ms a content); the index is then empty of AVCHD contents.
 TEST_F(HdavcAviCard, TheFormatRescueDeletesTheIndexsContentsInBatchesOfTen) {
-    // With 25 contents to delete: batches of ten, the time with the rescue's share.
-    Load(1);
-    UInt32 seconds = 0;
-    avi.AvcHd().removeTimeMs = 300;
-    avi.AvcHd().repairContents = 25;
-    avi.AvcHd().repairPlaylistContents = 5;
-    UInt32 plain = 0;
+    ASSERT_NO_FATAL_FAILURE(RepairIntoIndex(12));
+    ASSERT_NO_FATAL_FAILURE(Load(0));
+    UInt32 seconds = 0, plain = 0, format = 0;
     ASSERT_EQ(api->GetRenameDirTime(dfs, 0, &plain), 0u);
     ASSERT_EQ(api->GetRenameDirTime(dfs, 1, &seconds), 0u);
-    UInt32 format = 0;
     ASSERT_EQ(api->GetFormatTime(&format), 0u);
-    EXPECT_EQ(seconds, plain + format + 9u) << "300 ms for each of 30 contents";
+    EXPECT_EQ(seconds, plain + format + 2u) << "150 ms for each of 12 contents";
     progress = {};
+    ASSERT_EQ(avi->BeginRepair(1), Api::ER_OK);
     ASSERT_EQ(api->RenameDirectory(dfs, 1), 0u);
-    EXPECT_EQ(progress.executed, (std::vector<UInt32>{10, 40, 50, 60, 65}));
-    EXPECT_EQ(progress.totals.back(), 65u);
+    ASSERT_EQ(avi->EndRepair(), Api::ER_OK);
+    EXPECT_EQ(progress.executed, (std::vector<UInt32>{10, 40, 50, 52}));
+    EXPECT_EQ(progress.totals.back(), 52u);
+    EXPECT_EQ(IndexedAvcHdContents(), 0u);
+    EXPECT_EQ(Status(), 0u);
+    EXPECT_EQ(fsystest::read_file("A:\\AVF_INFO\\AVIN0001.BNP"), fsystest::read_file("A:\\AVF_INFO\\AVIN0001.INP"));
 }
 
 }  // namespace
 
 namespace {
 
+// An inconsistent medium marks every word of the enable table the index's and the repair's
+// steps fill; consistent, only what the index's inhibit words say (their bits 0 and 2 the
+// table's 0x1000000, bit 3 the protect reason's 0x80).
 TEST_F(HdavcAviCard, AnInconsistentMediumMarksTheIndexsWordsOfTheEnableTable) {
-    Load(1);
-    Record(1);
+    ASSERT_NO_FATAL_FAILURE(Load(1));
+    ASSERT_NO_FATAL_FAILURE(Record(1));
     UInt32 table[17] = {};
     ASSERT_EQ(api->GetEnableFuncTbl(table), 0u);
     for (UInt32 word : {0u, 1u, 3u, 4u, 5u, 6u, 7u, 8u, 9u, 10u, 11u, 12u}) {
@@ -431,29 +384,37 @@ TEST_F(HdavcAviCard, AnInconsistentMediumMarksTheIndexsWordsOfTheEnableTable) {
     }
     for (UInt32 word : {2u, 13u, 14u, 15u, 16u}) EXPECT_EQ(table[word] & 0x1000000u, 0u) << word;
 
-    // Consistent: only what the index inhibits; its bit 3 is the protect reason's 0x80.
-    Load(0);
-    avi.AvcHd().inhibit[4] = 8;
+    ASSERT_NO_FATAL_FAILURE(Load(0));
+    uint32_t inhibit[10] = {};
+    ASSERT_EQ(avi->GetInhInfo(2, inhibit), Api::ER_OK);
     std::fill(std::begin(table), std::end(table), 0u);
     ASSERT_EQ(api->GetEnableFuncTbl(table), 0u);
-    for (UInt32 word = 0; word < 13; ++word) EXPECT_EQ(table[word] & 0x1000000u, 0u) << word;
-    EXPECT_NE(table[5] & 0x80u, 0u);
+    const UInt32 positions[10] = {0, 1, 3, 4, 5, 6, 7, 8, 9, 10};
+    for (UInt32 i = 0; i < 10; ++i) {
+        EXPECT_EQ((table[positions[i]] & 0x1000000u) != 0, (inhibit[i] & 5u) != 0) << i;
+        EXPECT_EQ((table[positions[i]] & 0x80u) != 0, (inhibit[i] & 8u) != 0) << i;
+    }
+    EXPECT_EQ(table[11] & 0x1000000u, 0u);
+    EXPECT_EQ(table[12] & 0x1000000u, 0u);
     EXPECT_EQ(api->GetEnableFuncTbl(nullptr), 0xa0810001u) << "no table to fill";
 }
 
+// The chapter counts are the index's: all its AVCHD contents, those of a date group, those of
+// its play list; category 2 steps through the database's play list; an index entry stands
+// for the chapter of the original title it was registered from.
 TEST_F(HdavcAviCard, ChapterCountsComeFromTheIndexAndCategoryTwoStepsThroughItsPlaylist) {
-    Load(0);
-    AviAvcHdIndex& index = avi.AvcHd();
-    index.contents.resize(3);
-    index.contents[2].groupId = 2;
-    index.playlistContents = 4;
+    ASSERT_NO_FATAL_FAILURE(RepairIntoIndex(3));
+    ASSERT_NO_FATAL_FAILURE(Load(0));
     UInt32 count = 0;
     ASSERT_EQ(api->GetChapterCnt(0, 0xffffffff, &count), 0u);
     EXPECT_EQ(count, 3u);
-    ASSERT_EQ(api->GetChapterCnt(0, 2, &count), 0u);
-    EXPECT_EQ(count, 1u);
+    ASSERT_EQ(api->GetChapterCnt(0, 1, &count), 0u);
+    EXPECT_EQ(count, 3u) << "one day's group";
+    EXPECT_EQ(api->GetChapterCnt(0, 2, &count), 0xa0810001u) << "no second day's group";
+    uint32_t contents = 0, playlist = 9;
+    ASSERT_EQ(avi->GetAvcHdContentCountForRepair(&contents, &playlist), Api::ER_OK);
     ASSERT_EQ(api->GetChapterCnt(1, 1, &count), 0u);
-    EXPECT_EQ(count, 4u);
+    EXPECT_EQ(count, playlist);
     EXPECT_EQ(api->GetChapterCnt(1, 2, &count), 0xa0810001u);
     EXPECT_EQ(api->GetChapterCnt(3, 1, &count), 0xa0810001u);
 
@@ -469,15 +430,12 @@ TEST_F(HdavcAviCard, ChapterCountsComeFromTheIndexAndCategoryTwoStepsThroughItsP
     EXPECT_EQ(api->GetNextEntryId(nullptr, 0, &next), 0xa0810001u);
     EXPECT_EQ(api->GetNextEntryId(&third, 0, nullptr), 0xa0810001u);
 
-    // An index entry stands for a chapter of the original title.
-    index.contents[1].contentId = 2;
-    index.contents[1].chapter = 7;
-    const EntryId second{1, 1, 2}, unknown{1, 1, 9};
+    const EntryId second{0, 1, 2}, unknown{0, 1, 9};
     UInt32 type = 5, playList = 0, chapter = 0;
     ASSERT_EQ(Sequence()->EntryIdToChapter(&second, &type, &playList, &chapter), 0u);
     EXPECT_EQ(type, 0u);
     EXPECT_EQ(playList, 0xffffu);
-    EXPECT_EQ(chapter, 7u);
+    EXPECT_EQ(chapter, 2u);
     EXPECT_EQ(Sequence()->EntryIdToChapter(&unknown, &type, &playList, &chapter), 0xa0810001u);
     EXPECT_EQ(Sequence()->EntryIdToChapter(nullptr, &type, &playList, &chapter), 0xa0810001u);
 }
@@ -678,143 +636,129 @@ TEST(HdavcAviGps, AFixAcrossMidnightCarriesTheNeighbouringDay) {
 namespace {
 
 TEST_F(HdavcAviCard, TheSalvageFollowsTheKindOfOperationTheIndexSaysWasInterrupted) {
-    Load(0);
-    Record(1);
-    AviAvcHdIndex& index = avi.AvcHd();
-    index.salvageType = 1;
-    index.needLastRegister = true;
-    index.needPreLastRegister = true;
+    ASSERT_NO_FATAL_FAILURE(Load(0));
+    Seq::ContentRecorded created{};
+    ASSERT_NO_FATAL_FAILURE(RecordOnIndex(&created));
+    // The power goes after the clip was written, before its registration: the journal keeps
+    // the recording's start.
+    ArmCut(1000);
+    ASSERT_NO_FATAL_FAILURE(PowerCutAndRestart());
+    ASSERT_NO_FATAL_FAILURE(LoadJournalled());
     bool need = false;
     ASSERT_EQ(api->IsNeedSalvage(&need), 0u);
     EXPECT_TRUE(need) << "the index's salvage type";
-    // One chapter on the card after an interrupted recording: the index gets the last
-    // content's record only (there is no second-to-last), asks for it, and the salvage stays
-    // open for its registration, handed out as {3, title, chapter}. (Its registration on a
-    // real index after a power cut: HdavcAviRegisterCut.)
-    index.calls.clear();
-    ASSERT_EQ(api->Salvage(), 0xa0f20021u);
-    EXPECT_EQ(Calls("PrepareRegisterAvcHdContent - last"), 1u);
-    EXPECT_EQ(Calls("EndSalvage"), 0u) << "the salvage stays open for the registration";
+    // The index's answer on thumbnails comes with the salvage query.
+    bool salvage = false, thumbnail = false;
+    ASSERT_EQ(api->GetSalvageInfo(&salvage, &thumbnail), 0u);
+    EXPECT_TRUE(salvage);
+    EXPECT_TRUE(thumbnail);
+    // One chapter on the card: the index gets the last content's record only (there is no
+    // second-to-last), asks for it, and the salvage stays open for its registration, handed
+    // out as {3, title, chapter}; the registration closes the salvage once.
+    std::vector<std::string> calls = ApiCalls([&] { ASSERT_EQ(api->Salvage(), 0xa0f20021u); });
+    EXPECT_EQ(Count(calls, "BeginSalvage"), 1u);
+    EXPECT_EQ(Count(calls, "PrepareRegisterAvcHdContent"), 1u);
+    EXPECT_EQ(Count(calls, "EndSalvage"), 0u) << "the salvage stays open for the registration";
     EXPECT_EQ(Sequence()->GetOperationMode(), Seq::kRecSalvageMode);
     EntryId entry{};
     ASSERT_EQ(api->GetNextRegisterContent(&entry), 0u);
     EXPECT_EQ(entry.entryType, 3u);
     EXPECT_EQ(entry.groupId, 1u) << "playlist 0 is title 1";
     EXPECT_EQ(entry.contentId, 1u) << "mark 0 is chapter 1";
-    // An API without its medium's index refuses the registration: the salvage closes once.
-    EXPECT_NE(api->RegisterContent(static_cast<const void*>("thumbnail")), 0u);
-    EXPECT_EQ(Calls("EndSalvage"), 1u);
+    ASSERT_EQ(api->SetThumbnailPBAttribute(&entry, 0), 0u);
+    const std::vector<UInt8> extension = Extension();
+    calls = ApiCalls([&] { ASSERT_EQ(api->RegisterContent(static_cast<const void*>(extension.data())), 0u); });
+    EXPECT_EQ(Count(calls, "RegisterAvcHdContent"), 1u);
+    EXPECT_EQ(Count(calls, "EndSalvage"), 1u);
     EXPECT_EQ(Sequence()->GetOperationMode(), Seq::kNormalMode);
     EXPECT_EQ(api->GetNextRegisterContent(&entry), 0xa0f20024u);
-    // Nothing interrupted: the salvage ends at once; a delete cut with equal counts undoes
-    // the index's mark; a dubbing cut has nothing to salvage (the index's dub salvage is a
-    // placeholder: no dub salvage mode); an unknown kind is refused and ends the salvage too.
-    const struct {
-        UInt32 type;
-        UInt32 result;
-        const char* call;
-    } kinds[] = {{0, 0u, "EndSalvage"}, {2, 0u, "CancelDeleteStartAvcHdContent"}, {4, 0u, "GetSalvageType"},
-                 {9, 0xa0100006u, "EndSalvage"}};
-    for (const auto& k : kinds) {
-        index.salvageType = k.type;
-        index.salvageContentCount = 1;
-        index.calls.clear();
-        EXPECT_EQ(api->Salvage(), k.result) << k.type;
-        EXPECT_EQ(Calls(k.call), 1u) << k.type;
-        EXPECT_EQ(Calls("EndSalvage"), 1u) << k.type;
-        EXPECT_EQ(Sequence()->GetOperationMode(), Seq::kNormalMode) << k.type;
-    }
+    EXPECT_EQ(LoadedAvcHdContents(), 1u);
 
-    // A delete cut after the database lost the content (the index holds one more): the
-    // registration the index marked goes too, with what is left of its playlist, nothing
-    // when it was the playlist's last; without a mark the salvage cannot finish it.
-    const struct {
-        bool marked;
-        bool last;
-        UInt32 result;
-        size_t deletes;
-        UInt64 remaining;
-    } cuts[] = {{false, false, 0xa0100006u, 0, 0}, {true, false, 0u, 1, 3u * 90000}, {true, true, 0u, 1, 0}};
-    for (const auto& c : cuts) {
-        index.salvageType = 2;
-        index.salvageContentCount = 2;
-        index.deleteMarked = c.marked;
-        index.deleteMarkEntry[0] = 1;
-        index.deleteMarkEntry[1] = 1;
-        index.deleteMarkEntry[2] = 2;
-        index.deleteMarkLast = c.last;
-        index.deleteMarkPlaylist = 0;
-        index.lastDeleteDuration = 99;
-        index.calls.clear();
-        EXPECT_EQ(api->Salvage(), c.result) << c.marked << c.last;
-        EXPECT_EQ(Calls("DeleteAvcHdContent"), c.deletes) << c.marked << c.last;
-        if (c.deletes != 0) {
-            EXPECT_EQ(index.lastDeleteDuration, c.remaining) << c.last;
-            EXPECT_FALSE(index.deleteMarked);
-        }
-        EXPECT_EQ(Calls("EndSalvage"), 1u);
-    }
-
-    // The index's answer on thumbnails comes with the salvage query.
-    index.salvageType = 1;
-    index.salvageNeedThumbnail = true;
-    bool salvage = false, thumbnail = false;
-    ASSERT_EQ(api->GetSalvageInfo(&salvage, &thumbnail), 0u);
-    EXPECT_TRUE(salvage);
-    EXPECT_TRUE(thumbnail);
-    index.salvageType = 0;
-    index.salvageNeedThumbnail = false;
+    // Nothing interrupted: the salvage ends at once.
+    calls = ApiCalls([&] { EXPECT_EQ(api->Salvage(), 0u); });
+    EXPECT_EQ(Count(calls, "GetSalvageType"), 1u);
+    EXPECT_EQ(Count(calls, "EndSalvage"), 1u);
     ASSERT_EQ(api->GetSalvageInfo(&salvage, &thumbnail), 0u);
     EXPECT_FALSE(salvage) << "neither the database nor the index";
     EXPECT_FALSE(thumbnail);
+    EXPECT_EQ(Status(), 0u);
+    EXPECT_EQ(fsystest::read_file("A:\\AVF_INFO\\AVIN0001.BNP"), fsystest::read_file("A:\\AVF_INFO\\AVIN0001.INP"));
 }
 
-// The recovery after an unfinished operation the journal named asks the index what it was,
-// as the salvage does, and registers what the index lacks; it opens no salvage session of
-// the index and closes none.
+// The flash journal keeps what the index was told across a power cycle: the AVCHD consistency
+// word (2 read back as 2, nothing vouching for the database) and a recording's start, whose
+// salvage the restarted index asks for (type 1, thumbnails, no rescue of its files).
+TEST_F(HdavcAviCard, TheJournalKeepsTheAvcHdStateAndARecordingsStartAcrossAPowerCycle) {
+    ASSERT_NO_FATAL_FAILURE(Load(0));
+    for (uint32_t word : {1u, 0u, 2u}) {
+        ASSERT_EQ(avi->SetAvcHdState(word), Api::ER_OK);
+        ArmCut(1000);
+        ASSERT_NO_FATAL_FAILURE(PowerCutAndRestart());
+        uint32_t state = 9;
+        ASSERT_EQ(avi->GetAvcHdState(&state), Api::ER_OK);
+        EXPECT_EQ(state, word);
+    }
+    ASSERT_NO_FATAL_FAILURE(LoadJournalled());
+    const hdAvcIfo_RecAttribute attribute{16, 0, 0, 2, 1, 0};
+    ASSERT_EQ(api->SetRecAttribute(&attribute), 0u);
+    ASSERT_EQ(api->MovieRecReady(), 0u);
+    UInt32 handle = 0;
+    ASSERT_EQ(api->OpenRecFile(0, &handle), 0u);
+    ArmCut(1000);
+    ASSERT_NO_FATAL_FAILURE(PowerCutAndRestart());
+    uint32_t type = 9;
+    uint8_t thumbnail = 9, rescue = 9;
+    ASSERT_EQ(avi->GetSalvageType(2, &type, &thumbnail, &rescue), Api::ER_OK);
+    EXPECT_EQ(type, 1u);
+    EXPECT_EQ(thumbnail, 1u);
+    EXPECT_EQ(rescue, 0u);
+    ASSERT_EQ(avi->GetSalvageType(1, &type, &thumbnail, &rescue), Api::ER_OK);
+    EXPECT_EQ(type, 0u) << "not an SD recording";
+}
+
+// The recovery after an unfinished operation asks the index what it was, as the salvage does,
+// and registers what the index lacks: a clip written whose registration never came (its
+// recording's start still open in the journal). It opens no salvage session of the index and
+// closes none.
 TEST_F(HdavcAviCard, TheRecoveryRegistersTheRecordingTheIndexSaysWasInterrupted) {
-    Load(0);
-    Record(1);
-    AviAvcHdIndex& index = avi.AvcHd();
-    index.recoveryType = 1;
-    index.recoveryNeedRescue = true;
-    index.needLastRegister = true;
+    ASSERT_NO_FATAL_FAILURE(Load(0));
+    Seq::ContentRecorded created{};
+    ASSERT_NO_FATAL_FAILURE(RecordOnIndex(&created));
     bool need = false;
     ASSERT_EQ(api->IsNeedRecovery(&need), 0u);
-    EXPECT_TRUE(need) << "the index's recovery type, though the journal is clean";
-    index.calls.clear();
-    ASSERT_EQ(api->Recovery(), 0xa0f20021u);
-    EXPECT_EQ(Calls("RecoveryRescue"), 1u);
-    EXPECT_EQ(Calls("PrepareRegisterAvcHdContent - last"), 1u);
+    EXPECT_TRUE(need) << "the index's recovery type, though the database's journal is clean";
+    uint32_t type = 9;
+    uint8_t thumbnail = 9, rescue = 9;
+    ASSERT_EQ(avi->GetRecoveryType(2, &type, &thumbnail, &rescue), Api::ER_OK);
+    EXPECT_EQ(type, 1u);
+    std::vector<std::string> calls = ApiCalls([&] { ASSERT_EQ(api->Recovery(), 0xa0f20021u); });
+    EXPECT_EQ(Count(calls, "RecoveryRescue"), rescue != 0 ? 1u : 0u);
+    EXPECT_EQ(Count(calls, "PrepareRegisterAvcHdContent"), 1u);
     EXPECT_EQ(Sequence()->GetOperationMode(), Seq::kRecRecoveryMode);
     EntryId entry{};
     ASSERT_EQ(api->GetNextRegisterContent(&entry), 0u);
     EXPECT_EQ(entry.entryType, 3u);
     EXPECT_EQ(entry.groupId, 1u);
     EXPECT_EQ(entry.contentId, 1u);
-    // (The registration itself on a real index after a power cut: HdavcAviRegisterCut.)
-    EXPECT_NE(api->RegisterContent(static_cast<const void*>("thumbnail")), 0u) << "no medium's index";
+    ASSERT_EQ(api->SetThumbnailPBAttribute(&entry, 0), 0u);
+    const std::vector<UInt8> extension = Extension();
+    const std::vector<std::string> registered =
+        ApiCalls([&] { ASSERT_EQ(api->RegisterContent(static_cast<const void*>(extension.data())), 0u); });
+    calls.insert(calls.end(), registered.begin(), registered.end());
     EXPECT_EQ(Sequence()->GetOperationMode(), Seq::kNormalMode);
-    EXPECT_EQ(Calls("BeginSalvage"), 0u);
-    EXPECT_EQ(Calls("EndSalvage"), 0u);
+    EXPECT_EQ(Count(calls, "BeginSalvage"), 0u);
+    EXPECT_EQ(Count(calls, "EndSalvage"), 0u);
+    EXPECT_EQ(LoadedAvcHdContents(), 1u);
 
-    const struct {
-        UInt32 type;
-        UInt32 result;
-        const char* call;
-    } kinds[] = {{0, 0u, "GetRecoveryType"}, {2, 0u, "CancelDeleteStartAvcHdContent"}, {4, 0u, "GetRecoveryType"},
-                 {6, 0xa0100006u, "GetRecoveryType"}};
-    for (const auto& k : kinds) {
-        index.recoveryType = k.type;
-        index.recoveryNeedRescue = false;
-        index.salvageContentCount = 1;
-        index.calls.clear();
-        EXPECT_EQ(api->Recovery(), k.result) << k.type;
-        EXPECT_EQ(Calls(k.call), 1u) << k.type;
-        EXPECT_EQ(Calls("EndSalvage"), 0u) << k.type;
-        EXPECT_EQ(Sequence()->GetOperationMode(), Seq::kNormalMode) << k.type;
-    }
-    index.recoveryType = 0;
+    // Nothing open: the recovery asks and ends; a delete's mark with equal counts is undone.
+    calls = ApiCalls([&] { EXPECT_EQ(api->Recovery(), 0u); });
+    EXPECT_EQ(Count(calls, "GetRecoveryType"), 1u);
+    EXPECT_EQ(Count(calls, "EndSalvage"), 0u);
+    ASSERT_EQ(avi->DeleteStartAvcHdContent(0, 1, 1), Api::ER_OK);
+    calls = ApiCalls([&] { EXPECT_EQ(api->Recovery(), 0u); });
+    EXPECT_EQ(Count(calls, "CancelDeleteStartAvcHdContent"), 1u);
+    EXPECT_EQ(Count(calls, "EndSalvage"), 0u);
+    EXPECT_EQ(Sequence()->GetOperationMode(), Seq::kNormalMode);
     ASSERT_EQ(api->IsNeedRecovery(&need), 0u);
     EXPECT_FALSE(need);
     ASSERT_EQ(api->Unload(0), 0u);
@@ -828,71 +772,98 @@ namespace {
 
 // (A recording on a medium with the AV index: HdavcAviIndexCard, on the card's own index.)
 
+// Chapter protections and deletes go through the index's entries to the database's chapters.
 TEST_F(HdavcAviCard, ChapterDeletesCopiesAndProtectionsOverTheIndexsEntries) {
-    Load(0);
-    Record(3);
-    AviAvcHdIndex& index = avi.AvcHd();
-    for (UInt32 k = 1; k <= 3; ++k) {
-        AviAvcHdContent c;
-        c.category = 0;
-        c.groupId = 5;
-        c.contentId = k;
-        c.chapter = 1;  // each delete takes the first chapter, the next moves up
-        index.contents.push_back(c);
-    }
+    ASSERT_NO_FATAL_FAILURE(RepairIntoIndex(4));
+    ASSERT_NO_FATAL_FAILURE(Load(0));
+    ASSERT_NO_FATAL_FAILURE(WatchProgress());
     std::vector<UInt8> work(8 * hdAvcIfo_CommonSequence::kEntryListCapacity);
     const UInt32 size = static_cast<UInt32>(work.size());
+    hdAvcIfo_Lib& lib = *api->GetSequence()->GetLib();
+    auto chapters = [&] {
+        UInt32 n = 0;
+        EXPECT_EQ(lib.GetChapterCnt(0, 0xffff, &n), 0u);
+        return n;
+    };
+    bool need = true;
 
     // Whole groups need a single source: the list's build fails, and End still runs.
     const EntryId allGroups[2] = {{0, 0xffffffff, 0xffffffff}, {0, 0xffffffff, 0xffffffff}};
-    index.calls.clear();
-    EXPECT_EQ(api->DeleteChapter(allGroups, 2, work.data(), size), 0xa0810001u);
-    UInt32 chapters = 0;
-    ASSERT_EQ(api->GetSequence()->GetLib()->GetChapterCnt(0, 0xffff, &chapters), 0u);
-    EXPECT_EQ(chapters, 3u) << "nothing deleted";
-    EXPECT_EQ(Calls("DeleteStartAvcHdContent"), 0u);
-
-    // A group of three: each deleted from the database, then from the index, 1/3 to 3/3.
-    const EntryId group{0, 5, 0xffffffff};
-    progress = {};
-    index.calls.clear();
-    ASSERT_EQ(api->DeleteChapter(&group, 1, work.data(), size), 0u);
-    EXPECT_EQ(progress.events, (std::vector<UInt32>{0x3000, 0x3000, 0x3000}));
-    EXPECT_EQ(progress.executed, (std::vector<UInt32>{1, 2, 3}));
-    EXPECT_EQ(progress.totals, (std::vector<UInt32>{3, 3, 3}));
-    EXPECT_EQ(Calls("DeleteStartAvcHdContent"), 3u);
-    // Each content goes from both registrations or stays in both (a database that cannot
-    // delete the chapter has the index's mark undone).
-    const size_t deleted = Calls("DeleteAvcHdContent");
-    EXPECT_EQ(deleted + Calls("CancelDeleteStartAvcHdContent"), 3u);
-    ASSERT_EQ(api->GetSequence()->GetLib()->GetChapterCnt(0, 0xffff, &chapters), 0u);
-    EXPECT_EQ(chapters, 3u - deleted);
+    std::vector<std::string> calls =
+        ApiCalls([&] { EXPECT_EQ(api->DeleteChapter(allGroups, 2, work.data(), size), 0xa0810001u); });
+    EXPECT_EQ(chapters(), 4u) << "nothing deleted";
+    EXPECT_EQ(Count(calls, "DeleteStartAvcHdContent"), 0u);
+    EXPECT_EQ(IndexedAvcHdContents(), 4u);
 
     // Protection of the index's entry through its chapter; playlists cannot be protected;
     // an entry the index does not hold stops with the index's answer.
-    const EntryId firstEntry{0, 5, 1};
-    index.contents.resize(1);
+    const EntryId firstEntry{0, 1, 1};
     progress = {};
-    if (chapters != 0) {
-        EXPECT_EQ(api->ProtectChapter(&firstEntry, 1, work.data(), size, 1), 0u);
-        EXPECT_EQ(progress.executed, (std::vector<UInt32>{1}));
-    }
+    EXPECT_EQ(api->ProtectChapter(&firstEntry, 1, work.data(), size, 1), 0u);
+    EXPECT_EQ(progress.executed, (std::vector<UInt32>{1}));
+    UInt8 property = 0;
+    ASSERT_EQ(lib.GetChapterProperty(0, 0xffff, 1, &property), 0u);
+    EXPECT_EQ(property & 1u, 1u) << "chapter 1's mark protected";
     const EntryId unknown{0, 6, 1};
     EXPECT_EQ(api->ProtectChapter(&unknown, 1, work.data(), size, 1), 0xa0810001u);
-    // A content the index holds whose chapter the database does not know is passed: the
-    // list goes on to the next one and ends with 0.
-    AviAvcHdContent ghost;
-    ghost.category = 0;
-    ghost.groupId = 7;
-    ghost.contentId = 1;
-    ghost.chapter = 9;
-    index.contents.push_back(ghost);
-    const EntryId ghosts[2] = {{0, 7, 1}, {0, 5, 1}};
-    progress = {};
-    EXPECT_EQ(api->ProtectChapter(ghosts, chapters != 0 ? 2 : 1, work.data(), size, 1), 0u);
-    EXPECT_EQ(progress.executed, chapters != 0 ? (std::vector<UInt32>{1, 2}) : (std::vector<UInt32>{1}));
     const EntryId playlist{1, 1, 1};
     EXPECT_EQ(api->ProtectChapter(&playlist, 1, work.data(), size, 1), 0xa0100006u);
+    EXPECT_EQ(api->ProtectChapter(&firstEntry, 1, work.data(), size, 0), 0u);
+
+    // A content deleted: from the database, then from the index.
+    const EntryId fourth{0, 1, 4};
+    calls = ApiCalls([&] { ASSERT_EQ(api->DeleteChapter(&fourth, 1, work.data(), size), 0u); });
+    EXPECT_EQ(Count(calls, "DeleteStartAvcHdContent"), 1u) << testing::PrintToString(calls);
+    EXPECT_EQ(Count(calls, "DeleteAvcHdContent"), 1u);
+    EXPECT_EQ(chapters(), 3u);
+    EXPECT_EQ(IndexedAvcHdContents(), 3u);
+
+    // A content the index holds whose chapter the database lost (deleted by the database
+    // alone): a protection passes it and goes on to the next one; a delete of it stops with
+    // the database's answer and leaves no delete open in the index.
+    ASSERT_EQ(lib.BeginDeleteChapter(0), 0u);
+    ASSERT_EQ(lib.ExecDeleteChapter(0xffff, 3, 1), 0u);
+    ASSERT_EQ(lib.EndDeleteChapter(), 0u);
+    const EntryId ghosts[2] = {{0, 1, 3}, {0, 1, 2}};
+    progress = {};
+    EXPECT_EQ(api->ProtectChapter(ghosts, 2, work.data(), size, 1), 0u);
+    EXPECT_EQ(progress.executed, (std::vector<UInt32>{1, 2}));
+    ASSERT_EQ(lib.GetChapterProperty(0, 0xffff, 2, &property), 0u);
+    EXPECT_EQ(property & 1u, 1u);
+    EXPECT_EQ(api->ProtectChapter(&ghosts[1], 1, work.data(), size, 0), 0u);
+    calls = ApiCalls([&] { EXPECT_EQ(api->DeleteChapter(&ghosts[0], 1, work.data(), size), 0xa0810001u); });
+    EXPECT_EQ(Count(calls, "DeleteStartAvcHdContent"), 1u) << testing::PrintToString(calls);
+    EXPECT_EQ(Count(calls, "CancelDeleteStartAvcHdContent"), 1u);
+    ASSERT_EQ(api->IsNeedSalvage(&need), 0u);
+    EXPECT_FALSE(need) << "no delete mark left open";
+    EXPECT_EQ(IndexedAvcHdContents(), 3u);
+    EXPECT_EQ(chapters(), 2u);
+    EXPECT_EQ(Status(), 0u);
+}
+
+// A date group of three deleted: each content from the database, then from the index, 1/3 to
+// 3/3; both registrations empty, no delete left open.
+TEST_F(HdavcAviCard, ADateGroupIsDeletedContentByContentFromBothRegistrations) {
+    ASSERT_NO_FATAL_FAILURE(RepairIntoIndex(3));
+    ASSERT_NO_FATAL_FAILURE(Load(0));
+    std::vector<UInt8> work(8 * hdAvcIfo_CommonSequence::kEntryListCapacity);
+    const EntryId group{0, 1, 0xffffffff};
+    progress = {};
+    const std::vector<std::string> calls =
+        ApiCalls([&] { ASSERT_EQ(api->DeleteChapter(&group, 1, work.data(), static_cast<UInt32>(work.size())), 0u); });
+    EXPECT_EQ(progress.events, (std::vector<UInt32>{0x3000, 0x3000, 0x3000}));
+    EXPECT_EQ(progress.executed, (std::vector<UInt32>{1, 2, 3}));
+    EXPECT_EQ(progress.totals, (std::vector<UInt32>{3, 3, 3}));
+    EXPECT_EQ(Count(calls, "DeleteStartAvcHdContent"), 3u) << testing::PrintToString(calls);
+    EXPECT_EQ(Count(calls, "DeleteAvcHdContent"), 3u);
+    UInt32 chapters = 9;
+    ASSERT_EQ(api->GetSequence()->GetLib()->GetChapterCnt(0, 0xffff, &chapters), 0u);
+    EXPECT_EQ(chapters, 0u);
+    EXPECT_EQ(IndexedAvcHdContents(), 0u);
+    bool need = true;
+    ASSERT_EQ(api->IsNeedSalvage(&need), 0u);
+    EXPECT_FALSE(need);
+    EXPECT_EQ(Status(), 0u);
 }
 
 TEST_F(HdavcAviCard, ACopyOfTheIndexsEntriesEndsAtThePlaceholdersFirstAnswer) {
@@ -914,17 +885,8 @@ TEST_F(HdavcAviCard, ACopyOfTheIndexsEntriesEndsAtThePlaceholdersFirstAnswer) {
 namespace {
 
 TEST_F(HdavcAviCard, TheDubListTakesASelectionOrAWholeGroupAndAnEmptyOneFitsWhole) {
-    Load(0);
-    Record(2);
-    AviAvcHdIndex& index = avi.AvcHd();
-    for (UInt32 k = 1; k <= 2; ++k) {
-        AviAvcHdContent c;
-        c.category = 0;
-        c.groupId = 3;
-        c.contentId = k;
-        c.chapter = k;
-        index.contents.push_back(c);
-    }
+    ASSERT_NO_FATAL_FAILURE(RepairIntoIndex(2));
+    ASSERT_NO_FATAL_FAILURE(Load(0));
     std::vector<UInt8> pool(1u << 20);
     ASSERT_EQ(api->CreateDubbingInfoList(pool.data(), static_cast<UInt32>(pool.size())), 0u);
     bool all = false, divide = false;
@@ -935,7 +897,7 @@ TEST_F(HdavcAviCard, TheDubListTakesASelectionOrAWholeGroupAndAnEmptyOneFitsWhol
     EXPECT_EQ(factor, 0u);
 
     // A date group: DATE mode, both chapters; a single chapter may not join it.
-    const EntryId group{0, 3, 0xffffffff}, single{0, 3, 2};
+    const EntryId group{0, 1, 0xffffffff}, single{0, 1, 2};
     ASSERT_EQ(api->AddDubbingContent(&group, 0), 0u);
     EXPECT_EQ(Sequence()->GetDubbingMode(), 3u);
     AvchdDubChapterList* list = Sequence()->GetDubChapterList();
@@ -961,28 +923,15 @@ TEST_F(HdavcAviCard, TheDubListTakesASelectionOrAWholeGroupAndAnEmptyOneFitsWhol
     EXPECT_EQ(api->AddDubbingContent(&highlight, 0), 0xa0100001u) << "a category the dubbing does not take";
     EXPECT_EQ(Sequence()->GetDubChapterList()->GetEntryCount(), 1u) << "the selection alone";
 
-    // Playlist 1 of two contents: PLAYLIST mode; an index that counts three stops at the
-    // third, which it does not hold, and the list does not become a playlist's.
-    for (UInt32 k = 1; k <= 2; ++k) {
-        AviAvcHdContent c;
-        c.category = 1;
-        c.groupId = 1;
-        c.contentId = k;
-        c.chapter = 3 - k;
-        index.contents.push_back(c);
-    }
+    // The index's play list holds none of its contents (the AVCHD registrations go to the
+    // date groups): a whole play list is refused and the list stays no playlist's.
     const EntryId playlist{1, 1, 0xffffffff};
-    index.playlistContents = 3;
+    uint32_t contents = 0, playlistContents = 9;
+    ASSERT_EQ(avi->GetAvcHdContentCountForRepair(&contents, &playlistContents), Api::ER_OK);
+    ASSERT_EQ(playlistContents, 0u);
     ASSERT_EQ(api->CreateDubbingInfoList(pool.data(), static_cast<UInt32>(pool.size())), 0u);
     EXPECT_EQ(api->AddDubbingContent(&playlist, 0), 0xa0810001u);
     EXPECT_EQ(Sequence()->GetDubbingMode(), 0u);
-    index.playlistContents = 2;
-    ASSERT_EQ(api->CreateDubbingInfoList(pool.data(), static_cast<UInt32>(pool.size())), 0u);
-    ASSERT_EQ(api->AddDubbingContent(&playlist, 0), 0u);
-    EXPECT_EQ(Sequence()->GetDubbingMode(), 4u);
-    AvchdDubChapterEntry first{};
-    ASSERT_NE(Sequence()->GetDubChapterList()->Get(0, &first), 0);
-    EXPECT_EQ(first.chapterNo, 2u) << "the playlist's order, not the chapters'";
     ASSERT_EQ(api->DestroyDubbingInfoList(), 0u);
 }
 
@@ -992,19 +941,12 @@ namespace {
 
 class HdavcAviDubCard : public HdavcAviCard {
 protected:
-    // Three recorded chapters of 400 packets each, contents {0, 3, k} of the index; the
+    // Three recorded chapters of 400 packets each, registered into the index as contents
+    // {0, 1, k} (one day's group) by the database's repair; the
     // stream file of chapter `big` made 2000 packets long (0: none).
     void Prepare(UInt32 big) {
-        Load(0);
-        Record(3);
-        for (UInt32 k = 1; k <= 3; ++k) {
-            AviAvcHdContent c;
-            c.category = 0;
-            c.groupId = 3;
-            c.contentId = k;
-            c.chapter = k;
-            avi.AvcHd().contents.push_back(c);
-        }
+        ASSERT_NO_FATAL_FAILURE(RepairIntoIndex(3));
+        ASSERT_NO_FATAL_FAILURE(Load(0));
         if (big != 0) { ASSERT_EQ(WriteStream(big, 2000), 0u); }
         pool.assign(1u << 20, 0);
     }
@@ -1044,7 +986,7 @@ protected:
     }
 
     std::vector<UInt8> pool;
-    const EntryId group{0, 3, 0xffffffff};
+    const EntryId group{0, 1, 0xffffffff};
 };
 
 // 400 packets are 76,800 bytes, 77,824 in 2,048-byte units. The plan writes a clip
@@ -1256,25 +1198,21 @@ TEST_F(HdavcAviDubCard, TheConsoleDividesPlaylistsCountsPagesBuildsWithCopyAndSh
                                                 "  Unwritten File Size  : 32768\r\n"),
               std::string::npos)
         << "all written: the two files of a write alone";
-    // The index's first content is chapter 2: a demonstration content once its mark is
-    // protected.
-    AviAvcHdContent demo;
-    demo.category = 0;
-    demo.groupId = 1;
-    demo.contentId = 1;
-    demo.chapter = 2;
-    avi.AvcHd().contents.push_back(demo);
+    // The index's first content is chapter 1: a demonstration content while its mark is
+    // protected, not for another chapter's.
     EXPECT_NE(Console("HDAVC DEBUG GETDEMOCONTENTINFO").find(" DemoContent : NOT EXIST\r\n"), std::string::npos);
     // Chapter 2 protected: its mark only; its playlist and the index wait to be written.
     ASSERT_EQ(front->BeginProtectChapterCmd(0), 0u);
     ASSERT_EQ(front->ExecProtectChapterCmd(0xffff, 2, 1), 0u);
     ASSERT_EQ(front->EndProtectChapterCmd(), 0u);
+    EXPECT_NE(Console("HDAVC DEBUG GETDEMOCONTENTINFO").find(" DemoContent : NOT EXIST\r\n"), std::string::npos);
+    ASSERT_EQ(front->BeginProtectChapterCmd(0), 0u);
+    ASSERT_EQ(front->ExecProtectChapterCmd(0xffff, 1, 1), 0u);
+    ASSERT_EQ(front->EndProtectChapterCmd(), 0u);
     EXPECT_NE(Console("HDAVC DEBUG GETDEMOCONTENTINFO").find(" DemoContent : EXIST\r\n"), std::string::npos);
-    UInt8 isDemo = 9;
-    avi.AvcHd().contents.pop_back();
-    EXPECT_EQ(api->GetDemoContentInfo(&isDemo), 0xa0810001u) << "the index holds no first content";
-    EXPECT_EQ(isDemo, 0u);
-    avi.AvcHd().contents.push_back(demo);
+    ASSERT_EQ(front->BeginProtectChapterCmd(0), 0u);
+    ASSERT_EQ(front->ExecProtectChapterCmd(0xffff, 1, 0), 0u);
+    ASSERT_EQ(front->EndProtectChapterCmd(), 0u);
     hdAvcIfo_UnwrittenFileInfo unwritten{};
     ASSERT_EQ(api->GetUnwrittenFileInfo(&unwritten), 0u);
     hdAvcIfo_Index& index = *front->GetDB()->GetIndex();
@@ -1384,7 +1322,7 @@ TEST_F(HdavcAviDubCard, ACardPulledDuringAStreamCopyFailsTheCopyAndTheDubbingKee
 TEST_F(HdavcAviDubCard, AChapterOfAnotherLengthThanItsClipStopsASelectionAndIsSkippedInADateGroup) {
     Prepare(2);
     LoadSecond(8000000);
-    const EntryId single{0, 3, 2};
+    const EntryId single{0, 1, 2};
     List(single);
     Check c = CheckAgainst(1u << 30);
     ASSERT_EQ(c.rc, 0u);
@@ -1491,11 +1429,10 @@ TEST_F(HdavcAviDubCard, ABuildPassHandsOutItsContentsAndAFailedBuildForgetsIt) {
     ASSERT_EQ(api->BeginBuildAvchd(), 0u);
     EXPECT_TRUE(dubbing.IsBuilding());
     EXPECT_EQ(Sequence()->GetDubbingContentCount(), 3u);
-    avi.AvcHd().calls.clear();
     for (UInt32 k = 1; k <= 3; ++k) {
         HdAvcContentCopyRecord record{};
         ASSERT_EQ(api->GetNextDubbingContentInfo(&record, nullptr), 0u) << k;
-        EXPECT_EQ(record.entry.groupId, 3u);
+        EXPECT_EQ(record.entry.groupId, 1u);
         EXPECT_EQ(record.entry.contentId, k);
         EXPECT_EQ(record.dubbingMode, 3u);
         EXPECT_EQ(record.last, k == 3 ? 1u : 0u);

@@ -29,207 +29,15 @@
 #include "mpr/filter/thumbnail/read/hdavc_thumbnail_reader_filter.h"
 #include "sim/cardslot/cardslot.h"
 #include "tools/avchd/avchd_recording.h"
+#include "ifo/hdavc/tests/hdavc_avi_index_card_fixture.h"
 
 namespace {
+
+using hdavctest::HdavcAviIndexCard;
 
 using pub_EntryId::EntryId;
 using Seq = hdAvcIfo_AVISequence;
 using Api = avi_DscApi;
-
-class HdavcAviIndexCard : public dfstest::CardTest {
-protected:
-    void SetUp() override {
-        StartCard("hdavc-avi-index", 32, 64);
-        dfs = MountedClient();
-        if (!InsList::HasInstanceList(hdavc::kInsListKind)) InsList::AddInstanceList(hdavc::kInsListKind);
-        if (Journalled()) {
-            m_backup.Start({{16, 3}}, {{4, 3}});
-        } else {
-            ASSERT_NO_FATAL_FAILURE(m_flash.add());
-        }
-        testing::internal::CaptureStdout();
-        // The card's API on its index files, as the card's media manager makes it; a new
-        // index formatted.
-        const DscInitParam p = dsc_avchd_steps::CardIndexParam();
-        ASSERT_EQ(avi->Init(&p), Api::ER_OK);
-        if (avi->FlashLoad() != Api::ER_OK) {
-            ASSERT_EQ(avi->DiskLoad(), Api::ER_OK);
-        }
-        ASSERT_EQ(avi->UnloadForFormat(0), Api::ER_OK);
-        ASSERT_EQ(avi->Format(), Api::ER_OK);
-        ASSERT_EQ(avi->GetAviState(), 1u);
-    }
-    void TearDown() override {
-        api.reset();
-        avi->UnloadForUnmount();
-        // What a failed case printed (its failures too) is shown.
-        const std::string printed = testing::internal::GetCapturedStdout();
-        if (HasFailure()) std::fputs(printed.c_str(), stderr);
-        if (Journalled()) m_backup.Stop();
-        else m_flash.remove();
-        CardTest::TearDown();
-    }
-    // The database's journal needs the backup manager, which this machine does not run: the
-    // flash load refuses (0xa0100003) and the medium is read from its files, as the media
-    // manager's disc load does; that load runs the play-list check against the index.
-    void Load() {
-        api.reset();
-        api.reset(new hdAvcIfo_If(avi.get(), 2));
-        ASSERT_EQ(api->SetTvSystemOfDevice(1), 0u);
-        ASSERT_EQ(api->SetVirtualVideoResolution(1), 0u);
-        ASSERT_EQ(api->Load(dfs, 0, 2), 0xa0100003u) << "no journal";
-        ASSERT_EQ(api->Load(dfs, 1, 2), 0u);
-    }
-    // Whether the machine runs the backup manager, so that the database keeps its journal
-    // on the flash beside the index's.
-    virtual bool Journalled() const { return false; }
-    // With the backup manager: the first load reads the card's files and starts the
-    // database's journal with their base data, as the media manager's disc load does; every
-    // load then replays the journal.
-    void LoadJournalled() {
-        api.reset();
-        auto create = [&] {
-            api.reset(new hdAvcIfo_If(avi.get(), 2));
-            ASSERT_EQ(api->SetTvSystemOfDevice(1), 0u);
-            ASSERT_EQ(api->SetVirtualVideoResolution(1), 0u);
-        };
-        if (!m_journalStarted) {
-            ASSERT_NO_FATAL_FAILURE(create());
-            ASSERT_EQ(api->Load(dfs, 1, 2), 0u);
-            ASSERT_EQ(BackupMgr::InitBackupData(BackupMgr::kModeAvcHd, 3), 0u);
-            m_journalStarted = true;
-            api.reset();
-        }
-        ASSERT_NO_FATAL_FAILURE(create());
-        ASSERT_EQ(api->Load(dfs, 0, 2), 0u);
-    }
-    Seq* Sequence() { return dynamic_cast<Seq*>(api->GetSequence()); }
-    hdAvcIfo* Front() { return api->GetSequence()->GetLib()->GetHdAvcIfo(); }
-    // Chapters recorded through the database alone: the index is not told of them.
-    void Record(UInt32 count) {
-        hdAvcIfo_DB& db = *Front()->GetDB();
-        ASSERT_EQ(Front()->GetTools()->CreateBdmvDirs(), 0u);
-        for (UInt32 k = 0; k < count; ++k) {
-            std::vector<avchd::EntryPoint> points;
-            for (UInt32 e = 0; e <= 3; ++e) points.push_back({900000 + e * 90000ULL, e * 100, 0x800});
-            char clip[6] = {};
-            const char* what = "";
-            UInt32 rc = avchd::RecordClip(db, 2, points, avchd::FillerStream(400), false, clip, &what);
-            ASSERT_EQ(rc, 0u) << what;
-        }
-        // Without the backup manager no journal is written.
-        api->ChkAndUpdateFlash();
-    }
-    // Chapters recorded through the database alone, then registered into the index by the
-    // database's repair at the next load's check.
-    void RepairIntoIndex(UInt32 chapters) {
-        ASSERT_NO_FATAL_FAILURE(Load());
-        ASSERT_NO_FATAL_FAILURE(Record(chapters));
-        ASSERT_EQ(avi->SetAvcHdState(2), Api::ER_OK);
-        ASSERT_NO_FATAL_FAILURE(Load());
-        ASSERT_EQ(api->BeginRepair(0, nullptr), 0u);
-        api->ExecRepair();
-        UInt32 toRegister = 0;
-        ASSERT_EQ(api->GetNeedRegisterCount(&toRegister), 0u);
-        for (UInt32 i = 0; i < toRegister; ++i) {
-            EntryId entry{};
-            ASSERT_EQ(api->GetNextRegisterContent(&entry), 0u);
-            ASSERT_EQ(api->SetThumbnailPBAttribute(&entry, 0), 0u);
-            ASSERT_EQ(api->RegisterContent(static_cast<const void*>("thumbnail")), 0u);
-        }
-        ASSERT_EQ(api->EndRepair(), 0u);
-        ASSERT_EQ(IndexedAvcHdContents(), chapters);
-    }
-    // A recording through the database on the index: the index told of its start, the
-    // file written (100 packets, two entry-point units of a second each), closed and the
-    // database written to the card; the clip's record as the database hands it over.
-    void RecordOnIndex(Seq::ContentRecorded* created) {
-        // 1440 x 1080 interlaced HQ with 2-channel AC-3 in 16:9, a profile of the index's set.
-        const hdAvcIfo_RecAttribute attribute{16, 0, 0, 2, 1, 0};
-        ASSERT_EQ(api->SetRecAttribute(&attribute), 0u);
-        ASSERT_EQ(api->MovieRecReady(), 0u);
-        UInt32 handle = 0;
-        ASSERT_EQ(api->OpenRecFile(0, &handle), 0u);
-        std::string packets(192 * 100, static_cast<char>(0xff));
-        for (size_t p = 0; p < 100; ++p) packets[p * 192 + 4] = 0x47;
-        UInt32 written = 0;
-        ASSERT_EQ(dfs->Write(handle, packets.data(), static_cast<UInt32>(packets.size()), &written), 0u);
-        const hdAvcIfo_EpRecord units[2] = {{45000, 90000, 45000, 50, 10}, {90000, 135000, 90000, 50, 10}};
-        ASSERT_EQ(api->AddEPInfo(units, 2, 1, nullptr, nullptr, 0), 0u);
-        ASSERT_EQ(api->CloseRecFile(1, 1), 0u);
-        api->ChkAndUpdateFlash();
-        ASSERT_EQ(api->GetContentRecorded(created), 0u);
-    }
-    // An extension block of the registration: its length word, then bytes of its own.
-    static std::vector<UInt8> Extension() {
-        std::vector<UInt8> block(64, 0x5A);
-        const UInt32 length = static_cast<UInt32>(block.size());
-        std::memcpy(block.data(), &length, sizeof length);
-        return block;
-    }
-    // The power goes: the card stores nothing more, and the camera starts again with a new
-    // API on what the card and the flash kept.
-    // The cut itself (ArmCut): the card stores nothing from its N-th write on, and the flash
-    // keeps what it held at that moment.
-    static sim::onenand::Snapshot& CutFlash() {
-        static sim::onenand::Snapshot contents;
-        return contents;
-    }
-    void ArmCut(int writes) {
-        CutFlash().reset();
-        backuptest::ManagerOnFlash::CutContents().reset();
-        if (Journalled()) sim::cardslot_crash_after(sim::CardKind::Vx, writes, &backuptest::ManagerOnFlash::CutFlash);
-        else sim::cardslot_crash_after(sim::CardKind::Vx, writes, [] { CutFlash() = sim::onenand::snapshot(); });
-    }
-    void PowerCutAndRestart() {
-        api.reset();  // what they write on the way is not stored
-        avi.reset();
-        sim::cardslot_crash_after(sim::CardKind::Vx, -1);
-        if (Journalled()) {
-            ASSERT_NO_FATAL_FAILURE(m_backup.PowerCycle());
-        } else {
-            ASSERT_NO_FATAL_FAILURE(RestartFlash());
-        }
-        avi = std::make_unique<Api>();
-        const DscInitParam p = dsc_avchd_steps::CardIndexParam();
-        ASSERT_EQ(avi->Init(&p), Api::ER_OK);
-        if (avi->FlashLoad() != Api::ER_OK) avi->DiskLoad();
-    }
-    void RestartFlash() {
-        FlashLib::Abandon();
-        ASSERT_EQ(klib::rmmod("corehub2_drv"), 0);
-        m_flash.loaded = false;
-        if (CutFlash()) sim::onenand::restore(CutFlash());
-        CutFlash().reset();
-        sim::onenand::power_cycle();
-        ASSERT_EQ(klib::insmod(KLIB_MODULE(corehub2_drv), "debug_flag=0"), 0);
-        m_flash.loaded = true;
-        ASSERT_EQ(FlashLib::Init(), 0u);
-    }
-    uint32_t Status() {
-        const std::vector<uint8_t> stat = fsystest::read_file("A:\\AVF_INFO\\STAT0000.BIN");
-        return stat.size() == 20 ? static_cast<uint32_t>(stat[4] | stat[5] << 8 | stat[6] << 16 | stat[7] << 24)
-                                 : 0xFFFFFFFFu;
-    }
-    // The AVCHD contents of the index in memory (no recording in progress).
-    uint32_t LoadedAvcHdContents() {
-        uint32_t count = 0xFFFFFFFF;
-        EXPECT_EQ(avi->GetContentCount(2, 0, &count), Api::ER_OK);
-        return count;
-    }
-    uint32_t IndexedAvcHdContents() {
-        uint32_t contents = 0xFFFFFFFF, playlist = 0;
-        EXPECT_EQ(avi->GetAvcHdContentCountForRepair(&contents, &playlist), Api::ER_OK);
-        return contents;
-    }
-
-    dfs_If* dfs = nullptr;
-    fbtest::BackupFlash m_flash;
-    backuptest::ManagerOnFlash m_backup;
-    bool m_journalStarted = false;
-    std::unique_ptr<Api> avi = std::make_unique<Api>();
-    std::unique_ptr<hdAvcIfo_If> api;
-};
 
 TEST_F(HdavcAviIndexCard, ChaptersTheIndexLacksAreFoundByTheCheckAndRegisteredByTheRepair) {
     ASSERT_NO_FATAL_FAILURE(Load());
@@ -593,5 +401,73 @@ TEST_P(HdavcAviRegisterCut, ThePowerCutInARegistrationIsSalvagedOnceAtTheNextLoa
 // The cut after 0, 1, ... writes of the card: before the status, inside the original, inside
 // the backup, after the last; 1000 is no cut at all.
 INSTANTIATE_TEST_SUITE_P(Cuts, HdavcAviRegisterCut, ::testing::Values(0, 1, 2, 4, 8, 16, 24, 32, 48, 64, 96, 128, 1000));
+
+}  // namespace
+
+namespace {
+
+// The removal for a renewed AVCHD database (the format rescue's) cut off by a power loss in
+// its commit, after each number of the card's writes: the next load asks for the salvage, the
+// index files' own (5, rescue); the rescue rolls the original back from the backup (the index
+// before the removal, its two chapters), cancels the journal's format start and answers
+// ER_FAILED, the medium to be formatted again. Cut in its backup phase (the original complete)
+// the rescue answers ER_OK and the next load's rescue brings the backup up to the original.
+class HdavcAviFormatCut : public HdavcAviIndexCard, public ::testing::WithParamInterface<int> {
+protected:
+    // The card writes of the commit before its backup phase: the status and the original.
+    static constexpr int kBackupPhase = 3;
+};
+
+TEST_P(HdavcAviFormatCut, AnAvcHdFormatCutOffInItsCommitIsRolledBackByTheSalvageRescue) {
+    ASSERT_NO_FATAL_FAILURE(RepairIntoIndex(2));
+    api.reset();
+    const std::vector<uint8_t> before = fsystest::read_file("A:\\AVF_INFO\\AVIN0001.INP");
+    ASSERT_EQ(fsystest::read_file("A:\\AVF_INFO\\AVIN0001.BNP"), before);
+    ASSERT_EQ(avi->BeginRepair(1), Api::ER_OK);
+    ASSERT_EQ(avi->NotifyDeleteAvcHdContentForRepair(), Api::ER_OK);
+    ASSERT_EQ(avi->BeginDeleteAvcHdContentForRepair(), Api::ER_OK);
+    uint32_t done = 0;
+    ASSERT_EQ(avi->ExecDeleteAvcHdContentForRepair(10, &done), Api::ER_OK);
+    ASSERT_EQ(done, 2u);
+    ArmCut(GetParam());
+    avi->EndDeleteAvcHdContentForRepair();
+    ASSERT_NO_FATAL_FAILURE(PowerCutAndRestart());
+    ASSERT_EQ(avi->GetAviState(), 2u) << "the salvage asked for";
+    ASSERT_EQ(avi->BeginSalvage(), Api::ER_OK);
+    uint32_t type = 9;
+    uint8_t thumbnail = 9, rescue = 9;
+    ASSERT_EQ(avi->GetSalvageType(2, &type, &thumbnail, &rescue), Api::ER_OK);
+    EXPECT_EQ(type, 5u);
+    EXPECT_EQ(thumbnail, 0);
+    EXPECT_EQ(rescue, 1);
+    const uint32_t rescued = avi->SalvageRescue();
+    ASSERT_EQ(avi->EndSalvage(), Api::ER_OK);
+    const std::vector<uint8_t> original = fsystest::read_file("A:\\AVF_INFO\\AVIN0001.INP");
+    if (GetParam() < kBackupPhase) {
+        EXPECT_EQ(rescued, Api::ER_FAILED);
+        EXPECT_EQ(original, before) << "rolled back from the backup";
+        EXPECT_EQ(fsystest::read_file("A:\\AVF_INFO\\AVIN0001.BNP"), original);
+    } else {
+        EXPECT_EQ(rescued, Api::ER_OK);
+        EXPECT_NE(original, before) << "the original complete";
+        // The next load finds the backup to rescue (or sound), and the rescue brings it up to
+        // the original.
+        avi->NotifyPullOutMedia();
+        ASSERT_EQ(avi->DiskLoad(), Api::ER_OK);
+        if (avi->GetAviState() != 1) {
+            ASSERT_EQ(avi->BeginRepair(0), Api::ER_OK);
+            ASSERT_EQ(avi->FormatRescue(), Api::ER_OK);
+            ASSERT_EQ(avi->EndRepair(), Api::ER_OK);
+        }
+        EXPECT_EQ(avi->GetAviState(), 1u);
+        EXPECT_EQ(fsystest::read_file("A:\\AVF_INFO\\AVIN0001.BNP"), fsystest::read_file("A:\\AVF_INFO\\AVIN0001.INP"));
+        EXPECT_EQ(IndexedAvcHdContents(), 0u);
+    }
+    uint32_t salvageType = 9;
+    ASSERT_EQ(avi->GetSalvageType(2, &salvageType, &thumbnail, &rescue), Api::ER_OK);
+    EXPECT_EQ(salvageType, 0u) << "the journal's format start closed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cuts, HdavcAviFormatCut, ::testing::Values(1, 2, 4, 8));
 
 }  // namespace
