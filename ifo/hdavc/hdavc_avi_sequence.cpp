@@ -860,7 +860,9 @@ UInt32 hdAvcIfo_AVISequence::GetPlayThumbnailInfo(const pub_EntryId::EntryId* en
         content.mainSizeX = record.videoWidth;
         content.mainSizeY = record.videoHeight;
         content.aspect = record.pixelAspectRatio;
-        content.protect = record.secondFlag;
+        // The index's fifth word is a stream value of the content's profile, not its
+        // protection: a chapter is read/write unless the database protects it (below).
+        content.protect = 1;
         content.creation = record.createdTime;
         content.modification = record.secondTime;
         content.audio = record.audioCode;

@@ -426,6 +426,36 @@ TEST_F(HdavcAviIndexEdit, AChapterDeletedThroughItsIndexEntryLeavesTheOthers) {
     EXPECT_EQ(fsystest::fsck(m_image, false, &out), 0) << out;
 }
 
+// The content information of an index entry says whether its chapter may be changed: a
+// chapter recorded is read/write (the movie play offers to delete it), one protected in the
+// database read only, and read/write again once released.
+TEST_F(HdavcAviIndexEdit, AChaptersContentInformationIsReadOnlyOnlyWhileItIsProtected) {
+    ASSERT_NO_FATAL_FAILURE(LoadJournalled());
+    const std::vector<UInt8> extension = Extension();
+    Seq::ContentRecorded created{};
+    ASSERT_NO_FATAL_FAILURE(RecordOnIndex(&created));
+    ASSERT_EQ(api->RegisterContent(&created, extension.data(), 0, nullptr, nullptr, 0, nullptr, 0, nullptr), 0u);
+    const EntryId entry{0, 1, 1};
+    auto protect = [&] {
+        UInt8 room[HdAvcThumbnailReaderFilter::kContentInfoSize] = {};
+        char name[33] = {};
+        UInt8 thumbnail[8] = {};
+        HdAvcThumbnailReaderFilter::ThumbnailRequest request{4, sizeof name, 3, 0, name, thumbnail, 0, 0, 0, room};
+        EXPECT_EQ(api->GetPlayThumbnailInfo(&entry, &request), 0u);
+        hdAvcIfo_ContentInfo content{};
+        std::memcpy(&content, room, sizeof content);
+        return content.protect;
+    };
+    EXPECT_NE(protect(), 0u) << "read/write";
+    std::vector<UInt8> work(0x300000);
+    const UInt32 size = static_cast<UInt32>(work.size());
+    ASSERT_EQ(api->ProtectChapter(&entry, 1, work.data(), size, 1), 0u);
+    EXPECT_EQ(protect(), 0u) << "protected: read only";
+    ASSERT_EQ(api->ProtectChapter(&entry, 1, work.data(), size, 0), 0u);
+    EXPECT_NE(protect(), 0u) << "released";
+    ASSERT_EQ(api->Unload(0), 0u);
+}
+
 // The database made anew empties the index of its AVCHD contents: the database's format mark,
 // the index's removal in batches of ten, committed to both copies; the index then agrees with
 // the empty database and its private file lists no AVCHD content.
