@@ -860,7 +860,9 @@ UInt32 hdAvcIfo_AVISequence::GetPlayThumbnailInfo(const pub_EntryId::EntryId* en
         content.mainSizeX = record.videoWidth;
         content.mainSizeY = record.videoHeight;
         content.aspect = record.pixelAspectRatio;
-        content.protect = record.secondFlag;
+        // The index's fifth word is a stream value of the content's profile, not its
+        // protection: a chapter is read/write unless the database protects it (below).
+        content.protect = 1;
         content.creation = record.createdTime;
         content.modification = record.secondTime;
         content.audio = record.audioCode;
@@ -1351,7 +1353,9 @@ UInt32 hdAvcIfo_AVISequence::AddEntryIds() {
         const UInt32 category = first.entryType;
         std::vector<UInt32> groups;
         if (first.groupId == kAviEntryAll) {
-            if (m_srcCount != 1) return avi_logged(__LINE__, hdavc::kBadArgument);
+            // Every content of every group, or nothing: a chapter of no group names no
+            // content of the index (taken as every group it would delete them all).
+            if (m_srcCount != 1 || first.contentId != kAviEntryAll) return avi_logged(__LINE__, hdavc::kBadArgument);
             UInt32 titles = 0;
             rc = GetTitleCnt(&titles, category);
             if (rc != hdavc::kOk) return avi_logged(__LINE__, rc);

@@ -461,7 +461,9 @@ TEST_F(MonitorConsole, TheAvchdJournalStartsWithTheCardAndCarriesRecordingsAndEd
         EXPECT_NE(view.find(sector), std::string::npos) << view;
         std::string chapters = terminal.ask("HDAVC GETCHPCNT");
         EXPECT_NE(chapters.find("Title[0001]       : 2\r\n"), std::string::npos) << chapters;
-        terminal.ask("HDAVC DEBUG DELETE O ALL 1");
+        // The first chapter by its entry in the card's AV index (both recorded the same day:
+        // its first date group, the first content).
+        terminal.ask("HDAVC DEBUG DELETE O 1 1");
         chapters = terminal.ask("HDAVC GETCHPCNT");
         EXPECT_NE(chapters.find("Title[0001]       : 1\r\n"), std::string::npos) << "the deletion ran: " << chapters;
         // The recording left divided a second after its start (its play item's IN time, in

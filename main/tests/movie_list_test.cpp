@@ -881,4 +881,49 @@ TEST_F(MovieList, ThreeAvchdChaptersRecordedWithTheKeysAreListedAndTheSecondPlay
     EXPECT_LT(first, second - 10.0) << "not the first chapter's pattern";
 }
 
+// Three AVCHD chapters recorded with the MOVIE key; at the next power-on the movie play steps
+// from the newest to the second, DEL asks (a recorded chapter is not protected) and SET
+// deletes it: the card's tree holds the other two (the second's clip gone) in one play list
+// the outside readers take, the card is sound, and the card's index keeps the two clips.
+TEST_F(MovieList, TheSecondOfThreeAvchdChaptersDeletedInTheMoviePlayLeavesTheOtherTwo) {
+    for (const char* tool : {"bd_info", "bd_list_titles", "fsck.fat", "mcopy"})
+        if (!have(tool)) GTEST_SKIP() << tool << " missing";
+    std::filesystem::create_directories(root_ / "root/media");
+    ASSERT_EQ(sh("mkfs.fat -C -F 32 " + card() + " 262144 >/dev/null 2>&1"), 0);
+    const std::string movie = key("MOVIE", "4") + key("MOVIE", "3");
+    const std::string start = "insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\ndial LV_OVF_Change off\n"
+                              "wait mark \"-> App Start Comp.\" 5\nwait 2\n";
+    ASSERT_EQ(run(start + movie + movie + movie + "end\n", 240), 0) << err();
+    int status = run(start + "dial LV_OVF_Change on\nwait 2\n" + key("play", "4") + key("left", "3") + key("del") +
+                         "snapshot ask.png\n" + key("ENTER", "6") + "snapshot after.png\nend\n",
+                     240);
+    ASSERT_EQ(status, 0) << err();
+    const std::vector<Entered> all = entered();
+    EXPECT_TRUE(entered_play(all, 8018)) << "the delete's progress";
+    EXPECT_FALSE(entered_play(all, 8019)) << "no error dialog (\"protected\")";
+    EXPECT_GT(differing(shot("ask.png"), shot("after.png"), 150, 150, 340, 60), 200u) << "the question gone";
+
+    const std::string tree = (root_ / "tree").string(), listing = (root_ / "titles.txt").string();
+    std::filesystem::create_directories(tree);
+    ASSERT_EQ(sh("mcopy -s -n -i " + card() + " ::/AVCHD " + tree), 0);
+    const std::string info = (root_ / "bd_info.txt").string();
+    EXPECT_EQ(sh("bd_info " + tree + "/AVCHD > " + info + " 2>&1"), 0) << read_file(info);
+    sh("bd_list_titles -a " + tree + "/AVCHD > " + listing + " 2>/dev/null");
+    const std::string titles = read_file(listing);
+    EXPECT_NE(titles.find("chapters:   2 angles:  1 clips:   2 "), std::string::npos) << titles;
+    const std::string stream = tree + "/AVCHD/BDMV/STREAM/";
+    EXPECT_TRUE(std::filesystem::exists(stream + "00000.MTS"));
+    EXPECT_FALSE(std::filesystem::exists(stream + "00001.MTS")) << "the second chapter's clip";
+    EXPECT_TRUE(std::filesystem::exists(stream + "00002.MTS"));
+    EXPECT_EQ(sh("fsck.fat -n " + card() + " >/dev/null 2>&1"), 0);
+    const std::string index = (root_ / "avin.inp").string(), dumped = (root_ / "dump.txt").string();
+    ASSERT_EQ(sh("mcopy -n -i " + card() + " ::AVF_INFO/AVIN0001.INP " + index), 0);
+    ASSERT_EQ(sh(camera_test_built(AVIDX_PATH) + " dump " + index + " > " + dumped + " 2>&1"), 0);
+    // The index's AVCHD clips: its entries of kind 18.
+    const std::string listed = read_file(dumped);
+    size_t clips = 0;
+    for (size_t at = listed.find(" kind=18 "); at != std::string::npos; at = listed.find(" kind=18 ", at + 1)) ++clips;
+    EXPECT_EQ(clips, 2u) << listed;
+}
+
 }  // namespace movie_list_test

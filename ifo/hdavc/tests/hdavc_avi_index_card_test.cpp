@@ -166,6 +166,104 @@ TEST_F(HdavcAviIndexCard, TheIndexsEntriesShowTheirInformationAndPlayTheirChapte
     EXPECT_EQ(api->GetPlayThumbnailInfo(&first, nullptr), 0xa0810001u);
 }
 
+// Chapters deleted through the index's entries, one at a time: the content named goes from
+// the database and from the index, the other one staying in both and in the play list, its
+// entry playing as long as its chapter; the last one takes the play list with it. An
+// entry naming a chapter of no group names no content of the index: it is refused and deletes
+// nothing (it is not every chapter of every group). The edits need the database's journal.
+class HdavcAviIndexEdit : public HdavcAviIndexCard {
+protected:
+    bool Journalled() const override { return true; }
+};
+
+TEST_F(HdavcAviIndexEdit, AChapterDeletedThroughItsIndexEntryLeavesTheOthers) {
+    ASSERT_NO_FATAL_FAILURE(LoadJournalled());
+    const std::vector<UInt8> extension = Extension();
+    for (int k = 0; k < 2; ++k) {
+        Seq::ContentRecorded created{};
+        ASSERT_NO_FATAL_FAILURE(RecordOnIndex(&created));
+        ASSERT_EQ(api->RegisterContent(&created, extension.data(), 0, nullptr, nullptr, 0, nullptr, 0, nullptr), 0u);
+    }
+    ASSERT_EQ(IndexedAvcHdContents(), 2u);
+    auto lib = [&] { return api->GetSequence()->GetLib(); };
+    auto chapters = [&] {
+        UInt32 n = 99;
+        EXPECT_EQ(lib()->GetChapterCnt(0, 0xffff, &n), 0u);
+        return n;
+    };
+    std::vector<UInt8> work(0x300000);
+    const struct {
+        EntryId entry;
+        UInt32 result, left;
+    } steps[] = {
+        {{0, 0xffffffff, 1}, hdavc::kBadArgument, 2},  // no group: refused, nothing deleted
+        {{0, 1, 2}, 0, 1},                             // the second chapter
+        {{0, 1, 1}, 0, 0},                             // the last one, with its play list
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.entry.groupId);
+        SCOPED_TRACE(step.entry.contentId);
+        EXPECT_EQ(api->DeleteChapter(&step.entry, 1, work.data(), static_cast<UInt32>(work.size())), step.result);
+        EXPECT_EQ(chapters(), step.left);
+        EXPECT_EQ(IndexedAvcHdContents(), step.left);
+        EXPECT_EQ(Status(), 0u);
+        EXPECT_EQ(fsystest::read_file("A:\\AVF_INFO\\AVIN0001.BNP"), fsystest::read_file("A:\\AVF_INFO\\AVIN0001.INP"));
+        EXPECT_EQ(fsystest::read_file("A:\\AVCHD\\BDMV\\PLAYLIST\\00000.MPL").empty(), step.left == 0);
+        if (step.left == 0) continue;
+        // The chapter left is the first: its entry plays as long as it.
+        UInt64 chapter = 0;
+        ASSERT_EQ(lib()->GetChapterPbTime(0, 0xffff, 1, &chapter), 0u);
+        const MPR::EntryId first{0, 1, 1};
+        uint32_t playlist = 0, duration = 0;
+        ASSERT_EQ(avi->GetAvcHdPbInfo(&first, &playlist, &duration), Api::ER_OK);
+        EXPECT_EQ(duration, chapter / 90);
+        UInt32 avcHdChapter = 0;
+        ASSERT_EQ(avi->GetAvcHdContentAttribute(0, 1, 1, &avcHdChapter), Api::ER_OK);
+        EXPECT_EQ(avcHdChapter, 1u);
+    }
+    // The journal and the card's files read again agree.
+    ASSERT_NO_FATAL_FAILURE(LoadJournalled());
+    EXPECT_EQ(chapters(), 0u);
+    ASSERT_EQ(api->Unload(0), 0u);
+    api.reset();
+    avi->NotifyPullOutMedia();
+    ASSERT_EQ(avi->DiskLoad(), Api::ER_OK);
+    EXPECT_EQ(IndexedAvcHdContents(), 0u);
+    avi->UnloadForUnmount();
+    std::string out;
+    EXPECT_EQ(fsystest::fsck(m_image, false, &out), 0) << out;
+}
+
+// The content information of an index entry says whether its chapter may be changed: a
+// chapter recorded is read/write (the movie play offers to delete it), one protected in the
+// database read only, and read/write again once released.
+TEST_F(HdavcAviIndexEdit, AChaptersContentInformationIsReadOnlyOnlyWhileItIsProtected) {
+    ASSERT_NO_FATAL_FAILURE(LoadJournalled());
+    const std::vector<UInt8> extension = Extension();
+    Seq::ContentRecorded created{};
+    ASSERT_NO_FATAL_FAILURE(RecordOnIndex(&created));
+    ASSERT_EQ(api->RegisterContent(&created, extension.data(), 0, nullptr, nullptr, 0, nullptr, 0, nullptr), 0u);
+    const EntryId entry{0, 1, 1};
+    auto protect = [&] {
+        UInt8 room[HdAvcThumbnailReaderFilter::kContentInfoSize] = {};
+        char name[33] = {};
+        UInt8 thumbnail[8] = {};
+        HdAvcThumbnailReaderFilter::ThumbnailRequest request{4, sizeof name, 3, 0, name, thumbnail, 0, 0, 0, room};
+        EXPECT_EQ(api->GetPlayThumbnailInfo(&entry, &request), 0u);
+        hdAvcIfo_ContentInfo content{};
+        std::memcpy(&content, room, sizeof content);
+        return content.protect;
+    };
+    EXPECT_NE(protect(), 0u) << "read/write";
+    std::vector<UInt8> work(0x300000);
+    const UInt32 size = static_cast<UInt32>(work.size());
+    ASSERT_EQ(api->ProtectChapter(&entry, 1, work.data(), size, 1), 0u);
+    EXPECT_EQ(protect(), 0u) << "protected: read only";
+    ASSERT_EQ(api->ProtectChapter(&entry, 1, work.data(), size, 0), 0u);
+    EXPECT_NE(protect(), 0u) << "released";
+    ASSERT_EQ(api->Unload(0), 0u);
+}
+
 // The database made anew empties the index of its AVCHD contents: the database's format mark,
 // the index's removal in batches of ten, committed to both copies; the index then agrees with
 // the empty database and its private file lists no AVCHD content.
