@@ -891,6 +891,47 @@ TEST_F(MovieRecording, AnMp4RecordingsPulledCardAsksForNoRepairAndRecordsOn) {
     }
 }
 
+// A card cut (a power cut: it stores no write from then on) seven seconds into an MP4
+// recording at the test pattern's low bit rate: the card keeps the recording's media up to
+// its last write unit (each one flushed as it is written; held for four units, the file was
+// left empty), the file, which holds no movie box, asks for no repair at the next power-on
+// (the repair could not register it and would ask after every recording), and the next
+// recording plays beside it, the card consistent.
+TEST_F(MovieRecording, ACardCutIntoAnMp4RecordingKeepsItsMediaUpToItsLastWriteUnit) {
+    for (const char* tool : {"mkfs.fat", "mcopy", "mdir", "ffprobe", "fsck.fat"})
+        if (!have(tool)) GTEST_SKIP() << tool << " is not installed (scripts/setup.sh)";
+    std::filesystem::create_directories(root_ / "root/media");
+    std::filesystem::create_directories(root_ / "root/nv");
+    std::ofstream(root_ / "root/nv/bkup.txt") << kMp4Settings;
+    const std::string card = (root_ / "root/media/card.img").string();
+    ASSERT_EQ(sh("mkfs.fat -C -F 32 " + card + " 262144 >/dev/null 2>&1"), 0);
+    const std::string start = "insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\nsetting MOVIE_TYPE 2\n"
+                              "dial LV_OVF_Change off\nwait mark \"-> App Start Comp.\" 5\nwait 2\n";
+    const std::string press = "press MOVIE\nwait 0.2\nrelease MOVIE\n";
+    ASSERT_EQ(run(start + press + "wait 7\ncard vx crash-after 0\nwait 0.5\nend\n", 120), 0) << err();
+    const std::string cut = (root_ / "cut.mp4").string();
+    ASSERT_EQ(sh("mcopy -n -i " + card + " ::/MP_ROOT/100ANV01/MAH00001.MP4 " + cut), 0);
+    const auto bytes = std::filesystem::file_size(cut);
+    // The first write unit (ten multiplex units of half a second) less the tail below the
+    // write alignment that waits for the next unit: some 100 KB at this bit rate.
+    EXPECT_GE(bytes, 32768u) << "the recording's first write unit on the card";
+    EXPECT_LE(bytes, 1u << 20);
+    EXPECT_EQ(sh("fsck.fat -n " + card + " >/dev/null 2>&1"), 0) << "the card stays consistent";
+
+    ASSERT_EQ(run(start + "wait 3\n" + press + "wait 3\n" + press + "wait 4\nend\n", 120), 0) << err();
+    for (int state : states(kTypeRepair)) EXPECT_TRUE(state == 1401 || state == 1402) << "repair state " << state;
+    std::vector<int> s = states();
+    const std::vector<int> movie = {470, 461, 462, 464, 468, 465};
+    EXPECT_NE(std::search(s.begin(), s.end(), movie.begin(), movie.end()), s.end()) << "the recording after";
+    const std::string next = (root_ / "next.mp4").string();
+    ASSERT_EQ(sh("mcopy -n -i " + card + " ::/MP_ROOT/100ANV01/MAH00002.MP4 " + next), 0);
+    std::vector<std::string> tracks = streams(next);
+    ASSERT_EQ(tracks.size(), 2u) << read_file(root_ / "streams.txt");
+    EXPECT_GE(std::atof(tracks[0].substr(tracks[0].rfind(',') + 1).c_str()), 2.5) << tracks[0];
+    EXPECT_EQ(std::filesystem::file_size(cut), bytes);
+    EXPECT_EQ(sh("fsck.fat -n " + card + " >/dev/null 2>&1"), 0) << "the card stays consistent";
+}
+
 // The second AVCHD recording interrupted: by a power cut (the card stores no write from then
 // on and the camera stops) or by the card pulled out of the running camera, which is then
 // switched off or given the card back. A pulled card's recording is recovered at once (the

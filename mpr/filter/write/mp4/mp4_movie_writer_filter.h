@@ -140,6 +140,7 @@ public:
     static UInt32 GetOutBandParamDataWritePtr(BaseList* list, void* owner);
     static UInt32 SetOutBandParamDataWriteSize(unsigned long n, void* owner);
 
+    const InitParam& GetInitParam() const { return m_initParam; }
     const Mp4VideoTrackForWriter& GetVideoTrackParam() const { return m_videoTrack; }
     const Mp4AudioTrackForWriter& GetAudioTrackParam() const { return m_audioTrack; }
     const Mp4MovieHndlInfoTable& GetMovieHndlInfoTable() const { return *mp_movieTable; }
