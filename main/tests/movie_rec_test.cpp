@@ -877,8 +877,8 @@ TEST_F(MovieRecording, AnMp4RecordingsPulledCardIsRepairedAtItsNextMount) {
         ASSERT_EQ(sh("mdir -/ -b -i " + card + " ::MP_ROOT/100ANV01 > " + listing), 0);
         EXPECT_EQ(read_file(listing).find(".TMP"), std::string::npos) << "no recovery record left";
         std::vector<std::string> movies = {"::/MP_ROOT/100ANV01/MAH00001.MP4", "::/MP_ROOT/100ANV01/MAH00002.MP4"};
+        EXPECT_EQ(std::count(repair.begin(), repair.end(), 1444), 1) << "asked once";
         if (!row.powerCycle) {
-            EXPECT_EQ(std::count(repair.begin(), repair.end(), 1444), 1) << "asked once";
             std::vector<int> s = states();
             const std::vector<int> movie = {470, 461, 462, 464, 468, 465};
             EXPECT_NE(std::search(s.begin(), s.end(), movie.begin(), movie.end()), s.end()) << "the recording after";
@@ -892,6 +892,22 @@ TEST_F(MovieRecording, AnMp4RecordingsPulledCardIsRepairedAtItsNextMount) {
             std::vector<std::string> tracks = streams(copy);
             ASSERT_EQ(tracks.size(), 2u) << movie << ": " << read_file(root_ / "streams.txt");
             EXPECT_GE(std::atof(tracks[0].substr(tracks[0].rfind(',') + 1).c_str()), 2.5) << movie << ": " << tracks[0];
+        }
+        if (row.powerCycle) {
+            // The repaired movie is taken into the index: the next power-on asks for nothing
+            // and the movie play lists both movies.
+            EXPECT_EQ(indexed_movies(card), (std::vector<uint32_t>{1000001, 1000002})) << "the repaired movie indexed";
+            const size_t seen = states(kTypeRepair).size();
+            ASSERT_EQ(run("insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 6\npress play\nwait 0.2\nrelease play\n"
+                          "wait 3\ntestcmd mprsrv dbgdspinf,4,1\nwait out \"contentsListingEndIndex\" 5\nend\n",
+                          240),
+                      0)
+                << err();
+            std::vector<int> next = states(kTypeRepair);
+            next.erase(next.begin(), next.begin() + std::ptrdiff_t(seen));
+            for (int state : next) EXPECT_TRUE(state == 1401 || state == 1402) << "asked at the next power-on: " << state;
+            EXPECT_NE(read_file(root_ / "stdout.txt").find("totalContentsCount   = 2\n"), std::string::npos)
+                << "the movie play lists both movies";
         }
         EXPECT_EQ(sh("fsck.fat -n " + card + " >/dev/null 2>&1"), 0) << "the card stays consistent";
     }
