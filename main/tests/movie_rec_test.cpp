@@ -833,8 +833,11 @@ TEST_F(MovieRecording, ACardCutIntoARecordingHoldsItUpToItsLastUnit) {
 // nothing is asked while the card is out; the next power-on, or the card put back into the
 // running camera, asks for the repair of the cut recording (the request made for the card
 // before it was pulled is not put to the card put back: only the mount's), the keys run it,
-// the cut movie plays beside the first one, its record gone, the card consistent. Put back, the
-// repaired movie is in the index and a recording after it plays too.
+// the cut movie plays beside the first one, its record gone, the card consistent, asked once.
+// Put back, the repaired movie is in the index and a recording after it plays too. Switched
+// off, the repaired movie is in the index as well (the journal left at the pull's unmount
+// record refused its import, and the repair was asked again at every power-on): the next
+// power-on asks nothing and the movie play lists both movies.
 TEST_F(MovieRecording, AnMp4RecordingsPulledCardIsRepairedAtItsNextMount) {
     for (const char* tool : {"mkfs.fat", "mcopy", "mdir", "fsck.fat", "ffprobe"})
         if (!have(tool)) GTEST_SKIP() << tool << " is not installed (scripts/setup.sh)";
