@@ -827,19 +827,25 @@ TEST_F(MovieRecording, ACardCutIntoARecordingHoldsItUpToItsLastUnit) {
     EXPECT_EQ(sh("fsck.fat -n " + card + " >/dev/null 2>&1"), 0) << "the card stays consistent";
 }
 
-// The card pulled out of an MP4 recording 5 s in (at this bit rate nothing of it has reached
-// the card: its file is left empty). The main switch turned off 3 s after the pull switches the
-// camera off (the repair request of the recording's end does not take the power-off's place);
-// the card put back into the running camera, or the next power-on, asks for no repair (the
-// empty file holds no movie to register, and the request made for the card before it was
-// pulled is not put to the card put back), and a recording after it plays with ffprobe
-// beside the first movie, the card consistent.
-TEST_F(MovieRecording, AnMp4RecordingsPulledCardAsksForNoRepairAndRecordsOn) {
+// The card pulled out of an MP4 recording 5 s in, after its first write unit and recovery
+// record reached the card. The main switch turned off 3 s after the pull switches the camera
+// off (the repair request of the recording's end does not take the power-off's place) and
+// nothing is asked while the card is out; the next power-on, or the card put back into the
+// running camera, asks for the repair of the cut recording (the request made for the card
+// before it was pulled is not put to the card put back: only the mount's), the keys run it,
+// the cut movie plays beside the first one, its record gone, the card consistent, asked once.
+// Put back, the repaired movie is in the index and a recording after it plays too. Switched
+// off, the repaired movie is in the index as well (the journal left at the pull's unmount
+// record refused its import, and the repair was asked again at every power-on): the next
+// power-on asks nothing and the movie play lists both movies.
+TEST_F(MovieRecording, AnMp4RecordingsPulledCardIsRepairedAtItsNextMount) {
     for (const char* tool : {"mkfs.fat", "mcopy", "mdir", "fsck.fat", "ffprobe"})
         if (!have(tool)) GTEST_SKIP() << tool << " is not installed (scripts/setup.sh)";
     const std::string start = "insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\nsetting MOVIE_TYPE 2\n"
                               "dial LV_OVF_Change off\nwait mark \"-> App Start Comp.\" 5\nwait 2\n";
     const std::string press = "press MOVIE\nwait 0.2\nrelease MOVIE\n";
+    const std::string enter = "press ENTER\nwait 0.2\nrelease ENTER\n";
+    const std::string repaired = enter + "wait 10\n" + enter + "wait 3\n";
     const std::string recorded = press + "wait 4\n" + press + "wait 4\n";
     const struct {
         const char* name;
@@ -859,27 +865,30 @@ TEST_F(MovieRecording, AnMp4RecordingsPulledCardAsksForNoRepairAndRecordsOn) {
         if (row.powerCycle) {
             ASSERT_EQ(run(cut, 120), 0) << "the camera goes off by itself: " << err();
             EXPECT_TRUE(states(kTypeRepair).empty()) << "nothing asked while the card was out";
-            ASSERT_EQ(run(start + recorded + "end\n", 120), 0) << err();
+            ASSERT_EQ(run(start + "wait 3\n" + repaired + "end\n", 240), 0) << err();
         } else {
-            ASSERT_EQ(run(cut + recorded + "end\n", 120), 0) << err();
+            ASSERT_EQ(run(cut + repaired + recorded + "end\n", 240), 0) << err();
         }
-        // The repair screen at most entered and left at once: no check, no question.
-        for (int state : states(kTypeRepair)) EXPECT_TRUE(state == 1401 || state == 1402) << "repair state " << state;
-        std::vector<int> s = states();
-        const std::vector<int> movie = {470, 461, 462, 464, 468, 465};
-        EXPECT_NE(std::search(s.begin(), s.end(), movie.begin(), movie.end()), s.end()) << "the recording after";
-        // The first movie and the one recorded after the pull play.
+        // Asked and repaired (the repair screen may enter and leave at once while the card is
+        // out).
+        std::vector<int> repair = states(kTypeRepair);
+        repair.erase(std::unique(repair.begin(), repair.end()), repair.end());
+        const std::vector<int> asked = {1401, 1444, 1445, 1440, 1441, 1442, 1402};
+        EXPECT_NE(std::search(repair.begin(), repair.end(), asked.begin(), asked.end()), repair.end())
+            << "asked, repaired, left";
         const std::string listing = (root_ / "dir.txt").string();
         ASSERT_EQ(sh("mdir -/ -b -i " + card + " ::MP_ROOT/100ANV01 > " + listing), 0);
-        std::istringstream names(read_file(listing));
-        std::vector<std::string> later;
-        for (std::string line; std::getline(names, line);) {
-            const size_t at = line.find("/MAH0000");
-            if (at != std::string::npos && line.size() >= at + 13 && line.compare(at + 9, 4, ".MP4") == 0 && line[at + 8] > '2')
-                later.push_back(line);
+        EXPECT_EQ(read_file(listing).find(".TMP"), std::string::npos) << "no recovery record left";
+        std::vector<std::string> movies = {"::/MP_ROOT/100ANV01/MAH00001.MP4", "::/MP_ROOT/100ANV01/MAH00002.MP4"};
+        EXPECT_EQ(std::count(repair.begin(), repair.end(), 1444), 1) << "asked once";
+        if (!row.powerCycle) {
+            std::vector<int> s = states();
+            const std::vector<int> movie = {470, 461, 462, 464, 468, 465};
+            EXPECT_NE(std::search(s.begin(), s.end(), movie.begin(), movie.end()), s.end()) << "the recording after";
+            EXPECT_EQ(indexed_movies(card), (std::vector<uint32_t>{1000001, 1000002, 1000003})) << "all three indexed";
+            movies.push_back("::/MP_ROOT/100ANV01/MAH00003.MP4");
         }
-        ASSERT_EQ(later.size(), 1u) << read_file(listing);
-        for (const std::string& movie : {std::string("::/MP_ROOT/100ANV01/MAH00001.MP4"), later[0]}) {
+        for (const std::string& movie : movies) {
             const std::string copy = (root_ / "movie.mp4").string();
             std::filesystem::remove(copy);
             ASSERT_EQ(sh("mcopy -n -i " + card + " " + movie + " " + copy), 0) << movie;
@@ -887,8 +896,91 @@ TEST_F(MovieRecording, AnMp4RecordingsPulledCardAsksForNoRepairAndRecordsOn) {
             ASSERT_EQ(tracks.size(), 2u) << movie << ": " << read_file(root_ / "streams.txt");
             EXPECT_GE(std::atof(tracks[0].substr(tracks[0].rfind(',') + 1).c_str()), 2.5) << movie << ": " << tracks[0];
         }
+        if (row.powerCycle) {
+            // The repaired movie is taken into the index: the next power-on asks for nothing
+            // and the movie play lists both movies.
+            EXPECT_EQ(indexed_movies(card), (std::vector<uint32_t>{1000001, 1000002})) << "the repaired movie indexed";
+            const size_t seen = states(kTypeRepair).size();
+            ASSERT_EQ(run("insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 6\npress play\nwait 0.2\nrelease play\n"
+                          "wait 3\ntestcmd mprsrv dbgdspinf,4,1\nwait out \"contentsListingEndIndex\" 5\nend\n",
+                          240),
+                      0)
+                << err();
+            std::vector<int> next = states(kTypeRepair);
+            next.erase(next.begin(), next.begin() + std::ptrdiff_t(seen));
+            for (int state : next) EXPECT_TRUE(state == 1401 || state == 1402) << "asked at the next power-on: " << state;
+            EXPECT_NE(read_file(root_ / "stdout.txt").find("totalContentsCount   = 2\n"), std::string::npos)
+                << "the movie play lists both movies";
+        }
         EXPECT_EQ(sh("fsck.fat -n " + card + " >/dev/null 2>&1"), 0) << "the card stays consistent";
     }
+}
+
+// A card cut (a power cut: it stores no write from then on) seven seconds into an MP4
+// recording at the test pattern's low bit rate. The card keeps the recording's media up to its
+// last write unit (each one flushed as it is written; flushed every fourth one, the file was
+// left empty) and the recovery record written beside it after each unit. The next power-on
+// asks for the repair; the keys run it, and the repair makes the cut file a movie from its
+// record: ffprobe reads its two tracks as long as the first write unit (the five seconds of its
+// ten multiplex units, less what the cut left of the next), it decodes to its end, it is in
+// the index, the record is gone, and the next recording plays beside it, the card consistent.
+TEST_F(MovieRecording, ACardCutIntoAnMp4RecordingIsRepairedUpToItsLastWriteUnit) {
+    for (const char* tool : {"mkfs.fat", "mcopy", "mdir", "ffprobe", "ffmpeg", "fsck.fat"})
+        if (!have(tool)) GTEST_SKIP() << tool << " is not installed (scripts/setup.sh)";
+    std::filesystem::create_directories(root_ / "root/media");
+    std::filesystem::create_directories(root_ / "root/nv");
+    std::ofstream(root_ / "root/nv/bkup.txt") << kMp4Settings;
+    const std::string card = (root_ / "root/media/card.img").string();
+    ASSERT_EQ(sh("mkfs.fat -C -F 32 " + card + " 262144 >/dev/null 2>&1"), 0);
+    const std::string start = "insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\nsetting MOVIE_TYPE 2\n"
+                              "dial LV_OVF_Change off\nwait mark \"-> App Start Comp.\" 5\nwait 2\n";
+    const std::string press = "press MOVIE\nwait 0.2\nrelease MOVIE\n";
+    const std::string enter = "press ENTER\nwait 0.2\nrelease ENTER\n";
+    ASSERT_EQ(run(start + press + "wait 7\ncard vx crash-after 0\nwait 0.5\nend\n", 120), 0) << err();
+    const std::string listing = (root_ / "dir.txt").string();
+    ASSERT_EQ(sh("mdir -/ -b -i " + card + " ::MP_ROOT/100ANV01 > " + listing), 0);
+    EXPECT_NE(read_file(listing).find("MAH00001.TMP"), std::string::npos) << "the recovery record: " << read_file(listing);
+    const std::string cut = (root_ / "cut.mp4").string();
+    ASSERT_EQ(sh("mcopy -n -i " + card + " ::/MP_ROOT/100ANV01/MAH00001.MP4 " + cut), 0);
+    const auto bytes = std::filesystem::file_size(cut);
+    // The first write unit less the tail below the write alignment that waits for the next
+    // unit: some 100 KB at this bit rate.
+    EXPECT_GE(bytes, 32768u) << "the recording's first write unit on the card";
+    EXPECT_LE(bytes, 1u << 20);
+    EXPECT_EQ(sh("fsck.fat -n " + card + " >/dev/null 2>&1"), 0) << "the card stays consistent";
+
+    ASSERT_EQ(run(start + "wait 3\n" + enter + "wait 10\n" + enter + "wait 3\n" + press + "wait 3\n" + press +
+                      "wait 4\nend\n",
+                  240),
+              0)
+        << err();
+    std::vector<int> repair = states(kTypeRepair);
+    repair.erase(std::unique(repair.begin(), repair.end()), repair.end());
+    EXPECT_EQ(repair, (std::vector<int>{1401, 1444, 1445, 1440, 1441, 1442, 1402})) << "asked, repaired, left";
+    ASSERT_EQ(sh("mdir -/ -b -i " + card + " ::MP_ROOT/100ANV01 > " + listing), 0);
+    EXPECT_EQ(read_file(listing).find(".TMP"), std::string::npos) << "no record left: " << read_file(listing);
+    const std::string repaired = (root_ / "repaired.mp4").string();
+    ASSERT_EQ(sh("mcopy -n -i " + card + " ::/MP_ROOT/100ANV01/MAH00001.MP4 " + repaired), 0);
+    std::vector<std::string> tracks = streams(repaired);
+    ASSERT_EQ(tracks.size(), 2u) << read_file(root_ / "streams.txt");
+    EXPECT_EQ(tracks[0].substr(0, 5), "h264,") << tracks[0];
+    EXPECT_EQ(tracks[1].substr(0, 4), "aac,") << tracks[1];
+    const double seconds = std::atof(tracks[0].substr(tracks[0].rfind(',') + 1).c_str());
+    EXPECT_GE(seconds, 3.0) << "the first write unit: " << tracks[0];
+    EXPECT_LE(seconds, 5.5) << tracks[0];
+    const std::string decoded = (root_ / "decoded.txt").string();
+    EXPECT_EQ(sh("ffmpeg -v error -i " + repaired + " -f null - > " + decoded + " 2>&1"), 0) << read_file(decoded);
+    EXPECT_EQ(read_file(decoded), "") << "it decodes to its end";
+    EXPECT_EQ(indexed_movies(card), (std::vector<uint32_t>{1000001, 1000002})) << "the repaired movie and the next";
+    std::vector<int> s = states();
+    const std::vector<int> movie = {470, 461, 462, 464, 468, 465};
+    EXPECT_NE(std::search(s.begin(), s.end(), movie.begin(), movie.end()), s.end()) << "the recording after";
+    const std::string next = (root_ / "next.mp4").string();
+    ASSERT_EQ(sh("mcopy -n -i " + card + " ::/MP_ROOT/100ANV01/MAH00002.MP4 " + next), 0);
+    tracks = streams(next);
+    ASSERT_EQ(tracks.size(), 2u) << read_file(root_ / "streams.txt");
+    EXPECT_GE(std::atof(tracks[0].substr(tracks[0].rfind(',') + 1).c_str()), 2.5) << tracks[0];
+    EXPECT_EQ(sh("fsck.fat -n " + card + " >/dev/null 2>&1"), 0) << "the card stays consistent";
 }
 
 // The second AVCHD recording interrupted: by a power cut (the card stores no write from then

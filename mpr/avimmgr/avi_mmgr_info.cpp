@@ -16,9 +16,11 @@
 #include "mpr/core/drivemonitor/drive_monitor.h"
 #include "mpr/core/msm/msm_if.h"
 #include "mpr/dfs/dfs_if.h"
+#include "mpr/dfs/fs_exclusive.h"
 #include "mpr/filter/mp4LocalCache/mp4_local_cache.h"
 #include "mpr/filter/mp4libIf/mp4lib_if.h"
 #include "mpr/filter/thumbnail/read/hdavc_thumbnail_reader_filter.h"
+#include "mpr/filter/write/mp4/mp4_movie_writer_filter.h"
 #include "mpr/mmgr/mmgr_err.h"
 #include "mpr/mmgr/mmgr_log.h"
 #include "mpr/mmgr/mmgr_mcmd.h"
@@ -374,6 +376,17 @@ void AviMMgr::GetMp4ContentDetailInfoCmd(const char* path) {
                                           "void AviMMgr::GetMp4ContentDetailInfoCmd(void*)", __LINE__, this, true);
     } else {
         rec.result = ReadMp4ContentInfo(kLogMp4Detail, "GetMp4ContentDetailInfoCmd", path, &rec.info);
+        // A recording cut off before its movie box (a power cut, a pulled card) is made a
+        // movie again from its recovery record before the repair registers it.
+        if (rec.info.bValid == 0) {
+            FsExclusive::WriteLock(mp_dfsIf, FsExclusive::WRITE_FILE);
+            const bool completed = Mp4MovieWriterFilter::CompleteCutMovie(mp_dfsIf, path);
+            FsExclusive::WriteUnLock(mp_dfsIf, FsExclusive::WRITE_FILE);
+            if (completed) {
+                rec.info = MPR::Mp4ContentInfo{};
+                rec.result = ReadMp4ContentInfo(kLogMp4Detail, "GetMp4ContentDetailInfoCmd", path, &rec.info);
+            }
+        }
     }
     std::memcpy(m_cmdResult.data, &rec, sizeof rec);
     mp_log->PutCmdEnd(kLogMp4Detail, rec.result, __LINE__);

@@ -14,6 +14,7 @@
 #include "mpr/avimmgr/mmgr_avi_acsr.h"
 #include "mpr/dfs/dfs_if.h"
 #include "mpr/dfs/fs_exclusive.h"
+#include "mpr/filter/write/mp4/mp4_movie_writer_filter.h"
 #include "mpr/mmgr/mmgr_err.h"
 #include "mpr/mmgr/mmgr_mcmd.h"
 
@@ -306,7 +307,18 @@ bool AviMMgr::Mp4FilesDifferFromIndex() {
             ++files;
             const UInt32 number = rebuild_number(folder.first.c_str(), 3) * 10000 + rebuild_number(entry.first.c_str() + 4, 4);
             UInt32 id = 0;
-            if (ctrl->GetContentIdFromDcfNumber(kMp4Types, number, &id) != 0) differ = true;
+            if (ctrl->GetContentIdFromDcfNumber(kMp4Types, number, &id) == 0) continue;
+            // A file the index lacks that holds no movie the camera reads is the repair's only
+            // with the recovery record of a recording cut off before its movie box was written
+            // (the repair completes it); any other it could not register, and would ask again
+            // after every recording.
+            char path[kRebuildPathSize] = {}, dfsPath[kRebuildPathSize] = {};
+            std::snprintf(path, sizeof path, "%s/MP_ROOT/%s/%s", m_pathPrefix, folder.first.c_str(), entry.first.c_str());
+            MPR::Mp4ContentInfo info{};
+            if (MakeDfsPath(path, kRebuildPathSize, dfsPath) == ER_OK)
+                ReadMp4ContentInfo(kRebuildOp, "Mp4FilesDifferFromIndex", dfsPath, &info);
+            if (info.bValid != 0 || Mp4MovieWriterFilter::HasRecoveryRecord(mp_dfsIf, dfsPath)) differ = true;
+            else --files;
         }
     }
     delete record;

@@ -84,6 +84,15 @@ void MMgrAviAcsr::SetContentsManageType(UInt32 type) {
 ErrCd MMgrAviAcsr::LoadAvi(bool disk) {
     if (!HasAvIndex()) return ER_DISABLED;
     UInt32 r = disk ? mp_aviCtrl->DiskLoad() : mp_aviCtrl->FlashLoad();
+    // An index read from the medium's files is in use: the journal takes it as mounted (its
+    // idle record). Left at the unmount record the last medium wrote (a card pulled, the camera
+    // then switched off), it refused the first change of the index, the repair's import of a
+    // movie when the repair came before the next load.
+    if (disk && r == 0) {
+        const UInt32 notified = mp_aviCtrl->NotifyFlashMountInfoUpdate();
+        MMgr_Mcmd::Printf(nullptr, notified == 0 ? MMgr_Mcmd::m_bDbg : MMgr_Mcmd::m_bErr,
+                          "LoadAvi : NotifyFlashMountInfoUpdate [%x]\n", notified);
+    }
     return static_cast<ErrCd>(r);
 }
 

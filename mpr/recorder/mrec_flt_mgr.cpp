@@ -273,6 +273,12 @@ bool Mp4DscMRecFltMgr::CreateFilters() {
     mp_remcap = new DscMp4Remcap();
     mp_etc = new MovieRecEtc();
     BaseMovieWriterFilter::BaseMovieWriterInitParam& b = w.baseMovieWriterInitParam;
+    // A memory card keeps a write only once it is written and flushed (its directory entry
+    // then holds the file's new length): every write unit of an MP4 recording is, so a cut
+    // or a pulled card loses at most the unit being written. Flushed every fourth unit, a
+    // recording at a low bit rate (a write unit of ten multiplex units) reached the card only
+    // after some twenty seconds, and a cut before left an empty file.
+    if (mp_mmgr != nullptr && mp_mmgr->GetDeviceType() == 3) b.intervalWriteAndFlush = 1;
     b.p_driveMonitor = mp_monitor;
     b.p_remcap = mp_remcap->GetRemcapIfForWriterInstance();
     w.p_recEtc = mp_etc;

@@ -2451,6 +2451,54 @@ TEST(AviMMgrAviAcsr, TheReadOnlyFlagFollowsTheMediumsProtectionBits) {
     }
 }
 
+// An index loaded from the medium's files tells the index its mount information (the
+// journal's idle record: left at the unmount record of a card pulled before the camera was
+// switched off, the journal refused the next change of the index), its answer only printed; a
+// load from the journal, or a load that failed, tells nothing.
+TEST(AviMMgrAviAcsr, ALoadFromTheMediumsFilesTellsTheIndexItsMountInformation) {
+    struct LoadAviCtrl : AviCtrl {
+        UInt32 loaded = 0, notified = 0;
+        std::vector<std::string> calls;
+        LoadAviCtrl() {
+            DscInitParam p = avi_test_card_index();
+            Create(&p);
+        }
+        UInt32 DiskLoad() override {
+            calls.push_back("DiskLoad");
+            return loaded;
+        }
+        UInt32 FlashLoad() override {
+            calls.push_back("FlashLoad");
+            return loaded;
+        }
+        UInt32 NotifyFlashMountInfoUpdate() override {
+            calls.push_back("NotifyFlashMountInfoUpdate");
+            return notified;
+        }
+    };
+    const struct {
+        bool disk;
+        UInt32 loaded, notified;
+        std::vector<std::string> calls;
+    } kRows[] = {
+        {true, 0, 0, {"DiskLoad", "NotifyFlashMountInfoUpdate"}},
+        {true, 0, avi_DscApi::ER_FAILED, {"DiskLoad", "NotifyFlashMountInfoUpdate"}},
+        {true, avi_DscApi::ER_FAILED, 0, {"DiskLoad"}},
+        {false, 0, 0, {"FlashLoad"}},
+        {false, avi_DscApi::ER_FAILED, 0, {"FlashLoad"}},
+    };
+    for (const auto& row : kRows) {
+        MsmAvi msm;
+        MMgrAviAcsr acsr(&msm);
+        auto* ctrl = new LoadAviCtrl();
+        ctrl->loaded = row.loaded;
+        ctrl->notified = row.notified;
+        acsr.SetAviCtrl(ctrl);
+        EXPECT_EQ(static_cast<UInt32>(acsr.LoadAvi(row.disk)), row.loaded) << row.disk << " " << row.notified;
+        EXPECT_EQ(ctrl->calls, row.calls) << row.disk << " " << row.loaded << " " << row.notified;
+    }
+}
+
 // The control object forwards every operation the API offers the media manager (also the
 // salvage's and the dubbing's, whose answers are the API's); over a register of the medium's
 // folders the burst-shot groups, GPS changes, thumbnails and attribute changes are not

@@ -16,6 +16,7 @@
 #include "mpr/core/feature/tests/fea_mmgr_double.h"
 #include "mpr/dfs/fs_exclusive.h"
 #include "mpr/dfs/tests/dfs_fixture.h"
+#include "mpr/filter/write/mp4/mp4_movie_writer_filter.h"
 #include "mpr/memlib/mem_info.h"
 #include "mpr/recorder/mp4_encoder_bridge.h"
 #include "mpr/recorder/mrec_flt_mgr.h"
@@ -252,6 +253,22 @@ TEST_F(Mp4RecGraphTest, TheGraphWantsAnEncoderAClientAndAStreamBuffer) {
         EXPECT_EQ(manager.GetRecFileInfo(&info), c.built ? 0u : 0x1C000003u)
             << c.what;
     }
+}
+
+// A memory card keeps a write once it is written and flushed: the writer of a card's graph
+// flushes every write unit, where the filter managers flush every fourth one (a
+// recording at a low bit rate reached the card only after some twenty seconds).
+TEST_F(Mp4RecGraphTest, AMemoryCardsWriterFlushesEveryWriteUnit) {
+    MovieEncoderIf encoder;
+    MemAreaInfo table[RecMedia::kAreas] = {};
+    table[10] = Area(kRingPhys, kRingSize);
+    Mp4DscMRecFltMgr manager(&m_mmgr, table);
+    MovieRecParam param{};
+    param.definition = 3;
+    manager.Setup(&param, &encoder);
+    ASSERT_TRUE(manager.CreateFilters());
+    auto* writer = static_cast<Mp4MovieWriterFilter*>(manager.GetWriter());
+    EXPECT_EQ(writer->GetInitParam().baseMovieWriterInitParam.intervalWriteAndFlush, 1u);
 }
 
 // The codec's byte-stream units become length-prefixed NAL units; the delimiter goes and the

@@ -1,7 +1,9 @@
 #include "mpr/filter/write/mp4/mp4_movie_writer_filter.h"
 
+#include <algorithm>
 #include <cstring>
 #include <initializer_list>
+#include <vector>
 
 #include "mpr/core/remcap/base_dcf_remcap.h"
 #include "mpr/dfs/dfs_if.h"
@@ -25,6 +27,92 @@ qmf_DateTime to_library(const Mp4LocalTime& t) {
 }
 
 Mp4MovieWriterFilter* self_of(void* owner) { return static_cast<Mp4MovieWriterFilter*>(owner); }
+
+constexpr UInt32 kOpenCreate = dfs::omCreate | dfs::omTruncate;
+// No recording's movie box is larger: the multiplexer ends a recording at 2 MiB of it.
+constexpr UInt64 kRecoveryLimit = 4u << 20;
+
+// A file in memory: the library writes a recording's recovery record into it, and reads it
+// back to complete a cut movie.
+class Mp4MemoryFile : public Mp4FileIf {
+public:
+    std::vector<UInt8> m_bytes;
+    UInt32 Fwrite(const void* source, UInt32 count, UInt32* written) override {
+        if (m_position + UInt64{count} > kRecoveryLimit) return Mp4LocalCache::ER_WRITE;
+        if (m_position + count > m_bytes.size()) m_bytes.resize(m_position + count);
+        if (count != 0) std::memcpy(m_bytes.data() + m_position, source, count);
+        m_position += count;
+        *written = count;
+        return 0;
+    }
+    UInt32 Fread(void* buffer, UInt32 count, UInt32* read) override {
+        *read = 0;
+        if (m_position >= m_bytes.size()) return Mp4LocalCache::ER_END;
+        const UInt32 n = std::min<UInt32>(count, static_cast<UInt32>(m_bytes.size() - m_position));
+        std::memcpy(buffer, m_bytes.data() + m_position, n);
+        m_position += n;
+        *read = n;
+        return 0;
+    }
+    UInt32 Seek(Int32 whence, Int32 offset, UInt32* position) override {
+        const Int64 base = whence == 0 ? 0 : whence == 1 ? Int64{m_position} : static_cast<Int64>(m_bytes.size());
+        const Int64 at = base + offset;
+        if (at < 0 || at > static_cast<Int64>(kRecoveryLimit)) return Mp4LocalCache::ER_SEEK;
+        m_position = static_cast<UInt32>(at);
+        if (position != nullptr) *position = m_position;
+        return 0;
+    }
+    UInt32 Ftell() override { return m_position; }
+    UInt32 GetFileSize() override { return static_cast<UInt32>(m_bytes.size()); }
+
+private:
+    UInt32 m_position = 0;
+};
+
+// A file of the medium written in place through the DFS client (the completion of a cut
+// movie writes its leading boxes and its movie box and nothing else).
+class Mp4DfsFile : public Mp4FileIf {
+public:
+    Mp4DfsFile(dfs_If* dfs, UInt32 handle, UInt32 size) : mp_dfs(dfs), m_handle(handle), m_size(size) {}
+    UInt32 Fwrite(const void* source, UInt32 count, UInt32* written) override {
+        *written = 0;
+        UInt64 at = 0;
+        UInt32 done = 0;
+        if (mp_dfs->Seek(m_handle, dfs_Global::SEEK_FROM_START, m_position, &at) != 0 ||
+            mp_dfs->Write(m_handle, source, count, &done) != 0 || done != count)
+            return Mp4LocalCache::ER_WRITE;
+        m_position += count;
+        if (m_position > m_size) m_size = m_position;
+        *written = count;
+        return 0;
+    }
+    UInt32 Fread(void* buffer, UInt32 count, UInt32* read) override {
+        *read = 0;
+        if (m_position >= m_size) return Mp4LocalCache::ER_END;
+        UInt64 at = 0;
+        if (mp_dfs->Seek(m_handle, dfs_Global::SEEK_FROM_START, m_position, &at) != 0 ||
+            mp_dfs->Read(m_handle, buffer, std::min(count, m_size - m_position), read) != 0)
+            return Mp4LocalCache::ER_READ;
+        m_position += *read;
+        return 0;
+    }
+    UInt32 Seek(Int32 whence, Int32 offset, UInt32* position) override {
+        const Int64 base = whence == 0 ? 0 : whence == 1 ? Int64{m_position} : Int64{m_size};
+        const Int64 at = base + offset;
+        if (at < 0 || at > 0xFFFFFFFFll) return Mp4LocalCache::ER_SEEK;
+        m_position = static_cast<UInt32>(at);
+        if (position != nullptr) *position = m_position;
+        return 0;
+    }
+    UInt32 Ftell() override { return m_position; }
+    UInt32 GetFileSize() override { return m_size; }
+
+private:
+    dfs_If* mp_dfs;
+    UInt32 m_handle;
+    UInt32 m_size;
+    UInt32 m_position = 0;
+};
 }  // namespace
 
 Mp4MovieWriterFilter::Mp4MovieWriterFilter(const InitParam* param, ThreadInfo::Tid tid)
@@ -145,6 +233,129 @@ void Mp4MovieWriterFilter::UpdateRecTime(UInt32 duration90k) {
     if (m_initParam.updateRecTime == nullptr) return;
     Mp4RecTime time{duration90k, {0, 0, 0}};
     m_initParam.updateRecTime(m_initParam.p_recEtc, &time);
+}
+
+// ---- recovery record -------------------------------------------------------------------------
+
+bool Mp4MovieWriterFilter::RecoveryPath(const char* moviePath, char* out, UInt32 size) {
+    if (moviePath == nullptr || out == nullptr) return false;
+    const size_t n = std::strlen(moviePath);
+    if (n < 4 || n + 1 > size || moviePath[n - 4] != '.') return false;
+    auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
+    if (upper(moviePath[n - 3]) != 'M' || upper(moviePath[n - 2]) != 'P' || moviePath[n - 1] != '4') return false;
+    std::memcpy(out, moviePath, n - 3);
+    std::memcpy(out + n - 3, "TMP", 4);
+    return true;
+}
+
+bool Mp4MovieWriterFilter::HasRecoveryRecord(dfs_If* dfs, const char* moviePath) {
+    char path[256] = {};
+    UInt32 handle = 0;
+    if (dfs == nullptr || !RecoveryPath(moviePath, path, sizeof path) || dfs->Open(path, dfs::omRead, &handle) != 0)
+        return false;
+    UInt64 length = 0;
+    const bool found = dfs->GetFileLength(handle, &length) == 0 && length != 0;
+    dfs->Close(handle);
+    return found;
+}
+
+void Mp4MovieWriterFilter::WriteRecoveryRecord() {
+    char path[256] = {};
+    if (mp_movie == nullptr || mp_dfs == nullptr || !RecoveryPath(m_fileName, path, sizeof path)) return;
+    // The leading boxes and the movie box of the samples so far, made in memory: the movie's
+    // own file takes only the media until the close.
+    Mp4MemoryFile image;
+    const qmf_DateTime created = to_library(m_creationTime);
+    UInt64 header = 0;
+    bool made = mp4_ApCm_SetFileDes(mp_movie, &image) == 0 && mp4_ApRc_GetFileHeaderSize(mp_movie, &header) == 0 &&
+                mp4_ApRc_WriteFileHeaderAt(mp_movie, 0, 0) == 0 &&
+                mp4_ApRc_WriteMoovAt(mp_movie, 0, header, &created, &created) == 0;
+    mp4_ApCm_SetFileDes(mp_movie, &m_fileDes);
+    if (!made) {
+        WriterDbg::PutDbg(__LINE__, "recovery record not made");
+        return;
+    }
+    UInt32 handle = 0, done = 0;
+    if (mp_dfs->Open(path, kOpenCreate, &handle) != 0) return;
+    mp_dfs->WriteAndFlush(handle, image.m_bytes.data(), static_cast<UInt32>(image.m_bytes.size()), &done);
+    mp_dfs->Close(handle);
+}
+
+bool Mp4MovieWriterFilter::CompleteCutMovie(dfs_If* dfs, const char* moviePath) {
+    char path[256] = {};
+    UInt32 handle = 0;
+    if (dfs == nullptr || !RecoveryPath(moviePath, path, sizeof path) || dfs->Open(path, dfs::omRead, &handle) != 0)
+        return false;
+    Mp4MemoryFile record;
+    UInt64 length = 0;
+    bool ok = dfs->GetFileLength(handle, &length) == 0 && length > 8 && length <= kRecoveryLimit;
+    if (ok) {
+        record.m_bytes.resize(static_cast<size_t>(length));
+        UInt32 done = 0;
+        ok = dfs->Read(handle, record.m_bytes.data(), static_cast<UInt32>(length), &done) == 0 && done == length;
+    }
+    dfs->Close(handle);
+    UInt32 movieHandle = 0;
+    if (!ok || dfs->Open(moviePath, dfs::omReadWrite, &movieHandle) != 0) return false;
+    UInt64 fileLength = 0;
+    qmf_Handle* movie = nullptr;
+    ok = dfs->GetFileLength(movieHandle, &fileLength) == 0 && fileLength < 0xFFFFFFFFull &&
+         mp4_ApCm_NewMovie(&movie) == 0 && mp4_ApCm_SetFileDes(movie, &record) == 0;
+    UInt32 status = 0;
+    ok = ok && mp4_ApPs_ReadMovieResForEdit(movie, &status, 1) == 0;
+    UInt64 header = 0;
+    ok = ok && mp4_ApRc_GetFileHeaderSize(movie, &header) == 0;
+    const bool readable = ok;
+    // Each track keeps the samples the file holds whole; the media end behind the last.
+    const UInt64 mediaStart = header + 8;
+    UInt64 end = mediaStart;
+    UInt16 tracks = 0;
+    bool video = false;
+    ok = ok && mp4_ApPs_GetTrackCount(movie, &tracks) == 0;
+    for (UInt16 t = 1; ok && t <= tracks; ++t) {
+        qmf_Track* track = nullptr;
+        UInt32 samples = 0, type = 0;
+        ok = mp4_ApPs_GetTrack(movie, t, &track) == 0 && mp4_ApPs_GetSampleCount(track, &samples) == 0 &&
+             mp4_ApPs_GetHandlerType(track, &type) == 0;
+        // Whole chunks only (a track is cut at a chunk's end): the last sample kept ends its
+        // chunk and the file holds it.
+        UInt32 kept = samples;
+        qmf_SampleInfo info{};
+        while (ok && kept > 0) {
+            ok = mp4_ApPs_GetSampleInfo(track, kept, 1, &info) == 0;
+            if (ok && info.m_restSamples == 1 && info.m_offset + info.m_size <= fileLength) break;
+            --kept;
+        }
+        if (!ok) break;
+        if (kept > 0) {
+            end = std::max<UInt64>(end, info.m_offset + info.m_size);
+            // The cut moves the track's end: an edit list (the one the library keeps for the
+            // sound) would name times it no longer has.
+            UInt32 edits = 0;
+            if (kept < samples && mp4_ApPs_GetEditCount(track, &edits) == 0 && edits != 0)
+                ok = mp4_ApRc_DeleteEditList(track) == 0;
+            if (ok && kept < samples) ok = mp4_ApRc_KeepSampleRange(track, 1, kept) == 0;
+        }
+        if (type == qmf_Fourcc("vide") && kept > 0) video = true;
+    }
+    // The leading boxes before the media, the movie box behind the samples kept, and what the
+    // file held behind them (the part of a sample the cut left) made a free box.
+    UInt64 moov = end;
+    Mp4DfsFile file(dfs, movieHandle, static_cast<UInt32>(fileLength));
+    qmf_DateTime created{}, modified{};
+    ok = ok && video && mp4_ApCm_SetFileDes(movie, &file) == 0 && mp4_ApPs_GetMovieTime(movie, &created, &modified) == 0 &&
+         mp4_ApRc_WriteFileHeaderAt(movie, 0, 0) == 0 &&
+         mp4_ApRc_WriteMdatHeader(movie, 0, header, static_cast<UInt32>(end - header)) == 0 &&
+         mp4_ApRc_WriteMoovAt(movie, 0, moov, &created, &created) == 0;
+    UInt32 resource = 0;
+    if (ok && mp4_ApRc_GetMovieResSize(movie, &resource) == 0 && fileLength >= moov + resource + 8)
+        mp4_ApRc_WriteFreeBox(movie, 0, moov + resource, static_cast<UInt32>(fileLength - moov - resource));
+    if (movie != nullptr) mp4_ApCm_DeleteMovie(movie);
+    dfs->Close(movieHandle);
+    // A record that does not read, or of which the file holds no whole picture, makes nothing
+    // of the file: it goes too, so that the repair does not ask for it again.
+    if (ok || !readable || !video) dfs->Remove(path);
+    return ok;
 }
 
 // ---- attribute and file information -------------------------------------------------------
@@ -614,6 +825,9 @@ UInt32 Mp4MovieWriterFilter::MakeInfo(void*, void** p_topAddress, UInt32* p_size
         v -= vc;
         a -= ac;
     }
+    // A cut before the close leaves the movie without its movie box: the recovery record
+    // beside it tells its samples.
+    if (unit.lastWriteUnit == 0) WriteRecoveryRecord();
     size += unit.writeUnitSize;
     *pb_first = unit.firstWriteUnit != 0;
     *pb_last = unit.lastWriteUnit != 0;
@@ -746,10 +960,18 @@ UInt32 Mp4MovieWriterFilter::Close(void* fileHandle, UInt32 streamSize) {
     }
     SetReservedMetaSize(0);
     if (record.fileDesHndl != nullptr) {
-        UInt32 rc = Conv(record.fileDesHndl->Close(), ER_CLOSE, __LINE__);
+        const UInt32 closed = record.fileDesHndl->Close();
+        // The close's failure is this result: its file-system code is not left pending for
+        // the library's next failing call (another movie's, which reported this card's).
+        if (closed != 0) Mp4libErr::TakeFsErrCd();
+        UInt32 rc = Conv(closed, ER_CLOSE, __LINE__);
         if (result == 0) result = rc;
     }
     if (mp_movieTable->Remove(handle) != 0 && result == 0) result = Fail(ER_REMOVE, __LINE__);
+    // The closed movie has its movie box: its recovery record goes (a card that is gone keeps it
+    // for the repair of the cut movie).
+    char recovery[256] = {};
+    if (mp_dfs != nullptr && RecoveryPath(m_fileName, recovery, sizeof recovery)) mp_dfs->Remove(recovery);
     WriterDbg::PutTrace(0x1105, result, 0);
     return result;
 }

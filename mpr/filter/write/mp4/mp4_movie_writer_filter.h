@@ -92,6 +92,16 @@ public:
     static UInt32 ConvertWriterError(UInt32 code, UInt32 defaultCode);
     // The quality index of a recording mode for the remaining-capacity calculation.
     static Int32 RecModeIndex(UInt32 recMode);
+    // The recovery record of a recording: its movie box as far as it has been recorded,
+    // written beside the movie ("MAH00001.TMP" beside "MAH00001.MP4") after every write unit
+    // and removed when the movie is closed. False when the movie's name has no such record.
+    static bool RecoveryPath(const char* moviePath, char* out, UInt32 size);
+    static bool HasRecoveryRecord(dfs_If* dfs, const char* moviePath);
+    // A movie cut off before its movie box was written (a power cut, a pulled card) made a
+    // movie again from its recovery record: the samples the file holds whole are kept, the
+    // movie box is written behind them and the leading boxes before them, and the record is
+    // removed. False (the file as it was) without a record or when the file cannot be made.
+    static bool CompleteCutMovie(dfs_If* dfs, const char* moviePath);
 
     Mp4VideoWriteInfoInputPlug* GetVideoWriteInfoInputPlug() { return mp_vwIn; }
     Mp4AudioWriteInfoInputPlug* GetAudioWriteInfoInputPlug() { return mp_awIn; }
@@ -140,6 +150,7 @@ public:
     static UInt32 GetOutBandParamDataWritePtr(BaseList* list, void* owner);
     static UInt32 SetOutBandParamDataWriteSize(unsigned long n, void* owner);
 
+    const InitParam& GetInitParam() const { return m_initParam; }
     const Mp4VideoTrackForWriter& GetVideoTrackParam() const { return m_videoTrack; }
     const Mp4AudioTrackForWriter& GetAudioTrackParam() const { return m_audioTrack; }
     const Mp4MovieHndlInfoTable& GetMovieHndlInfoTable() const { return *mp_movieTable; }
@@ -166,6 +177,8 @@ private:
     // The video's leading empty edit (90 kHz) for the sound's lead over the first picture.
     UInt32 LeadingEmptyEdit() const;
     void UpdateRecTime(UInt32 duration90k);
+    // Writes the recovery record of the samples added so far.
+    void WriteRecoveryRecord();
 
     InitParam m_initParam;
     WriteAttribute m_setParam;

@@ -259,6 +259,114 @@ void Mp4RecordingTest::RecordAndCheck(UInt32 tvSystem) {
 
 TEST_F(Mp4RecordingTest, AvcRecordingPlaysAsTheSourceMovie) { RecordAndCheck(0); }
 
+// A recording's recovery record names its movie: the MP4 file's name with "TMP" for "MP4".
+TEST(Mp4RecoveryRecord, TheRecordIsNamedAfterTheMovie) {
+    const struct {
+        const char* movie;
+        const char* record;  // null: none
+    } rows[] = {
+        {"\\MP_ROOT\\100ANV01\\MAH00001.MP4", "\\MP_ROOT\\100ANV01\\MAH00001.TMP"},
+        {"/MP_ROOT/100ANV01/MAH00002.mp4", "/MP_ROOT/100ANV01/MAH00002.TMP"},
+        {"MAH00003.MTS", nullptr},
+        {"MP4", nullptr},
+        {"", nullptr},
+    };
+    for (const auto& row : rows) {
+        char out[64] = {};
+        const bool named = Mp4MovieWriterFilter::RecoveryPath(row.movie, out, sizeof out);
+        EXPECT_EQ(named, row.record != nullptr) << row.movie;
+        if (named && row.record != nullptr) EXPECT_STREQ(out, row.record);
+    }
+    char small[8] = {};
+    EXPECT_FALSE(Mp4MovieWriterFilter::RecoveryPath("MAH00001.MP4", small, sizeof small)) << "no room for the name";
+    EXPECT_FALSE(Mp4MovieWriterFilter::RecoveryPath(nullptr, small, sizeof small));
+}
+
+// A movie cut at a length L (the card kept its media up to there, its leading boxes still the
+// zeros the first unit wrote, no movie box) and its recovery record (its leading boxes and the
+// movie box of all its samples): the completion keeps the samples the file holds whole (whole
+// chunks), writes the movie box behind them and the leading boxes before them, and removes
+// the record; ffprobe reads the movie and ffmpeg decodes it to its end. A file that holds no
+// whole chunk of pictures, or a record that does not read, is left as it was and its record
+// removed; a file without a record is not touched. The closed recording left no record.
+TEST_F(Mp4RecordingTest, ACutMovieIsMadeAMovieAgainFromItsRecoveryRecord) {
+    if (!mp4test::have("ffmpeg") || !mp4test::have("ffprobe")) GTEST_SKIP() << "ffmpeg is not installed";
+    Movie movie;
+    ASSERT_TRUE(read_movie(MakeSource("in.mp4", "-bf 1", 6), &movie));
+    fill_feeder(movie, &m_feeder);
+    Build();
+    Record(0);
+    ASSERT_TRUE(m_events.WaitFor(BaseMovieWriterFilter::EVT_WRITE_END_LAST_RECORDING_UNIT, 1, kWait));
+    for (int i = 0; i < 200 && mp_writer->GetState() != BaseMovieWriterFilter::MODE_STOP; ++i) MprUtil_SleepMs(10);
+    EXPECT_FALSE(Mp4MovieWriterFilter::HasRecoveryRecord(mp_dfs, kPath)) << "the close removes the record";
+    const std::string whole = dfstest::ReadCardFile(mp_dfs, kPath);
+    // The finished file's boxes: ftyp, uuid, mdat, moov.
+    auto be32 = [&](size_t at) {
+        return UInt32(UInt8(whole[at])) << 24 | UInt32(UInt8(whole[at + 1])) << 16 | UInt32(UInt8(whole[at + 2])) << 8 |
+               UInt8(whole[at + 3]);
+    };
+    size_t at = 0, mdat = 0, moov = 0;
+    while (at + 8 <= whole.size()) {
+        if (whole.compare(at + 4, 4, "mdat") == 0) mdat = at;
+        if (whole.compare(at + 4, 4, "moov") == 0) moov = at;
+        if (be32(at) < 8) break;
+        at += be32(at);
+    }
+    ASSERT_GT(mdat, 0u);
+    ASSERT_GT(moov, mdat);
+    const std::string record = whole.substr(0, mdat) + whole.substr(moov, be32(moov));
+    const std::string media = whole.substr(mdat + 8, moov - mdat - 8);
+    const char* recordPath = "\\MP_ROOT\\101ANV01\\MAH00001.TMP";
+    auto put = [&](const char* path, const std::string& bytes) {
+        UInt32 handle = 0, done = 0;
+        ASSERT_EQ(mp_dfs->Open(path, dfs::omCreate | dfs::omTruncate, &handle), 0u) << path;
+        if (!bytes.empty()) EXPECT_EQ(mp_dfs->Write(handle, bytes.data(), UInt32(bytes.size()), &done), 0u);
+        EXPECT_EQ(mp_dfs->Close(handle), 0u);
+    };
+    const int frames = int(movie.video.size());
+    const struct {
+        const char* what;
+        size_t mediaKept;  // bytes of the media the cut file holds
+        bool withRecord, readableRecord, made;
+    } rows[] = {
+        {"cut in the middle", media.size() / 2, true, true, true},
+        {"cut a little before the end", media.size() - 5000, true, true, true},
+        {"cut before a whole chunk", 100, true, true, false},
+        {"a record that does not read", media.size() / 2, true, false, false},
+        {"no record", media.size() / 2, false, true, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const std::string cut = std::string(mdat + 8, '\0') + media.substr(0, row.mediaKept);
+        put(kPath, cut);
+        if (row.withRecord) put(recordPath, row.readableRecord ? record : record.substr(0, record.size() / 3));
+        EXPECT_EQ(Mp4MovieWriterFilter::CompleteCutMovie(mp_dfs, kPath), row.made);
+        EXPECT_FALSE(Mp4MovieWriterFilter::HasRecoveryRecord(mp_dfs, kPath)) << "the record is gone";
+        const std::string after = dfstest::ReadCardFile(mp_dfs, kPath);
+        if (!row.made) {
+            EXPECT_EQ(after, cut) << "the file as it was";
+            continue;
+        }
+        EXPECT_EQ(after.compare(0, mdat, whole, 0, mdat), 0) << "the leading boxes";
+        ASSERT_EQ(after.compare(mdat + 4, 4, "mdat"), 0);
+        const size_t kept = UInt32(UInt8(after[mdat])) << 24 | UInt32(UInt8(after[mdat + 1])) << 16 |
+                            UInt32(UInt8(after[mdat + 2])) << 8 | UInt8(after[mdat + 3]);
+        ASSERT_GE(kept, 8u);
+        EXPECT_LE(kept - 8, row.mediaKept) << "the samples the file held";
+        EXPECT_EQ(after.compare(mdat + 8, kept - 8, media, 0, kept - 8), 0) << "the media kept in place";
+        EXPECT_EQ(after.compare(mdat + kept + 4, 4, "moov"), 0) << "the movie box behind them";
+        const std::string out = CopyOut();
+        const std::string counted = mp4test::run("ffprobe -v error -select_streams v -count_packets -show_entries "
+                                                 "stream=nb_read_packets -of csv=p=0 " + out).m_text;
+        const int pictures = std::atoi(counted.c_str());
+        EXPECT_GT(pictures, 0) << counted;
+        EXPECT_LE(pictures, frames);
+        EXPECT_GE(pictures, int(frames * (row.mediaKept / double(media.size()))) - 31) << "all but the chunk cut";
+        EXPECT_EQ(mp4test::run("ffmpeg -v error -i " + out + " -f null - 2>&1", true).m_text, "") << "it decodes";
+        std::remove(out.c_str());
+    }
+}
+
 // Records `seconds` of a source made with `extra` and reads the file's units back: each
 // multiplex unit is one video chunk and the audio chunk after it, so a unit's pictures are
 // its video chunk's samples and its bytes run to the next unit's video chunk (the last to
