@@ -568,4 +568,34 @@ TEST_P(HdavcAviFormatCut, AnAvcHdFormatCutOffInItsCommitIsRolledBackByTheSalvage
 
 INSTANTIATE_TEST_SUITE_P(Cuts, HdavcAviFormatCut, ::testing::Values(1, 2, 4, 8));
 
+// After the database's repair registered two chapters into the index, the private file is on
+// the card at once: stamped with the repaired index (the next load takes it as it is, nothing
+// to rebuild), its AVCHD entries the index's two and its last AVCHD content the last one,
+// the second of the day's date group.
+TEST_F(HdavcAviIndexCard, TheRepairWritesThePrivateFileWithTheIndexsChapters) {
+    ASSERT_NO_FATAL_FAILURE(RepairIntoIndex(2));
+    EXPECT_FALSE(fsystest::read_file("A:\\AVF_INFO\\PRV00001.BIN").empty()) << "on the card after the repair";
+    api.reset();
+    avi->NotifyPullOutMedia();
+    ASSERT_EQ(avi->DiskLoad(), Api::ER_OK);
+    DcfPrvFileAcsr* prv = avi->GetImpl()->GetDcfPrvFileAcsr();
+    uint32_t state = 0;
+    ASSERT_EQ(prv->GetState(&state), 0u);
+    EXPECT_EQ(state, 2u) << "the card's private file matches the repaired index";
+    uint32_t entries = 0;
+    ASSERT_EQ(prv->GetEntryContentIds(0, 0, &entries, nullptr), 0u);
+    EXPECT_EQ(entries, 2u) << "the AVCHD list";
+    uint32_t count = 0;
+    PrvTypeInfo last{};
+    ASSERT_EQ(prv->GetTypeInfoList(0x10, 1, &count, &last), 0u);
+    ASSERT_EQ(count, 1u);
+    uint32_t entryId[2] = {};
+    std::memcpy(entryId, last.info + 12, sizeof entryId);
+    EXPECT_EQ(entryId[0], 1u) << "date group";
+    EXPECT_EQ(entryId[1], 2u) << "position in the group";
+    uint32_t listed = 0;
+    ASSERT_EQ(avi->GetContentsCountByType(0x10, &listed), Api::ER_OK);
+    EXPECT_EQ(listed, 2u);
+}
+
 }  // namespace
