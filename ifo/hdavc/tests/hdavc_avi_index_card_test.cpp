@@ -598,4 +598,21 @@ TEST_F(HdavcAviIndexCard, TheRepairWritesThePrivateFileWithTheIndexsChapters) {
     EXPECT_EQ(listed, 2u);
 }
 
+// A chapter registered into the index by the database's repair has the picture size the
+// database gives for it (the recorder's 1440 x 1080), as a chapter registered by its
+// recording has.
+TEST_F(HdavcAviIndexCard, AChapterRegisteredByTheRepairKeepsItsPictureWidth) {
+    ASSERT_NO_FATAL_FAILURE(RepairIntoIndex(1));
+    hdAvcIfo_ChapterVideoAttr video{};
+    ASSERT_EQ(api->GetSequence()->GetLib()->GetChapterVideoAttr(0, 0xffff, 1, &video), 0u);
+    ASSERT_EQ(video.horizontal, 1440u) << "the database's chapter";
+    ASSERT_EQ(video.vertical, 1080u);
+    const MPR::EntryId entry{0, 1, 1};
+    uint32_t playlist = 0;
+    DscAvcHdContentAttrib attribute{};
+    ASSERT_EQ(avi->GetAvcHdContentAttribute(&entry, &playlist, &attribute), Api::ER_OK);
+    EXPECT_EQ(attribute.width, 1440u);
+    EXPECT_EQ(attribute.height, 1080u);
+}
+
 }  // namespace
