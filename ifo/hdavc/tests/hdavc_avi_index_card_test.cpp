@@ -615,4 +615,54 @@ TEST_F(HdavcAviIndexCard, AChapterRegisteredByTheRepairKeepsItsPictureWidth) {
     EXPECT_EQ(attribute.height, 1080u);
 }
 
+// A chapter's deletion cut off by a power loss right after its start mark (the index's files
+// untouched): the salvage is the deletion's, never only the index files' that would clear
+// the mark. The database still holding every chapter cancels it and the index keeps both;
+// the database having lost the chapter finishes it, the index's content going too. Either
+// way the journal has nothing open afterwards.
+class HdavcAviIndexDeleteCut : public HdavcAviIndexCard, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(HdavcAviIndexDeleteCut, AChaptersDeletionCutOffIsFinishedOrCancelledByTheSalvage) {
+    const bool databaseLostIt = GetParam();
+    ASSERT_NO_FATAL_FAILURE(RepairIntoIndex(2));
+    UInt64 firstTicks = 0;
+    ASSERT_EQ(api->GetSequence()->GetLib()->GetChapterPbTime(0, 0xffff, 1, &firstTicks), 0u);
+    ASSERT_EQ(avi->DeleteStartAvcHdContent(0, 1, 2), Api::ER_OK);
+    ASSERT_NO_FATAL_FAILURE(PowerCutAndRestart());
+    ASSERT_EQ(avi->BeginSalvage(), Api::ER_OK);
+    uint32_t type = 9;
+    uint8_t thumbnail = 9, rescue = 9;
+    ASSERT_EQ(avi->GetSalvageType(2, &type, &thumbnail, &rescue), Api::ER_OK);
+    EXPECT_EQ(type, 2u) << "the deletion's salvage";
+    EXPECT_EQ(thumbnail, 0);
+    EXPECT_EQ(rescue, 0) << "the index files were not touched";
+    // A rescue asked all the same leaves the deletion's mark for the database.
+    EXPECT_EQ(avi->SalvageRescue(), Api::ER_OK);
+    ASSERT_EQ(avi->GetSalvageType(2, &type, &thumbnail, &rescue), Api::ER_OK);
+    EXPECT_EQ(type, 2u) << "the mark kept by the rescue";
+    uint32_t counted = 0;
+    ASSERT_EQ(avi->GetAvcHdContentCountForSalvage(&counted), Api::ER_OK);
+    EXPECT_EQ(counted, 2u);
+    if (!databaseLostIt) {
+        ASSERT_EQ(avi->CancelDeleteStartAvcHdContent(), Api::ER_OK);
+    } else {
+        uint32_t marked[3] = {9, 9, 9}, playlist = 9;
+        uint8_t last = 9, valid = 9;
+        ASSERT_EQ(avi->PrepareDeleteAvcHdContent(marked, &last, &playlist, &valid), Api::ER_OK);
+        EXPECT_EQ(valid, 1);
+        EXPECT_EQ(marked[1], 1u);
+        EXPECT_EQ(marked[2], 2u);
+        EXPECT_EQ(last, 0) << "the play list keeps its first chapter";
+        ASSERT_EQ(avi->DeleteAvcHdContent(firstTicks), Api::ER_OK);
+    }
+    ASSERT_EQ(avi->EndSalvage(), Api::ER_OK);
+    EXPECT_EQ(IndexedAvcHdContents(), databaseLostIt ? 1u : 2u);
+    ASSERT_EQ(avi->GetSalvageType(2, &type, &thumbnail, &rescue), Api::ER_OK);
+    EXPECT_EQ(type, 0u) << "nothing left open";
+    EXPECT_EQ(Status(), 0u);
+    EXPECT_EQ(fsystest::read_file("A:\\AVF_INFO\\AVIN0001.BNP"), fsystest::read_file("A:\\AVF_INFO\\AVIN0001.INP"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Database, HdavcAviIndexDeleteCut, ::testing::Values(false, true));
+
 }  // namespace
