@@ -897,8 +897,6 @@ uint32_t avi_DscAcsr::EndRepair() {
     if (!Ready(kRecEndRepair, __LINE__, &result)) return result;
     m_pIdCache->ResetKey();
     if (!m_scanMedium) {
-        // A repair procedure committed changes of the index: the private file no longer
-        // describes it and goes, to be rebuilt from the repaired index by its next reader.
         const bool changed = m_bEndFlag != 0 && m_EndErrCd == 0;
         // A rescue inside the bracket reads the rescued index back, which ends the
         // accessor's repairer: only a repairer still open is ended.
@@ -906,7 +904,13 @@ uint32_t avi_DscAcsr::EndRepair() {
         m_pAviAcsr->GetAccessMode(&mode);
         const uint32_t r = mode == 4 ? m_pAviAcsr->EndRepair() : 0;
         if (r != 0) Err(kRecEndRepair, __LINE__, ConvertErrCd(0, r));
-        if (changed) {
+        // A repair procedure committed changes of the index: the private file's AVCHD part
+        // is built anew from the repaired index (walked by the editor, the repairer's walk
+        // being closed once its registrations ended) and the file written with the index's
+        // identity, so that the card carries it at once. A file that cannot be brought up to
+        // date goes, to be rebuilt by its next reader.
+        const bool drop = changed && RenewDcfPrvAvcHdPart() != 0;
+        if (drop) {
             uint32_t cleared = ClearDcfPrvFile();
             if (cleared == 0) cleared = m_pDcfPrvFileAcsr->DeleteFile();
             if (cleared != 0) Err(kRecEndRepair, __LINE__, cleared);
@@ -920,6 +924,25 @@ uint32_t avi_DscAcsr::EndRepair() {
     m_repairBegun = false;
     m_flushStatus = 0;
     return Api::ER_OK;
+}
+
+// The AVCHD entries of a ready private file replaced by the index's, the file stamped with
+// the index's identity and written. A private file not ready is left as it is.
+uint32_t avi_DscAcsr::RenewDcfPrvAvcHdPart() {
+    uint32_t word = 0;
+    uint32_t r = m_pAviAcsr->ReadAVIndexFile(0, &word);
+    if (r == 0) r = PrepareDcfPrvFile();
+    uint32_t state = 0;
+    if (r == 0) r = m_pDcfPrvFileAcsr->GetState(&state);
+    if (r == 0 && state != 2) return 0;
+    if (r == 0) r = m_pDcfPrvFileAcsr->RemoveContentsByType(0x10);
+    if (r == 0) r = m_pDcfPrvFileAcsr->ClearEntries();
+    if (r == 0) r = RebuildDcfPrvAvcHdInfo();
+    PrvIdentity identity{};
+    if (r == 0) r = GetIndexIdentity(&identity);
+    if (r == 0) r = m_pDcfPrvFileAcsr->Flush(&identity);
+    if (r != 0) Err(kRecEndRepair, __LINE__, r);
+    return r;
 }
 
 // The register has one copy, in memory and in the private file, and is built from the

@@ -909,6 +909,7 @@ private:
                                     uint32_t limit);
     uint32_t UpdateLastContentInfo(uint32_t typeBit, const CS_AviDateTime& created, const uint32_t entryId[2]);
     uint32_t RebuildDcfPrvAvcHdInfo();
+    uint32_t RenewDcfPrvAvcHdPart();
     uint32_t RemoveDuplicateDcfNumbers(bool* removed);
     // The private file ready for a reader (state 2): loaded, rebuilt when it must be.
     uint32_t IndexPrivateReady();

@@ -606,8 +606,11 @@ uint32_t avi_DscAcsr::GetSalvageType(uint32_t contentType, uint32_t* type, uint8
     // recording or registration cut off stays the recording's salvage all the same (its
     // rescue rolls a registration's original back, see SalvageRescue): the chapters it
     // recorded may be missing from the index, which the database's registration then finds
-    // out chapter by chapter from the journal's marks.
-    if (need == 0 && salvage.type != 1) {
+    // out chapter by chapter from the journal's marks. An AVCHD content's deletion cut off
+    // stays the deletion's salvage too: its start phase touches no index file, yet the
+    // database may already have lost the chapter, so that the deletion is finished (or
+    // cancelled when the database still has every chapter), never dropped.
+    if (need == 0 && salvage.type != 1 && salvage.type != 2) {
         *type = 5;
         *needThumbnail = 0;
         *needRescue = 1;
@@ -710,7 +713,10 @@ uint32_t avi_DscAcsr::SalvageRescue() {
     // in its start phase the commit may have written the original in part (the backup is the
     // index before it), in its backup phase the backup in part (the original is complete).
     const bool avcHdFormat = list[0].markType == 0x3201 || list[0].markType == 0x3202;
-    if (need == 0 && !recording && !avcHdFormat) return flash(m_pFlashAcsr->MarkClearFlashInfo());
+    // An AVCHD content's deletion keeps its mark for the database, which finishes or
+    // cancels it: cleared here, a chapter the database already lost would stay in the index.
+    const bool deletion = list[0].markType == MARK_AVCHD_CONTENT_DELETE_START || list[0].markType == 0x2400;
+    if (need == 0 && !recording && !avcHdFormat && !deletion) return flash(m_pFlashAcsr->MarkClearFlashInfo());
     // By the first open operation: cut off in its start phase the original is rolled back,
     // in its backup phase the backup is brought up to the original and the operation closed.
     switch (list[0].markType) {

@@ -355,13 +355,47 @@ uint32_t avi_sdk_BeginInconsistencyRegister(CS_AviAcsr* owner, uint32_t contentK
     });
 }
 
+namespace {
+
+// A registration's profile in the reconstructor's stored form: the repairer builds it as the
+// record registry's record (its words in the host's order), the reconstructor compares and
+// stores the 96 bytes big-endian, as the index keeps them. Handed over as they were, every
+// word but the two byte groups would reach the index turned round (a 1440 x 1080 picture
+// read back as no size at all).
+class RcstProfileBytes {
+public:
+    explicit RcstProfileBytes(const void* record) : m_given(record != nullptr) {
+        if (!m_given) return;
+        qmf_AviRegistryRecord r{};
+        std::memcpy(&r, record, sizeof r);
+        uint8_t* at = m_bytes;
+        auto word = [&at](uint32_t w) {
+            for (int shift = 24; shift >= 0; shift -= 8) *at++ = static_cast<uint8_t>(w >> shift);
+        };
+        for (uint32_t w : r.head) word(w);
+        std::memcpy(at, r.bytesA, sizeof r.bytesA), at += sizeof r.bytesA;
+        for (uint32_t w : r.middle) word(w);
+        std::memcpy(at, r.bytesB, sizeof r.bytesB), at += sizeof r.bytesB;
+        for (uint32_t w : r.tail) word(w);
+    }
+    const uint8_t* get() const { return m_given ? m_bytes : nullptr; }
+
+private:
+    static_assert(sizeof(qmf_AviRegistryRecord) == 96, "a profile is 96 bytes");
+    bool m_given;
+    uint8_t m_bytes[sizeof(qmf_AviRegistryRecord)] = {};
+};
+
+}  // namespace
+
 uint32_t avi_sdk_RunInconsistencyDcfRegister(CS_AviAcsr* owner, const char* path, int16_t timeZoneField,
                                              uint32_t creationTime, uint32_t modificationTime,
                                              const void* profileRecord, uint8_t value, uint32_t value2,
                                              void* pointerValue, uint8_t gpsFlag, const void* gpsRecordLibraryS) {
+    const RcstProfileBytes profile(profileRecord);
     return avi_sdk_OnRcst(owner, kRcstRegisterStill, __LINE__, [&](void* h) {
         return qmf_AviRcst_RegisterStill(rcst_of(h), path, timeZoneField, creationTime, modificationTime,
-                                         static_cast<const uint8_t*>(profileRecord), value, value2,
+                                         profile.get(), value, value2,
                                          pointerValue, gpsFlag, gpsRecordLibraryS);
     });
 }
@@ -375,9 +409,10 @@ uint32_t avi_sdk_RunInconsistencyM2psRegister(CS_AviAcsr* owner, const void* fil
                                               const void* additionalRecord) {
     qmf_AviRcstExt1 block{};
     rcst_extension(extensionFlag, extensionRecord, callerItems, libraryItems, &block);
+    const RcstProfileBytes profile(profileRecord);
     return avi_sdk_OnRcst(owner, kRcstRegisterMovie, __LINE__, [&](void* h) {
         return qmf_AviRcst_RegisterMovie(rcst_of(h), file, timeZoneField, creationTime, modificationTime, value,
-                                         static_cast<const uint8_t*>(profileRecord), value8, value2,
+                                         profile.get(), value8, value2,
                                          pointerValue, extensionFlag, &block, gpsFlag, gpsRecord,
                                          additionalFlag, additionalRecord);
     });
@@ -392,9 +427,10 @@ uint32_t avi_sdk_RunInconsistencyAvcHdRegister(CS_AviAcsr* owner, const void* fi
                                                const void* additionalRecord) {
     qmf_AviRcstExt1 block{};
     rcst_extension(extensionFlag, extensionRecord, callerItems, libraryItems, &block);
+    const RcstProfileBytes profile(profileRecord);
     return avi_sdk_OnRcst(owner, kRcstRegisterClip, __LINE__, [&](void* h) {
         return qmf_AviRcst_RegisterMplsClip(rcst_of(h), file, timeZoneField, creationTime, modificationTime, value,
-                                            static_cast<const uint8_t*>(profileRecord), value8, value2,
+                                            profile.get(), value8, value2,
                                             pointerValue, extensionFlag, &block, gpsFlag, gpsRecord,
                                             additionalFlag, additionalRecord);
     });

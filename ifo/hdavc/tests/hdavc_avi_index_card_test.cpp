@@ -568,4 +568,101 @@ TEST_P(HdavcAviFormatCut, AnAvcHdFormatCutOffInItsCommitIsRolledBackByTheSalvage
 
 INSTANTIATE_TEST_SUITE_P(Cuts, HdavcAviFormatCut, ::testing::Values(1, 2, 4, 8));
 
+// After the database's repair registered two chapters into the index, the private file is on
+// the card at once: stamped with the repaired index (the next load takes it as it is, nothing
+// to rebuild), its AVCHD entries the index's two and its last AVCHD content the last one,
+// the second of the day's date group.
+TEST_F(HdavcAviIndexCard, TheRepairWritesThePrivateFileWithTheIndexsChapters) {
+    ASSERT_NO_FATAL_FAILURE(RepairIntoIndex(2));
+    EXPECT_FALSE(fsystest::read_file("A:\\AVF_INFO\\PRV00001.BIN").empty()) << "on the card after the repair";
+    api.reset();
+    avi->NotifyPullOutMedia();
+    ASSERT_EQ(avi->DiskLoad(), Api::ER_OK);
+    DcfPrvFileAcsr* prv = avi->GetImpl()->GetDcfPrvFileAcsr();
+    uint32_t state = 0;
+    ASSERT_EQ(prv->GetState(&state), 0u);
+    EXPECT_EQ(state, 2u) << "the card's private file matches the repaired index";
+    uint32_t entries = 0;
+    ASSERT_EQ(prv->GetEntryContentIds(0, 0, &entries, nullptr), 0u);
+    EXPECT_EQ(entries, 2u) << "the AVCHD list";
+    uint32_t count = 0;
+    PrvTypeInfo last{};
+    ASSERT_EQ(prv->GetTypeInfoList(0x10, 1, &count, &last), 0u);
+    ASSERT_EQ(count, 1u);
+    uint32_t entryId[2] = {};
+    std::memcpy(entryId, last.info + 12, sizeof entryId);
+    EXPECT_EQ(entryId[0], 1u) << "date group";
+    EXPECT_EQ(entryId[1], 2u) << "position in the group";
+    uint32_t listed = 0;
+    ASSERT_EQ(avi->GetContentsCountByType(0x10, &listed), Api::ER_OK);
+    EXPECT_EQ(listed, 2u);
+}
+
+// A chapter registered into the index by the database's repair has the picture size the
+// database gives for it (the recorder's 1440 x 1080), as a chapter registered by its
+// recording has.
+TEST_F(HdavcAviIndexCard, AChapterRegisteredByTheRepairKeepsItsPictureWidth) {
+    ASSERT_NO_FATAL_FAILURE(RepairIntoIndex(1));
+    hdAvcIfo_ChapterVideoAttr video{};
+    ASSERT_EQ(api->GetSequence()->GetLib()->GetChapterVideoAttr(0, 0xffff, 1, &video), 0u);
+    ASSERT_EQ(video.horizontal, 1440u) << "the database's chapter";
+    ASSERT_EQ(video.vertical, 1080u);
+    const MPR::EntryId entry{0, 1, 1};
+    uint32_t playlist = 0;
+    DscAvcHdContentAttrib attribute{};
+    ASSERT_EQ(avi->GetAvcHdContentAttribute(&entry, &playlist, &attribute), Api::ER_OK);
+    EXPECT_EQ(attribute.width, 1440u);
+    EXPECT_EQ(attribute.height, 1080u);
+}
+
+// A chapter's deletion cut off by a power loss right after its start mark (the index's files
+// untouched): the salvage is the deletion's, never only the index files' that would clear
+// the mark. The database still holding every chapter cancels it and the index keeps both;
+// the database having lost the chapter finishes it, the index's content going too. Either
+// way the journal has nothing open afterwards.
+class HdavcAviIndexDeleteCut : public HdavcAviIndexCard, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(HdavcAviIndexDeleteCut, AChaptersDeletionCutOffIsFinishedOrCancelledByTheSalvage) {
+    const bool databaseLostIt = GetParam();
+    ASSERT_NO_FATAL_FAILURE(RepairIntoIndex(2));
+    UInt64 firstTicks = 0;
+    ASSERT_EQ(api->GetSequence()->GetLib()->GetChapterPbTime(0, 0xffff, 1, &firstTicks), 0u);
+    ASSERT_EQ(avi->DeleteStartAvcHdContent(0, 1, 2), Api::ER_OK);
+    ASSERT_NO_FATAL_FAILURE(PowerCutAndRestart());
+    ASSERT_EQ(avi->BeginSalvage(), Api::ER_OK);
+    uint32_t type = 9;
+    uint8_t thumbnail = 9, rescue = 9;
+    ASSERT_EQ(avi->GetSalvageType(2, &type, &thumbnail, &rescue), Api::ER_OK);
+    EXPECT_EQ(type, 2u) << "the deletion's salvage";
+    EXPECT_EQ(thumbnail, 0);
+    EXPECT_EQ(rescue, 0) << "the index files were not touched";
+    // A rescue asked all the same leaves the deletion's mark for the database.
+    EXPECT_EQ(avi->SalvageRescue(), Api::ER_OK);
+    ASSERT_EQ(avi->GetSalvageType(2, &type, &thumbnail, &rescue), Api::ER_OK);
+    EXPECT_EQ(type, 2u) << "the mark kept by the rescue";
+    uint32_t counted = 0;
+    ASSERT_EQ(avi->GetAvcHdContentCountForSalvage(&counted), Api::ER_OK);
+    EXPECT_EQ(counted, 2u);
+    if (!databaseLostIt) {
+        ASSERT_EQ(avi->CancelDeleteStartAvcHdContent(), Api::ER_OK);
+    } else {
+        uint32_t marked[3] = {9, 9, 9}, playlist = 9;
+        uint8_t last = 9, valid = 9;
+        ASSERT_EQ(avi->PrepareDeleteAvcHdContent(marked, &last, &playlist, &valid), Api::ER_OK);
+        EXPECT_EQ(valid, 1);
+        EXPECT_EQ(marked[1], 1u);
+        EXPECT_EQ(marked[2], 2u);
+        EXPECT_EQ(last, 0) << "the play list keeps its first chapter";
+        ASSERT_EQ(avi->DeleteAvcHdContent(firstTicks), Api::ER_OK);
+    }
+    ASSERT_EQ(avi->EndSalvage(), Api::ER_OK);
+    EXPECT_EQ(IndexedAvcHdContents(), databaseLostIt ? 1u : 2u);
+    ASSERT_EQ(avi->GetSalvageType(2, &type, &thumbnail, &rescue), Api::ER_OK);
+    EXPECT_EQ(type, 0u) << "nothing left open";
+    EXPECT_EQ(Status(), 0u);
+    EXPECT_EQ(fsystest::read_file("A:\\AVF_INFO\\AVIN0001.BNP"), fsystest::read_file("A:\\AVF_INFO\\AVIN0001.INP"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Database, HdavcAviIndexDeleteCut, ::testing::Values(false, true));
+
 }  // namespace
