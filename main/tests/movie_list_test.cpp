@@ -815,7 +815,7 @@ TEST_F(MovieList, ThreeAvchdChaptersRecordedWithTheKeysAreListedAndTheSecondPlay
     int status = run(start + "dial LV_OVF_Change on\nwait 2\n" + key("play", "4") + "snapshot list.png\n" + key("left", "3") +
                          "snapshot second.png\n" + key("ENTER", "1.5") + "snapshot playing.png\nwait 5\n"
                          "snapshot ended.png\n" + key("left", "3") + "snapshot first.png\n" + key("left", "3") +
-                         "snapshot wrap.png\nend\n",
+                         "snapshot wrap.png\n" + key("exp_bias", "4") + "snapshot index.png\nend\n",
                      240);
     ASSERT_EQ(status, 0) << err();
 

@@ -44,9 +44,10 @@ UInt32 AviThmInfo::ListUnregistered(Unregistered* list, UInt32* count, UInt32 ca
     for (UInt32 visited = 0; visited < m_count; ++visited) {
         const Entry& entry = mp_entries[index];
         if (entry.valid != 0 && listed < capacity) {
-            UInt32 size = 0;
-            std::memcpy(&size, entry.buffer, sizeof size);
-            if (size > kBufferSize - 4) size = kBufferSize - 4;
+            UInt32 length = 0;
+            std::memcpy(&length, entry.buffer, sizeof length);
+            if (length > kBufferSize) length = kBufferSize;
+            const UInt32 size = length > sizeof length ? length - static_cast<UInt32>(sizeof length) : 0;
             list[listed++] = {entry.buffer + 4, size};
         }
         index = (index + 1) % m_count;

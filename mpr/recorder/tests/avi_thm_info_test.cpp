@@ -25,7 +25,7 @@ TEST(AviThmRing, OnlyWrittenUnreadThumbnailsAreListed) {
     EXPECT_EQ(count, 99u) << "nothing written: outputs untouched";
 
     UInt8* buffer = ring.NextWriteSlot();
-    UInt32 size = 1000;
+    UInt32 size = 1004;  // the block's length: 1000 bytes of picture behind the word
     std::memcpy(buffer, &size, 4);
     ring.MarkWritten();
     ring.NextWriteSlot();  // a second slot handed out, nothing written yet
