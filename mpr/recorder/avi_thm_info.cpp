@@ -11,8 +11,11 @@ AviThmInfo::~AviThmInfo() {
     delete[] mp_entries;
 }
 
+// A buffer handed out again holds no thumbnail until its recording's is written: a recording
+// whose picture never comes registers none, not an older recording's.
 UInt8* AviThmInfo::NextWriteSlot() {
     m_write = m_write < 0 ? 0 : static_cast<Int32>((static_cast<UInt32>(m_write) + 1) % m_count);
+    std::memset(mp_entries[m_write].buffer, 0, sizeof(UInt32));
     return mp_entries[m_write].buffer;
 }
 

@@ -9,9 +9,15 @@ namespace {
 TEST(AviThmRing, TheWriteSlotGoesRoundTheRing) {
     AviThmInfo ring(3);
     UInt8* first = ring.NextWriteSlot();
+    const UInt32 length = 1004;  // a thumbnail written for the first recording
+    std::memcpy(first, &length, sizeof length);
+    first[4] = 0xFF;
     UInt8* second = ring.NextWriteSlot();
     ring.NextWriteSlot();
     EXPECT_EQ(ring.NextWriteSlot(), first) << "the fourth slot is the first";
+    UInt32 word = 99;
+    std::memcpy(&word, first, sizeof word);
+    EXPECT_EQ(word, 0u) << "handed out again, it holds no thumbnail until the new one is written";
     ring.StepBackWriteSlot();
     EXPECT_NE(ring.CurrentWriteBuffer(), first) << "back from slot 0 to the last";
     EXPECT_NE(ring.CurrentWriteBuffer(), second);
