@@ -391,20 +391,24 @@ void play_still_ReadStep() {
     P.read_state = 2;
     // The histogram variant asks the file server about every object alike.
     if (is_movie(object) && !histogram()) {
-        // An MP4 movie's thumbnail is the picture of the thumbnail file beside it; the AVCHD
-        // movies' thumbnails are held by the media core, which this server does not reach: the
-        // image fails.
+        // An MP4 movie's thumbnail is the picture of the thumbnail file beside it; an AVCHD
+        // movie's is the one its recording left in the medium's AV index, which the file
+        // server asks of the media server's own manager (handle 0).
         P.source[r] = PLAY_SRC_PRIMARY;
+        int32_t result = -1;
+        uint32_t id = 0;
         if ((object & PLAY_MOVIE_MP4) != 0 && (object & PLAY_MOVIE_AVCHD) == 0) {
             FileCtrlGetImageReq req{object, FILE_IMG_PRI, play_still_FileReadCb};
-            uint32_t id = 0;
-            int32_t result = FILE_CTRL_GetMp4ThmImage(&req, &id);
-            if (result == 0) {
-                P.pending_id[r] = id;
-                return;
-            }
-            failure = static_cast<uint32_t>(result);
+            result = FILE_CTRL_GetMp4ThmImage(&req, &id);
+        } else if (play_still_IsAvchd(object)) {
+            FileCtrlAvcHdThmReq req{object, 0, play_still_FileReadCb};
+            result = FILE_CTRL_GetAvcHdThmImage(&req, &id);
         }
+        if (result == 0) {
+            P.pending_id[r] = id;
+            return;
+        }
+        if (result > 0) failure = static_cast<uint32_t>(result);
     } else {
         uint8_t status = 0;
         if (FILE_CTRL_GetObjectStatus(object, &status) != 0) status = 0;

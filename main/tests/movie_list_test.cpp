@@ -798,7 +798,9 @@ TEST_F(MovieList, TheCardsIndexTakesEachShotAndLosesAPictureDeletedInPlayback) {
 // steps to the second, SET plays it to its end, and two more LEFT come round to the newest
 // again, so the play lists exactly the three. The playing picture is the second chapter's:
 // one frame of ffmpeg's decode of its stream matches the panel's middle at 30 dB or more,
-// while no frame of the first chapter's comes near.
+// while no frame of the first chapter's comes near. The index key then opens the movie index,
+// whose three cells show the thumbnails the recordings left in the card's index: each its
+// chapter's first picture, none the placeholder.
 TEST_F(MovieList, ThreeAvchdChaptersRecordedWithTheKeysAreListedAndTheSecondPlaysToItsEnd) {
     if (!have("bd_info")) GTEST_SKIP() << "bd_info missing";
     std::filesystem::create_directories(root_ / "root/media");
@@ -815,7 +817,7 @@ TEST_F(MovieList, ThreeAvchdChaptersRecordedWithTheKeysAreListedAndTheSecondPlay
     int status = run(start + "dial LV_OVF_Change on\nwait 2\n" + key("play", "4") + "snapshot list.png\n" + key("left", "3") +
                          "snapshot second.png\n" + key("ENTER", "1.5") + "snapshot playing.png\nwait 5\n"
                          "snapshot ended.png\n" + key("left", "3") + "snapshot first.png\n" + key("left", "3") +
-                         "snapshot wrap.png\nend\n",
+                         "snapshot wrap.png\n" + key("exp_bias", "4") + "snapshot index.png\nend\n",
                      240);
     ASSERT_EQ(status, 0) << err();
 
@@ -879,6 +881,47 @@ TEST_F(MovieList, ThreeAvchdChaptersRecordedWithTheKeysAreListedAndTheSecondPlay
     const double second = best_psnr("00001.MTS"), first = best_psnr("00000.MTS");
     EXPECT_GE(second, 30.0) << "a frame of the second chapter";
     EXPECT_LT(first, second - 10.0) << "not the first chapter's pattern";
+
+    // The movie index: each cell (160 x 120 at 84, 268 and 452 on row 104, oldest first) shows
+    // its chapter's first picture, the thumbnail its recording left in the card's index, against
+    // ffmpeg's decode of that picture scaled to the cell; the second chapter's scene is no pattern.
+    const std::vector<uint32_t> index = shot("index.png");
+    const uint32_t cells[3] = {84, 268, 452}, row = 104;
+    auto tile_psnr = [&](const char* mts, uint32_t cell) {
+        const std::string raw = (root_ / "first.rgb").string();
+        if (sh("ffmpeg -v error -i " + stream + mts + " -map 0:v -frames:v 1 -vf scale=160:120:flags=neighbor "
+               "-f rawvideo -pix_fmt rgb24 -y " + raw) != 0)
+            return 0.0;
+        const std::string bytes = read_file(raw);
+        std::filesystem::remove(raw);
+        if (bytes.size() != size_t(160) * 120 * 3) return 0.0;
+        std::vector<uint32_t> panel(size_t(640) * 480, 0);
+        for (size_t y = 0; y < 120; ++y) {
+            for (size_t x = 0; x < 160; ++x) {
+                const auto* p = reinterpret_cast<const unsigned char*>(bytes.data()) + (y * 160 + x) * 3;
+                panel[(row + y) * 640 + cell + x] = uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+            }
+        }
+        // Inside the cursor's frame round the newest cell.
+        return sim::display_psnr(panel.data(), index.data(), 640, cell + 6, row + 6, 148, 108);
+    };
+    // The share of a cell's pixels that are not black: the placeholder is a small mark on black.
+    auto drawn = [&](uint32_t cell) {
+        size_t n = 0;
+        for (uint32_t y = row + 6; y < row + 114; ++y) {
+            for (uint32_t x = cell + 6; x < cell + 154; ++x) n += (index[size_t(y) * 640 + x] & 0xE0E0E0) != 0 ? 1 : 0;
+        }
+        return double(n) / (148.0 * 108.0);
+    };
+    const char* clips[3] = {"00000.MTS", "00001.MTS", "00002.MTS"};
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_GT(drawn(cells[c]), 0.8) << "cell " << c << ": a picture, no placeholder mark";
+        // The panel's colours are a little paler than ffmpeg's: a match gives about 20 dB, a
+        // picture of the other scene about 4.
+        const double own = tile_psnr(clips[c], cells[c]);
+        EXPECT_GE(own, 16.0) << "cell " << c << ": its chapter's first picture";
+        EXPECT_LT(tile_psnr(clips[c == 1 ? 0 : 1], cells[c]), own - 8.0) << "cell " << c << ": not the other scene";
+    }
 }
 
 // Three AVCHD chapters recorded with the MOVIE key; at the next power-on the movie play steps

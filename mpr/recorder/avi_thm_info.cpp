@@ -11,8 +11,11 @@ AviThmInfo::~AviThmInfo() {
     delete[] mp_entries;
 }
 
+// A buffer handed out again holds no thumbnail until its recording's is written: a recording
+// whose picture never comes registers none, not an older recording's.
 UInt8* AviThmInfo::NextWriteSlot() {
     m_write = m_write < 0 ? 0 : static_cast<Int32>((static_cast<UInt32>(m_write) + 1) % m_count);
+    std::memset(mp_entries[m_write].buffer, 0, sizeof(UInt32));
     return mp_entries[m_write].buffer;
 }
 
@@ -44,9 +47,10 @@ UInt32 AviThmInfo::ListUnregistered(Unregistered* list, UInt32* count, UInt32 ca
     for (UInt32 visited = 0; visited < m_count; ++visited) {
         const Entry& entry = mp_entries[index];
         if (entry.valid != 0 && listed < capacity) {
-            UInt32 size = 0;
-            std::memcpy(&size, entry.buffer, sizeof size);
-            if (size > kBufferSize - 4) size = kBufferSize - 4;
+            UInt32 length = 0;
+            std::memcpy(&length, entry.buffer, sizeof length);
+            if (length > kBufferSize) length = kBufferSize;
+            const UInt32 size = length > sizeof length ? length - static_cast<UInt32>(sizeof length) : 0;
             list[listed++] = {entry.buffer + 4, size};
         }
         index = (index + 1) % m_count;

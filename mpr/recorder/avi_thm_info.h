@@ -1,6 +1,7 @@
 // The ring of thumbnail buffers an AVCHD movie recording fills while it records and
-// drains as it registers the thumbnails. A buffer holds the thumbnail's byte size in its
-// first word and the data after it.
+// drains as it registers the thumbnails. A buffer is the block the index's registration
+// takes: its whole length (the picture's bytes and the word itself) as its first word, the
+// picture after it; a word of 0 is no thumbnail.
 #pragma once
 
 #include "mpr/utils/mpr_types.h"
@@ -28,8 +29,9 @@ public:
     void AdvanceReadSlot();
     void MarkRead();
     // The written, unread thumbnails from the read slot on, at most `capacity` of them
-    // (the count of entries otherwise): 0 when nothing was ever written, else 1. A size
-    // word larger than the buffer holds is cut to it.
+    // (the count of entries otherwise): 0 when nothing was ever written, else 1. Each
+    // picture's size is its block's length less the length word; a length larger than the
+    // buffer holds is cut to it.
     UInt32 ListUnregistered(Unregistered* list, UInt32* count, UInt32 capacity);
     UInt32 GetCount() const { return m_count; }
 

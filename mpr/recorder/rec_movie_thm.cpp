@@ -211,8 +211,11 @@ bool RecMovieThm::CreateStillFilters() {
     return true;
 }
 
+// The picture goes into the recording's ring buffer as the block its registration takes.
 UInt32 RecMovieThm::SetStillWriteTarget(const StillWriterFilter::WriteTarget& target) {
-    return static_cast<StillWriterFilter*>(mp_stlWrite)->SetWriteTarget(&target);
+    auto* writer = static_cast<StillWriterFilter*>(mp_stlWrite);
+    writer->SetDirectBuffer(mp_ring->CurrentWriteBuffer(), AviThmInfo::kBufferSize);
+    return writer->SetWriteTarget(&target);
 }
 
 void RecMovieThm::ConnectJoint(bool connect) {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "mpr/codec/codec_device.h"
+#include "mpr/filter/still/still_encoder_if.h"
 #include "sim/stillenc/stillenc.h"
 #include "platform/hw/hw.h"
 #include "platform/posix/posix.h"
@@ -222,6 +223,40 @@ void device_complete(uint32_t request) {
 }
 
 void device_raise(uint32_t factor, uint32_t word) { avcodec_raise(factor, word); }
+
+bool device_movie_thumbnail(const uint8_t* ycbcr422, uint32_t width, uint32_t height) {
+    avcodec::StillBufConfigBlock config{};
+    bool found = false;
+    for (const AvcodecCommand& command : avcodec_commands()) {
+        if (command.request != avcodec::kStillBufConfig || command.bufferKind != 1 ||
+            command.block.size() != sizeof config)
+            continue;
+        std::memcpy(&config, command.block.data(), sizeof config);
+        found = true;
+    }
+    if (!found || config.infoTableCount == 0) return false;
+    const uint32_t entries = config.infoTableCount;
+    auto* writeIndex = static_cast<uint8_t*>(hw::ram_ptr(config.codecWriteIndexAddr, 4));
+    auto* table = static_cast<uint8_t*>(hw::ram_ptr(config.infoTableAddr, entries * 88));
+    auto* stream = static_cast<uint8_t*>(hw::ram_ptr(config.streamAddr, config.streamSize));
+    if (writeIndex == nullptr || table == nullptr || stream == nullptr) return false;
+    // Room for the picture behind its length word in the recording's thumbnail buffer.
+    constexpr uint32_t kTarget = 12000;
+    std::vector<uint8_t> jpeg = stillenc::encode_resized_ycbcr422(ycbcr422, width, height, width, height, kTarget);
+    if (jpeg.empty() || jpeg.size() > config.streamSize) return false;
+    std::memcpy(stream, jpeg.data(), jpeg.size());
+    StillInfoRecord r{};
+    r.header = 0x5354494C;  // "STIL"
+    r.thumbnailJpegArea = {config.streamAddr, static_cast<UInt32>(jpeg.size())};
+    r.usedArea = r.thumbnailJpegArea;
+    uint32_t w = 0;
+    std::memcpy(&w, writeIndex, 4);
+    const uint32_t next = (w + 1) % entries;
+    std::memcpy(table + size_t{next} * 88, &r, 88);
+    std::memcpy(writeIndex, &next, 4);
+    avcodec_raise(8);
+    return true;
+}
 
 bool device_take_damage() {
     Codec& c = codec();

@@ -26,6 +26,11 @@ constexpr uint32_t kFastRecComplete = 34;
 
 // Queues a factor with its status word.
 void device_raise(uint32_t factor, uint32_t word);
+// The movie thumbnail the codec makes of a recording's first picture (packed YCbCr 4:2:2,
+// width x height): a plain JPEG at the still buffer's start of the last kind-1 (movie
+// thumbnail) configuration, its record at the next write index, then factor 8. False, and
+// nothing raised, without such a configuration or when it does not fit.
+bool device_movie_thumbnail(const uint8_t* ycbcr422, uint32_t width, uint32_t height);
 // Queues the completion of a command (request number) as its faults say.
 void device_complete(uint32_t request);
 // True once after "a damaged access unit" was armed.

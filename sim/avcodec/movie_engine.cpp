@@ -1311,6 +1311,7 @@ private:
             AVFrame* picture = frames_[next];
             const bool taken = source_.next(picture);
             if (taken) {
+                if (counter_ == 0) movie_thumbnail(picture);
                 picture->pts = counter_;
                 ahead.submit(picture);
             }
@@ -1335,6 +1336,30 @@ private:
             avcodec_send_frame(audio_ctx_, nullptr);
             drain_audio();
         }
+    }
+
+    // The recording's first picture as the index's thumbnail: 160 x 120, nearest pixel, as
+    // packed YCbCr 4:2:2 for the codec's still encoder.
+    static void movie_thumbnail(const AVFrame* f) {
+        constexpr uint32_t kWidth = 160, kHeight = 120;
+        if (f == nullptr || f->width <= 0 || f->height <= 0) return;
+        std::vector<uint8_t> packed(size_t{kWidth} * kHeight * 2);
+        for (uint32_t y = 0; y < kHeight; ++y) {
+            const int sy = static_cast<int>(y * static_cast<uint32_t>(f->height) / kHeight);
+            const uint8_t* luma = f->data[0] + static_cast<ptrdiff_t>(sy) * f->linesize[0];
+            const uint8_t* cb = f->data[1] + static_cast<ptrdiff_t>(sy / 2) * f->linesize[1];
+            const uint8_t* cr = f->data[2] + static_cast<ptrdiff_t>(sy / 2) * f->linesize[2];
+            uint8_t* out = packed.data() + size_t{y} * kWidth * 2;
+            for (uint32_t x = 0; x < kWidth; x += 2) {
+                const int sx0 = static_cast<int>(x * static_cast<uint32_t>(f->width) / kWidth);
+                const int sx1 = static_cast<int>((x + 1) * static_cast<uint32_t>(f->width) / kWidth);
+                out[2 * x] = luma[sx0];
+                out[2 * x + 1] = cb[sx0 / 2];
+                out[2 * x + 2] = luma[sx1];
+                out[2 * x + 3] = cr[sx0 / 2];
+            }
+        }
+        device_movie_thumbnail(packed.data(), kWidth, kHeight);
     }
 
     // A photo movie's pictures, one for each next-frame command, encoded at once.

@@ -538,11 +538,31 @@ UInt32 StillWriterFilter::Write() {
     written.Add(reinterpret_cast<void*>(usedTop), first);
     if (first < r.usedArea.size) written.Add(reinterpret_cast<void*>(m_target.stillBuffAddr), r.usedArea.size - first);
     UInt32 rc = StreamCache::SetWrittenArea(&written);
+    // A thumbnail taken into a direct buffer while no stream cache is set up (a movie
+    // recording's layout lends it none) leaves nothing cached to mark.
+    const bool direct = type == TYPE_NO_AREAS && m_target.p_dcf == nullptr && mp_direct != nullptr;
+    if (direct && (rc == StreamCache::E_NOT_SET_AREA || rc == StreamCache::E_UNINITIALIZED)) rc = 0;
     if (rc != 0) {
         rc = MapCode(rc, ER_CACHE_MARK);
         Error(528, "Err StreamCache::SetWrittenArea", rc);
     }
-    if (rc == 0 && type == TYPE_NO_AREAS) {
+    if (rc == 0 && direct) {
+        // The thumbnail into the direct buffer, behind its block length; a picture the buffer
+        // cannot hold is refused, and the buffer says it holds none.
+        const UInt32 length = r.thumbnailJpegArea.size + static_cast<UInt32>(sizeof(UInt32));
+        if (r.thumbnailJpegArea.size == 0 || m_directSize < sizeof(UInt32) || length > m_directSize) {
+            const UInt32 none = 0;
+            if (m_directSize >= sizeof none) std::memcpy(mp_direct, &none, sizeof none);
+            rc = ER_AREA;
+            Error(548, "Err Thumbnail larger than its buffer", rc);
+        } else {
+            const auto* picture = reinterpret_cast<const UInt8*>(
+                static_cast<uintptr_t>(static_cast<intptr_t>(r.thumbnailJpegArea.topAddress) + m_target.addrOffset));
+            std::memcpy(mp_direct + sizeof length, picture, r.thumbnailJpegArea.size);
+            std::memcpy(mp_direct, &length, sizeof length);
+            m_written = WrittenStillInfo{};
+        }
+    } else if (rc == 0 && type == TYPE_NO_AREAS) {
         UInt32 d = m_target.p_dcf != nullptr ? m_target.p_dcf->WriteDirect(m_target.writeParam1, m_target.writeParam2) : 0;
         if (d != 0) {
             rc = MapCode(d, ER_DCF_WRITE);

@@ -64,6 +64,13 @@ public:
     void Terminate() override;
 
     UInt32 SetWriteTarget(const WriteTarget* target);
+    // Where a thumbnail-only write (TYPE_NO_AREAS) without a DCF side leaves the picture: the
+    // block's whole length as its first word, the picture behind it (null: nowhere). The
+    // target's 32-bit words cannot carry the buffer's address on this host.
+    void SetDirectBuffer(UInt8* buffer, UInt32 size) {
+        mp_direct = buffer;
+        m_directSize = size;
+    }
     UInt32 SetGpsInfo(bool valid, const void* gps);
     UInt32 SetDateTime(const void* dateTime);
     UInt32 SetUniqueId(const void* uniqueId);
@@ -91,6 +98,8 @@ private:
     bool m_threadEnded;
     EncodeStillInfoInputPlug* mp_inputPlug;
     WriteTarget m_target;
+    UInt8* mp_direct = nullptr;
+    UInt32 m_directSize = 0;
     char m_fileName[256];
     WrittenStillInfo m_written;
     // The DCF side's camera block: each field all ones while absent.

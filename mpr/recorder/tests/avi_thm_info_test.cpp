@@ -9,9 +9,15 @@ namespace {
 TEST(AviThmRing, TheWriteSlotGoesRoundTheRing) {
     AviThmInfo ring(3);
     UInt8* first = ring.NextWriteSlot();
+    const UInt32 length = 1004;  // a thumbnail written for the first recording
+    std::memcpy(first, &length, sizeof length);
+    first[4] = 0xFF;
     UInt8* second = ring.NextWriteSlot();
     ring.NextWriteSlot();
     EXPECT_EQ(ring.NextWriteSlot(), first) << "the fourth slot is the first";
+    UInt32 word = 99;
+    std::memcpy(&word, first, sizeof word);
+    EXPECT_EQ(word, 0u) << "handed out again, it holds no thumbnail until the new one is written";
     ring.StepBackWriteSlot();
     EXPECT_NE(ring.CurrentWriteBuffer(), first) << "back from slot 0 to the last";
     EXPECT_NE(ring.CurrentWriteBuffer(), second);
@@ -25,7 +31,7 @@ TEST(AviThmRing, OnlyWrittenUnreadThumbnailsAreListed) {
     EXPECT_EQ(count, 99u) << "nothing written: outputs untouched";
 
     UInt8* buffer = ring.NextWriteSlot();
-    UInt32 size = 1000;
+    UInt32 size = 1004;  // the block's length: 1000 bytes of picture behind the word
     std::memcpy(buffer, &size, 4);
     ring.MarkWritten();
     ring.NextWriteSlot();  // a second slot handed out, nothing written yet

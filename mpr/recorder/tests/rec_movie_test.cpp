@@ -249,8 +249,9 @@ protected:
     void ConnectJoint(bool connect) override {
         Journal::Get().Command(connect ? "joint connect" : "joint disconnect");
         if (connect) {
-            // The write that follows finds the picture of the recording.
-            UInt32 size = 1000 + ++StillGraph::Get().pictures;
+            // The write that follows finds the picture of the recording (1000 + n bytes behind
+            // the block's length word).
+            UInt32 size = 1004 + ++StillGraph::Get().pictures;
             std::memcpy(GetThmRing()->CurrentWriteBuffer(), &size, sizeof size);
         }
     }
@@ -640,7 +641,7 @@ TEST_F(RecMovieTest, TheUnregisteredThumbnailsAreListedAndRecorded) {
     Enter();
     auto* media = dynamic_cast<RecMovieThm*>(Media());
     ASSERT_NE(media, nullptr);
-    const UInt32 sizes[2] = {700, 0x20000};  // the second one's word passes its buffer
+    const UInt32 sizes[2] = {704, 0x20000};  // block lengths: 700 bytes of picture; past the buffer
     for (UInt32 size : sizes) {
         std::memcpy(media->GetThmRing()->NextWriteSlot(), &size, sizeof size);
         media->GetThmRing()->MarkWritten();
@@ -653,7 +654,7 @@ TEST_F(RecMovieTest, TheUnregisteredThumbnailsAreListedAndRecorded) {
     EXPECT_EQ(list[0].size, 700u);
     EXPECT_EQ(list[1].size, AviThmInfo::kBufferSize - 4);
     const std::vector<std::vector<UInt32>> expected = {
-        {0x550, 0, 0, 700}, {0x551, 0, 0, 700}, {0x550, 1, 2, 0}, {0x551, 1, 0, AviThmInfo::kBufferSize - 4}};
+        {0x550, 0, 0, 704}, {0x551, 0, 0, 700}, {0x550, 1, 2, 0}, {0x551, 1, 0, AviThmInfo::kBufferSize - 4}};
     EXPECT_EQ(capture.Records(), expected);
 }
 

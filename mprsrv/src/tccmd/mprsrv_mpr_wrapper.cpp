@@ -560,12 +560,21 @@ namespace {
 
 constexpr uint32_t kStillTypeCombi = 0x01;  // the index's DCF stills
 
+// Handle 0 names the server's own manager (the play server's AVCHD thumbnails); no manager
+// has that id.
+uint32_t file_avi_manager(uint32_t handle) {
+    uint32_t own = 0;
+    return handle != 0 || mprsrv_GetMmgrId(&own) != 0 ? handle : own;
+}
+
 uint32_t file_avi_content_id(uint32_t mmgrId, uint16_t folder, uint16_t file, uint32_t* content) {
+    mmgrId = file_avi_manager(mmgrId);
     pub_EntryId::EntryId entry{0, folder, file};
     return MprAvi_GetContentIdFromEntryId(mmgrId, 1, &entry, content);
 }
 
 uint32_t file_avi_thumbnail(uint32_t mmgrId, uint32_t content, uint32_t size, uint8_t* buffer, uint32_t* length) {
+    mmgrId = file_avi_manager(mmgrId);
     UInt32 exists = 0, bytes = 0, width = 0, height = 0;
     uint32_t r = MprAvi_GetContentThumbnailData(mmgrId, content, size, buffer, &exists, &bytes, &width, &height);
     *length = r == 0 && exists != 0 ? bytes : 0;

@@ -283,6 +283,44 @@ TEST_F(StillWriterTest, BadTargetsAndAreasLeaveTheRecordUnconsumed) {
     EXPECT_EQ(Unread(), 0u);
 }
 
+// A thumbnail-only write with no DCF side (a movie recording's thumbnail) leaves the picture in
+// the direct buffer behind the block's whole length; a buffer too small for it is refused and
+// says it holds none; with no stream cache set up there is nothing to mark, which is no error.
+TEST_F(StillWriterTest, AThumbnailOnlyWriteFillsTheDirectBufferBehindItsLength) {
+    ASSERT_TRUE(mp_codec->Encode(8));
+    StillWriterFilter::WriteTarget t = Target(StillWriterFilter::TYPE_NO_AREAS, nullptr);
+    t.p_dcf = nullptr;
+    ASSERT_EQ(mp_writer->SetWriteTarget(&t), 0u);
+    std::vector<UInt8> small(100, 0xFF);
+    mp_writer->SetDirectBuffer(small.data(), static_cast<UInt32>(small.size()));
+    ASSERT_EQ(Do(StillWriterFilter::CMD_READY), 0u);
+    EXPECT_EQ(Do(StillWriterFilter::CMD_WRITE), 0x64800009u) << "the picture does not fit";
+    UInt32 word = 99;
+    std::memcpy(&word, small.data(), sizeof word);
+    EXPECT_EQ(word, 0u) << "no thumbnail";
+    EXPECT_EQ(m_consumed, 1u) << "the picture given back all the same";
+    ASSERT_EQ(Do(StillWriterFilter::CMD_STOP), 0u);
+
+    StreamCache::UnsetArea();
+    const auto* record = reinterpret_cast<const StillInfoRecord*>(Table());  // offered again (the tap keeps it)
+    const UInt32 size = record->thumbnailJpegArea.size;
+    ASSERT_GT(size, 100u);
+    const UInt8* picture = mp_mem + (record->thumbnailJpegArea.topAddress - m_phys);
+    std::vector<UInt8> buffer(12288, 0xFF);
+    mp_writer->SetDirectBuffer(buffer.data(), static_cast<UInt32>(buffer.size()));
+    ASSERT_EQ(Do(StillWriterFilter::CMD_READY), 0u);
+    EXPECT_EQ(Do(StillWriterFilter::CMD_WRITE), 0u);
+    std::memcpy(&word, buffer.data(), sizeof word);
+    EXPECT_EQ(word, size + 4) << "the block's whole length";
+    EXPECT_EQ(std::memcmp(buffer.data() + 4, picture, size), 0) << "the picture behind it";
+    EXPECT_EQ(buffer[4 + size], 0xFF) << "nothing past it";
+    EXPECT_EQ(picture[0], 0xFF);
+    EXPECT_EQ(picture[1], 0xD8) << "a JPEG";
+    EXPECT_EQ(m_consumed, 2u);
+    ASSERT_EQ(Do(StillWriterFilter::CMD_STOP), 0u);
+    ASSERT_EQ(StreamCache::SetArea(mp_mem, kBufferBytes), 0u);
+}
+
 TEST_F(StillWriterTest, DumpsGoOutOnTheDispSwitchOnly) {
     ASSERT_TRUE(mp_codec->Encode(7));
     StillWriterFilter::WriteTarget t = Target(StillWriterFilter::TYPE_MAIN, nullptr);
