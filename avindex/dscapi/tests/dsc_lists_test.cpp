@@ -165,7 +165,9 @@ TEST_F(DscIndexQueries, TheAvcHdFiguresComeFromTheMediumInformationAndTheRoomNev
         uint32_t count = 99;
         EXPECT_EQ((m_api.get()->*q)(0, 0, &count), Api::ER_BADARG);
         EXPECT_EQ((m_api.get()->*q)(1, 0, &count), Api::ER_BADARG);
-        if (q != &Api::GetContentCount) EXPECT_EQ((m_api.get()->*q)(2, 1, &count), Api::ER_BADARG);
+        if (q != &Api::GetContentCount) {
+            EXPECT_EQ((m_api.get()->*q)(2, 1, &count), Api::ER_BADARG);
+        }
         EXPECT_EQ((m_api.get()->*q)(2, 2, &count), Api::ER_BADARG);
         EXPECT_EQ((m_api.get()->*q)(1, 1, &count), Api::ER_BADARG);
         EXPECT_EQ((m_api.get()->*q)(2, 0, nullptr), Api::ER_BADARG);

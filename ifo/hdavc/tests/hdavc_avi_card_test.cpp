@@ -51,7 +51,9 @@ protected:
     // index) and starts the journal with their base data, as the media manager's disc load
     // does; the index is then given the word, and the journalled load takes it.
     void Load(UInt32 state) {
-        if (!m_journalStarted) ASSERT_NO_FATAL_FAILURE(LoadJournalled());
+        if (!m_journalStarted) {
+            ASSERT_NO_FATAL_FAILURE(LoadJournalled());
+        }
         ASSERT_EQ(avi->SetAvcHdState(state), Api::ER_OK);
         ASSERT_NO_FATAL_FAILURE(LoadJournalled());
         ASSERT_NO_FATAL_FAILURE(WatchProgress());

@@ -275,7 +275,9 @@ TEST(Mp4RecoveryRecord, TheRecordIsNamedAfterTheMovie) {
         char out[64] = {};
         const bool named = Mp4MovieWriterFilter::RecoveryPath(row.movie, out, sizeof out);
         EXPECT_EQ(named, row.record != nullptr) << row.movie;
-        if (named && row.record != nullptr) EXPECT_STREQ(out, row.record);
+        if (named && row.record != nullptr) {
+            EXPECT_STREQ(out, row.record);
+        }
     }
     char small[8] = {};
     EXPECT_FALSE(Mp4MovieWriterFilter::RecoveryPath("MAH00001.MP4", small, sizeof small)) << "no room for the name";
@@ -320,7 +322,9 @@ TEST_F(Mp4RecordingTest, ACutMovieIsMadeAMovieAgainFromItsRecoveryRecord) {
     auto put = [&](const char* path, const std::string& bytes) {
         UInt32 handle = 0, done = 0;
         ASSERT_EQ(mp_dfs->Open(path, dfs::omCreate | dfs::omTruncate, &handle), 0u) << path;
-        if (!bytes.empty()) EXPECT_EQ(mp_dfs->Write(handle, bytes.data(), UInt32(bytes.size()), &done), 0u);
+        if (!bytes.empty()) {
+            EXPECT_EQ(mp_dfs->Write(handle, bytes.data(), UInt32(bytes.size()), &done), 0u);
+        }
         EXPECT_EQ(mp_dfs->Close(handle), 0u);
     };
     const int frames = int(movie.video.size());
