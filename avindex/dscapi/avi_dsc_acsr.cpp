@@ -1447,8 +1447,7 @@ uint32_t avi_DscAcsr::RegisterAvcHdContent(const DscAvcHdCreatedContent& created
         // The block's first word is its length; the accessor turns that word round while it
         // stores the block, so it works on a copy. A length the index cannot take is refused
         // by the accessor before it reads the block.
-        uint32_t length = 0;
-        std::memcpy(&length, extension, sizeof length);
+        const uint32_t length = extensionLength;
         const uint32_t limit = CS_AviSetDef::GetSetSpec()->thumbnail.dataLimit;
         std::vector<uint8_t> copy(length >= sizeof length && length <= limit ? length : sizeof length);
         std::memcpy(copy.data(), extension, copy.size());

@@ -412,14 +412,14 @@ uint32_t avi_DscApi::RegisterAvcHdContent(const void* created, uint32_t size, co
 
 // ---- the repair ------------------------------------------------------------------------------------
 
-uint32_t avi_DscApi::BeginRepairOnIndex(uint32_t repairType) {
+uint32_t avi_DscApi::BeginRepair(uint32_t repairType) {
     DscCall call("BeginRepair", mp_impl, 20915, {repairType});
     uint32_t result = ER_OK;
     if (dsc_has(mp_impl, &result)) result = call.Ran(__LINE__, mp_impl->BeginRepair(repairType));
     return call.Finish(result, false, 20917);
 }
 
-uint32_t avi_DscApi::EndRepairOnIndex() {
+uint32_t avi_DscApi::EndRepair() {
     DscCall call("EndRepair", mp_impl, 20918, {});
     uint32_t result = ER_OK;
     if (dsc_has(mp_impl, &result)) result = call.Ran(__LINE__, mp_impl->EndRepair());
@@ -445,7 +445,7 @@ uint32_t avi_DscApi::GetFormatRescueTime(uint32_t* time) {
     return call.Finish(result, false, 20927);
 }
 
-uint32_t avi_DscApi::GetAvcHdRemoveTimeOnIndex(uint32_t* time) {
+uint32_t avi_DscApi::GetAvcHdRemoveTime(uint32_t* time) {
     DscCall call("GetAvcHdRemoveTime", mp_impl, 20932, {dsc_word(time)});
     uint32_t result = ER_OK;
     if (time == nullptr) {
@@ -457,7 +457,7 @@ uint32_t avi_DscApi::GetAvcHdRemoveTimeOnIndex(uint32_t* time) {
     return call.Finish(result, false, 20935);
 }
 
-uint32_t avi_DscApi::GetAvcHdContentCountOnIndex(uint32_t* contents, uint32_t* playlistContents) {
+uint32_t avi_DscApi::GetAvcHdContentCountForRepair(uint32_t* contents, uint32_t* playlistContents) {
     DscCall call("GetAvcHdContentCountForRepair", mp_impl, 20928, {dsc_word(contents), dsc_word(playlistContents)});
     uint32_t result = ER_OK;
     if (contents == nullptr || playlistContents == nullptr) {
@@ -469,7 +469,7 @@ uint32_t avi_DscApi::GetAvcHdContentCountOnIndex(uint32_t* contents, uint32_t* p
     return call.Finish(result, false, 20931);
 }
 
-uint32_t avi_DscApi::IsContinueOnIndex(uint8_t* canContinue) {
+uint32_t avi_DscApi::IsContinueInconsistencyRegister(uint8_t* canContinue) {
     DscCall call("IsContinueInconsistencyRegister", mp_impl, 21028, {dsc_word(canContinue)});
     uint32_t result = ER_OK;
     if (canContinue == nullptr) {
@@ -663,8 +663,8 @@ uint32_t avi_DscApi::GetContentIdFromEntryId(uint32_t count, const MPR::EntryId*
     return call.Finish(result, true, 20707);
 }
 
-// The AVCHD side's two counts on the medium's index files (avi_dsc_avchd.cpp hands them here).
-uint32_t avi_DscApi::ContentCountOnIndex(uint32_t kind, uint32_t category, uint32_t* count) {
+// The AVCHD side's two counts on the medium's index files.
+uint32_t avi_DscApi::GetContentCount(uint32_t kind, uint32_t category, uint32_t* count) {
     DscCall call("GetContentCount", mp_impl, 20843, {kind, category});
     uint32_t result = ER_OK;
     if (count == nullptr) {
@@ -676,7 +676,7 @@ uint32_t avi_DscApi::ContentCountOnIndex(uint32_t kind, uint32_t category, uint3
     return call.Finish(result, false, 20846);
 }
 
-uint32_t avi_DscApi::DateContentCountOnIndex(uint32_t kind, uint32_t datePosition, uint32_t* count) {
+uint32_t avi_DscApi::GetDateContentCount(uint32_t kind, uint32_t datePosition, uint32_t* count) {
     DscCall call("GetDateContentCount", mp_impl, 20794, {kind, datePosition});
     uint32_t result = ER_OK;
     if (count == nullptr) {

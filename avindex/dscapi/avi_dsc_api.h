@@ -56,13 +56,6 @@ struct DscAvcHdContentAttrib {
     uint32_t value;
 };
 
-// What a player shows of a content before it plays it (GetPlayThumbnailInfo's record, the
-// caller clears it first): whether the index found it, its video size (0 without video
-// attributes), the pixel aspect ratio (0 4:3, 1 16:9, 3 unknown; a still always 3), the
-// second flag, its creation and second times, its GPS information (when present), its
-// duration in milliseconds (0 for a still), the audio code (1 or 3, else 0), the channel
-// code (0, 1, 2 or 6) and the recording quality when it is known (the recording start's
-// codes 16 to 23, another value 0xFF00).
 // A group folder's attributes as the API reads them: the folder's attribute word, its name
 // (128 bytes, zero-filled, not terminated when all are used) and its creation time. The media
 // manager hands on the time alone (MPR::DscFolderAttrib).
@@ -72,6 +65,13 @@ struct AviDscFolderAttrib {
     MPR::ContentTime folderTime;
 };
 
+// What a player shows of a content before it plays it (GetPlayThumbnailInfo's record, the
+// caller clears it first): whether the index found it, its video size (0 without video
+// attributes), the pixel aspect ratio (0 4:3, 1 16:9, 3 unknown; a still always 3), the
+// second flag, its creation and second times, its GPS information (when present), its
+// duration in milliseconds (0 for a still), the audio code (1 or 3, else 0), the channel
+// code (0, 1, 2 or 6) and the recording quality when it is known (the recording start's
+// codes 16 to 23, another value 0xFF00).
 struct DscPlayThumbnailInfo {
     uint8_t bInfoRead;
     uint32_t videoWidth;
@@ -443,15 +443,7 @@ public:
     bool MoviesDifferFromIndexFile() const;
 
 private:
-    // GetContentCount and GetDateContentCount on the medium's index files.
-    uint32_t ContentCountOnIndex(uint32_t kind, uint32_t category, uint32_t* count);
-    uint32_t DateContentCountOnIndex(uint32_t kind, uint32_t datePosition, uint32_t* count);
     uint32_t RecStartOnIndex(const void* profile, uint32_t size);
-    uint32_t BeginRepairOnIndex(uint32_t repairType);
-    uint32_t EndRepairOnIndex();
-    uint32_t GetAvcHdRemoveTimeOnIndex(uint32_t* time);
-    uint32_t GetAvcHdContentCountOnIndex(uint32_t* contents, uint32_t* playlistContents);
-    uint32_t IsContinueOnIndex(uint8_t* canContinue);
     // An AVCHD operation on the medium's index files: the frame (START, input record, the
     // argument check, the implementation's work, END) around `work`.
     bool AvcHdOnIndex() const;

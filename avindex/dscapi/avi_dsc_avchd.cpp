@@ -88,10 +88,6 @@ uint32_t avi_DscApi::GetAviConsistencyTime(uint32_t kind, uint32_t* ms) {
     return IndexCall("GetAviConsistencyTime", 20957, 20960, ms != nullptr, [&](avi_DscAcsr& a) { return a.GetAviConsistencyTime(kind, ms); });
 }
 
-uint32_t avi_DscApi::BeginRepair(uint32_t kind) {
-    return BeginRepairOnIndex(kind);
-}
-uint32_t avi_DscApi::EndRepair() { return EndRepairOnIndex(); }
 uint32_t avi_DscApi::GetInconsistencyMplsFileInfo() {
     return IndexCall("GetInconsistencyMplsFileInfo", 20980, 20983, true, [&](avi_DscAcsr& a) { uint32_t indexDiff = 0, fileDiff = 0; return a.GetInconsistencyMplsFileInfo(&indexDiff, &fileDiff); });
 }
@@ -139,8 +135,6 @@ uint32_t avi_DscApi::BeginInconsistencyRegister(uint32_t kind, const uint32_t*) 
     return IndexCall("BeginInconsistencyRegister", 21024, 21027, true, [&](avi_DscAcsr& a) { uint32_t total = 0; return a.BeginInconsistencyRegister(kind, &total); });
 }
 
-uint32_t avi_DscApi::IsContinueInconsistencyRegister(uint8_t* canContinue) { return IsContinueOnIndex(canContinue); }
-
 uint32_t avi_DscApi::RunInconsistencyAvcHdRegister(const AviAvcHdContentDetail* detail, uint8_t,
                                                    const void*, uint8_t, const void*, const void*, uint8_t,
                                                    const void*, const void*) {
@@ -149,12 +143,6 @@ uint32_t avi_DscApi::RunInconsistencyAvcHdRegister(const AviAvcHdContentDetail* 
 uint32_t avi_DscApi::EndInconsistencyRegister() {
     return IndexCall("EndInconsistencyRegister", 21035, 21037, true, [&](avi_DscAcsr& a) { return a.EndInconsistencyRegister(); });
 }
-
-uint32_t avi_DscApi::GetAvcHdContentCountForRepair(uint32_t* contents, uint32_t* playlistContents) {
-    return GetAvcHdContentCountOnIndex(contents, playlistContents);
-}
-
-uint32_t avi_DscApi::GetAvcHdRemoveTime(uint32_t* ms) { return GetAvcHdRemoveTimeOnIndex(ms); }
 
 uint32_t avi_DscApi::NotifyDeleteAvcHdContentForRepair() {
     return IndexCall("NotifyDeleteAvcHdContentForRepair", 20964, 20966, true, [&](avi_DscAcsr& a) { return a.NotifyDeleteAvcHdContentForRepair(); });
@@ -177,14 +165,6 @@ uint32_t avi_DscApi::EndSalvage() {
 
 void avi_DscApi::SetAvcHdCancel() {}
 void avi_DscApi::ClearAvcHdCancel() {}
-
-uint32_t avi_DscApi::GetContentCount(uint32_t kind, uint32_t category, uint32_t* count) {
-    return ContentCountOnIndex(kind, category, count);
-}
-
-uint32_t avi_DscApi::GetDateContentCount(uint32_t kind, uint32_t group, uint32_t* count) {
-    return DateContentCountOnIndex(kind, group, count);
-}
 
 uint32_t avi_DscApi::BeginSalvage() {
     return IndexCall("BeginSalvage", 20883, 20885, true, [&](avi_DscAcsr& a) { a.SetSalvage(true); return ER_OK; });
