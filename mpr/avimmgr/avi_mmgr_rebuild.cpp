@@ -299,15 +299,18 @@ bool AviMMgr::Mp4FilesDifferFromIndex() {
     std::vector<std::pair<std::string, UInt32>> folders;
     list("MP_ROOT", &folders);
     for (const auto& folder : folders) {
-        if (differ || folder.second != 1 || !rebuild_folder(folder.first.c_str())) continue;
+        if (differ) break;
+        if (folder.second != 1 || !rebuild_folder(folder.first.c_str())) continue;
         std::vector<std::pair<std::string, UInt32>> entries;
         list("MP_ROOT/" + folder.first, &entries);
         for (const auto& entry : entries) {
             if (entry.second != 2 || !rebuild_file(entry.first.c_str(), "MP4")) continue;
-            ++files;
             const UInt32 number = rebuild_number(folder.first.c_str(), 3) * 10000 + rebuild_number(entry.first.c_str() + 4, 4);
             UInt32 id = 0;
-            if (ctrl->GetContentIdFromDcfNumber(kMp4Types, number, &id) == 0) continue;
+            if (ctrl->GetContentIdFromDcfNumber(kMp4Types, number, &id) == 0) {
+                ++files;
+                continue;
+            }
             // A file the index lacks that holds no movie the camera reads is the repair's only
             // with the recovery record of a recording cut off before its movie box was written
             // (the repair completes it); any other it could not register, and would ask again
@@ -317,8 +320,11 @@ bool AviMMgr::Mp4FilesDifferFromIndex() {
             MPR::Mp4ContentInfo info{};
             if (MakeDfsPath(path, kRebuildPathSize, dfsPath) == ER_OK)
                 ReadMp4ContentInfo(kRebuildOp, "Mp4FilesDifferFromIndex", dfsPath, &info);
-            if (info.bValid != 0 || Mp4MovieWriterFilter::HasRecoveryRecord(mp_dfsIf, dfsPath)) differ = true;
-            else --files;
+            // The first file the repair can take settles it: no other file is read.
+            if (info.bValid != 0 || Mp4MovieWriterFilter::HasRecoveryRecord(mp_dfsIf, dfsPath)) {
+                differ = true;
+                break;
+            }
         }
     }
     delete record;
