@@ -39,7 +39,6 @@
 #include "ifo/hdavc/CMN/hdavc_backup.h"
 #include "ifo/hdavc/CMN/hdavc_config.h"
 #include "ifo/hdavc/CMN/hdavc_file.h"
-#include "avindex/dscapi/avi_dsc_api.h"
 #include "ifo/hdavc/CMN/hdavc_mon.h"
 #include "mpr/filter/copy/dub_table.h"
 #include "mpr/filter/copy/hdavc_file_copy.h"
@@ -172,20 +171,20 @@ int avchd_monitor(const std::string& image, const AvchdDevice& device) {
     // data starts a new journal. The card is then loaded from that journal, as the camera
     // loads it at its next start, so that the edits typed run through the journal as on the
     // camera.
-    auto create = [&](avi_DscApi* index) {
-        auto* made = new hdAvcIfo_If(index, device.deviceType);
+    auto create = [&]() {
+        auto* made = new hdAvcIfo_If(nullptr, device.deviceType);
         made->SetTvSystemOfDevice(0);
         made->SetProductName("AVCHD-HOST");
         return made;
     };
-    auto* api = create(nullptr);
+    auto* api = create();
     const UInt32 mediaId = api->GetSequence()->GetLib()->GetHdAvcIfo()->GetFile()->GetBackupMediaId();
     BackupMgr::DestroyUser(hdAvcIfo_File::kBackupUser, mediaId);
     UInt32 loaded = api->Load(dfs, 1, 2);
     const UInt32 journal = loaded == 0 ? BackupMgr::InitBackupData(BackupMgr::kModeAvcHd, mediaId) : 0;
     if (journal != 0) std::fprintf(stderr, "avchd: the journal does not start (0x%08X)\n", journal);
     delete api;
-    api = create(nullptr);
+    api = create();
     if (loaded == 0) loaded = api->Load(dfs, journal == 0 ? 0 : 1, 2);
     if (loaded != 0) std::fprintf(stderr, "avchd: the database did not load (0x%08X)\n", loaded);
     // Standard input through stdio: the program's start then sets up none of the standard
@@ -1792,7 +1791,7 @@ int main(int argc, char** argv) {
     double seconds = 0;
     unsigned long unit = 1u << 20;
     bool mon = argc == 4 && std::strcmp(argv[1], "mon") == 0;
-    bool reread = false, dump = false, usable = (mon && argc == 4) || record || load;
+    bool reread = false, dump = false, usable = mon || record || load;
     char* end = nullptr;
     unsigned long number = 0;
     if (clip) {

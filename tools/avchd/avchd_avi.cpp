@@ -103,9 +103,8 @@ struct ManagerDone {
     }
     bool Wait() { return event.Wait(kManagerWaitMs) == 1 && result == 0; }
     // A mount's end: done, or done on a card whose media id the journal's data does not
-    // name (70: what an earlier run's journal left for it is not this card's to salvage).
-    bool Mounted() { return event.Wait(kManagerWaitMs) == 1 && (result == 0 || result == kNotSameMediaId); }
-    static constexpr UInt32 kNotSameMediaId = 70;
+    // name (what an earlier run's journal left for it is not this card's to salvage).
+    bool Mounted() { return event.Wait(kManagerWaitMs) == 1 && (result == 0 || result == MPR::ER_NOTSAME_MEDIA_ID); }
 };
 
 // The machine's chatter at its start and end kept off standard output.
