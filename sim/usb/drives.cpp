@@ -39,7 +39,8 @@ struct Drive {
     miscdevice misc{};
     file_operations fops{};
     std::string misc_name;
-    // Records.
+    // Records: the drivers' tasks add to them while a case reads them, under records_mutex.
+    std::mutex records_mutex;
     std::vector<uint8_t> ata;
     std::vector<uint32_t> platform;
     std::vector<std::vector<uint8_t>> packets;
@@ -85,7 +86,10 @@ void block_request_fn(request_queue* q) {
     while ((rq = elv_next_request(q)) != nullptr) {
         blkdev_dequeue_request(rq);
         bool write = rq_data_dir(rq) == WRITE;
-        d->requests.push_back(BlockRequest{rq->sector, uint32_t(rq->nr_sectors), write});
+        {
+            std::lock_guard<std::mutex> guard(d->records_mutex);
+            d->requests.push_back(BlockRequest{rq->sector, uint32_t(rq->nr_sectors), write});
+        }
         bool ok = !faulty(d, rq->sector, rq->nr_sectors);
         while (ok && rq->nr_sectors > 0) {
             bio_vec* v = &rq->bio->bi_io_vec[rq->bio->bi_idx];
@@ -109,7 +113,10 @@ int block_ioctl(inode* node, file* f, unsigned int cmd, unsigned long arg) {
     if (cmd == HDIO_DRIVE_CMD && d->options.ata) {
         u8 args[4];
         if (copy_from_user(args, p, 4) != 0) return -EFAULT;
-        d->ata.push_back(args[0]);
+        {
+            std::lock_guard<std::mutex> guard(d->records_mutex);
+            d->ata.push_back(args[0]);
+        }
         return 0;
     }
     uint32_t sectors = uint32_t(d->bytes / kSector);
@@ -145,7 +152,10 @@ Drive* misc_drive(file* f) {
 int platform_ioctl(inode*, file* f, unsigned int cmd, unsigned long arg) {
     Drive* d = misc_drive(f);
     if (d == nullptr) return -ENODEV;
-    d->platform.push_back(cmd);
+    {
+        std::lock_guard<std::mutex> guard(d->records_mutex);
+        d->platform.push_back(cmd);
+    }
     switch (cmd) {
     case HARD_IOC_OPEN_CHECK:
     case HARD_IOC_IDLE:
@@ -180,7 +190,10 @@ int dvd_ioctl(inode*, file* f, unsigned int cmd, unsigned long arg) {
     if (cmd != CDROM_SEND_PACKET) return -ENOTTY;
     auto* cgc = reinterpret_cast<cdrom_generic_command*>(arg);
     if (cgc == nullptr) return -EFAULT;
-    d->packets.emplace_back(cgc->cmd, cgc->cmd + 12);
+    {
+        std::lock_guard<std::mutex> guard(d->records_mutex);
+        d->packets.emplace_back(cgc->cmd, cgc->cmd + 12);
+    }
     const uint8_t* c = cgc->cmd;
     cgc->stat = 0;
     uint64_t lba = 0;
@@ -327,24 +340,22 @@ void remove_all_drives() {
 
 std::string drive_path(const std::string& name) { return "/dev/" + name; }
 
-std::vector<uint8_t> ata_commands(const std::string& name) {
+// A copy of one of a drive's records, taken under its lock; empty for a drive not there.
+template <typename T>
+T record_copy(const std::string& name, T Drive::*record) {
     Drive* d = find_drive(name);
-    return d != nullptr ? d->ata : std::vector<uint8_t>{};
+    if (d == nullptr) return T{};
+    std::lock_guard<std::mutex> guard(d->records_mutex);
+    return d->*record;
 }
-std::vector<uint32_t> platform_commands(const std::string& name) {
-    Drive* d = find_drive(name);
-    return d != nullptr ? d->platform : std::vector<uint32_t>{};
-}
-std::vector<std::vector<uint8_t>> dvd_packets(const std::string& name) {
-    Drive* d = find_drive(name);
-    return d != nullptr ? d->packets : std::vector<std::vector<uint8_t>>{};
-}
-std::vector<BlockRequest> block_requests(const std::string& name) {
-    Drive* d = find_drive(name);
-    return d != nullptr ? d->requests : std::vector<BlockRequest>{};
-}
+
+std::vector<uint8_t> ata_commands(const std::string& name) { return record_copy(name, &Drive::ata); }
+std::vector<uint32_t> platform_commands(const std::string& name) { return record_copy(name, &Drive::platform); }
+std::vector<std::vector<uint8_t>> dvd_packets(const std::string& name) { return record_copy(name, &Drive::packets); }
+std::vector<BlockRequest> block_requests(const std::string& name) { return record_copy(name, &Drive::requests); }
 void clear_records(const std::string& name) {
     if (Drive* d = find_drive(name)) {
+        std::lock_guard<std::mutex> guard(d->records_mutex);
         d->ata.clear();
         d->platform.clear();
         d->packets.clear();
