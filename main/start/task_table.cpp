@@ -1,4 +1,4 @@
-#include "app/core/start/task_table.h"
+#include "main/start/task_table.h"
 
 #include <atomic>
 #include <cstring>

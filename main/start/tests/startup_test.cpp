@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/core/cmn.h"
-#include "app/core/start/task_table.h"
+#include "main/start/task_table.h"
 #include "platform/bkup/bkup.h"
 #include "platform/posix/sched_clock.h"
 #include "sim/testkit/testkit.h"
