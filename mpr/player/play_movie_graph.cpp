@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "mpr/codec/movie_decoder_if.h"
-#include "mpr/core/feature/drive_monitor.h"
+#include "mpr/core/drivemonitor/drive_monitor.h"
 #include "mpr/dfs/dfs_if.h"
 #include "mpr/etc/movie_play_etc.h"
 #include "mpr/etc/movie_play_rsm_mgr.h"

@@ -28,7 +28,7 @@
 #include <vector>
 
 #include "fs/fsys/fsys.h"
-#include "mpr/core/feature/drive_monitor.h"
+#include "mpr/core/drivemonitor/drive_monitor.h"
 #include "mpr/dfs/dfs_if.h"
 #include "mpr/dfs/fs_exclusive.h"
 #include "mpr/etc/movie_play_etc.h"

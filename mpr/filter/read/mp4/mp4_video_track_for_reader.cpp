@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "mpr/etc/movie_play_rsm_mgr.h"
+#include "mpr/etc/rsm_info.h"
 #include "mpr/filter/mp4lib_if/mp4lib_if.h"
 #include "mpr/filter/read/mp4/mp4_reader_mcmd.h"
 

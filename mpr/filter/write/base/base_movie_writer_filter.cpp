@@ -3,7 +3,7 @@
 #include <cstring>
 #include <new>
 
-#include "mpr/core/feature/drive_monitor.h"
+#include "mpr/core/drivemonitor/drive_monitor.h"
 #include "mpr/core/remcap/base_dcf_remcap.h"
 #include "mpr/dfs/dfs_if.h"
 #include "mpr/dfs/fs_exclusive.h"

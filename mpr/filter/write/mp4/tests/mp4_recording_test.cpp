@@ -20,7 +20,7 @@
 #include "mpr/dfs/dfs_core.h"
 #include "mpr/dfs/fs_exclusive.h"
 #include "mpr/dfs/tests/dfs_fixture.h"
-#include "mpr/core/feature/drive_monitor.h"
+#include "mpr/core/drivemonitor/drive_monitor.h"
 #include "mpr/core/remcap/dsc_mp4_remcap.h"
 #include "mpr/filter/mp4_local_cache/mp4_local_cache.h"
 #include "mpr/filter/mp4lib_if/mp4lib_if.h"
