@@ -627,7 +627,8 @@ def main(argv, out=sys.stdout, err=sys.stderr):
         print_floors(folder_rows(graph, floor), out)
     if "--tables" in argv or "--write-tables" in argv:
         for line in stale_tables(graph, floor, write="--write-tables" in argv):
-            print(f"check_layers: {line}{' (renewed)' if '--write-tables' in argv else ''}", file=err)
+            renewed = "--write-tables" in argv and line.endswith("not the graph's")
+            print(f"check_layers: {line}{' (renewed)' if renewed else ''}", file=err)
             if "--tables" in argv:
                 status = 1
     if "--libraries" in argv:
