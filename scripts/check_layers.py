@@ -637,13 +637,16 @@ def main(argv, out=sys.stdout, err=sys.stderr):
                   f"{' '.join(sorted(libraries[name])) or '-'}", file=out)
     if "--stats" in argv or "--links" in argv:
         edges = sum(len(d) for d in libraries.values())
-        print(f"DEPS graph: {len(libraries)} libraries, {edges} edges, loops of "
+        linked = {n for n in libraries if graph.kind[n] != "camera_headers"}
+        print(f"DEPS graph: {len(libraries)} libraries ({len(libraries) - len(linked)} of them header targets), {edges} edges, loops of "
               f"{', '.join(str(len(g)) for g in remaining) or 'none'}", file=out)
         for name in GROUND:
             if name in libraries:
                 print(f"  {name} reaches {len(reach(libraries, name))} libraries", file=out)
+        # Header targets link nothing: the figures count the libraries a program links.
+        linked = {n for n in libraries if graph.kind[n] != "camera_headers"}
         tests = {p: d for p, d in graph.programs.items() if p.endswith("_tests")}
-        print_counts("DEPS graph", {p: len(set().union(d, *(reach(libraries, x) for x in d)))
+        print_counts("DEPS graph", {p: len(set().union(d, *(reach(libraries, x) for x in d)) & linked)
                                     for p, d in tests.items()})
     if "--links" in argv:
         build = argv[argv.index("--links") + 1]
