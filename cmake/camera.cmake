@@ -263,6 +263,21 @@ endfunction()
 # or add_executable (a loadable module, a shared library), in unity batches in a unity build
 # as camera_library's are, so that a module compiling the same sources as its library twin
 # pays for them as the library does. Each call batches its own sources.
+# camera_headers(NAME HEADERS a.h b.h DEPS other ...)
+# Headers of a module that others use without its code: a layout two sides read (a driver's
+# registers or ioctl records and the device model, the messages both ends of a link build),
+# the ids and codes of a service's requests. NAME is an interface target: who names it in
+# its DEPS gets the include path and what the headers need themselves, never the module's
+# library, so a lower floor (or the simulated machine) uses the vocabulary of a higher one
+# without a link to it. The headers hold declarations and constants alone; DEPS names only
+# other header targets (scripts/check_layers.py reads HEADERS to know whose headers they are).
+function(camera_headers name)
+  cmake_parse_arguments(ARG "" "" "HEADERS;DEPS" ${ARGN})
+  add_library(${name} INTERFACE)
+  target_sources(${name} INTERFACE FILE_SET HEADERS BASE_DIRS ${PROJECT_SOURCE_DIR} FILES ${ARG_HEADERS})
+  target_link_libraries(${name} INTERFACE ${ARG_DEPS})
+endfunction()
+
 function(camera_unity_add_sources target)
   set(sources ${ARGN})
   _camera_library_options(${target} options pch)

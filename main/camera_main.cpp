@@ -16,7 +16,7 @@
 #include <utility>
 
 #include "app/core/cmn.h"
-#include "app/core/start/task_table.h"
+#include "main/start/task_table.h"
 #include "app/evnt/evnt_mgr.h"
 #include "app/extif/extif_defs.h"
 #include "app/extif/extif_ops.h"

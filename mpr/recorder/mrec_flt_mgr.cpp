@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "mpr/codec/movie_encoder_if.h"
-#include "mpr/core/feature/drive_monitor.h"
+#include "mpr/core/drivemonitor/drive_monitor.h"
 #include "mpr/core/feature/fea_media_acsr.h"
 #include "mpr/core/remcap/dsc_mp4_remcap.h"
 #include "mpr/etc/movie_rec_etc.h"

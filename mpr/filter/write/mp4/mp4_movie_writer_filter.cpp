@@ -7,8 +7,8 @@
 
 #include "mpr/core/remcap/base_dcf_remcap.h"
 #include "mpr/dfs/dfs_if.h"
-#include "mpr/filter/mp4libIf/mp4lib_if.h"
-#include "mpr/filter/write/base/fileCreator/mp4/mp4_file_creator.h"
+#include "mpr/filter/mp4lib_if/mp4lib_if.h"
+#include "mpr/filter/write/base/file_creator/mp4/mp4_file_creator.h"
 #include "mpr/filter/write/mp4/mp4_writer_mcmd.h"
 
 namespace {

@@ -10,7 +10,7 @@
 // base's write unit reads the ring. Each index has one writer, so no lock guards the tables.
 #pragma once
 
-#include "mpr/filter/mp4LocalCache/mp4_local_cache.h"
+#include "mpr/filter/mp4_local_cache/mp4_local_cache.h"
 #include "mpr/filter/write/base/base_movie_writer_filter.h"
 #include "mpr/filter/write/mp4/mp4_movie_hndl_info_table.h"
 #include "mpr/filter/write/mp4/mp4_track_for_writer.h"
