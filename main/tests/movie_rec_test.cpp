@@ -32,24 +32,6 @@ protected:
             if (r.bytes.size() >= 3 && r.bytes[0] == type) out.push_back(r.bytes[1] | r.bytes[2] << 8);
         return out;
     }
-    // The movies of the index the camera wrote on the card (PRV00001.BIN): a row of 16 bytes
-    // for each content behind a 512-byte header (word 0: the folder x 10,000 + the file number,
-    // the type in bits 24-26), sorted.
-    std::vector<uint32_t> indexed_movies(const std::string& card) {
-        const std::string file = (root_ / "PRV00001.BIN").string();
-        std::filesystem::remove(file);
-        std::vector<uint32_t> numbers;
-        if (sh("mcopy -n -i " + card + " ::/AVF_INFO/PRV00001.BIN " + file) != 0) return numbers;
-        const std::string d = read_file(file);
-        auto word = [&](size_t at) {
-            return uint32_t(uint8_t(d[at])) | uint32_t(uint8_t(d[at + 1])) << 8 | uint32_t(uint8_t(d[at + 2])) << 16 |
-                   uint32_t(uint8_t(d[at + 3])) << 24;
-        };
-        for (uint32_t i = 0; d.size() >= 512 && i < word(0) && 512 + 16 * (i + 1) <= d.size(); ++i)
-            numbers.push_back(word(512 + 16 * i) & 0xFFFFFF);
-        std::sort(numbers.begin(), numbers.end());
-        return numbers;
-    }
     // A computer's change of a card of two movies: MAH00002 deleted, a copy of MAH00001 added
     // as MAH00003 (without a thumbnail).
     void delete_second_and_add_third(const std::string& card) {
