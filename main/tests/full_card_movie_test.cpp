@@ -67,12 +67,13 @@ protected:
                   0);
         std::filesystem::remove(file);
     }
-    void fresh_card(int kib) {
+    void fresh_card(int kib, int fat = 32) {
         std::filesystem::remove_all(root_ / "root");
         std::filesystem::create_directories(root_ / "root/media");
         std::filesystem::create_directories(root_ / "root/nv");
         std::ofstream(root_ / "root/nv/bkup.txt") << kSettings;
-        ASSERT_EQ(sh("mkfs.fat -C -F 32 " + card() + " " + std::to_string(kib) + " >/dev/null 2>&1"), 0);
+        ASSERT_EQ(sh("mkfs.fat -C -F " + std::to_string(fat) + " " + card() + " " + std::to_string(kib) + " >/dev/null 2>&1"),
+                  0);
     }
     // The folder's listing (hidden files too), one name a line.
     std::string listing() {
@@ -124,7 +125,7 @@ protected:
 
 struct FullCardRow {
     const char* preset;  // the simulated encoder's x264 preset
-    int kib;             // the card's size (FAT32: 512-byte clusters at 256 MiB, 4 KiB at 1 GiB)
+    int kib;             // the card's size: 256 MiB as FAT32 (512-byte clusters), 64 MiB as FAT16 (2 KiB)
 };
 
 class FullCardRecording : public FullCard, public ::testing::WithParamInterface<FullCardRow> {};
@@ -141,7 +142,7 @@ TEST_P(FullCardRecording, TheRecordingStopsWithRoomForItsClosing) {
         if (!have(tool)) GTEST_SKIP() << tool << " is not installed (scripts/setup.sh)";
     const FullCardRow& row = GetParam();
     env_.emplace_back("CAMERA_CODEC_PRESET", row.preset);
-    fresh_card(row.kib);
+    fresh_card(row.kib, row.kib == 65536 ? 16 : 32);
     if (HasFatalFailure()) return;
     // The camera's first mount makes the AV index (its files grow with the card), then the
     // computer fills the card.
@@ -175,10 +176,10 @@ TEST_P(FullCardRecording, TheRecordingStopsWithRoomForItsClosing) {
 
 INSTANTIATE_TEST_SUITE_P(PresetsAndCards, FullCardRecording,
                          ::testing::Values(FullCardRow{"ultrafast", 262144}, FullCardRow{"superfast", 262144},
-                                           FullCardRow{"veryfast", 262144}, FullCardRow{"ultrafast", 1048576},
-                                           FullCardRow{"superfast", 1048576}, FullCardRow{"veryfast", 1048576}),
+                                           FullCardRow{"veryfast", 262144}, FullCardRow{"ultrafast", 65536},
+                                           FullCardRow{"superfast", 65536}, FullCardRow{"veryfast", 65536}),
                          [](const ::testing::TestParamInfo<FullCardRow>& info) {
-                             return std::string(info.param.preset) + (info.param.kib == 262144 ? "256MiB" : "1GiB");
+                             return std::string(info.param.preset) + (info.param.kib == 262144 ? "256MiB" : "64MiB");
                          });
 
 // A recording that ran out of room all the same: the MP4 record graph without the medium's
