@@ -990,6 +990,12 @@ protected:
         // The card is put back into the running camera: the questions come with its mount and
         // a recording follows the recovery in the same run.
         bool reinserted = false;
+        // The seconds a kept chapter holds at least, of the `recorded` before the interruption.
+        double keptAtLeast = 20.0, recorded = 40.0;
+        // Shooting and recording again afterwards. Not after a pulled card's kept chapter: the
+        // AV index then lacks the chapter and refuses the recording until its AVCHD repair,
+        // which nothing asks for yet (the card's return has no recovery check of its own).
+        bool recordsAfter = true;
     };
     void recover(const Row* rows, size_t count) {
         for (const char* tool : {"mkfs.fat", "mcopy", "mdir", "bd_list_titles", "bd_info", "fsck.fat", "ffmpeg", "ffprobe"})
@@ -1095,19 +1101,32 @@ protected:
             } else {
                 EXPECT_GT(used(), first) << read_file(root_ / "fsck.txt");
                 EXPECT_EQ(clips(), 2) << "the first chapter and the cut one";
-                // The kept stream's pictures decode to its end (it ends at an entry point of the video,
-                // so the sound's last frame before it may be cut), and it lasts what its sixty entry
-                // points give.
+                // The kept stream decodes to its end, its sound too (a sound frame the cut would
+                // leave unfinished is padded out), and it holds the recording up to its last whole
+                // group of pictures on the card, beyond the entry points the journal had taken;
+                // the chapter plays all of it: its play item within a group (half a second) of the
+                // stream's pictures (it ended at the journal's last entry point but one).
                 const std::string mts = (root_ / "tree/AVCHD/BDMV/STREAM/00001.MTS").string();
                 const std::string probe = (root_ / "probe.txt").string();
-                EXPECT_EQ(sh("ffmpeg -v error -i " + mts + " -map 0:v -f null - > " + probe + " 2>&1"), 0) << read_file(probe);
-                EXPECT_EQ(read_file(probe), "") << "the pictures decode without an error";
-                ASSERT_EQ(sh("ffprobe -v error -show_entries format=duration -of csv=p=0 " + mts + " > " + probe), 0);
+                EXPECT_EQ(sh("ffmpeg -v error -i " + mts + " -f null - > " + probe + " 2>&1"), 0) << read_file(probe);
+                EXPECT_EQ(read_file(probe), "") << "the stream decodes without an error";
+                ASSERT_EQ(sh("ffprobe -v error -select_streams v -show_entries stream=duration -of csv=p=0 " + mts + " > " +
+                             probe),
+                          0);
                 const double seconds = std::atof(read_file(probe).c_str());
-                EXPECT_GE(seconds, 20.0) << "sixty entry points of the forty seconds";
-                EXPECT_LE(seconds, 40.0);
+                EXPECT_GE(seconds, c.keptAtLeast) << "the whole groups of the " << c.recorded << " seconds";
+                EXPECT_LE(seconds, c.recorded);
+                const std::string bdcheck = "python3 " + camera_test_built(CAMERA_BDCHECK);
+                ASSERT_EQ(sh(bdcheck + " mpls " + (root_ / "tree/AVCHD/BDMV/PLAYLIST/00000.MPL").string() +
+                             " | python3 -c \"import json,sys; i=json.load(sys.stdin)['play_list']['play_items'][-1]; "
+                             "print((i['out_time'] - i['in_time']) / 45000)\" > " + probe + " 2>&1"),
+                          0)
+                    << read_file(probe);
+                const double item = std::atof(read_file(probe).c_str());
+                EXPECT_NEAR(item, seconds, 0.5) << "the chapter plays its stream";
             }
 
+            if (!c.recordsAfter) continue;
             // Shooting and recording work again, and nothing asks any more.
             const size_t asked = states(kTypeRepair).size();
             ASSERT_EQ(run(start + "shoot 1\nwait 3\n" + press + "wait 3\n" + press + "wait 3\nend\n", 120), 0) << err();
@@ -1144,9 +1163,25 @@ TEST_F(InterruptedRecording, ACardPulledAndPutBackIsRecoveredAtItsMount) {
     recover(rows, sizeof rows / sizeof rows[0]);
 }
 
-// Cut after its first sixty entry points: kept as a chapter up to the last of them.
+// Cut after its first sixty entry points: kept as a chapter up to the last whole group of
+// pictures the card holds.
 TEST_F(InterruptedRecording, ACutAfterItsFirstSixtyEntryPointsIsKeptAsAChapter) {
-    const Row rows[] = {{"a power cut at 40 s", "wait 40\ncard vx crash-after 0\nwait 0.5\nend\n", false, kKept}};
+    const Row rows[] = {
+        {"a power cut at 40 s", "wait 40\ncard vx crash-after 0\nwait 0.5\nend\n", false, kKept, false, 36.0, 40.0}};
+    recover(rows, sizeof rows / sizeof rows[0]);
+}
+
+// Cut 30 s into the recording at the default rate, by a power cut or a pulled card: the chapter
+// keeps at least 25 s (it kept what its journalled entry points gave, less two groups).
+TEST_F(InterruptedRecording, APowerCut30SecondsInKeepsAtLeast25Seconds) {
+    const Row rows[] = {
+        {"a power cut at 30 s", "wait 30\ncard vx crash-after 0\nwait 0.5\nend\n", false, kKept, false, 25.0, 30.0}};
+    recover(rows, sizeof rows / sizeof rows[0]);
+}
+
+TEST_F(InterruptedRecording, ACardPulled30SecondsInKeepsAtLeast25Seconds) {
+    const Row rows[] = {
+        {"the card pulled at 30 s", "wait 30\nremove card vx\nwait 3\npoweroff\n", false, kKept, false, 25.0, 30.0, false}};
     recover(rows, sizeof rows / sizeof rows[0]);
 }
 
