@@ -158,6 +158,37 @@ TEST_F(MovieRecording, TheMovieKeyRecordsAnMp4NamedByTheFileServersNextNumbers) 
     EXPECT_EQ(sh("fsck.fat -n " + card + " >/dev/null 2>&1"), 0) << "the card stays consistent";
 }
 
+// The movie folder's number is a DCF folder number: a still folder without its movie folder
+// (101VXDCF of a computer's card, holding DSC00005.JPG) does not take the movie, which goes to
+// a new folder numbered above every still and movie folder, 102ANV01, its first file 1; the
+// second movie follows it there.
+TEST_F(MovieRecording, AStillFolderWithoutItsMovieFolderSendsTheMovieToTheNextFolder) {
+    for (const char* tool : {"mkfs.fat", "mmd", "mcopy", "mdir", "ffmpeg", "fsck.fat"})
+        if (!have(tool)) GTEST_SKIP() << tool << " is not installed (scripts/setup.sh)";
+    std::filesystem::create_directories(root_ / "root/media");
+    std::filesystem::create_directories(root_ / "root/nv");
+    std::ofstream(root_ / "root/nv/bkup.txt") << kMp4Settings;
+    const std::string card = (root_ / "root/media/card.img").string(), still = (root_ / "still.jpg").string();
+    ASSERT_EQ(sh("ffmpeg -v error -y -f lavfi -i testsrc=size=640x480 -frames:v 1 " + still), 0);
+    ASSERT_EQ(sh("mkfs.fat -C -F 32 " + card + " 131072 >/dev/null 2>&1 && mmd -i " + card +
+                 " ::DCIM ::DCIM/101VXDCF && mcopy -i " + card + " " + still + " ::DCIM/101VXDCF/DSC00005.JPG"),
+              0);
+    std::string scenario = "insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\nsetting MOVIE_TYPE 2\n"
+                           "dial LV_OVF_Change off\nwait mark \"-> App Start Comp.\" 5\nwait 2\n";
+    for (int i = 1; i <= 2; ++i)
+        scenario += "press MOVIE\nwait 0.2\nrelease MOVIE\navwait cmd 120 " + std::to_string(i) +
+                    " 5 129\nwait 3\npress MOVIE\nwait 0.2\nrelease MOVIE\navwait param 39 " + std::to_string(2 * i) +
+                    " 5\nwait 3\n";
+    ASSERT_EQ(run(scenario + "end\n", 120), 0) << err();
+    const std::string listing = (root_ / "dir.txt").string();
+    ASSERT_EQ(sh("mdir -/ -b -i " + card + " ::MP_ROOT > " + listing), 0);
+    const std::string files = read_file(listing);
+    EXPECT_NE(files.find("::/MP_ROOT/102ANV01/MAH00001.MP4"), std::string::npos) << files;
+    EXPECT_NE(files.find("::/MP_ROOT/102ANV01/MAH00002.MP4"), std::string::npos) << files;
+    EXPECT_EQ(files.find("101ANV01"), std::string::npos) << files;
+    EXPECT_EQ(sh("fsck.fat -n " + card + " >/dev/null 2>&1"), 0) << "the card stays consistent";
+}
+
 // Back in the still mode after a movie, capture control's status records reach the companion
 // again: the media server holds the half press only while the camera switches into and out of
 // the movie mode (its records stop with the exit's hold and go out again with the half press).
