@@ -31,6 +31,7 @@
 #include "connect/ptp/ptp_local.h"
 #include "platform/sys/sys.h"
 #include "platform/usb/ptpt.h"
+#include "platform/usb/ptpt_usb.h"
 #include "sim/testkit/fuzz_seeds.h"
 #include "sim/testkit/testkit.h"
 
@@ -184,6 +185,9 @@ void write_seeds(const std::string& folder) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzzkit::seeds_asked(write_seeds);
     testkit::fresh_machine("ptp-dps-fuzz");
+    // The target plays the PC itself, on the transport's loopback (the camera's transport,
+    // the still-image function over the USB wire, has no host here).
+    ptpt_select_usb(false);
     pfw_alloc_default_init();
     // The printer's files reach the DPS reader, as the DPS stack takes them.
     static const ptp_dps_callbacks pair{[](uint32_t, const uint8_t* data, uint32_t length) { parse_text(data, length); },
