@@ -14,6 +14,7 @@
 // every DPS text the camera and the simulated printer wrote in a print of the camera's test
 // (given in CAMERA_FUZZ_DPS_TEXTS, a folder of the printer's kept files, when set).
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -180,6 +181,11 @@ void write_seeds(const std::string& folder) {
     fuzzkit::write_seed(folder, "printer.bin", encode(printer));
 }
 
+[[noreturn]] void start_failed(const char* what) {
+    std::fprintf(stderr, "ptp_dps_fuzz: %s (state %u)\n", what, unsigned(PTP_GetState()));
+    std::abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -192,10 +198,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // The printer's files reach the DPS reader, as the DPS stack takes them.
     static const ptp_dps_callbacks pair{[](uint32_t, const uint8_t* data, uint32_t length) { parse_text(data, length); },
                                         [](int32_t, int32_t) {}};
-    if (ptp_dps_Register(&pair) != 0) std::abort();
+    if (ptp_dps_Register(&pair) != 0) start_failed("the DPS callbacks were refused");
     static int context = 0;
-    if (ptp_dsc_Start(&context) != 0 || !wait_state(7)) std::abort();
-    if (!ptpt_host_notify(1) || !wait_state(3)) std::abort();
+    if (ptp_dsc_Start(&context) != 0 || !wait_state(7)) start_failed("the responder did not start");
+    if (!ptpt_host_notify(1) || !wait_state(3)) start_failed("the responder did not take the host's connection");
     return 0;
 }
 
