@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/sys/sys.h"
 #include "sim/hdmi/hdmi.h"
 #include "sim/i2c/i2c.h"
 
@@ -39,7 +40,7 @@ TEST(HdmiModelLifetime, AThreadThatReachesTheModelWhileTheProgramEndsFindsItTher
                     sim::hdmi::tv_send({0x04, 0x8F});
                     (void)sim::hdmi::cec_frames();
                     g_accesses.store(n);
-                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                    sys::sleep_ns(1000000);
                 }
             }).detach();
             while (g_accesses.load() < 0) std::this_thread::yield();
