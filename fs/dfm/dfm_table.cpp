@@ -203,8 +203,11 @@ struct NextPlan {
     bool new_folder;
 };
 
-// Steps 1-9 of the reservation without changing anything.
-uint32_t plan_next(const DfmFolderId* in, const DfmDate* date, NextPlan* plan) {
+// Steps 1-9 of the reservation without changing anything. `still`: the plan is a still
+// picture's, for which a still folder with no movie folder of its number at all (a card a
+// computer or another camera filled) goes on taking pictures; a movie's plan leaves such a
+// folder for the next one, where the movie folder and its still folder are made together.
+uint32_t plan_next(const DfmFolderId* in, const DfmDate* date, bool still, NextPlan* plan) {
     if (in == nullptr || !dfm_CheckDrive(in->drive) || !dfm_CheckFolderNo(in->folder, 1)) return DFM_ERR_ARGUMENT;
     uint8_t drive = in->drive;
     const DfmMediaInfo& mi = media(drive);
@@ -229,7 +232,10 @@ uint32_t plan_next(const DfmFolderId* in, const DfmDate* date, NextPlan* plan) {
         bool current = dfm_TestBit(m.movDirInfo.movRecDirNoTbl, bit);
         bool other = dfm_TestBit(m.movDirInfo.movRecBackDirNoTbl, bit);
         bool foreign = dfm_TestBit(m.movDirInfo.movReptDirNoTbl, bit);
-        if ((!current && !movie_marked(cand)) || other || foreign) {
+        if (still && !current && !other && !foreign) {
+            // No movie numbers to follow: the still folder's own count decides.
+            mov_last = 0;
+        } else if ((!current && !movie_marked(cand)) || other || foreign) {
             cand = fresh_candidate(drive, false);
             fresh = true;
         } else if (cand == m.movRecCurrentDirNo) {
@@ -517,7 +523,7 @@ uint32_t dfm_FolderScanEnd(uint8_t drive, uint16_t folder) {
 uint32_t DFM_ObjPeekObjectNext(const DfmFolderId* folder, const DfmDate* date, DfmObjectId* out) {
     if (out == nullptr) return DFM_ERR_ARGUMENT;
     NextPlan plan{};
-    uint32_t r = plan_next(folder, date, &plan);
+    uint32_t r = plan_next(folder, date, false, &plan);
     if (r != DFM_ERR_OK) return r;
     *out = {plan.folder, plan.number, folder->drive};
     return DFM_ERR_OK;
@@ -526,7 +532,7 @@ uint32_t DFM_ObjPeekObjectNext(const DfmFolderId* folder, const DfmDate* date, D
 uint32_t DFM_ObjGetObjectNext(const DfmFolderId* folder, const DfmDate* date, DfmObjectId* out) {
     if (out == nullptr) return DFM_ERR_ARGUMENT;
     NextPlan plan{};
-    uint32_t r = plan_next(folder, date, &plan);
+    uint32_t r = plan_next(folder, date, true, &plan);
     if (r != DFM_ERR_OK) return r;
     uint8_t drive = folder->drive;
     if (plan.new_folder) {

@@ -197,6 +197,77 @@ TEST_F(Capture, APowerOnNumbersOnAndPastWhatAComputerAddedWhileOff) {
     EXPECT_EQ(sh("fsck.fat -n " + image() + " >/dev/null 2>&1"), 0);
 }
 
+// A card a computer prepared (mkfs.fat, then the pictures copied on with mcopy, no movie
+// folders): the shutter continues in the highest DCF folder the camera finds, past its highest
+// number (a gap is left as it is), while that folder is the camera's own form and has room; a
+// folder full up to 9999 or another camera's folder ("100OTHER") gets the camera's next
+// folder. The computer's files stay as they were and the card stays sound.
+TEST_F(Capture, ACardFromAComputerGetsItsNextShotsWhereTheDcfRulesPutThem) {
+    for (const char* tool : {"mkfs.fat", "mmd", "mcopy", "mdir", "cmp", "fsck.fat", "cjpeg", "exiftool"}) {
+        if (!have(tool)) GTEST_SKIP() << tool << " missing";
+    }
+    // A small picture of the computer's.
+    const std::string ppm = (root_ / "picture.ppm").string(), jpeg = (root_ / "picture.jpg").string();
+    {
+        std::ofstream out(ppm, std::ios::binary);
+        out << "P6\n16 16\n255\n";
+        for (int i = 0; i < 16 * 16; ++i) out << char(i) << char(255 - i) << char(i * 7);
+    }
+    ASSERT_EQ(sh("cjpeg " + ppm + " >" + jpeg), 0);
+    struct Case {
+        const char* name;
+        std::vector<std::string> files;  // below DCIM
+        std::vector<std::string> shots;  // the two shots' paths, as mdir names them
+    };
+    const Case cases[] = {
+        {"one picture", {"100VXDCF/DSC00001.JPG"}, {"::/DCIM/100VXDCF/DSC00002.JPG", "::/DCIM/100VXDCF/DSC00003.JPG"}},
+        {"five and a gap",
+         {"100VXDCF/DSC00001.JPG", "100VXDCF/DSC00002.JPG", "100VXDCF/DSC00003.JPG", "100VXDCF/DSC00005.JPG"},
+         {"::/DCIM/100VXDCF/DSC00006.JPG", "::/DCIM/100VXDCF/DSC00007.JPG"}},
+        {"number 9999", {"100VXDCF/DSC09999.JPG"}, {"::/DCIM/101VXDCF/DSC00001.JPG", "::/DCIM/101VXDCF/DSC00002.JPG"}},
+        {"another camera's folder",
+         {"100OTHER/DSCF0001.JPG"},
+         {"::/DCIM/101VXDCF/DSC00001.JPG", "::/DCIM/101VXDCF/DSC00002.JPG"}},
+    };
+    const std::string shutter = "press s1\nwait 0.3\npress s2\nwait 0.5\nrelease s2\nrelease s1\nwait 2\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(root_ / "root");  // a camera that has shot nothing yet
+        std::filesystem::create_directories(root_ / "root/media");
+        ASSERT_EQ(sh("mkfs.fat -C -F 32 " + image() + " 262144 >/dev/null 2>&1"), 0);
+        std::vector<std::string> before;
+        for (const std::string& file : c.files) {
+            const std::string folder = "::DCIM/" + file.substr(0, file.find('/'));
+            sh("mmd -D s -i " + image() + " ::DCIM " + folder + " 2>/dev/null");
+            ASSERT_EQ(sh("mcopy -i " + image() + " " + jpeg + " ::DCIM/" + file), 0);
+            before.push_back("::/DCIM/" + file);
+        }
+        ASSERT_EQ(run(std::string(kStart) + shutter + shutter + "poweroff\n"), 0) << err();
+        const std::string listing = (root_ / "listing.txt").string();
+        ASSERT_EQ(sh("mdir -b -/ -i " + image() + " ::DCIM >" + listing), 0);
+        std::istringstream lines(read_file(listing));
+        std::vector<std::string> pictures;
+        for (std::string line; std::getline(lines, line);) {
+            if (line.size() > 4 && line.compare(line.size() - 4, 4, ".JPG") == 0) pictures.push_back(line);
+        }
+        std::vector<std::string> want = before;
+        want.insert(want.end(), c.shots.begin(), c.shots.end());
+        std::sort(pictures.begin(), pictures.end());
+        std::sort(want.begin(), want.end());
+        EXPECT_EQ(pictures, want) << read_file(listing);
+        for (const std::string& file : c.files) {
+            const std::string back = (root_ / "back.jpg").string();
+            ASSERT_EQ(sh("mcopy -o -i " + image() + " ::DCIM/" + file + " " + back), 0);
+            EXPECT_EQ(sh("cmp -s " + jpeg + " " + back), 0) << file << ": the computer's picture is as it was";
+        }
+        const std::string shot = (root_ / "shot.jpg").string(), report = (root_ / "exif.txt").string();
+        ASSERT_EQ(sh("mcopy -o -i " + image() + " " + c.shots.back() + " " + shot), 0);
+        ASSERT_EQ(sh("exiftool -validate -warning -a " + shot + " >" + report), 0);
+        EXPECT_NE(read_file(report).find("Validate                        : OK"), std::string::npos) << read_file(report);
+        EXPECT_EQ(sh("fsck.fat -n " + image() + " >/dev/null 2>&1"), 0);
+    }
+}
+
 // A power-off after a shot leaves a FAT32 card as a clean unmount would: fsck finds the
 // free-cluster summary (FSInfo) filled in, not left unknown.
 TEST_F(Capture, APowerOffLeavesTheCardsFreeSummaryWritten) {
