@@ -529,6 +529,27 @@ uint32_t DFM_ObjPeekObjectNext(const DfmFolderId* folder, const DfmDate* date, D
     return DFM_ERR_OK;
 }
 
+uint32_t dfm_GetStillFoldersToMake(const DfmFolderId* folder, const DfmDate* date, uint32_t* folders) {
+    if (folders == nullptr) return DFM_ERR_ARGUMENT;
+    *folders = 0;
+    NextPlan plan{};
+    uint32_t r = plan_next(folder, date, true, &plan);
+    if (r != DFM_ERR_OK) return r;
+    const DfmMediaInfo& mi = media(folder->drive);
+    const DfmDirInfo* d = dfm_DirEntry(folder->drive, plan.folder);
+    uint32_t count = mi.dcimStatus == 2 ? 0 : 1;
+    // A folder made in memory for the still (status 1) is made on the card with its first file.
+    if (plan.new_folder || d == nullptr || d->status <= DFM_DIRSTATE_MEM) {
+        const DfmMovCurrentInfo& m = stored_mov(folder->drive);
+        count += 1 + (m.mpRootStatus == DFM_DIRSTATE_MEDIA ? 0 : 1);
+        bool movie_folder = !plan.new_folder && dfm_TestBit(m.movDirInfo.movRecDirNoTbl, plan.folder - DFM_FOLDER_MIN);
+        if (!movie_folder) ++count;
+    }
+    if (mi.miscStatus != 2) ++count;
+    *folders = count;
+    return DFM_ERR_OK;
+}
+
 uint32_t DFM_ObjGetObjectNext(const DfmFolderId* folder, const DfmDate* date, DfmObjectId* out) {
     if (out == nullptr) return DFM_ERR_ARGUMENT;
     NextPlan plan{};
