@@ -59,6 +59,7 @@ for entry in gui_engine_tests:Render.TheBootScreenShowsTheClearColourInsideTheBa
              camera_main_tests:DateTime.AZoneOutsideTheListStartsOnTheFirstAndLeftWrapsToTheLast \
              camera_main_tests:Mode.AfterAnInCameraFormatTheShotsLeftAreThoseOfTheCardWithItsIndexFiles \
              camera_main_tests:Capture.ACardWithRoomForThreeShotsCountsThreeTwoOneThenFullAndRefusesTheFourth \
+             camera_main_tests:CardFormats.ACardInEitherSlotIsTheMediumItsScreensFormatAndShotsFollow \
              camera_main_tests:InterruptedRecording.ACutBeforeItsFirstEntryPointsIsRemovedAtTheNextPowerOn \
              camera_main_tests:DateTime.TheFirstStartAsksForTheAreaAndTheDateAndWritesTheZone; do
   program=${entry%%:*}
