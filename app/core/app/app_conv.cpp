@@ -11,6 +11,7 @@
 #include "app/core/app_log.h"
 #include "app/core/cmn.h"
 #include "app/evnt/evnt_mgr.h"
+#include "app/mode/mode_ctrl.h"
 #include "app/sys/sys_rl.h"
 #include "app/sys/sys_timer.h"
 #include "app/ui/dlg.h"
@@ -188,6 +189,7 @@ void conv_complete_mount(const uint8_t* payload) {
     if (switched && ((result == 0 && media_sw != 2) || (result == 1 && media_sw != 1))) return;
     APP_SetMountType(result == 1 ? 2 : 1);
     APP_SetMountState(ByteOrder_ReadLE16(payload + 2));
+    MODE_CTRL_NoteMediaSlot(result == 1 ? 1 : 0);
     conv_post(4021);
     evth_MountErrDlgDispReq();
     if ((APP_GetMountFlags() & 0x01) == 0) {
