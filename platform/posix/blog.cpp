@@ -22,18 +22,86 @@ namespace posix {
 
 namespace {
 
-// A host file a blog device writes to, closed when its last user lets it go.
-struct BlogHostFile {
-    explicit BlogHostFile(int fd) : fd(fd) {}
-    ~BlogHostFile() { ::close(fd); }
+// A host file a blog device writes to, closed when its last user lets it go. Its writers
+// append whole records under its lock, which also guards its size and the dropping of its
+// oldest records.
+class BlogHostFile {
+public:
+    BlogHostFile(int fd, uint64_t size) : fd_(fd), size_(size) {}
+    ~BlogHostFile() { ::close(fd_); }
     BlogHostFile(const BlogHostFile&) = delete;
     BlogHostFile& operator=(const BlogHostFile&) = delete;
-    const int fd;
+    int fd() const { return fd_; }
+
+    // One host write per record, so that a record is never split by another one.
+    ssize_t append(const std::vector<uint8_t>& record) {
+        std::lock_guard<std::mutex> guard(mutex_);
+        if (size_ + record.size() > kBlogFileLimit) drop_oldest();
+        ssize_t n = ::write(fd_, record.data(), record.size());
+        if (n < 0) return -errno;
+        size_ += static_cast<uint64_t>(n);
+        return n;
+    }
+
+private:
+    // Keeps the newest records that fit in half the limit, behind the run mark that stands
+    // before the first of them. Bytes that hold no record (a file cut short by a crash)
+    // end the walk: what follows them is dropped too, as no reader reaches it. When the
+    // file cannot be read it is left as it is.
+    void drop_oldest() {
+        struct stat st {};
+        if (::fstat(fd_, &st) != 0) return;
+        const uint64_t size = static_cast<uint64_t>(st.st_size);
+        std::vector<uint8_t> bytes(size);
+        uint64_t got = 0;
+        while (got < size) {
+            ssize_t n = ::pread(fd_, bytes.data() + got, size - got, static_cast<off_t>(got));
+            if (n <= 0) return;
+            got += static_cast<uint64_t>(n);
+        }
+        const uint64_t keep_from = size > kBlogFileLimit / 2 ? size - kBlogFileLimit / 2 : 0;
+        uint64_t at = 0, mark_at = 0, mark_size = 0, cut = size, end = size;
+        bool have_mark = false;
+        while (at + kBlogHeaderSize <= size) {
+            uint32_t word;
+            std::memcpy(&word, bytes.data() + at + 8, 4);
+            const uint64_t length = word & ~kBlogRunMark;
+            if (length > kBlogMaxRecord || at + kBlogHeaderSize + length > size) break;
+            if (at >= keep_from) {
+                cut = at;
+                break;
+            }
+            if ((word & kBlogRunMark) != 0) {
+                have_mark = true;
+                mark_at = at;
+                mark_size = kBlogHeaderSize + length;
+            }
+            at += kBlogHeaderSize + length;
+        }
+        if (cut == size) end = at;  // the walk stopped at bytes that hold no record
+        std::vector<uint8_t> kept;
+        bool cut_at_mark = false;
+        if (cut < end) {
+            uint32_t word;
+            std::memcpy(&word, bytes.data() + cut + 8, 4);
+            cut_at_mark = (word & kBlogRunMark) != 0;
+        }
+        if (have_mark && !cut_at_mark) kept.assign(bytes.begin() + mark_at, bytes.begin() + mark_at + mark_size);
+        if (cut < end) kept.insert(kept.end(), bytes.begin() + cut, bytes.begin() + end);
+        // The descriptor appends: after the truncation its writes start at byte 0.
+        if (::ftruncate(fd_, 0) != 0) return;
+        size_ = 0;
+        if (!kept.empty() && ::write(fd_, kept.data(), kept.size()) == static_cast<ssize_t>(kept.size())) size_ = kept.size();
+    }
+
+    const int fd_;
+    std::mutex mutex_;
+    uint64_t size_;  // bytes in the file, as this process wrote them
 };
 
 class BlogFile : public File {
 public:
-    explicit BlogFile(std::shared_ptr<BlogHostFile> host) : host_(std::move(host)), host_fd_(host_->fd) {}
+    explicit BlogFile(std::shared_ptr<BlogHostFile> host) : host_(std::move(host)) {}
     ssize_t write(const void* buffer, size_t length) override {
         uint8_t header[kBlogHeaderSize];
         uint64_t us = static_cast<uint64_t>(sys::sched_clock_us());
@@ -42,16 +110,14 @@ public:
         std::memcpy(header + 8, &len, 4);
         std::vector<uint8_t> record(header, header + kBlogHeaderSize);
         record.insert(record.end(), static_cast<const uint8_t*>(buffer), static_cast<const uint8_t*>(buffer) + length);
-        // One host write per record, so concurrent writers never interleave inside one.
-        ssize_t n = ::write(host_fd_, record.data(), record.size());
-        if (n < 0) return -errno;
+        ssize_t n = host_->append(record);
+        if (n < 0) return n;
         return static_cast<ssize_t>(length);
     }
     ssize_t read(void*, size_t) override { return -EINVAL; }
 
 private:
     std::shared_ptr<BlogHostFile> host_;
-    int host_fd_;
 };
 
 // The text of this run's marks: the process and its start on the host's wall clock, so
@@ -81,22 +147,25 @@ public:
         std::lock_guard<std::mutex> guard(open_mutex_);
         auto it = open_.find(key);
         struct stat st {};
-        if (it != open_.end() && (::fstat(it->second->fd, &st) != 0 || st.st_nlink == 0)) {
+        if (it != open_.end() && (::fstat(it->second->fd(), &st) != 0 || st.st_nlink == 0)) {
             open_.erase(it);
             it = open_.end();
         }
         if (it == open_.end()) {
             std::string host = sys::host_path(path, true);
             if (host.empty()) return -EACCES;
-            int fd = ::open(host.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, sys::kFileMode);
+            // Read too: the dropping of the oldest records reads what it keeps.
+            int fd = ::open(host.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, sys::kFileMode);
             if (fd < 0) return -errno;
             mark_run(fd, host);
+            struct stat written {};
+            const uint64_t size = ::fstat(fd, &written) == 0 ? static_cast<uint64_t>(written.st_size) : 0;
             // The files of another root (an earlier test machine's) go with their last writer.
             for (auto other = open_.begin(); other != open_.end();)
                 other = other->first.compare(0, key.size() - path.size(), key, 0, key.size() - path.size()) != 0
                             ? open_.erase(other)
                             : std::next(other);
-            it = open_.emplace(key, std::make_shared<BlogHostFile>(fd)).first;
+            it = open_.emplace(key, std::make_shared<BlogHostFile>(fd, size)).first;
         }
         *out = std::make_unique<BlogFile>(it->second);
         return 0;
