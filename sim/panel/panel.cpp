@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -291,6 +292,128 @@ std::string do_action(const std::string& line) {
     return job->result;
 }
 
+
+// ---- the pages open on the panel --------------------------------------------------------
+
+// A page names itself (a number it makes when it loads) on its requests: its actions carry
+// it as the header X-Panel-Page, its stream and its state poll as `?page=`. The panel keeps
+// the keys each page holds, and lets go of those of a page that is gone: no stream of it
+// open and no state poll of it for kPageGone (it polls once a second).
+constexpr auto kPageGone = std::chrono::milliseconds(1200);
+constexpr auto kPageLook = std::chrono::milliseconds(200);
+constexpr auto kPageForgotten = std::chrono::seconds(60);  // a gone page holding nothing
+constexpr size_t kPagesKept = 64;
+constexpr size_t kLongestPageName = 64;
+
+struct Pages {
+    struct Page {
+        std::vector<std::string> held;  // keys pressed from the page, in the order pressed
+        int streams = 0;
+        std::chrono::steady_clock::time_point seen;
+    };
+    std::mutex mutex;
+    std::map<std::string, Page> pages;
+};
+Pages& pages() {
+    static auto* p = new Pages();
+    return *p;
+}
+
+// A page's name as it gave it, or empty when it gave none the panel takes.
+std::string page_name(const std::string& given) {
+    if (given.empty() || given.size() > kLongestPageName) return std::string();
+    for (char c : given)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-') return std::string();
+    return given;
+}
+
+std::string lower(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// The page is there now; a new one is kept when there is room (the oldest gone one that
+// holds nothing makes room). Pages mutex held.
+Pages::Page* touch_page_locked(Pages& p, const std::string& name) {
+    if (name.empty()) return nullptr;
+    auto it = p.pages.find(name);
+    if (it == p.pages.end()) {
+        if (p.pages.size() >= kPagesKept) {
+            auto oldest = p.pages.end();
+            for (auto i = p.pages.begin(); i != p.pages.end(); ++i)
+                if (i->second.streams == 0 && i->second.held.empty() &&
+                    (oldest == p.pages.end() || i->second.seen < oldest->second.seen))
+                    oldest = i;
+            if (oldest == p.pages.end()) return nullptr;
+            p.pages.erase(oldest);
+        }
+        it = p.pages.emplace(name, Pages::Page{}).first;
+    }
+    it->second.seen = std::chrono::steady_clock::now();
+    return &it->second;
+}
+
+void page_seen(const std::string& name) {
+    Pages& p = pages();
+    std::lock_guard<std::mutex> guard(p.mutex);
+    touch_page_locked(p, name);
+}
+
+void page_stream(const std::string& name, int change) {
+    Pages& p = pages();
+    std::lock_guard<std::mutex> guard(p.mutex);
+    if (Pages::Page* page = touch_page_locked(p, name)) page->streams += change;
+}
+
+// What a line done for a page changed of the keys it holds.
+void page_did(const std::string& name, const std::string& line) {
+    std::vector<std::string> words;
+    if (!scenario_split(line, &words) || words.size() != 2) return;
+    if (words[0] != "press" && words[0] != "release") return;
+    Pages& p = pages();
+    std::lock_guard<std::mutex> guard(p.mutex);
+    Pages::Page* page = touch_page_locked(p, name);
+    if (page == nullptr) return;
+    // Key names are the key tables', whatever their case.
+    const std::string key = lower(words[1]);
+    auto it = std::find_if(page->held.begin(), page->held.end(), [&key](const std::string& k) { return lower(k) == key; });
+    if (words[0] == "press" && it == page->held.end()) page->held.push_back(words[1]);
+    if (words[0] == "release" && it != page->held.end()) page->held.erase(it);
+}
+
+std::string do_action(const std::string& line);
+
+// Runs for the process: lets go of the keys of the pages that are gone, the last pressed
+// first, as lines of the session (a key another page still holds stays held).
+void page_loop() {
+    pthread_setname_np(pthread_self(), "panel pages");
+    for (;;) {
+        std::this_thread::sleep_for(kPageLook);
+        std::vector<std::string> release;
+        {
+            Pages& p = pages();
+            std::lock_guard<std::mutex> guard(p.mutex);
+            const auto now = std::chrono::steady_clock::now();
+            for (auto it = p.pages.begin(); it != p.pages.end();) {
+                Pages::Page& page = it->second;
+                const bool gone = page.streams == 0 && now - page.seen > kPageGone;
+                if (gone && !page.held.empty()) {
+                    for (auto key = page.held.rbegin(); key != page.held.rend(); ++key) {
+                        bool elsewhere = false;
+                        for (const auto& [other_name, other] : p.pages)
+                            for (const std::string& k : other.held)
+                                if (other_name != it->first && lower(k) == lower(*key)) elsewhere = true;
+                        if (!elsewhere) release.push_back(*key);
+                    }
+                    page.held.clear();
+                }
+                it = gone && page.held.empty() && now - page.seen > kPageForgotten ? p.pages.erase(it) : std::next(it);
+            }
+        }
+        for (const std::string& key : release) do_action("release " + key);
+    }
+}
+
 // ---- state -----------------------------------------------------------------------------
 
 // The machine's own flash chip lies beside the cards (sim/onenand); it goes in no slot.
@@ -388,11 +511,17 @@ bool same_key(const std::string& given, const std::string& key) {
     return diff == 0;
 }
 
+// The key as the header X-Panel-Key carries it: only a script of the panel's own page (or a
+// program given the address) can set it.
+bool header_key(const httplib::Request& req) {
+    return req.has_header("X-Panel-Key") && same_key(req.get_header_value("X-Panel-Key"), panel().key);
+}
+
 // The key the request carries: in its address, its header, or the page's cookie.
 bool has_key(const httplib::Request& req) {
     const Panel& p = panel();
     if (req.has_param("key") && same_key(req.get_param_value("key"), p.key)) return true;
-    if (req.has_header("X-Panel-Key") && same_key(req.get_header_value("X-Panel-Key"), p.key)) return true;
+    if (header_key(req)) return true;
     for (size_t i = 0; i < req.get_header_value_count("Cookie"); ++i) {
         std::string cookies = req.get_header_value("Cookie", i);
         size_t at = 0;
@@ -409,12 +538,39 @@ bool has_key(const httplib::Request& req) {
     return false;
 }
 
+// A request that changes the camera (every method but GET and HEAD: an action).
+bool changes_state(const httplib::Request& req) { return req.method != "GET" && req.method != "HEAD"; }
+
+// Why a request that changes the camera does not come from the panel's own page, or empty
+// when it does. A browser names the page a request comes from in Origin (on every POST), or
+// at least in Sec-Fetch-Site; a page of another port of this machine is another origin, but
+// the same site, so its requests carry the cookie: the key must come in the header, which
+// such a page cannot set (its browser asks the panel first, and the panel allows nothing).
+// A request with neither comes from a program, not from a page, and needs the header too.
+std::string foreign_request(const httplib::Request& req) {
+    const Panel& p = panel();
+    const std::string port = std::to_string(p.port);
+    if (req.has_header("Origin")) {
+        const std::string origin = req.get_header_value("Origin");
+        if (origin != "http://127.0.0.1:" + port && origin != "http://localhost:" + port)
+            return "a request from another page (Origin " + origin + ") changes nothing";
+    } else if (req.has_header("Sec-Fetch-Site")) {
+        const std::string site = req.get_header_value("Sec-Fetch-Site");
+        if (site != "same-origin") return "a request from another page (Sec-Fetch-Site " + site + ") changes nothing";
+    }
+    if (!header_key(req)) return "a request that changes the camera carries the key in the header X-Panel-Key";
+    return std::string();
+}
+
 void answer(httplib::Response& res, int status, const std::string& text) {
     res.status = status;
     res.set_content(text + "\n", "text/plain; charset=utf-8");
 }
 
 httplib::Server::HandlerResponse before_routing(const httplib::Request& req, httplib::Response& res) {
+    // Nothing the panel answers is for another origin's page to embed or to sniff.
+    res.set_header("X-Content-Type-Options", "nosniff");
+    res.set_header("Cross-Origin-Resource-Policy", "same-origin");
     bool too_long = req.target.size() > kLargestRequestPart;
     for (const auto& [name, value] : req.headers) too_long = too_long || name.size() + value.size() + 2 > kLargestRequestPart;
     if (too_long) {
@@ -425,17 +581,29 @@ httplib::Server::HandlerResponse before_routing(const httplib::Request& req, htt
         answer(res, 403, "the front panel's key is missing or wrong (open the address camera_main gave)");
         return httplib::Server::HandlerResponse::Handled;
     }
+    if (changes_state(req)) {
+        if (std::string why = foreign_request(req); !why.empty()) {
+            answer(res, 403, why);
+            return httplib::Server::HandlerResponse::Handled;
+        }
+    }
     res.set_header("Cache-Control", "no-store");
     return httplib::Server::HandlerResponse::Unhandled;
 }
 
-void serve_stream(const httplib::Request&, httplib::Response& res) {
+// A stream whose page says nothing new for this long gets an empty line between its parts
+// (which a multipart reader skips): the write that fails tells that the page has gone.
+constexpr auto kStreamLook = std::chrono::milliseconds(250);
+
+void serve_stream(const httplib::Request& req, httplib::Response& res) {
     Frames& f = frames();
     {
         std::lock_guard<std::mutex> lock(f.mutex);
         ++f.watchers;
     }
     f.changed.notify_all();
+    const std::string page = page_name(req.has_param("page") ? req.get_param_value("page") : std::string());
+    page_stream(page, 1);
     auto sent = std::make_shared<uint64_t>(0);
     res.set_chunked_content_provider(
         "multipart/x-mixed-replace; boundary=frame",
@@ -445,23 +613,58 @@ void serve_stream(const httplib::Request&, httplib::Response& res) {
             uint64_t sequence = 0;
             {
                 std::unique_lock<std::mutex> lock(f.mutex);
-                // Looks up now and then whether the page is still there.
-                f.changed.wait_for(lock, std::chrono::milliseconds(500), [&] { return f.sequence != *sent; });
+                f.changed.wait_for(lock, kStreamLook, [&] { return f.sequence != *sent; });
                 jpeg = f.jpeg;
                 sequence = f.sequence;
             }
             if (!sink.is_writable()) return false;
-            if (!jpeg || sequence == *sent) return true;
+            if (!jpeg || sequence == *sent) return sink.write("\r\n", 2);
             *sent = sequence;
             std::string head = "--frame\r\nContent-Type: image/jpeg\r\nContent-Length: " + std::to_string(jpeg->size()) +
                                "\r\nX-Frame: " + std::to_string(sequence) + "\r\n\r\n";
             return sink.write(head.data(), head.size()) && sink.write(jpeg->data(), jpeg->size()) && sink.write("\r\n", 2);
         },
-        [](bool) {
+        [page](bool) {
             Frames& f = frames();
-            std::lock_guard<std::mutex> lock(f.mutex);
-            --f.watchers;
+            {
+                std::lock_guard<std::mutex> lock(f.mutex);
+                --f.watchers;
+            }
+            page_stream(page, -1);
         });
+}
+
+// The page as served: with the key, which its script sets as the header of its actions (the
+// cookie alone is what another page of this machine could make the browser send).
+constexpr const char* kKeyPlace = "<meta name=\"panel-key\" content=\"\">";
+std::string page_with_key() {
+    std::string page = kPanelPage;
+    size_t at = page.find(kKeyPlace);
+    if (at != std::string::npos)
+        page.replace(at, std::strlen(kKeyPlace), "<meta name=\"panel-key\" content=\"" + panel().key + "\">");
+    return page;
+}
+
+// A person opened the page: typed or followed the address, or reloaded it (not a link or a
+// frame of another page's, nor a program's fetch of it).
+bool opened_by_a_person(const httplib::Request& req) {
+    const std::string dest = req.has_header("Sec-Fetch-Dest") ? req.get_header_value("Sec-Fetch-Dest") : "document";
+    const std::string site = req.has_header("Sec-Fetch-Site") ? req.get_header_value("Sec-Fetch-Site") : "none";
+    return dest == "document" && (site == "none" || site == "same-origin");
+}
+
+// The first page load counts as a key, as picking the camera up does: the camera's auto
+// power off counts from its start, and a person who opens the address a minute late would
+// meet a camera that is off. The panel presses and lets go of AEL, which the recording
+// screen shows nothing for and which restarts the camera's own timer; both are lines of the
+// session. A camera asleep by then stays asleep (its power button wakes it).
+void count_first_load_as_a_key() {
+    static std::atomic<bool> counted{false};
+    if (counted.exchange(true) || panel_dark()) return;
+    std::thread([] {
+        pthread_setname_np(pthread_self(), "panel first key");
+        if (do_action("press AEL").empty()) do_action("release AEL");
+    }).detach();
 }
 
 void add_routes(httplib::Server& server) {
@@ -469,9 +672,15 @@ void add_routes(httplib::Server& server) {
         const Panel& p = panel();
         if (req.has_param("key"))
             res.set_header("Set-Cookie", p.cookie + "=" + p.key + "; Path=/; HttpOnly; SameSite=Strict");
-        res.set_content(kPanelPage, "text/html; charset=utf-8");
+        // The page is no frame of another page's (which could lay its own buttons over ours).
+        res.set_header("X-Frame-Options", "DENY");
+        res.set_header("Content-Security-Policy", "frame-ancestors 'none'");
+        res.set_header("Referrer-Policy", "no-referrer");
+        res.set_content(page_with_key(), "text/html; charset=utf-8");
+        if (opened_by_a_person(req)) count_first_load_as_a_key();
     });
     server.Get("/state", [](const httplib::Request& req, httplib::Response& res) {
+        if (req.has_param("page")) page_seen(page_name(req.get_param_value("page")));
         size_t from = 0;
         if (req.has_param("console")) from = std::strtoull(req.get_param_value("console").c_str(), nullptr, 10);
         res.set_content(state_json(from), "application/json");
@@ -480,8 +689,12 @@ void add_routes(httplib::Server& server) {
         std::string line = req.body;
         while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
         std::string why = do_action(line);
-        if (why.empty()) answer(res, 200, "ok");
-        else answer(res, 400, why);
+        if (why.empty()) {
+            if (req.has_header("X-Panel-Page")) page_did(page_name(req.get_header_value("X-Panel-Page")), trimmed(line));
+            answer(res, 200, "ok");
+        } else {
+            answer(res, 400, why);
+        }
     });
     server.Get("/frame.png", [](const httplib::Request&, httplib::Response& res) {
         std::string png, error;
@@ -598,6 +811,7 @@ bool panel_start(std::string* error) {
         return false;
     }
     std::thread(frame_loop).detach();
+    std::thread(page_loop).detach();
     std::thread([] {
         pthread_setname_np(pthread_self(), "panel http");
         panel().server.listen_after_bind();

@@ -10,6 +10,7 @@ djpeg) the script says which is missing and ends with status 77, which CTest cou
 skipped. PANEL_SCREENSHOTS=DIR keeps the page's screenshots there.
 """
 import base64
+import http.server
 import io
 import json
 import math
@@ -21,6 +22,7 @@ import statistics
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import unittest
 import urllib.error
@@ -47,7 +49,7 @@ if not CHROMIUM:
     MISSING.append("chromium (Debian chromium, or CAMERA_CHROMIUM)")
 if not CHROMEDRIVER:
     MISSING.append("chromedriver (Debian chromium-driver, or CAMERA_CHROMEDRIVER)")
-for tool in ("mkfs.fat", "mdir", "mcopy", "mtype", "exiftool", "djpeg"):
+for tool in ("mkfs.fat", "mdir", "mcopy", "mtype", "exiftool", "djpeg", "curl"):
     if not shutil.which(tool):
         MISSING.append(tool)
 
@@ -72,10 +74,14 @@ def mean_level(picture):
 class Camera:
     """One camera_main on its own root, with the panel on a free port."""
 
-    def __init__(self, name, panel=True):
+    def __init__(self, name, panel=True, backup=()):
         self.folder = os.path.join(WORK, name)
         self.root = os.path.join(self.folder, "root")
         os.makedirs(os.path.join(self.root, "media"))
+        if backup:  # backup-store lines ("ITEM VALUE") the camera starts with
+            os.makedirs(os.path.join(self.root, "nv"))
+            with open(os.path.join(self.root, "nv", "bkup.txt"), "w") as f:
+                f.write("".join(line + "\n" for line in backup))
         self.card = os.path.join(self.root, "media", "card.img")
         subprocess.run(["truncate", "-s", "1G", self.card], check=True)
         subprocess.run(["mkfs.fat", "-F", "32", self.card], check=True, stdout=subprocess.DEVNULL)
@@ -551,6 +557,208 @@ class FrontPanel(unittest.TestCase):
         page.hold("full", 0.8)
         page.idle()
         self.assertTrue(camera.wait_still("DSC00003.JPG", 8), "the shot after the wake is written")
+
+    def test_6_only_the_panels_own_page_presses(self):
+        camera = self.camera
+        port = camera.base.rsplit(":", 1)[1]
+        cookie = "panel_key_%s=%s" % (port, camera.key)
+        own = camera.base
+        stills = len(camera.stills())
+        lines = camera.state()["lines"]
+
+        def curl(line, *headers):
+            command = ["curl", "-s", "-o", "/dev/null", "-w", "%{http_code}", "-X", "POST", "--data-binary", line]
+            for header in headers:
+                command += ["-H", header]
+            return int(subprocess.run(command + [camera.base + "/action"], capture_output=True, text=True).stdout)
+
+        # (what, headers, taken): a request that changes the camera needs its own page's
+        # origin (or no browser's headers at all) and the key in the header.
+        cases = [
+            ("the cookie from another site", ["Cookie: " + cookie, "Origin: http://example.invalid"], False),
+            ("the cookie from an opaque origin", ["Cookie: " + cookie, "Origin: null"], False),
+            ("the cookie, cross-site", ["Cookie: " + cookie, "Sec-Fetch-Site: cross-site"], False),
+            ("the cookie from another port", ["Cookie: " + cookie, "Sec-Fetch-Site: same-site"], False),
+            ("the cookie from the page's own origin", ["Cookie: " + cookie, "Origin: " + own], False),
+            ("the cookie alone", ["Cookie: " + cookie], False),
+            ("the header from another port", ["X-Panel-Key: " + camera.key, "Origin: http://127.0.0.1:8777"], False),
+            ("the header from another site", ["X-Panel-Key: " + camera.key, "Sec-Fetch-Site: cross-site"], False),
+            ("a wrong header from the own origin", ["X-Panel-Key: " + "0" * 32, "Origin: " + own], False),
+            ("the header and the cookie from another site",
+             ["X-Panel-Key: " + camera.key, "Cookie: " + cookie, "Origin: http://example.invalid"], False),
+            ("the header from the page's own origin", ["X-Panel-Key: " + camera.key, "Origin: " + own], True),
+            ("the header from localhost of the same port",
+             ["X-Panel-Key: " + camera.key, "Origin: http://localhost:" + port], True),
+            ("the header, same-origin", ["X-Panel-Key: " + camera.key, "Sec-Fetch-Site: same-origin"], True),
+            ("the header from a program", ["X-Panel-Key: " + camera.key], True),
+        ]
+        taken = 0
+        for what, headers, ok in cases:
+            with self.subTest(what):
+                status = curl("release AEL" if ok else "press S2", *headers)
+                self.assertEqual(status, 200 if ok else 403)
+                taken += ok
+        # The reading pages keep the cookie (an <img> carries no header).
+        for path in ("/state", "/frame.png", "/session"):
+            status = int(subprocess.run(["curl", "-s", "-o", "/dev/null", "-w", "%{http_code}", "-H", "Cookie: " + cookie,
+                                         camera.base + path], capture_output=True, text=True).stdout)
+            self.assertEqual(status, 200, path)
+        self.assertNotIn("S2", camera.state()["keys"])
+        self.assertEqual(camera.state()["lines"], lines + taken)
+
+        # A page of another port in the same browser, which holds the panel's cookie: its
+        # fetch without CORS, its beacon, its form and its fetch with a guessed header press
+        # nothing; nor can it frame the panel's page.
+        other = OtherOrigin(ATTACK_PAGE.replace("PANEL", camera.base))
+        try:
+            driver = self.browser.driver
+            first = driver.current_window_handle
+            driver.switch_to.new_window("tab")
+            Page(self.browser, camera).settle()  # the browser has the cookie now
+            driver.get(other.base + "/")
+            until = time.monotonic() + 20
+            while time.monotonic() < until and not driver.execute_script("return window.attempts && window.attempts.done"):
+                time.sleep(0.1)
+            attempts = driver.execute_script("return window.attempts")
+            self.assertTrue(attempts and attempts["done"], attempts)
+            self.assertFalse(attempts["guessed header taken"], attempts)
+            self.assertFalse(attempts["framed"], attempts)
+            time.sleep(1.0)
+            state = camera.state()
+            self.assertNotIn("S2", state["keys"])
+            self.assertEqual(state["lines"], lines + taken)
+            self.assertEqual(len(camera.stills()), stills)
+            driver.close()
+            driver.switch_to.window(first)
+        finally:
+            other.close()
+
+    def test_7_keys_let_go_when_the_page_goes(self):
+        camera = self.camera
+        driver = self.browser.driver
+        first = driver.current_window_handle
+        # (what, what the page does before it is closed): closed as a person closes it (the
+        # page lets go as it goes), and a page that can no longer say so (the camera lets go
+        # once its connections have ended).
+        for what, before_close in [("closed", ""), ("gone without a word", "held.clear();")]:
+            with self.subTest(what):
+                driver.switch_to.new_window("tab")
+                page = Page(self.browser, camera)
+                page.settle()
+                page.js("press('S1');")
+                page.idle()
+                page.wait(lambda: "S1" in camera.state()["keys"], 5, "S1 held")
+                page.js(before_close)
+                driver.close()
+                closed = time.monotonic()
+                driver.switch_to.window(first)
+                while "S1" in camera.state()["keys"] and time.monotonic() - closed < 10:
+                    time.sleep(0.05)
+                let_go = time.monotonic() - closed
+                print("\n%s: S1 let go %.2f s after the close" % (what, let_go), file=sys.stderr)
+                self.assertNotIn("S1", camera.state()["keys"])
+                self.assertLessEqual(let_go, 2.0)
+                session = camera.request("/session")[1].decode()
+                self.assertEqual(session.count("press S1\n"), session.count("release S1\n"), session[-400:])
+                self.assertTrue(session.rstrip().split("\n")[-3].endswith("release S1"), session[-200:])
+
+    def test_8_a_frozen_tab_gets_its_picture_back(self):
+        camera = self.camera
+        self.assertTrue(camera.wait_mark("-> App Start Comp.", 60))
+        page = Page(self.browser, camera)
+        page.settle()
+        driver = page.driver
+        camera.action("press menu")
+        time.sleep(0.1)
+        camera.action("release menu")
+        page.settle()
+        driver.execute_cdp_cmd("Page.setWebLifecycleState", {"state": "frozen"})
+        try:
+            # The camera's picture moves on while the tab is frozen: the menu's cursor, back
+            # and forth, more pictures than the browser takes in for a page that reads none.
+            frame = camera.state()["frame"]
+            for key in ["right", "left"] * 15:
+                camera.action("press " + key)
+                time.sleep(0.05)
+                camera.action("release " + key)
+                time.sleep(0.25)
+            self.assertGreater(camera.state()["frame"], frame + 10)
+            time.sleep(6)
+        finally:
+            driver.execute_cdp_cmd("Page.setWebLifecycleState", {"state": "active"})
+        camera.action("press down")
+        pressed = time.monotonic()
+        camera.action("release down")
+        until = time.monotonic() + 5
+        shown = None
+        while time.monotonic() < until:
+            if page.js("return window.panel.sequence") >= camera.state()["frame"] and page.frames() > 0:
+                shown = time.monotonic() - pressed
+                break
+            time.sleep(0.05)
+        print("\nthe key after the frozen tab's resume: on the page after %s s" %
+              ("%.2f" % shown if shown is not None else "never"), file=sys.stderr)
+        self.assertIsNotNone(shown, "the frozen tab never got its picture back")
+        self.assertLessEqual(shown, 1.0)
+        camera.action("press menu")
+        camera.action("release menu")
+
+
+# A page of another origin (another port of this machine) that tries to press the shutter
+# of the panel at PANEL with the panel's cookie, as a page open in the same browser could.
+ATTACK_PAGE = """<!doctype html><html><body>
+<iframe name="sink" id="sink"></iframe>
+<form id="form" method="POST" action="PANEL/action" enctype="text/plain" target="sink">
+<input type="hidden" name="press S2" value=""></form>
+<iframe id="framed" src="PANEL/"></iframe>
+<script>
+window.attempts = {done: false};
+(async () => {
+  try { await fetch('PANEL/action', {method: 'POST', mode: 'no-cors', credentials: 'include', body: 'press S2'}); }
+  catch (e) { window.attempts['no-cors fetch'] = String(e); }
+  try { navigator.sendBeacon('PANEL/action', 'press S2'); } catch (e) { window.attempts.beacon = String(e); }
+  document.getElementById('form').submit();
+  let taken = false;
+  try {
+    const r = await fetch('PANEL/action', {method: 'POST', credentials: 'include', body: 'press S2',
+                                           headers: {'X-Panel-Key': '00000000000000000000000000000000'}});
+    taken = r.ok;
+  } catch (e) { window.attempts['guessed header'] = String(e); }
+  window.attempts['guessed header taken'] = taken;
+  await new Promise((done) => setTimeout(done, 1500));
+  let framed = false;
+  try { framed = !!document.getElementById('framed').contentWindow.panel; } catch (e) { framed = false; }
+  window.attempts.framed = framed;
+  window.attempts.done = true;
+})();
+</script></body></html>"""
+
+
+class OtherOrigin:
+    """A page served on another port of 127.0.0.1, in a thread of this process."""
+
+    def __init__(self, html):
+        body = html.encode()
+
+        class Handler(http.server.BaseHTTPRequestHandler):
+            def do_GET(self):
+                self.send_response(200)
+                self.send_header("Content-Type", "text/html; charset=utf-8")
+                self.send_header("Content-Length", str(len(body)))
+                self.end_headers()
+                self.wfile.write(body)
+
+            def log_message(self, *args):
+                pass
+
+        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+        self.base = "http://127.0.0.1:%d" % self.server.server_address[1]
+        self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
+        self.thread.start()
+
+    def close(self):
+        self.server.shutdown()
+        self.server.server_close()
 
 
 def main():
