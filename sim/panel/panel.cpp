@@ -27,6 +27,8 @@
 #include "platform/sys/console.h"
 #include "platform/sys/sys.h"
 #include "sim/cardslot/cardslot.h"
+#include "app/extif/extif_defs.h"
+#include "sim/companion/capture.h"
 #include "sim/companion/companion.h"
 #include "sim/display/display.h"
 #include "sim/panel/page.h"
@@ -667,6 +669,131 @@ void count_first_load_as_a_key() {
     }).detach();
 }
 
+
+// ---- the shutter's moment and the speaker ------------------------------------------------
+
+// What a person notices of the camera besides its screen: each sound the camera's sound
+// control has the companion play on its speaker (the beeps, as the request names their
+// samples), and each capture the companion takes (the shutter's moment). The page hears of
+// them through GET /events (server-sent events) and plays or shows them.
+constexpr size_t kMomentsKept = 32;
+constexpr auto kMomentLook = std::chrono::milliseconds(10);
+constexpr uint32_t kSamplesBase = 0x12C91E00;  // the sound control's sample area (physical)
+constexpr uint32_t kPhysicalFlag = 0x80000000;
+
+struct Moments {
+    std::mutex mutex;
+    std::condition_variable changed;  // a new event, or a listener came
+    uint64_t sequence = 0;            // of the newest event
+    std::deque<std::pair<uint64_t, std::string>> events;  // the latest, in the stream's form
+    int listeners = 0;
+};
+Moments& moments() {
+    static auto* m = new Moments();
+    return *m;
+}
+
+void publish_moment(Moments& m, const std::string& kind, const std::string& data) {
+    {
+        std::lock_guard<std::mutex> lock(m.mutex);
+        ++m.sequence;
+        m.events.emplace_back(m.sequence, "id: " + std::to_string(m.sequence) + "\nevent: " + kind + "\ndata: " + data + "\n\n");
+        if (m.events.size() > kMomentsKept) m.events.pop_front();
+    }
+    m.changed.notify_all();
+}
+
+// A sound request as the companion received it: the request number, 255, the first block's
+// length (16 bits), the second's (three bytes, most significant first), the parameter, the
+// two blocks' physical addresses with their flag.
+std::string sound_json(const Companion::Received& r) {
+    const uint8_t* p = r.payload;
+    const uint32_t first_length = uint32_t{p[2]} | uint32_t{p[3]} << 8;
+    const uint32_t second_length = uint32_t{p[4]} << 16 | uint32_t{p[5]} << 8 | p[6];
+    uint32_t first = 0;
+    std::memcpy(&first, p + 8, 4);
+    first &= ~kPhysicalFlag;
+    const long offset = first >= kSamplesBase ? static_cast<long>(first - kSamplesBase) : -1;
+    return "{\"first_length\":" + std::to_string(first_length) + ",\"second_length\":" + std::to_string(second_length) +
+           ",\"parameter\":" + std::to_string(p[7]) + ",\"sample_offset\":" + std::to_string(offset) + "}";
+}
+
+// Runs for the process: while a page listens, looks every 10 ms at what the companion has
+// played and taken since the last look.
+void moment_loop() {
+    pthread_setname_np(pthread_self(), "panel moments");
+    Moments& m = moments();
+    uint32_t sounds = 0, captures = 0;
+    bool counting = false;
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> lock(m.mutex);
+            if (m.listeners == 0) counting = false;
+            m.changed.wait(lock, [&m] { return m.listeners > 0; });
+        }
+        Companion* c = companion_instance();
+        if (c != nullptr) {
+            const uint32_t sounds_now = c->received_count(EXTIF_CMD_ID_SOUND_PLAY);
+            const uint32_t captures_now = capture::captures_started();
+            // What came before a page listened is no page's news.
+            if (!counting) {
+                sounds = sounds_now;
+                captures = captures_now;
+                counting = true;
+            }
+            if (captures_now != captures) {
+                publish_moment(m, "shutter", "{\"captures\":" + std::to_string(captures_now) + "}");
+                captures = captures_now;
+            }
+            if (sounds_now != sounds) {
+                const size_t news = std::min<size_t>(sounds_now - sounds, kMomentsKept);
+                for (const Companion::Received& r : c->received_latest(EXTIF_CMD_ID_SOUND_PLAY, news))
+                    publish_moment(m, "sound", sound_json(r));
+                sounds = sounds_now;
+            }
+        }
+        std::this_thread::sleep_for(kMomentLook);
+    }
+}
+
+void serve_events(const httplib::Request& req, httplib::Response& res) {
+    Moments& m = moments();
+    uint64_t from = 0;
+    {
+        std::lock_guard<std::mutex> lock(m.mutex);
+        ++m.listeners;
+        from = m.sequence;
+    }
+    m.changed.notify_all();
+    const std::string page = page_name(req.has_param("page") ? req.get_param_value("page") : std::string());
+    page_stream(page, 1);
+    auto sent = std::make_shared<uint64_t>(from);
+    res.set_chunked_content_provider(
+        "text/event-stream",
+        [sent](size_t, httplib::DataSink& sink) {
+            Moments& m = moments();
+            std::string text;
+            {
+                std::unique_lock<std::mutex> lock(m.mutex);
+                m.changed.wait_for(lock, kStreamLook, [&] { return m.sequence != *sent; });
+                for (const auto& [sequence, event] : m.events)
+                    if (sequence > *sent) text += event;
+                *sent = m.sequence;
+            }
+            if (!sink.is_writable()) return false;
+            if (text.empty()) text = ":\n\n";  // a comment: the look whether the page is there
+            return sink.write(text.data(), text.size());
+        },
+        [page](bool) {
+            Moments& m = moments();
+            {
+                std::lock_guard<std::mutex> lock(m.mutex);
+                --m.listeners;
+            }
+            page_stream(page, -1);
+        });
+}
+
 void add_routes(httplib::Server& server) {
     server.Get("/", [](const httplib::Request& req, httplib::Response& res) {
         const Panel& p = panel();
@@ -706,6 +833,7 @@ void add_routes(httplib::Server& server) {
         res.set_content(png, "image/png");
     });
     server.Get("/frame.mjpeg", serve_stream);
+    server.Get("/events", serve_events);
     server.Get("/session", [](const httplib::Request& req, httplib::Response& res) {
         if (req.has_param("download"))
             res.set_header("Content-Disposition", "attachment; filename=\"panel-session.txt\"");
@@ -812,6 +940,7 @@ bool panel_start(std::string* error) {
     }
     std::thread(frame_loop).detach();
     std::thread(page_loop).detach();
+    std::thread(moment_loop).detach();
     std::thread([] {
         pthread_setname_np(pthread_self(), "panel http");
         panel().server.listen_after_bind();

@@ -197,6 +197,7 @@ class Browser:
         options.binary_location = CHROMIUM
         for flag in ("--headless", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
                      "--disable-component-update", "--disable-sync", "--window-size=1400,1100",
+                     "--autoplay-policy=no-user-gesture-required",
                      "--user-data-dir=" + self.profile):
             options.add_argument(flag)
         if os.geteuid() == 0:
@@ -702,6 +703,40 @@ class FrontPanel(unittest.TestCase):
         self.assertLessEqual(shown, 1.0)
         camera.action("press menu")
         camera.action("release menu")
+
+    def test_9_a_shot_and_the_cameras_sounds_show_on_the_page(self):
+        camera = self.camera
+        self.assertTrue(camera.wait_mark("-> App Start Comp.", 60))
+        page = Page(self.browser, camera)
+        page.settle()
+        page.hold("half", 0.3)  # back to the recording screen from wherever the cases left it
+        page.idle()
+        page.settle()
+        # The shutter's moment: the picture darkens a moment (the camera's sound control
+        # plays no sound for a shot of its own).
+        stills = len(camera.stills())
+        shutters = page.js("return window.panel.shutters")
+        page.hold("full", 0.8)
+        page.idle()
+        page.wait(lambda: page.js("return window.panel.shutters") == shutters + 1, 10, "the shutter's moment")
+        self.assertTrue(camera.wait_still("DSC%05d.JPG" % (stills + 1), 20), camera.stills())
+        # The menu's cursor beeps on the camera's speaker: the page plays it; switched off, not.
+        for sound_on in (True, False):
+            with self.subTest(sound_on=sound_on):
+                page.js("document.getElementById('sound-on').checked = arguments[0];", sound_on)
+                page.keyboard("m")
+                page.idle()
+                page.settle()
+                sounds = len(page.js("return window.panel.sounds"))
+                page.press_key("[data-key=down]", 0.1)
+                page.idle()
+                page.wait(lambda: len(page.js("return window.panel.sounds")) > sounds, 10, "the cursor's beep")
+                heard = page.js("return window.panel.sounds.slice(arguments[0])", sounds)
+                self.assertEqual([h["played"] for h in heard], [sound_on] * len(heard), heard)
+                page.keyboard("m")
+                page.idle()
+                page.settle()
+        page.js("document.getElementById('sound-on').checked = true;")
 
 
 # A page of another origin (another port of this machine) that tries to press the shutter
