@@ -3,6 +3,9 @@
 #include <httplib.h>
 #include <fcntl.h>
 #include <pthread.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/random.h>
 #include <unistd.h>
 
@@ -222,6 +225,27 @@ void poke_frames() {
     f.poked.notify_all();
 }
 
+
+// The HDMI TV's picture, when a TV is plugged and on: the external output's image plane the
+// companion draws, a quarter of its size each way, as a JPEG.
+constexpr uint32_t kTvScale = 4;
+bool tv_picture(std::string* jpeg) {
+    {
+        Session& s = session();
+        std::lock_guard<std::mutex> guard(s.mutex);
+        if (!s.hdmi || s.tv != "on") return false;
+    }
+    const uint32_t* plane = display_external_plane();
+    if (plane == nullptr) return false;
+    constexpr uint32_t w = kExternalWidth / kTvScale, h = kExternalHeight / kTvScale;
+    std::vector<uint32_t> small(size_t(w) * h);
+    for (uint32_t y = 0; y < h; ++y)
+        for (uint32_t x = 0; x < w; ++x) small[size_t(y) * w + x] = plane[size_t(y * kTvScale) * kExternalWidth + x * kTvScale];
+    std::vector<uint8_t> bytes = stillenc::encode_rgb_words(small.data(), w, h, kFrameQuality);
+    jpeg->assign(bytes.begin(), bytes.end());
+    return !jpeg->empty();
+}
+
 // ---- actions ---------------------------------------------------------------------------
 
 // One line at a time, in a thread of the scenario runner's kind (outside the machine, so its
@@ -416,6 +440,280 @@ void page_loop() {
     }
 }
 
+// ---- the card view -----------------------------------------------------------------------
+
+// The card's files as a person copies them off: the card's image read by cardimg (the host
+// tools' reader of card images, built beside camera_main), read-only, never while the camera
+// writes to the card: a card written to in the last kCardQuiet is busy, and a reading during
+// which a write came is thrown away as busy too.
+constexpr auto kCardQuiet = std::chrono::milliseconds(2000);
+const char* const kCardFolders[] = {"\\DCIM", "\\AVCHD", "\\MP_ROOT"};
+constexpr const char* kCardBusy = "card busy";
+
+void answer(httplib::Response& res, int status, const std::string& text);
+
+struct CardWatch {
+    std::mutex mutex;
+    uint64_t writes[2] = {};
+    std::chrono::steady_clock::time_point changed[2];
+    // The volume's size and free space, as cardimg gave them at a write count.
+    struct Space {
+        bool known = false;
+        std::string image;
+        uint64_t writes = 0;
+        uint64_t capacity = 0, free = 0;
+    } space[2];
+};
+CardWatch& card_watch() {
+    static auto* w = new CardWatch();
+    return *w;
+}
+
+int slot_index(CardKind kind) { return kind == CardKind::Vx ? 0 : 1; }
+
+// The card's write count now; busy when it moved in the last kCardQuiet.
+uint64_t card_writes(CardKind kind, bool* busy) {
+    const uint64_t writes = cardslot_counters(kind).write_calls;
+    CardWatch& w = card_watch();
+    std::lock_guard<std::mutex> lock(w.mutex);
+    const int i = slot_index(kind);
+    const auto now = std::chrono::steady_clock::now();
+    if (writes != w.writes[i]) {
+        w.writes[i] = writes;
+        w.changed[i] = now;
+    }
+    if (busy != nullptr) *busy = now - w.changed[i] < kCardQuiet;
+    return writes;
+}
+
+// The image file a slot holds, as a host path; empty when the slot is empty.
+std::string card_image(CardKind kind, std::string* name) {
+    Session& s = session();
+    std::lock_guard<std::mutex> guard(s.mutex);
+    auto it = s.cards.find(kind == CardKind::Vx ? "vx" : "sd");
+    if (!cardslot_present(kind) || it == s.cards.end()) return std::string();
+    if (name != nullptr) *name = it->second;
+    return it->second[0] == '/' ? it->second : sys::root() + "/media/" + it->second;
+}
+
+// cardimg beside camera_main in the build (tools/cardimg/cardimg of the same build folder).
+std::string cardimg_path() {
+    std::error_code error;
+    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error) return std::string();
+    return (self.parent_path().parent_path() / "tools" / "cardimg" / "cardimg").string();
+}
+
+// Runs cardimg with the arguments; its status (-1: it could not run), what it printed.
+int run_cardimg(const std::vector<std::string>& arguments, std::string* printed) {
+    printed->clear();
+    const std::string program = cardimg_path();
+    if (program.empty() || ::access(program.c_str(), X_OK) != 0) {
+        *printed = "cardimg is not built (scripts/run.sh builds it)";
+        return -1;
+    }
+    int out[2];
+    if (::pipe2(out, O_CLOEXEC) != 0) return -1;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDERR_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);  // none of the camera's descriptors
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    if (spawned != 0) {
+        ::close(out[0]);
+        *printed = std::string("cannot start cardimg: ") + std::strerror(spawned);
+        return -1;
+    }
+    char buffer[65536];
+    for (;;) {
+        ssize_t n = ::read(out[0], buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        printed->append(buffer, static_cast<size_t>(n));
+    }
+    ::close(out[0]);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+struct CardFile {
+    std::string path;  // the card path, "\DCIM\100VXDCF\DSC00001.JPG"
+    uint64_t size = 0;
+    std::string time;  // "YYYY-MM-DD HH:MM:SS" as the card keeps it
+};
+
+// The files of the card's picture and movie folders. False with the reason ("card busy"
+// among them).
+bool card_files(CardKind kind, std::vector<CardFile>* files, std::string* why) {
+    files->clear();
+    const std::string image = card_image(kind, nullptr);
+    if (image.empty()) {
+        *why = "no card in the slot";
+        return false;
+    }
+    bool busy = false;
+    const uint64_t before = card_writes(kind, &busy);
+    if (busy) {
+        *why = kCardBusy;
+        return false;
+    }
+    for (const char* folder : kCardFolders) {
+        std::string printed;
+        const int status = run_cardimg({"find", image, folder}, &printed);
+        if (status == 1 && printed.find("no such file") != std::string::npos) continue;  // no such folder on the card
+        if (status != 0) {
+            *why = trimmed(printed);
+            return false;
+        }
+        size_t at = 0;
+        while (at < printed.size()) {
+            size_t end = printed.find('\n', at);
+            if (end == std::string::npos) end = printed.size();
+            const std::string line = printed.substr(at, end - at);
+            at = end + 1;
+            // "SIZE DATE TIME PATH"
+            const size_t a = line.find(' '), b = a == std::string::npos ? a : line.find(' ', a + 1),
+                         c = b == std::string::npos ? b : line.find(' ', b + 1);
+            if (c == std::string::npos) continue;
+            CardFile f;
+            f.size = std::strtoull(line.c_str(), nullptr, 10);
+            f.time = line.substr(a + 1, c - a - 1);
+            f.path = line.substr(c + 1);
+            files->push_back(f);
+        }
+    }
+    if (card_writes(kind, nullptr) != before) {
+        *why = kCardBusy;
+        return false;
+    }
+    return true;
+}
+
+// The card's size and free space, as cardimg's info gives them, kept until the card is
+// written to again. False while the card is busy or unreadable.
+bool card_space(CardKind kind, uint64_t* capacity, uint64_t* free) {
+    std::string name;
+    const std::string image = card_image(kind, &name);
+    if (image.empty()) return false;
+    bool busy = false;
+    const uint64_t writes = card_writes(kind, &busy);
+    CardWatch& w = card_watch();
+    CardWatch::Space& space = w.space[slot_index(kind)];
+    {
+        std::lock_guard<std::mutex> lock(w.mutex);
+        if (space.known && space.image == name && (space.writes == writes || busy)) {
+            *capacity = space.capacity;
+            *free = space.free;
+            return true;
+        }
+    }
+    if (busy) return false;
+    std::string printed;
+    if (run_cardimg({"info", image}, &printed) != 0 || card_writes(kind, nullptr) != writes) return false;
+    // "size BYTES" and "clusters N of B bytes, F free"
+    uint64_t size = 0, clusters = 0, bytes = 0, free_clusters = 0;
+    const size_t at_size = printed.find("\nsize ");
+    const size_t at_clusters = printed.find("\nclusters ");
+    if (at_size == std::string::npos || at_clusters == std::string::npos) return false;
+    size = std::strtoull(printed.c_str() + at_size + 6, nullptr, 10);
+    unsigned long long n = 0, b = 0, f = 0;
+    if (std::sscanf(printed.c_str() + at_clusters + 1, "clusters %llu of %llu bytes, %llu free", &n, &b, &f) != 3) return false;
+    clusters = n;
+    bytes = b;
+    free_clusters = f;
+    std::lock_guard<std::mutex> lock(w.mutex);
+    space.known = true;
+    space.image = name;
+    space.writes = writes;
+    space.capacity = clusters * bytes != 0 ? clusters * bytes : size;
+    space.free = free_clusters * bytes;
+    *capacity = space.capacity;
+    *free = space.free;
+    return true;
+}
+
+bool slot_kind(const std::string& name, CardKind* kind) {
+    if (name == "vx") *kind = CardKind::Vx;
+    else if (name == "sd") *kind = CardKind::Sd;
+    else return false;
+    return true;
+}
+
+std::string card_json(const std::string& slot) {
+    CardKind kind;
+    if (!slot_kind(slot, &kind)) return std::string();
+    std::vector<CardFile> files;
+    std::string why;
+    std::string out = "{\"slot\":" + json_string(slot);
+    if (!card_files(kind, &files, &why)) return out + ",\"busy\":" + (why == kCardBusy ? "true" : "false") +
+                                                ",\"error\":" + json_string(why) + ",\"files\":[]}";
+    out += ",\"busy\":false,\"files\":[";
+    for (size_t i = 0; i < files.size(); ++i)
+        out += std::string(i ? "," : "") + "{\"path\":" + json_string(files[i].path) + ",\"size\":" +
+               std::to_string(files[i].size) + ",\"time\":" + json_string(files[i].time) + "}";
+    return out + "]}";
+}
+
+std::string content_type_of(const std::string& path) {
+    std::string ext = lower(path.substr(path.find_last_of('.') == std::string::npos ? path.size() : path.find_last_of('.')));
+    if (ext == ".jpg" || ext == ".jpeg" || ext == ".thm") return "image/jpeg";
+    if (ext == ".mp4") return "video/mp4";
+    if (ext == ".mts" || ext == ".m2ts") return "video/mp2t";
+    return "application/octet-stream";
+}
+
+// One file of the card's listing, copied out by cardimg into a file of the root's that goes
+// as soon as it is open, and answered from there.
+void serve_card_file(const httplib::Request& req, httplib::Response& res) {
+    CardKind kind;
+    if (!slot_kind(req.has_param("slot") ? req.get_param_value("slot") : "", &kind))
+        return answer(res, 400, "the card view takes slot=vx or slot=sd");
+    const std::string path = req.has_param("path") ? req.get_param_value("path") : std::string();
+    std::vector<CardFile> files;
+    std::string why;
+    if (!card_files(kind, &files, &why)) return answer(res, why == kCardBusy ? 503 : 404, why);
+    // Only a file the listing names: nothing outside the card's picture and movie folders.
+    auto it = std::find_if(files.begin(), files.end(), [&path](const CardFile& f) { return f.path == path; });
+    if (it == files.end()) return answer(res, 404, "no such file on the card: " + path);
+    const std::string image = card_image(kind, nullptr);
+    const uint64_t writes = card_writes(kind, nullptr);
+    static std::atomic<uint32_t> copies{0};
+    const std::string copy = sys::root() + "/sim/panel-copy-" + std::to_string(::getpid()) + "-" + std::to_string(++copies);
+    std::string printed;
+    const int status = run_cardimg({"get", image, path, copy}, &printed);
+    const int fd = status == 0 ? ::open(copy.c_str(), O_RDONLY | O_CLOEXEC) : -1;
+    ::unlink(copy.c_str());
+    if (fd < 0) return answer(res, 500, "cannot copy " + path + " off the card: " + trimmed(printed));
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || card_writes(kind, nullptr) != writes) {
+        ::close(fd);
+        return answer(res, 503, kCardBusy);
+    }
+    const std::string name = path.substr(path.find_last_of('\\') + 1);
+    if (req.has_param("download")) res.set_header("Content-Disposition", "attachment; filename=\"" + name + "\"");
+    auto shared = std::make_shared<int>(fd);
+    res.set_content_provider(
+        static_cast<size_t>(st.st_size), content_type_of(path),
+        [shared](size_t offset, size_t length, httplib::DataSink& sink) {
+            char buffer[65536];
+            const size_t want = std::min(length, sizeof buffer);
+            const ssize_t n = ::pread(*shared, buffer, want, static_cast<off_t>(offset));
+            return n > 0 && sink.write(buffer, static_cast<size_t>(n));
+        },
+        [shared](bool) { ::close(*shared); });
+}
+
+
 // ---- state -----------------------------------------------------------------------------
 
 // The machine's own flash chip lies beside the cards (sim/onenand); it goes in no slot.
@@ -487,6 +785,18 @@ std::string state_json(size_t console_from) {
         std::lock_guard<std::mutex> lock(f.mutex);
         out += ",\"frame\":" + std::to_string(f.sequence);
     }
+    out += ",\"card_space\":{";
+    bool first_space = true;
+    for (auto [slot, kind] : {std::pair{"vx", CardKind::Vx}, std::pair{"sd", CardKind::Sd}}) {
+        uint64_t capacity = 0, free = 0;
+        bool busy = false;
+        card_writes(kind, &busy);
+        if (!card_space(kind, &capacity, &free)) continue;
+        out += std::string(first_space ? "" : ",") + json_string(slot) + ":{\"capacity\":" + std::to_string(capacity) +
+               ",\"free\":" + std::to_string(free) + ",\"busy\":" + (busy ? "true" : "false") + "}";
+        first_space = false;
+    }
+    out += "}";
     out += ",\"images\":" + json_strings(media_images());
     out += ",\"console_end\":" + std::to_string(console_end);
     out += ",\"console\":" + json_string(console);
@@ -794,6 +1104,7 @@ void serve_events(const httplib::Request& req, httplib::Response& res) {
         });
 }
 
+
 void add_routes(httplib::Server& server) {
     server.Get("/", [](const httplib::Request& req, httplib::Response& res) {
         const Panel& p = panel();
@@ -834,6 +1145,17 @@ void add_routes(httplib::Server& server) {
     });
     server.Get("/frame.mjpeg", serve_stream);
     server.Get("/events", serve_events);
+    server.Get("/card", [](const httplib::Request& req, httplib::Response& res) {
+        const std::string json = card_json(req.has_param("slot") ? req.get_param_value("slot") : "");
+        if (json.empty()) return answer(res, 400, "the card view takes slot=vx or slot=sd");
+        res.set_content(json, "application/json");
+    });
+    server.Get("/card/file", serve_card_file);
+    server.Get("/tv.jpg", [](const httplib::Request&, httplib::Response& res) {
+        std::string jpeg;
+        if (!tv_picture(&jpeg)) return answer(res, 404, "no TV picture: no TV plugged and on");
+        res.set_content(jpeg, "image/jpeg");
+    });
     server.Get("/session", [](const httplib::Request& req, httplib::Response& res) {
         if (req.has_param("download"))
             res.set_header("Content-Disposition", "attachment; filename=\"panel-session.txt\"");

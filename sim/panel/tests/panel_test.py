@@ -26,6 +26,7 @@ import threading
 import time
 import unittest
 import urllib.error
+import urllib.parse
 import urllib.request
 
 SKIPPED = 77
@@ -737,6 +738,115 @@ class FrontPanel(unittest.TestCase):
                 page.idle()
                 page.settle()
         page.js("document.getElementById('sound-on').checked = true;")
+
+    def test_10_the_card_view_the_side_panel_and_the_tv(self):
+        camera = self.camera
+        self.assertTrue(camera.wait_mark("-> App Start Comp.", 60))
+        page = Page(self.browser, camera)
+        page.settle()
+        page.hold("half", 0.3)
+        page.idle()
+        page.settle()
+        finder = lambda: page.driver.find_element(By.ID, "switch-LV_OVF_Change").text
+        page.wait(lambda: finder() == "finder: optical", 5, "the finder switch at the optical finder")
+        # A fresh shot, then a movie in the live view.
+        before = {path for path, _ in camera.stills()}
+        page.hold("full", 0.8)
+        page.idle()
+        page.driver.find_element(By.ID, "switch-LV_OVF_Change").click()
+        page.idle()
+        page.wait(lambda: finder() == "finder: live view", 5, "the finder switch at the live view")
+        time.sleep(2)
+        page.press_key("[data-key=MOVIE]", 0.2)
+        page.idle()
+        time.sleep(2)
+        # While the camera records, the card view reads nothing.
+        page.js("window.panel.card = null; document.getElementById('card-list').click();")
+        page.wait(lambda: page.js("return window.panel.card"), 30, "the card view's answer")
+        self.assertTrue(page.js("return window.panel.card.busy"))
+        self.assertEqual(page.driver.find_element(By.ID, "card-note").text, "card busy")
+        time.sleep(2)
+        page.press_key("[data-key=MOVIE]", 0.2)
+        page.idle()
+        until = time.monotonic() + 60
+        new = []
+        while time.monotonic() < until:
+            new = [f for f in camera.stills() if f[0] not in before]
+            if any(p.upper().endswith((".MP4", ".MTS")) and size > 0 for p, size in new) and any(
+                    p.upper().endswith(".JPG") for p, _ in new):
+                break
+            time.sleep(0.5)
+        # The recording's end: the files stop changing.
+        for _ in range(20):
+            time.sleep(2.5)
+            again = [f for f in camera.stills() if f[0] not in before]
+            if again == new:
+                break
+            new = again
+        still = [f for f in new if f[0].upper().endswith(".JPG") and "/DCIM/" in f[0].upper()]
+        movie = [f for f in new if f[0].upper().endswith((".MP4", ".MTS"))]
+        self.assertTrue(still and movie, new)
+        page.driver.find_element(By.ID, "switch-LV_OVF_Change").click()  # back to the finder
+        page.idle()
+        page.wait(lambda: finder() == "finder: optical", 5, "the finder switch back at the optical finder")
+        # The card view, once the camera has let the card rest.
+        card = None
+        until = time.monotonic() + 60
+        while time.monotonic() < until:
+            page.js("window.panel.card = null; document.getElementById('card-list').click();")
+            page.wait(lambda: page.js("return window.panel.card"), 30, "the card's listing")
+            card = page.js("return window.panel.card")
+            if not card["busy"]:
+                break
+            time.sleep(1)
+        self.assertFalse(card["busy"], card)
+        listed = {f["path"].replace("\\", "/"): f for f in card["files"]}
+        for path, size in still + movie:
+            path = path[2:] if path.startswith("::") else path  # mdir's drive
+            self.assertIn(path, listed, sorted(listed))
+            self.assertEqual(listed[path]["size"], size, path)
+            self.assertRegex(listed[path]["time"], r"^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d$")
+        self.assertRegex(page.driver.find_element(By.ID, "space-vx").text, r"^[0-9.]+ [GM]iB, [0-9.]+ [GMK]iB free$")
+        # The picture at full size: the bytes the page gets are the file's, its size the shot's.
+        still_path, still_size = still[0]
+        card_path = listed[still_path[2:] if still_path.startswith("::") else still_path]["path"]
+        opened = page.js("""
+            const link = [...document.querySelectorAll('a.card-open')].find((a) => a.textContent === arguments[0]);
+            const bytes = await (await fetch(link.href)).arrayBuffer();
+            const picture = new Image();
+            picture.src = link.href;
+            await picture.decode();
+            return [bytes.byteLength, picture.naturalWidth, picture.naturalHeight];""".join(["return (async () => {", "})();"]),
+                         card_path)
+        self.assertEqual(opened[0], still_size)
+        copied = camera.copy_still(still_path.rsplit("/", 1)[1])
+        width, height = Image.open(copied).size
+        self.assertEqual(opened[1:], [width, height])
+        # Downloaded byte for byte.
+        downloads = os.path.join(camera.folder, "downloads")
+        os.makedirs(downloads, exist_ok=True)
+        page.driver.execute_cdp_cmd("Browser.setDownloadBehavior", {"behavior": "allow", "downloadPath": downloads})
+        page.js("""[...document.querySelectorAll('a.card-download')].find(
+            (a) => a.previousSibling === null && a.href.includes(encodeURIComponent(arguments[0]))).click();""", card_path)
+        target = os.path.join(downloads, still_path.rsplit("/", 1)[1])
+        page.wait(lambda: os.path.exists(target) and os.path.getsize(target) == still_size, 30, "the download")
+        with open(target, "rb") as a, open(copied, "rb") as b:
+            self.assertEqual(a.read(), b.read())
+        # Read-only, and nothing off the listing.
+        for path in ("\\..\\..\\etc\\passwd", "/etc/passwd", "\\DCIM", "\\NOSUCH.JPG", card_path + "\\.."):
+            status, _ = camera.request("/card/file?slot=vx&path=" + urllib.parse.quote(path))
+            self.assertEqual(status, 404, path)
+        self.assertEqual(camera.request("/card/file?slot=xx&path=" + urllib.parse.quote(card_path))[0], 400)
+        self.assertEqual(camera.request("/card/file?slot=vx&path=" + urllib.parse.quote(card_path), body="x")[0], 404)
+        # The HDMI TV's picture beside the LCD while a TV is plugged and on.
+        self.assertFalse(page.js("return window.panel.tvShown"))
+        self.assertEqual(camera.action("hdmi plug varied:12"), (200, "ok"))
+        camera.action("tv power on")
+        page.wait(lambda: page.js("return window.panel.tvShown"), 10, "the TV's picture")
+        page.wait(lambda: page.js("return document.getElementById('tv').naturalWidth") == 480, 10, "the TV's frame")
+        page.screenshot("panel-tv.png")
+        self.assertEqual(camera.action("hdmi unplug"), (200, "ok"))
+        page.wait(lambda: not page.js("return window.panel.tvShown"), 10, "the TV's picture gone")
 
 
 # A page of another origin (another port of this machine) that tries to press the shutter
