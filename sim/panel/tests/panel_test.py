@@ -86,8 +86,9 @@ class Camera:
         self.card = os.path.join(self.root, "media", "card.img")
         subprocess.run(["truncate", "-s", "1G", self.card], check=True)
         subprocess.run(["mkfs.fat", "-F", "32", self.card], check=True, stdout=subprocess.DEVNULL)
-        # The root as it was at the start, for the session's replay.
-        shutil.copytree(self.root, os.path.join(self.folder, "start-root"))
+        # The root as it was at the start, for the session's replay (the card's image stays
+        # sparse: a gigabyte of holes).
+        subprocess.run(["cp", "-a", "--sparse=always", self.root, os.path.join(self.folder, "start-root")], check=True)
         self.scenario = os.path.join(self.folder, "start.txt")
         with open(self.scenario, "w") as f:
             f.write("insert card vx card.img\n")
@@ -504,7 +505,7 @@ class FrontPanel(unittest.TestCase):
     def test_4_replay_of_the_session(self):
         session_file, live_files = FrontPanel.replay
         folder = os.path.join(self.camera.folder, "replay")
-        shutil.copytree(os.path.join(self.camera.folder, "start-root"), folder)
+        subprocess.run(["cp", "-a", "--sparse=always", os.path.join(self.camera.folder, "start-root"), folder], check=True)
         env = dict(os.environ, CAMERA_ROOT=folder, CAMERA_TIME="virtual", CAMERA_SCENARIO=session_file)
         env.pop("CAMERA_PANEL", None)
         with open(os.path.join(self.camera.folder, "replay-stderr.txt"), "w") as err:
@@ -847,6 +848,34 @@ class FrontPanel(unittest.TestCase):
         page.screenshot("panel-tv.png")
         self.assertEqual(camera.action("hdmi unplug"), (200, "ok"))
         page.wait(lambda: not page.js("return window.panel.tvShown"), 10, "the TV's picture gone")
+
+    def test_11_the_first_page_load_counts_as_a_key(self):
+        # A camera whose auto power off comes after 20 s (the backup store's override), whose
+        # page is first opened 12 s after its start: it stays on for 20 s from then.
+        camera = Camera("late", backup=["01134300 14"])
+        try:
+            self.assertTrue(camera.wait_mark("-> App Start Comp.", 60))
+            started = time.monotonic() - int(camera.marks().split("-> App Start Comp.")[0].split("\n")[-1].split()[0]) / 1e6
+            time.sleep(max(0.0, started + 12 - time.monotonic()))
+            driver = self.browser.driver
+            first = driver.current_window_handle
+            driver.switch_to.new_window("tab")
+            try:
+                Page(self.browser, camera)
+                time.sleep(max(0.0, started + 26 - time.monotonic()))
+                self.assertFalse(camera.state()["suspended"], "the camera went off 20 s after its start")
+                until = started + 45
+                while not camera.state()["suspended"] and time.monotonic() < until:
+                    time.sleep(0.2)
+                self.assertTrue(camera.state()["suspended"], "the camera's own timer ran on from the page's load")
+                session = camera.request("/session")[1].decode()
+                self.assertIn("press AEL\n", session)
+                self.assertIn("release AEL\n", session)
+            finally:
+                driver.close()
+                driver.switch_to.window(first)
+        finally:
+            camera.stop()
 
 
 # A page of another origin (another port of this machine) that tries to press the shutter
