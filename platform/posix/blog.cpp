@@ -1,6 +1,7 @@
 #include "platform/posix/blog.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,44 +28,52 @@ namespace {
 // oldest records.
 class BlogHostFile {
 public:
-    BlogHostFile(int fd, uint64_t size) : fd_(fd), size_(size) {}
+    BlogHostFile(int fd, std::string host, uint64_t size) : fd_(fd), host_(std::move(host)), size_(size) {}
     ~BlogHostFile() { ::close(fd_); }
     BlogHostFile(const BlogHostFile&) = delete;
     BlogHostFile& operator=(const BlogHostFile&) = delete;
-    int fd() const { return fd_; }
+    int fd() {
+        std::lock_guard<std::mutex> guard(mutex_);
+        return fd_;
+    }
 
-    // One host write per record, so that a record is never split by another one.
+    // One host write per record, so that a record is never split by another one; a write cut
+    // short (a full disk) is taken back, so that the file holds whole records only.
     ssize_t append(const std::vector<uint8_t>& record) {
         std::lock_guard<std::mutex> guard(mutex_);
-        if (size_ + record.size() > kBlogFileLimit) drop_oldest();
+        if (size_ + record.size() > kBlogFileLimit && size_ >= drop_again_at_) drop_oldest();
         ssize_t n = ::write(fd_, record.data(), record.size());
         if (n < 0) return -errno;
+        if (static_cast<size_t>(n) != record.size()) {
+            if (::ftruncate(fd_, static_cast<off_t>(size_)) != 0) size_ += static_cast<uint64_t>(n);
+            return -ENOSPC;
+        }
         size_ += static_cast<uint64_t>(n);
         return n;
     }
 
 private:
     // Keeps the newest records that fit in half the limit, behind the run mark that stands
-    // before the first of them. Bytes that hold no record (a file cut short by a crash)
-    // end the walk: what follows them is dropped too, as no reader reaches it. When the
-    // file cannot be read it is left as it is.
+    // before the first of them, in a file written beside this one that then takes its
+    // place: the file is read through a mapping and the kept part written from it, so the
+    // dropping takes no memory of the process's heap. Bytes that hold no record (a file cut
+    // short by a crash) end the walk: what follows them is dropped too, as no reader reaches
+    // it. When the new file cannot be written (a full disk) the file stays as it is, and the
+    // next try waits until it has grown by another eighth of the limit.
     void drop_oldest() {
+        drop_again_at_ = size_ + kBlogFileLimit / 8;
         struct stat st {};
-        if (::fstat(fd_, &st) != 0) return;
+        if (::fstat(fd_, &st) != 0 || st.st_size <= 0) return;
         const uint64_t size = static_cast<uint64_t>(st.st_size);
-        std::vector<uint8_t> bytes(size);
-        uint64_t got = 0;
-        while (got < size) {
-            ssize_t n = ::pread(fd_, bytes.data() + got, size - got, static_cast<off_t>(got));
-            if (n <= 0) return;
-            got += static_cast<uint64_t>(n);
-        }
+        void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_SHARED, fd_, 0);
+        if (mapped == MAP_FAILED) return;
+        const auto* bytes = static_cast<const uint8_t*>(mapped);
         const uint64_t keep_from = size > kBlogFileLimit / 2 ? size - kBlogFileLimit / 2 : 0;
         uint64_t at = 0, mark_at = 0, mark_size = 0, cut = size, end = size;
         bool have_mark = false;
         while (at + kBlogHeaderSize <= size) {
             uint32_t word;
-            std::memcpy(&word, bytes.data() + at + 8, 4);
+            std::memcpy(&word, bytes + at + 8, 4);
             const uint64_t length = word & ~kBlogRunMark;
             if (length > kBlogMaxRecord || at + kBlogHeaderSize + length > size) break;
             if (at >= keep_from) {
@@ -79,24 +88,49 @@ private:
             at += kBlogHeaderSize + length;
         }
         if (cut == size) end = at;  // the walk stopped at bytes that hold no record
-        std::vector<uint8_t> kept;
         bool cut_at_mark = false;
         if (cut < end) {
             uint32_t word;
-            std::memcpy(&word, bytes.data() + cut + 8, 4);
+            std::memcpy(&word, bytes + cut + 8, 4);
             cut_at_mark = (word & kBlogRunMark) != 0;
         }
-        if (have_mark && !cut_at_mark) kept.assign(bytes.begin() + mark_at, bytes.begin() + mark_at + mark_size);
-        if (cut < end) kept.insert(kept.end(), bytes.begin() + cut, bytes.begin() + end);
-        // The descriptor appends: after the truncation its writes start at byte 0.
-        if (::ftruncate(fd_, 0) != 0) return;
-        size_ = 0;
-        if (!kept.empty() && ::write(fd_, kept.data(), kept.size()) == static_cast<ssize_t>(kept.size())) size_ = kept.size();
+        const std::string fresh = host_ + ".new";
+        const int out = ::open(fresh.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, sys::kFileMode);
+        bool written = out >= 0;
+        uint64_t kept = 0;
+        auto put = [&](const uint8_t* from, uint64_t length) {
+            while (written && length > 0) {
+                ssize_t n = ::write(out, from, length);
+                if (n <= 0) {
+                    written = false;
+                    break;
+                }
+                from += n;
+                length -= static_cast<uint64_t>(n);
+                kept += static_cast<uint64_t>(n);
+            }
+        };
+        if (have_mark && !cut_at_mark) put(bytes + mark_at, mark_size);
+        if (cut < end) put(bytes + cut, end - cut);
+        ::munmap(mapped, size);
+        // Appending from now on, as the file it replaces.
+        written = written && ::fcntl(out, F_SETFL, O_APPEND) == 0 && ::rename(fresh.c_str(), host_.c_str()) == 0;
+        if (!written) {
+            if (out >= 0) ::close(out);
+            ::unlink(fresh.c_str());
+            return;
+        }
+        ::close(fd_);
+        fd_ = out;
+        size_ = kept;
+        drop_again_at_ = 0;
     }
 
-    const int fd_;
     std::mutex mutex_;
-    uint64_t size_;  // bytes in the file, as this process wrote them
+    int fd_;
+    const std::string host_;
+    uint64_t size_;                // bytes in the file, as this process wrote them
+    uint64_t drop_again_at_ = 0;   // a dropping that failed is tried again from this size on
 };
 
 class BlogFile : public File {
@@ -154,7 +188,7 @@ public:
         if (it == open_.end()) {
             std::string host = sys::host_path(path, true);
             if (host.empty()) return -EACCES;
-            // Read too: the dropping of the oldest records reads what it keeps.
+            // Read too: the dropping of the oldest records maps the file.
             int fd = ::open(host.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, sys::kFileMode);
             if (fd < 0) return -errno;
             mark_run(fd, host);
@@ -165,7 +199,7 @@ public:
                 other = other->first.compare(0, key.size() - path.size(), key, 0, key.size() - path.size()) != 0
                             ? open_.erase(other)
                             : std::next(other);
-            it = open_.emplace(key, std::make_shared<BlogHostFile>(fd, size)).first;
+            it = open_.emplace(key, std::make_shared<BlogHostFile>(fd, host, size)).first;
         }
         *out = std::make_unique<BlogFile>(it->second);
         return 0;
