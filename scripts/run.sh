@@ -84,7 +84,6 @@ banner() {
   cat >&2 <<BANNER
 
 camera_main on simulated hardware (CAMERA_TIME=${CAMERA_TIME-real})
-  front panel      $1
   CAMERA_ROOT      $CAMERA_ROOT
   scenario         $scenario
   marks            $CAMERA_ROOT/proc/sched_clock
@@ -94,7 +93,7 @@ camera_main on simulated hardware (CAMERA_TIME=${CAMERA_TIME-real})
   console          socat - $CAMERA_ROOT/dev/monitor   (the "MON>" console, a line at a time; its SYS runs host commands as you)
   stop             Ctrl-C (or SIGTERM): the camera ends with status 0
   the camera's console follows on standard output
-
+  front panel      $1
 BANNER
 }
 if [ "$CAMERA_PANEL" = off ]; then

@@ -14,6 +14,7 @@ to the last and the largest log's size.
 import glob
 import os
 import shutil
+import signal
 import sys
 import tempfile
 import time
@@ -46,6 +47,7 @@ def main():
         return 2
     minutes = int(sys.argv[2]) if len(sys.argv) == 3 else 60
     panel_test.CAMERA_MAIN = os.path.abspath(sys.argv[1])
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))  # the folder goes however the run ends
     panel_test.WORK = tempfile.mkdtemp(prefix="panel-soak-")
     try:
         camera = Camera("camera", backup=["00115000 00"])

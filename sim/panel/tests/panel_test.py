@@ -93,9 +93,11 @@ class Camera:
         with open(self.scenario, "w") as f:
             f.write("insert card vx card.img\n")
         self.stderr = open(os.path.join(self.folder, "stderr.txt"), "w")
+        self.stdout_path = os.path.join(self.folder, "stdout.txt")
+        self.stdout = open(self.stdout_path, "w")
         env = dict(os.environ, CAMERA_ROOT=self.root, CAMERA_TIME="real", CAMERA_PANEL="0" if panel else "off",
                    CAMERA_SCENARIO=self.scenario)
-        self.process = subprocess.Popen([CAMERA_MAIN], env=env, stdout=subprocess.DEVNULL, stderr=self.stderr)
+        self.process = subprocess.Popen([CAMERA_MAIN], env=env, stdout=self.stdout, stderr=self.stderr)
         if not panel:
             return
         url_file = os.path.join(self.root, "sim", "panel.url")
@@ -163,6 +165,7 @@ class Camera:
                 self.process.kill()
                 self.process.wait()
         self.stderr.close()
+        self.stdout.close()
 
     def stills(self, image=None):
         """The card's files (path, size), read with mtools."""
@@ -501,6 +504,10 @@ class FrontPanel(unittest.TestCase):
         page.wait(lambda: page.frames() > frames, 5, "a change after the presses")
         camera.action("press menu")
         camera.action("release menu")
+        # The console reaches a file as it is written, as it reaches a terminal.
+        self.assertEqual(camera.action("testcmd cmnsrv thread"), (200, "ok"))
+        page.wait(lambda: camera.state()["console_end"] > 0 and
+                  os.path.getsize(camera.stdout_path) == camera.state()["console_end"], 5, "the console in its file")
 
     def test_4_replay_of_the_session(self):
         session_file, live_files = FrontPanel.replay
@@ -941,6 +948,8 @@ def main():
         print(__doc__, file=sys.stderr)
         return 2
     CAMERA_MAIN = os.path.abspath(sys.argv[1])
+    # A run ended by a signal (CTest's time-out) still removes its folder and its cameras.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
     if MISSING:
         print("panel_test: skipped, missing: " + ", ".join(MISSING), file=sys.stderr)
         return SKIPPED
