@@ -713,14 +713,19 @@ class FrontPanel(unittest.TestCase):
         camera.action("press menu")
         camera.action("release menu")
 
-    def test_9_a_shot_and_the_cameras_sounds_show_on_the_page(self):
-        camera = self.camera
-        self.assertTrue(camera.wait_mark("-> App Start Comp.", 60))
-        page = Page(self.browser, camera)
+    def recording_screen_page(self):
+        """A page of the camera at its recording screen, from wherever the cases left it."""
+        self.assertTrue(self.camera.wait_mark("-> App Start Comp.", 60))
+        page = Page(self.browser, self.camera)
         page.settle()
-        page.hold("half", 0.3)  # back to the recording screen from wherever the cases left it
+        page.hold("half", 0.3)
         page.idle()
         page.settle()
+        return page
+
+    def test_9_a_shot_and_the_cameras_sounds_show_on_the_page(self):
+        camera = self.camera
+        page = self.recording_screen_page()
         # The shutter's moment: the picture darkens a moment (the camera's sound control
         # plays no sound for a shot of its own).
         stills = len(camera.stills())
@@ -749,12 +754,7 @@ class FrontPanel(unittest.TestCase):
 
     def test_10_the_card_view_the_side_panel_and_the_tv(self):
         camera = self.camera
-        self.assertTrue(camera.wait_mark("-> App Start Comp.", 60))
-        page = Page(self.browser, camera)
-        page.settle()
-        page.hold("half", 0.3)
-        page.idle()
-        page.settle()
+        page = self.recording_screen_page()
         finder = lambda: page.driver.find_element(By.ID, "switch-LV_OVF_Change").text
         page.wait(lambda: finder() == "finder: optical", 5, "the finder switch at the optical finder")
         # A fresh shot, then a movie in the live view.
