@@ -210,6 +210,9 @@ class Browser:
         # Chromium's own temporary files go into this run's folder too.
         service = Service(executable_path=CHROMEDRIVER, env=dict(os.environ, TMPDIR=WORK))
         self.driver = webdriver.Chrome(service=service, options=options)
+        # A script that waits (a card file copied off and a full-size picture decoded on a busy
+        # machine) may take longer than the driver's 30 s.
+        self.driver.set_script_timeout(120)
 
     def close(self):
         try:
@@ -326,7 +329,7 @@ class FrontPanel(unittest.TestCase):
     def tearDown(self):
         print(" [%.1f s]" % (time.monotonic() - self.started), end=" ", file=sys.stderr)
 
-    def test_1_shoot_play_browse_menu_and_replay(self):
+    def test_01_shoot_play_browse_menu_and_replay(self):
         camera = self.camera
         self.assertEqual(camera.url_mode, 0o600)
         self.assertIn("camera_main: front panel at " + camera.address, camera.err())
@@ -445,7 +448,7 @@ class FrontPanel(unittest.TestCase):
         page.settle()
         self.assertEqual(self.camera.state()["keys"].count("menu"), 0)
 
-    def test_2_bad_requests_change_nothing(self):
+    def test_02_bad_requests_change_nothing(self):
         camera = self.camera
         lines_before = camera.state()["lines"]
         media_before = sorted(os.listdir(os.path.join(camera.root, "media")))
@@ -487,7 +490,7 @@ class FrontPanel(unittest.TestCase):
         self.assertEqual(camera.state()["lines"], lines_before)
         self.assertEqual(sorted(os.listdir(os.path.join(camera.root, "media"))), media_before)
 
-    def test_3_rapid_presses_leave_the_keys_released(self):
+    def test_03_rapid_presses_leave_the_keys_released(self):
         camera = self.camera
         started = time.monotonic()
         for _ in range(200):
@@ -509,7 +512,7 @@ class FrontPanel(unittest.TestCase):
         page.wait(lambda: camera.state()["console_end"] > 0 and
                   os.path.getsize(camera.stdout_path) == camera.state()["console_end"], 5, "the console in its file")
 
-    def test_4_replay_of_the_session(self):
+    def test_04_replay_of_the_session(self):
         session_file, live_files = FrontPanel.replay
         folder = os.path.join(self.camera.folder, "replay")
         subprocess.run(["cp", "-a", "--sparse=always", os.path.join(self.camera.folder, "start-root"), folder], check=True)
@@ -523,7 +526,7 @@ class FrontPanel(unittest.TestCase):
         self.assertEqual(len(stills), 2, live_files)
         self.assertEqual(replayed, live_files)
 
-    def test_5_power_button_off_and_on(self):
+    def test_05_power_button_off_and_on(self):
         camera = self.camera
         page = Page(self.browser, camera)
         page.settle()
@@ -568,7 +571,7 @@ class FrontPanel(unittest.TestCase):
         page.idle()
         self.assertTrue(camera.wait_still("DSC00003.JPG", 8), "the shot after the wake is written")
 
-    def test_6_only_the_panels_own_page_presses(self):
+    def test_06_only_the_panels_own_page_presses(self):
         camera = self.camera
         port = camera.base.rsplit(":", 1)[1]
         cookie = "panel_key_%s=%s" % (port, camera.key)
@@ -643,7 +646,7 @@ class FrontPanel(unittest.TestCase):
         finally:
             other.close()
 
-    def test_7_keys_let_go_when_the_page_goes(self):
+    def test_07_keys_let_go_when_the_page_goes(self):
         camera = self.camera
         driver = self.browser.driver
         first = driver.current_window_handle
@@ -672,10 +675,22 @@ class FrontPanel(unittest.TestCase):
                 self.assertEqual(session.count("press S1\n"), session.count("release S1\n"), session[-400:])
                 self.assertTrue(session.rstrip().split("\n")[-3].endswith("release S1"), session[-200:])
 
-    def test_8_a_frozen_tab_gets_its_picture_back(self):
+    def test_08_a_frozen_tab_gets_its_picture_back(self):
         camera = self.camera
         self.assertTrue(camera.wait_mark("-> App Start Comp.", 60))
-        page = Page(self.browser, camera)
+        # A tab of its own, closed at the end: the browser keeps what it held back for the
+        # frozen tab's connections for as long as the tab is open.
+        driver = self.browser.driver
+        first = driver.current_window_handle
+        driver.switch_to.new_window("tab")
+        try:
+            self.frozen_tab_gets_its_picture_back(Page(self.browser, camera))
+        finally:
+            driver.close()
+            driver.switch_to.window(first)
+
+    def frozen_tab_gets_its_picture_back(self, page):
+        camera = self.camera
         page.settle()
         driver = page.driver
         camera.action("press menu")
@@ -723,12 +738,12 @@ class FrontPanel(unittest.TestCase):
         page.settle()
         return page
 
-    def test_9_a_shot_and_the_cameras_sounds_show_on_the_page(self):
+    def test_09_a_shot_and_the_cameras_sounds_show_on_the_page(self):
         camera = self.camera
         page = self.recording_screen_page()
         # The shutter's moment: the picture darkens a moment (the camera's sound control
         # plays no sound for a shot of its own).
-        stills = len(camera.stills())
+        stills = len([f for f, _ in camera.stills() if f.upper().endswith(".JPG")])
         shutters = page.js("return window.panel.shutters")
         page.hold("full", 0.8)
         page.idle()
