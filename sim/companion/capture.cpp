@@ -21,6 +21,10 @@
 namespace sim::capture {
 
 namespace {
+std::atomic<uint32_t> s_captures_started{0};
+}  // namespace
+
+namespace {
 
 constexpr uint32_t kPhysFlag = 0x80000000u;
 constexpr uint32_t kSlots = 4;
@@ -264,6 +268,7 @@ std::string one_shot(Companion& c, bool first) {
         s_busy[slot] = 0;
         return "capture refused: " + why;
     }
+    ++s_captures_started;
     // A kept shot is in the companion's own picture cache before its end is told: the review
     // that follows may ask for it at once.
     const uint32_t object = reinterpret_cast<const SpoolHeader*>(header)->object;
@@ -349,6 +354,8 @@ void keep_picture(const KeptPicture& picture) {
     std::lock_guard<std::mutex> lock(s_kept_mutex);
     s_kept = picture;
 }
+
+uint32_t captures_started() { return s_captures_started.load(); }
 
 uint32_t slots_in_use() {
     uint32_t used = 0;

@@ -60,6 +60,10 @@ std::string full_press(Companion& companion);
 // Spool slots still waiting for their write's completion.
 uint32_t slots_in_use();
 
+// Captures the application took since the process started: the shutter's moments, which a
+// front panel shows.
+uint32_t captures_started();
+
 // The companion's own picture cache: the last shot whose object number names no drive (a
 // custom white-balance or other kept shot, which no card holds), as it was encoded. Empty
 // (object 0) before such a shot; a shot on a card leaves it as it was.

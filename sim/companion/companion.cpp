@@ -665,6 +665,15 @@ std::vector<Companion::Received> Companion::received() {
     return std::vector<Received>(received_.begin(), received_.end());
 }
 
+std::vector<Companion::Received> Companion::received_latest(uint32_t cmd_id, size_t count) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    std::vector<Received> latest;
+    for (auto it = received_.rbegin(); it != received_.rend() && latest.size() < count; ++it)
+        if (it->cmd_id == cmd_id) latest.push_back(*it);
+    std::reverse(latest.begin(), latest.end());
+    return latest;
+}
+
 bool Companion::wait_received(uint32_t cmd_id, int64_t timeout_ns) {
     int64_t deadline = sys::monotonic_ns() + timeout_ns;
     sys::KernelLock lock = sys::kernel_lock();

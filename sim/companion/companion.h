@@ -114,6 +114,8 @@ public:
 
     // ---- observation -------------------------------------------------------------------------
     std::vector<Received> received();  // the latest messages, oldest first (bounded)
+    // The latest `count` messages of a command id among those kept, oldest first.
+    std::vector<Received> received_latest(uint32_t cmd_id, size_t count);
     // Waits (machine time) until a message of the command id has arrived since start.
     bool wait_received(uint32_t cmd_id, int64_t timeout_ns);
     // Messages of a command id since start; waits until `count` have arrived.
