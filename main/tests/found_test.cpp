@@ -1,0 +1,116 @@
+// camera_main and the faults a random user found: each case runs the scenario kept in
+// main/scenarios/found/ (with, where it says so, a few lines of its own after it) and checks
+// what the person holding the camera would see: the run ends as its last line says, the
+// picture is on the card and other programs read it, the camera suspends, the USB host
+// takes the function the camera starts.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "main/tests/camera_run.h"
+
+namespace {
+
+class Found : public CameraRun {
+protected:
+    // The kept scenario of that name.
+    static std::string kept(const std::string& name) {
+        const std::string text = read_file(std::filesystem::path(camera_test_built(CAMERA_FOUND_DIR)) / name);
+        EXPECT_FALSE(text.empty()) << name << " is missing";
+        return text;
+    }
+    std::string image() { return (root_ / "root/media/card.img").string(); }
+    // The card's volume behind its partition table, as a file the FAT tools read.
+    std::string volume() {
+        const std::string out = (root_ / "volume.img").string();
+        EXPECT_TRUE(copy_volume(image(), out));
+        return out;
+    }
+    // The stills of the card's first DCF folder, by name.
+    std::vector<std::string> stills() {
+        const std::string listing = (root_ / "listing.txt").string();
+        std::vector<std::string> out;
+        if (sh("mdir -b -/ -i " + volume() + " ::DCIM >" + listing + " 2>/dev/null") != 0) return out;
+        std::istringstream in(read_file(listing));
+        for (std::string line; std::getline(in, line);) {
+            if (line.size() > 4 && line.compare(line.size() - 4, 4, ".JPG") == 0) out.push_back(line);
+        }
+        return out;
+    }
+    // A still copied off the card, checked by exiftool and djpeg; its picture size.
+    std::string readable_still(const std::string& card_path) {
+        const std::string jpeg = (root_ / "still.jpg").string();
+        const std::string report = (root_ / "exif.txt").string();
+        EXPECT_EQ(sh("mcopy -n -i " + volume() + " " + card_path + " " + jpeg), 0) << card_path;
+        EXPECT_EQ(sh("exiftool -validate -warning -a " + jpeg + " >" + report), 0) << read_file(report);
+        EXPECT_NE(read_file(report).find("Validate"), std::string::npos);
+        EXPECT_EQ(sh("djpeg " + jpeg + " >/dev/null"), 0);
+        EXPECT_EQ(sh("exiftool -s3 -ImageSize " + jpeg + " >" + report), 0);
+        std::string size = read_file(report);
+        while (!size.empty() && size.back() == '\n') size.pop_back();
+        return size;
+    }
+    bool card_clean() { return sh("fsck.fat -n " + volume() + " >/dev/null 2>&1") == 0; }
+    static bool tools_missing() {
+        for (const char* tool : {"mdir", "mcopy", "fsck.fat", "exiftool", "djpeg"}) {
+            if (!have(tool)) return true;
+        }
+        return false;
+    }
+};
+
+// A sweep panorama in live view, shot again after the scenario's lines to show the camera
+// still shoots: the lines after the kept scenario's last power-off.
+const char* const kSweepAgain =
+    "wake\nwait mark \"Resume 11\" 30\nwait 2\ndial LV_OVF_Change off\nwait 1.8\npress S1\nwait 0.5\n"
+    "press S2\nwait 0.3\nrelease S2\nrelease S1\nwait 2\npoweroff\n";
+
+// The sweep panorama (mode dial 12) with the optical finder, where no frame of a sweep
+// reaches the sensor: the shutter is not released, so no capture is left half done. The
+// power-off after it suspends, the camera wakes, and a sweep in live view then writes its
+// stitched picture. Before, the companion ran no sweep: the capture waited for the sweep's
+// end for ever, the power key was held behind it and the camera never suspended (status 2).
+TEST_F(Found, ASweepWithTheOpticalFinderFiresNothingAndThePowerOffSuspends) {
+    if (tools_missing()) GTEST_SKIP() << "mtools, fsck.fat, exiftool and djpeg are needed";
+    ASSERT_EQ(run(kept("R1_panorama_shot_then_poweroff_no_suspend.txt") + kSweepAgain, 120), 0) << err();
+    EXPECT_NE(err().find("sweep panorama with the optical finder"), std::string::npos) << err();
+    const std::vector<std::string> shot = stills();
+    ASSERT_EQ(shot.size(), 1u) << "only the sweep in live view writes a picture";
+    EXPECT_NE(shot[0].find("DSC00001.JPG"), std::string::npos) << shot[0];
+    EXPECT_EQ(readable_still("::DCIM/100VXDCF/DSC00001.JPG"), "4912x1080");
+    EXPECT_TRUE(card_clean());
+}
+
+// The same press with the USB cable in and out after it: the USB host takes the camera's
+// mass-storage function and the run ends with the power-off (before, it never ended).
+TEST_F(Found, ASweepWithTheOpticalFinderLeavesTheUsbFunctionAndThePowerOff) {
+    if (tools_missing()) GTEST_SKIP() << "mtools, fsck.fat, exiftool and djpeg are needed";
+    ASSERT_EQ(run(kept("R2b_panorama_shot_then_usb_hang.txt"), 60), 0) << err();
+    EXPECT_TRUE(stills().empty());
+    EXPECT_TRUE(card_clean());
+}
+
+// A sweep panorama in live view: the sweep's frames, its end, the stitch the screen asks
+// for and the stitched picture written under the number the sweep's start took; then the
+// USB host takes the mass-storage function and the power-off suspends. Before, the sweep
+// never ended and the cable found no USB function (the line failed).
+TEST_F(Found, ASweepInLiveViewWritesItsStitchedPictureAndUsbStarts) {
+    if (tools_missing()) GTEST_SKIP() << "mtools, fsck.fat, exiftool and djpeg are needed";
+    ASSERT_EQ(run(kept("R2_panorama_lv_shot_then_usb_no_function.txt"), 120), 0) << err();
+    const std::string m = marks();
+    const size_t sweep_end = m.find("companion: end of sweep");
+    const size_t stitch = m.find("companion: stitch");
+    ASSERT_NE(sweep_end, std::string::npos) << m;
+    ASSERT_NE(stitch, std::string::npos) << m;
+    EXPECT_LT(sweep_end, stitch);
+    EXPECT_NE(m.find("companion: write request", stitch), std::string::npos) << m;
+    const std::vector<std::string> shot = stills();
+    ASSERT_EQ(shot.size(), 1u);
+    EXPECT_EQ(readable_still("::DCIM/100VXDCF/DSC00001.JPG"), "4912x1080");
+    EXPECT_TRUE(card_clean());
+}
+
+}  // namespace
