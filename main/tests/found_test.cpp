@@ -113,4 +113,14 @@ TEST_F(Found, ASweepInLiveViewWritesItsStitchedPictureAndUsbStarts) {
     EXPECT_TRUE(card_clean());
 }
 
+// The USB cable put in at the instant of a wake: its jack is reported while the camera
+// resumes, before the application's boot starts, and the boot's start cleared the factor it
+// had raised while the jack stayed recorded as in; no later report repeats it. The first
+// screen is now the USB connection: the host takes the mass-storage function, the cable comes
+// out and the power-off suspends. Before, the `usb plug` line failed: no USB function.
+TEST_F(Found, ACablePluggedAtTheInstantOfAWakeStartsTheUsbFunction) {
+    ASSERT_EQ(run(kept("R3_usb_plug_at_wake_missed.txt"), 60), 0) << err();
+    EXPECT_EQ(err().find("started no USB function"), std::string::npos) << err();
+}
+
 }  // namespace

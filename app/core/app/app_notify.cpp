@@ -278,6 +278,24 @@ void boot_hdmi(uint8_t state, uint16_t unchanged_bit) {
     }
 }
 
+// The boot factors of the jacks recorded as in. The recorded jacks start empty at each
+// power-off (the boot reset), so what they hold was reported since; the start of the boot
+// (event 0x7051) clears the factors, and a cable put in before it (at the instant of a wake)
+// would otherwise be forgotten: its jack stays recorded, and no later report repeats a level
+// that has not changed.
+void boot_recorded_jacks() {
+    uint8_t t = APP_GetBootTrigger();
+    uint8_t jacks = APP_GetJackState();
+    if ((jacks & APP_JACK_USB) != 0) {
+        uint16_t bits = t < 2 ? 0x800 : t == 2 ? 0x10 : 0;
+        if (bits != 0) boot_bits(bits, 1);
+    }
+    if ((jacks & APP_JACK_HDMI) != 0) {
+        if (t < 2) boot_bits(0x2000, 1);
+        else if (t == 2) boot_bits(0x200, 1);
+    }
+}
+
 void boot_jack(const uint8_t* payload) {
     uint8_t type = payload[0];
     uint8_t state = payload[1];
@@ -381,6 +399,7 @@ void boot_from_event_server(uint16_t event_id, const uint8_t* payload) {
             s_boot_start.store(0);
             s_boot_host_update.store(0);
             APP_ReadStartFactor();
+            boot_recorded_jacks();
             if (MODE_CTRL_NotifyTaskStart(MODE_TASK_START_APP) != 0) APP_LogErr(kNotifyLog, kLocNotify, 10, 26);
             return;
         case 0x7059: boot_bits(0x400, 1); return;

@@ -81,6 +81,30 @@ TEST_F(Notifications, DuringBootAUsbJackBecomesABootFactorAndTheHostUpdateComple
     EXPECT_NE(std::find(marks.begin(), marks.end(), "->  HOST_UPDATE_FIRST."), marks.end());
 }
 
+// A jack reported before the boot's start (at the instant of a wake): the start clears the
+// boot factors, but the recorded jacks raise theirs again, so the first screen still sees the
+// cable; a jack that went out again before the start raises nothing.
+TEST_F(Notifications, AJackReportedBeforeTheBootStartsKeepsItsBootFactor) {
+    struct Case {
+        std::vector<uint8_t> jacks[2];
+        uint16_t factors;
+    };
+    const Case cases[] = {{{{0, 1}, {}}, 0x800}, {{{2, 1}, {}}, 0x2000}, {{{0, 1}, {0, 0}}, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.factors);
+        evth_BootReset();
+        for (const std::vector<uint8_t>& jack : c.jacks) {
+            if (jack.empty()) continue;
+            notify(EVNT_CODE_JACK, jack);
+            pump();
+        }
+        notify(0x7051);
+        pump();
+        EXPECT_EQ(APP_GetBootFlags(), c.factors);
+    }
+    evth_BootReset();
+}
+
 TEST_F(Notifications, ADirectMainSwitchInTransitMarksTheChangeOnceBooted) {
     boot();
     EXPECT_EQ(notify(EVNT_CODE_MAIN_SW, {48, 0, 0, 1}), 0);  // the event manager's marker at byte 3
