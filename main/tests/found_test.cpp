@@ -123,4 +123,24 @@ TEST_F(Found, ACablePluggedAtTheInstantOfAWakeStartsTheUsbFunction) {
     EXPECT_EQ(err().find("started no USB function"), std::string::npos) << err();
 }
 
+// The card pulled while the USB host holds it as mass storage, then a power cycle with the
+// cable in, the cable out and in again: the file server unmounts the pulled card when the
+// USB side answers its mark, so after the power-on the media server finds no medium instead
+// of waiting for the lent card's unmount, and the next cable starts the USB function again.
+// Then the card goes back in and a shot reaches it. Before, the last `usb plug` failed.
+TEST_F(Found, ACardPulledInUsbModeLeavesTheUsbFunctionAfterAPowerCycle) {
+    if (tools_missing()) GTEST_SKIP() << "mtools, fsck.fat, exiftool and djpeg are needed";
+    std::string scenario = kept("R10_card_pulled_in_usb_then_powercycle_usb_replug_no_function.txt");
+    const size_t end = scenario.rfind("end\n");
+    ASSERT_NE(end, std::string::npos);
+    scenario.replace(end, std::string::npos,
+                     "wait 2\nusb unplug\nwait 2\ninsert card vx card.img\nwait 3\npress S2\nrelease S2\nwait 3\npoweroff\n");
+    ASSERT_EQ(run(scenario, 60), 0) << err();
+    EXPECT_EQ(err().find("started no USB function"), std::string::npos) << err();
+    const std::vector<std::string> shot = stills();
+    ASSERT_EQ(shot.size(), 1u);
+    EXPECT_EQ(readable_still("::DCIM/100VXDCF/DSC00001.JPG"), "4272x2848");
+    EXPECT_TRUE(card_clean());
+}
+
 }  // namespace
