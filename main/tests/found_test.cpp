@@ -143,4 +143,31 @@ TEST_F(Found, ACardPulledInUsbModeLeavesTheUsbFunctionAfterAPowerCycle) {
     EXPECT_TRUE(card_clean());
 }
 
+// Mode dial at 15 with the USB cable in, a power cycle, then the power-off: the main
+// switch reaches the application directly, with the mark of the change it starts, and
+// through capture control, whose copy starts the change and ends the mark. When capture
+// control and the application ran before the event manager had delivered the marked copy,
+// the mark came after the change had ended and stayed: the next power key waited in the
+// latch for ever and the camera never suspended. The window is a thread switch wide: the
+// case runs the camera on one processor, repeats the cable and the power cycle ten times a
+// run and makes three runs (before the mend 21 runs in 24 failed at a power key that waited,
+// the scenario as found 2 in 30 beside nine others; after it none of either).
+TEST_F(Found, ThePowerOffAfterAPowerCycleInUsbModeAlwaysSuspends) {
+    std::string scenario = kept("R9_mode15_usb_powercycle_poweroff_intermittent.txt");
+    const size_t last = scenario.rfind("poweroff\n");
+    ASSERT_NE(last, std::string::npos);
+    scenario.erase(last);
+    for (int i = 0; i < 10; ++i) {
+        scenario += "poweroff\nwait 1.5\nwake\nwait mark \"Resume 11\" 30\nwait 2\nusb unplug\nwait 2\n"
+                    "usb plug\nwait 1.14\n";
+    }
+    scenario += "poweroff\n";
+    cpu_ = one_allowed_cpu();
+    for (int run_number = 0; run_number < 3; ++run_number) {
+        SCOPED_TRACE(run_number);
+        std::filesystem::remove_all(root_ / "root");
+        ASSERT_EQ(run(scenario, 120), 0) << err();
+    }
+}
+
 }  // namespace
