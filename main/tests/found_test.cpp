@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "main/tests/camera_run.h"
+#include "main/tests/golden_check.h"
 
 namespace {
 
@@ -168,6 +169,29 @@ TEST_F(Found, ThePowerOffAfterAPowerCycleInUsbModeAlwaysSuspends) {
         std::filesystem::remove_all(root_ / "root");
         ASSERT_EQ(run(scenario, 120), 0) << err();
     }
+}
+
+// A movie whose card is pulled leaves the camera a restore to offer for that card; at each
+// power-on without the card the media server tells the application so. When the notice came
+// while the application booted, the boot took it for a repair to start (with whatever repair
+// a screen before the power-off had left): its repair screen was the first screen, went on
+// with no card, and the shooting screen ("App Start Comp.") never came. The kept scenario
+// (seed 37) is long; the case runs its cause: the movie, the pull, twelve power cycles, on one
+// processor (before the mend 8 runs in 8 failed at one of the cycles, and the kept scenario 2
+// to 3 runs in 6; after it none of either), then the card put back asks for the recovery.
+TEST_F(Found, EveryWakeAfterAMoviesCardWasPulledShowsTheShootingScreen) {
+    EXPECT_FALSE(kept("R8_seed37_no_app_start_after_resume.txt").empty());
+    std::string scenario =
+        "card vx new card.img 256\ninsert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\n"
+        "dial LV_OVF_Change off\nwait 2\npress MOVIE\nwait 0.1\nrelease MOVIE\nwait 3\nremove card vx\nwait 3\n";
+    for (int i = 0; i < 12; ++i) {
+        scenario += "poweroff\nwait 0.3\nwake\nwait mark \"Resume 11\" 30\nwait mark \"App Start Comp.\" 30\nwait 1\n";
+    }
+    scenario += "poweroff\nwait 0.3\ninsert card vx card.img\nwake\nwait mark \"Resume 11\" 30\nwait 8\nsnapshot " +
+                (root_ / "back.png").string() + "\npoweroff\n";
+    cpu_ = one_allowed_cpu();
+    ASSERT_EQ(run(scenario, 120), 0) << err();
+    camera_expect_golden(root_ / "back.png", "found_recover_interrupted_movie");
 }
 
 }  // namespace

@@ -30,6 +30,10 @@ constexpr uint32_t kDdsItem = 0x2130000;
 constexpr uint32_t kDdsItem2 = 0x2130100;
 constexpr uint32_t kUserUpdateItem = 0x110c000;
 
+// The media server's notices 0x8011-0x8015 become scene events 16580-16584.
+constexpr uint16_t kMediaNoticeFirst = 0x8011;
+constexpr uint32_t kMediaNoticeScene = 16580;
+
 // The two boot events. Set by tsk_app, read by the notification entry in other tasks.
 std::atomic<uint8_t> s_boot_start{0};
 std::atomic<uint8_t> s_boot_host_update{0};
@@ -460,6 +464,14 @@ void evth_BootEventQueueing(uint16_t source, uint16_t event_id, const uint8_t* p
                 return;
             }
         }
+        // As the running screens take the notice: a restore or salvage offered while no
+        // medium's information is known concerns a card pulled from the camera (its
+        // recording's recovery found it gone, and its next mount asks again), and the repair
+        // screen that becomes the first screen starts with the notice's own repair, never with
+        // the one a screen before the power-off left behind.
+        const uint32_t scene = kMediaNoticeScene + (event_id - kMediaNoticeFirst);
+        if ((event_id == 0x8013 || event_id == 0x8014) && !APP_IsMediumInfoKnown()) return;
+        APP_SetTransInfoRepair(APP_RepairTransitionOf(scene));
         boot_bits(APP_GetBootTrigger() == 2 ? 0x20 : 0x8000, 1);
         return;
     }
