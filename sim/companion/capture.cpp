@@ -266,6 +266,22 @@ void mark(const char* text) {
     posix::close(fd);
 }
 
+// The encoded image of a slot asked to be written (WRITE_CAPT_FILE); its completion is
+// awaited with the slot's other pending writes. The slot is free again when the ask failed.
+std::string request_write(Companion& c, uint32_t phys, int slot) {
+    std::vector<uint8_t> write;
+    put32(write, phys | kPhysFlag);
+    put32(write, static_cast<uint32_t>(slot));
+    uint32_t before = c.received_count(EXTIF_CMD_ID_WRITE_CAPT_FILE);
+    mark("companion: write request");
+    if (std::string e = c.send_command(EXTIF_CMD_ID_WRITE_CAPT_FILE, write); !e.empty()) {
+        s_busy[slot] = 0;
+        return e;
+    }
+    s_pending.push_back({before, slot});
+    return std::string();
+}
+
 // The camera's mode dial is at a sweep panorama (as its settings pages told the companion).
 bool sweeping(Companion& c) {
     std::vector<uint8_t> page = c.settings();
@@ -346,16 +362,7 @@ std::string sweep_shot(Companion& c, uint8_t* header, uint32_t phys, int slot) {
         s_busy[slot] = 0;
         return "encoding failed";
     }
-    std::vector<uint8_t> write;
-    put32(write, phys | kPhysFlag);
-    put32(write, static_cast<uint32_t>(slot));
-    uint32_t before = c.received_count(EXTIF_CMD_ID_WRITE_CAPT_FILE);
-    mark("companion: write request");
-    if (std::string e = c.send_command(EXTIF_CMD_ID_WRITE_CAPT_FILE, write); !e.empty()) {
-        s_busy[slot] = 0;
-        return e;
-    }
-    s_pending.push_back({before, slot});
+    if (std::string e = request_write(c, phys, slot); !e.empty()) return e;
     bool written = settle_oldest(c);
     // The stitch's own result: 0, the picture is written.
     std::string e = c.send_command(EXTIF_CMD_ID_START_STITCH, {0, 0, 0, 0});
@@ -437,17 +444,7 @@ std::string one_shot(Companion& c, bool first) {
         s_busy[slot] = 0;
         return "encoding failed";
     }
-    std::vector<uint8_t> write;
-    put32(write, phys | kPhysFlag);
-    put32(write, static_cast<uint32_t>(slot));
-    uint32_t before = c.received_count(EXTIF_CMD_ID_WRITE_CAPT_FILE);
-    mark("companion: write request");
-    if (std::string e = c.send_command(EXTIF_CMD_ID_WRITE_CAPT_FILE, write); !e.empty()) {
-        s_busy[slot] = 0;
-        return e;
-    }
-    s_pending.push_back({before, slot});
-    return std::string();
+    return request_write(c, phys, slot);
 }
 
 }  // namespace
