@@ -314,6 +314,17 @@ bool wait_sweep_taken() {
 // picture is written under the number the sweep's start took, and the stitch is answered
 // once the write is, so that the camera's review finds the picture on the card.
 std::string sweep_shot(Companion& c, uint8_t* header, uint32_t phys, int slot) {
+    if (s_controls.sweep_by_scenario) {
+        // The scenario counts the frames and ends the sweep itself (avsend): only the end of
+        // the capture comes from here, with its host side.
+        s_busy[slot] = 0;
+        uint8_t answer[16] = {};
+        std::vector<uint8_t> end;
+        put32(end, 0);
+        if (std::string e = request(c, EXTIF_CMD_ID_END_CAPT, end, kAnswerTimeoutNs, answer); !e.empty()) return e;
+        c.acknowledge_end_capture();
+        return std::string();
+    }
     for (uint32_t n = 1; n <= kSweepFrames; ++n) {
         sys::sleep_ns(kSweepFrameNs);
         std::vector<uint8_t> progress;

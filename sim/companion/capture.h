@@ -60,6 +60,9 @@ struct Controls {
     // A sweep panorama's result as the end of its sweep reports it (ARC_STITCH): 0 the sweep
     // is good and the stitch follows; another value a failed sweep, which writes nothing.
     uint8_t sweep_result = 0;
+    // The scenario counts a sweep's frames and ends it itself (PROGRESS_NOTIFY, ARC_STITCH by
+    // avsend): the companion only starts the sweep and ends its capture.
+    bool sweep_by_scenario = false;
 };
 
 Controls& controls();
