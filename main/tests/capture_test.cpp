@@ -191,6 +191,34 @@ TEST_F(Capture, ASweepPanoramaIsStitchedAtItsSizeAndAFailedOneSaysSo) {
     EXPECT_EQ(sh("fsck.fat -n " + image() + " >/dev/null 2>&1"), 0);
 }
 
+// Hand-held night (the scene selection's 56 at the mode dial's position 15): a full press
+// takes the image under its number, the merged frames are counted to the camera and its
+// processing ends with the count, so the picture is on the card and the next press shoots
+// again. Before, the companion started the shot as the night shot's end: nothing was
+// written and the camera stayed processing, its keys held.
+TEST_F(Capture, AHandHeldNightShotIsWrittenAndTheCameraShootsOn) {
+    for (const char* tool : {"mkfs.fat", "mcopy", "mdir", "fsck.fat", "exiftool", "djpeg"}) {
+        if (!have(tool)) GTEST_SKIP() << tool << " missing";
+    }
+    fresh_card(262144);
+    const std::string press = "press S1\nwait 0.5\npress S2\nwait 0.3\nrelease S2\nrelease S1\nwait 3\n";
+    ASSERT_EQ(run(std::string(kStart) + "setting SCENE_SELECT 56\nwait 1\ndial mode 14\nwait 1\ndial mode 15\nwait 1\n" +
+                      press + press + "end\n",
+                  120),
+              0)
+        << err();
+    EXPECT_EQ(stills().size(), 2u);
+    for (const char* name : {"DSC00001.JPG", "DSC00002.JPG"}) {
+        SCOPED_TRACE(name);
+        const std::string jpeg = (root_ / name).string(), report = (root_ / "exif.txt").string();
+        ASSERT_EQ(sh("mcopy -o -i " + image() + " ::DCIM/100VXDCF/" + name + " " + jpeg), 0);
+        ASSERT_EQ(sh("exiftool -validate -warning -a " + jpeg + " >" + report), 0);
+        EXPECT_NE(read_file(report).find("Validate                        : OK"), std::string::npos) << read_file(report);
+        EXPECT_EQ(sh("djpeg " + jpeg + " >/dev/null"), 0);
+    }
+    EXPECT_EQ(sh("fsck.fat -n " + image() + " >/dev/null 2>&1"), 0);
+}
+
 // The end-of-capture lock of one shot is lifted by the companion's acknowledgement, so a
 // later release is taken and numbered after the first.
 TEST_F(Capture, EachShotAfterTheFirstTakesTheNextNumber) {

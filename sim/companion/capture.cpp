@@ -64,7 +64,18 @@ constexpr uint8_t kSettingPanoramaSize = 50;
 constexpr uint8_t kSettingPanoramaDirection = 51;
 constexpr uint8_t kSettingS3Size = 54;
 constexpr uint8_t kSettingS3Direction = 55;
-// The step byte of the capture start: the sweep's image (its end comes as the stitch).
+// Hand-held night (mode dial values 56 and 96, unless the auto HDR, page entry 47, takes
+// the shot): the frames the companion merges follow the end of the capture, counted with
+// PROGRESS_NOTIFY, and the camera's processing ends when the count is full.
+constexpr uint8_t kDialHandHeldNight = 56;
+constexpr uint8_t kDialHandHeldNightMotion = 96;
+constexpr int kPageAutoHdr = 47;
+constexpr uint8_t kAutoHdrOn = 16;
+constexpr uint8_t kAutoHdrOnLevel = 17;
+constexpr uint32_t kNightFrames = 6;
+constexpr int64_t kNightFrameNs = 100'000'000;
+// The step byte of the capture start: the image of a sweep or a hand-held night shot (the
+// sweep's end comes as the stitch, the night shot's with its frames).
 constexpr uint8_t kStepImage = 1;
 // The frames of one sweep, counted to the camera as they are taken.
 constexpr uint32_t kSweepFrames = 6;
@@ -289,6 +300,28 @@ bool sweeping(Companion& c) {
     return page[kPageModeDial] == kDialPanorama || page[kPageModeDial] == kDialS3Panorama;
 }
 
+// The camera's mode dial is at hand-held night, and no auto HDR takes the shot instead.
+bool handheld_night(Companion& c) {
+    std::vector<uint8_t> page = c.settings();
+    if (page.size() <= static_cast<size_t>(kPageAutoHdr)) return false;
+    if (page[kPageAutoHdr] == kAutoHdrOn || page[kPageAutoHdr] == kAutoHdrOnLevel) return false;
+    return page[kPageModeDial] == kDialHandHeldNight || page[kPageModeDial] == kDialHandHeldNightMotion;
+}
+
+// The merged frames of a hand-held night shot, counted to the camera as they are taken; the
+// last makes the count full.
+std::string count_night_frames(Companion& c) {
+    for (uint32_t n = 1; n <= kNightFrames; ++n) {
+        sys::sleep_ns(kNightFrameNs);
+        std::vector<uint8_t> progress;
+        put32(progress, n);
+        put32(progress, kNightFrames);
+        progress.push_back(0);
+        if (std::string e = c.send_command(EXTIF_CMD_ID_PROGRESS_NOTIFY, progress); !e.empty()) return e;
+    }
+    return std::string();
+}
+
 // A sweep takes its frames from the live image: with the optical finder there is none.
 bool sweep_without_live_view(Companion& c) {
     std::vector<uint8_t> page = c.settings();
@@ -414,12 +447,13 @@ std::string one_shot(Companion& c, bool first) {
     uint32_t type = SPOOL_RECORD_TYPE_STILL;
     std::memcpy(header, &type, sizeof type);
 
-    // A sweep starts with its image; the other kinds take no step.
+    // A sweep and a hand-held night shot start with their image; the other kinds take no step.
     const bool sweep = sweeping(c);
+    const bool night = !sweep && handheld_night(c);
     std::vector<uint8_t> start;
     put32(start, phys | kPhysFlag);
     put32(start, 0);
-    start.insert(start.end(), {0, 0, static_cast<uint8_t>(sweep ? kStepImage : 0), 0});
+    start.insert(start.end(), {0, 0, static_cast<uint8_t>(sweep || night ? kStepImage : 0), 0});
     mark("companion: start of capture");
     if (std::string e = request(c, EXTIF_CMD_ID_START_CAPT, start, kAnswerTimeoutNs, answer); !e.empty()) {
         s_busy[slot] = 0;
@@ -455,7 +489,8 @@ std::string one_shot(Companion& c, bool first) {
         s_busy[slot] = 0;
         return "encoding failed";
     }
-    return request_write(c, phys, slot);
+    if (std::string e = request_write(c, phys, slot); !e.empty()) return e;
+    return night ? count_night_frames(c) : std::string();
 }
 
 }  // namespace

@@ -21,6 +21,10 @@
 // from the live image: with the optical finder (LV_OVF_STATUS 16) the shutter is not released,
 // as with a release lock.
 //
+// At hand-held night (mode dial values 56 and 96, the auto HDR off) a shot starts with step 1
+// (the image), and after its write request the merged frames are counted with
+// PROGRESS_NOTIFY until the count is full, where the camera ends its processing.
+//
 // Scheduler-clock marks "companion: S2 permission", "companion: start of capture" and
 // "companion: write request" tell when each phase of a shot begins on this side; a sweep adds
 // "companion: end of sweep" and "companion: stitch".
