@@ -308,14 +308,15 @@ bool handheld_night(Companion& c) {
     return page[kPageModeDial] == kDialHandHeldNight || page[kPageModeDial] == kDialHandHeldNightMotion;
 }
 
-// The merged frames of a hand-held night shot, counted to the camera as they are taken; the
-// last makes the count full.
-std::string count_night_frames(Companion& c) {
-    for (uint32_t n = 1; n <= kNightFrames; ++n) {
-        sys::sleep_ns(kNightFrameNs);
+// The frames of a multi-frame shot (a sweep's, a hand-held night shot's merged ones), `total`
+// of them `apart` nanoseconds apart, counted to the camera as they are taken (PROGRESS_NOTIFY,
+// the main pair); the last makes the count full.
+std::string count_frames(Companion& c, uint32_t total, int64_t apart) {
+    for (uint32_t n = 1; n <= total; ++n) {
+        sys::sleep_ns(apart);
         std::vector<uint8_t> progress;
         put32(progress, n);
-        put32(progress, kNightFrames);
+        put32(progress, total);
         progress.push_back(0);
         if (std::string e = c.send_command(EXTIF_CMD_ID_PROGRESS_NOTIFY, progress); !e.empty()) return e;
     }
@@ -358,16 +359,9 @@ std::string sweep_shot(Companion& c, uint8_t* header, uint32_t phys, int slot) {
         c.acknowledge_end_capture();
         return std::string();
     }
-    for (uint32_t n = 1; n <= kSweepFrames; ++n) {
-        sys::sleep_ns(kSweepFrameNs);
-        std::vector<uint8_t> progress;
-        put32(progress, n);
-        put32(progress, kSweepFrames);
-        progress.push_back(0);
-        if (std::string e = c.send_command(EXTIF_CMD_ID_PROGRESS_NOTIFY, progress); !e.empty()) {
-            s_busy[slot] = 0;
-            return e;
-        }
+    if (std::string e = count_frames(c, kSweepFrames, kSweepFrameNs); !e.empty()) {
+        s_busy[slot] = 0;
+        return e;
     }
     uint8_t answer[16] = {};
     std::vector<uint8_t> end;
@@ -490,7 +484,7 @@ std::string one_shot(Companion& c, bool first) {
         return "encoding failed";
     }
     if (std::string e = request_write(c, phys, slot); !e.empty()) return e;
-    return night ? count_night_frames(c) : std::string();
+    return night ? count_frames(c, kNightFrames, kNightFrameNs) : std::string();
 }
 
 }  // namespace
