@@ -142,7 +142,7 @@ const RequestRow kRequests[] = {
     {FILE_REQ_MSC_START, file_media_MscReq, nullptr, file_media_MscReq_Error, nullptr, "-x--xx---S--"},
     {FILE_REQ_MSC_END, file_media_MscReq, nullptr, file_media_MscReq_Error, nullptr, "--xx--------"},
     {FILE_REQ_NOTIFY_MSC, file_media_NotifyMscReq, nullptr, report_refusal, nullptr, "--xx--------"},
-    {FILE_REQ_UNMOUNT, file_media_UnmountReq, nullptr, nullptr, nullptr, "---x-x------"},
+    {FILE_REQ_UNMOUNT, file_media_UnmountReq, nullptr, nullptr, nullptr, "--xx-x------"},
     {FILE_REQ_WRITE_IMAGE, file_img_WriteImageReq, file_img_WriteImageMedia, file_img_WriteImage_Error, nullptr,
      "----xM---S--"},
     {FILE_REQ_GET_IMAGE, file_img_GetImageReq, file_img_GetImageMedia, file_img_GetImage_Error,

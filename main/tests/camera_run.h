@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
@@ -70,6 +71,12 @@ protected:
             unsetenv("CAMERA_PANEL");  // a panel of the developer's shell would refuse virtual time
             for (const auto& [name, value] : env_) setenv(name.c_str(), value.c_str(), 1);
             if (umask_ >= 0) ::umask(static_cast<mode_t>(umask_));
+            if (cpu_ >= 0) {
+                cpu_set_t one;
+                CPU_ZERO(&one);
+                CPU_SET(cpu_, &one);
+                if (sched_setaffinity(0, sizeof one, &one) != 0) _exit(124);
+            }
             if (freopen((root_ / "stderr.txt").c_str(), "w", stderr) == nullptr) _exit(126);
             if (freopen((root_ / "stdout.txt").c_str(), "w", stdout) == nullptr) _exit(126);
             execl(program.c_str(), "camera_main", static_cast<char*>(nullptr));
@@ -179,5 +186,20 @@ protected:
     // Settings given to the next spawns over the fixture's own (name, value).
     std::vector<std::pair<std::string, std::string>> env_;
     int umask_ = -1;  // the camera's umask when set, else the test program's
+    // The one processor the camera's threads run on when set (>= 0), else those the test
+    // program may use: on one processor the order in which its tasks run follows the host's
+    // scheduler more often than on many.
+    int cpu_ = -1;
+    // One of the processors this program may run on, a different one for each process.
+    static int one_allowed_cpu() {
+        cpu_set_t allowed;
+        CPU_ZERO(&allowed);
+        if (sched_getaffinity(0, sizeof allowed, &allowed) != 0 || CPU_COUNT(&allowed) == 0) return -1;
+        int pick = static_cast<int>(getpid() % CPU_COUNT(&allowed));
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+            if (CPU_ISSET(cpu, &allowed) && pick-- == 0) return cpu;
+        }
+        return -1;
+    }
     std::vector<pid_t> spawned_;  // reaped by wait_for or at the end of the case
 };

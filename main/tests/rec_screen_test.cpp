@@ -768,7 +768,7 @@ TEST_F(RecScreen, TheSweepPanoramaShowsItsProgressThenStitches) {
         ASSERT_EQ(sh("mkfs.fat -C -F 32 " + image() + " 262144 >/dev/null 2>&1"), 0);
         const std::string end = "avsend 134 " + std::to_string(result) + " 0 0 0\nwait 3\n";
         ASSERT_EQ(run(std::string("insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\n") + kToLiveView +
-                      "dial mode 12\nwait 2\npress S1\nwait 0.3\npress S2\nwait 0.5\nrelease S2\nrelease S1\n"
+                      "dial mode 12\nwait 2\navcapt sweep scenario\npress S1\nwait 0.3\npress S2\nwait 0.5\nrelease S2\nrelease S1\n"
                       "wait 1\nsnapshot sweep_start.png\navsend 127 3 0 0 0 6 0 0 0 0\nwait 1\nsnapshot sweep_half.png\n" +
                       end + "snapshot sweep_done.png\nend\n"),
                   0)

@@ -351,6 +351,7 @@ void Companion::answer_request(const Received& request) {
     }
     const std::optional<AnswerOverride>& custom = overrides_[request.cmd_id];
     if (custom && custom->silent) return;
+    if (held_answers_[request.cmd_id]) return;
     if (request.cmd_id == EXTIF_CMD_ID_DISP_YUV) {
         // A display request cuts a fade short: the fade's answer goes first. A fade is
         // answered when it has run (the heartbeat ends it).
@@ -483,6 +484,12 @@ std::string Companion::reset_answer(uint32_t cmd_id) {
     std::lock_guard<std::mutex> guard(mutex_);
     overrides_[cmd_id].reset();
     return std::string();
+}
+
+void Companion::hold_answer(uint32_t cmd_id, bool held) {
+    if (cmd_id >= 256) return;
+    std::lock_guard<std::mutex> guard(mutex_);
+    held_answers_[cmd_id] = held;
 }
 
 std::string Companion::send_command(uint32_t cmd_id, const std::vector<uint8_t>& payload) {
