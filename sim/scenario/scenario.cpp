@@ -330,6 +330,16 @@ bool scenario_wake(int64_t timeout_ns) {
     return true;
 }
 
+bool scenario_wait_suspended(int64_t timeout_ns) {
+    int64_t deadline = sys::monotonic_ns() + timeout_ns;
+    sys::KernelLock lock = sys::kernel_lock();
+    Power& p = power();
+    while (!p.suspended) {
+        if (!p.changed.wait(lock, deadline)) return false;
+    }
+    return true;
+}
+
 void scenario_resumed() {
     sys::KernelLock lock = sys::kernel_lock();
     Power& p = power();
