@@ -667,9 +667,11 @@ def volume_copy(image, offset, out):
 
 
 def sh(command, cwd=None, timeout=300):
+    # One thread each for the readers (tesseract, ffmpeg): a soak runs several seeds at a time.
+    env = dict(mtools_env(), OMP_THREAD_LIMIT="1")
     try:
         done = subprocess.run(command, cwd=cwd, capture_output=True, text=True, errors="replace", timeout=timeout,
-                              env=mtools_env(), stdin=subprocess.DEVNULL)
+                              env=env, stdin=subprocess.DEVNULL)
         return done.returncode, done.stdout, done.stderr
     except subprocess.TimeoutExpired:
         return -1, "", "timed out"
@@ -775,7 +777,7 @@ def check_movies(card):
         if status != 0 or err.strip():
             problems.append(f"{card.name}: {path}: ffprobe: {err.strip()[:200] or status}")
             continue
-        status, out, err = sh(["ffmpeg", "-v", "error", "-i", local, "-f", "null", "-"])
+        status, out, err = sh(["ffmpeg", "-v", "error", "-threads", "1", "-i", local, "-f", "null", "-"])
         if status != 0 or err.strip():
             problems.append(f"{card.name}: {path}: ffmpeg decode: {err.strip()[:200] or status}")
     problems += check_avchd(card)
@@ -1064,6 +1066,55 @@ def ending(lines):
     return []
 
 
+def valid_lines(lines):
+    """The lines less those that a shorter scenario has left without their cause: a release of
+    a key not pressed (and a press of one held), the full press outside the half press, a card
+    put into an opening that holds one or taken from an empty one, a cable pulled that is not
+    in (or plugged twice), a wake without a power-off, anything after the battery came out."""
+    out, held, slot, usb, off = [], set(), None, False, False
+    for line in lines:
+        w = line.split()
+        keep = True
+        if not w or w[0].startswith("#"):
+            pass
+        elif w[0] == "press":
+            keep = w[1] not in held and (w[1] != "S2" or "S1" in held)
+            if keep:
+                held.add(w[1])
+        elif w[0] == "release":
+            keep = w[1] in held and not (w[1] == "S1" and "S2" in held)
+            held.discard(w[1]) if keep else None
+        elif w[:2] == ["insert", "card"]:
+            keep = slot is None
+            slot = w[2] if keep else slot
+        elif w[:2] == ["remove", "card"]:
+            keep = slot == w[2]
+            slot = None if keep else slot
+        elif w[0] == "card" and len(w) > 2 and w[2] == "copy":
+            keep = slot == w[1]
+        elif w[:2] == ["usb", "plug"]:
+            keep = not usb
+            usb = True
+        elif w[:2] == ["usb", "unplug"]:
+            keep = usb
+            usb = False
+        elif w[0] == "poweroff":
+            keep = not off
+            off = True
+        elif w[0] in ("suspended",):
+            keep = off
+        elif w[0] == "wake":
+            keep = off
+            off = False
+        elif w[:2] == ["wait", "mark"] and ("Resume" in line or "App Start Comp." in line) and out:
+            keep = out[-1].startswith("wake") or out[-1].startswith("wait mark")
+        if keep:
+            out.append(line)
+        if w[:1] == ["end"]:
+            break
+    return out
+
+
 def shrink(args, text, seed, faults, invariant, want, log=print):
     """Removes lines and shortens waits while the failure keeps its signature; at most
     args.runs runs. Returns the shortest scenario text found."""
@@ -1075,6 +1126,7 @@ def shrink(args, text, seed, faults, invariant, want, log=print):
 
     def fails(candidate):
         nonlocal runs
+        candidate = valid_lines(candidate)
         runs += 1
         results, _ = check_run(args, "\n".join(candidate) + "\n", seed, faults, only=invariant)
         got = signature(results, invariant)
@@ -1115,7 +1167,7 @@ def shrink(args, text, seed, faults, invariant, want, log=print):
             candidate[i] = f"wait {float(w[1]) / 2:.2f}"
             if fails(lines[:head] + candidate + tail):
                 body = candidate
-    return lines[:head] + body + tail, runs
+    return valid_lines(lines[:head] + body + tail), runs
 
 
 # ---- commands --------------------------------------------------------------------------------
@@ -1228,13 +1280,15 @@ def need_tools(args):
 
 def command_run(args):
     need_tools(args)
+    started = time.monotonic()
     lines = generate(args.seed, args.lines, args.profile)
     text = "\n".join(header(args.seed, args.profile, args.faults) + lines) + "\n"
     results, run = check_run(args, text, args.seed, args.faults, keep=args.keep)
     bad = broken(results)
     if args.json:
         print(json.dumps({"seed": args.seed, "profile": args.profile, "faults": args.faults,
-                          "camera_seconds": run.camera_seconds, "real_seconds": run.elapsed, "lines": len(lines),
+                          "camera_seconds": run.camera_seconds, "real_seconds": time.monotonic() - started,
+                          "camera_real_seconds": run.elapsed, "lines": len(lines),
                           "broken": bad, "problems": {i: results[i] for i in bad}}))
     else:
         print(report_line(args.seed, args.profile, results, run))
