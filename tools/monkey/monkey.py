@@ -13,8 +13,8 @@ kept as a case (docs/host.md, "The random user").
   monkey.py check FILE...                                 each kept scenario, checked against the
                                                           invariant its header names
   monkey.py shrink FILE [--invariant NAME] [--out FILE]   the shortest scenario that still breaks it
-  monkey.py seeds LIST [--lines N] [--faults LIST]        each seed of LIST (1,5,9 or 1-20), the
-                                                          profiles in turn unless --profile names one
+  monkey.py seeds LIST [--lines N] [--faults LIST]        each seed of LIST (1,5,9 or 1-20), seed S with
+                                                          profile S-1 mod 4 unless --profile names one
   (check takes folders too: each *.txt in them, not in their sub-folders)
 
 Options of every command that runs the camera:
@@ -565,7 +565,11 @@ class Run:
         self.limit = limit
         self.status, self.timed_out, self.elapsed, self.stdout, self.stderr = self.camera(
             self.text, "run", limit, self.faults)
-        self.camera_seconds = last_mark_seconds(os.path.join(self.root, "proc", "sched_clock"))
+        marks = os.path.join(self.root, "proc", "sched_clock")
+        self.camera_seconds = last_mark_seconds(marks)
+        # The run's marks, before the clean power-ons write theirs.
+        if os.path.exists(marks):
+            shutil.copy(marks, os.path.join(self.dir, "run.marks"))
         self.expected = expected_status(lines)
 
     def check_boots(self):
@@ -1391,8 +1395,9 @@ def command_seeds(args):
     """Each seed of the list, the profiles in turn: the fixed set CI runs."""
     need_tools(args)
     failed = 0
-    for n, seed in enumerate(args.seed_list):
-        profile = PROFILES[n % len(PROFILES)] if args.profile_all else args.profile
+    for seed in args.seed_list:
+        # Seed S takes the profiles in turn from seed 1 on, as scripts/soak.sh gives them from 1.
+        profile = PROFILES[(seed - 1) % len(PROFILES)] if args.profile_all else args.profile
         lines = generate(seed, args.lines, profile)
         text = "\n".join(header(seed, profile, args.faults) + lines) + "\n"
         results, run = check_run(args, text, seed, args.faults)
