@@ -217,6 +217,10 @@ bool faults_from_env(std::string* error) {
 
 void faults_register_verbs() { scenario_register_step_verb("fault", fault_step); }
 
+bool fault_enabled(FaultKind kind) {
+    return s_streams[static_cast<int>(kind)].rate.load(std::memory_order_relaxed) > 0;
+}
+
 bool fault_strikes(FaultKind kind) {
     const int k = static_cast<int>(kind);
     Stream& s = s_streams[k];

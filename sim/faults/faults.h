@@ -10,7 +10,8 @@
 //                       time (kSlowCardWorstMs, or the kind's MAX)
 //   companion-late      the companion's answer to a request comes late: up to kCompanionLateMs
 //                       (or MAX) of the machine's time; the answers after it keep their order
-//   usb-disconnect      the PC's cable comes out in the middle of a transfer of its drive
+//   usb-disconnect      the PC's cable comes out in the middle of its reads of the drive the
+//                       camera lends it (the PC reads the drive's first sectors as it mounts it)
 //   flash-program-fail  a page of the internal flash fails to program (the program's error
 //                       status), which the flash driver takes as a block gone bad
 //
@@ -55,6 +56,9 @@ bool faults_from_env(std::string* error);
 // The verb `fault KIND RATE[:MAX]|off` (and `fault none`) of the scenario runner.
 void faults_register_verbs();
 
+// Whether the kind is on (a rate above 0): a model that would do something only for the
+// fault's sake (the PC's reads of its drive) does it only then.
+bool fault_enabled(FaultKind kind);
 // Whether this event of `kind` strikes: a draw from the kind's stream against its rate.
 // A kind that is off draws nothing.
 bool fault_strikes(FaultKind kind);

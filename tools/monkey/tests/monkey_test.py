@@ -246,6 +246,34 @@ class CardChecks(Folder):
         self.assertEqual(monkey.check_card_clean(card), [])
 
 
+class Faults(Folder):
+    def test_the_pc_pulled_in_the_middle_of_its_reads_leaves_a_camera_that_shoots(self):
+        # With usb-disconnect at 1 the PC's first read of the lent drive is the moment the cable
+        # goes; the camera takes its card back and the next shot is written. Without the fault
+        # the PC reads nothing.
+        for faults, told in (("usb-disconnect=1", True), (None, False)):
+            with self.subTest(faults=faults):
+                root = os.path.join(self.dir, "root-" + str(told))
+                os.makedirs(os.path.join(root, "nv"))
+                with open(os.path.join(root, "nv", "bkup.txt"), "w") as out:
+                    out.write("\n".join(monkey.BKUP_LINES) + "\n")
+                shot = "press S1\nwait 0.5\npress S2\nwait 0.3\nrelease S2\nrelease S1\nwait 3\n"
+                path = os.path.join(self.dir, f"usb-{told}.txt")
+                with open(path, "w") as out:
+                    out.write("card vx new card.img 256\ninsert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\n"
+                              "setting USB_CONNECTION 1\nwait 1\nusb plug\nwait 2\n" +
+                              ("" if told else "usb unplug\n") + "wait 3\n" + shot + "poweroff\nsuspended 60\n")
+                env = dict(os.environ, CAMERA_ROOT=root, CAMERA_SCENARIO=path, CAMERA_TIME="virtual", CAMERA_SEED="5")
+                env.pop("CAMERA_FAULTS", None)
+                if faults:
+                    env["CAMERA_FAULTS"] = faults
+                done = subprocess.run([CAMERA], env=env, capture_output=True, text=True, timeout=300)
+                self.assertEqual(done.returncode, 0, done.stderr[-2000:])
+                self.assertEqual("the cable out during the PC's read 1 of /dev/vx" in done.stderr, told)
+                card = monkey.Card(os.path.join(root, "media", "card.img"), self.dir)
+                self.assertIn("/DCIM/100VXDCF/DSC00001.JPG", card.files)
+
+
 class Screens(Folder):
     def test_a_missing_text_on_the_panel_is_seen(self):
         try:
