@@ -10,7 +10,7 @@ kept as a case (docs/host.md, "The random user").
   monkey.py gen [--seed N] [--lines N] [--profile P]      the scenario on standard output
   monkey.py run [--seed N] [--lines N] [--profile P] [--faults LIST] [--shrink] [--found DIR]
                 [--keep DIR] [--json]                     one seed: run it, check every invariant
-  monkey.py check FILE...                                 each kept scenario, checked against the
+  monkey.py check FILE... [--keep DIR]                    each kept scenario, checked against the
                                                           invariant its header names
   monkey.py shrink FILE [--invariant NAME] [--out FILE]   the shortest scenario that still breaks it
   monkey.py seeds LIST [--lines N] [--faults LIST]        each seed of LIST (1,5,9 or 1-20), seed S with
@@ -867,8 +867,9 @@ def check_avchd(card):
 
 
 def check_empty(card):
-    return [f"{card.name}: {path} is listed with 0 bytes" for path, size in sorted(card.files.items())
-            if size == 0 and (path.startswith("/DCIM/") or path.startswith("/MP_ROOT/") or path.startswith("/AVCHD/"))]
+    # No file the camera keeps is empty (its index files, pictures, movies, databases): a file
+    # left with no bytes is one whose writing was cut and never mended.
+    return [f"{card.name}: {path} is listed with 0 bytes" for path, size in sorted(card.files.items()) if size == 0]
 
 
 def user_files(files):
@@ -1346,7 +1347,10 @@ def command_check(args):
             status = 1
             continue
         seed = int(info["seed"], 0) if info["seed"] else None
-        results, run = check_run(args, text, seed, info["faults"], only=invariant)
+        keep = None
+        if args.keep:
+            keep = args.keep if len(files) == 1 else os.path.join(args.keep, os.path.basename(path))
+        results, run = check_run(args, text, seed, info["faults"], only=invariant, keep=keep)
         problems = results.get(invariant, [])
         name = os.path.basename(path)
         print(f"{name}: {invariant} {'holds' if not problems else 'BROKEN'} (real {run.elapsed:.0f} s)")
