@@ -22,6 +22,8 @@ Options of every command that runs the camera:
   --avidx PATH     the AV index tool (default: beside camera_main's build, tools/avidx/avidx)
   --limit-factor F real seconds allowed per second of camera time planned (default 3)
   --runs N         shrink: runs at most (default 150)
+  --tries N        shrink: a shorter scenario still fails when one of N runs of it does (default 1;
+                   more for a failure the thread order or the faults' draws decide)
 
 Profiles: general, movie (the movie road), play (playback), cards (cards and cables).
 Faults: a list as CAMERA_FAULTS takes it ("card-write-fail=0.02,slow-card=0.1", "all", "none").
@@ -1130,13 +1132,18 @@ def shrink(args, text, seed, faults, invariant, want, log=print):
     runs = 0
 
     def fails(candidate):
+        # A failure the thread order or the faults' draws decide may pass once: a candidate
+        # fails when one of its tries does.
         nonlocal runs
         candidate = valid_lines(candidate)
-        runs += 1
-        results, _ = check_run(args, "\n".join(candidate) + "\n", seed, faults, only=invariant)
-        got = signature(results, invariant)
-        log(f"  shrink run {runs}: {len(candidate)} lines: {'fails' if got == want else 'passes' if got is None else got}")
-        return got == want
+        for attempt in range(args.tries):
+            runs += 1
+            results, _ = check_run(args, "\n".join(candidate) + "\n", seed, faults, only=invariant)
+            got = signature(results, invariant)
+            log(f"  shrink run {runs}: {len(candidate)} lines: {'fails' if got == want else 'passes' if got is None else got}")
+            if got == want:
+                return True
+        return False
 
     head = prologue_length(lines)
     tail = ending(lines)
@@ -1190,10 +1197,10 @@ def parse(argv):
     command, rest = argv[0], argv[1:]
     if command not in ("gen", "run", "check", "shrink", "seeds"):
         usage(f"unknown command {command}")
-    opts = {"seed": 1, "lines": 300, "profile": "general", "faults": None, "shrink": False, "found": None,
+    opts = {"seed": 1, "lines": 300, "profile": "general", "faults": None, "shrink": False, "found": None, "tries": 1,
             "keep": None, "json": False, "camera": None, "avidx": None, "limit_factor": 3.0, "runs": 150,
             "invariant": None, "out": None, "files": []}
-    numbers = {"--seed": int, "--lines": int, "--limit-factor": float, "--runs": int}
+    numbers = {"--seed": int, "--lines": int, "--limit-factor": float, "--runs": int, "--tries": int}
     texts = {"--profile", "--faults", "--found", "--keep", "--camera", "--avidx", "--invariant", "--out"}
     i = 0
     while i < len(rest):
