@@ -41,13 +41,15 @@ summary() {
   python3 - "$1" "$2" <<'EOF'
 import json, sys, collections
 rows = [json.loads(l) for l in open(sys.argv[1]) if l.strip()]
-real = float(sys.argv[2]) if sys.argv[2] != "-" else sum(r["real_seconds"] for r in rows)
+# The soak's own wall time; a kept soak's table (--table) has only each seed's, summed.
+summed = sys.argv[2] == "-"
+real = sum(r["real_seconds"] for r in rows) if summed else float(sys.argv[2])
 camera = sum(r["camera_seconds"] for r in rows)
 by = collections.Counter(i for r in rows for i in r["broken"])
 failed = [r for r in rows if r["broken"]]
 print(f"{'seeds':<22}{len(rows)}")
 print(f"{'camera hours covered':<22}{camera / 3600:.2f}")
-print(f"{'real time':<22}{real / 60:.1f} min")
+print(f"{'real time':<22}{real / 60:.1f} min{' (the seeds summed)' if summed else ''}")
 print(f"{'camera h / real h':<22}{camera / real if real else 0:.1f}")
 print(f"{'seeds that failed':<22}{len(failed)}")
 for name in ["run-ends", "card-clean", "stills-read", "movies-read", "no-empty-file", "index-matches",
@@ -55,7 +57,7 @@ for name in ["run-ends", "card-clean", "stills-read", "movies-read", "no-empty-f
     print(f"  {name:<20}{by.get(name, 0)}")
 for r in failed:
     first = r["broken"][0]
-    print(f"  seed {r['seed']} {r['profile']}: {first}: {r['problems'][first][0][:150]}")
+    print(f"  seed {r['seed']} {r['profile']}: {first}: {r['problems'][first][0][:150]}", flush=True)
 sys.exit(1 if failed else 0)
 EOF
 }

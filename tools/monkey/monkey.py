@@ -21,6 +21,7 @@ Options of every command that runs the camera:
   --camera PATH    camera_main (default: build/release/main/camera_main of this checkout)
   --avidx PATH     the AV index tool (default: beside camera_main's build, tools/avidx/avidx)
   --limit-factor F real seconds allowed per second of camera time planned (default 3)
+  --stall S        a run with no mark and no output for S real seconds hangs (default 60)
   --runs N         shrink: runs at most (default 150)
   --tries N        shrink: a shorter scenario still fails when one of N runs of it does (default 1;
                    more for a failure the thread order or the faults' draws decide)
@@ -476,6 +477,7 @@ def mtools_env():
     return dict(os.environ, MTOOLS_SKIP_CHECK="1")
 
 
+STALL_SECONDS = 60  # real seconds without a mark or a line of output: the run hangs (--stall)
 RUNNING = set()  # the cameras running now: ended with the runner, however it is stopped
 
 
@@ -533,18 +535,19 @@ class Run:
             env["CAMERA_SEED"] = str(self.seed)
         out_path = os.path.join(self.dir, name + ".out")
         err_path = os.path.join(self.dir, name + ".err")
+        marks = os.path.join(self.root, "proc", "sched_clock")
         start = time.monotonic()
         with open(out_path, "w") as out, open(err_path, "w") as err:
             proc = subprocess.Popen([self.args.camera], env=env, stdout=out, stderr=err, stdin=subprocess.DEVNULL,
                                     start_new_session=True)
             RUNNING.add(proc)
+            timed_out = False
             try:
-                status = proc.wait(timeout=limit)
-                timed_out = False
-            except subprocess.TimeoutExpired:
-                os.killpg(proc.pid, signal.SIGKILL)
-                status = proc.wait()
-                timed_out = True
+                status = self.wait_or_stall(proc, start, limit, [out_path, err_path, marks])
+                if status is None:
+                    os.killpg(proc.pid, signal.SIGKILL)
+                    status = proc.wait()
+                    timed_out = True
             finally:
                 RUNNING.discard(proc)
         elapsed = time.monotonic() - start
@@ -553,6 +556,29 @@ class Run:
         with open(err_path, errors="replace") as f:
             stderr = f.read()
         return status, timed_out, elapsed, stdout, stderr
+
+    @staticmethod
+    def wait_or_stall(proc, start, limit, watched):
+        """The camera's status, or None when it ran past its limit or made no progress for
+        STALL_SECONDS (its marks and its output stood still: on virtual time a camera that
+        works writes them all the time; one that stops and spins, or waits for ever, does not)."""
+        last_sizes, last_change = None, time.monotonic()
+        while True:
+            try:
+                return proc.wait(timeout=1)
+            except subprocess.TimeoutExpired:
+                pass
+            now = time.monotonic()
+            sizes = []
+            for path in watched:
+                try:
+                    sizes.append(os.path.getsize(path))
+                except OSError:
+                    sizes.append(-1)
+            if sizes != last_sizes:
+                last_sizes, last_change = sizes, now
+            if now - start > limit or now - last_change > STALL_SECONDS:
+                return None
 
     def go(self):
         lines = self.text.splitlines()
@@ -567,6 +593,7 @@ class Run:
         self.limit = limit
         self.status, self.timed_out, self.elapsed, self.stdout, self.stderr = self.camera(
             self.text, "run", limit, self.faults)
+        self.camera_real = self.elapsed
         marks = os.path.join(self.root, "proc", "sched_clock")
         self.camera_seconds = last_mark_seconds(marks)
         # The run's marks, before the clean power-ons write theirs.
@@ -607,6 +634,15 @@ def last_mark_seconds(path):
         return last / 1e6
     except OSError:
         return 0.0
+
+
+def last_marks(path, n=2):
+    try:
+        with open(path, errors="replace") as f:
+            rows = [r.strip() for r in f if r.strip() and "RL CLR" not in r]
+    except OSError:
+        return "none"
+    return " / ".join(rows[-n:]) or "none"
 
 
 def last_lines(text, n=3):
@@ -987,7 +1023,9 @@ def check_run(args, text, seed, faults, only=None, keep=None):
         lines = text.splitlines()
         ends = []
         if run.timed_out:
-            ends.append(f"the run did not end within {run.limit:.0f} s (killed): {last_lines(run.stderr)}")
+            ends.append(f"the run did not end (killed after {run.camera_real:.0f} s; its limit {run.limit:.0f} s, or "
+                        f"{STALL_SECONDS} s without a mark or output): the last marks: "
+                        f"{last_marks(os.path.join(run.dir, 'run.marks'))}: {last_lines(run.stderr)}")
         elif run.status != run.expected:
             ends.append(f"status {run.status} (the last line gives {run.expected}): {last_lines(run.stderr)}")
         ends += process_problems(run.stdout, run.stderr)
@@ -1198,9 +1236,10 @@ def parse(argv):
     if command not in ("gen", "run", "check", "shrink", "seeds"):
         usage(f"unknown command {command}")
     opts = {"seed": 1, "lines": 300, "profile": "general", "faults": None, "shrink": False, "found": None, "tries": 1,
+            "stall": 60.0,
             "keep": None, "json": False, "camera": None, "avidx": None, "limit_factor": 3.0, "runs": 150,
             "invariant": None, "out": None, "files": []}
-    numbers = {"--seed": int, "--lines": int, "--limit-factor": float, "--runs": int, "--tries": int}
+    numbers = {"--seed": int, "--lines": int, "--limit-factor": float, "--runs": int, "--tries": int, "--stall": float}
     texts = {"--profile", "--faults", "--found", "--keep", "--camera", "--avidx", "--invariant", "--out"}
     i = 0
     while i < len(rest):
@@ -1421,7 +1460,9 @@ def command_seeds(args):
 
 
 def main(argv):
+    global STALL_SECONDS
     args = parse(argv)
+    STALL_SECONDS = args.stall
     if args.command == "gen":
         lines = generate(args.seed, args.lines, args.profile)
         print("\n".join(header(args.seed, args.profile, args.faults) + lines))
