@@ -11,7 +11,7 @@
 #include "app/core/cmn.h"
 #include "app/extif/extif_defs.h"
 #include "app/extif/extif_spool.h"
-#include "app/sys/sys_rl.h"
+#include "app/sys/sys_rl_factors.h"
 #include "platform/hw/hw.h"
 #include "platform/posix/posix.h"
 #include "platform/sys/sys.h"

@@ -13,6 +13,7 @@
 #include "platform/klib/host.h"
 #include "platform/sys/sys.h"
 #include "sim/dmac/dmac.h"
+#include "sim/faults/faults.h"
 
 namespace sim::onenand {
 
@@ -422,6 +423,11 @@ private:
     uint16_t program_from_buffer(const Target& t, bool main) {
         if (!unlocked_[t.block]) return kStLock | kStProgram | kStError;
         if (take(faults_program_, t.block)) return kStProgram | kStError;
+        if (fault_strikes(FaultKind::FlashProgramFail)) {
+            fault_report(FaultKind::FlashProgramFail, "program of block " + std::to_string(t.block) + " page " +
+                                                          std::to_string(t.page) + " fails");
+            return kStProgram | kStError;
+        }
         Op op{false, t.block, t.page, t.first, t.count, main, {}, {}};
         op.data.assign(t.count * 512, 0xFF);
         op.spare.resize(t.count * 16);
