@@ -68,7 +68,6 @@ KNOWN_INCLUDES = {
     ("sim_usb", "drivers/usbg/usbdisk_gadget.h"): "the mass-storage function's ioctls",
     # The simulated machine's own step: what it reads of the product comes through the
     # interfaces the product exposes to its hardware.
-    ("sim_avcodec", "mpr/filter/still/still_encoder_if.h"): "the still encoder's information record",
     ("sim_companion", "app/capture/rec_cam_shared.h"): "the capture parameters' shared area",
     ("sim_companion", "app/capture/rec_shoot.h"): "the capture status bytes",
     ("sim_companion", "app/capture/rec_expo.h"): "the exposure's raw scale",
