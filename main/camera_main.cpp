@@ -334,6 +334,8 @@ int main() {
                      errno != 0 ? std::strerror(errno) : "unknown error");
         return 1;
     }
+    // The OS objects of the mailbox numbering, which every task's mailbox and semaphore use.
+    CMN_CreateOsalObjects();
     install_scenarios();
 
     // The kernel modules load from camera_main's own folder, else from where the build left

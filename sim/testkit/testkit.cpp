@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "app/core/cmn.h"
 #include "platform/bkup/bkup.h"
 #include "platform/hw/hw.h"
 #include "platform/sys/sys.h"
@@ -41,6 +42,7 @@ void fresh_machine(const std::string& name) {
     std::filesystem::create_directories(s_root);
     sys::set_root(s_root);
     if (!sim::machine_install()) std::abort();
+    CMN_CreateOsalObjects();  // the mailbox numbering's queues and semaphores
 }
 
 const std::string& root() { return s_root; }
