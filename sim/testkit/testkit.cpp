@@ -27,10 +27,17 @@ void remove_root() {
 }
 }  // namespace
 
+void end_machine() {
+    // The backup store's workers first: they finish what they were given (into the folder).
+    bkup_host_settle();
+    sys::machine_end();
+}
+
 void fresh_machine(const std::string& name) {
     static const bool removal_registered = std::at_quick_exit(remove_root) == 0 && std::atexit(remove_root) == 0;
     (void)removal_registered;
     sys::set_time_mode(sys::TimeMode::Virtual);
+    end_machine();
     remove_root();
     // One folder whatever the name holds (parameterised cases carry "/").
     std::string leaf = "camera-test-" + name + "-" + std::to_string(::getpid());

@@ -15,6 +15,10 @@ namespace testkit {
 // Prepares the machine; `name` makes the root unique ("$TMPDIR/camera-test-<name>-<pid>").
 // The root is removed when the process ends (kept when CAMERA_KEEP_ROOTS is set).
 void fresh_machine(const std::string& name);
+// Ends the current machine's threads (sys::machine_end): its tasks and drivers' threads stop
+// for good, so that nothing of one case runs on in the next. fresh_machine calls it first;
+// a fixture whose case started threads calls it in its tear-down.
+void end_machine();
 // The sandbox root of the current machine.
 const std::string& root();
 // Records of a binary log device, e.g. "/dev/blog_event".
