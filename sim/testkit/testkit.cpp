@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
+#include <vector>
 
 #include "app/core/cmn.h"
 #include "platform/bkup/bkup.h"
@@ -27,17 +28,30 @@ void remove_root() {
 }
 }  // namespace
 
+std::vector<void (*)()>& resets() {
+    static auto* v = new std::vector<void (*)()>();  // lives for the whole run
+    return *v;
+}
+
 void end_machine() {
     // The backup store's workers first: they finish what they were given (into the folder).
     bkup_host_settle();
     sys::machine_end();
+    for (void (*reset)() : resets()) reset();
+}
+
+void at_machine_end(void (*reset)()) {
+    for (void (*known)() : resets()) {
+        if (known == reset) return;
+    }
+    resets().push_back(reset);
 }
 
 void fresh_machine(const std::string& name) {
     static const bool removal_registered = std::at_quick_exit(remove_root) == 0 && std::atexit(remove_root) == 0;
     (void)removal_registered;
     sys::set_time_mode(sys::TimeMode::Virtual);
-    end_machine();
+    for (void (*reset)() : resets()) reset();
     remove_root();
     // One folder whatever the name holds (parameterised cases carry "/").
     std::string leaf = "camera-test-" + name + "-" + std::to_string(::getpid());
