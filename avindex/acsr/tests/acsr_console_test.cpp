@@ -45,6 +45,7 @@ protected:
         std::error_code ec;
         std::filesystem::remove_all(sys::host_path("/avi-acsr-console"), ec);
         if (m_letter != 0) Fsys_Unmount(m_letter, 0);
+        ConsoleTest::TearDown();
     }
     // A FAT card with the stills "DCIM/101VXDCF/DSC0000<n>.JPG" (n from 1 to 3, of 1000 + n
     // bytes), mounted, and the manager and a writable accessor of it made.
