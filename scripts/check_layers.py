@@ -93,7 +93,7 @@ def walk(root):
 COMMAND = re.compile(r"\b(camera_library|camera_headers|camera_test_library|camera_test|add_library|"
                      r"add_executable|target_link_libraries|camera_unity_add_sources|target_sources|set)\s*\(")
 KEYWORDS = {"PUBLIC", "PRIVATE", "INTERFACE", "STATIC", "SHARED", "MODULE", "OBJECT"}
-TEST_WORDS = ("SOURCES", "TIMEOUT", "SHARE_PROCESS", "BATCHES")
+TEST_WORDS = ("SOURCES", "TIMEOUT", "SHARE_PROCESS", "SHARE_ALL", "BATCHES")
 
 
 def calls(text):
