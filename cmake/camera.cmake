@@ -642,22 +642,52 @@ macro(camera_subdirs)
   endforeach()
 endmacro()
 
-# camera_fuzz_target(NAME SOURCES files... DEPS libraries... [INSTRUMENT libraries...]): a
-# libFuzzer target of a -DCAMERA_FUZZ=ON build with clang (docs/fuzzing.md): the program
-# under the sanitizers with libFuzzer's main, and the libraries named INSTRUMENT compiled
-# with the fuzzer's coverage, so that it steers by what their code does.
+# camera_fuzz_target(NAME SOURCES files... DEPS libraries... [INSTRUMENT libraries...]
+#                    [CORPUS folders...]): a libFuzzer target (docs/fuzzing.md).
+# In a -DCAMERA_FUZZ=ON build with clang: the program under the sanitizers with libFuzzer's
+# main, and the libraries named INSTRUMENT compiled with the fuzzer's coverage, so that it
+# steers by what their code does.
+# In a test build: the same sources with the replay case's main instead (cmake/fuzz_replay.cpp),
+# under the test build's sanitizers, and the CTest case NAME.replay, which runs every file of
+# the CORPUS folders (relative to the calling folder; the seeds and the inputs kept from the
+# target's findings) through the target once.
 function(camera_fuzz_target name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;INSTRUMENT" ${ARGN})
-  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
-    message(WARNING "${name} needs clang; not built")
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;INSTRUMENT;CORPUS" ${ARGN})
+  if(CAMERA_FUZZ)
+    if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+      message(WARNING "${name} needs clang; not built")
+      return()
+    endif()
+    foreach(_lib ${ARG_INSTRUMENT})
+      target_compile_options(${_lib} PRIVATE -fsanitize=fuzzer-no-link)
+    endforeach()
+    add_executable(${name} ${ARG_SOURCES})
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+    target_compile_options(${name} PRIVATE ${CAMERA_WARNINGS} -fsanitize=fuzzer,address,undefined)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+    target_link_libraries(${name} PRIVATE ${ARG_DEPS})
     return()
   endif()
-  foreach(_lib ${ARG_INSTRUMENT})
-    target_compile_options(${_lib} PRIVATE -fsanitize=fuzzer-no-link)
-  endforeach()
-  add_executable(${name} ${ARG_SOURCES})
+  if(NOT CAMERA_TESTS)
+    return()
+  endif()
+  if(NOT ARG_CORPUS)
+    message(FATAL_ERROR "${name}: a fuzz target names the corpus folders its replay runs")
+  endif()
+  _camera_test_main()
+  add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/cmake/fuzz_replay.cpp)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
-  target_compile_options(${name} PRIVATE ${CAMERA_WARNINGS} -fsanitize=fuzzer,address,undefined)
-  target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+  target_compile_options(${name} PRIVATE ${CAMERA_WARNINGS})
+  target_link_libraries(${name} PRIVATE camera_test_main GTest::gtest ${ARG_DEPS})
+  if(CAMERA_PCH)
+    _camera_use_pch(${name} camera_test_main)
+  endif()
+  set(folders)
+  foreach(_folder ${ARG_CORPUS})
+    list(APPEND folders ${CMAKE_CURRENT_SOURCE_DIR}/${_folder})
+  endforeach()
+  list(JOIN folders ":" folders)
+  add_test(NAME ${name}.replay COMMAND ${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  set_tests_properties(${name}.replay PROPERTIES TIMEOUT 120
+    ENVIRONMENT "CAMERA_FUZZ_REPLAY=${folders};CAMERA_TEST_CASE_TIMEOUT=120")
 endfunction()

@@ -176,6 +176,25 @@ public:
     }
 
 protected:
+    // The movies of the index the camera wrote on the card (PRV00001.BIN): a row of 16 bytes
+    // for each content behind a 512-byte header (word 0: the folder x 10,000 + the file number,
+    // the type in bits 24-26), sorted.
+    std::vector<uint32_t> indexed_movies(const std::string& card) {
+        const std::string file = (root_ / "PRV00001.BIN").string();
+        std::filesystem::remove(file);
+        std::vector<uint32_t> numbers;
+        if (sh("mcopy -n -i " + card + " ::/AVF_INFO/PRV00001.BIN " + file) != 0) return numbers;
+        const std::string d = read_file(file);
+        auto word = [&](size_t at) {
+            return uint32_t(uint8_t(d[at])) | uint32_t(uint8_t(d[at + 1])) << 8 | uint32_t(uint8_t(d[at + 2])) << 16 |
+                   uint32_t(uint8_t(d[at + 3])) << 24;
+        };
+        for (uint32_t i = 0; d.size() >= 512 && i < word(0) && 512 + 16 * (i + 1) <= d.size(); ++i)
+            numbers.push_back(word(512 + 16 * i) & 0xFFFFFF);
+        std::sort(numbers.begin(), numbers.end());
+        return numbers;
+    }
+
     std::string marks() { return read_file(root_ / "root/proc/sched_clock"); }
     std::string err() { return read_file(root_ / "stderr.txt"); }
     std::vector<posix::BlogRecord> blog(const std::string& module) {

@@ -598,8 +598,8 @@ std::map<std::string, std::string> flash_files(const std::filesystem::path& root
 
 // A damaged image given to the updater program of a camera that switched into it (cut short,
 // or with a bit flipped in its body image, its firmware or its last record): the updater
-// refuses it before its body writes a byte, the flash is byte for byte as it was, and the
-// camera starts as before on the same root.
+// refuses it before its body writes a byte, stages nothing of it, the flash is byte for byte
+// as it was, and the camera starts as before on the same root.
 TEST_F(Mode, ADamagedImageLeavesTheFlashAsItWasAndTheCameraStarts) {
     if (!have("mkfs.cramfs")) GTEST_SKIP() << "mkfs.cramfs is not installed";
     const std::filesystem::path dir = root_ / "image";
@@ -651,6 +651,8 @@ TEST_F(Mode, ADamagedImageLeavesTheFlashAsItWasAndTheCameraStarts) {
         EXPECT_NE(said.find("WriteFirm: the camera reported a firmware error"), std::string::npos) << d.what << "\n" << said;
         EXPECT_TRUE(flash_files(root_ / "root") == before) << d.what << ": the flash changed";
         EXPECT_FALSE(std::filesystem::exists(root_ / "root/var/updater/firmdata")) << d.what;
+        EXPECT_FALSE(std::filesystem::exists(root_ / "root/var/updater/bodyimg")) << d.what << ": nothing staged";
+        EXPECT_FALSE(std::filesystem::exists(root_ / "root/var/updater/bodyimg.new")) << d.what << ": nothing staged";
     }
     ASSERT_EQ(run("wait mark \"App Changed\" 20\nend\n"), 0) << err();
     EXPECT_GE(count("App Changed"), 1) << marks();

@@ -275,10 +275,30 @@ void Mp4MovieWriterFilter::WriteRecoveryRecord() {
         WriterDbg::PutDbg(__LINE__, "recovery record not made");
         return;
     }
+    const UInt32 size = static_cast<UInt32>(image.m_bytes.size());
+    // The record is written again from its start (its clusters given back first): on a card
+    // without room for the longer one it would be left cut off, and the samples of the
+    // units before with it. The record of the last unit it fitted stays instead; the repair
+    // keeps the samples it tells.
+    if (m_recoveryRecordSize != 0 && !RoomForRecord(size)) {
+        WriterDbg::PutDbg(__LINE__, "recovery record kept: no room for its next one");
+        return;
+    }
     UInt32 handle = 0, done = 0;
     if (mp_dfs->Open(path, kOpenCreate, &handle) != 0) return;
-    mp_dfs->WriteAndFlush(handle, image.m_bytes.data(), static_cast<UInt32>(image.m_bytes.size()), &done);
+    if (mp_dfs->WriteAndFlush(handle, image.m_bytes.data(), size, &done) == 0 && done == size)
+        m_recoveryRecordSize = size;
     mp_dfs->Close(handle);
+}
+
+// Whether the card's free clusters with those of the record on the card hold a record of
+// `size` bytes (a cluster more, for the rounding of both to whole clusters). The volume
+// information counts in clusters (its unit the cluster's bytes).
+bool Mp4MovieWriterFilter::RoomForRecord(UInt32 size) {
+    dfs_Global::VolumeInfo info{};
+    if (mp_dfs->GetVolumeInfo(&info) != 0 || info.sectorSize == 0) return false;
+    const UInt64 free = UInt64{info.freeSpace[1]} * info.sectorSize + m_recoveryRecordSize;
+    return free >= UInt64{size} + info.sectorSize;
 }
 
 bool Mp4MovieWriterFilter::CompleteCutMovie(dfs_If* dfs, const char* moviePath) {
@@ -517,6 +537,7 @@ UInt32 Mp4MovieWriterFilter::Run() {
     // any file is made.
     if (!m_videoTrack.IsProfileKnown()) return Fail(ER_INTERNAL, __LINE__);
     mb_firstWriteUnit = true;
+    m_recoveryRecordSize = 0;
     mb_sampleDesPending = true;
     mb_firstVideoPtsSet = mb_firstAudioPtsSet = false;
     m_firstVideoPts = m_firstAudioPts = 0;
@@ -969,9 +990,12 @@ UInt32 Mp4MovieWriterFilter::Close(void* fileHandle, UInt32 streamSize) {
     }
     if (mp_movieTable->Remove(handle) != 0 && result == 0) result = Fail(ER_REMOVE, __LINE__);
     // The closed movie has its movie box: its recovery record goes (a card that is gone keeps it
-    // for the repair of the cut movie).
+    // for the repair of the cut movie). A close that failed (the card full before the movie box
+    // was written, a write refused) keeps it too: the next mount's repair completes the movie
+    // from it, where without it the whole recording was lost.
     char recovery[256] = {};
-    if (mp_dfs != nullptr && RecoveryPath(m_fileName, recovery, sizeof recovery)) mp_dfs->Remove(recovery);
+    if (result == 0 && mp_dfs != nullptr && RecoveryPath(m_fileName, recovery, sizeof recovery))
+        mp_dfs->Remove(recovery);
     WriterDbg::PutTrace(0x1105, result, 0);
     return result;
 }

@@ -179,6 +179,7 @@ private:
     void UpdateRecTime(UInt32 duration90k);
     // Writes the recovery record of the samples added so far.
     void WriteRecoveryRecord();
+    bool RoomForRecord(UInt32 size);
 
     InitParam m_initParam;
     WriteAttribute m_setParam;
@@ -200,6 +201,8 @@ private:
     Mp4VideoTrackForWriter m_videoTrack;
     Mp4AudioTrackForWriter m_audioTrack;
     bool mb_firstWriteUnit;
+    // The length of the recording's recovery record on the card (0: none written yet).
+    UInt32 m_recoveryRecordSize = 0;
     bool mb_sampleDesPending;
     // The first picture's and the first sound frame's presentation times (90 kHz) the
     // encoder gave: sound that starts before the picture (an AAC encoder's priming frame)
