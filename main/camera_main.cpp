@@ -48,7 +48,7 @@
 #include "sim/hdmi/verbs.h"
 #include "sim/varselhost/varselhost.h"
 #include "sim/monitor/monitor_link.h"
-#include "sim/mprindex/mprindex.h"
+#include "main/mprindex/mprindex.h"
 #include "sim/panel/panel.h"
 #include "sim/pl320/pl320.h"
 #include "sim/power/power.h"
@@ -263,7 +263,7 @@ void register_scenario_verbs() {
         uint8_t level = 0;
         return check_thermal(args, &level);
     });
-    sim::mprindex_register_verbs();
+    mprscript::mprindex_register_verbs();
 }
 
 // CAMERA_PANEL: the front panel's port, or none (-1). A person's panel runs on a person's
