@@ -68,10 +68,6 @@ KNOWN_INCLUDES = {
     ("sim_usb", "drivers/usbg/usbdisk_gadget.h"): "the mass-storage function's ioctls",
     # The simulated machine's own step: what it reads of the product comes through the
     # interfaces the product exposes to its hardware.
-    ("sim_companion", "app/capture/rec_cam_shared.h"): "the capture parameters' shared area",
-    ("sim_companion", "app/capture/rec_shoot.h"): "the capture status bytes",
-    ("sim_companion", "app/capture/rec_expo.h"): "the exposure's raw scale",
-    ("sim_companion", "app/extif/extif_haif.h"): "the key-scan map's bytes",
     ("sim_companion", "fs/file_ctrl/file_img_cache.h"): "the image cache's header",
 }
 
