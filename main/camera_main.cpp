@@ -49,7 +49,7 @@
 #include "sim/hdmi/verbs.h"
 #include "sim/varselhost/varselhost.h"
 #include "sim/monitor/monitor_link.h"
-#include "sim/mprindex/mprindex.h"
+#include "main/mprindex/mprindex.h"
 #include "sim/panel/panel.h"
 #include "sim/pl320/pl320.h"
 #include "sim/power/power.h"
@@ -264,7 +264,7 @@ void register_scenario_verbs() {
         uint8_t level = 0;
         return check_thermal(args, &level);
     });
-    sim::mprindex_register_verbs();
+    mprscript::mprindex_register_verbs();
     sim::faults_register_verbs();
 }
 
@@ -342,6 +342,8 @@ int main() {
                      errno != 0 ? std::strerror(errno) : "unknown error");
         return 1;
     }
+    // The OS objects of the mailbox numbering, which every task's mailbox and semaphore use.
+    CMN_CreateOsalObjects();
     install_scenarios();
 
     // The kernel modules load from camera_main's own folder, else from where the build left

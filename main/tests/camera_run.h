@@ -157,6 +157,32 @@ protected:
         return copy_from(image, uint64_t(first) * 512, out);
     }
 
+public:
+    // What a person does with the camera, as scenario lines (docs/scenarios.md), for every
+    // case on camera_main: a key held `hold` seconds and released, then `after` seconds for
+    // the camera to answer it (no wait when empty).
+    static std::string key(const std::string& name, const std::string& after = "0.5", const std::string& hold = "0.2") {
+        return "press " + name + "\nwait " + hold + "\nrelease " + name + "\n" +
+               (after.empty() ? std::string() : "wait " + after + "\n");
+    }
+    // The shutter pressed half way (S1), 0.3 s later fully (S2) for `full` seconds, both let
+    // go, then `after` seconds for the capture (no wait when empty).
+    static std::string shutter(const std::string& after = "3", const std::string& full = "0.5") {
+        return "press S1\nwait 0.3\npress S2\nwait " + full + "\nrelease S2\nrelease S1\n" +
+               (after.empty() ? std::string() : "wait " + after + "\n");
+    }
+    // The movie key pressed and released (a recording starts or stops), then `after` seconds
+    // (none when empty).
+    static std::string movie(const std::string& after = "") {
+        return "press MOVIE\nwait 0.2\nrelease MOVIE\n" + (after.empty() ? std::string() : "wait " + after + "\n");
+    }
+    // The main switch off; with `on_again`, the camera on again after its suspend: the resume
+    // has run when the next line comes.
+    static std::string power(bool on_again = false) {
+        return on_again ? "poweroff\nwait mark \"PMD ST CHG Req.\" 30\nwake\nwait mark \"Resume 11\" 10\n" : "poweroff\n";
+    }
+
+protected:
     // The movies of the index the camera wrote on the card (PRV00001.BIN): a row of 16 bytes
     // for each content behind a 512-byte header (word 0: the folder x 10,000 + the file number,
     // the type in bits 24-26), sorted.

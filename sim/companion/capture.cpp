@@ -8,7 +8,7 @@
 #include <mutex>
 #include <vector>
 
-#include "app/core/cmn.h"
+#include "app/core/cmn_conf_map.h"
 #include "app/extif/extif_defs.h"
 #include "app/extif/extif_spool.h"
 #include "app/sys/sys_rl_factors.h"

@@ -10,8 +10,7 @@
 #include <string>
 
 #include "app/capture/rec_cam_shared.h"
-#include "app/capture/rec_shoot.h"
-#include "app/core/cmn.h"
+#include "app/core/cmn_conf_map.h"
 #include "app/extif/extif_defs.h"
 #include "app/extif/extif_haif.h"
 #include "app/sys/sys_hwdefs.h"

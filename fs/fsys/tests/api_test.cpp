@@ -57,9 +57,8 @@ TEST(FsysStartup, OperationsBeforeInitAnswerNotInitialisedAndLogNothing) {
     EXPECT_TRUE(area_records(MML_AREA_FSYSCALLLOG).empty());
 }
 
-// Fsys has no end, so the kit starts it once per process: a case that follows another in
-// the same process (suites that share a process) starts its own machine, finds Fsys started
-// and mounts its own card.
+// Each machine of the process starts Fsys afresh: a case that follows another in the same
+// process starts its own machine and its own Fsys, and mounts its own card.
 TEST(FsysStartup, ACaseAfterAnotherInTheSameProcessMountsItsOwnCard) {
     FSYS_REQUIRE_TOOLS("mkfs.fat", "fsck.fat");
     for (int round = 0; round < 2; ++round) {
