@@ -360,6 +360,7 @@ int32_t pf_detach(char drive) {
 
 int32_t pf_mount(char drive) {
     std::lock_guard<std::recursive_mutex> guard(pf_lock());
+    PF_SETTLE settle;
     PF_VOLUME* vol = pf_vol_by_drive(drive);
     if (!vol) return pf_fail(PF_ERR_EINVAL);
     if (vol->mounted) return pf_fail(PF_ERR_EEXIST);
@@ -408,9 +409,19 @@ int32_t pf_mount(char drive) {
     apply_grid(vol, info);
     vol->free = {PF_FREE_UNKNOWN, PF_FREE_UNKNOWN, 0};
     vol->alloc_hint = 2;
+    // A volume left marked in use was cut off in a change: it is checked, and what the
+    // change left half-done is finished or undone, before anything else reads it. A check
+    // that cannot finish (a failing medium) leaves the marks for the next mount; the volume
+    // mounts all the same, for what can be read of it.
+    if (!vol->write_protected && pf_volume_marked_in_use(vol)) {
+        vol->mounted = 1;
+        if (pf_check_volume(vol) != 0) vol->check_failed = 1;
+        vol->mounted = 0;
+    }
     const bool unit_fat32 =
         vol->fs_type == PF_FMT_FAT32 && (vol->cfg.volume_config & PF_VOLCFG_UNIT_ALLOC);
-    if (!unit_fat32 && !read_fsinfo(vol) && !(vol->cfg.volume_config & PF_VOLCFG_DEFER_FREE_COUNT)) {
+    if (!vol->free.valid && !unit_fat32 && !read_fsinfo(vol) &&
+        !(vol->cfg.volume_config & PF_VOLCFG_DEFER_FREE_COUNT)) {
         if (pf_count_free(vol) != 0) {
             pf_cache_invalidate(vol);
             return pf_fail(PF_ERR_EIO);
@@ -418,6 +429,22 @@ int32_t pf_mount(char drive) {
     }
     vol->mounted = 1;
     tbl->stat = PF_ATTACHED | PF_MOUNTED;
+    return 0;
+}
+
+int32_t pf_write_boot_label(PF_VOLUME* vol, const uint8_t label[11]) {
+    uint32_t off = vol->fs_type == PF_FMT_FAT32 ? 71 : 43;
+    uint8_t s[PF_SECTOR_SIZE];
+    uint32_t sectors[2] = {0, vol->backup_boot};
+    for (int i = 0; i < (vol->fs_type == PF_FMT_FAT32 && vol->backup_boot ? 2 : 1); ++i) {
+        if (pf_raw_read(vol, s, sectors[i], 1) != 0) return PF_ERR_EIO;
+        if (s[vol->fs_type == PF_FMT_FAT32 ? 66 : 38] != 0x29)
+            return 0;   // no extended boot signature: no label field
+        if (memcmp(s + off, label, 11) == 0) continue;
+        memcpy(s + off, label, 11);
+        if (pf_raw_write(vol, s, sectors[i], 1) != 0) return PF_ERR_EIO;
+    }
+    memcpy(vol->bpb.label, label, 11);
     return 0;
 }
 
@@ -457,20 +484,94 @@ int32_t pf_sync_volume(PF_VOLUME* vol) {
     for (PF_SFD& sfd : g_pf.area->sfds)
         if (sfd.open_count && sfd.vol == vol && pf_flush_sfd(&sfd) != 0) return PF_ERR_EIO;
     if (pf_cache_flush(vol) != 0) return PF_ERR_EIO;
-    if (!vol->changed) return 0;
-    if (vol->fs_type == PF_FMT_FAT32) {
+    // FSInfo takes the true count even when the volume settled before without one (a
+    // deferred count, a count from FSInfo found wrong).
+    if (vol->fs_type == PF_FMT_FAT32 && !vol->write_protected) {
         if (!vol->free.valid && pf_count_free(vol) != 0) return PF_ERR_EIO;
         if (pf_write_fsinfo(vol, true) != 0) return PF_ERR_EIO;
-        vol->fsinfo_unknown_written = 0;
+        vol->fsinfo_unknown = 0;
     }
+    if (!vol->changed) return 0;
     // Written back whole: the volume is as clean as an unmount leaves it, and the next
     // change marks it in use again (pf_note_change).
-    if (vol->exfat_dirty_set) {
-        if (pf_set_exfat_dirty(vol, false) != 0) return PF_ERR_EIO;
-        vol->exfat_dirty_set = 0;
+    return pf_volume_settle_now(vol);
+}
+
+bool pf_volume_marked_in_use(PF_VOLUME* vol) {
+    switch (vol->fs_type) {
+    case PF_FMT_FAT12: return true;
+    case PF_FMT_EXFAT: return vol->exfat_boot_region == 0 && (vol->bpb.ex_volume_flags & 2) != 0;
+    default: break;
     }
-    vol->changed = 0;
+    uint8_t s[PF_SECTOR_SIZE];
+    if (pf_raw_read(vol, s, vol->fat_start, 1) != 0) return false;
+    // Entry 1: the clean-shutdown bit and the no-hard-error bit below it.
+    if (vol->fs_type == PF_FMT_FAT32) return (ByteOrder_ReadLE32(s + 4) & 0x0C000000u) != 0x0C000000u;
+    return (ByteOrder_ReadLE16(s + 2) & 0xC000u) != 0xC000u;
+}
+
+int32_t pf_write_fat_mark(PF_VOLUME* vol, bool clean) {
+    if ((vol->fs_type != PF_FMT_FAT16 && vol->fs_type != PF_FMT_FAT32) || vol->write_protected) return 0;
+    const bool fat32 = vol->fs_type == PF_FMT_FAT32;
+    // The sector as the medium holds it: a cached copy may carry changes that wait for
+    // their turn, which the mark must not take to the medium before it.
+    uint8_t s[PF_SECTOR_SIZE];
+    if (pf_raw_read(vol, s, vol->fat_start, 1) != 0) return PF_ERR_EIO;
+    const uint32_t bits = fat32 ? 0x0C000000u : 0xC000u;
+    auto apply = [&](uint8_t* sector) {
+        if (fat32) {
+            uint32_t v = ByteOrder_ReadLE32(sector + 4);
+            ByteOrder_WriteLE32(sector + 4, clean ? v | bits : v & ~0x08000000u);
+        } else {
+            uint32_t v = ByteOrder_ReadLE16(sector + 2);
+            ByteOrder_WriteLE16(sector + 2, uint16_t(clean ? v | bits : v & ~0x8000u));
+        }
+    };
+    uint8_t before[8];
+    memcpy(before, s, sizeof before);
+    apply(s);
+    pf_cache_patch(vol, vol->fat_start, apply);
+    if (memcmp(before, s, sizeof before) == 0) return 0;
+    // The first FAT's mark is the one a mount reads: it is set in use before the copies and
+    // made clean after them, so that a cut between leaves it in use and the check equals
+    // the copies.
+    for (uint32_t i = 0; i < vol->num_fats; ++i) {
+        const uint32_t k = clean ? vol->num_fats - 1 - i : i;
+        if (pf_raw_write(vol, s, vol->fat_start + k * vol->fat_size, 1) != 0) return PF_ERR_EIO;
+    }
     return 0;
+}
+
+int32_t pf_volume_settle_now(PF_VOLUME* vol) {
+    int32_t rc = 0;
+    if (vol->fs_type == PF_FMT_FAT32 && vol->free.valid) {
+        if (pf_write_fsinfo(vol, true) != 0) rc = PF_ERR_EIO;
+        else vol->fsinfo_unknown = 0;
+    }
+    if (vol->in_use_marked) {
+        if (pf_write_fat_mark(vol, true) != 0) rc = PF_ERR_EIO;
+        else vol->in_use_marked = 0;
+    }
+    if (vol->exfat_dirty_set) {
+        if (pf_set_exfat_dirty(vol, false) != 0) rc = PF_ERR_EIO;
+        else vol->exfat_dirty_set = 0;
+    }
+    if (rc == 0) vol->changed = 0;
+    return rc;
+}
+
+void pf_volume_settle(PF_VOLUME* vol) {
+    if (!vol->mounted || !vol->changed || vol->write_protected || vol->check_failed) return;
+    if (pf_cache_any_dirty(vol)) return;
+    for (const PF_SFD& sfd : g_pf.area->sfds)
+        if (sfd.open_count && sfd.vol == vol && sfd.modified) return;
+    pf_volume_settle_now(vol);
+}
+
+PF_SETTLE::~PF_SETTLE() {
+    if (!g_pf.area) return;
+    for (PF_VOLUME& v : g_pf.area->volumes)
+        if (v.attached && v.mounted) pf_volume_settle(&v);
 }
 
 int32_t pf_unmount(char drive, int32_t mode) {
