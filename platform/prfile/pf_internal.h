@@ -127,18 +127,18 @@ int32_t pf_write_fsinfo(PF_VOLUME* vol, bool known);
 int32_t pf_write_boot_label(PF_VOLUME* vol, const uint8_t label[11]);
 // What the boot sector says when the root holds no label.
 constexpr uint8_t kPfNoLabel[11] = {'N', 'O', ' ', 'N', 'A', 'M', 'E', ' ', ' ', ' ', ' '};
-// The clean-shutdown bit of FAT entry 1 (FAT16/32; nothing on FAT12 and exFAT), written to
-// every FAT copy at once and kept in a cached copy of the sector.
+// The clean-shutdown bit of FAT entry 1 (FAT16/32; nothing on FAT12 and exFAT): cleared in
+// the first FAT, set in every copy, and kept in a cached copy of the sector.
 int32_t pf_write_fat_mark(PF_VOLUME* vol, bool clean);
 // Whether the medium's FAT entry 1 says the volume was not put away whole (FAT16/32), or
 // its VolumeDirty flag does (exFAT). FAT12 keeps no mark: it is always taken as used.
 bool pf_volume_marked_in_use(PF_VOLUME* vol);
-// Marks the volume clean on the medium (FSInfo with its count, the FAT's clean bit, the
-// exFAT VolumeDirty flag cleared) when nothing of a change waits: no dirty cache page and
-// no open file whose entry lags behind its data.
+// Marks the volume clean on the medium, the caller having written everything back: FSInfo
+// with its count (when known), the FAT's clean bit, the exFAT VolumeDirty flag cleared.
+int32_t pf_volume_mark_clean(PF_VOLUME* vol);
+// The same when nothing of a change waits (no dirty cache page, no open file whose entry
+// lags behind its data: written since its last fsync), FSInfo left as it is.
 void pf_volume_settle(PF_VOLUME* vol);
-// The same without looking for what waits: the caller has written everything back.
-int32_t pf_volume_settle_now(PF_VOLUME* vol);
 // Settles every mounted volume when a changing call returns (declared after the call's
 // lock, so that it runs under it).
 struct PF_SETTLE {

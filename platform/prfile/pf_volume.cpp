@@ -360,7 +360,6 @@ int32_t pf_detach(char drive) {
 
 int32_t pf_mount(char drive) {
     std::lock_guard<std::recursive_mutex> guard(pf_lock());
-    PF_SETTLE settle;
     PF_VOLUME* vol = pf_vol_by_drive(drive);
     if (!vol) return pf_fail(PF_ERR_EINVAL);
     if (vol->mounted) return pf_fail(PF_ERR_EEXIST);
@@ -484,17 +483,14 @@ int32_t pf_sync_volume(PF_VOLUME* vol) {
     for (PF_SFD& sfd : g_pf.area->sfds)
         if (sfd.open_count && sfd.vol == vol && pf_flush_sfd(&sfd) != 0) return PF_ERR_EIO;
     if (pf_cache_flush(vol) != 0) return PF_ERR_EIO;
-    // FSInfo takes the true count even when the volume settled before without one (a
-    // deferred count, a count from FSInfo found wrong).
-    if (vol->fs_type == PF_FMT_FAT32 && !vol->write_protected) {
-        if (!vol->free.valid && pf_count_free(vol) != 0) return PF_ERR_EIO;
-        if (pf_write_fsinfo(vol, true) != 0) return PF_ERR_EIO;
-        vol->fsinfo_unknown = 0;
-    }
-    if (!vol->changed) return 0;
+    // A volume settled since its last change keeps FSInfo's "unknown" for this.
+    if (!vol->changed && !vol->fsinfo_unknown) return 0;
+    if (vol->fs_type == PF_FMT_FAT32 && !vol->free.valid && pf_count_free(vol) != 0) return PF_ERR_EIO;
     // Written back whole: the volume is as clean as an unmount leaves it, and the next
-    // change marks it in use again (pf_note_change).
-    return pf_volume_settle_now(vol);
+    // change marks it in use again (pf_note_change). A volume whose check at mount could
+    // not finish keeps its marks for the next mount.
+    if (vol->check_failed) return 0;
+    return pf_volume_mark_clean(vol);
 }
 
 bool pf_volume_marked_in_use(PF_VOLUME* vol) {
@@ -513,38 +509,36 @@ bool pf_volume_marked_in_use(PF_VOLUME* vol) {
 int32_t pf_write_fat_mark(PF_VOLUME* vol, bool clean) {
     if ((vol->fs_type != PF_FMT_FAT16 && vol->fs_type != PF_FMT_FAT32) || vol->write_protected) return 0;
     const bool fat32 = vol->fs_type == PF_FMT_FAT32;
-    // The sector as the medium holds it: a cached copy may carry changes that wait for
-    // their turn, which the mark must not take to the medium before it.
-    uint8_t s[PF_SECTOR_SIZE];
-    if (pf_raw_read(vol, s, vol->fat_start, 1) != 0) return PF_ERR_EIO;
-    const uint32_t bits = fat32 ? 0x0C000000u : 0xC000u;
+    const uint32_t bits = fat32 ? 0x0C000000u : 0xC000u, in_use = fat32 ? 0x08000000u : 0x8000u;
     auto apply = [&](uint8_t* sector) {
         if (fat32) {
             uint32_t v = ByteOrder_ReadLE32(sector + 4);
-            ByteOrder_WriteLE32(sector + 4, clean ? v | bits : v & ~0x08000000u);
+            ByteOrder_WriteLE32(sector + 4, clean ? v | bits : v & ~in_use);
         } else {
             uint32_t v = ByteOrder_ReadLE16(sector + 2);
-            ByteOrder_WriteLE16(sector + 2, uint16_t(clean ? v | bits : v & ~0x8000u));
+            ByteOrder_WriteLE16(sector + 2, uint16_t(clean ? v | bits : v & ~in_use));
         }
     };
-    uint8_t before[8];
-    memcpy(before, s, sizeof before);
-    apply(s);
     pf_cache_patch(vol, vol->fat_start, apply);
-    if (memcmp(before, s, sizeof before) == 0) return 0;
-    // The first FAT's mark is the one a mount reads: it is set in use before the copies and
-    // made clean after them, so that a cut between leaves it in use and the check equals
-    // the copies.
-    for (uint32_t i = 0; i < vol->num_fats; ++i) {
-        const uint32_t k = clean ? vol->num_fats - 1 - i : i;
-        if (pf_raw_write(vol, s, vol->fat_start + k * vol->fat_size, 1) != 0) return PF_ERR_EIO;
+    // The first FAT's mark is the one a mount reads. In use it alone is marked (a sector
+    // the cache writes meanwhile takes the mark to the copies too); clean, every copy whose
+    // sector says otherwise is written, the first one last, so that a cut between leaves it
+    // in use and the check makes the copies equal. Each sector as the medium holds it: the
+    // cache may carry changes of it that wait for their turn.
+    for (uint32_t i = 0; i < (clean ? vol->num_fats : 1); ++i) {
+        const uint32_t sector = vol->fat_start + (clean ? vol->num_fats - 1 - i : 0) * vol->fat_size;
+        uint8_t s[PF_SECTOR_SIZE], before[8];
+        if (pf_raw_read(vol, s, sector, 1) != 0) return PF_ERR_EIO;
+        memcpy(before, s, sizeof before);
+        apply(s);
+        if (memcmp(before, s, sizeof before) != 0 && pf_raw_write(vol, s, sector, 1) != 0) return PF_ERR_EIO;
     }
     return 0;
 }
 
-int32_t pf_volume_settle_now(PF_VOLUME* vol) {
+int32_t pf_volume_mark_clean(PF_VOLUME* vol) {
     int32_t rc = 0;
-    if (vol->fs_type == PF_FMT_FAT32 && vol->free.valid) {
+    if (vol->fs_type == PF_FMT_FAT32 && vol->free.valid && vol->fsinfo_unknown) {
         if (pf_write_fsinfo(vol, true) != 0) rc = PF_ERR_EIO;
         else vol->fsinfo_unknown = 0;
     }
@@ -565,7 +559,12 @@ void pf_volume_settle(PF_VOLUME* vol) {
     if (pf_cache_any_dirty(vol)) return;
     for (const PF_SFD& sfd : g_pf.area->sfds)
         if (sfd.open_count && sfd.vol == vol && sfd.modified) return;
-    pf_volume_settle_now(vol);
+    // The marks alone: FSInfo keeps "unknown" until a sync or a clean unmount, so that a
+    // volume in steady use writes two sectors a change and no more.
+    const uint8_t fsinfo_unknown = vol->fsinfo_unknown;
+    vol->fsinfo_unknown = 0;
+    pf_volume_mark_clean(vol);
+    vol->fsinfo_unknown = fsinfo_unknown;
 }
 
 PF_SETTLE::~PF_SETTLE() {

@@ -59,14 +59,16 @@
 // 11. `pf_fdivide`: part 1 = clusters [0, k) with size = lower bound, part 2 = clusters
 //     [k, n) with size - k * cluster size.
 // 12. In use and clean: before the first write of a change reaches the medium the volume is
-//     marked in use (FAT16/32: the clean-shutdown bit of FAT entry 1 cleared, in the first
-//     FAT before its copies; exFAT: VolumeDirty), and when a call returns with nothing of a
-//     change waiting (no dirty sector in the cache, no open file whose entry lags behind
-//     its data: written since its last fsync) it is marked clean again (the copies before
-//     the first FAT). A mount that finds the mark (FAT12 keeps none: always) checks the
-//     volume (`pf_check_volume` in pf_internal.h) and mends what a cut change left, before
-//     the mount returns; a write-protected volume, or one mounted from the exFAT backup
-//     region, is mounted as it is. A check that cannot finish leaves the marks.
+//     marked in use (FAT16/32: the clean-shutdown bit of FAT entry 1 cleared in the first
+//     FAT; exFAT: VolumeDirty), and when a call returns with nothing of a change waiting (no
+//     dirty sector in the cache, no open file whose entry lags behind its data: written
+//     since its last fsync) it is marked clean again (the bit set in every copy, the first
+//     FAT last): two sector writes a change. `pf_sync` and a clean unmount do the same and
+//     give FSInfo its count. A mount that finds the mark (FAT12 keeps none: always) checks
+//     the volume (`pf_check_volume` in pf_internal.h) and mends what a cut change left,
+//     before the mount returns, and marks it clean; a write-protected volume, or one mounted
+//     from the exFAT backup region, is mounted as it is. A check that cannot finish leaves
+//     the marks.
 // 13. Disk manager: partition 0 is the first valid MBR entry of any type code, else sector 0
 //     holds the boot sector (or, for exFAT, sector 12 its backup). 512-byte sectors only.
 //     A volume whose clusters (FAT) or cluster heap (exFAT) reach past the partition is
