@@ -353,8 +353,12 @@ bool Mp4MovieWriterFilter::CompleteCutMovie(dfs_If* dfs, const char* moviePath) 
     if (movie != nullptr) mp4_ApCm_DeleteMovie(movie);
     dfs->Close(movieHandle);
     // A record that does not read, or of which the file holds no whole picture, makes nothing
-    // of the file: it goes too, so that the repair does not ask for it again.
+    // of the file: it goes too, so that the repair does not ask for it again. The movie's
+    // file goes with it when it holds no picture at all (empty: the recording was cut before
+    // its first write unit reached the card), so that no movie stays listed that nothing
+    // can play; one with media the record cannot describe is left to a computer's tools.
     if (ok || !readable || !video) dfs->Remove(path);
+    if (!ok && (fileLength == 0 || (readable && !video))) dfs->Remove(moviePath);
     return ok;
 }
 
