@@ -240,7 +240,6 @@ int32_t pf_check_volume(PF_VOLUME* vol) {
     if (k.equal_copies() != 0 || k.equal_labels() != 0 || pf_count_free(vol) != 0) return PF_ERR_EIO;
     vol->changed = 1;
     if (vol->fs_type == PF_FMT_FAT32) vol->fsinfo_unknown = 1;   // FSInfo takes the new count
-    if (vol->fs_type == PF_FMT_FAT16 || vol->fs_type == PF_FMT_FAT32) vol->in_use_marked = 1;
-    if (vol->fs_type == PF_FMT_EXFAT) vol->exfat_dirty_set = 1;
+    else vol->exfat_dirty_set = 1;                                 // the boot sector's flag goes
     return pf_volume_mark_clean(vol);
 }

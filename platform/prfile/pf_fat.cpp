@@ -298,19 +298,17 @@ void pf_note_change(PF_VOLUME* vol) {
     vol->changed = 1;
     // The volume is marked in use on the medium before the first change of it is written
     // (the change that called here waits in the cache, or went to clusters nothing reaches
-    // yet): a mount that finds the mark knows that the volume may be half-changed.
-    // The mark a mount reads comes first, FSInfo's "unknown" after it.
-    if (!vol->in_use_marked) {
-        vol->in_use_marked = 1;
-        pf_write_fat_mark(vol, false);
-    }
+    // yet): FAT32's FSInfo count "unknown", the dirty bit of FAT12/16's boot sector, exFAT's
+    // VolumeDirty. A mount that finds the mark
+    // knows that the volume may be half-changed.
     if (vol->fs_type == PF_FMT_FAT32 && !vol->fsinfo_unknown) {
         vol->fsinfo_unknown = 1;
         pf_write_fsinfo(vol, false);
     }
-    if (vol->fs_type == PF_FMT_EXFAT && !vol->exfat_dirty_set) {
+    if (vol->fs_type != PF_FMT_FAT32 && !vol->exfat_dirty_set) {
         vol->exfat_dirty_set = 1;
-        pf_set_exfat_dirty(vol, true);
+        if (vol->fs_type == PF_FMT_EXFAT) pf_set_exfat_dirty(vol, true);
+        else pf_set_fat16_dirty(vol, true);
     }
 }
 

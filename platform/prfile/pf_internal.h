@@ -127,17 +127,15 @@ int32_t pf_write_fsinfo(PF_VOLUME* vol, bool known);
 int32_t pf_write_boot_label(PF_VOLUME* vol, const uint8_t label[11]);
 // What the boot sector says when the root holds no label.
 constexpr uint8_t kPfNoLabel[11] = {'N', 'O', ' ', 'N', 'A', 'M', 'E', ' ', ' ', ' ', ' '};
-// The clean-shutdown bit of FAT entry 1 (FAT16/32; nothing on FAT12 and exFAT): cleared in
-// the first FAT, set in every copy, and kept in a cached copy of the sector.
-int32_t pf_write_fat_mark(PF_VOLUME* vol, bool clean);
-// Whether the medium's FAT entry 1 says the volume was not put away whole (FAT16/32), or
-// its VolumeDirty flag does (exFAT). FAT12 keeps no mark: it is always taken as used.
+// Whether the mount must check the volume: FAT32's FSInfo says its count is unknown (or
+// there is no sound FSInfo), FAT12/16's boot sector its dirty bit (or it has no byte for
+// it), exFAT's VolumeDirty.
 bool pf_volume_marked_in_use(PF_VOLUME* vol);
 // Marks the volume clean on the medium, the caller having written everything back: FSInfo
-// with its count (when known), the FAT's clean bit, the exFAT VolumeDirty flag cleared.
+// with its count (counted when need be), the exFAT VolumeDirty flag cleared.
 int32_t pf_volume_mark_clean(PF_VOLUME* vol);
 // The same when nothing of a change waits (no dirty cache page, no open file whose entry
-// lags behind its data: written since its last fsync), FSInfo left as it is.
+// lags behind its data: written since its last fsync).
 void pf_volume_settle(PF_VOLUME* vol);
 // Settles every mounted volume when a changing call returns (declared after the call's
 // lock, so that it runs under it).
@@ -155,6 +153,9 @@ struct PF_SETTLE {
 // the free count is made again.
 int32_t pf_check_volume(PF_VOLUME* vol);
 int32_t pf_set_exfat_dirty(PF_VOLUME* vol, bool dirty);
+// The dirty bit of a FAT12/16 boot sector's state byte (nothing without the extended boot
+// signature).
+int32_t pf_set_fat16_dirty(PF_VOLUME* vol, bool dirty);
 int32_t pf_sync_volume(PF_VOLUME* vol);
 void pf_now(PF_VOLUME* vol, uint16_t* date, uint16_t* time, uint16_t* ms10);
 // The time stamps of an entry created now: created, modified and accessed now; the fields

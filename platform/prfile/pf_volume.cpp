@@ -483,8 +483,7 @@ int32_t pf_sync_volume(PF_VOLUME* vol) {
     for (PF_SFD& sfd : g_pf.area->sfds)
         if (sfd.open_count && sfd.vol == vol && pf_flush_sfd(&sfd) != 0) return PF_ERR_EIO;
     if (pf_cache_flush(vol) != 0) return PF_ERR_EIO;
-    // A volume settled since its last change keeps FSInfo's "unknown" for this.
-    if (!vol->changed && !vol->fsinfo_unknown) return 0;
+    if (!vol->changed) return 0;
     if (vol->fs_type == PF_FMT_FAT32 && !vol->free.valid && pf_count_free(vol) != 0) return PF_ERR_EIO;
     // Written back whole: the volume is as clean as an unmount leaves it, and the next
     // change marks it in use again (pf_note_change). A volume whose check at mount could
@@ -493,61 +492,50 @@ int32_t pf_sync_volume(PF_VOLUME* vol) {
     return pf_volume_mark_clean(vol);
 }
 
-bool pf_volume_marked_in_use(PF_VOLUME* vol) {
-    switch (vol->fs_type) {
-    case PF_FMT_FAT12: return true;
-    case PF_FMT_EXFAT: return vol->exfat_boot_region == 0 && (vol->bpb.ex_volume_flags & 2) != 0;
-    default: break;
-    }
+// FAT12/16: the dirty bit of the boot sector's state byte (0x25), as other systems set it
+// while they have the volume in use; there only when the extended boot signature is.
+constexpr uint32_t kFat16StateByte = 0x25, kFat16ExtSignature = 0x26;
+
+bool fat16_state_byte(const uint8_t* bs) { return bs[kFat16ExtSignature] == 0x29 || bs[kFat16ExtSignature] == 0x28; }
+
+int32_t pf_set_fat16_dirty(PF_VOLUME* vol, bool dirty) {
+    if ((vol->fs_type != PF_FMT_FAT12 && vol->fs_type != PF_FMT_FAT16) || vol->write_protected) return 0;
     uint8_t s[PF_SECTOR_SIZE];
-    if (pf_raw_read(vol, s, vol->fat_start, 1) != 0) return false;
-    // Entry 1: the clean-shutdown bit and the no-hard-error bit below it.
-    if (vol->fs_type == PF_FMT_FAT32) return (ByteOrder_ReadLE32(s + 4) & 0x0C000000u) != 0x0C000000u;
-    return (ByteOrder_ReadLE16(s + 2) & 0xC000u) != 0xC000u;
+    if (pf_raw_read(vol, s, 0, 1) != 0) return PF_ERR_EIO;
+    if (!fat16_state_byte(s)) return 0;
+    const uint8_t want = uint8_t(dirty ? s[kFat16StateByte] | 1 : s[kFat16StateByte] & ~1);
+    if (want == s[kFat16StateByte]) return 0;
+    s[kFat16StateByte] = want;
+    return pf_raw_write(vol, s, 0, 1);
 }
 
-int32_t pf_write_fat_mark(PF_VOLUME* vol, bool clean) {
-    if ((vol->fs_type != PF_FMT_FAT16 && vol->fs_type != PF_FMT_FAT32) || vol->write_protected) return 0;
-    const bool fat32 = vol->fs_type == PF_FMT_FAT32;
-    const uint32_t bits = fat32 ? 0x0C000000u : 0xC000u, in_use = fat32 ? 0x08000000u : 0x8000u;
-    auto apply = [&](uint8_t* sector) {
-        if (fat32) {
-            uint32_t v = ByteOrder_ReadLE32(sector + 4);
-            ByteOrder_WriteLE32(sector + 4, clean ? v | bits : v & ~in_use);
-        } else {
-            uint32_t v = ByteOrder_ReadLE16(sector + 2);
-            ByteOrder_WriteLE16(sector + 2, uint16_t(clean ? v | bits : v & ~in_use));
-        }
-    };
-    pf_cache_patch(vol, vol->fat_start, apply);
-    // The first FAT's mark is the one a mount reads. In use it alone is marked (a sector
-    // the cache writes meanwhile takes the mark to the copies too); clean, every copy whose
-    // sector says otherwise is written, the first one last, so that a cut between leaves it
-    // in use and the check makes the copies equal. Each sector as the medium holds it: the
-    // cache may carry changes of it that wait for their turn.
-    for (uint32_t i = 0; i < (clean ? vol->num_fats : 1); ++i) {
-        const uint32_t sector = vol->fat_start + (clean ? vol->num_fats - 1 - i : 0) * vol->fat_size;
-        uint8_t s[PF_SECTOR_SIZE], before[8];
-        if (pf_raw_read(vol, s, sector, 1) != 0) return PF_ERR_EIO;
-        memcpy(before, s, sizeof before);
-        apply(s);
-        if (memcmp(before, s, sizeof before) != 0 && pf_raw_write(vol, s, sector, 1) != 0) return PF_ERR_EIO;
+bool pf_volume_marked_in_use(PF_VOLUME* vol) {
+    switch (vol->fs_type) {
+    case PF_FMT_EXFAT: return vol->exfat_boot_region == 0 && (vol->bpb.ex_volume_flags & 2) != 0;
+    case PF_FMT_FAT32: break;
+    default: {
+        uint8_t s[PF_SECTOR_SIZE];
+        if (pf_raw_read(vol, s, 0, 1) != 0) return false;
+        return !fat16_state_byte(s) || (s[kFat16StateByte] & 1) != 0;   // no byte for it: always
     }
-    return 0;
+    }
+    // FSInfo's count "unknown" (or no sound FSInfo at all): the kit writes it so before the
+    // first write of a change and gives it its count again when the volume is clean.
+    uint8_t s[PF_SECTOR_SIZE];
+    if (vol->fsinfo_sector == 0 || pf_raw_read(vol, s, vol->fsinfo_sector, 1) != 0) return true;
+    if (ByteOrder_ReadLE32(s) != 0x41615252 || ByteOrder_ReadLE32(s + 484) != 0x61417272) return true;
+    return ByteOrder_ReadLE32(s + 488) == 0xFFFFFFFF;
 }
 
 int32_t pf_volume_mark_clean(PF_VOLUME* vol) {
     int32_t rc = 0;
-    if (vol->fs_type == PF_FMT_FAT32 && vol->free.valid && vol->fsinfo_unknown) {
-        if (pf_write_fsinfo(vol, true) != 0) rc = PF_ERR_EIO;
+    if (vol->fs_type == PF_FMT_FAT32 && vol->fsinfo_unknown) {
+        if ((!vol->free.valid && pf_count_free(vol) != 0) || pf_write_fsinfo(vol, true) != 0) rc = PF_ERR_EIO;
         else vol->fsinfo_unknown = 0;
     }
-    if (vol->in_use_marked) {
-        if (pf_write_fat_mark(vol, true) != 0) rc = PF_ERR_EIO;
-        else vol->in_use_marked = 0;
-    }
     if (vol->exfat_dirty_set) {
-        if (pf_set_exfat_dirty(vol, false) != 0) rc = PF_ERR_EIO;
+        const int32_t r = vol->fs_type == PF_FMT_EXFAT ? pf_set_exfat_dirty(vol, false) : pf_set_fat16_dirty(vol, false);
+        if (r != 0) rc = PF_ERR_EIO;
         else vol->exfat_dirty_set = 0;
     }
     if (rc == 0) vol->changed = 0;
@@ -559,12 +547,7 @@ void pf_volume_settle(PF_VOLUME* vol) {
     if (pf_cache_any_dirty(vol)) return;
     for (const PF_SFD& sfd : g_pf.area->sfds)
         if (sfd.open_count && sfd.vol == vol && sfd.modified) return;
-    // The marks alone: FSInfo keeps "unknown" until a sync or a clean unmount, so that a
-    // volume in steady use writes two sectors a change and no more.
-    const uint8_t fsinfo_unknown = vol->fsinfo_unknown;
-    vol->fsinfo_unknown = 0;
     pf_volume_mark_clean(vol);
-    vol->fsinfo_unknown = fsinfo_unknown;
 }
 
 PF_SETTLE::~PF_SETTLE() {

@@ -109,13 +109,11 @@ bool tolerated_fat(const std::string& report, std::string* bad) {
     return true;
 }
 
-// A report with nothing in it but the checker's own first and last lines, and FSInfo's
-// count left unknown (the kit gives it its count at a sync or a clean unmount, and the power
-// went before either).
+// A report with nothing in it but the checker's own first and last lines.
 bool clean_report(const std::string& report, bool exfat, std::string* bad) {
     std::istringstream in(report);
     std::regex known(exfat ? R"(^exfatprogs version|: clean\. directories \d+, files \d+$|^\s*$)"
-                           : R"(^fsck\.fat |: \d+ files, \d+/\d+ clusters$|^Free cluster summary uninitialized|^\s*$)");
+                           : R"(^fsck\.fat |: \d+ files, \d+/\d+ clusters$|^\s*$)");
     for (std::string line; std::getline(in, line);) {
         if (!std::regex_search(line, known)) {
             *bad = line;
