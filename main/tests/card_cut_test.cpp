@@ -19,13 +19,16 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <fstream>
 #include <regex>
 #include <sstream>
+#include <string_view>
 #include <string>
 #include <vector>
 
 #include "main/tests/camera_run.h"
+#include "platform/prfile/pf_drivers.h"
 #include "sim/power/media_journal.h"
 
 // The file's own names: a unity batch compiles it with the other test sources beside it.
@@ -73,7 +76,8 @@ int card_writes_after_mark(const Journal& j) {
     return n;
 }
 
-class CardCuts : public CameraRun, public ::testing::WithParamInterface<CutSweep> {
+// The camera runs and the readers of its card, for the cut cases.
+class CardReaders : public CameraRun {
 protected:
     void SetUp() override {
         CameraRun::SetUp();
@@ -181,13 +185,22 @@ protected:
 
     // ---- the card as the outside readers see it ------------------------------------------
 
+    // The volume the readers take: the card itself, or the partition of a card laid out
+    // behind a partition table (as the card formats itself), cut out to a file of its own.
+    void take_volume() {
+        volume_ = card();
+        const std::string cut = (root_ / "volume.img").string();
+        if (copy_volume(card(), cut)) volume_ = cut;
+    }
+    std::string volume_;
+
     // Every file of the card: {path, size}. FAT through mtools; exFAT, which mtools cannot
     // read, through the camera's own engine on a copy it cannot change (read-only).
     std::vector<std::pair<std::string, uint64_t>> files(bool exfat) {
         std::vector<std::pair<std::string, uint64_t>> out;
         const std::string listing = (root_ / "listing.txt").string();
         if (!exfat) {
-            if (sh("mdir -/ -a -i " + card() + " :: > " + listing + " 2>&1") != 0) return out;
+            if (sh("mdir -/ -a -i " + volume_ + " :: > " + listing + " 2>&1") != 0) return out;
             // mdir prints "Directory for ::/A/B" then "NAME EXT SIZE DATE TIME LONGNAME" rows.
             std::istringstream rows(read_file(listing));
             std::regex dir_line(R"(^Directory for ::(/.*)$)"), row(R"(^(\S+)\s+(\S*)\s+(\d[\d ]*)\s+\d{4}-)");
@@ -210,7 +223,7 @@ protected:
         while (!dirs.empty()) {
             const std::string dir = dirs.back();
             dirs.pop_back();
-            if (sh(camera_test_built(CARDIMG_PATH) + " ls " + card() + " '" + dir + "' > " + listing + " 2>&1") != 0) continue;
+            if (sh(camera_test_built(CARDIMG_PATH) + " ls " + volume_ + " '" + dir + "' > " + listing + " 2>&1") != 0) continue;
             std::istringstream rows(read_file(listing));
             // "ATTR" (4), the size or <DIR> right-aligned in 13, two blanks, the name.
             for (std::string line; std::getline(rows, line);) {
@@ -228,13 +241,13 @@ protected:
     // A file of the card copied out to the host; false when it cannot be.
     bool get(bool exfat, const std::string& path, const std::string& host) {
         std::filesystem::remove(host);
-        if (exfat) return sh(camera_test_built(CARDIMG_PATH) + " get " + card() + " '" + path + "' " + host + " 2>/dev/null") == 0;
-        return sh("mcopy -n -i " + card() + " '::" + path + "' " + host + " 2>/dev/null") == 0;
+        if (exfat) return sh(camera_test_built(CARDIMG_PATH) + " get " + volume_ + " '" + path + "' " + host + " 2>/dev/null") == 0;
+        return sh("mcopy -n -i " + volume_ + " '::" + path + "' " + host + " 2>/dev/null") == 0;
     }
     // fsck finds nothing: its first and last lines alone (and status 0).
     void expect_fsck_clean(bool exfat) {
         const std::string report = (root_ / "fsck.txt").string();
-        const int rc = sh(std::string(exfat ? "fsck.exfat" : "fsck.fat") + " -n " + card() + " > " + report + " 2>&1");
+        const int rc = sh(std::string(exfat ? "fsck.exfat" : "fsck.fat") + " -n " + volume_ + " > " + report + " 2>&1");
         EXPECT_EQ(rc, 0) << read_file(report);
         std::istringstream rows(read_file(report));
         std::regex known(exfat ? R"(^exfatprogs version|: clean\. directories \d+, files \d+$|^\s*$)"
@@ -274,28 +287,42 @@ protected:
         return std::atoi(titles.c_str() + at + 6);
     }
 
-    // What the readers must find after the restart, `before` files of the kind saved before
-    // the cut operation.
-    void expect_card_whole(Operation op, bool exfat, size_t before) {
-        expect_fsck_clean(exfat);
+    // Every file of the card read by its reader: none empty, no recovery record left, each
+    // still decoded and valid, each movie's video read; an AVCHD tree read by libbluray.
+    // Answers the files, and counts the stills and movies.
+    std::vector<std::pair<std::string, uint64_t>> expect_files_read(bool exfat, size_t* stills, size_t* movies) {
         const std::vector<std::pair<std::string, uint64_t>> all = files(exfat);
-        ASSERT_FALSE(all.empty()) << read_file(root_ / "listing.txt");
-        size_t movies = 0, stills = 0;
+        EXPECT_FALSE(all.empty()) << read_file(root_ / "listing.txt");
+        *stills = *movies = 0;
         const std::string copy = (root_ / "file.bin").string();
+        bool avchd = false;
         for (const auto& [path, size] : all) {
             EXPECT_GT(size, 0u) << path << " is empty";
             EXPECT_FALSE(ends_with(path, ".TMP")) << path << ": a recovery record left";
             if (ends_with(path, ".JPG") && path.rfind("/DCIM/", 0) == 0) {
-                ++stills;
-                ASSERT_TRUE(get(exfat, path, copy)) << path;
+                ++*stills;
+                EXPECT_TRUE(get(exfat, path, copy)) << path;
                 EXPECT_EQ(sh("djpeg " + copy + " > /dev/null 2>&1"), 0) << path << " does not decode";
                 EXPECT_EQ(sh("exiftool -q -q -validate " + copy + " > /dev/null 2>&1"), 0) << path;
             } else if (ends_with(path, ".MP4") || ends_with(path, ".MTS")) {
-                ++movies;
-                ASSERT_TRUE(get(exfat, path, copy + ".mp4")) << path;
+                ++*movies;
+                avchd = avchd || ends_with(path, ".MTS");
+                EXPECT_TRUE(get(exfat, path, copy + ".mp4")) << path;
                 EXPECT_GT(video_seconds(copy + ".mp4"), 0.0) << path << ": " << read_file(root_ / "probe.txt");
             }
         }
+        if (avchd) EXPECT_GE(avchd_clips(exfat, all), 1) << "the AVCHD tree reads";
+        return all;
+    }
+
+    // What the readers must find after the restart, `before` files of the kind saved before
+    // the cut operation.
+    void expect_card_whole(Operation op, bool exfat, size_t before) {
+        take_volume();
+        expect_fsck_clean(exfat);
+        size_t stills = 0, movies = 0;
+        const std::vector<std::pair<std::string, uint64_t>> all = expect_files_read(exfat, &stills, &movies);
+        const std::string copy = (root_ / "file.bin").string();
         switch (op) {
         case Operation::Still: {
             // The two saved, the cut one whole or not at all, the one after the restart; the
@@ -327,6 +354,59 @@ protected:
     }
 };
 
+// What the camera finds when the power comes back at a cut, as one number: the card as the
+// mount's check leaves it (the file-system engine's own, run on a copy), the sectors before
+// its data and every cluster in use (clusters that no entry holds do not count: a cut
+// allocation's data in them is never read again), and the flash's writes up to the cut.
+// Two cuts with the same state are one restart of the camera: the run is a function of it.
+uint64_t mix(uint64_t h, const void* p, size_t n) {
+    const uint64_t part = std::hash<std::string_view>()(std::string_view(static_cast<const char*>(p), n));
+    return (h ^ part) * 0x100000001B3ull + 0x9E3779B97F4A7C15ull;
+}
+
+class CardCuts : public CardReaders, public ::testing::WithParamInterface<CutSweep> {
+protected:
+    // The state of the card image `image`, with `flash_writes` of the flash's applied.
+    uint64_t cut_state(const std::string& image, size_t flash_writes) {
+        const std::string copy = (root_ / "state.img").string();
+        if (!copy_from(image, 0, copy)) return 0;
+        uint64_t h = mix(0xCBF29CE484222325ull, &flash_writes, sizeof flash_writes);
+        PF_MEDIA media;
+        pf_media_init(&media);
+        if (!pf_media_open_file(&media, copy.c_str(), false)) return 0;
+        std::unique_ptr<PF_HOST> host(new PF_HOST);
+        PF_PORT port{};
+        if (pf_host_start(host.get(), &port, 0) == 0 && pf_host_attach(host.get(), 0, &media) == 0 &&
+            pf_host_mount(host.get(), 0) == 0) {
+            PF_VOLUME* vol = pf_volume('A');
+            std::vector<uint8_t> buf(size_t(vol->sectors_per_cluster) * PF_SECTOR_SIZE);
+            for (uint32_t sector = 0; sector < vol->first_data_sector; ++sector)
+                if (pf_raw_read(vol, buf.data(), sector, 1) == 0) h = mix(h, buf.data(), PF_SECTOR_SIZE);
+            for (uint32_t c = 2; c <= vol->num_clusters + 1; ++c) {
+                bool held;
+                if (vol->fs_type == PF_FMT_EXFAT) {
+                    const uint32_t bit = c - 2;
+                    uint8_t byte = 0;
+                    if (pf_raw_read(vol, buf.data(), pf_cluster_sector(vol, vol->bitmap_cluster) + bit / 8 / PF_SECTOR_SIZE, 1) == 0)
+                        byte = buf[bit / 8 % PF_SECTOR_SIZE];
+                    held = (byte >> (bit % 8)) & 1;
+                } else {
+                    uint32_t v = 0;
+                    held = pf_fat_get(vol, c, &v) == 0 && v != 0;
+                }
+                if (held && pf_raw_read(vol, buf.data(), pf_cluster_sector(vol, c), vol->sectors_per_cluster) == 0) {
+                    h = mix(h, &c, sizeof c);
+                    h = mix(h, buf.data(), buf.size());
+                }
+            }
+            pf_unmount('A', PF_UNMOUNT_FORCE);
+        }
+        pf_media_close(&media);
+        std::filesystem::remove(copy);
+        return h;
+    }
+};
+
 TEST_P(CardCuts, EveryCutOfTheOperationIsMendedAndTheCardReadsWhole) {
     const CutSweep& sweep = GetParam();
     for (const char* tool : {"mkfs.fat", "mkfs.exfat", "fsck.fat", "fsck.exfat", "mdir", "mcopy", "ffprobe", "djpeg",
@@ -346,24 +426,61 @@ TEST_P(CardCuts, EveryCutOfTheOperationIsMendedAndTheCardReadsWhole) {
     std::filesystem::remove(media("cut.journal"));
     const int writes = card_writes_after_mark(journal);
     ASSERT_GT(writes, sweep.first) << "the operation writes the card";
-    // Every cut point runs, a failing one too: the case names them all at its end.
+    // The cut points that leave the same state share one restart; the shares take every
+    // shards-th state, in the order of the cuts.
+    std::vector<std::pair<uint64_t, std::vector<int>>> states;
+    {
+        // One copy of the card, taken along the journal write by write.
+        ASSERT_NO_FATAL_FAILURE(rebuild(journal, 0));
+        const std::string along = (root_ / "along.img").string();
+        ASSERT_TRUE(copy_from(card(), 0, along));
+        const int fd = ::open(along.c_str(), O_WRONLY);
+        ASSERT_GE(fd, 0);
+        size_t flash_writes = 0, at = journal.mark + 1;
+        for (int n = 0; n <= std::min(sweep.last, writes); ++n) {
+            // The flash's writes before the card's n-th after the mark.
+            for (; at < journal.records.size() && journal.records[at].medium != sim::kJournalVxCard; ++at)
+                flash_writes += journal.records[at].medium == sim::kJournalFlash;
+            if (n >= sweep.first) {
+                const uint64_t state = cut_state(along, flash_writes);
+                ASSERT_NE(state, 0u) << "cut " << n;
+                auto seen = std::find_if(states.begin(), states.end(), [&](const auto& s) { return s.first == state; });
+                if (seen == states.end()) states.push_back({state, {n}});
+                else seen->second.push_back(n);
+            }
+            if (at < journal.records.size()) {
+                const sim::MediaJournalRecord& r = journal.records[at];
+                const std::vector<uint8_t> zeros(r.hole ? r.bytes : 0, 0);
+                const uint8_t* bytes = r.hole ? zeros.data() : journal.data[at].data();
+                ASSERT_EQ(::pwrite(fd, bytes, r.bytes, off_t(r.byte_pos)), ssize_t(r.bytes));
+            }
+            ++at;
+        }
+        ::close(fd);
+        std::filesystem::remove(along);
+    }
+    // Every state runs, a failing one too: the case names them all at its end.
     int runs = 0;
     std::string failed;
     const ::testing::TestResult* result = ::testing::UnitTest::GetInstance()->current_test_info()->result();
-    for (int n = sweep.first; n <= std::min(sweep.last, writes); ++n) {
-        if (n % sweep.shards != sweep.shard) continue;
-        SCOPED_TRACE("a cut after " + std::to_string(n) + " of the operation's " + std::to_string(writes) + " card writes");
+    for (size_t k = 0; k < states.size(); ++k) {
+        if (int(k % size_t(sweep.shards)) != sweep.shard) continue;
+        const std::vector<int>& cuts = states[k].second;
+        std::string names;
+        for (int n : cuts) names += " " + std::to_string(n);
+        SCOPED_TRACE("a cut after" + names + " of the operation's " + std::to_string(writes) + " card writes");
         const int parts = result->total_part_count();
         [&] {
-            ASSERT_NO_FATAL_FAILURE(rebuild(journal, n));
+            ASSERT_NO_FATAL_FAILURE(rebuild(journal, cuts.front()));
             ASSERT_EQ(run(restart(sweep.op), 240), 0) << err();
             ++runs;
             expect_card_whole(sweep.op, sweep.exfat, saved_before);
         }();
-        if (result->total_part_count() != parts) failed += " " + std::to_string(n);
+        if (result->total_part_count() != parts) failed += names;
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
-    std::printf("%s: %d restarts in %.1f s\n", sweep.name, runs, seconds);
+    std::printf("%s: %zu cut states of %d cuts, %d restarts in %.1f s\n", sweep.name, states.size(),
+                std::min(sweep.last, writes) - sweep.first + 1, runs, seconds);
     EXPECT_TRUE(failed.empty()) << "the cut points that failed:" << failed;
 }
 
@@ -387,6 +504,40 @@ const CutSweep kSweeps[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cuts, CardCuts, ::testing::ValuesIn(kSweeps),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The scenarios a random user found of cards cut or pulled during writes
+// (main/scenarios/found/): each run on a fresh root, then one more power-on with the card,
+// the camera's own mount and repair, and a power-off; the readers then find the card whole.
+struct FoundScenario {
+    const char* name;
+    const char* file;
+};
+
+class FoundCuts : public CardReaders, public ::testing::WithParamInterface<FoundScenario> {};
+
+TEST_P(FoundCuts, TheCardIsWholeAfterThePowerOnThatFollows) {
+    for (const char* tool : {"fsck.fat", "mdir", "mcopy", "ffprobe", "djpeg", "exiftool", "bd_info", "bd_list_titles"})
+        if (!have(tool)) GTEST_SKIP() << tool << " is not installed (scripts/setup.sh)";
+    const std::string scenario = read_file(camera_test_built(CAMERA_FOUND_DIR) + std::string("/") + GetParam().file);
+    ASSERT_NE(scenario.find("# found: "), std::string::npos) << GetParam().file;
+    std::filesystem::create_directories(root_ / "root/nv");
+    std::ofstream(root_ / "root/nv/bkup.txt") << "00115000 00\n";
+    ASSERT_EQ(run(scenario, 600), 0) << err();
+    ASSERT_EQ(run("insert card vx card.img\nwait mark \"-> App Start Comp.\" 10\nwait 5\npoweroff\n", 240), 0) << err();
+    take_volume();
+    expect_fsck_clean(false);
+    size_t stills = 0, movies = 0;
+    expect_files_read(false, &stills, &movies);
+}
+
+const FoundScenario kFound[] = {
+    {"Mp4MoviePulled", "R4_card_pulled_during_mp4_movie.txt"},
+    {"StillCutAmongKeysAndCables", "R6_seed71_zero_byte_jpg_after_cut.txt"},
+    {"CutThenPulledOverPowerCycles", "R7_seed64_fsck_after_cut.txt"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Found, FoundCuts, ::testing::ValuesIn(kFound),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
