@@ -176,18 +176,26 @@ bool update_file(int fd, const std::vector<uint8_t>& data, std::vector<uint8_t>*
     return true;
 }
 
-class PowerCut : public ::testing::TestWithParam<CutCase> {};
+// A fresh volume of the case's type as base.img, made by the independent tool.
+class PowerCut : public ::testing::TestWithParam<CutCase> {
+protected:
+    void SetUp() override {
+        const CutCase& c = GetParam();
+        if (c.exfat) {
+            PF_REQUIRE_TOOLS("mkfs.exfat", "fsck.exfat");
+        } else {
+            PF_REQUIRE_TOOLS("mkfs.fat", "fsck.fat");
+        }
+        const std::string img = c.exfat ? make_exfat("base.img", c.mib, "4K") : make_fat("base.img", c.fat, c.mib, 1);
+        ASSERT_FALSE(img.empty());
+        base_ = read_host_file(img);
+    }
+    std::vector<uint8_t> base_;
+};
 
 TEST_P(PowerCut, EveryCutPointLeavesAToleratedVolume) {
     const CutCase& c = GetParam();
-    if (c.exfat) {
-        PF_REQUIRE_TOOLS("mkfs.exfat", "fsck.exfat");
-    } else {
-        PF_REQUIRE_TOOLS("mkfs.fat", "fsck.fat");
-    }
-    std::string img = c.exfat ? make_exfat("base.img", c.mib, "4K") : make_fat("base.img", c.fat, c.mib, 1);
-    ASSERT_FALSE(img.empty());
-    const std::vector<uint8_t> base = read_host_file(img);
+    const std::vector<uint8_t>& base = base_;
     auto check = [&](const std::string& path, std::string* out, std::string* bad) {
         int rc = fsck(path, c.exfat, out);
         // fsck.exfat -n answers 4 for errors left, even the tolerated ones.
@@ -270,14 +278,7 @@ uint32_t first_cluster_of(const char* path) {
 // FAT calls free (the link from the old end is written after the entries it reaches).
 TEST_P(PowerCut, AChainGrownIntoTheNextFatSectorNeverRunsIntoAFreeCluster) {
     const CutCase& c = GetParam();
-    if (c.exfat) {
-        PF_REQUIRE_TOOLS("mkfs.exfat", "fsck.exfat");
-    } else {
-        PF_REQUIRE_TOOLS("mkfs.fat", "fsck.fat");
-    }
-    std::string img = c.exfat ? make_exfat("base.img", c.mib, "4K") : make_fat("base.img", c.fat, c.mib, 1);
-    ASSERT_FALSE(img.empty());
-    std::vector<uint8_t> base = read_host_file(img);
+    std::vector<uint8_t> base = base_;
     uint32_t cluster_bytes = 0;
     // The file up to the end of a FAT sector's entries, on the base image.
     {
