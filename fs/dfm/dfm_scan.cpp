@@ -35,7 +35,7 @@ bool empty_still(const DfmDirEntry* e) {
 }
 
 // A movie a cut left with nothing: an MP4 recording creates its file and its recovery record
-// (".TMP") at its start and gives the file its first write unit seconds later, so a power
+// (".TMP", and ".TM2" the slot its records take in turn) at its start and gives the file its first write unit seconds later, so a power
 // cut or a pulled card before that leaves an empty file, beside no record, an empty one, or
 // one whose samples the file does not hold (the repair would make nothing of it either).
 // The start's scan of the movie folder (no recording runs then) removes the empty file with
@@ -85,7 +85,8 @@ void movie_entry(void* context, const DfmDirEntry* e) {
     MovieLeftovers* left = c->startScan ? &s_movieLeftovers : nullptr;
     uint16_t number = 0;
     if (left != nullptr && left->count < kEmptyStillsRemoved && dfm_IsDcfFileEntry(e, &number) &&
-        ((has_extension(e->name, "MP4") && e->size == 0) || has_extension(e->name, "TMP"))) {
+        ((has_extension(e->name, "MP4") && e->size == 0) || has_extension(e->name, "TMP") ||
+         has_extension(e->name, "TM2"))) {
         std::memcpy(left->files[left->count].name, e->name, sizeof left->files[0].name);
         left->files[left->count++].size = e->size;
     }

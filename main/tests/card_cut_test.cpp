@@ -128,7 +128,9 @@ protected:
         case Operation::AvchdClose:
             return journal + start(false) + kPress + "wait 4\njournal mark\n" + kPress + "wait 4\nend\n";
         case Operation::Mp4Start:
-            return journal + start(true) + "journal mark\n" + kPress + "wait 7\nend\n";
+            // Its file, its first recovery record, its first write unit, the second record (in
+            // the other slot) and the second unit.
+            return journal + start(true) + "journal mark\n" + kPress + "wait 13\nend\n";
         case Operation::Still: break;
         }
         return journal + kStillStart + "journal mark\nshoot 1\nwait 3\nend\n";
@@ -279,12 +281,7 @@ protected:
             std::filesystem::create_directories(std::filesystem::path(tree + path).parent_path());
             if (!get(exfat, path, tree + path)) return -1;
         }
-        if (sh("bd_info " + tree + "/AVCHD > " + listing + " 2>&1") != 0) return -1;
-        sh("bd_list_titles -a " + tree + "/AVCHD > " + listing + " 2>/dev/null");
-        const std::string titles = read_file(listing);
-        const size_t at = titles.find("clips:");
-        if (at == std::string::npos || titles.find("index:   2 ") != std::string::npos) return -1;
-        return std::atoi(titles.c_str() + at + 6);
+        return bluray_title_clips(tree + "/AVCHD", listing);
     }
 
     // Every file of the card read by its reader: none empty, no recovery record left, each
@@ -485,18 +482,14 @@ TEST_P(CardCuts, EveryCutOfTheOperationIsMendedAndTheCardReadsWhole) {
 }
 
 // The cut points: every write of the close of an AVCHD recording (its database's files), of
-// a still shot, of the start of an MP4 recording (its file, its recovery record and its first
-// write unit); in shares that run beside each other.
+// a still shot, of the start of an MP4 recording (its file, its recovery records and its first
+// two write units); in shares that run beside each other.
 constexpr int kEveryWrite = 100000;
 const CutSweep kSweeps[] = {
-    {"AvchdCloseFat32_0", Operation::AvchdClose, false, 0, kEveryWrite, 0, 4},
-    {"AvchdCloseFat32_1", Operation::AvchdClose, false, 0, kEveryWrite, 1, 4},
-    {"AvchdCloseFat32_2", Operation::AvchdClose, false, 0, kEveryWrite, 2, 4},
-    {"AvchdCloseFat32_3", Operation::AvchdClose, false, 0, kEveryWrite, 3, 4},
-    {"AvchdCloseExfat_0", Operation::AvchdClose, true, 0, kEveryWrite, 0, 4},
-    {"AvchdCloseExfat_1", Operation::AvchdClose, true, 0, kEveryWrite, 1, 4},
-    {"AvchdCloseExfat_2", Operation::AvchdClose, true, 0, kEveryWrite, 2, 4},
-    {"AvchdCloseExfat_3", Operation::AvchdClose, true, 0, kEveryWrite, 3, 4},
+    {"AvchdCloseFat32_0", Operation::AvchdClose, false, 0, kEveryWrite, 0, 2},
+    {"AvchdCloseFat32_1", Operation::AvchdClose, false, 0, kEveryWrite, 1, 2},
+    {"AvchdCloseExfat_0", Operation::AvchdClose, true, 0, kEveryWrite, 0, 2},
+    {"AvchdCloseExfat_1", Operation::AvchdClose, true, 0, kEveryWrite, 1, 2},
     {"StillFat32", Operation::Still, false, 1, kEveryWrite, 0, 1},
     {"StillExfat", Operation::Still, true, 1, kEveryWrite, 0, 1},
     {"Mp4StartFat32", Operation::Mp4Start, false, 1, kEveryWrite, 0, 1},
