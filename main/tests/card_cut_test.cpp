@@ -527,7 +527,7 @@ TEST_P(FoundCuts, TheCardIsWholeAfterThePowerOnThatFollows) {
 const FoundScenario kFound[] = {
     {"Mp4MoviePulled", "R4_card_pulled_during_mp4_movie.txt"},
     {"StillCutAmongKeysAndCables", "R6_seed71_zero_byte_jpg_after_cut.txt"},
-    {"CutThenPulledOverPowerCycles", "R7_seed64_fsck_after_cut.txt"},
+    {"CutThenPulledAndPutBack", "R7_seed64_fsck_after_cut.txt"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Found, FoundCuts, ::testing::ValuesIn(kFound),
