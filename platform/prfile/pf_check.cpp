@@ -3,9 +3,9 @@
 // is finished or undone here, with the least change that makes the volume whole again:
 // - a chain longer than its entry's size is cut back to it (the tail is a cut write's
 //   allocation, or a cut truncation's), and a size past its chain is cut back to the chain;
-// - a chain that runs into a free, bad or outside cluster, or into one that another entry
-//   (or its own chain) already holds, ends before it; an entry whose very first cluster is
-//   such loses its clusters (a directory its entry);
+// - a chain that runs into a free, bad or outside cluster, into another entry's first
+//   cluster, or into one that another entry (or its own chain) already holds, ends before it;
+//   an entry whose very first cluster is such loses its clusters (a directory its entry);
 // - a cluster that no entry holds is freed (a cut allocation's, or a cut removal's), and on
 //   exFAT the allocation bitmap is made to say which clusters are held;
 // - the FAT's copies are made equal to the first, which the kit always writes first, and the
@@ -34,10 +34,13 @@ uint32_t bad_value(const PF_VOLUME* vol) {
 
 struct Check {
     PF_VOLUME* vol;
-    std::vector<uint64_t> held;   // a bit for each cluster an entry (or the volume) holds
+    std::vector<uint64_t> held;    // a bit for each cluster an entry (or the volume) holds
+    std::vector<uint64_t> heads;   // a bit for each cluster an entry names as its first
 
-    bool is_held(uint32_t c) const { return held[c / 64] >> (c % 64) & 1; }
-    void hold(uint32_t c) { held[c / 64] |= uint64_t(1) << (c % 64); }
+    static bool bit(const std::vector<uint64_t>& v, uint32_t c) { return v[c / 64] >> (c % 64) & 1; }
+    static void set(std::vector<uint64_t>& v, uint32_t c) { v[c / 64] |= uint64_t(1) << (c % 64); }
+    bool is_held(uint32_t c) const { return bit(held, c); }
+    void hold(uint32_t c) { set(held, c); }
 
     int32_t end_chain_at(uint32_t c) { return pf_fat_set(vol, c, PF_CLUSTER_EOC); }
 
@@ -54,9 +57,10 @@ struct Check {
         for (;;) {
             uint32_t v;
             if (pf_fat_get(vol, c, &v) != 0) return PF_ERR_EIO;
-            if (is_held(c) || v == 0 || v == bad_value(vol)) {
-                // Not the holder's: held already (a cross-link, a loop), or free or bad on
-                // the FAT (a link written before the entry it reaches).
+            if (is_held(c) || v == 0 || v == bad_value(vol) || (prev != 0 && bit(heads, c))) {
+                // Not the holder's: held already (a cross-link, a loop), another entry's
+                // first cluster (that entry keeps it, whichever is read first), or free or
+                // bad on the FAT (a link written before the entry it reaches).
                 if (prev == 0) {
                     *first = 0;
                     return 0;
@@ -120,8 +124,9 @@ struct Check {
     }
 
     // Every entry of the tree below the root, depth first; directories are mended before
-    // they are read.
-    int32_t walk_tree() {
+    // they are read. `names_only`: the first pass, which only notes each entry's first
+    // cluster (a directory that cannot be read is passed over).
+    int32_t walk_tree(bool names_only = false) {
         std::vector<PF_DIR_REF> stack;
         std::vector<int> depth;
         PF_DIR_REF root;
@@ -137,12 +142,20 @@ struct Check {
             for (;;) {
                 PF_DIR_ENT ent;
                 int32_t rc = pf_dir_read(vol, &dir, &index, &ent);
-                if (rc == PF_ERR_ENOENT) break;
+                if (rc == PF_ERR_ENOENT || (rc != 0 && names_only)) break;
                 if (rc != 0) return rc;
                 if (ent.attr & ATTR_VOLUME) continue;
                 if (vol->fs_type != PF_FMT_EXFAT && ent.short_name[0] == '.') continue;
-                bool dropped;
-                if (mend_entry(&ent, &dropped) != 0) return PF_ERR_EIO;
+                bool dropped = false;
+                if (names_only) {
+                    if (pf_valid_cluster(vol, ent.first_cluster)) {
+                        // A directory named twice (a loop of the tree) is read once.
+                        if (bit(heads, ent.first_cluster)) continue;
+                        set(heads, ent.first_cluster);
+                    }
+                } else if (mend_entry(&ent, &dropped) != 0) {
+                    return PF_ERR_EIO;
+                }
                 if (dropped || !(ent.attr & ATTR_DIR)) continue;
                 if (level + 1 >= kDeepestChecked) continue;
                 PF_DIR_REF child;
@@ -233,9 +246,11 @@ int32_t pf_check_volume(PF_VOLUME* vol) {
     Check k;
     k.vol = vol;
     k.held.assign((uint64_t(vol->num_clusters) + 2 + 63) / 64, 0);
+    k.heads = k.held;
     // Entries first, written back before a cluster is freed; then the clusters, the FAT's
     // copies and the count; the marks last.
-    if (k.hold_volume() != 0 || k.walk_tree() != 0 || pf_cache_flush(vol) != 0) return PF_ERR_EIO;
+    if (k.walk_tree(true) != 0 || k.hold_volume() != 0 || k.walk_tree() != 0 || pf_cache_flush(vol) != 0)
+        return PF_ERR_EIO;
     if (k.free_the_rest() != 0 || pf_cache_flush(vol) != 0) return PF_ERR_EIO;
     if (k.equal_copies() != 0 || k.equal_labels() != 0 || pf_count_free(vol) != 0) return PF_ERR_EIO;
     vol->changed = 1;
