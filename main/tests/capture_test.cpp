@@ -213,8 +213,8 @@ TEST_F(Capture, APowerOffLeavesTheCardsFreeSummaryWritten) {
 
 // The card's power goes at each of the first write calls of a second shot: the first
 // shot reads back whole, and fsck finds no more than a cut may leave (the cut shot's
-// clusters lost, FAT copies that differ, a stale free summary, the card marked in use);
-// the cut shot is absent, an empty entry or whole.
+// clusters lost, FAT copies that differ, a stale free summary); the cut shot is absent,
+// an empty entry or whole.
 TEST_F(Capture, APowerCutDuringAShotLeavesTheEarlierShotAndASoundCard) {
     for (const char* tool : {"mkfs.fat", "mdir", "mcopy", "fsck.fat", "djpeg"}) {
         if (!have(tool)) GTEST_SKIP() << tool << " missing";
@@ -236,8 +236,6 @@ TEST_F(Capture, APowerCutDuringAShotLeavesTheEarlierShotAndASoundCard) {
                              line.find("Using first FAT") != std::string::npos ||
                              line.find("Reclaimed ") != std::string::npos ||
                              line.find("Free cluster summary") != std::string::npos ||
-                             line.find("Dirty bit is set") != std::string::npos ||
-                             line.find("Automatically removing dirty bit") != std::string::npos ||
                              line.find("Leaving filesystem unchanged") != std::string::npos;
             EXPECT_TRUE(tolerated) << line << "\n" << read_file(report);
         }
