@@ -21,6 +21,7 @@ for entry in gui_engine_tests:Render.TheBootScreenShowsTheClearColourInsideTheBa
              camera_main_tests:PlayScreens.ThePlayKeyOnAnEmptyCardsDialogReturnsToShooting \
              camera_main_tests:PlayScreens.TheNoCardDialogOfTheSecondDriveNamesTheSecondSlot \
              camera_main_tests:PlayScreens.TheDisplayKeyStepsTheDisplayTypesAndABatteryChangeRedraws \
+             camera_main_tests:PlayScreens.TheHistogramPageDrawsTheGraphsAndTheShootingDataOfThePicture \
              camera_main_tests:RecScreen.WithoutACardTheScreenWarnsThatNoPictureIsSaved \
              camera_main_tests:RecScreen.TheEvKeyInTheLiveViewRaisesTheExposureCompensation \
              camera_main_tests:RecScreen.FnInTheLiveViewOpensTheHelpGuideOfTheModeDial \

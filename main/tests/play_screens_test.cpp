@@ -2357,14 +2357,15 @@ TEST_F(AutoReview, DeleteInTheReviewThenSetRemovesTheShotFromTheCard) {
 // A second DEL while "Erase this image?" is open (pressed faster than the question is read) is
 // not an answer: the dialog keeps the key, the question stays with its focus on Enter, LEFT
 // still moves the focus to Cancel, nothing is deleted, and the power switch then suspends the
-// camera, which spent little processor time over its 12 s.
+// camera, which spent little processor time over its 12 s. The review and the question are
+// drawn clear of the edges near them: the date line, the captions and their frames.
 TEST_F(AutoReview, ASecondDeleteKeepsTheQuestionOpenAndThePowerSwitchStillSuspends) {
     review_card(2, 1);
     auto focus_on = [](const Picture& p, uint32_t x) { return share_of(p, Rect{x, 312, 100, 4}, 0xEE7711) > 0.9; };
     constexpr uint32_t kCancel = 125, kEnter = 270;
     struct rusage before {};
     getrusage(RUSAGE_CHILDREN, &before);
-    int status = run(std::string(kStart) + "shoot 1\nwait 0.8\n" + key("del", "1") + key("del", "5") + "snapshot again.png\n" +
+    int status = run(std::string(kStart) + "shoot 1\nwait 0.4\nsnapshot review.png\nwait 0.4\n" + key("del", "1") + key("del", "5") + "snapshot again.png\n" +
                      key("left", "1") + "snapshot left.png\npoweroff\n");
     struct rusage after {};
     getrusage(RUSAGE_CHILDREN, &after);
@@ -2384,6 +2385,12 @@ TEST_F(AutoReview, ASecondDeleteKeepsTheQuestionOpenAndThePowerSwitchStillSuspen
     EXPECT_FALSE(focus_on(again, kCancel));
     EXPECT_TRUE(focus_on(left, kCancel)) << "the dialog still takes its keys";
     EXPECT_FALSE(focus_on(left, kEnter));
+    // "Cancel" ends well before the frame round "Enter" (x 250) begins, and "Enter" inside it.
+    EXPECT_EQ(bright_share(again, Rect{234, 318, 16, 28}), 0.0) << "Cancel reaches the frame round Enter";
+    EXPECT_EQ(bright_share(left, Rect{374, 318, 16, 28}), 0.0) << "Enter reaches its frame's right side";
+    // The shooting date stands inside the shot's lower edge (a 3:2 shot ends at y 453), not
+    // across it onto the black below.
+    EXPECT_EQ(bright_share(snapshot("review.png"), Rect{352, 454, 272, 14}), 0.0) << "the date across the edge";
     EXPECT_EQ(pictures_on(card()), 2) << "the picture and the shot";
     EXPECT_EQ(sh("fsck.fat -n " + card() + " >/dev/null 2>&1"), 0);
 }
