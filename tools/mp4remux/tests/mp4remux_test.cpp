@@ -452,59 +452,163 @@ TEST(Mp4RemuxQueries, AFragmentedCopyHoldsTheSourcePackets) {
 
 namespace {
 
+// One packet as ffmpeg's frame checksums list it (-c copy -f framemd5).
+struct FramePacket {
+    UInt32 m_stream;
+    long long m_dts;
+    long long m_pts;
+    long long m_duration;
+    UInt32 m_size;
+    std::string m_hash;
+};
+
+// A file's packets by ffmpeg, each stream's in its decode order, the streams one after the other.
+std::vector<FramePacket> frame_checksums(const std::string& path) {
+    std::vector<FramePacket> packets;
+    std::istringstream lines(mp4test::run("ffmpeg -v error -i " + path + " -map 0 -c copy -f framemd5 -").m_text);
+    for (std::string text; std::getline(lines, text);) {
+        if (text.empty() || text[0] == '#') continue;
+        FramePacket p{};
+        char hash[64] = {};
+        if (std::sscanf(text.c_str(), "%u, %lld, %lld, %lld, %u, %63s", &p.m_stream, &p.m_dts, &p.m_pts, &p.m_duration,
+                        &p.m_size, hash) != 6)
+            continue;
+        p.m_hash = hash;
+        packets.push_back(p);
+    }
+    std::stable_sort(packets.begin(), packets.end(),
+                     [](const FramePacket& a, const FramePacket& b) { return a.m_stream < b.m_stream; });
+    return packets;
+}
+
+// What of the plain source's times a fragmented layout keeps for its copy.
+enum class SourceTimes {
+    kAll,
+    // A CMAF file's runs carry signed composition offsets (the first picture shown at its
+    // decode time): the copy raises them and moves its edit to match, so ffmpeg reads other
+    // decode and presentation times of the same presentation.
+    kOtherOrigin,
+    // ffmpeg's fragment of every frame writes a fragment before its sample's duration is known:
+    // the sample is stored with no duration, the next fragment's decode time and no
+    // composition offset. Its decode time and duration come back from the fragments around
+    // it; its presentation time is lost (the second picture's, in this source).
+    kSecondPictureShownAtItsDecodeTime,
+};
+
+struct FragmentedLayout {
+    const char* m_flags;
+    SourceTimes m_times;
+};
+
 // The fragmented layouts ffmpeg writes (its -movflags), each copied into the camera's plain
-// layout: the copy holds the samples of the plain file the fragments were made from, byte for
-// byte and at their times (ffmpeg's frame checksums equal), and ffprobe reads it silently.
-// ffmpeg's own reading of a fragmented file reports the first and last sound frames' stored
-// durations as the frame length, so the copy is held against the plain source.
-class FragmentedInputTest : public testing::TestWithParam<const char*> {};
+// layout. The copy is held against the fragmented file as ffmpeg reads it: the same packets of
+// each stream in order, bytes (size and checksum) and durations, but for the first and last
+// sound frames, whose durations ffmpeg's reading of fragments gives as the frame length where
+// the fragments store the source's (they are held against the source). Against the plain
+// source the fragments were made from: every column, as far as the layout keeps the times.
+// ffprobe reads the copy silently, and no fragment is left in it.
+void PrintTo(const FragmentedLayout& layout, std::ostream* out) { *out << layout.m_flags; }
+
+class FragmentedInputTest : public testing::TestWithParam<FragmentedLayout> {};
 
 TEST_P(FragmentedInputTest, CopiesIntoThePlainLayoutWithTheSourceSamples) {
     if (!mp4test::have("ffmpeg") || !mp4test::have("ffprobe")) GTEST_SKIP() << "ffmpeg/ffprobe not installed";
     const std::string source = mp4test::ffmpeg_file(kNoEdits);
     ASSERT_FALSE(source.empty());
-    std::string flags = GetParam();
-    std::string name = flags;
+    const FragmentedLayout layout = GetParam();
+    std::string name = layout.m_flags;
     std::replace(name.begin(), name.end(), '+', '_');
     const std::string fragmented = mp4test::scratch() + "/frag-" + name + ".mp4";
     const std::string copy = mp4test::scratch() + "/frag-" + name + "-plain.mp4";
-    ASSERT_EQ(mp4test::run("ffmpeg -v error -y -i " + source + " -c copy -movflags " + flags +
+    ASSERT_EQ(mp4test::run("ffmpeg -v error -y -i " + source + " -c copy -movflags " + layout.m_flags +
                            " -frag_duration 500000 " + fragmented)
                   .m_status,
               0);
     mp4test::Output made = mp4test::run(std::string(MP4REMUX_PATH) + " " + fragmented + " " + copy, true);
     ASSERT_EQ(made.m_status, 0) << made.m_text;
     EXPECT_EQ(mp4test::run("ffprobe -v error -show_streams -show_packets " + copy + " 2>&1 >/dev/null").m_text, "");
-    // A CMAF file's runs carry signed composition offsets (the first picture shown at its
-    // decode time): the copy raises them and moves its edit to match, so ffmpeg reads other
-    // decode and presentation times of the same presentation. Its packets are held against
-    // the source by stream, duration, size and checksum; every other layout's by all columns.
-    const bool signedOffsets = flags.rfind("cmaf", 0) == 0;
-    const std::string checksums = " -map 0 -c copy -f framemd5 - | grep -v '^#'" +
-                                  std::string(signedOffsets ? " | awk -F', *' '{print $1\",\"$4\",\"$5\",\"$6}' | "
-                                                              "sort -s -t, -k1,1"
-                                                            : "");
-    mp4test::Output plain = mp4test::run("ffmpeg -v error -i " + source + checksums);
-    mp4test::Output copied = mp4test::run("ffmpeg -v error -i " + copy + checksums);
-    EXPECT_GT(plain.m_text.size(), 1000u);
-    EXPECT_EQ(copied.m_text, plain.m_text);
+    const std::vector<FramePacket> plain = frame_checksums(source), input = frame_checksums(fragmented),
+                                   copied = frame_checksums(copy);
+    ASSERT_GT(plain.size(), 150u);
+    ASSERT_EQ(input.size(), plain.size());
+    ASSERT_EQ(copied.size(), plain.size());
+    const auto firstSound = std::find_if(plain.begin(), plain.end(), [](const FramePacket& p) { return p.m_stream == 1; });
+    ASSERT_NE(firstSound, plain.end());
+    const size_t soundFirst = static_cast<size_t>(firstSound - plain.begin()), soundLast = plain.size() - 1;
+    size_t picture = 0;
+    for (size_t i = 0; i < copied.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "packet " << i << " of stream " << plain[i].m_stream);
+        const FramePacket &c = copied[i], &in = input[i], &src = plain[i];
+        EXPECT_EQ(c.m_stream, in.m_stream);
+        EXPECT_EQ(c.m_size, in.m_size);
+        EXPECT_EQ(c.m_hash, in.m_hash);
+        if (i != soundFirst && i != soundLast) EXPECT_EQ(c.m_duration, in.m_duration);
+        EXPECT_EQ(c.m_stream, src.m_stream);
+        EXPECT_EQ(c.m_size, src.m_size);
+        EXPECT_EQ(c.m_hash, src.m_hash);
+        EXPECT_EQ(c.m_duration, src.m_duration);
+        if (c.m_stream == 0) ++picture;
+        switch (layout.m_times) {
+            case SourceTimes::kAll:
+                EXPECT_EQ(c.m_dts, src.m_dts);
+                EXPECT_EQ(c.m_pts, src.m_pts);
+                break;
+            case SourceTimes::kOtherOrigin: break;
+            case SourceTimes::kSecondPictureShownAtItsDecodeTime:
+                EXPECT_EQ(c.m_dts, src.m_dts);
+                if (c.m_stream == 0 && picture == 2) {
+                    EXPECT_NE(src.m_pts, src.m_dts);
+                    EXPECT_EQ(c.m_pts, c.m_dts);
+                } else {
+                    EXPECT_EQ(c.m_pts, src.m_pts);
+                }
+                break;
+        }
+    }
+    // The library's own playback read of the fragments (the camera's player reads so): each
+    // track's samples with the source's sizes and decode times.
+    if (layout.m_times != SourceTimes::kOtherOrigin) {
+        mp4test::Output listed = mp4test::run(std::string(MP4REMUX_PATH) + " --samples " + fragmented);
+        ASSERT_EQ(listed.m_status, 0) << listed.m_text;
+        std::istringstream lines(listed.m_text);
+        size_t n = 0;
+        for (std::string text; std::getline(lines, text); ++n) {
+            UInt32 track = 0, number = 0, size = 0, dts = 0, key = 0;
+            unsigned long long pos = 0;
+            long long pts = 0;
+            ASSERT_EQ(std::sscanf(text.c_str(), "%u %u %u %llu %u %lld %u", &track, &number, &size, &pos, &dts, &pts, &key),
+                      7);
+            ASSERT_LT(n, plain.size());
+            EXPECT_EQ(track - 1, plain[n].m_stream) << text;
+            EXPECT_EQ(size, plain[n].m_size) << text;
+            EXPECT_EQ(Int64{dts}, plain[n].m_dts) << text;
+        }
+        EXPECT_EQ(n, plain.size());
+    }
     // The camera's plain layout: no fragments left.
     mp4test::Output dump = mp4test::run(std::string(MP4REMUX_PATH) + " --dump " + copy);
     EXPECT_NE(dump.m_text.find("read QMF_ERCD_SUCCESS"), std::string::npos) << dump.m_text;
     EXPECT_EQ(mp4test::run("grep -c moof " + copy).m_text, "0\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(FfmpegMovflags, FragmentedInputTest,
-                         testing::Values("frag_keyframe+empty_moov", "frag_keyframe+empty_moov+default_base_moof",
-                                         "frag_keyframe+empty_moov+skip_trailer", "frag_keyframe",
-                                         "frag_keyframe+separate_moof", "dash+frag_keyframe",
-                                         "frag_keyframe+empty_moov+omit_tfhd_offset", "frag_custom+empty_moov",
-                                         "frag_keyframe+empty_moov+separate_moof", "cmaf+frag_keyframe+empty_moov"),
-                         [](const testing::TestParamInfo<const char*>& info) {
-                             std::string name = info.param;
-                             for (char& c : name)
-                                 if (c == '+') c = '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    FfmpegMovflags, FragmentedInputTest,
+    testing::Values(FragmentedLayout{"frag_keyframe+empty_moov", SourceTimes::kAll},
+                    FragmentedLayout{"frag_keyframe+empty_moov+default_base_moof", SourceTimes::kAll},
+                    FragmentedLayout{"frag_keyframe+empty_moov+skip_trailer", SourceTimes::kAll},
+                    FragmentedLayout{"frag_keyframe", SourceTimes::kAll},
+                    FragmentedLayout{"frag_keyframe+separate_moof", SourceTimes::kAll},
+                    FragmentedLayout{"dash+frag_keyframe", SourceTimes::kAll},
+                    FragmentedLayout{"frag_keyframe+empty_moov+omit_tfhd_offset", SourceTimes::kAll},
+                    FragmentedLayout{"frag_custom+empty_moov", SourceTimes::kAll},
+                    FragmentedLayout{"frag_keyframe+empty_moov+separate_moof", SourceTimes::kAll},
+                    FragmentedLayout{"cmaf+frag_keyframe+empty_moov", SourceTimes::kOtherOrigin},
+                    FragmentedLayout{"frag_every_frame+empty_moov", SourceTimes::kSecondPictureShownAtItsDecodeTime}),
+    [](const testing::TestParamInfo<FragmentedLayout>& info) {
+        std::string name = info.param.m_flags;
+        for (char& c : name)
+            if (c == '+') c = '_';
+        return name;
+    });
 
 }  // namespace
