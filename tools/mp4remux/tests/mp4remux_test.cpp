@@ -171,10 +171,50 @@ std::string probe_times(const std::string& path) {
     return streams + pts;
 }
 
+// A file's presentation by ffprobe as seen from its sound: the codecs and the pictures'
+// duration, and the video's first presentation times in decode order less the first sound
+// frame's (seconds).
+struct SoundRelativeTimes {
+    std::string m_codecs;
+    double m_videoDuration = 0;
+    double m_firstSound = 0;
+    std::vector<double> m_pictures;
+};
+
+SoundRelativeTimes sound_relative_times(const std::string& path) {
+    SoundRelativeTimes times;
+    std::istringstream streams(
+        mp4test::run("ffprobe -v error -show_entries stream=codec_name,codec_type,duration -of csv=p=0 " + path).m_text);
+    for (std::string line; std::getline(streams, line);) {
+        char codec[32] = {}, type[32] = {};
+        double duration = 0;
+        if (std::sscanf(line.c_str(), "%31[^,],%31[^,],%lf", codec, type, &duration) != 3) continue;
+        times.m_codecs += std::string(codec) + " ";
+        if (std::string(type) == "video") times.m_videoDuration = duration;
+    }
+    std::istringstream packets(
+        mp4test::run("ffprobe -v error -show_entries packet=stream_index,pts_time -of csv=p=0 " + path).m_text);
+    bool soundSeen = false;
+    for (std::string line; std::getline(packets, line);) {
+        unsigned stream = 0;
+        double at = 0;
+        if (std::sscanf(line.c_str(), "%u,%lf", &stream, &at) != 2) continue;
+        if (stream == 1 && (!soundSeen || at < times.m_firstSound)) times.m_firstSound = at;
+        soundSeen |= stream == 1;
+        if (stream == 0 && times.m_pictures.size() < 8) times.m_pictures.push_back(at);
+    }
+    for (double& at : times.m_pictures) at -= times.m_firstSound;
+    return times;
+}
+
 // The inputs a camera file is made from keep their timing: the encoder's frame delay and the
 // sound's priming (the edit lists of an ordinary ffmpeg file), a track that starts late (an
 // empty edit), the older sound entry whose decoder configuration sits in a 'wave' box, and
-// composition offsets stored below zero.
+// composition offsets stored below zero. Sound whose edit skips its priming frame is written
+// as the camera writes its own (the camera's reader refuses such an edit): its whole media
+// from 0, the pictures waiting for it with an empty edit shorter than one sound frame, so the
+// pictures keep their times from the sound's first frame to a tick of the video's time base
+// and of the movie's 90 kHz; every other input's times are the copy's.
 TEST(CameraFileTiming, StartTimesAndPresentationOrderMatchTheInputs) {
     if (!mp4test::have("ffmpeg") || !mp4test::have("ffprobe")) GTEST_SKIP() << "ffmpeg/ffprobe not installed";
     std::string plain = mp4test::ffmpeg_file("");
@@ -202,16 +242,41 @@ TEST(CameraFileTiming, StartTimesAndPresentationOrderMatchTheInputs) {
         file.Put(at + 4, &version0, 1);
         ASSERT_TRUE(file.Save(dir + "/negative0.mp4"));
     }
-    for (const std::string& input : {plain, dir + "/late.mp4", dir + "/older.mov", dir + "/negative0.mp4"}) {
+    struct Input {
+        std::string m_path;
+        bool m_primingBeforeThePictures;
+    };
+    const Input inputs[] = {{plain, true}, {dir + "/late.mp4", false}, {dir + "/older.mov", true},
+                            {dir + "/negative0.mp4", true}};
+    for (const Input& in : inputs) {
+        const std::string& input = in.m_path;
         SCOPED_TRACE(input);
         std::string path = remux_to_file(input, 1, 0, "timing.mp4");
-        EXPECT_EQ(probe_times(path), probe_times(input));
+        const std::string dump = mp4test::run(std::string(MP4REMUX_PATH) + " --dump " + path).m_text;
+        if (!in.m_primingBeforeThePictures) {
+            EXPECT_EQ(probe_times(path), probe_times(input));
+        } else {
+            const SoundRelativeTimes before = sound_relative_times(input), after = sound_relative_times(path);
+            EXPECT_EQ(after.m_codecs, before.m_codecs);
+            EXPECT_NEAR(after.m_videoDuration, before.m_videoDuration, 1e-6);
+            EXPECT_LT(before.m_firstSound, 0.0) << "the input's sound edit skips its priming";
+            EXPECT_EQ(after.m_firstSound, 0.0) << "the copy's sound shows its whole media";
+            ASSERT_EQ(after.m_pictures.size(), before.m_pictures.size());
+            for (size_t i = 0; i < after.m_pictures.size(); ++i)
+                EXPECT_NEAR(after.m_pictures[i], before.m_pictures[i], 1.0 / 15360 + 1.0 / 90000) << i;
+            // The pictures' wait: one empty edit, shorter than a sound frame (1920 ticks at 48 kHz).
+            unsigned wait = 0;
+            const size_t at = dump.find(" media time -1 ");
+            ASSERT_NE(at, std::string::npos) << dump;
+            ASSERT_EQ(std::sscanf(dump.c_str() + dump.rfind("elst duration ", at), "elst duration %u", &wait), 1);
+            EXPECT_GT(wait, 0u);
+            EXPECT_LT(wait, 1920u);
+        }
         mp4test::Output decode = mp4test::run("ffmpeg -v error -i " + path + " -f null -", true);
         EXPECT_EQ(decode.m_status, 0);
         EXPECT_EQ(decode.m_text, "");
         // The High-profile configuration keeps its extension bytes.
-        EXPECT_NE(mp4test::run(std::string(MP4REMUX_PATH) + " --dump " + path).m_text.find("extension 4"),
-                  std::string::npos);
+        EXPECT_NE(dump.find("extension 4"), std::string::npos);
     }
 }
 
