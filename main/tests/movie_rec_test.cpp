@@ -446,6 +446,93 @@ TEST_F(MovieRecording, TheRepairAfterAComputerChangedTheMoviesRemovesTheDeletedA
     EXPECT_EQ(sh("fsck.fat -n " + card + " >/dev/null 2>&1"), 0) << "the card stays consistent";
 }
 
+// A computer deletes one of two movies the camera recorded and copies another file in as
+// MAH00003; the mount at the power-on asks for the repair and the keys run it. The repair
+// imports what the index takes from a computer (a movie of the camera's brand, in AVC or MPEG-4
+// Visual): the camera's own movie copied back, and an ffmpeg movie the camera's way (its brands
+// and profile by mp4remux). A plain ffmpeg movie (another brand, AVC High profile, 320x240)
+// is left out: the index's import answers it as not registered (its log record 20563), the
+// media server's log says so, the file stays on the card unlisted and the next mount asks for
+// no repair (it asked at every mount, for a file it could never register). The movie play
+// lists what the index holds; the card stays sound.
+TEST_F(MovieRecording, TheRepairImportsTheComputersMoviesTheCameraPlaysAndLeavesOutTheOthers) {
+    for (const char* tool : {"mkfs.fat", "mdel", "mcopy", "mdir", "fsck.fat", "ffmpeg", "ffprobe"})
+        if (!have(tool)) GTEST_SKIP() << tool << " is not installed (scripts/setup.sh)";
+    auto key = [](const char* name, const char* after) {
+        return std::string("press ") + name + "\nwait 0.2\nrelease " + name + "\nwait " + after + "\n";
+    };
+    const std::string play = key("play", "4") + "snapshot played.png\nend\n";
+    const std::string plainFfmpeg = "ffmpeg -v error -y -f lavfi -i testsrc=size=320x240:rate=30 -f lavfi -i "
+                                    "sine=sample_rate=48000 -t 3 -pix_fmt yuv420p -c:v libx264 -c:a aac ";
+    const std::string mainProfile = "ffmpeg -v error -y -f lavfi -i testsrc=size=640x480:rate=30000/1001 -f lavfi -i "
+                                    "sine=sample_rate=48000 -ac 2 -t 3 -pix_fmt yuv420p -c:v libx264 -profile:v main "
+                                    "-level 3.0 -bf 1 -g 15 -c:a aac ";
+    struct Row {
+        const char* what;
+        // Makes the computer's file at $1 from the card's first movie at $2.
+        std::string make;
+        bool imported;
+    };
+    const Row rows[] = {
+        {"the camera's movie copied back", "cp \"$2\" \"$1\"", true},
+        {"an ffmpeg movie the camera's way", mainProfile + "\"$1.src.mp4\" && " +
+                                                 camera_test_built(MP4REMUX_PATH) + " \"$1.src.mp4\" \"$1\"", true},
+        {"a plain ffmpeg movie", plainFfmpeg + "\"$1\"", false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::filesystem::remove_all(root_ / "root");
+        record_mp4_movies("card.img", 2, play);
+        if (HasFatalFailure()) return;
+        const std::string card = (root_ / "root/media/card.img").string();
+        const std::vector<uint32_t> twoMovies = camera_shot(root_ / "root/played.png");
+        ASSERT_EQ(indexed_movies(card), (std::vector<uint32_t>{1000001, 1000002}));
+        const std::string first = (root_ / "first.mp4").string(), added = (root_ / "added.mp4").string();
+        ASSERT_EQ(sh("rm -f " + first + " && mcopy -n -i " + card + " ::/MP_ROOT/100ANV01/MAH00001.MP4 " + first), 0);
+        ASSERT_EQ(sh("sh -c '" + row.make + "' make " + added + " " + first + " >/dev/null 2>&1"), 0) << row.make;
+        ASSERT_EQ(sh("mdel -i " + card + " ::/MP_ROOT/100ANV01/MAH00002.MP4 ::/MP_ROOT/100ANV01/MAH00002.THM && mcopy -i " +
+                     card + " " + added + " ::/MP_ROOT/100ANV01/MAH00003.MP4"),
+                  0);
+        std::ofstream(root_ / "root/nv/bkup.txt") << kMp4Settings;
+        const size_t seen = states(kTypeRepair).size(), logged = blog("avi").size();
+        ASSERT_EQ(run("insert card vx card.img\nwait mark \"drawsrv\" 10\ntestcmd mprsrv dbgsetprt,4\nwait 6\n" +
+                          key("ENTER", "10") + key("ENTER", "3") + play,
+                      240),
+                  0)
+            << err();
+        std::vector<int> repair = states(kTypeRepair);
+        repair.erase(repair.begin(), repair.begin() + std::ptrdiff_t(seen));
+        repair.erase(std::unique(repair.begin(), repair.end()), repair.end());
+        EXPECT_EQ(repair, (std::vector<int>{1401, 1444, 1445, 1440, 1441, 1442, 1402})) << "asked, repaired, left";
+        EXPECT_EQ(indexed_movies(card), row.imported ? (std::vector<uint32_t>{1000001, 1000003})
+                                                     : (std::vector<uint32_t>{1000001}));
+        // The import's output record (20563): {registered, content id}.
+        std::vector<uint32_t> registered;
+        const std::vector<posix::BlogRecord> records = blog("avi");
+        for (size_t i = logged; i < records.size(); ++i) {
+            const std::vector<uint8_t>& b = records[i].bytes;
+            if (b.size() >= 8 && (b[0] | b[1] << 8) == 20563) registered.push_back(b[4] | b[5] << 8 | b[6] << 16 | uint32_t(b[7]) << 24);
+        }
+        EXPECT_EQ(registered, std::vector<uint32_t>{row.imported ? 1u : 0u});
+        const std::string out = read_file(root_ / "stdout.txt");
+        EXPECT_EQ(out.find("MP4 file left out of the index, not a movie this camera plays: vx:/MP_ROOT/100ANV01/MAH00003.MP4") !=
+                      std::string::npos,
+                  !row.imported)
+            << out.substr(out.size() > 4000 ? out.size() - 4000 : 0);
+        // The movie play: the last of two movies, as before the change, or of one.
+        const size_t differing = camera_differing(twoMovies, camera_shot(root_ / "root/played.png"), 220, 14, 80, 36);
+        if (row.imported) EXPECT_EQ(differing, 0u) << "the place of the last of two movies";
+        else EXPECT_GT(differing, 0u) << "one movie listed";
+        EXPECT_EQ(sh("mdir -b -i " + card + " ::/MP_ROOT/100ANV01/MAH00003.MP4 >/dev/null"), 0) << "the file stays";
+        // The next power-on's mount asks for nothing.
+        const size_t before = states(kTypeRepair).size();
+        ASSERT_EQ(run("insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 6\nend\n", 120), 0) << err();
+        repair = states(kTypeRepair);
+        EXPECT_EQ(std::count(repair.begin() + std::ptrdiff_t(before), repair.end(), 1440), 0) << "no repair asked again";
+        EXPECT_EQ(sh("fsck.fat -n " + card + " >/dev/null 2>&1"), 0) << "the card stays consistent";
+    }
+}
+
 // The same change found by the camera itself, on the keys alone: the card goes back into the
 // running camera, the mount finds the card's movies differ from its index and the repair
 // screen asks; OK repairs with its bar, OK on its end box goes back to shooting. The movie
