@@ -846,8 +846,12 @@ private:
         CommitFailure originalTime;  // the original's time cached or status 3 written
         CommitFailure bothTimes;     // both times cached or status 0 written
         bool avcHdConsistent;        // the AVCHD state cached consistent after the backup
+        // A ready private file written with the index's identity once the original is: it
+        // describes the index the operation leaves.
+        bool privateFileStamped = false;
     };
     uint32_t JournalledCommit(uint32_t recordCode, const CommitPlan& plan, uint32_t entryState);
+    void StampDcfPrvFile(uint32_t recordCode);
     uint32_t CheckRunResult(uint8_t* canceled);
     uint32_t HandleUpdateError(uint32_t code, uint32_t state);
     uint32_t UpdateAviStateBySize();
