@@ -869,6 +869,8 @@ private:
     uint32_t FormatAVIndexFile();
     void ReleaseIndexMedium();
     void MediumCleared();
+    // The unmount mark of a medium that goes, unless it was pulled out with an operation open.
+    uint32_t MarkMediumUnmounted();
     uint32_t HasSpaceForBackup(bool* room);
     uint32_t GetMediumRemainInfo(uint64_t info[4]);
     uint32_t RecreateStatusFile(bool* usable);
@@ -972,6 +974,9 @@ private:
     uint32_t m_nextContentId = 1;
     bool m_registerHeld = false;  // the register of the medium in use is held (a flash load may use it)
     bool m_repairBegun = false;   // between BeginRepair and EndRepair
+    // The medium was pulled out (NotifyPullOutMedia) and not loaded since: its unmount keeps
+    // the operation the journal holds open, for the salvage at its next mount.
+    bool m_pulledOut = false;
     char m_prefix[16] = {};
     char m_device[16] = {};
     char m_separator = '\\';

@@ -1090,7 +1090,10 @@ TEST_F(MovieRecording, ACardCutIntoAnMp4RecordingIsRepairedUpToItsLastWriteUnit)
 // the card's mount in the running camera, the mount finds the interrupted recording in its
 // journal and holds the notice of the restore it needs until the recording screen runs; the
 // screen leaves for the repair screen, whose two questions the keys answer, and the restore
-// brings the database back from the journal. The journal takes the recording's entry points
+// brings the database back from the journal. A pulled card's unmount leaves the recording
+// open in the AV index's journal, so the restore registers the kept chapter in the index as
+// after a power cut (the unmount closed it: the index lacked the chapter and the next movie
+// key said the card had bad blocks). The journal takes the recording's entry points
 // sixty at a time: a recording cut before its first sixty (five seconds) is removed, its
 // stream file and clusters with it; one cut after them (forty seconds) is kept as a chapter
 // up to its last entry point the journal holds, its stream cut back to it. Cancel to the
@@ -1110,10 +1113,6 @@ protected:
         bool reinserted = false;
         // The seconds a kept chapter holds at least, of the `recorded` before the interruption.
         double keptAtLeast = 20.0, recorded = 40.0;
-        // Shooting and recording again afterwards. Not after a pulled card's kept chapter: the
-        // AV index then lacks the chapter and refuses the recording until its AVCHD repair,
-        // which nothing asks for yet (the card's return has no recovery check of its own).
-        bool recordsAfter = true;
     };
     void recover(const Row* rows, size_t count) {
         for (const char* tool : {"mkfs.fat", "mcopy", "mdir", "bd_list_titles", "bd_info", "fsck.fat", "ffmpeg", "ffprobe"})
@@ -1244,7 +1243,6 @@ protected:
                 EXPECT_NEAR(item, seconds, 0.5) << "the chapter plays its stream";
             }
 
-            if (!c.recordsAfter) continue;
             // Shooting and recording work again, and nothing asks any more.
             const size_t asked = states(kTypeRepair).size();
             ASSERT_EQ(run(start + "shoot 1\nwait 3\n" + press + "wait 3\n" + press + "wait 3\nend\n", 120), 0) << err();
@@ -1299,7 +1297,7 @@ TEST_F(InterruptedRecording, APowerCut30SecondsInKeepsAtLeast25Seconds) {
 
 TEST_F(InterruptedRecording, ACardPulled30SecondsInKeepsAtLeast25Seconds) {
     const Row rows[] = {
-        {"the card pulled at 30 s", "wait 30\nremove card vx\nwait 3\npoweroff\n", false, kKept, false, 25.0, 30.0, false}};
+        {"the card pulled at 30 s", "wait 30\nremove card vx\nwait 3\npoweroff\n", false, kKept, false, 25.0, 30.0}};
     recover(rows, sizeof rows / sizeof rows[0]);
 }
 
