@@ -1279,6 +1279,41 @@ TEST_F(InterruptedRecording, ACardPulledAndPutBackIsRecoveredAtItsMount) {
     recover(rows, sizeof rows / sizeof rows[0]);
 }
 
+// The same pull out of a recording the test interface started (`testcmd mprsrv recstart`, the
+// microphone chosen by a movie the key recorded before): the recording that stops itself is
+// taken back to neutral and the application hears the medium again, so the recovery runs and
+// the card's return asks for the restore at once, as for the movie key's recording (it asked
+// nothing until the next power-on: the test's callback kept the application deaf).
+TEST_F(InterruptedRecording, ATestInterfaceRecordingsPulledCardAsksAtItsReturn) {
+    for (const char* tool : {"mkfs.fat", "mdir", "fsck.fat", "mcopy", "bd_info", "bd_list_titles"})
+        if (!have(tool)) GTEST_SKIP() << tool << " is not installed (scripts/setup.sh)";
+    const std::string start = "insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\ndial LV_OVF_Change off\n"
+                              "wait mark \"-> App Start Comp.\" 5\nwait 2\n";
+    const std::string press = "press MOVIE\nwait 0.2\nrelease MOVIE\n";
+    const std::string enter = "press ENTER\nwait 0.2\nrelease ENTER\n";
+    const std::string card = (root_ / "root/media/card.img").string();
+    std::filesystem::create_directories(root_ / "root/media");
+    ASSERT_EQ(sh("mkfs.fat -C -F 32 " + card + " 262144 >/dev/null 2>&1"), 0);
+    ASSERT_EQ(run(start + press + "wait 3\n" + press + "wait 3\ntestcmd mprsrv recstart\nwait 5\nremove card vx\nwait 10\n"
+                      "insert card vx card.img\nwait 6\n" + enter + "wait 1\n" + enter + "wait 3\n" + press + "wait 3\n" +
+                      press + "wait 3\nend\n",
+                  240),
+              0)
+        << err();
+    std::vector<int> repair = states(kTypeRepair);
+    repair.erase(std::unique(repair.begin(), repair.end()), repair.end());
+    EXPECT_EQ(repair, (std::vector<int>{1401, 1410, 1412, 1402, 1401, 1430, 1431, 1433, 1402}))
+        << "the recovery while the card is out, then the restore asked at its return";
+    // The cut recording removed (cut before its first entry points), the one after it made.
+    const std::string tree = (root_ / "tree").string(), listing = (root_ / "titles.txt").string();
+    std::filesystem::create_directories(tree);
+    ASSERT_EQ(sh("mcopy -s -n -i " + card + " ::/AVCHD " + tree), 0);
+    EXPECT_EQ(sh("bd_info " + tree + "/AVCHD > " + listing + " 2>&1"), 0) << read_file(listing);
+    sh("bd_list_titles -a " + tree + "/AVCHD > " + listing + " 2>/dev/null");
+    EXPECT_NE(read_file(listing).find("clips:   2 "), std::string::npos) << read_file(listing);
+    EXPECT_EQ(sh("fsck.fat -n " + card + " >/dev/null 2>&1"), 0) << "the card stays consistent";
+}
+
 // Cut after its first sixty entry points: kept as a chapter up to the last whole group of
 // pictures the card holds.
 TEST_F(InterruptedRecording, ACutAfterItsFirstSixtyEntryPointsIsKeptAsAChapter) {
