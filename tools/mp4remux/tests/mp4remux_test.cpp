@@ -342,6 +342,25 @@ std::vector<ProbePacket> probe(const std::string& path) {
     return packets;
 }
 
+// The tool's --samples lines of a file (the library's playback read) as packets, stream the
+// track less one, in the tool's order (track by track); false when the tool refused the file
+// or a line did not read.
+bool tool_samples(const std::string& path, std::vector<ProbePacket>* samples) {
+    mp4test::Output listed = mp4test::run(std::string(MP4REMUX_PATH) + " --samples " + path);
+    if (listed.m_status != 0) return false;
+    std::istringstream lines(listed.m_text);
+    for (std::string text; std::getline(lines, text);) {
+        UInt32 track = 0, number = 0, size = 0, dts = 0, key = 0;
+        unsigned long long pos = 0;
+        long long pts = 0;
+        if (std::sscanf(text.c_str(), "%u %u %u %llu %u %lld %u", &track, &number, &size, &pos, &dts, &pts, &key) != 7 ||
+            track == 0)
+            return false;
+        samples->push_back({track - 1, size, pos, dts, pts, key});
+    }
+    return true;
+}
+
 // Without an edit list ffprobe's times are the media times the library gives.
 const char* const kNoEdits = "-g 30 -use_editlist 0";
 
@@ -494,23 +513,17 @@ TEST(Mp4RemuxQueries, AFragmentedCopyHoldsTheSourcePackets) {
     EXPECT_FALSE(a.m_text.empty());
     EXPECT_EQ(a.m_text, b.m_text);
     // The library's own playback read of the copy: every sample where ffprobe has it.
-    mp4test::Output listed = mp4test::run(std::string(MP4REMUX_PATH) + " --samples " + out);
-    ASSERT_EQ(listed.m_status, 0) << listed.m_text;
-    std::istringstream lines(listed.m_text);
-    size_t n = 0;
-    for (std::string text; std::getline(lines, text); ++n) {
-        UInt32 track = 0, number = 0, size = 0, dts = 0, key = 0;
-        unsigned long long pos = 0;
-        long long pts = 0;
-        ASSERT_EQ(std::sscanf(text.c_str(), "%u %u %u %llu %u %lld %u", &track, &number, &size, &pos, &dts, &pts, &key), 7);
-        ASSERT_LT(n, copy.size());
-        EXPECT_EQ(track - 1, copy[n].m_stream) << text;
-        EXPECT_EQ(size, copy[n].m_size) << text;
-        EXPECT_EQ(pos, copy[n].m_pos) << text;
-        EXPECT_EQ(Int64{dts}, copy[n].m_dts) << text;
-        EXPECT_EQ(key, copy[n].m_key) << text;
+    std::vector<ProbePacket> listed;
+    ASSERT_TRUE(tool_samples(out, &listed));
+    ASSERT_EQ(listed.size(), copy.size());
+    for (size_t n = 0; n < listed.size(); ++n) {
+        SCOPED_TRACE(testing::Message() << "sample line " << n + 1);
+        EXPECT_EQ(listed[n].m_stream, copy[n].m_stream);
+        EXPECT_EQ(listed[n].m_size, copy[n].m_size);
+        EXPECT_EQ(listed[n].m_pos, copy[n].m_pos);
+        EXPECT_EQ(listed[n].m_dts, copy[n].m_dts);
+        EXPECT_EQ(listed[n].m_key, copy[n].m_key);
     }
-    EXPECT_EQ(n, copy.size());
 }
 
 }  // namespace
@@ -633,22 +646,15 @@ TEST_P(FragmentedInputTest, CopiesIntoThePlainLayoutWithTheSourceSamples) {
     // The library's own playback read of the fragments (the camera's player reads so): each
     // track's samples with the source's sizes and decode times.
     if (layout.m_times != SourceTimes::kOtherOrigin) {
-        mp4test::Output listed = mp4test::run(std::string(MP4REMUX_PATH) + " --samples " + fragmented);
-        ASSERT_EQ(listed.m_status, 0) << listed.m_text;
-        std::istringstream lines(listed.m_text);
-        size_t n = 0;
-        for (std::string text; std::getline(lines, text); ++n) {
-            UInt32 track = 0, number = 0, size = 0, dts = 0, key = 0;
-            unsigned long long pos = 0;
-            long long pts = 0;
-            ASSERT_EQ(std::sscanf(text.c_str(), "%u %u %u %llu %u %lld %u", &track, &number, &size, &pos, &dts, &pts, &key),
-                      7);
-            ASSERT_LT(n, plain.size());
-            EXPECT_EQ(track - 1, plain[n].m_stream) << text;
-            EXPECT_EQ(size, plain[n].m_size) << text;
-            EXPECT_EQ(Int64{dts}, plain[n].m_dts) << text;
+        std::vector<ProbePacket> listed;
+        ASSERT_TRUE(tool_samples(fragmented, &listed));
+        ASSERT_EQ(listed.size(), plain.size());
+        for (size_t n = 0; n < listed.size(); ++n) {
+            SCOPED_TRACE(testing::Message() << "sample line " << n + 1);
+            EXPECT_EQ(listed[n].m_stream, plain[n].m_stream);
+            EXPECT_EQ(listed[n].m_size, plain[n].m_size);
+            EXPECT_EQ(listed[n].m_dts, plain[n].m_dts);
         }
-        EXPECT_EQ(n, plain.size());
     }
     // The camera's plain layout: no fragments left.
     mp4test::Output dump = mp4test::run(std::string(MP4REMUX_PATH) + " --dump " + copy);
