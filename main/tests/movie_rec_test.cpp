@@ -454,7 +454,9 @@ TEST_F(MovieRecording, TheRepairAfterAComputerChangedTheMoviesRemovesTheDeletedA
 // is left out: the index's import answers it as not registered (its log record 20563), the
 // media server's log says so, the file stays on the card unlisted and the next mount asks for
 // no repair (it asked at every mount, for a file it could never register). The movie play
-// lists what the index holds; the card stays sound.
+// lists what the index holds; the card stays sound. About 30 s: each of the three files needs
+// its own card of two recorded movies and the camera's own internal flash (the index's journal
+// there follows the card), then the repair's power-on and the next one.
 TEST_F(MovieRecording, TheRepairImportsTheComputersMoviesTheCameraPlaysAndLeavesOutTheOthers) {
     for (const char* tool : {"mkfs.fat", "mdel", "mcopy", "mdir", "fsck.fat", "ffmpeg", "ffprobe"})
         if (!have(tool)) GTEST_SKIP() << tool << " is not installed (scripts/setup.sh)";
