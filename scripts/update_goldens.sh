@@ -21,6 +21,7 @@ for entry in gui_engine_tests:Render.TheBootScreenShowsTheClearColourInsideTheBa
              camera_main_tests:PlayScreens.ThePlayKeyOnAnEmptyCardsDialogReturnsToShooting \
              camera_main_tests:PlayScreens.TheNoCardDialogOfTheSecondDriveNamesTheSecondSlot \
              camera_main_tests:PlayScreens.TheDisplayKeyStepsTheDisplayTypesAndABatteryChangeRedraws \
+             camera_main_tests:PlayScreens.TheHistogramPageDrawsTheGraphsAndTheShootingDataOfThePicture \
              camera_main_tests:RecScreen.WithoutACardTheScreenWarnsThatNoPictureIsSaved \
              camera_main_tests:RecScreen.TheEvKeyInTheLiveViewRaisesTheExposureCompensation \
              camera_main_tests:RecScreen.FnInTheLiveViewOpensTheHelpGuideOfTheModeDial \
@@ -58,6 +59,8 @@ for entry in gui_engine_tests:Render.TheBootScreenShowsTheClearColourInsideTheBa
              camera_main_tests:SettingsAllImages.TheViewChangeRefusesMoviesWhileRecording \
              camera_main_tests:DateTime.AZoneOutsideTheListStartsOnTheFirstAndLeftWrapsToTheLast \
              camera_main_tests:Mode.AfterAnInCameraFormatTheShotsLeftAreThoseOfTheCardWithItsIndexFiles \
+             camera_main_tests:Capture.ACardWithRoomForThreeShotsCountsThreeTwoOneThenFullAndRefusesTheFourth \
+             camera_main_tests:CardFormats.ACardInEitherSlotIsTheMediumItsScreensFormatAndShotsFollow \
              camera_main_tests:InterruptedRecording.ACutBeforeItsFirstEntryPointsIsRemovedAtTheNextPowerOn \
              camera_main_tests:DateTime.TheFirstStartAsksForTheAreaAndTheDateAndWritesTheZone; do
   program=${entry%%:*}

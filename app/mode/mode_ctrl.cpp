@@ -293,6 +293,13 @@ int32_t MODE_CTRL_ReqMediaChange(const ModeMediaChangeReq* record) {
     return send(m);
 }
 
+int32_t MODE_CTRL_NoteMediaSlot(uint8_t slot) {
+    if (slot > 1) return 1;
+    ModeMsg m = message(MODE_MSG_CLASS_MEDIA, MODE_MEDIA_OP_SLOT_IN_USE);
+    m.payload[0] = slot;
+    return send(m);
+}
+
 namespace {
 
 int32_t mute_request(const ModeMuteReq* record, uint16_t operation, uint8_t requester) {

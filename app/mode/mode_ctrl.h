@@ -79,6 +79,10 @@ struct ModeMediaChangeReq {
     ModeCtrlCallback callback;
 };
 int32_t MODE_CTRL_ReqMediaChange(const ModeMediaChangeReq* record);
+// The slot (0 A, 1 B) whose card the file server mounted as the camera's medium: the media
+// control block, while no change has chosen a slot yet (after a power-on or a wake), takes it as
+// its slot, without a change of its own.
+int32_t MODE_CTRL_NoteMediaSlot(uint8_t slot);
 
 // Mute control ids: bits 0x37 for MODE_CTRL_ReqDispMute (0 too), 0x1000 or 0 for the YUV mute.
 struct ModeMuteReq {

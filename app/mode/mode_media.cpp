@@ -10,7 +10,7 @@ namespace {
 
 enum : uint16_t { kSlotNone = 0, kSlotA = 1, kSlotB = 2 };
 enum : uint16_t { kMediaIn = 0, kMediaWaitCaptEnd = 1, kWaitChangeSlot = 2, kMediaSteady = 3 };
-enum : uint16_t { kEvChangeReq = 0, kEvChangeDone = 1, kEvCaptEnd = 2, kEvNone = 3 };
+enum : uint16_t { kEvChangeReq = 0, kEvChangeDone = 1, kEvCaptEnd = 2, kEvNone = 3, kEvSlotInUse = 4 };
 
 constexpr uint32_t kMediaBlogSetState = 0x86000010;
 
@@ -91,6 +91,19 @@ void media_steady_entry() {
 
 void handle(const MediaEvent& e) {
     uint16_t m = s_media.main_state;
+    if (e.number == kEvSlotInUse) {
+        // The medium the file server mounted while no change is under way (at a power-on, a wake,
+        // a card put in the other slot of a body without the media switch): the block stands at
+        // its slot, as a change to it would leave it, with no requester to answer and no section
+        // entered. A change under way decides the slot itself.
+        if (m != kSlotNone && s_media.sub_state != kMediaSteady) return;
+        const uint16_t slot = e.value == 0 ? kSlotA : kSlotB;
+        const uint8_t data[4] = {static_cast<uint8_t>(slot), 0, static_cast<uint8_t>(kMediaSteady), 0};
+        mode_ctrl_BlogBytes(kMediaBlogSetState, data, sizeof data);
+        s_media.main_state = slot;
+        s_media.sub_state = kMediaSteady;
+        return;
+    }
     if (m == kSlotNone) {
         if (e.number != kEvChangeReq) return;
         s_media.previous = kSlotNone;
@@ -156,6 +169,10 @@ void media_convert(const ModeMsg* m, MediaEvent* e) {
         case kEvCaptEnd:
             e->number = kEvCaptEnd;
             std::memcpy(&e->value, m->payload, 4);
+            break;
+        case MODE_MEDIA_OP_SLOT_IN_USE:
+            e->number = kEvSlotInUse;
+            e->value = m->payload[0];
             break;
         default: break;
     }

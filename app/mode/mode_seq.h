@@ -132,6 +132,7 @@ constexpr uint16_t MODE_OP_NUM = 41;  // operations 0..40 exist
 // Operations of the other blocks that other files post.
 constexpr uint16_t MODE_DISP_OP_START = 9;
 constexpr uint16_t MODE_MEDIA_OP_CHANGE_REQ = 0;
+constexpr uint16_t MODE_MEDIA_OP_SLOT_IN_USE = 3;
 constexpr uint16_t MODE_POWER_OP_MEDIA = 6;
 constexpr uint16_t MODE_POWER_OP_SUSPEND = 21;
 constexpr uint16_t MODE_POWER_OP_ACCY_PENDING = 24;

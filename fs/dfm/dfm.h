@@ -402,6 +402,11 @@ uint32_t DFM_MovGetRecordableCount(uint8_t drive, const DfmDate* date, uint32_t*
 // folder `folder` (0: none chosen yet), as the next object would be numbered; nothing is taken
 // (the folder may still have to be made). `out` gets {folder, file, drive}.
 uint32_t dfm_GetFolderNoInfo(const DfmFolderId* folder, const DfmDate* date, DfmObjectId* out);
+// The folders the next still of the date makes on the card before its files, from the
+// recording folder `folder` (0: none chosen yet): "/DCIM", the still's DCF folder with
+// "/MP_ROOT" and its movie folder when the still opens a folder, and "/MISC"; nothing is
+// taken. Each is a directory of one cluster, which the shots left count before the shot.
+uint32_t dfm_GetStillFoldersToMake(const DfmFolderId* folder, const DfmDate* date, uint32_t* folders);
 // The numbers a movie recording used: the movie counts in its folder's files (so the next still
 // or movie takes the number after it) and the serial file number follows it.
 uint32_t dfm_SetRecNumbers(uint8_t drive, uint16_t folder, uint16_t file);

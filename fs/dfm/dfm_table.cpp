@@ -203,8 +203,11 @@ struct NextPlan {
     bool new_folder;
 };
 
-// Steps 1-9 of the reservation without changing anything.
-uint32_t plan_next(const DfmFolderId* in, const DfmDate* date, NextPlan* plan) {
+// Steps 1-9 of the reservation without changing anything. `still`: the plan is a still
+// picture's, for which a still folder with no movie folder of its number at all (a card a
+// computer or another camera filled) goes on taking pictures; a movie's plan leaves such a
+// folder for the next one, where the movie folder and its still folder are made together.
+uint32_t plan_next(const DfmFolderId* in, const DfmDate* date, bool still, NextPlan* plan) {
     if (in == nullptr || !dfm_CheckDrive(in->drive) || !dfm_CheckFolderNo(in->folder, 1)) return DFM_ERR_ARGUMENT;
     uint8_t drive = in->drive;
     const DfmMediaInfo& mi = media(drive);
@@ -229,7 +232,10 @@ uint32_t plan_next(const DfmFolderId* in, const DfmDate* date, NextPlan* plan) {
         bool current = dfm_TestBit(m.movDirInfo.movRecDirNoTbl, bit);
         bool other = dfm_TestBit(m.movDirInfo.movRecBackDirNoTbl, bit);
         bool foreign = dfm_TestBit(m.movDirInfo.movReptDirNoTbl, bit);
-        if ((!current && !movie_marked(cand)) || other || foreign) {
+        if (still && !current && !other && !foreign) {
+            // No movie numbers to follow: the still folder's own count decides.
+            mov_last = 0;
+        } else if ((!current && !movie_marked(cand)) || other || foreign) {
             cand = fresh_candidate(drive, false);
             fresh = true;
         } else if (cand == m.movRecCurrentDirNo) {
@@ -517,16 +523,37 @@ uint32_t dfm_FolderScanEnd(uint8_t drive, uint16_t folder) {
 uint32_t DFM_ObjPeekObjectNext(const DfmFolderId* folder, const DfmDate* date, DfmObjectId* out) {
     if (out == nullptr) return DFM_ERR_ARGUMENT;
     NextPlan plan{};
-    uint32_t r = plan_next(folder, date, &plan);
+    uint32_t r = plan_next(folder, date, false, &plan);
     if (r != DFM_ERR_OK) return r;
     *out = {plan.folder, plan.number, folder->drive};
+    return DFM_ERR_OK;
+}
+
+uint32_t dfm_GetStillFoldersToMake(const DfmFolderId* folder, const DfmDate* date, uint32_t* folders) {
+    if (folders == nullptr) return DFM_ERR_ARGUMENT;
+    *folders = 0;
+    NextPlan plan{};
+    uint32_t r = plan_next(folder, date, true, &plan);
+    if (r != DFM_ERR_OK) return r;
+    const DfmMediaInfo& mi = media(folder->drive);
+    const DfmDirInfo* d = dfm_DirEntry(folder->drive, plan.folder);
+    uint32_t count = mi.dcimStatus == 2 ? 0 : 1;
+    // A folder made in memory for the still (status 1) is made on the card with its first file.
+    if (plan.new_folder || d == nullptr || d->status <= DFM_DIRSTATE_MEM) {
+        const DfmMovCurrentInfo& m = stored_mov(folder->drive);
+        count += 1 + (m.mpRootStatus == DFM_DIRSTATE_MEDIA ? 0 : 1);
+        bool movie_folder = !plan.new_folder && dfm_TestBit(m.movDirInfo.movRecDirNoTbl, plan.folder - DFM_FOLDER_MIN);
+        if (!movie_folder) ++count;
+    }
+    if (mi.miscStatus != 2) ++count;
+    *folders = count;
     return DFM_ERR_OK;
 }
 
 uint32_t DFM_ObjGetObjectNext(const DfmFolderId* folder, const DfmDate* date, DfmObjectId* out) {
     if (out == nullptr) return DFM_ERR_ARGUMENT;
     NextPlan plan{};
-    uint32_t r = plan_next(folder, date, &plan);
+    uint32_t r = plan_next(folder, date, true, &plan);
     if (r != DFM_ERR_OK) return r;
     uint8_t drive = folder->drive;
     if (plan.new_folder) {

@@ -385,6 +385,9 @@ int32_t FILE_CTRL_CancelLastObjectID(uint8_t kind, uint32_t object);
 int32_t FILE_CTRL_GetCurrentObjectID(uint8_t kind, uint32_t* id);
 int32_t FILE_CTRL_GetRecFolderState();
 int32_t FILE_CTRL_GetRemain(uint8_t drive, uint32_t* remain);
+// The folders the next still on the drive makes before its files (one cluster each): the
+// first still on a card makes "/DCIM", its DCF folder, "/MP_ROOT", the movie folder and "/MISC".
+int32_t FILE_CTRL_GetNextStillFolders(uint8_t drive, uint32_t* folders);
 void FILE_CTRL_GetProgress(uint32_t id, uint8_t* percent);
 void FILE_CTRL_SetFileNoMode(uint32_t mode);
 void FILE_CTRL_ResetFileNo();

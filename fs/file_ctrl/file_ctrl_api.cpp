@@ -398,6 +398,18 @@ int32_t FILE_CTRL_GetRemain(uint8_t drive, uint32_t* remain) {
     }, &shown);
 }
 
+int32_t FILE_CTRL_GetNextStillFolders(uint8_t drive, uint32_t* folders) {
+    if (folders == nullptr || !drive_ok(drive)) return FILE_CTRL_ERR_PARAM;
+    *folders = 0;
+    uint32_t rec = file_img_GetRecFolder();
+    uint8_t code = FILE_DRV_CODE_NONE;
+    file_img_SplitObjectNo(rec, &code, nullptr, nullptr);
+    if (!file_img_IsMounted(drive) || code != drive) return FILE_CTRL_ERR_NG;
+    DfmFolderId f{uint16_t((rec >> FILE_CTRL_OBJ_FOLDER_SHIFT) & FILE_CTRL_OBJ_FOLDER_MASK), drive};
+    DfmDate d = today();
+    return int32_t(file_ctrl_ConvResult(dfm_GetStillFoldersToMake(&f, &d, folders), 24));
+}
+
 void FILE_CTRL_SetFileNoMode(uint32_t mode) {
     traced(0x13, mode, 0, [&]() -> int32_t { return int32_t(DFM_SetFileNoMode(mode == 1 ? 1 : 0)) & 0; });
 }

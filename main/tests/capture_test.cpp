@@ -263,6 +263,77 @@ TEST_F(Capture, APowerOnNumbersOnAndPastWhatAComputerAddedWhileOff) {
     EXPECT_EQ(sh("fsck.fat -n " + image() + " >/dev/null 2>&1"), 0);
 }
 
+// A card a computer prepared (mkfs.fat, then the pictures copied on with mcopy, no movie
+// folders): the shutter continues in the highest DCF folder the camera finds, past its highest
+// number (a gap is left as it is), while that folder is the camera's own form and has room; a
+// folder full up to 9999 or another camera's folder ("100OTHER") gets the camera's next
+// folder. The computer's files stay as they were and the card stays sound.
+TEST_F(Capture, ACardFromAComputerGetsItsNextShotsWhereTheDcfRulesPutThem) {
+    for (const char* tool : {"mkfs.fat", "mmd", "mcopy", "mdir", "cmp", "fsck.fat", "cjpeg", "exiftool"}) {
+        if (!have(tool)) GTEST_SKIP() << tool << " missing";
+    }
+    // A small picture of the computer's.
+    const std::string ppm = (root_ / "picture.ppm").string(), jpeg = (root_ / "picture.jpg").string();
+    {
+        std::ofstream out(ppm, std::ios::binary);
+        out << "P6\n16 16\n255\n";
+        for (int i = 0; i < 16 * 16; ++i) out << char(i) << char(255 - i) << char(i * 7);
+    }
+    ASSERT_EQ(sh("cjpeg " + ppm + " >" + jpeg), 0);
+    struct Case {
+        const char* name;
+        std::vector<std::string> files;  // below DCIM
+        std::vector<std::string> shots;  // the two shots' paths, as mdir names them
+    };
+    const Case cases[] = {
+        {"one picture", {"100VXDCF/DSC00001.JPG"}, {"::/DCIM/100VXDCF/DSC00002.JPG", "::/DCIM/100VXDCF/DSC00003.JPG"}},
+        {"five and a gap",
+         {"100VXDCF/DSC00001.JPG", "100VXDCF/DSC00002.JPG", "100VXDCF/DSC00003.JPG", "100VXDCF/DSC00005.JPG"},
+         {"::/DCIM/100VXDCF/DSC00006.JPG", "::/DCIM/100VXDCF/DSC00007.JPG"}},
+        {"number 9999", {"100VXDCF/DSC09999.JPG"}, {"::/DCIM/101VXDCF/DSC00001.JPG", "::/DCIM/101VXDCF/DSC00002.JPG"}},
+        {"another camera's folder",
+         {"100OTHER/DSCF0001.JPG"},
+         {"::/DCIM/101VXDCF/DSC00001.JPG", "::/DCIM/101VXDCF/DSC00002.JPG"}},
+    };
+    const std::string shutter = "press s1\nwait 0.3\npress s2\nwait 0.5\nrelease s2\nrelease s1\nwait 2\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(root_ / "root");  // a camera that has shot nothing yet
+        std::filesystem::create_directories(root_ / "root/media");
+        ASSERT_EQ(sh("mkfs.fat -C -F 32 " + image() + " 262144 >/dev/null 2>&1"), 0);
+        std::vector<std::string> before;
+        for (const std::string& file : c.files) {
+            const std::string folder = "::DCIM/" + file.substr(0, file.find('/'));
+            sh("mmd -D s -i " + image() + " ::DCIM " + folder + " 2>/dev/null");
+            ASSERT_EQ(sh("mcopy -i " + image() + " " + jpeg + " ::DCIM/" + file), 0);
+            before.push_back("::/DCIM/" + file);
+        }
+        ASSERT_EQ(run(std::string(kStart) + shutter + shutter + "poweroff\n"), 0) << err();
+        const std::string listing = (root_ / "listing.txt").string();
+        ASSERT_EQ(sh("mdir -b -/ -i " + image() + " ::DCIM >" + listing), 0);
+        std::istringstream lines(read_file(listing));
+        std::vector<std::string> pictures;
+        for (std::string line; std::getline(lines, line);) {
+            if (line.size() > 4 && line.compare(line.size() - 4, 4, ".JPG") == 0) pictures.push_back(line);
+        }
+        std::vector<std::string> want = before;
+        want.insert(want.end(), c.shots.begin(), c.shots.end());
+        std::sort(pictures.begin(), pictures.end());
+        std::sort(want.begin(), want.end());
+        EXPECT_EQ(pictures, want) << read_file(listing);
+        for (const std::string& file : c.files) {
+            const std::string back = (root_ / "back.jpg").string();
+            ASSERT_EQ(sh("mcopy -o -i " + image() + " ::DCIM/" + file + " " + back), 0);
+            EXPECT_EQ(sh("cmp -s " + jpeg + " " + back), 0) << file << ": the computer's picture is as it was";
+        }
+        const std::string shot = (root_ / "shot.jpg").string(), report = (root_ / "exif.txt").string();
+        ASSERT_EQ(sh("mcopy -o -i " + image() + " " + c.shots.back() + " " + shot), 0);
+        ASSERT_EQ(sh("exiftool -validate -warning -a " + shot + " >" + report), 0);
+        EXPECT_NE(read_file(report).find("Validate                        : OK"), std::string::npos) << read_file(report);
+        EXPECT_EQ(sh("fsck.fat -n " + image() + " >/dev/null 2>&1"), 0);
+    }
+}
+
 // A power-off after a shot leaves a FAT32 card as a clean unmount would: fsck finds the
 // free-cluster summary (FSInfo) filled in, not left unknown.
 TEST_F(Capture, APowerOffLeavesTheCardsFreeSummaryWritten) {
@@ -378,9 +449,9 @@ TEST_F(Capture, ACardFullBelowItsReserveShowsNoShotAndLocksTheRelease) {
 // The factory sizes of a fresh camera: a small card shot until it is full. The count the
 // panel shows before each press (the last notice of each shot) starts at what the card holds
 // at about 300 KB a fine large picture, less the five kept in hand, falls one a shot (none
-// for a picture smaller than the estimate; the card's private index file, written once with
-// the first shot, takes a few at one go) and never rises; it reads 0 ("[Full]") only on
-// the last press that was written, and the next press is refused by the media-full lock.
+// for a picture smaller than the estimate; the first shot's folders are counted before it)
+// and never rises; it reads 0 ("[Full]") only on the last press that was written, and the
+// next press is refused by the media-full lock.
 TEST_F(Capture, TheShotsLeftFallOneAShotAndTheCardIsFullWhenTheyReadNone) {
     for (const char* tool : {"mkfs.fat", "mdir", "truncate", "fsck.fat"}) {
         if (!have(tool)) GTEST_SKIP() << tool << " missing";
@@ -406,15 +477,86 @@ TEST_F(Capture, TheShotsLeftFallOneAShotAndTheCardIsFullWhenTheyReadNone) {
     EXPECT_LE(shown.front(), 38u);
     EXPECT_EQ(shown.back(), 0u);
     EXPECT_EQ(shown.size(), written + 1) << "one count before the first press and one after each written shot";
-    EXPECT_GE(written + 4, shown.front()) << "the card took what the count promised, less the index file's few";
-    int index_drops = 0;
+    EXPECT_GE(written, shown.front()) << "the card took what the count promised";
     for (size_t i = 1; i < shown.size(); ++i) {
         ASSERT_LE(shown[i], shown[i - 1]) << "shot " << i;
-        if (shown[i - 1] - shown[i] > 1) ++index_drops;
-        EXPECT_LE(shown[i - 1] - shown[i], 4u) << "shot " << i;
+        EXPECT_LE(shown[i - 1] - shown[i], 1u) << "shot " << i;
     }
-    EXPECT_LE(index_drops, 1);
     for (size_t i = 0; i + 1 < shown.size(); ++i) EXPECT_NE(shown[i], 0u) << "no [Full] while a press is still written";
+    EXPECT_EQ(sh("fsck.fat -n " + image() + " >/dev/null 2>&1"), 0);
+}
+
+// The first still on a card the camera formatted makes the card's folders ("/DCIM", 100VXDCF,
+// "/MP_ROOT", 100ANV01, "/MISC": a cluster each) before its file: the count before it counts
+// them, so that it falls by one at the first shot as at every other (on a 1 GiB card it fell
+// by two, then by one).
+TEST_F(Capture, TheFirstShotOnAFreshCardTakesOneFromTheShotsLeftAsEveryOtherDoes) {
+    for (const char* tool : {"mdir", "fsck.fat"}) {
+        if (!have(tool)) GTEST_SKIP() << tool << " missing";
+    }
+    const std::string shutter = "press s1\nwait 0.3\npress s2\nwait 0.5\nrelease s2\nrelease s1\nwait 3\n";
+    ASSERT_EQ(run("card vx new card.img 1024\n" + std::string(kStart) + "avcapt size 307200\n" + shutter + shutter +
+                  shutter + "poweroff\n"),
+              0)
+        << err();
+    std::vector<uint32_t> shown;
+    uint64_t last = 0;
+    for (const auto& [at, count] : received_at(0x702E)) {
+        if (shown.empty() || at - last > 500000) shown.push_back(count);
+        else shown.back() = count;
+        last = at;
+    }
+    ASSERT_EQ(shown.size(), 4u);
+    for (size_t i = 1; i < shown.size(); ++i) EXPECT_EQ(shown[i - 1] - shown[i], 1u) << "shot " << i << ": " << shown[i];
+    // The card's volume behind its partition table.
+    const std::string volume = (root_ / "volume.img").string(), listing = (root_ / "listing.txt").string();
+    ASSERT_TRUE(copy_volume(image(), volume));
+    ASSERT_EQ(sh("mdir -b -/ -i " + volume + " ::DCIM/100VXDCF >" + listing), 0);
+    EXPECT_EQ(read_file(listing), "::/DCIM/100VXDCF/DSC00001.JPG\n::/DCIM/100VXDCF/DSC00002.JPG\n::/DCIM/100VXDCF/DSC00003.JPG\n");
+    EXPECT_EQ(sh("fsck.fat -n " + volume + " >/dev/null 2>&1"), 0);
+}
+
+// A card with room for three more shots at the count the camera shows (it keeps five in hand):
+// the count reads 3, 2 and 1 after the shots, then [Full] with "Card is full." once the third
+// is written, and the fourth press is refused, its picture nowhere. The card (FAT16 of 32 KiB
+// clusters, where a shot of the factory size takes just the ten clusters the count gives it)
+// is filled by a computer's file to 108 free clusters, as the camera counts them once its
+// index files are on it: 16 the reserve, 5 the folders of the first still, 8 shots and 7 left.
+TEST_F(Capture, ACardWithRoomForThreeShotsCountsThreeTwoOneThenFullAndRefusesTheFourth) {
+    for (const char* tool : {"mkfs.fat", "mcopy", "mdir", "truncate", "fsck.fat"}) {
+        if (!have(tool)) GTEST_SKIP() << tool << " missing";
+    }
+    fresh_card(262144, 64, 16);  // 128 MiB
+    ASSERT_EQ(run(std::string(kStart) + "testcmd filesrv capacity\nwait out \"freeblockcluster\" 5\npoweroff\n"), 0)
+        << err();
+    const std::string out = read_file(root_ / "stdout.txt");
+    const size_t at = out.find("  freecluster      = ");
+    ASSERT_NE(at, std::string::npos) << out;
+    const uint64_t free_clusters = std::stoull(out.substr(out.find("( ", at) + 2));
+    ASSERT_GT(free_clusters, 108u);
+    const std::string filler = (root_ / "filler.bin").string();
+    ASSERT_EQ(sh("truncate -s " + std::to_string((free_clusters - 108) * 32768) + " " + filler + " && mcopy -i " + image() +
+                 " " + filler + " ::FILLER.BIN"),
+              0);
+    std::filesystem::remove(filler);
+    std::filesystem::remove(root_ / "root/dev/blog_event");
+    const std::string shutter = "press s1\nwait 0.3\npress s2\nwait 0.5\nrelease s2\nrelease s1\nwait 3\n";
+    ASSERT_EQ(run(std::string(kStart) + "avcapt size 307200\nsnapshot shots_3.png\n" + shutter + shutter + shutter +
+                  "snapshot shots_full.png\n" + shutter + "snapshot shots_refused.png\npoweroff\n"),
+              0)
+        << err();
+    std::vector<uint32_t> shown;
+    uint64_t last = 0;
+    for (const auto& [at_us, count] : received_at(0x702E)) {
+        if (shown.empty() || at_us - last > 500000) shown.push_back(count);
+        else shown.back() = count;
+        last = at_us;
+    }
+    EXPECT_EQ(shown, (std::vector<uint32_t>{3, 2, 1, 0}));
+    EXPECT_NE(err().find("companion: shutter not released: release-lock mask 0x00000200"), std::string::npos) << err();
+    EXPECT_EQ(stills(), numbered("100VXDCF", 1, 3)) << "the fourth press wrote nothing";
+    camera_expect_golden(root_ / "root/shots_full.png", "rec_card_full");
+    EXPECT_EQ(read_file(root_ / "root/shots_full.png"), read_file(root_ / "root/shots_refused.png"));
     EXPECT_EQ(sh("fsck.fat -n " + image() + " >/dev/null 2>&1"), 0);
 }
 

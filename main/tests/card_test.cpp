@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "main/tests/camera_run.h"
+#include "main/tests/golden_check.h"
 
 namespace {
 
@@ -431,6 +432,117 @@ TEST_F(CameraCards, ACardSwappedQuickerThanTheDetectionIsNeverWrittenWithTheFirs
         const std::string listing = (root_ / "dir.txt").string();
         ASSERT_EQ(sh("mdir -/ -b -i " + b + " ::DCIM > " + listing), 0);
         EXPECT_NE(read_file(listing).find("::/DCIM/100VXDCF/DSC00001.JPG"), std::string::npos) << read_file(listing);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A card a computer formatted (mkfs.fat, FAT32, sparse) in either slot, detection watching
+// both (item 195 at 3) on the body without the media switch: the camera records on it, and the
+// start screen, the shots left and Setup > Format follow that medium. While it mounts the
+// screen says "[Mount]" alone (it drew "No card" and "[Mount]" over each other, and with a
+// card in the SD slot it kept saying "No memory card." and greyed Format). Formatted in the
+// camera the SD card gets the layout of the SD rules (FAT16 of 32 KiB clusters up to 2 GiB,
+// FAT32 of 32 KiB clusters up to 32 GiB, exFAT of 128 KiB clusters above, each volume's data
+// aligned to the card's boundary unit), the Vexa Card its own format (FAT32 from 2 GiB), fsck
+// finds it clean and the next shot is on it.
+class CardFormats : public CameraCards {
+protected:
+    struct Layout {
+        uint8_t type;       // the partition's type in the master boot record
+        uint32_t start;     // its first sector
+        uint32_t cluster;   // sectors per cluster
+        std::string kind;   // "FAT16", "FAT32" or "exFAT"
+    };
+    // The first partition of a card image and the volume in it.
+    static bool layout_of(const std::string& image, Layout* out) {
+        std::ifstream in(image, std::ios::binary);
+        uint8_t mbr[512] = {}, boot[512] = {};
+        if (!in.read(reinterpret_cast<char*>(mbr), sizeof mbr) || mbr[510] != 0x55 || mbr[511] != 0xAA) return false;
+        out->type = mbr[446 + 4];
+        out->start = mbr[454] | mbr[455] << 8 | mbr[456] << 16 | uint32_t(mbr[457]) << 24;
+        in.seekg(std::streamoff(out->start) * 512);
+        if (!in.read(reinterpret_cast<char*>(boot), sizeof boot)) return false;
+        if (std::memcmp(boot + 3, "EXFAT   ", 8) == 0) {
+            out->kind = "exFAT";
+            out->cluster = 1u << boot[109];
+        } else {
+            out->cluster = boot[13];
+            out->kind = std::memcmp(boot + 82, "FAT32   ", 8) == 0 ? "FAT32" : std::memcmp(boot + 54, "FAT16   ", 8) == 0 ? "FAT16" : "?";
+        }
+        return true;
+    }
+};
+
+TEST_F(CardFormats, ACardInEitherSlotIsTheMediumItsScreensFormatAndShotsFollow) {
+    for (const char* tool : {"mkfs.fat", "fsck.fat", "fsck.exfat", "mdir", "truncate"}) {
+        if (!have(tool)) GTEST_SKIP() << tool << " missing";
+    }
+    struct Case {
+        const char* slot;
+        int gib;
+        Layout want;
+    };
+    const Case cases[] = {
+        {"sd", 2, {0x06, 223, 64, "FAT16"}},    {"sd", 32, {0x0C, 8192, 64, "FAT32"}},
+        {"sd", 64, {0x07, 32768, 256, "exFAT"}}, {"vx", 2, {0x0C, 32, 32, "FAT32"}},
+        {"vx", 32, {0x0C, 32, 64, "FAT32"}},     {"vx", 64, {0x0C, 32, 64, "FAT32"}},
+    };
+    auto key = [](const char* name, const char* after = "1") {
+        return std::string("press ") + name + "\nwait 0.2\nrelease " + name + "\nwait " + after + "\n";
+    };
+    const std::string image = (root_ / "root/media/card.img").string(), volume = (root_ / "volume.img").string();
+    for (const Case& c : cases) {
+        const std::string name = std::string(c.slot) + " " + std::to_string(c.gib) + " GiB";
+        SCOPED_TRACE(name);
+        std::filesystem::remove_all(root_ / "root");
+        set_fake_mode(3);
+        std::filesystem::create_directories(root_ / "root/media");
+        ASSERT_EQ(sh("truncate -s " + std::to_string(c.gib) + "G " + image + " && mkfs.fat -F 32 " + image + " >/dev/null 2>&1"), 0);
+        if (std::string(c.slot) == "sd") std::ofstream(image + ".profile") << "kind sd\n";
+        std::string walk = std::string("insert card ") + c.slot + " card.img\nwait mark \"drawsrv\" 10\nwait 0.5\n"
+                           "snapshot mounting.png\nwait 3\nsnapshot start.png\n" + key("menu");
+        for (int i = 0; i < 5; ++i) walk += key("right", "0.3");  // to the setup tab
+        walk += key("ENTER");
+        for (int i = 0; i < 7; ++i) walk += key("up", "0.3");  // from its first item round to Format
+        walk += key("ENTER") + "snapshot format_ask.png\n" + key("del", "10") + "snapshot format_done.png\n" +
+                key("menu") + key("menu", "2") + "snapshot formatted.png\n" +
+                "press s1\nwait 0.3\npress s2\nwait 0.5\nrelease s2\nrelease s1\nwait 3\npoweroff\n";
+        ASSERT_EQ(run(walk, 120), 0) << err();
+        EXPECT_EQ(read_file(root_ / "stdout.txt").find("[ERR]"), std::string::npos);
+        // The screens of the medium: the slot and its count, never "No card" (the 2 GiB SD
+        // card's pictures are golden; the others differ in their counts only).
+        const std::vector<uint32_t> start = camera_shot(root_ / "root/start.png"),
+                                    formatted = camera_shot(root_ / "root/formatted.png");
+        if (c.gib == 2 && std::string(c.slot) == "sd") {
+            camera_expect_golden(root_ / "root/mounting.png", "rec_finder_mounting");
+            camera_expect_golden(root_ / "root/start.png", "rec_finder_sd");
+            camera_expect_golden(root_ / "root/format_ask.png", "menu_format_ask");
+        }
+        EXPECT_EQ(camera_differing(camera_shot(root_ / "root/format_done.png"), start, 0, 0, 640, 480) > 0, true);
+        EXPECT_EQ(camera_differing(start, formatted, 0, 60, 640, 420), 0u) << "only the count changed by the format";
+        // The layout, then an outside reader's check and the shot on the volume.
+        Layout got{};
+        ASSERT_TRUE(layout_of(image, &got));
+        EXPECT_EQ(got.type, c.want.type);
+        EXPECT_EQ(got.start, c.want.start);
+        EXPECT_EQ(got.cluster, c.want.cluster);
+        EXPECT_EQ(got.kind, c.want.kind);
+        ASSERT_TRUE(copy_from(image, uint64_t(got.start) * 512, volume));
+        if (got.kind == "exFAT") {
+            EXPECT_EQ(sh("fsck.exfat -n " + volume + " >/dev/null 2>&1"), 0);
+            const std::string listing = (root_ / "listing.txt").string();
+            ASSERT_EQ(sh(camera_test_built(CARDIMG_PATH) + " ls " + image + " /DCIM/100VXDCF >" + listing), 0);
+            EXPECT_NE(read_file(listing).find("DSC00001.JPG"), std::string::npos) << read_file(listing);
+        } else {
+            EXPECT_EQ(sh("fsck.fat -n " + volume + " >/dev/null 2>&1"), 0);
+            const std::string listing = (root_ / "listing.txt").string();
+            ASSERT_EQ(sh("mdir -b -/ -i " + volume + " ::DCIM >" + listing), 0);
+            EXPECT_EQ(read_file(listing), "::/DCIM/100VXDCF/\n::/DCIM/100VXDCF/DSC00001.JPG\n");
+        }
+        std::filesystem::remove(volume);
     }
 }
 

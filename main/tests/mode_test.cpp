@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -388,6 +389,49 @@ TEST_F(Mode, AfterAWakeUpTheScreenIsThePowerOnsAndTheCameraPowersItselfOffAgain)
     ASSERT_EQ(status, 0) << err();
     EXPECT_EQ(count("evnt PO Req."), 2) << marks();
     EXPECT_EQ(read_file(root_ / "root/started.png"), read_file(root_ / "root/woke.png"));
+}
+
+// The mode task's media control block stands at the slot of the card the camera records on,
+// after the power-on and after a wake, in either slot (it said "0 [NONE]" until a drive change,
+// which a body without the media switch never makes); the card stays readable and a shot after
+// the wake is on it.
+TEST_F(Mode, TheMediaControlBlockStandsAtTheSlotOfTheCardAfterThePowerOnAndAWake) {
+    for (const char* tool : {"mkfs.fat", "mdir", "fsck.fat"}) {
+        if (!have(tool)) GTEST_SKIP() << tool << " missing";
+    }
+    struct Case {
+        const char* slot;
+        const char* state;
+    };
+    for (const Case& c : {Case{"vx", "1 [MEDIA_SLOT_A]"}, Case{"sd", "2 [MEDIA_SLOT_B]"}}) {
+        SCOPED_TRACE(c.slot);
+        std::filesystem::remove_all(root_ / "root");
+        std::filesystem::create_directories(root_ / "root/media");
+        std::filesystem::create_directories(root_ / "root/nv");
+        std::ofstream(root_ / "root/nv/bkup.txt") << "01031000 03\n";  // detection watches both slots
+        const std::string image = (root_ / "root/media/card.img").string();
+        ASSERT_EQ(sh("mkfs.fat -C -F 32 " + image + " 262144 >/dev/null 2>&1"), 0);
+        if (std::string(c.slot) == "sd") std::ofstream(image + ".profile") << "kind sd\n";
+        const std::string state = "testcmd modesrv state\nwait out \"Debug Info End\" 5\n";
+        ASSERT_EQ(run(std::string("insert card ") + c.slot + " card.img\nwait mark \"drawsrv\" 10\nwait 3\n" + state +
+                          "poweroff\nwait mark \"PMD ST CHG Req.\" 30\nwake\nwait mark \"Resume 11\" 10\n"
+                          "wait mark \"App Start Comp.\" 10\nwait 3\n" + state +
+                          "press s1\nwait 0.3\npress s2\nwait 0.5\nrelease s2\nrelease s1\nwait 3\npoweroff\n",
+                      120),
+                  0)
+            << err();
+        const std::string text = out(), block = "   [Media Control Block] \n     |-Main Status          : ";
+        const size_t first = text.find(block);
+        ASSERT_NE(first, std::string::npos) << text;
+        EXPECT_EQ(text.substr(first + block.size(), std::strlen(c.state)), c.state) << "after the power-on";
+        const size_t second = text.find(block, first + 1);
+        ASSERT_NE(second, std::string::npos) << text;
+        EXPECT_EQ(text.substr(second + block.size(), std::strlen(c.state)), c.state) << "after the wake";
+        const std::string listing = (root_ / "listing.txt").string();
+        ASSERT_EQ(sh("mdir -b -/ -i " + image + " ::DCIM >" + listing), 0);
+        EXPECT_EQ(read_file(listing), "::/DCIM/100VXDCF/\n::/DCIM/100VXDCF/DSC00001.JPG\n");
+        EXPECT_EQ(sh("fsck.fat -n " + image + " >/dev/null 2>&1"), 0);
+    }
 }
 
 // A key pressed once is reported released once: the function menu, the menu and the recording

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
+
 #include "main/tests/camera_run.h"
 #include "fs/file_ctrl/tests/stl_fixture.h"
 #include "main/tests/golden_check.h"
@@ -490,6 +492,31 @@ TEST_F(PlayScreens, ACardPutBackInTheSinglePictureViewShowsItsPicturesAgain) {
     EXPECT_GE(psnr(snapshot("next.png"), reference(1, 1, Rect{0, 0, 640, 480}), kPicture), 30.0);
 }
 
+// A question open when the card is pulled goes with the card: "Erase this image?" closes, the
+// no-card message shows, and the card put back shows its newest picture with no question over
+// it (a question is not asked again of a card that may be another); DEL asks afresh, and the
+// pictures stay on the card.
+TEST_F(PlayScreens, AQuestionOpenWhenTheCardIsPulledDoesNotComeBackWithTheCard) {
+    make_card(2);
+    const Rect question{180, 200, 280, 36};
+    int status = run(std::string(kStart) + key("play", "2") + key("del", "1") + "snapshot ask.png\nremove card vx\nwait 3\n" +
+                     "snapshot nocard.png\ninsert card vx card.img\nwait 5\nsnapshot back.png\n" + key("del", "1") +
+                     "snapshot again.png\n" + key("menu", "1") + "end\n");
+    ASSERT_EQ(status, 0) << err();
+    EXPECT_GT(bright_share(snapshot("ask.png"), question), 0.03) << "the question";
+    std::vector<Entered> all = entered();
+    const Entered* nocard = first(all, kNoCardDialog);
+    ASSERT_NE(nocard, nullptr) << "the no-card message";
+    Picture gone = snapshot("nocard.png");
+    EXPECT_LT(black_share(gone, Rect{100, 180, 440, 120}), 0.95) << "No memory card.";
+    EXPECT_LT(psnr(gone, reference(2, 1, Rect{0, 0, 640, 480}), kPicture), 30.0);
+    EXPECT_GE(psnr(snapshot("back.png"), reference(2, 1, Rect{0, 0, 640, 480}), kPicture), 30.0) << "no question over it";
+    EXPECT_GT(bright_share(snapshot("again.png"), question), 0.03) << "DEL asks again";
+    EXPECT_TRUE(on_card_exists(1));
+    EXPECT_TRUE(on_card_exists(2));
+    EXPECT_EQ(sh("fsck.fat -n " + card() + " >/dev/null 2>&1"), 0);
+}
+
 // The second body's media switch chooses the second card drive (setting 169 = 2 through the
 // recording screen's drive change): its slot is empty, so playback opens the no-card dialog of
 // the second medium (517, not the first card's 261). Back on the first drive, PLAY shows the
@@ -616,6 +643,8 @@ protected:
     }
     static constexpr int kTypeRec = 15;
     static constexpr int kReviewIdle = 7601, kReviewLeave = 7604;
+    // The single image's question and delete bar, entered from the review.
+    static constexpr int kDeleteQuestion = 7431, kDeleteProgress = 7427;
 };
 
 TEST_F(AutoReview, TheShotIsShownForItsTimeThenShootingResumes) {
@@ -2323,6 +2352,47 @@ TEST_F(AutoReview, DeleteInTheReviewThenSetRemovesTheShotFromTheCard) {
     // The question over the dimmed shot; then the picture before it.
     EXPECT_GT(bright_share(snapshot("ask.png"), Rect{180, 200, 280, 36}), 0.03) << "the question";
     EXPECT_GE(psnr(snapshot("after.png"), reference(2, 1, Rect{0, 0, 640, 480}), kPicture), 30.0);
+}
+
+// A second DEL while "Erase this image?" is open (pressed faster than the question is read) is
+// not an answer: the dialog keeps the key, the question stays with its focus on Enter, LEFT
+// still moves the focus to Cancel, nothing is deleted, and the power switch then suspends the
+// camera, which spent little processor time over its 12 s. The review and the question are
+// drawn clear of the edges near them: the date line, the captions and their frames.
+TEST_F(AutoReview, ASecondDeleteKeepsTheQuestionOpenAndThePowerSwitchStillSuspends) {
+    review_card(2, 1);
+    auto focus_on = [](const Picture& p, uint32_t x) { return share_of(p, Rect{x, 312, 100, 4}, 0xEE7711) > 0.9; };
+    constexpr uint32_t kCancel = 125, kEnter = 270;
+    struct rusage before {};
+    getrusage(RUSAGE_CHILDREN, &before);
+    int status = run(std::string(kStart) + "shoot 1\nwait 0.4\nsnapshot review.png\nwait 0.4\n" + key("del", "1") + key("del", "5") + "snapshot again.png\n" +
+                     key("left", "1") + "snapshot left.png\npoweroff\n");
+    struct rusage after {};
+    getrusage(RUSAGE_CHILDREN, &after);
+    ASSERT_EQ(status, 0) << "the camera suspends at the power switch\n" << err();
+    const double seconds = double(after.ru_utime.tv_sec - before.ru_utime.tv_sec + after.ru_stime.tv_sec - before.ru_stime.tv_sec);
+    EXPECT_LT(seconds, 20.0) << "processor time of the camera";
+    std::vector<Entered> all = entered();
+    const Entered* review = first(all, kReviewIdle);
+    ASSERT_NE(review, nullptr);
+    const Entered* ask = first(all, kDeleteQuestion, review->microseconds);
+    ASSERT_NE(ask, nullptr) << "the question over the shot";
+    EXPECT_EQ(first(all, kDeleteQuestion, ask->microseconds + 1), nullptr) << "asked once";
+    EXPECT_EQ(first(all, kDeleteProgress, review->microseconds), nullptr) << "no delete ran";
+    Picture again = snapshot("again.png"), left = snapshot("left.png");
+    EXPECT_GT(bright_share(again, Rect{180, 200, 280, 36}), 0.03) << "the question stays";
+    EXPECT_TRUE(focus_on(again, kEnter));
+    EXPECT_FALSE(focus_on(again, kCancel));
+    EXPECT_TRUE(focus_on(left, kCancel)) << "the dialog still takes its keys";
+    EXPECT_FALSE(focus_on(left, kEnter));
+    // "Cancel" ends well before the frame round "Enter" (x 250) begins, and "Enter" inside it.
+    EXPECT_EQ(bright_share(again, Rect{234, 318, 16, 28}), 0.0) << "Cancel reaches the frame round Enter";
+    EXPECT_EQ(bright_share(left, Rect{374, 318, 16, 28}), 0.0) << "Enter reaches its frame's right side";
+    // The shooting date stands inside the shot's lower edge (a 3:2 shot ends at y 453), not
+    // across it onto the black below.
+    EXPECT_EQ(bright_share(snapshot("review.png"), Rect{352, 454, 272, 14}), 0.0) << "the date across the edge";
+    EXPECT_EQ(pictures_on(card()), 2) << "the picture and the shot";
+    EXPECT_EQ(sh("fsck.fat -n " + card() + " >/dev/null 2>&1"), 0);
 }
 
 // The delete key on a locked card: the card's message, closed by one SET; the arrows step at

@@ -569,6 +569,34 @@ TEST_F(SettingsScreen, AStoredBrightnessLevelOfThreeShowsAsZero) {
     expect_golden("bright_zero.png", "stg_bright_zero");
 }
 
+// Sunny Weather takes the monitor's level of its own: the level in use (slot 0) reads 3 while
+// it is chosen, the level the person set in Manual (slot 1, here -1) stays, and Manual chosen
+// again uses that level once more (the screen's scale on -1, LEFT then writes -2 to both
+// slots). The backup store holds the Manual level after the power switch.
+TEST_F(SettingsScreen, SunnyWeatherKeepsTheManualLevelForManual) {
+    std::filesystem::create_directories(root_ / "root/nv");
+    // LCD_BRIGHTNESS Manual and LCD_BRIGHTNESS_LEVEL -1, both slots.
+    std::ofstream(root_ / "root/nv/bkup.txt") << "0210b400 02\n0211b400 02\n0210b500 ff\n0211b500 ff\n";
+    auto level = [](int slot, int value) {
+        return "testcmd stgsrv getval," + std::to_string(slot) + ",156\nwait out \"val = " + std::to_string(value) + " \" 5\n";
+    };
+    std::string scenario = "wait mark \"drawsrv\" 10\navwait cmd 2 1 5 6\nwait 1\n" + key("menu", "1", "0.3");
+    for (int i = 0; i < 5; ++i) scenario += key("right", "0.2", "0.1");
+    scenario += key("ENTER", "1");
+    for (int i = 0; i < 29; ++i) scenario += key("down", "0.2", "0.1");
+    // Manual's state: SET opens the mode select on Manual, DOWN and SET choose Sunny Weather.
+    scenario += key("ENTER", "2") + key("ENTER", "1") + key("down", "0.3") + key("ENTER", "1") +
+                "testcmd stgsrv getval,0,155\nwait out \"val = 3 \" 5\n" + level(0, 3) + level(1, 255) +
+                // Back to Manual: SET, UP, SET; the level row takes LEFT.
+                key("ENTER", "1") + key("up", "0.3") + key("ENTER", "1") + level(0, 255) + level(1, 255) +
+                "snapshot bright_back.png\n" + key("left", "0.3") + level(0, 254) + level(1, 254) + key("menu", "1") +
+                "poweroff\n";
+    ASSERT_EQ(run(scenario), 0) << err();
+    const std::string store = read_file(root_ / "root/nv/bkup.txt");
+    EXPECT_NE(store.find("0210b500 fe"), std::string::npos) << store;
+    EXPECT_NE(store.find("0211b500 fe"), std::string::npos) << store;
+}
+
 // The delete and protect-release screens, opened from the playback menu over a card of one
 // folder of pictures.
 class SettingsAllImages : public SettingsScreen {

@@ -282,14 +282,18 @@ void zero_range(Slot& s, uint64_t from, uint64_t length) {
 }
 
 // Lays one FAT volume behind a master boot record, starting at the boot-area start (or the
-// first erase block); FAT12/16 below 4,194,304 sectors, FAT32 above. Slot lock held.
+// first erase block); FAT12/16 below 4,194,048 sectors, FAT32 from there (the thresholds of
+// the camera's own FAT geometry, where FAT32 has enough clusters to be FAT32 and FAT16 few
+// enough to be FAT16: a 2 GiB card's FAT16 of 16 KiB clusters held twice the clusters FAT16
+// can). Slot lock held.
 int32_t card_format(Slot& s) {
     uint32_t total = total_sectors(s);
     uint32_t start = s.profile.boot_start != 0 ? s.profile.boot_start : (s.profile.erase_sectors ? s.profile.erase_sectors : 32);
     if (total < start + 128) return -6;
     uint32_t size = total - start;
-    bool fat32 = size >= 4194304;
-    uint32_t spc = fat32 ? 64 : (size >= 262144 ? 32 : (size >= 32768 ? 4 : 1));
+    bool fat32 = size >= 4194048;
+    uint32_t spc = fat32 ? (size >= 4195490 ? 64 : 32)
+                         : (size >= 2097152 ? 64 : size >= 262144 ? 32 : (size >= 32768 ? 4 : 1));
     uint32_t reserved = fat32 ? 32 : 1;
     uint32_t root_sectors = fat32 ? 0 : 32;
     uint32_t clusters = (size - reserved - root_sectors) / spc;

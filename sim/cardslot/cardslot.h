@@ -146,7 +146,8 @@ struct CardState {
 };
 CardState cardslot_card_state(CardKind slot);
 // The card's own format (a newer Vexa Card formats itself): one FAT volume behind a master
-// boot record whose entry is marked bootable. 0, -3 write-protected, -6 too small, -12 no card.
+// boot record whose entry is marked bootable, FAT16 below 4,194,048 sectors (clusters of 32 KiB
+// from 1 GiB), FAT32 from there. 0, -3 write-protected, -6 too small, -12 no card.
 int32_t cardslot_card_self_format(CardKind slot);
 // Counts what the card saw of the driver's power states.
 void cardslot_card_note(CardKind slot, bool sleep);

@@ -11,6 +11,7 @@
 #include "app/core/app_log.h"
 #include "app/core/cmn.h"
 #include "app/evnt/evnt_mgr.h"
+#include "app/mode/mode_ctrl.h"
 #include "app/sys/sys_rl.h"
 #include "app/sys/sys_timer.h"
 #include "app/ui/dlg.h"
@@ -173,12 +174,22 @@ void conv_hdmi(uint8_t value) {
     hdmi_screen(state);
 }
 
+// The key layout of the body (backup item 0x1120400): only layout 2 has the media switch.
+constexpr uint32_t kKeyLayoutItem = 0x1120400;
+constexpr int32_t kKeyLayoutWithMediaSwitch = 2;
+
 void conv_complete_mount(const uint8_t* payload) {
     uint8_t result = payload[0];
     uint8_t media_sw = APP_GetSwitchState(APP_SW_MEDIA);
-    if ((result == 0 && media_sw != 2) || (result == 1 && media_sw != 1)) return;
+    // The media switch names the slot the camera records on; a mount of the other slot (one
+    // that was under way when the switch moved) is not the camera's medium. A body without
+    // the switch reads it at the first slot for ever: there the card the file server mounted,
+    // in either slot, is the medium the camera records on, and the screens follow it.
+    bool switched = CMN_BkupRead(kKeyLayoutItem) == kKeyLayoutWithMediaSwitch;
+    if (switched && ((result == 0 && media_sw != 2) || (result == 1 && media_sw != 1))) return;
     APP_SetMountType(result == 1 ? 2 : 1);
     APP_SetMountState(ByteOrder_ReadLE16(payload + 2));
+    MODE_CTRL_NoteMediaSlot(result == 1 ? 1 : 0);
     conv_post(4021);
     evth_MountErrDlgDispReq();
     if ((APP_GetMountFlags() & 0x01) == 0) {

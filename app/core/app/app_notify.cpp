@@ -378,6 +378,8 @@ void boot_from_event_server(uint16_t event_id, const uint8_t* payload) {
             uint16_t state = ByteOrder_ReadLE16(payload + 2);
             APP_SetMountType(type);
             APP_SetMountState(state);
+            // The mode task's media control block stands at the slot of the mounted medium.
+            MODE_CTRL_NoteMediaSlot(type == 2 ? 1 : 0);
             if (state != 0) {
                 if (t <= 1) boot_bits(0x1000, 1);
                 else if (t == 2) boot_bits(0x4000, 1);

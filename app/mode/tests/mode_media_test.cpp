@@ -75,4 +75,27 @@ TEST_F(Media, AFailedChangeAnswersTwoAndKeepsThePreviousSlot) {
     EXPECT_EQ(got().back(), (std::vector<uint8_t>{1, 1, 0}));
 }
 
+// The slot of the medium the file server mounted: the block takes it with no change of its own
+// (no answer, no section entered) at the start and between changes, and a later change runs
+// from there.
+TEST_F(Media, TheMountedSlotSettlesTheBlockWithoutAChange) {
+    ASSERT_EQ(media_state(), std::make_pair(uint16_t{0}, uint16_t{0}));
+    ASSERT_EQ(MODE_CTRL_NoteMediaSlot(1), 0);
+    pump();
+    EXPECT_EQ(media_state(), std::make_pair(uint16_t{2}, uint16_t{3}));
+    EXPECT_TRUE(got().empty());
+    EXPECT_EQ(mode_ctrl_GetWarnSection().current & MODE_SECT_MEDIA, 0);
+    ASSERT_EQ(MODE_CTRL_NoteMediaSlot(0), 0);
+    pump();
+    EXPECT_EQ(media_state(), std::make_pair(uint16_t{1}, uint16_t{3}));
+    EXPECT_EQ(MODE_CTRL_NoteMediaSlot(2), 1) << "no third slot";
+    ASSERT_EQ(change(0), 0);
+    pump();
+    EXPECT_EQ(got(), (std::vector<std::vector<uint8_t>>{{1, 0, 0}})) << "the slot in use: answered at once";
+    ASSERT_EQ(change(1), 0);
+    pump();
+    EXPECT_EQ(got().back(), (std::vector<uint8_t>{1, 1, 0}));
+    EXPECT_EQ(media_state(), std::make_pair(uint16_t{2}, uint16_t{3}));
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "app/core/app/app_status.h"
 #include "app/core/app_log.h"
 #include "app/stg/stg.h"
 
@@ -10,8 +11,9 @@ void menu_BuildItemTable();
 
 // The menu module's log name.
 constexpr uint16_t kMenuLog = APP_LOG_MODULE_MENU;
-// The drive the card items ask about: the current medium.
-constexpr uint8_t kMenuDrive = 0;
+// The drive the card items ask about: the current medium, the SD slot's when its card is the
+// mounted one.
+inline uint8_t menu_Drive() { return APP_IsMountType2() ? 1 : 0; }
 // The application status held while a server operation (a format, a new folder) runs.
 constexpr uint32_t kMenuAppStatusServerOp = 32;
 // The event source of the file events the menu posts.

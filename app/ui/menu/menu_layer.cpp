@@ -227,7 +227,7 @@ void layer2_window() {
 
 int32_t mounted_folder_count() {
     FileCtrlDriveInfo drive{};
-    if (FILE_CTRL_GetDriveInfo(kMenuDrive, &drive) != FILE_CTRL_OK || drive.mount == 0) return -1;
+    if (FILE_CTRL_GetDriveInfo(menu_Drive(), &drive) != FILE_CTRL_OK || drive.mount == 0) return -1;
     return drive.totalFolderNum;
 }
 

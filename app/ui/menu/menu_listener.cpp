@@ -157,7 +157,7 @@ int32_t cec_list_or_playback() {
     constexpr uint32_t kUnreadable = 32;
     constexpr uint32_t kUnusable = 0xFDF1;
     FileCtrlDriveInfo drive{};
-    uint32_t status = FILE_CTRL_GetDriveInfo(kMenuDrive, &drive) == FILE_CTRL_OK ? drive.status : kUnreadable;
+    uint32_t status = FILE_CTRL_GetDriveInfo(menu_Drive(), &drive) == FILE_CTRL_OK ? drive.status : kUnreadable;
     uint8_t mount = APP_GetMountType();
     int32_t type;
     if (((APP_GetMountState() | status) & kUnusable) != 0) {

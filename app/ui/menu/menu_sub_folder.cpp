@@ -48,7 +48,7 @@ bool s_assign_done = false;
 
 int32_t folder_count() {
     FileCtrlDriveInfo drive{};
-    if (FILE_CTRL_GetDriveInfo(kMenuDrive, &drive) != FILE_CTRL_OK || drive.mount == 0) return 0;
+    if (FILE_CTRL_GetDriveInfo(menu_Drive(), &drive) != FILE_CTRL_OK || drive.mount == 0) return 0;
     return drive.totalFolderNum;
 }
 
@@ -129,7 +129,7 @@ int32_t menu_NewFolderItem_ReadyStateEntry(const EvthContext*) {
 
 int32_t menu_NewFolderItem_RunningStateEntry(const EvthContext*) {
     EVNT_STAT_SetAppStatus(kMenuAppStatusServerOp, 1, "menu_NewFolderItem_StartMakeImageFolder", __LINE__);
-    FileCtrlDriveReq request{kMenuDrive, make_folder_done};
+    FileCtrlDriveReq request{menu_Drive(), make_folder_done};
     uint32_t id = 0;
     if (FILE_CTRL_MakeImageFolder(&request, &id) != FILE_CTRL_OK) {
         s_folders.result.store(FILE_CTRL_ERR_MEDIA);

@@ -140,7 +140,7 @@ bool no_value(int32_t item) {
 // The current folder's name for SELECT_FOLDER's row: 0 when no medium with folders is there.
 int32_t current_folder(Text* out) {
     FileCtrlDriveInfo drive{};
-    if (FILE_CTRL_GetDriveInfo(0, &drive) != FILE_CTRL_OK || drive.mount == 0 || drive.totalFolderNum == 0) return 0;
+    if (FILE_CTRL_GetDriveInfo(menu_Drive(), &drive) != FILE_CTRL_OK || drive.mount == 0 || drive.totalFolderNum == 0) return 0;
     FileCtrlFolderInfo folder{};
     if (FILE_CTRL_GetImageFolderInfo(0, 0, &folder) != FILE_CTRL_OK) return 0;
     char name[sizeof folder.name + 1] = {};

@@ -454,11 +454,23 @@ const char* shutter_of(const uint8_t* record) {
                                                  : exposure_value(kShutterThirds, code_b, REC_EXPO_CODE_B_FIRST);
 }
 
+// The drive the camera records on: the SD slot's when its card is the mounted medium.
+uint8_t medium_drive() { return APP_IsMountType2() ? 1 : 0; }
+
+// A drive change or a mount under way: the card is coming, not missing, and the count's place
+// says so ("[Mount]", the wait) while the medium's own place and the warning stay empty.
+bool medium_pending() {
+    const RecModel& m = rec_model();
+    return m.drive_change == 1 || m.mounting == 1 || APP_GetMountType() == kMountKindWait;
+}
+
 RecIndicator media_indicator() {
     FileCtrlDriveInfo drive{};
-    if (FILE_CTRL_GetDriveInfo(0, &drive) != 0 || drive.mount == 0) return indicator(kStrMediaNone, kRed);
+    if (FILE_CTRL_GetDriveInfo(medium_drive(), &drive) != 0 || drive.mount == 0) {
+        return medium_pending() ? indicator(0) : indicator(kStrMediaNone, kRed);
+    }
     if (drive.mount != 1) return indicator(kStrMediaUnusable, kRed);
-    return indicator(stg(STG_PARAM_ID_MEMORY_CARD) == 2 ? kStrMediaSd : kStrMediaVx);
+    return indicator(APP_IsMountType2() ? kStrMediaSd : kStrMediaVx);
 }
 
 RecIndicator remain_indicator() {
@@ -1542,6 +1554,7 @@ int32_t draw_info(QvEngineObject* root) {
     int32_t rc = 0;
     dial_guided();
     uint16_t warning = rec_view_MediumWarning();
+    if (warning == kStrNoCard && medium_pending()) warning = 0;
     draw_sand_glass(rec_model().drive_change == 1);
     rc |= put_indicator(root, ids.remain, shown.draws(kElementRemain) ? remain_indicator() : indicator(0));
     rc |= put_indicator(root, ids.media, shown.draws(kElementMedium) ? media_indicator() : indicator(0));
@@ -1811,7 +1824,7 @@ int32_t rec_view_MovieView(uint32_t seconds, uint8_t recording) {
 
 uint16_t rec_view_MediumWarning() {
     FileCtrlDriveInfo drive{};
-    if (FILE_CTRL_GetDriveInfo(0, &drive) != 0 || drive.mount != 1) {
+    if (FILE_CTRL_GetDriveInfo(medium_drive(), &drive) != 0 || drive.mount != 1) {
         // A drive without a mounted volume is the missing card.
         return drive.mount == 0 ? kStrNoCard : kStrCardUnusable;
     }

@@ -192,16 +192,34 @@ TEST_F(Tables, ANewStillGetsTheNextNumberInItsFolder) {
     EXPECT_EQ(next(100).object, 5);
 }
 
-TEST_F(Tables, AStillFolderWithoutItsMovieFolderOpensANewFolder) {
+// A still folder with no movie folder of its number (a computer's card) takes the next still
+// numbers; a movie's number is planned into a new folder instead, where the movie folder and
+// its still folder are made together, and so is a still's when the folder has a movie folder
+// of the other type or of a foreign name.
+TEST_F(Tables, AStillFolderWithoutAnyMovieFolderTakesTheNextStillButNotTheNextMovie) {
     card({{"100VXDCF", jpegs(1, 3)}});
     movie_root({});
+    DfmFolderId f{100, 0};
+    DfmObjectId movie{};
+    ASSERT_EQ(DFM_ObjPeekObjectNext(&f, &kToday, &movie), DFM_ERR_OK);
+    EXPECT_EQ(movie.folder, 101);
+    EXPECT_EQ(movie.object, 1);
     DfmObjectId id = next(100);
-    EXPECT_EQ(id.folder, 101);
-    EXPECT_EQ(id.object, 1);
+    EXPECT_EQ(id.folder, 100);
+    EXPECT_EQ(id.object, 4);
+    EXPECT_EQ(dfm_DirEntry(0, 101)->status, DFM_DIRSTATE_NONE) << "no folder made for it";
+    // Folder 0 (none chosen yet) opens a new one.
+    EXPECT_EQ(next(0).folder, 101);
     EXPECT_EQ(dfm_DirEntry(0, 101)->status, DFM_DIRSTATE_MEM);
     EXPECT_EQ(dfm_lockFolderNo[DFM_LOCK_REC], 101);
-    // Folder 0 (none chosen yet) also opens a new one.
-    EXPECT_EQ(next(0).folder, 102);
+    for (const char* other : {"100MNV01", "100ABCDE"}) {
+        SetUp();
+        card({{"100VXDCF", jpegs(1, 3)}});
+        movie_root({other});
+        DfmObjectId still = next(100);
+        EXPECT_EQ(still.folder, 101) << other;
+        EXPECT_EQ(still.object, 1) << other;
+    }
 }
 
 TEST_F(Tables, AFullFolderRollsOverInResetAndInSerialMode) {
@@ -285,7 +303,7 @@ TEST_F(Tables, TheLastReservationCanBeTakenBack) {
     card({{"100VXDCF", jpegs(1, 5)}});
     movie_root({});
     file_backup_SetSerialNo(77);
-    DfmObjectId id = next(100);  // opens folder 101 in memory
+    DfmObjectId id = next(0);  // opens folder 101 in memory
     ASSERT_EQ(id.folder, 101);
     EXPECT_EQ(file_backup_GetSerialNo(), 1);
     DfmObjectId other{101, 2, 0};

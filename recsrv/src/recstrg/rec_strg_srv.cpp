@@ -440,6 +440,12 @@ int32_t chk_card_capacity(SizeRecord* r, int mode) {
     uint32_t cluster = static_cast<uint32_t>(space.sectors_per_cluster) * space.bytes_per_sector;
     if (cluster == 0) cluster = 1;
     uint32_t reserve = ceil_div(kReserveBytes, cluster);
+    // The folders the next still makes first (all five on a card's first still) take their
+    // clusters before its files: counted here, a first shot takes one from the count, as
+    // every other does.
+    uint32_t folders = 0;
+    if (FILE_CTRL_GetNextStillFolders(d, &folders) != 0) folders = 0;
+    reserve += folders;
     uint32_t available = free > reserve ? free - reserve : 0;
     r->w[1] = ceil_div(up32k(r->w[5]), cluster);
     r->w[4] = margin(r->w[5]);
