@@ -12,6 +12,7 @@
 
 #include "main/tests/camera_run.h"
 #include "main/tests/golden_check.h"
+#include "sim/display/display.h"
 
 namespace {
 
@@ -192,6 +193,35 @@ TEST_F(Found, EveryWakeAfterAMoviesCardWasPulledShowsTheShootingScreen) {
     cpu_ = one_allowed_cpu();
     ASSERT_EQ(run(scenario, 120), 0) << err();
     camera_expect_golden(root_ / "back.png", "found_recover_interrupted_movie");
+}
+
+// A TV on the HDMI cable from the start and the half press while the output goes over to
+// it: the recording screen, asked to hand over to playback while capture control is busy,
+// stays and answers the output's redraw, so that the output's change ends. The full press
+// then writes its picture and the power-off suspends; after the wake PLAY shows the picture on
+// the TV. Before, the request was dropped: the output's change never ended, the event manager
+// held the main switch's off in its latch for ever and the camera never suspended (status 2).
+TEST_F(Found, AHalfPressWhileTheOutputGoesOverToTheTvLeavesThePowerOff) {
+    if (tools_missing()) GTEST_SKIP() << "mtools, fsck.fat, exiftool and djpeg are needed";
+    std::string scenario = kept("hdmi_at_start_half_press_then_poweroff_never_suspends.txt");
+    const size_t off = scenario.rfind("poweroff\n");
+    ASSERT_NE(off, std::string::npos);
+    scenario.replace(off, std::string::npos,
+                     "wait 0.5\npress S2\nwait 0.3\nrelease S2\nrelease S1\nwait 4\npoweroff\nsuspended 60\nwake\n"
+                     "wait mark \"Resume 11\" 30\nwait mark \"App Start Comp.\" 30\nwait 2\n" +
+                         key("play", "3") + "snapshot tv.png external\npoweroff\nsuspended 60\n");
+    ASSERT_EQ(run(scenario, 60), 0) << err();
+    const std::vector<std::string> shot = stills();
+    ASSERT_EQ(shot.size(), 1u);
+    EXPECT_EQ(readable_still("::DCIM/100VXDCF/DSC00001.JPG"), "4272x2848");
+    EXPECT_TRUE(card_clean());
+    std::vector<uint32_t> rgb;
+    uint32_t width = 0, height = 0;
+    std::string error;
+    ASSERT_TRUE(sim::display_read_png((root_ / "root/tv.png").string(), &rgb, &width, &height, &error)) << error;
+    size_t lit = 0;
+    for (uint32_t v : rgb) lit += (v & 0xFFFFFF) != 0 ? 1 : 0;
+    EXPECT_GT(double(lit) / double(rgb.size()), 0.5) << "the TV shows the picture";
 }
 
 }  // namespace
