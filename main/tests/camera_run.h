@@ -157,6 +157,19 @@ protected:
         return copy_from(image, uint64_t(first) * 512, out);
     }
 
+    // The clips of the one title libbluray reads from an AVCHD tree copied out of a card
+    // (`avchd` the tree's AVCHD folder); -1 when none is read, or more than one title (a
+    // recording lost from its title makes the next one start another). `listing` takes
+    // libbluray's output.
+    static int bluray_title_clips(const std::string& avchd, const std::string& listing, bool with_info = true) {
+        if (with_info && std::system(("bd_info " + avchd + " > " + listing + " 2>&1").c_str()) != 0) return -1;
+        std::system(("bd_list_titles -a " + avchd + " > " + listing + " 2>/dev/null").c_str());
+        const std::string titles = read_file(listing);
+        const size_t at = titles.find("clips:");
+        if (at == std::string::npos || titles.find("index:   2 ") != std::string::npos) return -1;
+        return std::atoi(titles.c_str() + at + 6);
+    }
+
 public:
     // What a person does with the camera, as scenario lines (docs/scenarios.md), for every
     // case on camera_main: a key held `hold` seconds and released, then `after` seconds for

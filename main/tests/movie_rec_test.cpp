@@ -768,11 +768,7 @@ TEST_F(MovieRecording, ACardCutWhileTheDatabaseIsWrittenKeepsTheSavedMoviesAndRe
         std::filesystem::remove_all(tree);
         std::filesystem::create_directories(tree);
         if (sh("mcopy -s -n -i " + card + " ::/AVCHD " + tree) != 0) return -1;
-        sh("bd_list_titles -a " + tree + "/AVCHD > " + listing + " 2>/dev/null");
-        const std::string titles = read_file(listing);
-        const size_t at = titles.find("clips:");
-        if (at == std::string::npos || titles.find("index:   2 ") != std::string::npos) return -1;
-        return std::atoi(titles.c_str() + at + 6);
+        return bluray_title_clips(tree + "/AVCHD", listing, false);
     };
     ASSERT_EQ(clips(), 2);
     const std::vector<int> movie = {470, 461, 462, 464, 468, 465};
@@ -1048,12 +1044,7 @@ protected:
             std::filesystem::remove_all(tree);
             std::filesystem::create_directories(tree);
             if (sh("mcopy -s -n -i " + card + " ::/AVCHD " + tree) != 0) return -1;
-            if (sh("bd_info " + tree + "/AVCHD > " + listing + " 2>&1") != 0) return -1;
-            sh("bd_list_titles -a " + tree + "/AVCHD > " + listing + " 2>/dev/null");
-            const std::string titles = read_file(listing);
-            const size_t at = titles.find("clips:");
-            if (at == std::string::npos || titles.find("index:   2 ") != std::string::npos) return -1;
-            return std::atoi(titles.c_str() + at + 6);
+            return bluray_title_clips(tree + "/AVCHD", listing);
         };
         const std::string left = key("left");
         for (size_t i = 0; i < count; ++i) {

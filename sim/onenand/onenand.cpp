@@ -329,6 +329,8 @@ public:
     bool journal_on_ = false;
     std::vector<Op> journal_;
     std::function<void()> observer_;
+    // Every change of the image file (observe_image).
+    std::function<void(uint64_t, const uint8_t*, size_t)> image_observer_;
     Geometry geo_{};
     GpioInt gpio;
 
@@ -606,6 +608,7 @@ private:
         off_t at = static_cast<off_t>((uint64_t(block) * kPages + page_no) * page_span());
         PageData* p = page(block, page_no, false);
         if (p == nullptr) {
+            if (image_observer_) image_observer_(uint64_t(at), nullptr, page_span());
             (void)::fallocate(fd_, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, at, static_cast<off_t>(page_span()));
             return;
         }
@@ -613,6 +616,7 @@ private:
         image_page_.resize(p->data.size() + p->spare.size());
         invert_into(image_page_.data(), p->data.data(), p->data.size());
         invert_into(image_page_.data() + p->data.size(), p->spare.data(), p->spare.size());
+        if (image_observer_) image_observer_(uint64_t(at), image_page_.data(), image_page_.size());
         (void)::pwrite(fd_, image_page_.data(), image_page_.size(), at);
     }
 
@@ -645,6 +649,7 @@ private:
     void punch_block(uint32_t block) {
         if (fd_ < 0) return;
         off_t at = static_cast<off_t>(uint64_t(block) * kPages * page_span());
+        if (image_observer_) image_observer_(uint64_t(at), nullptr, kPages * page_span());
         (void)::fallocate(fd_, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, at, static_cast<off_t>(kPages * page_span()));
     }
 
@@ -666,6 +671,7 @@ private:
     void rewrite_image() {
         if (fd_ < 0) return;
         off_t size = ::lseek(fd_, 0, SEEK_END);
+        if (image_observer_ && size > 0) image_observer_(0, nullptr, size_t(size));
         (void)::fallocate(fd_, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, 0, size);
         for (const auto& [key, p] : flash_->pages) persist_page(key / kPages, key % kPages);
     }
@@ -877,6 +883,10 @@ void power_cycle() {
     std::lock_guard<std::recursive_mutex> guard(dmac::bus_mutex());
     chip().power_on();
     assist().reset();
+}
+void observe_image(std::function<void(uint64_t, const uint8_t*, size_t)> observer) {
+    std::lock_guard<std::recursive_mutex> guard(dmac::bus_mutex());
+    chip().image_observer_ = std::move(observer);
 }
 
 }  // namespace sim::onenand

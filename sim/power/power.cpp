@@ -6,6 +6,7 @@
 #include "platform/klib/host.h"
 #include "platform/sys/sys.h"
 #include "sim/companion/companion.h"
+#include "sim/power/media_journal.h"
 #include "sim/scenario/scenario.h"
 
 namespace sim {
@@ -60,6 +61,7 @@ void power_register_verbs() {
         if (!scenario_wake(kWakeWaitNs)) return "wake: the camera did not suspend";
         return main_switch("on");
     });
+    media_journal_register_verbs();
 }
 
 }  // namespace sim
