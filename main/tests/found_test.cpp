@@ -56,6 +56,17 @@ protected:
         return size;
     }
     bool card_clean() { return sh("fsck.fat -n " + volume() + " >/dev/null 2>&1") == 0; }
+    // The contents the card's AV index lists (its entries of kind 17, as avidx dumps them).
+    size_t indexed_contents() {
+        const std::string index = (root_ / "avin.inp").string(), dumped = (root_ / "dump.txt").string();
+        std::filesystem::remove(index);
+        if (sh("mcopy -n -i " + volume() + " ::AVF_INFO/AVIN0001.INP " + index) != 0) return 0;
+        EXPECT_EQ(sh(camera_test_built(AVIDX_PATH) + " dump " + index + " > " + dumped + " 2>&1"), 0);
+        const std::string listed = read_file(dumped);
+        size_t contents = 0;
+        for (size_t at = listed.find(" kind=17 "); at != std::string::npos; at = listed.find(" kind=17 ", at + 1)) ++contents;
+        return contents;
+    }
     static bool tools_missing() {
         for (const char* tool : {"mdir", "mcopy", "fsck.fat", "exiftool", "djpeg"}) {
             if (!have(tool)) return true;
@@ -222,6 +233,41 @@ TEST_F(Found, AHalfPressWhileTheOutputGoesOverToTheTvLeavesThePowerOff) {
     size_t lit = 0;
     for (uint32_t v : rgb) lit += (v & 0xFFFFFF) != 0 ? 1 : 0;
     EXPECT_GT(double(lit) / double(rgb.size()), 0.5) << "the TV shows the picture";
+}
+
+// A still shot while a movie records, in each movie type: the media core takes no change of
+// the card's index while a recording writes, so the still's registration is held and made when
+// the recording's writer has ended; an MP4 recording holds its number from its start, so the
+// still takes the next one. After the power-off the index lists the movie and the still.
+// Before, the refused registration was dropped (the index listed the movie alone, and no later
+// power-on learnt the still), and in MP4 the still took the recording's number, under which the
+// index kept only the movie.
+TEST_F(Found, AStillShotWhileAMovieRecordsIsInTheCardsIndex) {
+    if (tools_missing()) GTEST_SKIP() << "mtools, fsck.fat, exiftool and djpeg are needed";
+    const std::string found = kept("still_during_avchd_movie_not_in_index.txt");
+    const std::string booted = "wait mark \"drawsrv\" 10\n";
+    const size_t at = found.find(booted);
+    ASSERT_NE(at, std::string::npos);
+    struct Row {
+        const char* type;  // MOVIE_TYPE: 1 AVCHD, 2 MP4
+        const char* still;
+        const char* movie;  // a file of the movie's, by its path on the card
+    };
+    for (const Row& row : {Row{"1", "DSC00001.JPG", "AVCHD/BDMV/STREAM/00000.MTS"},
+                           Row{"2", "DSC00002.JPG", "MP_ROOT/100ANV01/MAH00001.MP4"}}) {
+        SCOPED_TRACE(row.type);
+        std::filesystem::remove_all(root_ / "root");
+        std::string scenario = found;
+        scenario.insert(at + booted.size(), std::string("setting MOVIE_TYPE ") + row.type + "\nwait 1\n");
+        ASSERT_EQ(run(scenario, 60), 0) << err();
+        const std::vector<std::string> shot = stills();
+        ASSERT_EQ(shot.size(), 1u);
+        EXPECT_NE(shot[0].find(row.still), std::string::npos) << shot[0];
+        EXPECT_EQ(readable_still(std::string("::DCIM/100VXDCF/") + row.still), "4272x2848");
+        EXPECT_EQ(sh("mdir -i " + volume() + " ::" + row.movie + " >/dev/null 2>&1"), 0) << row.movie;
+        EXPECT_EQ(indexed_contents(), 2u) << "the movie and the still";
+        EXPECT_TRUE(card_clean());
+    }
 }
 
 }  // namespace
