@@ -270,4 +270,30 @@ TEST_F(Found, AStillShotWhileAMovieRecordsIsInTheCardsIndex) {
     }
 }
 
+// In playback a TV on the HDMI cable and AEL 0.68 s later, while the output goes over to the
+// TV: the screen's mute, answered busy by the display control while it switches the output,
+// is asked for again a tick later and the switch ends; back in shooting a shot is written,
+// PLAY shows it on the TV and the power-off suspends. Before, the mute was asked for again at once: the answer and the request chased
+// each other between the application and the mode task, the tasks that end the switch never
+// ran, the clock stood still and the camera never ended.
+TEST_F(Found, AelWhileTheOutputGoesOverToTheTvInPlaybackLeavesTheCameraWorking) {
+    if (tools_missing()) GTEST_SKIP() << "mtools, fsck.fat, exiftool and djpeg are needed";
+    std::string scenario = kept("play_tv_plugged_then_ael_spins_the_scene_engine.txt");
+    const size_t end = scenario.rfind("end\n");
+    ASSERT_NE(end, std::string::npos);
+    // Then back to shooting, a shot, and PLAY shows it on the TV.
+    scenario.replace(end, std::string::npos,
+                     key("play", "3") + shutter() + key("play", "3") + "snapshot tv.png external\npoweroff\nsuspended 60\n");
+    ASSERT_EQ(run(scenario, 60), 0) << err();
+    EXPECT_EQ(readable_still("::DCIM/100VXDCF/DSC00001.JPG"), "4272x2848");
+    EXPECT_TRUE(card_clean());
+    std::vector<uint32_t> rgb;
+    uint32_t width = 0, height = 0;
+    std::string error;
+    ASSERT_TRUE(sim::display_read_png((root_ / "root/tv.png").string(), &rgb, &width, &height, &error)) << error;
+    size_t lit = 0;
+    for (uint32_t v : rgb) lit += (v & 0xFFFFFF) != 0 ? 1 : 0;
+    EXPECT_GT(double(lit) / double(rgb.size()), 0.5) << "the TV shows the picture";
+}
+
 }  // namespace
