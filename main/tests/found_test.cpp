@@ -67,6 +67,19 @@ protected:
         for (size_t at = listed.find(" kind=17 "); at != std::string::npos; at = listed.find(" kind=17 ", at + 1)) ++contents;
         return contents;
     }
+    // The share of the TV's snapshot (root/tv.png) that is not black; -1 when it cannot be read.
+    double tv_lit_share() {
+        std::vector<uint32_t> rgb;
+        uint32_t width = 0, height = 0;
+        std::string error;
+        if (!sim::display_read_png((root_ / "root/tv.png").string(), &rgb, &width, &height, &error) || rgb.empty()) {
+            ADD_FAILURE() << error;
+            return -1;
+        }
+        size_t lit = 0;
+        for (uint32_t v : rgb) lit += (v & 0xFFFFFF) != 0 ? 1 : 0;
+        return double(lit) / double(rgb.size());
+    }
     static bool tools_missing() {
         for (const char* tool : {"mdir", "mcopy", "fsck.fat", "exiftool", "djpeg"}) {
             if (!have(tool)) return true;
@@ -226,13 +239,7 @@ TEST_F(Found, AHalfPressWhileTheOutputGoesOverToTheTvLeavesThePowerOff) {
     ASSERT_EQ(shot.size(), 1u);
     EXPECT_EQ(readable_still("::DCIM/100VXDCF/DSC00001.JPG"), "4272x2848");
     EXPECT_TRUE(card_clean());
-    std::vector<uint32_t> rgb;
-    uint32_t width = 0, height = 0;
-    std::string error;
-    ASSERT_TRUE(sim::display_read_png((root_ / "root/tv.png").string(), &rgb, &width, &height, &error)) << error;
-    size_t lit = 0;
-    for (uint32_t v : rgb) lit += (v & 0xFFFFFF) != 0 ? 1 : 0;
-    EXPECT_GT(double(lit) / double(rgb.size()), 0.5) << "the TV shows the picture";
+    EXPECT_GT(tv_lit_share(), 0.5) << "the TV shows the picture";
 }
 
 // A still shot while a movie records, in each movie type: the media core takes no change of
@@ -287,13 +294,7 @@ TEST_F(Found, AelWhileTheOutputGoesOverToTheTvInPlaybackLeavesTheCameraWorking) 
     ASSERT_EQ(run(scenario, 60), 0) << err();
     EXPECT_EQ(readable_still("::DCIM/100VXDCF/DSC00001.JPG"), "4272x2848");
     EXPECT_TRUE(card_clean());
-    std::vector<uint32_t> rgb;
-    uint32_t width = 0, height = 0;
-    std::string error;
-    ASSERT_TRUE(sim::display_read_png((root_ / "root/tv.png").string(), &rgb, &width, &height, &error)) << error;
-    size_t lit = 0;
-    for (uint32_t v : rgb) lit += (v & 0xFFFFFF) != 0 ? 1 : 0;
-    EXPECT_GT(double(lit) / double(rgb.size()), 0.5) << "the TV shows the picture";
+    EXPECT_GT(tv_lit_share(), 0.5) << "the TV shows the picture";
 }
 
 }  // namespace
