@@ -707,7 +707,8 @@ TEST_F(VxCard, ARejectWhileASlowCardWritesEndsWithTheWrite) {
     sim::cardslot_slow_writes(sim::CardKind::Vx, 1000);
     std::atomic<bool> ended{false};
     std::thread watchdog([&ended] {
-        for (int i = 0; i < 300 && !ended.load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        // real time: the machine's clock is what may stand still here, 30 s of the host's at most.
+        for (int i = 0; i < 300 && !ended.load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));  // real time: as above
         if (!ended.load()) {
             std::fprintf(stderr, "the reject and the write never ended: the machine's clock stood still\n");
             std::_Exit(1);
