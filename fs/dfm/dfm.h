@@ -410,6 +410,12 @@ uint32_t dfm_GetStillFoldersToMake(const DfmFolderId* folder, const DfmDate* dat
 // The numbers a movie recording used: the movie counts in its folder's files (so the next still
 // or movie takes the number after it) and the serial file number follows it.
 uint32_t dfm_SetRecNumbers(uint8_t drive, uint16_t folder, uint16_t file);
+// The numbers a movie recording takes as it starts (the ones dfm_GetFolderNoInfo gave): until
+// its numbers are set at its end (or the drive starts again), a still or movie numbered in that
+// folder takes a number after it, so that nothing shot while it records shares its number.
+uint32_t dfm_TakeRecNumbers(uint8_t drive, uint16_t folder, uint16_t file);
+// The file number a recording of `folder` holds on the drive, or 0.
+uint16_t dfm_TakenRecNumber(uint8_t drive, uint16_t folder);
 // Selects and scans a movie folder of "/MP_ROOT" (reads the card in the caller's task).
 uint32_t DFM_MovSetCurrentDir(uint8_t drive, uint8_t kind, uint16_t folder);
 // Scans the current recording and play folders again; `record` must not be null.

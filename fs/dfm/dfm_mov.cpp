@@ -44,6 +44,9 @@ bool in_table(const uint8_t* table, uint16_t folder) {
     return dfm_CheckFolderNo(folder, 0) && dfm_TestBit(table, folder - DFM_FOLDER_MIN);
 }
 
+// The numbers of a movie recording in progress, by drive (folder 0: none).
+DfmObjectId s_taken[2];
+
 }  // namespace
 
 uint32_t DFM_SetMovRecType(uint8_t type) {
@@ -60,6 +63,7 @@ void dfm_MovStartReset(uint8_t drive) {
     if (!dfm_CheckDrive(drive)) return;
     DfmMovCurrentInfo& m = current_mov(drive);
     std::memset(&m, 0, sizeof(m));
+    s_taken[drive] = DfmObjectId{};
     m.drive = drive;
     m.movRecType = dfm_movRecType;
     clear_dir_table(m.movDirInfo.movRecDirNoTbl);
@@ -215,10 +219,22 @@ uint32_t dfm_GetFolderNoInfo(const DfmFolderId* folder, const DfmDate* date, Dfm
 
 uint32_t dfm_SetRecNumbers(uint8_t drive, uint16_t folder, uint16_t file) {
     if (!dfm_CheckDrive(drive) || !dfm_CheckFolderNo(folder, 0) || !dfm_CheckObjNo(file, 0)) return DFM_ERR_ARGUMENT;
+    s_taken[drive] = DfmObjectId{};
     uint32_t r = DFM_MovAddObject(drive, folder, file);
     if (r != DFM_ERR_OK) return r;
     file_backup_SetSerialNo(file);
     return DFM_ERR_OK;
+}
+
+uint32_t dfm_TakeRecNumbers(uint8_t drive, uint16_t folder, uint16_t file) {
+    if (!dfm_CheckDrive(drive) || !dfm_CheckFolderNo(folder, 0) || !dfm_CheckObjNo(file, 0)) return DFM_ERR_ARGUMENT;
+    s_taken[drive] = DfmObjectId{folder, file, drive};
+    return DFM_ERR_OK;
+}
+
+uint16_t dfm_TakenRecNumber(uint8_t drive, uint16_t folder) {
+    if (!dfm_CheckDrive(drive) || folder == 0 || s_taken[drive].folder != folder) return 0;
+    return s_taken[drive].object;
 }
 
 uint32_t DFM_MovGetRecordableCount(uint8_t drive, const DfmDate* date, uint32_t* count) {

@@ -261,6 +261,9 @@ uint32_t plan_next(const DfmFolderId* in, const DfmDate* date, bool still, NextP
     }
     bool new_folder = fresh;
     if (!new_folder && !mem_only && in_range && !movie_marked(cand) && mov_last > last) last = mov_last;
+    // A movie recording in progress in this folder holds its number.
+    const uint16_t taken = dfm_TakenRecNumber(drive, cand);
+    if (!new_folder && taken > last) last = taken;
     uint32_t number = last + 1;
     if (number > DFM_OBJECT_MAX) {
         new_folder = true;

@@ -397,6 +397,10 @@ int32_t FILE_CTRL_GetMovieRemain(uint8_t drive, uint32_t* remain);
 // folder and today's date; nothing is taken): valid 1 with both numbers, or the DCF file
 // manager's refusal with all three 0; 3 for a bad drive or a null output.
 int32_t FILE_CTRL_GetFolderNoInfo(uint8_t drive, uint32_t* valid, uint32_t* folder, uint32_t* file);
+// The numbers an MP4 recording takes as it starts (those FILE_CTRL_GetFolderNoInfo gave): a
+// still shot while it records takes a number after it; FILE_CTRL_SetRecNumbers at its end lets
+// them go. 3 for a bad drive or numbers out of range.
+int32_t FILE_CTRL_TakeRecNumbers(uint8_t drive, uint32_t folder, uint32_t file);
 // The numbers the last MP4 recording used, so that the next still or movie follows them; 3
 // for a bad drive.
 int32_t FILE_CTRL_SetRecNumbers(uint8_t drive, uint32_t folder, uint32_t file);

@@ -449,6 +449,12 @@ int32_t FILE_CTRL_GetFolderNoInfo(uint8_t drive, uint32_t* valid, uint32_t* fold
     return FILE_CTRL_OK;
 }
 
+int32_t FILE_CTRL_TakeRecNumbers(uint8_t drive, uint32_t folder, uint32_t file) {
+    if (!drive_ok(drive) || folder > 0xFFFF || file > 0xFFFF) return FILE_CTRL_ERR_PARAM;
+    return int32_t(file_ctrl_ConvResult(
+        dfm_TakeRecNumbers(file_ctrl_ToDfmDrive(drive), uint16_t(folder), uint16_t(file)), 254));
+}
+
 int32_t FILE_CTRL_SetRecNumbers(uint8_t drive, uint32_t folder, uint32_t file) {
     return traced(0x1A, folder, file, [&]() -> int32_t {
         if (!drive_ok(drive)) return FILE_CTRL_ERR_PARAM;

@@ -613,7 +613,8 @@ void file_img_RegisterStill(const char* path, const uint16_t shot[6]) {
     CMN_WaiSem(kAviIndexSem);
     uint32_t core = index->register_still(path, shot);
     CMN_SigSem(kAviIndexSem);
-    // The still is on the card whatever the index says; the index learns it at the next mount.
+    // The still is on the card whatever the index says. One the media core cannot take while a
+    // recording writes, it registers once the recording has ended.
     if (core != 0) file_log_ErrHook(avi_result(core), FILE_REQ_WRITE_IMAGE, 0, 46);
 }
 

@@ -12,6 +12,7 @@
 
 #include "main/tests/camera_run.h"
 #include "main/tests/golden_check.h"
+#include "sim/display/display.h"
 
 namespace {
 
@@ -55,6 +56,30 @@ protected:
         return size;
     }
     bool card_clean() { return sh("fsck.fat -n " + volume() + " >/dev/null 2>&1") == 0; }
+    // The contents the card's AV index lists (its entries of kind 17, as avidx dumps them).
+    size_t indexed_contents() {
+        const std::string index = (root_ / "avin.inp").string(), dumped = (root_ / "dump.txt").string();
+        std::filesystem::remove(index);
+        if (sh("mcopy -n -i " + volume() + " ::AVF_INFO/AVIN0001.INP " + index) != 0) return 0;
+        EXPECT_EQ(sh(camera_test_built(AVIDX_PATH) + " dump " + index + " > " + dumped + " 2>&1"), 0);
+        const std::string listed = read_file(dumped);
+        size_t contents = 0;
+        for (size_t at = listed.find(" kind=17 "); at != std::string::npos; at = listed.find(" kind=17 ", at + 1)) ++contents;
+        return contents;
+    }
+    // The share of the TV's snapshot (root/tv.png) that is not black; -1 when it cannot be read.
+    double tv_lit_share() {
+        std::vector<uint32_t> rgb;
+        uint32_t width = 0, height = 0;
+        std::string error;
+        if (!sim::display_read_png((root_ / "root/tv.png").string(), &rgb, &width, &height, &error) || rgb.empty()) {
+            ADD_FAILURE() << error;
+            return -1;
+        }
+        size_t lit = 0;
+        for (uint32_t v : rgb) lit += (v & 0xFFFFFF) != 0 ? 1 : 0;
+        return double(lit) / double(rgb.size());
+    }
     static bool tools_missing() {
         for (const char* tool : {"mdir", "mcopy", "fsck.fat", "exiftool", "djpeg"}) {
             if (!have(tool)) return true;
@@ -192,6 +217,84 @@ TEST_F(Found, EveryWakeAfterAMoviesCardWasPulledShowsTheShootingScreen) {
     cpu_ = one_allowed_cpu();
     ASSERT_EQ(run(scenario, 120), 0) << err();
     camera_expect_golden(root_ / "back.png", "found_recover_interrupted_movie");
+}
+
+// A TV on the HDMI cable from the start and the half press while the output goes over to
+// it: the recording screen, asked to hand over to playback while capture control is busy,
+// stays and answers the output's redraw, so that the output's change ends. The full press
+// then writes its picture and the power-off suspends; after the wake PLAY shows the picture on
+// the TV. Before, the request was dropped: the output's change never ended, the event manager
+// held the main switch's off in its latch for ever and the camera never suspended (status 2).
+TEST_F(Found, AHalfPressWhileTheOutputGoesOverToTheTvLeavesThePowerOff) {
+    if (tools_missing()) GTEST_SKIP() << "mtools, fsck.fat, exiftool and djpeg are needed";
+    std::string scenario = kept("hdmi_at_start_half_press_then_poweroff_never_suspends.txt");
+    const size_t off = scenario.rfind("poweroff\n");
+    ASSERT_NE(off, std::string::npos);
+    scenario.replace(off, std::string::npos,
+                     "wait 0.5\npress S2\nwait 0.3\nrelease S2\nrelease S1\nwait 4\npoweroff\nsuspended 60\nwake\n"
+                     "wait mark \"Resume 11\" 30\nwait mark \"App Start Comp.\" 30\nwait 2\n" +
+                         key("play", "3") + "snapshot tv.png external\npoweroff\nsuspended 60\n");
+    ASSERT_EQ(run(scenario, 60), 0) << err();
+    const std::vector<std::string> shot = stills();
+    ASSERT_EQ(shot.size(), 1u);
+    EXPECT_EQ(readable_still("::DCIM/100VXDCF/DSC00001.JPG"), "4272x2848");
+    EXPECT_TRUE(card_clean());
+    EXPECT_GT(tv_lit_share(), 0.5) << "the TV shows the picture";
+}
+
+// A still shot while a movie records, in each movie type: the media core takes no change of
+// the card's index while a recording writes, so the still's registration is held and made when
+// the recording's writer has ended; an MP4 recording holds its number from its start, so the
+// still takes the next one. After the power-off the index lists the movie and the still.
+// Before, the refused registration was dropped (the index listed the movie alone, and no later
+// power-on learnt the still), and in MP4 the still took the recording's number, under which the
+// index kept only the movie.
+TEST_F(Found, AStillShotWhileAMovieRecordsIsInTheCardsIndex) {
+    if (tools_missing()) GTEST_SKIP() << "mtools, fsck.fat, exiftool and djpeg are needed";
+    const std::string found = kept("still_during_avchd_movie_not_in_index.txt");
+    const std::string booted = "wait mark \"drawsrv\" 10\n";
+    const size_t at = found.find(booted);
+    ASSERT_NE(at, std::string::npos);
+    struct Row {
+        const char* type;  // MOVIE_TYPE: 1 AVCHD, 2 MP4
+        const char* still;
+        const char* movie;  // a file of the movie's, by its path on the card
+    };
+    for (const Row& row : {Row{"1", "DSC00001.JPG", "AVCHD/BDMV/STREAM/00000.MTS"},
+                           Row{"2", "DSC00002.JPG", "MP_ROOT/100ANV01/MAH00001.MP4"}}) {
+        SCOPED_TRACE(row.type);
+        std::filesystem::remove_all(root_ / "root");
+        std::string scenario = found;
+        scenario.insert(at + booted.size(), std::string("setting MOVIE_TYPE ") + row.type + "\nwait 1\n");
+        ASSERT_EQ(run(scenario, 60), 0) << err();
+        const std::vector<std::string> shot = stills();
+        ASSERT_EQ(shot.size(), 1u);
+        EXPECT_NE(shot[0].find(row.still), std::string::npos) << shot[0];
+        EXPECT_EQ(readable_still(std::string("::DCIM/100VXDCF/") + row.still), "4272x2848");
+        EXPECT_EQ(sh("mdir -i " + volume() + " ::" + row.movie + " >/dev/null 2>&1"), 0) << row.movie;
+        EXPECT_EQ(indexed_contents(), 2u) << "the movie and the still";
+        EXPECT_TRUE(card_clean());
+    }
+}
+
+// In playback a TV on the HDMI cable and AEL 0.68 s later, while the output goes over to the
+// TV: the screen's mute, answered busy by the display control while it switches the output,
+// is asked for again a tick later and the switch ends; back in shooting a shot is written,
+// PLAY shows it on the TV and the power-off suspends. Before, the mute was asked for again at once: the answer and the request chased
+// each other between the application and the mode task, the tasks that end the switch never
+// ran, the clock stood still and the camera never ended.
+TEST_F(Found, AelWhileTheOutputGoesOverToTheTvInPlaybackLeavesTheCameraWorking) {
+    if (tools_missing()) GTEST_SKIP() << "mtools, fsck.fat, exiftool and djpeg are needed";
+    std::string scenario = kept("play_tv_plugged_then_ael_spins_the_scene_engine.txt");
+    const size_t end = scenario.rfind("end\n");
+    ASSERT_NE(end, std::string::npos);
+    // Then back to shooting, a shot, and PLAY shows it on the TV.
+    scenario.replace(end, std::string::npos,
+                     key("play", "3") + shutter() + key("play", "3") + "snapshot tv.png external\npoweroff\nsuspended 60\n");
+    ASSERT_EQ(run(scenario, 60), 0) << err();
+    EXPECT_EQ(readable_still("::DCIM/100VXDCF/DSC00001.JPG"), "4272x2848");
+    EXPECT_TRUE(card_clean());
+    EXPECT_GT(tv_lit_share(), 0.5) << "the TV shows the picture";
 }
 
 }  // namespace

@@ -53,6 +53,7 @@ constexpr uint16_t APP_EVT_DDS_FINISH = 13;
 constexpr uint16_t APP_EVT_INV_DLG_TIMEOUT = 37;
 constexpr uint16_t APP_EVT_HELP_GUIDE_TIMEOUT = 39;
 constexpr uint16_t APP_EVT_DEFERRED = 53;
+constexpr uint16_t APP_EVT_MUTE_RETRY = 54;  // a display mute answered busy, asked for again
 
 // ---- the task ---------------------------------------------------------------------------------------
 

@@ -652,6 +652,7 @@ void from_app(uint16_t source, uint16_t id, const uint8_t* payload) {
             return;
         }
         case APP_EVT_DEFERRED: evth_DispatchDeferred(payload); return;
+        case APP_EVT_MUTE_RETRY: APP_MuteRetry(); return;
         case DLG_APP_EVENT_REQUEST: dlg_TakeForwardedRequest(payload); return;
         default:
             if (!post_from(kRows, id)) conv_line("evth_DispatchEvent_FromApp unexpected switch root", id);

@@ -1,5 +1,6 @@
 // Display-mute control (what the screens want hidden, and the mode task's mute and unmute
 // requests when that changes), the mount-error dialogs, and the dialog gates and beep.
+#include <atomic>
 #include <cstring>
 
 #include "app/core/app/app.h"
@@ -9,6 +10,7 @@
 #include "app/core/app_log.h"
 #include "app/evnt/evnt_mgr.h"
 #include "app/mode/mode_ctrl.h"
+#include "app/sys/sys_timer.h"
 #include "app/ui/dlg.h"
 
 namespace {
@@ -38,6 +40,13 @@ struct MuteBlock {
 };
 MuteBlock s_mute;
 uint8_t s_dialog_shown = 0;
+
+// A mute the display control answered busy (it is switching an output, changing the live view
+// or its MFC rate) is asked for again one screen tick later, not at once: asked at once, the
+// answer and the request chase each other between this task and the mode task without a wait,
+// and the tasks that would end the switch never run. The timer's number, read by its callback.
+constexpr uint32_t kMuteRetryMs = 67;
+std::atomic<uint8_t> s_retry_timer{0};
 
 int32_t mute_cb(uint8_t* record) {
     if (record == nullptr) return 2;
@@ -108,9 +117,40 @@ void second_step(uint8_t d) {
 
 bool app_status(uint32_t bit) { return (EVNT_STAT_GetAppStatus() & bit) != 0; }
 
+void resend_pending() {
+    if (s_mute.pending != 0) send_mute(s_mute.pending);
+    if (s_mute.pending_second != 0) second_step(s_mute.pending_second);
+}
+
+// Runs in the timer task: frees the one-shot timer and posts the retry to the application
+// task; a timer a reset forgot posts nothing.
+int32_t retry_expired(uint8_t number) {
+    SYS_TIMER_Stop(number);
+    uint8_t expected = number;
+    if (number != 0 && s_retry_timer.compare_exchange_strong(expected, 0))
+        app_PostEventNoWait(APP_SRC_APP, APP_EVT_MUTE_RETRY, nullptr, 0);
+    return 0;
+}
+
+void retry_later() {
+    if (s_retry_timer.load() != 0) return;  // a retry is on its way already
+    SysTimerSetting setting{SYS_TIMER_MODE_ONCE, kMuteRetryMs};
+    uint8_t number = 0;
+    if (SYS_TIMER_Start(&setting, retry_expired, &number) == SYS_TIMER_OK) {
+        s_retry_timer.store(number);
+        return;
+    }
+    // No timer free: asked again at once, as nothing else would ask.
+    APP_LogErr(kMuteLog, kLocMute, 11, 0);
+    resend_pending();
+}
+
 }  // namespace
 
 void APP_MuteReset() {
+    // A retry's timer still running frees itself when it fires and then posts nothing; a wake
+    // may have dropped it already, so its number is only forgotten, never stopped here.
+    s_retry_timer.store(0);
     s_mute = MuteBlock{};
     s_mute.screen_code = 0xFFFFFFFFu;
     s_mute.hide_bits = kBit31;
@@ -183,8 +223,7 @@ int32_t APP_MuteCompletion(const uint8_t* payload) {
     uint8_t result = payload[0];
     uint8_t status = payload[1];
     if (status == 4) {
-        if (s_mute.pending != 0) send_mute(s_mute.pending);
-        if (s_mute.pending_second != 0) second_step(s_mute.pending_second);
+        retry_later();
         return 0;
     }
     if (status != 0) return 0;
@@ -200,6 +239,10 @@ int32_t APP_MuteCompletion(const uint8_t* payload) {
         mute_post(4171);
     }
     return 0;
+}
+
+void APP_MuteRetry() {
+    if (s_mute.active != 0) resend_pending();
 }
 
 void APP_SetDialogShown(uint8_t shown) { s_dialog_shown = shown; }

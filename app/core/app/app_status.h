@@ -290,7 +290,10 @@ uint32_t APP_GetDisplayBits();
 // Applies the display bits that wait for the next render.
 void APP_ApplyPendingDisplayBits();
 // The completion of a display-mute request (scene event 4014): payload {result bits, status}.
+// Status 4 (the display control is busy) asks for the pending requests again a tick later,
+// through APP_MuteRetry in the application task.
 int32_t APP_MuteCompletion(const uint8_t* payload);
+void APP_MuteRetry();
 void APP_SetMuteActive(uint8_t active);
 void APP_SetDialogShown(uint8_t shown);
 uint8_t APP_GetDialogShown();

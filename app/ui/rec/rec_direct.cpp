@@ -218,10 +218,7 @@ int32_t d_apo(const EvthContext* ctx) { return d_leave(ctx, 12); }
 int32_t d_menu_event(const EvthContext* ctx) { return d_leave(ctx, 3); }
 int32_t d_hdmi_play(const EvthContext* ctx) {
     dlg_EraseGuide();
-    if (REC_CAM_IsBusy() == 1) {
-        APP_ReleaseBusy();
-        return d_post(ctx, QVT_REC_UPDATE);
-    }
+    if (REC_CAM_IsBusy() == 1) return rec_cmn_HdmiPlayWhileBusy(ctx);
     return d_leave(ctx, 16);
 }
 int32_t d_usb(const EvthContext* ctx) { return rec_cmn_LeaveFor(ctx, 9); }
@@ -824,10 +821,7 @@ int32_t d_zoom_interrupt(const EvthContext* ctx) {
     uint8_t current = m.exit_reason;
     bool kept = m.wait_reason == kWaitZoom &&
                 (current == 11 || current == 12 || current == 9 || current == 24 || current == 16);
-    if (reason == 16 && REC_CAM_IsBusy() == 1) {
-        APP_ReleaseBusy();
-        return d_post(ctx, QVT_REC_UPDATE);
-    }
+    if (reason == 16 && REC_CAM_IsBusy() == 1) return rec_cmn_HdmiPlayWhileBusy(ctx);
     if (!kept) m.exit_reason = reason;
     m.wait_reason = kWaitZoom;
     return 0;

@@ -329,6 +329,11 @@ int32_t rec_cmn_UsbOut(const EvthContext* ctx);
 // the screen is drawn again, so that its texts take the weight of the output that now shows
 // them, and the layer is told the redraw is done.
 int32_t rec_cmn_HdmiRedraw(const EvthContext* ctx);
+// The HDMI output's request to hand over to playback (4181) while capture control is busy (a
+// shooting key held, a release running): the screen stays, the busy count goes down, and the
+// layer is answered as for a redraw, so that the output's change ends (its application-change
+// bit holds the main switch and the jacks in the event manager's latch until it does).
+int32_t rec_cmn_HdmiPlayWhileBusy(const EvthContext* ctx);
 // The invalid-operation guide's timeout (4220): the guides are erased when the payload's
 // sequence is the running timer's; an older timeout is ignored.
 int32_t rec_cmn_InvDlgTimeout(const EvthContext* ctx);

@@ -230,10 +230,7 @@ int32_t lv_cec_standby(const EvthContext* ctx) { return lv_leave(ctx, 17); }
 int32_t lv_apo(const EvthContext* ctx) { return lv_leave(ctx, 12); }
 int32_t lv_hdmi_play(const EvthContext* ctx) {
     evth_rec_cmn_EraseGuide();
-    if (REC_CAM_IsBusy() == 1) {
-        APP_ReleaseBusy();
-        return lv_post(ctx, QVT_REC_UPDATE);
-    }
+    if (REC_CAM_IsBusy() == 1) return rec_cmn_HdmiPlayWhileBusy(ctx);
     return lv_leave(ctx, 16);
 }
 // The LV button: to the direct live view, through the family choice with its transition info.

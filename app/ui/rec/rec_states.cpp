@@ -520,10 +520,7 @@ int32_t key_dial(const EvthContext*) {
     return 0;
 }
 int32_t hdmi_play(const EvthContext* ctx) {
-    if (REC_CAM_IsBusy() == 1) {
-        APP_ReleaseBusy();
-        return post(ctx, QVT_REC_UPDATE);
-    }
+    if (REC_CAM_IsBusy() == 1) return rec_cmn_HdmiPlayWhileBusy(ctx);
     return leave(ctx, 16, "hdmi_in_osdclear_error");
 }
 int32_t key_ev(const EvthContext* ctx) {
@@ -640,10 +637,7 @@ int32_t self_popup(const EvthContext*) {
     return 0;
 }
 int32_t self_hdmi_play(const EvthContext* ctx) {
-    if (REC_CAM_IsBusy() == 1) {
-        APP_ReleaseBusy();
-        return post(ctx, QVT_REC_UPDATE);
-    }
+    if (REC_CAM_IsBusy() == 1) return rec_cmn_HdmiPlayWhileBusy(ctx);
     selftimer_note(5);
     return 0;
 }
@@ -1159,6 +1153,10 @@ int32_t rec_cmn_UsbOut(const EvthContext*) {
 int32_t rec_cmn_HdmiRedraw(const EvthContext* ctx) {
     APP_PostRedrawIfReady(ctx->engine);
     return post(ctx, QVT_REC_UPDATE);
+}
+int32_t rec_cmn_HdmiPlayWhileBusy(const EvthContext* ctx) {
+    APP_ReleaseBusy();
+    return rec_cmn_HdmiRedraw(ctx);
 }
 int32_t rec_cmn_InvDlgTimeout(const EvthContext* ctx) {
     if (ctx->event_data[0] == APP_GetInvalidityDlgTimerSeq()) evth_rec_cmn_EraseGuide();

@@ -7,11 +7,14 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "drivers/cardslot/cardslot.h"
@@ -688,6 +691,41 @@ TEST_F(VxCard, AnUnloadWaitsForTheRequestOnTheCard) {
     std::vector<uint8_t> stored(4096);
     image.read(reinterpret_cast<char*>(stored.data()), 4096);
     EXPECT_EQ(stored, first.data);
+}
+
+// The card-detect's reject while a slow card is busy with a write: its read of the controller
+// waits for the write's program, the card's busy time passes on the machine's clock and both
+// end. Before, the controller's model waited on a host mutex there: the clock took the reject
+// for running, stood still, and neither the write nor the reject ever ended (a watchdog on the
+// host's clock ends the case then).
+TEST_F(VxCard, ARejectWhileASlowCardWritesEndsWithTheWrite) {
+    insert(65536, true);
+    ASSERT_EQ(mount(), 0);
+    HeldWrite held{posix::open("/dev/vx", O_RDWR), 3000, std::vector<uint8_t>(4096, 0x5A), 0};
+    ASSERT_GE(held.fd, 0);
+    ASSERT_EQ(posix::lseek(held.fd, off_t(held.sector) * 512, SEEK_SET), off_t(held.sector) * 512);
+    sim::cardslot_slow_writes(sim::CardKind::Vx, 1000);
+    std::atomic<bool> ended{false};
+    std::thread watchdog([&ended] {
+        // real time: the machine's clock is what may stand still here, 30 s of the host's at most.
+        for (int i = 0; i < 300 && !ended.load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));  // real time: as above
+        if (!ended.load()) {
+            std::fprintf(stderr, "the reject and the write never ended: the machine's clock stood still\n");
+            std::_Exit(1);
+        }
+    });
+    sys::ThreadHandle writer = nullptr;
+    ASSERT_EQ(sys::thread_create(&writer, sys::ThreadAttr{}, write_held, &held), 0);
+    sys::sleep_ns(200000000);
+    const int64_t before = sys::monotonic_ns();
+    int32_t status = -1;
+    EXPECT_EQ(char_ioctl(VX_IOC_REJECT, &status), 0);
+    sys::thread_join(writer);
+    EXPECT_GE(sys::monotonic_ns() - before, 700000000) << "the rest of the write's busy time";
+    ended.store(true);
+    watchdog.join();
+    posix::close(held.fd);
+    sim::cardslot_slow_writes(sim::CardKind::Vx, 0);
 }
 
 // A disk file still open when its card is pulled and unmounted counts for that disk only:

@@ -443,6 +443,39 @@ TEST_F(Tables, AMovieRecordingFollowsTheMovieFolder) {
 }
 
 
+// A recording takes its numbers as it starts: in either numbering mode a still shot while it
+// records, and the numbers the next recording would be given, come after its file; its numbers
+// set at its end let the hold go (the movie's file counts from then), and a drive's start
+// forgets a hold a recording never ended.
+TEST_F(Tables, AStillShotWhileAMovieRecordsTakesTheNumberAfterTheRecordings) {
+    for (uint32_t mode : {0u, 1u}) {
+        SCOPED_TRACE(mode);
+        SetUp();  // each mode on a fresh drive, its serial number too
+        DFM_SetFileNoMode(mode);
+        card({{"100VXDCF", jpegs(1, 2)}});
+        movie_root({"100ANV01"});
+        const DfmFolderId f{100, 0};
+        DfmObjectId id{};
+        ASSERT_EQ(dfm_GetFolderNoInfo(&f, &kToday, &id), DFM_ERR_OK);
+        ASSERT_EQ(id.object, 3);
+        ASSERT_EQ(dfm_TakeRecNumbers(0, 100, 3), DFM_ERR_OK);
+        EXPECT_EQ(dfm_TakenRecNumber(0, 100), 3);
+        EXPECT_EQ(dfm_TakenRecNumber(0, 101), 0);
+        EXPECT_EQ(next(100).object, 4) << "the still shot while the movie records";
+        ASSERT_EQ(dfm_SetRecNumbers(0, 100, 3), DFM_ERR_OK);
+        EXPECT_EQ(dfm_TakenRecNumber(0, 100), 0);
+        EXPECT_EQ(next(100).object, 5);
+        ASSERT_EQ(dfm_TakeRecNumbers(0, 100, 6), DFM_ERR_OK);
+        dfm_MovStartReset(0);
+        EXPECT_EQ(dfm_TakenRecNumber(0, 100), 0) << "a drive's start";
+    }
+    EXPECT_EQ(dfm_TakeRecNumbers(0, 1000, 1), DFM_ERR_ARGUMENT);
+    EXPECT_EQ(dfm_TakeRecNumbers(0, 100, 10000), DFM_ERR_ARGUMENT);
+    EXPECT_EQ(dfm_TakeRecNumbers(5, 100, 5), DFM_ERR_ARGUMENT);
+    EXPECT_EQ(dfm_TakenRecNumber(5, 100), 0);
+    DFM_SetFileNoMode(0);
+}
+
 // The next recording's numbers are only looked at: asked twice they stay; once the recording
 // hands its numbers back, the next still and the next recording follow its file.
 TEST_F(Tables, TheNextRecordingsNumbersAreTakenOnlyWhenTheRecordingSetsThem) {

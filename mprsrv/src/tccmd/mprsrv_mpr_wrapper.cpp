@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 
 #include "app/core/cmn.h"
 #include "app/stg/stg.h"
@@ -16,6 +17,7 @@
 #include "mprsrv/src/cmn/mprsrv_log.h"
 #include "mprsrv/src/mediadb/mprsrv_mediadb.h"
 #include "mprsrv/src/tccmd/tccmd.h"
+#include "platform/sys/sys.h"
 
 namespace {
 
@@ -29,7 +31,23 @@ struct AviLock {
     AviLock& operator=(const AviLock&) = delete;
 };
 
+// A still the manager could not take yet: its access path and its times.
+struct HeldStill {
+    char access[96];
+    MPR::Avi_ContentTimeInfo times;
+};
+constexpr uint32_t kHeldStillsMax = 64;  // more shots than a recording's burst can write
+sys::Mutex s_held_mutex;
+HeldStill s_held[kHeldStillsMax];
+uint32_t s_held_count = 0;
+
 }  // namespace
+
+void mprsrv_DropHeldStills() {
+    std::lock_guard<sys::Mutex> guard(s_held_mutex);
+    if (s_held_count != 0) mprsrv_Log(0, "  %u held stills dropped with their medium", s_held_count);
+    s_held_count = 0;
+}
 
 uint32_t g_mprsrvWrapperStub[MPRSRV_WRAPPER_COUNT] = {};
 
@@ -100,6 +118,7 @@ uint32_t MPRWRAPPER_MprMov_Mount(uint32_t mmgrId, const char* driveLetter) {
 }
 
 uint32_t MPRWRAPPER_MprMov_Unmount(uint32_t mmgrId) {
+    mprsrv_DropHeldStills();
     if (mprsrv_WrapperStubbed(42) || mprsrv_CoreScripted(42)) return 0;
     return MprMov_Unmount(mmgrId);
 }
@@ -134,6 +153,7 @@ uint32_t MPRWRAPPER_MprMov_GetMovieRemain(uint32_t mmgrId) {
 
 
 uint32_t MPRWRAPPER_MprMov_NotifyPullOutMedia(uint32_t mmgrId) {
+    mprsrv_DropHeldStills();
     if (mprsrv_WrapperStubbed(46)) return 0;
     CMN_WaiSem(kAviSem);  // held until the completion, a scripted one too
     if (mprsrv_CoreScripted(46)) return 0;
@@ -309,6 +329,7 @@ uint32_t MPRWRAPPER_MprMov_DisposeRestoreStatus(uint32_t mmgrId) {
     return MprMov_DisposeRestoreStatus(mmgrId);
 }
 uint32_t MPRWRAPPER_MprMov_Format(uint32_t mmgrId, const char* driveLetter) {
+    mprsrv_DropHeldStills();
     if (mprsrv_WrapperStubbed(2) || mprsrv_CoreScripted(2)) return 0;
     // The core's format runs through the card's manager: it writes the medium's new AV index.
     attach_movie_manager(mmgrId);
@@ -584,8 +605,28 @@ uint32_t file_avi_thumbnail(uint32_t mmgrId, uint32_t content, uint32_t size, ui
 
 uint32_t file_avi_flush(uint32_t mmgrId, uint32_t* isDone) { return MprAvi_FlushAVIndexFile(mmgrId, isDone); }
 
+// The manager's refusals that mean "not now": another command holds it, or a recording writes.
+bool refused_for_now(uint32_t r) { return r == MPR_AVI_ER_CANNOT_ACCEPT || r == MPR_AVI_ER_SEQUENCE; }
+
+uint32_t register_dcf(uint32_t mmgrId, const char* access, const MPR::Avi_ContentTimeInfo& times) {
+    MPR::DCFContentRegistryInfo info{0, 0};
+    MPR::Avi_ContentTimeInfo copy = times;
+    uint32_t content = 0;
+    return MprAvi_RegisterDCFContent(mmgrId, &info, access, &copy, &content);
+}
+
+bool hold_still(const char* access, const MPR::Avi_ContentTimeInfo& times) {
+    std::lock_guard<sys::Mutex> guard(s_held_mutex);
+    if (s_held_count == kHeldStillsMax) return false;
+    HeldStill& held = s_held[s_held_count++];
+    std::snprintf(held.access, sizeof held.access, "%s", access);
+    held.times = times;
+    return true;
+}
+
 // The file server's still registrations and removals, on the server's own manager. The
-// file server holds the AV-index semaphore, so the media core is called directly.
+// file server holds the AV-index semaphore, so the media core is called directly. A still the
+// manager refuses for now is held for the end of the recording (mprsrv_RegisterHeldStills).
 uint32_t file_avi_register_still(const char* path, const uint16_t shot[6]) {
     uint32_t mmgrId = 0;
     if (mprsrv_GetMmgrId(&mmgrId) != 0) return 1;
@@ -595,11 +636,13 @@ uint32_t file_avi_register_still(const char* path, const uint16_t shot[6]) {
     if (from_root == nullptr ||
         std::snprintf(access, sizeof access, "%s%s", kManagerPrefix, from_root) >= int(sizeof access))
         return 4;
-    MPR::DCFContentRegistryInfo info{0, 0};
     MPR::ContentTime t{0, shot[0], uint8_t(shot[1]), uint8_t(shot[2]), uint8_t(shot[3]), uint8_t(shot[4]), uint8_t(shot[5])};
     MPR::Avi_ContentTimeInfo times{t, t};
-    uint32_t content = 0;
-    uint32_t r = MprAvi_RegisterDCFContent(mmgrId, &info, access, &times, &content);
+    uint32_t r = register_dcf(mmgrId, access, times);
+    if (refused_for_now(r) && hold_still(access, times)) {
+        mprsrv_Log(2, "  RegisterDCFContent(%s) = %u: held until the recording's end", access, r);
+        return 0;
+    }
     if (r == 0) r = mprsrv_FlushAvIndex(file_avi_flush, MPRSRV_AVI_FLUSH_LIMIT);
     return r;
 }
@@ -622,3 +665,22 @@ const FileCtrlAviIndex kFileAviIndex = {file_avi_content_id, file_avi_thumbnail,
 }  // namespace
 
 const FileCtrlAviIndex* mprsrv_FileAviIndex() { return &kFileAviIndex; }
+
+void mprsrv_RegisterHeldStills() {
+    uint32_t mmgrId = 0;
+    if (mprsrv_GetMmgrId(&mmgrId) != 0) return;
+    AviLock lock;
+    std::lock_guard<sys::Mutex> guard(s_held_mutex);
+    if (s_held_count == 0) return;
+    uint32_t kept = 0, registered = 0;
+    for (uint32_t i = 0; i < s_held_count; ++i) {
+        uint32_t r = register_dcf(mmgrId, s_held[i].access, s_held[i].times);
+        mprsrv_Log(2, "  RegisterDCFContent(%s) = %u, held since the recording", s_held[i].access, r);
+        if (r == 0) ++registered;
+        else if (refused_for_now(r)) s_held[kept++] = s_held[i];  // still not now: kept for the next end
+    }
+    s_held_count = kept;
+    if (registered == 0) return;
+    uint32_t flushed = mprsrv_FlushAvIndex(file_avi_flush, MPRSRV_AVI_FLUSH_LIMIT);
+    if (flushed != 0) mprsrv_Log(0, "  !!!AV index flush after the held stills: %u!!!", flushed);
+}

@@ -173,3 +173,9 @@ void mprsrv_SetMovieManagerAttach(MprsrvMovieManagerAttach attach);
 // media core's calls themselves, as the file server holds the AV-index semaphore around them.
 struct FileCtrlAviIndex;
 const FileCtrlAviIndex* mprsrv_FileAviIndex();
+// The stills written while a movie was being recorded: the manager takes no change of its index
+// while a recording writes (nor while another command holds it), so the file server's
+// registration of such a still is held and made here once the recording's writer has ended.
+// A medium that goes (unmounted, pulled, formatted) takes its held stills with it.
+void mprsrv_RegisterHeldStills();
+void mprsrv_DropHeldStills();

@@ -138,6 +138,8 @@ uint32_t ExecCmd_SetRecParamMp4(MprsrvTcEvent*) {
     }
     g_stRecMp4Param.folderNumber = folder;
     g_stRecMp4Param.fileNumber = file;
+    // The recording holds its number from now on: a still shot while it records follows it.
+    if (numbered != 0) FILE_CTRL_TakeRecNumbers(0, folder, file);
     if (mprsrv_MakeRecAccessPath(g_stRecParam.codecType, g_stRecMp4Param.folderNumber, g_stRecMp4Param.fileKind,
                                  g_stRecMp4Param.fileNumber, g_stRecMp4Param.accessPath,
                                  sizeof g_stRecMp4Param.accessPath) != 0) {
@@ -199,12 +201,18 @@ uint32_t ExecCmd_RecStop(MprsrvTcEvent* event) {
     return rec_outcome(1);
 }
 
+// The stream's writer has ended: the stills shot while it wrote go into the index now.
+uint32_t write_ended() {
+    mprsrv_RegisterHeldStills();
+    return rec_outcome(1);
+}
+
 uint32_t ExecCmd_WaitWriteStream(MprsrvTcEvent* event) {
     if (g_mprsrvTc.tcCmdStat == 1) {
         if (g_mprsrvTc.ctrlParam.cancelFlag != 0 || mprsrv_GetRecWriteState() == MPRSRV_REC_WRITE_DONE ||
             g_stRecResult.startResult != 0) {
             g_mprsrvTc.tcCmdStat = 0;
-            return rec_outcome(1);
+            return write_ended();
         }
         g_mprsrvTc.tcCmdStat = 2;
         g_mprsrvTc.ctrlParam.tcCmdWaitEvent = kEvtStreamWriteComplete;
@@ -212,9 +220,9 @@ uint32_t ExecCmd_WaitWriteStream(MprsrvTcEvent* event) {
     }
     if (g_mprsrvTc.tcCmdStat == 2 && event->m_cmd == MPRSRV_TCEV_CANCEL) {
         g_mprsrvTc.tcCmdStat = 0;
-        return rec_outcome(1);
+        return write_ended();
     }
-    return rec_done(event) ? rec_outcome(1) : MPRSRV_TCEV_WAIT;
+    return rec_done(event) ? write_ended() : MPRSRV_TCEV_WAIT;
 }
 
 uint32_t ExecCmd_CheckRecResult(MprsrvTcEvent*) {
@@ -513,6 +521,7 @@ void mprsrv_TccmdRecReset() {
     s_rec_content_id = 0;
     s_rec_date = MprsrvRecDate{};
     mprsrv_SetS1InhFlag(0);
+    mprsrv_DropHeldStills();
 }
 
 namespace {

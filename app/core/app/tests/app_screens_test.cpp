@@ -217,6 +217,42 @@ TEST_F(Screens, AScreenCodeThatHidesAsksForAMuteAndASecondOneOnlyCompletes) {
     EXPECT_TRUE(saw(4171));
 }
 
+// A mute the display control answers busy (it is switching an output) is asked for again a
+// tick later, not at once (at once, the answer and the request would chase each other between
+// the tasks for as long as the switch lasts); answered done then, it completes. A busy answer
+// before a reset brings no request after it.
+TEST_F(Screens, AMuteAnsweredBusyIsAskedForAgainATickLater) {
+    const uint8_t busy[2] = {0x00, 4};
+    const uint8_t done[2] = {0x07, 0};
+    boot();
+    size_t before = mode_requests(0x86000004).size();
+    APP_SetScreenCode(0x80000039u);
+    ASSERT_EQ(mode_requests(0x86000004).size(), before + 1);
+    APP_MuteCompletion(busy);
+    APP_MuteCompletion(busy);  // a second busy answer starts no second retry
+    EXPECT_EQ(mode_requests(0x86000004).size(), before + 1) << "not at once";
+    settle(40);
+    EXPECT_EQ(waiting(), 0);
+    settle(60);
+    EXPECT_EQ(waiting(), 1) << "the retry, a tick after the answer";
+    pump();
+    std::vector<Record> mutes = mode_requests(0x86000004);
+    ASSERT_EQ(mutes.size(), before + 2);
+    EXPECT_EQ(mutes.back().data[0], 23);
+    APP_DbgEventHistoryClear();
+    APP_MuteCompletion(done);
+    app_Step(nullptr, -1);
+    EXPECT_TRUE(saw(4171));
+
+    APP_SetScreenCode(0x00000001u);  // shows: the unmute
+    ASSERT_EQ(mode_requests(0x86000004).size(), before + 3);
+    APP_MuteCompletion(busy);
+    APP_MuteReset();
+    settle(100);
+    pump();
+    EXPECT_EQ(mode_requests(0x86000004).size(), before + 3) << "nothing pending after the reset";
+}
+
 // The display word's mute and unmute: a change back while the first is still unanswered is
 // asked for as well, so the display ends in the state last wanted.
 TEST_F(Screens, TheDisplayWordTurnedBackBeforeItsAnswerIsAskedForAgain) {
