@@ -18,7 +18,7 @@ namespace hw {
 namespace {
 
 struct Space {
-    std::mutex mutex;
+    sys::Mutex mutex;
     uint8_t* ram = nullptr;
     bool privateRam = false;  // ram_init_in_memory's: the process's own pages
     uint8_t* windows = nullptr;  // 4 GiB of inaccessible address space: window + phys
@@ -42,7 +42,7 @@ constexpr uint64_t kWindowSpan = 1ULL << 32;
 
 uint8_t* windows_base() {
     Space& s = space();
-    std::lock_guard<std::mutex> guard(s.mutex);
+    std::lock_guard<sys::Mutex> guard(s.mutex);
     if (s.windows == nullptr) {
         void* p = ::mmap(nullptr, kWindowSpan, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
         if (p != MAP_FAILED) s.windows = static_cast<uint8_t*>(p);
@@ -53,7 +53,7 @@ uint8_t* windows_base() {
 // Finds the model covering phys; fills its offset.
 RegisterModel* find_model(uint32_t phys, uint32_t* offset) {
     Space& s = space();
-    std::lock_guard<std::mutex> guard(s.mutex);
+    std::lock_guard<sys::Mutex> guard(s.mutex);
     if (s.last.model != nullptr && phys - s.lastStart < s.last.size) {
         *offset = phys - s.lastStart;
         return s.last.model;
@@ -129,7 +129,7 @@ bool map_ram(Space& s, int fd) {
 
 bool ram_init() {
     Space& s = space();
-    std::lock_guard<std::mutex> guard(s.mutex);
+    std::lock_guard<sys::Mutex> guard(s.mutex);
     if (s.ram != nullptr) return true;  // one machine per process
     std::string path = sys::host_path("/sim/ram.bin", true);
     return map_ram(s, ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
@@ -137,7 +137,7 @@ bool ram_init() {
 
 bool ram_init_in_memory(RamPages pages) {
     Space& s = space();
-    std::lock_guard<std::mutex> guard(s.mutex);
+    std::lock_guard<sys::Mutex> guard(s.mutex);
     if (s.ram != nullptr) return true;
     // Zero-filled holes as in the file, and ram_zero's hole punching works the same.
     if (pages == RamPages::Shared) return map_ram(s, ::memfd_create("camera-ram", MFD_CLOEXEC));
@@ -204,14 +204,14 @@ uint32_t ram_phys(const void* logical) {
 void map_registers(uint32_t phys, uint32_t size, RegisterModel* model) {
     windows_base();
     Space& s = space();
-    std::lock_guard<std::mutex> guard(s.mutex);
+    std::lock_guard<sys::Mutex> guard(s.mutex);
     s.registers[phys] = Space::Range{size, model};
     s.last = Space::Range{0, nullptr};
 }
 
 void unmap_registers(uint32_t phys) {
     Space& s = space();
-    std::lock_guard<std::mutex> guard(s.mutex);
+    std::lock_guard<sys::Mutex> guard(s.mutex);
     s.registers.erase(phys);
     s.last = Space::Range{0, nullptr};
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/prfile/pf_internal.h"
+#include "platform/sys/sys.h"
 
 namespace {
 
@@ -244,7 +245,7 @@ int32_t pf_open_mode_code(const char* mode) {
 }
 
 int32_t pf_fstat(const char* path, PF_STAT* stat) {
-    std::lock_guard<std::recursive_mutex> guard(pf_lock());
+    std::lock_guard<sys::RecursiveMutex> guard(pf_lock());
     if (!stat) return pf_fail(PF_ERR_EINVAL);
     Target t;
     int32_t rc = resolve(path, &t, true);
@@ -264,7 +265,7 @@ int32_t pf_fstat(const char* path, PF_STAT* stat) {
 }
 
 int32_t pf_fsfirst(const char* pattern, uint8_t attr, PF_DTA* dta) {
-    std::lock_guard<std::recursive_mutex> guard(pf_lock());
+    std::lock_guard<sys::RecursiveMutex> guard(pf_lock());
     if (!dta) return pf_fail(PF_ERR_EINVAL);
     memset(dta, 0, sizeof *dta);
     PF_PATH p;
@@ -289,7 +290,7 @@ int32_t pf_fsfirst(const char* pattern, uint8_t attr, PF_DTA* dta) {
 }
 
 int32_t pf_fsnext(PF_DTA* dta) {
-    std::lock_guard<std::recursive_mutex> guard(pf_lock());
+    std::lock_guard<sys::RecursiveMutex> guard(pf_lock());
     if (!dta_ok(dta)) return pf_fail(dta && dta->vol ? PF_ERR_EIO : PF_ERR_EINVAL);
     dta->vol->io_failed = 0;
     dta->found = 0;
@@ -298,7 +299,7 @@ int32_t pf_fsnext(PF_DTA* dta) {
 }
 
 int32_t pf_fsexec(PF_DTA* dta, int32_t type, int32_t param) {
-    std::lock_guard<std::recursive_mutex> guard(pf_lock());
+    std::lock_guard<sys::RecursiveMutex> guard(pf_lock());
     if (!dta_ok(dta)) return pf_fail(dta && dta->vol ? PF_ERR_EIO : PF_ERR_EINVAL);
     PF_VOLUME* vol = dta->vol;
     vol->io_failed = 0;
@@ -327,7 +328,7 @@ int32_t pf_fsexec(PF_DTA* dta, int32_t type, int32_t param) {
 }
 
 int32_t pf_remove(const char* path) {
-    std::lock_guard<std::recursive_mutex> guard(pf_lock());
+    std::lock_guard<sys::RecursiveMutex> guard(pf_lock());
     Target t;
     int32_t rc = resolve(path, &t);
     if (rc == 0) rc = remove_file(t.path.vol, &t.ent);
@@ -335,7 +336,7 @@ int32_t pf_remove(const char* path) {
 }
 
 int32_t pf_rename(const char* path, const char* new_name) {
-    std::lock_guard<std::recursive_mutex> guard(pf_lock());
+    std::lock_guard<sys::RecursiveMutex> guard(pf_lock());
     if (!new_name) return pf_fail(PF_ERR_EINVAL);
     Target t;
     int32_t rc = resolve(path, &t);
@@ -357,7 +358,7 @@ int32_t pf_rename(const char* path, const char* new_name) {
 }
 
 int32_t pf_move(const char* path, const char* new_path) {
-    std::lock_guard<std::recursive_mutex> guard(pf_lock());
+    std::lock_guard<sys::RecursiveMutex> guard(pf_lock());
     Target src;
     int32_t rc = resolve(path, &src);
     if (rc != 0) return pf_fail(rc);
@@ -407,7 +408,7 @@ int32_t pf_move(const char* path, const char* new_path) {
 }
 
 int32_t pf_mkdir(const char* path) {
-    std::lock_guard<std::recursive_mutex> guard(pf_lock());
+    std::lock_guard<sys::RecursiveMutex> guard(pf_lock());
     Target t;
     int32_t rc = resolve(path, &t);
     if (rc == 0) return pf_fail(PF_ERR_EEXIST);
@@ -436,7 +437,7 @@ int32_t pf_mkdir(const char* path) {
 }
 
 int32_t pf_rmdir(const char* path) {
-    std::lock_guard<std::recursive_mutex> guard(pf_lock());
+    std::lock_guard<sys::RecursiveMutex> guard(pf_lock());
     Target t;
     int32_t rc = resolve(path, &t);
     if (rc != 0) return pf_fail(rc);
@@ -453,7 +454,7 @@ int32_t pf_rmdir(const char* path) {
 }
 
 int32_t pf_deletedir(const char* path) {
-    std::lock_guard<std::recursive_mutex> guard(pf_lock());
+    std::lock_guard<sys::RecursiveMutex> guard(pf_lock());
     Target t;
     int32_t rc = resolve(path, &t);
     if (rc != 0) return pf_fail(rc);
@@ -501,7 +502,7 @@ int32_t pf_deletedir(const char* path) {
 }
 
 int32_t pf_chmod(const char* path, uint8_t attr) {
-    std::lock_guard<std::recursive_mutex> guard(pf_lock());
+    std::lock_guard<sys::RecursiveMutex> guard(pf_lock());
     Target t;
     int32_t rc = resolve(path, &t);
     if (rc == 0) rc = change_attr(t.path.vol, &t.ent, attr, false);
@@ -509,7 +510,7 @@ int32_t pf_chmod(const char* path, uint8_t attr) {
 }
 
 int32_t pf_chdmod(const char* path, uint8_t attr) {
-    std::lock_guard<std::recursive_mutex> guard(pf_lock());
+    std::lock_guard<sys::RecursiveMutex> guard(pf_lock());
     Target t;
     int32_t rc = resolve(path, &t);
     if (rc == 0) rc = change_attr(t.path.vol, &t.ent, attr, true);
@@ -517,7 +518,7 @@ int32_t pf_chdmod(const char* path, uint8_t attr) {
 }
 
 int32_t pf_getvol(char drive, PF_VOLTAB* out) {
-    std::lock_guard<std::recursive_mutex> guard(pf_lock());
+    std::lock_guard<sys::RecursiveMutex> guard(pf_lock());
     PF_VOLUME* vol = pf_mounted_vol(drive);
     if (!vol) return PF_RET_ERR;
     if (!out) return pf_fail(PF_ERR_EINVAL);
@@ -543,7 +544,7 @@ int32_t pf_getvol(char drive, PF_VOLTAB* out) {
 }
 
 int32_t pf_setvol(char drive, const char* label) {
-    std::lock_guard<std::recursive_mutex> guard(pf_lock());
+    std::lock_guard<sys::RecursiveMutex> guard(pf_lock());
     PF_VOLUME* vol = pf_mounted_vol(drive);
     if (!vol) return PF_RET_ERR;
     if (!label) return pf_fail(PF_ERR_EINVAL);
@@ -585,7 +586,7 @@ int32_t pf_setvol(char drive, const char* label) {
 }
 
 int32_t pf_rmvvol(char drive) {
-    std::lock_guard<std::recursive_mutex> guard(pf_lock());
+    std::lock_guard<sys::RecursiveMutex> guard(pf_lock());
     PF_VOLUME* vol = pf_mounted_vol(drive);
     if (!vol) return PF_RET_ERR;
     if (vol->write_protected) return pf_fail(PF_ERR_EACCES);
@@ -606,7 +607,7 @@ int32_t pf_rmvvol(char drive) {
 }
 
 int32_t pf_dgetempent(char drive, uint32_t* count) {
-    std::lock_guard<std::recursive_mutex> guard(pf_lock());
+    std::lock_guard<sys::RecursiveMutex> guard(pf_lock());
     PF_VOLUME* vol = pf_mounted_vol(drive);
     if (!vol) return PF_RET_ERR;
     if (!count) return pf_fail(PF_ERR_EINVAL);
@@ -615,7 +616,7 @@ int32_t pf_dgetempent(char drive, uint32_t* count) {
 }
 
 int32_t pf_fdivide(const PF_FDIVIDE* req) {
-    std::lock_guard<std::recursive_mutex> guard(pf_lock());
+    std::lock_guard<sys::RecursiveMutex> guard(pf_lock());
     if (!req || !req->p_filename || !req->p_filename1 || !req->p_filename2)
         return pf_fail(PF_ERR_EINVAL);
     Target src;

@@ -121,6 +121,7 @@ public:
         mutex_.unlock();
         sys::ThreadAttr attr;
         attr.name = name;
+        attr.role = sys::ThreadRole::Device;  // the codec's own processor
         return sys::thread_create(&thread_, attr, entry, arg) == 0;
     }
     void request_stop() {
@@ -874,6 +875,7 @@ public:
         stop_ = readEnd_ = false;
         sys::ThreadAttr attr;
         attr.name = "avcodec-source";
+        attr.role = sys::ThreadRole::Device;  // the codec's own processor
         if (sys::thread_create(&reader_, attr, &Source::read_entry, this) != 0) {
             reader_ = nullptr;
             return false;
@@ -1398,6 +1400,7 @@ private:
         explicit Ahead(Encoder* owner) : owner_(owner) {
             sys::ThreadAttr attr;
             attr.name = "avcodec-ahead";
+            attr.role = sys::ThreadRole::Device;  // the codec's own processor
             started_ = sys::thread_create(&thread_, attr, &Ahead::entry, this) == 0;
         }
         ~Ahead() { finish(); }

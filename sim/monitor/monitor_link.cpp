@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -102,10 +103,9 @@ void* bridge_main(void* arg) {
             done += static_cast<size_t>(n);
         }
         {
-            // A host wait: the bridge does not hold the machine's time while it polls. A
-            // suspended machine writes nothing, so the bridge then looks once a second only.
+            // A host wait, outside the machine's time. A suspended machine writes nothing, so
+            // the bridge then looks once a second only.
             int interval_ms = sys::machine_suspended() ? 1000 : 20;
-            sys::OutsideWait outside;
             pollfd p{bridge->master, POLLIN, 0};
             if (::poll(&p, 1, interval_ms) > 0 && (p.revents & POLLIN) != 0) {
                 char buffer[256];
@@ -157,10 +157,13 @@ std::string monitor_pty_start() {
     (void)s_removal;
 
     auto* bridge = new Bridge{master, slave, MonitorLink()};  // lives as long as the process
-    sys::ThreadAttr attr;
-    attr.name = "monitor pty";
-    sys::ThreadHandle thread = nullptr;
-    if (sys::thread_create(&thread, attr, bridge_main, bridge) != 0) return "";
+    // The terminal's side is outside the machine, as the panel is: a host thread that takes no
+    // turns, so that its looks at the terminal (on the host's time) never reorder the
+    // machine's threads.
+    pthread_t thread{};
+    if (pthread_create(&thread, nullptr, bridge_main, bridge) != 0) return "";
+    pthread_setname_np(thread, "monitor pty");
+    pthread_detach(thread);
     return path;
 }
 

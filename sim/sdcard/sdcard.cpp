@@ -56,15 +56,15 @@ public:
     Host(int slot, unsigned irq) : slot_(slot), irq_line_(irq) {}
 
     uint32_t read32(uint32_t off) override {
-        std::lock_guard<std::mutex> guard(mutex_);
+        std::lock_guard<sys::Mutex> guard(mutex_);
         return rd(off, 4);
     }
     uint16_t read16(uint32_t off) override {
-        std::lock_guard<std::mutex> guard(mutex_);
+        std::lock_guard<sys::Mutex> guard(mutex_);
         return uint16_t(rd(off & ~3u, 4) >> ((off & 2) * 8));
     }
     uint8_t read8(uint32_t off) override {
-        std::lock_guard<std::mutex> guard(mutex_);
+        std::lock_guard<sys::Mutex> guard(mutex_);
         return uint8_t(rd(off & ~3u, 4) >> ((off & 3) * 8));
     }
     void write32(uint32_t off, uint32_t v) override { wr(off, v, 4); }
@@ -72,7 +72,7 @@ public:
     void write8(uint32_t off, uint8_t v) override { wr(off, v, 1); }
 
     void reset() {
-        std::lock_guard<std::mutex> guard(mutex_);
+        std::lock_guard<sys::Mutex> guard(mutex_);
         std::memset(regs_, 0, sizeof regs_);
         app_ = false;
         width4_ = false;
@@ -86,7 +86,7 @@ public:
         sdio_.reset();
     }
     void set_mmc_cards(const std::vector<MmcCard>& cards) {
-        std::lock_guard<std::mutex> guard(mutex_);
+        std::lock_guard<sys::Mutex> guard(mutex_);
         mmc_.clear();
         for (size_t n = 0; n < cards.size(); ++n) {
             MmcModel m;
@@ -106,7 +106,7 @@ public:
         }
     }
     void set_sdio_card(const SdioCard* card) {
-        std::lock_guard<std::mutex> guard(mutex_);
+        std::lock_guard<sys::Mutex> guard(mutex_);
         sdio_.reset();
         if (card == nullptr) return;
         sdio_ = std::make_unique<SdioModel>();
@@ -128,11 +128,11 @@ public:
         m.memory.assign(65536, 0);
     }
     SdBusState sd_bus_state() {
-        std::lock_guard<std::mutex> guard(mutex_);
+        std::lock_guard<sys::Mutex> guard(mutex_);
         return {width4_ ? 4 : 1, high_speed_};
     }
     SdioState sdio_state() {
-        std::lock_guard<std::mutex> guard(mutex_);
+        std::lock_guard<sys::Mutex> guard(mutex_);
         SdioState st{};
         if (sdio_) {
             std::memcpy(st.cccr, sdio_->cccr, sizeof st.cccr);
@@ -144,27 +144,27 @@ public:
         return st;
     }
     void fail_sdio_transfers(int times) {
-        std::lock_guard<std::mutex> guard(mutex_);
+        std::lock_guard<sys::Mutex> guard(mutex_);
         if (sdio_) sdio_->fail_transfers = times;
     }
     void fail_mmc_reads(uint32_t card, int times) {
-        std::lock_guard<std::mutex> guard(mutex_);
+        std::lock_guard<sys::Mutex> guard(mutex_);
         if (card < mmc_.size()) mmc_[card].fail_reads = times;
     }
     MmcCounters mmc_counters() {
-        std::lock_guard<std::mutex> guard(mutex_);
+        std::lock_guard<sys::Mutex> guard(mutex_);
         return mmc_counters_;
     }
     Counters counters() {
-        std::lock_guard<std::mutex> guard(mutex_);
+        std::lock_guard<sys::Mutex> guard(mutex_);
         return counters_;
     }
     void set_erase_busy(int64_t ms) {
-        std::lock_guard<std::mutex> guard(mutex_);
+        std::lock_guard<sys::Mutex> guard(mutex_);
         erase_busy_ms_ = ms;
     }
     void set_protected_group(int64_t group) {
-        std::lock_guard<std::mutex> guard(mutex_);
+        std::lock_guard<sys::Mutex> guard(mutex_);
         protected_group_ = group;
     }
 
@@ -206,7 +206,7 @@ private:
     void wr(uint32_t off, uint32_t v, int width) {
         bool raise = false;
         {
-            std::lock_guard<std::mutex> guard(mutex_);
+            std::lock_guard<sys::Mutex> guard(mutex_);
             if (off >= kHostArea) return;
             uint32_t base = off & ~3u, shift = (off & 3) * 8;
             uint32_t mask = width == 4 ? 0xFFFFFFFFu : width == 2 ? 0xFFFFu : 0xFFu;
@@ -770,7 +770,7 @@ private:
 
     int slot_;
     unsigned irq_line_;
-    std::mutex mutex_;
+    sys::Mutex mutex_;
     uint8_t regs_[kHostArea] = {};
     bool app_ = false, width4_ = false, pending_ = false, high_speed_ = false;
     uint32_t erase_start_ = 0, erase_end_ = 0;
@@ -790,34 +790,34 @@ private:
 class ClockPage : public hw::RegisterModel {
 public:
     uint32_t read32(uint32_t off) override {
-        std::lock_guard<std::mutex> guard(mutex_);
+        std::lock_guard<sys::Mutex> guard(mutex_);
         if (off == 0x100) return gates_;
         if (off == 0x130) return sources_;
         if (off == 0x168) return busy_;
         return 0;
     }
     void write32(uint32_t off, uint32_t v) override {
-        std::lock_guard<std::mutex> guard(mutex_);
+        std::lock_guard<sys::Mutex> guard(mutex_);
         if (off == 0x104) gates_ |= v;
         if (off == 0x108) gates_ &= ~v;
         if (off == 0x134) sources_ |= v;
         if (off == 0x138) sources_ &= ~v;
     }
     void reset() {
-        std::lock_guard<std::mutex> guard(mutex_);
+        std::lock_guard<sys::Mutex> guard(mutex_);
         gates_ = sources_ = busy_ = 0;
     }
     void hold_busy(uint32_t bits) {
-        std::lock_guard<std::mutex> guard(mutex_);
+        std::lock_guard<sys::Mutex> guard(mutex_);
         busy_ = bits;
     }
     ClockState state() {
-        std::lock_guard<std::mutex> guard(mutex_);
+        std::lock_guard<sys::Mutex> guard(mutex_);
         return {gates_, sources_};
     }
 
 private:
-    std::mutex mutex_;
+    sys::Mutex mutex_;
     uint32_t gates_ = 0, sources_ = 0, busy_ = 0;
 };
 

@@ -37,7 +37,7 @@ public:
         uint32_t value;
         bool raise;
         {
-            std::lock_guard<std::mutex> guard(mutex_);
+            std::lock_guard<sys::Mutex> guard(mutex_);
             value = read_locked(offset, 4);
             raise = irq_;
             irq_ = false;
@@ -47,18 +47,18 @@ public:
     }
     void write32(uint32_t offset, uint32_t value) override { write(offset, value, 4); }
     uint16_t read16(uint32_t offset) override {
-        std::lock_guard<std::mutex> guard(mutex_);
+        std::lock_guard<sys::Mutex> guard(mutex_);
         return uint16_t(read_locked(offset, 2));
     }
     void write16(uint32_t offset, uint16_t value) override { write(offset, value, 2); }
     uint8_t read8(uint32_t offset) override {
-        std::lock_guard<std::mutex> guard(mutex_);
+        std::lock_guard<sys::Mutex> guard(mutex_);
         return uint8_t(read_locked(offset & ~1u, 2) >> ((offset & 1) * 8));
     }
     void write8(uint32_t offset, uint8_t value) override { write(offset, value, 1); }
 
     void reset() {
-        std::lock_guard<std::mutex> guard(mutex_);
+        std::lock_guard<sys::Mutex> guard(mutex_);
         State fresh;
         state_ = fresh;
         card_generation_ = 0;
@@ -68,7 +68,7 @@ public:
         counters_ = Counters{};
     }
     Counters counters() {
-        std::lock_guard<std::mutex> guard(mutex_);
+        std::lock_guard<sys::Mutex> guard(mutex_);
         return counters_;
     }
 
@@ -149,7 +149,7 @@ private:
     void write(uint32_t offset, uint32_t value, int width) {
         bool raise = false;
         {
-            std::lock_guard<std::mutex> guard(mutex_);
+            std::lock_guard<sys::Mutex> guard(mutex_);
             write_locked(offset, value, width);
             raise = irq_ || program_ended_;
             irq_ = false;
@@ -519,16 +519,16 @@ private:
 
 public:
     IoFunction io_state() {
-        std::lock_guard<std::mutex> guard(mutex_);
+        std::lock_guard<sys::Mutex> guard(mutex_);
         return state_.io;
     }
     void io_queue(const std::vector<uint8_t>& bytes) {
-        std::lock_guard<std::mutex> guard(mutex_);
+        std::lock_guard<sys::Mutex> guard(mutex_);
         state_.io_pending.insert(state_.io_pending.end(), bytes.begin(), bytes.end());
     }
     void io_interrupt() {
         {
-            std::lock_guard<std::mutex> guard(mutex_);
+            std::lock_guard<sys::Mutex> guard(mutex_);
             state_.regs[VX_WL_REG_INT_REASON] |= 1;
             set_int(VX_INT_CED | VX_INT_BREQ);
         }
@@ -725,7 +725,7 @@ private:
 
 public:
     void fail_bus_commands(uint32_t code, int times, uint16_t bits) {
-        std::lock_guard<std::mutex> guard(mutex_);
+        std::lock_guard<sys::Mutex> guard(mutex_);
         fault_code_ = code;
         fault_times_ = times;
         fault_bits_ = bits;
@@ -931,7 +931,7 @@ private:
         end_program(VX_ICON_STATUS_BUSERR);  // ran off the program memory
     }
 
-    std::mutex mutex_;
+    sys::Mutex mutex_;
     State state_;
     uint32_t card_generation_ = 0;  // the card in the slot as the model last saw it
     bool card_serial_ = true;       // that card takes the serial interface only
