@@ -20,6 +20,7 @@ namespace {
 struct Space {
     sys::Mutex mutex;
     uint8_t* ram = nullptr;
+    int ramFile = -1;         // the shared RAM's file, kept open for its second mappings
     bool privateRam = false;  // ram_init_in_memory's: the process's own pages
     uint8_t* windows = nullptr;  // 4 GiB of inaccessible address space: window + phys
     struct Range {
@@ -118,10 +119,13 @@ bool map_ram(Space& s, int fd) {
         return false;
     }
     void* p = ::mmap(nullptr, kRamSize, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_32BIT, fd, 0);
-    ::close(fd);
-    if (p == MAP_FAILED) return false;
+    if (p == MAP_FAILED) {
+        ::close(fd);
+        return false;
+    }
     ::madvise(p, kRamSize, MADV_RANDOM);
     s.ram = static_cast<uint8_t*>(p);
+    s.ramFile = fd;
     return true;
 }
 
@@ -152,6 +156,18 @@ bool ram_init_in_memory(RamPages pages) {
 }
 
 bool ram_ready() { return space().ram != nullptr; }
+
+bool ram_map_at(void* at, uint32_t phys, size_t length) {
+    const Space& s = space();
+    const uintptr_t page = uintptr_t(::sysconf(_SC_PAGESIZE));
+    if (s.ramFile < 0 || ram_ptr(phys, length) == nullptr || (phys & (page - 1)) != 0 ||
+        (reinterpret_cast<uintptr_t>(at) & (page - 1)) != 0)
+        return false;
+    // A mapping of the file, not an alias of the first mapping made with mremap: the pages
+    // are the same, and a tool that runs the process (valgrind) knows this call.
+    void* p = ::mmap(at, length, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_FIXED, s.ramFile, off_t(phys - kRamBase));
+    return p == at;
+}
 
 void* ram_ptr(uint32_t phys, size_t length) {
     uint8_t* ram = space().ram;

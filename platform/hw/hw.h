@@ -40,6 +40,11 @@ bool ram_ready();
 void* ram_ptr(uint32_t phys, size_t length = 1);
 // Physical address of a logical RAM address; 0 when it is not in RAM.
 uint32_t ram_phys(const void* logical);
+// Shows the page-aligned physical RAM range [phys, phys+length) a second time at the
+// page-aligned host address `at` (a range of the caller's own, which it replaces): the same
+// pages of the shared RAM, mapped again from the RAM's file. False when the RAM is the
+// process's private pages, or the host refuses.
+bool ram_map_at(void* at, uint32_t phys, size_t length);
 // Sets a physical RAM range to zero; false when it is not wholly RAM. Whole pages go back
 // to the host as holes of the RAM file (a range that was never written costs nothing and
 // stays unresident); only the partial pages at its ends are written.

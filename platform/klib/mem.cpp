@@ -252,8 +252,7 @@ int remap_pfn_range(struct vm_area_struct* vma, unsigned long addr, unsigned lon
     if (ram != nullptr && addr >= t_reserve_start && size <= t_reserve_end - addr && (addr & ~PAGE_MASK) == 0 &&
         (reinterpret_cast<uintptr_t>(ram) & ~PAGE_MASK) == 0) {
         unsigned long span = (size + PAGE_SIZE - 1) & PAGE_MASK;
-        void* at = ::mremap(ram, 0, span, MREMAP_MAYMOVE | MREMAP_FIXED, reinterpret_cast<void*>(addr));
-        if (at == MAP_FAILED) return -ENOMEM;
+        if (!hw::ram_map_at(reinterpret_cast<void*>(addr), phys, span)) return -ENOMEM;
     }
     vma->vm_flags |= VM_IO | VM_PFNMAP;
     return 0;
