@@ -266,6 +266,15 @@ void register_scenario_verbs() {
     sim::mprindex_register_verbs();
 }
 
+// CAMERA_SEED: the turns' schedule (docs/host.md); unset, the fixed default order.
+bool seed_setting_ok() {
+    sys::Schedule schedule;
+    std::string error;
+    if (sys::parse_schedule(std::getenv("CAMERA_SEED"), &schedule, &error)) return true;
+    std::fprintf(stderr, "camera_main: %s\n", error.c_str());
+    return false;
+}
+
 // CAMERA_PANEL: the front panel's port, or none (-1). A person's panel runs on a person's
 // time: with virtual time it is refused.
 bool panel_setting_ok(int* port) {
@@ -291,6 +300,7 @@ bool panel_setting_ok(int* port) {
 int main() {
     watch_signals();
     if (!time_setting_ok()) return kBadSetting;
+    if (!seed_setting_ok()) return kBadSetting;
     int panel_port = -1;
     if (!panel_setting_ok(&panel_port)) return kBadSetting;
     sys::init_from_env();

@@ -143,7 +143,10 @@ void release_own_hold() {
 // kernel lock). Returns the depth to take again.
 int irq_drop_all(sys::KernelLock& lock) {
     int depth = t_irq_depth;
-    for (int i = 0; i < depth; ++i) cpu().irq_mutex.unlock();
+    for (int i = 0; i < depth; ++i) {
+        cpu().irq_mutex.unlock();
+        sys::preempt_enable();  // under the kernel lock: no switch here, the sleep is one
+    }
     t_irq_depth = 0;
     // Work this thread left for its own last release (interrupts it raised while holding
     // the lock) goes to the interrupt thread now.
@@ -157,7 +160,10 @@ int irq_drop_all(sys::KernelLock& lock) {
 }
 
 void irq_retake(int depth) {
-    for (int i = 0; i < depth; ++i) cpu().irq_mutex.lock();
+    for (int i = 0; i < depth; ++i) {
+        sys::preempt_disable();
+        cpu().irq_mutex.lock();
+    }
     t_irq_depth = depth;
 }
 

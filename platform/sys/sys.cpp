@@ -42,7 +42,8 @@ constexpr int kRankDevice = kRtPriorityMax + 2;
 struct Runner {
     std::atomic<uint32_t> word{0};
     int rank = 0;
-    uint64_t serial = 0;  // the order the threads were made in (or attached)
+    uint64_t serial = 0;    // the order the threads were made in (or attached)
+    bool yielding = false;  // ready after sys::yield: below every rank until it runs
 };
 
 namespace {
@@ -89,6 +90,8 @@ thread_local Runner t_attached_runner;    // that of a thread attached with Atta
 thread_local int t_no_preempt = 0;        // preempt_disable depth
 thread_local int t_locks_held = 0;        // Mutex locks held (a switch for a wake-up waits for 0)
 thread_local int t_kernel_held = 0;       // the kernel lock is held (no switch under it)
+thread_local int t_points_in_turn = 0;    // preempt points passed since the thread last waited
+constexpr int kPointsInTurn = 10000;
 
 // The priority a real-time thread is scheduled by (1..99), 0 for the default policy.
 int rt_priority_of(const ThreadAttr& attr) {
@@ -145,23 +148,26 @@ bool explore_draw(uint64_t one_in) {
 
 // The place in `ready` of the thread to run next: the highest rank, and among equals the one
 // ready longest or one drawn from the seed. Kernel lock held, `ready` not empty.
+int effective_rank(const Runner* r) { return r->yielding ? -1 : r->rank; }
+
 size_t pick_ready() {
     const Kernel& k = kernel();
-    int best = -1;
+    int best = -2;
     size_t first = 0, equals = 0;
     for (size_t i = 0; i < k.ready.size(); ++i) {
-        if (k.ready[i]->rank > best) {
-            best = k.ready[i]->rank;
+        const int rank = effective_rank(k.ready[i]);
+        if (rank > best) {
+            best = rank;
             first = i;
             equals = 1;
-        } else if (k.ready[i]->rank == best) {
+        } else if (rank == best) {
             equals++;
         }
     }
     if (equals == 1 || k.schedule.pick == SchedulePick::InOrder) return first;
     uint64_t nth = next_random() % equals;
     for (size_t i = first;; ++i) {
-        if (k.ready[i]->rank == best && nth-- == 0) return i;
+        if (effective_rank(k.ready[i]) == best && nth-- == 0) return i;
     }
 }
 
@@ -179,14 +185,17 @@ void give_turn(Runner* r) {
 void dispatch_locked() {
     Kernel& k = kernel();
     if (!turns_taken() || k.running.load() != nullptr) return;
-    if (k.ready.empty() && !k.returned.empty()) {
+    const bool only_yielding = std::all_of(k.ready.begin(), k.ready.end(), [](const Runner* r) { return r->yielding; });
+    if (only_yielding && !k.returned.empty()) {
         std::sort(k.returned.begin(), k.returned.end(), [](const Runner* a, const Runner* b) { return a->serial < b->serial; });
-        k.ready.swap(k.returned);
+        k.ready.insert(k.ready.begin(), k.returned.begin(), k.returned.end());
+        k.returned.clear();
     }
     if (k.ready.empty()) return;
     size_t next = pick_ready();
     Runner* r = k.ready[next];
     k.ready.erase(k.ready.begin() + static_cast<std::ptrdiff_t>(next));
+    r->yielding = false;
     k.preempt_pending.store(false, std::memory_order_relaxed);
     give_turn(r);
 }
@@ -214,6 +223,7 @@ void make_ready(Runner* r, bool first = false) {
 // Blocks the calling thread, kernel lock held, until it holds the turn (at once under real time).
 void await_turn(KernelLock& lock, Runner* me) {
     Kernel& k = kernel();
+    t_points_in_turn = 0;
     while (turns_taken() && k.running.load() != me) {
         const uint32_t seen = me->word.load(std::memory_order_acquire);
         lock.unlock();
@@ -249,11 +259,13 @@ bool switch_locked(KernelLock& lock, bool device_now) {
     if (me == nullptr || k.running.load() != me || k.ready.empty()) return false;
     size_t next = pick_ready();
     Runner* r = k.ready[next];
-    bool go = r->rank > me->rank;
-    if (go && !device_now && r->rank == kRankDevice && me->rank != kRankDevice) go = !explore_draw(2);
-    if (!go && r->rank == me->rank) go = explore_draw(4);
+    const int rank = effective_rank(r);
+    bool go = rank > me->rank;
+    if (go && !device_now && rank == kRankDevice && me->rank != kRankDevice) go = !explore_draw(2);
+    if (!go && rank == me->rank) go = explore_draw(4);
     if (!go) return false;
     k.ready.erase(k.ready.begin() + static_cast<std::ptrdiff_t>(next));
+    r->yielding = false;
     make_ready(me, true);
     give_turn(r);
     await_turn(lock, me);
@@ -626,6 +638,7 @@ bool WaitQueue::wait(KernelLock& lock, int64_t deadline_ns) {
         // The turn goes on to the next thread; this one waits for its wake-up and its turn,
         // both on its runner's word (a deadline ends through the clock's step).
         w.runner = t_runner;
+        t_points_in_turn = 0;
         leave_turn_locked();
         advance_locked(lock);
         while (!w.woken || (turns_taken() && k.running.load() != w.runner)) {
@@ -709,6 +722,24 @@ OutsideWait::~OutsideWait() {
     count_runnable(lock, t_rt_priority, +1);
     t_tracked = true;
     come_back_locked(lock);
+}
+
+OutsideWork::OutsideWork() : tracked_(t_tracked) {
+    if (!tracked_) return;
+    KernelLock lock = kernel_lock();
+    kernel().runnable++;  // the work holds the clock: counted as one more runnable thread
+    count_runnable(lock, t_rt_priority, -1);
+    t_tracked = false;
+    leave_turn_locked();
+}
+
+OutsideWork::~OutsideWork() {
+    if (!tracked_) return;
+    KernelLock lock = kernel_lock();
+    count_runnable(lock, t_rt_priority, +1);
+    t_tracked = true;
+    come_back_locked(lock);
+    kernel().runnable--;
 }
 
 bool thread_tracked() { return t_tracked; }
@@ -924,7 +955,15 @@ void* thread_trampoline(void* p) {
     }
     {
         KernelLock lock = kernel_lock();
-        await_turn(lock, t_runner);  // the creator made it ready
+        Kernel& k = kernel();
+        // Made ready by its creator; made on real time and started after the switch to virtual
+        // time, it takes its turn as a thread back from outside does.
+        if (turns_taken() && k.running.load() != t_runner &&
+            std::find(k.ready.begin(), k.ready.end(), t_runner) == k.ready.end()) {
+            come_back_locked(lock);
+        } else {
+            await_turn(lock, t_runner);
+        }
     }
     void* result = rec->entry(rec->arg);
     KernelLock lock = kernel_lock();
@@ -1091,9 +1130,35 @@ void preempt_point() {
     if (!t_tracked || t_no_preempt > 0 || t_locks_held > 0 || t_kernel_held > 0) return;
     Kernel& k = kernel();
     if (!turns_taken()) return;
+    // A thread that comes through this many switch points in one turn spins on something
+    // (a filter's loop with nothing to wait for, a poll): it lets every other ready thread
+    // run once, as the host's parallel threads would have, rather than stop the machine. A
+    // count of the thread's own steps, so the order is the seed's still.
+    if (++t_points_in_turn >= kPointsInTurn) {
+        t_points_in_turn = 0;
+        yield();
+        return;
+    }
     if (!k.preempt_pending.load(std::memory_order_relaxed) && k.schedule.pick != SchedulePick::Explore) return;
     KernelLock lock = kernel_lock();
     switch_locked(lock, false);
+}
+
+void yield() {
+    Kernel& k = kernel();
+    if (!t_tracked || t_runner == nullptr || !turns_taken() || t_kernel_held > 0) {
+        sched_yield();
+        return;
+    }
+    KernelLock lock = kernel_lock();
+    Runner* me = t_runner;
+    if (k.running.load() != me || (k.ready.empty() && k.returned.empty())) return;
+    // The caller comes after every rank until it is taken again: once no other is ready.
+    me->yielding = true;
+    k.ready.push_back(me);
+    k.running.store(nullptr);
+    dispatch_locked();
+    await_turn(lock, me);
 }
 
 void preempt_disable() { ++t_no_preempt; }

@@ -202,6 +202,12 @@ private:
 // Returns whether it waited. Untracked threads return at once.
 bool yield_to_higher(KernelLock& lock);
 
+// The host's sched_yield for a thread that spins on what another thread does: under virtual
+// time the caller hands its turn to the next ready thread, whatever its rank, and goes on
+// once every thread that was ready then has had a turn; under real time, or untracked, the
+// host's yield.
+void yield();
+
 // Sleeps the calling thread. Interrupted sleeps do not exist here.
 void sleep_ns(int64_t ns);
 void sleep_until_ns(int64_t monotonic_deadline_ns);
@@ -224,6 +230,21 @@ public:
     ~OutsideWait();
     OutsideWait(const OutsideWait&) = delete;
     OutsideWait& operator=(const OutsideWait&) = delete;
+
+private:
+    bool tracked_;
+};
+
+// Work on the host that ends by itself (a host file read, a host command, another processor's
+// work): the thread is outside the platform as with OutsideWait, but the machine's time stands
+// still until it is back, and on virtual time it takes its turn at the first moment no other
+// thread is ready after the work began, however long the host took.
+class OutsideWork {
+public:
+    OutsideWork();
+    ~OutsideWork();
+    OutsideWork(const OutsideWork&) = delete;
+    OutsideWork& operator=(const OutsideWork&) = delete;
 
 private:
     bool tracked_;

@@ -1002,7 +1002,7 @@ private:
             picture.resize(pictureBytes_);
             bool ok = false;
             {
-                sys::OutsideWait outside;
+                sys::OutsideWork outside;  // a host file read: it ends by itself
                 char line[256];
                 ok = std::fgets(line, sizeof line, file_) != nullptr && std::strncmp(line, "FRAME", 5) == 0 &&
                      std::fread(picture.data(), 1, pictureBytes_, file_) == pictureBytes_;
@@ -1457,7 +1457,7 @@ private:
                 lock_.unlock();
                 std::vector<CodedPacket> units;
                 {
-                    sys::OutsideWait outside;  // the codec's own processor
+                    sys::OutsideWork outside;  // the codec's own processor: it ends by itself
                     owner_->encode_frame(f, &units);
                 }
                 lock_.lock();

@@ -209,7 +209,7 @@ void* goes_outside(void* p) {
     auto* o = static_cast<Outside*>(p);
     {
         sys::OutsideWait outside;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));  // real time: a host call of 5 ms
         o->back = true;
     }
     o->ran_after = true;
@@ -226,7 +226,7 @@ TEST_F(Turns, AThreadBackFromOutsideRunsOnlyOnceTheRunningOneWaits) {
     while (!o.back && std::chrono::steady_clock::now() < until) {
     }
     ASSERT_TRUE(o.back.load());
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));  // real time: the other one had time to run
     EXPECT_FALSE(o.ran_after.load()) << "it ran beside the thread that held the turn";
     ASSERT_EQ(sys::thread_join(h), 0);  // this thread waits: the other one's turn
     EXPECT_TRUE(o.ran_after.load());
