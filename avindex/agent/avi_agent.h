@@ -51,7 +51,6 @@ struct avi_DateTime {
     uint8_t hour;
     uint8_t minute;
     uint8_t second;
-    uint8_t pad = 0;  // named so that a copy carries 0 there, never what the stack held
 };
 static_assert(sizeof(avi_DateTime) == 10);
 

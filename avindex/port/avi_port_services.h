@@ -73,7 +73,6 @@ struct CS_AviDateTime {
     uint8_t hour;
     uint8_t minute;
     uint8_t second;
-    uint8_t pad = 0;  // named so that a copy carries 0 there, never what the stack held
 };
 
 // Entry kinds of the find and status records; the file system's other kinds leave the
