@@ -297,7 +297,11 @@ bool panel_setting_ok(int* port) {
 
 }  // namespace
 
-int main() {
+int main(int, char** argv) {
+    // A machine on virtual time runs with the host's address randomisation off: the addresses
+    // its records hold are then the same in every run of a seed (docs/host.md).
+    if (const char* time_env = std::getenv("CAMERA_TIME"); time_env != nullptr && std::strcmp(time_env, "virtual") == 0)
+        sys::restart_without_address_randomisation(argv[0]);
     watch_signals();
     if (!time_setting_ok()) return kBadSetting;
     if (!seed_setting_ok()) return kBadSetting;

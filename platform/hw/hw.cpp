@@ -21,6 +21,9 @@ struct Space {
     sys::Mutex mutex;
     uint8_t* ram = nullptr;
     int ramFile = -1;         // the shared RAM's file, kept open for its second mappings
+    uint8_t* reserve = nullptr;  // inaccessible address space below 4 GiB for user mappings
+    size_t reserveSize = 0;
+    size_t reserveUsed = 0;      // handed out from its start; a range given back is not reused
     bool privateRam = false;  // ram_init_in_memory's: the process's own pages
     uint8_t* windows = nullptr;  // 4 GiB of inaccessible address space: window + phys
     struct Range {
@@ -126,6 +129,14 @@ bool map_ram(Space& s, int fd) {
     ::madvise(p, kRamSize, MADV_RANDOM);
     s.ram = static_cast<uint8_t*>(p);
     s.ramFile = fd;
+    // The reserve for the user mappings, while there is room below 4 GiB beside the RAM.
+    for (size_t size : {size_t(256) << 20, size_t(128) << 20, size_t(64) << 20}) {
+        void* r = ::mmap(nullptr, size, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_32BIT, -1, 0);
+        if (r == MAP_FAILED) continue;
+        s.reserve = static_cast<uint8_t*>(r);
+        s.reserveSize = size;
+        break;
+    }
     return true;
 }
 
@@ -156,6 +167,19 @@ bool ram_init_in_memory(RamPages pages) {
 }
 
 bool ram_ready() { return space().ram != nullptr; }
+
+void* reserve_below_4gib(size_t span) {
+    Space& s = space();
+    {
+        std::lock_guard<sys::Mutex> guard(s.mutex);
+        if (s.reserve != nullptr && span <= s.reserveSize - s.reserveUsed) {
+            void* at = s.reserve + s.reserveUsed;
+            s.reserveUsed += span;
+            return at;
+        }
+    }
+    return ::mmap(nullptr, span, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_32BIT, -1, 0);
+}
 
 bool ram_map_at(void* at, uint32_t phys, size_t length) {
     const Space& s = space();

@@ -22,6 +22,7 @@
 #include "platform/klib/slab.h"
 #include "platform/klib/spinlock.h"
 #include "platform/posix/posix.h"
+#include "platform/hw/hw.h"
 #include "platform/sys/sys.h"
 
 namespace {
@@ -110,7 +111,7 @@ public:
         }
         size_t span = (length + PAGE_SIZE - 1) & ~size_t(PAGE_SIZE - 1);
         // Below 4 GiB, as every user address of the machine: drivers report them in 32 bits.
-        void* base = ::mmap(nullptr, span, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_32BIT, -1, 0);
+        void* base = hw::reserve_below_4gib(span);
         if (base == MAP_FAILED) {
             *error = ENOMEM;
             return nullptr;

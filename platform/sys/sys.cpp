@@ -5,6 +5,7 @@
 #include <linux/futex.h>
 #include <pthread.h>
 #include <sched.h>
+#include <sys/personality.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -15,6 +16,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <map>
@@ -432,6 +434,25 @@ void init_from_env() {
 }
 
 TimeMode time_mode() { return kernel().mode.load(); }
+
+namespace {
+// The process id of a machine on virtual time (the target's first application process is
+// somewhere near; any fixed number serves).
+constexpr int kMachineProcessId = 500;
+}  // namespace
+
+int process_id() { return time_mode() == TimeMode::Virtual ? kMachineProcessId : static_cast<int>(::getpid()); }
+
+void restart_without_address_randomisation(const char* argv0) {
+    const int current = ::personality(0xffffffff);
+    if (current == -1 || (current & ADDR_NO_RANDOMIZE) != 0) return;
+    const char* preload = std::getenv("LD_PRELOAD");
+    if (preload != nullptr && std::strstr(preload, "vgpreload") != nullptr) return;
+    if (::personality(static_cast<unsigned long>(current) | ADDR_NO_RANDOMIZE) == -1) return;
+    char* const argv[] = {const_cast<char*>(argv0 != nullptr ? argv0 : "camera_main"), nullptr};
+    ::execv("/proc/self/exe", argv);
+    ::personality(static_cast<unsigned long>(current));  // the start again failed: as it was
+}
 
 void set_time_mode(TimeMode mode) {
     KernelLock lock = kernel_lock();

@@ -32,6 +32,17 @@ enum class TimeMode { Real, Virtual };
 void init_from_env();
 
 TimeMode time_mode();
+
+// The process id the camera's software sees (its logs' and consoles' "pid"): the host's on
+// real time; on virtual time a fixed one, so that two runs write the same.
+int process_id();
+// For a program that runs the machine on virtual time: starts the program again (the same
+// executable, no arguments, the same environment) with the host's address-space
+// randomisation off for it, unless it is off already, under valgrind (which lays the process
+// out itself), or the host refuses. So the addresses the camera's records hold (the RAM's,
+// its mappings', the heap's) are the same in every run of a seed. Call it first in main,
+// before any thread exists. Returns only when the program goes on as it is.
+void restart_without_address_randomisation(const char* argv0);
 // Switches the time base; only while no tracked thread and no wait exists (tests).
 void set_time_mode(TimeMode mode);
 

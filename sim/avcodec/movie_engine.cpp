@@ -1455,11 +1455,11 @@ private:
                 if (queued_.empty()) break;  // stopped with nothing left to encode
                 AVFrame* f = queued_.front();
                 lock_.unlock();
+                // With its turn: the encoder's allocations (every coded packet's) then come in
+                // the machine's order, and the heap the camera's records point into is laid
+                // out the same in every run of a seed.
                 std::vector<CodedPacket> units;
-                {
-                    sys::OutsideWork outside;  // the codec's own processor: it ends by itself
-                    owner_->encode_frame(f, &units);
-                }
+                owner_->encode_frame(f, &units);
                 lock_.lock();
                 queued_.pop_front();
                 done_.push_back(std::move(units));
