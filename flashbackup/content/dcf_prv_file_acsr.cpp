@@ -33,10 +33,6 @@ constexpr uint32_t kOffEntryCount = 148;
 constexpr uint32_t kOffNextSerial = 152;
 // Bytes of the identity's date-time record that are compared (the pad byte is not).
 constexpr size_t kIdentityTimeCompared = 9;
-// A type's record begins with a date-time record of the same form; its pad byte (the record's
-// last, the structure's padding where the records are made) is stored as 0, so that the file
-// holds what the index says and nothing a copy left there.
-constexpr size_t kTypeInfoTimePad = 9;
 
 // Sort orders.
 constexpr uint32_t kOrderNone = 0;
@@ -248,7 +244,6 @@ void DcfPrvFileAcsr::NewTable(const PrvIdentity* identity) {
     std::memset(m_pDataTable, 0, m_dataTableSize);
     std::memcpy(m_pDataTable + kOffIdentityName, identity->name, sizeof identity->name);
     std::memcpy(m_pDataTable + kOffIdentityTime, identity->time, sizeof identity->time);
-    m_pDataTable[kOffIdentityTime + kIdentityTimeCompared] = 0;  // the pad byte
     SetField(kOffFormatVersion, kFormatVersion);
     SetField(kOffNextSerial, 1);
     SetField(kOffSortOrder, kOrderNone);
@@ -433,7 +428,6 @@ uint32_t DcfPrvFileAcsr::Flush(const PrvIdentity* identity) {
     }
     std::memcpy(m_pDataTable + kOffIdentityName, identity->name, sizeof identity->name);
     std::memcpy(m_pDataTable + kOffIdentityTime, identity->time, sizeof identity->time);
-    m_pDataTable[kOffIdentityTime + kIdentityTimeCompared] = 0;  // the pad byte
     uint32_t size = exists ? UsedSize() : m_dataTableSize;
     uint32_t written = 0;
     r = CS_AviFileIf::Write(file, m_pDataTable, size, &written);
@@ -911,9 +905,7 @@ uint32_t DcfPrvFileAcsr::SetTypeInfoList(uint32_t count, const PrvTypeInfo* info
     for (uint32_t i = 0; i < count; ++i) {
         uint32_t index = 0;
         if (!TypeBitToIndex(infos[i].typeBit, &index)) return ReportError(INT_ERCD_INTERNAL, __LINE__);
-        uint8_t* row = m_pDataTable + kOffTypeInfo + index * kTypeInfoSize;
-        std::memcpy(row, infos[i].info, kTypeInfoSize);
-        row[kTypeInfoTimePad] = 0;
+        std::memcpy(m_pDataTable + kOffTypeInfo + index * kTypeInfoSize, infos[i].info, kTypeInfoSize);
     }
     return 0;
 }

@@ -56,7 +56,7 @@ protected:
     // Starts camera_main; an empty scenario runs it without one.
     pid_t spawn(const std::string& scenario, const std::string& time_mode = "virtual") {
         std::string script = (root_ / "scenario.txt").string();
-        std::string program = camera_test_built(CAMERA_MAIN_PATH);
+        std::string program = program_.empty() ? camera_test_built(CAMERA_MAIN_PATH) : program_;
         if (!scenario.empty()) std::ofstream(script) << scenario;
         const pid_t parent = getpid();
         pid_t pid = fork();
@@ -160,5 +160,6 @@ protected:
     // Settings given to the next spawns over the fixture's own (name, value).
     std::vector<std::pair<std::string, std::string>> env_;
     int umask_ = -1;  // the camera's umask when set, else the test program's
+    std::string program_;  // another camera_main to run (the release build's), else the test build's
     std::vector<pid_t> spawned_;  // reaped by wait_for or at the end of the case
 };

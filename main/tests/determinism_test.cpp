@@ -1,7 +1,10 @@
 // One scenario run twice with the same seed on virtual time writes the same bytes: the card,
 // the internal flash, the console, the marks, the binary logs and the backup store (every
 // file of the root but the host's own, docs/host.md). A minute of camera time with shots,
-// playback, a menu change, a movie and a power cycle.
+// playback, a menu change, a movie and a power cycle. The release build's camera_main where
+// it is there (scripts/test.sh builds it): the sanitizer's allocator lays the heap out by when
+// the host ends each thread, and the traces that hold heap addresses follow it (docs/host.md).
+// The test build's otherwise, where those addresses are all that may differ.
 #include <algorithm>
 #include <filesystem>
 #include <map>
@@ -55,6 +58,8 @@ protected:
     // Runs the minute twice, from the same card and an empty root each time, and compares
     // what each wrote: every file of the root and the console.
     void expect_same_twice() {
+        const std::string release = camera_test_built("../../release/main/camera_main");
+        if (std::filesystem::exists(release)) program_ = release;
         for (const char* tool : {"mkfs.fat", "fsck.fat"}) {
             if (!have(tool)) GTEST_SKIP() << tool << " is not installed (scripts/setup.sh)";
         }
@@ -88,11 +93,14 @@ protected:
         EXPECT_NE(runs[0]["proc/sched_clock"].find("Resume 11"), std::string::npos);
         EXPECT_EQ(sh("fsck.fat -n " + (root_ / "root/media/card.img").string() + " >/dev/null 2>&1"), 0);
         std::string listing = (root_ / "listing.txt").string();
-        ASSERT_EQ(sh("mdir -b -/ -i " + (root_ / "root/media/card.img").string() + " :: >" + listing), 0);
+        ASSERT_EQ(sh("mdir -b -/ -s -i " + (root_ / "root/media/card.img").string() + " :: >" + listing), 0);
+        // The three stills and the movie (which took the file number between them).
         const std::string files = read_file(listing);
-        EXPECT_EQ(std::count(files.begin(), files.end(), '\n') > 3, true) << files;
-        EXPECT_NE(files.find("DSC00003.JPG"), std::string::npos) << files;
-        EXPECT_NE(files.find(".MP4"), std::string::npos) << files;
+        size_t stills = 0, movies = 0;
+        for (size_t at = files.find(".JPG"); at != std::string::npos; at = files.find(".JPG", at + 1)) ++stills;
+        for (size_t at = files.find(".MP4"); at != std::string::npos; at = files.find(".MP4", at + 1)) ++movies;
+        EXPECT_EQ(stills, 3u) << files;
+        EXPECT_EQ(movies, 1u) << files;
     }
 };
 

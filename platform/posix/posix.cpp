@@ -148,24 +148,12 @@ void fifo_add(const FifoKey& key, size_t bytes) {
     fifo_settle_locked();
 }
 
-// Told when bytes in flight are taken, under the kernel lock: the generation counts the takes.
-sys::WaitQueue& fifo_taken_queue() {
-    static auto* q = new sys::WaitQueue();  // lives for the whole run
-    return *q;
-}
-uint64_t g_fifo_takes = 0;
-
 void fifo_take(const FifoKey& key, size_t bytes, bool all) {
-    {
-        std::lock_guard<sys::Mutex> guard(g_fifo_mutex);
-        auto it = g_fifos.find(key);
-        if (it == g_fifos.end()) return;
-        it->second.in_flight = all || bytes >= it->second.in_flight ? 0 : it->second.in_flight - bytes;
-        fifo_settle_locked();
-    }
-    sys::KernelLock lock = sys::kernel_lock();
-    g_fifo_takes++;
-    fifo_taken_queue().wake_all(lock);
+    std::lock_guard<sys::Mutex> guard(g_fifo_mutex);
+    auto it = g_fifos.find(key);
+    if (it == g_fifos.end()) return;
+    it->second.in_flight = all || bytes >= it->second.in_flight ? 0 : it->second.in_flight - bytes;
+    fifo_settle_locked();
 }
 
 bool fifo_pending(const FifoKey& key) {
@@ -393,23 +381,6 @@ ssize_t write_fifo(int host_fd, const void* buffer, size_t length) {
     size_t written = n > 0 ? static_cast<size_t>(n) : 0;
     if (written < length) fifo_take(key, length - written, false);
     return n;
-}
-
-bool fifo_wait_taken(int host_fd, int64_t deadline_ns) {
-    FifoKey key{};
-    if (!fifo_key(host_fd, &key)) return false;
-    for (;;) {
-        uint64_t seen = 0;
-        {
-            sys::KernelLock lock = sys::kernel_lock();
-            seen = g_fifo_takes;
-        }
-        if (!fifo_pending(key)) return true;
-        sys::KernelLock lock = sys::kernel_lock();
-        while (g_fifo_takes == seen) {
-            if (!fifo_taken_queue().wait(lock, deadline_ns)) return false;
-        }
-    }
 }
 
 ssize_t write(int fd, const void* buffer, size_t length) {

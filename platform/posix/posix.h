@@ -121,11 +121,6 @@ int system(const char* command);
 // while a reader busy with something else still sees its own waits end.
 // Returns what write(2) returns.
 ssize_t write_fifo(int host_fd, const void* buffer, size_t length);
-// Waits, as a wait of the platform, until every byte written into the FIFO of `host_fd` with
-// write_fifo has been taken, or until the monotonic deadline (ns). False when it ran out (or
-// `host_fd` is no FIFO). So the writer goes on at the moment the camera read the bytes, a
-// moment of the machine's, not when the host happens to let it look.
-bool fifo_wait_taken(int host_fd, int64_t deadline_ns);
 
 // Clocks and sleeps of the product, on the platform's real or virtual time.
 int clock_gettime(clockid_t clock, timespec* out);

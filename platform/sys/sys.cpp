@@ -728,39 +728,50 @@ void wait_instant_end() {
     k.instant_end->wait(lock);
 }
 
-OutsideWait::OutsideWait() : tracked_(t_tracked) {
-    if (!tracked_) return;
-    KernelLock lock = kernel_lock();
+namespace {
+
+// The calling tracked thread goes outside the platform for a host call; with `hold` the clock
+// stays as if it still ran. Kernel lock held.
+void go_outside_locked(KernelLock& lock, bool hold) {
+    if (hold) kernel().runnable++;
     count_runnable(lock, t_rt_priority, -1);
     t_tracked = false;
     leave_turn_locked();
-    advance_locked(lock);
+    if (!hold) advance_locked(lock);
+}
+
+// It is back: runnable again, and with a turn once it is given one. Kernel lock held.
+void come_inside_locked(KernelLock& lock, bool held) {
+    count_runnable(lock, t_rt_priority, +1);
+    t_tracked = true;
+    come_back_locked(lock);
+    if (held) kernel().runnable--;
+}
+
+}  // namespace
+
+OutsideWait::OutsideWait() : tracked_(t_tracked) {
+    if (!tracked_) return;
+    KernelLock lock = kernel_lock();
+    go_outside_locked(lock, false);
 }
 
 OutsideWait::~OutsideWait() {
     if (!tracked_) return;
     KernelLock lock = kernel_lock();
-    count_runnable(lock, t_rt_priority, +1);
-    t_tracked = true;
-    come_back_locked(lock);
+    come_inside_locked(lock, false);
 }
 
 OutsideWork::OutsideWork() : tracked_(t_tracked) {
     if (!tracked_) return;
     KernelLock lock = kernel_lock();
-    kernel().runnable++;  // the work holds the clock: counted as one more runnable thread
-    count_runnable(lock, t_rt_priority, -1);
-    t_tracked = false;
-    leave_turn_locked();
+    go_outside_locked(lock, true);
 }
 
 OutsideWork::~OutsideWork() {
     if (!tracked_) return;
     KernelLock lock = kernel_lock();
-    count_runnable(lock, t_rt_priority, +1);
-    t_tracked = true;
-    come_back_locked(lock);
-    kernel().runnable--;
+    come_inside_locked(lock, true);
 }
 
 bool thread_tracked() { return t_tracked; }

@@ -23,8 +23,8 @@ constexpr size_t kNameOffset = 8;
 constexpr size_t kNameSize = 32;
 constexpr size_t kArgsOffset = 40;
 constexpr size_t kArgsSize = 64;
-// How long the camera may take to read a record.
-constexpr int64_t kTakeWaitNs = 5000000000;  // 5 s of the machine's time
+// How long, in real milliseconds, the camera may take to read a record.
+constexpr int kTakeWaitMs = 5000;
 constexpr int64_t kReaderWaitNs = 1000000000;  // 1 s
 constexpr int64_t kReaderRetryNs = 1000000;    // 1 ms
 
@@ -118,9 +118,17 @@ std::string testcmd_send(const std::string& fifo_host_path, const std::string& n
     // A record still in the pipe when the camera's end closes survives only while a writer
     // holds the pipe, so this end stays open until the camera has read the record.
     // The bytes in flight hold the machine's time while the camera waits for them; this end
-    // waits in the machine until the camera's read took them (a camera busy with an earlier
-    // command finishes it meanwhile), and goes on at that moment of the machine's.
-    bool taken = posix::fifo_wait_taken(fd, sys::monotonic_ns() + kTakeWaitNs);
+    // waits outside it, so a camera busy with an earlier command can still finish it.
+    bool taken = false;
+    sys::OutsideWait outside;
+    for (int i = 0; i < kTakeWaitMs && !taken; ++i) {
+        int left = 0;
+        if (::ioctl(fd, FIONREAD, &left) != 0 || left == 0) {
+            taken = true;
+        } else {
+            ::poll(nullptr, 0, 1);
+        }
+    }
     ::close(fd);
     return taken ? std::string() : "the camera did not read the record";
 }
