@@ -1,5 +1,6 @@
-// What every benchmark program shares: its work folder below $TMPDIR, removed however the
-// program ends, and Google Benchmark's start, which refuses an option it does not know.
+// What every benchmark program shares: a folder of its own below $TMPDIR for all it makes
+// there, removed however the program ends, and Google Benchmark's start, which refuses an
+// option it does not know.
 // bench/run.sh gives each program a TMPDIR of its own on /dev/shm and Google Benchmark's
 // options (random interleaving, repetitions, a JSON file); the programs take no others.
 #pragma once
@@ -24,9 +25,17 @@ namespace bench {
 
 namespace detail {
 
+// Never destroyed: the removal at the program's end reads them after the statics made after
+// its registration are gone.
 inline std::vector<std::string>& work_dirs() {
-    static std::vector<std::string> dirs;
-    return dirs;
+    static auto* dirs = new std::vector<std::string>();
+    return *dirs;
+}
+
+// The program's own folder below $TMPDIR (own_temporary_folder), empty when it has none.
+inline std::string& own_folder() {
+    static auto* folder = new std::string();
+    return *folder;
 }
 
 inline void remove_work_dirs() {
@@ -37,12 +46,51 @@ inline void remove_work_dirs() {
     work_dirs().clear();
 }
 
+// The work folders and the program's own folder, with what the test kit's machine left there.
+inline void remove_all_dirs() {
+    remove_work_dirs();
+    std::error_code ignored;
+    if (!own_folder().empty()) std::filesystem::remove_all(own_folder(), ignored);
+}
+
 // A benchmark that aborts (a failed set-up calls std::abort) or is stopped still removes
 // its folders; the signal is raised again with its default action afterwards.
 inline void remove_and_raise(int sig) {
-    remove_work_dirs();
+    remove_all_dirs();
     signal(sig, SIG_DFL);
     raise(sig);
+}
+
+// The folders go however the program ends: at its exit, its quick exit (a program whose
+// camera tasks run on ends so) and the signals above. Registered once, before anything else
+// that removes at the end (the test kit's machine, which first stops the writes into it), so
+// that it runs after those.
+inline void remove_at_end() {
+    static const bool registered = [] {
+        std::atexit(&remove_all_dirs);
+        std::at_quick_exit(&remove_all_dirs);
+        for (int sig : {SIGABRT, SIGINT, SIGTERM, SIGSEGV, SIGBUS}) signal(sig, &remove_and_raise);
+        return true;
+    }();
+    (void)registered;
+}
+
+// Everything the program makes below $TMPDIR (its work folders, the test kit's machine, what
+// the programs it starts make there) lies in a folder of its own, "bench-XXXXXX", handed on as
+// TMPDIR: an abort removes it with all of that (the test kit's own removal runs only at an
+// exit).
+inline void own_temporary_folder() {
+    static bool made = false;
+    if (made) return;
+    made = true;
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/bench-XXXXXX";
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    if (mkdtemp(buffer.data()) == nullptr) return;  // the program works in TMPDIR as it is
+    remove_at_end();
+    own_folder() = buffer.data();
+    setenv("TMPDIR", buffer.data(), 1);
 }
 
 }  // namespace detail
@@ -53,10 +101,7 @@ inline const std::string& work_dir(const char* name) {
     static std::list<std::pair<std::string, std::string>> made;  // references stay valid
     for (const auto& [n, dir] : made)
         if (n == name) return dir;
-    if (made.empty()) {
-        std::atexit(&detail::remove_work_dirs);
-        for (int sig : {SIGABRT, SIGINT, SIGTERM, SIGSEGV, SIGBUS}) signal(sig, &detail::remove_and_raise);
-    }
+    detail::remove_at_end();
     const char* tmp = std::getenv("TMPDIR");
     std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/" + name + "-XXXXXX";
     std::vector<char> buffer(pattern.begin(), pattern.end());
@@ -95,7 +140,9 @@ inline int spawn(const std::vector<std::string>& args, const char* dir = nullptr
 // or any other word, before anything is made.
 inline bool options(int* argc, char** argv) {
     benchmark::Initialize(argc, argv);
-    return !benchmark::ReportUnrecognizedArguments(*argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(*argc, argv)) return false;
+    detail::own_temporary_folder();
+    return true;
 }
 
 // The benchmarks the options chose; `finish` (a fixture's end: a process stopped, a manager

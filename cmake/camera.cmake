@@ -263,6 +263,21 @@ endfunction()
 # or add_executable (a loadable module, a shared library), in unity batches in a unity build
 # as camera_library's are, so that a module compiling the same sources as its library twin
 # pays for them as the library does. Each call batches its own sources.
+# camera_headers(NAME HEADERS a.h b.h DEPS other ...)
+# Headers of a module that others use without its code: a layout two sides read (a driver's
+# registers or ioctl records and the device model, the messages both ends of a link build),
+# the ids and codes of a service's requests. NAME is an interface target: who names it in
+# its DEPS gets the include path and what the headers need themselves, never the module's
+# library, so a lower floor (or the simulated machine) uses the vocabulary of a higher one
+# without a link to it. The headers hold declarations and constants alone; DEPS names only
+# other header targets (scripts/check_layers.py reads HEADERS to know whose headers they are).
+function(camera_headers name)
+  cmake_parse_arguments(ARG "" "" "HEADERS;DEPS" ${ARGN})
+  add_library(${name} INTERFACE)
+  target_sources(${name} INTERFACE FILE_SET HEADERS BASE_DIRS ${PROJECT_SOURCE_DIR} FILES ${ARG_HEADERS})
+  target_link_libraries(${name} INTERFACE ${ARG_DEPS})
+endfunction()
+
 function(camera_unity_add_sources target)
   set(sources ${ARGN})
   _camera_library_options(${target} options pch)
@@ -462,7 +477,7 @@ function(camera_test_library name)
 endfunction()
 
 # camera_test(PROGRAM SOURCES t.cpp ... DEPS lib ... [TIMEOUT seconds]
-#             [SHARE_PROCESS Suite ...] [BATCHES n])
+#             [SHARE_PROCESS Suite ...] [SHARE_ALL] [BATCHES n])
 # Adds test sources to the GoogleTest program PROGRAM, made on its first mention; later
 # calls from other module folders add their sources and DEPS to the same program, so the
 # modules of one group share one link (docs/layout.md, "Adding a module"). Each case is
@@ -471,13 +486,16 @@ endfunction()
 # their TEST lines) keep no process-wide state from case to case: their cases run together,
 # GoogleTest's own runner going through them in one process, as BATCHES CTest tests
 # (default 1; the largest any call gives) that divide the program's shared cases between
-# them. The time-out, the largest any call gives (default 120 s), holds for each case,
-# in a batch too (CAMERA_TEST_CASE_TIMEOUT, cmake/test_main.cpp).
+# them. SHARE_ALL (in any call) shares every suite of the program: each of its cases leaves
+# the machine as it found it (a fixture's tear-down, the test kit's machine end), so that
+# the whole program passes in one process, shuffled. The time-out, the largest any call
+# gives (default 120 s), holds for each case, in a batch too (CAMERA_TEST_CASE_TIMEOUT,
+# cmake/test_main.cpp).
 function(camera_test name)
   if(NOT CAMERA_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "TIMEOUT;BATCHES" "SOURCES;DEPS;SHARE_PROCESS" ${ARGN})
+  cmake_parse_arguments(ARG "SHARE_ALL" "TIMEOUT;BATCHES" "SOURCES;DEPS;SHARE_PROCESS" ${ARGN})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
   endif()
@@ -532,6 +550,9 @@ function(camera_test name)
     endif()
   endif()
   set_property(TARGET ${name} APPEND PROPERTY CAMERA_TEST_SHARED_SUITES ${ARG_SHARE_PROCESS})
+  if(ARG_SHARE_ALL)
+    set_property(TARGET ${name} PROPERTY CAMERA_TEST_SHARE_ALL ON)
+  endif()
   target_link_libraries(${name} PRIVATE ${ARG_DEPS})
 endfunction()
 
@@ -577,8 +598,11 @@ function(_camera_discover_tests name)
   get_property(dir TARGET ${name} PROPERTY CAMERA_TEST_DIR)
   get_property(batches TARGET ${name} PROPERTY CAMERA_TEST_BATCHES)
   get_property(shared TARGET ${name} PROPERTY CAMERA_TEST_SHARED_SUITES)
+  get_property(share_all TARGET ${name} PROPERTY CAMERA_TEST_SHARE_ALL)
   set(filter)
-  if(shared)
+  if(share_all)
+    set(filter "*")
+  elseif(shared)
     list(REMOVE_DUPLICATES shared)
     set(patterns)
     foreach(suite ${shared})
@@ -591,8 +615,10 @@ function(_camera_discover_tests name)
   if(filter)
     set(own_process TEST_FILTER "-${filter}")
   endif()
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
-    WORKING_DIRECTORY ${dir} ${own_process} PROPERTIES TIMEOUT ${timeout})
+  if(NOT share_all)
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
+      WORKING_DIRECTORY ${dir} ${own_process} PROPERTIES TIMEOUT ${timeout})
+  endif()
   if(filter)
     math(EXPR batch_timeout "${timeout} * 10")
     foreach(index RANGE 1 ${batches})
@@ -616,22 +642,52 @@ macro(camera_subdirs)
   endforeach()
 endmacro()
 
-# camera_fuzz_target(NAME SOURCES files... DEPS libraries... [INSTRUMENT libraries...]): a
-# libFuzzer target of a -DCAMERA_FUZZ=ON build with clang (docs/fuzzing.md): the program
-# under the sanitizers with libFuzzer's main, and the libraries named INSTRUMENT compiled
-# with the fuzzer's coverage, so that it steers by what their code does.
+# camera_fuzz_target(NAME SOURCES files... DEPS libraries... [INSTRUMENT libraries...]
+#                    [CORPUS folders...]): a libFuzzer target (docs/fuzzing.md).
+# In a -DCAMERA_FUZZ=ON build with clang: the program under the sanitizers with libFuzzer's
+# main, and the libraries named INSTRUMENT compiled with the fuzzer's coverage, so that it
+# steers by what their code does.
+# In a test build: the same sources with the replay case's main instead (cmake/fuzz_replay.cpp),
+# under the test build's sanitizers, and the CTest case NAME.replay, which runs every file of
+# the CORPUS folders (relative to the calling folder; the seeds and the inputs kept from the
+# target's findings) through the target once.
 function(camera_fuzz_target name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;INSTRUMENT" ${ARGN})
-  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
-    message(WARNING "${name} needs clang; not built")
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;INSTRUMENT;CORPUS" ${ARGN})
+  if(CAMERA_FUZZ)
+    if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+      message(WARNING "${name} needs clang; not built")
+      return()
+    endif()
+    foreach(_lib ${ARG_INSTRUMENT})
+      target_compile_options(${_lib} PRIVATE -fsanitize=fuzzer-no-link)
+    endforeach()
+    add_executable(${name} ${ARG_SOURCES})
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+    target_compile_options(${name} PRIVATE ${CAMERA_WARNINGS} -fsanitize=fuzzer,address,undefined)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+    target_link_libraries(${name} PRIVATE ${ARG_DEPS})
     return()
   endif()
-  foreach(_lib ${ARG_INSTRUMENT})
-    target_compile_options(${_lib} PRIVATE -fsanitize=fuzzer-no-link)
-  endforeach()
-  add_executable(${name} ${ARG_SOURCES})
+  if(NOT CAMERA_TESTS)
+    return()
+  endif()
+  if(NOT ARG_CORPUS)
+    message(FATAL_ERROR "${name}: a fuzz target names the corpus folders its replay runs")
+  endif()
+  _camera_test_main()
+  add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/cmake/fuzz_replay.cpp)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
-  target_compile_options(${name} PRIVATE ${CAMERA_WARNINGS} -fsanitize=fuzzer,address,undefined)
-  target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+  target_compile_options(${name} PRIVATE ${CAMERA_WARNINGS})
+  target_link_libraries(${name} PRIVATE camera_test_main GTest::gtest ${ARG_DEPS})
+  if(CAMERA_PCH)
+    _camera_use_pch(${name} camera_test_main)
+  endif()
+  set(folders)
+  foreach(_folder ${ARG_CORPUS})
+    list(APPEND folders ${CMAKE_CURRENT_SOURCE_DIR}/${_folder})
+  endforeach()
+  list(JOIN folders ":" folders)
+  add_test(NAME ${name}.replay COMMAND ${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  set_tests_properties(${name}.replay PROPERTIES TIMEOUT 120
+    ENVIRONMENT "CAMERA_FUZZ_REPLAY=${folders};CAMERA_TEST_CASE_TIMEOUT=120")
 endfunction()

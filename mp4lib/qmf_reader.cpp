@@ -1855,7 +1855,9 @@ UInt32 BoxReader::ReadTrackRun(qmf_TrackFragment* traf, UInt64 start, UInt64 end
     UInt8 version = 0;
     UInt32 flags = 0;
     VersionFlags(&version, &flags);
-    if (version != 0) {
+    // Version 1 differs only in its composition offsets being signed (a CMAF file's runs):
+    // the tables keep an offset's 32 bits either way.
+    if (version > 1) {
         Skip(end, QMF_RDST_SKIPPED);
         return 0;
     }

@@ -7,7 +7,8 @@
 # CAMERA_PANEL chooses the port (0: any free one; off: no panel), CAMERA_SCENARIO replaces
 # the start's card insertion by that scenario, CAMERA_TIME=virtual turns the panel off.
 # Relative paths are taken from the folder this script was started in. Standard output is
-# the camera's own console; what this script says goes to standard error.
+# the camera's own console; what this script says goes to standard error, the panel's
+# address last before the camera's own lines (both kept in $CAMERA_ROOT/sim/run-*.txt).
 set -euo pipefail
 caller=$PWD
 cd "$(dirname "$0")/.."
@@ -83,7 +84,6 @@ banner() {
   cat >&2 <<BANNER
 
 camera_main on simulated hardware (CAMERA_TIME=${CAMERA_TIME-real})
-  front panel      $1
   CAMERA_ROOT      $CAMERA_ROOT
   scenario         $scenario
   marks            $CAMERA_ROOT/proc/sched_clock
@@ -93,7 +93,7 @@ camera_main on simulated hardware (CAMERA_TIME=${CAMERA_TIME-real})
   console          socat - $CAMERA_ROOT/dev/monitor   (the "MON>" console, a line at a time; its SYS runs host commands as you)
   stop             Ctrl-C (or SIGTERM): the camera ends with status 0
   the camera's console follows on standard output
-
+  front panel      $1
 BANNER
 }
 if [ "$CAMERA_PANEL" = off ]; then
@@ -101,12 +101,18 @@ if [ "$CAMERA_PANEL" = off ]; then
   exec "$build/main/camera_main"
 fi
 
-# The camera says its panel's address as soon as it holds the port: it comes first, then
-# the rest. A camera that ends before (another one holds the root, a bad setting) ends this
-# script with its status.
+# The camera says its panel's address as soon as it holds the port; its output waits in two
+# files of the root until this script has said the address, which so comes last before the
+# camera's own lines (standard error, then standard output, each in its order). A camera that
+# ends before (another one holds the root, a bad setting) ends this script with its status.
 url_file=$CAMERA_ROOT/sim/panel.url
+out_file=$CAMERA_ROOT/sim/run-stdout.txt
+err_file=$CAMERA_ROOT/sim/run-stderr.txt
+mkdir -p "$CAMERA_ROOT/sim"
+: >"$out_file"
+: >"$err_file"
 before=$(cat "$url_file" 2>/dev/null || true)
-"$build/main/camera_main" <&0 &  # the terminal stays its standard input
+"$build/main/camera_main" <&0 >"$out_file" 2>"$err_file" &  # the terminal stays its standard input
 camera=$!
 trap 'kill -TERM "$camera" 2>/dev/null || true' TERM
 trap 'kill -INT "$camera" 2>/dev/null || true' INT
@@ -120,10 +126,16 @@ while kill -0 "$camera" 2>/dev/null; do
   sleep 0.05
 done
 [ -n "$address" ] && banner "$address (open it in a browser on this machine)"
+# The copies follow the files until the camera ends; a Ctrl-C is the camera's, not theirs.
+(trap '' INT; exec tail -n +1 -s 0.1 -f --pid="$camera" "$err_file" >&2) &
+err_copy=$!
+(trap '' INT; exec tail -n +1 -s 0.1 -f --pid="$camera" "$out_file") &
+out_copy=$!
 status=0
 while :; do
   status=0
   wait "$camera" || status=$?
   kill -0 "$camera" 2>/dev/null || break  # a signal ended the wait, not the camera
 done
+wait "$err_copy" "$out_copy" 2>/dev/null || true
 exit "$status"

@@ -10,7 +10,6 @@
 #include "app/evnt/evnt_mgr.h"
 #include "app/extif/extif.h"
 #include "app/extif/extif_haif.h"
-#include "app/mode/mode_ctrl.h"
 #include "platform/bytes/byte_order.h"
 
 namespace {

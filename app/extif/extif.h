@@ -7,6 +7,7 @@
 
 #include "app/extif/extif_defs.h"
 #include "app/extif/extif_ipcm.h"
+#include "app/extif/extif_records.h"
 
 // ---- result codes ------------------------------------------------------------------------------
 
@@ -21,17 +22,8 @@ constexpr int32_t EXTIF_ERR_VARIANT = 9;        // key-scan variant not supporte
 constexpr int32_t EXTIF_ERR_NOT_SUPPORTED = 10; // not supported, out of range, null argument
 
 // ---- commands and callbacks -------------------------------------------------------------------
-
-// The unit every layer works on. On send `data` is the client's record; on receive the
-// converted record (a 256-byte buffer of the receive task, valid during the callback).
-struct ExtifCmdDesc {
-    uint32_t cmd_id;
-    uint32_t kind;
-    void* data;
-};
-
-// A completion or notification callback: (data, a reserved word, the descriptor).
-using ExtifCallback = int32_t (*)(void* data, uint32_t reserved, ExtifCmdDesc* desc);
+// The descriptor (ExtifCmdDesc) and the callback type (ExtifCallback) are the client records'
+// (extif_records.h).
 
 struct ExtifEventReg {
     uint32_t reserved;

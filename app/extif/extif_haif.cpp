@@ -9,7 +9,6 @@
 #include <ctime>
 
 #include "app/core/cmn.h"
-#include "app/evnt/evnt_mgr.h"
 #include "app/extif/extif.h"
 #include "app/stg/stg.h"
 #include "app/sys/sys_haif.h"

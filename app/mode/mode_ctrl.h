@@ -11,6 +11,8 @@
 
 #include <cstdint>
 
+#include "app/mode/mode_defs.h"
+
 #include "app/extif/extif.h"
 
 constexpr int32_t MODE_CTRL_MBF = 6;
@@ -44,10 +46,7 @@ using ModeCtrlCallback = int32_t (*)(uint8_t* record);
 // The wake-up callback of a suspend: 0 after a resume, else the failure.
 using ModeCtrlWakeCallback = int32_t (*)(int32_t result);
 
-// Task start ids of MODE_CTRL_NotifyTaskStart (module ids of the services).
-constexpr uint32_t MODE_TASK_START_REC_STRG = 24;  // capture storage task
-constexpr uint32_t MODE_TASK_START_PLAY = 25;      // still play task
-constexpr uint32_t MODE_TASK_START_APP = 26;       // application task
+// Task start ids of MODE_CTRL_NotifyTaskStart: mode_defs.h.
 
 void tsk_mode();
 

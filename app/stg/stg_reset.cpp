@@ -1,7 +1,7 @@
 // Resets (default, initial and the mode dial's group resets) and the service host's
 // writes of setting items.
 #include "app/core/cmn.h"
-#include "app/evnt/measure/measure.h"
+#include "app/evnt/measure/measure_monitor.h"
 #include "app/stg/stg_local.h"
 #include "app/stg/stg_rules.h"
 #include "app/sys/sys_dbg.h"

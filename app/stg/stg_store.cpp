@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "app/core/cmn.h"
-#include "app/evnt/measure/measure.h"
+#include "app/evnt/measure/measure_monitor.h"
 #include "app/stg/stg_local.h"
 #include "app/sys/sys_dbg.h"
 #include "app/sys/sys_upcalls.h"

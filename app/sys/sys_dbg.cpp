@@ -6,7 +6,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "app/extif/extif.h"
+#include "app/extif/extif_defs.h"
 #include "app/sys/sys_info.h"
 #include "app/sys/sys_io.h"
 #include "app/sys/sys_led.h"

@@ -11,7 +11,7 @@
 #include <ctime>
 
 #include "app/core/cmn.h"
-#include "app/stg/stg.h"
+#include "app/stg/stg_defs.h"
 #include "app/sys/sys_upcalls.h"
 #include "platform/bytes/byte_order.h"
 #include "platform/hw/hw.h"

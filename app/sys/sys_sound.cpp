@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/core/cmn.h"
-#include "app/extif/extif_ops.h"
+#include "app/extif/extif_records.h"
 #include "app/sys/sys_upcalls.h"
 #include "platform/posix/posix.h"
 

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "app/stg/stg.h"
+#include "app/stg/stg_defs.h"
 
 constexpr int32_t SOUND_CTRL_SOUNDS = 17;
 constexpr uint32_t SOUND_CTRL_RESTRICTED = 0x3004;  // sounds 2, 12 and 13

@@ -1,6 +1,7 @@
 // The common routines of the agents and files: the ports' status codes, the attribute
 // records' flag and nibble words, profiles and their classes, entries' dates and time zones,
 // the GPS record, and the walk over a kind's folders, contents and their parts.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
@@ -376,12 +377,13 @@ uint32_t avi_common_EncodeGpsInfo(CS_AviLog* log, const avi_GpsInfo* gps, avi_Gp
     if (gps->longitudePresent != 0) com_put_words(out + 24, gps->longitude, 6);
     if (gps->thirdPresent != 0) com_put_words(out + 36, gps->third, 6);
     if (gps->datePresent != 0) {
-        // "YYYY:MM:DD" and its terminator in bytes 48-58; a longer year is cut there
-        char text[16];
+        // "YYYY:MM:DD" and its terminator in bytes 48-58; a longer text is cut at ten
+        // characters, a shorter one leaves the record's zeros behind its terminator (the
+        // stored record is compared byte for byte, so no byte of it may be left to chance)
+        char text[16] = {};
         std::snprintf(text, sizeof text, "%u:%02u:%02u", static_cast<unsigned>(gps->year),
                       static_cast<unsigned>(gps->month), static_cast<unsigned>(gps->day));
-        text[10] = '\0';
-        std::memcpy(out + 48, text, 11);
+        std::memcpy(out + 48, text, std::min<size_t>(std::strlen(text), 10));
     }
     com_put_char(out + 60, gps->measurePresent != 0 && gps->measureMode == 1 ? '3' : '2');
     static constexpr uint32_t kPairAt[5] = {64, 72, 76, 80, 84};

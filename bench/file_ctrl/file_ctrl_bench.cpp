@@ -238,5 +238,8 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     if (!s_shm.empty()) std::filesystem::remove_all(s_shm);
-    std::quick_exit(0);  // the camera's tasks run on; the test kit removes the card
+    // The camera's tasks run on: the program ends without its statics' destructors, and a
+    // quick exit flushes no stream, so the table goes out first (to a pipe or file it is held).
+    std::fflush(nullptr);
+    std::quick_exit(0);  // the test kit removes the card
 }

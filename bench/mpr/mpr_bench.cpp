@@ -67,7 +67,7 @@ public:
         s.id = id;
         s.param = param;
         s.size = size;
-        std::memcpy(s.data, data, size);
+        if (size != 0) std::memcpy(s.data, data, size);  // a message without data may come with none
         ++m_count;
         lock.unlock();
         m_notEmpty.notify_all();
@@ -79,7 +79,7 @@ public:
         *id = s.id;
         *param = s.param;
         *size = s.size;
-        std::memcpy(data, s.data, s.size);
+        if (s.size != 0) std::memcpy(data, s.data, s.size);
         m_head = (m_head + 1) % kCount;
         --m_count;
         lock.unlock();

@@ -4,7 +4,7 @@
 // the device loads a memory image from the internal flash into RAM.
 #include "drivers/corehub/corehub.h"
 #include "drivers/corehub/ipcm.h"
-#include "drivers/corehub2/mms.h"
+#include "drivers/corehub2/mms_ioc.h"
 #include "platform/klib/amba.h"
 #include "platform/klib/blkdev.h"
 #include "platform/klib/fs.h"

@@ -6,7 +6,6 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "fs/fsys/fsys.h"
 #include "fs/mediamount/mediamount.h"
 #include "fs/mediamount/mediamount_slot.h"
 #include "platform/posix/posix.h"

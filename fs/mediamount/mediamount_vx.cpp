@@ -14,7 +14,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "fs/fsys/fsys.h"
 #include "fs/mediamount/mediamount.h"
 #include "fs/mediamount/mediamount_slot.h"
 #include "platform/posix/posix.h"

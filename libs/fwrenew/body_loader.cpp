@@ -20,6 +20,10 @@ constexpr const char* kLoaderUnit = "BaseBodyLoaderModule";
 constexpr const char* kLoopUnit = "LoopMountPoint";
 constexpr const char* kUpdaterDir = "/var/updater";
 constexpr const char* kBodyImagePath = "/var/updater/bodyimg";
+// The body image as it arrives: it becomes the body image above only once the whole stream
+// has arrived and passed its checks, so that a refused image stages nothing (and the body
+// image the last update left stays as it was).
+constexpr const char* kArrivingBodyImagePath = "/var/updater/bodyimg.new";
 constexpr const char* kBodyFsDir = "/var/updater/bodyfs";
 constexpr const char* kImageChassisPath = "/var/updater/bodyfs/config/chassis";
 constexpr const char* kDeviceChassisPath = "/root/chassis";
@@ -53,6 +57,12 @@ uint32_t crc32_ieee(const uint8_t* bytes, uint32_t length, uint32_t crc = 0) {
 // Removes the held firmware data when the body run is over, however it ends.
 struct HeldFileRemover {
     ~HeldFileRemover() { posix::unlink(kHeldFirmwarePath); }
+};
+
+// Removes the arriving body image when the stream is refused or stopped, however that ends
+// (once staged it has become the body image, and nothing is left to remove).
+struct ArrivingImageRemover {
+    ~ArrivingImageRemover() { posix::unlink(kArrivingBodyImagePath); }
 };
 
 
@@ -185,7 +195,8 @@ void BaseBodyLoaderModule::execute() {
 void BaseBodyLoaderModule::createBodyImage() {
     DirectoryHandler::Create(StringHandler(kUpdaterDir));
     FileHandler file;
-    if (!file.Open(kBodyImagePath, O_WRONLY | O_CREAT | O_TRUNC, 0644)) UPD_THROW(UpdaterAPI::ERROR_FILE, kLoaderUnit);
+    if (!file.Open(kArrivingBodyImagePath, O_WRONLY | O_CREAT | O_TRUNC, 0644))
+        UPD_THROW(UpdaterAPI::ERROR_FILE, kLoaderUnit);
     uint32_t offset = 0, size = 0;
     if (!header_.GetFileSystemInformation(&offset, &size)) UPD_THROW(UpdaterAPI::ERROR_FIRMWARE, kLoaderUnit);
     if (offset < kFirmwareHeaderSize) {
@@ -201,7 +212,7 @@ void BaseBodyLoaderModule::createBodyImage() {
     }
     auto remove_image = [&file]() {
         bool closed = file.Close();
-        bool removed = posix::unlink(kBodyImagePath) == 0;
+        bool removed = posix::unlink(kArrivingBodyImagePath) == 0;
         return closed && removed;
     };
     uint32_t before = offset - kFirmwareHeaderSize;
@@ -319,12 +330,14 @@ bool BaseBodyLoaderModule::checkChassis() {
 }
 
 bool BaseBodyLoaderModule::bodyExecute() {
+    ArrivingImageRemover remove_arriving;
     createBodyImage();
     if (!running()) return false;
     // Nothing reaches the firmware body, which writes the flash, before the whole stream has
-    // arrived and passed its checks.
+    // arrived and passed its checks; nor is its image staged before.
     HeldFileRemover remove_held;
     if (!holdFirmware()) return false;
+    if (posix::rename(kArrivingBodyImagePath, kBodyImagePath) != 0) UPD_THROW(UpdaterAPI::ERROR_FILE, kLoaderUnit);
     HeldFirmware held;
     if (!held.Open(kHeldFirmwarePath)) UPD_THROW(UpdaterAPI::ERROR_FILE, kLoaderUnit);
     LoopMountPoint mount;

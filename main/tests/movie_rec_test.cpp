@@ -32,24 +32,6 @@ protected:
             if (r.bytes.size() >= 3 && r.bytes[0] == type) out.push_back(r.bytes[1] | r.bytes[2] << 8);
         return out;
     }
-    // The movies of the index the camera wrote on the card (PRV00001.BIN): a row of 16 bytes
-    // for each content behind a 512-byte header (word 0: the folder x 10,000 + the file number,
-    // the type in bits 24-26), sorted.
-    std::vector<uint32_t> indexed_movies(const std::string& card) {
-        const std::string file = (root_ / "PRV00001.BIN").string();
-        std::filesystem::remove(file);
-        std::vector<uint32_t> numbers;
-        if (sh("mcopy -n -i " + card + " ::/AVF_INFO/PRV00001.BIN " + file) != 0) return numbers;
-        const std::string d = read_file(file);
-        auto word = [&](size_t at) {
-            return uint32_t(uint8_t(d[at])) | uint32_t(uint8_t(d[at + 1])) << 8 | uint32_t(uint8_t(d[at + 2])) << 16 |
-                   uint32_t(uint8_t(d[at + 3])) << 24;
-        };
-        for (uint32_t i = 0; d.size() >= 512 && i < word(0) && 512 + 16 * (i + 1) <= d.size(); ++i)
-            numbers.push_back(word(512 + 16 * i) & 0xFFFFFF);
-        std::sort(numbers.begin(), numbers.end());
-        return numbers;
-    }
     // A computer's change of a card of two movies: MAH00002 deleted, a copy of MAH00001 added
     // as MAH00003 (without a thumbnail).
     void delete_second_and_add_third(const std::string& card) {
@@ -84,8 +66,8 @@ protected:
         std::string scenario = "insert card vx " + name + "\nwait mark \"drawsrv\" 10\nwait 3\nsetting MOVIE_TYPE 2\n"
                                "dial LV_OVF_Change off\nwait mark \"-> App Start Comp.\" 5\nwait 2\n";
         for (int i = 0; i < movies; ++i)
-            scenario += "press MOVIE\nwait 0.2\nrelease MOVIE\navwait cmd 120 1 5 129\nwait 3\n"
-                        "press MOVIE\nwait 0.2\nrelease MOVIE\navwait param 39 2 5\nwait 3\n";
+            scenario += movie() + "avwait cmd 120 1 5 129\nwait 3\n" +
+                        movie() + "avwait param 39 2 5\nwait 3\n";
         ASSERT_EQ(run(scenario + then + "end\n", 120), 0) << err();
     }
     // The movie play's two snapshots: between the status line and the time the paused one is
@@ -127,9 +109,9 @@ TEST_F(MovieRecording, TheMovieKeyRecordsAnMp4NamedByTheFileServersNextNumbers) 
               0);
     ASSERT_EQ(run("insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\n"
                   "testcmd mprsrv dbgsetprt,5\nsetting MOVIE_TYPE 2\n"
-                  "dial LV_OVF_Change off\nwait mark \"-> App Start Comp.\" 5\nwait 2\n"
-                  "press MOVIE\nwait 0.2\nrelease MOVIE\navwait cmd 120 1 5 129\nwait 3\n"
-                  "press MOVIE\nwait 0.2\nrelease MOVIE\navwait param 39 2 5\nwait 3\nend\n"),
+                  "dial LV_OVF_Change off\nwait mark \"-> App Start Comp.\" 5\nwait 2\n" +
+                  movie() + "avwait cmd 120 1 5 129\nwait 3\n" +
+                  movie() + "avwait param 39 2 5\nwait 3\nend\n"),
               0)
         << err();
     // The screen's way: judge, start, recording, stop, back to the still live view.
@@ -176,6 +158,37 @@ TEST_F(MovieRecording, TheMovieKeyRecordsAnMp4NamedByTheFileServersNextNumbers) 
     EXPECT_EQ(sh("fsck.fat -n " + card + " >/dev/null 2>&1"), 0) << "the card stays consistent";
 }
 
+// The movie folder's number is a DCF folder number: a still folder without its movie folder
+// (101VXDCF of a computer's card, holding DSC00005.JPG) does not take the movie, which goes to
+// a new folder numbered above every still and movie folder, 102ANV01, its first file 1; the
+// second movie follows it there.
+TEST_F(MovieRecording, AStillFolderWithoutItsMovieFolderSendsTheMovieToTheNextFolder) {
+    for (const char* tool : {"mkfs.fat", "mmd", "mcopy", "mdir", "ffmpeg", "fsck.fat"})
+        if (!have(tool)) GTEST_SKIP() << tool << " is not installed (scripts/setup.sh)";
+    std::filesystem::create_directories(root_ / "root/media");
+    std::filesystem::create_directories(root_ / "root/nv");
+    std::ofstream(root_ / "root/nv/bkup.txt") << kMp4Settings;
+    const std::string card = (root_ / "root/media/card.img").string(), still = (root_ / "still.jpg").string();
+    ASSERT_EQ(sh("ffmpeg -v error -y -f lavfi -i testsrc=size=640x480 -frames:v 1 " + still), 0);
+    ASSERT_EQ(sh("mkfs.fat -C -F 32 " + card + " 131072 >/dev/null 2>&1 && mmd -i " + card +
+                 " ::DCIM ::DCIM/101VXDCF && mcopy -i " + card + " " + still + " ::DCIM/101VXDCF/DSC00005.JPG"),
+              0);
+    std::string scenario = "insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\nsetting MOVIE_TYPE 2\n"
+                           "dial LV_OVF_Change off\nwait mark \"-> App Start Comp.\" 5\nwait 2\n";
+    for (int i = 1; i <= 2; ++i)
+        scenario += "press MOVIE\nwait 0.2\nrelease MOVIE\navwait cmd 120 " + std::to_string(i) +
+                    " 5 129\nwait 3\npress MOVIE\nwait 0.2\nrelease MOVIE\navwait param 39 " + std::to_string(2 * i) +
+                    " 5\nwait 3\n";
+    ASSERT_EQ(run(scenario + "end\n", 120), 0) << err();
+    const std::string listing = (root_ / "dir.txt").string();
+    ASSERT_EQ(sh("mdir -/ -b -i " + card + " ::MP_ROOT > " + listing), 0);
+    const std::string files = read_file(listing);
+    EXPECT_NE(files.find("::/MP_ROOT/102ANV01/MAH00001.MP4"), std::string::npos) << files;
+    EXPECT_NE(files.find("::/MP_ROOT/102ANV01/MAH00002.MP4"), std::string::npos) << files;
+    EXPECT_EQ(files.find("101ANV01"), std::string::npos) << files;
+    EXPECT_EQ(sh("fsck.fat -n " + card + " >/dev/null 2>&1"), 0) << "the card stays consistent";
+}
+
 // Back in the still mode after a movie, capture control's status records reach the companion
 // again: the media server holds the half press only while the camera switches into and out of
 // the movie mode (its records stop with the exit's hold and go out again with the half press).
@@ -216,11 +229,11 @@ TEST_F(MovieRecording, AFailedStartReturnsToTheLiveViewAndTheNextRecordingIsMade
     ASSERT_EQ(run("insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\n"
                   "testcmd mprsrv dbgsetprt,5\nsetting MOVIE_TYPE 2\n"
                   "dial LV_OVF_Change off\nwait mark \"-> App Start Comp.\" 5\nwait 2\n"
-                  "mpr answer 0x40000008 5\n"
-                  "press MOVIE\nwait 0.2\nrelease MOVIE\navwait param 39 2 10\nwait 2\n"
-                  "mpr answer 0x40000008 default\n"
-                  "press MOVIE\nwait 0.2\nrelease MOVIE\navwait cmd 120 2 5 129\nwait 3\n"
-                  "press MOVIE\nwait 0.2\nrelease MOVIE\navwait param 39 4 10\nwait 3\nend\n"),
+                  "mpr answer 0x40000008 5\n" +
+                  movie() + "avwait param 39 2 10\nwait 2\n"
+                  "mpr answer 0x40000008 default\n" +
+                  movie() + "avwait cmd 120 2 5 129\nwait 3\n" +
+                  movie() + "avwait param 39 4 10\nwait 3\nend\n"),
               0)
         << err();
     // Both times the screen's way out of the recording is the stop state's.
@@ -276,8 +289,8 @@ TEST_F(MovieRecording, TheMovieKeyOnAFilledCardSaysItIsFullAndWritesNothing) {
               0);
     ASSERT_EQ(run("insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\n"
                   "testcmd mprsrv dbgsetprt,5\nsetting MOVIE_TYPE 2\n"
-                  "dial LV_OVF_Change off\nwait mark \"-> App Start Comp.\" 5\nwait 2\n"
-                  "press MOVIE\nwait 0.2\nrelease MOVIE\nwait 0.5\nsnapshot card_full.png\nwait 3\nend\n"),
+                  "dial LV_OVF_Change off\nwait mark \"-> App Start Comp.\" 5\nwait 2\n" +
+                  CameraRun::movie("0.5") + "snapshot card_full.png\nwait 3\nend\n"),
               0)
         << err();
     // The judge and the stored dialog's state, no start.
@@ -304,8 +317,8 @@ TEST_F(MovieRecording, AStartTheCoreRefusesAsMediaFullSaysTheCardIsFull) {
     ASSERT_EQ(run("insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\n"
                   "testcmd mprsrv dbgsetprt,5\nsetting MOVIE_TYPE 2\n"
                   "dial LV_OVF_Change off\nwait mark \"-> App Start Comp.\" 5\nwait 2\n"
-                  "mpr answer 0x40000008 18\n"
-                  "press MOVIE\nwait 0.2\nrelease MOVIE\navwait param 39 2 10\nsnapshot refused.png\nwait 3\nend\n"),
+                  "mpr answer 0x40000008 18\n" +
+                  movie() + "avwait param 39 2 10\nsnapshot refused.png\nwait 3\nend\n"),
               0)
         << err();
     std::vector<int> s = states();
@@ -442,9 +455,6 @@ TEST_F(MovieRecording, TheRepairAfterAComputerChangedTheMoviesRemovesTheDeletedA
 TEST_F(MovieRecording, TheMountAfterAComputerChangedTheMoviesAsksForTheRepairAndTheKeysRunIt) {
     for (const char* tool : {"mkfs.fat", "mdel", "mcopy", "mdir", "fsck.fat", "ffprobe"})
         if (!have(tool)) GTEST_SKIP() << tool << " is not installed (scripts/setup.sh)";
-    auto key = [](const char* name, const char* after) {
-        return std::string("press ") + name + "\nwait 0.2\nrelease " + name + "\nwait " + after + "\n";
-    };
     const std::string play = key("play", "4") + "snapshot played.png\nend\n";
     record_mp4_movies("card.img", 2, play);
     if (HasFatalFailure()) return;
@@ -493,9 +503,6 @@ TEST_F(MovieRecording, TheMountAfterAComputerChangedTheMoviesAsksForTheRepairAnd
 TEST_F(MovieRecording, NoToTheRepairOfAChangedCardIsNotAskedAgainUntilTheCardComesBack) {
     for (const char* tool : {"mkfs.fat", "mdel", "mcopy", "mdir", "fsck.fat"})
         if (!have(tool)) GTEST_SKIP() << tool << " is not installed (scripts/setup.sh)";
-    auto key = [](const char* name, const char* after) {
-        return std::string("press ") + name + "\nwait 0.2\nrelease " + name + "\nwait " + after + "\n";
-    };
     record_mp4_movies("card.img", 2);
     if (HasFatalFailure()) return;
     const std::string card = (root_ / "root/media/card.img").string();
@@ -553,8 +560,8 @@ TEST_F(MovieRecording, TheMovieKeyOnAnAvchdCardWithoutItsDatabaseSaysTheDatabase
                  " ::AVCHD ::AVCHD/BDMV ::AVCHD/BDMV/STREAM ::AVCHD/BDMV/CLIPINF ::AVCHD/BDMV/PLAYLIST"),
               0);
     ASSERT_EQ(run("insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\n"
-                  "dial LV_OVF_Change off\nwait mark \"-> App Start Comp.\" 5\nwait 2\n"
-                  "press MOVIE\nwait 0.2\nrelease MOVIE\nwait 1\nsnapshot no_database.png\nwait 3\nend\n"),
+                  "dial LV_OVF_Change off\nwait mark \"-> App Start Comp.\" 5\nwait 2\n" +
+                  movie("1") + "snapshot no_database.png\nwait 3\nend\n"),
               0)
         << err();
     std::vector<int> s = states();
@@ -573,7 +580,6 @@ TEST_F(MovieRecording, TheMovieKeyOnAnAvchdCardWithoutItsDatabaseSaysTheDatabase
 TEST_F(MovieRecording, TheDefaultTypeRecordsAnAvchdMovieOnACardWithoutItsStructure) {
     for (const char* tool : {"mkfs.fat", "mcopy", "mdir", "ffprobe", "ffmpeg", "bd_info", "fsck.fat"})
         if (!have(tool)) GTEST_SKIP() << tool << " is not installed (scripts/setup.sh)";
-    auto key = [](const char* name) { return std::string("press ") + name + "\nwait 0.2\nrelease " + name + "\nwait 0.5\n"; };
     // The setup list's Format: five pages right, then up from the first item to its end.
     std::string format = "avwait cmd 2 1 5 6\nwait 1\npress menu\nwait 0.3\nrelease menu\nwait 1\n";
     for (int i = 0; i < 5; ++i) format += key("right");
@@ -591,9 +597,8 @@ TEST_F(MovieRecording, TheDefaultTypeRecordsAnAvchdMovieOnACardWithoutItsStructu
         const std::string card = (root_ / "root/media/card.img").string();
         ASSERT_EQ(sh("mkfs.fat -C -F 32 " + card + " 262144 >/dev/null 2>&1"), 0);
         ASSERT_EQ(run("insert card vx card.img\nwait mark \"drawsrv\" 10\n" + c.before +
-                      "dial LV_OVF_Change off\nwait mark \"-> App Start Comp.\" 5\nwait 2\n"
-                      "press MOVIE\nwait 0.2\nrelease MOVIE\nwait 4\n"
-                      "press MOVIE\nwait 0.2\nrelease MOVIE\nwait 4\nend\n",
+                      "dial LV_OVF_Change off\nwait mark \"-> App Start Comp.\" 5\nwait 2\n" +
+                      movie("4") + movie("4") + "end\n",
                       120),
                   0)
             << err();
@@ -672,8 +677,8 @@ TEST_F(MovieRecording, ADetailedSceneKeepsTheDefinitionsBitRateAndIsDeclaredAsRe
                  " >/dev/null 2>&1 &)"),
               0);
     ASSERT_EQ(run("insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\ndial LV_OVF_Change off\n"
-                  "wait mark \"-> App Start Comp.\" 5\nwait 2\ncodec source detail.y4m\n"
-                  "press MOVIE\nwait 0.2\nrelease MOVIE\nwait 5\npress MOVIE\nwait 0.2\nrelease MOVIE\nwait 4\nend\n",
+                  "wait mark \"-> App Start Comp.\" 5\nwait 2\ncodec source detail.y4m\n" +
+                  movie("5") + movie("4") + "end\n",
                   180),
               0)
         << err();
@@ -745,7 +750,7 @@ TEST_F(MovieRecording, ACardCutWhileTheDatabaseIsWrittenKeepsTheSavedMoviesAndRe
         if (!have(tool)) GTEST_SKIP() << tool << " is not installed (scripts/setup.sh)";
     const std::string start = "insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\ndial LV_OVF_Change off\n"
                               "wait mark \"-> App Start Comp.\" 5\nwait 2\n";
-    const std::string press = "press MOVIE\nwait 0.2\nrelease MOVIE\n";
+    const std::string press = movie();
     const std::string record = press + "wait 1\n" + press + "wait 3\n";
     std::filesystem::create_directories(root_ / "root/media");
     const std::string card = (root_ / "root/media/card.img").string(), saved = (root_ / "saved.img").string();
@@ -763,11 +768,7 @@ TEST_F(MovieRecording, ACardCutWhileTheDatabaseIsWrittenKeepsTheSavedMoviesAndRe
         std::filesystem::remove_all(tree);
         std::filesystem::create_directories(tree);
         if (sh("mcopy -s -n -i " + card + " ::/AVCHD " + tree) != 0) return -1;
-        sh("bd_list_titles -a " + tree + "/AVCHD > " + listing + " 2>/dev/null");
-        const std::string titles = read_file(listing);
-        const size_t at = titles.find("clips:");
-        if (at == std::string::npos || titles.find("index:   2 ") != std::string::npos) return -1;
-        return std::atoi(titles.c_str() + at + 6);
+        return bluray_title_clips(tree + "/AVCHD", listing, false);
     };
     ASSERT_EQ(clips(), 2);
     const std::vector<int> movie = {470, 461, 462, 464, 468, 465};
@@ -808,7 +809,7 @@ TEST_F(MovieRecording, ACardCutIntoARecordingHoldsItUpToItsLastUnit) {
     std::filesystem::create_directories(root_ / "root/media");
     const std::string card = (root_ / "root/media/card.img").string();
     ASSERT_EQ(sh("mkfs.fat -C -F 32 " + card + " 262144 >/dev/null 2>&1"), 0);
-    const std::string press = "press MOVIE\nwait 0.2\nrelease MOVIE\n";
+    const std::string press = movie();
     ASSERT_EQ(run("insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\ndial LV_OVF_Change off\n"
                   "wait mark \"-> App Start Comp.\" 5\nwait 2\n" +
                       press + "wait 6\ncard vx crash-after 0\nwait 1\n" + press + "wait 3\nend\n",
@@ -843,8 +844,8 @@ TEST_F(MovieRecording, AnMp4RecordingsPulledCardIsRepairedAtItsNextMount) {
         if (!have(tool)) GTEST_SKIP() << tool << " is not installed (scripts/setup.sh)";
     const std::string start = "insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\nsetting MOVIE_TYPE 2\n"
                               "dial LV_OVF_Change off\nwait mark \"-> App Start Comp.\" 5\nwait 2\n";
-    const std::string press = "press MOVIE\nwait 0.2\nrelease MOVIE\n";
-    const std::string enter = "press ENTER\nwait 0.2\nrelease ENTER\n";
+    const std::string press = movie();
+    const std::string enter = key("ENTER", "");
     const std::string repaired = enter + "wait 10\n" + enter + "wait 3\n";
     const std::string recorded = press + "wait 4\n" + press + "wait 4\n";
     const struct {
@@ -934,8 +935,8 @@ TEST_F(MovieRecording, ACardCutIntoAnMp4RecordingIsRepairedUpToItsLastWriteUnit)
     ASSERT_EQ(sh("mkfs.fat -C -F 32 " + card + " 262144 >/dev/null 2>&1"), 0);
     const std::string start = "insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\nsetting MOVIE_TYPE 2\n"
                               "dial LV_OVF_Change off\nwait mark \"-> App Start Comp.\" 5\nwait 2\n";
-    const std::string press = "press MOVIE\nwait 0.2\nrelease MOVIE\n";
-    const std::string enter = "press ENTER\nwait 0.2\nrelease ENTER\n";
+    const std::string press = movie();
+    const std::string enter = key("ENTER", "");
     ASSERT_EQ(run(start + press + "wait 7\ncard vx crash-after 0\nwait 0.5\nend\n", 120), 0) << err();
     const std::string listing = (root_ / "dir.txt").string();
     ASSERT_EQ(sh("mdir -/ -b -i " + card + " ::MP_ROOT/100ANV01 > " + listing), 0);
@@ -1008,14 +1009,20 @@ protected:
         // The card is put back into the running camera: the questions come with its mount and
         // a recording follows the recovery in the same run.
         bool reinserted = false;
+        // The seconds a kept chapter holds at least, of the `recorded` before the interruption.
+        double keptAtLeast = 20.0, recorded = 40.0;
+        // Shooting and recording again afterwards. Not after a pulled card's kept chapter: the
+        // AV index then lacks the chapter and refuses the recording until its AVCHD repair,
+        // which nothing asks for yet (the card's return has no recovery check of its own).
+        bool recordsAfter = true;
     };
     void recover(const Row* rows, size_t count) {
         for (const char* tool : {"mkfs.fat", "mcopy", "mdir", "bd_list_titles", "bd_info", "fsck.fat", "ffmpeg", "ffprobe"})
             if (!have(tool)) GTEST_SKIP() << tool << " is not installed (scripts/setup.sh)";
         const std::string start = "insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\ndial LV_OVF_Change off\n"
                                   "wait mark \"-> App Start Comp.\" 5\nwait 2\n";
-        const std::string press = "press MOVIE\nwait 0.2\nrelease MOVIE\n";
-        const std::string enter = "press ENTER\nwait 0.2\nrelease ENTER\n";
+        const std::string press = movie();
+        const std::string enter = key("ENTER", "");
         const std::string card = (root_ / "root/media/card.img").string();
         // The card's used clusters as fsck.fat counts them (-1: not consistent), and its files below
         // a folder.
@@ -1037,14 +1044,9 @@ protected:
             std::filesystem::remove_all(tree);
             std::filesystem::create_directories(tree);
             if (sh("mcopy -s -n -i " + card + " ::/AVCHD " + tree) != 0) return -1;
-            if (sh("bd_info " + tree + "/AVCHD > " + listing + " 2>&1") != 0) return -1;
-            sh("bd_list_titles -a " + tree + "/AVCHD > " + listing + " 2>/dev/null");
-            const std::string titles = read_file(listing);
-            const size_t at = titles.find("clips:");
-            if (at == std::string::npos || titles.find("index:   2 ") != std::string::npos) return -1;
-            return std::atoi(titles.c_str() + at + 6);
+            return bluray_title_clips(tree + "/AVCHD", listing);
         };
-        const std::string left = "press left\nwait 0.2\nrelease left\nwait 0.5\n";
+        const std::string left = key("left");
         for (size_t i = 0; i < count; ++i) {
             const Row& c = rows[i];
             SCOPED_TRACE(c.name);
@@ -1113,19 +1115,32 @@ protected:
             } else {
                 EXPECT_GT(used(), first) << read_file(root_ / "fsck.txt");
                 EXPECT_EQ(clips(), 2) << "the first chapter and the cut one";
-                // The kept stream's pictures decode to its end (it ends at an entry point of the video,
-                // so the sound's last frame before it may be cut), and it lasts what its sixty entry
-                // points give.
+                // The kept stream decodes to its end, its sound too (a sound frame the cut would
+                // leave unfinished is padded out), and it holds the recording up to its last whole
+                // group of pictures on the card, beyond the entry points the journal had taken;
+                // the chapter plays all of it: its play item within a group (half a second) of the
+                // stream's pictures (it ended at the journal's last entry point but one).
                 const std::string mts = (root_ / "tree/AVCHD/BDMV/STREAM/00001.MTS").string();
                 const std::string probe = (root_ / "probe.txt").string();
-                EXPECT_EQ(sh("ffmpeg -v error -i " + mts + " -map 0:v -f null - > " + probe + " 2>&1"), 0) << read_file(probe);
-                EXPECT_EQ(read_file(probe), "") << "the pictures decode without an error";
-                ASSERT_EQ(sh("ffprobe -v error -show_entries format=duration -of csv=p=0 " + mts + " > " + probe), 0);
+                EXPECT_EQ(sh("ffmpeg -v error -i " + mts + " -f null - > " + probe + " 2>&1"), 0) << read_file(probe);
+                EXPECT_EQ(read_file(probe), "") << "the stream decodes without an error";
+                ASSERT_EQ(sh("ffprobe -v error -select_streams v -show_entries stream=duration -of csv=p=0 " + mts + " > " +
+                             probe),
+                          0);
                 const double seconds = std::atof(read_file(probe).c_str());
-                EXPECT_GE(seconds, 20.0) << "sixty entry points of the forty seconds";
-                EXPECT_LE(seconds, 40.0);
+                EXPECT_GE(seconds, c.keptAtLeast) << "the whole groups of the " << c.recorded << " seconds";
+                EXPECT_LE(seconds, c.recorded);
+                const std::string bdcheck = "python3 " + camera_test_built(CAMERA_BDCHECK);
+                ASSERT_EQ(sh(bdcheck + " mpls " + (root_ / "tree/AVCHD/BDMV/PLAYLIST/00000.MPL").string() +
+                             " | python3 -c \"import json,sys; i=json.load(sys.stdin)['play_list']['play_items'][-1]; "
+                             "print((i['out_time'] - i['in_time']) / 45000)\" > " + probe + " 2>&1"),
+                          0)
+                    << read_file(probe);
+                const double item = std::atof(read_file(probe).c_str());
+                EXPECT_NEAR(item, seconds, 0.5) << "the chapter plays its stream";
             }
 
+            if (!c.recordsAfter) continue;
             // Shooting and recording work again, and nothing asks any more.
             const size_t asked = states(kTypeRepair).size();
             ASSERT_EQ(run(start + "shoot 1\nwait 3\n" + press + "wait 3\n" + press + "wait 3\nend\n", 120), 0) << err();
@@ -1162,9 +1177,25 @@ TEST_F(InterruptedRecording, ACardPulledAndPutBackIsRecoveredAtItsMount) {
     recover(rows, sizeof rows / sizeof rows[0]);
 }
 
-// Cut after its first sixty entry points: kept as a chapter up to the last of them.
+// Cut after its first sixty entry points: kept as a chapter up to the last whole group of
+// pictures the card holds.
 TEST_F(InterruptedRecording, ACutAfterItsFirstSixtyEntryPointsIsKeptAsAChapter) {
-    const Row rows[] = {{"a power cut at 40 s", "wait 40\ncard vx crash-after 0\nwait 0.5\nend\n", false, kKept}};
+    const Row rows[] = {
+        {"a power cut at 40 s", "wait 40\ncard vx crash-after 0\nwait 0.5\nend\n", false, kKept, false, 36.0, 40.0}};
+    recover(rows, sizeof rows / sizeof rows[0]);
+}
+
+// Cut 30 s into the recording at the default rate, by a power cut or a pulled card: the chapter
+// keeps at least 25 s (it kept what its journalled entry points gave, less two groups).
+TEST_F(InterruptedRecording, APowerCut30SecondsInKeepsAtLeast25Seconds) {
+    const Row rows[] = {
+        {"a power cut at 30 s", "wait 30\ncard vx crash-after 0\nwait 0.5\nend\n", false, kKept, false, 25.0, 30.0}};
+    recover(rows, sizeof rows / sizeof rows[0]);
+}
+
+TEST_F(InterruptedRecording, ACardPulled30SecondsInKeepsAtLeast25Seconds) {
+    const Row rows[] = {
+        {"the card pulled at 30 s", "wait 30\nremove card vx\nwait 3\npoweroff\n", false, kKept, false, 25.0, 30.0, false}};
     recover(rows, sizeof rows / sizeof rows[0]);
 }
 

@@ -4,7 +4,7 @@
 
 #include "mpr/codec/movie_decoder_if.h"
 #include "mpr/etc/etc_mon_lib.h"
-#include "mpr/filter/mux/hdAvc/mdv_if.h"
+#include "mpr/filter/mux/hdavc/mdv_if.h"
 #include "mpr/utils/mon_lib.h"
 
 namespace movie_play_ari_mgr {

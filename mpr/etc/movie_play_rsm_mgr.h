@@ -5,14 +5,9 @@
 
 #include "mpr/etc/movie_play_etc.h"
 #include "mpr/etc/movie_play_unit_mgr.h"
+#include "mpr/etc/rsm_info.h"
 #include "mpr/utils/mpr_util_lock.h"
 #include "mpr/utils/mpr_types.h"
-
-// 48 bytes: byte 0 the content's format type, bytes 4-47 the reader's position data.
-struct RsmInfo {
-    UInt8 bytes[48];
-};
-static_assert(sizeof(RsmInfo) == 48, "resume record");
 
 namespace RsmFormat {
 constexpr UInt8 kUnknown = 254;

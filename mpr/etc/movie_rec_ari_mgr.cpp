@@ -5,7 +5,7 @@
 #include "mpr/etc/etc_mcmd.h"
 #include "mpr/etc/etc_mon_lib.h"
 #include "mpr/etc/movie_rec_etc.h"
-#include "mpr/filter/mux/hdAvc/mdv_if.h"
+#include "mpr/filter/mux/hdavc/mdv_if.h"
 #include "mpr/recorder/ari.h"
 #include "mpr/utils/byte_order.h"
 #include "mpr/utils/mon_lib.h"

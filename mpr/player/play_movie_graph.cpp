@@ -3,13 +3,13 @@
 #include <cstring>
 
 #include "mpr/codec/movie_decoder_if.h"
-#include "mpr/core/feature/drive_monitor.h"
+#include "mpr/core/drivemonitor/drive_monitor.h"
 #include "mpr/dfs/dfs_if.h"
 #include "mpr/etc/movie_play_etc.h"
 #include "mpr/etc/movie_play_rsm_mgr.h"
-#include "mpr/filter/demux/hdAvc/hd_avc_demultiplex_filter.h"
+#include "mpr/filter/demux/hdavc/hdavc_demultiplex_filter.h"
 #include "mpr/filter/demux/mp4/mp4_demultiplex_filter.h"
-#include "mpr/filter/read/hdAvc/hd_avc_reader_filter.h"
+#include "mpr/filter/read/hdavc/hdavc_reader_filter.h"
 #include "mpr/filter/read/mp4/mp4_movie_reader_filter.h"
 #include "mpr/player/pi_make_filter.h"
 #include "mpr/player/play_movie_cam.h"

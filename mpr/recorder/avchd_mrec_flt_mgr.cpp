@@ -6,7 +6,7 @@
 #include "mpr/core/feature/fea_media_acsr.h"
 #include "mpr/core/remcap/hdd_dcf_remcap.h"
 #include "mpr/etc/movie_rec_etc.h"
-#include "mpr/filter/mux/hdAvc/mdv_if.h"
+#include "mpr/filter/mux/hdavc/mdv_if.h"
 #include "mpr/recorder/avi_thm_info.h"
 
 namespace {

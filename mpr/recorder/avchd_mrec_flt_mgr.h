@@ -14,8 +14,8 @@
 #include <atomic>
 
 #include "mpr/codec/movie_encoder_if.h"
-#include "mpr/filter/mux/hdAvc/hdavc_multiplex_filter.h"
-#include "mpr/filter/write/hdAvc/hdavc_writer_filter.h"
+#include "mpr/filter/mux/hdavc/hdavc_multiplex_filter.h"
+#include "mpr/filter/write/hdavc/hdavc_writer_filter.h"
 #include "mpr/recorder/mrec_flt_mgr.h"
 
 class AviThmInfo;

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "mpr/codec/movie_encoder_if.h"
-#include "mpr/core/feature/drive_monitor.h"
+#include "mpr/core/drivemonitor/drive_monitor.h"
 #include "mpr/core/feature/fea_media_acsr.h"
 #include "mpr/core/remcap/dsc_mp4_remcap.h"
 #include "mpr/etc/movie_rec_etc.h"
@@ -270,7 +270,20 @@ bool Mp4DscMRecFltMgr::CreateFilters() {
     if (encoder == nullptr || dfs == nullptr || !FillWriterBase(ring, dfs, &w.baseMovieWriterInitParam)) return false;
 
     mp_monitor = new DriveMonitor();
-    mp_remcap = new DscMp4Remcap();
+    // The medium's MP4 calculator, which holds the threshold the recording's start set for
+    // it (the movie box, thumbnail and index update at the highest rate the recording may
+    // reach): a calculator of the recording's own held back nothing, and the card filled
+    // before the recording stopped itself, its movie box never written. One of its own only
+    // for a manager that keeps none (the media manager records another format).
+    RemcapIfForWriter* remcap = nullptr;
+    UInt32 recCodec = 0;
+    const bool mp4Medium =
+        mp_mmgr != nullptr && mp_mmgr->GetRecCodecType(&recCodec) == MMgrGlobal::ER_OK && (recCodec == 3 || recCodec == 4);
+    if (mp4Medium) remcap = mp_mmgr->GetRemcapIfForWriter();
+    if (remcap == nullptr) {
+        mp_remcap = new DscMp4Remcap();
+        remcap = mp_remcap->GetRemcapIfForWriterInstance();
+    }
     mp_etc = new MovieRecEtc();
     BaseMovieWriterFilter::BaseMovieWriterInitParam& b = w.baseMovieWriterInitParam;
     // A memory card keeps a write only once it is written and flushed (its directory entry
@@ -280,7 +293,7 @@ bool Mp4DscMRecFltMgr::CreateFilters() {
     // after some twenty seconds, and a cut before left an empty file.
     if (mp_mmgr != nullptr && mp_mmgr->GetDeviceType() == 3) b.intervalWriteAndFlush = 1;
     b.p_driveMonitor = mp_monitor;
-    b.p_remcap = mp_remcap->GetRemcapIfForWriterInstance();
+    b.p_remcap = remcap;
     w.p_recEtc = mp_etc;
     w.updateRecTime = &UpdateRecTime;
     w.streamAddressListMaxCount = 2;

@@ -4,7 +4,7 @@
 #include <mutex>
 
 #include "mpr/core/feature/fea_media_acsr.h"
-#include "mpr/recorder/recMovieDsc/rec_movie_dsc.h"
+#include "mpr/recorder/rec_movie_dsc/rec_movie_dsc.h"
 #include "mpr/recorder/rec_thumbnail.h"
 #include "mpr/utils/mon_ctrl.h"
 #include "mpr/utils/mpr_log.h"

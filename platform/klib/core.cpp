@@ -304,6 +304,7 @@ void start_cpu_thread() {
         sys::ThreadAttr attr;
         attr.name = "ksoftirqd";
         attr.role = sys::ThreadRole::Interrupts;
+        attr.outlives_machine = true;  // made once, it serves every machine of the process
         sys::ThreadHandle handle;
         if (sys::thread_create(&handle, attr, cpu_main, nullptr) != 0) {
             std::fprintf(stderr, "klib: the interrupt thread cannot be started\n");

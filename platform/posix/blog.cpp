@@ -1,6 +1,7 @@
 #include "platform/posix/blog.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,18 +23,119 @@ namespace posix {
 
 namespace {
 
-// A host file a blog device writes to, closed when its last user lets it go.
-struct BlogHostFile {
-    explicit BlogHostFile(int fd) : fd(fd) {}
-    ~BlogHostFile() { ::close(fd); }
+// A host file a blog device writes to, closed when its last user lets it go. Its writers
+// append whole records under its lock, which also guards its size and the dropping of its
+// oldest records.
+class BlogHostFile {
+public:
+    BlogHostFile(int fd, std::string host, uint64_t size) : fd_(fd), host_(std::move(host)), size_(size) {}
+    ~BlogHostFile() { ::close(fd_); }
     BlogHostFile(const BlogHostFile&) = delete;
     BlogHostFile& operator=(const BlogHostFile&) = delete;
-    const int fd;
+    int fd() {
+        std::lock_guard<std::mutex> guard(mutex_);
+        return fd_;
+    }
+
+    // One host write per record, so that a record is never split by another one; a write cut
+    // short (a full disk) is taken back, so that the file holds whole records only.
+    ssize_t append(const std::vector<uint8_t>& record) {
+        std::lock_guard<std::mutex> guard(mutex_);
+        if (size_ + record.size() > kBlogFileLimit && size_ >= drop_again_at_) drop_oldest();
+        ssize_t n = ::write(fd_, record.data(), record.size());
+        if (n < 0) return -errno;
+        if (static_cast<size_t>(n) != record.size()) {
+            if (::ftruncate(fd_, static_cast<off_t>(size_)) != 0) size_ += static_cast<uint64_t>(n);
+            return -ENOSPC;
+        }
+        size_ += static_cast<uint64_t>(n);
+        return n;
+    }
+
+private:
+    // Keeps the newest records that fit in half the limit, behind the run mark that stands
+    // before the first of them, in a file written beside this one that then takes its
+    // place: the file is read through a mapping and the kept part written from it, so the
+    // dropping takes no memory of the process's heap. Bytes that hold no record (a file cut
+    // short by a crash) end the walk: what follows them is dropped too, as no reader reaches
+    // it. When the new file cannot be written (a full disk) the file stays as it is, and the
+    // next try waits until it has grown by another eighth of the limit.
+    void drop_oldest() {
+        drop_again_at_ = size_ + kBlogFileLimit / 8;
+        struct stat st {};
+        if (::fstat(fd_, &st) != 0 || st.st_size <= 0) return;
+        const uint64_t size = static_cast<uint64_t>(st.st_size);
+        void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_SHARED, fd_, 0);
+        if (mapped == MAP_FAILED) return;
+        const auto* bytes = static_cast<const uint8_t*>(mapped);
+        const uint64_t keep_from = size > kBlogFileLimit / 2 ? size - kBlogFileLimit / 2 : 0;
+        uint64_t at = 0, mark_at = 0, mark_size = 0, cut = size, end = size;
+        bool have_mark = false;
+        while (at + kBlogHeaderSize <= size) {
+            uint32_t word;
+            std::memcpy(&word, bytes + at + 8, 4);
+            const uint64_t length = word & ~kBlogRunMark;
+            if (length > kBlogMaxRecord || at + kBlogHeaderSize + length > size) break;
+            if (at >= keep_from) {
+                cut = at;
+                break;
+            }
+            if ((word & kBlogRunMark) != 0) {
+                have_mark = true;
+                mark_at = at;
+                mark_size = kBlogHeaderSize + length;
+            }
+            at += kBlogHeaderSize + length;
+        }
+        if (cut == size) end = at;  // the walk stopped at bytes that hold no record
+        bool cut_at_mark = false;
+        if (cut < end) {
+            uint32_t word;
+            std::memcpy(&word, bytes + cut + 8, 4);
+            cut_at_mark = (word & kBlogRunMark) != 0;
+        }
+        const std::string fresh = host_ + ".new";
+        const int out = ::open(fresh.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, sys::kFileMode);
+        bool written = out >= 0;
+        uint64_t kept = 0;
+        auto put = [&](const uint8_t* from, uint64_t length) {
+            while (written && length > 0) {
+                ssize_t n = ::write(out, from, length);
+                if (n <= 0) {
+                    written = false;
+                    break;
+                }
+                from += n;
+                length -= static_cast<uint64_t>(n);
+                kept += static_cast<uint64_t>(n);
+            }
+        };
+        if (have_mark && !cut_at_mark) put(bytes + mark_at, mark_size);
+        if (cut < end) put(bytes + cut, end - cut);
+        ::munmap(mapped, size);
+        // Appending from now on, as the file it replaces.
+        written = written && ::fcntl(out, F_SETFL, O_APPEND) == 0 && ::rename(fresh.c_str(), host_.c_str()) == 0;
+        if (!written) {
+            if (out >= 0) ::close(out);
+            ::unlink(fresh.c_str());
+            return;
+        }
+        ::close(fd_);
+        fd_ = out;
+        size_ = kept;
+        drop_again_at_ = 0;
+    }
+
+    std::mutex mutex_;
+    int fd_;
+    const std::string host_;
+    uint64_t size_;                // bytes in the file, as this process wrote them
+    uint64_t drop_again_at_ = 0;   // a dropping that failed is tried again from this size on
 };
 
 class BlogFile : public File {
 public:
-    explicit BlogFile(std::shared_ptr<BlogHostFile> host) : host_(std::move(host)), host_fd_(host_->fd) {}
+    explicit BlogFile(std::shared_ptr<BlogHostFile> host) : host_(std::move(host)) {}
     ssize_t write(const void* buffer, size_t length) override {
         uint8_t header[kBlogHeaderSize];
         uint64_t us = static_cast<uint64_t>(sys::sched_clock_us());
@@ -42,16 +144,14 @@ public:
         std::memcpy(header + 8, &len, 4);
         std::vector<uint8_t> record(header, header + kBlogHeaderSize);
         record.insert(record.end(), static_cast<const uint8_t*>(buffer), static_cast<const uint8_t*>(buffer) + length);
-        // One host write per record, so concurrent writers never interleave inside one.
-        ssize_t n = ::write(host_fd_, record.data(), record.size());
-        if (n < 0) return -errno;
+        ssize_t n = host_->append(record);
+        if (n < 0) return n;
         return static_cast<ssize_t>(length);
     }
     ssize_t read(void*, size_t) override { return -EINVAL; }
 
 private:
     std::shared_ptr<BlogHostFile> host_;
-    int host_fd_;
 };
 
 // The text of this run's marks: the process and its start on the host's wall clock, so
@@ -85,22 +185,25 @@ public:
         std::lock_guard<sys::Mutex> guard(open_mutex_);
         auto it = open_.find(key);
         struct stat st {};
-        if (it != open_.end() && (::fstat(it->second->fd, &st) != 0 || st.st_nlink == 0)) {
+        if (it != open_.end() && (::fstat(it->second->fd(), &st) != 0 || st.st_nlink == 0)) {
             open_.erase(it);
             it = open_.end();
         }
         if (it == open_.end()) {
             std::string host = sys::host_path(path, true);
             if (host.empty()) return -EACCES;
-            int fd = ::open(host.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, sys::kFileMode);
+            // Read too: the dropping of the oldest records maps the file.
+            int fd = ::open(host.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, sys::kFileMode);
             if (fd < 0) return -errno;
             mark_run(fd, host);
+            struct stat written {};
+            const uint64_t size = ::fstat(fd, &written) == 0 ? static_cast<uint64_t>(written.st_size) : 0;
             // The files of another root (an earlier test machine's) go with their last writer.
             for (auto other = open_.begin(); other != open_.end();)
                 other = other->first.compare(0, key.size() - path.size(), key, 0, key.size() - path.size()) != 0
                             ? open_.erase(other)
                             : std::next(other);
-            it = open_.emplace(key, std::make_shared<BlogHostFile>(fd)).first;
+            it = open_.emplace(key, std::make_shared<BlogHostFile>(fd, host, size)).first;
         }
         *out = std::make_unique<BlogFile>(it->second);
         return 0;

@@ -6,6 +6,11 @@
 // the run's records: a header whose length word has kBlogRunMark set (the low bits the
 // text's length), then the text "run of process <pid>, started <host time> UTC". The
 // microseconds restart from the mark. Readers skip marks unless asked for them.
+//
+// A file keeps its bound as the device's log does: a record that would take it past
+// kBlogFileLimit first drops its oldest records, down to half the limit, and what is kept
+// starts with the mark of the run its first record belongs to (so each run in the file still
+// starts with its mark; the run whose start was dropped starts later than it did).
 #pragma once
 
 #include <cstdint>
@@ -18,6 +23,8 @@ constexpr uint32_t kBlogHeaderSize = 12;
 constexpr uint32_t kBlogRunMark = 0x80000000;
 // A record of the system is never longer; a longer length word is no record.
 constexpr uint32_t kBlogMaxRecord = 1u << 20;
+// The largest a log file grows (bytes, headers and marks included).
+constexpr uint64_t kBlogFileLimit = uint64_t{8} << 20;
 
 void blog_install();
 

@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -310,6 +311,20 @@ void tell_wire_counts(const WireCounts& before) {
     std::fflush(stdout);
 }
 
+// The PC's event connection, which it opens once its command connection is acknowledged:
+// -1 when the command connection ends or carries anything first (a PC sends nothing before
+// both are open), or when none comes within kEventConnectionMs of the PC's clock. The next
+// PC then finds the bridge accepting again (the bridge waited for ever, and took the next
+// PC's command connection for the event connection of a PC that had gone).
+constexpr int kEventConnectionMs = 10000;
+int accept_event_connection(int cmd) {
+    sys::OutsideWait outside;
+    pollfd watched[2] = {{g.listener.load(), POLLIN, 0}, {cmd, POLLIN, 0}};
+    if (::poll(watched, 2, kEventConnectionMs) <= 0) return -1;
+    if (watched[1].revents != 0 || (watched[0].revents & POLLIN) == 0) return -1;
+    return ::accept(g.listener.load(), nullptr, nullptr);
+}
+
 void serve(int cmd) {
     const bool usb = ptpt_usb_selected();
     const WireCounts before = usb ? wire_counts() : WireCounts{};
@@ -330,11 +345,7 @@ void serve(int cmd) {
     put16(ack, 0);
     put32(ack, 0x00010000);
     if (!send_packet(cmd, kInitCommandAck, ack)) return;
-    int ev = -1;
-    {
-        sys::OutsideWait outside;
-        ev = ::accept(g.listener.load(), nullptr, nullptr);
-    }
+    int ev = accept_event_connection(cmd);
     if (ev < 0) return;
     no_delay(ev);
     if (!read_packet(ev, &type, payload) || type != kInitEventRequest || !send_packet(ev, kInitEventAck, nullptr, 0)) {

@@ -70,7 +70,10 @@ struct Line {
     int64_t send_end = 0;
     uint8_t send_bits = 0;
 };
-Line g_line;
+// The model's state is never destroyed: the I2C bus thread and the drivers' tasks reach the
+// pages until the process is gone, also while a program ends with exit() and its statics
+// are destroyed.
+Line& g_line = *new Line;
 
 class Page : public i2c::RegisterTarget {
 public:
@@ -90,9 +93,9 @@ struct Cable {
     int fetches = 0;
     bool ddc_answers = true;
 };
-Cable g_cable;
+Cable& g_cable = *new Cable;
 
-Page g_ddc;
+Page& g_ddc = *new Page;
 
 void cec_due();
 
@@ -253,9 +256,10 @@ private:
     }
 };
 
-Page g_packet, g_deint;
-CecPage g_cec;
-MainPage g_main;
+Page& g_packet = *new Page;
+Page& g_deint = *new Page;
+CecPage& g_cec = *new CecPage;
+MainPage& g_main = *new MainPage;
 
 void cec_due() { g_cec.due(); }
 Page* const g_pages[sizeof kPages] = {&g_packet, &g_main, &g_cec, &g_deint, &g_ddc};

@@ -165,6 +165,7 @@ public:
         sys::ThreadAttr attr;
         attr.name = "sim-i2c";
         attr.role = sys::ThreadRole::Device;
+        attr.outlives_machine = true;  // the bus is made once a process and serves every machine
         sys::thread_create(&thread_, attr, bus_main, this);
     }
 
@@ -172,7 +173,7 @@ public:
     uint16_t regs_[kWindow + 4] = {};  // by byte offset, for simplicity
     std::deque<uint8_t> tx_, rx_;
     std::map<uint8_t, Target*> targets_;
-    std::vector<FrameRecord> frames_;
+    std::deque<FrameRecord> frames_;  // at most kFramesKept
     std::map<uint32_t, bool> stuck_;
     int fail_acks_ = 0, wrong_count_ = 0, hang_ = 0;
     uint16_t bus_state_ = kBusIdle;
@@ -270,6 +271,7 @@ private:
         size_t reported = moved == 0 ? 0 : moved - 1;
         regs_[kCount] = uint16_t((regs_[kCount] & 0xF) | ((reported & 0xF) << 4));
         regs_[kIrqFlag] |= 1;
+        if (frames_.size() == kFramesKept) frames_.pop_front();
         frames_.push_back(std::move(record));
         return true;
     }
@@ -353,7 +355,7 @@ void detach(uint8_t address7) {
 std::vector<FrameRecord> frames() {
     Controller& c = controller();
     std::lock_guard<sys::Mutex> guard(c.mutex_);
-    return c.frames_;
+    return std::vector<FrameRecord>(c.frames_.begin(), c.frames_.end());
 }
 
 void clear_frames() {

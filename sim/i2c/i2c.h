@@ -109,6 +109,10 @@ void install();
 void attach(uint8_t address7, Target* target);
 void detach(uint8_t address7);
 
+// The frames since the last clear (or the install), oldest first: the latest kFramesKept of
+// them, the oldest dropped, so that a camera whose drivers poll the bus for hours keeps a
+// record of bounded size.
+constexpr size_t kFramesKept = 4096;
 std::vector<FrameRecord> frames();
 void clear_frames();
 uint8_t enable_byte(int which);

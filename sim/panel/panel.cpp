@@ -3,11 +3,15 @@
 #include <httplib.h>
 #include <fcntl.h>
 #include <pthread.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/random.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -26,6 +30,8 @@
 #include "platform/sys/console.h"
 #include "platform/sys/sys.h"
 #include "sim/cardslot/cardslot.h"
+#include "app/extif/extif_defs.h"
+#include "sim/companion/capture.h"
 #include "sim/companion/companion.h"
 #include "sim/display/display.h"
 #include "sim/panel/page.h"
@@ -219,6 +225,27 @@ void poke_frames() {
     f.poked.notify_all();
 }
 
+
+// The HDMI TV's picture, when a TV is plugged and on: the external output's image plane the
+// companion draws, a quarter of its size each way, as a JPEG.
+constexpr uint32_t kTvScale = 4;
+bool tv_picture(std::string* jpeg) {
+    {
+        Session& s = session();
+        std::lock_guard<std::mutex> guard(s.mutex);
+        if (!s.hdmi || s.tv != "on") return false;
+    }
+    const uint32_t* plane = display_external_plane();
+    if (plane == nullptr) return false;
+    constexpr uint32_t w = kExternalWidth / kTvScale, h = kExternalHeight / kTvScale;
+    std::vector<uint32_t> small(size_t(w) * h);
+    for (uint32_t y = 0; y < h; ++y)
+        for (uint32_t x = 0; x < w; ++x) small[size_t(y) * w + x] = plane[size_t(y * kTvScale) * kExternalWidth + x * kTvScale];
+    std::vector<uint8_t> bytes = stillenc::encode_rgb_words(small.data(), w, h, kFrameQuality);
+    jpeg->assign(bytes.begin(), bytes.end());
+    return !jpeg->empty();
+}
+
 // ---- actions ---------------------------------------------------------------------------
 
 // One line at a time, in a thread of the scenario runner's kind (outside the machine, so its
@@ -291,6 +318,402 @@ std::string do_action(const std::string& line) {
     return job->result;
 }
 
+
+// ---- the pages open on the panel --------------------------------------------------------
+
+// A page names itself (a number it makes when it loads) on its requests: its actions carry
+// it as the header X-Panel-Page, its stream and its state poll as `?page=`. The panel keeps
+// the keys each page holds, and lets go of those of a page that is gone: no stream of it
+// open and no state poll of it for kPageGone (it polls once a second).
+constexpr auto kPageGone = std::chrono::milliseconds(1200);
+constexpr auto kPageLook = std::chrono::milliseconds(200);
+constexpr auto kPageForgotten = std::chrono::seconds(60);  // a gone page holding nothing
+constexpr size_t kPagesKept = 64;
+constexpr size_t kLongestPageName = 64;
+
+struct Pages {
+    struct Page {
+        std::vector<std::string> held;  // keys pressed from the page, in the order pressed
+        int streams = 0;
+        std::chrono::steady_clock::time_point seen;
+    };
+    std::mutex mutex;
+    std::map<std::string, Page> pages;
+};
+Pages& pages() {
+    static auto* p = new Pages();
+    return *p;
+}
+
+// A page's name as it gave it, or empty when it gave none the panel takes.
+std::string page_name(const std::string& given) {
+    if (given.empty() || given.size() > kLongestPageName) return std::string();
+    for (char c : given)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-') return std::string();
+    return given;
+}
+
+std::string lower(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// The page is there now; a new one is kept when there is room (the oldest gone one that
+// holds nothing makes room). Pages mutex held.
+Pages::Page* touch_page_locked(Pages& p, const std::string& name) {
+    if (name.empty()) return nullptr;
+    auto it = p.pages.find(name);
+    if (it == p.pages.end()) {
+        if (p.pages.size() >= kPagesKept) {
+            auto oldest = p.pages.end();
+            for (auto i = p.pages.begin(); i != p.pages.end(); ++i)
+                if (i->second.streams == 0 && i->second.held.empty() &&
+                    (oldest == p.pages.end() || i->second.seen < oldest->second.seen))
+                    oldest = i;
+            if (oldest == p.pages.end()) return nullptr;
+            p.pages.erase(oldest);
+        }
+        it = p.pages.emplace(name, Pages::Page{}).first;
+    }
+    it->second.seen = std::chrono::steady_clock::now();
+    return &it->second;
+}
+
+void page_seen(const std::string& name) {
+    Pages& p = pages();
+    std::lock_guard<std::mutex> guard(p.mutex);
+    touch_page_locked(p, name);
+}
+
+void page_stream(const std::string& name, int change) {
+    Pages& p = pages();
+    std::lock_guard<std::mutex> guard(p.mutex);
+    if (Pages::Page* page = touch_page_locked(p, name)) page->streams += change;
+}
+
+// What a line done for a page changed of the keys it holds.
+void page_did(const std::string& name, const std::string& line) {
+    std::vector<std::string> words;
+    if (!scenario_split(line, &words) || words.size() != 2) return;
+    if (words[0] != "press" && words[0] != "release") return;
+    Pages& p = pages();
+    std::lock_guard<std::mutex> guard(p.mutex);
+    Pages::Page* page = touch_page_locked(p, name);
+    if (page == nullptr) return;
+    // Key names are the key tables', whatever their case.
+    const std::string key = lower(words[1]);
+    auto it = std::find_if(page->held.begin(), page->held.end(), [&key](const std::string& k) { return lower(k) == key; });
+    if (words[0] == "press" && it == page->held.end()) page->held.push_back(words[1]);
+    if (words[0] == "release" && it != page->held.end()) page->held.erase(it);
+}
+
+std::string do_action(const std::string& line);
+
+// Runs for the process: lets go of the keys of the pages that are gone, the last pressed
+// first, as lines of the session (a key another page still holds stays held).
+void page_loop() {
+    pthread_setname_np(pthread_self(), "panel pages");
+    for (;;) {
+        std::this_thread::sleep_for(kPageLook);
+        std::vector<std::string> release;
+        {
+            Pages& p = pages();
+            std::lock_guard<std::mutex> guard(p.mutex);
+            const auto now = std::chrono::steady_clock::now();
+            for (auto it = p.pages.begin(); it != p.pages.end();) {
+                Pages::Page& page = it->second;
+                const bool gone = page.streams == 0 && now - page.seen > kPageGone;
+                if (gone && !page.held.empty()) {
+                    for (auto key = page.held.rbegin(); key != page.held.rend(); ++key) {
+                        bool elsewhere = false;
+                        for (const auto& [other_name, other] : p.pages)
+                            for (const std::string& k : other.held)
+                                if (other_name != it->first && lower(k) == lower(*key)) elsewhere = true;
+                        if (!elsewhere) release.push_back(*key);
+                    }
+                    page.held.clear();
+                }
+                it = gone && page.held.empty() && now - page.seen > kPageForgotten ? p.pages.erase(it) : std::next(it);
+            }
+        }
+        for (const std::string& key : release) do_action("release " + key);
+    }
+}
+
+// ---- the card view -----------------------------------------------------------------------
+
+// The card's files as a person copies them off: the card's image read by cardimg (the host
+// tools' reader of card images, built beside camera_main), read-only, never while the camera
+// writes to the card: a card written to in the last kCardQuiet is busy, and a reading during
+// which a write came is thrown away as busy too.
+constexpr auto kCardQuiet = std::chrono::milliseconds(2000);
+const char* const kCardFolders[] = {"\\DCIM", "\\AVCHD", "\\MP_ROOT"};
+constexpr const char* kCardBusy = "card busy";
+
+void answer(httplib::Response& res, int status, const std::string& text);
+
+struct CardWatch {
+    std::mutex mutex;
+    uint64_t writes[2] = {};
+    std::chrono::steady_clock::time_point changed[2];
+    // The volume's size and free space, as cardimg gave them at a write count.
+    struct Space {
+        bool known = false;
+        std::string image;
+        uint64_t writes = 0;
+        uint64_t capacity = 0, free = 0;
+    } space[2];
+};
+CardWatch& card_watch() {
+    static auto* w = new CardWatch();
+    return *w;
+}
+
+int slot_index(CardKind kind) { return kind == CardKind::Vx ? 0 : 1; }
+
+// The card's write count now; busy when it moved in the last kCardQuiet.
+uint64_t card_writes(CardKind kind, bool* busy) {
+    const uint64_t writes = cardslot_counters(kind).write_calls;
+    CardWatch& w = card_watch();
+    std::lock_guard<std::mutex> lock(w.mutex);
+    const int i = slot_index(kind);
+    const auto now = std::chrono::steady_clock::now();
+    if (writes != w.writes[i]) {
+        w.writes[i] = writes;
+        w.changed[i] = now;
+    }
+    if (busy != nullptr) *busy = now - w.changed[i] < kCardQuiet;
+    return writes;
+}
+
+// The image file a slot holds, as a host path; empty when the slot is empty.
+std::string card_image(CardKind kind, std::string* name) {
+    Session& s = session();
+    std::lock_guard<std::mutex> guard(s.mutex);
+    auto it = s.cards.find(kind == CardKind::Vx ? "vx" : "sd");
+    if (!cardslot_present(kind) || it == s.cards.end()) return std::string();
+    if (name != nullptr) *name = it->second;
+    return it->second[0] == '/' ? it->second : sys::root() + "/media/" + it->second;
+}
+
+// cardimg beside camera_main in the build (tools/cardimg/cardimg of the same build folder).
+std::string cardimg_path() {
+    std::error_code error;
+    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error) return std::string();
+    return (self.parent_path().parent_path() / "tools" / "cardimg" / "cardimg").string();
+}
+
+// Runs cardimg with the arguments; its status (-1: it could not run), what it printed.
+int run_cardimg(const std::vector<std::string>& arguments, std::string* printed) {
+    printed->clear();
+    const std::string program = cardimg_path();
+    if (program.empty() || ::access(program.c_str(), X_OK) != 0) {
+        *printed = "cardimg is not built (scripts/run.sh builds it)";
+        return -1;
+    }
+    int out[2];
+    if (::pipe2(out, O_CLOEXEC) != 0) return -1;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDERR_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);  // none of the camera's descriptors
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    if (spawned != 0) {
+        ::close(out[0]);
+        *printed = std::string("cannot start cardimg: ") + std::strerror(spawned);
+        return -1;
+    }
+    char buffer[65536];
+    for (;;) {
+        ssize_t n = ::read(out[0], buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        printed->append(buffer, static_cast<size_t>(n));
+    }
+    ::close(out[0]);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+struct CardFile {
+    std::string path;  // the card path, "\DCIM\100VXDCF\DSC00001.JPG"
+    uint64_t size = 0;
+    std::string time;  // "YYYY-MM-DD HH:MM:SS" as the card keeps it
+};
+
+// The files of the card's picture and movie folders. False with the reason ("card busy"
+// among them).
+bool card_files(CardKind kind, std::vector<CardFile>* files, std::string* why) {
+    files->clear();
+    const std::string image = card_image(kind, nullptr);
+    if (image.empty()) {
+        *why = "no card in the slot";
+        return false;
+    }
+    bool busy = false;
+    const uint64_t before = card_writes(kind, &busy);
+    if (busy) {
+        *why = kCardBusy;
+        return false;
+    }
+    for (const char* folder : kCardFolders) {
+        std::string printed;
+        const int status = run_cardimg({"find", image, folder}, &printed);
+        if (status == 1 && printed.find("no such file") != std::string::npos) continue;  // no such folder on the card
+        if (status != 0) {
+            *why = trimmed(printed);
+            return false;
+        }
+        size_t at = 0;
+        while (at < printed.size()) {
+            size_t end = printed.find('\n', at);
+            if (end == std::string::npos) end = printed.size();
+            const std::string line = printed.substr(at, end - at);
+            at = end + 1;
+            // "SIZE DATE TIME PATH"
+            const size_t a = line.find(' '), b = a == std::string::npos ? a : line.find(' ', a + 1),
+                         c = b == std::string::npos ? b : line.find(' ', b + 1);
+            if (c == std::string::npos) continue;
+            CardFile f;
+            f.size = std::strtoull(line.c_str(), nullptr, 10);
+            f.time = line.substr(a + 1, c - a - 1);
+            f.path = line.substr(c + 1);
+            files->push_back(f);
+        }
+    }
+    if (card_writes(kind, nullptr) != before) {
+        *why = kCardBusy;
+        return false;
+    }
+    return true;
+}
+
+// The card's size and free space, as cardimg's info gives them, kept until the card is
+// written to again. False while the card is busy or unreadable.
+bool card_space(CardKind kind, uint64_t* capacity, uint64_t* free) {
+    std::string name;
+    const std::string image = card_image(kind, &name);
+    if (image.empty()) return false;
+    bool busy = false;
+    const uint64_t writes = card_writes(kind, &busy);
+    CardWatch& w = card_watch();
+    CardWatch::Space& space = w.space[slot_index(kind)];
+    {
+        std::lock_guard<std::mutex> lock(w.mutex);
+        if (space.known && space.image == name && (space.writes == writes || busy)) {
+            *capacity = space.capacity;
+            *free = space.free;
+            return true;
+        }
+    }
+    if (busy) return false;
+    std::string printed;
+    if (run_cardimg({"info", image}, &printed) != 0 || card_writes(kind, nullptr) != writes) return false;
+    // "size BYTES" and "clusters N of B bytes, F free"
+    uint64_t size = 0, clusters = 0, bytes = 0, free_clusters = 0;
+    const size_t at_size = printed.find("\nsize ");
+    const size_t at_clusters = printed.find("\nclusters ");
+    if (at_size == std::string::npos || at_clusters == std::string::npos) return false;
+    size = std::strtoull(printed.c_str() + at_size + 6, nullptr, 10);
+    unsigned long long n = 0, b = 0, f = 0;
+    if (std::sscanf(printed.c_str() + at_clusters + 1, "clusters %llu of %llu bytes, %llu free", &n, &b, &f) != 3) return false;
+    clusters = n;
+    bytes = b;
+    free_clusters = f;
+    std::lock_guard<std::mutex> lock(w.mutex);
+    space.known = true;
+    space.image = name;
+    space.writes = writes;
+    space.capacity = clusters * bytes != 0 ? clusters * bytes : size;
+    space.free = free_clusters * bytes;
+    *capacity = space.capacity;
+    *free = space.free;
+    return true;
+}
+
+bool slot_kind(const std::string& name, CardKind* kind) {
+    if (name == "vx") *kind = CardKind::Vx;
+    else if (name == "sd") *kind = CardKind::Sd;
+    else return false;
+    return true;
+}
+
+std::string card_json(const std::string& slot) {
+    CardKind kind;
+    if (!slot_kind(slot, &kind)) return std::string();
+    std::vector<CardFile> files;
+    std::string why;
+    std::string out = "{\"slot\":" + json_string(slot);
+    if (!card_files(kind, &files, &why)) return out + ",\"busy\":" + (why == kCardBusy ? "true" : "false") +
+                                                ",\"error\":" + json_string(why) + ",\"files\":[]}";
+    out += ",\"busy\":false,\"files\":[";
+    for (size_t i = 0; i < files.size(); ++i)
+        out += std::string(i ? "," : "") + "{\"path\":" + json_string(files[i].path) + ",\"size\":" +
+               std::to_string(files[i].size) + ",\"time\":" + json_string(files[i].time) + "}";
+    return out + "]}";
+}
+
+std::string content_type_of(const std::string& path) {
+    std::string ext = lower(path.substr(path.find_last_of('.') == std::string::npos ? path.size() : path.find_last_of('.')));
+    if (ext == ".jpg" || ext == ".jpeg" || ext == ".thm") return "image/jpeg";
+    if (ext == ".mp4") return "video/mp4";
+    if (ext == ".mts" || ext == ".m2ts") return "video/mp2t";
+    return "application/octet-stream";
+}
+
+// One file of the card's listing, copied out by cardimg into a file of the root's that goes
+// as soon as it is open, and answered from there.
+void serve_card_file(const httplib::Request& req, httplib::Response& res) {
+    CardKind kind;
+    if (!slot_kind(req.has_param("slot") ? req.get_param_value("slot") : "", &kind))
+        return answer(res, 400, "the card view takes slot=vx or slot=sd");
+    const std::string path = req.has_param("path") ? req.get_param_value("path") : std::string();
+    std::vector<CardFile> files;
+    std::string why;
+    if (!card_files(kind, &files, &why)) return answer(res, why == kCardBusy ? 503 : 404, why);
+    // Only a file the listing names: nothing outside the card's picture and movie folders.
+    auto it = std::find_if(files.begin(), files.end(), [&path](const CardFile& f) { return f.path == path; });
+    if (it == files.end()) return answer(res, 404, "no such file on the card: " + path);
+    const std::string image = card_image(kind, nullptr);
+    const uint64_t writes = card_writes(kind, nullptr);
+    static std::atomic<uint32_t> copies{0};
+    const std::string copy = sys::root() + "/sim/panel-copy-" + std::to_string(::getpid()) + "-" + std::to_string(++copies);
+    std::string printed;
+    const int status = run_cardimg({"get", image, path, copy}, &printed);
+    const int fd = status == 0 ? ::open(copy.c_str(), O_RDONLY | O_CLOEXEC) : -1;
+    ::unlink(copy.c_str());
+    if (fd < 0) return answer(res, 500, "cannot copy " + path + " off the card: " + trimmed(printed));
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || card_writes(kind, nullptr) != writes) {
+        ::close(fd);
+        return answer(res, 503, kCardBusy);
+    }
+    const std::string name = path.substr(path.find_last_of('\\') + 1);
+    if (req.has_param("download")) res.set_header("Content-Disposition", "attachment; filename=\"" + name + "\"");
+    auto shared = std::make_shared<int>(fd);
+    res.set_content_provider(
+        static_cast<size_t>(st.st_size), content_type_of(path),
+        [shared](size_t offset, size_t length, httplib::DataSink& sink) {
+            char buffer[65536];
+            const size_t want = std::min(length, sizeof buffer);
+            const ssize_t n = ::pread(*shared, buffer, want, static_cast<off_t>(offset));
+            return n > 0 && sink.write(buffer, static_cast<size_t>(n));
+        },
+        [shared](bool) { ::close(*shared); });
+}
+
+
 // ---- state -----------------------------------------------------------------------------
 
 // The machine's own flash chip lies beside the cards (sim/onenand); it goes in no slot.
@@ -362,6 +785,18 @@ std::string state_json(size_t console_from) {
         std::lock_guard<std::mutex> lock(f.mutex);
         out += ",\"frame\":" + std::to_string(f.sequence);
     }
+    out += ",\"card_space\":{";
+    bool first_space = true;
+    for (auto [slot, kind] : {std::pair{"vx", CardKind::Vx}, std::pair{"sd", CardKind::Sd}}) {
+        uint64_t capacity = 0, free = 0;
+        bool busy = false;
+        card_writes(kind, &busy);
+        if (!card_space(kind, &capacity, &free)) continue;
+        out += std::string(first_space ? "" : ",") + json_string(slot) + ":{\"capacity\":" + std::to_string(capacity) +
+               ",\"free\":" + std::to_string(free) + ",\"busy\":" + (busy ? "true" : "false") + "}";
+        first_space = false;
+    }
+    out += "}";
     out += ",\"images\":" + json_strings(media_images());
     out += ",\"console_end\":" + std::to_string(console_end);
     out += ",\"console\":" + json_string(console);
@@ -388,11 +823,17 @@ bool same_key(const std::string& given, const std::string& key) {
     return diff == 0;
 }
 
+// The key as the header X-Panel-Key carries it: only a script of the panel's own page (or a
+// program given the address) can set it.
+bool header_key(const httplib::Request& req) {
+    return req.has_header("X-Panel-Key") && same_key(req.get_header_value("X-Panel-Key"), panel().key);
+}
+
 // The key the request carries: in its address, its header, or the page's cookie.
 bool has_key(const httplib::Request& req) {
     const Panel& p = panel();
     if (req.has_param("key") && same_key(req.get_param_value("key"), p.key)) return true;
-    if (req.has_header("X-Panel-Key") && same_key(req.get_header_value("X-Panel-Key"), p.key)) return true;
+    if (header_key(req)) return true;
     for (size_t i = 0; i < req.get_header_value_count("Cookie"); ++i) {
         std::string cookies = req.get_header_value("Cookie", i);
         size_t at = 0;
@@ -409,12 +850,39 @@ bool has_key(const httplib::Request& req) {
     return false;
 }
 
+// A request that changes the camera (every method but GET and HEAD: an action).
+bool changes_state(const httplib::Request& req) { return req.method != "GET" && req.method != "HEAD"; }
+
+// Why a request that changes the camera does not come from the panel's own page, or empty
+// when it does. A browser names the page a request comes from in Origin (on every POST), or
+// at least in Sec-Fetch-Site; a page of another port of this machine is another origin, but
+// the same site, so its requests carry the cookie: the key must come in the header, which
+// such a page cannot set (its browser asks the panel first, and the panel allows nothing).
+// A request with neither comes from a program, not from a page, and needs the header too.
+std::string foreign_request(const httplib::Request& req) {
+    const Panel& p = panel();
+    const std::string port = std::to_string(p.port);
+    if (req.has_header("Origin")) {
+        const std::string origin = req.get_header_value("Origin");
+        if (origin != "http://127.0.0.1:" + port && origin != "http://localhost:" + port)
+            return "a request from another page (Origin " + origin + ") changes nothing";
+    } else if (req.has_header("Sec-Fetch-Site")) {
+        const std::string site = req.get_header_value("Sec-Fetch-Site");
+        if (site != "same-origin") return "a request from another page (Sec-Fetch-Site " + site + ") changes nothing";
+    }
+    if (!header_key(req)) return "a request that changes the camera carries the key in the header X-Panel-Key";
+    return std::string();
+}
+
 void answer(httplib::Response& res, int status, const std::string& text) {
     res.status = status;
     res.set_content(text + "\n", "text/plain; charset=utf-8");
 }
 
 httplib::Server::HandlerResponse before_routing(const httplib::Request& req, httplib::Response& res) {
+    // Nothing the panel answers is for another origin's page to embed or to sniff.
+    res.set_header("X-Content-Type-Options", "nosniff");
+    res.set_header("Cross-Origin-Resource-Policy", "same-origin");
     bool too_long = req.target.size() > kLargestRequestPart;
     for (const auto& [name, value] : req.headers) too_long = too_long || name.size() + value.size() + 2 > kLargestRequestPart;
     if (too_long) {
@@ -425,17 +893,29 @@ httplib::Server::HandlerResponse before_routing(const httplib::Request& req, htt
         answer(res, 403, "the front panel's key is missing or wrong (open the address camera_main gave)");
         return httplib::Server::HandlerResponse::Handled;
     }
+    if (changes_state(req)) {
+        if (std::string why = foreign_request(req); !why.empty()) {
+            answer(res, 403, why);
+            return httplib::Server::HandlerResponse::Handled;
+        }
+    }
     res.set_header("Cache-Control", "no-store");
     return httplib::Server::HandlerResponse::Unhandled;
 }
 
-void serve_stream(const httplib::Request&, httplib::Response& res) {
+// A stream whose page says nothing new for this long gets an empty line between its parts
+// (which a multipart reader skips): the write that fails tells that the page has gone.
+constexpr auto kStreamLook = std::chrono::milliseconds(250);
+
+void serve_stream(const httplib::Request& req, httplib::Response& res) {
     Frames& f = frames();
     {
         std::lock_guard<std::mutex> lock(f.mutex);
         ++f.watchers;
     }
     f.changed.notify_all();
+    const std::string page = page_name(req.has_param("page") ? req.get_param_value("page") : std::string());
+    page_stream(page, 1);
     auto sent = std::make_shared<uint64_t>(0);
     res.set_chunked_content_provider(
         "multipart/x-mixed-replace; boundary=frame",
@@ -445,33 +925,200 @@ void serve_stream(const httplib::Request&, httplib::Response& res) {
             uint64_t sequence = 0;
             {
                 std::unique_lock<std::mutex> lock(f.mutex);
-                // Looks up now and then whether the page is still there.
-                f.changed.wait_for(lock, std::chrono::milliseconds(500), [&] { return f.sequence != *sent; });
+                f.changed.wait_for(lock, kStreamLook, [&] { return f.sequence != *sent; });
                 jpeg = f.jpeg;
                 sequence = f.sequence;
             }
             if (!sink.is_writable()) return false;
-            if (!jpeg || sequence == *sent) return true;
+            if (!jpeg || sequence == *sent) return sink.write("\r\n", 2);
             *sent = sequence;
             std::string head = "--frame\r\nContent-Type: image/jpeg\r\nContent-Length: " + std::to_string(jpeg->size()) +
                                "\r\nX-Frame: " + std::to_string(sequence) + "\r\n\r\n";
             return sink.write(head.data(), head.size()) && sink.write(jpeg->data(), jpeg->size()) && sink.write("\r\n", 2);
         },
-        [](bool) {
+        [page](bool) {
             Frames& f = frames();
-            std::lock_guard<std::mutex> lock(f.mutex);
-            --f.watchers;
+            {
+                std::lock_guard<std::mutex> lock(f.mutex);
+                --f.watchers;
+            }
+            page_stream(page, -1);
         });
 }
+
+// The page as served: with the key, which its script sets as the header of its actions (the
+// cookie alone is what another page of this machine could make the browser send).
+constexpr const char* kKeyPlace = "<meta name=\"panel-key\" content=\"\">";
+std::string page_with_key() {
+    std::string page = kPanelPage;
+    size_t at = page.find(kKeyPlace);
+    if (at != std::string::npos)
+        page.replace(at, std::strlen(kKeyPlace), "<meta name=\"panel-key\" content=\"" + panel().key + "\">");
+    return page;
+}
+
+// A person opened the page: typed or followed the address, or reloaded it (not a link or a
+// frame of another page's, nor a program's fetch of it).
+bool opened_by_a_person(const httplib::Request& req) {
+    const std::string dest = req.has_header("Sec-Fetch-Dest") ? req.get_header_value("Sec-Fetch-Dest") : "document";
+    const std::string site = req.has_header("Sec-Fetch-Site") ? req.get_header_value("Sec-Fetch-Site") : "none";
+    return dest == "document" && (site == "none" || site == "same-origin");
+}
+
+// The first page load counts as a key, as picking the camera up does: the camera's auto
+// power off counts from its start, and a person who opens the address a minute late would
+// meet a camera that is off. The panel presses and lets go of AEL, which the recording
+// screen shows nothing for and which restarts the camera's own timer; both are lines of the
+// session. A camera asleep by then stays asleep (its power button wakes it).
+void count_first_load_as_a_key() {
+    static std::atomic<bool> counted{false};
+    if (counted.exchange(true) || panel_dark()) return;
+    std::thread([] {
+        pthread_setname_np(pthread_self(), "panel first key");
+        if (do_action("press AEL").empty()) do_action("release AEL");
+    }).detach();
+}
+
+
+// ---- the shutter's moment and the speaker ------------------------------------------------
+
+// What a person notices of the camera besides its screen: each sound the camera's sound
+// control has the companion play on its speaker (the beeps, as the request names their
+// samples), and each capture the companion takes (the shutter's moment). The page hears of
+// them through GET /events (server-sent events) and plays or shows them.
+constexpr size_t kMomentsKept = 32;
+constexpr auto kMomentLook = std::chrono::milliseconds(10);
+constexpr uint32_t kSamplesBase = 0x12C91E00;  // the sound control's sample area (physical)
+constexpr uint32_t kPhysicalFlag = 0x80000000;
+
+struct Moments {
+    std::mutex mutex;
+    std::condition_variable changed;  // a new event, or a listener came
+    uint64_t sequence = 0;            // of the newest event
+    std::deque<std::pair<uint64_t, std::string>> events;  // the latest, in the stream's form
+    int listeners = 0;
+};
+Moments& moments() {
+    static auto* m = new Moments();
+    return *m;
+}
+
+void publish_moment(Moments& m, const std::string& kind, const std::string& data) {
+    {
+        std::lock_guard<std::mutex> lock(m.mutex);
+        ++m.sequence;
+        m.events.emplace_back(m.sequence, "id: " + std::to_string(m.sequence) + "\nevent: " + kind + "\ndata: " + data + "\n\n");
+        if (m.events.size() > kMomentsKept) m.events.pop_front();
+    }
+    m.changed.notify_all();
+}
+
+// A sound request as the companion received it: the request number, 255, the first block's
+// length (16 bits), the second's (three bytes, most significant first), the parameter, the
+// two blocks' physical addresses with their flag.
+std::string sound_json(const Companion::Received& r) {
+    const uint8_t* p = r.payload;
+    const uint32_t first_length = uint32_t{p[2]} | uint32_t{p[3]} << 8;
+    const uint32_t second_length = uint32_t{p[4]} << 16 | uint32_t{p[5]} << 8 | p[6];
+    uint32_t first = 0;
+    std::memcpy(&first, p + 8, 4);
+    first &= ~kPhysicalFlag;
+    const long offset = first >= kSamplesBase ? static_cast<long>(first - kSamplesBase) : -1;
+    return "{\"first_length\":" + std::to_string(first_length) + ",\"second_length\":" + std::to_string(second_length) +
+           ",\"parameter\":" + std::to_string(p[7]) + ",\"sample_offset\":" + std::to_string(offset) + "}";
+}
+
+// Runs for the process: while a page listens, looks every 10 ms at what the companion has
+// played and taken since the last look.
+void moment_loop() {
+    pthread_setname_np(pthread_self(), "panel moments");
+    Moments& m = moments();
+    uint32_t sounds = 0, captures = 0;
+    bool counting = false;
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> lock(m.mutex);
+            if (m.listeners == 0) counting = false;
+            m.changed.wait(lock, [&m] { return m.listeners > 0; });
+        }
+        Companion* c = companion_instance();
+        if (c != nullptr) {
+            const uint32_t sounds_now = c->received_count(EXTIF_CMD_ID_SOUND_PLAY);
+            const uint32_t captures_now = capture::captures_started();
+            // What came before a page listened is no page's news.
+            if (!counting) {
+                sounds = sounds_now;
+                captures = captures_now;
+                counting = true;
+            }
+            if (captures_now != captures) {
+                publish_moment(m, "shutter", "{\"captures\":" + std::to_string(captures_now) + "}");
+                captures = captures_now;
+            }
+            if (sounds_now != sounds) {
+                const size_t news = std::min<size_t>(sounds_now - sounds, kMomentsKept);
+                for (const Companion::Received& r : c->received_latest(EXTIF_CMD_ID_SOUND_PLAY, news))
+                    publish_moment(m, "sound", sound_json(r));
+                sounds = sounds_now;
+            }
+        }
+        std::this_thread::sleep_for(kMomentLook);
+    }
+}
+
+void serve_events(const httplib::Request& req, httplib::Response& res) {
+    Moments& m = moments();
+    uint64_t from = 0;
+    {
+        std::lock_guard<std::mutex> lock(m.mutex);
+        ++m.listeners;
+        from = m.sequence;
+    }
+    m.changed.notify_all();
+    const std::string page = page_name(req.has_param("page") ? req.get_param_value("page") : std::string());
+    page_stream(page, 1);
+    auto sent = std::make_shared<uint64_t>(from);
+    res.set_chunked_content_provider(
+        "text/event-stream",
+        [sent](size_t, httplib::DataSink& sink) {
+            Moments& m = moments();
+            std::string text;
+            {
+                std::unique_lock<std::mutex> lock(m.mutex);
+                m.changed.wait_for(lock, kStreamLook, [&] { return m.sequence != *sent; });
+                for (const auto& [sequence, event] : m.events)
+                    if (sequence > *sent) text += event;
+                *sent = m.sequence;
+            }
+            if (!sink.is_writable()) return false;
+            if (text.empty()) text = ":\n\n";  // a comment: the look whether the page is there
+            return sink.write(text.data(), text.size());
+        },
+        [page](bool) {
+            Moments& m = moments();
+            {
+                std::lock_guard<std::mutex> lock(m.mutex);
+                --m.listeners;
+            }
+            page_stream(page, -1);
+        });
+}
+
 
 void add_routes(httplib::Server& server) {
     server.Get("/", [](const httplib::Request& req, httplib::Response& res) {
         const Panel& p = panel();
         if (req.has_param("key"))
             res.set_header("Set-Cookie", p.cookie + "=" + p.key + "; Path=/; HttpOnly; SameSite=Strict");
-        res.set_content(kPanelPage, "text/html; charset=utf-8");
+        // The page is no frame of another page's (which could lay its own buttons over ours).
+        res.set_header("X-Frame-Options", "DENY");
+        res.set_header("Content-Security-Policy", "frame-ancestors 'none'");
+        res.set_header("Referrer-Policy", "no-referrer");
+        res.set_content(page_with_key(), "text/html; charset=utf-8");
+        if (opened_by_a_person(req)) count_first_load_as_a_key();
     });
     server.Get("/state", [](const httplib::Request& req, httplib::Response& res) {
+        if (req.has_param("page")) page_seen(page_name(req.get_param_value("page")));
         size_t from = 0;
         if (req.has_param("console")) from = std::strtoull(req.get_param_value("console").c_str(), nullptr, 10);
         res.set_content(state_json(from), "application/json");
@@ -480,8 +1127,12 @@ void add_routes(httplib::Server& server) {
         std::string line = req.body;
         while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
         std::string why = do_action(line);
-        if (why.empty()) answer(res, 200, "ok");
-        else answer(res, 400, why);
+        if (why.empty()) {
+            if (req.has_header("X-Panel-Page")) page_did(page_name(req.get_header_value("X-Panel-Page")), trimmed(line));
+            answer(res, 200, "ok");
+        } else {
+            answer(res, 400, why);
+        }
     });
     server.Get("/frame.png", [](const httplib::Request&, httplib::Response& res) {
         std::string png, error;
@@ -493,6 +1144,18 @@ void add_routes(httplib::Server& server) {
         res.set_content(png, "image/png");
     });
     server.Get("/frame.mjpeg", serve_stream);
+    server.Get("/events", serve_events);
+    server.Get("/card", [](const httplib::Request& req, httplib::Response& res) {
+        const std::string json = card_json(req.has_param("slot") ? req.get_param_value("slot") : "");
+        if (json.empty()) return answer(res, 400, "the card view takes slot=vx or slot=sd");
+        res.set_content(json, "application/json");
+    });
+    server.Get("/card/file", serve_card_file);
+    server.Get("/tv.jpg", [](const httplib::Request&, httplib::Response& res) {
+        std::string jpeg;
+        if (!tv_picture(&jpeg)) return answer(res, 404, "no TV picture: no TV plugged and on");
+        res.set_content(jpeg, "image/jpeg");
+    });
     server.Get("/session", [](const httplib::Request& req, httplib::Response& res) {
         if (req.has_param("download"))
             res.set_header("Content-Disposition", "attachment; filename=\"panel-session.txt\"");
@@ -598,6 +1261,8 @@ bool panel_start(std::string* error) {
         return false;
     }
     std::thread(frame_loop).detach();
+    std::thread(page_loop).detach();
+    std::thread(moment_loop).detach();
     std::thread([] {
         pthread_setname_np(pthread_self(), "panel http");
         panel().server.listen_after_bind();

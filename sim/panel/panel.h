@@ -3,20 +3,28 @@
 // is one scenario line, checked by its verb's own check and run by its handler, and what was
 // done since the start comes back as a scenario that replays it.
 //
-// It listens on 127.0.0.1 only, on real time, behind a key made at each start: every request
-// carries it as `?key=KEY`, as the cookie the page's address sets, or as the header
-// `X-Panel-Key`; one without it is answered 403 and changes nothing. Its paths:
-//   GET  /               the page (one HTML file with its script, built into the program)
+// It listens on 127.0.0.1 only, on real time, behind a key made at each start: a request that
+// reads carries it as `?key=KEY`, as the cookie the page's address sets, or as the header
+// `X-Panel-Key`; a request that changes the camera comes from the panel's own origin (its
+// Origin, or its Sec-Fetch-Site) and carries the key in the header. Anything else is answered
+// 403 and changes nothing. Its paths:
+//   GET  /               the page (one HTML file with its script, built into the program, the
+//                        key in it for the page's own actions)
 //   GET  /state          what the page shows beside the picture, as JSON (`?console=N`: the
-//                        camera's output from byte N on)
+//                        camera's output from byte N on; `?page=P`: the page that asks)
 //   POST /action         one scenario line in the body: 200 "ok", or 400 with the reason
+//                        (header X-Panel-Page: the page that acts, whose keys the panel keeps)
 //   GET  /frame.png      the panel now, as the `snapshot` verb writes it (dark while the
 //                        machine sleeps, as is the live picture)
 //   GET  /frame.mjpeg    the live picture (multipart/x-mixed-replace, a JPEG a part), a new
 //                        part only when the picture changes, at most 25 a second
+//   GET  /events         server-sent events: the shutter's moments and the speaker's sounds
+//   GET  /card, /card/file   the card view: a slot's pictures and movies, one of them
+//   GET  /tv.jpg         the HDMI TV's picture while a TV is plugged and on
 //   GET  /session        the lines done since the start as a scenario (`?download=1`: as a
 //                        file to save)
-// A request line, a header or a body over 4 KiB is answered 413, another path 404.
+// The keys a page holds are let go when its stream, its events and its state poll have all
+// ended. A request line, a header or a body over 4 KiB is answered 413, another path 404.
 #pragma once
 
 #include <string>

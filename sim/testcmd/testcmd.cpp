@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <ctime>
 #include <cstring>
+#include <vector>
 
 #include "app/core/drawsrv/test_commands.h"
 #include "platform/posix/posix.h"
@@ -95,6 +96,11 @@ std::string testcmd_check(const std::string& name, const std::string& args) {
 std::string testcmd_send(const std::string& fifo_host_path, const std::string& name, const std::string& args) {
     std::array<uint8_t, kTestCmdRecordSize> record;
     if (!testcmd_record(name, args, &record)) return "name or arguments too long";
+    return testcmd_write(fifo_host_path, record.data(), record.size());
+}
+
+std::string testcmd_write(const std::string& fifo_host_path, const uint8_t* bytes, size_t size) {
+    const std::vector<uint8_t> record(bytes, bytes + size);
     // The camera closes its end after each record, runs the command and opens it afresh. An
     // open made while it still ran the last command finds its end about to close: the write
     // then meets no reader (EPIPE) and is made again on a fresh open.

@@ -26,6 +26,9 @@ std::string testcmd_check(const std::string& name, const std::string& args);
 // when the camera has read it: an empty string, or why it could not ("no reader", "name too
 // long", ...).
 std::string testcmd_send(const std::string& fifo_host_path, const std::string& name, const std::string& args);
+// The same for any bytes (a record, part of one, several, or none of one): one open, one
+// write, and the return once the camera has read them or ended its read.
+std::string testcmd_write(const std::string& fifo_host_path, const uint8_t* bytes, size_t size);
 
 // Registers the scenario verb `testcmd NAME [ARGS]` writing to the running camera's FIFO.
 void testcmd_register_verb();

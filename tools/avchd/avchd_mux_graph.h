@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "mpr/filter/mux/hdAvc/hdavc_ipic_multiplex_filter.h"
-#include "mpr/filter/mux/hdAvc/hdavc_multiplex_filter.h"
+#include "mpr/filter/mux/hdavc/hdavc_ipic_multiplex_filter.h"
+#include "mpr/filter/mux/hdavc/hdavc_multiplex_filter.h"
 
 namespace avchdmux {
 

@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "ifo/hdavc/hdavc_sequence.h"
-#include "mpr/filter/demux/hdAvc/hd_avc_demultiplex_filter.h"
-#include "mpr/filter/demux/hdAvc/hd_avc_index_demultiplex_filter.h"
-#include "mpr/filter/read/hdAvc/hd_avc_index_reader_filter.h"
-#include "mpr/filter/read/hdAvc/hd_avc_reader_filter.h"
+#include "mpr/filter/demux/hdavc/hdavc_demultiplex_filter.h"
+#include "mpr/filter/demux/hdavc/hdavc_index_demultiplex_filter.h"
+#include "mpr/filter/read/hdavc/hdavc_index_reader_filter.h"
+#include "mpr/filter/read/hdavc/hdavc_reader_filter.h"
 #include "platform/sys/sys.h"
 
 namespace avchdplay {

@@ -1,6 +1,7 @@
 // cardimg: lists and changes card images through the camera's FAT/exFAT kit.
 //   cardimg ls IMAGE [PATH]        cardimg put IMAGE FILE PATH     cardimg get IMAGE PATH FILE
 //   cardimg rm IMAGE PATH          cardimg mkdir IMAGE PATH        cardimg info IMAGE
+//   cardimg find IMAGE [PATH]      (every file below PATH, with its size and time stamp)
 // Paths are card paths such as \DCIM\100TEST\A.JPG ('/' works too). An MBR partition (a
 // card the camera formatted holds one) is found by itself; `info` prints where it starts, for
 // the tools that need the offset (mtools' IMAGE@@OFFSET). New entries get the host's local
@@ -95,11 +96,14 @@ void usage_text(FILE* out) {
             "       cardimg rm IMAGE PATH\n"
             "       cardimg mkdir IMAGE PATH\n"
             "       cardimg info IMAGE\n"
+            "       cardimg find IMAGE [PATH]\n"
             "       cardimg --help\n"
             "Lists and changes the FAT or exFAT volume of a card image through the camera's own file-system\n"
             "engine. PATH is a card path (\\DCIM\\100TEST\\A.JPG, or /DCIM/100TEST/A.JPG); FILE a host file.\n"
             "An image with a partition table (as the camera formats a card) is read at its first partition:\n"
             "info prints where it starts (\"offset\", in bytes), for mtools' IMAGE@@OFFSET.\n"
+            "find prints every file below PATH (the whole card without one), one a line: its size in bytes,\n"
+            "its modification time as the card stores it (YYYY-MM-DD HH:MM:SS) and its card path.\n"
             "Exit status: 0 done, 1 refused (the path and the reason on standard error), 2 a usage error.\n");
 }
 
@@ -154,6 +158,57 @@ int list(const std::string& path) {
                    static_cast<unsigned long long>(dta.ent.size), shown_name(dta));
     } while (pf_fsnext(&dta) == 0);
     if (errnum() != PF_ERR_ENOENT) return fail("ls", path.substr(2), errnum());
+    return 0;
+}
+
+// A time stamp as FAT stores it (date: years from 1980, month, day; time: hours, minutes,
+// two-second units), as text; "-" when the entry keeps none.
+std::string stamp_text(uint16_t date, uint16_t time) {
+    if (date == 0xFFFF || time == 0xFFFF) return "- -";
+    char text[32];
+    std::snprintf(text, sizeof text, "%04u-%02u-%02u %02u:%02u:%02u", 1980u + (date >> 9), (date >> 5) & 0xFu, date & 0x1Fu,
+                  time >> 11, (time >> 5) & 0x3Fu, (time & 0x1Fu) * 2u);
+    return text;
+}
+
+// Every file below `path`, folder by folder in the card's order (depth first), each folder's
+// files before its folders'.
+int find(const std::string& path) {
+    std::vector<std::string> folders{path};
+    if (path != "A:\\") {
+        PF_STAT st;
+        if (pf_fstat(path.c_str(), &st) != 0) return fail("find", path.substr(2), errnum());
+        if (!(st.fstat & ATTR_DIR)) {
+            printf("%llu %s %s\n", static_cast<unsigned long long>(st.fstfz),
+                   stamp_text(st.stamps.modify_date, st.stamps.modify_time).c_str(), path.substr(2).c_str());
+            return 0;
+        }
+    }
+    while (!folders.empty()) {
+        const std::string folder = folders.front();
+        folders.erase(folders.begin());
+        const std::string prefix = folder == "A:\\" ? "A:\\" : folder + "\\";
+        std::vector<std::string> inner;
+        PF_DTA dta;
+        if (pf_fsfirst((prefix + "*").c_str(), ATTR_ALL, &dta) != 0) {
+            if (errnum() == PF_ERR_ENOENT) continue;
+            return fail("find", folder.substr(2), errnum());
+        }
+        do {
+            if (dta.ent.is_dot || (dta.lfn[0] == '.' && (dta.lfn[1] == 0 || (dta.lfn[1] == '.' && dta.lfn[2] == 0))))
+                continue;
+            if (dta.ent.attr & ATTR_VOLUME) continue;
+            const std::string name = prefix + shown_name(dta);
+            if (dta.ent.attr & ATTR_DIR) {
+                inner.push_back(name);
+            } else {
+                printf("%llu %s %s\n", static_cast<unsigned long long>(dta.ent.size),
+                       stamp_text(dta.ent.stamps.modify_date, dta.ent.stamps.modify_time).c_str(), name.substr(2).c_str());
+            }
+        } while (pf_fsnext(&dta) == 0);
+        if (errnum() != PF_ERR_ENOENT) return fail("find", folder.substr(2), errnum());
+        folders.insert(folders.begin(), inner.begin(), inner.end());
+    }
     return 0;
 }
 
@@ -268,8 +323,8 @@ int main(int argc, char** argv) {
     if (tool::help_asked(argc, argv)) return tool::help(usage_text);
     if (argc < 3) return usage();
     std::string op = argv[1];
-    bool read_only = op == "ls" || op == "get" || op == "info";
-    if (!((op == "ls" && (argc == 3 || argc == 4)) || ((op == "put" || op == "get") && argc == 5) ||
+    bool read_only = op == "ls" || op == "get" || op == "info" || op == "find";
+    if (!(((op == "ls" || op == "find") && (argc == 3 || argc == 4)) || ((op == "put" || op == "get") && argc == 5) ||
           ((op == "rm" || op == "mkdir") && argc == 4) || (op == "info" && argc == 3)))
         return usage();
     PF_MEDIA media;
@@ -291,6 +346,7 @@ int main(int argc, char** argv) {
     int rc;
     if (op == "info") rc = info(argv[2], *host->drives[0].part);
     else if (op == "ls") rc = list(argc == 4 ? kit_path(argv[3]) : "A:\\");
+    else if (op == "find") rc = find(argc == 4 ? kit_path(argv[3]) : "A:\\");
     else if (op == "put") rc = put(argv[3], kit_path(argv[4]));
     else if (op == "get") rc = get(kit_path(argv[3]), argv[4]);
     else if (op == "rm") {

@@ -122,9 +122,8 @@ int pack(int argc, char** argv) {
     plain.insert(plain.end(), body.begin(), body.end());
     plain.insert(plain.end(), firmware.begin(), firmware.end());
     std::vector<uint8_t> stream = fwimage::scrambled_stream(plain);
-    std::ofstream out(argv[4], std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(stream.data()), static_cast<std::streamsize>(stream.size()));
-    if (!out) {
+    // The packed image, as every file the tool makes, is its owner's alone whatever the umask.
+    if (!sys::write_file(argv[4], std::string(stream.begin(), stream.end()))) {
         std::fprintf(stderr, "fwhost: cannot write %s\n", argv[4]);
         return kRefused;
     }
@@ -307,8 +306,10 @@ int main(int argc, char** argv) {
         return kRefused;
     }
     // The update host's run ends with the updater's: no reset of the machine after Complete.
-    std::string notreboot = sys::host_path("/ramdsk/notreboot", true);
-    std::ofstream(notreboot).flush();
+    if (!sys::write_file(sys::host_path("/ramdsk/notreboot", true), "")) {
+        std::fprintf(stderr, "fwhost: cannot write %s\n", sys::host_path("/ramdsk/notreboot").c_str());
+        return kRefused;
+    }
     if (!updater_only && !phase(false, stream)) return kRefused;
     phase(true, stream);
     return kRefused;  // Complete ends the process with 0; here the update failed

@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "fs/fsys/fsys.h"
-#include "mpr/core/feature/drive_monitor.h"
+#include "mpr/core/drivemonitor/drive_monitor.h"
 #include "mpr/dfs/dfs_debug.h"
 #include "mpr/dfs/dfs_if.h"
 #include "mpr/filter/read/base/plain_movie_reader_filter.h"

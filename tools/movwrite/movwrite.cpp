@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "fs/fsys/fsys.h"
-#include "mpr/core/feature/drive_monitor.h"
+#include "mpr/core/drivemonitor/drive_monitor.h"
 #include "mpr/core/remcap/dsc_mp4_remcap.h"
 #include "mpr/dfs/dfs_debug.h"
 #include "mpr/dfs/dfs_if.h"

@@ -28,14 +28,14 @@
 #include <vector>
 
 #include "fs/fsys/fsys.h"
-#include "mpr/core/feature/drive_monitor.h"
+#include "mpr/core/drivemonitor/drive_monitor.h"
 #include "mpr/dfs/dfs_if.h"
 #include "mpr/dfs/fs_exclusive.h"
 #include "mpr/etc/movie_play_etc.h"
 #include "mpr/etc/movie_play_rsm_mgr.h"
 #include "mpr/filter/demux/mp4/mp4_demultiplex_filter.h"
-#include "mpr/filter/mp4LocalCache/mp4_local_cache.h"
-#include "mpr/filter/mp4libIf/mp4lib_if.h"
+#include "mpr/filter/mp4_local_cache/mp4_local_cache.h"
+#include "mpr/filter/mp4lib_if/mp4lib_if.h"
 #include "mpr/filter/read/cache/stream_cache.h"
 #include "mpr/filter/read/mp4/mp4_movie_reader_filter.h"
 #include "mpr/filter/write/base/plain_movie_writer_filter.h"

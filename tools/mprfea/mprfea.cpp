@@ -77,7 +77,7 @@
 #include "mpr/mprif/mpr_core.h"
 #include "mpr/mprif/mpr_def.h"
 #include "mpr/player/play_hs_index.h"
-#include "mpr/recorder/recMovieDsc/rec_movie_dsc.h"
+#include "mpr/recorder/rec_movie_dsc/rec_movie_dsc.h"
 #include "mpr/recorder/recorder.h"
 #include "mpr/utils/mpr_util_lock.h"
 #include "platform/bkup/bkup.h"

@@ -216,22 +216,29 @@ const SysDbgMenuRow* find_row(const SysDbgMenuRow* rows, size_t count, const cha
 // stray "printf abc > tmp/test_fifo") are dropped there, and the next writer's record is read
 // from its start. A record that does not start with the magic is read on from the first
 // "TEST" in it (or the tail that may begin one): the reader finds the next record again.
+// A writer may also open before the reader has seen the last one close; its record then
+// follows the cut one's bytes with no end of the data between them. A writer puts a record
+// into the pipe in one write, which a read takes whole: so bytes of a record already held
+// when a later read brings a "TEST" were a record cut short, and the record starts there
+// (a read asks for a whole record, so that the later one comes whole too; what a read brings
+// past the record's end is dropped).
 int32_t run_one_command() {
     int fd = posix::open(kFifoPath, O_RDONLY | O_NONBLOCK);
     if (fd < 0) {
         CMN_DlyTsk(1000);  // the FIFO went away; do not spin
         return DRAWSRV_ERR_OPEN;
     }
-    uint8_t record[DRAWSRV_RECORD_SIZE];
+    uint8_t record[2 * DRAWSRV_RECORD_SIZE];
     size_t have = 0;
     int32_t rc = DRAWSRV_OK;
-    while (have < sizeof record) {
+    while (have < DRAWSRV_RECORD_SIZE) {
         pollfd p{fd, POLLIN, 0};
         if (posix::poll(&p, 1, -1) < 0 && errno != EINTR) {
             rc = DRAWSRV_ERR_READ;
             break;
         }
-        ssize_t n = posix::read(fd, record + have, sizeof record - have);
+        const size_t held = have;
+        ssize_t n = posix::read(fd, record + have, held == 0 ? DRAWSRV_RECORD_SIZE - have : DRAWSRV_RECORD_SIZE);
         if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
         if (n <= 0) {
             rc = DRAWSRV_ERR_READ;  // every writer gone: what came of a record is dropped
@@ -239,6 +246,12 @@ int32_t run_one_command() {
         }
         have += static_cast<size_t>(n);
         size_t keep = 0;  // where the record starts: the first "TEST" or a tail that may begin one
+        for (size_t at = held; held != 0 && at + 4 <= have; ++at) {
+            if (std::memcmp(record + at, "TEST", 4) == 0) {
+                keep = at;  // a later write's record after a cut one
+                break;
+            }
+        }
         while (keep < have && std::memcmp(record + keep, "TEST", have - keep < 4 ? have - keep : 4) != 0) ++keep;
         if (keep != 0) {
             std::memmove(record, record + keep, have - keep);
@@ -247,7 +260,7 @@ int32_t run_one_command() {
     }
     if (rc == DRAWSRV_OK) {
         bool ran = false;
-        rc = DRAWSRV_RunRecord(record, sizeof record, &ran);
+        rc = DRAWSRV_RunRecord(record, DRAWSRV_RECORD_SIZE, &ran);
     }
     posix::close(fd);
     return rc;

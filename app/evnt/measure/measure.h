@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "app/evnt/measure/measure_monitor.h"
+
 constexpr int32_t MEASURE_MBF = 12;
 constexpr uint16_t MEASURE_SRC = 0x0D03;
 constexpr int32_t MEASURE_MSG_SIZE = 32;
@@ -53,34 +55,3 @@ void MEASURE_CountUpUsage(uint32_t feature);
 void MEASURE_CountUpShotUsage();
 // The counter with that index; 0 when there is none.
 int32_t MEASURE_GetUsage(int32_t index);
-
-// ---- module activity monitor ---------------------------------------------------------------------
-
-constexpr int32_t MEASURE_MONITOR_SLOTS = 25;
-// One row (24 bytes): the asynchronous and synchronous request counts of a module pair with
-// the hardware timer count of their last change.
-struct MeasureMonitorRow {
-    uint16_t from;
-    uint16_t to;
-    int16_t async_count;
-    uint8_t pad0[2];
-    uint32_t async_time;
-    int16_t sync_count;
-    uint8_t pad1[2];
-    uint32_t sync_time;
-    uint32_t original;
-};
-static_assert(sizeof(MeasureMonitorRow) == 24, "a monitor row is 24 bytes");
-
-// Slot of a module id (0 for an unknown module); the row is bit 0 of `kind`.
-int32_t MEASURE_MonitorSlot(uint16_t module_id);
-void MEASURE_IncAsyncCount(uint16_t from, uint16_t to, int32_t kind);
-void MEASURE_DecAsyncCount(uint16_t from, uint16_t to, int32_t kind);
-void MEASURE_IncSyncCount(uint16_t from, int32_t kind);
-void MEASURE_DecSyncCount(uint16_t from, int32_t kind);
-void MEASURE_SetOriginal(uint16_t from, uint32_t value, int32_t kind);
-void MEASURE_ClearMonitor();
-// A copy of one row; false outside the 25 x 2 rows.
-bool MEASURE_GetMonitorRow(int32_t slot, int32_t row, MeasureMonitorRow* out);
-// Through the debug print hook: '0' every row, any other flag the rows with a count.
-void MEASURE_DumpMonitor(int32_t flag);

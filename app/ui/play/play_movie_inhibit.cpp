@@ -3,7 +3,6 @@
 
 #include <initializer_list>
 
-#include "mprsrv/src/cmn/mprsrv.h"
 #include "mprsrv/src/mediadb/mprsrv_mediadb.h"
 
 namespace {

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -37,9 +38,13 @@ void fuzz_cleanup() {
     std::filesystem::remove_all(fuzz_root(), ec);
 }
 
-[[noreturn]] void fuzz_fail() { std::abort(); }
-void fuzz_check(bool ok) {
-    if (!ok) fuzz_fail();
+// A failed check names its line, so that a finding says which field strayed.
+[[noreturn]] void fuzz_fail(int line = __builtin_LINE()) {
+    std::fprintf(stderr, "avindex_repair_fuzz: the check at line %d failed\n", line);
+    std::abort();
+}
+void fuzz_check(bool ok, int line = __builtin_LINE()) {
+    if (!ok) fuzz_fail(line);
 }
 
 void fuzz_keep_flags(avi_RepairGpsInfo* gps, avi_AttrExchange* additional) {

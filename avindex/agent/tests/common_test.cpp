@@ -293,6 +293,38 @@ TEST(AviCommon, TheGpsRecordCarriesTheReceiversFieldsAndRefusesBadReferences) {
     EXPECT_EQ(avi_common_ReadBE16(be), 0x1234u);
 }
 
+// Leaves a pattern on the stack below the caller, where the next call's locals will lie.
+[[gnu::noinline]] void leave_stack_pattern() {
+    volatile uint8_t junk[8192];
+    for (size_t i = 0; i < sizeof junk; ++i) junk[i] = 0xA5;
+}
+
+TEST(AviCommon, TheDateStampsFieldHoldsItsTextAndZerosAfterIt) {
+    // The field is 11 bytes at 48: a date's text shorter than ten characters leaves zeros
+    // behind its terminator, whatever lay on the stack; a longer year is cut at ten.
+    const struct {
+        uint16_t year;
+        uint8_t month, day;
+        const char* text;
+    } dates[] = {{0, 0, 0, "0:00:00"},          {7, 1, 2, "7:01:02"},    {99, 12, 31, "99:12:31"},
+                 {999, 9, 9, "999:09:09"},      {2009, 3, 7, "2009:03:07"}, {65535, 255, 255, "65535:255:"},
+                 {2024, 100, 5, "2024:100:0"}};
+    for (const auto& d : dates) {
+        avi_GpsInfo gps{};
+        gps.datePresent = 1;
+        gps.year = d.year;
+        gps.month = d.month;
+        gps.day = d.day;
+        avi_GpsRecord r{};
+        leave_stack_pattern();
+        ASSERT_EQ(avi_common_EncodeGpsInfo(nullptr, &gps, &r), 0u);
+        uint8_t expected[11] = {};
+        std::memcpy(expected, d.text, std::strlen(d.text));
+        for (int i = 0; i < 11; ++i) EXPECT_EQ(r.bytes[48 + i], expected[i]) << d.text << " byte " << 48 + i;
+        EXPECT_EQ(r.bytes[59], 0) << d.text;
+    }
+}
+
 TEST(AviCommon, IndexQueriesRefuseBadArgumentsAndPassOnTheSdksFailure) {
     // no index is open for this owner: every query's SDK call fails, and the routine says so
     CS_AviAcsr owner;

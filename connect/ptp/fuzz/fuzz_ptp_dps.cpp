@@ -14,6 +14,7 @@
 // every DPS text the camera and the simulated printer wrote in a print of the camera's test
 // (given in CAMERA_FUZZ_DPS_TEXTS, a folder of the printer's kept files, when set).
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -31,6 +32,7 @@
 #include "connect/ptp/ptp_local.h"
 #include "platform/sys/sys.h"
 #include "platform/usb/ptpt.h"
+#include "platform/usb/ptpt_usb.h"
 #include "sim/testkit/fuzz_seeds.h"
 #include "sim/testkit/testkit.h"
 
@@ -179,19 +181,27 @@ void write_seeds(const std::string& folder) {
     fuzzkit::write_seed(folder, "printer.bin", encode(printer));
 }
 
+[[noreturn]] void start_failed(const char* what) {
+    std::fprintf(stderr, "ptp_dps_fuzz: %s (state %u)\n", what, unsigned(PTP_GetState()));
+    std::abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzzkit::seeds_asked(write_seeds);
     testkit::fresh_machine("ptp-dps-fuzz");
+    // The target plays the PC itself, on the transport's loopback (the camera's transport,
+    // the still-image function over the USB wire, has no host here).
+    ptpt_select_usb(false);
     pfw_alloc_default_init();
     // The printer's files reach the DPS reader, as the DPS stack takes them.
     static const ptp_dps_callbacks pair{[](uint32_t, const uint8_t* data, uint32_t length) { parse_text(data, length); },
                                         [](int32_t, int32_t) {}};
-    if (ptp_dps_Register(&pair) != 0) std::abort();
+    if (ptp_dps_Register(&pair) != 0) start_failed("the DPS callbacks were refused");
     static int context = 0;
-    if (ptp_dsc_Start(&context) != 0 || !wait_state(7)) std::abort();
-    if (!ptpt_host_notify(1) || !wait_state(3)) std::abort();
+    if (ptp_dsc_Start(&context) != 0 || !wait_state(7)) start_failed("the responder did not start");
+    if (!ptpt_host_notify(1) || !wait_state(3)) start_failed("the responder did not take the host's connection");
     return 0;
 }
 

@@ -79,6 +79,17 @@ protected:
         int context = 0;
         ASSERT_EQ(ptp_dsc_Start(&context), 0);
         ASSERT_EQ(ptpip_listen(0, &port_), 0);
+        connect_pc();
+    }
+    // A PC's two connections, opened and initialised as a PC does.
+    void connect_pc() {
+        open_command_connection();
+        event_ = connect_to(port_);
+        ASSERT_GE(event_, 0);
+        send_packet(event_, 3, words({1}));
+        EXPECT_EQ(read_packet(event_).type, 4u);
+    }
+    void open_command_connection() {
         cmd_ = connect_to(port_);
         ASSERT_GE(cmd_, 0);
         std::vector<uint8_t> init(16, 0xAA);
@@ -91,10 +102,12 @@ protected:
         Packet ack = read_packet(cmd_);
         ASSERT_EQ(ack.type, 2u);
         ASSERT_GE(ack.payload.size(), 20u);
-        event_ = connect_to(port_);
-        ASSERT_GE(event_, 0);
-        send_packet(event_, 3, words({1}));
-        EXPECT_EQ(read_packet(event_).type, 4u);
+    }
+    void disconnect_pc() {
+        for (int* fd : {&cmd_, &event_}) {
+            if (*fd >= 0) ::close(*fd);
+            *fd = -1;
+        }
     }
     void TearDown() override {
         if (cmd_ >= 0) ::close(cmd_);
@@ -169,6 +182,23 @@ void PtpIp::a_pc_session() {
 }
 
 TEST_F(PtpIp, APcOpensASessionReadsTheDeviceInfoAndHearsOfACard) { a_pc_session(); }
+
+// A PC whose command connection ends before it opens its event connection (after its init,
+// or after an operation it sent too early) leaves the bridge to the next PC, whose
+// connections the bridge takes as its own.
+TEST_F(PtpIp, APcThatNeverOpensItsEventConnectionLeavesTheBridgeToTheNext) {
+    disconnect_pc();
+    for (bool operation_first : {false, true}) {
+        open_command_connection();
+        if (operation_first) send_packet(cmd_, 6, {1, 0, 0, 0, 0x02, 0x10, 1, 0, 0, 0, 1, 0, 0, 0});  // OpenSession
+        disconnect_pc();
+        connect_pc();
+        tid_ = 0;
+        EXPECT_EQ(operate(0x1002, {1}), 0x2001) << operation_first;
+        EXPECT_EQ(operate(0x1003, {}), 0x2001) << operation_first;
+        disconnect_pc();
+    }
+}
 
 // The same PC through the still-image function: the bridge plays the host on the USB wire.
 class PtpIpUsb : public PtpIp {

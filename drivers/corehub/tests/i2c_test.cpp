@@ -63,6 +63,32 @@ TEST_F(I2cController, AWriteTakesAFrameForTheAddressAndFifteenBytesThenSixteenEa
     for (int i = 0; i < 3; ++i) EXPECT_EQ(sim::i2c::enable_byte(i), 0) << "enable byte " << i;
 }
 
+// The bus keeps its latest frames only: the drivers poll it for as long as the camera runs.
+TEST_F(I2cController, TheBusRecordKeepsTheLatestFramesAndDropsTheOldest) {
+    sim::i2c::clear_frames();
+    // Writes of 16 * 50 - 1 bytes: 50 frames each, the address frame first (a transfer well
+    // within the driver's time-out).
+    constexpr uint16_t kBytes = 16 * 50 - 1;
+    std::vector<uint8_t> data(kBytes + 1u);
+    data[0] = 0x10;
+    i2c_msg m = write_msg(data.data(), kBytes);
+    const size_t transfers = sim::i2c::kFramesKept / 50 + 2;
+    for (size_t i = 0; i < transfers; ++i) ASSERT_EQ(i2c_qiru_xfer(&m, 1, 0), kBytes);
+    auto frames = sim::i2c::frames();
+    ASSERT_EQ(frames.size(), sim::i2c::kFramesKept);
+    EXPECT_NE(frames.back().control & sim::i2c::kCtlStop, 0) << "the newest frame is kept";
+    // The oldest kept is the frame that many before the end: the address frames fall every 50.
+    for (size_t f = 0; f < frames.size(); ++f) {
+        size_t number = transfers * 50 - frames.size() + f;
+        EXPECT_EQ((frames[f].control & sim::i2c::kCtlAddress) != 0, number % 50 == 0) << "frame " << number;
+    }
+    sim::i2c::clear_frames();
+    uint8_t two[3] = {0x10, 1, 2};
+    i2c_msg small = write_msg(two, 2);
+    EXPECT_EQ(i2c_qiru_xfer(&small, 1, 0), 2);
+    EXPECT_EQ(sim::i2c::frames().size(), 1u);
+}
+
 TEST_F(I2cController, AReadAfterTheOffsetIsARepeatedStartWithTheStopOnlyAtTheEnd) {
     for (int i = 0; i < 40; ++i) target_.set(uint8_t(0x20 + i), uint8_t(0xA0 + i));
     uint8_t offset = 0x20;

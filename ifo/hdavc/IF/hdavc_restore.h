@@ -109,6 +109,14 @@ public:
     // the only one).
     UInt32 DeleteLastRec();
     UInt32 CutOffLastRec();
+    // The last clip given the groups of pictures its stream holds beyond its last entry point
+    // (fs bytes on the medium, alignedFs of them in whole alignment units): entry points, the
+    // number of source packets, the play item's and sequence's end up to the start of the last
+    // group (which the cut may have left open); the packets of another stream's PES packet the
+    // new end leaves unfinished padded. ifo and modify become the new length in whole units and
+    // the start of the padding; unchanged when the stream holds no further whole group.
+    UInt32 ExtendLastRecFromStream(hdAvcIfo_Clpi* clip, UInt32 item, const char* name, UInt64 fs, UInt64 alignedFs,
+                                   UInt64* ifo, UInt64* modify);
     // The earliest time at or after the start on the frame grid through the reference (both the
     // upper 32 bits of 33-bit 90 kHz times, the duration in 90 kHz ticks).
     static UInt32 SnapToFrameGrid(UInt32 start, UInt32 reference, UInt32 duration);

@@ -211,6 +211,13 @@ UInt32 hdAvcIfo_Restore::CutOffLastRec() {
                                       static_cast<UInt16>(static_cast<UInt8>(dummy[4]) << 8));
         if ((rc = RemoveMovRecFile(dummy)) != 0) return MOVREC_LOGGED(rc);
     }
+    if (fs > ifo && m_writeOnceMedia != 1) {
+        // The medium holds more than the clip: the whole groups of pictures after its last
+        // entry point are given back to it.
+        const UInt64 wholeUnits = fs - fs % alignment, told = ifo;
+        if ((rc = ExtendLastRecFromStream(clip, g, name, fs, wholeUnits, &ifo, &modify)) != 0) return rc;
+        if (ifo != told) alignedFs = wholeUnits;
+    }
     if (ifo > alignedFs) {
         // Entry points are dropped from the end until the rounded start fits the medium.
         UInt32 coarse = 0, count = 0;
@@ -251,9 +258,9 @@ UInt32 hdAvcIfo_Restore::CutOffLastRec() {
             return kMovRecAgain;
         }
         clip->SetNumberOfSourcePackets(ep.spn);
-        EntryPointInfo before{};
-        if ((rc = clip->GetEntryPointInfo(k - 1, &before)) != 0) return MOVREC_LOGGED(rc);
-        const UInt32 end = SnapToFrameGrid(before.pts, before.stcEnd, config.GetRecFrameDuration());
+        // The item plays up to the first dropped entry point: the group before it is whole on
+        // the medium (ending it an entry point earlier left two groups of the stream unplayed).
+        const UInt32 end = SnapToFrameGrid(ep.pts, ep.stcStart, config.GetRecFrameDuration());
         if ((rc = clip->TruncateAtEntry(k + 1, end)) != 0) return MOVREC_LOGGED(rc);
         if ((rc = pl.SetOutTime(g, end)) != 0) return MOVREC_LOGGED(rc);
     }

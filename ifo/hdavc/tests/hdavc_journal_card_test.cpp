@@ -671,7 +671,8 @@ TEST(HdavcJournalGrid, AStartIsSnappedToTheFrameGridThroughTheReference) {
 
 // A stream shorter than its clip declares by more than an alignment unit: entry points are
 // dropped from the end until the rounded start fits, the clip, its play item and the stream
-// file are cut there.
+// file are cut there; the play item plays up to the first dropped entry point (the groups
+// before it are whole on the card).
 TEST_F(HdavcJournalCard, AStreamShorterThanItsClipIsCutBackToItsLastWholeEntryPoint) {
     ASSERT_NO_FATAL_FAILURE(Load());
     ASSERT_NO_FATAL_FAILURE(Record(1));
@@ -716,9 +717,9 @@ TEST_F(HdavcJournalCard, AStreamShorterThanItsClipIsCutBackToItsLastWholeEntryPo
     ASSERT_EQ(restore.GetLastClpiLength(&fs, &ifo), 0u);
     EXPECT_EQ(fs, written);
     EXPECT_EQ(ifo, 384u * 192);
-    EntryPointInfo kept{};
-    ASSERT_EQ(clip.GetEntryPointInfo(1, &kept), 0u);
-    const UInt32 end = hdAvcIfo_Restore::SnapToFrameGrid(kept.pts, kept.stcEnd, config.GetRecFrameDuration());
+    EntryPointInfo dropped{};
+    ASSERT_EQ(clip.GetEntryPointInfo(3, &dropped), 0u);
+    const UInt32 end = hdAvcIfo_Restore::SnapToFrameGrid(dropped.pts, dropped.stcStart, config.GetRecFrameDuration());
 
     ASSERT_EQ(restore.RecoveryForMovRec(), 0u);
     EXPECT_EQ(clip.GetNumberOfSourcePackets(), 192u) << "the fourth entry's start, the first that fits";

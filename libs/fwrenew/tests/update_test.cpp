@@ -135,17 +135,29 @@ std::map<std::string, std::string> flash_contents() {
     return out;
 }
 
+// The updater's own folder: each file's bytes, by name.
+std::map<std::string, std::string> updater_folder() {
+    std::map<std::string, std::string> out;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(sys::host_path("/var/updater"))) {
+        out[entry.path().string()] = entry.is_regular_file() ? fwtest::read_file(entry.path().string()) : "(folder)";
+    }
+    return out;
+}
+
 // A cut image, or one with a bit flipped, passes the guard check (its start is sound) and is
 // refused before the firmware body writes a byte: the flash stays as it was, whichever record
-// is damaged, and the next whole image is written.
-TEST_F(Update, ADamagedImageLeavesTheFlashByteForByte) {
+// is damaged, nothing of the image is staged (the body image the last update left is still
+// there) and the next whole image is written.
+TEST_F(Update, ADamagedImageLeavesTheFlashAndTheStagedBodyByteForByte) {
     std::vector<uint8_t> image = fwtest::body_image();
     ASSERT_FALSE(image.empty());
     std::vector<uint8_t> firmware = fwtest::pattern(600000, 6);
     std::vector<uint8_t> stream = fwimage::scrambled_stream(fwtest::plain_stream({}, image, firmware));
     const size_t records = stream.size() / 1000;
     fwtest::write_file(host("/var/updater/firmware.bin"), "the installed firmware");
+    fwtest::write_file(host("/var/updater/bodyimg"), "the last update's body image");
     const std::map<std::string, std::string> before = flash_contents();
+    const std::map<std::string, std::string> staged = updater_folder();
 
     struct Damage {
         const char* what;
@@ -168,11 +180,13 @@ TEST_F(Update, ADamagedImageLeavesTheFlashByteForByte) {
         if (d.flip_byte != 0) damaged[d.flip_byte] ^= 0x08;
         EXPECT_EQ(update(damaged), "write: the camera reported a firmware error") << d.what;
         EXPECT_TRUE(flash_contents() == before) << d.what << ": the flash changed";
+        EXPECT_EQ(updater_folder(), staged) << d.what << ": nothing of the image is staged";
         EXPECT_FALSE(std::filesystem::exists(host("/var/updater/firmdata"))) << d.what << ": the held data is gone";
         EXPECT_EQ(updsup::mounted_count(), 0) << d.what;
     }
     ASSERT_EQ(update(stream), "");
     EXPECT_EQ(fwtest::read_file(host("/var/updater/firmware.bin")), std::string(firmware.begin(), firmware.end()));
+    EXPECT_EQ(fwtest::read_file(host("/var/updater/bodyimg")), std::string(image.begin(), image.end()));
     EXPECT_FALSE(std::filesystem::exists(host("/var/updater/firmdata")));
 }
 

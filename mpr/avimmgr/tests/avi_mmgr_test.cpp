@@ -48,7 +48,7 @@
 #include "mpr/dfs/fs_exclusive.h"
 #include "mpr/dfs/tests/dfs_fixture.h"
 #include "mpr/filter/base_list.h"
-#include "mpr/filter/mux/hdAvc/mdv_if.h"
+#include "mpr/filter/mux/hdavc/mdv_if.h"
 #include "mpr/filter/read/cache/stream_cache.h"
 #include "mpr/filter/thumbnail/read/hdavc_thumbnail_reader_filter.h"
 #include "mpr/memlib/mem_info.h"

@@ -9,7 +9,7 @@
 #include "ifo/framework/ifo_framework.h"
 #include "mpr/etc/movie_play_ari_mgr.h"
 #include "mpr/etc/movie_play_etc.h"
-#include "mpr/filter/mux/hdAvc/mdv_if.h"
+#include "mpr/filter/mux/hdavc/mdv_if.h"
 #include "mpr/recorder/ari.h"
 #include "mpr/utils/mpr_util_lock.h"
 #include "platform/sys/sys.h"

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "mpr/core/feature/drive_monitor.h"
+#include "mpr/core/drivemonitor/drive_monitor.h"
 #include "mpr/etc/pub_gps.h"
 #include "mpr/filter/read/cache/stream_cache.h"
 #include "mpr/filter/still/still_encoder_if.h"

@@ -18,7 +18,7 @@
 #include "mpr/codec/codec_device.h"
 #include "mpr/codec/codec_drv.h"
 #include "mpr/codec/movie_decoder_if.h"
-#include "mpr/filter/demux/hdAvc/hd_avc_index_demultiplex_filter.h"
+#include "mpr/filter/demux/hdavc/hdavc_index_demultiplex_filter.h"
 #include "mpr/memlib/mem_info.h"
 #include "mpr/player/index_player.h"
 #include "mpr/player/play_hs_index.h"

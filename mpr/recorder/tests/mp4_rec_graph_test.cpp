@@ -20,7 +20,7 @@
 #include "mpr/memlib/mem_info.h"
 #include "mpr/recorder/mp4_encoder_bridge.h"
 #include "mpr/recorder/mrec_flt_mgr.h"
-#include "mpr/recorder/recMovieDsc/rec_movie_dsc.h"
+#include "mpr/recorder/rec_movie_dsc/rec_movie_dsc.h"
 #include "mpr/recorder/recorder.h"
 #include "platform/hw/hw.h"
 #include "platform/sys/sys.h"

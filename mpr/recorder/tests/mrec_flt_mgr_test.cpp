@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "mpr/core/feature/tests/fea_mmgr_double.h"
-#include "mpr/filter/mux/hdAvc/mdv_if.h"
+#include "mpr/filter/mux/hdavc/mdv_if.h"
 #include "mpr/recorder/avchd_mrec_flt_mgr.h"
 #include "mpr/recorder/avi_thm_info.h"
 #include "mpr/recorder/mrec_flt_mgr.h"

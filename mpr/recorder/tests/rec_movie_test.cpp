@@ -20,7 +20,7 @@
 #include "mpr/memlib/mem_info.h"
 #include "mpr/mprif/tests/mprif_fixture.h"
 #include "mpr/recorder/mrec_flt_mgr.h"
-#include "mpr/recorder/recMovieDsc/rec_movie_dsc.h"
+#include "mpr/recorder/rec_movie_dsc/rec_movie_dsc.h"
 #include "mpr/recorder/rec_log.h"
 #include "mpr/recorder/rec_movie_thm.h"
 #include "mpr/recorder/rec_thumbnail.h"

@@ -12,7 +12,7 @@
 #include "mpr/core/feature/fea_media_acsr.h"
 #include "mpr/core/feature/tests/fea_mmgr_double.h"
 #include "mpr/mprif/tests/mprif_fixture.h"
-#include "mpr/recorder/recMovieDsc/rec_movie_dsc.h"
+#include "mpr/recorder/rec_movie_dsc/rec_movie_dsc.h"
 #include "mpr/recorder/mrec_flt_mgr.h"
 #include "mpr/recorder/rec_thumbnail.h"
 #include "mpr/recorder/recorder.h"

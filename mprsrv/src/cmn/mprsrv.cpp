@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "app/core/cmn.h"
-#include "app/evnt/evnt_mgr.h"
 #include "app/sys/sys_rl.h"
 #include "fs/fmgr/fmgr.h"
 #include "mprsrv/src/cmn/mprsrv_api.h"

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "mprsrv/src/mediadb/mprsrv_mediadb.h"
+
 void tsk_mprsrv();
 // What creates the media core when the server task starts (installed by the program start;
 // none: the server runs without one). Its result 0, or the failure it logs.
@@ -53,17 +55,12 @@ int32_t MPRSRV_SendRequest(uint32_t command, const void* data, uint32_t length);
 // Sets (1) or clears (0) a release-lock factor when it differs from the shared status.
 void MPRSRV_ChangeReleaseLock(uint32_t factor, uint8_t on);
 
-// Media-database queries: 0 answered, nonzero when they cannot be (out then 0).
-int32_t MPRSRV_MEDIA_DB_GetMoviePlayInhInfo(uint32_t medium, uint32_t* out);
+// Media-database queries: 0 answered, nonzero when they cannot be (out then 0). The play
+// inhibition, the media state and the repair's progress are the database's own
+// (mprsrv_mediadb.h).
 int32_t MPRSRV_GetContentsCountByCodecType(uint32_t type, uint32_t* out);
-// The current medium: its availability flags and media kind 1-3; nonzero when not usable.
-int32_t MPRSRV_MEDIA_DB_GetMediaState(uint32_t* state, uint32_t* kind);
-// The state's flag of a medium whose MP4 movies differ from its AV index (the repair's MP4 phase).
-constexpr uint32_t MPRSRV_MEDIA_STATE_MP4_REPAIR = 0x20;
 void MPRSRV_MEDIA_DB_SetRepairMedia(uint32_t value);
 int32_t MPRSRV_MEDIA_DB_GetRepairTime(uint32_t* seconds);
-// The repair's progress over its phases in percent (100 when none runs); always 0.
-int32_t MPRSRV_MEDIA_DB_GetRepairProgress(uint32_t* percent);
 // The repair screen's two capabilities of the medium, from its media information: A whether it
 // needs a salvage, B whether it needs a restore (1; 2 for another card than the one the
 // restore is for). Nonzero (out 0) when the information cannot be read.

@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "app/core/cmn.h"
-#include "mprsrv/src/cmn/mprsrv.h"
 #include "mprsrv/src/cmn/mprsrv_tc.h"
 
 namespace {

@@ -101,3 +101,13 @@ uint8_t MPRSRV_MEDIA_DB_GetRepairActivePhases();
 // Writes the progress of the phase the index selects (nothing for an index above 2).
 void MPRSRV_MEDIA_DB_SetRepairProgress(uint32_t percent);
 void MPRSRV_MEDIA_DB_ClearRepairProgress();
+
+// Media-database queries of the screens and the server: 0 answered, nonzero when they cannot
+// be (out then 0).
+int32_t MPRSRV_MEDIA_DB_GetMoviePlayInhInfo(uint32_t medium, uint32_t* out);
+// The current medium: its availability flags and media kind 1-3; nonzero when not usable.
+int32_t MPRSRV_MEDIA_DB_GetMediaState(uint32_t* state, uint32_t* kind);
+// The state's flag of a medium whose MP4 movies differ from its AV index (the repair's MP4 phase).
+constexpr uint32_t MPRSRV_MEDIA_STATE_MP4_REPAIR = 0x20;
+// The repair's progress over its phases in percent (100 when none runs); always 0.
+int32_t MPRSRV_MEDIA_DB_GetRepairProgress(uint32_t* percent);

@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "mpr/mprif/mpr_if.h"
+#include "mpr/mprif/mpr_if_types.h"
 
 // ---- codec types ------------------------------------------------------------------------------
 // The server's codec types, used as a mask (3 is AVCHD with AVC MP4).

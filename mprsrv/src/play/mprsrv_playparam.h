@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "mpr/mprif/mpr_if.h"
+#include "mpr/mprif/mpr_if_types.h"
 #include "mprsrv/src/cmn/mprsrv_tc.h"
 
 // An MP4 content's path as the file server names it ("A:/MP_ROOT/101ANV01/MAH00001.MP4").

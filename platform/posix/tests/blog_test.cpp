@@ -6,7 +6,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -93,6 +97,93 @@ TEST_F(BlogDevice, AnotherRootHasFilesOfItsOwnAndARemovedFileIsMadeAgain) {
     root("first");
     put("/dev/blog_app", 5);
     EXPECT_EQ(values(a / "dev/blog_app"), "M1,5,");
+}
+
+// A file keeps its bound as the device's log does: a record that would take it past the
+// limit first drops the oldest records, down to half the limit, and what is kept starts
+// with the mark of the run its first record belongs to.
+TEST_F(BlogDevice, AFileOverItsLimitDropsItsOldestRecordsBehindTheirRunsMark) {
+    constexpr size_t kRecord = 256 * 1024;
+    constexpr uint64_t kWhole = posix::kBlogHeaderSize + kRecord;
+    struct Case {
+        const char* what;
+        uint32_t earlier;  // records of an earlier run the file holds before this run's first
+        uint32_t written;  // records this run writes
+    };
+    const Case cases[] = {
+        {"one run", 0, 70},
+        {"a cut inside the earlier run", 30, 3},
+        {"the earlier run dropped whole", 20, 40},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::path dir = root(c.what);
+        std::filesystem::path file = dir / "dev/blog_key";
+        // What the file should hold, records by "E"/"C" (a mark of the earlier or this run)
+        // and "e<n>"/"c<n>".
+        std::vector<std::string> all;
+        if (c.earlier > 0) {
+            std::filesystem::create_directories(dir / "dev");
+            std::ofstream out(file, std::ios::binary);
+            auto header = [&out](uint64_t us, uint32_t word) {
+                out.write(reinterpret_cast<const char*>(&us), 8);
+                out.write(reinterpret_cast<const char*>(&word), 4);
+            };
+            const std::string text = "run of process 1, started 2025-01-01 00:00:00 UTC";
+            header(0, posix::kBlogRunMark | static_cast<uint32_t>(text.size()));
+            out << text;
+            all.push_back("E");
+            std::vector<char> record(kRecord, 0);
+            for (uint32_t i = 0; i < c.earlier; ++i) {
+                std::memcpy(record.data(), &i, 4);
+                header(i, kRecord);
+                out.write(record.data(), record.size());
+                all.push_back("e" + std::to_string(i));
+            }
+        }
+        all.push_back("C");
+        std::vector<uint8_t> record(kRecord, 0);
+        uint64_t largest = 0;
+        for (uint32_t i = 0; i < c.written; ++i) {
+            std::memcpy(record.data(), &i, 4);
+            int fd = posix::open("/dev/blog_key", O_WRONLY);
+            ASSERT_GE(fd, 0);
+            ASSERT_EQ(posix::write(fd, record.data(), record.size()), static_cast<ssize_t>(record.size()));
+            EXPECT_EQ(posix::close(fd), 0);
+            all.push_back("c" + std::to_string(i));
+            largest = std::max<uint64_t>(largest, std::filesystem::file_size(file));
+        }
+        EXPECT_LE(largest, posix::kBlogFileLimit);
+        const uint64_t size = std::filesystem::file_size(file);
+        EXPECT_GE(size, posix::kBlogFileLimit / 2 - kWhole) << "no more than the oldest half goes";
+        posix::BlogFileRead read = posix::blog_read_whole(file.string());
+        EXPECT_EQ(read.read, size) << "every byte left is a whole record";
+        std::vector<std::string> kept;
+        for (const posix::BlogRecord& r : read.records) {
+            bool earlier = r.run_mark ? std::string(r.bytes.begin(), r.bytes.end()).find("process 1,") != std::string::npos
+                                      : false;
+            uint32_t index = 0;
+            if (!r.run_mark && r.bytes.size() >= 4) std::memcpy(&index, r.bytes.data(), 4);
+            kept.push_back(r.run_mark ? (earlier ? "E" : "C") : std::string(1, 'c') + std::to_string(index));
+        }
+        // The data records of the earlier run are those before this run's mark.
+        bool seen_this_run = false;
+        for (std::string& k : kept) {
+            if (k == "C") seen_this_run = true;
+            if (k == "E") seen_this_run = false;
+            if (!seen_this_run && k[0] == 'c') k[0] = 'e';
+        }
+        ASSERT_GE(kept.size(), 2u);
+        EXPECT_EQ(kept.back(), "c" + std::to_string(c.written - 1));
+        auto is_tail = [&all](const std::vector<std::string>& part) {
+            return part.size() <= all.size() && std::equal(part.rbegin(), part.rend(), all.rbegin());
+        };
+        const std::vector<std::string> after_first(kept.begin() + 1, kept.end());
+        const bool from_a_mark = is_tail(kept) && (kept[0] == "E" || kept[0] == "C");
+        const bool behind_its_mark = is_tail(after_first) && after_first[0].size() > 1 &&
+                                     kept[0] == std::string(1, static_cast<char>(std::toupper(after_first[0][0])));
+        EXPECT_TRUE(from_a_mark || behind_its_mark) << kept[0] << " " << kept[1] << " ... " << kept.back();
+    }
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 #include <iterator>
 
 #include "app/core/cmn.h"
-#include "app/mode/mode_ctrl.h"
 #include "app/sys/sys_info.h"
 
 // ---- the mode task's steps ----------------------------------------------------------------------

@@ -11,11 +11,11 @@
 
 #include "app/core/cmn.h"
 #include "app/evnt/evnt_mgr.h"
-#include "app/evnt/measure/measure.h"
+#include "app/evnt/measure/measure_monitor.h"
 #include "app/extif/extif_haif.h"
 #include "app/extif/extif_ops.h"
 #include "app/extif/extif_spool.h"
-#include "app/mode/mode_ctrl.h"
+#include "app/mode/mode_defs.h"
 #include "app/stg/stg.h"
 #include "app/sys/sys_dbg.h"
 #include "app/sys/sys_info.h"

@@ -8,6 +8,7 @@ the time from a key press to the changed frame on the page, as the page measures
 import os
 import re
 import shutil
+import signal
 import statistics
 import subprocess
 import sys
@@ -35,6 +36,7 @@ def main():
               file=sys.stderr)
         return 2
     panel_test.CAMERA_MAIN = os.path.abspath(sys.argv[1])
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))  # the folder goes however the run ends
     panel_test.WORK = tempfile.mkdtemp(prefix="panel-cost-")
     try:
         # The same camera without a panel: its own idle cost.

@@ -10,6 +10,7 @@ djpeg) the script says which is missing and ends with status 77, which CTest cou
 skipped. PANEL_SCREENSHOTS=DIR keeps the page's screenshots there.
 """
 import base64
+import http.server
 import io
 import json
 import math
@@ -21,9 +22,11 @@ import statistics
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import unittest
 import urllib.error
+import urllib.parse
 import urllib.request
 
 SKIPPED = 77
@@ -47,7 +50,7 @@ if not CHROMIUM:
     MISSING.append("chromium (Debian chromium, or CAMERA_CHROMIUM)")
 if not CHROMEDRIVER:
     MISSING.append("chromedriver (Debian chromium-driver, or CAMERA_CHROMEDRIVER)")
-for tool in ("mkfs.fat", "mdir", "mcopy", "mtype", "exiftool", "djpeg"):
+for tool in ("mkfs.fat", "mdir", "mcopy", "mtype", "exiftool", "djpeg", "curl"):
     if not shutil.which(tool):
         MISSING.append(tool)
 
@@ -72,22 +75,29 @@ def mean_level(picture):
 class Camera:
     """One camera_main on its own root, with the panel on a free port."""
 
-    def __init__(self, name, panel=True):
+    def __init__(self, name, panel=True, backup=()):
         self.folder = os.path.join(WORK, name)
         self.root = os.path.join(self.folder, "root")
         os.makedirs(os.path.join(self.root, "media"))
+        if backup:  # backup-store lines ("ITEM VALUE") the camera starts with
+            os.makedirs(os.path.join(self.root, "nv"))
+            with open(os.path.join(self.root, "nv", "bkup.txt"), "w") as f:
+                f.write("".join(line + "\n" for line in backup))
         self.card = os.path.join(self.root, "media", "card.img")
         subprocess.run(["truncate", "-s", "1G", self.card], check=True)
         subprocess.run(["mkfs.fat", "-F", "32", self.card], check=True, stdout=subprocess.DEVNULL)
-        # The root as it was at the start, for the session's replay.
-        shutil.copytree(self.root, os.path.join(self.folder, "start-root"))
+        # The root as it was at the start, for the session's replay (the card's image stays
+        # sparse: a gigabyte of holes).
+        subprocess.run(["cp", "-a", "--sparse=always", self.root, os.path.join(self.folder, "start-root")], check=True)
         self.scenario = os.path.join(self.folder, "start.txt")
         with open(self.scenario, "w") as f:
             f.write("insert card vx card.img\n")
         self.stderr = open(os.path.join(self.folder, "stderr.txt"), "w")
+        self.stdout_path = os.path.join(self.folder, "stdout.txt")
+        self.stdout = open(self.stdout_path, "w")
         env = dict(os.environ, CAMERA_ROOT=self.root, CAMERA_TIME="real", CAMERA_PANEL="0" if panel else "off",
                    CAMERA_SCENARIO=self.scenario)
-        self.process = subprocess.Popen([CAMERA_MAIN], env=env, stdout=subprocess.DEVNULL, stderr=self.stderr)
+        self.process = subprocess.Popen([CAMERA_MAIN], env=env, stdout=self.stdout, stderr=self.stderr)
         if not panel:
             return
         url_file = os.path.join(self.root, "sim", "panel.url")
@@ -155,6 +165,7 @@ class Camera:
                 self.process.kill()
                 self.process.wait()
         self.stderr.close()
+        self.stdout.close()
 
     def stills(self, image=None):
         """The card's files (path, size), read with mtools."""
@@ -191,6 +202,7 @@ class Browser:
         options.binary_location = CHROMIUM
         for flag in ("--headless", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
                      "--disable-component-update", "--disable-sync", "--window-size=1400,1100",
+                     "--autoplay-policy=no-user-gesture-required",
                      "--user-data-dir=" + self.profile):
             options.add_argument(flag)
         if os.geteuid() == 0:
@@ -198,6 +210,9 @@ class Browser:
         # Chromium's own temporary files go into this run's folder too.
         service = Service(executable_path=CHROMEDRIVER, env=dict(os.environ, TMPDIR=WORK))
         self.driver = webdriver.Chrome(service=service, options=options)
+        # A script that waits (a card file copied off and a full-size picture decoded on a busy
+        # machine) may take longer than the driver's 30 s.
+        self.driver.set_script_timeout(120)
 
     def close(self):
         try:
@@ -314,7 +329,7 @@ class FrontPanel(unittest.TestCase):
     def tearDown(self):
         print(" [%.1f s]" % (time.monotonic() - self.started), end=" ", file=sys.stderr)
 
-    def test_1_shoot_play_browse_menu_and_replay(self):
+    def test_01_shoot_play_browse_menu_and_replay(self):
         camera = self.camera
         self.assertEqual(camera.url_mode, 0o600)
         self.assertIn("camera_main: front panel at " + camera.address, camera.err())
@@ -433,7 +448,7 @@ class FrontPanel(unittest.TestCase):
         page.settle()
         self.assertEqual(self.camera.state()["keys"].count("menu"), 0)
 
-    def test_2_bad_requests_change_nothing(self):
+    def test_02_bad_requests_change_nothing(self):
         camera = self.camera
         lines_before = camera.state()["lines"]
         media_before = sorted(os.listdir(os.path.join(camera.root, "media")))
@@ -475,7 +490,7 @@ class FrontPanel(unittest.TestCase):
         self.assertEqual(camera.state()["lines"], lines_before)
         self.assertEqual(sorted(os.listdir(os.path.join(camera.root, "media"))), media_before)
 
-    def test_3_rapid_presses_leave_the_keys_released(self):
+    def test_03_rapid_presses_leave_the_keys_released(self):
         camera = self.camera
         started = time.monotonic()
         for _ in range(200):
@@ -492,11 +507,15 @@ class FrontPanel(unittest.TestCase):
         page.wait(lambda: page.frames() > frames, 5, "a change after the presses")
         camera.action("press menu")
         camera.action("release menu")
+        # The console reaches a file as it is written, as it reaches a terminal.
+        self.assertEqual(camera.action("testcmd cmnsrv thread"), (200, "ok"))
+        page.wait(lambda: camera.state()["console_end"] > 0 and
+                  os.path.getsize(camera.stdout_path) == camera.state()["console_end"], 5, "the console in its file")
 
-    def test_4_replay_of_the_session(self):
+    def test_04_replay_of_the_session(self):
         session_file, live_files = FrontPanel.replay
         folder = os.path.join(self.camera.folder, "replay")
-        shutil.copytree(os.path.join(self.camera.folder, "start-root"), folder)
+        subprocess.run(["cp", "-a", "--sparse=always", os.path.join(self.camera.folder, "start-root"), folder], check=True)
         env = dict(os.environ, CAMERA_ROOT=folder, CAMERA_TIME="virtual", CAMERA_SCENARIO=session_file)
         env.pop("CAMERA_PANEL", None)
         with open(os.path.join(self.camera.folder, "replay-stderr.txt"), "w") as err:
@@ -507,7 +526,7 @@ class FrontPanel(unittest.TestCase):
         self.assertEqual(len(stills), 2, live_files)
         self.assertEqual(replayed, live_files)
 
-    def test_5_power_button_off_and_on(self):
+    def test_05_power_button_off_and_on(self):
         camera = self.camera
         page = Page(self.browser, camera)
         page.settle()
@@ -552,6 +571,391 @@ class FrontPanel(unittest.TestCase):
         page.idle()
         self.assertTrue(camera.wait_still("DSC00003.JPG", 8), "the shot after the wake is written")
 
+    def test_06_only_the_panels_own_page_presses(self):
+        camera = self.camera
+        port = camera.base.rsplit(":", 1)[1]
+        cookie = "panel_key_%s=%s" % (port, camera.key)
+        own = camera.base
+        stills = len(camera.stills())
+        lines = camera.state()["lines"]
+
+        def curl(line, *headers):
+            command = ["curl", "-s", "-o", "/dev/null", "-w", "%{http_code}", "-X", "POST", "--data-binary", line]
+            for header in headers:
+                command += ["-H", header]
+            return int(subprocess.run(command + [camera.base + "/action"], capture_output=True, text=True).stdout)
+
+        # (what, headers, taken): a request that changes the camera needs its own page's
+        # origin (or no browser's headers at all) and the key in the header.
+        cases = [
+            ("the cookie from another site", ["Cookie: " + cookie, "Origin: http://example.invalid"], False),
+            ("the cookie from an opaque origin", ["Cookie: " + cookie, "Origin: null"], False),
+            ("the cookie, cross-site", ["Cookie: " + cookie, "Sec-Fetch-Site: cross-site"], False),
+            ("the cookie from another port", ["Cookie: " + cookie, "Sec-Fetch-Site: same-site"], False),
+            ("the cookie from the page's own origin", ["Cookie: " + cookie, "Origin: " + own], False),
+            ("the cookie alone", ["Cookie: " + cookie], False),
+            ("the header from another port", ["X-Panel-Key: " + camera.key, "Origin: http://127.0.0.1:8777"], False),
+            ("the header from another site", ["X-Panel-Key: " + camera.key, "Sec-Fetch-Site: cross-site"], False),
+            ("a wrong header from the own origin", ["X-Panel-Key: " + "0" * 32, "Origin: " + own], False),
+            ("the header and the cookie from another site",
+             ["X-Panel-Key: " + camera.key, "Cookie: " + cookie, "Origin: http://example.invalid"], False),
+            ("the header from the page's own origin", ["X-Panel-Key: " + camera.key, "Origin: " + own], True),
+            ("the header from localhost of the same port",
+             ["X-Panel-Key: " + camera.key, "Origin: http://localhost:" + port], True),
+            ("the header, same-origin", ["X-Panel-Key: " + camera.key, "Sec-Fetch-Site: same-origin"], True),
+            ("the header from a program", ["X-Panel-Key: " + camera.key], True),
+        ]
+        taken = 0
+        for what, headers, ok in cases:
+            with self.subTest(what):
+                status = curl("release AEL" if ok else "press S2", *headers)
+                self.assertEqual(status, 200 if ok else 403)
+                taken += ok
+        # The reading pages keep the cookie (an <img> carries no header).
+        for path in ("/state", "/frame.png", "/session"):
+            status = int(subprocess.run(["curl", "-s", "-o", "/dev/null", "-w", "%{http_code}", "-H", "Cookie: " + cookie,
+                                         camera.base + path], capture_output=True, text=True).stdout)
+            self.assertEqual(status, 200, path)
+        self.assertNotIn("S2", camera.state()["keys"])
+        self.assertEqual(camera.state()["lines"], lines + taken)
+
+        # A page of another port in the same browser, which holds the panel's cookie: its
+        # fetch without CORS, its beacon, its form and its fetch with a guessed header press
+        # nothing; nor can it frame the panel's page.
+        other = OtherOrigin(ATTACK_PAGE.replace("PANEL", camera.base))
+        try:
+            driver = self.browser.driver
+            first = driver.current_window_handle
+            driver.switch_to.new_window("tab")
+            Page(self.browser, camera).settle()  # the browser has the cookie now
+            driver.get(other.base + "/")
+            until = time.monotonic() + 20
+            while time.monotonic() < until and not driver.execute_script("return window.attempts && window.attempts.done"):
+                time.sleep(0.1)
+            attempts = driver.execute_script("return window.attempts")
+            self.assertTrue(attempts and attempts["done"], attempts)
+            self.assertFalse(attempts["guessed header taken"], attempts)
+            self.assertFalse(attempts["framed"], attempts)
+            time.sleep(1.0)
+            state = camera.state()
+            self.assertNotIn("S2", state["keys"])
+            self.assertEqual(state["lines"], lines + taken)
+            self.assertEqual(len(camera.stills()), stills)
+            driver.close()
+            driver.switch_to.window(first)
+        finally:
+            other.close()
+
+    def test_07_keys_let_go_when_the_page_goes(self):
+        camera = self.camera
+        driver = self.browser.driver
+        first = driver.current_window_handle
+        # (what, what the page does before it is closed): closed as a person closes it (the
+        # page lets go as it goes), and a page that can no longer say so (the camera lets go
+        # once its connections have ended).
+        for what, before_close in [("closed", ""), ("gone without a word", "held.clear();")]:
+            with self.subTest(what):
+                driver.switch_to.new_window("tab")
+                page = Page(self.browser, camera)
+                page.settle()
+                page.js("press('S1');")
+                page.idle()
+                page.wait(lambda: "S1" in camera.state()["keys"], 5, "S1 held")
+                page.js(before_close)
+                driver.close()
+                closed = time.monotonic()
+                driver.switch_to.window(first)
+                while "S1" in camera.state()["keys"] and time.monotonic() - closed < 10:
+                    time.sleep(0.05)
+                let_go = time.monotonic() - closed
+                print("\n%s: S1 let go %.2f s after the close" % (what, let_go), file=sys.stderr)
+                self.assertNotIn("S1", camera.state()["keys"])
+                self.assertLessEqual(let_go, 2.0)
+                session = camera.request("/session")[1].decode()
+                self.assertEqual(session.count("press S1\n"), session.count("release S1\n"), session[-400:])
+                self.assertTrue(session.rstrip().split("\n")[-3].endswith("release S1"), session[-200:])
+
+    def test_08_a_frozen_tab_gets_its_picture_back(self):
+        camera = self.camera
+        self.assertTrue(camera.wait_mark("-> App Start Comp.", 60))
+        # A tab of its own, closed at the end: the browser keeps what it held back for the
+        # frozen tab's connections for as long as the tab is open.
+        driver = self.browser.driver
+        first = driver.current_window_handle
+        driver.switch_to.new_window("tab")
+        try:
+            self.frozen_tab_gets_its_picture_back(Page(self.browser, camera))
+        finally:
+            driver.close()
+            driver.switch_to.window(first)
+
+    def frozen_tab_gets_its_picture_back(self, page):
+        camera = self.camera
+        page.settle()
+        driver = page.driver
+        camera.action("press menu")
+        time.sleep(0.1)
+        camera.action("release menu")
+        page.settle()
+        driver.execute_cdp_cmd("Page.setWebLifecycleState", {"state": "frozen"})
+        try:
+            # The camera's picture moves on while the tab is frozen: the menu's cursor, back
+            # and forth, more pictures than the browser takes in for a page that reads none.
+            frame = camera.state()["frame"]
+            for key in ["right", "left"] * 15:
+                camera.action("press " + key)
+                time.sleep(0.05)
+                camera.action("release " + key)
+                time.sleep(0.25)
+            self.assertGreater(camera.state()["frame"], frame + 10)
+            time.sleep(6)
+        finally:
+            driver.execute_cdp_cmd("Page.setWebLifecycleState", {"state": "active"})
+        camera.action("press down")
+        pressed = time.monotonic()
+        camera.action("release down")
+        until = time.monotonic() + 5
+        shown = None
+        while time.monotonic() < until:
+            if page.js("return window.panel.sequence") >= camera.state()["frame"] and page.frames() > 0:
+                shown = time.monotonic() - pressed
+                break
+            time.sleep(0.05)
+        print("\nthe key after the frozen tab's resume: on the page after %s s" %
+              ("%.2f" % shown if shown is not None else "never"), file=sys.stderr)
+        self.assertIsNotNone(shown, "the frozen tab never got its picture back")
+        self.assertLessEqual(shown, 1.0)
+        camera.action("press menu")
+        camera.action("release menu")
+
+    def recording_screen_page(self):
+        """A page of the camera at its recording screen, from wherever the cases left it."""
+        self.assertTrue(self.camera.wait_mark("-> App Start Comp.", 60))
+        page = Page(self.browser, self.camera)
+        page.settle()
+        page.hold("half", 0.3)
+        page.idle()
+        page.settle()
+        return page
+
+    def test_09_a_shot_and_the_cameras_sounds_show_on_the_page(self):
+        camera = self.camera
+        page = self.recording_screen_page()
+        # The shutter's moment: the picture darkens a moment (the camera's sound control
+        # plays no sound for a shot of its own).
+        stills = len([f for f, _ in camera.stills() if f.upper().endswith(".JPG")])
+        shutters = page.js("return window.panel.shutters")
+        page.hold("full", 0.8)
+        page.idle()
+        page.wait(lambda: page.js("return window.panel.shutters") == shutters + 1, 10, "the shutter's moment")
+        self.assertTrue(camera.wait_still("DSC%05d.JPG" % (stills + 1), 20), camera.stills())
+        # The menu's cursor beeps on the camera's speaker: the page plays it; switched off, not.
+        for sound_on in (True, False):
+            with self.subTest(sound_on=sound_on):
+                page.js("document.getElementById('sound-on').checked = arguments[0];", sound_on)
+                page.keyboard("m")
+                page.idle()
+                page.settle()
+                sounds = len(page.js("return window.panel.sounds"))
+                page.press_key("[data-key=down]", 0.1)
+                page.idle()
+                page.wait(lambda: len(page.js("return window.panel.sounds")) > sounds, 10, "the cursor's beep")
+                heard = page.js("return window.panel.sounds.slice(arguments[0])", sounds)
+                self.assertEqual([h["played"] for h in heard], [sound_on] * len(heard), heard)
+                page.keyboard("m")
+                page.idle()
+                page.settle()
+        page.js("document.getElementById('sound-on').checked = true;")
+
+    def test_10_the_card_view_the_side_panel_and_the_tv(self):
+        camera = self.camera
+        page = self.recording_screen_page()
+        finder = lambda: page.driver.find_element(By.ID, "switch-LV_OVF_Change").text
+        page.wait(lambda: finder() == "finder: optical", 5, "the finder switch at the optical finder")
+        # A fresh shot, then a movie in the live view.
+        before = {path for path, _ in camera.stills()}
+        page.hold("full", 0.8)
+        page.idle()
+        page.driver.find_element(By.ID, "switch-LV_OVF_Change").click()
+        page.idle()
+        page.wait(lambda: finder() == "finder: live view", 5, "the finder switch at the live view")
+        time.sleep(2)
+        page.press_key("[data-key=MOVIE]", 0.2)
+        page.idle()
+        time.sleep(2)
+        # While the camera records, the card view reads nothing.
+        page.js("window.panel.card = null; document.getElementById('card-list').click();")
+        page.wait(lambda: page.js("return window.panel.card"), 30, "the card view's answer")
+        self.assertTrue(page.js("return window.panel.card.busy"))
+        self.assertEqual(page.driver.find_element(By.ID, "card-note").text, "card busy")
+        time.sleep(2)
+        page.press_key("[data-key=MOVIE]", 0.2)
+        page.idle()
+        until = time.monotonic() + 60
+        new = []
+        while time.monotonic() < until:
+            new = [f for f in camera.stills() if f[0] not in before]
+            if any(p.upper().endswith((".MP4", ".MTS")) and size > 0 for p, size in new) and any(
+                    p.upper().endswith(".JPG") for p, _ in new):
+                break
+            time.sleep(0.5)
+        # The recording's end: the files stop changing.
+        for _ in range(20):
+            time.sleep(2.5)
+            again = [f for f in camera.stills() if f[0] not in before]
+            if again == new:
+                break
+            new = again
+        still = [f for f in new if f[0].upper().endswith(".JPG") and "/DCIM/" in f[0].upper()]
+        movie = [f for f in new if f[0].upper().endswith((".MP4", ".MTS"))]
+        self.assertTrue(still and movie, new)
+        page.driver.find_element(By.ID, "switch-LV_OVF_Change").click()  # back to the finder
+        page.idle()
+        page.wait(lambda: finder() == "finder: optical", 5, "the finder switch back at the optical finder")
+        # The card view, once the camera has let the card rest.
+        card = None
+        until = time.monotonic() + 60
+        while time.monotonic() < until:
+            page.js("window.panel.card = null; document.getElementById('card-list').click();")
+            page.wait(lambda: page.js("return window.panel.card"), 30, "the card's listing")
+            card = page.js("return window.panel.card")
+            if not card["busy"]:
+                break
+            time.sleep(1)
+        self.assertFalse(card["busy"], card)
+        listed = {f["path"].replace("\\", "/"): f for f in card["files"]}
+        for path, size in still + movie:
+            path = path[2:] if path.startswith("::") else path  # mdir's drive
+            self.assertIn(path, listed, sorted(listed))
+            self.assertEqual(listed[path]["size"], size, path)
+            self.assertRegex(listed[path]["time"], r"^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d$")
+        self.assertRegex(page.driver.find_element(By.ID, "space-vx").text, r"^[0-9.]+ [GM]iB, [0-9.]+ [GMK]iB free$")
+        # The picture at full size: the bytes the page gets are the file's, its size the shot's.
+        still_path, still_size = still[0]
+        card_path = listed[still_path[2:] if still_path.startswith("::") else still_path]["path"]
+        opened = page.js("""
+            const link = [...document.querySelectorAll('a.card-open')].find((a) => a.textContent === arguments[0]);
+            const bytes = await (await fetch(link.href)).arrayBuffer();
+            const picture = new Image();
+            picture.src = link.href;
+            await picture.decode();
+            return [bytes.byteLength, picture.naturalWidth, picture.naturalHeight];""".join(["return (async () => {", "})();"]),
+                         card_path)
+        self.assertEqual(opened[0], still_size)
+        copied = camera.copy_still(still_path.rsplit("/", 1)[1])
+        width, height = Image.open(copied).size
+        self.assertEqual(opened[1:], [width, height])
+        # Downloaded byte for byte.
+        downloads = os.path.join(camera.folder, "downloads")
+        os.makedirs(downloads, exist_ok=True)
+        page.driver.execute_cdp_cmd("Browser.setDownloadBehavior", {"behavior": "allow", "downloadPath": downloads})
+        page.js("""[...document.querySelectorAll('a.card-download')].find(
+            (a) => a.previousSibling === null && a.href.includes(encodeURIComponent(arguments[0]))).click();""", card_path)
+        target = os.path.join(downloads, still_path.rsplit("/", 1)[1])
+        page.wait(lambda: os.path.exists(target) and os.path.getsize(target) == still_size, 30, "the download")
+        with open(target, "rb") as a, open(copied, "rb") as b:
+            self.assertEqual(a.read(), b.read())
+        # Read-only, and nothing off the listing.
+        for path in ("\\..\\..\\etc\\passwd", "/etc/passwd", "\\DCIM", "\\NOSUCH.JPG", card_path + "\\.."):
+            status, _ = camera.request("/card/file?slot=vx&path=" + urllib.parse.quote(path))
+            self.assertEqual(status, 404, path)
+        self.assertEqual(camera.request("/card/file?slot=xx&path=" + urllib.parse.quote(card_path))[0], 400)
+        self.assertEqual(camera.request("/card/file?slot=vx&path=" + urllib.parse.quote(card_path), body="x")[0], 404)
+        # The HDMI TV's picture beside the LCD while a TV is plugged and on.
+        self.assertFalse(page.js("return window.panel.tvShown"))
+        self.assertEqual(camera.action("hdmi plug varied:12"), (200, "ok"))
+        camera.action("tv power on")
+        page.wait(lambda: page.js("return window.panel.tvShown"), 10, "the TV's picture")
+        page.wait(lambda: page.js("return document.getElementById('tv').naturalWidth") == 480, 10, "the TV's frame")
+        page.screenshot("panel-tv.png")
+        self.assertEqual(camera.action("hdmi unplug"), (200, "ok"))
+        page.wait(lambda: not page.js("return window.panel.tvShown"), 10, "the TV's picture gone")
+
+    def test_11_the_first_page_load_counts_as_a_key(self):
+        # A camera whose auto power off comes after 20 s (the backup store's override), whose
+        # page is first opened 12 s after its start: it stays on for 20 s from then.
+        camera = Camera("late", backup=["01134300 14"])
+        try:
+            self.assertTrue(camera.wait_mark("-> App Start Comp.", 60))
+            started = time.monotonic() - int(camera.marks().split("-> App Start Comp.")[0].split("\n")[-1].split()[0]) / 1e6
+            time.sleep(max(0.0, started + 12 - time.monotonic()))
+            driver = self.browser.driver
+            first = driver.current_window_handle
+            driver.switch_to.new_window("tab")
+            try:
+                Page(self.browser, camera)
+                time.sleep(max(0.0, started + 26 - time.monotonic()))
+                self.assertFalse(camera.state()["suspended"], "the camera went off 20 s after its start")
+                until = started + 45
+                while not camera.state()["suspended"] and time.monotonic() < until:
+                    time.sleep(0.2)
+                self.assertTrue(camera.state()["suspended"], "the camera's own timer ran on from the page's load")
+                session = camera.request("/session")[1].decode()
+                self.assertIn("press AEL\n", session)
+                self.assertIn("release AEL\n", session)
+            finally:
+                driver.close()
+                driver.switch_to.window(first)
+        finally:
+            camera.stop()
+
+
+# A page of another origin (another port of this machine) that tries to press the shutter
+# of the panel at PANEL with the panel's cookie, as a page open in the same browser could.
+ATTACK_PAGE = """<!doctype html><html><body>
+<iframe name="sink" id="sink"></iframe>
+<form id="form" method="POST" action="PANEL/action" enctype="text/plain" target="sink">
+<input type="hidden" name="press S2" value=""></form>
+<iframe id="framed" src="PANEL/"></iframe>
+<script>
+window.attempts = {done: false};
+(async () => {
+  try { await fetch('PANEL/action', {method: 'POST', mode: 'no-cors', credentials: 'include', body: 'press S2'}); }
+  catch (e) { window.attempts['no-cors fetch'] = String(e); }
+  try { navigator.sendBeacon('PANEL/action', 'press S2'); } catch (e) { window.attempts.beacon = String(e); }
+  document.getElementById('form').submit();
+  let taken = false;
+  try {
+    const r = await fetch('PANEL/action', {method: 'POST', credentials: 'include', body: 'press S2',
+                                           headers: {'X-Panel-Key': '00000000000000000000000000000000'}});
+    taken = r.ok;
+  } catch (e) { window.attempts['guessed header'] = String(e); }
+  window.attempts['guessed header taken'] = taken;
+  await new Promise((done) => setTimeout(done, 1500));
+  let framed = false;
+  try { framed = !!document.getElementById('framed').contentWindow.panel; } catch (e) { framed = false; }
+  window.attempts.framed = framed;
+  window.attempts.done = true;
+})();
+</script></body></html>"""
+
+
+class OtherOrigin:
+    """A page served on another port of 127.0.0.1, in a thread of this process."""
+
+    def __init__(self, html):
+        body = html.encode()
+
+        class Handler(http.server.BaseHTTPRequestHandler):
+            def do_GET(self):
+                self.send_response(200)
+                self.send_header("Content-Type", "text/html; charset=utf-8")
+                self.send_header("Content-Length", str(len(body)))
+                self.end_headers()
+                self.wfile.write(body)
+
+            def log_message(self, *args):
+                pass
+
+        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+        self.base = "http://127.0.0.1:%d" % self.server.server_address[1]
+        self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
+        self.thread.start()
+
+    def close(self):
+        self.server.shutdown()
+        self.server.server_close()
+
 
 def main():
     global CAMERA_MAIN, WORK
@@ -559,6 +963,8 @@ def main():
         print(__doc__, file=sys.stderr)
         return 2
     CAMERA_MAIN = os.path.abspath(sys.argv[1])
+    # A run ended by a signal (CTest's time-out) still removes its folder and its cameras.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
     if MISSING:
         print("panel_test: skipped, missing: " + ", ".join(MISSING), file=sys.stderr)
         return SKIPPED

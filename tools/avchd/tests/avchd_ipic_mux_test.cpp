@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "mpr/filter/mux/hdAvc/hdavc_ipic_multiplex_filter.h"
-#include "mpr/filter/mux/hdAvc/hdavc_mux_mcmd.h"
+#include "mpr/filter/mux/hdavc/hdavc_ipic_multiplex_filter.h"
+#include "mpr/filter/mux/hdavc/hdavc_mux_mcmd.h"
 #include "mpr/utils/mpr_util_thread.h"
 #include "platform/hw/hw.h"
 #include "platform/sys/sys.h"

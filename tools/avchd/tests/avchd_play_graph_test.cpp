@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "mpr/filter/demux/hdAvc/hd_avc_demultiplex_mcmd.h"
+#include "mpr/filter/demux/hdavc/hdavc_demultiplex_mcmd.h"
 #include "platform/sys/sys.h"
 #include "sim/testkit/testkit.h"
 #include "tools/avchd/avchd_mux_graph.h"

@@ -14,7 +14,7 @@
 #include "ifo/hdavc/hdavc_ifo_if.h"
 #include "mpr/dfs/tests/dfs_fixture.h"
 #include "mpr/filter/read/cache/stream_cache.h"
-#include "mpr/filter/read/hdAvc/hd_avc_reader_mcmd.h"
+#include "mpr/filter/read/hdavc/hdavc_reader_mcmd.h"
 #include "mpr/utils/mpr_util_lock.h"
 #include "tools/avchd/avchd_play_graph.h"
 

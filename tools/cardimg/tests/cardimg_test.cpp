@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <fstream>
 #include <filesystem>
@@ -243,3 +244,52 @@ TEST(Cardimg, StandInsNameNoOtherFile) {
 }
 
 }  // namespace
+
+// find lists every file below a folder (the whole card without one) with its size and its
+// time stamp as the card keeps it, the time mtools reads too; a missing path is refused.
+TEST(Cardimg, FindListsEveryFileBelowAFolderWithItsSizeAndTime) {
+    if (run("PATH=$PATH:/usr/sbin:/sbin command -v mkfs.fat && command -v mmd && command -v mcopy && command -v mdir") != 0)
+        GTEST_SKIP() << "mkfs.fat or mtools is not installed (scripts/setup.sh)";
+    Scratch s("find");
+    const std::string& dir = s.dir;
+    const std::string img = dir + "/card.img";
+    std::string c = camera_test_built(CARDIMG_PATH) + " ", out;
+    ASSERT_EQ(run("truncate -s 64M " + img + " && PATH=$PATH:/usr/sbin:/sbin mkfs.fat -F 32 " + img), 0);
+    ASSERT_EQ(run("head -c 5000 /dev/zero > " + dir + "/a && head -c 12 /dev/zero > " + dir + "/b && touch -d '2024-02-29 13:14:16' " +
+                  dir + "/a " + dir + "/b"), 0);
+    ASSERT_EQ(run("mmd -i " + img + " ::/DCIM ::/DCIM/100VXDCF ::/DCIM/101VXDCF ::/MP_ROOT && mcopy -m -i " + img + " " + dir +
+                  "/a ::/DCIM/100VXDCF/DSC00001.JPG && mcopy -m -i " + img + " " + dir + "/b ::/DCIM/101VXDCF/DSC00002.JPG && mcopy -m -i " +
+                  img + " " + dir + "/b ::/MP_ROOT/MAH00001.MP4", &out), 0) << out;
+    struct Case {
+        const char* path;
+        int status;
+        const char* printed;
+    };
+    const Case cases[] = {
+        {"", 0,
+         "12 2024-02-29 13:14:16 \\MP_ROOT\\MAH00001.MP4\n"
+         "5000 2024-02-29 13:14:16 \\DCIM\\100VXDCF\\DSC00001.JPG\n"
+         "12 2024-02-29 13:14:16 \\DCIM\\101VXDCF\\DSC00002.JPG\n"},
+        {"'\\DCIM'", 0,
+         "5000 2024-02-29 13:14:16 \\DCIM\\100VXDCF\\DSC00001.JPG\n"
+         "12 2024-02-29 13:14:16 \\DCIM\\101VXDCF\\DSC00002.JPG\n"},
+        {"/DCIM/100VXDCF/DSC00001.JPG", 0, "5000 2024-02-29 13:14:16 \\DCIM\\100VXDCF\\DSC00001.JPG\n"},
+        {"/AVCHD", 1, nullptr},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.path);
+        EXPECT_EQ(run(c + "find " + img + " " + k.path, &out), k.status) << out;
+        if (k.printed) {
+            // Folder by folder in the card's order, each folder's files before its folders':
+            // every line is there, and nothing else.
+            EXPECT_EQ(out.size(), std::strlen(k.printed)) << out;
+            for (const char* line = k.printed; *line;) {
+                const char* end = std::strchr(line, '\n');
+                EXPECT_NE(out.find(std::string(line, end + 1)), std::string::npos) << out;
+                line = end + 1;
+            }
+        } else {
+            EXPECT_NE(out.find("cardimg find: \\AVCHD:"), std::string::npos) << out;
+        }
+    }
+}

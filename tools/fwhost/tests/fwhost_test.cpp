@@ -12,6 +12,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "cmake/test_main.h"
 
@@ -98,6 +99,34 @@ TEST(Fwhost, RefusalsAndUsage) {
     EXPECT_EQ(run("CAMERA_ROOT='" + tmp() + "/r2' " + tool + " '" + junk + "'", &out), 1);
     EXPECT_FALSE(std::filesystem::exists(tmp() + "/r2/media/nflasha2/updater/mode")) << out;
     EXPECT_EQ(run(tool + " x --port 5000", &out), 1);
+}
+
+// Started at umask 000, what the tool makes (a packed image, its machine's root with the
+// update host's mark) is its owner's alone.
+TEST(Fwhost, AtUmaskZeroNothingItMakesIsOpenToOthers) {
+    const std::string dir = tmp() + "/fwhost-umask", tool = camera_test_built(FWHOST_PATH);
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    random_file(dir + "/body.bin", 4096, 3);
+    random_file(dir + "/firmware.bin", 4096, 4);
+    std::string out;
+    ASSERT_EQ(run("umask 000; " + tool + " pack '" + dir + "/body.bin' '" + dir + "/firmware.bin' '" + dir + "/image.bin'", &out),
+              0)
+        << out;
+    // A stream of whole records that is no firmware: the machine starts, the guard refuses.
+    std::ofstream(dir + "/junk.bin") << std::string(5000, 'x');
+    EXPECT_EQ(run("umask 000; CAMERA_ROOT='" + dir + "/root' " + tool + " '" + dir + "/junk.bin'", &out), 1) << out;
+    ASSERT_TRUE(std::filesystem::exists(dir + "/root/ramdsk/notreboot")) << out;
+    std::vector<std::string> open_to_others;
+    const auto others = std::filesystem::perms::group_all | std::filesystem::perms::others_all;
+    if ((std::filesystem::status(dir + "/image.bin").permissions() & others) != std::filesystem::perms::none)
+        open_to_others.push_back(dir + "/image.bin");
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir + "/root")) {
+        if ((entry.symlink_status().permissions() & others) != std::filesystem::perms::none)
+            open_to_others.push_back(entry.path().string());
+    }
+    EXPECT_TRUE(open_to_others.empty()) << testing::PrintToString(open_to_others);
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

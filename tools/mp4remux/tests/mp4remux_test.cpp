@@ -475,7 +475,15 @@ TEST_P(FragmentedInputTest, CopiesIntoThePlainLayoutWithTheSourceSamples) {
     mp4test::Output made = mp4test::run(std::string(MP4REMUX_PATH) + " " + fragmented + " " + copy, true);
     ASSERT_EQ(made.m_status, 0) << made.m_text;
     EXPECT_EQ(mp4test::run("ffprobe -v error -show_streams -show_packets " + copy + " 2>&1 >/dev/null").m_text, "");
-    const std::string checksums = " -map 0 -c copy -f framemd5 - | grep -v '^#'";
+    // A CMAF file's runs carry signed composition offsets (the first picture shown at its
+    // decode time): the copy raises them and moves its edit to match, so ffmpeg reads other
+    // decode and presentation times of the same presentation. Its packets are held against
+    // the source by stream, duration, size and checksum; every other layout's by all columns.
+    const bool signedOffsets = flags.rfind("cmaf", 0) == 0;
+    const std::string checksums = " -map 0 -c copy -f framemd5 - | grep -v '^#'" +
+                                  std::string(signedOffsets ? " | awk -F', *' '{print $1\",\"$4\",\"$5\",\"$6}' | "
+                                                              "sort -s -t, -k1,1"
+                                                            : "");
     mp4test::Output plain = mp4test::run("ffmpeg -v error -i " + source + checksums);
     mp4test::Output copied = mp4test::run("ffmpeg -v error -i " + copy + checksums);
     EXPECT_GT(plain.m_text.size(), 1000u);
@@ -490,7 +498,8 @@ INSTANTIATE_TEST_SUITE_P(FfmpegMovflags, FragmentedInputTest,
                          testing::Values("frag_keyframe+empty_moov", "frag_keyframe+empty_moov+default_base_moof",
                                          "frag_keyframe+empty_moov+skip_trailer", "frag_keyframe",
                                          "frag_keyframe+separate_moof", "dash+frag_keyframe",
-                                         "frag_keyframe+empty_moov+omit_tfhd_offset", "frag_custom+empty_moov"),
+                                         "frag_keyframe+empty_moov+omit_tfhd_offset", "frag_custom+empty_moov",
+                                         "frag_keyframe+empty_moov+separate_moof", "cmaf+frag_keyframe+empty_moov"),
                          [](const testing::TestParamInfo<const char*>& info) {
                              std::string name = info.param;
                              for (char& c : name)

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdio>
@@ -178,6 +182,42 @@ TEST(TestFifoTask, CommandsSentBackToBackAllRun) {
     }
     EXPECT_EQ(shown, size_t{kCommands});  // "not show ..." holds the same words
     EXPECT_EQ(gDrawsrvPidLid, 0);
+}
+
+// A writer that stops inside a record and a next writer whose record comes before the
+// reader sees the first one close (both ends open at once, as two writers a moment apart
+// may be): the whole record runs, the cut one is dropped. (Bytes that both writers put in
+// before the reader took any are one stream to it, as a record written in pieces is.)
+TEST(TestFifoTask, AWholeRecordAfterACutOneOfAWriterStillOpenRuns) {
+    sys::AttachThread attach;
+    ::testing::internal::CaptureStdout();
+    std::string fifo = start_fifo_task("drawsrv-cut");
+    const std::string first_send = sim::testcmd_send(fifo, "drawsrv", "list,0");  // the task reads its FIFO
+    const struct {
+        size_t cut;  // bytes of the first writer's record
+        int list;    // the whole record's argument
+    } cuts[] = {{37, 1}, {4, 0}, {103, 1}, {60, 0}, {8, 1}};
+    std::vector<std::string> wrong;
+    for (const auto& c : cuts) {
+        const auto cut = record("drawsrv", c.list == 1 ? "list,0" : "list,1");
+        int first = -1;  // the task opens its end afresh for each record
+        for (int i = 0; i < 1000 && (first = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) < 0; ++i)
+            sys::sleep_ns(1000000);
+        if (first < 0 || ::write(first, cut.data(), c.cut) != ssize_t(c.cut)) wrong.push_back("cut write");
+        // The task has read the cut record's bytes before the next writer writes.
+        for (int i = 0, left = 1; first >= 0 && left != 0 && i < 5000; ++i) {
+            if (::ioctl(first, FIONREAD, &left) != 0) break;
+            if (left != 0) ::poll(nullptr, 0, 1);
+        }
+        const std::string sent = sim::testcmd_send(fifo, "drawsrv", c.list == 1 ? "list,1" : "list,0");
+        if (first >= 0) ::close(first);
+        sys::sleep_ns(1000000);
+        if (!sent.empty() || gDrawsrvPidLid != c.list)
+            wrong.push_back("cut at " + std::to_string(c.cut) + ": " + (sent.empty() ? "not run" : sent));
+    }
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(first_send, "");
+    EXPECT_TRUE(wrong.empty()) << testing::PrintToString(wrong);
 }
 
 TEST(TestFifoTask, TheDfmRowRunsTheDcfFileManagersMenu) {

@@ -1,6 +1,6 @@
 #include "mpr/filter/demux/mp4/mp4_dmx_mcmd.h"
 
-#include "mpr/filter/mp4libIf/mp4_mon_print.h"
+#include "mpr/filter/mp4lib_if/mp4_mon_print.h"
 #include "mpr/utils/mpr_log.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "mpr/filter/mp4libIf/mp4lib_if.h"
+#include "mpr/filter/mp4lib_if/mp4lib_if.h"
 #include "mpr/filter/mux/mp4/mp4_mux_mcmd.h"
 #include "mpr/utils/byte_order.h"
 #include "platform/sys/sys.h"

@@ -1,7 +1,7 @@
 #include "mpr/filter/mux/mp4/mp4_mux_mcmd.h"
 
 #include "mpr/filter/base_list.h"
-#include "mpr/filter/mp4libIf/mp4_mon_print.h"
+#include "mpr/filter/mp4lib_if/mp4_mon_print.h"
 #include "mpr/filter/write/mp4/mp4_writer_table.h"
 #include "mpr/utils/mpr_log.h"
 

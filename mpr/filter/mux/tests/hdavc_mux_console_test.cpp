@@ -2,8 +2,8 @@
 // print levels of its filter group.
 #include <gtest/gtest.h>
 
-#include "mpr/filter/mux/hdAvc/hdavc_multiplex_filter.h"
-#include "mpr/filter/mux/hdAvc/hdavc_mux_mcmd.h"
+#include "mpr/filter/mux/hdavc/hdavc_multiplex_filter.h"
+#include "mpr/filter/mux/hdavc/hdavc_mux_mcmd.h"
 #include "mpr/utils/tests/console_fixture.h"
 
 namespace hdavc_mux_console_test {

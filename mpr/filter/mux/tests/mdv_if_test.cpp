@@ -8,7 +8,7 @@
 #include "ifo/framework/ifo_framework.h"
 #include "ifo/hdavc/CMN/hdavc_param.h"
 #include "ifo/hdavc/CMN/mdv_mcmd.h"
-#include "mpr/filter/mux/hdAvc/mdv_if.h"
+#include "mpr/filter/mux/hdavc/mdv_if.h"
 #include "mpr/mprif/mpr_core.h"
 #include "mpr/recorder/ari.h"
 #include "mpr/utils/clock_lib.h"

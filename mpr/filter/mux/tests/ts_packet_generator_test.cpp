@@ -13,7 +13,7 @@
 
 #include "mpr/codec/dmac_lib.h"
 #include "mpr/filter/mux/base/mux_stream_list.h"
-#include "mpr/filter/mux/hdAvc/ts_packet_generator.h"
+#include "mpr/filter/mux/hdavc/ts_packet_generator.h"
 #include "mpr/utils/mon_ctrl.h"
 #include "sim/testkit/testkit.h"
 

@@ -1,7 +1,7 @@
 #include "mpr/filter/read/base/base_movie_reader_filter.h"
 
 #include "flashbackup/backuplib/backup_lib.h"
-#include "mpr/core/feature/drive_monitor.h"
+#include "mpr/core/drivemonitor/drive_monitor.h"
 #include "mpr/utils/mpr_log.h"
 
 namespace {

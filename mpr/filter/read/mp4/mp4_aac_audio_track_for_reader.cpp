@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "mpr/filter/mp4libIf/mp4lib_if.h"
+#include "mpr/filter/mp4lib_if/mp4lib_if.h"
 #include "mpr/filter/read/mp4/mp4_reader_mcmd.h"
 #include "mpr/utils/mpr_util_lock.h"
 

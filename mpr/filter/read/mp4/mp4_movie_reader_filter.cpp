@@ -7,7 +7,7 @@
 
 #include "mpr/etc/movie_play_etc.h"
 #include "mpr/etc/movie_play_rsm_mgr.h"
-#include "mpr/filter/mp4libIf/mp4lib_if.h"
+#include "mpr/filter/mp4lib_if/mp4lib_if.h"
 #include "mpr/filter/read/mp4/mp4_reader_mcmd.h"
 
 namespace {

@@ -17,7 +17,7 @@
 
 #include "mp4lib/mp4lib.h"
 #include "mpr/filter/base_list.h"
-#include "mpr/filter/mp4LocalCache/mp4_local_cache.h"
+#include "mpr/filter/mp4_local_cache/mp4_local_cache.h"
 #include "mpr/filter/read/base/base_movie_reader_filter.h"
 #include "mpr/filter/read/cache/stream_cache.h"
 #include "mpr/filter/read/mp4/mp4_aac_audio_track_for_reader.h"

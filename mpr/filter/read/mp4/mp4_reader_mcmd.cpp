@@ -1,6 +1,6 @@
 #include "mpr/filter/read/mp4/mp4_reader_mcmd.h"
 
-#include "mpr/filter/mp4libIf/mp4_mon_print.h"
+#include "mpr/filter/mp4lib_if/mp4_mon_print.h"
 #include "mpr/filter/read/mp4/mp4_read_records.h"
 #include "mpr/utils/mpr_log.h"
 

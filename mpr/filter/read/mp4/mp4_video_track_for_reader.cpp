@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "mpr/etc/movie_play_rsm_mgr.h"
-#include "mpr/filter/mp4libIf/mp4lib_if.h"
+#include "mpr/etc/rsm_info.h"
+#include "mpr/filter/mp4lib_if/mp4lib_if.h"
 #include "mpr/filter/read/mp4/mp4_reader_mcmd.h"
 
 namespace {

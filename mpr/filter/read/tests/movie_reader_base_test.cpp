@@ -8,7 +8,7 @@
 #include <mutex>
 
 #include "flashbackup/backuplib/backup_lib.h"
-#include "mpr/core/feature/drive_monitor.h"
+#include "mpr/core/drivemonitor/drive_monitor.h"
 #include "mpr/filter/read/base/base_movie_reader_filter.h"
 #include "mpr/filter/write/base/plain_movie_writer_filter.h"
 #include "platform/sys/sys.h"

@@ -16,7 +16,7 @@
 #include "mpr/filter/still/still_writer_filter.h"
 #include "mpr/filter/read/cache/stream_cache.h"
 #include "mpr/filter/thumbnail/write/dcf_if.h"
-#include "mpr/core/feature/drive_monitor.h"
+#include "mpr/core/drivemonitor/drive_monitor.h"
 #include "mpr/etc/pub_gps.h"
 #include "mpr/filter/write/base/plain_movie_writer_filter.h"
 #include "platform/posix/posix.h"

@@ -1,6 +1,6 @@
 #include "mpr/filter/thumbnail/read/base_thumbnail_reader_filter.h"
 
-#include "mpr/core/feature/drive_monitor.h"
+#include "mpr/core/drivemonitor/drive_monitor.h"
 #include "mpr/utils/mon_lib.h"
 #include "mpr/utils/mpr_log.h"
 

@@ -7,7 +7,7 @@
 
 #include "ifo/hdavc/hdavc_ifo_if.h"
 #include "ifo/hdavc/hdavc_sequence.h"
-#include "mpr/core/feature/drive_monitor.h"
+#include "mpr/core/drivemonitor/drive_monitor.h"
 #include "mpr/filter/thumbnail/read/base_thumbnail_reader_filter.h"
 #include "mpr/filter/thumbnail/read/hdavc_thumbnail_reader_filter.h"
 #include "mpr/filter/write/base/plain_movie_writer_filter.h"

@@ -8,7 +8,7 @@
 
 #include "ifo/hdavc/hdavc_ifo_if.h"
 #include "ifo/hdavc/hdavc_sequence.h"
-#include "mpr/core/feature/drive_monitor.h"
+#include "mpr/core/drivemonitor/drive_monitor.h"
 #include "mpr/filter/thumbnail/write/base_thumbnail_writer_filter.h"
 #include "mpr/filter/thumbnail/write/hdavc_thumbnail_writer_filter.h"
 #include "mpr/filter/thumbnail/write/m2ps_thumbnail_writer_filter.h"

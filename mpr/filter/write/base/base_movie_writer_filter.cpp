@@ -3,15 +3,15 @@
 #include <cstring>
 #include <new>
 
-#include "mpr/core/feature/drive_monitor.h"
+#include "mpr/core/drivemonitor/drive_monitor.h"
 #include "mpr/core/remcap/base_dcf_remcap.h"
 #include "mpr/dfs/dfs_if.h"
 #include "mpr/dfs/fs_exclusive.h"
 #include "mpr/filter/copy/dub_progress.h"
 #include "mpr/filter/write/base/base_movie_writer_mon.h"
-#include "mpr/filter/write/base/fileCreator/base/base_file_creator.h"
-#include "mpr/filter/write/base/registerAviThumbnail/base/base_register_avi_thumbnail.h"
-#include "mpr/filter/write/base/writeRecordingUnit/write_recording_unit.h"
+#include "mpr/filter/write/base/file_creator/base/base_file_creator.h"
+#include "mpr/filter/write/base/register_avi_thumbnail/base/base_register_avi_thumbnail.h"
+#include "mpr/filter/write/base/write_recording_unit/write_recording_unit.h"
 #include "mpr/utils/mpr_util_lock.h"
 #include "mpr/utils/mpr_util_msgq.h"
 

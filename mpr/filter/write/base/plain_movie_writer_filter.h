@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "mpr/filter/write/base/base_movie_writer_filter.h"
-#include "mpr/filter/write/base/registerAviThumbnail/base/base_register_avi_thumbnail.h"
+#include "mpr/filter/write/base/register_avi_thumbnail/base/base_register_avi_thumbnail.h"
 #include "platform/sys/sys.h"
 
 class PlainMovieWriterFilter : public BaseMovieWriterFilter {

@@ -10,7 +10,7 @@
 // base's write unit reads the ring. Each index has one writer, so no lock guards the tables.
 #pragma once
 
-#include "mpr/filter/mp4LocalCache/mp4_local_cache.h"
+#include "mpr/filter/mp4_local_cache/mp4_local_cache.h"
 #include "mpr/filter/write/base/base_movie_writer_filter.h"
 #include "mpr/filter/write/mp4/mp4_movie_hndl_info_table.h"
 #include "mpr/filter/write/mp4/mp4_track_for_writer.h"
@@ -94,8 +94,10 @@ public:
     static Int32 RecModeIndex(UInt32 recMode);
     // The recovery record of a recording: its movie box as far as it has been recorded,
     // written beside the movie ("MAH00001.TMP" beside "MAH00001.MP4") after every write unit
-    // and removed when the movie is closed. False when the movie's name has no such record.
-    static bool RecoveryPath(const char* moviePath, char* out, UInt32 size);
+    // and removed when the movie is closed. Two slots take the records in turn (".TMP", then
+    // ".TM2", then ".TMP" again), so that a cut while one is rewritten leaves the other whole.
+    // False when the movie's name has no such record.
+    static bool RecoveryPath(const char* moviePath, char* out, UInt32 size, UInt32 slot = 0);
     static bool HasRecoveryRecord(dfs_If* dfs, const char* moviePath);
     // A movie cut off before its movie box was written (a power cut, a pulled card) made a
     // movie again from its recovery record: the samples the file holds whole are kept, the
@@ -179,10 +181,12 @@ private:
     void UpdateRecTime(UInt32 duration90k);
     // Writes the recovery record of the samples added so far.
     void WriteRecoveryRecord();
+    bool RoomForRecord(UInt32 size);
 
     InitParam m_initParam;
     WriteAttribute m_setParam;
     char m_fileName[256];
+    UInt32 m_recoverySlot = 0;  // the slot the next recovery record goes to
     Mp4LocalTime m_creationTime;
     Mp4LocalTime m_modificationTime;
     MovieHndlInfo m_movieHndlInfo;
@@ -200,6 +204,8 @@ private:
     Mp4VideoTrackForWriter m_videoTrack;
     Mp4AudioTrackForWriter m_audioTrack;
     bool mb_firstWriteUnit;
+    // The length of the recording's recovery record on the card (0: none written yet).
+    UInt32 m_recoveryRecordSize = 0;
     bool mb_sampleDesPending;
     // The first picture's and the first sound frame's presentation times (90 kHz) the
     // encoder gave: sound that starts before the picture (an AAC encoder's priming frame)

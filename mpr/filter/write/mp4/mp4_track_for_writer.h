@@ -6,7 +6,7 @@
 #pragma once
 
 #include "mp4lib/mp4lib.h"
-#include "mpr/filter/mp4libIf/mp4lib_if.h"
+#include "mpr/filter/mp4lib_if/mp4lib_if.h"
 #include "mpr/utils/mpr_types.h"
 
 class Mp4VideoTrackForWriter {

@@ -1,6 +1,6 @@
 #include "mpr/filter/write/mp4/mp4_writer_mcmd.h"
 
-#include "mpr/filter/mp4libIf/mp4_mon_print.h"
+#include "mpr/filter/mp4lib_if/mp4_mon_print.h"
 #include "mpr/filter/write/mp4/mp4_movie_writer_filter.h"
 #include "mpr/utils/mpr_log.h"
 

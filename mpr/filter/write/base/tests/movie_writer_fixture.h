@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "mpr/core/feature/drive_monitor.h"
+#include "mpr/core/drivemonitor/drive_monitor.h"
 #include "mpr/core/remcap/dsc_mp4_remcap.h"
 #include "mpr/dfs/dfs_core.h"
 #include "mpr/dfs/tests/dfs_fixture.h"

@@ -4,7 +4,7 @@
 
 #include <atomic>
 
-#include "mpr/core/feature/drive_monitor.h"
+#include "mpr/core/drivemonitor/drive_monitor.h"
 #include "mpr/dfs/fs_exclusive.h"
 #include "mpr/utils/mpr_util_lock.h"
 #include "mpr/dfs/tests/dfs_fixture.h"

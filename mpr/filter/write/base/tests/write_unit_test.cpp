@@ -10,9 +10,9 @@
 #include "mpr/dfs/tests/dfs_fixture.h"
 #include "mpr/filter/write/base/plain_movie_writer_filter.h"
 #include "mpr/filter/write/base/tests/movie_writer_fixture.h"
-#include "mpr/filter/write/base/registerAviThumbnail/base/base_register_avi_thumbnail.h"
-#include "mpr/filter/write/base/fileCreator/base/base_file_creator.h"
-#include "mpr/filter/write/base/writeRecordingUnit/write_recording_unit.h"
+#include "mpr/filter/write/base/register_avi_thumbnail/base/base_register_avi_thumbnail.h"
+#include "mpr/filter/write/base/file_creator/base/base_file_creator.h"
+#include "mpr/filter/write/base/write_recording_unit/write_recording_unit.h"
 #include "sim/testkit/testkit.h"
 
 namespace {

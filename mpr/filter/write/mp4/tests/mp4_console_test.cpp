@@ -3,7 +3,7 @@
 
 #include <cstdlib>
 
-#include "mpr/filter/mp4libIf/mp4lib_if.h"
+#include "mpr/filter/mp4lib_if/mp4lib_if.h"
 #include "mpr/filter/write/mp4/mp4_movie_writer_filter.h"
 #include "mpr/filter/write/mp4/mp4_writer_mcmd.h"
 #include "mpr/utils/tests/console_fixture.h"

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "mp4lib/testfile/mp4_test_util.h"
-#include "mpr/filter/mp4libIf/mp4lib_if.h"
+#include "mpr/filter/mp4lib_if/mp4lib_if.h"
 #include "mpr/utils/onew.h"
 #include "mpr/filter/write/mp4/mp4_movie_hndl_info_table.h"
 #include "mpr/filter/write/mp4/mp4_movie_writer_filter.h"

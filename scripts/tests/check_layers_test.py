@@ -1,0 +1,186 @@
+#!/usr/bin/env python3
+"""Cases of scripts/check_layers.py: each way the check fails, on small trees made in a
+temporary folder (removed after each case, however it ends), and the floors it prints.
+
+  check_layers_test.py          the cases (CTest runs them)
+"""
+import contextlib
+import io
+import os
+import shutil
+import sys
+import tempfile
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import check_layers  # noqa: E402
+
+# A tree of three floors and two top folders: base/ (the ground, a header-only helper beside
+# it) and top/ (a service on the ground, and its user).
+CLEAN = {
+    "base/CMakeLists.txt": "camera_subdirs()\n",
+    "base/ground/CMakeLists.txt": "camera_library(base_ground SOURCES ground.cpp DEPS)\n",
+    "base/ground/ground.h": "#pragma once\nint ground();\n",
+    "base/ground/ground.cpp": '#include "base/ground/ground.h"\n#include "base/bytes/bytes.h"\nint ground() { return 1; }\n',
+    "base/bytes/bytes.h": "#pragma once\n#include <cstdint>\n",
+    "top/CMakeLists.txt": "camera_subdirs()\n",
+    "top/service/CMakeLists.txt": "camera_library(top_service SOURCES service.cpp DEPS base_ground top_service_ids)\n"
+                                  "camera_headers(top_service_ids HEADERS service_ids.h)\n",
+    "top/service/service.h": '#pragma once\n#include "top/service/service_ids.h"\nint service();\n',
+    "top/service/service_ids.h": "#pragma once\nconstexpr int kServiceId = 3;\n",
+    "top/service/service.cpp": '#include "top/service/service.h"\n#include "base/ground/ground.h"\n'
+                               "int service() { return ground() + kServiceId; }\n",
+    "top/user/CMakeLists.txt": "camera_library(top_user SOURCES user.cpp DEPS top_service)\n"
+                               "camera_test(top_user_tests SOURCES tests/user_test.cpp DEPS top_user)\n",
+    "top/user/user.cpp": '#include "top/service/service.h"\nint user() { return service(); }\n',
+    # A case may include what its program links; the cases' own files are not read.
+    "top/user/tests/user_test.cpp": '#include "top/service/service.h"\n#include "base/ground/ground.h"\n',
+}
+
+
+class LayerCheck(unittest.TestCase):
+    def setUp(self):
+        self.root = tempfile.mkdtemp(prefix="camera-test-layers-")
+        self.addCleanup(shutil.rmtree, self.root, True)
+        # The check's tables, as each case leaves them.
+        for name in ("GROUND", "KNOWN_LOOPS", "KNOWN_INCLUDES"):
+            self.addCleanup(setattr, check_layers, name, getattr(check_layers, name))
+        check_layers.GROUND = ["base_ground"]
+        check_layers.KNOWN_LOOPS = {}
+        check_layers.KNOWN_INCLUDES = {}
+
+    def tree(self, files):
+        for path, text in files.items():
+            full = os.path.join(self.root, path)
+            os.makedirs(os.path.dirname(full), exist_ok=True)
+            if text is None:
+                os.remove(full)
+                continue
+            with open(full, "w", encoding="utf-8") as f:
+                f.write(text)
+
+    def run_check(self, *argv):
+        out, err = io.StringIO(), io.StringIO()
+        with contextlib.redirect_stdout(out):
+            status = check_layers.main(["--root", self.root, *argv], out=out, err=err)
+        return status, out.getvalue(), err.getvalue()
+
+    def test_a_tree_whose_includes_follow_its_links_passes_and_prints_each_folders_floors(self):
+        self.tree(CLEAN)
+        status, out, err = self.run_check("--libraries")
+        self.assertEqual((status, err), (0, ""))
+        self.assertRegex(out, r"\n  base/ +floor 1 +calls -\n")
+        self.assertRegex(out, r"\n  top/ +floor 2-3 +calls base/\n")
+        self.assertRegex(out, r"\n +3 top_user +top/user/ +top_service\n")
+        self.assertRegex(out, r"\n +1 top_service_ids +top/service/ +-\n")
+        status, out, err = self.run_check("--floors", "top")
+        self.assertEqual(status, 0)
+        self.assertRegex(out, r"\n  top/service/ +floor 2 +calls base/\n")
+        self.assertRegex(out, r"\n  top/user/ +floor 3 +calls top/service/\n")
+
+    def test_each_way_to_fail_exits_one_and_names_its_path(self):
+        cases = [
+            # (what, the change to the clean tree, the tables' changes, what the failure says)
+            ("an include of a library the includer does not depend on",
+             {"base/ground/ground.cpp": '#include "top/service/service.h"\nint ground() { return 1; }\n'}, {},
+             ["base/ground/ground.cpp:1: base_ground includes top/service/service.h of top_service, "
+              "a library it does not depend on"]),
+            ("an include through a header-only helper counts as its includer's",
+             {"base/bytes/bytes.h": '#pragma once\n#include "top/user/user.h"\n', "top/user/user.h": "#pragma once\n"}, {},
+             ["base/bytes/bytes.h:2: base_ground includes top/user/user.h of top_user"]),
+            ("a header of a library reaches one it does not depend on",
+             {"top/service/service.h": '#pragma once\n#include "top/user/user.h"\n', "top/user/user.h": "#pragma once\n"}, {},
+             ["top/service/service.h:2: top_service includes top/user/user.h of top_user"]),
+            ("a header target's header needs what the target does not name",
+             {"top/service/service_ids.h": '#pragma once\n#include "base/ground/ground.h"\n'}, {},
+             ["top/service/service_ids.h:2: top_service_ids includes base/ground/ground.h of base_ground"]),
+            ("a loop between libraries of two top folders",
+             {"base/ground/CMakeLists.txt": "camera_library(base_ground SOURCES ground.cpp DEPS top_user)\n"},
+             {"GROUND": []},
+             ["a loop of 3 libraries spans base/, top/: base_ground -> top_user -> top_service -> base_ground"]),
+            ("a ground library in a loop",
+             {"base/ground/CMakeLists.txt": "camera_library(base_ground SOURCES ground.cpp DEPS top_service)\n"}, {},
+             ["base_ground (the media runtime's ground) depends on top_service above it: "
+              "base_ground -> top_service -> base_ground"]),
+            ("a new loop inside a top folder that keeps none",
+             {"top/service/CMakeLists.txt": "camera_library(top_service SOURCES service.cpp DEPS base_ground top_service_ids top_user)\n"
+                                            "camera_headers(top_service_ids HEADERS service_ids.h)\n"}, {},
+             ["a loop of 2 libraries in top/ (it is known to keep none): top_service top_user; "
+              "one way round: top_service -> top_user -> top_service"]),
+            ("a loop that grows past the size its folder keeps",
+             {"top/service/CMakeLists.txt": "camera_library(top_service SOURCES service.cpp DEPS base_ground top_service_ids top_user)\n"
+                                            "camera_headers(top_service_ids HEADERS service_ids.h DEPS top_service)\n"},
+             {"KNOWN_LOOPS": {"top": [2]}},
+             ["a loop of 3 libraries in top/ (it is known to keep 2 libraries): top_service top_service_ids top_user"]),
+            ("a known include that no longer occurs",
+             {}, {"KNOWN_INCLUDES": {("top_user", "base/ground/ground.h"): "a reason"}},
+             ["top_user no longer includes base/ground/ground.h past its links: remove it from KNOWN_INCLUDES"]),
+            ("a ground library that is gone",
+             {}, {"GROUND": ["base_ground", "base_gone"]},
+             ["base_gone is no library of the checkout any more"]),
+        ]
+        for what, change, tables, expected in cases:
+            with self.subTest(what):
+                for name, value in tables.items():
+                    setattr(check_layers, name, value)
+                self.tree(CLEAN)
+                self.tree(change)
+                status, out, err = self.run_check()
+                self.assertEqual(status, 1, err)
+                for text in expected:
+                    self.assertIn(text, err)
+                # The same tree without the change passes again.
+                check_layers.GROUND = ["base_ground"]
+                check_layers.KNOWN_LOOPS = {}
+                check_layers.KNOWN_INCLUDES = {}
+                for path in change:
+                    if path not in CLEAN:
+                        os.remove(os.path.join(self.root, path))
+                self.tree(CLEAN)
+                self.assertEqual(self.run_check()[0], 0)
+
+    def test_a_known_include_and_a_loop_that_shrank_pass(self):
+        self.tree(CLEAN)
+        self.tree({"base/ground/ground.cpp": '#include "top/service/service.h"\nint ground() { return 1; }\n'})
+        check_layers.KNOWN_INCLUDES = {("base_ground", "top/service/service.h"): "a reason"}
+        check_layers.KNOWN_LOOPS = {"top": [3]}
+        self.tree({"top/service/CMakeLists.txt": "camera_library(top_service SOURCES service.cpp DEPS base_ground top_service_ids top_user)\n"
+                                                 "camera_headers(top_service_ids HEADERS service_ids.h)\n"})
+        status, out, err = self.run_check()
+        self.assertEqual((status, err), (0, ""))
+        self.assertIn("a loop of 2 libraries remains in top/ (floor 2): top_service top_user", out)
+
+
+    def test_the_documents_floors_tables_are_the_graphs_and_are_renewed_on_request(self):
+        self.tree(CLEAN)
+        shown = f"{check_layers.TABLE_BEGIN}\n| folder | floor | may call |\n|---|---|---|\n{check_layers.TABLE_END}\n"
+        self.tree({"docs/layout.md": f"# Layout\n\n{shown}\nAfter.\n", "top/README.md": f"# top\n\n{shown}"})
+        status, out, err = self.run_check("--tables")
+        self.assertEqual(status, 1)
+        self.assertIn("docs/layout.md: its floors' table is not the graph's", err)
+        self.assertIn("top/README.md: its floors' table is not the graph's", err)
+        self.assertEqual(self.run_check("--write-tables")[0], 0)
+        self.assertEqual(self.run_check("--tables"), (0, self.run_check()[1], ""))
+        with open(os.path.join(self.root, "top/README.md"), encoding="utf-8") as f:
+            self.assertIn("| `top/service/` | 2 | `base/` |\n| `top/user/` | 3 | `top/service/` |\n", f.read())
+        with open(os.path.join(self.root, "docs/layout.md"), encoding="utf-8") as f:
+            text = f.read()
+        self.assertIn("| `base/` | 1 | - |\n| `top/` | 2-3 | `base/` |\n", text)
+        self.assertTrue(text.endswith(f"{check_layers.TABLE_END}\n\nAfter.\n"))
+        # A folder whose README has no table says so.
+        self.tree({"base/README.md": "# base\n"})
+        status, out, err = self.run_check("--tables")
+        self.assertEqual(status, 1)
+        self.assertIn("base/README.md: no floors' table", err)
+
+
+class TheCheckout(unittest.TestCase):
+    def test_the_checkout_keeps_its_floors_and_its_documents_show_them(self):
+        out, err = io.StringIO(), io.StringIO()
+        with contextlib.redirect_stdout(out):
+            status = check_layers.main(["--tables"], out=out, err=err)
+        self.assertEqual(status, 0, err.getvalue() + "(scripts/check_layers.py --write-tables renews the tables)")
+
+
+if __name__ == "__main__":
+    unittest.main()
