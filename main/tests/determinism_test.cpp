@@ -6,6 +6,7 @@
 // the host ends each thread, and the traces that hold heap addresses follow it (docs/host.md).
 // The test build's otherwise, where those addresses are all that may differ.
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -55,6 +56,23 @@ protected:
         return out;
     }
 
+    // Where two files' bytes part: the offset and the sixteen bytes from there in each run.
+    static std::string first_difference(const std::string& a, const std::string& b) {
+        size_t at = 0;
+        while (at < a.size() && at < b.size() && a[at] == b[at]) ++at;
+        auto bytes = [at](const std::string& s) {
+            std::string out;
+            char hex[4];
+            for (size_t i = at; i < s.size() && i < at + 16; ++i) {
+                std::snprintf(hex, sizeof hex, " %02x", static_cast<unsigned char>(s[i]));
+                out += hex;
+            }
+            return out;
+        };
+        return "sizes " + std::to_string(a.size()) + " and " + std::to_string(b.size()) + ", first at byte " +
+               std::to_string(at) + ":" + bytes(a) + " /" + bytes(b);
+    }
+
     // Runs the minute twice, from the same card and an empty root each time, and compares
     // what each wrote: every file of the root and the console.
     void expect_same_twice() {
@@ -76,6 +94,10 @@ protected:
             ASSERT_EQ(run(minute(), 240), 0) << err();
             runs[i] = files_of(root_ / "root");
             consoles[i] = read_file(root_ / "stdout.txt");
+            // Each run's root stays beside the next for a look (CAMERA_KEEP_ROOTS) when they differ.
+            std::filesystem::remove_all(root_ / ("run-" + std::to_string(i)));
+            std::filesystem::rename(root_ / "root", root_ / ("run-" + std::to_string(i)));
+            std::filesystem::rename(root_ / "stdout.txt", root_ / ("run-" + std::to_string(i)) / "stdout.txt");
         }
         EXPECT_EQ(consoles[0], consoles[1]) << "the console";
         std::vector<std::string> names[2];
@@ -83,7 +105,9 @@ protected:
             for (const auto& [name, bytes] : runs[i]) names[i].push_back(name);
         }
         ASSERT_EQ(names[0], names[1]) << "the files of the root";
-        for (const auto& [name, bytes] : runs[0]) EXPECT_TRUE(bytes == runs[1][name]) << name << " differs";
+        for (const auto& [name, bytes] : runs[0]) {
+        EXPECT_TRUE(bytes == runs[1][name]) << name << " differs: " << first_difference(bytes, runs[1][name]);
+    }
         // What the runs wrote is what the camera writes: a card a computer reads, a movie and
         // three stills on it, the marks of the whole minute.
         for (const char* must : {"media/card.img", "media/onenand.img", "proc/sched_clock", "nv/bkup.txt",
@@ -91,9 +115,9 @@ protected:
             EXPECT_EQ(runs[0].count(must), 1u) << must;
         }
         EXPECT_NE(runs[0]["proc/sched_clock"].find("Resume 11"), std::string::npos);
-        EXPECT_EQ(sh("fsck.fat -n " + (root_ / "root/media/card.img").string() + " >/dev/null 2>&1"), 0);
+        EXPECT_EQ(sh("fsck.fat -n " + (root_ / "run-0/media/card.img").string() + " >/dev/null 2>&1"), 0);
         std::string listing = (root_ / "listing.txt").string();
-        ASSERT_EQ(sh("mdir -b -/ -s -i " + (root_ / "root/media/card.img").string() + " :: >" + listing), 0);
+        ASSERT_EQ(sh("mdir -b -/ -s -i " + (root_ / "run-0/media/card.img").string() + " :: >" + listing), 0);
         // The three stills and the movie (which took the file number between them).
         const std::string files = read_file(listing);
         size_t stills = 0, movies = 0;

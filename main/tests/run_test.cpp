@@ -107,7 +107,7 @@ TEST_F(CameraMain, UnusableSettingsAreRefusedWithTheirReason) {
         {{{"CAMERA_TIME", "bogus"}}, 2, "CAMERA_TIME is \"bogus\"; it takes real or virtual"},
         {{{"CAMERA_TIME", "Virtual"}}, 2, "it takes real or virtual"},
         {{{"CAMERA_TIME", ""}}, 2, "it takes real or virtual"},
-        {{{"CAMERA_SEED", "twelve"}}, 2, "CAMERA_SEED is \"twelve\"; it takes a number of up to 19 digits, or explore:NUMBER"},
+        {{{"CAMERA_SEED", "twelve"}}, 2, "CAMERA_SEED is \"twelve\"; it takes a decimal or 0x hexadecimal number, or explore:NUMBER"},
         {{{"CAMERA_SEED", ""}}, 2, "CAMERA_SEED is \"\""},
         {{{"CAMERA_SEED", "explore:"}}, 2, "CAMERA_SEED is \"explore:\""},
         {{{"CAMERA_PANEL", "on"}}, 2, "CAMERA_PANEL is \"on\"; it takes a port (1 to 65535, 0: a free one) or off"},

@@ -1305,13 +1305,17 @@ bool parse_schedule(const char* text, Schedule* out, std::string* error) {
         parsed.pick = SchedulePick::Explore;
         number = value.substr(explore.size());
     }
-    bool digits = !number.empty() && number.size() <= 19 &&
-                  number.find_first_not_of("0123456789") == std::string::npos;
-    if (!digits) {
-        *error = "CAMERA_SEED is \"" + value + "\"; it takes a number of up to 19 digits, or explore:NUMBER";
+    // A decimal number, or a hexadecimal one after 0x; 64 bits at most.
+    const bool hex = number.size() > 2 && number[0] == '0' && (number[1] == 'x' || number[1] == 'X');
+    const std::string digits = hex ? number.substr(2) : number;
+    const bool readable = !digits.empty() && digits.find_first_not_of(hex ? "0123456789abcdefABCDEF" : "0123456789") == std::string::npos;
+    errno = 0;
+    const unsigned long long seed = readable ? std::strtoull(digits.c_str(), nullptr, hex ? 16 : 10) : 0;
+    if (!readable || errno == ERANGE) {
+        *error = "CAMERA_SEED is \"" + value + "\"; it takes a decimal or 0x hexadecimal number, or explore:NUMBER";
         return false;
     }
-    parsed.seed = std::stoull(number);
+    parsed.seed = seed;
     if (parsed.pick != SchedulePick::Explore && parsed.seed != 0) parsed.pick = SchedulePick::Seeded;
     *out = parsed;
     return true;

@@ -59,8 +59,9 @@ struct Schedule {
     SchedulePick pick = SchedulePick::InOrder;
     uint64_t seed = 0;
 };
-// CAMERA_SEED's forms: unset or "0" in order; a decimal number N seeded by N; "explore:N"
-// exploring from N. False with the reason for anything else (an empty value too).
+// CAMERA_SEED's forms: unset or "0" in order; a number N (decimal, or hexadecimal after 0x)
+// seeded by N; "explore:N" exploring from N. False with the reason for anything else (an
+// empty value too). The simulator's faults draw from the same number.
 bool parse_schedule(const char* text, Schedule* out, std::string* error);
 // The schedule of the runs from now on (tests; camera_main takes CAMERA_SEED at its start).
 // The random stream starts afresh from the seed.

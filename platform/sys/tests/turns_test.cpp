@@ -259,6 +259,10 @@ TEST(TurnSchedule, TheSeedSettingsFormsAndTheirRefusals) {
         {"0", true, sys::SchedulePick::InOrder, 0},
         {"42", true, sys::SchedulePick::Seeded, 42},
         {"18446744073709551", true, sys::SchedulePick::Seeded, 18446744073709551ULL},
+        {"18446744073709551615", true, sys::SchedulePick::Seeded, 18446744073709551615ULL},
+        {"0x2A", true, sys::SchedulePick::Seeded, 42},
+        {"0XfF", true, sys::SchedulePick::Seeded, 255},
+        {"explore:0x10", true, sys::SchedulePick::Explore, 16},
         {"explore:0", true, sys::SchedulePick::Explore, 0},
         {"explore:9", true, sys::SchedulePick::Explore, 9},
         {"", false, sys::SchedulePick::InOrder, 0},
@@ -267,6 +271,11 @@ TEST(TurnSchedule, TheSeedSettingsFormsAndTheirRefusals) {
         {"explore:", false, sys::SchedulePick::InOrder, 0},
         {"explore", false, sys::SchedulePick::InOrder, 0},
         {"99999999999999999999", false, sys::SchedulePick::InOrder, 0},
+        {"18446744073709551616", false, sys::SchedulePick::InOrder, 0},
+        {"0x", false, sys::SchedulePick::InOrder, 0},
+        {"0x1g", false, sys::SchedulePick::InOrder, 0},
+        {"0x10000000000000000", false, sys::SchedulePick::InOrder, 0},
+        {" 42", false, sys::SchedulePick::InOrder, 0},
     };
     for (const Setting& c : cases) {
         sys::Schedule s;
