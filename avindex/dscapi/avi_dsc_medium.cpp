@@ -199,6 +199,9 @@ uint32_t avi_DscAcsr::GetIndexIdentity(PrvIdentity* identity) {
     std::memcpy(identity->name, name, sizeof identity->name);
     static_assert(sizeof(CS_AviDateTime) == sizeof identity->time, "the identity's time is a date-time record");
     std::memcpy(identity->time, &when, sizeof identity->time);
+    // The record's last byte is the structure's padding, which a copy of the record need not
+    // carry: it is stored, so it is 0 rather than whatever the copies left there.
+    identity->time[sizeof identity->time - 1] = 0;
     return 0;
 }
 
