@@ -116,30 +116,42 @@ void fill_black(const SceneView& view, ScenePixels pixels, const ScenePlanes& to
     for (uint32_t y = 0; y < view.height; ++y) std::memset(to.data[0] + static_cast<ptrdiff_t>(y) * to.stride[0], 0, row);
 }
 
-// The rectangle `from` of `frame` scaled into a w x h picture at `to`.
+// The rectangle `from` of `frame` scaled into a w x h picture at `to`. The scaler writes into
+// a picture of its own first: it may write past a row's end (its vector code works in whole
+// blocks), which in a road's plane would be the next pixels of the row or past the plane.
 bool scale_into(SwsContext** sws, const AVFrame* frame, const Rect& from, int w, int h, ScenePixels pixels,
                 const ScenePlanes& to) {
     if (w <= 0 || h <= 0 || from.w <= 0 || from.h <= 0) return false;
     AVFrame* part = av_frame_alloc();
-    if (part == nullptr || av_frame_ref(part, frame) < 0) {
-        av_frame_free(&part);
-        return false;
+    AVFrame* out = av_frame_alloc();
+    bool ok = part != nullptr && out != nullptr && av_frame_ref(part, frame) >= 0;
+    if (ok) {
+        part->crop_left = static_cast<size_t>(from.x);
+        part->crop_top = static_cast<size_t>(from.y);
+        part->crop_right = static_cast<size_t>(frame->width - from.x - from.w);
+        part->crop_bottom = static_cast<size_t>(frame->height - from.y - from.h);
+        ok = av_frame_apply_cropping(part, AV_FRAME_CROP_UNALIGNED) >= 0;
     }
-    part->crop_left = static_cast<size_t>(from.x);
-    part->crop_top = static_cast<size_t>(from.y);
-    part->crop_right = static_cast<size_t>(frame->width - from.x - from.w);
-    part->crop_bottom = static_cast<size_t>(frame->height - from.y - from.h);
-    bool ok = av_frame_apply_cropping(part, AV_FRAME_CROP_UNALIGNED) >= 0;
+    if (ok) {
+        out->format = pixel_format(pixels);
+        out->width = w;
+        out->height = h;
+        ok = av_frame_get_buffer(out, 0) >= 0;
+    }
     if (ok) {
         *sws = sws_getCachedContext(*sws, part->width, part->height, static_cast<AVPixelFormat>(part->format), w, h,
                                     pixel_format(pixels), SWS_BICUBIC, nullptr, nullptr, nullptr);
-        ok = *sws != nullptr;
+        ok = *sws != nullptr && sws_scale(*sws, part->data, part->linesize, 0, part->height, out->data, out->linesize) > 0;
     }
-    if (ok) {
-        uint8_t* const data[4] = {to.data[0], to.data[1], to.data[2], nullptr};
-        const int stride[4] = {to.stride[0], to.stride[1], to.stride[2], 0};
-        ok = sws_scale(*sws, part->data, part->linesize, 0, part->height, data, stride) > 0;
+    for (int p = 0; ok && p < plane_count(pixels); ++p) {
+        const int rows = p == 0 ? h : (h + 1) / 2;
+        const size_t bytes = pixels == ScenePixels::Yuv420 ? static_cast<size_t>(p == 0 ? w : (w + 1) / 2)
+                                                           : static_cast<size_t>(w) * (pixels == ScenePixels::Words ? 4 : 3);
+        for (int y = 0; y < rows; ++y)
+            std::memcpy(to.data[p] + static_cast<ptrdiff_t>(y) * to.stride[p],
+                        out->data[p] + static_cast<ptrdiff_t>(y) * out->linesize[p], bytes);
     }
+    av_frame_free(&out);
     av_frame_free(&part);
     return ok;
 }
@@ -376,9 +388,21 @@ struct SceneReader::State {
     int64_t length_ns = -1;
     // The pattern's picture before it is converted.
     AVFrame* pattern = nullptr;
+    // The picture last taken, given again while the scene shows the same (a still picture,
+    // a movie's frame looked at twice): `shown_serial` counts the movie's frames shown.
+    uint64_t shown_serial = 0;
+    struct Kept {
+        bool valid = false;
+        uint64_t generation = 0, serial = 0;
+        uint32_t width = 0, height = 0, shape_width = 0, shape_height = 0;
+        bool whole = false;
+        ScenePixels pixels = ScenePixels::Rgb24;
+        std::vector<uint8_t> planes[3];
+    } kept;
 
     ~State() { release(); }
     void release() {
+        kept.valid = false;
         sws_freeContext(sws);
         sws = nullptr;
         movie.close();
@@ -411,6 +435,7 @@ struct SceneReader::State {
         if (pending == nullptr) pending = av_frame_alloc();
         if (shown == nullptr || pending == nullptr || !movie.next_picture(shown, &shown_times)) return false;
         movie_open = true;
+        ++shown_serial;
         return true;
     }
     // The movie's frame at `at` since the scene was set, into `shown`.
@@ -431,6 +456,7 @@ struct SceneReader::State {
                 std::swap(shown, pending);
                 shown_times = pending_times;
                 pending_valid = false;
+                ++shown_serial;
                 continue;
             }
             if (movie_ended && at >= length_ns) {
@@ -443,6 +469,21 @@ struct SceneReader::State {
         }
     }
 };
+
+namespace {
+
+// A plane's rows and the bytes of each, of a picture of the view's size.
+void plane_shape(const SceneView& view, ScenePixels pixels, int plane, uint32_t* rows, size_t* bytes) {
+    if (pixels == ScenePixels::Yuv420) {
+        *rows = plane == 0 ? view.height : (view.height + 1) / 2;
+        *bytes = plane == 0 ? view.width : (view.width + 1) / 2;
+        return;
+    }
+    *rows = view.height;
+    *bytes = size_t{view.width} * (pixels == ScenePixels::Words ? 4 : 3);
+}
+
+}  // namespace
 
 SceneReader::SceneReader() : state_(new State()) {}
 SceneReader::~SceneReader() = default;
@@ -462,15 +503,51 @@ bool SceneReader::take(int64_t t_ns, const SceneView& view, ScenePixels pixels, 
     s.follow();
     if (!supported_view(view, to, pixels)) return false;
     const int64_t since = std::max<int64_t>(0, t_ns - s.set_ns);
+    // A still picture, or a movie's frame, as taken the last time: the same bytes again.
+    auto again = [&](uint64_t serial) {
+        const State::Kept& k = s.kept;
+        if (!k.valid || k.generation != s.generation || k.serial != serial || k.width != view.width ||
+            k.height != view.height || k.shape_width != view.shape_width || k.shape_height != view.shape_height ||
+            k.whole != view.whole || k.pixels != pixels)
+            return false;
+        for (int p = 0; p < plane_count(pixels); ++p) {
+            uint32_t rows = 0;
+            size_t bytes = 0;
+            plane_shape(view, pixels, p, &rows, &bytes);
+            for (uint32_t y = 0; y < rows; ++y)
+                std::memcpy(to.data[p] + static_cast<ptrdiff_t>(y) * to.stride[p], k.planes[p].data() + y * bytes, bytes);
+        }
+        return true;
+    };
+    auto keep = [&](uint64_t serial) {
+        // What a display shows at most (the HDMI output's 1920 x 1080 words); a still's main
+        // picture is taken once.
+        if (size_t{view.width} * view.height > size_t{1920} * 1080) return true;
+        State::Kept& k = s.kept;
+        k = State::Kept{true, s.generation, serial, view.width, view.height, view.shape_width, view.shape_height,
+                        view.whole, pixels, {}};
+        for (int p = 0; p < plane_count(pixels); ++p) {
+            uint32_t rows = 0;
+            size_t bytes = 0;
+            plane_shape(view, pixels, p, &rows, &bytes);
+            k.planes[p].resize(bytes * rows);
+            for (uint32_t y = 0; y < rows; ++y)
+                std::memcpy(k.planes[p].data() + y * bytes, to.data[p] + static_cast<ptrdiff_t>(y) * to.stride[p], bytes);
+        }
+        return true;
+    };
     switch (s.scene->kind) {
     case SceneKind::Card: return false;
     case SceneKind::Picture: {
+        if (again(0)) return true;
         const AVFrame* sensor = s.scene->sensor;
-        return view_of(&s.sws, sensor, Rect{0, 0, sensor->width, sensor->height}, view, pixels, to);
+        return view_of(&s.sws, sensor, Rect{0, 0, sensor->width, sensor->height}, view, pixels, to) && keep(0);
     }
     case SceneKind::Movie: {
         if (!s.movie_at(since)) return false;
-        return view_of(&s.sws, s.shown, sensor_rect(s.shown->width, s.shown->height), view, pixels, to);
+        if (again(s.shown_serial)) return true;
+        return view_of(&s.sws, s.shown, sensor_rect(s.shown->width, s.shown->height), view, pixels, to) &&
+               keep(s.shown_serial);
     }
     case SceneKind::Pattern: {
         // Picture n of the bars at the picture rate since the scene was set, at the view's size.
