@@ -14,6 +14,7 @@
 #include <ctime>
 #include <string>
 
+#include "platform/bytes/byte_order.h"
 #include "avindex/dscapi/avi_dsc_acsr.h"
 #include "avindex/port/avi_dsc_mon.h"
 #include "flashbackup/flashinfo/cs_flash_acsr.h"
@@ -198,7 +199,17 @@ uint32_t avi_DscAcsr::GetIndexIdentity(PrvIdentity* identity) {
     if (r != 0) return Err(kMdRecIdentity, __LINE__, r);
     std::memcpy(identity->name, name, sizeof identity->name);
     static_assert(sizeof(CS_AviDateTime) == sizeof identity->time, "the identity's time is a date-time record");
-    std::memcpy(identity->time, &when, sizeof identity->time);
+    // Field by field: the record's last byte is the structure's padding, which the copies on
+    // the way here leave as whatever a stack held, and the index file keeps all ten bytes.
+    uint8_t* t = identity->time;
+    ByteOrder_WriteLE16(t, static_cast<uint16_t>(when.timeZone));
+    ByteOrder_WriteLE16(t + 2, when.year);
+    t[4] = when.month;
+    t[5] = when.day;
+    t[6] = when.hour;
+    t[7] = when.minute;
+    t[8] = when.second;
+    t[9] = 0;
     return 0;
 }
 
