@@ -45,8 +45,9 @@ struct StillInfo {
     int32_t flat = -1;      // 0xRRGGBB: a picture of that one colour instead of the test card
     int quality = 85;
     // The most bytes the whole file may take (what the camera reserved for the shot), 0 none:
-    // a file over it has its main picture encoded coarser, at the highest quality below
-    // `quality` (at least 10) at which it fits.
+    // a sensor's picture over it has its main picture encoded with tables made for it, and
+    // then, when that is not enough, at the highest quality below `quality` (at least 1) at
+    // which it fits.
     uint32_t size_limit = 0;
     // The picture the sensor saw, where it is no test card and no one colour: fills `rgb`
     // (width x height pixels of three bytes, red first, rows top down) with it at that size,
