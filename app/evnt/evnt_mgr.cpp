@@ -495,12 +495,31 @@ int32_t evnt_mgr_NotifyModules(EvntMsg* msg) {
     bool traced = msg->code != EVNT_CMD_HOST_COMM_START && msg->code != EVNT_CODE_HOST_COMM;
     if (msg->code != EVNT_CODE_HOST_COMM && msg->code != 0x8008) evnt::dbg_hex(msg->code);
     int32_t result = 0;
+    // An event the application also receives through capture control (one it sees with
+    // its "held" marker) reaches the application first: the application marks the change
+    // the event starts before capture control can pass the event on, so the copy passed on
+    // always ends a change already marked. On the camera's one processor the event manager's
+    // priority gave that order; here capture control and the application run beside it, and
+    // a change ended before it was marked stayed marked: every later main switch waited in
+    // the latch and the power-off never came. Its result counts at its own place below.
+    // The receivers before the application see the marker byte as it came, those after it 0.
+    uint8_t* marker = held_marker(msg);
+    const bool app_first = marker != nullptr && (mask & (1u << EVNT_SLOT_APP)) != 0 && s_slots[EVNT_SLOT_APP] != nullptr;
+    int32_t app_result = 0;
+    if (app_first) {
+        const uint8_t came = *marker;
+        *marker = 1;
+        app_result = s_slots[EVNT_SLOT_APP](reinterpret_cast<const uint8_t*>(msg));
+        *marker = came;
+    }
     for (int32_t slot = 0; slot < EVNT_MGR_SLOT_NUM; ++slot) {
         if ((mask & (1u << slot)) == 0 || s_slots[slot] == nullptr) continue;
-        uint8_t* marker = slot == EVNT_SLOT_APP ? held_marker(msg) : nullptr;
-        if (marker != nullptr) *marker = 1;
-        result = s_slots[slot](reinterpret_cast<const uint8_t*>(msg));
-        if (marker != nullptr) *marker = 0;
+        if (slot == EVNT_SLOT_APP && app_first) {
+            result = app_result;
+            *marker = 0;
+        } else {
+            result = s_slots[slot](reinterpret_cast<const uint8_t*>(msg));
+        }
         if (traced) trace_route(msg, slot, result);
         if (result == 2) break;
     }

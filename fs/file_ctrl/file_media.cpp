@@ -824,7 +824,16 @@ void file_media_NotifyMscReq(const FileCtrlMsg* msg) {
 
 void file_media_UnmountReq(const FileCtrlMsg* msg) {
     uint8_t drive = msg->record[0];
-    if (drive > 1 || s_drive[drive].waitflag != 1 || file_media_IsIdle()) return;
+    if (drive > 1 || s_drive[drive].waitflag != 1) return;
+    // The USB side answers the mark of a card pulled while lent (0x7050) once the detection
+    // that marked it has ended: with no media request current the unmount runs as one of
+    // its own. Left undone, the file manager kept the lent card's media information and
+    // every later reader (the media server after the next power-on) took the card for
+    // present and waited for its unmount.
+    if (file_media_IsIdle()) {
+        take_current(msg);
+        busy_in();
+    }
     s_drive[drive].waitflag = 0;
     s_drive[drive].operation = FILE_ACT_UNMOUNT;
     if (!unmount_drive(drive)) continue_steps();

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "main/tests/camera_run.h"
+#include "main/tests/golden_check.h"
 
 namespace {
 
@@ -129,6 +130,71 @@ TEST_F(Capture, AShotHasTheImageSizeTheCameraAsksFor) {
         ASSERT_EQ(sh("exiftool -s3 -ImageSize " + jpeg + " >" + report), 0);
         EXPECT_EQ(read_file(report), std::string(c.size) + "\n");
     }
+}
+
+// The sweep panorama at the mode dial's position 12, in live view: a full press is one sweep,
+// its stitched picture written under the number the sweep's start took, as large as the
+// panorama size and direction set (standard and wide across, wide upright). A failed sweep
+// writes nothing: the camera says so with its guide and gives the number back, and the next
+// sweep takes it. The camera shoots on after each.
+TEST_F(Capture, ASweepPanoramaIsStitchedAtItsSizeAndAFailedOneSaysSo) {
+    for (const char* tool : {"mkfs.fat", "mcopy", "mdir", "fsck.fat", "exiftool", "djpeg"}) {
+        if (!have(tool)) GTEST_SKIP() << tool << " missing";
+    }
+    fresh_card(262144);
+    const std::string sweep = "press S1\npress S2\nrelease S2\nrelease S1\nwait 3\n";
+    std::string scenario = std::string(kStart) + "dial mode 12\nwait 0.8\ndial LV_OVF_Change off\nwait 1.8\n" +
+                           "avcapt sweep 2\n" + "press S1\npress S2\nrelease S2\nrelease S1\nwait 0.5\n" +
+                           "snapshot " + (root_ / "failed.png").string() + "\nwait 3\navcapt sweep 0\n" + sweep +
+                           "setting PANORAMA_SIZE 2\nwait 1\n" + sweep + "setting PANORAMA_DIRECTION 3\nwait 1\n" +
+                           sweep + "end\n";
+    ASSERT_EQ(run(scenario, 120), 0) << err();
+    camera_expect_golden(root_ / "failed.png", "rec_sweep_failed");
+    struct Picture {
+        const char* name;
+        const char* size;
+    };
+    for (const Picture& p : {Picture{"DSC00001.JPG", "4912x1080"}, Picture{"DSC00002.JPG", "7152x1080"},
+                             Picture{"DSC00003.JPG", "1080x2848"}}) {
+        SCOPED_TRACE(p.name);
+        const std::string jpeg = (root_ / p.name).string(), report = (root_ / "exif.txt").string();
+        ASSERT_EQ(sh("mcopy -o -i " + image() + " ::DCIM/100VXDCF/" + p.name + " " + jpeg), 0);
+        ASSERT_EQ(sh("exiftool -validate -warning -a " + jpeg + " >" + report), 0);
+        EXPECT_NE(read_file(report).find("Validate                        : OK"), std::string::npos) << read_file(report);
+        EXPECT_EQ(sh("djpeg " + jpeg + " >/dev/null"), 0);
+        ASSERT_EQ(sh("exiftool -s3 -ImageSize " + jpeg + " >" + report), 0);
+        EXPECT_EQ(read_file(report), std::string(p.size) + "\n");
+    }
+    EXPECT_EQ(stills().size(), 3u);
+    EXPECT_EQ(sh("fsck.fat -n " + image() + " >/dev/null 2>&1"), 0);
+}
+
+// Hand-held night (the scene selection's 56 at the mode dial's position 15): a full press
+// takes the image under its number, the merged frames are counted to the camera and its
+// processing ends with the count, so the picture is on the card and the next press shoots
+// again. Before, the companion started the shot as the night shot's end: nothing was
+// written and the camera stayed processing, its keys held.
+TEST_F(Capture, AHandHeldNightShotIsWrittenAndTheCameraShootsOn) {
+    for (const char* tool : {"mkfs.fat", "mcopy", "mdir", "fsck.fat", "exiftool", "djpeg"}) {
+        if (!have(tool)) GTEST_SKIP() << tool << " missing";
+    }
+    fresh_card(262144);
+    const std::string press = "press S1\nwait 0.5\npress S2\nwait 0.3\nrelease S2\nrelease S1\nwait 3\n";
+    ASSERT_EQ(run(std::string(kStart) + "setting SCENE_SELECT 56\nwait 1\ndial mode 14\nwait 1\ndial mode 15\nwait 1\n" +
+                      press + press + "end\n",
+                  120),
+              0)
+        << err();
+    EXPECT_EQ(stills().size(), 2u);
+    for (const char* name : {"DSC00001.JPG", "DSC00002.JPG"}) {
+        SCOPED_TRACE(name);
+        const std::string jpeg = (root_ / name).string(), report = (root_ / "exif.txt").string();
+        ASSERT_EQ(sh("mcopy -o -i " + image() + " ::DCIM/100VXDCF/" + name + " " + jpeg), 0);
+        ASSERT_EQ(sh("exiftool -validate -warning -a " + jpeg + " >" + report), 0);
+        EXPECT_NE(read_file(report).find("Validate                        : OK"), std::string::npos) << read_file(report);
+        EXPECT_EQ(sh("djpeg " + jpeg + " >/dev/null"), 0);
+    }
+    EXPECT_EQ(sh("fsck.fat -n " + image() + " >/dev/null 2>&1"), 0);
 }
 
 // The end-of-capture lock of one shot is lifted by the companion's acknowledgement, so a
@@ -338,7 +404,6 @@ TEST_F(Capture, TheShotsLeftFollowThePictureSizeAndQualitySetOnTheMenu) {
         if (!have(tool)) GTEST_SKIP() << tool << " missing";
     }
     fresh_card(131072);
-    auto key = [](const char* name) { return std::string("press ") + name + "\nwait 0.2\nrelease " + name + "\nwait 0.5\n"; };
     // The page's list: Image Size (its values Large, Medium, Small), Aspect Ratio, Quality
     // (Fine, Standard, ...).
     std::string walk = std::string(kStart) + "wait 1\npress menu\nwait 0.3\nrelease menu\nwait 1\n" + key("right") +

@@ -8,9 +8,10 @@
 #include <mutex>
 #include <vector>
 
-#include "app/core/cmn.h"
+#include "app/core/cmn_conf_map.h"
 #include "app/extif/extif_defs.h"
 #include "app/extif/extif_spool.h"
+#include "app/sys/sys_rl_factors.h"
 #include "platform/hw/hw.h"
 #include "platform/posix/posix.h"
 #include "platform/sys/sys.h"
@@ -53,6 +54,38 @@ constexpr uint8_t kQualityStandard = 7;
 constexpr int kJpegQualityFine = 85;
 constexpr int kJpegQualityStandard = 70;
 
+// The sweep panorama (mode dial values 80, and 57 for its 3D kind): the camera's mode dial
+// value as the companion's mirror of the settings pages holds it (page entry 5), and the
+// settings block's bytes that choose the stitched picture (size and direction).
+constexpr int kPageModeDial = 5;
+// The finder the camera frames with (page entry 9, LV_OVF_STATUS): 16 the optical finder,
+// where the mirror is down and no frame of a sweep reaches the sensor.
+constexpr int kPageFinder = 9;
+constexpr uint8_t kFinderOptical = 16;
+constexpr uint8_t kDialPanorama = 80;
+constexpr uint8_t kDialS3Panorama = 57;
+constexpr uint8_t kSettingModeDial = 5;
+constexpr uint8_t kSettingPanoramaSize = 50;
+constexpr uint8_t kSettingPanoramaDirection = 51;
+constexpr uint8_t kSettingS3Size = 54;
+constexpr uint8_t kSettingS3Direction = 55;
+// Hand-held night (mode dial values 56 and 96, unless the auto HDR, page entry 47, takes
+// the shot): the frames the companion merges follow the end of the capture, counted with
+// PROGRESS_NOTIFY, and the camera's processing ends when the count is full.
+constexpr uint8_t kDialHandHeldNight = 56;
+constexpr uint8_t kDialHandHeldNightMotion = 96;
+constexpr int kPageAutoHdr = 47;
+constexpr uint8_t kAutoHdrOn = 16;
+constexpr uint8_t kAutoHdrOnLevel = 17;
+constexpr uint32_t kNightFrames = 6;
+constexpr int64_t kNightFrameNs = 100'000'000;
+// The step byte of the capture start: the image of a sweep or a hand-held night shot (the
+// sweep's end comes as the stitch, the night shot's with its frames).
+constexpr uint8_t kStepImage = 1;
+// The frames of one sweep, counted to the camera as they are taken.
+constexpr uint32_t kSweepFrames = 6;
+constexpr int64_t kSweepFrameNs = 150'000'000;
+
 // The camera's picture sizes by its image-size value (L, M, S at 3:2, then at 16:9); any
 // other value is the large 3:2 size, as the camera's own estimates take it.
 struct PictureSize {
@@ -61,6 +94,16 @@ struct PictureSize {
 };
 constexpr PictureSize kPictureSizes[] = {{21, 4272, 2848}, {22, 3104, 2072}, {23, 2128, 1416},
                                          {25, 4272, 2400}, {26, 3104, 1744}, {27, 2128, 1192}};
+
+// The stitched picture of a sweep: normal and wide, across (right or left) and upright (up or
+// down), each within the largest picture the camera's still play draws (8192 x 2848, its
+// factory data); the 3D kind sweeps across only, its third size 16:9.
+struct SweepSize {
+    uint32_t width, height;
+};
+constexpr SweepSize kSweepAcross[2] = {{4912, 1080}, {7152, 1080}};
+constexpr SweepSize kSweepUpright[2] = {{1424, 2848}, {1080, 2848}};
+constexpr SweepSize kSweepS3[3] = {{4912, 1080}, {7152, 1080}, {1920, 1080}};
 
 Controls s_controls;
 std::atomic<uint32_t> s_busy[kSlots];  // 1 while a slot's image waits for its write
@@ -173,6 +216,17 @@ std::string fixed_text(const uint8_t* p, size_t n) {
     return std::string(reinterpret_cast<const char*>(p), len);
 }
 
+// The stitched picture a sweep's settings ask for (the settings block the camera filled).
+SweepSize sweep_size(const uint8_t* settings) {
+    if (settings[kSettingModeDial] == kDialS3Panorama) {
+        uint8_t size = settings[kSettingS3Size];
+        return kSweepS3[size >= 1 && size <= 3 ? size - 1 : 0];
+    }
+    int wide = settings[kSettingPanoramaSize] == 2 ? 1 : 0;
+    uint8_t direction = settings[kSettingPanoramaDirection];
+    return direction == 3 || direction == 4 ? kSweepUpright[wide] : kSweepAcross[wide];
+}
+
 // The scene as the shots see it: one reader for every shot (the scenario's thread and the
 // front panel's take turns).
 std::mutex s_scene_mutex;
@@ -182,13 +236,18 @@ SceneReader& shot_scene() {
 }
 
 // The encoded file into the slot, and the header's data fields: the scene as it was at
-// `exposed_ns`, the shot's moment.
-bool encode_into(uint8_t* header, uint32_t header_phys, uint32_t seed, int64_t exposed_ns) {
+// `exposed_ns`, the shot's moment; `stitched`: the picture stitched from a sweep, of the size
+// its settings ask for.
+bool encode_into(uint8_t* header, uint32_t header_phys, uint32_t seed, int64_t exposed_ns, bool stitched = false) {
     auto* h = reinterpret_cast<SpoolHeader*>(header);
     stillenc::StillInfo info;
     info.width = s_controls.width;
     info.height = s_controls.height;
-    if (info.width == 0 || info.height == 0) {
+    if (stitched) {
+        SweepSize size = sweep_size(h->settings);
+        info.width = size.width;
+        info.height = size.height;
+    } else if (info.width == 0 || info.height == 0) {
         info.width = kPictureSizes[0].width;
         info.height = kPictureSizes[0].height;
         for (const PictureSize& size : kPictureSizes) {
@@ -249,6 +308,137 @@ void mark(const char* text) {
     posix::close(fd);
 }
 
+// The encoded image of a slot asked to be written (WRITE_CAPT_FILE); its completion is
+// awaited with the slot's other pending writes. The slot is free again when the ask failed.
+std::string request_write(Companion& c, uint32_t phys, int slot) {
+    std::vector<uint8_t> write;
+    put32(write, phys | kPhysFlag);
+    put32(write, static_cast<uint32_t>(slot));
+    uint32_t before = c.received_count(EXTIF_CMD_ID_WRITE_CAPT_FILE);
+    mark("companion: write request");
+    if (std::string e = c.send_command(EXTIF_CMD_ID_WRITE_CAPT_FILE, write); !e.empty()) {
+        s_busy[slot] = 0;
+        return e;
+    }
+    s_pending.push_back({before, slot});
+    return std::string();
+}
+
+// The camera's mode dial is at a sweep panorama (as its settings pages told the companion).
+bool sweeping(Companion& c) {
+    std::vector<uint8_t> page = c.settings();
+    if (page.size() <= static_cast<size_t>(kPageFinder)) return false;
+    return page[kPageModeDial] == kDialPanorama || page[kPageModeDial] == kDialS3Panorama;
+}
+
+// The camera's mode dial is at hand-held night, and no auto HDR takes the shot instead.
+bool handheld_night(Companion& c) {
+    std::vector<uint8_t> page = c.settings();
+    if (page.size() <= static_cast<size_t>(kPageAutoHdr)) return false;
+    if (page[kPageAutoHdr] == kAutoHdrOn || page[kPageAutoHdr] == kAutoHdrOnLevel) return false;
+    return page[kPageModeDial] == kDialHandHeldNight || page[kPageModeDial] == kDialHandHeldNightMotion;
+}
+
+// The frames of a multi-frame shot (a sweep's, a hand-held night shot's merged ones), `total`
+// of them `apart` nanoseconds apart, counted to the camera as they are taken (PROGRESS_NOTIFY,
+// the main pair); the last makes the count full.
+std::string count_frames(Companion& c, uint32_t total, int64_t apart) {
+    for (uint32_t n = 1; n <= total; ++n) {
+        sys::sleep_ns(apart);
+        std::vector<uint8_t> progress;
+        put32(progress, n);
+        put32(progress, total);
+        progress.push_back(0);
+        if (std::string e = c.send_command(EXTIF_CMD_ID_PROGRESS_NOTIFY, progress); !e.empty()) return e;
+    }
+    return std::string();
+}
+
+// A sweep takes its frames from the live image: with the optical finder there is none.
+bool sweep_without_live_view(Companion& c) {
+    std::vector<uint8_t> page = c.settings();
+    return sweeping(c) && page[kPageFinder] == kFinderOptical;
+}
+
+// Until the camera has taken the sweep's end (its release lock holds the panorama factor):
+// only then may the host side of the capture end follow, or the camera would find no
+// acknowledgement pending when it comes and keep the lock.
+bool wait_sweep_taken() {
+    int64_t deadline = sys::monotonic_ns() + kLockWaitNs;
+    while ((release_lock_mask() & SYS_RLH_PANORAMA_CAPT) == 0) {
+        if (sys::monotonic_ns() >= deadline) return false;
+        sys::sleep_ns(kLockPollNs);
+    }
+    return true;
+}
+
+// The rest of a sweep panorama once the camera has started it: the frames, counted to the
+// camera; the end of the capture; the end of the sweep with its result (ARC_STITCH); the
+// host side of the capture end. A sweep that failed ends there (the camera gives its number
+// back and says why). Otherwise the camera asks for the stitch (START_STITCH): the stitched
+// picture is written under the number the sweep's start took, and the stitch is answered
+// once the write is, so that the camera's review finds the picture on the card.
+std::string sweep_shot(Companion& c, uint8_t* header, uint32_t phys, int slot) {
+    if (s_controls.sweep_by_scenario) {
+        // The scenario counts the frames and ends the sweep itself (avsend): only the end of
+        // the capture comes from here, with its host side.
+        s_busy[slot] = 0;
+        uint8_t answer[16] = {};
+        std::vector<uint8_t> end;
+        put32(end, 0);
+        if (std::string e = request(c, EXTIF_CMD_ID_END_CAPT, end, kAnswerTimeoutNs, answer); !e.empty()) return e;
+        c.acknowledge_end_capture();
+        return std::string();
+    }
+    if (std::string e = count_frames(c, kSweepFrames, kSweepFrameNs); !e.empty()) {
+        s_busy[slot] = 0;
+        return e;
+    }
+    uint8_t answer[16] = {};
+    std::vector<uint8_t> end;
+    put32(end, 0);
+    if (std::string e = request(c, EXTIF_CMD_ID_END_CAPT, end, kAnswerTimeoutNs, answer); !e.empty()) {
+        s_busy[slot] = 0;
+        return e;
+    }
+    // The camera asks for the stitch as soon as it learns of the sweep's end: its request
+    // waits for the stitched picture's write instead of the default answer.
+    struct Hold {
+        Companion& c;
+        explicit Hold(Companion& companion) : c(companion) { c.hold_answer(EXTIF_CMD_ID_START_STITCH, true); }
+        ~Hold() { c.hold_answer(EXTIF_CMD_ID_START_STITCH, false); }
+    } hold(c);
+    const uint32_t asked = c.received_count(EXTIF_CMD_ID_START_STITCH);
+    const uint8_t result = s_controls.sweep_result;
+    mark("companion: end of sweep");
+    if (std::string e = c.send_command(EXTIF_CMD_ID_ARC_STITCH, {result, 0, 0, 0}); !e.empty()) {
+        s_busy[slot] = 0;
+        return e;
+    }
+    if (!wait_sweep_taken()) companion_log("the end of the sweep was not taken: release-lock mask 0x%08x", release_lock_mask());
+    c.acknowledge_end_capture();
+    if (result != 0) {
+        s_busy[slot] = 0;
+        return std::string();
+    }
+    if (!c.wait_received_count(EXTIF_CMD_ID_START_STITCH, asked + 1, kAnswerTimeoutNs)) {
+        companion_log("the camera never asked for the stitch of its sweep: nothing written");
+        s_busy[slot] = 0;
+        return std::string();
+    }
+    mark("companion: stitch");
+    if (!encode_into(header, phys, s_seed++, sys::monotonic_ns(), true)) {
+        s_busy[slot] = 0;
+        return "encoding failed";
+    }
+    if (std::string e = request_write(c, phys, slot); !e.empty()) return e;
+    bool written = settle_oldest(c);
+    // The stitch's own result: 0, the picture is written.
+    std::string e = c.send_command(EXTIF_CMD_ID_START_STITCH, {0, 0, 0, 0});
+    if (!written) return "a write was never answered";
+    return e;
+}
+
 std::string one_shot(Companion& c, bool first) {
     if (first) {
         if (uint32_t mask = release_lock_mask(); mask != 0) {
@@ -257,6 +447,10 @@ std::string one_shot(Companion& c, bool first) {
         }
     } else if (!wait_lock_open(kLockWaitNs)) {
         companion_log("burst stopped: release-lock mask 0x%08x", release_lock_mask());
+        return "release locked";
+    }
+    if (sweep_without_live_view(c)) {
+        companion_log("sweep panorama with the optical finder: the shutter is not released");
         return "release locked";
     }
     uint8_t answer[16] = {};
@@ -278,10 +472,13 @@ std::string one_shot(Companion& c, bool first) {
     uint32_t type = SPOOL_RECORD_TYPE_STILL;
     std::memcpy(header, &type, sizeof type);
 
+    // A sweep and a hand-held night shot start with their image; the other kinds take no step.
+    const bool sweep = sweeping(c);
+    const bool night = !sweep && handheld_night(c);
     std::vector<uint8_t> start;
     put32(start, phys | kPhysFlag);
     put32(start, 0);
-    start.insert(start.end(), {0, 0, 0, 0});
+    start.insert(start.end(), {0, 0, static_cast<uint8_t>(sweep || night ? kStepImage : 0), 0});
     mark("companion: start of capture");
     const int64_t exposed_ns = sys::monotonic_ns();
     if (std::string e = request(c, EXTIF_CMD_ID_START_CAPT, start, kAnswerTimeoutNs, answer); !e.empty()) {
@@ -297,6 +494,7 @@ std::string one_shot(Companion& c, bool first) {
         return "capture refused: " + why;
     }
     ++s_captures_started;
+    if (sweep) return sweep_shot(c, header, phys, slot);
     // A kept shot is in the companion's own picture cache before its end is told: the review
     // that follows may ask for it at once.
     const uint32_t object = reinterpret_cast<const SpoolHeader*>(header)->object;
@@ -318,17 +516,8 @@ std::string one_shot(Companion& c, bool first) {
         s_busy[slot] = 0;
         return "encoding failed";
     }
-    std::vector<uint8_t> write;
-    put32(write, phys | kPhysFlag);
-    put32(write, static_cast<uint32_t>(slot));
-    uint32_t before = c.received_count(EXTIF_CMD_ID_WRITE_CAPT_FILE);
-    mark("companion: write request");
-    if (std::string e = c.send_command(EXTIF_CMD_ID_WRITE_CAPT_FILE, write); !e.empty()) {
-        s_busy[slot] = 0;
-        return e;
-    }
-    s_pending.push_back({before, slot});
-    return std::string();
+    if (std::string e = request_write(c, phys, slot); !e.empty()) return e;
+    return night ? count_frames(c, kNightFrames, kNightFrameNs) : std::string();
 }
 
 }  // namespace

@@ -9,8 +9,25 @@
 // slot is free again at that request's completion. A burst starts the next shot as soon as
 // the release lock is open again, so several images may wait for their writes.
 //
+// At the mode dial's sweep panorama (the camera's settings pages say 80, or 57 for its 3D
+// kind) a shot is a sweep: START_CAPT with step 1 (the image: the camera takes the number),
+// the frames counted with PROGRESS_NOTIFY, END_CAPT, then the end of the sweep (ARC_STITCH
+// with its result) and, once the camera holds the panorama's release-lock factor, the host
+// acknowledgement. When the sweep was good the camera asks for the stitch (START_STITCH):
+// the stitched picture (its size from the panorama's size and direction settings) goes
+// through WRITE_CAPT_FILE under the sweep's number, and the stitch is answered after the
+// write's completion. A failed sweep writes nothing; a stitch the camera never asks for
+// (within the answer time-out) is logged and nothing is written. A sweep takes its frames
+// from the live image: with the optical finder (LV_OVF_STATUS 16) the shutter is not released,
+// as with a release lock.
+//
+// At hand-held night (mode dial values 56 and 96, the auto HDR off) a shot starts with step 1
+// (the image), and after its write request the merged frames are counted with
+// PROGRESS_NOTIFY until the count is full, where the camera ends its processing.
+//
 // Scheduler-clock marks "companion: S2 permission", "companion: start of capture" and
-// "companion: write request" tell when each phase of a shot begins on this side.
+// "companion: write request" tell when each phase of a shot begins on this side; a sweep adds
+// "companion: end of sweep" and "companion: stitch".
 //
 // Runs on the calling (scenario) thread; waits are on machine time.
 #pragma once
@@ -44,6 +61,12 @@ struct Controls {
     // 0). The camera takes it only while it waits for the HDR picture (setting 55 AUTO_HDR on,
     // and after the NR end when noise reduction came first).
     bool auto_hdr = false;
+    // A sweep panorama's result as the end of its sweep reports it (ARC_STITCH): 0 the sweep
+    // is good and the stitch follows; another value a failed sweep, which writes nothing.
+    uint8_t sweep_result = 0;
+    // The scenario counts a sweep's frames and ends it itself (PROGRESS_NOTIFY, ARC_STITCH by
+    // avsend): the companion only starts the sweep and ends its capture.
+    bool sweep_by_scenario = false;
 };
 
 Controls& controls();

@@ -10,8 +10,7 @@
 #include <string>
 
 #include "app/capture/rec_cam_shared.h"
-#include "app/capture/rec_shoot.h"
-#include "app/core/cmn.h"
+#include "app/core/cmn_conf_map.h"
 #include "app/extif/extif_defs.h"
 #include "app/extif/extif_haif.h"
 #include "app/sys/sys_hwdefs.h"
@@ -20,6 +19,7 @@
 #include "platform/hw/hw.h"
 #include "sim/boot/boot.h"
 #include "sim/companion/answers.h"
+#include "sim/faults/faults.h"
 #include "sim/companion/still_draw.h"
 #include "sim/companion/keyscan.h"
 #include "sim/devices/devices.h"
@@ -245,6 +245,14 @@ void Companion::on_message(const pl320::Message& message) {
     }
     r.cmd_id = route != nullptr ? route->cmd_id : EXTIF_CMD_ID_NONE;
     r.kind = route != nullptr ? route->kind : EXTIF_KIND_NONE;
+    // A busy companion takes a request late: this answer and every message after it wait, in
+    // their order, while the heartbeat and the keys go on.
+    if (r.kind == EXTIF_KIND_REQ && fault_strikes(FaultKind::CompanionLate)) {
+        const uint32_t ms = fault_delay_ms(FaultKind::CompanionLate);
+        fault_report(FaultKind::CompanionLate, "command " + std::to_string(r.cmd_id) + " answered " + std::to_string(ms) +
+                                                   " ms late");
+        sys::sleep_ns(int64_t(ms) * 1000000);
+    }
     if (r.message_id == IPCM_MID_CAM && r.code == 0) {
         take_camera_parameter(r);
         return;
@@ -351,6 +359,7 @@ void Companion::answer_request(const Received& request) {
     }
     const std::optional<AnswerOverride>& custom = overrides_[request.cmd_id];
     if (custom && custom->silent) return;
+    if (held_answers_[request.cmd_id]) return;
     if (request.cmd_id == EXTIF_CMD_ID_DISP_YUV) {
         // A display request cuts a fade short: the fade's answer goes first. A fade is
         // answered when it has run (the heartbeat ends it).
@@ -483,6 +492,12 @@ std::string Companion::reset_answer(uint32_t cmd_id) {
     std::lock_guard<std::mutex> guard(mutex_);
     overrides_[cmd_id].reset();
     return std::string();
+}
+
+void Companion::hold_answer(uint32_t cmd_id, bool held) {
+    if (cmd_id >= 256) return;
+    std::lock_guard<std::mutex> guard(mutex_);
+    held_answers_[cmd_id] = held;
 }
 
 std::string Companion::send_command(uint32_t cmd_id, const std::vector<uint8_t>& payload) {

@@ -79,6 +79,10 @@ public:
     std::string set_answer(uint32_t cmd_id, const std::vector<uint8_t>& payload);
     std::string set_no_answer(uint32_t cmd_id);   // requests of the id go unanswered
     std::string reset_answer(uint32_t cmd_id);    // back to the default answer
+    // A request the capture sequence answers itself once its work is done (the stitch of a
+    // sweep panorama, which ends when the stitched picture is written): while held, requests
+    // of the id are recorded and counted but not answered.
+    void hold_answer(uint32_t cmd_id, bool held);
 
     // ---- what the companion sends of its own -----------------------------------------------
     // A command of the companion's routes by id (its first row), with the payload given.
@@ -193,6 +197,7 @@ private:
     int variant_ = 1;  // the body's key-bit layout, taken at the start
     int32_t listener_ = 0;
     std::optional<AnswerOverride> overrides_[256];
+    bool held_answers_[256] = {};
     std::deque<Received> received_;
     std::optional<Received> fade_request_;  // a fade of the image plane, answered when it has run
     uint32_t outstanding_requests_[256] = {};  // the companion's requests awaiting completion

@@ -7,7 +7,7 @@
 
 #include <atomic>
 
-#include "app/core/cmn.h"
+#include "app/core/cmn_conf_map.h"
 #include "platform/hw/hw.h"
 #include "sim/boot/boot.h"
 #include "sim/companion/capture.h"
@@ -225,9 +225,11 @@ std::string verb_shoot(const std::vector<std::string>& args, bool run) {
 }
 
 // avcapt burst N | size BYTES | nowrite WORD | ignore FACTORS | picture WIDTH HEIGHT |
-// colour RGB|card | nr on|off | hdr on|off: the capture controls (colour: shots of one colour
-// 0xRRGGBB, or the test card; nr: the end of capture announces noise reduction; hdr: the end
-// of the auto-HDR processing follows each press's writes).
+// colour RGB|card | nr on|off | hdr on|off | sweep RESULT|scenario: the capture controls
+// (colour: shots of one colour 0xRRGGBB, or the test card; nr: the end of capture announces
+// noise reduction; hdr: the end of the auto-HDR processing follows each press's writes;
+// sweep: the result the end of a sweep panorama reports, 0 good, 1-255 a failed sweep, or
+// the scenario counting the sweep's frames and ending it itself).
 std::string verb_avcapt(const std::vector<std::string>& args, bool run) {
     unsigned long a = 0;
     unsigned long b = 0;
@@ -250,13 +252,20 @@ std::string verb_avcapt(const std::vector<std::string>& args, bool run) {
         if (run) c.noise_reduction = args[1] == "on";
     } else if (args.size() == 2 && args[0] == "hdr" && (args[1] == "on" || args[1] == "off")) {
         if (run) c.auto_hdr = args[1] == "on";
+    } else if (args.size() == 2 && args[0] == "sweep" && args[1] == "scenario") {
+        if (run) c.sweep_by_scenario = true;
+    } else if (args.size() == 2 && args[0] == "sweep" && parse_number(args[1], 255, &a)) {
+        if (run) {
+            c.sweep_result = static_cast<uint8_t>(a);
+            c.sweep_by_scenario = false;
+        }
     } else if (args.size() == 2 && args[0] == "colour" && args[1] == "card") {
         if (run) c.flat = -1;
     } else if (args.size() == 2 && args[0] == "colour" && parse_number(args[1], 0xFFFFFF, &a)) {
         if (run) c.flat = static_cast<int32_t>(a);
     } else {
         return "avcapt takes burst N, size BYTES, nowrite WORD, ignore FACTORS, picture WIDTH HEIGHT, colour "
-               "RGB|card, nr on|off or hdr on|off";
+               "RGB|card, nr on|off, hdr on|off or sweep RESULT|scenario";
     }
     return std::string();
 }

@@ -30,6 +30,10 @@ constexpr uint32_t kDdsItem = 0x2130000;
 constexpr uint32_t kDdsItem2 = 0x2130100;
 constexpr uint32_t kUserUpdateItem = 0x110c000;
 
+// The media server's notices 0x8011-0x8015 become scene events 16580-16584.
+constexpr uint16_t kMediaNoticeFirst = 0x8011;
+constexpr uint32_t kMediaNoticeScene = 16580;
+
 // The two boot events. Set by tsk_app, read by the notification entry in other tasks.
 std::atomic<uint8_t> s_boot_start{0};
 std::atomic<uint8_t> s_boot_host_update{0};
@@ -278,6 +282,24 @@ void boot_hdmi(uint8_t state, uint16_t unchanged_bit) {
     }
 }
 
+// The boot factors of the jacks recorded as in. The recorded jacks start empty at each
+// power-off (the boot reset), so what they hold was reported since; the start of the boot
+// (event 0x7051) clears the factors, and a cable put in before it (at the instant of a wake)
+// would otherwise be forgotten: its jack stays recorded, and no later report repeats a level
+// that has not changed.
+void boot_recorded_jacks() {
+    uint8_t t = APP_GetBootTrigger();
+    uint8_t jacks = APP_GetJackState();
+    if ((jacks & APP_JACK_USB) != 0) {
+        uint16_t bits = t < 2 ? 0x800 : t == 2 ? 0x10 : 0;
+        if (bits != 0) boot_bits(bits, 1);
+    }
+    if ((jacks & APP_JACK_HDMI) != 0) {
+        if (t < 2) boot_bits(0x2000, 1);
+        else if (t == 2) boot_bits(0x200, 1);
+    }
+}
+
 void boot_jack(const uint8_t* payload) {
     uint8_t type = payload[0];
     uint8_t state = payload[1];
@@ -381,6 +403,7 @@ void boot_from_event_server(uint16_t event_id, const uint8_t* payload) {
             s_boot_start.store(0);
             s_boot_host_update.store(0);
             APP_ReadStartFactor();
+            boot_recorded_jacks();
             if (MODE_CTRL_NotifyTaskStart(MODE_TASK_START_APP) != 0) APP_LogErr(kNotifyLog, kLocNotify, 10, 26);
             return;
         case 0x7059: boot_bits(0x400, 1); return;
@@ -441,6 +464,14 @@ void evth_BootEventQueueing(uint16_t source, uint16_t event_id, const uint8_t* p
                 return;
             }
         }
+        // As the running screens take the notice: a restore or salvage offered while no
+        // medium's information is known concerns a card pulled from the camera (its
+        // recording's recovery found it gone, and its next mount asks again), and the repair
+        // screen that becomes the first screen starts with the notice's own repair, never with
+        // the one a screen before the power-off left behind.
+        const uint32_t scene = kMediaNoticeScene + (event_id - kMediaNoticeFirst);
+        if ((event_id == 0x8013 || event_id == 0x8014) && !APP_IsMediumInfoKnown()) return;
+        APP_SetTransInfoRepair(APP_RepairTransitionOf(scene));
         boot_bits(APP_GetBootTrigger() == 2 ? 0x20 : 0x8000, 1);
         return;
     }

@@ -53,6 +53,10 @@ inline std::vector<Delivery> g_deliveries;
 inline int32_t g_results[EVNT_MGR_SLOT_NUM];
 // While set, a receiver keeps the event manager busy this long (machine time) per event.
 inline std::atomic<int64_t> g_busy_ms{0};
+// While set, called by each receiver with its slot and the event as it got it (after the
+// recording): what the module behind the slot would do at once.
+using DeliveryAction = void (*)(int32_t slot, const EvntMsg& msg);
+inline std::atomic<DeliveryAction> g_on_delivery{nullptr};
 
 // A receiver in slot `Slot`: records what it got (the marker bytes as set during the call).
 template <int32_t Slot>
@@ -63,6 +67,7 @@ int32_t receiver(const uint8_t* event) {
         std::lock_guard<std::mutex> guard(g_mutex);
         g_deliveries.push_back(d);
     }
+    if (DeliveryAction action = g_on_delivery.load(); action != nullptr) action(Slot, d.msg);
     if (int64_t ms = g_busy_ms.load(); ms > 0) sys::sleep_ns(ms * 1000000);
     return g_results[Slot];
 }
@@ -115,6 +120,7 @@ protected:
             g_deliveries.clear();
             std::memset(g_results, 0, sizeof g_results);
         }
+        g_on_delivery.store(nullptr);
         EvntMgrReceivers receivers{};
         receivers.slots[EVNT_SLOT_REC] = receiver<EVNT_SLOT_REC>;
         receivers.slots[EVNT_SLOT_MEASURE] = receiver<EVNT_SLOT_MEASURE>;

@@ -51,6 +51,32 @@ TEST_F(HeldEvents, TheMainSwitchTurnedOffDuringAChangeIsDeliveredOnceWhenItEnds)
     EXPECT_EQ(states_of(after, EVNT_CODE_MAIN_SW, EVNT_SLOT_APP, 0), std::vector<uint8_t>{0x30});
 }
 
+// The main switch reaches the application twice: its marked copy from the event manager
+// marks the change it starts (power-off: change bit 1, power-on: bit 32), the copy capture
+// control passes on starts the change, whose start ends the mark. Capture control and the
+// application may act before the event manager has gone on (they run beside it here): the
+// marked copy must still come first, or the change ended before it was marked stays
+// marked and every later main switch waits in the latch (the camera never powered off).
+TEST_F(HeldEvents, TheMainSwitchPassedOnAtOnceEndsAChangeAlreadyMarked) {
+    finish_start_up();
+    g_on_delivery.store([](int32_t slot, const EvntMsg& m) {
+        if (m.code != EVNT_CODE_MAIN_SW) return;
+        const uint16_t bit = m.param[1] == 0 ? 1 : 32;
+        if (slot == EVNT_SLOT_APP && m.param[3] == 1) EVNT_MGR_SetAppChangeStatus(bit, 1);
+        if (slot == EVNT_SLOT_REC) EVNT_MGR_SetAppChangeStatus(bit, 0);
+    });
+    for (uint8_t state : {uint8_t{0}, uint8_t{1}, uint8_t{0}}) {
+        SCOPED_TRACE(int(state));
+        report(kMainSw, {state});
+        settle();
+        EXPECT_EQ(EVNT_MGR_GetAppChangeStatus(), 0);
+        std::vector<Delivery> got = take();
+        EXPECT_TRUE(of(got, EVNT_CODE_MAIN_SW_PENDING).empty());
+        EXPECT_EQ(states_of(got, EVNT_CODE_MAIN_SW, EVNT_SLOT_REC, 1), std::vector<uint8_t>{state});
+    }
+    g_on_delivery.store(nullptr);
+}
+
 TEST_F(HeldEvents, UsbPulledAndPluggedDuringAChangeGivesOffThenOnOneReleaseEach) {
     finish_start_up();
     report(kUsb, {0, 1});

@@ -19,14 +19,17 @@ std::vector<int32_t> route_to(EvntMsg m) {
     return slots;
 }
 
+// An event the application also gets through capture control (one with its marker: the
+// thermal data, the main switch, the power management) reaches the application first, and
+// then the other slots of its mask in slot order.
 TEST_F(EventRouting, EachCodeReachesTheFilledSlotsOfItsMaskInSlotOrder) {
     take();
     struct Case {
         uint16_t code;
         std::vector<int32_t> slots;
     } cases[] = {
-        {0x0001, {1}},           {0x0000, {1, 6, 7}},     {0x1000, {1, 7}},   {0x7004, {1, 5, 6}},
-        {0x7028, {1, 5, 7}},     {0x7001, {1, 10}},       {0x704E, {1, 6, 11}}, {0x6001, {6, 7}},
+        {0x0001, {1}},           {0x0000, {7, 1, 6}},     {0x1000, {7, 1}},   {0x7004, {1, 5, 6}},
+        {0x7028, {7, 1, 5}},     {0x7001, {1, 10}},       {0x704E, {1, 6, 11}}, {0x6001, {6, 7}},
         {0x7051, {7}},           {0x7003, {10}},          {0x8008, {5}},      {0x7015, {}},
         {0x8013, {}},            {0x3001, {}},            {0xA123, {}},       {0xE000, {}},
         {0x7062, {}},            {0x802C, {}},
@@ -48,14 +51,16 @@ TEST_F(EventRouting, EveryDeliveryIsRecordedWithItsSlotAndParameters) {
     EXPECT_EQ(std::vector<uint8_t>(records[0].param, records[0].param + 5), (std::vector<uint8_t>{9, 8, 7, 6, 5}));
 }
 
+// A result of 2 ends the fan-out; the application's marked copy was delivered before it.
 TEST_F(EventRouting, AResultOfTwoEndsTheFanOut) {
     g_results[EVNT_SLOT_REC] = 2;
-    EXPECT_EQ(route_to(msg(0x7028)), std::vector<int32_t>{1});
+    EXPECT_EQ(route_to(msg(0x7004)), std::vector<int32_t>{1});
+    EXPECT_EQ(route_to(msg(0x7028)), (std::vector<int32_t>{7, 1}));
     EvntMsg m = msg(0x7028);
     EXPECT_EQ(evnt_mgr_NotifyModules(&m), 2);
     take();
     g_results[EVNT_SLOT_REC] = 1;  // other results are only traced
-    EXPECT_EQ(route_to(msg(0x7028)), (std::vector<int32_t>{1, 5, 7}));
+    EXPECT_EQ(route_to(msg(0x7028)), (std::vector<int32_t>{7, 1, 5}));
 }
 
 TEST_F(EventRouting, ANullMessageGivesOneAndNoReceiverGivesZero) {
@@ -67,13 +72,13 @@ TEST_F(EventRouting, ANullMessageGivesOneAndNoReceiverGivesZero) {
 TEST_F(EventRouting, SwitchKeysReachTheApplicationOnlyAsTheMediaSwitch) {
     take();
     EXPECT_EQ(route_to(msg(EVNT_CODE_SW_KEY, {16, 1})), (std::vector<int32_t>{1, 6}));
-    EXPECT_EQ(route_to(msg(EVNT_CODE_SW_KEY, {0x13, 1})), (std::vector<int32_t>{1, 6, 7}));
+    EXPECT_EQ(route_to(msg(EVNT_CODE_SW_KEY, {0x13, 1})), (std::vector<int32_t>{7, 1, 6}));
 }
 
 TEST_F(EventRouting, DuringAControllerChangeOnlyTheMediaSwitchAndReleasesOfTheShutterPass) {
     take();
     evnt_mgr_SetCtrlStatus(0);
-    EXPECT_EQ(route_to(msg(EVNT_CODE_SW_KEY, {0x13, 1})), (std::vector<int32_t>{1, 6, 7}));
+    EXPECT_EQ(route_to(msg(EVNT_CODE_SW_KEY, {0x13, 1})), (std::vector<int32_t>{7, 1, 6}));
     EXPECT_EQ(route_to(msg(EVNT_CODE_SW_KEY, {16, 1})), std::vector<int32_t>{});
     EXPECT_EQ(route_to(msg(EVNT_CODE_CAPT_KEY, {0x21, 1})), std::vector<int32_t>{});
     EXPECT_EQ(route_to(msg(EVNT_CODE_NORMAL_KEY, {4, 0})), std::vector<int32_t>{});

@@ -193,6 +193,44 @@ TEST_F(FileMedia, ACardPutBackUnderTheUsbHoldIsMountedOnceTheHoldEnds) {
     EXPECT_TRUE(file_img_IsMounted(0)) << "the hold ended: mounted again";
 }
 
+// A card pulled while it is lent to a USB host is marked; the USB side's answer to the mark
+// (0x7050, the unmount request) comes once that detection has ended, and unmounts the drive:
+// the drive's information says no medium from then on, also after the card is taken back
+// (the media server reads it after the next power-on). Before, the answer was refused in the
+// idle state and the lent card's information stayed: a card present and sound.
+TEST_F(FileMedia, ACardPulledWhileLentIsUnmountedWhenTheUsbSideAnswersTheMark) {
+    FILE_REQUIRE_MTOOLS();
+    boot("fm-usb-pull", CardKind::Vx);
+    if (HasFatalFailure()) return;
+    auto lend = [](uint32_t mode) {
+        FileCtrlMassStorageReq req{mode, Done<FileCtrlDone>::callback};
+        uint32_t id = 0;
+        int before = Done<FileCtrlDone>::count.load();
+        ASSERT_EQ(FILE_CTRL_MassStorageMedia(&req, &id), 0);
+        ASSERT_TRUE(wait_count(Done<FileCtrlDone>::count, before + 1));
+        EXPECT_EQ(Done<FileCtrlDone>::record.result, FILE_CTRL_OK);
+    };
+    auto no_medium = [] {
+        FileCtrlDriveInfo info{};
+        return FILE_CTRL_GetDriveInfoForResume(0, &info) == 0 && info.mount == 0 && (info.status & 0x001) != 0;
+    };
+    lend(1);
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(file_ctrl_GetMainStatus(), FILE_MAIN_MSC);
+    sim::cardslot_remove(CardKind::Vx);
+    FileCtrlDetectMediaReq gone{0, 0, 0};
+    uint32_t id = 0;
+    ASSERT_EQ(FILE_CTRL_DetectMedia(&gone, &id), 0);
+    EXPECT_TRUE(wait_until_ms([] { return file_ctrl_GetSubStatus() == FILE_SUB_IDLE; }));
+    EXPECT_EQ(FILE_CTRL_UnmountMedia(0), 0);
+    EXPECT_TRUE(wait_until_ms(no_medium)) << "the pulled card is no medium";
+    lend(0);
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(settled());
+    EXPECT_TRUE(no_medium());
+    EXPECT_EQ(file_img_CheckMedium(0) & 0xFFFF, FILE_CTRL_ERR_NO_MEDIA);
+}
+
 TEST_F(FileMedia, BeforeTheStartUpNoticeImageRequestsAreRefusedWithTheStateResult) {
     start_tasks("fm-init");
     if (HasFatalFailure()) return;

@@ -3,6 +3,8 @@
 
 #include "app/core/app/tests/app_fixture.h"
 #include "app/ui/rec/rec.h"
+#include "mprsrv/src/cmn/mprsrv.h"
+#include "mprsrv/src/mediadb/mprsrv_mediadb.h"
 #include "platform/posix/sched_clock.h"
 #include "app/sys/tests/timer_number.h"
 
@@ -79,6 +81,67 @@ TEST_F(Notifications, DuringBootAUsbJackBecomesABootFactorAndTheHostUpdateComple
     std::vector<std::string> marks = posix::sched_clock_marks();
     EXPECT_NE(std::find(marks.begin(), marks.end(), "->  START_EVNT."), marks.end());
     EXPECT_NE(std::find(marks.begin(), marks.end(), "->  HOST_UPDATE_FIRST."), marks.end());
+}
+
+// A jack reported before the boot's start (at the instant of a wake): the start clears the
+// boot factors, but the recorded jacks raise theirs again, so the first screen still sees the
+// cable; a jack that went out again before the start raises nothing.
+TEST_F(Notifications, AJackReportedBeforeTheBootStartsKeepsItsBootFactor) {
+    struct Case {
+        std::vector<uint8_t> jacks[2];
+        uint16_t factors;
+    };
+    const Case cases[] = {{{{0, 1}, {}}, 0x800}, {{{2, 1}, {}}, 0x2000}, {{{0, 1}, {0, 0}}, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.factors);
+        evth_BootReset();
+        for (const std::vector<uint8_t>& jack : c.jacks) {
+            if (jack.empty()) continue;
+            notify(EVNT_CODE_JACK, jack);
+            pump();
+        }
+        notify(0x7051);
+        pump();
+        EXPECT_EQ(APP_GetBootFlags(), c.factors);
+    }
+    evth_BootReset();
+}
+
+// The media server's notices while the application boots become the boot factor of the
+// repair screen, with the notice's own repair as the screen's start (not the one a repair
+// before the power-off left); a restore or salvage offered while no medium's information
+// is known (the card it concerns was pulled) raises nothing, as the running screens drop it.
+TEST_F(Notifications, AMediaNoticeWhileBootingStartsTheRepairOfItsOwnMediumOnly) {
+    struct Case {
+        uint16_t notice;
+        bool medium_known;
+        uint16_t factors;
+        int32_t repair;  // the repair screen's transition info afterwards
+    };
+    const Case cases[] = {
+        {0x8013, false, 0, 9}, {0x8014, false, 0, 9}, {0x8013, true, 0x8000, 3},
+        {0x8014, true, 0x8000, 2}, {0x8012, false, 0x8000, 1},
+    };
+    const uint32_t known[MPRSRV_MEDIA_DB_MEDIA_WORDS] = {0, 1, 0, 0, 0, 0, 1, 0, 0};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.notice);
+        evth_BootReset();
+        APP_SetTransInfoRepair(9);  // what an earlier repair left
+        if (c.medium_known) MPRSRV_MEDIA_DB_SetMediaInfo(known);
+        else MPRSRV_MEDIA_DB_Clear();
+        notify(EVNT_CODE_APP_STATUS, {0});
+        pump();
+        ASSERT_TRUE(evth_IsBooting());
+        const uint32_t word = 1;
+        const MprsrvAppMsg msg{c.notice, sizeof word, &word};
+        ASSERT_EQ(APP_SendMsgMprSrv(&msg), 0);
+        pump();
+        EXPECT_EQ(APP_GetBootFlags(), c.factors);
+        EXPECT_EQ(APP_GetTransInfoRepair(), c.repair);
+    }
+    MPRSRV_MEDIA_DB_Clear();
+    APP_SetTransInfoRepair(0);
+    evth_BootReset();
 }
 
 TEST_F(Notifications, ADirectMainSwitchInTransitMarksTheChangeOnceBooted) {
