@@ -47,7 +47,7 @@ std::string sound() {
     return scene_media("sound.wav", "-f lavfi -i \"anoisesrc=d=10:c=pink:r=48000:a=0.3:seed=5\" -ac 1");
 }
 // Ten seconds of 1080p at 30000/1001, panning over the photograph, with the pink noise.
-std::string movie() {
+std::string pan_movie() {
     const std::string picture = photo(), noise = sound();
     if (picture.empty() || noise.empty()) return std::string();
     return scene_media("pan.mp4", "-loop 1 -framerate 30000/1001 -i " + picture + " -i " + noise +
@@ -96,13 +96,15 @@ uint64_t jpeg_bytes(const std::string& path) {
     return end >= 2 && b[end - 2] == 0xFF && b[end - 1] == 0xD9 ? end : 0;
 }
 
-double psnr_of(const uint8_t* a, const uint8_t* b, size_t n) {
+// Of every `step`th byte of the two.
+double psnr_of(const uint8_t* a, const uint8_t* b, size_t n, size_t step = 1) {
     double sum = 0;
-    for (size_t i = 0; i < n; ++i) {
+    n = n / step * step;
+    for (size_t i = 0; i < n; i += step) {
         const double d = double(a[i]) - double(b[i]);
         sum += d * d;
     }
-    return sum == 0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 * double(n) / sum);
+    return sum == 0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 * double(n / step) / sum);
 }
 
 class CameraScene : public CameraRun {
@@ -275,7 +277,7 @@ TEST_F(CameraScene, TheShotsLeftFollowTheRealSizes) {
 // The live view shows the scene as it moves, and the external output the same whole frame
 // with black beside it; a still shot at a moment shows the movie's frame of that moment.
 TEST_F(CameraScene, TheLiveViewAndTheHdmiOutputShowTheMovingScene) {
-    const std::string pan = movie();
+    const std::string pan = pan_movie();
     ASSERT_FALSE(pan.empty());
     fresh_card(64);
     env_ = {{"CAMERA_SCENE", pan}};
@@ -304,15 +306,17 @@ TEST_F(CameraScene, TheLiveViewAndTheHdmiOutputShowTheMovingScene) {
 // the scene's frames of the same times (the 16:9 part of the sensor's frame) at 30 dB or
 // more, and the recorded sound is the file's from the same time on, within one audio frame.
 TEST_F(CameraScene, AMovieSceneIsRecordedAsAvchdAndMp4WithTheMicrophonesSound) {
-    const std::string pan = movie(), noise = sound();
+    const std::string pan = pan_movie(), noise = sound();
     ASSERT_FALSE(pan.empty());
     ASSERT_FALSE(noise.empty());
-    constexpr int kW = 240, kH = 134;  // the frames compared for their times, small
+    // The frames compared for their times, small (the pan moves the picture 0.8 of a column a
+    // frame at this size).
+    constexpr int kW = 480, kH = 270;
     constexpr int kSceneFrames = 300;
     const Crop part = shown_part(1920, 1080, 16, 9);
     // The scene's frames as the recording shows them: small, every one; whole, every 30th.
     const std::string small_scene = (root_ / "scene_small.y").string(), whole_scene = (root_ / "scene_whole.yuv").string();
-    ASSERT_EQ(sh("ffmpeg -nostdin -v error -y -i " + pan + " -vf \"" + crop_filter(part) + ",scale=" + std::to_string(kW) + ":" +
+    ASSERT_EQ(sh("ffmpeg -nostdin -v error -y -i " + pan + " -vsync 0 -vf \"" + crop_filter(part) + ",scale=" + std::to_string(kW) + ":" +
                  std::to_string(kH) + ":flags=area\" -pix_fmt gray -f rawvideo " + small_scene),
               0);
     const std::vector<uint8_t> scene_small = bytes_of(small_scene);
@@ -339,29 +343,41 @@ TEST_F(CameraScene, AMovieSceneIsRecordedAsAvchdAndMp4WithTheMicrophonesSound) {
         fresh_card(256);
         env_ = {{"CAMERA_SCENE", pan}, {"CAMERA_MIC", noise}, {"CAMERA_CODEC_PRESET", "superfast"}};
         ASSERT_EQ(run(std::string(kStart) + k.setting + kLiveView +
-                          "press MOVIE\nwait 0.2\nrelease MOVIE\nwait 11\npress MOVIE\nwait 0.2\nrelease MOVIE\nwait 4\nend\n",
+                          movie("11") + movie("4") + "end\n",
                       240),
                   0)
             << err();
         const std::string recorded = card_file(k.file, "recorded");
         // The recording's frames, small, to find the scene's frame its first one shows.
         const std::string small_rec = (root_ / "rec_small.y").string();
-        ASSERT_EQ(sh("ffmpeg -nostdin -v error -y -i " + recorded + " -map 0:v:0 -vf scale=" + std::to_string(kW) + ":" +
+        ASSERT_EQ(sh("ffmpeg -nostdin -v error -y -i " + recorded + " -map 0:v:0 -vsync 0 -vf scale=" + std::to_string(kW) + ":" +
                      std::to_string(kH) + ":flags=area -pix_fmt gray -f rawvideo " + small_rec),
                   0);
         const std::vector<uint8_t> rec_small = bytes_of(small_rec);
         const size_t frame_bytes = size_t(kW) * kH, frames = rec_small.size() / frame_bytes;
         ASSERT_GE(frames, 300u) << "ten seconds and more";
-        int offset = -1;
-        double best = 0;
-        for (int o = 0; o < kSceneFrames; ++o) {
+        // Every offset on a sixteenth of the pixels, then the nearest ones on all of them.
+        auto match = [&](int o, size_t step) {
             double sum = 0;
             for (int f = 0; f < 8; ++f)
                 sum += psnr_of(&rec_small[f * 37 * frame_bytes], &scene_small[((o + f * 37) % kSceneFrames) * frame_bytes],
-                               frame_bytes);
+                               frame_bytes, step);
+            return sum;
+        };
+        int offset = -1;
+        double best = 0;
+        for (int o = 0; o < kSceneFrames; ++o) {
+            const double sum = match(o, 16);
             if (sum > best) best = sum, offset = o;
         }
         ASSERT_GE(offset, 0);
+        const int coarse = offset;
+        best = 0;
+        for (int o = coarse - 4; o <= coarse + 4; ++o) {
+            const int at = (o + kSceneFrames) % kSceneFrames;
+            const double sum = match(at, 1);
+            if (sum > best) best = sum, offset = at;
+        }
         std::printf("%s: the first picture shows the scene's frame %d\n", k.name, offset);
         // Every 30th frame whole (with its chroma), against the scene's frame of its time.
         std::string pick_rec, pick_scene;
@@ -372,15 +388,23 @@ TEST_F(CameraScene, AMovieSceneIsRecordedAsAvchdAndMp4WithTheMicrophonesSound) {
             pick_rec += std::string(pick_rec.empty() ? "" : "+") + "eq(n\\," + std::to_string(f) + ")";
             pick_scene += std::string(pick_scene.empty() ? "" : "+") + "eq(n\\," + std::to_string((f + offset) % kSceneFrames) + ")";
         }
+        // The recording's own frame: 1920 x 1080, or 1440 x 1080 shown 16:9.
+        const std::string probed = (root_ / "probe.txt").string();
+        ASSERT_EQ(sh("ffprobe -v error -select_streams v:0 -show_entries stream=width,height -of csv=p=0:s=x " + recorded +
+                     " >" + probed),
+                  0);
+        int rec_w = 0, rec_h = 0;
+        ASSERT_EQ(std::sscanf(read_file(probed).c_str(), "%dx%d", &rec_w, &rec_h), 2);
+        ASSERT_EQ(rec_h, 1080);
         const std::string whole_rec = (root_ / "rec_whole.yuv").string();
         ASSERT_EQ(sh("ffmpeg -nostdin -v error -y -i " + recorded + " -map 0:v:0 -vf \"select='" + pick_rec +
                      "'\" -vsync 0 -pix_fmt yuv420p -f rawvideo " + whole_rec),
                   0);
         ASSERT_EQ(sh("ffmpeg -nostdin -v error -y -i " + pan + " -vf \"select='" + pick_scene + "'," + crop_filter(part) +
-                     ",scale=1920:1080:flags=bicubic\" -vsync 0 -pix_fmt yuv420p -f rawvideo " + whole_scene),
+                     ",scale=" + std::to_string(rec_w) + ":1080:flags=bicubic\" -vsync 0 -pix_fmt yuv420p -f rawvideo " + whole_scene),
                   0);
         const std::vector<uint8_t> rw = bytes_of(whole_rec), sw = bytes_of(whole_scene);
-        const size_t picture = size_t(1920) * 1080 * 3 / 2;
+        const size_t picture = size_t(rec_w) * 1080 * 3 / 2;
         ASSERT_EQ(rw.size(), picture * picked.size());
         ASSERT_EQ(sw.size(), picture * picked.size());
         // The scene's frames come in their own order: frame (f + offset) of the scene for
@@ -434,7 +458,7 @@ TEST_F(CameraScene, AMovieSceneIsRecordedAsAvchdAndMp4WithTheMicrophonesSound) {
 
 // The same scenario with the same scene and sound gives the same card, byte for byte.
 TEST_F(CameraScene, TheSameScenarioAndSceneGiveTheSameCardTwice) {
-    const std::string pan = movie(), picture = photo(), noise = sound();
+    const std::string pan = pan_movie(), picture = photo(), noise = sound();
     ASSERT_FALSE(pan.empty());
     std::vector<std::string> cards;
     // One card formatted for both (a format gives each volume a serial number of its own).
@@ -448,7 +472,7 @@ TEST_F(CameraScene, TheSameScenarioAndSceneGiveTheSameCardTwice) {
         std::filesystem::copy_file(blank, image());
         env_ = {{"CAMERA_SCENE", pan}, {"CAMERA_MIC", noise}, {"CAMERA_CODEC_PRESET", "superfast"}};
         ASSERT_EQ(run(std::string(kStart) + "shoot 1\nwait 2\nscene photo.jpg\nshoot 1\nwait 2\n" + kLiveView +
-                          "press MOVIE\nwait 0.2\nrelease MOVIE\nwait 3\npress MOVIE\nwait 0.2\nrelease MOVIE\nwait 4\nend\n",
+                          movie("3") + movie("4") + "end\n",
                       240),
                   0)
             << err();

@@ -960,7 +960,8 @@ class FrontPanel(unittest.TestCase):
         with open(kept, "rb") as a, open(garden, "rb") as b:
             self.assertEqual(a.read(), b.read())
         self.assertEqual(camera.state()["scene"], "media/scenes/garden.jpg")
-        self.assertEqual(page.driver.find_element(By.ID, "scene-now").text, "garden.jpg")
+        page.wait(lambda: page.driver.find_element(By.ID, "scene-now").text == "garden.jpg", 5,
+                  "the page naming the scene it shows")
         self.assertIn("scene media/scenes/garden.jpg\n", camera.request("/session")[1].decode())
         self.assertEqual(camera.state()["lines"], lines + 1)
         # A shot of it: the still on the card is the picture's 3:2 frame.
@@ -990,8 +991,9 @@ class FrontPanel(unittest.TestCase):
         self.assertFalse(os.path.exists(os.path.join(camera.root, "media", "scenes", "notes.jpg")))
         self.assertNotEqual(camera.state()["scene"], "media/scenes/notes.jpg")
         # Only from the panel's own page: no key header, or another page's origin, keeps nothing.
+        # (A small picture: the panel answers such a request before it reads the body.)
         for headers, key in (({}, False), ({"Origin": "http://127.0.0.1:1"}, True)):
-            self.assertEqual(camera.request("/scene?name=other.jpg", body, key=key, headers=headers)[0], 403)
+            self.assertEqual(camera.request("/scene?name=other.jpg", other.getvalue(), key=key, headers=headers)[0], 403)
         self.assertFalse(os.path.exists(os.path.join(camera.root, "media", "scenes", "other.jpg")))
         # The test pictures again, chosen from the list.
         page.js("document.getElementById('scene-kept').value = 'card';")
