@@ -546,30 +546,28 @@ SceneReader& tv_scene() {
     static auto* reader = new SceneReader();
     return *reader;
 }
-// The whole sensor frame on the panel, black above and below it.
-void paint_live(uint32_t* plane) {
-    std::lock_guard<std::mutex> lock(s_live_mutex);
+// The whole sensor frame now into a plane of words, black beside it; false where the scene
+// is the companion's own test pictures. The caller holds s_live_mutex.
+bool take_whole(SceneReader& reader, uint32_t* plane, uint32_t width, uint32_t height) {
     SceneView view;
-    view.width = kPanelWidth;
-    view.height = kPanelHeight;
+    view.width = width;
+    view.height = height;
     view.whole = true;
     ScenePlanes to;
     to.data[0] = reinterpret_cast<uint8_t*>(plane);
-    to.stride[0] = static_cast<int>(kPanelWidth * 4);
-    if (!live_scene().take(sys::monotonic_ns(), view, ScenePixels::Words, to)) draw_test_picture(plane);
+    to.stride[0] = static_cast<int>(width * 4);
+    return reader.take(sys::monotonic_ns(), view, ScenePixels::Words, to);
+}
+// The whole sensor frame on the panel, black above and below it.
+void paint_live(uint32_t* plane) {
+    std::lock_guard<std::mutex> lock(s_live_mutex);
+    if (!take_whole(live_scene(), plane, kPanelWidth, kPanelHeight)) draw_test_picture(plane);
 }
 // The same on the HDMI output, black beside it; the companion's own live picture is the
 // panel's alone (the TV keeps what it showed).
 void paint_tv(uint32_t* plane) {
     std::lock_guard<std::mutex> lock(s_live_mutex);
-    SceneView view;
-    view.width = kExternalWidth;
-    view.height = kExternalHeight;
-    view.whole = true;
-    ScenePlanes to;
-    to.data[0] = reinterpret_cast<uint8_t*>(plane);
-    to.stride[0] = static_cast<int>(kExternalWidth * 4);
-    tv_scene().take(sys::monotonic_ns(), view, ScenePixels::Words, to);
+    take_whole(tv_scene(), plane, kExternalWidth, kExternalHeight);
 }
 
 bool live_view_running() { return s_live_view_kind != 0 && !s_in_playback; }

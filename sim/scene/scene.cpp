@@ -116,15 +116,10 @@ void fill_black(const SceneView& view, ScenePixels pixels, const ScenePlanes& to
     for (uint32_t y = 0; y < view.height; ++y) std::memset(to.data[0] + static_cast<ptrdiff_t>(y) * to.stride[0], 0, row);
 }
 
-// The rectangle `from` of `frame` scaled into a w x h picture at `to`. The scaler writes into
-// a picture of its own first: it may write past a row's end (its vector code works in whole
-// blocks), which in a road's plane would be the next pixels of the row or past the plane.
-bool scale_into(SwsContext** sws, const AVFrame* frame, const Rect& from, int w, int h, ScenePixels pixels,
-                const ScenePlanes& to) {
-    if (w <= 0 || h <= 0 || from.w <= 0 || from.h <= 0) return false;
+// A new reference to the rectangle `from` of `frame` (no copy of its pixels), or null.
+AVFrame* cropped_ref(const AVFrame* frame, const Rect& from) {
     AVFrame* part = av_frame_alloc();
-    AVFrame* out = av_frame_alloc();
-    bool ok = part != nullptr && out != nullptr && av_frame_ref(part, frame) >= 0;
+    bool ok = part != nullptr && av_frame_ref(part, frame) >= 0;
     if (ok) {
         part->crop_left = static_cast<size_t>(from.x);
         part->crop_top = static_cast<size_t>(from.y);
@@ -132,6 +127,19 @@ bool scale_into(SwsContext** sws, const AVFrame* frame, const Rect& from, int w,
         part->crop_bottom = static_cast<size_t>(frame->height - from.y - from.h);
         ok = av_frame_apply_cropping(part, AV_FRAME_CROP_UNALIGNED) >= 0;
     }
+    if (!ok) av_frame_free(&part);
+    return part;
+}
+
+// The rectangle `from` of `frame` scaled into a w x h picture at `to`. The scaler writes into
+// a picture of its own first: it may write past a row's end (its vector code works in whole
+// blocks), which in a road's plane would be the next pixels of the row or past the plane.
+bool scale_into(SwsContext** sws, const AVFrame* frame, const Rect& from, int w, int h, ScenePixels pixels,
+                const ScenePlanes& to) {
+    if (w <= 0 || h <= 0 || from.w <= 0 || from.h <= 0) return false;
+    AVFrame* part = cropped_ref(frame, from);
+    AVFrame* out = av_frame_alloc();
+    bool ok = part != nullptr && out != nullptr;
     if (ok) {
         out->format = pixel_format(pixels);
         out->width = w;
@@ -246,15 +254,8 @@ AVFrame* to_sensor(const AVFrame* picture) {
     if (ok) {
         // Scaled as a picture of the kept format's own planes.
         const Rect from = sensor_rect(picture->width, picture->height);
-        AVFrame* part = av_frame_alloc();
-        ok = part != nullptr && av_frame_ref(part, picture) >= 0;
-        if (ok) {
-            part->crop_left = static_cast<size_t>(from.x);
-            part->crop_top = static_cast<size_t>(from.y);
-            part->crop_right = static_cast<size_t>(picture->width - from.x - from.w);
-            part->crop_bottom = static_cast<size_t>(picture->height - from.y - from.h);
-            ok = av_frame_apply_cropping(part, AV_FRAME_CROP_UNALIGNED) >= 0;
-        }
+        AVFrame* part = cropped_ref(picture, from);
+        ok = part != nullptr;
         if (ok) {
             sws = sws_getContext(part->width, part->height, static_cast<AVPixelFormat>(part->format), sensor->width,
                                  sensor->height, static_cast<AVPixelFormat>(sensor->format), SWS_BICUBIC, nullptr,
