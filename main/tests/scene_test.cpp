@@ -16,6 +16,7 @@
 #include <sstream>
 
 #include "main/tests/camera_run.h"
+#include "sim/display/display.h"
 
 namespace {
 
@@ -155,10 +156,14 @@ protected:
     static constexpr const char* kLiveView = "dial LV_OVF_Change off\nwait mark \"-> App Start Comp.\" 5\nwait 2\n";
 };
 
-// A photograph before the sensor, shot at each of the camera's six image sizes in fine and
-// standard quality: each still is the size the camera asks for, decodes, and matches the part
-// of the photograph its shape shows at 30 dB or more; its thumbnail and screennail are there.
-TEST_F(CameraScene, APhotographIsShotAtEverySizeAndQualityAsTheSensorSawIt) {
+// A photograph before the sensor, shot at each of the camera's six image sizes in fine (6) and
+// standard (7) quality: each still is the size the camera asks for, decodes, and matches the
+// part of the photograph its shape shows at 30 dB or more; its thumbnail and screennail are
+// there.
+class CameraScenePhotograph : public CameraScene, public ::testing::WithParamInterface<int> {};
+
+TEST_P(CameraScenePhotograph, APhotographIsShotAtEverySizeAsTheSensorSawIt) {
+    const int quality = GetParam();
     const std::string picture = photo();
     ASSERT_FALSE(picture.empty());
     fresh_card(128);
@@ -169,13 +174,11 @@ TEST_F(CameraScene, APhotographIsShotAtEverySizeAndQualityAsTheSensorSawIt) {
     const Shot sizes[] = {{21, 4, 0, 4272, 2848}, {22, 4, 0, 3104, 2072}, {23, 4, 0, 2128, 1416},
                           {25, 8, 0, 4272, 2400}, {26, 8, 0, 3104, 1744}, {27, 8, 0, 2128, 1192}};
     std::string scenario = kStart;
-    for (int quality : {6, 7}) {
-        for (Shot s : sizes) {
-            s.quality = quality;
-            shots.push_back(s);
-            scenario += "setting ASPECT_RATIO " + std::to_string(s.aspect) + "\nsetting IMAGE_SIZE " + std::to_string(s.size) +
-                        "\nsetting IMAGE_QUALITY " + std::to_string(quality) + "\nwait 1\nshoot 1\nwait 2\n";
-        }
+    for (Shot s : sizes) {
+        s.quality = quality;
+        shots.push_back(s);
+        scenario += "setting ASPECT_RATIO " + std::to_string(s.aspect) + "\nsetting IMAGE_SIZE " + std::to_string(s.size) +
+                    "\nsetting IMAGE_QUALITY " + std::to_string(quality) + "\nwait 1\nshoot 1\nwait 2\n";
     }
     env_.push_back({"CAMERA_SCENE", picture});
     ASSERT_EQ(run(scenario + "end\n", 240), 0) << err();
@@ -197,6 +200,8 @@ TEST_F(CameraScene, APhotographIsShotAtEverySizeAndQualityAsTheSensorSawIt) {
     }
     EXPECT_EQ(sh("fsck.fat -n " + image() + " >/dev/null 2>&1"), 0);
 }
+INSTANTIATE_TEST_SUITE_P(Qualities, CameraScenePhotograph, ::testing::Values(6, 7),
+                         [](const ::testing::TestParamInfo<int>& info) { return info.param == 6 ? "Fine" : "Standard"; });
 
 // The size of a still follows what it shows: the photograph's large fine still takes nearly
 // the bytes the camera reserved for it (at the factory sizes, 307,200 bytes and a tenth: it is
@@ -305,7 +310,16 @@ TEST_F(CameraScene, TheLiveViewAndTheHdmiOutputShowTheMovingScene) {
 // A movie scene and a sound file recorded as AVCHD and as MP4: the frames ffmpeg decodes match
 // the scene's frames of the same times (the 16:9 part of the sensor's frame) at 30 dB or
 // more, and the recorded sound is the file's from the same time on, within one audio frame.
-TEST_F(CameraScene, AMovieSceneIsRecordedAsAvchdAndMp4WithTheMicrophonesSound) {
+struct MovieKind {
+    const char* name;
+    const char* setting;
+    const char* file;
+    uint32_t audio_frame;  // samples of one audio frame (AC-3, AAC)
+};
+class CameraSceneMovie : public CameraScene, public ::testing::WithParamInterface<MovieKind> {};
+
+TEST_P(CameraSceneMovie, AMovieSceneIsRecordedWithTheMicrophonesSound) {
+    const MovieKind& k = GetParam();
     const std::string pan = pan_movie(), noise = sound();
     ASSERT_FALSE(pan.empty());
     ASSERT_FALSE(noise.empty());
@@ -329,132 +343,128 @@ TEST_F(CameraScene, AMovieSceneIsRecordedAsAvchdAndMp4WithTheMicrophonesSound) {
         heard_file.resize(b.size() / 4);
         std::memcpy(heard_file.data(), b.data(), heard_file.size() * 4);
     }
-    struct Kind {
-        const char* name;
-        const char* setting;
-        const char* file;
-        uint32_t audio_frame;  // samples of one audio frame (AC-3, AAC)
+    SCOPED_TRACE(k.name);
+    std::filesystem::remove_all(root_ / "root");
+    std::filesystem::create_directories(root_ / "root/media");
+    fresh_card(256);
+    env_ = {{"CAMERA_SCENE", pan}, {"CAMERA_MIC", noise}, {"CAMERA_CODEC_PRESET", "superfast"}};
+    ASSERT_EQ(run(std::string(kStart) + k.setting + kLiveView +
+                      movie("11") + movie("4") + "end\n",
+                  240),
+              0)
+        << err();
+    const std::string recorded = card_file(k.file, "recorded");
+    // The recording's frames, small, to find the scene's frame its first one shows.
+    const std::string small_rec = (root_ / "rec_small.y").string();
+    ASSERT_EQ(sh("ffmpeg -nostdin -v error -y -i " + recorded + " -map 0:v:0 -vsync 0 -vf scale=" + std::to_string(kW) + ":" +
+                 std::to_string(kH) + ":flags=area -pix_fmt gray -f rawvideo " + small_rec),
+              0);
+    const std::vector<uint8_t> rec_small = bytes_of(small_rec);
+    const size_t frame_bytes = size_t(kW) * kH, frames = rec_small.size() / frame_bytes;
+    ASSERT_GE(frames, 300u) << "ten seconds and more";
+    // Every offset on a sixteenth of the pixels, then the nearest ones on all of them.
+    auto match = [&](int o, size_t step) {
+        double sum = 0;
+        for (int f = 0; f < 8; ++f)
+            sum += psnr_of(&rec_small[f * 37 * frame_bytes], &scene_small[((o + f * 37) % kSceneFrames) * frame_bytes],
+                           frame_bytes, step);
+        return sum;
     };
-    for (const Kind& k : {Kind{"AVCHD", "", "/AVCHD/BDMV/STREAM/00000.MTS", 1536},
-                          Kind{"MP4", "setting MOVIE_TYPE 2\n", "/MP_ROOT/100ANV01/MAH00001.MP4", 1024}}) {
-        SCOPED_TRACE(k.name);
-        std::filesystem::remove_all(root_ / "root");
-        std::filesystem::create_directories(root_ / "root/media");
-        fresh_card(256);
-        env_ = {{"CAMERA_SCENE", pan}, {"CAMERA_MIC", noise}, {"CAMERA_CODEC_PRESET", "superfast"}};
-        ASSERT_EQ(run(std::string(kStart) + k.setting + kLiveView +
-                          movie("11") + movie("4") + "end\n",
-                      240),
-                  0)
-            << err();
-        const std::string recorded = card_file(k.file, "recorded");
-        // The recording's frames, small, to find the scene's frame its first one shows.
-        const std::string small_rec = (root_ / "rec_small.y").string();
-        ASSERT_EQ(sh("ffmpeg -nostdin -v error -y -i " + recorded + " -map 0:v:0 -vsync 0 -vf scale=" + std::to_string(kW) + ":" +
-                     std::to_string(kH) + ":flags=area -pix_fmt gray -f rawvideo " + small_rec),
-                  0);
-        const std::vector<uint8_t> rec_small = bytes_of(small_rec);
-        const size_t frame_bytes = size_t(kW) * kH, frames = rec_small.size() / frame_bytes;
-        ASSERT_GE(frames, 300u) << "ten seconds and more";
-        // Every offset on a sixteenth of the pixels, then the nearest ones on all of them.
-        auto match = [&](int o, size_t step) {
-            double sum = 0;
-            for (int f = 0; f < 8; ++f)
-                sum += psnr_of(&rec_small[f * 37 * frame_bytes], &scene_small[((o + f * 37) % kSceneFrames) * frame_bytes],
-                               frame_bytes, step);
-            return sum;
-        };
-        int offset = -1;
-        double best = 0;
-        for (int o = 0; o < kSceneFrames; ++o) {
-            const double sum = match(o, 16);
-            if (sum > best) best = sum, offset = o;
-        }
-        ASSERT_GE(offset, 0);
-        const int coarse = offset;
-        best = 0;
-        for (int o = coarse - 4; o <= coarse + 4; ++o) {
-            const int at = (o + kSceneFrames) % kSceneFrames;
-            const double sum = match(at, 1);
-            if (sum > best) best = sum, offset = at;
-        }
-        std::printf("%s: the first picture shows the scene's frame %d\n", k.name, offset);
-        // Every 30th frame whole (with its chroma), against the scene's frame of its time.
-        std::string pick_rec, pick_scene;
-        std::vector<int> picked;
-        // Ten seconds of them: each of the scene's frames once (ffmpeg picks each once).
-        for (size_t f = 0; f + 1 < frames && f < size_t(kSceneFrames); f += 30) picked.push_back(int(f));
-        for (int f : picked) {
-            pick_rec += std::string(pick_rec.empty() ? "" : "+") + "eq(n\\," + std::to_string(f) + ")";
-            pick_scene += std::string(pick_scene.empty() ? "" : "+") + "eq(n\\," + std::to_string((f + offset) % kSceneFrames) + ")";
-        }
-        // The recording's own frame: 1920 x 1080, or 1440 x 1080 shown 16:9.
-        const std::string probed = (root_ / "probe.txt").string();
-        ASSERT_EQ(sh("ffprobe -v error -select_streams v:0 -show_entries stream=width,height -of csv=p=0:s=x " + recorded +
-                     " >" + probed),
-                  0);
-        int rec_w = 0, rec_h = 0;
-        ASSERT_EQ(std::sscanf(read_file(probed).c_str(), "%dx%d", &rec_w, &rec_h), 2);
-        ASSERT_EQ(rec_h, 1080);
-        const std::string whole_rec = (root_ / "rec_whole.yuv").string();
-        ASSERT_EQ(sh("ffmpeg -nostdin -v error -y -i " + recorded + " -map 0:v:0 -vf \"select='" + pick_rec +
-                     "'\" -vsync 0 -pix_fmt yuv420p -f rawvideo " + whole_rec),
-                  0);
-        ASSERT_EQ(sh("ffmpeg -nostdin -v error -y -i " + pan + " -vf \"select='" + pick_scene + "'," + crop_filter(part) +
-                     ",scale=" + std::to_string(rec_w) + ":1080:flags=bicubic\" -vsync 0 -pix_fmt yuv420p -f rawvideo " + whole_scene),
-                  0);
-        const std::vector<uint8_t> rw = bytes_of(whole_rec), sw = bytes_of(whole_scene);
-        const size_t picture = size_t(rec_w) * 1080 * 3 / 2;
-        ASSERT_EQ(rw.size(), picture * picked.size());
-        ASSERT_EQ(sw.size(), picture * picked.size());
-        // The scene's frames come in their own order: frame (f + offset) of the scene for
-        // recorded frame f, sorted by the scene's numbers.
-        std::vector<std::pair<int, int>> order;  // scene frame, recorded frame
-        for (int f : picked) order.push_back({(f + offset) % kSceneFrames, f});
-        std::vector<std::pair<int, int>> by_scene = order;
-        std::sort(by_scene.begin(), by_scene.end());
-        for (size_t i = 0; i < picked.size(); ++i) {
-            size_t scene_index = 0;
-            while (by_scene[scene_index].second != picked[i]) ++scene_index;
-            const double psnr = psnr_of(&rw[i * picture], &sw[scene_index * picture], picture);
-            EXPECT_GE(psnr, 30.0) << "recorded frame " << picked[i] << ", the scene's " << order[i].first;
-        }
-
-        // The sound: the file's from the time of the first picture on.
-        const std::string raw = (root_ / "rec.f32").string();
-        ASSERT_EQ(sh("ffmpeg -nostdin -v error -y -i " + recorded + " -map 0:a:0 -ac 1 -ar 48000 -f f32le " + raw), 0);
-        std::vector<uint8_t> b = bytes_of(raw);
-        std::vector<float> heard(b.size() / 4);
-        std::memcpy(heard.data(), b.data(), heard.size() * 4);
-        ASSERT_GE(heard.size(), size_t(48000) * 10);
-        const size_t length = heard_file.size();
-        ASSERT_EQ(length, size_t(480000));
-        const double frame_samples = 48000.0 * 1001 / 30000;
-        const long expected = std::lround(offset * frame_samples);
-        long lag = 0;
-        double best_match = -1;
-        // Within a picture and two audio frames of where the pictures say.
-        const long reach = long(frame_samples) + 2 * long(k.audio_frame);
-        for (long l = expected - reach; l <= expected + reach; ++l) {
-            double dot = 0, a = 0, c = 0;
-            for (size_t n = 24000; n < 72000; n += 2) {
-                const double x = heard[n], y = heard_file[size_t((long(n) + l + long(length) * 4) % long(length))];
-                dot += x * y;
-                a += x * x;
-                c += y * y;
-            }
-            const double match = dot / std::sqrt(a * c + 1e-12);
-            if (match > best_match) best_match = match, lag = l;
-        }
-        std::printf("%s: the sound is the file's from sample %ld (the pictures say %ld), correlation %.3f\n", k.name, lag,
-                    expected, best_match);
-        EXPECT_GT(best_match, 0.8);
-        // The pictures' time lies in their first picture's frame time; the sound's within an
-        // audio frame of it.
-        EXPECT_GE(lag, expected - long(k.audio_frame));
-        EXPECT_LE(lag, expected + long(frame_samples) + long(k.audio_frame));
+    int offset = -1;
+    double best = 0;
+    for (int o = 0; o < kSceneFrames; ++o) {
+        const double sum = match(o, 16);
+        if (sum > best) best = sum, offset = o;
     }
+    ASSERT_GE(offset, 0);
+    const int coarse = offset;
+    best = 0;
+    for (int o = coarse - 4; o <= coarse + 4; ++o) {
+        const int at = (o + kSceneFrames) % kSceneFrames;
+        const double sum = match(at, 1);
+        if (sum > best) best = sum, offset = at;
+    }
+    std::printf("%s: the first picture shows the scene's frame %d\n", k.name, offset);
+    // Every 30th frame whole (with its chroma), against the scene's frame of its time.
+    std::string pick_rec, pick_scene;
+    std::vector<int> picked;
+    // Ten seconds of them: each of the scene's frames once (ffmpeg picks each once).
+    for (size_t f = 0; f + 1 < frames && f < size_t(kSceneFrames); f += 30) picked.push_back(int(f));
+    for (int f : picked) {
+        pick_rec += std::string(pick_rec.empty() ? "" : "+") + "eq(n\\," + std::to_string(f) + ")";
+        pick_scene += std::string(pick_scene.empty() ? "" : "+") + "eq(n\\," + std::to_string((f + offset) % kSceneFrames) + ")";
+    }
+    // The recording's own frame: 1920 x 1080, or 1440 x 1080 shown 16:9.
+    const std::string probed = (root_ / "probe.txt").string();
+    ASSERT_EQ(sh("ffprobe -v error -select_streams v:0 -show_entries stream=width,height -of csv=p=0:s=x " + recorded +
+                 " >" + probed),
+              0);
+    int rec_w = 0, rec_h = 0;
+    ASSERT_EQ(std::sscanf(read_file(probed).c_str(), "%dx%d", &rec_w, &rec_h), 2);
+    ASSERT_EQ(rec_h, 1080);
+    const std::string whole_rec = (root_ / "rec_whole.yuv").string();
+    ASSERT_EQ(sh("ffmpeg -nostdin -v error -y -i " + recorded + " -map 0:v:0 -vf \"select='" + pick_rec +
+                 "'\" -vsync 0 -pix_fmt yuv420p -f rawvideo " + whole_rec),
+              0);
+    ASSERT_EQ(sh("ffmpeg -nostdin -v error -y -i " + pan + " -vf \"select='" + pick_scene + "'," + crop_filter(part) +
+                 ",scale=" + std::to_string(rec_w) + ":1080:flags=bicubic\" -vsync 0 -pix_fmt yuv420p -f rawvideo " + whole_scene),
+              0);
+    const std::vector<uint8_t> rw = bytes_of(whole_rec), sw = bytes_of(whole_scene);
+    const size_t picture = size_t(rec_w) * 1080 * 3 / 2;
+    ASSERT_EQ(rw.size(), picture * picked.size());
+    ASSERT_EQ(sw.size(), picture * picked.size());
+    // The scene's frames come in their own order: frame (f + offset) of the scene for
+    // recorded frame f, sorted by the scene's numbers.
+    std::vector<std::pair<int, int>> order;  // scene frame, recorded frame
+    for (int f : picked) order.push_back({(f + offset) % kSceneFrames, f});
+    std::vector<std::pair<int, int>> by_scene = order;
+    std::sort(by_scene.begin(), by_scene.end());
+    for (size_t i = 0; i < picked.size(); ++i) {
+        size_t scene_index = 0;
+        while (by_scene[scene_index].second != picked[i]) ++scene_index;
+        const double psnr = psnr_of(&rw[i * picture], &sw[scene_index * picture], picture);
+        EXPECT_GE(psnr, 30.0) << "recorded frame " << picked[i] << ", the scene's " << order[i].first;
+    }
+
+    // The sound: the file's from the time of the first picture on.
+    const std::string raw = (root_ / "rec.f32").string();
+    ASSERT_EQ(sh("ffmpeg -nostdin -v error -y -i " + recorded + " -map 0:a:0 -ac 1 -ar 48000 -f f32le " + raw), 0);
+    std::vector<uint8_t> b = bytes_of(raw);
+    std::vector<float> heard(b.size() / 4);
+    std::memcpy(heard.data(), b.data(), heard.size() * 4);
+    ASSERT_GE(heard.size(), size_t(48000) * 10);
+    const size_t length = heard_file.size();
+    ASSERT_EQ(length, size_t(480000));
+    const double frame_samples = 48000.0 * 1001 / 30000;
+    const long expected = std::lround(offset * frame_samples);
+    long lag = 0;
+    double best_match = -1;
+    // Within a picture and two audio frames of where the pictures say (a second of the sound,
+    // every eighth sample).
+    const long reach = long(frame_samples) + 2 * long(k.audio_frame);
+    for (long l = expected - reach; l <= expected + reach; ++l) {
+        double dot = 0, a = 0, c = 0;
+        for (size_t n = 24000; n < 72000; n += 8) {
+            const double x = heard[n], y = heard_file[size_t((long(n) + l + long(length) * 4) % long(length))];
+            dot += x * y;
+            a += x * x;
+            c += y * y;
+        }
+        const double match = dot / std::sqrt(a * c + 1e-12);
+        if (match > best_match) best_match = match, lag = l;
+    }
+    std::printf("%s: the sound is the file's from sample %ld (the pictures say %ld), correlation %.3f\n", k.name, lag,
+                expected, best_match);
+    EXPECT_GT(best_match, 0.8);
+    // The pictures' time lies in their first picture's frame time; the sound's within an
+    // audio frame of it.
+    EXPECT_GE(lag, expected - long(k.audio_frame));
+    EXPECT_LE(lag, expected + long(frame_samples) + long(k.audio_frame));
 }
+INSTANTIATE_TEST_SUITE_P(Kinds, CameraSceneMovie,
+                         ::testing::Values(MovieKind{"AVCHD", "", "/AVCHD/BDMV/STREAM/00000.MTS", 1536},
+                                           MovieKind{"MP4", "setting MOVIE_TYPE 2\n", "/MP_ROOT/100ANV01/MAH00001.MP4", 1024}),
+                         [](const ::testing::TestParamInfo<MovieKind>& info) { return std::string(info.param.name); });
 
 // The same scenario with the same scene and sound gives the same card, byte for byte.
 TEST_F(CameraScene, TheSameScenarioAndSceneGiveTheSameCardTwice) {
