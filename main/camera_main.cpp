@@ -55,6 +55,7 @@
 #include "sim/power/power.h"
 #include "sim/printer/verbs.h"
 #include "sim/scenario/scenario.h"
+#include "sim/scene/scene.h"
 #include "sim/testcmd/testcmd.h"
 #include "sim/usb/pc_verbs.h"
 
@@ -255,6 +256,7 @@ void register_scenario_verbs() {
     sim::printer_register_verbs();
     sim::usb_pc_register_verbs();  // after the service tool's `usb` forms
     sim::hdmi::register_verbs();
+    sim::scene_register_verbs();
     sim::scenario_register_verb("setting", setting_verb, [](const std::vector<std::string>& args) {
         int32_t id = -1;
         uint8_t value = 0;
@@ -297,6 +299,34 @@ bool panel_setting_ok(int* port) {
     return true;
 }
 
+// CAMERA_SCENE and CAMERA_MIC: a file before the sensor and at the microphone from the start
+// (a name relative to the current folder, as CAMERA_SCENARIO's), opened here so that one that
+// does not decode ends the start before anything is made. Unset or empty: the companion's test
+// pictures and the tone.
+std::string absolute_from_here(const char* name) {
+    if (name[0] == '/') return name;
+    std::error_code error;
+    return (std::filesystem::current_path(error) / name).string();
+}
+bool scene_settings_ok(sim::SceneHandle* scene, sim::MicHandle* mic) {
+    std::string why;
+    if (const char* file = std::getenv("CAMERA_SCENE"); file != nullptr && *file != '\0') {
+        *scene = sim::scene_open(absolute_from_here(file), &why);
+        if (!*scene) {
+            std::fprintf(stderr, "camera_main: CAMERA_SCENE %s: %s\n", file, why.c_str());
+            return false;
+        }
+    }
+    if (const char* file = std::getenv("CAMERA_MIC"); file != nullptr && *file != '\0') {
+        *mic = sim::mic_open(absolute_from_here(file), &why);
+        if (!*mic) {
+            std::fprintf(stderr, "camera_main: CAMERA_MIC %s: %s\n", file, why.c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 int main(int, char** argv) {
@@ -335,6 +365,9 @@ int main(int, char** argv) {
         }
         have_scenario = true;
     }
+    sim::SceneHandle scene;
+    sim::MicHandle mic;
+    if (!scene_settings_ok(&scene, &mic)) return kBadSetting;
     if (!hold_root()) return kNoRoot;
     // The port is taken before anything is made: a taken one ends the start here.
     if (panel_port >= 0) {
@@ -359,6 +392,10 @@ int main(int, char** argv) {
     // The OS objects of the mailbox numbering, which every task's mailbox and semaphore use.
     CMN_CreateOsalObjects();
     install_scenarios();
+    // The machine's start put the test pictures and the tone there: the settings' files now,
+    // their movie's first frame and their sound's first sample at this time.
+    sim::scene_use(scene);
+    sim::mic_use(mic);
 
     // The kernel modules load from camera_main's own folder, else from where the build left
     // them. The LED, internal-flash and decompressor module first: the storage comes up before

@@ -14,6 +14,7 @@
 #include <ctime>
 #include <string>
 
+#include "platform/bytes/byte_order.h"
 #include "avindex/dscapi/avi_dsc_acsr.h"
 #include "avindex/port/avi_dsc_mon.h"
 #include "flashbackup/flashinfo/cs_flash_acsr.h"

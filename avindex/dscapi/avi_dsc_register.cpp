@@ -47,6 +47,19 @@ void dsc_rg_no_zone(CS_AviDateTime times[2]) {
     times[1].timeZone = static_cast<int16_t>(kRgNoZone);
 }
 
+// A last-content record of the private file, every byte of it set: a date-time record's
+// tenth byte is its structure's padding, which copies on the way leave as whatever a stack
+// held, and the file keeps all ten.
+AviDscPrvLastContent dsc_rg_last_content(uint32_t typeBit, const CS_AviDateTime& time, const CS_AviEntryPos& at) {
+    AviDscPrvLastContent last;
+    std::memset(&last, 0, sizeof last);
+    last.typeBit = typeBit;
+    AviDscConv::CopyDateTimeRecord(time, &last.time);
+    last.entryId[0] = at.listNo;
+    last.entryId[1] = at.contentNo;
+    return last;
+}
+
 }  // namespace
 
 // ---- the shared routines -----------------------------------------------------------------------
@@ -103,9 +116,7 @@ uint32_t avi_DscAcsr::StoreLastContentInfo(uint32_t kind, uint32_t typeBit) {
     // A kind without contents gives an empty record.
     uint32_t r = m_pAviAcsr->GetLastContentTime(kind, &entry, &at, &created);
     if (r != 0) return Err(kRgRecLastContent, __LINE__, r);
-    AviDscPrvLastContent last{typeBit, {}, {0, 0}, {at.listNo, at.contentNo}};
-    static_assert(sizeof last.time == sizeof created, "a date-time record");
-    std::memcpy(&last.time, &created, sizeof created);
+    const AviDscPrvLastContent last = dsc_rg_last_content(typeBit, created, at);
     PrvTypeInfo record{typeBit, {}};
     static_assert(sizeof record.info == sizeof last - sizeof last.typeBit, "the type record's descriptor");
     std::memcpy(record.info, reinterpret_cast<const uint8_t*>(&last) + sizeof last.typeBit, sizeof record.info);
@@ -244,8 +255,7 @@ uint32_t avi_DscAcsr::RemoveContents(uint32_t count, const uint32_t* ids, uint32
             starts[2 * k] = at.listNo;
             starts[2 * k + 1] = at.contentNo + 1;
         }
-        AviDscPrvLastContent last{kRgTypeBits[k], {}, {0, 0}, {at.listNo, at.contentNo}};
-        std::memcpy(&last.time, &survivorTime[k], sizeof last.time);
+        const AviDscPrvLastContent last = dsc_rg_last_content(kRgTypeBits[k], survivorTime[k], at);
         records[k].typeBit = kRgTypeBits[k];
         std::memcpy(records[k].info, reinterpret_cast<const uint8_t*>(&last) + sizeof last.typeBit,
                     sizeof records[k].info);

@@ -4,8 +4,10 @@
 // encoding the same file with the simulated codec's settings (libx264 veryfast, Main profile
 // at level 4.0, CRF 20, two B pictures, a GOP of 15, one thread; AAC at 48 kHz in two channels from a tone). The
 // door runs on virtual time, so the pictures' display times cost nothing; both sides on the
-// host's clock. The inputs are made once in the benchmark's folder below $TMPDIR, removed
-// at the end.
+// host's clock. The same encodes of a real scene: 300 pictures panning over a photograph-like
+// picture (gradients under a fractal's detail, a grid, a lens's blur and a sensor's grain),
+// where the test source's flat fields give the encoder little to do. The inputs are made once
+// in the benchmark's folder below $TMPDIR, removed at the end.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -44,6 +46,35 @@ std::string codecrun() {
     return bench_tool("codecrun");
 }
 
+// The real scene beside the test source, made at its first use.
+const std::string& scene_dir() {
+    static bool made = false;
+    const std::string& d = bench_dir();
+    if (!made) {
+        run("ffmpeg -v error -y -f lavfi -i \"gradients=s=4000x3000:c0=0x3060a0:c1=0xd0b080:c2=0x406030:c3=0xa04020:"
+            "nb_colors=4:seed=7,format=rgb24\" -f lavfi -i \"mandelbrot=s=4000x3000:start_scale=1.2:start_x=-0.75:"
+            "maxiter=200,format=rgb24\" -filter_complex \"[0][1]blend=all_mode=overlay:all_opacity=0.6,drawgrid=w=500:"
+            "h=375:t=3:c=white@0.5,gblur=sigma=0.8,noise=alls=3:allf=t\" -frames:v 1 " + d + "/photo.png");
+        run("ffmpeg -v error -y -loop 1 -framerate 30000/1001 -i " + d + "/photo.png -vf \"crop=w=2400:h=1350:"
+            "x='200+t*120':y='600+t*40',scale=1920:1080,format=yuv420p\" -frames:v 300 " + d + "/scene.y4m");
+        made = true;
+    }
+    return d;
+}
+
+void door_encode(const std::string& d, const std::string& source) {
+    run(codecrun() + " encode " + d + "/" + source + " " + d + "/door.264 " + d + "/door.aac >/dev/null 2>&1");
+}
+
+// ffmpeg with the simulated codec's settings.
+void ffmpeg_encode(const std::string& d, const std::string& source) {
+    run("ffmpeg -v error -y -threads 1 -i " + d + "/" + source + " -f lavfi -i sine=frequency=1000:sample_rate=48000 "
+        "-map 0:v -map 1:a -shortest -c:v libx264 -threads 1 -preset veryfast -profile:v main -level 4.0 -crf 20 "
+        "-bf 2 -g 15 "
+        "-x264-params repeat-headers=1:aud=1 -c:a aac -ac 2 -b:a 128k -f tee '[select=v:f=h264]" + d +
+        "/ff.264|[select=a:f=adts]" + d + "/ff.aac'");
+}
+
 void BM_DoorDecode300(benchmark::State& state) {
     std::string d = bench_dir(), tool = codecrun();
     for (auto _ : state) run(tool + " decode " + d + "/in.264 /dev/null >/dev/null 2>&1");
@@ -57,22 +88,28 @@ void BM_FfmpegDecode300(benchmark::State& state) {
 BENCHMARK(BM_FfmpegDecode300)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_DoorEncode300(benchmark::State& state) {
-    std::string d = bench_dir(), tool = codecrun();
-    for (auto _ : state) run(tool + " encode " + d + "/src.y4m " + d + "/door.264 " + d + "/door.aac >/dev/null 2>&1");
+    std::string d = bench_dir();
+    for (auto _ : state) door_encode(d, "src.y4m");
 }
 BENCHMARK(BM_DoorEncode300)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_FfmpegEncode300(benchmark::State& state) {
     std::string d = bench_dir();
-    for (auto _ : state) {
-        run("ffmpeg -v error -y -threads 1 -i " + d + "/src.y4m -f lavfi -i sine=frequency=1000:sample_rate=48000 "
-            "-map 0:v -map 1:a -shortest -c:v libx264 -threads 1 -preset veryfast -profile:v main -level 4.0 -crf 20 "
-            "-bf 2 -g 15 "
-            "-x264-params repeat-headers=1:aud=1 -c:a aac -ac 2 -b:a 128k -f tee '[select=v:f=h264]" + d +
-            "/ff.264|[select=a:f=adts]" + d + "/ff.aac'");
-    }
+    for (auto _ : state) ffmpeg_encode(d, "src.y4m");
 }
 BENCHMARK(BM_FfmpegEncode300)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_DoorEncodeScene300(benchmark::State& state) {
+    std::string d = scene_dir();
+    for (auto _ : state) door_encode(d, "scene.y4m");
+}
+BENCHMARK(BM_DoorEncodeScene300)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_FfmpegEncodeScene300(benchmark::State& state) {
+    std::string d = scene_dir();
+    for (auto _ : state) ffmpeg_encode(d, "scene.y4m");
+}
+BENCHMARK(BM_FfmpegEncodeScene300)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

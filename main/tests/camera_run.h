@@ -215,6 +215,29 @@ protected:
         return numbers;
     }
 
+    // The first parameter word of each event of `code` the event manager received, in order
+    // (its routing records).
+    std::vector<uint32_t> received(uint16_t code) {
+        std::vector<uint32_t> out;
+        for (const auto& [at, word] : received_at(code)) out.push_back(word);
+        return out;
+    }
+    // The same with the time each was received, in microseconds.
+    std::vector<std::pair<uint64_t, uint32_t>> received_at(uint16_t code) {
+        std::vector<std::pair<uint64_t, uint32_t>> out;
+        for (const posix::BlogRecord& r : blog("event")) {
+            const std::vector<uint8_t>& b = r.bytes;
+            if (b.size() < 16 || (b[1] | b[2] << 8) != 132) continue;
+            uint32_t kind = uint32_t(b[3]) | uint32_t(b[4]) << 8 | uint32_t(b[5]) << 16 | uint32_t(b[6]) << 24;
+            if (kind != 0x82000003 || (b[7] << 8 | b[8]) != code || (b[9] << 8 | b[10]) != 0xFFFF) continue;
+            out.emplace_back(r.microseconds,
+                             uint32_t(b[11]) | uint32_t(b[12]) << 8 | uint32_t(b[13]) << 16 | uint32_t(b[14]) << 24);
+        }
+        return out;
+    }
+    // The remaining-shot counts the capture storage reported (its 0x702E notices).
+    std::vector<uint32_t> remaining_counts() { return received(0x702E); }
+
     std::string marks() { return read_file(root_ / "root/proc/sched_clock"); }
     std::string err() { return read_file(root_ / "stderr.txt"); }
     std::vector<posix::BlogRecord> blog(const std::string& module) {

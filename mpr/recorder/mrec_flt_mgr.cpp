@@ -206,7 +206,9 @@ void Mp4DscMRecFltMgr::SetEncParam() {
     run.hSize = m_encParam.resolutionX;
     run.vSize = m_encParam.resolutionY;
     run.displayHSize = m_encParam.displayHorizontalSize;
+    // The shape as the encoder takes it too: a 1440 x 1080 recording shown 16:9 is 16:9 to it.
     run.aspectRatio = m_encParam.aspectRatio;
+    run.aspectRatioInfo = m_encParam.aspectRatio;
     run.pictureType = m_encParam.pictureType;
     run.tvSystem = m_encParam.tvSystem;
     run.fastRecording = m_encParam.isFastRec != 0 ? (mp_param->fastRecAudio != 0 ? 2u : 1u) : 0u;

@@ -1,6 +1,7 @@
 #include "sim/avcodec/movie_engine.h"
 
 #include <atomic>
+#include <cmath>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -28,6 +29,7 @@ extern "C" {
 #include "sim/avcodec/avc_parse.h"
 #include "sim/avcodec/avcodec_internal.h"
 #include "sim/display/display.h"
+#include "sim/scene/scene.h"
 
 namespace sim {
 namespace movie_engine {
@@ -836,7 +838,9 @@ private:
 
 // ---- the encoder's source ------------------------------------------------------------------
 
-// A y4m file of 4:2:0 pictures, or (no file) a moving pattern; pictures at the run size. A
+// A y4m file of 4:2:0 pictures, or (no file) the scene before the sensor: a picture, a movie,
+// or the companion's own moving pattern; pictures at the run size, the scene's cropped to the
+// run's shape (`shape_width` x `shape_height`, the picture as it is shown). A
 // file is read ahead on a thread of its own, as a camera's pictures arrive while the last one
 // is being encoded: a pipe's writer then makes the next pictures meanwhile. The camera's
 // pictures are never late: while the encoder waits for one, virtual time stands still (the
@@ -845,10 +849,12 @@ private:
 class Source {
 public:
     ~Source() { close(); }
-    bool open(const std::string& path, int width, int height) {
+    bool open(const std::string& path, int width, int height, uint32_t shape_width, uint32_t shape_height) {
         close();
         width_ = width;
         height_ = height;
+        shape_width_ = shape_width;
+        shape_height_ = shape_height;
         ended_ = false;
         index_ = 0;
         if (path.empty()) return true;
@@ -898,13 +904,27 @@ public:
         av_frame_free(&srcFrame_);
         sws_freeContext(sws_);
         sws_ = nullptr;
+        scene_.close();
     }
     bool ended() const { return ended_; }
-    // Fills `out` (yuv420p at the run size) with the next picture; false at the end.
-    bool next(AVFrame* out) {
+    // Fills `out` (yuv420p at the run size) with the next picture, the scene's as it is at
+    // machine time `t_ns`; false at the end.
+    bool next(AVFrame* out, int64_t t_ns) {
         if (ended_) return false;
         if (file_ == nullptr) {
-            pattern(out);
+            if (av_frame_make_writable(out) < 0) return false;
+            ScenePlanes planes;
+            for (int p = 0; p < 3; ++p) {
+                planes.data[p] = out->data[p];
+                planes.stride[p] = out->linesize[p];
+            }
+            SceneView view;
+            view.width = static_cast<uint32_t>(width_);
+            view.height = static_cast<uint32_t>(height_);
+            view.shape_width = shape_width_;
+            view.shape_height = shape_height_;
+            // The companion's own test card: the pattern, moved on a step each picture taken.
+            if (!scene_.take(t_ns, view, ScenePixels::Yuv420, planes)) scene_draw_pattern(index_, width_, height_, planes);
             ++index_;
             return true;
         }
@@ -955,31 +975,6 @@ public:
     }
 
 private:
-    // Colour bars sliding one step a picture, with a bright square crossing them.
-    void pattern(AVFrame* out) const {
-        static const uint8_t kBars[8][3] = {{235, 128, 128}, {210, 16, 146}, {170, 166, 16}, {145, 54, 34},
-                                            {106, 202, 222}, {81, 90, 240},  {41, 240, 110}, {16, 128, 128}};
-        int shift = static_cast<int>(index_ * 4);
-        // Every row of a plane is the same: the first is worked out, the others copy it.
-        if (height_ > 0) {
-            uint8_t* first = out->data[0];
-            for (int x = 0; x < width_; ++x) first[x] = kBars[((x + shift) * 8 / width_) % 8][0];
-            for (int y = 1; y < height_; ++y)
-                std::memcpy(out->data[0] + static_cast<ptrdiff_t>(y) * out->linesize[0], first, static_cast<size_t>(width_));
-        }
-        for (int plane = 1; plane < 3; ++plane) {
-            const int rows = (height_ + 1) / 2, columns = (width_ + 1) / 2;
-            if (rows <= 0) continue;
-            uint8_t* first = out->data[plane];
-            for (int x = 0; x < columns; ++x) first[x] = kBars[((2 * x + shift) * 8 / width_) % 8][plane];
-            for (int y = 1; y < rows; ++y)
-                std::memcpy(out->data[plane] + static_cast<ptrdiff_t>(y) * out->linesize[plane], first, static_cast<size_t>(columns));
-        }
-        int side = height_ / 6, left = static_cast<int>((index_ * 8) % static_cast<uint64_t>(width_ - side)),
-            top = height_ / 2 - side / 2;
-        for (int y = top; y < top + side; ++y) std::memset(out->data[0] + static_cast<ptrdiff_t>(y) * out->linesize[0] + left, 235, side);
-    }
-
     static void* read_entry(void* self) {
         static_cast<Source*>(self)->read_ahead();
         return nullptr;
@@ -1019,6 +1014,8 @@ private:
     static constexpr size_t kAhead = 3;
     FILE* file_ = nullptr;
     int width_ = 0, height_ = 0, srcWidth_ = 0, srcHeight_ = 0;
+    uint32_t shape_width_ = 0, shape_height_ = 0;
+    SceneReader scene_;
     bool ended_ = false;
     uint64_t index_ = 0;
     AVFrame* srcFrame_ = nullptr;
@@ -1094,6 +1091,13 @@ private:
     int width() const { return start_.hSize != 0 ? start_.hSize : 1920; }
     int height() const { return start_.vSize != 0 ? start_.vSize : 1080; }
     bool pal() const { return start_.tvSystem == 1; }
+    // The pictures' shape as they are shown, by the start block's aspect-ratio information
+    // (2 4:3, 3 16:9; 1 and the rest: square pixels, 0 x 0).
+    void shape(uint32_t* shape_width, uint32_t* shape_height) const {
+        *shape_width = *shape_height = 0;
+        if (start_.aspectRatio == 2) *shape_width = 4, *shape_height = 3;
+        if (start_.aspectRatio == 3) *shape_width = 16, *shape_height = 9;
+    }
     uint32_t frame_ticks() const { return pal() ? 3600 : 3003; }  // 90 kHz
     bool with_audio() const {
         return start_.videoOnly == 0 && start_.photoMovie == 0 && open_.audioEsSize != 0 && open_.audioInfoCount != 0;
@@ -1204,7 +1208,10 @@ private:
             return;
         }
         packet_ = av_packet_alloc();
-        bool ok = open_video() && source_.open(device_source(), width(), height()) && (!with_audio() || open_audio());
+        uint32_t shape_width = 0, shape_height = 0;
+        shape(&shape_width, &shape_height);
+        bool ok = open_video() && source_.open(device_source(), width(), height(), shape_width, shape_height) &&
+                  (!with_audio() || open_audio());
         if (!ok) device_raise(codec_factor::kEncodeError, kErrorWord);
         if (ok && start_.photoMovie == 0) run_ahead();
         else if (ok) run_on_demand();
@@ -1306,12 +1313,14 @@ private:
     void run_ahead() {
         const int64_t frameNs = static_cast<int64_t>(frame_ticks()) * sys::kNsPerSec / 90000;
         int64_t due = sys::monotonic_ns();
+        // The sound's first sample is the microphone's at the first picture's time.
+        micBase_ = MicReader::position(due, static_cast<uint32_t>(rate_));
         Ahead ahead(this);
         int next = 0;  // the frame the next picture goes into (the other may still be encoded)
         while (worker_.nap_until(due)) {
             due += frameNs;
             AVFrame* picture = frames_[next];
-            const bool taken = source_.next(picture);
+            const bool taken = source_.next(picture, due - frameNs);
             if (taken) {
                 if (counter_ == 0) movie_thumbnail(picture);
                 picture->pts = counter_;
@@ -1371,7 +1380,7 @@ private:
                 if (!worker_.nap(kPollNs)) break;
                 continue;
             }
-            if (!source_.next(frame_)) {
+            if (!source_.next(frame_, sys::monotonic_ns())) {
                 device_source_ended();
                 while (worker_.nap(10 * kPollNs)) {
                 }
@@ -1516,15 +1525,22 @@ private:
         for (CodedPacket& u : units) write_video(u);
     }
 
-    // Audio up to the end of video picture n: a 1 kHz tone, -12 dBFS.
+    // Audio up to the end of video picture n: what the microphone hears from the first
+    // picture's time on, or a 1 kHz tone at -12 dBFS (the microphone's tone).
     void encode_audio_until(uint32_t pictures) {
         uint64_t target = static_cast<uint64_t>(pictures) * frame_ticks() * static_cast<uint64_t>(rate_) / 90000;
         if (lpcm_) {
             // One access unit a picture: big-endian 16-bit samples.
+            const uint32_t count = static_cast<uint32_t>(target > samples_ ? target - samples_ : 0);
+            std::vector<std::vector<float>> heard(channels_, std::vector<float>(count));
+            std::vector<float*> planes(channels_);
+            for (uint32_t c = 0; c < channels_; ++c) planes[c] = heard[c].data();
+            const bool mic = count != 0 && mic_.take(micBase_ + samples_, static_cast<uint32_t>(rate_), channels_, count, planes.data());
             std::vector<uint8_t> pcm;
-            for (; samples_ < target; ++samples_) {
-                auto s = static_cast<int16_t>(8192 * tone(samples_));
+            for (uint32_t i = 0; samples_ < target; ++samples_, ++i) {
+                auto tone_sample = static_cast<int16_t>(8192 * tone(samples_));
                 for (uint32_t c = 0; c < channels_; ++c) {
+                    const int16_t s = mic ? pcm16(heard[c][i]) : tone_sample;
                     pcm.push_back(static_cast<uint8_t>(static_cast<uint16_t>(s) >> 8));
                     pcm.push_back(static_cast<uint8_t>(s & 0xFF));
                 }
@@ -1533,12 +1549,16 @@ private:
             return;
         }
         int n = audio_ctx_->frame_size;
+        const int channels = audio_ctx_->ch_layout.nb_channels;
         while (samples_ + static_cast<uint64_t>(n) <= target) {
             if (av_frame_make_writable(audio_frame_) < 0) return;
-            for (int i = 0; i < n; ++i) {
-                float s = 0.25f * static_cast<float>(tone(samples_ + static_cast<uint64_t>(i)));
-                for (int c = 0; c < audio_ctx_->ch_layout.nb_channels; ++c) {
-                    reinterpret_cast<float*>(audio_frame_->data[c])[i] = s;
+            std::vector<float*> planes(static_cast<size_t>(channels));
+            for (int c = 0; c < channels; ++c) planes[static_cast<size_t>(c)] = reinterpret_cast<float*>(audio_frame_->data[c]);
+            if (!mic_.take(micBase_ + samples_, static_cast<uint32_t>(rate_), static_cast<uint32_t>(channels),
+                           static_cast<uint32_t>(n), planes.data())) {
+                for (int i = 0; i < n; ++i) {
+                    float s = 0.25f * static_cast<float>(tone(samples_ + static_cast<uint64_t>(i)));
+                    for (int c = 0; c < channels; ++c) planes[static_cast<size_t>(c)][i] = s;
                 }
             }
             audio_frame_->pts = static_cast<int64_t>(samples_);
@@ -1546,6 +1566,10 @@ private:
             if (avcodec_send_frame(audio_ctx_, audio_frame_) < 0) return;
             drain_audio();
         }
+    }
+    static int16_t pcm16(float v) {
+        const float scaled = v * 32767.0f;
+        return static_cast<int16_t>(scaled >= 32767.0f ? 32767 : scaled <= -32768.0f ? -32768 : std::lrint(scaled));
     }
     void drain_audio() {
         while (avcodec_receive_packet(audio_ctx_, packet_) == 0) {
@@ -1668,6 +1692,8 @@ private:
     int rate_ = 48000;
     uint32_t channels_ = 2;
     uint64_t samples_ = 0;
+    uint64_t micBase_ = 0;  // the microphone's sample at the recording's first picture
+    MicReader mic_;
     Source source_;
     AVCodecContext* video_ctx_ = nullptr;
     AVCodecContext* audio_ctx_ = nullptr;

@@ -23,6 +23,7 @@
 #include "sim/dmac/dmac.h"
 #include "sim/ldec/ldec.h"
 #include "sim/onenand/onenand.h"
+#include "sim/scene/scene.h"
 #include "sim/timer/timer.h"
 #include "sim/updater/updater_sim.h"
 
@@ -152,6 +153,7 @@ bool machine_install() {
     timer_install();
     devices_install();
     display_install();
+    scene_install();  // the companion's own test pictures before the sensor, the tone at the microphone
     // The copy engine's completion device: served once corehub_drv registers major 29
     // (opening it before gives ENXIO, as a node without its driver does). Made once per process.
     klib::mknod("/dev/fb0", kCopyEngineMajor, 0);

@@ -17,6 +17,7 @@
 #include "platform/sys/sys.h"
 #include "sim/boot/boot.h"
 #include "sim/cardslot/cardslot.h"
+#include "sim/scene/scene.h"
 #include "sim/stillenc/stillenc.h"
 
 namespace sim::capture {
@@ -226,9 +227,18 @@ SweepSize sweep_size(const uint8_t* settings) {
     return direction == 3 || direction == 4 ? kSweepUpright[wide] : kSweepAcross[wide];
 }
 
-// The encoded file into the slot, and the header's data fields; `stitched`: the picture
-// stitched from a sweep, of the size its settings ask for.
-bool encode_into(uint8_t* header, uint32_t header_phys, uint32_t seed, bool stitched = false) {
+// The scene as the shots see it: one reader for every shot (the scenario's thread and the
+// front panel's take turns).
+std::mutex s_scene_mutex;
+SceneReader& shot_scene() {
+    static auto* reader = new SceneReader();  // a shot may come at the process's end
+    return *reader;
+}
+
+// The encoded file into the slot, and the header's data fields: the scene as it was at
+// `exposed_ns`, the shot's moment; `stitched`: the picture stitched from a sweep, of the size
+// its settings ask for.
+bool encode_into(uint8_t* header, uint32_t header_phys, uint32_t seed, int64_t exposed_ns, bool stitched = false) {
     auto* h = reinterpret_cast<SpoolHeader*>(header);
     stillenc::StillInfo info;
     info.width = s_controls.width;
@@ -255,7 +265,24 @@ bool encode_into(uint8_t* header, uint32_t header_phys, uint32_t seed, bool stit
     info.quality = h->settings[kSettingImageQuality] == kQualityStandard ? kJpegQualityStandard : kJpegQualityFine;
     info.seed = seed;
     info.flat = s_controls.flat;
+    info.picture = [exposed_ns](uint32_t width, uint32_t height, bool whole, uint8_t* rgb) {
+        SceneView view;
+        view.width = width;
+        view.height = height;
+        view.whole = whole;
+        ScenePlanes to;
+        to.data[0] = rgb;
+        to.stride[0] = static_cast<int>(width * 3);
+        std::lock_guard<std::mutex> lock(s_scene_mutex);
+        return shot_scene().take(exposed_ns, view, ScenePixels::Rgb24, to);
+    };
+    // Within what the camera reserved for the shot (it keeps no file over it): a detailed
+    // picture is encoded coarser to fit.
+    info.size_limit = h->primaryLimit[0];
     std::vector<uint8_t> file = stillenc::encode_still(info);
+    if (info.size_limit != 0 && file.size() > info.size_limit)
+        companion_log("a picture of %zu bytes at the lowest quality is over the %u bytes reserved for it", file.size(),
+                      info.size_limit);
     if (file.empty() || file.size() > kSlotBytes - kDataOffset) return false;
     std::memcpy(header + kDataOffset, file.data(), file.size());
     if (h->object != 0 && (h->object & kObjectDriveMask) == 0) {
@@ -400,7 +427,7 @@ std::string sweep_shot(Companion& c, uint8_t* header, uint32_t phys, int slot) {
         return std::string();
     }
     mark("companion: stitch");
-    if (!encode_into(header, phys, s_seed++, true)) {
+    if (!encode_into(header, phys, s_seed++, sys::monotonic_ns(), true)) {
         s_busy[slot] = 0;
         return "encoding failed";
     }
@@ -453,6 +480,7 @@ std::string one_shot(Companion& c, bool first) {
     put32(start, 0);
     start.insert(start.end(), {0, 0, static_cast<uint8_t>(sweep || night ? kStepImage : 0), 0});
     mark("companion: start of capture");
+    const int64_t exposed_ns = sys::monotonic_ns();
     if (std::string e = request(c, EXTIF_CMD_ID_START_CAPT, start, kAnswerTimeoutNs, answer); !e.empty()) {
         s_busy[slot] = 0;
         return e;
@@ -471,7 +499,7 @@ std::string one_shot(Companion& c, bool first) {
     // that follows may ask for it at once.
     const uint32_t object = reinterpret_cast<const SpoolHeader*>(header)->object;
     const bool kept = object != 0 && (object & kObjectDriveMask) == 0;
-    if (kept && !encode_into(header, phys, s_seed++)) {
+    if (kept && !encode_into(header, phys, s_seed++, exposed_ns)) {
         s_busy[slot] = 0;
         return "encoding failed";
     }
@@ -484,7 +512,7 @@ std::string one_shot(Companion& c, bool first) {
     // The host side of the capture end comes with the key-scan map: the application lifts
     // its end-of-capture lock when it sees the acknowledgement flag.
     c.acknowledge_end_capture();
-    if (!kept && !encode_into(header, phys, s_seed++)) {
+    if (!kept && !encode_into(header, phys, s_seed++, exposed_ns)) {
         s_busy[slot] = 0;
         return "encoding failed";
     }

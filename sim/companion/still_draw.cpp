@@ -7,6 +7,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 #include "app/core/cmn_conf_map.h"
@@ -16,6 +17,7 @@
 #include "sim/boot/boot.h"
 #include "sim/companion/capture.h"
 #include "sim/display/display.h"
+#include "sim/scene/scene.h"
 #include "sim/stillenc/stillenc.h"
 
 namespace sim::still_draw {
@@ -124,7 +126,11 @@ struct Plane {
     uint32_t width, height;
 };
 Plane panel_plane() { return Plane{display_image_plane(), kPanelWidth, kPanelHeight}; }
-Plane external_plane() { return Plane{display_external_plane(), kExternalWidth, kExternalHeight}; }
+// What the companion draws into the external output takes the live view off it.
+Plane external_plane() {
+    display_set_external_painter(nullptr);
+    return Plane{display_external_plane(), kExternalWidth, kExternalHeight};
+}
 
 // Box-filters the crop of the picture into the destination rectangle of the plane.
 void draw(const Picture& pic, const uint16_t crop[4], uint8_t rotation, const uint16_t dst[4], const Plane& to) {
@@ -447,6 +453,7 @@ constexpr uint8_t kFadeIn = 1, kFadeOut = 2;
 constexpr uint8_t kFadeNoPicture = 0x80;
 
 bool is_fade(const uint8_t* request) { return request[1] == kFadeRequest; }
+void show_image_plane(bool shown);  // with the live picture while the live view runs
 }  // namespace
 
 void disp_yuv(const uint8_t* request) {
@@ -454,7 +461,7 @@ void disp_yuv(const uint8_t* request) {
     if (is_fade(request)) return;
     s_fade = Fade{};
     display_set_image_level(kImageLevelFull);
-    display_show_image_plane(request[4] != 0);
+    show_image_plane(request[4] != 0);
 }
 
 bool fade_start(const uint8_t* request) {
@@ -466,12 +473,12 @@ bool fade_start(const uint8_t* request) {
     if (no_picture) {
         // Nothing to fade: the plane is at once as the fade would leave it.
         display_set_image_level(kind == kFadeIn ? kImageLevelFull : 0);
-        display_show_image_plane(true);
+        show_image_plane(true);
         return false;
     }
     s_fade.kind = kind;
     if (kind == kFadeIn) display_set_image_level(0);
-    display_show_image_plane(true);
+    show_image_plane(true);
     return true;
 }
 
@@ -494,17 +501,11 @@ namespace {
 // The live-view kind last set (0 off): the companion's video output runs on under playback
 // and shows again when the camera leaves it.
 uint8_t s_live_view_kind = 0;
-}  // namespace
+bool s_in_playback = false;
 
-void live_view(uint8_t kind) {
-    s_live_view_kind = kind;
-    s_fade = Fade{};
-    display_set_image_level(kImageLevelFull);
-    if (kind == 0) {
-        display_show_image_plane(false);
-        return;
-    }
-    uint32_t* plane = display_image_plane();
+// The companion's own live picture (the scene "card"): a sky over a field, a dark tree to
+// the left and a chart of six grey steps in the middle.
+void draw_test_picture(uint32_t* plane) {
     auto rgb = [](uint32_t r, uint32_t g, uint32_t b) { return r << 16 | g << 8 | b; };
     const uint32_t horizon = kPanelHeight * 3 / 5;
     for (uint32_t y = 0; y < kPanelHeight; ++y) {
@@ -531,13 +532,70 @@ void live_view(uint8_t kind) {
             plane[size_t(y) * kPanelWidth + x] = v;
         }
     }
-    display_show_image_plane(true);
+}
+
+// The live picture is painted when it is looked at (a snapshot, the front panel), from the
+// scene at that moment: a movie before the sensor moves in it. The painters run on the
+// threads that take the pictures, one at a time.
+std::mutex s_live_mutex;
+SceneReader& live_scene() {
+    static auto* reader = new SceneReader();  // a picture may be taken at the process's end
+    return *reader;
+}
+SceneReader& tv_scene() {
+    static auto* reader = new SceneReader();
+    return *reader;
+}
+// The whole sensor frame now into a plane of words, black beside it; false where the scene
+// is the companion's own test pictures. The caller holds s_live_mutex.
+bool take_whole(SceneReader& reader, uint32_t* plane, uint32_t width, uint32_t height) {
+    SceneView view;
+    view.width = width;
+    view.height = height;
+    view.whole = true;
+    ScenePlanes to;
+    to.data[0] = reinterpret_cast<uint8_t*>(plane);
+    to.stride[0] = static_cast<int>(width * 4);
+    return reader.take(sys::monotonic_ns(), view, ScenePixels::Words, to);
+}
+// The whole sensor frame on the panel, black above and below it.
+void paint_live(uint32_t* plane) {
+    std::lock_guard<std::mutex> lock(s_live_mutex);
+    if (!take_whole(live_scene(), plane, kPanelWidth, kPanelHeight)) draw_test_picture(plane);
+}
+// The same on the HDMI output, black beside it; the companion's own live picture is the
+// panel's alone (the TV keeps what it showed).
+void paint_tv(uint32_t* plane) {
+    std::lock_guard<std::mutex> lock(s_live_mutex);
+    take_whole(tv_scene(), plane, kExternalWidth, kExternalHeight);
+}
+
+bool live_view_running() { return s_live_view_kind != 0 && !s_in_playback; }
+
+// The panel's image plane shown or hidden: shown while the live view runs, it is the live
+// picture again.
+void show_image_plane(bool shown) {
+    display_show_image_plane(shown);
+    if (shown && live_view_running()) display_set_image_painter(&paint_live);
+}
+}  // namespace
+
+void live_view(uint8_t kind) {
+    s_live_view_kind = kind;
+    s_fade = Fade{};
+    display_set_image_level(kImageLevelFull);
+    if (kind == 0) {
+        display_show_image_plane(false);
+        display_clear_external_painter(&paint_tv);
+        return;
+    }
+    display_set_image_painter(&paint_live);
+    display_set_external_painter(&paint_tv);
 }
 
 bool lends_play_memory(uint8_t mode_kind) { return mode_kind == 2 || mode_kind == 18 || mode_kind == 19; }
 
 namespace {
-bool s_in_playback = false;
 // The lent memory is the camera's until the companion switches to another mode.
 bool s_memory_lent = false;
 uint8_t s_mode_kind = 0;

@@ -75,6 +75,7 @@ std::vector<uint32_t>& external_plane() {
 std::atomic<bool> s_image_shown{false};
 std::atomic<uint32_t> s_image_level{kImageLevelFull};
 std::atomic<ImagePainter> s_painter{nullptr};
+std::atomic<ImagePainter> s_external_painter{nullptr};
 
 // The OSD over the image plane shown at `level`: each channel blended by the OSD pixel's
 // 4-bit opacity, a whole panel of pixels into `out`.
@@ -127,6 +128,7 @@ bool write_png(FILE* file, const std::string& name, const void* pixels, RowFill 
 
 void display_install() {
     s_painter = nullptr;
+    s_external_painter = nullptr;
     s_image_shown = false;
     s_image_level = kImageLevelFull;
     if (s_image_made) std::fill(image_plane().begin(), image_plane().end(), 0u);
@@ -136,7 +138,17 @@ void display_install() {
 uint32_t* display_image_plane() { return image_plane().data(); }
 uint32_t* display_external_plane() { return external_plane().data(); }
 bool display_external_snapshot(const std::string& host_path, std::string* error) {
-    return write_png(host_path, external_plane().data(), fill_rgb, kExternalWidth, kExternalHeight, kExternalWidth, error);
+    return write_png(host_path, display_external_picture(), fill_rgb, kExternalWidth, kExternalHeight, kExternalWidth, error);
+}
+void display_set_external_painter(ImagePainter painter) { s_external_painter = painter; }
+void display_clear_external_painter(ImagePainter painter) {
+    ImagePainter expected = painter;
+    s_external_painter.compare_exchange_strong(expected, nullptr);
+}
+const uint32_t* display_external_picture() {
+    uint32_t* plane = external_plane().data();
+    if (ImagePainter painter = s_external_painter.load()) painter(plane);
+    return plane;
 }
 void display_show_image_plane(bool shown) {
     s_painter = nullptr;

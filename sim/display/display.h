@@ -55,6 +55,14 @@ constexpr uint32_t kExternalWidth = 1920;
 constexpr uint32_t kExternalHeight = 1080;
 uint32_t* display_external_plane();
 bool display_external_snapshot(const std::string& host_path, std::string* error);
+// A producer that paints the external plane when its picture is taken (the live view on the
+// HDMI output), called with the plane on the thread that takes the picture; null: none. A
+// painter drops only itself (`display_clear_external_painter`).
+void display_set_external_painter(ImagePainter painter);
+void display_clear_external_painter(ImagePainter painter);
+// The external plane as it is shown now (its painter has painted it): for the HDMI output's
+// watchers, the external snapshot and the front panel's TV.
+const uint32_t* display_external_picture();
 
 // Writes the panel's picture; false with the reason.
 bool display_snapshot(const std::string& host_path, std::string* error);

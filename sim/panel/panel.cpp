@@ -36,6 +36,7 @@
 #include "sim/display/display.h"
 #include "sim/panel/page.h"
 #include "sim/scenario/scenario.h"
+#include "sim/scene/scene.h"
 #include "sim/stillenc/stillenc.h"
 
 namespace sim {
@@ -44,6 +45,10 @@ namespace {
 
 // A request line, a header or a body: what a page of ours sends fits well within it.
 constexpr size_t kLargestRequestPart = 4096;
+// But a scene: a picture or a movie the person chose on their disk.
+constexpr size_t kLargestScene = size_t{512} << 20;
+constexpr const char* kScenePath = "/scene";
+constexpr const char* kScenesFolder = "media/scenes";
 // The live picture's pace: a look at the panel every 40 ms (at most 25 frames a second);
 // for a while after an action, when the picture is about to change, every 10 ms.
 constexpr auto kFrameInterval = std::chrono::milliseconds(40);
@@ -235,7 +240,7 @@ bool tv_picture(std::string* jpeg) {
         std::lock_guard<std::mutex> guard(s.mutex);
         if (!s.hdmi || s.tv != "on") return false;
     }
-    const uint32_t* plane = display_external_plane();
+    const uint32_t* plane = display_external_picture();
     if (plane == nullptr) return false;
     constexpr uint32_t w = kExternalWidth / kTvScale, h = kExternalHeight / kTvScale;
     std::vector<uint32_t> small(size_t(w) * h);
@@ -734,6 +739,105 @@ std::vector<std::string> media_images() {
     return names;
 }
 
+// ---- the scene: a picture or a movie from the person's disk ---------------------------
+
+// The scenes kept below $CAMERA_ROOT/media/scenes, by name.
+std::vector<std::string> kept_scenes() {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(sys::root()) / kScenesFolder, error)) {
+        std::string name = entry.path().filename().string();
+        if (entry.is_regular_file(error) && !name.empty() && name[0] != '.') names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The scene before the sensor as the page names it: card, pattern, or its file (below the
+// root as the line gave it).
+std::string scene_shown() {
+    std::string name = scene_name();
+    const std::string root = sys::root() + "/";
+    if (name.compare(0, root.size(), root) == 0) name = name.substr(root.size());
+    return name;
+}
+
+// A name the page gives a scene's file: its own name on the person's disk, of letters, digits,
+// '.', '-' and '_' (others become '_'), never a hidden one; empty when none is left.
+std::string scene_file_name(const std::string& given) {
+    std::string name = given.substr(given.find_last_of("/\\") == std::string::npos ? 0 : given.find_last_of("/\\") + 1);
+    if (name.size() > 96) name = name.substr(name.size() - 96);
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '-' && c != '_') c = '_';
+    while (!name.empty() && name[0] == '.') name.erase(0, 1);
+    return name;
+}
+
+bool same_bytes(const std::string& a, const std::string& b) {
+    FILE* x = std::fopen(a.c_str(), "rb");
+    FILE* y = std::fopen(b.c_str(), "rb");
+    bool same = x != nullptr && y != nullptr;
+    char p[65536], q[65536];
+    while (same) {
+        const size_t n = std::fread(p, 1, sizeof p, x), m = std::fread(q, 1, sizeof q, y);
+        same = n == m && std::memcmp(p, q, n) == 0;
+        if (n == 0 || !same) break;
+    }
+    if (x != nullptr) std::fclose(x);
+    if (y != nullptr) std::fclose(y);
+    return same;
+}
+
+// The body streamed into a file of the scenes' folder, then the scene line done on it: the
+// file of another scene of the same name is never written over (the camera may be showing
+// it), the same file sent again is the one kept, and a file the line refuses goes again.
+void serve_scene(const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& content) {
+    const std::string name = scene_file_name(req.has_param("name") ? req.get_param_value("name") : std::string());
+    if (name.empty()) return answer(res, 400, "a scene needs ?name=FILE, the file's own name");
+    const std::filesystem::path folder = std::filesystem::path(sys::root()) / kScenesFolder;
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    static std::atomic<uint32_t> uploads{0};
+    const std::string part = (folder / (".upload-" + std::to_string(::getpid()) + "-" + std::to_string(++uploads))).string();
+    FILE* out = std::fopen(part.c_str(), "wb");
+    if (out == nullptr) return answer(res, 500, "cannot keep the scene: " + part + ": " + std::strerror(errno));
+    bool written = true;
+    content([&](const char* data, size_t length) {
+        written = written && std::fwrite(data, 1, length, out) == length;
+        return written;
+    });
+    written = std::fclose(out) == 0 && written;
+    if (!written) {
+        ::unlink(part.c_str());
+        return answer(res, 500, "cannot keep the scene: the disk refused its bytes");
+    }
+    // NAME, or NAME-2, NAME-3 ... (before its extension) where another file has the name.
+    const std::string stem = name.find('.') == std::string::npos ? name : name.substr(0, name.find_last_of('.'));
+    const std::string extension = name.find('.') == std::string::npos ? std::string() : name.substr(name.find_last_of('.'));
+    std::string chosen = name;
+    bool fresh = true;
+    for (int n = 2; std::filesystem::exists(folder / chosen, error); ++n) {
+        if (same_bytes((folder / chosen).string(), part)) {
+            fresh = false;
+            break;
+        }
+        chosen = stem + "-" + std::to_string(n) + extension;
+    }
+    if (fresh) std::filesystem::rename(part, folder / chosen, error);
+    else ::unlink(part.c_str());
+    if (error) {
+        ::unlink(part.c_str());
+        return answer(res, 500, "cannot keep the scene: " + error.message());
+    }
+    const std::string line = std::string("scene ") + kScenesFolder + "/" + chosen;
+    const std::string why = do_action(line);
+    if (!why.empty()) {
+        if (fresh) std::filesystem::remove(folder / chosen, error);
+        return answer(res, 400, why);
+    }
+    answer(res, 200, "ok " + line);
+}
+
 std::string clock_text(int64_t realtime_ns) {
     time_t seconds = static_cast<time_t>(realtime_ns / sys::kNsPerSec);
     struct tm tm {};
@@ -798,6 +902,8 @@ std::string state_json(size_t console_from) {
     }
     out += "}";
     out += ",\"images\":" + json_strings(media_images());
+    out += ",\"scene\":" + json_string(scene_shown());
+    out += ",\"scenes\":" + json_strings(kept_scenes());
     out += ",\"console_end\":" + std::to_string(console_end);
     out += ",\"console\":" + json_string(console);
     return out + "}";
@@ -885,6 +991,13 @@ httplib::Server::HandlerResponse before_routing(const httplib::Request& req, htt
     res.set_header("Cross-Origin-Resource-Policy", "same-origin");
     bool too_long = req.target.size() > kLargestRequestPart;
     for (const auto& [name, value] : req.headers) too_long = too_long || name.size() + value.size() + 2 > kLargestRequestPart;
+    // The body is read after this: only a scene's may pass 4 KiB (the library bounds it by
+    // the scene's limit), so another's must say its length.
+    if (!(req.method == "POST" && req.path == kScenePath)) {
+        const bool chunked = req.has_header("Transfer-Encoding");
+        const std::string length = req.has_header("Content-Length") ? req.get_header_value("Content-Length") : "0";
+        too_long = too_long || chunked || length.size() > 9 || std::strtoull(length.c_str(), nullptr, 10) > kLargestRequestPart;
+    }
     if (too_long) {
         answer(res, 413, "a request line or header over 4 KiB");
         return httplib::Server::HandlerResponse::Handled;
@@ -1151,6 +1264,7 @@ void add_routes(httplib::Server& server) {
         res.set_content(json, "application/json");
     });
     server.Get("/card/file", serve_card_file);
+    server.Post(kScenePath, serve_scene);
     server.Get("/tv.jpg", [](const httplib::Request&, httplib::Response& res) {
         std::string jpeg;
         if (!tv_picture(&jpeg)) return answer(res, 404, "no TV picture: no TV plugged and on");
@@ -1217,7 +1331,7 @@ bool panel_open(int port, std::string* error) {
         return false;
     }
     p.server.new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
-    p.server.set_payload_max_length(kLargestRequestPart);
+    p.server.set_payload_max_length(kLargestScene);
     // One request a connection: the library looks at an idle kept-alive connection every
     // 10 ms, which a page polling its state would keep up for ever (a third of the open
     // page's cost); a new connection on the loopback costs less.

@@ -21,10 +21,16 @@
 //   GET  /events         server-sent events: the shutter's moments and the speaker's sounds
 //   GET  /card, /card/file   the card view: a slot's pictures and movies, one of them
 //   GET  /tv.jpg         the HDMI TV's picture while a TV is plugged and on
+//   POST /scene?name=N   a picture or a movie from the person's disk, the file itself as the
+//                        body (at most 512 MiB): kept as $CAMERA_ROOT/media/scenes/N (another
+//                        file of that name kept, as N with a number), then before the sensor
+//                        as the line `scene media/scenes/N` of the session: 200 "ok" and the
+//                        line, or 400 with the reason (a file that does not decode is not kept)
 //   GET  /session        the lines done since the start as a scenario (`?download=1`: as a
 //                        file to save)
 // The keys a page holds are let go when its stream, its events and its state poll have all
-// ended. A request line, a header or a body over 4 KiB is answered 413, another path 404.
+// ended. A request line, a header or a body over 4 KiB (but a scene's) is answered 413,
+// another path 404.
 #pragma once
 
 #include <string>

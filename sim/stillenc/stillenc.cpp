@@ -13,6 +13,7 @@ namespace {
 
 constexpr uint8_t kMarker = 0xFF;
 constexpr uint8_t kSoi = 0xD8, kSos = 0xDA, kDqt = 0xDB, kDht = 0xC4, kSof0 = 0xC0, kApp1 = 0xE1;
+constexpr int kLowestQuality = 1;  // a main picture kept within a size limit goes no coarser
 
 // ---- pictures -----------------------------------------------------------------------------
 
@@ -70,9 +71,10 @@ void on_jpeg_error(j_common_ptr cinfo) {
 }
 
 // One libjpeg compression of three-component rows into memory; `bare` leaves out the JFIF
-// header and the optimised tables (the baseline tables as libjpeg scales them).
+// header and the optimised tables (the baseline tables as libjpeg scales them), unless
+// `optimised` asks for them (a second pass over the picture: some tenths smaller).
 std::vector<uint8_t> libjpeg_compress(uint32_t width, uint32_t height, J_COLOR_SPACE space, int quality, bool bare,
-                                      const std::function<JSAMPROW(uint32_t)>& row_of) {
+                                      const std::function<JSAMPROW(uint32_t)>& row_of, bool optimised = false) {
     jpeg_compress_struct cinfo{};
     ErrorExit error;
     cinfo.err = jpeg_std_error(&error.manager);
@@ -89,7 +91,7 @@ std::vector<uint8_t> libjpeg_compress(uint32_t width, uint32_t height, J_COLOR_S
     jpeg_set_quality(&cinfo, quality, TRUE);  // baseline tables
     if (bare) {
         cinfo.write_JFIF_header = FALSE;
-        cinfo.optimize_coding = FALSE;
+        cinfo.optimize_coding = optimised ? TRUE : FALSE;
     }
     jpeg_start_compress(&cinfo, TRUE);
     while (cinfo.next_scanline < cinfo.image_height) {
@@ -345,18 +347,67 @@ std::vector<uint8_t> encode_plain(uint32_t width, uint32_t height, uint32_t seed
     return regroup(libjpeg_encode(width, height, seed, quality, flat), {});
 }
 
+namespace {
+
+// The sensor's picture at a size, or empty when the shot has none (a test card or one colour).
+std::vector<uint8_t> sensor_picture(const StillInfo& info, uint32_t width, uint32_t height, bool whole) {
+    std::vector<uint8_t> rgb;
+    if (info.flat >= 0 || !info.picture) return rgb;
+    rgb.resize(size_t{width} * height * 3);
+    if (!info.picture(width, height, whole, rgb.data())) rgb.clear();
+    return rgb;
+}
+
+// A JPEG (SOI .. EOI, one DQT, one DHT) of the sensor's picture `rgb` at the size, or of the
+// test card when it is empty.
+std::vector<uint8_t> encode_shot(const StillInfo& info, const std::vector<uint8_t>& rgb, uint32_t width, uint32_t height,
+                                 int quality, const std::vector<uint8_t>* after_soi, bool optimised = false) {
+    std::vector<uint8_t> plain =
+        rgb.empty() ? libjpeg_encode(width, height, info.seed, quality, info.flat)
+                    : libjpeg_compress(
+                          width, height, JCS_RGB, quality, true,
+                          [&](uint32_t y) { return const_cast<uint8_t*>(&rgb[size_t{y} * width * 3]); }, optimised);
+    return regroup(plain, after_soi != nullptr ? *after_soi : std::vector<uint8_t>{});
+}
+
+}  // namespace
+
 std::vector<uint8_t> encode_still(const StillInfo& info) {
     if (info.width < 16 || info.height < 16 || info.width > 8192 || info.height > 8192) return {};
-    std::vector<uint8_t> thumb = encode_plain(kThumbWidth, kThumbHeight, info.seed, 75, info.flat);
+    std::vector<uint8_t> thumb = encode_shot(info, sensor_picture(info, kThumbWidth, kThumbHeight, true), kThumbWidth,
+                                             kThumbHeight, 75, nullptr);
+    const std::vector<uint8_t> preview = sensor_picture(info, kScreennailWidth, kScreennailHeight, true);
     std::vector<uint8_t> app1;
     for (int quality = 70; quality >= 10; quality -= 15) {
-        std::vector<uint8_t> screennail = encode_plain(kScreennailWidth, kScreennailHeight, info.seed, quality, info.flat);
+        std::vector<uint8_t> screennail = encode_shot(info, preview, kScreennailWidth, kScreennailHeight, quality, nullptr);
         app1 = exif_app1(info, thumb, screennail);
         if (app1.size() - 2 <= kApp1Limit) break;
         app1.clear();
     }
     if (app1.empty()) return {};
-    return regroup(libjpeg_encode(info.width, info.height, info.seed, info.quality, info.flat), app1);
+    const std::vector<uint8_t> main_picture = sensor_picture(info, info.width, info.height, false);
+    std::vector<uint8_t> file = encode_shot(info, main_picture, info.width, info.height, info.quality, &app1);
+    if (info.size_limit == 0 || file.size() <= info.size_limit || main_picture.empty()) return file;
+    // Over the limit: the tables made for the picture, at its quality; then the highest
+    // quality that fits with them, found by halving the range (a file's size grows with its
+    // quality), or the lowest. (At the baseline tables a picture of 4272 x 2848 takes some
+    // 200 KB for its blocks' codes alone, whatever its quality.)
+    file = encode_shot(info, main_picture, info.width, info.height, info.quality, &app1, true);
+    if (file.size() <= info.size_limit) return file;
+    int fits = kLowestQuality, over = info.quality;
+    std::vector<uint8_t> best = encode_shot(info, main_picture, info.width, info.height, kLowestQuality, &app1, true);
+    if (best.size() > info.size_limit) return best;
+    while (over - fits > 1) {
+        const int middle = (fits + over) / 2;
+        std::vector<uint8_t> tried = encode_shot(info, main_picture, info.width, info.height, middle, &app1, true);
+        if (tried.size() <= info.size_limit) {
+            fits = middle;
+            best.swap(tried);
+        } else {
+            over = middle;
+        }
+    }
+    return best;
 }
 
 std::vector<uint8_t> encode_resized_ycbcr422(const uint8_t* source, uint32_t width, uint32_t height,

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,16 @@ struct StillInfo {
     uint32_t seed = 0;      // varies the test picture from shot to shot
     int32_t flat = -1;      // 0xRRGGBB: a picture of that one colour instead of the test card
     int quality = 85;
+    // The most bytes the whole file may take (what the camera reserved for the shot), 0 none:
+    // a sensor's picture over it has its main picture encoded with tables made for it, and
+    // then, when that is not enough, at the highest quality below `quality` (at least 1) at
+    // which it fits.
+    uint32_t size_limit = 0;
+    // The picture the sensor saw, where it is no test card and no one colour: fills `rgb`
+    // (width x height pixels of three bytes, red first, rows top down) with it at that size,
+    // for the main picture filled (`whole` false), for the thumbnail and the screennail whole
+    // with black beside it; false when it has none (the test card is encoded then).
+    std::function<bool(uint32_t width, uint32_t height, bool whole, uint8_t* rgb)> picture;
 };
 
 // The file's bytes; empty when the picture could not be encoded (a bad size).

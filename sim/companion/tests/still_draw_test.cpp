@@ -105,6 +105,13 @@ protected:
         sim::display_show_image_plane(false);
     }
     static uint32_t* display_plane() { return sim::display_image_plane(); }
+    // A pixel of the plane as it is looked at (a snapshot, the front panel): the live view's
+    // picture is painted then.
+    static uint32_t shown_at(uint32_t at) {
+        sim::PanelSources sources;
+        EXPECT_TRUE(sim::display_panel_sources(&sources));
+        return sources.plane.size() > at ? sources.plane[at] : 0u;
+    }
     // The file into consecutive blocks from `offset`, named in the primary area.
     void hold_primary(const std::vector<uint8_t>& file, uint32_t offset) {
         auto* ram = static_cast<uint8_t*>(hw::ram_ptr(kBlocksPhys, 8 * FILE_IMG_BLOCK_SIZE));
@@ -338,15 +345,16 @@ TEST_F(StillDraw, TheLiveViewShowsAgainWhenPlaybackEnds) {
     const uint32_t sky_at = 20 * sim::kPanelWidth + 320;
     sim::still_draw::live_view(1);
     ASSERT_TRUE(sim::display_image_plane_shown());
-    const uint32_t sky = display_plane()[sky_at];
+    const uint32_t sky = shown_at(sky_at);
     EXPECT_NE(sky, 0u);
     sim::still_draw::switch_mode(2);  // playback: its own pictures take the plane
     std::memset(display_plane(), 0, sizeof(uint32_t) * sim::kPanelWidth * sim::kPanelHeight);
+    sim::display_show_image_plane(true);
     sim::still_draw::switch_mode(17);  // a cancelled switch changes nothing
-    EXPECT_EQ(display_plane()[sky_at], 0u);
+    EXPECT_EQ(shown_at(sky_at), 0u);
     sim::still_draw::switch_mode(1);
     EXPECT_TRUE(sim::display_image_plane_shown()) << "the live view runs on";
-    EXPECT_EQ(display_plane()[sky_at], sky);
+    EXPECT_EQ(shown_at(sky_at), sky);
     sim::still_draw::live_view(0);
     EXPECT_FALSE(sim::display_image_plane_shown());
     sim::still_draw::switch_mode(2);

@@ -50,7 +50,7 @@ if not CHROMIUM:
     MISSING.append("chromium (Debian chromium, or CAMERA_CHROMIUM)")
 if not CHROMEDRIVER:
     MISSING.append("chromedriver (Debian chromium-driver, or CAMERA_CHROMEDRIVER)")
-for tool in ("mkfs.fat", "mdir", "mcopy", "mtype", "exiftool", "djpeg", "curl"):
+for tool in ("mkfs.fat", "mdir", "mcopy", "mtype", "exiftool", "djpeg", "curl", "ffmpeg"):
     if not shutil.which(tool):
         MISSING.append(tool)
 
@@ -306,6 +306,32 @@ def shown_as_panel(picture):
 
 # The middle of the picture: clear of playback's information rows above and below it.
 MIDDLE = (120, 150, 520, 330)
+
+
+def sensor_part(picture):
+    """The picture's largest centred 3:2 part, its sides even: what the camera's sensor sees."""
+    width, height = picture.size
+    if width * 2 > height * 3:
+        w, h = (height * 3 // 2) & ~1, height
+    else:
+        w, h = width, (width * 2 // 3) & ~1
+    left, top = ((width - w) // 2) & ~1, ((height - h) // 2) & ~1
+    return picture.crop((left, top, left + w, top + h))
+
+
+def live_view_of(picture):
+    """The scene as the live view shows it: its 3:2 frame 640 wide, black above and below."""
+    part = sensor_part(picture)
+    fitted = Image.new("RGB", PPM_SIZE)
+    fitted.paste(part.resize((640, 426), Image.BICUBIC), (0, 26))
+    return fitted
+
+
+def close_share(a, b, box, tolerance=40):
+    """The share of the box's pixels whose every channel is within `tolerance` of the other's."""
+    difference = ImageChops.difference(a.convert("RGB").crop(box), b.convert("RGB").crop(box))
+    close = [max(p) <= tolerance for p in difference.getdata()]
+    return sum(close) / len(close)
 
 
 class FrontPanel(unittest.TestCase):
@@ -898,6 +924,84 @@ class FrontPanel(unittest.TestCase):
                 driver.switch_to.window(first)
         finally:
             camera.stop()
+
+    def test_12_a_picture_from_the_disk_is_the_scene_the_camera_shoots(self):
+        camera = self.camera
+        page = self.recording_screen_page()
+        finder = lambda: page.driver.find_element(By.ID, "switch-LV_OVF_Change").text
+        if finder() == "finder: optical":
+            page.driver.find_element(By.ID, "switch-LV_OVF_Change").click()
+            page.idle()
+        page.wait(lambda: finder() == "finder: live view", 5, "the finder switch at the live view")
+        page.settle()
+        # A photograph-like picture of 3000 x 2000 on this machine's disk: gradients under a
+        # fractal's detail, a lens's blur and a sensor's grain.
+        garden = os.path.join(camera.folder, "garden.jpg")
+        subprocess.run(["ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
+                        "gradients=s=3000x2000:c0=0x3060a0:c1=0xd0b080:c2=0x406030:nb_colors=3:seed=3,format=rgb24",
+                        "-f", "lavfi", "-i", "mandelbrot=s=3000x2000:start_scale=1.5:maxiter=160,format=rgb24",
+                        "-filter_complex", "[0][1]blend=all_mode=overlay:all_opacity=0.5,gblur=sigma=1,noise=alls=2:allf=t",
+                        "-frames:v", "1", "-q:v", "2", garden], check=True)
+        source = Image.open(garden).convert("RGB")
+        shown = live_view_of(source)
+        self.assertLess(close_share(page.picture(), shown, MIDDLE), 0.3, "not before it is chosen")
+        # Chosen on the page: the live view shows it within a second.
+        lines = camera.state()["lines"]
+        chosen = time.monotonic()
+        page.driver.find_element(By.ID, "scene-file").send_keys(garden)
+        while close_share(page.picture(), shown, MIDDLE) < 0.6 and time.monotonic() - chosen < 10:
+            time.sleep(0.02)
+        took = time.monotonic() - chosen
+        page.screenshot("panel-scene.png")
+        print(" [the picture shown %.2f s after it was chosen]" % took, end=" ", file=sys.stderr)
+        self.assertLess(took, 1.0)
+        page.idle()
+        kept = os.path.join(camera.root, "media", "scenes", "garden.jpg")
+        with open(kept, "rb") as a, open(garden, "rb") as b:
+            self.assertEqual(a.read(), b.read())
+        self.assertEqual(camera.state()["scene"], "media/scenes/garden.jpg")
+        page.wait(lambda: page.driver.find_element(By.ID, "scene-now").text == "garden.jpg", 5,
+                  "the page naming the scene it shows")
+        self.assertIn("scene media/scenes/garden.jpg\n", camera.request("/session")[1].decode())
+        self.assertEqual(camera.state()["lines"], lines + 1)
+        # A shot of it: the still on the card is the picture's 3:2 frame.
+        stills = len([f for f, _ in camera.stills() if f.upper().endswith(".JPG")])
+        page.hold("full", 0.8)
+        page.idle()
+        name = "DSC%05d.JPG" % (stills + 1)
+        self.assertTrue(camera.wait_still(name, 20), camera.stills())
+        shot = djpeg_picture(camera.copy_still(name))
+        self.assertEqual(shot.size, (4272, 2848))
+        part = sensor_part(source)
+        self.assertGreaterEqual(psnr(shot.resize(part.size, Image.BICUBIC), part), 30.0)
+        # The same file again is the one kept; another of that name is kept beside it; one that
+        # does not decode is answered with the reason, not kept, and the scene stays.
+        with open(garden, "rb") as f:
+            body = f.read()
+        self.assertEqual(camera.request("/scene?name=garden.jpg", body, headers={"Origin": camera.base}),
+                         (200, b"ok scene media/scenes/garden.jpg\n"))
+        other = io.BytesIO()
+        Image.new("RGB", (640, 480), (90, 120, 200)).save(other, "JPEG")
+        self.assertEqual(camera.request("/scene?name=garden.jpg", other.getvalue(), headers={"Origin": camera.base}),
+                         (200, b"ok scene media/scenes/garden-2.jpg\n"))
+        status, text = camera.request("/scene?name=notes.jpg", b"these are words, not a picture\n" * 4,
+                                      headers={"Origin": camera.base})
+        self.assertEqual(status, 400)
+        self.assertIn(b"scene: media/scenes/notes.jpg: ", text)
+        self.assertFalse(os.path.exists(os.path.join(camera.root, "media", "scenes", "notes.jpg")))
+        self.assertNotEqual(camera.state()["scene"], "media/scenes/notes.jpg")
+        # Only from the panel's own page: no key header, or another page's origin, keeps nothing.
+        # (A small picture: the panel answers such a request before it reads the body.)
+        for headers, key in (({}, False), ({"Origin": "http://127.0.0.1:1"}, True)):
+            self.assertEqual(camera.request("/scene?name=other.jpg", other.getvalue(), key=key, headers=headers)[0], 403)
+        self.assertFalse(os.path.exists(os.path.join(camera.root, "media", "scenes", "other.jpg")))
+        # The test pictures again, chosen from the list.
+        page.js("document.getElementById('scene-kept').value = 'card';")
+        page.driver.find_element(By.ID, "scene-use").click()
+        page.idle()
+        self.assertEqual(camera.state()["scene"], "card")
+        page.driver.find_element(By.ID, "switch-LV_OVF_Change").click()  # back to the finder
+        page.idle()
 
 
 # A page of another origin (another port of this machine) that tries to press the shutter

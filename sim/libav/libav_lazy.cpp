@@ -1,9 +1,10 @@
-// The libav functions the movie engine calls, bound on the first call instead of at program
-// start. Linked as ordinary shared libraries, libavcodec, libavutil and libswscale bring about
+// The libav functions the simulator calls (the movie codec, the scene and the microphone),
+// bound on the first call instead of at program start. Linked as ordinary shared libraries,
+// libavcodec, libavformat, libavutil, libswscale and libswresample bring about
 // ninety more libraries into every process that holds the simulated machine (x264, x265, dav1d,
 // the audio codecs, ...), and a process under the sanitizers pays for each at its start whether
-// or not it decodes a picture: most test cases and tool runs never do. Here the three libraries
-// are opened, by the names their packages install, when the engine first calls into one of them.
+// or not it decodes a picture: most test cases and tool runs never do. Here the libraries are
+// opened, by the names their packages install, when the simulator first calls into one of them.
 //
 // Each definition below is the libav function of that name (the headers declare them, so a
 // signature that drifts from the installed headers does not compile); it resolves its twin in
@@ -19,20 +20,24 @@
 
 extern "C" {
 #include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
 #include <libavutil/frame.h>
 #include <libavutil/log.h>
 #include <libavutil/opt.h>
+#include <libavutil/pixdesc.h>
+#include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
 
 namespace {
 
-enum Library { kAvcodec, kAvutil, kSwscale, kLibraryCount };
+enum Library { kAvcodec, kAvformat, kAvutil, kSwscale, kSwresample, kLibraryCount };
 
 // Shared-object names with their major version, from the build's configuration.
-const char* const kLibraryNames[kLibraryCount] = {SIM_LIBAVCODEC_SONAME, SIM_LIBAVUTIL_SONAME,
-                                                  SIM_LIBSWSCALE_SONAME};
+const char* const kLibraryNames[kLibraryCount] = {SIM_LIBAVCODEC_SONAME, SIM_LIBAVFORMAT_SONAME,
+                                                  SIM_LIBAVUTIL_SONAME, SIM_LIBSWSCALE_SONAME,
+                                                  SIM_LIBSWRESAMPLE_SONAME};
 
 void* open_library(Library library) {
     static void* handles[kLibraryCount];
@@ -40,12 +45,13 @@ void* open_library(Library library) {
     std::call_once(opened[library], [library] {
         handles[library] = ::dlopen(kLibraryNames[library], RTLD_NOW | RTLD_LOCAL);
         if (handles[library] == nullptr) {
-            // The simulated codec cannot work without it; setup installs the packages.
-            std::fprintf(stderr, "sim_avcodec: cannot open %s: %s\n", kLibraryNames[library], ::dlerror());
+            // The simulated codec and scene cannot work without it; setup installs the packages.
+            std::fprintf(stderr, "sim_libav: cannot open %s: %s\n", kLibraryNames[library], ::dlerror());
             std::abort();
         }
     });
-    // The codec speaks through its factors; the libraries' own notes stay quiet.
+    // The codec speaks through its factors, the scene through its verbs; the libraries' own
+    // notes stay quiet.
     static std::once_flag quiet;
     std::call_once(quiet, [] {
         void* util = ::dlopen(kLibraryNames[kAvutil], RTLD_NOW | RTLD_LOCAL);
@@ -59,7 +65,7 @@ template <typename Function>
 Function* bind_twin(Library library, const char* name) {
     void* symbol = ::dlsym(open_library(library), name);
     if (symbol == nullptr) {
-        std::fprintf(stderr, "sim_avcodec: %s has no %s\n", kLibraryNames[library], name);
+        std::fprintf(stderr, "sim_libav: %s has no %s\n", kLibraryNames[library], name);
         std::abort();
     }
     return reinterpret_cast<Function*>(symbol);
@@ -203,6 +209,101 @@ int sws_scale(struct SwsContext* c, const uint8_t* const srcSlice[], const int s
               int srcSliceH, uint8_t* const dst[], const int dstStride[]) {
     SIM_LIBAV_TWIN(kSwscale, sws_scale);
     return twin(c, srcSlice, srcStride, srcSliceY, srcSliceH, dst, dstStride);
+}
+
+// libavcodec: the scene's and the microphone's decoders
+const char* avcodec_get_name(enum AVCodecID id) {
+    SIM_LIBAV_TWIN(kAvcodec, avcodec_get_name);
+    return twin(id);
+}
+int avcodec_parameters_to_context(AVCodecContext* codec, const AVCodecParameters* par) {
+    SIM_LIBAV_TWIN(kAvcodec, avcodec_parameters_to_context);
+    return twin(codec, par);
+}
+
+// libavformat: the scene's and the microphone's files
+int avformat_open_input(AVFormatContext** ps, const char* url, const AVInputFormat* fmt, AVDictionary** options) {
+    SIM_LIBAV_TWIN(kAvformat, avformat_open_input);
+    return twin(ps, url, fmt, options);
+}
+int avformat_find_stream_info(AVFormatContext* ic, AVDictionary** options) {
+    SIM_LIBAV_TWIN(kAvformat, avformat_find_stream_info);
+    return twin(ic, options);
+}
+int av_find_best_stream(AVFormatContext* ic, enum AVMediaType type, int wanted_stream_nb, int related_stream,
+                        const AVCodec** decoder_ret, int flags) {
+    SIM_LIBAV_TWIN(kAvformat, av_find_best_stream);
+    return twin(ic, type, wanted_stream_nb, related_stream, decoder_ret, flags);
+}
+int av_read_frame(AVFormatContext* s, AVPacket* pkt) {
+    SIM_LIBAV_TWIN(kAvformat, av_read_frame);
+    return twin(s, pkt);
+}
+void avformat_close_input(AVFormatContext** s) {
+    if (s == nullptr || *s == nullptr) return;
+    SIM_LIBAV_TWIN(kAvformat, avformat_close_input);
+    twin(s);
+}
+
+// libavutil: options, errors, times, layouts, cropping
+int av_dict_set(AVDictionary** pm, const char* key, const char* value, int flags) {
+    SIM_LIBAV_TWIN(kAvutil, av_dict_set);
+    return twin(pm, key, value, flags);
+}
+void av_dict_free(AVDictionary** m) {
+    if (m == nullptr || *m == nullptr) return;
+    SIM_LIBAV_TWIN(kAvutil, av_dict_free);
+    twin(m);
+}
+int av_strerror(int errnum, char* errbuf, size_t errbuf_size) {
+    SIM_LIBAV_TWIN(kAvutil, av_strerror);
+    return twin(errnum, errbuf, errbuf_size);
+}
+int64_t av_rescale(int64_t a, int64_t b, int64_t c) {
+    SIM_LIBAV_TWIN(kAvutil, av_rescale);
+    return twin(a, b, c);
+}
+void av_channel_layout_uninit(AVChannelLayout* channel_layout) {
+    SIM_LIBAV_TWIN(kAvutil, av_channel_layout_uninit);
+    twin(channel_layout);
+}
+int av_frame_apply_cropping(AVFrame* frame, int flags) {
+    SIM_LIBAV_TWIN(kAvutil, av_frame_apply_cropping);
+    return twin(frame, flags);
+}
+
+// libswscale
+struct SwsContext* sws_getContext(int srcW, int srcH, enum AVPixelFormat srcFormat, int dstW, int dstH,
+                                  enum AVPixelFormat dstFormat, int flags, SwsFilter* srcFilter, SwsFilter* dstFilter,
+                                  const double* param) {
+    SIM_LIBAV_TWIN(kSwscale, sws_getContext);
+    return twin(srcW, srcH, srcFormat, dstW, dstH, dstFormat, flags, srcFilter, dstFilter, param);
+}
+
+// libswresample: the microphone's sound at the recording's rate
+int swr_alloc_set_opts2(struct SwrContext** ps, AVChannelLayout* out_ch_layout, enum AVSampleFormat out_sample_fmt,
+                        int out_sample_rate, AVChannelLayout* in_ch_layout, enum AVSampleFormat in_sample_fmt,
+                        int in_sample_rate, int log_offset, void* log_ctx) {
+    SIM_LIBAV_TWIN(kSwresample, swr_alloc_set_opts2);
+    return twin(ps, out_ch_layout, out_sample_fmt, out_sample_rate, in_ch_layout, in_sample_fmt, in_sample_rate,
+                log_offset, log_ctx);
+}
+int swr_init(struct SwrContext* s) {
+    SIM_LIBAV_TWIN(kSwresample, swr_init);
+    return twin(s);
+}
+int swr_convert(struct SwrContext* s, uint8_t** out, int out_count, const uint8_t** in, int in_count) {
+    SIM_LIBAV_TWIN(kSwresample, swr_convert);
+    return twin(s, out, out_count, in, in_count);
+}
+int swr_get_out_samples(struct SwrContext* s, int in_samples) {
+    SIM_LIBAV_TWIN(kSwresample, swr_get_out_samples);
+    return twin(s, in_samples);
+}
+void swr_free(struct SwrContext** s) {
+    if (s == nullptr || *s == nullptr) return;
+    SIM_LIBAV_TWIN(kSwresample, swr_free);
+    twin(s);
 }
 
 }  // extern "C"
