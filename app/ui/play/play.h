@@ -1,9 +1,7 @@
 // The playback screens as the application core drives them: the playback manager's
 // initialisation, display types, play state, medium information and slideshow state, and the
-// playback listener.
-//
-// The screens themselves are not built yet: the listener runs the state dispatcher on a
-// module table without states.
+// playback listener, which runs the state dispatcher on the playback state table (the
+// screens' states, play.cpp and one file a screen).
 #pragma once
 
 #include <cstdint>
