@@ -148,6 +148,16 @@ def kept_rows(path):
     return rows
 
 
+def kept_sections(path):
+    """The page's sections after the table (from its first "## " heading), which other runs
+    than this one's measure (the random user's camera hours, scripts/soak.sh)."""
+    if not os.path.exists(path):
+        return ""
+    text = open(path, encoding="utf-8").read()
+    at = text.find("\n## ")
+    return text[at:] if at >= 0 else ""
+
+
 def main():
     cases_path, results, table_path, cpus = sys.argv[1:5]
     cases = read_cases(cases_path)
@@ -174,7 +184,7 @@ def main():
             "faster. \"pairs\" is the spread of the ratio over the rounds taken pair by pair; where it\n"
             "reaches below the goal the host's noise is larger than the margin. Load: the host's 1-minute\n"
             "load average before and after the program (other users' builds run beside it).\n\n"
-            + span + "\n" + HEADER + "\n".join(lines) + "\n")
+            + span + "\n" + HEADER + "\n".join(lines) + "\n" + kept_sections(table_path))
     os.makedirs(os.path.dirname(table_path) or ".", exist_ok=True)
     with open(table_path, "w", encoding="utf-8") as f:
         f.write(text)

@@ -477,7 +477,7 @@ function(camera_test_library name)
 endfunction()
 
 # camera_test(PROGRAM SOURCES t.cpp ... DEPS lib ... [TIMEOUT seconds]
-#             [SHARE_PROCESS Suite ...] [BATCHES n])
+#             [SHARE_PROCESS Suite ...] [SHARE_ALL] [BATCHES n])
 # Adds test sources to the GoogleTest program PROGRAM, made on its first mention; later
 # calls from other module folders add their sources and DEPS to the same program, so the
 # modules of one group share one link (docs/layout.md, "Adding a module"). Each case is
@@ -486,13 +486,16 @@ endfunction()
 # their TEST lines) keep no process-wide state from case to case: their cases run together,
 # GoogleTest's own runner going through them in one process, as BATCHES CTest tests
 # (default 1; the largest any call gives) that divide the program's shared cases between
-# them. The time-out, the largest any call gives (default 120 s), holds for each case,
-# in a batch too (CAMERA_TEST_CASE_TIMEOUT, cmake/test_main.cpp).
+# them. SHARE_ALL (in any call) shares every suite of the program: each of its cases leaves
+# the machine as it found it (a fixture's tear-down, the test kit's machine end), so that
+# the whole program passes in one process, shuffled. The time-out, the largest any call
+# gives (default 120 s), holds for each case, in a batch too (CAMERA_TEST_CASE_TIMEOUT,
+# cmake/test_main.cpp).
 function(camera_test name)
   if(NOT CAMERA_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "TIMEOUT;BATCHES" "SOURCES;DEPS;SHARE_PROCESS" ${ARGN})
+  cmake_parse_arguments(ARG "SHARE_ALL" "TIMEOUT;BATCHES" "SOURCES;DEPS;SHARE_PROCESS" ${ARGN})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
   endif()
@@ -547,6 +550,9 @@ function(camera_test name)
     endif()
   endif()
   set_property(TARGET ${name} APPEND PROPERTY CAMERA_TEST_SHARED_SUITES ${ARG_SHARE_PROCESS})
+  if(ARG_SHARE_ALL)
+    set_property(TARGET ${name} PROPERTY CAMERA_TEST_SHARE_ALL ON)
+  endif()
   target_link_libraries(${name} PRIVATE ${ARG_DEPS})
 endfunction()
 
@@ -592,8 +598,11 @@ function(_camera_discover_tests name)
   get_property(dir TARGET ${name} PROPERTY CAMERA_TEST_DIR)
   get_property(batches TARGET ${name} PROPERTY CAMERA_TEST_BATCHES)
   get_property(shared TARGET ${name} PROPERTY CAMERA_TEST_SHARED_SUITES)
+  get_property(share_all TARGET ${name} PROPERTY CAMERA_TEST_SHARE_ALL)
   set(filter)
-  if(shared)
+  if(share_all)
+    set(filter "*")
+  elseif(shared)
     list(REMOVE_DUPLICATES shared)
     set(patterns)
     foreach(suite ${shared})
@@ -606,8 +615,10 @@ function(_camera_discover_tests name)
   if(filter)
     set(own_process TEST_FILTER "-${filter}")
   endif()
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
-    WORKING_DIRECTORY ${dir} ${own_process} PROPERTIES TIMEOUT ${timeout})
+  if(NOT share_all)
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
+      WORKING_DIRECTORY ${dir} ${own_process} PROPERTIES TIMEOUT ${timeout})
+  endif()
   if(filter)
     math(EXPR batch_timeout "${timeout} * 10")
     foreach(index RANGE 1 ${batches})

@@ -43,12 +43,13 @@
 #include "sim/cardslot/cardslot.h"
 #include "sim/companion/companion.h"
 #include "sim/display/display.h"
+#include "sim/faults/faults.h"
 #include "sim/flashparts/flashparts.h"
 #include "sim/gps/gps_feed.h"
 #include "sim/hdmi/verbs.h"
 #include "sim/varselhost/varselhost.h"
 #include "sim/monitor/monitor_link.h"
-#include "sim/mprindex/mprindex.h"
+#include "main/mprindex/mprindex.h"
 #include "sim/panel/panel.h"
 #include "sim/pl320/pl320.h"
 #include "sim/power/power.h"
@@ -263,7 +264,8 @@ void register_scenario_verbs() {
         uint8_t level = 0;
         return check_thermal(args, &level);
     });
-    sim::mprindex_register_verbs();
+    mprscript::mprindex_register_verbs();
+    sim::faults_register_verbs();
 }
 
 // CAMERA_PANEL: the front panel's port, or none (-1). A person's panel runs on a person's
@@ -293,6 +295,12 @@ int main() {
     if (!time_setting_ok()) return kBadSetting;
     int panel_port = -1;
     if (!panel_setting_ok(&panel_port)) return kBadSetting;
+    // The faults the simulated hardware injects (CAMERA_FAULTS, from the seed CAMERA_SEED):
+    // none unless asked for.
+    if (std::string error; !sim::faults_from_env(&error)) {
+        std::fprintf(stderr, "camera_main: %s\n", error.c_str());
+        return kBadSetting;
+    }
     sys::init_from_env();
 
     // The scenario is read and every line checked before anything is made or printed: a
@@ -334,6 +342,8 @@ int main() {
                      errno != 0 ? std::strerror(errno) : "unknown error");
         return 1;
     }
+    // The OS objects of the mailbox numbering, which every task's mailbox and semaphore use.
+    CMN_CreateOsalObjects();
     install_scenarios();
 
     // The kernel modules load from camera_main's own folder, else from where the build left

@@ -68,11 +68,6 @@ KNOWN_INCLUDES = {
     ("sim_usb", "drivers/usbg/usbdisk_gadget.h"): "the mass-storage function's ioctls",
     # The simulated machine's own step: what it reads of the product comes through the
     # interfaces the product exposes to its hardware.
-    ("sim_avcodec", "mpr/filter/still/still_encoder_if.h"): "the still encoder's information record",
-    ("sim_companion", "app/capture/rec_cam_shared.h"): "the capture parameters' shared area",
-    ("sim_companion", "app/capture/rec_shoot.h"): "the capture status bytes",
-    ("sim_companion", "app/capture/rec_expo.h"): "the exposure's raw scale",
-    ("sim_companion", "app/extif/extif_haif.h"): "the key-scan map's bytes",
     ("sim_companion", "fs/file_ctrl/file_img_cache.h"): "the image cache's header",
 }
 
@@ -94,7 +89,7 @@ def walk(root):
 COMMAND = re.compile(r"\b(camera_library|camera_headers|camera_test_library|camera_test|add_library|"
                      r"add_executable|target_link_libraries|camera_unity_add_sources|target_sources|set)\s*\(")
 KEYWORDS = {"PUBLIC", "PRIVATE", "INTERFACE", "STATIC", "SHARED", "MODULE", "OBJECT"}
-TEST_WORDS = ("SOURCES", "TIMEOUT", "SHARE_PROCESS", "BATCHES")
+TEST_WORDS = ("SOURCES", "TIMEOUT", "SHARE_PROCESS", "SHARE_ALL", "BATCHES")
 
 
 def calls(text):

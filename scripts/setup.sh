@@ -36,6 +36,8 @@ packages+=(v4l-utils)
 packages+=(gphoto2)
 # socat opens the "MON>" console's terminal ($CAMERA_ROOT/dev/monitor) from a shell.
 packages+=(socat)
+# tesseract reads the panel's snapshots for the random user's screens-clean check (tools/monkey).
+packages+=(tesseract-ocr tesseract-ocr-eng)
 # libavcodec, libavutil and libswscale: the simulated companion's movie codec decodes H.264 and
 # MPEG-2 and encodes H.264 (its libx264 encoder) and AAC.
 packages+=(libavcodec-dev libavutil-dev libswscale-dev pkg-config)

@@ -19,6 +19,19 @@ constexpr uint8_t REC_CAM_PARAM_DIAL = 50;
 constexpr uint8_t REC_CAM_PARAM_AF_ADJUST = 54;
 constexpr uint32_t REC_CAM_BLOG_CAM_PARAM = 0x88000003;
 
+// The companion's status records of the camera parameters (their kind byte).
+constexpr uint8_t RECCAM_PARAM_STATUS_A = 48;
+constexpr uint8_t RECCAM_PARAM_STATUS_B = 49;
+// Status B's manual-focus check zoom request (record byte 6): the mirror up (in) or down (out).
+constexpr uint32_t RECCAM_STATUS_B_ZOOM_BYTE = 6;
+constexpr uint8_t RECCAM_STATUS_B_ZOOM_IN = 0x20;
+constexpr uint8_t RECCAM_STATUS_B_ZOOM_OUT = 0x40;
+
+// The companion's exposure values (aperture and shutter speed): twelfths of a stop from
+// REC_EXPO_RAW_BASE, which is F1.0 and 30 s.
+constexpr uint8_t REC_EXPO_RAW_BASE = 16;
+constexpr uint8_t REC_EXPO_RAW_PER_STOP = 12;
+
 // An event record to the capture task, in bytes; its code is the 16-bit field at byte 2.
 constexpr uint32_t REC_CAM_EVENT_SIZE = 28;
 // The "on" value of the capture settings that are switched on and off.

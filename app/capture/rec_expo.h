@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "app/capture/rec_cam_shared.h"
 #include "app/capture/rec_ctrl.h"
 
 constexpr uint32_t REC_CAM_DISP_INFO_SIZE = 224;
@@ -33,10 +34,7 @@ enum : uint32_t {
     RECCAM_CMD_INFO_158 = 122,
 };
 
-// The companion's exposure values (aperture and shutter speed): twelfths of a stop from
-// REC_EXPO_RAW_BASE, which is F1.0 and 30 s.
-constexpr uint8_t REC_EXPO_RAW_BASE = 16;
-constexpr uint8_t REC_EXPO_RAW_PER_STOP = 12;
+// The companion's exposure scale (REC_EXPO_RAW_BASE, REC_EXPO_RAW_PER_STOP) is in rec_cam_shared.h.
 // The display codes: code A (the aperture's) counts the rows of the step's table from
 // REC_EXPO_CODE_A_FIRST, code B (the shutter speed's) from REC_EXPO_CODE_B_FIRST.
 constexpr uint16_t REC_EXPO_CODE_A_FIRST = 10;

@@ -124,12 +124,7 @@ uint8_t rec_cam_LensBitsAllowed();
 
 constexpr uint32_t RECCAM_RL_REASON_NUM = 16;
 constexpr uint32_t RECCAM_CAM_PARAM_SIZE = 20;
-constexpr uint8_t RECCAM_PARAM_STATUS_A = 48;
-constexpr uint8_t RECCAM_PARAM_STATUS_B = 49;
-// Status B's manual-focus check zoom request (record byte 6): the mirror up (in) or down (out).
-constexpr uint32_t RECCAM_STATUS_B_ZOOM_BYTE = 6;
-constexpr uint8_t RECCAM_STATUS_B_ZOOM_IN = 0x20;
-constexpr uint8_t RECCAM_STATUS_B_ZOOM_OUT = 0x40;
+// The status records' kinds (RECCAM_PARAM_STATUS_A, _B) are the companion's (rec_cam_shared.h).
 constexpr int32_t REC_CAM_PARAM_SEM = 28;
 constexpr int32_t REC_CAM_INDICATOR_SEM = 31;
 

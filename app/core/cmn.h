@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "app/core/cmn_conf_map.h"
 #include "platform/sys/sys.h"
 
 // ---- mailboxes -------------------------------------------------------------------------------
@@ -149,24 +150,7 @@ int32_t CMN_ErrReportHook(int32_t function, const char* file, int32_t line);
 
 // ---- configuration areas -------------------------------------------------------------------------
 
-constexpr int32_t CNF_FRAME_BUFFER = 0;
-constexpr int32_t CNF_HOST_CACHE_HEADER = 1;
-constexpr int32_t CNF_CMN_APP_SETTING = 2;
-constexpr int32_t CNF_AV_DATAFLOW = 3;
-constexpr int32_t CNF_SIC = 4;
-constexpr int32_t CNF_CMN_SYS_RL = 5;
-constexpr int32_t CNF_HOST_VARSEL_RAM = 6;
-constexpr int32_t CNF_HISTOGRAM_BUFFER = 7;
-constexpr int32_t CNF_DD_COMM_DATA = 8;
-constexpr int32_t CNF_ID_NUM = 9;
-
-// Where the memory-map block keeps an area's start and size words.
-struct ExtifCnfDataRow {
-    int32_t id;
-    uint32_t start_word_phys;
-    uint32_t size_word_phys;
-};
-extern const ExtifCnfDataRow extif_cnfdatatable[CNF_ID_NUM];
+// The area ids and the memory-map block's words of each (cmn_conf_map.h).
 
 // An area as mapped in this process.
 struct CmnCnfData {
@@ -176,8 +160,6 @@ struct CmnCnfData {
     uint32_t size;
 };
 extern CmnCnfData cmn_cnfdatatable[CNF_ID_NUM];
-
-constexpr uint32_t CMN_PHYS_FLAG = 0x80000000u;  // bit 31 of an exchanged physical address
 
 // Length of the mapping that covers an area: one page below 4,096 bytes, else
 // (size / 4,096 + 1) pages, and at least up to the area's end.

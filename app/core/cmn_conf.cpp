@@ -10,18 +10,6 @@
 #include "platform/bytes/byte_order.h"
 #include "platform/posix/posix.h"
 
-const ExtifCnfDataRow extif_cnfdatatable[CNF_ID_NUM] = {
-    {CNF_FRAME_BUFFER, 0x100000e0, 0x100000e4},
-    {CNF_HOST_CACHE_HEADER, 0x10000300, 0x10000304},
-    {CNF_CMN_APP_SETTING, 0x10000310, 0x10000314},
-    {CNF_AV_DATAFLOW, 0x100000d0, 0x100000d4},
-    {CNF_SIC, 0x100000c8, 0x100000cc},
-    {CNF_CMN_SYS_RL, 0x10000328, 0x1000032c},
-    {CNF_HOST_VARSEL_RAM, 0x100002f0, 0x100002f4},
-    {CNF_HISTOGRAM_BUFFER, 0x10000128, 0x1000012c},
-    {CNF_DD_COMM_DATA, 0x10000250, 0x10000254},
-};
-
 CmnCnfData cmn_cnfdatatable[CNF_ID_NUM];
 
 // The Varsel RAM windows; task 0 sets them before the other tasks exist.

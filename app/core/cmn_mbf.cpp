@@ -126,7 +126,9 @@ void CMN_CreateOsalObjects() {
     for (int32_t id = CMN_MBF_SHORT_FIRST; id <= CMN_MBF_SHORT_LAST; ++id) {
         osal_cre_msgq(CMN_OSAL_SHORT_QUEUE | static_cast<uint32_t>(id), CMN_MBF_SHORT_SIZE);
     }
-    for (const CmnMbfSlotRow& row : s_mbf_slot_table) {
+    for (CmnMbfSlotRow& row : s_mbf_slot_table) {
+        // New slot semaphores, all free: the round-robin starts again at the first slot.
+        row.next_slot.store(0, std::memory_order_relaxed);
         osal_cre_msgq(CMN_OSAL_SLOT_QUEUE | static_cast<uint32_t>(row.mbfid), CMN_OSAL_DESC_SIZE);
         for (int32_t slot = 0; slot < row.slot_count; ++slot) {
             osal_cre_sem(CMN_MbfSlotSemNo(row.mbfid, slot), 1, 1);

@@ -1,6 +1,7 @@
 // The scans that read the card: the start's still and movie parts, the lazy scan of one
 // folder with the merge of the reservations kept aside, the movie folder scans, and the
 // requests' pre-step.
+#include <cstdio>
 #include <cstring>
 
 #include "fs/dfm/dfm_card.h"
@@ -10,12 +11,51 @@
 
 namespace {
 
+// Still files of a folder left empty: the write of a still creates its file, writes the
+// data and gives the entry its size at the close, so a power cut or a pulled card in between
+// leaves the name with nothing in it. No still the camera finished is empty (each is padded
+// to 32 KiB), and an empty one shows nothing: it is no object, and the scan removes it.
+constexpr uint8_t kEmptyStillsRemoved = 8;   // in one scan; more wait for the next one
+
 struct ScanContext {
     uint8_t drive;
     uint16_t folder;
     uint8_t kind;
     uint32_t operationId;  // 0: not cancellable
+    char empty[kEmptyStillsRemoved][DFM_ENTRY_NAME_LEN + 1];
+    uint8_t emptyCount;
+    bool startScan;   // the movie folder's scan of the start (MovieLeftovers)
 };
+
+bool empty_still(const DfmDirEntry* e) {
+    uint16_t number = 0;
+    if (e->size != 0 || !dfm_IsDcfFileEntry(e, &number)) return false;
+    const uint16_t type = dfm_GetFileType(e->name);
+    return type == DFM_FILE_TYPE_JPG || type == DFM_FILE_TYPE_QRW || type == DFM_FILE_TYPE_MPO;
+}
+
+// A movie a cut left with nothing: an MP4 recording creates its file and its recovery record
+// (".TMP", and ".TM2" the slot its records take in turn) at its start and gives the file its first write unit seconds later, so a power
+// cut or a pulled card before that leaves an empty file, beside no record, an empty one, or
+// one whose samples the file does not hold (the repair would make nothing of it either).
+// The start's scan of the movie folder (no recording runs then) removes the empty file with
+// its record, and an empty record; a record beside media is the repair's.
+struct MovieLeftovers {
+    struct File {
+        char name[DFM_ENTRY_NAME_LEN + 1];
+        uint32_t size;
+    };
+    File files[kEmptyStillsRemoved];
+    uint8_t count;
+};
+MovieLeftovers s_movieLeftovers;   // the DCF task's, during one start scan
+
+uint32_t scan_movie_folder(uint8_t drive, uint16_t folder, uint8_t kind, bool at_start);
+
+bool has_extension(const char* name, const char* ext) {
+    const char* dot = std::strchr(name, '.');
+    return dot != nullptr && std::strcmp(dot + 1, ext) == 0;
+}
 
 uint32_t cancel_check(void* context) {
     auto* c = static_cast<ScanContext*>(context);
@@ -28,6 +68,10 @@ void dcim_entry(void* context, const DfmDirEntry* e) {
 
 void folder_entry(void* context, const DfmDirEntry* e) {
     auto* c = static_cast<ScanContext*>(context);
+    if (empty_still(e)) {
+        if (c->emptyCount < kEmptyStillsRemoved) std::memcpy(c->empty[c->emptyCount++], e->name, sizeof c->empty[0]);
+        return;
+    }
     // A full pool leaves the object out of the list; the scan goes on.
     dfm_FolderScanEntry(c->drive, c->folder, e);
 }
@@ -38,7 +82,38 @@ void mp_root_entry(void* context, const DfmDirEntry* e) {
 
 void movie_entry(void* context, const DfmDirEntry* e) {
     auto* c = static_cast<ScanContext*>(context);
+    MovieLeftovers* left = c->startScan ? &s_movieLeftovers : nullptr;
+    uint16_t number = 0;
+    if (left != nullptr && left->count < kEmptyStillsRemoved && dfm_IsDcfFileEntry(e, &number) &&
+        ((has_extension(e->name, "MP4") && e->size == 0) || has_extension(e->name, "TMP") ||
+         has_extension(e->name, "TM2"))) {
+        std::memcpy(left->files[left->count].name, e->name, sizeof left->files[0].name);
+        left->files[left->count++].size = e->size;
+    }
     dfm_MovFolderScanEntry(c->drive, c->folder, c->kind, e);
+}
+
+// Removes the empty movies of the start's scan with their records, and empty records;
+// answers whether anything went.
+bool remove_movie_leftovers(const char* folder_path) {
+    const MovieLeftovers& left = s_movieLeftovers;
+    bool removed = false;
+    auto remove = [&](const char* name) {
+        char file[64];
+        std::snprintf(file, sizeof file, "%s/%s", folder_path, name);
+        removed = dfm_CardRemove(file) == DFM_ERR_OK || removed;
+    };
+    for (uint8_t i = 0; i < left.count; ++i) {
+        const MovieLeftovers::File& f = left.files[i];
+        if (has_extension(f.name, "MP4")) {
+            remove(f.name);
+            for (uint8_t k = 0; k < left.count; ++k)
+                if (k != i && std::strncmp(left.files[k].name, f.name, 8) == 0) remove(left.files[k].name);
+        } else if (f.size == 0) {
+            remove(f.name);
+        }
+    }
+    return removed;
 }
 
 bool is_dir(const DfmStat& st) { return st.exists && (st.attr & DFM_ENTRY_ATTR_DIR) != 0; }
@@ -53,11 +128,18 @@ uint32_t scan_folder(uint8_t drive, uint16_t folder) {
     if (r != DFM_ERR_OK) return r;
     char path[32];
     dfm_MakeFolderPath(drive, folder, d->suffix, 0, path);
-    ScanContext c{drive, folder, 0, 0};
+    ScanContext c{drive, folder, 0, 0, {}, 0, false};
     r = dfm_CardReadDir(path, DFM_READDIR_FILES, nullptr, folder_entry, &c);
     if (r != DFM_ERR_OK) {
         dfm_FolderScanAbort(drive, folder, objects, files, highest);
         return r;
+    }
+    // Once the folder is read: a card that refuses the removal keeps the file, still no
+    // object.
+    for (uint8_t i = 0; i < c.emptyCount; ++i) {
+        char file[64];
+        std::snprintf(file, sizeof file, "%s/%s", path, c.empty[i]);
+        dfm_CardRemove(file);
     }
     return dfm_FolderScanEnd(drive, folder);
 }
@@ -153,7 +235,7 @@ uint32_t dfm_StartStill(uint8_t drive, uint16_t preferred, uint32_t operation_id
     if (mi.dcimStatus == 2) {
         char path[16];
         dfm_MakeDcimPath(drive, path);
-        ScanContext c{drive, 0, 0, operation_id};
+        ScanContext c{drive, 0, 0, operation_id, {}, 0, false};
         r = dfm_CardReadDir(path, DFM_READDIR_FOLDERS, cancel_check, dcim_entry, &c);
         if (r != DFM_ERR_OK) return r;
     }
@@ -219,13 +301,13 @@ uint32_t dfm_StartMovie(uint8_t drive, uint16_t requested, uint32_t operation_id
     m.mpRootStatus = is_dir(st) ? DFM_DIRSTATE_MEDIA : DFM_DIRSTATE_NONE;
     std::memset(dfm_movDirMemFlagTbl, 0, sizeof(dfm_movDirMemFlagTbl));
     if (m.mpRootStatus == DFM_DIRSTATE_MEDIA) {
-        ScanContext c{drive, 0, 0, operation_id};
+        ScanContext c{drive, 0, 0, operation_id, {}, 0, false};
         r = dfm_CardReadDir(path, DFM_READDIR_FOLDERS, cancel_check, mp_root_entry, &c);
         if (r != DFM_ERR_OK) return r;
     }
     uint16_t folder = dfm_MovSelectFolder(drive, requested);
     if (folder > 99) {
-        r = dfm_MovScanFolder(drive, folder, DFM_MOV_KIND_BOTH);
+        r = scan_movie_folder(drive, folder, DFM_MOV_KIND_BOTH, true);
         // The highest folder may hold no movie folder of either type (only one with a
         // foreign suffix): a foreign name never stops the start, and that folder is not
         // made current.
@@ -236,7 +318,11 @@ uint32_t dfm_StartMovie(uint8_t drive, uint16_t requested, uint32_t operation_id
     return DFM_ERR_OK;
 }
 
-uint32_t dfm_MovScanFolder(uint8_t drive, uint16_t folder, uint8_t kind) {
+uint32_t dfm_MovScanFolder(uint8_t drive, uint16_t folder, uint8_t kind) { return scan_movie_folder(drive, folder, kind, false); }
+
+namespace {
+
+uint32_t scan_movie_folder(uint8_t drive, uint16_t folder, uint8_t kind, bool at_start) {
     uint32_t r = dfm_MovFolderScanBegin(drive, folder, kind);
     if (r != DFM_ERR_OK) return r;
     const DfmMovCurrentInfo& m = *dfm_MovCurrentInfo[drive];
@@ -247,11 +333,16 @@ uint32_t dfm_MovScanFolder(uint8_t drive, uint16_t folder, uint8_t kind) {
     dfm_MakeMovieSuffix(type, suffix);
     char path[40];
     dfm_MakeMovieFolderPath(drive, folder, suffix, 0, path);
-    ScanContext c{drive, folder, kind, 0};
+    ScanContext c{drive, folder, kind, 0, {}, 0, at_start};
+    s_movieLeftovers.count = 0;
     r = dfm_CardReadDir(path, DFM_READDIR_FILES, nullptr, movie_entry, &c);
     if (r != DFM_ERR_OK) return r;
+    // What went is not counted: the folder is read again.
+    if (at_start && remove_movie_leftovers(path)) return scan_movie_folder(drive, folder, kind, false);
     return dfm_MovFolderScanEnd(drive, folder, kind);
 }
+
+}  // namespace
 
 uint32_t dfm_MakeDirList(uint8_t drive, uint16_t folder) {
     DfmDirInfo* d = dfm_DirEntry(drive, folder);

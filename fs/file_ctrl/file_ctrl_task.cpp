@@ -564,8 +564,12 @@ uint8_t file_ctrl_GetPrevSubStatus() { return s_prev_sub; }
 void file_ctrl_SetMainStatus(uint8_t status) {
     if (status > FILE_MAIN_OFF) return;
     uint8_t old = s_main;
-    s_prev_main = old;
+    // Only a change keeps the old value as the previous one: a set to the status the server
+    // already has (a power-off's status set again when its deferred request runs) would
+    // otherwise make the status itself the previous one, and the resume, which returns to the
+    // previous status, would leave the server off.
     if (old == status) return;
+    s_prev_main = old;
     s_main = status;
     file_log_TraceMainStatus(old, status);
     if (g_file_ctrl_statusPrint == 1) {
@@ -577,8 +581,8 @@ void file_ctrl_SetMainStatus(uint8_t status) {
 void file_ctrl_SetSubStatus(uint8_t status) {
     if (status > FILE_SUB_AHEAD) return;
     uint8_t old = s_sub;
-    s_prev_sub = old;
     if (old == status) return;
+    s_prev_sub = old;
     s_sub = status;
     file_log_TraceSubStatus(old, status);
     if (g_file_ctrl_statusPrint == 1) {
@@ -591,7 +595,10 @@ void file_ctrl_SetMainStatusByReq(uint16_t number) {
     uint8_t status = FILE_MAIN_ERR;  // ignored by the setter
     if (number == FILE_REQ_NOTIFY_MEDIA || number == FILE_REQ_MSC_END) status = FILE_MAIN_NML;
     else if (number == FILE_REQ_MSC_START) status = FILE_MAIN_MSC;
-    else if (number == FILE_REQ_OFF) status = FILE_MAIN_OFF;
+    // An off that waited for the media processing (the off while mounting) ends the same
+    // mode change: without OFF here the server stayed normal through the suspend, and the
+    // resume, which returns to the previous status, turned it off for good.
+    else if (number == FILE_REQ_OFF || number == FILE_REQ_OFF_IN_MEDIA) status = FILE_MAIN_OFF;
     else if (number == FILE_REQ_BC_LOCK) status = FILE_MAIN_BC;
     file_ctrl_SetMainStatus(status);
 }

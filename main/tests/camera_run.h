@@ -157,6 +157,45 @@ protected:
         return copy_from(image, uint64_t(first) * 512, out);
     }
 
+    // The clips of the one title libbluray reads from an AVCHD tree copied out of a card
+    // (`avchd` the tree's AVCHD folder); -1 when none is read, or more than one title (a
+    // recording lost from its title makes the next one start another). `listing` takes
+    // libbluray's output.
+    static int bluray_title_clips(const std::string& avchd, const std::string& listing, bool with_info = true) {
+        if (with_info && std::system(("bd_info " + avchd + " > " + listing + " 2>&1").c_str()) != 0) return -1;
+        std::system(("bd_list_titles -a " + avchd + " > " + listing + " 2>/dev/null").c_str());
+        const std::string titles = read_file(listing);
+        const size_t at = titles.find("clips:");
+        if (at == std::string::npos || titles.find("index:   2 ") != std::string::npos) return -1;
+        return std::atoi(titles.c_str() + at + 6);
+    }
+
+public:
+    // What a person does with the camera, as scenario lines (docs/scenarios.md), for every
+    // case on camera_main: a key held `hold` seconds and released, then `after` seconds for
+    // the camera to answer it (no wait when empty).
+    static std::string key(const std::string& name, const std::string& after = "0.5", const std::string& hold = "0.2") {
+        return "press " + name + "\nwait " + hold + "\nrelease " + name + "\n" +
+               (after.empty() ? std::string() : "wait " + after + "\n");
+    }
+    // The shutter pressed half way (S1), 0.3 s later fully (S2) for `full` seconds, both let
+    // go, then `after` seconds for the capture (no wait when empty).
+    static std::string shutter(const std::string& after = "3", const std::string& full = "0.5") {
+        return "press S1\nwait 0.3\npress S2\nwait " + full + "\nrelease S2\nrelease S1\n" +
+               (after.empty() ? std::string() : "wait " + after + "\n");
+    }
+    // The movie key pressed and released (a recording starts or stops), then `after` seconds
+    // (none when empty).
+    static std::string movie(const std::string& after = "") {
+        return "press MOVIE\nwait 0.2\nrelease MOVIE\n" + (after.empty() ? std::string() : "wait " + after + "\n");
+    }
+    // The main switch off; with `on_again`, the camera on again after its suspend: the resume
+    // has run when the next line comes.
+    static std::string power(bool on_again = false) {
+        return on_again ? "poweroff\nwait mark \"PMD ST CHG Req.\" 30\nwake\nwait mark \"Resume 11\" 10\n" : "poweroff\n";
+    }
+
+protected:
     // The movies of the index the camera wrote on the card (PRV00001.BIN): a row of 16 bytes
     // for each content behind a 512-byte header (word 0: the folder x 10,000 + the file number,
     // the type in bits 24-26), sorted.

@@ -426,7 +426,6 @@ TEST_F(Capture, TheShotsLeftFollowThePictureSizeAndQualitySetOnTheMenu) {
         if (!have(tool)) GTEST_SKIP() << tool << " missing";
     }
     fresh_card(131072);
-    auto key = [](const char* name) { return std::string("press ") + name + "\nwait 0.2\nrelease " + name + "\nwait 0.5\n"; };
     // The page's list: Image Size (its values Large, Medium, Small), Aspect Ratio, Quality
     // (Fine, Standard, ...).
     std::string walk = std::string(kStart) + "wait 1\npress menu\nwait 0.3\nrelease menu\nwait 1\n" + key("right") +

@@ -35,10 +35,6 @@ protected:
         // No auto power off; the media managers' traces (ERR and DBG) on the console.
         std::ofstream(root_ / "root/nv/bkup.txt") << "00115000 00\n0101e100 03\n";
     }
-    static std::string key(const char* name, const char* after = "2") {
-        return std::string("press ") + name + "\nwait 0.2\nrelease " + name + "\nwait " + after + "\n";
-    }
-    static std::string shutter() { return "press s1\nwait 0.3\npress s2\nwait 0.5\nrelease s2\nrelease s1\nwait 3\n"; }
     std::string image() { return (root_ / "root/media/card.img").string(); }
 
     static size_t occurrences(const std::string& text, const std::string& what) {
@@ -138,9 +134,9 @@ TEST_F(CardIndex, TheKeysShotsAndMovieAreInTheCardsIndexWhichTheNextStartLoads) 
     std::string first;
     std::string scenario = "card vx new card.img 256\ninsert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\n"
                            "setting MOVIE_TYPE 2\n" + shutter() + shutter() + shutter() +
-                           "dial LV_OVF_Change off\nwait 2\n"
-                           "press MOVIE\nwait 0.2\nrelease MOVIE\navwait cmd 120 1 5 129\nwait 5\n"
-                           "press MOVIE\nwait 0.2\nrelease MOVIE\navwait param 39 2 5\nwait 3\npoweroff\n";
+                           "dial LV_OVF_Change off\nwait 2\n" +
+                           movie() + "avwait cmd 120 1 5 129\nwait 5\n" +
+                           movie() + "avwait param 39 2 5\nwait 3\npoweroff\n";
     ASSERT_EQ(run_heard(scenario, &first), 0) << err();
     const std::string vol = volume();
     const std::string listing = (root_ / "avf.txt").string();

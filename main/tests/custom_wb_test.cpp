@@ -39,9 +39,6 @@ protected:
         for (const auto& [type, state] : states()) out += " " + std::to_string(type) + ":" + std::to_string(state);
         return out;
     }
-    static std::string key(const char* name, const char* hold = "0.2", const char* after = "0.3") {
-        return std::string("press ") + name + "\nwait " + hold + "\nrelease " + name + "\nwait " + after + "\n";
-    }
     static std::string expect(int setting, int value) {
         return "testcmd stgsrv getval,0," + std::to_string(setting) + "\nwait out \"val = " + std::to_string(value) +
                " \" 5\n";
@@ -51,10 +48,9 @@ protected:
         std::filesystem::create_directories(root_ / "root/media");
         EXPECT_EQ(sh("mkfs.fat -C -F 32 " + (root_ / "root/media/card.img").string() + " 262144 >/dev/null 2>&1"), 0);
         return "insert card vx card.img\nwait mark \"drawsrv\" 10\navwait cmd 2 1 5 6\nwait 2\n" +
-               key("menu", "0.3", "1") + key("right") + key("right") + key("right") + key("ENTER", "0.2", "1") +
-               key("down") + key("down") + key("ENTER", "0.2", "2") + key("up", "0.2", "1") + key("ENTER", "0.2", "3");
+               key("menu", "1", "0.3") + key("right", "0.3") + key("right", "0.3") + key("right", "0.3") + key("ENTER", "1") +
+               key("down", "0.3") + key("down", "0.3") + key("ENTER", "2") + key("up", "1") + key("ENTER", "3");
     }
-    static constexpr const char* kShutter = "press S1\nwait 0.3\npress S2\nwait 0.3\nrelease S2\nrelease S1\nwait 4\n";
 };
 
 // A grey shot runs the screen through the capture, the viewfinder judgement, the mode change
@@ -68,8 +64,8 @@ TEST_F(CustomWb, AShotRunsTheScreenToItsResultAndSetReturnsToRecording) {
     const std::pair<int, int> kMeasured[] = {{40, 55}, {41, 0}, {42, 1}, {43, 0}, {44, 1}, {45, 0},
                                              {46, 1},  {47, 0}, {39, 16}};
     for (const auto& [setting, value] : kMeasured) measured += expect(setting, value);
-    std::string scenario = open_custom() + expect(28, 160) + "snapshot cwb_wait.png\navcapt colour 0x808080\n" + kShutter +
-                           "snapshot cwb_result.png\n" + expect(28, 160) + measured + key("ENTER", "0.2", "3") + "end\n";
+    std::string scenario = open_custom() + expect(28, 160) + "snapshot cwb_wait.png\navcapt colour 0x808080\n" + shutter("4", "0.3") +
+                           "snapshot cwb_result.png\n" + expect(28, 160) + measured + key("ENTER", "3") + "end\n";
     ASSERT_EQ(run(scenario, 90), 0) << err() << trail();
     size_t idle = first(kTypeCwb, 6003);
     ASSERT_NE(idle, static_cast<size_t>(-1)) << "the custom white-balance screen waits for the shot";
@@ -86,8 +82,8 @@ TEST_F(CustomWb, AShotRunsTheScreenToItsResultAndSetReturnsToRecording) {
 // on "Custom Setup"; MENU there writes the backup (Auto WB) back.
 TEST_F(CustomWb, MenuBeforeTheShotReturnsToTheWhiteBalanceScreen) {
     if (!have("mkfs.fat")) GTEST_SKIP() << "mkfs.fat missing";
-    std::string scenario = open_custom() + key("menu", "0.2", "3") + expect(28, 160) + "snapshot cwb_back.png\n" +
-                           key("menu", "0.2", "3") + expect(28, 16) + "end\n";
+    std::string scenario = open_custom() + key("menu", "3") + expect(28, 160) + "snapshot cwb_back.png\n" +
+                           key("menu", "3") + expect(28, 16) + "end\n";
     ASSERT_EQ(run(scenario, 90), 0) << err();
     size_t idle = first(kTypeCwb, 6003);
     ASSERT_NE(idle, static_cast<size_t>(-1));

@@ -18,22 +18,19 @@ namespace {
 
 class DateTime : public CameraRun {
 protected:
-    static std::string key(const char* name, const char* hold = "0.2", const char* after = "0.3") {
-        return std::string("press ") + name + "\nwait " + hold + "\nrelease " + name + "\nwait " + after + "\n";
-    }
     static std::string keys(const char* name, int times) {
         std::string out;
-        for (int i = 0; i < times; ++i) out += key(name, "0.1", "0.2");
+        for (int i = 0; i < times; ++i) out += key(name, "0.2", "0.1");
         return out;
     }
     // MENU, the Setup tab (five to the right), its Date/Time Setup row and SET.
     static std::string open_date() {
-        return "wait mark \"drawsrv\" 10\navwait cmd 2 1 5 6\nwait 1\n" + key("menu", "0.3", "1") + keys("right", 5) +
-               key("ENTER", "0.2", "1") + keys("down", 25) + key("ENTER", "0.2", "2");
+        return "wait mark \"drawsrv\" 10\navwait cmd 2 1 5 6\nwait 1\n" + key("menu", "1", "0.3") + keys("right", 5) +
+               key("ENTER", "1") + keys("down", 25) + key("ENTER", "2");
     }
     // On the date screen, from 2025-01-01 00:00 to 2026-12-15 10:00 (the cursor then on the hour).
     static std::string to_the_fifteenth() {
-        return key("right") + key("up") + key("right") + key("down") + key("right") + keys("up", 14) + key("right") +
+        return key("right", "0.3") + key("up", "0.3") + key("right", "0.3") + key("down", "0.3") + key("right", "0.3") + keys("up", 14) + key("right", "0.3") +
                keys("up", 10);
     }
     // A fresh FAT32 card image in the root's media folder; its path.
@@ -53,14 +50,14 @@ TEST_F(DateTime, TheConfirmedDateDatesTheNextShot) {
     }
     std::string image = fresh_card();
     std::string scenario = "insert card vx card.img\n" + open_date() + "snapshot date_start.png\n" + to_the_fifteenth() +
-                           "snapshot date_set.png\n" + key("ENTER", "0.2", "1") +
+                           "snapshot date_set.png\n" + key("ENTER", "1") +
                            "snapshot date_check.png\n" +
                            // The confirmation returns to the menu's list; MENU twice leaves the
                            // menu for recording, and the full press 5 s after the confirmation
                            // takes the shot.
-                           "press ENTER\nwait 0.2\nrelease ENTER\nwait 0.8\n" + key("menu", "0.2", "0.8") +
-                           key("menu", "0.2", "2.7") +
-                           "press S1\nwait 0.3\npress S2\nwait 0.3\nrelease S2\nrelease S1\nwait 3\nend\n";
+                           "press ENTER\nwait 0.2\nrelease ENTER\nwait 0.8\n" + key("menu", "0.8") +
+                           key("menu", "2.7") +
+                           shutter("3", "0.3") + "end\n";
     ASSERT_EQ(run(scenario, 120), 0) << err();
     std::string jpeg = (root_ / "shot.jpg").string();
     ASSERT_EQ(sh("mcopy -o -i " + image + " ::DCIM/100VXDCF/DSC00001.JPG " + jpeg), 0) << err();
@@ -83,14 +80,14 @@ TEST_F(DateTime, TheDateSetInTheMenuIsTheClockOfTheNextStart) {
     }
     std::string image = fresh_card();
     // 2026-12-15 10:00, confirmed; the screen opened again from the menu's list.
-    std::string set = "insert card vx card.img\n" + open_date() + to_the_fifteenth() + key("ENTER", "0.2", "1") +
-                      key("ENTER", "0.2", "1") + key("ENTER", "0.2", "2") + "snapshot date_set.png\npoweroff\n";
+    std::string set = "insert card vx card.img\n" + open_date() + to_the_fifteenth() + key("ENTER", "1") +
+                      key("ENTER", "1") + key("ENTER", "2") + "snapshot date_set.png\npoweroff\n";
     ASSERT_EQ(run(set, 120), 0) << err();
     // The menu opens where it was left: the Setup tab, on its Date/Time Setup row.
     std::string next = "insert card vx card.img\nwait mark \"drawsrv\" 10\navwait cmd 2 1 5 6\nwait 1\n" +
-                       key("menu", "0.3", "1") + key("ENTER", "0.2", "1") + key("ENTER", "0.2", "2") +
-                       "snapshot date_next.png\n" + key("menu", "0.2", "0.8") + key("menu", "0.2", "0.8") +
-                       key("menu", "0.2", "2") + "press S1\nwait 0.3\npress S2\nwait 0.3\nrelease S2\nrelease S1\nwait 3\nend\n";
+                       key("menu", "1", "0.3") + key("ENTER", "1") + key("ENTER", "2") +
+                       "snapshot date_next.png\n" + key("menu", "0.8") + key("menu", "0.8") +
+                       key("menu", "2") + shutter("3", "0.3") + "end\n";
     ASSERT_EQ(run(next, 120), 0) << err();
     std::vector<uint32_t> before, after;
     uint32_t w = 0, h = 0;
@@ -111,9 +108,9 @@ TEST_F(DateTime, TheDateSetInTheMenuIsTheClockOfTheNextStart) {
 TEST_F(DateTime, TheAreaScreenWritesTheZoneOnItsConfirmation) {
     std::string scenario = "wait mark \"drawsrv\" 10\navwait cmd 2 1 5 6\n"
                            "testcmd stgsrv setval,0,224,1\nwait out \"completed.\" 5\nwait 1\n" +
-                           key("menu", "0.3", "1") + keys("right", 5) + key("ENTER", "0.2", "1") + keys("down", 26) +
-                           key("ENTER", "0.2", "2") + keys("right", 13) + "snapshot area_a.png\nwait 2\n" +
-                           "snapshot area_b.png\n" + key("ENTER", "0.2", "1") + key("ENTER", "0.2", "2") +
+                           key("menu", "1", "0.3") + keys("right", 5) + key("ENTER", "1") + keys("down", 26) +
+                           key("ENTER", "2") + keys("right", 13) + "snapshot area_a.png\nwait 2\n" +
+                           "snapshot area_b.png\n" + key("ENTER", "1") + key("ENTER", "2") +
                            "testcmd stgsrv getval,0,224\nwait out \"val = 19 \" 5\nend\n";
     ASSERT_EQ(run(scenario, 120), 0) << err();
     std::vector<uint32_t> a, b;
@@ -139,10 +136,10 @@ TEST_F(DateTime, TheAreaScreenWritesTheZoneOnItsConfirmation) {
 TEST_F(DateTime, AZoneOutsideTheListStartsOnTheFirstAndLeftWrapsToTheLast) {
     std::string scenario = "wait mark \"drawsrv\" 10\navwait cmd 2 1 5 6\n"
                            "testcmd stgsrv setval,0,224,2\nwait out \"completed.\" 5\nwait 1\n" +
-                           key("menu", "0.3", "1") + keys("right", 5) + key("ENTER", "0.2", "1") + keys("down", 26) +
-                           key("ENTER", "0.2", "2") + "snapshot area_first.png\n" + key("left", "0.2", "1") +
-                           key("up", "0.2", "1") + key("down", "0.2", "1") + key("up", "0.2", "1") +
-                           key("ENTER", "0.2", "1") + "snapshot area_check.png\n" + key("ENTER", "0.2", "2") +
+                           key("menu", "1", "0.3") + keys("right", 5) + key("ENTER", "1") + keys("down", 26) +
+                           key("ENTER", "2") + "snapshot area_first.png\n" + key("left", "1") +
+                           key("up", "1") + key("down", "1") + key("up", "1") +
+                           key("ENTER", "1") + "snapshot area_check.png\n" + key("ENTER", "2") +
                            "testcmd stgsrv getval,0,224\nwait out \"val = 25 \" 5\n"
                            "testcmd stgsrv getval,0,225\nwait out \"val = 16 \" 5\nend\n";
     ASSERT_EQ(run(scenario, 120), 0) << err();
@@ -155,9 +152,9 @@ TEST_F(DateTime, AZoneOutsideTheListStartsOnTheFirstAndLeftWrapsToTheLast) {
 // writing it, whose confirmation (dialog 1806 with the zone) writes TIMEZONE and leaves for
 // recording.
 TEST_F(DateTime, TheFirstStartAsksForTheAreaAndTheDateAndWritesTheZone) {
-    std::string scenario = "clock unset\nwait mark \"drawsrv\" 10\nwait 3\n" + key("right") + key("right") +
-                           key("ENTER", "0.2", "2") + "testcmd stgsrv getval,0,224\nwait out \"val = 1 \" 5\n" +
-                           key("ENTER", "0.2", "1") + "snapshot first_check.png\n" + key("ENTER", "0.2", "2") +
+    std::string scenario = "clock unset\nwait mark \"drawsrv\" 10\nwait 3\n" + key("right", "0.3") + key("right", "0.3") +
+                           key("ENTER", "2") + "testcmd stgsrv getval,0,224\nwait out \"val = 1 \" 5\n" +
+                           key("ENTER", "1") + "snapshot first_check.png\n" + key("ENTER", "2") +
                            "testcmd stgsrv getval,0,224\nwait out \"val = 5 \" 5\nend\n";
     ASSERT_EQ(run(scenario, 120), 0) << err();
     std::vector<std::pair<int, int>> seen;

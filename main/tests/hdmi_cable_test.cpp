@@ -125,7 +125,7 @@ TEST_F(HdmiCable, OneTouchPlayAndThePowerStatusAnswerAreAcknowledgedAndWaitTheFr
 // the screen of before, pixel for pixel (it kept the TV's bold texts, cut off in their
 // fields, until a key redrew it). Through the finder and in the live view.
 TEST_F(HdmiCable, ThePlugHandsOverToPlaybackAndThePullDrawsThePanelsScreenAgain) {
-    const std::string key_play = "press play\nwait 0.2\nrelease play\nwait 2\n";
+    const std::string key_play = key("play", "2");
     for (const char* framing : {"", "dial LV_OVF_Change off\nwait 3\n"}) {
         SCOPED_TRACE(*framing == 0 ? "finder" : "live view");
         ASSERT_EQ(run(std::string("card vx new card.img 64\ninsert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\n") +

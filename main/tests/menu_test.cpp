@@ -50,9 +50,6 @@ protected:
         }
         return left != 0 && menu >= left;
     }
-    static std::string key(const char* name) {
-        return std::string("press ") + name + "\nwait 0.2\nrelease " + name + "\nwait 0.5\n";
-    }
 };
 
 constexpr const char* kOpenMenu = "wait mark \"drawsrv\" 10\n"
@@ -516,16 +513,13 @@ TEST_F(Menu, TheCardSpaceBoxShowsTheShotsTheMovieTimeAndTheModesIcons) {
 // OK there brings the menu back. The card keeps its pictures and stays sound.
 constexpr uint8_t kTypeRepair = 35;
 std::string repair_walk(bool shots) {
-    auto key = [](const char* name) {
-        return std::string("press ") + name + "\nwait 0.2\nrelease " + name + "\nwait 0.5\n";
-    };
     std::string walk = std::string("insert card vx card.img\n") + kOpenMenu;
     if (shots) walk = std::string("insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 2\nshoot 2\nwait 1\n") +
                       "press menu\nwait 0.3\nrelease menu\nwait 1\n";
-    for (int i = 0; i < 5; ++i) walk += key("right");
-    walk += key("ENTER");
+    for (int i = 0; i < 5; ++i) walk += CameraRun::key("right");
+    walk += CameraRun::key("ENTER");
     // Up from the first item wraps to the list's end: Display Card Space, then Recover Image DB.
-    return walk + key("up") + key("up") + key("ENTER");
+    return walk + CameraRun::key("up") + CameraRun::key("up") + CameraRun::key("ENTER");
 }
 
 TEST_F(Menu, RecoverImageDbRunsTheRepairWithItsBarAndComesBackToTheMenu) {

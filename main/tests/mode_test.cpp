@@ -192,14 +192,13 @@ TEST_P(ModePowerCycle, AfterTheWakeUpTheCardTheShotsPlayAndTheMenuAreBack) {
     std::filesystem::create_directories(root_ / "root/media");
     std::string image = (root_ / "root/media/card.img").string();
     ASSERT_EQ(sh("mkfs.fat -C -F 32 " + image + " 262144 >/dev/null 2>&1"), 0);
-    const std::string shutter = "press s1\nwait 0.3\npress s2\nwait 0.5\nrelease s2\nrelease s1\nwait 2\n";
-    const std::string key_play = "press play\nwait 0.3\nrelease play\nwait 2\n";
+    const std::string key_play = key("play", "2", "0.3");
     std::string scenario = "insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 2\n";
-    if (c.whole) scenario += "avcapt colour 0xE02020\n" + shutter;
+    if (c.whole) scenario += "avcapt colour 0xE02020\n" + shutter("2");
     scenario += std::string(c.off) + "wait mark \"PMD ST CHG Req.\" 80\nwake\nwait mark \"Resume 11\" 10\n" +
                 "wait mark \"App Start Comp.\" 10\nwait 1\n";
     if (c.whole) scenario += "remove card vx\nwait 1\ninsert card vx card.img\nwait 2\n";  // seen again
-    scenario += "avcapt colour 0x2020E0\n" + shutter;
+    scenario += "avcapt colour 0x2020E0\n" + shutter("2");
     if (c.whole) {
         scenario += key_play + "snapshot played.png\n" + key_play +
                     "press menu\nwait 0.3\nrelease menu\nwait 2\ntestcmd modesrv state\nwait out \"Debug Info End\" 5\n";
@@ -242,9 +241,8 @@ class ModeShotsLeft : public Mode, public testing::WithParamInterface<ShotsOff> 
 
 TEST_P(ModeShotsLeft, AfterAShotTheWakeUpShowsTheSameShotsLeft) {
     const ShotsOff& c = GetParam();
-    const std::string shutter = "press s1\nwait 0.3\npress s2\nwait 0.5\nrelease s2\nrelease s1\nwait 3\n";
     std::string scenario = "card vx new card.img 256\ninsert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\n"
-                           "snapshot fresh.png\n" + shutter + "snapshot shot.png\n" + c.off +
+                           "snapshot fresh.png\n" + shutter() + "snapshot shot.png\n" + c.off +
                            "wait mark \"PMD ST CHG Req.\" 80\nwake\nwait mark \"Resume 11\" 10\n"
                            "wait mark \"App Start Comp.\" 10\nwait 3\nsnapshot woke.png\n"
                            "poweroff\nwait mark \"PMD ST CHG Req.\" 30\nwake\nwait mark \"Resume 11\" 10\n"
@@ -271,26 +269,23 @@ TEST_F(Mode, APersonsFirstHourShowsTheScreensAPersonExpectsAndKeepsTheCardSound)
     for (const char* tool : {"mdir", "fsck.fat"}) {
         if (!have(tool)) GTEST_SKIP() << tool << " missing";
     }
-    auto key = [](const char* name, const char* after = "1") {
-        return std::string("press ") + name + "\nwait 0.2\nrelease " + name + "\nwait " + after + "\n";
-    };
     std::string walk = "card vx new card.img 256\ninsert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\n"
-                       "avcapt colour 0xE02020\nshoot 1\nwait 2\n" + key("menu");
+                       "avcapt colour 0xE02020\nshoot 1\nwait 2\n" + key("menu", "1");
     for (int i = 0; i < 5; ++i) walk += key("right", "0.3");  // to the setup tab
-    walk += key("ENTER");
+    walk += key("ENTER", "1");
     for (int i = 0; i < 7; ++i) walk += key("up", "0.3");  // from its first item round to Format
-    walk += key("ENTER") + "snapshot format_ask.png\npress del\nwait 0.2\nrelease del\nwait 3\n"
-            "snapshot format_done.png\nwait 3\n" + key("menu") + key("menu", "2") +
-            "avcapt colour 0x20E020\npress s1\nwait 0.3\npress s2\nwait 0.5\nrelease s2\nrelease s1\nwait 3\n"
-            "avcapt colour 0xE0E020\nshoot 1\nwait 3\n" + key("play", "2") + "snapshot played.png\n" + key("del") +
-            "snapshot erase_ask.png\n" + key("ENTER", "2") + "snapshot erased.png\n" + key("play", "2") + key("menu") +
+    walk += key("ENTER", "1") + "snapshot format_ask.png\npress del\nwait 0.2\nrelease del\nwait 3\n"
+            "snapshot format_done.png\nwait 3\n" + key("menu", "1") + key("menu", "2") +
+            "avcapt colour 0x20E020\n" + shutter() +
+            "avcapt colour 0xE0E020\nshoot 1\nwait 3\n" + key("play", "2") + "snapshot played.png\n" + key("del", "1") +
+            "snapshot erase_ask.png\n" + key("ENTER", "2") + "snapshot erased.png\n" + key("play", "2") + key("menu", "1") +
             key("play", "2") + "snapshot menu_play.png\n" + "usb plug\nwait 4\nsnapshot usb.png\nusb unplug\nwait 4\n"
             "snapshot usb_out.png\nhdmi plug varied:1\nwait 4\nsnapshot tv.png external\nhdmi unplug\nwait 4\n"
             "snapshot tv_out.png\n" + key("play", "2") + "remove card vx\nwait 3\nsnapshot no_card.png\ninsert card vx card.img\nwait 4\n"
             "snapshot card_back.png\navcapt colour 0x2020E0\nshoot 1\nwait 3\n"
             "poweroff\nwait mark \"PMD ST CHG Req.\" 30\nwake\nwait mark \"Resume 11\" 10\n"
             "wait mark \"App Start Comp.\" 10\nwait 3\n" + key("play", "2") + "snapshot woke_play.png\n" +
-            key("play", "2") + key("menu") + "testcmd modesrv state\nwait out \"Debug Info End\" 5\nend\n";
+            key("play", "2") + key("menu", "1") + "testcmd modesrv state\nwait out \"Debug Info End\" 5\nend\n";
     ASSERT_EQ(run(walk, 120), 0) << err();
     EXPECT_EQ(out().find("[ERR]"), std::string::npos) << out();
     EXPECT_NE(out().find("|-Main Status          : 5 [MENU]"), std::string::npos) << out();
@@ -341,14 +336,11 @@ TEST_F(Mode, APersonsFirstHourShowsTheScreensAPersonExpectsAndKeepsTheCardSound)
 // them once the card is pulled and put back (the format left the media core unmounted: the
 // card got its index files only when it came back, and the count dropped by their room).
 TEST_F(Mode, AfterAnInCameraFormatTheShotsLeftAreThoseOfTheCardWithItsIndexFiles) {
-    auto key = [](const char* name, const char* after = "1") {
-        return std::string("press ") + name + "\nwait 0.2\nrelease " + name + "\nwait " + after + "\n";
-    };
-    std::string walk = "card vx new card.img 256\ninsert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\n" + key("menu");
+    std::string walk = "card vx new card.img 256\ninsert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\n" + key("menu", "1");
     for (int i = 0; i < 5; ++i) walk += key("right", "0.3");  // to the setup tab
-    walk += key("ENTER");
+    walk += key("ENTER", "1");
     for (int i = 0; i < 7; ++i) walk += key("up", "0.3");  // from its first item round to Format
-    walk += key("ENTER") + "press del\nwait 0.2\nrelease del\nwait 3\nsnapshot format_done.png\nwait 3\n" + key("menu") +
+    walk += key("ENTER", "1") + "press del\nwait 0.2\nrelease del\nwait 3\nsnapshot format_done.png\nwait 3\n" + key("menu", "1") +
             key("menu", "2") + "snapshot formatted.png\nremove card vx\nwait 3\ninsert card vx card.img\nwait 4\n"
             "snapshot card_back.png\nend\n";
     ASSERT_EQ(run(walk, 60), 0) << err();

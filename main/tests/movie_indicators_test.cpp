@@ -48,11 +48,11 @@ TEST_F(MovieIndicators, AnMp4MovieWithoutSoundShowsItsFormatSizeSoundAndTimeLeft
     if (!have("mkfs.fat")) GTEST_SKIP() << "mkfs.fat missing";
     fresh_card();
     ASSERT_EQ(run(std::string(kStarted) + "setting MOVIE_TYPE 2\nsetting MOVIE_SIZE_MP4 3\nsetting MOVIE_SOUND 1\n" +
-                  kLiveView + "dial mode 1\nwait 2\n"
-                  "press MOVIE\nwait 0.2\nrelease MOVIE\navwait cmd 2 1 5 10\nwait 3\nsnapshot movie_mp4.png\n"
+                  kLiveView + "dial mode 1\nwait 2\n" +
+                  movie() + "avwait cmd 2 1 5 10\nwait 3\nsnapshot movie_mp4.png\n"
                   "press down\nrelease down\nwait 0.5\npress up\nrelease up\nwait 1\nsnapshot movie_exp.png\n"
-                  "press AF(ENTER)\nrelease AF(ENTER)\nwait 1\n"
-                  "press MOVIE\nwait 0.2\nrelease MOVIE\nwait 2\nsnapshot movie_after.png\nend\n"),
+                  "press AF(ENTER)\nrelease AF(ENTER)\nwait 1\n" +
+                  movie("2") + "snapshot movie_after.png\nend\n"),
               0)
         << err();
     EXPECT_GT(count("movie_mp4.png", 96, 20, 160, 52, kRed), 50) << "the recording mark";
@@ -86,8 +86,8 @@ TEST_F(MovieIndicators, AnAvchdMovieShowsTheRecordingTimeLeftOnTheCard) {
     if (!have("mkfs.fat")) GTEST_SKIP() << "mkfs.fat missing";
     fresh_card();
     ASSERT_EQ(run(std::string(kStarted) + kLiveView +
-                  "press MOVIE\nwait 0.2\nrelease MOVIE\nwait 4\nsnapshot movie_avchd.png\n"
-                  "press MOVIE\nwait 0.2\nrelease MOVIE\nwait 4\nend\n",
+                  movie("4") + "snapshot movie_avchd.png\n" +
+                  movie("4") + "end\n",
                   120),
               0)
         << err();

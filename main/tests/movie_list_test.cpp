@@ -21,9 +21,6 @@ namespace movie_list_test {
 class MovieList : public CameraRun {
 protected:
     std::string card() { return (root_ / "root/media/card.img").string(); }
-    static std::string key(const char* name, const char* wait = "2") {
-        return std::string("press ") + name + "\nwait 0.2\nrelease " + name + "\nwait " + wait + "\n";
-    }
     // The states the application entered (its log: type, state), in order.
     struct Entered {
         uint64_t microseconds;
@@ -137,7 +134,7 @@ TEST_F(MovieList, TheMoviePlayListsTheCardsMp4Movies) {
 
     int status = run(std::string("insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\n") + key("play", "3") +
                          "snapshot movie_first.png\n" + key("right", "3") + "snapshot movie_second.png\n" +
-                         key("play") + "end\n",
+                         key("play", "2") + "end\n",
                      90);
     ASSERT_EQ(status, 0) << err();
     std::vector<Entered> all = entered();
@@ -218,7 +215,7 @@ TEST_F(MovieList, TheMoviePlayShowsTheMoviePausedPlaysItAndDeletesIt) {
     camera_movies(2);
     if (HasFatalFailure()) return;
     int status = run(std::string("insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\n") + key("play", "3") +
-                         "snapshot paused.png\n" + key("ENTER", "1.5") + "snapshot playing.png\n" + key("del") +
+                         "snapshot paused.png\n" + key("ENTER", "1.5") + "snapshot playing.png\n" + key("del", "2") +
                          "snapshot ask.png\n" + key("ENTER", "4") + "snapshot after.png\nend\n",
                      120);
     ASSERT_EQ(status, 0) << err();
@@ -388,10 +385,10 @@ TEST_F(MovieList, TheDateViewStepsThroughTheDatesWithMovies) {
     camera_movies(2, "0210bc00 02\n0211bc00 02\n", {"2026-12-15 10:00", "2026-12-16 10:00"});
     if (HasFatalFailure()) return;
     // The playback menu's list: Date View is its sixth item.
-    const std::string menu = key("menu", "1") + key("ENTER", "1") + key("down", "0.5") + key("down", "0.5") +
-                             key("down", "0.5") + key("down", "0.5") + key("down", "1") + key("ENTER", "3");
+    const std::string menu = key("menu", "1") + key("ENTER", "1") + key("down") + key("down") +
+                             key("down") + key("down") + key("down", "1") + key("ENTER", "3");
     int status = run(std::string("insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\n") + key("play", "3") + menu +
-                         "snapshot newest.png\n" + key("down") + "snapshot older.png\n" + key("down") +
+                         "snapshot newest.png\n" + key("down", "2") + "snapshot older.png\n" + key("down", "2") +
                          "snapshot again.png\nend\n",
                      120);
     ASSERT_EQ(status, 0) << err();
@@ -487,8 +484,8 @@ TEST_F(MovieIndex, TheViewTabOpensTheMovieIndexOfTheDateAndSetPlaysTheMovie) {
     thumbnails_and_still(3);
     if (HasFatalFailure()) return;
     const std::string start = "insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\n";
-    int status = run(start + key("play", "3") + key("exp_bias", "3") + "snapshot still_index.png\n" + key("left") +
-                         key("down") + key("ENTER", "4") + "snapshot movie_index.png\n" + key("ENTER", "4") +
+    int status = run(start + key("play", "3") + key("exp_bias", "3") + "snapshot still_index.png\n" + key("left", "2") +
+                         key("down", "2") + key("ENTER", "4") + "snapshot movie_index.png\n" + key("ENTER", "4") +
                          "snapshot played.png\nend\n",
                      120);
     ASSERT_EQ(status, 0) << err();
@@ -557,8 +554,8 @@ TEST_F(MovieIndex, TheDateJumpsCentreKeyOpensTheMovieIndexOnItsDate) {
     thumbnails_and_still(3);
     if (HasFatalFailure()) return;
     // The playback menu's list: Date View is its sixth item.
-    const std::string menu = key("menu", "1") + key("ENTER", "1") + key("down", "0.5") + key("down", "0.5") +
-                             key("down", "0.5") + key("down", "0.5") + key("down", "1") + key("ENTER", "3");
+    const std::string menu = key("menu", "1") + key("ENTER", "1") + key("down") + key("down") +
+                             key("down") + key("down") + key("down", "1") + key("ENTER", "3");
     int status = run(std::string("insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\n") + key("play", "3") +
                          menu + key("down", "3") + key("ENTER", "5") + "snapshot index.png\nend\n",
                      150);
@@ -588,8 +585,8 @@ TEST_F(MovieIndex, TheDateJumpShowsTheThumbnailsOfItsDatesMovies) {
     thumbnails_and_still(3);
     if (HasFatalFailure()) return;
     ASSERT_EQ(sh("mdel -i " + card() + " ::MP_ROOT/100ANV01/MAH00002.THM"), 0);
-    const std::string menu = key("menu", "1") + key("ENTER", "1") + key("down", "0.5") + key("down", "0.5") +
-                             key("down", "0.5") + key("down", "0.5") + key("down", "1") + key("ENTER", "3");
+    const std::string menu = key("menu", "1") + key("ENTER", "1") + key("down") + key("down") +
+                             key("down") + key("down") + key("down", "1") + key("ENTER", "3");
     int status = run(std::string("insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\n") + key("play", "3") +
                          menu + "snapshot newest.png\n" + key("down", "3") + "snapshot older.png\nend\n",
                      150);
@@ -636,8 +633,8 @@ TEST_F(MovieIndex, WithoutMoviesTheFocusStaysOnTheTabAndTheStillEntryReturns) {
     thumbnails_and_still(0);
     if (HasFatalFailure()) return;
     const std::string start = "insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\n";
-    int status = run(start + key("play", "3") + key("exp_bias", "3") + "snapshot still_index.png\n" + key("left") +
-                         key("down") + key("ENTER", "4") + "snapshot none.png\n" + key("right", "3") +
+    int status = run(start + key("play", "3") + key("exp_bias", "3") + "snapshot still_index.png\n" + key("left", "2") +
+                         key("down", "2") + key("ENTER", "4") + "snapshot none.png\n" + key("right", "3") +
                          "snapshot right.png\n" + key("up", "3") + key("ENTER", "4") + "snapshot back.png\nend\n",
                      120);
     ASSERT_EQ(status, 0) << err();
@@ -785,7 +782,7 @@ TEST_F(MovieList, TheCardsIndexTakesEachShotAndLosesAPictureDeletedInPlayback) {
     const std::filesystem::path copy = root_ / "prv.bin";
     EXPECT_EQ(index_count(copy), 2) << "both shots in the index";
     EXPECT_EQ(sh("fsck.fat -n " + card() + " >/dev/null 2>&1"), 0);
-    ASSERT_EQ(run(start + key("play") + key("del") + key("ENTER", "3") + "end\n", 90), 0) << err();
+    ASSERT_EQ(run(start + key("play", "2") + key("del", "2") + key("ENTER", "3") + "end\n", 90), 0) << err();
     EXPECT_NE(sh("mdir -i " + card() + " ::DCIM/100VXDCF/DSC00002.JPG >/dev/null 2>&1"), 0) << "the picture deleted";
     EXPECT_EQ(sh("mdir -i " + card() + " ::DCIM/100VXDCF/DSC00001.JPG >/dev/null 2>&1"), 0);
     EXPECT_EQ(index_count(copy), 1) << "the deleted picture left the index";
@@ -937,7 +934,7 @@ TEST_F(MovieList, TheSecondOfThreeAvchdChaptersDeletedInTheMoviePlayLeavesTheOth
     const std::string start = "insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\ndial LV_OVF_Change off\n"
                               "wait mark \"-> App Start Comp.\" 5\nwait 2\n";
     ASSERT_EQ(run(start + movie + movie + movie + "end\n", 240), 0) << err();
-    int status = run(start + "dial LV_OVF_Change on\nwait 2\n" + key("play", "4") + key("left", "3") + key("del") +
+    int status = run(start + "dial LV_OVF_Change on\nwait 2\n" + key("play", "4") + key("left", "3") + key("del", "2") +
                          "snapshot ask.png\n" + key("ENTER", "6") + "snapshot after.png\nend\n",
                      240);
     ASSERT_EQ(status, 0) << err();

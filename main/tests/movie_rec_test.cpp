@@ -66,8 +66,8 @@ protected:
         std::string scenario = "insert card vx " + name + "\nwait mark \"drawsrv\" 10\nwait 3\nsetting MOVIE_TYPE 2\n"
                                "dial LV_OVF_Change off\nwait mark \"-> App Start Comp.\" 5\nwait 2\n";
         for (int i = 0; i < movies; ++i)
-            scenario += "press MOVIE\nwait 0.2\nrelease MOVIE\navwait cmd 120 1 5 129\nwait 3\n"
-                        "press MOVIE\nwait 0.2\nrelease MOVIE\navwait param 39 2 5\nwait 3\n";
+            scenario += movie() + "avwait cmd 120 1 5 129\nwait 3\n" +
+                        movie() + "avwait param 39 2 5\nwait 3\n";
         ASSERT_EQ(run(scenario + then + "end\n", 120), 0) << err();
     }
     // The movie play's two snapshots: between the status line and the time the paused one is
@@ -109,9 +109,9 @@ TEST_F(MovieRecording, TheMovieKeyRecordsAnMp4NamedByTheFileServersNextNumbers) 
               0);
     ASSERT_EQ(run("insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\n"
                   "testcmd mprsrv dbgsetprt,5\nsetting MOVIE_TYPE 2\n"
-                  "dial LV_OVF_Change off\nwait mark \"-> App Start Comp.\" 5\nwait 2\n"
-                  "press MOVIE\nwait 0.2\nrelease MOVIE\navwait cmd 120 1 5 129\nwait 3\n"
-                  "press MOVIE\nwait 0.2\nrelease MOVIE\navwait param 39 2 5\nwait 3\nend\n"),
+                  "dial LV_OVF_Change off\nwait mark \"-> App Start Comp.\" 5\nwait 2\n" +
+                  movie() + "avwait cmd 120 1 5 129\nwait 3\n" +
+                  movie() + "avwait param 39 2 5\nwait 3\nend\n"),
               0)
         << err();
     // The screen's way: judge, start, recording, stop, back to the still live view.
@@ -229,11 +229,11 @@ TEST_F(MovieRecording, AFailedStartReturnsToTheLiveViewAndTheNextRecordingIsMade
     ASSERT_EQ(run("insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\n"
                   "testcmd mprsrv dbgsetprt,5\nsetting MOVIE_TYPE 2\n"
                   "dial LV_OVF_Change off\nwait mark \"-> App Start Comp.\" 5\nwait 2\n"
-                  "mpr answer 0x40000008 5\n"
-                  "press MOVIE\nwait 0.2\nrelease MOVIE\navwait param 39 2 10\nwait 2\n"
-                  "mpr answer 0x40000008 default\n"
-                  "press MOVIE\nwait 0.2\nrelease MOVIE\navwait cmd 120 2 5 129\nwait 3\n"
-                  "press MOVIE\nwait 0.2\nrelease MOVIE\navwait param 39 4 10\nwait 3\nend\n"),
+                  "mpr answer 0x40000008 5\n" +
+                  movie() + "avwait param 39 2 10\nwait 2\n"
+                  "mpr answer 0x40000008 default\n" +
+                  movie() + "avwait cmd 120 2 5 129\nwait 3\n" +
+                  movie() + "avwait param 39 4 10\nwait 3\nend\n"),
               0)
         << err();
     // Both times the screen's way out of the recording is the stop state's.
@@ -289,8 +289,8 @@ TEST_F(MovieRecording, TheMovieKeyOnAFilledCardSaysItIsFullAndWritesNothing) {
               0);
     ASSERT_EQ(run("insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\n"
                   "testcmd mprsrv dbgsetprt,5\nsetting MOVIE_TYPE 2\n"
-                  "dial LV_OVF_Change off\nwait mark \"-> App Start Comp.\" 5\nwait 2\n"
-                  "press MOVIE\nwait 0.2\nrelease MOVIE\nwait 0.5\nsnapshot card_full.png\nwait 3\nend\n"),
+                  "dial LV_OVF_Change off\nwait mark \"-> App Start Comp.\" 5\nwait 2\n" +
+                  CameraRun::movie("0.5") + "snapshot card_full.png\nwait 3\nend\n"),
               0)
         << err();
     // The judge and the stored dialog's state, no start.
@@ -317,8 +317,8 @@ TEST_F(MovieRecording, AStartTheCoreRefusesAsMediaFullSaysTheCardIsFull) {
     ASSERT_EQ(run("insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\n"
                   "testcmd mprsrv dbgsetprt,5\nsetting MOVIE_TYPE 2\n"
                   "dial LV_OVF_Change off\nwait mark \"-> App Start Comp.\" 5\nwait 2\n"
-                  "mpr answer 0x40000008 18\n"
-                  "press MOVIE\nwait 0.2\nrelease MOVIE\navwait param 39 2 10\nsnapshot refused.png\nwait 3\nend\n"),
+                  "mpr answer 0x40000008 18\n" +
+                  movie() + "avwait param 39 2 10\nsnapshot refused.png\nwait 3\nend\n"),
               0)
         << err();
     std::vector<int> s = states();
@@ -455,9 +455,6 @@ TEST_F(MovieRecording, TheRepairAfterAComputerChangedTheMoviesRemovesTheDeletedA
 TEST_F(MovieRecording, TheMountAfterAComputerChangedTheMoviesAsksForTheRepairAndTheKeysRunIt) {
     for (const char* tool : {"mkfs.fat", "mdel", "mcopy", "mdir", "fsck.fat", "ffprobe"})
         if (!have(tool)) GTEST_SKIP() << tool << " is not installed (scripts/setup.sh)";
-    auto key = [](const char* name, const char* after) {
-        return std::string("press ") + name + "\nwait 0.2\nrelease " + name + "\nwait " + after + "\n";
-    };
     const std::string play = key("play", "4") + "snapshot played.png\nend\n";
     record_mp4_movies("card.img", 2, play);
     if (HasFatalFailure()) return;
@@ -506,9 +503,6 @@ TEST_F(MovieRecording, TheMountAfterAComputerChangedTheMoviesAsksForTheRepairAnd
 TEST_F(MovieRecording, NoToTheRepairOfAChangedCardIsNotAskedAgainUntilTheCardComesBack) {
     for (const char* tool : {"mkfs.fat", "mdel", "mcopy", "mdir", "fsck.fat"})
         if (!have(tool)) GTEST_SKIP() << tool << " is not installed (scripts/setup.sh)";
-    auto key = [](const char* name, const char* after) {
-        return std::string("press ") + name + "\nwait 0.2\nrelease " + name + "\nwait " + after + "\n";
-    };
     record_mp4_movies("card.img", 2);
     if (HasFatalFailure()) return;
     const std::string card = (root_ / "root/media/card.img").string();
@@ -566,8 +560,8 @@ TEST_F(MovieRecording, TheMovieKeyOnAnAvchdCardWithoutItsDatabaseSaysTheDatabase
                  " ::AVCHD ::AVCHD/BDMV ::AVCHD/BDMV/STREAM ::AVCHD/BDMV/CLIPINF ::AVCHD/BDMV/PLAYLIST"),
               0);
     ASSERT_EQ(run("insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\n"
-                  "dial LV_OVF_Change off\nwait mark \"-> App Start Comp.\" 5\nwait 2\n"
-                  "press MOVIE\nwait 0.2\nrelease MOVIE\nwait 1\nsnapshot no_database.png\nwait 3\nend\n"),
+                  "dial LV_OVF_Change off\nwait mark \"-> App Start Comp.\" 5\nwait 2\n" +
+                  movie("1") + "snapshot no_database.png\nwait 3\nend\n"),
               0)
         << err();
     std::vector<int> s = states();
@@ -586,7 +580,6 @@ TEST_F(MovieRecording, TheMovieKeyOnAnAvchdCardWithoutItsDatabaseSaysTheDatabase
 TEST_F(MovieRecording, TheDefaultTypeRecordsAnAvchdMovieOnACardWithoutItsStructure) {
     for (const char* tool : {"mkfs.fat", "mcopy", "mdir", "ffprobe", "ffmpeg", "bd_info", "fsck.fat"})
         if (!have(tool)) GTEST_SKIP() << tool << " is not installed (scripts/setup.sh)";
-    auto key = [](const char* name) { return std::string("press ") + name + "\nwait 0.2\nrelease " + name + "\nwait 0.5\n"; };
     // The setup list's Format: five pages right, then up from the first item to its end.
     std::string format = "avwait cmd 2 1 5 6\nwait 1\npress menu\nwait 0.3\nrelease menu\nwait 1\n";
     for (int i = 0; i < 5; ++i) format += key("right");
@@ -604,9 +597,8 @@ TEST_F(MovieRecording, TheDefaultTypeRecordsAnAvchdMovieOnACardWithoutItsStructu
         const std::string card = (root_ / "root/media/card.img").string();
         ASSERT_EQ(sh("mkfs.fat -C -F 32 " + card + " 262144 >/dev/null 2>&1"), 0);
         ASSERT_EQ(run("insert card vx card.img\nwait mark \"drawsrv\" 10\n" + c.before +
-                      "dial LV_OVF_Change off\nwait mark \"-> App Start Comp.\" 5\nwait 2\n"
-                      "press MOVIE\nwait 0.2\nrelease MOVIE\nwait 4\n"
-                      "press MOVIE\nwait 0.2\nrelease MOVIE\nwait 4\nend\n",
+                      "dial LV_OVF_Change off\nwait mark \"-> App Start Comp.\" 5\nwait 2\n" +
+                      movie("4") + movie("4") + "end\n",
                       120),
                   0)
             << err();
@@ -685,8 +677,8 @@ TEST_F(MovieRecording, ADetailedSceneKeepsTheDefinitionsBitRateAndIsDeclaredAsRe
                  " >/dev/null 2>&1 &)"),
               0);
     ASSERT_EQ(run("insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\ndial LV_OVF_Change off\n"
-                  "wait mark \"-> App Start Comp.\" 5\nwait 2\ncodec source detail.y4m\n"
-                  "press MOVIE\nwait 0.2\nrelease MOVIE\nwait 5\npress MOVIE\nwait 0.2\nrelease MOVIE\nwait 4\nend\n",
+                  "wait mark \"-> App Start Comp.\" 5\nwait 2\ncodec source detail.y4m\n" +
+                  movie("5") + movie("4") + "end\n",
                   180),
               0)
         << err();
@@ -758,7 +750,7 @@ TEST_F(MovieRecording, ACardCutWhileTheDatabaseIsWrittenKeepsTheSavedMoviesAndRe
         if (!have(tool)) GTEST_SKIP() << tool << " is not installed (scripts/setup.sh)";
     const std::string start = "insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\ndial LV_OVF_Change off\n"
                               "wait mark \"-> App Start Comp.\" 5\nwait 2\n";
-    const std::string press = "press MOVIE\nwait 0.2\nrelease MOVIE\n";
+    const std::string press = movie();
     const std::string record = press + "wait 1\n" + press + "wait 3\n";
     std::filesystem::create_directories(root_ / "root/media");
     const std::string card = (root_ / "root/media/card.img").string(), saved = (root_ / "saved.img").string();
@@ -776,11 +768,7 @@ TEST_F(MovieRecording, ACardCutWhileTheDatabaseIsWrittenKeepsTheSavedMoviesAndRe
         std::filesystem::remove_all(tree);
         std::filesystem::create_directories(tree);
         if (sh("mcopy -s -n -i " + card + " ::/AVCHD " + tree) != 0) return -1;
-        sh("bd_list_titles -a " + tree + "/AVCHD > " + listing + " 2>/dev/null");
-        const std::string titles = read_file(listing);
-        const size_t at = titles.find("clips:");
-        if (at == std::string::npos || titles.find("index:   2 ") != std::string::npos) return -1;
-        return std::atoi(titles.c_str() + at + 6);
+        return bluray_title_clips(tree + "/AVCHD", listing, false);
     };
     ASSERT_EQ(clips(), 2);
     const std::vector<int> movie = {470, 461, 462, 464, 468, 465};
@@ -821,7 +809,7 @@ TEST_F(MovieRecording, ACardCutIntoARecordingHoldsItUpToItsLastUnit) {
     std::filesystem::create_directories(root_ / "root/media");
     const std::string card = (root_ / "root/media/card.img").string();
     ASSERT_EQ(sh("mkfs.fat -C -F 32 " + card + " 262144 >/dev/null 2>&1"), 0);
-    const std::string press = "press MOVIE\nwait 0.2\nrelease MOVIE\n";
+    const std::string press = movie();
     ASSERT_EQ(run("insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\ndial LV_OVF_Change off\n"
                   "wait mark \"-> App Start Comp.\" 5\nwait 2\n" +
                       press + "wait 6\ncard vx crash-after 0\nwait 1\n" + press + "wait 3\nend\n",
@@ -856,8 +844,8 @@ TEST_F(MovieRecording, AnMp4RecordingsPulledCardIsRepairedAtItsNextMount) {
         if (!have(tool)) GTEST_SKIP() << tool << " is not installed (scripts/setup.sh)";
     const std::string start = "insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\nsetting MOVIE_TYPE 2\n"
                               "dial LV_OVF_Change off\nwait mark \"-> App Start Comp.\" 5\nwait 2\n";
-    const std::string press = "press MOVIE\nwait 0.2\nrelease MOVIE\n";
-    const std::string enter = "press ENTER\nwait 0.2\nrelease ENTER\n";
+    const std::string press = movie();
+    const std::string enter = key("ENTER", "");
     const std::string repaired = enter + "wait 10\n" + enter + "wait 3\n";
     const std::string recorded = press + "wait 4\n" + press + "wait 4\n";
     const struct {
@@ -947,8 +935,8 @@ TEST_F(MovieRecording, ACardCutIntoAnMp4RecordingIsRepairedUpToItsLastWriteUnit)
     ASSERT_EQ(sh("mkfs.fat -C -F 32 " + card + " 262144 >/dev/null 2>&1"), 0);
     const std::string start = "insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\nsetting MOVIE_TYPE 2\n"
                               "dial LV_OVF_Change off\nwait mark \"-> App Start Comp.\" 5\nwait 2\n";
-    const std::string press = "press MOVIE\nwait 0.2\nrelease MOVIE\n";
-    const std::string enter = "press ENTER\nwait 0.2\nrelease ENTER\n";
+    const std::string press = movie();
+    const std::string enter = key("ENTER", "");
     ASSERT_EQ(run(start + press + "wait 7\ncard vx crash-after 0\nwait 0.5\nend\n", 120), 0) << err();
     const std::string listing = (root_ / "dir.txt").string();
     ASSERT_EQ(sh("mdir -/ -b -i " + card + " ::MP_ROOT/100ANV01 > " + listing), 0);
@@ -1033,8 +1021,8 @@ protected:
             if (!have(tool)) GTEST_SKIP() << tool << " is not installed (scripts/setup.sh)";
         const std::string start = "insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\ndial LV_OVF_Change off\n"
                                   "wait mark \"-> App Start Comp.\" 5\nwait 2\n";
-        const std::string press = "press MOVIE\nwait 0.2\nrelease MOVIE\n";
-        const std::string enter = "press ENTER\nwait 0.2\nrelease ENTER\n";
+        const std::string press = movie();
+        const std::string enter = key("ENTER", "");
         const std::string card = (root_ / "root/media/card.img").string();
         // The card's used clusters as fsck.fat counts them (-1: not consistent), and its files below
         // a folder.
@@ -1056,14 +1044,9 @@ protected:
             std::filesystem::remove_all(tree);
             std::filesystem::create_directories(tree);
             if (sh("mcopy -s -n -i " + card + " ::/AVCHD " + tree) != 0) return -1;
-            if (sh("bd_info " + tree + "/AVCHD > " + listing + " 2>&1") != 0) return -1;
-            sh("bd_list_titles -a " + tree + "/AVCHD > " + listing + " 2>/dev/null");
-            const std::string titles = read_file(listing);
-            const size_t at = titles.find("clips:");
-            if (at == std::string::npos || titles.find("index:   2 ") != std::string::npos) return -1;
-            return std::atoi(titles.c_str() + at + 6);
+            return bluray_title_clips(tree + "/AVCHD", listing);
         };
-        const std::string left = "press left\nwait 0.2\nrelease left\nwait 0.5\n";
+        const std::string left = key("left");
         for (size_t i = 0; i < count; ++i) {
             const Row& c = rows[i];
             SCOPED_TRACE(c.name);

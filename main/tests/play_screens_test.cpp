@@ -160,9 +160,6 @@ protected:
     }
     static constexpr uint32_t kCursor = 0xE07818, kThumb = 0xC0C8D0, kTrack = 0x303A46;
     bool on_card_exists(int n) { return sh("mdir -b -i " + card() + " " + on_card(n) + " >/dev/null 2>&1") == 0; }
-    static std::string key(const char* name, const char* wait = "2") {
-        return std::string("press ") + name + "\nwait 0.2\nrelease " + name + "\nwait " + wait + "\n";
-    }
     static constexpr const char* kStart = "insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 2\n";
     // The states the application entered (its log: type, state), in order.
     struct Entered {
@@ -212,9 +209,9 @@ protected:
 
 TEST_F(PlayScreens, TheArrowKeysStepThroughThePicturesAndTheIndexKeyShowsSixThumbnails) {
     make_card(14);
-    int status = run(std::string(kStart) + key("play") + "snapshot one.png\n" + key("right") + "snapshot next.png\n" +
-                     key("left") + key("left") + "snapshot back.png\n" + key("exp_bias") + "wait 2\nsnapshot index.png\n" +
-                     key("right") + "snapshot right.png\nend\n");
+    int status = run(std::string(kStart) + key("play", "2") + "snapshot one.png\n" + key("right", "2") + "snapshot next.png\n" +
+                     key("left", "2") + key("left", "2") + "snapshot back.png\n" + key("exp_bias", "2") + "wait 2\nsnapshot index.png\n" +
+                     key("right", "2") + "snapshot right.png\nend\n");
     ASSERT_EQ(status, 0) << err();
     // The newest picture first, over the whole panel; the right key wraps round to the first
     // and the left key comes back over the last to the one before it.
@@ -240,8 +237,8 @@ TEST_F(PlayScreens, TheArrowKeysStepThroughThePicturesAndTheIndexKeyShowsSixThum
 // index as the index key does.
 TEST_F(PlayScreens, TheFrontDialStepsThePicturesAndTheDownKeyOpensTheIndex) {
     make_card(3);
-    int status = run(std::string(kStart) + key("play") + "dial command +1\nwait 2\nsnapshot plus.png\n" +
-                     "dial command -1\nwait 2\nsnapshot minus.png\n" + key("down") + "wait 2\nsnapshot index.png\nend\n");
+    int status = run(std::string(kStart) + key("play", "2") + "dial command +1\nwait 2\nsnapshot plus.png\n" +
+                     "dial command -1\nwait 2\nsnapshot minus.png\n" + key("down", "2") + "wait 2\nsnapshot index.png\nend\n");
     ASSERT_EQ(status, 0) << err();
     EXPECT_GE(psnr(snapshot("plus.png"), reference(1, 1, Rect{0, 0, 640, 480}), kPicture), 30.0) << "3 on to 1";
     EXPECT_GE(psnr(snapshot("minus.png"), reference(3, 1, Rect{0, 0, 640, 480}), kPicture), 30.0) << "back to 3";
@@ -269,7 +266,7 @@ TEST_F(PlayScreens, TheIndexMarksTheCellOfAPictureThatCannotBeShown) {
         make_card(3);
         ASSERT_EQ(sh("head -c 200 " + jpeg(cut) + " >" + (root_ / "cut.jpg").string()), 0);
         ASSERT_EQ(sh("mcopy -o -i " + card() + " " + (root_ / "cut.jpg").string() + " " + on_card(cut)), 0);
-        int status = run(std::string(kStart) + key("play") + key("exp_bias") + "wait 2\nsnapshot index.png\n" + key("left") +
+        int status = run(std::string(kStart) + key("play", "2") + key("exp_bias", "2") + "wait 2\nsnapshot index.png\n" + key("left", "2") +
                          "snapshot left.png\nend\n");
         ASSERT_EQ(status, 0) << err();
         for (const char* name : {"index.png", "left.png"}) {
@@ -291,8 +288,8 @@ TEST_F(PlayScreens, TheIndexMarksTheCellOfAPictureThatCannotBeShown) {
 // scroll bar; the warning's end (6) takes it away at the next drawing.
 TEST_F(PlayScreens, TheTemperatureWarningPutsItsThermometerOnTheIndex) {
     make_card(3);
-    int status = run(std::string(kStart) + key("play") + "thermal 4\nwait 1\n" + key("exp_bias") +
-                     "wait 2\nsnapshot index_heat.png\nthermal 6\nwait 1\n" + key("right") + "wait 1\nsnapshot index_cool.png\nend\n");
+    int status = run(std::string(kStart) + key("play", "2") + "thermal 4\nwait 1\n" + key("exp_bias", "2") +
+                     "wait 2\nsnapshot index_heat.png\nthermal 6\nwait 1\n" + key("right", "2") + "wait 1\nsnapshot index_cool.png\nend\n");
     ASSERT_EQ(status, 0) << err();
     const Rect kColumn{602, 34, 4, 24}, kMark{592, 30, 24, 44};
     Picture heat = snapshot("index_heat.png");
@@ -303,8 +300,8 @@ TEST_F(PlayScreens, TheTemperatureWarningPutsItsThermometerOnTheIndex) {
 
 TEST_F(PlayScreens, TheIndexShowsItsCursorOnTheCurrentPictureAndTheScrollBarOnThePage) {
     make_card(14);
-    int status = run(std::string(kStart) + key("play") + key("left") + key("exp_bias") + "wait 2\nsnapshot index.png\n" +
-                     key("right") + "snapshot right.png\n" + key("up") + "wait 2\nsnapshot up.png\n" + key("ENTER", "3") +
+    int status = run(std::string(kStart) + key("play", "2") + key("left", "2") + key("exp_bias", "2") + "wait 2\nsnapshot index.png\n" +
+                     key("right", "2") + "snapshot right.png\n" + key("up", "2") + "wait 2\nsnapshot up.png\n" + key("ENTER", "3") +
                      "snapshot one.png\nend\n");
     ASSERT_EQ(status, 0) << err();
     // Picture 13: the cursor round the first cell of the third page, the thumb at the foot of
@@ -337,8 +334,8 @@ TEST_F(PlayScreens, TheIndexShowsItsCursorOnTheCurrentPictureAndTheScrollBarOnTh
 // up the still entry again, and right puts the cursor back round the first picture.
 TEST_F(PlayScreens, TheCursorLeavesTheGridForTheViewTabAndItsEntriesAreLit) {
     make_card(3);
-    int status = run(std::string(kStart) + key("play") + key("exp_bias") + "snapshot grid.png\n" + key("right") +
-                     "snapshot still.png\n" + key("down") + "snapshot movie.png\n" + key("up") + key("right") +
+    int status = run(std::string(kStart) + key("play", "2") + key("exp_bias", "2") + "snapshot grid.png\n" + key("right", "2") +
+                     "snapshot still.png\n" + key("down", "2") + "snapshot movie.png\n" + key("up", "2") + key("right", "2") +
                      "snapshot back.png\nend\n");
     ASSERT_EQ(status, 0) << err();
     constexpr Rect kStill{14, 106, 8, 8}, kMovie{14, 170, 8, 8};  // a corner of each entry's plate
@@ -367,8 +364,8 @@ TEST_F(PlayScreens, TheIndexShowsTheHeaderAndTheInformationOfThePictureUnderTheC
     ASSERT_EQ(sh("exiftool -q -overwrite_original '-DateTimeOriginal=2026:12:15 10:30:00' " + jpeg(2)), 0);
     ASSERT_EQ(sh("mcopy -o -i " + card() + " " + jpeg(2) + " ::DCIM/100VXDCF/"), 0);
     ASSERT_EQ(sh("mattrib -i " + card() + " +r " + on_card(2)), 0);
-    int status = run(std::string(kStart) + key("play") + key("exp_bias") + "wait 2\nsnapshot grid.png\n" + key("left") +
-                     "snapshot left.png\n" + key("left") + "snapshot tab.png\nend\n");
+    int status = run(std::string(kStart) + key("play", "2") + key("exp_bias", "2") + "wait 2\nsnapshot grid.png\n" + key("left", "2") +
+                     "snapshot left.png\n" + key("left", "2") + "snapshot tab.png\nend\n");
     ASSERT_EQ(status, 0) << err();
     const Rect kCard{16, 14, 40, 28}, kView{56, 14, 72, 28}, kDate{132, 14, 256, 28}, kBattery{392, 14, 196, 28},
         kProtect{16, 50, 146, 28}, kQuality{296, 50, 128, 28}, kSoftKey{436, 50, 152, 28}, kSize{292, 420, 152, 32},
@@ -400,7 +397,7 @@ TEST_F(PlayScreens, TheIndexShowsTheHeaderAndTheInformationOfThePictureUnderTheC
 TEST_F(PlayScreens, TheTwelveImageIndexsCursorOnTheLastColumnLeavesTheScrollBarFree) {
     make_card(4);
     std::ofstream(root_ / "root/nv/bkup.txt", std::ios::app) << "02120100 04\n";
-    int status = run(std::string(kStart) + key("play") + key("exp_bias") + "wait 2\nsnapshot twelve.png\nend\n");
+    int status = run(std::string(kStart) + key("play", "2") + key("exp_bias", "2") + "wait 2\nsnapshot twelve.png\nend\n");
     ASSERT_EQ(status, 0) << err();
     Picture p = snapshot("twelve.png");
     // Picture 4 in the fourth cell of the first row (120 x 90 from x 492): its frame 4 px
@@ -412,8 +409,8 @@ TEST_F(PlayScreens, TheTwelveImageIndexsCursorOnTheLastColumnLeavesTheScrollBarF
 
 TEST_F(PlayScreens, TheIndexOfTheFirstPageShowsItsSixPictures) {
     make_card(14);
-    int status = run(std::string(kStart) + key("play") + key("right") + key("exp_bias") + "wait 2\nsnapshot index.png\n" +
-                     key("down") + "wait 2\nsnapshot down.png\nend\n");
+    int status = run(std::string(kStart) + key("play", "2") + key("right", "2") + key("exp_bias", "2") + "wait 2\nsnapshot index.png\n" +
+                     key("down", "2") + "wait 2\nsnapshot down.png\nend\n");
     ASSERT_EQ(status, 0) << err();
     Picture index = snapshot("index.png");
     for (int c = 0; c < 6; ++c) EXPECT_GE(psnr(index, reference(c + 1, 4, kCells[c]), kCells[c]), 30.0) << "cell " << c;
@@ -426,7 +423,7 @@ TEST_F(PlayScreens, TheDeleteKeyRemovesThePictureFromTheCardAndShowsTheOneBefore
     make_card(14);
     // The progress bar is looked at in the folder's delete below: a single picture's bar at 0
     // closes itself 300 ms after it is drawn, and when that falls depends on the host's load.
-    int status = run(std::string(kStart) + key("play") + key("del") + "snapshot ask.png\n" + key("ENTER") +
+    int status = run(std::string(kStart) + key("play", "2") + key("del", "2") + "snapshot ask.png\n" + key("ENTER", "2") +
                      "wait 3\nsnapshot after.png\nend\n");
     ASSERT_EQ(status, 0) << err();
     EXPECT_FALSE(on_card_exists(14));
@@ -441,8 +438,8 @@ TEST_F(PlayScreens, AProtectedPictureStaysAndItsDialogClosesWithTheDeleteKey) {
     make_card(3);
     ASSERT_EQ(sh("mattrib -i " + card() + " +r " + on_card(3)), 0);
     // The error dialog closes by itself after a while: it is looked at at once.
-    int status = run(std::string(kStart) + key("play") + key("del", "0.5") + "snapshot protected.png\n" + key("del") +
-                     "snapshot closed.png\n" + key("ENTER") + "wait 2\nend\n");
+    int status = run(std::string(kStart) + key("play", "2") + key("del") + "snapshot protected.png\n" + key("del", "2") +
+                     "snapshot closed.png\n" + key("ENTER", "2") + "wait 2\nend\n");
     ASSERT_EQ(status, 0) << err();
     EXPECT_TRUE(on_card_exists(3));
     EXPECT_LT(psnr(snapshot("protected.png"), reference(3, 1, Rect{0, 0, 640, 480}), kPicture), 30.0);
@@ -456,7 +453,7 @@ TEST_F(PlayScreens, APictureThatCannotBeShownLeavesItsMessageOnBlackAndTheKeysSt
     ASSERT_EQ(sh("mcopy -o -i " + card() + " " + (root_ / "cut.jpg").string() + " " + on_card(3)), 0);
     // The message closes by itself after a while: it is looked at at once.
     int status = run(std::string(kStart) + key("play", "1") + "snapshot cut.png\nwait 3\nsnapshot later.png\n" +
-                     key("right") + "snapshot next.png\nend\n");
+                     key("right", "2") + "snapshot next.png\nend\n");
     ASSERT_EQ(status, 0) << err();
     Picture cut = snapshot("cut.png");
     // Black round the message: no picture left from before.
@@ -470,7 +467,7 @@ TEST_F(PlayScreens, APictureThatCannotBeShownLeavesItsMessageOnBlackAndTheKeysSt
 
 TEST_F(PlayScreens, PullingTheCardInTheIndexOpensTheNoCardDialogAndItsReturnTheIndex) {
     make_card(4);
-    int status = run(std::string(kStart) + key("play") + key("exp_bias") + "wait 2\nremove card vx\nwait 3\n" +
+    int status = run(std::string(kStart) + key("play", "2") + key("exp_bias", "2") + "wait 2\nremove card vx\nwait 3\n" +
                      "snapshot nocard.png\ninsert card vx card.img\nwait 5\nsnapshot back.png\nend\n");
     ASSERT_EQ(status, 0) << err();
     Picture nocard = snapshot("nocard.png");
@@ -482,8 +479,8 @@ TEST_F(PlayScreens, PullingTheCardInTheIndexOpensTheNoCardDialogAndItsReturnTheI
 
 TEST_F(PlayScreens, ACardPutBackInTheSinglePictureViewShowsItsPicturesAgain) {
     make_card(3);
-    int status = run(std::string(kStart) + key("play") + "remove card vx\nwait 3\nsnapshot nocard.png\n" +
-                     "insert card vx card.img\nwait 5\nsnapshot back.png\n" + key("right") + "snapshot next.png\nend\n");
+    int status = run(std::string(kStart) + key("play", "2") + "remove card vx\nwait 3\nsnapshot nocard.png\n" +
+                     "insert card vx card.img\nwait 5\nsnapshot back.png\n" + key("right", "2") + "snapshot next.png\nend\n");
     ASSERT_EQ(status, 0) << err();
     Picture nocard = snapshot("nocard.png");
     EXPECT_LT(black_share(nocard, Rect{100, 180, 440, 120}), 0.95) << "the dialog";
@@ -520,7 +517,7 @@ TEST_F(PlayScreens, PullingTheSecondDrivesCardInTheIndexOpensItsNoCardDialogAndI
     std::ofstream(card() + ".profile") << "kind sd\n";
     std::ofstream(root_ / "root/nv/bkup.txt", std::ios::app) << "01120400 02\n01031000 03\n";
     int status = run("wait mark \"drawsrv\" 10\nwait 2\ndial Media_Change on\nwait 3\ninsert card sd card.img\nwait 3\n" +
-                     key("play") + key("exp_bias") + "wait 2\nsnapshot index_b.png\nremove card sd\nwait 1\n" +
+                     key("play", "2") + key("exp_bias", "2") + "wait 2\nsnapshot index_b.png\nremove card sd\nwait 1\n" +
                      "snapshot nocard_b.png\nwait 2\nsnapshot later_b.png\ninsert card sd card.img\nwait 5\n" +
                      "snapshot back_b.png\nend\n");
     ASSERT_EQ(status, 0) << err();
@@ -547,7 +544,7 @@ TEST_F(PlayScreens, TheSecondDrivesCardPresentAtPowerOnShowsItsPicturesAfterTheS
     std::ofstream(sd + ".profile") << "kind sd\n";
     std::ofstream(root_ / "root/nv/bkup.txt", std::ios::app) << "01120400 02\n01031000 03\n";
     int status = run("insert card sd sd.img\nwait mark \"drawsrv\" 10\nwait 2\n"
-                     "dial Media_Change on\nwait 3\n" + key("play") + key("exp_bias") + "wait 2\nsnapshot index_b.png\nend\n");
+                     "dial Media_Change on\nwait 3\n" + key("play", "2") + key("exp_bias", "2") + "wait 2\nsnapshot index_b.png\nend\n");
     ASSERT_EQ(status, 0) << err();
     EXPECT_EQ(first(entered(), kNoCardDialog), nullptr) << "both drives have their card";
     Picture index = snapshot("index_b.png");
@@ -556,8 +553,8 @@ TEST_F(PlayScreens, TheSecondDrivesCardPresentAtPowerOnShowsItsPicturesAfterTheS
 
 TEST_F(PlayScreens, ThePlayKeyOnAnEmptyCardsDialogReturnsToShooting) {
     make_card(0);
-    int status = run(std::string(kStart) + "avwait cmd 2 1 5 6\n" + key("play", "0.5") + "snapshot empty.png\n" +
-                     "avwait cmd 2 1 5 2\nwait 1\n" + key("play") + "avwait cmd 2 2 5 6\nend\n");
+    int status = run(std::string(kStart) + "avwait cmd 2 1 5 6\n" + key("play") + "snapshot empty.png\n" +
+                     "avwait cmd 2 1 5 2\nwait 1\n" + key("play", "2") + "avwait cmd 2 2 5 6\nend\n");
     ASSERT_EQ(status, 0) << err();
     // "No images." on black.
     camera_expect_golden(root_ / "root/empty.png", "play_no_images");
@@ -574,8 +571,8 @@ TEST_F(PlayScreens, APanoramaSizedPictureIsDrawnOnEachDisplayPage) {
                      " ::DCIM/100VXDCF/"),
                   0);
     }
-    int status = run(std::string(kStart) + key("play", "4") + "snapshot page1.png\n" + key("up") + "snapshot page2.png\n" +
-                     key("up") + "snapshot page3.png\nend\n");
+    int status = run(std::string(kStart) + key("play", "4") + "snapshot page1.png\n" + key("up", "2") + "snapshot page2.png\n" +
+                     key("up", "2") + "snapshot page3.png\nend\n");
     ASSERT_EQ(status, 0) << err();
     auto lit = [](uint32_t v) { return (v >> 16 & 0xff) + (v >> 8 & 0xff) + (v & 0xff) > 60; };
     for (const char* page : {"page1.png", "page2.png", "page3.png"}) {
@@ -845,9 +842,9 @@ TEST_F(PlayScreens, TheDisplayKeyStepsTheDisplayTypesAndABatteryChangeRedraws) {
 // folder's pictures are gone and the card stays sound.
 TEST_F(PlayScreens, TheDeleteKeyInTheFolderViewDeletesTheFolderWithItsProgressBar) {
     make_card(14);
-    std::string menu = key("menu") + key("ENTER", "1") + key("down", "0.5") + key("down", "0.5") + key("down", "0.5") +
+    std::string menu = key("menu", "2") + key("ENTER", "1") + key("down") + key("down") + key("down") +
                        key("down", "1") + key("ENTER", "3");
-    int status = run(std::string(kStart) + key("play") + menu + key("del") + "snapshot fdel_ask.png\n" +
+    int status = run(std::string(kStart) + key("play", "2") + menu + key("del", "2") + "snapshot fdel_ask.png\n" +
                      "card vx slow 100\npress ENTER\nwait 0.2\nrelease ENTER\nwait 1.5\nsnapshot fdel_progress.png\n" +
                      "wait 20\ncard vx slow 0\nwait 2\nsnapshot fdel_after.png\nend\n", 90);
     ASSERT_EQ(status, 0) << err();
@@ -876,9 +873,9 @@ TEST_F(PlayScreens, TheMenusFolderViewJumpsOverAnEmptyFolderAndSetOpensTheFolder
         ASSERT_EQ(sh("mcopy -i " + card() + " " + jpeg(n) + " " + name), 0);
     }
     // The playback menu opens on its list; Folder View is its fifth item.
-    std::string menu = key("menu") + key("ENTER", "1") + key("down", "0.5") + key("down", "0.5") + key("down", "0.5") +
+    std::string menu = key("menu", "2") + key("ENTER", "1") + key("down") + key("down") + key("down") +
                        key("down", "1") + key("ENTER", "3");
-    int status = run(std::string(kStart) + key("play") + menu + "snapshot f102.png\n" + key("down", "3") +
+    int status = run(std::string(kStart) + key("play", "2") + menu + "snapshot f102.png\n" + key("down", "3") +
                      "snapshot f100.png\n" + key("down", "3") + "snapshot f102b.png\n" + key("ENTER", "3") +
                      "snapshot index.png\nend\n");
     ASSERT_EQ(status, 0) << err();
@@ -924,8 +921,8 @@ TEST_F(PlayScreens, TheHistogramPageDrawsTheGraphsAndTheShootingDataOfThePicture
                  "-FocalLength=50 -MeteringMode=Spot -WhiteBalance=Auto -ExposureProgram#=3 "
                  "'-DateTimeOriginal=2026:12:15 10:30:00' " + jpeg(2)), 0);
     ASSERT_EQ(sh("mcopy -o -i " + card() + " " + jpeg(2) + " ::DCIM/100VXDCF/"), 0);
-    int status = run(std::string(kStart) + key("play") + "snapshot info.png\n" + key("up") + "snapshot hist.png\n" +
-                     key("left") + "snapshot plain_hist.png\nend\n");
+    int status = run(std::string(kStart) + key("play", "2") + "snapshot info.png\n" + key("up", "2") + "snapshot hist.png\n" +
+                     key("left", "2") + "snapshot plain_hist.png\nend\n");
     ASSERT_EQ(status, 0) << err();
     const Rect graphs[4] = {{440, 48, 128, 74}, {440, 126, 128, 74}, {440, 204, 128, 74}, {440, 282, 128, 74}};
     const uint32_t colours[4] = {0xFFFFFF, 0xFF0000, 0x00FF00, 0x0000FF};
@@ -988,10 +985,10 @@ TEST_F(Zoom, TheKeysMagnifyAndMoveTheViewWithItsFrameInTheCorner) {
     make_card(1, 2560, 1920);
     // The zoom's information on: the navigator shows.
     std::ofstream(root_ / "root/nv/bkup.txt", std::ios::app) << "02120200 01\n";
-    int status = run(std::string(kStart) + key("play") + "snapshot one.png\n" + key("ENTER", "3") + "snapshot zoom.png\n" +
-                     key("right") + "snapshot right.png\n" + key("up") + key("up") + "snapshot up.png\n" +
-                     key("AEL") + key("AEL") + key("AEL") + "snapshot in.png\n" + key("exp_bias") + key("exp_bias") +
-                     key("exp_bias") + "snapshot out.png\n" + key("play") + "snapshot back.png\nend\n");
+    int status = run(std::string(kStart) + key("play", "2") + "snapshot one.png\n" + key("ENTER", "3") + "snapshot zoom.png\n" +
+                     key("right", "2") + "snapshot right.png\n" + key("up", "2") + key("up", "2") + "snapshot up.png\n" +
+                     key("AEL", "2") + key("AEL", "2") + key("AEL", "2") + "snapshot in.png\n" + key("exp_bias", "2") + key("exp_bias", "2") +
+                     key("exp_bias", "2") + "snapshot out.png\n" + key("play", "2") + "snapshot back.png\nend\n");
     ASSERT_EQ(status, 0) << err();
     Picture one = snapshot("one.png"), zoom = snapshot("zoom.png");
     EXPECT_GE(psnr(one, reference(1, 4, Rect{0, 0, 640, 480}), kPicture), 30.0);
@@ -1079,8 +1076,8 @@ TEST_F(Rotation, EachSetTurnsThePictureAQuarterTurnOnTheCard) {
         make_card(2);
         ASSERT_EQ(sh("exiftool -q -overwrite_original -n -Orientation=1 " + jpeg(2)), 0);
         ASSERT_EQ(sh("mcopy -o -i " + card() + " " + jpeg(2) + " " + on_card(2)), 0);
-        std::string script = std::string(kStart) + key("play") + key("func") + "snapshot roll.png\n";
-        for (int i = 0; i < presses; ++i) script += key("ENTER");
+        std::string script = std::string(kStart) + key("play", "2") + key("func", "2") + "snapshot roll.png\n";
+        for (int i = 0; i < presses; ++i) script += key("ENTER", "2");
         int status = run(script + "snapshot turned.png\nend\n");
         ASSERT_EQ(status, 0) << err();
         EXPECT_EQ(orientation_on_card(2), written);
@@ -1117,7 +1114,7 @@ TEST_F(Rotation, AProtectedPictureOrOneWithoutOrientationStaysAsItIs) {
         }
         std::string before = (root_ / "before.jpg").string();
         ASSERT_EQ(sh("mcopy -o -i " + card() + " " + on_card(2) + " " + before), 0);
-        int status = run(std::string(kStart) + key("play") + key("func") + key("ENTER", "0.5") + key("ENTER") +
+        int status = run(std::string(kStart) + key("play", "2") + key("func", "2") + key("ENTER") + key("ENTER", "2") +
                          "snapshot closed.png\nend\n");
         ASSERT_EQ(status, 0) << err();
         std::vector<Entered> all = entered();
@@ -1210,8 +1207,8 @@ TEST_F(Zoom, BackupItemOneMakesTheHorizontalStepAQuarter) {
         std::filesystem::remove(card());
         make_card(1, 2560, 1920);
         std::ofstream(root_ / "root/nv/bkup.txt", std::ios::app) << (narrow != 0 ? "01100c00 01\n" : "01100c00 00\n");
-        int status = run(std::string(kStart) + key("play") + key("ENTER", "3") + "snapshot zoom.png\n" + key("right") +
-                         key("right") + "snapshot right.png\nend\n");
+        int status = run(std::string(kStart) + key("play", "2") + key("ENTER", "3") + "snapshot zoom.png\n" + key("right", "2") +
+                         key("right", "2") + "snapshot right.png\nend\n");
         ASSERT_EQ(status, 0) << err();
         Picture zoom = snapshot("zoom.png");
         moved[narrow] = centre(snapshot("right.png"))[0] - centre(zoom)[0];
@@ -1234,7 +1231,7 @@ TEST_F(Zoom, HeldZoomKeysStopAtTheEndsOfTheSteps) {
     // minute of host time on an idle machine and up to twice that on a loaded one.
     constexpr int kLongHoldsSeconds = 110;  // within the program's limit of 120 s a case
     make_card(1, 1920, 1440);
-    int status = run(std::string(kStart) + key("play") + "snapshot one.png\n" + key("ENTER", "3") +
+    int status = run(std::string(kStart) + key("play", "2") + "snapshot one.png\n" + key("ENTER", "3") +
                      "press AEL\nwait 8\nrelease AEL\nwait 2\nsnapshot most.png\n" + key("AEL", "3") +
                      "snapshot most2.png\npress exp_bias\nwait 15\nrelease exp_bias\nwait 2\nsnapshot least.png\n" +
                      key("exp_bias", "3") + "snapshot least2.png\nend\n",
@@ -1259,7 +1256,7 @@ namespace play_screens_test {
 // the one left in the single image.
 TEST_F(Zoom, TheDeleteKeyRemovesThePictureShown) {
     make_card(2, 2560, 1920);
-    int status = run(std::string(kStart) + key("play") + key("ENTER", "3") + key("del") + key("ENTER", "4") +
+    int status = run(std::string(kStart) + key("play", "2") + key("ENTER", "3") + key("del", "2") + key("ENTER", "4") +
                      "snapshot after.png\nend\n");
     ASSERT_EQ(status, 0) << err();
     EXPECT_FALSE(on_card_exists(2));
@@ -1273,9 +1270,9 @@ TEST_F(Zoom, TheDeleteKeyRemovesThePictureShown) {
 // panel; the dialog gives way to the picture at its time-out, and at once on SET.
 TEST_F(Zoom, APictureTooSmallToMagnifySaysSoAndThePictureComesBack) {
     make_card(1);
-    int status = run(std::string(kStart) + key("play") + "snapshot one.png\n" + key("ENTER", "0.5") +
-                     "snapshot unable.png\nwait 3\nsnapshot timed_out.png\n" + key("ENTER", "0.5") +
-                     "snapshot again.png\n" + key("ENTER") + "snapshot back.png\nend\n");
+    int status = run(std::string(kStart) + key("play", "2") + "snapshot one.png\n" + key("ENTER") +
+                     "snapshot unable.png\nwait 3\nsnapshot timed_out.png\n" + key("ENTER") +
+                     "snapshot again.png\n" + key("ENTER", "2") + "snapshot back.png\nend\n");
     ASSERT_EQ(status, 0) << err();
     camera_expect_golden(root_ / "root/unable.png", "play_zoom_unable");
     camera_expect_golden(root_ / "root/again.png", "play_zoom_unable");
@@ -1294,7 +1291,7 @@ TEST_F(Rotation, TheArrowsStepAndSetTurnsThePictureShown) {
         ASSERT_EQ(sh("exiftool -q -overwrite_original -n -Orientation=1 " + jpeg(n)), 0);
         ASSERT_EQ(sh("mcopy -o -i " + card() + " " + jpeg(n) + " " + on_card(n)), 0);
     }
-    int status = run(std::string(kStart) + key("play") + key("func") + key("right") + key("ENTER") + "end\n");
+    int status = run(std::string(kStart) + key("play", "2") + key("func", "2") + key("right", "2") + key("ENTER", "2") + "end\n");
     ASSERT_EQ(status, 0) << err();
     EXPECT_EQ(orientation_on_card(1), 8) << "the picture after the newest, round to the first";
     EXPECT_EQ(orientation_on_card(2), 1);
@@ -1311,7 +1308,7 @@ namespace play_screens_test {
 // does not, and the companion's stop closes the scroll.
 TEST_F(PlayScreens, ThePlayerMenusPanoramaScrollRunsThroughItsSteps) {
     make_card(1, 3872, 2160);
-    int status = run(std::string(kStart) + key("play") + key("exp_bias") + "avsend 153 0 0 7\nwait 0.2\n" +
+    int status = run(std::string(kStart) + key("play", "2") + key("exp_bias", "2") + "avsend 153 0 0 7\nwait 0.2\n" +
                      "testcmd playsrv scroll\nwait 2\navsend 153 0 0 7\nwait 1\nend\n");
     ASSERT_EQ(status, 0) << err();
     std::vector<std::string> lines;
@@ -1357,8 +1354,8 @@ namespace play_screens_test {
 TEST_F(PlayScreens, MoviePlayOnACardWithoutMoviesSaysSoAndThePlayKeyLeaves) {
     make_card(2);
     std::ofstream(root_ / "root/nv/bkup.txt", std::ios::app) << "0210d000 02\n0211d000 02\n";
-    int status = run(std::string(kStart) + key("play") + "snapshot movie_none.png\n" + key("down") +
-                     "snapshot index_none.png\n" + key("play") + "end\n");
+    int status = run(std::string(kStart) + key("play", "2") + "snapshot movie_none.png\n" + key("down", "2") +
+                     "snapshot index_none.png\n" + key("play", "2") + "end\n");
     ASSERT_EQ(status, 0) << err();
     std::vector<Entered> all = entered();
     const Entered* enter = first(all, 8001);
@@ -1450,7 +1447,7 @@ TEST_F(PlayScreens, AProtectSelectionShowsThePadlockAsThePictureWillBe) {
     make_card(2);
     ASSERT_EQ(sh("mattrib -i " + card() + " +r " + on_card(2)), 0);
     std::string to_protect = key("menu", "1") + key("ENTER", "1");
-    for (int i = 0; i < 7; ++i) to_protect += key("down", "0.5");
+    for (int i = 0; i < 7; ++i) to_protect += key("down");
     int status = run(std::string(kStart) + key("play", "2") + to_protect + key("ENTER", "1") + key("ENTER", "2") +
                          "snapshot kept.png\n" + key("ENTER", "1.5") + "snapshot released.png\n" + key("right", "2") +
                          "snapshot open.png\n" + key("ENTER", "1.5") + "snapshot locked.png\nend\n",
@@ -1482,7 +1479,7 @@ TEST_F(PlayScreens, AProtectSelectionShowsThePadlockAsThePictureWillBe) {
 TEST_F(PlayScreens, APrintOrderSelectionShowsThePrinterOverTheCopies) {
     make_card(2);
     std::string to_print = key("menu", "1") + key("ENTER", "1");
-    for (int i = 0; i < 11; ++i) to_print += key("down", "0.5");
+    for (int i = 0; i < 11; ++i) to_print += key("down");
     int status = run(std::string(kStart) + key("play", "2") + to_print + key("ENTER", "1") + key("del", "2") +
                          "snapshot none.png\n" + key("ENTER", "1.5") + "snapshot one.png\n" + key("ENTER", "1.5") +
                          "snapshot two.png\nend\n",
@@ -1513,7 +1510,7 @@ TEST_F(PlayScreens, APrintOrderSelectionColoursTheCopiesAgainstTheCardsOrder) {
     std::ofstream(mrk, std::ios::binary) << order;
     ASSERT_EQ(sh("mmd -i " + card() + " ::MISC && mcopy -i " + card() + " " + mrk + " ::MISC/"), 0);
     std::string to_print = key("menu", "1") + key("ENTER", "1");
-    for (int i = 0; i < 11; ++i) to_print += key("down", "0.5");
+    for (int i = 0; i < 11; ++i) to_print += key("down");
     std::string to_nine;
     for (int i = 0; i < 6; ++i) to_nine += key("ENTER", "1");
     int status = run(std::string(kStart) + key("play", "2") + to_print + key("ENTER", "1") + key("del", "2") +
@@ -1551,8 +1548,8 @@ TEST_F(PlayScreens, APrintOrderSelectionColoursTheCopiesAgainstTheCardsOrder) {
 TEST_F(PlayScreens, APrintOrderSelectionInTheIndexReadsTheCardsOrderThenDrawsThePage) {
     make_card(2);
     std::string to_print = key("menu", "1") + key("ENTER", "1");
-    for (int i = 0; i < 11; ++i) to_print += key("down", "0.5");
-    int status = run(std::string(kStart) + key("play", "2") + key("exp_bias") + "wait 2\nsnapshot before.png\n" +
+    for (int i = 0; i < 11; ++i) to_print += key("down");
+    int status = run(std::string(kStart) + key("play", "2") + key("exp_bias", "2") + "wait 2\nsnapshot before.png\n" +
                          to_print + key("ENTER", "1") + key("del", "2") + "snapshot index.png\nend\n",
                      90);
     ASSERT_EQ(status, 0) << err();
@@ -1703,7 +1700,7 @@ TEST_F(PlayScreens, ThePlayerMenus3DStillDrawsTheLeftViewInTheLeftHalfAndTheRigh
     std::string file = (root_ / "DSC00001.MPO").string();
     stlfix::write_file(file, mpo.file);
     ASSERT_EQ(sh("mcopy -i " + card() + " " + file + " ::DCIM/100VXDCF/"), 0);
-    int status = run(std::string(kStart) + key("play") + "testcmd playsrv s3d\nwait 3\nsnapshot tv.png external\nend\n");
+    int status = run(std::string(kStart) + key("play", "2") + "testcmd playsrv s3d\nwait 3\nsnapshot tv.png external\nend\n");
     ASSERT_EQ(status, 0) << err();
     std::string out = read_file(root_ / "stdout.txt");
     EXPECT_NE(out.find("YUV Fill Rect SUCCESS !!"), std::string::npos) << out;
@@ -1842,7 +1839,7 @@ protected:
 TEST_F(PanoramaScroll, SetScrollsAPanoramaPausesAndResumesItWhereItStood) {
     panorama_card();
     if (IsSkipped() || HasFatalFailure()) return;
-    int status = run(std::string(kStart) + key("play") + key("ENTER", "1.5") + "snapshot pano_run.png\nwait 0.1\n" +
+    int status = run(std::string(kStart) + key("play", "2") + key("ENTER", "1.5") + "snapshot pano_run.png\nwait 0.1\n" +
                      "snapshot pano_run2.png\n" + key("ENTER", "1") + "snapshot pano_pause1.png\nwait 2\nsnapshot pano_pause2.png\n" +
                      key("ENTER", "1") + "snapshot pano_resume.png\nwait 0.1\nsnapshot pano_resume2.png\nwait 8\n" +
                      "snapshot pano_end.png\nend\n");
@@ -1902,8 +1899,8 @@ TEST_F(PanoramaScroll, SetScrollsAPanoramaPausesAndResumesItWhereItStood) {
 TEST_F(PanoramaScroll, PlayEndsTheScrollAndDeleteRemovesThePanoramaFromTheCard) {
     panorama_card(2);
     if (IsSkipped() || HasFatalFailure()) return;
-    int status = run(std::string(kStart) + key("play") + key("ENTER", "1.5") + key("play", "3") + key("ENTER", "1.5") +
-                     key("del") + "snapshot pano_ask.png\n" + key("ENTER", "5") + "snapshot pano_after.png\nend\n");
+    int status = run(std::string(kStart) + key("play", "2") + key("ENTER", "1.5") + key("play", "3") + key("ENTER", "1.5") +
+                     key("del", "2") + "snapshot pano_ask.png\n" + key("ENTER", "5") + "snapshot pano_after.png\nend\n");
     ASSERT_EQ(status, 0) << err();
     EXPECT_FALSE(on_card_exists(2));
     EXPECT_TRUE(on_card_exists(1));
@@ -1942,7 +1939,7 @@ TEST_F(PanoramaScroll, PlayEndsTheScrollAndDeleteRemovesThePanoramaFromTheCard) 
 TEST_F(PanoramaScroll, APanoramaOfTheSecondSizeAcrossSaysItCannotBeScrolled) {
     panorama_card(1, 2);
     if (IsSkipped() || HasFatalFailure()) return;
-    int status = run(std::string(kStart) + key("play") + key("ENTER", "1") + "snapshot pano_cannot.png\nwait 6\n" +
+    int status = run(std::string(kStart) + key("play", "2") + key("ENTER", "1") + "snapshot pano_cannot.png\nwait 6\n" +
                      "snapshot pano_back.png\nend\n");
     ASSERT_EQ(status, 0) << err();
     std::vector<Entered> all = entered();
@@ -1967,7 +1964,7 @@ TEST_F(PanoramaScroll, APanoramaOfTheSecondSizeAcrossSaysItCannotBeScrolled) {
 TEST_F(PanoramaScroll, TheZoomOfAPanoramaRunsInThePanoramaTypeAndLeavesInThePlaybackOne) {
     panorama_card();
     if (IsSkipped() || HasFatalFailure()) return;
-    int status = run(std::string(kStart) + key("play") + key("AEL", "3") + "snapshot pano_zoom.png\n" + key("AEL", "3") +
+    int status = run(std::string(kStart) + key("play", "2") + key("AEL", "3") + "snapshot pano_zoom.png\n" + key("AEL", "3") +
                      "snapshot pano_zoom_in.png\n" + key("play", "3") + "snapshot pano_zoom_back.png\nend\n");
     ASSERT_EQ(status, 0) << err();
     std::vector<Entered> all = entered();
@@ -2004,7 +2001,7 @@ TEST_F(PanoramaScroll, TheZoomOfAPanoramaRunsInThePanoramaTypeAndLeavesInThePlay
 TEST_F(PanoramaScroll, ThePowerSwitchEndsTheScrollAndPowersOff) {
     panorama_card();
     if (IsSkipped() || HasFatalFailure()) return;
-    int status = run(std::string(kStart) + key("play") + key("ENTER", "1.5") + "dial main off\nwait 5\nend\n");
+    int status = run(std::string(kStart) + key("play", "2") + key("ENTER", "1.5") + "dial main off\nwait 5\nend\n");
     ASSERT_EQ(status, 0) << err();
     std::vector<Entered> all = entered();
     const Entered* scrolling = first(all, 8205);
@@ -2119,7 +2116,7 @@ protected:
 TEST_F(View3D, TheMenusViewingOpensThe3DDialogAndTheKeysStepFromOne3DPictureToTheNextRoundTheCard) {
     card_3d("JMJMJ");
     if (HasFatalFailure()) return;
-    int status = run(std::string(kStart) + key("play") + kOpen3DViewing + "snapshot s3d_dialog.png\n" +
+    int status = run(std::string(kStart) + key("play", "2") + kOpen3DViewing + "snapshot s3d_dialog.png\n" +
                          key("ENTER", "3") + "snapshot s3d_first.png external\nsnapshot s3d_panel.png\n" +
                          key("right", "3") + "snapshot s3d_second.png external\n" + key("right", "3") +
                          "snapshot s3d_round.png external\n" + key("left", "3") + "snapshot s3d_back.png external\n" +
@@ -2154,7 +2151,7 @@ namespace play_screens_test {
 TEST_F(View3D, TheOnly3DPictureIsFoundAgainAfterAFullRound) {
     card_3d("JMJ");
     if (HasFatalFailure()) return;
-    int status = run(std::string(kStart) + key("play") + kOpen3DViewing + key("ENTER", "3") +
+    int status = run(std::string(kStart) + key("play", "2") + kOpen3DViewing + key("ENTER", "3") +
                          "snapshot s3d_only.png external\n" + key("right", "3") + "snapshot s3d_again.png external\n" +
                          key("left", "3") + "snapshot s3d_left.png external\nend\n",
                      90);
@@ -2205,7 +2202,7 @@ TEST_F(View3D, TheSlideshowOfOnePassEndsWhenItIsBackAtItsFirstPicture) {
 TEST_F(View3D, ACardWithout3DPicturesSaysSoAndSetGoesBackToTheSingleImage) {
     card_3d("JJJ");
     if (HasFatalFailure()) return;
-    int status = run(std::string(kStart) + key("play") + kOpen3DViewing + key("ENTER", "3") + "snapshot s3d_none.png\n" +
+    int status = run(std::string(kStart) + key("play", "2") + kOpen3DViewing + key("ENTER", "3") + "snapshot s3d_none.png\n" +
                          key("ENTER", "3") + "snapshot s3d_none_back.png\nend\n",
                      90);
     ASSERT_EQ(status, 0) << err();
@@ -2282,8 +2279,8 @@ protected:
 
 TEST_F(HdmiPlay, ATvPluggedInPlaybackShowsThePictureAndPullingItGivesThePanelBack) {
     make_card(3);
-    int status = run(std::string(kStart) + key("play") + "hdmi plug varied:10\nwait 4\nsnapshot tv.png external\n" +
-                     "hdmi unplug\nwait 4\n" + key("right") + "snapshot back.png\nend\n");
+    int status = run(std::string(kStart) + key("play", "2") + "hdmi plug varied:10\nwait 4\nsnapshot tv.png external\n" +
+                     "hdmi unplug\nwait 4\n" + key("right", "2") + "snapshot back.png\nend\n");
     ASSERT_EQ(status, 0) << err();
     const std::vector<int> once = {1202, 1203, 1204, 1205, 1207};
     std::vector<int> twice = once;
@@ -2332,8 +2329,8 @@ TEST_F(AutoReview, DeleteInTheReviewThenSetRemovesTheShotFromTheCard) {
 // once after it, and the picture stays.
 TEST_F(PlayScreens, ALockedCardsDeleteMessageClosesWithOneSetAndTheArrowsStepAtOnce) {
     make_card(3);
-    int status = run(std::string("card vx wp on\n") + kStart + key("play") + key("del", "1") + "snapshot locked.png\n" +
-                     key("ENTER", "0.5") + "snapshot closed.png\n" + key("right", "1.5") + "snapshot first.png\nend\n");
+    int status = run(std::string("card vx wp on\n") + kStart + key("play", "2") + key("del", "1") + "snapshot locked.png\n" +
+                     key("ENTER") + "snapshot closed.png\n" + key("right", "1.5") + "snapshot first.png\nend\n");
     ASSERT_EQ(status, 0) << err();
     EXPECT_TRUE(on_card_exists(3));
     const Rect message{200, 180, 240, 70};
@@ -2346,9 +2343,9 @@ TEST_F(PlayScreens, ALockedCardsDeleteMessageClosesWithOneSetAndTheArrowsStepAtO
 // cells after them black.
 TEST_F(PlayScreens, TheFolderViewOfAFolderOfThreeShowsEachOfThem) {
     make_card(3);
-    std::string menu = key("menu") + key("ENTER", "1") + key("down", "0.5") + key("down", "0.5") + key("down", "0.5") +
+    std::string menu = key("menu", "2") + key("ENTER", "1") + key("down") + key("down") + key("down") +
                        key("down", "1") + key("ENTER", "3");
-    int status = run(std::string(kStart) + key("play") + menu + "snapshot folder.png\nend\n");
+    int status = run(std::string(kStart) + key("play", "2") + menu + "snapshot folder.png\nend\n");
     ASSERT_EQ(status, 0) << err();
     Picture folder = snapshot("folder.png");
     for (int c = 0; c < 3; ++c) EXPECT_GE(psnr(folder, reference(c + 1, 4, kCells[c]), kCells[c]), 30.0) << "cell " << c;
@@ -2376,7 +2373,7 @@ TEST_F(PlayScreens, AnEmptyCardKeepsSayingNoImages) {
 // folder; RIGHT and SET delete it.
 TEST_F(PlayScreens, TheConfirmationsFocusMovesWithTheArrowsAndSetActsOnTheFocusedButton) {
     make_card(3);
-    int status = run(std::string(kStart) + key("play") + key("del", "1") + "snapshot enter.png\n" + key("left", "1") +
+    int status = run(std::string(kStart) + key("play", "2") + key("del", "1") + "snapshot enter.png\n" + key("left", "1") +
                      "snapshot cancel.png\n" + key("right", "1") + "snapshot enter_again.png\n" + key("left", "1") +
                      key("ENTER", "2") + "snapshot kept.png\nend\n");
     ASSERT_EQ(status, 0) << err();
@@ -2393,7 +2390,7 @@ TEST_F(PlayScreens, TheConfirmationsFocusMovesWithTheArrowsAndSetActsOnTheFocuse
 
     // The playback menu's Delete, All in Folder: its question starts on Cancel.
     std::string all_in_folder = key("menu", "1") + key("ENTER", "1") + key("ENTER", "1") + key("down", "1") + key("ENTER", "1");
-    status = run(std::string(kStart) + key("play") + all_in_folder + "snapshot folder_cancel.png\n" + key("ENTER", "2") +
+    status = run(std::string(kStart) + key("play", "2") + all_in_folder + "snapshot folder_cancel.png\n" + key("ENTER", "2") +
                  "snapshot folder_kept.png\n" + all_in_folder + key("right", "1") + "snapshot folder_enter.png\n" +
                  key("ENTER", "4") + "end\n", 90);
     ASSERT_EQ(status, 0) << err();
@@ -2417,7 +2414,7 @@ namespace play_screens_test {
 // eighth character.
 TEST_F(PlayScreens, TheIndexShowsTheWholeSizeOfALargePicture) {
     make_card(0);
-    int status = run(std::string(kStart) + "shoot 1\nwait 2\n" + key("play") + key("exp_bias") + "snapshot index.png\nend\n");
+    int status = run(std::string(kStart) + "shoot 1\nwait 2\n" + key("play", "2") + key("exp_bias", "2") + "snapshot index.png\nend\n");
     ASSERT_EQ(status, 0) << err();
     Picture index = snapshot("index.png");
     // The text's columns between the number (ending before 250) and the count (from 452).

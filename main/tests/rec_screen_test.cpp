@@ -78,7 +78,6 @@ protected:
     // The same, with the live-view request {1} (the display control {1, 0}) seen by the companion.
     static constexpr const char* kToLiveViewChecked =
         "dial LV_OVF_Change off\navwait cmd 53 1 5 1\nwait mark \"-> App Start Comp.\" 5\nwait 2\n";
-    static constexpr const char* kShutter = "press S1\nwait 0.3\npress S2\nwait 0.3\nrelease S2\nrelease S1\nwait 2\n";
     // The second body, which boots into the live view (its switch stands at LV): that start's
     // mark comes first, so that each wait after it meets the mark of its own switch. The
     // switch is moved to the finder, and its LV button opens the direct live view ({2} to the
@@ -103,7 +102,7 @@ TEST_F(RecScreen, TheShutterKeysTakeAPictureAndTheScreenShowsTheShootingInformat
     std::filesystem::create_directories(root_ / "root/media");
     ASSERT_EQ(sh("mkfs.fat -C -F 32 " + image() + " 262144 >/dev/null 2>&1"), 0);
     ASSERT_EQ(run(std::string("insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\nsnapshot rec_info.png\n") +
-                  kShutter + "snapshot rec_after.png\nend\n"),
+                  shutter("2", "0.3") + "snapshot rec_after.png\nend\n"),
               0)
         << err();
     EXPECT_NE(marks().find("App RL CLR."), std::string::npos);
@@ -140,7 +139,7 @@ TEST_F(RecScreen, TheShutterKeysTakeAPictureAndTheScreenShowsTheShootingInformat
 // No card: the shutter still fires (the shot has nowhere to go), and the screen says so in
 // its warning line, with no count of shots left.
 TEST_F(RecScreen, WithoutACardTheScreenWarnsThatNoPictureIsSaved) {
-    ASSERT_EQ(run(std::string("wait mark \"drawsrv\" 10\nwait 3\n") + kShutter + "snapshot rec_nocard.png\nend\n"), 0)
+    ASSERT_EQ(run(std::string("wait mark \"drawsrv\" 10\nwait 3\n") + shutter("2", "0.3") + "snapshot rec_nocard.png\nend\n"), 0)
         << err();
     Picture p = picture("rec_nocard.png");
     EXPECT_GT(p.count(24, 360, 616, 424, kRed), 200) << "the warning's two lines";
@@ -223,8 +222,8 @@ TEST_F(RecScreen, AfterPlaybackTheHalfPressReturnsToTheLiveViewAndItsPicture) {
     std::filesystem::create_directories(root_ / "root/media");
     ASSERT_EQ(sh("mkfs.fat -C -F 32 " + image() + " 262144 >/dev/null 2>&1"), 0);
     ASSERT_EQ(run(std::string("insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\n") + kToLiveView +
-                  "snapshot rec_lv_before.png\n" + kShutter + "wait 1\npress play\nrelease play\nwait 3\n"
-                  "press S1\nwait 0.5\nrelease S1\nwait 2\nsnapshot rec_lv_again.png\n" + kShutter + "wait 1\nend\n"),
+                  "snapshot rec_lv_before.png\n" + shutter("2", "0.3") + "wait 1\npress play\nrelease play\nwait 3\n"
+                  "press S1\nwait 0.5\nrelease S1\nwait 2\nsnapshot rec_lv_again.png\n" + shutter("2", "0.3") + "wait 1\nend\n"),
               0)
         << err();
     std::vector<int> s = states();
@@ -253,9 +252,9 @@ TEST_F(RecScreen, TheSwitchToLiveViewThenTheMovieKeyRecordsAMovieUntilPressedAga
     ASSERT_EQ(sh("mkfs.fat -C -F 32 " + image() + " 262144 >/dev/null 2>&1"), 0);
     ASSERT_EQ(run(std::string("insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\nsetting MOVIE_TYPE 2\n") +
                       kToLiveViewChecked +
-                  "press MOVIE\nwait 0.2\nrelease MOVIE\navwait cmd 2 1 5 10\navwait cmd 120 1 5 129\nwait 3.5\n"
-                  "snapshot rec_movie.png\n"
-                  "press MOVIE\nwait 0.2\nrelease MOVIE\navwait param 39 2 5\nwait 3\nsnapshot rec_movie_end.png\nend\n"),
+                  movie() + "avwait cmd 2 1 5 10\navwait cmd 120 1 5 129\nwait 3.5\n"
+                  "snapshot rec_movie.png\n" +
+                  movie() + "avwait param 39 2 5\nwait 3\nsnapshot rec_movie_end.png\nend\n"),
               0)
         << err();
     std::vector<int> s = states();
@@ -294,7 +293,7 @@ TEST_F(RecScreen, TheSwitchToLiveViewThenTheMovieKeyRecordsAMovieUntilPressedAga
 // stays.
 TEST_F(RecScreen, TheMovieKeyWithoutACardSaysSo) {
     ASSERT_EQ(run(std::string("wait mark \"drawsrv\" 10\nwait 3\n") + kToLiveView +
-                  "press MOVIE\nwait 0.2\nrelease MOVIE\nwait 1\nsnapshot rec_movie_nocard.png\nend\n"),
+                  movie("1") + "snapshot rec_movie_nocard.png\nend\n"),
               0)
         << err();
     std::vector<int> s = states();
@@ -315,7 +314,7 @@ TEST_F(RecScreen, PowerOffDuringNoiseReductionSkipsTheReviewAndKeepsThePicture) 
     std::filesystem::create_directories(root_ / "root/media");
     ASSERT_EQ(sh("mkfs.fat -C -F 32 " + image() + " 262144 >/dev/null 2>&1"), 0);
     ASSERT_EQ(run("insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\ntestcmd stgsrv setval,1,140,10\n"
-                  "wait 1\navcapt nr on\npress S1\nwait 0.3\npress S2\nwait 0.3\nrelease S2\nrelease S1\nwait 1\n"
+                  "wait 1\navcapt nr on\n" + shutter("1", "0.3") +
                   "snapshot rec_nr.png\npoweroff\nwait 1\navsend 51\nwait 2\n"),
               0)
         << err();
@@ -335,7 +334,7 @@ TEST_F(RecScreen, ACardPutInDuringNoiseReductionDropsTheReviewForTheScreen) {
     std::filesystem::create_directories(root_ / "root/media");
     ASSERT_EQ(sh("mkfs.fat -C -F 32 " + image() + " 262144 >/dev/null 2>&1"), 0);
     ASSERT_EQ(run(std::string("wait mark \"drawsrv\" 10\nwait 3\ntestcmd stgsrv setval,1,140,10\nwait 1\navcapt nr on\n") +
-                  kShutter + "insert card vx card.img\nwait 2\navsend 51\nwait 2\nsnapshot rec_nr_card.png\nend\n"),
+                  shutter("2", "0.3") + "insert card vx card.img\nwait 2\navsend 51\nwait 2\nsnapshot rec_nr_card.png\nend\n"),
               0)
         << err();
     std::vector<int> s = states();
@@ -429,7 +428,7 @@ TEST_F(RecScreen, TheLvButtonOpensTheDirectLiveViewAndTheHalfPressLeavesIt) {
 TEST_F(RecScreen, AnAutoHdrShotShowsTheProcessingUntilItsEnd) {
     ASSERT_EQ(run(std::string("wait mark \"drawsrv\" 10\nwait 2\ntestcmd stgsrv setval,1,55,10\n"
                               "testcmd stgsrv setval,1,140,80\nwait 1\navcapt hdr on\n") +
-                  kShutter + "end\n"),
+                  shutter("2", "0.3") + "end\n"),
               0)
         << err();
     std::vector<int> s = states();
@@ -768,7 +767,7 @@ TEST_F(RecScreen, TheSweepPanoramaShowsItsProgressThenStitches) {
         ASSERT_EQ(sh("mkfs.fat -C -F 32 " + image() + " 262144 >/dev/null 2>&1"), 0);
         const std::string end = "avsend 134 " + std::to_string(result) + " 0 0 0\nwait 3\n";
         ASSERT_EQ(run(std::string("insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\n") + kToLiveView +
-                      "dial mode 12\nwait 2\navcapt sweep scenario\npress S1\nwait 0.3\npress S2\nwait 0.5\nrelease S2\nrelease S1\n"
+                      "dial mode 12\nwait 2\navcapt sweep scenario\n" + shutter("") +
                       "wait 1\nsnapshot sweep_start.png\navsend 127 3 0 0 0 6 0 0 0 0\nwait 1\nsnapshot sweep_half.png\n" +
                       end + "snapshot sweep_done.png\nend\n"),
                   0)

@@ -34,15 +34,12 @@ protected:
             if (r.bytes.size() >= 3) out.push_back({r.bytes[0], r.bytes[1] | r.bytes[2] << 8});
         return out;
     }
-    static std::string key(const char* name, const char* hold = "0.2", const char* after = "0.3") {
-        return std::string("press ") + name + "\nwait " + hold + "\nrelease " + name + "\nwait " + after + "\n";
-    }
     // MENU, the Brightness/Color tab (three to the right), its White Balance row (two down)
     // and SET: the menu opens the white-balance screen.
     static std::string open_white_balance() {
-        return "wait mark \"drawsrv\" 10\navwait cmd 2 1 5 6\nwait 1\n" + key("menu", "0.3", "1") + key("right") +
-               key("right") + key("right") + key("ENTER", "0.2", "1") + key("down") + key("down") +
-               key("ENTER", "0.2", "2");
+        return "wait mark \"drawsrv\" 10\navwait cmd 2 1 5 6\nwait 1\n" + key("menu", "1", "0.3") + key("right", "0.3") +
+               key("right", "0.3") + key("right", "0.3") + key("ENTER", "1") + key("down", "0.3") + key("down", "0.3") +
+               key("ENTER", "2");
     }
     static std::string expect_mode(int value) {
         return "testcmd stgsrv getval,0,28\nwait out \"val = " + std::to_string(value) + " \" 5\n";
@@ -82,10 +79,10 @@ protected:
 // UP on "Auto WB" wraps to "Custom Setup" (160), DOWN twice reaches "Daylight" (32), DEL tunes
 // its shift, SET keeps it, and MENU restores "Auto WB" (16) and returns to recording.
 TEST_F(SettingsScreen, WhiteBalanceWritesEveryMoveAndMenuRestoresIt) {
-    std::string scenario = open_white_balance() + key("up", "0.2", "1") + expect_mode(160) +
-                           "snapshot wb_custom_setup.png\n" + key("down") + key("down", "0.2", "1") + expect_mode(32) +
-                           key("del", "0.2", "1") + key("up", "0.2", "1") + "snapshot wb_daylight_shift.png\n" +
-                           key("ENTER", "0.2", "1") + key("menu", "0.2", "2") + expect_mode(16) +
+    std::string scenario = open_white_balance() + key("up", "1") + expect_mode(160) +
+                           "snapshot wb_custom_setup.png\n" + key("down", "0.3") + key("down", "1") + expect_mode(32) +
+                           key("del", "1") + key("up", "1") + "snapshot wb_daylight_shift.png\n" +
+                           key("ENTER", "1") + key("menu", "2") + expect_mode(16) +
                            "snapshot wb_left.png\nend\n";
     ASSERT_EQ(run(scenario), 0) << err();
     std::vector<std::pair<int, int>> seen = states();
@@ -122,17 +119,17 @@ TEST_F(SettingsScreen, TheWhiteBalanceShiftTemperatureAndFilterStopAtTheirEnds) 
         return "testcmd stgsrv getval,0," + std::to_string(setting) + "\nwait out \"val = " + std::to_string(value) +
                " \" 5\n";
     };
-    std::string scenario = open_white_balance() + key("up", "0.2", "1") + expect_mode(160) + key("down", "0.2", "1") +
-                           expect_mode(16) + key("down", "0.2", "1") + expect_mode(32) + key("del", "0.2", "1");
-    for (int i = 0; i < 5; ++i) scenario += key("up");
+    std::string scenario = open_white_balance() + key("up", "1") + expect_mode(160) + key("down", "1") +
+                           expect_mode(16) + key("down", "1") + expect_mode(32) + key("del", "1");
+    for (int i = 0; i < 5; ++i) scenario += key("up", "0.3");
     scenario += expect(31, 3);
-    for (int i = 0; i < 7; ++i) scenario += key("down");
-    scenario += expect(31, 253) + key("ENTER", "0.2", "1");
-    for (int i = 0; i < 6; ++i) scenario += key("down");
-    scenario += expect_mode(240) + key("del", "0.2", "1") + key("up", "8", "1") + expect(37, 99) +
-                "snapshot wb_temperature.png\n" + key("down", "12", "1") + expect(37, 25) + key("right", "0.2", "1") +
-                key("up", "4", "1") + expect(38, 9) + key("down", "6", "1") + expect(38, 247) + key("menu", "0.2", "1") +
-                key("menu", "0.2", "2") + expect_mode(16) + expect(31, 0) + expect(37, 55) + expect(38, 0) + "end\n";
+    for (int i = 0; i < 7; ++i) scenario += key("down", "0.3");
+    scenario += expect(31, 253) + key("ENTER", "1");
+    for (int i = 0; i < 6; ++i) scenario += key("down", "0.3");
+    scenario += expect_mode(240) + key("del", "1") + key("up", "1", "8") + expect(37, 99) +
+                "snapshot wb_temperature.png\n" + key("down", "1", "12") + expect(37, 25) + key("right", "1") +
+                key("up", "1", "4") + expect(38, 9) + key("down", "1", "6") + expect(38, 247) + key("menu", "1") +
+                key("menu", "2") + expect_mode(16) + expect(31, 0) + expect(37, 55) + expect(38, 0) + "end\n";
     ASSERT_EQ(run(scenario, 120), 0) << err();
     std::vector<std::pair<int, int>> seen = states();
     auto values = std::find(seen.begin(), seen.end(), std::make_pair(int(kTypeStg), 3591));
@@ -167,11 +164,11 @@ TEST_F(SettingsScreen, ThePowerSwitchInAScreenPowersTheCameraOff) {
 
 // ISO from the menu's Brightness/Color tab: UP from AUTO wraps to 12800, MENU writes AUTO back.
 TEST_F(SettingsScreen, IsoWrapsAndMenuRestoresIt) {
-    std::string scenario = "wait mark \"drawsrv\" 10\navwait cmd 2 1 5 6\nwait 1\n" + key("menu", "0.3", "1") +
-                           key("right") + key("right") + key("right") + key("ENTER", "0.2", "1") + key("down") +
-                           key("ENTER", "0.2", "2") + key("up", "0.2", "1") +
+    std::string scenario = "wait mark \"drawsrv\" 10\navwait cmd 2 1 5 6\nwait 1\n" + key("menu", "1", "0.3") +
+                           key("right", "0.3") + key("right", "0.3") + key("right", "0.3") + key("ENTER", "1") + key("down", "0.3") +
+                           key("ENTER", "2") + key("up", "1") +
                            "testcmd stgsrv getval,0,24\nwait out \"val = 104 \" 5\nsnapshot iso_12800.png\n" +
-                           key("menu", "0.2", "2") + "testcmd stgsrv getval,0,24\nwait out \"val = 0 \" 5\nend\n";
+                           key("menu", "2") + "testcmd stgsrv getval,0,24\nwait out \"val = 0 \" 5\nend\n";
     ASSERT_EQ(run(scenario), 0) << err();
     expect_golden("iso_12800.png", "stg_iso_12800");
 }
@@ -186,7 +183,7 @@ protected:
         std::ofstream(root_ / "root" / "nv" / "bkup.txt") << "01120400 02\n";
     }
     static std::string from_recording(const std::string& before) {
-        return "wait mark \"drawsrv\" 10\navwait cmd 2 1 5 6\n" + before + "wait 1\n" + key("iso", "0.2", "1");
+        return "wait mark \"drawsrv\" 10\navwait cmd 2 1 5 6\n" + before + "wait 1\n" + key("iso", "1");
     }
     size_t count(int type, int state) {
         std::vector<std::pair<int, int>> seen = states();
@@ -202,7 +199,7 @@ TEST_F(SettingsScreen, TheCentreKeyOpensTheQuickFunctionWithItsGuide) {
     std::string scenario = "wait mark \"drawsrv\" 10\navwait cmd 2 1 5 6\nwait 1\n"
                            "testcmd stgsrv setval,0,267,18,d\nwait out \"completed.\" 5\n"
                            "dial LV_OVF_Change off\nwait mark \"-> App Start Comp.\" 5\nwait 2\n" +
-                           key("ENTER", "0.2", "2") + "snapshot quick.png\n" + held_snapshots("right", "jump", 8) +
+                           key("ENTER", "2") + "snapshot quick.png\n" + held_snapshots("right", "jump", 8) +
                            "snapshot quick_next.png\nend\n";
     ASSERT_EQ(run(scenario), 0) << err();
     std::vector<std::pair<int, int>> seen = states();
@@ -217,7 +214,7 @@ TEST_F(SettingsScreen, TheCentreKeyOpensTheQuickFunctionWithItsGuide) {
 
 // The key opens the ISO list on the stored value (AUTO); MENU returns to recording.
 TEST_F(SettingsIsoKey, TheIsoKeyOpensTheIsoScreen) {
-    std::string scenario = from_recording("") + "snapshot iso_key.png\n" + key("menu", "0.2", "2") +
+    std::string scenario = from_recording("") + "snapshot iso_key.png\n" + key("menu", "2") +
                            "testcmd stgsrv getval,0,24\nwait out \"val = 0 \" 5\nend\n";
     ASSERT_EQ(run(scenario), 0) << err();
     EXPECT_GT(count(kTypeStg, 3333), 0u) << "no ISO screen";
@@ -253,10 +250,10 @@ TEST_F(SettingsIsoKey, WithIsoDisabledTheKeyShowsTheInvalidGuide) {
 TEST_F(SettingsScreen, ExposureModeWritesTheModeAndMenuReturnsToTheMenu) {
     std::string scenario = "wait mark \"drawsrv\" 10\navwait cmd 2 1 5 6\nwait 1\n" +
                            std::string("testcmd stgsrv setval,0,180,1\nwait out \"completed.\" 5\nwait 1\n") +
-                           key("menu", "0.3", "1") + key("ENTER", "0.2", "2") + key("down", "0.2", "1") +
+                           key("menu", "1", "0.3") + key("ENTER", "2") + key("down", "1") +
                            "testcmd stgsrv getval,0,180\nwait out \"val = 64 \" 5\n"
                            "testcmd stgsrv getval,0,22\nwait out \"val = 1 \" 5\nsnapshot mode_iauto.png\n" +
-                           key("menu", "0.2", "2") + "testcmd stgsrv getval,0,180\nwait out \"val = 1 \" 5\nend\n";
+                           key("menu", "2") + "testcmd stgsrv getval,0,180\nwait out \"val = 1 \" 5\nend\n";
     ASSERT_EQ(run(scenario), 0) << err();
     std::vector<std::pair<int, int>> seen = states();
     auto first = [&](int type, int state, size_t from) {
@@ -279,10 +276,10 @@ TEST_F(SettingsScreen, ExposureModeFromTheRecordingScreenStartsOnTheFirstRowAndR
     std::string scenario = "wait mark \"drawsrv\" 10\navwait cmd 2 1 5 6\nwait 1\n"
                            "testcmd stgsrv setval,0,180,65,d\nwait out \"completed.\" 5\n"
                            "dial LV_OVF_Change off\nwait mark \"-> App Start Comp.\" 5\nwait 2\n" +
-                           key("ENTER", "0.2", "2") + "snapshot mode_first.png\n" + key("up", "0.2", "1") +
+                           key("ENTER", "2") + "snapshot mode_first.png\n" + key("up", "1") +
                            "testcmd stgsrv getval,0,180\nwait out \"val = 1 \" 5\n"
                            "testcmd stgsrv getval,0,22\nwait out \"val = 1 \" 5\n" +
-                           key("menu", "0.2", "2") + "testcmd stgsrv getval,0,180\nwait out \"val = 65 \" 5\nend\n";
+                           key("menu", "2") + "testcmd stgsrv getval,0,180\nwait out \"val = 65 \" 5\nend\n";
     ASSERT_EQ(run(scenario), 0) << err();
     std::vector<std::pair<int, int>> seen = states();
     auto layer = std::find(seen.begin(), seen.end(), std::make_pair(int(kTypeStg), 3602));
@@ -300,9 +297,9 @@ TEST_F(SettingsScreen, TheFunctionMenuStepsTheDriveModeWithTheDial) {
     std::string scenario = "wait mark \"drawsrv\" 10\navwait cmd 2 1 5 6\nwait 1\n" +
                            std::string("testcmd stgsrv setval,0,180,2\nwait out \"completed.\" 5\n"
                                        "testcmd stgsrv setval,0,3,10\nwait out \"completed.\" 5\nwait 1\n") +
-                           key("func", "0.2", "2") + "snapshot fn_menu.png\ndial command +1\nwait 1\n" +
+                           key("func", "2") + "snapshot fn_menu.png\ndial command +1\nwait 1\n" +
                            "testcmd stgsrv getval,0,3\nwait out \"val = 32 \" 5\nsnapshot fn_menu_drive.png\n" +
-                           key("down", "0.2", "1") + key("func", "0.2", "2") +
+                           key("down", "1") + key("func", "2") +
                            "testcmd stgsrv getval,0,3\nwait out \"val = 32 \" 5\nend\n";
     ASSERT_EQ(run(scenario), 0) << err();
     std::vector<std::pair<int, int>> seen = states();
@@ -323,9 +320,9 @@ TEST_F(SettingsScreen, TheFunctionMenuStepsTheDriveModeWithTheDial) {
 // MENU in the function menu opened from recording opens the menu on its top page, drawn as
 // MENU in recording draws it, and MENU there goes back to recording.
 TEST_F(SettingsScreen, TheFunctionMenusMenuKeyOpensTheMenusTopPage) {
-    std::string scenario = "wait mark \"drawsrv\" 10\navwait cmd 2 1 5 6\nwait 1\n" + key("menu", "0.3", "1") +
-                           "snapshot menu_from_rec.png\n" + key("menu", "0.2", "2") + key("func", "0.2", "2") +
-                           key("menu", "0.2", "2") + "snapshot menu_from_fn.png\n" + key("menu", "0.2", "2") +
+    std::string scenario = "wait mark \"drawsrv\" 10\navwait cmd 2 1 5 6\nwait 1\n" + key("menu", "1", "0.3") +
+                           "snapshot menu_from_rec.png\n" + key("menu", "2") + key("func", "2") +
+                           key("menu", "2") + "snapshot menu_from_fn.png\n" + key("menu", "2") +
                            "end\n";
     ASSERT_EQ(run(scenario), 0) << err();
     std::vector<std::pair<int, int>> seen = states();
@@ -346,8 +343,8 @@ TEST_F(SettingsScreen, TheFunctionMenusMenuKeyOpensTheMenusTopPage) {
 // the menu's hand-over: FUNC, MENU from recording later opens the menu's top page, not the
 // white-balance list the menu had handed over from.
 TEST_F(SettingsScreen, ASettingsScreenLeftForRecordingLeavesNoListToReturnTo) {
-    std::string scenario = open_white_balance() + key("S1", "0.2", "2") + key("func", "0.2", "2") +
-                           key("menu", "0.2", "2") + "end\n";
+    std::string scenario = open_white_balance() + key("S1", "2") + key("func", "2") +
+                           key("menu", "2") + "end\n";
     ASSERT_EQ(run(scenario), 0) << err();
     std::vector<std::pair<int, int>> seen = states();
     size_t wb = seen.size(), rec = seen.size(), fn = seen.size(), entry = seen.size();
@@ -381,8 +378,8 @@ TEST_F(SettingsScreen, TheMovieKeyInTheFunctionMenuAndAelInPlaybackLeaveForRecor
     const Case cases[] = {{"func", "MOVIE", kTypeStg, 3400}, {"play", "AEL", 0, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.press);
-        std::string scenario = "wait mark \"drawsrv\" 10\navwait cmd 2 1 5 6\nwait 1\n" + key(c.open, "0.2", "2") +
-                               key(c.press, "0.2", "3") + "end\n";
+        std::string scenario = "wait mark \"drawsrv\" 10\navwait cmd 2 1 5 6\nwait 1\n" + key(c.open, "2") +
+                               key(c.press, "3") + "end\n";
         ASSERT_EQ(run(scenario), 0) << err();
         std::vector<std::pair<int, int>> seen = states();
         size_t opened = seen.size();
@@ -402,9 +399,9 @@ TEST_F(SettingsScreen, TheMovieKeyInTheFunctionMenuAndAelInPlaybackLeaveForRecor
 // function menu), the function menu (back to recording), the menu (the function menu over it)
 // and playback. The application's event history holds each press once.
 TEST_F(SettingsScreen, FuncReachesTheScreenItIsPressedInOnce) {
-    std::string scenario = "wait mark \"drawsrv\" 10\navwait cmd 2 1 5 6\nwait 1\n" + key("func", "0.2", "2") +
-                           key("func", "0.2", "2") + key("menu", "0.3", "2") + key("func", "0.2", "2") +
-                           key("func", "0.2", "2") + key("play", "0.2", "3") + key("func", "0.2", "2") +
+    std::string scenario = "wait mark \"drawsrv\" 10\navwait cmd 2 1 5 6\nwait 1\n" + key("func", "2") +
+                           key("func", "2") + key("menu", "2", "0.3") + key("func", "2") +
+                           key("func", "2") + key("play", "3") + key("func", "2") +
                            "testcmd app event\nwait out \"] \" 5\nwait 1\nend\n";
     ASSERT_EQ(run(scenario), 0) << err();
     std::string out = read_file(root_ / "stdout.txt");
@@ -435,11 +432,11 @@ TEST_F(SettingsScreen, TheRecordingKeysTheScreensTakeLeaveForRecording) {
         std::string action;
     };
     const Case cases[] = {
-        {"AEL", false, key("AEL", "0.2", "3")},
-        {"focus hold", false, key("FH", "0.2", "3")},
+        {"AEL", false, key("AEL", "3")},
+        {"focus hold", false, key("FH", "3")},
         {"lens AF/MF switch", false, "dial Lens_AF_MF_CHANGE on\nwait 3\n"},
         {"LV/OVF switch to the live view", false, "dial LV_OVF_Change off\nwait 3\n"},
-        {"second AEL key", true, key("VG_AEL", "0.2", "3")},
+        {"second AEL key", true, key("VG_AEL", "3")},
         {"LV/OVF switch to the finder", true, "dial LV_OVF_Change on\nwait 3\n"},
     };
     for (const Case& c : cases) {
@@ -449,7 +446,7 @@ TEST_F(SettingsScreen, TheRecordingKeysTheScreensTakeLeaveForRecording) {
             std::ofstream(root_ / "root" / "nv" / "bkup.txt") << "01120400 02\n";
         }
         std::string scenario = "wait mark \"drawsrv\" 10\navwait cmd 2 1 5 6\nwait 1\n" +
-                               key(c.iso_body ? "iso" : "func", "0.2", "2") + c.action + "end\n";
+                               key(c.iso_body ? "iso" : "func", "2") + c.action + "end\n";
         ASSERT_EQ(run(scenario), 0) << err();
         std::vector<std::pair<int, int>> seen = states();
         auto opened = std::find(seen.begin(), seen.end(), std::make_pair(int(kTypeStg), c.iso_body ? 3333 : 3401));
@@ -473,14 +470,14 @@ TEST_F(SettingsScreen, TheShootingKeysInTheFunctionMenuAndTheMenuDoWhatTheirTabl
         int type, state;    // what follows
     };
     const Case cases[] = {
-        {"EV key in the function menu", false, "func", key("exp_bias", "0.2", "3"), kTypeStg, 3348},
-        {"Tone Lifter key in the function menu", false, "func", key("T_LIFT", "0.2", "3"), kTypeStg, 3360},
-        {"flash pop-up in the function menu", false, "func", key("FLASH_POPUP", "0.2", "3"), kTypeRec, 301},
+        {"EV key in the function menu", false, "func", key("exp_bias", "3"), kTypeStg, 3348},
+        {"Tone Lifter key in the function menu", false, "func", key("T_LIFT", "3"), kTypeStg, 3360},
+        {"flash pop-up in the function menu", false, "func", key("FLASH_POPUP", "3"), kTypeRec, 301},
         {"AF/MF switch in the function menu", false, "func", "dial AF_MF_Change on\nwait 3\n", kTypeRec, 301},
-        {"AEL in the menu", false, "menu", key("AEL", "0.2", "3"), kTypeRec, 301},
-        {"focus hold in the menu", false, "menu", key("FH", "0.2", "3"), kTypeRec, 301},
-        {"EV key in the menu", false, "menu", key("exp_bias", "0.2", "3"), kTypeStg, 3348},
-        {"drive key in the menu", true, "menu", key("drive", "0.2", "3"), kTypeStg, 3357},
+        {"AEL in the menu", false, "menu", key("AEL", "3"), kTypeRec, 301},
+        {"focus hold in the menu", false, "menu", key("FH", "3"), kTypeRec, 301},
+        {"EV key in the menu", false, "menu", key("exp_bias", "3"), kTypeStg, 3348},
+        {"drive key in the menu", true, "menu", key("drive", "3"), kTypeStg, 3357},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -488,7 +485,7 @@ TEST_F(SettingsScreen, TheShootingKeysInTheFunctionMenuAndTheMenuDoWhatTheirTabl
             std::filesystem::create_directories(root_ / "root" / "nv");
             std::ofstream(root_ / "root" / "nv" / "bkup.txt") << "01120400 02\n";
         }
-        std::string scenario = "wait mark \"drawsrv\" 10\navwait cmd 2 1 5 6\nwait 1\n" + key(c.open, "0.3", "2") +
+        std::string scenario = "wait mark \"drawsrv\" 10\navwait cmd 2 1 5 6\nwait 1\n" + key(c.open, "2", "0.3") +
                                c.action + "end\n";
         ASSERT_EQ(run(scenario), 0) << err();
         std::vector<std::pair<int, int>> seen = states();
@@ -508,11 +505,11 @@ TEST_F(SettingsScreen, TheDriveModeOpensTheSelfTimersDelays) {
     std::string scenario = "wait mark \"drawsrv\" 10\navwait cmd 2 1 5 6\nwait 1\n" +
                            std::string("testcmd stgsrv setval,0,180,2\nwait out \"completed.\" 5\n"
                                        "testcmd stgsrv setval,0,3,10\nwait out \"completed.\" 5\nwait 1\n") +
-                           key("menu", "0.3", "1") + key("right") + key("ENTER", "0.2", "1") + key("ENTER", "0.2", "2") +
-                           key("down") + key("down", "0.2", "1") + "snapshot drive_self.png\n" + key("del", "0.2", "1") +
-                           key("down", "0.2", "1") + "snapshot drive_delay.png\n" +
-                           "testcmd stgsrv getval,0,3\nwait out \"val = 80 \" 5\n" + key("menu", "0.2", "1") +
-                           key("menu", "0.2", "2") + "testcmd stgsrv getval,0,3\nwait out \"val = 16 \" 5\nend\n";
+                           key("menu", "1", "0.3") + key("right", "0.3") + key("ENTER", "1") + key("ENTER", "2") +
+                           key("down", "0.3") + key("down", "1") + "snapshot drive_self.png\n" + key("del", "1") +
+                           key("down", "1") + "snapshot drive_delay.png\n" +
+                           "testcmd stgsrv getval,0,3\nwait out \"val = 80 \" 5\n" + key("menu", "1") +
+                           key("menu", "2") + "testcmd stgsrv getval,0,3\nwait out \"val = 16 \" 5\nend\n";
     ASSERT_EQ(run(scenario), 0) << err();
     std::vector<std::pair<int, int>> seen = states();
     EXPECT_NE(std::find(seen.begin(), seen.end(), std::make_pair(int(kTypeStg), 3358)), seen.end());
@@ -525,12 +522,12 @@ TEST_F(SettingsScreen, TheDriveModeOpensTheSelfTimersDelays) {
 TEST_F(SettingsScreen, TheMoodStyleAdjustsTheContrastOfTheStyle) {
     std::string scenario = "wait mark \"drawsrv\" 10\navwait cmd 2 1 5 6\nwait 1\n" +
                            std::string("testcmd stgsrv setval,0,180,2\nwait out \"completed.\" 5\nwait 1\n") +
-                           key("menu", "0.3", "1") + key("right") + key("right") + key("right") +
-                           key("ENTER", "0.2", "1");
-    for (int i = 0; i < 6; ++i) scenario += key("down");
-    scenario += key("ENTER", "0.2", "2") + key("down", "0.2", "1") + key("del", "0.2", "1") + key("up", "0.2", "1") +
+                           key("menu", "1", "0.3") + key("right", "0.3") + key("right", "0.3") + key("right", "0.3") +
+                           key("ENTER", "1");
+    for (int i = 0; i < 6; ++i) scenario += key("down", "0.3");
+    scenario += key("ENTER", "2") + key("down", "1") + key("del", "1") + key("up", "1") +
                 "snapshot mood_adjust.png\ntestcmd stgsrv getval,0,70\nwait out \"val = 1 \" 5\n" +
-                key("menu", "0.2", "1") + key("menu", "0.2", "2") + "testcmd stgsrv getval,0,70\nwait out \"val = 0 \" 5\nend\n";
+                key("menu", "1") + key("menu", "2") + "testcmd stgsrv getval,0,70\nwait out \"val = 0 \" 5\nend\n";
     ASSERT_EQ(run(scenario), 0) << err();
     expect_golden("mood_adjust.png", "stg_mood_adjust");
 }
@@ -540,13 +537,13 @@ TEST_F(SettingsScreen, TheMoodStyleAdjustsTheContrastOfTheStyle) {
 // marker moves one cell to the left; MENU in the mode select writes nothing.
 TEST_F(SettingsScreen, TheBrightnessLevelScaleMovesWithEachWrittenLevel) {
     std::string down;
-    for (int i = 0; i < 29; ++i) down += key("down", "0.1", "0.2");
-    std::string scenario = "wait mark \"drawsrv\" 10\navwait cmd 2 1 5 6\nwait 1\n" + key("menu", "0.3", "1");
-    for (int i = 0; i < 5; ++i) scenario += key("right", "0.1", "0.2");
-    scenario += key("ENTER", "0.2", "1") + down + key("ENTER", "0.2", "2") + key("ENTER", "0.2", "1") + key("down") +
-                key("ENTER", "0.2", "1") + key("left") + "snapshot bright_manual.png\n" +
-                "testcmd stgsrv getval,0,156\nwait out \"val = 255 \" 5\n" + key("up") + key("ENTER", "0.2", "1") +
-                key("up") + key("menu") + "testcmd stgsrv getval,0,155\nwait out \"val = 2 \" 5\nend\n";
+    for (int i = 0; i < 29; ++i) down += key("down", "0.2", "0.1");
+    std::string scenario = "wait mark \"drawsrv\" 10\navwait cmd 2 1 5 6\nwait 1\n" + key("menu", "1", "0.3");
+    for (int i = 0; i < 5; ++i) scenario += key("right", "0.2", "0.1");
+    scenario += key("ENTER", "1") + down + key("ENTER", "2") + key("ENTER", "1") + key("down", "0.3") +
+                key("ENTER", "1") + key("left", "0.3") + "snapshot bright_manual.png\n" +
+                "testcmd stgsrv getval,0,156\nwait out \"val = 255 \" 5\n" + key("up", "0.3") + key("ENTER", "1") +
+                key("up", "0.3") + key("menu", "0.3") + "testcmd stgsrv getval,0,155\nwait out \"val = 2 \" 5\nend\n";
     ASSERT_EQ(run(scenario), 0) << err();
     std::vector<std::pair<int, int>> seen = states();
     EXPECT_NE(std::find(seen.begin(), seen.end(), std::make_pair(int(kTypeStg), 3379)), seen.end())
@@ -562,11 +559,11 @@ TEST_F(SettingsScreen, AStoredBrightnessLevelOfThreeShowsAsZero) {
     std::ofstream(root_ / "root/nv/bkup.txt") << "0210b400 02\n0211b400 02\n0210b500 03\n0211b500 03\n";
     std::string scenario = "wait mark \"drawsrv\" 10\navwait cmd 2 1 5 6\n"
                            "testcmd stgsrv getval,0,156\nwait out \"val = 3 \" 5\nwait 1\n" +
-                           key("menu", "0.3", "1");
-    for (int i = 0; i < 5; ++i) scenario += key("right", "0.1", "0.2");
-    scenario += key("ENTER", "0.2", "1");
-    for (int i = 0; i < 29; ++i) scenario += key("down", "0.1", "0.2");
-    scenario += key("ENTER", "0.2", "2") + "snapshot bright_zero.png\n" + key("down") + key("left") +
+                           key("menu", "1", "0.3");
+    for (int i = 0; i < 5; ++i) scenario += key("right", "0.2", "0.1");
+    scenario += key("ENTER", "1");
+    for (int i = 0; i < 29; ++i) scenario += key("down", "0.2", "0.1");
+    scenario += key("ENTER", "2") + "snapshot bright_zero.png\n" + key("down", "0.3") + key("left", "0.3") +
                 "testcmd stgsrv getval,0,156\nwait out \"val = 255 \" 5\nend\n";
     ASSERT_EQ(run(scenario), 0) << err();
     expect_golden("bright_zero.png", "stg_bright_zero");
@@ -600,10 +597,10 @@ protected:
     }
     // Playback, its menu on the playback tab, `down` rows down and SET: a screen of the tab.
     static std::string open_from_play_menu(int down) {
-        std::string s = "insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 2\n" + key("play", "0.2", "2") +
-                        key("menu", "0.3", "1") + key("ENTER", "0.2", "1");
-        for (int i = 0; i < down; ++i) s += key("down");
-        return s + key("ENTER", "0.2", "2");
+        std::string s = "insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 2\n" + key("play", "2") +
+                        key("menu", "1", "0.3") + key("ENTER", "1");
+        for (int i = 0; i < down; ++i) s += key("down", "0.3");
+        return s + key("ENTER", "2");
     }
     std::vector<std::pair<int, int>>::size_type first(const std::vector<std::pair<int, int>>& seen, int type, int state,
                                                       size_t from = 0) {
@@ -623,9 +620,9 @@ protected:
 // card fsck finds clean, and playback next.
 TEST_F(SettingsAllImages, DeleteAllInTheFolderEmptiesItAndReturnsToPlayback) {
     make_card(4);
-    std::string scenario = open_from_play_menu(0) + "snapshot del_items.png\n" + key("down", "0.2", "1") +
-                           "snapshot del_all.png\n" + key("ENTER", "0.2", "1") + "snapshot del_ask.png\n" +
-                           key("del", "0.2", "0.1") + "snapshot del_progress.png\nwait 3\nend\n";
+    std::string scenario = open_from_play_menu(0) + "snapshot del_items.png\n" + key("down", "1") +
+                           "snapshot del_all.png\n" + key("ENTER", "1") + "snapshot del_ask.png\n" +
+                           key("del", "0.1") + "snapshot del_progress.png\nwait 3\nend\n";
     ASSERT_EQ(run(scenario), 0) << err();
     for (int n = 1; n <= 4; ++n) EXPECT_FALSE(on_card_exists(n)) << n;
     EXPECT_EQ(sh("fsck.fat -n " + card() + " >/dev/null 2>&1"), 0);
@@ -654,7 +651,7 @@ TEST_F(SettingsAllImages, DeleteAllInTheFolderEmptiesItAndReturnsToPlayback) {
 // powers the camera off.
 TEST_F(SettingsAllImages, ThePowerSwitchDuringTheDeleteWaitsForTheFileServerAndPowersOff) {
     make_card(40);
-    std::string scenario = open_from_play_menu(0) + key("down", "0.2", "1") + key("ENTER", "0.2", "1") +
+    std::string scenario = open_from_play_menu(0) + key("down", "1") + key("ENTER", "1") +
                            "press del\nwait 0.1\nrelease del\npoweroff\n";
     ASSERT_EQ(run(scenario), 0) << err();
     for (int n = 1; n <= 40; ++n) EXPECT_FALSE(on_card_exists(n)) << n;
@@ -670,8 +667,8 @@ TEST_F(SettingsAllImages, ThePowerSwitchDuringTheDeleteWaitsForTheFileServerAndP
 TEST_F(SettingsAllImages, ReleasingAllProtectionsClearsTheReadOnlyAttributes) {
     make_card(3);
     for (int n = 1; n <= 3; ++n) ASSERT_EQ(sh("mattrib -i " + card() + " +r " + on_card(n)), 0);
-    std::string scenario = open_from_play_menu(7) + key("down", "0.2", "1") + "snapshot protect_all.png\n" +
-                           key("ENTER", "0.2", "1") + key("del", "0.2", "3") + "end\n";
+    std::string scenario = open_from_play_menu(7) + key("down", "1") + "snapshot protect_all.png\n" +
+                           key("ENTER", "1") + key("del", "3") + "end\n";
     ASSERT_EQ(run(scenario), 0) << err();
     std::string listing = (root_ / "attr.txt").string();
     ASSERT_EQ(sh("mattrib -i " + card() + " ::DCIM/100VXDCF/* >" + listing), 0);
@@ -686,8 +683,8 @@ TEST_F(SettingsAllImages, ReleasingAllProtectionsClearsTheReadOnlyAttributes) {
 // The slideshow settings from the playback menu: the interval's list open on the panel.
 TEST_F(SettingsAllImages, TheSlideshowScreenShowsItsInterval) {
     make_card(2);
-    std::string scenario = open_from_play_menu(1) + key("down", "0.2", "1") + key("ENTER", "0.2", "1") +
-                           key("down", "0.2", "1") + "snapshot slideshow.png\nend\n";
+    std::string scenario = open_from_play_menu(1) + key("down", "1") + key("ENTER", "1") +
+                           key("down", "1") + "snapshot slideshow.png\nend\n";
     ASSERT_EQ(run(scenario), 0) << err();
     expect_golden("slideshow.png", "stg_slideshow_interval");
 }
@@ -702,20 +699,20 @@ TEST_F(SettingsAllImages, TheSettingsSetOnTheScreensAreKeptAcrossARestart) {
     make_card(2);
     auto keys = [](const char* name, int times) {
         std::string out;
-        for (int i = 0; i < times; ++i) out += key(name, "0.1", "0.2");
+        for (int i = 0; i < times; ++i) out += key(name, "0.2", "0.1");
         return out;
     };
-    std::string set = "insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 2\n" + key("menu", "0.3", "1") +
-                      keys("right", 5) + key("ENTER", "0.2", "1") + keys("down", 25) + key("ENTER", "0.2", "2") +
-                      "snapshot date_first.png\n" + key("left") + key("up") + key("ENTER", "0.2", "1") +
-                      key("ENTER", "0.2", "1") + key("ENTER", "0.2", "2") + "snapshot date_set.png\n" +
-                      key("menu", "0.2", "1") + keys("down", 4) + key("ENTER", "0.2", "2") + "snapshot bright_first.png\n" +
-                      key("ENTER", "0.2", "1") + key("down") + key("ENTER", "0.2", "1") + key("right") + key("right") +
-                      key("menu", "0.2", "1") + key("ENTER", "0.2", "2") + "snapshot bright_set.png\n" +
-                      key("menu", "0.2", "1") + key("menu", "0.2", "1") + key("left") + key("ENTER", "0.2", "1") +
-                      key("down") + key("ENTER", "0.2", "2") + key("down", "0.2", "1") + "snapshot slide_first.png\n" +
-                      key("ENTER", "0.2", "1") + key("down") + key("down") + key("ENTER", "0.2", "1") +
-                      "snapshot slide_set.png\n" + key("del", "0.2", "2") + "poweroff\n";
+    std::string set = "insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 2\n" + key("menu", "1", "0.3") +
+                      keys("right", 5) + key("ENTER", "1") + keys("down", 25) + key("ENTER", "2") +
+                      "snapshot date_first.png\n" + key("left", "0.3") + key("up", "0.3") + key("ENTER", "1") +
+                      key("ENTER", "1") + key("ENTER", "2") + "snapshot date_set.png\n" +
+                      key("menu", "1") + keys("down", 4) + key("ENTER", "2") + "snapshot bright_first.png\n" +
+                      key("ENTER", "1") + key("down", "0.3") + key("ENTER", "1") + key("right", "0.3") + key("right", "0.3") +
+                      key("menu", "1") + key("ENTER", "2") + "snapshot bright_set.png\n" +
+                      key("menu", "1") + key("menu", "1") + key("left", "0.3") + key("ENTER", "1") +
+                      key("down", "0.3") + key("ENTER", "2") + key("down", "1") + "snapshot slide_first.png\n" +
+                      key("ENTER", "1") + key("down", "0.3") + key("down", "0.3") + key("ENTER", "1") +
+                      "snapshot slide_set.png\n" + key("del", "2") + "poweroff\n";
     ASSERT_EQ(run(set), 0) << err();
     // The menu opens where it was left (the Playback tab, on Slide Show), the Setup tab's list
     // where it was left (on LCD Brightness).
@@ -725,10 +722,10 @@ TEST_F(SettingsAllImages, TheSettingsSetOnTheScreensAreKeptAcrossARestart) {
             next += "testcmd stgsrv getval," + std::to_string(slot) + "," + std::to_string(id) + "\nwait 0.3\n";
         }
     }
-    next += key("menu", "0.3", "1") + key("ENTER", "0.2", "1") + key("ENTER", "0.2", "2") + key("down", "0.2", "1") +
-            "snapshot slide_next.png\n" + key("menu", "0.2", "1") + key("menu", "0.2", "1") + key("right") +
-            key("ENTER", "0.2", "1") + key("ENTER", "0.2", "2") + "snapshot bright_next.png\n" + key("menu", "0.2", "1") +
-            keys("up", 4) + key("ENTER", "0.2", "2") + "snapshot date_next.png\nend\n";
+    next += key("menu", "1", "0.3") + key("ENTER", "1") + key("ENTER", "2") + key("down", "1") +
+            "snapshot slide_next.png\n" + key("menu", "1") + key("menu", "1") + key("right", "0.3") +
+            key("ENTER", "1") + key("ENTER", "2") + "snapshot bright_next.png\n" + key("menu", "1") +
+            keys("up", 4) + key("ENTER", "2") + "snapshot date_next.png\nend\n";
     ASSERT_EQ(run(next), 0) << err();
     struct Kept {
         int id;
@@ -758,8 +755,8 @@ TEST_F(SettingsAllImages, TheSettingsSetOnTheScreensAreKeptAcrossARestart) {
 // The image index from the playback menu: "12 Images" and SET opens the playback index.
 TEST_F(SettingsAllImages, TheIndexScreenOpensThePlaybackIndex) {
     make_card(2);
-    std::string scenario = open_from_play_menu(3) + key("down", "0.2", "1") + "snapshot index.png\n" +
-                           key("ENTER", "0.2", "3") + "end\n";
+    std::string scenario = open_from_play_menu(3) + key("down", "1") + "snapshot index.png\n" +
+                           key("ENTER", "3") + "end\n";
     ASSERT_EQ(run(scenario), 0) << err();
     std::vector<std::pair<int, int>> seen = states();
     size_t layer = first(seen, kTypeStg, 3542), change = first(seen, kTypeStg, 3020, layer);
@@ -775,10 +772,10 @@ TEST_F(SettingsAllImages, TheIndexScreenOpensThePlaybackIndex) {
 // once recording has ended SET writes PLAYMODE 2 and returns to playback.
 TEST_F(SettingsAllImages, TheViewChangeRefusesMoviesWhileRecording) {
     make_card(2);
-    std::string scenario = open_from_play_menu(2) + "testcmd evntsrv ActChg,1,1\nwait 0.5\n" + key("down") +
-                           key("ENTER", "0.2", "1") + "snapshot view_refused.png\n" + key("ENTER", "0.2", "1") +
+    std::string scenario = open_from_play_menu(2) + "testcmd evntsrv ActChg,1,1\nwait 0.5\n" + key("down", "0.3") +
+                           key("ENTER", "1") + "snapshot view_refused.png\n" + key("ENTER", "1") +
                            "testcmd stgsrv getval,0,207\nwait out \"val = 1 \" 5\n"
-                           "testcmd evntsrv ActChg,1,0\nwait 0.5\n" + key("ENTER", "0.2", "2") +
+                           "testcmd evntsrv ActChg,1,0\nwait 0.5\n" + key("ENTER", "2") +
                            "testcmd stgsrv getval,0,207\nwait out \"val = 2 \" 5\nend\n";
     ASSERT_EQ(run(scenario), 0) << err();
     std::vector<std::pair<int, int>> seen = states();

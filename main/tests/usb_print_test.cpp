@@ -40,9 +40,6 @@ protected:
             ASSERT_EQ(sh("mcopy -i " + card + " " + jpeg + " ::DCIM/100VXDCF/"), 0);
         }
     }
-    static std::string key(const char* name) {
-        return std::string("press ") + name + "\nwait 0.2\nrelease " + name + "\nwait 2\n";
-    }
     // The screens entered, {type, state}, in order.
     std::vector<std::pair<int, int>> entered() {
         std::vector<std::pair<int, int>> out;
@@ -79,7 +76,7 @@ TEST_F(UsbPrint, ThePictureChosenInPlaybackIsPrintedAndThePrinterFetchesTheCards
     make_card();
     ASSERT_EQ(run("insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 2\ntestcmd stgsrv setval,1,172,2\nwait 1\n"
                   "printer attach\nwait 5\nsnapshot chosen.png\n" +
-                  key("ENTER") + "snapshot asked.png\n" + key("ENTER") + "wait 8\nsnapshot printed.png\n" + key("ENTER") +
+                  key("ENTER", "2") + "snapshot asked.png\n" + key("ENTER", "2") + "wait 8\nsnapshot printed.png\n" + key("ENTER", "2") +
                   "printer detach\nwait 1\nend\n"),
               0)
         << err();
@@ -133,8 +130,8 @@ TEST_F(UsbPrint, APrintWithTheTvPluggedInMeanwhileEndsInTheSingleImage) {
     make_card();
     ASSERT_EQ(run("insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 2\ntestcmd stgsrv setval,1,172,2\nwait 1\n"
                   "printer attach\nwait 5\n" +
-                  key("ENTER") + "press ENTER\nwait 0.2\nrelease ENTER\nwait 0.5\nhdmi plug varied:3\nwait 8\n"
-                  "snapshot printed_hdmi.png\n" + key("ENTER") + "wait 2\nsnapshot after_hdmi.png\n"
+                  key("ENTER", "2") + "press ENTER\nwait 0.2\nrelease ENTER\nwait 0.5\nhdmi plug varied:3\nwait 8\n"
+                  "snapshot printed_hdmi.png\n" + key("ENTER", "2") + "wait 2\nsnapshot after_hdmi.png\n"
                   "printer detach\nwait 1\nhdmi unplug\nwait 1\nend\n"),
               0)
         << err();

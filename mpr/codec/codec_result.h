@@ -3,48 +3,10 @@
 // codes with their names.
 #pragma once
 
+#include "mpr/codec/codec_device.h"
 #include "mpr/utils/mpr_types.h"
 
 namespace codec {
-
-enum IntFactor : UInt32 {
-    ENC_OPEN_COMPLETE = 0,
-    ENC_START_COMPLETE = 1,
-    ENC_NEXT_FRAME_COMPLETE = 2,
-    ENC_STOP_COMPLETE = 3,
-    ENC_CLOSE_COMPLETE = 4,
-    CAMERA_DATA_UPDATE = 5,
-    ENCODE_ERROR = 6,
-    STILL_RESIZE_ENCODE_COMPLETE = 7,
-    THM_ENCODE_COMPLETE = 8,
-    HIDE_TO_SHOW = 9,
-    SHOW_TO_HIDE = 10,
-    DEC_OPEN_COMPLETE = 11,
-    DEC_START_COMPLETE = 12,
-    DEC_CHANGE_SPEED_COMPLETE = 13,
-    DEC_NEXT_FRAME_COMPLETE = 14,
-    DEC_STOP_COMPLETE = 15,
-    DEC_CLOSE_COMPLETE = 16,
-    VIDEO_PI_CONSUMED = 17,
-    STREAM_END = 18,
-    DECODE_ERROR = 19,
-    AVCON_DEBUG_OPEN = 30,
-    AVCON_DEBUG_READ = 31,
-    AVCON_DEBUG_WRITE = 32,
-    AVCON_DEBUG_CLOSE = 33,
-    FAST_REC_COMPLETE = 34,
-    DEC_NEXT_THUMBNAIL_COMPLETE = 39,
-    ENC_FACE_SET_COMPLETE = 44,
-    FACE_NUM_UPDATE = 45,
-    DEC_SET_BB_PLAY_MOVIE_COMPLETE = 51,
-    EFFECT_OPEN_COMPLETE = 52,
-    EFFECT_CLOSE_COMPLETE = 53,
-    DEC_SET_PIC_SIZE_COMPLETE = 55,
-    EFFECT_BREAK_COMPLETE = 56,
-    EFFECT_RESTART_COMPLETE = 57,
-    DRIVER_WAKE_UP = 58,
-};
-constexpr UInt32 kFactorNum = 59;
 
 enum class FactorGroup : UInt8 { kIllegal, kMovieEncoder, kStill, kMovieDecoder, kDebugFile, kNotice };
 

@@ -292,6 +292,7 @@ void start_cpu_thread() {
     std::call_once(cpu().started, [] {
         sys::ThreadAttr attr;
         attr.name = "ksoftirqd";
+        attr.outlives_machine = true;  // made once, it serves every machine of the process
         sys::ThreadHandle handle;
         if (sys::thread_create(&handle, attr, cpu_main, nullptr) != 0) {
             std::fprintf(stderr, "klib: the interrupt thread cannot be started\n");

@@ -195,6 +195,23 @@ int32_t pf_cache_flush_fat(PF_VOLUME* vol) {
     return 0;
 }
 
+int32_t pf_cache_write_fat_now(PF_VOLUME* vol, uint32_t sector) {
+    for (uint32_t i = 0; i < vol->num_fat_pages; ++i) {
+        PF_CACHE_PAGE& pg = vol->pages[i];
+        if (pg.state != kDirty || pg.sector != sector) continue;
+        if (write_page(vol, i, true, true) != 0) return PF_ERR_EIO;
+        pg.state = kClean;
+        return 0;
+    }
+    return 0;
+}
+
+bool pf_cache_any_dirty(const PF_VOLUME* vol) {
+    for (uint32_t i = 0; i < vol->num_fat_pages + vol->num_data_pages; ++i)
+        if (vol->pages[i].state == kDirty) return true;
+    return false;
+}
+
 int32_t pf_cache_flush(PF_VOLUME* vol) {
     if (flush_data_kind(vol, PF_PAGE_FILE) != 0) return PF_ERR_EIO;
     if (pf_cache_flush_fat(vol) != 0) return PF_ERR_EIO;
@@ -294,12 +311,14 @@ int32_t pf_write_sectors(PF_VOLUME* vol, const uint8_t* buf, uint32_t sector, ui
     return 0;
 }
 
-const uint8_t* pf_fatcache_lookup(PF_VOLUME* vol, uint32_t sector) {
+uint8_t* pf_fatcache_page(PF_VOLUME* vol, uint32_t sector) {
     for (uint32_t i = 0; i < vol->num_fat_pages; ++i)
         if (vol->pages[i].state != kFree && vol->pages[i].sector == sector)
             return vol->buffers[i].b;
     return nullptr;
 }
+
+const uint8_t* pf_fatcache_lookup(PF_VOLUME* vol, uint32_t sector) { return pf_fatcache_page(vol, sector); }
 
 int32_t pf_fatcache_prepare(PF_VOLUME* vol) { return pf_cache_flush_fat(vol); }
 

@@ -16,6 +16,11 @@ uint64_t entry_offset(const PF_VOLUME* vol, uint32_t cluster) {
     }
 }
 
+// The FAT sector that holds (the first byte of) a cluster's entry.
+uint32_t fat_sector(const PF_VOLUME* vol, uint32_t cluster) {
+    return vol->fat_start + uint32_t(entry_offset(vol, cluster) / PF_SECTOR_SIZE);
+}
+
 uint8_t* fat_byte(PF_VOLUME* vol, uint64_t offset) {
     uint8_t* page = pf_cache_get(vol, vol->fat_start + uint32_t(offset / PF_SECTOR_SIZE),
                                  PF_PAGE_FAT, false);
@@ -291,13 +296,19 @@ int32_t pf_count_free(PF_VOLUME* vol) {
 void pf_note_change(PF_VOLUME* vol) {
     if (vol->changed) return;
     vol->changed = 1;
-    if (vol->fs_type == PF_FMT_FAT32 && !vol->fsinfo_unknown_written) {
-        vol->fsinfo_unknown_written = 1;
+    // The volume is marked in use on the medium before the first change of it is written
+    // (the change that called here waits in the cache, or went to clusters nothing reaches
+    // yet): FAT32's FSInfo count "unknown", the dirty bit of FAT12/16's boot sector, exFAT's
+    // VolumeDirty. A mount that finds the mark
+    // knows that the volume may be half-changed.
+    if (vol->fs_type == PF_FMT_FAT32 && !vol->fsinfo_unknown) {
+        vol->fsinfo_unknown = 1;
         pf_write_fsinfo(vol, false);
     }
-    if (vol->fs_type == PF_FMT_EXFAT && !vol->exfat_dirty_set) {
+    if (vol->fs_type != PF_FMT_FAT32 && !vol->exfat_dirty_set) {
         vol->exfat_dirty_set = 1;
-        pf_set_exfat_dirty(vol, true);
+        if (vol->fs_type == PF_FMT_EXFAT) pf_set_exfat_dirty(vol, true);
+        else pf_set_fat16_dirty(vol, true);
     }
 }
 
@@ -325,12 +336,22 @@ int32_t take_run(PF_VOLUME* vol, uint32_t prev, uint32_t first, uint32_t count) 
             whole_before += f;
         }
     }
-    for (uint32_t i = 0; i < count; ++i) {
+    // A link reaches the medium only after the entry it points to: the run is linked from
+    // its end back to its start, a FAT sector it leaves is written before the sector that
+    // links into it, and the link from the chain's old end comes last. A power cut then
+    // leaves at most a chain longer than its entry's size (or lost clusters), never a link
+    // into a cluster the FAT on the card still calls free. (A card that refuses these
+    // writes keeps the sectors dirty for a later flush; the allocation itself goes on.)
+    for (uint32_t i = count; i-- > 0;) {
         uint32_t c = first + i;
+        if (i + 1 < count && fat_sector(vol, c) != fat_sector(vol, c + 1))
+            (void)pf_cache_write_fat_now(vol, fat_sector(vol, c + 1));
         if (pf_fat_set(vol, c, i + 1 < count ? c + 1 : PF_CLUSTER_EOC) != 0) return PF_ERR_EIO;
     }
     if (vol->fs_type == PF_FMT_EXFAT && pf_bitmap_set(vol, first, count, true) != 0)
         return PF_ERR_EIO;
+    if (prev && fat_sector(vol, prev) != fat_sector(vol, first))
+        (void)pf_cache_write_fat_now(vol, fat_sector(vol, first));
     if (prev && pf_fat_set(vol, prev, first) != 0) return PF_ERR_EIO;
     if (vol->free.valid && vol->free.free_clusters < count) {
         vol->free.valid = 0;   // a count taken from FSInfo was wrong: count again when asked

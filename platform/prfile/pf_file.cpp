@@ -244,6 +244,11 @@ int32_t drop_unused_clusters(PF_FILE* f) {
         if (pf_next_cluster(vol, last, &rest) != 0) return PF_ERR_EIO;
         if (pf_fat_set(vol, last, PF_CLUSTER_EOC) != 0) return PF_ERR_EIO;
     }
+    // The chain's new end (or the entry that lets go of it) reaches the medium before the
+    // clusters past it are freed, so that no chain on the card runs into free clusters. A
+    // card that refuses the write now keeps them all in the cache for a later one.
+    if (keep == 0 && pf_dir_write_entry(vol, &ent) != 0) return PF_ERR_EIO;
+    (void)pf_cache_flush(vol);
     if (rest != PF_CLUSTER_EOC && pf_free_chain(vol, rest, false, 0, 0) != 0) return PF_ERR_EIO;
     // The descriptor's view of the chain: its length, its end and the sampled links in it.
     sfd->chain_len = uint32_t(keep);
@@ -484,6 +489,7 @@ PF_FILE* pf_open_entry(PF_VOLUME* vol, PF_DIR_ENT* ent, const char* mode) {
 
 PF_FILE* pf_fopen(const char* path, const char* mode) {
     std::lock_guard<std::recursive_mutex> guard(pf_lock());
+    PF_SETTLE settle;
     uint32_t bits;
     if (!parse_mode(mode, &bits)) {
         pf_set_error(PF_ERR_EINVAL);
@@ -519,6 +525,7 @@ PF_FILE* pf_fopen(const char* path, const char* mode) {
 
 PF_FILE* pf_create(const char* path, int32_t mode) {
     std::lock_guard<std::recursive_mutex> guard(pf_lock());
+    PF_SETTLE settle;
     if (mode != PF_CREATE_NORMAL && mode != PF_CREATE_CONTIGUOUS) {
         pf_set_error(PF_ERR_EINVAL);
         return nullptr;
@@ -575,6 +582,7 @@ PF_FILE* pf_create(const char* path, int32_t mode) {
 
 int32_t pf_fclose(PF_FILE* file) {
     std::lock_guard<std::recursive_mutex> guard(pf_lock());
+    PF_SETTLE settle;
     if (!file || !g_pf.files || file < g_pf.files || file >= g_pf.files + g_pf.num_files ||
         !file->in_use)
         return pf_fail(PF_ERR_EINVAL);
@@ -714,6 +722,7 @@ int32_t pf_fgetpos(PF_FILE* file, uint64_t* pos) {
 
 int32_t pf_fsync(PF_FILE* file) {
     std::lock_guard<std::recursive_mutex> guard(pf_lock());
+    PF_SETTLE settle;
     if (!file_ok(file)) return pf_fail(PF_ERR_EINVAL);
     if (pf_flush_sfd(file->sfd) != 0) {
         file->err = PF_ERR_EIO;

@@ -53,6 +53,19 @@ void pf_cache_mark_dirty(PF_VOLUME* vol, uint8_t* page);
 // Writes dirty pages: FAT-type pages (first FAT, then the mirrors), then data-type pages.
 int32_t pf_cache_flush(PF_VOLUME* vol);
 int32_t pf_cache_flush_fat(PF_VOLUME* vol);
+// Writes the FAT-type page of `sector` now (the FAT's copies in turn) when it is dirty: a
+// link about to be set elsewhere may reach the medium only after the entries it points to.
+int32_t pf_cache_write_fat_now(PF_VOLUME* vol, uint32_t sector);
+// Applies `patch` to the cached copy of `sector` (FAT pool), if there is one, leaving its
+// state as it is.
+uint8_t* pf_fatcache_page(PF_VOLUME* vol, uint32_t sector);
+template <typename Patch>
+void pf_cache_patch(PF_VOLUME* vol, uint32_t sector, Patch patch) {
+    uint8_t* page = pf_fatcache_page(vol, sector);
+    if (page) patch(page);
+}
+// Whether a page of either pool waits to be written.
+bool pf_cache_any_dirty(const PF_VOLUME* vol);
 void pf_cache_invalidate(PF_VOLUME* vol);
 // Direct transfers beside the cache (file data): keep the cache coherent.
 int32_t pf_read_sectors(PF_VOLUME* vol, uint8_t* buf, uint32_t sector, uint32_t count);
@@ -109,7 +122,40 @@ int32_t pf_write_contiguous_chain(PF_VOLUME* vol, uint32_t first, uint32_t clust
 // ---- volumes (pf_volume.cpp) ------------------------------------------------------------
 
 int32_t pf_write_fsinfo(PF_VOLUME* vol, bool known);
+// The label field of the FAT boot sector and of the FAT32 backup boot sector (where the
+// extended boot signature says there is one), each written only when it differs.
+int32_t pf_write_boot_label(PF_VOLUME* vol, const uint8_t label[11]);
+// What the boot sector says when the root holds no label.
+constexpr uint8_t kPfNoLabel[11] = {'N', 'O', ' ', 'N', 'A', 'M', 'E', ' ', ' ', ' ', ' '};
+// Whether the mount must check the volume: FAT32's FSInfo says its count is unknown (or
+// there is no sound FSInfo), FAT12/16's boot sector its dirty bit (or it has no byte for
+// it), exFAT's VolumeDirty.
+bool pf_volume_marked_in_use(PF_VOLUME* vol);
+// Marks the volume clean on the medium, the caller having written everything back: FSInfo
+// with its count (counted when need be), the exFAT VolumeDirty flag cleared.
+int32_t pf_volume_mark_clean(PF_VOLUME* vol);
+// The same when nothing of a change waits (no dirty cache page, no open file whose entry
+// lags behind its data: written since its last fsync).
+void pf_volume_settle(PF_VOLUME* vol);
+// Settles every mounted volume when a changing call returns (declared after the call's
+// lock, so that it runs under it).
+struct PF_SETTLE {
+    PF_SETTLE() = default;
+    PF_SETTLE(const PF_SETTLE&) = delete;
+    PF_SETTLE& operator=(const PF_SETTLE&) = delete;
+    ~PF_SETTLE();
+};
+// The check of a volume the mount found marked in use (pf_check.cpp): what a power cut
+// left half-done is finished or undone. Chains are cut back to their entries' sizes (a size
+// past its chain is cut back to the chain), a chain that runs into a free, bad, outside or
+// already owned cluster ends before it, clusters no entry owns are freed (on exFAT their
+// bitmap bits cleared, owned ones set), the FAT's copies are made equal to the first, and
+// the free count is made again.
+int32_t pf_check_volume(PF_VOLUME* vol);
 int32_t pf_set_exfat_dirty(PF_VOLUME* vol, bool dirty);
+// The dirty bit of a FAT12/16 boot sector's state byte (nothing without the extended boot
+// signature).
+int32_t pf_set_fat16_dirty(PF_VOLUME* vol, bool dirty);
 int32_t pf_sync_volume(PF_VOLUME* vol);
 void pf_now(PF_VOLUME* vol, uint16_t* date, uint16_t* time, uint16_t* ms10);
 // The time stamps of an entry created now: created, modified and accessed now; the fields

@@ -162,20 +162,6 @@ bool fat_label(const char* label, uint8_t out[11]) {
     return true;
 }
 
-int32_t write_boot_label(PF_VOLUME* vol, const uint8_t label[11]) {
-    uint32_t off = vol->fs_type == PF_FMT_FAT32 ? 71 : 43;
-    uint8_t s[PF_SECTOR_SIZE];
-    uint32_t sectors[2] = {0, vol->backup_boot};
-    for (int i = 0; i < (vol->fs_type == PF_FMT_FAT32 && vol->backup_boot ? 2 : 1); ++i) {
-        if (pf_raw_read(vol, s, sectors[i], 1) != 0) return PF_ERR_EIO;
-        if (s[vol->fs_type == PF_FMT_FAT32 ? 66 : 38] != 0x29)
-            return 0;   // no extended boot signature: no label field
-        memcpy(s + off, label, 11);
-        if (pf_raw_write(vol, s, sectors[i], 1) != 0) return PF_ERR_EIO;
-    }
-    memcpy(vol->bpb.label, label, 11);
-    return 0;
-}
 
 bool same_path(const PF_PATH& a, const PF_PATH& b, uint32_t count) {
     if (a.count < count || b.count < count) return false;
@@ -299,6 +285,7 @@ int32_t pf_fsnext(PF_DTA* dta) {
 
 int32_t pf_fsexec(PF_DTA* dta, int32_t type, int32_t param) {
     std::lock_guard<std::recursive_mutex> guard(pf_lock());
+    PF_SETTLE settle;
     if (!dta_ok(dta)) return pf_fail(dta && dta->vol ? PF_ERR_EIO : PF_ERR_EINVAL);
     PF_VOLUME* vol = dta->vol;
     vol->io_failed = 0;
@@ -328,6 +315,7 @@ int32_t pf_fsexec(PF_DTA* dta, int32_t type, int32_t param) {
 
 int32_t pf_remove(const char* path) {
     std::lock_guard<std::recursive_mutex> guard(pf_lock());
+    PF_SETTLE settle;
     Target t;
     int32_t rc = resolve(path, &t);
     if (rc == 0) rc = remove_file(t.path.vol, &t.ent);
@@ -336,6 +324,7 @@ int32_t pf_remove(const char* path) {
 
 int32_t pf_rename(const char* path, const char* new_name) {
     std::lock_guard<std::recursive_mutex> guard(pf_lock());
+    PF_SETTLE settle;
     if (!new_name) return pf_fail(PF_ERR_EINVAL);
     Target t;
     int32_t rc = resolve(path, &t);
@@ -358,6 +347,7 @@ int32_t pf_rename(const char* path, const char* new_name) {
 
 int32_t pf_move(const char* path, const char* new_path) {
     std::lock_guard<std::recursive_mutex> guard(pf_lock());
+    PF_SETTLE settle;
     Target src;
     int32_t rc = resolve(path, &src);
     if (rc != 0) return pf_fail(rc);
@@ -408,6 +398,7 @@ int32_t pf_move(const char* path, const char* new_path) {
 
 int32_t pf_mkdir(const char* path) {
     std::lock_guard<std::recursive_mutex> guard(pf_lock());
+    PF_SETTLE settle;
     Target t;
     int32_t rc = resolve(path, &t);
     if (rc == 0) return pf_fail(PF_ERR_EEXIST);
@@ -437,6 +428,7 @@ int32_t pf_mkdir(const char* path) {
 
 int32_t pf_rmdir(const char* path) {
     std::lock_guard<std::recursive_mutex> guard(pf_lock());
+    PF_SETTLE settle;
     Target t;
     int32_t rc = resolve(path, &t);
     if (rc != 0) return pf_fail(rc);
@@ -454,6 +446,7 @@ int32_t pf_rmdir(const char* path) {
 
 int32_t pf_deletedir(const char* path) {
     std::lock_guard<std::recursive_mutex> guard(pf_lock());
+    PF_SETTLE settle;
     Target t;
     int32_t rc = resolve(path, &t);
     if (rc != 0) return pf_fail(rc);
@@ -502,6 +495,7 @@ int32_t pf_deletedir(const char* path) {
 
 int32_t pf_chmod(const char* path, uint8_t attr) {
     std::lock_guard<std::recursive_mutex> guard(pf_lock());
+    PF_SETTLE settle;
     Target t;
     int32_t rc = resolve(path, &t);
     if (rc == 0) rc = change_attr(t.path.vol, &t.ent, attr, false);
@@ -510,6 +504,7 @@ int32_t pf_chmod(const char* path, uint8_t attr) {
 
 int32_t pf_chdmod(const char* path, uint8_t attr) {
     std::lock_guard<std::recursive_mutex> guard(pf_lock());
+    PF_SETTLE settle;
     Target t;
     int32_t rc = resolve(path, &t);
     if (rc == 0) rc = change_attr(t.path.vol, &t.ent, attr, true);
@@ -544,6 +539,7 @@ int32_t pf_getvol(char drive, PF_VOLTAB* out) {
 
 int32_t pf_setvol(char drive, const char* label) {
     std::lock_guard<std::recursive_mutex> guard(pf_lock());
+    PF_SETTLE settle;
     PF_VOLUME* vol = pf_mounted_vol(drive);
     if (!vol) return PF_RET_ERR;
     if (!label) return pf_fail(PF_ERR_EINVAL);
@@ -577,15 +573,18 @@ int32_t pf_setvol(char drive, const char* label) {
         raw[23] = uint8_t(t >> 8);
         raw[24] = uint8_t(d);
         raw[25] = uint8_t(d >> 8);
-        if (write_boot_label(vol, name) != 0) return pf_fail(PF_ERR_EIO);
     }
+    // The root's entry first, then the boot sector's copy (and its backup's): a cut between
+    // them leaves the root's label, which a mount's check copies to the boot sectors.
     int32_t rc = found == 0 ? pf_label_write_raw(vol, &ent.loc, raw) : pf_label_add_raw(vol, raw);
     rc = namespace_done(vol, rc);
+    if (rc == 0 && vol->fs_type != PF_FMT_EXFAT && pf_write_boot_label(vol, raw) != 0) rc = PF_ERR_EIO;
     return rc != 0 ? pf_fail(rc) : 0;
 }
 
 int32_t pf_rmvvol(char drive) {
     std::lock_guard<std::recursive_mutex> guard(pf_lock());
+    PF_SETTLE settle;
     PF_VOLUME* vol = pf_mounted_vol(drive);
     if (!vol) return PF_RET_ERR;
     if (vol->write_protected) return pf_fail(PF_ERR_EACCES);
@@ -594,14 +593,9 @@ int32_t pf_rmvvol(char drive) {
     int32_t rc = pf_find_label(vol, &ent, raw);
     if (rc == PF_ERR_ENOENT) return 0;
     if (rc != 0) return pf_fail(rc);
-    if (vol->fs_type == PF_FMT_EXFAT) {
-        raw[0] = 0x03;
-    } else {
-        raw[0] = 0xE5;
-        static const uint8_t kNoName[11] = {'N', 'O', ' ', 'N', 'A', 'M', 'E', ' ', ' ', ' ', ' '};
-        if (write_boot_label(vol, kNoName) != 0) return pf_fail(PF_ERR_EIO);
-    }
+    raw[0] = vol->fs_type == PF_FMT_EXFAT ? 0x03 : 0xE5;
     rc = namespace_done(vol, pf_label_write_raw(vol, &ent.loc, raw));
+    if (rc == 0 && vol->fs_type != PF_FMT_EXFAT && pf_write_boot_label(vol, kPfNoLabel) != 0) rc = PF_ERR_EIO;
     return rc != 0 ? pf_fail(rc) : 0;
 }
 
@@ -616,6 +610,7 @@ int32_t pf_dgetempent(char drive, uint32_t* count) {
 
 int32_t pf_fdivide(const PF_FDIVIDE* req) {
     std::lock_guard<std::recursive_mutex> guard(pf_lock());
+    PF_SETTLE settle;
     if (!req || !req->p_filename || !req->p_filename1 || !req->p_filename2)
         return pf_fail(PF_ERR_EINVAL);
     Target src;
@@ -705,7 +700,8 @@ int32_t pf_fdivide(const PF_FDIVIDE* req) {
             if (pf_next_cluster(vol, end, &end) != 0 || end == PF_CLUSTER_EOC) return pf_fail(PF_ERR_EIO);
         uint32_t spare;
         if (pf_next_cluster(vol, end, &spare) != 0 || spare == PF_CLUSTER_EOC) return pf_fail(PF_ERR_EIO);
-        if (pf_fat_set(vol, end, PF_CLUSTER_EOC) != 0 ||
+        // The new end is written before the clusters past it are freed.
+        if (pf_fat_set(vol, end, PF_CLUSTER_EOC) != 0 || pf_cache_flush(vol) != 0 ||
             pf_free_chain(vol, spare, false, (k - keep) * cs, uint32_t(k - keep)) != 0 || pf_cache_flush(vol) != 0)
             return pf_fail(PF_ERR_EIO);
     }

@@ -408,9 +408,19 @@ int32_t pf_mount(char drive) {
     apply_grid(vol, info);
     vol->free = {PF_FREE_UNKNOWN, PF_FREE_UNKNOWN, 0};
     vol->alloc_hint = 2;
+    // A volume left marked in use was cut off in a change: it is checked, and what the
+    // change left half-done is finished or undone, before anything else reads it. A check
+    // that cannot finish (a failing medium) leaves the marks for the next mount; the volume
+    // mounts all the same, for what can be read of it.
+    if (!vol->write_protected && pf_volume_marked_in_use(vol)) {
+        vol->mounted = 1;
+        if (pf_check_volume(vol) != 0) vol->check_failed = 1;
+        vol->mounted = 0;
+    }
     const bool unit_fat32 =
         vol->fs_type == PF_FMT_FAT32 && (vol->cfg.volume_config & PF_VOLCFG_UNIT_ALLOC);
-    if (!unit_fat32 && !read_fsinfo(vol) && !(vol->cfg.volume_config & PF_VOLCFG_DEFER_FREE_COUNT)) {
+    if (!vol->free.valid && !unit_fat32 && !read_fsinfo(vol) &&
+        !(vol->cfg.volume_config & PF_VOLCFG_DEFER_FREE_COUNT)) {
         if (pf_count_free(vol) != 0) {
             pf_cache_invalidate(vol);
             return pf_fail(PF_ERR_EIO);
@@ -418,6 +428,22 @@ int32_t pf_mount(char drive) {
     }
     vol->mounted = 1;
     tbl->stat = PF_ATTACHED | PF_MOUNTED;
+    return 0;
+}
+
+int32_t pf_write_boot_label(PF_VOLUME* vol, const uint8_t label[11]) {
+    uint32_t off = vol->fs_type == PF_FMT_FAT32 ? 71 : 43;
+    uint8_t s[PF_SECTOR_SIZE];
+    uint32_t sectors[2] = {0, vol->backup_boot};
+    for (int i = 0; i < (vol->fs_type == PF_FMT_FAT32 && vol->backup_boot ? 2 : 1); ++i) {
+        if (pf_raw_read(vol, s, sectors[i], 1) != 0) return PF_ERR_EIO;
+        if (s[vol->fs_type == PF_FMT_FAT32 ? 66 : 38] != 0x29)
+            return 0;   // no extended boot signature: no label field
+        if (memcmp(s + off, label, 11) == 0) continue;
+        memcpy(s + off, label, 11);
+        if (pf_raw_write(vol, s, sectors[i], 1) != 0) return PF_ERR_EIO;
+    }
+    memcpy(vol->bpb.label, label, 11);
     return 0;
 }
 
@@ -458,19 +484,76 @@ int32_t pf_sync_volume(PF_VOLUME* vol) {
         if (sfd.open_count && sfd.vol == vol && pf_flush_sfd(&sfd) != 0) return PF_ERR_EIO;
     if (pf_cache_flush(vol) != 0) return PF_ERR_EIO;
     if (!vol->changed) return 0;
-    if (vol->fs_type == PF_FMT_FAT32) {
-        if (!vol->free.valid && pf_count_free(vol) != 0) return PF_ERR_EIO;
-        if (pf_write_fsinfo(vol, true) != 0) return PF_ERR_EIO;
-        vol->fsinfo_unknown_written = 0;
-    }
+    if (vol->fs_type == PF_FMT_FAT32 && !vol->free.valid && pf_count_free(vol) != 0) return PF_ERR_EIO;
     // Written back whole: the volume is as clean as an unmount leaves it, and the next
-    // change marks it in use again (pf_note_change).
-    if (vol->exfat_dirty_set) {
-        if (pf_set_exfat_dirty(vol, false) != 0) return PF_ERR_EIO;
-        vol->exfat_dirty_set = 0;
+    // change marks it in use again (pf_note_change). A volume whose check at mount could
+    // not finish keeps its marks for the next mount.
+    if (vol->check_failed) return 0;
+    return pf_volume_mark_clean(vol);
+}
+
+// FAT12/16: the dirty bit of the boot sector's state byte (0x25), as other systems set it
+// while they have the volume in use; there only when the extended boot signature is.
+constexpr uint32_t kFat16StateByte = 0x25, kFat16ExtSignature = 0x26;
+
+bool fat16_state_byte(const uint8_t* bs) { return bs[kFat16ExtSignature] == 0x29 || bs[kFat16ExtSignature] == 0x28; }
+
+int32_t pf_set_fat16_dirty(PF_VOLUME* vol, bool dirty) {
+    if ((vol->fs_type != PF_FMT_FAT12 && vol->fs_type != PF_FMT_FAT16) || vol->write_protected) return 0;
+    uint8_t s[PF_SECTOR_SIZE];
+    if (pf_raw_read(vol, s, 0, 1) != 0) return PF_ERR_EIO;
+    if (!fat16_state_byte(s)) return 0;
+    const uint8_t want = uint8_t(dirty ? s[kFat16StateByte] | 1 : s[kFat16StateByte] & ~1);
+    if (want == s[kFat16StateByte]) return 0;
+    s[kFat16StateByte] = want;
+    return pf_raw_write(vol, s, 0, 1);
+}
+
+bool pf_volume_marked_in_use(PF_VOLUME* vol) {
+    switch (vol->fs_type) {
+    case PF_FMT_EXFAT: return vol->exfat_boot_region == 0 && (vol->bpb.ex_volume_flags & 2) != 0;
+    case PF_FMT_FAT32: break;
+    default: {
+        uint8_t s[PF_SECTOR_SIZE];
+        if (pf_raw_read(vol, s, 0, 1) != 0) return false;
+        return !fat16_state_byte(s) || (s[kFat16StateByte] & 1) != 0;   // no byte for it: always
     }
-    vol->changed = 0;
-    return 0;
+    }
+    // FSInfo's count "unknown" (or no sound FSInfo at all): the kit writes it so before the
+    // first write of a change and gives it its count again when the volume is clean.
+    uint8_t s[PF_SECTOR_SIZE];
+    if (vol->fsinfo_sector == 0 || pf_raw_read(vol, s, vol->fsinfo_sector, 1) != 0) return true;
+    if (ByteOrder_ReadLE32(s) != 0x41615252 || ByteOrder_ReadLE32(s + 484) != 0x61417272) return true;
+    return ByteOrder_ReadLE32(s + 488) == 0xFFFFFFFF;
+}
+
+int32_t pf_volume_mark_clean(PF_VOLUME* vol) {
+    int32_t rc = 0;
+    if (vol->fs_type == PF_FMT_FAT32 && vol->fsinfo_unknown) {
+        if ((!vol->free.valid && pf_count_free(vol) != 0) || pf_write_fsinfo(vol, true) != 0) rc = PF_ERR_EIO;
+        else vol->fsinfo_unknown = 0;
+    }
+    if (vol->exfat_dirty_set) {
+        const int32_t r = vol->fs_type == PF_FMT_EXFAT ? pf_set_exfat_dirty(vol, false) : pf_set_fat16_dirty(vol, false);
+        if (r != 0) rc = PF_ERR_EIO;
+        else vol->exfat_dirty_set = 0;
+    }
+    if (rc == 0) vol->changed = 0;
+    return rc;
+}
+
+void pf_volume_settle(PF_VOLUME* vol) {
+    if (!vol->mounted || !vol->changed || vol->write_protected || vol->check_failed) return;
+    if (pf_cache_any_dirty(vol)) return;
+    for (const PF_SFD& sfd : g_pf.area->sfds)
+        if (sfd.open_count && sfd.vol == vol && sfd.modified) return;
+    pf_volume_mark_clean(vol);
+}
+
+PF_SETTLE::~PF_SETTLE() {
+    if (!g_pf.area) return;
+    for (PF_VOLUME& v : g_pf.area->volumes)
+        if (v.attached && v.mounted) pf_volume_settle(&v);
 }
 
 int32_t pf_unmount(char drive, int32_t mode) {

@@ -22,10 +22,11 @@
 //     taken from FSInfo when it is sound (signatures, a count no larger than the volume),
 //     else counted; under PF_VOLCFG_UNIT_ALLOC FAT32 is counted by the embedder, or lazily by
 //     the kit when asked first. PF_VOLCFG_DEFER_FREE_COUNT leaves every count that FSInfo
-//     does not give until it is asked for (pf_getdev) or needed (FSInfo, PercentInUse at a
-//     clean unmount of a changed volume). FSInfo is set to "unknown" at the first change and
-//     to the count at a clean unmount or `pf_sync`; a count from FSInfo that proves wrong
-//     (it would go below 0 or above the volume) is made again when next asked for.
+//     does not give until it is asked for (pf_getdev) or needed (FSInfo, PercentInUse when
+//     the volume is marked clean). FSInfo is set to "unknown" when the volume is marked in
+//     use and takes the count when it is marked clean (decision 12); a count from FSInfo that
+//     proves wrong (it would go below 0 or above the volume) is made again when next asked
+//     for.
 //  3. `pf_buffering(PF_BUFFERING_NAMESPACE_SYNC)` (the only mode used): FAT and directory
 //     sectors reach the card before every namespace call returns; file allocation and size
 //     are written at fsync, close, sync or unmount.
@@ -56,8 +57,17 @@
 //     together; exFAT uses entry 0x83 (0x03 once removed).
 // 11. `pf_fdivide`: part 1 = clusters [0, k) with size = lower bound, part 2 = clusters
 //     [k, n) with size - k * cluster size.
-// 12. exFAT VolumeDirty is set at the first change and cleared at a clean unmount; the FAT
-//     dirty bit is left alone.
+// 12. In use and clean: before the first write of a change reaches the medium the volume is
+//     marked in use (FAT32: FSInfo's count "unknown"; FAT12/16: the dirty bit of the boot
+//     sector's state byte; exFAT: VolumeDirty), and when a call returns with nothing of a
+//     change waiting (no dirty sector in the cache, no open file whose entry lags behind
+//     its data: written since its last fsync) it is marked clean again: two sector writes a
+//     change; `pf_sync` and a clean unmount do the same. The FAT's entry 1 is left alone
+//     (mtools refuses a FAT whose entry 1 is not all ones). A mount that finds the mark (or a
+//     FAT12/16 boot sector without the byte) checks the volume (`pf_check_volume` in
+//     pf_internal.h) and mends what a cut change left before it returns, and marks it
+//     clean; a write-protected volume, or one mounted from the exFAT backup region, is
+//     mounted as it is. A check that cannot finish leaves the marks.
 // 13. Disk manager: partition 0 is the first valid MBR entry of any type code, else sector 0
 //     holds the boot sector (or, for exFAT, sector 12 its backup). 512-byte sectors only.
 //     A volume whose clusters (FAT) or cluster heap (exFAT) reach past the partition is
@@ -65,13 +75,13 @@
 //     exFAT volume whose main boot region fails its checks mounts from the backup region and
 //     then writes neither region (no VolumeDirty flag).
 // 14. Several opens of one file share one descriptor (size, chain and entry).
-// 15. Write order: data, FAT1, FAT2, directory entry; entries are removed before their
-//     clusters are freed. A power cut may leave lost clusters, a chain longer than its size,
-//     differing FAT copies or a stale FSInfo, never a cross-link or an entry into free
-//     clusters. An exFAT entry set of up to 16 entries (names up to 210 characters) is
-//     placed within one sector, so that it is written, renamed and removed by one sector
-//     write; never-used slots it skips at the end of the sector before become unused
-//     entries (0x05). Longer sets span two sectors and a cut between them can tear them.
+// 15. Write order: data, FAT1, FAT2, directory entry; within the FAT a link is written
+//     after the entries it reaches (a run from its end back, the old end's link last);
+//     entries are removed (a chain's new end written) before their clusters are freed; a
+//     label goes to the root before the boot sectors. A power cut may leave lost clusters, a
+//     chain longer than its size, differing FAT copies or labels, a stale FSInfo and the
+//     in-use mark, never a cross-link or a chain into free clusters; the next mount mends
+//     them all (decision 12).
 // 16. Chains: a directory's chain is walked before any of its entries is read, once for each
 //     change of the FAT's links; one that loops or breaks fails every call on the directory
 //     with PF_ERR_EIO at once. A file's chain is walked at its first open: one that loops,
@@ -609,8 +619,9 @@ struct PF_VOLUME {
     // state
     uint8_t write_protected;
     uint8_t changed;              // written since mount or the last sync
-    uint8_t fsinfo_unknown_written;
-    uint8_t exfat_dirty_set;
+    uint8_t fsinfo_unknown;       // FSInfo says "unknown" on the medium (FAT32, while in use)
+    uint8_t exfat_dirty_set;      // exFAT's VolumeDirty, FAT12/16's boot dirty bit set on the medium
+    uint8_t check_failed;         // the mount's check could not finish: the marks stay
     uint8_t buffering;
     uint8_t upcase_loaded;        // 1: table in area, 2: built-in table
     uint16_t* upcase_area;

@@ -42,6 +42,8 @@ struct Kernel {
     std::multimap<int64_t, Waiter*> timed;  // pending deadlines
     std::atomic<int64_t> wall_offset{0};    // set by set_realtime_ns
     bool suspended = false;                 // the machine is suspended (machine_suspend_begin)
+    uint64_t generation = 0;                // machines ended (machine_end)
+    Waiter* waiting = nullptr;              // every waiter in a wait, for machine_end
     std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
 };
 
@@ -54,6 +56,10 @@ thread_local bool t_tracked = false;
 thread_local ThreadRec* t_self = nullptr;
 thread_local int t_rt_priority = 0;  // 0: not a real-time thread
 thread_local bool t_outside = false;  // outside the machine: its waits end while it is suspended
+// The machine a thread made by thread_create belongs to (Kernel::generation when it was made);
+// it stops at its machine's end unless it outlives machines.
+thread_local uint64_t t_generation = 0;
+thread_local bool t_retires = false;
 
 // The priority a real-time thread is scheduled by (1..99), 0 for the default policy.
 int rt_priority_of(const ThreadAttr& attr) {
@@ -104,6 +110,12 @@ struct Waiter {
     int rt_priority = 0;
     bool has_deadline = false;
     std::multimap<int64_t, Waiter*>::iterator timed_it;
+    // Its thread's machine, and whether that machine's end stops it (retired: it has).
+    uint64_t generation = 0;
+    bool retires = false;
+    bool retired = false;
+    Waiter* waiting_prev = nullptr;  // in Kernel::waiting
+    Waiter* waiting_next = nullptr;
 
     void unlink() {
         if (queue != nullptr) {
@@ -375,8 +387,32 @@ WaitQueue::~WaitQueue() {
     }
 }
 
+namespace {
+
+void tell_joiners_parked(KernelLock& lock);
+
+// A thread whose machine has ended stops here for good: it no longer counts for virtual time
+// (`runnable`: it still did, it was not waiting), and nothing wakes it. Kernel lock held.
+[[noreturn]] void park_for_good(KernelLock& lock, bool runnable) {
+    if (t_tracked && runnable) {
+        count_runnable(lock, t_rt_priority, -1);
+        advance_locked(lock);
+    }
+    t_tracked = false;
+    tell_joiners_parked(lock);
+    std::atomic<uint32_t> word{0};
+    for (;;) {
+        lock.unlock();
+        futex_sleep(&word, 0, nullptr);
+        lock.lock();
+    }
+}
+
+}  // namespace
+
 bool WaitQueue::wait(KernelLock& lock, int64_t deadline_ns) {
     Kernel& k = kernel();
+    if (t_retires && t_generation < k.generation) park_for_good(lock, true);
     if (deadline_ns >= 0 && deadline_ns <= monotonic_ns()) return false;
 
     Waiter w;
@@ -391,10 +427,16 @@ bool WaitQueue::wait(KernelLock& lock, int64_t deadline_ns) {
         w.timed_it = k.timed.emplace(deadline_ns, &w);
         w.has_deadline = true;
     }
+    w.generation = t_generation;
+    w.retires = t_retires;
+    w.waiting_next = k.waiting;
+    if (k.waiting != nullptr) k.waiting->waiting_prev = &w;
+    k.waiting = &w;
     if (w.tracked) count_runnable(lock, w.rt_priority, -1);
     advance_locked(lock);
 
     while (!w.woken) {
+        if (w.retired) park_for_good(lock, false);  // its machine ended while it waited
         // A machine thread's deadline that passes while the machine is suspended is kept
         // for the resume (machine_suspend_end ends the wait).
         const bool timed = k.mode.load() == TimeMode::Real && deadline_ns >= 0 && (!k.suspended || w.outside);
@@ -407,8 +449,10 @@ bool WaitQueue::wait(KernelLock& lock, int64_t deadline_ns) {
         lock.unlock();
         const bool in_time = futex_sleep(&w.word, seen, timed ? &until : nullptr);
         lock.lock();
-        if (!in_time && !w.woken && (!k.suspended || w.outside)) w.wake(lock, true);
+        if (!in_time && !w.woken && !w.retired && (!k.suspended || w.outside)) w.wake(lock, true);
     }
+    if (w.waiting_prev != nullptr) w.waiting_prev->waiting_next = w.waiting_next; else k.waiting = w.waiting_next;
+    if (w.waiting_next != nullptr) w.waiting_next->waiting_prev = w.waiting_prev;
     return !w.timed_out;
 }
 
@@ -562,13 +606,26 @@ struct ThreadRec {
     pthread_t pthread{};
     ThreadAttr attr;
     int rt_priority = 0;
+    uint64_t generation = 0;  // its machine (Kernel::generation when it was made)
     void* (*entry)(void*) = nullptr;
     void* arg = nullptr;
     void* result = nullptr;
     bool done = false;
     bool joined = false;
+    bool parked = false;  // its machine ended: it never returns (machine_end)
     WaitQueue join_queue;
 };
+
+namespace {
+
+// A parked thread's joiner goes on without it. Kernel lock held.
+void tell_joiners_parked(KernelLock& lock) {
+    if (t_self == nullptr) return;
+    t_self->parked = true;
+    t_self->join_queue.wake_all(lock);
+}
+
+}  // namespace
 
 namespace {
 
@@ -583,6 +640,8 @@ void* thread_trampoline(void* p) {
     t_self = rec;
     t_tracked = true;  // the creator counted this thread as runnable already
     t_rt_priority = rec->rt_priority;
+    t_generation = rec->generation;
+    t_retires = !rec->attr.outlives_machine;
     if (!rec->attr.name.empty()) {
         pthread_setname_np(pthread_self(), rec->attr.name.substr(0, 15).c_str());
     }
@@ -631,6 +690,27 @@ void machine_suspend_end() {
     advance_locked(lock);
 }
 
+void machine_end() {
+    KernelLock lock = kernel_lock();
+    Kernel& k = kernel();
+    ++k.generation;
+    // The waiting threads of the ended machine leave their queues and deadlines now, so
+    // that nothing of the next machine wakes them; each parks when it next looks.
+    for (Waiter *w = k.waiting, *next = nullptr; w != nullptr; w = next) {
+        next = w->waiting_next;
+        if (!w->retires || w->generation >= k.generation) continue;
+        w->unlink();
+        if (w->waiting_prev != nullptr) w->waiting_prev->waiting_next = w->waiting_next; else k.waiting = w->waiting_next;
+        if (w->waiting_next != nullptr) w->waiting_next->waiting_prev = w->waiting_prev;
+        w->waiting_prev = w->waiting_next = nullptr;
+        w->retired = true;
+        w->word.fetch_add(1, std::memory_order_release);
+        w->tell();
+    }
+    k.suspended = false;
+    advance_locked(lock);
+}
+
 bool machine_suspended() {
     KernelLock lock = kernel_lock();
     return kernel().suspended;
@@ -671,6 +751,8 @@ int thread_create(ThreadHandle* out, const ThreadAttr& attr, void* (*entry)(void
     {
         KernelLock lock = kernel_lock();
         count_runnable(lock, rec->rt_priority, +1);
+        // A thread its machine's thread makes belongs to that machine, ended or not.
+        rec->generation = t_retires ? t_generation : kernel().generation;
     }
 
     pthread_attr_t pattr;
@@ -734,7 +816,12 @@ int thread_join(ThreadHandle handle, void** result) {
         KernelLock lock = kernel_lock();
         if (handle->joined) return EINVAL;
         handle->joined = true;
-        while (!handle->done) handle->join_queue.wait(lock);
+        while (!handle->done && !handle->parked) handle->join_queue.wait(lock);
+        if (!handle->done) {
+            // Its machine ended and it stays parked: nothing to take from it.
+            pthread_detach(handle->pthread);
+            return 0;
+        }
         if (result != nullptr) *result = handle->result;
     }
     pthread_join(handle->pthread, nullptr);

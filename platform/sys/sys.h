@@ -228,6 +228,9 @@ struct ThreadAttr {
     int priority = 0;
     bool explicit_sched = false;
     std::string name;
+    // A thread of the host process that serves every simulated machine it holds (the
+    // interrupt thread, a bus model made once): machine_end leaves it running.
+    bool outlives_machine = false;
 };
 
 struct ThreadRec;
@@ -265,6 +268,15 @@ int suspend_to_ram();
 void machine_suspend_begin();
 void machine_suspend_end();
 bool machine_suspended();
+
+// Ends the simulated machine's threads, for a process that holds one machine after another
+// (a test program whose cases each make their own): every thread made by thread_create
+// until now (but those made with outlives_machine) stops for good, one in a wait now at
+// once, one that runs at its next wait, and never counts for virtual time again. The
+// tasks of a camera never return, so a machine's end parks them, as a power cut would,
+// rather than joining them. A suspend of the machine ends too. The caller's thread and
+// threads made afterwards belong to the next machine.
+void machine_end();
 // Marks the calling thread as outside the simulated machine (the scenario runner): its
 // timed waits end on time while the machine is suspended.
 void outside_machine();

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "mpr/codec/codec_device.h"
-#include "mpr/filter/still/still_encoder_if.h"
+#include "mpr/codec/codec_still_table.h"
 #include "sim/stillenc/stillenc.h"
 #include "platform/hw/hw.h"
 #include "platform/posix/posix.h"

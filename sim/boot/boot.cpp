@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "app/core/cmn.h"
+#include "app/core/cmn_conf_map.h"
 #include "drivers/corehub/corehub_mem.h"
 #include "platform/bkup/bkup.h"
 #include "platform/hw/hw.h"
@@ -167,7 +167,6 @@ bool machine_install() {
     i2c::install();
     hdmi::install();  // the HDMI transmitter on the I2C bus, no sink on its cable
     osal_reset();
-    CMN_CreateOsalObjects();
     bkup_host_reload();
     return true;
 }

@@ -67,8 +67,9 @@ void memory_drivers_install();
 // memory nodes, the scheduler-clock marks and binary logs, the memory map, the timer page,
 // the device models (with the DMA controller, the internal flash and the decompressor), the
 // display's image planes (black and hidden), the DMA controller driver and the memory-map device (memory_drivers_install), the node
-// "/dev/fb0" of the copy engine's driver (character major 29), the OSAL objects and the
-// backup store. False when the RAM cannot be mapped.
+// "/dev/fb0" of the copy engine's driver (character major 29), the OS abstraction layer
+// emptied (the program that runs the camera makes the objects of its mailbox numbering) and
+// the backup store. False when the RAM cannot be mapped.
 bool machine_install();
 
 }  // namespace sim

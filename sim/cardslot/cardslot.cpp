@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include <functional>
 #include <mutex>
 #include <sstream>
+#include <vector>
 
 #include "platform/bkup/bkup.h"
 #include "platform/bytes/byte_order.h"
@@ -22,6 +24,7 @@
 #include "platform/sys/sys.h"
 #include "sim/cardslot/wireless.h"
 #include "sim/devices/devices.h"
+#include "sim/faults/faults.h"
 
 namespace sim {
 
@@ -182,7 +185,9 @@ ssize_t transfer_locked(Slot& s, bool write, void* buffer, size_t length, uint64
 // first write a power cut drops tells the cut's hook, outside the slot lock.
 ssize_t transfer(Slot& s, bool write, void* buffer, size_t length, uint64_t byte_pos) {
     // A slow card is busy before it takes the data; the slot stays free for its detect lines.
-    if (uint32_t ms = write ? s.write_ms.load() : 0) sys::sleep_ns(int64_t(ms) * 1000000);
+    uint32_t ms = write ? s.write_ms.load() : 0;
+    if (write && fault_strikes(FaultKind::SlowCard)) ms += fault_delay_ms(FaultKind::SlowCard);
+    if (ms != 0) sys::sleep_ns(int64_t(ms) * 1000000);
     bool first_cut = false;
     ssize_t n;
     {
@@ -218,6 +223,12 @@ ssize_t transfer_locked(Slot& s, bool write, void* buffer, size_t length, uint64
     if (write) {
         ++s.counters.write_calls;
         if (s.profile.write_protect) return -EROFS;
+        // A write the card fails on its own (a worn cell): the card's error, nothing stored.
+        if (fault_strikes(FaultKind::CardWriteFail)) {
+            fault_report(FaultKind::CardWriteFail, std::string(s.kind == CardKind::Vx ? "vx" : "sd") + " write of " +
+                                                       std::to_string(count) + " sectors at " + std::to_string(sector));
+            return -EIO;
+        }
         bool cut = s.crash_after == 0;
         if (s.crash_after > 0) --s.crash_after;
         *first_cut = cut && !s.cut_told;
@@ -242,6 +253,12 @@ ssize_t transfer_locked(Slot& s, bool write, void* buffer, size_t length, uint64
         }
     } else {
         ++s.counters.read_calls;
+        // A read that fails once (a disturbed cell the card's own retry would not mend).
+        if (fault_strikes(FaultKind::CardReadError)) {
+            fault_report(FaultKind::CardReadError, std::string(s.kind == CardKind::Vx ? "vx" : "sd") + " read of " +
+                                                       std::to_string(count) + " sectors at " + std::to_string(sector));
+            return -EIO;
+        }
         if (bytes > 0 && s.profile.wireless) wireless_before_read(s.fd, sector, done_sectors);
         if (bytes > 0 && ::pread(s.fd, buffer, bytes, static_cast<off_t>(byte_pos)) != static_cast<ssize_t>(bytes))
             return -EIO;
@@ -873,6 +890,50 @@ std::string cardslot_make_card(CardKind kind, const std::string& image, uint64_t
     if (rc == 0) return "";
     ::unlink(path.c_str());
     return "cannot make " + image + (rc == -6 ? ": too small for a volume" : ": the image could not be written");
+}
+
+std::string cardslot_copy_card(CardKind kind, const std::string& image) {
+    std::string path = image_path(image);
+    if (path.empty()) return "bad image name " + image;
+    Slot& s = slot_of(kind);
+    std::lock_guard<std::mutex> guard(s.lock);
+    if (!s.present || s.fd < 0) return "no card in the slot to copy";
+    if (path == s.image) return "a card cannot be copied onto itself";
+    const std::string partial = path + ".partial";
+    const int to = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, sys::kFileMode);
+    if (to < 0) return "cannot make " + image + ": " + std::strerror(errno);
+    // Only the image's data is copied: its holes (the sectors never written) stay holes.
+    bool ok = ::ftruncate(to, static_cast<off_t>(s.bytes)) == 0;
+    std::vector<uint8_t> buffer(1 << 20);
+    const off_t end = static_cast<off_t>(s.bytes);
+    for (off_t at = 0; ok && at < end;) {
+        const off_t data = ::lseek(s.fd, at, SEEK_DATA);
+        if (data < 0) break;  // a hole to the end
+        off_t hole = ::lseek(s.fd, data, SEEK_HOLE);
+        if (hole < 0 || hole > end) hole = end;
+        for (off_t pos = data; ok && pos < hole;) {
+            const size_t want = static_cast<size_t>(std::min<off_t>(hole - pos, static_cast<off_t>(buffer.size())));
+            const ssize_t n = ::pread(s.fd, buffer.data(), want, pos);
+            ok = n > 0 && ::pwrite(to, buffer.data(), static_cast<size_t>(n), pos) == n;
+            pos += n > 0 ? n : 0;
+        }
+        at = hole;
+    }
+    ok = ::close(to) == 0 && ok;
+    if (ok) ok = ::rename(partial.c_str(), path.c_str()) == 0;
+    if (ok) {
+        // The profile goes with the copy, so that the copy inserted is the same kind of card.
+        std::ifstream profile(s.image + ".profile", std::ios::binary);
+        if (profile) {
+            std::ofstream out(path + ".profile", std::ios::binary | std::ios::trunc);
+            out << profile.rdbuf();
+        } else {
+            ::unlink((path + ".profile").c_str());
+        }
+        return "";
+    }
+    ::unlink(partial.c_str());
+    return "cannot copy the card to " + image;
 }
 
 void cardslot_remove(CardKind kind) {

@@ -78,6 +78,10 @@ std::string cardslot_insert(CardKind slot, const std::string& image, const CardP
 // formatted as a card of the kind formats itself; an image already there is refused and
 // left as it is. Returns "" or the reason.
 std::string cardslot_make_card(CardKind slot, const std::string& image, uint64_t bytes);
+// A copy of the card in the slot as it is now, as `image` under $CAMERA_ROOT/media/ (one
+// already there is replaced), its profile beside it: what a test keeps of a card at a moment
+// it chooses (the machine asleep after a clean power-off). Returns "" or the reason.
+std::string cardslot_copy_card(CardKind slot, const std::string& image);
 // Takes the card out: the block nodes go away, open files fail every later transfer.
 void cardslot_remove(CardKind slot);
 bool cardslot_present(CardKind slot);

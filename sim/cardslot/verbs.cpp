@@ -11,6 +11,8 @@
 //   card vx badblocks-after N                     bad blocks run out after N more writes
 //   card sd wireless version|capability|status|param11|answer-on-read N
 //   card sd wireless silent on|off                the wireless card's answers (wireless.h)
+//   card vx|sd copy IMAGE                         a copy of the card in the slot as it is now,
+//                                                 as IMAGE in $CAMERA_ROOT/media/ (replaced)
 //   card vx|sd new IMAGE MIB                      a new card of MIB mebibytes (1-65536) in
 //                                                 $CAMERA_ROOT/media/, formatted as the card
 //                                                 formats itself; refused when IMAGE is there
@@ -80,6 +82,11 @@ std::string verb_card(const std::vector<std::string>& args, bool run) {
             return "card new takes IMAGE MIB (1 to 65536)";
         if (std::string e = check_image(args[2]); !e.empty()) return e;
         return run ? cardslot_make_card(kind, args[2], mib * kMiB) : "";
+    }
+    if (what == "copy") {
+        if (args.size() != 3) return "card copy takes IMAGE";
+        if (std::string e = check_image(args[2]); !e.empty()) return e;
+        return run ? cardslot_copy_card(kind, args[2]) : "";
     }
     if (what == "wp") {
         if (args.size() != 3 || (args[2] != "on" && args[2] != "off")) return "card wp takes on or off";

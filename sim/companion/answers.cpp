@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/core/cmn.h"
+#include "app/core/cmn_conf_map.h"
 #include "platform/hw/hw.h"
 #include "sim/boot/boot.h"
 #include "sim/stillenc/stillenc.h"

@@ -8,10 +8,10 @@
 #include <mutex>
 #include <vector>
 
-#include "app/core/cmn.h"
+#include "app/core/cmn_conf_map.h"
 #include "app/extif/extif_defs.h"
 #include "app/extif/extif_spool.h"
-#include "app/sys/sys_rl.h"
+#include "app/sys/sys_rl_factors.h"
 #include "platform/hw/hw.h"
 #include "platform/posix/posix.h"
 #include "platform/sys/sys.h"

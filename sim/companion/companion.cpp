@@ -10,8 +10,7 @@
 #include <string>
 
 #include "app/capture/rec_cam_shared.h"
-#include "app/capture/rec_shoot.h"
-#include "app/core/cmn.h"
+#include "app/core/cmn_conf_map.h"
 #include "app/extif/extif_defs.h"
 #include "app/extif/extif_haif.h"
 #include "app/sys/sys_hwdefs.h"
@@ -20,6 +19,7 @@
 #include "platform/hw/hw.h"
 #include "sim/boot/boot.h"
 #include "sim/companion/answers.h"
+#include "sim/faults/faults.h"
 #include "sim/companion/still_draw.h"
 #include "sim/companion/keyscan.h"
 #include "sim/devices/devices.h"
@@ -245,6 +245,14 @@ void Companion::on_message(const pl320::Message& message) {
     }
     r.cmd_id = route != nullptr ? route->cmd_id : EXTIF_CMD_ID_NONE;
     r.kind = route != nullptr ? route->kind : EXTIF_KIND_NONE;
+    // A busy companion takes a request late: this answer and every message after it wait, in
+    // their order, while the heartbeat and the keys go on.
+    if (r.kind == EXTIF_KIND_REQ && fault_strikes(FaultKind::CompanionLate)) {
+        const uint32_t ms = fault_delay_ms(FaultKind::CompanionLate);
+        fault_report(FaultKind::CompanionLate, "command " + std::to_string(r.cmd_id) + " answered " + std::to_string(ms) +
+                                                   " ms late");
+        sys::sleep_ns(int64_t(ms) * 1000000);
+    }
     if (r.message_id == IPCM_MID_CAM && r.code == 0) {
         take_camera_parameter(r);
         return;

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "app/capture/rec_expo.h"
+#include "app/capture/rec_cam_shared.h"
 #include "app/extif/extif_haif.h"
 
 namespace sim::keyscan {

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-#include "app/core/cmn.h"
+#include "app/core/cmn_conf_map.h"
 #include "app/extif/extif_defs.h"
 #include "fs/file_ctrl/file_img_cache.h"
 #include "platform/hw/hw.h"

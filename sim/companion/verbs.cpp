@@ -7,7 +7,7 @@
 
 #include <atomic>
 
-#include "app/core/cmn.h"
+#include "app/core/cmn_conf_map.h"
 #include "platform/hw/hw.h"
 #include "sim/boot/boot.h"
 #include "sim/companion/capture.h"

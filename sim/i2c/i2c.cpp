@@ -164,6 +164,7 @@ public:
         if (thread_ != nullptr) return;
         sys::ThreadAttr attr;
         attr.name = "sim-i2c";
+        attr.outlives_machine = true;  // the bus is made once a process and serves every machine
         sys::thread_create(&thread_, attr, bus_main, this);
     }
 

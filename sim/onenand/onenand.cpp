@@ -13,6 +13,7 @@
 #include "platform/klib/host.h"
 #include "platform/sys/sys.h"
 #include "sim/dmac/dmac.h"
+#include "sim/faults/faults.h"
 
 namespace sim::onenand {
 
@@ -328,6 +329,8 @@ public:
     bool journal_on_ = false;
     std::vector<Op> journal_;
     std::function<void()> observer_;
+    // Every change of the image file (observe_image).
+    std::function<void(uint64_t, const uint8_t*, size_t)> image_observer_;
     Geometry geo_{};
     GpioInt gpio;
 
@@ -422,6 +425,11 @@ private:
     uint16_t program_from_buffer(const Target& t, bool main) {
         if (!unlocked_[t.block]) return kStLock | kStProgram | kStError;
         if (take(faults_program_, t.block)) return kStProgram | kStError;
+        if (fault_strikes(FaultKind::FlashProgramFail)) {
+            fault_report(FaultKind::FlashProgramFail, "program of block " + std::to_string(t.block) + " page " +
+                                                          std::to_string(t.page) + " fails");
+            return kStProgram | kStError;
+        }
         Op op{false, t.block, t.page, t.first, t.count, main, {}, {}};
         op.data.assign(t.count * 512, 0xFF);
         op.spare.resize(t.count * 16);
@@ -600,6 +608,7 @@ private:
         off_t at = static_cast<off_t>((uint64_t(block) * kPages + page_no) * page_span());
         PageData* p = page(block, page_no, false);
         if (p == nullptr) {
+            if (image_observer_) image_observer_(uint64_t(at), nullptr, page_span());
             (void)::fallocate(fd_, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, at, static_cast<off_t>(page_span()));
             return;
         }
@@ -607,6 +616,7 @@ private:
         image_page_.resize(p->data.size() + p->spare.size());
         invert_into(image_page_.data(), p->data.data(), p->data.size());
         invert_into(image_page_.data() + p->data.size(), p->spare.data(), p->spare.size());
+        if (image_observer_) image_observer_(uint64_t(at), image_page_.data(), image_page_.size());
         (void)::pwrite(fd_, image_page_.data(), image_page_.size(), at);
     }
 
@@ -639,6 +649,7 @@ private:
     void punch_block(uint32_t block) {
         if (fd_ < 0) return;
         off_t at = static_cast<off_t>(uint64_t(block) * kPages * page_span());
+        if (image_observer_) image_observer_(uint64_t(at), nullptr, kPages * page_span());
         (void)::fallocate(fd_, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, at, static_cast<off_t>(kPages * page_span()));
     }
 
@@ -660,6 +671,7 @@ private:
     void rewrite_image() {
         if (fd_ < 0) return;
         off_t size = ::lseek(fd_, 0, SEEK_END);
+        if (image_observer_ && size > 0) image_observer_(0, nullptr, size_t(size));
         (void)::fallocate(fd_, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, 0, size);
         for (const auto& [key, p] : flash_->pages) persist_page(key / kPages, key % kPages);
     }
@@ -871,6 +883,10 @@ void power_cycle() {
     std::lock_guard<std::recursive_mutex> guard(dmac::bus_mutex());
     chip().power_on();
     assist().reset();
+}
+void observe_image(std::function<void(uint64_t, const uint8_t*, size_t)> observer) {
+    std::lock_guard<std::recursive_mutex> guard(dmac::bus_mutex());
+    chip().image_observer_ = std::move(observer);
 }
 
 }  // namespace sim::onenand

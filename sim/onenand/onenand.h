@@ -127,5 +127,10 @@ void restore(const Snapshot& contents);
 void apply(const Op& op, bool torn);
 // Power on after a cut: registers and locks as at power-on, the contents kept.
 void power_cycle();
+// Called for every change of the image file from now on (none: null), with its byte
+// position and the bytes written there, or null data for a hole punched (the bytes read as
+// erased), with the chip's bus held: the observer touches no flash. A power-cut journal of
+// the machine's media keeps the flash's image this way beside the cards'.
+void observe_image(std::function<void(uint64_t byte_pos, const uint8_t* data, size_t bytes)> observer);
 
 }  // namespace sim::onenand

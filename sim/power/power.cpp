@@ -1,10 +1,12 @@
 #include "sim/power/power.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/klib/host.h"
 #include "platform/sys/sys.h"
 #include "sim/companion/companion.h"
+#include "sim/power/media_journal.h"
 #include "sim/scenario/scenario.h"
 
 namespace sim {
@@ -43,11 +45,23 @@ void power_register_verbs() {
         if (!args.empty()) return "poweroff takes no arguments";
         return main_switch("off");
     });
+    // A scenario that must do something while the machine sleeps (copy a card as the clean
+    // power-off left it) waits for the suspend first.
+    scenario_register_step_verb("suspended", [](const std::vector<std::string>& args, bool run) -> std::string {
+        char* end = nullptr;
+        const double seconds = args.size() == 1 ? std::strtod(args[0].c_str(), &end) : -1;
+        if (args.size() != 1 || end == args[0].c_str() || *end != '\0' || !(seconds >= 0) || seconds > 3600)
+            return "suspended takes SECONDS (0 to 3600)";
+        if (!run) return std::string();
+        if (!scenario_wait_suspended(static_cast<int64_t>(seconds * 1e9))) return "suspended: the camera did not suspend";
+        return std::string();
+    }, true);
     scenario_register_verb("wake", [](const std::vector<std::string>& args) -> std::string {
         if (!args.empty()) return "wake takes no arguments";
         if (!scenario_wake(kWakeWaitNs)) return "wake: the camera did not suspend";
         return main_switch("on");
     });
+    media_journal_register_verbs();
 }
 
 }  // namespace sim

@@ -3,6 +3,7 @@
 // scenario verbs of the power key:
 //   poweroff    the main switch goes off: the camera runs its pre-off and shut-off
 //   wake        ends the suspend (waiting for it up to 60 s), then the main switch goes on
+//   journal     the media journal of a power cut's cases (media_journal.h)
 #pragma once
 
 namespace sim {

@@ -316,18 +316,35 @@ void scenario_suspend_wait() {
     while (p.suspended) p.changed.wait(lock);
 }
 
+namespace {
+
+// Waits, the kernel lock held, until the machine is suspended or the machine's clock reaches
+// `deadline`; false in the second case.
+bool wait_suspended_locked(sys::KernelLock& lock, Power& p, int64_t deadline) {
+    while (!p.suspended) {
+        if (!p.changed.wait(lock, deadline)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 bool scenario_wake(int64_t timeout_ns) {
     int64_t deadline = sys::monotonic_ns() + timeout_ns;
     sys::KernelLock lock = sys::kernel_lock();
     Power& p = power();
-    while (!p.suspended) {
-        if (!p.changed.wait(lock, deadline)) return false;
-    }
+    if (!wait_suspended_locked(lock, p, deadline)) return false;
     p.suspended = false;
     p.resuming = true;
     p.changed.wake_all(lock);
     while (p.resuming) p.changed.wait(lock);
     return true;
+}
+
+bool scenario_wait_suspended(int64_t timeout_ns) {
+    int64_t deadline = sys::monotonic_ns() + timeout_ns;
+    sys::KernelLock lock = sys::kernel_lock();
+    return wait_suspended_locked(lock, power(), deadline);
 }
 
 void scenario_resumed() {

@@ -92,6 +92,9 @@ void scenario_resumed();
 // script does next (a switch, a key) reaches a machine whose drivers are back, as the tasks
 // of a real one stay frozen until the resume has ended.
 bool scenario_wake(int64_t timeout_ns);
+// Waits up to `timeout_ns` of machine time for the machine to be suspended, and leaves it so;
+// false when it did not suspend in that time.
+bool scenario_wait_suspended(int64_t timeout_ns);
 bool scenario_suspended();
 
 }  // namespace sim

@@ -4,8 +4,7 @@
 #include <vector>
 
 #include "mpr/codec/codec_device.h"
-#include "mpr/codec/codec_result.h"
-#include "mpr/filter/still/still_encoder_if.h"
+#include "mpr/codec/codec_still_table.h"
 #include "platform/hw/hw.h"
 #include "sim/avcodec/avcodec.h"
 #include "sim/stillenc/stillenc.h"

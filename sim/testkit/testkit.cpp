@@ -5,7 +5,9 @@
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
+#include <vector>
 
+#include "app/core/cmn.h"
 #include "platform/bkup/bkup.h"
 #include "platform/hw/hw.h"
 #include "platform/sys/sys.h"
@@ -26,10 +28,30 @@ void remove_root() {
 }
 }  // namespace
 
+std::vector<void (*)()>& resets() {
+    static auto* v = new std::vector<void (*)()>();  // lives for the whole run
+    return *v;
+}
+
+void end_machine() {
+    // The backup store's workers first: they finish what they were given (into the folder).
+    bkup_host_settle();
+    sys::machine_end();
+    for (void (*reset)() : resets()) reset();
+}
+
+void at_machine_end(void (*reset)()) {
+    for (void (*known)() : resets()) {
+        if (known == reset) return;
+    }
+    resets().push_back(reset);
+}
+
 void fresh_machine(const std::string& name) {
     static const bool removal_registered = std::at_quick_exit(remove_root) == 0 && std::atexit(remove_root) == 0;
     (void)removal_registered;
     sys::set_time_mode(sys::TimeMode::Virtual);
+    for (void (*reset)() : resets()) reset();
     remove_root();
     // One folder whatever the name holds (parameterised cases carry "/").
     std::string leaf = "camera-test-" + name + "-" + std::to_string(::getpid());
@@ -41,6 +63,7 @@ void fresh_machine(const std::string& name) {
     std::filesystem::create_directories(s_root);
     sys::set_root(s_root);
     if (!sim::machine_install()) std::abort();
+    CMN_CreateOsalObjects();  // the mailbox numbering's queues and semaphores
 }
 
 const std::string& root() { return s_root; }

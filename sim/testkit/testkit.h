@@ -15,6 +15,16 @@ namespace testkit {
 // Prepares the machine; `name` makes the root unique ("$TMPDIR/camera-test-<name>-<pid>").
 // The root is removed when the process ends (kept when CAMERA_KEEP_ROOTS is set).
 void fresh_machine(const std::string& name);
+// Ends the current machine's threads (sys::machine_end): its tasks and drivers' threads stop
+// for good, so that nothing of one case runs on in the next, then the module resets below
+// run. A fixture whose case started the camera's tasks calls it in its tear-down; a module
+// that starts a thread once a process (and keeps it for the next machine) is not ended so.
+void end_machine();
+// A module's state that lives in the process, not in the machine (a file system started once,
+// a table filled at start-up), put back by `reset` at each machine's end and before the next
+// machine is made: that machine then starts the module as a power-on would. A helper
+// registers its module's reset once; a reset registered again is kept once.
+void at_machine_end(void (*reset)());
 // The sandbox root of the current machine.
 const std::string& root();
 // Records of a binary log device, e.g. "/dev/blog_event".

@@ -1,13 +1,18 @@
 #include "sim/usb/pc_verbs.h"
 
+#include <fcntl.h>
+
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "platform/posix/posix.h"
 #include "platform/sys/sys.h"
 #include "platform/usb/ptpip.h"
 #include "platform/usb/ptpt.h"
+#include "platform/usb/usbgmscif.h"
 #include "platform/usb/usbif.h"
+#include "sim/faults/faults.h"
 #include "sim/scenario/scenario.h"
 
 namespace sim {
@@ -17,6 +22,10 @@ namespace {
 constexpr int kWaitSteps = 3000;  // 30 s of camera time in steps of 10 ms
 constexpr int kStillImageConfiguration = 9;
 constexpr int kMassStorageConfiguration = 0;
+// The PC's reads of a drive it mounts: 64 reads of 64 KiB, 5 ms apart.
+constexpr int kPcReads = 64;
+constexpr size_t kPcReadBytes = 64 * 1024;
+constexpr int64_t kPcReadGapNs = 5 * 1000000ll;
 
 struct Pc {
     ScenarioVerb otherHandler;
@@ -49,9 +58,38 @@ int ours(const std::vector<std::string>& args, int* port, std::string* why) {
     return 0;
 }
 
+std::string unplug_with(const std::vector<std::string>& args);
+
 bool wait_until(bool (*done)()) {
     for (int i = 0; i < kWaitSteps && !done(); ++i) sys::sleep_ns(10 * 1000000ll);
     return done();
+}
+
+void unplug_cable();
+
+// A PC that mounts the drive the camera lends it reads its first sectors (the boot sector,
+// the tables, the root folder). Only with the usb-disconnect fault on, where one of its reads
+// may be the moment the cable comes out: ordinary runs see no reads of the PC's.
+void read_lent_drive() {
+    if (!fault_enabled(FaultKind::UsbDisconnect)) return;
+    if (!wait_until([] { return usbgmscif_host_media_status(0) == USBGMSCIF_MEDIA_PRESENT; })) return;
+    const std::string device = usbgmscif_host_device(0);
+    if (device.empty()) return;
+    int fd = posix::open(device.c_str(), O_RDONLY);
+    if (fd < 0) return;
+    std::vector<uint8_t> chunk(kPcReadBytes);
+    for (int i = 0; i < kPcReads; ++i) {
+        if (fault_strikes(FaultKind::UsbDisconnect)) {
+            fault_report(FaultKind::UsbDisconnect, "the cable out during the PC's read " + std::to_string(i + 1) +
+                                                       " of " + device);
+            posix::close(fd);
+            unplug_cable();
+            return;
+        }
+        if (posix::read(fd, chunk.data(), chunk.size()) <= 0) break;
+        sys::sleep_ns(kPcReadGapNs);
+    }
+    posix::close(fd);
 }
 
 std::string plug(int port) {
@@ -69,6 +107,7 @@ std::string plug(int port) {
         return "the camera started no USB function";
     bool still = usb_host_started_function() == kUsbifStillImageFunction;
     usb_host_configure(still ? kStillImageConfiguration : kMassStorageConfiguration);
+    if (!still) read_lent_drive();
     if (port < 0) return std::string();
     if (!still) return "ptpip needs the still-image class (USB_CONNECTION 2)";
     if (!wait_until([] { return ptpt_host_is_open(); })) return "the camera opened no still-image connection";
@@ -95,7 +134,11 @@ std::string handle(const std::vector<std::string>& args) {
     if (form < 0) return why;
     if (form == 0) return pc().otherHandler ? pc().otherHandler(args) : "usb takes plug, plug ptpip PORT or unplug";
     if (args[0] == "plug") return plug(port);
-    // Unplugged: the PC's connections end with the cable, then the other devices' ends.
+    return unplug_with(args);
+}
+
+// Unplugged: the PC's connections end with the cable, then the other devices' ends.
+std::string unplug_with(const std::vector<std::string>& args) {
     ptpip_close();
     std::string problem = pc().otherHandler ? pc().otherHandler(args) : std::string();
     if (!pc().otherHandler) usb_host_unplug();
@@ -103,6 +146,8 @@ std::string handle(const std::vector<std::string>& args) {
     pc().plugged = false;
     return problem;
 }
+
+void unplug_cable() { unplug_with({"unplug"}); }
 
 }  // namespace
 

@@ -13,6 +13,7 @@
 #include "app/extif/tests/ipcm_double.h"
 #include "app/stg/stg.h"
 #include "platform/sys/sys.h"
+#include "sim/testkit/testkit.h"
 
 namespace stgtest {
 
@@ -27,6 +28,8 @@ struct Page {
 class StgMachine : public ::testing::Test {
 protected:
     void SetUp() override { start(true); }
+    // The case's tasks stop with its machine: none of them takes the next case's messages.
+    void TearDown() override { testkit::end_machine(); }
 
     // Runs the machine; `server` also starts tsk_stg.
     void start(bool server);

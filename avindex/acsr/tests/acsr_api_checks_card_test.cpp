@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "avindex/acsr/avi_acsr.h"
+#include "avindex/acsr/tests/acsr_mgr_case.h"
 #include "avindex/lib/avi_host_port.h"
 #include "fs/fsys/fsys.h"
 #include "fs/fsys/tests/fsys_fixture.h"
@@ -23,11 +24,7 @@ protected:
         FSYS_REQUIRE_TOOLS("mkfs.fat", "fsck.fat", "mdir");
         m_letter = fsystest::mount_card("avi-acsr-checks-card", &m_image);
         ASSERT_NE(m_letter, 0);
-        CS_AviFileIf::Init();
-        qmf_avi_HostHeap_Attach();
-        m_heap = true;
-        const CS_AviAcsrMgrInitParam mgr{0, 0x16E000, 0x48000, 1, 1, 1};
-        ASSERT_EQ(CS_AviAcsrMgr::Init(&mgr), 0u);
+        ASSERT_NO_FATAL_FAILURE(m_mgr.Start(true));
         acsr_ = new CS_AviAcsr;
         CS_AviAcsrInitParam p{};
         std::snprintf(p.prefix, sizeof p.prefix, "%c:", m_letter);
@@ -41,11 +38,7 @@ protected:
     }
     void TearDown() override {
         delete acsr_;
-        if (m_heap) {
-            CS_AviAcsrMgr::Fin();
-            EXPECT_EQ(qmf_avi_HostHeap_LiveBlocks(), 0u) << "blocks left allocated";
-            qmf_avi_HostHeap_Detach();
-        }
+        m_mgr.Stop();
         if (m_letter != 0) {
             Fsys_Unmount(m_letter, 0);
             std::string out;
@@ -95,7 +88,7 @@ protected:
     }
     std::string m_image;
     char m_letter = 0;
-    bool m_heap = false;
+    avitest::AcsrMgrScope m_mgr;
     CS_AviAcsr* acsr_ = nullptr;
 };
 

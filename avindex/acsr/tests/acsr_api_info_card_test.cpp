@@ -12,6 +12,7 @@
 #include <string>
 
 #include "avindex/acsr/avi_acsr.h"
+#include "avindex/acsr/tests/acsr_mgr_case.h"
 #include "avindex/agent/avi_editor.h"
 #include "avindex/lib/avi_host_port.h"
 #include "avindex/sdk/avi_sdk.h"
@@ -37,20 +38,12 @@ protected:
         });
         ASSERT_NE(m_letter, 0);
         m_prefix = std::string(1, m_letter) + ":";
-        CS_AviFileIf::Init();
-        qmf_avi_HostHeap_Attach();
-        m_heap = true;
-        const CS_AviAcsrMgrInitParam mgr{0, 0x16E000, 0x48000, 1, 1, 1};
-        ASSERT_EQ(CS_AviAcsrMgr::Init(&mgr), 0u);
+        ASSERT_NO_FATAL_FAILURE(m_mgr.Start(true));
     }
     void TearDown() override {
         if (m_acsr != nullptr) { EXPECT_EQ(m_acsr->DeleteEditor(), 0u); }
         delete m_acsr;
-        if (m_heap) {
-            CS_AviAcsrMgr::Fin();
-            EXPECT_EQ(qmf_avi_HostHeap_LiveBlocks(), 0u) << "blocks left allocated";
-            qmf_avi_HostHeap_Detach();
-        }
+        m_mgr.Stop();
         std::error_code ec;
         std::filesystem::remove_all(sys::host_path(kScratch), ec);
         if (m_letter != 0) Fsys_Unmount(m_letter, 0);
@@ -114,7 +107,7 @@ protected:
     std::string m_image;
     std::string m_prefix;
     char m_letter = 0;
-    bool m_heap = false;
+    avitest::AcsrMgrScope m_mgr;
     CS_AviAcsr* m_acsr = nullptr;
     static constexpr qmf_AviCreateParams kFormat{8192, 2, 266, 0x1234, 700000, 8000, 9};
     static constexpr qmf_AviAreaConfig kArea{64 * 1024, 4, 16};

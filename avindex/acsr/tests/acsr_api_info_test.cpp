@@ -16,6 +16,7 @@
 #include <string>
 
 #include "avindex/acsr/avi_acsr.h"
+#include "avindex/acsr/tests/acsr_mgr_case.h"
 #include "avindex/sdk/avi_sdk.h"
 #include "flashbackup/flashinfo/cs_flash_acsr.h"
 #include "platform/sys/sys.h"
@@ -28,15 +29,13 @@ protected:
         const char* tmp = std::getenv("TMPDIR");
         sys::set_root(std::string(tmp ? tmp : "/tmp") + "/avi-acsr-info-" + std::to_string(getpid()));
         std::filesystem::create_directories(sys::host_path(kRoot, true));
-        CS_AviFileIf::Init();
-        const CS_AviAcsrMgrInitParam mgr{0, 0x16E000, 0x48000, 1, 1, 1};
-        ASSERT_EQ(CS_AviAcsrMgr::Init(&mgr), 0u);
+        ASSERT_NO_FATAL_FAILURE(m_mgr.Start(false));
         acsr_ = make(3, nullptr);
         ASSERT_NE(acsr_, nullptr);
     }
     void TearDown() override {
         delete acsr_;
-        CS_AviAcsrMgr::Fin();
+        m_mgr.Stop();
         std::error_code ec;
         std::filesystem::remove_all(sys::host_path("/"), ec);
     }
@@ -67,6 +66,7 @@ protected:
     }
     static constexpr const char* kRoot = "/acsr-info";
     CS_AviAcsr* acsr_ = nullptr;
+    avitest::AcsrMgrScope m_mgr;
 };
 
 TEST_F(AviAcsrInfoApi, WithoutAGRecRecordTheQueryInformationIsEmptyButItsTwoFixedWords) {

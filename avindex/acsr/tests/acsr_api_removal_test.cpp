@@ -11,6 +11,7 @@
 #include <string>
 
 #include "avindex/acsr/avi_acsr.h"
+#include "avindex/acsr/tests/acsr_mgr_case.h"
 #include "platform/sys/sys.h"
 
 namespace acsr_api_removal_test {
@@ -21,9 +22,7 @@ protected:
         const char* tmp = std::getenv("TMPDIR");
         sys::set_root(std::string(tmp ? tmp : "/tmp") + "/avi-acsr-removal-" + std::to_string(getpid()));
         std::filesystem::create_directories(sys::host_path(kRoot, true));
-        CS_AviFileIf::Init();
-        const CS_AviAcsrMgrInitParam mgr{0, 0x16E000, 0x48000, 1, 1, 1};
-        ASSERT_EQ(CS_AviAcsrMgr::Init(&mgr), 0u);
+        ASSERT_NO_FATAL_FAILURE(m_mgr.Start(false));
         acsr_ = new CS_AviAcsr;
         CS_AviAcsrInitParam p{};
         std::snprintf(p.prefix, sizeof p.prefix, "%s", kRoot);
@@ -36,13 +35,14 @@ protected:
     }
     void TearDown() override {
         delete acsr_;
-        CS_AviAcsrMgr::Fin();
+        m_mgr.Stop();
         std::error_code ec;
         std::filesystem::remove_all(sys::host_path("/"), ec);
     }
     static constexpr char kRoot[] = "/acsr-removal";
     static_assert(sizeof kRoot <= sizeof(CS_AviAcsrInitParam::prefix), "the root must fit the prefix");
     CS_AviAcsr* acsr_ = nullptr;
+    avitest::AcsrMgrScope m_mgr;
 };
 
 TEST_F(AviAcsrRemovalApi, TheRemovalIsTheRepairersAndOutOfItsPlaceIsOutOfSequence) {

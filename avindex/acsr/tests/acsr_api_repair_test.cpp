@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "avindex/acsr/avi_acsr.h"
+#include "avindex/acsr/tests/acsr_mgr_case.h"
 #include "platform/sys/sys.h"
 
 namespace acsr_api_repair_test {
@@ -25,9 +26,7 @@ protected:
         const char* tmp = std::getenv("TMPDIR");
         sys::set_root(std::string(tmp ? tmp : "/tmp") + "/avi-acsr-repair-api-" + std::to_string(getpid()));
         std::filesystem::create_directories(sys::host_path(kRoot, true));
-        CS_AviFileIf::Init();
-        const CS_AviAcsrMgrInitParam mgr{0, 0x16E000, 0x48000, 1, 1, 1};
-        ASSERT_EQ(CS_AviAcsrMgr::Init(&mgr), 0u);
+        ASSERT_NO_FATAL_FAILURE(m_mgr.Start(false));
         acsr_ = new CS_AviAcsr;
         CS_AviAcsrInitParam p{};
         std::snprintf(p.prefix, sizeof p.prefix, "%s", kRoot);
@@ -40,7 +39,7 @@ protected:
     }
     void TearDown() override {
         delete acsr_;
-        CS_AviAcsrMgr::Fin();
+        m_mgr.Stop();
         std::error_code ec;
         std::filesystem::remove_all(sys::host_path("/"), ec);
     }
@@ -117,6 +116,7 @@ protected:
     const CS_AviDateTime when_{540, 2026, 12, 19, 9, 0, 0};
     const CS_AviDateTime times_[2] = {when_, when_};
     uint8_t profile_[96] = {};
+    avitest::AcsrMgrScope m_mgr;
 };
 
 TEST_F(AviAcsrRepairApi, EachMethodIsRefusedOutsideTheRepairersModeWithOnlyItsPresetOutputsCleared) {

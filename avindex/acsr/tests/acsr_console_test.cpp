@@ -9,6 +9,7 @@
 #include <string>
 
 #include "avindex/acsr/avi_acsr.h"
+#include "avindex/acsr/tests/acsr_mgr_case.h"
 #include "avindex/port/avi_dsc_mon.h"
 #include "avindex/port/tests/avi_fsys_file_layer.h"
 #include "avindex/lib/avi_host_port.h"
@@ -34,17 +35,14 @@ protected:
             EXPECT_EQ(m_acsr->DeleteEditor(), 0u);
             delete m_acsr;
         }
-        if (m_heap) {
-            CS_AviAcsrMgr::Fin();
-            EXPECT_EQ(qmf_avi_HostHeap_LiveBlocks(), 0u) << "blocks left allocated";
-            qmf_avi_HostHeap_Detach();
-        }
+        m_mgr.Stop();
         CS_AviMon::m_DispFlg = 0;
         CS_AviMon::m_DispApiCall = 0;
         CS_AviMon::RemoveConsole();
         std::error_code ec;
         std::filesystem::remove_all(sys::host_path("/avi-acsr-console"), ec);
         if (m_letter != 0) Fsys_Unmount(m_letter, 0);
+        ConsoleTest::TearDown();
     }
     // A FAT card with the stills "DCIM/101VXDCF/DSC0000<n>.JPG" (n from 1 to 3, of 1000 + n
     // bytes), mounted, and the manager and a writable accessor of it made.
@@ -66,11 +64,7 @@ protected:
         // The started media core installed its file layer, which knows no manager of this
         // card: the card's drive is served by the layer over Fsys.
         CS_AviFileIf::SetFileLayer(AviFsysFileLayer());
-        CS_AviFileIf::Init();
-        qmf_avi_HostHeap_Attach();
-        m_heap = true;
-        const CS_AviAcsrMgrInitParam mgr{0, 0x16E000, 0x48000, 1, 1, 1};
-        ASSERT_EQ(CS_AviAcsrMgr::Init(&mgr), 0u);
+        ASSERT_NO_FATAL_FAILURE(m_mgr.Start(true));
         m_acsr = new CS_AviAcsr;
         CS_AviAcsrInitParam p{};
         std::snprintf(p.prefix, sizeof p.prefix, "%c:", m_letter);
@@ -91,7 +85,7 @@ protected:
 
     std::string m_image;
     char m_letter = 0;
-    bool m_heap = false;
+    avitest::AcsrMgrScope m_mgr;
     CS_AviAcsr* m_acsr = nullptr;
 };
 

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "avindex/acsr/avi_acsr.h"
+#include "avindex/acsr/tests/acsr_mgr_case.h"
 #include "platform/sys/sys.h"
 
 namespace acsr_register_test {
@@ -22,9 +23,7 @@ protected:
         const char* tmp = std::getenv("TMPDIR");
         sys::set_root(std::string(tmp ? tmp : "/tmp") + "/avi-acsr-register-" + std::to_string(getpid()));
         std::filesystem::create_directories(sys::host_path(kRoot, true));
-        CS_AviFileIf::Init();
-        const CS_AviAcsrMgrInitParam mgr{0, 0x16E000, 0x48000, 1, 1, 1};
-        ASSERT_EQ(CS_AviAcsrMgr::Init(&mgr), 0u);
+        ASSERT_NO_FATAL_FAILURE(m_mgr.Start(false));
         acsr_ = new CS_AviAcsr;
         CS_AviAcsrInitParam p{};
         std::snprintf(p.prefix, sizeof p.prefix, "%s", kRoot);
@@ -39,7 +38,7 @@ protected:
     }
     void TearDown() override {
         delete acsr_;
-        CS_AviAcsrMgr::Fin();
+        m_mgr.Stop();
         std::error_code ec;
         std::filesystem::remove_all(sys::host_path("/"), ec);
     }
@@ -78,6 +77,7 @@ protected:
     uint32_t entry_ = 0;
     uint32_t ids_[2] = {};
     uint8_t created_ = 0;
+    avitest::AcsrMgrScope m_mgr;
 };
 
 TEST_F(AviAcsrRegister, EveryRegistrationIsRefusedOutsideTheEditorsMode) {

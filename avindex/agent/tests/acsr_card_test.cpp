@@ -13,6 +13,7 @@
 #include <string>
 
 #include "avindex/acsr/avi_acsr.h"
+#include "avindex/acsr/tests/acsr_mgr_case.h"
 #include "avindex/agent/avi_editor.h"
 #include "avindex/lib/avi_host_port.h"
 #include "avindex/sdk/avi_sdk.h"
@@ -32,11 +33,7 @@ protected:
         });
         ASSERT_NE(m_letter, 0);
         m_prefix = std::string(1, m_letter) + ":";
-        CS_AviFileIf::Init();
-        qmf_avi_HostHeap_Attach();
-        m_heap = true;
-        const CS_AviAcsrMgrInitParam mgr{0, 0x16E000, 0x48000, 1, 1, 1};
-        ASSERT_EQ(CS_AviAcsrMgr::Init(&mgr), 0u);
+        ASSERT_NO_FATAL_FAILURE(m_mgr.Start(true));
         m_acsr = new CS_AviAcsr;
         CS_AviAcsrInitParam p{};
         std::strcpy(p.prefix, m_prefix.c_str());
@@ -51,11 +48,7 @@ protected:
     void TearDown() override {
         if (m_acsr != nullptr) { EXPECT_EQ(m_acsr->DeleteEditor(), 0u); }
         delete m_acsr;
-        if (m_heap) {
-            CS_AviAcsrMgr::Fin();
-            EXPECT_EQ(qmf_avi_HostHeap_LiveBlocks(), 0u) << "blocks left allocated";
-            qmf_avi_HostHeap_Detach();
-        }
+        m_mgr.Stop();
         std::error_code ec;
         std::filesystem::remove_all(sys::host_path("/avi-acsr-card"), ec);
         if (m_letter != 0) Fsys_Unmount(m_letter, 0);
@@ -94,7 +87,7 @@ protected:
     }
     std::string m_image;
     char m_letter = 0;
-    bool m_heap = false;
+    avitest::AcsrMgrScope m_mgr;
     std::string m_prefix;
     CS_AviAcsr* m_acsr = nullptr;
     std::vector<qmf_AviEntryId> m_contents;

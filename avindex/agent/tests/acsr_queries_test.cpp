@@ -12,6 +12,7 @@
 #include <string>
 
 #include "avindex/acsr/avi_acsr.h"
+#include "avindex/acsr/tests/acsr_mgr_case.h"
 #include "avindex/agent/avi_editor.h"
 #include "avindex/lib/tests/avi_test_files.h"
 #include "avindex/sdk/avi_sdk.h"
@@ -22,9 +23,7 @@ class AviAcsrQueries : public AviFolderCase {
 protected:
     void SetUp() override {
         AviFolderCase::SetUp();
-        CS_AviFileIf::Init();
-        const CS_AviAcsrMgrInitParam mgr{0, 0x16E000, 0x48000, 1, 1, 1};
-        ASSERT_EQ(CS_AviAcsrMgr::Init(&mgr), 0u);
+        ASSERT_NO_FATAL_FAILURE(m_mgr.Start(false));
         acsr_ = new CS_AviAcsr;
         CS_AviAcsrInitParam p{};
         std::strcpy(p.prefix, kMedium);
@@ -65,7 +64,7 @@ protected:
         if (acsr_ != nullptr) { EXPECT_EQ(acsr_->DeleteEditor(), 0u); }
         if (file_.handle != nullptr) qmf_avi_FClose(&file_);
         delete acsr_;
-        CS_AviAcsrMgr::Fin();
+        m_mgr.Stop();
         std::error_code ec;
         std::filesystem::remove_all(sys::host_path(kMedium), ec);
         AviFolderCase::TearDown();
@@ -114,6 +113,7 @@ protected:
     std::string path_;
     const qmf_AviCreateParams format_{8192, 2, 266, 0x1234, 700000, 8000, 9};
     const qmf_AviAreaConfig area_{64 * 1024, 4, 16};
+    avitest::AcsrMgrScope m_mgr;
 };
 
 TEST_F(AviAcsrQueries, ADatesCountFirstCreationTimeAndPlayingTime) {

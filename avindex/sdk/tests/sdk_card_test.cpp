@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "avindex/acsr/avi_acsr.h"
+#include "avindex/acsr/tests/acsr_mgr_case.h"
 #include "avindex/lib/avi_host_port.h"
 #include "avindex/agent/avi_repairer.h"
 #include "avindex/sdk/avi_sdk.h"
@@ -30,9 +31,7 @@ protected:
         fsystest::init_fsys();
         m_letter = fsystest::mount("/dev/vx");
         ASSERT_NE(m_letter, 0);
-        CS_AviFileIf::Init();
-        const CS_AviAcsrMgrInitParam mgr{0, 0x16E000, 0x48000, 1, 1, 1};
-        ASSERT_EQ(CS_AviAcsrMgr::Init(&mgr), 0u);
+        ASSERT_NO_FATAL_FAILURE(m_mgr.Start(false));
         // Made once the manager is up, so that the manager registers it.
         m_owner = std::make_unique<CS_AviAcsr>();
         CS_AviAcsrInitParam p{};
@@ -57,7 +56,7 @@ protected:
     void TearDown() override {
         if (m_owner != nullptr) avi_sdk_SetEngines(m_owner.get(), nullptr);
         m_owner.reset();
-        CS_AviAcsrMgr::Fin();
+        m_mgr.Stop();
         if (m_letter != 0) Fsys_Unmount(m_letter, 0);
     }
     std::string P(const std::string& rest) const { return std::string(1, m_letter) + ":" + rest; }
@@ -67,6 +66,7 @@ protected:
     std::unique_ptr<CS_AviAcsr> m_owner;
     avi_AVIndexRepairer m_repairer;
     uint32_t m_full = 0;
+    avitest::AcsrMgrScope m_mgr;
 };
 
 TEST_F(AviSdkCard, AnIndexIsCreatedOnTheCardInTheAccessorsOwnMemory) {

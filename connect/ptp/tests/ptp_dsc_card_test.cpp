@@ -180,16 +180,12 @@ TEST_F(PtpDscCard, RangesOfAFileBadHandlesAndAPulledCard) {
         EXPECT_EQ(payload(d), Bytes(file.begin() + p.offset, file.begin() + p.offset + p.expect));
     }
     EXPECT_EQ(transact(0x101B, {h, 100000, 10}), 0x201D);
-    // An empty file: described, and sent as its data header alone.
+    // An empty still file (what a still's write cut off leaves) is no object: the folder's
+    // scan removed it, and its handle names nothing.
     const uint32_t empty = ptp_dsc_EncodeHandle(0, 100, 167);
-    std::vector<uint8_t> d;
-    ASSERT_EQ(transact(0x1008, {empty}, &d), 0x2001);
-    d.clear();
-    ASSERT_EQ(transact(0x1009, {empty}, &d), 0x2001);
-    EXPECT_TRUE(payload(d).empty());
-    EXPECT_EQ(d.size(), 12u);
-    EXPECT_EQ(transact(0x100A, {empty}), 0x2010);
-    EXPECT_EQ(transact(0x101B, {empty, 0, 10}), 0x201D);
+    EXPECT_NE(transact(0x1008, {empty}), 0x2001);
+    EXPECT_NE(transact(0x1009, {empty}), 0x2001);
+    EXPECT_NE(transact(0x101B, {empty, 0, 10}), 0x2001);
     for (uint32_t bad : {0u, 0xFFFFFFFFu, ptp_dsc_EncodeHandle(0, 100, 166), ptp_dsc_EncodeHandle(0, 101, 165),
                          ptp_dsc_EncodeHandle(1, 100, 165)}) {
         SCOPED_TRACE(bad);

@@ -336,8 +336,10 @@ TEST_F(ImageRead, ADamagedPictureAnswersItsErrorLeavesNothingAndTheNextOneReads)
         uint32_t file;
         uint32_t result;
     };
+    // An empty file (a still whose write a cut left with nothing) is no object at all: the
+    // folder's scan removed it.
     const Case cases[] = {{1, FILE_IMG_ERR_PARSE}, {2, FILE_IMG_ERR_PARSE}, {3, FILE_IMG_ERR_PARSE},
-                          {5, FILE_IMG_ERR_PARSE}, {6, FILE_IMG_ERR_TOO_LARGE}};
+                          {5, FILE_CTRL_ERR_UNSUPPORTED}, {6, FILE_IMG_ERR_TOO_LARGE}};
     for (const Case& c : cases) {
         FileCtrlImageDone bad = get(sd_object(c.file), FILE_IMG_THM | FILE_IMG_PRI);
         EXPECT_EQ(bad.result, c.result) << c.file;

@@ -57,9 +57,8 @@ TEST(FsysStartup, OperationsBeforeInitAnswerNotInitialisedAndLogNothing) {
     EXPECT_TRUE(area_records(MML_AREA_FSYSCALLLOG).empty());
 }
 
-// Fsys has no end, so the kit starts it once per process: a case that follows another in
-// the same process (suites that share a process) starts its own machine, finds Fsys started
-// and mounts its own card.
+// Each machine of the process starts Fsys afresh: a case that follows another in the same
+// process starts its own machine and its own Fsys, and mounts its own card.
 TEST(FsysStartup, ACaseAfterAnotherInTheSameProcessMountsItsOwnCard) {
     FSYS_REQUIRE_TOOLS("mkfs.fat", "fsck.fat");
     for (int round = 0; round < 2; ++round) {
@@ -566,7 +565,8 @@ TEST_F(FsysApi, PulledCardAnswersReadFailureAndUnmountsCleanly) {
 namespace {
 
 // A FAT32 card: a write marks the FSInfo free count and next-free hint unknown while the
-// volume is in use; a clean unmount (by either type) leaves both as the FAT has them, so
+// volume is in use (a file written and not yet closed: the mark a mount checks the volume
+// by); the close, and a clean unmount (by either type), leave both as the FAT has them, so
 // fsck and the next mount find a sound summary.
 TEST(FsysFsinfo, ACleanUnmountLeavesTheFreeCountAndHintInFsinfo) {
     FSYS_REQUIRE_TOOLS("mkfs.fat", "fsck.fat");
@@ -577,13 +577,21 @@ TEST(FsysFsinfo, ACleanUnmountLeavesTheFreeCountAndHintInFsinfo) {
         if (type == 0) init_fsys();
         ASSERT_EQ(mount("/dev/mmca"), 'A');
         ASSERT_EQ(Fsys_Mkdir("A:\\DCIM"), 0);
-        ASSERT_EQ(write_file("A:\\DCIM\\DSC00001.JPG", pattern(300000, 3)), 0);
+        FsysFileHandle h = 0;
+        ASSERT_EQ(Fsys_Open("A:\\DCIM\\DSC00001.JPG", &h, FSYS_OPEN_WRITE | FSYS_OPEN_DISP(3)), 0);
+        const std::vector<uint8_t> data = pattern(300000, 3);
+        ASSERT_EQ(Fsys_Write(h, data.data(), int32_t(data.size())), int32_t(data.size()));
         std::vector<uint8_t> during = host_file(image);
         uint32_t free_during, next_during;
         std::memcpy(&free_during, &during[512 + 488], 4);
         std::memcpy(&next_during, &during[512 + 492], 4);
         EXPECT_EQ(free_during, 0xFFFFFFFFu) << "in use: unknown";
         EXPECT_EQ(next_during, 0xFFFFFFFFu);
+        ASSERT_EQ(Fsys_Close(h), 0);
+        std::vector<uint8_t> closed = host_file(image);
+        uint32_t free_closed;
+        std::memcpy(&free_closed, &closed[512 + 488], 4);
+        EXPECT_NE(free_closed, 0xFFFFFFFFu) << "closed: the count";
         ASSERT_EQ(Fsys_Unmount('A', type), 0);
         std::vector<uint8_t> after = host_file(image);
         uint32_t free_after, next_after;

@@ -80,11 +80,17 @@ void insert(sim::CardKind kind, const std::string& name, const sim::CardProfile*
     posix::close(fd);
 }
 
+// Fsys has no end of its own: each machine's end puts its status back to that of a power-on,
+// so that every machine of a test program that holds this kit starts it afresh (the next init
+// clears the drives and handles), whoever starts it.
+[[maybe_unused]] const bool s_fsys_reset_registered = [] {
+    testkit::at_machine_end([] { g_fsysStatus = 0; });
+    return true;
+}();
+
 void init_fsys() {
-    // Fsys has no end: it starts once per process, and a later case of the same process
-    // finds it started.
-    static const int32_t started = Fsys_Init();
-    ASSERT_EQ(started, 0);
+    if (g_fsysStatus & 1) return;  // started already on the case's own machine
+    ASSERT_EQ(Fsys_Init(), 0);
 }
 
 char mount(const char* device, uint32_t value) {

@@ -34,7 +34,7 @@ std::string fat_image(const std::string& name, int fat, uint64_t mib, const std:
 std::string exfat_image(const std::string& name, uint64_t mib);
 // Inserts the image and mounts it in the driver (the slot mount layer's part).
 void insert(sim::CardKind kind, const std::string& name, const sim::CardProfile* profile = nullptr);
-// Fsys_Init (once per process) and a mount; answers the letter.
+// Fsys_Init (once per machine) and a mount; answers the letter.
 void init_fsys();
 char mount(const char* device, uint32_t value = 0);
 // A case's own memory card, mounted as an Fsys drive: a fresh machine named `machineName`

@@ -512,8 +512,9 @@ namespace {
 // the rescue answers ER_OK and the next load's rescue brings the backup up to the original.
 class HdavcAviFormatCut : public HdavcAviIndexCard, public ::testing::WithParamInterface<int> {
 protected:
-    // The card writes of the commit before its backup phase: the status and the original.
-    static constexpr int kBackupPhase = 3;
+    // The card writes of the commit before its backup phase: the status and the original, and
+    // the volume's marks in use and clean (FSInfo) around the changes before them.
+    static constexpr int kBackupPhase = 5;
 };
 
 TEST_P(HdavcAviFormatCut, AnAvcHdFormatCutOffInItsCommitIsRolledBackByTheSalvageRescue) {

@@ -34,6 +34,7 @@ protected:
         delete mp_dfs;
         hdAvcIfo_Mon::Msg().SetEnable(false);
         m_backup.Stop();
+        ConsoleTest::TearDown();
     }
     void StartCard() {
         FSYS_REQUIRE_TOOLS("mkfs.fat", "fsck.fat", "mdir");

@@ -100,7 +100,10 @@ protected:
         Run("DFS MKDRV /stdfs 20");
         ASSERT_NE(Run("DFS MOUNT").find("Success!"), std::string::npos);
     }
-    void TearDown() override { Run("DFS UNMOUNT compulsion"); }
+    void TearDown() override {
+        Run("DFS UNMOUNT compulsion");
+        DfsConsoleVolume::TearDown();
+    }
     void Host(const std::string& name, const std::string& content) { std::ofstream(m_host + "/" + name) << content; }
     std::string m_host;
 };

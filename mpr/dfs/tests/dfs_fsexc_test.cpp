@@ -29,6 +29,7 @@ protected:
     const char* MachineName() const override { return "dfs-fsexc"; }
     void TearDown() override {
         for (uintptr_t n = 1; n <= 4; ++n) FsExclusive::ClearDfsInstance(fake_client(n));
+        ConsoleTest::TearDown();
     }
 };
 

@@ -8,32 +8,11 @@
 #include <cstdint>
 
 #include "mpr/codec/codec_drv.h"
+#include "mpr/codec/codec_still_table.h"
 #include "mpr/filter/base_filter.h"
 #include "mpr/filter/base_list.h"
 #include "mpr/filter/typed_plugs.h"
 #include "mpr/utils/mpr_types.h"
-
-struct StillArea {
-    UInt32 topAddress;  // physical
-    UInt32 size;
-};
-
-// One record of the codec's still-information table.
-struct StillInfoRecord {
-    UInt32 header;
-    UInt32 captureId;
-    StillArea exifInfoArea;
-    StillArea mainJpegReservedArea;
-    StillArea mainJpegArea;
-    StillArea vgaJpegReservedArea;
-    StillArea vgaJpegArea;
-    StillArea thumbnailJpegArea;
-    StillArea screenNailJpegArea;
-    StillArea rawArea;
-    StillArea vgaYuvArea;
-    StillArea usedArea;
-};
-static_assert(sizeof(StillInfoRecord) == 88, "still-information record");
 
 // The codec driver's still-encoder owner: its completion thread delivers factor 8 here.
 class StillEncoderIf : public BaseFilter, public CodecDrvOwner {

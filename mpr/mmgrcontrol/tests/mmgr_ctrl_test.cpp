@@ -75,7 +75,10 @@ protected:
         g_calls.clear();
         MMgrCtrl::SetCallbackFunc(&ctrl_answer, 0, &m_answer);
     }
-    void TearDown() override { MMgrCtrlState::Init(); }
+    void TearDown() override {
+        MMgrCtrlState::Init();
+        ConsoleTest::TearDown();
+    }
     Answer m_answer;
 };
 

@@ -28,13 +28,16 @@ protected:
     void SetUp() override {
         testkit::fresh_machine(MachineName());
         MprCoreInitData data = machine_init_data();
-        // The console loop runs once a process: a later start (a case after the first in a
-        // process the cases share) greets without a prompt of its own, and an empty line
-        // gives it, after everything the start printed.
+        // A console loop still running (a case of its own that started the core without this
+        // fixture) greets without a prompt of its own, and an empty line gives it, after
+        // everything the start printed.
         bool looping = MprCore::m_thread_info != nullptr;
         ASSERT_EQ(MprCore::Init(&data), 0u);
         m_banner = looping ? m_link.command("", "MON>", kTimeout) : m_link.read_until("MON>", kTimeout);
     }
+    // The core's end stops its console loop while the machine still runs, so that the next
+    // case's machine starts its own.
+    void TearDown() override { MprCore::End(); }
     virtual const char* MachineName() const { return "mpr-console"; }
 
     // One command line, answered up to the next prompt.

@@ -213,6 +213,7 @@ protected:
         dfs_Debug::ResetSimulateError();
         posix::unregister_node("/dev/ipcm");
         s_answers = nullptr;
+        ConsoleTest::TearDown();
     }
     const char* MachineName() const override { return "mpr-drw"; }
 

@@ -57,6 +57,8 @@ protected:
         g_trace = &trace;
         init_waitqueue_head(&trace.wq);
         tasklet_init(&trace.tasklet, trace_tasklet, 5);
+        // The line's count goes on from the cases before this one in the process.
+        counted_before = klib::irq_count(kLine);
         ASSERT_EQ(request_irq(kLine, trace_irq, IRQF_SHARED, "trace", &trace), 0);
         // The interrupt thread, which the request starts, looks at the pending lines once
         // before its first wait and would take a line raised before then itself (a case that
@@ -71,6 +73,7 @@ protected:
     }
     sys::AttachThread attach;
     Trace trace;
+    unsigned long counted_before = 0;
 };
 
 TEST_F(KernelContext, InterruptRunsItsHandlerThenItsTaskletAndWaitsForEnabledInterrupts) {
@@ -88,7 +91,7 @@ TEST_F(KernelContext, InterruptRunsItsHandlerThenItsTaskletAndWaitsForEnabledInt
     std::vector<std::string> seen = trace.events;
     local_irq_restore(flags);
     EXPECT_EQ(seen, (std::vector<std::string>{"irq 77 hard", "tasklet soft 5"}));
-    EXPECT_EQ(klib::irq_count(kLine), 1u);
+    EXPECT_EQ(klib::irq_count(kLine) - counted_before, 1u);
 
     // A second handler on a shared line needs its own cookie; an exclusive request is refused.
     EXPECT_EQ(request_irq(kLine, trace_irq, 0, "other", nullptr), -EBUSY);

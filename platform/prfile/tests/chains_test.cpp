@@ -14,52 +14,6 @@ using namespace pftest;
 
 namespace {
 
-// Geometry of a mounted volume, for patching its image afterwards.
-struct Geometry {
-    uint8_t fs_type;
-    uint32_t fat_start, fat_size, num_fats, root_cluster;
-};
-
-Geometry geometry(const PF_VOLUME* v) {
-    return {v->fs_type, v->fat_start, v->fat_size, v->fs_type == PF_FMT_EXFAT ? 1 : v->num_fats,
-            v->root_cluster};
-}
-
-// Sets a FAT entry in every copy of the FAT (FAT16, FAT32, exFAT).
-void patch_fat(std::vector<uint8_t>& ram, const Geometry& g, uint32_t cluster, uint32_t value) {
-    for (uint32_t k = 0; k < g.num_fats; ++k) {
-        uint8_t* p = ram.data() + (size_t(g.fat_start) + size_t(k) * g.fat_size) * 512;
-        if (g.fs_type == PF_FMT_FAT16) {
-            p += size_t(cluster) * 2;
-            p[0] = uint8_t(value);
-            p[1] = uint8_t(value >> 8);
-        } else {
-            p += size_t(cluster) * 4;
-            for (int i = 0; i < 4; ++i) p[i] = uint8_t(value >> (8 * i));
-        }
-    }
-}
-
-uint32_t end_of_chain(const Geometry& g) {
-    return g.fs_type == PF_FMT_FAT16 ? 0xFFFF : g.fs_type == PF_FMT_FAT32 ? 0x0FFFFFFF : 0xFFFFFFFF;
-}
-
-std::vector<uint32_t> chain_of(uint32_t first) {
-    std::vector<uint32_t> chain;
-    for (uint32_t c = first; c != PF_CLUSTER_EOC;) {
-        chain.push_back(c);
-        EXPECT_EQ(pf_next_cluster(pf_volume('A'), c, &c), 0);
-        if (chain.size() > 1000) break;
-    }
-    return chain;
-}
-
-uint32_t first_cluster(const char* path) {
-    PF_DTA dta;
-    EXPECT_EQ(pf_fsfirst(path, ATTR_ALL, &dta), 0) << path;
-    return dta.ent.first_cluster;
-}
-
 struct Volume {
     const char* name;
     int fat;   // 0: exFAT

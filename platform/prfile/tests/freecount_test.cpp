@@ -64,16 +64,37 @@ TEST_F(Fat32Count, MountTakesTheCountFromFsinfo) {
     EXPECT_EQ(dev.ecl, truth_);
 }
 
+// FSInfo with a count no volume of this size can have: no count to take, and no sign of a
+// volume left in use ("unknown" is that sign, and such a volume is checked at its mount).
+void set_fsinfo_impossible(std::vector<uint8_t>& img) { set_fsinfo_free(img, 0x7FFFFFFF); }
+
 TEST_F(Fat32Count, CountReadsTheFatInWindows) {
-    set_fsinfo_free(ram_, 0xFFFFFFFF);
+    set_fsinfo_impossible(ram_);
     Kit kit;
     ASSERT_TRUE(kit.mount_ram(ram_.data(), ram_.size(), ram_.size()));
     EXPECT_TRUE(kit.vol()->free.valid);
     EXPECT_LE(kit.media().read_calls, fat_sectors_ / 64 + 8) << "FAT of " << fat_sectors_ << " sectors";
 }
 
-TEST_F(Fat32Count, DeferredCountWaitsUntilAskedAndLeavesTheTrueCount) {
+// FSInfo's "unknown" is the mark of a volume left in use: the mount checks it (the FAT and
+// its copy read, the tree walked) and leaves FSInfo the true count, the volume clean.
+TEST_F(Fat32Count, UnknownCountIsAVolumeLeftInUseAndIsCheckedAtMount) {
     set_fsinfo_free(ram_, 0xFFFFFFFF);
+    {
+        Kit kit;
+        ASSERT_TRUE(kit.mount_ram(ram_.data(), ram_.size(), ram_.size()));
+        EXPECT_TRUE(kit.vol()->free.valid);
+        EXPECT_GT(kit.media().read_calls, fat_sectors_ / 64) << "the FAT read";
+        EXPECT_EQ(fsinfo_free(ram_), truth_) << "marked clean by the check";
+        pf_unmount('A', PF_UNMOUNT_FORCE);
+    }
+    Kit again;
+    ASSERT_TRUE(again.mount_ram(ram_.data(), ram_.size(), ram_.size()));
+    EXPECT_LE(again.media().read_calls, 4u) << "clean: nothing to check";
+}
+
+TEST_F(Fat32Count, DeferredCountWaitsUntilAskedAndLeavesTheTrueCount) {
+    set_fsinfo_impossible(ram_);
     {
         Kit kit;
         ASSERT_TRUE(kit.mount_ram(ram_.data(), ram_.size(), ram_.size(), PF_VOLCFG_DEFER_FREE_COUNT));

@@ -76,4 +76,18 @@ private:
 std::vector<uint8_t> kit_read(const std::string& path);
 void kit_write(const std::string& path, const std::vector<uint8_t>& data, const char* mode = "w+");
 
+// Geometry of a mounted volume, for patching its image afterwards.
+struct Geometry {
+    uint8_t fs_type;
+    uint32_t fat_start, fat_size, num_fats, root_cluster;
+};
+Geometry geometry(const PF_VOLUME* v);
+// Sets a FAT entry in every copy of the FAT (FAT16, FAT32, exFAT) of an image in memory.
+void patch_fat(std::vector<uint8_t>& ram, const Geometry& g, uint32_t cluster, uint32_t value);
+uint32_t end_of_chain(const Geometry& g);
+// The chain from `first` on the mounted drive 'A' (at most 1,000 clusters).
+std::vector<uint32_t> chain_of(uint32_t first);
+// The first cluster of a path's entry on the mounted drive 'A'.
+uint32_t first_cluster(const char* path);
+
 }  // namespace pftest

@@ -1,8 +1,10 @@
 // Power cut: for every N, a run of a fixed scenario whose writes after the N-th are lost
-// leaves a volume that mounts again and in which the type's checker finds at most what a
-// power cut may leave: lost clusters, a chain longer than its size, differing FAT copies, a
-// stale free count or allocation bitmap bits of unowned clusters, a dirty volume flag; never
-// a cross-link or an entry pointing into free clusters. One table runs it on FAT16 and exFAT.
+// leaves a volume in which the type's checker finds at most what a power cut may leave:
+// lost clusters, a chain longer than its size, differing FAT copies, a stale free count or
+// allocation bitmap bits of unowned clusters, the volume marked in use; never a cross-link
+// or a chain into free clusters. The next mount finds the mark and mends the volume: the
+// checker then finds nothing at all, and every file reads. One table runs it on FAT16,
+// FAT32 and exFAT.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -24,6 +26,8 @@ namespace {
 struct CutCase {
     const char* name;
     bool exfat;
+    int fat;          // 16 or 32 (FAT volumes)
+    uint32_t mib;     // the volume's size (FAT32 needs 65,525 clusters)
     uint32_t scale;   // cluster bytes / 512: the scenario's file sizes grow with it, so that
                       // its files still span clusters
 };
@@ -105,6 +109,41 @@ bool tolerated_fat(const std::string& report, std::string* bad) {
     return true;
 }
 
+// A report with nothing in it but the checker's own first and last lines.
+bool clean_report(const std::string& report, bool exfat, std::string* bad) {
+    std::istringstream in(report);
+    std::regex known(exfat ? R"(^exfatprogs version|: clean\. directories \d+, files \d+$|^\s*$)"
+                           : R"(^fsck\.fat |: \d+ files, \d+/\d+ clusters$|^\s*$)");
+    for (std::string line; std::getline(in, line);) {
+        if (!std::regex_search(line, known)) {
+            *bad = line;
+            return false;
+        }
+    }
+    return true;
+}
+
+// Every file of the tree reads to its end through the kit (none is left corrupt).
+void expect_every_file_reads(const std::string& dir, uint32_t* files) {
+    PF_DTA dta;
+    if (pf_fsfirst((dir + "*").c_str(), ATTR_ALL, &dta) != 0) return;
+    do {
+        if (dta.ent.is_dot || (dta.ent.attr & ATTR_VOLUME)) continue;
+        const std::string path = dir + dta.lfn;
+        if (dta.ent.attr & ATTR_DIR) {
+            if (strcmp(dta.lfn, ".") != 0 && strcmp(dta.lfn, "..") != 0) expect_every_file_reads(path + "\\", files);
+            continue;
+        }
+        PF_FILE* f = pf_fopen(path.c_str(), "r");
+        ASSERT_NE(f, nullptr) << path;
+        std::vector<uint8_t> buf(size_t(dta.ent.size) + 1);
+        EXPECT_EQ(pf_fread(buf.data(), 1, uint32_t(buf.size()), f), dta.ent.size) << path;
+        EXPECT_EQ(pf_ferror(f), 0) << path;
+        pf_fclose(f);
+        ++*files;
+    } while (pf_fsnext(&dta) == 0);
+}
+
 // Lines of fsck.exfat -n: every error must be a chain longer than its size. Lost clusters,
 // bitmap bits of unowned clusters and the dirty flag are not reported by it at all.
 bool tolerated_exfat(const std::string& report, std::string* bad) {
@@ -137,18 +176,26 @@ bool update_file(int fd, const std::vector<uint8_t>& data, std::vector<uint8_t>*
     return true;
 }
 
-class PowerCut : public ::testing::TestWithParam<CutCase> {};
+// A fresh volume of the case's type as base.img, made by the independent tool.
+class PowerCut : public ::testing::TestWithParam<CutCase> {
+protected:
+    void SetUp() override {
+        const CutCase& c = GetParam();
+        if (c.exfat) {
+            PF_REQUIRE_TOOLS("mkfs.exfat", "fsck.exfat");
+        } else {
+            PF_REQUIRE_TOOLS("mkfs.fat", "fsck.fat");
+        }
+        const std::string img = c.exfat ? make_exfat("base.img", c.mib, "4K") : make_fat("base.img", c.fat, c.mib, 1);
+        ASSERT_FALSE(img.empty());
+        base_ = read_host_file(img);
+    }
+    std::vector<uint8_t> base_;
+};
 
 TEST_P(PowerCut, EveryCutPointLeavesAToleratedVolume) {
     const CutCase& c = GetParam();
-    if (c.exfat) {
-        PF_REQUIRE_TOOLS("mkfs.exfat", "fsck.exfat");
-    } else {
-        PF_REQUIRE_TOOLS("mkfs.fat", "fsck.fat");
-    }
-    std::string img = c.exfat ? make_exfat("base.img", 4, "4K") : make_fat("base.img", 16, 5, 1);
-    ASSERT_FALSE(img.empty());
-    const std::vector<uint8_t> base = read_host_file(img);
+    const std::vector<uint8_t>& base = base_;
     auto check = [&](const std::string& path, std::string* out, std::string* bad) {
         int rc = fsck(path, c.exfat, out);
         // fsck.exfat -n answers 4 for errors left, even the tolerated ones.
@@ -196,23 +243,102 @@ TEST_P(PowerCut, EveryCutPointLeavesAToleratedVolume) {
             scenario(c);
             pf_unmount('A', PF_UNMOUNT_FORCE);   // the power is gone
         }
-        {
-            Kit again;
-            ASSERT_TRUE(again.mount_ram(ram.data(), ram.size(), ram.size())) << "cut " << n;
-            pf_host_walk('A', 1000);
-            pf_unmount('A', PF_UNMOUNT_FORCE);
-        }
+        // As the cut left it (what a computer reads of a card pulled at once).
         ASSERT_TRUE(update_file(fd, ram, &on_file)) << path;
         std::string out, bad;
         EXPECT_TRUE(check(path, &out, &bad))
             << "cut " << n << " of " << total << ": " << bad << "\n" << out;
+        // Mended by the next mount, which nothing else follows (the power goes again).
+        {
+            Kit again;
+            ASSERT_TRUE(again.mount_ram(ram.data(), ram.size(), ram.size())) << "cut " << n;
+            uint32_t files = 0;
+            expect_every_file_reads("A:\\", &files);
+            pf_unmount('A', PF_UNMOUNT_FORCE);
+        }
+        ASSERT_TRUE(update_file(fd, ram, &on_file)) << path;
+        EXPECT_EQ(fsck(path, c.exfat, &out), 0) << "cut " << n << " of " << total << ", mended:\n" << out;
+        EXPECT_TRUE(clean_report(out, c.exfat, &bad))
+            << "cut " << n << " of " << total << ", mended: " << bad << "\n" << out;
         if (HasFailure()) break;
     }
     close(fd);
 }
 
+// The first cluster of a file, from a search of its name.
+uint32_t first_cluster_of(const char* path) {
+    PF_DTA dta;
+    if (pf_fsfirst(path, ATTR_ALL, &dta) != 0) return 0;
+    return dta.ent.first_cluster;
+}
+
+// A file whose chain ends in the last entry of a FAT sector grows by a few clusters, which
+// lie in the next sector, and is committed: at every cut of that step the chain on the card
+// ends in its old last cluster or runs on into the new ones, never into a cluster the card's
+// FAT calls free (the link from the old end is written after the entries it reaches).
+TEST_P(PowerCut, AChainGrownIntoTheNextFatSectorNeverRunsIntoAFreeCluster) {
+    const CutCase& c = GetParam();
+    std::vector<uint8_t> base = base_;
+    uint32_t cluster_bytes = 0;
+    // The file up to the end of a FAT sector's entries, on the base image.
+    {
+        Kit kit;
+        ASSERT_TRUE(kit.mount_ram(base.data(), base.size(), base.size()));
+        PF_DEV_INF dev;
+        ASSERT_EQ(pf_getdev('A', &dev), 0);
+        cluster_bytes = dev.spc * dev.bps;
+        PF_FILE* f = pf_create("A:\\GROW.BIN", PF_CREATE_NORMAL);
+        ASSERT_NE(f, nullptr);
+        std::vector<uint8_t> one = pattern_bytes(cluster_bytes, 1);
+        ASSERT_EQ(pf_fwrite(one.data(), 1, cluster_bytes, f), cluster_bytes);
+        ASSERT_EQ(pf_fsync(f), 0);
+        const uint32_t first = first_cluster_of("A:\\GROW.BIN");
+        const uint32_t per_sector = c.fat == 16 ? 256 : 128;
+        const uint32_t more = (first / per_sector + 1) * per_sector - 1 - first;
+        std::vector<uint8_t> fill = pattern_bytes(size_t(more) * cluster_bytes, 2);
+        ASSERT_EQ(pf_fwrite(fill.data(), 1, uint32_t(fill.size()), f), fill.size());
+        ASSERT_EQ(pf_fclose(f), 0);
+        ASSERT_EQ(kit.unmount(), 0);
+    }
+    auto grow = [&]() {
+        PF_FILE* f = pf_fopen("A:\\GROW.BIN", "a+");
+        if (!f) return;
+        std::vector<uint8_t> step = pattern_bytes(4 * size_t(cluster_bytes), 3);
+        pf_fwrite(step.data(), 1, uint32_t(step.size()), f);
+        pf_fclose(f);
+    };
+    uint64_t total;
+    {
+        std::vector<uint8_t> ram = base;
+        Kit kit;
+        ASSERT_TRUE(kit.mount_ram(ram.data(), ram.size(), ram.size()));
+        grow();
+        total = kit.media().sectors_written;
+    }
+    const std::string path = scratch_dir() + "/grow.img";
+    for (uint64_t n = 0; n <= total; ++n) {
+        std::vector<uint8_t> ram = base;
+        {
+            Kit kit;
+            ASSERT_TRUE(kit.mount_ram(ram.data(), ram.size(), ram.size()));
+            kit.media().writes_left = int64_t(n);
+            grow();
+            pf_unmount('A', PF_UNMOUNT_FORCE);
+        }
+        write_host_file(path, ram);
+        std::string out, bad;
+        const int rc = fsck(path, c.exfat, &out);
+        EXPECT_TRUE((c.exfat ? (rc == 0 || rc == 4) : rc <= 1) &&
+                    (c.exfat ? tolerated_exfat(out, &bad) : tolerated_fat(out, &bad)))
+            << "cut " << n << " of " << total << ": " << bad << "\n" << out;
+        if (HasFailure()) break;
+    }
+    std::remove(path.c_str());
+}
+
 INSTANTIATE_TEST_SUITE_P(Types, PowerCut,
-                         ::testing::Values(CutCase{"FAT16", false, 1}, CutCase{"exFAT", true, 8}),
+                         ::testing::Values(CutCase{"FAT16", false, 16, 5, 1}, CutCase{"FAT32", false, 32, 33, 1},
+                                           CutCase{"exFAT", true, 0, 4, 8}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -29,6 +29,7 @@ TABLE = {
     "movread": (["a"], ["nosuch.img", "\\A.MTS", "out.ts"]),
     "movwrite": (["a"], ["nosuch.img", "in.ts"]),
     "mp4play": (["a"], ["nosuch.img", "\\A.MP4", "v.264", "a.aac"]),
+    "monkey": (["frob"], ["check", "nosuch.txt"]),
     "mp4rec": (["a"], ["nosuch.img", "in.mp4"]),
     "mp4remux": (["a"], ["nosuch.mp4", "out.mp4"]),
     "mprfea": (["frob"], ["rec", "folder", "nosuch.mp4", "1"]),

@@ -94,7 +94,10 @@ protected:
         SYS_TIMER_Init();
         systest::run_task(tsk_sys_timer_mgr);
     }
-    void TearDown() override { MEASURE_SetPeers(MeasurePeers{}); }
+    void TearDown() override {
+        MEASURE_SetPeers(MeasurePeers{});
+        StgMachine::TearDown();
+    }
     static int32_t notify(uint16_t code) {
         std::vector<uint8_t> e = event(0x0201, code);
         return MEASURE_SendEventNotifyCb(e.data());

@@ -29,7 +29,7 @@
 #include "mprsrv/src/cmn/mprsrv_tc.h"
 #include "mprsrv/src/mediadb/mprsrv_mediadb.h"
 #include "mprsrv/src/play/mprsrv_playlist.h"
-#include "sim/mprindex/mprindex.h"
+#include "main/mprindex/mprindex.h"
 
 namespace play_movie_test {
 
@@ -498,22 +498,22 @@ class DateJump : public MoviePlay {
 protected:
     void SetUp() override {
         MoviePlay::SetUp();
-        sim::mprindex_clear();
-        sim::mprindex_install();
+        mprscript::mprindex_clear();
+        mprscript::mprindex_install();
         mprsrv_SetSupportedCodecSet(5);
         g_mprsrvMprCtrlParam.mmgrId = 0x77;
         mprsrv_PlayInit();
         g_mprsrvIntData.codecType = MPRSRV_CODEC_TYPE_AVCMP4;
     }
     void TearDown() override {
-        sim::mprindex_uninstall();
+        mprscript::mprindex_uninstall();
         MoviePlay::TearDown();
     }
     // `count` movies of `date`: the first one's content id.
     static uint32_t movies(uint32_t date, uint32_t count) {
         uint32_t first = 0;
         for (uint32_t i = 0; i < count; ++i) {
-            uint32_t id = sim::mprindex_add(8, date, 1000000 + date % 100 * 10 + i);
+            uint32_t id = mprscript::mprindex_add(8, date, 1000000 + date % 100 * 10 + i);
             if (i == 0) first = id;
         }
         return first;
@@ -861,11 +861,11 @@ TEST_F(MovieIndexModel, TheMovesWrapToTheNeighbouringDatesWithMovies) {
 
 TEST_F(MovieIndexModel, AFailedDateReadLeavesTheModelAsItWas) {
     at(0);
-    sim::mprindex_fail(2, 3);  // the date list cannot be read
+    mprscript::mprindex_fail(2, 3);  // the date list cannot be read
     mprsrv_ClearCacheDateInfo();
     int16_t offset = 7;
     int32_t r = app_PlayModelIdx_MoveUp_Movie(&offset);
-    sim::mprindex_fail(2, 0);
+    mprscript::mprindex_fail(2, 0);
     EXPECT_EQ(r, 1);
     EXPECT_EQ(model().cur_pos, 0);
     EXPECT_EQ(offset, 7);
@@ -1339,7 +1339,7 @@ protected:
         // The movie model afresh: a leaving type another case left held would end this one.
         app_MoviePlay_InitModel();
         const uint32_t dates[4] = {20261216, 20261214, 20261215, 20261213};
-        for (uint32_t i = 0; i < 4; ++i) ids_[i] = sim::mprindex_add(16, dates[i], 10000 + i + 1);
+        for (uint32_t i = 0; i < 4; ++i) ids_[i] = mprscript::mprindex_add(16, dates[i], 10000 + i + 1);
         g_mprsrvIntData.codecType = MPRSRV_CODEC_TYPE_AVCHD;
         ASSERT_EQ(mprsrv_MakeDateListAndSetInfo(0xFFFFFFFF), 0);
         const MprsrvCurrentInfo info = {dates[1], ids_[1], MPRSRV_CODEC_TYPE_AVCHD, 0, 0xFFFFFFFF, 0, 0xFFFFFFFF};
@@ -1485,9 +1485,9 @@ TEST_F(MovieSlideAvchd, RepeatOnRoundsTheListUnmarkedAndAnErrorShowsTwoSecondsTh
 // inhibit; the movie's information unreadable (the medium's dialog, leaving).
 TEST_F(MovieSlideAvchd, ARefusedRecordingOrderOrAnInhibitShowsNoMoviesAndUnreadableInfoLeaves) {
     ASSERT_EQ(evth_Stg_SetValue(150, 1), 0);
-    sim::mprindex_fail(4, 3);  // the recording order's list cannot be read
+    mprscript::mprindex_fail(4, 3);  // the recording order's list cannot be read
     EXPECT_EQ(entering(PLAY_MSLA_ENTER), std::vector<uint32_t>{QVT_MOVIE_NO_CONTENTS});
-    sim::mprindex_fail(4, 0);
+    mprscript::mprindex_fail(4, 0);
     EXPECT_EQ(app_MoviePlay_IsActive(), 0u) << "playback not entered";
     entering(PLAY_MSLA_NO_CONTENTS);
     PlayMovieOsd osd{};
@@ -1518,7 +1518,7 @@ TEST_F(MovieSlideAvchd, ARefusedRecordingOrderOrAnInhibitShowsNoMoviesAndUnreada
 // codec type (codec mask 1), by date from B: C, A, D, and with repeat once the pass ends there
 // too. Without any AVCHD movie there is nothing to select: no movies.
 TEST_F(MovieSlideAvchd, WithoutCountableAvchdMoviesTheOrdinaryListIsUsed) {
-    sim::mprindex_fail(5, 3, 1);  // the count by codec type, once
+    mprscript::mprindex_fail(5, 3, 1);  // the count by codec type, once
     enter_slideshow(1);
     PlayMovieSlideAvchd v = app_MovieSlide_GetAvchd();
     EXPECT_EQ(v.count, 0u);
@@ -1536,7 +1536,7 @@ TEST_F(MovieSlideAvchd, WithoutCountableAvchdMoviesTheOrdinaryListIsUsed) {
     EXPECT_EQ(answer(QVT_MPR_PLAY_EXIT_FIN, {0}), std::vector<uint32_t>{QVT_CHG_STATE_PROC_START});
     EXPECT_EQ(play_GetChgStateType(), 34u);
     // MP4 movies alone.
-    sim::mprindex_clear();
+    mprscript::mprindex_clear();
     g_mprsrvIntData.codecType = MPRSRV_CODEC_TYPE_AVCMP4;
     stand_on(20261215, movies(20261215, 2));
     EXPECT_EQ(entering(PLAY_MSLA_ENTER), std::vector<uint32_t>{QVT_MOVIE_NO_CONTENTS});

@@ -16,6 +16,7 @@ protected:
             l = nullptr;
         }
         DriveMonitorMcmd::m_ldmIndex = 0;
+        ConsoleTest::TearDown();
     }
 };
 

@@ -15,6 +15,7 @@ protected:
     const char* MachineName() const override { return "msm-console"; }
     void TearDown() override {
         for (auto& m : m_managers) m.reset();
+        ConsoleTest::TearDown();
     }
     std::unique_ptr<MsmAvi> m_managers[2];
 };

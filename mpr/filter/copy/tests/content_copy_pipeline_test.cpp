@@ -589,6 +589,7 @@ protected:
             MonLib::SetFilterFlag(group, "MSG", 0);
             MonLib::SetFilterFlag(group, "DBG", 0);
         }
+        ConsoleTest::TearDown();
     }
 };
 

@@ -14,6 +14,7 @@ protected:
     void TearDown() override {
         EntryIdList::m_monDbg.SetEnable(false);
         EntryIdList::m_monMsg.SetEnable(false);
+        ConsoleTest::TearDown();
     }
 };
 

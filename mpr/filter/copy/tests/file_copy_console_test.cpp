@@ -25,7 +25,10 @@ protected:
         ASSERT_EQ(Bkup_init(), 0);
         ASSERT_EQ(Bkup_start(), 0);
     }
-    void TearDown() override { Bkup_stop(); }
+    void TearDown() override {
+        Bkup_stop();
+        ConsoleTest::TearDown();
+    }
     // The switches stored (none: the item left unwritten) and the consoles registered.
     void Register(int switches) {
         if (switches >= 0) {

@@ -237,31 +237,55 @@ void Mp4MovieWriterFilter::UpdateRecTime(UInt32 duration90k) {
 
 // ---- recovery record -------------------------------------------------------------------------
 
-bool Mp4MovieWriterFilter::RecoveryPath(const char* moviePath, char* out, UInt32 size) {
-    if (moviePath == nullptr || out == nullptr) return false;
+bool Mp4MovieWriterFilter::RecoveryPath(const char* moviePath, char* out, UInt32 size, UInt32 slot) {
+    if (moviePath == nullptr || out == nullptr || slot > 1) return false;
     const size_t n = std::strlen(moviePath);
     if (n < 4 || n + 1 > size || moviePath[n - 4] != '.') return false;
     auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
     if (upper(moviePath[n - 3]) != 'M' || upper(moviePath[n - 2]) != 'P' || moviePath[n - 1] != '4') return false;
     std::memcpy(out, moviePath, n - 3);
-    std::memcpy(out + n - 3, "TMP", 4);
+    std::memcpy(out + n - 3, slot == 0 ? "TMP" : "TM2", 4);
     return true;
 }
 
-bool Mp4MovieWriterFilter::HasRecoveryRecord(dfs_If* dfs, const char* moviePath) {
+namespace {
+
+// The bytes of one slot's recovery record; false when the slot holds none that could be one.
+bool read_recovery_record(dfs_If* dfs, const char* moviePath, UInt32 slot, std::vector<UInt8>* out, UInt64 limit) {
     char path[256] = {};
     UInt32 handle = 0;
-    if (dfs == nullptr || !RecoveryPath(moviePath, path, sizeof path) || dfs->Open(path, dfs::omRead, &handle) != 0)
+    if (!Mp4MovieWriterFilter::RecoveryPath(moviePath, path, sizeof path, slot) || dfs->Open(path, dfs::omRead, &handle) != 0)
         return false;
     UInt64 length = 0;
-    const bool found = dfs->GetFileLength(handle, &length) == 0 && length != 0;
+    bool ok = dfs->GetFileLength(handle, &length) == 0 && length > 8 && length <= limit;
+    if (ok) {
+        out->resize(static_cast<size_t>(length));
+        UInt32 done = 0;
+        ok = dfs->Read(handle, out->data(), static_cast<UInt32>(length), &done) == 0 && done == length;
+    }
     dfs->Close(handle);
-    return found;
+    return ok;
+}
+
+}  // namespace
+
+bool Mp4MovieWriterFilter::HasRecoveryRecord(dfs_If* dfs, const char* moviePath) {
+    for (UInt32 slot = 0; slot < 2; ++slot) {
+        char path[256] = {};
+        UInt32 handle = 0;
+        if (dfs == nullptr || !RecoveryPath(moviePath, path, sizeof path, slot) || dfs->Open(path, dfs::omRead, &handle) != 0)
+            continue;
+        UInt64 length = 0;
+        const bool found = dfs->GetFileLength(handle, &length) == 0 && length != 0;
+        dfs->Close(handle);
+        if (found) return true;
+    }
+    return false;
 }
 
 void Mp4MovieWriterFilter::WriteRecoveryRecord() {
     char path[256] = {};
-    if (mp_movie == nullptr || mp_dfs == nullptr || !RecoveryPath(m_fileName, path, sizeof path)) return;
+    if (mp_movie == nullptr || mp_dfs == nullptr || !RecoveryPath(m_fileName, path, sizeof path, m_recoverySlot)) return;
     // The leading boxes and the movie box of the samples so far, made in memory: the movie's
     // own file takes only the media until the close.
     Mp4MemoryFile image;
@@ -289,6 +313,8 @@ void Mp4MovieWriterFilter::WriteRecoveryRecord() {
     if (mp_dfs->WriteAndFlush(handle, image.m_bytes.data(), size, &done) == 0 && done == size)
         m_recoveryRecordSize = size;
     mp_dfs->Close(handle);
+    // The next record goes to the other slot: this one stays whole while that is rewritten.
+    m_recoverySlot ^= 1;
 }
 
 // Whether the card's free clusters with those of the record on the card hold a record of
@@ -302,27 +328,32 @@ bool Mp4MovieWriterFilter::RoomForRecord(UInt32 size) {
 }
 
 bool Mp4MovieWriterFilter::CompleteCutMovie(dfs_If* dfs, const char* moviePath) {
-    char path[256] = {};
-    UInt32 handle = 0;
-    if (dfs == nullptr || !RecoveryPath(moviePath, path, sizeof path) || dfs->Open(path, dfs::omRead, &handle) != 0)
-        return false;
-    Mp4MemoryFile record;
-    UInt64 length = 0;
-    bool ok = dfs->GetFileLength(handle, &length) == 0 && length > 8 && length <= kRecoveryLimit;
-    if (ok) {
-        record.m_bytes.resize(static_cast<size_t>(length));
-        UInt32 done = 0;
-        ok = dfs->Read(handle, record.m_bytes.data(), static_cast<UInt32>(length), &done) == 0 && done == length;
-    }
-    dfs->Close(handle);
+    if (dfs == nullptr) return false;
+    // The record of the two slots that reads, the larger first (the later: a record holds
+    // every sample recorded before it); a cut while one was rewritten left it short.
+    std::vector<UInt8> records[2];
+    const bool have[2] = {read_recovery_record(dfs, moviePath, 0, &records[0], kRecoveryLimit),
+                          read_recovery_record(dfs, moviePath, 1, &records[1], kRecoveryLimit)};
+    if (!have[0] && !have[1]) return false;   // none, or empty ones (the start's scan takes those)
+    const UInt32 first = have[0] && (!have[1] || records[0].size() >= records[1].size()) ? 0 : 1;
     UInt32 movieHandle = 0;
-    if (!ok || dfs->Open(moviePath, dfs::omReadWrite, &movieHandle) != 0) return false;
+    if (dfs->Open(moviePath, dfs::omReadWrite, &movieHandle) != 0) return false;
     UInt64 fileLength = 0;
     qmf_Handle* movie = nullptr;
-    ok = dfs->GetFileLength(movieHandle, &fileLength) == 0 && fileLength < 0xFFFFFFFFull &&
-         mp4_ApCm_NewMovie(&movie) == 0 && mp4_ApCm_SetFileDes(movie, &record) == 0;
+    Mp4MemoryFile record;
+    bool ok = dfs->GetFileLength(movieHandle, &fileLength) == 0 && fileLength < 0xFFFFFFFFull;
     UInt32 status = 0;
-    ok = ok && mp4_ApPs_ReadMovieResForEdit(movie, &status, 1) == 0;
+    bool parsed = false;
+    for (UInt32 k = 0; ok && k < 2 && !parsed; ++k) {
+        const UInt32 slot = k == 0 ? first : first ^ 1;
+        if (!have[slot]) continue;
+        if (movie != nullptr) mp4_ApCm_DeleteMovie(movie);
+        movie = nullptr;
+        record.m_bytes = records[slot];
+        parsed = mp4_ApCm_NewMovie(&movie) == 0 && mp4_ApCm_SetFileDes(movie, &record) == 0 &&
+                 mp4_ApPs_ReadMovieResForEdit(movie, &status, 1) == 0;
+    }
+    ok = ok && parsed;
     UInt64 header = 0;
     ok = ok && mp4_ApRc_GetFileHeaderSize(movie, &header) == 0;
     const bool readable = ok;
@@ -372,9 +403,18 @@ bool Mp4MovieWriterFilter::CompleteCutMovie(dfs_If* dfs, const char* moviePath) 
         mp4_ApRc_WriteFreeBox(movie, 0, moov + resource, static_cast<UInt32>(fileLength - moov - resource));
     if (movie != nullptr) mp4_ApCm_DeleteMovie(movie);
     dfs->Close(movieHandle);
-    // A record that does not read, or of which the file holds no whole picture, makes nothing
-    // of the file: it goes too, so that the repair does not ask for it again.
-    if (ok || !readable || !video) dfs->Remove(path);
+    // Records that do not read, or of which the file holds no whole picture, make nothing
+    // of the file: they go too, so that the repair does not ask for it again. The movie's
+    // file goes with them when it holds no picture at all (empty: the recording was cut
+    // before its first write unit reached the card), so that no movie stays listed that
+    // nothing can play; one with media no record describes is left to a computer's tools.
+    if (ok || !readable || !video) {
+        for (UInt32 slot = 0; slot < 2; ++slot) {
+            char path[256] = {};
+            if (RecoveryPath(moviePath, path, sizeof path, slot)) dfs->Remove(path);
+        }
+    }
+    if (!ok && (fileLength == 0 || (readable && !video))) dfs->Remove(moviePath);
     return ok;
 }
 
@@ -397,6 +437,7 @@ UInt32 Mp4MovieWriterFilter::SetWriteAttribute(const WriteAttribute* a) {
     }
     m_movieHndlInfo = MovieHndlInfo{};
     std::memset(m_fileName, 0, sizeof m_fileName);
+    m_recoverySlot = 0;
     m_setParam = *a;
     WriterDbg::PutDbg(__LINE__, "******* MP4 WRITER SetWriteAttirbute ******");
     WriterDbg::PutDbgDec(__LINE__, "recMode", a->recMode);
@@ -991,11 +1032,14 @@ UInt32 Mp4MovieWriterFilter::Close(void* fileHandle, UInt32 streamSize) {
     if (mp_movieTable->Remove(handle) != 0 && result == 0) result = Fail(ER_REMOVE, __LINE__);
     // The closed movie has its movie box: its recovery record goes (a card that is gone keeps it
     // for the repair of the cut movie). A close that failed (the card full before the movie box
-    // was written, a write refused) keeps it too: the next mount's repair completes the movie
-    // from it, where without it the whole recording was lost.
-    char recovery[256] = {};
-    if (result == 0 && mp_dfs != nullptr && RecoveryPath(m_fileName, recovery, sizeof recovery))
-        mp_dfs->Remove(recovery);
+    // was written, a write refused) keeps them too: the next mount's repair completes the movie
+    // from them, where without them the whole recording was lost.
+    if (result == 0 && mp_dfs != nullptr) {
+        for (UInt32 slot = 0; slot < 2; ++slot) {
+            char recovery[256] = {};
+            if (RecoveryPath(m_fileName, recovery, sizeof recovery, slot)) mp_dfs->Remove(recovery);
+        }
+    }
     WriterDbg::PutTrace(0x1105, result, 0);
     return result;
 }

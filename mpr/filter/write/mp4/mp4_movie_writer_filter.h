@@ -94,8 +94,10 @@ public:
     static Int32 RecModeIndex(UInt32 recMode);
     // The recovery record of a recording: its movie box as far as it has been recorded,
     // written beside the movie ("MAH00001.TMP" beside "MAH00001.MP4") after every write unit
-    // and removed when the movie is closed. False when the movie's name has no such record.
-    static bool RecoveryPath(const char* moviePath, char* out, UInt32 size);
+    // and removed when the movie is closed. Two slots take the records in turn (".TMP", then
+    // ".TM2", then ".TMP" again), so that a cut while one is rewritten leaves the other whole.
+    // False when the movie's name has no such record.
+    static bool RecoveryPath(const char* moviePath, char* out, UInt32 size, UInt32 slot = 0);
     static bool HasRecoveryRecord(dfs_If* dfs, const char* moviePath);
     // A movie cut off before its movie box was written (a power cut, a pulled card) made a
     // movie again from its recovery record: the samples the file holds whole are kept, the
@@ -184,6 +186,7 @@ private:
     InitParam m_initParam;
     WriteAttribute m_setParam;
     char m_fileName[256];
+    UInt32 m_recoverySlot = 0;  // the slot the next recovery record goes to
     Mp4LocalTime m_creationTime;
     Mp4LocalTime m_modificationTime;
     MovieHndlInfo m_movieHndlInfo;

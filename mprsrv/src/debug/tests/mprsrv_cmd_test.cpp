@@ -17,7 +17,7 @@
 #include "mprsrv/src/tccmd/tccmd.h"
 #include "mprsrv/src/cmn/tests/mprsrv_fixture.h"
 #include "platform/bkup/bkup.h"
-#include "sim/mprindex/mprindex.h"
+#include "main/mprindex/mprindex.h"
 #include "sim/testkit/testkit.h"
 
 namespace {
@@ -138,11 +138,11 @@ protected:
         ASSERT_EQ(0, Bkup_init());
         ASSERT_EQ(0, Bkup_start());
         mprsrv_Init();
-        sim::mprindex_clear();
-        sim::mprindex_install();
-        for (uint32_t n = 1; n <= 5; ++n) sim::mprindex_add(8, n <= 2 ? 20260101 : 20260102, 1000000 + n);
+        mprscript::mprindex_clear();
+        mprscript::mprindex_install();
+        for (uint32_t n = 1; n <= 5; ++n) mprscript::mprindex_add(8, n <= 2 ? 20260101 : 20260102, 1000000 + n);
     }
-    void TearDown() override { sim::mprindex_uninstall(); }
+    void TearDown() override { mprscript::mprindex_uninstall(); }
 };
 
 TEST_F(MprsrvPlayCommands, TheListsAndTheCurrentContentFromTheTestFifo) {

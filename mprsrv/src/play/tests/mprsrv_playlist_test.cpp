@@ -17,7 +17,7 @@
 #include "mprsrv/src/play/mprsrv_playparam.h"
 #include "platform/bkup/bkup.h"
 #include "platform/sys/sys.h"
-#include "sim/mprindex/mprindex.h"
+#include "main/mprindex/mprindex.h"
 #include "sim/testkit/testkit.h"
 
 namespace {
@@ -34,25 +34,25 @@ protected:
         CMN_CreateOsalObjects();
         ASSERT_EQ(0, Bkup_init());
         ASSERT_EQ(0, Bkup_start());
-        sim::mprindex_clear();
-        sim::mprindex_install();
+        mprscript::mprindex_clear();
+        mprscript::mprindex_install();
         mprsrv_SetSupportedCodecSet(5);  // AVCHD and AVC MP4
         g_mprsrvMprCtrlParam.mmgrId = 0x77;
         mprsrv_PlayInit();
     }
-    void TearDown() override { sim::mprindex_uninstall(); }
+    void TearDown() override { mprscript::mprindex_uninstall(); }
     // `count` contents of a date (AVC MP4 unless said).
     static void add_date(uint32_t date, uint32_t count, uint32_t typeCombi = 8) {
         for (uint32_t i = 0; i < count; ++i) add(date, typeCombi);
     }
     static uint32_t add(uint32_t date, uint32_t typeCombi) {
-        return sim::mprindex_add(typeCombi, date, 1000000 + uint32_t(sim::mprindex_contents().size()) + 1);
+        return mprscript::mprindex_add(typeCombi, date, 1000000 + uint32_t(mprscript::mprindex_contents().size()) + 1);
     }
     // The ids by date (as the play lists order them) and the AVCHD ids in recording order.
-    static std::vector<uint32_t> by_date() { return sim::mprindex_ids_by_date(); }
+    static std::vector<uint32_t> by_date() { return mprscript::mprindex_ids_by_date(); }
     static std::vector<uint32_t> rec_order() {
         std::vector<uint32_t> ids;
-        for (const sim::MprIndexContent& c : sim::mprindex_contents()) {
+        for (const mprscript::MprIndexContent& c : mprscript::mprindex_contents()) {
             if (c.typeCombi == 16) ids.push_back(c.id);
         }
         return ids;
@@ -187,16 +187,16 @@ TEST_F(PlayList, DateLookUpsAndTheirFailures) {
     EXPECT_EQ(0, mprsrv_GetDateFromDateSeqNo(0, 0, 2, &date));
     EXPECT_EQ(20260105u, date);
     // The index's refusal of an argument is 5, any other failure 1; a bad filter asks nothing.
-    sim::mprindex_fail(1, 4);
+    mprscript::mprindex_fail(1, 4);
     EXPECT_EQ(5, mprsrv_GetDateSeqNoFromDate(0, 20260110, 2, &seq));
-    sim::mprindex_fail(1, 7);
+    mprscript::mprindex_fail(1, 7);
     EXPECT_EQ(1, mprsrv_MakeDateListAndSetInfo(kNone));
     EXPECT_EQ(0u, g_mprsrvMediaInfo.isValid);
-    sim::mprindex_fail(1, 0);
-    uint32_t calls = sim::mprindex_calls();
+    mprscript::mprindex_fail(1, 0);
+    uint32_t calls = mprscript::mprindex_calls();
     filter(6);
     EXPECT_EQ(1, mprsrv_MakeDateListAndSetInfo(kNone));
-    EXPECT_EQ(calls, sim::mprindex_calls());
+    EXPECT_EQ(calls, mprscript::mprindex_calls());
 }
 
 // A window answers only for the filter it was built under.
@@ -399,7 +399,7 @@ TEST_F(PlayList, TheRecordingOrderListWrapsAtItsEnds) {
     ASSERT_EQ(0, MPRSRV_RelCodecTypeRecOrder());
     EXPECT_EQ(0u, g_mprsrvMediaInfo.isValid);
     EXPECT_EQ(0u, current().isValidContSeqNo);
-    sim::mprindex_clear();
+    mprscript::mprindex_clear();
     EXPECT_EQ(1, mprsrv_MakeCacheListRecOrder());
 }
 
@@ -419,7 +419,7 @@ TEST_F(PlayList, AFilterChangeMovesTheCurrentContentToItsType) {
     EXPECT_EQ(1u, current().dateSeqNumInMedia);  // the second date with an AVC MP4 movie
     ASSERT_EQ(0, MPRSRV_SetCodecType(MPRSRV_CODEC_TYPE_MIX));  // the current one is of the type
     EXPECT_EQ(mp4Late, current().ContentID);
-    sim::mprindex_remove(mp4Late);
+    mprscript::mprindex_remove(mp4Late);
     ASSERT_EQ(0, mprsrv_SetCurrent(avchd));
     ASSERT_EQ(0, MPRSRV_SetCodecType(MPRSRV_CODEC_TYPE_AVCMP4));
     EXPECT_EQ(mp4Early, current().ContentID);
@@ -444,11 +444,11 @@ TEST_F(PlayList, ContentCountsByCodecType) {
     ASSERT_EQ(0, MPRSRV_GetContentsCountByCodecType(MPRSRV_CODEC_TYPE_MIX, &count));
     EXPECT_EQ(5u, count);
     // A codec type the camera does not record counts 0 without a query.
-    uint32_t calls = sim::mprindex_calls();
+    uint32_t calls = mprscript::mprindex_calls();
     ASSERT_EQ(0, MPRSRV_GetContentsCountByCodecType(MPRSRV_CODEC_TYPE_MPEG4MP4, &count));
     EXPECT_EQ(0u, count);
-    EXPECT_EQ(calls, sim::mprindex_calls());
-    sim::mprindex_fail(5, 4);
+    EXPECT_EQ(calls, mprscript::mprindex_calls());
+    mprscript::mprindex_fail(5, 4);
     EXPECT_EQ(5, MPRSRV_GetContentsCountByCodecType(MPRSRV_CODEC_TYPE_AVCMP4, &count));
     EXPECT_EQ(5, MPRSRV_GetContentsCountByCodecType(MPRSRV_CODEC_TYPE_AVCMP4, nullptr));
 }
@@ -479,7 +479,7 @@ TEST_F(PlayList, TheNextEntryOfAContinuousPlayBecomesCurrent) {
         }
         return 0;
     });
-    sim::MprIndexContent second = sim::mprindex_contents()[1];
+    mprscript::MprIndexContent second = mprscript::mprindex_contents()[1];
     uint32_t event[4] = {1, second.groupId, second.contentId, 1};
     MPRSRV_MprCallback(0, 0x4000800B, event, sizeof event);
     EXPECT_TRUE(s_heard.empty());

@@ -14,7 +14,7 @@
 #include "mprsrv/src/tccmd/tccmd.h"
 #include "mprsrv/src/play/mprsrv_clist.h"
 #include "mprsrv/src/play/mprsrv_playlist.h"
-#include "sim/mprindex/mprindex.h"
+#include "main/mprindex/mprindex.h"
 #include "sim/testkit/testkit.h"
 
 namespace {
@@ -167,7 +167,7 @@ TEST_F(EditWorkLists, AProtectTakesTheKindAndResultsMarkOnlyBatchFiles) {
 
 // The work lists over the scripted AV index of the play lists: contents by date.
 uint32_t index_attributes(uint32_t id, uint32_t* typeCombi, uint32_t* dcf) {
-    for (const sim::MprIndexContent& c : sim::mprindex_contents()) {
+    for (const mprscript::MprIndexContent& c : mprscript::mprindex_contents()) {
         if (c.id != id) continue;
         *typeCombi = c.typeCombi;
         *dcf = c.dcfNumber;
@@ -177,7 +177,7 @@ uint32_t index_attributes(uint32_t id, uint32_t* typeCombi, uint32_t* dcf) {
 }
 uint32_t index_count(uint32_t date, uint32_t typeCombi, uint32_t* count) {
     *count = 0;
-    for (const sim::MprIndexContent& c : sim::mprindex_contents()) {
+    for (const mprscript::MprIndexContent& c : mprscript::mprindex_contents()) {
         *count += c.date == date && (c.typeCombi & typeCombi) != 0 ? 1 : 0;
     }
     return 0;
@@ -185,7 +185,7 @@ uint32_t index_count(uint32_t date, uint32_t typeCombi, uint32_t* count) {
 uint32_t index_ids(uint32_t date, uint32_t typeCombi, uint32_t start, uint32_t max, uint32_t* count, uint32_t* ids) {
     uint32_t position = 0;
     *count = 0;
-    for (const sim::MprIndexContent& c : sim::mprindex_contents()) {
+    for (const mprscript::MprIndexContent& c : mprscript::mprindex_contents()) {
         if (c.date != date || (c.typeCombi & typeCombi) == 0) continue;
         if (position++ < start || *count >= max) continue;
         ids[(*count)++] = c.id;
@@ -200,22 +200,22 @@ const MprsrvEditAvi kIndexAvi = {index_attributes, test_entry, index_count, inde
 TEST_F(EditWorkLists, EveryContentIsDeletedDateByDateFromTheNewest) {
     struct Installed {
         uint32_t codecType = g_mprsrvIntData.codecType;
-        Installed() { sim::mprindex_install(); }
+        Installed() { mprscript::mprindex_install(); }
         ~Installed() {
-            sim::mprindex_uninstall();
+            mprscript::mprindex_uninstall();
             g_mprsrvIntData.codecType = codecType;
             mprsrv_ClearCacheList();
         }
     } installed;
-    sim::mprindex_clear();
+    mprscript::mprindex_clear();
     mprsrv_ClearCacheList();
     g_mprsrvIntData.codecType = MPRSRV_CODEC_TYPE_MIX;  // the play lists on AVCHD and AVC MP4
     g_mprsrvEditRequest = MprsrvEditRequest{MPRSRV_EDIT_UNIT_ALL, 0, 0, MPRSRV_EDIT_MODE_DELETE, 7};
     EXPECT_EQ(1, mprsrv_SetEdit()) << "no dates";
-    for (int i = 0; i < 2; ++i) sim::mprindex_add(MPRSRV_TYPECOMBI_AVCMP4, 20261201, 1000001 + i);
-    for (int i = 0; i < 60; ++i) sim::mprindex_add(MPRSRV_TYPECOMBI_AVCHD, 20261205, 10000 + i);
-    sim::mprindex_add(MPRSRV_TYPECOMBI_AVCHD, 20261210, 20001);
-    sim::mprindex_add(MPRSRV_TYPECOMBI_AVCMP4, 20261210, 1000003);
+    for (int i = 0; i < 2; ++i) mprscript::mprindex_add(MPRSRV_TYPECOMBI_AVCMP4, 20261201, 1000001 + i);
+    for (int i = 0; i < 60; ++i) mprscript::mprindex_add(MPRSRV_TYPECOMBI_AVCHD, 20261205, 10000 + i);
+    mprscript::mprindex_add(MPRSRV_TYPECOMBI_AVCHD, 20261210, 20001);
+    mprscript::mprindex_add(MPRSRV_TYPECOMBI_AVCMP4, 20261210, 1000003);
     mprsrv_SetEditAvi(&kIndexAvi);
     mprsrv_ClearCacheList();  // the medium's contents changed, as after a load
     ASSERT_EQ(0, mprsrv_SetEdit());

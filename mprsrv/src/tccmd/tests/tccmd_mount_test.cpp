@@ -14,7 +14,7 @@
 #include "mprsrv/src/cmn/mprsrv_callback.h"
 #include "mprsrv/src/mediadb/mprsrv_mediadb.h"
 #include "mprsrv/src/tccmd/mprsrv_mpr_wrapper.h"
-#include "sim/mprindex/mprcore.h"
+#include "main/mprindex/mprcore.h"
 
 namespace {
 
@@ -334,7 +334,7 @@ namespace {
 class ScriptedCore : public MountCommands {
 protected:
     void TearDown() override {
-        sim::mprcore_clear();
+        mprscript::mprcore_clear();
         mprsrv_SetCoreScript(nullptr);
         MountCommands::TearDown();
     }
@@ -342,7 +342,7 @@ protected:
         std::vector<std::string> words;
         std::istringstream in(line);
         for (std::string w; in >> w;) words.push_back(w);
-        return sim::mprcore_verb(words, true);
+        return mprscript::mprcore_verb(words, true);
     }
 };
 
@@ -353,7 +353,7 @@ TEST_F(ScriptedCore, TheMountAndLoadAnswerAsScripted) {
     mount_first_medium();
     EXPECT_EQ(MPRSRV_MNTSTAT_MPRLOAD, g_mprsrvMntStat);
     EXPECT_EQ(0u, mprsrv_GetMediaErrorFlag());
-    EXPECT_EQ(std::vector<uint32_t>({0x41000001, 0x41000003}), sim::mprcore_answered())
+    EXPECT_EQ(std::vector<uint32_t>({0x41000001, 0x41000003}), mprscript::mprcore_answered())
         << "the queries not scripted went to the core";
     EXPECT_EQ(std::vector<uint32_t>({1, 3, 0}), charts_run(MPRSRV_CTG_PREPARE));
 }
@@ -365,7 +365,7 @@ TEST_F(ScriptedCore, AFailedAnswerTakesTheFailurePathAndNoneLeavesTheStepWaiting
     EXPECT_EQ(1u, mprsrv_GetMediaErrorFlag());
     EXPECT_EQ(MPRSRV_CTG_DEFAULT, g_mprsrvTc.category) << "the charts ran to their ends";
 
-    sim::mprcore_clear();
+    mprscript::mprcore_clear();
     mprsrv_TccmdMountReset();
     ASSERT_EQ("", verb("answer 0x41000001 0"));
     ASSERT_EQ("", verb("answer 0x41000003 0"));
@@ -375,7 +375,7 @@ TEST_F(ScriptedCore, AFailedAnswerTakesTheFailurePathAndNoneLeavesTheStepWaiting
     ASSERT_EQ("", verb("answer 0x41000005 none"));
     send(media_request(kPrepareOpen, 0x7003));  // the medium goes
     EXPECT_TRUE(ran("_MPR_NOTIFYPULLOUTMEDIA"));
-    EXPECT_EQ(0x41000005u, sim::mprcore_answered().back());
+    EXPECT_EQ(0x41000005u, mprscript::mprcore_answered().back());
     EXPECT_FALSE(ran("_FS_DETECTMEDIA_UNMOUNT")) << "the notification waits for its completion";
     EXPECT_EQ(MPRSRV_CTG_PREPARE, g_mprsrvTc.category);
     ASSERT_EQ("", verb("answer 0x41000005 default"));
@@ -407,7 +407,7 @@ TEST_F(ScriptedCore, TheRemovalAsksTheRestoreStatusUnderTheAvIndexSemaphore) {
         SCOPED_TRACE(::testing::Message() << row.result << "/" << row.needRestore << "/" << row.recovery);
         mprsrv_TccmdMountReset();
         mprsrv_TccmdMountNewRun();
-        sim::mprcore_clear();
+        mprscript::mprcore_clear();
         ASSERT_EQ("", verb("answer 0x41000001 0"));
         ASSERT_EQ("", verb("answer 0x41000003 0"));
         ASSERT_EQ("", verb("answer 0x41000005 0"));
@@ -490,7 +490,7 @@ TEST(MprsrvCoreScriptVerb, WordsAreCheckedBeforeTheyRun) {
         std::vector<std::string> words;
         std::istringstream in(row.line);
         for (std::string w; in >> w;) words.push_back(w);
-        EXPECT_EQ(row.taken, sim::mprcore_verb(words, false).empty()) << row.line;
+        EXPECT_EQ(row.taken, mprscript::mprcore_verb(words, false).empty()) << row.line;
     }
 }
 

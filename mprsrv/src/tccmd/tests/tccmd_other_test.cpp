@@ -11,7 +11,7 @@
 #include "mprsrv/src/tccmd/mprsrv_mpr_wrapper.h"
 #include "fs/file_ctrl/file_ctrl.h"
 #include "fs/file_ctrl/file_ctrl_local.h"
-#include "sim/mprindex/mprcore.h"
+#include "main/mprindex/mprcore.h"
 
 namespace {
 
@@ -112,10 +112,10 @@ TEST_F(OtherCommands, RestoreAndSalvageReportTheCoresResultAndARecoveryThatFaile
             std::vector<std::string> words;
             std::istringstream in(row.answer);
             for (std::string w; in >> w;) words.push_back(w);
-            ASSERT_EQ("", sim::mprcore_verb(words, true));
+            ASSERT_EQ("", mprscript::mprcore_verb(words, true));
         }
         send(request(MPRSRV_MODULE_APP, row.request, 1));
-        sim::mprcore_clear();
+        mprscript::mprcore_clear();
         bool told = false;
         for (const AppReport& report : app_reports()) {
             if (report.id == row.event) {
@@ -156,12 +156,12 @@ protected:
         OtherCommands::SetUp();
         mprsrv_TccmdRepairInit();
         for (uint32_t n : {78u, 84u, 98u, 100u}) g_mprsrvWrapperStub[n] = 1;
-        sim::mprcore_clear();
+        mprscript::mprcore_clear();
         drain_file_server();
     }
     void TearDown() override {
         for (uint32_t& word : g_mprsrvWrapperStub) word = 0;
-        sim::mprcore_clear();
+        mprscript::mprcore_clear();
         mprsrv_SetCoreScript(nullptr);
         MPRSRV_MEDIA_DB_SetRepairActivePhases(0);
         drain_file_server();
@@ -173,7 +173,7 @@ protected:
         }
     }
     static void answer(uint32_t id, std::vector<uint32_t> record) {
-        sim::mprcore_answer(id, sim::MprCoreAnswer{false, std::move(record)});
+        mprscript::mprcore_answer(id, mprscript::MprCoreAnswer{false, std::move(record)});
     }
     // Answers the folder bitmaps the chart asks for while it waits for them: `files` gives a
     // folder's files on the card, `result` its request's result. Returns the folders asked.
@@ -322,7 +322,7 @@ TEST_F(RepairCharts, TheAvIndexRepairRunsOneStepPerKindAndReportsItsResult) {
     // cancelled.
     app_reports().clear();
     mprsrv_ClearStepTrace();
-    sim::mprcore_answer(0x40000016, sim::MprCoreAnswer{true, {}});
+    mprscript::mprcore_answer(0x40000016, mprscript::MprCoreAnswer{true, {}});
     send(request(MPRSRV_MODULE_APP, 0x7804007, 25));
     ASSERT_EQ(0x40000016u, g_mprsrvTc.ctrlParam.tcCmdWaitEvent);
     send(request(MPRSRV_MODULE_APP, 0x7804001, 26));

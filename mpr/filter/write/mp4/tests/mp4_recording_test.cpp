@@ -289,8 +289,9 @@ TEST(Mp4RecoveryRecord, TheRecordIsNamedAfterTheMovie) {
 // movie box of all its samples): the completion keeps the samples the file holds whole (whole
 // chunks), writes the movie box behind them and the leading boxes before them, and removes
 // the record; ffprobe reads the movie and ffmpeg decodes it to its end. A file that holds no
-// whole chunk of pictures, or a record that does not read, is left as it was and its record
-// removed; a file without a record is not touched. The closed recording left no record.
+// whole chunk of pictures goes with its record (nothing can play it); one whose record does
+// not read is left as it was and its record removed; a file without a record is not touched.
+// The closed recording left no record.
 TEST_F(Mp4RecordingTest, ACutMovieIsMadeAMovieAgainFromItsRecoveryRecord) {
     if (!mp4test::have("ffmpeg") || !mp4test::have("ffprobe")) GTEST_SKIP() << "ffmpeg is not installed";
     Movie movie;
@@ -331,13 +332,13 @@ TEST_F(Mp4RecordingTest, ACutMovieIsMadeAMovieAgainFromItsRecoveryRecord) {
     const struct {
         const char* what;
         size_t mediaKept;  // bytes of the media the cut file holds
-        bool withRecord, readableRecord, made;
+        bool withRecord, readableRecord, made, removed;
     } rows[] = {
-        {"cut in the middle", media.size() / 2, true, true, true},
-        {"cut a little before the end", media.size() - 5000, true, true, true},
-        {"cut before a whole chunk", 100, true, true, false},
-        {"a record that does not read", media.size() / 2, true, false, false},
-        {"no record", media.size() / 2, false, true, false},
+        {"cut in the middle", media.size() / 2, true, true, true, false},
+        {"cut a little before the end", media.size() - 5000, true, true, true, false},
+        {"cut before a whole chunk", 100, true, true, false, true},
+        {"a record that does not read", media.size() / 2, true, false, false, false},
+        {"no record", media.size() / 2, false, true, false, false},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
@@ -348,7 +349,7 @@ TEST_F(Mp4RecordingTest, ACutMovieIsMadeAMovieAgainFromItsRecoveryRecord) {
         EXPECT_FALSE(Mp4MovieWriterFilter::HasRecoveryRecord(mp_dfs, kPath)) << "the record is gone";
         const std::string after = dfstest::ReadCardFile(mp_dfs, kPath);
         if (!row.made) {
-            EXPECT_EQ(after, cut) << "the file as it was";
+            EXPECT_EQ(after, row.removed ? std::string("<missing>") : cut) << (row.removed ? "removed" : "the file as it was");
             continue;
         }
         EXPECT_EQ(after.compare(0, mdat, whole, 0, mdat), 0) << "the leading boxes";

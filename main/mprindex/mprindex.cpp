@@ -1,4 +1,4 @@
-#include "sim/mprindex/mprindex.h"
+#include "main/mprindex/mprindex.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -10,10 +10,10 @@
 
 #include "mprsrv/src/play/mprsrv_playlist.h"
 #include "platform/sys/sys.h"
-#include "sim/mprindex/mprcore.h"
+#include "main/mprindex/mprcore.h"
 #include "sim/scenario/scenario.h"
 
-namespace sim {
+namespace mprscript {
 
 namespace {
 
@@ -350,9 +350,9 @@ std::string mprindex_load(const std::string& path) {
 }
 
 void mprindex_register_verbs() {
-    scenario_register_verb(
+    sim::scenario_register_verb(
         "mpr", [](const std::vector<std::string>& args) { return verb_mpr(args, true); },
         [](const std::vector<std::string>& args) { return verb_mpr(args, false); });
 }
 
-}  // namespace sim
+}  // namespace mprscript

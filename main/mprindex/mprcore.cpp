@@ -1,4 +1,4 @@
-#include "sim/mprindex/mprcore.h"
+#include "main/mprindex/mprcore.h"
 
 #include <cstdlib>
 #include <map>
@@ -8,7 +8,7 @@
 #include "mprsrv/src/tccmd/mprsrv_mpr_wrapper.h"
 #include "platform/sys/sys.h"
 
-namespace sim {
+namespace mprscript {
 
 namespace {
 
@@ -137,4 +137,4 @@ std::string mprcore_verb(const std::vector<std::string>& args, bool run) {
     return "";
 }
 
-}  // namespace sim
+}  // namespace mprscript

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-namespace sim {
+namespace mprscript {
 
 struct MprIndexContent {
     uint32_t id;         // 1.. in the order given
@@ -49,4 +49,4 @@ void mprindex_uninstall();
 std::string mprindex_load(const std::string& path);
 void mprindex_register_verbs();
 
-}  // namespace sim
+}  // namespace mprscript

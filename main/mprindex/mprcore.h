@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-namespace sim {
+namespace mprscript {
 
 // The completion that ends a scripted call: `none` posts nothing.
 struct MprCoreAnswer {
@@ -37,4 +37,4 @@ std::vector<uint32_t> mprcore_answered();
 // The verb's words after "mpr": "" when taken (and run when `run`), else why not.
 std::string mprcore_verb(const std::vector<std::string>& args, bool run);
 
-}  // namespace sim
+}  // namespace mprscript

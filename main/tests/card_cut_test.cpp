@@ -1,0 +1,538 @@
+// A card whose power goes at any write of one operation of camera_main: an AVCHD
+// recording's close, a still's shot, the first writes of an MP4 recording, on a FAT32 and
+// an exFAT card. One run of the operation keeps the media journal (every write the card
+// and the internal flash store, in order), from which the card and the flash are rebuilt as
+// they stood at each cut; on each the camera is started once: its mount mends the card, the
+// repair it asks for is answered, it records (or shoots) again and is switched off. Then
+// readers that are not the camera's look at the card: fsck finds nothing, every file of it
+// reads in its reader (ffprobe, bd_info and bd_list_titles, djpeg and exiftool), none is
+// empty, no recovery record is left, the movies and stills saved before are there and the
+// one made after the restart is whole.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string_view>
+#include <string>
+#include <vector>
+
+#include "main/tests/camera_run.h"
+#include "platform/prfile/pf_drivers.h"
+#include "sim/power/media_journal.h"
+
+// The file's own names: a unity batch compiles it with the other test sources beside it.
+namespace card_cut_test {
+
+namespace {
+
+enum class Operation { AvchdClose, Still, Mp4Start };
+
+struct CutSweep {
+    const char* name;
+    Operation op;
+    bool exfat;
+    int first, last;     // the cut points: the card stores N of its writes after the mark
+    int shard, shards;   // this case's share of them: N % shards == shard
+};
+
+// The media journal of one run, its records in order.
+struct Journal {
+    std::vector<sim::MediaJournalRecord> records;
+    std::vector<std::vector<uint8_t>> data;
+    size_t mark = SIZE_MAX;   // the index of the mark record
+};
+
+bool read_journal(const std::string& path, Journal* out) {
+    std::ifstream in(path, std::ios::binary);
+    sim::MediaJournalRecord r{};
+    while (in.read(reinterpret_cast<char*>(&r), sizeof r)) {
+        std::vector<uint8_t> bytes;
+        if (r.medium != sim::kJournalMark && !r.hole) {
+            bytes.resize(r.bytes);
+            if (!in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()))) return false;
+        }
+        if (r.medium == sim::kJournalMark && out->mark == SIZE_MAX) out->mark = out->records.size();
+        out->records.push_back(r);
+        out->data.push_back(std::move(bytes));
+    }
+    return in.eof() && out->mark != SIZE_MAX;
+}
+
+// The card writes after the mark.
+int card_writes_after_mark(const Journal& j) {
+    int n = 0;
+    for (size_t i = j.mark + 1; i < j.records.size(); ++i) n += j.records[i].medium == sim::kJournalVxCard;
+    return n;
+}
+
+// The camera runs and the readers of its card, for the cut cases.
+class CardReaders : public CameraRun {
+protected:
+    void SetUp() override {
+        CameraRun::SetUp();
+        // The cheapest encoding of the same streams: these cases record a movie at every cut.
+        env_.emplace_back("CAMERA_CODEC_PRESET", "ultrafast");
+    }
+
+    std::string media(const char* name) const { return (root_ / "root/media" / name).string(); }
+    std::string card() const { return media("card.img"); }
+    std::string saved(const char* name) const { return (root_ / "saved" / name).string(); }
+
+    static std::string start(bool mp4) {
+        return std::string("insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\n") +
+               (mp4 ? "setting MOVIE_TYPE 2\n" : "") + "dial LV_OVF_Change off\nwait mark \"-> App Start Comp.\" 5\nwait 2\n";
+    }
+    static constexpr const char* kPress = "press MOVIE\nwait 0.2\nrelease MOVIE\n";
+    static constexpr const char* kEnter = "press ENTER\nwait 0.2\nrelease ENTER\n";
+    static constexpr const char* kStillStart = "insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 2\n";
+
+    // A new card: FAT32 as a computer formats it (mkfs.fat), or exFAT on an extended-
+    // capacity card.
+    void make_card(bool exfat) {
+        std::filesystem::create_directories(root_ / "root/media");
+        std::filesystem::create_directories(root_ / "root/nv");
+        std::ofstream(root_ / "root/nv/bkup.txt") << "00115000 00\n0210d000 02\n0211d000 02\n";
+        if (exfat) {
+            std::ofstream(card() + ".profile") << "kind vx\nflags 0x0111\n";
+            ASSERT_EQ(sh("truncate -s 256M " + card() + " && mkfs.exfat " + card() + " >/dev/null 2>&1"), 0);
+        } else {
+            ASSERT_EQ(sh("mkfs.fat -C -F 32 " + card() + " 262144 >/dev/null 2>&1"), 0);
+        }
+    }
+
+    // What the card holds before the operation: one saved movie, or two stills.
+    static std::string before(Operation op) {
+        switch (op) {
+        case Operation::AvchdClose: return start(false) + kPress + "wait 1\n" + kPress + "wait 3\nend\n";
+        case Operation::Mp4Start: return start(true) + kPress + "wait 3\n" + kPress + "wait 4\nend\n";
+        case Operation::Still: break;
+        }
+        return std::string(kStillStart) + "shoot 1\nwait 2\nshoot 1\nwait 2\nend\n";
+    }
+    // The operation, its cut points counted from the journal's mark; the run ends without a
+    // shut-off (the power is gone).
+    static std::string operation(Operation op) {
+        const std::string journal = "journal media/cut.journal\n";
+        switch (op) {
+        case Operation::AvchdClose:
+            return journal + start(false) + kPress + "wait 4\njournal mark\n" + kPress + "wait 4\nend\n";
+        case Operation::Mp4Start:
+            // Its file, its first recovery record, its first write unit, the second record (in
+            // the other slot) and the second unit.
+            return journal + start(true) + "journal mark\n" + kPress + "wait 13\nend\n";
+        case Operation::Still: break;
+        }
+        return journal + kStillStart + "journal mark\nshoot 1\nwait 3\nend\n";
+    }
+    // The power back: the card mended at its mount, the repair the camera may ask for
+    // answered (its two questions with SET: recover; asked nothing, the keys change nothing
+    // the movie key needs), a movie recorded (or a still shot), the camera switched off.
+    static std::string restart(Operation op) {
+        switch (op) {
+        case Operation::AvchdClose:
+            return start(false) + "wait 1\n" + kEnter + "wait 1\n" + kEnter + "wait 3\n" + kPress + "wait 1\n" + kPress +
+                   "wait 3\npoweroff\n";
+        case Operation::Mp4Start:
+            return start(true) + "wait 3\n" + kEnter + "wait 10\n" + kEnter + "wait 3\n" + kPress + "wait 3\n" + kPress +
+                   "wait 4\npoweroff\n";
+        case Operation::Still: break;
+        }
+        // The file server's count of the card's stills (what playback counts) after the shot.
+        return std::string(kStillStart) + "shoot 1\nwait 2\ntestcmd filesrv info,drv\nwait out \"totalfilenum\" 5\npoweroff\n";
+    }
+
+    // The media as they stood when the card had stored `n` of its writes after the mark: the
+    // saved card and flash with the journal's writes up to that one.
+    void rebuild(const Journal& j, int n) {
+        // Sparse copies: the images are mostly holes.
+        ASSERT_TRUE(copy_from(saved("card.img"), 0, card()));
+        ASSERT_TRUE(copy_from(saved("onenand.img"), 0, media("onenand.img")));
+        std::filesystem::remove_all(root_ / "root/nv");
+        std::filesystem::copy(root_ / "saved/nv", root_ / "root/nv", std::filesystem::copy_options::recursive);
+        const int card_fd = ::open(card().c_str(), O_WRONLY), flash_fd = ::open(media("onenand.img").c_str(), O_WRONLY);
+        ASSERT_GE(card_fd, 0);
+        ASSERT_GE(flash_fd, 0);
+        int stored = 0;
+        std::vector<uint8_t> zeros;
+        for (size_t i = 0; i < j.records.size(); ++i) {
+            const sim::MediaJournalRecord& r = j.records[i];
+            if (r.medium == sim::kJournalMark) continue;
+            if (r.medium == sim::kJournalVxCard && i > j.mark && stored++ == n) break;
+            const int fd = r.medium == sim::kJournalVxCard ? card_fd : r.medium == sim::kJournalFlash ? flash_fd : -1;
+            if (fd < 0) continue;
+            const uint8_t* bytes = j.data[i].data();
+            if (r.hole) {
+                zeros.assign(r.bytes, 0);
+                bytes = zeros.data();
+            }
+            ASSERT_EQ(::pwrite(fd, bytes, r.bytes, off_t(r.byte_pos)), ssize_t(r.bytes));
+        }
+        ::close(card_fd);
+        ::close(flash_fd);
+        // The run's own records (marks, logs) start afresh, as the camera's power does.
+        std::filesystem::remove_all(root_ / "root/dev");
+        std::filesystem::remove(root_ / "root/proc/sched_clock");
+    }
+
+    // ---- the card as the outside readers see it ------------------------------------------
+
+    // The volume the readers take: the card itself, or the partition of a card laid out
+    // behind a partition table (as the card formats itself), cut out to a file of its own.
+    void take_volume() {
+        volume_ = card();
+        const std::string cut = (root_ / "volume.img").string();
+        if (copy_volume(card(), cut)) volume_ = cut;
+    }
+    std::string volume_;
+
+    // Every file of the card: {path, size}. FAT through mtools; exFAT, which mtools cannot
+    // read, through the camera's own engine on a copy it cannot change (read-only).
+    std::vector<std::pair<std::string, uint64_t>> files(bool exfat) {
+        std::vector<std::pair<std::string, uint64_t>> out;
+        const std::string listing = (root_ / "listing.txt").string();
+        if (!exfat) {
+            if (sh("mdir -/ -a -i " + volume_ + " :: > " + listing + " 2>&1") != 0) return out;
+            // mdir prints "Directory for ::/A/B" then "NAME EXT SIZE DATE TIME LONGNAME" rows.
+            std::istringstream rows(read_file(listing));
+            std::regex dir_line(R"(^Directory for ::(/.*)$)"), row(R"(^(\S+)\s+(\S*)\s+(\d[\d ]*)\s+\d{4}-)");
+            std::string dir;
+            for (std::string line; std::getline(rows, line);) {
+                std::smatch m;
+                if (std::regex_search(line, m, dir_line)) {
+                    dir = m[1].str();
+                    if (dir.back() != '/') dir += "/";
+                } else if (line.find("<DIR>") == std::string::npos && std::regex_search(line, m, row)) {
+                    std::string size = m[3].str();
+                    size.erase(std::remove(size.begin(), size.end(), ' '), size.end());
+                    const std::string name = m[1].str() + (m[2].str().empty() ? "" : "." + m[2].str());
+                    out.emplace_back(dir + name, std::stoull(size));
+                }
+            }
+            return out;
+        }
+        std::vector<std::string> dirs = {"/"};
+        while (!dirs.empty()) {
+            const std::string dir = dirs.back();
+            dirs.pop_back();
+            if (sh(camera_test_built(CARDIMG_PATH) + " ls " + volume_ + " '" + dir + "' > " + listing + " 2>&1") != 0) continue;
+            std::istringstream rows(read_file(listing));
+            // "ATTR" (4), the size or <DIR> right-aligned in 13, two blanks, the name.
+            for (std::string line; std::getline(rows, line);) {
+                if (line.size() < 20 || line.rfind("mtools", 0) == 0) continue;
+                const std::string name = line.substr(19);
+                if (line[0] == 'd') {
+                    if (name != "." && name != "..") dirs.push_back(dir + name + "/");
+                } else {
+                    out.emplace_back(dir + name, std::stoull(line.substr(4, 13)));
+                }
+            }
+        }
+        return out;
+    }
+    // A file of the card copied out to the host; false when it cannot be.
+    bool get(bool exfat, const std::string& path, const std::string& host) {
+        std::filesystem::remove(host);
+        if (exfat) return sh(camera_test_built(CARDIMG_PATH) + " get " + volume_ + " '" + path + "' " + host + " 2>/dev/null") == 0;
+        return sh("mcopy -n -i " + volume_ + " '::" + path + "' " + host + " 2>/dev/null") == 0;
+    }
+    // fsck finds nothing: its first and last lines alone (and status 0).
+    void expect_fsck_clean(bool exfat) {
+        const std::string report = (root_ / "fsck.txt").string();
+        const int rc = sh(std::string(exfat ? "fsck.exfat" : "fsck.fat") + " -n " + volume_ + " > " + report + " 2>&1");
+        EXPECT_EQ(rc, 0) << read_file(report);
+        std::istringstream rows(read_file(report));
+        std::regex known(exfat ? R"(^exfatprogs version|: clean\. directories \d+, files \d+$|^\s*$)"
+                               : R"(^fsck\.fat |: \d+ files, \d+/\d+ clusters$|^\s*$)");
+        for (std::string line; std::getline(rows, line);)
+            EXPECT_TRUE(std::regex_search(line, known)) << "fsck: " << line << "\n" << read_file(report);
+    }
+    static bool ends_with(const std::string& s, const char* tail) {
+        const size_t n = std::strlen(tail);
+        return s.size() >= n && s.compare(s.size() - n, n, tail) == 0;
+    }
+    // The seconds of a movie's video track as ffprobe reads it (-1: it cannot be read).
+    double video_seconds(const std::string& movie) {
+        const std::string out = (root_ / "probe.txt").string();
+        if (sh("ffprobe -v error -select_streams v:0 -show_entries stream=codec_name,duration -of csv=p=0 " + movie +
+               " > " + out + " 2>&1") != 0)
+            return -1;
+        const std::string text = read_file(out);
+        const size_t comma = text.find(',');
+        if (comma == std::string::npos || text.rfind("h264", 0) != 0) return -1;
+        return std::atof(text.c_str() + comma + 1);
+    }
+    // The clips of the one title libbluray reads from the card's AVCHD tree (-1: none read).
+    int avchd_clips(bool exfat, const std::vector<std::pair<std::string, uint64_t>>& all) {
+        const std::string tree = (root_ / "tree").string(), listing = (root_ / "titles.txt").string();
+        std::filesystem::remove_all(tree);
+        for (const auto& [path, size] : all) {
+            if (path.rfind("/AVCHD/", 0) != 0) continue;
+            std::filesystem::create_directories(std::filesystem::path(tree + path).parent_path());
+            if (!get(exfat, path, tree + path)) return -1;
+        }
+        return bluray_title_clips(tree + "/AVCHD", listing);
+    }
+
+    // Every file of the card read by its reader: none empty, no recovery record left, each
+    // still decoded and valid, each movie's video read; an AVCHD tree read by libbluray.
+    // Answers the files, and counts the stills and movies.
+    std::vector<std::pair<std::string, uint64_t>> expect_files_read(bool exfat, size_t* stills, size_t* movies) {
+        const std::vector<std::pair<std::string, uint64_t>> all = files(exfat);
+        EXPECT_FALSE(all.empty()) << read_file(root_ / "listing.txt");
+        *stills = *movies = 0;
+        const std::string copy = (root_ / "file.bin").string();
+        bool avchd = false;
+        for (const auto& [path, size] : all) {
+            EXPECT_GT(size, 0u) << path << " is empty";
+            EXPECT_FALSE(ends_with(path, ".TMP")) << path << ": a recovery record left";
+            if (ends_with(path, ".JPG") && path.rfind("/DCIM/", 0) == 0) {
+                ++*stills;
+                EXPECT_TRUE(get(exfat, path, copy)) << path;
+                EXPECT_EQ(sh("djpeg " + copy + " > /dev/null 2>&1"), 0) << path << " does not decode";
+                EXPECT_EQ(sh("exiftool -q -q -validate " + copy + " > /dev/null 2>&1"), 0) << path;
+            } else if (ends_with(path, ".MP4") || ends_with(path, ".MTS")) {
+                ++*movies;
+                avchd = avchd || ends_with(path, ".MTS");
+                EXPECT_TRUE(get(exfat, path, copy + ".mp4")) << path;
+                EXPECT_GT(video_seconds(copy + ".mp4"), 0.0) << path << ": " << read_file(root_ / "probe.txt");
+            }
+        }
+        if (avchd) EXPECT_GE(avchd_clips(exfat, all), 1) << "the AVCHD tree reads";
+        return all;
+    }
+
+    // What the readers must find after the restart, `before` files of the kind saved before
+    // the cut operation.
+    void expect_card_whole(Operation op, bool exfat, size_t before) {
+        take_volume();
+        expect_fsck_clean(exfat);
+        size_t stills = 0, movies = 0;
+        const std::vector<std::pair<std::string, uint64_t>> all = expect_files_read(exfat, &stills, &movies);
+        const std::string copy = (root_ / "file.bin").string();
+        switch (op) {
+        case Operation::Still: {
+            // The two saved, the cut one whole or not at all, the one after the restart; the
+            // camera counts what the card holds.
+            EXPECT_TRUE(stills == before + 1 || stills == before + 2) << stills << " stills";
+            const std::string out = read_file(root_ / "stdout.txt");
+            const size_t at = out.find("totalfilenum = ");
+            ASSERT_NE(at, std::string::npos) << "the count";
+            EXPECT_EQ(std::strtoul(out.c_str() + at + 15, nullptr, 10), stills) << "the camera's count of the stills";
+            break;
+        }
+        case Operation::Mp4Start:
+        case Operation::AvchdClose: {
+            EXPECT_TRUE(movies == before + 1 || movies == before + 2) << movies << " movies";
+            if (op == Operation::AvchdClose) {
+                const int clips = avchd_clips(exfat, all);
+                EXPECT_TRUE(clips == int(before) + 1 || clips == int(before) + 2)
+                    << clips << " clips: the saved, the cut one or not, the next one";
+            }
+            // The movie after the restart: the last one, as long as it was recorded.
+            std::string last;
+            for (const auto& [path, size] : all)
+                if (ends_with(path, op == Operation::Mp4Start ? ".MP4" : ".MTS") && path > last) last = path;
+            ASSERT_TRUE(get(exfat, last, copy + ".last")) << last;
+            EXPECT_GE(video_seconds(copy + ".last"), op == Operation::Mp4Start ? 2.5 : 0.5) << last;
+            break;
+        }
+        }
+    }
+};
+
+// What the camera finds when the power comes back at a cut, as one number: the card as the
+// mount's check leaves it (the file-system engine's own, run on a copy), the sectors before
+// its data and every cluster in use (clusters that no entry holds do not count: a cut
+// allocation's data in them is never read again), and the flash's writes up to the cut.
+// Two cuts with the same state are one restart of the camera: the run is a function of it.
+uint64_t mix(uint64_t h, const void* p, size_t n) {
+    const uint64_t part = std::hash<std::string_view>()(std::string_view(static_cast<const char*>(p), n));
+    return (h ^ part) * 0x100000001B3ull + 0x9E3779B97F4A7C15ull;
+}
+
+class CardCuts : public CardReaders, public ::testing::WithParamInterface<CutSweep> {
+protected:
+    // The state of the card image `image`, with `flash_writes` of the flash's applied.
+    uint64_t cut_state(const std::string& image, size_t flash_writes) {
+        const std::string copy = (root_ / "state.img").string();
+        if (!copy_from(image, 0, copy)) return 0;
+        uint64_t h = mix(0xCBF29CE484222325ull, &flash_writes, sizeof flash_writes);
+        PF_MEDIA media;
+        pf_media_init(&media);
+        if (!pf_media_open_file(&media, copy.c_str(), false)) return 0;
+        std::unique_ptr<PF_HOST> host(new PF_HOST);
+        PF_PORT port{};
+        if (pf_host_start(host.get(), &port, 0) == 0 && pf_host_attach(host.get(), 0, &media) == 0 &&
+            pf_host_mount(host.get(), 0) == 0) {
+            PF_VOLUME* vol = pf_volume('A');
+            std::vector<uint8_t> buf(size_t(vol->sectors_per_cluster) * PF_SECTOR_SIZE);
+            for (uint32_t sector = 0; sector < vol->first_data_sector; ++sector)
+                if (pf_raw_read(vol, buf.data(), sector, 1) == 0) h = mix(h, buf.data(), PF_SECTOR_SIZE);
+            for (uint32_t c = 2; c <= vol->num_clusters + 1; ++c) {
+                bool held;
+                if (vol->fs_type == PF_FMT_EXFAT) {
+                    const uint32_t bit = c - 2;
+                    uint8_t byte = 0;
+                    if (pf_raw_read(vol, buf.data(), pf_cluster_sector(vol, vol->bitmap_cluster) + bit / 8 / PF_SECTOR_SIZE, 1) == 0)
+                        byte = buf[bit / 8 % PF_SECTOR_SIZE];
+                    held = (byte >> (bit % 8)) & 1;
+                } else {
+                    uint32_t v = 0;
+                    held = pf_fat_get(vol, c, &v) == 0 && v != 0;
+                }
+                if (held && pf_raw_read(vol, buf.data(), pf_cluster_sector(vol, c), vol->sectors_per_cluster) == 0) {
+                    h = mix(h, &c, sizeof c);
+                    h = mix(h, buf.data(), buf.size());
+                }
+            }
+            pf_unmount('A', PF_UNMOUNT_FORCE);
+        }
+        pf_media_close(&media);
+        std::filesystem::remove(copy);
+        return h;
+    }
+};
+
+TEST_P(CardCuts, EveryCutOfTheOperationIsMendedAndTheCardReadsWhole) {
+    const CutSweep& sweep = GetParam();
+    for (const char* tool : {"mkfs.fat", "mkfs.exfat", "fsck.fat", "fsck.exfat", "mdir", "mcopy", "ffprobe", "djpeg",
+                             "exiftool", "bd_info", "bd_list_titles"})
+        if (!have(tool)) GTEST_SKIP() << tool << " is not installed (scripts/setup.sh)";
+    const auto began = std::chrono::steady_clock::now();
+    ASSERT_NO_FATAL_FAILURE(make_card(sweep.exfat));
+    ASSERT_EQ(run(before(sweep.op), 120), 0) << err();
+    const size_t saved_before = sweep.op == Operation::Still ? 2 : 1;
+    std::filesystem::create_directories(root_ / "saved");
+    for (const char* name : {"card.img", "onenand.img"}) ASSERT_TRUE(copy_from(media(name), 0, saved(name))) << name;
+    std::filesystem::copy(root_ / "root/nv", root_ / "saved/nv", std::filesystem::copy_options::recursive);
+    // The operation once, its writes journalled.
+    ASSERT_EQ(run(operation(sweep.op), 120), 0) << err();
+    Journal journal;
+    ASSERT_TRUE(read_journal(media("cut.journal"), &journal));
+    std::filesystem::remove(media("cut.journal"));
+    const int writes = card_writes_after_mark(journal);
+    ASSERT_GT(writes, sweep.first) << "the operation writes the card";
+    // The cut points that leave the same state share one restart; the shares take every
+    // shards-th state, in the order of the cuts.
+    std::vector<std::pair<uint64_t, std::vector<int>>> states;
+    {
+        // One copy of the card, taken along the journal write by write.
+        ASSERT_NO_FATAL_FAILURE(rebuild(journal, 0));
+        const std::string along = (root_ / "along.img").string();
+        ASSERT_TRUE(copy_from(card(), 0, along));
+        const int fd = ::open(along.c_str(), O_WRONLY);
+        ASSERT_GE(fd, 0);
+        size_t flash_writes = 0, at = journal.mark + 1;
+        for (int n = 0; n <= std::min(sweep.last, writes); ++n) {
+            // The flash's writes before the card's n-th after the mark.
+            for (; at < journal.records.size() && journal.records[at].medium != sim::kJournalVxCard; ++at)
+                flash_writes += journal.records[at].medium == sim::kJournalFlash;
+            if (n >= sweep.first) {
+                const uint64_t state = cut_state(along, flash_writes);
+                ASSERT_NE(state, 0u) << "cut " << n;
+                auto seen = std::find_if(states.begin(), states.end(), [&](const auto& s) { return s.first == state; });
+                if (seen == states.end()) states.push_back({state, {n}});
+                else seen->second.push_back(n);
+            }
+            if (at < journal.records.size()) {
+                const sim::MediaJournalRecord& r = journal.records[at];
+                const std::vector<uint8_t> zeros(r.hole ? r.bytes : 0, 0);
+                const uint8_t* bytes = r.hole ? zeros.data() : journal.data[at].data();
+                ASSERT_EQ(::pwrite(fd, bytes, r.bytes, off_t(r.byte_pos)), ssize_t(r.bytes));
+            }
+            ++at;
+        }
+        ::close(fd);
+        std::filesystem::remove(along);
+    }
+    // Every state runs, a failing one too: the case names them all at its end.
+    int runs = 0;
+    std::string failed;
+    const ::testing::TestResult* result = ::testing::UnitTest::GetInstance()->current_test_info()->result();
+    for (size_t k = 0; k < states.size(); ++k) {
+        if (int(k % size_t(sweep.shards)) != sweep.shard) continue;
+        const std::vector<int>& cuts = states[k].second;
+        std::string names;
+        for (int n : cuts) names += " " + std::to_string(n);
+        SCOPED_TRACE("a cut after" + names + " of the operation's " + std::to_string(writes) + " card writes");
+        const int parts = result->total_part_count();
+        [&] {
+            ASSERT_NO_FATAL_FAILURE(rebuild(journal, cuts.front()));
+            ASSERT_EQ(run(restart(sweep.op), 240), 0) << err();
+            ++runs;
+            expect_card_whole(sweep.op, sweep.exfat, saved_before);
+        }();
+        if (result->total_part_count() != parts) failed += names;
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    std::printf("%s: %zu cut states of %d cuts, %d restarts in %.1f s\n", sweep.name, states.size(),
+                std::min(sweep.last, writes) - sweep.first + 1, runs, seconds);
+    EXPECT_TRUE(failed.empty()) << "the cut points that failed:" << failed;
+}
+
+// The cut points: every write of the close of an AVCHD recording (its database's files), of
+// a still shot, of the start of an MP4 recording (its file, its recovery records and its first
+// two write units); in shares that run beside each other.
+constexpr int kEveryWrite = 100000;
+const CutSweep kSweeps[] = {
+    {"AvchdCloseFat32_0", Operation::AvchdClose, false, 0, kEveryWrite, 0, 2},
+    {"AvchdCloseFat32_1", Operation::AvchdClose, false, 0, kEveryWrite, 1, 2},
+    {"AvchdCloseExfat_0", Operation::AvchdClose, true, 0, kEveryWrite, 0, 2},
+    {"AvchdCloseExfat_1", Operation::AvchdClose, true, 0, kEveryWrite, 1, 2},
+    {"StillFat32", Operation::Still, false, 1, kEveryWrite, 0, 1},
+    {"StillExfat", Operation::Still, true, 1, kEveryWrite, 0, 1},
+    {"Mp4StartFat32", Operation::Mp4Start, false, 1, kEveryWrite, 0, 1},
+    {"Mp4StartExfat", Operation::Mp4Start, true, 1, kEveryWrite, 0, 1},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cuts, CardCuts, ::testing::ValuesIn(kSweeps),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The scenarios a random user found of cards cut or pulled during writes
+// (main/scenarios/found/): each run on a fresh root, then one more power-on with the card,
+// the camera's own mount and repair, and a power-off; the readers then find the card whole.
+struct FoundScenario {
+    const char* name;
+    const char* file;
+};
+
+class FoundCuts : public CardReaders, public ::testing::WithParamInterface<FoundScenario> {};
+
+TEST_P(FoundCuts, TheCardIsWholeAfterThePowerOnThatFollows) {
+    for (const char* tool : {"fsck.fat", "mdir", "mcopy", "ffprobe", "djpeg", "exiftool", "bd_info", "bd_list_titles"})
+        if (!have(tool)) GTEST_SKIP() << tool << " is not installed (scripts/setup.sh)";
+    const std::string scenario = read_file(camera_test_built(CAMERA_FOUND_DIR) + std::string("/") + GetParam().file);
+    ASSERT_NE(scenario.find("# found: "), std::string::npos) << GetParam().file;
+    std::filesystem::create_directories(root_ / "root/nv");
+    std::ofstream(root_ / "root/nv/bkup.txt") << "00115000 00\n";
+    ASSERT_EQ(run(scenario, 600), 0) << err();
+    ASSERT_EQ(run("insert card vx card.img\nwait mark \"-> App Start Comp.\" 10\nwait 5\npoweroff\n", 240), 0) << err();
+    take_volume();
+    expect_fsck_clean(false);
+    size_t stills = 0, movies = 0;
+    expect_files_read(false, &stills, &movies);
+}
+
+const FoundScenario kFound[] = {
+    {"Mp4MoviePulled", "R4_card_pulled_during_mp4_movie.txt"},
+    {"StillCutAmongKeysAndCables", "R6_seed71_zero_byte_jpg_after_cut.txt"},
+    {"CutThenPulledAndPutBack", "R7_seed64_fsck_after_cut.txt"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Found, FoundCuts, ::testing::ValuesIn(kFound),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+}  // namespace card_cut_test

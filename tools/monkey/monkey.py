@@ -1,0 +1,1488 @@
+#!/usr/bin/env python3
+"""monkey: the camera under a random user.
+
+From a seed, a scenario of lines a person and the world could cause (keys with their holds,
+the dials and switches, cards pulled, swapped, write-protected and cut, cables, the power),
+run on camera_main on virtual time with the simulator's faults, then the camera's cards
+checked by outside readers after one more clean power-on. A failing scenario is shrunk and
+kept as a case (docs/host.md, "The random user").
+
+  monkey.py gen [--seed N] [--lines N] [--profile P]      the scenario on standard output
+  monkey.py run [--seed N] [--lines N] [--profile P] [--faults LIST] [--shrink] [--found DIR]
+                [--keep DIR] [--json]                     one seed: run it, check every invariant
+  monkey.py check FILE... [--keep DIR]                    each kept scenario, checked against the
+                                                          invariant its header names
+  monkey.py shrink FILE [--invariant NAME] [--out FILE]   the shortest scenario that still breaks it
+  monkey.py seeds LIST [--lines N] [--faults LIST]        each seed of LIST (1,5,9 or 1-20), seed S with
+                                                          profile S-1 mod 4 unless --profile names one
+  (check takes folders too: each *.txt in them, not in their sub-folders)
+
+Options of every command that runs the camera:
+  --camera PATH    camera_main (default: build/release/main/camera_main of this checkout)
+  --avidx PATH     the AV index tool (default: beside camera_main's build, tools/avidx/avidx)
+  --limit-factor F real seconds allowed per second of camera time planned (default 3)
+  --stall S        a run with no mark and no output for S real seconds hangs (default 60)
+  --runs N         shrink: runs at most (default 150)
+  --tries N        shrink: a shorter scenario still fails when one of N runs of it does (default 1;
+                   more for a failure the thread order or the faults' draws decide)
+
+Profiles: general, movie (the movie road), play (playback), cards (cards and cables).
+Faults: a list as CAMERA_FAULTS takes it ("card-write-fail=0.02,slow-card=0.1", "all", "none").
+The seed goes to the camera as CAMERA_SEED: the faults' draws and, where the clock's scheduler
+takes it, the order of the threads, follow it.
+
+Invariants: run-ends, card-clean, stills-read, movies-read, no-empty-file, index-matches,
+nothing-lost, screens-clean.
+
+Status: 0 every invariant held (check: every file's), 1 an invariant broke (named on standard
+output) or a file cannot be read (named, with the reason, on standard error), 2 a usage error.
+"""
+import datetime
+import hashlib
+import json
+import math
+import os
+import random
+import re
+import shutil
+import signal
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import zlib
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+TOP = os.path.dirname(os.path.dirname(HERE))
+BDCHECK = os.path.join(TOP, "tools", "avchd", "tests", "bdcheck.py")
+
+INVARIANTS = ["run-ends", "card-clean", "stills-read", "movies-read", "no-empty-file", "index-matches",
+              "nothing-lost", "screens-clean"]
+PROFILES = ["general", "movie", "play", "cards"]
+
+# ---- the random user -----------------------------------------------------------------------
+
+# The body's keys (key layout variant 1, docs/scenarios.md): the buttons a person presses and
+# lets go, and the switches that stay where they are put.
+BUTTONS = {"play": 6, "menu": 6, "del": 3, "exp_bias": 2, "func": 2, "evf": 1, "up": 6, "down": 6, "right": 6,
+           "left": 6, "AEL": 2, "ENTER": 8, "MOVIE": 3, "PV": 1, "FH": 1, "T_LIFT": 1}
+SWITCHES = {"LV_OVF_Change": 6, "AF_MF_Change": 2, "Lens_AF_MF_CHANGE": 1, "GPS": 1, "FLASH_POPUP": 1,
+            "FLASH_DOWN": 1, "LENS_LOCK": 1, "LENS_PORT": 1, "eye": 2, "dc": 1}
+MODE_POSITIONS = [0, 1, 2, 3, 4, 5, 12, 13, 14, 15]
+
+# Weights of each kind of line a profile draws (each kind writes one line or a few: a tap is
+# a press, its hold and the release). Documented in docs/host.md.
+WEIGHTS = {
+    "general": {"tap": 30, "shutter": 12, "hold": 3, "mode": 4, "command": 3, "direction": 1, "switch": 4,
+                "movie": 3, "setting": 2, "pull": 2, "insert": 2, "swap": 1, "wp": 1, "pc-card": 1, "cut": 1,
+                "usb": 3, "hdmi": 1, "tv": 1, "power": 3, "wait": 15},
+    "movie": {"tap": 14, "shutter": 6, "hold": 2, "mode": 2, "command": 1, "direction": 1, "switch": 3,
+              "movie": 20, "setting": 4, "pull": 2, "insert": 2, "swap": 1, "wp": 0, "pc-card": 1, "cut": 2,
+              "usb": 1, "hdmi": 1, "tv": 0, "power": 3, "wait": 12},
+    "play": {"tap": 40, "shutter": 10, "hold": 3, "mode": 2, "command": 2, "direction": 1, "switch": 2,
+             "movie": 3, "setting": 1, "pull": 1, "insert": 1, "swap": 1, "wp": 1, "pc-card": 2, "cut": 1,
+             "usb": 1, "hdmi": 3, "tv": 3, "power": 2, "wait": 12},
+    "cards": {"tap": 12, "shutter": 10, "hold": 1, "mode": 1, "command": 1, "direction": 0, "switch": 2,
+              "movie": 4, "setting": 3, "pull": 8, "insert": 8, "swap": 4, "wp": 3, "pc-card": 4, "cut": 3,
+              "usb": 8, "hdmi": 3, "tv": 1, "power": 5, "wait": 10},
+}
+# Keys a profile favours over the table above (playback: PLAY, the arrows, DEL and ENTER).
+KEY_BIAS = {"play": {"play": 14, "left": 10, "right": 10, "del": 6, "ENTER": 10, "up": 5, "down": 5}}
+
+CARDS = {"card.img": "vx", "sd.img": "sd"}
+PC_CARD = "pc.img"
+SNAPSHOT_EVERY = 15  # lines
+BKUP_LINES = ["00115000 00", "01031000 03"]  # auto power off off; detection watches both slots
+PC_CARD_LINE = "# card made by a computer: "
+
+
+def wait_seconds(rng, low=0.01, high=10.0):
+    """A wait from 10 ms to 10 s, most of them short: log-uniform."""
+    return round(math.exp(rng.uniform(math.log(low), math.log(high))), 2)
+
+
+class User:
+    """The scenario's lines and what the person and the world have done so far, so that every
+    line is one they could cause: one card in the opening at a time, a cable plugged before it
+    is pulled, the full press only under the half press, a wake only after a power-off."""
+
+    def __init__(self, seed, profile, port_base):
+        self.rng = random.Random(f"monkey:{seed}:{profile}")
+        self.profile = profile
+        self.lines = []
+        self.held = set()
+        self.slot = ("vx", "card.img")  # (kind, image) or None: the opening holds one card
+        self.wp = {"vx": False, "sd": False}
+        self.pc_kind = self.rng.choice(["vx", "sd"])
+        self.pc_used = False
+        self.usb = None  # None, or the mode plugged
+        self.hdmi = False
+        self.lv = False  # the finder switch at the live view
+        self.recording = False  # a MOVIE press may have started a movie
+        self.snapshots = 0
+        self.count = 0
+        self.ports = iter(range(port_base, port_base + 1000))
+        self.ended = False
+
+    def emit(self, *lines):
+        self.lines.extend(lines)
+        self.count += len(lines)
+
+    def gap(self, p=0.7):
+        if self.rng.random() < p:
+            self.emit(f"wait {wait_seconds(self.rng, 0.05, 2.0):.2f}")
+
+    def pick(self, table):
+        keys = sorted(table)
+        return self.rng.choices(keys, weights=[table[k] for k in keys])[0]
+
+    def key_table(self):
+        table = dict(BUTTONS)
+        table.update(KEY_BIAS.get(self.profile, {}))
+        return table
+
+    def prologue(self):
+        self.emit("card vx new card.img 256", "insert card vx card.img", 'wait mark "drawsrv" 10', "wait 3")
+        if self.profile == "movie":
+            self.emit(f"setting MOVIE_TYPE {self.rng.choice([1, 2])}", "wait 1")
+
+    # -- kinds of line ---------------------------------------------------------------------
+    def tap(self, key=None):
+        key = key or self.pick({k: w for k, w in self.key_table().items() if k not in self.held})
+        if key == "MOVIE" and self.lv:
+            self.recording = not self.recording
+        self.emit(f"press {key}", f"wait {wait_seconds(self.rng, 0.03, 1.5):.2f}", f"release {key}")
+        self.gap()
+
+    def shutter(self):
+        self.emit("press S1", f"wait {wait_seconds(self.rng, 0.05, 1.5):.2f}")
+        if self.rng.random() < 0.8:
+            self.emit("press S2", f"wait {wait_seconds(self.rng, 0.05, 0.6):.2f}", "release S2",
+                      f"wait {wait_seconds(self.rng, 0.02, 0.4):.2f}")
+        self.emit("release S1")
+        self.gap(0.9)
+
+    def hold(self):
+        if self.held and self.rng.random() < 0.6:
+            key = self.rng.choice(sorted(self.held))
+            self.held.discard(key)
+            self.emit(f"release {key}")
+            return
+        key = self.pick({k: w for k, w in self.key_table().items() if k not in self.held and k != "MOVIE"})
+        self.held.add(key)
+        self.emit(f"press {key}")
+        self.gap()
+
+    def release_all(self):
+        for key in sorted(self.held):
+            self.emit(f"release {key}")
+        self.held.clear()
+
+    def switch(self):
+        name = self.pick(SWITCHES)
+        if name == "LV_OVF_Change":
+            self.lv = not self.lv
+            self.emit(f"dial LV_OVF_Change {'off' if self.lv else 'on'}")
+        else:
+            self.emit(f"dial {name} {self.rng.choice(['on', 'off'])}")
+        self.gap()
+
+    def movie(self):
+        if not self.lv:
+            self.lv = True
+            self.emit("dial LV_OVF_Change off", f"wait {wait_seconds(self.rng, 0.3, 2.0):.2f}")
+        self.tap("MOVIE")
+        if self.recording and self.rng.random() < 0.7:
+            self.emit(f"wait {wait_seconds(self.rng, 1.0, 10.0):.2f}")
+            self.tap("MOVIE")
+
+    def setting(self):
+        if self.rng.random() < 0.6:
+            self.emit(f"setting MOVIE_TYPE {self.rng.choice([1, 2])}", "wait 1")
+        else:
+            self.emit(f"setting USB_CONNECTION {self.rng.choice([1, 2])}", "wait 1")
+
+    def pull(self):
+        if self.slot is None:
+            return self.insert()
+        kind, _ = self.slot
+        self.emit(f"remove card {kind}")
+        self.slot = None
+        self.gap()
+
+    def insert(self, image=None):
+        if self.slot is not None:
+            return self.pull()
+        if image is None:
+            image = self.rng.choice(sorted(CARDS))
+        kind = self.pc_kind if image == PC_CARD else CARDS[image]
+        if kind == "sd" and image != PC_CARD and "card sd new sd.img 128" not in self.lines:
+            self.emit("card sd new sd.img 128")
+        wanted = self.profile == "cards" and self.rng.random() < 0.15
+        if wanted != self.wp[kind]:
+            self.emit(f"card {kind} wp {'on' if wanted else 'off'}")
+            self.wp[kind] = wanted
+        self.emit(f"insert card {kind} {image}")
+        self.slot = (kind, image)
+        self.gap(0.9)
+
+    def swap(self):
+        if self.slot is not None:
+            self.pull()
+        self.emit(f"wait {wait_seconds(self.rng, 0.2, 3.0):.2f}")
+        self.insert()
+
+    def write_protect(self):
+        # The switch sits on the card: a person slides it with the card out.
+        if self.slot is not None:
+            self.pull()
+        kind = self.rng.choice(["vx", "sd"])
+        self.wp[kind] = not self.wp[kind]
+        self.emit(f"card {kind} wp {'on' if self.wp[kind] else 'off'}")
+
+    def pc_card(self):
+        self.pc_used = True
+        if self.slot is not None:
+            self.pull()
+            self.emit(f"wait {wait_seconds(self.rng, 0.2, 2.0):.2f}")
+        self.insert(PC_CARD)
+
+    def cut(self):
+        # The card loses its power at its N-th write from now, and so does the camera: the
+        # battery comes out a few lines later (nothing the camera writes after the cut can
+        # reach the card, as after a real power cut).
+        if self.slot is None:
+            return self.insert()
+        kind, _ = self.slot
+        self.emit(f"card {kind} crash-after {self.rng.randrange(0, 60)}")
+        for _ in range(self.rng.randrange(1, 6)):
+            self.rng.choice([self.shutter, self.tap, self.movie])()
+        self.emit(f"wait {wait_seconds(self.rng, 0.05, 5.0):.2f}", "end")
+        self.ended = True
+
+    def usb_line(self):
+        if self.usb is not None:
+            self.emit("usb unplug")
+            self.usb = None
+            self.gap()
+            return
+        if self.recording:
+            return self.tap("MOVIE")
+        mode = self.rng.choices(["mass", "ptp", "ptpip", "service"], weights=[5, 3, 2, 1])[0]
+        if mode == "mass":
+            self.emit("setting USB_CONNECTION 1", "wait 1", "usb plug")
+        elif mode == "ptp":
+            self.emit("setting USB_CONNECTION 2", "wait 1", "usb plug")
+        elif mode == "ptpip":
+            self.emit("setting USB_CONNECTION 2", "wait 1", f"usb plug ptpip {next(self.ports)}")
+        else:
+            self.emit(f"usb plug service {next(self.ports)}")
+        self.usb = mode
+        self.gap()
+
+    def hdmi_line(self):
+        if self.hdmi:
+            self.emit("hdmi unplug")
+        else:
+            self.emit(f"hdmi plug varied:{self.rng.randrange(1, 6)}")
+        self.hdmi = not self.hdmi
+        self.gap()
+
+    def tv(self):
+        if not self.hdmi:
+            return self.hdmi_line()
+        if self.rng.random() < 0.3:
+            self.emit(f"tv power {self.rng.choice(['on', 'standby'])}")
+        else:
+            self.emit(f"tv key {self.rng.choice(['00', '01', '02', '03', '04', '0D', '44', '45', '46'])}")
+        self.gap()
+
+    def power(self):
+        # A clean power-off: the main switch off, the machine asleep, the card kept as the
+        # power-off left it (what nothing-lost compares with), a moment off (a card or a cable
+        # may change meanwhile), the switch on again and the camera back.
+        self.recording = False
+        self.emit("poweroff", "suspended 60")
+        if self.slot is not None:
+            kind, image = self.slot
+            self.emit(f"card {kind} copy kept-{image}")
+        self.emit(f"wait {wait_seconds(self.rng, 0.1, 5.0):.2f}")
+        if self.profile == "cards" and self.rng.random() < 0.3:
+            self.swap() if self.rng.random() < 0.5 else self.pull()
+        if self.usb is not None and self.rng.random() < 0.3:
+            self.emit("usb unplug")
+            self.usb = None
+        self.emit("wake", 'wait mark "Resume 11" 30', 'wait mark "App Start Comp." 30')
+        self.gap(0.9)
+
+    def one(self):
+        kind = self.pick(WEIGHTS[self.profile])
+        if kind == "tap":
+            self.tap()
+        elif kind == "shutter":
+            self.shutter()
+        elif kind == "hold":
+            self.hold()
+        elif kind == "mode":
+            self.emit(f"dial mode {self.rng.choice(MODE_POSITIONS)}")
+            self.gap()
+        elif kind == "command":
+            step = self.rng.choice([-1, 1]) * self.rng.choice([1, 1, 1, 2, 3, 5, 10])
+            self.emit(f"dial command {step:+d}")
+            self.gap()
+        elif kind == "direction":
+            self.emit(f"dial direction {self.rng.randrange(0, 4)}")
+            self.gap()
+        elif kind == "switch":
+            self.switch()
+        elif kind == "movie":
+            self.movie()
+        elif kind == "setting":
+            self.setting()
+        elif kind == "pull":
+            self.pull()
+        elif kind == "insert":
+            self.insert()
+        elif kind == "swap":
+            self.swap()
+        elif kind == "wp":
+            self.write_protect()
+        elif kind == "pc-card":
+            self.pc_card()
+        elif kind == "cut":
+            self.cut()
+        elif kind == "usb":
+            self.usb_line()
+        elif kind == "hdmi":
+            self.hdmi_line()
+        elif kind == "tv":
+            self.tv()
+        elif kind == "power":
+            self.power()
+        else:
+            self.emit(f"wait {wait_seconds(self.rng):.2f}")
+
+    def scenario(self, lines):
+        self.prologue()
+        while self.count < lines and not self.ended:
+            before = self.count
+            self.one()
+            if self.count // SNAPSHOT_EVERY != before // SNAPSHOT_EVERY and not self.ended:
+                self.snapshots += 1
+                self.emit(f"snapshot snap-{self.snapshots:03d}.png")
+        if not self.ended:
+            self.release_all()
+            if self.rng.random() < 0.2:
+                # The battery taken out: no shut-off.
+                self.emit(f"wait {wait_seconds(self.rng, 0.05, 3.0):.2f}", "end")
+            else:
+                self.emit("wait 1", "poweroff", "suspended 60")
+        return self.lines
+
+
+def header(seed, profile, faults, invariant=None, what=None, date=None):
+    date = date or datetime.date.today().isoformat()
+    lines = [f"# found: {date} seed {seed} profile {profile} faults {faults or 'none'}"]
+    if invariant:
+        lines.append(f"# invariant: {invariant}")
+    if what:
+        lines.append(f"# what: {what}")
+    return lines
+
+
+def generate(seed, lines, profile):
+    """The scenario of a seed: its lines (the pc card's line first when the run uses one)."""
+    user = User(seed, profile, port_base=20000 + (seed % 1000) * 40)
+    body = user.scenario(lines)
+    pre = [PC_CARD_LINE + f"{PC_CARD} {user.pc_kind} 64"] if user.pc_used else []
+    return pre + body
+
+
+# ---- running the camera --------------------------------------------------------------------
+
+class Failure(Exception):
+    pass
+
+
+def parse_header(text):
+    """seed, profile, faults, invariant of a kept scenario (None where the header has none)."""
+    info = {"seed": None, "profile": None, "faults": None, "invariant": None, "what": None}
+    for line in text.splitlines():
+        m = re.match(r"#\s*found:\s*(\S+)\s+seed\s+(\S+)\s+profile\s+(\S+)\s+faults\s+(\S+)", line)
+        if m:
+            info["seed"] = None if m.group(2) == "NONE" else m.group(2)
+            info["profile"] = m.group(3)
+            info["faults"] = None if m.group(4) == "none" else m.group(4)
+        m = re.match(r"#\s*invariant:\s*(\S+)", line)
+        if m:
+            info["invariant"] = m.group(1)
+        m = re.match(r"#\s*what:\s*(.*)", line)
+        if m:
+            info["what"] = m.group(1).strip()
+    return info
+
+
+def planned_seconds(lines):
+    total = 0.0
+    for line in lines:
+        w = line.split()
+        if len(w) == 2 and w[0] == "wait":
+            total += float(w[1])
+        elif w[:1] == ["wait"] and len(w) == 4:
+            total += 2.0  # a mark wait: usually over in a moment
+        elif w[:1] == ["suspended"] or w[:1] == ["wake"]:
+            total += 2.0
+        elif w[:2] == ["usb", "plug"]:
+            total += 2.0
+    return total
+
+
+def make_pc_card(path, megabytes, seed):
+    """A card as a computer prepares one: its own FAT volume, folders and files, and pictures
+    that carry no camera's names."""
+    subprocess.run(["truncate", "-s", f"{megabytes}M", path], check=True)
+    subprocess.run(["/sbin/mkfs.fat", "-F", "32" if megabytes >= 64 else "16", "-n", "PHOTOS", path], check=True,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    work = os.path.dirname(path)
+    ppm = os.path.join(work, "pc.ppm")
+    rng = random.Random(f"pc:{seed}")
+    w, h = 160, 120
+    pixels = bytearray()
+    base = [rng.randrange(256) for _ in range(3)]
+    for y in range(h):
+        for x in range(w):
+            pixels += bytes(((base[0] + x) & 255, (base[1] + y) & 255, (base[2] + x + y) & 255))
+    with open(ppm, "wb") as out:
+        out.write(b"P6\n%d %d\n255\n" % (w, h) + bytes(pixels))
+    jpg = os.path.join(work, "pc.jpg")
+    subprocess.run(["cjpeg", "-quality", "85", "-outfile", jpg, ppm], check=True)
+    notes = os.path.join(work, "notes.txt")
+    with open(notes, "w") as out:
+        out.write("holiday pictures\n")
+    img = f"{path}@@0"
+    for folder in ["::/DCIM", "::/DCIM/100PHOTO", "::/DCIM/101TRIP", "::/MISC", "::/Documents"]:
+        subprocess.run(["mmd", "-i", img, folder], check=True, env=mtools_env())
+    # A number past the camera's own, a name of no camera's, a text beside them.
+    number = 40 + rng.randrange(50)
+    for target in [f"::/DCIM/100PHOTO/DSC{number:05d}.JPG", "::/DCIM/101TRIP/IMG_0001.JPG",
+                   "::/DCIM/100PHOTO/PIC0002.JPG"]:
+        subprocess.run(["mcopy", "-i", img, jpg, target], check=True, env=mtools_env())
+    subprocess.run(["mcopy", "-i", img, notes, "::/Documents/NOTES.TXT"], check=True, env=mtools_env())
+    for f in (ppm, jpg, notes):
+        os.unlink(f)
+
+
+def mtools_env():
+    return dict(os.environ, MTOOLS_SKIP_CHECK="1")
+
+
+STALL_SECONDS = 60  # real seconds without a mark or a line of output: the run hangs (--stall)
+RUNNING = set()  # the cameras running now: ended with the runner, however it is stopped
+
+
+def end_cameras(*_):
+    for proc in list(RUNNING):
+        try:
+            os.killpg(proc.pid, signal.SIGKILL)
+        except OSError:
+            pass
+    raise SystemExit(128 + signal.SIGTERM)
+
+
+class Run:
+    """One run of a scenario in a root of its own, and what it left."""
+
+    def __init__(self, args, text, seed, faults, keep=None):
+        self.args = args
+        self.text = text
+        self.seed = seed
+        self.faults = faults
+        self.keep = keep
+        self.dir = tempfile.mkdtemp(prefix="camera-test-monkey-")
+        self.root = os.path.join(self.dir, "root")
+        os.makedirs(os.path.join(self.root, "nv"))
+        os.makedirs(os.path.join(self.root, "media"))
+        with open(os.path.join(self.root, "nv", "bkup.txt"), "w") as out:
+            out.write("\n".join(BKUP_LINES) + "\n")
+        self.status = None
+        self.elapsed = 0.0
+        self.camera_seconds = 0.0
+        self.stdout = ""
+        self.stderr = ""
+        self.timed_out = False
+        self.inserted = []  # images the scenario put into a slot, with their kinds
+
+    def close(self):
+        try:
+            if self.keep:
+                shutil.rmtree(self.keep, ignore_errors=True)
+                shutil.move(self.dir, self.keep)
+        finally:
+            shutil.rmtree(self.dir, ignore_errors=True)
+
+    def camera(self, scenario_text, name, limit, faults):
+        script = os.path.join(self.dir, name + ".txt")
+        with open(script, "w") as out:
+            out.write(scenario_text)
+        env = dict(os.environ, CAMERA_ROOT=self.root, CAMERA_SCENARIO=script, CAMERA_TIME="virtual",
+                   CAMERA_CODEC_PRESET=os.environ.get("CAMERA_CODEC_PRESET", "ultrafast"))
+        env.pop("CAMERA_PANEL", None)
+        env.pop("CAMERA_FAULTS", None)
+        if faults:
+            env["CAMERA_FAULTS"] = faults
+        if self.seed is not None:
+            env["CAMERA_SEED"] = str(self.seed)
+        out_path = os.path.join(self.dir, name + ".out")
+        err_path = os.path.join(self.dir, name + ".err")
+        marks = os.path.join(self.root, "proc", "sched_clock")
+        start = time.monotonic()
+        with open(out_path, "w") as out, open(err_path, "w") as err:
+            proc = subprocess.Popen([self.args.camera], env=env, stdout=out, stderr=err, stdin=subprocess.DEVNULL,
+                                    start_new_session=True)
+            RUNNING.add(proc)
+            timed_out = False
+            try:
+                status = self.wait_or_stall(proc, start, limit, [out_path, err_path, marks])
+                if status is None:
+                    os.killpg(proc.pid, signal.SIGKILL)
+                    status = proc.wait()
+                    timed_out = True
+            finally:
+                RUNNING.discard(proc)
+        elapsed = time.monotonic() - start
+        with open(out_path, errors="replace") as f:
+            stdout = f.read()
+        with open(err_path, errors="replace") as f:
+            stderr = f.read()
+        return status, timed_out, elapsed, stdout, stderr
+
+    @staticmethod
+    def wait_or_stall(proc, start, limit, watched):
+        """The camera's status, or None when it ran past its limit or made no progress for
+        STALL_SECONDS (its marks and its output stood still: on virtual time a camera that
+        works writes them all the time; one that stops and spins, or waits for ever, does not)."""
+        last_sizes, last_change = None, time.monotonic()
+        while True:
+            try:
+                return proc.wait(timeout=1)
+            except subprocess.TimeoutExpired:
+                pass
+            now = time.monotonic()
+            sizes = []
+            for path in watched:
+                try:
+                    sizes.append(os.path.getsize(path))
+                except OSError:
+                    sizes.append(-1)
+            if sizes != last_sizes:
+                last_sizes, last_change = sizes, now
+            if now - start > limit or now - last_change > STALL_SECONDS:
+                return None
+
+    def go(self):
+        lines = self.text.splitlines()
+        for line in lines:
+            if line.startswith(PC_CARD_LINE):
+                name, kind, mib = line[len(PC_CARD_LINE):].split()
+                make_pc_card(os.path.join(self.root, "media", name), int(mib), self.seed or 0)
+            w = line.split()
+            if len(w) == 4 and w[:2] == ["insert", "card"] and (w[3], w[2]) not in self.inserted:
+                self.inserted.append((w[3], w[2]))
+        limit = 60 + self.args.limit_factor * planned_seconds(lines)
+        self.limit = limit
+        self.status, self.timed_out, self.elapsed, self.stdout, self.stderr = self.camera(
+            self.text, "run", limit, self.faults)
+        self.camera_real = self.elapsed
+        marks = os.path.join(self.root, "proc", "sched_clock")
+        self.camera_seconds = last_mark_seconds(marks)
+        # The run's marks, before the clean power-ons write theirs.
+        if os.path.exists(marks):
+            shutil.copy(marks, os.path.join(self.dir, "run.marks"))
+        self.expected = expected_status(lines)
+
+    def check_boots(self):
+        """One more clean power-on with each card the run used, so that the camera's own repair
+        runs; the run-ends problems of those boots."""
+        problems = []
+        for image, kind in self.inserted:
+            if not os.path.exists(os.path.join(self.root, "media", image)):
+                continue
+            text = (f"insert card {kind} {image}\nwait mark \"drawsrv\" 10\nwait mark \"-> App Start Comp.\" 30\n"
+                    "wait 15\npoweroff\nsuspended 60\n")
+            status, timed_out, elapsed, out, err = self.camera(text, "check-" + image, 300, None)
+            self.elapsed += elapsed
+            if timed_out or status != 0:
+                problems.append(f"the clean power-on with {image} ended with status {status}"
+                                f"{' (killed at its limit)' if timed_out else ''}: {last_lines(err)}")
+            problems += [f"the clean power-on with {image}: {p}" for p in process_problems(out, err)]
+        return problems
+
+
+def expected_status(lines):
+    return 0
+
+
+def last_mark_seconds(path):
+    try:
+        with open(path, errors="replace") as f:
+            last = 0
+            for line in f:
+                w = line.split(" ", 1)
+                if w and w[0].isdigit():
+                    last = max(last, int(w[0]))
+        return last / 1e6
+    except OSError:
+        return 0.0
+
+
+def last_marks(path, n=2):
+    try:
+        with open(path, errors="replace") as f:
+            rows = [r.strip() for r in f if r.strip() and "RL CLR" not in r]
+    except OSError:
+        return "none"
+    return " / ".join(rows[-n:]) or "none"
+
+
+def last_lines(text, n=3):
+    rows = [r for r in text.splitlines() if r.strip() and not r.startswith("sim: fault")]
+    return " / ".join(rows[-n:])
+
+
+SANITIZER = re.compile(r"ERROR: (AddressSanitizer|LeakSanitizer|ThreadSanitizer|UndefinedBehaviorSanitizer)|"
+                       r"runtime error:")
+# The console's error lines the screens must never print (the menu walk's rule: every row's
+# value and icon rest on labels its scene has, and the scene engine finds what it is asked).
+FORBIDDEN_ERR = re.compile(r"\[ERR\]\[APP\](\[MENU\]|\[DLG \]|\[\?\?\?\?\]|qvt_Engine)")
+
+
+def process_problems(stdout, stderr):
+    problems = []
+    m = SANITIZER.search(stderr)
+    if m:
+        at = stderr.find(m.group(0))
+        problems.append("sanitizer: " + " ".join(stderr[at:at + 400].split())[:300])
+    for line in stdout.splitlines():
+        if FORBIDDEN_ERR.search(line):
+            problems.append("console: " + line.strip()[:200])
+            break
+    return problems
+
+
+# ---- the cards, read by outside readers ----------------------------------------------------
+
+def volume_offset(image):
+    with open(image, "rb") as f:
+        sector = f.read(512)
+    if len(sector) < 512 or sector[510:512] != b"\x55\xaa":
+        return None
+    if sector[0] in (0xEB, 0xE9) and (b"FAT" in sector[0x36:0x3E] or b"FAT32" in sector[0x52:0x5A] or
+                                     sector[3:11] == b"EXFAT   "):
+        return 0
+    lba = struct.unpack_from("<I", sector, 454)[0]
+    return lba * 512 if sector[450] != 0 else None
+
+
+def volume_copy(image, offset, out):
+    """The volume behind the partition table as a file of its own (holes stay holes)."""
+    with open(image, "rb") as src, open(out, "wb") as dst:
+        end = os.fstat(src.fileno()).st_size
+        dst.truncate(end - offset)
+        at = offset
+        while at < end:
+            try:
+                data = os.lseek(src.fileno(), at, os.SEEK_DATA)
+            except OSError:
+                break
+            hole = os.lseek(src.fileno(), data, os.SEEK_HOLE)
+            src.seek(data)
+            dst.seek(data - offset)
+            left = hole - data
+            while left > 0:
+                chunk = src.read(min(left, 1 << 20))
+                if not chunk:
+                    break
+                dst.write(chunk)
+                left -= len(chunk)
+            at = hole
+
+
+def sh(command, cwd=None, timeout=300):
+    # One thread each for the readers (tesseract, ffmpeg): a soak runs several seeds at a time.
+    env = dict(mtools_env(), OMP_THREAD_LIMIT="1")
+    try:
+        done = subprocess.run(command, cwd=cwd, capture_output=True, text=True, errors="replace", timeout=timeout,
+                              env=env, stdin=subprocess.DEVNULL)
+        return done.returncode, done.stdout, done.stderr
+    except subprocess.TimeoutExpired:
+        return -1, "", "timed out"
+
+
+class Card:
+    """A card image as the outside readers see it: its volume, its files and their copies."""
+
+    def __init__(self, image, work):
+        self.image = image
+        self.name = os.path.basename(image)
+        self.work = work
+        self.offset = volume_offset(image)
+        self.exfat = False
+        self.files = {}  # path (upper case, "/" separated, from the root) -> size
+        self.listed = False
+        if self.offset is None:
+            return
+        with open(image, "rb") as f:
+            f.seek(self.offset)
+            self.exfat = f.read(11)[3:11] == b"EXFAT   "
+        self.volume = os.path.join(work, self.name + ".volume")
+        volume_copy(image, self.offset, self.volume)
+        if not self.exfat:
+            self.list()
+
+    def list(self):
+        status, out, err = sh(["mdir", "-/", "-a", "-i", self.volume, "::/"])
+        if status != 0:
+            return
+        self.listed = True
+        folder = None
+        for line in out.splitlines():
+            m = re.match(r"Directory for ::(/.*)$", line.strip())
+            if m:
+                folder = m.group(1).rstrip("/")
+                continue
+            if folder is None:
+                continue
+            m = re.match(r"^(\S+)\s+(\S*)\s+([\d ]+?)\s+\d{4}-\d\d-\d\d", line)
+            if not m or line.startswith(" ") or "<DIR>" in line:
+                continue
+            base, ext, size = m.group(1), m.group(2), int(m.group(3).replace(" ", ""))
+            # mdir prints "NAME EXT" and, for a long name, the long name at the end.
+            tail = line[m.end():].split()
+            name = tail[-1] if len(tail) >= 2 else (base + ("." + ext if ext else ""))
+            self.files[f"{folder}/{name}".upper()] = size
+
+    def fetch(self, path):
+        out = os.path.join(self.work, self.name + "-" + hashlib.sha1(path.encode()).hexdigest()[:10] +
+                           os.path.splitext(path)[1].lower())
+        if not os.path.exists(out):
+            status, _, err = sh(["mcopy", "-n", "-i", self.volume, "::" + path, out])
+            if status != 0:
+                return None
+        return out
+
+
+def check_card_clean(card):
+    if card.offset is None:
+        return [f"{card.name}: no FAT or exFAT volume found"]
+    tool = "/sbin/fsck.exfat" if card.exfat else "/sbin/fsck.fat"
+    status, out, err = sh([tool, "-n", card.volume])
+    if status != 0:
+        text = " / ".join(r.strip() for r in (out + err).splitlines() if r.strip() and not r.startswith("fsck."))
+        return [f"{card.name}: {os.path.basename(tool)} -n: status {status}: {text[:400]}"]
+    return []
+
+
+def check_stills(card):
+    problems = []
+    for path in sorted(card.files):
+        base = path.rsplit("/", 1)[-1]
+        if not (path.startswith("/DCIM/") and base.startswith("DSC") and base.endswith(".JPG")):
+            continue
+        if card.files[path] == 0:
+            continue  # no-empty-file's
+        local = card.fetch(path)
+        if local is None:
+            problems.append(f"{card.name}: {path}: cannot be copied off the card")
+            continue
+        status, out, err = sh(["exiftool", "-validate", "-warning", "-a", local])
+        summary = re.search(r"Validate\s*:\s*(.*)", out)
+        if status != 0 or summary is None or "Error" in summary.group(1):
+            problems.append(f"{card.name}: {path}: exiftool -validate: {(summary.group(1) if summary else err)[:200]}")
+            continue
+        status, out, err = sh(["djpeg", "-outfile", "/dev/null", local])
+        if status != 0 or err.strip():
+            problems.append(f"{card.name}: {path}: djpeg: {err.strip()[:200] or status}")
+    return problems
+
+
+def check_movies(card):
+    problems = []
+    for path in sorted(card.files):
+        if not path.endswith(".MP4") or card.files[path] == 0:
+            continue
+        local = card.fetch(path)
+        if local is None:
+            problems.append(f"{card.name}: {path}: cannot be copied off the card")
+            continue
+        status, out, err = sh(["ffprobe", "-v", "error", local])
+        if status != 0 or err.strip():
+            problems.append(f"{card.name}: {path}: ffprobe: {err.strip()[:200] or status}")
+            continue
+        status, out, err = sh(["ffmpeg", "-v", "error", "-threads", "1", "-i", local, "-f", "null", "-"])
+        if status != 0 or err.strip():
+            problems.append(f"{card.name}: {path}: ffmpeg decode: {err.strip()[:200] or status}")
+    problems += check_avchd(card)
+    return problems
+
+
+def bdcheck(kind, path):
+    status, out, err = sh([sys.executable, BDCHECK, kind, path])
+    if status != 0:
+        return None, (out + err).strip()[:200]
+    return json.loads(out), None
+
+
+def check_avchd(card):
+    streams = {p for p in card.files if p.startswith("/AVCHD/BDMV/STREAM/") and p.endswith(".MTS")}
+    clips = {p for p in card.files if p.startswith("/AVCHD/BDMV/CLIPINF/") and p.endswith(".CPI")}
+    lists = {p for p in card.files if p.startswith("/AVCHD/BDMV/PLAYLIST/") and p.endswith(".MPL")}
+    if not streams and not clips and not lists:
+        return []
+    problems = []
+    tree = os.path.join(card.work, card.name + "-bd", "BDMV")
+    for sub in ("PLAYLIST", "CLIPINF", "STREAM"):
+        os.makedirs(os.path.join(tree, sub), exist_ok=True)
+    names = {"/AVCHD/BDMV/INDEX.BDM": "index.bdmv", "/AVCHD/BDMV/MOVIEOBJ.BDM": "MovieObject.bdmv"}
+    for path, name in names.items():
+        if path not in card.files:
+            problems.append(f"{card.name}: AVCHD: {path} missing beside {len(streams)} streams")
+            continue
+        local = card.fetch(path)
+        if local:
+            shutil.copy(local, os.path.join(tree, name))
+    for stream in sorted(streams):
+        number = stream.rsplit("/", 1)[-1][:5]
+        clip = f"/AVCHD/BDMV/CLIPINF/{number}.CPI"
+        if clip not in clips:
+            problems.append(f"{card.name}: AVCHD: {stream} has no clip information {clip}")
+            continue
+        info, why = bdcheck("clpi", card.fetch(clip))
+        if info is None:
+            problems.append(f"{card.name}: AVCHD: {clip}: {why}")
+            continue
+        size = card.files[stream]
+        if info["src_packets"] * 192 != size:
+            problems.append(f"{card.name}: AVCHD: {clip} gives {info['src_packets']} packets "
+                            f"({info['src_packets'] * 192} bytes), {stream} holds {size} bytes")
+        shutil.copy(card.fetch(clip), os.path.join(tree, "CLIPINF", number + ".clpi"))
+        local = card.fetch(stream)
+        if local:
+            os.link(local, os.path.join(tree, "STREAM", number + ".m2ts")) if not os.path.exists(
+                os.path.join(tree, "STREAM", number + ".m2ts")) else None
+    for clip in sorted(clips):
+        number = clip.rsplit("/", 1)[-1][:5]
+        if f"/AVCHD/BDMV/STREAM/{number}.MTS" not in streams:
+            problems.append(f"{card.name}: AVCHD: {clip} has no stream")
+    for playlist in sorted(lists):
+        info, why = bdcheck("mpls", card.fetch(playlist))
+        if info is None:
+            problems.append(f"{card.name}: AVCHD: {playlist}: {why}")
+            continue
+        shutil.copy(card.fetch(playlist), os.path.join(tree, "PLAYLIST", playlist.rsplit("/", 1)[-1][:5] + ".mpls"))
+        for item in info["play_list"]["play_items"]:
+            stream = f"/AVCHD/BDMV/STREAM/{item['clip']}.MTS"
+            if stream not in streams:
+                problems.append(f"{card.name}: AVCHD: {playlist} plays {item['clip']}, which the card lacks")
+                continue
+            # The chapter as long as its stream: the play item's span against the stream's.
+            status, out, err = sh(["ffprobe", "-v", "error", "-show_entries", "format=duration", "-of",
+                                   "default=nw=1:nk=1", card.fetch(stream)])
+            try:
+                stream_seconds = float(out.strip())
+            except ValueError:
+                problems.append(f"{card.name}: AVCHD: {stream}: ffprobe reads no duration: {err.strip()[:120]}")
+                continue
+            item_seconds = (item["out_time"] - item["in_time"]) / 45000.0
+            if abs(item_seconds - stream_seconds) > 1.0:
+                problems.append(f"{card.name}: AVCHD: {playlist} gives {item['clip']} {item_seconds:.2f} s, "
+                                f"its stream lasts {stream_seconds:.2f} s")
+    if not problems and os.path.exists(os.path.join(tree, "index.bdmv")):
+        status, out, err = sh(["bd_info", os.path.dirname(tree)])
+        if status != 0:
+            problems.append(f"{card.name}: AVCHD: bd_info: status {status}: {(err or out).strip()[:200]}")
+    return problems
+
+
+def check_empty(card):
+    # No file the camera keeps is empty (its index files, pictures, movies, databases): a file
+    # left with no bytes is one whose writing was cut and never mended.
+    return [f"{card.name}: {path} is listed with 0 bytes" for path, size in sorted(card.files.items()) if size == 0]
+
+
+def user_files(files):
+    return {p for p in files
+            if (p.startswith("/DCIM/") and p.endswith(".JPG")) or (p.startswith("/MP_ROOT/") and p.endswith(".MP4"))
+            or (p.startswith("/AVCHD/BDMV/STREAM/") and p.endswith(".MTS"))}
+
+
+def check_index(card, avidx):
+    inp = "/AVF_INFO/AVIN0001.INP"
+    if inp not in card.files:
+        return []
+    local = card.fetch(inp)
+    status, out, err = sh([avidx, "dump", local])
+    if status != 0:
+        return [f"{card.name}: avidx dump {inp}: {err.strip()[:200]}"]
+    entries = re.findall(r"^entry (\d+) kind=(\d+) parent=(\d+) ", out, re.M)
+    contents = sum(1 for _, kind, _ in entries if kind == "17")
+    stills = sum(1 for p in user_files(card.files) if p.startswith("/DCIM/") and p.rsplit("/", 1)[-1].startswith("DSC"))
+    movies = sum(1 for p in user_files(card.files) if not p.startswith("/DCIM/"))
+    if contents != stills + movies:
+        return [f"{card.name}: the AV index lists {contents} contents, the card holds {stills} stills and "
+                f"{movies} movies"]
+    return []
+
+
+def check_nothing_lost(card, kept, erased):
+    if kept is None or not kept.listed or not card.listed:
+        return []
+    lost = sorted(user_files(kept.files) - set(card.files))
+    if not lost or erased:
+        return []
+    return [f"{card.name}: lost since the last clean power-off: {', '.join(lost[:5])}"
+            f"{' and %d more' % (len(lost) - 5) if len(lost) > 5 else ''}"]
+
+
+def read_png(path):
+    """An 8-bit RGB PNG as (width, height, rows of bytes)."""
+    with open(path, "rb") as f:
+        data = f.read()
+    if data[:8] != b"\x89PNG\r\n\x1a\n":
+        raise ValueError("not a PNG")
+    at, idat, width, height = 8, b"", 0, 0
+    while at < len(data):
+        length, kind = struct.unpack_from(">I4s", data, at)
+        body = data[at + 8:at + 8 + length]
+        if kind == b"IHDR":
+            width, height = struct.unpack_from(">II", body)
+        elif kind == b"IDAT":
+            idat += body
+        at += 12 + length
+    return width, height, zlib.decompress(idat)
+
+
+def check_screens(root):
+    problems = []
+    seen = set()
+    if shutil.which("tesseract") is None:
+        return ["tesseract is not installed (scripts/setup.sh installs it)"]
+    for name in sorted(os.listdir(root)):
+        if not re.match(r"snap-\d+\.png$", name):
+            continue
+        path = os.path.join(root, name)
+        with open(path, "rb") as f:
+            digest = hashlib.sha1(f.read()).hexdigest()
+        if digest in seen:
+            continue
+        seen.add(digest)
+        status, out, err = sh(["tesseract", path, "stdout", "--psm", "11"], timeout=60)
+        text = " ".join(out.split())
+        if re.search(r"STR\s*ID|\[!", text, re.I):
+            problems.append(f"{name} shows a missing text: \"{text[:160]}\"")
+        elif re.search(r"%[0-9]*[sdux]\b|\{[0-9]\}", text):
+            problems.append(f"{name} shows an unfilled placeholder: \"{text[:160]}\"")
+    return problems
+
+
+def erase_after_keep(lines, image):
+    """Whether a person may have erased files of `image` after its last kept copy: a DEL or a
+    MENU press (the erase dialog, the format) while that card was in."""
+    kept_at = None
+    for i, line in enumerate(lines):
+        w = line.split()
+        if len(w) == 4 and w[0] == "card" and w[2] == "copy" and w[3] == f"kept-{image}":
+            kept_at = i
+    if kept_at is None:
+        return False
+    inside = None
+    for line in lines[:kept_at]:
+        w = line.split()
+        if w[:2] == ["insert", "card"]:
+            inside = w[3]
+        elif w[:2] == ["remove", "card"]:
+            inside = None
+    for line in lines[kept_at:]:
+        w = line.split()
+        if w[:2] == ["insert", "card"]:
+            inside = w[3]
+        elif w[:2] == ["remove", "card"]:
+            inside = None
+        elif w[:1] == ["press"] and w[1].lower() in ("del", "menu") and inside == image:
+            return True
+    return False
+
+
+def check_run(args, text, seed, faults, only=None, keep=None):
+    """Runs the scenario and checks the invariants (`only`: that one, and run-ends). Returns
+    (results, run): results maps each invariant checked to its problems (empty: held)."""
+    run = Run(args, text, seed, faults, keep)
+    results = {}
+    try:
+        run.go()
+        lines = text.splitlines()
+        ends = []
+        if run.timed_out:
+            ends.append(f"the run did not end (killed after {run.camera_real:.0f} s; its limit {run.limit:.0f} s, or "
+                        f"{STALL_SECONDS} s without a mark or output): the last marks: "
+                        f"{last_marks(os.path.join(run.dir, 'run.marks'))}: {last_lines(run.stderr)}")
+        elif run.status != run.expected:
+            ends.append(f"status {run.status} (the last line gives {run.expected}): {last_lines(run.stderr)}")
+        ends += process_problems(run.stdout, run.stderr)
+        wanted = INVARIANTS if only is None else ["run-ends", only]
+        if run.status is not None and not run.timed_out and run.status != 0 and only not in (None, "run-ends"):
+            pass
+        if any(i != "run-ends" for i in wanted):
+            ends += run.check_boots()
+        results["run-ends"] = ends
+        if "screens-clean" in wanted:
+            results["screens-clean"] = check_screens(run.root)
+        card_checks = [i for i in wanted if i not in ("run-ends", "screens-clean")]
+        if card_checks:
+            for i in card_checks:
+                results[i] = []
+            work = os.path.join(run.dir, "read")
+            os.makedirs(work)
+            for image, kind in run.inserted:
+                path = os.path.join(run.root, "media", image)
+                if not os.path.exists(path):
+                    continue
+                card = Card(path, work)
+                if "card-clean" in results:
+                    results["card-clean"] += check_card_clean(card)
+                if card.offset is None or card.exfat:
+                    continue
+                if "stills-read" in results:
+                    results["stills-read"] += check_stills(card)
+                if "movies-read" in results:
+                    results["movies-read"] += check_movies(card)
+                if "no-empty-file" in results:
+                    results["no-empty-file"] += check_empty(card)
+                if "index-matches" in results:
+                    results["index-matches"] += check_index(card, args.avidx)
+                if "nothing-lost" in results:
+                    kept_path = os.path.join(run.root, "media", "kept-" + image)
+                    kept = Card(kept_path, work) if os.path.exists(kept_path) else None
+                    results["nothing-lost"] += check_nothing_lost(card, kept, erase_after_keep(lines, image))
+    finally:
+        run.close()
+    return results, run
+
+
+def broken(results):
+    return [i for i in INVARIANTS if results.get(i)]
+
+
+# ---- shrinking ------------------------------------------------------------------------------
+
+def signature(results, invariant):
+    """What a failure must keep while it shrinks: its invariant, and for a run that did not end
+    as its last line says, how it ended (a wait that ran out, a line that failed, a hang)."""
+    problems = results.get(invariant) or []
+    if not problems:
+        return None
+    if invariant != "run-ends":
+        return invariant
+    first = problems[0]
+    for key in ("did not end", "status 3", "status 2", "status 4", "status 1", "sanitizer", "console",
+                "clean power-on"):
+        if key in first:
+            m = re.search(r"line \d+: (\w+)", first)
+            return f"run-ends:{key}:{m.group(1) if m else ''}"
+    return "run-ends"
+
+
+def prologue_length(lines):
+    for i, line in enumerate(lines):
+        if line.startswith("wait mark \"drawsrv\""):
+            return i + 1
+    return 0
+
+
+def ending(lines):
+    """The scenario's last lines (its power-off, or the battery out) that every shorter
+    scenario keeps."""
+    for n in (3, 2):
+        tail = lines[-n:]
+        if n == 3 and tail[1:] == ["poweroff", "suspended 60"]:
+            return tail[1:]
+        if n == 2 and tail[-1] == "end":
+            return ["end"]
+    return []
+
+
+def valid_lines(lines):
+    """The lines less those that a shorter scenario has left without their cause: a release of
+    a key not pressed (and a press of one held), the full press outside the half press, a card
+    put into an opening that holds one or taken from an empty one, a cable pulled that is not
+    in (or plugged twice), a wake without a power-off, anything after the battery came out."""
+    out, held, slot, usb, off = [], set(), None, False, False
+    for line in lines:
+        w = line.split()
+        keep = True
+        if not w or w[0].startswith("#"):
+            pass
+        elif w[0] == "press":
+            keep = w[1] not in held and (w[1] != "S2" or "S1" in held)
+            if keep:
+                held.add(w[1])
+        elif w[0] == "release":
+            keep = w[1] in held and not (w[1] == "S1" and "S2" in held)
+            held.discard(w[1]) if keep else None
+        elif w[:2] == ["insert", "card"]:
+            keep = slot is None
+            slot = w[2] if keep else slot
+        elif w[:2] == ["remove", "card"]:
+            keep = slot == w[2]
+            slot = None if keep else slot
+        elif w[0] == "card" and len(w) > 2 and w[2] == "copy":
+            keep = slot == w[1]
+        elif w[:2] == ["usb", "plug"]:
+            keep = not usb
+            usb = True
+        elif w[:2] == ["usb", "unplug"]:
+            keep = usb
+            usb = False
+        elif w[0] == "poweroff":
+            keep = not off
+            off = True
+        elif w[0] in ("suspended",):
+            keep = off
+        elif w[0] == "wake":
+            keep = off
+            off = False
+        elif w[:2] == ["wait", "mark"] and ("Resume" in line or "App Start Comp." in line) and out:
+            keep = out[-1].startswith("wake") or out[-1].startswith("wait mark")
+        if keep:
+            out.append(line)
+        if w[:1] == ["end"]:
+            break
+    return out
+
+
+def shrink(args, text, seed, faults, invariant, want, log=print):
+    """Removes lines and shortens waits while the failure keeps its signature; at most
+    args.runs runs. Returns the shortest scenario text found."""
+    # The header goes (it is written again), and so do the snapshots but for screens-clean's.
+    lines = [l for l in text.splitlines()
+             if l.strip() and (l.startswith(PC_CARD_LINE) or not l.startswith("#"))
+             and (invariant == "screens-clean" or not l.startswith("snapshot "))]
+    runs = 0
+
+    def fails(candidate):
+        # A failure the thread order or the faults' draws decide may pass once: a candidate
+        # fails when one of its tries does.
+        nonlocal runs
+        candidate = valid_lines(candidate)
+        for attempt in range(args.tries):
+            runs += 1
+            results, _ = check_run(args, "\n".join(candidate) + "\n", seed, faults, only=invariant)
+            got = signature(results, invariant)
+            log(f"  shrink run {runs}: {len(candidate)} lines: {'fails' if got == want else 'passes' if got is None else got}")
+            if got == want:
+                return True
+        return False
+
+    head = prologue_length(lines)
+    tail = ending(lines)
+    body = lines[head:len(lines) - len(tail)]
+    # First the shortest prefix that still fails (most failures happen somewhere and the rest
+    # of the run does not matter), then chunks of every size removed.
+    low, high = 0, len(body)
+    while low < high and runs < args.runs:
+        mid = (low + high) // 2
+        if fails(lines[:head] + body[:mid] + tail):
+            high = mid
+        else:
+            low = mid + 1
+    body = body[:high]
+    chunk = max(1, len(body) // 2)
+    while chunk >= 1 and runs < args.runs:
+        i, removed = 0, False
+        while i < len(body) and runs < args.runs:
+            candidate = body[:i] + body[i + chunk:]
+            if fails(lines[:head] + candidate + tail):
+                body, removed = candidate, True
+            else:
+                i += chunk
+        if not removed:
+            chunk //= 2
+    # Waits shortened: each one halved while the failure stays.
+    for i in range(len(body)):
+        if runs >= args.runs:
+            break
+        w = body[i].split()
+        if len(w) == 2 and w[0] == "wait" and float(w[1]) > 0.1:
+            candidate = list(body)
+            candidate[i] = f"wait {float(w[1]) / 2:.2f}"
+            if fails(lines[:head] + candidate + tail):
+                body = candidate
+    return valid_lines(lines[:head] + body + tail), runs
+
+
+# ---- commands --------------------------------------------------------------------------------
+
+def usage(message=None):
+    if message:
+        print("monkey: " + message, file=sys.stderr)
+    print(__doc__.strip(), file=sys.stderr if message else sys.stdout)
+    sys.exit(2 if message else 0)
+
+
+def parse(argv):
+    if not argv or argv[0] in ("-h", "--help"):
+        usage()
+    command, rest = argv[0], argv[1:]
+    if command not in ("gen", "run", "check", "shrink", "seeds"):
+        usage(f"unknown command {command}")
+    opts = {"seed": 1, "lines": 300, "profile": "general", "faults": None, "shrink": False, "found": None, "tries": 1,
+            "stall": 60.0,
+            "keep": None, "json": False, "camera": None, "avidx": None, "limit_factor": 3.0, "runs": 150,
+            "invariant": None, "out": None, "files": []}
+    numbers = {"--seed": int, "--lines": int, "--limit-factor": float, "--runs": int, "--tries": int, "--stall": float}
+    texts = {"--profile", "--faults", "--found", "--keep", "--camera", "--avidx", "--invariant", "--out"}
+    i = 0
+    while i < len(rest):
+        a = rest[i]
+        if a in numbers or a in texts:
+            if i + 1 >= len(rest):
+                usage(f"{a} needs a value")
+            value = rest[i + 1]
+            if a in numbers:
+                try:
+                    value = numbers[a](value)
+                except ValueError:
+                    usage(f"{a}: {value} is not a number")
+            opts[a[2:].replace("-", "_")] = value
+            i += 2
+        elif a in ("--shrink", "--json"):
+            opts[a[2:]] = True
+            i += 1
+        elif a.startswith("-"):
+            usage(f"unknown option {a}")
+        else:
+            opts["files"].append(a)
+            i += 1
+    if opts["profile"] not in PROFILES:
+        usage(f"unknown profile {opts['profile']} (profiles: {', '.join(PROFILES)})")
+    if opts["invariant"] is not None and opts["invariant"] not in INVARIANTS:
+        usage(f"unknown invariant {opts['invariant']} (invariants: {', '.join(INVARIANTS)})")
+    if command in ("check", "shrink") and not opts["files"]:
+        usage(f"{command} needs a scenario file")
+    if command in ("gen", "run") and opts["files"]:
+        usage(f"{command} takes no file")
+    seed_list = []
+    if command == "seeds":
+        if len(opts["files"]) != 1:
+            usage("seeds takes one list of seeds (1,2,3 or 1-20)")
+        for part in opts["files"][0].split(","):
+            bounds = part.split("-")
+            try:
+                low, high = int(bounds[0]), int(bounds[-1])
+            except ValueError:
+                usage(f"seeds: {part} is no seed")
+            if len(bounds) > 2 or low < 0 or high < low:
+                usage(f"seeds: {part} is no seed or range of seeds")
+            seed_list += list(range(low, high + 1))
+        opts["files"] = []
+    if command == "shrink" and len(opts["files"]) != 1:
+        usage("shrink takes one scenario file")
+    if opts["lines"] < 1 or opts["seed"] < 0:
+        usage("--lines and --seed take positive numbers")
+
+    class Args:
+        pass
+
+    args = Args()
+    args.__dict__.update(opts)
+    args.command = command
+    args.seed_list = seed_list
+    args.profile_all = "--profile" not in rest
+    if args.camera is None:
+        args.camera = os.path.join(TOP, "build", "release", "main", "camera_main")
+    if args.avidx is None:
+        args.avidx = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(args.camera))), "tools", "avidx",
+                                  "avidx")
+    return args
+
+
+def report_line(seed, profile, results, run):
+    bad = broken(results)
+    return (f"seed {seed} profile {profile}: {'ok' if not bad else 'BROKEN ' + ','.join(bad)} "
+            f"camera {run.camera_seconds:.0f} s real {run.elapsed:.0f} s")
+
+
+def write_found(folder, text_lines, seed, profile, faults, invariant, what):
+    os.makedirs(folder, exist_ok=True)
+    path = os.path.join(folder, f"{invariant}-seed{seed}-{profile}.txt")
+    body = [l for l in text_lines if not l.startswith("# found") and not l.startswith("# invariant") and
+            not l.startswith("# what")]
+    with open(path, "w") as out:
+        out.write("\n".join(header(seed, profile, faults, invariant, what) + body) + "\n")
+    return path
+
+
+def need_tools(args):
+    for path in (args.camera, args.avidx):
+        if not os.path.exists(path):
+            print(f"monkey: {path}: No such file or directory (build it: scripts/release_build.sh)", file=sys.stderr)
+            sys.exit(1)
+
+
+def command_run(args):
+    need_tools(args)
+    started = time.monotonic()
+    lines = generate(args.seed, args.lines, args.profile)
+    text = "\n".join(header(args.seed, args.profile, args.faults) + lines) + "\n"
+    results, run = check_run(args, text, args.seed, args.faults, keep=args.keep)
+    bad = broken(results)
+    if args.json:
+        print(json.dumps({"seed": args.seed, "profile": args.profile, "faults": args.faults,
+                          "camera_seconds": run.camera_seconds, "real_seconds": time.monotonic() - started,
+                          "camera_real_seconds": run.elapsed, "lines": len(lines),
+                          "broken": bad, "problems": {i: results[i] for i in bad}}))
+    else:
+        print(report_line(args.seed, args.profile, results, run))
+        for i in bad:
+            for p in results[i]:
+                print(f"  {i}: {p}")
+    if bad and args.shrink:
+        invariant = bad[0]
+        want = signature(results, invariant)
+        shrunk, runs = shrink(args, text, args.seed, args.faults, invariant, want,
+                              log=lambda m: print(m, file=sys.stderr))
+        what = f"a random user's run breaks {invariant}: {results[invariant][0][:160]}"
+        path = write_found(args.found or os.path.join(TOP, "main", "scenarios", "found", "open"), shrunk, args.seed,
+                           args.profile, args.faults, invariant, what)
+        print(f"  shrunk in {runs} runs to {len(shrunk)} lines: {path}")
+    return 1 if bad else 0
+
+
+def scenario_files(paths):
+    """The files named, a folder's *.txt files (not its sub-folders': found/open/ is not run)."""
+    out = []
+    for path in paths:
+        if os.path.isdir(path):
+            out += sorted(os.path.join(path, n) for n in os.listdir(path)
+                          if n.endswith(".txt") and os.path.isfile(os.path.join(path, n)))
+        else:
+            out.append(path)
+    return out
+
+
+def command_check(args):
+    files = scenario_files(args.files)
+    for path in files:
+        if not os.path.isfile(path):
+            print(f"monkey: {path}: No such file or directory", file=sys.stderr)
+            return 1
+    need_tools(args)
+    status = 0
+    for path in files:
+        try:
+            with open(path) as f:
+                text = f.read()
+        except OSError as e:
+            print(f"monkey: {path}: {e.strerror}", file=sys.stderr)
+            status = 1
+            continue
+        info = parse_header(text)
+        invariant = info["invariant"] or args.invariant
+        if invariant not in INVARIANTS:
+            print(f"monkey: {path}: its header names no invariant (# invariant: NAME)", file=sys.stderr)
+            status = 1
+            continue
+        seed = int(info["seed"], 0) if info["seed"] else None
+        keep = None
+        if args.keep:
+            keep = args.keep if len(files) == 1 else os.path.join(args.keep, os.path.basename(path))
+        results, run = check_run(args, text, seed, info["faults"], only=invariant, keep=keep)
+        problems = results.get(invariant, [])
+        name = os.path.basename(path)
+        print(f"{name}: {invariant} {'holds' if not problems else 'BROKEN'} (real {run.elapsed:.0f} s)")
+        for p in problems:
+            print(f"  {p}")
+        if problems:
+            status = 1
+    return status
+
+
+def command_shrink(args):
+    path = args.files[0]
+    try:
+        with open(path) as f:
+            text = f.read()
+    except OSError as e:
+        print(f"monkey: {path}: {e.strerror}", file=sys.stderr)
+        return 1
+    need_tools(args)
+    info = parse_header(text)
+    invariant = args.invariant or info["invariant"]
+    seed = int(info["seed"], 0) if info["seed"] else None
+    results, run = check_run(args, text, seed, info["faults"], only=invariant)
+    if invariant is None:
+        bad = broken(results)
+        if not bad:
+            print(f"{os.path.basename(path)}: every invariant holds: nothing to shrink")
+            return 0
+        invariant = bad[0]
+    want = signature(results, invariant)
+    if want is None:
+        print(f"{os.path.basename(path)}: {invariant} holds: nothing to shrink")
+        return 0
+    shrunk, runs = shrink(args, text, seed, info["faults"], invariant, want, log=lambda m: print(m, file=sys.stderr))
+    out = args.out or path
+    what = info["what"] or f"breaks {invariant}: {results[invariant][0][:160]}"
+    body = [l for l in shrunk]
+    with open(out, "w") as f:
+        f.write("\n".join(header(info["seed"] or "NONE", info["profile"] or "outside", info["faults"], invariant,
+                                 what) + body) + "\n")
+    print(f"shrunk in {runs} runs to {len(body)} lines: {out}")
+    return 1
+
+
+def command_seeds(args):
+    """Each seed of the list, the profiles in turn: the fixed set CI runs."""
+    need_tools(args)
+    failed = 0
+    for seed in args.seed_list:
+        # Seed S takes the profiles in turn from seed 1 on, as scripts/soak.sh gives them from 1.
+        profile = PROFILES[(seed - 1) % len(PROFILES)] if args.profile_all else args.profile
+        lines = generate(seed, args.lines, profile)
+        text = "\n".join(header(seed, profile, args.faults) + lines) + "\n"
+        results, run = check_run(args, text, seed, args.faults)
+        print(report_line(seed, profile, results, run), flush=True)
+        for i in broken(results):
+            for p in results[i]:
+                print(f"  {i}: {p}")
+        failed += 1 if broken(results) else 0
+    return 1 if failed else 0
+
+
+def main(argv):
+    global STALL_SECONDS
+    args = parse(argv)
+    STALL_SECONDS = args.stall
+    if args.command == "gen":
+        lines = generate(args.seed, args.lines, args.profile)
+        print("\n".join(header(args.seed, args.profile, args.faults) + lines))
+        return 0
+    if args.command == "run":
+        return command_run(args)
+    if args.command == "check":
+        return command_check(args)
+    if args.command == "seeds":
+        return command_seeds(args)
+    return command_shrink(args)
+
+
+if __name__ == "__main__":
+    # A runner stopped from outside (a CTest time-out, Ctrl-C) ends its cameras and removes its
+    # folders on the way out.
+    signal.signal(signal.SIGTERM, end_cameras)
+    try:
+        sys.exit(main(sys.argv[1:]))
+    except KeyboardInterrupt:
+        for proc in list(RUNNING):
+            os.killpg(proc.pid, signal.SIGKILL)
+        sys.exit(130)

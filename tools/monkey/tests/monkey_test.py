@@ -1,0 +1,308 @@
+#!/usr/bin/env python3
+"""The random user's own cases: the scenarios it writes (every line one camera_main's check
+takes, one a person and the world could cause, the same for the same seed) and the outside
+readers' checks it makes of a card (each invariant broken on a card made to break it).
+
+  monkey_test.py CAMERA_MAIN [unittest options]
+
+Every case works in a folder of its own under $TMPDIR (camera-test-monkey-case-*), removed
+however it ends.
+"""
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import monkey  # noqa: E402
+
+CAMERA = None
+
+
+class Folder(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(prefix="camera-test-monkey-case-")
+        self.addCleanup(shutil.rmtree, self.dir, True)
+
+
+class Scenarios(Folder):
+    SEEDS = range(1, 41)
+
+    def test_every_line_passes_the_cameras_check(self):
+        # camera_main checks every line up to the first `end` before it starts, and names the
+        # first it refuses: a line that cannot be read after the scenario is the one named when
+        # every line before it passed.
+        for n, seed in enumerate(self.SEEDS):
+            profile = monkey.PROFILES[n % len(monkey.PROFILES)]
+            lines = [l for l in monkey.generate(seed, 300, profile) if l != "end"]
+            path = os.path.join(self.dir, f"s{seed}.txt")
+            with open(path, "w") as out:
+                out.write("\n".join(lines + ["no-such-verb"]) + "\n")
+            env = dict(os.environ, CAMERA_ROOT=os.path.join(self.dir, "root"), CAMERA_SCENARIO=path,
+                       CAMERA_TIME="virtual")
+            done = subprocess.run([CAMERA], env=env, capture_output=True, text=True, timeout=60)
+            with self.subTest(seed=seed, profile=profile):
+                self.assertEqual(done.returncode, 2, done.stderr)
+                self.assertIn(f"line {len(lines) + 1}: unknown verb \"no-such-verb\"", done.stderr)
+            self.assertFalse(os.path.exists(os.path.join(self.dir, "root")), "a refused scenario makes nothing")
+
+    def test_the_same_seed_gives_the_same_scenario_and_another_seed_another(self):
+        for profile in monkey.PROFILES:
+            with self.subTest(profile=profile):
+                self.assertEqual(monkey.generate(17, 300, profile), monkey.generate(17, 300, profile))
+                self.assertNotEqual(monkey.generate(17, 300, profile), monkey.generate(18, 300, profile))
+
+    def test_every_line_is_one_a_person_and_the_world_could_cause(self):
+        for n, seed in enumerate(range(1, 201)):
+            profile = monkey.PROFILES[n % len(monkey.PROFILES)]
+            lines = monkey.generate(seed, 300, profile)
+            with self.subTest(seed=seed, profile=profile):
+                self.assertEqual(self.problem(lines), None)
+                self.assertGreaterEqual(len(lines), 300 if lines[-1] != "end" or "crash-after" not in
+                                        " ".join(lines) else 10)
+
+    @staticmethod
+    def problem(lines):
+        """The first line no person or world could cause in its place, or None."""
+        held, slot, usb, off, cut, s1 = set(), None, False, False, False, False
+        for i, line in enumerate(lines, 1):
+            w = line.split()
+            if not w or w[0].startswith("#"):
+                continue
+            if cut and w[0] in ("insert", "remove", "usb", "poweroff", "wake") or cut and w[:2] == ["card", "vx"]:
+                return f"line {i}: {line}: after a cut only the camera's own work until the battery goes"
+            if w[0] == "press":
+                if w[1] in held:
+                    return f"line {i}: {line}: pressed twice"
+                if w[1] == "S2" and "S1" not in held:
+                    return f"line {i}: the full press without the half press"
+                held.add(w[1])
+            elif w[0] == "release":
+                if w[1] not in held:
+                    return f"line {i}: {line}: released without a press"
+                if w[1] == "S1" and "S2" in held:
+                    return f"line {i}: the half press let go under the full press"
+                held.discard(w[1])
+            elif w[:2] == ["insert", "card"]:
+                if slot is not None:
+                    return f"line {i}: {line}: a second card in the one opening"
+                slot = w[2]
+            elif w[:2] == ["remove", "card"]:
+                if slot != w[2]:
+                    return f"line {i}: {line}: no such card in"
+                slot = None
+            elif w[0] == "card" and w[2] == "wp" and slot is not None:
+                return f"line {i}: {line}: the switch slid with the card in"
+            elif w[0] == "card" and w[2] == "crash-after":
+                cut = True
+            elif w[:2] == ["usb", "plug"]:
+                if usb or off:
+                    return f"line {i}: {line}: plugged twice, or while the camera sleeps"
+                usb = True
+            elif w[:2] == ["usb", "unplug"]:
+                if not usb:
+                    return f"line {i}: {line}: nothing plugged"
+                usb = False
+            elif w[0] == "poweroff":
+                off = True
+            elif w[0] == "wake":
+                if not off:
+                    return f"line {i}: a wake without a power-off"
+                off = False
+            elif w[0] == "end" and i != len(lines):
+                return f"line {i}: lines after the battery came out"
+        if lines[-1] not in ("end", "suspended 60"):
+            return "the scenario ends neither with a power-off nor with the battery out"
+        return None
+
+    def test_a_cut_ends_with_the_battery_out_and_a_power_cycle_keeps_the_card(self):
+        seen_cut = seen_keep = False
+        for seed in range(1, 81):
+            lines = monkey.generate(seed, 300, "cards")
+            if any("crash-after" in l for l in lines):
+                seen_cut = True
+                self.assertEqual(lines[-1], "end")
+            for i, line in enumerate(lines):
+                if line == "suspended 60" and i + 1 < len(lines) and " copy kept-" in lines[i + 1]:
+                    seen_keep = True
+        self.assertTrue(seen_cut and seen_keep)
+
+
+def mkfs(path, mib=32):
+    subprocess.run(["truncate", "-s", f"{mib}M", path], check=True)
+    subprocess.run(["/sbin/mkfs.fat", "-F", "16", path], check=True, capture_output=True)
+
+
+def put(image, data, target):
+    local = image + ".put"
+    with open(local, "wb") as out:
+        out.write(data)
+    for folder in ("::/DCIM", "::/DCIM/100VXDCF", "::/MP_ROOT", "::/MP_ROOT/100ANV01"):
+        subprocess.run(["mmd", "-D", "s", "-i", image, folder], capture_output=True, env=monkey.mtools_env())
+    subprocess.run(["mcopy", "-o", "-i", image, local, target], check=True, env=monkey.mtools_env())
+    os.unlink(local)
+
+
+def jpeg(folder):
+    ppm = os.path.join(folder, "p.ppm")
+    with open(ppm, "wb") as out:
+        out.write(b"P6\n16 16\n255\n" + bytes(range(256)) * 3)
+    done = subprocess.run(["cjpeg", ppm], capture_output=True, check=True)
+    return done.stdout
+
+
+class CardChecks(Folder):
+    """Each check of a card against a card made to break it, and a sound card that passes all."""
+
+    def card(self, name="card.img"):
+        image = os.path.join(self.dir, name)
+        mkfs(image)
+        return image
+
+    def read(self, image):
+        work = os.path.join(self.dir, "read-" + os.path.basename(image))
+        os.makedirs(work, exist_ok=True)
+        return monkey.Card(image, work)
+
+    def test_a_sound_card_passes_every_check(self):
+        image = self.card()
+        put(image, jpeg(self.dir), "::/DCIM/100VXDCF/DSC00001.JPG")
+        card = self.read(image)
+        self.assertIn("/DCIM/100VXDCF/DSC00001.JPG", card.files)
+        self.assertEqual(monkey.check_card_clean(card), [])
+        self.assertEqual(monkey.check_stills(card), [])
+        self.assertEqual(monkey.check_movies(card), [])
+        self.assertEqual(monkey.check_empty(card), [])
+        self.assertEqual(monkey.check_nothing_lost(card, card, False), [])
+
+    def test_each_check_names_what_breaks_it(self):
+        picture = jpeg(self.dir)
+        rows = [
+            ("stills-read", lambda i: put(i, picture[:len(picture) // 2], "::/DCIM/100VXDCF/DSC00002.JPG"),
+             monkey.check_stills, "DSC00002.JPG"),
+            ("stills-read", lambda i: put(i, b"not a picture" * 100, "::/DCIM/100VXDCF/DSC00003.JPG"),
+             monkey.check_stills, "DSC00003.JPG"),
+            ("no-empty-file", lambda i: put(i, b"", "::/DCIM/100VXDCF/DSC00004.JPG"), monkey.check_empty,
+             "DSC00004.JPG is listed with 0 bytes"),
+            ("movies-read", lambda i: put(i, b"\0\0\0\x18ftypmp42" + b"\0" * 200, "::/MP_ROOT/100ANV01/MAH00001.MP4"),
+             monkey.check_movies, "MAH00001.MP4"),
+        ]
+        for invariant, spoil, check, named in rows:
+            with self.subTest(invariant=invariant, named=named):
+                image = self.card(f"{invariant}-{named[:12]}.img")
+                put(image, picture, "::/DCIM/100VXDCF/DSC00001.JPG")
+                spoil(image)
+                problems = check(self.read(image))
+                self.assertEqual(len(problems), 1, problems)
+                self.assertIn(named, problems[0])
+
+    def test_a_card_whose_copies_of_the_table_differ_is_not_clean(self):
+        image = self.card()
+        put(image, jpeg(self.dir), "::/DCIM/100VXDCF/DSC00001.JPG")
+        # The second copy of the allocation table made to differ from the first.
+        with open(image, "r+b") as f:
+            boot = f.read(512)
+            reserved = int.from_bytes(boot[14:16], "little")
+            per_fat = int.from_bytes(boot[22:24], "little")
+            f.seek((reserved + per_fat) * 512 + 40)
+            f.write(b"\xAA\xAA")
+        problems = monkey.check_card_clean(self.read(image))
+        self.assertEqual(len(problems), 1, problems)
+        self.assertIn("fsck.fat -n", problems[0])
+
+    def test_a_file_gone_since_the_last_clean_power_off_is_lost_unless_the_person_erased(self):
+        kept = self.card("kept.img")
+        put(kept, jpeg(self.dir), "::/DCIM/100VXDCF/DSC00001.JPG")
+        put(kept, jpeg(self.dir), "::/DCIM/100VXDCF/DSC00002.JPG")
+        now = self.card("now.img")
+        put(now, jpeg(self.dir), "::/DCIM/100VXDCF/DSC00001.JPG")
+        problems = monkey.check_nothing_lost(self.read(now), self.read(kept), False)
+        self.assertEqual(len(problems), 1, problems)
+        self.assertIn("DSC00002.JPG", problems[0])
+        self.assertEqual(monkey.check_nothing_lost(self.read(now), self.read(kept), True), [])
+        lines = ["insert card vx card.img", "poweroff", "suspended 60", "card vx copy kept-card.img", "wake",
+                 "press play", "release play", "press del", "release del"]
+        self.assertTrue(monkey.erase_after_keep(lines, "card.img"))
+        self.assertFalse(monkey.erase_after_keep(lines[:7], "card.img"))
+        self.assertFalse(monkey.erase_after_keep(lines[:4] + ["remove card vx"] + lines[4:], "card.img"))
+
+    def test_a_card_behind_a_partition_table_is_read_at_its_partition(self):
+        image = os.path.join(self.dir, "mbr.img")
+        volume = os.path.join(self.dir, "vol.img")
+        mkfs(volume, 16)
+        put(volume, jpeg(self.dir), "::/DCIM/100VXDCF/DSC00001.JPG")
+        with open(image, "wb") as out, open(volume, "rb") as v:
+            mbr = bytearray(512)
+            mbr[446 + 4] = 0x06
+            mbr[446 + 8:446 + 12] = (32).to_bytes(4, "little")
+            mbr[510:512] = b"\x55\xaa"
+            out.write(mbr + bytes(512 * 31) + v.read())
+        self.assertEqual(monkey.volume_offset(image), 32 * 512)
+        card = self.read(image)
+        self.assertIn("/DCIM/100VXDCF/DSC00001.JPG", card.files)
+        self.assertEqual(monkey.check_card_clean(card), [])
+
+
+class Faults(Folder):
+    def test_the_pc_pulled_in_the_middle_of_its_reads_leaves_a_camera_that_shoots(self):
+        # With usb-disconnect at 1 the PC's first read of the lent drive is the moment the cable
+        # goes; the camera takes its card back and the next shot is written. Without the fault
+        # the PC reads nothing.
+        for faults, told in (("usb-disconnect=1", True), (None, False)):
+            with self.subTest(faults=faults):
+                root = os.path.join(self.dir, "root-" + str(told))
+                os.makedirs(os.path.join(root, "nv"))
+                with open(os.path.join(root, "nv", "bkup.txt"), "w") as out:
+                    out.write("\n".join(monkey.BKUP_LINES) + "\n")
+                shot = "press S1\nwait 0.5\npress S2\nwait 0.3\nrelease S2\nrelease S1\nwait 3\n"
+                path = os.path.join(self.dir, f"usb-{told}.txt")
+                with open(path, "w") as out:
+                    out.write("card vx new card.img 256\ninsert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\n"
+                              "setting USB_CONNECTION 1\nwait 1\nusb plug\nwait 2\n" +
+                              ("" if told else "usb unplug\n") + "wait 3\n" + shot + "poweroff\nsuspended 60\n")
+                env = dict(os.environ, CAMERA_ROOT=root, CAMERA_SCENARIO=path, CAMERA_TIME="virtual", CAMERA_SEED="5")
+                env.pop("CAMERA_FAULTS", None)
+                if faults:
+                    env["CAMERA_FAULTS"] = faults
+                done = subprocess.run([CAMERA], env=env, capture_output=True, text=True, timeout=300)
+                self.assertEqual(done.returncode, 0, done.stderr[-2000:])
+                self.assertEqual("the cable out during the PC's read 1 of /dev/vx" in done.stderr, told)
+                card = monkey.Card(os.path.join(root, "media", "card.img"), self.dir)
+                self.assertIn("/DCIM/100VXDCF/DSC00001.JPG", card.files)
+
+
+class Screens(Folder):
+    def test_a_missing_text_on_the_panel_is_seen(self):
+        try:
+            from PIL import Image, ImageDraw, ImageFont
+        except ImportError:
+            self.skipTest("Pillow missing (Debian's python3-pil)")
+        if shutil.which("tesseract") is None:
+            self.skipTest("tesseract missing")
+        font = ImageFont.truetype("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 28)
+        for text, named in (("[!STRID]", "missing text"), ("Shots left %d", "unfilled placeholder"),
+                            ("Battery 100%", None)):
+            with self.subTest(text=text):
+                for old in os.listdir(self.dir):
+                    os.unlink(os.path.join(self.dir, old))
+                # A panel as the camera's snapshot gives it: light text on a dark ground.
+                picture = Image.new("RGB", (640, 480), (17, 17, 34))
+                ImageDraw.Draw(picture).text((40, 200), text, font=font, fill=(255, 255, 255))
+                picture.save(os.path.join(self.dir, "snap-001.png"))
+                problems = monkey.check_screens(self.dir)
+                if named is None:
+                    self.assertEqual(problems, [])
+                else:
+                    self.assertEqual(len(problems), 1, problems)
+                    self.assertIn(named, problems[0])
+
+
+if __name__ == "__main__":
+    if len(sys.argv) < 2:
+        print(__doc__.strip(), file=sys.stderr)
+        sys.exit(2)
+    CAMERA = sys.argv.pop(1)
+    unittest.main()
