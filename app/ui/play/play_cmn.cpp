@@ -224,8 +224,8 @@ int32_t evth_play_cmn_ISOKey(const EvthContext* ctx) {
     if (play_IsPrintSelecting()) return 0;
     return evth_play_cmn_GoChgStateProc(ctx, 8);
 }
-int32_t evth_play_cmn_TliftKey(const EvthContext* ctx) {
-    play_log_in(38, "evth_play_cmn_TliftKey");
+int32_t evth_play_cmn_ToneLiftKey(const EvthContext* ctx) {
+    play_log_in(38, "evth_play_cmn_ToneLiftKey");
     if (play_IsPrintSelecting()) return 0;
     return evth_play_cmn_GoChgStateProc(ctx, 9);
 }
@@ -259,7 +259,7 @@ int32_t evth_play_cmn_leave(const EvthContext* ctx) {
         case QVT_KEY_MODE_MEDIA: return evth_play_cmn_mediaKey(ctx);
         case QVT_KEY_DRIVE: return evth_play_cmn_DriveKey(ctx);
         case QVT_KEY_ISO: return evth_play_cmn_ISOKey(ctx);
-        case QVT_KEY_T_LIFT: return evth_play_cmn_TliftKey(ctx);
+        case QVT_KEY_T_LIFT: return evth_play_cmn_ToneLiftKey(ctx);
         default: play_log_err(19, event); return 3;
     }
 }

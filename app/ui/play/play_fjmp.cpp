@@ -375,8 +375,10 @@ const EvthStateRow play_FjmpStates[] = {
     {7705, &kChg_fjmp},
     {7706, &play_FamWaitFinish},
     {7707, &play_FamProgress},
+    {7708, &play_FamProgressCancel},
     {7709, &play_FamErrorDlg},
     {7710, &play_FamCertDlg},
     {7711, &play_FamSelectDlg},
+    {7712, &play_FamYuvFill},
     {0, nullptr},
 };

@@ -1806,8 +1806,8 @@ int32_t evth_play_idx_cmn_entry(const EvthContext* ctx) {
 #define PLAY_IDX_FAMILY(B, PROGRESS)                                                                    \
     {B, &kIdle_idx}, {B + 1, &kFile_idx}, {B + 2, &kView_idx}, {B + 3, &kViewCancel_idx}, {B + 4, &kChg_idx},   \
         {B + 5, &kWait_idx},                                                                           \
-        {B + 6, &PROGRESS}, {B + 8, &play_FamErrorDlg}, {B + 9, &play_FamCertDlg},                     \
-        {B + 10, &play_FamSelectDlg}, {B + 12, &kRsv}
+        {B + 6, &PROGRESS}, {B + 7, &play_FamProgressCancel}, {B + 8, &play_FamErrorDlg},              \
+        {B + 9, &play_FamCertDlg}, {B + 10, &play_FamSelectDlg}, {B + 11, &play_FamYuvFill}, {B + 12, &kRsv}
 // The movie families add the content-information state; their progress runs through the media
 // server.
 const EvthStateRow play_IdxStates[] = {

@@ -96,6 +96,7 @@ constexpr uint32_t QVT_DRV_UNMOUNT = 4022;
 constexpr uint32_t QVT_DLG_YES = 4141;
 constexpr uint32_t QVT_DLG_NO = 4142;
 constexpr uint32_t QVT_DLG_TIMEOUT = 4143;
+constexpr uint32_t QVT_DLG_PROG_UPDATE_FIN = 4144;  // a progress bar shown full
 constexpr uint32_t QVT_PRINT_ERROR = 4135;  // the print control's error
 constexpr uint32_t QVT_KEY_S1 = 3051;
 constexpr uint32_t QVT_KEY_S2 = 3053;
@@ -320,7 +321,7 @@ constexpr uint32_t QVT_KEY_T_LIFT = 3066;
 // nothing, 0, while choosing pictures to print); in a busy step after it.
 int32_t evth_play_cmn_DriveKey(const EvthContext* ctx);
 int32_t evth_play_cmn_ISOKey(const EvthContext* ctx);
-int32_t evth_play_cmn_TliftKey(const EvthContext* ctx);
+int32_t evth_play_cmn_ToneLiftKey(const EvthContext* ctx);
 int32_t evth_play_cmn_DriveKey_cancel(const EvthContext* ctx, PlayPending* pending);
 int32_t evth_play_cmn_ISOKey_cancel(const EvthContext* ctx, PlayPending* pending);
 int32_t evth_play_cmn_ToneLiftKey_cancel(const EvthContext* ctx, PlayPending* pending);

@@ -692,11 +692,13 @@ const EvthHandlerRow kArevDrawRows_zoom[] = {
 }  // namespace
 
 // Both working families of the zoom share the tables: idle B, file B+1, draw B+2, draw
-// cancel B+3, change B+4, wait B+5, progress B+6, dialogs B+8..B+10, delete progress B+11.
+// cancel B+3, change B+4, wait B+5, progress B+6 and its cancel B+7, dialogs B+8..B+10, the
+// screen fill B+11.
 #define PLAY_ZOOM_FAMILY(B)                                                                                      \
     {B, &kIdle_zoom}, {B + 1, &kFile_zoom}, {B + 2, &kDraw_zoom}, {B + 3, &kCancel_zoom},                         \
         {B + 4, &kChg_zoom}, {B + 5, &play_FamWaitFinish}, {B + 6, &play_FamProgress},                            \
-        {B + 8, &play_FamErrorDlg}, {B + 9, &play_FamCertDlg}, {B + 10, &play_FamSelectDlg}, {B + 11, &play_FamProgress}
+        {B + 7, &play_FamProgressCancel}, {B + 8, &play_FamErrorDlg}, {B + 9, &play_FamCertDlg},                  \
+        {B + 10, &play_FamSelectDlg}, {B + 11, &play_FamYuvFill}
 const EvthStateRow play_ZoomStates[] = {
     {7220, &kTop_zoom}, {7221, &kDisp_zoom}, {7222, &kDisp_zoom}, {7254, &kDisp_zoom}, {7255, &kDisp_zoom},
     PLAY_ZOOM_FAMILY(7521), PLAY_ZOOM_FAMILY(7541), {0, nullptr},

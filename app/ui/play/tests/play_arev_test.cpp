@@ -1368,3 +1368,142 @@ TEST_F(RollDialogKeys, TheTwoDialogsCloseOnceAndLeaveByTheirOwnRules) {
 }
 
 }  // namespace play_arev_test
+
+namespace play_arev_test {
+
+// The families' progress and its cancel, and the screen fill before a dialog, on the single
+// image's first family (progress 7407, its cancel 7408, the fill 7412).
+class DialogProgress : public ReviewDialog {
+protected:
+    void SetUp() override {
+        ReviewDialog::SetUp();
+        APP_SetMountType(1);
+        app_PlayMng_SetMcrState(PLAY_MCR_ONE);
+        play_SetChgStateType(0);
+    }
+    void TearDown() override {
+        play_SetAfterCancelAction(nullptr);
+        EVNT_STAT_SetAppStatus(32, 0, "play_arev_test", __LINE__);
+        ReviewDialog::TearDown();
+    }
+    // The file server's end of the operation, as its completion posts it: the result at word 2.
+    static std::vector<uint32_t> operation_ends(uint32_t result) {
+        APP_DbgEventHistoryClear();
+        const uint32_t payload[3] = {0, 0, result};
+        EXPECT_EQ(APP_PostEvent(APP_SRC_FILE, kPlayFileEventImageCtrl, payload, sizeof payload), 0);
+        pump();
+        return history();
+    }
+};
+
+// A key that leaves the screen while the operation runs cancels the progress; its own reaction
+// waits for the operation's end and the full bar's end: power off then changes to the power-off
+// (23), USB to the USB connection (21). A file error during the cancel opens the playback dialog
+// screen (25) with the card's error at once, the key's reaction forgotten.
+TEST_F(DialogProgress, AKeyDuringTheProgressActsOnceTheOperationHasEnded) {
+    struct Case {
+        uint32_t key, result, change;
+    } const cases[] = {{QVT_SW_PWER_OFF, 0, 23}, {QVT_USB_IN, 0, 21}, {QVT_SW_PWER_OFF, 0x1000000a, 25}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.key << " result " << c.result);
+        play_SetChgStateType(0);
+        entering(7407);
+        EXPECT_NE(EVNT_STAT_GetAppStatus() & 32u, 0u) << "the progress holds the editing status";
+        EXPECT_TRUE(has(on(c.key), QVT_PROGRESS_CANCEL));
+        EXPECT_NE(play_GetAfterCancelAction(), nullptr);
+        EXPECT_FALSE(has(entering(7408), kChgStateStart)) << "nothing waits for the cancel's entry";
+        std::vector<uint32_t> ended = operation_ends(c.result);
+        if (c.change == 25) {
+            EXPECT_TRUE(has(ended, kChgStateStart));
+            EXPECT_EQ(play_GetChgStateType(), 25u);
+            EXPECT_EQ(play_GetDlgKind(), 7u);
+            EXPECT_EQ(play_GetAfterCancelAction(), nullptr);
+            continue;
+        }
+        EXPECT_EQ(EVNT_STAT_GetAppStatus() & 32u, 0u);
+        // The full bar's end comes from the dialog layer: at once when another dialog is shown
+        // over the bar, else at the bar's timer (the scene hands it on here). The key's reaction
+        // follows it, never the operation's end alone.
+        if (!has(ended, QVT_DLG_PROG_UPDATE_FIN)) {
+            EXPECT_FALSE(has(ended, kChgStateStart)) << "the full bar is shown first";
+            const std::vector<uint32_t> shown = on(QVT_DLG_PROG_UPDATE_FIN);
+            ended.insert(ended.end(), shown.begin(), shown.end());
+        }
+        const auto bar_end = std::find(ended.begin(), ended.end(), QVT_DLG_PROG_UPDATE_FIN);
+        EXPECT_NE(std::find(bar_end, ended.end(), kChgStateStart), ended.end()) << "the bar's end runs the key's reaction";
+        EXPECT_EQ(play_GetChgStateType(), c.change);
+        EXPECT_EQ(play_GetAfterCancelAction(), nullptr);
+    }
+}
+
+// The mode controller's end of its process closes an open dialog of the families as its key
+// would: the guides erased, the dialog finished.
+TEST_F(DialogProgress, TheModesProcessEndClosesTheDialog) {
+    for (uint32_t state : {7409u, 7410u, 7411u}) {
+        SCOPED_TRACE(state);
+        entering(state);
+        EXPECT_TRUE(has(on(8314), kDialogFinish));
+    }
+}
+
+// The reactions by the key's event; an event without one stores nothing and gives 1.
+TEST_F(DialogProgress, EachLeavingKeyHasItsReaction) {
+    struct Case {
+        uint32_t event;
+        EvthHandler reaction;
+    } const cases[] = {
+        {3051, evth_play_cmn_gorec},         {3901, evth_play_cmn_gorec},   {3064, evth_play_cmn_DriveKey},
+        {3065, evth_play_cmn_ISOKey},        {3066, evth_play_cmn_ToneLiftKey}, {3067, evth_play_cmn_gorec_telecon},
+        {3146, evth_play_cmn_gorec_popup},   {3302, evth_play_power_off},   {3361, evth_play_cmn_gorec_mainLv},
+        {3381, evth_play_cmn_gorec_lens},    {3392, evth_play_cmn_gorec},   {3455, evth_play_cmn_gorec_expmode},
+        {3751, evth_play_cmn_apoTimeout},    {3801, evth_play_usb_in},      {3802, evth_play_usb_out},
+        {3903, evth_play_cmn_gorec_movie},   {4310, evth_play_cmn_gorepair},
+    };
+    for (const Case& c : cases) {
+        play_SetAfterCancelAction(nullptr);
+        const int32_t params[] = {static_cast<int32_t>(c.event)};
+        const EvthContext ctx{APP_GetCurrentContext(), nullptr, params, 1, nullptr};
+        EXPECT_EQ(play_SetAfterCancelActionByEvent(&ctx), 0) << c.event;
+        EXPECT_EQ(play_GetAfterCancelAction(), c.reaction) << c.event;
+    }
+    play_SetAfterCancelAction(nullptr);
+    const int32_t other[] = {3133};
+    const EvthContext ctx{APP_GetCurrentContext(), nullptr, other, 1, nullptr};
+    EXPECT_EQ(play_SetAfterCancelActionByEvent(&ctx), 1);
+    EXPECT_EQ(play_GetAfterCancelAction(), nullptr);
+}
+
+// The fill ends its dialog only when both the painting and the operation's progress have
+// finished, in either order; an HDMI redraw asked for while it paints paints once more first;
+// a key during the fill ends it as a cancelled progress, with the key's reaction.
+TEST_F(DialogProgress, TheFillEndsWhenBothThePaintingAndTheProgressHaveFinished) {
+    struct Case {
+        std::vector<uint32_t> events;
+        bool redraw_first;
+    } const cases[] = {{{QVT_DRAW_FINISH, 4144}, false}, {{4144, QVT_DRAW_FINISH}, false}, {{4182, QVT_DRAW_FINISH, 4144}, true}};
+    for (const Case& c : cases) {
+        entering(7412);
+        bool finished = false;
+        int32_t fills = 0;
+        for (uint32_t e : c.events) {
+            std::vector<uint32_t> h = on(e);
+            finished |= has(h, kDialogFinish);
+            if (e == QVT_DRAW_FINISH && c.redraw_first) fills += has(h, QVT_DRAW_FINISH) ? 1 : 0;
+        }
+        if (c.redraw_first) {
+            EXPECT_FALSE(finished) << "the redraw's painting comes first";
+            EXPECT_EQ(fills, 1) << "one more painting";
+            finished = has(on(QVT_DRAW_FINISH), kDialogFinish);
+        }
+        EXPECT_TRUE(finished);
+    }
+    // A key during the fill: the fill's end is the cancelled progress's, with its reaction.
+    entering(7412);
+    on(QVT_USB_IN);
+    EXPECT_EQ(play_GetAfterCancelAction(), evth_play_usb_in);
+    on(QVT_DRAW_FINISH);
+    EXPECT_TRUE(has(on(4144), kChgStateStart));
+    EXPECT_EQ(play_GetChgStateType(), 21u);
+}
+
+}  // namespace play_arev_test

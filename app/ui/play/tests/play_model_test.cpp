@@ -157,7 +157,7 @@ TEST_F(PlayManager, TheShootingSettingKeysOpenTheirSettingScreens) {
         uint32_t change;
     };
     const Row rows[] = {{3064, evth_play_cmn_DriveKey, 7}, {3065, evth_play_cmn_ISOKey, 8},
-                        {3066, evth_play_cmn_TliftKey, 9}};
+                        {3066, evth_play_cmn_ToneLiftKey, 9}};
     for (const Row& row : rows) {
         const uint32_t r[2] = {static_cast<uint32_t>(row.event), row.change};
         SCOPED_TRACE(r[0]);
