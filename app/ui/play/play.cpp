@@ -86,11 +86,9 @@ int32_t backup_or(uint32_t item, int32_t fallback) {
     return value < 0 ? fallback : value;
 }
 
-void file_srv_cb(const void*) {}
-
 // Leaving playback: the read-ahead cache is switched off.
 void leave() {
-    FileCtrlCacheAheadReq req{0, file_srv_cb};
+    FileCtrlCacheAheadReq req{0, evth_play_cmn_fileSrv_cb};
     uint32_t id = 0;
     if (FILE_CTRL_SetCacheAhead(&req, &id) != 0) play_log_err(1, 0);
 }
@@ -232,7 +230,7 @@ int32_t evth_play_top_entry(const EvthContext* ctx) {
             return 0;
         }
     }
-    FileCtrlCacheAheadReq ahead{1, file_srv_cb};
+    FileCtrlCacheAheadReq ahead{1, evth_play_cmn_fileSrv_cb};
     uint32_t id = 0;
     if (FILE_CTRL_SetCacheAheadType(&ahead, &id) != 0) play_log_err(1, 0);
     APP_SetAppFlag(64, 0);
@@ -309,6 +307,9 @@ int32_t evth_play_movie_lev2_entry(const EvthContext* ctx) {
 // The playback dialogs take the menu's colour scheme: the scene's variant of the scheme becomes
 // the "play_dialog" the dialogs are drawn in (a scene without variants keeps its one look).
 }  // namespace
+
+// The read-ahead cache requests' completion: nothing waits for it.
+void evth_play_cmn_fileSrv_cb(const void*) {}
 
 const char* play_DialogScheme(uint8_t colour) {
     switch (colour) {

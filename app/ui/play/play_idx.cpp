@@ -1725,6 +1725,35 @@ int32_t rsv_entry(const EvthContext* ctx) {
 }
 int32_t rsv_done(const EvthContext* ctx) { return post_idx(ctx, QVT_IDLE_START); }
 
+// The supply, heat and wireless-card events draw the page's cursor and information again, an
+// HDMI request the whole page; while a page is drawn, the drawing is cancelled first (for HDMI
+// always, for the others only where thumbnails are being drawn).
+int32_t chg_bat_idx(const EvthContext* ctx) {
+    s_idxDrawReq = 3;
+    s_model.draw_kind = IDX_DRAW_CURSOR;
+    return evth_play_cmn_PostFileProc(ctx);
+}
+int32_t chg_bat_cancel_idx(const EvthContext* ctx) {
+    s_model.draw_kind = IDX_DRAW_CURSOR;
+    s_idxPendCancel = 0;
+    return post_idx(ctx, QVT_VIEW_PROC_CANCEL);
+}
+int32_t hdmi_redraw_idx(const EvthContext* ctx) {
+    dlg_EraseGuide();
+    s_idxDrawReq = 3;
+    s_model.draw_kind = IDX_DRAW_PAGE;
+    return evth_play_cmn_PostFileProc(ctx);
+}
+int32_t hdmi_redraw_cancel_idx(const EvthContext* ctx) {
+    dlg_EraseGuide();
+    s_idxPendCancel = 2;
+    s_idxDrawReq = 3;
+    s_model.draw_kind = IDX_DRAW_PAGE;
+    return evth_play_cmn_PostViewCancel(ctx);
+}
+#define PLAY_IDX_SUPPLY_EVENTS(H)                                                                       \
+    {QVT_BATTERY_PREEND, H}, {QVT_BATTERY_CHANGE, H}, {3805, H}, {3806, H}, {4192, H}, {4193, H}, {4024, H}
+
 const EvthHandlerRow kTopRows_idx[] = {{EVTH_EVENT_STATE_ENTRY, evth_play_idx_cmn_entry}};
 const EvthHandlerRow kIdleRows_idx[] = {
     {EVTH_EVENT_STATE_ENTRY, idle_entry_idx}, {QVT_KEY_RIGHT_ON, move_right}, {QVT_KEY_RIGHT_REP, move_right},
@@ -1735,6 +1764,7 @@ const EvthHandlerRow kIdleRows_idx[] = {
     {QVT_KEY_AEL_ON, push_zoom_idx},      {3611, push_zoom_idx},              {3709, push_zoom_idx},
     {QVT_KEY_DISP, push_disp_idx},        {3703, push_disp_idx},              {3704, push_hist_idx},
     {QVT_KEY_FUNC, push_fn_idx},          {3706, push_fn_idx},
+    PLAY_IDX_SUPPLY_EVENTS(chg_bat_idx),  {4181, hdmi_redraw_idx},        {4182, hdmi_redraw_idx},
 };
 const EvthHandlerRow kFileRows_idx[] = {{EVTH_EVENT_STATE_ENTRY, file_proc_entry_idx},
                                     {4613, file_proc_object_numbers_idx},
@@ -1754,6 +1784,7 @@ const EvthHandlerRow kViewRows_idx[] = {
     {QVT_KEY_MENU, push_menu_cancel_idx},
     {QVT_KEY_AEL_ON, push_zoom_cancel_idx},   {3611, push_zoom_cancel_idx},
     {3709, push_zoom_cancel_idx},             {3703, push_disp_cancel_idx},
+    PLAY_IDX_SUPPLY_EVENTS(chg_bat_cancel_idx), {4181, hdmi_redraw_cancel_idx}, {4182, hdmi_redraw_cancel_idx},
 };
 const EvthHandlerRow kViewCancelRows_idx[] = {
     {EVTH_EVENT_STATE_ENTRY, view_cancel_entry_idx}, {QVT_DRAW_FINISH, view_cancel_fin_idx},
@@ -1767,7 +1798,9 @@ const EvthHandlerRow kWaitRows_idx[] = {
     {QVT_USB_OUT, wait_script_idx},           {4310, wait_script_idx},
 };
 const EvthHandlerRow kChgRows_idx[] = {{EVTH_EVENT_STATE_ENTRY, chg_entry_idx}};
-const EvthHandlerRow kRsvRows[] = {{EVTH_EVENT_STATE_ENTRY, rsv_entry}, {QVT_DRAW_FINISH, rsv_done}};
+const EvthHandlerRow kRsvRows[] = {{EVTH_EVENT_STATE_ENTRY, rsv_entry}, {QVT_DRAW_FINISH, rsv_done},
+                                   {4181, hdmi_redraw_cancel_idx}, {4182, hdmi_redraw_cancel_idx}};
+#undef PLAY_IDX_SUPPLY_EVENTS
 
 const EvthHandlerTable kTop_idx = evth_Table(kTopRows_idx);
 const EvthHandlerTable kIdle_idx = evth_Table(kIdleRows_idx, &play_CmnIdleTbl);
@@ -1794,7 +1827,7 @@ int32_t evth_play_idx_cmn_entry(const EvthContext* ctx) {
             play_SetdispTypeIndexPlay(3);
             break;
     }
-    FileCtrlCacheAheadReq ahead{0, [](const void*) {}};
+    FileCtrlCacheAheadReq ahead{0, evth_play_cmn_fileSrv_cb};
     uint32_t id = 0;
     if (FILE_CTRL_SetCacheAhead(&ahead, &id) != 0) play_log_err(1, 0);
     app_PlayModelIdx_Init();

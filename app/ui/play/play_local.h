@@ -155,6 +155,10 @@ uint32_t play_GetDlgKind();
 // Moves the file server's current object by `offset` objects; the answer comes back as
 // QVT_FILESRV_COMP with its object and result. 0 asked, 1 refused.
 int32_t evth_AssignPlayObject(int32_t offset);
+// The file server's completion of that move: the moved object's answer posted to the screen.
+void evth_AssignPlayObject_cb(const void* completion);
+// The read-ahead cache requests' completion (the file server's task): it does nothing.
+void evth_play_cmn_fileSrv_cb(const void* completion);
 // The same for the play folder (relative folders).
 int32_t evth_AssignPlayFolder(int32_t offset);
 
@@ -294,7 +298,7 @@ int32_t evth_play_cmn_gorepair(const EvthContext* ctx);
 // The menu (change 12) and the movie index (change 35), at once.
 int32_t evth_play_cmn_gomenu(const EvthContext* ctx);
 int32_t evth_play_cmn_goplay_movie_index(const EvthContext* ctx);
-int32_t evth_play_cmn_mediaKey(const EvthContext* ctx);
+int32_t evth_play_cmn_gorec_media(const EvthContext* ctx);
 int32_t evth_play_cmn_mediaKey_print(const EvthContext* ctx);  // nothing but while choosing prints
 int32_t evth_play_cmn_gorec_movie_cancel(const EvthContext* ctx, PlayPending* pending);
 int32_t evth_play_cmn_gorec_mainLv_cancel(const EvthContext* ctx, PlayPending* pending);
@@ -303,7 +307,7 @@ int32_t evth_play_cmn_gorec_popup_cancel(const EvthContext* ctx, PlayPending* pe
 int32_t evth_play_cmn_gorec_expmode_cancel(const EvthContext* ctx, PlayPending* pending);
 int32_t evth_play_cmn_gorec_lens_cancel(const EvthContext* ctx, PlayPending* pending);
 int32_t evth_play_cmn_gorepair_cancel(const EvthContext* ctx, PlayPending* pending);
-int32_t evth_play_cmn_mediaKey_cancel(const EvthContext* ctx, PlayPending* pending);
+int32_t evth_play_cmn_gorec_media_cancel(const EvthContext* ctx, PlayPending* pending);
 int32_t evth_play_usb_in_cancel(const EvthContext* ctx, PlayPending* pending);
 int32_t evth_play_usb_out_cancel(const EvthContext* ctx, PlayPending* pending);
 int32_t evth_play_cmn_zoomKey_cancel(const EvthContext* ctx);  // only logs: a busy step ignores the zoom keys
@@ -325,6 +329,10 @@ int32_t evth_play_cmn_ToneLiftKey(const EvthContext* ctx);
 int32_t evth_play_cmn_DriveKey_cancel(const EvthContext* ctx, PlayPending* pending);
 int32_t evth_play_cmn_ISOKey_cancel(const EvthContext* ctx, PlayPending* pending);
 int32_t evth_play_cmn_ToneLiftKey_cancel(const EvthContext* ctx, PlayPending* pending);
+// The Fn key opens the rotation (change 17): nothing while pictures are chosen, nor when the
+// card or the content refuses the turn (its dialog then); in a busy step the change waits.
+int32_t evth_play_cmn_fnKey(const EvthContext* ctx);
+int32_t evth_play_cmn_fnKey_cancel(const EvthContext* ctx, PlayPending* pending);
 // 1 without a medium (mount type 0 or 3).
 bool play_IsNoMedium();
 // The TV remote's play, menu (change 10) and content-menu keys (the index, or back to the

@@ -471,13 +471,7 @@ int32_t evth_play_zoom_pushDispKey(const EvthContext* ctx) {
     return redraw_with(ctx, 0);
 }
 
-int32_t evth_play_zoom_pushFnKey(const EvthContext* ctx) {
-    if (play_IsSelecting() || play_IsPrintSelecting()) return 0;
-    // A write-protected or full card cannot take the turned picture: its dialog instead.
-    if (evth_play_delete_OperateRoll(ctx) != 0) return 0;
-    APP_SetBeep(27, 13);
-    return evth_play_cmn_GoChgStateProc(ctx, 17);
-}
+int32_t evth_play_zoom_pushFnKey(const EvthContext* ctx) { return evth_play_cmn_fnKey(ctx); }
 
 // ---- leaving -----------------------------------------------------------------------------------------
 

@@ -932,6 +932,63 @@ TEST_F(IndexZoomKey, TheSingleImageAndZoomFnKeyAskTheCardFirst) {
 
 namespace play_arev_test {
 
+class IndexRedraw : public ReviewDialog {};
+
+// The supply, heat and wireless-card events draw the index's cursor and information again, the
+// HDMI requests its whole page; in the draw step the drawing is cancelled first.
+TEST_F(IndexRedraw, TheSupplyAndOutputEventsDrawTheIndexAgain) {
+    APP_SetMountType(1);
+    app_PlayMng_SetMcrState(PLAY_MCR_IDX);
+    entering(7211);
+    struct Case {
+        uint32_t event;
+        uint8_t kind;
+    } const cases[] = {{3805, IDX_DRAW_CURSOR}, {4165, IDX_DRAW_CURSOR}, {4024, IDX_DRAW_CURSOR},
+                       {4181, IDX_DRAW_PAGE},   {4182, IDX_DRAW_PAGE}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.event);
+        const uint8_t other = c.kind == IDX_DRAW_PAGE ? IDX_DRAW_CURSOR : IDX_DRAW_PAGE;
+        entering(7461);
+        app_PlayModelIdx_SetDrawKind(other);
+        EXPECT_TRUE(has(on(c.event), QVT_FILE_PROC_START));
+        EXPECT_EQ(app_PlayModelIdx_GetDrawKind(), c.kind);
+        entering(7463);
+        app_PlayModelIdx_SetDrawKind(other);
+        EXPECT_TRUE(has(on(c.event), QVT_VIEW_PROC_CANCEL)) << "in the draw step";
+        EXPECT_EQ(app_PlayModelIdx_GetDrawKind(), c.kind);
+    }
+}
+
+class FnKey : public ReviewDialog {};
+
+// The Fn key opens the rotation (change 17), in a busy step once the step has ended; while
+// pictures are chosen for deleting or printing it does nothing.
+TEST_F(FnKey, OpensTheRotationUnlessPicturesAreChosen) {
+    APP_SetMountType(1);
+    app_PlayMng_SetMcrState(PLAY_MCR_ONE);
+    const int32_t params[] = {static_cast<int32_t>(QVT_KEY_FUNC)};
+    const EvthContext ctx{APP_GetCurrentContext(), nullptr, params, 1, nullptr};
+    for (uint32_t selection : {PLAY_SEL_NONE, PLAY_SEL_DELETE, PLAY_SEL_PRINT}) {
+        SCOPED_TRACE(selection);
+        const bool opens = selection == PLAY_SEL_NONE;
+        ASSERT_EQ(evth_play_select_SetMode(selection), 0);
+        play_SetChgStateType(0);
+        APP_DbgEventHistoryClear();
+        EXPECT_EQ(evth_play_cmn_fnKey(&ctx), 0);
+        pump();
+        EXPECT_EQ(has(history(), kChgStateStart), opens);
+        EXPECT_EQ(play_GetChgStateType(), opens ? 17u : 0u);
+        PlayPending pending{1, 0};
+        APP_DbgEventHistoryClear();
+        EXPECT_EQ(evth_play_cmn_fnKey_cancel(&ctx, &pending), 0);
+        pump();
+        EXPECT_EQ(has(history(), QVT_WAIT_FINISH), opens);
+        EXPECT_EQ(pending.wait, opens ? 2u : 1u);
+        EXPECT_EQ(pending.type, opens ? 17u : 0u);
+        evth_play_select_Reset();
+    }
+}
+
 class RotationKeys : public ReviewDialog {};
 
 // The rotation's idle state: the dials step as the arrows, the grip's zoom key does nothing,
