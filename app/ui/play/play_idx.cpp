@@ -181,6 +181,18 @@ void app_PlayModelIdx_SetCurPos(int8_t cell) {
 }
 void app_PlayModelIdx_SetDrawKind(uint8_t kind) { s_model.draw_kind = kind; }
 uint8_t app_PlayModelIdx_GetDrawKind() { return s_model.draw_kind; }
+int32_t app_PlayModelIdx_GetStartOffset() { return play_GetInfo()->start_offset; }
+int32_t app_SetPlayModelIdx_CurrObjNo() {
+    play_log_inf("lastObjNo =", play_GetCurObject());
+    uint32_t object = 0;
+    if (FILE_CTRL_GetCurrentObjectID(1, &object) != 0) {
+        play_log_err(259, 0);
+        return 1;
+    }
+    play_SetCurObject(object);
+    play_log_inf("currObjNo =", object);
+    return 0;
+}
 uint32_t app_PlayModelIdx_PerPage() { return per_page_of(play_GetIndexPlayDispType()); }
 
 // The drive of the model: its information and resume state read and kept for the page. 0, or
@@ -1381,9 +1393,7 @@ int32_t file_proc_moved_idx(const EvthContext* ctx) {
         play_log_err(15, result);
         return 0;
     }
-    uint32_t object = 0;
-    if (FILE_CTRL_GetCurrentObjectID(1, &object) != 0) play_log_err(259, 0);
-    else play_SetCurObject(object);
+    app_SetPlayModelIdx_CurrObjNo();
     if (s_model.draw_kind == IDX_DRAW_CURSOR) return post_idx(ctx, QVT_VIEW_PROC_START);
     int8_t cell = s_model.cur_pos;
     int8_t prev = s_model.prev_pos;

@@ -1197,3 +1197,27 @@ TEST_F(PanoramaQueries, TheScrollRecordIsTheCurrentPicturesOnly) {
 }
 
 }  // namespace play_model_test
+
+namespace play_model_test {
+
+// The page's object-number request starts at the cursor's cell back (at the current object with
+// the view tab focused); without a file server's answer the model keeps its current object.
+TEST_F(IndexModel, ThePagesRequestStartsAtTheCursorAndACurrentObjectFailureKeepsTheObject) {
+    struct Case {
+        int8_t cell;
+        uint8_t tab;
+        int32_t start;
+    } const cases[] = {{0, 0, 0}, {4, 0, -4}, {4, 1, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.cell));
+        at(1, c.cell, 6);
+        app_PlayModelIdx_GetModel()->tab_focus = c.tab;
+        app_PlayModelIdx_ReqObjectNo();
+        EXPECT_EQ(app_PlayModelIdx_GetStartOffset(), c.start);
+    }
+    play_SetCurObject(7);
+    EXPECT_EQ(app_SetPlayModelIdx_CurrObjNo(), 1) << "no card: the file server cannot say";
+    EXPECT_EQ(play_GetCurObject(), 7u);
+}
+
+}  // namespace play_model_test
