@@ -416,8 +416,8 @@ uint32_t play_GetOnePlayDispType() {
     return s_play.one_disp_type == 1 || s_play.one_disp_type == 17 ? s_play.one_disp_type : 16;
 }
 uint32_t play_GetIndexPlayDispType() { return s_play.idx_disp_type; }
-uint32_t play_GetZoomPlayDispType() { return s_play.zoom_disp_type; }
-uint32_t play_GetSlideShowDispType() { return s_play.slideshow_disp_type; }
+uint32_t app_PlayMng_GetZoomDispType() { return s_play.zoom_disp_type; }
+uint32_t app_PlayMng_GetSlideShowDispType() { return s_play.slideshow_disp_type; }
 void play_SetPlayState(uint32_t value) { s_play.play_state = value; }
 uint32_t play_GetPlayState() { return s_play.play_state; }
 uint32_t app_PlayMng_GetDispState() { return s_play.idx_disp_type; }
@@ -449,6 +449,8 @@ int32_t app_PlayMng_SetCurState(uint32_t state) { s_play.cur_state = state; retu
 uint32_t app_PlayMng_GetNextState() { return s_play.next_state; }
 int32_t app_PlayMng_SetNextState(uint32_t state) { s_play.next_state = state; return 0; }
 uint8_t app_PlayMng_GetArevEntry() { return s_play.arev_entry; }
+int32_t app_PlayMng_SetMovieRetState(uint32_t state) { s_play.movie_ret_state = state; return 0; }
+uint32_t app_PlayMng_GetMovieRetState() { return s_play.movie_ret_state; }
 int32_t app_PlayMng_SetSubMode(uint32_t mode) {
     if (mode > 8) {
         play_log_err(19, mode);

@@ -130,6 +130,9 @@ int32_t app_PlayMng_SetCurState(uint32_t state);
 uint32_t app_PlayMng_GetNextState();
 int32_t app_PlayMng_SetNextState(uint32_t state);
 uint8_t app_PlayMng_GetArevEntry();
+// The state the movie screen goes back to after its dialog (a selection's refused movie).
+int32_t app_PlayMng_SetMovieRetState(uint32_t state);
+uint32_t app_PlayMng_GetMovieRetState();
 // The playback sub-mode: what the screen a change opens does on its arrival (0 nothing, 2 the
 // single image's delete, 4 the movie's delete at its ready state, 7 and 8 the media selection
 // of the down key 3124 or 3755); values above 8 are refused with 1.

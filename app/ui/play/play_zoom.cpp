@@ -110,7 +110,7 @@ int32_t request_zoom() {
     uint16_t width = 640, height = 480;
     uint32_t kind = play_GetOutputSize(&width, &height);
     uint32_t object = play_GetCurObject();
-    bool navigator = play_GetZoomPlayDispType() == 1;
+    bool navigator = app_PlayMng_GetZoomDispType() == 1;
     for (uint32_t i = 0; i < 2; ++i) {
         const uint16_t* layout = i == 0 ? kZoomImageRect : kZoomNaviRect;
         PlayImageRect& r = s_zoom.rects[i];
@@ -226,14 +226,14 @@ int32_t zoom_drawn() {
 
 // The information once the picture is drawn (none over a picture that could not be drawn).
 void zoom_show_overlays() {
-    if (s_zoom.draw_result == 0 && view_SetOSD_Zoom(play_GetZoomPlayDispType(), s_zoom.state.edges, s_zoom.have_state) != 0) {
+    if (s_zoom.draw_result == 0 && view_SetOSD_Zoom(app_PlayMng_GetZoomDispType(), s_zoom.state.edges, s_zoom.have_state) != 0) {
         play_log_err(5, kEvDone);
     }
 }
 
 bool frame_wanted() {
     uint16_t width = 640, height = 480;
-    return play_GetZoomPlayDispType() == 1 && play_GetOutputSize(&width, &height) == 0 && s_zoom.draw_result == 0;
+    return app_PlayMng_GetZoomDispType() == 1 && play_GetOutputSize(&width, &height) == 0 && s_zoom.draw_result == 0;
 }
 
 int32_t view_Play_Zoom(void* data) {
@@ -269,7 +269,7 @@ int32_t evth_play_lev2_zom_top_entry(const EvthContext* ctx) {
     play_RecordState(ctx);
     s_zoom.initial = true;
     s_zoom.first_entry = true;
-    uint32_t type = play_GetZoomPlayDispType();
+    uint32_t type = app_PlayMng_GetZoomDispType();
     if (type > 1) play_log_err(19, type);
     return post_zoom(ctx, type == 0 ? QVT_DISP_ZOOM_INFO_OFF_START : QVT_DISP_ZOOM_INFO_ON_START);
 }
@@ -709,7 +709,7 @@ int32_t play_ArevZoomStart(const EvthContext* ctx) {
     s_zoom.req = ZoomRequest{1, 0, 0, 0, 0};
     s_zoom.state = PlayZoomResult{};
     s_zoom.have_state = false;
-    uint32_t type = play_GetZoomPlayDispType();
+    uint32_t type = app_PlayMng_GetZoomDispType();
     if (type > 1) play_log_err(19, type);
     return post_zoom(ctx, type == 0 ? QVT_DISP_ZOOM_INFO_OFF_START : QVT_DISP_ZOOM_INFO_ON_START);
 }

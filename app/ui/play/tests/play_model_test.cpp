@@ -40,8 +40,11 @@ TEST_F(PlayManager, OutOfRangeDisplayTypesFallBack) {
     ASSERT_EQ(CMN_BkupWrite(0x2120900, 0), 0);
     evth_play_init();
     EXPECT_EQ(play_GetIndexPlayDispType(), 3u) << "2 only comes from an entry type";
-    EXPECT_EQ(play_GetZoomPlayDispType(), 1u);
-    EXPECT_EQ(play_GetSlideShowDispType(), 16u);
+    EXPECT_EQ(app_PlayMng_GetZoomDispType(), 1u);
+    EXPECT_EQ(app_PlayMng_GetSlideShowDispType(), 16u);
+    EXPECT_EQ(app_PlayMng_SetMovieRetState(8019), 0);
+    EXPECT_EQ(app_PlayMng_GetMovieRetState(), 8019u);
+    app_PlayMng_SetMovieRetState(0);
     play_SetdispTypeOnePlay(0);
     EXPECT_EQ(play_GetOnePlayDispType(), 16u);
     for (uint32_t t : {0u, 1u, 3u, 4u}) {
