@@ -656,6 +656,12 @@ int32_t view_SetOSD_Hist_Graphs(uint32_t object, QvEngineObject* root);
 // 11, 9 or 13, one more when the current kind is 10, 12 or 14; from another dialog 10 (codes
 // 1 and 4) or 14 (code 7). 0 for another code.
 uint32_t evth_play_dlg_PrintErrorKind(uint8_t code, uint32_t current, bool from_dialog);
+// The dialog of the current kind erased (its layer's erase type). 0 erased.
+int32_t evth_play_dlg_dialogHide();
+// 1 when a leaving control may cancel the blanking before the dialog: the kinds no card, no
+// image, the unusable medium's cancel form, the accessed medium, zoom not possible and the
+// invalid operation, outside choosing pictures to print; else 0.
+int32_t evth_play_dlg_judgeCancel();
 
 // ---- selection --------------------------------------------------------------------------------
 

@@ -989,6 +989,93 @@ TEST_F(FnKey, OpensTheRotationUnlessPicturesAreChosen) {
     }
 }
 
+class DialogScreenKeys : public ReviewDialog {
+protected:
+    void SetUp() override {
+        ReviewDialog::SetUp();
+        APP_SetMountType(1);
+    }
+    void TearDown() override {
+        evth_play_select_Reset();
+        play_SetDlgKind(0);
+        ReviewDialog::TearDown();
+    }
+};
+
+// On the playback dialog screen ("No images.", 7804) the shooting controls, the movie key, the
+// lens, the setting keys and USB leave through their common handlers and take the dialog with
+// them; a change the common handler refuses (a shooting control while choosing pictures to
+// print) leaves the dialog up. An HDMI request draws the screen again; on the zoom-not-possible
+// dialog (7806) it opens the playback top.
+TEST_F(DialogScreenKeys, TheLeavingControlsTakeTheDialogWithThem) {
+    struct Case {
+        uint32_t state, event, selection, change;
+        bool hidden;
+    } const cases[] = {
+        {7804, 3361, PLAY_SEL_NONE, 2, true},   {7804, 3067, PLAY_SEL_NONE, 3, true},
+        {7804, 3455, PLAY_SEL_NONE, 0, true},   {7804, 3903, PLAY_SEL_NONE, 6, true},
+        {7804, 3064, PLAY_SEL_NONE, 7, true},   {7804, 3065, PLAY_SEL_NONE, 8, true},
+        {7804, 3066, PLAY_SEL_NONE, 9, true},   {7804, 3802, PLAY_SEL_NONE, 22, true},
+        {7804, 3361, PLAY_SEL_PRINT, 0, false}, {7804, 3064, PLAY_SEL_PRINT, 0, false},
+        {7806, 4182, PLAY_SEL_NONE, 24, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.event << " in " << c.state << ", selection " << c.selection);
+        play_SetDlgKind(c.state == 7806 ? 6 : 2);
+        ASSERT_EQ(evth_play_select_SetMode(c.selection), 0);
+        entering(c.state);
+        play_SetChgStateType(0);
+        dlg_DrawRequest(1025, 0);
+        const uint32_t erased_before = dlg_GetLastEraseType();
+        dlg_EraseRequest(9);  // a mark to see whether the dialog's own erase follows
+        std::vector<uint32_t> events = on(c.event);
+        EXPECT_EQ(dlg_GetLastEraseType() != 9, c.hidden) << "before: " << erased_before;
+        if (c.change != 0) EXPECT_EQ(play_GetChgStateType(), c.change);
+        if (c.event == 3455) EXPECT_TRUE(has(events, kChgStateStart)) << "the mode dial";
+        if (!c.hidden) EXPECT_FALSE(has(events, kChgStateStart));
+        evth_play_select_Reset();
+    }
+    play_SetDlgKind(2);
+    entering(7804);
+    EXPECT_TRUE(has(on(4182), QVT_PLAY_DIALOG_START)) << "the HDMI request draws the screen again";
+    // A printer's error dialog is drawn without blanking the plane, after a redraw with it.
+    play_SetDlgKind(9);
+    EXPECT_TRUE(has(entering(7812), 4635u)) << "no blanking for the printer's error";
+    entering(7807);
+    EXPECT_TRUE(has(on(4182), QVT_PLAY_DIALOG_START));
+    EXPECT_FALSE(has(entering(7812), 4635u)) << "the redraw blanks the plane";
+}
+
+// While the plane is blanked before the dialog (7812) a leaving control waits for the blanking:
+// its change is made at the blanking's end in the waiting state (7813), for the kinds a leave
+// may cancel; a printer error's dialog stays. An HDMI request then blanks once more.
+TEST_F(DialogScreenKeys, WhileBlankingALeaveWaitsForTheBlankingsEnd) {
+    struct Case {
+        uint32_t kind, event, change;
+    } const cases[] = {{2, 3361, 2}, {1, 3903, 6}, {2, 3801, 21}, {2, 3251, 1}, {9, 3361, 0}, {9, 3251, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.event << " kind " << c.kind);
+        play_SetDlgKind(c.kind);
+        entering(7812);
+        play_SetChgStateType(0);
+        std::vector<uint32_t> events = on(c.event);
+        EXPECT_FALSE(has(events, kChgStateStart));
+        EXPECT_EQ(has(events, QVT_WAIT_FINISH), c.change != 0);
+        if (c.change == 0) continue;
+        entering(7813);
+        EXPECT_EQ(play_GetChgStateType(), 0u) << "the blanking has not ended";
+        EXPECT_TRUE(has(on(QVT_DRAW_FINISH), kChgStateStart));
+        EXPECT_EQ(play_GetChgStateType(), c.change);
+    }
+    play_SetDlgKind(2);
+    entering(7812);
+    on(4182);
+    EXPECT_FALSE(has(on(QVT_DRAW_FINISH), 4635u)) << "the blanking runs again before the dialog is ready";
+    EXPECT_EQ(evth_play_dlg_judgeCancel(), 1);
+    play_SetDlgKind(7);
+    EXPECT_EQ(evth_play_dlg_judgeCancel(), 0) << "the card error's dialog";
+}
+
 class RotationKeys : public ReviewDialog {};
 
 // The rotation's idle state: the dials step as the arrows, the grip's zoom key does nothing,
