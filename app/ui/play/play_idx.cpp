@@ -1761,6 +1761,25 @@ int32_t hdmi_redraw_cancel_idx(const EvthContext* ctx) {
     s_model.draw_kind = IDX_DRAW_PAGE;
     return evth_play_cmn_PostViewCancel(ctx);
 }
+// The TV's remote keys while the page is drawn: its menu and play keys act at once (the
+// drawing then ends without being waited for when only the cursor was drawn), its content menu
+// too; nothing while choosing pictures to print.
+int32_t cec_menu_cancel_idx(const EvthContext* ctx) {
+    if (play_IsPrintSelecting()) return 0;
+    if (s_model.draw_kind == IDX_DRAW_CURSOR) s_idxPendCancel = 0;
+    return evth_play_cec_key_menu(ctx);
+}
+int32_t cec_play_cancel_idx(const EvthContext* ctx) {
+    if (play_IsPrintSelecting()) return 0;
+    if (s_model.draw_kind == IDX_DRAW_CURSOR) s_idxPendCancel = 0;
+    return evth_play_cec_key_play(ctx);
+}
+int32_t cec_index_cancel_idx(const EvthContext* ctx) {
+    if (play_IsPrintSelecting()) return 0;
+    return evth_play_cec_key_index(ctx);
+}
+// A dialog's time out outside the dialogs takes the guide away.
+int32_t dlg_timeout_idx(const EvthContext*) { return dlg_EraseGuide(); }
 #define PLAY_IDX_SUPPLY_EVENTS(H)                                                                       \
     {QVT_BATTERY_PREEND, H}, {QVT_BATTERY_CHANGE, H}, {3805, H}, {3806, H}, {4192, H}, {4193, H}, {4024, H}
 
@@ -1775,12 +1794,15 @@ const EvthHandlerRow kIdleRows_idx[] = {
     {QVT_KEY_DISP, push_disp_idx},        {3703, push_disp_idx},              {3704, push_hist_idx},
     {QVT_KEY_FUNC, push_fn_idx},          {3706, push_fn_idx},
     PLAY_IDX_SUPPLY_EVENTS(chg_bat_idx),  {4181, hdmi_redraw_idx},        {4182, hdmi_redraw_idx},
+    {3761, evth_play_cec_key_menu},       {3762, evth_play_cec_key_menu}, {3766, evth_play_cec_key_play},
+    {3776, evth_play_cec_key_play},       {3763, evth_play_cec_key_index}, {QVT_DLG_TIMEOUT, dlg_timeout_idx},
 };
 const EvthHandlerRow kFileRows_idx[] = {{EVTH_EVENT_STATE_ENTRY, file_proc_entry_idx},
                                     {4613, file_proc_object_numbers_idx},
                                     {QVT_FILESRV_COMP, file_proc_moved_idx},
                                     {QVT_GET_DPOFLIST_FIN, file_proc_entry_idx},
-                                    {QVT_MPR_GETOBJECTNO_FIN, file_proc_movie_numbers_idx}};
+                                    {QVT_MPR_GETOBJECTNO_FIN, file_proc_movie_numbers_idx},
+                                    {QVT_DLG_TIMEOUT, dlg_timeout_idx}};
 const EvthHandlerRow kInfoRows_idx[] = {{EVTH_EVENT_STATE_ENTRY, content_info_entry_idx},
                                         {QVT_MPR_GETCONTENTINFO_FIN, content_info_fin_idx}};
 const EvthHandlerRow kViewRows_idx[] = {
@@ -1795,10 +1817,14 @@ const EvthHandlerRow kViewRows_idx[] = {
     {QVT_KEY_AEL_ON, push_zoom_cancel_idx},   {3611, push_zoom_cancel_idx},
     {3709, push_zoom_cancel_idx},             {3703, push_disp_cancel_idx},
     PLAY_IDX_SUPPLY_EVENTS(chg_bat_cancel_idx), {4181, hdmi_redraw_cancel_idx}, {4182, hdmi_redraw_cancel_idx},
+    {3761, cec_menu_cancel_idx},              {3762, cec_menu_cancel_idx},
+    {3766, cec_play_cancel_idx},              {3776, cec_play_cancel_idx},
+    {3763, cec_index_cancel_idx},             {QVT_DLG_TIMEOUT, dlg_timeout_idx},
 };
 const EvthHandlerRow kViewCancelRows_idx[] = {
     {EVTH_EVENT_STATE_ENTRY, view_cancel_entry_idx}, {QVT_DRAW_FINISH, view_cancel_fin_idx},
     {4613, view_cancel_fin_idx},                     {QVT_FILESRV_COMP, view_cancel_fin_idx},
+    {QVT_DLG_TIMEOUT, dlg_timeout_idx},
 };
 const EvthHandlerRow kWaitRows_idx[] = {
     {EVTH_EVENT_STATE_ENTRY, wait_entry_idx}, {QVT_DRAW_FINISH, wait_fin_idx},
@@ -1806,10 +1832,12 @@ const EvthHandlerRow kWaitRows_idx[] = {
     {QVT_MPR_GETOBJECTNO_FIN, wait_fin_idx},  {QVT_MPR_GETCONTENTINFO_FIN, wait_fin_idx},
     {QVT_SW_PWER_OFF, wait_script_idx},       {QVT_USB_IN, wait_script_idx},
     {QVT_USB_OUT, wait_script_idx},           {4310, wait_script_idx},
+    {QVT_DLG_TIMEOUT, dlg_timeout_idx},
 };
 const EvthHandlerRow kChgRows_idx[] = {{EVTH_EVENT_STATE_ENTRY, chg_entry_idx}};
 const EvthHandlerRow kRsvRows[] = {{EVTH_EVENT_STATE_ENTRY, rsv_entry}, {QVT_DRAW_FINISH, rsv_done},
-                                   {4181, hdmi_redraw_cancel_idx}, {4182, hdmi_redraw_cancel_idx}};
+                                   {4181, hdmi_redraw_cancel_idx}, {4182, hdmi_redraw_cancel_idx},
+                                   {QVT_DLG_TIMEOUT, dlg_timeout_idx}};
 #undef PLAY_IDX_SUPPLY_EVENTS
 
 const EvthHandlerTable kTop_idx = evth_Table(kTopRows_idx);

@@ -959,6 +959,37 @@ TEST_F(IndexRedraw, TheSupplyAndOutputEventsDrawTheIndexAgain) {
     }
 }
 
+// The TV's remote keys on the index: its menu opens the menu (change 10), its content menu the
+// index again (14), in the idle step and while the page is drawn; nothing there while choosing
+// pictures to print. A dialog's time out outside the dialogs takes the guide away.
+TEST_F(IndexRedraw, TheTvRemotesKeysAndTheGuidesTimeOut) {
+    APP_SetMountType(1);
+    app_PlayMng_SetMcrState(PLAY_MCR_IDX);
+    entering(7211);
+    struct Case {
+        uint32_t state, event, selection, change;
+    } const cases[] = {
+        {7461, 3761, PLAY_SEL_NONE, 10}, {7461, 3763, PLAY_SEL_NONE, 14}, {7463, 3762, PLAY_SEL_NONE, 10},
+        {7463, 3763, PLAY_SEL_NONE, 14}, {7463, 3761, PLAY_SEL_PRINT, 0}, {7463, 3763, PLAY_SEL_PRINT, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.event << " in " << c.state << ", selection " << c.selection);
+        ASSERT_EQ(evth_play_select_SetMode(c.selection), 0);
+        entering(c.state);
+        play_SetChgStateType(0);
+        EXPECT_EQ(has(on(c.event), kChgStateStart), c.change != 0);
+        EXPECT_EQ(play_GetChgStateType(), c.change);
+        evth_play_select_Reset();
+    }
+    for (uint32_t state : {7461u, 7462u, 7463u, 7464u}) {
+        SCOPED_TRACE(state);
+        entering(state);
+        dlg_EraseRequest(9);
+        on(QVT_DLG_TIMEOUT);
+        EXPECT_EQ(dlg_GetLastEraseType(), 1u) << "the guide erased";
+    }
+}
+
 class FnKey : public ReviewDialog {};
 
 // The Fn key opens the rotation (change 17), in a busy step once the step has ended; while
