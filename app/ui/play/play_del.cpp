@@ -255,6 +255,8 @@ int32_t evth_play_dialog_Entry(const EvthContext* ctx) {
     return 0;
 }
 
+}  // namespace
+
 int32_t evth_play_dialog_Exit(const EvthContext* ctx) {
     s_dialog_open = false;
     dlg_EraseRequest(1);
@@ -263,6 +265,18 @@ int32_t evth_play_dialog_Exit(const EvthContext* ctx) {
     evth_play_select_SetDlgId(PLAY_SEL_DLG_NONE);
     return post_del(ctx, QVT_IDLE_START);
 }
+
+// A certification dialog's end on a screen that draws itself again after it.
+int32_t evth_play_dialog_Exit_certDlg(const EvthContext* ctx) {
+    s_dialog_open = false;
+    dlg_EraseRequest(1);
+    dlg_EraseRequest(8);
+    s_delDlgId = kDlgNone_del;
+    evth_play_select_SetDlgId(PLAY_SEL_DLG_NONE);
+    return post_del(ctx, QVT_REDRAW_START);
+}
+
+namespace {
 
 // A dialog closed for a control that acts on: a selection ends with it.
 void close_for_leave(uint32_t event) {
@@ -274,6 +288,8 @@ void close_for_leave(uint32_t event) {
     s_delDlgId = kDlgNone_del;
     evth_play_select_SetDlgId(PLAY_SEL_DLG_NONE);
 }
+
+}  // namespace
 
 // The controls that leave the screen close the dialog first and then do what they do on the
 // screen; while choosing pictures to print only USB, the card's removal and the power switch
@@ -298,11 +314,14 @@ int32_t evth_play_dialog_GoNextSnr(const EvthContext* ctx) {
     }
     if (print) return 0;
     if (event == QVT_KEY_RMCN_SLIDESHOW) return evth_play_cmn_slideshowKey(ctx);
+    if (event == QVT_KEY_MENU || event == 3713) return evth_play_cmn_menuKey(ctx);
     if (event == QVT_KEY_DRIVE) return evth_play_cmn_DriveKey(ctx);
     if (event == QVT_KEY_ISO) return evth_play_cmn_ISOKey(ctx);
     if (event == QVT_KEY_T_LIFT) return evth_play_cmn_ToneLiftKey(ctx);
     return evth_play_cmn_leave(ctx);
 }
+
+namespace {
 
 // An error dialog closes with the key that opened it, or SET and MENU.
 int32_t error_key(const EvthContext* ctx) {

@@ -33,6 +33,11 @@ int32_t evth_play_delete_dispDialog();
 // control's own reaction; while choosing pictures to print only USB, the card's removal and
 // the power switch.
 int32_t evth_play_dialog_GoNextSnr(const EvthContext* ctx);
+// A dialog closed (the guides erased, the dialog's ids cleared) and the screen drawn again
+// (QVT_REDRAW_START), where the certification's end changes what the screen shows.
+int32_t evth_play_dialog_Exit_certDlg(const EvthContext* ctx);
+// A dialog closed, back to the screen's idle step.
+int32_t evth_play_dialog_Exit(const EvthContext* ctx);
 
 // The progress's cancel. A key that would leave the screen while an operation runs
 // (PROGRESS_START) remembers its reaction (the common handler of the key) and asks for

@@ -1780,6 +1780,27 @@ int32_t cec_index_cancel_idx(const EvthContext* ctx) {
 }
 // A dialog's time out outside the dialogs takes the guide away.
 int32_t dlg_timeout_idx(const EvthContext*) { return dlg_EraseGuide(); }
+// The index's own keys in its dialogs: the certification's end draws the page again; MENU
+// ends the dialog while pictures are chosen or the view tab has the focus, else it closes the
+// dialog and opens the menu; PLAY ends a selection with the dialog and draws the page again,
+// else it only closes the dialog.
+int32_t cert_exit_idx(const EvthContext* ctx) {
+    s_idxDrawReq = 3;
+    s_model.draw_kind = IDX_DRAW_CURSOR;
+    return evth_play_dialog_Exit_certDlg(ctx);
+}
+int32_t dialog_menu_idx(const EvthContext* ctx) {
+    if (play_IsSelecting() || play_IsPrintSelecting() || s_model.tab_focus != 0) return evth_play_dialog_Exit(ctx);
+    return evth_play_dialog_GoNextSnr(ctx);
+}
+int32_t dialog_play_idx(const EvthContext* ctx) {
+    if (!play_IsSelecting()) return evth_play_dialog_Exit(ctx);
+    evth_play_select_Reset();
+    dlg_EraseGuide();
+    s_idxDrawReq = 1;
+    s_model.draw_kind = IDX_DRAW_PAGE;
+    return evth_play_dialog_Exit_certDlg(ctx);
+}
 #define PLAY_IDX_SUPPLY_EVENTS(H)                                                                       \
     {QVT_BATTERY_PREEND, H}, {QVT_BATTERY_CHANGE, H}, {3805, H}, {3806, H}, {4192, H}, {4193, H}, {4024, H}
 
@@ -1834,6 +1855,9 @@ const EvthHandlerRow kWaitRows_idx[] = {
     {QVT_USB_OUT, wait_script_idx},           {4310, wait_script_idx},
     {QVT_DLG_TIMEOUT, dlg_timeout_idx},
 };
+const EvthHandlerRow kCertRows_idx[] = {{QVT_DLG_YES, cert_exit_idx},   {QVT_DLG_NO, cert_exit_idx},
+                                        {QVT_KEY_MENU, dialog_menu_idx}, {QVT_KEY_PLAY, dialog_play_idx}};
+const EvthHandlerRow kSelectRows_idx[] = {{QVT_KEY_MENU, dialog_menu_idx}, {QVT_KEY_PLAY, dialog_play_idx}};
 const EvthHandlerRow kChgRows_idx[] = {{EVTH_EVENT_STATE_ENTRY, chg_entry_idx}};
 const EvthHandlerRow kRsvRows[] = {{EVTH_EVENT_STATE_ENTRY, rsv_entry}, {QVT_DRAW_FINISH, rsv_done},
                                    {4181, hdmi_redraw_cancel_idx}, {4182, hdmi_redraw_cancel_idx},
@@ -1847,6 +1871,8 @@ const EvthHandlerTable kView_idx = evth_Table(kViewRows_idx, &play_FamBusy);
 const EvthHandlerTable kViewCancel_idx = evth_Table(kViewCancelRows_idx, &play_FamBusy);
 const EvthHandlerTable kWait_idx = evth_Table(kWaitRows_idx);
 const EvthHandlerTable kChg_idx = evth_Table(kChgRows_idx);
+const EvthHandlerTable kCert_idx = evth_Table(kCertRows_idx, &play_FamCertDlg);
+const EvthHandlerTable kSelect_idx = evth_Table(kSelectRows_idx, &play_FamSelectDlg);
 const EvthHandlerTable kInfo_idx = evth_Table(kInfoRows_idx, &play_FamBusy);
 const EvthHandlerTable kRsv = evth_Table(kRsvRows, &play_RmcnKeyTbl);
 
@@ -1878,7 +1904,7 @@ int32_t evth_play_idx_cmn_entry(const EvthContext* ctx) {
     {B, &kIdle_idx}, {B + 1, &kFile_idx}, {B + 2, &kView_idx}, {B + 3, &kViewCancel_idx}, {B + 4, &kChg_idx},   \
         {B + 5, &kWait_idx},                                                                           \
         {B + 6, &PROGRESS}, {B + 7, &play_FamProgressCancel}, {B + 8, &play_FamErrorDlg},              \
-        {B + 9, &play_FamCertDlg}, {B + 10, &play_FamSelectDlg}, {B + 11, &play_FamYuvFill}, {B + 12, &kRsv}
+        {B + 9, &kCert_idx}, {B + 10, &kSelect_idx}, {B + 11, &play_FamYuvFill}, {B + 12, &kRsv}
 // The movie families add the content-information state; their progress runs through the media
 // server.
 const EvthStateRow play_IdxStates[] = {

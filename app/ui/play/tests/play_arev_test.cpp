@@ -990,6 +990,42 @@ TEST_F(IndexRedraw, TheTvRemotesKeysAndTheGuidesTimeOut) {
     }
 }
 
+// The index's dialogs: the certification's end draws the page again; MENU ends the dialog while
+// pictures are chosen (or the view tab has the focus), else it opens the menu; PLAY ends a
+// selection with the dialog and draws the page again, else it closes the dialog only.
+TEST_F(IndexRedraw, TheDialogsKeysOfTheIndex) {
+    APP_SetMountType(1);
+    app_PlayMng_SetMcrState(PLAY_MCR_IDX);
+    entering(7211);
+    struct Case {
+        uint32_t state, event, selection;
+        uint8_t tab;
+        uint32_t posted, change;
+    } const cases[] = {
+        {7470, QVT_DLG_YES, PLAY_SEL_NONE, 0, QVT_REDRAW_START, 0},
+        {7470, QVT_DLG_NO, PLAY_SEL_NONE, 0, QVT_REDRAW_START, 0},
+        {7471, QVT_KEY_MENU, PLAY_SEL_DELETE, 0, QVT_IDLE_START, 0},
+        {7471, QVT_KEY_MENU, PLAY_SEL_NONE, 1, QVT_IDLE_START, 0},
+        {7471, QVT_KEY_MENU, PLAY_SEL_NONE, 0, kChgStateStart, 12},
+        {7470, QVT_KEY_PLAY, PLAY_SEL_DELETE, 0, QVT_REDRAW_START, 0},
+        {7471, QVT_KEY_PLAY, PLAY_SEL_NONE, 0, QVT_IDLE_START, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.event << " in " << c.state << ", selection " << c.selection);
+        ASSERT_EQ(evth_play_select_SetMode(c.selection), 0);
+        entering(c.state);
+        app_PlayModelIdx_SetTabFocus(c.tab);
+        play_SetChgStateType(0);
+        EXPECT_TRUE(has(on(c.event), c.posted));
+        EXPECT_EQ(play_GetChgStateType(), c.change);
+        if (c.event == QVT_KEY_PLAY && c.selection != PLAY_SEL_NONE) {
+            EXPECT_EQ(evth_play_select_GetMode(), PLAY_SEL_NONE) << "the selection ends with the dialog";
+        }
+        app_PlayModelIdx_SetTabFocus(0);
+        evth_play_select_Reset();
+    }
+}
+
 class FnKey : public ReviewDialog {};
 
 // The Fn key opens the rotation (change 17), in a busy step once the step has ended; while
