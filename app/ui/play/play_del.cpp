@@ -10,6 +10,7 @@
 #include "app/core/app/app_status.h"
 #include "app/core/app/app_view.h"
 #include "app/evnt/evnt_mgr.h"
+#include "app/sys/sys_dbg.h"
 #include "app/ui/dlg.h"
 #include "app/ui/play/play.h"
 #include "app/ui/play/play_family.h"
@@ -582,6 +583,21 @@ int32_t evth_play_dialog_ProgCancelEntry(const EvthContext* ctx) {
     return result;
 }
 
+int32_t evth_play_dialog_checkParam(const EvthContext* ctx) {
+    const uint32_t result = play_AnswerResult(ctx);
+    if (result == 0x1000000a || result == 0x10000006 || result == 0x20000006 || result == 0x2000000a) {
+        play_log_err(15, result);
+        play_SetDlgKind(7);
+        return 2;
+    }
+    if (result == 2 || result == 4) {
+        play_log_err(11, result);
+        SYS_ErrLog(103, 1);
+        return 1;
+    }
+    return 0;
+}
+
 int32_t evth_play_dialog_ProgressFinCancel(const EvthContext* ctx) {
     play_log_in(93, "evth_play_dialog_ProgressFinCancel");
     if (ctx == nullptr) return 1;
@@ -589,13 +605,15 @@ int32_t evth_play_dialog_ProgressFinCancel(const EvthContext* ctx) {
     const uint32_t result = play_AnswerResult(ctx);
     // The operation's end shows the bar full; the bar's end (QVT_DLG_PROG_UPDATE_FIN) then runs
     // the remembered reaction. A selection's end is its own.
-    if (evth_play_select_IsRunning()) {
-        evth_play_select_ProgressFin(result);
+    if (evth_play_dialog_checkParam(ctx) != 2) {
+        if (evth_play_select_IsRunning()) {
+            evth_play_select_ProgressFin(result);
+            return 0;
+        }
+        s_delResult = 0;
+        evth_play_delete_ProgressFin();
         return 0;
     }
-    s_delResult = 0;
-    evth_play_delete_ProgressFin();
-    if (delete_ok(result)) return 0;
     // A file error: the card's error on the playback dialog screen, at once.
     play_log_inf("DLG_DRAW_ENTRY_CANCEL CHG_TO_PLAY_ERR_DLG", result);
     if (play_IsSelecting()) evth_play_select_Reset();

@@ -48,6 +48,10 @@ int32_t evth_play_dialog_Cancel(const EvthContext* ctx);
 int32_t evth_play_dialog_Cancel_script(const EvthContext* ctx);  // keys in PROGRESS_CANCEL: remembered only
 int32_t evth_play_dialog_ProgCancelEntry(const EvthContext* ctx);
 int32_t evth_play_dialog_ProgressFinCancel(const EvthContext* ctx);
+// The finished operation's file-server result (word 2 of the event): 2 for a card or file error
+// (the playback dialog's kind set to 7), 1 for a result the operation reports as failed (logged),
+// else 0.
+int32_t evth_play_dialog_checkParam(const EvthContext* ctx);
 int32_t evth_play_dialog_ProgCancelFin(const EvthContext* ctx);
 // The key's reaction by its event (1 and nothing stored for an event without one); the
 // reaction kept.

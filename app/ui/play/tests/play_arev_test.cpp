@@ -1614,7 +1614,8 @@ protected:
 TEST_F(DialogProgress, AKeyDuringTheProgressActsOnceTheOperationHasEnded) {
     struct Case {
         uint32_t key, result, change;
-    } const cases[] = {{QVT_SW_PWER_OFF, 0, 23}, {QVT_USB_IN, 0, 21}, {QVT_SW_PWER_OFF, 0x1000000a, 25}};
+    } const cases[] = {{QVT_SW_PWER_OFF, 0, 23}, {QVT_USB_IN, 0, 21}, {QVT_SW_PWER_OFF, 0x1000000a, 25},
+                       {QVT_USB_IN, 4, 21}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.key << " result " << c.result);
         play_SetChgStateType(0);
@@ -1655,6 +1656,21 @@ TEST_F(DialogProgress, TheModesProcessEndClosesTheDialog) {
         entering(state);
         EXPECT_TRUE(has(on(8314), kDialogFinish));
     }
+}
+
+// The finished operation's result: the card and file errors turn into the playback dialog's
+// card error (2), a failed operation is only reported (1).
+TEST_F(DialogProgress, TheOperationsResultIsChecked) {
+    const uint32_t rows[][2] = {{0, 0}, {19, 0}, {2, 1}, {4, 1}, {0x1000000a, 2}, {0x10000006, 2},
+                                {0x20000006, 2}, {0x2000000a, 2}, {5, 0}};
+    for (const auto& r : rows) {
+        play_SetDlgKind(0);
+        const uint32_t payload[3] = {0, 0, r[0]};
+        const EvthContext ctx{APP_GetCurrentContext(), nullptr, nullptr, 0, reinterpret_cast<const uint8_t*>(payload)};
+        EXPECT_EQ(evth_play_dialog_checkParam(&ctx), static_cast<int32_t>(r[1])) << r[0];
+        EXPECT_EQ(play_GetDlgKind(), r[1] == 2 ? 7u : 0u) << r[0];
+    }
+    play_SetDlgKind(0);
 }
 
 // The reactions by the key's event; an event without one stores nothing and gives 1.
