@@ -274,6 +274,18 @@ int32_t chg_entry_fjmp(const EvthContext* ctx) {
     return evth_play_cmn_chgStateProc_entry(ctx);
 }
 
+// PLAY on an error dialog of the folder jump opens the index of the folder shown, as on the
+// page; while pictures are chosen it hands on as the dialogs do, while choosing pictures to
+// print it does nothing.
+int32_t dialog_error_play_fjmp(const EvthContext* ctx) {
+    if (play_IsPrintSelecting()) return 0;
+    if (play_IsSelecting()) return evth_play_dialog_GoNextSnr(ctx);
+    dlg_EraseGuide();
+    return push_play_fjmp(ctx);
+}
+const EvthHandlerRow kErrorRows_fjmp[] = {{QVT_KEY_PLAY, dialog_error_play_fjmp}};
+const EvthHandlerTable kError_fjmp = evth_Table(kErrorRows_fjmp, &play_FamErrorDlg);
+
 const EvthHandlerRow kTopRows_fjmp[] = {{EVTH_EVENT_STATE_ENTRY, top_entry_fjmp}};
 const EvthHandlerRow kIdleRows_fjmp[] = {
     {EVTH_EVENT_STATE_ENTRY, play_IdleRedrawEntry},
@@ -376,7 +388,7 @@ const EvthStateRow play_FjmpStates[] = {
     {7706, &play_FamWaitFinish},
     {7707, &play_FamProgress},
     {7708, &play_FamProgressCancel},
-    {7709, &play_FamErrorDlg},
+    {7709, &kError_fjmp},
     {7710, &play_FamCertDlg},
     {7711, &play_FamSelectDlg},
     {7712, &play_FamYuvFill},

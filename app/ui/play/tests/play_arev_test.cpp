@@ -477,6 +477,26 @@ TEST_F(FolderJumpKeys, TheContentMenuOpensTheIndexAndTheRedrawsReadNothing) {
     }
 }
 
+// PLAY on the folder jump's error dialog opens the index of the folder shown (change 15) when
+// the page lists pictures; while choosing pictures to print it does nothing.
+TEST_F(FolderJumpKeys, PlayOnItsErrorDialogOpensTheIndex) {
+    APP_SetMountType(1);
+    app_PlayMng_SetMcrState(PLAY_MCR_FJMP);
+    struct Case {
+        uint32_t selection, count, change;
+    } const cases[] = {{PLAY_SEL_NONE, 3, 15}, {PLAY_SEL_NONE, 0, 0}, {PLAY_SEL_PRINT, 3, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "selection " << c.selection << ", count " << c.count);
+        ASSERT_EQ(evth_play_select_SetMode(c.selection), 0);
+        entering(7709);
+        play_GetInfo()->count = c.count;
+        play_SetChgStateType(0);
+        EXPECT_EQ(has(on(QVT_KEY_PLAY), kChgStateStart), c.change != 0);
+        EXPECT_EQ(play_GetChgStateType(), c.change);
+        evth_play_select_Reset();
+    }
+}
+
 // Up and down while the folder jump draws a page: the drawing is let finish and the file
 // processing then runs for the key, whether the drawing ends in the cancel state or before
 // it was entered; an HDMI redraw request waits the same way.
