@@ -256,24 +256,25 @@ int32_t evth_play_dialog_Entry(const EvthContext* ctx) {
     return 0;
 }
 
-}  // namespace
-
-int32_t evth_play_dialog_Exit(const EvthContext* ctx) {
+// The dialog's layers erased and its ids cleared.
+void close_dialog() {
     s_dialog_open = false;
     dlg_EraseRequest(1);
     dlg_EraseRequest(8);
     s_delDlgId = kDlgNone_del;
     evth_play_select_SetDlgId(PLAY_SEL_DLG_NONE);
+}
+
+}  // namespace
+
+int32_t evth_play_dialog_Exit(const EvthContext* ctx) {
+    close_dialog();
     return post_del(ctx, QVT_IDLE_START);
 }
 
 // A certification dialog's end on a screen that draws itself again after it.
 int32_t evth_play_dialog_Exit_certDlg(const EvthContext* ctx) {
-    s_dialog_open = false;
-    dlg_EraseRequest(1);
-    dlg_EraseRequest(8);
-    s_delDlgId = kDlgNone_del;
-    evth_play_select_SetDlgId(PLAY_SEL_DLG_NONE);
+    close_dialog();
     return post_del(ctx, QVT_REDRAW_START);
 }
 
@@ -281,13 +282,9 @@ namespace {
 
 // A dialog closed for a control that acts on: a selection ends with it.
 void close_for_leave(uint32_t event) {
-    s_dialog_open = false;
     if (play_IsSelecting()) evth_play_select_Reset();
     if (dlg_EraseGuide() != 0) play_log_err(1, event);
-    dlg_EraseRequest(1);
-    dlg_EraseRequest(8);
-    s_delDlgId = kDlgNone_del;
-    evth_play_select_SetDlgId(PLAY_SEL_DLG_NONE);
+    close_dialog();
 }
 
 }  // namespace

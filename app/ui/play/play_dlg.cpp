@@ -210,31 +210,23 @@ int32_t pwr_off(const EvthContext* ctx) {
     if (evth_play_dlg_dialogHide() != 0) return 1;
     return evth_play_power_off(ctx);
 }
-int32_t gorec(const EvthContext* ctx) {
-    int32_t r = evth_play_cmn_gorec(ctx);
+// A leave the common handler `r` answered: a refused change (2) leaves the dialog up, else
+// the dialog goes.
+int32_t hide_unless_refused(int32_t r) {
     if (r == 2) return 2;
     evth_play_dlg_dialogHide();
     return r;
 }
+int32_t gorec(const EvthContext* ctx) { return hide_unless_refused(evth_play_cmn_gorec(ctx)); }
 int32_t usb_in_dlg(const EvthContext* ctx) {
     evth_play_dlg_dialogHide();
     return evth_play_usb_in(ctx);
 }
 
-// The shooting controls, the movie key, the repair request and the lens: the common handler
-// first; a change it refuses (2) leaves the dialog up, else the dialog goes.
-int32_t leave_dlg(const EvthContext* ctx) {
-    int32_t r = evth_play_cmn_leave(ctx);
-    if (r == 2) return 2;
-    evth_play_dlg_dialogHide();
-    return r;
-}
-int32_t media_dlg(const EvthContext* ctx) {
-    int32_t r = evth_play_cmn_gorec_media(ctx);
-    if (r == 2) return 2;
-    evth_play_dlg_dialogHide();
-    return r;
-}
+// The shooting controls, the movie key, the repair request, the lens and the medium: the
+// common handler first, then the dialog goes unless the change was refused.
+int32_t leave_dlg(const EvthContext* ctx) { return hide_unless_refused(evth_play_cmn_leave(ctx)); }
+int32_t media_dlg(const EvthContext* ctx) { return hide_unless_refused(evth_play_cmn_gorec_media(ctx)); }
 int32_t usb_out_dlg(const EvthContext* ctx) {
     evth_play_dlg_dialogHide();
     return evth_play_usb_out(ctx);
