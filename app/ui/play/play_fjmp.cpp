@@ -283,8 +283,18 @@ int32_t dialog_error_play_fjmp(const EvthContext* ctx) {
     dlg_EraseGuide();
     return push_play_fjmp(ctx);
 }
-const EvthHandlerRow kErrorRows_fjmp[] = {{QVT_KEY_PLAY, dialog_error_play_fjmp}};
+// An HDMI request while a dialog is up closes it and draws the whole page again.
+int32_t dialog_hdmi_redraw_fjmp(const EvthContext* ctx) {
+    s_fjReq = 4;
+    app_PlayModelIdx_SetDrawKind(IDX_DRAW_PAGE);
+    return evth_play_dialog_Exit_certDlg(ctx);
+}
+const EvthHandlerRow kErrorRows_fjmp[] = {{QVT_KEY_PLAY, dialog_error_play_fjmp}, {4181, dialog_hdmi_redraw_fjmp},
+                                          {4182, dialog_hdmi_redraw_fjmp}};
+const EvthHandlerRow kDialogRows_fjmp[] = {{4181, dialog_hdmi_redraw_fjmp}, {4182, dialog_hdmi_redraw_fjmp}};
 const EvthHandlerTable kError_fjmp = evth_Table(kErrorRows_fjmp, &play_FamErrorDlg);
+const EvthHandlerTable kCert_fjmp = evth_Table(kDialogRows_fjmp, &play_FamCertDlg);
+const EvthHandlerTable kSelect_fjmp = evth_Table(kDialogRows_fjmp, &play_FamSelectDlg);
 
 const EvthHandlerRow kTopRows_fjmp[] = {{EVTH_EVENT_STATE_ENTRY, top_entry_fjmp}};
 const EvthHandlerRow kIdleRows_fjmp[] = {
@@ -389,8 +399,8 @@ const EvthStateRow play_FjmpStates[] = {
     {7707, &play_FamProgress},
     {7708, &play_FamProgressCancel},
     {7709, &kError_fjmp},
-    {7710, &play_FamCertDlg},
-    {7711, &play_FamSelectDlg},
+    {7710, &kCert_fjmp},
+    {7711, &kSelect_fjmp},
     {7712, &play_FamYuvFill},
     {0, nullptr},
 };

@@ -1793,6 +1793,12 @@ int32_t dialog_menu_idx(const EvthContext* ctx) {
     if (play_IsSelecting() || play_IsPrintSelecting() || s_model.tab_focus != 0) return evth_play_dialog_Exit(ctx);
     return evth_play_dialog_GoNextSnr(ctx);
 }
+// An HDMI request while a dialog is up closes it and draws the whole page again.
+int32_t dialog_hdmi_redraw_idx(const EvthContext* ctx) {
+    s_idxDrawReq = 3;
+    s_model.draw_kind = IDX_DRAW_PAGE;
+    return evth_play_dialog_Exit_certDlg(ctx);
+}
 int32_t dialog_play_idx(const EvthContext* ctx) {
     if (!play_IsSelecting()) return evth_play_dialog_Exit(ctx);
     evth_play_select_Reset();
@@ -1855,9 +1861,12 @@ const EvthHandlerRow kWaitRows_idx[] = {
     {QVT_USB_OUT, wait_script_idx},           {4310, wait_script_idx},
     {QVT_DLG_TIMEOUT, dlg_timeout_idx},
 };
+const EvthHandlerRow kErrorRows_idx[] = {{4181, dialog_hdmi_redraw_idx}, {4182, dialog_hdmi_redraw_idx}};
 const EvthHandlerRow kCertRows_idx[] = {{QVT_DLG_YES, cert_exit_idx},   {QVT_DLG_NO, cert_exit_idx},
-                                        {QVT_KEY_MENU, dialog_menu_idx}, {QVT_KEY_PLAY, dialog_play_idx}};
-const EvthHandlerRow kSelectRows_idx[] = {{QVT_KEY_MENU, dialog_menu_idx}, {QVT_KEY_PLAY, dialog_play_idx}};
+                                        {QVT_KEY_MENU, dialog_menu_idx}, {QVT_KEY_PLAY, dialog_play_idx},
+                                        {4181, dialog_hdmi_redraw_idx},  {4182, dialog_hdmi_redraw_idx}};
+const EvthHandlerRow kSelectRows_idx[] = {{QVT_KEY_MENU, dialog_menu_idx}, {QVT_KEY_PLAY, dialog_play_idx},
+                                          {4181, dialog_hdmi_redraw_idx}, {4182, dialog_hdmi_redraw_idx}};
 const EvthHandlerRow kChgRows_idx[] = {{EVTH_EVENT_STATE_ENTRY, chg_entry_idx}};
 const EvthHandlerRow kRsvRows[] = {{EVTH_EVENT_STATE_ENTRY, rsv_entry}, {QVT_DRAW_FINISH, rsv_done},
                                    {4181, hdmi_redraw_cancel_idx}, {4182, hdmi_redraw_cancel_idx},
@@ -1871,6 +1880,7 @@ const EvthHandlerTable kView_idx = evth_Table(kViewRows_idx, &play_FamBusy);
 const EvthHandlerTable kViewCancel_idx = evth_Table(kViewCancelRows_idx, &play_FamBusy);
 const EvthHandlerTable kWait_idx = evth_Table(kWaitRows_idx);
 const EvthHandlerTable kChg_idx = evth_Table(kChgRows_idx);
+const EvthHandlerTable kError_idx = evth_Table(kErrorRows_idx, &play_FamErrorDlg);
 const EvthHandlerTable kCert_idx = evth_Table(kCertRows_idx, &play_FamCertDlg);
 const EvthHandlerTable kSelect_idx = evth_Table(kSelectRows_idx, &play_FamSelectDlg);
 const EvthHandlerTable kInfo_idx = evth_Table(kInfoRows_idx, &play_FamBusy);
@@ -1903,7 +1913,7 @@ int32_t evth_play_idx_cmn_entry(const EvthContext* ctx) {
 #define PLAY_IDX_FAMILY(B, PROGRESS)                                                                    \
     {B, &kIdle_idx}, {B + 1, &kFile_idx}, {B + 2, &kView_idx}, {B + 3, &kViewCancel_idx}, {B + 4, &kChg_idx},   \
         {B + 5, &kWait_idx},                                                                           \
-        {B + 6, &PROGRESS}, {B + 7, &play_FamProgressCancel}, {B + 8, &play_FamErrorDlg},              \
+        {B + 6, &PROGRESS}, {B + 7, &play_FamProgressCancel}, {B + 8, &kError_idx},              \
         {B + 9, &kCert_idx}, {B + 10, &kSelect_idx}, {B + 11, &play_FamYuvFill}, {B + 12, &kRsv}
 // The movie families add the content-information state; their progress runs through the media
 // server.

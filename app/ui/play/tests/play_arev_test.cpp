@@ -1046,6 +1046,24 @@ TEST_F(IndexRedraw, TheDialogsKeysOfTheIndex) {
     }
 }
 
+// An HDMI request while a dialog of the index or of the folder jump is up closes the dialog and
+// draws the whole page again.
+TEST_F(IndexRedraw, AnHdmiRequestOverADialogDrawsThePageAgain) {
+    APP_SetMountType(1);
+    struct Case {
+        uint32_t play, state, event;
+    } const cases[] = {{PLAY_MCR_IDX, 7469, 4182}, {PLAY_MCR_IDX, 7470, 4181}, {PLAY_MCR_IDX, 7471, 4182},
+                       {PLAY_MCR_FJMP, 7709, 4182}, {PLAY_MCR_FJMP, 7710, 4181}, {PLAY_MCR_FJMP, 7711, 4182}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.event << " in " << c.state);
+        app_PlayMng_SetMcrState(c.play);
+        entering(c.state);
+        app_PlayModelIdx_SetDrawKind(IDX_DRAW_CURSOR);
+        EXPECT_TRUE(has(on(c.event), QVT_REDRAW_START));
+        EXPECT_EQ(app_PlayModelIdx_GetDrawKind(), IDX_DRAW_PAGE);
+    }
+}
+
 class FnKey : public ReviewDialog {};
 
 // The Fn key opens the rotation (change 17), in a busy step once the step has ended; while
