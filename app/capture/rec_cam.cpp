@@ -129,7 +129,7 @@ int32_t PLAY_SetAppEventCallback2(PlayAppEventCallback callback) {
     return 0;
 }
 
-// ---- the mode task's steps: answered at once until the services exist ------------------------
+// ---- the mode task's steps: answered at once ------------------------------------------------------
 
 namespace {
 

@@ -1,9 +1,7 @@
-// Capture control and the still-play server: their tasks.
-//
-// Capture control is not built yet. What the event routing needs of it is: its notification
-// entry, its mailbox-7 message and the passing-on of the events the application also needs
-// (with every capture-control state idle, so nothing is held back), and the acceptance of
-// its EXTIF notifications. Its requests take their records and go unanswered.
+// Capture control and the still-play server: their tasks, capture control's notification
+// entry and mailbox-7 message, the passing-on of the events the application also needs, and
+// the mode task's steps of both servers. Capture control's task and its state machine are in
+// rec_ctrl.cpp, its requests in rec_shoot.h and rec_ctrl.h.
 #pragma once
 
 #include <cstdint>
@@ -54,7 +52,8 @@ int32_t REC_CAM_ReqCmd50(RecCamCallback callback);  // cancel the self-timer
 int32_t REC_CAM_ReqResetBracket(RecCamCallback callback);  // the bracket (drive) reset, command 51
 
 // ---- what the mode task asks of them ----------------------------------------------------------
-// Until the services are built their steps answer at once, in the caller's thread.
+// Neither server has work of its own to finish before a power-off: the power steps answer at
+// once with the server's module id, in the caller's thread.
 
 // A service's completion with its module id (capture control 10, still play 25).
 using RecCamDoneCallback = int32_t (*)(int32_t module);

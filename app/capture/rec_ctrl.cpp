@@ -579,8 +579,10 @@ void rec_cam_CancelDeferred() {
 }
 
 // The early start of a capture the S2 permission announces (the companion captures at once).
+void rec_cam_SetEarlyStart(uint8_t value) { s_cap.early_start = value != 0 ? 1 : 0; }
+
 void rec_cam_EarlyStart() {
-    s_cap.early_start = 1;
+    rec_cam_SetEarlyStart(1);
     if (s_cap.state == 12) s_cap.in_movie = 1;
     EVNT_STAT_SetAppStatus(kCtrlStatusCapturing | kCtrlStatusProcessing, 1, "rec_ctrl_HandleEventInfoS2", __LINE__);
     rec_cam_SetCapturePhase(2);
@@ -738,7 +740,9 @@ Handler state_handler(uint32_t state, uint32_t id) {
 
 // ---- EXTIF callbacks ----------------------------------------------------------------------
 
-int32_t rcv_extif(uint32_t index, const void* data) {
+}  // namespace
+
+int32_t rec_ctrl_RcvExtif(uint32_t index, const void* data) {
     if (data == nullptr) return 10;
     uint8_t payload[REC_CAM_CMD_SIZE] = {};
     // The EXTIF layer's converted record is EXTIF_RECV_RECORD_SIZE bytes.
@@ -748,9 +752,11 @@ int32_t rcv_extif(uint32_t index, const void* data) {
     return REC_CAM_SendMsg(RECCAM_MSG_EXTIF, payload, sizeof payload) == 0 ? 0 : 10;
 }
 
+namespace {
+
 template <uint32_t Index>
 int32_t rcv(void* data, uint32_t, ExtifCmdDesc*) {
-    return rcv_extif(Index, data);
+    return rec_ctrl_RcvExtif(Index, data);
 }
 
 int32_t rcv_ignored(void*, uint32_t, ExtifCmdDesc*) { return 0; }
@@ -831,6 +837,15 @@ int32_t rec_ctrl_SendEvent(uint16_t id, const void* data, uint32_t length) {
     message.code = id;
     if (data != nullptr) std::memcpy(message.param, data, length);
     return EVNT_MGR_SendMsg(&message) == 0 ? 0 : 1;
+}
+
+int32_t rec_ctrl_RemoteKeyReport(uint32_t group, uint32_t device, uint32_t key, uint32_t, uint32_t state) {
+    // A wired remote's release keys (device 18 of group 0): the half press, the full press and
+    // the third key come back to capture control as its commands 31, 32 and 33.
+    constexpr uint32_t kRemoteGroup = 0, kRemoteDevice = 18, kFirstKey = 32, kLastKey = 34;
+    if (group != kRemoteGroup || device != kRemoteDevice || key < kFirstKey || key > kLastKey || state > 1) return 0;
+    const uint8_t pressed = static_cast<uint8_t>(state);
+    return rec_ctrl_SendEvent(static_cast<uint16_t>(0x8017 + (key - kFirstKey)), &pressed, 1);
 }
 
 void rec_ctrl_RegisterExtifCallbacks() {
@@ -956,12 +971,13 @@ int32_t REC_CAM_PrepareC(RecCamDoneCallback done) { return done != nullptr ? don
 
 void REC_CAM_RegisterExtif() { rec_ctrl_RegisterExtifCallbacks(); }
 
-int32_t rec_ctrl_rcvPanoramaStitchCb(void* data, uint32_t, ExtifCmdDesc*) { return rcv_extif(79, data); }
-int32_t rec_ctrl_rcvCaptureCansel(void* data, uint32_t, ExtifCmdDesc*) { return rcv_extif(89, data); }
+int32_t rec_ctrl_rcvPanoramaStitchCb(void* data, uint32_t, ExtifCmdDesc*) { return rec_ctrl_RcvExtif(79, data); }
+int32_t rec_ctrl_rcvCaptureCansel(void* data, uint32_t, ExtifCmdDesc*) { return rec_ctrl_RcvExtif(89, data); }
 
 namespace {
 
 uint8_t multi_frame_capture() { return s_cap.hand_held_night || s_cap.panorama ? 1 : 0; }
+int32_t cleaning_for_menu() { return REC_CAM_ReqCleaning([](uint8_t*) { return 0; }); }
 
 }  // namespace
 
@@ -974,7 +990,8 @@ void tsk_rec_cam() {
     s_cap.state = 10;
     rec_ctrl_SetState(0);
     rec_cam_Init();
-    RecStrgCamHooks hooks{rec_ctrl_GetState, multi_frame_capture, REC_CAM_CancelIfCapturing};
+    RecStrgCamHooks hooks{rec_ctrl_GetState, multi_frame_capture, REC_CAM_CancelIfCapturing,
+                          cleaning_for_menu,  REC_CAM_HostCommReady, REC_CAM_GetFlashChargeStatus};
     REC_STRG_SetCamHooks(&hooks);
     REC_STRG_Init();
     REC_STRG_ClearPanoramaInfo();

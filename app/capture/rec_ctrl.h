@@ -93,6 +93,14 @@ void rec_ctrl_RegisterExtifCallbacks();
 // An event of capture control to the event manager: data and length both given or both
 // absent (3 otherwise); 0 sent, 1 failure.
 int32_t rec_ctrl_SendEvent(uint16_t id, const void* data, uint32_t length);
+// A remote control's key report (group, device, key, an unused word, state 0 released or 1
+// pressed): the wired remote's three release keys 32-34 of device 18 in group 0 go to the
+// event manager as 0x8017-0x8019 with the state; anything else sends nothing. 0, or the send's
+// result.
+int32_t rec_ctrl_RemoteKeyReport(uint32_t group, uint32_t device, uint32_t key, uint32_t unused, uint32_t state);
+// The companion's converted record of a host command (200 bytes) with its index, to
+// capture control's mailbox as a kind-1 message: 0 sent, 10 for a null record or a failure.
+int32_t rec_ctrl_RcvExtif(uint32_t index, const void* data);
 
 // Capture phase 0..4 (idle, self-timer, capturing, noise reduction, multi-frame).
 uint32_t rec_cam_GetCapturePhase();
@@ -104,6 +112,9 @@ uint8_t rec_cam_HostAckPending();
 uint8_t rec_cam_EarlyStartPending();
 // Module reset: clears the capture sequence's flags.
 void rec_cam_Init();
+// The early-start flag: set, the capture's START_CAPT finds phase 2 and 0x8000 already done
+// and a cancel waits for it.
+void rec_cam_SetEarlyStart(uint8_t value);
 // The start of a capture announced by the S2 permission (phase 2 and 0x8000 at once).
 void rec_cam_EarlyStart();
 

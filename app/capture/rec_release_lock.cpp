@@ -452,6 +452,7 @@ int32_t REC_CAM_UpdateCamParam() {
 
 int32_t REC_CAM_ReqEnableCamParam() { return post(118, nullptr); }
 int32_t REC_CAM_ReqClearBootWait() { return post(53, nullptr); }
+int32_t REC_CAM_HostCommReady() { return post(54, nullptr); }
 int32_t REC_CAM_ReqCleaning(RecCamCallback done) { return post(43, done); }
 int32_t REC_CAM_ReqCleaningB(RecCamCallback done) { return post(44, done); }
 int32_t REC_CAM_ReqS1Inhibit(RecCamCallback done) { return post(130, done); }

@@ -174,6 +174,8 @@ int32_t REC_CAM_SendParamRaw(uint8_t kind, const uint8_t* bytes);  // 4 bytes
 int32_t REC_CAM_UpdateCamParam();  // posts the update; 0 posted, 1 failure
 int32_t REC_CAM_ReqEnableCamParam();
 int32_t REC_CAM_ReqClearBootWait();
+// The boot handshake's ready half, as the companion's event 0x702B gives it (command 54).
+int32_t REC_CAM_HostCommReady();
 int32_t REC_CAM_ReqBokeMode(uint8_t value);
 int32_t REC_CAM_GetBokeMode();
 int32_t REC_CAM_ReqCleaning(RecCamCallback done);

@@ -71,7 +71,7 @@ void media_in_entry() { set_state(s_media.main_state, kMediaWaitCaptEnd); }
 void media_capt_end_entry() {
     s_media.capt_end_id = mode_ctrl_NewRequestId();
     RecStrgNotifyReq r{media_capt_end, s_media.capt_end_id};
-    REC_STRG_ReqCaptEndNotify(&r);
+    REC_STRG_ReqPreOff(&r);
 }
 
 void change_slot_entry() {

@@ -303,7 +303,7 @@ int32_t mode_ctrl_ReqUsbStop() { return accepted(USB_CTRL_ReqStop(usb_stopped));
 
 int32_t mode_ctrl_ReqCaptEnd(uint32_t id) {
     RecStrgNotifyReq request{req_capt_end, id};
-    return accepted(REC_STRG_ReqCaptEndNotify(&request));
+    return accepted(REC_STRG_ReqPreOff(&request));
 }
 
 // Capture control answers a capture cancel at once with the request id.

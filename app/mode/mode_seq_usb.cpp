@@ -533,7 +533,7 @@ void mode_ctrl_FwCheckAtBoot() {
         UpdaterAPI::firmware_information_t info;
         if (GetFirmwareInformation(&info) == 0 && info.current.valid) {
             SYS_SetFirmVersion(static_cast<uint8_t>(info.current.major), static_cast<uint8_t>(info.current.minor));
-            REC_STRG_UpdateFirmVersion();
+            REC_STRG_UpdateFirmVer();
         }
     }
     Finalize();

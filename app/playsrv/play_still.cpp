@@ -98,7 +98,7 @@ void run(uint32_t command, const uint8_t* payload) {
     case PLAY_CMD_S3D_REPORT:
     case PLAY_CMD_S3D_FILE_DONE:
     case PLAY_CMD_S3D_PICTURE_DONE: play_still_S3DScrollCommand(command, payload); return;
-    default: return;  // parts of the server that are not built drop their commands
+    default: return;  // a command id the server does not know is dropped
     }
 }
 

@@ -690,6 +690,67 @@ TEST_F(Shooting, TheDebugMenusRequestsAreCarriedOutAndAnswered) {
     settle();
 }
 
+// The capture storage server's Rec menu reaches capture control through the hooks capture
+// control installs at its start: the cleaning request, the state, the boot handshake's ready
+// half and the flash charge status.
+TEST_F(Shooting, TheRecMenusCaptureControlRowsReachCaptureControl) {
+    camera_mode(1);
+    const char* const cleaning[] = {"cl"};
+    EXPECT_EQ(REC_STRG_DbgMenu(1, cleaning), 0);
+    settle();
+    EXPECT_EQ(rec_cam_ParamBits().cleaning_a, 1) << "cl asks for the cleaning";
+    testing::internal::CaptureStdout();
+    const char* const state[] = {"gs"};
+    EXPECT_EQ(REC_STRG_DbgMenu(1, state), 0);
+    const char* const flash[] = {"getfl"};
+    EXPECT_EQ(REC_STRG_DbgMenu(1, flash), 0);
+    const std::string printed = testing::internal::GetCapturedStdout();
+    char expected[64];
+    std::snprintf(expected, sizeof expected, "recstatus = 0x%x\n", rec_ctrl_GetState());
+    EXPECT_NE(printed.find(expected), std::string::npos) << printed;
+    std::snprintf(expected, sizeof expected, "FLrecstatus = 0x%x\n", REC_CAM_GetFlashChargeStatus());
+    EXPECT_NE(printed.find(expected), std::string::npos) << printed;
+    // The ready half after the cleared boot wait releases the first camera-parameter update,
+    // as the companion's own ready event does.
+    auto composed = [] {
+        size_t logged = 0;
+        for (const systest::EventRecord& r : systest::event_records(REC_CTRL_BLOG_ID)) logged += r.code == 0x88000003 ? 1 : 0;
+        return logged;
+    };
+    post(53);
+    const size_t before = composed();
+    const char* const ready[] = {"hostcom"};
+    EXPECT_EQ(REC_STRG_DbgMenu(1, ready), 0);
+    settle();
+    EXPECT_GT(composed(), before) << "the update the handshake releases";
+}
+
+// A wired remote's release keys: only device 18 of group 0, keys 32-34, released or pressed,
+// become the events 0x8017-0x8019 with the state; anything else sends nothing.
+TEST_F(Shooting, AWiredRemotesReleaseKeysBecomeTheirEvents) {
+    struct Case {
+        uint32_t group, device, key, state;
+        int32_t event;  // -1: none
+    } const cases[] = {
+        {0, 18, 32, 1, 0x8017}, {0, 18, 33, 0, 0x8018}, {0, 18, 34, 1, 0x8019}, {0, 18, 31, 1, -1},
+        {0, 18, 35, 1, -1},     {1, 18, 32, 1, -1},     {0, 17, 32, 1, -1},     {0, 18, 32, 2, -1},
+    };
+    for (const Case& c : cases) {
+        events_.clear();
+        EXPECT_EQ(rec_ctrl_RemoteKeyReport(c.group, c.device, c.key, 0, c.state), 0);
+        drain();
+        size_t remote = 0;
+        for (uint16_t code : {0x8017, 0x8018, 0x8019}) remote += events(code).size();
+        if (c.event < 0) {
+            EXPECT_EQ(remote, 0u) << c.group << " " << c.device << " " << c.key << " " << c.state;
+            continue;
+        }
+        ASSERT_EQ(events(static_cast<uint16_t>(c.event)).size(), 1u) << c.key;
+        EXPECT_EQ(remote, 1u);
+        EXPECT_EQ(events(static_cast<uint16_t>(c.event))[0].d[0], c.state);
+    }
+}
+
 // The companion's multi-shot progress lands in the main or the sub pair.
 TEST_F(Shooting, TheProgressOfAMultiShotCaptureIsKeptPerPair) {
     camera_mode(1);

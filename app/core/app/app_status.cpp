@@ -801,8 +801,8 @@ void APP_ResetPlaySettings() {
 void APP_SavePlaySettings() {
     CMN_BkupWrite(0x210d800, play_GetOnePlayDispType());
     CMN_BkupWrite(0x2120100, play_GetIndexPlayDispType());
-    CMN_BkupWrite(0x2120200, play_GetZoomPlayDispType());
-    CMN_BkupWrite(0x2120900, play_GetSlideShowDispType());
+    CMN_BkupWrite(0x2120200, app_PlayMng_GetZoomDispType());
+    CMN_BkupWrite(0x2120900, app_PlayMng_GetSlideShowDispType());
 }
 
 void APP_SyncAppState() {

@@ -86,11 +86,9 @@ int32_t backup_or(uint32_t item, int32_t fallback) {
     return value < 0 ? fallback : value;
 }
 
-void file_srv_cb(const void*) {}
-
 // Leaving playback: the read-ahead cache is switched off.
 void leave() {
-    FileCtrlCacheAheadReq req{0, file_srv_cb};
+    FileCtrlCacheAheadReq req{0, evth_play_cmn_fileSrv_cb};
     uint32_t id = 0;
     if (FILE_CTRL_SetCacheAhead(&req, &id) != 0) play_log_err(1, 0);
 }
@@ -232,7 +230,7 @@ int32_t evth_play_top_entry(const EvthContext* ctx) {
             return 0;
         }
     }
-    FileCtrlCacheAheadReq ahead{1, file_srv_cb};
+    FileCtrlCacheAheadReq ahead{1, evth_play_cmn_fileSrv_cb};
     uint32_t id = 0;
     if (FILE_CTRL_SetCacheAheadType(&ahead, &id) != 0) play_log_err(1, 0);
     APP_SetAppFlag(64, 0);
@@ -309,6 +307,9 @@ int32_t evth_play_movie_lev2_entry(const EvthContext* ctx) {
 // The playback dialogs take the menu's colour scheme: the scene's variant of the scheme becomes
 // the "play_dialog" the dialogs are drawn in (a scene without variants keeps its one look).
 }  // namespace
+
+// The read-ahead cache requests' completion: nothing waits for it.
+void evth_play_cmn_fileSrv_cb(const void*) {}
 
 const char* play_DialogScheme(uint8_t colour) {
     switch (colour) {
@@ -415,8 +416,8 @@ uint32_t play_GetOnePlayDispType() {
     return s_play.one_disp_type == 1 || s_play.one_disp_type == 17 ? s_play.one_disp_type : 16;
 }
 uint32_t play_GetIndexPlayDispType() { return s_play.idx_disp_type; }
-uint32_t play_GetZoomPlayDispType() { return s_play.zoom_disp_type; }
-uint32_t play_GetSlideShowDispType() { return s_play.slideshow_disp_type; }
+uint32_t app_PlayMng_GetZoomDispType() { return s_play.zoom_disp_type; }
+uint32_t app_PlayMng_GetSlideShowDispType() { return s_play.slideshow_disp_type; }
 void play_SetPlayState(uint32_t value) { s_play.play_state = value; }
 uint32_t play_GetPlayState() { return s_play.play_state; }
 uint32_t app_PlayMng_GetDispState() { return s_play.idx_disp_type; }
@@ -448,6 +449,8 @@ int32_t app_PlayMng_SetCurState(uint32_t state) { s_play.cur_state = state; retu
 uint32_t app_PlayMng_GetNextState() { return s_play.next_state; }
 int32_t app_PlayMng_SetNextState(uint32_t state) { s_play.next_state = state; return 0; }
 uint8_t app_PlayMng_GetArevEntry() { return s_play.arev_entry; }
+int32_t app_PlayMng_SetMovieRetState(uint32_t state) { s_play.movie_ret_state = state; return 0; }
+uint32_t app_PlayMng_GetMovieRetState() { return s_play.movie_ret_state; }
 int32_t app_PlayMng_SetSubMode(uint32_t mode) {
     if (mode > 8) {
         play_log_err(19, mode);

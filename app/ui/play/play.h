@@ -1,9 +1,7 @@
 // The playback screens as the application core drives them: the playback manager's
 // initialisation, display types, play state, medium information and slideshow state, and the
-// playback listener.
-//
-// The screens themselves are not built yet: the listener runs the state dispatcher on a
-// module table without states.
+// playback listener, which runs the state dispatcher on the playback state table (the
+// screens' states, play.cpp and one file a screen).
 #pragma once
 
 #include <cstdint>
@@ -19,8 +17,8 @@ void play_SetdispTypeZoomPlay(uint32_t type);
 void play_SetdispTypeSlideShow(uint32_t type);
 uint32_t play_GetOnePlayDispType();
 uint32_t play_GetIndexPlayDispType();
-uint32_t play_GetZoomPlayDispType();
-uint32_t play_GetSlideShowDispType();
+uint32_t app_PlayMng_GetZoomDispType();
+uint32_t app_PlayMng_GetSlideShowDispType();
 void play_SetPlayState(uint32_t value);
 uint32_t play_GetPlayState();
 uint32_t app_PlayMng_GetDispState();

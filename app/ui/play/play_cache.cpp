@@ -322,18 +322,16 @@ int32_t play_ViewPlaneStep(uint8_t event) {
 
 // ---- moving the current object ---------------------------------------------------------------------
 
-namespace {
-// The file server's completions (its task): only posts.
-void assign_done(const void* completion) {
+// The file server's completion of the move (its task): only posts.
+void evth_AssignPlayObject_cb(const void* completion) {
     const auto* done = static_cast<const FileCtrlObjectDone*>(completion);
     if (done == nullptr) return;
     if (done->result != 0) play_log_err(15, done->result);
     play_PostFileAnswer(done->object, done->result);
 }
-}  // namespace
 
 int32_t evth_AssignPlayObject(int32_t offset) {
-    FileCtrlStepReq req{static_cast<int16_t>(offset), assign_done};
+    FileCtrlStepReq req{static_cast<int16_t>(offset), evth_AssignPlayObject_cb};
     uint32_t id = 0;
     int32_t r = FILE_CTRL_AssignPlayObject(&req, &id);
     if (r != 0) {
@@ -344,7 +342,7 @@ int32_t evth_AssignPlayObject(int32_t offset) {
 }
 
 int32_t evth_AssignPlayFolder(int32_t offset) {
-    FileCtrlStepReq req{static_cast<int16_t>(offset), assign_done};
+    FileCtrlStepReq req{static_cast<int16_t>(offset), evth_AssignPlayObject_cb};
     uint32_t id = 0;
     int32_t r = FILE_CTRL_AssignPlayFolder(&req, &id);
     if (r != 0) {

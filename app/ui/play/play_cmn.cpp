@@ -9,6 +9,7 @@
 #include "app/evnt/evnt_mgr.h"
 #include "app/ui/dlg.h"
 #include "app/ui/play/play.h"
+#include "app/ui/play/play_family.h"
 #include "app/ui/play/play_local.h"
 #include "platform/bytes/byte_order.h"
 
@@ -71,7 +72,7 @@ const EvthHandlerRow kCmnIdleRows[] = {
     {QVT_DRV_UNMOUNT, evth_play_cmn_drv_unmount}, {16700, evth_play_cmn_drv_unmount},
     {4135, evth_play_cmn_print_error},
     {3051, evth_play_cmn_gorec},           {3053, evth_play_cmn_gorec},     {3901, evth_play_cmn_gorec},
-    PLAY_LEAVE_EVENTS(evth_play_cmn_leave), {QVT_KEY_MODE_MEDIA, evth_play_cmn_mediaKey},
+    PLAY_LEAVE_EVENTS(evth_play_cmn_leave), {QVT_KEY_MODE_MEDIA, evth_play_cmn_gorec_media},
     {QVT_KEY_DRIVE, evth_play_cmn_leave},  {QVT_KEY_ISO, evth_play_cmn_leave},  {QVT_KEY_T_LIFT, evth_play_cmn_leave},
 };
 
@@ -161,8 +162,8 @@ int32_t evth_play_cmn_goplay_movie_index(const EvthContext* ctx) {
     play_log_in(225, "evth_play_cmn_goplay_movie_index");
     return evth_play_cmn_GoChgStateProc(ctx, 35);
 }
-int32_t evth_play_cmn_mediaKey(const EvthContext* ctx) {
-    play_log_in(34, "evth_play_cmn_mediaKey");
+int32_t evth_play_cmn_gorec_media(const EvthContext* ctx) {
+    play_log_in(34, "evth_play_cmn_gorec_media");
     if (play_IsPrintSelecting()) {
         EVNT_MGR_SetAppChangeStatus(8, 0);
         return 2;
@@ -174,7 +175,7 @@ int32_t evth_play_cmn_mediaKey(const EvthContext* ctx) {
 // (as the playback's own); while a job prints it does nothing, the job keeps its medium.
 int32_t evth_play_cmn_mediaKey_print(const EvthContext* ctx) {
     play_log_in(226, "evth_play_cmn_mediaKey_print");
-    if (play_IsPrintSelecting()) return evth_play_cmn_mediaKey(ctx);
+    if (play_IsPrintSelecting()) return evth_play_cmn_gorec_media(ctx);
     return 0;
 }
 
@@ -201,8 +202,8 @@ int32_t evth_play_cmn_gorec_lens_cancel(const EvthContext* ctx, PlayPending* pen
 int32_t evth_play_cmn_gorepair_cancel(const EvthContext* ctx, PlayPending* pending) {
     return leave_after(ctx, pending, 38, -1);
 }
-int32_t evth_play_cmn_mediaKey_cancel(const EvthContext* ctx, PlayPending* pending) {
-    if (play_IsPrintSelecting()) return evth_play_cmn_mediaKey(ctx);
+int32_t evth_play_cmn_gorec_media_cancel(const EvthContext* ctx, PlayPending* pending) {
+    if (play_IsPrintSelecting()) return evth_play_cmn_gorec_media(ctx);
     return wait_for(ctx, pending, 1);
 }
 int32_t evth_play_usb_in_cancel(const EvthContext* ctx, PlayPending* pending) { return wait_for(ctx, pending, 21); }
@@ -224,8 +225,8 @@ int32_t evth_play_cmn_ISOKey(const EvthContext* ctx) {
     if (play_IsPrintSelecting()) return 0;
     return evth_play_cmn_GoChgStateProc(ctx, 8);
 }
-int32_t evth_play_cmn_TliftKey(const EvthContext* ctx) {
-    play_log_in(38, "evth_play_cmn_TliftKey");
+int32_t evth_play_cmn_ToneLiftKey(const EvthContext* ctx) {
+    play_log_in(38, "evth_play_cmn_ToneLiftKey");
     if (play_IsPrintSelecting()) return 0;
     return evth_play_cmn_GoChgStateProc(ctx, 9);
 }
@@ -237,6 +238,19 @@ int32_t evth_play_cmn_ISOKey_cancel(const EvthContext* ctx, PlayPending* pending
 }
 int32_t evth_play_cmn_ToneLiftKey_cancel(const EvthContext* ctx, PlayPending* pending) {
     return leave_after(ctx, pending, 9, 0);
+}
+
+int32_t evth_play_cmn_fnKey(const EvthContext* ctx) {
+    play_log_in(227, "evth_play_cmn_fnKey");
+    if (play_IsSelecting() || play_IsPrintSelecting()) return 0;
+    // A write-protected or full card cannot take the turned picture: its dialog instead.
+    if (evth_play_delete_OperateRoll(ctx) != 0) return 0;
+    APP_SetBeep(27, 13);
+    return evth_play_cmn_GoChgStateProc(ctx, 17);
+}
+int32_t evth_play_cmn_fnKey_cancel(const EvthContext* ctx, PlayPending* pending) {
+    if (play_IsSelecting() || play_IsPrintSelecting()) return 0;
+    return wait_for(ctx, pending, 17);
 }
 
 int32_t evth_play_cmn_leave(const EvthContext* ctx) {
@@ -256,10 +270,10 @@ int32_t evth_play_cmn_leave(const EvthContext* ctx) {
         case 3067: return evth_play_cmn_gorec_telecon(ctx);
         case 3146: return evth_play_cmn_gorec_popup(ctx);
         case 3371: case 3381: case 3382: return evth_play_cmn_gorec_lens(ctx);
-        case QVT_KEY_MODE_MEDIA: return evth_play_cmn_mediaKey(ctx);
+        case QVT_KEY_MODE_MEDIA: return evth_play_cmn_gorec_media(ctx);
         case QVT_KEY_DRIVE: return evth_play_cmn_DriveKey(ctx);
         case QVT_KEY_ISO: return evth_play_cmn_ISOKey(ctx);
-        case QVT_KEY_T_LIFT: return evth_play_cmn_TliftKey(ctx);
+        case QVT_KEY_T_LIFT: return evth_play_cmn_ToneLiftKey(ctx);
         default: play_log_err(19, event); return 3;
     }
 }
@@ -278,7 +292,7 @@ int32_t evth_play_cmn_leave_cancel(const EvthContext* ctx, PlayPending* pending)
         case 3371: case 3381: case 3382: return evth_play_cmn_gorec_lens_cancel(ctx, pending);
         case 3801: return evth_play_usb_in_cancel(ctx, pending);
         case 3802: return evth_play_usb_out_cancel(ctx, pending);
-        case QVT_KEY_MODE_MEDIA: return evth_play_cmn_mediaKey_cancel(ctx, pending);
+        case QVT_KEY_MODE_MEDIA: return evth_play_cmn_gorec_media_cancel(ctx, pending);
         case QVT_KEY_AEL_ON: case 3611: return evth_play_cmn_zoomKey_cancel(ctx);
         case QVT_KEY_DRIVE: return evth_play_cmn_DriveKey_cancel(ctx, pending);
         case QVT_KEY_ISO: return evth_play_cmn_ISOKey_cancel(ctx, pending);

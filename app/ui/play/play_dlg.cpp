@@ -159,6 +159,12 @@ uint32_t evth_play_dlg_PrintErrorKind(uint8_t code, uint32_t current, bool from_
     return base + (current == 10 || current == 12 || current == 14 ? 1 : 0);
 }
 
+int32_t evth_play_dlg_judgeCancel() {
+    const uint32_t kind = play_GetDlgKind();
+    const bool leaves = kind == 1 || kind == 2 || kind == 4 || kind == 5 || kind == 6 || kind == 21;
+    return leaves && !play_IsPrintSelecting() ? 1 : 0;
+}
+
 int32_t evth_play_dlg_dialogHide() {
     uint32_t kind = play_GetDlgKind();
     uint32_t type = kind == 7 ? 8 : printer_kind(kind) ? 5 : kind == 21 ? 4 : 1;
@@ -204,15 +210,45 @@ int32_t pwr_off(const EvthContext* ctx) {
     if (evth_play_dlg_dialogHide() != 0) return 1;
     return evth_play_power_off(ctx);
 }
-int32_t gorec(const EvthContext* ctx) {
-    int32_t r = evth_play_cmn_gorec(ctx);
+// A leave the common handler `r` answered: a refused change (2) leaves the dialog up, else
+// the dialog goes.
+int32_t hide_unless_refused(int32_t r) {
     if (r == 2) return 2;
     evth_play_dlg_dialogHide();
     return r;
 }
+int32_t gorec(const EvthContext* ctx) { return hide_unless_refused(evth_play_cmn_gorec(ctx)); }
 int32_t usb_in_dlg(const EvthContext* ctx) {
     evth_play_dlg_dialogHide();
     return evth_play_usb_in(ctx);
+}
+
+// The shooting controls, the movie key, the repair request, the lens and the medium: the
+// common handler first, then the dialog goes unless the change was refused.
+int32_t leave_dlg(const EvthContext* ctx) { return hide_unless_refused(evth_play_cmn_leave(ctx)); }
+int32_t media_dlg(const EvthContext* ctx) { return hide_unless_refused(evth_play_cmn_gorec_media(ctx)); }
+int32_t usb_out_dlg(const EvthContext* ctx) {
+    evth_play_dlg_dialogHide();
+    return evth_play_usb_out(ctx);
+}
+// The drive-mode, ISO and Tone Lifter keys open their screens; nothing while choosing pictures
+// to print.
+int32_t setting_key_dlg(const EvthContext* ctx) {
+    if (play_IsPrintSelecting()) return 0;
+    evth_play_dlg_dialogHide();
+    return evth_play_cmn_leave(ctx);
+}
+// An HDMI request draws the whole dialog screen again; on the zoom-not-possible dialog and the
+// invalid-operation guide it opens the playback top instead.
+int32_t redraw_dlg(const EvthContext* ctx) {
+    // The printer's error dialog is drawn without blanking the plane, but not after a redraw.
+    if (app_PlayMng_GetCurState() == 7807) s_dlg.force_fill = 1;
+    evth_play_dlg_dialogHide();
+    return post_dlg(ctx, QVT_PLAY_DIALOG_START);
+}
+int32_t goplaytop_dlg(const EvthContext* ctx) {
+    evth_play_dlg_dialogHide();
+    return evth_play_cmn_GoChgStateProc(ctx, 24);
 }
 
 // A printer's error (its code in the event's first byte) turns the dialog into the printer
@@ -290,12 +326,48 @@ int32_t init_goplaytop(const EvthContext* ctx) {
     return post_dlg(ctx, QVT_WAIT_FINISH);
 }
 
+// The controls while the plane is blanked: the change waits for the blanking's end (the kinds
+// a leave may cancel only); a printer error's kind or the shooting switch of a printer dialog
+// does not leave.
+int32_t init_leave(const EvthContext* ctx) {
+    if (evth_play_dlg_judgeCancel() != 1) return 0;
+    return evth_play_cmn_leave_cancel(ctx, &s_dlg.pend);
+}
+int32_t init_lv_ovf(const EvthContext* ctx) {
+    if (play_IsPrintSelecting() || printer_kind(play_GetDlgKind())) return 0;
+    s_dlg.pend = PlayPending{1, 1};
+    return post_dlg(ctx, QVT_WAIT_FINISH);
+}
+int32_t init_usb_in(const EvthContext* ctx) { return evth_play_usb_in_cancel(ctx, &s_dlg.pend); }
+int32_t init_usb_out(const EvthContext* ctx) { return evth_play_usb_out_cancel(ctx, &s_dlg.pend); }
+int32_t init_standby(const EvthContext* ctx) { return evth_play_power_off_cancel(ctx, &s_dlg.pend); }
+// An HDMI request while blanking: the blanking runs again at its end.
+int32_t init_redraw(const EvthContext*) {
+    s_dlg.redraw_in_init = 1;
+    return 0;
+}
+int32_t wait_script_dlg(const EvthContext* ctx) { return evth_play_cancel_script(ctx, &s_dlg.pend); }
+
 const EvthHandlerRow kInitRows[] = {
     {EVTH_EVENT_STATE_ENTRY, init_entry}, {QVT_DRAW_FINISH, init_fin}, {QVT_SW_PWER_OFF, init_power},
     {QVT_PRINT_ERROR, print_error_init},
     {4021, init_goplaytop},               {QVT_DRV_UNMOUNT, init_goplaytop},
+    {3251, init_lv_ovf},                  {3252, init_lv_ovf},
+    {3051, init_leave}, {3053, init_leave}, {3901, init_leave}, {3201, init_leave}, {3202, init_leave},
+    {3351, init_leave}, {3601, init_leave}, {3903, init_leave}, {4310, init_leave}, {3361, init_leave},
+    {3067, init_leave}, {3146, init_leave}, {3371, init_leave}, {3381, init_leave}, {3382, init_leave},
+    {3451, init_leave}, {3452, init_leave}, {3453, init_leave}, {3454, init_leave}, {3455, init_leave},
+    {3456, init_leave}, {3457, init_leave}, {3458, init_leave}, {3459, init_leave}, {3460, init_leave},
+    {3461, init_leave}, {3462, init_leave},
+    {QVT_USB_IN, init_usb_in},            {QVT_USB_OUT, init_usb_out},
+    {3751, init_standby},                 {4181, init_redraw},        {4182, init_redraw},
 };
-const EvthHandlerRow kWaitRows_dlg[] = {{EVTH_EVENT_STATE_ENTRY, wait_entry_dlg}, {QVT_DRAW_FINISH, wait_fin}};
+const EvthHandlerRow kWaitRows_dlg[] = {
+    {EVTH_EVENT_STATE_ENTRY, wait_entry_dlg}, {QVT_DRAW_FINISH, wait_fin},
+    {4310, wait_script_dlg},                  {QVT_SW_PWER_OFF, wait_script_dlg},
+    {QVT_USB_IN, wait_script_dlg},            {QVT_USB_OUT, wait_script_dlg},
+    {QVT_KEY_MODE_MEDIA, wait_script_dlg},
+};
 const EvthHandlerRow kTopRows_dlg[] = {{EVTH_EVENT_STATE_ENTRY, top_entry}};
 const EvthHandlerRow kChgRows_dlg[] = {{EVTH_EVENT_STATE_ENTRY, chg_entry_dlg}};
 const EvthHandlerRow kDialogRows[] = {
@@ -303,7 +375,11 @@ const EvthHandlerRow kDialogRows[] = {
     {4021, drv_mount},                      {QVT_DRV_UNMOUNT, drv_unmount},
     {QVT_SW_PWER_OFF, pwr_off},             {3051, gorec},         {3053, gorec},
     {3901, gorec},                          {QVT_USB_IN, usb_in_dlg},
-    {QVT_PRINT_ERROR, print_error},
+    {QVT_PRINT_ERROR, print_error},         PLAY_LEAVE_EVENTS(leave_dlg),
+    {QVT_KEY_MODE_MEDIA, media_dlg},        {QVT_USB_OUT, usb_out_dlg},
+    {QVT_KEY_DRIVE, setting_key_dlg},       {QVT_KEY_ISO, setting_key_dlg},
+    {QVT_KEY_T_LIFT, setting_key_dlg},      {4041, evth_play_cmn_apoTimeout},
+    {3751, evth_play_cmn_apoTimeout},       {4181, redraw_dlg},    {4182, redraw_dlg},
 };
 
 const EvthHandlerTable kInit = evth_Table(kInitRows);
@@ -327,6 +403,7 @@ const EvthHandlerRow kUnableZoomRows[] = {
     {QVT_KEY_AEL_ON, unable_zoom_back},         {QVT_KEY_VG_AEL_ON, unable_zoom_back},
     {QVT_KEY_RMCN_ZOOMIN_ON, unable_zoom_back}, {QVT_KEY_RMCN_ZOOMIN_REP, unable_zoom_back},
     {QVT_KEY_RMCN_JS_CENTER, unable_zoom_back}, {QVT_KEY_PLAY, unable_zoom_play},
+    {4181, goplaytop_dlg},                      {4182, goplaytop_dlg},
 };
 const EvthHandlerTable kDialogUnableZoom = evth_Table(kUnableZoomRows, &kDialogChained);
 // The start of a mount: the no-card dialog and the cancel form of the unusable medium's leave
@@ -337,7 +414,7 @@ int32_t inv_exec(const EvthContext* ctx) {
     APP_SetInvalidityType(0);
     return hide_then(ctx, 24);
 }
-const EvthHandlerRow kInvMountRows[] = {{4023, drv_mount}, {QVT_DLG_YES, inv_exec}};
+const EvthHandlerRow kInvMountRows[] = {{4023, drv_mount}, {QVT_DLG_YES, inv_exec}, {4181, goplaytop_dlg}, {4182, goplaytop_dlg}};
 const EvthHandlerTable kDialogMountStart = evth_Table(kMountStartRows, &kDialogChained);
 // "No images." closes itself after its time like every short message; on the empty card's
 // screen it is all there is to see, so it is shown again until a key leaves the screen.

@@ -274,6 +274,28 @@ int32_t chg_entry_fjmp(const EvthContext* ctx) {
     return evth_play_cmn_chgStateProc_entry(ctx);
 }
 
+// PLAY on an error dialog of the folder jump opens the index of the folder shown, as on the
+// page; while pictures are chosen it hands on as the dialogs do, while choosing pictures to
+// print it does nothing.
+int32_t dialog_error_play_fjmp(const EvthContext* ctx) {
+    if (play_IsPrintSelecting()) return 0;
+    if (play_IsSelecting()) return evth_play_dialog_GoNextSnr(ctx);
+    dlg_EraseGuide();
+    return push_play_fjmp(ctx);
+}
+// An HDMI request while a dialog is up closes it and draws the whole page again.
+int32_t dialog_hdmi_redraw_fjmp(const EvthContext* ctx) {
+    s_fjReq = 4;
+    app_PlayModelIdx_SetDrawKind(IDX_DRAW_PAGE);
+    return evth_play_dialog_Exit_certDlg(ctx);
+}
+const EvthHandlerRow kErrorRows_fjmp[] = {{QVT_KEY_PLAY, dialog_error_play_fjmp}, {4181, dialog_hdmi_redraw_fjmp},
+                                          {4182, dialog_hdmi_redraw_fjmp}};
+const EvthHandlerRow kDialogRows_fjmp[] = {{4181, dialog_hdmi_redraw_fjmp}, {4182, dialog_hdmi_redraw_fjmp}};
+const EvthHandlerTable kError_fjmp = evth_Table(kErrorRows_fjmp, &play_FamErrorDlg);
+const EvthHandlerTable kCert_fjmp = evth_Table(kDialogRows_fjmp, &play_FamCertDlg);
+const EvthHandlerTable kSelect_fjmp = evth_Table(kDialogRows_fjmp, &play_FamSelectDlg);
+
 const EvthHandlerRow kTopRows_fjmp[] = {{EVTH_EVENT_STATE_ENTRY, top_entry_fjmp}};
 const EvthHandlerRow kIdleRows_fjmp[] = {
     {EVTH_EVENT_STATE_ENTRY, play_IdleRedrawEntry},
@@ -375,8 +397,10 @@ const EvthStateRow play_FjmpStates[] = {
     {7705, &kChg_fjmp},
     {7706, &play_FamWaitFinish},
     {7707, &play_FamProgress},
-    {7709, &play_FamErrorDlg},
-    {7710, &play_FamCertDlg},
-    {7711, &play_FamSelectDlg},
+    {7708, &play_FamProgressCancel},
+    {7709, &kError_fjmp},
+    {7710, &kCert_fjmp},
+    {7711, &kSelect_fjmp},
+    {7712, &play_FamYuvFill},
     {0, nullptr},
 };

@@ -181,6 +181,18 @@ void app_PlayModelIdx_SetCurPos(int8_t cell) {
 }
 void app_PlayModelIdx_SetDrawKind(uint8_t kind) { s_model.draw_kind = kind; }
 uint8_t app_PlayModelIdx_GetDrawKind() { return s_model.draw_kind; }
+int32_t app_PlayModelIdx_GetStartOffset() { return play_GetInfo()->start_offset; }
+int32_t app_SetPlayModelIdx_CurrObjNo() {
+    play_log_inf("lastObjNo =", play_GetCurObject());
+    uint32_t object = 0;
+    if (FILE_CTRL_GetCurrentObjectID(1, &object) != 0) {
+        play_log_err(259, 0);
+        return 1;
+    }
+    play_SetCurObject(object);
+    play_log_inf("currObjNo =", object);
+    return 0;
+}
 uint32_t app_PlayModelIdx_PerPage() { return per_page_of(play_GetIndexPlayDispType()); }
 
 // The drive of the model: its information and resume state read and kept for the page. 0, or
@@ -1381,9 +1393,7 @@ int32_t file_proc_moved_idx(const EvthContext* ctx) {
         play_log_err(15, result);
         return 0;
     }
-    uint32_t object = 0;
-    if (FILE_CTRL_GetCurrentObjectID(1, &object) != 0) play_log_err(259, 0);
-    else play_SetCurObject(object);
+    app_SetPlayModelIdx_CurrObjNo();
     if (s_model.draw_kind == IDX_DRAW_CURSOR) return post_idx(ctx, QVT_VIEW_PROC_START);
     int8_t cell = s_model.cur_pos;
     int8_t prev = s_model.prev_pos;
@@ -1725,6 +1735,81 @@ int32_t rsv_entry(const EvthContext* ctx) {
 }
 int32_t rsv_done(const EvthContext* ctx) { return post_idx(ctx, QVT_IDLE_START); }
 
+// The supply, heat and wireless-card events draw the page's cursor and information again, an
+// HDMI request the whole page; while a page is drawn, the drawing is cancelled first (for HDMI
+// always, for the others only where thumbnails are being drawn).
+int32_t chg_bat_idx(const EvthContext* ctx) {
+    s_idxDrawReq = 3;
+    s_model.draw_kind = IDX_DRAW_CURSOR;
+    return evth_play_cmn_PostFileProc(ctx);
+}
+int32_t chg_bat_cancel_idx(const EvthContext* ctx) {
+    s_model.draw_kind = IDX_DRAW_CURSOR;
+    s_idxPendCancel = 0;
+    return post_idx(ctx, QVT_VIEW_PROC_CANCEL);
+}
+int32_t hdmi_redraw_idx(const EvthContext* ctx) {
+    dlg_EraseGuide();
+    s_idxDrawReq = 3;
+    s_model.draw_kind = IDX_DRAW_PAGE;
+    return evth_play_cmn_PostFileProc(ctx);
+}
+int32_t hdmi_redraw_cancel_idx(const EvthContext* ctx) {
+    dlg_EraseGuide();
+    s_idxPendCancel = 2;
+    s_idxDrawReq = 3;
+    s_model.draw_kind = IDX_DRAW_PAGE;
+    return evth_play_cmn_PostViewCancel(ctx);
+}
+// The TV's remote keys while the page is drawn: its menu and play keys act at once (the
+// drawing then ends without being waited for when only the cursor was drawn), its content menu
+// too; nothing while choosing pictures to print.
+int32_t cec_menu_cancel_idx(const EvthContext* ctx) {
+    if (play_IsPrintSelecting()) return 0;
+    if (s_model.draw_kind == IDX_DRAW_CURSOR) s_idxPendCancel = 0;
+    return evth_play_cec_key_menu(ctx);
+}
+int32_t cec_play_cancel_idx(const EvthContext* ctx) {
+    if (play_IsPrintSelecting()) return 0;
+    if (s_model.draw_kind == IDX_DRAW_CURSOR) s_idxPendCancel = 0;
+    return evth_play_cec_key_play(ctx);
+}
+int32_t cec_index_cancel_idx(const EvthContext* ctx) {
+    if (play_IsPrintSelecting()) return 0;
+    return evth_play_cec_key_index(ctx);
+}
+// A dialog's time out outside the dialogs takes the guide away.
+int32_t dlg_timeout_idx(const EvthContext*) { return dlg_EraseGuide(); }
+// The index's own keys in its dialogs: the certification's end draws the page again; MENU
+// ends the dialog while pictures are chosen or the view tab has the focus, else it closes the
+// dialog and opens the menu; PLAY ends a selection with the dialog and draws the page again,
+// else it only closes the dialog.
+int32_t cert_exit_idx(const EvthContext* ctx) {
+    s_idxDrawReq = 3;
+    s_model.draw_kind = IDX_DRAW_CURSOR;
+    return evth_play_dialog_Exit_certDlg(ctx);
+}
+int32_t dialog_menu_idx(const EvthContext* ctx) {
+    if (play_IsSelecting() || play_IsPrintSelecting() || s_model.tab_focus != 0) return evth_play_dialog_Exit(ctx);
+    return evth_play_dialog_GoNextSnr(ctx);
+}
+// An HDMI request while a dialog is up closes it and draws the whole page again.
+int32_t dialog_hdmi_redraw_idx(const EvthContext* ctx) {
+    s_idxDrawReq = 3;
+    s_model.draw_kind = IDX_DRAW_PAGE;
+    return evth_play_dialog_Exit_certDlg(ctx);
+}
+int32_t dialog_play_idx(const EvthContext* ctx) {
+    if (!play_IsSelecting()) return evth_play_dialog_Exit(ctx);
+    evth_play_select_Reset();
+    dlg_EraseGuide();
+    s_idxDrawReq = 1;
+    s_model.draw_kind = IDX_DRAW_PAGE;
+    return evth_play_dialog_Exit_certDlg(ctx);
+}
+#define PLAY_IDX_SUPPLY_EVENTS(H)                                                                       \
+    {QVT_BATTERY_PREEND, H}, {QVT_BATTERY_CHANGE, H}, {3805, H}, {3806, H}, {4192, H}, {4193, H}, {4024, H}
+
 const EvthHandlerRow kTopRows_idx[] = {{EVTH_EVENT_STATE_ENTRY, evth_play_idx_cmn_entry}};
 const EvthHandlerRow kIdleRows_idx[] = {
     {EVTH_EVENT_STATE_ENTRY, idle_entry_idx}, {QVT_KEY_RIGHT_ON, move_right}, {QVT_KEY_RIGHT_REP, move_right},
@@ -1735,12 +1820,16 @@ const EvthHandlerRow kIdleRows_idx[] = {
     {QVT_KEY_AEL_ON, push_zoom_idx},      {3611, push_zoom_idx},              {3709, push_zoom_idx},
     {QVT_KEY_DISP, push_disp_idx},        {3703, push_disp_idx},              {3704, push_hist_idx},
     {QVT_KEY_FUNC, push_fn_idx},          {3706, push_fn_idx},
+    PLAY_IDX_SUPPLY_EVENTS(chg_bat_idx),  {4181, hdmi_redraw_idx},        {4182, hdmi_redraw_idx},
+    {3761, evth_play_cec_key_menu},       {3762, evth_play_cec_key_menu}, {3766, evth_play_cec_key_play},
+    {3776, evth_play_cec_key_play},       {3763, evth_play_cec_key_index}, {QVT_DLG_TIMEOUT, dlg_timeout_idx},
 };
 const EvthHandlerRow kFileRows_idx[] = {{EVTH_EVENT_STATE_ENTRY, file_proc_entry_idx},
                                     {4613, file_proc_object_numbers_idx},
                                     {QVT_FILESRV_COMP, file_proc_moved_idx},
                                     {QVT_GET_DPOFLIST_FIN, file_proc_entry_idx},
-                                    {QVT_MPR_GETOBJECTNO_FIN, file_proc_movie_numbers_idx}};
+                                    {QVT_MPR_GETOBJECTNO_FIN, file_proc_movie_numbers_idx},
+                                    {QVT_DLG_TIMEOUT, dlg_timeout_idx}};
 const EvthHandlerRow kInfoRows_idx[] = {{EVTH_EVENT_STATE_ENTRY, content_info_entry_idx},
                                         {QVT_MPR_GETCONTENTINFO_FIN, content_info_fin_idx}};
 const EvthHandlerRow kViewRows_idx[] = {
@@ -1754,10 +1843,15 @@ const EvthHandlerRow kViewRows_idx[] = {
     {QVT_KEY_MENU, push_menu_cancel_idx},
     {QVT_KEY_AEL_ON, push_zoom_cancel_idx},   {3611, push_zoom_cancel_idx},
     {3709, push_zoom_cancel_idx},             {3703, push_disp_cancel_idx},
+    PLAY_IDX_SUPPLY_EVENTS(chg_bat_cancel_idx), {4181, hdmi_redraw_cancel_idx}, {4182, hdmi_redraw_cancel_idx},
+    {3761, cec_menu_cancel_idx},              {3762, cec_menu_cancel_idx},
+    {3766, cec_play_cancel_idx},              {3776, cec_play_cancel_idx},
+    {3763, cec_index_cancel_idx},             {QVT_DLG_TIMEOUT, dlg_timeout_idx},
 };
 const EvthHandlerRow kViewCancelRows_idx[] = {
     {EVTH_EVENT_STATE_ENTRY, view_cancel_entry_idx}, {QVT_DRAW_FINISH, view_cancel_fin_idx},
     {4613, view_cancel_fin_idx},                     {QVT_FILESRV_COMP, view_cancel_fin_idx},
+    {QVT_DLG_TIMEOUT, dlg_timeout_idx},
 };
 const EvthHandlerRow kWaitRows_idx[] = {
     {EVTH_EVENT_STATE_ENTRY, wait_entry_idx}, {QVT_DRAW_FINISH, wait_fin_idx},
@@ -1765,9 +1859,19 @@ const EvthHandlerRow kWaitRows_idx[] = {
     {QVT_MPR_GETOBJECTNO_FIN, wait_fin_idx},  {QVT_MPR_GETCONTENTINFO_FIN, wait_fin_idx},
     {QVT_SW_PWER_OFF, wait_script_idx},       {QVT_USB_IN, wait_script_idx},
     {QVT_USB_OUT, wait_script_idx},           {4310, wait_script_idx},
+    {QVT_DLG_TIMEOUT, dlg_timeout_idx},
 };
+const EvthHandlerRow kErrorRows_idx[] = {{4181, dialog_hdmi_redraw_idx}, {4182, dialog_hdmi_redraw_idx}};
+const EvthHandlerRow kCertRows_idx[] = {{QVT_DLG_YES, cert_exit_idx},   {QVT_DLG_NO, cert_exit_idx},
+                                        {QVT_KEY_MENU, dialog_menu_idx}, {QVT_KEY_PLAY, dialog_play_idx},
+                                        {4181, dialog_hdmi_redraw_idx},  {4182, dialog_hdmi_redraw_idx}};
+const EvthHandlerRow kSelectRows_idx[] = {{QVT_KEY_MENU, dialog_menu_idx}, {QVT_KEY_PLAY, dialog_play_idx},
+                                          {4181, dialog_hdmi_redraw_idx}, {4182, dialog_hdmi_redraw_idx}};
 const EvthHandlerRow kChgRows_idx[] = {{EVTH_EVENT_STATE_ENTRY, chg_entry_idx}};
-const EvthHandlerRow kRsvRows[] = {{EVTH_EVENT_STATE_ENTRY, rsv_entry}, {QVT_DRAW_FINISH, rsv_done}};
+const EvthHandlerRow kRsvRows[] = {{EVTH_EVENT_STATE_ENTRY, rsv_entry}, {QVT_DRAW_FINISH, rsv_done},
+                                   {4181, hdmi_redraw_cancel_idx}, {4182, hdmi_redraw_cancel_idx},
+                                   {QVT_DLG_TIMEOUT, dlg_timeout_idx}};
+#undef PLAY_IDX_SUPPLY_EVENTS
 
 const EvthHandlerTable kTop_idx = evth_Table(kTopRows_idx);
 const EvthHandlerTable kIdle_idx = evth_Table(kIdleRows_idx, &play_CmnIdleTbl);
@@ -1776,6 +1880,9 @@ const EvthHandlerTable kView_idx = evth_Table(kViewRows_idx, &play_FamBusy);
 const EvthHandlerTable kViewCancel_idx = evth_Table(kViewCancelRows_idx, &play_FamBusy);
 const EvthHandlerTable kWait_idx = evth_Table(kWaitRows_idx);
 const EvthHandlerTable kChg_idx = evth_Table(kChgRows_idx);
+const EvthHandlerTable kError_idx = evth_Table(kErrorRows_idx, &play_FamErrorDlg);
+const EvthHandlerTable kCert_idx = evth_Table(kCertRows_idx, &play_FamCertDlg);
+const EvthHandlerTable kSelect_idx = evth_Table(kSelectRows_idx, &play_FamSelectDlg);
 const EvthHandlerTable kInfo_idx = evth_Table(kInfoRows_idx, &play_FamBusy);
 const EvthHandlerTable kRsv = evth_Table(kRsvRows, &play_RmcnKeyTbl);
 
@@ -1794,7 +1901,7 @@ int32_t evth_play_idx_cmn_entry(const EvthContext* ctx) {
             play_SetdispTypeIndexPlay(3);
             break;
     }
-    FileCtrlCacheAheadReq ahead{0, [](const void*) {}};
+    FileCtrlCacheAheadReq ahead{0, evth_play_cmn_fileSrv_cb};
     uint32_t id = 0;
     if (FILE_CTRL_SetCacheAhead(&ahead, &id) != 0) play_log_err(1, 0);
     app_PlayModelIdx_Init();
@@ -1806,8 +1913,8 @@ int32_t evth_play_idx_cmn_entry(const EvthContext* ctx) {
 #define PLAY_IDX_FAMILY(B, PROGRESS)                                                                    \
     {B, &kIdle_idx}, {B + 1, &kFile_idx}, {B + 2, &kView_idx}, {B + 3, &kViewCancel_idx}, {B + 4, &kChg_idx},   \
         {B + 5, &kWait_idx},                                                                           \
-        {B + 6, &PROGRESS}, {B + 8, &play_FamErrorDlg}, {B + 9, &play_FamCertDlg},                     \
-        {B + 10, &play_FamSelectDlg}, {B + 12, &kRsv}
+        {B + 6, &PROGRESS}, {B + 7, &play_FamProgressCancel}, {B + 8, &kError_idx},              \
+        {B + 9, &kCert_idx}, {B + 10, &kSelect_idx}, {B + 11, &play_FamYuvFill}, {B + 12, &kRsv}
 // The movie families add the content-information state; their progress runs through the media
 // server.
 const EvthStateRow play_IdxStates[] = {

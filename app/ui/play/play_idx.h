@@ -49,6 +49,11 @@ int8_t app_PlayModelIdx_GetCurPos();
 void app_PlayModelIdx_SetCurPos(int8_t cell);
 void app_PlayModelIdx_SetDrawKind(uint8_t kind);
 uint8_t app_PlayModelIdx_GetDrawKind();
+// The start offset of the page's last object-number request (minus the cursor cell).
+int32_t app_PlayModelIdx_GetStartOffset();
+// The file server's current object made the model's current object (the previous and the new
+// one logged): 0 stored, 1 the file server could not say it (logged, the object kept).
+int32_t app_SetPlayModelIdx_CurrObjNo();
 // Thumbnails per page of the index display type (6 for a type without a layout, logged).
 uint32_t app_PlayModelIdx_PerPage();
 // The images on the current page: total + (1 - page) x n, at most n.

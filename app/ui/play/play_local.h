@@ -96,6 +96,7 @@ constexpr uint32_t QVT_DRV_UNMOUNT = 4022;
 constexpr uint32_t QVT_DLG_YES = 4141;
 constexpr uint32_t QVT_DLG_NO = 4142;
 constexpr uint32_t QVT_DLG_TIMEOUT = 4143;
+constexpr uint32_t QVT_DLG_PROG_UPDATE_FIN = 4144;  // a progress bar shown full
 constexpr uint32_t QVT_PRINT_ERROR = 4135;  // the print control's error
 constexpr uint32_t QVT_KEY_S1 = 3051;
 constexpr uint32_t QVT_KEY_S2 = 3053;
@@ -129,6 +130,9 @@ int32_t app_PlayMng_SetCurState(uint32_t state);
 uint32_t app_PlayMng_GetNextState();
 int32_t app_PlayMng_SetNextState(uint32_t state);
 uint8_t app_PlayMng_GetArevEntry();
+// The state the movie screen goes back to after its dialog (a selection's refused movie).
+int32_t app_PlayMng_SetMovieRetState(uint32_t state);
+uint32_t app_PlayMng_GetMovieRetState();
 // The playback sub-mode: what the screen a change opens does on its arrival (0 nothing, 2 the
 // single image's delete, 4 the movie's delete at its ready state, 7 and 8 the media selection
 // of the down key 3124 or 3755); values above 8 are refused with 1.
@@ -154,6 +158,10 @@ uint32_t play_GetDlgKind();
 // Moves the file server's current object by `offset` objects; the answer comes back as
 // QVT_FILESRV_COMP with its object and result. 0 asked, 1 refused.
 int32_t evth_AssignPlayObject(int32_t offset);
+// The file server's completion of that move: the moved object's answer posted to the screen.
+void evth_AssignPlayObject_cb(const void* completion);
+// The read-ahead cache requests' completion (the file server's task): it does nothing.
+void evth_play_cmn_fileSrv_cb(const void* completion);
 // The same for the play folder (relative folders).
 int32_t evth_AssignPlayFolder(int32_t offset);
 
@@ -293,7 +301,7 @@ int32_t evth_play_cmn_gorepair(const EvthContext* ctx);
 // The menu (change 12) and the movie index (change 35), at once.
 int32_t evth_play_cmn_gomenu(const EvthContext* ctx);
 int32_t evth_play_cmn_goplay_movie_index(const EvthContext* ctx);
-int32_t evth_play_cmn_mediaKey(const EvthContext* ctx);
+int32_t evth_play_cmn_gorec_media(const EvthContext* ctx);
 int32_t evth_play_cmn_mediaKey_print(const EvthContext* ctx);  // nothing but while choosing prints
 int32_t evth_play_cmn_gorec_movie_cancel(const EvthContext* ctx, PlayPending* pending);
 int32_t evth_play_cmn_gorec_mainLv_cancel(const EvthContext* ctx, PlayPending* pending);
@@ -302,7 +310,7 @@ int32_t evth_play_cmn_gorec_popup_cancel(const EvthContext* ctx, PlayPending* pe
 int32_t evth_play_cmn_gorec_expmode_cancel(const EvthContext* ctx, PlayPending* pending);
 int32_t evth_play_cmn_gorec_lens_cancel(const EvthContext* ctx, PlayPending* pending);
 int32_t evth_play_cmn_gorepair_cancel(const EvthContext* ctx, PlayPending* pending);
-int32_t evth_play_cmn_mediaKey_cancel(const EvthContext* ctx, PlayPending* pending);
+int32_t evth_play_cmn_gorec_media_cancel(const EvthContext* ctx, PlayPending* pending);
 int32_t evth_play_usb_in_cancel(const EvthContext* ctx, PlayPending* pending);
 int32_t evth_play_usb_out_cancel(const EvthContext* ctx, PlayPending* pending);
 int32_t evth_play_cmn_zoomKey_cancel(const EvthContext* ctx);  // only logs: a busy step ignores the zoom keys
@@ -320,10 +328,14 @@ constexpr uint32_t QVT_KEY_T_LIFT = 3066;
 // nothing, 0, while choosing pictures to print); in a busy step after it.
 int32_t evth_play_cmn_DriveKey(const EvthContext* ctx);
 int32_t evth_play_cmn_ISOKey(const EvthContext* ctx);
-int32_t evth_play_cmn_TliftKey(const EvthContext* ctx);
+int32_t evth_play_cmn_ToneLiftKey(const EvthContext* ctx);
 int32_t evth_play_cmn_DriveKey_cancel(const EvthContext* ctx, PlayPending* pending);
 int32_t evth_play_cmn_ISOKey_cancel(const EvthContext* ctx, PlayPending* pending);
 int32_t evth_play_cmn_ToneLiftKey_cancel(const EvthContext* ctx, PlayPending* pending);
+// The Fn key opens the rotation (change 17): nothing while pictures are chosen, nor when the
+// card or the content refuses the turn (its dialog then); in a busy step the change waits.
+int32_t evth_play_cmn_fnKey(const EvthContext* ctx);
+int32_t evth_play_cmn_fnKey_cancel(const EvthContext* ctx, PlayPending* pending);
 // 1 without a medium (mount type 0 or 3).
 bool play_IsNoMedium();
 // The TV remote's play, menu (change 10) and content-menu keys (the index, or back to the
@@ -644,6 +656,12 @@ int32_t view_SetOSD_Hist_Graphs(uint32_t object, QvEngineObject* root);
 // 11, 9 or 13, one more when the current kind is 10, 12 or 14; from another dialog 10 (codes
 // 1 and 4) or 14 (code 7). 0 for another code.
 uint32_t evth_play_dlg_PrintErrorKind(uint8_t code, uint32_t current, bool from_dialog);
+// The dialog of the current kind erased (its layer's erase type). 0 erased.
+int32_t evth_play_dlg_dialogHide();
+// 1 when a leaving control may cancel the blanking before the dialog: the kinds no card, no
+// image, the unusable medium's cancel form, the accessed medium, zoom not possible and the
+// invalid operation, outside choosing pictures to print; else 0.
+int32_t evth_play_dlg_judgeCancel();
 
 // ---- selection --------------------------------------------------------------------------------
 

@@ -1438,7 +1438,7 @@ uint32_t view_MovieStatusIconText(uint32_t state) {
 void view_MovieSlideOsdTexts(uint32_t role, PlayMovieOsd* out) {
     if (out == nullptr) return;
     // The slideshow's own display type, its icon, no time or progress bar.
-    out->full = play_GetSlideShowDispType() != 1;
+    out->full = app_PlayMng_GetSlideShowDispType() != 1;
     out->time[0] = 0;
     out->size[0] = 0;
     out->percent = 0;
@@ -1770,7 +1770,7 @@ int32_t msld_leave_entry(const EvthContext* ctx) {
 }
 
 int32_t msld_disp_key(const EvthContext*) {
-    play_SetdispTypeSlideShow(play_GetSlideShowDispType() == 1 ? 16 : 1);
+    play_SetdispTypeSlideShow(app_PlayMng_GetSlideShowDispType() == 1 ? 16 : 1);
     redraw();
     return 0;
 }

@@ -444,12 +444,13 @@ const EvthHandlerTable kCancel_one = evth_Table(kCancelRows_one, &play_FamBusy);
 }  // namespace
 
 // The three families share their handlers: IDLE B, FILE_PROC B+1, VIEW_PROC B+2, the draw
-// cancel wait B+3, CHG B+4, WAIT_FINISH B+5, PROGRESS B+6, ERROR/CERT/SELECT dialogs B+8..B+10.
+// cancel wait B+3, CHG B+4, WAIT_FINISH B+5, PROGRESS B+6 and its cancel B+7, ERROR/CERT/SELECT
+// dialogs B+8..B+10, the screen fill B+11.
 #define PLAY_ONE_FAMILY(B)                                                                              \
     {B, &kIdle_one}, {B + 1, &kFile_one}, {B + 2, &kView_one}, {B + 3, &kCancel_one},                   \
         {B + 4, &play_FamChgState}, {B + 5, &play_FamWaitFinish},                                        \
-        {B + 6, &play_FamProgress}, {B + 8, &play_FamErrorDlg}, {B + 9, &play_FamCertDlg},                \
-        {B + 10, &play_FamSelectDlg}
+        {B + 6, &play_FamProgress}, {B + 7, &play_FamProgressCancel}, {B + 8, &play_FamErrorDlg},          \
+        {B + 9, &play_FamCertDlg}, {B + 10, &play_FamSelectDlg}, {B + 11, &play_FamYuvFill}
 const EvthStateRow play_OneStates[] = {
     {7202, &kDetail}, {7203, &kDetail}, {7204, &kDetail},
     PLAY_ONE_FAMILY(7401), PLAY_ONE_FAMILY(7421), PLAY_ONE_FAMILY(7441),

@@ -1,6 +1,7 @@
-// The playback states that are not built here yet answer their entries and hand the keys to
-// the common handlers, so that every change of screen still works from them; the index key
-// opens the index.
+// The auto review's display-type states 7251-7253. The review's top state 7250 goes to its
+// working families itself (play_arev.cpp) and the scenario never enters these three; should
+// one be entered, it records its entry and hands the keys to the common handlers, so that
+// every change of screen still works from it, and the index key opens the index.
 #include "app/ui/play/play.h"
 #include "app/ui/play/play_local.h"
 

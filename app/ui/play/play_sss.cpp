@@ -204,7 +204,7 @@ int32_t evth_play_slideshow_top_entry(const EvthContext* ctx) {
     if (FILE_CTRL_SetCacheAhead(&ahead, &id) != 0) play_log_err(1, 1);
     FileCtrlCacheAheadReq type{2, sss_file_cb};
     if (FILE_CTRL_SetCacheAheadType(&type, &id) != 0) play_log_err(1, 2);
-    uint32_t disp = play_GetSlideShowDispType();
+    uint32_t disp = app_PlayMng_GetSlideShowDispType();
     if (disp != 1 && disp != 16) play_log_err(19, disp);
     play_SetdispTypeSlideShow(disp == 1 ? 1 : 16);
     return post_sss(ctx, QVT_FILE_PROC_START);

@@ -110,7 +110,7 @@ int32_t request_zoom() {
     uint16_t width = 640, height = 480;
     uint32_t kind = play_GetOutputSize(&width, &height);
     uint32_t object = play_GetCurObject();
-    bool navigator = play_GetZoomPlayDispType() == 1;
+    bool navigator = app_PlayMng_GetZoomDispType() == 1;
     for (uint32_t i = 0; i < 2; ++i) {
         const uint16_t* layout = i == 0 ? kZoomImageRect : kZoomNaviRect;
         PlayImageRect& r = s_zoom.rects[i];
@@ -226,14 +226,14 @@ int32_t zoom_drawn() {
 
 // The information once the picture is drawn (none over a picture that could not be drawn).
 void zoom_show_overlays() {
-    if (s_zoom.draw_result == 0 && view_SetOSD_Zoom(play_GetZoomPlayDispType(), s_zoom.state.edges, s_zoom.have_state) != 0) {
+    if (s_zoom.draw_result == 0 && view_SetOSD_Zoom(app_PlayMng_GetZoomDispType(), s_zoom.state.edges, s_zoom.have_state) != 0) {
         play_log_err(5, kEvDone);
     }
 }
 
 bool frame_wanted() {
     uint16_t width = 640, height = 480;
-    return play_GetZoomPlayDispType() == 1 && play_GetOutputSize(&width, &height) == 0 && s_zoom.draw_result == 0;
+    return app_PlayMng_GetZoomDispType() == 1 && play_GetOutputSize(&width, &height) == 0 && s_zoom.draw_result == 0;
 }
 
 int32_t view_Play_Zoom(void* data) {
@@ -269,7 +269,7 @@ int32_t evth_play_lev2_zom_top_entry(const EvthContext* ctx) {
     play_RecordState(ctx);
     s_zoom.initial = true;
     s_zoom.first_entry = true;
-    uint32_t type = play_GetZoomPlayDispType();
+    uint32_t type = app_PlayMng_GetZoomDispType();
     if (type > 1) play_log_err(19, type);
     return post_zoom(ctx, type == 0 ? QVT_DISP_ZOOM_INFO_OFF_START : QVT_DISP_ZOOM_INFO_ON_START);
 }
@@ -471,13 +471,7 @@ int32_t evth_play_zoom_pushDispKey(const EvthContext* ctx) {
     return redraw_with(ctx, 0);
 }
 
-int32_t evth_play_zoom_pushFnKey(const EvthContext* ctx) {
-    if (play_IsSelecting() || play_IsPrintSelecting()) return 0;
-    // A write-protected or full card cannot take the turned picture: its dialog instead.
-    if (evth_play_delete_OperateRoll(ctx) != 0) return 0;
-    APP_SetBeep(27, 13);
-    return evth_play_cmn_GoChgStateProc(ctx, 17);
-}
+int32_t evth_play_zoom_pushFnKey(const EvthContext* ctx) { return evth_play_cmn_fnKey(ctx); }
 
 // ---- leaving -----------------------------------------------------------------------------------------
 
@@ -692,11 +686,13 @@ const EvthHandlerRow kArevDrawRows_zoom[] = {
 }  // namespace
 
 // Both working families of the zoom share the tables: idle B, file B+1, draw B+2, draw
-// cancel B+3, change B+4, wait B+5, progress B+6, dialogs B+8..B+10, delete progress B+11.
+// cancel B+3, change B+4, wait B+5, progress B+6 and its cancel B+7, dialogs B+8..B+10, the
+// screen fill B+11.
 #define PLAY_ZOOM_FAMILY(B)                                                                                      \
     {B, &kIdle_zoom}, {B + 1, &kFile_zoom}, {B + 2, &kDraw_zoom}, {B + 3, &kCancel_zoom},                         \
         {B + 4, &kChg_zoom}, {B + 5, &play_FamWaitFinish}, {B + 6, &play_FamProgress},                            \
-        {B + 8, &play_FamErrorDlg}, {B + 9, &play_FamCertDlg}, {B + 10, &play_FamSelectDlg}, {B + 11, &play_FamProgress}
+        {B + 7, &play_FamProgressCancel}, {B + 8, &play_FamErrorDlg}, {B + 9, &play_FamCertDlg},                  \
+        {B + 10, &play_FamSelectDlg}, {B + 11, &play_FamYuvFill}
 const EvthStateRow play_ZoomStates[] = {
     {7220, &kTop_zoom}, {7221, &kDisp_zoom}, {7222, &kDisp_zoom}, {7254, &kDisp_zoom}, {7255, &kDisp_zoom},
     PLAY_ZOOM_FAMILY(7521), PLAY_ZOOM_FAMILY(7541), {0, nullptr},
@@ -713,7 +709,7 @@ int32_t play_ArevZoomStart(const EvthContext* ctx) {
     s_zoom.req = ZoomRequest{1, 0, 0, 0, 0};
     s_zoom.state = PlayZoomResult{};
     s_zoom.have_state = false;
-    uint32_t type = play_GetZoomPlayDispType();
+    uint32_t type = app_PlayMng_GetZoomDispType();
     if (type > 1) play_log_err(19, type);
     return post_zoom(ctx, type == 0 ? QVT_DISP_ZOOM_INFO_OFF_START : QVT_DISP_ZOOM_INFO_ON_START);
 }

@@ -10,6 +10,7 @@
 #include "app/core/app/app.h"
 #include "app/core/app/app_evth.h"
 #include "app/core/app/app_status.h"
+#include "app/core/app/app_view.h"
 #include "app/core/cmn.h"
 #include "app/evnt/evnt_mgr.h"
 #include "app/stg/stg.h"
@@ -214,6 +215,23 @@ void app_Rec_LeaveMovieMode() {
         if (still != kRecModeSlotOne && still != 0) STG_SetValue(0, kSettingRecMode, still);
     }
     s_movie_still_mode = 0;
+}
+
+void app_Rec_Reset() {
+    s_model.disp_mode = 0;
+    s_model.restart_kind = 0;
+    REC_CAM_SetDialEnable(1);
+}
+void APP_RecStateReset() { app_Rec_Reset(); }
+
+void app_Rec_ModeGuideDone(uint8_t bits) { s_model.mode_guide_bits = static_cast<uint8_t>(s_model.mode_guide_bits & ~bits); }
+
+int32_t app_Rec_SendModeGuideState(uint8_t value) { return APP_SendMsgToApp(REC_APP_MSG_MODE_GUIDE, &value, 1); }
+
+int32_t app_Rec_SelectKeyTable(int32_t count, const int32_t* params, QvEngineContext* engine) {
+    // The exposure adjustment's keys go by the listener key table of row 0.
+    if (s_model.disp_mode != 1) return 2;
+    return APP_SetListenerKeyTable(0, count, params, engine) != 0 ? 1 : 0;
 }
 
 void app_Rec_ResetMode() {

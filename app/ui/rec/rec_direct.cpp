@@ -50,7 +50,7 @@ void d_erase_guide() {
     rec_model().dial_guide = 0;
 }
 int32_t d_view() {
-    if (rec_view_SetView() != 0) {
+    if (view_rec_cmn_SetView() != 0) {
         rec_cmn_Log("setview_error");
         return 1;
     }

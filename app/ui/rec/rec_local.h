@@ -200,6 +200,20 @@ bool app_Rec_DialGuideBlinkExpired();
 void app_Rec_ArmModeGuide(uint8_t bits);
 // The guide flag after a mode-dial turn: 1 while setting 168 (GUIDANCE) is 16, else 0.
 void app_Rec_SetGuideFromSetting();
+// The exposure scales have redrawn for the mode-guide request bits: they are cleared.
+void app_Rec_ModeGuideDone(uint8_t bits);
+// Application message 28747 with the mode-dial guide's state (3 shown, 0 gone).
+int32_t app_Rec_SendModeGuideState(uint8_t value);
+// In the exposure adjustment (display mode 1) the key of the argument list goes by the
+// listener key table of row 0 (APP_SetListenerKeyTable): 0, or 1 when that failed; 2 in any
+// other display mode.
+int32_t app_Rec_SelectKeyTable(int32_t count, const int32_t* params, QvEngineContext* engine);
+// The screen's state at a leaving (APP_RecStateReset, skipped for the auto review): display
+// mode 0, restart kind 0, capture control's dials enabled.
+void app_Rec_Reset();
+void APP_RecStateReset();
+// Mode control's card-drive change to the drive the media switch does not name; 1 refused.
+int32_t app_Rec_ReqDriveChange();
 constexpr uint16_t REC_APP_MSG_MODE_GUIDE = 28747;
 
 // MF peaking to the companion: on while the focus is manual (setting 19 at 32, or 48 direct
@@ -211,6 +225,8 @@ void app_Rec_PeakingOff();
 // The record the last of them handed to the display layer.
 DrawOsdPeaking app_Rec_LastPeaking();
 
+// 1 for the mode dial's P, A, S and M positions (1-4).
+inline uint8_t app_Rec_IsPASM(uint8_t mode_dial) { return mode_dial >= 1 && mode_dial <= 4 ? 1 : 0; }
 uint8_t app_Rec_GetDispType(uint8_t kind);
 void app_Rec_SetDispType(uint8_t kind, uint8_t value);
 void app_Rec_GetCurDispType(uint8_t* kind, uint8_t* value);
@@ -312,6 +328,10 @@ int32_t rec_cmn_MuteEntry(const EvthContext* ctx);
 int32_t rec_cmn_PendMedia(const EvthContext* ctx);
 int32_t rec_cmn_PendSwitch(const EvthContext* ctx);
 int32_t rec_cmn_PendUsb(const EvthContext* ctx);
+// The finder screen's power-off during noise reduction, for a state that binds it (none of
+// the recording listener's does): NR cancelled and the camera off, or, with stop cause 12,
+// the wait for NR's end (QVT_REC_WAIT_PROC_NR_END).
+int32_t evth_recinfo_nr_cancel(const EvthContext* ctx);
 int32_t rec_cmn_PendPowerOff(const EvthContext* ctx);
 int32_t rec_cmn_PendPowerOffNr(const EvthContext* ctx);
 int32_t rec_cmn_WaitUsb(const EvthContext* ctx);
@@ -343,7 +363,23 @@ int32_t rec_cmn_HelpGuideStart(const EvthContext* ctx);
 int32_t rec_cmn_HelpGuideTimeout(const EvthContext* ctx);
 
 // The view: the information screen's texts and the medium warning ("set the view").
-int32_t rec_view_SetView();
+int32_t view_rec_cmn_SetView();
+// The view entry: view type 12 updates the scenario objects for the next draw, any other type
+// draws the layout view_rec_GetLayout chooses (1 above layout 24).
+int32_t view_rec_Dispatch(uint32_t view_type);
+// The layout the view draws, from the display kind and type the view was set up for: 0-8 the
+// optical finder's (0 and 1 information at P, A, S and M, 2 and 3 at the other positions, 4-7
+// graphic, the second of each pair for information-display states 1 and 2; 8 without
+// information), 9 information, 11 graphic and 13 no information in the live views, 14 the
+// teleconverter's display, 21 the direct view's exposure adjustment.
+uint8_t view_rec_GetLayout();
+// Hides the finder's and the live view's scene objects (the information scene, or else the
+// two graphic scenes; the mode-dial guide; the live view's scene) and marks the panel as
+// changed; 1 when an update failed.
+int32_t view_rec_UpdateScenarioObjects();
+// A view request of view 0 or 1 (the display-type states'): the scenario objects updated; 1
+// for another view.
+int32_t view_rec_cmn_ViewRequest(uint32_t view_id);
 // Whether the view would draw anything other than what the panel shows since its last draw
 // (a draw that failed, a clear or the movie screen in between count as a change). Draws
 // nothing.
@@ -448,8 +484,8 @@ struct RecKeyGuide {
     uint16_t menu, del, centre, dial;
 };
 RecKeyGuide rec_view_KeyGuide(uint8_t mode_dial = 0);
-// Clears the recording screen's texts (leaving the screen).
-int32_t rec_view_OsdClear();
+// Clears the recording screen's texts and updates its scenario objects (leaving the screen).
+int32_t view_rec_cmn_OsdClear();
 
 // The start-up release-lock factors of the recording screen and the application busy factor,
 // cleared at the screen's first start.

@@ -53,7 +53,7 @@ constexpr uint8_t kAutoReviewOff = 128;
 
 uint8_t lv_setting(uint32_t id, uint8_t fallback = 0) { return rec_cmn_Setting(id, fallback); }
 int32_t lv_post(const EvthContext* ctx, uint32_t event) { return evth_Post(ctx, event); }
-bool lv_pasm(uint8_t dial) { return dial >= 1 && dial <= 4; }
+bool lv_pasm(uint8_t dial) { return app_Rec_IsPASM(dial) != 0; }
 
 // The recording state back to normal: display mode 0, restart kind 0, capture control's dials on.
 void lv_state_reset() {
@@ -144,7 +144,7 @@ int32_t lv_telecon_graphic(const EvthContext*) { return lv_telecon_store(kDispGr
 // ---- 371, 372: draw and idle -------------------------------------------------------------------------
 
 int32_t lv_view() {
-    if (rec_view_SetView() != 0) {
+    if (view_rec_cmn_SetView() != 0) {
         rec_cmn_Log("setview_error");
         return 1;
     }

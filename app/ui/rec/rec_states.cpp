@@ -77,7 +77,7 @@ void erase_guides() { evth_rec_cmn_EraseGuide(); }
 
 // The view-clearing step before a screen is left; a failure is logged and the leave goes on.
 void osd_clear(const char* failure) {
-    if (rec_view_OsdClear() != 0) rec_line(failure);
+    if (view_rec_cmn_OsdClear() != 0) rec_line(failure);
 }
 
 // Exit reason n: the reason is stored and QVT_MCR_REC_OTHER leaves by it.
@@ -408,6 +408,8 @@ int32_t recinfo_top(const EvthContext* ctx) {
 int32_t store_disp_type(uint8_t type) {
     app_Rec_SetDispType(REC_KIND_FINDER, type);
     APP_SetScreenStateBit(4, type == kDispNoInfo ? 1 : 0);
+    // The objects of the type left go before the new type's first draw.
+    if (view_rec_cmn_ViewRequest(0) != 0 || view_rec_cmn_ViewRequest(1) != 0) rec_line("disp_type view request");
     return 0;
 }
 int32_t disp_info(const EvthContext*) { return store_disp_type(kDispInfo); }
@@ -418,7 +420,7 @@ int32_t disp_noinfo(const EvthContext*) { return store_disp_type(kDispNoInfo); }
 
 int32_t recinfo_draw(const EvthContext* ctx) {
     rec_model().selftimer_flag = 0;
-    if (rec_view_SetView() != 0) rec_line("setview_error");
+    if (view_rec_cmn_SetView() != 0) rec_line("setview_error");
     return post(ctx, QVT_REC_IDLE);
 }
 
@@ -582,7 +584,7 @@ int32_t selftimer_start(const EvthContext* ctx) {
     m.selftimer_flag = 1;
     m.selftimer_action = 0;
     int32_t result = post(ctx, QVT_REC_SELFTIMER);
-    if (rec_view_SetView() != 0) rec_line("selftimer_start_error");
+    if (view_rec_cmn_SetView() != 0) rec_line("selftimer_start_error");
     return result;
 }
 
@@ -642,7 +644,7 @@ int32_t self_hdmi_play(const EvthContext* ctx) {
     return 0;
 }
 int32_t self_view(const EvthContext*) {
-    if (rec_view_SetView() != 0) rec_line("selftimer_setview_error");
+    if (view_rec_cmn_SetView() != 0) rec_line("selftimer_setview_error");
     return 0;
 }
 void selftimer_end() {
@@ -692,7 +694,7 @@ int32_t mute_entry(const EvthContext* ctx) {
 
 // The capture state's view: the information as capture control reports it during the shot.
 int32_t capture_view(const EvthContext*) {
-    if (rec_view_SetView() != 0) rec_line("capture_setview_error");
+    if (view_rec_cmn_SetView() != 0) rec_line("capture_setview_error");
     return 0;
 }
 int32_t capt_end(const EvthContext* ctx) {
@@ -729,19 +731,29 @@ int32_t nr_end(const EvthContext* ctx) {
     dlg_EraseGuide();
     return post(ctx, QVT_REC_START_HDR);
 }
-int32_t review_cancel_usb(const EvthContext*) {
+int32_t evth_recinfo_autoreview_cancel_usb_in(const EvthContext*) {
     rec_model().pending |= REC_PENDING_USB;
     return 0;
 }
 // Power off during NR: the review is dropped; NR is cancelled unless the stop cause is 12.
-int32_t review_cancel_power_off(const EvthContext*) {
+int32_t evth_recinfo_autoreview_cancel_pwroff(const EvthContext*) {
     rec_model().pending |= REC_PENDING_POWER_OFF;
     if (APP_GetStopCause() != 12) REC_CAM_ReqAbortFpnr(nullptr);
     return 0;
 }
-int32_t review_cancel_power_off_hdr(const EvthContext*) {
+int32_t evth_recinfo_autoreview_cancel_pwroff_hdr(const EvthContext*) {
     rec_model().pending |= REC_PENDING_POWER_OFF;
     return 0;
+}
+// Power off while noise reduction runs, for a state that takes it at once: NR is cancelled
+// and the camera goes off, unless the stop cause keeps NR running (12), where the power-off
+// waits for the end of NR in its own state.
+int32_t nr_cancel(const EvthContext* ctx) {
+    rec_line("evth_recinfo_nr_cancel");
+    if (APP_GetStopCause() == 12) return post(ctx, QVT_REC_WAIT_PROC_NR_END);
+    dlg_EraseGuide();
+    REC_CAM_ReqAbortFpnr(nullptr);
+    return leave_for(ctx, 11);
 }
 int32_t start_hdr(const EvthContext* ctx) {
     return post(ctx, rec_model().hdr_flag != 0 ? QVT_REC_HDR : QVT_REC_AUTOREVIEW);
@@ -813,7 +825,7 @@ int32_t dialog_power_off(const EvthContext* ctx) {
     return leave_for(ctx, 11);
 }
 int32_t dialog_view(const EvthContext*) {
-    if (rec_view_SetView() != 0) rec_line("dlg_setview_error");
+    if (view_rec_cmn_SetView() != 0) rec_line("dlg_setview_error");
     return 0;
 }
 // The LV/OVF switch to LV closes the dialog and then switches as in idle.
@@ -864,7 +876,7 @@ bool leaves_after_switch(uint8_t reason) {
     }
 }
 int32_t dispmode_redraw(const EvthContext* ctx) {
-    if (rec_view_SetView() != 0) rec_line("chg_dispmode_setview_error");
+    if (view_rec_cmn_SetView() != 0) rec_line("chg_dispmode_setview_error");
     uint8_t reason = rec_model().exit_reason;
     if (leaves_after_switch(reason)) {
         APP_SetDisplayBit(2, 1);
@@ -936,13 +948,12 @@ int32_t drive_change_entry(const EvthContext*) {
     RecModel& m = rec_model();
     m.drive_change = 1;
     APP_ReleaseBusy();
-    ModeMediaChangeReq request{static_cast<uint8_t>(APP_GetSwitchState(APP_SW_MEDIA) == 2 ? 0 : 1), APP_ModeCtrlCallback};
     int32_t result = 0;
-    if (MODE_CTRL_ReqMediaChange(&request) != 0) {
+    if (app_Rec_ReqDriveChange() != 0) {
         rec_line("drive_change_entry request");
         result = 1;
     }
-    if (rec_view_SetView() != 0) rec_line("drive_change_setview_error");
+    if (view_rec_cmn_SetView() != 0) rec_line("drive_change_setview_error");
     APP_SetScreenFlagEx(2, 1);
     return result;
 }
@@ -979,7 +990,7 @@ void to_power_off() {
 }
 // The auto review after a capture: the top module takes over with next application type 2.
 void to_auto_review(const EvthContext* ctx) {
-    rec_view_OsdClear();
+    view_rec_cmn_OsdClear();
     APP_SetTopNextAppType(2);
     APP_SetTransInfoPlay(1);
     evth_SetListener(evth_TopListener);
@@ -1053,7 +1064,7 @@ int32_t evth_rec_chg_state(const EvthContext* ctx) {
     REC_CAM_SetDialEnable(1);
     if (reason != 10) {
         app_Rec_ResetMode();
-        m.restart_kind = 0;
+        APP_RecStateReset();
     }
     m.dial_guide = 0;
     app_Rec_DialGuideBlink(0);
@@ -1123,9 +1134,16 @@ int32_t rec_cmn_SelfTimerCaptStart(const EvthContext* ctx) { return self_capt_st
 int32_t rec_cmn_MuteEntry(const EvthContext* ctx) { return mute_entry(ctx); }
 int32_t rec_cmn_PendMedia(const EvthContext* ctx) { return pend_media(ctx); }
 int32_t rec_cmn_PendSwitch(const EvthContext* ctx) { return pend_lv(ctx); }
-int32_t rec_cmn_PendUsb(const EvthContext* ctx) { return review_cancel_usb(ctx); }
-int32_t rec_cmn_PendPowerOff(const EvthContext* ctx) { return review_cancel_power_off_hdr(ctx); }
-int32_t rec_cmn_PendPowerOffNr(const EvthContext* ctx) { return review_cancel_power_off(ctx); }
+int32_t rec_cmn_PendUsb(const EvthContext* ctx) { return evth_recinfo_autoreview_cancel_usb_in(ctx); }
+int32_t evth_recinfo_nr_cancel(const EvthContext* ctx) { return nr_cancel(ctx); }
+
+int32_t app_Rec_ReqDriveChange() {
+    // To the card the media switch does not name: drive 0 while the switch reads 2, else 1.
+    ModeMediaChangeReq request{static_cast<uint8_t>(APP_GetSwitchState(APP_SW_MEDIA) == 2 ? 0 : 1), APP_ModeCtrlCallback};
+    return MODE_CTRL_ReqMediaChange(&request) != 0 ? 1 : 0;
+}
+int32_t rec_cmn_PendPowerOff(const EvthContext* ctx) { return evth_recinfo_autoreview_cancel_pwroff_hdr(ctx); }
+int32_t rec_cmn_PendPowerOffNr(const EvthContext* ctx) { return evth_recinfo_autoreview_cancel_pwroff(ctx); }
 int32_t rec_cmn_WaitUsb(const EvthContext* ctx) { return wait_usb(ctx); }
 int32_t rec_cmn_WaitPowerOff(const EvthContext* ctx) { return wait_power_off(ctx); }
 int32_t rec_cmn_StartNr(const EvthContext* ctx) { return start_nr(ctx); }
@@ -1248,13 +1266,13 @@ constexpr EvthHandlerRow kProcessing[] = {
     {QVT_KEY_MODE_MEDIA, pend_media}, {QVT_SW_LV_OVF_CHANGE_LV, pend_lv},  {QVT_USB_OUT, rec_cmn_UsbOut},
 };
 constexpr EvthHandlerTable kProcessingTable = evth_Table(kProcessing);
-constexpr EvthHandlerRow k326[] = {{QVT_ENTRY, nr_entry}, {QVT_NR_END, nr_end}, {QVT_USB_IN, review_cancel_usb},
-                                   {QVT_SW_PWER_OFF, review_cancel_power_off}};
+constexpr EvthHandlerRow k326[] = {{QVT_ENTRY, nr_entry}, {QVT_NR_END, nr_end}, {QVT_USB_IN, evth_recinfo_autoreview_cancel_usb_in},
+                                   {QVT_SW_PWER_OFF, evth_recinfo_autoreview_cancel_pwroff}};
 constexpr EvthHandlerRow k327[] = {{QVT_ENTRY, start_hdr}};
-constexpr EvthHandlerRow k328[] = {{QVT_ENTRY, hdr_entry}, {QVT_AUTO_HDR_INFO, hdr_end}, {QVT_USB_IN, review_cancel_usb},
-                                   {QVT_SW_PWER_OFF, review_cancel_power_off_hdr}};
+constexpr EvthHandlerRow k328[] = {{QVT_ENTRY, hdr_entry}, {QVT_AUTO_HDR_INFO, hdr_end}, {QVT_USB_IN, evth_recinfo_autoreview_cancel_usb_in},
+                                   {QVT_SW_PWER_OFF, evth_recinfo_autoreview_cancel_pwroff_hdr}};
 constexpr EvthHandlerRow k338[] = {{QVT_ENTRY, hdr_warning_entry}, {QVT_KEY_SET, hdr_warning_set},
-                                   {QVT_USB_IN, review_cancel_usb}, {QVT_SW_PWER_OFF, review_cancel_power_off_hdr}};
+                                   {QVT_USB_IN, evth_recinfo_autoreview_cancel_usb_in}, {QVT_SW_PWER_OFF, evth_recinfo_autoreview_cancel_pwroff_hdr}};
 constexpr EvthHandlerRow k329[] = {{QVT_ENTRY, autoreview_entry}};
 constexpr EvthHandlerRow k330[] = {{QVT_ENTRY, wait_cancel_mute}};
 constexpr EvthHandlerRow k331[] = {{QVT_USB_OUT, rec_cmn_UsbOut}, {QVT_ENTRY, dialog_entry}, {QVT_RELEASE_LOCK_ON, dialog_finish},

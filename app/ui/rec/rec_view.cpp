@@ -26,7 +26,14 @@
 
 namespace {
 
-constexpr int32_t kRecViewKind = 0;
+// The recording screen's scenarios (the finder's 0, the live view's 1: one scene) and the
+// view type that only updates their objects.
+constexpr int32_t kRecViewKind = 0, kRecViewKindLive = 1;
+constexpr uint32_t kViewTypeUpdateObjects = 12;
+// The scenes' top objects: the finder's information scene, its two graphic scenes, the
+// mode-dial guide and the live view's scene.
+constexpr uint32_t kObjectFinderInfo = 11511, kObjectGraphicH = 9895, kObjectGraphicV = 10702,
+                   kObjectModeGuide = 9731, kObjectLiveView = 12918;
 constexpr uint32_t kWhite = 1, kYellow = 6, kRed = 12;
 
 // The recording scene's strings (gui/scenes/app_rec_snr.scene).
@@ -220,6 +227,9 @@ ViewDigest* s_digest = nullptr;  // the draw under way, folded as it goes
 bool s_dry = false;              // a probe: nothing is drawn, no side effect is kept
 uint64_t s_drawn_digest = 0;     // the panel's last real draw
 bool s_drawn_known = false;      // false after a clear or another screen's draw on the panel
+// The finder's and the live view's scenes as the last update of the scenario objects left
+// them (hidden) until a layout of theirs is drawn.
+bool s_finder_scene_hidden = false, s_live_scene_hidden = false;
 
 int32_t put_text(QvEngineObject* root, uint32_t id, const uint16_t* text, uint32_t colour, uint32_t align = 1) {
     static const uint16_t kEmpty[] = {' ', 0};
@@ -418,10 +428,7 @@ int32_t draw_exposure(QvEngineObject* root, uint32_t id, bool aperture_only = fa
 
 // ---- the indicators of the information lines ---------------------------------------------------
 
-bool rec_mode_pasm() {
-    const uint8_t mode = app_Rec_GetRecMode();
-    return mode >= 1 && mode <= 4;
-}
+bool rec_mode_pasm() { return app_Rec_IsPASM(app_Rec_GetRecMode()) != 0; }
 
 RecIndicator indicator(uint16_t string, uint32_t colour = kWhite, uint8_t blink = 0, const char* value = "") {
     RecIndicator r{};
@@ -855,6 +862,11 @@ struct ElementFilter {
     }
 };
 
+// The layouts of the view: 0-8 the optical finder's, 9-24 the live view's (9 information, 11
+// graphic, 13 no information, 14 the teleconverter's, 21 the direct view's exposure
+// adjustment); above 24 none.
+constexpr uint8_t kLastFinderLayout = 8, kLastLayout = 24, kLayoutNoInfo = 13, kLayoutExposure = 21;
+
 // The screen kind and display type the view draws: those the display-type store was given
 // last, not the listener's state of the moment (a view drawn while a family is left or chosen
 // is the screen set up last). A direct or exposure kind left behind while setting 186 already
@@ -874,19 +886,28 @@ DrawnKind drawn_kind() {
     return d;
 }
 
+// The finder's layouts by their group: 0 and 1 the information display at P, A, S and M (1
+// with the camera held upright), 2 and 3 at the other positions, 4-7 the graphic display, 8 the
+// display without information.
+uint8_t finder_group_of(uint8_t layout) {
+    if (layout == 8) return 3;
+    if (layout >= 4) return 2;
+    return layout <= 1 ? 0 : 1;
+}
+
 ElementFilter element_filter(uint8_t dial = 0) {
     const DrawnKind d = drawn_kind();
-    bool live = d.kind != REC_KIND_FINDER;
+    const uint8_t layout = view_rec_GetLayout();
+    bool live = layout > kLastFinderLayout;
     ElementFilter f{live, live && movie_state(), 1, kPasmElements, sizeof kPasmElements / sizeof kPasmElements[0], 0, 0};
     if (!live) {
-        const uint8_t mode = app_Rec_GetRecMode();
-        f.finder_group = d.type == 1 ? 3 : d.type == 17 ? 2 : mode >= 1 && mode <= 4 ? 0 : 1;
+        f.finder_group = finder_group_of(layout);
         return f;
     }
     // The histogram display is the information display with the histogram added (its type
-    // selects no bit of its own, which would leave the screen empty).
-    f.bit = d.type == 1 ? 2 : d.type == 17 ? 4 : 1;
-    // The direct live view's AF check draws as the no-information display.
+    // selects no bit of its own, which would leave the screen empty). Layout 13, the display
+    // without information, and the direct live view's AF check draw as type 1 does.
+    f.bit = layout == kLayoutNoInfo || d.type == 1 ? 2 : d.type == 17 ? 4 : 1;
     if (rec_model().af_check != 0) f.bit = 2;
     f.mode = dial != 0 ? dial : app_Rec_GetRecMode();
     // The first that holds: the adjustments' tables, the direct live view's magnified and
@@ -896,7 +917,7 @@ ElementFilter element_filter(uint8_t dial = 0) {
         f.use(kExposureElements);
     } else if (rec_model().disp_mode == 2) {
         f.use(kAfPointElements);
-    } else if (d.kind >= REC_KIND_EXPOSURE || (d.kind == REC_KIND_DIRECT && zoom_level() != 0)) {
+    } else if (layout == kLayoutExposure || (d.kind == REC_KIND_DIRECT && zoom_level() != 0)) {
         f.use(kLayout21Elements);
     } else if (mode >= 1 && mode <= 4) {
         f.use(kPasmElements);
@@ -969,7 +990,7 @@ int32_t draw_mode_guide(QvEngineObject* root, bool guide, uint16_t mode_name, ui
     if (!guide) {
         if (!s_dry && m.guide_shown != 0) {
             const uint8_t off = 0;
-            APP_SendMsgToApp(REC_APP_MSG_MODE_GUIDE, &off, 1);
+            app_Rec_SendModeGuideState(off);
             m.guide_shown = 0;
             m.guide_flag = 0;
         }
@@ -984,7 +1005,7 @@ int32_t draw_mode_guide(QvEngineObject* root, bool guide, uint16_t mode_name, ui
     if (!s_dry && m.guide_flag == 1) {
         if (m.guide_shown == 0) {
             const uint8_t on = 3;
-            APP_SendMsgToApp(REC_APP_MSG_MODE_GUIDE, &on, 1);
+            app_Rec_SendModeGuideState(on);
         }
         m.guide_dial = mode;
         m.guide_flag = 2;
@@ -1610,6 +1631,8 @@ int32_t draw_info(QvEngineObject* root) {
     const bool scales = !guide && shown.draws(kElementScales) && rec_mode_pasm();
     rc |= put_indicator(root, ids.shutter_scale, scales ? shutter_scale_indicator() : indicator(0));
     rc |= put_indicator(root, ids.aperture_scale, scales ? aperture_scale_indicator() : indicator(0));
+    // The scales are drawn whole at every view: the mode guide's request for them is met.
+    if (!s_dry) app_Rec_ModeGuideDone(0xFF);
     char wb[48] = {};
     wb_text(stg(29), wb, sizeof wb);
     rc |= (!guide && shown.draws(kElementWb)) ? put_format(root, ids.wb, kStrWb, wb, kWhite) : put_text(root, ids.wb, nullptr, kWhite);
@@ -1832,9 +1855,62 @@ uint16_t rec_view_MediumWarning() {
     return 0;
 }
 
-int32_t rec_view_SetView() {
+uint8_t view_rec_GetLayout() {
+    DrawnKind d = drawn_kind();
+    if (d.kind == REC_KIND_EXPOSURE) return kLayoutExposure;
+    if (d.kind == REC_KIND_LV_EXPANDED) return 14;
+    if (d.kind != REC_KIND_FINDER) return d.type == 1 ? kLayoutNoInfo : d.type == 17 ? 11 : 9;
+    // The information-display state picks the second layout of a pair (states 1 and 2); an
+    // external output draws the first.
+    const uint8_t state = APP_GetOutputSignalType() != 0 ? 0 : APP_GetVhState();
+    const uint8_t second = state == 1 || state == 2 ? 1 : 0;
+    const bool pasm = app_Rec_IsPASM(app_Rec_GetRecMode()) != 0;
+    switch (d.type) {
+        case 1: return kLastFinderLayout;
+        case 16: return static_cast<uint8_t>((pasm ? 0 : 2) + second);
+        case 17: return static_cast<uint8_t>((pasm ? 4 : 6) + second);
+        default: return 0;
+    }
+}
+
+int32_t view_rec_UpdateScenarioObjects() {
+    auto update = [](QvEngineObject* root, uint32_t object) {
+        DrawOsdObjectReq request{root, object};
+        return root != nullptr && DRAW_OSD_UpdateObject(&request) == 0 ? 0 : 1;
+    };
+    int32_t failed = 0;
     QvEngineObject* root = view_PushScenario(kRecViewKind);
+    // The finder's information scene, or else its two graphic scenes; the mode-dial guide.
+    if (update(root, kObjectFinderInfo) != 0) failed |= update(root, kObjectGraphicH) | update(root, kObjectGraphicV);
+    failed |= update(root, kObjectModeGuide);
+    view_PopScenario();
+    root = view_PushScenario(kRecViewKindLive);
+    if (update(root, kObjectLiveView) != 0) failed |= update(root, kObjectModeGuide);
+    view_PopScenario();
+    // Whatever stands on the panel now, the next view draws anew, its scene shown again first.
+    s_drawn_known = false;
+    s_finder_scene_hidden = s_live_scene_hidden = true;
+    return failed;
+}
+
+int32_t view_rec_Dispatch(uint32_t view_type) {
+    if (view_type == kViewTypeUpdateObjects) return view_rec_UpdateScenarioObjects();
+    const uint8_t layout = view_rec_GetLayout();
+    if (layout > kLastLayout) return 1;
+    // Both drawers draw on the information scene; the layout chooses the elements
+    // (element_filter).
+    QvEngineObject* root = view_PushScenario(layout <= kLastFinderLayout ? kRecViewKind : kRecViewKindLive);
     int32_t rc = 1;
+    bool& hidden = layout <= kLastFinderLayout ? s_finder_scene_hidden : s_live_scene_hidden;
+    if (root != nullptr && hidden) {
+        // The scene of the layout, hidden by the last update, stands again before it is drawn.
+        // The live view's texts stand on the information scene too.
+        for (uint32_t scene : {kObjectFinderInfo, layout <= kLastFinderLayout ? 0u : kObjectLiveView}) {
+            if (QvEngineObject* top = scene != 0 ? DRAW_OSD_FindObject(root, scene) : nullptr)
+                QvEngineObjectEntity_prepareTree(top);
+        }
+        hidden = false;
+    }
     if (root != nullptr) {
         // The display scenes stand on the root's second frame.
         QvEngineObjectEntity_gotoFrame(root, 2);
@@ -1846,11 +1922,22 @@ int32_t rec_view_SetView() {
         s_drawn_known = rc == 0;
     }
     view_PopScenario();
+    return rc;
+}
+
+int32_t view_rec_cmn_SetView() {
+    const int32_t rc = view_rec_Dispatch(0);
     // A screen left for shooting (playback, a review) suspends the drawing: the set panel is
     // what the screen shows now.
     view_ResumeDraw(false);
     APP_SetBusyOn();
     return rc;
+}
+
+int32_t view_rec_cmn_ViewRequest(uint32_t view_id) {
+    // Both views of the recording screen (0 the finder's, 1 the live view's) are the same
+    // drawing: the request updates the scenario objects for the next draw.
+    return view_id <= 1 ? view_rec_Dispatch(kViewTypeUpdateObjects) : 1;
 }
 
 bool rec_view_Changed() {
@@ -1872,11 +1959,12 @@ int32_t rec_view_TickUpdate(const EvthContext* ctx, int32_t (*update)(const Evth
 
 // The view cleared before a screen is left; the display is asked for again (screen-state bit 31)
 // whether the clear worked or not, under every screen code but 2.
-int32_t rec_view_OsdClear() {
+int32_t view_rec_cmn_OsdClear() {
     s_drawn_known = false;
     QvEngineObject* root = view_PushScenario(kRecViewKind);
     int32_t rc = root != nullptr && QvEngineObjectEntity_gotoFrame(root, 1) == 0 ? 0 : 1;
     view_PopScenario();
+    rc |= view_rec_Dispatch(kViewTypeUpdateObjects);
     if (APP_GetScreenCode() != 2) APP_SetScreenStateBit(kScreenBit31, 1);
     return rc;
 }

@@ -246,28 +246,48 @@ int32_t check_menu(const EvthContext* ctx) {
 
 int32_t draw_progress(const Twin& t, uint8_t percent) { return dlg_DrawReq_ProgBar(t.progress_dlg, percent); }
 
+// The file server's requests of the three screens, each under its own name: 0 asked, 1 refused
+// (the editing status taken back). The request's id goes to `id`.
+int32_t appStg_DpofMdl_AllReleaseExec(uint32_t* id) {
+    FileCtrlReleaseDpofReq req{static_cast<uint8_t>(APP_IsMountType2() ? 1 : 0), appStg_DpofMdl_AllReleaseExec_cb};
+    return FILE_CTRL_ReleaseDpofFile(&req, id) == FILE_CTRL_OK ? 0 : 1;
+}
+int32_t appStg_DelMdl_FolderDelExec(uint32_t* id) {
+    FileCtrlFolderInfo info{};
+    if (FILE_CTRL_GetImageFolderInfo(1, 0, &info) != FILE_CTRL_OK) return 1;
+    FileCtrlDeleteFolderReq req{static_cast<uint8_t>(APP_IsMountType2() ? 1 : 0), info.folderNo, appStg_DelMdl_AllDelExec_cb};
+    return FILE_CTRL_DeleteFolderImage(&req, id) == FILE_CTRL_OK ? 0 : 1;
+}
+int32_t appStg_ProtectMdl_AllReleaseExec(uint32_t* id) {
+    FileCtrlSetAttrAllReq req{static_cast<uint8_t>(APP_IsMountType2() ? 1 : 0), 0, 0, appStg_ProtectMdl_AllReleaseExec_cb};
+    return FILE_CTRL_SetAttrAllImage(&req, id) == FILE_CTRL_OK ? 0 : 1;
+}
+// The movie date view's requests of the media server: the current date's movies deleted, every
+// movie's protection released; their progress and end come from the media server.
+int32_t appStg_DelMdl_DateDelExec() {
+    uint32_t date = 0, allowed = 0;
+    MPRSRV_GetCurrentDate(&date);
+    APP_CheckMovieInhibit(3, 0, &allowed);
+    MprsrvEditDeleteParam param{MPRSRV_EDIT_UNIT_DATE, date};
+    return MPRSRV_EDIT_Delete(&param) != 0 ? 1 : 0;
+}
+int32_t appStg_ProtectMdl_MovieAllReleaseExec() {
+    uint32_t allowed = 0;
+    APP_CheckMovieInhibit(4, 0, &allowed);
+    MprsrvEditProtectParam param{MPRSRV_EDIT_UNIT_ALL, 0, 0};
+    return MPRSRV_EDIT_Protect(&param) != 0 ? 1 : 0;
+}
+
 int32_t start_folder(const Twin& t, ExecInfo& exec) {
-    uint8_t drive = APP_IsMountType2() ? 1 : 0;
     uint32_t id = 0;
-    int32_t r = 0;
     EVNT_STAT_SetAppStatus(kAppStatusEditing, 1, "appStg_AllExec", __LINE__);
-    if (t.dpof) {
-        FileCtrlReleaseDpofReq req{drive, appStg_DpofMdl_AllReleaseExec_cb};
-        r = FILE_CTRL_ReleaseDpofFile(&req, &id);
-    } else if (!t.protect) {
-        FileCtrlFolderInfo info{};
-        if (FILE_CTRL_GetImageFolderInfo(1, 0, &info) != FILE_CTRL_OK) {
-            EVNT_STAT_SetAppStatus(kAppStatusEditing, 0, "appStg_DelMdl_FolderDelExec", __LINE__);
-            return 1;
-        }
-        FileCtrlDeleteFolderReq req{drive, info.folderNo, appStg_DelMdl_AllDelExec_cb};
-        r = FILE_CTRL_DeleteFolderImage(&req, &id);
-    } else {
-        FileCtrlSetAttrAllReq req{drive, 0, 0, appStg_ProtectMdl_AllReleaseExec_cb};
-        r = FILE_CTRL_SetAttrAllImage(&req, &id);
-    }
-    if (r != FILE_CTRL_OK) {
-        appstg_TraceInfo(t.protect ? "appStg_ProtectMdl_AllReleaseExec error" : "appStg_DelMdl_FolderDelExec error",
+    const int32_t r = t.dpof      ? appStg_DpofMdl_AllReleaseExec(&id)
+                      : t.protect ? appStg_ProtectMdl_AllReleaseExec(&id)
+                                  : appStg_DelMdl_FolderDelExec(&id);
+    if (r != 0) {
+        appstg_TraceInfo(t.dpof      ? "appStg_DpofMdl_AllReleaseExec error"
+                         : t.protect ? "appStg_ProtectMdl_AllReleaseExec error"
+                                     : "appStg_DelMdl_FolderDelExec error",
                          static_cast<uint32_t>(r));
         EVNT_STAT_SetAppStatus(kAppStatusEditing, 0, "appStg_AllExec", __LINE__);
         return 1;
@@ -279,18 +299,9 @@ int32_t start_folder(const Twin& t, ExecInfo& exec) {
 int32_t start_date(const Twin& t, ExecInfo& exec) {
     EVNT_STAT_SetAppStatus(kAppStatusEditing, 1, "appStg_MovieAllExec", __LINE__);
     exec.date_view = 1;
-    uint32_t allowed = 0;
-    if (!t.protect) {
-        uint32_t date = 0;
-        MPRSRV_GetCurrentDate(&date);
-        APP_CheckMovieInhibit(3, 0, &allowed);
-        MprsrvEditDeleteParam param{MPRSRV_EDIT_UNIT_DATE, date};
-        MPRSRV_EDIT_Delete(&param);
-    } else {
-        APP_CheckMovieInhibit(4, 0, &allowed);
-        MprsrvEditProtectParam param{MPRSRV_EDIT_UNIT_ALL, 0, 0};
-        MPRSRV_EDIT_Protect(&param);
-    }
+    // The media server's own progress and end follow; a refusal shows as its end's result.
+    if (t.protect) appStg_ProtectMdl_MovieAllReleaseExec();
+    else appStg_DelMdl_DateDelExec();
     return 0;
 }
 

@@ -16,7 +16,7 @@ int32_t REC_STRG_ReqOff(int32_t (*completion)(int32_t module)) {
     return 0;
 }
 
-void REC_STRG_UpdateFirmVersion() {
+void REC_STRG_UpdateFirmVer() {
     uint8_t major = 0;
     uint8_t minor = 0;
     if (SYS_GetFirmVersion(&major, &minor) != 0) return;
@@ -94,7 +94,7 @@ int32_t strg_ver(int32_t, const char* const*) {
 int32_t strg_help(int32_t, const char* const*);
 int32_t strg_req_preoff(int32_t, const char* const*) {
     RecStrgNotifyReq req{test_cb1, 0};
-    return REC_STRG_ReqCaptEndNotify(&req);
+    return REC_STRG_ReqPreOff(&req);
 }
 int32_t strg_cancel_preoff(int32_t, const char* const*) {
     RecStrgNotifyReq req{test_cb1, 0};
@@ -148,10 +148,28 @@ int32_t rec_fl_off(int32_t, const char* const*) {
     return 0;
 }
 int32_t rec_nothing(int32_t, const char* const*) { return 0; }
+// The rows that reach capture control, through the hooks it installed when it started.
+int32_t rec_cl(int32_t argc, const char* const*) {
+    const RecStrgCamHooks cam = REC_STRG_GetCamHooks();
+    return argc == 1 && cam.req_cleaning != nullptr ? cam.req_cleaning() : 0;
+}
+int32_t rec_gs(int32_t, const char* const*) {
+    const RecStrgCamHooks cam = REC_STRG_GetCamHooks();
+    std::printf("recstatus = 0x%x\n", cam.get_state != nullptr ? cam.get_state() : 0u);
+    return 0;
+}
+int32_t rec_hostcom(int32_t argc, const char* const*) {
+    const RecStrgCamHooks cam = REC_STRG_GetCamHooks();
+    return argc == 1 && cam.host_comm_ready != nullptr ? cam.host_comm_ready() : 0;
+}
+int32_t rec_getfl(int32_t, const char* const*) {
+    const RecStrgCamHooks cam = REC_STRG_GetCamHooks();
+    std::printf("FLrecstatus = 0x%x\n", cam.flash_charge_status != nullptr ? cam.flash_charge_status() : 0u);
+    return 0;
+}
 int32_t rec_bc(int32_t argc, const char* const*) { return argc == 1 ? post_cmd(92, 0) : 0; }
 int32_t rec_lens_error(int32_t argc, const char* const*) { return argc == 1 ? post_cmd(116, 1) : 0; }
 
-// cl, gs, hostcom and getfl reach capture control's requests; here they do nothing.
 const MenuRow kRecTable[] = {
     {"ver", rec_ver, "Display current version.\t\t"},
     {"help", rec_help, "Show this help.\t\t\t"},
@@ -160,14 +178,14 @@ const MenuRow kRecTable[] = {
     {"exit", go_top, "Go to Top Menu.\t\t\t"},
     {"recstart", rec_start, "Rec Start Capt.\t\t\t"},
     {"recend", rec_end, "Rec End Capt.\t\t\t"},
-    {"cl", rec_nothing, "ExecCleaningMode.\t\t"},
-    {"gs", rec_nothing, "GetRECStatus.\t\t\t"},
-    {"hostcom", rec_nothing, "Hostcom.\t\t\t"},
+    {"cl", rec_cl, "ExecCleaningMode.\t\t"},
+    {"gs", rec_gs, "GetRECStatus.\t\t\t"},
+    {"hostcom", rec_hostcom, "Hostcom.\t\t\t"},
     {"flon", rec_fl_on, "Flash_log_on.\t\t\t"},
     {"floff", rec_fl_off, "Flash_log_off.\t\t\t"},
     {"flcomp", rec_nothing, "Flash_charg.\t\t\t"},
     {"bc", rec_bc, "BCLock.\t\t\t\t"},
-    {"getfl", rec_nothing, "GetRECFLStatus.\t\t\t"},
+    {"getfl", rec_getfl, "GetRECFLStatus.\t\t\t"},
     {"lenserr", rec_lens_error, "rec_Lens_Error\t\t\t"},
 };
 

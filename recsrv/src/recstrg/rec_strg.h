@@ -24,14 +24,14 @@ struct RecStrgNotifyReq {
 };
 // Calls back with the user data once no captured image is waiting; 2 for a null record,
 // 1 when the request cannot be posted.
-int32_t REC_STRG_ReqCaptEndNotify(const RecStrgNotifyReq* record);
+int32_t REC_STRG_ReqPreOff(const RecStrgNotifyReq* record);
 // Calls the callback with the user data at once (a pre-off request withdrawn); 2 for a null
 // record.
 int32_t REC_STRG_CancelPreOff(const RecStrgNotifyReq* record);
 // The off request; the completion gets module id 24.
 int32_t REC_STRG_ReqOff(int32_t (*completion)(int32_t module));
 // Takes the firmware version recorded by the system layer (minor low byte, major above).
-void REC_STRG_UpdateFirmVersion();
+void REC_STRG_UpdateFirmVer();
 extern uint16_t rec_strg_sys_firm_ver;
 
 // ---- what capture control asks of it ---------------------------------------------------------
@@ -105,7 +105,14 @@ struct RecStrgCamHooks {
     uint32_t (*get_state)();
     uint8_t (*multi_frame_capture)();
     int32_t (*cancel_if_capturing)();
+    // The Rec menu's capture-control rows: the cleaning request, the boot handshake's ready
+    // half, the flash charge status.
+    int32_t (*req_cleaning)();
+    int32_t (*host_comm_ready)();
+    uint8_t (*flash_charge_status)();
 };
+// The hooks capture control installed (all null before it starts).
+RecStrgCamHooks REC_STRG_GetCamHooks();
 void REC_STRG_SetCamHooks(const RecStrgCamHooks* hooks);
 // The mode controller (above this server) hears that the task runs through the notice the
 // program start installs (MODE_CTRL_NotifyTaskStart, with MODE_TASK_START_REC_STRG); without

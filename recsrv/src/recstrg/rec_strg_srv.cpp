@@ -173,7 +173,7 @@ int32_t send_notice(uint16_t id, const void* data, uint32_t length) {
 }
 int32_t send_notice_byte(uint16_t id, uint8_t value) { return send_notice(id, &value, 1); }
 
-int32_t snd_msg(uint32_t kind, const void* data, uint32_t length) {
+int32_t rec_strg_SndMsg(uint32_t kind, const void* data, uint32_t length) {
     if (length > 0 && data == nullptr) return 2;
     uint8_t message[REC_STRG_MSG_SIZE] = {};
     std::memcpy(message, &kind, sizeof kind);
@@ -222,7 +222,7 @@ int32_t capt_count_dec() {
     return 0;
 }
 
-void remain_init() {
+void rec_strg_remain_Init() {
     std::memset(s_srv.remain, 0, sizeof s_srv.remain);
     s_srv.remain_count = 0;
     s_srv.remain_write = s_srv.remain_read = -1;
@@ -238,7 +238,7 @@ void call_pending() {
 
 int32_t no_write_unlock() {
     if (s_srv.reserve_count != 0) return 0;
-    remain_init();
+    rec_strg_remain_Init();
     rec_strg_write_flag = 0;
     rec_strg_freecluster = 0;
     if (rec_strg_errorWriteFlag == 0 && s_srv.timer_active == 0 && rec_strg_noWriteFlag == 1) {
@@ -349,12 +349,16 @@ void load_sizes() {
     s_sizes.scn_s3_limit = scaled_limit(s_sizes.scn_s3);
 }
 
-// The size selection of the current settings (the server keeps it as the current one).
-// Raw qualities take the large picture of their aspect; a fine or standard JPEG the entry
-// the mode dial's picture decides: a panorama's size and direction, or the image size.
-void select_sizes() {
+// The size selection of the current settings, into *out and kept as the server's current
+// one. Raw qualities take the large picture of their aspect; a fine or standard JPEG the
+// entry the mode dial's picture decides: a panorama's size and direction, or the image size.
+// 1 when the quality cannot be read (the large fine picture is then selected), 2 for null.
+int32_t rec_strg_selectCaptSize(Selection* out) {
+    if (out == nullptr) return 2;
     Selection sel{};
-    uint8_t quality = setting(STG_PARAM_ID_IMAGE_QUALITY);
+    uint8_t quality = 0;
+    const bool quality_read = STG_GetValue(0, STG_PARAM_ID_IMAGE_QUALITY, &quality) == 0;
+    if (!quality_read) quality = 187;
     if (quality == 2 || quality == 4) {
         int a = setting(STG_PARAM_ID_ASPECT_RATIO) == 4 ? 0 : 1;
         sel.raw = s_sizes.craw[a];
@@ -404,6 +408,13 @@ void select_sizes() {
         sel.screen_limit = s_sizes.scn_limit;
     }
     s_srv.selection = sel;
+    *out = sel;
+    return quality_read ? 0 : 1;
+}
+// The selection of the current settings made the current one, where only that is wanted.
+void select_current_sizes() {
+    Selection selection{};
+    rec_strg_selectCaptSize(&selection);
 }
 
 SizeRecord record_from_selection() {
@@ -425,7 +436,7 @@ bool multi_frame_capturing() {
 }
 
 // Mode 1: a capture about to start (its own shot is taken off and must fit).
-int32_t chk_card_capacity(SizeRecord* r, int mode) {
+int32_t rec_strg_chkCardCapacity(SizeRecord* r, int mode) {
     if (r == nullptr) return 2;
     uint8_t d = drive();
     FileCtrlDriveInfo info{};
@@ -527,14 +538,14 @@ int32_t chk_card_capacity(SizeRecord* r, int mode) {
     return 0;
 }
 
-int32_t rechk_card_capacity(const WriteReq& request) {
+int32_t rec_strg_reChkCardCapacity(const WriteReq& request) {
     if (!header_valid(request.header)) return 1;
     if (hdr(request.header)->jpegTotal == 0 && hdr(request.header)->rawSecond.size == 0) {
         trace_error(__func__, __LINE__);
         return 1;
     }
     SizeRecord r = record_from_selection();
-    if (chk_card_capacity(&r, 0) != 0) return 1;
+    if (rec_strg_chkCardCapacity(&r, 0) != 0) return 1;
     if (r.w[12] == 0 && s_srv.reserve_count == 0) send_notice(kEvNoRemain, nullptr, 0);
     if (s_sizes.threshold > r.w[13]) {
         trace("[RECSTRG]ReChk R=%d ", s_srv.reserve_count);
@@ -556,7 +567,7 @@ void release_object(uint32_t object) {
 void write_end_cb(const void* completion) {
     const auto* done = static_cast<const FileCtrlObjectDone*>(completion);
     uint32_t payload[2] = {done != nullptr ? done->id : 0, done != nullptr ? done->result : 1u};
-    if (snd_msg(kMsgWriteEnd, payload, sizeof payload) != 0) trace_error("rec_strg_WriteEndCB", __LINE__);
+    if (rec_strg_SndMsg(kMsgWriteEnd, payload, sizeof payload) != 0) trace_error("rec_strg_WriteEndCB", __LINE__);
 }
 
 int32_t resp_write_capt_file(const WriteReq& request) {
@@ -640,7 +651,7 @@ int32_t do_que() {
         s_srv.request_id = 0;
         send_notice_byte(kEvWriteState, 0);
         uint32_t payload[2] = {0, 2};
-        return snd_msg(kMsgWriteEnd, payload, sizeof payload) == 0 ? 0 : 1;
+        return rec_strg_SndMsg(kMsgWriteEnd, payload, sizeof payload) == 0 ? 0 : 1;
     }
     uint32_t id = 0;
     if (req_write_to_file(request, &id) != 0) {
@@ -758,7 +769,7 @@ int32_t do_write_end_msg(const uint8_t* payload) {
         }
         capt_count_dec();
     }
-    rechk_card_capacity(request);
+    rec_strg_reChkCardCapacity(request);
     s_srv.writing = 0;
     s_srv.request_id = 0;
     if (send_notice_byte(kEvWriteState, 1) != 0) status = 1;
@@ -790,7 +801,7 @@ int32_t do_except_rec_mode(const uint8_t* payload) {
 int32_t timer_cb(uint8_t number) {
     if (number != s_srv.timer_number) return 0;
     s_srv.timer_active = 0;
-    if (snd_msg(kMsgNoWriteUnlock, nullptr, 0) != 0) trace_error("rec_strg_TimerCB", __LINE__);
+    if (rec_strg_SndMsg(kMsgNoWriteUnlock, nullptr, 0) != 0) trace_error("rec_strg_TimerCB", __LINE__);
     return 0;
 }
 
@@ -833,9 +844,9 @@ void dispatch(const uint8_t* message) {
         case kMsgUnmount: result = do_unmount(); break;
         case kMsgNoWriteUnlock: result = no_write_unlock(); break;
         case kMsgRechkRemain: {
-            select_sizes();
+            select_current_sizes();
             SizeRecord r = record_from_selection();
-            chk_card_capacity(&r, 0);
+            rec_strg_chkCardCapacity(&r, 0);
             break;
         }
         default: result = 1; break;
@@ -869,10 +880,14 @@ void tsk_rec_strg() {
     }
 }
 
-void REC_STRG_Init() {
+namespace {
+
+// The server's data as at power-on: counts, queues and flags empty, the record mode 1, the
+// size tables read, the names and the firmware version of the header taken.
+void rec_strg_InitData() {
     s_srv = Server{};
     s_srv.write_index = s_srv.read_index = -1;
-    remain_init();
+    rec_strg_remain_Init();
     SYS_RL_Set(SYS_RLH_NO_CARD | SYS_RLH_MEDIA_FULL | SYS_RLH_NO_WRITE, SYS_RL_MODE_CLEAR);
     REC_STRG_SetRecMode(1);
     load_sizes();
@@ -882,22 +897,26 @@ void REC_STRG_Init() {
     SYS_GetModelName(model);
     std::memcpy(rec_strg_sys_maker_name, maker, sizeof maker);
     std::memcpy(rec_strg_sys_model_name, model, sizeof model);
-    REC_STRG_UpdateFirmVersion();
+    REC_STRG_UpdateFirmVer();
     rec_strg_noWriteFlag = rec_strg_errorWriteFlag = rec_strg_mountFlag = 0;
     rec_strg_mediafullRLHFlag = rec_strg_AutoHDR_ReleaseLock = rec_strg_autoHDRFlag = 0;
     rec_strg_freecluster = rec_strg_write_flag = 0;
     rec_strg_originaldat = 0;
 }
 
+}  // namespace
+
+void REC_STRG_Init() { rec_strg_InitData(); }
+
 int32_t REC_STRG_WriteCaptureFile(const void* data, uint32_t length) {
     if (data == nullptr) {
         trace_error(__func__, __LINE__);
         return 2;
     }
-    return snd_msg(kMsgWrite, data, length < kWriteReqSize ? length : kWriteReqSize);
+    return rec_strg_SndMsg(kMsgWrite, data, length < kWriteReqSize ? length : kWriteReqSize);
 }
 
-int32_t REC_STRG_UnmountNotify() { return snd_msg(kMsgUnmount, nullptr, 0); }
+int32_t REC_STRG_UnmountNotify() { return rec_strg_SndMsg(kMsgUnmount, nullptr, 0); }
 
 int32_t REC_STRG_SetDrive(uint8_t selector, uint16_t word) {
     s_srv.drive_selector = selector;
@@ -905,9 +924,9 @@ int32_t REC_STRG_SetDrive(uint8_t selector, uint16_t word) {
     return 0;
 }
 
-int32_t REC_STRG_ReqReChkRemain() { return snd_msg(kMsgRechkRemain, nullptr, 0); }
+int32_t REC_STRG_ReqReChkRemain() { return rec_strg_SndMsg(kMsgRechkRemain, nullptr, 0); }
 
-int32_t REC_STRG_ReqCaptEndNotify(const RecStrgNotifyReq* record) {
+int32_t REC_STRG_ReqPreOff(const RecStrgNotifyReq* record) {
     if (record == nullptr) return 2;
     if (record->callback == nullptr) return 0;
     // Nothing being captured: the answer the task would give, at once in the caller's task.
@@ -915,13 +934,13 @@ int32_t REC_STRG_ReqCaptEndNotify(const RecStrgNotifyReq* record) {
         record->callback(record->user_data);
         return 0;
     }
-    return snd_msg(kMsgExceptRecMode, record, sizeof *record) == 0 ? 0 : 1;
+    return rec_strg_SndMsg(kMsgExceptRecMode, record, sizeof *record) == 0 ? 0 : 1;
 }
 
 int32_t REC_STRG_CheckCardCapacity() {
-    select_sizes();
+    select_current_sizes();
     SizeRecord r = record_from_selection();
-    if (chk_card_capacity(&r, 0) != 0) return 0;
+    if (rec_strg_chkCardCapacity(&r, 0) != 0) return 0;
     int32_t result = 0;
     if (rec_strg_mountFlag == 0) {
         if (send_notice(kEvMountCheck, nullptr, 0) != 0) {
@@ -975,7 +994,7 @@ namespace {
 
 // The next object number and the time stamp the file server gives with it; the object
 // kind is kept even when no number came.
-int32_t get_object_no(FileCtrlDateTime* date, uint32_t* object) {
+int32_t rec_strg_getObjectNo(FileCtrlDateTime* date, uint32_t* object) {
     uint8_t kind = 1;
     int32_t mode = REC_STRG_GetRecMode(&kind);
     s_srv.object_kind = kind;
@@ -1004,19 +1023,49 @@ void read_item(const RecStrgStartCapt* record, uint32_t item, uint32_t* address)
     trace("\n\n[RECSTRG]FILE_CTRL_ReadDat Err = [0x%x]", item);
 }
 
+// The header's identity fields, one store each (2 for a null header): the first slot's object
+// number, the time stamp the file server gave with it, the firmware version word and the two
+// temperatures of the companion's last key-scan map (the imager's, then the charge motor's).
+int32_t rec_strg_setObjectNo(SpoolHeader* h, uint32_t object) {
+    if (h == nullptr) return 2;
+    h->object = object;
+    return 0;
+}
+int32_t rec_strg_setTimeStamp(SpoolHeader* h, const SpoolDateTime& stamp) {
+    if (h == nullptr) return 2;
+    h->date = stamp;
+    return 0;
+}
+int32_t rec_strg_setUserVer(SpoolHeader* h, uint32_t version) {
+    if (h == nullptr) return 2;
+    h->firmVersion = version;
+    return 0;
+}
+int32_t rec_strg_setImgTmp(SpoolHeader* h, uint16_t temperature) {
+    if (h == nullptr) return 2;
+    h->temperature[0] = temperature;
+    return 0;
+}
+int32_t rec_strg_setChgMtrTmp(SpoolHeader* h, uint16_t temperature) {
+    if (h == nullptr) return 2;
+    h->temperature[1] = temperature;
+    return 0;
+}
+
 // The names, the firmware version and the temperatures of the header (the identity
 // without the time stamp and the object number).
 void header_names(SpoolHeader* h) {
     std::memcpy(h->model, rec_strg_sys_model_name, sizeof h->model);
     std::memcpy(h->maker, rec_strg_sys_maker_name, sizeof h->maker);
-    h->firmVersion = rec_strg_sys_firm_ver;
+    rec_strg_setUserVer(h, rec_strg_sys_firm_ver);
     uint16_t temps[2] = {};
     extif_haif_GetTemps(temps);
-    std::memcpy(h->temperature, temps, sizeof temps);
+    rec_strg_setImgTmp(h, temps[0]);
+    rec_strg_setChgMtrTmp(h, temps[1]);
 }
 
 void set_slot_object(SpoolHeader* h, uint32_t slot, uint32_t object) {
-    if (slot == 0) h->object = object;
+    if (slot == 0) rec_strg_setObjectNo(h, object);
     else h->slotObject[slot - 1] = object;
 }
 
@@ -1030,7 +1079,7 @@ void fixed_sizes(SpoolHeader* h, uint32_t slot) {
 // clusters into the remain queue. The record's display count is left in *disp.
 bool fit_check(SpoolHeader* h, uint32_t slot, uint32_t kind, uint32_t object, SizeRecord* r) {
     *r = record_from_selection();
-    if (chk_card_capacity(r, 1) != 0) {
+    if (rec_strg_chkCardCapacity(r, 1) != 0) {
         uint32_t disp = REC_STRG_GetRemainDisp();
         trace("[RECSTRG]We want the number of remaining shooting !! = [%d]", disp);
         err_report(1, 1, 0x21, disp);
@@ -1071,7 +1120,7 @@ void commit(uint32_t kind, uint32_t object) {
         s_srv.capturing = 1;
         if (is_dcf(object)) {
             s_srv.reserve_count++;
-            snd_msg(kMsgLedOn, nullptr, 0);
+            rec_strg_SndMsg(kMsgLedOn, nullptr, 0);
             if (kind == REC_STRG_CAPT_AUTO_HDR || kind == REC_STRG_CAPT_HANDHELD_NIGHT) rec_strg_autoHDRFlag = 1;
         }
         s_srv.capture_count++;
@@ -1088,7 +1137,7 @@ int32_t refuse(uint32_t object) {
 
 // The number of the image; no number: the count refreshed and the capture refused.
 bool take_object(FileCtrlDateTime* date, uint32_t* object, uint32_t report_code, bool check_capacity = true) {
-    int32_t r = get_object_no(date, object);
+    int32_t r = rec_strg_getObjectNo(date, object);
     err_report(2, 1, static_cast<int32_t>(report_code), *object);
     if (r == 0) return true;
     if (check_capacity) REC_STRG_CheckCardCapacity();
@@ -1116,13 +1165,13 @@ int32_t start_normal(const RecStrgStartCapt* record, SpoolHeader* h) {
     FileCtrlDateTime date{};
     uint32_t object = 0;
     if (!take_object(&date, &object, REC_STRG_CAPT_NORMAL)) {
-        h->object = 0;
+        rec_strg_setObjectNo(h, 0);
         return 1;
     }
     SizeRecord r{};
     if (place_image(h, 0, REC_STRG_CAPT_NORMAL, object, &r) != 0) return refuse(object);
-    h->object = object;
-    h->date = stamp_of(date);
+    rec_strg_setObjectNo(h, object);
+    rec_strg_setTimeStamp(h, stamp_of(date));
     header_names(h);
     commit(REC_STRG_CAPT_NORMAL, object);
     return 0;
@@ -1149,7 +1198,7 @@ int32_t start_auto_hdr(const RecStrgStartCapt* record, SpoolHeader* h) {
     if (place_image(h, slot, REC_STRG_CAPT_AUTO_HDR, object, &r) != 0) return refuse(object);
     set_slot_object(h, slot, object);
     if (slot == 1) {
-        h->date = stamp_of(date);
+        rec_strg_setTimeStamp(h, stamp_of(date));
         header_names(h);
     }
     commit(REC_STRG_CAPT_AUTO_HDR, object);
@@ -1163,13 +1212,13 @@ int32_t start_in_movie(const RecStrgStartCapt* record, SpoolHeader* h) {
     FileCtrlDateTime date{};
     uint32_t object = 0;
     if (!take_object(&date, &object, REC_STRG_CAPT_IN_MOVIE, false)) {
-        h->object = 0;
+        rec_strg_setObjectNo(h, 0);
         return 1;
     }
     if ((object & ~FILE_CTRL_OBJ_FILE_MASK) != kObjectFixedC) return 1;
     fixed_sizes(h, 0);
-    h->object = object;
-    h->date = stamp_of(date);
+    rec_strg_setObjectNo(h, object);
+    rec_strg_setTimeStamp(h, stamp_of(date));
     header_names(h);
     commit(REC_STRG_CAPT_IN_MOVIE, object);
     return 0;
@@ -1193,7 +1242,7 @@ int32_t start_bracket(const RecStrgStartCapt* record, SpoolHeader* h) {
         } else {
             set_slot_object(h, n, object);
             if (n == 1) {
-                h->date = stamp_of(date);
+                rec_strg_setTimeStamp(h, stamp_of(date));
                 header_names(h);
             }
             commit(REC_STRG_CAPT_WB_BRACKET, object);
@@ -1218,7 +1267,7 @@ int32_t start_handheld_night(const RecStrgStartCapt* record, SpoolHeader* h) {
     FileCtrlDateTime date{};
     uint32_t object = 0;
     if (!take_object(&date, &object, REC_STRG_CAPT_HANDHELD_NIGHT)) {
-        h->object = 0;
+        rec_strg_setObjectNo(h, 0);
         return 1;
     }
     SizeRecord r{};
@@ -1230,8 +1279,8 @@ int32_t start_handheld_night(const RecStrgStartCapt* record, SpoolHeader* h) {
     } else {
         return 1;
     }
-    h->object = object;
-    h->date = stamp_of(date);
+    rec_strg_setObjectNo(h, object);
+    rec_strg_setTimeStamp(h, stamp_of(date));
     header_names(h);
     commit(REC_STRG_CAPT_HANDHELD_NIGHT, object);
     return 0;
@@ -1244,12 +1293,12 @@ int32_t start_panorama(const RecStrgStartCapt* record, SpoolHeader* h) {
     if (record->step != 1) {
         media_full_off();
         copy_block(h, record->settings);
-        h->object = s_srv.panorama.object;
+        rec_strg_setObjectNo(h, s_srv.panorama.object);
         h->primaryLimit[0] = kPanoramaPrimaryLimit;
         h->screenLimit[0] = kPanoramaScreenLimit;
         h->thumbSize[0] = s_srv.panorama.thumb;
         multi_frame_end(true);
-        h->date = s_srv.panorama.stamp;
+        rec_strg_setTimeStamp(h, s_srv.panorama.stamp);
         header_names(h);
         return 0;
     }
@@ -1260,7 +1309,7 @@ int32_t start_panorama(const RecStrgStartCapt* record, SpoolHeader* h) {
     s_srv.panorama.object = object;
     s_srv.panorama.stamp = stamp_of(date);
     if (!taken) {
-        h->object = 0;
+        rec_strg_setObjectNo(h, 0);
         return 1;
     }
     SizeRecord r{};
@@ -1278,8 +1327,8 @@ int32_t start_panorama(const RecStrgStartCapt* record, SpoolHeader* h) {
     } else {
         return 1;
     }
-    h->object = object;
-    h->date = stamp_of(date);
+    rec_strg_setObjectNo(h, object);
+    rec_strg_setTimeStamp(h, stamp_of(date));
     header_names(h);
     commit(REC_STRG_CAPT_PANORAMA, object);
     return 0;
@@ -1292,7 +1341,7 @@ int32_t REC_STRG_StartCapture(const RecStrgStartCapt* record) {
     int32_t result = 1;
     if (header_valid(record->header)) {
         SpoolHeader* h = hdr(record->header);
-        select_sizes();
+        select_current_sizes();
         switch (record->capture_type) {
             case REC_STRG_CAPT_AUTO_HDR: result = start_auto_hdr(record, h); break;
             case REC_STRG_CAPT_IN_MOVIE: result = start_in_movie(record, h); break;
@@ -1325,6 +1374,7 @@ int32_t rec_strg_setRsrvCountDec() { return rsrv_count_dec(); }
 void REC_STRG_LedCountDec() { led_count_dec(); }
 
 void REC_STRG_SetCamHooks(const RecStrgCamHooks* hooks) { s_cam = hooks != nullptr ? *hooks : RecStrgCamHooks{}; }
+RecStrgCamHooks REC_STRG_GetCamHooks() { return s_cam; }
 
 int32_t REC_STRG_CancelPreOff(const RecStrgNotifyReq* record) {
     if (record == nullptr) return 2;

@@ -477,6 +477,26 @@ TEST_F(FolderJumpKeys, TheContentMenuOpensTheIndexAndTheRedrawsReadNothing) {
     }
 }
 
+// PLAY on the folder jump's error dialog opens the index of the folder shown (change 15) when
+// the page lists pictures; while choosing pictures to print it does nothing.
+TEST_F(FolderJumpKeys, PlayOnItsErrorDialogOpensTheIndex) {
+    APP_SetMountType(1);
+    app_PlayMng_SetMcrState(PLAY_MCR_FJMP);
+    struct Case {
+        uint32_t selection, count, change;
+    } const cases[] = {{PLAY_SEL_NONE, 3, 15}, {PLAY_SEL_NONE, 0, 0}, {PLAY_SEL_PRINT, 3, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "selection " << c.selection << ", count " << c.count);
+        ASSERT_EQ(evth_play_select_SetMode(c.selection), 0);
+        entering(7709);
+        play_GetInfo()->count = c.count;
+        play_SetChgStateType(0);
+        EXPECT_EQ(has(on(QVT_KEY_PLAY), kChgStateStart), c.change != 0);
+        EXPECT_EQ(play_GetChgStateType(), c.change);
+        evth_play_select_Reset();
+    }
+}
+
 // Up and down while the folder jump draws a page: the drawing is let finish and the file
 // processing then runs for the key, whether the drawing ends in the cancel state or before
 // it was entered; an HDMI redraw request waits the same way.
@@ -932,6 +952,235 @@ TEST_F(IndexZoomKey, TheSingleImageAndZoomFnKeyAskTheCardFirst) {
 
 namespace play_arev_test {
 
+class IndexRedraw : public ReviewDialog {};
+
+// The supply, heat and wireless-card events draw the index's cursor and information again, the
+// HDMI requests its whole page; in the draw step the drawing is cancelled first.
+TEST_F(IndexRedraw, TheSupplyAndOutputEventsDrawTheIndexAgain) {
+    APP_SetMountType(1);
+    app_PlayMng_SetMcrState(PLAY_MCR_IDX);
+    entering(7211);
+    struct Case {
+        uint32_t event;
+        uint8_t kind;
+    } const cases[] = {{3805, IDX_DRAW_CURSOR}, {4165, IDX_DRAW_CURSOR}, {4024, IDX_DRAW_CURSOR},
+                       {4181, IDX_DRAW_PAGE},   {4182, IDX_DRAW_PAGE}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.event);
+        const uint8_t other = c.kind == IDX_DRAW_PAGE ? IDX_DRAW_CURSOR : IDX_DRAW_PAGE;
+        entering(7461);
+        app_PlayModelIdx_SetDrawKind(other);
+        EXPECT_TRUE(has(on(c.event), QVT_FILE_PROC_START));
+        EXPECT_EQ(app_PlayModelIdx_GetDrawKind(), c.kind);
+        entering(7463);
+        app_PlayModelIdx_SetDrawKind(other);
+        EXPECT_TRUE(has(on(c.event), QVT_VIEW_PROC_CANCEL)) << "in the draw step";
+        EXPECT_EQ(app_PlayModelIdx_GetDrawKind(), c.kind);
+    }
+}
+
+// The TV's remote keys on the index: its menu opens the menu (change 10), its content menu the
+// index again (14), in the idle step and while the page is drawn; nothing there while choosing
+// pictures to print. A dialog's time out outside the dialogs takes the guide away.
+TEST_F(IndexRedraw, TheTvRemotesKeysAndTheGuidesTimeOut) {
+    APP_SetMountType(1);
+    app_PlayMng_SetMcrState(PLAY_MCR_IDX);
+    entering(7211);
+    struct Case {
+        uint32_t state, event, selection, change;
+    } const cases[] = {
+        {7461, 3761, PLAY_SEL_NONE, 10}, {7461, 3763, PLAY_SEL_NONE, 14}, {7463, 3762, PLAY_SEL_NONE, 10},
+        {7463, 3763, PLAY_SEL_NONE, 14}, {7463, 3761, PLAY_SEL_PRINT, 0}, {7463, 3763, PLAY_SEL_PRINT, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.event << " in " << c.state << ", selection " << c.selection);
+        ASSERT_EQ(evth_play_select_SetMode(c.selection), 0);
+        entering(c.state);
+        play_SetChgStateType(0);
+        EXPECT_EQ(has(on(c.event), kChgStateStart), c.change != 0);
+        EXPECT_EQ(play_GetChgStateType(), c.change);
+        evth_play_select_Reset();
+    }
+    for (uint32_t state : {7461u, 7462u, 7463u, 7464u}) {
+        SCOPED_TRACE(state);
+        entering(state);
+        dlg_EraseRequest(9);
+        on(QVT_DLG_TIMEOUT);
+        EXPECT_EQ(dlg_GetLastEraseType(), 1u) << "the guide erased";
+    }
+}
+
+// The index's dialogs: the certification's end draws the page again; MENU ends the dialog while
+// pictures are chosen (or the view tab has the focus), else it opens the menu; PLAY ends a
+// selection with the dialog and draws the page again, else it closes the dialog only.
+TEST_F(IndexRedraw, TheDialogsKeysOfTheIndex) {
+    APP_SetMountType(1);
+    app_PlayMng_SetMcrState(PLAY_MCR_IDX);
+    entering(7211);
+    struct Case {
+        uint32_t state, event, selection;
+        uint8_t tab;
+        uint32_t posted, change;
+    } const cases[] = {
+        {7470, QVT_DLG_YES, PLAY_SEL_NONE, 0, QVT_REDRAW_START, 0},
+        {7470, QVT_DLG_NO, PLAY_SEL_NONE, 0, QVT_REDRAW_START, 0},
+        {7471, QVT_KEY_MENU, PLAY_SEL_DELETE, 0, QVT_IDLE_START, 0},
+        {7471, QVT_KEY_MENU, PLAY_SEL_NONE, 1, QVT_IDLE_START, 0},
+        {7471, QVT_KEY_MENU, PLAY_SEL_NONE, 0, kChgStateStart, 12},
+        {7470, QVT_KEY_PLAY, PLAY_SEL_DELETE, 0, QVT_REDRAW_START, 0},
+        {7471, QVT_KEY_PLAY, PLAY_SEL_NONE, 0, QVT_IDLE_START, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.event << " in " << c.state << ", selection " << c.selection);
+        ASSERT_EQ(evth_play_select_SetMode(c.selection), 0);
+        entering(c.state);
+        app_PlayModelIdx_SetTabFocus(c.tab);
+        play_SetChgStateType(0);
+        EXPECT_TRUE(has(on(c.event), c.posted));
+        EXPECT_EQ(play_GetChgStateType(), c.change);
+        if (c.event == QVT_KEY_PLAY && c.selection != PLAY_SEL_NONE) {
+            EXPECT_EQ(evth_play_select_GetMode(), PLAY_SEL_NONE) << "the selection ends with the dialog";
+        }
+        app_PlayModelIdx_SetTabFocus(0);
+        evth_play_select_Reset();
+    }
+}
+
+// An HDMI request while a dialog of the index or of the folder jump is up closes the dialog and
+// draws the whole page again.
+TEST_F(IndexRedraw, AnHdmiRequestOverADialogDrawsThePageAgain) {
+    APP_SetMountType(1);
+    struct Case {
+        uint32_t play, state, event;
+    } const cases[] = {{PLAY_MCR_IDX, 7469, 4182}, {PLAY_MCR_IDX, 7470, 4181}, {PLAY_MCR_IDX, 7471, 4182},
+                       {PLAY_MCR_FJMP, 7709, 4182}, {PLAY_MCR_FJMP, 7710, 4181}, {PLAY_MCR_FJMP, 7711, 4182}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.event << " in " << c.state);
+        app_PlayMng_SetMcrState(c.play);
+        entering(c.state);
+        app_PlayModelIdx_SetDrawKind(IDX_DRAW_CURSOR);
+        EXPECT_TRUE(has(on(c.event), QVT_REDRAW_START));
+        EXPECT_EQ(app_PlayModelIdx_GetDrawKind(), IDX_DRAW_PAGE);
+    }
+}
+
+class FnKey : public ReviewDialog {};
+
+// The Fn key opens the rotation (change 17), in a busy step once the step has ended; while
+// pictures are chosen for deleting or printing it does nothing.
+TEST_F(FnKey, OpensTheRotationUnlessPicturesAreChosen) {
+    APP_SetMountType(1);
+    app_PlayMng_SetMcrState(PLAY_MCR_ONE);
+    const int32_t params[] = {static_cast<int32_t>(QVT_KEY_FUNC)};
+    const EvthContext ctx{APP_GetCurrentContext(), nullptr, params, 1, nullptr};
+    for (uint32_t selection : {PLAY_SEL_NONE, PLAY_SEL_DELETE, PLAY_SEL_PRINT}) {
+        SCOPED_TRACE(selection);
+        const bool opens = selection == PLAY_SEL_NONE;
+        ASSERT_EQ(evth_play_select_SetMode(selection), 0);
+        play_SetChgStateType(0);
+        APP_DbgEventHistoryClear();
+        EXPECT_EQ(evth_play_cmn_fnKey(&ctx), 0);
+        pump();
+        EXPECT_EQ(has(history(), kChgStateStart), opens);
+        EXPECT_EQ(play_GetChgStateType(), opens ? 17u : 0u);
+        PlayPending pending{1, 0};
+        APP_DbgEventHistoryClear();
+        EXPECT_EQ(evth_play_cmn_fnKey_cancel(&ctx, &pending), 0);
+        pump();
+        EXPECT_EQ(has(history(), QVT_WAIT_FINISH), opens);
+        EXPECT_EQ(pending.wait, opens ? 2u : 1u);
+        EXPECT_EQ(pending.type, opens ? 17u : 0u);
+        evth_play_select_Reset();
+    }
+}
+
+class DialogScreenKeys : public ReviewDialog {
+protected:
+    void SetUp() override {
+        ReviewDialog::SetUp();
+        APP_SetMountType(1);
+    }
+    void TearDown() override {
+        evth_play_select_Reset();
+        play_SetDlgKind(0);
+        ReviewDialog::TearDown();
+    }
+};
+
+// On the playback dialog screen ("No images.", 7804) the shooting controls, the movie key, the
+// lens, the setting keys and USB leave through their common handlers and take the dialog with
+// them; a change the common handler refuses (a shooting control while choosing pictures to
+// print) leaves the dialog up. An HDMI request draws the screen again; on the zoom-not-possible
+// dialog (7806) it opens the playback top.
+TEST_F(DialogScreenKeys, TheLeavingControlsTakeTheDialogWithThem) {
+    struct Case {
+        uint32_t state, event, selection, change;
+        bool hidden;
+    } const cases[] = {
+        {7804, 3361, PLAY_SEL_NONE, 2, true},   {7804, 3067, PLAY_SEL_NONE, 3, true},
+        {7804, 3455, PLAY_SEL_NONE, 0, true},   {7804, 3903, PLAY_SEL_NONE, 6, true},
+        {7804, 3064, PLAY_SEL_NONE, 7, true},   {7804, 3065, PLAY_SEL_NONE, 8, true},
+        {7804, 3066, PLAY_SEL_NONE, 9, true},   {7804, 3802, PLAY_SEL_NONE, 22, true},
+        {7804, 3361, PLAY_SEL_PRINT, 0, false}, {7804, 3064, PLAY_SEL_PRINT, 0, false},
+        {7806, 4182, PLAY_SEL_NONE, 24, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.event << " in " << c.state << ", selection " << c.selection);
+        play_SetDlgKind(c.state == 7806 ? 6 : 2);
+        ASSERT_EQ(evth_play_select_SetMode(c.selection), 0);
+        entering(c.state);
+        play_SetChgStateType(0);
+        dlg_DrawRequest(1025, 0);
+        const uint32_t erased_before = dlg_GetLastEraseType();
+        dlg_EraseRequest(9);  // a mark to see whether the dialog's own erase follows
+        std::vector<uint32_t> events = on(c.event);
+        EXPECT_EQ(dlg_GetLastEraseType() != 9, c.hidden) << "before: " << erased_before;
+        if (c.change != 0) EXPECT_EQ(play_GetChgStateType(), c.change);
+        if (c.event == 3455) EXPECT_TRUE(has(events, kChgStateStart)) << "the mode dial";
+        if (!c.hidden) EXPECT_FALSE(has(events, kChgStateStart));
+        evth_play_select_Reset();
+    }
+    play_SetDlgKind(2);
+    entering(7804);
+    EXPECT_TRUE(has(on(4182), QVT_PLAY_DIALOG_START)) << "the HDMI request draws the screen again";
+    // A printer's error dialog is drawn without blanking the plane, after a redraw with it.
+    play_SetDlgKind(9);
+    EXPECT_TRUE(has(entering(7812), 4635u)) << "no blanking for the printer's error";
+    entering(7807);
+    EXPECT_TRUE(has(on(4182), QVT_PLAY_DIALOG_START));
+    EXPECT_FALSE(has(entering(7812), 4635u)) << "the redraw blanks the plane";
+}
+
+// While the plane is blanked before the dialog (7812) a leaving control waits for the blanking:
+// its change is made at the blanking's end in the waiting state (7813), for the kinds a leave
+// may cancel; a printer error's dialog stays. An HDMI request then blanks once more.
+TEST_F(DialogScreenKeys, WhileBlankingALeaveWaitsForTheBlankingsEnd) {
+    struct Case {
+        uint32_t kind, event, change;
+    } const cases[] = {{2, 3361, 2}, {1, 3903, 6}, {2, 3801, 21}, {2, 3251, 1}, {9, 3361, 0}, {9, 3251, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.event << " kind " << c.kind);
+        play_SetDlgKind(c.kind);
+        entering(7812);
+        play_SetChgStateType(0);
+        std::vector<uint32_t> events = on(c.event);
+        EXPECT_FALSE(has(events, kChgStateStart));
+        EXPECT_EQ(has(events, QVT_WAIT_FINISH), c.change != 0);
+        if (c.change == 0) continue;
+        entering(7813);
+        EXPECT_EQ(play_GetChgStateType(), 0u) << "the blanking has not ended";
+        EXPECT_TRUE(has(on(QVT_DRAW_FINISH), kChgStateStart));
+        EXPECT_EQ(play_GetChgStateType(), c.change);
+    }
+    play_SetDlgKind(2);
+    entering(7812);
+    on(4182);
+    EXPECT_FALSE(has(on(QVT_DRAW_FINISH), 4635u)) << "the blanking runs again before the dialog is ready";
+    EXPECT_EQ(evth_play_dlg_judgeCancel(), 1);
+    play_SetDlgKind(7);
+    EXPECT_EQ(evth_play_dlg_judgeCancel(), 0) << "the card error's dialog";
+}
+
 class RotationKeys : public ReviewDialog {};
 
 // The rotation's idle state: the dials step as the arrows, the grip's zoom key does nothing,
@@ -1365,6 +1614,161 @@ TEST_F(RollDialogKeys, TheTwoDialogsCloseOnceAndLeaveByTheirOwnRules) {
         EXPECT_EQ(play_GetChgStateType(), r.play_change);
         EXPECT_TRUE(has(on(4182), QVT_REDRAW_START)) << "HDMI draws the rotation again";
     }
+}
+
+}  // namespace play_arev_test
+
+namespace play_arev_test {
+
+// The families' progress and its cancel, and the screen fill before a dialog, on the single
+// image's first family (progress 7407, its cancel 7408, the fill 7412).
+class DialogProgress : public ReviewDialog {
+protected:
+    void SetUp() override {
+        ReviewDialog::SetUp();
+        APP_SetMountType(1);
+        app_PlayMng_SetMcrState(PLAY_MCR_ONE);
+        play_SetChgStateType(0);
+    }
+    void TearDown() override {
+        play_SetAfterCancelAction(nullptr);
+        EVNT_STAT_SetAppStatus(32, 0, "play_arev_test", __LINE__);
+        ReviewDialog::TearDown();
+    }
+    // The file server's end of the operation, as its completion posts it: the result at word 2.
+    static std::vector<uint32_t> operation_ends(uint32_t result) {
+        APP_DbgEventHistoryClear();
+        const uint32_t payload[3] = {0, 0, result};
+        EXPECT_EQ(APP_PostEvent(APP_SRC_FILE, kPlayFileEventImageCtrl, payload, sizeof payload), 0);
+        pump();
+        return history();
+    }
+};
+
+// A key that leaves the screen while the operation runs cancels the progress; its own reaction
+// waits for the operation's end and the full bar's end: power off then changes to the power-off
+// (23), USB to the USB connection (21). A file error during the cancel opens the playback dialog
+// screen (25) with the card's error at once, the key's reaction forgotten.
+TEST_F(DialogProgress, AKeyDuringTheProgressActsOnceTheOperationHasEnded) {
+    struct Case {
+        uint32_t key, result, change;
+    } const cases[] = {{QVT_SW_PWER_OFF, 0, 23}, {QVT_USB_IN, 0, 21}, {QVT_SW_PWER_OFF, 0x1000000a, 25},
+                       {QVT_USB_IN, 4, 21}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.key << " result " << c.result);
+        play_SetChgStateType(0);
+        entering(7407);
+        EXPECT_NE(EVNT_STAT_GetAppStatus() & 32u, 0u) << "the progress holds the editing status";
+        EXPECT_TRUE(has(on(c.key), QVT_PROGRESS_CANCEL));
+        EXPECT_NE(play_GetAfterCancelAction(), nullptr);
+        EXPECT_FALSE(has(entering(7408), kChgStateStart)) << "nothing waits for the cancel's entry";
+        std::vector<uint32_t> ended = operation_ends(c.result);
+        if (c.change == 25) {
+            EXPECT_TRUE(has(ended, kChgStateStart));
+            EXPECT_EQ(play_GetChgStateType(), 25u);
+            EXPECT_EQ(play_GetDlgKind(), 7u);
+            EXPECT_EQ(play_GetAfterCancelAction(), nullptr);
+            continue;
+        }
+        EXPECT_EQ(EVNT_STAT_GetAppStatus() & 32u, 0u);
+        // The full bar's end comes from the dialog layer: at once when another dialog is shown
+        // over the bar, else at the bar's timer (the scene hands it on here). The key's reaction
+        // follows it, never the operation's end alone.
+        if (!has(ended, QVT_DLG_PROG_UPDATE_FIN)) {
+            EXPECT_FALSE(has(ended, kChgStateStart)) << "the full bar is shown first";
+            const std::vector<uint32_t> shown = on(QVT_DLG_PROG_UPDATE_FIN);
+            ended.insert(ended.end(), shown.begin(), shown.end());
+        }
+        const auto bar_end = std::find(ended.begin(), ended.end(), QVT_DLG_PROG_UPDATE_FIN);
+        EXPECT_NE(std::find(bar_end, ended.end(), kChgStateStart), ended.end()) << "the bar's end runs the key's reaction";
+        EXPECT_EQ(play_GetChgStateType(), c.change);
+        EXPECT_EQ(play_GetAfterCancelAction(), nullptr);
+    }
+}
+
+// The mode controller's end of its process closes an open dialog of the families as its key
+// would: the guides erased, the dialog finished.
+TEST_F(DialogProgress, TheModesProcessEndClosesTheDialog) {
+    for (uint32_t state : {7409u, 7410u, 7411u}) {
+        SCOPED_TRACE(state);
+        entering(state);
+        EXPECT_TRUE(has(on(8314), kDialogFinish));
+    }
+}
+
+// The finished operation's result: the card and file errors turn into the playback dialog's
+// card error (2), a failed operation is only reported (1).
+TEST_F(DialogProgress, TheOperationsResultIsChecked) {
+    const uint32_t rows[][2] = {{0, 0}, {19, 0}, {2, 1}, {4, 1}, {0x1000000a, 2}, {0x10000006, 2},
+                                {0x20000006, 2}, {0x2000000a, 2}, {5, 0}};
+    for (const auto& r : rows) {
+        play_SetDlgKind(0);
+        const uint32_t payload[3] = {0, 0, r[0]};
+        const EvthContext ctx{APP_GetCurrentContext(), nullptr, nullptr, 0, reinterpret_cast<const uint8_t*>(payload)};
+        EXPECT_EQ(evth_play_dialog_checkParam(&ctx), static_cast<int32_t>(r[1])) << r[0];
+        EXPECT_EQ(play_GetDlgKind(), r[1] == 2 ? 7u : 0u) << r[0];
+    }
+    play_SetDlgKind(0);
+}
+
+// The reactions by the key's event; an event without one stores nothing and gives 1.
+TEST_F(DialogProgress, EachLeavingKeyHasItsReaction) {
+    struct Case {
+        uint32_t event;
+        EvthHandler reaction;
+    } const cases[] = {
+        {3051, evth_play_cmn_gorec},         {3901, evth_play_cmn_gorec},   {3064, evth_play_cmn_DriveKey},
+        {3065, evth_play_cmn_ISOKey},        {3066, evth_play_cmn_ToneLiftKey}, {3067, evth_play_cmn_gorec_telecon},
+        {3146, evth_play_cmn_gorec_popup},   {3302, evth_play_power_off},   {3361, evth_play_cmn_gorec_mainLv},
+        {3381, evth_play_cmn_gorec_lens},    {3392, evth_play_cmn_gorec},   {3455, evth_play_cmn_gorec_expmode},
+        {3751, evth_play_cmn_apoTimeout},    {3801, evth_play_usb_in},      {3802, evth_play_usb_out},
+        {3903, evth_play_cmn_gorec_movie},   {4310, evth_play_cmn_gorepair},
+    };
+    for (const Case& c : cases) {
+        play_SetAfterCancelAction(nullptr);
+        const int32_t params[] = {static_cast<int32_t>(c.event)};
+        const EvthContext ctx{APP_GetCurrentContext(), nullptr, params, 1, nullptr};
+        EXPECT_EQ(play_SetAfterCancelActionByEvent(&ctx), 0) << c.event;
+        EXPECT_EQ(play_GetAfterCancelAction(), c.reaction) << c.event;
+    }
+    play_SetAfterCancelAction(nullptr);
+    const int32_t other[] = {3133};
+    const EvthContext ctx{APP_GetCurrentContext(), nullptr, other, 1, nullptr};
+    EXPECT_EQ(play_SetAfterCancelActionByEvent(&ctx), 1);
+    EXPECT_EQ(play_GetAfterCancelAction(), nullptr);
+}
+
+// The fill ends its dialog only when both the painting and the operation's progress have
+// finished, in either order; an HDMI redraw asked for while it paints paints once more first;
+// a key during the fill ends it as a cancelled progress, with the key's reaction.
+TEST_F(DialogProgress, TheFillEndsWhenBothThePaintingAndTheProgressHaveFinished) {
+    struct Case {
+        std::vector<uint32_t> events;
+        bool redraw_first;
+    } const cases[] = {{{QVT_DRAW_FINISH, 4144}, false}, {{4144, QVT_DRAW_FINISH}, false}, {{4182, QVT_DRAW_FINISH, 4144}, true}};
+    for (const Case& c : cases) {
+        entering(7412);
+        bool finished = false;
+        int32_t fills = 0;
+        for (uint32_t e : c.events) {
+            std::vector<uint32_t> h = on(e);
+            finished |= has(h, kDialogFinish);
+            if (e == QVT_DRAW_FINISH && c.redraw_first) fills += has(h, QVT_DRAW_FINISH) ? 1 : 0;
+        }
+        if (c.redraw_first) {
+            EXPECT_FALSE(finished) << "the redraw's painting comes first";
+            EXPECT_EQ(fills, 1) << "one more painting";
+            finished = has(on(QVT_DRAW_FINISH), kDialogFinish);
+        }
+        EXPECT_TRUE(finished);
+    }
+    // A key during the fill: the fill's end is the cancelled progress's, with its reaction.
+    entering(7412);
+    on(QVT_USB_IN);
+    EXPECT_EQ(play_GetAfterCancelAction(), evth_play_usb_in);
+    on(QVT_DRAW_FINISH);
+    EXPECT_TRUE(has(on(4144), kChgStateStart));
+    EXPECT_EQ(play_GetChgStateType(), 21u);
 }
 
 }  // namespace play_arev_test

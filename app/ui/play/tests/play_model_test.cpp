@@ -40,8 +40,11 @@ TEST_F(PlayManager, OutOfRangeDisplayTypesFallBack) {
     ASSERT_EQ(CMN_BkupWrite(0x2120900, 0), 0);
     evth_play_init();
     EXPECT_EQ(play_GetIndexPlayDispType(), 3u) << "2 only comes from an entry type";
-    EXPECT_EQ(play_GetZoomPlayDispType(), 1u);
-    EXPECT_EQ(play_GetSlideShowDispType(), 16u);
+    EXPECT_EQ(app_PlayMng_GetZoomDispType(), 1u);
+    EXPECT_EQ(app_PlayMng_GetSlideShowDispType(), 16u);
+    EXPECT_EQ(app_PlayMng_SetMovieRetState(8019), 0);
+    EXPECT_EQ(app_PlayMng_GetMovieRetState(), 8019u);
+    app_PlayMng_SetMovieRetState(0);
     play_SetdispTypeOnePlay(0);
     EXPECT_EQ(play_GetOnePlayDispType(), 16u);
     for (uint32_t t : {0u, 1u, 3u, 4u}) {
@@ -157,7 +160,7 @@ TEST_F(PlayManager, TheShootingSettingKeysOpenTheirSettingScreens) {
         uint32_t change;
     };
     const Row rows[] = {{3064, evth_play_cmn_DriveKey, 7}, {3065, evth_play_cmn_ISOKey, 8},
-                        {3066, evth_play_cmn_TliftKey, 9}};
+                        {3066, evth_play_cmn_ToneLiftKey, 9}};
     for (const Row& row : rows) {
         const uint32_t r[2] = {static_cast<uint32_t>(row.event), row.change};
         SCOPED_TRACE(r[0]);
@@ -1194,6 +1197,30 @@ TEST_F(PanoramaQueries, TheScrollRecordIsTheCurrentPicturesOnly) {
     play_SetScrollPos(2, 10);
     EXPECT_EQ(play_GetScrollPos(1), 0u) << "its own record, begun afresh";
     EXPECT_EQ(play_GetScrollPos(2), 10u);
+}
+
+}  // namespace play_model_test
+
+namespace play_model_test {
+
+// The page's object-number request starts at the cursor's cell back (at the current object with
+// the view tab focused); without a file server's answer the model keeps its current object.
+TEST_F(IndexModel, ThePagesRequestStartsAtTheCursorAndACurrentObjectFailureKeepsTheObject) {
+    struct Case {
+        int8_t cell;
+        uint8_t tab;
+        int32_t start;
+    } const cases[] = {{0, 0, 0}, {4, 0, -4}, {4, 1, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.cell));
+        at(1, c.cell, 6);
+        app_PlayModelIdx_GetModel()->tab_focus = c.tab;
+        app_PlayModelIdx_ReqObjectNo();
+        EXPECT_EQ(app_PlayModelIdx_GetStartOffset(), c.start);
+    }
+    play_SetCurObject(7);
+    EXPECT_EQ(app_SetPlayModelIdx_CurrObjNo(), 1) << "no card: the file server cannot say";
+    EXPECT_EQ(play_GetCurObject(), 7u);
 }
 
 }  // namespace play_model_test

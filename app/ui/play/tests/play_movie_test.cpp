@@ -97,6 +97,12 @@ protected:
         evth_play_init();
         APP_DbgEventHistoryClear();
     }
+    // A delete asked for and not carried out leaves its dialog pending for the playback's next
+    // dialog entry: none is left for the next case.
+    void TearDown() override {
+        play_SetDeleteDlg(4096);
+        AppMachine::TearDown();
+    }
     // The movie screen's scene events a step posted, in order.
     static std::vector<uint32_t> posted() {
         std::vector<uint32_t> out;

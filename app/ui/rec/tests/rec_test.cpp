@@ -124,6 +124,77 @@ TEST_F(RecStates, AStartAndAShotWalkTheFinderFamily) {
     EXPECT_EQ(on(QVT_REC_CHG_MODE_RESTART), (Requests{QVT_REC_CHG_MODE_RESTART, QVT_REC_RECINFO_START}));
 }
 
+// The exposure adjustment's keys go by the listener key table of row 0; in any other display
+// mode the screen's own tables hold (2).
+TEST_F(RecStates, OnlyTheExposureAdjustmentTakesItsKeysByTheListenerKeyTable) {
+    const int32_t listed[] = {3121}, unlisted[] = {3999};
+    struct Case {
+        uint8_t disp_mode;
+        const int32_t* params;
+        int32_t result;
+    } const cases[] = {{0, listed, 2}, {2, listed, 2}, {1, listed, 0}, {1, unlisted, 0}, {1, nullptr, 1}};
+    for (const Case& c : cases) {
+        rec_model().disp_mode = c.disp_mode;
+        EXPECT_EQ(app_Rec_SelectKeyTable(1, c.params, APP_GetCurrentContext()), c.result) << int(c.disp_mode);
+    }
+    rec_model().disp_mode = 0;
+}
+
+// Leaving the screen ends the display mode; the restart kind is reset too, but not for the auto
+// review.
+TEST_F(RecStates, LeavingResetsTheDisplayModeExceptForTheAutoReview) {
+    set(186, 16);
+    for (uint8_t reason : {uint8_t{0}, uint8_t{10}}) {
+        rec_model().disp_mode = 1;
+        rec_model().restart_kind = 2;
+        rec_model().exit_reason = reason;
+        entering(484);
+        EXPECT_EQ(rec_model().disp_mode, 0) << int(reason);
+        EXPECT_EQ(rec_model().restart_kind, reason == 10 ? 2 : 0) << int(reason);
+    }
+    rec_model().disp_mode = 0;
+    rec_model().restart_kind = 0;
+}
+
+// The layout the view draws: the finder's by its display type, the mode dial and the
+// information-display state (the panel's; an external output draws the first of a pair), the
+// live views' by their kind and type; a direct or exposure kind left while setting 186 names
+// the finder or the live view draws as that family.
+TEST_F(RecStates, TheViewsLayoutFollowsTheDisplayKindTypeModeDialAndState) {
+    struct Case {
+        uint8_t lv_ovf, kind, type, mode_dial, vh, output, layout;
+    } const cases[] = {
+        {16, REC_KIND_FINDER, 16, 1, 0, 0, 0},  {16, REC_KIND_FINDER, 16, 4, 1, 0, 1},
+        {16, REC_KIND_FINDER, 16, 64, 3, 0, 2}, {16, REC_KIND_FINDER, 16, 64, 2, 0, 3},
+        {16, REC_KIND_FINDER, 17, 2, 0, 0, 4},  {16, REC_KIND_FINDER, 17, 3, 2, 0, 5},
+        {16, REC_KIND_FINDER, 17, 80, 0, 0, 6}, {16, REC_KIND_FINDER, 17, 80, 1, 0, 7},
+        {16, REC_KIND_FINDER, 17, 80, 1, 2, 6}, {16, REC_KIND_FINDER, 1, 1, 1, 0, 8},
+        {34, REC_KIND_LV, 16, 1, 0, 0, 9},      {34, REC_KIND_LV, 17, 1, 0, 0, 11},
+        {34, REC_KIND_LV, 1, 1, 0, 0, 13},      {34, REC_KIND_LV, 3, 1, 0, 0, 9},
+        {34, REC_KIND_LV_EXPANDED, 16, 1, 0, 0, 14}, {33, REC_KIND_DIRECT, 1, 1, 0, 0, 13},
+        {33, REC_KIND_EXPOSURE, 16, 1, 0, 0, 21}, {34, REC_KIND_DIRECT, 16, 1, 0, 0, 21},
+        {16, REC_KIND_DIRECT, 1, 1, 0, 0, 8},
+    };
+    const uint8_t vh = APP_GetVhState(), output = APP_GetOutputSignalType(), dial = value(STG_PARAM_ID_MODE_DIAL);
+    for (const Case& c : cases) {
+        set(186, c.lv_ovf);
+        STG_SetValue(STG_MODE_EFFECTIVE, STG_PARAM_ID_MODE_DIAL, c.mode_dial);
+        ASSERT_EQ(value(STG_PARAM_ID_MODE_DIAL), c.mode_dial);
+        APP_SetVhState(c.vh);
+        APP_SetOutputSignalType(c.output);
+        // The kind's own type, and the finder's and the exposure kind's for the families.
+        app_Rec_SetDispType(REC_KIND_FINDER, c.type);
+        app_Rec_SetDispType(REC_KIND_EXPOSURE, c.type);
+        app_Rec_SetDispType(c.kind, c.type);
+        EXPECT_EQ(view_rec_GetLayout(), c.layout) << int(c.lv_ovf) << " kind " << int(c.kind) << " type "
+                                                    << int(c.type) << " dial " << int(c.mode_dial) << " vh "
+                                                    << int(c.vh) << " output " << int(c.output);
+    }
+    APP_SetVhState(vh);
+    APP_SetOutputSignalType(output);
+    STG_SetValue(STG_MODE_EFFECTIVE, STG_PARAM_ID_MODE_DIAL, dial);
+}
+
 // A start of the application forgets the switch position the screen remembered when it was
 // left: the wake-up's first recording screen asks for the display switch, as the power-on's
 // does, instead of starting the direct live view at once.
@@ -186,6 +257,33 @@ TEST_F(RecStates, PowerOffDuringNoiseReductionSkipsTheReview) {
     EXPECT_EQ(entering(327), Requests{QVT_REC_AUTOREVIEW});
     EXPECT_EQ(entering(329), Requests{QVT_REC_RECEND});
     EXPECT_EQ(rec_model().exit_reason, 11);
+}
+
+// The finder screen's NR cancel: power off at once, NR cancelled (exit reason 11), unless the
+// stop cause keeps NR running, where the power-off waits for NR's end in state 480.
+TEST_F(RecStates, TheNrCancelPowersOffOrWaitsForTheEndOfNoiseReduction) {
+    set(186, 16);
+    const uint8_t cause = APP_GetStopCause();
+    struct Case {
+        uint8_t stop_cause;
+        Requests posted;
+        uint8_t exit_reason;
+    } const cases[] = {{12, {QVT_REC_WAIT_PROC_NR_END}, REC_EXIT_NONE}, {0, {QVT_REC_RECEND}, 11}};
+    for (const Case& c : cases) {
+        rec_model().nr_flag = 1;
+        EXPECT_EQ(entering(337), Requests{QVT_REC_NR});
+        entering(326);
+        rec_model().exit_reason = REC_EXIT_NONE;
+        APP_SetStopCause(c.stop_cause);
+        APP_DbgEventHistoryClear();
+        const int32_t params[] = {static_cast<int32_t>(QVT_SW_PWER_OFF), 0};
+        const EvthContext ctx{APP_GetCurrentContext(), nullptr, params, 1, nullptr};
+        evth_recinfo_nr_cancel(&ctx);
+        pump();
+        EXPECT_EQ(requests(), c.posted) << int(c.stop_cause);
+        EXPECT_EQ(rec_model().exit_reason, c.exit_reason) << int(c.stop_cause);
+    }
+    APP_SetStopCause(cause);
 }
 
 // USB in during the capture waits for the capture's end; in the idle state it leaves at once.
@@ -764,6 +862,36 @@ protected:
         }
     }
 };
+
+// The view's scenario objects: an update hides the finder's information scene, the mode-dial
+// guide and the live view's scene; the next view of a layout shows its scene again.
+TEST_F(RecScene, AnUpdateOfTheScenarioObjectsHidesTheScenesUntilTheNextView) {
+    auto hidden = [](uint32_t object) {
+        QvEngineObject* root = view_PushScenario(0);
+        QvEngineObject* o = root != nullptr ? DRAW_OSD_FindObject(root, object) : nullptr;
+        view_PopScenario();
+        EXPECT_NE(o, nullptr) << object;
+        return o != nullptr && (o->flags & QV_OBJ_HIDDEN) != 0;
+    };
+    set(186, 16);
+    app_Rec_SetDispType(REC_KIND_FINDER, 16);
+    app_Rec_SetDispType(REC_KIND_FINDER, 16);
+    ASSERT_EQ(view_rec_cmn_SetView(), 0);
+    EXPECT_FALSE(hidden(11511));
+    ASSERT_EQ(view_rec_UpdateScenarioObjects(), 0);
+    for (uint32_t object : {11511u, 9731u, 12918u}) EXPECT_TRUE(hidden(object)) << object;
+    EXPECT_TRUE(rec_view_Changed()) << "the panel changed: the next tick draws";
+    ASSERT_EQ(view_rec_cmn_SetView(), 0);
+    EXPECT_FALSE(hidden(11511)) << "the finder's scene stands again";
+    // The live view's layouts show the live view's scene too.
+    ASSERT_EQ(view_rec_Dispatch(12), 0);
+    set(186, 34);
+    app_Rec_SetDispType(REC_KIND_LV, 16);
+    ASSERT_EQ(view_rec_GetLayout(), 9);
+    ASSERT_EQ(view_rec_cmn_SetView(), 0);
+    EXPECT_FALSE(hidden(12918));
+    EXPECT_FALSE(hidden(11511));
+}
 
 // DEL in the live view's idle with the MF assist available: the scene starts the magnified
 // display (395), whose first magnification waits for the display's answer (445).
