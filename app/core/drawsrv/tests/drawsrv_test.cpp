@@ -207,7 +207,7 @@ TEST(TestFifoTask, AWholeRecordAfterACutOneOfAWriterStillOpenRuns) {
         // The task has read the cut record's bytes before the next writer writes.
         for (int i = 0, left = 1; first >= 0 && left != 0 && i < 5000; ++i) {
             if (::ioctl(first, FIONREAD, &left) != 0) break;
-            if (left != 0) ::poll(nullptr, 0, 1);
+            if (left != 0) sys::sleep_ns(1000000);  // a wait the machine sees: the task takes its turn
         }
         const std::string sent = sim::testcmd_send(fifo, "drawsrv", c.list == 1 ? "list,1" : "list,0");
         if (first >= 0) ::close(first);
