@@ -45,9 +45,6 @@ packages+=(libavcodec-dev libavutil-dev libswscale-dev pkg-config)
 # are the real browser its tests load the page in, Pillow reads the pictures they compare,
 # and pidstat (sysstat) measures what the open panel costs.
 packages+=(libcpp-httplib-dev chromium chromium-driver python3-selenium python3-pil sysstat)
-# valgrind runs camera_main under another thread schedule (--tool=none) and counts its
-# instructions (--tool=callgrind), a measure that does not depend on the machine's load.
-packages+=(valgrind)
 for wish in "$@"; do
   case "$wish" in
     fuzz) packages+=(clang) ;;

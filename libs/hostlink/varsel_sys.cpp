@@ -34,7 +34,7 @@ void Blog::write(const blog_varsel_fields_t& record) {
 extern "C" void blog(unsigned char code, int kind, const void* data, unsigned length) {
     const auto* bytes = static_cast<const uint8_t*>(data);
     if (bytes == nullptr) length = 0;
-    const auto pid = static_cast<uint16_t>(sys::process_id());
+    const auto pid = static_cast<uint16_t>(::getpid());
     do {
         blog_varsel_fields_t record{};
         record.pid = pid;
@@ -56,7 +56,7 @@ void varsel_error(const char* function, const char* format, ...) {
     va_start(args, format);
     std::vsnprintf(message, sizeof message, format, args);
     va_end(args);
-    std::printf("[ERR][S][%d][%s] : %s", sys::process_id(), function, message);
+    std::printf("[ERR][S][%d][%s] : %s", static_cast<int>(::getpid()), function, message);
     std::fflush(stdout);
 }
 

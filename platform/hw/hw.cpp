@@ -18,12 +18,8 @@ namespace hw {
 namespace {
 
 struct Space {
-    sys::Mutex mutex;
+    std::mutex mutex;
     uint8_t* ram = nullptr;
-    int ramFile = -1;         // the shared RAM's file, kept open for its second mappings
-    uint8_t* reserve = nullptr;  // inaccessible address space below 4 GiB for user mappings
-    size_t reserveSize = 0;
-    size_t reserveUsed = 0;      // handed out from its start; a range given back is not reused
     bool privateRam = false;  // ram_init_in_memory's: the process's own pages
     uint8_t* windows = nullptr;  // 4 GiB of inaccessible address space: window + phys
     struct Range {
@@ -46,7 +42,7 @@ constexpr uint64_t kWindowSpan = 1ULL << 32;
 
 uint8_t* windows_base() {
     Space& s = space();
-    std::lock_guard<sys::Mutex> guard(s.mutex);
+    std::lock_guard<std::mutex> guard(s.mutex);
     if (s.windows == nullptr) {
         void* p = ::mmap(nullptr, kWindowSpan, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
         if (p != MAP_FAILED) s.windows = static_cast<uint8_t*>(p);
@@ -57,7 +53,7 @@ uint8_t* windows_base() {
 // Finds the model covering phys; fills its offset.
 RegisterModel* find_model(uint32_t phys, uint32_t* offset) {
     Space& s = space();
-    std::lock_guard<sys::Mutex> guard(s.mutex);
+    std::lock_guard<std::mutex> guard(s.mutex);
     if (s.last.model != nullptr && phys - s.lastStart < s.last.size) {
         *offset = phys - s.lastStart;
         return s.last.model;
@@ -122,21 +118,10 @@ bool map_ram(Space& s, int fd) {
         return false;
     }
     void* p = ::mmap(nullptr, kRamSize, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_32BIT, fd, 0);
-    if (p == MAP_FAILED) {
-        ::close(fd);
-        return false;
-    }
+    ::close(fd);
+    if (p == MAP_FAILED) return false;
     ::madvise(p, kRamSize, MADV_RANDOM);
     s.ram = static_cast<uint8_t*>(p);
-    s.ramFile = fd;
-    // The reserve for the user mappings, while there is room below 4 GiB beside the RAM.
-    for (size_t size : {size_t(256) << 20, size_t(128) << 20, size_t(64) << 20}) {
-        void* r = ::mmap(nullptr, size, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_32BIT, -1, 0);
-        if (r == MAP_FAILED) continue;
-        s.reserve = static_cast<uint8_t*>(r);
-        s.reserveSize = size;
-        break;
-    }
     return true;
 }
 
@@ -144,7 +129,7 @@ bool map_ram(Space& s, int fd) {
 
 bool ram_init() {
     Space& s = space();
-    std::lock_guard<sys::Mutex> guard(s.mutex);
+    std::lock_guard<std::mutex> guard(s.mutex);
     if (s.ram != nullptr) return true;  // one machine per process
     std::string path = sys::host_path("/sim/ram.bin", true);
     return map_ram(s, ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
@@ -152,7 +137,7 @@ bool ram_init() {
 
 bool ram_init_in_memory(RamPages pages) {
     Space& s = space();
-    std::lock_guard<sys::Mutex> guard(s.mutex);
+    std::lock_guard<std::mutex> guard(s.mutex);
     if (s.ram != nullptr) return true;
     // Zero-filled holes as in the file, and ram_zero's hole punching works the same.
     if (pages == RamPages::Shared) return map_ram(s, ::memfd_create("camera-ram", MFD_CLOEXEC));
@@ -167,31 +152,6 @@ bool ram_init_in_memory(RamPages pages) {
 }
 
 bool ram_ready() { return space().ram != nullptr; }
-
-void* reserve_below_4gib(size_t span) {
-    Space& s = space();
-    {
-        std::lock_guard<sys::Mutex> guard(s.mutex);
-        if (s.reserve != nullptr && span <= s.reserveSize - s.reserveUsed) {
-            void* at = s.reserve + s.reserveUsed;
-            s.reserveUsed += span;
-            return at;
-        }
-    }
-    return ::mmap(nullptr, span, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_32BIT, -1, 0);
-}
-
-bool ram_map_at(void* at, uint32_t phys, size_t length) {
-    const Space& s = space();
-    const uintptr_t page = uintptr_t(::sysconf(_SC_PAGESIZE));
-    if (s.ramFile < 0 || ram_ptr(phys, length) == nullptr || (phys & (page - 1)) != 0 ||
-        (reinterpret_cast<uintptr_t>(at) & (page - 1)) != 0)
-        return false;
-    // A mapping of the file, not an alias of the first mapping made with mremap: the pages
-    // are the same, and a tool that runs the process (valgrind) knows this call.
-    void* p = ::mmap(at, length, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_FIXED, s.ramFile, off_t(phys - kRamBase));
-    return p == at;
-}
 
 void* ram_ptr(uint32_t phys, size_t length) {
     uint8_t* ram = space().ram;
@@ -244,14 +204,14 @@ uint32_t ram_phys(const void* logical) {
 void map_registers(uint32_t phys, uint32_t size, RegisterModel* model) {
     windows_base();
     Space& s = space();
-    std::lock_guard<sys::Mutex> guard(s.mutex);
+    std::lock_guard<std::mutex> guard(s.mutex);
     s.registers[phys] = Space::Range{size, model};
     s.last = Space::Range{0, nullptr};
 }
 
 void unmap_registers(uint32_t phys) {
     Space& s = space();
-    std::lock_guard<sys::Mutex> guard(s.mutex);
+    std::lock_guard<std::mutex> guard(s.mutex);
     s.registers.erase(phys);
     s.last = Space::Range{0, nullptr};
 }

@@ -40,16 +40,6 @@ bool ram_ready();
 void* ram_ptr(uint32_t phys, size_t length = 1);
 // Physical address of a logical RAM address; 0 when it is not in RAM.
 uint32_t ram_phys(const void* logical);
-// A page-aligned range of inaccessible host address space below 4 GiB, for a device's user
-// mapping that a driver then fills (MAP_FIXED inside it is the caller's): taken from a
-// reserve made beside the RAM at its start, so that there is room below 4 GiB even where the
-// host's window for it is small (valgrind's), else from the host. MAP_FAILED when none.
-void* reserve_below_4gib(size_t span);
-// Shows the page-aligned physical RAM range [phys, phys+length) a second time at the
-// page-aligned host address `at` (a range of the caller's own, which it replaces): the same
-// pages of the shared RAM, mapped again from the RAM's file. False when the RAM is the
-// process's private pages, or the host refuses.
-bool ram_map_at(void* at, uint32_t phys, size_t length);
 // Sets a physical RAM range to zero; false when it is not wholly RAM. Whole pages go back
 // to the host as holes of the RAM file (a range that was never written costs nothing and
 // stays unresident); only the partial pages at its ends are written.

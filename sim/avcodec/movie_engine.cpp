@@ -123,7 +123,6 @@ public:
         mutex_.unlock();
         sys::ThreadAttr attr;
         attr.name = name;
-        attr.role = sys::ThreadRole::Device;  // the codec's own processor
         return sys::thread_create(&thread_, attr, entry, arg) == 0;
     }
     void request_stop() {
@@ -881,7 +880,6 @@ public:
         stop_ = readEnd_ = false;
         sys::ThreadAttr attr;
         attr.name = "avcodec-source";
-        attr.role = sys::ThreadRole::Device;  // the codec's own processor
         if (sys::thread_create(&reader_, attr, &Source::read_entry, this) != 0) {
             reader_ = nullptr;
             return false;
@@ -997,7 +995,7 @@ private:
             picture.resize(pictureBytes_);
             bool ok = false;
             {
-                sys::OutsideWork outside;  // a host file read: it ends by itself
+                sys::OutsideWait outside;
                 char line[256];
                 ok = std::fgets(line, sizeof line, file_) != nullptr && std::strncmp(line, "FRAME", 5) == 0 &&
                      std::fread(picture.data(), 1, pictureBytes_, file_) == pictureBytes_;
@@ -1409,7 +1407,6 @@ private:
         explicit Ahead(Encoder* owner) : owner_(owner) {
             sys::ThreadAttr attr;
             attr.name = "avcodec-ahead";
-            attr.role = sys::ThreadRole::Device;  // the codec's own processor
             started_ = sys::thread_create(&thread_, attr, &Ahead::entry, this) == 0;
         }
         ~Ahead() { finish(); }
@@ -1464,11 +1461,11 @@ private:
                 if (queued_.empty()) break;  // stopped with nothing left to encode
                 AVFrame* f = queued_.front();
                 lock_.unlock();
-                // With its turn: the encoder's allocations (every coded packet's) then come in
-                // the machine's order, and the heap the camera's records point into is laid
-                // out the same in every run of a seed.
                 std::vector<CodedPacket> units;
-                owner_->encode_frame(f, &units);
+                {
+                    sys::OutsideWait outside;  // the codec's own processor
+                    owner_->encode_frame(f, &units);
+                }
                 lock_.lock();
                 queued_.pop_front();
                 done_.push_back(std::move(units));

@@ -19,7 +19,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
-#include "platform/sys/sys.h"
 
 namespace sim::dmac {
 
@@ -47,7 +46,7 @@ constexpr uint32_t kDataPortSize = 0x4000;
 void data_port_use(PortEngine* engine);
 void data_port_release(PortEngine* engine);
 
-sys::RecursiveMutex& bus_mutex();
+std::recursive_mutex& bus_mutex();
 
 // Places the controller and the data window; every channel stopped. Called again, it
 // starts afresh.

@@ -18,7 +18,6 @@
 #include <cstdint>
 #include <mutex>
 #include <vector>
-#include "platform/sys/sys.h"
 
 namespace sim::i2c {
 
@@ -84,11 +83,11 @@ protected:
     // What a bus read of a register gives (default: the store).
     virtual uint8_t value_read(uint8_t offset) { return regs_[offset]; }
     // The lock the hooks run under, for a device that changes its registers on its own.
-    sys::Mutex& target_mutex() { return mutex_; }
+    std::mutex& target_mutex() { return mutex_; }
     uint8_t regs_[256] = {};
 
 private:
-    sys::Mutex mutex_;
+    std::mutex mutex_;
     bool pointer_set_ = false;
     uint8_t pointer_ = 0;
 };

@@ -9,7 +9,6 @@
 
 #include <cstdint>
 #include <mutex>
-#include "platform/sys/sys.h"
 
 namespace sim {
 
@@ -24,7 +23,7 @@ public:
     uint32_t LastReleasedIndex() const;
 
 private:
-    mutable sys::Mutex m_mutex;
+    mutable std::mutex m_mutex;
     uint32_t m_configs = 0;  // configurations seen: a new one starts the buffer over
     uint32_t m_cursor = 0;   // next free byte of the buffer, from its start
 };

@@ -10,7 +10,6 @@
 #include "drivers/corehub/tests/corehub_fixture.h"
 #include "platform/hw/hw.h"
 #include "platform/klib/interrupt.h"
-#include "platform/sys/sys.h"
 
 namespace corehub_test {
 namespace dma_test {
@@ -365,7 +364,7 @@ TEST_F(DmaController, TwoCallersFreeingAtOnceFreeEachLineOnce) {
                 freers[i].go = &go;
                 ASSERT_EQ(sys::thread_create(&handles[i], {}, [](void* p) -> void* {
                     auto* f = static_cast<Freer*>(p);
-                    while (!f->go->load()) sys::yield();
+                    while (!f->go->load()) std::this_thread::yield();
                     f->result = kbp2610_free_dma(f->channel);
                     return nullptr;
                 }, &freers[i]), 0);
@@ -422,16 +421,16 @@ TEST_F(DmaController, AnUnloadWhileChannelsAreRequestedAndFreedLeavesEveryLineFr
                 while (!m->stop->load()) {
                     if (kbp2610_request_dma(m->channel, nullptr, 0) == 0) {
                         ++m->held;
-                        sys::yield();
+                        std::this_thread::yield();
                         kbp2610_free_dma(m->channel);
                     }
-                    sys::yield();
+                    std::this_thread::yield();
                 }
                 return nullptr;
             }, &movers[i]), 0);
         }
         // Let them run, then unload under their feet.
-        while (movers[0].held + movers[1].held + movers[2].held < 3 * (1 + round % 5)) sys::yield();
+        while (movers[0].held + movers[1].held + movers[2].held < 3 * (1 + round % 5)) std::this_thread::yield();
         ASSERT_EQ(klib::rmmod("corehub_drv"), 0);
         stop = true;
         for (sys::ThreadHandle h : handles) sys::thread_join(h);
