@@ -5,6 +5,18 @@ if(CAMERA_WERROR)
   list(APPEND CAMERA_WARNINGS -Werror)
 endif()
 
+# A 32-bit build (the camera's own ARM processor) takes 64-bit file offsets, as the 64-bit
+# one has them: card and flash images reach past 2 GiB, and device files take 32-bit
+# physical addresses as offsets.
+if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+  add_compile_definitions(_FILE_OFFSET_BITS=64)
+endif()
+# GCC for ARM notes each function that passes a structure whose calling convention changed in
+# GCC 7.1: nothing here links against code that old.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_SYSTEM_PROCESSOR MATCHES "^arm")
+  add_compile_options(-Wno-psabi)
+endif()
+
 # A fuzzing build instruments every library too, so that a fault inside the code under test
 # is caught where it happens, not only where the target's own code touches memory.
 if(CAMERA_SANITIZE OR CAMERA_FUZZ)
