@@ -5,11 +5,13 @@ if(CAMERA_WERROR)
   list(APPEND CAMERA_WARNINGS -Werror)
 endif()
 
-# A 32-bit build (the camera's own ARM processor) takes 64-bit file offsets, as the 64-bit
-# one has them: card and flash images reach past 2 GiB, and device files take 32-bit
-# physical addresses as offsets.
+# A 32-bit build (the camera's own ARM processor) takes 64-bit file offsets and times, as the
+# 64-bit one has them: card and flash images reach past 2 GiB, device files take 32-bit
+# physical addresses as offsets, and the clock's dates (to 2099) and the card's time stamps
+# pass 2038. The C library gives both (glibc 2.34 on); no library the product links takes a
+# time_t or an off_t, and GoogleTest is built with the same (scripts/test-arm.sh).
 if(CMAKE_SIZEOF_VOID_P EQUAL 4)
-  add_compile_definitions(_FILE_OFFSET_BITS=64)
+  add_compile_definitions(_FILE_OFFSET_BITS=64 _TIME_BITS=64)
 endif()
 # GCC for ARM notes each function that passes a structure whose calling convention changed in
 # GCC 7.1: nothing here links against code that old.
@@ -594,9 +596,47 @@ endfunction()
 # camera_test_built_path(VAR TARGET_FILE_RELATIVE_TO_BUILD)
 # The path of a file the build makes ("main/camera_main") as seen from the test programs'
 # folder, for a definition that camera_test_built() resolves at run time.
+# In a build for another processor (cmake/toolchain-armhf.cmake) a program the cases start
+# runs under the build's emulator as the test programs do: the path then names a launcher of
+# the same name under emulated/ that hands the program and its arguments to the emulator
+# (no host-wide handler is asked to). A file name with a dot (a module, a library) or a
+# folder of the sources is no program and keeps its path.
 function(camera_test_built_path var path)
-  file(RELATIVE_PATH relative ${CMAKE_BINARY_DIR}/tests ${CMAKE_BINARY_DIR}/${path})
+  set(built ${path})
+  get_filename_component(file_name ${path} NAME)
+  if(CMAKE_CROSSCOMPILING AND CMAKE_CROSSCOMPILING_EMULATOR AND NOT file_name MATCHES "[.]"
+     AND NOT IS_DIRECTORY ${PROJECT_SOURCE_DIR}/${path})
+    list(JOIN CMAKE_CROSSCOMPILING_EMULATOR "' '" emulator)
+    file(WRITE ${CMAKE_BINARY_DIR}/emulated/${path}
+      "#!/bin/sh\nexec '${emulator}' '${CMAKE_BINARY_DIR}/${path}' \"$@\"\n")
+    file(CHMOD ${CMAKE_BINARY_DIR}/emulated/${path}
+      PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+    set(built emulated/${path})
+  endif()
+  file(RELATIVE_PATH relative ${CMAKE_BINARY_DIR}/tests ${CMAKE_BINARY_DIR}/${built})
   set(${var} ${relative} PARENT_SCOPE)
+endfunction()
+
+# camera_program(VAR TARGET)
+# What a case or a script runs to start the program TARGET: its file ($<TARGET_FILE:TARGET>),
+# or, in a build for another processor, a launcher under emulated/ that runs it under the
+# build's emulator, as camera_test_built_path's.
+function(camera_program var target)
+  if(CMAKE_CROSSCOMPILING AND CMAKE_CROSSCOMPILING_EMULATOR)
+    list(JOIN CMAKE_CROSSCOMPILING_EMULATOR "' '" emulator)
+    set(launcher ${CMAKE_BINARY_DIR}/emulated/programs/${target})
+    # One launcher a program, whichever folders ask for it.
+    get_property(made GLOBAL PROPERTY CAMERA_EMULATED_PROGRAMS)
+    if(NOT target IN_LIST made)
+      set_property(GLOBAL APPEND PROPERTY CAMERA_EMULATED_PROGRAMS ${target})
+      file(GENERATE OUTPUT ${launcher}
+        CONTENT "#!/bin/sh\nexec '${emulator}' '$<TARGET_FILE:${target}>' \"$@\"\n"
+        FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+    endif()
+    set(${var} ${launcher} PARENT_SCOPE)
+  else()
+    set(${var} "$<TARGET_FILE:${target}>" PARENT_SCOPE)
+  endif()
 endfunction()
 
 # Parameterised cases keep the names their INSTANTIATE line gives them (NO_PRETTY_VALUES):

@@ -236,11 +236,14 @@ bool copy_checked(void* to, const void* from, unsigned long n, bool to_user) {
     local.iov_base = const_cast<void*>(to_user ? from : to);
     remote.iov_base = const_cast<void*>(to_user ? to : from);
     local.iov_len = remote.iov_len = n;
+    // A copy that succeeds leaves errno as it found it, as the machine's kernel would.
+    const int before = errno;
     ssize_t done = to_user ? ::process_vm_writev(::getpid(), &local, 1, &remote, 1, 0)
                            : ::process_vm_readv(::getpid(), &local, 1, &remote, 1, 0);
     if (done == static_cast<ssize_t>(n)) return true;
-    if (done < 0 && (errno == ENOSYS || errno == EPERM)) return copy_through_pipe(to, from, n);
-    return false;
+    const bool copied = done < 0 && (errno == ENOSYS || errno == EPERM) && copy_through_pipe(to, from, n);
+    errno = before;
+    return copied;
 }
 
 }  // namespace klib::detail
