@@ -700,6 +700,8 @@ public:
     UInt32 m_defaultDuration;
     UInt32 m_defaultSize;
     UInt32 m_defaultFlags;
+    UInt32 m_tfdtSize;     // 0 = no tfdt read
+    UInt64 m_decodeTime;   // tfdt: of the first sample, media time scale
     UInt32 m_runCount;
     qmf_TrackRun* mp_firstRun;
     qmf_TrackRun* mp_lastRun;
@@ -1202,6 +1204,9 @@ UInt32 qmf_AddSamples(qmf_Track* track, UInt32 count, UInt32 duration, UInt64 da
                       UInt32 syncMarking, UInt32 compositionOffset, UInt32 descriptionIndex);
 UInt32 qmf_AddSamplesToTables(qmf_Track* track, UInt32 count, UInt32 duration, UInt64 dataOffset, UInt32 size,
                               UInt32 syncMarking, UInt32 compositionOffset, UInt32 descriptionIndex);
+// The last sample held in the track's tables lasts `duration` from its decode time on (the
+// held duration follows).
+UInt32 qmf_SetLastSampleDuration(qmf_Track* track, UInt32 duration);
 UInt32 qmf_CloseChunk(qmf_Track* track, UInt32 mode);
 UInt32 qmf_EndChunk(qmf_Track* track, UInt32 mode);
 UInt32 qmf_CloseCurrentChunk(qmf_Track* track);

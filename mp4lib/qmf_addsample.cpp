@@ -118,6 +118,28 @@ UInt32 qmf_AddSamplesToTables(qmf_Track* track, UInt32 count, UInt32 duration, U
     return 0;
 }
 
+UInt32 qmf_SetLastSampleDuration(qmf_Track* track, UInt32 duration) {
+    qmf_TrackTableState* state = track->mp_state;
+    if (state == nullptr) return QMF_ERCD_INIT;
+    qmf_TableRecord& stts = track->m_tables.m_stts;
+    if (stts.m_rowCount == 0) return QMF_ERCD_NOSAMPLE;
+    const UInt32 count = last_cell(stts, 0), before = last_cell(stts, 1);
+    if (count == 0 || before > state->m_heldDuration) return QMF_ERCD_STBL;
+    if (UInt64{state->m_baseTime} + state->m_heldDuration - before + duration > 0xFFFFFFFFull)
+        return QMF_ERCD_OVER_DURATION;
+    if (before == duration) return 0;
+    if (count == 1) {
+        qmf_RowTable_SetCell(stts.mp_rows, stts.m_rowCount - 1, 2, 1, duration);
+    } else {
+        // The row's other samples keep their duration: the last one gets a row of its own.
+        UInt32 row[2] = {1, duration};
+        if (addsample_append_row(&stts, 2, row) != 0) return QMF_ERCD_MALLOC;
+        qmf_RowTable_SetCell(stts.mp_rows, stts.m_rowCount - 2, 2, 0, count - 1);
+    }
+    state->m_heldDuration = state->m_heldDuration - before + duration;
+    return 0;
+}
+
 UInt32 qmf_AddSamples(qmf_Track* track, UInt32 count, UInt32 duration, UInt64 dataOffset, UInt32 size,
                       UInt32 syncMarking, UInt32 compositionOffset, UInt32 descriptionIndex) {
     qmf_TrackTableState* state = track->mp_state;

@@ -37,6 +37,29 @@ UInt32 window_failure(UInt32 r) {
     return QMF_ERCD_FORMAT;
 }
 
+// A track fragment's decode time (tfdt) is where its first sample starts: the sample held
+// before it lasts until then, over a gap or cut short by an overlap. A sample stored with no
+// duration lasts until the next fragment's decode time. A fragment whose first sample has no
+// duration keeps the samples before it as they are: its decode time is not its sample's
+// (ffmpeg's fragment of every frame, written before the sample's duration was known, gives it
+// the next fragment's time and the sample starts where the one before it ends).
+UInt32 meet_decode_time(qmf_Track* track, const qmf_TrackFragment* traf, const qmf_TrackExtends* trex) {
+    const qmf_TrackTableState* state = track->mp_state;
+    const qmf_TableRecord& stts = track->m_tables.m_stts;
+    if (traf->m_tfdtSize == 0 || traf->mp_firstRun == nullptr || traf->mp_firstRun->m_sampleCount == 0 ||
+        track->m_tables.m_stsz.m_sampleCount == 0 || stts.m_rowCount == 0)
+        return 0;
+    UInt32 first = 0;
+    if (qmf_GetRunSampleDuration(traf, trex, traf->mp_firstRun, 0, &first) != 0 || first == 0) return 0;
+    UInt32 last = 0;
+    if (qmf_RowTable_GetCell(stts.mp_rows, stts.m_rowCount - 1, 1, &last) != 0 || last > state->m_heldDuration)
+        return QMF_ERCD_FORMAT;
+    const UInt64 end = UInt64{state->m_baseTime} + state->m_heldDuration, lastStart = end - last;
+    // A time at or before the last sample's start cannot be met: the durations hold.
+    if (traf->m_decodeTime == end || traf->m_decodeTime <= lastStart || traf->m_decodeTime > 0xFFFFFFFFull) return 0;
+    return qmf_SetLastSampleDuration(track, static_cast<UInt32>(traf->m_decodeTime - lastStart));
+}
+
 }  // namespace
 
 void qmf_FreeTrackRuns(qmf_TrackRun* run) {
@@ -294,6 +317,10 @@ UInt32 qmf_LoadNextFragment(qmf_Track* track) {
         for (UInt32 i = 0; i < fragment->m_trafCount; ++i) {
             const qmf_TrackFragment* traf = fragment->mp_trafs[i];
             if (traf->m_trackId != track->m_tkhd.m_trackId) continue;
+            if (UInt32 r = meet_decode_time(track, traf, trex); r != 0) {
+                if (qmf_ResetTables(track) != 0) return QMF_ERCD_INTERNAL;
+                return r;
+            }
             UInt32 description = 0;
             for (const qmf_TrackRun* run = traf->mp_firstRun; run != nullptr; run = run->mp_next) {
                 UInt64 at = run->m_position;

@@ -328,6 +328,18 @@ UInt32 qmf_TimeOfSample(qmf_Track* track, UInt32 sample, UInt32* decodeTime, UIn
         UInt32 count = 0, delta = 0;
         UInt32 r = stts_walk(track, sample, false, &pos, &count, &delta);
         if (r != 0) return r;
+        // The window's last sample stored without a duration lasts until the next fragment of
+        // the track begins (its decode time), which the window then holds too.
+        const qmf_TrackTableState* state = track->mp_state;
+        while (delta == 0 && mayLoad != 0 && UInt64{sample} + 1 == UInt64{state->m_firstSample} + held_samples(track) &&
+               (state->m_totalsKnown == 0 || sample + 1 < state->m_totalSamples)) {
+            r = qmf_LoadNextFragments(track);
+            if (r == QMF_ICD_NO_FRAGMENT) break;
+            if (r != 0) return r;
+            if (!is_held(track, sample)) return QMF_ERCD_INTERNAL;
+            r = stts_walk(track, sample, false, &pos, &count, &delta);
+            if (r != 0) return r;
+        }
         UInt64 time = pos.m_key2 + (sample - pos.m_sample) * UInt64{delta};
         if (time > 0xFFFFFFFFull) return QMF_ERCD_FORMAT;
         if (decodeTime != nullptr) *decodeTime = static_cast<UInt32>(time);

@@ -1841,6 +1841,32 @@ UInt32 BoxReader::ReadTrackFragment(qmf_TrackFragment* traf, UInt64 end) {
             if (m_pos < childEnd) Set(QMF_RDST_MALFORMED);
             return 0;
         }
+        if (type == qmf_Fourcc("tfdt")) {
+            // The decode time of the fragment's first sample: 32 bits in version 0, 64 in 1.
+            if (traf->m_tfdtSize != 0) {
+                Skip(childEnd, QMF_RDST_DUPLICATE);
+                return 0;
+            }
+            if (childEnd - start < 12) {
+                Set(QMF_RDST_MALFORMED);
+                return 0;
+            }
+            VersionFlags(&version, &flags);
+            if (version > 1) {
+                Skip(childEnd, QMF_RDST_SKIPPED);
+                return 0;
+            }
+            if (childEnd - start < (version == 1 ? 20u : 16u)) {
+                Set(QMF_RDST_MALFORMED);
+                return 0;
+            }
+            traf->m_tfdtSize = static_cast<UInt32>(childEnd - start);
+            UInt64 time = U32();
+            if (version == 1) time = (time << 32) | U32();
+            traf->m_decodeTime = time;
+            if (m_pos < childEnd) Set(QMF_RDST_MALFORMED);
+            return 0;
+        }
         if (type == qmf_Fourcc("trun")) return ReadTrackRun(traf, start, childEnd);
         Skip(childEnd, QMF_RDST_SKIPPED);
         return 0;

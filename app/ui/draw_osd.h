@@ -337,6 +337,8 @@ struct DrawOsdFadeReq {
 };
 int32_t DRAW_OSD_FadeYuv(const DrawOsdFadeReq* request);
 int32_t DRAW_OSD_SetBwCaution(const DrawOsdCautionReq* request);
+// The magnifier through capture control: a rate change with `flag` set has capture control
+// announce the focus area again once it is answered.
 int32_t DRAW_OSD_MfcZoomRate(const DrawOsdMfcReq* request, uint32_t flag);
 int32_t DRAW_OSD_MfcZoomWindow(const DrawOsdMfcReq* request);
 int32_t DRAW_OSD_MfcGetImageSize(uint16_t* out);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/core/cmn.h"
+#include "app/capture/rec_shoot.h"
 #include "app/extif/extif_ops.h"
 #include "app/ui/draw_osd.h"
 #include "gui/base/qv_arena.h"
@@ -263,7 +264,9 @@ int32_t DRAW_OSD_SetBwCaution(const DrawOsdCautionReq* request) {
     return EXTIF_DRAW_SetBwCaution(&r) == 0 ? 0 : 1;
 }
 
-int32_t DRAW_OSD_MfcZoomRate(const DrawOsdMfcReq* request, uint32_t) {
+// The magnifier's commands go through capture control, which answers them in its own task and,
+// for a rate change with `flag` set, announces the focus area again once the answer came.
+int32_t DRAW_OSD_MfcZoomRate(const DrawOsdMfcReq* request, uint32_t flag) {
     if (request == nullptr) return 1;
     s_slots[kMfc].store(request->callback);
     ExtifBodyReq r{};
@@ -271,7 +274,7 @@ int32_t DRAW_OSD_MfcZoomRate(const DrawOsdMfcReq* request, uint32_t) {
     std::memcpy(r.body + 2, &request->y, 2);
     r.body[4] = request->rate;
     r.head.callback = mfc_done;
-    return EXTIF_DRAW_MfcZoomRateChange(&r) == 0 ? 0 : 1;
+    return REC_CAM_ReqMfcZoomRateChange(&r, flag != 0 ? 1 : 0) == 0 ? 0 : 1;
 }
 
 int32_t DRAW_OSD_MfcZoomWindow(const DrawOsdMfcReq* request) {
@@ -281,7 +284,7 @@ int32_t DRAW_OSD_MfcZoomWindow(const DrawOsdMfcReq* request) {
     std::memcpy(r.body, &request->x, 2);
     std::memcpy(r.body + 2, &request->y, 2);
     r.head.callback = mfc_done;
-    return EXTIF_DRAW_MfcZoomWindowMove(&r) == 0 ? 0 : 1;
+    return REC_CAM_ReqMfcZoomWindowMove(&r) == 0 ? 0 : 1;
 }
 
 int32_t DRAW_OSD_MfcGetImageSize(uint16_t* out) {

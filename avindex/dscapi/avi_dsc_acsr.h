@@ -846,8 +846,12 @@ private:
         CommitFailure originalTime;  // the original's time cached or status 3 written
         CommitFailure bothTimes;     // both times cached or status 0 written
         bool avcHdConsistent;        // the AVCHD state cached consistent after the backup
+        // A ready private file written with the index's identity once the original is: it
+        // describes the index the operation leaves.
+        bool privateFileStamped = false;
     };
     uint32_t JournalledCommit(uint32_t recordCode, const CommitPlan& plan, uint32_t entryState);
+    void StampDcfPrvFile(uint32_t recordCode);
     uint32_t CheckRunResult(uint8_t* canceled);
     uint32_t HandleUpdateError(uint32_t code, uint32_t state);
     uint32_t UpdateAviStateBySize();
@@ -865,6 +869,8 @@ private:
     uint32_t FormatAVIndexFile();
     void ReleaseIndexMedium();
     void MediumCleared();
+    // The unmount mark of a medium that goes, unless it was pulled out with an operation open.
+    uint32_t MarkMediumUnmounted();
     uint32_t HasSpaceForBackup(bool* room);
     uint32_t GetMediumRemainInfo(uint64_t info[4]);
     uint32_t RecreateStatusFile(bool* usable);
@@ -968,6 +974,9 @@ private:
     uint32_t m_nextContentId = 1;
     bool m_registerHeld = false;  // the register of the medium in use is held (a flash load may use it)
     bool m_repairBegun = false;   // between BeginRepair and EndRepair
+    // The medium was pulled out (NotifyPullOutMedia) and not loaded since: its unmount keeps
+    // the operation the journal holds open, for the salvage at its next mount.
+    bool m_pulledOut = false;
     char m_prefix[16] = {};
     char m_device[16] = {};
     char m_separator = '\\';

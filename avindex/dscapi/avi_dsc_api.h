@@ -178,6 +178,10 @@ public:
                                       const MPR::Avi_ContentTimeInfo* times, uint32_t* contentId);
     uint32_t RegisterMP4Content(const MPR::MP4ContentRegistryInfo* info, const char* path,
                                 const MPR::Avi_ContentTimeInfo* times, uint32_t* contentId);
+    // Whether RegisterImportMP4Content takes a file of these details: a profile read, the
+    // camera's own brand among the file's compatible brands, and video in AVC or MPEG-4
+    // Visual. Another file is left out of the index (registered 0, ER_OK).
+    static bool TakesImportMP4Content(const MPR::Mp4ContentInfo& info);
     uint32_t RegisterImportMP4Content(const MPR::Mp4ContentInfo* info, const char* path, uint8_t* registered,
                                       uint32_t* contentId);
     uint32_t RemoveRegisteredContents(uint32_t count, const uint32_t* ids, uint32_t* results);

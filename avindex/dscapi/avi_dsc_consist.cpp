@@ -366,6 +366,22 @@ uint32_t avi_DscAcsr::BeginRepairProc(RepairProc proc, uint32_t recordCode, uint
 // its error record and converted code; where the plan says so the update error is handled
 // with the raw code first (its own failure then the result): the original suspect (3) when
 // it was not written, the backup (4) when it was not, else the AV state at entry.
+// A ready private file written with the identity of the index just written. One that cannot
+// be is closed: the file on the medium keeps the identity of the index before, so its next
+// reader rebuilds it from the index. The operation goes on either way.
+void avi_DscAcsr::StampDcfPrvFile(uint32_t recordCode) {
+    uint32_t state = 0;
+    uint32_t r = m_pDcfPrvFileAcsr->GetState(&state);
+    if (r == 0 && state != 2) return;
+    PrvIdentity identity{};
+    if (r == 0) r = GetIndexIdentity(&identity);
+    if (r == 0) r = m_pDcfPrvFileAcsr->Flush(&identity);
+    if (r == 0) return;
+    Err(recordCode, __LINE__, ConvertErrCd(0, r));
+    const uint32_t closed = ClearDcfPrvFile();
+    if (closed != 0) Err(recordCode, __LINE__, ConvertErrCd(0, closed));
+}
+
 uint32_t avi_DscAcsr::JournalledCommit(uint32_t recordCode, const CommitPlan& plan, uint32_t entryState) {
     auto fail = [&](uint32_t site, uint32_t kind, uint32_t raw, CommitFailure failure) {
         uint32_t code = Err(recordCode, site, ConvertErrCd(kind, raw));
@@ -378,6 +394,7 @@ uint32_t avi_DscAcsr::JournalledCommit(uint32_t recordCode, const CommitPlan& pl
     };
     uint32_t r = 0;
     if ((r = m_pAviAcsr->FlushAVIndexFile()) != 0) return fail(__LINE__, 0, r, CommitFailure::Original);
+    if (plan.privateFileStamped) StampDcfPrvFile(recordCode);
     if ((r = UpdateModTimeInfo(3)) != 0) return fail(__LINE__, 0, r, plan.originalTime);
     if ((r = (m_pFlashAcsr->*plan.backupStart)()) != 0) return fail(__LINE__, 1, r, CommitFailure::Noted);
     if ((r = WriteStatus(3)) != 0) return fail(__LINE__, 0, r, plan.originalTime);
@@ -1003,9 +1020,13 @@ uint32_t avi_DscAcsr::PrepareDeleteAvcHdContent(MPR::EntryId* entry, uint32_t* a
 
 // The content goes from the index in memory inside the journal's release mark and status 1,
 // then the commit: the original, the backup's mark and status 3, the backup, status 0 and the
-// idle mark. The private file's AVCHD rows no longer match the index's positions: it goes,
-// to be rebuilt from the index by its next reader. A failure outside the salvage asks the
-// next load for the salvage (AV state 2); what was written stays, the open mark with it.
+// idle mark. The private file keeps the medium's other contents: the chapter's rows go (its
+// content id from its place in the file's AVCHD list, whose later places then move up as
+// the index's do), the newest AVCHD content left becomes the last one, and the file is
+// written with the identity of the original the commit writes. A private file that cannot
+// be brought up to date is closed and rebuilt from the index by its next reader. A failure
+// outside the salvage asks the next load for the salvage (AV state 2); what was written
+// stays, the open mark with it.
 uint32_t avi_DscAcsr::DeleteAvcHdContent(uint64_t playListDurationTicks) {
     auto fail = [&](uint32_t site, uint32_t code) {
         Err(kCsRecDelete, site, code);
@@ -1037,11 +1058,23 @@ uint32_t avi_DscAcsr::DeleteAvcHdContent(uint64_t playListDurationTicks) {
     if (r != 0) return fail(__LINE__, ConvertErrCd(0, r));
     if (durationMs != 0 && (r = m_pAviAcsr->UpdateAVCHDItemLength(playListNo, durationMs)) != 0)
         return fail(__LINE__, ConvertErrCd(0, r));
-    uint32_t cleared = ClearDcfPrvFile();
-    if (cleared == 0) cleared = m_pDcfPrvFileAcsr->DeleteFile();
-    if (cleared != 0) Err(kCsRecDelete, __LINE__, ConvertErrCd(0, cleared));
-    const CommitPlan plan{&CS_FlashAcsr::MarkBackupStart, &CS_FlashAcsr::MarkBackupEnd, CommitFailure::Noted,
-                          CommitFailure::Noted, false};
+    uint32_t prvState = 0;
+    if ((r = m_pDcfPrvFileAcsr->GetState(&prvState)) != 0) return fail(__LINE__, ConvertErrCd(0, r));
+    if (prvState == 2) {
+        uint32_t contentId = 0;
+        r = m_pDcfPrvFileAcsr->GetContentIdFromEntryId(m_deleteEntryId[0], m_deleteEntryId[1], &contentId);
+        if (r == 0) r = m_pDcfPrvFileAcsr->RemoveContents(1, &contentId);
+        if (r == 0) r = m_pDcfPrvFileAcsr->RemoveEntry(contentId);
+        if (r == 0) r = StoreLastContentInfo(2, 0x10);
+        if (r != 0) {
+            Err(kCsRecDelete, __LINE__, ConvertErrCd(0, r));
+            const uint32_t closed = ClearDcfPrvFile();
+            if (closed != 0) Err(kCsRecDelete, __LINE__, ConvertErrCd(0, closed));
+        }
+    }
+    CommitPlan plan{&CS_FlashAcsr::MarkBackupStart, &CS_FlashAcsr::MarkBackupEnd, CommitFailure::Noted,
+                    CommitFailure::Noted, false};
+    plan.privateFileStamped = true;
     const uint32_t committed = JournalledCommit(kCsRecDelete, plan, m_pAviStatus->GetAviState());
     if (committed != Api::ER_OK) {
         if (m_bIsSalvage == 0) m_pAviStatus->SetAviState(2);

@@ -340,6 +340,7 @@ uint32_t avi_DscAcsr::LoadAVIndex() {
 uint32_t avi_DscAcsr::IndexDiskLoad() {
     uint32_t result = 0;
     if (!Ready(kMdRecDiskLoad, __LINE__, &result)) return result;
+    m_pulledOut = false;
     m_pIdCache->ResetKey();
     if (m_pAviStatus->GetAviState() != 0) return Api::ER_OK;  // in use already
     result = LoadAVIndex();
@@ -376,6 +377,7 @@ uint32_t avi_DscAcsr::CheckLoadCache(uint32_t family) {
 }
 
 uint32_t avi_DscAcsr::IndexFlashLoad() {
+    m_pulledOut = false;
     uint32_t result = 0;
     auto fail = [&](uint32_t site, uint32_t code) {
         m_pAviStatus->SetAviState(0);
@@ -535,7 +537,7 @@ uint32_t avi_DscAcsr::IndexNotifyUnmount() {
     m_pIdCache->ResetKey();
     ReleaseIndexMedium();
     m_flushStatus = 0;
-    const uint32_t r = m_pFlashAcsr->MarkUnmount();
+    const uint32_t r = MarkMediumUnmounted();
     // Without the unmount mark the medium stays as it was, for a retry.
     if (r != 0) return Err(kMdRecNotifyUnmount, __LINE__, ConvertErrCd(1, r));
     MediumCleared();
@@ -546,7 +548,7 @@ uint32_t avi_DscAcsr::IndexUnloadForUnmount() {
     uint32_t result = Api::ER_OK;
     Ready(kMdRecUnloadUnmount, __LINE__, &result);
     ReleaseIndexMedium();
-    m_pFlashAcsr->MarkUnmount();
+    MarkMediumUnmounted();
     MediumCleared();
     SetSalvageMode(false);
     ClearSalvageRecInfo();
@@ -562,7 +564,26 @@ uint32_t avi_DscAcsr::IndexNotifyPullOutMedia() {
     ClearDcfPrvFile();
     MediumCleared();
     m_flushStatus = 0;
+    // No mark: the journal keeps whatever operation was open.
+    m_pulledOut = true;
     return Api::ER_OK;
+}
+
+// A card pulled out of an operation (an AVCHD recording, a registration) left it open in the
+// journal; the unmount that follows (the card's removal, the power-off) keeps it there, so
+// that the medium's next mount salvages it as it does after a power cut: an AVCHD recording
+// recovered into the database from its own journal is registered in the index again. The
+// unmount mark would close it, and the index would lack the recovered chapter. A medium
+// unmounted in order, or pulled out with nothing open, takes the unmount mark.
+uint32_t avi_DscAcsr::MarkMediumUnmounted() {
+    const bool pulledOut = m_pulledOut;
+    m_pulledOut = false;
+    if (pulledOut) {
+        uint32_t info = 0, count = 0;
+        MarkTypeInfo list[2] = {};
+        if (m_pFlashAcsr->GetSalvageInfoList(2, &info, &count, list) == 0 && count != 0) return 0;
+    }
+    return m_pFlashAcsr->MarkUnmount();
 }
 
 uint32_t avi_DscAcsr::IndexDetach() {

@@ -344,6 +344,11 @@ uint32_t avi_DscAcsr::IndexRegisterMP4Content(uint32_t recordCode, const MPR::MP
     return Api::ER_OK;
 }
 
+bool avi_DscApi::TakesImportMP4Content(const MPR::Mp4ContentInfo& info) {
+    const uint32_t codec = info.videoProfileInfo.codecType;
+    return info.bValid == 1 && info.bIsCompatibleBrand == 1 && (codec == kRgFourccAvc || codec == kRgFourccMpeg4);
+}
+
 uint32_t avi_DscAcsr::IndexRegisterImportMP4Content(uint32_t recordCode, const MPR::Mp4ContentInfo* info,
                                                     const char* path, uint8_t* registered, uint32_t* contentId) {
     *registered = 0;
@@ -353,8 +358,8 @@ uint32_t avi_DscAcsr::IndexRegisterImportMP4Content(uint32_t recordCode, const M
     // taken; another is left out of the index without a failure.
     const MPR::VideoProfileInfo& video = info->videoProfileInfo;
     const MPR::AudioProfileInfo& audio = info->audioProfileInfo;
-    const uint32_t kind = video.codecType == kRgFourccAvc ? 5 : video.codecType == kRgFourccMpeg4 ? 4 : 0;
-    if (info->bValid != 1 || info->bIsCompatibleBrand != 1 || kind == 0) return Api::ER_OK;
+    if (!avi_DscApi::TakesImportMP4Content(*info)) return Api::ER_OK;
+    const uint32_t kind = video.codecType == kRgFourccAvc ? 5 : 4;
     const uint32_t typeBit = kind == 4 ? 0x04 : 0x08;
     uint32_t attributes[kRgImportAttributeWords] = {};
     const uint32_t videoWords[9] = {video.codecType,     video.codecSpecificInfo, kRgImportVideoFlags,

@@ -291,6 +291,25 @@ uint32_t div_third_block(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t tim
     return r;
 }
 
+// Whether the first extension's first (second) block was written with the content's
+// modification: such a block is split with the content.
+uint32_t qmf_AviApi_IsBlock1Current(qmf_AviIndex* index, qmf_AviEntryId content, uint32_t* flag) {
+    return div_block_current(index, content, true, flag);
+}
+
+uint32_t qmf_AviApi_IsBlock2Current(qmf_AviIndex* index, qmf_AviEntryId content, uint32_t* flag) {
+    return div_block_current(index, content, false, flag);
+}
+
+// The third blocks the halves carry: the first part's on the content (its extension stamped
+// with the division's time), the second part's on the copy.
+uint32_t qmf_AviApi_WriteThirdBlocks(qmf_AviIndex* index, qmf_AviEntryId content, qmf_AviEntryId copy, uint32_t time,
+                                     const qmf_AviDividedHalf& first, const qmf_AviDividedHalf& second) {
+    uint32_t r = div_third_block(index, content, time, first, true);
+    if (r == 0) r = div_third_block(index, copy, time, second, false);
+    return r;
+}
+
 // A half's fields: its times, length and, for a content with file records, its size and file.
 uint32_t div_take_half(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t time, const qmf_AviDividedHalf& half,
                        bool clip) {
@@ -379,8 +398,8 @@ uint32_t qmf_AviApi_DivideAtTime(qmf_AviIndex* index, qmf_AviEntryId entry, uint
     uint32_t b1 = 0, b2 = 0, ref = 0, oldTime = 0;
     qmf_AviEntryId previous = 0, next = 0, copy = 0;
     uint32_t r = qmf_AviApi_GetContentModificationTime(index, entry, &oldTime);
-    if (r == 0) r = div_block_current(index, entry, true, &b1);
-    if (r == 0) r = div_block_current(index, entry, false, &b2);
+    if (r == 0) r = qmf_AviApi_IsBlock1Current(index, entry, &b1);
+    if (r == 0) r = qmf_AviApi_IsBlock2Current(index, entry, &b2);
     if (r == 0) r = qmf_AviApi_IsContentRefCurrent(index, entry, &ref);
     if (r == 0 && !clip) r = qmf_AviApi_GetContentLinks(index, entry, &previous, &next);
     if (r == 0) r = qmf_AviApi_DuplicateContent(index, entry, time, clip, &copy);
@@ -397,8 +416,7 @@ uint32_t qmf_AviApi_DivideAtTime(qmf_AviIndex* index, qmf_AviEntryId entry, uint
     if (r == 0 && b1 != 0) r = qmf_AviApi_SplitBlock1Items(index, entry, copy, time, split);
     if (r == 0 && b2 != 0) r = qmf_AviApi_SplitBlock2Items(index, entry, copy, time, split);
     if (r == 0 && ref != 0) r = qmf_AviApi_SplitRefEntries(index, entry, copy, time, split);
-    if (r == 0) r = div_third_block(index, entry, time, first, true);
-    if (r == 0) r = div_third_block(index, copy, time, second, false);
+    if (r == 0) r = qmf_AviApi_WriteThirdBlocks(index, entry, copy, time, first, second);
     if (r == 0) r = qmf_AviApi_MovePairRecord(index, entry, oldTime, copy, time);
     return r;
 }
@@ -443,7 +461,7 @@ uint32_t div_at_file(qmf_AviIndex* index, qmf_AviEntryId content, uint32_t fileN
     uint8_t code = 0;
     qmf_AviEntryId copy = 0;
     uint32_t r = qmf_AviApi_GetContentModificationTime(index, content, &oldTime);
-    if (r == 0) r = div_block_current(index, content, false, &b2);
+    if (r == 0) r = qmf_AviApi_IsBlock2Current(index, content, &b2);
     if (r == 0) r = qmf_AviApi_IsContentRefCurrent(index, content, &ref);
     if (r == 0) r = qmf_AviApi_GetSubContentEntryCount(index, content, &count);
     if (r == 0) r = qmf_AviApi_GetContentWord32(index, content, &length);

@@ -47,6 +47,25 @@ bool avi_page_range_ok(const qmf_AviPage* page, uint32_t offset, uint32_t length
     return offset < page->byteSize && uint64_t(offset) + length <= page->byteSize;
 }
 
+// The address of the page's byte at offset.
+uint32_t qmf_AviPage_GetPointer(const qmf_AviPage* page, uint32_t offset, unsigned char** out) {
+    if (offset >= page->byteSize) return QMF_AVI_ERR_RANGE;
+    *out = page->data + offset;
+    return 0;
+}
+
+uint32_t qmf_AviPage_Write(qmf_AviPage* page, uint32_t offset, uint32_t length, const void* source) {
+    if (!avi_page_range_ok(page, offset, length)) return QMF_AVI_ERR_RANGE;
+    std::memcpy(page->data + offset, source, length);
+    return 0;
+}
+
+// The data block first, then the page.
+void qmf_AviPage_Delete(qmf_AviPage* page) {
+    qmf_avi_Free(page->data);
+    qmf_avi_Free(page);
+}
+
 // Moves the page's bytes from offset up by length (the last length bytes drop out), then
 // writes the source at offset.
 uint32_t qmf_AviPage_InsertBytes(qmf_AviPage* page, uint32_t offset, uint32_t length, const void* source) {
@@ -92,8 +111,7 @@ void avi_drop_last_page(qmf_AviPagedArray* a) {
         a->lastPage->next = nullptr;
     else
         a->firstPage = nullptr;
-    qmf_avi_Free(page->data);
-    qmf_avi_Free(page);
+    qmf_AviPage_Delete(page);
     --a->pageCount;
     a->capacity -= a->perPage;
 }
@@ -116,8 +134,7 @@ uint32_t qmf_AviPagedArray_Delete(qmf_AviPagedArray* array) {
     if (array == nullptr) return 0;
     for (qmf_AviPage* page = array->firstPage; page != nullptr;) {
         qmf_AviPage* next = page->next;
-        qmf_avi_Free(page->data);
-        qmf_avi_Free(page);
+        qmf_AviPage_Delete(page);
         page = next;
     }
     qmf_avi_Free(array);
@@ -135,8 +152,10 @@ uint32_t qmf_AviPagedArray_Get(const qmf_AviPagedArray* array, uint32_t index, v
     if (index >= array->count) return QMF_AVI_ERR_RANGE;
     const qmf_AviPage* page = avi_page_at(array, index / array->perPage);
     uint32_t offset = index % array->perPage * array->elemSize;
-    if (!avi_page_range_ok(page, offset, array->elemSize)) return QMF_AVI_ERR_INTERNAL;
-    std::memcpy(destination, page->data + offset, array->elemSize);
+    unsigned char* at = nullptr;
+    if (!avi_page_range_ok(page, offset, array->elemSize) || qmf_AviPage_GetPointer(page, offset, &at) != 0)
+        return QMF_AVI_ERR_INTERNAL;
+    std::memcpy(destination, at, array->elemSize);
     return 0;
 }
 
@@ -145,9 +164,7 @@ uint32_t qmf_AviPagedArray_Set(qmf_AviPagedArray* array, uint32_t index, const v
     if (index >= array->count) return QMF_AVI_ERR_RANGE;
     qmf_AviPage* page = avi_page_at(array, index / array->perPage);
     uint32_t offset = index % array->perPage * array->elemSize;
-    if (!avi_page_range_ok(page, offset, array->elemSize)) return QMF_AVI_ERR_INTERNAL;
-    std::memcpy(page->data + offset, source, array->elemSize);
-    return 0;
+    return avi_range_to_internal(qmf_AviPage_Write(page, offset, array->elemSize, source));
 }
 
 uint32_t qmf_AviPagedArray_Append(qmf_AviPagedArray* array, const void* source) {

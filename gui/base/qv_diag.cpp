@@ -596,7 +596,7 @@ int32_t qvEaseCurve(int32_t t) {
     return v > UGL_ONE ? UGL_ONE : v;
 }
 
-void QvTween_start(QvTween* tw, const int32_t from[3], const int32_t to[3], uint32_t duration, int32_t loop) {
+void QvVec3Tween_start(QvVec3Tween* tw, const int32_t from[3], const int32_t to[3], uint32_t duration, int32_t loop) {
     tw->kind = 0;
     std::memcpy(tw->from, from, sizeof tw->from);
     std::memcpy(tw->to, to, sizeof tw->to);
@@ -605,9 +605,9 @@ void QvTween_start(QvTween* tw, const int32_t from[3], const int32_t to[3], uint
     QvTimer_start(&tw->timer, duration, loop);
 }
 
-void QvTween_startStepped(QvTween* tw, const int32_t from[3], const int32_t to[3], uint32_t duration, int32_t loop,
+void QvVec3Tween_startStepped(QvVec3Tween* tw, const int32_t from[3], const int32_t to[3], uint32_t duration, int32_t loop,
                           int32_t segment, int32_t amplitude) {
-    QvTween_start(tw, from, to, duration, loop);
+    QvVec3Tween_start(tw, from, to, duration, loop);
     tw->kind = 1;
     tw->segment = segment;
     tw->amplitude = amplitude;
@@ -635,15 +635,42 @@ int32_t stepped(int32_t s, int32_t a, int32_t p) {
     return d != 0 ? sum + mulx(divx(e, d), p) : sum;
 }
 
+// The timer's progress as the tween's kind shapes it, at most 1.0.
+int32_t tween_progress(QvTimer* timer, int32_t kind, int32_t segment, int32_t amplitude) {
+    int32_t t = QvTimer_progress(timer);
+    if (kind == 1) t = stepped(segment, amplitude, t);
+    return t > UGL_ONE ? UGL_ONE : t;
+}
+
 }  // namespace
 
-int32_t QvTween_value(QvTween* tw, int32_t out[3]) {
-    int32_t t = QvTimer_progress(&tw->timer);
-    if (tw->kind == 1) t = stepped(tw->segment, tw->amplitude, t);
-    if (t > UGL_ONE) t = UGL_ONE;
+int32_t QvVec3Tween_value(QvVec3Tween* tw, int32_t out[3]) {
+    int32_t t = tween_progress(&tw->timer, tw->kind, tw->segment, tw->amplitude);
     for (int i = 0; i < 3; ++i)
         if (qvLerp(tw->from[i], tw->to[i], t, &out[i]) != 0) return QV_ERR_FAILED;
     return 0;
 }
 
-int32_t QvTween_isFinished(const QvTween* tw) { return tw->timer.finished; }
+int32_t QvVec3Tween_isFinished(const QvVec3Tween* tw) { return tw->timer.finished; }
+
+void QvScalarTween_start(QvScalarTween* tw, int32_t from, int32_t to, uint32_t duration, int32_t loop) {
+    *tw = QvScalarTween{0, from, to, 0, 0, {}};
+    QvTimer_start(&tw->timer, duration, loop);
+}
+
+void QvScalarTween_startStepped(QvScalarTween* tw, int32_t from, int32_t to, uint32_t duration, int32_t loop,
+                                int32_t segment, int32_t amplitude) {
+    QvScalarTween_start(tw, from, to, duration, loop);
+    tw->kind = 1;
+    tw->segment = segment;
+    tw->amplitude = amplitude;
+}
+
+int32_t QvScalarTween_value(QvScalarTween* tw, int32_t* out) {
+    if (out == nullptr) return QV_ERR_FAILED;
+    return qvLerp(tw->from, tw->to, tween_progress(&tw->timer, tw->kind, tw->segment, tw->amplitude), out) != 0
+               ? QV_ERR_FAILED
+               : 0;
+}
+
+int32_t QvScalarTween_isFinished(const QvScalarTween* tw) { return tw->timer.finished; }

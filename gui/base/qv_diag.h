@@ -91,8 +91,10 @@ int32_t qvLerpVec3(const int32_t a[3], const int32_t b[3], int32_t t, int32_t ou
 int32_t qvEaseInOut(int32_t t);
 int32_t qvEaseCurve(int32_t t);
 
-// Kind 0 linear, kind 1 stepped (segment and amplitude ratios) over three 16.16 values.
-struct QvTween {
+// A tween: kind 0 linear, kind 1 stepped (segment and amplitude ratios, 16.16) from `from` to
+// `to` over its timer's duration; the value follows the timer's progress (16.16). The scalar
+// one moves one value, the vector one three.
+struct QvVec3Tween {
     int32_t kind;
     int32_t from[3];
     int32_t to[3];
@@ -100,8 +102,21 @@ struct QvTween {
     int32_t amplitude;
     QvTimer timer;
 };
-void QvTween_start(QvTween* tween, const int32_t from[3], const int32_t to[3], uint32_t duration, int32_t loop);
-void QvTween_startStepped(QvTween* tween, const int32_t from[3], const int32_t to[3], uint32_t duration, int32_t loop,
+void QvVec3Tween_start(QvVec3Tween* tween, const int32_t from[3], const int32_t to[3], uint32_t duration, int32_t loop);
+void QvVec3Tween_startStepped(QvVec3Tween* tween, const int32_t from[3], const int32_t to[3], uint32_t duration, int32_t loop,
                           int32_t segment, int32_t amplitude);
-int32_t QvTween_value(QvTween* tween, int32_t out[3]);
-int32_t QvTween_isFinished(const QvTween* tween);
+int32_t QvVec3Tween_value(QvVec3Tween* tween, int32_t out[3]);
+int32_t QvVec3Tween_isFinished(const QvVec3Tween* tween);
+struct QvScalarTween {
+    int32_t kind;
+    int32_t from;
+    int32_t to;
+    int32_t segment;
+    int32_t amplitude;
+    QvTimer timer;
+};
+void QvScalarTween_start(QvScalarTween* tween, int32_t from, int32_t to, uint32_t duration, int32_t loop);
+void QvScalarTween_startStepped(QvScalarTween* tween, int32_t from, int32_t to, uint32_t duration, int32_t loop,
+                                int32_t segment, int32_t amplitude);
+int32_t QvScalarTween_value(QvScalarTween* tween, int32_t* out);  // 0, or 0x80000000
+int32_t QvScalarTween_isFinished(const QvScalarTween* tween);

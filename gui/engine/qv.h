@@ -755,6 +755,15 @@ int32_t QvEngineObject_writeStateRecords(QvEngineObject* first, QvStateCursor* c
 int32_t QvAction_runHandler(QvEngine* engine, QvEngineObjectEntity* owner, const uint8_t* entry, uint32_t* cache,
                             int32_t exact);
 int32_t QvAction_runForKind(QvEngine* engine, QvEngineObjectEntity* owner, uint8_t kind, uint16_t key);
+// The object target index `index` of a scenario's string list names for an action of `self`: 0
+// self, else the object at that path from self (null when it names none or the index is past
+// the list). A found object is pushed on the engine's object stack (10 deep; not pushed when
+// full); the interpreter drops what an instruction pushed when the instruction ends.
+QvEngineObject* QvAction_resolveTarget(QvEngine* engine, QvScenario* scenario, QvEngineObject* self, uint32_t index);
+// The variable string `index` names ("path.name" from self, or "name" of self), as the object
+// finds it (QvEngineObjectEntity_findVariable); null when the string, the path or the object's
+// variables give none. *error (optional) is 0x80f00002 when the path could not be copied.
+QvVariable* QvAction_getVariable(QvScenario* scenario, QvEngineObject* self, uint32_t index, int32_t* error = nullptr);
 // Instructions an action program may run before it is stopped with 0x80000000.
 constexpr uint32_t QV_ACTION_STEP_BUDGET = 100000;
 

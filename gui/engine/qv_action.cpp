@@ -140,50 +140,63 @@ bool read_immediate(Context& c, const uint8_t* p, QvVariable* out, const uint8_t
     return *next <= c.end;
 }
 
+// String `index` of the scenario's string list; null outside it.
+const char* scenario_string(const QvScenario* scenario, uint32_t index) {
+    if (scenario == nullptr || scenario->strings == nullptr || index >= scenario->stringCount) return nullptr;
+    return scenario->strings[index];
+}
+
 const char* indexed(Context& c, uint32_t index) {
-    if (c.scenario->strings == nullptr || index >= c.scenario->stringCount) {
-        note(c, kActionFail);
-        return nullptr;
-    }
-    return c.scenario->strings[index];
+    const char* text = scenario_string(c.scenario, index);
+    if (text == nullptr) note(c, kActionFail);
+    return text;
 }
 
 QvEngineObject* target(Context& c, uint32_t index) {
-    if (index == 0) return c.self;
-    const char* path = indexed(c, index);
-    return path != nullptr ? QvEngineMovie_findObject(c.self, path) : nullptr;
+    if (index != 0 && indexed(c, index) == nullptr) return nullptr;
+    return QvAction_resolveTarget(c.engine, c.scenario, c.self, index);
 }
 
 // Splits string `index` ("path.name" or "name") into the object the path names from self
-// and the name; false when the string or the path's copy cannot be had.
-bool holder_and_name(Context& c, uint32_t index, QvEngineObject** holder, const char** name) {
-    const char* text = indexed(c, index);
-    if (text == nullptr) return false;
+// and the name; false when the string or the path's copy cannot be had (*rc says which).
+bool split_variable(const QvScenario* scenario, QvEngineObject* self, uint32_t index, QvEngineObject** holder,
+                    const char** name, int32_t* rc) {
+    const char* text = scenario_string(scenario, index);
+    if (text == nullptr) {
+        *rc = kActionFail;
+        return false;
+    }
     const char* dot = std::strrchr(text, '.');
-    *holder = c.self;
+    *holder = self;
     *name = text;
     if (dot == nullptr) return true;
     size_t n = static_cast<size_t>(dot - text);
     char fixed[128];
     char* path = n < sizeof fixed ? fixed : static_cast<char*>(qvMalloc(n + 1));
     if (path == nullptr) {
-        note(c, QV_ERR_MEMORY);
+        *rc = QV_ERR_MEMORY;
         return false;
     }
     std::memcpy(path, text, n);
     path[n] = 0;
-    *holder = QvEngineMovie_findObject(c.self, path);
+    *holder = QvEngineMovie_findObject(self, path);
     if (path != fixed) qvFree(path);
     *name = dot + 1;
     return true;
 }
 
+bool holder_and_name(Context& c, uint32_t index, QvEngineObject** holder, const char** name) {
+    int32_t rc = 0;
+    if (split_variable(c.scenario, c.self, index, holder, name, &rc)) return true;
+    note(c, rc);
+    return false;
+}
+
 // The variable named by string `index`; with `create` clear, null for an undefined one.
 QvVariable* variable(Context& c, uint32_t index, bool create) {
-    QvEngineObject* holder = nullptr;
-    const char* name = nullptr;
-    if (!holder_and_name(c, index, &holder, &name) || holder == nullptr) return nullptr;
-    QvVariable* v = QvEngineObjectEntity_findVariable(holder, name);
+    int32_t rc = 0;
+    QvVariable* v = QvAction_getVariable(c.scenario, c.self, index, &rc);
+    note(c, rc);
     if (v != nullptr && !create && v->type == QV_VALUE_EMPTY) return nullptr;
     return v;
 }
@@ -261,7 +274,7 @@ void load_entry(Context& c, uint32_t index, int32_t code, const char* name) {
 }
 
 // Runs one instruction; false ends the program.
-bool step(Context& c) {
+bool run_instruction(Context& c) {
     const uint8_t* p = c.ip;
     if (c.end - p < 4) {
         note(c, kActionFail);
@@ -560,6 +573,15 @@ bool step(Context& c) {
     return true;
 }
 
+// One instruction; the targets it resolved leave the engine's object stack when it ends.
+bool step(Context& c) {
+    QvPtrStack* stack = c.engine->objectStack;
+    uint16_t depth = stack != nullptr ? stack->count : 0;
+    bool more = run_instruction(c);
+    if (stack != nullptr && stack->count > depth) stack->count = depth;
+    return more;
+}
+
 }  // namespace
 
 namespace {
@@ -678,6 +700,27 @@ int32_t run_own_kind(QvEngine* engine, QvEngineObjectEntity* owner, QvEngineObje
 
 // An action can destroy its owner (a goto of the parent that drops it, an unload of its
 // scenario); the owner's memory is held until the outermost runner has looked at it.
+QvEngineObject* QvAction_resolveTarget(QvEngine* engine, QvScenario* scenario, QvEngineObject* self, uint32_t index) {
+    QvEngineObject* object = self;
+    if (index != 0) {
+        const char* path = scenario_string(scenario, index);
+        object = path != nullptr ? QvEngineMovie_findObject(self, path) : nullptr;
+    }
+    QvPtrStack* stack = engine != nullptr ? engine->objectStack : nullptr;
+    if (object != nullptr && stack != nullptr && stack->count < stack->capacity) stack->entry[stack->count++] = object;
+    return object;
+}
+
+QvVariable* QvAction_getVariable(QvScenario* scenario, QvEngineObject* self, uint32_t index, int32_t* error) {
+    QvEngineObject* holder = nullptr;
+    const char* name = nullptr;
+    int32_t rc = 0;
+    bool split = split_variable(scenario, self, index, &holder, &name, &rc);
+    if (error != nullptr) *error = rc;
+    if (!split || holder == nullptr) return nullptr;
+    return QvEngineObjectEntity_findVariable(holder, name);
+}
+
 int32_t QvAction_runHandler(QvEngine* engine, QvEngineObjectEntity* owner, const uint8_t* entry, uint32_t* cache,
                             int32_t exact) {
     QvEngine_enterActions(engine);

@@ -18,13 +18,13 @@ int32_t button_update(QvEngineObjectEntity* e);
 int32_t button_destroy(QvEngineObjectEntity* e);
 
 const QvObjectVtable s_clip_vtable = {
-    clip_update, QvEntity_show3D, QvEntity_hide3D, QvEntity_setTranslation3D, QvEntity_setRotation3D, QvEntity_setScale3D,
+    clip_update, QvEngineObjectEntity_show3DImple, QvEngineObjectEntity_hide3DImple, QvEntity_setTranslation3D, QvEntity_setRotation3D, QvEntity_setScale3D,
     nullptr, nullptr, nullptr, QvEntity_getTranslation3D, nullptr, nullptr, nullptr, nullptr, clip_destroy,
     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
 };
 
 const QvObjectVtable s_button_vtable = {
-    button_update, QvEntity_show3D, QvEntity_hide3D, QvEntity_setTranslation3D, QvEntity_setRotation3D, QvEntity_setScale3D,
+    button_update, QvEngineObjectEntity_show3DImple, QvEngineObjectEntity_hide3DImple, QvEntity_setTranslation3D, QvEntity_setRotation3D, QvEntity_setScale3D,
     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, button_destroy,
     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
 };

@@ -1093,7 +1093,7 @@ void release_pressed(QvEngine* e, QvEngineObject* object) {
 int32_t QvEngine_pushModal(QvEngine* e, QvEngineObject* object) {
     if (e == nullptr || object == nullptr) return QV_ERR_ARGUMENT;
     QvModalLevel* level = nullptr;
-    for (QvModalNode* n = QvModalList_top(e->modal, &level); n != nullptr; n = n->next) release_pressed(e, n->object);
+    for (QvModalNode* n = QvModalList_top(e->modal, &level); n != nullptr; n = QvModalList_next(n)) release_pressed(e, n->object);
     if (level == nullptr)
         for (QvScenario* s = e->scenarios; s != nullptr; s = s->next) release_pressed(e, s->root);
     int32_t rc = QvModalList_push(e->modal, object);
@@ -1105,7 +1105,7 @@ int32_t QvEngine_popModal(QvEngine* e) {
     if (e == nullptr) return QV_ERR_ARGUMENT;
     QvModalLevel* level = nullptr;
     if (e->modal->count > 1)
-        for (QvModalNode* n = QvModalList_top(e->modal, &level); n != nullptr; n = n->next) release_pressed(e, n->object);
+        for (QvModalNode* n = QvModalList_top(e->modal, &level); n != nullptr; n = QvModalList_next(n)) release_pressed(e, n->object);
     int32_t rc = QvModalList_pop(e->modal);
     if (rc == 0) e->flags |= QV_ENGINE_MODAL_CHANGED;
     return rc;

@@ -168,7 +168,7 @@ int32_t dispatch(Walk& w) {
     ++e->dispatchNesting;
     int32_t rc = 0;
     QvModalNode* node = is_key(w) ? QvModalList_findClip(e->modal, &level) : top;
-    for (; node != nullptr; node = is_key(w) ? QvModalList_nextClip(node) : node->next) {
+    for (; node != nullptr; node = is_key(w) ? QvModalList_nextClip(node) : QvModalList_next(node)) {
         QvScenario* s = QvEngine_scenarioOfRoot(e, QvEngineObject_root(node->object));
         if (s == nullptr) break;
         if (QvEngine_pushScenarioRecord(e, s) == 0) {

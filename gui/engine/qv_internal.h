@@ -97,7 +97,7 @@ struct QvAnimator {
     QvAnimator* next;
     QvEngineObject* object;
     QvAnimatorParams params;
-    QvTween* tween;
+    QvVec3Tween* tween;
 };
 
 struct QvScenarioTimer {
@@ -222,6 +222,7 @@ int32_t QvModalList_pop(QvModalList* list);
 int32_t QvModalList_append(QvModalList* list, QvEngineObject* object);
 int32_t QvModalList_remove(QvModalList* list, QvEngineObject* object);
 QvModalNode* QvModalList_top(QvModalList* list, QvModalLevel** level);
+QvModalNode* QvModalList_next(QvModalNode* node);  // the node after `node` in its level; null at the end
 QvModalNode* QvModalList_findClip(QvModalList* list, QvModalLevel** level);
 QvModalNode* QvModalList_nextClip(QvModalNode* node);
 // Forgets every object of the tree under `top` (going away): its nodes leave their levels,
@@ -325,8 +326,8 @@ void QvEntity_reset(QvEngineObjectEntity* entity);
 void QvEntity_destroyChildren(QvEngineObjectEntity* entity);
 QvRenderContext* QvEntity_renderContext(QvEngineObjectEntity* entity);
 void QvEntity_markRedraw(QvEngineObjectEntity* entity);
-int32_t QvEntity_show3D(QvEngineObjectEntity* entity);
-int32_t QvEntity_hide3D(QvEngineObjectEntity* entity);
+int32_t QvEngineObjectEntity_show3DImple(QvEngineObjectEntity* entity);
+int32_t QvEngineObjectEntity_hide3DImple(QvEngineObjectEntity* entity);
 int32_t QvEntity_setTranslation3D(QvEngineObjectEntity* entity, int32_t x, int32_t y, int32_t z);
 int32_t QvEntity_setRotation3D(QvEngineObjectEntity* entity, int32_t angle, int32_t x, int32_t y, int32_t z);
 int32_t QvEntity_setScale3D(QvEngineObjectEntity* entity, int32_t x, int32_t y, int32_t z);

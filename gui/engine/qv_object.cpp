@@ -381,13 +381,13 @@ void QvEntity_applyProperties(QvEngineObjectEntity* e) {
     e->state &= static_cast<uint16_t>(~QV_ENT_PENDING);
 }
 
-int32_t QvEntity_show3D(QvEngineObjectEntity* e) {
+int32_t QvEngineObjectEntity_show3DImple(QvEngineObjectEntity* e) {
     if (e->renderNode != nullptr) QvRenderNode_show(e->renderNode);
     QvEntity_markRedraw(e);
     return 0;
 }
 
-int32_t QvEntity_hide3D(QvEngineObjectEntity* e) {
+int32_t QvEngineObjectEntity_hide3DImple(QvEngineObjectEntity* e) {
     if (e->renderNode != nullptr) QvRenderNode_hide(e->renderNode);
     QvEntity_markRedraw(e);
     return 0;

@@ -981,7 +981,8 @@ int32_t make_strings(Reader& r, QvChunkEntry* e) {
 
 // ---- loading -------------------------------------------------------------------------------------------
 
-int32_t load_file(const char* path, uint8_t** image, uint32_t* size) {
+// Reads a whole scenario file into an aligned buffer the reader owns.
+int32_t QvScenarioReader_loadFile(Reader& r, const char* path) {
     if (path == nullptr) return QV_ERR_ARGUMENT;
     struct stat st {};
     if (posix::stat(path, &st) != 0 || st.st_size <= 0 || st.st_size > static_cast<off_t>(QV_ARENA_MAX_REQUEST)) return kReaderFail;
@@ -999,8 +1000,18 @@ int32_t load_file(const char* path, uint8_t** image, uint32_t* size) {
         qvDataBuffer_free(buffer);
         return kReaderFail;
     }
-    *image = buffer;
-    *size = n;
+    r.image = buffer;
+    r.size = n;
+    r.ownsImage = true;
+    return 0;
+}
+
+// A scenario image the caller owns (it must outlive the scenario).
+int32_t QvScenarioReader_setMemory(Reader& r, const void* image, uint32_t size) {
+    if (image == nullptr || size == 0) return QV_ERR_ARGUMENT;
+    r.image = static_cast<uint8_t*>(const_cast<void*>(image));
+    r.size = size;
+    r.ownsImage = false;
     return 0;
 }
 
@@ -1047,7 +1058,8 @@ int32_t unpack_body(Reader& r) {
     return 0;
 }
 
-int32_t reader_parse(Reader& r) {
+int32_t QvScenarioReader_parse(Reader& r) {
+    if (r.image == nullptr) return QV_ERR_FAILED;
     int32_t rc = reader_check_header(r);
     if (rc != 0) return rc;
     if (r.minor == 14 && (r.flags & 0x40) != 0) {
@@ -1143,7 +1155,8 @@ int32_t reader_parse(Reader& r) {
     return rc;
 }
 
-void release_reader(Reader& r, bool failed) {
+// Frees what the reader still holds: after a failure all it built, else only its own lists.
+void QvScenarioReader_release(Reader& r, bool failed) {
     if (failed) {
         if (r.root != nullptr) QvEngineObject_delete(r.root);
         if (r.chunks != nullptr) {
@@ -1176,30 +1189,18 @@ void index_movie_parameters(QvChunkTable* t) {
 
 }  // namespace
 
-int32_t QvScenarioReader_run(QvEngine* engine, QvScenario* scenario, const char* path, const void* data, uint32_t length,
-                             bool wantScreens, QvReaderResult* result) {
-    Reader r{};
+namespace {
+
+void QvScenarioReader_init(Reader& r, QvEngine* engine, QvScenario* scenario, bool wantScreens) {
+    r = Reader{};
     r.engine = engine;
     r.scenario = scenario;
     r.wantScreens = wantScreens;
-    int32_t rc;
-    if (path != nullptr) {
-        rc = load_file(path, &r.image, &r.size);
-        if (rc != 0) return rc;
-        r.ownsImage = true;
-    } else {
-        if (data == nullptr || length == 0) return QV_ERR_ARGUMENT;
-        r.image = static_cast<uint8_t*>(const_cast<void*>(data));
-        r.size = length;
-    }
-    QvScenario* previous = QvScenario_select(scenario);
-    rc = reader_parse(r);
-    QvScenario_select(previous);
-    if (rc != 0) {
-        QvEngine_reportError(engine, rc);
-        release_reader(r, true);
-        return rc;
-    }
+}
+
+// Hands what the parse built over to the scenario: the reader keeps nothing of it.
+int32_t QvScenarioReader_takeResult(Reader& r, QvReaderResult* result) {
+    if (result == nullptr) return QV_ERR_ARGUMENT;
     index_movie_parameters(r.chunks);
     *result = QvReaderResult{};
     result->chunks = r.chunks;
@@ -1221,8 +1222,35 @@ int32_t QvScenarioReader_run(QvEngine* engine, QvScenario* scenario, const char*
     const uint8_t* def = nullptr;
     QvChunkTable_getRecord(r.chunks, ByteOrder_ReadLE16(result->sceneRecord + 14), 7, &def);
     result->rootDefinition = def;
-    release_reader(r, false);
+    r.chunks = nullptr;
+    r.root = nullptr;
+    r.strings = nullptr;
+    r.lastScreenProperties = nullptr;
+    r.image = nullptr;
+    r.ownsImage = false;
+    r.ownsActions = false;
     return 0;
+}
+
+}  // namespace
+
+int32_t QvScenarioReader_run(QvEngine* engine, QvScenario* scenario, const char* path, const void* data, uint32_t length,
+                             bool wantScreens, QvReaderResult* result) {
+    Reader r;
+    QvScenarioReader_init(r, engine, scenario, wantScreens);
+    int32_t rc = path != nullptr ? QvScenarioReader_loadFile(r, path) : QvScenarioReader_setMemory(r, data, length);
+    if (rc != 0) return rc;
+    QvScenario* previous = QvScenario_select(scenario);
+    rc = QvScenarioReader_parse(r);
+    QvScenario_select(previous);
+    if (rc != 0) {
+        QvEngine_reportError(engine, rc);
+        QvScenarioReader_release(r, true);
+        return rc;
+    }
+    rc = QvScenarioReader_takeResult(r, result);
+    QvScenarioReader_release(r, false);
+    return rc;
 }
 
 int32_t QvScenarioReader_check(QvEngine* engine, const void* image, uint32_t size) {

@@ -123,9 +123,9 @@ void QvScenario_clearStrings(QvScenario* scenario) {
 
 namespace {
 
-void start_tween(QvTween* tween, const int32_t from[3], const int32_t to[3], const QvAnimatorParams* p) {
-    if (p->kind == 1) QvTween_startStepped(tween, from, to, p->duration, static_cast<int32_t>(p->loop), p->segment, p->amplitude);
-    else QvTween_start(tween, from, to, p->duration, static_cast<int32_t>(p->loop));
+void start_tween(QvVec3Tween* tween, const int32_t from[3], const int32_t to[3], const QvAnimatorParams* p) {
+    if (p->kind == 1) QvVec3Tween_startStepped(tween, from, to, p->duration, static_cast<int32_t>(p->loop), p->segment, p->amplitude);
+    else QvVec3Tween_start(tween, from, to, p->duration, static_cast<int32_t>(p->loop));
 }
 
 }  // namespace
@@ -145,7 +145,7 @@ int32_t QvScenario_setAnimator(QvScenario* scenario, QvEngineObject* object, con
         }
     auto* a = static_cast<QvAnimator*>(qvCalloc(1, sizeof(QvAnimator)));
     if (a == nullptr) return QV_ERR_FAILED;
-    a->tween = static_cast<QvTween*>(qvCalloc(1, sizeof(QvTween)));
+    a->tween = static_cast<QvVec3Tween*>(qvCalloc(1, sizeof(QvVec3Tween)));
     if (a->tween == nullptr) {
         qvFree(a);
         return QV_ERR_MEMORY;
@@ -448,8 +448,10 @@ QvModalNode* QvModalList_findClip(QvModalList* list, QvModalLevel** level) {
     return nullptr;
 }
 
+QvModalNode* QvModalList_next(QvModalNode* node) { return node != nullptr ? node->next : nullptr; }
+
 QvModalNode* QvModalList_nextClip(QvModalNode* node) {
-    for (QvModalNode* n = node != nullptr ? node->next : nullptr; n != nullptr; n = n->next)
+    for (QvModalNode* n = QvModalList_next(node); n != nullptr; n = QvModalList_next(n))
         if (n->object != nullptr && n->object->kind == QV_KIND_CLIP) return n;
     return nullptr;
 }

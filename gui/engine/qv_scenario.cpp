@@ -568,13 +568,13 @@ int32_t QvEngine_stepScenario(QvEngine* e, QvScenario* s) {
     for (QvAnimator** link = &s->animators; *link != nullptr;) {
         QvAnimator* a = *link;
         int32_t values[3];
-        if (QvTween_value(a->tween, values) == 0) {
+        if (QvVec3Tween_value(a->tween, values) == 0) {
             if (a->object->entity == nullptr || QvEngineObject_getMovie(a->object) != nullptr)
                 QvEngineObjectEntity_setTranslation3D(a->object, values[0], values[1], values[2]);
             else
                 QvEngineObjectEntity_setPosition(a->object, values[0], values[1]);
         }
-        if (QvTween_isFinished(a->tween)) {
+        if (QvVec3Tween_isFinished(a->tween)) {
             *link = a->next;
             QvAnimator* after = a->next;
             QvAnimatorParams p = a->params;

@@ -128,7 +128,8 @@ private:
 };
 
 enum : uint8_t { FILL_SOLID = 0x00, FILL_LINEAR = 0x10, FILL_RADIAL = 0x12, FILL_BITMAP_REPEAT = 0x40, FILL_BITMAP_CLIP = 0x41 };
-enum : uint8_t { FILL_BLEND = 0x01, FILL_OPAQUE = 0x02, FILL_INVISIBLE = 0x04 };
+// FILL_REPLACED: the pixels are a caller's (set through the bitmap properties).
+enum : uint8_t { FILL_BLEND = 0x01, FILL_OPAQUE = 0x02, FILL_INVISIBLE = 0x04, FILL_REPLACED = 0x08 };
 
 struct ShapeFillStyle {
     uint8_t type;
@@ -169,6 +170,10 @@ public:
 
     // The first clipped-bitmap fill naming a bitmap, or null.
     ShapeFillStyle* ClippedBitmapFill();
+    // On that fill: the bitmap it names, and its drawing flags for pixels with their own
+    // opacity (blended) or without (opaque); the invisible bit and the high bits stay.
+    void SetClippedBitmapId(uint16_t id);
+    void SetClippedBitmapFlags(bool perPixelOpacity);
     // fn(bitmap, arg, user) for every repeating or clipped bitmap fill that names a bitmap.
     void ForEachBitmapFill(void (*fn)(FlashBitmapAsset* bitmap, void* arg, void* user), void* arg, void* user);
 
@@ -316,6 +321,8 @@ public:
     FlashCharacterAsset* Find(uint16_t id);
     bool Contains(uint16_t id) const;
     void Clear();
+    // Clear, and both tables go (capacities 0): what the destructor does.
+    void ClearAndFreeTables();
     // fn(character) for every realised character, low ids first.
     template <typename Fn>
     void ForEachRealized(Fn fn) {

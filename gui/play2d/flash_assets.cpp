@@ -584,10 +584,14 @@ FlashDictionary::FlashDictionary(Play2DPlayer* p) : player_(p) {
     lowCapacity_ = low_ != nullptr ? 500 : 0;
 }
 
-FlashDictionary::~FlashDictionary() {
+FlashDictionary::~FlashDictionary() { ClearAndFreeTables(); }
+
+void FlashDictionary::ClearAndFreeTables() {
     Clear();
     qvFree(low_);
     qvFree(high_);
+    low_ = high_ = nullptr;
+    lowCapacity_ = highCapacity_ = 0;
 }
 
 FlashCharacterAsset** FlashDictionary::Slot(uint16_t id) const {

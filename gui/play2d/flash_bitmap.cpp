@@ -32,14 +32,13 @@ int32_t make_copies(FlashDisplayListObj* object, FlashShapeAsset* shape, FlashBi
     auto* shapeCopy = Play2D_RuntimeCopy<FlashShapeAsset>(p, shape, shape->tagCode, &rc);
     if (shapeCopy == nullptr) return rc;
     auto* bitmapCopy = Play2D_RuntimeCopy<FlashBitmapAsset>(p, shared, shared->tagCode, &rc);
-    ShapeFillStyle* fill = shapeCopy->ClippedBitmapFill();
-    if (bitmapCopy == nullptr || fill == nullptr) {
+    if (bitmapCopy == nullptr || shapeCopy->ClippedBitmapFill() == nullptr) {
         if (bitmapCopy != nullptr) discard(p, bitmapCopy);
         discard(p, shapeCopy);
         return rc != 0 ? rc : QV_ERR_MEMORY;
     }
     shapeCopy->sharedId = shape->characterId;
-    fill->bitmapId = bitmapCopy->characterId;
+    shapeCopy->SetClippedBitmapId(bitmapCopy->characterId);
     bitmapCopy->AddUse();
     shapeCopy->bitmapCopy = bitmapCopy;
     if (shape->useCount <= 1) shared->ReleasePixelsUnlessKept();
@@ -116,6 +115,17 @@ ShapeFillStyle* FlashShapeAsset::ClippedBitmapFill() {
     return nullptr;
 }
 
+void FlashShapeAsset::SetClippedBitmapId(uint16_t id) {
+    if (ShapeFillStyle* f = ClippedBitmapFill()) f->bitmapId = id;
+}
+
+void FlashShapeAsset::SetClippedBitmapFlags(bool perPixelOpacity) {
+    ShapeFillStyle* f = ClippedBitmapFill();
+    if (f == nullptr) return;
+    f->fillFlags = static_cast<uint8_t>((f->fillFlags & (FILL_INVISIBLE | 0xF0)) | (perPixelOpacity ? FILL_BLEND : FILL_OPAQUE) |
+                                        FILL_REPLACED);
+}
+
 void FlashShapeAsset::ForEachBitmapFill(void (*fn)(FlashBitmapAsset*, void*, void*), void* arg, void* user) {
     for (ShapeFillStyle* f = fills; f != nullptr && player != nullptr; f = f->next)
         if (f->type == FILL_BITMAP_REPEAT || f->type == FILL_BITMAP_CLIP)
@@ -156,7 +166,7 @@ int32_t FlashDisplayListObj::SetBitmapProperties(const Play2DBitmapProperties* l
         } else if ((list->flags & PLAY2D_BITMAP_PIXELS) != 0) {
             rc = bitmap->SetPixels(list);
             if (rc != 0) return rc;
-            fill->fillFlags = bitmap->tagCode == 36 ? FILL_BLEND : FILL_OPAQUE;
+            shape->SetClippedBitmapFlags(bitmap->tagCode == 36);
             changed = true;
         }
         if ((list->flags & PLAY2D_BITMAP_SMOOTHING) != 0) {

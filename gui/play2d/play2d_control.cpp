@@ -86,10 +86,12 @@ void widen_bounds(FlashDisplayListObj* o, SwfRect* u) {
 
 int32_t whole_pixel(int32_t v) { return static_cast<int32_t>((int64_t{v} + 0x8000) >> 16); }
 
-void deliver(FlashDisplayListObj* object, uint8_t condition) {
-    // Buttons are not characters of this player: a condition has nothing to reach.
-    (void)object;
+// A pointer condition for a button object. No character of this player is a button (none
+// is made of kind 1), so a condition reaches nothing: the object is answered as it is.
+FlashDisplayListObj* handle_button_condition(FlashDisplayListObj* object, Play2DPlayer* player, uint8_t condition) {
+    (void)player;
     (void)condition;
+    return object;
 }
 
 }  // namespace
@@ -416,20 +418,22 @@ int32_t Play2D_PointerEvent(Play2DPlayer* p, int32_t kind, int32_t x, int32_t y)
     FlashDisplayListObj* hit = Play2D_HitTest(p, x + p->displayList->originX, y + p->displayList->originY);
     if (kind == 1) {
         if (p->pressedObject != nullptr) {
-            if (hit == p->pressedObject && hit != p->hoverObject) deliver(hit, PLAY2D_POINTER_ENTER_PRESSED);
+            if (hit == p->pressedObject && hit != p->hoverObject)
+                handle_button_condition(hit, p, PLAY2D_POINTER_ENTER_PRESSED);
             else if (hit != p->pressedObject && p->pressedObject == p->hoverObject)
-                deliver(p->pressedObject, PLAY2D_POINTER_LEAVE_PRESSED);
+                handle_button_condition(p->pressedObject, p, PLAY2D_POINTER_LEAVE_PRESSED);
         } else if (hit != nullptr) {
-            deliver(hit, PLAY2D_POINTER_PRESS);
+            handle_button_condition(hit, p, PLAY2D_POINTER_PRESS);
             p->pressedObject = hit;
         }
     } else if (p->pressedObject != nullptr) {
-        deliver(p->pressedObject, hit == p->pressedObject ? PLAY2D_POINTER_RELEASE_INSIDE : PLAY2D_POINTER_RELEASE_OUTSIDE);
-        if (hit != nullptr && hit != p->pressedObject) deliver(hit, PLAY2D_POINTER_ENTER);
+        handle_button_condition(p->pressedObject, p,
+                                hit == p->pressedObject ? PLAY2D_POINTER_RELEASE_INSIDE : PLAY2D_POINTER_RELEASE_OUTSIDE);
+        if (hit != nullptr && hit != p->pressedObject) handle_button_condition(hit, p, PLAY2D_POINTER_ENTER);
         p->pressedObject = nullptr;
     } else if (hit != p->hoverObject) {
-        if (p->hoverObject != nullptr) deliver(p->hoverObject, PLAY2D_POINTER_LEAVE);
-        if (hit != nullptr) deliver(hit, PLAY2D_POINTER_ENTER);
+        if (p->hoverObject != nullptr) handle_button_condition(p->hoverObject, p, PLAY2D_POINTER_LEAVE);
+        if (hit != nullptr) handle_button_condition(hit, p, PLAY2D_POINTER_ENTER);
     }
     p->hoverObject = hit;
     return 0;

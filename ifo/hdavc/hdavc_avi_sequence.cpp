@@ -1336,7 +1336,7 @@ void avi_step_start(const char* name) {
 }
 }  // namespace
 
-UInt32 hdAvcIfo_AVISequence::AddEntryIds() {
+UInt32 hdAvcIfo_AVISequence::BuildEntryIdList() {
     EntryIdList* list = mp_entryIdList;
     UInt32 rc = list->StartAddEntryId();
     if (rc != 0) return avi_logged(__LINE__, ConvertListError(rc));
@@ -1492,10 +1492,17 @@ UInt32 hdAvcIfo_AVISequence::ExecDeleteChapter() {
     avi_step_start("ExecDeleteChapter");
     const UInt32 category = mp_entryIdList != nullptr ? mp_entryIdList->GetCategory(1) : 0xffffffff;
     UInt32 rc = category == 0 ? DeleteOriginalChapter()
-                : category == 1 ? ExecBatchedChapters(2)
+                : category == 1 ? DeletePlayListChapter()
                                 : avi_logged(__LINE__, hdavc::kBadArgument);
     if (rc == 0xa0f2000b || rc == 0xa0620003) rc = hdavc::kOk;
     return avi_step_end("ExecDeleteChapter", rc);
+}
+
+// The playlist chapters live in the AV index alone: their batches go to its playlist delete
+// and the database stays as it is.
+UInt32 hdAvcIfo_AVISequence::DeletePlayListChapter() {
+    avi_step_start("DeletePlayListChapter");
+    return avi_step_end("DeletePlayListChapter", ExecBatchedChapters(2));
 }
 
 UInt32 hdAvcIfo_AVISequence::DeleteOriginalChapter() {

@@ -349,7 +349,7 @@ UInt32 hdAvcIfo_Sequence::CombineChapter(const pub_EntryId::EntryId* entry) {
 
 // ---- the chapter operations ----
 
-UInt32 hdAvcIfo_Sequence::AddEntryIds() {
+UInt32 hdAvcIfo_Sequence::BuildEntryIdList() {
     EntryIdList* list = mp_entryIdList;
     UInt32 rc = list->StartAddEntryId();
     if (rc != 0) return plain_logged(1961, ConvertListError(rc));

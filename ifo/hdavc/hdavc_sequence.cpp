@@ -478,7 +478,7 @@ UInt32 hdAvcIfo_CommonSequence::CreateEntryIdList(UInt32 flag, UInt32 kind) {
         hdAvcIfo_Log::LogError(kHdavcCommonSource, __LINE__, hdavc::kNoEntryList);
         return hdavc::kNoEntryList;
     }
-    return AddEntryIds();
+    return BuildEntryIdList();
 }
 
 void hdAvcIfo_CommonSequence::DeleteEntryIdList() {

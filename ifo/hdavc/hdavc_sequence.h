@@ -164,7 +164,7 @@ public:
     AvchdDubFileList* GetDubFileList() const { return mp_dubFileList; }
 
     // The entry id list of the running chapter operation in the caller's work memory:
-    // {flag, kind, movie, memory, size, 9999 entries, no paths}, filled by AddEntryIds;
+    // {flag, kind, movie, memory, size, 9999 entries, no paths}, filled by BuildEntryIdList;
     // 0xa0000005 when it cannot be made. Kinds: 0 delete, 1 copy, 2 move, 3 protect.
     UInt32 CreateEntryIdList(UInt32 flag, UInt32 kind);
     void DeleteEntryIdList();
@@ -285,7 +285,7 @@ public:
     UInt32 EndDeleteChapter(UInt32 result) override;
     UInt32 BeginProtectChapter() override;
     UInt32 ExecProtectChapter(UInt8 protect) override;
-    UInt32 AddEntryIds() override;
+    UInt32 BuildEntryIdList() override;
     UInt32 IsNeedSalvage(bool* need) override;
     UInt32 IsNeedRecovery(bool* need) override;
     UInt32 SplitEntryId(const pub_EntryId::EntryId* entry, UInt32* category, UInt32* group,
@@ -387,7 +387,7 @@ public:
     // The chapter operations over the index's entry ids: the list built from explicit entries
     // or whole groups, deletes one by one (database first, the index's mark around it),
     // copies and moves in batches of 100 handed to the index, protection per entry.
-    UInt32 AddEntryIds() override;
+    UInt32 BuildEntryIdList() override;
     UInt32 BeginCopyChapter() override;
     UInt32 ExecCopyChapter() override;
     UInt32 EndCopyChapter(UInt32 result) override;
@@ -588,6 +588,7 @@ private:
     // Copy (0), move (1) or playlist delete (2) in batches handed to the index.
     UInt32 ExecBatchedChapters(UInt32 kind);
     UInt32 DeleteOriginalChapter();
+    UInt32 DeletePlayListChapter();
     UInt32 EndListedChapters(UInt32 result);
     // Ends the open registration batch; its translated failure.
     UInt32 EndRegisterBatch();

@@ -347,7 +347,7 @@ struct hdAvcIfo_EntryResumeInfo {
     X(EndDeleteChapter, 202, 2092, (UInt32 result), (result))                                               \
     X(BeginProtectChapter, 205, 2104, (), ())                                                               \
     X(ExecProtectChapter, 206, 2118, (UInt8 protect), (protect))                                            \
-    X(AddEntryIds, 0, 2145, (), ())                                                                         \
+    X(BuildEntryIdList, 0, 2145, (), ())                                                                         \
     X(SplitEntryId, 0, 2619,                                                                                \
       (const pub_EntryId::EntryId* entry, UInt32* category, UInt32* group, UInt32* contentId),             \
       (entry, category, group, contentId))

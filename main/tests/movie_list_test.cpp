@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ctime>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -49,6 +50,33 @@ protected:
         unsigned char b[4] = {};
         if (!in.read(reinterpret_cast<char*>(b), 4)) return -1;
         return long(b[0] | b[1] << 8 | b[2] << 16 | uint32_t(b[3]) << 24);
+    }
+    // The card's private DCF index file ("AVF_INFO/PRV00001.BIN", little-endian): its length,
+    // the content ids of its content rows (sorted) and of its AVCHD list (entry rows, in
+    // order), and its identity's date and time; a length of 0 when the card has none.
+    struct PrivateFile {
+        size_t size = 0;
+        std::vector<uint32_t> contents, avchd;
+        std::vector<int> identityTime;
+    };
+    PrivateFile private_file() {
+        PrivateFile file;
+        const std::filesystem::path copy = root_ / "prv.bin";
+        std::filesystem::remove(copy);
+        if (sh("mcopy -o -n -i " + card() + " ::AVF_INFO/PRV00001.BIN " + copy.string() + " >/dev/null 2>&1") != 0) return file;
+        const std::string d = read_file(copy);
+        file.size = d.size();
+        if (d.size() < 512) return file;
+        auto byte = [&](size_t at) { return uint32_t(uint8_t(d[at])); };
+        auto word = [&](size_t at) { return byte(at) | byte(at + 1) << 8 | byte(at + 2) << 16 | byte(at + 3) << 24; };
+        const uint32_t rows = word(0), entries = word(148);
+        for (uint32_t i = 0; i < rows && 512 + 16 * (i + 1) <= d.size(); ++i) file.contents.push_back(word(512 + 16 * i + 8));
+        std::sort(file.contents.begin(), file.contents.end());
+        const size_t list = 512 + size_t(16) * rows;
+        for (uint32_t i = 0; i < entries && list + 8 * (i + 1) <= d.size(); ++i) file.avchd.push_back(word(list + 8 * i + 4));
+        file.identityTime = {int(byte(22) | byte(23) << 8), int(byte(24)), int(byte(25)), int(byte(26)), int(byte(27)),
+                             int(byte(28))};
+        return file;
     }
     // A fresh FAT32 card with the DCF and movie folders, and the backup store's items: the
     // play mode on movies (unless `still_mode`) and `settings` more.
@@ -924,7 +952,8 @@ TEST_F(MovieList, ThreeAvchdChaptersRecordedWithTheKeysAreListedAndTheSecondPlay
 // Three AVCHD chapters recorded with the MOVIE key; at the next power-on the movie play steps
 // from the newest to the second, DEL asks (a recorded chapter is not protected) and SET
 // deletes it: the card's tree holds the other two (the second's clip gone) in one play list
-// the outside readers take, the card is sound, and the card's index keeps the two clips.
+// the outside readers take, the card is sound, and the card's index keeps the two clips; its
+// private file stays on the card (it went with every deleted chapter), holding the two clips.
 TEST_F(MovieList, TheSecondOfThreeAvchdChaptersDeletedInTheMoviePlayLeavesTheOtherTwo) {
     for (const char* tool : {"bd_info", "bd_list_titles", "fsck.fat", "mcopy"})
         if (!have(tool)) GTEST_SKIP() << tool << " missing";
@@ -934,6 +963,9 @@ TEST_F(MovieList, TheSecondOfThreeAvchdChaptersDeletedInTheMoviePlayLeavesTheOth
     const std::string start = "insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\ndial LV_OVF_Change off\n"
                               "wait mark \"-> App Start Comp.\" 5\nwait 2\n";
     ASSERT_EQ(run(start + movie + movie + movie + "end\n", 240), 0) << err();
+    const PrivateFile recorded = private_file();
+    EXPECT_EQ(recorded.size, 736512u) << "the private file after the recordings";
+    EXPECT_EQ(recorded.contents.size(), 3u);
     int status = run(start + "dial LV_OVF_Change on\nwait 2\n" + key("play", "4") + key("left", "3") + key("del", "2") +
                          "snapshot ask.png\n" + key("ENTER", "6") + "snapshot after.png\nend\n",
                      240);
@@ -964,6 +996,30 @@ TEST_F(MovieList, TheSecondOfThreeAvchdChaptersDeletedInTheMoviePlayLeavesTheOth
     size_t clips = 0;
     for (size_t at = listed.find(" kind=18 "); at != std::string::npos; at = listed.find(" kind=18 ", at + 1)) ++clips;
     EXPECT_EQ(clips, 2u) << listed;
+    // The private file stays, brought up to date: the index's two clips (an AVCHD content's
+    // id is its clip entry's number) in its content rows and its AVCHD list, and the identity
+    // of the index written last (its modification time, in seconds from 1972-01-01).
+    std::vector<uint32_t> indexClips;
+    for (size_t at = listed.find("\nentry "); at != std::string::npos; at = listed.find("\nentry ", at + 1)) {
+        unsigned number = 0, kind = 0;
+        if (std::sscanf(listed.c_str() + at, "\nentry %u kind=%u ", &number, &kind) == 2 && kind == 18)
+            indexClips.push_back(number);
+    }
+    const PrivateFile kept = private_file();
+    EXPECT_EQ(kept.size, 736512u) << "the private file is on the card";
+    EXPECT_EQ(kept.contents, indexClips);
+    EXPECT_EQ(kept.avchd, indexClips);
+    unsigned long long modified = 0;
+    const size_t header = listed.find(" modified=");
+    ASSERT_NE(header, std::string::npos) << listed;
+    ASSERT_EQ(std::sscanf(listed.c_str() + header, " modified=%llu", &modified), 1);
+    // The index counts from 1972-01-01, the host from 1970-01-01.
+    const std::time_t hostSeconds = std::time_t(modified + 63072000ull);
+    std::tm utc{};
+    gmtime_r(&hostSeconds, &utc);
+    EXPECT_EQ(kept.identityTime, (std::vector<int>{utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday, utc.tm_hour,
+                                                   utc.tm_min, utc.tm_sec}))
+        << "the identity of the index as written";
 }
 
 }  // namespace movie_list_test

@@ -446,6 +446,95 @@ TEST_F(MovieRecording, TheRepairAfterAComputerChangedTheMoviesRemovesTheDeletedA
     EXPECT_EQ(sh("fsck.fat -n " + card + " >/dev/null 2>&1"), 0) << "the card stays consistent";
 }
 
+// A computer deletes one of two movies the camera recorded and copies another file in as
+// MAH00003; the mount at the power-on asks for the repair and the keys run it. The repair
+// imports what the index takes from a computer (a movie of the camera's brand, in AVC or MPEG-4
+// Visual): the camera's own movie copied back, and an ffmpeg movie the camera's way (its brands
+// and profile by mp4remux). A plain ffmpeg movie (another brand, AVC High profile, 320x240)
+// is left out: the index's import answers it as not registered (its log record 20563), the
+// media server's log says so, the file stays on the card unlisted and the next mount asks for
+// no repair (it asked at every mount, for a file it could never register). The movie play
+// lists what the index holds; the card stays sound. About 30 s: each of the three files needs
+// its own card of two recorded movies and the camera's own internal flash (the index's journal
+// there follows the card), then the repair's power-on and the next one.
+TEST_F(MovieRecording, TheRepairImportsTheComputersMoviesTheCameraPlaysAndLeavesOutTheOthers) {
+    for (const char* tool : {"mkfs.fat", "mdel", "mcopy", "mdir", "fsck.fat", "ffmpeg", "ffprobe"})
+        if (!have(tool)) GTEST_SKIP() << tool << " is not installed (scripts/setup.sh)";
+    auto key = [](const char* name, const char* after) {
+        return std::string("press ") + name + "\nwait 0.2\nrelease " + name + "\nwait " + after + "\n";
+    };
+    const std::string play = key("play", "4") + "snapshot played.png\nend\n";
+    const std::string plainFfmpeg = "ffmpeg -v error -y -f lavfi -i testsrc=size=320x240:rate=30 -f lavfi -i "
+                                    "sine=sample_rate=48000 -t 3 -pix_fmt yuv420p -c:v libx264 -c:a aac ";
+    const std::string mainProfile = "ffmpeg -v error -y -f lavfi -i testsrc=size=640x480:rate=30000/1001 -f lavfi -i "
+                                    "sine=sample_rate=48000 -ac 2 -t 3 -pix_fmt yuv420p -c:v libx264 -profile:v main "
+                                    "-level 3.0 -bf 1 -g 15 -c:a aac ";
+    struct Row {
+        const char* what;
+        // Makes the computer's file at $1 from the card's first movie at $2.
+        std::string make;
+        bool imported;
+    };
+    const Row rows[] = {
+        {"the camera's movie copied back", "cp \"$2\" \"$1\"", true},
+        {"an ffmpeg movie the camera's way", mainProfile + "\"$1.src.mp4\" && " +
+                                                 camera_test_built(MP4REMUX_PATH) + " \"$1.src.mp4\" \"$1\"", true},
+        {"a plain ffmpeg movie", plainFfmpeg + "\"$1\"", false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::filesystem::remove_all(root_ / "root");
+        record_mp4_movies("card.img", 2, play);
+        if (HasFatalFailure()) return;
+        const std::string card = (root_ / "root/media/card.img").string();
+        const std::vector<uint32_t> twoMovies = camera_shot(root_ / "root/played.png");
+        ASSERT_EQ(indexed_movies(card), (std::vector<uint32_t>{1000001, 1000002}));
+        const std::string first = (root_ / "first.mp4").string(), added = (root_ / "added.mp4").string();
+        ASSERT_EQ(sh("rm -f " + first + " && mcopy -n -i " + card + " ::/MP_ROOT/100ANV01/MAH00001.MP4 " + first), 0);
+        ASSERT_EQ(sh("sh -c '" + row.make + "' make " + added + " " + first + " >/dev/null 2>&1"), 0) << row.make;
+        ASSERT_EQ(sh("mdel -i " + card + " ::/MP_ROOT/100ANV01/MAH00002.MP4 ::/MP_ROOT/100ANV01/MAH00002.THM && mcopy -i " +
+                     card + " " + added + " ::/MP_ROOT/100ANV01/MAH00003.MP4"),
+                  0);
+        std::ofstream(root_ / "root/nv/bkup.txt") << kMp4Settings;
+        const size_t seen = states(kTypeRepair).size(), logged = blog("avi").size();
+        ASSERT_EQ(run("insert card vx card.img\nwait mark \"drawsrv\" 10\ntestcmd mprsrv dbgsetprt,4\nwait 6\n" +
+                          key("ENTER", "10") + key("ENTER", "3") + play,
+                      240),
+                  0)
+            << err();
+        std::vector<int> repair = states(kTypeRepair);
+        repair.erase(repair.begin(), repair.begin() + std::ptrdiff_t(seen));
+        repair.erase(std::unique(repair.begin(), repair.end()), repair.end());
+        EXPECT_EQ(repair, (std::vector<int>{1401, 1444, 1445, 1440, 1441, 1442, 1402})) << "asked, repaired, left";
+        EXPECT_EQ(indexed_movies(card), row.imported ? (std::vector<uint32_t>{1000001, 1000003})
+                                                     : (std::vector<uint32_t>{1000001}));
+        // The import's output record (20563): {registered, content id}.
+        std::vector<uint32_t> registered;
+        const std::vector<posix::BlogRecord> records = blog("avi");
+        for (size_t i = logged; i < records.size(); ++i) {
+            const std::vector<uint8_t>& b = records[i].bytes;
+            if (b.size() >= 8 && (b[0] | b[1] << 8) == 20563) registered.push_back(b[4] | b[5] << 8 | b[6] << 16 | uint32_t(b[7]) << 24);
+        }
+        EXPECT_EQ(registered, std::vector<uint32_t>{row.imported ? 1u : 0u});
+        const std::string out = read_file(root_ / "stdout.txt");
+        EXPECT_EQ(out.find("MP4 file left out of the index, not a movie this camera plays: vx:/MP_ROOT/100ANV01/MAH00003.MP4") !=
+                      std::string::npos,
+                  !row.imported)
+            << out.substr(out.size() > 4000 ? out.size() - 4000 : 0);
+        // The movie play: the last of two movies, as before the change, or of one.
+        const size_t differing = camera_differing(twoMovies, camera_shot(root_ / "root/played.png"), 220, 14, 80, 36);
+        if (row.imported) EXPECT_EQ(differing, 0u) << "the place of the last of two movies";
+        else EXPECT_GT(differing, 0u) << "one movie listed";
+        EXPECT_EQ(sh("mdir -b -i " + card + " ::/MP_ROOT/100ANV01/MAH00003.MP4 >/dev/null"), 0) << "the file stays";
+        // The next power-on's mount asks for nothing.
+        const size_t before = states(kTypeRepair).size();
+        ASSERT_EQ(run("insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 6\nend\n", 120), 0) << err();
+        repair = states(kTypeRepair);
+        EXPECT_EQ(std::count(repair.begin() + std::ptrdiff_t(before), repair.end(), 1440), 0) << "no repair asked again";
+        EXPECT_EQ(sh("fsck.fat -n " + card + " >/dev/null 2>&1"), 0) << "the card stays consistent";
+    }
+}
+
 // The same change found by the camera itself, on the keys alone: the card goes back into the
 // running camera, the mount finds the card's movies differ from its index and the repair
 // screen asks; OK repairs with its bar, OK on its end box goes back to shooting. The movie
@@ -991,7 +1080,10 @@ TEST_F(MovieRecording, ACardCutIntoAnMp4RecordingIsRepairedUpToItsLastWriteUnit)
 // the card's mount in the running camera, the mount finds the interrupted recording in its
 // journal and holds the notice of the restore it needs until the recording screen runs; the
 // screen leaves for the repair screen, whose two questions the keys answer, and the restore
-// brings the database back from the journal. The journal takes the recording's entry points
+// brings the database back from the journal. A pulled card's unmount leaves the recording
+// open in the AV index's journal, so the restore registers the kept chapter in the index as
+// after a power cut (the unmount closed it: the index lacked the chapter and the next movie
+// key said the card had bad blocks). The journal takes the recording's entry points
 // sixty at a time: a recording cut before its first sixty (five seconds) is removed, its
 // stream file and clusters with it; one cut after them (forty seconds) is kept as a chapter
 // up to its last entry point the journal holds, its stream cut back to it. Cancel to the
@@ -1011,10 +1103,6 @@ protected:
         bool reinserted = false;
         // The seconds a kept chapter holds at least, of the `recorded` before the interruption.
         double keptAtLeast = 20.0, recorded = 40.0;
-        // Shooting and recording again afterwards. Not after a pulled card's kept chapter: the
-        // AV index then lacks the chapter and refuses the recording until its AVCHD repair,
-        // which nothing asks for yet (the card's return has no recovery check of its own).
-        bool recordsAfter = true;
     };
     void recover(const Row* rows, size_t count) {
         for (const char* tool : {"mkfs.fat", "mcopy", "mdir", "bd_list_titles", "bd_info", "fsck.fat", "ffmpeg", "ffprobe"})
@@ -1140,7 +1228,6 @@ protected:
                 EXPECT_NEAR(item, seconds, 0.5) << "the chapter plays its stream";
             }
 
-            if (!c.recordsAfter) continue;
             // Shooting and recording work again, and nothing asks any more.
             const size_t asked = states(kTypeRepair).size();
             ASSERT_EQ(run(start + "shoot 1\nwait 3\n" + press + "wait 3\n" + press + "wait 3\nend\n", 120), 0) << err();
@@ -1177,6 +1264,41 @@ TEST_F(InterruptedRecording, ACardPulledAndPutBackIsRecoveredAtItsMount) {
     recover(rows, sizeof rows / sizeof rows[0]);
 }
 
+// The same pull out of a recording the test interface started (`testcmd mprsrv recstart`, the
+// microphone chosen by a movie the key recorded before): the recording that stops itself is
+// taken back to neutral and the application hears the medium again, so the recovery runs and
+// the card's return asks for the restore at once, as for the movie key's recording (it asked
+// nothing until the next power-on: the test's callback kept the application deaf).
+TEST_F(InterruptedRecording, ATestInterfaceRecordingsPulledCardAsksAtItsReturn) {
+    for (const char* tool : {"mkfs.fat", "mdir", "fsck.fat", "mcopy", "bd_info", "bd_list_titles"})
+        if (!have(tool)) GTEST_SKIP() << tool << " is not installed (scripts/setup.sh)";
+    const std::string start = "insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\ndial LV_OVF_Change off\n"
+                              "wait mark \"-> App Start Comp.\" 5\nwait 2\n";
+    const std::string press = "press MOVIE\nwait 0.2\nrelease MOVIE\n";
+    const std::string enter = "press ENTER\nwait 0.2\nrelease ENTER\n";
+    const std::string card = (root_ / "root/media/card.img").string();
+    std::filesystem::create_directories(root_ / "root/media");
+    ASSERT_EQ(sh("mkfs.fat -C -F 32 " + card + " 262144 >/dev/null 2>&1"), 0);
+    ASSERT_EQ(run(start + press + "wait 3\n" + press + "wait 3\ntestcmd mprsrv recstart\nwait 5\nremove card vx\nwait 10\n"
+                      "insert card vx card.img\nwait 6\n" + enter + "wait 1\n" + enter + "wait 3\n" + press + "wait 3\n" +
+                      press + "wait 3\nend\n",
+                  240),
+              0)
+        << err();
+    std::vector<int> repair = states(kTypeRepair);
+    repair.erase(std::unique(repair.begin(), repair.end()), repair.end());
+    EXPECT_EQ(repair, (std::vector<int>{1401, 1410, 1412, 1402, 1401, 1430, 1431, 1433, 1402}))
+        << "the recovery while the card is out, then the restore asked at its return";
+    // The cut recording removed (cut before its first entry points), the one after it made.
+    const std::string tree = (root_ / "tree").string(), listing = (root_ / "titles.txt").string();
+    std::filesystem::create_directories(tree);
+    ASSERT_EQ(sh("mcopy -s -n -i " + card + " ::/AVCHD " + tree), 0);
+    EXPECT_EQ(sh("bd_info " + tree + "/AVCHD > " + listing + " 2>&1"), 0) << read_file(listing);
+    sh("bd_list_titles -a " + tree + "/AVCHD > " + listing + " 2>/dev/null");
+    EXPECT_NE(read_file(listing).find("clips:   2 "), std::string::npos) << read_file(listing);
+    EXPECT_EQ(sh("fsck.fat -n " + card + " >/dev/null 2>&1"), 0) << "the card stays consistent";
+}
+
 // Cut after its first sixty entry points: kept as a chapter up to the last whole group of
 // pictures the card holds.
 TEST_F(InterruptedRecording, ACutAfterItsFirstSixtyEntryPointsIsKeptAsAChapter) {
@@ -1195,7 +1317,7 @@ TEST_F(InterruptedRecording, APowerCut30SecondsInKeepsAtLeast25Seconds) {
 
 TEST_F(InterruptedRecording, ACardPulled30SecondsInKeepsAtLeast25Seconds) {
     const Row rows[] = {
-        {"the card pulled at 30 s", "wait 30\nremove card vx\nwait 3\npoweroff\n", false, kKept, false, 25.0, 30.0, false}};
+        {"the card pulled at 30 s", "wait 30\nremove card vx\nwait 3\npoweroff\n", false, kKept, false, 25.0, 30.0}};
     recover(rows, sizeof rows / sizeof rows[0]);
 }
 

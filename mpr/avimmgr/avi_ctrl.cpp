@@ -30,6 +30,8 @@ UInt32 AviCtrl::InitAviAcsrMgr() {
 
 #define AVI_CTRL_FORWARD(CALL) return mp_aviDscApi != nullptr ? mp_aviDscApi->CALL : ER_NOT_SUPPORTED
 
+bool AviCtrl::TakesImportMP4Content(const MPR::Mp4ContentInfo& info) { return avi_DscApi::TakesImportMP4Content(info); }
+
 UInt32 AviCtrl::DiskLoad() { AVI_CTRL_FORWARD(DiskLoad()); }
 UInt32 AviCtrl::FlashLoad() { AVI_CTRL_FORWARD(FlashLoad()); }
 UInt32 AviCtrl::UnloadForFormat(UInt32 formatMode) { AVI_CTRL_FORWARD(UnloadForFormat(formatMode)); }

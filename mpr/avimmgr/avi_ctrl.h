@@ -32,6 +32,9 @@ public:
     // The "AVI" console's test commands and dumps handed to the AV-index monitor (Create and
     // InitAviAcsrMgr do it; avi_ctrl_mon.cpp).
     static void InstallMonitor();
+    // Whether the index's import of an MP4 file (RegisterImportMP4Content) takes a file of
+    // these details; another is left out without a failure.
+    static bool TakesImportMP4Content(const MPR::Mp4ContentInfo& info);
     // Copying between media is not offered here.
     static UInt32 CheckMediaCopySupport() { return ER_NOT_SUPPORTED; }
     avi_DscApi* GetApi() const { return mp_aviDscApi; }

@@ -311,17 +311,19 @@ bool AviMMgr::Mp4FilesDifferFromIndex() {
                 ++files;
                 continue;
             }
-            // A file the index lacks that holds no movie the camera reads is the repair's only
-            // with the recovery record of a recording cut off before its movie box was written
-            // (the repair completes it); any other it could not register, and would ask again
-            // after every recording.
+            // A file the index lacks is the repair's when the index's import takes it (a movie
+            // of the camera's brand in one of its codecs), or when it holds no movie but the
+            // recovery record of a recording cut off before its movie box was written (the
+            // repair completes it). Any other (a computer's file of another brand, a recording
+            // cut before its first write) the repair could not register, and asking for it
+            // would ask again at every mount and after every recording.
             char path[kRebuildPathSize] = {}, dfsPath[kRebuildPathSize] = {};
             std::snprintf(path, sizeof path, "%s/MP_ROOT/%s/%s", m_pathPrefix, folder.first.c_str(), entry.first.c_str());
             MPR::Mp4ContentInfo info{};
             if (MakeDfsPath(path, kRebuildPathSize, dfsPath) == ER_OK)
                 ReadMp4ContentInfo(kRebuildOp, "Mp4FilesDifferFromIndex", dfsPath, &info);
             // The first file the repair can take settles it: no other file is read.
-            if (info.bValid != 0 || Mp4MovieWriterFilter::HasRecoveryRecord(mp_dfsIf, dfsPath)) {
+            if (AviCtrl::TakesImportMP4Content(info) || Mp4MovieWriterFilter::HasRecoveryRecord(mp_dfsIf, dfsPath)) {
                 differ = true;
                 break;
             }

@@ -77,6 +77,7 @@ constexpr ErrCd ER_DISC_ACCESS = 0x1013;
 // Codec, resolution and the other enumerations the interface hands to the core.
 typedef UInt32 CodecType;
 typedef UInt32 VResolution;
+typedef UInt32 VAspect;  // 0 normal (4:3), 1 wide (16:9)
 typedef UInt32 RepairType;
 typedef UInt32 DeviceType;
 typedef UInt32 ManageType;

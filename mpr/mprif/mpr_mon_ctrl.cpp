@@ -140,7 +140,7 @@ const char* MprMonCtrl::GetVideoTypeName(UInt32 value) { return mon_name(kVideoT
 const char* MprMonCtrl::GetACodecName(UInt32 value) { return mon_name(kACodecNames, value); }
 const char* MprMonCtrl::GetVQualityName(UInt32 value) { return mon_name(kVQualityNames, value); }
 const char* MprMonCtrl::GetVResolutionName(UInt32 value) { return mon_name(kVResolutionNames, value); }
-const char* MprMonCtrl::GetVAspectName(UInt32 value) { return mon_name(kVAspectNames, value); }
+const char* MprMonCtrl::GetVAspectName(MPR::VAspect value) { return mon_name(kVAspectNames, value); }
 const char* MprMonCtrl::GetDateCodeName(UInt32 value) { return mon_name(kDateCodeNames, value); }
 const char* MprMonCtrl::GetSourceName(UInt32 value) { return mon_name(kSourceNames, value); }
 const char* MprMonCtrl::GetPlaySpeedName(UInt32 value) { return mon_name(kPlaySpeedNames, value); }

@@ -27,7 +27,7 @@ public:
     static const char* GetACodecName(UInt32 value);
     static const char* GetVQualityName(UInt32 value);
     static const char* GetVResolutionName(UInt32 value);
-    static const char* GetVAspectName(UInt32 value);
+    static const char* GetVAspectName(MPR::VAspect value);
     static const char* GetDateCodeName(UInt32 value);
     static const char* GetSourceName(UInt32 value);
     static const char* GetPlaySpeedName(UInt32 value);

@@ -27,7 +27,7 @@ UInt32 RecMedia::GetUnregisteredThmInfo(void*, UInt32*) { return 0x1C000010; }
 
 UInt32 RecMedia::AddHighlightMark(UInt32) { return 0x1C000010; }
 
-UInt32 RecMedia::TakeCallback(MprUtil_MsgQueue& queue) {
+UInt32 RecMedia::ReceiveCallback(MprUtil_MsgQueue& queue) {
     UInt32 queued = queue.GetNum();
     if (queued == 0) return 0;
     std::vector<UInt8> block(kCommandBlock);
@@ -43,7 +43,14 @@ UInt32 RecMedia::TakeCallback(MprUtil_MsgQueue& queue) {
 }
 
 // The terminate command is the media's own: it ends the recorder thread's loop.
-void RecMedia::TakeCommand(MprUtil_MsgQueue& queue) {
+void RecMedia::GetEncoderInfo(const UInt8* payload, UInt32 size, UInt16 out[2]) {
+    out[0] = out[1] = 0;
+    if (payload == nullptr || size < 20) return;
+    std::memcpy(&out[0], payload + 18, 2);
+    std::memcpy(&out[1], payload + 16, 2);
+}
+
+void RecMedia::ReceiveCommand(MprUtil_MsgQueue& queue) {
     std::vector<UInt8> block(kCommandBlock);
     UInt32 id = 0, parameter = 0, size = 0;
     if (queue.Receive(&id, &parameter, block.data(), &size, MPRUTIL_NO_WAIT) != MprUtil_MsgQueue::kOk) return;

@@ -88,22 +88,22 @@ public:
     virtual void SetRecParam(const MovieRecParam& param) { m_param = param; }
     virtual void SetThumbnailRecParam(const UInt32 words[5]);
     virtual void SetThumbnailMMgr(FeaMMgr* mmgr) { mp_mmgr = mmgr; }
-    void SetCancelStartFlag() { mb_cancelStart = true; }
-    void ClearCancelStartFlag() { mb_cancelStart = false; }
+    void ReqCancelRecStart() { mb_cancelStart = true; }
+    void ClearReqCancelRecStart() { mb_cancelStart = false; }
     bool GetCancelStartFlag() const { return mb_cancelStart; }
     virtual UInt32 GetUnregisteredThmInfo(void* list, UInt32* count);
     virtual UInt32 AddHighlightMark(UInt32 kind);
 
     // The recorder thread's side: takes and handles one callback (answers how many were
     // queued before it took one), one command, and the periodic step.
-    UInt32 TakeCallback(MprUtil_MsgQueue& queue);
-    void TakeCommand(MprUtil_MsgQueue& queue);
+    UInt32 ReceiveCallback(MprUtil_MsgQueue& queue);
+    void ReceiveCommand(MprUtil_MsgQueue& queue);
     // Queues a callback as a filter would have sent it (the console's injections).
     void InjectCallback(UInt32 target, UInt32 event, UInt32 word);
     virtual void Step() {}
     // Milliseconds the recorder thread may wait before the next step; -1 until a message.
     virtual int StepInterval() const { return -1; }
-    bool IsFinished() const { return mb_finished; }
+    bool IsTerminated() const { return mb_finished; }
 
     // The sequencers' states; StateName gives "STATE_UNKNOWN" outside 1-16.
     enum State : UInt32 {
@@ -152,6 +152,9 @@ public:
     // time payload {0, total, entry, frame duration, time scale}; a frame duration of 0
     // gives 0 as the first value and " ### DIV /0! ###" on ERR.
     void CalcRecTime(const UInt32 in[5], UInt32 out[3]) const;
+    // {totalFaceNumMax, totalFaceNum} of the encoder's face status (its 16-bit fields at
+    // bytes 18 and 16); both 0 for a payload too short to hold them.
+    static void GetEncoderInfo(const UInt8* payload, UInt32 size, UInt16 out[2]);
 
 protected:
     virtual void ProcCommand(UInt32 id, const void* data, UInt32 size) = 0;

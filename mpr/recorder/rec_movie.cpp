@@ -49,10 +49,7 @@ void RecMovie::Notify(UInt32 id, const void* data, UInt32 size) {
 // Callback 11: {totalFaceNumMax, totalFaceNum} of the encoder's face status (bytes 18, 16).
 void RecMovie::NotifyFaces() {
     UInt16 faces[2] = {};
-    if (m_cbSize >= 20) {
-        std::memcpy(&faces[0], m_cbPayload + 18, 2);
-        std::memcpy(&faces[1], m_cbPayload + 16, 2);
-    }
+    GetEncoderInfo(m_cbPayload, m_cbSize, faces);
     Notify(11, faces, sizeof faces);
 }
 
@@ -243,7 +240,7 @@ void RecMovie::EncoderErrorMark(UInt32 code) {
     }
 }
 
-UInt32 RecMovie::ClassOfUnlisted(UInt32 code) { return mp_fltMgr != nullptr ? mp_fltMgr->ClassifyError(code) : 7; }
+UInt32 RecMovie::ConvWriterError(UInt32 code) { return mp_fltMgr != nullptr ? mp_fltMgr->ClassifyError(code) : 7; }
 
 UInt32 RecMovie::ClassifyWriterError(UInt32 code) {
     UInt32 cls;
@@ -255,7 +252,7 @@ UInt32 RecMovie::ClassifyWriterError(UInt32 code) {
         cls = 6;
     else if (code == 0x56000601) cls = 4;
     else if ((code >= 0x56000602 && code <= 0x56000604) || (code >= 0x56000701 && code <= 0x56000705)) cls = 5;
-    else cls = ClassOfUnlisted(code);
+    else cls = ConvWriterError(code);
     switch (cls) {
     case 0:
     case 1:
@@ -377,7 +374,7 @@ void RecMovie::StateStandby() {
             if (mb_reqCancelRecStart) {
                 mb_reqCancelRecStart = false;
                 mb_reqStart = false;
-                ClearCancelStartFlag();
+                ClearReqCancelRecStart();
                 Notify(2, RecMovieErr::kStartCancelled);
                 OnStartCancelled();
             } else if (mb_reqStart) {
@@ -399,7 +396,7 @@ void RecMovie::StateStandby() {
     if (mb_reqStart) {
         if (mb_reqCancelRecStart) {
             mb_reqStart = mb_reqCancelRecStart = false;
-            ClearCancelStartFlag();
+            ClearReqCancelRecStart();
             Notify(2, RecMovieErr::kStartCancelled);
             return;
         }
@@ -482,7 +479,7 @@ void RecMovie::StateWaitReady() {
     mb_writerDone = false;
     if (mb_reqCancelRecStart) {
         mb_reqCancelRecStart = false;
-        ClearCancelStartFlag();
+        ClearReqCancelRecStart();
         WriterCommand(CMD_CANCEL);
         ChangeState(STATE_WAIT_WRITER_CANCEL_CB);
         return;

@@ -91,7 +91,7 @@ protected:
     // The word that stands in the enter parameters' table sizes of areas 2 and 3.
     virtual UInt32 EncoderTableSize() const { return 128; }
     // The class of a writer code the fixed table does not list.
-    virtual UInt32 ClassOfUnlisted(UInt32 code);
+    virtual UInt32 ConvWriterError(UInt32 code);
     // Whether the side information's recording limit stops a recording (reason 0x1C00000E).
     virtual bool StopsAtRecLimit() const { return false; }
     // Whether a medium error of the writer issues the self-check report.

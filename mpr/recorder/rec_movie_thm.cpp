@@ -45,7 +45,7 @@ void RecMovieThm::DeleteStillFilters() {
     mp_stlWrite = nullptr;
 }
 
-UInt32 RecMovieThm::ClassOfUnlisted(UInt32 code) { return code == 0x56000F01 ? 2 : RecMovie::ClassOfUnlisted(code); }
+UInt32 RecMovieThm::ConvWriterError(UInt32 code) { return code == 0x56000F01 ? 2 : RecMovie::ConvWriterError(code); }
 
 UInt32 RecMovieThm::GetUnregisteredThmInfo(void* list, UInt32* count) {
     if (list == nullptr || count == nullptr) return RecMovieErr::kNotAllowed;

@@ -55,7 +55,7 @@ public:
 protected:
     void ProcCallback(UInt32 id, UInt32 parameter, const void* data, UInt32 size) override;
     void Step() override;
-    UInt32 ClassOfUnlisted(UInt32 code) override;
+    UInt32 ConvWriterError(UInt32 code) override;
     bool StopsAtRecLimit() const override { return true; }
     bool StopsAtFileFull() const override { return false; }
     bool IssuesSelfCheck() const override { return false; }

@@ -139,10 +139,10 @@ void Recorder::Run() {
         if (pending == 0 && CallbackQueue().GetNum() == 0 && CommandQueue().GetNum() == 0) EventFlag().Wait(interval);
         std::lock_guard<sys::Mutex> hold(m_mediaLock);
         if (mp_media == nullptr) continue;
-        pending = mp_media->TakeCallback(CallbackQueue());
-        if (CommandQueue().GetNum() != 0) mp_media->TakeCommand(CommandQueue());
+        pending = mp_media->ReceiveCallback(CallbackQueue());
+        if (CommandQueue().GetNum() != 0) mp_media->ReceiveCommand(CommandQueue());
         mp_media->Step();
-        if (mp_media->IsFinished()) {
+        if (mp_media->IsTerminated()) {
             mb_exit = true;
             return;
         }
@@ -359,12 +359,12 @@ UInt32 MovieRecorderIf::FlushRecRemain() {
 UInt32 MovieRecorderIf::CancelRecStart() {
     RecorderMcmd::Trace(m_index, 10);
     if (mp_recorder->GetMedia() == nullptr) return RecErr::kNotReady;
-    mp_recorder->GetMedia()->SetCancelStartFlag();
+    mp_recorder->GetMedia()->ReqCancelRecStart();
     return 0;
 }
 
 UInt32 MovieRecorderIf::ClearCancelFlag(UInt32) {
-    if (mp_recorder->GetMedia() != nullptr) mp_recorder->GetMedia()->ClearCancelStartFlag();
+    if (mp_recorder->GetMedia() != nullptr) mp_recorder->GetMedia()->ClearReqCancelRecStart();
     return 0;
 }
 

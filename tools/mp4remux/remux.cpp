@@ -48,6 +48,9 @@ struct KeptTrack {
     // The camera file's composition offsets are unsigned: negative ones are raised by this
     // much, and the edits start that much later in the media, so every sample keeps its time.
     UInt32 m_compositionShift = 0;
+    // A picture track's empty edit ahead of its own, in the camera's movie time scale: the
+    // wait for sound that begins with its encoder's priming (priming_as_camera_lead).
+    UInt32 m_leadingEmpty = 0;
 };
 
 // The input's edit list, read through the library's accessors.
@@ -155,8 +158,11 @@ UInt32 copy_entry(KeptTrack* kept, qmf_SampleEntry* from, qmf_DataRefEntry* ref)
 // library refuses longer ones), each non-empty one moved by the composition shift; a shifted
 // track without edits gets one that shows its whole media from the shifted start.
 UInt32 write_edits(const KeptTrack& k, UInt32 inputScale) {
-    if (k.m_edits.empty() && k.m_compositionShift == 0) return 0;
+    if (k.m_edits.empty() && k.m_compositionShift == 0 && k.m_leadingEmpty == 0) return 0;
     qmf_Track* out = k.mp_out;
+    if (k.m_leadingEmpty != 0) {
+        if (UInt32 r = mp4_ApRc_AddEdit(out, k.m_leadingEmpty, -1, 0x00010000); r != 0) return r;
+    }
     UInt64 media = out->m_mdhd.m_timeScale == 0
                        ? 0
                        : UInt64{out->m_mdhd.m_duration} * kCameraMovieScale / out->m_mdhd.m_timeScale;
@@ -249,6 +255,45 @@ UInt32 fragment_samples(Mp4FileIf* in, std::vector<KeptTrack>& kept, std::string
     return r != 0 ? fail(error, "fragments", r) : 0;
 }
 
+// Sound whose one edit skips its first frame (the priming an AAC encoder puts ahead of the
+// sound; ffmpeg's edit starts the sound at media time 1024) is written the way the camera
+// writes its own: the sound shows its whole media from 0 and the pictures wait for it with a
+// leading empty edit, as long as the priming but shorter than one sound frame, the longest
+// the camera's reader takes (it refuses a sound edit that starts inside the media). One sound
+// track and picture tracks whose edits start with their media qualify; a longer skip is no
+// priming and keeps its edit.
+void priming_as_camera_lead(std::vector<KeptTrack>& kept) {
+    KeptTrack* sound = nullptr;
+    for (KeptTrack& k : kept) {
+        if (k.mp_in->m_hdlr.m_handlerType != qmf_Fourcc("soun")) continue;
+        if (sound != nullptr) return;
+        sound = &k;
+    }
+    if (sound == nullptr || sound->m_edits.size() != 1 || sound->m_compositionShift != 0 || sound->m_samples.empty())
+        return;
+    const Edit& edit = sound->m_edits.front();
+    const UInt32 scale = sound->mp_in->m_mdhd.m_timeScale, frame = sound->m_samples.front().m_duration;
+    if (edit.m_rate != 0x00010000 || edit.m_mediaTime <= 0 || scale == 0 || frame == 0 ||
+        static_cast<UInt32>(edit.m_mediaTime) > frame)
+        return;
+    const UInt64 priming = UInt64{static_cast<UInt32>(edit.m_mediaTime)} * kCameraMovieScale / scale;
+    const UInt64 frameTicks = UInt64{frame} * kCameraMovieScale / scale;
+    if (frameTicks < 2) return;
+    const UInt32 lead = static_cast<UInt32>(std::min<UInt64>(priming, frameTicks - 1));
+    bool pictures = false;
+    for (const KeptTrack& k : kept) {
+        if (&k == sound) continue;
+        for (const Edit& e : k.m_edits)
+            if (e.m_mediaTime == -1) return;  // a picture that waits already: not the camera's form
+        pictures = true;
+    }
+    if (!pictures || lead == 0) return;
+    for (KeptTrack& k : kept) {
+        if (&k != sound) k.m_leadingEmpty = lead;
+    }
+    sound->m_edits.clear();
+}
+
 // Reads `in` for editing and makes the camera movie's tracks and descriptions in h.mp_out,
 // one kept track per video or sound track of the input. Without edits of their own, sound
 // tracks get the camera's automatic edit when `automaticEdits`. Non-zero `fragmentOptions`
@@ -278,6 +323,7 @@ UInt32 set_up_copy(Mp4FileIf* in, Mp4FileIf* out, bool automaticEdits, UInt32 fr
         if (-lowest > 0x7FFFFFFF) return fail(error, "composition offsets", QMF_ERCD_OVER_RANGE);
         k.m_compositionShift = static_cast<UInt32>(-lowest);
     }
+    if (automaticEdits) priming_as_camera_lead(kept);
 
     r = mp4_ApCm_NewMovie(&h.mp_out);
     if (r == 0) r = mp4_ApCm_SetFileDes(h.mp_out, out);

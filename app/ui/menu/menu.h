@@ -110,12 +110,18 @@ int32_t MENU_TMenu_Layer0_GetPrevPosition();
 int32_t MENU_TMenu_Layer0_SetPosition(int32_t position);
 // Moves the layer-0 cursor by a column step (±1) or a row step (±1) round the six cells.
 int32_t MENU_TMenu_Layer0_Move(int32_t column_step, int32_t row_step);
+// The pages of the current tab; word 0 (kind 1: the tab's layer-0 position) or word 1 (kind
+// 2: the page header) of the page the layer-1 cursor is on, -1 without one or for another
+// kind; the page that holds an item, -1 when no page does.
+int32_t MENU_TMenu_Layer0_GetTabItemCount();
+int32_t MENU_TMenu_Layer0_GetTabItem(int32_t kind);
+int32_t MENU_TMenu_Layer0_FindParent(int32_t item);
 
 int32_t MENU_TMenu_Layer1_GetItemCount();
 int32_t MENU_TMenu_Layer1_GetItem(int32_t index);        // 0 past the count
 int32_t MENU_TMenu_Layer1_GetItemFlag(int32_t index);    // 1 when grayed out
 int32_t MENU_TMenu_Layer1_GetSelectedItem();
-int32_t MENU_TMenu_Layer1_GetPosition();
+int32_t MENU_TMenu_Layer1_GetCursor();                    // the position in the list
 int32_t MENU_TMenu_Layer1_SetPosition(int32_t index);    // 0 refused
 void MENU_TMenu_Layer1_GetWindow(int32_t* start, int32_t* end);
 void MENU_TMenu_Layer1_SetWindow(int32_t start, int32_t end);
@@ -125,13 +131,25 @@ int32_t MENU_TMenu_Layer1_GetTabItemCount();
 int32_t MENU_TMenu_Layer1_GetTabItem(int32_t row, int32_t field);  // 0 item, 1 value item, 2 enabled
 int32_t MENU_TMenu_Layer1_GetSelectedTabItem(int32_t field);
 int32_t MENU_TMenu_Layer1_GetCurrentSettingItemInternal(int32_t item);
+// The page and the row on it of an item of the component data: 1 found, 0 not (either
+// output may be null).
+int32_t MENU_TMenu_Layer1_Find(int32_t item, int32_t* page, int32_t* row);
+// The specific item: one item whose page and row the model keeps at hand, so that a handler
+// can tell whether the page of the current tab shows it (the stabiliser's SUPER_CALMFRAME,
+// whose gray-out changes by itself). The setters locate the item in the component data and
+// keep it: 1, or 0 for an item without a record or not on any page. The getters answer the
+// kept page or row for that item, -1 for any other item or before a setter found it.
+int32_t MENU_TMenu_Layer1_SetPageOfSpesificItem(int32_t item);
+int32_t MENU_TMenu_Layer1_GetPageOfSpesificItem(int32_t item);
+int32_t MENU_TMenu_Layer1_SetSpesificItemIndex(int32_t item);
+int32_t MENU_TMenu_Layer1_GetSpesificItemIndex(int32_t item);
 // Moves by step (±1) skipping headers; with bounce the ends reverse the step instead of wrapping.
 int32_t menu_Layer1_UpdatePosition(int32_t step, int32_t bounce);
 
 int32_t MENU_TMenu_Layer2_GetItemCount();
 int32_t MENU_TMenu_Layer2_GetItem(int32_t index);
 int32_t MENU_TMenu_Layer2_GetItemFlag(int32_t index);    // 1 when the value is not enabled
-int32_t MENU_TMenu_Layer2_GetPosition();
+int32_t MENU_TMenu_Layer2_GetCursor();                    // the position in the list
 int32_t MENU_TMenu_Layer2_SetPosition(int32_t index);
 int32_t MENU_TMenu_Layer2_GetParent();
 void MENU_TMenu_Layer2_GetWindow(int32_t* start, int32_t* end);
@@ -141,12 +159,51 @@ int32_t MENU_TMenu_Layer2_AddItem(int32_t item, int32_t mark);      // 0 for an 
 int32_t MENU_TMenu_Layer2_TabUpdate();
 int32_t MENU_TMenu_Layer2_GetTabItemCount();
 int32_t MENU_TMenu_Layer2_GetTabItem(int32_t row, int32_t field);  // 0 item, 1 item, 2 mark
+int32_t MENU_TMenu_Layer2_GetSelectedTabItem(int32_t field);       // the cursor's row
 int32_t menu_Layer2_UpdatePosition(int32_t step);
 
 void MENU_TMenu_SetLastExecuteMenuItemId(int32_t item);
 int32_t MENU_TMenu_GetLastExecuteMenuItemId();
 void MENU_TMenu_SetLastDialogId(int32_t id);
 int32_t MENU_TMenu_GetLastDialogId();
+
+// ---- component data --------------------------------------------------------------------------------
+
+// The pages of the tabs: each tab's list (after the skip and replace rules) cut into pages at
+// its tab headers and after every 7 items; a page is 9 words {the tab's layer-0 position, the
+// header item heading it (0 none), up to 7 item ids (0 ends)}. Built for the six tabs when a
+// tab is selected (the CEC list's pages under the play tab, position 4, in the CEC menu);
+// cleared by MENU_TMenu_Initialize.
+constexpr int32_t MENU_COMPONENT_PAGE_MAX = 40;
+struct MenuComponentPage {
+    int32_t tab;
+    int32_t header;
+    int32_t items[MENU_PAGE_ROWS];
+};
+static_assert(sizeof(MenuComponentPage) == 9 * sizeof(int32_t), "a page is 9 words");
+// The component record's cursors: the page the layer-1 cursor is on (-1 none), the layer-1
+// and the layer-2 positions.
+struct MenuComponentInfo {
+    int32_t page;
+    int32_t layer1Cursor;
+    int32_t layer2Cursor;
+};
+int32_t appTabMenu_CmnMdl_GetItemPageNo(int32_t item);                 // -1 on no page
+int32_t appTabMenu_CmnMdl_GetItemIndex(int32_t item, int32_t* row);    // 0 found, 1 not
+// Number of pages of tab 0..5; -1 above 5 or without component data.
+int32_t appTabMenu_CmnMdl_GetTabPageMax(int32_t tab);
+// Row 0..6 of a page becomes `item` (0 empties it): 0, or 1 for a page or row out of range or
+// an item without a record.
+int32_t appTabMenu_CmnMdl_ChangeComponentDataItem(int32_t page, int32_t row, int32_t item);
+// The page the layer-1 cursor is on; null without one. A page by its number; null out of range.
+const MenuComponentPage* appTabMenu_CmnMdl_GetCurrentPageComponentData();
+const MenuComponentPage* appTabMenu_CmnMdl_GetComponentPage(int32_t page);
+int32_t appTabMenu_CmnMdl_GetCurrentComponentInfo(MenuComponentInfo* out);  // 0, 1 null output
+int32_t appTabMenu_CmnMdl_GetLayer1Cursor();
+int32_t appTabMenu_CmnMdl_GetLayer2Cursor();
+// The records under the cursors; null when the cursor is on none.
+const MenuItem* appTabMenu_CmnMdl_GetLayer1CursorSelectItemInfo();
+const MenuItem* appTabMenu_CmnMdl_GetLayer2CursorSelectItemInfo();
 
 // 0 with *grayed 1 or 0; 1 when the item is missing.
 int32_t appTabMenu_CmnMdl_CheckItemGrayOut(int32_t item, int32_t* grayed);

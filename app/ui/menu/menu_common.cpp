@@ -116,15 +116,6 @@ int32_t appTabMenu_CmnMdl_StringConvJisToUni(const char* text, uint16_t* out, ui
     return 0;
 }
 
-int32_t appTabMenu_CmnMdl_GetTabPageMax(int32_t tab) {
-    if (tab < 0 || tab > 5) return -1;
-    if (MENU_TMenu_Layer0_GetPosition() != tab) return -1;
-    int32_t count = MENU_TMenu_Layer1_GetItemCount();
-    return (count + MENU_PAGE_ROWS - 1) / MENU_PAGE_ROWS;
-}
-
-int32_t appTabMenu_CmnMdl_GetLayer1Cursor() { return MENU_TMenu_Layer1_GetPosition(); }
-int32_t appTabMenu_CmnMdl_GetLayer2Cursor() { return MENU_TMenu_Layer2_GetPosition(); }
 
 // ---- the common events ---------------------------------------------------------------------------
 

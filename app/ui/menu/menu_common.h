@@ -59,9 +59,6 @@ void appTabMenu_CmnMdl_SetLastTransInfo(int32_t info);
 int32_t appTabMenu_CmnMdl_GetLastTransInfo();
 // Widens each byte to a 16-bit unit and ends with a zero unit; `units` counts the room.
 int32_t appTabMenu_CmnMdl_StringConvJisToUni(const char* text, uint16_t* out, uint32_t units);
-int32_t appTabMenu_CmnMdl_GetTabPageMax(int32_t tab);
-int32_t appTabMenu_CmnMdl_GetLayer1Cursor();
-int32_t appTabMenu_CmnMdl_GetLayer2Cursor();
 // Posts a scene event through the current screen context: 0 posted, 1 not.
 int32_t appTabMenu_CmnMdl_Post(uint32_t event);
 // Whether recording is active (bit 0x1 of the application's recording activity).

@@ -9,7 +9,9 @@
 #include "app/stg/stg.h"
 #include "app/ui/menu/menu.h"
 #include "app/ui/menu/menu_internal.h"
+#include "fs/efsrv/efsrv.h"
 #include "fs/file_ctrl/file_ctrl.h"
+#include "mprsrv/src/mediadb/mprsrv_mediadb.h"
 
 namespace {
 
@@ -57,6 +59,7 @@ struct MenuState {
     int32_t l0Position;
     int32_t l0Previous;
     int32_t* l1Items;
+    int32_t l1Tab;  // the tab the list is of (the play tab's position for the CEC list)
     int32_t l1Count;
     int32_t l1Position;
     int32_t l1Start;
@@ -74,6 +77,13 @@ struct MenuState {
     int32_t l2RowCount;
     int32_t lastExecute;
     int32_t lastDialog;
+    // The component data: the pages of the six tabs.
+    MenuComponentPage pages[MENU_COMPONENT_PAGE_MAX];
+    int32_t pageCount;
+    // The specific item with its page and its row there (-1 not located).
+    int32_t specificItem;
+    int32_t specificPage;
+    int32_t specificIndex;
 };
 
 MenuState s_menu;
@@ -100,21 +110,91 @@ void follow_window(int32_t position, int32_t count, int32_t* start, int32_t* end
 
 }  // namespace
 
-// The tab's items that stand for one setting of two kinds (the image size of the aspect, the
-// movie size of the movie type) take the kind the store reads now.
+namespace {
+
+// The item that stands for `id` now: the tab's items that stand for one setting of two kinds
+// (the image size of the aspect, the movie size of the movie type) take the kind the store
+// reads now.
+int32_t replaced(int32_t id, int32_t aspect, int32_t movie) {
+    if (id == MENU_ITEM_ID_IMGSIZE_A__3_2 || id == MENU_ITEM_ID_IMGSIZE_A_16_9) {
+        if (aspect == 4) return MENU_ITEM_ID_IMGSIZE_A__3_2;
+        if (aspect == 8) return MENU_ITEM_ID_IMGSIZE_A_16_9;
+    } else if (id == MENU_ITEM_ID_MOVIE_SIZE || id == MENU_ITEM_ID_AVCHD_MOVIE_SIZE) {
+        if (movie == 1) return MENU_ITEM_ID_AVCHD_MOVIE_SIZE;
+        if (movie == 2) return MENU_ITEM_ID_MOVIE_SIZE;
+    }
+    return id;
+}
+
+// Whether a tab list's item is left out of the menu now: the wireless card's items without an
+// active card, the language list where the area has no choice of language.
+bool skipped(int32_t id) {
+    if (id == MENU_ITEM_ID_EF || id == MENU_ITEM_ID_HEADER_EF) return EFSrv_IsCardActive() == 0;
+    if (id == MENU_ITEM_ID_LANGUAGE) return STG_IsEnabled(STG_PARAM_ID_LANGUAGE) == 0;
+    return false;
+}
+
+// Cuts a tab's list into pages: a tab header opens a page it heads, a page that holds 7 items
+// goes on in the next one under the same header.
+void add_pages(int32_t tab, const int32_t* list) {
+    int32_t header = 0;
+    MenuComponentPage* page = nullptr;
+    int32_t rows = 0;
+    for (int32_t i = 0; list != nullptr && list[i] != 0; ++i) {
+        int32_t id = list[i];
+        if (skipped(id)) continue;
+        const MenuItem* item = MENU_TMenuItem_GetMenuItem(id);
+        bool opens = item != nullptr && item->kind == MENU_KIND_HEADER;
+        if (opens) header = id;
+        if (page == nullptr || opens || rows == MENU_PAGE_ROWS) {
+            if (s_menu.pageCount >= MENU_COMPONENT_PAGE_MAX) return;
+            page = &s_menu.pages[s_menu.pageCount++];
+            *page = MenuComponentPage{tab, header, {}};
+            rows = 0;
+        }
+        if (!opens) page->items[rows++] = id;
+    }
+}
+
+// The page of the tab `tab` that holds `item`, and the row there; false when none does (any
+// tab for a negative `tab`).
+bool locate(int32_t item, int32_t tab, int32_t* page, int32_t* row) {
+    if (item == 0) return false;
+    for (int32_t p = 0; p < s_menu.pageCount; ++p) {
+        if (tab >= 0 && s_menu.pages[p].tab != tab) continue;
+        for (int32_t r = 0; r < MENU_PAGE_ROWS; ++r) {
+            if (s_menu.pages[p].items[r] != item) continue;
+            if (page != nullptr) *page = p;
+            if (row != nullptr) *row = r;
+            return true;
+        }
+    }
+    return false;
+}
+
+// The tab the current list belongs to: the play tab's position for the CEC list.
+constexpr int32_t kCecTab = 4;
+int32_t current_tab() { return s_menu.l1Tab; }
+
+int32_t current_page() {
+    int32_t page = -1;
+    int32_t item = s_menu.l1Position >= 0 && s_menu.l1Position < s_menu.l1Count ? s_menu.l1Items[s_menu.l1Position] : 0;
+    return locate(item, current_tab(), &page, nullptr) ? page : -1;
+}
+
+}  // namespace
+
+// The selected list and its pages take the items the replace rules give now.
 void MENU_TMenu_Layer1_ApplyReplaceRules() {
     int32_t aspect = menu_setting_value(STG_PARAM_ID_ASPECT_RATIO);
     int32_t movie = menu_setting_value(STG_PARAM_ID_MOVIE_TYPE);
-    for (int32_t i = 0; i < s_menu.l1Count; ++i) {
-        int32_t& id = s_menu.l1Items[i];
-        if (id == MENU_ITEM_ID_IMGSIZE_A__3_2 || id == MENU_ITEM_ID_IMGSIZE_A_16_9) {
-            if (aspect == 4) id = MENU_ITEM_ID_IMGSIZE_A__3_2;
-            if (aspect == 8) id = MENU_ITEM_ID_IMGSIZE_A_16_9;
-        } else if (id == MENU_ITEM_ID_MOVIE_SIZE || id == MENU_ITEM_ID_AVCHD_MOVIE_SIZE) {
-            if (movie == 1) id = MENU_ITEM_ID_AVCHD_MOVIE_SIZE;
-            if (movie == 2) id = MENU_ITEM_ID_MOVIE_SIZE;
+    for (int32_t i = 0; i < s_menu.l1Count; ++i) s_menu.l1Items[i] = replaced(s_menu.l1Items[i], aspect, movie);
+    for (int32_t p = 0; p < s_menu.pageCount; ++p)
+        for (int32_t r = 0; r < MENU_PAGE_ROWS; ++r) {
+            int32_t id = s_menu.pages[p].items[r];
+            int32_t now = replaced(id, aspect, movie);
+            if (now != id) appTabMenu_CmnMdl_ChangeComponentDataItem(p, r, now);
         }
-    }
 }
 
 namespace {
@@ -158,7 +238,12 @@ int32_t medium_rule(int32_t item) {
     if (type == 3) return 1;
     if (type != 0 && state != 0 && (state & 0x2) == 0) return 1;
     switch (item) {
-        case MENU_ITEM_ID_REPAIR:  // the media database's inhibit query is not built: no factors
+        case MENU_ITEM_ID_REPAIR: {
+            // A medium the media core inhibits is grayed; one it says nothing of is not.
+            if (type == 0) return 1;
+            uint32_t factors = 0;
+            return MPRSRV_MEDIA_DB_GetInhInfo(&factors) == 0 && factors != 0 ? 1 : 0;
+        }
         case MENU_ITEM_ID_MEDIA_FREESPACE:
         case MENU_ITEM_ID_NEW_FOLDER: return type == 0 ? 1 : 0;
         case MENU_ITEM_ID_SELECT_FOLDER:
@@ -187,8 +272,10 @@ int32_t play_rule(int32_t item) {
     int32_t mode = menu_setting_value(STG_PARAM_ID_PLAYMODE);
     uint8_t type = APP_GetMountType();
     if (type == 0 || type == 3) {
+        // Without a medium only the play display of the contents the camera holds itself.
         MENU_TRACE("MOUNTING or NO MOUNT");
-        return 1;  // the file server's content-without-medium query is not built: none
+        bool shown = item == MENU_ITEM_ID_PLAYDISP && type != 3 && mode == 1 && FILE_CTRL_IsExistContentForNoMedia() != 0;
+        return shown ? 0 : 1;
     }
     MENU_TRACE("MOUNTED");
     uint16_t state = APP_GetMountState();
@@ -229,13 +316,42 @@ void MENU_TMenu_Initialize() {
     std::memset(&s_menu, 0, sizeof s_menu);
     s_menu.l1End = -1;
     s_menu.l2End = -1;
+    s_menu.specificItem = 0;
+    s_menu.specificPage = s_menu.specificIndex = -1;
     out("MENU_TMenu_Initialize", __LINE__, 0);
 }
+
+namespace {
+
+// The component data of the menu type: the five tabs of the normal menu (the camera tab by the
+// AF method), or the CEC list.
+void build_component_data(int32_t type) {
+    s_menu.pageCount = 0;
+    s_menu.specificItem = 0;
+    s_menu.specificPage = s_menu.specificIndex = -1;
+    if (type == 1) {
+        add_pages(kCecTab, kTabCec);
+    } else {
+        const int32_t* const* tabs = menu_setting_value(STG_PARAM_ID_AF_METHOD) == 2 ? kTabsContrast : kTabsPhase;
+        for (int32_t tab = 1; tab <= 5; ++tab) add_pages(tab, tabs[tab]);
+    }
+    int32_t aspect = menu_setting_value(STG_PARAM_ID_ASPECT_RATIO);
+    int32_t movie = menu_setting_value(STG_PARAM_ID_MOVIE_TYPE);
+    for (int32_t p = 0; p < s_menu.pageCount; ++p)
+        for (int32_t& id : s_menu.pages[p].items) id = replaced(id, aspect, movie);
+    // The stabiliser's item changes its gray-out by itself: its page is kept at hand.
+    MENU_TMenu_Layer1_SetPageOfSpesificItem(MENU_ITEM_ID_SUPER_CALMFRAME);
+    MENU_TMenu_Layer1_SetSpesificItemIndex(MENU_ITEM_ID_SUPER_CALMFRAME);
+}
+
+}  // namespace
 
 int32_t MENU_TMenu_ChangeType(int32_t type) {
     if (type == 1) {
         MENU_TRACE("CEC Menu Initialized\n");
         MENU_TMenu_InitializeLayer1(kTabCec);
+        s_menu.l1Tab = kCecTab;
+        build_component_data(1);
     }
     s_menu.type = type;
     return 1;
@@ -259,6 +375,8 @@ int32_t MENU_TMenu_SelectLayer0(int32_t position) {
     }
     const int32_t* const* tabs = menu_setting_value(STG_PARAM_ID_AF_METHOD) == 2 ? kTabsContrast : kTabsPhase;
     MENU_TMenu_InitializeLayer1(tabs[position]);
+    s_menu.l1Tab = position;
+    build_component_data(s_menu.type);
     MENU_TMenu_Layer1_ApplyReplaceRules();
     return 1;
 }
@@ -276,10 +394,7 @@ int32_t MENU_TMenu_InitializeLayer1(const int32_t* list) {
     if (s_menu.l1Items == nullptr) return 0;
     for (int32_t i = 0; i < count; ++i) {
         int32_t id = list[i];
-        // The wireless-card service is not built: no card is active.
-        bool skip = id == MENU_ITEM_ID_EF || id == MENU_ITEM_ID_HEADER_EF;
-        if (id == MENU_ITEM_ID_LANGUAGE && STG_IsEnabled(STG_PARAM_ID_LANGUAGE) == 0) skip = true;
-        if (skip) {
+        if (skipped(id)) {
             MENU_TRACE("\tskip menu(%d)\n", static_cast<uint32_t>(id));
             continue;
         }
@@ -385,6 +500,19 @@ int32_t MENU_TMenu_Layer0_SetPosition(int32_t position) {
     return 1;
 }
 
+int32_t MENU_TMenu_Layer0_GetTabItemCount() { return appTabMenu_CmnMdl_GetTabPageMax(current_tab()); }
+
+int32_t MENU_TMenu_Layer0_GetTabItem(int32_t kind) {
+    const MenuComponentPage* page = appTabMenu_CmnMdl_GetCurrentPageComponentData();
+    if (page == nullptr || (kind != 1 && kind != 2)) return -1;
+    return kind == 1 ? page->tab : page->header;
+}
+
+int32_t MENU_TMenu_Layer0_FindParent(int32_t item) {
+    int32_t page = -1;
+    return locate(item, -1, &page, nullptr) ? page : -1;
+}
+
 int32_t MENU_TMenu_Layer0_Move(int32_t column_step, int32_t row_step) {
     int32_t c = s_menu.l0Position % 3 + column_step;
     int32_t r = s_menu.l0Position / 3 + row_step;
@@ -420,7 +548,37 @@ int32_t MENU_TMenu_Layer1_GetItemFlag(int32_t index) {
 }
 
 int32_t MENU_TMenu_Layer1_GetSelectedItem() { return MENU_TMenu_Layer1_GetItem(s_menu.l1Position); }
-int32_t MENU_TMenu_Layer1_GetPosition() { return s_menu.l1Position; }
+int32_t MENU_TMenu_Layer1_GetCursor() { return s_menu.l1Position; }
+
+int32_t MENU_TMenu_Layer1_Find(int32_t item, int32_t* page, int32_t* row) {
+    return locate(item, -1, page, row) ? 1 : 0;
+}
+
+int32_t MENU_TMenu_Layer1_SetPageOfSpesificItem(int32_t item) {
+    int32_t page = -1;
+    if (MENU_TMenuItem_GetMenuItem(item) == nullptr || !locate(item, -1, &page, nullptr)) return 0;
+    if (s_menu.specificItem != item) s_menu.specificIndex = -1;
+    s_menu.specificItem = item;
+    s_menu.specificPage = page;
+    return 1;
+}
+
+int32_t MENU_TMenu_Layer1_GetPageOfSpesificItem(int32_t item) {
+    return item != 0 && item == s_menu.specificItem ? s_menu.specificPage : -1;
+}
+
+int32_t MENU_TMenu_Layer1_SetSpesificItemIndex(int32_t item) {
+    int32_t row = -1;
+    if (MENU_TMenuItem_GetMenuItem(item) == nullptr || !locate(item, -1, nullptr, &row)) return 0;
+    if (s_menu.specificItem != item) s_menu.specificPage = -1;
+    s_menu.specificItem = item;
+    s_menu.specificIndex = row;
+    return 1;
+}
+
+int32_t MENU_TMenu_Layer1_GetSpesificItemIndex(int32_t item) {
+    return item != 0 && item == s_menu.specificItem ? s_menu.specificIndex : -1;
+}
 
 int32_t MENU_TMenu_Layer1_SetPosition(int32_t index) {
     if (index < 0 || index >= s_menu.l1Count) return 0;
@@ -519,7 +677,7 @@ int32_t MENU_TMenu_Layer2_GetItemFlag(int32_t index) {
     return STG_IsValueEnabled(setting, static_cast<uint8_t>(value->value)) == 0 ? 1 : 0;
 }
 
-int32_t MENU_TMenu_Layer2_GetPosition() { return s_menu.l2Position; }
+int32_t MENU_TMenu_Layer2_GetCursor() { return s_menu.l2Position; }
 
 int32_t MENU_TMenu_Layer2_SetPosition(int32_t index) {
     if (index < 0 || index >= s_menu.l2Count) return 0;
@@ -557,6 +715,10 @@ int32_t MENU_TMenu_Layer2_TabUpdate() {
 
 int32_t MENU_TMenu_Layer2_GetTabItemCount() { return s_menu.l2RowCount; }
 
+int32_t MENU_TMenu_Layer2_GetSelectedTabItem(int32_t field) {
+    return MENU_TMenu_Layer2_GetTabItem(s_menu.l2Position - s_menu.l2Start, field);
+}
+
 int32_t MENU_TMenu_Layer2_GetTabItem(int32_t row, int32_t field) {
     return row_field(s_menu.l2Rows, s_menu.l2RowCount, row, field);
 }
@@ -583,6 +745,58 @@ void MENU_TMenu_SetLastExecuteMenuItemId(int32_t item) { s_menu.lastExecute = it
 int32_t MENU_TMenu_GetLastExecuteMenuItemId() { return s_menu.lastExecute; }
 void MENU_TMenu_SetLastDialogId(int32_t id) { s_menu.lastDialog = id; }
 int32_t MENU_TMenu_GetLastDialogId() { return s_menu.lastDialog; }
+
+// ---- component data --------------------------------------------------------------------------------
+
+int32_t appTabMenu_CmnMdl_GetItemPageNo(int32_t item) { return MENU_TMenu_Layer0_FindParent(item); }
+
+int32_t appTabMenu_CmnMdl_GetItemIndex(int32_t item, int32_t* row) {
+    if (row == nullptr) return 1;
+    return MENU_TMenu_Layer1_Find(item, nullptr, row) != 0 ? 0 : 1;
+}
+
+int32_t appTabMenu_CmnMdl_GetTabPageMax(int32_t tab) {
+    if (tab < 0 || tab > 5) return -1;
+    int32_t pages = 0;
+    for (int32_t p = 0; p < s_menu.pageCount; ++p)
+        if (s_menu.pages[p].tab == tab) ++pages;
+    return pages != 0 ? pages : -1;
+}
+
+int32_t appTabMenu_CmnMdl_ChangeComponentDataItem(int32_t page, int32_t row, int32_t item) {
+    if (page < 0 || page >= s_menu.pageCount || row < 0 || row >= MENU_PAGE_ROWS) return 1;
+    if (item != 0 && MENU_TMenuItem_GetMenuItem(item) == nullptr) return 1;
+    s_menu.pages[page].items[row] = item;
+    return 0;
+}
+
+const MenuComponentPage* appTabMenu_CmnMdl_GetCurrentPageComponentData() {
+    int32_t page = current_page();
+    return page >= 0 ? &s_menu.pages[page] : nullptr;
+}
+
+const MenuComponentPage* appTabMenu_CmnMdl_GetComponentPage(int32_t page) {
+    return page >= 0 && page < s_menu.pageCount ? &s_menu.pages[page] : nullptr;
+}
+
+int32_t appTabMenu_CmnMdl_GetCurrentComponentInfo(MenuComponentInfo* out) {
+    if (out == nullptr) return 1;
+    *out = MenuComponentInfo{current_page(), s_menu.l1Position, s_menu.l2Position};
+    return 0;
+}
+
+int32_t appTabMenu_CmnMdl_GetLayer1Cursor() { return MENU_TMenu_Layer1_GetCursor(); }
+int32_t appTabMenu_CmnMdl_GetLayer2Cursor() { return MENU_TMenu_Layer2_GetCursor(); }
+
+const MenuItem* appTabMenu_CmnMdl_GetLayer1CursorSelectItemInfo() {
+    int32_t item = MENU_TMenu_Layer1_GetSelectedItem();
+    return item != 0 ? MENU_TMenuItem_GetMenuItem(item) : nullptr;
+}
+
+const MenuItem* appTabMenu_CmnMdl_GetLayer2CursorSelectItemInfo() {
+    int32_t item = MENU_TMenu_Layer2_GetItem(s_menu.l2Position);
+    return item != 0 ? MENU_TMenuItem_GetMenuItem(item) : nullptr;
+}
 
 // ---- gray-out --------------------------------------------------------------------------------------
 

@@ -259,6 +259,24 @@ static int32_t layer0_set() {
 }
 int32_t menu_Layer0_HandleKeySet(const EvthContext*) { return feedback(kSoundTop, kFeedbackSet, layer0_set()); }
 
+// The top page shows nothing of the medium or the stabiliser: these only leave their trace.
+int32_t menu_Layer0_HandleMountMedia(const EvthContext*) {
+    MENU_TRACE_SCOPE();
+    return 0;
+}
+int32_t menu_Layer0_HandleUnMountMedia(const EvthContext*) {
+    MENU_TRACE_SCOPE();
+    return 0;
+}
+int32_t menu_Layer0_HandleAsHwCrush(const EvthContext*) {
+    MENU_TRACE_SCOPE();
+    return 0;
+}
+int32_t menu_Layer0_HandleAsHwOK(const EvthContext*) {
+    MENU_TRACE_SCOPE();
+    return 0;
+}
+
 // ---- layer 1 ---------------------------------------------------------------------------------------
 
 int32_t menu_Layer1_HandleEntry(const EvthContext*) {
@@ -288,7 +306,7 @@ int32_t menu_Layer1_HandleEntry(const EvthContext*) {
         MENU_TRACE("!!! backup_data->is_avaliable && global_remember_menu\n");
         r.available = 0;
     }
-    if (!restored && MENU_TMenu_Layer1_GetPosition() == 0) {
+    if (!restored && MENU_TMenu_Layer1_GetCursor() == 0) {
         int32_t position = menu_setting_value(kCursorSettings[tab]) - 1;
         int32_t stored = menu_setting_value(kCountSettings[tab]) - 1;
         if (remember && stored == count && position >= 0 && position < count) {
@@ -319,7 +337,7 @@ int32_t menu_Layer1_HandleDial(const EvthContext* ctx) { return layer1_step(dial
 
 static int32_t layer1_set() {
     int32_t tab = MENU_TMenu_Layer0_GetPosition();
-    int32_t position = MENU_TMenu_Layer1_GetPosition();
+    int32_t position = MENU_TMenu_Layer1_GetCursor();
     int32_t count = MENU_TMenu_Layer1_GetItemCount();
     if (menu_setting_value(STG_PARAM_ID_MENU_START) == 1 && tab >= 1 && tab <= 5) {
         Remembered& r = s_listener.tabs[tab];
@@ -357,11 +375,12 @@ int32_t menu_Layer1_HandleSK1(const EvthContext*) {
 int32_t menu_Layer1_HandleMountMedia(const EvthContext*) { return draw(); }
 int32_t menu_Layer1_HandleUnMountMedia(const EvthContext*) { return draw(); }
 int32_t menu_Layer1_HandleAsHwOK(const EvthContext*) { return draw(); }
-// The stabiliser's fault changes only the tab that holds SUPER_CALMFRAME.
+// The stabiliser's fault changes only the tab that holds SUPER_CALMFRAME (the model's
+// specific item).
 int32_t menu_Layer1_HandleAsHwCrush(const EvthContext*) {
-    for (int32_t i = 0; i < MENU_TMenu_Layer1_GetItemCount(); ++i)
-        if (MENU_TMenu_Layer1_GetItem(i) == MENU_ITEM_ID_SUPER_CALMFRAME) return draw();
-    return 0;
+    const MenuComponentPage* page =
+        appTabMenu_CmnMdl_GetComponentPage(MENU_TMenu_Layer1_GetPageOfSpesificItem(MENU_ITEM_ID_SUPER_CALMFRAME));
+    return page != nullptr && page->tab == MENU_TMenu_Layer0_GetTabItem(1) ? draw() : 0;
 }
 int32_t menu_Layer1_HdmiReqRedraw(const EvthContext* ctx) { return refresh_page(ctx); }
 int32_t menu_Layer0_RefreshPage(const EvthContext* ctx) { return refresh_page(ctx); }
@@ -372,8 +391,8 @@ int32_t menu_Layer0_RefreshPage(const EvthContext* ctx) { return refresh_page(ct
 // row on layer 1 as far as the list allows.
 int32_t menu_Layer2_InitCursor() {
     int32_t count = MENU_TMenu_Layer2_GetItemCount();
-    int32_t position = MENU_TMenu_Layer2_GetPosition();
-    int32_t parent = MENU_TMenu_Layer1_GetPosition();
+    int32_t position = MENU_TMenu_Layer2_GetCursor();
+    int32_t parent = MENU_TMenu_Layer1_GetCursor();
     int32_t l1_start = 0, l1_end = -1;
     MENU_TMenu_Layer1_GetWindow(&l1_start, &l1_end);
     MENU_TRACE("item_count = %d", static_cast<uint32_t>(count));
@@ -401,7 +420,7 @@ int32_t menu_Layer2_HandleEntry(const EvthContext*) {
 static int32_t layer2_move(int32_t step) {
     menu_Layer2_UpdatePosition(step);
     if (MENU_TMenu_Layer2_GetParent() == kItemUiColor) {
-        const MenuItem* value = MENU_TMenuItem_GetMenuItem(MENU_TMenu_Layer2_GetItem(MENU_TMenu_Layer2_GetPosition()));
+        const MenuItem* value = MENU_TMenuItem_GetMenuItem(MENU_TMenu_Layer2_GetItem(MENU_TMenu_Layer2_GetCursor()));
         if (value != nullptr) menu_LinkColour(static_cast<uint8_t>(value->value));
         menu_View_SetLayer2Redraw();
     }
@@ -414,10 +433,15 @@ int32_t menu_Layer2_HandleSK1(const EvthContext*) {
     return feedback(kSoundList, kFeedbackBack, post(MENU_EVENT_LAYER1));
 }
 int32_t menu_Layer2_GotoLayer1(const EvthContext*) { return post(MENU_EVENT_LAYER1); }
+// A medium that comes or goes, or the stabiliser's fault, may change the values: back to the
+// list, which shows them anew.
+int32_t menu_Layer2_HandleMountMedia(const EvthContext* ctx) { return menu_Layer2_GotoLayer1(ctx); }
+int32_t menu_Layer2_HandleUnMountMedia(const EvthContext* ctx) { return menu_Layer2_GotoLayer1(ctx); }
+int32_t menu_Layer2_HandleAsHwCrush(const EvthContext* ctx) { return menu_Layer2_GotoLayer1(ctx); }
 
 static int32_t layer2_set() {
     int32_t parent = MENU_TMenu_Layer2_GetParent();
-    int32_t position = MENU_TMenu_Layer2_GetPosition();
+    int32_t position = MENU_TMenu_Layer2_GetCursor();
     const MenuItem* value = MENU_TMenuItem_GetMenuItem(MENU_TMenu_Layer2_GetItem(position));
     if (value == nullptr || MENU_TMenuItem_GetMenuItem(parent) == nullptr) return 1;
     if (MENU_TMenu_Layer2_GetItemFlag(position) != 0) return dlg_DrawReq_InvGuide(kGuideInvalid) == 0 ? 0 : 1;
@@ -482,9 +506,9 @@ int32_t item_under_cursor(int32_t* grayed) {
     switch (evth_GetNowState(APP_TYPE_MENU)) {
         case 556: return MENU_TMenu_Layer0_GetItem(MENU_TMenu_Layer0_GetPosition());
         case 502:
-        case 504: *grayed = MENU_TMenu_Layer1_GetItemFlag(MENU_TMenu_Layer1_GetPosition()); return MENU_TMenu_Layer1_GetSelectedItem();
+        case 504: *grayed = MENU_TMenu_Layer1_GetItemFlag(MENU_TMenu_Layer1_GetCursor()); return MENU_TMenu_Layer1_GetSelectedItem();
         case 503: {
-            int32_t position = MENU_TMenu_Layer2_GetPosition();
+            int32_t position = MENU_TMenu_Layer2_GetCursor();
             *grayed = MENU_TMenu_Layer2_GetItemFlag(position);
             return MENU_TMenu_Layer2_GetItem(position);
         }
@@ -618,7 +642,8 @@ constexpr std::array<EvthHandlerRow, 31> kLayer0Rows = {{
     {3718, menu_Layer0_HandleKeyDown}, {3719, menu_Layer0_HandleKeyDown},
     {3720, menu_Layer0_HandleKeyLeft}, {3721, menu_Layer0_HandleKeyLeft},
     {3722, menu_Layer0_HandleKeyRight}, {3723, menu_Layer0_HandleKeyRight},
-    {4021, nothing}, {4023, nothing}, {4022, nothing}, {4202, nothing}, {4201, nothing},
+    {4021, menu_Layer0_HandleMountMedia}, {4023, menu_Layer0_HandleMountMedia},
+    {4022, menu_Layer0_HandleUnMountMedia}, {4202, menu_Layer0_HandleAsHwCrush}, {4201, menu_Layer0_HandleAsHwOK},
     {4182, menu_Layer0_RefreshPage},
     {4231, menu_HelpGuide_TimeOut}, {4230, menu_HelpGuide_CursorMoved}, {4235, nothing},
     {3101, appTabMenu_CmnMdl_PushMenuKey},
@@ -662,8 +687,8 @@ constexpr std::array<EvthHandlerRow, 23> kLayer2Rows = {{
     {3101, menu_Layer2_HandleSK1}, {3713, menu_Layer2_HandleSK1},
     {3716, menu_Layer2_HandleKeyUp}, {3717, menu_Layer2_HandleKeyUp},
     {3718, menu_Layer2_HandleKeyDown}, {3719, menu_Layer2_HandleKeyDown},
-    {4021, menu_Layer2_GotoLayer1}, {4023, menu_Layer2_GotoLayer1}, {4022, menu_Layer2_GotoLayer1},
-    {4202, menu_Layer2_GotoLayer1}, {4656, menu_Layer2_GotoLayer1}, {4235, menu_Layer2_GotoLayer1},
+    {4021, menu_Layer2_HandleMountMedia}, {4023, menu_Layer2_HandleMountMedia}, {4022, menu_Layer2_HandleUnMountMedia},
+    {4202, menu_Layer2_HandleAsHwCrush}, {4656, menu_Layer2_GotoLayer1}, {4235, menu_Layer2_GotoLayer1},
     {4231, menu_HelpGuide_TimeOut}, {4230, menu_HelpGuide_CursorMoved},
 }};
 constexpr std::array<EvthHandlerRow, 1> kItemBranchRows = {{{EVTH_EVENT_STATE_ENTRY, tabMenu_ItemBranchStateEntry}}};

@@ -55,6 +55,10 @@ int32_t menu_Layer0_HandleKeyRight(const EvthContext* ctx);
 int32_t menu_Layer0_HandleDialLeft(const EvthContext* ctx);
 int32_t menu_Layer0_HandleDialRight(const EvthContext* ctx);
 int32_t menu_Layer0_HandleKeySet(const EvthContext* ctx);
+int32_t menu_Layer0_HandleMountMedia(const EvthContext* ctx);    // trace only
+int32_t menu_Layer0_HandleUnMountMedia(const EvthContext* ctx);  // trace only
+int32_t menu_Layer0_HandleAsHwCrush(const EvthContext* ctx);     // trace only
+int32_t menu_Layer0_HandleAsHwOK(const EvthContext* ctx);        // trace only
 int32_t menu_Layer1_HandleEntry(const EvthContext* ctx);
 int32_t menu_Layer1_HandleKeyUp(const EvthContext* ctx);
 int32_t menu_Layer1_HandleKeyDown(const EvthContext* ctx);
@@ -73,6 +77,10 @@ int32_t menu_Layer2_HandleKeyUp(const EvthContext* ctx);
 int32_t menu_Layer2_HandleKeyDown(const EvthContext* ctx);
 int32_t menu_Layer2_HandleDial(const EvthContext* ctx);
 int32_t menu_Layer2_HandleKeySet(const EvthContext* ctx);
+// Back to the list (9000).
+int32_t menu_Layer2_HandleMountMedia(const EvthContext* ctx);
+int32_t menu_Layer2_HandleUnMountMedia(const EvthContext* ctx);
+int32_t menu_Layer2_HandleAsHwCrush(const EvthContext* ctx);
 int32_t menu_Layer2_HandleSK1(const EvthContext* ctx);
 int32_t menu_Layer2_GotoLayer1(const EvthContext* ctx);
 int32_t tabMenu_ItemBranchStateEntry(const EvthContext* ctx);

@@ -273,7 +273,7 @@ int32_t menu_FolderNameItem_RequestFolderForm(uint32_t form) {
 }
 
 int32_t menu_FolderNameItem_RunningStateEntry(const EvthContext*) {
-    const MenuItem* value = MENU_TMenuItem_GetMenuItem(MENU_TMenu_Layer2_GetItem(MENU_TMenu_Layer2_GetPosition()));
+    const MenuItem* value = MENU_TMenuItem_GetMenuItem(MENU_TMenu_Layer2_GetItem(MENU_TMenu_Layer2_GetCursor()));
     if (value == nullptr || value->kind != MENU_KIND_VALUE) return 1;
     int32_t r = menu_FolderNameItem_SetFolderForm(static_cast<uint8_t>(value->value));
     return r == 0 || r == 3 ? 0 : 1;

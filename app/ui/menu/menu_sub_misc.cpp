@@ -108,12 +108,12 @@ int32_t reset_done(int32_t status) {
 // ---- spin ----------------------------------------------------------------------------------------
 
 int32_t appTabMenu_SpinMdl_Init() {
-    int32_t c = MENU_TMenu_Layer1_GetPosition();
+    int32_t c = MENU_TMenu_Layer1_GetCursor();
     int32_t start = c > 0 ? c - 1 : 0;
     MENU_TMenu_Layer1_SetWindow(start, start + 2);
     appTabMenu_SpinMdl_InitItemStgData();
     if (MENU_TMenu_Layer2_GetItemCount() > 0 &&
-        MENU_TMenu_Layer2_SetPosition(MENU_TMenu_Layer2_GetPosition()) == 0)
+        MENU_TMenu_Layer2_SetPosition(MENU_TMenu_Layer2_GetCursor()) == 0)
         return 1;
     return 0;
 }

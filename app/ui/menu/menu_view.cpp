@@ -204,7 +204,7 @@ int32_t menu_Layer1View_Draw(QvEngineObject* root) {
     layer.total = static_cast<uint32_t>(count);
     layer.first = static_cast<uint32_t>(start);
     layer.last = static_cast<uint32_t>(end);
-    layer.cursor = static_cast<uint32_t>(MENU_TMenu_Layer1_GetPosition() - start);
+    layer.cursor = static_cast<uint32_t>(MENU_TMenu_Layer1_GetCursor() - start);
     if (DRAW_OSD_DrawMenuLayer1(&layer) == 0) return 1;
     int32_t rows = MENU_TMenu_Layer1_GetTabItemCount();
     for (int32_t row = 0; row < rows; ++row) {
@@ -244,7 +244,7 @@ int32_t menu_Layer2View_DrawElement(QvEngineObject* root, uint32_t row, int32_t 
         checked = static_cast<int8_t>(value->value) == static_cast<int8_t>(current) ? 1 : 0;
         if (MENU_TMenuItem_GetIconLabel(value->id, icon, sizeof icon) != 0) icon_label = icon;
     }
-    uint32_t focused = index == MENU_TMenu_Layer2_GetPosition() ? 1 : 0;
+    uint32_t focused = index == MENU_TMenu_Layer2_GetCursor() ? 1 : 0;
     uint32_t grayed = static_cast<uint32_t>(MENU_TMenu_Layer2_GetItemFlag(index));
     uint32_t language = parent == MENU_ITEM_ID_LANGUAGE ? 1 : 0;
     return DRAW_OSD_DrawMenuLayer2Row(root, row, 1, focused, grayed, checked, text.unit, icon_label, language) != 0 ? 0
@@ -256,7 +256,7 @@ int32_t menu_Layer2View_DrawElement(QvEngineObject* root, uint32_t row, int32_t 
 int32_t layer2_first_row(int32_t count) {
     int32_t start = 0, end = -1;
     MENU_TMenu_Layer1_GetWindow(&start, &end);
-    int32_t parent = MENU_TMenu_Layer1_GetPosition();
+    int32_t parent = MENU_TMenu_Layer1_GetCursor();
     int32_t first = end - parent + 1 >= count ? parent - start : end - start - count + 1;
     if (first < 0) first = 0;
     if (first + count > MENU_WINDOW_ROWS) first = MENU_WINDOW_ROWS - count;

@@ -228,4 +228,48 @@ TEST(Interpolation, EasingsMeetTheirEnds) {
     EXPECT_EQ(v[2], 0);
 }
 
+// A scalar tween moves one value as its vector twin moves three, linearly or in steps, and is
+// finished with its timer.
+TEST(Interpolation, AScalarTweenFollowsItsTimerAsTheVectorOneDoes) {
+    const int32_t saved = QvClock_isRealTime();
+    QvClock_setRealTime(0);
+    const uint32_t animation = QvClock_now();
+    struct Case {
+        int32_t segment, amplitude;  // 0, 0: linear
+        int32_t loop;
+    } cases[] = {{0, 0, 0}, {0x4000, 0x8000, 0}, {0x8000, 0x4000, 0}, {0, 0, 1}};
+    for (const Case& c : cases) {
+        QvClock_setAnimationTime(1000);
+        QvScalarTween scalar{};
+        QvVec3Tween vector{};
+        const int32_t from[3] = {10 << 16, 0, 0}, to[3] = {30 << 16, 0, 0};
+        if (c.segment == 0) {
+            QvScalarTween_start(&scalar, 10 << 16, 30 << 16, 400, c.loop);
+            QvVec3Tween_start(&vector, from, to, 400, c.loop);
+        } else {
+            QvScalarTween_startStepped(&scalar, 10 << 16, 30 << 16, 400, c.loop, c.segment, c.amplitude);
+            QvVec3Tween_startStepped(&vector, from, to, 400, c.loop, c.segment, c.amplitude);
+        }
+        for (uint32_t ms : {1000u, 1100u, 1200u, 1300u, 1400u, 1500u, 1800u}) {
+            QvClock_setAnimationTime(ms);
+            int32_t one = 0, three[3] = {};
+            ASSERT_EQ(QvScalarTween_value(&scalar, &one), 0) << ms;
+            ASSERT_EQ(QvVec3Tween_value(&vector, three), 0) << ms;
+            EXPECT_EQ(one, three[0]) << ms << " segment " << c.segment;
+            EXPECT_EQ(QvScalarTween_isFinished(&scalar), QvVec3Tween_isFinished(&vector)) << ms;
+        }
+        if (c.loop == 0) EXPECT_EQ(QvScalarTween_isFinished(&scalar), 1) << "past its duration";
+    }
+    QvScalarTween linear{};
+    QvClock_setAnimationTime(0);
+    QvScalarTween_start(&linear, 0, 100 << 16, 1000, 0);
+    QvClock_setAnimationTime(250);
+    int32_t quarter = 0;
+    ASSERT_EQ(QvScalarTween_value(&linear, &quarter), 0);
+    EXPECT_NEAR(quarter, 25 << 16, 1 << 16);
+    EXPECT_EQ(QvScalarTween_value(&linear, nullptr), static_cast<int32_t>(0x80000000u));
+    QvClock_setAnimationTime(animation);
+    QvClock_setRealTime(saved);
+}
+
 }  // namespace

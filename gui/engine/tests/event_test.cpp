@@ -196,6 +196,21 @@ TEST_F(Events, ActionArithmeticWrapsInsteadOfOverflowing) {
     EXPECT_EQ(heard_.records, (std::vector<std::vector<int32_t>>{{1}}));
 }
 
+// The targets an action program resolves stand on the engine's object stack only while their
+// instruction runs: after the program the stack is as deep as before.
+TEST_F(Events, AnActionsTargetsLeaveTheObjectStackWithTheirInstruction) {
+    image_ = scene_bytes(
+        "scenario e.qvf\nroot frames 1\n  clip item frames 2\n  end\n on event 9\n  hide item\n  show item\n"
+        "  play item\n  stop item\n  hide this\n end\nend\n");
+    QvEngine_setImmediateEvents(&engine_, 1);
+    ASSERT_EQ(QvEngine_loadTopScenarioData(&engine_, image_.data(), static_cast<uint32_t>(image_.size())), 0);
+    QvEngine_update();
+    ASSERT_NE(engine_.objectStack, nullptr);
+    const uint16_t depth = engine_.objectStack->count;
+    for (int i = 0; i < 20; ++i) QvEngine_sendEvent(&engine_, 9);
+    EXPECT_EQ(engine_.objectStack->count, depth);
+}
+
 // What a string-pair listener heard: (command, arguments) of each call.
 std::vector<std::pair<std::string, std::string>> s_pairs;
 int32_t pair_listener(void*, QvEngineContext*, const char* command, const char* arguments, void*) {

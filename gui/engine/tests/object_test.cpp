@@ -179,6 +179,54 @@ TEST_F(Objects, LookupsThatMissLeaveOneUndefinedVariableForEachName) {
     EXPECT_EQ(variable_count(item), onItem + 20);
 }
 
+// An action's target index names self (0) or the object at the indexed path, which stays on
+// the engine's object stack (10 deep) until its instruction ends; a variable index names a
+// variable of self or of the object at its path.
+TEST_F(Objects, ActionTargetsAndVariablesResolveByTheirStringIndex) {
+    const char* strings[] = {"", "menu.item", "menu.nothing", "menu.item.count", "count", "nothing.count"};
+    QvScenario scenario{};
+    scenario.strings = strings;
+    scenario.stringCount = 6;
+    QvEngineObject* item = QvEngineMovie_findObject(root_, "menu.item");
+    ASSERT_NE(item, nullptr);
+    QvPtrStack* stack = engine_.objectStack;
+    ASSERT_NE(stack, nullptr);
+    const uint16_t depth = stack->count;
+    struct Case {
+        uint32_t index;
+        QvEngineObject* expected;
+    } cases[] = {{0, root_}, {1, item}, {2, nullptr}, {6, nullptr}, {99, nullptr}};
+    for (const Case& c : cases) {
+        uint16_t before = stack->count;
+        EXPECT_EQ(QvAction_resolveTarget(&engine_, &scenario, root_, c.index), c.expected) << c.index;
+        EXPECT_EQ(stack->count, before + (c.expected != nullptr ? 1 : 0)) << c.index;
+        if (c.expected != nullptr) EXPECT_EQ(stack->entry[stack->count - 1], c.expected);
+    }
+    while (stack->count < stack->capacity) QvAction_resolveTarget(&engine_, &scenario, root_, 1);
+    EXPECT_EQ(QvAction_resolveTarget(&engine_, &scenario, root_, 1), item) << "a full stack still resolves";
+    EXPECT_EQ(stack->count, stack->capacity);
+    stack->count = depth;
+
+    ASSERT_EQ(QvEngineObjectEntity_setVariableInt32(item, "count", 7), 0);
+    ASSERT_EQ(QvEngineObjectEntity_setVariableInt32(root_, "count", 3), 0);
+    struct Var {
+        QvEngineObject* self;
+        uint32_t index;
+        int32_t value;  // -1: no variable
+    } vars[] = {{root_, 3, 7}, {item, 4, 7}, {root_, 4, 3}, {root_, 5, -1}, {root_, 99, -1}};
+    for (const Var& v : vars) {
+        int32_t error = 1;
+        QvVariable* found = QvAction_getVariable(&scenario, v.self, v.index, &error);
+        if (v.value < 0) {
+            EXPECT_EQ(found, nullptr) << v.index;
+            continue;
+        }
+        ASSERT_NE(found, nullptr) << v.index;
+        EXPECT_EQ(error, 0);
+        EXPECT_EQ(static_cast<int32_t>(found->value), v.value) << v.index;
+    }
+}
+
 TEST_F(Objects, TheMovieApiActsOnLiveClips) {
     ASSERT_NE(menu_->entity, nullptr);
     EXPECT_EQ(QvEngineObjectEntity_gotoFrame(menu_, 0), QV_ERR_ARGUMENT);

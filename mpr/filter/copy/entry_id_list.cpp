@@ -98,7 +98,7 @@ Int64 EntryIdList::IndexAt(UInt32 offset) const {
 
 // ---- the corrections ----
 
-void EntryIdList::QueryDelete(UInt32 index, bool follows, bool rules, Correction* s, EntryIdInfo* info) const {
+void EntryIdList::GetNextDelEntryInfo(UInt32 index, bool follows, bool rules, Correction* s, EntryIdInfo* info) const {
     const Pair& e = mp_entryIdList[index];
     if (rules && Forward()) {
         if (e.groupId == s->lastGroupId) {
@@ -112,7 +112,7 @@ void EntryIdList::QueryDelete(UInt32 index, bool follows, bool rules, Correction
                             e.contentId + static_cast<UInt32>(s->contentOffset)};
 }
 
-void EntryIdList::QueryCopy(UInt32 index, bool follows, bool rules, Correction* s, EntryIdInfo* info) const {
+void EntryIdList::GetNextCopyEntryInfo(UInt32 index, bool follows, bool rules, Correction* s, EntryIdInfo* info) const {
     const Pair& e = mp_entryIdList[index];
     const EntryId& d = m_dstEntryId;
     if (rules && (!Forward() || follows)) ++s->handledCount;
@@ -125,7 +125,7 @@ void EntryIdList::QueryCopy(UInt32 index, bool follows, bool rules, Correction* 
                                Forward() ? d.contentId + static_cast<UInt32>(s->handledCount) : d.contentId};
 }
 
-void EntryIdList::QueryMove(UInt32 index, bool follows, bool rules, Correction* s, EntryIdInfo* info) const {
+void EntryIdList::GetNextMoveEntryInfo(UInt32 index, bool follows, bool rules, Correction* s, EntryIdInfo* info) const {
     const Pair& e = mp_entryIdList[index];
     const EntryId& d = m_dstEntryId;
     const bool forward = Forward();
@@ -210,9 +210,9 @@ UInt32 EntryIdList::Query(Int64 index, bool lookAhead, Correction* s, EntryIdInf
     const bool follows = lookAhead || !(m_nextGetIdx == 0 && mb_offset);
     if (first) *s = Correction{};
     switch (m_operationType) {
-    case OPERATION_DELETE: QueryDelete(i, follows, !first, s, info); break;
-    case OPERATION_COPY: QueryCopy(i, follows, !first, s, info); break;
-    default: QueryMove(i, follows, !first, s, info); break;
+    case OPERATION_DELETE: GetNextDelEntryInfo(i, follows, !first, s, info); break;
+    case OPERATION_COPY: GetNextCopyEntryInfo(i, follows, !first, s, info); break;
+    default: GetNextMoveEntryInfo(i, follows, !first, s, info); break;
     }
     s->handedOut = true;
     s->lastInfo = *info;

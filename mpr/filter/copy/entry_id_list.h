@@ -130,9 +130,9 @@ private:
     UInt32 Query(Int64 index, bool lookAhead, Correction* state, EntryIdInfo* info) const;
     // The rules move the state on from the entry handed out last; without them the ids
     // come from the state as it is (the first entry, whose state is reset).
-    void QueryDelete(UInt32 index, bool follows, bool rules, Correction* s, EntryIdInfo* info) const;
-    void QueryCopy(UInt32 index, bool follows, bool rules, Correction* s, EntryIdInfo* info) const;
-    void QueryMove(UInt32 index, bool follows, bool rules, Correction* s, EntryIdInfo* info) const;
+    void GetNextDelEntryInfo(UInt32 index, bool follows, bool rules, Correction* s, EntryIdInfo* info) const;
+    void GetNextCopyEntryInfo(UInt32 index, bool follows, bool rules, Correction* s, EntryIdInfo* info) const;
+    void GetNextMoveEntryInfo(UInt32 index, bool follows, bool rules, Correction* s, EntryIdInfo* info) const;
     void SortEntries();
     // The error block of a refusal; the code.
     UInt32 Refuse(UInt32 code, UInt32 line) const;

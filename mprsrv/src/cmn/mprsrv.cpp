@@ -255,6 +255,7 @@ uint32_t MPRSRV_GetAudioInReady() {
 void MPRSRV_AppInit() {}
 
 void MPRSRV_SetCallbackFunc(MprsrvAppCallback callback) { s_app_callback = callback; }
+MprsrvAppCallback MPRSRV_GetCallbackFunc() { return s_app_callback; }
 
 int32_t MPRSRV_SendEventNotifyCb(const uint8_t* event) {
     if (event == nullptr) {

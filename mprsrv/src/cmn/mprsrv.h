@@ -36,6 +36,8 @@ using MprsrvAppCallback = int32_t (*)(const MprsrvAppMsg* record);
 
 void MPRSRV_AppInit();
 void MPRSRV_SetCallbackFunc(MprsrvAppCallback callback);
+// The callback set now (null when none).
+MprsrvAppCallback MPRSRV_GetCallbackFunc();
 // Its notification entry for the event manager's media events: 0x7001 (a medium detected,
 // state in data byte 1) and 0x7003 (the media at start, state in data byte 0) post a PREPARE
 // request, LOAD for state 1 and OPEN for state 0, carrying the 28-byte record: 0; 2 for a

@@ -242,6 +242,9 @@ void mprsrv_SetCategory(uint32_t category) {
 void mprsrv_Init() {
     g_mprsrvTc = MprsrvTc{};
     mprsrv_InitTcCtrl();
+    // The fresh transition control stands in no category: not in USB, whatever the last
+    // message of a server before this one left.
+    s_in_usb.store(false);
     g_mprsrvCtrlParam.logLevel = 1;
     g_mprsrvCtrlParam.counter = 0;
     g_mprsrvSaveParam = MprsrvSaveParam{};

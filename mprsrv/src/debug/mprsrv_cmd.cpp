@@ -46,10 +46,39 @@ uint32_t current_date() {
     return date;
 }
 
-int32_t app_do_nothing(const MprsrvAppMsg*) { return 0; }
-int32_t app_test_callback(const MprsrvAppMsg* record) {
-    if (record != nullptr) std::printf("  [TestCb] event = 0x%X, length = %u\n", record->event_id, record->length);
+// A recording of the console's: its callbacks take the recording's reports in the
+// application's place, and end it as the movie screen does. A recording that stops itself
+// (the card pulled out, the card full: the stop report 2) is taken back to neutral, and at
+// the recording's exit (3) the application's callback is set again, so that it hears what
+// follows as after any recording: a medium pulled out of it asks for its recovery, and the
+// card's return for its restore. The notices of the medium (0x8011 on) reach the
+// application meanwhile too.
+MprsrvAppCallback s_console_app_callback = nullptr;
+bool s_console_rec_printed = false;
+bool s_console_stop_asked = false;  // the stop is the console's own (recstop)
+constexpr uint16_t kRecReportStop = 2, kRecReportExit = 3, kFirstMediumNotice = 0x8011;
+int32_t console_rec_callback(const MprsrvAppMsg* record) {
+    if (record == nullptr) return 0;
+    if (s_console_rec_printed)
+        std::printf("  [TestCb] event = 0x%X, length = %u\n", record->event_id, record->length);
+    const MprsrvAppCallback application = s_console_app_callback;
+    if (record->event_id == kRecReportStop) {
+        if (!s_console_stop_asked) MPRSRV_SendRequest(0x7204001, nullptr, 0);
+        s_console_stop_asked = true;
+    } else if (record->event_id == kRecReportExit) {
+        MPRSRV_SetCallbackFunc(application);
+        s_console_app_callback = nullptr;
+    } else if (record->event_id >= kFirstMediumNotice && application != nullptr) {
+        return application(record);
+    }
     return 0;
+}
+void console_rec_take_callback(bool printed, bool stop) {
+    s_console_stop_asked = stop;
+    const MprsrvAppCallback current = MPRSRV_GetCallbackFunc();
+    if (current != console_rec_callback) s_console_app_callback = current;
+    s_console_rec_printed = printed;
+    MPRSRV_SetCallbackFunc(console_rec_callback);
 }
 
 int32_t cmd_help(int32_t, const char* const*);
@@ -87,15 +116,15 @@ int32_t cmd_unsupported(int32_t, const char* const*) {
 int32_t cmd_nothing(int32_t, const char* const*) { return 0; }
 
 int32_t cmd_recstart(int32_t, const char* const*) {
-    MPRSRV_SetCallbackFunc(app_do_nothing);
+    console_rec_take_callback(false, false);
     return MPRSRV_SendRequest(0x7204004, nullptr, 0);
 }
 int32_t cmd_recstop(int32_t argc, const char* const* argv) {
     if (arg(argc, argv, 1, 0) == 1) {
-        MPRSRV_SetCallbackFunc(app_test_callback);
+        console_rec_take_callback(true, true);
         return MPRSRV_SendRequest(0x7204007, nullptr, 0);
     }
-    MPRSRV_SetCallbackFunc(app_do_nothing);
+    console_rec_take_callback(false, true);
     return MPRSRV_SendRequest(0x7204001, nullptr, 0);
 }
 

@@ -156,6 +156,25 @@ uint32_t MPRSRV_MEDIA_DB_GetRepairInfo(uint32_t* word) {
     return status;
 }
 
+int32_t MPRSRV_MEDIA_DB_GetInhInfo(uint32_t* factors) {
+    if (factors == nullptr) return 1;
+    *factors = 0;
+    uint32_t flags = 0;
+    uint32_t inh[MPRSRV_MEDIA_DB_INH_WORDS];
+    if (MPRSRV_MEDIA_DB_GetMediaState(&flags, nullptr) != 0 || flags == 0 || MPRSRV_MEDIA_DB_GetInhInfoRecord(inh) != 0)
+        return 1;
+    *factors = inh[2];
+    uint32_t movie_inh[MPRSRV_MEDIA_DB_MOVIE_INH_WORDS];
+    uint32_t movie_media[MPRSRV_MEDIA_DB_MOVIE_MEDIA_WORDS];
+    if (s_codec_set != 2 && MPRSRV_MEDIA_DB_GetMovieInhInfoRecord(movie_inh) == 0 &&
+        MPRSRV_MEDIA_DB_GetMovieMediaInfo(movie_media) == 0) {
+        uint8_t bytes[sizeof movie_media];
+        std::memcpy(bytes, movie_media, sizeof bytes);
+        if (bytes[4] != 0) *factors |= movie_inh[23];
+    }
+    return 0;
+}
+
 int32_t MPRSRV_MEDIA_DB_GetMoviePlayInhInfo(uint32_t codec, uint32_t* factors) {
     return static_cast<int32_t>(db_movie_inh(codec, 21, factors));
 }

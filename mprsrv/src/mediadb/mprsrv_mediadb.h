@@ -107,6 +107,11 @@ void MPRSRV_MEDIA_DB_ClearRepairProgress();
 int32_t MPRSRV_MEDIA_DB_GetMoviePlayInhInfo(uint32_t medium, uint32_t* out);
 // The current medium: its availability flags and media kind 1-3; nonzero when not usable.
 int32_t MPRSRV_MEDIA_DB_GetMediaState(uint32_t* state, uint32_t* kind);
+// The medium's inhibit factors: word 2 of the inhibit information, with word 23 of the movie
+// inhibit information where the camera records AVCHD and the movie media information says
+// the medium holds movies (its byte 4). 0; 1 with factors 0 when the medium is not usable, its
+// media state has no flags or the inhibit information is not valid (or for a null output).
+int32_t MPRSRV_MEDIA_DB_GetInhInfo(uint32_t* factors);
 // The state's flag of a medium whose MP4 movies differ from its AV index (the repair's MP4 phase).
 constexpr uint32_t MPRSRV_MEDIA_STATE_MP4_REPAIR = 0x20;
 // The repair's progress over its phases in percent (100 when none runs); always 0.

@@ -377,6 +377,9 @@ uint32_t ExecCmd_RegisterImportMp4Content(MprsrvTcEvent*) {
         MPRWRAPPER_MprAvi_RegisterImportMP4Content(g_mprsrvMprCtrlParam.mmgrId, &info, path, &registered, &contentId);
     mprsrv_Log(2, "  RegisterImportMP4Content(%s) = %u, exec %u", path, result, registered);
     if (result == 0 && registered == 1) ++walk.imported;
+    // The index leaves out a file that is no movie of this camera's kind (another brand, another
+    // codec): it stays on the medium, unlisted, and is not a failure of the repair.
+    else if (result == 0) mprsrv_Log(1, "  MP4 file left out of the index, not a movie this camera plays: %s", path);
     return repair_outcome(1);
 }
 

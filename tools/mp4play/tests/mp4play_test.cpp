@@ -4,6 +4,7 @@
 // offset, skip play and a slow decoder; a foreign file ends with the reader's error.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -362,8 +363,7 @@ TEST_F(Mp4play, TheFirstVideoTrackNotForPlayIsPassedOverAndNoSoundGivesDummyPis)
 // A movie whose sound goes on six seconds after its last picture: every picture plays, and
 // the sound up to a second past the last picture (the rest would not fit the decoder's
 // information table as the one unit it would make, and the last pictures' unit was held
-// behind it). Its sound's edit first skips the priming frame as ffmpeg writes it, which the
-// reader refuses, said by the play; then it starts at media time 0, which the reader takes.
+// behind it).
 TEST_F(Mp4play, AMovieWhoseSoundOutlastsItsPicturesPlaysItsLastPicture) {
     std::string out;
     ASSERT_EQ(run("ffmpeg -v error -y -f lavfi -i testsrc=size=640x480:rate=30000/1001:duration=2 -f lavfi -i "
@@ -371,24 +371,10 @@ TEST_F(Mp4play, AMovieWhoseSoundOutlastsItsPicturesPlaysItsLastPicture) {
                   "-preset veryfast -bf 1 -g 15 -c:a aac -b:a 64k " + d + "/tail.mp4", &out), 0) << out;
     const std::string remux = Mp4rec().substr(0, Mp4rec().rfind("/mp4rec/")) + "/mp4remux/mp4remux";
     ASSERT_EQ(run(remux + " " + d + "/tail.mp4 " + d + "/cam.mp4", &out), 0) << out;
-    // As ffmpeg wrote it, the sound's edit skips its priming frame (media time 1024), an edit
-    // the reader does not take: the pictures play without sound, and the play says so.
     ASSERT_EQ(run("rm -f " + d + "/card.img && truncate -s 64M " + d + "/card.img && PATH=$PATH:/usr/sbin:/sbin "
                   "mkfs.fat -F 32 " + d + "/card.img && mmd -i " + d + "/card.img ::/MP_ROOT ::/MP_ROOT/101ANV01 && "
                   "mcopy -i " + d + "/card.img " + d + "/cam.mp4 ::/MP_ROOT/101ANV01/MAH00001.MP4", &out), 0) << out;
     std::string log;
-    EXPECT_EQ(Play("", &log), 1) << log;
-    EXPECT_NE(log.find("mp4play: the reader refuses the movie's sound track (0x54003002): it played without sound"),
-              std::string::npos)
-        << log;
-    EXPECT_EQ(access_units(records(log, true)).size(), packets(d + "/cam.mp4", "v").size()) << "the pictures played";
-    EXPECT_TRUE(access_units(records(log, false)).empty());
-    // The second edit list (the sound's, {duration, 1024, 1.0}) starts at media time 0.
-    ASSERT_EQ(run("python3 -c \"import sys,struct\nd=bytearray(open(sys.argv[1],'rb').read())\n"
-                  "i=d.find(b'elst');i=d.find(b'elst',i+1)\nassert i>0 and struct.unpack('>i',d[i+16:i+20])[0]==1024\n"
-                  "d[i+16:i+20]=bytes(4)\nopen(sys.argv[1],'wb').write(d)\" " + d + "/cam.mp4", &out), 0)
-        << out;
-    ASSERT_EQ(run("mcopy -o -i " + d + "/card.img " + d + "/cam.mp4 ::/MP_ROOT/101ANV01/MAH00001.MP4", &out), 0) << out;
     ASSERT_EQ(Play("", &log), 0) << log;
     const std::vector<Packet> video = packets(d + "/cam.mp4", "v");
     const std::vector<Packet> audio = packets(d + "/cam.mp4", "a");
@@ -401,4 +387,54 @@ TEST_F(Mp4play, AMovieWhoseSoundOutlastsItsPicturesPlaysItsLastPicture) {
     EXPECT_LE(a.size(), 94u + 48u);
     EXPECT_LT(a.size(), audio.size());
     for (size_t i = 0; i < a.size(); ++i) EXPECT_EQ(a[i].length, audio[i].size) << i;
+}
+
+// The first presentation time of each stream of a file as ffprobe gives it (seconds).
+std::vector<double> first_times(const std::string& file) {
+    std::vector<double> first(2, 1e9);
+    std::string text;
+    run("ffprobe -v error -show_entries packet=stream_index,pts_time -of csv=p=0 " + file, &text);
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        unsigned stream = 0;
+        double at = 0;
+        if (std::sscanf(line.c_str(), "%u,%lf", &stream, &at) == 2 && stream < 2) first[stream] = std::min(first[stream], at);
+    }
+    return first;
+}
+
+// An ordinary ffmpeg movie copied by mp4remux plays on the camera with its sound: ffmpeg's
+// edit skips the sound's priming frame, which the camera's reader refuses (it played the
+// pictures alone); the copy keeps the priming as the camera's recordings do, the pictures
+// waiting for the sound with an empty edit shorter than one sound frame. The pictures keep
+// their distance from the sound to a tick of the movie's 90 kHz, every sound frame reaches
+// the decoder's ring as the file holds it, and what reached it decodes to the whole sound.
+TEST_F(Mp4play, AnFfmpegMovieCopiedByMp4remuxPlaysWithItsSound) {
+    std::string out;
+    ASSERT_EQ(run("ffmpeg -v error -y -f lavfi -i testsrc=size=640x480:rate=30000/1001:duration=2 -f lavfi -i "
+                  "sine=sample_rate=48000:duration=2 -ac 2 -pix_fmt yuv420p -c:v libx264 -profile:v main -level 3.0 "
+                  "-preset veryfast -bf 1 -g 15 -c:a aac -b:a 64k " + d + "/plain.mp4", &out), 0) << out;
+    const std::string remux = Mp4rec().substr(0, Mp4rec().rfind("/mp4rec/")) + "/mp4remux/mp4remux";
+    ASSERT_EQ(run(remux + " " + d + "/plain.mp4 " + d + "/cam.mp4", &out), 0) << out;
+    EXPECT_EQ(run("ffmpeg -v error -i " + d + "/cam.mp4 -f null -", &out), 0);
+    EXPECT_EQ(out, "");
+    const std::vector<double> before = first_times(d + "/plain.mp4"), after = first_times(d + "/cam.mp4");
+    EXPECT_LT(before[1], before[0]) << "ffmpeg's sound starts with its priming before the pictures";
+    EXPECT_NEAR(after[0] - after[1], before[0] - before[1], 1.0 / 90000 + 1e-6);
+    ASSERT_EQ(run("rm -f " + d + "/card.img && truncate -s 64M " + d + "/card.img && PATH=$PATH:/usr/sbin:/sbin "
+                  "mkfs.fat -F 32 " + d + "/card.img && mmd -i " + d + "/card.img ::/MP_ROOT ::/MP_ROOT/101ANV01 && "
+                  "mcopy -i " + d + "/card.img " + d + "/cam.mp4 ::/MP_ROOT/101ANV01/MAH00001.MP4", &out), 0) << out;
+    std::string log;
+    ASSERT_EQ(Play("--adts", &log), 0) << log;
+    EXPECT_EQ(log.find("refuses the movie's sound track"), std::string::npos) << log;
+    const std::vector<Packet> audio = packets(d + "/cam.mp4", "a");
+    const std::vector<Record> a = access_units(records(log, false));
+    ASSERT_EQ(a.size(), audio.size()) << log;
+    for (size_t i = 0; i < a.size(); ++i) EXPECT_EQ(a[i].length, audio[i].size) << i;
+    EXPECT_EQ(access_units(records(log, true)).size(), packets(d + "/cam.mp4", "v").size());
+    EXPECT_EQ(run("ffmpeg -v error -f aac -i " + d + "/a.aac -f null -", &out), 0);
+    EXPECT_EQ(out, "");
+    std::string frames;
+    run("ffprobe -v error -f aac -count_packets -show_entries stream=nb_read_packets -of csv=p=0 " + d + "/a.aac", &frames);
+    EXPECT_EQ(std::atoi(frames.c_str()), static_cast<int>(audio.size()));
 }

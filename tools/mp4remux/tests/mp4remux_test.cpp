@@ -171,10 +171,50 @@ std::string probe_times(const std::string& path) {
     return streams + pts;
 }
 
+// A file's presentation by ffprobe as seen from its sound: the codecs and the pictures'
+// duration, and the video's first presentation times in decode order less the first sound
+// frame's (seconds).
+struct SoundRelativeTimes {
+    std::string m_codecs;
+    double m_videoDuration = 0;
+    double m_firstSound = 0;
+    std::vector<double> m_pictures;
+};
+
+SoundRelativeTimes sound_relative_times(const std::string& path) {
+    SoundRelativeTimes times;
+    std::istringstream streams(
+        mp4test::run("ffprobe -v error -show_entries stream=codec_name,codec_type,duration -of csv=p=0 " + path).m_text);
+    for (std::string line; std::getline(streams, line);) {
+        char codec[32] = {}, type[32] = {};
+        double duration = 0;
+        if (std::sscanf(line.c_str(), "%31[^,],%31[^,],%lf", codec, type, &duration) != 3) continue;
+        times.m_codecs += std::string(codec) + " ";
+        if (std::string(type) == "video") times.m_videoDuration = duration;
+    }
+    std::istringstream packets(
+        mp4test::run("ffprobe -v error -show_entries packet=stream_index,pts_time -of csv=p=0 " + path).m_text);
+    bool soundSeen = false;
+    for (std::string line; std::getline(packets, line);) {
+        unsigned stream = 0;
+        double at = 0;
+        if (std::sscanf(line.c_str(), "%u,%lf", &stream, &at) != 2) continue;
+        if (stream == 1 && (!soundSeen || at < times.m_firstSound)) times.m_firstSound = at;
+        soundSeen |= stream == 1;
+        if (stream == 0 && times.m_pictures.size() < 8) times.m_pictures.push_back(at);
+    }
+    for (double& at : times.m_pictures) at -= times.m_firstSound;
+    return times;
+}
+
 // The inputs a camera file is made from keep their timing: the encoder's frame delay and the
 // sound's priming (the edit lists of an ordinary ffmpeg file), a track that starts late (an
 // empty edit), the older sound entry whose decoder configuration sits in a 'wave' box, and
-// composition offsets stored below zero.
+// composition offsets stored below zero. Sound whose edit skips its priming frame is written
+// as the camera writes its own (the camera's reader refuses such an edit): its whole media
+// from 0, the pictures waiting for it with an empty edit shorter than one sound frame, so the
+// pictures keep their times from the sound's first frame to a tick of the video's time base
+// and of the movie's 90 kHz; every other input's times are the copy's.
 TEST(CameraFileTiming, StartTimesAndPresentationOrderMatchTheInputs) {
     if (!mp4test::have("ffmpeg") || !mp4test::have("ffprobe")) GTEST_SKIP() << "ffmpeg/ffprobe not installed";
     std::string plain = mp4test::ffmpeg_file("");
@@ -202,16 +242,41 @@ TEST(CameraFileTiming, StartTimesAndPresentationOrderMatchTheInputs) {
         file.Put(at + 4, &version0, 1);
         ASSERT_TRUE(file.Save(dir + "/negative0.mp4"));
     }
-    for (const std::string& input : {plain, dir + "/late.mp4", dir + "/older.mov", dir + "/negative0.mp4"}) {
+    struct Input {
+        std::string m_path;
+        bool m_primingBeforeThePictures;
+    };
+    const Input inputs[] = {{plain, true}, {dir + "/late.mp4", false}, {dir + "/older.mov", true},
+                            {dir + "/negative0.mp4", true}};
+    for (const Input& in : inputs) {
+        const std::string& input = in.m_path;
         SCOPED_TRACE(input);
         std::string path = remux_to_file(input, 1, 0, "timing.mp4");
-        EXPECT_EQ(probe_times(path), probe_times(input));
+        const std::string dump = mp4test::run(std::string(MP4REMUX_PATH) + " --dump " + path).m_text;
+        if (!in.m_primingBeforeThePictures) {
+            EXPECT_EQ(probe_times(path), probe_times(input));
+        } else {
+            const SoundRelativeTimes before = sound_relative_times(input), after = sound_relative_times(path);
+            EXPECT_EQ(after.m_codecs, before.m_codecs);
+            EXPECT_NEAR(after.m_videoDuration, before.m_videoDuration, 1e-6);
+            EXPECT_LT(before.m_firstSound, 0.0) << "the input's sound edit skips its priming";
+            EXPECT_EQ(after.m_firstSound, 0.0) << "the copy's sound shows its whole media";
+            ASSERT_EQ(after.m_pictures.size(), before.m_pictures.size());
+            for (size_t i = 0; i < after.m_pictures.size(); ++i)
+                EXPECT_NEAR(after.m_pictures[i], before.m_pictures[i], 1.0 / 15360 + 1.0 / 90000) << i;
+            // The pictures' wait: one empty edit, shorter than a sound frame (1920 ticks at 48 kHz).
+            unsigned wait = 0;
+            const size_t at = dump.find(" media time -1 ");
+            ASSERT_NE(at, std::string::npos) << dump;
+            ASSERT_EQ(std::sscanf(dump.c_str() + dump.rfind("elst duration ", at), "elst duration %u", &wait), 1);
+            EXPECT_GT(wait, 0u);
+            EXPECT_LT(wait, 1920u);
+        }
         mp4test::Output decode = mp4test::run("ffmpeg -v error -i " + path + " -f null -", true);
         EXPECT_EQ(decode.m_status, 0);
         EXPECT_EQ(decode.m_text, "");
         // The High-profile configuration keeps its extension bytes.
-        EXPECT_NE(mp4test::run(std::string(MP4REMUX_PATH) + " --dump " + path).m_text.find("extension 4"),
-                  std::string::npos);
+        EXPECT_NE(dump.find("extension 4"), std::string::npos);
     }
 }
 
@@ -275,6 +340,25 @@ std::vector<ProbePacket> probe(const std::string& path) {
         packets.push_back(p);
     }
     return packets;
+}
+
+// The tool's --samples lines of a file (the library's playback read) as packets, stream the
+// track less one, in the tool's order (track by track); false when the tool refused the file
+// or a line did not read.
+bool tool_samples(const std::string& path, std::vector<ProbePacket>* samples) {
+    mp4test::Output listed = mp4test::run(std::string(MP4REMUX_PATH) + " --samples " + path);
+    if (listed.m_status != 0) return false;
+    std::istringstream lines(listed.m_text);
+    for (std::string text; std::getline(lines, text);) {
+        UInt32 track = 0, number = 0, size = 0, dts = 0, key = 0;
+        unsigned long long pos = 0;
+        long long pts = 0;
+        if (std::sscanf(text.c_str(), "%u %u %u %llu %u %lld %u", &track, &number, &size, &pos, &dts, &pts, &key) != 7 ||
+            track == 0)
+            return false;
+        samples->push_back({track - 1, size, pos, dts, pts, key});
+    }
+    return true;
 }
 
 // Without an edit list ffprobe's times are the media times the library gives.
@@ -429,82 +513,173 @@ TEST(Mp4RemuxQueries, AFragmentedCopyHoldsTheSourcePackets) {
     EXPECT_FALSE(a.m_text.empty());
     EXPECT_EQ(a.m_text, b.m_text);
     // The library's own playback read of the copy: every sample where ffprobe has it.
-    mp4test::Output listed = mp4test::run(std::string(MP4REMUX_PATH) + " --samples " + out);
-    ASSERT_EQ(listed.m_status, 0) << listed.m_text;
-    std::istringstream lines(listed.m_text);
-    size_t n = 0;
-    for (std::string text; std::getline(lines, text); ++n) {
-        UInt32 track = 0, number = 0, size = 0, dts = 0, key = 0;
-        unsigned long long pos = 0;
-        long long pts = 0;
-        ASSERT_EQ(std::sscanf(text.c_str(), "%u %u %u %llu %u %lld %u", &track, &number, &size, &pos, &dts, &pts, &key), 7);
-        ASSERT_LT(n, copy.size());
-        EXPECT_EQ(track - 1, copy[n].m_stream) << text;
-        EXPECT_EQ(size, copy[n].m_size) << text;
-        EXPECT_EQ(pos, copy[n].m_pos) << text;
-        EXPECT_EQ(Int64{dts}, copy[n].m_dts) << text;
-        EXPECT_EQ(key, copy[n].m_key) << text;
+    std::vector<ProbePacket> listed;
+    ASSERT_TRUE(tool_samples(out, &listed));
+    ASSERT_EQ(listed.size(), copy.size());
+    for (size_t n = 0; n < listed.size(); ++n) {
+        SCOPED_TRACE(testing::Message() << "sample line " << n + 1);
+        EXPECT_EQ(listed[n].m_stream, copy[n].m_stream);
+        EXPECT_EQ(listed[n].m_size, copy[n].m_size);
+        EXPECT_EQ(listed[n].m_pos, copy[n].m_pos);
+        EXPECT_EQ(listed[n].m_dts, copy[n].m_dts);
+        EXPECT_EQ(listed[n].m_key, copy[n].m_key);
     }
-    EXPECT_EQ(n, copy.size());
 }
 
 }  // namespace
 
 namespace {
 
+// One packet as ffmpeg's frame checksums list it (-c copy -f framemd5).
+struct FramePacket {
+    UInt32 m_stream;
+    long long m_dts;
+    long long m_pts;
+    long long m_duration;
+    UInt32 m_size;
+    std::string m_hash;
+};
+
+// A file's packets by ffmpeg, each stream's in its decode order, the streams one after the other.
+std::vector<FramePacket> frame_checksums(const std::string& path) {
+    std::vector<FramePacket> packets;
+    std::istringstream lines(mp4test::run("ffmpeg -v error -i " + path + " -map 0 -c copy -f framemd5 -").m_text);
+    for (std::string text; std::getline(lines, text);) {
+        if (text.empty() || text[0] == '#') continue;
+        FramePacket p{};
+        char hash[64] = {};
+        if (std::sscanf(text.c_str(), "%u, %lld, %lld, %lld, %u, %63s", &p.m_stream, &p.m_dts, &p.m_pts, &p.m_duration,
+                        &p.m_size, hash) != 6)
+            continue;
+        p.m_hash = hash;
+        packets.push_back(p);
+    }
+    std::stable_sort(packets.begin(), packets.end(),
+                     [](const FramePacket& a, const FramePacket& b) { return a.m_stream < b.m_stream; });
+    return packets;
+}
+
+// What of the plain source's times a fragmented layout keeps for its copy.
+enum class SourceTimes {
+    kAll,
+    // A CMAF file's runs carry signed composition offsets (the first picture shown at its
+    // decode time): the copy raises them and moves its edit to match, so ffmpeg reads other
+    // decode and presentation times of the same presentation.
+    kOtherOrigin,
+    // ffmpeg's fragment of every frame writes a fragment before its sample's duration is known:
+    // the sample is stored with no duration, the next fragment's decode time and no
+    // composition offset. Its decode time and duration come back from the fragments around
+    // it; its presentation time is lost (the second picture's, in this source).
+    kSecondPictureShownAtItsDecodeTime,
+};
+
+struct FragmentedLayout {
+    const char* m_flags;
+    SourceTimes m_times;
+};
+
 // The fragmented layouts ffmpeg writes (its -movflags), each copied into the camera's plain
-// layout: the copy holds the samples of the plain file the fragments were made from, byte for
-// byte and at their times (ffmpeg's frame checksums equal), and ffprobe reads it silently.
-// ffmpeg's own reading of a fragmented file reports the first and last sound frames' stored
-// durations as the frame length, so the copy is held against the plain source.
-class FragmentedInputTest : public testing::TestWithParam<const char*> {};
+// layout. The copy is held against the fragmented file as ffmpeg reads it: the same packets of
+// each stream in order, bytes (size and checksum) and durations, but for the first and last
+// sound frames, whose durations ffmpeg's reading of fragments gives as the frame length where
+// the fragments store the source's (they are held against the source). Against the plain
+// source the fragments were made from: every column, as far as the layout keeps the times.
+// ffprobe reads the copy silently, and no fragment is left in it.
+void PrintTo(const FragmentedLayout& layout, std::ostream* out) { *out << layout.m_flags; }
+
+class FragmentedInputTest : public testing::TestWithParam<FragmentedLayout> {};
 
 TEST_P(FragmentedInputTest, CopiesIntoThePlainLayoutWithTheSourceSamples) {
     if (!mp4test::have("ffmpeg") || !mp4test::have("ffprobe")) GTEST_SKIP() << "ffmpeg/ffprobe not installed";
     const std::string source = mp4test::ffmpeg_file(kNoEdits);
     ASSERT_FALSE(source.empty());
-    std::string flags = GetParam();
-    std::string name = flags;
+    const FragmentedLayout layout = GetParam();
+    std::string name = layout.m_flags;
     std::replace(name.begin(), name.end(), '+', '_');
     const std::string fragmented = mp4test::scratch() + "/frag-" + name + ".mp4";
     const std::string copy = mp4test::scratch() + "/frag-" + name + "-plain.mp4";
-    ASSERT_EQ(mp4test::run("ffmpeg -v error -y -i " + source + " -c copy -movflags " + flags +
+    ASSERT_EQ(mp4test::run("ffmpeg -v error -y -i " + source + " -c copy -movflags " + layout.m_flags +
                            " -frag_duration 500000 " + fragmented)
                   .m_status,
               0);
     mp4test::Output made = mp4test::run(std::string(MP4REMUX_PATH) + " " + fragmented + " " + copy, true);
     ASSERT_EQ(made.m_status, 0) << made.m_text;
     EXPECT_EQ(mp4test::run("ffprobe -v error -show_streams -show_packets " + copy + " 2>&1 >/dev/null").m_text, "");
-    // A CMAF file's runs carry signed composition offsets (the first picture shown at its
-    // decode time): the copy raises them and moves its edit to match, so ffmpeg reads other
-    // decode and presentation times of the same presentation. Its packets are held against
-    // the source by stream, duration, size and checksum; every other layout's by all columns.
-    const bool signedOffsets = flags.rfind("cmaf", 0) == 0;
-    const std::string checksums = " -map 0 -c copy -f framemd5 - | grep -v '^#'" +
-                                  std::string(signedOffsets ? " | awk -F', *' '{print $1\",\"$4\",\"$5\",\"$6}' | "
-                                                              "sort -s -t, -k1,1"
-                                                            : "");
-    mp4test::Output plain = mp4test::run("ffmpeg -v error -i " + source + checksums);
-    mp4test::Output copied = mp4test::run("ffmpeg -v error -i " + copy + checksums);
-    EXPECT_GT(plain.m_text.size(), 1000u);
-    EXPECT_EQ(copied.m_text, plain.m_text);
+    const std::vector<FramePacket> plain = frame_checksums(source), input = frame_checksums(fragmented),
+                                   copied = frame_checksums(copy);
+    ASSERT_GT(plain.size(), 150u);
+    ASSERT_EQ(input.size(), plain.size());
+    ASSERT_EQ(copied.size(), plain.size());
+    const auto firstSound = std::find_if(plain.begin(), plain.end(), [](const FramePacket& p) { return p.m_stream == 1; });
+    ASSERT_NE(firstSound, plain.end());
+    const size_t soundFirst = static_cast<size_t>(firstSound - plain.begin()), soundLast = plain.size() - 1;
+    size_t picture = 0;
+    for (size_t i = 0; i < copied.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "packet " << i << " of stream " << plain[i].m_stream);
+        const FramePacket &c = copied[i], &in = input[i], &src = plain[i];
+        EXPECT_EQ(c.m_stream, in.m_stream);
+        EXPECT_EQ(c.m_size, in.m_size);
+        EXPECT_EQ(c.m_hash, in.m_hash);
+        if (i != soundFirst && i != soundLast) EXPECT_EQ(c.m_duration, in.m_duration);
+        EXPECT_EQ(c.m_stream, src.m_stream);
+        EXPECT_EQ(c.m_size, src.m_size);
+        EXPECT_EQ(c.m_hash, src.m_hash);
+        EXPECT_EQ(c.m_duration, src.m_duration);
+        if (c.m_stream == 0) ++picture;
+        switch (layout.m_times) {
+            case SourceTimes::kAll:
+                EXPECT_EQ(c.m_dts, src.m_dts);
+                EXPECT_EQ(c.m_pts, src.m_pts);
+                break;
+            case SourceTimes::kOtherOrigin: break;
+            case SourceTimes::kSecondPictureShownAtItsDecodeTime:
+                EXPECT_EQ(c.m_dts, src.m_dts);
+                if (c.m_stream == 0 && picture == 2) {
+                    EXPECT_NE(src.m_pts, src.m_dts);
+                    EXPECT_EQ(c.m_pts, c.m_dts);
+                } else {
+                    EXPECT_EQ(c.m_pts, src.m_pts);
+                }
+                break;
+        }
+    }
+    // The library's own playback read of the fragments (the camera's player reads so): each
+    // track's samples with the source's sizes and decode times.
+    if (layout.m_times != SourceTimes::kOtherOrigin) {
+        std::vector<ProbePacket> listed;
+        ASSERT_TRUE(tool_samples(fragmented, &listed));
+        ASSERT_EQ(listed.size(), plain.size());
+        for (size_t n = 0; n < listed.size(); ++n) {
+            SCOPED_TRACE(testing::Message() << "sample line " << n + 1);
+            EXPECT_EQ(listed[n].m_stream, plain[n].m_stream);
+            EXPECT_EQ(listed[n].m_size, plain[n].m_size);
+            EXPECT_EQ(listed[n].m_dts, plain[n].m_dts);
+        }
+    }
     // The camera's plain layout: no fragments left.
     mp4test::Output dump = mp4test::run(std::string(MP4REMUX_PATH) + " --dump " + copy);
     EXPECT_NE(dump.m_text.find("read QMF_ERCD_SUCCESS"), std::string::npos) << dump.m_text;
     EXPECT_EQ(mp4test::run("grep -c moof " + copy).m_text, "0\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(FfmpegMovflags, FragmentedInputTest,
-                         testing::Values("frag_keyframe+empty_moov", "frag_keyframe+empty_moov+default_base_moof",
-                                         "frag_keyframe+empty_moov+skip_trailer", "frag_keyframe",
-                                         "frag_keyframe+separate_moof", "dash+frag_keyframe",
-                                         "frag_keyframe+empty_moov+omit_tfhd_offset", "frag_custom+empty_moov",
-                                         "frag_keyframe+empty_moov+separate_moof", "cmaf+frag_keyframe+empty_moov"),
-                         [](const testing::TestParamInfo<const char*>& info) {
-                             std::string name = info.param;
-                             for (char& c : name)
-                                 if (c == '+') c = '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    FfmpegMovflags, FragmentedInputTest,
+    testing::Values(FragmentedLayout{"frag_keyframe+empty_moov", SourceTimes::kAll},
+                    FragmentedLayout{"frag_keyframe+empty_moov+default_base_moof", SourceTimes::kAll},
+                    FragmentedLayout{"frag_keyframe+empty_moov+skip_trailer", SourceTimes::kAll},
+                    FragmentedLayout{"frag_keyframe", SourceTimes::kAll},
+                    FragmentedLayout{"frag_keyframe+separate_moof", SourceTimes::kAll},
+                    FragmentedLayout{"dash+frag_keyframe", SourceTimes::kAll},
+                    FragmentedLayout{"frag_keyframe+empty_moov+omit_tfhd_offset", SourceTimes::kAll},
+                    FragmentedLayout{"frag_custom+empty_moov", SourceTimes::kAll},
+                    FragmentedLayout{"frag_keyframe+empty_moov+separate_moof", SourceTimes::kAll},
+                    FragmentedLayout{"cmaf+frag_keyframe+empty_moov", SourceTimes::kOtherOrigin},
+                    FragmentedLayout{"frag_every_frame+empty_moov", SourceTimes::kSecondPictureShownAtItsDecodeTime}),
+    [](const testing::TestParamInfo<FragmentedLayout>& info) {
+        std::string name = info.param.m_flags;
+        for (char& c : name)
+            if (c == '+') c = '_';
+        return name;
+    });
 
 }  // namespace

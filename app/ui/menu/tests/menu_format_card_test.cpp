@@ -192,7 +192,7 @@ TEST_F(MenuFormatCard, TheFolderFormAlreadySetEndsTheModelUnchanged) {
     ASSERT_EQ(dispatch({3133}), 0);  // layer 2 of the folder-name form
     run();
     ASSERT_TRUE(saw(kEntry + 503));
-    ASSERT_EQ(MENU_TMenu_Layer2_GetPosition(), 0);  // the standard form, as set
+    ASSERT_EQ(MENU_TMenu_Layer2_GetCursor(), 0);  // the standard form, as set
     clear();
     ASSERT_EQ(dispatch({3133}), 0);
     run();

@@ -84,7 +84,7 @@ TEST_F(MenuKeys, SetOnTheCameraEntryOpensItsTab) {
     EXPECT_EQ(setting(STG_PARAM_ID_MENU_LAYER1_CURSOR), 2);
     EXPECT_EQ(MENU_TMenu_Layer1_GetItem(0), 247);  // EX_DRIVE heads the camera tab
     ASSERT_EQ(state(502), 0);
-    EXPECT_EQ(MENU_TMenu_Layer1_GetPosition(), 0);
+    EXPECT_EQ(MENU_TMenu_Layer1_GetCursor(), 0);
 }
 
 TEST_F(MenuKeys, ASecondDialStepWithinAHundredMillisecondsIsIgnored) {
@@ -107,7 +107,7 @@ TEST_F(MenuKeys, DownOnTheLastItemWrapsPastTheHeader) {
     int32_t last = MENU_TMenu_Layer1_GetItemCount() - 1;
     ASSERT_EQ(MENU_TMenu_Layer1_SetPosition(last), 1);
     ASSERT_EQ(key(3124), 0);
-    EXPECT_EQ(MENU_TMenu_Layer1_GetPosition(), 1);  // item 0 is the still header
+    EXPECT_EQ(MENU_TMenu_Layer1_GetCursor(), 1);  // item 0 is the still header
 }
 
 TEST_F(MenuKeys, SetOnAGrayedItemShowsTheGuideAndStaysOnLayerOne) {
@@ -126,12 +126,12 @@ TEST_F(MenuKeys, SetOnAGrayedItemShowsTheGuideAndStaysOnLayerOne) {
 TEST_F(MenuKeys, AValueChosenOnLayerTwoIsWritten) {
     open_tab_at(5, MENU_ITEM_ID_REDEYE_REDUC);
     ASSERT_EQ(MENU_TMenuItem_SetSettingValue(MENU_ITEM_ID_REDEYE_REDUC, 16), 1);  // On
-    ASSERT_EQ(MENU_TMenu_SelectLayer1(MENU_TMenu_Layer1_GetPosition()), 1);
+    ASSERT_EQ(MENU_TMenu_SelectLayer1(MENU_TMenu_Layer1_GetCursor()), 1);
     ASSERT_EQ(state(503), 0);
-    EXPECT_EQ(MENU_TMenu_Layer2_GetPosition(), 0);
+    EXPECT_EQ(MENU_TMenu_Layer2_GetCursor(), 0);
     ASSERT_EQ(key(3124), 0);
     ASSERT_EQ(key(3124), 0);  // clamps on the last value
-    EXPECT_EQ(MENU_TMenu_Layer2_GetPosition(), 1);
+    EXPECT_EQ(MENU_TMenu_Layer2_GetCursor(), 1);
     ASSERT_EQ(key(3133), 0);
     EXPECT_EQ(setting(STG_PARAM_ID_RED_EYE_REDUCE), 1);  // Off
 }
@@ -142,7 +142,7 @@ TEST_F(MenuKeys, TheImageSizeRowFollowsTheAspectChosenOnLayerTwo) {
     ASSERT_EQ(STG_SetValue(STG_MODE_USER, STG_PARAM_ID_ASPECT_RATIO, 4), 0);
     open_tab_at(2, 78);
     ASSERT_GE(index_of(MENU_ITEM_ID_IMGSIZE_A__3_2), 0);
-    ASSERT_EQ(MENU_TMenu_SelectLayer1(MENU_TMenu_Layer1_GetPosition()), 1);
+    ASSERT_EQ(MENU_TMenu_SelectLayer1(MENU_TMenu_Layer1_GetCursor()), 1);
     ASSERT_EQ(state(503), 0);
     ASSERT_EQ(key(3124), 0);  // down to 16:9
     ASSERT_EQ(key(3133), 0);
@@ -150,7 +150,7 @@ TEST_F(MenuKeys, TheImageSizeRowFollowsTheAspectChosenOnLayerTwo) {
     ASSERT_EQ(state(502), 0);
     EXPECT_GE(index_of(MENU_ITEM_ID_IMGSIZE_A_16_9), 0);
     EXPECT_LT(index_of(MENU_ITEM_ID_IMGSIZE_A__3_2), 0);
-    EXPECT_EQ(MENU_TMenu_Layer1_GetItem(MENU_TMenu_Layer1_GetPosition()), 78) << "the cursor stays on the aspect";
+    EXPECT_EQ(MENU_TMenu_Layer1_GetItem(MENU_TMenu_Layer1_GetCursor()), 78) << "the cursor stays on the aspect";
 }
 
 TEST_F(MenuKeys, TheLayerOneCursorIsKeptInTheStoreAndForgottenWithTheLastMenu) {
@@ -159,7 +159,7 @@ TEST_F(MenuKeys, TheLayerOneCursorIsKeptInTheStoreAndForgottenWithTheLastMenu) {
     key(3133);
     EXPECT_EQ(setting(STG_PARAM_ID_MENU_LAYER2_5_CURSOR), index_of(216) + 1);
     EXPECT_EQ(setting(STG_PARAM_ID_MENU_LAYER2_5_NUM), MENU_TMenu_Layer1_GetItemCount() + 1);
-    ASSERT_EQ(MENU_TMenu_SelectLayer1(MENU_TMenu_Layer1_GetPosition()), 1);
+    ASSERT_EQ(MENU_TMenu_SelectLayer1(MENU_TMenu_Layer1_GetCursor()), 1);
     ASSERT_EQ(state(503), 0);
     ASSERT_EQ(MENU_TMenu_Layer2_SetPosition(0), 1);  // REMEMBERLASTMENU_OFF
     ASSERT_EQ(key(3133), 0);
@@ -173,7 +173,7 @@ TEST_F(MenuKeys, TheLastMenuRowRemembersTheCursorOnlyWhenOn) {
     static constexpr int32_t kAfMode = 1;
     auto choose = [](const char* value_name) {
         open_tab_at(5, 216);  // REMEMBERLASTMENU
-        ASSERT_EQ(MENU_TMenu_SelectLayer1(MENU_TMenu_Layer1_GetPosition()), 1);
+        ASSERT_EQ(MENU_TMenu_SelectLayer1(MENU_TMenu_Layer1_GetCursor()), 1);
         ASSERT_EQ(state(503), 0);
         int32_t row = -1;
         for (int32_t i = 0; i < MENU_TMenu_Layer2_GetItemCount(); ++i)
@@ -196,7 +196,7 @@ TEST_F(MenuKeys, TheLastMenuRowRemembersTheCursorOnlyWhenOn) {
     EXPECT_EQ(MENU_TMenu_Layer1_GetSelectedItem(), kAfMode) << "On: the tab comes back where it was";
     choose("MENU_ITEM_ID_REMEMBERLASTMENU_OFF");
     reopen_after_set();
-    EXPECT_EQ(MENU_TMenu_Layer1_GetPosition(), 0) << "Off: the tab opens at its top";
+    EXPECT_EQ(MENU_TMenu_Layer1_GetCursor(), 0) << "Off: the tab opens at its top";
     int32_t start = -1, end = -1;
     MENU_TMenu_Layer1_GetWindow(&start, &end);
     EXPECT_EQ(start, 0);
@@ -235,7 +235,7 @@ TEST_F(MenuKeys, AChosenValueIsStoredAsTheStoresCode) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
         open_tab_at(c.tab, c.item);
-        ASSERT_EQ(MENU_TMenu_SelectLayer1(MENU_TMenu_Layer1_GetPosition()), 1);
+        ASSERT_EQ(MENU_TMenu_SelectLayer1(MENU_TMenu_Layer1_GetCursor()), 1);
         ASSERT_EQ(state(503), 0);
         int32_t row = -1, chosen = 0;
         for (int32_t i = 0; i < MENU_TMenu_Layer2_GetItemCount(); ++i) {
@@ -258,6 +258,26 @@ TEST_F(MenuKeys, AnExecuteItemBranchesToItsModel) {
     EXPECT_EQ(state(505), 0);
     MENU_TMenu_SetLastExecuteMenuItemId(5000);
     EXPECT_EQ(state(505), 1);  // no item: refused, nothing else happens
+}
+
+// The stabiliser's fault redraws the list of the tab that shows SUPER_CALMFRAME only; the
+// stabiliser and the medium leave the top page as it is.
+TEST_F(MenuKeys, TheStabilisersFaultRedrawsOnlyTheTabThatShowsIt) {
+    struct Case {
+        int32_t tab, item, draws;
+    } cases[] = {{5, MENU_ITEM_ID_SUPER_CALMFRAME, 1}, {5, MENU_ITEM_ID_FORMAT, 1}, {1, 247, 0}, {3, 255, 0}};
+    for (const Case& c : cases) {
+        open_tab_at(c.tab, c.item);
+        g_draws = 0;
+        EXPECT_EQ(key(4202), 0);
+        EXPECT_EQ(g_draws, c.draws) << "tab " << c.tab;
+        EXPECT_EQ(key(4201), 0);
+        EXPECT_EQ(g_draws, c.draws + 1) << "the stabiliser back: the list is drawn again";
+    }
+    ASSERT_EQ(state(556), 0);
+    g_draws = 0;
+    for (uint32_t event : {4021u, 4023u, 4022u, 4202u, 4201u}) EXPECT_EQ(key(event), 0) << event;
+    EXPECT_EQ(g_draws, 0);
 }
 
 TEST_F(MenuKeys, AKeyWithoutAHandlerIsRefused) {
@@ -330,7 +350,7 @@ TEST_F(MenuKeys, ChangingTheQuickFunctionsPutsTheirCursorBackOnTheFirstSlot) {
         EXPECT_EQ(appstg_MoveQuickFunctionCursor(1), 0);
         ASSERT_EQ(appstg_GetQuickFunctionCursor(), 2);
         open_tab_at(5, c.item);
-        ASSERT_EQ(MENU_TMenu_SelectLayer1(MENU_TMenu_Layer1_GetPosition()), 1);
+        ASSERT_EQ(MENU_TMenu_SelectLayer1(MENU_TMenu_Layer1_GetCursor()), 1);
         ASSERT_EQ(state(503), 0);
         int32_t row = -1;
         for (int32_t i = 0; i < MENU_TMenu_Layer2_GetItemCount(); ++i)

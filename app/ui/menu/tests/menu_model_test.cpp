@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "app/core/app/tests/app_fixture.h"
 #include "app/stg/stg.h"
@@ -12,6 +13,8 @@
 #include "app/ui/draw_osd.h"
 #include "app/ui/menu/menu.h"
 #include "app/ui/menu/menu_listener.h"
+#include "fs/efsrv/efsrv.h"
+#include "mprsrv/src/mediadb/mprsrv_mediadb.h"
 #include "sim/testkit/testkit.h"
 
 namespace {
@@ -143,21 +146,21 @@ TEST_F(MenuModel, LayerOneWrapsPastTheHeadersAndTheWindowFollows) {
     EXPECT_EQ(start, count - MENU_WINDOW_ROWS);
     EXPECT_EQ(end, count - 1);
     ASSERT_EQ(menu_Layer1_UpdatePosition(1, 0), 1);
-    EXPECT_EQ(MENU_TMenu_Layer1_GetPosition(), 1);  // past the header at 0
+    EXPECT_EQ(MENU_TMenu_Layer1_GetCursor(), 1);  // past the header at 0
     MENU_TMenu_Layer1_GetWindow(&start, &end);
     EXPECT_EQ(start, 0);
     EXPECT_EQ(end, MENU_WINDOW_ROWS - 1);
     // Upwards from the first item wraps to the last; with bounce it stays and turns.
     ASSERT_EQ(menu_Layer1_UpdatePosition(-1, 0), 1);
-    EXPECT_EQ(MENU_TMenu_Layer1_GetPosition(), count - 1);
+    EXPECT_EQ(MENU_TMenu_Layer1_GetCursor(), count - 1);
     ASSERT_EQ(MENU_TMenu_Layer1_SetPosition(1), 1);
     ASSERT_EQ(menu_Layer1_UpdatePosition(-1, 1), 1);
-    EXPECT_EQ(MENU_TMenu_Layer1_GetPosition(), 1);
+    EXPECT_EQ(MENU_TMenu_Layer1_GetCursor(), 1);
     for (int i = 0; i < 3 * count; ++i) {
         menu_Layer1_UpdatePosition(1, 0);
         ASSERT_NE(MENU_TMenuItem_GetMenuItem(MENU_TMenu_Layer1_GetSelectedItem())->kind, MENU_KIND_HEADER);
         MENU_TMenu_Layer1_GetWindow(&start, &end);
-        int32_t p = MENU_TMenu_Layer1_GetPosition();
+        int32_t p = MENU_TMenu_Layer1_GetCursor();
         ASSERT_TRUE(start <= p && p <= end && end - start == MENU_WINDOW_ROWS - 1 && end < count) << p;
     }
 }
@@ -174,7 +177,7 @@ TEST_F(MenuModel, AShortListDrawsAndMovesInsideItsOwnRows) {
         MENU_TMenu_Layer1_GetWindow(&start, &end);
         EXPECT_EQ(start, 0);
         EXPECT_EQ(end, 3);
-        EXPECT_GE(MENU_TMenu_Layer1_GetPosition(), 1);
+        EXPECT_GE(MENU_TMenu_Layer1_GetCursor(), 1);
     }
     ASSERT_EQ(MENU_TMenu_Layer1_Update(), 1);
     EXPECT_EQ(MENU_TMenu_Layer1_GetTabItemCount(), 4);
@@ -199,15 +202,15 @@ TEST_F(MenuModel, LayerTwoStartsOnTheCurrentValueAndClamps) {
     ASSERT_EQ(MENU_TMenu_Layer1_SetPosition(p), 1);
     ASSERT_EQ(MENU_TMenu_SelectLayer1(p), 1);
     EXPECT_EQ(MENU_TMenu_Layer2_GetItemCount(), 4);
-    EXPECT_EQ(MENU_TMenu_Layer2_GetPosition(), 2);
+    EXPECT_EQ(MENU_TMenu_Layer2_GetCursor(), 2);
     EXPECT_EQ(MENU_TMenu_Layer2_GetScrollMode(), 0);
     ASSERT_EQ(MENU_TMenu_Layer2_TabUpdate(), 1);
     EXPECT_EQ(MENU_TMenu_Layer2_GetTabItem(2, 2), 2);
     EXPECT_EQ(MENU_TMenu_Layer2_GetTabItem(0, 2), 0);
     for (int i = 0; i < 5; ++i) menu_Layer2_UpdatePosition(1);
-    EXPECT_EQ(MENU_TMenu_Layer2_GetPosition(), 3);
+    EXPECT_EQ(MENU_TMenu_Layer2_GetCursor(), 3);
     for (int i = 0; i < 5; ++i) menu_Layer2_UpdatePosition(-1);
-    EXPECT_EQ(MENU_TMenu_Layer2_GetPosition(), 0);
+    EXPECT_EQ(MENU_TMenu_Layer2_GetCursor(), 0);
     EXPECT_EQ(MENU_TMenu_Layer2_SetPosition(4), 0);
     EXPECT_EQ(MENU_TMenu_SelectLayer1(MENU_TMenu_Layer1_GetItemCount()), 0);
 }
@@ -223,10 +226,10 @@ TEST_F(MenuModel, ALongValueListScrollsSixRows) {
         menu_Layer2_UpdatePosition(1);
         int32_t start = 0, end = 0;
         MENU_TMenu_Layer2_GetWindow(&start, &end);
-        int32_t q = MENU_TMenu_Layer2_GetPosition();
+        int32_t q = MENU_TMenu_Layer2_GetCursor();
         ASSERT_TRUE(start <= q && q <= end && end - start == MENU_WINDOW_ROWS - 1) << q;
     }
-    EXPECT_EQ(MENU_TMenu_Layer2_GetPosition(), 40);
+    EXPECT_EQ(MENU_TMenu_Layer2_GetCursor(), 40);
 }
 
 TEST_F(MenuModel, CardItemsAreGrayedWithoutAMedium) {
@@ -289,6 +292,209 @@ TEST_F(MenuModel, TheVolumeIsGrayedWhileAnHdmiOutputIsActive) {
     }
     APP_SetOutputSignalType(0);
     APP_SetMountType(0);
+}
+
+// The pages of the size tab: each tab header opens a page it heads.
+TEST_F(MenuModel, TheTabsAreCutIntoPagesAtTheirHeaders) {
+    for (int32_t tab = 0; tab <= 6; ++tab) EXPECT_EQ(appTabMenu_CmnMdl_GetTabPageMax(tab), -1) << "no pages yet";
+    ASSERT_EQ(STG_SetValue(STG_MODE_USER, STG_PARAM_ID_ASPECT_RATIO, 8), 0);  // 16:9: its image sizes
+    ASSERT_EQ(MENU_TMenu_SelectLayer0(2), 1);
+    struct Page {
+        int32_t header;
+        std::vector<int32_t> items;
+    } pages[] = {{401, {74, 78, 81}}, {408, {187}}, {402, {45}}, {403, {37, 28}}};
+    ASSERT_EQ(appTabMenu_CmnMdl_GetTabPageMax(2), 4);
+    ASSERT_EQ(MENU_TMenu_Layer0_GetTabItemCount(), 4);
+    int32_t first = MENU_TMenu_Layer0_FindParent(74);
+    ASSERT_GE(first, 0);
+    for (int32_t i = 0; i < 4; ++i) {
+        const MenuComponentPage* page = appTabMenu_CmnMdl_GetComponentPage(first + i);
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(page->tab, 2);
+        EXPECT_EQ(page->header, pages[i].header);
+        for (size_t r = 0; r < MENU_PAGE_ROWS; ++r) {
+            int32_t want = r < pages[i].items.size() ? pages[i].items[r] : 0;
+            EXPECT_EQ(page->items[r], want) << "page " << i << " row " << r;
+            if (want == 0) continue;
+            int32_t at_page = -1, at_row = -1;
+            ASSERT_EQ(MENU_TMenu_Layer1_Find(want, &at_page, &at_row), 1);
+            EXPECT_EQ(at_page, first + i);
+            EXPECT_EQ(at_row, static_cast<int32_t>(r));
+            EXPECT_EQ(appTabMenu_CmnMdl_GetItemPageNo(want), first + i);
+            int32_t row = -1;
+            EXPECT_EQ(appTabMenu_CmnMdl_GetItemIndex(want, &row), 0);
+            EXPECT_EQ(row, static_cast<int32_t>(r));
+        }
+    }
+    // The other tabs have their pages too; the mode entry and the positions past the six none.
+    EXPECT_EQ(appTabMenu_CmnMdl_GetTabPageMax(1), 2);  // 13 items without a header
+    EXPECT_EQ(appTabMenu_CmnMdl_GetTabPageMax(3), 1);
+    EXPECT_EQ(appTabMenu_CmnMdl_GetTabPageMax(0), -1);
+    EXPECT_EQ(appTabMenu_CmnMdl_GetTabPageMax(6), -1);
+    EXPECT_EQ(MENU_TMenu_Layer0_FindParent(401), -1) << "a header heads its page, it is on none";
+    EXPECT_EQ(MENU_TMenu_Layer0_FindParent(2), -1) << "a value item is on no page";
+    EXPECT_EQ(MENU_TMenu_Layer1_Find(5000, nullptr, nullptr), 0);
+    int32_t row = 7;
+    EXPECT_EQ(appTabMenu_CmnMdl_GetItemIndex(5000, &row), 1);
+    EXPECT_EQ(appTabMenu_CmnMdl_GetItemIndex(74, nullptr), 1);
+    // A header group longer than a page goes on under its header.
+    int32_t afillum = MENU_TMenu_Layer0_FindParent(95), colour_space = MENU_TMenu_Layer0_FindParent(92);
+    ASSERT_GE(afillum, 0);
+    EXPECT_EQ(colour_space, afillum + 1);
+    EXPECT_EQ(appTabMenu_CmnMdl_GetComponentPage(colour_space)->header, 405);
+    EXPECT_EQ(appTabMenu_CmnMdl_GetComponentPage(afillum)->items[6], 20);
+    EXPECT_EQ(appTabMenu_CmnMdl_GetComponentPage(-1), nullptr);
+    EXPECT_EQ(appTabMenu_CmnMdl_GetComponentPage(MENU_COMPONENT_PAGE_MAX), nullptr);
+    MENU_TMenu_Initialize();
+    EXPECT_EQ(appTabMenu_CmnMdl_GetTabPageMax(2), -1) << "cleared with the layers";
+}
+
+// The component record follows the cursors: the page the layer-1 cursor is on, its tab and its
+// header, and the records under both cursors.
+TEST_F(MenuModel, TheCurrentPageIsTheOneTheCursorIsOn) {
+    ASSERT_EQ(MENU_TMenu_SelectLayer0(2), 1);
+    ASSERT_EQ(MENU_TMenu_Layer1_SetPosition(index_of(187)), 1);
+    const MenuComponentPage* page = appTabMenu_CmnMdl_GetCurrentPageComponentData();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->header, 408);
+    EXPECT_EQ(MENU_TMenu_Layer0_GetTabItem(1), 2);
+    EXPECT_EQ(MENU_TMenu_Layer0_GetTabItem(2), 408);
+    EXPECT_EQ(MENU_TMenu_Layer0_GetTabItem(3), -1);
+    MenuComponentInfo info{};
+    ASSERT_EQ(appTabMenu_CmnMdl_GetCurrentComponentInfo(&info), 0);
+    EXPECT_EQ(info.page, MENU_TMenu_Layer0_FindParent(187));
+    EXPECT_EQ(info.layer1Cursor, index_of(187));
+    EXPECT_EQ(appTabMenu_CmnMdl_GetCurrentComponentInfo(nullptr), 1);
+    EXPECT_EQ(appTabMenu_CmnMdl_GetLayer1CursorSelectItemInfo()->id, 187);
+    EXPECT_EQ(appTabMenu_CmnMdl_GetLayer1Cursor(), index_of(187));
+    // Layer 2 of the S3D size: its values, the cursor's row.
+    ASSERT_EQ(MENU_TMenu_SelectLayer1(index_of(187)), 1);
+    ASSERT_EQ(MENU_TMenu_Layer2_SetPosition(1), 1);
+    ASSERT_EQ(MENU_TMenu_Layer2_TabUpdate(), 1);
+    const MenuItem* value = appTabMenu_CmnMdl_GetLayer2CursorSelectItemInfo();
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(value->id, MENU_TMenu_Layer2_GetItem(1));
+    EXPECT_EQ(MENU_TMenu_Layer2_GetSelectedTabItem(0), value->id);
+    EXPECT_EQ(appTabMenu_CmnMdl_GetLayer2Cursor(), 1);
+    ASSERT_EQ(appTabMenu_CmnMdl_GetCurrentComponentInfo(&info), 0);
+    EXPECT_EQ(info.layer2Cursor, 1);
+    // An empty list: no page, no record.
+    ASSERT_EQ(MENU_TMenu_SelectLayer0(9), 0);
+    EXPECT_EQ(appTabMenu_CmnMdl_GetCurrentPageComponentData(), nullptr);
+    EXPECT_EQ(appTabMenu_CmnMdl_GetLayer1CursorSelectItemInfo(), nullptr);
+    EXPECT_EQ(MENU_TMenu_Layer0_GetTabItem(1), -1);
+}
+
+// A row of a page is rewritten with an item of the table; the replace rules do it for the
+// image size when the aspect changes under the list.
+TEST_F(MenuModel, APageRowTakesAnotherItem) {
+    ASSERT_EQ(STG_SetValue(STG_MODE_USER, STG_PARAM_ID_ASPECT_RATIO, 4), 0);
+    ASSERT_EQ(MENU_TMenu_SelectLayer0(2), 1);
+    int32_t page = MENU_TMenu_Layer0_FindParent(70);
+    ASSERT_GE(page, 0);
+    struct Case {
+        int32_t page, row, item, result;
+    } cases[] = {{page, 7, 78, 1}, {page, -1, 78, 1}, {-1, 0, 78, 1}, {MENU_COMPONENT_PAGE_MAX, 0, 78, 1},
+                 {page, 1, 5000, 1}, {page, 2, 0, 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(appTabMenu_CmnMdl_ChangeComponentDataItem(c.page, c.row, c.item), c.result) << c.page << "/" << c.row;
+    EXPECT_EQ(MENU_TMenu_Layer0_FindParent(81), -1) << "its row was emptied";
+    ASSERT_EQ(STG_SetValue(STG_MODE_USER, STG_PARAM_ID_ASPECT_RATIO, 8), 0);
+    MENU_TMenu_Layer1_ApplyReplaceRules();
+    EXPECT_EQ(MENU_TMenu_Layer0_FindParent(70), -1);
+    EXPECT_EQ(MENU_TMenu_Layer0_FindParent(74), page);
+    EXPECT_EQ(index_of(70), -1);
+    EXPECT_GE(index_of(74), 0);
+}
+
+// The specific item: the model keeps the page and the row of the stabiliser's item of the
+// setup tab; the accessors answer for that item only, and locate only items on a page.
+TEST_F(MenuModel, TheSpecificItemsPageAndRowAreKept) {
+    EXPECT_EQ(MENU_TMenu_Layer1_GetPageOfSpesificItem(MENU_ITEM_ID_SUPER_CALMFRAME), -1) << "no pages yet";
+    ASSERT_EQ(MENU_TMenu_SelectLayer0(1), 1);
+    int32_t page = -1, row = -1;
+    ASSERT_EQ(MENU_TMenu_Layer1_Find(MENU_ITEM_ID_SUPER_CALMFRAME, &page, &row), 1);
+    EXPECT_EQ(appTabMenu_CmnMdl_GetComponentPage(page)->tab, 5);
+    EXPECT_EQ(MENU_TMenu_Layer1_GetPageOfSpesificItem(MENU_ITEM_ID_SUPER_CALMFRAME), page);
+    EXPECT_EQ(MENU_TMenu_Layer1_GetSpesificItemIndex(MENU_ITEM_ID_SUPER_CALMFRAME), row);
+    EXPECT_EQ(MENU_TMenu_Layer1_GetPageOfSpesificItem(187), -1) << "another item";
+    EXPECT_EQ(MENU_TMenu_Layer1_GetSpesificItemIndex(0), -1);
+    struct Case {
+        int32_t item, result;
+    } refused[] = {{0, 0}, {5000, 0}, {2, 0}, {401, 0}};  // none, no record, a value item, a header
+    for (const Case& c : refused) {
+        EXPECT_EQ(MENU_TMenu_Layer1_SetPageOfSpesificItem(c.item), c.result) << c.item;
+        EXPECT_EQ(MENU_TMenu_Layer1_SetSpesificItemIndex(c.item), c.result) << c.item;
+    }
+    EXPECT_EQ(MENU_TMenu_Layer1_GetPageOfSpesificItem(MENU_ITEM_ID_SUPER_CALMFRAME), page) << "a refusal keeps it";
+    // Another item: its row first, its page once asked for.
+    ASSERT_EQ(MENU_TMenu_Layer1_SetSpesificItemIndex(187), 1);
+    EXPECT_EQ(MENU_TMenu_Layer1_GetSpesificItemIndex(187), 0);
+    EXPECT_EQ(MENU_TMenu_Layer1_GetPageOfSpesificItem(187), -1);
+    EXPECT_EQ(MENU_TMenu_Layer1_GetSpesificItemIndex(MENU_ITEM_ID_SUPER_CALMFRAME), -1);
+    ASSERT_EQ(MENU_TMenu_Layer1_SetPageOfSpesificItem(187), 1);
+    EXPECT_EQ(MENU_TMenu_Layer1_GetPageOfSpesificItem(187), MENU_TMenu_Layer0_FindParent(187));
+    EXPECT_EQ(MENU_TMenu_Layer1_GetSpesificItemIndex(187), 0);
+}
+
+// The wireless card's items are in the setup tab only while a wireless card is active.
+TEST_F(MenuModel, TheWirelessCardsItemsNeedAnActiveCard) {
+    struct Case {
+        uint8_t cardKind;
+        int32_t item;
+        bool listed;
+    } cases[] = {{0, 1, false}, {2, 0, false}, {2, 1, true}};
+    for (const Case& c : cases) {
+        mprsrv_SetMediaStateRecord(MprsrvMediaStateRecord{0x8400, c.cardKind});
+        ASSERT_EQ(CMN_BkupWrite(EFSRV_ACTIVE_ITEM, static_cast<uint32_t>(c.item)), 0);
+        ASSERT_EQ(MENU_TMenu_SelectLayer0(5), 1);
+        EXPECT_EQ(index_of(MENU_ITEM_ID_EF) >= 0, c.listed) << int(c.cardKind) << "/" << c.item;
+        EXPECT_EQ(index_of(MENU_ITEM_ID_HEADER_EF) >= 0, c.listed);
+        EXPECT_EQ(MENU_TMenu_Layer0_FindParent(MENU_ITEM_ID_EF) >= 0, c.listed);
+    }
+    mprsrv_SetMediaStateRecord(MprsrvMediaStateRecord{0xFFFFFFFFu, 0});
+    ASSERT_EQ(CMN_BkupWrite(EFSRV_ACTIVE_ITEM, 0), 0);
+}
+
+// The repair item of a mounted medium is grayed while the media core inhibits the medium.
+TEST_F(MenuModel, TheRepairItemFollowsTheMediumsInhibitFactors) {
+    struct Case {
+        uint8_t mount;
+        bool known;
+        uint32_t factors;
+        int32_t grayed;
+    } cases[] = {{0, true, 0, 1}, {1, false, 0, 0}, {1, true, 0, 0}, {1, true, 0x10, 1}};
+    for (const Case& c : cases) {
+        MPRSRV_MEDIA_DB_Clear();
+        if (c.known) {
+            uint32_t media[MPRSRV_MEDIA_DB_MEDIA_WORDS] = {0, 1, 0, 1, 0, 0, 0, 1, 0};
+            uint32_t movie[MPRSRV_MEDIA_DB_MOVIE_MEDIA_WORDS] = {0, 0, 0, 0};
+            uint32_t inh[MPRSRV_MEDIA_DB_INH_WORDS] = {0, 0, c.factors};
+            MPRSRV_MEDIA_DB_SetMediaInfo(media);
+            MPRSRV_MEDIA_DB_SetMovieMediaInfo(movie);
+            MPRSRV_MEDIA_DB_SetInhInfo(inh);
+        }
+        APP_SetMountType(c.mount);
+        int32_t grayed = -1;
+        ASSERT_EQ(appTabMenu_CmnMdl_CheckItemGrayOut(MENU_ITEM_ID_REPAIR, &grayed), 0);
+        EXPECT_EQ(grayed, c.grayed) << int(c.mount) << "/" << c.known << "/" << c.factors;
+    }
+    MPRSRV_MEDIA_DB_Clear();
+    APP_SetMountType(0);
+}
+
+// Without a medium the play items are grayed; the play display too while the camera holds no
+// contents of its own.
+TEST_F(MenuModel, WithoutAMediumThePlayItemsAreGrayed) {
+    APP_SetMountType(0);
+    for (uint8_t mode : {uint8_t(1), uint8_t(2)}) {
+        ASSERT_EQ(STG_SetValue(STG_MODE_USER, STG_PARAM_ID_PLAYMODE, mode), 0);
+        for (int32_t item : {MENU_ITEM_ID_PLAYDISP, 373, 382, MENU_ITEM_ID_VOLUME}) {
+            int32_t grayed = -1;
+            ASSERT_EQ(appTabMenu_CmnMdl_CheckItemGrayOut(item, &grayed), 0);
+            EXPECT_EQ(grayed, 1) << "mode " << int(mode) << " item " << item;
+        }
+    }
 }
 
 TEST_F(MenuModel, DynamicItemsGrowPastTheFirstHundred) {

@@ -93,6 +93,22 @@ TEST_F(MenuModels, AReturnFromASubScreenGoesStraightToTheList) {
     EXPECT_EQ(MENU_TMenu_Layer0_GetPosition(), 5);  // kept
 }
 
+// A medium that comes or goes, or the stabiliser's fault, while a value list is open takes the
+// menu back to the list, which shows the values anew.
+TEST_F(MenuModels, AMediumOrTheStabiliserTakesAValueListBackToTheList) {
+    ASSERT_EQ(STG_Init(), 0);
+    for (uint32_t event : {4021u, 4023u, 4022u, 4202u}) {
+        open_setup_item(86);  // FILE_NUMBER: two values
+        ASSERT_EQ(dispatch({3133}), 0);
+        run();
+        ASSERT_TRUE(saw(kEntry + 503)) << event;
+        clear();
+        EXPECT_EQ(dispatch({event}), 0) << event;
+        run();
+        EXPECT_TRUE(saw(kEntry + 502)) << event;
+    }
+}
+
 // A settings screen opened from recording (the function menu by FUNC) leaves with the same
 // "return" as one opened from the menu; with no list to return to the menu opens afresh on
 // its top page, as from recording, and MENU there goes back to recording. Only the next
@@ -505,7 +521,7 @@ TEST_F(MenuModels, EveryPageOfEveryTabShowsReadableTexts) {
             int32_t item = MENU_TMenu_Layer1_GetSelectedItem();
             const MenuItem* record = MENU_TMenuItem_GetMenuItem(item);
             if (record != nullptr && record->kind == MENU_KIND_SETTING && record->child != 0 &&
-                MENU_TMenu_Layer1_GetItemFlag(MENU_TMenu_Layer1_GetPosition()) == 0) {
+                MENU_TMenu_Layer1_GetItemFlag(MENU_TMenu_Layer1_GetCursor()) == 0) {
                 ASSERT_EQ(dispatch({3133}), 0);
                 run();
                 if (evth_GetNowState(APP_TYPE_MENU) == 503) {

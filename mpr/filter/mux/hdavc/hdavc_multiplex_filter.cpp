@@ -875,7 +875,7 @@ UInt32 HdAvcMultiplexFilter::WriteVideoFrame(const PictureDesc& desc, UInt32* au
     return 0;
 }
 
-UInt32 HdAvcMultiplexFilter::FinishAudioFrame(UInt32* audioPos, bool flush) {
+UInt32 HdAvcMultiplexFilter::SendAudioFrames(UInt32* audioPos, bool flush) {
     for (UInt32 iteration = 0;; ++iteration) {
         bool inside = false;
         if (flush) {
@@ -1133,10 +1133,10 @@ UInt32 HdAvcMultiplexFilter::Multiplex(UInt32* p_end) {
             const bool early = p.divideSize > limit && m_divideBytes + m_ruv.size + unitBytes < p.divideSize - limit;
             divide = !endOfStream && p.divideSize != 0 && !early;
         }
-        rc = FinishAudioFrame(&audioPos, false);
+        rc = FinishAudioFrame(&audioPos);
         ++m_stat.totalEpuNum;
         if (rc == 0 && endOfStream) {
-            rc = FinishAudioFrame(&audioPos, true);
+            rc = FlushAudio(&audioPos);
             if (rc == 0) rc = PadToEndAlignment();
             m_ep.end = true;
         }

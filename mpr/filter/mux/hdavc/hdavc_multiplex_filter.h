@@ -250,7 +250,11 @@ private:
     UInt32 GetVideoFrameInfo(PictureDesc* desc);
     UInt32 MakeAudioFrameTable();
     UInt32 WriteVideoFrame(const PictureDesc& desc, UInt32* audioPos);
-    UInt32 FinishAudioFrame(UInt32* audioPos, bool flush);
+    // The audio frame the unit's last packet left partly sent is completed; at the stream's
+    // end every frame left in the table is sent.
+    UInt32 FinishAudioFrame(UInt32* audioPos) { return SendAudioFrames(audioPos, false); }
+    UInt32 FlushAudio(UInt32* audioPos) { return SendAudioFrames(audioPos, true); }
+    UInt32 SendAudioFrames(UInt32* audioPos, bool flush);
     UInt32 PadToEndAlignment();
     UInt32 PadToDivideAlignment();
     UInt32 RestartPsi();

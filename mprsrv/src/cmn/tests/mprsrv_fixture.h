@@ -58,7 +58,13 @@ protected:
         app_reports().clear();
         MPRSRV_SetCallbackFunc(record_app_report);
     }
-    void TearDown() override { MPRSRV_SetCallbackFunc(nullptr); }
+    // The scripted steps go with the case that scripted them: a later case (the server's own
+    // task among them) runs the charts as they are built.
+    void TearDown() override {
+        MPRSRV_SetCallbackFunc(nullptr);
+        mprsrv_ClearScripts();
+        mprsrv_ClearStepTrace();
+    }
 
     static MprsrvMessage request(uint16_t module, uint32_t id, uint32_t word0 = 0) {
         MprsrvMessage message{};

@@ -59,6 +59,39 @@ TEST_F(MediaDb, TheMediaStateCombinesTheMediumAndItsMovieKind) {
     EXPECT_EQ(0u, flags);
 }
 
+// The inhibit factors the menu's repair item asks for: the medium's word 2, with the movie
+// inhibit word 23 where AVCHD is recorded and the medium holds movies; none without a usable
+// medium with a media state.
+TEST_F(MediaDb, TheInhibitFactorsJoinTheMediumsAndItsMovies) {
+    uint32_t factors = 7;
+    EXPECT_EQ(1, MPRSRV_MEDIA_DB_GetInhInfo(&factors)) << "nothing answered yet";
+    EXPECT_EQ(0u, factors);
+    EXPECT_EQ(1, MPRSRV_MEDIA_DB_GetInhInfo(nullptr));
+    struct Case {
+        uint32_t codecSet, word7, moviesHeld, inh2, movieInh23, result, factors;
+    } cases[] = {
+        {5, 1, 1, 0x10, 0x200, 0, 0x210}, {5, 1, 0, 0x10, 0x200, 0, 0x10}, {2, 1, 1, 0x10, 0x200, 0, 0x10},
+        {5, 2, 1, 0, 0, 0, 0},            {5, 0, 0, 0x10, 0x200, 1, 0},
+    };
+    for (const Case& c : cases) {
+        mprsrv_SetSupportedCodecSet(c.codecSet);
+        uint32_t media[MPRSRV_MEDIA_DB_MEDIA_WORDS] = {0, 1, 0, 1, 0, 0, 0, c.word7, 0};
+        uint32_t movie[MPRSRV_MEDIA_DB_MOVIE_MEDIA_WORDS] = {0, c.moviesHeld, 0, 0};
+        uint32_t inh[MPRSRV_MEDIA_DB_INH_WORDS] = {0, 0, c.inh2};
+        uint32_t movieInh[MPRSRV_MEDIA_DB_MOVIE_INH_WORDS] = {};
+        movieInh[23] = c.movieInh23;
+        MPRSRV_MEDIA_DB_SetMediaInfo(media);
+        MPRSRV_MEDIA_DB_SetMovieMediaInfo(movie);
+        MPRSRV_MEDIA_DB_SetInhInfo(inh);
+        MPRSRV_MEDIA_DB_SetMovieInhInfo(movieInh);
+        factors = 9;
+        EXPECT_EQ(static_cast<int32_t>(c.result), MPRSRV_MEDIA_DB_GetInhInfo(&factors)) << c.codecSet << "/" << c.word7;
+        EXPECT_EQ(c.factors, factors) << c.codecSet << "/" << c.word7 << "/" << c.moviesHeld;
+    }
+    mprsrv_SetSupportedCodecSet(5);
+    MPRSRV_MEDIA_DB_Clear();
+}
+
 TEST(MprsrvShareArea, RowsAndTheirAreas) {
     MprsrvShareArea area{};
     ASSERT_EQ(0, MPRSRV_MEDIA_DB_GetShareArea(10, &area));
