@@ -5,6 +5,20 @@ if(CAMERA_WERROR)
   list(APPEND CAMERA_WARNINGS -Werror)
 endif()
 
+# A 32-bit build (the camera's own ARM processor) takes 64-bit file offsets and times, as the
+# 64-bit one has them: card and flash images reach past 2 GiB, device files take 32-bit
+# physical addresses as offsets, and the clock's dates (to 2099) and the card's time stamps
+# pass 2038. The C library gives both (glibc 2.34 on); no library the product links takes a
+# time_t or an off_t, and GoogleTest is built with the same (scripts/test-arm.sh).
+if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+  add_compile_definitions(_FILE_OFFSET_BITS=64 _TIME_BITS=64)
+endif()
+# GCC for ARM notes each function that passes a structure whose calling convention changed in
+# GCC 7.1: nothing here links against code that old.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_SYSTEM_PROCESSOR MATCHES "^arm")
+  add_compile_options(-Wno-psabi)
+endif()
+
 # A fuzzing build instruments every library too, so that a fault inside the code under test
 # is caught where it happens, not only where the target's own code touches memory.
 if(CAMERA_SANITIZE OR CAMERA_FUZZ)
@@ -301,6 +315,20 @@ function(camera_unity_add_sources target)
   target_sources(${target} PRIVATE ${sources})
 endfunction()
 
+# _camera_build_targets(VAR): every target of every folder of the build, folder by folder.
+function(_camera_build_targets var)
+  set(all)
+  set(folders ${PROJECT_SOURCE_DIR})
+  while(folders)
+    list(POP_FRONT folders folder)
+    get_property(children DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
+    list(APPEND folders ${children})
+    get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
+    list(APPEND all ${targets})
+  endwhile()
+  set(${var} ${all} PARENT_SCOPE)
+endfunction()
+
 # camera_pch_programs(): every target of the build that compiles C++ sources with the
 # build's own flags (or a library's, CAMERA_LIBRARY_OPTIONS) and has no precompiled header of
 # its own yet takes the libraries' one: the host tools, camera_main, the benchmarks, the
@@ -315,45 +343,39 @@ function(camera_pch_programs)
   if(CAMERA_LIBRARY_OPTIONS)
     set(plain_pch camera_library_plain_pch)
   endif()
-  set(folders ${PROJECT_SOURCE_DIR})
-  while(folders)
-    list(POP_FRONT folders folder)
-    get_property(children DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
-    list(APPEND folders ${children})
-    get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
-    foreach(target ${targets})
-      get_target_property(type ${target} TYPE)
-      if(NOT type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY)$")
-        continue()
-      endif()
-      get_target_property(own ${target} PRECOMPILE_HEADERS)
-      get_target_property(reused ${target} PRECOMPILE_HEADERS_REUSE_FROM)
-      get_target_property(sources ${target} SOURCES)
-      list(FILTER sources INCLUDE REGEX "\\.cpp$")
-      if(own OR reused OR NOT sources)
-        continue()
-      endif()
-      get_target_property(base ${target} CAMERA_PCH_BASE)
-      get_target_property(options ${target} CAMERA_PCH_OPTIONS)
-      if(NOT base)
-        # A target of its own: only with the build's flags and the warnings.
-        get_target_property(options ${target} COMPILE_OPTIONS)
-        if(NOT options)
-          set(options)
-        endif()
-        list(REMOVE_ITEM options ${build_options} ${CAMERA_WARNINGS})
-        list(FILTER options EXCLUDE REGEX "^-Wno-")
-        if(options)
-          continue()
-        endif()
-        set(base ${plain_pch})
-      endif()
+  _camera_build_targets(targets)
+  foreach(target ${targets})
+    get_target_property(type ${target} TYPE)
+    if(NOT type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY)$")
+      continue()
+    endif()
+    get_target_property(own ${target} PRECOMPILE_HEADERS)
+    get_target_property(reused ${target} PRECOMPILE_HEADERS_REUSE_FROM)
+    get_target_property(sources ${target} SOURCES)
+    list(FILTER sources INCLUDE REGEX "\\.cpp$")
+    if(own OR reused OR NOT sources)
+      continue()
+    endif()
+    get_target_property(base ${target} CAMERA_PCH_BASE)
+    get_target_property(options ${target} CAMERA_PCH_OPTIONS)
+    if(NOT base)
+      # A target of its own: only with the build's flags and the warnings.
+      get_target_property(options ${target} COMPILE_OPTIONS)
       if(NOT options)
-        set(options "")
+        set(options)
       endif()
-      _camera_library_use_pch(${target} ${base} "${options}")
-    endforeach()
-  endwhile()
+      list(REMOVE_ITEM options ${build_options} ${CAMERA_WARNINGS})
+      list(FILTER options EXCLUDE REGEX "^-Wno-")
+      if(options)
+        continue()
+      endif()
+      set(base ${plain_pch})
+    endif()
+    if(NOT options)
+      set(options "")
+    endif()
+    _camera_library_use_pch(${target} ${base} "${options}")
+  endforeach()
 endfunction()
 
 # Precompiled headers: the standard headers (and GoogleTest) that most sources include, parsed
@@ -582,9 +604,63 @@ endfunction()
 # camera_test_built_path(VAR TARGET_FILE_RELATIVE_TO_BUILD)
 # The path of a file the build makes ("main/camera_main") as seen from the test programs'
 # folder, for a definition that camera_test_built() resolves at run time.
+# In a build for another processor (cmake/toolchain-armhf.cmake) a program the cases start
+# runs under the build's emulator as the test programs do: the path then names a launcher of
+# the same name under emulated/ that hands the program and its arguments to the emulator
+# (no host-wide handler is asked to). A file name with a dot (a module, a library) or a
+# folder of the sources is no program and keeps its path.
 function(camera_test_built_path var path)
-  file(RELATIVE_PATH relative ${CMAKE_BINARY_DIR}/tests ${CMAKE_BINARY_DIR}/${path})
+  set(built ${path})
+  get_filename_component(file_name ${path} NAME)
+  if(CMAKE_CROSSCOMPILING AND CMAKE_CROSSCOMPILING_EMULATOR AND NOT file_name MATCHES "[.]"
+     AND NOT IS_DIRECTORY ${PROJECT_SOURCE_DIR}/${path})
+    set(built emulated/${path})  # camera_emulated_launchers() writes it
+  endif()
+  file(RELATIVE_PATH relative ${CMAKE_BINARY_DIR}/tests ${CMAKE_BINARY_DIR}/${built})
   set(${var} ${relative} PARENT_SCOPE)
+endfunction()
+
+# camera_emulated_launchers(): in a build for another processor, a launcher for every program
+# of the build at emulated/<its path in the build folder>, which runs it under the build's
+# emulator (a case may also reach a program by a path it derives from another's). Called once,
+# after every folder.
+function(camera_emulated_launchers)
+  if(NOT (CMAKE_CROSSCOMPILING AND CMAKE_CROSSCOMPILING_EMULATOR))
+    return()
+  endif()
+  list(JOIN CMAKE_CROSSCOMPILING_EMULATOR "' '" emulator)
+  _camera_build_targets(targets)
+  foreach(target ${targets})
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "EXECUTABLE")
+      file(GENERATE
+        OUTPUT "${CMAKE_BINARY_DIR}/emulated/$<PATH:RELATIVE_PATH,$<TARGET_FILE:${target}>,${CMAKE_BINARY_DIR}>"
+        CONTENT "#!/bin/sh\nexec '${emulator}' '$<TARGET_FILE:${target}>' \"$@\"\n"
+        FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+    endif()
+  endforeach()
+endfunction()
+
+# camera_program(VAR TARGET)
+# What a case or a script runs to start the program TARGET: its file ($<TARGET_FILE:TARGET>),
+# or, in a build for another processor, a launcher under emulated/ that runs it under the
+# build's emulator, as camera_test_built_path's.
+function(camera_program var target)
+  if(CMAKE_CROSSCOMPILING AND CMAKE_CROSSCOMPILING_EMULATOR)
+    list(JOIN CMAKE_CROSSCOMPILING_EMULATOR "' '" emulator)
+    set(launcher ${CMAKE_BINARY_DIR}/emulated/programs/${target})
+    # One launcher a program, whichever folders ask for it.
+    get_property(made GLOBAL PROPERTY CAMERA_EMULATED_PROGRAMS)
+    if(NOT target IN_LIST made)
+      set_property(GLOBAL APPEND PROPERTY CAMERA_EMULATED_PROGRAMS ${target})
+      file(GENERATE OUTPUT ${launcher}
+        CONTENT "#!/bin/sh\nexec '${emulator}' '$<TARGET_FILE:${target}>' \"$@\"\n"
+        FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+    endif()
+    set(${var} ${launcher} PARENT_SCOPE)
+  else()
+    set(${var} "$<TARGET_FILE:${target}>" PARENT_SCOPE)
+  endif()
 endfunction()
 
 # Parameterised cases keep the names their INSTANTIATE line gives them (NO_PRETTY_VALUES):

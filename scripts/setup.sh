@@ -3,6 +3,8 @@
 # when something is missing, and then needs root or sudo.
 #   scripts/setup.sh          what scripts/run.sh and scripts/test.sh need
 #   scripts/setup.sh fuzz     the same (clang, which the fuzz build needs, is always installed)
+#   scripts/setup.sh arm      the same, and what the 32-bit ARM build (scripts/test-arm.sh) needs:
+#                             the cross compiler, qemu-user and the armhf libraries (multiarch)
 set -euo pipefail
 
 # cmake, ninja, g++, GoogleTest and ccache build; clang and lld build and link the tests
@@ -38,17 +40,29 @@ packages+=(gphoto2)
 packages+=(socat)
 # tesseract reads the panel's snapshots for the random user's screens-clean check (tools/monkey).
 packages+=(tesseract-ocr tesseract-ocr-eng)
-# libavcodec, libavutil and libswscale: the simulated companion's movie codec decodes H.264 and
-# MPEG-2 and encodes H.264 (its libx264 encoder) and AAC.
-packages+=(libavcodec-dev libavutil-dev libswscale-dev pkg-config)
+# libavcodec, libavformat, libavutil, libswscale and libswresample: the simulated companion's movie
+# codec decodes H.264 and MPEG-2 and encodes H.264 (its libx264 encoder) and AAC; the scene reads
+# the user's pictures, movies and sounds (sim/libav).
+packages+=(libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libswresample-dev pkg-config)
 # cpp-httplib serves the front panel (sim/panel); headless Chromium, its driver and Selenium
 # are the real browser its tests load the page in, Pillow reads the pictures they compare,
 # and pidstat (sysstat) measures what the open panel costs.
 packages+=(libcpp-httplib-dev chromium chromium-driver python3-selenium python3-pil sysstat)
+# The 32-bit ARM build: GCC's cross compiler, qemu-user that runs its programs (without
+# qemu-user-binfmt: the cases name the emulator themselves, nothing on the host is handed to it),
+# GoogleTest's sources (libgtest-dev brings them; the ARM build compiles them itself) and the
+# armhf twins of the libraries the product and its tests link.
+arm_packages=(g++-arm-linux-gnueabihf qemu-user googletest)
+arm_packages+=(libc6-dev:armhf zlib1g-dev:armhf libjpeg62-turbo-dev:armhf libpng-dev:armhf libfreetype-dev:armhf)
+arm_packages+=(libavcodec-dev:armhf libavformat-dev:armhf libavutil-dev:armhf libswscale-dev:armhf libswresample-dev:armhf)
+arm_packages+=(libcpp-httplib-dev:armhf)
+arm_packages+=(libbenchmark-dev:armhf)
+arm=0
 for wish in "$@"; do
   case "$wish" in
     fuzz) packages+=(clang) ;;
-    *) echo "setup: unknown argument $wish (known: fuzz)" >&2; exit 2 ;;
+    arm) arm=1 ;;
+    *) echo "setup: unknown argument $wish (known: fuzz, arm)" >&2; exit 2 ;;
   esac
 done
 
@@ -56,18 +70,53 @@ missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+missing_arm=()
+if [ "$arm" -eq 1 ]; then
+  for p in "${arm_packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing_arm+=("$p")
+  done
+fi
+[ ${#missing[@]} -eq 0 ] && [ ${#missing_arm[@]} -eq 0 ] && exit 0
 
 sudo_cmd=()
 if [ "$(id -u)" -ne 0 ]; then
   if ! command -v sudo >/dev/null; then
-    echo "setup: these Debian packages are missing: ${missing[*]}" >&2
+    echo "setup: these Debian packages are missing: ${missing[*]} ${missing_arm[*]}" >&2
     echo "setup: installing them needs root or sudo; run as root:" >&2
-    echo "  apt-get install ${missing[*]}" >&2
+    [ "$arm" -eq 1 ] && echo "  dpkg --add-architecture armhf" >&2
+    echo "  apt-get install ${missing[*]} ${missing_arm[*]}" >&2
     exit 1
   fi
   sudo_cmd=(sudo)
 fi
-echo "setup: installing ${missing[*]}" >&2
+if [ ${#missing_arm[@]} -gt 0 ] && ! dpkg --print-foreign-architectures | grep -qx armhf; then
+  echo "setup: adding the armhf architecture (multiarch)" >&2
+  "${sudo_cmd[@]}" dpkg --add-architecture armhf
+fi
+echo "setup: installing ${missing[*]} ${missing_arm[*]}" >&2
 "${sudo_cmd[@]}" apt-get update -qq
-DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq "${missing[@]}" >/dev/null
+if [ ${#missing[@]} -gt 0 ]; then
+  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq "${missing[@]}" >/dev/null
+fi
+[ ${#missing_arm[@]} -eq 0 ] && exit 0
+# An armhf library and its amd64 twin must be of one version (multiarch), and apt would
+# rather upgrade the installed amd64 one than take an older armhf one. Where the archive
+# still has the version of the installed twin, the armhf one is asked for at that version,
+# so that the host's own libraries, and the builds that use them, stay as they are; only a
+# twin the archive no longer has is upgraded (a point release's or a security update).
+# Recommendations stay out: qemu-user's would register a host-wide handler for ARM programs.
+pins=()
+for _ in 1 2 3 4 5 6; do
+  plan=$(apt-get -s --no-install-recommends install "${missing_arm[@]}" "${pins[@]}" 2>/dev/null) || break
+  new=()
+  while read -r name installed; do
+    [ -n "$name" ] || continue
+    grep -q "^Inst $name:armhf " <<<"$plan" || continue
+    apt-cache madison "$name:armhf" | awk -F'|' '{gsub(/ /, "", $2); print $2}' | grep -qxF "$installed" || continue
+    new+=("$name:armhf=$installed")
+  done < <(sed -nE 's/^Inst ([^ :]+) \[([^]]+)\] .*\[amd64\].*/\1 \2/p' <<<"$plan")
+  [ ${#new[@]} -eq 0 ] && break
+  pins+=("${new[@]}")
+done
+DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends \
+  "${missing_arm[@]}" "${pins[@]}" >/dev/null

@@ -45,9 +45,10 @@ void ensure_started() {
 bool heap_owns(const void* p) { return s_heap.heap != nullptr && qvHeap_contains(s_heap.heap, p); }
 
 // Blocks keep host pointers (the free list's links and the records handed out), so the
-// sub-arena's unit is the pointer alignment rather than the 4 bytes of a 32-bit word.
-constexpr size_t kSubUnit = alignof(QvArenaFree);
-static_assert(kSubUnit >= 8 && sizeof(QvArenaFree) <= 8 + kSubUnit, "a free block's head fits its smallest block");
+// sub-arena's unit is the pointer alignment, and never less than 8 bytes: behind the 8-byte
+// header a block then starts where a 64-bit value may (8 bytes on 32-bit ARM too).
+constexpr size_t kSubUnit = alignof(QvArenaFree) > 8 ? alignof(QvArenaFree) : 8;
+static_assert(sizeof(QvArenaFree) <= 8 + kSubUnit, "a free block's head fits its smallest block");
 
 uint8_t* sub_end(const QvArena* a) { return a->start + a->size; }
 

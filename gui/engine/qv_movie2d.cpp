@@ -935,7 +935,7 @@ void take_tables(QvMovie2DEntity* m, uint32_t offset) {
         if (end - p < size) return;
         p += size;
     }
-    if ((end - p) / 12 < ByteOrder_ReadLE16(list + 2)) return;
+    if (static_cast<size_t>(end - p) / 12 < ByteOrder_ReadLE16(list + 2)) return;
     m->characterList = list;
     m->itemList = list + 4;
     m->rangeTable = p;

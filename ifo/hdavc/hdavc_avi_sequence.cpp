@@ -1764,22 +1764,63 @@ UInt32 hdAvcIfo_AVISequence::GetDubbingTime(UInt32* dbSeconds, UInt32* writeSeco
 }
 
 namespace {
-// Ceil(a / b) of a 128-bit dividend.
-UInt64 avi_ceil_div(unsigned __int128 a, unsigned __int128 b) { return static_cast<UInt64>((a + b - 1) / b); }
+// A 128-bit unsigned value as two 64-bit halves: a stream's bytes times a speed passes 64
+// bits, and a 32-bit processor has no wider integer type.
+struct AviWide {
+    UInt64 hi;
+    UInt64 lo;
+};
+
+AviWide avi_wide(UInt64 v) { return AviWide{0, v}; }
+
+// The full product of two 64-bit values, from four 32x32 products.
+AviWide avi_mul(UInt64 a, UInt64 b) {
+    const UInt64 a0 = a & 0xFFFFFFFFu, a1 = a >> 32, b0 = b & 0xFFFFFFFFu, b1 = b >> 32;
+    const UInt64 p00 = a0 * b0, p01 = a0 * b1, p10 = a1 * b0, p11 = a1 * b1;
+    const UInt64 mid = (p00 >> 32) + (p01 & 0xFFFFFFFFu) + (p10 & 0xFFFFFFFFu);
+    return AviWide{p11 + (p01 >> 32) + (p10 >> 32) + (mid >> 32), (mid << 32) | (p00 & 0xFFFFFFFFu)};
+}
+
+AviWide avi_add(AviWide a, AviWide b) {
+    AviWide r{a.hi + b.hi, a.lo + b.lo};
+    if (r.lo < a.lo) ++r.hi;
+    return r;
+}
+
+bool avi_less(AviWide a, AviWide b) { return a.hi != b.hi ? a.hi < b.hi : a.lo < b.lo; }
+bool avi_zero(AviWide a) { return a.hi == 0 && a.lo == 0; }
+
+// The low 64 bits of a / b (b not 0), rounded up or down; long division, a bit at a time.
+UInt64 avi_div(AviWide a, AviWide b, bool up) {
+    AviWide q{0, 0};
+    AviWide r{0, 0};
+    for (int bit = 127; bit >= 0; --bit) {
+        const UInt64 carry = r.hi >> 63;
+        r.hi = (r.hi << 1) | (r.lo >> 63);
+        r.lo = (r.lo << 1) | ((bit >= 64 ? a.hi >> (bit - 64) : a.lo >> bit) & 1u);
+        if (carry != 0 || !avi_less(r, b)) {
+            const UInt64 borrow = r.lo < b.lo ? 1 : 0;
+            r.lo -= b.lo;
+            r.hi -= b.hi + borrow;
+            if (bit >= 64) q.hi |= UInt64{1} << (bit - 64);
+            else q.lo |= UInt64{1} << bit;
+        }
+    }
+    return q.lo + (up && !avi_zero(r) ? 1 : 0);
+}
 }  // namespace
 
 void hdAvcIfo_AVISequence::EstimateDubbingTime(const DubMediaParam& param, const hdAvcIfo_DubProgressInfo& progress,
                                                UInt32 mode, UInt32 remaining, UInt64* bytes, UInt32* speed) {
-    using U128 = unsigned __int128;
     const UInt32 w = param.writeSpeed;
     const UInt64 s = progress.totalStreamSize;
-    const UInt64 b = avi_ceil_div(U128{w} * param.overHeadPerFile * progress.streamCount, 8000);
-    const U128 sw = U128{s} * w;
-    const U128 sb = U128{s} + b;
-    const UInt32 e = sw != 0 && sb != 0 ? static_cast<UInt32>(avi_ceil_div(sw, sb)) : w;
+    const UInt64 b = avi_div(avi_mul(UInt64{w} * param.overHeadPerFile, progress.streamCount), avi_wide(8000), true);
+    const AviWide sw = avi_mul(s, w);
+    const AviWide sb = avi_add(avi_wide(s), avi_wide(b));
+    const UInt32 e = !avi_zero(sw) && !avi_zero(sb) ? static_cast<UInt32>(avi_div(sw, sb, true)) : w;
     UInt64 t = param.dubbingTimeMargin;
     if (mode == 5) t += UInt64{param.getReqcntOverHeadPerFile} * remaining;
-    const UInt64 n = t == 0 ? s : s + static_cast<UInt64>(U128{t} * e / 8000);
+    const UInt64 n = t == 0 ? s : s + avi_div(avi_mul(t, e), avi_wide(8000), false);
     DubProgress::SetTotalInfo(n, e, progress.dbWriteTime + param.dbCreateTimeMargin);
     if (bytes != nullptr) *bytes = n;
     if (speed != nullptr) *speed = e;

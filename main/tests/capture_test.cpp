@@ -3,6 +3,7 @@
 // on the test FIFO.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +18,15 @@
 #include "main/tests/golden_check.h"
 
 namespace {
+
+// The card the README's first run leaves: each file's path and size in bytes.
+constexpr const char* kFirstRunCard =
+    "AVF_INFO/AVIN0001.BNP 1572864\n"
+    "AVF_INFO/AVIN0001.INP 1572864\n"
+    "AVF_INFO/AVIN0001.INT 589824\n"
+    "AVF_INFO/PRV00001.BIN 736512\n"
+    "AVF_INFO/STAT0000.BIN 20\n"
+    "DCIM/100VXDCF/DSC00001.JPG 294912\n";
 
 class Capture : public CameraRun {
 protected:
@@ -107,6 +117,46 @@ TEST_F(Capture, AShotBecomesADcfFileThatOtherProgramsRead) {
     ASSERT_EQ(sh("exiftool -validate -warning -a " + jpeg + " >" + report), 0);
     EXPECT_NE(read_file(report).find("Validate                        : OK"), std::string::npos) << read_file(report);
     EXPECT_EQ(sh("djpeg " + jpeg + " >/dev/null"), 0);
+}
+
+// The README's first run, as a person types it (a 64 MiB FAT32 card, the shutter pressed
+// fully, a picture of the panel, the power key): the card it leaves holds these files at these
+// sizes, and the still is as large as the camera asks for. The same on every processor the
+// camera builds for: the 32-bit ARM build runs this case under its emulator.
+TEST_F(Capture, TheReadmesFirstRunLeavesTheSameCardOnEveryProcessor) {
+    for (const char* tool : {"mkfs.fat", "mcopy", "fsck.fat", "exiftool"}) {
+        if (!have(tool)) GTEST_SKIP() << tool << " missing";
+    }
+    std::filesystem::create_directories(root_ / "root/media");
+    ASSERT_EQ(sh("truncate -s 64M " + image() + " && mkfs.fat -F 32 " + image() + " >/dev/null 2>&1"), 0);
+    ASSERT_EQ(run("insert card vx card.img\n"
+                  "wait mark \"drawsrv\" 10\n"
+                  "press S2\n"
+                  "release S2\n"
+                  "wait 2\n"
+                  "snapshot after.png\n"
+                  "poweroff\n",
+                  600),
+              0)
+        << err();
+    EXPECT_EQ(sh("fsck.fat -n " + image() + " >/dev/null 2>&1"), 0);
+    EXPECT_TRUE(std::filesystem::is_regular_file(root_ / "root/after.png"));
+    // Every file of the card with its size, by its path.
+    const std::filesystem::path copy = root_ / "card";
+    ASSERT_EQ(sh("mcopy -s -n -i " + image() + " ::/ " + copy.string() + " >/dev/null 2>&1"), 0);
+    std::string files;
+    std::vector<std::string> lines;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(copy)) {
+        if (entry.is_regular_file())
+            lines.push_back(std::filesystem::relative(entry.path(), copy).string() + " " +
+                            std::to_string(entry.file_size()));
+    }
+    std::sort(lines.begin(), lines.end());
+    for (const std::string& line : lines) files += line + "\n";
+    EXPECT_EQ(files, kFirstRunCard);
+    const std::string report = (root_ / "size.txt").string();
+    ASSERT_EQ(sh("exiftool -s3 -ImageSize " + (copy / "DCIM/100VXDCF/DSC00001.JPG").string() + " >" + report), 0);
+    EXPECT_EQ(read_file(report), "4272x2848\n");
 }
 
 // The picture is as large as the image size the camera asks for: the large 3:2 size by

@@ -308,7 +308,9 @@ protected:
                 EXPECT_GT(video_seconds(copy + ".mp4"), 0.0) << path << ": " << read_file(root_ / "probe.txt");
             }
         }
-        if (avchd) EXPECT_GE(avchd_clips(exfat, all), 1) << "the AVCHD tree reads";
+        if (avchd) {
+            EXPECT_GE(avchd_clips(exfat, all), 1) << "the AVCHD tree reads";
+        }
         return all;
     }
 

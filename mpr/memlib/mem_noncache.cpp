@@ -128,18 +128,19 @@ void* Mem_NonCache::Alloc(UInt32 size, bool front, UInt32 alignment, UInt32 kind
     if (m_pMemDist->GetFreeSize() < size) {
         Mem_Base::PrintError(Mem_Base::m_bError, "Insufficient Memmory!", kSource, __LINE__);
     } else {
-        // Raised in the address width: an alignment just below 4 GB becomes 4 GB, which no
-        // area can meet, rather than wrapping to 0.
-        uintptr_t align = alignment;
+        // Raised in 64 bits, wider than any address (a 32-bit processor's included): an
+        // alignment just below 4 GB becomes 4 GB, which no area can meet, rather than
+        // wrapping to 0.
+        uint64_t align = alignment;
         if (alignment == 0 || alignment % 4 != 0) {
             Mem_Base::PrintError(Mem_Base::m_bError, "Bad Arg! - Make the adrAlignSize the multiple of 4.", kSource,
                                  __LINE__);
-            align = alignment == 0 ? 4 : (align + 3) & ~uintptr_t{3};
+            align = alignment == 0 ? 4 : (align + 3) & ~uint64_t{3};
         }
-        uintptr_t frontAt = address_of(m_pMemDist->GetFront());
-        uintptr_t rearAt = address_of(m_pMemDist->GetRear());
-        uintptr_t aligned;
-        uintptr_t request;
+        const uint64_t frontAt = address_of(m_pMemDist->GetFront());
+        const uint64_t rearAt = address_of(m_pMemDist->GetRear());
+        uint64_t aligned;
+        uint64_t request;
         bool fits;
         if (front) {
             aligned = (frontAt + 8 + align - 1) / align * align;
@@ -160,9 +161,9 @@ void* Mem_NonCache::Alloc(UInt32 size, bool front, UInt32 alignment, UInt32 kind
             if (block != nullptr) {
                 // The word below the aligned address keeps the way back to the block.
                 auto back = static_cast<UInt32>(aligned - address_of(block));
-                std::memcpy(reinterpret_cast<UInt8*>(aligned) - 4, &back, 4);
+                std::memcpy(reinterpret_cast<UInt8*>(static_cast<uintptr_t>(aligned)) - 4, &back, 4);
                 if (consumed != nullptr) *consumed = m_pMemDist->GetUsedSize() - usedBefore;
-                result = reinterpret_cast<void*>(aligned);
+                result = reinterpret_cast<void*>(static_cast<uintptr_t>(aligned));
             }
         }
     }

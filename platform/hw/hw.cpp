@@ -21,7 +21,18 @@ struct Space {
     std::mutex mutex;
     uint8_t* ram = nullptr;
     bool privateRam = false;  // ram_init_in_memory's: the process's own pages
-    uint8_t* windows = nullptr;  // 4 GiB of inaccessible address space: window + phys
+    int ramFd = -1;  // the shared RAM's file, kept to map its pages at a second address
+    // Register windows: inaccessible address space, one run of it per register range (a
+    // 32-bit process has no room for a window over the whole physical space), kept for the
+    // range's start once given, so a window a driver kept still names the same registers.
+    uint8_t* windows = nullptr;
+    size_t windowsUsed = 0;
+    struct Window {
+        uint32_t phys;
+        uint32_t size;
+    };
+    std::map<uint32_t, size_t> windowByPhys;  // range start -> offset in windows
+    std::map<size_t, Window> windowByOffset;  // offset in windows -> range
     struct Range {
         uint32_t size;
         RegisterModel* model;
@@ -38,11 +49,11 @@ Space& space() {
     return *s;
 }
 
-constexpr uint64_t kWindowSpan = 1ULL << 32;
+// Room for every register range the machine maps (they come to well under a MiB).
+constexpr size_t kWindowSpan = size_t{64} << 20;
 
-uint8_t* windows_base() {
-    Space& s = space();
-    std::lock_guard<std::mutex> guard(s.mutex);
+// The reservation, made at the first use; the caller holds the mutex.
+uint8_t* windows_base_locked(Space& s) {
     if (s.windows == nullptr) {
         void* p = ::mmap(nullptr, kWindowSpan, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
         if (p != MAP_FAILED) s.windows = static_cast<uint8_t*>(p);
@@ -76,9 +87,16 @@ bool in_ram(const volatile void* address) {
 
 bool window_phys(const volatile void* address, uint32_t* phys) {
     auto* p = reinterpret_cast<const volatile uint8_t*>(address);
-    uint8_t* w = space().windows;
+    Space& s = space();
+    uint8_t* w = s.windows;
     if (w == nullptr || p < w || p >= w + kWindowSpan) return false;
-    *phys = static_cast<uint32_t>(p - w);
+    const auto offset = static_cast<size_t>(p - w);
+    std::lock_guard<std::mutex> guard(s.mutex);
+    auto it = s.windowByOffset.upper_bound(offset);
+    if (it == s.windowByOffset.begin()) return false;
+    --it;
+    // Past its range's end a window reads as an unmapped register's would.
+    *phys = it->second.phys + static_cast<uint32_t>(offset - it->first);
     return true;
 }
 
@@ -108,20 +126,23 @@ void RegisterModel::write8(uint32_t offset, uint8_t value) {
 
 namespace {
 
-// Maps the RAM from `fd` (closed here), without read-ahead: a fault on a hole would bring in
-// and zero its neighbours too (most of a short-lived machine's start went into filling pages
-// nobody touched).
+// Maps the RAM from `fd` (kept for ram_map_at and ram_zero; closed here on a failure), without
+// read-ahead: a fault on a hole would bring in and zero its neighbours too (most of a
+// short-lived machine's start went into filling pages nobody touched).
 bool map_ram(Space& s, int fd) {
     if (fd < 0) return false;
     if (::ftruncate(fd, kRamSize) != 0) {
         ::close(fd);
         return false;
     }
-    void* p = ::mmap(nullptr, kRamSize, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_32BIT, fd, 0);
-    ::close(fd);
-    if (p == MAP_FAILED) return false;
+    void* p = ::mmap(nullptr, kRamSize, PROT_READ | PROT_WRITE, MAP_SHARED | kMapBelow4G, fd, 0);
+    if (p == MAP_FAILED) {
+        ::close(fd);
+        return false;
+    }
     ::madvise(p, kRamSize, MADV_RANDOM);
     s.ram = static_cast<uint8_t*>(p);
+    s.ramFd = fd;
     return true;
 }
 
@@ -141,7 +162,7 @@ bool ram_init_in_memory(RamPages pages) {
     if (s.ram != nullptr) return true;
     // Zero-filled holes as in the file, and ram_zero's hole punching works the same.
     if (pages == RamPages::Shared) return map_ram(s, ::memfd_create("camera-ram", MFD_CLOEXEC));
-    void* p = ::mmap(nullptr, kRamSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_32BIT | MAP_NORESERVE,
+    void* p = ::mmap(nullptr, kRamSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | kMapBelow4G | MAP_NORESERVE,
                      -1, 0);
     if (p == MAP_FAILED) return false;
     // Small pages even where the host would make huge ones of its own accord (see hw.h).
@@ -189,11 +210,34 @@ bool ram_zero(uint32_t phys, size_t length) {
     }
     std::memset(p, 0, first - begin);
     std::memset(reinterpret_cast<void*>(last), 0, end - last);
-    // A file system that cannot punch holes gets the pages written; private pages are dropped.
-    const int drop = space().privateRam ? MADV_DONTNEED : MADV_REMOVE;
-    if (::madvise(reinterpret_cast<void*>(first), last - first, drop) != 0)
-        std::memset(reinterpret_cast<void*>(first), 0, last - first);
+    // Shared pages become holes of the RAM's file (punched in the file itself, which every
+    // mapping of it sees, rather than through madvise, which not every host carries out);
+    // private pages are dropped. A file system that cannot punch holes gets the pages written.
+    Space& s = space();
+    bool dropped = false;
+    if (s.privateRam) {
+        dropped = ::madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED) == 0;
+    } else if (s.ramFd >= 0) {
+        const auto at = static_cast<off_t>(first - uintptr_t(s.ram));
+        dropped = ::fallocate(s.ramFd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, at,
+                              static_cast<off_t>(last - first)) == 0;
+    }
+    if (!dropped) std::memset(reinterpret_cast<void*>(first), 0, last - first);
     return true;
+}
+
+bool ram_map_at(void* at, uint32_t phys, size_t length) {
+    Space& s = space();
+    auto* p = static_cast<uint8_t*>(ram_ptr(phys, length));
+    const uintptr_t page = uintptr_t(::sysconf(_SC_PAGESIZE));
+    if (p == nullptr || s.ramFd < 0 || length == 0 || (uintptr_t(at) & (page - 1)) != 0 ||
+        (uintptr_t(p) & (page - 1)) != 0)
+        return false;
+    const size_t span = (length + page - 1) & ~(page - 1);
+    if (span > size_t(kRamSize) - size_t(p - s.ram)) return false;
+    void* got = ::mmap(at, span, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_FIXED, s.ramFd,
+                       static_cast<off_t>(p - s.ram));
+    return got == at;
 }
 
 uint32_t ram_phys(const void* logical) {
@@ -202,9 +246,9 @@ uint32_t ram_phys(const void* logical) {
 }
 
 void map_registers(uint32_t phys, uint32_t size, RegisterModel* model) {
-    windows_base();
     Space& s = space();
     std::lock_guard<std::mutex> guard(s.mutex);
+    windows_base_locked(s);
     s.registers[phys] = Space::Range{size, model};
     s.last = Space::Range{0, nullptr};
 }
@@ -224,9 +268,25 @@ bool is_register(uint32_t phys) {
 volatile void* register_window(uint32_t phys, size_t length) {
     uint32_t offset;
     if (length == 0 || find_model(phys, &offset) == nullptr) return nullptr;
-    uint8_t* w = windows_base();
-    if (w == nullptr) return nullptr;
-    return w + phys;
+    Space& s = space();
+    std::lock_guard<std::mutex> guard(s.mutex);
+    const uint32_t start = phys - offset;
+    auto range = s.registers.find(start);
+    uint8_t* w = windows_base_locked(s);
+    if (w == nullptr || range == s.registers.end()) return nullptr;
+    const size_t page = size_t(::sysconf(_SC_PAGESIZE));
+    auto held = s.windowByPhys.find(start);
+    if (held == s.windowByPhys.end() || s.windowByOffset[held->second].size < range->second.size) {
+        const size_t span = (size_t(range->second.size) + page - 1) & ~(page - 1);
+        if (span > kWindowSpan - s.windowsUsed) {
+            sys::say_once("hw-windows", "no room for another register window");
+            return nullptr;
+        }
+        held = s.windowByPhys.insert_or_assign(start, s.windowsUsed).first;
+        s.windowByOffset[s.windowsUsed] = Space::Window{start, range->second.size};
+        s.windowsUsed += span;
+    }
+    return w + held->second + offset;
 }
 
 uint32_t phys_rd32(uint32_t phys) {

@@ -1,17 +1,29 @@
 // The simulated machine's physical address space, as the product and the drivers see it.
 //
 // RAM: one sparse file under $CAMERA_ROOT covering the physical RAM range, mapped below
-// 4 GiB (MAP_32BIT) so that logical addresses fit the 32-bit words of shared records;
+// 4 GiB (kMapBelow4G) so that logical addresses fit the 32-bit words of shared records;
 // physical <-> logical is base arithmetic.
 // Registers: pages owned by device models. A mapping of a register page yields a window
 // address that faults when touched directly; rd32/wr32 on a window address call the model
 // synchronously.
 #pragma once
 
+#include <sys/mman.h>
+
 #include <cstddef>
 #include <cstdint>
 
 namespace hw {
+
+// The mmap flag that asks for an address below 4 GiB, for mappings whose addresses shared
+// records keep in 32 bits: x86-64's MAP_32BIT; in a 32-bit process every address is.
+#if defined(MAP_32BIT)
+inline constexpr int kMapBelow4G = MAP_32BIT;
+#elif UINTPTR_MAX <= 0xFFFFFFFFu
+inline constexpr int kMapBelow4G = 0;
+#else
+#error "this host has no way to map below 4 GiB"
+#endif
 
 // Physical RAM of the simulated machine: [kRamBase, kRamBase + kRamSize).
 constexpr uint32_t kRamBase = 0x10000000;
@@ -38,6 +50,11 @@ bool ram_ready();
 // Logical address of a physical RAM range, or null when [phys, phys+length) is not
 // wholly RAM.
 void* ram_ptr(uint32_t phys, size_t length = 1);
+// Maps the pages of a physical RAM range a second time, at `at` (page-aligned, a range of
+// the process's own that it replaces), so both addresses show the same bytes; false when the
+// range is not wholly RAM, not on a page, or the RAM is not shared (ram_init_in_memory's
+// Private pages).
+bool ram_map_at(void* at, uint32_t phys, size_t length);
 // Physical address of a logical RAM address; 0 when it is not in RAM.
 uint32_t ram_phys(const void* logical);
 // Sets a physical RAM range to zero; false when it is not wholly RAM. Whole pages go back

@@ -333,7 +333,7 @@ private:
         while (left > 0) {
             size_t index = off / PAGE_SIZE;
             size_t in_page = off % PAGE_SIZE;
-            size_t n = std::min(left, PAGE_SIZE - in_page);
+            size_t n = std::min<size_t>(left, PAGE_SIZE - in_page);
             u8* kernel = static_cast<u8*>(page_address(pages[index])) + in_page;
             unsigned long fail = to_pages ? copy_from_user(kernel, user, n) : copy_to_user(user, kernel, n);
             if (fail != 0) return -EFAULT;

@@ -1,7 +1,6 @@
 // Device files, misc and character devices, /proc entries, user copies and poll
 // notifications: the kernel side of the product's device switch.
 #include <sys/mman.h>
-#include <sys/uio.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -12,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/hw/hw.h"
 #include "platform/klib/blkdev.h"
 #include "platform/klib/dma.h"
 #include "platform/klib/fs.h"
@@ -109,7 +109,7 @@ public:
         }
         size_t span = (length + PAGE_SIZE - 1) & ~size_t(PAGE_SIZE - 1);
         // Below 4 GiB, as every user address of the machine: drivers report them in 32 bits.
-        void* base = ::mmap(nullptr, span, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_32BIT, -1, 0);
+        void* base = ::mmap(nullptr, span, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | hw::kMapBelow4G, -1, 0);
         if (base == MAP_FAILED) {
             *error = ENOMEM;
             return nullptr;
@@ -383,32 +383,6 @@ std::map<std::string, ProcEntry>& proc_entries() {
     return *m;
 }
 
-// ---- user memory --------------------------------------------------------------------------------------
-
-// The user copies go through the kernel, which reports an unmapped range as EFAULT.
-bool copy_checked(void* to, const void* from, unsigned long n, bool to_user) {
-    if (n == 0) return true;
-    iovec local{};
-    iovec remote{};
-    if (to_user) {
-        local.iov_base = const_cast<void*>(from);
-        remote.iov_base = to;
-    } else {
-        local.iov_base = to;
-        remote.iov_base = const_cast<void*>(from);
-    }
-    local.iov_len = remote.iov_len = n;
-    ssize_t done = to_user ? ::process_vm_writev(::getpid(), &local, 1, &remote, 1, 0)
-                           : ::process_vm_readv(::getpid(), &local, 1, &remote, 1, 0);
-    if (done == static_cast<ssize_t>(n)) return true;
-    if (done < 0 && (errno == ENOSYS || errno == EPERM)) {
-        // The host refuses the checked copy: fall back to a plain one.
-        std::memcpy(to, from, n);
-        return true;
-    }
-    return false;
-}
-
 }  // namespace
 
 // ---- driver files ------------------------------------------------------------------------------------
@@ -611,7 +585,7 @@ bool klib_access_ok(int type, const void __user* address, unsigned long size) {
 
 unsigned long copy_to_user(void __user* to, const void* from, unsigned long n) {
     if (!klib_access_ok(VERIFY_WRITE, to, n)) return n;
-    return copy_checked(to, from, n, true) ? 0 : n;
+    return klib::detail::copy_checked(to, from, n, true) ? 0 : n;
 }
 
 unsigned long copy_from_user(void* to, const void __user* from, unsigned long n) {
@@ -619,7 +593,7 @@ unsigned long copy_from_user(void* to, const void __user* from, unsigned long n)
         std::memset(to, 0, n);
         return n;
     }
-    if (copy_checked(to, from, n, false)) return 0;
+    if (klib::detail::copy_checked(to, from, n, false)) return 0;
     std::memset(to, 0, n);
     return n;
 }

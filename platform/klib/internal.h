@@ -57,4 +57,8 @@ long to_user_result(long rc);
 // calling thread while the driver's mmap runs: remap_pfn_range maps RAM frames into it.
 void set_mapping_reservation(unsigned long start, unsigned long end);
 
+// Copies n bytes between the machine's user memory and the kernel's as the kernel would: a
+// range that is not mapped (or, for to_user, not writable) gives false, never a fault.
+bool copy_checked(void* to, const void* from, unsigned long n, bool to_user);
+
 }  // namespace klib::detail

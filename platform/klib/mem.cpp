@@ -1,9 +1,11 @@
 // The DMA zone, pages, DMA mappings, pinned user pages, I/O memory claims and the
 // decompression framework.
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <map>
 #include <mutex>
 #include <string>
@@ -196,6 +198,56 @@ int dma_map_sg(struct device* dev, struct scatterlist* sg, int nents, enum dma_d
 
 // ---- user pages ---------------------------------------------------------------------------------
 
+namespace {
+
+// Where the host has no cross-memory calls (qemu-user answers ENOSYS), a pipe is the kernel
+// that checks: write() of an unreadable source and read() into an unwritable destination end
+// in EFAULT. In pieces a pipe holds whole, on a pipe that never blocks.
+bool copy_through_pipe(void* to, const void* from, unsigned long n) {
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) return false;
+    constexpr unsigned long kPiece = 16 * 1024;
+    bool ok = true;
+    for (unsigned long done = 0; ok && done < n;) {
+        const size_t piece = n - done < kPiece ? n - done : kPiece;
+        const ssize_t in = ::write(ends[1], static_cast<const char*>(from) + done, piece);
+        if (in <= 0) {
+            ok = false;
+            break;
+        }
+        const ssize_t out = ::read(ends[0], static_cast<char*>(to) + done, static_cast<size_t>(in));
+        ok = out == in;
+        done += static_cast<unsigned long>(in);
+    }
+    ::close(ends[0]);
+    ::close(ends[1]);
+    return ok;
+}
+
+}  // namespace
+
+namespace klib::detail {
+
+// The user copies go through the kernel, which reports an unmapped range as EFAULT.
+bool copy_checked(void* to, const void* from, unsigned long n, bool to_user) {
+    if (n == 0) return true;
+    iovec local{};
+    iovec remote{};
+    local.iov_base = const_cast<void*>(to_user ? from : to);
+    remote.iov_base = const_cast<void*>(to_user ? to : from);
+    local.iov_len = remote.iov_len = n;
+    // A copy that succeeds leaves errno as it found it, as the machine's kernel would.
+    const int before = errno;
+    ssize_t done = to_user ? ::process_vm_writev(::getpid(), &local, 1, &remote, 1, 0)
+                           : ::process_vm_readv(::getpid(), &local, 1, &remote, 1, 0);
+    if (done == static_cast<ssize_t>(n)) return true;
+    const bool copied = done < 0 && (errno == ENOSYS || errno == EPERM) && copy_through_pipe(to, from, n);
+    errno = before;
+    return copied;
+}
+
+}  // namespace klib::detail
+
 void init_rwsem(struct rw_semaphore* sem) { sema_init(&sem->sem, 1); }
 void down_read(struct rw_semaphore* sem) { down(&sem->sem); }
 void up_read(struct rw_semaphore* sem) { up(&sem->sem); }
@@ -214,19 +266,7 @@ struct mm_struct* klib_current_mm(void) {
 namespace {
 
 bool copy_page(void* to, const void* from, bool to_user) {
-    iovec local{};
-    iovec remote{};
-    local.iov_base = const_cast<void*>(to_user ? from : to);
-    remote.iov_base = const_cast<void*>(to_user ? to : from);
-    local.iov_len = remote.iov_len = PAGE_SIZE;
-    ssize_t done = to_user ? ::process_vm_writev(::getpid(), &local, 1, &remote, 1, 0)
-                           : ::process_vm_readv(::getpid(), &local, 1, &remote, 1, 0);
-    if (done == static_cast<ssize_t>(PAGE_SIZE)) return true;
-    if (done < 0 && (errno == ENOSYS || errno == EPERM)) {
-        std::memcpy(to, from, PAGE_SIZE);
-        return true;
-    }
-    return false;
+    return klib::detail::copy_checked(to, from, PAGE_SIZE, to_user);
 }
 
 }  // namespace
@@ -250,9 +290,7 @@ int remap_pfn_range(struct vm_area_struct* vma, unsigned long addr, unsigned lon
     // same pages of the RAM file appear at the user's address.
     if (ram != nullptr && addr >= t_reserve_start && size <= t_reserve_end - addr && (addr & ~PAGE_MASK) == 0 &&
         (reinterpret_cast<uintptr_t>(ram) & ~PAGE_MASK) == 0) {
-        unsigned long span = (size + PAGE_SIZE - 1) & PAGE_MASK;
-        void* at = ::mremap(ram, 0, span, MREMAP_MAYMOVE | MREMAP_FIXED, reinterpret_cast<void*>(addr));
-        if (at == MAP_FAILED) return -ENOMEM;
+        if (!hw::ram_map_at(reinterpret_cast<void*>(addr), phys, size)) return -ENOMEM;
     }
     vma->vm_flags |= VM_IO | VM_PFNMAP;
     return 0;

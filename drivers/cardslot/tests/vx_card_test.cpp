@@ -21,6 +21,7 @@
 #include "drivers/cardslot/vx_local.h"
 #include "drivers/cardslot/vx_wl.h"
 #include "drivers/corehub2/corehub2.h"
+#include "platform/hw/hw.h"
 #include "platform/klib/host.h"
 #include "platform/klib/module.h"
 #include "platform/posix/posix.h"
@@ -592,7 +593,7 @@ TEST_F(VxCard, AttributeSectorsReachAUserBufferThatStraddlesPages) {
     insert(65536, true, "kind vx\nmodel Straddling\n");
     ASSERT_EQ(mount(), 0);
     // The record holds a 32-bit address: memory below 4 GiB.
-    void* area = ::mmap(nullptr, 3 * 4096, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_32BIT, -1, 0);
+    void* area = ::mmap(nullptr, 3 * 4096, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | hw::kMapBelow4G, -1, 0);
     ASSERT_NE(area, MAP_FAILED);
     std::memset(area, 0xEE, 3 * 4096);
     uint8_t* buffer = static_cast<uint8_t*>(area) + 100;

@@ -1369,7 +1369,7 @@ TEST_F(MmcBus, ACardWithoutAnExtCsdIsMountedWithItsCapacityFromTheCsd) {
     EXPECT_EQ(words[1], 3000u);
     EXPECT_EQ(words[128 + 1], 3001u);
     // Its EXT_CSD is refused, not answered with a record it never gave.
-    void* low = mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_32BIT, -1, 0);
+    void* low = mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | hw::kMapBelow4G, -1, 0);
     ASSERT_NE(low, MAP_FAILED);
     const uint32_t user = uint32_t(uintptr_t(low));
     uint8_t ext[12] = {0, 0, 0, 0, 1};
@@ -1705,7 +1705,7 @@ TEST_F(MmcBus, TheMmcCommandsSleepWakeReadTheExtCsdAndSetEraseGroupsAndTheBaseCl
         return st;
     };
     // The EXT_CSD of card 2 into a buffer the record's 32-bit word can name; no card 3.
-    void* low = mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_32BIT, -1, 0);
+    void* low = mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | hw::kMapBelow4G, -1, 0);
     ASSERT_NE(low, MAP_FAILED);
     uint8_t* ram = static_cast<uint8_t*>(low);
     const uint32_t user = uint32_t(uintptr_t(low));

@@ -74,7 +74,7 @@ protected:
         ASSERT_NE(p, MAP_FAILED);
         map_ = static_cast<uint8_t*>(p);
         map_length_ = length;
-        ASSERT_LT(reinterpret_cast<uintptr_t>(p), uintptr_t(1) << 32);  // told in 32 bits
+        ASSERT_LE(uint64_t{reinterpret_cast<uintptr_t>(p)}, uint64_t{0xFFFFFFFFu});  // told in 32 bits
     }
 
     int set_status(uint16_t status, int halt = -1) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fs/file_ctrl/file_img_engine.h"
+#include "platform/hw/hw.h"
 #include "sim/testkit/testkit.h"
 
 // The file's own names: a unity batch compiles it with the other test sources beside it.
@@ -45,7 +46,7 @@ class ImageCache : public ::testing::Test {
 protected:
     void SetUp() override {
         testkit::fresh_machine("image-cache");
-        void* p = ::mmap(nullptr, 16 * kSmallSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_32BIT, -1, 0);
+        void* p = ::mmap(nullptr, 16 * kSmallSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | hw::kMapBelow4G, -1, 0);
         ASSERT_NE(p, MAP_FAILED);
         small_ = static_cast<uint8_t*>(p);
         s_positions.clear();

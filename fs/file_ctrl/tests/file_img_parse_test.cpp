@@ -9,6 +9,7 @@
 #include "fs/file_ctrl/file_img_parse.h"
 #include "fs/file_ctrl/tests/stl_fixture.h"
 #include "platform/bkup/bkup.h"
+#include "platform/hw/hw.h"
 #include "sim/testkit/testkit.h"
 
 using namespace stlfix;
@@ -21,7 +22,7 @@ constexpr uint32_t MiB = 0x100000;
 class Block {
 public:
     Block() {
-        void* p = ::mmap(nullptr, MiB, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_32BIT, -1, 0);
+        void* p = ::mmap(nullptr, MiB, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | hw::kMapBelow4G, -1, 0);
         data_ = p == MAP_FAILED ? nullptr : static_cast<uint8_t*>(p);
     }
     ~Block() {

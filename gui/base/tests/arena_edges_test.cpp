@@ -86,8 +86,8 @@ TEST(ArenaEdges, ClearedAllocationsRefuseCountsWhoseProductWraps) {
     QvArena arena{};
     ASSERT_EQ(QvArena_init(&arena, block, sizeof block), 0);
     testing::internal::CaptureStdout();
-    EXPECT_EQ(QvArena_calloc(&arena, (size_t{1} << 62) + 1, 4), nullptr);  // 4 bytes once wrapped
-    EXPECT_EQ(QvArena_calloc(&arena, size_t{1} << 61, 8), nullptr);        // 0 once wrapped
+    EXPECT_EQ(QvArena_calloc(&arena, SIZE_MAX / 4 + 2, 4), nullptr);  // 4 bytes once wrapped
+    EXPECT_EQ(QvArena_calloc(&arena, SIZE_MAX / 8 + 1, 8), nullptr);  // 0 once wrapped
     testing::internal::GetCapturedStdout();
     void* p = QvArena_calloc(&arena, 4, 4);
     ASSERT_NE(p, nullptr);

@@ -15,7 +15,9 @@ std::string logged(void (*write)()) {
 
 TEST(DiagEdges, DebugLogTakesStarWidthsAndSizeArguments) {
     EXPECT_EQ(logged([] { qvDebugLog("[%*d|%-*s|%.*s]", 5, 42, 4, "ab", 2, "xyz"); }), "[   42|ab  |xy]");
-    EXPECT_EQ(logged([] { qvDebugLog("%zu %d", static_cast<size_t>(5000000000u), 7); }), "5000000000 7");
+    // A size past 32 bits where size_t has them (on a 32-bit processor the value the cast keeps).
+    EXPECT_EQ(logged([] { qvDebugLog("%zu %d", static_cast<size_t>(5000000000u), 7); }),
+              std::to_string(static_cast<size_t>(5000000000u)) + " 7");
 }
 
 TEST(DiagEdges, DebugLogKeepsOverlongConversionsInItsBuffers) {

@@ -258,7 +258,9 @@ TEST(Interpolation, AScalarTweenFollowsItsTimerAsTheVectorOneDoes) {
             EXPECT_EQ(one, three[0]) << ms << " segment " << c.segment;
             EXPECT_EQ(QvScalarTween_isFinished(&scalar), QvVec3Tween_isFinished(&vector)) << ms;
         }
-        if (c.loop == 0) EXPECT_EQ(QvScalarTween_isFinished(&scalar), 1) << "past its duration";
+        if (c.loop == 0) {
+            EXPECT_EQ(QvScalarTween_isFinished(&scalar), 1) << "past its duration";
+        }
     }
     QvScalarTween linear{};
     QvClock_setAnimationTime(0);

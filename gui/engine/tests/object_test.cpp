@@ -200,7 +200,9 @@ TEST_F(Objects, ActionTargetsAndVariablesResolveByTheirStringIndex) {
         uint16_t before = stack->count;
         EXPECT_EQ(QvAction_resolveTarget(&engine_, &scenario, root_, c.index), c.expected) << c.index;
         EXPECT_EQ(stack->count, before + (c.expected != nullptr ? 1 : 0)) << c.index;
-        if (c.expected != nullptr) EXPECT_EQ(stack->entry[stack->count - 1], c.expected);
+        if (c.expected != nullptr) {
+            EXPECT_EQ(stack->entry[stack->count - 1], c.expected);
+        }
     }
     while (stack->count < stack->capacity) QvAction_resolveTarget(&engine_, &scenario, root_, 1);
     EXPECT_EQ(QvAction_resolveTarget(&engine_, &scenario, root_, 1), item) << "a full stack still resolves";
