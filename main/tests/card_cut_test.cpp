@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <memory>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <sstream>
 #include <string_view>
@@ -286,31 +287,60 @@ protected:
 
     // Every file of the card read by its reader: none empty, no recovery record left, each
     // still decoded and valid, each movie's video read; an AVCHD tree read by libbluray.
-    // Answers the files, and counts the stills and movies.
-    std::vector<std::pair<std::string, uint64_t>> expect_files_read(bool exfat, size_t* stills, size_t* movies) {
+    // Answers the files, counts the stills and movies, and gives the clips of the AVCHD
+    // title (-1: none read; -2: the card holds no AVCHD movie, so the tree was not read).
+    std::vector<std::pair<std::string, uint64_t>> expect_files_read(bool exfat, size_t* stills, size_t* movies,
+                                                                    int* clips = nullptr) {
         const std::vector<std::pair<std::string, uint64_t>> all = files(exfat);
         EXPECT_FALSE(all.empty()) << read_file(root_ / "listing.txt");
         *stills = *movies = 0;
+        video_seconds_.clear();
         const std::string copy = (root_ / "file.bin").string();
+        const std::filesystem::path shots = root_ / "stills";
+        std::filesystem::remove_all(shots);
+        std::filesystem::create_directories(shots);
+        std::vector<std::pair<std::string, std::string>> copies;  // {card path, host copy}
         bool avchd = false;
         for (const auto& [path, size] : all) {
             EXPECT_GT(size, 0u) << path << " is empty";
             EXPECT_FALSE(ends_with(path, ".TMP")) << path << ": a recovery record left";
             if (ends_with(path, ".JPG") && path.rfind("/DCIM/", 0) == 0) {
                 ++*stills;
-                EXPECT_TRUE(get(exfat, path, copy)) << path;
-                EXPECT_EQ(sh("djpeg " + copy + " > /dev/null 2>&1"), 0) << path << " does not decode";
-                EXPECT_EQ(sh("exiftool -q -q -validate " + copy + " > /dev/null 2>&1"), 0) << path;
+                const std::string still = (shots / (std::to_string(*stills) + ".jpg")).string();
+                EXPECT_TRUE(get(exfat, path, still)) << path;
+                EXPECT_EQ(sh("djpeg " + still + " > /dev/null 2>&1"), 0) << path << " does not decode";
+                copies.emplace_back(path, still);
             } else if (ends_with(path, ".MP4") || ends_with(path, ".MTS")) {
                 ++*movies;
                 avchd = avchd || ends_with(path, ".MTS");
                 EXPECT_TRUE(get(exfat, path, copy + ".mp4")) << path;
-                EXPECT_GT(video_seconds(copy + ".mp4"), 0.0) << path << ": " << read_file(root_ / "probe.txt");
+                const double seconds = video_seconds(copy + ".mp4");
+                EXPECT_GT(seconds, 0.0) << path << ": " << read_file(root_ / "probe.txt");
+                video_seconds_[path] = seconds;
             }
         }
-        if (avchd) EXPECT_GE(avchd_clips(exfat, all), 1) << "the AVCHD tree reads";
+        // exiftool's own start is most of its time for a still: one run reads them all (its
+        // status is not 0 when any file fails), and a failing run is read again file by file
+        // to name the files.
+        if (!copies.empty()) {
+            std::string names;
+            for (const auto& c : copies) names += " " + c.second;
+            if (sh("exiftool -q -q -validate" + names + " > /dev/null 2>&1") != 0) {
+                std::string failing;
+                for (const auto& [path, still] : copies)
+                    if (sh("exiftool -q -q -validate " + still + " > /dev/null 2>&1") != 0) failing += " " + path;
+                ADD_FAILURE() << "exiftool refuses" << (failing.empty() ? std::string(" the stills read together") : failing);
+            }
+        }
+        std::filesystem::remove_all(shots);
+        const int read_clips = avchd ? avchd_clips(exfat, all) : -2;
+        if (avchd) EXPECT_GE(read_clips, 1) << "the AVCHD tree reads";
+        if (clips) *clips = read_clips;
         return all;
     }
+
+    // The seconds of each movie's video as the files' check read them (-1: not read).
+    std::map<std::string, double> video_seconds_;
 
     // What the readers must find after the restart, `before` files of the kind saved before
     // the cut operation.
@@ -318,8 +348,8 @@ protected:
         take_volume();
         expect_fsck_clean(exfat);
         size_t stills = 0, movies = 0;
-        const std::vector<std::pair<std::string, uint64_t>> all = expect_files_read(exfat, &stills, &movies);
-        const std::string copy = (root_ / "file.bin").string();
+        int read_clips = -2;
+        const std::vector<std::pair<std::string, uint64_t>> all = expect_files_read(exfat, &stills, &movies, &read_clips);
         switch (op) {
         case Operation::Still: {
             // The two saved, the cut one whole or not at all, the one after the restart; the
@@ -335,7 +365,8 @@ protected:
         case Operation::AvchdClose: {
             EXPECT_TRUE(movies == before + 1 || movies == before + 2) << movies << " movies";
             if (op == Operation::AvchdClose) {
-                const int clips = avchd_clips(exfat, all);
+                // The tree as the files' check read it (read here when it found no AVCHD movie).
+                const int clips = read_clips == -2 ? avchd_clips(exfat, all) : read_clips;
                 EXPECT_TRUE(clips == int(before) + 1 || clips == int(before) + 2)
                     << clips << " clips: the saved, the cut one or not, the next one";
             }
@@ -343,8 +374,9 @@ protected:
             std::string last;
             for (const auto& [path, size] : all)
                 if (ends_with(path, op == Operation::Mp4Start ? ".MP4" : ".MTS") && path > last) last = path;
-            ASSERT_TRUE(get(exfat, last, copy + ".last")) << last;
-            EXPECT_GE(video_seconds(copy + ".last"), op == Operation::Mp4Start ? 2.5 : 0.5) << last;
+            // Read once by the files' check.
+            ASSERT_EQ(video_seconds_.count(last), 1u) << last;
+            EXPECT_GE(video_seconds_[last], op == Operation::Mp4Start ? 2.5 : 0.5) << last;
             break;
         }
         }
