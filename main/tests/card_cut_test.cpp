@@ -263,7 +263,13 @@ protected:
         return s.size() >= n && s.compare(s.size() - n, n, tail) == 0;
     }
     // The seconds of a movie's video track as ffprobe reads it (-1: it cannot be read).
+    // ffprobe's start (the loading of its libraries) is most of its time for these short
+    // movies: a movie whose very bytes it read before in the case (a movie saved before the
+    // cut is the same in every state) takes the answer it gave then.
     double video_seconds(const std::string& movie) {
+        const std::string bytes = read_file(movie);
+        const std::pair<size_t, size_t> key(bytes.size(), std::hash<std::string>()(bytes));
+        if (const auto known = probed_.find(key); !bytes.empty() && known != probed_.end()) return known->second;
         const std::string out = (root_ / "probe.txt").string();
         if (sh("ffprobe -v error -select_streams v:0 -show_entries stream=codec_name,duration -of csv=p=0 " + movie +
                " > " + out + " 2>&1") != 0)
@@ -271,8 +277,12 @@ protected:
         const std::string text = read_file(out);
         const size_t comma = text.find(',');
         if (comma == std::string::npos || text.rfind("h264", 0) != 0) return -1;
-        return std::atof(text.c_str() + comma + 1);
+        const double seconds = std::atof(text.c_str() + comma + 1);
+        if (!bytes.empty()) probed_[key] = seconds;
+        return seconds;
     }
+    // The movies ffprobe read in the case: {size, hash of the bytes} -> seconds.
+    std::map<std::pair<size_t, size_t>, double> probed_;
     // The clips of the one title libbluray reads from the card's AVCHD tree (-1: none read).
     int avchd_clips(bool exfat, const std::vector<std::pair<std::string, uint64_t>>& all) {
         const std::string tree = (root_ / "tree").string(), listing = (root_ / "titles.txt").string();
@@ -411,13 +421,21 @@ protected:
             std::vector<uint8_t> buf(size_t(vol->sectors_per_cluster) * PF_SECTOR_SIZE);
             for (uint32_t sector = 0; sector < vol->first_data_sector; ++sector)
                 if (pf_raw_read(vol, buf.data(), sector, 1) == 0) h = mix(h, buf.data(), PF_SECTOR_SIZE);
+            // The exFAT allocation bitmap's sector that holds the cluster's bit, read once for
+            // its 4,096 clusters (a read per cluster was most of the sweep's own time).
+            std::vector<uint8_t> bitmap(PF_SECTOR_SIZE);
+            uint32_t bitmap_sector = UINT32_MAX;
+            bool bitmap_read = false;
             for (uint32_t c = 2; c <= vol->num_clusters + 1; ++c) {
                 bool held;
                 if (vol->fs_type == PF_FMT_EXFAT) {
                     const uint32_t bit = c - 2;
-                    uint8_t byte = 0;
-                    if (pf_raw_read(vol, buf.data(), pf_cluster_sector(vol, vol->bitmap_cluster) + bit / 8 / PF_SECTOR_SIZE, 1) == 0)
-                        byte = buf[bit / 8 % PF_SECTOR_SIZE];
+                    if (bit / 8 / PF_SECTOR_SIZE != bitmap_sector) {
+                        bitmap_sector = bit / 8 / PF_SECTOR_SIZE;
+                        bitmap_read = pf_raw_read(vol, bitmap.data(),
+                                                  pf_cluster_sector(vol, vol->bitmap_cluster) + bitmap_sector, 1) == 0;
+                    }
+                    const uint8_t byte = bitmap_read ? bitmap[bit / 8 % PF_SECTOR_SIZE] : 0;
                     held = (byte >> (bit % 8)) & 1;
                 } else {
                     uint32_t v = 0;
