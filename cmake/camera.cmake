@@ -499,7 +499,7 @@ function(camera_test_library name)
 endfunction()
 
 # camera_test(PROGRAM SOURCES t.cpp ... DEPS lib ... [TIMEOUT seconds]
-#             [SHARE_PROCESS Suite ...] [SHARE_ALL] [BATCHES n])
+#             [SHARE_PROCESS Suite ...] [SHARE_ALL] [BATCHES n] [COST n])
 # Adds test sources to the GoogleTest program PROGRAM, made on its first mention; later
 # calls from other module folders add their sources and DEPS to the same program, so the
 # modules of one group share one link (docs/layout.md, "Adding a module"). Each case is
@@ -512,12 +512,18 @@ endfunction()
 # the machine as it found it (a fixture's tear-down, the test kit's machine end), so that
 # the whole program passes in one process, shuffled. The time-out, the largest any call
 # gives (default 120 s), holds for each case, in a batch too (CAMERA_TEST_CASE_TIMEOUT,
-# cmake/test_main.cpp).
+# cmake/test_main.cpp). COST (the largest any call gives) is CTest's for each of the
+# program's own-process cases: a run with no times of its own yet (a fresh clone, CI) starts
+# the higher first, so the longest cases do not start last and hold up the end of the run
+# (the shared batches are 1000, the others 0).
 function(camera_test name)
   if(NOT CAMERA_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "SHARE_ALL" "TIMEOUT;BATCHES" "SOURCES;DEPS;SHARE_PROCESS" ${ARGN})
+  cmake_parse_arguments(ARG "SHARE_ALL" "TIMEOUT;BATCHES;COST" "SOURCES;DEPS;SHARE_PROCESS" ${ARGN})
+  if(NOT ARG_COST)
+    set(ARG_COST 0)
+  endif()
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
   endif()
@@ -555,6 +561,7 @@ function(camera_test name)
     endif()
     set_property(TARGET ${name} PROPERTY CAMERA_TEST_TIMEOUT ${ARG_TIMEOUT})
     set_property(TARGET ${name} PROPERTY CAMERA_TEST_BATCHES ${ARG_BATCHES})
+    set_property(TARGET ${name} PROPERTY CAMERA_TEST_COST ${ARG_COST})
     set_property(TARGET ${name} PROPERTY CAMERA_TEST_DIR ${CMAKE_CURRENT_BINARY_DIR})
     # The cases are registered once every module has added its part.
     # (The deferred call's arguments would be read only when it runs: EVAL puts the name in now.)
@@ -569,6 +576,10 @@ function(camera_test name)
     get_property(batches TARGET ${name} PROPERTY CAMERA_TEST_BATCHES)
     if(ARG_BATCHES GREATER batches)
       set_property(TARGET ${name} PROPERTY CAMERA_TEST_BATCHES ${ARG_BATCHES})
+    endif()
+    get_property(cost TARGET ${name} PROPERTY CAMERA_TEST_COST)
+    if(ARG_COST GREATER cost)
+      set_property(TARGET ${name} PROPERTY CAMERA_TEST_COST ${ARG_COST})
     endif()
   endif()
   set_property(TARGET ${name} APPEND PROPERTY CAMERA_TEST_SHARED_SUITES ${ARG_SHARE_PROCESS})
@@ -675,6 +686,7 @@ function(_camera_discover_tests name)
   get_property(batches TARGET ${name} PROPERTY CAMERA_TEST_BATCHES)
   get_property(shared TARGET ${name} PROPERTY CAMERA_TEST_SHARED_SUITES)
   get_property(share_all TARGET ${name} PROPERTY CAMERA_TEST_SHARE_ALL)
+  get_property(cost TARGET ${name} PROPERTY CAMERA_TEST_COST)
   set(filter)
   if(share_all)
     set(filter "*")
@@ -693,7 +705,7 @@ function(_camera_discover_tests name)
   endif()
   if(NOT share_all)
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
-      WORKING_DIRECTORY ${dir} ${own_process} PROPERTIES TIMEOUT ${timeout})
+      WORKING_DIRECTORY ${dir} ${own_process} PROPERTIES TIMEOUT ${timeout} COST ${cost})
   endif()
   if(filter)
     math(EXPR batch_timeout "${timeout} * 10")

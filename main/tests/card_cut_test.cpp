@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <memory>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <sstream>
 #include <string_view>
@@ -262,7 +263,13 @@ protected:
         return s.size() >= n && s.compare(s.size() - n, n, tail) == 0;
     }
     // The seconds of a movie's video track as ffprobe reads it (-1: it cannot be read).
+    // ffprobe's start (the loading of its libraries) is most of its time for these short
+    // movies: a movie whose very bytes it read before in the case (a movie saved before the
+    // cut is the same in every state) takes the answer it gave then.
     double video_seconds(const std::string& movie) {
+        const std::string bytes = read_file(movie);
+        const std::pair<size_t, size_t> key(bytes.size(), std::hash<std::string>()(bytes));
+        if (const auto known = probed_.find(key); !bytes.empty() && known != probed_.end()) return known->second;
         const std::string out = (root_ / "probe.txt").string();
         if (sh("ffprobe -v error -select_streams v:0 -show_entries stream=codec_name,duration -of csv=p=0 " + movie +
                " > " + out + " 2>&1") != 0)
@@ -270,8 +277,12 @@ protected:
         const std::string text = read_file(out);
         const size_t comma = text.find(',');
         if (comma == std::string::npos || text.rfind("h264", 0) != 0) return -1;
-        return std::atof(text.c_str() + comma + 1);
+        const double seconds = std::atof(text.c_str() + comma + 1);
+        if (!bytes.empty()) probed_[key] = seconds;
+        return seconds;
     }
+    // The movies ffprobe read in the case: {size, hash of the bytes} -> seconds.
+    std::map<std::pair<size_t, size_t>, double> probed_;
     // The clips of the one title libbluray reads from the card's AVCHD tree (-1: none read).
     int avchd_clips(bool exfat, const std::vector<std::pair<std::string, uint64_t>>& all) {
         const std::string tree = (root_ / "tree").string(), listing = (root_ / "titles.txt").string();
@@ -286,33 +297,60 @@ protected:
 
     // Every file of the card read by its reader: none empty, no recovery record left, each
     // still decoded and valid, each movie's video read; an AVCHD tree read by libbluray.
-    // Answers the files, and counts the stills and movies.
-    std::vector<std::pair<std::string, uint64_t>> expect_files_read(bool exfat, size_t* stills, size_t* movies) {
+    // Answers the files, counts the stills and movies, and gives the clips of the AVCHD
+    // title (-1: none read; -2: the card holds no AVCHD movie, so the tree was not read).
+    std::vector<std::pair<std::string, uint64_t>> expect_files_read(bool exfat, size_t* stills, size_t* movies,
+                                                                    int* clips = nullptr) {
         const std::vector<std::pair<std::string, uint64_t>> all = files(exfat);
         EXPECT_FALSE(all.empty()) << read_file(root_ / "listing.txt");
         *stills = *movies = 0;
+        video_seconds_.clear();
         const std::string copy = (root_ / "file.bin").string();
+        const std::filesystem::path shots = root_ / "stills";
+        std::filesystem::remove_all(shots);
+        std::filesystem::create_directories(shots);
+        std::vector<std::pair<std::string, std::string>> copies;  // {card path, host copy}
         bool avchd = false;
         for (const auto& [path, size] : all) {
             EXPECT_GT(size, 0u) << path << " is empty";
             EXPECT_FALSE(ends_with(path, ".TMP")) << path << ": a recovery record left";
             if (ends_with(path, ".JPG") && path.rfind("/DCIM/", 0) == 0) {
                 ++*stills;
-                EXPECT_TRUE(get(exfat, path, copy)) << path;
-                EXPECT_EQ(sh("djpeg " + copy + " > /dev/null 2>&1"), 0) << path << " does not decode";
-                EXPECT_EQ(sh("exiftool -q -q -validate " + copy + " > /dev/null 2>&1"), 0) << path;
+                const std::string still = (shots / (std::to_string(*stills) + ".jpg")).string();
+                EXPECT_TRUE(get(exfat, path, still)) << path;
+                EXPECT_EQ(sh("djpeg " + still + " > /dev/null 2>&1"), 0) << path << " does not decode";
+                copies.emplace_back(path, still);
             } else if (ends_with(path, ".MP4") || ends_with(path, ".MTS")) {
                 ++*movies;
                 avchd = avchd || ends_with(path, ".MTS");
                 EXPECT_TRUE(get(exfat, path, copy + ".mp4")) << path;
-                EXPECT_GT(video_seconds(copy + ".mp4"), 0.0) << path << ": " << read_file(root_ / "probe.txt");
+                const double seconds = video_seconds(copy + ".mp4");
+                EXPECT_GT(seconds, 0.0) << path << ": " << read_file(root_ / "probe.txt");
+                video_seconds_[path] = seconds;
             }
         }
-        if (avchd) {
-            EXPECT_GE(avchd_clips(exfat, all), 1) << "the AVCHD tree reads";
+        // exiftool's own start is most of its time for a still: one run reads them all (its
+        // status is not 0 when any file fails), and a failing run is read again file by file
+        // to name the files.
+        if (!copies.empty()) {
+            std::string names;
+            for (const auto& c : copies) names += " " + c.second;
+            if (sh("exiftool -q -q -validate" + names + " > /dev/null 2>&1") != 0) {
+                std::string failing;
+                for (const auto& [path, still] : copies)
+                    if (sh("exiftool -q -q -validate " + still + " > /dev/null 2>&1") != 0) failing += " " + path;
+                ADD_FAILURE() << "exiftool refuses" << (failing.empty() ? std::string(" the stills read together") : failing);
+            }
         }
+        std::filesystem::remove_all(shots);
+        const int read_clips = avchd ? avchd_clips(exfat, all) : -2;
+        if (avchd) EXPECT_GE(read_clips, 1) << "the AVCHD tree reads";
+        if (clips) *clips = read_clips;
         return all;
     }
+
+    // The seconds of each movie's video as the files' check read them (-1: not read).
+    std::map<std::string, double> video_seconds_;
 
     // What the readers must find after the restart, `before` files of the kind saved before
     // the cut operation.
@@ -320,8 +358,8 @@ protected:
         take_volume();
         expect_fsck_clean(exfat);
         size_t stills = 0, movies = 0;
-        const std::vector<std::pair<std::string, uint64_t>> all = expect_files_read(exfat, &stills, &movies);
-        const std::string copy = (root_ / "file.bin").string();
+        int read_clips = -2;
+        const std::vector<std::pair<std::string, uint64_t>> all = expect_files_read(exfat, &stills, &movies, &read_clips);
         switch (op) {
         case Operation::Still: {
             // The two saved, the cut one whole or not at all, the one after the restart; the
@@ -337,7 +375,8 @@ protected:
         case Operation::AvchdClose: {
             EXPECT_TRUE(movies == before + 1 || movies == before + 2) << movies << " movies";
             if (op == Operation::AvchdClose) {
-                const int clips = avchd_clips(exfat, all);
+                // The tree as the files' check read it (read here when it found no AVCHD movie).
+                const int clips = read_clips == -2 ? avchd_clips(exfat, all) : read_clips;
                 EXPECT_TRUE(clips == int(before) + 1 || clips == int(before) + 2)
                     << clips << " clips: the saved, the cut one or not, the next one";
             }
@@ -345,8 +384,9 @@ protected:
             std::string last;
             for (const auto& [path, size] : all)
                 if (ends_with(path, op == Operation::Mp4Start ? ".MP4" : ".MTS") && path > last) last = path;
-            ASSERT_TRUE(get(exfat, last, copy + ".last")) << last;
-            EXPECT_GE(video_seconds(copy + ".last"), op == Operation::Mp4Start ? 2.5 : 0.5) << last;
+            // Read once by the files' check.
+            ASSERT_EQ(video_seconds_.count(last), 1u) << last;
+            EXPECT_GE(video_seconds_[last], op == Operation::Mp4Start ? 2.5 : 0.5) << last;
             break;
         }
         }
@@ -381,13 +421,21 @@ protected:
             std::vector<uint8_t> buf(size_t(vol->sectors_per_cluster) * PF_SECTOR_SIZE);
             for (uint32_t sector = 0; sector < vol->first_data_sector; ++sector)
                 if (pf_raw_read(vol, buf.data(), sector, 1) == 0) h = mix(h, buf.data(), PF_SECTOR_SIZE);
+            // The exFAT allocation bitmap's sector that holds the cluster's bit, read once for
+            // its 4,096 clusters (a read per cluster was most of the sweep's own time).
+            std::vector<uint8_t> bitmap(PF_SECTOR_SIZE);
+            uint32_t bitmap_sector = UINT32_MAX;
+            bool bitmap_read = false;
             for (uint32_t c = 2; c <= vol->num_clusters + 1; ++c) {
                 bool held;
                 if (vol->fs_type == PF_FMT_EXFAT) {
                     const uint32_t bit = c - 2;
-                    uint8_t byte = 0;
-                    if (pf_raw_read(vol, buf.data(), pf_cluster_sector(vol, vol->bitmap_cluster) + bit / 8 / PF_SECTOR_SIZE, 1) == 0)
-                        byte = buf[bit / 8 % PF_SECTOR_SIZE];
+                    if (bit / 8 / PF_SECTOR_SIZE != bitmap_sector) {
+                        bitmap_sector = bit / 8 / PF_SECTOR_SIZE;
+                        bitmap_read = pf_raw_read(vol, bitmap.data(),
+                                                  pf_cluster_sector(vol, vol->bitmap_cluster) + bitmap_sector, 1) == 0;
+                    }
+                    const uint8_t byte = bitmap_read ? bitmap[bit / 8 % PF_SECTOR_SIZE] : 0;
                     held = (byte >> (bit % 8)) & 1;
                 } else {
                     uint32_t v = 0;
