@@ -48,6 +48,9 @@ packages+=(libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libswresa
 # are the real browser its tests load the page in, Pillow reads the pictures they compare,
 # and pidstat (sysstat) measures what the open panel costs.
 packages+=(libcpp-httplib-dev chromium chromium-driver python3-selenium python3-pil sysstat)
+# valgrind runs camera_main under another thread schedule (--tool=none) and counts its
+# instructions (--tool=callgrind), a measure that does not depend on the machine's load.
+packages+=(valgrind)
 # The 32-bit ARM build: GCC's cross compiler, qemu-user that runs its programs (without
 # qemu-user-binfmt: the cases name the emulator themselves, nothing on the host is handed to it),
 # GoogleTest's sources (libgtest-dev brings them; the ARM build compiles them itself) and the

@@ -145,4 +145,35 @@ TEST_F(CompanionLink, APressedKeyBecomesAKeyScanChangeEveryTime) {
     EXPECT_EQ(std::vector<uint16_t>(s1.end() - 4, s1.end()), (std::vector<uint16_t>{1, 0, 1, 0}));
 }
 
+// Under valgrind the threads run one at a time in valgrind's own order, and the memory the
+// application maps through the memory-map device ("/dev/mmap", its configuration areas with
+// the system-information block among them) must be there too: the camera boots, takes a
+// picture and powers off. The second mapping of the RAM was an alias made with mremap, which
+// valgrind refuses, and the device mappings below 4 GiB found no room in valgrind's window:
+// no area was mapped and the start never ended. The release build (scripts/run.sh's): the
+// test build's sanitizer does not run under valgrind.
+TEST_F(CompanionLink, UnderValgrindTheCameraBootsShootsAndPowersOff) {
+    const std::string program = camera_test_built("../../release/main/camera_main");
+    if (!std::filesystem::exists(program)) GTEST_SKIP() << "no release build (scripts/release_build.sh) at " << program;
+    for (const char* tool : {"valgrind", "mkfs.fat", "mdir"}) {
+        if (!have(tool)) GTEST_SKIP() << tool << " is not installed (scripts/setup.sh)";
+    }
+    const std::filesystem::path root = root_ / "root";
+    std::filesystem::create_directories(root / "media");
+    ASSERT_EQ(sh("mkfs.fat -C -F 32 " + (root / "media/card.img").string() + " 65536 >/dev/null 2>&1"), 0);
+    std::ofstream(root_ / "scenario.txt") << "insert card vx card.img\nwait mark \"-> App Start Comp.\" 60\n"
+                                             "press S2\nwait 0.5\nrelease S2\nwait 2\npoweroff\n";
+    const std::string command = "env -u CAMERA_SEED -u CAMERA_PANEL CAMERA_ROOT=" + root.string() +
+                                " CAMERA_TIME=virtual CAMERA_SCENARIO=" + (root_ / "scenario.txt").string() +
+                                " timeout 600 valgrind --tool=none -q " + program + " >" + (root_ / "stdout.txt").string() +
+                                " 2>" + (root_ / "stderr.txt").string();
+    const int status = sh(command);
+    ASSERT_TRUE(WIFEXITED(status)) << err();
+    EXPECT_EQ(WEXITSTATUS(status), 0) << read_file(root_ / "stderr.txt");
+    EXPECT_EQ(read_file(root_ / "stderr.txt").find("new-data flag is still set"), std::string::npos);
+    EXPECT_EQ(read_file(root_ / "stdout.txt").find("CNF_SIC not mapped"), std::string::npos);
+    ASSERT_EQ(sh("mdir -b -/ -i " + (root / "media/card.img").string() + " ::DCIM >" + (root_ / "listing.txt").string()), 0);
+    EXPECT_NE(read_file(root_ / "listing.txt").find("DSC00001.JPG"), std::string::npos) << read_file(root_ / "listing.txt");
+}
+
 }  // namespace

@@ -22,6 +22,9 @@ struct Space {
     uint8_t* ram = nullptr;
     bool privateRam = false;  // ram_init_in_memory's: the process's own pages
     int ramFd = -1;  // the shared RAM's file, kept to map its pages at a second address
+    uint8_t* reserve = nullptr;  // inaccessible address space below 4 GiB for user mappings
+    size_t reserveSize = 0;
+    size_t reserveUsed = 0;      // handed out from its start; a range given back is not reused
     // Register windows: inaccessible address space, one run of it per register range (a
     // 32-bit process has no room for a window over the whole physical space), kept for the
     // range's start once given, so a window a driver kept still names the same registers.
@@ -143,6 +146,14 @@ bool map_ram(Space& s, int fd) {
     ::madvise(p, kRamSize, MADV_RANDOM);
     s.ram = static_cast<uint8_t*>(p);
     s.ramFd = fd;
+    // The reserve for the user mappings, while there is room below 4 GiB beside the RAM.
+    for (size_t size : {size_t(256) << 20, size_t(128) << 20, size_t(64) << 20}) {
+        void* r = ::mmap(nullptr, size, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | kMapBelow4G, -1, 0);
+        if (r == MAP_FAILED) continue;
+        s.reserve = static_cast<uint8_t*>(r);
+        s.reserveSize = size;
+        break;
+    }
     return true;
 }
 
@@ -226,6 +237,21 @@ bool ram_zero(uint32_t phys, size_t length) {
     return true;
 }
 
+void* reserve_below_4gib(size_t span) {
+    Space& s = space();
+    {
+        std::lock_guard<std::mutex> guard(s.mutex);
+        if (s.reserve != nullptr && span <= s.reserveSize - s.reserveUsed) {
+            void* at = s.reserve + s.reserveUsed;
+            s.reserveUsed += span;
+            return at;
+        }
+    }
+    return ::mmap(nullptr, span, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | kMapBelow4G, -1, 0);
+}
+
+// A mapping of the file, not an alias of the first mapping made with mremap: the pages are the
+// same, and a tool that runs the process (valgrind) knows this call.
 bool ram_map_at(void* at, uint32_t phys, size_t length) {
     Space& s = space();
     auto* p = static_cast<uint8_t*>(ram_ptr(phys, length));

@@ -55,6 +55,11 @@ void* ram_ptr(uint32_t phys, size_t length = 1);
 // range is not wholly RAM, not on a page, or the RAM is not shared (ram_init_in_memory's
 // Private pages).
 bool ram_map_at(void* at, uint32_t phys, size_t length);
+// A page-aligned range of inaccessible host address space below 4 GiB, for a device's user
+// mapping that a driver then fills (MAP_FIXED inside it is the caller's): taken from a
+// reserve made beside the RAM at its start, so that there is room below 4 GiB even where the
+// host's window for it is small (valgrind's), else from the host. MAP_FAILED when none.
+void* reserve_below_4gib(size_t span);
 // Physical address of a logical RAM address; 0 when it is not in RAM.
 uint32_t ram_phys(const void* logical);
 // Sets a physical RAM range to zero; false when it is not wholly RAM. Whole pages go back

@@ -109,7 +109,7 @@ public:
         }
         size_t span = (length + PAGE_SIZE - 1) & ~size_t(PAGE_SIZE - 1);
         // Below 4 GiB, as every user address of the machine: drivers report them in 32 bits.
-        void* base = ::mmap(nullptr, span, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | hw::kMapBelow4G, -1, 0);
+        void* base = hw::reserve_below_4gib(span);
         if (base == MAP_FAILED) {
             *error = ENOMEM;
             return nullptr;
