@@ -379,15 +379,23 @@ int32_t FILE_CTRL_GetRecFolderState() {
     });
 }
 
+// The recording folder of a mounted drive: false when the drive is not mounted or the
+// recording folder is on the other one.
+static bool mounted_rec_folder(uint8_t drive, DfmFolderId* folder) {
+    uint32_t rec = file_img_GetRecFolder();
+    uint8_t code = FILE_DRV_CODE_NONE;
+    file_img_SplitObjectNo(rec, &code, nullptr, nullptr);
+    if (!file_img_IsMounted(drive) || code != drive) return false;
+    *folder = DfmFolderId{uint16_t((rec >> FILE_CTRL_OBJ_FOLDER_SHIFT) & FILE_CTRL_OBJ_FOLDER_MASK), drive};
+    return true;
+}
+
 int32_t FILE_CTRL_GetRemain(uint8_t drive, uint32_t* remain) {
     uint32_t shown = 0;
     return traced(0x09, drive, word_of(remain), [&]() -> int32_t {
         if (remain == nullptr || !drive_ok(drive)) return FILE_CTRL_ERR_PARAM;
-        uint32_t rec = file_img_GetRecFolder();
-        uint8_t code = FILE_DRV_CODE_NONE;
-        file_img_SplitObjectNo(rec, &code, nullptr, nullptr);
-        if (!file_img_IsMounted(drive) || code != drive) return FILE_CTRL_ERR_NG;
-        DfmFolderId f{uint16_t((rec >> FILE_CTRL_OBJ_FOLDER_SHIFT) & FILE_CTRL_OBJ_FOLDER_MASK), drive};
+        DfmFolderId f{};
+        if (!mounted_rec_folder(drive, &f)) return FILE_CTRL_ERR_NG;
         DfmDate d = today();
         uint32_t count = 0;
         uint32_t r = file_ctrl_ConvResult(DFM_MediaGetRecordableCount(&f, &d, &count), 24);
@@ -401,11 +409,8 @@ int32_t FILE_CTRL_GetRemain(uint8_t drive, uint32_t* remain) {
 int32_t FILE_CTRL_GetNextStillFolders(uint8_t drive, uint32_t* folders) {
     if (folders == nullptr || !drive_ok(drive)) return FILE_CTRL_ERR_PARAM;
     *folders = 0;
-    uint32_t rec = file_img_GetRecFolder();
-    uint8_t code = FILE_DRV_CODE_NONE;
-    file_img_SplitObjectNo(rec, &code, nullptr, nullptr);
-    if (!file_img_IsMounted(drive) || code != drive) return FILE_CTRL_ERR_NG;
-    DfmFolderId f{uint16_t((rec >> FILE_CTRL_OBJ_FOLDER_SHIFT) & FILE_CTRL_OBJ_FOLDER_MASK), drive};
+    DfmFolderId f{};
+    if (!mounted_rec_folder(drive, &f)) return FILE_CTRL_ERR_NG;
     DfmDate d = today();
     return int32_t(file_ctrl_ConvResult(dfm_GetStillFoldersToMake(&f, &d, folders), 24));
 }
