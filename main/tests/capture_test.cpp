@@ -194,7 +194,7 @@ TEST_F(Capture, ASweepPanoramaIsStitchedAtItsSizeAndAFailedOneSaysSo) {
     fresh_card(262144);
     const std::string sweep = "press S1\npress S2\nrelease S2\nrelease S1\nwait 3\n";
     std::string scenario = std::string(kStart) + "dial mode 12\nwait 0.8\ndial LV_OVF_Change off\nwait 1.8\n" +
-                           "avcapt sweep 2\n" + "press S1\npress S2\nrelease S2\nrelease S1\nwait 0.5\n" +
+                           "avcapt sweep 2\n" + "press S1\npress S2\nrelease S2\nrelease S1\nwait 1.5\n" +
                            "snapshot " + (root_ / "failed.png").string() + "\nwait 3\navcapt sweep 0\n" + sweep +
                            "setting PANORAMA_SIZE 2\nwait 1\n" + sweep + "setting PANORAMA_DIRECTION 3\nwait 1\n" +
                            sweep + "end\n";
