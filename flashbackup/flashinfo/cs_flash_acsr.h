@@ -442,6 +442,13 @@ private:
     uint32_t WriteContentRecIdleMark(uint32_t procType);
     uint32_t OpenMarksFitRewrite(uint32_t procType, bool* fits);
     uint32_t WriteUnmountMark(uint32_t kind, uint32_t lastMarkType);
+    // The four unmount kinds.
+    uint32_t WriteNormalUnmountMark() { return WriteUnmountMark(MARK_NORMAL_UNMOUNT, 0); }
+    uint32_t WriteAVIndexFileRestoreUnmountMark(uint32_t lastMarkType) {
+        return WriteUnmountMark(MARK_AVINDEX_FILE_RESTORE_UNMOUNT, lastMarkType);
+    }
+    uint32_t WriteAVIndexFileFormatUnmountMark() { return WriteUnmountMark(MARK_AVINDEX_FILE_FORMAT_UNMOUNT, 0); }
+    uint32_t WriteUnconformedUnmountMark() { return WriteUnmountMark(MARK_UNCONFORMED_UNMOUNT, 0); }
     uint32_t AfterBaseWrite(uint32_t kind);
     uint32_t ReappendBaseMark();
     uint32_t FindBackupStartMark(uint8_t* pFound);

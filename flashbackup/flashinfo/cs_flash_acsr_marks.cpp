@@ -206,10 +206,10 @@ uint32_t CS_FlashAcsr::MarkUnmount() {
     }
     uint32_t rc = INT_ERCD_OK;
     switch (level) {
-    case 1: rc = WriteUnmountMark(MARK_NORMAL_UNMOUNT, 0); break;
-    case 2: rc = WriteUnmountMark(MARK_AVINDEX_FILE_RESTORE_UNMOUNT, m_curMarkType); break;
-    case 3: rc = WriteUnmountMark(MARK_UNCONFORMED_UNMOUNT, 0); break;
-    case 4: rc = WriteUnmountMark(MARK_AVINDEX_FILE_FORMAT_UNMOUNT, 0); break;
+    case 1: rc = WriteNormalUnmountMark(); break;
+    case 2: rc = WriteAVIndexFileRestoreUnmountMark(m_curMarkType); break;
+    case 3: rc = WriteUnconformedUnmountMark(); break;
+    case 4: rc = WriteAVIndexFileFormatUnmountMark(); break;
     default: break;
     }
     return Finish(rc);
