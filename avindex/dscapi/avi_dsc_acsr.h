@@ -257,6 +257,9 @@ public:
     uint32_t GetAviState();
     void SetAviStateByKind(uint32_t kind, uint32_t rescueType);
     void ClearAviState();
+    // The AV state's sub-state beside it; ClearAviState clears both.
+    void SetSubState(uint32_t subState);
+    uint32_t GetSubState();
     void IncRecCount(uint32_t type);
     void DecRecCount(uint32_t type);
     uint32_t GetRecCount(uint32_t type);
