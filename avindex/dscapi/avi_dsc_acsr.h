@@ -257,6 +257,9 @@ public:
     uint32_t GetAviState();
     void SetAviStateByKind(uint32_t kind, uint32_t rescueType);
     void ClearAviState();
+    // The AV state's sub-state beside it; ClearAviState clears both.
+    void SetSubState(uint32_t subState);
+    uint32_t GetSubState();
     void IncRecCount(uint32_t type);
     void DecRecCount(uint32_t type);
     uint32_t GetRecCount(uint32_t type);
@@ -471,6 +474,10 @@ public:
     uint32_t GetObjState() const { return m_state; }
     uint32_t Init(const DscInitParam* param);
     uint32_t GetStatus(uint32_t* status, uint32_t* flushStatus);
+    // The status file's name of number n ("<prefix><sep>AVF_INFO<sep>STAT000<n>.BIN") in a
+    // buffer of `length` bytes, cleared first: each piece goes in as far as the room allows,
+    // the last byte kept for the end. The index's folder name failing is its answer.
+    uint32_t MakeStatusFileName(uint32_t length, uint32_t number, char* buffer);
     // A failed change while an update was open (status file 1 or 3): the rescue state.
     void EscalateAviState(uint32_t status) { m_pAviStatus->SetAviState(status == 1 ? 3 : 4); }
 

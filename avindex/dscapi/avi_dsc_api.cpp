@@ -878,15 +878,16 @@ uint32_t avi_DscApi::GetBurstShotGrpCount(uint32_t* count) {
     return call.Finish(result, true, 20642);
 }
 
-// ---- the rows whose work is not built here yet ------------------------------------------------------
+// ---- the rows that need the medium's index files -------------------------------------------------
 
-// The frame of one such row: its records and its argument check, then ER_INTERNAL (nothing of
-// the index was tried, so no escalation).
-#define DSC_UNBUILT(NAME, IN, END, CHECK, ...)                                              \
-    do {                                                                                    \
-        DscCall call(NAME, mp_impl, IN, {__VA_ARGS__});                                     \
-        const uint32_t result = call.Error(__LINE__, (CHECK) ? ER_BADARG : ER_INTERNAL);    \
-        return call.Finish(result, false, END);                                             \
+// Without an implementation, or on a register of the medium's folders, such a row answers
+// with its records and its argument check, then ER_INTERNAL (nothing of the index was tried,
+// so no escalation).
+#define DSC_WITHOUT_INDEX(NAME, IN, END, CHECK, ...)                                     \
+    do {                                                                                 \
+        DscCall call(NAME, mp_impl, IN, {__VA_ARGS__});                                  \
+        const uint32_t result = call.Error(__LINE__, (CHECK) ? ER_BADARG : ER_INTERNAL); \
+        return call.Finish(result, false, END);                                          \
     } while (0)
 
 uint32_t avi_DscApi::GetContentThumbnailData(uint32_t contentId, uint32_t size, uint8_t* thumbnail, uint8_t* exists,
@@ -918,14 +919,14 @@ uint32_t avi_DscApi::SetContentsAttributeList(uint32_t count, const uint32_t* id
 uint32_t avi_DscApi::DetachForSalvage() {
     if (AvcHdOnIndex())
         return IndexCall("DetachForSalvage", 20764, 20766, true, [&](avi_DscAcsr& a) { return a.DetachForSalvage(); });
-    DSC_UNBUILT("DetachForSalvage", 20764, 20766, false, 0);
+    DSC_WITHOUT_INDEX("DetachForSalvage", 20764, 20766, false, 0);
 }
 
 uint32_t avi_DscApi::GetSalvageOrderInfo(uint32_t maxCount, uint32_t* count, uint32_t* contentTypes) {
     if (AvcHdOnIndex())
         return IndexCall("GetSalvageOrderInfo", 20745, 20748, count != nullptr && contentTypes != nullptr,
                          [&](avi_DscAcsr& a) { return a.GetSalvageOrderInfo(maxCount, count, contentTypes); });
-    DSC_UNBUILT("GetSalvageOrderInfo", 20745, 20748, count == nullptr || contentTypes == nullptr, maxCount);
+    DSC_WITHOUT_INDEX("GetSalvageOrderInfo", 20745, 20748, count == nullptr || contentTypes == nullptr, maxCount);
 }
 
 uint32_t avi_DscApi::GetBasicThumbnailData(uint32_t kind, const MPR::EntryId* entryId, uint32_t size, uint8_t* exists,
@@ -1142,7 +1143,7 @@ uint32_t avi_DscApi::GetAvcHdPbInfo(const MPR::EntryId* entryId, uint32_t* playl
     return call.Finish(result, false, 20776);
 }
 
-#undef DSC_UNBUILT
+#undef DSC_WITHOUT_INDEX
 
 // ---- the camcorder's operations ----------------------------------------------------------------------
 

@@ -352,8 +352,8 @@ public:
 
     // ---- thumbnails, the movie side's counts and durations, the AVCHD contents' playback
     // information (on the medium's index files; a register of the medium's folders answers
-    // ER_INTERNAL), and the rows whose work is not built here yet (the attribute change, the
-    // salvage's detach and order, the play thumbnail: the call frame, then ER_INTERNAL) ----
+    // ER_INTERNAL), the attribute change, the salvage's detach and order and the play
+    // thumbnail (on the index; without it the call frame, then ER_INTERNAL) ----
     uint32_t GetContentThumbnailData(uint32_t contentId, uint32_t size, uint8_t* thumbnail, uint8_t* exists,
                                      uint32_t* pictureSize, uint32_t* width, uint32_t* height);
     uint32_t SetContentsAttributeList(uint32_t count, const uint32_t* ids, const MPR::DscContentAttrib* attribs);

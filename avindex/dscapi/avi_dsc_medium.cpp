@@ -87,6 +87,23 @@ uint32_t avi_DscAcsr::InitIndexComponents(const DscInitParam& param) {
     return Api::ER_OK;
 }
 
+uint32_t avi_DscAcsr::MakeStatusFileName(uint32_t length, uint32_t number, char* buffer) {
+    if (buffer == nullptr || length == 0) return INT_ERCD_INVALID_PARAM;
+    std::memset(buffer, 0, length);
+    if (m_pAviAcsr == nullptr) return INT_ERCD_SEQUENCE;
+    char prefix[33] = {}, dir[33] = {};
+    uint32_t separator = 0;
+    const uint32_t r = m_pAviAcsr->GetAviFolderName(sizeof prefix, sizeof dir, prefix, &separator, dir);
+    if (r != 0) return Err(21084, __LINE__, r);
+    const char sep[2] = {static_cast<char>(separator), 0};
+    const char digit[2] = {static_cast<char>('0' + number), 0};
+    size_t used = 0;
+    for (const char* piece : {static_cast<const char*>(prefix), sep, "AVF_INFO", sep, "STAT000", digit, ".BIN"}) {
+        for (const char* c = piece; *c != 0 && used + 1 < length; ++c) buffer[used++] = *c;
+    }
+    return 0;
+}
+
 void avi_DscAcsr::ClearSalvageRecInfo() {
     m_bIsNeedMarkAvchdContentRegReleaseStart = 0;
     m_bIsNeedMarkAvcHdContentRegisterStart1 = 0;

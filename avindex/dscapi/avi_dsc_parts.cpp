@@ -176,6 +176,16 @@ void AviStatus::ClearAviState() {
     m_subState = 0;
 }
 
+void AviStatus::SetSubState(uint32_t subState) {
+    std::lock_guard<sys::Mutex> hold(m_pLock->m_mutex);
+    m_subState = subState;
+}
+
+uint32_t AviStatus::GetSubState() {
+    std::lock_guard<sys::Mutex> hold(m_pLock->m_mutex);
+    return m_subState;
+}
+
 void AviStatus::IncRecCount(uint32_t type) {
     std::lock_guard<sys::Mutex> hold(m_pLock->m_mutex);
     if (type <= 2) ++m_recCount[type];

@@ -271,6 +271,13 @@ TEST(DscApiObjects, DatesPathsAndInhibits) {
     EXPECT_EQ(st.GetAviState(), 4u);
     st.SetAviStateByKind(2, 7);
     EXPECT_EQ(st.GetAviState(), 4u);
+    EXPECT_EQ(st.GetSubState(), 0u);
+    st.SetSubState(5);
+    EXPECT_EQ(st.GetSubState(), 5u);
+    EXPECT_EQ(st.GetAviState(), 4u);
+    st.ClearAviState();
+    EXPECT_EQ(st.GetSubState(), 0u);
+    EXPECT_EQ(st.GetAviState(), 0u);
 
     AviNormalBackup b;
     b.Load();

@@ -232,6 +232,29 @@ TEST_F(DscIndexCard, AFormatLeavesTheIndexFilesTheStampedPrivateFileAndTheStatus
 // of the original (1) leaves it to rescue from the backup (3, the private file not loaded),
 // a backup under way (3) the backup to rescue (4), a whole copy pending (2) the copy (6, the
 // next backup copying all); a wrong sum counts as no status file (a new one at 0, state 1).
+TEST_F(DscIndexCard, TheStatusFileNameOfANumberFitsTheBuffer) {
+    ASSERT_EQ(Load(), Api::ER_OK);
+    struct Case {
+        uint32_t length, number;
+        const char* name;
+    };
+    const Case cases[] = {
+        {64, 0, kStat},
+        {64, 3, "A:\\AVF_INFO\\STAT0003.BIN"},
+        {12, 0, "A:\\AVF_INFO"},
+        {1, 0, ""},
+    };
+    for (const Case& c : cases) {
+        char buffer[64];
+        std::memset(buffer, 'x', sizeof buffer);
+        EXPECT_EQ(m_api->GetImpl()->MakeStatusFileName(c.length, c.number, buffer), 0u) << c.length;
+        EXPECT_STREQ(buffer, c.name) << c.length;
+        for (uint32_t i = static_cast<uint32_t>(std::strlen(c.name)); i < c.length; ++i)
+            EXPECT_EQ(buffer[i], 0) << "cleared first: " << i;
+    }
+    EXPECT_EQ(m_api->GetImpl()->MakeStatusFileName(0, 0, nullptr), INT_ERCD_INVALID_PARAM);
+}
+
 TEST_F(DscIndexCard, TheStatusFileDecidesTheAvStateOfALoad) {
     ASSERT_NO_FATAL_FAILURE(Format());
     struct Row {
