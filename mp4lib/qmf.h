@@ -99,6 +99,18 @@ public:
 void* qmf_port_Malloc(size_t size);
 void* qmf_port_Calloc(size_t size);
 void qmf_port_Free(void* memory);
+
+// ---- memory and string routines (the standard ones; the destination size of the copy is the
+// bounded copy's business, qmf_MemMove's caller compares it) ----------------------------------------
+void qmf_port_Memset(void* memory, Int32 byte, size_t count);
+void qmf_port_Memcpy(void* destination, size_t destinationSize, const void* source, size_t count);
+char* qmf_port_Strcpy(char* destination, const char* source);
+char* qmf_port_Strcat(char* destination, const char* source);
+size_t qmf_port_Strlen(const char* text);
+Int32 qmf_port_Strcmp(const char* left, const char* right);
+Int32 qmf_port_Strncmp(const char* left, const char* right, size_t count);
+char* qmf_port_Strncat(char* destination, const char* source, size_t count);
+char* qmf_port_Strncpy(char* destination, const char* source, size_t count);
 void* qmf_Malloc(size_t size);
 void* qmf_Calloc(size_t size);
 UInt32 qmf_Free(void* memory);

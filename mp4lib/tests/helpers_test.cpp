@@ -62,6 +62,48 @@ TEST(Sums, CheckedAdditionAndTheBoundedCopy) {
     EXPECT_EQ(qmf_MemMove(nullptr, 4, bytes, 1), QMF_ERCD_INVALID_PARAM);
 }
 
+TEST(PortRoutines, MemoryAndStringsBehaveAsTheStandardOnes) {
+    UInt8 block[6] = {1, 2, 3, 4, 5, 6};
+    qmf_port_Memset(block + 1, 0x1AB, 3);  // only the low 8 bits fill
+    const UInt8 filled[6] = {1, 0xAB, 0xAB, 0xAB, 5, 6};
+    EXPECT_EQ(std::memcmp(block, filled, 6), 0);
+    UInt8 copy[6] = {};
+    qmf_port_Memcpy(copy, 2, block, 6);  // the destination size is not compared here
+    EXPECT_EQ(std::memcmp(copy, block, 6), 0);
+    qmf_port_Memcpy(nullptr, 0, nullptr, 0);
+
+    char text[16] = {};
+    EXPECT_EQ(qmf_port_Strcpy(text, "mo"), text);
+    EXPECT_EQ(qmf_port_Strcat(text, "ov"), text);
+    EXPECT_STREQ(text, "moov");
+    EXPECT_EQ(qmf_port_Strncat(text, "free", 2), text);
+    EXPECT_STREQ(text, "moovfr");
+    EXPECT_EQ(qmf_port_Strlen(text), 6u);
+    EXPECT_EQ(qmf_port_Strlen(""), 0u);
+    char padded[6];
+    std::memset(padded, 'x', sizeof padded);
+    EXPECT_EQ(qmf_port_Strncpy(padded, "ab", 5), padded);
+    const char expected[6] = {'a', 'b', 0, 0, 0, 'x'};
+    EXPECT_EQ(std::memcmp(padded, expected, 6), 0);
+
+    struct Case {
+        const char* m_left;
+        const char* m_right;
+        size_t m_count;
+        int m_whole;  // sign of the whole comparison
+        int m_first;  // sign of the comparison of the first m_count characters
+    };
+    const Case cases[] = {
+        {"mdat", "mdat", 4, 0, 0}, {"mdat", "mdia", 2, -1, 0}, {"trak", "traf", 4, 1, 1},
+        {"", "a", 1, -1, -1},      {"abc", "ab", 2, 1, 0},     {"a", "b", 0, -1, 0},
+    };
+    auto sign = [](Int32 v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); };
+    for (const Case& c : cases) {
+        EXPECT_EQ(sign(qmf_port_Strcmp(c.m_left, c.m_right)), c.m_whole) << c.m_left << " " << c.m_right;
+        EXPECT_EQ(sign(qmf_port_Strncmp(c.m_left, c.m_right, c.m_count)), c.m_first) << c.m_left << " " << c.m_right;
+    }
+}
+
 TEST(PagedArray, InsertAndRemoveMoveAcrossPagesAndReleaseSpareOnes) {
     qmf_PagedArray* array = nullptr;
     ASSERT_EQ(qmf_PagedArray_Create(sizeof(UInt32), 4, &array), 0u);
