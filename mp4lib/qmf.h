@@ -99,6 +99,18 @@ public:
 void* qmf_port_Malloc(size_t size);
 void* qmf_port_Calloc(size_t size);
 void qmf_port_Free(void* memory);
+
+// ---- memory and string routines (the standard ones; the destination size of the copy is the
+// bounded copy's business, qmf_MemMove's caller compares it) ----------------------------------------
+void qmf_port_Memset(void* memory, Int32 byte, size_t count);
+void qmf_port_Memcpy(void* destination, size_t destinationSize, const void* source, size_t count);
+char* qmf_port_Strcpy(char* destination, const char* source);
+char* qmf_port_Strcat(char* destination, const char* source);
+size_t qmf_port_Strlen(const char* text);
+Int32 qmf_port_Strcmp(const char* left, const char* right);
+Int32 qmf_port_Strncmp(const char* left, const char* right, size_t count);
+char* qmf_port_Strncat(char* destination, const char* source, size_t count);
+char* qmf_port_Strncpy(char* destination, const char* source, size_t count);
 void* qmf_Malloc(size_t size);
 void* qmf_Calloc(size_t size);
 UInt32 qmf_Free(void* memory);
@@ -1151,6 +1163,26 @@ UInt32 qmf_GetRunSampleDuration(const qmf_TrackFragment* traf, const qmf_TrackEx
 UInt32 qmf_IsRunSampleSync(const qmf_TrackFragment* traf, const qmf_TrackExtends* trex, const qmf_TrackRun* run,
                            UInt32 index, UInt32* sync);
 UInt32 qmf_GetFragmentSampleDescIndex(const qmf_TrackFragment* traf, const qmf_TrackExtends* trex, UInt32* index);
+// One sample of a track fragment, by its index over all the fragment's runs.
+class qmf_FragmentSampleInfo {
+public:
+    UInt32 m_size;
+    UInt64 m_position;
+    UInt32 m_duration;
+    UInt32 m_sync;               // 1 sync, 0 not
+    UInt32 m_compositionOffset;  // 0 when the run has none
+};
+UInt32 qmf_CountTrackFragments(const qmf_MovieFragment* fragment, UInt32 trackId);
+UInt32 qmf_GetTrackFragmentOfTrack(const qmf_MovieFragment* fragment, UInt32 trackId, UInt32 n, qmf_TrackFragment** traf);
+UInt32 qmf_LocateRunSample(const qmf_TrackFragment* traf, UInt32 sample, UInt32* runIndex, UInt32* indexInRun,
+                           const qmf_TrackRun** run);
+UInt32 qmf_SumRunSampleSizes(const qmf_TrackExtends* trex, const qmf_TrackFragment* traf, const qmf_TrackRun* run,
+                             UInt32 first, UInt32 last, UInt64* sum);
+UInt32 qmf_GetFragmentSampleInfo(const qmf_TrackFragment* traf, const qmf_TrackExtends* trex, UInt32 sample,
+                                 qmf_FragmentSampleInfo* info, UInt32* descriptionIndex);
+UInt32 qmf_GetTrackFragmentDuration(const qmf_TrackFragment* traf, UInt32 trexDefaultDuration, UInt64* duration);
+UInt32 qmf_GetSampleTimeInFragment(const qmf_MovieFragment* fragment, UInt32 trackId, UInt32 slot, UInt32 run,
+                                   UInt32 sample, UInt64* offset);
 // The fragment window of a track: appends the next fragment's samples (0), or
 // QMF_ICD_NO_FRAGMENT when none is left (the totals are then known).
 UInt32 qmf_LoadNextFragment(qmf_Track* track);

@@ -149,6 +149,86 @@ UInt32 qmf_GetFragmentSampleDescIndex(const qmf_TrackFragment* traf, const qmf_T
     return 0;
 }
 
+UInt32 qmf_CountTrackFragments(const qmf_MovieFragment* fragment, UInt32 trackId) {
+    UInt32 count = 0;
+    for (UInt32 i = 0; fragment != nullptr && i < fragment->m_trafCount; ++i)
+        if (fragment->mp_trafs[i]->m_trackId == trackId) ++count;
+    return count;
+}
+
+UInt32 qmf_GetTrackFragmentOfTrack(const qmf_MovieFragment* fragment, UInt32 trackId, UInt32 n, qmf_TrackFragment** traf) {
+    *traf = nullptr;
+    for (UInt32 i = 0; fragment != nullptr && i < fragment->m_trafCount; ++i) {
+        if (fragment->mp_trafs[i]->m_trackId != trackId) continue;
+        if (n-- == 0) {
+            *traf = fragment->mp_trafs[i];
+            return 0;
+        }
+    }
+    return QMF_ERCD_NOTFOUND;
+}
+
+UInt32 qmf_LocateRunSample(const qmf_TrackFragment* traf, UInt32 sample, UInt32* runIndex, UInt32* indexInRun,
+                           const qmf_TrackRun** run) {
+    UInt32 r = 0;
+    for (const qmf_TrackRun* t = traf != nullptr ? traf->mp_firstRun : nullptr; t != nullptr; t = t->mp_next, ++r) {
+        if (sample < t->m_sampleCount) {
+            *runIndex = r;
+            *indexInRun = sample;
+            *run = t;
+            return 0;
+        }
+        sample -= t->m_sampleCount;
+    }
+    return QMF_ERCD_NOSAMPLE;
+}
+
+UInt32 qmf_SumRunSampleSizes(const qmf_TrackExtends* trex, const qmf_TrackFragment* traf, const qmf_TrackRun* run,
+                             UInt32 first, UInt32 last, UInt64* sum) {
+    *sum = 0;
+    if (first > last) return 0;
+    if (last >= run->m_sampleCount) return QMF_ERCD_NOSAMPLE;
+    for (UInt32 k = first; k <= last; ++k) {
+        UInt32 size = 0;
+        if (UInt32 r = qmf_GetRunSampleSize(traf, trex, run, k, &size); r != 0) return r;
+        *sum += size;
+    }
+    return 0;
+}
+
+UInt32 qmf_GetFragmentSampleInfo(const qmf_TrackFragment* traf, const qmf_TrackExtends* trex, UInt32 sample,
+                                 qmf_FragmentSampleInfo* info, UInt32* descriptionIndex) {
+    UInt32 runIndex = 0, k = 0;
+    const qmf_TrackRun* run = nullptr;
+    if (UInt32 r = qmf_LocateRunSample(traf, sample, &runIndex, &k, &run); r != 0) return r;
+    qmf_FragmentSampleInfo got{};
+    UInt64 before = 0;
+    UInt32 r = k == 0 ? 0 : qmf_SumRunSampleSizes(trex, traf, run, 0, k - 1, &before);
+    if (r == 0) r = qmf_GetRunSampleSize(traf, trex, run, k, &got.m_size);
+    if (r == 0) r = qmf_GetRunSampleDuration(traf, trex, run, k, &got.m_duration);
+    if (r == 0) r = qmf_IsRunSampleSync(traf, trex, run, k, &got.m_sync);
+    if (r == 0 && (run->m_flags & QMF_TRUN_COMPOSITION) != 0) r = row_value(run, k, 3, &got.m_compositionOffset);
+    if (r == 0 && descriptionIndex != nullptr) r = qmf_GetFragmentSampleDescIndex(traf, trex, descriptionIndex);
+    if (r != 0) return r;
+    got.m_position = run->m_position + before;
+    *info = got;
+    return 0;
+}
+
+UInt32 qmf_GetTrackFragmentDuration(const qmf_TrackFragment* traf, UInt32 trexDefaultDuration, UInt64* duration) {
+    *duration = 0;
+    qmf_TrackExtends defaults{};
+    defaults.m_defaultDuration = trexDefaultDuration;
+    for (const qmf_TrackRun* run = traf->mp_firstRun; run != nullptr; run = run->mp_next) {
+        for (UInt32 k = 0; k < run->m_sampleCount; ++k) {
+            UInt32 d = 0;
+            if (UInt32 r = qmf_GetRunSampleDuration(traf, &defaults, run, k, &d); r != 0) return r;
+            *duration += d;
+        }
+    }
+    return 0;
+}
+
 void qmf_ResolveRunPositions(qmf_MovieFragment* fragment, qmf_TrackFragment* previous, qmf_TrackFragment* traf) {
     qmf_Movie* movie = fragment->mp_movie;
     UInt64 base = fragment->m_position;
@@ -467,6 +547,19 @@ UInt32 remaining_fragment_duration(const qmf_MovieFragment* f, const qmf_TrackEx
 }
 
 }  // namespace
+
+UInt32 qmf_GetSampleTimeInFragment(const qmf_MovieFragment* fragment, UInt32 trackId, UInt32 slot, UInt32 run,
+                                   UInt32 sample, UInt64* offset) {
+    *offset = 0;
+    if (fragment == nullptr) return QMF_ICD_NULL_OBJECT;
+    const qmf_TrackExtends* trex =
+        fragment->mp_movie != nullptr ? qmf_FindTrackExtends(fragment->mp_movie, trackId) : nullptr;
+    UInt64 whole = 0, rest = 0;
+    if (UInt32 r = remaining_fragment_duration(fragment, trex, trackId, 0, 0, 0, &whole); r != 0) return r;
+    if (UInt32 r = remaining_fragment_duration(fragment, trex, trackId, slot, run, sample, &rest); r != 0) return r;
+    *offset = whole - rest;
+    return 0;
+}
 
 UInt32 qmf_GetFragmentedTrackDuration(qmf_Track* track, UInt32* duration) {
     if (track == nullptr || duration == nullptr) return QMF_ERCD_INVALID_PARAM;

@@ -22,6 +22,34 @@ void qmf_port_Free(void* memory) {
     if (memory != nullptr) delete[] static_cast<UInt8*>(memory);
 }
 
+void qmf_port_Memset(void* memory, Int32 byte, size_t count) {
+    std::memset(memory, static_cast<UInt8>(byte), count);
+}
+
+void qmf_port_Memcpy(void* destination, size_t /*destinationSize*/, const void* source, size_t count) {
+    if (count != 0) std::memcpy(destination, source, count);
+}
+
+char* qmf_port_Strcpy(char* destination, const char* source) { return std::strcpy(destination, source); }
+
+char* qmf_port_Strcat(char* destination, const char* source) { return std::strcat(destination, source); }
+
+size_t qmf_port_Strlen(const char* text) { return std::strlen(text); }
+
+Int32 qmf_port_Strcmp(const char* left, const char* right) { return std::strcmp(left, right); }
+
+Int32 qmf_port_Strncmp(const char* left, const char* right, size_t count) {
+    return std::strncmp(left, right, count);
+}
+
+char* qmf_port_Strncat(char* destination, const char* source, size_t count) {
+    return std::strncat(destination, source, count);
+}
+
+char* qmf_port_Strncpy(char* destination, const char* source, size_t count) {
+    return std::strncpy(destination, source, count);
+}
+
 UInt32 qmf_port_Write(const void* bytes, UInt32 count, Mp4FileIf* file) {
     if (count == 0) return 0;
     // An adapter without a file system object answers 0 and leaves the count as it is:

@@ -62,6 +62,153 @@ TEST(Sums, CheckedAdditionAndTheBoundedCopy) {
     EXPECT_EQ(qmf_MemMove(nullptr, 4, bytes, 1), QMF_ERCD_INVALID_PARAM);
 }
 
+TEST(PortRoutines, MemoryAndStringsBehaveAsTheStandardOnes) {
+    UInt8 block[6] = {1, 2, 3, 4, 5, 6};
+    qmf_port_Memset(block + 1, 0x1AB, 3);  // only the low 8 bits fill
+    const UInt8 filled[6] = {1, 0xAB, 0xAB, 0xAB, 5, 6};
+    EXPECT_EQ(std::memcmp(block, filled, 6), 0);
+    UInt8 copy[6] = {};
+    qmf_port_Memcpy(copy, 2, block, 6);  // the destination size is not compared here
+    EXPECT_EQ(std::memcmp(copy, block, 6), 0);
+    qmf_port_Memcpy(nullptr, 0, nullptr, 0);
+
+    char text[16] = {};
+    EXPECT_EQ(qmf_port_Strcpy(text, "mo"), text);
+    EXPECT_EQ(qmf_port_Strcat(text, "ov"), text);
+    EXPECT_STREQ(text, "moov");
+    EXPECT_EQ(qmf_port_Strncat(text, "free", 2), text);
+    EXPECT_STREQ(text, "moovfr");
+    EXPECT_EQ(qmf_port_Strlen(text), 6u);
+    EXPECT_EQ(qmf_port_Strlen(""), 0u);
+    char padded[6];
+    std::memset(padded, 'x', sizeof padded);
+    EXPECT_EQ(qmf_port_Strncpy(padded, "ab", 5), padded);
+    const char expected[6] = {'a', 'b', 0, 0, 0, 'x'};
+    EXPECT_EQ(std::memcmp(padded, expected, 6), 0);
+
+    struct Case {
+        const char* m_left;
+        const char* m_right;
+        size_t m_count;
+        int m_whole;  // sign of the whole comparison
+        int m_first;  // sign of the comparison of the first m_count characters
+    };
+    const Case cases[] = {
+        {"mdat", "mdat", 4, 0, 0}, {"mdat", "mdia", 2, -1, 0}, {"trak", "traf", 4, 1, 1},
+        {"", "a", 1, -1, -1},      {"abc", "ab", 2, 1, 0},     {"a", "b", 0, -1, 0},
+    };
+    auto sign = [](Int32 v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); };
+    for (const Case& c : cases) {
+        EXPECT_EQ(sign(qmf_port_Strcmp(c.m_left, c.m_right)), c.m_whole) << c.m_left << " " << c.m_right;
+        EXPECT_EQ(sign(qmf_port_Strncmp(c.m_left, c.m_right, c.m_count)), c.m_first) << c.m_left << " " << c.m_right;
+    }
+}
+
+// A fragment of two tracks: track 1 has two track fragments, the first with a run of three
+// samples of their own sizes and durations after a run of two samples taking the defaults.
+TEST(FragmentSamples, LocatedSummedAndTimedAcrossRunsAndTrackFragments) {
+    auto run_of = [](UInt32 count, UInt32 flags, const std::vector<std::vector<UInt32>>& rows, UInt64 position) {
+        auto* run = qmf_New<qmf_TrackRun>();
+        run->m_sampleCount = count;
+        run->m_flags = flags;
+        run->m_position = position;
+        run->m_positionKnown = 1;
+        for (const auto& row : rows) EXPECT_EQ(qmf_RowTable_AppendRow(&run->mp_rows, 4, row.data(), QMF_ROWS_PER_BLOCK), 0u);
+        return run;
+    };
+    auto traf_of = [](UInt32 trackId, std::initializer_list<qmf_TrackRun*> runs) {
+        auto* traf = qmf_New<qmf_TrackFragment>();
+        traf->m_trackId = trackId;
+        traf->m_tfhdFlags = QMF_TFHD_DURATION | QMF_TFHD_SIZE | QMF_TFHD_FLAGS | QMF_TFHD_DESCRIPTION;
+        traf->m_defaultDuration = 10;
+        traf->m_defaultSize = 100;
+        traf->m_defaultFlags = QMF_SAMPLE_NOT_SYNC;
+        traf->m_descriptionIndex = 1;
+        for (qmf_TrackRun* run : runs) {
+            if (traf->mp_lastRun == nullptr) traf->mp_firstRun = run;
+            else traf->mp_lastRun->mp_next = run;
+            traf->mp_lastRun = run;
+            ++traf->m_runCount;
+        }
+        return traf;
+    };
+    const UInt32 all = QMF_TRUN_DURATION | QMF_TRUN_SIZE | QMF_TRUN_FLAGS | QMF_TRUN_COMPOSITION;
+    qmf_MovieFragment fragment{};
+    fragment.mp_trafs[0] = traf_of(1, {run_of(2, QMF_TRUN_FIRST_FLAGS, {}, 1000),
+                                       run_of(3, all, {{20, 7, 0, 5}, {30, 8, QMF_SAMPLE_NOT_SYNC, 6}, {40, 9, 0, 7}}, 5000)});
+    fragment.mp_trafs[0]->mp_firstRun->m_firstSampleFlags = 0;
+    fragment.mp_trafs[1] = traf_of(2, {run_of(4, 0, {}, 8000)});
+    fragment.mp_trafs[2] = traf_of(1, {run_of(1, 0, {}, 9000)});
+    fragment.m_trafCount = 3;
+
+    EXPECT_EQ(qmf_CountTrackFragments(&fragment, 1), 2u);
+    EXPECT_EQ(qmf_CountTrackFragments(&fragment, 2), 1u);
+    EXPECT_EQ(qmf_CountTrackFragments(&fragment, 3), 0u);
+    qmf_TrackFragment* traf = nullptr;
+    EXPECT_EQ(qmf_GetTrackFragmentOfTrack(&fragment, 1, 1, &traf), 0u);
+    EXPECT_EQ(traf, fragment.mp_trafs[2]);
+    EXPECT_EQ(qmf_GetTrackFragmentOfTrack(&fragment, 1, 2, &traf), QMF_ERCD_NOTFOUND);
+    EXPECT_EQ(traf, nullptr);
+
+    struct Case {
+        UInt32 m_sample;
+        UInt32 m_result, m_run, m_inRun;
+        UInt32 m_size;
+        UInt64 m_position;
+        UInt32 m_duration, m_sync, m_composition;
+    };
+    const Case cases[] = {
+        {0, 0, 0, 0, 100, 1000, 10, 1, 0},  // the run's first-sample flags make it a sync sample
+        {1, 0, 0, 1, 100, 1100, 10, 0, 0},
+        {2, 0, 1, 0, 7, 5000, 20, 1, 5},
+        {4, 0, 1, 2, 9, 5015, 40, 1, 7},
+        {5, QMF_ERCD_NOSAMPLE, 0, 0, 0, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        UInt32 runIndex = 99, inRun = 99;
+        const qmf_TrackRun* run = nullptr;
+        EXPECT_EQ(qmf_LocateRunSample(fragment.mp_trafs[0], c.m_sample, &runIndex, &inRun, &run), c.m_result) << c.m_sample;
+        qmf_FragmentSampleInfo info{};
+        UInt32 description = 0;
+        EXPECT_EQ(qmf_GetFragmentSampleInfo(fragment.mp_trafs[0], nullptr, c.m_sample, &info, &description), c.m_result);
+        if (c.m_result != 0) continue;
+        EXPECT_EQ(runIndex, c.m_run) << c.m_sample;
+        EXPECT_EQ(inRun, c.m_inRun) << c.m_sample;
+        EXPECT_EQ(info.m_size, c.m_size) << c.m_sample;
+        EXPECT_EQ(info.m_position, c.m_position) << c.m_sample;
+        EXPECT_EQ(info.m_duration, c.m_duration) << c.m_sample;
+        EXPECT_EQ(info.m_sync, c.m_sync) << c.m_sample;
+        EXPECT_EQ(info.m_compositionOffset, c.m_composition) << c.m_sample;
+        EXPECT_EQ(description, 1u);
+    }
+
+    const qmf_TrackRun* second = fragment.mp_trafs[0]->mp_firstRun->mp_next;
+    UInt64 sum = 0;
+    EXPECT_EQ(qmf_SumRunSampleSizes(nullptr, fragment.mp_trafs[0], second, 0, 2, &sum), 0u);
+    EXPECT_EQ(sum, 24u);
+    EXPECT_EQ(qmf_SumRunSampleSizes(nullptr, fragment.mp_trafs[0], second, 1, 3, &sum), QMF_ERCD_NOSAMPLE);
+
+    UInt64 duration = 0;
+    EXPECT_EQ(qmf_GetTrackFragmentDuration(fragment.mp_trafs[0], 0, &duration), 0u);
+    EXPECT_EQ(duration, 110u);
+    // Without a tfhd duration the trex default counts.
+    fragment.mp_trafs[1]->m_tfhdFlags &= ~QMF_TFHD_DURATION;
+    EXPECT_EQ(qmf_GetTrackFragmentDuration(fragment.mp_trafs[1], 3, &duration), 0u);
+    EXPECT_EQ(duration, 12u);
+
+    struct TimeCase {
+        UInt32 m_slot, m_run, m_sample;
+        UInt64 m_offset;
+    };
+    const TimeCase times[] = {{0, 0, 0, 0}, {0, 0, 1, 10}, {0, 1, 0, 20}, {0, 1, 2, 70}, {2, 0, 0, 110}};
+    for (const TimeCase& t : times) {
+        UInt64 offset = 0;
+        EXPECT_EQ(qmf_GetSampleTimeInFragment(&fragment, 1, t.m_slot, t.m_run, t.m_sample, &offset), 0u);
+        EXPECT_EQ(offset, t.m_offset) << t.m_slot << " " << t.m_run << " " << t.m_sample;
+    }
+    for (UInt32 i = 0; i < fragment.m_trafCount; ++i) qmf_FreeTrackFragment(fragment.mp_trafs[i]);
+}
+
 TEST(PagedArray, InsertAndRemoveMoveAcrossPagesAndReleaseSpareOnes) {
     qmf_PagedArray* array = nullptr;
     ASSERT_EQ(qmf_PagedArray_Create(sizeof(UInt32), 4, &array), 0u);
