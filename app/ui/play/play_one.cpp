@@ -398,6 +398,9 @@ int32_t dialog_timeout_one(const EvthContext*) {
 
 // A mount that starts while the file step runs waits for the step, then opens the dialog.
 int32_t mount_cancel_one(const EvthContext* ctx) { return evth_play_cmn_drv_mount_cancel(ctx, play_FamPending()); }
+// A printer's error while the picture is read or drawn waits for the step's end with the
+// families' pending change, as a change asked for in a busy step does.
+int32_t print_error_one(const EvthContext* ctx) { return evth_play_cmn_print_error_cancel(ctx, play_FamPending()); }
 
 constexpr uint32_t QVT_MOUNT_START_ONE = 4023;
 const EvthHandlerRow kDetailRows[] = {{EVTH_EVENT_STATE_ENTRY, detail_entry}};
@@ -426,11 +429,12 @@ const EvthHandlerRow kIdleRows_one[] = {
 const EvthHandlerRow kFileRows_one[] = {{EVTH_EVENT_STATE_ENTRY, file_proc_entry_one},
                                         {QVT_FILESRV_COMP, file_proc_moved_one},
                                         {QVT_GET_DPOFLIST_FIN, file_proc_entry_one},
-                                        {QVT_MOUNT_START_ONE, mount_cancel_one}};
+                                        {QVT_MOUNT_START_ONE, mount_cancel_one},
+                                        {QVT_PRINT_ERROR, print_error_one}};
 const EvthHandlerRow kViewRows_one[] = {
     {EVTH_EVENT_STATE_ENTRY, view_proc_entry},      {QVT_DRAW_FINISH, view_proc_done},
     {QVT_BATTERY_PREEND, battery_changed_drawing_one}, {QVT_BATTERY_CHANGE, battery_changed_drawing_one},
-    PLAY_REDRAW_EVENTS(battery_changed_drawing_one),
+    PLAY_REDRAW_EVENTS(battery_changed_drawing_one), {QVT_PRINT_ERROR, print_error_one},
 };
 const EvthHandlerRow kCancelRows_one[] = {{EVTH_EVENT_STATE_ENTRY, draw_cancel_entry_one},
                                           {QVT_DRAW_FINISH, draw_cancel_done_one}};

@@ -1772,3 +1772,37 @@ TEST_F(DialogProgress, TheFillEndsWhenBothThePaintingAndTheProgressHaveFinished)
 }
 
 }  // namespace play_arev_test
+
+namespace play_arev_test {
+
+// A printer's error while the single image reads or draws its picture waits for the step's
+// end: the dialog of the error's kind is chosen and the change to the playback dialog (25)
+// kept for the wait state; a code the printer's table does not know changes nothing.
+TEST_F(OneFrameKeys, APrintersErrorInABusyStepWaitsForTheStepsEnd) {
+    APP_SetMountType(1);
+    app_PlayMng_SetMcrState(PLAY_MCR_ONE);
+    struct Row {
+        uint32_t state;
+        uint8_t code;
+        uint32_t kind;  // the play dialog kind after it, 0 unchanged
+    };
+    for (const Row& r : {Row{7402, 1, 11}, Row{7403, 1, 11}, Row{7422, 4, 9}, Row{7443, 4, 9}, Row{7402, 99, 0},
+                         Row{7403, 99, 0}}) {
+        SCOPED_TRACE(testing::Message() << "state " << r.state << ", code " << int(r.code));
+        entering(r.state);
+        play_SetDlgKind(3);
+        *play_FamPending() = PlayPending{0, 0};
+        APP_DbgEventHistoryClear();
+        APP_CurrentEventData[0] = r.code;
+        scene({QVT_PRINT_ERROR});
+        pump();
+        APP_CurrentEventData[0] = 0;
+        EXPECT_EQ(saw(QVT_WAIT_FINISH), r.kind != 0);
+        EXPECT_EQ(play_GetDlgKind(), r.kind != 0 ? r.kind : 3u);
+        EXPECT_EQ(play_FamPending()->type, r.kind != 0 ? 25u : 0u);
+        *play_FamPending() = PlayPending{0, 0};
+        play_SetDlgKind(0);
+    }
+}
+
+}  // namespace play_arev_test
