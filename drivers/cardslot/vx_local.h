@@ -59,6 +59,7 @@ void vxd_sys_ctrl_hclk(int on);
 void vxd_sys_change_clock(int mode);
 void vxd_sys_ctrl_mspower(int on);
 void vxd_sys_get_error_info(u8** address, u32* count);
+void vxproal_clear_error_info(void);
 int vxd_sys_set_discharge_time(void);
 void vxd_cmn_ctrl_pout_reg(u32 value, u32 keep);
 void vxd_cmn_set_pout(void);

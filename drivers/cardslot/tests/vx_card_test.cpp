@@ -841,6 +841,29 @@ TEST(VxServices, StateQueriesCopyTheirStateBytes) {
     vxd_exit();
 }
 
+// The error log after a clear: no record left, and the next error is record 0 with count 0.
+TEST(VxServices, ClearedErrorLogStartsAgainAtItsFirstRecord) {
+    sys::AttachThread attach;
+    static u8 log_area[VX_ERRLOG_SIZE];
+    ASSERT_EQ(vxd_init(log_area, sizeof log_area), 0);
+    auto le32 = [](const u8* p) { return uint32_t(p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24); };
+    vxproal_write_error_info(nullptr, 7, -5);
+    vxproal_write_error_info(nullptr, 9, -6);
+    EXPECT_EQ(le32(log_area + VX_ERROR_RECORD_SIZE), 9u);
+    EXPECT_EQ(le32(log_area + VX_ERROR_RECORD_SIZE + 8), 1u);
+
+    vxproal_clear_error_info();
+    EXPECT_TRUE(std::all_of(log_area, log_area + sizeof log_area, [](u8 b) { return b == 0; }));
+    vxproal_write_error_info(nullptr, 11, -7);
+    EXPECT_EQ(le32(log_area), 11u);
+    EXPECT_EQ(le32(log_area + 4), uint32_t(-7));
+    EXPECT_EQ(le32(log_area + 8), 0u);
+    EXPECT_EQ(le32(log_area + VX_ERROR_RECORD_SIZE), 0u);
+
+    ASSERT_EQ(vxd_init(log_area, sizeof log_area), 0);
+    vxd_exit();
+}
+
 TEST(VxTransferChunks, TwoKilobyteUnitsCutHeadMiddleAndTail) {
     struct Case {
         uint32_t sector, count;
