@@ -220,6 +220,8 @@ int vxd_set_msclk_delay(u8 delay) {
     return 0;
 }
 
+void vxd_get_msclk_delay(u8* out) { *out = vxd_msclk_delay; }
+
 // Clock types: 0 init, 1 exit, 2 mount, 3 unmount or a failed mount, 12 the card goes to
 // sleep, 13 before an operation on a sleeping card (7-17 others that start the card clock).
 void vxd_cmn_ctrl_clock(int type) {

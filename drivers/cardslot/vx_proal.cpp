@@ -44,9 +44,14 @@ int vxproal_init(void* log_area, u32 log_size) {
     if (vxproal_log_capacity(log_size, &capacity) != 0 || log_area == NULL) return VX_ERR_PARAM;
     vxproal_error.area = (u8*)log_area;
     vxproal_error.capacity = capacity;
-    vxproal_error.count = 0;
-    memset(log_area, 0, (size_t)capacity * VX_ERROR_RECORD_SIZE);
+    vxproal_clear_error_info();
     return 0;
+}
+
+// An empty log: every record zero, and the next one written is record 0 again.
+void vxproal_clear_error_info(void) {
+    if (vxproal_error.area != NULL) memset(vxproal_error.area, 0, (size_t)vxproal_error.capacity * VX_ERROR_RECORD_SIZE);
+    vxproal_error.count = 0;
 }
 
 // The error log's area and its number of 128-byte records.

@@ -247,6 +247,12 @@ int vxd_unmount(void) {
 
 void vxd_get_retry_log(u32 out[5]) { memcpy(out, vxd_retry_log, sizeof vxd_retry_log); }
 
+// The state bytes, one each, for the ioctl layer and the wireless transport.
+void vxd_check_media_state(u8* out) { *out = vxd_media_state; }
+void vxd_check_sleep_state(u8* out) { *out = vxd_sleep_state; }
+void vxd_check_mnt_state(u8* out) { *out = vxd_mnt_state; }
+void vxd_check_wl_mnt_state(u8* out) { *out = vxd_wl_mnt_state; }
+
 void vxd_check_int(void) { vxproal_user_check_int(vxproal_handle()); }
 
 int vxd_recovery(void) {

@@ -808,6 +808,62 @@ TEST(VxServices, FlagWaitsEndAtOnceOnSetFlagsAndTimersExpireAcrossTheWrap) {
     EXPECT_EQ(pages[0], nullptr);
 }
 
+// Each state query copies its one byte: the states after start-up, after a delay is set and
+// after the card is rejected.
+TEST(VxServices, StateQueriesCopyTheirStateBytes) {
+    sys::AttachThread attach;
+    static u8 log_area[VX_ERRLOG_SIZE];
+    u8 delay_before = 0xEE;
+    vxd_get_msclk_delay(&delay_before);
+    ASSERT_EQ(vxd_init(log_area, sizeof log_area), 0);
+    struct State {
+        void (*query)(u8*);
+        u8 want;
+    };
+    auto expect = [](std::initializer_list<State> states, const char* when) {
+        for (const State& st : states) {
+            u8 got = 0xEE;
+            st.query(&got);
+            EXPECT_EQ(got, st.want) << when;
+        }
+    };
+    expect({{vxd_check_media_state, 1}, {vxd_check_sleep_state, 0}, {vxd_check_mnt_state, 0}, {vxd_check_wl_mnt_state, 0}},
+           "after start-up");
+    ASSERT_EQ(vxd_set_msclk_delay(5), 0);
+    expect({{vxd_get_msclk_delay, 5}}, "after a delay is set");
+    vxd_reject();
+    expect({{vxd_check_media_state, 0}, {vxd_check_mnt_state, 0}}, "after a reject");
+    EXPECT_EQ(vxd_get_format_progress(nullptr), VX_ERR_GONE);
+
+    ASSERT_EQ(vxd_set_msclk_delay(delay_before), 0);
+    ASSERT_EQ(vxd_init(log_area, sizeof log_area), 0);
+    expect({{vxd_check_media_state, 1}, {vxd_get_msclk_delay, delay_before}}, "after a new start");
+    vxd_exit();
+}
+
+// The error log after a clear: no record left, and the next error is record 0 with count 0.
+TEST(VxServices, ClearedErrorLogStartsAgainAtItsFirstRecord) {
+    sys::AttachThread attach;
+    static u8 log_area[VX_ERRLOG_SIZE];
+    ASSERT_EQ(vxd_init(log_area, sizeof log_area), 0);
+    auto le32 = [](const u8* p) { return uint32_t(p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24); };
+    vxproal_write_error_info(nullptr, 7, -5);
+    vxproal_write_error_info(nullptr, 9, -6);
+    EXPECT_EQ(le32(log_area + VX_ERROR_RECORD_SIZE), 9u);
+    EXPECT_EQ(le32(log_area + VX_ERROR_RECORD_SIZE + 8), 1u);
+
+    vxproal_clear_error_info();
+    EXPECT_TRUE(std::all_of(log_area, log_area + sizeof log_area, [](u8 b) { return b == 0; }));
+    vxproal_write_error_info(nullptr, 11, -7);
+    EXPECT_EQ(le32(log_area), 11u);
+    EXPECT_EQ(le32(log_area + 4), uint32_t(-7));
+    EXPECT_EQ(le32(log_area + 8), 0u);
+    EXPECT_EQ(le32(log_area + VX_ERROR_RECORD_SIZE), 0u);
+
+    ASSERT_EQ(vxd_init(log_area, sizeof log_area), 0);
+    vxd_exit();
+}
+
 TEST(VxTransferChunks, TwoKilobyteUnitsCutHeadMiddleAndTail) {
     struct Case {
         uint32_t sector, count;
