@@ -129,6 +129,11 @@ void RegisterModel::write8(uint32_t offset, uint8_t value) {
 
 namespace {
 
+// Inaccessible host address space below 4 GiB (where the host offers the flag), or MAP_FAILED.
+void* inaccessible_below_4gib(size_t size) {
+    return ::mmap(nullptr, size, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | kMapBelow4G, -1, 0);
+}
+
 // Maps the RAM from `fd` (kept for ram_map_at and ram_zero; closed here on a failure), without
 // read-ahead: a fault on a hole would bring in and zero its neighbours too (most of a
 // short-lived machine's start went into filling pages nobody touched).
@@ -148,7 +153,7 @@ bool map_ram(Space& s, int fd) {
     s.ramFd = fd;
     // The reserve for the user mappings, while there is room below 4 GiB beside the RAM.
     for (size_t size : {size_t(256) << 20, size_t(128) << 20, size_t(64) << 20}) {
-        void* r = ::mmap(nullptr, size, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | kMapBelow4G, -1, 0);
+        void* r = inaccessible_below_4gib(size);
         if (r == MAP_FAILED) continue;
         s.reserve = static_cast<uint8_t*>(r);
         s.reserveSize = size;
@@ -247,7 +252,7 @@ void* reserve_below_4gib(size_t span) {
             return at;
         }
     }
-    return ::mmap(nullptr, span, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | kMapBelow4G, -1, 0);
+    return inaccessible_below_4gib(span);
 }
 
 // A mapping of the file, not an alias of the first mapping made with mremap: the pages are the
