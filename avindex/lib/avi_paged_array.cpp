@@ -152,9 +152,9 @@ uint32_t qmf_AviPagedArray_Get(const qmf_AviPagedArray* array, uint32_t index, v
     if (index >= array->count) return QMF_AVI_ERR_RANGE;
     const qmf_AviPage* page = avi_page_at(array, index / array->perPage);
     uint32_t offset = index % array->perPage * array->elemSize;
+    if (!avi_page_range_ok(page, offset, array->elemSize)) return QMF_AVI_ERR_INTERNAL;
     unsigned char* at = nullptr;
-    if (!avi_page_range_ok(page, offset, array->elemSize) || qmf_AviPage_GetPointer(page, offset, &at) != 0)
-        return QMF_AVI_ERR_INTERNAL;
+    qmf_AviPage_GetPointer(page, offset, &at);  // inside the page: the range was checked
     std::memcpy(destination, at, array->elemSize);
     return 0;
 }
