@@ -268,6 +268,15 @@ void BaseFirmDataCommand::executeMain(CommandParameter_t* p) {
             return;
         }
         if (p->firmware->WriteData(p->request + kPacketHeaderSize + kDataHeaderSize, n, remain_size == 0) != n) {
+            // The chain's worker may have ended on the stream (a bad record, no key) between the
+            // check above and this write: its ring then takes nothing, and the host is told what
+            // the worker found, not that the updater failed.
+            if (state->HasOccurredError()) throw state->GetOccurredError();
+            if (state->HasFirmwareError()) {
+                p->firmware->Reset();
+                createResponseForFirmwareError(state, p->header, p->response, p->response_size);
+                return;
+            }
             UPD_THROW(UpdaterAPI::ERROR_INTERNAL, kCommandUnit);
         }
     }

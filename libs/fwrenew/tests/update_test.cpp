@@ -190,6 +190,22 @@ TEST_F(Update, ADamagedImageLeavesTheFlashAndTheStagedBodyByteForByte) {
     EXPECT_FALSE(std::filesystem::exists(host("/var/updater/firmdata")));
 }
 
+// Without its key the descrambler ends as soon as it starts, often before the packet that
+// started it has put its bytes into the ring (on a loaded machine, about one try in a few
+// hundred): every try still answers with the firmware error.
+TEST_F(Update, AStreamRefusedAsItsFirstBytesArriveIsAFirmwareErrorEveryTime) {
+    std::vector<uint8_t> image = fwtest::body_image();
+    ASSERT_FALSE(image.empty());
+    const std::vector<uint8_t> stream = fwimage::scrambled_stream(fwtest::plain_stream({}, image, fwtest::pattern(3000, 9)));
+    std::filesystem::remove(host("/root/updater/streamkey"));
+    for (int attempt = 0; attempt < 300; ++attempt) {
+        fwimage::UpdateHost h = update_host();
+        ASSERT_EQ(fwimage::status_of(h.request(0x0001).data()), 1) << attempt;
+        ASSERT_TRUE(h.guard_check(stream, 2000).empty()) << attempt;
+        ASSERT_EQ(h.error(), "the camera reported a firmware error") << attempt;
+    }
+}
+
 // The keystream's key is the device's provisioned file: an image scrambled with another key,
 // or any image on a device without the file, fails the guard check's first record.
 TEST_F(Update, TheStreamKeyIsTheOneTheDeviceIsProvisionedWith) {
