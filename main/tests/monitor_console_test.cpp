@@ -282,13 +282,15 @@ TEST_F(MonitorConsole, TheRecConsoleRecordsTwoMoviesOntoTheCard) {
         if (std::string(name) == "REC00001") {
             // The recording's side information answers "ETC": its limit (60 Hz) and time code.
             // While it records, the recorder's callbacks print between (and within) the
-            // console's prompts: each answer is waited for by its own last text.
-            std::string limit = say("ETC SET RECLIMIT 0 0 10", "( 00:00:10 )");
-            EXPECT_NE(limit.find("*** Recording Limit Time ***\r\nSet from 1404395 to 299 ( 00:00:10 )"),
+            // console's prompts: each answer is waited for by its own last text. The camera's
+            // clock runs on while this side types (it is idle then), so the limit is far beyond
+            // the seconds the recording is meant to last: a slow host must not meet it.
+            std::string limit = say("ETC SET RECLIMIT 0 5 0", "( 00:05:00 )");
+            EXPECT_NE(limit.find("*** Recording Limit Time ***\r\nSet from 1404395 to 8991 ( 00:05:00 )"),
                       std::string::npos)
                 << limit;
-            std::string view = say("ETC VIEW ETC", "  | + Rec Limit   : 299 ( @Frame )");
-            EXPECT_NE(view.find("  | + Rec Limit   : 299 ( @Frame )"), std::string::npos) << view;
+            std::string view = say("ETC VIEW ETC", "  | + Rec Limit   : 8991 ( @Frame )");
+            EXPECT_NE(view.find("  | + Rec Limit   : 8991 ( @Frame )"), std::string::npos) << view;
             EXPECT_NE(say("ETC VIEW MRHMS", "  + Frame Rate    :").find("*** Movie Rec HMS Information ***"),
                       std::string::npos);
         }
