@@ -19,6 +19,7 @@
 #include "flashbackup/flashinfo/cs_flash_acsr.h"
 #include "fs/fsys/fsys.h"
 #include "fs/fsys/tests/fsys_fixture.h"
+#include "platform/sys/sys.h"
 #include "sim/cardslot/cardslot.h"
 
 namespace dsc_avchd_test {
@@ -39,6 +40,12 @@ protected:
     void SetUp() override {
         FSYS_REQUIRE_TOOLS("mkfs.fat", "fsck.fat");
         fsystest::machine("dsc-avchd");
+        // A recording's clip goes into the date folder of the day the clock shows at its
+        // registration. The machine's clock runs on from case to case (a case here takes an
+        // hour or two of it): each case starts at 03:00 of one day, so that no midnight falls
+        // between two registrations a case expects on one day.
+        m_wallOffset = sys::realtime_offset_ns();
+        sys::set_realtime_ns(kCaseStartNs);
         ASSERT_NO_FATAL_FAILURE(m_flash.add());
         m_image = fsystest::fat_image("vx.img", 32, 40);
         fsystest::insert(sim::CardKind::Vx, "vx.img");
@@ -59,6 +66,7 @@ protected:
         m_api.reset();
         if (m_letter != 0) Fsys_Unmount(m_letter, 0);
         m_flash.remove();
+        sys::set_realtime_ns(sys::realtime_ns() - sys::realtime_offset_ns() + m_wallOffset);
     }
     CS_FlashAcsr* Flash() { return m_api->GetImpl()->GetFlashAcsr(); }
     avi_DscAcsr* Impl() { return m_api->GetImpl(); }
@@ -84,6 +92,9 @@ protected:
     std::string m_image;
     char m_letter = 0;
     uint32_t m_stateBeforeFormat = 9;
+    int64_t m_wallOffset = 0;
+    // 2026-12-30 03:00:00.
+    static constexpr int64_t kCaseStartNs = 1798599600LL * 1000000000LL;
 };
 
 // Nothing has vouched for a blank card's AVCHD database: invalid (2); the format of an
@@ -562,6 +573,31 @@ TEST_F(DscAvcHdCard, ARecordedClipIsRegisteredAndCommittedWithItsGpsInsideTheCli
     ASSERT_EQ(m_api->GetAvcHdPbInfo(&secondEntry, &playlist, &durationMs), Api::ER_OK);
     EXPECT_EQ(playlist, 2u) << "the second clip's mark in the playlist";
     EXPECT_EQ(durationMs, 20000u);
+}
+
+// A clip registered on the next day of the clock opens a new date folder behind the first
+// one, though both belong to one play list and carry the same recording date.
+TEST_F(DscAvcHdCard, AClipRegisteredOnTheNextDayOpensADateFolderOfItsOwn) {
+    const DscAvcHdRecInfo profile = Profile();
+    ASSERT_EQ(m_api->RecStartAvcHdContent(&profile, sizeof profile), Api::ER_OK);
+    const DscAvcHdCreatedContent first = Clip(0, 0, 10);
+    ASSERT_EQ(m_api->RegisterAvcHdContent(&first, sizeof first, nullptr), Api::ER_OK);
+    sys::set_realtime_ns(kCaseStartNs + 24LL * 3600 * 1000000000LL);
+    ASSERT_EQ(m_api->RecStartAvcHdContent(&profile, sizeof profile), Api::ER_OK);
+    const DscAvcHdCreatedContent second = Clip(0, 1, 20);
+    ASSERT_EQ(m_api->RegisterAvcHdContent(&second, sizeof second, nullptr), Api::ER_OK);
+    m_api->NotifyPullOutMedia();
+    ASSERT_EQ(m_api->DiskLoad(), Api::ER_OK);
+    uint32_t count = 0;
+    ASSERT_EQ(m_api->GetContentCount(kAvcHd, 0, &count), Api::ER_OK);
+    EXPECT_EQ(count, 2u);
+    uint32_t playlist = 9, durationMs = 0;
+    const MPR::EntryId nextDay{0, 2, 1};
+    ASSERT_EQ(m_api->GetAvcHdPbInfo(&nextDay, &playlist, &durationMs), Api::ER_OK);
+    EXPECT_EQ(playlist, 2u) << "the second mark of the one play list";
+    EXPECT_EQ(durationMs, 20000u);
+    const MPR::EntryId sameDay{0, 1, 2};
+    EXPECT_NE(m_api->GetAvcHdPbInfo(&sameDay, &playlist, &durationMs), Api::ER_OK) << "the first day holds one clip";
 }
 
 // The camera's recording profiles start on the card's index: each recording counted in
