@@ -84,6 +84,7 @@ public:
         mmc_.clear();
         mmc_counters_ = MmcCounters{};
         sdio_.reset();
+        card_int_ = false;
     }
     void set_mmc_cards(const std::vector<MmcCard>& cards) {
         std::lock_guard<sys::Mutex> guard(mutex_);
@@ -108,6 +109,7 @@ public:
     void set_sdio_card(const SdioCard* card) {
         std::lock_guard<sys::Mutex> guard(mutex_);
         sdio_.reset();
+        card_int_ = false;
         if (card == nullptr) return;
         sdio_ = std::make_unique<SdioModel>();
         SdioModel& m = *sdio_;
@@ -142,6 +144,25 @@ public:
             st.resets = sdio_->resets;
         }
         return st;
+    }
+    // The SDIO card signals function 1's interrupt: the controller latches it as its card
+    // interrupt while the card has it enabled (CCCR 4: the master and function 1's enable),
+    // and passes it on once its status enable lets it through.
+    void raise_sdio_interrupt() {
+        bool raise = false;
+        {
+            std::lock_guard<sys::Mutex> guard(mutex_);
+            if (!sdio_ || (sdio_->cccr[0x04] & 0x03) != 0x03) return;
+            card_int_ = true;
+            raise = deliver_card_interrupt();
+        }
+        if (raise) klib::raise_irq(irq_line_);
+    }
+    bool deliver_card_interrupt() {
+        if (!card_int_ || !(word(SDHC_INT_ENABLE) & SDHC_INT_CARD)) return false;
+        card_int_ = false;
+        set_word(SDHC_INT_STATUS, word(SDHC_INT_STATUS) | SDHC_INT_CARD);
+        return (word(SDHC_SIGNAL_ENABLE) & SDHC_INT_CARD) != 0;
     }
     void fail_sdio_transfers(int times) {
         std::lock_guard<sys::Mutex> guard(mutex_);
@@ -220,6 +241,7 @@ private:
             }
             raise = (word(SDHC_INT_STATUS) & word(SDHC_SIGNAL_ENABLE)) != 0 && pending_;
             pending_ = false;
+            if (base == SDHC_INT_ENABLE && deliver_card_interrupt()) raise = true;
         }
         if (raise) klib::raise_irq(irq_line_);
     }
@@ -775,6 +797,7 @@ private:
     sys::Mutex mutex_;
     uint8_t regs_[kHostArea] = {};
     bool app_ = false, width4_ = false, pending_ = false, high_speed_ = false;
+    bool card_int_ = false;  // an SDIO card interrupt the status enable holds back
     uint32_t erase_start_ = 0, erase_end_ = 0;
     int64_t busy_until_ = 0, erase_busy_ms_ = 0, protected_group_ = -1;
     static constexpr uint32_t kWpViolation = 0x04000000u;
@@ -851,6 +874,7 @@ void set_mmc_cards(const std::vector<MmcCard>& cards) { host(1).set_mmc_cards(ca
 void fail_mmc_reads(uint32_t card, int times) { host(1).fail_mmc_reads(card, times); }
 void fail_sdio_transfers(int times) { host(1).fail_sdio_transfers(times); }
 void set_sdio_card(const SdioCard* card) { host(1).set_sdio_card(card); }
+void raise_sdio_interrupt() { host(1).raise_sdio_interrupt(); }
 SdioState sdio_state() { return host(1).sdio_state(); }
 SdBusState sd_bus_state() { return host(0).sd_bus_state(); }
 MmcCounters mmc_counters() { return host(1).mmc_counters(); }

@@ -53,6 +53,9 @@ struct SdioCard {
     bool endless_cis = false;
 };
 void set_sdio_card(const SdioCard* card);  // null: none
+// The SDIO card signals function 1's interrupt (when its CCCR enables it): the controller
+// takes it at once, or when its status enable next lets the card interrupt through.
+void raise_sdio_interrupt();
 // The next `times` CMD53 transfers of the SDIO card end with a data CRC error.
 void fail_sdio_transfers(int times);
 struct SdioState {

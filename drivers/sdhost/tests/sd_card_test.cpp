@@ -1655,6 +1655,77 @@ TEST_F(SdioBus, ASuspendAndResumeReachTheClientsCallbacks) {
     }
 }
 
+namespace cardint {
+std::atomic<int> calls{0};
+void* arg_seen = nullptr;
+void handler(int, void* arg) {
+    arg_seen = arg;
+    calls.fetch_add(1);
+}
+// Up to a second of the machine's time for the interrupt thread to run the handler.
+bool reached(int count) {
+    for (int ms = 0; ms < 1000 && calls.load() < count; ++ms) sys::sleep_ns(1000000);
+    return calls.load() == count;
+}
+bool stays(int count) {
+    sys::sleep_ns(50000000);
+    return calls.load() == count;
+}
+}  // namespace cardint
+
+// The card's interrupt reaches the client's handler only while one is registered and the
+// gate is open: one signalled while it is masked comes when the client completes; it goes
+// on after a suspend and resume, and nothing reaches a freed handler.
+TEST_F(SdioBus, TheCardsInterruptReachesTheClientsHandlerThroughItsGate) {
+    sim::sdcard::SdioCard card;
+    sim::sdcard::set_sdio_card(&card);
+    mmcio_host* h = mmcio_mount(1);
+    ASSERT_NE(h, nullptr);
+    ASSERT_EQ(mmcio_control_func(h, 1, 1), 0);
+    ASSERT_EQ(mmcio_control_irq(h, 1, 1), 0);
+    cardint::calls = 0;
+    int marker = 0;
+
+    sim::sdcard::raise_sdio_interrupt();  // no handler: held back by the mask
+    EXPECT_TRUE(cardint::stays(0));
+    EXPECT_FALSE(board::printed("[HW]no registered cardint hndl"));
+    ASSERT_EQ(mmcio_request_irq(h, cardint::handler, &marker), 0);
+    EXPECT_TRUE(cardint::reached(1));  // the one held back
+    EXPECT_EQ(cardint::arg_seen, &marker);
+    EXPECT_EQ(readw(IO_ADDRESS(SDHC_SLOT1_PHYS + 0x2C)) & 4, 4);  // the SD clock runs for the card's signal
+
+    ASSERT_EQ(mmcio_start_irq(h), 0);
+    sim::sdcard::raise_sdio_interrupt();
+    EXPECT_TRUE(cardint::stays(1));
+    uint8_t byte = 0;
+    ASSERT_EQ(mmcio_read_ioreg(h, 0, 0x04, &byte), 0);  // commands meanwhile keep the mask
+    EXPECT_TRUE(cardint::stays(1));
+    ASSERT_EQ(mmcio_complete_irq(h), 0);
+    EXPECT_TRUE(cardint::reached(2));
+    sim::sdcard::raise_sdio_interrupt();
+    EXPECT_TRUE(cardint::reached(3));
+
+    // The handler is the card's setting across a suspend and resume.
+    ASSERT_EQ(klib::suspend_devices(), 0);
+    ASSERT_EQ(klib::resume_devices(), 0);
+    uint8_t kind = 0;
+    int fd = posix::open("/dev/mmcb-char", O_RDWR);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(posix::ioctl(fd, MMCD_IOCTL_GET_MEDIATYPE, &kind), 0);  // waits for the resume
+    posix::close(fd);
+    ASSERT_TRUE(mmcd_sdio_present(1));
+    ASSERT_EQ(mmcio_control_func(h, 1, 1), 0);
+    ASSERT_EQ(mmcio_control_irq(h, 1, 1), 0);
+    sim::sdcard::raise_sdio_interrupt();
+    EXPECT_TRUE(cardint::reached(4));
+    EXPECT_EQ(mmcio_request_irq(h, cardint::handler, nullptr), -1);  // still registered
+
+    ASSERT_EQ(mmcio_free_irq(h), 0);
+    sim::sdcard::raise_sdio_interrupt();
+    EXPECT_TRUE(cardint::stays(4));
+    EXPECT_EQ(mmcio_unmount(h), 0);
+}
+
 // An unload with the SDIO card still mounted gives back its controller and interrupt:
 // the reloaded driver mounts the card again, and the old interrupt line reaches nothing.
 TEST_F(SdioBus, AnUnloadLetsGoOfAMountedCardsController) {
