@@ -172,6 +172,9 @@ void mmc_hw_deregister_mmcio_handler(struct mmc_hw* hw) {
     hw->cardint_arg = NULL;
 }
 
+int mmc_hw_lock_sem(struct mmc_hw* hw) { return mmc_os_lock_sem_long(&hw->sem); }
+void mmc_hw_unlock_sem(struct mmc_hw* hw) { mmc_os_unlock_sem_long(&hw->sem); }
+
 void mmc_hw_get_state(struct mmc_hw* hw, struct mmc_hw_state* out) {
     out->handler = hw->cardint_handler;
     out->arg = hw->cardint_arg;
@@ -195,6 +198,7 @@ struct mmc_hw* mmc_hw_open(int slot) {
         return NULL;
     }
     mmc_os_init_eventflag(&hw->flags);
+    mmc_os_init_sem_long(&hw->sem);
     hw->regs = ioremap(mmc_slot[slot].phys, SDHC_WINDOW);
     hw->adma = (u32*)mmc_os_alloc_hw_d_tbl();  // 512 descriptors of 8 bytes
     hw->bounce = (u8*)mmc_os_alloc_io_buffer(512);

@@ -100,11 +100,16 @@ int mmc_io_address(struct mmc_io_card* card) {
     return mmc_card_exec_retry(card->hw, &cmd, 3);
 }
 
+// Each register call holds the controller's lock: the SDIO client's calls may come from
+// several threads, and a read-modify-write of a CCCR byte must not interleave.
 int mmc_io_rw_direct(struct mmc_io_card* card, int write, int function, u32 address, u8* data) {
     struct mmc_cmd cmd;
+    int r = mmc_hw_lock_sem(card->hw);
+    if (r) return r;
     mmc_io_set_cmd52(&cmd, write, function, address, *data);
-    int r = mmc_io_exec_retry(card->hw, &cmd);
+    r = mmc_io_exec_retry(card->hw, &cmd);
     if (r == 0 && !write) *data = (u8)cmd.resp[0];
+    mmc_hw_unlock_sem(card->hw);
     return r;
 }
 
@@ -115,10 +120,15 @@ static int mmc_io_read_cccr(struct mmc_io_card* card, u32 address, u8* out) {
 // CCCR byte `address` with the bits of `mask` set to `value`'s.
 static int mmc_io_update_cccr(struct mmc_io_card* card, u32 address, u8 mask, u8 value) {
     u8 old = 0;
-    int r = mmc_io_read_cccr(card, address, &old);
+    int r = mmc_hw_lock_sem(card->hw);
     if (r) return r;
-    u8 now = (u8)((value & mask) | (old & ~mask));
-    return mmc_io_rw_direct(card, 1, 0, address, &now);
+    r = mmc_io_read_cccr(card, address, &old);
+    if (r == 0) {
+        u8 now = (u8)((value & mask) | (old & ~mask));
+        r = mmc_io_rw_direct(card, 1, 0, address, &now);
+    }
+    mmc_hw_unlock_sem(card->hw);
+    return r;
 }
 
 int mmc_io_simple_open(struct mmc_io_card* card) {
@@ -168,12 +178,18 @@ unsigned int mmc_io_max_freq(const struct mmc_io_card* card) {
     return (card->high_speed & 0x01) ? 50000 : 25000;
 }
 
+// The card's high-speed timing (EHS) follows the clock across 25 MHz, and the host's with it.
+static int mmc_io_set_card_freq(void* ctx, unsigned int khz) {
+    struct mmc_io_card* card = (struct mmc_io_card*)ctx;
+    int r = mmc_io_update_cccr(card, 0x13, 0x02, khz > 25000 ? 0x02 : 0);
+    if (r == 0) mmc_hw_set_high_speed_mode(card->hw, khz > 25000);
+    return r;
+}
+
 int mmc_io_set_freq(struct mmc_io_card* card, unsigned int khz) {
     if (khz > mmc_io_max_freq(card)) return MMC_ERR_FAIL;
-    int r = mmc_io_update_cccr(card, 0x13, 0x02, khz > 25000 ? 0x02 : 0);
+    int r = mmc_set_freq_helper(card, khz, card->hw, mmc_io_set_card_freq);
     if (r) return r;
-    mmc_hw_set_high_speed_mode(card->hw, khz > 25000);
-    if ((r = mmc_hw_set_clk_freq(card->hw, khz)) != 0) return r;
     card->clock = khz;
     return 0;
 }
@@ -188,12 +204,16 @@ int mmc_io_set_basefreq(struct mmc_io_card* card, unsigned int mhz, unsigned int
 
 unsigned int mmc_io_get_basefreq(const struct mmc_io_card* card) { return mmc_hwconf_get_basefreq(card->hw); }
 
+// The card's bus width (CCCR 7 bits 1-0).
+static int mmc_io_set_card_buswidth(void* ctx, int width) {
+    return mmc_io_update_cccr((struct mmc_io_card*)ctx, 0x07, 0x03, width == 4 ? 2 : 0);
+}
+
 int mmc_io_set_buswidth(struct mmc_io_card* card, int width) {
     if (width != 1 && width != 4) return MMC_ERR_FAIL;
     if (width == 4 && (card->capability & 0x40) && !(card->capability & 0x80)) return MMC_ERR_FAIL;
     int r = mmc_io_ctrl_irq_master(card, 0);
-    if (r == 0) r = mmc_io_update_cccr(card, 0x07, 0x03, width == 4 ? 2 : 0);
-    if (r == 0) r = mmc_hw_set_trans_width(card->hw, width);
+    if (r == 0) r = mmc_set_buswidth_helper(card, width, card->hw, mmc_io_set_card_buswidth);
     int e = mmc_io_ctrl_irq_master(card, 1);  // on again, also after a failure
     if (r == 0) card->width = width;
     return r ? r : e;
@@ -219,11 +239,16 @@ void mmc_io_get_vendor_id(const struct mmc_io_card* card, u8* out4) {
 int mmc_io_rw_extend(struct mmc_io_card* card, int write, int function, u32 address, int block_mode, int op_code,
                      u32 count, u32 block_size, const struct mmc_segments* segs) {
     struct mmc_cmd cmd;
-    int r;
+    int r = mmc_hw_lock_sem(card->hw);
+    if (r) return r;
     if (block_mode && card->block_size[function] != block_size) {
         u8 lo = (u8)block_size, hi = (u8)(block_size >> 8);
-        if ((r = mmc_io_rw_direct(card, 1, 0, (u32)function * 0x100 + 0x10, &lo)) != 0) return r;
-        if ((r = mmc_io_rw_direct(card, 1, 0, (u32)function * 0x100 + 0x11, &hi)) != 0) return r;
+        if ((r = mmc_io_rw_direct(card, 1, 0, (u32)function * 0x100 + 0x10, &lo)) == 0)
+            r = mmc_io_rw_direct(card, 1, 0, (u32)function * 0x100 + 0x11, &hi);
+        if (r) {
+            mmc_hw_unlock_sem(card->hw);
+            return r;
+        }
         card->block_size[function] = (u16)block_size;
     }
     mmc_hw_set_cmd(&cmd, 53, 6,
@@ -233,7 +258,9 @@ int mmc_io_rw_extend(struct mmc_io_card* card, int write, int function, u32 addr
     cmd.block_size = (u16)(block_mode ? block_size : count);
     cmd.block_count = (u16)(block_mode ? count : 1);
     cmd.segments = segs;
-    return mmc_io_exec_retry(card->hw, &cmd);
+    r = mmc_io_exec_retry(card->hw, &cmd);
+    mmc_hw_unlock_sem(card->hw);
+    return r;
 }
 
 void mmc_io_release(struct mmc_io_card* card) {

@@ -119,6 +119,7 @@ struct mmc_hw {
     int cardint_lock;     // nested masks of the card interrupt (1 while no handler is registered)
     mmc_cardint_handler cardint_handler;
     void* cardint_arg;
+    struct mmc_os_sem_long sem;  // a whole card operation's, taken again by its owner
 };
 // The controller's part of a card's saved settings: its card-interrupt handler.
 struct mmc_hw_state {
@@ -165,6 +166,9 @@ void mmc_hw_unlock_card_int(struct mmc_hw* hw);
 // and the SD clock runs (the card signals its interrupt with the clock on).
 int mmc_hw_register_mmcio_handler(struct mmc_hw* hw, mmc_cardint_handler handler, void* arg);
 void mmc_hw_deregister_mmcio_handler(struct mmc_hw* hw);
+// The controller's lock over a whole card operation: 0, or -3 when a signal ends the wait.
+int mmc_hw_lock_sem(struct mmc_hw* hw);
+void mmc_hw_unlock_sem(struct mmc_hw* hw);
 void mmc_hw_get_state(struct mmc_hw* hw, struct mmc_hw_state* out);
 void mmc_hw_set_state(struct mmc_hw* hw, const struct mmc_hw_state* state);
 
@@ -247,6 +251,12 @@ u32 mmc_reg_bits(const u32* resp, int hi, int lo);  // register bits of an R2 re
 u32 mmc_block_bits(const u8* reversed, int hi, int lo);  // bits of a byte-reversed block
 extern int mmc_mmcp_hs_permitted;
 int mmc_mmcp_setHiSpeedFlg(int flag);  // 1: not 0 or 1, nothing changed
+
+// The clock and width changes of every card layer: the layer's card-side step, then the
+// host. The width helper checks the host has the bus, keeps the card interrupt masked
+// meanwhile and, when a step fails, gives the card its old width again.
+int mmc_set_freq_helper(void* ctx, unsigned int khz, struct mmc_hw* hw, int (*card_step)(void* ctx, unsigned int khz));
+int mmc_set_buswidth_helper(void* ctx, int width, struct mmc_hw* hw, int (*card_step)(void* ctx, int width));
 
 // Frequency limits {base clock MHz, maximum card clock kHz} of the card kind the slot takes
 // (slot 0 SD cards, slot 1 MMC cards); {0, 0}: none.

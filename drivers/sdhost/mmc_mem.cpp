@@ -298,17 +298,50 @@ unsigned int mmc_mem_max_freq(const struct mmc_mem_card* card) {
     return card->ext_csd_valid && (card->ext_csd[196] & 2) ? 52000 : 26000;
 }
 
+int mmc_set_freq_helper(void* ctx, unsigned int khz, struct mmc_hw* hw, int (*card_step)(void* ctx, unsigned int khz)) {
+    int r = card_step(ctx, khz);
+    return r ? r : mmc_hw_set_clk_freq(hw, khz);
+}
+
+int mmc_set_buswidth_helper(void* ctx, int width, struct mmc_hw* hw, int (*card_step)(void* ctx, int width)) {
+    int old = mmc_hw_get_trans_width(hw);
+    if (mmc_hw_check_trans_width(hw, width) != 0) return MMC_ERR_FAIL;
+    mmc_hw_lock_card_int(hw);
+    int r = card_step(ctx, width);
+    if (r) {
+        (void)card_step(ctx, old);
+    } else if ((r = mmc_hw_set_trans_width(hw, width)) != 0) {
+        (void)mmc_hw_set_trans_width(hw, old);
+        (void)card_step(ctx, old);
+    }
+    mmc_hw_unlock_card_int(hw);
+    return r;
+}
+
+// The card's timing (HS_TIMING) changes only when the clock crosses 20 MHz.
+static int mmc_mem_set_card_freq(void* ctx, unsigned int khz) {
+    struct mmc_mem_card* card = (struct mmc_mem_card*)ctx;
+    if (mmc_mem_spec(card) >= 4 && (card->clock <= 20000) != (khz <= 20000))
+        return mmc_mem_switch(card, 3, 185, khz > 20000 ? 1 : 0);
+    return 0;
+}
+
 int mmc_mem_set_freq(struct mmc_mem_card* card, unsigned int khz) {
     if (khz > mmc_mem_max_freq(card)) return MMC_ERR_FAIL;
     int r = mmc_mem_select(card);
     if (r) return r;
-    // The card's timing changes only when the clock crosses 20 MHz.
-    if (mmc_mem_spec(card) >= 4 && (card->clock <= 20000) != (khz <= 20000))
-        if ((r = mmc_mem_switch(card, 3, 185, khz > 20000 ? 1 : 0)) != 0) return r;
-    if ((r = mmc_hw_set_clk_freq(card->hw, khz)) != 0) return r;
+    if ((r = mmc_set_freq_helper(card, khz, card->hw, mmc_mem_set_card_freq)) != 0) return r;
     card->clock = khz;
     mmc_hw_set_high_speed_mode(card->hw, khz > 20000);
     return 0;
+}
+
+// The card's bus (BUS_WIDTH); a card before version 4 has one bit only.
+static int mmc_mem_set_card_buswidth(void* ctx, int width) {
+    struct mmc_mem_card* card = (struct mmc_mem_card*)ctx;
+    if (width == card->width) return 0;
+    if (mmc_mem_spec(card) < 4) return width == 1 ? 0 : MMC_ERR_FAIL;
+    return mmc_mem_switch(card, 3, 183, width == 1 ? 0 : width == 4 ? 1 : 2);
 }
 
 int mmc_mem_set_buswidth(struct mmc_mem_card* card, int width) {
@@ -316,13 +349,7 @@ int mmc_mem_set_buswidth(struct mmc_mem_card* card, int width) {
     if (width != 1 && mmc_mem_spec(card) < 4) return MMC_ERR_FAIL;
     int r = mmc_mem_select(card);
     if (r) return r;
-    int old = mmc_hw_get_trans_width(card->hw);
-    if (width != card->width && mmc_mem_spec(card) >= 4)
-        if ((r = mmc_mem_switch(card, 3, 183, width == 1 ? 0 : width == 4 ? 1 : 2)) != 0) return r;
-    if ((r = mmc_hw_set_trans_width(card->hw, width)) != 0) {
-        (void)mmc_hw_set_trans_width(card->hw, old);
-        return r;
-    }
+    if ((r = mmc_set_buswidth_helper(card, width, card->hw, mmc_mem_set_card_buswidth)) != 0) return r;
     card->width = width;
     return 0;
 }

@@ -303,14 +303,17 @@ static int mmc_mmcp_set_card_freq(struct mmc_sd_card* card, unsigned int khz) {
     return mmc_block_bits(status, 379, 376) == function ? 0 : 2;
 }
 
+static int mmcp_card_freq_step(void* ctx, unsigned int khz) {
+    return mmc_mmcp_set_card_freq((struct mmc_sd_card*)ctx, khz);
+}
+
 // Without the high-speed permission the clock stays at 25 MHz at most.
 int mmc_mmcp_set_freq(struct mmc_sd_card* card, unsigned int khz) {
     if (khz > card->max_clock) return MMC_ERR_FAIL;
     int r = mmcp_lock_select(card);
     if (r) return r;
     if (khz > 25000 && !mmc_mmcp_hs_permitted) khz = 25000;
-    if ((r = mmc_mmcp_set_card_freq(card, khz)) != 0) return r;
-    if ((r = mmc_hw_set_clk_freq(card->hw, khz)) != 0) return r;
+    if ((r = mmc_set_freq_helper(card, khz, card->hw, mmcp_card_freq_step)) != 0) return r;
     card->clock = khz;
     mmc_hw_set_high_speed_mode(card->hw, khz > 25000);
     return 0;
@@ -343,12 +346,15 @@ static int mmc_mmcp_set_card_buswidth(struct mmc_sd_card* card, int width) {
     return 0;
 }
 
+static int mmcp_card_buswidth_step(void* ctx, int width) {
+    return mmc_mmcp_set_card_buswidth((struct mmc_sd_card*)ctx, width);
+}
+
 int mmc_mmcp_set_buswidth(struct mmc_sd_card* card, int width) {
     if (width != 1 && width != 4) return MMC_ERR_FAIL;
     int r = mmcp_lock_select(card);
     if (r) return r;
-    if ((r = mmc_mmcp_set_card_buswidth(card, width)) != 0) return r;
-    if ((r = mmc_hw_set_trans_width(card->hw, width)) != 0) return r;
+    if ((r = mmc_set_buswidth_helper(card, width, card->hw, mmcp_card_buswidth_step)) != 0) return r;
     card->width = width;
     return 0;
 }

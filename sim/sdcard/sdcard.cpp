@@ -85,6 +85,7 @@ public:
         mmc_counters_ = MmcCounters{};
         sdio_.reset();
         card_int_ = false;
+        eight_lines_ = true;
     }
     void set_mmc_cards(const std::vector<MmcCard>& cards) {
         std::lock_guard<sys::Mutex> guard(mutex_);
@@ -164,6 +165,10 @@ public:
         set_word(SDHC_INT_STATUS, word(SDHC_INT_STATUS) | SDHC_INT_CARD);
         return (word(SDHC_SIGNAL_ENABLE) & SDHC_INT_CARD) != 0;
     }
+    void set_eight_lines(bool on) {
+        std::lock_guard<sys::Mutex> guard(mutex_);
+        eight_lines_ = on;
+    }
     void fail_sdio_transfers(int times) {
         std::lock_guard<sys::Mutex> guard(mutex_);
         if (sdio_) sdio_->fail_transfers = times;
@@ -219,7 +224,10 @@ private:
         }
         if (off == SDHC_CAPABILITIES) {
             uint32_t base = word(kBaseClockReg) & 0x3F00;
-            return base ? (SDHC_CAPS_VALUE & ~0x3F00u) | base : SDHC_CAPS_VALUE;
+            // The fixed slot's bus has eight data lines (its MultiMediaCards take 8 bits)
+            // unless a case gives it four.
+            uint32_t caps = SDHC_CAPS_VALUE | (slot_ == 1 && eight_lines_ ? 1u << 18 : 0u);
+            return base ? (caps & ~0x3F00u) | base : caps;
         }
         return word(off);
     }
@@ -798,6 +806,7 @@ private:
     uint8_t regs_[kHostArea] = {};
     bool app_ = false, width4_ = false, pending_ = false, high_speed_ = false;
     bool card_int_ = false;  // an SDIO card interrupt the status enable holds back
+    bool eight_lines_ = true;
     uint32_t erase_start_ = 0, erase_end_ = 0;
     int64_t busy_until_ = 0, erase_busy_ms_ = 0, protected_group_ = -1;
     static constexpr uint32_t kWpViolation = 0x04000000u;
@@ -875,6 +884,7 @@ void fail_mmc_reads(uint32_t card, int times) { host(1).fail_mmc_reads(card, tim
 void fail_sdio_transfers(int times) { host(1).fail_sdio_transfers(times); }
 void set_sdio_card(const SdioCard* card) { host(1).set_sdio_card(card); }
 void raise_sdio_interrupt() { host(1).raise_sdio_interrupt(); }
+void set_fixed_slot_eight_lines(bool on) { host(1).set_eight_lines(on); }
 SdioState sdio_state() { return host(1).sdio_state(); }
 SdBusState sd_bus_state() { return host(0).sd_bus_state(); }
 MmcCounters mmc_counters() { return host(1).mmc_counters(); }

@@ -53,6 +53,9 @@ struct SdioCard {
     bool endless_cis = false;
 };
 void set_sdio_card(const SdioCard* card);  // null: none
+// Whether the fixed slot's controller has an 8-bit bus (its capabilities' bit 18; on by
+// default, and again at install).
+void set_fixed_slot_eight_lines(bool on);
 // The SDIO card signals function 1's interrupt (when its CCCR enables it): the controller
 // takes it at once, or when its status enable next lets the card interrupt through.
 void raise_sdio_interrupt();

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "drivers/corehub2/corehub2.h"
@@ -1168,6 +1169,7 @@ protected:
     void TearDown() override {
         SdCard::TearDown();
         sim::sdcard::set_mmc_cards({});
+        sim::sdcard::set_fixed_slot_eight_lines(true);
         for (const std::string& p : images_) std::remove(p.c_str());
     }
     // An image of `sectors`, each sector holding its card number and sector number.
@@ -1435,6 +1437,33 @@ TEST_F(MmcBus, AnOlderCardRunsAt20MHzOnOneBitWithItsCapacityFromTheCsd) {
     ASSERT_EQ(posix::lseek(fd, 8191 * 512, SEEK_SET), 8191 * 512);
     ASSERT_EQ(posix::read(fd, words.data(), 512), 512);  // byte addresses
     EXPECT_EQ(words[1], 8191u);
+    posix::close(fd);
+    ASSERT_EQ(control1(MMCD_IOCTL_UNMOUNT, &status), 0);
+}
+
+// A controller without eight data lines keeps an MMC card at four bits: the tuning takes the
+// widest bus the host has, and a request for eight bits is refused with the card at four.
+TEST_F(MmcBus, AHostWithFourDataLinesKeepsTheCardAtFourBits) {
+    sim::sdcard::set_fixed_slot_eight_lines(false);
+    sim::sdcard::set_mmc_cards({{image("mmc4.img", 8192, 1)}});
+    int32_t status = 9;
+    ASSERT_EQ(control1(MMCD_IOCTL_MOUNT, &status), 0);
+    ASSERT_EQ(status, 0);
+    int fd = posix::open("/dev/mmcb", O_RDWR);
+    ASSERT_GE(fd, 0);
+    uint8_t info[MMCD_CARD_INFO_SIZE] = {};
+    ASSERT_EQ(posix::ioctl(fd, MMCD_IOCTL_CARD_INFO, info), 0);
+    EXPECT_EQ(info[56], 4);
+    uint8_t rec[8] = {0, 0, 0, 0, 8};
+    ASSERT_EQ(posix::ioctl(fd, MMCD_IOCTL_SET_WIDTH, rec), 0);
+    int32_t st;
+    std::memcpy(&st, rec, 4);
+    EXPECT_EQ(st, MMCD_ST_FAIL);
+    ASSERT_EQ(posix::ioctl(fd, MMCD_IOCTL_CARD_INFO, info), 0);
+    EXPECT_EQ(info[56], 4);
+    std::vector<uint32_t> words(128);
+    ASSERT_EQ(posix::read(fd, words.data(), 512), 512);
+    EXPECT_EQ(words[1], 0u);
     posix::close(fd);
     ASSERT_EQ(control1(MMCD_IOCTL_UNMOUNT, &status), 0);
 }
@@ -1723,6 +1752,33 @@ TEST_F(SdioBus, TheCardsInterruptReachesTheClientsHandlerThroughItsGate) {
     ASSERT_EQ(mmcio_free_irq(h), 0);
     sim::sdcard::raise_sdio_interrupt();
     EXPECT_TRUE(cardint::stays(4));
+    EXPECT_EQ(mmcio_unmount(h), 0);
+}
+
+// Two clients' threads switching their functions' interrupt enables in one CCCR byte:
+// each read-modify-write holds the controller, so neither undoes the other's bit.
+TEST_F(SdioBus, TwoThreadsEnablesInOneRegisterDoNotUndoEachOther) {
+    sim::sdcard::SdioCard card;
+    sim::sdcard::set_sdio_card(&card);
+    mmcio_host* h = mmcio_mount(1);
+    ASSERT_NE(h, nullptr);
+    std::atomic<int> lost{0};
+    auto toggler = [&](int function) {
+        sys::AttachThread attach;
+        for (int i = 0; i < 40; ++i) {
+            uint8_t byte = 0;
+            if (mmcio_control_irq(h, function, 1) != 0 || mmcio_read_ioreg(h, 0, 0x04, &byte) != 0) ++lost;
+            if (!(byte & (1u << function))) ++lost;
+            if (mmcio_control_irq(h, function, 0) != 0) ++lost;
+        }
+    };
+    {
+        sys::OutsideWait outside;
+        std::thread a(toggler, 1), b(toggler, 2);
+        a.join();
+        b.join();
+    }
+    EXPECT_EQ(lost.load(), 0);
     EXPECT_EQ(mmcio_unmount(h), 0);
 }
 
