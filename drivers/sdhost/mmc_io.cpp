@@ -286,7 +286,8 @@ struct mmc_io_state_t {
     unsigned int clock, base;
     struct mmc_hw_state hw;
 };
-static struct mmc_io_state_t mmc_io_states[1];
+// One a slot: either slot may hold an SDIO card across a suspend.
+static struct mmc_io_state_t mmc_io_states[MMC_SLOTS];
 
 void mmc_io_init(void) { memset(mmc_io_states, 0, sizeof mmc_io_states); }
 
@@ -294,8 +295,10 @@ static void mmc_io_free_state(void* state) { ((struct mmc_io_state_t*)state)->in
 
 static void* mmc_io_get_state(void* ctx, void (**free_state)(void*)) {
     const struct mmc_io_card* card = (const struct mmc_io_card*)ctx;
-    struct mmc_io_state_t* st = &mmc_io_states[0];
-    if (st->in_use) return NULL;
+    struct mmc_io_state_t* st = NULL;
+    for (struct mmc_io_state_t& free_one : mmc_io_states)
+        if (!free_one.in_use && st == NULL) st = &free_one;
+    if (st == NULL) return NULL;
     st->in_use = 1;
     st->width = card->width;
     st->clock = card->clock;

@@ -384,7 +384,8 @@ struct mmc_storage_ops {
 };
 extern const struct mmc_card_ops mmc_mem_card_ops, mmc_mmcp_card_ops, mmc_io_card_ops;
 extern const struct mmc_storage_ops mmc_mem_storage_ops, mmc_mmcp_storage_ops;
-// The layers' saved states, taken from their own small stocks (two MMC, one SD, one SDIO).
+// The layers' saved states, taken from their own small stocks (two MMC cards of the fixed
+// slot's bus, an SD card and an SDIO card a slot).
 void mmc_mem_init(void);
 void mmc_mmcp_init(void);
 void mmc_io_init(void);

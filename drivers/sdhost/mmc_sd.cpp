@@ -612,7 +612,8 @@ struct mmc_mmcp_state {
     struct mmc_hw_state hw;
     u32 cid[4];
 };
-static struct mmc_mmcp_state mmc_mmcp_states[1];
+// One a slot: either slot may hold an SD card across a suspend.
+static struct mmc_mmcp_state mmc_mmcp_states[MMC_SLOTS];
 
 void mmc_mmcp_init(void) { memset(mmc_mmcp_states, 0, sizeof mmc_mmcp_states); }
 
@@ -620,8 +621,10 @@ static void mmc_mmcp_free_state(void* state) { ((struct mmc_mmcp_state*)state)->
 
 static void* mmc_mmcp_get_state(void* ctx, void (**free_state)(void*)) {
     const struct mmc_sd_card* card = (const struct mmc_sd_card*)ctx;
-    struct mmc_mmcp_state* st = &mmc_mmcp_states[0];
-    if (st->in_use) return NULL;
+    struct mmc_mmcp_state* st = NULL;
+    for (struct mmc_mmcp_state& free_one : mmc_mmcp_states)
+        if (!free_one.in_use && st == NULL) st = &free_one;
+    if (st == NULL) return NULL;
     st->in_use = 1;
     st->width = card->width;
     st->clock = card->clock;
