@@ -86,6 +86,7 @@ public:
         sdio_.reset();
         card_int_ = false;
         eight_lines_ = true;
+        volt_caps_ = 1u << 24;
     }
     void set_mmc_cards(const std::vector<MmcCard>& cards) {
         std::lock_guard<sys::Mutex> guard(mutex_);
@@ -165,6 +166,10 @@ public:
         set_word(SDHC_INT_STATUS, word(SDHC_INT_STATUS) | SDHC_INT_CARD);
         return (word(SDHC_SIGNAL_ENABLE) & SDHC_INT_CARD) != 0;
     }
+    void set_voltages(uint32_t caps_bits) {
+        std::lock_guard<sys::Mutex> guard(mutex_);
+        volt_caps_ = caps_bits & (7u << 24);
+    }
     void set_eight_lines(bool on) {
         std::lock_guard<sys::Mutex> guard(mutex_);
         eight_lines_ = on;
@@ -226,7 +231,7 @@ private:
             uint32_t base = word(kBaseClockReg) & 0x3F00;
             // The fixed slot's bus has eight data lines (its MultiMediaCards take 8 bits)
             // unless a case gives it four.
-            uint32_t caps = SDHC_CAPS_VALUE | (slot_ == 1 && eight_lines_ ? 1u << 18 : 0u);
+            uint32_t caps = (SDHC_CAPS_VALUE & ~(7u << 24)) | volt_caps_ | (slot_ == 1 && eight_lines_ ? 1u << 18 : 0u);
             return base ? (caps & ~0x3F00u) | base : caps;
         }
         return word(off);
@@ -807,6 +812,7 @@ private:
     bool app_ = false, width4_ = false, pending_ = false, high_speed_ = false;
     bool card_int_ = false;  // an SDIO card interrupt the status enable holds back
     bool eight_lines_ = true;
+    uint32_t volt_caps_ = 1u << 24;  // the voltages offered: bit 24 3.3 V, 25 3.0 V, 26 1.8 V
     uint32_t erase_start_ = 0, erase_end_ = 0;
     int64_t busy_until_ = 0, erase_busy_ms_ = 0, protected_group_ = -1;
     static constexpr uint32_t kWpViolation = 0x04000000u;
@@ -885,6 +891,7 @@ void fail_sdio_transfers(int times) { host(1).fail_sdio_transfers(times); }
 void set_sdio_card(const SdioCard* card) { host(1).set_sdio_card(card); }
 void raise_sdio_interrupt() { host(1).raise_sdio_interrupt(); }
 void set_fixed_slot_eight_lines(bool on) { host(1).set_eight_lines(on); }
+void set_host_voltages(int slot, uint32_t caps_bits) { host(slot == 1 ? 1 : 0).set_voltages(caps_bits); }
 SdioState sdio_state() { return host(1).sdio_state(); }
 SdBusState sd_bus_state() { return host(0).sd_bus_state(); }
 MmcCounters mmc_counters() { return host(1).mmc_counters(); }

@@ -53,6 +53,9 @@ struct SdioCard {
     bool endless_cis = false;
 };
 void set_sdio_card(const SdioCard* card);  // null: none
+// The bus voltages a slot's controller offers, as its capabilities' bits 24 (3.3 V), 25
+// (3.0 V) and 26 (1.8 V); 3.3 V alone by default, and again at install.
+void set_host_voltages(int slot, uint32_t caps_bits);
 // Whether the fixed slot's controller has an 8-bit bus (its capabilities' bit 18; on by
 // default, and again at install).
 void set_fixed_slot_eight_lines(bool on);

@@ -172,6 +172,39 @@ TEST_F(SdCard, MountsAnSdCardAndMovesSectorsThroughTheBlockNode) {
     EXPECT_EQ(kind, 4);
 }
 
+// The bus voltage is the first window the controller offers that the card's OCR holds
+// (1.8 V, 3.0 V, 3.3 V in that order); a controller with none the card takes mounts nothing.
+TEST_F(SdCard, TheBusRunsAtTheFirstVoltageBothTheControllerAndTheCardOffer) {
+    struct Case {
+        uint32_t caps;     // the controller's voltage bits
+        int32_t status;    // of the mount
+        uint8_t voltage;   // power control bits 3-1 after it
+    } cases[] = {
+        {1u << 24, 0, 0x0E},                              // 3.3 V only
+        {1u << 25, 0, 0x0C},                              // 3.0 V only
+        {(1u << 24) | (1u << 25), 0, 0x0C},               // both: 3.0 V comes first
+        {1u << 26, MMCD_ST_FAIL, 0},                      // 1.8 V only: no window of the card's
+    };
+    insert(65536, "mkfs.fat -F 16");
+    for (const Case& c : cases) {
+        sim::sdcard::set_host_voltages(0, c.caps);
+        ASSERT_EQ(mount(), c.status) << c.caps;
+        if (c.status != 0) continue;
+        uint8_t power = readb(IO_ADDRESS(SDHC_SLOT0_PHYS + SDHC_POWER_CONTROL));
+        EXPECT_EQ(power & 0x0E, c.voltage) << c.caps;
+        EXPECT_EQ(power & 1, 1) << c.caps;
+        int fd = posix::open("/dev/mmca", O_RDWR);
+        ASSERT_GE(fd, 0);
+        std::vector<uint8_t> sector(512);
+        EXPECT_EQ(posix::read(fd, sector.data(), sector.size()), 512) << c.caps;
+        posix::close(fd);
+        int32_t status = 9;
+        ASSERT_EQ(control(MMCD_IOCTL_UNMOUNT, &status), 0);
+        EXPECT_EQ(status, 0);
+    }
+    sim::sdcard::set_host_voltages(0, 1u << 24);
+}
+
 TEST_F(SdCard, AWriteWithTheSwitchOnIsRefusedWithAnErrorRecordAtLocation1667) {
     insert(65536, "mkfs.fat -F 12");
     uint32_t phys = 0x10A00000u;
