@@ -178,6 +178,10 @@ public:
         std::lock_guard<sys::Mutex> guard(mutex_);
         if (sdio_) sdio_->fail_transfers = times;
     }
+    void ignore_sdio_selects(int times) {
+        std::lock_guard<sys::Mutex> guard(mutex_);
+        if (sdio_) sdio_->silent_selects = times;
+    }
     void fail_mmc_reads(uint32_t card, int times) {
         std::lock_guard<sys::Mutex> guard(mutex_);
         if (card < mmc_.size()) mmc_[card].fail_reads = times;
@@ -333,6 +337,7 @@ private:
         std::vector<uint32_t> cmd53_args;
         uint64_t resets = 0;
         int fail_transfers = 0;  // the next CMD53s' data ends with a CRC error
+        int silent_selects = 0;  // the next CMD7s go unanswered
     };
 
     uint8_t sdio_read(const SdioModel& m, uint32_t function, uint32_t address) const {
@@ -385,6 +390,10 @@ private:
             resp[0] = 0x0001u << 16;
             break;
         case 7:
+            if (m.silent_selects > 0) {
+                --m.silent_selects;
+                return silent();
+            }
             if (!m.addressed) return silent();
             m.selected = (arg >> 16) == 1;
             break;
@@ -888,6 +897,7 @@ void set_mmc_erase_busy(int64_t ms) { host(1).set_erase_busy(ms); }
 void set_mmc_cards(const std::vector<MmcCard>& cards) { host(1).set_mmc_cards(cards); }
 void fail_mmc_reads(uint32_t card, int times) { host(1).fail_mmc_reads(card, times); }
 void fail_sdio_transfers(int times) { host(1).fail_sdio_transfers(times); }
+void ignore_sdio_selects(int times) { host(1).ignore_sdio_selects(times); }
 void set_sdio_card(const SdioCard* card) { host(1).set_sdio_card(card); }
 void raise_sdio_interrupt() { host(1).raise_sdio_interrupt(); }
 void set_fixed_slot_eight_lines(bool on) { host(1).set_eight_lines(on); }

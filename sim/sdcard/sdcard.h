@@ -64,6 +64,8 @@ void set_fixed_slot_eight_lines(bool on);
 void raise_sdio_interrupt();
 // The next `times` CMD53 transfers of the SDIO card end with a data CRC error.
 void fail_sdio_transfers(int times);
+// The SDIO card leaves its next `times` selections (CMD7) unanswered.
+void ignore_sdio_selects(int times);
 struct SdioState {
     uint8_t cccr[0x100];
     uint16_t block_size;  // function 1's, from its FBR

@@ -1608,6 +1608,24 @@ TEST_F(SdioBus, AFailedTransferIsAbortedAndTriedAgain) {
     EXPECT_EQ(mmcio_unmount(h), 0);
 }
 
+// The SDIO card's address and selection at its open have three attempts each: a card that
+// answers its selection at the third is mounted, one that does not is not.
+TEST_F(SdioBus, TheSelectionAtTheOpenHasThreeAttempts) {
+    for (int silent : {2, 3}) {
+        sim::sdcard::SdioCard card;
+        sim::sdcard::set_sdio_card(&card);
+        sim::sdcard::ignore_sdio_selects(silent);
+        mmcio_host* h = mmcio_mount(1);
+        if (silent < 3) {
+            ASSERT_NE(h, nullptr) << silent;
+            EXPECT_EQ(mmcio_unmount(h), 0);
+        } else {
+            EXPECT_EQ(h, nullptr) << silent;
+        }
+        sim::sdcard::set_sdio_card(nullptr);
+    }
+}
+
 TEST_F(SdioBus, ACisThatNeverEndsFailsTheMount) {
     sim::sdcard::SdioCard card;
     card.endless_cis = true;
