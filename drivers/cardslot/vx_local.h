@@ -233,6 +233,15 @@ int vxproal_start(struct vx_handle* h);
 int vxproal_mount(void);
 int vxproal_unmount(void);
 int vxproal_read_lba(u32 sector, u32 count, u32 list_bus);
+int vxproal_read_sect(u32 sector, u32 count, u32 list_bus);   // from the partition's start
+int vxproal_write_sect(u32 sector, u32 count, u32 list_bus);
+int vxproal_check_media(u32* flags);
+int vxproal_msif_get_ifmode(struct vx_handle* h, int* mode);
+// The older generation's card for other kernel code: a page's extra data as two 16-bit
+// values (overwrite and management flags, logical address), and pages first..last of a
+// block into a descriptor list with theirs. -13 without a mounted older-generation card.
+int vxal_read_extradata(u32 block, u32 page, u16* out2);
+int vxal_read_block(u32 block, u32 first, u32 last, u32 list_bus, u16* out);
 int vxproal_write_lba(u32 sector, u32 count, u32 list_bus);
 int vxproal_read_atrb_info(u32 first, u32 count, u32 list_bus);
 int vxproal_format(int mode);
@@ -314,6 +323,7 @@ int vxd_sleep(void);
 int vxd_wakeup(void);
 int vxd_get_info(u8* record116);
 int vxd_check_write_status(void);
+int vxd_check_media(u32* flags);  // the card that answers identified again; -12 once it is gone
 int vxd_control_power_class(int power_class);
 int vxd_control_ifmode(int mode);
 int vxd_get_ifmode(int* mode);

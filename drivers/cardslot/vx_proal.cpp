@@ -541,12 +541,14 @@ static u32 vxproal_identify_flags(const u8* r, u8 x, int h8) {
     return 0;
 }
 
-static int vxproal_media_identification(struct vx_handle* h, u32* flags) {
+// The card's registers read into its media-type flags; `keep` leaves the handle's
+// write-protect fields as they are.
+static int vxproal_media_identification(struct vx_handle* h, u32* flags, int keep = 0) {
     u8 regs[8];
     u8 x = 0;
     int r = vxproal_msif_read_reg(h, 0, 8, regs);
     if (r) return r;
-    if (regs[VX_REG_STATUS0] & 1) {
+    if ((regs[VX_REG_STATUS0] & 1) && !keep) {
         h->wp_switch = 1;
         h->write_enable = 0;
     }
@@ -968,17 +970,49 @@ static int vxproal_wrap(u32 op, int r) {
     return r;
 }
 
-int vxproal_read_lba(u32 sector, u32 count, u32 list_bus) {
+static int vxproal_read_op(u32 op, u32 sector, u32 count, u32 list_bus) {
     if (!vxproal_mounted()) return VX_ERR_NO_HANDLE;
-    if (VX_V1(vxifhndl)) return vxproal_wrap(11, vxproal_trans_read_lba(vxifhndl, sector, count, list_bus));
-    return vxproal_wrap(11, vxproal_drv_pro_read_data(vxifhndl, sector, count, list_bus));
+    if (VX_V1(vxifhndl)) return vxproal_wrap(op, vxproal_trans_read_lba(vxifhndl, sector, count, list_bus));
+    return vxproal_wrap(op, vxproal_drv_pro_read_data(vxifhndl, sector, count, list_bus));
 }
 
-int vxproal_write_lba(u32 sector, u32 count, u32 list_bus) {
+static int vxproal_write_op(u32 op, u32 sector, u32 count, u32 list_bus) {
     if (!vxproal_mounted()) return VX_ERR_NO_HANDLE;
     if (!vxifhndl->write_enable) return VX_ERR_NOT_WRITABLE;
-    if (VX_V1(vxifhndl)) return vxproal_wrap(12, vxproal_trans_write_lba(vxifhndl, sector, count, list_bus));
-    return vxproal_wrap(12, vxproal_drv_pro_write_data(vxifhndl, sector, count, list_bus));
+    if (VX_V1(vxifhndl)) return vxproal_wrap(op, vxproal_trans_write_lba(vxifhndl, sector, count, list_bus));
+    return vxproal_wrap(op, vxproal_drv_pro_write_data(vxifhndl, sector, count, list_bus));
+}
+
+int vxproal_read_lba(u32 sector, u32 count, u32 list_bus) { return vxproal_read_op(11, sector, count, list_bus); }
+int vxproal_write_lba(u32 sector, u32 count, u32 list_bus) { return vxproal_write_op(12, sector, count, list_bus); }
+
+// Sectors counted from the partition's start (a sector past the card's addresses: -1).
+static int vxproal_sect(u32 sector, u32* lba) {
+    if (!vxproal_mounted()) return VX_ERR_NO_HANDLE;
+    *lba = sector + vxifhndl->partition_start;
+    return *lba < sector ? VX_ERR_PARAM : 0;
+}
+
+int vxproal_read_sect(u32 sector, u32 count, u32 list_bus) {
+    u32 lba;
+    int r = vxproal_sect(sector, &lba);
+    return r ? r : vxproal_read_op(3, lba, count, list_bus);
+}
+
+int vxproal_write_sect(u32 sector, u32 count, u32 list_bus) {
+    u32 lba;
+    int r = vxproal_sect(sector, &lba);
+    return r ? r : vxproal_write_op(4, lba, count, list_bus);
+}
+
+// The card that answers now identified again: its media-type flags, the handle unchanged.
+int vxproal_check_media(u32* flags) {
+    struct vx_handle* h = vxifhndl;
+    if (h == NULL) return VX_ERR_NO_HANDLE;
+    int r = vxproal_media_identification(h, flags, 1);
+    if (r < -100) r = VX_ERR_REJECTED;
+    if (r) vxproal_write_error_info(h, 18, r);
+    return r;
 }
 
 int vxproal_read_atrb_info(u32 first, u32 count, u32 list_bus) {
@@ -1166,11 +1200,38 @@ int vxproal_control_ifmode(int mode) {
     return r;
 }
 
+// The interface the card answers in: the handle's while the card answers its interrupt
+// register there (0); when it gives no answer there the host alone tries 8-bit, 4-bit and then serial, and the
+// first mode the card answers in is the handle's and reported (2); -4 when none.
+int vxproal_msif_get_ifmode(struct vx_handle* h, int* mode) {
+    u8 intreg = 0;
+    int r = vxproal_tpc_get_int(h, &intreg);
+    if (r != VX_ERR_REJECTED && r != VX_ERR_TIMEOUT) {  // an answer, or a card that is gone
+        *mode = h->ifmode;
+        return r;
+    }
+    int newer = (h->media_flags & (VX_MT_NEWER | VX_MT_EXTENDED)) != 0;
+    const struct {
+        u32 flag;
+        int host, reported;
+    } tries[] = {{VX_MT_PAR8, 5, 5}, {VX_MT_PAR4, newer ? 4 : 3, 2}, {0, 1, 1}};
+    for (const auto& t : tries) {
+        if (t.flag && !(h->media_flags & t.flag)) continue;
+        (void)vxproal_tpc_reset_host(h);  // out of the transaction the card left unanswered
+        vxproal_tpc_change_ifmode(h, t.host);
+        if (vxproal_tpc_get_int(h, &intreg) == 0) {
+            h->ifmode = t.reported;
+            *mode = t.reported;
+            return 2;
+        }
+    }
+    return VX_ERR_TIMEOUT;
+}
+
 int vxproal_get_ifmode(int* mode) {
     struct vx_handle* h = vxifhndl;
     if (h == NULL || !(h->state_flags & 5)) return VX_ERR_NO_HANDLE;
-    *mode = h->ifmode;
-    return 0;
+    return vxproal_msif_get_ifmode(h, mode);
 }
 
 int vxproal_get_info(u8* rec) {

@@ -1011,3 +1011,35 @@ int vxproal_drv_v1_recovery(struct vx_handle* h) {
     }
     return r < -100 ? VX_ERR_REJECTED : r;
 }
+
+// ---- entries for other kernel code ---------------------------------------------------------------
+
+static struct vx_handle* vxal_handle(void) {
+    struct vx_handle* h = vxproal_handle();
+    return h && (h->state_flags & 1) && (h->media_flags & VX_MT_OLDER) ? h : NULL;
+}
+
+int vxal_read_extradata(u32 block, u32 page, u16* out2) {
+    struct vx_handle* h = vxal_handle();
+    u8 e[4];
+    if (h == NULL) return VX_ERR_NO_HANDLE;
+    int r = vxproal_seq_v1_read_extradata(h, block, page, e);
+    if (r == 0) {
+        out2[0] = ByteOrder_ReadBE16(e);
+        out2[1] = ByteOrder_ReadBE16(e + 2);
+    }
+    return r;
+}
+
+int vxal_read_block(u32 block, u32 first, u32 last, u32 list_bus, u16* out) {
+    struct vx_handle* h = vxal_handle();
+    if (h == NULL) return VX_ERR_NO_HANDLE;
+    u8* extra = h->work + V1_EXTRA;  // the controller's DMA writes the extra data there
+    if (first > last || last - first + 1 > (VX_WORK_SIZE - V1_EXTRA) / 4) return VX_ERR_PARAM;
+    int r = vxproal_seq_v1_read_block(h, block, first, last, list_bus, extra);
+    for (u32 p = 0; p <= last - first && (r == 0 || r == V1_IERR_UNCORRECTABLE); ++p) {
+        out[2 * p] = ByteOrder_ReadBE16(extra + 4 * p);
+        out[2 * p + 1] = ByteOrder_ReadBE16(extra + 4 * p + 2);
+    }
+    return r;
+}

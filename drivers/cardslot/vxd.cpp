@@ -201,6 +201,11 @@ int vxd_check_write_status(void) {
     return vxproal_check_write_status();
 }
 
+int vxd_check_media(u32* flags) {
+    if (vxd_media_state == 0) return VX_ERR_GONE;
+    return vxproal_check_media(flags);
+}
+
 void vxd_reject(void) {
     vxd_media_state = 0;
     if (vxproal_handle() != NULL) vxproal_user_extract_int(vxproal_handle());

@@ -59,11 +59,14 @@ static int mmc_hw_wait_events(struct mmc_hw* hw, u32 bits, unsigned int ms) {
 
 static int mmc_hw_irq_handler(int irq, void* cookie) {
     struct mmc_hw* hw = (struct mmc_hw*)cookie;
-    (void)irq;
     u32 status = RD32(hw, SDHC_INT_STATUS);
     if (status & SDHC_INT_CARD) {
-        WR32(hw, SDHC_INT_ENABLE, RD32(hw, SDHC_INT_ENABLE) & ~SDHC_INT_CARD);
-        printk("[HW]no registered cardint hndl\n");
+        if (hw->cardint_handler) {
+            hw->cardint_handler(irq, hw->cardint_arg);
+        } else {
+            WR32(hw, SDHC_INT_ENABLE, RD32(hw, SDHC_INT_ENABLE) & ~SDHC_INT_CARD);
+            printk("[HW]no registered cardint hndl\n");
+        }
     }
     WR32(hw, SDHC_INT_STATUS, status);
     mmc_hw_set_events(hw, status);
@@ -89,11 +92,97 @@ int mmc_hw_init_host_ctrl(struct mmc_hw* hw) {
         if (waited >= 100) return MMC_ERR_TIMEOUT;  // a clock that never settles: bounded
         msleep(10);
     }
+    // The voltage windows the controller offers, lowest first: 1.8 V, 3.0 V, 3.3 V.
+    u32 caps = RD32(hw, SDHC_CAPABILITIES);
+    int n = 0;
+    memset(hw->volt, 0, sizeof hw->volt);
+    if (caps & (1u << 26)) hw->volt[n++] = 0x00000080u;
+    if (caps & (1u << 25)) hw->volt[n++] = 0x00060000u;
+    if (caps & (1u << 24)) hw->volt[n++] = 0x00300000u;
     WR8(hw, SDHC_HOST_CONTROL, 0x10);
     WR32(hw, SDHC_SIGNAL_ENABLE, 0x037F0103u);
     WR8(hw, SDHC_TIMEOUT_CONTROL, 4);
-    WR8(hw, SDHC_POWER_CONTROL, 0x0E);
+    mmc_hw_set_max_volt(hw);
     return 0;
+}
+
+void mmc_hw_set_max_volt(struct mmc_hw* hw) {
+    u32 caps = RD32(hw, SDHC_CAPABILITIES);
+    u8 volt = (caps & (1u << 24)) ? 0x0E : (caps & (1u << 25)) ? 0x0C : 0x0A;
+    WR8(hw, SDHC_POWER_CONTROL, (u8)((RD8(hw, SDHC_POWER_CONTROL) & 1) | volt));
+}
+
+// A window of `volt`; a change of voltage switches the bus power off first and gives it
+// back as it was with the new voltage.
+int mmc_hw_set_volt(struct mmc_hw* hw, u32 window) {
+    int known = 0;
+    for (int i = 0; i < 4 && hw->volt[i] != 0; ++i) known |= hw->volt[i] == window;
+    if (!known) return MMC_ERR_FAIL;
+    u8 volt = window == 0x80u ? 0x0A : window == 0x60000u ? 0x0C : 0x0E;
+    u8 power = RD8(hw, SDHC_POWER_CONTROL);
+    if ((power & 0x0E) == volt) return 0;
+    WR8(hw, SDHC_POWER_CONTROL, (u8)(power & ~1));
+    WR8(hw, SDHC_POWER_CONTROL, (u8)(volt | (power & 1)));
+    return 0;
+}
+
+const u32* mmc_hw_get_volt(struct mmc_hw* hw) { return hw->volt; }
+
+void mmc_hw_clock_enable(struct mmc_hw* hw, int on) {
+    u16 clock = RD16(hw, SDHC_CLOCK_CONTROL);
+    WR16(hw, SDHC_CLOCK_CONTROL, on ? (clock | 4) : (clock & ~4));
+}
+
+int mmc_hw_check_trans_width(struct mmc_hw* hw, int width) {
+    if (width == 1 || width == 4) return 0;
+    if (width == 8 && (RD32(hw, SDHC_CAPABILITIES) & (1u << 18))) return 0;
+    return MMC_ERR_FAIL;
+}
+
+void mmc_hw_lock_card_int(struct mmc_hw* hw) {
+    unsigned long flags;
+    local_irq_save(flags);
+    WR32(hw, SDHC_INT_ENABLE, RD32(hw, SDHC_INT_ENABLE) & ~SDHC_INT_CARD);
+    ++hw->cardint_lock;
+    local_irq_restore(flags);
+}
+
+void mmc_hw_unlock_card_int(struct mmc_hw* hw) {
+    unsigned long flags;
+    local_irq_save(flags);
+    if (hw->cardint_lock > 0 && --hw->cardint_lock == 0)
+        WR32(hw, SDHC_INT_ENABLE, RD32(hw, SDHC_INT_ENABLE) | SDHC_INT_CARD);
+    local_irq_restore(flags);
+}
+
+int mmc_hw_register_mmcio_handler(struct mmc_hw* hw, mmc_cardint_handler handler, void* arg) {
+    if (hw->cardint_handler) return MMC_ERR_FAIL;
+    hw->cardint_arg = arg;
+    hw->cardint_handler = handler;
+    mmc_hw_unlock_card_int(hw);
+    mmc_hw_clock_enable(hw, 1);
+    return 0;
+}
+
+void mmc_hw_deregister_mmcio_handler(struct mmc_hw* hw) {
+    if (hw->cardint_handler == NULL) return;
+    mmc_hw_clock_enable(hw, 0);
+    mmc_hw_lock_card_int(hw);
+    hw->cardint_handler = NULL;
+    hw->cardint_arg = NULL;
+}
+
+int mmc_hw_lock_sem(struct mmc_hw* hw) { return mmc_os_lock_sem_long(&hw->sem); }
+void mmc_hw_unlock_sem(struct mmc_hw* hw) { mmc_os_unlock_sem_long(&hw->sem); }
+
+void mmc_hw_get_state(struct mmc_hw* hw, struct mmc_hw_state* out) {
+    out->handler = hw->cardint_handler;
+    out->arg = hw->cardint_arg;
+}
+
+void mmc_hw_set_state(struct mmc_hw* hw, const struct mmc_hw_state* state) {
+    mmc_hw_deregister_mmcio_handler(hw);
+    if (state->handler) (void)mmc_hw_register_mmcio_handler(hw, state->handler, state->arg);
 }
 
 struct mmc_hw* mmc_hw_open(int slot) {
@@ -109,6 +198,7 @@ struct mmc_hw* mmc_hw_open(int slot) {
         return NULL;
     }
     mmc_os_init_eventflag(&hw->flags);
+    mmc_os_init_sem_long(&hw->sem);
     hw->regs = ioremap(mmc_slot[slot].phys, SDHC_WINDOW);
     hw->adma = (u32*)mmc_os_alloc_hw_d_tbl();  // 512 descriptors of 8 bytes
     hw->bounce = (u8*)mmc_os_alloc_io_buffer(512);
@@ -143,6 +233,7 @@ struct mmc_hw* mmc_hw_open(int slot) {
         kfree(hw);
         return NULL;
     }
+    hw->cardint_lock = 1;  // no handler yet: the card interrupt stays masked
     --mmc_hw_budget;
     reject_info[slot].hw = hw;
     return hw;
@@ -151,6 +242,7 @@ struct mmc_hw* mmc_hw_open(int slot) {
 void mmc_hw_release(struct mmc_hw* hw) {
     if (hw == NULL) return;
     reject_info[hw->slot].hw = NULL;
+    mmc_hw_deregister_mmcio_handler(hw);
     mmc_os_deregister_int_handler(hw->irq);
     WR8(hw, SDHC_POWER_CONTROL, 0);
     mmc_os_free_hw_d_tbl(hw->adma);
@@ -220,7 +312,7 @@ int mmc_hw_exec_command(struct mmc_hw* hw, struct mmc_cmd* cmd) {
     local_irq_restore(flags);
     if (reject_info[hw->slot].rejected) return MMC_ERR_REJECTED;
     mmc_trc_set_cmd_history(hw->trc, cmd->index);
-    WR32(hw, SDHC_INT_ENABLE, mask);
+    WR32(hw, SDHC_INT_ENABLE, RD32(hw, SDHC_INT_ENABLE) | mask);  // the card interrupt's bit kept
     if (!(clock & 4)) WR16(hw, SDHC_CLOCK_CONTROL, clock | 4);
     for (int waited = 0; RD32(hw, SDHC_PRESENT_STATE) & inhibit; waited += 10) {
         if (waited >= 100) {
@@ -287,7 +379,7 @@ out:
         mmc_trc_rec_current_host_reg(hw->trc);
     }
     WR16(hw, SDHC_CLOCK_CONTROL, (RD16(hw, SDHC_CLOCK_CONTROL) & ~4) | (clock & 4));
-    WR32(hw, SDHC_INT_ENABLE, 0);
+    WR32(hw, SDHC_INT_ENABLE, RD32(hw, SDHC_INT_ENABLE) & ~mask);
     return r;
 }
 

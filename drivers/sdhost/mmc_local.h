@@ -94,11 +94,16 @@ void mmc_os_sync_flush(const void* address, size_t size, int direction);  // 0 t
 // 0 when the interrupt was its controller's.
 int mmc_os_register_int_handler(unsigned int irq, int (*handler)(int irq, void* arg), void* arg);
 void mmc_os_deregister_int_handler(unsigned int irq);
+// The segments of one buffer: `entry` made its one entry, `bytes` long at bus address `bus`.
+void mmc_single_scatter_list(struct mmc_segments* segs, struct scatterlist* entry, u32 bus, u32 bytes);
 // The `width`-bit field (at most 32) whose top bit is bit `top` of the little-endian words.
 u32 mmc_bit_extract32(const u32* words, int top, int width);
 void mmc_bit_store32(u32* words, int top, int width, u32 value);
 // The first mask of the zero-ended list all of whose bits the OCR has, or 0.
 u32 mmc_search_supported_volt(const u32* masks, u32 ocr);
+
+// An SDIO card's interrupt handler; it runs in interrupt context.
+typedef void (*mmc_cardint_handler)(int irq, void* arg);
 
 struct mmc_hw {
     int slot;
@@ -110,6 +115,16 @@ struct mmc_hw {
     u8* bounce;    // small single-buffer transfers
     unsigned int on_wait, off_wait;
     struct mmc_trc* trc;  // the slot's trace (null until the mount opens it)
+    u32 volt[4];          // the voltage windows the controller offers (OCR masks), zero-ended
+    int cardint_lock;     // nested masks of the card interrupt (1 while no handler is registered)
+    mmc_cardint_handler cardint_handler;
+    void* cardint_arg;
+    struct mmc_os_sem_long sem;  // a whole card operation's, taken again by its owner
+};
+// The controller's part of a card's saved settings: its card-interrupt handler.
+struct mmc_hw_state {
+    mmc_cardint_handler handler;
+    void* arg;
 };
 
 int mmc_hw_init(void);
@@ -138,6 +153,24 @@ void mmc_setwaittime(int slot, const unsigned int* on_off);
 int mmc_hw_media_power_on(struct mmc_hw* hw);
 int mmc_hw_media_power_off(struct mmc_hw* hw);
 int mmc_hw_wait_media_power_on(struct mmc_hw* hw);
+void mmc_hw_clock_enable(struct mmc_hw* hw, int on);  // the SD clock (clock control bit 2)
+int mmc_hw_check_trans_width(struct mmc_hw* hw, int width);  // 0, or -1: the host has no such bus
+// The bus voltage: the highest the controller offers, or one of its windows (-1 for another).
+void mmc_hw_set_max_volt(struct mmc_hw* hw);
+int mmc_hw_set_volt(struct mmc_hw* hw, u32 window);
+const u32* mmc_hw_get_volt(struct mmc_hw* hw);
+// The card-interrupt gate: the card interrupt is masked while any lock is held.
+void mmc_hw_lock_card_int(struct mmc_hw* hw);
+void mmc_hw_unlock_card_int(struct mmc_hw* hw);
+// An SDIO card's interrupt handler: -1 while one is registered. Registered, the gate opens
+// and the SD clock runs (the card signals its interrupt with the clock on).
+int mmc_hw_register_mmcio_handler(struct mmc_hw* hw, mmc_cardint_handler handler, void* arg);
+void mmc_hw_deregister_mmcio_handler(struct mmc_hw* hw);
+// The controller's lock over a whole card operation: 0, or -3 when a signal ends the wait.
+int mmc_hw_lock_sem(struct mmc_hw* hw);
+void mmc_hw_unlock_sem(struct mmc_hw* hw);
+void mmc_hw_get_state(struct mmc_hw* hw, struct mmc_hw_state* out);
+void mmc_hw_set_state(struct mmc_hw* hw, const struct mmc_hw_state* state);
 
 // Board configuration of the slots.
 void mmc_hwconf_init(void);
@@ -184,7 +217,6 @@ struct mmc_sd_perf_info {
     u8 erase_offset;      // ERASE_OFFSET in seconds
 };
 int mmc_mmcp_detect(struct mmc_hw* hw, u32* ocr);
-int mmc_mmcp_identify(struct mmc_hw* hw, struct mmc_sd_card* card);
 int mmc_mmcp_open(struct mmc_sd_card* card);
 // The card's clock (kHz, at most its maximum; capped at 25 MHz without the high-speed
 // permission), base clock and then clock, and bus width (1 or 4): -1 for what it cannot.
@@ -204,10 +236,27 @@ int mmc_mmcp_get_perf_info(struct mmc_sd_card* card, struct mmc_sd_perf_info* ou
 // afresh (64, byte-reversed) and the SCR (8, byte-reversed): 108 bytes.
 #define MMC_MMCP_INFO_SIZE 108
 int mmc_mmcp_get_mmcpinfo(struct mmc_sd_card* card, u8* out);
+int mmc_mmcp_detect_each(struct mmc_hw* hw, struct mmc_sd_card* card);
+unsigned int mmc_mmcp_get_basefreq(const struct mmc_sd_card* card);  // MHz
+u32 mmc_mmcp_get_capacity(const struct mmc_sd_card* card);
+void mmc_mmcp_release(struct mmc_sd_card* card);
+struct mmc_cid_info;
+void mmc_mmcp_get_cid(const struct mmc_sd_card* card, struct mmc_cid_info* out);
+// PERM_WRITE_PROTECT, TMP_WRITE_PROTECT, 1 when a write-protect group is set (the scan runs
+// when it has not), and the write-protect switch (the removable slot only: -1 elsewhere).
+int mmc_mmcp_get_protect_info(struct mmc_sd_card* card, u8* out4);
+// The removable slot's power off at a suspend, with the SD cards' power-off wait.
+void mmc_mmcp_media_poweroff_suspend(int slot);
 u32 mmc_reg_bits(const u32* resp, int hi, int lo);  // register bits of an R2 response
 u32 mmc_block_bits(const u8* reversed, int hi, int lo);  // bits of a byte-reversed block
 extern int mmc_mmcp_hs_permitted;
 int mmc_mmcp_setHiSpeedFlg(int flag);  // 1: not 0 or 1, nothing changed
+
+// The clock and width changes of every card layer: the layer's card-side step, then the
+// host. The width helper checks the host has the bus, keeps the card interrupt masked
+// meanwhile and, when a step fails, gives the card its old width again.
+int mmc_set_freq_helper(void* ctx, unsigned int khz, struct mmc_hw* hw, int (*card_step)(void* ctx, unsigned int khz));
+int mmc_set_buswidth_helper(void* ctx, int width, struct mmc_hw* hw, int (*card_step)(void* ctx, int width));
 
 // Frequency limits {base clock MHz, maximum card clock kHz} of the card kind the slot takes
 // (slot 0 SD cards, slot 1 MMC cards); {0, 0}: none.
@@ -251,6 +300,28 @@ int mmc_mem_goto_sleep(struct mmc_mem_card* card);    // 3: not in a state to sl
 int mmc_mem_goto_standby(struct mmc_mem_card* card);  // 3: not awake afterwards
 int mmc_mem_get_ext_csd(struct mmc_mem_card* card, u8* out512);
 int mmc_mem_set_basefreq(struct mmc_mem_card* card, unsigned int mhz, unsigned int khz);
+unsigned int mmc_mem_get_basefreq(const struct mmc_mem_card* card);  // MHz
+void mmc_mem_release(struct mmc_mem_card* card);
+// The card identification's fields (an SD card's name has five characters, the sixth 0).
+struct mmc_cid_info {
+    u8 mid;
+    u16 oid;
+    char name[6];
+    u8 prv;
+    u32 psn;
+    u16 mdt;
+};
+void mmc_mem_get_cid(const struct mmc_mem_card* card, struct mmc_cid_info* out);
+// The CSD and CID as the card sent them (register bits 127-8, the last byte 0).
+void mmc_mem_get_csd(const struct mmc_mem_card* card, u8* out16);
+void mmc_mem_get_real_cid(const struct mmc_mem_card* card, u8* out16);
+u32 mmc_mem_get_spec_version(const struct mmc_mem_card* card);  // CSD SPEC_VERS
+// From the EXT_CSD (-1 without one): CARD_TYPE, and the minimum performance bytes 205-210.
+int mmc_mem_get_card_type(const struct mmc_mem_card* card, u8* out);
+int mmc_mem_get_perf_info(const struct mmc_mem_card* card, u8* out6);
+// PERM_WRITE_PROTECT, TMP_WRITE_PROTECT and the controller's write-protect pin.
+int mmc_mem_get_protect_info(const struct mmc_mem_card* card, u8* out3);
+void mmc_mem_waitPower(int on);  // the MMC power-on (on) or power-off wait
 
 // SDIO card.
 struct mmc_io_card {
@@ -274,6 +345,13 @@ int mmc_io_set_freq(struct mmc_io_card* card, unsigned int khz);
 int mmc_io_set_buswidth(struct mmc_io_card* card, int width);
 int mmc_io_set_basefreq(struct mmc_io_card* card, unsigned int mhz, unsigned int khz);
 unsigned int mmc_io_get_basefreq(const struct mmc_io_card* card);  // MHz
+void mmc_io_release(struct mmc_io_card* card);
+// The card's interrupt handler at the controller (-1 while one is registered), and the
+// gate a handler closes while it serves the card and opens again when it is done.
+int mmc_io_register_mmcio_handler(struct mmc_io_card* card, mmc_cardint_handler handler, void* arg);
+void mmc_io_deregister_mmcio_handler(struct mmc_io_card* card);
+void mmc_io_start_irq(struct mmc_io_card* card);
+void mmc_io_complete_irq(struct mmc_io_card* card);
 int mmc_io_ctrl_irq_master(struct mmc_io_card* card, int on);
 int mmc_io_control_func(struct mmc_io_card* card, int function, int on);
 int mmc_io_control_irq(struct mmc_io_card* card, int function, int on);
@@ -282,20 +360,64 @@ int mmc_io_rw_direct(struct mmc_io_card* card, int write, int function, u32 addr
 int mmc_io_rw_extend(struct mmc_io_card* card, int write, int function, u32 address, int block_mode, int op_code,
                      u32 count, u32 block_size, const struct mmc_segments* segs);
 
+// What a card layer does for a card: the card operations (every layer) and the storage
+// operations (the memory cards' layers), each on the layer's own card context.
+struct mmc_card_ops {
+    int (*open)(void* ctx);
+    void (*release)(void* ctx);
+    int (*set_buswidth)(void* ctx, int width);
+    unsigned int (*max_freq)(const void* ctx);                         // kHz
+    int (*set_freq)(void* ctx, unsigned int khz);
+    int (*set_basefreq)(void* ctx, unsigned int mhz, unsigned int khz);
+    unsigned int (*get_basefreq)(const void* ctx);                     // MHz
+    // The card's settings, for a card opened again later: null when the layer's saved
+    // states are all taken. `free_state` gives it back.
+    void* (*get_state)(void* ctx, void (**free_state)(void* state));
+    int (*set_state)(void* ctx, const void* state);
+};
+struct mmc_storage_ops {
+    int (*read)(void* ctx, u32 sector, u32 count, const struct mmc_segments* segs);
+    int (*write)(void* ctx, u32 sector, u32 count, const struct mmc_segments* segs);
+    int (*erase)(void* ctx, u32 sector, u32 count);
+    int (*get_capacity)(const void* ctx, u32* sectors);
+    int (*get_erase_unit)(const void* ctx, u32* sectors);
+};
+extern const struct mmc_card_ops mmc_mem_card_ops, mmc_mmcp_card_ops, mmc_io_card_ops;
+extern const struct mmc_storage_ops mmc_mem_storage_ops, mmc_mmcp_storage_ops;
+// The layers' saved states, taken from their own small stocks (two MMC cards of the fixed
+// slot's bus, an SD card and an SDIO card a slot).
+void mmc_mem_init(void);
+void mmc_mmcp_init(void);
+void mmc_io_init(void);
+
 // The cards of a slot: one SD memory card, one SDIO card, or up to two MMC cards in bus
-// order.
+// order, each a node with its layer's context and operations.
 #define MMC_CARD_NONE 0
 #define MMC_CARD_SD 1
 #define MMC_CARD_MMC 2
 #define MMC_CARD_SDIO 3
 #define MMC_MMC_CARDS 2
+struct mmc_card_node {
+    int type;
+    void* io;  // the layer's card context
+    const struct mmc_card_ops* ops;
+    const struct mmc_storage_ops* storage_ops;  // null: an SDIO card
+};
 struct mmc_cards {
     int type;
     int count;
     struct mmc_sd_card sd;
     struct mmc_mem_card mmc[MMC_MMC_CARDS];
     struct mmc_io_card io;
+    struct mmc_card_node node[MMC_MMC_CARDS];  // `count` of them
 };
+// The nodes released (each layer's release), the bus power switched off, the list emptied.
+void mmc_card_release(struct mmc_hw* hw, struct mmc_cards* cards);
+int mmc_card_count(const struct mmc_cards* cards);
+int mmc_mem_supp_cardnum(void);  // the MMC cards one bus takes
+// A command up to `attempts` times; each failure is logged with the card's response and
+// followed by the controller's recovery (a failed recovery ends the attempts).
+int mmc_card_exec_retry(struct mmc_hw* hw, struct mmc_cmd* cmd, int attempts);
 
 struct mmc_io_card* mmcd_sdio_mount(int slot);
 void mmcd_sdio_unmount(int slot);

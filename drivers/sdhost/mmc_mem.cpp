@@ -72,7 +72,6 @@ static u32 mmc_mem_ext_u32(const struct mmc_mem_card* card, int at) {
 }
 
 int mmc_mem_detect(struct mmc_hw* hw, int removable, u32* window) {
-    static const u32 windows[] = {0x00300000u, 0};
     struct mmc_cmd cmd;
     u32 ocr = 0x00FF8000u;
     int r;
@@ -82,7 +81,7 @@ int mmc_mem_detect(struct mmc_hw* hw, int removable, u32* window) {
         if ((r = mmc_hw_exec_command(hw, &cmd)) != 0) return r;
         ocr = cmd.resp[0];
     }
-    u32 w = mmc_search_supported_volt(windows, ocr);
+    u32 w = mmc_search_supported_volt(mmc_hw_get_volt(hw), ocr);
     if (w == 0) return MMC_ERR_FAIL;
     unsigned long deadline = jiffies + msecs_to_jiffies(1000);
     for (;;) {
@@ -299,17 +298,50 @@ unsigned int mmc_mem_max_freq(const struct mmc_mem_card* card) {
     return card->ext_csd_valid && (card->ext_csd[196] & 2) ? 52000 : 26000;
 }
 
+int mmc_set_freq_helper(void* ctx, unsigned int khz, struct mmc_hw* hw, int (*card_step)(void* ctx, unsigned int khz)) {
+    int r = card_step(ctx, khz);
+    return r ? r : mmc_hw_set_clk_freq(hw, khz);
+}
+
+int mmc_set_buswidth_helper(void* ctx, int width, struct mmc_hw* hw, int (*card_step)(void* ctx, int width)) {
+    int old = mmc_hw_get_trans_width(hw);
+    if (mmc_hw_check_trans_width(hw, width) != 0) return MMC_ERR_FAIL;
+    mmc_hw_lock_card_int(hw);
+    int r = card_step(ctx, width);
+    if (r) {
+        (void)card_step(ctx, old);
+    } else if ((r = mmc_hw_set_trans_width(hw, width)) != 0) {
+        (void)mmc_hw_set_trans_width(hw, old);
+        (void)card_step(ctx, old);
+    }
+    mmc_hw_unlock_card_int(hw);
+    return r;
+}
+
+// The card's timing (HS_TIMING) changes only when the clock crosses 20 MHz.
+static int mmc_mem_set_card_freq(void* ctx, unsigned int khz) {
+    struct mmc_mem_card* card = (struct mmc_mem_card*)ctx;
+    if (mmc_mem_spec(card) >= 4 && (card->clock <= 20000) != (khz <= 20000))
+        return mmc_mem_switch(card, 3, 185, khz > 20000 ? 1 : 0);
+    return 0;
+}
+
 int mmc_mem_set_freq(struct mmc_mem_card* card, unsigned int khz) {
     if (khz > mmc_mem_max_freq(card)) return MMC_ERR_FAIL;
     int r = mmc_mem_select(card);
     if (r) return r;
-    // The card's timing changes only when the clock crosses 20 MHz.
-    if (mmc_mem_spec(card) >= 4 && (card->clock <= 20000) != (khz <= 20000))
-        if ((r = mmc_mem_switch(card, 3, 185, khz > 20000 ? 1 : 0)) != 0) return r;
-    if ((r = mmc_hw_set_clk_freq(card->hw, khz)) != 0) return r;
+    if ((r = mmc_set_freq_helper(card, khz, card->hw, mmc_mem_set_card_freq)) != 0) return r;
     card->clock = khz;
     mmc_hw_set_high_speed_mode(card->hw, khz > 20000);
     return 0;
+}
+
+// The card's bus (BUS_WIDTH); a card before version 4 has one bit only.
+static int mmc_mem_set_card_buswidth(void* ctx, int width) {
+    struct mmc_mem_card* card = (struct mmc_mem_card*)ctx;
+    if (width == card->width) return 0;
+    if (mmc_mem_spec(card) < 4) return width == 1 ? 0 : MMC_ERR_FAIL;
+    return mmc_mem_switch(card, 3, 183, width == 1 ? 0 : width == 4 ? 1 : 2);
 }
 
 int mmc_mem_set_buswidth(struct mmc_mem_card* card, int width) {
@@ -317,13 +349,7 @@ int mmc_mem_set_buswidth(struct mmc_mem_card* card, int width) {
     if (width != 1 && mmc_mem_spec(card) < 4) return MMC_ERR_FAIL;
     int r = mmc_mem_select(card);
     if (r) return r;
-    int old = mmc_hw_get_trans_width(card->hw);
-    if (width != card->width && mmc_mem_spec(card) >= 4)
-        if ((r = mmc_mem_switch(card, 3, 183, width == 1 ? 0 : width == 4 ? 1 : 2)) != 0) return r;
-    if ((r = mmc_hw_set_trans_width(card->hw, width)) != 0) {
-        (void)mmc_hw_set_trans_width(card->hw, old);
-        return r;
-    }
+    if ((r = mmc_set_buswidth_helper(card, width, card->hw, mmc_mem_set_card_buswidth)) != 0) return r;
     card->width = width;
     return 0;
 }
@@ -392,3 +418,128 @@ int mmc_mem_erase(struct mmc_mem_card* card, u32 sector, u32 count) {
         msleep(10);
     }
 }
+
+unsigned int mmc_mem_get_basefreq(const struct mmc_mem_card* card) { return mmc_hwconf_get_basefreq(card->hw); }
+
+void mmc_mem_release(struct mmc_mem_card* card) { memset(card, 0, sizeof *card); }
+
+int mmc_mem_supp_cardnum(void) { return MMC_MMC_CARDS; }
+
+void mmc_mem_get_cid(const struct mmc_mem_card* card, struct mmc_cid_info* out) {
+    out->mid = (u8)mmc_reg_bits(card->cid, 127, 120);
+    out->oid = (u16)mmc_reg_bits(card->cid, 119, 104);
+    for (int i = 0; i < 6; ++i) out->name[i] = (char)mmc_reg_bits(card->cid, 103 - 8 * i, 96 - 8 * i);
+    out->prv = (u8)mmc_reg_bits(card->cid, 55, 48);
+    out->psn = mmc_reg_bits(card->cid, 47, 16);
+    out->mdt = (u16)mmc_reg_bits(card->cid, 15, 8);
+}
+
+static void mmc_mem_raw_register(const u32* words, u8* out16) {
+    memcpy(out16, words, 16);
+    out16[15] = 0;  // the responses carry register bits 127-8 only
+}
+
+void mmc_mem_get_csd(const struct mmc_mem_card* card, u8* out16) { mmc_mem_raw_register(card->csd, out16); }
+void mmc_mem_get_real_cid(const struct mmc_mem_card* card, u8* out16) { mmc_mem_raw_register(card->cid, out16); }
+
+u32 mmc_mem_get_spec_version(const struct mmc_mem_card* card) { return mmc_mem_spec(card); }
+
+int mmc_mem_get_card_type(const struct mmc_mem_card* card, u8* out) {
+    if (!card->ext_csd_valid) return MMC_ERR_FAIL;
+    *out = card->ext_csd[196];
+    return 0;
+}
+
+int mmc_mem_get_perf_info(const struct mmc_mem_card* card, u8* out6) {
+    if (!card->ext_csd_valid) return MMC_ERR_FAIL;
+    memcpy(out6, card->ext_csd + 205, 6);
+    return 0;
+}
+
+int mmc_mem_get_protect_info(const struct mmc_mem_card* card, u8* out3) {
+    int pin = 0;
+    out3[0] = (u8)mmc_reg_bits(card->csd, 13, 13);
+    out3[1] = (u8)mmc_reg_bits(card->csd, 12, 12);
+    (void)mmc_hw_get_protect_state(card->hw, &pin);
+    out3[2] = (u8)pin;
+    return 0;
+}
+
+// ---- saved settings and the layer's operations ------------------------------------------------
+
+// A card's settings kept across a suspend or a remount: what the open does not set itself.
+struct mmc_state_t {
+    int in_use;
+    int width;
+    unsigned int clock, base;
+    int hc_erase, asleep;
+    struct mmc_hw_state hw;
+};
+static struct mmc_state_t mmc_mem_states[2];
+
+void mmc_mem_init(void) { memset(mmc_mem_states, 0, sizeof mmc_mem_states); }
+
+static void mmc_mem_free_state(void* state) { ((struct mmc_state_t*)state)->in_use = 0; }
+
+static void* mmc_mem_get_state(void* ctx, void (**free_state)(void*)) {
+    const struct mmc_mem_card* card = (const struct mmc_mem_card*)ctx;
+    for (struct mmc_state_t& st : mmc_mem_states) {
+        if (st.in_use) continue;
+        st.in_use = 1;
+        st.width = card->width;
+        st.clock = card->clock;
+        st.base = mmc_hwconf_get_basefreq(card->hw);
+        st.hc_erase = card->hc_erase;
+        st.asleep = card->asleep;
+        mmc_hw_get_state(card->hw, &st.hw);
+        *free_state = mmc_mem_free_state;
+        return &st;
+    }
+    return NULL;
+}
+
+// The base clock, clock, width, erase groups and sleep the card had, then the controller's
+// handler.
+static int mmc_mem_set_state(void* ctx, const void* saved) {
+    struct mmc_mem_card* card = (struct mmc_mem_card*)ctx;
+    const struct mmc_state_t* st = (const struct mmc_state_t*)saved;
+    int r = 0;
+    if (st->base != mmc_hwconf_get_basefreq(card->hw)) r = mmc_mem_set_basefreq(card, st->base, st->clock);
+    if (r == 0 && st->clock != card->clock) r = mmc_mem_set_freq(card, st->clock);
+    if (r == 0 && st->width != card->width) r = mmc_mem_set_buswidth(card, st->width);
+    if (r == 0 && st->hc_erase != card->hc_erase) r = mmc_mem_set_highcapa_mode(card, st->hc_erase);
+    if (r == 0 && st->asleep && !card->asleep) r = mmc_mem_goto_sleep(card);
+    if (r == 0) mmc_hw_set_state(card->hw, &st->hw);
+    return r;
+}
+
+static int mem_open(void* c) { return mmc_mem_open((struct mmc_mem_card*)c); }
+static void mem_release(void* c) { mmc_mem_release((struct mmc_mem_card*)c); }
+static int mem_set_buswidth(void* c, int w) { return mmc_mem_set_buswidth((struct mmc_mem_card*)c, w); }
+static unsigned int mem_max_freq(const void* c) { return mmc_mem_max_freq((const struct mmc_mem_card*)c); }
+static int mem_set_freq(void* c, unsigned int khz) { return mmc_mem_set_freq((struct mmc_mem_card*)c, khz); }
+static int mem_set_basefreq(void* c, unsigned int mhz, unsigned int khz) {
+    return mmc_mem_set_basefreq((struct mmc_mem_card*)c, mhz, khz);
+}
+static unsigned int mem_get_basefreq(const void* c) { return mmc_mem_get_basefreq((const struct mmc_mem_card*)c); }
+static int mem_read(void* c, u32 sector, u32 count, const struct mmc_segments* segs) {
+    return mmc_mem_read((struct mmc_mem_card*)c, sector, count, segs);
+}
+static int mem_write(void* c, u32 sector, u32 count, const struct mmc_segments* segs) {
+    return mmc_mem_write((struct mmc_mem_card*)c, sector, count, segs);
+}
+static int mem_erase(void* c, u32 sector, u32 count) { return mmc_mem_erase((struct mmc_mem_card*)c, sector, count); }
+static int mem_get_capacity(const void* c, u32* out) {
+    *out = mmc_mem_get_capacity((const struct mmc_mem_card*)c);
+    return 0;
+}
+static int mem_get_erase_unit(const void* c, u32* out) {
+    *out = mmc_mem_get_erase_unit((const struct mmc_mem_card*)c);
+    return 0;
+}
+
+const struct mmc_card_ops mmc_mem_card_ops = {mem_open,         mem_release,       mem_set_buswidth,
+                                              mem_max_freq,     mem_set_freq,      mem_set_basefreq,
+                                              mem_get_basefreq, mmc_mem_get_state, mmc_mem_set_state};
+const struct mmc_storage_ops mmc_mem_storage_ops = {mem_read, mem_write, mem_erase, mem_get_capacity,
+                                                    mem_get_erase_unit};

@@ -208,6 +208,13 @@ int mmc_os_gpio_unregister_port(int port, u32 mask) { return gpio_unregister_por
 
 // ---- bit fields ----------------------------------------------------------------------------------
 
+void mmc_single_scatter_list(struct mmc_segments* segs, struct scatterlist* entry, u32 bus, u32 bytes) {
+    memset(entry, 0, sizeof *entry);
+    entry->dma_address = bus;
+    entry->length = bytes;
+    *segs = (struct mmc_segments){entry, 1, 0, bytes};
+}
+
 u32 mmc_bit_extract32(const u32* words, int top, int width) {
     u32 value = 0;
     if (width <= 0 || width > 32 || top < width - 1) return 0;

@@ -33,6 +33,13 @@ void mmc_mem_setWaitTime(unsigned int on_ms, unsigned int off_ms) {
     mmc_power_waits[0][1] = off_ms;
 }
 
+void mmc_mem_waitPower(int on) { msleep(mmc_power_waits[0][on ? 0 : 1]); }
+
+void mmc_mmcp_media_poweroff_suspend(int slot) {
+    (void)mmc_hwconf_mmc_power_off(slot);
+    msleep(mmc_power_waits[1][1]);
+}
+
 unsigned int mmc_card_power_on_wait(int slot) { return mmc_power_waits[mmc_hwconf_get_rmvblflg(slot) ? 1 : 0][0]; }
 unsigned int mmc_card_power_off_wait(int slot) { return mmc_power_waits[mmc_hwconf_get_rmvblflg(slot) ? 1 : 0][1]; }
 
@@ -183,8 +190,7 @@ int mmc_mmcp_detect(struct mmc_hw* hw, u32* ocr) {
     mmc_hw_set_cmd(&cmd, 41, 4, 0x50000000u);
     int r = mmcp_app_at(hw, 0, &cmd, NULL);
     if (r) return r;
-    static const u32 windows[] = {0x00300000u, 0};  // 3.2-3.4 V, the host's only window
-    u32 window = mmc_search_supported_volt(windows, cmd.resp[0]);
+    u32 window = mmc_search_supported_volt(mmc_hw_get_volt(hw), cmd.resp[0]);
     if (window == 0) return MMC_ERR_FAIL;
     deadline = jiffies + msecs_to_jiffies(2000);
     for (;;) {
@@ -202,7 +208,7 @@ int mmc_mmcp_detect(struct mmc_hw* hw, u32* ocr) {
     return 0;
 }
 
-int mmc_mmcp_identify(struct mmc_hw* hw, struct mmc_sd_card* card) {
+int mmc_mmcp_detect_each(struct mmc_hw* hw, struct mmc_sd_card* card) {
     struct mmc_cmd cmd;
     int r;
     card->hw = hw;
@@ -297,14 +303,17 @@ static int mmc_mmcp_set_card_freq(struct mmc_sd_card* card, unsigned int khz) {
     return mmc_block_bits(status, 379, 376) == function ? 0 : 2;
 }
 
+static int mmcp_card_freq_step(void* ctx, unsigned int khz) {
+    return mmc_mmcp_set_card_freq((struct mmc_sd_card*)ctx, khz);
+}
+
 // Without the high-speed permission the clock stays at 25 MHz at most.
 int mmc_mmcp_set_freq(struct mmc_sd_card* card, unsigned int khz) {
     if (khz > card->max_clock) return MMC_ERR_FAIL;
     int r = mmcp_lock_select(card);
     if (r) return r;
     if (khz > 25000 && !mmc_mmcp_hs_permitted) khz = 25000;
-    if ((r = mmc_mmcp_set_card_freq(card, khz)) != 0) return r;
-    if ((r = mmc_hw_set_clk_freq(card->hw, khz)) != 0) return r;
+    if ((r = mmc_set_freq_helper(card, khz, card->hw, mmcp_card_freq_step)) != 0) return r;
     card->clock = khz;
     mmc_hw_set_high_speed_mode(card->hw, khz > 25000);
     return 0;
@@ -337,12 +346,15 @@ static int mmc_mmcp_set_card_buswidth(struct mmc_sd_card* card, int width) {
     return 0;
 }
 
+static int mmcp_card_buswidth_step(void* ctx, int width) {
+    return mmc_mmcp_set_card_buswidth((struct mmc_sd_card*)ctx, width);
+}
+
 int mmc_mmcp_set_buswidth(struct mmc_sd_card* card, int width) {
     if (width != 1 && width != 4) return MMC_ERR_FAIL;
     int r = mmcp_lock_select(card);
     if (r) return r;
-    if ((r = mmc_mmcp_set_card_buswidth(card, width)) != 0) return r;
-    if ((r = mmc_hw_set_trans_width(card->hw, width)) != 0) return r;
+    if ((r = mmc_set_buswidth_helper(card, width, card->hw, mmcp_card_buswidth_step)) != 0) return r;
     card->width = width;
     return 0;
 }
@@ -443,7 +455,7 @@ static int mmcp_recover(struct mmc_sd_card* card, int level, unsigned int clock)
     mmc_hw_set_cmd(&cmd, 0, 0, 0);
     if ((r = mmc_hw_exec_command(hw, &cmd)) != 0) return r;
     if ((r = mmc_mmcp_detect(hw, &card->ocr)) != 0) return r == MMC_ERR_INIT_TIMEOUT ? MMC_ERR_TIMEOUT : r;
-    if ((r = mmc_mmcp_identify(hw, card)) != 0) return r;
+    if ((r = mmc_mmcp_detect_each(hw, card)) != 0) return r;
     // The open takes the card to its fastest clock; it goes back to the one it had (within
     // what the card offers now).
     if ((r = mmc_mmcp_open(card)) != 0) return r;
@@ -558,59 +570,181 @@ int mmc_mmcp_get_mmcpinfo(struct mmc_sd_card* card, u8* out) {
     return 0;
 }
 
-// An MMC card's clock and width brought to the best the card and the board's limits
-// allow: the widest bus of 8, 4 and 1 bits the card takes.
-static int mmc_card_optimize_mmc(struct mmc_mem_card* card) {
-    unsigned int khz = mmc_mem_max_freq(card);
-    const u32* limit = mmc_freq_limits[0];
-    if (limit[0] != 0 || limit[1] != 0) {
+unsigned int mmc_mmcp_get_basefreq(const struct mmc_sd_card* card) { return mmc_hwconf_get_basefreq(card->hw); }
+
+u32 mmc_mmcp_get_capacity(const struct mmc_sd_card* card) { return card->capacity; }
+
+void mmc_mmcp_release(struct mmc_sd_card* card) { memset(card, 0, sizeof *card); }
+
+void mmc_mmcp_get_cid(const struct mmc_sd_card* card, struct mmc_cid_info* out) {
+    memset(out, 0, sizeof *out);
+    out->mid = (u8)mmc_reg_bits(card->cid, 127, 120);
+    out->oid = (u16)mmc_reg_bits(card->cid, 119, 104);
+    for (int i = 0; i < 5; ++i) out->name[i] = (char)mmc_reg_bits(card->cid, 103 - 8 * i, 96 - 8 * i);
+    out->prv = (u8)mmc_reg_bits(card->cid, 63, 56);
+    out->psn = mmc_reg_bits(card->cid, 55, 24);
+    out->mdt = (u16)mmc_reg_bits(card->cid, 19, 8);
+}
+
+int mmc_mmcp_get_protect_info(struct mmc_sd_card* card, u8* out4) {
+    if (card->gwp_state == 0) {
+        int groups = 0;
+        int r = mmc_mmcp_get_entire_gwp(card, &groups);
+        if (r) return r;
+        card->gwp_state = groups ? 2 : 1;
+    }
+    int on = 0;
+    int r = mmc_hwconf_get_rmvblflg(card->hw->slot) ? mmc_hw_get_protect_state(card->hw, &on) : MMC_ERR_FAIL;
+    out4[0] = (u8)mmc_reg_bits(card->csd, 13, 13);
+    out4[1] = (u8)mmc_reg_bits(card->csd, 12, 12);
+    out4[2] = card->gwp_state == 2;
+    out4[3] = (u8)on;
+    return r;
+}
+
+// ---- saved settings and the layer's operations ------------------------------------------------
+
+// An SD card's settings kept across a suspend: the card it was (its CID) with them.
+struct mmc_mmcp_state {
+    int in_use;
+    int width;
+    unsigned int clock;
+    struct mmc_hw_state hw;
+    u32 cid[4];
+};
+// One a slot: either slot may hold an SD card across a suspend.
+static struct mmc_mmcp_state mmc_mmcp_states[MMC_SLOTS];
+
+void mmc_mmcp_init(void) { memset(mmc_mmcp_states, 0, sizeof mmc_mmcp_states); }
+
+static void mmc_mmcp_free_state(void* state) { ((struct mmc_mmcp_state*)state)->in_use = 0; }
+
+static void* mmc_mmcp_get_state(void* ctx, void (**free_state)(void*)) {
+    const struct mmc_sd_card* card = (const struct mmc_sd_card*)ctx;
+    struct mmc_mmcp_state* st = NULL;
+    for (struct mmc_mmcp_state& free_one : mmc_mmcp_states)
+        if (!free_one.in_use && st == NULL) st = &free_one;
+    if (st == NULL) return NULL;
+    st->in_use = 1;
+    st->width = card->width;
+    st->clock = card->clock;
+    mmc_hw_get_state(card->hw, &st->hw);
+    memcpy(st->cid, card->cid, sizeof st->cid);
+    *free_state = mmc_mmcp_free_state;
+    return st;
+}
+
+// Another card than the one saved: -1033. Then its clock, width and the controller's handler.
+static int mmc_mmcp_set_state(void* ctx, const void* saved) {
+    struct mmc_sd_card* card = (struct mmc_sd_card*)ctx;
+    const struct mmc_mmcp_state* st = (const struct mmc_mmcp_state*)saved;
+    int r = 0;
+    if (memcmp(card->cid, st->cid, sizeof st->cid) != 0) return MMC_ERR_CHANGED;
+    if (st->clock != card->clock) r = mmc_mmcp_set_freq(card, st->clock);
+    if (r == 0 && st->width != card->width) r = mmc_mmcp_set_buswidth(card, st->width);
+    if (r == 0) mmc_hw_set_state(card->hw, &st->hw);
+    return r;
+}
+
+static int mmcp_open(void* c) { return mmc_mmcp_open((struct mmc_sd_card*)c); }
+static void mmcp_release(void* c) { mmc_mmcp_release((struct mmc_sd_card*)c); }
+static int mmcp_set_buswidth(void* c, int w) { return mmc_mmcp_set_buswidth((struct mmc_sd_card*)c, w); }
+static unsigned int mmcp_max_freq(const void* c) { return mmc_mmcp_max_freq((const struct mmc_sd_card*)c); }
+static int mmcp_set_freq(void* c, unsigned int khz) { return mmc_mmcp_set_freq((struct mmc_sd_card*)c, khz); }
+static int mmcp_set_basefreq(void* c, unsigned int mhz, unsigned int khz) {
+    return mmc_mmcp_set_basefreq((struct mmc_sd_card*)c, mhz, khz);
+}
+static unsigned int mmcp_get_basefreq(const void* c) { return mmc_mmcp_get_basefreq((const struct mmc_sd_card*)c); }
+static int mmcp_read(void* c, u32 sector, u32 count, const struct mmc_segments* segs) {
+    return mmc_mmcp_read((struct mmc_sd_card*)c, sector, count, segs);
+}
+static int mmcp_write(void* c, u32 sector, u32 count, const struct mmc_segments* segs) {
+    return mmc_mmcp_write((struct mmc_sd_card*)c, sector, count, segs);
+}
+static int mmcp_erase(void* c, u32 sector, u32 count) { return mmc_mmcp_erase((struct mmc_sd_card*)c, sector, count); }
+static int mmcp_get_capacity(const void* c, u32* out) {
+    *out = mmc_mmcp_get_capacity((const struct mmc_sd_card*)c);
+    return 0;
+}
+static int mmcp_get_erase_unit(const void* c, u32* out) {
+    *out = mmc_mmcp_get_erase_unit((const struct mmc_sd_card*)c);
+    return 0;
+}
+
+const struct mmc_card_ops mmc_mmcp_card_ops = {mmcp_open,         mmcp_release,       mmcp_set_buswidth,
+                                               mmcp_max_freq,     mmcp_set_freq,      mmcp_set_basefreq,
+                                               mmcp_get_basefreq, mmc_mmcp_get_state, mmc_mmcp_set_state};
+const struct mmc_storage_ops mmc_mmcp_storage_ops = {mmcp_read, mmcp_write, mmcp_erase, mmcp_get_capacity,
+                                                     mmcp_get_erase_unit};
+
+// Node `n` of the slot's list: card `ctx` of the layer of `type`.
+static void mmc_card_set_node(struct mmc_cards* cards, int n, int type, void* ctx) {
+    struct mmc_card_node* node = &cards->node[n];
+    node->type = type;
+    node->io = ctx;
+    node->ops = type == MMC_CARD_SD ? &mmc_mmcp_card_ops : type == MMC_CARD_MMC ? &mmc_mem_card_ops : &mmc_io_card_ops;
+    node->storage_ops = type == MMC_CARD_SD ? &mmc_mmcp_storage_ops : type == MMC_CARD_MMC ? &mmc_mem_storage_ops : NULL;
+}
+
+int mmc_card_count(const struct mmc_cards* cards) { return cards->count; }
+
+void mmc_card_release(struct mmc_hw* hw, struct mmc_cards* cards) {
+    for (int n = 0; n < cards->count; ++n) cards->node[n].ops->release(cards->node[n].io);
+    if (hw) mmc_hw_supply_bus_power(hw, 0);
+    memset(cards, 0, sizeof *cards);
+}
+
+int mmc_card_exec_retry(struct mmc_hw* hw, struct mmc_cmd* cmd, int attempts) {
+    int r = MMC_ERR_FAIL;
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        if ((r = mmc_hw_exec_command(hw, cmd)) == 0) return 0;
+        mmc_trc_log(hw->slot, 0, r, cmd->resp_type == 0 ? 0xFFFFFFFFu : cmd->resp[0]);
+        if (r == MMC_ERR_REJECTED || mmc_hw_err_recovery(hw, NULL) != 0) return r;
+    }
+    return r;
+}
+
+// A card's clock and width brought to the best the card and the board's limits allow:
+// its fastest clock (at the limits' base clock where the controller has it), then the
+// widest bus of 8, 4 and 1 bits the card takes.
+static int optimize_freq_and_width(struct mmc_card_node* node) {
+    const struct mmc_card_ops* ops = node->ops;
+    unsigned int khz = ops->max_freq(node->io), base = ops->get_basefreq(node->io), now = base;
+    const u32* limit = node->type == MMC_CARD_SD ? mmc_freq_limits[1] : node->type == MMC_CARD_MMC ? mmc_freq_limits[0] : NULL;
+    if (limit && (limit[0] != 0 || limit[1] != 0)) {
         if (limit[1] != 0 && limit[1] < khz) khz = limit[1];
         if (limit[0] != 0) {
-            if (mmc_hwconf_check_basefreq(card->hw, limit[0]) == 0) (void)mmc_hwconf_set_basefreq(card->hw, limit[0]);
+            struct mmc_hw* hw = node->type == MMC_CARD_SD ? ((struct mmc_sd_card*)node->io)->hw
+                                                          : ((struct mmc_mem_card*)node->io)->hw;
+            if (mmc_hwconf_check_basefreq(hw, limit[0]) == 0) base = limit[0];
             else printk("base_freq param invalid %d\n", (int)limit[0]);
         }
     }
-    if (mmc_mem_set_freq(card, khz) != 0) {
+    if ((base != now ? ops->set_basefreq(node->io, base, khz) : ops->set_freq(node->io, khz)) != 0) {
         printk("card_ops->set_basefreq NG\n");
         return MMC_ERR_STATE;
     }
     for (int width : {8, 4, 1})
-        if (mmc_mem_set_buswidth(card, width) == 0) return 0;
+        if (ops->set_buswidth(node->io, width) == 0) return 0;
     return MMC_ERR_STATE;
 }
 
-// The cards of the fixed slot's bus: CMD1 until they are ready, then RCA 1, 2 ... while a
-// card answers CMD2 (progress bit 8 + RCA - 1), each card's CSD, and the tuning of each
-// (bits 16 + n after its open, 24 + n after the second tuning).
-static int mmc_card_open_mmc(struct mmc_hw* hw, struct mmc_cards* cards, u32* progress, int* detect_failed) {
-    u32 window;
-    int r = mmc_mem_detect(hw, mmc_hwconf_get_rmvblflg(hw->slot), &window);
-    *detect_failed = r != 0;
-    if (r) return r;
-    if (mmc_hwconf_get_rmvblflg(hw->slot)) return MMC_ERR_SLOT_TYPE;
-    for (u32 rca = 1; rca <= MMC_MMC_CARDS; ++rca) {
-        struct mmc_mem_card* card = &cards->mmc[rca - 1];
-        r = mmc_mem_detect_each(hw, rca, card, rca == 1 ? NULL : &cards->mmc[0]);
-        if (r == MMC_ERR_FAIL && rca > 1) break;  // no further card
-        if (r) return r;
-        *progress |= 1u << (8 + rca - 1);
-        cards->count = (int)rca;
-    }
-    cards->type = MMC_CARD_MMC;
-    for (int n = 0; n < cards->count; ++n)
-        if ((r = mmc_mem_detect_get_csd(&cards->mmc[n])) != 0) return r;
+// The tuning of every node in list order: tuned, opened by its layer (bit 16 + n), and
+// tuned again, since the open may have raised the card's limits (bit 24 + n).
+static int mmc_card_tune(struct mmc_cards* cards, u32* progress) {
+    int r;
     for (int n = 0; n < cards->count; ++n) {
-        struct mmc_mem_card* card = &cards->mmc[n];
-        if ((r = mmc_card_optimize_mmc(card)) != 0) {
+        struct mmc_card_node* node = &cards->node[n];
+        if ((r = optimize_freq_and_width(node)) != 0) {
             printk("optimize_freq_and_width 1[NG]\n");
             return r;
         }
-        if ((r = mmc_mem_open(card)) != 0) {
+        if ((r = node->ops->open(node->io)) != 0) {
             printk("card_ops->open [NG]\n");
             return r;
         }
         *progress |= 1u << (16 + n);
-        if ((r = mmc_card_optimize_mmc(card)) != 0) {
+        if ((r = optimize_freq_and_width(node)) != 0) {
             printk("optimize_freq_and_width 2[NG]\n");
             return r;
         }
@@ -619,9 +753,32 @@ static int mmc_card_open_mmc(struct mmc_hw* hw, struct mmc_cards* cards, u32* pr
     return 0;
 }
 
-// An SDIO card: its address and selection within a second of its detection, its registers,
-// then the tuning (bit 8 for the card, 16 after its open, 24 after the second tuning).
-static int mmc_card_open_sdio(struct mmc_hw* hw, struct mmc_cards* cards, u32* progress) {
+// The cards of the fixed slot's bus: CMD1 until they are ready, then RCA 1, 2 ... while a
+// card answers CMD2 (progress bit 8 + RCA - 1), and each card's CSD.
+static int mmc_card_open_mmc(struct mmc_hw* hw, struct mmc_cards* cards, u32* progress, int* detect_failed) {
+    u32 window;
+    int r = mmc_mem_detect(hw, mmc_hwconf_get_rmvblflg(hw->slot), &window);
+    *detect_failed = r != 0;
+    if (r) return r;
+    if (mmc_hwconf_get_rmvblflg(hw->slot)) return MMC_ERR_SLOT_TYPE;
+    for (u32 rca = 1; rca <= (u32)mmc_mem_supp_cardnum(); ++rca) {
+        struct mmc_mem_card* card = &cards->mmc[rca - 1];
+        r = mmc_mem_detect_each(hw, rca, card, rca == 1 ? NULL : &cards->mmc[0]);
+        if (r == MMC_ERR_FAIL && rca > 1) break;  // no further card
+        if (r) return r;
+        *progress |= 1u << (8 + rca - 1);
+        mmc_card_set_node(cards, (int)rca - 1, MMC_CARD_MMC, card);
+        cards->count = (int)rca;
+    }
+    cards->type = MMC_CARD_MMC;
+    for (int n = 0; n < cards->count; ++n)
+        if ((r = mmc_mem_detect_get_csd(&cards->mmc[n])) != 0) return r;
+    return mmc_hw_set_volt(hw, window);
+}
+
+// An SDIO card: its address and selection within a second of its detection, and its
+// registers (bit 8).
+static int mmc_card_open_sdio(struct mmc_hw* hw, struct mmc_cards* cards, u32* progress, u32 window) {
     struct mmc_io_card* card = &cards->io;
     memset(card, 0, sizeof *card);
     card->hw = hw;
@@ -630,23 +787,9 @@ static int mmc_card_open_sdio(struct mmc_hw* hw, struct mmc_cards* cards, u32* p
     if (r) return r;
     cards->type = MMC_CARD_SDIO;
     cards->count = 1;
+    mmc_card_set_node(cards, 0, MMC_CARD_SDIO, card);
     *progress |= 1u << 8;
-    for (int pass = 0; pass < 2; ++pass) {
-        unsigned int khz = mmc_io_max_freq(card);
-        if ((r = mmc_io_set_freq(card, khz)) != 0 || (mmc_io_set_buswidth(card, 4) != 0 && mmc_io_set_buswidth(card, 1) != 0)) {
-            printk(pass ? "optimize_freq_and_width 2[NG]\n" : "optimize_freq_and_width 1[NG]\n");
-            return r ? r : MMC_ERR_STATE;
-        }
-        if (pass == 0) {
-            if ((r = mmc_io_open(card)) != 0) {
-                printk("card_ops->open [NG]\n");
-                return r;
-            }
-            *progress |= 1u << 16;
-        }
-    }
-    *progress |= 1u << 24;
-    return 0;
+    return mmc_hw_set_volt(hw, window);
 }
 
 // The slot's cards from power-up to the transfer state: an SD memory card, else an SDIO
@@ -658,6 +801,7 @@ int mmc_card_open(struct mmc_hw* hw, struct mmc_cards* cards, u32* progress) {
     memset(cards, 0, sizeof *cards);
     (void)mmc_hw_set_trans_width(hw, 1);
     (void)mmc_hw_set_clk_freq(hw, 400);
+    mmc_hw_set_max_volt(hw);
     mmc_hw_supply_bus_power(hw, 1);
     msleep(1);
     // An SDIO card's I/O part starts afresh (no card answers this command).
@@ -668,7 +812,10 @@ int mmc_card_open(struct mmc_hw* hw, struct mmc_cards* cards, u32* progress) {
     *progress |= 3;
     r = mmc_mmcp_detect(hw, &cards->sd.ocr);
     if (r == 0) {
-        r = mmc_mmcp_identify(hw, &cards->sd);
+        r = mmc_mmcp_detect_each(hw, &cards->sd);
+        if (r == 0) r = mmc_hw_set_volt(hw, mmc_search_supported_volt(mmc_hw_get_volt(hw), cards->sd.ocr));
+        // The SD layer's open tunes the card itself (its clock and bus from its SCR and
+        // switch status).
         if (r == 0) r = mmc_mmcp_open(&cards->sd);
         if (r) {
             printk("card_ops->open [NG]\n");
@@ -678,6 +825,7 @@ int mmc_card_open(struct mmc_hw* hw, struct mmc_cards* cards, u32* progress) {
         }
         cards->type = MMC_CARD_SD;
         cards->count = 1;
+        mmc_card_set_node(cards, 0, MMC_CARD_SD, &cards->sd);
         *progress |= (1u << 16) | (1u << 24);
         return 0;
     }
@@ -688,11 +836,13 @@ int mmc_card_open(struct mmc_hw* hw, struct mmc_cards* cards, u32* progress) {
         u32 window;
         r = mmc_io_detect(hw, &window);
         if (r == 0) {
-            r = mmc_card_open_sdio(hw, cards, progress);
+            r = mmc_card_open_sdio(hw, cards, progress, window);
+            if (r == 0) r = mmc_card_tune(cards, progress);
             if (r == 0) return 0;
         } else if (r != MMC_ERR_INIT_TIMEOUT && r != MMC_ERR_REJECTED) {
             (void)mmc_hw_err_recovery(hw, NULL);
             r = mmc_card_open_mmc(hw, cards, progress, &detect_failed);
+            if (r == 0) r = mmc_card_tune(cards, progress);
             if (r == 0) return 0;
         }
     }
@@ -701,8 +851,7 @@ int mmc_card_open(struct mmc_hw* hw, struct mmc_cards* cards, u32* progress) {
         mmc_trc_set_err_status(hw->trc, r, 0xFFFFFFFFu);
         mmc_trc_write_log_data(hw->trc, 4);
     }
-    mmc_hw_supply_bus_power(hw, 0);
-    memset(cards, 0, sizeof *cards);
+    mmc_card_release(hw, cards);
     return r;
 }
 

@@ -27,18 +27,12 @@ struct mmcd_vdrv {
     struct qirumisc_dev entry;
 };
 
-// The settings of a slot's cards saved at suspend, one a card in bus order: what the card
-// layer set after the open and must set again after the resume's open.
-struct mmcd_saved_card {
-    u32 cid[4];
-    int width;
-    unsigned int clock;    // kHz
-    unsigned int base;     // MHz (MMC, SDIO)
-    int hc_erase, asleep;  // MMC
-};
-struct mmcd_saved_cards {
-    int type, count;
-    struct mmcd_saved_card card[MMC_MMC_CARDS];
+// The settings of one of a slot's cards saved at suspend (in bus order): its kind then,
+// and its layer's saved state with the function that gives it back.
+struct mmc_state_item {
+    int type;
+    void* state;
+    void (*free_state)(void* state);
 };
 
 struct mmcd_slot {
@@ -59,7 +53,8 @@ struct mmcd_slot {
     int busy;
     wait_queue_head_t waitq;
     int saved;               // the mounted cards' settings were saved at suspend
-    struct mmcd_saved_cards state;
+    struct mmc_state_item items[MMC_MMC_CARDS];
+    int count;               // of `items`
     struct mmcd_vdrv vdrv[MMCD_VDRV];
     struct qirumisc_dev disk_entry;
     struct qirumisc_dev char_entry;
@@ -69,7 +64,8 @@ static struct mmcd_slot mmcd_slots[MMC_SLOTS];
 static void do_mmc_suspend(void);
 static void do_mmc_resume(void);
 static void mmc_store_state(struct mmcd_slot* s);
-static int mmc_recover_state(struct mmcd_slot* s, struct mmc_hw* hw);
+static int mmc_recover_state(struct mmcd_slot* s);
+static void mmc_release_state(struct mmcd_slot* s);
 static struct amba_device* mmc_amba_dev;
 static int mmc_led_handle = -1;
 static const char* const mmcd_disk_name[MMC_SLOTS] = {"mmca", "mmcb"};
@@ -108,34 +104,41 @@ static int mmc_standard_mount(struct mmcd_slot* s, u8 api_no) {
 }
 
 static void mmc_standard_unmount(struct mmcd_slot* s) {
-    if (s->hw) {
-        mmc_hw_supply_bus_power(s->hw, 0);
-        mmc_hw_release(s->hw);
-    }
+    mmc_card_release(s->hw, &s->cards);
+    if (s->hw) mmc_hw_release(s->hw);
     s->hw = NULL;
     s->card_present = 0;
     s->open_flags = 0;
-    memset(&s->cards, 0, sizeof s->cards);
 }
+
+// The slot's record of a slot number (null past the two slots), and the number of a record.
+static struct mmcd_slot* mmc_get_host_from_id(int slot) {
+    return slot >= 0 && slot < MMC_SLOTS ? &mmcd_slots[slot] : NULL;
+}
+static int mmc_get_id_from_host(const struct mmcd_slot* s) { return s->id; }
 
 static int mmcd_is_mounted(const struct mmcd_slot* s) { return s->hw != NULL && s->card_present; }
 static void mmc_slot_idle(struct mmcd_slot* s);
 
-// The slot's sectors: the SD card's, or its MMC cards' one after the other.
+static u32 mmcd_node_capacity(const struct mmc_card_node* node) {
+    u32 sectors = 0;
+    return node->storage_ops && node->storage_ops->get_capacity(node->io, &sectors) == 0 ? sectors : 0;
+}
+
+// The slot's sectors: its cards' one after the other.
 static u32 mmcd_capacity(const struct mmcd_slot* s) {
-    if (s->cards.type != MMC_CARD_MMC) return s->cards.sd.capacity;
     u64 total = 0;
-    for (int n = 0; n < s->cards.count; ++n) total += mmc_mem_get_capacity(&s->cards.mmc[n]);
+    for (int n = 0; n < mmc_card_count(&s->cards); ++n) total += mmcd_node_capacity(&s->cards.node[n]);
     return total > 0xFFFFFFFFull ? 0xFFFFFFFFu : (u32)total;
 }
 
-// The slot's erase unit: the larger of its MMC cards' units.
+// The slot's erase unit: the largest of its cards' units.
 static u32 mmcd_erase_unit(const struct mmcd_slot* s) {
-    if (s->cards.type != MMC_CARD_MMC) return mmc_mmcp_get_erase_unit(&s->cards.sd);
     u32 unit = 0;
-    for (int n = 0; n < s->cards.count; ++n) {
-        u32 u = mmc_mem_get_erase_unit(&s->cards.mmc[n]);
-        if (u > unit) unit = u;
+    for (int n = 0; n < mmc_card_count(&s->cards); ++n) {
+        const struct mmc_card_node* node = &s->cards.node[n];
+        u32 u = 0;
+        if (node->storage_ops && node->storage_ops->get_erase_unit(node->io, &u) == 0 && u > unit) unit = u;
     }
     return unit;
 }
@@ -157,18 +160,14 @@ static void mmcd_segments_after(const struct mmc_segments* in, u32 bytes, struct
     }
 }
 
-// A transfer over the slot's cards: the SD card directly; MMC cards in bus order, a
-// transfer that crosses a card's end split at it (`erase` for erasing, segs unused).
+// A transfer over the slot's cards in bus order, one that crosses a card's end split at it
+// (`erase` for erasing, segs unused). Sectors past the last card's end: -1.
 static int mmcd_card_transfer(struct mmcd_slot* s, int write, u32 sector, u32 count, const struct mmc_segments* segs,
                               int erase) {
-    if (s->cards.type != MMC_CARD_MMC) {
-        if (erase) return mmc_mmcp_erase(&s->cards.sd, sector, count);
-        return write ? mmc_mmcp_write(&s->cards.sd, sector, count, segs) : mmc_mmcp_read(&s->cards.sd, sector, count, segs);
-    }
     struct mmc_segments rest = segs ? *segs : (struct mmc_segments){NULL, 0, 0, 0};
-    for (int n = 0; n < s->cards.count && count > 0; ++n) {
-        struct mmc_mem_card* card = &s->cards.mmc[n];
-        u32 capacity = mmc_mem_get_capacity(card);
+    for (int n = 0; n < mmc_card_count(&s->cards) && count > 0; ++n) {
+        const struct mmc_card_node* node = &s->cards.node[n];
+        u32 capacity = mmcd_node_capacity(node);
         if (sector >= capacity) {
             sector -= capacity;
             continue;
@@ -176,14 +175,15 @@ static int mmcd_card_transfer(struct mmcd_slot* s, int write, u32 sector, u32 co
         u32 part = count < capacity - sector ? count : capacity - sector;
         struct mmc_segments piece = rest;
         piece.bytes = part * 512;
-        int r = erase ? mmc_mem_erase(card, sector, part)
-                      : write ? mmc_mem_write(card, sector, part, &piece) : mmc_mem_read(card, sector, part, &piece);
+        const struct mmc_storage_ops* ops = node->storage_ops;
+        int r = erase ? ops->erase(node->io, sector, part)
+                      : write ? ops->write(node->io, sector, part, &piece) : ops->read(node->io, sector, part, &piece);
         if (r) return r;
         if (!erase) mmcd_segments_after(&rest, part * 512, &rest);
         count -= part;
         sector = 0;
     }
-    return 0;
+    return count == 0 ? 0 : MMC_ERR_FAIL;
 }
 
 // ---- block path ---------------------------------------------------------------------------------------
@@ -222,14 +222,15 @@ static int mmcd_mmc_recover(struct mmcd_slot* s, int write, u32 sector, u32 coun
     mmc_store_state(s);  // the settings user space gave the cards, for the remount
     mmc_standard_unmount(s);
     (void)mmc_hwconf_mmc_power_off(s->id);
-    msleep(mmc_card_power_off_wait(s->id));
+    mmc_mem_waitPower(0);
     (void)mmc_hwconf_mmc_power_on(s->id);
-    msleep(mmc_card_power_on_wait(s->id));
+    mmc_mem_waitPower(1);
     r = mmc_standard_mount(s, MMC_API_REMOUNT);
     if (r == 0 && (s->cards.type != MMC_CARD_MMC || s->cards.count != cards)) r = MMC_ERR_CHANGED;
     for (int n = 0; r == 0 && n < cards; ++n)
         if (memcmp(cids[n], s->cards.mmc[n].cid, sizeof cids[n]) != 0) r = MMC_ERR_CHANGED;
-    if (r == 0) r = mmc_recover_state(s, s->hw);
+    if (r == 0) r = mmc_recover_state(s);
+    mmc_release_state(s);
     if (r == 0) {
         mmc_trc_set_api_no(s->hw->trc, write ? MMC_API_WRITE : MMC_API_READ);
         r = mmcd_card_transfer(s, write, sector, count, segs, 0);
@@ -385,29 +386,32 @@ static const struct {
 static void mmcd_card_info(struct mmcd_slot* s, u8* rec, u32 start, u32 size, int window) {
     int mmc = s->cards.type == MMC_CARD_MMC;
     const struct mmc_mem_card* first = &s->cards.mmc[0];
-    const u32* cid = mmc ? first->cid : s->cards.sd.cid;
-    const u32* csd = mmc ? first->csd : s->cards.sd.csd;
-    rec[8] = (u8)mmc_reg_bits(cid, 127, 120);
-    u16 oid = (u16)mmc_reg_bits(cid, 119, 104);
-    memcpy(rec + 10, &oid, 2);
-    u32 psn;
+    struct mmc_cid_info id;
+    u8 protect[4] = {0, 0, 0, 0};
     if (mmc) {
-        u32 spec = mmc_reg_bits(csd, 125, 122);
-        for (int i = 0; i < 6; ++i) rec[12 + i] = (u8)mmc_reg_bits(cid, 103 - 8 * i, 96 - 8 * i);
-        rec[18] = (u8)mmc_reg_bits(cid, 55, 48);
-        psn = mmc_reg_bits(cid, 47, 16);
-        rec[24] = (u8)mmc_reg_bits(cid, 15, 8);
-        if (spec >= 4 && first->ext_csd_valid) {
-            rec[25] = first->ext_csd[196];
-            for (int i = 0; i < 6; ++i) rec[26 + i] = first->ext_csd[210 - i];
-        }
-        rec[32] = (u8)spec;
+        mmc_mem_get_cid(first, &id);
+        (void)mmc_mem_get_protect_info(first, protect);
     } else {
-        for (int i = 0; i < 5; ++i) rec[12 + i] = (u8)mmc_reg_bits(cid, 103 - 8 * i, 96 - 8 * i);
-        rec[18] = (u8)mmc_reg_bits(cid, 63, 56);
-        psn = mmc_reg_bits(cid, 55, 24);
+        mmc_mmcp_get_cid(&s->cards.sd, &id);
+        // The slot's switch answers for the card in either slot here.
+        (void)mmc_mmcp_get_protect_info(&s->cards.sd, protect);
+        int pin = 0;
+        (void)mmc_hw_get_protect_state(s->hw, &pin);
+        protect[3] = (u8)pin;
     }
-    memcpy(rec + 20, &psn, 4);
+    rec[8] = id.mid;
+    memcpy(rec + 10, &id.oid, 2);
+    for (int i = 0; i < (mmc ? 6 : 5); ++i) rec[12 + i] = (u8)id.name[i];
+    rec[18] = id.prv;
+    memcpy(rec + 20, &id.psn, 4);
+    if (mmc) {
+        u32 spec = mmc_mem_get_spec_version(first);
+        u8 perf[6];
+        rec[24] = (u8)id.mdt;
+        if (spec >= 4 && mmc_mem_get_card_type(first, &rec[25]) == 0 && mmc_mem_get_perf_info(first, perf) == 0)
+            for (int i = 0; i < 6; ++i) rec[26 + i] = perf[5 - i];
+        rec[32] = (u8)spec;
+    }
     u32 sectors = window ? size : mmcd_capacity(s);
     (void)start;
     u32 last = sectors - 1;
@@ -421,19 +425,16 @@ static void mmcd_card_info(struct mmcd_slot* s, u8* rec, u32 start, u32 size, in
     u32 clock = mmc_hw_get_clk_freq(s->hw);
     memcpy(rec + 52, &clock, 4);
     rec[56] = (u8)mmc_hw_get_trans_width(s->hw);
-    rec[57] = (u8)mmc_reg_bits(csd, 13, 13);
-    rec[58] = (u8)mmc_reg_bits(csd, 12, 12);
-    int protected_ = 0;
-    (void)mmc_hw_get_protect_state(s->hw, &protected_);
-    rec[59] = (u8)protected_;
+    rec[57] = protect[0];
+    rec[58] = protect[1];
+    rec[59] = mmc ? protect[2] : protect[3];
     if (mmc) {
-        rec[60] = mmc_reg_bits(csd, 125, 122) >= 4 ? 0 : 4;
+        rec[60] = mmc_mem_get_spec_version(first) >= 4 ? 0 : 4;
         return;
     }
     rec[60] = 3;
-    rec[61] = s->cards.sd.gwp_state == 2;
-    u16 mdt = (u16)mmc_reg_bits(cid, 19, 8);
-    memcpy(rec + 62, &mdt, 2);
+    rec[61] = protect[2];
+    memcpy(rec + 62, &id.mdt, 2);
 }
 
 static int mmcd_is_mmc(const struct mmcd_slot* s) { return s->cards.type == MMC_CARD_MMC; }
@@ -443,6 +444,8 @@ static int mmcd_is_mmc(const struct mmcd_slot* s) { return s->cards.type == MMC_
 static int32_t real_card_ioctl(struct mmcd_slot* s, int n, unsigned int cmd, u8* rec, int* rc) {
     struct mmc_mem_card* mmc = mmcd_is_mmc(s) ? &s->cards.mmc[n] : NULL;
     struct mmc_sd_card* sd = s->cards.type == MMC_CARD_SD ? &s->cards.sd : NULL;
+    const struct mmc_card_node* node = n < mmc_card_count(&s->cards) ? &s->cards.node[n] : NULL;
+    int storage = node && node->storage_ops;  // a memory card's node
     u32 a = 0, b = 0;  // the record's words at 4 and 8, where it has them
     if (cmd != MMCD_IOCTL_SLEEP && cmd != MMCD_IOCTL_STANDBY) memcpy(&a, rec + 4, 4);
     if (cmd == MMCD_IOCTL_SET_BASEFREQ || cmd == MMCD_IOCTL_READ_CSD || cmd == MMCD_IOCTL_READ_CID ||
@@ -450,14 +453,11 @@ static int32_t real_card_ioctl(struct mmcd_slot* s, int n, unsigned int cmd, u8*
         memcpy(&b, rec + 8, 4);
     switch (cmd) {
     case MMCD_IOCTL_SET_FREQ:
-        if (mmc) return mmc_translate_status(mmc_mem_set_freq(mmc, a));
-        return sd ? mmc_translate_status(mmc_mmcp_set_freq(sd, a)) : MMCD_ST_UNSUPPORTED;
+        return storage ? mmc_translate_status(node->ops->set_freq(node->io, a)) : MMCD_ST_UNSUPPORTED;
     case MMCD_IOCTL_SET_WIDTH:
-        if (mmc) return mmc_translate_status(mmc_mem_set_buswidth(mmc, rec[4]));
-        return sd ? mmc_translate_status(mmc_mmcp_set_buswidth(sd, rec[4])) : MMCD_ST_UNSUPPORTED;
+        return storage ? mmc_translate_status(node->ops->set_buswidth(node->io, rec[4])) : MMCD_ST_UNSUPPORTED;
     case MMCD_IOCTL_SET_BASEFREQ:
-        if (mmc) return mmc_translate_status(mmc_mem_set_basefreq(mmc, a, b));
-        return sd ? mmc_translate_status(mmc_mmcp_set_basefreq(sd, a, b)) : MMCD_ST_UNSUPPORTED;
+        return storage ? mmc_translate_status(node->ops->set_basefreq(node->io, a, b)) : MMCD_ST_UNSUPPORTED;
     case MMCD_IOCTL_HC_ERASE:
         return mmc ? mmc_translate_status(mmc_mem_set_highcapa_mode(mmc, rec[4] == 1)) : MMCD_ST_UNSUPPORTED;
     case MMCD_IOCTL_SLEEP: return mmc ? mmc_translate_status(mmc_mem_goto_sleep(mmc)) : MMCD_ST_UNSUPPORTED;
@@ -467,10 +467,13 @@ static int32_t real_card_ioctl(struct mmcd_slot* s, int n, unsigned int cmd, u8*
     case MMCD_IOCTL_READ_CSD:
     case MMCD_IOCTL_READ_CID: {
         u8 raw[16];
-        const u32* reg = cmd == MMCD_IOCTL_READ_CSD ? (mmc ? mmc->csd : s->cards.sd.csd)
-                                                    : (mmc ? mmc->cid : s->cards.sd.cid);
-        memcpy(raw, reg, 16);
-        raw[15] = 0;
+        if (mmc) {
+            if (cmd == MMCD_IOCTL_READ_CSD) mmc_mem_get_csd(mmc, raw);
+            else mmc_mem_get_real_cid(mmc, raw);
+        } else {
+            memcpy(raw, cmd == MMCD_IOCTL_READ_CSD ? s->cards.sd.csd : s->cards.sd.cid, 16);
+            raw[15] = 0;  // register bits 127-8 only
+        }
         // The record's 32-bit buffer word names a buffer below 4 GiB.
         if (copy_to_user((void __user*)(uintptr_t)b, raw, 16)) *rc = -EFAULT;
         return 0;
@@ -489,7 +492,7 @@ static int32_t real_card_ioctl(struct mmcd_slot* s, int n, unsigned int cmd, u8*
 
 // A request of the slot disk over the cards of its bus, one after the other.
 static int32_t serialized_ioctl(struct mmcd_slot* s, unsigned int cmd, u8* rec, int* rc) {
-    int cards = mmcd_is_mmc(s) ? s->cards.count : 1;
+    int cards = mmc_card_count(&s->cards);
     switch (cmd) {
     case MMCD_IOCTL_ERASE: {
         u32 first, count, unit = mmcd_erase_unit(s);
@@ -616,9 +619,8 @@ static int mmcd_blk_ioctl(struct inode* inode, struct file* filp, unsigned int c
 // The SDIO side: the slot mounted for its SDIO card; null (and the slot left as it was)
 // when it is mounted already or its first card is no SDIO card.
 struct mmc_io_card* mmcd_sdio_mount(int slot) {
-    if (slot < 0 || slot >= MMC_SLOTS) return NULL;
-    struct mmcd_slot* s = &mmcd_slots[slot];
-    if (s->hw || s->disk) return NULL;
+    struct mmcd_slot* s = mmc_get_host_from_id(slot);
+    if (s == NULL || s->hw || s->disk) return NULL;
     if (mmc_standard_mount(s, MMC_API_SDIO_MOUNT) != 0) return NULL;
     if (s->cards.type != MMC_CARD_SDIO) {
         mmc_standard_unmount(s);
@@ -628,14 +630,15 @@ struct mmc_io_card* mmcd_sdio_mount(int slot) {
 }
 
 int mmcd_sdio_present(int slot) {
-    if (slot < 0 || slot >= MMC_SLOTS) return 0;
-    const struct mmcd_slot* s = &mmcd_slots[slot];
-    return mmcd_is_mounted(s) && s->cards.type == MMC_CARD_SDIO && s->cards.io.hw == s->hw;
+    const struct mmcd_slot* s = mmc_get_host_from_id(slot);
+    return s && mmcd_is_mounted(s) && s->cards.type == MMC_CARD_SDIO && s->cards.io.hw == s->hw;
 }
 
 void mmcd_sdio_unmount(int slot) {
-    if (slot < 0 || slot >= MMC_SLOTS || mmcd_slots[slot].disk) return;
-    mmc_standard_unmount(&mmcd_slots[slot]);
+    struct mmcd_slot* s = mmc_get_host_from_id(slot);
+    if (s == NULL || s->disk) return;
+    mmc_release_state(s);
+    mmc_standard_unmount(s);
 }
 
 static int mmcd_blk_mount(struct mmcd_slot* s, int32_t* status) {
@@ -695,6 +698,7 @@ static int mmcd_blk_exit(struct mmcd_slot* s, int32_t* status) {
     *status = 0;
     mmcd_vdrv_remove_all(s);
     down(&s->lock);
+    mmc_release_state(s);  // a resume that failed left them
     mmc_standard_unmount(s);
     up(&s->lock);
     qirumisc_deregister(&s->disk_entry);
@@ -877,75 +881,52 @@ static void do_mmc_suspend(void) {
             s->hw = NULL;
         }
         s->card_present = 0;
-        if (s->disk) {
+        if (s->disk && mmc_hwconf_get_rmvblflg(s->id)) {
+            mmc_mmcp_media_poweroff_suspend(s->id);
+        } else if (s->disk) {
             (void)mmc_hwconf_mmc_power_off(s->id);
-            msleep(mmc_card_power_off_wait(s->id));
+            mmc_mem_waitPower(0);
         }
         up(&s->lock);
         if (client) mmcio_slot_suspend_pwrctrl(i);
     }
 }
 
+// Each card's settings from its layer (the states saved before are given back first).
 static void mmc_store_state(struct mmcd_slot* s) {
-    struct mmcd_saved_cards* st = &s->state;
-    memset(st, 0, sizeof *st);
-    st->type = s->cards.type;
-    st->count = s->cards.type == MMC_CARD_MMC ? s->cards.count : 1;
-    for (int n = 0; n < st->count && n < MMC_MMC_CARDS; ++n) {
-        struct mmcd_saved_card* c = &st->card[n];
-        if (st->type == MMC_CARD_MMC) {
-            const struct mmc_mem_card* m = &s->cards.mmc[n];
-            memcpy(c->cid, m->cid, sizeof c->cid);
-            c->width = m->width;
-            c->clock = m->clock;
-            c->base = mmc_hwconf_get_basefreq(m->hw);
-            c->hc_erase = m->hc_erase;
-            c->asleep = m->asleep;
-        } else if (st->type == MMC_CARD_SDIO) {
-            c->width = s->cards.io.width;
-            c->clock = s->cards.io.clock;
-            c->base = mmc_io_get_basefreq(&s->cards.io);
-        } else {
-            memcpy(c->cid, s->cards.sd.cid, sizeof c->cid);
-            c->width = s->cards.sd.width;
-            c->clock = s->cards.sd.clock;
-        }
+    mmc_release_state(s);
+    s->count = mmc_card_count(&s->cards);
+    for (int n = 0; n < s->count; ++n) {
+        struct mmc_card_node* node = &s->cards.node[n];
+        s->items[n].type = node->type;
+        s->items[n].state = node->ops->get_state(node->io, &s->items[n].free_state);
+    }
+}
+
+static void mmc_release_state(struct mmcd_slot* s) {
+    for (int n = 0; n < s->count; ++n) {
+        if (s->items[n].state) s->items[n].free_state(s->items[n].state);
+        s->items[n].state = NULL;
+        s->items[n].free_state = NULL;
     }
 }
 
 // The same kinds of card, as many as before.
 static int mmc_same_cards_type(const struct mmcd_slot* s) {
-    int count = s->cards.type == MMC_CARD_MMC ? s->cards.count : 1;
-    return s->cards.type == s->state.type && count == s->state.count ? 0 : MMC_ERR_OTHER_CARDS;
+    if (mmc_card_count(&s->cards) != s->count) return MMC_ERR_OTHER_CARDS;
+    for (int n = 0; n < s->count; ++n)
+        if (s->cards.node[n].type != s->items[n].type) return MMC_ERR_OTHER_CARDS;
+    return 0;
 }
 
-// The saved settings put back on the cards the resume opened: an SD card must be the one
-// saved (-1033); MMC cards get their base clock, clock, width, erase groups and sleep again,
-// an SDIO card its base clock, clock and width.
-static int mmc_recover_state(struct mmcd_slot* s, struct mmc_hw* hw) {
-    const struct mmcd_saved_cards* st = &s->state;
-    if (st->type == MMC_CARD_NONE) return MMC_ERR_NO_STATE;
-    for (int n = 0; n < st->count && n < MMC_MMC_CARDS; ++n) {
-        const struct mmcd_saved_card* c = &st->card[n];
-        int r = 0;
-        if (st->type == MMC_CARD_MMC) {
-            struct mmc_mem_card* m = &s->cards.mmc[n];
-            if (c->base != mmc_hwconf_get_basefreq(hw)) r = mmc_mem_set_basefreq(m, c->base, c->clock);
-            if (r == 0 && c->clock != m->clock) r = mmc_mem_set_freq(m, c->clock);
-            if (r == 0 && c->width != m->width) r = mmc_mem_set_buswidth(m, c->width);
-            if (r == 0 && c->hc_erase != m->hc_erase) r = mmc_mem_set_highcapa_mode(m, c->hc_erase);
-            if (r == 0 && c->asleep && !m->asleep) r = mmc_mem_goto_sleep(m);
-        } else if (st->type == MMC_CARD_SDIO) {
-            struct mmc_io_card* io = &s->cards.io;
-            if (c->base != mmc_io_get_basefreq(io)) r = mmc_io_set_basefreq(io, c->base, c->clock);
-            else if (c->clock != io->clock) r = mmc_io_set_freq(io, c->clock);
-            if (r == 0 && c->width != io->width) r = mmc_io_set_buswidth(io, c->width);
-        } else {
-            struct mmc_sd_card* sd = &s->cards.sd;
-            if (memcmp(sd->cid, c->cid, sizeof c->cid) != 0) return MMC_ERR_CHANGED;
-            if (c->clock != sd->clock) r = mmc_mmcp_set_freq(sd, c->clock);
-            if (r == 0 && c->width != sd->width) r = mmc_mmcp_set_buswidth(sd, c->width);
-        }
+// The saved settings put back on the cards the resume opened, each by its layer (an SD card
+// must be the one saved: -1033).
+static int mmc_recover_state(struct mmcd_slot* s) {
+    if (s->count == 0) return MMC_ERR_NO_STATE;
+    for (int n = 0; n < s->count; ++n) {
+        if (s->items[n].state == NULL) return MMC_ERR_NO_STATE;
+        struct mmc_card_node* node = &s->cards.node[n];
+        int r = node->ops->set_state(node->io, s->items[n].state);
         if (r) return r;
     }
     return 0;
@@ -991,14 +972,16 @@ static int resume_mount(struct mmcd_slot* s) {
             printk("[MMC][res] resume_mount(%d):mmc_card_open err = %d\n", s->id, code);
         }
         if (code == 0) {
-            code = mmc_recover_state(s, hw);
+            code = mmc_recover_state(s);
             if (code) printk("[MMC][res] resume_mount(%d):mmc_recover_state err = %d\n", s->id, code);
         }
         if (code == 0) {
+            mmc_release_state(s);
             s->hw = hw;
             s->card_present = 1;
             return 0;
         }
+        mmc_card_release(hw, &s->cards);
         (void)mmc_hw_media_power_off(hw);
         mmc_hw_release(hw);
         if (code == MMC_ERR_REJECTED || code == MMC_ERR_CHANGED || code == MMC_ERR_OTHER_CARDS) break;
@@ -1017,7 +1000,7 @@ static int mmc_deferred_resume(void* arg) {
     s->saved = 0;
     int client = s->disk == NULL;
     up(&s->lock);
-    if (client) mmcio_slot_resume(s->id, r ? MMC_ERR_RESOURCE : 0);
+    if (client) mmcio_slot_resume(mmc_get_id_from_host(s), r ? MMC_ERR_RESOURCE : 0);
     mmc_slot_idle(s);
     return 0;
 }
@@ -1033,7 +1016,7 @@ static void do_mmc_resume(void) {
             continue;
         }
         if (s->disk == NULL) mmcio_slot_resume_pwrctrl(i);
-        int sdio = s->saved && s->state.type == MMC_CARD_SDIO;
+        int sdio = s->saved && s->count > 0 && s->items[0].type == MMC_CARD_SDIO;
         if (s->disk || sdio) (void)mmc_hwconf_mmc_power_on(i);
         if (s->saved && (s->disk || sdio)) {
             if (kernel_thread(mmc_deferred_resume, s, 0xE00) < 0) (void)mmc_deferred_resume(s);
@@ -1071,6 +1054,7 @@ static void mmcd_exit(void) {
         int32_t status;
         if (s->disk) (void)mmcd_blk_exit(s, &status);
         else if (s->hw) mmc_standard_unmount(s);  // an SDIO card its client left mounted
+        mmc_release_state(s);
         mmcio_slot_forget(i);
         qirumisc_deregister(&s->char_entry);
         kfree(s->sg);
@@ -1091,6 +1075,8 @@ static int mmcd_init(void) {
         for (int j = 0; j < MMCD_VDRV; ++j) s->vdrv[j].disk = NULL;
         s->busy = 0;
         s->saved = 0;
+        s->count = 0;
+        memset(s->items, 0, sizeof s->items);
         init_waitqueue_head(&s->waitq);
         sema_init(&s->lock, 1);
         for (int j = 0; j < MMCD_VDRV; ++j) s->vdrv[j].start = 0xFFFFFFFFu;
@@ -1127,6 +1113,9 @@ static int mmc_init(void) {
         goto no_driver;
     }
     mmc_hw_init();
+    mmc_mem_init();
+    mmc_mmcp_init();
+    mmc_io_init();
     mmc_trc_init();
     mmc_mmcp_hs_permitted = 0;
     mmc_card_init();

@@ -11,9 +11,7 @@
 
 struct mmcio_host {
     int slot;
-    int irq_enabled;
-    mmcio_irq_handler handler;
-    void* arg;
+    int irq_enabled;  // the gate: the card interrupt is not masked by the client
     struct mmc_io_card* card;
 };
 static struct mmcio_host mmcio_hosts[MMC_SLOTS];
@@ -114,17 +112,16 @@ void mmcio_slot_resume(int slot, int error) {
 // The driver goes: the clients' calls go with its slots.
 void mmcio_slot_forget(int slot) { memset(&mmcio_callbacks[slot], 0, sizeof mmcio_callbacks[slot]); }
 
+// The handler runs in interrupt context each time the card signals its interrupt; it
+// masks it with mmcio_start_irq while it serves the card.
 int mmcio_request_irq(struct mmcio_host* handle, mmcio_irq_handler handler, void* arg) {
-    if (handle == NULL || handler == NULL || handle->card == NULL) return -EINVAL;
-    if (handle->handler != NULL) return -1;
-    handle->handler = handler;
-    handle->arg = arg;
-    return 0;
+    if (handler == NULL || !mmcio_live(handle)) return -EINVAL;
+    return mmc_io_register_mmcio_handler(handle->card, handler, arg) == 0 ? 0 : -1;
 }
 
 int mmcio_free_irq(struct mmcio_host* handle) {
     if (handle == NULL) return -EINVAL;
-    handle->handler = NULL;
+    if (mmcio_live(handle)) mmc_io_deregister_mmcio_handler(handle->card);
     return 0;
 }
 
@@ -132,7 +129,10 @@ int mmcio_start_irq(struct mmcio_host* handle) {
     unsigned long flags;
     if (handle == NULL || handle->card == NULL) return -EINVAL;
     local_irq_save(flags);
-    if (handle->irq_enabled) handle->irq_enabled = 0;
+    if (handle->irq_enabled) {
+        if (mmcio_live(handle)) mmc_io_start_irq(handle->card);
+        handle->irq_enabled = 0;
+    }
     local_irq_restore(flags);
     return 0;
 }
@@ -141,7 +141,10 @@ int mmcio_complete_irq(struct mmcio_host* handle) {
     unsigned long flags;
     if (handle == NULL || handle->card == NULL) return -EINVAL;
     local_irq_save(flags);
-    if (!handle->irq_enabled) handle->irq_enabled = 1;
+    if (!handle->irq_enabled) {
+        if (mmcio_live(handle)) mmc_io_complete_irq(handle->card);
+        handle->irq_enabled = 1;
+    }
     local_irq_restore(flags);
     return 0;
 }
@@ -192,10 +195,8 @@ static int mmcio_iomem(struct mmcio_host* handle, int write, int function, uint3
     if (r || !mmcio_live(handle)) return r ? r : -EINVAL;
     mmcio_api(handle, write ? 67 : 66);
     struct scatterlist sg;
-    memset(&sg, 0, sizeof sg);
-    sg.dma_address = buffer;
-    sg.length = block_mode ? count * block_size : count;
-    struct mmc_segments segs = {&sg, 1, 0, sg.length};
+    struct mmc_segments segs;
+    mmc_single_scatter_list(&segs, &sg, buffer, block_mode ? count * block_size : count);
     return mmc_io_rw_extend(handle->card, write, function, address, block_mode, op_code, count, block_size, &segs);
 }
 

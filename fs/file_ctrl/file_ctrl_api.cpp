@@ -484,7 +484,7 @@ void FILE_CTRL_SetRecDefinition(uint8_t drive, uint32_t definition) {
 
 void FILE_CTRL_RequestNotifyMountEvent() {
     traced(0x1D, 0, 0, []() -> int32_t {
-        file_media_RepeatMountEvent();
+        file_media_NotifyDriveStatus();
         return FILE_CTRL_OK;
     });
 }

@@ -589,7 +589,10 @@ FileMediaDrive* file_media_GetDriveInfo(uint8_t drive);
 uint8_t file_media_GetMediaState(const FileMediaDrive* record);
 void file_media_SetMediaState(FileMediaDrive* record, uint8_t state);
 bool file_media_IsIdle();
-bool file_media_IsMountReqBusy(uint32_t id);
+bool file_media_IsPendingReq(uint32_t id);  // the requester owns the current or the deferred request
+int32_t file_media_NotifyCompleteMount(uint8_t drive);
+void file_media_SetRemainLock(uint8_t flag);
+void file_media_SetDriveReady(uint8_t drive);
 void file_media_SetExtLock(uint8_t flag);
 uint32_t file_img_CheckMedium(uint8_t drive);
 bool file_img_IsMounted(uint8_t drive);
@@ -642,7 +645,7 @@ void file_media_InitDfmDone(const FileCtrlMsg* msg);
 void file_media_FormatDone(const FileCtrlMsg* msg);
 void file_media_RestartDfmDone(const FileCtrlMsg* msg);
 void file_setting_SetFolderFormRes(const FileCtrlMsg* msg);
-void file_media_RepeatMountEvent();
+void file_media_NotifyDriveStatus();
 void file_media_StopMediaTimer();
 
 // ---- still writes and folders (file_img_write.cpp) -------------------------------------------------

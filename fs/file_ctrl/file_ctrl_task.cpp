@@ -668,7 +668,7 @@ void file_ctrl_Dispatch(const FileCtrlMsg* msg) {
         file_log_TraceQueue(0x9006, 0, m.number, used, parked);
     } else if (m.number < FILE_CTRL_REQ_NUM && m.number != FILE_REQ_CAPACITY_MOVIE) {
         bool running = file_ctrl_FindReq(FILE_KEY_ID, m.id, nullptr) == FILE_CTRL_OK ||
-                       file_ctrl_FindParked(m.id, nullptr) == FILE_CTRL_OK || file_media_IsMountReqBusy(m.id);
+                       file_ctrl_FindParked(m.id, nullptr) == FILE_CTRL_OK || file_media_IsPendingReq(m.id);
         if (!running) {
             if (timing) {
                 file_sw_Stop(&watch);

@@ -236,7 +236,7 @@ bool mount_drive(uint8_t drive, uint8_t mode) {
     if (!served(drive)) {
         s_drive[drive].result = fmgr_code(kNoMedia, drive);
         s_drive[drive].operation = FILE_ACT_NONE;
-        file_ctrl_SendCompleteMount(drive, s_drive[drive].result);
+        file_media_NotifyCompleteMount(drive);
         return false;
     }
     media_change();
@@ -246,7 +246,7 @@ bool mount_drive(uint8_t drive, uint8_t mode) {
         // No completion will come: the step ends here with its failure.
         s_drive[drive].result = fmgr_code(uint32_t(FMGR_ERR_INTERNAL), drive);
         s_drive[drive].operation = FILE_ACT_NONE;
-        file_ctrl_SendCompleteMount(drive, s_drive[drive].result);
+        file_media_NotifyCompleteMount(drive);
         return false;
     }
     file_ctrl_SendStartMount();
@@ -341,13 +341,13 @@ bool mount_current(uint8_t drive) {
         // would number over its files. The card is read as after a mount.
         std::printf("[FileSrv] file_media: drive %d changed since the kept state; reading it\r\n", int(drive));
         s_drive[drive].operation = FILE_ACT_MOUNT;
-        file_ctrl_SetRelLock(FILE_RL_MOUNTED, 1);
+        file_media_SetRemainLock(1);
         file_ctrl_ReadConfig(drive, config_read, &s_config_block);
         return true;
     }
-    file_ctrl_SendCompleteMount(drive, s_drive[drive].result);
+    file_media_NotifyCompleteMount(drive);
     if (usable) {
-        file_ctrl_SetRelLock(FILE_RL_MOUNTED, 1);
+        file_media_SetRemainLock(1);
         set_state(drive, FILE_MEDIA_NML);
         file_img_SetRecFolder(rec.drive, rec.folder);
         file_img_SetPlayFolder(play.drive, play.folder);
@@ -448,7 +448,7 @@ void end_sequence(bool notify) {
         answer_request(s_cur);
         if (s_cur.number == FILE_REQ_NOTIFY_MEDIA || s_cur.number == FILE_REQ_MSC_START) notify_states();
         if (s_tell_mounted < 2 && media_state_of(s_tell_mounted) == FILE_MEDIA_NML) {
-            file_ctrl_SendCompleteMount(s_tell_mounted, s_drive[s_tell_mounted].result);
+            file_media_NotifyCompleteMount(s_tell_mounted);
         }
         uint8_t cur = file_setting_GetCurDrive();
         uint32_t check = file_img_CheckMedium(cur) & 0xFFFF;
@@ -548,7 +548,7 @@ void config_read(const void* completion) {
     }
     bool no_media = (result & 0xFFFF) == FILE_CTRL_ERR_NO_MEDIA;
     s_drive[drive].result = fmgr_code(no_media ? kNoMedia : uint32_t(FMGR_ERR_MEDIA), drive);
-    file_ctrl_SendCompleteMount(drive, s_drive[drive].result);
+    file_media_NotifyCompleteMount(drive);
     if (no_media) {
         if (notify_and_unmount(drive)) return;
     }
@@ -640,9 +640,28 @@ void file_media_SetMediaState(FileMediaDrive* record, uint8_t state) {
 
 bool file_media_IsIdle() { return s_cur.number == FILE_CTRL_NO_REQ; }
 
-bool file_media_IsMountReqBusy(uint32_t id) {
+bool file_media_IsPendingReq(uint32_t id) {
     return (s_cur.number != FILE_CTRL_NO_REQ && s_cur.id == id) || (s_next.number != FILE_CTRL_NO_REQ && s_next.id == id);
 }
+
+// A drive the format left ready: its result OK and its medium in use, the medium no longer
+// a changed one.
+void file_media_SetDriveReady(uint8_t drive) {
+    if (drive > 1) return;
+    s_drive[drive].result = uint32_t(FMGR_OK);
+    set_state(drive, FILE_MEDIA_NML);
+    if (file_ctrl_GetRelLock() & FILE_RL_MEDIA_CHANGED) file_ctrl_SetRelLock(FILE_RL_MEDIA_CHANGED, 0);
+}
+
+// The drive's stored result reported as a completed mount; 3 for a drive that is none.
+int32_t file_media_NotifyCompleteMount(uint8_t drive) {
+    if (drive > 1) return 3;
+    return file_ctrl_SendCompleteMount(drive, s_drive[drive].result);
+}
+
+// The release lock's mounted factor: a mounted medium's lock stays until the mode control
+// lets it go (the remain-lock-off request).
+void file_media_SetRemainLock(uint8_t flag) { file_ctrl_SetRelLock(FILE_RL_MOUNTED, flag == 1 ? 1 : 0); }
 
 void file_media_SetExtLock(uint8_t flag) {
     s_ext_lock = flag;
@@ -876,7 +895,7 @@ void file_media_SetMediaReq_Error(const FileCtrlMsg* msg) {
     file_ctrl_AnswerDone(file_ctrl_RecordOf<FileCtrlDriveReq>(msg).callback, msg->id, FILE_CTRL_ERR_STATE);
 }
 
-void file_media_RemainLockOffReq(const FileCtrlMsg*) { file_ctrl_SetRelLock(FILE_RL_MOUNTED, 0); }
+void file_media_RemainLockOffReq(const FileCtrlMsg*) { file_media_SetRemainLock(0); }
 
 void file_media_BCLockReq(const FileCtrlMsg* msg) {
     file_media_StopMediaTimer();
@@ -967,7 +986,7 @@ void file_media_MountDone(const FileCtrlMsg* msg) {
     uint8_t act = d.operation;
     bool usable = mapped == FILE_CTRL_OK || mapped == FILE_CTRL_ERR_PROTECT;
     if ((act == FILE_ACT_MOUNT || act == FILE_ACT_REMOUNT) && usable) {
-        file_ctrl_SetRelLock(FILE_RL_MOUNTED, 1);
+        file_media_SetRemainLock(1);
         file_ctrl_ReadConfig(drive, config_read, &s_config_block);
         return;
     }
@@ -975,7 +994,7 @@ void file_media_MountDone(const FileCtrlMsg* msg) {
         set_state(drive, FILE_MEDIA_MSC);
     }
     d.operation = FILE_ACT_NONE;
-    file_ctrl_SendCompleteMount(drive, d.result);
+    file_media_NotifyCompleteMount(drive);
     if (media_base_of(d.result) == kNoMedia) {
         file_ctrl_SendNotifyUnmount(drive);
         file_ctrl_SendCompleteFMGRUnmount();
@@ -994,7 +1013,7 @@ void file_media_InitDfmDone(const FileCtrlMsg* msg) {
         file_ctrl_ConvResult(res.result, 34);
         bool no_media = res.result == DFM_ERR_MEDIA;
         d.result = fmgr_code(no_media ? kNoMedia : uint32_t(FMGR_ERR_MEDIA), drive);
-        file_ctrl_SendCompleteMount(drive, d.result);
+        file_media_NotifyCompleteMount(drive);
         if (no_media && notify_and_unmount(drive)) return;
         d.operation = FILE_ACT_NONE;
         return continue_steps();
@@ -1002,7 +1021,7 @@ void file_media_InitDfmDone(const FileCtrlMsg* msg) {
     d.operation = FILE_ACT_NONE;
     file_img_TakeStartResult(&res);
     set_state(drive, FILE_MEDIA_NML);
-    file_ctrl_SendCompleteMount(drive, d.result);
+    file_media_NotifyCompleteMount(drive);
     continue_steps();
 }
 
@@ -1044,9 +1063,7 @@ void file_media_FormatDone(const FileCtrlMsg* msg) {
     uint32_t r = file_ctrl_ConvResult(lower, 79);
     if (r != FILE_CTRL_OK) return answer_format(node, r);
     uint8_t drive = uint8_t(node->value);
-    s_drive[drive].result = uint32_t(FMGR_OK);
-    set_state(drive, FILE_MEDIA_NML);
-    if (file_ctrl_GetRelLock() & FILE_RL_MEDIA_CHANGED) file_ctrl_SetRelLock(FILE_RL_MEDIA_CHANGED, 0);
+    file_media_SetDriveReady(drive);
     uint32_t handle = 0;
     r = file_ctrl_DFMStart(drive, 0, restart_dfm_cb, &handle);
     if (r != FILE_CTRL_OK) return answer_format(node, r);
@@ -1110,7 +1127,7 @@ void file_setting_SetFolderFormRes(const FileCtrlMsg* msg) {
     file_ctrl_AnswerDone(rec.callback, id, r);
 }
 
-void file_media_RepeatMountEvent() {
+void file_media_NotifyDriveStatus() {
     FileCtrlMountRecord rec{{s_drive[0].result, s_drive[1].result}, {media_state_of(0), media_state_of(1)}};
     for (uint8_t d = 0; d < 2; ++d) {
         // The check carries the drive's bit: its low half is what names "no medium".

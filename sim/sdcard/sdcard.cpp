@@ -84,6 +84,9 @@ public:
         mmc_.clear();
         mmc_counters_ = MmcCounters{};
         sdio_.reset();
+        card_int_ = false;
+        eight_lines_ = true;
+        volt_caps_ = 1u << 24;
     }
     void set_mmc_cards(const std::vector<MmcCard>& cards) {
         std::lock_guard<sys::Mutex> guard(mutex_);
@@ -108,6 +111,7 @@ public:
     void set_sdio_card(const SdioCard* card) {
         std::lock_guard<sys::Mutex> guard(mutex_);
         sdio_.reset();
+        card_int_ = false;
         if (card == nullptr) return;
         sdio_ = std::make_unique<SdioModel>();
         SdioModel& m = *sdio_;
@@ -143,9 +147,40 @@ public:
         }
         return st;
     }
+    // The SDIO card signals function 1's interrupt: the controller latches it as its card
+    // interrupt while the card has it enabled (CCCR 4: the master and function 1's enable),
+    // and passes it on once its status enable lets it through.
+    void raise_sdio_interrupt() {
+        bool raise = false;
+        {
+            std::lock_guard<sys::Mutex> guard(mutex_);
+            if (!sdio_ || (sdio_->cccr[0x04] & 0x03) != 0x03) return;
+            card_int_ = true;
+            raise = deliver_card_interrupt();
+        }
+        if (raise) klib::raise_irq(irq_line_);
+    }
+    bool deliver_card_interrupt() {
+        if (!card_int_ || !(word(SDHC_INT_ENABLE) & SDHC_INT_CARD)) return false;
+        card_int_ = false;
+        set_word(SDHC_INT_STATUS, word(SDHC_INT_STATUS) | SDHC_INT_CARD);
+        return (word(SDHC_SIGNAL_ENABLE) & SDHC_INT_CARD) != 0;
+    }
+    void set_voltages(uint32_t caps_bits) {
+        std::lock_guard<sys::Mutex> guard(mutex_);
+        volt_caps_ = caps_bits & (7u << 24);
+    }
+    void set_eight_lines(bool on) {
+        std::lock_guard<sys::Mutex> guard(mutex_);
+        eight_lines_ = on;
+    }
     void fail_sdio_transfers(int times) {
         std::lock_guard<sys::Mutex> guard(mutex_);
         if (sdio_) sdio_->fail_transfers = times;
+    }
+    void ignore_sdio_selects(int times) {
+        std::lock_guard<sys::Mutex> guard(mutex_);
+        if (sdio_) sdio_->silent_selects = times;
     }
     void fail_mmc_reads(uint32_t card, int times) {
         std::lock_guard<sys::Mutex> guard(mutex_);
@@ -198,7 +233,10 @@ private:
         }
         if (off == SDHC_CAPABILITIES) {
             uint32_t base = word(kBaseClockReg) & 0x3F00;
-            return base ? (SDHC_CAPS_VALUE & ~0x3F00u) | base : SDHC_CAPS_VALUE;
+            // The fixed slot's bus has eight data lines (its MultiMediaCards take 8 bits)
+            // unless a case gives it four.
+            uint32_t caps = (SDHC_CAPS_VALUE & ~(7u << 24)) | volt_caps_ | (slot_ == 1 && eight_lines_ ? 1u << 18 : 0u);
+            return base ? (caps & ~0x3F00u) | base : caps;
         }
         return word(off);
     }
@@ -220,6 +258,7 @@ private:
             }
             raise = (word(SDHC_INT_STATUS) & word(SDHC_SIGNAL_ENABLE)) != 0 && pending_;
             pending_ = false;
+            if (base == SDHC_INT_ENABLE && deliver_card_interrupt()) raise = true;
         }
         if (raise) klib::raise_irq(irq_line_);
     }
@@ -298,6 +337,7 @@ private:
         std::vector<uint32_t> cmd53_args;
         uint64_t resets = 0;
         int fail_transfers = 0;  // the next CMD53s' data ends with a CRC error
+        int silent_selects = 0;  // the next CMD7s go unanswered
     };
 
     uint8_t sdio_read(const SdioModel& m, uint32_t function, uint32_t address) const {
@@ -350,6 +390,10 @@ private:
             resp[0] = 0x0001u << 16;
             break;
         case 7:
+            if (m.silent_selects > 0) {
+                --m.silent_selects;
+                return silent();
+            }
             if (!m.addressed) return silent();
             m.selected = (arg >> 16) == 1;
             break;
@@ -775,6 +819,9 @@ private:
     sys::Mutex mutex_;
     uint8_t regs_[kHostArea] = {};
     bool app_ = false, width4_ = false, pending_ = false, high_speed_ = false;
+    bool card_int_ = false;  // an SDIO card interrupt the status enable holds back
+    bool eight_lines_ = true;
+    uint32_t volt_caps_ = 1u << 24;  // the voltages offered: bit 24 3.3 V, 25 3.0 V, 26 1.8 V
     uint32_t erase_start_ = 0, erase_end_ = 0;
     int64_t busy_until_ = 0, erase_busy_ms_ = 0, protected_group_ = -1;
     static constexpr uint32_t kWpViolation = 0x04000000u;
@@ -850,7 +897,11 @@ void set_mmc_erase_busy(int64_t ms) { host(1).set_erase_busy(ms); }
 void set_mmc_cards(const std::vector<MmcCard>& cards) { host(1).set_mmc_cards(cards); }
 void fail_mmc_reads(uint32_t card, int times) { host(1).fail_mmc_reads(card, times); }
 void fail_sdio_transfers(int times) { host(1).fail_sdio_transfers(times); }
+void ignore_sdio_selects(int times) { host(1).ignore_sdio_selects(times); }
 void set_sdio_card(const SdioCard* card) { host(1).set_sdio_card(card); }
+void raise_sdio_interrupt() { host(1).raise_sdio_interrupt(); }
+void set_fixed_slot_eight_lines(bool on) { host(1).set_eight_lines(on); }
+void set_host_voltages(int slot, uint32_t caps_bits) { host(slot == 1 ? 1 : 0).set_voltages(caps_bits); }
 SdioState sdio_state() { return host(1).sdio_state(); }
 SdBusState sd_bus_state() { return host(0).sd_bus_state(); }
 MmcCounters mmc_counters() { return host(1).mmc_counters(); }

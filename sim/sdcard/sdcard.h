@@ -53,8 +53,19 @@ struct SdioCard {
     bool endless_cis = false;
 };
 void set_sdio_card(const SdioCard* card);  // null: none
+// The bus voltages a slot's controller offers, as its capabilities' bits 24 (3.3 V), 25
+// (3.0 V) and 26 (1.8 V); 3.3 V alone by default, and again at install.
+void set_host_voltages(int slot, uint32_t caps_bits);
+// Whether the fixed slot's controller has an 8-bit bus (its capabilities' bit 18; on by
+// default, and again at install).
+void set_fixed_slot_eight_lines(bool on);
+// The SDIO card signals function 1's interrupt (when its CCCR enables it): the controller
+// takes it at once, or when its status enable next lets the card interrupt through.
+void raise_sdio_interrupt();
 // The next `times` CMD53 transfers of the SDIO card end with a data CRC error.
 void fail_sdio_transfers(int times);
+// The SDIO card leaves its next `times` selections (CMD7) unanswered.
+void ignore_sdio_selects(int times);
 struct SdioState {
     uint8_t cccr[0x100];
     uint16_t block_size;  // function 1's, from its FBR

@@ -587,6 +587,59 @@ TEST_F(VxCard, TheModelNameComesFromTheCardsEntryOrIsComposed) {
     posix::close(fd);
 }
 
+// Sectors counted from the partition's start reach the same sectors as the card's own
+// addresses; the card is identified again without touching the handle; and the interface
+// the card answers in is found again when the card was told another one behind the host.
+TEST_F(VxCard, PartitionSectorsAMediaCheckAndTheInterfaceTheCardAnswersIn) {
+    insert(65536, true);
+    ASSERT_EQ(mount(), 0);
+    vx_handle* h = vxproal_handle();
+    ASSERT_NE(h, nullptr);
+    const u32 phys = 0x10A40000u;  // the machine's RAM, where the controller's DMA reaches
+    u8* buffer = static_cast<u8*>(hw::ram_ptr(phys, 8192));
+    ASSERT_NE(buffer, nullptr);
+    u32* d = reinterpret_cast<u32*>(buffer + 4096);
+    auto list = [&](u32 at) {
+        d[0] = phys + at;
+        d[1] = 0;
+        d[2] = VX_LL_VALID | (7u << VX_LL_BURST_SHIFT) | (512 / 4);
+        return phys + 4096;
+    };
+    for (int i = 0; i < 512; ++i) buffer[i] = u8(i * 7 + 1);
+    ASSERT_EQ(vxproal_write_sect(5, 1, list(0)), 0);
+    std::memset(buffer + 512, 0, 512);
+    ASSERT_EQ(vxproal_read_lba(h->partition_start + 5, 1, list(512)), 0);
+    EXPECT_EQ(std::memcmp(buffer, buffer + 512, 512), 0);
+    std::memset(buffer + 1024, 0, 512);
+    ASSERT_EQ(vxproal_read_sect(5, 1, list(1024)), 0);
+    EXPECT_EQ(std::memcmp(buffer, buffer + 1024, 512), 0);
+
+    u32 flags = 0, before = h->media_flags;
+    int write_enable = h->write_enable;
+    EXPECT_EQ(vxd_check_media(&flags), 0);
+    EXPECT_EQ(flags & (VX_MT_NEWER | VX_MT_OLDER | VX_MT_PAR4 | VX_MT_PAR8),
+              before & (VX_MT_NEWER | VX_MT_OLDER | VX_MT_PAR4 | VX_MT_PAR8));
+    EXPECT_EQ(h->media_flags, before);
+    EXPECT_EQ(h->write_enable, write_enable);
+
+    int mode = 0, mounted_mode = h->ifmode;
+    EXPECT_NE(mounted_mode, 1);
+    EXPECT_EQ(vxproal_get_ifmode(&mode), 0);
+    EXPECT_EQ(mode, mounted_mode);
+    u8 serial = 0x80;  // the card's system parameter: the serial interface
+    ASSERT_EQ(vxproal_msif_write_reg(h, VX_REG_SYSPARAM, 1, &serial), 0);
+    EXPECT_EQ(vxproal_get_ifmode(&mode), 2);
+    EXPECT_EQ(mode, 1);
+    EXPECT_EQ(h->ifmode, 1);
+    EXPECT_EQ(vxproal_get_ifmode(&mode), 0);  // now they agree
+
+    int32_t status = 1;
+    EXPECT_EQ(char_ioctl(VX_IOC_REJECT, &status), 0);
+    EXPECT_EQ(vxd_check_media(&flags), VX_ERR_GONE);
+    status = 0;
+    EXPECT_EQ(char_ioctl(VX_IOC_UNMOUNT, &status), 0);
+}
+
 // Attribute sectors into a user buffer in place: one that starts 100 bytes into a page
 // spans two pages, each its own descriptor.
 TEST_F(VxCard, AttributeSectorsReachAUserBufferThatStraddlesPages) {

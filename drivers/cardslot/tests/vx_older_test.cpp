@@ -15,6 +15,7 @@
 #include "drivers/cardslot/cardslot.h"
 #include "drivers/cardslot/vx_local.h"
 #include "drivers/corehub2/corehub2.h"
+#include "platform/hw/hw.h"
 #include "platform/klib/host.h"
 #include "platform/klib/module.h"
 #include "platform/posix/posix.h"
@@ -117,6 +118,44 @@ protected:
     std::string path_;
     sys::AttachThread attach_;
 };
+
+// Other kernel code reads the raw flash of a mounted older card: a page's extra data as two
+// big-endian 16-bit values, and pages of a block with theirs, as the card holds them.
+TEST_F(VxOlderCard, ThePagesAndExtraDataOfABlockReachOtherKernelCode) {
+    make();
+    insert();
+    uint16_t values[2 * kPages] = {};
+    EXPECT_EQ(vxal_read_extradata(0, 0, values), VX_ERR_NO_HANDLE);  // nothing mounted
+    ASSERT_EQ(mount(), VX_ERR_NO_PARTITION);  // fresh flash: mounted, with no partition yet
+    std::vector<uint8_t> sector(512, 0x5C);
+    ASSERT_EQ(write_sectors(40, sector), 512);  // a block now holds a logical address
+    for (uint32_t block : {0u, 1u, 2u, 17u, 300u, 511u}) {
+        for (uint32_t page : {0u, kPages - 1}) {
+            std::vector<uint8_t> want = extra(block, page);
+            ASSERT_EQ(vxal_read_extradata(block, page, values), 0) << block << "/" << page;
+            EXPECT_EQ(values[0], want[0] << 8 | want[1]) << block << "/" << page;
+            EXPECT_EQ(values[1], want[2] << 8 | want[3]) << block << "/" << page;
+        }
+    }
+    const uint32_t phys = 0x10A40000u;
+    uint8_t* ram = static_cast<uint8_t*>(hw::ram_ptr(phys, 8192));
+    ASSERT_NE(ram, nullptr);
+    std::memset(ram, 0, 4096);
+    uint32_t* d = reinterpret_cast<uint32_t*>(ram + 4096);
+    d[0] = phys;
+    d[1] = 0;
+    d[2] = VX_LL_VALID | (7u << VX_LL_BURST_SHIFT) | (2 * 512 / 4);
+    ASSERT_EQ(vxal_read_block(0, 2, 3, phys + 4096, values), 0);
+    std::vector<uint8_t> pages = raw_bytes(2 * 512, 1024);
+    EXPECT_EQ(std::memcmp(ram, pages.data(), 1024), 0);
+    for (uint32_t p = 0; p < 2; ++p) {
+        std::vector<uint8_t> want = extra(0, 2 + p);
+        EXPECT_EQ(values[2 * p], want[0] << 8 | want[1]) << p;
+        EXPECT_EQ(values[2 * p + 1], want[2] << 8 | want[3]) << p;
+    }
+    EXPECT_EQ(vxal_read_block(0, 3, 2, phys + 4096, values), VX_ERR_PARAM);
+    unmount();
+}
 
 TEST_F(VxOlderCard, AQuickFormatWritesRowZerosPartitionAFat12BootSectorAndTheIndexEntry) {
     make();

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "drivers/corehub2/corehub2.h"
@@ -169,6 +170,39 @@ TEST_F(SdCard, MountsAnSdCardAndMovesSectorsThroughTheBlockNode) {
     uint8_t kind = 0;
     EXPECT_EQ(control(MMCD_IOCTL_GET_MEDIATYPE, &kind), 0);
     EXPECT_EQ(kind, 4);
+}
+
+// The bus voltage is the first window the controller offers that the card's OCR holds
+// (1.8 V, 3.0 V, 3.3 V in that order); a controller with none the card takes mounts nothing.
+TEST_F(SdCard, TheBusRunsAtTheFirstVoltageBothTheControllerAndTheCardOffer) {
+    struct Case {
+        uint32_t caps;     // the controller's voltage bits
+        int32_t status;    // of the mount
+        uint8_t voltage;   // power control bits 3-1 after it
+    } cases[] = {
+        {1u << 24, 0, 0x0E},                              // 3.3 V only
+        {1u << 25, 0, 0x0C},                              // 3.0 V only
+        {(1u << 24) | (1u << 25), 0, 0x0C},               // both: 3.0 V comes first
+        {1u << 26, MMCD_ST_FAIL, 0},                      // 1.8 V only: no window of the card's
+    };
+    insert(65536, "mkfs.fat -F 16");
+    for (const Case& c : cases) {
+        sim::sdcard::set_host_voltages(0, c.caps);
+        ASSERT_EQ(mount(), c.status) << c.caps;
+        if (c.status != 0) continue;
+        uint8_t power = readb(IO_ADDRESS(SDHC_SLOT0_PHYS + SDHC_POWER_CONTROL));
+        EXPECT_EQ(power & 0x0E, c.voltage) << c.caps;
+        EXPECT_EQ(power & 1, 1) << c.caps;
+        int fd = posix::open("/dev/mmca", O_RDWR);
+        ASSERT_GE(fd, 0);
+        std::vector<uint8_t> sector(512);
+        EXPECT_EQ(posix::read(fd, sector.data(), sector.size()), 512) << c.caps;
+        posix::close(fd);
+        int32_t status = 9;
+        ASSERT_EQ(control(MMCD_IOCTL_UNMOUNT, &status), 0);
+        EXPECT_EQ(status, 0);
+    }
+    sim::sdcard::set_host_voltages(0, 1u << 24);
 }
 
 TEST_F(SdCard, AWriteWithTheSwitchOnIsRefusedWithAnErrorRecordAtLocation1667) {
@@ -1168,6 +1202,7 @@ protected:
     void TearDown() override {
         SdCard::TearDown();
         sim::sdcard::set_mmc_cards({});
+        sim::sdcard::set_fixed_slot_eight_lines(true);
         for (const std::string& p : images_) std::remove(p.c_str());
     }
     // An image of `sectors`, each sector holding its card number and sector number.
@@ -1439,6 +1474,33 @@ TEST_F(MmcBus, AnOlderCardRunsAt20MHzOnOneBitWithItsCapacityFromTheCsd) {
     ASSERT_EQ(control1(MMCD_IOCTL_UNMOUNT, &status), 0);
 }
 
+// A controller without eight data lines keeps an MMC card at four bits: the tuning takes the
+// widest bus the host has, and a request for eight bits is refused with the card at four.
+TEST_F(MmcBus, AHostWithFourDataLinesKeepsTheCardAtFourBits) {
+    sim::sdcard::set_fixed_slot_eight_lines(false);
+    sim::sdcard::set_mmc_cards({{image("mmc4.img", 8192, 1)}});
+    int32_t status = 9;
+    ASSERT_EQ(control1(MMCD_IOCTL_MOUNT, &status), 0);
+    ASSERT_EQ(status, 0);
+    int fd = posix::open("/dev/mmcb", O_RDWR);
+    ASSERT_GE(fd, 0);
+    uint8_t info[MMCD_CARD_INFO_SIZE] = {};
+    ASSERT_EQ(posix::ioctl(fd, MMCD_IOCTL_CARD_INFO, info), 0);
+    EXPECT_EQ(info[56], 4);
+    uint8_t rec[8] = {0, 0, 0, 0, 8};
+    ASSERT_EQ(posix::ioctl(fd, MMCD_IOCTL_SET_WIDTH, rec), 0);
+    int32_t st;
+    std::memcpy(&st, rec, 4);
+    EXPECT_EQ(st, MMCD_ST_FAIL);
+    ASSERT_EQ(posix::ioctl(fd, MMCD_IOCTL_CARD_INFO, info), 0);
+    EXPECT_EQ(info[56], 4);
+    std::vector<uint32_t> words(128);
+    ASSERT_EQ(posix::read(fd, words.data(), 512), 512);
+    EXPECT_EQ(words[1], 0u);
+    posix::close(fd);
+    ASSERT_EQ(control1(MMCD_IOCTL_UNMOUNT, &status), 0);
+}
+
 // An SDIO card on the fixed slot's bus, through the exported mmcio calls.
 class SdioBus : public SdCard {
 protected:
@@ -1544,6 +1606,24 @@ TEST_F(SdioBus, AFailedTransferIsAbortedAndTriedAgain) {
     EXPECT_NE(mmcio_read_iomem(h, 1, 0x200, 0, 1, 64, 0, phys + 1024), 0);
     EXPECT_EQ(sim::sdcard::sdio_state().cmd53_args.size(), 6u);
     EXPECT_EQ(mmcio_unmount(h), 0);
+}
+
+// The SDIO card's address and selection at its open have three attempts each: a card that
+// answers its selection at the third is mounted, one that does not is not.
+TEST_F(SdioBus, TheSelectionAtTheOpenHasThreeAttempts) {
+    for (int silent : {2, 3}) {
+        sim::sdcard::SdioCard card;
+        sim::sdcard::set_sdio_card(&card);
+        sim::sdcard::ignore_sdio_selects(silent);
+        mmcio_host* h = mmcio_mount(1);
+        if (silent < 3) {
+            ASSERT_NE(h, nullptr) << silent;
+            EXPECT_EQ(mmcio_unmount(h), 0);
+        } else {
+            EXPECT_EQ(h, nullptr) << silent;
+        }
+        sim::sdcard::set_sdio_card(nullptr);
+    }
 }
 
 TEST_F(SdioBus, ACisThatNeverEndsFailsTheMount) {
@@ -1653,6 +1733,104 @@ TEST_F(SdioBus, ASuspendAndResumeReachTheClientsCallbacks) {
         EXPECT_EQ(mmcio_unmount(h), 0);
         sim::sdcard::set_sdio_card(nullptr);
     }
+}
+
+namespace cardint {
+std::atomic<int> calls{0};
+void* arg_seen = nullptr;
+void handler(int, void* arg) {
+    arg_seen = arg;
+    calls.fetch_add(1);
+}
+// Up to a second of the machine's time for the interrupt thread to run the handler.
+bool reached(int count) {
+    for (int ms = 0; ms < 1000 && calls.load() < count; ++ms) sys::sleep_ns(1000000);
+    return calls.load() == count;
+}
+bool stays(int count) {
+    sys::sleep_ns(50000000);
+    return calls.load() == count;
+}
+}  // namespace cardint
+
+// The card's interrupt reaches the client's handler only while one is registered and the
+// gate is open: one signalled while it is masked comes when the client completes; it goes
+// on after a suspend and resume, and nothing reaches a freed handler.
+TEST_F(SdioBus, TheCardsInterruptReachesTheClientsHandlerThroughItsGate) {
+    sim::sdcard::SdioCard card;
+    sim::sdcard::set_sdio_card(&card);
+    mmcio_host* h = mmcio_mount(1);
+    ASSERT_NE(h, nullptr);
+    ASSERT_EQ(mmcio_control_func(h, 1, 1), 0);
+    ASSERT_EQ(mmcio_control_irq(h, 1, 1), 0);
+    cardint::calls = 0;
+    int marker = 0;
+
+    sim::sdcard::raise_sdio_interrupt();  // no handler: held back by the mask
+    EXPECT_TRUE(cardint::stays(0));
+    EXPECT_FALSE(board::printed("[HW]no registered cardint hndl"));
+    ASSERT_EQ(mmcio_request_irq(h, cardint::handler, &marker), 0);
+    EXPECT_TRUE(cardint::reached(1));  // the one held back
+    EXPECT_EQ(cardint::arg_seen, &marker);
+    EXPECT_EQ(readw(IO_ADDRESS(SDHC_SLOT1_PHYS + 0x2C)) & 4, 4);  // the SD clock runs for the card's signal
+
+    ASSERT_EQ(mmcio_start_irq(h), 0);
+    sim::sdcard::raise_sdio_interrupt();
+    EXPECT_TRUE(cardint::stays(1));
+    uint8_t byte = 0;
+    ASSERT_EQ(mmcio_read_ioreg(h, 0, 0x04, &byte), 0);  // commands meanwhile keep the mask
+    EXPECT_TRUE(cardint::stays(1));
+    ASSERT_EQ(mmcio_complete_irq(h), 0);
+    EXPECT_TRUE(cardint::reached(2));
+    sim::sdcard::raise_sdio_interrupt();
+    EXPECT_TRUE(cardint::reached(3));
+
+    // The handler is the card's setting across a suspend and resume.
+    ASSERT_EQ(klib::suspend_devices(), 0);
+    ASSERT_EQ(klib::resume_devices(), 0);
+    uint8_t kind = 0;
+    int fd = posix::open("/dev/mmcb-char", O_RDWR);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(posix::ioctl(fd, MMCD_IOCTL_GET_MEDIATYPE, &kind), 0);  // waits for the resume
+    posix::close(fd);
+    ASSERT_TRUE(mmcd_sdio_present(1));
+    ASSERT_EQ(mmcio_control_func(h, 1, 1), 0);
+    ASSERT_EQ(mmcio_control_irq(h, 1, 1), 0);
+    sim::sdcard::raise_sdio_interrupt();
+    EXPECT_TRUE(cardint::reached(4));
+    EXPECT_EQ(mmcio_request_irq(h, cardint::handler, nullptr), -1);  // still registered
+
+    ASSERT_EQ(mmcio_free_irq(h), 0);
+    sim::sdcard::raise_sdio_interrupt();
+    EXPECT_TRUE(cardint::stays(4));
+    EXPECT_EQ(mmcio_unmount(h), 0);
+}
+
+// Two clients' threads switching their functions' interrupt enables in one CCCR byte:
+// each read-modify-write holds the controller, so neither undoes the other's bit.
+TEST_F(SdioBus, TwoThreadsEnablesInOneRegisterDoNotUndoEachOther) {
+    sim::sdcard::SdioCard card;
+    sim::sdcard::set_sdio_card(&card);
+    mmcio_host* h = mmcio_mount(1);
+    ASSERT_NE(h, nullptr);
+    std::atomic<int> lost{0};
+    auto toggler = [&](int function) {
+        sys::AttachThread attach;
+        for (int i = 0; i < 40; ++i) {
+            uint8_t byte = 0;
+            if (mmcio_control_irq(h, function, 1) != 0 || mmcio_read_ioreg(h, 0, 0x04, &byte) != 0) ++lost;
+            if (!(byte & (1u << function))) ++lost;
+            if (mmcio_control_irq(h, function, 0) != 0) ++lost;
+        }
+    };
+    {
+        sys::OutsideWait outside;
+        std::thread a(toggler, 1), b(toggler, 2);
+        a.join();
+        b.join();
+    }
+    EXPECT_EQ(lost.load(), 0);
+    EXPECT_EQ(mmcio_unmount(h), 0);
 }
 
 // An unload with the SDIO card still mounted gives back its controller and interrupt:

@@ -79,7 +79,7 @@ bool FeaCoreBase::IsApiReady() const { return mb_ready; }
 
 UInt32 FeaCoreBase::GetQueuedCount() const { return mp_queue != nullptr ? mp_queue->GetNum() : 0; }
 
-bool FeaCoreBase::CheckApiAcceptable(UInt32 cmd) {
+bool FeaCoreBase::CanAcceptCommand(UInt32 cmd) {
     if (IsMprIfCallbackSet() && mb_ready) return true;
     mpr_LogApiError(cmd, MPR::ER_CANNOT_ACCEPT);
     return false;
@@ -284,7 +284,7 @@ void FeaCore::GetApiParam(void* dst, UInt32 size) const {
     std::memcpy(dst, mp_apiParam, size < kMsgSize ? size : kMsgSize);
 }
 
-void FeaCore::SetEnterRecArg(UInt32, const void* src, UInt32 size) {
+void FeaCore::SetEnterRecParam(UInt32, const void* src, UInt32 size) {
     if (src != nullptr && mp_enterRecArg != nullptr) std::memcpy(mp_enterRecArg, src, size < 4 ? size : 4);
 }
 

@@ -61,7 +61,7 @@ public:
     virtual bool IsApiReady() const;
     // True when the media core interface's callback is set and the core is ready; else
     // writes the API-error record (cmd, 9) and answers false.
-    virtual bool CheckApiAcceptable(UInt32 cmd);
+    virtual bool CanAcceptCommand(UInt32 cmd);
     // Reports to the registered callback, on the calling thread.
     virtual void Callback(UInt32 id, void* data, UInt32 size) = 0;
     // Queues the command without waiting: 1, or 0 when the queue refuses it (then nothing
@@ -127,7 +127,7 @@ public:
     void SetApiParam(const void* src, UInt32 size, UInt32* resultWord);
     const UInt8* GetApiParamArea() const { return mp_apiParam; }
     void GetApiParam(void* dst, UInt32 size) const;
-    void SetEnterRecArg(UInt32 cmd, const void* src, UInt32 size);
+    void SetEnterRecParam(UInt32 cmd, const void* src, UInt32 size);
     UInt32 GetEnterRecArg() const;
     // The movie recorder's cancel flag cleared before a start is posted (recording standby
     // and recording only; elsewhere there is no recorder to ask).

@@ -170,7 +170,7 @@ UInt32 FeaIf::StaticMMgrIfCallbackPoint(unsigned long, unsigned long eventWord, 
 
 MPR::ErrCd FeaIf::PostCommand(UInt32 cmd, UInt32 logId, const void* record, UInt32 size) {
     // The core's acceptance test records its refusal; the entry records its own too.
-    if (!mp_feaCore->CheckApiAcceptable(logId)) {
+    if (!mp_feaCore->CanAcceptCommand(logId)) {
         mpr_LogApiError(logId, MPR::ER_CANNOT_ACCEPT);
         return MPR::ER_CANNOT_ACCEPT;
     }
@@ -190,7 +190,7 @@ MPR::ErrCd FeaIf::PostCommand(UInt32 cmd, UInt32 logId, const void* record, UInt
     } else {
         UInt32 resultWord = 0xFFFFFFFF;
         mp_feaCore->SetApiParam(record, size, &resultWord);
-        if (cmd == MprId::kEnterMovieRec) mp_feaCore->SetEnterRecArg(cmd, record, size);
+        if (cmd == MprId::kEnterMovieRec) mp_feaCore->SetEnterRecParam(cmd, record, size);
         if (cmd == MprId::kEnterMoviePb) posted = mp_feaCore->PostApiCommand(cmd, record, size);
         else posted = mp_feaCore->PostApiCommand(cmd, &resultWord, sizeof resultWord);
     }

@@ -35,12 +35,12 @@ public:
         m_completions[replyId].assign(bytes, bytes + size);
     }
     void SetAcceptable(bool acceptable) { mb_acceptable = acceptable; }
-    bool CheckApiAcceptable(UInt32 cmd) override {
+    bool CanAcceptCommand(UInt32 cmd) override {
         if (!mb_acceptable) {
             mpr_LogApiError(cmd, MPR::ER_CANNOT_ACCEPT);
             return false;
         }
-        return FeaCore::CheckApiAcceptable(cmd);
+        return FeaCore::CanAcceptCommand(cmd);
     }
     void RaiseEvent(UInt32 id, const void* data, UInt32 size) {
         FeaCoreBase::CallbackPoint(kRaisedChannel, id, const_cast<void*>(data), size, this);

@@ -175,13 +175,16 @@ void tsk_mprsrv() {
     mprsrv_Log(2, "  !!!Fatal error.!!!");
 }
 
+// The answer while the application has registered no callback: the record logged, 1.
+static int32_t mprsrv_dummyAppCb(const MprsrvAppMsg* record) {
+    mprsrv_Log(2, "  event_id:0x%x (no callback)", record->event_id);
+    return 1;
+}
+
 int32_t mprsrv_ExecAppCb(uint16_t id, const void* data, uint16_t size) {
     MprsrvAppCallback callback = s_app_callback;
-    if (callback == nullptr) {
-        mprsrv_Log(2, "  event_id:0x%x (no callback)", id);
-        return 1;
-    }
     MprsrvAppMsg record{id, size, data};
+    if (callback == nullptr) return mprsrv_dummyAppCb(&record);
     mprsrv_Log(2, "  event_id:0x%x", id);
     return callback(&record);
 }

@@ -85,20 +85,57 @@ int32_t mprsrv_ExecTc(const MprsrvTcEvent* event) {
     }
 }
 
+int32_t mprsrv_SelectFmAsync(uint32_t finMod, uint32_t asyncMod, const MprsrvTwoLevel& table, uint32_t* mode) {
+    mprsrv_Log(2, "    finMod:0x%x, asyncMod:0x%x", finMod, asyncMod);
+    *mode = mprsrv_Lookup2(table, finMod, asyncMod);
+    mprsrv_Log(2, "      *pMod:0x%x", *mode);
+    return 0;
+}
+
+int32_t mprsrv_SelectFmTc(uint32_t finMod, uint32_t tcMod, const MprsrvTwoLevel& table, uint32_t* mode) {
+    mprsrv_Log(2, "    finMod:0x%x, tcMod:0x%x", finMod, tcMod);
+    *mode = mprsrv_Lookup2(table, finMod, tcMod);
+    mprsrv_Log(2, "      *pMod:0x%x", *mode);
+    return 0;
+}
+
+int32_t mprsrv_GetTcNo(uint32_t curMod, uint32_t finMod, const MprsrvTwoLevel& table, uint32_t* tcNo) {
+    mprsrv_Log(2, "    curMod:0x%x, finMod:0x%x", curMod, finMod);
+    *tcNo = mprsrv_Lookup2(table, curMod, finMod);
+    mprsrv_Log(2, "      *pTcNo:0x%x", *tcNo);
+    return 0;
+}
+
+int32_t mprsrv_GetNextModeFromTcRes(uint32_t curMod, uint32_t tcRes, const MprsrvTwoLevel& table, uint32_t* mode) {
+    mprsrv_Log(2, "    curMod:0x%x, tcRes:0x%x", curMod, tcRes);
+    *mode = mprsrv_Lookup2(table, curMod, tcRes);
+    mprsrv_Log(2, "      *pNextMode:0x%x", *mode);
+    return 0;
+}
+
+int32_t mprsrv_GetNextModeFromAsyncEv(uint32_t curMod, uint32_t evId, const MprsrvTwoLevel& table, uint32_t* mode) {
+    mprsrv_Log(2, "    curMod:0x%x, evId:0x%x", curMod, evId);
+    *mode = mprsrv_Lookup2(table, curMod, evId);
+    mprsrv_Log(2, "      *pNextMode:0x%x", *mode);
+    return 0;
+}
+
 int32_t mprsrv_NextModeTournament(uint32_t curMod, uint32_t finMod, uint32_t tcMod, uint32_t asyncMod,
                                   const MprsrvCtgTables& tables, uint32_t* tcNo, uint32_t* final) {
     mprsrv_Log(2, "    curMod:0x%x, finMod:0x%x, tcMod:0x%x, asyncMod:0x%x", curMod, finMod, tcMod, asyncMod);
     uint32_t temp = finMod;
     if (asyncMod != 0) {
         mprsrv_Log(2, "  AsyncEvent valid:0x%x", asyncMod);
-        temp = mprsrv_Lookup2(tables.fmasync, finMod, asyncMod);
+        mprsrv_SelectFmAsync(finMod, asyncMod, tables.fmasync, &temp);
     }
     if (tcMod != 0) {
         mprsrv_Log(2, "  TcRes valid:0x%x", tcMod);
-        uint32_t mode = mprsrv_Lookup2(tables.fmtc, temp, tcMod);
+        uint32_t mode = 0;
+        mprsrv_SelectFmTc(temp, tcMod, tables.fmtc, &mode);
         if (mode != 0) temp = mode;
     }
-    uint32_t number = mprsrv_Lookup2(tables.tctbl, curMod, temp);
+    uint32_t number = 0;
+    mprsrv_GetTcNo(curMod, temp, tables.tctbl, &number);
     mprsrv_Log(2, "  tempFinal:0x%x", temp);
     mprsrv_Log(2, "      *pNextTcNo:0x%x", number);
     if (tcNo != nullptr) *tcNo = number;

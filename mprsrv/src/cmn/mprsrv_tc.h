@@ -169,6 +169,14 @@ uint32_t mprsrv_GetNextTimeChartState(uint32_t eventType);
 int32_t mprsrv_NextModeTournament(uint32_t curMod, uint32_t finMod, uint32_t tcMod, uint32_t asyncMod,
                                   const MprsrvCtgTables& tables, uint32_t* tcNo, uint32_t* final);
 uint32_t mprsrv_Lookup2(const MprsrvTwoLevel& table, uint32_t key1, uint32_t key2);
+// The tournament's table lookups (0 where a table has no row): the final mode an
+// asynchronous event or a chart's result makes of the final, the chart from the current to
+// the final mode, and the next mode a chart's result or an asynchronous event gives.
+int32_t mprsrv_SelectFmAsync(uint32_t finMod, uint32_t asyncMod, const MprsrvTwoLevel& table, uint32_t* mode);
+int32_t mprsrv_SelectFmTc(uint32_t finMod, uint32_t tcMod, const MprsrvTwoLevel& table, uint32_t* mode);
+int32_t mprsrv_GetTcNo(uint32_t curMod, uint32_t finMod, const MprsrvTwoLevel& table, uint32_t* tcNo);
+int32_t mprsrv_GetNextModeFromTcRes(uint32_t curMod, uint32_t tcRes, const MprsrvTwoLevel& table, uint32_t* mode);
+int32_t mprsrv_GetNextModeFromAsyncEv(uint32_t curMod, uint32_t evId, const MprsrvTwoLevel& table, uint32_t* mode);
 int32_t mprsrv_CheckCancel(uint32_t curMod, uint32_t nextMode, const MprsrvCtgTables& tables, uint32_t* isCancel);
 const char* mprsrv_GetModeStr(uint32_t mode, const MprsrvCtgTables& tables);
 void mprsrv_SetTcErrCd(uint32_t errCd);

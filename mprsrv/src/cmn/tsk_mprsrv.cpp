@@ -368,7 +368,8 @@ int32_t srv_proc_msg(const MprsrvMessage* message) {
         }
         uint32_t result = 0;
         std::memcpy(&result, message->param, sizeof result);
-        uint32_t tcMod = mprsrv_Lookup2(tc.tables->tcresult, tc.currentMode, result);
+        uint32_t tcMod = 0;
+        mprsrv_GetNextModeFromTcRes(tc.currentMode, result, tc.tables->tcresult, &tcMod);
         if (tc.category == MPRSRV_CTG_PREPARE) {
             if (tcMod == 1 && (tc.finalMode == 3 || tc.finalMode == 4 || tc.finalMode == 5)) {
                 g_mprsrvSaveParam.mediaParam.oldFinMod = tc.finalMode;
@@ -393,7 +394,7 @@ int32_t srv_proc_msg(const MprsrvMessage* message) {
     }
     case MPRSRV_KIND_ASYNC: {
         if (tc.tables == nullptr) return 0;
-        tc.asyncNextMode = mprsrv_Lookup2(tc.tables->async, tc.currentMode, message->id);
+        mprsrv_GetNextModeFromAsyncEv(tc.currentMode, message->id, tc.tables->async, &tc.asyncNextMode);
         if (tc.asyncNextMode != 0) tc.ctrlParam.transingFlag = 1;
         return srv_decide(0);
     }

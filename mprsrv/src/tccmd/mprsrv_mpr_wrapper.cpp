@@ -684,3 +684,124 @@ void mprsrv_RegisterHeldStills() {
     uint32_t flushed = mprsrv_FlushAvIndex(file_avi_flush, MPRSRV_AVI_FLUSH_LIMIT);
     if (flushed != 0) mprsrv_Log(0, "  !!!AV index flush after the held stills: %u!!!", flushed);
 }
+
+UInt32 MPRWRAPPER_MprMov_SetRecXvYccInfo(UInt32 bXvyccEnable, const UInt8* pXvyccColorInfo) {
+    if (mprsrv_WrapperStubbed(12)) return 0;
+    return MprMov_SetRecXvYccInfo(bXvyccEnable, pXvyccColorInfo);
+}
+UInt32 MPRWRAPPER_MprMov_SetRecAriMnfiHiData(const UInt8* mnfiInfo) {
+    if (mprsrv_WrapperStubbed(13)) return 0;
+    return MprMov_SetRecAriMnfiHiData(mnfiInfo);
+}
+UInt32 MPRWRAPPER_MprMov_CancelPlayMp4Movie() {
+    if (mprsrv_WrapperStubbed(22)) return 0;
+    return MprMov_CancelPlayMp4Movie();
+}
+UInt32 MPRWRAPPER_MprMov_SeekPlayMp4Movie(const char* pAccessPath, UInt32 pbSpeed, UInt32 seekOffset) {
+    if (mprsrv_WrapperStubbed(23) || mprsrv_CoreScripted(23)) return 0;
+    return MprMov_SeekPlayMp4Movie(pAccessPath, pbSpeed, seekOffset);
+}
+UInt32 MPRWRAPPER_MprMov_CancelSeekPlayMp4Movie() {
+    if (mprsrv_WrapperStubbed(24)) return 0;
+    return MprMov_CancelSeekPlayMp4Movie();
+}
+UInt32 MPRWRAPPER_MprMov_CancelPlayAvcHdMovie() {
+    if (mprsrv_WrapperStubbed(26)) return 0;
+    return MprMov_CancelPlayAvcHdMovie();
+}
+UInt32 MPRWRAPPER_MprMov_SeekPlayAvcHdMovie(UInt32 entryType, UInt32 groupId, UInt32 contentId, const PlayCtrl* pCtrl) {
+    if (mprsrv_WrapperStubbed(27) || mprsrv_CoreScripted(27)) return 0;
+    return MprMov_SeekPlayAvcHdMovie(entryType, groupId, contentId, pCtrl);
+}
+UInt32 MPRWRAPPER_MprMov_CancelSeekPlayAvcHdMovie() {
+    if (mprsrv_WrapperStubbed(28)) return 0;
+    return MprMov_CancelSeekPlayAvcHdMovie();
+}
+UInt32 MPRWRAPPER_MprMov_CancelChangePbSpeed() {
+    if (mprsrv_WrapperStubbed(31)) return 0;
+    return MprMov_CancelChangePbSpeed();
+}
+UInt32 MPRWRAPPER_MprMov_CancelDelete() {
+    if (mprsrv_WrapperStubbed(33)) return 0;
+    return MprMov_CancelDelete();
+}
+UInt32 MPRWRAPPER_MprMov_CancelProtect() {
+    if (mprsrv_WrapperStubbed(35)) return 0;
+    return MprMov_CancelProtect();
+}
+UInt32 MPRWRAPPER_MprMov_CancelLoad(UInt32 mmgrId) {
+    if (mprsrv_WrapperStubbed(44)) return 0;
+    return MprMov_CancelLoad(mmgrId);
+}
+UInt32 MPRWRAPPER_MprMov_GetFormatTime(UInt32 mmgrId) {
+    if (mprsrv_WrapperStubbed(50) || mprsrv_CoreScripted(50)) return 0;
+    return MprMov_GetFormatTime(mmgrId);
+}
+UInt32 MPRWRAPPER_MprMov_GetMovieAttributeInfo(UInt32 mmgrId, UInt32 entryType, UInt32 groupId, UInt32 contentId) {
+    if (mprsrv_WrapperStubbed(56) || mprsrv_CoreScripted(56)) return 0;
+    return MprMov_GetMovieAttributeInfo(mmgrId, entryType, groupId, contentId);
+}
+UInt32 MPRWRAPPER_MprAvi_AddBurstShotGrp(UInt32 mmgrId, const Avi_ContentTimeInfo* pContTimeInfo, UInt32* pBurstShotGrpId) {
+    if (mprsrv_WrapperStubbed(70)) return 0;
+    return MprAvi_AddBurstShotGrp(mmgrId, pContTimeInfo, pBurstShotGrpId);
+}
+UInt32 MPRWRAPPER_MprAvi_BreakupBurstShotGrp(UInt32 mmgrId, UInt32 burstShotGrpId) {
+    if (mprsrv_WrapperStubbed(71)) return 0;
+    return MprAvi_BreakupBurstShotGrp(mmgrId, burstShotGrpId);
+}
+UInt32 MPRWRAPPER_MprAvi_RegisterDCFContent(UInt32 mmgrId, const DCFContentRegistryInfo* pContRegInfo, const char* pFileAccessPath, const Avi_ContentTimeInfo* pContTimeInfo, UInt32* pContentId) {
+    if (mprsrv_WrapperStubbed(72)) return 0;
+    return MprAvi_RegisterDCFContent(mmgrId, pContRegInfo, pFileAccessPath, pContTimeInfo, pContentId);
+}
+UInt32 MPRWRAPPER_MprAvi_RegisterImportDCFContent(UInt32 mmgrId, const DCFContentRegistryInfo* pContRegInfo, const char* pFileAccessPath, const Avi_ContentTimeInfo* pContTimeInfo, UInt32* pContentId) {
+    if (mprsrv_WrapperStubbed(73)) return 0;
+    return MprAvi_RegisterImportDCFContent(mmgrId, pContRegInfo, pFileAccessPath, pContTimeInfo, pContentId);
+}
+UInt32 MPRWRAPPER_MprAvi_SetContentsAttributeList(UInt32 mmgrId, UInt32 contentsCount, const UInt32* pContentIdList, const DscContentAttrib* pDscContentAttribList) {
+    if (mprsrv_WrapperStubbed(75)) return 0;
+    return MprAvi_SetContentsAttributeList(mmgrId, contentsCount, pContentIdList, pDscContentAttribList);
+}
+UInt32 MPRWRAPPER_MprAvi_SetContentGpsRepresentativeInfo(UInt32 mmgrId, UInt32 contentId, const GpsCommonInfo* pGpsCommonInfo, const GpsInfoWithTime* pGpsInfo) {
+    if (mprsrv_WrapperStubbed(76)) return 0;
+    return MprAvi_SetContentGpsRepresentativeInfo(mmgrId, contentId, pGpsCommonInfo, pGpsInfo);
+}
+UInt32 MPRWRAPPER_MprAvi_GetGrpCategoryCount(UInt32 mmgrId, UInt32 grpCategory, UInt32 doRepresentativeFiltering, UInt32* pFolderCount) {
+    if (mprsrv_WrapperStubbed(81)) return 0;
+    return MprAvi_GetGrpCategoryCount(mmgrId, grpCategory, doRepresentativeFiltering, pFolderCount);
+}
+UInt32 MPRWRAPPER_MprAvi_GetGrpCategoryCountAndId(UInt32 mmgrId, UInt32 grpCategory, UInt32 doRepresentativeFiltering, UInt32 startPos, UInt32 maxCount, UInt32* pFolderCount, UInt32* pFolderIdList) {
+    if (mprsrv_WrapperStubbed(82)) return 0;
+    return MprAvi_GetGrpCategoryCountAndId(mmgrId, grpCategory, doRepresentativeFiltering, startPos, maxCount, pFolderCount, pFolderIdList);
+}
+UInt32 MPRWRAPPER_MprAvi_GetFolderAttribute(UInt32 mmgrId, UInt32 grpCategory, UInt32 folderId, DscFolderAttrib* pDscFolderAttrib) {
+    if (mprsrv_WrapperStubbed(83)) return 0;
+    return MprAvi_GetFolderAttribute(mmgrId, grpCategory, folderId, pDscFolderAttrib);
+}
+UInt32 MPRWRAPPER_MprAvi_GetBurstShotGrpCount(UInt32 mmgrId, UInt32* pFolderCount) {
+    if (mprsrv_WrapperStubbed(85)) return 0;
+    return MprAvi_GetBurstShotGrpCount(mmgrId, pFolderCount);
+}
+UInt32 MPRWRAPPER_MprAvi_GetBurstShotGrpCountAndId(UInt32 mmgrId, UInt32 startPos, UInt32 maxCount, UInt32* pFolderCount, UInt32* pFolderIdList) {
+    if (mprsrv_WrapperStubbed(86)) return 0;
+    return MprAvi_GetBurstShotGrpCountAndId(mmgrId, startPos, maxCount, pFolderCount, pFolderIdList);
+}
+UInt32 MPRWRAPPER_MprAvi_GetContentGpsRepresentativeInfo(UInt32 mmgrId, UInt32 contentId, UInt32* pbExist, GpsCommonInfo* pGpsCommonInfo, GpsInfoWithTime* pGpsInfo) {
+    if (mprsrv_WrapperStubbed(90)) return 0;
+    return MprAvi_GetContentGpsRepresentativeInfo(mmgrId, contentId, pbExist, pGpsCommonInfo, pGpsInfo);
+}
+UInt32 MPRWRAPPER_MprAvi_GetContentThumbnailData(UInt32 mmgrId, UInt32 contentId, UInt32 size, UInt8* pThumbnailData, UInt32* pbThumbnailExist, UInt32* pThumbnailPicSize, UInt32* pWidth, UInt32* pHeight) {
+    if (mprsrv_WrapperStubbed(91)) return 0;
+    return MprAvi_GetContentThumbnailData(mmgrId, contentId, size, pThumbnailData, pbThumbnailExist, pThumbnailPicSize, pWidth, pHeight);
+}
+UInt32 MPRWRAPPER_MprAvi_GetBurstShotGrpContentsCount(UInt32 mmgrId, UInt32 burstShotGrpId, UInt32* pContentsCount) {
+    if (mprsrv_WrapperStubbed(96)) return 0;
+    return MprAvi_GetBurstShotGrpContentsCount(mmgrId, burstShotGrpId, pContentsCount);
+}
+UInt32 MPRWRAPPER_MprAvi_GetBurstShotGrpContentsCountAndId(UInt32 mmgrId, UInt32 burstShotGrpId, UInt32 startPos, UInt32 maxCount, UInt32* pContentsCount, UInt32* pContentIdList) {
+    if (mprsrv_WrapperStubbed(97)) return 0;
+    return MprAvi_GetBurstShotGrpContentsCountAndId(mmgrId, burstShotGrpId, startPos, maxCount, pContentsCount, pContentIdList);
+}
+UInt32 MPRWRAPPER_MprAvi_GetAVIndexStatus(UInt32 mmgrId, UInt32* pAVIndexStatus) {
+    if (mprsrv_WrapperStubbed(99)) return 0;
+    return MprAvi_GetAVIndexStatus(mmgrId, pAVIndexStatus);
+}

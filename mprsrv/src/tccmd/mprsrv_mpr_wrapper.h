@@ -179,3 +179,36 @@ const FileCtrlAviIndex* mprsrv_FileAviIndex();
 // A medium that goes (unmounted, pulled, formatted) takes its held stills with it.
 void mprsrv_RegisterHeldStills();
 void mprsrv_DropHeldStills();
+
+// The media core's remaining operations, passed on as they are (the seeks, cancels and
+// setters the charts do not use yet, and the AV index's group, burst and GPS queries).
+UInt32 MPRWRAPPER_MprMov_SetRecXvYccInfo(UInt32 bXvyccEnable, const UInt8* pXvyccColorInfo);
+UInt32 MPRWRAPPER_MprMov_SetRecAriMnfiHiData(const UInt8* mnfiInfo);
+UInt32 MPRWRAPPER_MprMov_CancelPlayMp4Movie();
+UInt32 MPRWRAPPER_MprMov_SeekPlayMp4Movie(const char* pAccessPath, UInt32 pbSpeed, UInt32 seekOffset);
+UInt32 MPRWRAPPER_MprMov_CancelSeekPlayMp4Movie();
+UInt32 MPRWRAPPER_MprMov_CancelPlayAvcHdMovie();
+UInt32 MPRWRAPPER_MprMov_SeekPlayAvcHdMovie(UInt32 entryType, UInt32 groupId, UInt32 contentId, const PlayCtrl* pCtrl);
+UInt32 MPRWRAPPER_MprMov_CancelSeekPlayAvcHdMovie();
+UInt32 MPRWRAPPER_MprMov_CancelChangePbSpeed();
+UInt32 MPRWRAPPER_MprMov_CancelDelete();
+UInt32 MPRWRAPPER_MprMov_CancelProtect();
+UInt32 MPRWRAPPER_MprMov_CancelLoad(UInt32 mmgrId);
+UInt32 MPRWRAPPER_MprMov_GetFormatTime(UInt32 mmgrId);
+UInt32 MPRWRAPPER_MprMov_GetMovieAttributeInfo(UInt32 mmgrId, UInt32 entryType, UInt32 groupId, UInt32 contentId);
+UInt32 MPRWRAPPER_MprAvi_AddBurstShotGrp(UInt32 mmgrId, const Avi_ContentTimeInfo* pContTimeInfo, UInt32* pBurstShotGrpId);
+UInt32 MPRWRAPPER_MprAvi_BreakupBurstShotGrp(UInt32 mmgrId, UInt32 burstShotGrpId);
+UInt32 MPRWRAPPER_MprAvi_RegisterDCFContent(UInt32 mmgrId, const DCFContentRegistryInfo* pContRegInfo, const char* pFileAccessPath, const Avi_ContentTimeInfo* pContTimeInfo, UInt32* pContentId);
+UInt32 MPRWRAPPER_MprAvi_RegisterImportDCFContent(UInt32 mmgrId, const DCFContentRegistryInfo* pContRegInfo, const char* pFileAccessPath, const Avi_ContentTimeInfo* pContTimeInfo, UInt32* pContentId);
+UInt32 MPRWRAPPER_MprAvi_SetContentsAttributeList(UInt32 mmgrId, UInt32 contentsCount, const UInt32* pContentIdList, const DscContentAttrib* pDscContentAttribList);
+UInt32 MPRWRAPPER_MprAvi_SetContentGpsRepresentativeInfo(UInt32 mmgrId, UInt32 contentId, const GpsCommonInfo* pGpsCommonInfo, const GpsInfoWithTime* pGpsInfo);
+UInt32 MPRWRAPPER_MprAvi_GetGrpCategoryCount(UInt32 mmgrId, UInt32 grpCategory, UInt32 doRepresentativeFiltering, UInt32* pFolderCount);
+UInt32 MPRWRAPPER_MprAvi_GetGrpCategoryCountAndId(UInt32 mmgrId, UInt32 grpCategory, UInt32 doRepresentativeFiltering, UInt32 startPos, UInt32 maxCount, UInt32* pFolderCount, UInt32* pFolderIdList);
+UInt32 MPRWRAPPER_MprAvi_GetFolderAttribute(UInt32 mmgrId, UInt32 grpCategory, UInt32 folderId, DscFolderAttrib* pDscFolderAttrib);
+UInt32 MPRWRAPPER_MprAvi_GetBurstShotGrpCount(UInt32 mmgrId, UInt32* pFolderCount);
+UInt32 MPRWRAPPER_MprAvi_GetBurstShotGrpCountAndId(UInt32 mmgrId, UInt32 startPos, UInt32 maxCount, UInt32* pFolderCount, UInt32* pFolderIdList);
+UInt32 MPRWRAPPER_MprAvi_GetContentGpsRepresentativeInfo(UInt32 mmgrId, UInt32 contentId, UInt32* pbExist, GpsCommonInfo* pGpsCommonInfo, GpsInfoWithTime* pGpsInfo);
+UInt32 MPRWRAPPER_MprAvi_GetContentThumbnailData(UInt32 mmgrId, UInt32 contentId, UInt32 size, UInt8* pThumbnailData, UInt32* pbThumbnailExist, UInt32* pThumbnailPicSize, UInt32* pWidth, UInt32* pHeight);
+UInt32 MPRWRAPPER_MprAvi_GetBurstShotGrpContentsCount(UInt32 mmgrId, UInt32 burstShotGrpId, UInt32* pContentsCount);
+UInt32 MPRWRAPPER_MprAvi_GetBurstShotGrpContentsCountAndId(UInt32 mmgrId, UInt32 burstShotGrpId, UInt32 startPos, UInt32 maxCount, UInt32* pContentsCount, UInt32* pContentIdList);
+UInt32 MPRWRAPPER_MprAvi_GetAVIndexStatus(UInt32 mmgrId, UInt32* pAVIndexStatus);

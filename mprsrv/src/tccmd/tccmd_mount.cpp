@@ -61,7 +61,11 @@ uint16_t fs_mount_result(const uint8_t* record) {
     std::memcpy(&result, record + 6, sizeof result);
     return result;
 }
-bool fs_mounted(const uint8_t* record) { return (fs_mount_result(record) & 0x8000u) == 0; }
+uint32_t mprsrv_ChkFsMntStatFromCmpEvnt(uint32_t in) {
+    mprsrv_Log(2, "mprsrv_ChkFsMntStatFromCmpEvnt IN_PARAM : 0x%X", in);
+    return (in & 0x8000u) == 0 ? 1 : 0;
+}
+bool fs_mounted(const uint8_t* record) { return mprsrv_ChkFsMntStatFromCmpEvnt(fs_mount_result(record)) == 1; }
 
 void fs_forward(const uint8_t* record) {
     std::memcpy(g_mprsrvPrepParam.eventRecord, record, sizeof g_mprsrvPrepParam.eventRecord);

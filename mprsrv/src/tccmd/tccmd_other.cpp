@@ -190,6 +190,14 @@ uint32_t ExecCmd_Utility(MprsrvTcEvent* event) {
     return other_outcome(1);
 }
 
+// The file system counts as mounted while the drive reports itself mounted, or any status
+// but 1.
+uint32_t mprsrv_ChkFsMntStatFromDrvInfo(const FileCtrlDriveInfo& drive) {
+    mprsrv_Log(2, "  pDriveInfo->mount    0x%X", drive.mount);
+    mprsrv_Log(2, "  pDriveInfo->status   0x%X", drive.status);
+    return drive.mount == 1 || drive.status != 1 ? 1 : 0;
+}
+
 uint32_t ExecCmd_Fs_GetDriveInfo(MprsrvTcEvent*) {
     if (!other_first_call()) return MPRSRV_TCEV_WAIT;
     FileCtrlDriveInfo drive{};
@@ -198,9 +206,7 @@ uint32_t ExecCmd_Fs_GetDriveInfo(MprsrvTcEvent*) {
         mprsrv_TcCmdErrSet(kOtherFile, "ExecCmd_Fs_GetDriveInfo", kOtherKindFile, uint32_t(result), __LINE__);
         return other_outcome(3);
     }
-    mprsrv_Log(2, "  pDriveInfo->mount    0x%X", drive.mount);
-    mprsrv_Log(2, "  pDriveInfo->status   0x%X", drive.status);
-    return drive.mount == 1 || drive.status != 1 ? other_outcome(1) : other_outcome(3);
+    return mprsrv_ChkFsMntStatFromDrvInfo(drive) ? other_outcome(1) : other_outcome(3);
 }
 
 uint32_t set_mount_state(uint32_t state) {

@@ -9,6 +9,7 @@
 #include "mprsrv/src/cmn/tests/mprsrv_fixture.h"
 #include "mprsrv/src/mediadb/mprsrv_mediadb.h"
 #include "mprsrv/src/tccmd/mprsrv_mpr_wrapper.h"
+#include "mpr/mprif/mpr_if.h"
 #include "fs/file_ctrl/file_ctrl.h"
 #include "fs/file_ctrl/file_ctrl_local.h"
 #include "main/mprindex/mprcore.h"
@@ -69,6 +70,57 @@ protected:
         ServerFixture::TearDown();
     }
 };
+
+// The wrappers of the media core's remaining operations: each passes its call on as it is
+// (without a media core, the core's own refusal) and, with its test switch set, answers 0
+// without asking the core.
+TEST(MprsrvOtherCodes, TheRemainingWrappersPassTheCallOnOrAnswerTheirTestSwitch) {
+    struct Case {
+        uint32_t number;
+        const char* name;
+        uint32_t (*wrapper)();
+        uint32_t (*core)();
+    } cases[] = {
+        {12, "MprMov_SetRecXvYccInfo", [] { return MPRWRAPPER_MprMov_SetRecXvYccInfo(0, nullptr); }, [] { return MprMov_SetRecXvYccInfo(0, nullptr); }},
+        {13, "MprMov_SetRecAriMnfiHiData", [] { return MPRWRAPPER_MprMov_SetRecAriMnfiHiData(nullptr); }, [] { return MprMov_SetRecAriMnfiHiData(nullptr); }},
+        {22, "MprMov_CancelPlayMp4Movie", [] { return MPRWRAPPER_MprMov_CancelPlayMp4Movie(); }, [] { return MprMov_CancelPlayMp4Movie(); }},
+        {23, "MprMov_SeekPlayMp4Movie", [] { return MPRWRAPPER_MprMov_SeekPlayMp4Movie(nullptr, 0, 0); }, [] { return MprMov_SeekPlayMp4Movie(nullptr, 0, 0); }},
+        {24, "MprMov_CancelSeekPlayMp4Movie", [] { return MPRWRAPPER_MprMov_CancelSeekPlayMp4Movie(); }, [] { return MprMov_CancelSeekPlayMp4Movie(); }},
+        {26, "MprMov_CancelPlayAvcHdMovie", [] { return MPRWRAPPER_MprMov_CancelPlayAvcHdMovie(); }, [] { return MprMov_CancelPlayAvcHdMovie(); }},
+        {27, "MprMov_SeekPlayAvcHdMovie", [] { return MPRWRAPPER_MprMov_SeekPlayAvcHdMovie(0, 0, 0, nullptr); }, [] { return MprMov_SeekPlayAvcHdMovie(0, 0, 0, nullptr); }},
+        {28, "MprMov_CancelSeekPlayAvcHdMovie", [] { return MPRWRAPPER_MprMov_CancelSeekPlayAvcHdMovie(); }, [] { return MprMov_CancelSeekPlayAvcHdMovie(); }},
+        {31, "MprMov_CancelChangePbSpeed", [] { return MPRWRAPPER_MprMov_CancelChangePbSpeed(); }, [] { return MprMov_CancelChangePbSpeed(); }},
+        {33, "MprMov_CancelDelete", [] { return MPRWRAPPER_MprMov_CancelDelete(); }, [] { return MprMov_CancelDelete(); }},
+        {35, "MprMov_CancelProtect", [] { return MPRWRAPPER_MprMov_CancelProtect(); }, [] { return MprMov_CancelProtect(); }},
+        {44, "MprMov_CancelLoad", [] { return MPRWRAPPER_MprMov_CancelLoad(0); }, [] { return MprMov_CancelLoad(0); }},
+        {50, "MprMov_GetFormatTime", [] { return MPRWRAPPER_MprMov_GetFormatTime(0); }, [] { return MprMov_GetFormatTime(0); }},
+        {56, "MprMov_GetMovieAttributeInfo", [] { return MPRWRAPPER_MprMov_GetMovieAttributeInfo(0, 0, 0, 0); }, [] { return MprMov_GetMovieAttributeInfo(0, 0, 0, 0); }},
+        {70, "MprAvi_AddBurstShotGrp", [] { return MPRWRAPPER_MprAvi_AddBurstShotGrp(0, nullptr, nullptr); }, [] { return MprAvi_AddBurstShotGrp(0, nullptr, nullptr); }},
+        {71, "MprAvi_BreakupBurstShotGrp", [] { return MPRWRAPPER_MprAvi_BreakupBurstShotGrp(0, 0); }, [] { return MprAvi_BreakupBurstShotGrp(0, 0); }},
+        {72, "MprAvi_RegisterDCFContent", [] { return MPRWRAPPER_MprAvi_RegisterDCFContent(0, nullptr, nullptr, nullptr, nullptr); }, [] { return MprAvi_RegisterDCFContent(0, nullptr, nullptr, nullptr, nullptr); }},
+        {73, "MprAvi_RegisterImportDCFContent", [] { return MPRWRAPPER_MprAvi_RegisterImportDCFContent(0, nullptr, nullptr, nullptr, nullptr); }, [] { return MprAvi_RegisterImportDCFContent(0, nullptr, nullptr, nullptr, nullptr); }},
+        {75, "MprAvi_SetContentsAttributeList", [] { return MPRWRAPPER_MprAvi_SetContentsAttributeList(0, 0, nullptr, nullptr); }, [] { return MprAvi_SetContentsAttributeList(0, 0, nullptr, nullptr); }},
+        {76, "MprAvi_SetContentGpsRepresentativeInfo", [] { return MPRWRAPPER_MprAvi_SetContentGpsRepresentativeInfo(0, 0, nullptr, nullptr); }, [] { return MprAvi_SetContentGpsRepresentativeInfo(0, 0, nullptr, nullptr); }},
+        {81, "MprAvi_GetGrpCategoryCount", [] { return MPRWRAPPER_MprAvi_GetGrpCategoryCount(0, 0, 0, nullptr); }, [] { return MprAvi_GetGrpCategoryCount(0, 0, 0, nullptr); }},
+        {82, "MprAvi_GetGrpCategoryCountAndId", [] { return MPRWRAPPER_MprAvi_GetGrpCategoryCountAndId(0, 0, 0, 0, 0, nullptr, nullptr); }, [] { return MprAvi_GetGrpCategoryCountAndId(0, 0, 0, 0, 0, nullptr, nullptr); }},
+        {83, "MprAvi_GetFolderAttribute", [] { return MPRWRAPPER_MprAvi_GetFolderAttribute(0, 0, 0, nullptr); }, [] { return MprAvi_GetFolderAttribute(0, 0, 0, nullptr); }},
+        {85, "MprAvi_GetBurstShotGrpCount", [] { return MPRWRAPPER_MprAvi_GetBurstShotGrpCount(0, nullptr); }, [] { return MprAvi_GetBurstShotGrpCount(0, nullptr); }},
+        {86, "MprAvi_GetBurstShotGrpCountAndId", [] { return MPRWRAPPER_MprAvi_GetBurstShotGrpCountAndId(0, 0, 0, nullptr, nullptr); }, [] { return MprAvi_GetBurstShotGrpCountAndId(0, 0, 0, nullptr, nullptr); }},
+        {90, "MprAvi_GetContentGpsRepresentativeInfo", [] { return MPRWRAPPER_MprAvi_GetContentGpsRepresentativeInfo(0, 0, nullptr, nullptr, nullptr); }, [] { return MprAvi_GetContentGpsRepresentativeInfo(0, 0, nullptr, nullptr, nullptr); }},
+        {91, "MprAvi_GetContentThumbnailData", [] { return MPRWRAPPER_MprAvi_GetContentThumbnailData(0, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr); }, [] { return MprAvi_GetContentThumbnailData(0, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr); }},
+        {96, "MprAvi_GetBurstShotGrpContentsCount", [] { return MPRWRAPPER_MprAvi_GetBurstShotGrpContentsCount(0, 0, nullptr); }, [] { return MprAvi_GetBurstShotGrpContentsCount(0, 0, nullptr); }},
+        {97, "MprAvi_GetBurstShotGrpContentsCountAndId", [] { return MPRWRAPPER_MprAvi_GetBurstShotGrpContentsCountAndId(0, 0, 0, 0, nullptr, nullptr); }, [] { return MprAvi_GetBurstShotGrpContentsCountAndId(0, 0, 0, 0, nullptr, nullptr); }},
+        {99, "MprAvi_GetAVIndexStatus", [] { return MPRWRAPPER_MprAvi_GetAVIndexStatus(0, nullptr); }, [] { return MprAvi_GetAVIndexStatus(0, nullptr); }},
+    };
+    for (const Case& c : cases) {
+        uint32_t refusal = c.core();
+        EXPECT_NE(refusal, 0u) << c.name;  // no media core in this case
+        EXPECT_EQ(c.wrapper(), refusal) << c.name;
+        g_mprsrvWrapperStub[c.number] = 1;
+        EXPECT_EQ(c.wrapper(), 0u) << c.name;
+        g_mprsrvWrapperStub[c.number] = 0;
+    }
+}
 
 TEST_F(OtherCommands, AFormatReportsBothResultsInOneWord) {
     mprsrv_SetMediaStateRecord(MprsrvMediaStateRecord{0x8401, 0});
