@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "app/core/app/app.h"
@@ -25,6 +26,7 @@
 
 namespace play_arev_test {
 
+constexpr uint32_t kAppTransition = 5503;  // the application's change of screens, to the top
 constexpr uint32_t kErrorDialogStart = 8309, kDialogFinish = 8312, kChgStateStart = 8308, kPlayTopStart = 8100;
 constexpr uint16_t kNoCardDialog = 261;  // "No memory card." of the playback dialogs
 
@@ -1149,6 +1151,59 @@ TEST_F(DialogScreenKeys, TheLeavingControlsTakeTheDialogWithThem) {
     entering(7807);
     EXPECT_TRUE(has(on(4182), QVT_PLAY_DIALOG_START));
     EXPECT_FALSE(has(entering(7812), 4635u)) << "the redraw blanks the plane";
+}
+
+// On the zoom-not-possible dialog (7806) the remote's slideshow key and the TV's play keys take
+// the dialog away and enter playback again for the slideshow (entry 27): the transition's
+// event goes to the top, and the dialog screen asks for no change of its own after it. The
+// slideshow key does nothing while pictures are chosen for printing.
+TEST_F(DialogScreenKeys, TheSlideshowKeysOnTheZoomDialogStartTheSlideshow) {
+    struct Case {
+        uint32_t event, selection;
+        bool starts;
+    } const cases[] = {
+        {QVT_KEY_RMCN_SLIDESHOW, PLAY_SEL_NONE, true}, {3766, PLAY_SEL_NONE, true}, {3776, PLAY_SEL_NONE, true},
+        {QVT_KEY_RMCN_SLIDESHOW, PLAY_SEL_PRINT, false}, {3766, PLAY_SEL_PRINT, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.event << ", selection " << c.selection);
+        evth_SetListener(evth_PlayListener);
+        play_SetDlgKind(6);
+        ASSERT_EQ(evth_play_select_SetMode(c.selection), 0);
+        entering(7806);
+        play_SetChgStateType(0);
+        const int32_t entry_before = APP_GetTransInfoPlay();
+        dlg_EraseRequest(9);  // a mark to see whether the dialog's own erase follows
+        std::vector<uint32_t> events = on(c.event);
+        EXPECT_EQ(dlg_GetLastEraseType() != 9, c.starts);
+        EXPECT_EQ(APP_GetTransInfoPlay(), c.starts ? 27 : entry_before);
+        EXPECT_EQ(has(events, kAppTransition), c.starts);
+        EXPECT_FALSE(has(events, kChgStateStart));
+        evth_play_select_Reset();
+    }
+    evth_SetListener(evth_PlayListener);
+}
+
+// The invalid-operation guide's screen (7809) ends with its own timer's time-out and opens the
+// playback top; the time-out of an older timer is ignored.
+TEST_F(DialogScreenKeys, TheInvalidGuidesTimeOutOpensThePlaybackTop) {
+    ASSERT_EQ(APP_SetInvalidityDlgTimer(), 0);
+    const uint8_t sequence = APP_GetInvalidityDlgTimerSeq();
+    for (bool current : {false, true}) {
+        SCOPED_TRACE(current);
+        entering(7809);
+        play_SetChgStateType(0);
+        dlg_EraseRequest(9);
+        std::memset(APP_CurrentEventData, 0, sizeof APP_CurrentEventData);
+        APP_CurrentEventData[0] = static_cast<uint8_t>(current ? sequence : sequence - 1);
+        std::vector<uint32_t> events = on(4220);
+        EXPECT_EQ(dlg_GetLastEraseType() != 9, current);
+        EXPECT_EQ(has(events, kChgStateStart), current);
+        EXPECT_EQ(play_GetChgStateType(), current ? 24u : 0u);
+    }
+    std::memset(APP_CurrentEventData, 0, sizeof APP_CurrentEventData);
+    APP_KillInvalidityDlgTimer();
+    APP_SetInvalidityType(0);
 }
 
 // While the plane is blanked before the dialog (7812) a leaving control waits for the blanking:
