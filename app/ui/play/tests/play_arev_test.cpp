@@ -105,6 +105,19 @@ TEST_F(ReviewDialog, TheDialogsOtherKeysCloseItAndDoWhatTheyDoInTheReview) {
     }
 }
 
+// The single image's confirm dialog (its three families) ends on its yes with the picture
+// drawn again where the dialog was, and no move is left for the file step that follows.
+TEST_F(ReviewDialog, TheSingleImagesConfirmDialogEndsWithThePictureDrawnAgain) {
+    for (uint32_t state : {7410u, 7430u, 7450u}) {
+        SCOPED_TRACE(state);
+        app_PlayMng_SetMcrState(PLAY_MCR_ONE);
+        entering(state);
+        play_SetOneFrameMove(1);
+        EXPECT_TRUE(has(on(QVT_DLG_YES), QVT_REDRAW_START));
+    }
+    play_SetOneFrameMove(0);
+}
+
 TEST_F(ReviewDialog, TheReviewsTimeEndsTheDialogInShooting) {
     APP_SetMountType(1);
     // The review's top, its steps, then the idle state starts the review's time.
