@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "app/core/app/tests/app_fixture.h"
 #include "app/core/cmn.h"
 #include "app/evnt/evnt_mgr.h"
+#include "app/extif/extif_ops.h"
 #include "app/ui/dlg.h"
 #include "app/ui/play/play.h"
 #include "app/ui/play/play_family.h"
@@ -116,6 +118,48 @@ TEST_F(ReviewDialog, TheSingleImagesConfirmDialogEndsWithThePictureDrawnAgain) {
         EXPECT_TRUE(has(on(QVT_DLG_YES), QVT_REDRAW_START));
     }
     play_SetOneFrameMove(0);
+}
+
+// The plane's second black covers the output's whole picture (the video outputs' 720 lines
+// wide pictures too); the first black keeps the drawing size of the output.
+TEST_F(ReviewDialog, TheSecondBlackFillsTheWholePictureOfTheOutput) {
+    ASSERT_NE(EXTIF_DRAW_GetCacheHeader(), nullptr);
+    struct Row {
+        uint8_t kind;
+        uint16_t first[2], whole[2];
+    };
+    const Row rows[] = {
+        {0, {640, 480}, {640, 480}},   {1, {640, 480}, {720, 576}},   {2, {1920, 1080}, {1920, 1080}},
+        {3, {640, 480}, {720, 480}},   {4, {1920, 1080}, {1920, 1080}},
+    };
+    // The destination rectangle the fill's record carries: {full width, full height, x, y,
+    // width, height}, 16 bits each.
+    auto filled = [](uint32_t type) {
+        play_PaintYuv(type);
+        uint16_t r[6];
+        std::memcpy(r, static_cast<const uint8_t*>(EXTIF_DRAW_GetCacheHeader()) + 776, sizeof r);
+        return std::array<uint16_t, 4>{r[0], r[1], r[4], r[5]};
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(int(r.kind));
+        APP_SetOutputSignalType(r.kind);
+        uint16_t w = 7, h = 7;
+        EXPECT_EQ(play_GetOutputSizeFull(&w, &h), r.kind);
+        EXPECT_EQ(w, r.whole[0]);
+        EXPECT_EQ(h, r.whole[1]);
+        const std::array<uint16_t, 4> first{r.first[0], r.first[1], r.first[0], r.first[1]};
+        const std::array<uint16_t, 4> whole{r.whole[0], r.whole[1], r.whole[0], r.whole[1]};
+        EXPECT_EQ(filled(0), first);
+        EXPECT_EQ(filled(2), first);
+        EXPECT_EQ(filled(1), whole);
+        EXPECT_EQ(filled(3), whole);
+    }
+    APP_SetOutputSignalType(5);
+    uint16_t w = 7, h = 7;
+    EXPECT_EQ(play_GetOutputSizeFull(&w, &h), 5u);
+    EXPECT_EQ(w, 7u) << "another kind leaves the size alone";
+    EXPECT_EQ(h, 7u);
+    APP_SetOutputSignalType(0);
 }
 
 TEST_F(ReviewDialog, TheReviewsTimeEndsTheDialogInShooting) {
