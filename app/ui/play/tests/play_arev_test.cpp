@@ -785,6 +785,48 @@ TEST_F(IndexZoomKey, TheZoomOpensOverTheIndexAndGoesBackToIt) {
     EXPECT_EQ(play_GetChgStateType(), 15u);
 }
 
+// An HDMI request while a key's change waits for the index's drawing to be cancelled changes
+// nothing: the change goes on at the cancel's end (the next screen draws for the new output).
+TEST_F(IndexZoomKey, AnHdmiRequestWhileAChangeWaitsKeepsTheChange) {
+    APP_SetMountType(1);
+    entering(7211);
+    for (uint32_t hdmi : {4181u, 4182u}) {
+        SCOPED_TRACE(hdmi);
+        app_PlayMng_SetMcrState(PLAY_MCR_IDX);
+        app_PlayModelIdx_SetTabFocus(0);
+        ASSERT_EQ(evth_play_select_SetMode(PLAY_SEL_NONE), 0);
+        entering(7463);
+        play_SetChgStateType(0);
+        ASSERT_TRUE(has(on(QVT_KEY_AEL_ON), QVT_WAIT_FINISH));
+        entering(7466);
+        std::vector<uint32_t> events = on(hdmi);
+        EXPECT_FALSE(has(events, QVT_VIEW_PROC_CANCEL)) << "no redraw replaces the waiting change";
+        EXPECT_FALSE(has(events, kChgStateStart));
+        on(QVT_DRAW_FINISH);  // the cancelled drawing's end
+        EXPECT_EQ(play_GetChgStateType(), 16u);
+        play_SetChgStateType(0);
+    }
+}
+
+// An HDMI request while a delete's progress runs, in the index and in the folder jump, leaves
+// the progress where it is: the operation's answer still comes to it, and the page is drawn
+// again once the operation has ended.
+TEST_F(IndexZoomKey, AnHdmiRequestDuringAProgressLeavesTheProgress) {
+    APP_SetMountType(1);
+    for (uint32_t progress : {7467u, 7487u, 7507u, 7707u}) {
+        for (uint32_t hdmi : {4181u, 4182u}) {
+            SCOPED_TRACE(testing::Message() << progress << ", " << hdmi);
+            entering(progress);
+            std::vector<uint32_t> events = on(hdmi);
+            EXPECT_FALSE(has(events, QVT_REDRAW_START));
+            EXPECT_FALSE(has(events, QVT_FILE_PROC_START));
+            EXPECT_FALSE(has(events, kChgStateStart));
+        }
+    }
+    dlg_EraseRequest(1);
+    EVNT_STAT_SetAppStatus(32, 0, "play_arev_test", __LINE__);  // the progress's own status bit
+}
+
 // An external flash fitted or taken off while a picture is played reaches the screens as the
 // recording key (the common table's 3901 marked as the flash's), which leaves playback neither
 // from an idle screen nor once a busy one has stopped; the recording key itself leaves.
