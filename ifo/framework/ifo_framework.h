@@ -140,6 +140,16 @@ public:
     // The instance kind of a registered instance, 0 when it is not in the list.
     static UInt32 GetInstanceKind(UInt32 listKind, const void* instance);
     static UInt32 GetInstanceCount(UInt32 listKind);
+    // The display name of a registered instance's kind, "Unknown instance" when it is not in
+    // the list (or its kind has no name).
+    static const char* GetInstanceKindName(UInt32 listKind, const void* instance);
+    // The walk of one list in registration order, the current mark left where it is: the
+    // head's and the tail's instance, and the neighbours of a registered instance; null for
+    // an empty or unknown list, at either end, and for an instance that is not in the list.
+    static void* GetFirst(UInt32 listKind);
+    static void* GetLast(UInt32 listKind);
+    static void* GetPrev(UInt32 listKind, const void* instance);
+    static void* GetNext(UInt32 listKind, const void* instance);
     // The n-th (from 1) instance becomes current; null (the mark stays) for 0 or past the end.
     static void* SelectByNumber(UInt32 listKind, UInt32 n);
     // Runs `use` on the current instance under the registry's lock, so that the instance

@@ -247,6 +247,38 @@ UInt32 InsList::GetInstanceCount(UInt32 listKind) {
     return list != nullptr ? static_cast<UInt32>(list->nodes.size()) : 0;
 }
 
+const char* InsList::GetInstanceKindName(UInt32 listKind, const void* instance) {
+    InsHold hold;
+    InsKindList* list = ins_find_list(listKind);
+    const long at = list != nullptr ? ins_find_node(*list, instance) : -1;
+    return at < 0 ? "Unknown instance" : GetKindName(list->nodes[static_cast<size_t>(at)].kind);
+}
+
+namespace {
+
+// The instance `step` places away from `instance` (0: the head, -1 from nothing: the tail).
+void* ins_walk(UInt32 listKind, const void* instance, long step) {
+    InsHold hold;
+    InsKindList* list = ins_find_list(listKind);
+    if (list == nullptr || list->nodes.empty()) return nullptr;
+    const long count = static_cast<long>(list->nodes.size());
+    long at = instance == nullptr ? (step < 0 ? count : -1) : ins_find_node(*list, instance);
+    if (instance != nullptr && at < 0) return nullptr;
+    at += step;
+    return at >= 0 && at < count ? list->nodes[static_cast<size_t>(at)].instance : nullptr;
+}
+
+}  // namespace
+
+void* InsList::GetFirst(UInt32 listKind) { return ins_walk(listKind, nullptr, 1); }
+void* InsList::GetLast(UInt32 listKind) { return ins_walk(listKind, nullptr, -1); }
+void* InsList::GetPrev(UInt32 listKind, const void* instance) {
+    return instance == nullptr ? nullptr : ins_walk(listKind, instance, -1);
+}
+void* InsList::GetNext(UInt32 listKind, const void* instance) {
+    return instance == nullptr ? nullptr : ins_walk(listKind, instance, 1);
+}
+
 void* InsList::SelectByNumber(UInt32 listKind, UInt32 n) {
     InsHold hold;
     InsKindList* list = ins_find_list(listKind);

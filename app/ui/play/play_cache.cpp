@@ -288,6 +288,19 @@ uint32_t play_GetOutputSize(uint16_t* width, uint16_t* height) {
     return kind;
 }
 
+uint32_t play_GetOutputSizeFull(uint16_t* width, uint16_t* height) {
+    struct Size {
+        uint16_t width, height;
+    };
+    static constexpr Size kSizes[] = {{640, 480}, {720, 576}, {1920, 1080}, {720, 480}, {1920, 1080}};
+    uint32_t kind = APP_GetOutputSignalType();
+    if (kind < sizeof kSizes / sizeof kSizes[0]) {
+        *width = kSizes[kind].width;
+        *height = kSizes[kind].height;
+    }
+    return kind;
+}
+
 // ---- the YUV plane ---------------------------------------------------------------------------------
 
 int32_t play_PaintYuv(uint32_t type) {
@@ -295,7 +308,7 @@ int32_t play_PaintYuv(uint32_t type) {
     // A view that clears the plane takes the single image's information away with it.
     if (type <= 1) view_HideOSD_OneFrame();
     uint16_t width = 640, height = 480;
-    uint32_t kind = play_GetOutputSize(&width, &height);
+    uint32_t kind = type == 1 || type == 3 ? play_GetOutputSizeFull(&width, &height) : play_GetOutputSize(&width, &height);
     const DrawOsdYuvRect rect{0, 0, width, height, width, height};
     uint32_t colour = type == 0 || type == 2 ? 0x808000 : 0x808003;
     DrawOsdPaintReq req{1, 0, kind != 0 ? 2u : 1u, &rect, &rect, colour, type <= 1 ? fill_black_done : fill_black2_done};

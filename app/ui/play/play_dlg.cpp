@@ -398,12 +398,31 @@ int32_t unable_zoom_play(const EvthContext* ctx) {
 }
 constexpr uint32_t QVT_KEY_VG_AEL_ON = 3611;
 constexpr uint32_t QVT_KEY_RMCN_JS_CENTER = 3715;
+// The remote's slideshow key and the TV's play keys start the slideshow from the dialog: the
+// playback is entered again for it (entry 27). That transition hands the events to the top
+// at once, which opens the slideshow; only when it is refused is the playback top opened
+// here, so that the screen does not stay without its dialog. The slideshow key does nothing
+// while pictures are chosen for printing.
+constexpr uint32_t QVT_KEY_CEC_RMCN_PLAY = 3766;
+constexpr uint32_t QVT_KEY_CEC_RMCN_PLAY_FORWARD = 3776;
+constexpr int32_t kPlayEntrySlideshow = 27;
+int32_t slideshow_from_dialog(const EvthContext* ctx) {
+    evth_play_dlg_dialogHide();
+    if (APP_TransToPlay(kPlayEntrySlideshow) == 0) return 0;
+    return evth_play_cmn_GoChgStateProc(ctx, 24);
+}
+int32_t push_slideshow_dlg(const EvthContext* ctx) {
+    if (play_IsPrintSelecting()) return 0;
+    return slideshow_from_dialog(ctx);
+}
 const EvthHandlerRow kUnableZoomRows[] = {
     {QVT_DLG_TIMEOUT, unable_zoom_back},        {QVT_KEY_SET, unable_zoom_back},
     {QVT_KEY_AEL_ON, unable_zoom_back},         {QVT_KEY_VG_AEL_ON, unable_zoom_back},
     {QVT_KEY_RMCN_ZOOMIN_ON, unable_zoom_back}, {QVT_KEY_RMCN_ZOOMIN_REP, unable_zoom_back},
     {QVT_KEY_RMCN_JS_CENTER, unable_zoom_back}, {QVT_KEY_PLAY, unable_zoom_play},
     {4181, goplaytop_dlg},                      {4182, goplaytop_dlg},
+    {QVT_KEY_RMCN_SLIDESHOW, push_slideshow_dlg}, {QVT_KEY_CEC_RMCN_PLAY, slideshow_from_dialog},
+    {QVT_KEY_CEC_RMCN_PLAY_FORWARD, slideshow_from_dialog},
 };
 const EvthHandlerTable kDialogUnableZoom = evth_Table(kUnableZoomRows, &kDialogChained);
 // The start of a mount: the no-card dialog and the cancel form of the unusable medium's leave
@@ -414,7 +433,16 @@ int32_t inv_exec(const EvthContext* ctx) {
     APP_SetInvalidityType(0);
     return hide_then(ctx, 24);
 }
-const EvthHandlerRow kInvMountRows[] = {{4023, drv_mount}, {QVT_DLG_YES, inv_exec}, {4181, goplaytop_dlg}, {4182, goplaytop_dlg}};
+// The guide's own timer ran out: the guide goes and the playback top opens again. A time-out
+// of an older timer (its sequence number in the event's first byte) is late and ignored.
+constexpr uint32_t QVT_INV_DLG_TIMEOUT = 4220;
+int32_t inv_timeout(const EvthContext* ctx) {
+    if (ctx == nullptr || ctx->event_data == nullptr || ctx->event_data[0] != APP_GetInvalidityDlgTimerSeq()) return 0;
+    return hide_then(ctx, 24);
+}
+const EvthHandlerRow kInvMountRows[] = {{4023, drv_mount},         {QVT_DLG_YES, inv_exec},
+                                        {4181, goplaytop_dlg},     {4182, goplaytop_dlg},
+                                        {QVT_INV_DLG_TIMEOUT, inv_timeout}};
 const EvthHandlerTable kDialogMountStart = evth_Table(kMountStartRows, &kDialogChained);
 // "No images." closes itself after its time like every short message; on the empty card's
 // screen it is all there is to see, so it is shown again until a key leaves the screen.

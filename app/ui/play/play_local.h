@@ -240,12 +240,17 @@ int32_t play_GetSize32Kind(uint32_t width, uint32_t height, uint32_t* out);
 int32_t play_GetSize169Kind(uint32_t width, uint32_t height, uint32_t* out);
 // 640 x 480 on the panel, 1920 x 1080 for output kinds 2 and 4; the kind.
 uint32_t play_GetOutputSize(uint16_t* width, uint16_t* height);
+// The whole picture of the output: 640 x 480 on the panel (kind 0), 720 x 576 and 720 x 480 on
+// the two video outputs (kinds 1 and 3), 1920 x 1080 on HDMI (2 and 4); another kind leaves
+// the size alone. The kind.
+uint32_t play_GetOutputSizeFull(uint16_t* width, uint16_t* height);
 
 // A layout rectangle of the 640 x 480 screen on output kind `kind`: the 1080-line outputs
 // (2, 4) take x and width by 3, y and height by 9 / 4; the others copy it.
 void play_ScaleLayoutRect(const uint16_t in[4], uint32_t kind, uint16_t out[4]);
 
-// The YUV plane: fill with black (types 0, 2) or the second black (1, 3); show (kind 0) or
+// The YUV plane: fill with black (types 0, 2) or the second black (1, 3), the second over the
+// output's whole picture (play_GetOutputSizeFull); show (kind 0) or
 // hide (kind 1). Their completions answer the running view request with the private events
 // 3 (fill types 0, 1), 5 (fill types 2, 3), 8 (show) and 6 (hide). 0 asked, 1 refused.
 int32_t play_PaintYuv(uint32_t type);

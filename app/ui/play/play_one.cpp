@@ -439,7 +439,16 @@ const EvthHandlerRow kViewRows_one[] = {
 const EvthHandlerRow kCancelRows_one[] = {{EVTH_EVENT_STATE_ENTRY, draw_cancel_entry_one},
                                           {QVT_DRAW_FINISH, draw_cancel_done_one}};
 
+// The confirm dialog's yes over the single image: no move is left for the next file step,
+// and the picture is drawn again where the dialog was.
+int32_t cert_exit_one(const EvthContext* ctx) {
+    s_one.move = 0;
+    return evth_play_dialog_Exit_certDlg(ctx);
+}
+const EvthHandlerRow kCertRows_one[] = {{QVT_DLG_YES, cert_exit_one}};
+
 const EvthHandlerTable kDetail = evth_Table(kDetailRows);
+const EvthHandlerTable kCert_one = evth_Table(kCertRows_one, &play_FamCertDlg);
 const EvthHandlerTable kIdle_one = evth_Table(kIdleRows_one, &play_CmnIdleTbl);
 const EvthHandlerTable kFile_one = evth_Table(kFileRows_one, &play_FamBusy);
 const EvthHandlerTable kView_one = evth_Table(kViewRows_one, &play_FamBusy);
@@ -454,7 +463,7 @@ const EvthHandlerTable kCancel_one = evth_Table(kCancelRows_one, &play_FamBusy);
     {B, &kIdle_one}, {B + 1, &kFile_one}, {B + 2, &kView_one}, {B + 3, &kCancel_one},                   \
         {B + 4, &play_FamChgState}, {B + 5, &play_FamWaitFinish},                                        \
         {B + 6, &play_FamProgress}, {B + 7, &play_FamProgressCancel}, {B + 8, &play_FamErrorDlg},          \
-        {B + 9, &play_FamCertDlg}, {B + 10, &play_FamSelectDlg}, {B + 11, &play_FamYuvFill}
+        {B + 9, &kCert_one}, {B + 10, &play_FamSelectDlg}, {B + 11, &play_FamYuvFill}
 const EvthStateRow play_OneStates[] = {
     {7202, &kDetail}, {7203, &kDetail}, {7204, &kDetail},
     PLAY_ONE_FAMILY(7401), PLAY_ONE_FAMILY(7421), PLAY_ONE_FAMILY(7441),

@@ -544,7 +544,9 @@ int32_t evth_play_panorama_paused_report(const EvthContext* ctx) {
 // Right and left while paused: the next or previous picture, shown in the single image.
 int32_t pano_step_to(int32_t offset) {
     APP_SetBeep(pano_cur_state() == kPanoPaused ? 22 : 21, offset > 0 ? 7 : 6);
-    if (pano_is_3d()) return 0;  // the 3D view's search is not built
+    // A 3D picture's scroll steps to no neighbour: the next 3D picture is the 3D view's to
+    // find (its own search), once the scroll has returned to it.
+    if (pano_is_3d()) return 0;
     return evth_AssignPlayObject(offset) != 0 ? 1 : 0;
 }
 int32_t pano_key_next(const EvthContext*) { return pano_step_to(+1); }

@@ -13,6 +13,7 @@
 #include "app/core/app/app_view.h"
 #include "app/core/cmn.h"
 #include "app/evnt/evnt_mgr.h"
+#include "app/mode/mode_ctrl.h"
 #include "app/stg/stg.h"
 #include "app/sys/sys_info.h"
 #include "app/sys/sys_rtc.h"
@@ -35,6 +36,7 @@ struct RecState {
     uint8_t disp[2];
     uint8_t info[2 * APP_REC_INFO_PART_SIZE];
     int32_t exposure_selector;
+    uint8_t muted;  // the recording's mute asked of mode control (1) or its end (0)
 };
 RecState s_rec;
 // The still mode a movie recording took the mode dial's setting from (0 none). The dial's own
@@ -377,6 +379,22 @@ int32_t app_Rec_JudgeKeyRow(int32_t row) {
 
 void app_Cwb_SetFlag(uint8_t value) { s_rec.cwb_flag = value; }
 uint8_t app_Cwb_GetFlag() { return s_rec.cwb_flag; }
+
+namespace {
+constexpr uint32_t kRecMuteOn = 23, kRecMuteOff = 22;  // mode control's display-mute requests
+
+int32_t request_rec_mute(uint8_t muted) {
+    if (s_rec.muted == muted) return 0;
+    ModeMuteReq request{muted != 0 ? kRecMuteOn : kRecMuteOff, noop_cb};
+    if (MODE_CTRL_ReqDispMute(&request) != 0) return 1;
+    s_rec.muted = muted;
+    return 0;
+}
+}  // namespace
+
+int32_t app_Rec_ReqMute() { return request_rec_mute(1); }
+int32_t app_Rec_ReqUnmute() { return request_rec_mute(0); }
+uint8_t app_Rec_IsMuted() { return s_rec.muted; }
 
 void app_Rec_InitAtBoot() {
     s_model.before_ovf_lv_sw = 0;

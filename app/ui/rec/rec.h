@@ -100,6 +100,14 @@ int32_t app_Rec_ResetDispDefaults();
 // view is back at its centre.
 void app_Rec_InitAtBoot();
 
+// The recording's own mute of the display: mode control's display mute (request 23) and its
+// end (request 22), with no answer waited for. A request for the state already asked is not
+// sent again; 1 when mode control refuses it (the state then stays as it was).
+int32_t app_Rec_ReqMute();
+int32_t app_Rec_ReqUnmute();
+// 1 while the recording's mute is asked for.
+uint8_t app_Rec_IsMuted();
+
 // The capture-information record's parts for the debug monitor's dump.
 constexpr uint32_t APP_REC_INFO_PART_SIZE = 16;
 void APP_CopyRecInfoHead(uint8_t* destination);

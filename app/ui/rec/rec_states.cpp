@@ -988,8 +988,10 @@ void to_power_off() {
     APP_SetTopNextAppType(0);
     APP_TransToPowerOff();
 }
-// The auto review after a capture: the top module takes over with next application type 2.
+// The auto review after a capture: the recording's mute ends, and the top module takes over
+// with next application type 2.
 void to_auto_review(const EvthContext* ctx) {
+    if (app_Rec_ReqUnmute() != 0) rec_line("auto review unmute refused", 0);
     view_rec_cmn_OsdClear();
     APP_SetTopNextAppType(2);
     APP_SetTransInfoPlay(1);

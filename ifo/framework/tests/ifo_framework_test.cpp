@@ -132,3 +132,45 @@ TEST(IfoFramework, InstanceListsKeepTheirCurrentInstance) {
     InsList::LsCommand(kKind + 1, 1, argv);
     EXPECT_NE(testing::internal::GetCapturedStdout().find("not exist instance list."), std::string::npos);
 }
+
+TEST(IfoFramework, AListIsWalkedInRegistrationOrderWithoutMovingItsMark) {
+    static UInt32 s_runs = 0;
+    const UInt32 kKind = 0x7f01 + 2 * s_runs++;
+    int a = 0, b = 0, c = 0, stranger = 0;
+    EXPECT_EQ(InsList::GetFirst(kKind), nullptr) << "no list";
+    InsList::AddInstanceList(kKind);
+    EXPECT_EQ(InsList::GetFirst(kKind), nullptr) << "an empty list";
+    EXPECT_EQ(InsList::GetLast(kKind), nullptr);
+    InsList::AddInstance(kKind, &a, 0x30002, "a");
+    InsList::AddInstance(kKind, &b, 0x30005, "b");
+    InsList::AddInstance(kKind, &c, 0x7777, "c");
+    InsList::SelectByNumber(kKind, 2);
+    struct Row {
+        const void* from;
+        void* prev;
+        void* next;
+        const char* kind;
+    };
+    const Row rows[] = {
+        {&a, nullptr, &b, "HDD"},
+        {&b, &a, &c, "BD"},
+        {&c, &b, nullptr, "Unknown instance"},
+        {&stranger, nullptr, nullptr, "Unknown instance"},
+        {nullptr, nullptr, nullptr, "Unknown instance"},
+    };
+    for (const Row& r : rows) {
+        EXPECT_EQ(InsList::GetPrev(kKind, r.from), r.prev) << r.kind;
+        EXPECT_EQ(InsList::GetNext(kKind, r.from), r.next) << r.kind;
+        EXPECT_STREQ(InsList::GetInstanceKindName(kKind, r.from), r.kind);
+    }
+    EXPECT_EQ(InsList::GetFirst(kKind), &a);
+    EXPECT_EQ(InsList::GetLast(kKind), &c);
+    EXPECT_EQ(InsList::GetCurrentInstance(kKind), &b) << "the walk leaves the mark";
+    EXPECT_STREQ(InsList::GetInstanceKindName(kKind + 1, &a), "Unknown instance") << "another list";
+    InsList::DeleteInstance(kKind, &a);
+    EXPECT_EQ(InsList::GetFirst(kKind), &b);
+    EXPECT_EQ(InsList::GetPrev(kKind, &b), nullptr);
+    InsList::DeleteInstance(kKind, &b);
+    InsList::DeleteInstance(kKind, &c);
+    EXPECT_EQ(InsList::GetLast(kKind), nullptr);
+}

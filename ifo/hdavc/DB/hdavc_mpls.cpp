@@ -105,6 +105,33 @@ UInt32 hdAvcIfo_Mpls::SetUOMask(const UInt8* flags) {
     return 0;
 }
 
+UInt32 hdAvcIfo_Mpls::GetPlayListMarkHeader(PlayListMarkHeader* header) const {
+    if (header == nullptr) return kBadArgument;
+    header->length = hdAvcIfo_PlayListMark::GetLength(mp_marks->GetCount());
+    header->number_of_PlayList_marks = static_cast<UInt16>(mp_marks->GetCount());
+    header->number_of_entry_marks = static_cast<UInt16>(mp_marks->GetEntryMarkCount());
+    return 0;
+}
+
+UInt32 hdAvcIfo_Mpls::SetPlayListHeader(const hdAvcIfo_PlayList::HeaderRecord* header) {
+    if (header == nullptr) return kBadArgument;
+    hdAvcIfo_PlayList::HeaderRecord held{};
+    mp_playList->GetHeader(&held);
+    if (header->number_of_PlayItems != held.number_of_PlayItems || header->number_of_SubPaths != held.number_of_SubPaths ||
+        header->length != mp_playList->CalcLength())
+        return kBadArgument;
+    return 0;
+}
+
+UInt32 hdAvcIfo_Mpls::SetPlayListMarkHeader(const PlayListMarkHeader* header) {
+    PlayListMarkHeader held{};
+    if (header == nullptr || GetPlayListMarkHeader(&held) != 0) return kBadArgument;
+    if (header->length != held.length || header->number_of_PlayList_marks != held.number_of_PlayList_marks ||
+        header->number_of_entry_marks != held.number_of_entry_marks)
+        return kBadArgument;
+    return 0;
+}
+
 UInt32 hdAvcIfo_Mpls::GetPlayListMarkStartAddress() { return kPlayListStart + mp_playList->GetSize(); }
 UInt32 hdAvcIfo_Mpls::GetExtensionDataStartAddress() { return GetPlayListMarkStartAddress() + mp_marks->GetSize(); }
 

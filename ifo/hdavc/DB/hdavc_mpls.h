@@ -49,6 +49,13 @@ struct PlayItemDescExt {
     UInt8 reservedBits;  // the 7 bits after the random access flag
 };
 
+// The PlayListMark block's header: its length and its two counts.
+struct PlayListMarkHeader {
+    UInt32 length;
+    UInt16 number_of_PlayList_marks;
+    UInt16 number_of_entry_marks;
+};
+
 // A mark as added: position, type and the record date-time of its extension record.
 struct PlayListMarkDesc {
     UInt32 timeStamp;
@@ -150,6 +157,14 @@ public:
 
     // Marks.
     UInt32 GetMarkCount() const { return mp_marks->GetCount(); }
+    // The PlayListMark header as the marks stand; null: 0xa0810001.
+    UInt32 GetPlayListMarkHeader(PlayListMarkHeader* header) const;
+    // The PlayList and PlayListMark headers given back: taken only as the items, sub paths and
+    // marks they describe stand (equal counts, and the length those give), else 0xa0810001
+    // and nothing changes. The lengths and counts follow from the tables themselves; a header
+    // that disagreed with them would write a file that no reader can walk.
+    UInt32 SetPlayListHeader(const hdAvcIfo_PlayList::HeaderRecord* header);
+    UInt32 SetPlayListMarkHeader(const PlayListMarkHeader* header);
     UInt32 AddPlayListMark(UInt32* index, const PlayListMarkDesc* desc, const PlayListMarkDescExt* ext = nullptr);
     UInt32 GetPlayListMark(UInt32 n, PlayListMarkDesc* desc, PlayListMarkDescExt* ext = nullptr) const;
     UInt32 InsPlayListMark(UInt32 n, const PlayListMarkDesc* desc, const PlayListMarkDescExt* ext = nullptr);

@@ -12,6 +12,7 @@
 #include "ifo/hdavc/CMN/hdavc_log.h"
 #include "ifo/hdavc/CMN/hdavc_util.h"
 #include "ifo/hdavc/DB/hdavc_clpi.h"
+#include "sim/testkit/testkit.h"
 
 namespace hdavc_model_test {
 
@@ -59,8 +60,10 @@ struct HdavcClipModel : ::testing::Test {
 using hdavc_model_test::HdavcClipModel;
 using namespace hdavc_model_test;
 
-// No store is running here: every read fails and every getter answers its default.
+// No store is running here: every read fails and every getter answers its default. A machine
+// of the case's own, so that no store an earlier case started is running.
 TEST(HdavcModel, ParametersUtilitiesNamingAndStatusOfAnEmptyStore) {
+    testkit::fresh_machine("hdavc-model");
     EXPECT_EQ(hdAvcIfo_Param::GetMaxClipNum(), 4000);
     EXPECT_EQ(hdAvcIfo_Param::GetPacketUnit(), 1024u);
     EXPECT_EQ(hdAvcIfo_Param::GetMaxEpFineNum(2), 46000u);

@@ -733,3 +733,51 @@ TEST_F(HdavcMplsCard, SecondRecordsOfItemsAndMarksAreKeptThroughTheFile) {
     EXPECT_EQ(gotMarkExt.ext.pulldown, 2) << "a mark without a second record takes the pulldown before it";
     EXPECT_EQ(gotMarkExt.entryEsPid, 0xffffu);
 }
+
+// The headers handed out follow the tables; one handed back is taken only as they stand.
+TEST_F(HdavcMplsCard, TheBlockHeadersFollowTheTablesAndAreTakenBackOnlyAsTheyStand) {
+    hdAvcIfo_Mpls pl(&file, "00000", &ver, 2, limits);
+    Record(pl);
+    PlayListMarkHeader marks{};
+    ASSERT_EQ(pl.GetPlayListMarkHeader(&marks), 0u);
+    EXPECT_EQ(marks.length, 2u + 14 * 2);
+    EXPECT_EQ(marks.number_of_PlayList_marks, 2u);
+    EXPECT_EQ(marks.number_of_entry_marks, 2u);
+    EXPECT_EQ(pl.GetPlayListMarkHeader(nullptr), 0xa0810001u);
+    hdAvcIfo_PlayList::HeaderRecord items{};
+    pl.GetPlayList()->GetHeader(&items);
+    items.length = pl.GetPlayList()->CalcLength();
+    ASSERT_EQ(items.number_of_PlayItems, 2u);
+    struct Row {
+        const char* what;
+        Int32 length, items, subPaths;
+        UInt32 rc;
+    };
+    const Row rows[] = {
+        {"as they stand", 0, 0, 0, 0},
+        {"an item more than held", 98, 1, 0, 0xa0810001},
+        {"an item fewer", 0, -1, 0, 0xa0810001},
+        {"a sub path that is not there", 0, 0, 1, 0xa0810001},
+        {"another length", 4, 0, 0, 0xa0810001},
+    };
+    for (const Row& r : rows) {
+        hdAvcIfo_PlayList::HeaderRecord given = items;
+        given.length = static_cast<UInt32>(static_cast<Int32>(given.length) + r.length);
+        given.number_of_PlayItems = static_cast<UInt16>(given.number_of_PlayItems + r.items);
+        given.number_of_SubPaths = static_cast<UInt16>(given.number_of_SubPaths + r.subPaths);
+        EXPECT_EQ(pl.SetPlayListHeader(&given), r.rc) << r.what;
+        PlayListMarkHeader mark = marks;
+        mark.length = static_cast<UInt32>(static_cast<Int32>(mark.length) + r.length);
+        mark.number_of_PlayList_marks = static_cast<UInt16>(mark.number_of_PlayList_marks + r.items);
+        mark.number_of_entry_marks = static_cast<UInt16>(mark.number_of_entry_marks + r.subPaths);
+        EXPECT_EQ(pl.SetPlayListMarkHeader(&mark), r.rc) << r.what;
+    }
+    EXPECT_EQ(pl.SetPlayListHeader(nullptr), 0xa0810001u);
+    EXPECT_EQ(pl.SetPlayListMarkHeader(nullptr), 0xa0810001u);
+    // Nothing refused changed the file: it is written and read back whole.
+    ASSERT_EQ(Write(pl, "00000.MPL"), 0u);
+    hdAvcIfo_Mpls back(&file, nullptr, &ver, 2, limits);
+    ASSERT_EQ(Read(back, "00000.MPL"), 0u);
+    EXPECT_EQ(back.GetPlayItemCount(), 2u);
+    EXPECT_EQ(back.GetMarkCount(), 2u);
+}

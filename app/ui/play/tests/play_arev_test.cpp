@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <vector>
 
 #include "app/core/app/app.h"
@@ -14,6 +16,7 @@
 #include "app/core/app/tests/app_fixture.h"
 #include "app/core/cmn.h"
 #include "app/evnt/evnt_mgr.h"
+#include "app/extif/extif_ops.h"
 #include "app/ui/dlg.h"
 #include "app/ui/play/play.h"
 #include "app/ui/play/play_family.h"
@@ -25,6 +28,7 @@
 
 namespace play_arev_test {
 
+constexpr uint32_t kAppTransition = 5503;  // the application's change of screens, to the top
 constexpr uint32_t kErrorDialogStart = 8309, kDialogFinish = 8312, kChgStateStart = 8308, kPlayTopStart = 8100;
 constexpr uint16_t kNoCardDialog = 261;  // "No memory card." of the playback dialogs
 
@@ -101,6 +105,61 @@ TEST_F(ReviewDialog, TheDialogsOtherKeysCloseItAndDoWhatTheyDoInTheReview) {
         EXPECT_FALSE(has(after, kDialogFinish));
         EXPECT_EQ(play_GetChgStateType(), r.change);
     }
+}
+
+// The single image's confirm dialog (its three families) ends on its yes with the picture
+// drawn again where the dialog was, and no move is left for the file step that follows.
+TEST_F(ReviewDialog, TheSingleImagesConfirmDialogEndsWithThePictureDrawnAgain) {
+    for (uint32_t state : {7410u, 7430u, 7450u}) {
+        SCOPED_TRACE(state);
+        app_PlayMng_SetMcrState(PLAY_MCR_ONE);
+        entering(state);
+        play_SetOneFrameMove(1);
+        EXPECT_TRUE(has(on(QVT_DLG_YES), QVT_REDRAW_START));
+    }
+    play_SetOneFrameMove(0);
+}
+
+// The plane's second black covers the output's whole picture (the video outputs' 720 lines
+// wide pictures too); the first black keeps the drawing size of the output.
+TEST_F(ReviewDialog, TheSecondBlackFillsTheWholePictureOfTheOutput) {
+    ASSERT_NE(EXTIF_DRAW_GetCacheHeader(), nullptr);
+    struct Row {
+        uint8_t kind;
+        uint16_t first[2], whole[2];
+    };
+    const Row rows[] = {
+        {0, {640, 480}, {640, 480}},   {1, {640, 480}, {720, 576}},   {2, {1920, 1080}, {1920, 1080}},
+        {3, {640, 480}, {720, 480}},   {4, {1920, 1080}, {1920, 1080}},
+    };
+    // The destination rectangle the fill's record carries: {full width, full height, x, y,
+    // width, height}, 16 bits each.
+    auto filled = [](uint32_t type) {
+        play_PaintYuv(type);
+        uint16_t r[6];
+        std::memcpy(r, static_cast<const uint8_t*>(EXTIF_DRAW_GetCacheHeader()) + 776, sizeof r);
+        return std::array<uint16_t, 4>{r[0], r[1], r[4], r[5]};
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(int(r.kind));
+        APP_SetOutputSignalType(r.kind);
+        uint16_t w = 7, h = 7;
+        EXPECT_EQ(play_GetOutputSizeFull(&w, &h), r.kind);
+        EXPECT_EQ(w, r.whole[0]);
+        EXPECT_EQ(h, r.whole[1]);
+        const std::array<uint16_t, 4> first{r.first[0], r.first[1], r.first[0], r.first[1]};
+        const std::array<uint16_t, 4> whole{r.whole[0], r.whole[1], r.whole[0], r.whole[1]};
+        EXPECT_EQ(filled(0), first);
+        EXPECT_EQ(filled(2), first);
+        EXPECT_EQ(filled(1), whole);
+        EXPECT_EQ(filled(3), whole);
+    }
+    APP_SetOutputSignalType(5);
+    uint16_t w = 7, h = 7;
+    EXPECT_EQ(play_GetOutputSizeFull(&w, &h), 5u);
+    EXPECT_EQ(w, 7u) << "another kind leaves the size alone";
+    EXPECT_EQ(h, 7u);
+    APP_SetOutputSignalType(0);
 }
 
 TEST_F(ReviewDialog, TheReviewsTimeEndsTheDialogInShooting) {
@@ -726,6 +785,48 @@ TEST_F(IndexZoomKey, TheZoomOpensOverTheIndexAndGoesBackToIt) {
     EXPECT_EQ(play_GetChgStateType(), 15u);
 }
 
+// An HDMI request while a key's change waits for the index's drawing to be cancelled changes
+// nothing: the change goes on at the cancel's end (the next screen draws for the new output).
+TEST_F(IndexZoomKey, AnHdmiRequestWhileAChangeWaitsKeepsTheChange) {
+    APP_SetMountType(1);
+    entering(7211);
+    for (uint32_t hdmi : {4181u, 4182u}) {
+        SCOPED_TRACE(hdmi);
+        app_PlayMng_SetMcrState(PLAY_MCR_IDX);
+        app_PlayModelIdx_SetTabFocus(0);
+        ASSERT_EQ(evth_play_select_SetMode(PLAY_SEL_NONE), 0);
+        entering(7463);
+        play_SetChgStateType(0);
+        ASSERT_TRUE(has(on(QVT_KEY_AEL_ON), QVT_WAIT_FINISH));
+        entering(7466);
+        std::vector<uint32_t> events = on(hdmi);
+        EXPECT_FALSE(has(events, QVT_VIEW_PROC_CANCEL)) << "no redraw replaces the waiting change";
+        EXPECT_FALSE(has(events, kChgStateStart));
+        on(QVT_DRAW_FINISH);  // the cancelled drawing's end
+        EXPECT_EQ(play_GetChgStateType(), 16u);
+        play_SetChgStateType(0);
+    }
+}
+
+// An HDMI request while a delete's progress runs, in the index and in the folder jump, leaves
+// the progress where it is: the operation's answer still comes to it, and the page is drawn
+// again once the operation has ended.
+TEST_F(IndexZoomKey, AnHdmiRequestDuringAProgressLeavesTheProgress) {
+    APP_SetMountType(1);
+    for (uint32_t progress : {7467u, 7487u, 7507u, 7707u}) {
+        for (uint32_t hdmi : {4181u, 4182u}) {
+            SCOPED_TRACE(testing::Message() << progress << ", " << hdmi);
+            entering(progress);
+            std::vector<uint32_t> events = on(hdmi);
+            EXPECT_FALSE(has(events, QVT_REDRAW_START));
+            EXPECT_FALSE(has(events, QVT_FILE_PROC_START));
+            EXPECT_FALSE(has(events, kChgStateStart));
+        }
+    }
+    dlg_EraseRequest(1);
+    EVNT_STAT_SetAppStatus(32, 0, "play_arev_test", __LINE__);  // the progress's own status bit
+}
+
 // An external flash fitted or taken off while a picture is played reaches the screens as the
 // recording key (the common table's 3901 marked as the flash's), which leaves playback neither
 // from an idle screen nor once a busy one has stopped; the recording key itself leaves.
@@ -1149,6 +1250,59 @@ TEST_F(DialogScreenKeys, TheLeavingControlsTakeTheDialogWithThem) {
     entering(7807);
     EXPECT_TRUE(has(on(4182), QVT_PLAY_DIALOG_START));
     EXPECT_FALSE(has(entering(7812), 4635u)) << "the redraw blanks the plane";
+}
+
+// On the zoom-not-possible dialog (7806) the remote's slideshow key and the TV's play keys take
+// the dialog away and enter playback again for the slideshow (entry 27): the transition's
+// event goes to the top, and the dialog screen asks for no change of its own after it. The
+// slideshow key does nothing while pictures are chosen for printing.
+TEST_F(DialogScreenKeys, TheSlideshowKeysOnTheZoomDialogStartTheSlideshow) {
+    struct Case {
+        uint32_t event, selection;
+        bool starts;
+    } const cases[] = {
+        {QVT_KEY_RMCN_SLIDESHOW, PLAY_SEL_NONE, true}, {3766, PLAY_SEL_NONE, true}, {3776, PLAY_SEL_NONE, true},
+        {QVT_KEY_RMCN_SLIDESHOW, PLAY_SEL_PRINT, false}, {3766, PLAY_SEL_PRINT, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.event << ", selection " << c.selection);
+        evth_SetListener(evth_PlayListener);
+        play_SetDlgKind(6);
+        ASSERT_EQ(evth_play_select_SetMode(c.selection), 0);
+        entering(7806);
+        play_SetChgStateType(0);
+        const int32_t entry_before = APP_GetTransInfoPlay();
+        dlg_EraseRequest(9);  // a mark to see whether the dialog's own erase follows
+        std::vector<uint32_t> events = on(c.event);
+        EXPECT_EQ(dlg_GetLastEraseType() != 9, c.starts);
+        EXPECT_EQ(APP_GetTransInfoPlay(), c.starts ? 27 : entry_before);
+        EXPECT_EQ(has(events, kAppTransition), c.starts);
+        EXPECT_FALSE(has(events, kChgStateStart));
+        evth_play_select_Reset();
+    }
+    evth_SetListener(evth_PlayListener);
+}
+
+// The invalid-operation guide's screen (7809) ends with its own timer's time-out and opens the
+// playback top; the time-out of an older timer is ignored.
+TEST_F(DialogScreenKeys, TheInvalidGuidesTimeOutOpensThePlaybackTop) {
+    ASSERT_EQ(APP_SetInvalidityDlgTimer(), 0);
+    const uint8_t sequence = APP_GetInvalidityDlgTimerSeq();
+    for (bool current : {false, true}) {
+        SCOPED_TRACE(current);
+        entering(7809);
+        play_SetChgStateType(0);
+        dlg_EraseRequest(9);
+        std::memset(APP_CurrentEventData, 0, sizeof APP_CurrentEventData);
+        APP_CurrentEventData[0] = static_cast<uint8_t>(current ? sequence : sequence - 1);
+        std::vector<uint32_t> events = on(4220);
+        EXPECT_EQ(dlg_GetLastEraseType() != 9, current);
+        EXPECT_EQ(has(events, kChgStateStart), current);
+        EXPECT_EQ(play_GetChgStateType(), current ? 24u : 0u);
+    }
+    std::memset(APP_CurrentEventData, 0, sizeof APP_CurrentEventData);
+    APP_KillInvalidityDlgTimer();
+    APP_SetInvalidityType(0);
 }
 
 // While the plane is blanked before the dialog (7812) a leaving control waits for the blanking:

@@ -23,6 +23,7 @@
 #include "app/core/app/tests/app_fixture.h"
 #include "app/core/cmn.h"
 #include "app/evnt/evnt_mgr.h"
+#include "app/mode/mode_ctrl.h"
 #include "app/stg/stg.h"
 #include "app/ui/dlg.h"
 #include "app/ui/draw_osd.h"
@@ -3323,6 +3324,43 @@ std::string english(uint16_t id) {
 // and what the control dial sets: the help guide and the exposure mode (the custom keys'
 // functions at P, A, S, M), the flexible spot, the adjustments' exits, the magnifier's next
 // level, the intelligent auto's background defocus; nothing while the self-timer counts.
+// The recording's mute is asked of mode control (its display mute 23, its end 22) once for each
+// change: a request for the state already asked sends nothing.
+TEST_F(RecStates, TheRecordingsMuteIsAskedOfModeControlOnceForEachChange) {
+    // The display-mute requests waiting on mode control's mailbox: their control ids.
+    auto sent = [] {
+        std::vector<uint32_t> ids;
+        alignas(ModeMsg) uint8_t buffer[MODE_MSG_SIZE];
+        while (CMN_RcvMbfTmo(MODE_CTRL_MBF, buffer, 0) == MODE_MSG_SIZE) {
+            ModeMsg m;
+            std::memcpy(&m, buffer, sizeof m);
+            uint32_t id = 0;
+            std::memcpy(&id, m.payload, sizeof id);
+            if (m.msg_class == MODE_MSG_CLASS_DISPLAY && m.operation == 0) ids.push_back(id);
+        }
+        return ids;
+    };
+    sent();
+    struct Step {
+        bool mute;
+        std::vector<uint32_t> ids;
+        uint8_t muted;
+    } const steps[] = {
+        {false, {}, 0},  // not muted: no end to ask
+        {true, {23}, 1},
+        {true, {}, 1},
+        {false, {22}, 0},
+        {false, {}, 0},
+        {true, {23}, 1},
+        {false, {22}, 0},
+    };
+    for (const Step& step : steps) {
+        EXPECT_EQ(step.mute ? app_Rec_ReqMute() : app_Rec_ReqUnmute(), 0);
+        EXPECT_EQ(sent(), step.ids) << step.mute;
+        EXPECT_EQ(app_Rec_IsMuted(), step.muted);
+    }
+}
+
 TEST_F(RecStates, TheSoftKeyGuideNamesWhatEachKeyDoes) {
     const uint8_t sk2 = value(266), centre = value(267), setup = value(132), area = value(20),
                   lens = value(252), focus = value(19);
