@@ -346,9 +346,7 @@ int mcmd_debug_memory(long argc, char** argv) {
     }
     (void)argv;
     MonLib::PutStr("-----------  dfs_MemNonCacache -----------------\r\n");
-    MonLib::PutStr(" * Free Size of NonCache Memory = ");
-    MonLib::PutDec(dfs_MemNonCache::GetFreeSize());
-    MonLib::PutCrLf();
+    dfs_MemNonCache::DisplayArea();
     MonLib::PutCrLf();
     dfs_MemNonCache::DisplayUsage();
     return 1;
