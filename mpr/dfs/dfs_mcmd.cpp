@@ -618,7 +618,7 @@ UInt32 dfs_Mcmd::ChangeAttributes(dfs_If* client, const char* name, const Int32 
 }
 
 namespace {
-constexpr UInt32 kItemBup = 0x30000000;
+constexpr UInt32 kItemBup = dfs_Mcmd::kItemBup;
 struct ItemRow {
     const char* word;
     UInt32 item;
