@@ -144,10 +144,6 @@ int32_t CMN_EnterHook(uint16_t code);
 int32_t CMN_LeaveHook(uint16_t code);
 int32_t CMN_ErrReportHook(int32_t function, const char* file, int32_t line);
 
-// The body of a task whose service is not built: receives from its mailbox for ever and
-// drops what arrives (a task without a mailbox just waits).
-[[noreturn]] void CMN_TaskServeIdle(int32_t mbfid);
-
 // ---- configuration areas -------------------------------------------------------------------------
 
 // The area ids and the memory-map block's words of each (cmn_conf_map.h).

@@ -357,15 +357,3 @@ int32_t CMN_EnterHook(uint16_t) { return 0; }
 int32_t CMN_LeaveHook(uint16_t) { return 0; }
 int32_t CMN_ErrReportHook(int32_t function, const char*, int32_t) { return function; }
 
-void CMN_TaskServeIdle(int32_t mbfid) {
-    CmnMbfSlotRow* row = CMN_MbfSlotRow(mbfid);
-    if (row == nullptr && !is_short_mbf(mbfid)) {
-        sys::WaitQueue never;
-        sys::KernelLock lock = sys::kernel_lock();
-        for (;;) never.wait(lock);
-    }
-    static thread_local uint8_t buffer[CMN_RELAY_MSG_SIZE];
-    for (;;) {
-        if (CMN_RcvMbf(mbfid, buffer) < 0) CMN_DlyTsk(1000);
-    }
-}

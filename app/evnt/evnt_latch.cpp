@@ -111,7 +111,7 @@ void latch_hold(uint8_t* latch, uint8_t state) {
     *latch = static_cast<uint8_t>(count * kLatchHeld + (*latch & 0x08) + history);
 }
 
-void release_latches() {
+void evnt_mgr_ReleaseLatches() {
     if ((EVNT_STAT_GetAppStatus() & EVNT_APP_STATUS_CAPTURE) != 0) return;
     if (g_latch.main_sw >= kLatchHeld) {
         // Only where the switch ended up matters: several held changes collapse to one.
@@ -243,7 +243,7 @@ void status_change_event(EvntMsg* msg) {
             g_first_flag = static_cast<uint8_t>(g_first_flag + kFirstFlagOpened);
         } else if (code == 0x7019) {
             rescan_sw_keys();
-            if ((EVNT_MGR_GetAppChangeStatus() & kLatchAppChangeLow7) == 0) release_latches();
+            if ((EVNT_MGR_GetAppChangeStatus() & kLatchAppChangeLow7) == 0) evnt_mgr_ReleaseLatches();
         } else if (code == 0x701C) {
             send_save_event(code);
         }

@@ -114,7 +114,7 @@ void send_save_event(uint16_t code);
 // The fall-backs: limited-release ring, early events, routing; early events, routing.
 void save_lmtrel_or_route(EvntMsg* msg);
 void save_monkey_or_route(EvntMsg* msg);
-void release_latches();
+void evnt_mgr_ReleaseLatches();
 void reset_stores();
 void reset_app_status();  // application status 0x0002 and no recording activity, without events
 void set_limited_release(uint8_t flag);

@@ -160,33 +160,33 @@ int32_t host_comm_dummy(uint8_t number) {
 
 // The callbacks run in the thread that delivers the notification (the IPCM receive task or
 // the key-scan task) and only post: 0 posted, 10 when the post failed (the event is lost).
-int32_t post_event(uint16_t code, const void* data, uint32_t length) {
+int32_t evnt_mgr_PostEvent(uint16_t code, const void* data, uint32_t length) {
     EvntMsg msg = evnt::make_msg(code, static_cast<const uint8_t*>(data), data != nullptr ? length : 0);
     return CMN_SndMbf(EVNT_MGR_MBF, &msg, sizeof msg) == 0 ? EXTIF_OK : EXTIF_ERR_NOT_SUPPORTED;
 }
 
 template <uint16_t Code, uint32_t Length>
 int32_t cb_post(void* data, uint32_t, ExtifCmdDesc*) {
-    return post_event(Code, data, Length);
+    return evnt_mgr_PostEvent(Code, data, Length);
 }
 
 int32_t cb_jack(void* data, uint32_t, ExtifCmdDesc*) {
     // The HDMI jack's own report (index 2) is not an event of its own: HDMI comes as 0x7033.
     if (data != nullptr && static_cast<const uint8_t*>(data)[0] == 2) return EXTIF_OK;
-    return post_event(EVNT_CODE_JACK, data, 2);
+    return evnt_mgr_PostEvent(EVNT_CODE_JACK, data, 2);
 }
 
-int32_t cb_ccavebv(void* data, uint32_t, ExtifCmdDesc*) { return post_event(0x7060, data, 1); }
+int32_t cb_ccavebv(void* data, uint32_t, ExtifCmdDesc*) { return evnt_mgr_PostEvent(0x7060, data, 1); }
 
 int32_t cb_host_comm_start(void*, uint32_t, ExtifCmdDesc*) {
     CMN_WaiSem(kHostCommSem);
     stop_host_comm_timer();
-    return post_event(EVNT_CMD_HOST_COMM_START, nullptr, 0);
+    return evnt_mgr_PostEvent(EVNT_CMD_HOST_COMM_START, nullptr, 0);
 }
 
 int32_t cb_host_comm_end(void*, uint32_t, ExtifCmdDesc*) {
     uint8_t real = 0;
-    int32_t result = post_event(EVNT_CODE_HOST_COMM, &real, 1);
+    int32_t result = evnt_mgr_PostEvent(EVNT_CODE_HOST_COMM, &real, 1);
     start_host_comm_timer();
     // Signalled whatever the post gave: the next START must not wait for ever.
     CMN_SigSem(kHostCommSem);
@@ -308,10 +308,10 @@ int32_t internal_command(EvntMsg* msg) {
             return 0;
         case EVNT_CMD_KEY_REPEAT: evnt::key_repeat_expired(msg->param[0]); return 0;
         case EVNT_CMD_KEY_MAKE: evnt::key_make_tick(); return 0;
-        case EVNT_CMD_APP_CHANGE_END: evnt::release_latches(); return 0;
+        case EVNT_CMD_APP_CHANGE_END: evnt::evnt_mgr_ReleaseLatches(); return 0;
         case EVNT_CMD_HOST_COMM_START:
             evnt::send_monkey();
-            if ((EVNT_MGR_GetAppChangeStatus() & kMgrAppChangeLow7) == 0) evnt::release_latches();
+            if ((EVNT_MGR_GetAppChangeStatus() & kMgrAppChangeLow7) == 0) evnt::evnt_mgr_ReleaseLatches();
             evnt::check_all_keys(EVNT_CMD_HOST_COMM_START);
             return 0;
         case EVNT_CMD_LIMITED_RELEASE: evnt::set_limited_release(msg->param[0]); return 0;
@@ -412,7 +412,7 @@ int32_t post_as_extif(uint16_t code, const void* data, uint32_t length) {
         ExtifCmdDesc desc{0, EXTIF_KIND_INF, const_cast<void*>(data)};
         return row.callback(const_cast<void*>(data), 0, &desc);
     }
-    return post_event(code, data, length);
+    return evnt_mgr_PostEvent(code, data, length);
 }
 
 void handle_host_comm(EvntMsg* msg) {

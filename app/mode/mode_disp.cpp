@@ -166,7 +166,7 @@ int32_t disp_none_handler(const DispEvent* e) {
     g_disp.forced_current = 3;
     if (e->number != DISP_EV_START) return 1;
     steady_start(1);
-    disp_SetState(DISP_MAIN_NORMAL, 0);
+    display_ctrl_SetState(DISP_MAIN_NORMAL, 0);
     return 0;
 }
 
@@ -174,10 +174,10 @@ void normal_ent_entry() {
     if (!disp_Empty(g_disp.park_mfc15)) {
         g_disp.cur_mfc15 = g_disp.park_mfc15;
         disp_Clear(&g_disp.park_mfc15);
-        disp_SetState(DISP_MAIN_LV_CHG_MFC_15FPS, 0);
+        display_ctrl_SetState(DISP_MAIN_LV_CHG_MFC_15FPS, 0);
         return;
     }
-    disp_SetState(DISP_MAIN_NORMAL, 1);
+    display_ctrl_SetState(DISP_MAIN_NORMAL, 1);
 }
 
 // A live-view change is allowed only while the companion processor shows a recording mode
@@ -200,11 +200,11 @@ int32_t idle_handler(const DispEvent* e) {
         case DISP_EV_MUTE_REQ:
         case DISP_EV_YUV_MUTE_REQ:
             g_disp.cur_mute = *e;
-            disp_SetState(DISP_MAIN_MUTE, 0);
+            display_ctrl_SetState(DISP_MAIN_MUTE, 0);
             return 0;
         case DISP_EV_DEV_REQ:
             g_disp.cur_dev = *e;
-            disp_SetState(DISP_MAIN_DEV, 0);
+            display_ctrl_SetState(DISP_MAIN_DEV, 0);
             return 0;
         case DISP_EV_LV_CHG_REQ:
             if (!live_view_allowed()) {
@@ -213,24 +213,24 @@ int32_t idle_handler(const DispEvent* e) {
             }
             g_disp.cur_lv = *e;
             mode_ctrl_EnterWarn(MODE_SECT_LIVEVIEW);
-            disp_SetState(DISP_MAIN_LV_CHG, 0);
+            display_ctrl_SetState(DISP_MAIN_LV_CHG, 0);
             return 0;
         case DISP_EV_FORCED_OUT_REQ:
             g_disp.cur_forced = *e;
-            disp_SetState(DISP_MAIN_FORCED_OUT, 0);
+            display_ctrl_SetState(DISP_MAIN_FORCED_OUT, 0);
             return 0;
         case DISP_EV_COLOR_BAR_REQ: {
             uint16_t m = 0, s = 0;
             mode_ctrl_GetState(&m, &s);
             if (mode_ctrl_GetLastModeSwKind() == 2 && m == 3 && s == 2) {
                 g_disp.cur_colbar = *e;
-                disp_SetState(DISP_MAIN_DRAW_COL_BAR, 0);
+                display_ctrl_SetState(DISP_MAIN_DRAW_COL_BAR, 0);
             }
             return 0;
         }
         case DISP_EV_MFC_15FPS_REQ:
             g_disp.cur_mfc15 = *e;
-            disp_SetState(DISP_MAIN_LV_CHG_MFC_15FPS, 0);
+            display_ctrl_SetState(DISP_MAIN_LV_CHG_MFC_15FPS, 0);
             return 0;
         default: return 1;
     }
@@ -301,7 +301,7 @@ void disp_Clear(DispEvent* e) {
     e->number = DISP_EV_NONE;
 }
 
-void disp_SetState(uint16_t main_state, uint16_t sub_state) {
+void display_ctrl_SetState(uint16_t main_state, uint16_t sub_state) {
     const uint8_t data[4] = {static_cast<uint8_t>(main_state), static_cast<uint8_t>(main_state >> 8),
                              static_cast<uint8_t>(sub_state), static_cast<uint8_t>(sub_state >> 8)};
     mode_ctrl_BlogBytes(kDispBlogSetState, data, sizeof data);

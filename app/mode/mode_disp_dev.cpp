@@ -135,7 +135,7 @@ int32_t hdmi_mute(uint32_t value) {
 
 // ---- DEV -------------------------------------------------------------------------------------------------------
 
-void dev_go(uint16_t sub) { disp_SetState(DISP_MAIN_DEV, sub); }
+void dev_go(uint16_t sub) { display_ctrl_SetState(DISP_MAIN_DEV, sub); }
 
 void failed() {
     g_disp.dev_result = DISP_RESULT_FAILED;
@@ -388,7 +388,7 @@ void dev_que_check_entry() {
         if (dev_kind_of_request(disp_byte(g_disp.park_dev, 0)) == g_disp.dev.now_dev_kind) {
             disp_Clear(&g_disp.park_dev);
             disp_AnswerDevice(DISP_RESULT_OK);
-            disp_SetState(DISP_MAIN_NORMAL, 0);
+            display_ctrl_SetState(DISP_MAIN_NORMAL, 0);
             return;
         }
         g_disp.cur_dev = g_disp.park_dev;
@@ -397,12 +397,12 @@ void dev_que_check_entry() {
         return;
     }
     disp_AnswerDevice(g_disp.dev_result);
-    disp_SetState(DISP_MAIN_NORMAL, 0);
+    display_ctrl_SetState(DISP_MAIN_NORMAL, 0);
 }
 
 // ---- FORCED_OUT ----------------------------------------------------------------------------------------------
 
-void forced_go(uint16_t sub) { disp_SetState(DISP_MAIN_FORCED_OUT, sub); }
+void forced_go(uint16_t sub) { display_ctrl_SetState(DISP_MAIN_FORCED_OUT, sub); }
 
 bool video_or_hdmi(uint8_t kind) { return kind == 1 || kind == 2 || (kind >= 4 && kind <= 11); }
 
@@ -428,7 +428,7 @@ bool forced_abort(const DispEvent* e) {
     if (e->value != 1) return false;
     dev_host_ram(MODE_HOST_FORCED_REQUEST, 0);
     dev_host_ram(MODE_HOST_FORCED_BUSY, 0);
-    disp_SetState(DISP_MAIN_NORMAL, 0);
+    display_ctrl_SetState(DISP_MAIN_NORMAL, 0);
     return true;
 }
 
@@ -477,7 +477,7 @@ int32_t hdmi_setdev_handler(const DispEvent* e) { return forced_wait(e, DISP_EV_
 void forced_comp_entry() {
     dev_host_ram(MODE_HOST_FORCED_BUSY, 0);
     disp_Clear(&g_disp.cur_forced);
-    disp_SetState(DISP_MAIN_NORMAL, 0);
+    display_ctrl_SetState(DISP_MAIN_NORMAL, 0);
 }
 
 // ---- DRAW_COL_BAR ------------------------------------------------------------------------------------------------
@@ -540,7 +540,7 @@ void draw_color_bar(uint8_t kind) {
     }
 }
 
-void colbar_go(uint16_t sub) { disp_SetState(DISP_MAIN_DRAW_COL_BAR, sub); }
+void colbar_go(uint16_t sub) { display_ctrl_SetState(DISP_MAIN_DRAW_COL_BAR, sub); }
 
 void colbar_ent_entry() {
     uint8_t zeros[8] = {};
@@ -568,7 +568,7 @@ int32_t colbar_wait_handler(const DispEvent* e) {
 void colbar_comp_entry() {
     dev_host_ram(MODE_HOST_FORCED_BUSY, 0);
     disp_Clear(&g_disp.cur_colbar);
-    disp_SetState(DISP_MAIN_NORMAL, 0);
+    display_ctrl_SetState(DISP_MAIN_NORMAL, 0);
 }
 
 // ---- audio output -----------------------------------------------------------------------------------------------

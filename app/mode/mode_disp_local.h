@@ -119,7 +119,7 @@ struct DispState {
 };
 extern DispState g_disp;
 
-void disp_SetState(uint16_t main_state, uint16_t sub_state);
+void display_ctrl_SetState(uint16_t main_state, uint16_t sub_state);
 inline bool disp_Empty(const DispEvent& e) { return e.number == DISP_EV_NONE; }
 void disp_Clear(DispEvent* e);
 

@@ -13,7 +13,7 @@ constexpr uint8_t kHistStarted = 0x04;
 uint8_t requested_kind() { return disp_byte(g_disp.cur_lv, 0); }
 uint8_t requested_mfc_state() { return disp_byte(g_disp.cur_lv, 1); }
 
-void lv_go(uint16_t sub) { disp_SetState(DISP_MAIN_LV_CHG, sub); }
+void lv_go(uint16_t sub) { display_ctrl_SetState(DISP_MAIN_LV_CHG, sub); }
 
 void done(uint8_t result) {
     g_disp.lv_result = result;
@@ -205,12 +205,12 @@ void lv_que_check_entry() {
         disp_Clear(&g_disp.park_lv);  // refused MFC control: the parked change is dropped
     }
     disp_AnswerLiveView(g_disp.lv_result);
-    disp_SetState(DISP_MAIN_NORMAL, 0);
+    display_ctrl_SetState(DISP_MAIN_NORMAL, 0);
 }
 
 // ---- LV_CHG_MFC_15FPS ------------------------------------------------------------------------------------
 
-void mfc15_go(uint16_t sub) { disp_SetState(DISP_MAIN_LV_CHG_MFC_15FPS, sub); }
+void mfc15_go(uint16_t sub) { display_ctrl_SetState(DISP_MAIN_LV_CHG_MFC_15FPS, sub); }
 
 void mfc15_ent_entry() {
     if (!disp_Empty(g_disp.cur_mfc15) && g_disp.lv.now_lv_kind == 2) {
@@ -246,12 +246,12 @@ void mfc15_que_check_entry() {
         return;
     }
     disp_AnswerMfc15(g_disp.mfc15_result);
-    disp_SetState(DISP_MAIN_NORMAL, 0);
+    display_ctrl_SetState(DISP_MAIN_NORMAL, 0);
 }
 
 // ---- MUTE ---------------------------------------------------------------------------------------------------
 
-void mute_go(uint16_t sub) { disp_SetState(DISP_MAIN_MUTE, sub); }
+void mute_go(uint16_t sub) { display_ctrl_SetState(DISP_MAIN_MUTE, sub); }
 
 uint8_t current_requester() { return g_disp.cur_mute.sub < 3 ? g_disp.cur_mute.sub : DISP_REQUESTER_DISP; }
 
@@ -354,7 +354,7 @@ void mute_comp_entry() {
         return;
     }
     disp_AnswerMute(finished, DISP_RESULT_OK);
-    disp_SetState(DISP_MAIN_NORMAL, 0);
+    display_ctrl_SetState(DISP_MAIN_NORMAL, 0);
 }
 
 }  // namespace

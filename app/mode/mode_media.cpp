@@ -45,7 +45,7 @@ bool empty(const MediaEvent& e) { return e.number == kEvNone; }
 
 uint8_t slot_of(uint16_t main_state) { return main_state == kSlotB ? 1 : 0; }
 
-void set_state(uint16_t main_state, uint16_t sub_state);
+void media_ctrl_SetState(uint16_t main_state, uint16_t sub_state);
 
 void answer() {
     ModeCtrlCallback cb = s_media.callback;
@@ -66,7 +66,7 @@ void slot_changed(const void* done) {
     mode_ctrl_Post(MODE_MSG_CLASS_MEDIA, kEvChangeDone, words, sizeof words);
 }
 
-void media_in_entry() { set_state(s_media.main_state, kMediaWaitCaptEnd); }
+void media_in_entry() { media_ctrl_SetState(s_media.main_state, kMediaWaitCaptEnd); }
 
 void media_capt_end_entry() {
     s_media.capt_end_id = mode_ctrl_NewRequestId();
@@ -107,13 +107,13 @@ void handle(const MediaEvent& e) {
     if (m == kSlotNone) {
         if (e.number != kEvChangeReq) return;
         s_media.previous = kSlotNone;
-        set_state(e.value == 0 ? kSlotA : kSlotB, kMediaIn);
+        media_ctrl_SetState(e.value == 0 ? kSlotA : kSlotB, kMediaIn);
         return;
     }
     switch (s_media.sub_state) {
         case kMediaWaitCaptEnd:
             if (e.number == kEvChangeReq) s_media.deferred = e;
-            else if (e.number == kEvCaptEnd && e.value == s_media.capt_end_id) set_state(m, kWaitChangeSlot);
+            else if (e.number == kEvCaptEnd && e.value == s_media.capt_end_id) media_ctrl_SetState(m, kWaitChangeSlot);
             break;
         case kWaitChangeSlot:
             if (e.number == kEvChangeReq) {
@@ -124,7 +124,7 @@ void handle(const MediaEvent& e) {
                 // A failed change ends the request too: the slot stays, the requester hears of
                 // it, and the block no longer waits for a completion that will not come.
                 if (e.value2 == 0) {
-                    set_state(m, kMediaSteady);
+                    media_ctrl_SetState(m, kMediaSteady);
                 } else {
                     ModeCtrlCallback cb = s_media.callback;
                     s_media.callback = nullptr;
@@ -145,7 +145,7 @@ void handle(const MediaEvent& e) {
                 answer();
             } else {
                 s_media.previous = m;
-                set_state(e.value == 0 ? kSlotA : kSlotB, kMediaIn);
+                media_ctrl_SetState(e.value == 0 ? kSlotA : kSlotB, kMediaIn);
             }
             break;
         default: break;
@@ -183,7 +183,7 @@ struct MediaRow {
 };
 constexpr MediaRow kMediaStepRows[4] = {{media_in_entry}, {media_capt_end_entry}, {change_slot_entry}, {media_steady_entry}};
 
-void set_state(uint16_t main_state, uint16_t sub_state) {
+void media_ctrl_SetState(uint16_t main_state, uint16_t sub_state) {
     const uint8_t data[4] = {static_cast<uint8_t>(main_state), 0, static_cast<uint8_t>(sub_state), 0};
     mode_ctrl_BlogBytes(kMediaBlogSetState, data, sizeof data);
     if (main_state == s_media.main_state && sub_state == s_media.sub_state) return;

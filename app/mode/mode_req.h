@@ -1,9 +1,9 @@
 // Service requests of the mode sequences and the completions that turn the services'
 // answers into class-1 messages on mailbox 6. A request is one call in the mode task's
 // thread: 0 when the service accepted it, 1 when it refused. Completions run in the
-// service's thread (EXTIF completions on the IPCM receive task, stand-ins inside the call)
-// and only post a message: 0 posted, 10 (or 2 where noted) when posting failed, 1 for a
-// refused answer.
+// service's thread (EXTIF completions on the IPCM receive task; a service that answers at
+// once, inside the call) and only post a message: 0 posted, 10 (or 2 where noted) when
+// posting failed, 1 for a refused answer.
 #pragma once
 
 #include <cstdint>

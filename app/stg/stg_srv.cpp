@@ -145,7 +145,7 @@ int32_t post(uint32_t type, uint32_t a, uint32_t b, uint32_t c) {
 
 std::atomic<StgSettingInfoSink> s_setting_info_sink{nullptr};
 
-int32_t send_page(uint32_t token, uint8_t* page) {
+int32_t stg_SendAvPage(uint32_t token, uint8_t* page) {
     int32_t old = s_active_page;
     s_active_page = (old == 0 || old == 1) ? 1 - old : 0;
     auto address = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(page));
@@ -344,7 +344,7 @@ int32_t stg_Deliver() {
         uint32_t token = r.view.token;
         uint8_t* page = r.view.page;
         s_records_lock.unlock();
-        if (send_page(token, page) != 0) {
+        if (stg_SendAvPage(token, page) != 0) {
             s_busy = false;
             return STG_NG;
         }

@@ -85,9 +85,9 @@ struct SoundLock {
 };
 
 int32_t ignore(void*, uint32_t, ExtifCmdDesc*) { return 0; }
-int32_t play_done(void*, uint32_t, ExtifCmdDesc*);
+int32_t sound_ctrl_PlayDoneCb(void*, uint32_t, ExtifCmdDesc*);
 
-void start(const SoundBeepEntry& row) {
+void sound_ctrl_Start(const SoundBeepEntry& row) {
     static ExtifSoundPlayReq record;
     std::memset(&record, 0, sizeof record);
     record.data[0] = ++s_request_number;
@@ -99,17 +99,17 @@ void start(const SoundBeepEntry& row) {
     std::memcpy(record.data + 12, &row.second_address, sizeof row.second_address);
     record.completion = ignore;
     record.ack = ignore;
-    record.precomp = play_done;
+    record.precomp = sound_ctrl_PlayDoneCb;
     const SysCompanionOps companion = SYS_CompanionOps();
     if (companion.sound_play == nullptr || companion.sound_play(&record) != 0) s_player_free = 1;
 }
 
-void play(uint32_t bit) {
+void sound_ctrl_Play(uint32_t bit) {
     const SoundBeepEntry* table = s_table;
     if ((bit & s_play_mask) != 0) {
         for (int32_t i = 0; i < s_sound_count; ++i) {
             if (table[i].bit == bit) {
-                start(table[i]);
+                sound_ctrl_Start(table[i]);
                 return;
             }
         }
@@ -117,7 +117,7 @@ void play(uint32_t bit) {
     s_player_free = 1;
 }
 
-int32_t play_done(void*, uint32_t, ExtifCmdDesc*) {
+int32_t sound_ctrl_PlayDoneCb(void*, uint32_t, ExtifCmdDesc*) {
     uint32_t next = 0;
     {
         SoundLock lock;
@@ -129,13 +129,13 @@ int32_t play_done(void*, uint32_t, ExtifCmdDesc*) {
             s_player_free = 1;
         }
     }
-    if (next != 0) play(next);
+    if (next != 0) sound_ctrl_Play(next);
     return 0;
 }
 
 SoundAudioInOps s_audio_in_ops{};
 
-int32_t mic_done(void*, uint32_t, ExtifCmdDesc*) {
+int32_t sound_ctrl_MicDoneCb(void*, uint32_t, ExtifCmdDesc*) {
     if (s_audio_in_ops.notify_ready != nullptr) s_audio_in_ops.notify_ready();
     return 0;
 }
@@ -243,7 +243,7 @@ int32_t SOUND_CTRL_ReqBeep(uint32_t bit) {
         }
         s_player_free = 0;
     }
-    play(bit);
+    sound_ctrl_Play(bit);
     return SOUND_CTRL_PLAYED;
 }
 
@@ -389,7 +389,7 @@ int32_t SOUND_CTRL_SelectMic(const uint8_t* selection) {
     if (selection == nullptr) return 255;
     if (s_audio_in_ops.set_ready != nullptr) s_audio_in_ops.set_ready(0);
     static ExtifReqHead record;
-    record = ExtifReqHead{static_cast<uint32_t>(selection[0] | (selection[1] << 8)), mic_done};
+    record = ExtifReqHead{static_cast<uint32_t>(selection[0] | (selection[1] << 8)), sound_ctrl_MicDoneCb};
     if (auto send = SYS_CompanionOps().sound_audio_insel) send(&record);
     const uint8_t data[7] = {selection[0], selection[1], 0, 0, 0, 0, 0};
     CMN_BlogEventDataArgs(149, 0x93000001, data);

@@ -80,14 +80,14 @@ void avi_blk_print_address(const char* function, const char* what, const void* a
     AviDscMon::Print(AviDscMon::kPrefixNone, 0, "%s", text);
 }
 
-void avi_blk_clear_info(avi_FileObject* f) {
+void avi_file_ClearInfo(avi_FileObject* f) {
     f->infoValid = f->exists = 0;
     f->kind = 0;
     f->readOnly = f->system = f->hidden = 0;
 }
 
 // The file port reports a folder with kind 1 and a file with kind 0.
-void avi_blk_set_info(avi_FileObject* f, uint8_t exists, uint32_t reportedKind, uint8_t readOnly, uint8_t system,
+void avi_file_SetInfo(avi_FileObject* f, uint8_t exists, uint32_t reportedKind, uint8_t readOnly, uint8_t system,
                       uint8_t hidden) {
     f->infoValid = 1;
     f->exists = exists;
@@ -97,13 +97,20 @@ void avi_blk_set_info(avi_FileObject* f, uint8_t exists, uint32_t reportedKind, 
     f->hidden = hidden;
 }
 
-void avi_blk_reset(avi_FileObject* f) {
+void avi_file_Reset(avi_FileObject* f) {
     f->openMode = 0;
     f->stream = qmf_AviFile{};  // forgotten, not closed
     f->accessCache = nullptr;
     f->flags[0] = f->flags[1] = 1;
     std::memset(f->path, 0, sizeof f->path);
-    avi_blk_clear_info(f);
+    avi_file_ClearInfo(f);
+}
+
+// The medium first, the log last: the reset leaves both alone.
+void avi_file_Init(avi_FileObject* f, avi_MediumInfo* medium, CS_AviLog* log) {
+    f->medium = medium;
+    avi_file_Reset(f);
+    f->log = log;
 }
 
 bool avi_blk_writable(const avi_FileObject* f) { return avi_medium_IsNotWritable(f->medium) == 0; }
@@ -116,10 +123,10 @@ uint32_t avi_blk_read_info(CS_AviAcsr* owner, avi_FileObject* f, uint32_t* high 
     avi_WideDateTime a{}, b{};
     uint32_t r = avi_io_IsExistFile(owner, f->path, &exists, &kind, &h, &l, &a, &b, &ro, &sys, &hidden);
     if (r != 0) {
-        avi_blk_clear_info(f);
+        avi_file_ClearInfo(f);
         return r;
     }
-    avi_blk_set_info(f, exists, kind, ro, sys, hidden);
+    avi_file_SetInfo(f, exists, kind, ro, sys, hidden);
     if (high != nullptr) *high = h;
     if (low != nullptr) *low = l;
     if (other != nullptr) *other = a;
@@ -176,7 +183,7 @@ uint32_t avi_medium_SetState(avi_MediumInfo* object, uint32_t state) {
     avi_blk_call(object->log, kAviBlkSetState);
     object->state = state;
     for (auto* f : object->files)
-        if (f != nullptr) avi_blk_reset(f);
+        if (f != nullptr) avi_file_Reset(f);
     return 0;
 }
 
@@ -240,9 +247,7 @@ uint32_t avi_file_NewFileManager(CS_AviAcsr* owner, avi_MediumInfo* medium, CS_A
     avi_blk_print_address("avi_file_NewFileManager", "avi_lib_Malloc(pFileMan)", block);
     // Every member starts at zero (the stream's own initialisers are zeros too).
     avi_FileObject* f = new (block) avi_FileObject{};
-    f->medium = medium;
-    avi_blk_reset(f);
-    f->log = log;
+    avi_file_Init(f, medium, log);
     *out = f;
     avi_medium_Regist(medium, f);  // a full medium information is not the caller's failure
     return 0;
@@ -343,7 +348,7 @@ uint32_t avi_file_SetAttribute(CS_AviAcsr* owner, avi_FileObject* file, uint32_t
     if (r != 0 || file->exists == 0) return r;
     r = avi_io_ModChmod(owner, file->path, set, clear);
     if (r != 0) {
-        avi_blk_clear_info(file);
+        avi_file_ClearInfo(file);
         return r;
     }
     return avi_blk_read_info(owner, file);
@@ -360,7 +365,7 @@ uint32_t avi_file_Delete(CS_AviAcsr* owner, avi_FileObject* file, uint32_t* dele
     if (r == 0 && file->kind != kAviKindFile) r = avi_blk_fail(AVI_ERR_INTERNAL, kAviBlkDelete, __LINE__);
     if (r == 0) r = avi_io_DeleteFile(owner, file->path);
     if (r != 0) {
-        avi_blk_clear_info(file);
+        avi_file_ClearInfo(file);
         return r;
     }
     file->exists = 0;
@@ -377,7 +382,7 @@ uint32_t avi_file_Create(CS_AviAcsr* owner, avi_FileObject* file, uint32_t sizeL
     if (!avi_blk_writable(file)) return avi_blk_fail(AVI_ERR_STATE, kAviBlkCreate, __LINE__);
     uint32_t r = avi_file_Delete(owner, file, nullptr);
     if (r != 0) return r;
-    avi_blk_clear_info(file);
+    avi_file_ClearInfo(file);
     r = avi_io_FOpen(file->path, QMF_AVI_OPEN_CREATE, &file->stream);
     if (r != 0) {
         file->stream.handle = nullptr;
@@ -408,7 +413,7 @@ uint32_t avi_file_MakeDirectory(CS_AviAcsr* owner, avi_FileObject* file) {
     // only a file of that name is deleted first; a folder there is no failure of Mkdir's
     if (r == 0 && file->exists != 0 && file->kind == kAviKindFile) r = avi_file_Delete(owner, file, nullptr);
     if (r != 0) return r;
-    avi_blk_clear_info(file);
+    avi_file_ClearInfo(file);
     r = avi_io_Mkdir(owner, file->path);
     if (r != 0) return r;
     return avi_blk_read_info(owner, file);
@@ -454,7 +459,7 @@ uint32_t avi_file_OpenWritable(CS_AviAcsr* owner, avi_FileObject* file) {
     if (file->readOnly != 0) {
         r = avi_io_ModChmod(owner, file->path, 0, QMF_AVI_ATTR_READ_ONLY);
         if (r != 0) {
-            avi_blk_clear_info(file);
+            avi_file_ClearInfo(file);
             return r;
         }
         file->readOnly = 0;

@@ -124,12 +124,13 @@ void CMN_InstallUpcalls() {
     upcalls.varsel_command = CMN_VarselCommand;
     CMN_SetUpcalls(upcalls);
 
-    // The event manager's notification slots: the receivers of its routing. Slots of services
-    // that are not built yet stay empty.
+    // The event manager's notification slots: the receivers of its routing (slots 0, 8 and 9
+    // have none).
     EvntMgrReceivers receivers{};
     receivers.slots[EVNT_SLOT_REC] = REC_CTRL_SendEventNotifyCb;
     receivers.slots[EVNT_SLOT_FILE] = FILE_CTRL_SendEventNotifyCb;
     receivers.slots[EVNT_SLOT_USB] = USB_CTRL_SendEventNotifyCb;
+    receivers.slots[EVNT_SLOT_PRT] = PRT_CTRL_SendEventNotifyCb;
     receivers.slots[EVNT_SLOT_MEASURE] = MEASURE_SendEventNotifyCb;
     receivers.slots[EVNT_SLOT_MODE] = MODE_CTRL_SendEventNotifyCb;
     receivers.slots[EVNT_SLOT_APP] = APP_SendEventNotifyCb;

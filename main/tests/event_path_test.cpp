@@ -73,6 +73,18 @@ constexpr const char* kBooted = "wait mark \"->  HAIF Open Comp.\" 10\n"
 
 constexpr uint16_t kRec = 1;  // capture control's slot, which every key reaches first
 
+// The USB cable's raw jack reports (0x3001) go to print control alone, which ends a job whose
+// cable is pulled: each report of the cable in and out reaches its slot.
+TEST_F(EventPath, TheUsbJacksRawReportsReachPrintControl) {
+    ASSERT_EQ(run(std::string(kBooted) + "usb plug\nwait 3\nusb unplug\nwait 3\nend\n"), 0) << err();
+    const std::vector<Route> all = routes(blog("event"));
+    constexpr uint16_t kPrt = 4;
+    const std::vector<Route> jack = sent(all, 0x3001, kPrt);
+    ASSERT_GE(jack.size(), 2u) << show(all);
+    EXPECT_EQ(jack.front().param[0], 1) << "the cable in first: " << show(jack);
+    EXPECT_EQ(jack.back().param[0], 0) << "then out: " << show(jack);
+}
+
 TEST_F(EventPath, AHeldKeyRepeatsAfter700MsEvery120MsAndReachesTheApplication) {
     ASSERT_EQ(run(std::string(kBooted) + "press right\nwait 1\nrelease right\nwait 1\nend\n"), 0) << err();
     std::string m = marks();

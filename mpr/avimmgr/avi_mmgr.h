@@ -22,6 +22,7 @@ namespace pub_EntryId {
 typedef MPR::EntryId EntryId;
 }  // namespace pub_EntryId
 
+class avi_DscApi;
 class AviCtrl;
 class AviFeaMMgr;
 class dfs_If;
@@ -77,6 +78,8 @@ public:
     UInt32 GetMMgrType() override { return 2; }
     void* GetDfsIf() override { return mp_dfsIf; }
     void* GetAvcHdIfo() override { return mp_avcHdIfo; }
+    // The index object the AV-index control holds; null without a control.
+    avi_DscApi* GetAviIndex() const;
     // The AVCHD glue, while the AVCHD database is loaded (else null).
     MMgrCommonAvcHd* GetCommonAvcHd() const { return mp_mmgrCommonAvcHd; }
     // Where a recording finds the medium's database object, while the glue is there: the
@@ -370,6 +373,10 @@ public:
     MMgrGlobal::ErrCd SetThumAppType(UInt32 type);
     UInt32 GetRecAppType() const { return m_recAppType; }
     UInt32 GetPbAppType() const { return m_pbAppType; }
+    // The playback mode (no playback mode other than 0 is set on a card) and the thumbnail
+    // application type SetThumAppType stored (255 until then).
+    UInt32 GetPbMode() const { return m_pbMode; }
+    UInt32 GetThumAppType() const { return m_thumAppType; }
     bool GetRecMovieStatus();
     bool GetPlayMovieStatus();
     MMgrGlobal::ErrCd GetRecAverageRate(UInt32 codec, UInt32 resolution, UInt32 quality, UInt32 audio, UInt32* rate);

@@ -276,10 +276,7 @@ ErrCd AviMMgr::ReadMp4Facts(UInt32 opId, const char* head, const char* path, Mp4
             MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "totalMovieTime     = %d \\n", facts->length);
             MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "movieTimeScale     = %d \\n", facts->scale);
             // Rounded down, in 64 bits; a time scale of 0 converts nothing.
-            if (facts->scale != 0) {
-                facts->milliseconds =
-                    static_cast<UInt32>(static_cast<UInt64>(facts->length) * 1000u / facts->scale);
-            }
+            Mp4libIf::ScaleTime(facts->length, facts->scale, 1000, &facts->milliseconds);
         }
     }
     if (movie != nullptr && Mp4libIf::DeleteMovie(movie) != 0 && opened) rc = ER_FAILED;

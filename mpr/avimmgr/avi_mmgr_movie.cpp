@@ -423,3 +423,8 @@ ErrCd AviMMgr::ErrorConvByCheckVxExist(UInt32 logNumber, ErrCd err) {
     }
     return err;
 }
+
+avi_DscApi* AviMMgr::GetAviIndex() const {
+    AviCtrl* ctrl = mp_aviAcsr != nullptr ? mp_aviAcsr->GetAviCtrl() : nullptr;
+    return ctrl != nullptr ? ctrl->GetApi() : nullptr;
+}

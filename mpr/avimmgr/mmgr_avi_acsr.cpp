@@ -8,6 +8,7 @@
 #include "mpr/avimmgr/avi_ctrl.h"
 #include "mpr/core/msm/msm_if.h"
 #include "mpr/mmgr/mmgr_mcmd.h"
+#include "mpr/mprif/mpr_core.h"
 
 using namespace MMgrGlobal;
 
@@ -139,6 +140,40 @@ bool MMgrAviAcsr::IsAviRepairState() {
     if (mp_aviCtrl == nullptr) return false;
     UInt32 state = mp_aviCtrl->GetAviState();
     return state == 0 || (state >= 3 && state <= 6);
+}
+
+bool MMgrAviAcsr::IsAviUsableState() {
+    if (mp_aviCtrl == nullptr) return false;
+    UInt32 state = mp_aviCtrl->GetAviState();
+    return state == 1 || state == 7 || state == 8;
+}
+
+bool MMgrAviAcsr::HasSalvageMovieContent() {
+    if (mp_aviCtrl == nullptr) return false;
+    constexpr UInt32 kOrderMax = 3, kAvcHd = 2, kUnknown = 3, kUnknownSupport = 0x4;
+    UInt32 types[kOrderMax] = {};
+    UInt32 count = 0;
+    if (GetSalvageOrderInfo(types, kOrderMax, &count) != ER_OK) return false;
+    bool movie = false;
+    for (UInt32 i = 0; i < count && i < kOrderMax; ++i) {
+        if (types[i] == kAvcHd) {
+            MMgr_Mcmd::Printf(nullptr, MMgr_Mcmd::m_bErr, " [%d] AVI_CONT_TYPE_AVCHD\n", static_cast<int>(i));
+            movie = true;
+        } else if (types[i] == kUnknown) {
+            MMgr_Mcmd::Printf(nullptr, MMgr_Mcmd::m_bErr, " [%d] AVI_CONT_TYPE_UNKNOWN\n", static_cast<int>(i));
+            if ((MprCore::m_supportContents & kUnknownSupport) != 0) movie = true;
+        }
+    }
+    return movie;
+}
+
+ErrCd MMgrAviAcsr::DestroyAvIndex() {
+    if (mp_aviCtrl != nullptr) {
+        delete mp_aviCtrl;
+        mp_aviCtrl = nullptr;
+        MMgr_Mcmd::Printf(nullptr, MMgr_Mcmd::m_bDbg, "AVIndex Destory : delete AviCtrl instance\n");
+    }
+    return ER_OK;
 }
 
 ErrCd MMgrAviAcsr::UnloadAvi(UInt32 kind) {

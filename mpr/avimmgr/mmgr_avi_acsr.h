@@ -76,6 +76,14 @@ public:
     MMgrGlobal::ErrCd GetFormatTime(UInt32* time);
     // Whether the index is in a state a repair of types 0 and 1 mends (0, 3 to 6).
     bool IsAviRepairState();
+    // Whether the index is in a state its content services answer in (1, 7 or 8).
+    bool IsAviUsableState();
+    // Whether the index's salvage order holds movie contents the media core records: AVCHD
+    // (type 2), or type 3 while the media core supports the contents of bit 4. False without
+    // a control object.
+    bool HasSalvageMovieContent();
+    // Destroys the control object (0 also when there is none).
+    MMgrGlobal::ErrCd DestroyAvIndex();
     // 0 no repair needed (also while the index is not loaded), 1 the AV index needs repair,
     // 4 its special state (6), 255 invalid (an unknown state, or a salvage pending).
     UInt8 GetRepairAviStatus();

@@ -346,9 +346,7 @@ int mcmd_debug_memory(long argc, char** argv) {
     }
     (void)argv;
     MonLib::PutStr("-----------  dfs_MemNonCacache -----------------\r\n");
-    MonLib::PutStr(" * Free Size of NonCache Memory = ");
-    MonLib::PutDec(dfs_MemNonCache::GetFreeSize());
-    MonLib::PutCrLf();
+    dfs_MemNonCache::DisplayArea();
     MonLib::PutCrLf();
     dfs_MemNonCache::DisplayUsage();
     return 1;
@@ -620,7 +618,7 @@ UInt32 dfs_Mcmd::ChangeAttributes(dfs_If* client, const char* name, const Int32 
 }
 
 namespace {
-constexpr UInt32 kItemBup = 0x30000000;
+constexpr UInt32 kItemBup = dfs_Mcmd::kItemBup;
 struct ItemRow {
     const char* word;
     UInt32 item;

@@ -38,6 +38,7 @@ public:
     // The item code of a numeric selector (0, 1, 2, 10, 20, 30, 31, 32), else 0xE810001.
     static UInt32 ItemFromSelector(UInt32 selector, UInt32* item);
     static const char* ItemName(UInt32 item);
+    static constexpr UInt32 kItemBup = 0x30000000;  // the first BUP item; the copies follow
     // The console's open and close: an item name opens its owner and the item (one item at
     // a time), any other name is a file of the client. Close takes the compulsion flag.
     static UInt32 Open(dfs_If* client, const char* name, UInt32 mode, UInt32* handle);
@@ -46,6 +47,12 @@ public:
     // so that no command leaves a file open; the normal close's result.
     static UInt32 CloseFile(dfs_If* client, UInt32 handle);
     static UInt32 PrintLayout(dfs_If* client, UInt32 owner, const char* title);
+    // Reads `size` bytes at `offset` of an item of the open VMG or VTS `owner` and dumps them
+    // with the offset as the address ("Read IFO" and the like first); the bytes read out.
+    static UInt32 ReadVxxItem(dfs_If* client, UInt32 owner, UInt32 item, UInt32 offset, UInt32 size,
+                              bool passThrough, UInt32* read);
+    // VTS 0's layout and the length of "VIDEO_RM.BUP" (VXX TRUNCATE, before and after).
+    static UInt32 PrintVrBupLength(dfs_If* client);
 
     static UInt32 m_dataForFileSubCmd[2];
     static UInt32 m_vxxHandle, m_vxxItemHandle, m_vxxKind;

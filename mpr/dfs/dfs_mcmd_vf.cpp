@@ -3,6 +3,7 @@
 // owners' operations, so each command ends at its first failing call with its result line.
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "mpr/dfs/dfs_mcmd.h"
 #include "mpr/dfs/dfs_mcmd_local.h"
@@ -157,12 +158,28 @@ int read_item(long argc, char** argv, bool vmg) {
     Echo(argv[0]);
     ReadMemory& m = vmg ? s_rdvmg : s_rdvts;
     long at = 1;
-    if (!vmg && argc > at) m.vts = MprUtil_DecToInt(argv[at++]);
+    bool changed = false;
+    if (!vmg && argc > at) {
+        const UInt32 vts = MprUtil_DecToInt(argv[at++]);
+        changed = vts != m.vts;
+        m.vts = vts;
+    }
     UInt32 selector = argc > at ? MprUtil_DecToInt(argv[at++]) : 0xFFFFFFFF;
-    if (selector != 0xFFFFFFFF && dfs_Mcmd::ItemFromSelector(selector, &m.item) != 0) {
-        MonLib::PutCrLf();
-        PrintResult(dfs::ER_INVALID_PARAMETER);
-        return 1;
+    if (selector != 0xFFFFFFFF) {
+        UInt32 item = 0;
+        if (dfs_Mcmd::ItemFromSelector(selector, &item) != 0) {
+            MonLib::PutCrLf();
+            PrintResult(dfs::ER_INVALID_PARAMETER);
+            return 1;
+        }
+        changed = changed || item != m.item;
+        m.item = item;
+    }
+    // Another item reads from its start again, unless the line says otherwise.
+    if (changed) {
+        m.offset = 0;
+        m.size = 256;
+        m.passThrough = false;
     }
     if (argc > at) m.offset = MprUtil_HexToInt(argv[at++]);
     if (argc > at) m.size = MprUtil_HexToInt(argv[at++]);
@@ -175,9 +192,9 @@ int read_item(long argc, char** argv, bool vmg) {
     UInt32 owner = 0;
     UInt32 rc = vmg ? drive->OpenVMG(0, &owner) : drive->OpenVTS(m.vts, 0, &owner);
     if (rc == 0) {
-        UInt32 handle = 0;
-        rc = drive->OpenVXXItem(owner, m.item, m.passThrough ? 0x301 : dfs::omRead, &handle);
-        if (rc == 0) drive->CloseVXXItem(handle, 0);
+        UInt32 read = 0;
+        rc = dfs_Mcmd::ReadVxxItem(drive, owner, m.item, m.offset, m.size, m.passThrough, &read);
+        if (rc == 0) m.offset += read;  // the same line again reads on
         close_owner(drive, vmg, owner, dfs_If::kVxxClose);
     }
     PrintResult(rc);
@@ -210,10 +227,11 @@ int vxx_truncate(long, char** argv) {
     dfs_If* drive = CurrentDrive();
     if (drive == nullptr) return 1;
     MonLib::PutStr("\r\n== before ==\r\n");
-    UInt32 rc = layout_of(drive, false, 0, "VTS0", dfs_If::kVxxForceClose);
+    UInt32 rc = dfs_Mcmd::PrintVrBupLength(drive);
     if (rc == 0) {
         rc = drive->TruncatePlusVRBupFiles();
         MonLib::PutStr("== after ==\r\n");
+        if (rc == 0) rc = dfs_Mcmd::PrintVrBupLength(drive);
     }
     PrintResult(rc);
     return 1;
@@ -222,6 +240,62 @@ int vxx_truncate(long, char** argv) {
 }  // namespace
 
 }  // namespace dfs_mcmd
+
+UInt32 dfs_Mcmd::ReadVxxItem(dfs_If* client, UInt32 owner, UInt32 item, UInt32 offset, UInt32 size, bool passThrough,
+                              UInt32* read) {
+    *read = 0;
+    const char* title = nullptr;
+    switch (item) {
+    case 0: title = "Read IFO\r\n"; break;
+    case 1: title = "Read IFO 2\r\n"; break;
+    case 2: title = "Read IFO 3\r\n"; break;
+    case 0x10000000: title = "Read MENU_VOBS\r\n"; break;
+    case 0x20000000: title = "Read TT_VOBS\r\n"; break;
+    case kItemBup: title = "Read BUP\r\n"; break;
+    case kItemBup + 1: title = "Read BUP 2\r\n"; break;
+    case kItemBup + 2: title = "Read BUP 3\r\n"; break;
+    default: return dfs::ER_INVALID_PARAMETER;
+    }
+    MonLib::PutStr(title);
+    while (MonLib::WaitOutput() == 0) {
+    }
+    auto* buffer = size != 0 ? new (std::nothrow) UInt8[size] : nullptr;
+    if (buffer == nullptr) return dfs::ER_MEMORY_INSUFFICIENT;
+    UInt32 handle = 0;
+    UInt32 rc = client->OpenVXXItem(owner, item, dfs::omRead | (passThrough ? dfs::omPassThrough : 0), &handle);
+    if (rc == 0) {
+        UInt64 position = 0;
+        rc = client->Seek(handle, dfs_Global::SEEK_FROM_START, offset, &position);
+        if (rc == 0) rc = client->Read(handle, buffer, size, read);
+        if (rc == 0) HexDump(buffer, *read, offset, true);
+        client->CloseVXXItem(handle, 0);
+    }
+    delete[] buffer;
+    return rc;
+}
+
+UInt32 dfs_Mcmd::PrintVrBupLength(dfs_If* client) {
+    UInt32 owner = 0;
+    UInt32 rc = client->OpenVTS(0, 0, &owner);
+    if (rc != 0) return rc;
+    rc = PrintLayout(client, owner, "VTS0");
+    if (rc == 0) rc = client->Chdir("\\");
+    if (rc == 0) rc = client->Chdir("VIDEO_RM");
+    UInt32 handle = 0;
+    if (rc == 0) rc = client->Open("VIDEO_RM.BUP", dfs::omRead, &handle);
+    if (rc == 0) {
+        UInt64 length = 0;
+        rc = client->GetFileLength(handle, &length);
+        if (rc == 0) {
+            char text[48];
+            std::snprintf(text, sizeof text, "VIDEO_RM.BUP / Length = 0x%08X\r\n", static_cast<UInt32>(length));
+            MonLib::PutStr(text);
+        }
+        client->Close(handle, 0);
+    }
+    client->CloseVTS(owner, dfs_If::kVxxForceClose);
+    return rc;
+}
 
 const MonCmdTbl dfs_Mcmd::m_cmdSubTableDfsVf[] = {
     {"FINALIZE", dfs_mcmd::vf_finalize, "Finalize : FINALIZE"},

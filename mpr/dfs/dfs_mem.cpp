@@ -383,4 +383,5 @@ int dfs_MemNonCache::GetMapArea(UInt32 index, UInt32* physical, void** logical, 
 }
 UInt32 dfs_MemNonCache::GetMapAreaNum() { return Mem_NonCache::GetAreaNum(); }
 int dfs_MemNonCache::CheckLeak() { return Mem_NonCache::CheckLeak(); }
+void dfs_MemNonCache::DisplayArea() { Mem_NonCache::Display(); }
 UInt32 dfs_MemNonCache::GetFreeSize() { return Mem_NonCache::GetFreeSize(); }

@@ -54,6 +54,8 @@ public:
     static void* Alloc(UInt32 size);
     static UInt32 Free(void* block);
     static void DisplayUsage();
+    // The runtime's mapped non-cached areas, logical and physical, one pair of lines each.
+    static void DisplayArea();
     static int GetMapArea(UInt32 index, UInt32* physical, void** logical, UInt32* length);
     static UInt32 GetMapAreaNum();
     static int CheckLeak();

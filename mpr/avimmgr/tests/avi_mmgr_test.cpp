@@ -30,6 +30,7 @@
 #include "mpr/utils/mon_lib.h"
 #include "mpr/avimmgr/avi_mmgr.h"
 #include "mpr/avimmgr/mmgr_avi_acsr.h"
+#include "mpr/filter/mp4lib_if/mp4lib_if.h"
 #include "mpr/avimmgr/avi_fea_mmgr.h"
 #include "mp4lib/mp4lib.h"
 #include "mp4lib/testfile/mp4_test_file.h"
@@ -874,9 +875,15 @@ TEST_F(AviMMgrCard, MovieReadersAndWritersAndTheMp4RecordersFigures) {
         EXPECT_EQ(m->SetPbMovie(c.codec), ER_OK);
         EXPECT_EQ(m->GetPbAppType(), c.app);
     }
+    EXPECT_EQ(m->GetPbMode(), 0u);
+    EXPECT_EQ(m->GetThumAppType(), 255u) << "none stored yet";
     EXPECT_EQ(m->SetThumAppType(0), ER_INVALID_PARAM);
     EXPECT_EQ(m->SetThumAppType(255), ER_INVALID_PARAM);
     EXPECT_EQ(m->SetThumAppType(3), ER_OK);
+    EXPECT_EQ(m->GetThumAppType(), 3u);
+    // The index object is the one the AV-index control holds.
+    AviCtrl* ctrl = m->GetAviAcsr()->GetAviCtrl();
+    EXPECT_EQ(m->GetAviIndex(), ctrl != nullptr ? ctrl->GetApi() : nullptr);
     // The rate and limit table; the AVC rows of the limit follow the table.
     struct Rate {
         UInt32 codec, resolution, quality, audio;
@@ -3804,6 +3811,59 @@ TEST_F(AviMMgrCard, ACommandInterruptsAStillPreLoadAndTellsWhetherItMayStartAgai
     ASSERT_EQ(heard.restart.Wait(60000), 1u);
     std::vector<UInt32> want = {MMgrId::EVT_PRE_LOAD_STILL_END, MMgrId::CB_GET_INH_INFO, kDisable};
     EXPECT_EQ(heard.events, want);
+}
+
+}  // namespace avi_mmgr_test
+
+namespace avi_mmgr_test {
+
+// The accessor's state questions follow the index's state; without a control object every
+// answer is no, and destroying the control leaves the accessor without one.
+TEST(AviMMgrAviAcsr, TheIndexStatesAnswerUsableOrRepairAndDestroyLetsTheControlGo) {
+    struct StateAviCtrl : AviCtrl {
+        UInt32 state = 0;
+        StateAviCtrl() {
+            DscInitParam p = avi_test_card_index();
+            Create(&p);
+        }
+        UInt32 GetAviState() override { return state; }
+    };
+    MsmAvi msm;
+    MMgrAviAcsr acsr(&msm);
+    EXPECT_FALSE(acsr.IsAviUsableState());
+    EXPECT_FALSE(acsr.HasSalvageMovieContent());
+    EXPECT_EQ(acsr.DestroyAvIndex(), ER_OK) << "nothing to destroy";
+    auto* ctrl = new StateAviCtrl();
+    acsr.SetAviCtrl(ctrl);
+    const struct {
+        UInt32 state;
+        bool usable, repair;
+    } kRows[] = {{0, false, true}, {1, true, false}, {2, false, false}, {3, false, true}, {6, false, true},
+                 {7, true, false}, {8, true, false}, {9, false, false}};
+    for (const auto& row : kRows) {
+        ctrl->state = row.state;
+        EXPECT_EQ(acsr.IsAviUsableState(), row.usable) << row.state;
+        EXPECT_EQ(acsr.IsAviRepairState(), row.repair) << row.state;
+    }
+    EXPECT_FALSE(acsr.HasSalvageMovieContent()) << "an index without a salvage order";
+    EXPECT_EQ(acsr.DestroyAvIndex(), ER_OK);
+    EXPECT_EQ(acsr.GetAviCtrl(), nullptr);
+    EXPECT_FALSE(acsr.IsAviUsableState());
+}
+
+// A movie's length in its time scale becomes milliseconds rounded down, in 64 bits; a time
+// scale of 0 (or a result beyond 32 bits) converts nothing.
+TEST(AviMMgrMovieTime, TheTimeScaleConversionRoundsDownAndRefusesAZeroScale) {
+    const struct {
+        UInt32 value, scale, multiplier, rc, out;
+    } kRows[] = {{90000, 90000, 1000, 0, 1000},         {89999, 90000, 1000, 0, 999},
+                 {0xFFFFFFFF, 90000, 1000, 0, 47721858}, {100, 0, 1000, 1, 7},
+                 {0xFFFFFFFF, 1, 1000, 1, 7}};
+    for (const auto& row : kRows) {
+        UInt32 out = 7;
+        EXPECT_EQ(Mp4libIf::ScaleTime(row.value, row.scale, row.multiplier, &out), row.rc) << row.value;
+        EXPECT_EQ(out, row.out) << row.value << " / " << row.scale;
+    }
 }
 
 }  // namespace avi_mmgr_test

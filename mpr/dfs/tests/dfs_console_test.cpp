@@ -109,3 +109,23 @@ TEST_F(DfsConsole, ACollisionIsReported) {
     s_holdState = 2;
     thread.Join();
 }
+
+namespace {
+
+// DEBUG MEMORY shows the DFS instances, then the mapped non-cached areas and the DFS's share of
+// them; "ncoff" leaves the non-cached part out.
+TEST_F(DfsConsole, TheMemoryReportShowsTheNonCachedAreas) {
+    std::string all = Run("DFS DEBUG MEMORY");
+    size_t header = all.find("-----------  dfs_MemNonCacache -----------------\r\n");
+    ASSERT_NE(header, std::string::npos) << all;
+    size_t areas = all.find("[MEM] Display NonCache Area \r\n", header);
+    EXPECT_NE(areas, std::string::npos) << all;
+    EXPECT_NE(all.find(" * mmapArea Adr Logical      ", areas), std::string::npos) << all;
+    EXPECT_NE(all.find(" * Memrory Allocation Size of DFS = ", areas), std::string::npos) << all;
+
+    std::string cached = Run("DFS DEBUG MEMORY ncoff");
+    EXPECT_NE(cached.find("ncoff\r\n"), std::string::npos) << cached;
+    EXPECT_EQ(cached.find("[MEM] Display NonCache Area"), std::string::npos) << cached;
+}
+
+}  // namespace

@@ -236,6 +236,35 @@ TEST_F(DfsConsoleFiles, VideoStructureCommandsEndInTheBackEndsAnswer) {
 
 namespace dfs_console_volume_test {
 
+// The item readers remember their values from line to line; another VTS or item starts again
+// at offset 0 with 256 bytes and no pass-through, unless the line gives them.
+TEST_F(DfsConsoleFiles, TheItemReadersRememberTheirValuesUntilTheItemChanges) {
+    const struct {
+        const char* line;
+        const char* echo;
+    } kLines[] = {
+        {"DFS VF RDVTS 1 0 10 20 1", "1 00000010 00000020 1\r\n"},
+        {"DFS VF RDVTS", "1 00000010 00000020 1\r\n"},
+        {"DFS VF RDVTS 2", "2 00000000 00000100 0\r\n"},
+        {"DFS VF RDVTS 2 0 30", "2 00000030 00000100 0\r\n"},
+        {"DFS VF RDVTS 2 10", "2 00000000 00000100 0\r\n"},
+        {"DFS VF RDVTS 1 0", "1 00000000 00000100 0\r\n"},  // the values the console starts with
+        {"DFS VF RDVMG 0 40 10", "0 00000040 00000010 0\r\n"},
+        {"DFS VF RDVMG 31", "0 00000000 00000100 0\r\n"},
+        {"DFS VF RDVMG 0", "0 00000000 00000100 0\r\n"},
+    };
+    for (const auto& l : kLines) {
+        const std::string said = Run(l.line);
+        EXPECT_NE(said.find(l.echo), std::string::npos) << l.line << ": " << said;
+        EXPECT_NE(said.find("(0x0E100004)"), std::string::npos) << "the card has no video structure: " << said;
+        EXPECT_EQ(said.find("Read "), std::string::npos) << "nothing is read: " << said;
+    }
+}
+
+}  // namespace dfs_console_volume_test
+
+namespace dfs_console_volume_test {
+
 TEST_F(DfsConsoleFiles, RawAddressesOnlyInsideTheMappedMemory) {
     Host("M.BIN", "0123456789");
     EXPECT_NE(Run("DFS M2F 1000 10 OUT.BIN").find("(0x0E810001)"), std::string::npos);

@@ -69,6 +69,14 @@ UInt32 ConvertTimeScaleForWriter(UInt32 value, UInt32 fromScale, UInt32 toScale,
     return MP4LIB_CONV(mp4_ApCm_ConvertTimeScale(value, fromScale, toScale, result));
 }
 
+UInt32 ScaleTime(UInt32 value, UInt32 scale, UInt32 multiplier, UInt32* out) {
+    if (scale == 0 || out == nullptr) return 1;
+    const UInt64 scaled = static_cast<UInt64>(value) * multiplier / scale;
+    if (scaled > 0xFFFFFFFFu) return 1;
+    *out = static_cast<UInt32>(scaled);
+    return 0;
+}
+
 UInt32 EstimateMovieResSize(UInt32 kind, UInt32 b, UInt32 c, UInt32 d, UInt32 e, UInt32* size) {
     UInt32 chunks = b == 0 ? 0 : (d + b - 1) / b;
     UInt32 video = (kind == 2 ? 4 * d : 12 * d) + 8 * chunks + 20;

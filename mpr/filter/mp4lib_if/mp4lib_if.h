@@ -43,6 +43,9 @@ inline constexpr Int32 kFormatType = 5;
 
 UInt32 ConvertTimeScale(UInt32 value, UInt32 fromScale, UInt32 toScale, UInt32* result);
 UInt32 ConvertTimeScaleForWriter(UInt32 value, UInt32 fromScale, UInt32 toScale, UInt32* result);
+// out := value x multiplier / scale, in 64 bits and rounded down; 1 (out untouched) for a
+// scale of 0 or a result beyond 32 bits, else 0.
+UInt32 ScaleTime(UInt32 value, UInt32 scale, UInt32 multiplier, UInt32* out);
 // A size formula only: kind 2 MPEG-4 Visual, else AVC; always 0.
 UInt32 EstimateMovieResSize(UInt32 kind, UInt32 perChunk, UInt32 divisor, UInt32 videoSamples, UInt32 audioSamples,
                             UInt32* size);
