@@ -27,6 +27,8 @@ protected:
             ints_.push_back(value);
         });
     }
+    // The key-scan task stops with the case's machine.
+    void TearDown() override { testkit::end_machine(); }
     // The companion processor posts a block: the map, the flag, then the wake-up. The map
     // is told apart by its imager temperature word.
     void post_block(uint8_t flag, uint8_t mark = 0x5A) {
@@ -96,6 +98,21 @@ TEST_F(Notification, AMissingInputDeviceIsReportedAndOpenedWhenItAppears) {
     EXPECT_EQ(ints(), std::vector<uint32_t>{SYS_SOFTINT_SIC_TAKEN});
 }
 
+// A power cycle: the task of the next start opens the device of its own machine, and says
+// so when there is none, rather than keeping the descriptor of the start before.
+TEST_F(Notification, TheTaskOfTheNextStartOpensItsOwnDevice) {
+    systest::run_task(tsk_sys_haif);
+    systest::settle();
+    TearDown();
+    SetUp();
+    posix::unregister_node("/dev/input/event0");
+    ::testing::internal::CaptureStdout();
+    systest::run_task(tsk_sys_haif);
+    systest::settle(3 * sys::kNsPerSec);
+    std::fflush(stdout);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "/dev/input/event0 open failed\n");
+}
+
 TEST(NotificationArea, ABlockAreaTooSmallForTheMapIsNotHandedOver) {
     testkit::fresh_machine("haif-small");
     sys::AttachThread attach;
@@ -127,6 +144,8 @@ protected:
         ASSERT_EQ(SYS_RL_Set(SYS_RL_INITIAL_MASK, SYS_RL_MODE_CLEAR), 0);
         systest::settle();
     }
+    // The release-lock task stops with the case's machine.
+    void TearDown() override { testkit::end_machine(); }
     bool factor_set() { return (SYS_RL_GetSharedStatus() & SYS_RL_FACTOR_EVENT_HOLD) != 0; }
     sys::AttachThread attach_;
 };
