@@ -29,6 +29,15 @@ protected:
     }
     // The key-scan task stops with the case's machine.
     void TearDown() override { testkit::end_machine(); }
+    // Starts the key-scan task with no input device: what it says on standard output.
+    static std::string start_without_the_device() {
+        posix::unregister_node("/dev/input/event0");
+        ::testing::internal::CaptureStdout();
+        systest::run_task(tsk_sys_haif);
+        systest::settle(3 * sys::kNsPerSec);
+        std::fflush(stdout);
+        return ::testing::internal::GetCapturedStdout();
+    }
     // The companion processor posts a block: the map, the flag, then the wake-up. The map
     // is told apart by its imager temperature word.
     void post_block(uint8_t flag, uint8_t mark = 0x5A) {
@@ -78,12 +87,7 @@ TEST_F(Notification, EachWakeUpIsTakenClearedAndAcknowledged) {
 }
 
 TEST_F(Notification, AMissingInputDeviceIsReportedAndOpenedWhenItAppears) {
-    posix::unregister_node("/dev/input/event0");
-    ::testing::internal::CaptureStdout();
-    systest::run_task(tsk_sys_haif);
-    systest::settle(3 * sys::kNsPerSec);
-    std::fflush(stdout);
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "/dev/input/event0 open failed\n");
+    EXPECT_EQ(start_without_the_device(), "/dev/input/event0 open failed\n");
     EXPECT_TRUE(ints().empty());
 
     sim::devices_install();  // the device is back
@@ -105,12 +109,7 @@ TEST_F(Notification, TheTaskOfTheNextStartOpensItsOwnDevice) {
     systest::settle();
     TearDown();
     SetUp();
-    posix::unregister_node("/dev/input/event0");
-    ::testing::internal::CaptureStdout();
-    systest::run_task(tsk_sys_haif);
-    systest::settle(3 * sys::kNsPerSec);
-    std::fflush(stdout);
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "/dev/input/event0 open failed\n");
+    EXPECT_EQ(start_without_the_device(), "/dev/input/event0 open failed\n");
 }
 
 TEST(NotificationArea, ABlockAreaTooSmallForTheMapIsNotHandedOver) {
