@@ -84,6 +84,10 @@ void tsk_sys_haif() {
     CMN_SchedClockMark("tsk_sys_haif");
     CMN_WaiSem(SYS_HAIF_SEM);
     s_hold_count = 0;
+    // Each start (a power-on) opens the device afresh: a descriptor from before names no
+    // device of this start.
+    s_open = 0;
+    s_fd = -1;
     CMN_SigSem(SYS_HAIF_SEM);
     if (sys_haif_Open() != 0) {
         // Said once; the task keeps trying rather than sitting on a descriptor that can

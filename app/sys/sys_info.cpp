@@ -32,6 +32,9 @@ uint8_t s_firm_major;
 uint8_t s_firm_minor;
 
 std::atomic<const uint8_t*> s_lens_area{nullptr};  // mapped on first use, kept
+// The mapping that holds it, for its end.
+void* s_lens_mapping = nullptr;
+size_t s_lens_mapping_length = 0;
 
 // Byte `index` of the start information; 0 when area 8 is missing or too small for it.
 uint8_t start_byte(int32_t index) {
@@ -56,7 +59,11 @@ const uint8_t* map_lens_area() {
         uint32_t offset = address & (kInfoPage - 1);
         void* mapped = posix::mmap(nullptr, size_t(size) + offset, PROT_READ, MAP_SHARED, fd,
                                    static_cast<off_t>(address - offset));
-        if (mapped != MAP_FAILED && mapped != nullptr) info = static_cast<const uint8_t*>(mapped) + offset;
+        if (mapped != MAP_FAILED && mapped != nullptr) {
+            info = static_cast<const uint8_t*>(mapped) + offset;
+            s_lens_mapping = mapped;
+            s_lens_mapping_length = size_t(size) + offset;
+        }
     }
     posix::close(fd);
     return info;
@@ -123,6 +130,13 @@ int32_t sys_ReadLensInfo(SysLensInfo* out) {
     out->model = uint32_t(b[2]) << 24 | uint32_t(b[3]) << 16 | uint32_t(b[5]) << 8 | b[4];
     out->region = uint32_t(b[9]) << 24 | uint32_t(b[8]) << 16 | uint32_t(b[7]) << 8 | b[6];
     return 0;
+}
+
+void sys_LensAreaEnd() {
+    s_lens_area.store(nullptr);
+    if (s_lens_mapping != nullptr) posix::munmap(s_lens_mapping, s_lens_mapping_length);
+    s_lens_mapping = nullptr;
+    s_lens_mapping_length = 0;
 }
 
 int32_t SYS_GetLensFirmVersion(uint8_t* major, uint8_t* minor) {

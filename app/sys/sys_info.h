@@ -41,6 +41,9 @@ struct SysLensInfo {
 // Reads the lens and mount information; -1 when "/dev/mem" cannot be opened or the area
 // cannot be mapped or is too small to hold it.
 int32_t sys_ReadLensInfo(SysLensInfo* out);
+// Gives the lens area's mapping back, as a power-off does: the next read maps the area the
+// companion processor then names.
+void sys_LensAreaEnd();
 
 // A word of physical memory read through a temporary read-only mapping of its page on the
 // open memory device; false when the page cannot be mapped.

@@ -138,6 +138,13 @@ int32_t sys_rl_Apply(uint32_t bits, uint8_t mode) {
     return result;
 }
 
+void sys_rl_End() {
+    new_rl_status = SYS_RL_INITIAL_MASK;
+    shared_rl_status.store(0);
+    for (auto& slot : s_slots) slot.store(0);
+    last_rl_result = 0;
+}
+
 void tsk_sys_rl() {
     CMN_SchedClockMark("tsk_sys_rl");
     sys_rl_Init();

@@ -44,3 +44,6 @@ uint32_t SYS_RL_GetMask(int32_t slot);  // 0 for slots outside 0..3
 // Runs in the task: applies a change (mode 1 set, 0 clear; other modes change nothing and
 // give 1), publishes the effective mask and signals a change between zero and non-zero.
 int32_t sys_rl_Apply(uint32_t factors, uint8_t mode);
+// The factors' end, as a power-off: none applied and no slot in use, so that the queries
+// answer none until the next start (tsk_sys_rl), which begins from the start mask again.
+void sys_rl_End();

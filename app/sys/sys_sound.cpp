@@ -311,6 +311,10 @@ void SOUND_CTRL_AllowAll() {
 
 int32_t SOUND_CTRL_Init() {
     SOUND_CTRL_ResetQueue();
+    // Nothing plays at a start and every sound may: a beep or a restriction from before it
+    // holds nothing now.
+    s_player_free = 1;
+    s_all_sounds = 1;
     int32_t choice = CMN_BkupRead(kTableItem);
     if (choice >= 0 && choice <= 2) {
         s_table = kBuiltInTables[choice];

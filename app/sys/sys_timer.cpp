@@ -220,4 +220,5 @@ void tsk_sys_timer_mgr() {
 void sys_timer_EndTaskForTest() {
     ++s_task_starts;
     SYS_TIMER_Init();
+    s_cursor = 0;
 }

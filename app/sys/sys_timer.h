@@ -47,7 +47,8 @@ uint32_t sys_timer_Cycle(int64_t now_nsec_field);
 // ticks the table and the earlier task returns at its next wake-up.
 void tsk_sys_timer_mgr();
 // For tests: ends the timer task (it returns at its next wake-up, ticking nothing more) and
-// clears the table, so a case leaves no task ticking the next case's timers.
+// clears the table, so a case leaves no task ticking the next case's timers; the numbers
+// given out start again from the first, as at a power-on.
 void sys_timer_EndTaskForTest();
 
 extern uint8_t aguc_dbgTimerEntryCount;

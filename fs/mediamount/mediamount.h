@@ -36,6 +36,9 @@ constexpr uint32_t MML_REGION_SIZE = 10752;
 
 // Sets up the block and the areas; 0 or 0x80000088. Later calls answer 0 and change nothing.
 int32_t MediaMountLog_Init();
+// Gives the block back and forgets the areas, as a power-off does: the next Init lays them
+// out again, with their markers, in the memory it then finds.
+void MediaMountLog_Term();
 int32_t MediaMountLog_Put(int32_t area_id, const void* data, int32_t length);
 int32_t MediaMountLog_SetVersion(uint8_t module_id, const char* text);
 int32_t MediaMountLog_GetAreaInfo(int32_t area_id, uint32_t* phys, uint8_t** data, uint32_t* size);

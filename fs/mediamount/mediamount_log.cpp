@@ -79,6 +79,7 @@ struct LogState {
     bool mapped = false;
     bool laid_out = false;
     uint8_t* base = nullptr;       // usable part of the block
+    void* heap = nullptr;          // the block's memory when it is not mapped
     uint32_t base_phys = 0;
     uint32_t usable = 0;
     Area areas[kAreaCount] = {};
@@ -249,6 +250,7 @@ int32_t MediaMountLog_Init() {
             std::printf("fsys error - %s(%d): malloc\n", "mediamount_log", __LINE__);
             return static_cast<int32_t>(0x80000088u);
         }
+        s_log.heap = heap;
         uintptr_t aligned = (reinterpret_cast<uintptr_t>(heap) + MEDIAMOUNT_PAGE - 1) & ~uintptr_t(MEDIAMOUNT_PAGE - 1);
         s_log.base = reinterpret_cast<uint8_t*>(aligned);
     }
@@ -260,6 +262,15 @@ int32_t MediaMountLog_Init() {
     if (r != 0) return static_cast<int32_t>(0x80000088u);
     MediaMountLog_SetVersion(255, ": 0100 ?s $");
     return 0;
+}
+
+void MediaMountLog_Term() {
+    g_fsys_log_mutex.lock();
+    if (s_log.mapped && s_log.base != nullptr) posix::munmap(s_log.base, s_log.usable);
+    std::free(s_log.heap);
+    if (s_log.blog_fd >= 0) posix::close(s_log.blog_fd);
+    s_log = LogState{};
+    g_fsys_log_mutex.unlock();
 }
 
 int32_t MediaMountLog_Put(int32_t area_id, const void* data, int32_t length) {

@@ -101,8 +101,9 @@ int MEM_Initialize(const MemParams* params) {
 }
 
 int MEM_Terminate() {
-    if (s_framebuffer == nullptr || s_userspace == nullptr) invalid_state();
+    if (s_framebuffer == nullptr && s_userspace == nullptr) invalid_state();
     for (MemRegion** slot : {&s_framebuffer, &s_userspace}) {
+        if (*slot == nullptr) continue;  // the region a failed initialisation could not map
         posix::munmap((*slot)->logical, (*slot)->length);
         std::free(*slot);
         *slot = nullptr;

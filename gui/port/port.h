@@ -37,7 +37,8 @@ constexpr uint32_t MEM_OFFSCREEN_OFFSET = MEM_SCREEN_WIDTH * MEM_SCREEN_HEIGHT *
 // their addresses). 0, or 1 when a region could not be mapped (the one that did stays
 // mapped). A null block, or regions mapped already, stop the program (assertion).
 int MEM_Initialize(const MemParams* params);
-// Unmaps both regions, closes "/dev/mmap" and the log; 0.
+// Unmaps both regions, closes "/dev/mmap" and the log; 0. After an initialisation that
+// mapped one region only, it unmaps that one; with no region mapped it stops the program.
 int MEM_Terminate();
 // Whether both regions are mapped (the accessors below stop the program when not).
 bool MEM_IsMapped();

@@ -212,6 +212,17 @@ void onew::Init() {
     gp_lock->m_mutex.unlock();
 }
 
+void onew::End() {
+    if (gp_lock == nullptr) return;
+    MprUtil_Lock* lock = gp_lock;
+    lock->m_mutex.lock();
+    gp_lock = nullptr;
+    std::memset(g_threadTable, 0, sizeof g_threadTable);
+    g_lastTreadIndex = 0;
+    lock->m_mutex.unlock();
+    delete lock;
+}
+
 void onew::AddThread(sys::ThreadHandle thread, Int32 tid) {
     if (gp_lock == nullptr) return;
     gp_lock->m_mutex.lock();

@@ -28,6 +28,9 @@ public:
     // Module start (media-core start-up): creates the module lock and clears the thread
     // table; until then the thread-table functions do nothing (lookups give -1).
     static void Init();
+    // Module end: the thread table and the module lock go, and the thread-table functions do
+    // nothing again until the next Init (the counters stay: they count the whole process).
+    static void End();
 
     // Live allocations (allocations minus deletions), live bytes, the highest live bytes
     // ever and the live bytes plus 4 per block at that peak.

@@ -491,11 +491,23 @@ int32_t MEASURE_VarselCommandCB(uint8_t, uint8_t, uint16_t, uint32_t, uint8_t da
 void tsk_measure() {
     CMN_SchedClockMark("tsk_measure");
     MEASURE_ClearMonitor();
+    // The task starts at each power-on with nothing measured: no cycle, no wait timer (a
+    // number left from before would name another owner's timer now), no capture seen.
+    s_state = 0;
+    s_timer = 0;
+    s_last_capture_status = 0;
+    s_first_shot = 0;
     s_measuring = false;
     s_af_sum = 0;
     s_af_count = 0;
+    s_start_time = 0;
+    s_focus_time = 0;
+    s_shot_time = 0;
+    s_af_time = 0;
+    s_af_measured = 0;
     s_ul_mode = 0;
     s_ul_ready = false;
+    s_counter = 0;
     s_dial_retries = 0;
     if (ul_enabled()) post_command(kCmdUlChoose, nullptr);
     for (;;) {

@@ -17,7 +17,26 @@ std::string run(std::vector<const char*> argv) {
     return testing::internal::GetCapturedStdout();
 }
 
-class ExtifMenu : public ExtifMachine {};
+// The menu's flags are the process's: each case puts back what it found, so that a later
+// case's key-scan handler (a slow or stopped one) and lens see the flags of a power-on.
+class ExtifMenu : public ExtifMachine {
+protected:
+    void SetUp() override {
+        ExtifMachine::SetUp();
+        for (uint32_t* flag : flags()) saved_.push_back(*flag);
+    }
+    void TearDown() override {
+        for (size_t i = 0; i < flags().size(); ++i) *flags()[i] = saved_[i];
+        ExtifMachine::TearDown();
+    }
+
+private:
+    static std::vector<uint32_t*> flags() {
+        return {&gExtifTestMode, &gExtifHaifMode, &gExtifHaifIllumiDisp, &gExtifHaifCcAveBvDisp, &gExtifHaifTempDisp,
+                &gExtifHaifLensOn, &gExtifMFLens, &gExtifSingleLens, &gExtifLensInfo};
+    }
+    std::vector<uint32_t> saved_;
+};
 
 TEST_F(ExtifMenu, FlagCommandsSetTheirFlagOrChangeNothing) {
     gExtifHaifLensOn = 1;

@@ -11,6 +11,7 @@
 #include "app/core/cmn.h"
 #include "app/extif/extif.h"
 #include "app/stg/stg.h"
+#include "app/sys/sys_rl.h"
 #include "app/sys/sys_dbg.h"
 #include "app/sys/sys_rtc.h"
 #include "app/sys/sys_upcalls.h"
@@ -19,6 +20,13 @@
 #include "sim/testkit/testkit.h"
 
 namespace {
+
+// The release-lock factors are the task's, started once a power-on: each machine's end ends
+// them, so that a case that never starts the task reads none, whichever cases ran before.
+[[maybe_unused]] const bool s_rl_end_registered = [] {
+    testkit::at_machine_end(sys_rl_End);
+    return true;
+}();
 
 static_assert(offsetof(SysDbgMenuRow, handler) == 16, "name field first");
 static_assert(offsetof(SysDbgMenuRow, help) == 16 + sizeof(void*), "help text after the handler");
@@ -45,6 +53,9 @@ protected:
         EXTIF_InstallServiceRequests();
         SYS_SetSettingSource(STG_GetValue);
     }
+    // The backup store's workers and whatever a command started stop with the case's machine:
+    // none of them moves the next case's clock.
+    void TearDown() override { testkit::end_machine(); }
 };
 
 TEST_F(SystemMenu, RowsInOrder) {

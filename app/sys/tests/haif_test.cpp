@@ -27,6 +27,17 @@ protected:
             ints_.push_back(value);
         });
     }
+    // The key-scan task stops with the case's machine.
+    void TearDown() override { testkit::end_machine(); }
+    // Starts the key-scan task with no input device: what it says on standard output.
+    static std::string start_without_the_device() {
+        posix::unregister_node("/dev/input/event0");
+        ::testing::internal::CaptureStdout();
+        systest::run_task(tsk_sys_haif);
+        systest::settle(3 * sys::kNsPerSec);
+        std::fflush(stdout);
+        return ::testing::internal::GetCapturedStdout();
+    }
     // The companion processor posts a block: the map, the flag, then the wake-up. The map
     // is told apart by its imager temperature word.
     void post_block(uint8_t flag, uint8_t mark = 0x5A) {
@@ -76,12 +87,7 @@ TEST_F(Notification, EachWakeUpIsTakenClearedAndAcknowledged) {
 }
 
 TEST_F(Notification, AMissingInputDeviceIsReportedAndOpenedWhenItAppears) {
-    posix::unregister_node("/dev/input/event0");
-    ::testing::internal::CaptureStdout();
-    systest::run_task(tsk_sys_haif);
-    systest::settle(3 * sys::kNsPerSec);
-    std::fflush(stdout);
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "/dev/input/event0 open failed\n");
+    EXPECT_EQ(start_without_the_device(), "/dev/input/event0 open failed\n");
     EXPECT_TRUE(ints().empty());
 
     sim::devices_install();  // the device is back
@@ -94,6 +100,16 @@ TEST_F(Notification, AMissingInputDeviceIsReportedAndOpenedWhenItAppears) {
     systest::settle();
     EXPECT_EQ(handled_mark(), 21u);
     EXPECT_EQ(ints(), std::vector<uint32_t>{SYS_SOFTINT_SIC_TAKEN});
+}
+
+// A power cycle: the task of the next start opens the device of its own machine, and says
+// so when there is none, rather than keeping the descriptor of the start before.
+TEST_F(Notification, TheTaskOfTheNextStartOpensItsOwnDevice) {
+    systest::run_task(tsk_sys_haif);
+    systest::settle();
+    TearDown();
+    SetUp();
+    EXPECT_EQ(start_without_the_device(), "/dev/input/event0 open failed\n");
 }
 
 TEST(NotificationArea, ABlockAreaTooSmallForTheMapIsNotHandedOver) {
@@ -127,6 +143,8 @@ protected:
         ASSERT_EQ(SYS_RL_Set(SYS_RL_INITIAL_MASK, SYS_RL_MODE_CLEAR), 0);
         systest::settle();
     }
+    // The release-lock task stops with the case's machine.
+    void TearDown() override { testkit::end_machine(); }
     bool factor_set() { return (SYS_RL_GetSharedStatus() & SYS_RL_FACTOR_EVENT_HOLD) != 0; }
     sys::AttachThread attach_;
 };

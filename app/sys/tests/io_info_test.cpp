@@ -17,6 +17,13 @@
 
 namespace {
 
+// The lens area is mapped once a start: each machine's end gives it back, so that the next
+// machine's reads map the area its companion names.
+[[maybe_unused]] const bool s_lens_end_registered = [] {
+    testkit::at_machine_end(sys_LensAreaEnd);
+    return true;
+}();
+
 class Hardware : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -135,6 +135,21 @@ TEST_F(Sound, TheRestrictedStateLetsOnlyThreeSoundsPlay) {
     EXPECT_EQ(plays(), before + 2);
 }
 
+// A start (the power-on's) while a beep of before still plays and the sounds are restricted:
+// the player is free and every sound may play again.
+TEST_F(Sound, AStartWhileABeepPlaysAndSoundsAreRestrictedBeginsFreeWithEverySound) {
+    EXPECT_EQ(SOUND_CTRL_ReqBeep(1u << 0), SOUND_CTRL_PLAYED);  // its end never comes
+    SOUND_CTRL_Restrict();
+    size_t before = plays();
+    SOUND_CTRL_Init();
+    SOUND_CTRL_SetMasks(0xFFFFFFFFu);
+    EXPECT_TRUE(SOUND_CTRL_PlayerFree());
+    SOUND_CTRL_SetVolume(16);
+    EXPECT_EQ(SOUND_CTRL_ReqBeep(1u << 0), SOUND_CTRL_PLAYED);
+    EXPECT_EQ(plays(), before + 1) << "played at once, neither held by the beep of before nor restricted";
+    end_of_play();
+}
+
 TEST_F(Sound, ABeepWithoutARowFreesThePlayerAtOnce) {
     size_t before = plays();
     EXPECT_EQ(SOUND_CTRL_ReqBeep(1u << 20), SOUND_CTRL_PLAYED);

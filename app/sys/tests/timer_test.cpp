@@ -25,10 +25,11 @@ class TimerTable : public ::testing::Test {
 protected:
     void SetUp() override {
         testkit::fresh_machine("timer");
-        SYS_TIMER_Init();
+        sys_timer_EndTaskForTest();  // the table as at a power-on, whatever an earlier case gave out
         g_fired.clear();
         now_ = adjustCounter;
     }
+    void TearDown() override { sys_timer_EndTaskForTest(); }
     // Advances the reading by `ns` (wrapping the nanosecond field) and runs one cycle.
     uint32_t cycle(uint32_t ns) {
         now_ = (now_ + ns) % 1000000000u;

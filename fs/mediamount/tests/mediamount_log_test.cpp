@@ -16,7 +16,14 @@ const uint8_t* header(int32_t id) {
     return data - 16;
 }
 
-TEST(MediaMountLog, AreasFitTheRegionWithTheDeviceErrorLog) {
+// Each case lays the areas out on a machine of its own: the log is given back with it.
+class MediaMountLog : public ::testing::Test {
+protected:
+    void SetUp() override { testkit::at_machine_end(MediaMountLog_Term); }
+    void TearDown() override { testkit::end_machine(); }
+};
+
+TEST_F(MediaMountLog, AreasFitTheRegionWithTheDeviceErrorLog) {
     testkit::fresh_machine("mml-layout");
     ASSERT_EQ(MediaMountLog_Init(), 0);
     uint32_t phys = 0, size = 0;
@@ -41,7 +48,7 @@ TEST(MediaMountLog, AreasFitTheRegionWithTheDeviceErrorLog) {
     EXPECT_EQ(MediaMountLog_Put(MML_AREA_VXDRVLOG, "x", 1), -1);
 }
 
-TEST(MediaMountLog, FirstAppendMarksEveryRecordAreaThenTakesSequenceOne) {
+TEST_F(MediaMountLog, FirstAppendMarksEveryRecordAreaThenTakesSequenceOne) {
     testkit::fresh_machine("mml-markers");
     ASSERT_EQ(MediaMountLog_Init(), 0);
     const uint8_t rec[5] = {1, 2, 3, 4, 5};
@@ -69,7 +76,7 @@ TEST(MediaMountLog, FirstAppendMarksEveryRecordAreaThenTakesSequenceOne) {
     EXPECT_EQ(vx[15], 0) << "a short record leaves the slot's last byte";
 }
 
-TEST(MediaMountLog, RingsDropWholeOldRecordsAndMirrorsCarryNineteenBytes) {
+TEST_F(MediaMountLog, RingsDropWholeOldRecordsAndMirrorsCarryNineteenBytes) {
     testkit::fresh_machine("mml-ring");
     ASSERT_EQ(MediaMountLog_Init(), 0);
     uint8_t rec[22];
@@ -84,6 +91,22 @@ TEST(MediaMountLog, RingsDropWholeOldRecordsAndMirrorsCarryNineteenBytes) {
     EXPECT_EQ(be16(m.data()), MML_AREA_FSYSLOG);
     EXPECT_EQ(m[2], 24);
     EXPECT_EQ(std::memcmp(m.data() + 5, rec, 19), 0);
+}
+
+// A second machine in the process: the areas given back with the first are laid out again in
+// the second's memory, each with its marker, and the sequence starts again.
+TEST_F(MediaMountLog, TheAreasGivenBackAreLaidOutAgainOnTheNextMachine) {
+    const uint8_t rec[3] = {7, 8, 9};
+    for (const char* name : {"mml-first", "mml-second"}) {
+        testkit::fresh_machine(name);
+        ASSERT_EQ(MediaMountLog_Init(), 0);
+        ASSERT_EQ(MediaMountLog_Put(MML_AREA_VXMOUNT, rec, 3), 0);
+        uint8_t* vx = nullptr;
+        ASSERT_EQ(MediaMountLog_GetAreaInfo(MML_AREA_VXMOUNT, nullptr, &vx, nullptr), 0);
+        EXPECT_EQ(vx[2], 0x80) << name << ": the marker";
+        EXPECT_EQ(be16(vx + 8), 1) << name << ": the record after the marker";
+        testkit::end_machine();
+    }
 }
 
 }  // namespace

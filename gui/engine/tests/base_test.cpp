@@ -190,6 +190,9 @@ TEST(Diag, MessageRegistryDeliversInOrderAndRefusesBadTypes) {
 }
 
 TEST(Regions, RectanglesMergeAndClip) {
+    // The rectangles come from the engine's memory: the case starts it and gives it back, so
+    // that a later engine's start lays the memory out in the region it is given.
+    ASSERT_EQ(QvArena_startup(), 0);
     QvRegion r;
     QvRegion_init(&r);
     QvRegion_addRect(&r, 0, 0, 10, 10);
@@ -205,6 +208,8 @@ TEST(Regions, RectanglesMergeAndClip) {
     QvRegion_clear(&r);
     QvRectPool_release();
     EXPECT_EQ(qvHashString("ab"), 3687u);
+    EXPECT_EQ(QvArena_shutdown(), 0);
+    EXPECT_FALSE(QvArena_started());
 }
 
 }  // namespace

@@ -175,6 +175,7 @@ protected:
         PORT_CopyEngineTerm();
         hw::unmap_registers(CPY_REGISTER_PHYS);
         posix::unregister_node("/dev/fb0");
+        Port::TearDown();
     }
     CpySurface screen(uint16_t stride = 640) { return CpySurface{MEM_OffScrAddr(), stride, 640, 480}; }
 

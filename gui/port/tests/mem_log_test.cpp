@@ -54,6 +54,11 @@ TEST_F(Port, AFrameBufferThatCannotBeMappedFailsWhileTheUserRegionMaps) {
     EXPECT_TRUE(logged("MEM0001E: failed to initialize framebuffer"));
     EXPECT_TRUE(testkit::maps_ram(MEM_UserAddr(), kUser, kUserSize));
     EXPECT_FALSE(MEM_IsMapped());
+    // The region that mapped is given back, and the next initialisation maps both.
+    EXPECT_EQ(MEM_Terminate(), 0);
+    MemParams both = regions();
+    EXPECT_EQ(MEM_Initialize(&both), 0);
+    EXPECT_TRUE(MEM_IsMapped());
 }
 
 using PortDeathTest = Port;

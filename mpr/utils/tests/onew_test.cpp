@@ -116,4 +116,8 @@ TEST(MprOnew, ThreadTableHoldsAHundredEntries) {
     EXPECT_EQ(onew::GetTid(reinterpret_cast<sys::ThreadHandle>(16 * 3)), -1);
     onew::AddThread(reinterpret_cast<sys::ThreadHandle>(16 * 101), 101);  // takes the freed entry
     EXPECT_EQ(onew::GetTid(reinterpret_cast<sys::ThreadHandle>(16 * 101)), 101);
+    onew::End();
+    EXPECT_EQ(onew::GetTid(reinterpret_cast<sys::ThreadHandle>(16 * 101)), -1) << "no table after the end";
+    onew::AddThread(reinterpret_cast<sys::ThreadHandle>(0x10), 5);
+    EXPECT_EQ(onew::GetTid(reinterpret_cast<sys::ThreadHandle>(0x10)), -1) << "no table until the next Init";
 }

@@ -22,6 +22,10 @@ protected:
         testkit::fresh_machine("mpr-queues");
         onew::Init();
     }
+    void TearDown() override {
+        onew::End();
+        testkit::end_machine();
+    }
     sys::AttachThread m_attached;
 };
 

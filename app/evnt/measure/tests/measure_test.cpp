@@ -242,6 +242,33 @@ TEST_F(Measure, TheTenthCipaShotPowersTheCameraOff) {
     EXPECT_EQ(value(STG_PARAM_ID_FLASH_MODE), 1) << "an even count: no flash";
 }
 
+// A power-off in the middle of a cycle: the task started at the next power-on begins with no
+// half press of its own, so a focus report is not taken and the cycle's step presses half.
+TEST_F(Measure, AStartAfterAPowerCycleBeginsWithNoHalfPress) {
+    ASSERT_EQ(Bkup_write(kOperatingModeItem, 1), 0);
+    ASSERT_EQ(Bkup_write(kPhaseItem, 2), 0);
+    systest::run_task(tsk_measure);
+    settle();
+    ASSERT_EQ(MEASURE_ReqCipaStep(), 0);
+    settle();
+    ASSERT_FALSE(posted_events().empty()) << "the half press of the step";
+
+    TearDown();
+    SetUp();
+    ASSERT_EQ(Bkup_write(kOperatingModeItem, 1), 0);
+    ASSERT_EQ(Bkup_write(kPhaseItem, 2), 0);
+    systest::run_task(tsk_measure);
+    settle();
+    EXPECT_EQ(notify(0x8008), 0);
+    MeasureMsg probe{};
+    EXPECT_LT(CMN_RcvMbfTmo(MEASURE_MBF, &probe, 0), 0) << "no focus report outside a half press";
+    ASSERT_EQ(MEASURE_ReqCipaStep(), 0);
+    settle();
+    std::vector<Posted> e = posted_events();
+    ASSERT_FALSE(e.empty());
+    EXPECT_EQ(e[0].code, 0x801E) << "the step presses half again";
+}
+
 TEST_F(Measure, TheUlDialSelectionGivesUpAfterAHundredTries) {
     ASSERT_EQ(Bkup_write(kUlItem, 1), 0);
     ASSERT_EQ(STG_SetValue(STG_MODE_USER, STG_PARAM_ID_MODE_DIAL, 1), STG_OK);

@@ -64,10 +64,23 @@ const FltConfig::WriteParam* FltConfig::GetWriteParam(UInt32 format, UInt32 mode
 }
 
 void FltConfig::LoadDefaults() {
+    // Each load starts from the table's own intervals: a store read again after a start that
+    // changed them (or that cannot be read now) gives what it holds, not what an earlier load
+    // left.
+    static const auto kBuiltIn = [] {
+        struct Intervals {
+            UInt32 value[kFormats][kModes];
+        } intervals{};
+        for (UInt32 format = 0; format < kFormats; ++format)
+            for (UInt32 mode = 0; mode < kModes; ++mode) intervals.value[format][mode] = m_default[format][mode][0];
+        return intervals;
+    }();
     UInt8 buffer = 0;  // one buffer for every read, as the store's items are one byte
     for (UInt32 format = 0; format < kFormats; ++format)
-        for (UInt32 mode = 0; mode < kModes; ++mode)
+        for (UInt32 mode = 0; mode < kModes; ++mode) {
+            m_default[format][mode][0] = kBuiltIn.value[format][mode];
             // A failed read keeps the default, whatever the buffer holds from before.
             if (BackupLib::GetEepData(kIntervalItems[format][mode], 1, &buffer) == BackupLib::kOk)
                 m_default[format][mode][0] = buffer;
+        }
 }

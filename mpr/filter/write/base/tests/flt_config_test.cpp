@@ -2,6 +2,8 @@
 // from the backup store.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "flashbackup/backuplib/backup_lib.h"
 #include "mpr/filter/write/base/flt_config.h"
 #include "platform/bkup/bkup.h"
@@ -45,16 +47,31 @@ TEST(FltConfigParams, EveryMediumKindGetsItsRowAndItsRules) {
     }
 }
 
+// The table's own intervals, per format and mode.
+const UInt32 kDefaults[3][4] = {{1, 4, 4, 4}, {1, 1, 1, 1}, {1, 6, 6, 6}};
+
+// Each case loads the intervals on a machine of its own; the table is its own again after it.
+class FltConfigDefaults : public ::testing::Test {
+protected:
+    // A start on a store that is not started since its init: nothing can be read.
+    static void load_from_unreadable_store(const std::string& name) {
+        testkit::fresh_machine(name);
+        ASSERT_EQ(Bkup_init(), 0);
+        FltConfig::LoadDefaults();
+    }
+    void TearDown() override {
+        load_from_unreadable_store("flt-config-end");
+        testkit::end_machine();
+    }
+    sys::AttachThread attached_;
+};
+
 // A stored byte replaces the row's interval; a store that cannot be read keeps every
 // default (the buffer's 0 from before is no value).
-TEST(FltConfigDefaults, TheBackupStoreOverridesTheIntervalAndAFailedReadKeepsTheDefault) {
-    testkit::fresh_machine("flt-config");
-    sys::AttachThread attached;
-    ASSERT_EQ(Bkup_init(), 0);  // not started since its init: nothing can be read
-    FltConfig::LoadDefaults();
-    const UInt32 defaults[3][4] = {{1, 4, 4, 4}, {1, 1, 1, 1}, {1, 6, 6, 6}};
+TEST_F(FltConfigDefaults, TheBackupStoreOverridesTheIntervalAndAFailedReadKeepsTheDefault) {
+    ASSERT_NO_FATAL_FAILURE(load_from_unreadable_store("flt-config"));
     for (UInt32 f = 0; f < 3; ++f)
-        for (UInt32 m = 0; m < 4; ++m) EXPECT_EQ(FltConfig::GetDefault(f, m)[0], defaults[f][m]) << f << " " << m;
+        for (UInt32 m = 0; m < 4; ++m) EXPECT_EQ(FltConfig::GetDefault(f, m)[0], kDefaults[f][m]) << f << " " << m;
 
     ASSERT_EQ(Bkup_start(), 0);
     const UInt8 card0 = 9, flash1 = 3, shared = 2;
@@ -68,6 +85,21 @@ TEST(FltConfigDefaults, TheBackupStoreOverridesTheIntervalAndAFailedReadKeepsThe
         EXPECT_EQ(FltConfig::GetDefault(f, FltConfig::kModeDvd)[0], 2u);
         EXPECT_EQ(FltConfig::GetDefault(f, FltConfig::kModeHdd)[0], 2u);
     }
+}
+
+// A start after one whose store changed the intervals, on a store that cannot be read: the
+// table's own intervals, not the earlier start's.
+TEST_F(FltConfigDefaults, ALoadOnAStoreThatCannotBeReadGivesTheTablesOwnIntervalsAgain) {
+    testkit::fresh_machine("flt-config-stored");
+    ASSERT_EQ(Bkup_init(), 0);
+    ASSERT_EQ(Bkup_start(), 0);
+    const UInt8 card0 = 9;
+    ASSERT_EQ(BackupLib::SetEepData(0x1016B00, 1, &card0), 0u);
+    FltConfig::LoadDefaults();
+    ASSERT_EQ(FltConfig::GetDefault(0, FltConfig::kModeCard)[0], 9u);
+    ASSERT_NO_FATAL_FAILURE(load_from_unreadable_store("flt-config-unread"));
+    for (UInt32 f = 0; f < 3; ++f)
+        for (UInt32 m = 0; m < 4; ++m) EXPECT_EQ(FltConfig::GetDefault(f, m)[0], kDefaults[f][m]) << f << " " << m;
 }
 
 }  // namespace flt_config_test
