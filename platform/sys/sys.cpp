@@ -257,7 +257,7 @@ void set_time_mode(TimeMode mode) {
 
 // ---- paths ----------------------------------------------------------------------------------
 
-const std::string& root() {
+std::string root() {
     std::lock_guard<std::mutex> guard(g_root_mutex);
     if (g_root.empty()) g_root = "./camera-root";
     return g_root;

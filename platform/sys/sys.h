@@ -31,8 +31,9 @@ void set_time_mode(TimeMode mode);
 
 // ---- sandbox paths ----------------------------------------------------------------------
 
-// The sandbox folder ($CAMERA_ROOT, default ./camera-root), created on first use.
-const std::string& root();
+// The sandbox folder ($CAMERA_ROOT, default ./camera-root), created on first use. A copy:
+// a task still running from an earlier test machine may read it while the next one sets it.
+std::string root();
 void set_root(const std::string& path);
 // Host path of a product path: "/boot/dsc/X" -> "$CAMERA_ROOT/boot/dsc/X". Creates the
 // parent folders when `make_parents` is set. Paths with ".." components are refused ("").
