@@ -5,7 +5,9 @@
 #   scripts/usb_vm.sh initramfs OUT   makes the initramfs OUT (gzip'd newc cpio)
 #   scripts/usb_vm.sh boot PORT [INITRAMFS]
 #                                     boots the machine with its xHCI's usb-redir device on
-#                                     127.0.0.1:PORT and its serial console here (Ctrl-A X ends it)
+#                                     127.0.0.1:PORT ("none": no USB) and its serial console here
+#                                     (Ctrl-A X ends it);
+#                                     CAMERA_VM_ACCEL=kvm|tcg overrides the choice of KVM
 # The guest's init loads the USB, SCSI and file-system modules and prints "guest: ready"; then
 # its console runs each line it reads as a shell command and answers "@@end STATUS" after it.
 set -euo pipefail
@@ -79,14 +81,24 @@ boot() {
     scratch=$made
     initramfs=$made/initramfs.gz
   fi
-  local accel=(-accel tcg -cpu max)
-  [ -r /dev/kvm ] && [ -w /dev/kvm ] && accel=(-accel kvm -cpu host)
-  qemu-system-x86_64 "${accel[@]}" -machine q35 -m 512 -smp 1 -nodefaults -no-reboot -display none \
+  # KVM where /dev/kvm is there, else software emulation; CAMERA_VM_ACCEL=kvm or tcg chooses.
+  local accel=(-accel tcg -cpu max) choice=${CAMERA_VM_ACCEL:-}
+  if [ -z "$choice" ]; then
+    choice=tcg
+    [ -r /dev/kvm ] && [ -w /dev/kvm ] && choice=kvm
+  fi
+  [ "$choice" = kvm ] && accel=(-accel kvm -cpu host)
+  local usb=(-device qemu-xhci,id=xhci -chardev "socket,id=camera,host=127.0.0.1,port=$port,reconnect=1"
+    -device usb-redir,chardev=camera,bus=xhci.0)
+  [ "$port" = none ] && usb=()
+  local run=()
+  # Without a scratch initramfs to remove afterwards, qemu takes this process's place: whoever
+  # started the script ends the machine by ending it.
+  [ -n "$scratch" ] || run=(exec)
+  "${run[@]}" qemu-system-x86_64 "${accel[@]}" -machine q35 -m 512 -smp 1 -nodefaults -no-reboot -display none \
     -kernel "$(kernel_image)" -initrd "$initramfs" -append "console=ttyS0 quiet loglevel=3 panic=-1" \
-    -device qemu-xhci,id=xhci -chardev "socket,id=camera,host=127.0.0.1,port=$port,reconnect=1" \
-    -device usb-redir,chardev=camera,bus=xhci.0 -serial mon:stdio
+    "${usb[@]}" -serial mon:stdio
 }
-# (qemu is not exec'd: the trap removes an initramfs this run made when the machine ends.)
 
 case "${1:-}" in
   initramfs) [ $# -eq 2 ] || { echo "usage: $0 initramfs OUT" >&2; exit 2; }; make_initramfs "$2" ;;

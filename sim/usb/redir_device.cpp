@@ -141,6 +141,12 @@ void flush() {
         if (usbredirparser_do_write(g.parser) != 0) break;
 }
 
+// A line of the bridge's on the camera's output, where a scenario's `wait out` sees it.
+void say(const char* text) {
+    std::printf("usb: %s\n", text);
+    std::fflush(stdout);
+}
+
 void post(LaneIndex lane, Packet p) {
     p.connection = g.connection.load();
     Lane& l = g.lanes[lane];
@@ -368,6 +374,7 @@ void configuration_request(const Packet& p) {
             if (rc == 0 && g.on_configured != nullptr) g.on_configured();
             if (rc != 0 && rc != -EALREADY) s.status = usb_redir_ioerror;
             g.host_configured = s.status == usb_redir_success;
+            if (g.host_configured) say("the host set configuration 1");
         } else if (p.configuration == 0) {
             klib::usb::disconnect();
         } else {
@@ -556,6 +563,7 @@ void serve(int fd) {
         flush();
     }
     bool alive = g.parser != nullptr;
+    say("a host connected to the camera's USB device");
     while (alive && !g.stop.load()) {
         pollfd watched{fd, POLLIN, 0};
         int ready = 0;
@@ -584,8 +592,11 @@ void serve(int fd) {
     ::close(fd);
     g.peer = -1;
     klib::usb::disconnect();
-    Guard lock(g.cancel_mutex);
-    g.cancelled.clear();
+    {
+        Guard lock(g.cancel_mutex);
+        g.cancelled.clear();
+    }
+    if (!g.stop.load()) say("the host went away");
 }
 
 void* server_loop(void*) {

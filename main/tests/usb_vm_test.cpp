@@ -1,0 +1,357 @@
+// A real Linux kernel on the camera's USB cable: `usb plug vm 0` puts the camera's USB device
+// on 127.0.0.1 for QEMU's usb-redir device, and a virtual machine (Debian's kernel, a small
+// busybox system in its initramfs, scripts/usb_vm.sh) enumerates it on its xHCI, mounts the
+// card through usb-storage and reads it, as a computer does when a person plugs the cable in.
+#include <gtest/gtest.h>
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "main/tests/camera_run.h"
+
+namespace {
+
+// The machine's serial console: the guest's init runs each line as a shell command and
+// answers "@@end STATUS" after its output.
+class Guest {
+public:
+    // Boots the machine on the camera's port; false when it does not come up in time.
+    bool boot(const std::string& initramfs, int port, const std::string& log) {
+        return start(initramfs, std::to_string(port), log, accel(initramfs, log)) && wait_ready(kReadySeconds);
+    }
+    // KVM where /dev/kvm is there and boots this kernel (a nested one may boot nothing),
+    // else software emulation; CAMERA_VM_ACCEL chooses. The first case of the program finds
+    // out with a machine of its own, without USB, before its camera starts.
+    static std::string accel(const std::string& initramfs, const std::string& log) {
+        static std::string chosen = std::getenv("CAMERA_VM_ACCEL") != nullptr ? std::getenv("CAMERA_VM_ACCEL") : "";
+        if (!chosen.empty()) return chosen;
+        chosen = "tcg";
+        if (::access("/dev/kvm", R_OK | W_OK) == 0) {
+            Guest probe;
+            if (probe.start(initramfs, "none", log, "kvm") && probe.wait_ready(kKvmReadySeconds)) chosen = "kvm";
+        }
+        return chosen;
+    }
+    ~Guest() { stop(); }
+
+    // Runs `command` in the guest: its output in *out, its status (-1 when no answer came).
+    int run(const std::string& command, std::string* out = nullptr, int seconds = 60) {
+        const std::string line = command + "\n";
+        if (to_ < 0 || ::write(to_, line.data(), line.size()) != ssize_t(line.size())) return -1;
+        const size_t at = read_until("@@end ", seconds);
+        if (at == std::string::npos) return -1;
+        const size_t eol = read_until("\n", 5, at);
+        if (eol == std::string::npos) return -1;
+        if (out != nullptr) *out = text_.substr(0, at);
+        const int status = std::atoi(text_.c_str() + at + 6);
+        text_.erase(0, eol + 1);
+        return status;
+    }
+
+    // The machine's end: asked to power off, then killed if it has not.
+    void stop() {
+        if (pid_ <= 0) return;
+        if (to_ >= 0) {
+            const std::string off = "poweroff -f\n";
+            (void)!::write(to_, off.data(), off.size());
+        }
+        for (int i = 0; i < 100 && ::waitpid(pid_, nullptr, WNOHANG) == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));  // real time: another process
+        if (::waitpid(pid_, nullptr, WNOHANG) == 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+        pid_ = -1;
+        close_pipes();
+    }
+    // The machine gone at once, as when its power is cut: the camera's end sees the host
+    // vanish in the middle of whatever it was doing.
+    void kill_now() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+        close_pipes();
+    }
+
+private:
+    static constexpr int kKvmReadySeconds = 15;
+    static constexpr int kReadySeconds = 120;
+
+    bool start(const std::string& initramfs, const std::string& port, const std::string& log, const std::string& accel) {
+        int in[2], out[2];
+        if (::pipe2(in, O_CLOEXEC) != 0) return false;
+        if (::pipe2(out, O_CLOEXEC) != 0) {
+            ::close(in[0]);
+            ::close(in[1]);
+            return false;
+        }
+        const pid_t parent = ::getpid();
+        const std::string script = camera_test_built(CAMERA_USB_VM_SCRIPT);
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != parent) _exit(125);
+            ::dup2(in[0], 0);
+            ::dup2(out[1], 1);
+            std::FILE* err = std::freopen(log.c_str(), "a", stderr);
+            if (err == nullptr) _exit(126);
+            ::setenv("CAMERA_VM_ACCEL", accel.c_str(), 1);
+            ::execl("/bin/bash", "bash", script.c_str(), "boot", port.c_str(), initramfs.c_str(),
+                    static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        ::close(in[0]);
+        ::close(out[1]);
+        to_ = in[1];
+        from_ = out[0];
+        text_.clear();
+        if (pid_ < 0) {
+            close_pipes();
+            return false;
+        }
+        return true;
+    }
+    bool wait_ready(int seconds) {
+        const size_t at = read_until("guest: ready\n", seconds);
+        if (at == std::string::npos) return false;
+        text_.erase(0, at + 13);
+        return true;
+    }
+    void close_pipes() {
+        if (to_ >= 0) ::close(to_);
+        if (from_ >= 0) ::close(from_);
+        to_ = from_ = -1;
+    }
+    // Reads the console until `needle` appears at or after `from`: its offset, or npos when
+    // it did not within `seconds` or the machine ended. The console's line ends lose their CR.
+    size_t read_until(const std::string& needle, int seconds, size_t from = 0) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        for (;;) {
+            const size_t at = text_.find(needle, from);
+            if (at != std::string::npos) return at;
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+            if (left.count() <= 0 || from_ < 0) return std::string::npos;
+            pollfd p{from_, POLLIN, 0};
+            if (::poll(&p, 1, int(left.count())) <= 0) continue;
+            char chunk[4096];
+            const ssize_t n = ::read(from_, chunk, sizeof chunk);
+            if (n <= 0) return std::string::npos;
+            for (ssize_t i = 0; i < n; ++i)
+                if (chunk[i] != '\r') text_ += chunk[i];
+        }
+    }
+
+    pid_t pid_ = -1;
+    int to_ = -1;
+    int from_ = -1;
+    std::string text_;
+};
+
+constexpr char kListening[] = "usb: the camera's USB device listens on 127.0.0.1:";
+
+class UsbVm : public CameraRun {
+protected:
+    void SetUp() override {
+        CameraRun::SetUp();
+        for (const char* tool : {"qemu-system-x86_64", "mkfs.fat", "mcopy", "fsck.fat", "busybox", "lsusb"})
+            if (!have(tool)) GTEST_SKIP() << tool << " is not installed (scripts/setup.sh)";
+        std::filesystem::create_directories(root_ / "root/media");
+        std::filesystem::create_directories(root_ / "host");
+        // One initramfs for every case of the build folder (it depends on the script alone).
+        const std::string script = camera_test_built(CAMERA_USB_VM_SCRIPT);
+        initramfs_ = camera_test_made("bash " + script + " initramfs {out}", ".gz", {script});
+        ASSERT_FALSE(initramfs_.empty());
+        (void)Guest::accel(initramfs_, (root_ / "qemu.txt").string());
+    }
+    void TearDown() override {
+        guest_.stop();
+        CameraRun::TearDown();
+    }
+    std::string image() { return (root_ / "root/media/card.img").string(); }
+    const std::string& initramfs() const { return initramfs_; }
+
+    // A FAT32 card of `sectors` with pictures' folders and files of patterned bytes.
+    void make_card(int sectors) {
+        ASSERT_EQ(sh("mkfs.fat -C -F 32 " + image() + " " + std::to_string(sectors) + " >/dev/null 2>&1"), 0);
+        ASSERT_EQ(sh("mmd -i " + image() + " ::DCIM ::DCIM/100VXDCF ::MISC"), 0);
+        const std::vector<std::pair<std::string, size_t>> files = {
+            {"DCIM/100VXDCF/VXDC0001.JPG", 3 * 1000 * 1000 + 17}, {"DCIM/100VXDCF/VXDC0002.JPG", 512 * 1024},
+            {"MISC/NOTE.TXT", 6}, {"EMPTY.DAT", 0}};
+        for (const auto& [name, size] : files) {
+            const std::string local = (root_ / "host" / "in.bin").string();
+            {
+                std::ofstream out(local, std::ios::binary);
+                for (size_t i = 0; i < size; ++i) out.put(char((i * 131 + name.size() * 7 + i / 4096) & 0xFF));
+            }
+            ASSERT_EQ(sh("mcopy -i " + image() + " " + local + " ::" + name), 0);
+        }
+    }
+    // The md5 of every file on the card as mtools reads it, by its path under the root.
+    std::map<std::string, std::string> host_md5s() {
+        std::map<std::string, std::string> sums;
+        const std::string list = (root_ / "host" / "list.txt").string();
+        EXPECT_EQ(sh("mdir -i " + image() + " -a -/ -b :: > " + list), 0);
+        std::istringstream lines(read_file(list));
+        for (std::string path; std::getline(lines, path);) {
+            if (path.size() < 3 || path.back() == '/') continue;
+            const std::string name = path.substr(3);  // "::/" off
+            const std::string local = (root_ / "host" / "out.bin").string();
+            if (sh("mcopy -n -o -i " + image() + " '::" + name + "' " + local) != 0) continue;
+            std::string sum = read_file_md5(local);
+            sums[name] = sum;
+        }
+        return sums;
+    }
+    std::string read_file_md5(const std::string& path) {
+        const std::string out = (root_ / "host" / "md5.txt").string();
+        if (sh("md5sum " + path + " > " + out) != 0) return "";
+        return read_file(out).substr(0, 32);
+    }
+    // camera_main in real time with the card, its USB on the machine's socket; the cable comes
+    // out once the machine has gone, then the camera powers off.
+    pid_t plug_vm(const std::string& connection, const std::string& after_unplug = "wait 2\n") {
+        return spawn("insert card vx card.img\nwait mark \"App Changed\" 60\nsetting USB_CONNECTION " + connection +
+                         "\nwait 1\nusb plug vm 0\nwait out \"usb: the host went away\" 600\nusb unplug\n" + after_unplug +
+                         power(),
+                     "real");
+    }
+    // The port the camera listens on, from its output; -1 when it did not say within a minute.
+    int camera_port() {
+        for (int i = 0; i < 600; ++i) {
+            const std::string told = read_file(root_ / "stdout.txt");
+            const size_t at = told.find(kListening);
+            if (at != std::string::npos) return std::atoi(told.c_str() + at + sizeof kListening - 1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));  // real time: another process
+        }
+        return -1;
+    }
+    void boot_guest() {
+        const int port = camera_port();
+        ASSERT_GT(port, 0) << err();
+        ASSERT_TRUE(guest_.boot(initramfs(), port, (root_ / "qemu.txt").string())) << read_file(root_ / "qemu.txt");
+    }
+    // The guest's shell command; fails the case when it does not end with status 0.
+    std::string in_guest(const std::string& command, int seconds = 60) {
+        std::string out;
+        EXPECT_EQ(guest_.run(command, &out, seconds), 0) << command << "\n" << out;
+        return out;
+    }
+    // Waits until the guest's kernel has the camera's disk.
+    void wait_for_disk() {
+        std::string out;
+        for (int i = 0; i < 60 && guest_.run("test -b /dev/sda", &out) != 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));  // real time: another process
+        ASSERT_EQ(guest_.run("test -b /dev/sda", &out), 0) << in_guest("dmesg | tail -30");
+    }
+
+    Guest guest_;
+    std::string initramfs_;
+};
+
+// What the guest's kernel and lsusb say of the camera's mass-storage device.
+struct Expected {
+    const char* where;
+    const char* text;
+};
+const Expected kMassStorageSeen[] = {
+    {"dmesg", "new high-speed USB device number"},
+    {"dmesg", "New USB device found, idVendor=5149, idProduct=0001, bcdDevice= 1.00"},
+    {"dmesg", "Manufacturer: QIRU"},
+    {"dmesg", "SerialNumber: 000000000001"},
+    {"dmesg", "usb-storage 1-1:1.0: USB Mass Storage device detected"},
+    {"dmesg", "Direct-Access     CAMERA   Mass Storage     1.00"},
+    {"dmesg", "Attached SCSI removable disk"},
+    {"lsusb", "bcdUSB               2.00"},
+    {"lsusb", "bMaxPacketSize0        64"},
+    {"lsusb", "bNumConfigurations      1"},
+    {"lsusb", "bConfigurationValue     1"},
+    {"lsusb", "Self Powered"},
+    {"lsusb", "bNumEndpoints           2"},
+    {"lsusb", "bInterfaceClass         8"},
+    {"lsusb", "bInterfaceSubClass      6"},
+    {"lsusb", "bInterfaceProtocol     80"},
+    {"lsusb", "bEndpointAddress     0x81  EP 1 IN"},
+    {"lsusb", "bEndpointAddress     0x02  EP 2 OUT"},
+    {"lsusb", "wMaxPacketSize     0x0200  1x 512 bytes"},
+};
+
+TEST_F(UsbVm, MassStorageEnumeratesMountsAndReadsTheCard) {
+    make_card(262144);  // 128 MiB
+    const pid_t camera = plug_vm("1");
+    boot_guest();
+    wait_for_disk();
+    const std::string dmesg = in_guest("dmesg");
+    const std::string lsusb = in_guest("lsusb -v -d 5149:0001");
+    for (const Expected& e : kMassStorageSeen)
+        EXPECT_NE((std::string(e.where) == "dmesg" ? dmesg : lsusb).find(e.text), std::string::npos)
+            << e.where << " lacks \"" << e.text << "\"\n" << (std::string(e.where) == "dmesg" ? dmesg : lsusb);
+    // The product string is the camera's model name.
+    EXPECT_NE(dmesg.find("Product: "), std::string::npos);
+
+    in_guest("mount -t vfat /dev/sda /mnt");
+    const std::string mounts = in_guest("grep /mnt /proc/mounts");
+    EXPECT_NE(mounts.find("/dev/sda /mnt vfat"), std::string::npos) << mounts;
+    const std::string listed = in_guest("(cd /mnt && find . -type f | sort | while read f; do md5sum \"$f\"; done)");
+    std::map<std::string, std::string> guest;
+    std::istringstream lines(listed);
+    for (std::string line; std::getline(lines, line);)
+        if (line.size() > 36) guest[line.substr(36)] = line.substr(0, 32);  // "SUM  ./PATH"
+    EXPECT_GE(guest.size(), 4u) << listed;
+
+    // A file the guest writes is on the card once the guest has unmounted it and gone.
+    in_guest("echo written by the guest > /mnt/MISC/GUEST.TXT && umount /mnt");
+    guest_.stop();
+    EXPECT_EQ(wait_for(camera, 120), 0) << err();
+    // Every file the guest read, as mtools reads the card (the camera's own files of its start
+    // are there beside the card's).
+    std::map<std::string, std::string> seen, wanted;
+    auto upper = [](const std::string& name) {
+        std::string u;
+        for (char c : name) u += char(std::toupper(static_cast<unsigned char>(c)));
+        return u;
+    };
+    for (const auto& [name, sum] : guest) seen[upper(name)] = sum;
+    for (const auto& [name, sum] : host_md5s())
+        if (name != "MISC/GUEST.TXT") wanted[upper(name)] = sum;
+    EXPECT_EQ(seen, wanted) << listed;
+    const std::string got = (root_ / "host" / "guest.txt").string();
+    ASSERT_EQ(sh("mcopy -n -i " + image() + " ::MISC/GUEST.TXT " + got), 0);
+    EXPECT_EQ(read_file(got), "written by the guest\n");
+    EXPECT_EQ(sh("fsck.fat -n " + image() + " >" + (root_ / "host" / "fsck.txt").string() + " 2>&1"), 0)
+        << read_file(root_ / "host" / "fsck.txt");
+    const std::string told = read_file(root_ / "stdout.txt");
+    EXPECT_NE(told.find("usb: the host set configuration 1"), std::string::npos) << told;
+}
+
+// The cable out in the middle of the guest's read: the camera takes its card back, powers
+// off cleanly, and the card is as it was.
+TEST_F(UsbVm, AHostGoneDuringAReadLeavesTheCameraAndCardSound) {
+    make_card(262144);
+    const pid_t camera = plug_vm("1");
+    boot_guest();
+    wait_for_disk();
+    in_guest("mount -t vfat -o ro /dev/sda /mnt");
+    in_guest("(while true; do cat /mnt/DCIM/100VXDCF/VXDC0001.JPG > /dev/null; echo 3 > /proc/sys/vm/drop_caches; done) "
+             "</dev/null >/dev/null 2>&1 &");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // real time: the reads under way
+    guest_.kill_now();
+    EXPECT_EQ(wait_for(camera, 120), 0) << err();
+    EXPECT_EQ(sh("fsck.fat -n " + image() + " >" + (root_ / "host" / "fsck.txt").string() + " 2>&1"), 0)
+        << read_file(root_ / "host" / "fsck.txt");
+    const std::string told = read_file(root_ / "stdout.txt");
+    EXPECT_NE(told.find("usb: the host went away"), std::string::npos) << told;
+}
+
+}  // namespace
