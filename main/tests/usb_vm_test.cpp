@@ -219,12 +219,13 @@ protected:
         if (sh("md5sum " + path + " > " + out) != 0) return "";
         return read_file(out).substr(0, 32);
     }
-    // camera_main in real time with the card, its USB on the machine's socket; the cable comes
-    // out once the machine has gone, then the camera powers off.
-    pid_t plug_vm(const std::string& connection, const std::string& after_unplug = "wait 2\n") {
+    // camera_main in real time with the card, its USB on the machine's socket (`while_plugged`
+    // the lines before the camera waits for the host to go); the cable comes out once the
+    // machine has gone, then the camera powers off.
+    pid_t plug_vm(const std::string& connection, const std::string& while_plugged = "") {
         return spawn("insert card vx card.img\nwait mark \"App Changed\" 60\nsetting USB_CONNECTION " + connection +
-                         "\nwait 1\nusb plug vm 0\nwait out \"usb: the host went away\" 600\nusb unplug\n" + after_unplug +
-                         power(),
+                         "\nwait 1\nusb plug vm 0\n" + while_plugged +
+                         "wait out \"usb: the host went away\" 600\nusb unplug\nwait 2\n" + power(),
                      "real");
     }
     // The port the camera listens on, from its output; -1 when it did not say within a minute.
@@ -352,6 +353,46 @@ TEST_F(UsbVm, AHostGoneDuringAReadLeavesTheCameraAndCardSound) {
         << read_file(root_ / "host" / "fsck.txt");
     const std::string told = read_file(root_ / "stdout.txt");
     EXPECT_NE(told.find("usb: the host went away"), std::string::npos) << told;
+}
+
+// The still-image class: the guest's gphoto2 finds the camera on its USB (not PTP/IP), lists
+// and fetches the card's pictures byte for byte, and hears the card leave and come back.
+TEST_F(UsbVm, StillImageClassServesGphotoOnTheGuest) {
+    if (!have("gphoto2")) GTEST_SKIP() << "gphoto2 is not installed (scripts/setup.sh)";
+    make_card(262144);
+    // gphoto2 listens on the interrupt endpoint while it has the camera open, and the
+    // camera's output says so: the card goes out and back in during its third run (the
+    // listing and the fetch come first), while it waits for events.
+    const std::string opened = "wait out \"usb: the host listens for events\" 600\n";
+    const pid_t camera = plug_vm("2", opened + opened + opened + "wait 4\nremove card vx\nwait 3\ninsert card vx card.img\n");
+    boot_guest();
+    std::string out;
+    for (int i = 0; i < 60 && (guest_.run("gphoto2 --auto-detect", &out) != 0 || out.find("usb:") == std::string::npos); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));  // real time: another process
+    EXPECT_NE(out.find("USB PTP Class Camera"), std::string::npos) << out;
+    EXPECT_EQ(out.find("ptpip"), std::string::npos) << out;
+    const std::string lsusb = in_guest("lsusb -v -d 5149:0002");
+    for (const char* text : {"bInterfaceClass         6", "bInterfaceSubClass      1", "bInterfaceProtocol      1",
+                             "bNumEndpoints           3", "bEndpointAddress     0x83  EP 3 IN", "Transfer Type            Interrupt"})
+        EXPECT_NE(lsusb.find(text), std::string::npos) << text << "\n" << lsusb;
+    const std::string listed = in_guest("gphoto2 --list-files");
+    EXPECT_NE(listed.find("VXDC0001.JPG"), std::string::npos) << listed;
+    EXPECT_NE(listed.find("VXDC0002.JPG"), std::string::npos) << listed;
+    const std::string sums = in_guest("mkdir -p /tmp/got && (cd /tmp/got && gphoto2 --get-all-files >/dev/null) && md5sum /tmp/got/*");
+    std::map<std::string, std::string> host = host_md5s();
+    for (const char* name : {"VXDC0001.JPG", "VXDC0002.JPG"}) {
+        const std::string sum = host["DCIM/100VXDCF/" + std::string(name)];
+        ASSERT_FALSE(sum.empty()) << name;
+        EXPECT_NE(sums.find(sum + "  /tmp/got/" + name), std::string::npos) << name << "\n" << sums;
+    }
+    // The card's removal reaches gphoto2 on the interrupt endpoint. (What follows it does not
+    // yet: the storage list gphoto2 asks for at once comes later than its 0.9 s wait, and its
+    // next command finds bulk-out halted, so the StoreAdded of the card's return goes unheard.)
+    std::string events;
+    (void)guest_.run("gphoto2 --wait-event=14s 2>&1", &events, 90);
+    EXPECT_NE(events.find("StoreRemoved, Param1 00010001"), std::string::npos) << events;
+    guest_.stop();
+    EXPECT_EQ(wait_for(camera, 120), 0) << err();
 }
 
 }  // namespace

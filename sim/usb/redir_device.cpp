@@ -158,6 +158,7 @@ void post(LaneIndex lane, Packet p) {
 LaneIndex lane_of(uint8_t endpoint) { return (endpoint & 0x80) != 0 ? kLaneBulkIn : kLaneBulkOut; }
 
 void on_hello(void*, usb_redir_hello_header*);
+void say(const char* text);
 
 void on_control(void*, uint64_t id, usb_redir_control_packet_header* h, uint8_t* data, int length) {
     Packet p;
@@ -233,6 +234,9 @@ void interrupt_status(uint64_t id, uint8_t endpoint, bool on) {
     s.endpoint = endpoint;
     if (s.status == usb_redir_success) g.interrupt_on = on;
     usbredirparser_send_interrupt_receiving_status(g.parser, id, &s);
+    // A picture-transfer program listens while it has the device open: a scenario can follow
+    // its runs by these lines.
+    if (s.status == usb_redir_success) say(on ? "the host listens for events" : "the host stopped listening for events");
 }
 
 void on_start_interrupt(void*, uint64_t id, usb_redir_start_interrupt_receiving_header* h) {
