@@ -2,7 +2,9 @@
 # A virtual machine with a real Linux kernel on the camera's USB cable: Debian's QEMU and
 # kernel, and a small system in the initramfs (busybox, lsusb, gphoto2 and the libraries they
 # load, copied from this machine). The camera's end is `usb plug vm PORT` (docs/host.md).
-#   scripts/usb_vm.sh initramfs OUT   makes the initramfs OUT (gzip'd newc cpio)
+#   scripts/usb_vm.sh initramfs OUT [PROGRAM...]
+#                                     makes the initramfs OUT (gzip'd newc cpio), with each
+#                                     (static) PROGRAM in its /bin
 #   scripts/usb_vm.sh boot PORT [INITRAMFS]
 #                                     boots the machine with its xHCI's usb-redir device on
 #                                     127.0.0.1:PORT ("none": no USB) and its serial console here
@@ -23,6 +25,7 @@ trap '[ -z "$scratch" ] || rm -rf "$scratch"' EXIT
 
 make_initramfs() {
   local out=$1 image version
+  shift
   image=$(kernel_image)
   [ -n "$image" ] || { echo "usb_vm: no kernel in /boot (scripts/setup.sh installs linux-image-amd64)" >&2; exit 1; }
   version=${image#/boot/vmlinuz-}
@@ -48,6 +51,8 @@ make_initramfs() {
     mkdir -p "$work$(dirname "$file")"
     cp -L "$file" "$work$file"
   done
+  local extra
+  for extra in "$@"; do cp "$extra" "$work/bin/"; done
   mkdir -p "$work/lib64"
   [ -e "$work/lib64/ld-linux-x86-64.so.2" ] || cp -L /lib64/ld-linux-x86-64.so.2 "$work/lib64/"
   cat >"$work/init" <<'EOF'
@@ -101,8 +106,8 @@ boot() {
 }
 
 case "${1:-}" in
-  initramfs) [ $# -eq 2 ] || { echo "usage: $0 initramfs OUT" >&2; exit 2; }; make_initramfs "$2" ;;
+  initramfs) [ $# -ge 2 ] || { echo "usage: $0 initramfs OUT [PROGRAM...]" >&2; exit 2; }; shift; make_initramfs "$@" ;;
   boot) [ $# -ge 2 ] || { echo "usage: $0 boot PORT [INITRAMFS]" >&2; exit 2; }; boot "$2" "${3:-}" ;;
-  --help) sed -n '2,11p' "$0" | sed 's/^# \{0,1\}//' ;;
+  --help) sed -n '2,14p' "$0" | sed 's/^# \{0,1\}//' ;;
   *) echo "usage: $0 initramfs OUT | boot PORT [INITRAMFS]" >&2; exit 2 ;;
 esac

@@ -171,7 +171,14 @@ protected:
         std::filesystem::create_directories(root_ / "host");
         // One initramfs for every case of the build folder (it depends on the script alone).
         const std::string script = camera_test_built(CAMERA_USB_VM_SCRIPT);
-        initramfs_ = camera_test_made("bash " + script + " initramfs {out}", ".gz", {script});
+        const std::string probe_source = camera_test_built(CAMERA_USB_VM_PROBE_SOURCE);
+        if (!have("cc")) GTEST_SKIP() << "no C compiler for the guest's probe";
+        const std::string probe = camera_test_made("cc -static -O1 -o {out} " + probe_source, "", {probe_source});
+        ASSERT_FALSE(probe.empty());
+        // The guest's program goes in as "usb_vm_probe" (the made file's name is the build's).
+        const std::string named = (root_ / "usb_vm_probe").string();
+        std::filesystem::copy_file(probe, named);
+        initramfs_ = camera_test_made("bash " + script + " initramfs {out} " + named, ".gz", {script, probe});
         ASSERT_FALSE(initramfs_.empty());
         (void)Guest::accel(initramfs_, (root_ / "qemu.txt").string());
     }
@@ -393,6 +400,61 @@ TEST_F(UsbVm, StillImageClassServesGphotoOnTheGuest) {
     EXPECT_NE(events.find("StoreRemoved, Param1 00010001"), std::string::npos) << events;
     guest_.stop();
     EXPECT_EQ(wait_for(camera, 120), 0) << err();
+}
+
+// What a careless or hostile host sends (usb_vm_probe in the guest, on the interface it takes
+// from usb-storage): the camera answers each as the mass-storage class says and goes on, and
+// usb-storage, given the interface back, reads the card as before.
+const char* const kProbeAnswers[] = {
+    "max-lun: 1 0",                       // one unit, number 0
+    "max-lun-value-1: -32",               // wValue must be 0: stalled
+    "max-lun-length-0: 0",                // no data stage asked: nothing sent
+    "reset-length-1: -32",                // the reset has no data stage: stalled
+    "reset-value-1: -32",
+    "class-request-0xfc: -32",            // no such class request
+    "vendor-request: -32",                // the function has no vendor requests
+    "descriptor-type-9: -32",             // no such descriptor
+    "string-99: -32",
+    "after-control: csw 0 residue 0 tag ok",
+    "cbw-30: sent 30 in -32 out -32 recovery 0",  // a CBW of 30 bytes: both halted until the reset recovery
+    "after-cbw-30: csw 0 residue 0 tag ok",
+    "cbw-32: sent 32 in -32 out -32 recovery 0",
+    "after-cbw-32: csw 0 residue 0 tag ok",
+    "reset-mid-read: sent 31 got 512 recovery 0",  // the reset recovery in a read's data phase
+    "after-reset: csw 0 residue 0 tag ok",
+    "read-after-reset: data 512",
+    "read-after-reset: csw 0 residue 0 tag ok",
+    "unknown-opcode: data stalled",       // bulk-in halted, cleared by the host
+    "unknown-opcode: csw 1 residue 512 tag ok",
+    "sense: 18 key 5 asc 0x20",           // illegal request, invalid command operation code
+    "inquiry-out: csw 2 residue 36 tag ok",  // the host sends where the camera sends: phase error
+    "recovery: 0",
+    "inquiry: data 36",
+    "inquiry: csw 0 residue 0 tag ok",
+};
+
+TEST_F(UsbVm, BadRequestsFromTheHostGetTheClassAnswersAndTheCameraGoesOn) {
+    make_card(262144);
+    const pid_t camera = plug_vm("1");
+    boot_guest();
+    wait_for_disk();
+    const std::string bus = in_guest("cat /sys/bus/usb/devices/1-1/busnum");
+    const std::string device = in_guest("cat /sys/bus/usb/devices/1-1/devnum");
+    const std::string answers = in_guest("usb_vm_probe " + std::to_string(std::atoi(bus.c_str())) + " " +
+                                         std::to_string(std::atoi(device.c_str())));
+    for (const char* line : kProbeAnswers)
+        EXPECT_NE(answers.find(std::string(line) + "\n"), std::string::npos) << line << "\n" << answers;
+    // usb-storage has the interface again and reads the card.
+    std::string out;
+    for (int i = 0; i < 40 && guest_.run("mount -t vfat -o ro /dev/sda /mnt", &out) != 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));  // real time: another process
+    const std::string sum = in_guest("md5sum /mnt/DCIM/100VXDCF/VXDC0002.JPG && umount /mnt");
+    guest_.stop();
+    EXPECT_EQ(wait_for(camera, 120), 0) << err();
+    const std::map<std::string, std::string> host = host_md5s();
+    ASSERT_TRUE(host.count("DCIM/100VXDCF/VXDC0002.JPG"));
+    EXPECT_EQ(sum.substr(0, 32), host.at("DCIM/100VXDCF/VXDC0002.JPG")) << sum;
+    EXPECT_EQ(sh("fsck.fat -n " + image() + " >/dev/null 2>&1"), 0);
 }
 
 }  // namespace
