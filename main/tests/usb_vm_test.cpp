@@ -297,7 +297,8 @@ const Expected kMassStorageSeen[] = {
 
 TEST_F(UsbVm, MassStorageEnumeratesMountsAndReadsTheCard) {
     make_card(262144);  // 128 MiB
-    const pid_t camera = plug_vm("1");
+    // The screen once the guest has configured the camera, and after the cable is out.
+    const pid_t camera = plug_vm("1", "wait out \"usb: the host set configuration 1\" 600\nwait 3\nsnapshot vm.png\n");
     boot_guest();
     wait_for_disk();
     const std::string dmesg = in_guest("dmesg");
@@ -341,6 +342,18 @@ TEST_F(UsbVm, MassStorageEnumeratesMountsAndReadsTheCard) {
         << read_file(root_ / "host" / "fsck.txt");
     const std::string told = read_file(root_ / "stdout.txt");
     EXPECT_NE(told.find("usb: the host set configuration 1"), std::string::npos) << told;
+
+    // The camera's screen shows the connection as it does on the PC that lives in the process
+    // (`usb plug`): the same picture.
+    const std::string on_vm = read_file(root_ / "root/vm.png");
+    ASSERT_FALSE(on_vm.empty());
+    std::filesystem::rename(root_ / "root", root_ / "vm-root");
+    std::filesystem::create_directories(root_ / "root/media");
+    make_card(262144);
+    ASSERT_EQ(run("insert card vx card.img\nwait mark \"App Changed\" 60\nsetting USB_CONNECTION 1\nwait 1\nusb plug\n"
+                  "wait 3\nsnapshot plain.png\nusb unplug\nwait 2\n" + power(), 120),
+              0) << err();
+    EXPECT_EQ(on_vm, read_file(root_ / "root/plain.png")) << "the screens differ: vm-root/vm.png and root/plain.png";
 }
 
 // The cable out in the middle of the guest's read: the camera takes its card back, powers
