@@ -380,15 +380,16 @@ TEST_F(UsbVm, AHostGoneDuringAReadLeavesTheCameraAndCardSound) {
 TEST_F(UsbVm, StillImageClassServesGphotoOnTheGuest) {
     if (!have("gphoto2")) GTEST_SKIP() << "gphoto2 is not installed (scripts/setup.sh)";
     make_card(262144);
-    // gphoto2 listens on the interrupt endpoint while it has the camera open, and the
-    // camera's output says so: the card goes out and back in during its third run (the
-    // listing and the fetch come first), while it waits for events.
-    const std::string opened = "wait out \"usb: the host listens for events\" 600\n";
-    const pid_t camera = plug_vm("2", opened + opened + opened + "wait 4\nremove card vx\nwait 3\ninsert card vx card.img\n");
+    // `lsusb -v` asks for the device's status, which the camera's output says: the first is
+    // the descriptors' check, the second and third come just before gphoto2 waits for
+    // events, and the card goes out during the first wait and comes back during the second.
+    const std::string asked = "wait out \"usb: the host asked for the device's status\" 600\n";
+    const pid_t camera = plug_vm("2", asked + asked + "wait 4\nremove card vx\n" + asked + "wait 4\ninsert card vx card.img\n");
     boot_guest();
     std::string out;
-    for (int i = 0; i < 60 && (guest_.run("gphoto2 --auto-detect", &out) != 0 || out.find("usb:") == std::string::npos); ++i)
+    for (int i = 0; i < 60 && guest_.run("test -e /sys/bus/usb/devices/1-1/bConfigurationValue", &out) != 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(500));  // real time: another process
+    out = in_guest("gphoto2 --auto-detect");
     EXPECT_NE(out.find("USB PTP Class Camera"), std::string::npos) << out;
     EXPECT_EQ(out.find("ptpip"), std::string::npos) << out;
     const std::string lsusb = in_guest("lsusb -v -d 5149:0002");
@@ -405,12 +406,17 @@ TEST_F(UsbVm, StillImageClassServesGphotoOnTheGuest) {
         ASSERT_FALSE(sum.empty()) << name;
         EXPECT_NE(sums.find(sum + "  /tmp/got/" + name), std::string::npos) << name << "\n" << sums;
     }
-    // The card's removal reaches gphoto2 on the interrupt endpoint. (What follows it does not
-    // yet: the storage list gphoto2 asks for at once comes later than its 0.9 s wait, and its
-    // next command finds bulk-out halted, so the StoreAdded of the card's return goes unheard.)
-    std::string events;
-    (void)guest_.run("gphoto2 --wait-event=14s 2>&1", &events, 90);
-    EXPECT_NE(events.find("StoreRemoved, Param1 00010001"), std::string::npos) << events;
+    const std::string told = read_file(root_ / "stdout.txt");
+    int asks = 0;
+    for (size_t at = told.find("device's status"); at != std::string::npos; at = told.find("device's status", at + 1)) ++asks;
+    ASSERT_EQ(asks, 1) << "the scenario pulls the card at the wrong step\n" << told;
+    // The card's removal and its return reach gphoto2 on the interrupt endpoint.
+    const std::string removed = in_guest("lsusb -v -d 5149:0002 >/dev/null 2>&1; gphoto2 --wait-event=10s 2>&1", 90);
+    EXPECT_NE(removed.find("StoreRemoved, Param1 00010001"), std::string::npos) << removed;
+    const std::string added = in_guest("lsusb -v -d 5149:0002 >/dev/null 2>&1; gphoto2 --wait-event=12s 2>&1", 90);
+    EXPECT_NE(added.find("StoreAdded, Param1 00010001"), std::string::npos) << added;
+    const std::string again = in_guest("gphoto2 --list-files");
+    EXPECT_NE(again.find("VXDC0002.JPG"), std::string::npos) << again;
     guest_.stop();
     EXPECT_EQ(wait_for(camera, 120), 0) << err();
 }

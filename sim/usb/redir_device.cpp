@@ -234,8 +234,6 @@ void interrupt_status(uint64_t id, uint8_t endpoint, bool on) {
     s.endpoint = endpoint;
     if (s.status == usb_redir_success) g.interrupt_on = on;
     usbredirparser_send_interrupt_receiving_status(g.parser, id, &s);
-    // A picture-transfer program listens while it has the device open: a scenario can follow
-    // its runs by these lines.
     if (s.status == usb_redir_success) say(on ? "the host listens for events" : "the host stopped listening for events");
 }
 
@@ -331,6 +329,9 @@ void standard_request(const Packet& p) {
         if (recipient == 0) {
             reply = {0x01, 0x00}; // self-powered, from the camera's battery
             ok = true;
+            // The kernel never asks after enumeration; a person's `lsusb -v` does: a scenario
+            // can follow a guest's steps by these lines.
+            say("the host asked for the device's status");
         } else if (recipient == 1) {
             reply = {0x00, 0x00};
             ok = h.index == 0;
