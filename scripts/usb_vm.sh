@@ -10,6 +10,9 @@
 #                                     127.0.0.1:PORT ("none": no USB) and its serial console here
 #                                     (Ctrl-A X ends it);
 #                                     CAMERA_VM_ACCEL=kvm|tcg overrides the choice of KVM
+#   scripts/usb_vm.sh accel OUT INITRAMFS
+#                                     writes "kvm" to OUT when /dev/kvm boots the machine (a nested
+#                                     one may boot nothing) within 15 s, else "tcg"
 # The guest's init loads the USB, SCSI and file-system modules and prints "guest: ready"; then
 # its console runs each line it reads as a shell command and answers "@@end STATUS" after it.
 set -euo pipefail
@@ -105,9 +108,23 @@ boot() {
     "${usb[@]}" -serial mon:stdio
 }
 
+probe_accel() {
+  local out=$1 initramfs=$2 choice=tcg
+  # The machine's console reads nothing (standard input at its end): its init powers it off
+  # once it has said it is ready.
+  if [ -r /dev/kvm ] && [ -w /dev/kvm ] &&
+     timeout 15 qemu-system-x86_64 -accel kvm -cpu host -machine q35 -m 512 -smp 1 -nodefaults -no-reboot \
+       -display none -kernel "$(kernel_image)" -initrd "$initramfs" -append "console=ttyS0 quiet loglevel=3 panic=-1" \
+       -serial stdio </dev/null 2>/dev/null | grep -q "guest: ready"; then
+    choice=kvm
+  fi
+  echo "$choice" >"$out"
+}
+
 case "${1:-}" in
   initramfs) [ $# -ge 2 ] || { echo "usage: $0 initramfs OUT [PROGRAM...]" >&2; exit 2; }; shift; make_initramfs "$@" ;;
   boot) [ $# -ge 2 ] || { echo "usage: $0 boot PORT [INITRAMFS]" >&2; exit 2; }; boot "$2" "${3:-}" ;;
-  --help) sed -n '2,14p' "$0" | sed 's/^# \{0,1\}//' ;;
-  *) echo "usage: $0 initramfs OUT | boot PORT [INITRAMFS]" >&2; exit 2 ;;
+  accel) [ $# -eq 3 ] || { echo "usage: $0 accel OUT INITRAMFS" >&2; exit 2; }; probe_accel "$2" "$3" ;;
+  --help) sed -n '2,17p' "$0" | sed 's/^# \{0,1\}//' ;;
+  *) echo "usage: $0 initramfs OUT [PROGRAM...] | boot PORT [INITRAMFS] | accel OUT INITRAMFS" >&2; exit 2 ;;
 esac

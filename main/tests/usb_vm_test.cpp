@@ -29,19 +29,17 @@ class Guest {
 public:
     // Boots the machine on the camera's port; false when it does not come up in time.
     bool boot(const std::string& initramfs, int port, const std::string& log) {
-        return start(initramfs, std::to_string(port), log, accel(initramfs, log)) && wait_ready(kReadySeconds);
+        return start(initramfs, std::to_string(port), log, accel(initramfs)) && wait_ready(kReadySeconds);
     }
     // KVM where /dev/kvm is there and boots this kernel (a nested one may boot nothing),
-    // else software emulation; CAMERA_VM_ACCEL chooses. The first case of the program finds
-    // out with a machine of its own, without USB, before its camera starts.
-    static std::string accel(const std::string& initramfs, const std::string& log) {
+    // else software emulation; CAMERA_VM_ACCEL chooses. A machine of its own, without USB,
+    // finds out once for the build folder (scripts/usb_vm.sh accel), before a camera starts.
+    static std::string accel(const std::string& initramfs) {
         static std::string chosen = std::getenv("CAMERA_VM_ACCEL") != nullptr ? std::getenv("CAMERA_VM_ACCEL") : "";
         if (!chosen.empty()) return chosen;
-        chosen = "tcg";
-        if (::access("/dev/kvm", R_OK | W_OK) == 0) {
-            Guest probe;
-            if (probe.start(initramfs, "none", log, "kvm") && probe.wait_ready(kKvmReadySeconds)) chosen = "kvm";
-        }
+        const std::string script = camera_test_built(CAMERA_USB_VM_SCRIPT);
+        const std::string told = camera_test_made("bash " + script + " accel {out} " + initramfs, ".txt", {script, initramfs});
+        chosen = camera_test_read(told).rfind("kvm", 0) == 0 ? "kvm" : "tcg";
         return chosen;
     }
     ~Guest() { stop(); }
@@ -87,7 +85,6 @@ public:
     }
 
 private:
-    static constexpr int kKvmReadySeconds = 15;
     static constexpr int kReadySeconds = 120;
 
     bool start(const std::string& initramfs, const std::string& port, const std::string& log, const std::string& accel) {
@@ -180,7 +177,7 @@ protected:
         std::filesystem::copy_file(probe, named);
         initramfs_ = camera_test_made("bash " + script + " initramfs {out} " + named, ".gz", {script, probe});
         ASSERT_FALSE(initramfs_.empty());
-        (void)Guest::accel(initramfs_, (root_ / "qemu.txt").string());
+        (void)Guest::accel(initramfs_);
     }
     void TearDown() override {
         guest_.stop();
