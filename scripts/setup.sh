@@ -36,6 +36,10 @@ packages+=(libxml2-utils)
 packages+=(v4l-utils)
 # gphoto2 is the PC's picture-transfer program that reads the camera's pictures over PTP/IP.
 packages+=(gphoto2)
+# The camera's USB device on a real kernel: the usbredir protocol's parser (the camera's side
+# of the bridge, sim/usb), Debian's QEMU and kernel for the virtual machine the tests boot, and
+# busybox-static and usbutils (lsusb) for the small system the tests put in its initramfs.
+packages+=(libusbredirparser-dev qemu-system-x86 linux-image-amd64 busybox-static usbutils)
 # socat opens the "MON>" console's terminal ($CAMERA_ROOT/dev/monitor) from a shell.
 packages+=(socat)
 # tesseract reads the panel's snapshots for the random user's screens-clean check (tools/monkey).

@@ -22,6 +22,9 @@ struct EpState {
     std::deque<usb_request*> queue;
     bool halted = false;
     uint64_t bytes = 0;  // moved by the requests given back
+    // Bytes of the front request a host's bulk-in transfers have taken so far: a transfer
+    // shorter than the request ends mid-request, and the next one goes on from there.
+    unsigned front_sent = 0;
 };
 
 struct Core {
@@ -89,6 +92,7 @@ EpState* state_of(usb_ep* ep) {
 // Interrupt lock held. Takes the request off its queue and calls its completion.
 void give_back(EpState* s, usb_request* req, int status) {
     auto it = std::find(s->queue.begin(), s->queue.end(), req);
+    if (it == s->queue.begin()) s->front_sent = 0;
     if (it != s->queue.end()) s->queue.erase(it);
     req->status = status;
     s->bytes += req->actual;
@@ -355,10 +359,18 @@ int bulk_in_on(Endpoint ep, void* data, unsigned length, unsigned* actual, long 
         usb_request* req = nullptr;
         rc = wait_and_lock(s, timeout_ms, &flags, &req);
         if (rc != 0) break;
-        unsigned n = std::min(req->length, length - got);
-        if (n > 0) std::memcpy(bytes + got, req->buf, n);
+        // The request's packets go on the wire in order; what this transfer has no room for
+        // stays for the host's next one, as the controller keeps sending the request.
+        const unsigned offset = s->front_sent;
+        unsigned n = std::min(req->length - offset, length - got);
+        if (n > 0) std::memcpy(bytes + got, static_cast<const u8*>(req->buf) + offset, n);
         got += n;
-        req->actual = n;
+        if (offset + n < req->length) {
+            s->front_sent = offset + n;
+            local_irq_restore(flags);
+            break;  // the host's transfer is full
+        }
+        req->actual = req->length;
         bool short_packet = req->length == 0 || req->length % kBulkPacket != 0 || req->zero;
         give_back(s, req, 0);
         local_irq_restore(flags);

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -12,8 +13,11 @@
 #include "platform/usb/ptpt.h"
 #include "platform/usb/usbgmscif.h"
 #include "platform/usb/usbif.h"
+#include "drivers/usbg/usbdisk_gadget.h"
 #include "sim/faults/faults.h"
 #include "sim/scenario/scenario.h"
+#include "sim/usb/msc_client.h"
+#include "sim/usb/redir_device.h"
 
 namespace sim {
 
@@ -31,6 +35,7 @@ struct Pc {
     ScenarioVerb otherHandler;
     ScenarioVerb otherCheck;
     bool plugged = false;
+    usb::MscClient msc;  // the mass-storage function's units, while a virtual machine has the cable
 };
 Pc& pc() {
     static Pc* p = new Pc;  // lives as long as the scenario's thread may
@@ -45,9 +50,19 @@ bool port_of(const std::string& text, int* port) {
     return true;
 }
 
+// `usb plug vm PORT` takes 0 too: a port the system picks, which the camera prints.
+bool vm_port_of(const std::string& text, int* port) { return text == "0" ? (*port = 0, true) : port_of(text, port); }
+
 // 1 a form of ours, 0 another device's, -1 a form of ours with a bad word (the reason in *why).
-int ours(const std::vector<std::string>& args, int* port, std::string* why) {
+int ours(const std::vector<std::string>& args, int* port, std::string* why, bool* vm) {
     *port = -1;
+    *vm = false;
+    if (args.size() == 3 && args[0] == "plug" && args[1] == "vm") {
+        *vm = true;
+        if (vm_port_of(args[2], port)) return 1;
+        *why = "port " + args[2] + " is not 0 to 65535";
+        return -1;
+    }
     if (args.size() == 1 && args[0] == "plug") return 1;
     if (args.size() == 1 && args[0] == "unplug") return 1;
     if (args.size() == 3 && args[0] == "plug" && args[1] == "ptpip") {
@@ -92,7 +107,48 @@ void read_lent_drive() {
     posix::close(fd);
 }
 
-std::string plug(int port) {
+// The mass-storage function's units as the PC's side sets them up for a host on the wire: the
+// drive the camera lends, on the driver of its card.
+std::string lend_to_vm() {
+    if (!wait_until([] { return usbgmscif_host_media_status(0) == USBGMSCIF_MEDIA_PRESENT; }))
+        return "the camera lent no drive";
+    usb::UnitSpec unit;
+    unit.path = usbgmscif_host_device(0);
+    unit.kind = unit.path == "/dev/mmca" ? STORAGE_KIND_SD : STORAGE_KIND_CARD;
+    usb::MscClient& msc = pc().msc;
+    int rc = msc.open();
+    if (rc == 0) rc = msc.init({unit});
+    if (rc == 0) rc = msc.register_function();
+    if (rc != 0) {
+        msc.close();
+        return "the mass-storage function refused its unit " + unit.path + " (" + std::to_string(rc) + ")";
+    }
+    return std::string();
+}
+
+// On the bridge's thread, each time the host sets the configuration: the function has
+// started, and the drive's medium goes in.
+void vm_configured() {
+    usb::MscClient& msc = pc().msc;
+    if (msc.fd() < 0) return;
+    if (!msc.wait_notification(STORAGE_NOTIFY_STORAGE_IN, 2000)) return;
+    if (msc.media_status(0, STORAGE_MEDIA_INSERTED) == 0) (void)msc.wait_notification(STORAGE_NOTIFY_MEDIA_STATUS, 2000);
+}
+
+std::string plug_vm(bool still, int port) {
+    std::string problem = still ? std::string() : lend_to_vm();
+    if (!problem.empty()) return problem;
+    if (still && !wait_until([] { return ptpt_host_is_open(); })) return "the camera opened no still-image connection";
+    uint16_t bound = 0;
+    int rc = usb::redir_listen(uint16_t(port), still ? usb::RedirFunction::StillImage : usb::RedirFunction::MassStorage,
+                               usb_host_product_string(), still ? nullptr : vm_configured, &bound);
+    if (rc != 0) return "cannot listen on 127.0.0.1:" + std::to_string(port) + " (" + std::to_string(rc) + ")";
+    std::printf("usb: the camera's USB device listens on 127.0.0.1:%u\n", unsigned(bound));
+    std::fflush(stdout);
+    return std::string();
+}
+
+std::string plug(int port, bool vm) {
     // The camera learns of the cable from its jack and starts the function "USB_CONNECTION"
     // chose; the PC takes the configuration that function offers.
     usb_host_plug(1);
@@ -107,6 +163,7 @@ std::string plug(int port) {
         return "the camera started no USB function";
     bool still = usb_host_started_function() == kUsbifStillImageFunction;
     usb_host_configure(still ? kStillImageConfiguration : kMassStorageConfiguration);
+    if (vm) return plug_vm(still, port);
     if (!still) read_lent_drive();
     if (port < 0) return std::string();
     if (!still) return "ptpip needs the still-image class (USB_CONNECTION 2)";
@@ -119,27 +176,34 @@ std::string plug(int port) {
 
 std::string check(const std::vector<std::string>& args) {
     int port = -1;
+    bool vm = false;
     std::string why;
-    int form = ours(args, &port, &why);
+    int form = ours(args, &port, &why, &vm);
     if (form < 0) return why;
     if (form > 0) return std::string();
     if (pc().otherCheck) return pc().otherCheck(args);
-    return "usb takes plug, plug ptpip PORT or unplug";
+    return "usb takes plug, plug ptpip PORT, plug vm PORT or unplug";
 }
 
 std::string handle(const std::vector<std::string>& args) {
     int port = -1;
+    bool vm = false;
     std::string why;
-    int form = ours(args, &port, &why);
+    int form = ours(args, &port, &why, &vm);
     if (form < 0) return why;
-    if (form == 0) return pc().otherHandler ? pc().otherHandler(args) : "usb takes plug, plug ptpip PORT or unplug";
-    if (args[0] == "plug") return plug(port);
+    if (form == 0) return pc().otherHandler ? pc().otherHandler(args) : "usb takes plug, plug ptpip PORT, plug vm PORT or unplug";
+    if (args[0] == "plug") return plug(port, vm);
     return unplug_with(args);
 }
 
 // Unplugged: the PC's connections end with the cable, then the other devices' ends.
 std::string unplug_with(const std::vector<std::string>& args) {
     ptpip_close();
+    usb::redir_close();
+    if (pc().msc.fd() >= 0) {
+        (void)pc().msc.remove();
+        pc().msc.close();
+    }
     std::string problem = pc().otherHandler ? pc().otherHandler(args) : std::string();
     if (!pc().otherHandler) usb_host_unplug();
     if (pc().plugged) usb_host_jack(0);

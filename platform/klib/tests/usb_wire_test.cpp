@@ -3,7 +3,9 @@
 // back (the function then frees it).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <vector>
 
 #include "platform/klib/host.h"
 #include "platform/klib/slab.h"
@@ -90,6 +92,69 @@ TEST(UsbWire, AReadRacingTheCablesEndTakesNoRequestTheDisconnectGaveBack) {
     EXPECT_EQ(function.completed, kRounds);
     EXPECT_EQ(function.read + function.shut_down, kRounds);
     EXPECT_EQ(function.read, reader.reads.load());
+}
+
+// A bulk-only function that queues one bulk-in request of kSent patterned bytes at its start.
+constexpr unsigned kSent = 32 * 1024;
+struct Sender {
+    usb_gadgetcore_driver driver{};
+    usb_ep* in_ep = nullptr;
+    usb_request* request = nullptr;
+    uint8_t* buffer = nullptr;
+    int completed = 0;  // under the interrupt lock
+    unsigned actual = 0;
+};
+Sender sender;
+
+void sender_start(usb_gadgetcore_driver*, u8, u8 count, usb_ep** eps) {
+    ASSERT_EQ(count, 2);
+    sender.in_ep = eps[0];
+    sender.request = usb_ep_alloc_request(eps[0], GFP_ATOMIC);
+    sender.buffer = static_cast<uint8_t*>(kzalloc(kSent, GFP_ATOMIC));
+    for (unsigned i = 0; i < kSent; ++i) sender.buffer[i] = uint8_t(i * 7 + i / 512);
+    sender.request->buf = sender.buffer;
+    sender.request->length = kSent;
+    sender.request->complete = [](usb_ep*, usb_request* req) {
+        sender.completed++;
+        sender.actual = req->actual;
+    };
+    EXPECT_EQ(usb_ep_queue(eps[0], sender.request, GFP_ATOMIC), 0);
+}
+
+void sender_stop(usb_gadgetcore_driver*) {
+    usb_ep_free_request(sender.in_ep, sender.request);
+    kfree(sender.buffer);
+    sender.request = nullptr;
+    sender.buffer = nullptr;
+}
+
+// A host reads a request in transfers shorter than it (a picture-transfer program reads a
+// data phase's first packets apart): each transfer goes on where the last one ended, and
+// the request completes once, when the host has taken all of it.
+TEST(UsbWire, BulkInTransfersShorterThanTheRequestTakeItInOrder) {
+    sys::set_time_mode(sys::TimeMode::Virtual);
+    sys::AttachThread attach;
+    sender = Sender{};
+    sender.driver.name = "wire-test-bulk";
+    sender.driver.id[0] = 8;  // mass storage: bulk-in, bulk-out
+    sender.driver.start = sender_start;
+    sender.driver.stop = sender_stop;
+    ASSERT_EQ(usb_gadgetcore_register_driver(&sender.driver), 0);
+    ASSERT_EQ(klib::usb::configure(), 0);
+    std::vector<uint8_t> got;
+    for (unsigned piece : {1024u, 512u, kSent - 1536u}) {
+        std::vector<uint8_t> part(piece);
+        unsigned actual = 0;
+        EXPECT_EQ(klib::usb::bulk_in(part.data(), piece, &actual, 100), 0);
+        EXPECT_EQ(actual, piece);
+        got.insert(got.end(), part.begin(), part.begin() + actual);
+        EXPECT_EQ(sender.completed, got.size() == kSent ? 1 : 0) << got.size();
+    }
+    EXPECT_EQ(sender.actual, kSent);
+    ASSERT_EQ(got.size(), size_t(kSent));
+    EXPECT_TRUE(std::equal(got.begin(), got.end(), sender.buffer));
+    klib::usb::disconnect();
+    usb_gadgetcore_unregister_driver(&sender.driver);
 }
 
 }  // namespace

@@ -1,0 +1,130 @@
+#!/usr/bin/env bash
+# A virtual machine with a real Linux kernel on the camera's USB cable: Debian's QEMU and
+# kernel, and a small system in the initramfs (busybox, lsusb, gphoto2 and the libraries they
+# load, copied from this machine). The camera's end is `usb plug vm PORT` (docs/host.md).
+#   scripts/usb_vm.sh initramfs OUT [PROGRAM...]
+#                                     makes the initramfs OUT (gzip'd newc cpio), with each
+#                                     (static) PROGRAM in its /bin
+#   scripts/usb_vm.sh boot PORT [INITRAMFS]
+#                                     boots the machine with its xHCI's usb-redir device on
+#                                     127.0.0.1:PORT ("none": no USB) and its serial console here
+#                                     (Ctrl-A X ends it);
+#                                     CAMERA_VM_ACCEL=kvm|tcg overrides the choice of KVM
+#   scripts/usb_vm.sh accel OUT INITRAMFS
+#                                     writes "kvm" to OUT when /dev/kvm boots the machine (a nested
+#                                     one may boot nothing) within 15 s, else "tcg"
+# The guest's init loads the USB, SCSI and file-system modules and prints "guest: ready"; then
+# its console runs each line it reads as a shell command and answers "@@end STATUS" after it.
+set -euo pipefail
+
+kernel_image() { ls /boot/vmlinuz-* 2>/dev/null | sort -V | tail -n 1; }
+
+# Every shared library a program loads, and the loader.
+libraries_of() { ldd "$@" 2>/dev/null | awk '$2 == "=>" && $3 ~ /^\// {print $3} $1 ~ /^\/.*[^:]$/ {print $1}' | sort -u; }
+
+# The scratch folder of this run, removed however it ends.
+scratch=""
+trap '[ -z "$scratch" ] || rm -rf "$scratch"' EXIT
+
+make_initramfs() {
+  local out=$1 image version
+  shift
+  image=$(kernel_image)
+  [ -n "$image" ] || { echo "usb_vm: no kernel in /boot (scripts/setup.sh installs linux-image-amd64)" >&2; exit 1; }
+  version=${image#/boot/vmlinuz-}
+  scratch=$(mktemp -d "${TMPDIR:-/tmp}/camera-test-usbvm.XXXXXX")
+  local work=$scratch
+  mkdir -p "$work"/{bin,dev,proc,sys,mnt,tmp,lib/modules}
+  cp /bin/busybox "$work/bin/busybox"
+  # The host controller, the mass-storage class drivers (bulk-only and UAS), SCSI disks and the
+  # card's file systems, in the order their dependencies load.
+  local module
+  for module in xhci-pci usb-storage uas sd_mod vfat exfat nls_ascii nls_cp437 nls_iso8859-1 nls_utf8; do
+    modprobe --show-depends -S "$version" "$module"
+  done | awk '$1 == "insmod" && !seen[$2]++ {print $2}' | while read -r module; do
+    cp "$module" "$work/lib/modules/"
+    basename "$module" >>"$work/modules.order"
+  done
+  # lsusb and gphoto2 with the libraries they link and those libgphoto2 opens itself (its
+  # still-image camera driver and its USB port).
+  local plugins programs file
+  plugins=$(ls /usr/lib/x86_64-linux-gnu/libgphoto2/*/ptp2.so /usr/lib/x86_64-linux-gnu/libgphoto2_port/*/usb1.so)
+  programs="$(command -v lsusb) $(command -v gphoto2)"
+  for file in $programs $plugins $(libraries_of $programs $plugins); do
+    mkdir -p "$work$(dirname "$file")"
+    cp -L "$file" "$work$file"
+  done
+  local extra
+  for extra in "$@"; do cp "$extra" "$work/bin/"; done
+  mkdir -p "$work/lib64"
+  [ -e "$work/lib64/ld-linux-x86-64.so.2" ] || cp -L /lib64/ld-linux-x86-64.so.2 "$work/lib64/"
+  cat >"$work/init" <<'EOF'
+#!/bin/busybox sh
+/bin/busybox --install -s /bin
+export PATH=/bin:/usr/bin HOME=/tmp
+mount -t proc proc /proc
+mount -t sysfs sysfs /sys
+mount -t devtmpfs devtmpfs /dev
+for module in $(cat /modules.order); do insmod /lib/modules/$module; done
+stty -F /dev/ttyS0 -echo
+echo "guest: ready" >/dev/ttyS0
+while read -r line; do
+  eval "$line"
+  echo "@@end $?"
+done </dev/ttyS0 >/dev/ttyS0 2>&1
+poweroff -f
+EOF
+  chmod +x "$work/init"
+  (cd "$work" && find . | cpio -o -H newc --quiet | gzip -1) >"$out"
+  rm -rf "$work"
+  scratch=""
+}
+
+boot() {
+  local port=$1 initramfs=${2:-}
+  if [ -z "$initramfs" ]; then
+    local made
+    made=$(mktemp -d "${TMPDIR:-/tmp}/camera-test-usbvm-boot.XXXXXX")
+    make_initramfs "$made/initramfs.gz"
+    scratch=$made
+    initramfs=$made/initramfs.gz
+  fi
+  # KVM where /dev/kvm is there, else software emulation; CAMERA_VM_ACCEL=kvm or tcg chooses.
+  local accel=(-accel tcg -cpu max) choice=${CAMERA_VM_ACCEL:-}
+  if [ -z "$choice" ]; then
+    choice=tcg
+    [ -r /dev/kvm ] && [ -w /dev/kvm ] && choice=kvm
+  fi
+  [ "$choice" = kvm ] && accel=(-accel kvm -cpu host)
+  local usb=(-device qemu-xhci,id=xhci -chardev "socket,id=camera,host=127.0.0.1,port=$port,reconnect=1"
+    -device usb-redir,chardev=camera,bus=xhci.0)
+  [ "$port" = none ] && usb=()
+  local run=()
+  # Without a scratch initramfs to remove afterwards, qemu takes this process's place: whoever
+  # started the script ends the machine by ending it.
+  [ -n "$scratch" ] || run=(exec)
+  "${run[@]}" qemu-system-x86_64 "${accel[@]}" -machine q35 -m 512 -smp 1 -nodefaults -no-reboot -display none \
+    -kernel "$(kernel_image)" -initrd "$initramfs" -append "console=ttyS0 quiet loglevel=3 panic=-1" \
+    "${usb[@]}" -serial mon:stdio
+}
+
+probe_accel() {
+  local out=$1 initramfs=$2 choice=tcg
+  # The machine's console reads nothing (standard input at its end): its init powers it off
+  # once it has said it is ready.
+  if [ -r /dev/kvm ] && [ -w /dev/kvm ] &&
+     timeout 15 qemu-system-x86_64 -accel kvm -cpu host -machine q35 -m 512 -smp 1 -nodefaults -no-reboot \
+       -display none -kernel "$(kernel_image)" -initrd "$initramfs" -append "console=ttyS0 quiet loglevel=3 panic=-1" \
+       -serial stdio </dev/null 2>/dev/null | grep -q "guest: ready"; then
+    choice=kvm
+  fi
+  echo "$choice" >"$out"
+}
+
+case "${1:-}" in
+  initramfs) [ $# -ge 2 ] || { echo "usage: $0 initramfs OUT [PROGRAM...]" >&2; exit 2; }; shift; make_initramfs "$@" ;;
+  boot) [ $# -ge 2 ] || { echo "usage: $0 boot PORT [INITRAMFS]" >&2; exit 2; }; boot "$2" "${3:-}" ;;
+  accel) [ $# -eq 3 ] || { echo "usage: $0 accel OUT INITRAMFS" >&2; exit 2; }; probe_accel "$2" "$3" ;;
+  --help) sed -n '2,17p' "$0" | sed 's/^# \{0,1\}//' ;;
+  *) echo "usage: $0 initramfs OUT [PROGRAM...] | boot PORT [INITRAMFS] | accel OUT INITRAMFS" >&2; exit 2 ;;
+esac
