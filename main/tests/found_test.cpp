@@ -324,4 +324,38 @@ TEST_F(Found, AKeyHeldThroughAWakeLeavesTheShootingScreenFirst) {
     }
 }
 
+// A PC's cable in and out in mass storage, a half press, the service tool's cable, the main
+// switch off. The service cable's USB connection starts before the tool's host configures
+// anything; when the card's mount notice came after the card state USB control started with,
+// the card change was still waiting in the unit's queue when the mode task's USB restart asked
+// for the stop, which now flushes the change through the first class of the list (no class
+// is active before a configuration) and ends. Before, only an active class was flushed: the
+// stop was never answered, the mode task waited in its USB restart step and the main
+// switch's pre-off stayed parked there, so the camera never suspended (status 2). The thread
+// order decides: the case makes four runs on one processor (before the mend the first run
+// failed so in 5 cases of 5, and the kept scenario on the release build in 5 runs of 14;
+// after it no case of 10 and no run of 10); each run then takes the cable out, wakes the
+// camera and writes a shot.
+TEST_F(Found, TheServiceCableAfterMassStorageLeavesThePowerOff) {
+    if (tools_missing()) GTEST_SKIP() << "mtools, fsck.fat, exiftool and djpeg are needed";
+    const std::string port = std::to_string(camera_test_free_port());
+    std::string scenario = kept("usb_then_half_press_then_service_cable_poweroff_intermittent.txt");
+    const std::string kept_port = "usb plug service 20160\n";
+    const size_t plug = scenario.find(kept_port);
+    ASSERT_NE(plug, std::string::npos);
+    scenario.replace(plug, kept_port.size(), "usb plug service " + port + "\n");
+    scenario += "usb unplug\nwake\nwait mark \"Resume 11\" 30\nwait mark \"App Start Comp.\" 30\nwait 1\n" + shutter() +
+                "poweroff\nsuspended 60\n";
+    cpu_ = one_allowed_cpu();
+    for (int run_number = 0; run_number < 4; ++run_number) {
+        SCOPED_TRACE(run_number);
+        std::filesystem::remove_all(root_ / "root");
+        ASSERT_EQ(run(scenario, 60), 0) << err();
+        const std::vector<std::string> shot = stills();
+        ASSERT_EQ(shot.size(), 1u);
+        EXPECT_EQ(readable_still("::DCIM/100VXDCF/DSC00001.JPG"), "4272x2848");
+        EXPECT_TRUE(card_clean());
+    }
+}
+
 }  // namespace
