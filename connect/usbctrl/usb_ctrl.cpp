@@ -292,9 +292,13 @@ void read_card_state(const UsbCtrlMsg& m) {
         if (state[i] != USB_CARD_SAME) s_ctx.pending[i] = state[i];
 }
 
+// The class a card change goes to: the active one, or before the host has configured the
+// device (no class active yet) the first of the list.
+usb_class_desc* card_change_class() { return s_ctx.active != nullptr ? s_ctx.active : class_of_list(0); }
+
 void propagate() {
     copy_pending_to_applied();
-    usb_class_desc* c = s_ctx.active != nullptr ? s_ctx.active : class_of_list(0);
+    usb_class_desc* c = card_change_class();
     if (c != nullptr && c->app != nullptr && c->app->request != nullptr)
         c->app->request(USB_APP_CARD_CHANGED, s_ctx.pending, 2);
 }
@@ -542,9 +546,13 @@ int32_t h_report_removal(const UsbCtrlMsg&) {
     return 0;
 }
 
+// A disconnect while a card change is applied: the class the change went to flushes it, and
+// its answer (event 11) starts the stop. That is the first class of the list when no host
+// configured the device (a service tool on the cable): with only an active class flushed,
+// nothing answered and the disconnect waited for ever.
 int32_t h_disconnect_flush(const UsbCtrlMsg& m) {
     s_ctx.disconnectDone = completion_in(m);
-    usb_class_desc* c = s_ctx.active;
+    usb_class_desc* c = card_change_class();
     if (c != nullptr && c->device != nullptr && c->device->flush != nullptr) c->device->flush();
     return 0;
 }

@@ -67,12 +67,13 @@ protected:
         for (size_t at = listed.find(" kind=17 "); at != std::string::npos; at = listed.find(" kind=17 ", at + 1)) ++contents;
         return contents;
     }
-    // The share of the TV's snapshot (root/tv.png) that is not black; -1 when it cannot be read.
-    double tv_lit_share() {
+    // The share of a snapshot of the run (root/NAME: the panel's, or the TV's with "external")
+    // that is not black; -1 when it cannot be read.
+    double lit_share(const std::string& name) {
         std::vector<uint32_t> rgb;
         uint32_t width = 0, height = 0;
         std::string error;
-        if (!sim::display_read_png((root_ / "root/tv.png").string(), &rgb, &width, &height, &error) || rgb.empty()) {
+        if (!sim::display_read_png((root_ / "root" / name).string(), &rgb, &width, &height, &error) || rgb.empty()) {
             ADD_FAILURE() << error;
             return -1;
         }
@@ -239,7 +240,7 @@ TEST_F(Found, AHalfPressWhileTheOutputGoesOverToTheTvLeavesThePowerOff) {
     ASSERT_EQ(shot.size(), 1u);
     EXPECT_EQ(readable_still("::DCIM/100VXDCF/DSC00001.JPG"), "4272x2848");
     EXPECT_TRUE(card_clean());
-    EXPECT_GT(tv_lit_share(), 0.5) << "the TV shows the picture";
+    EXPECT_GT(lit_share("tv.png"), 0.5) << "the TV shows the picture";
 }
 
 // A still shot while a movie records, in each movie type: the media core takes no change of
@@ -294,7 +295,67 @@ TEST_F(Found, AelWhileTheOutputGoesOverToTheTvInPlaybackLeavesTheCameraWorking) 
     ASSERT_EQ(run(scenario, 60), 0) << err();
     EXPECT_EQ(readable_still("::DCIM/100VXDCF/DSC00001.JPG"), "4272x2848");
     EXPECT_TRUE(card_clean());
-    EXPECT_GT(tv_lit_share(), 0.5) << "the TV shows the picture";
+    EXPECT_GT(lit_share("tv.png"), 0.5) << "the TV shows the picture";
+}
+
+// A key held through the power-off and the wake, the Fn key as a person holds it while
+// switching on (the kept scenario: in mass storage, a card swap, PLAY, a full press, then Fn
+// pressed and the camera switched off with it down; the cable out while it sleeps). A wake
+// starts with factor below 2, where the held keys choose no first screen: the camera comes
+// back to the shooting screen, and after the key is let go a shot is written. Before, the Fn
+// key raised 0x2000 at every start, which below 2 is the HDMI cable's factor: the camera woke
+// to playback on a TV that was not there and the shooting screen never came (status 3).
+TEST_F(Found, AKeyHeldThroughAWakeLeavesTheShootingScreenFirst) {
+    if (tools_missing()) GTEST_SKIP() << "mtools, fsck.fat, exiftool and djpeg are needed";
+    EXPECT_FALSE(kept("usb_card_swap_then_cable_out_asleep_no_app_start.txt").empty());
+    for (const char* held : {"func", "play"}) {
+        SCOPED_TRACE(held);
+        std::filesystem::remove_all(root_ / "root");
+        const std::string scenario = std::string("card vx new card.img 256\ninsert card vx card.img\nwait mark \"drawsrv\" 10\n"
+                                                 "wait 3\npress ") + held + "\nwait 0.3\npoweroff\nsuspended 60\nwait 1\nwake\n"
+                                     "wait mark \"Resume 11\" 30\nwait mark \"App Start Comp.\" 30\nwait 2\n"
+                                     "snapshot woke.png\nrelease " + held + "\nwait 1\n" + shutter() + "poweroff\nsuspended 60\n";
+        ASSERT_EQ(run(scenario, 60), 0) << err();
+        EXPECT_GT(lit_share("woke.png"), 0.1) << "the panel shows the shooting screen";
+        const std::vector<std::string> shot = stills();
+        ASSERT_EQ(shot.size(), 1u);
+        EXPECT_EQ(readable_still("::DCIM/100VXDCF/DSC00001.JPG"), "4272x2848");
+        EXPECT_TRUE(card_clean());
+    }
+}
+
+// A PC's cable in and out in mass storage, a half press, the service tool's cable, the main
+// switch off. The service cable's USB connection starts before the tool's host configures
+// anything; when the card's mount notice came after the card state USB control started with,
+// the card change was still waiting in the unit's queue when the mode task's USB restart asked
+// for the stop, which now flushes the change through the first class of the list (no class
+// is active before a configuration) and ends. Before, only an active class was flushed: the
+// stop was never answered, the mode task waited in its USB restart step and the main
+// switch's pre-off stayed parked there, so the camera never suspended (status 2). The thread
+// order decides: the case makes four runs on one processor (before the mend the first run
+// failed so in 5 cases of 5, and the kept scenario on the release build in 5 runs of 14;
+// after it no case of 10 and no run of 10); each run then takes the cable out, wakes the
+// camera and writes a shot.
+TEST_F(Found, TheServiceCableAfterMassStorageLeavesThePowerOff) {
+    if (tools_missing()) GTEST_SKIP() << "mtools, fsck.fat, exiftool and djpeg are needed";
+    const std::string port = std::to_string(camera_test_free_port());
+    std::string scenario = kept("usb_then_half_press_then_service_cable_poweroff_intermittent.txt");
+    const std::string kept_port = "usb plug service 20160\n";
+    const size_t plug = scenario.find(kept_port);
+    ASSERT_NE(plug, std::string::npos);
+    scenario.replace(plug, kept_port.size(), "usb plug service " + port + "\n");
+    scenario += "usb unplug\nwake\nwait mark \"Resume 11\" 30\nwait mark \"App Start Comp.\" 30\nwait 1\n" + shutter() +
+                "poweroff\nsuspended 60\n";
+    cpu_ = one_allowed_cpu();
+    for (int run_number = 0; run_number < 4; ++run_number) {
+        SCOPED_TRACE(run_number);
+        std::filesystem::remove_all(root_ / "root");
+        ASSERT_EQ(run(scenario, 60), 0) << err();
+        const std::vector<std::string> shot = stills();
+        ASSERT_EQ(shot.size(), 1u);
+        EXPECT_EQ(readable_still("::DCIM/100VXDCF/DSC00001.JPG"), "4272x2848");
+        EXPECT_TRUE(card_clean());
+    }
 }
 
 }  // namespace

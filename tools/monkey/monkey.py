@@ -603,13 +603,17 @@ class Run:
 
     def check_boots(self):
         """One more clean power-on with each card the run used, so that the camera's own repair
-        runs; the run-ends problems of those boots."""
+        runs; the run-ends problems of those boots. The repair of a movie a power cut or a pull
+        interrupted asks the person first ("Recover the interrupted movie?", then whether to
+        recover now): SET answers both as the person who wants the movie would (where nothing
+        is asked, SET on the shooting screen changes nothing)."""
         problems = []
+        enter = "press ENTER\nwait 0.2\nrelease ENTER\n"
         for image, kind in self.inserted:
             if not os.path.exists(os.path.join(self.root, "media", image)):
                 continue
             text = (f"insert card {kind} {image}\nwait mark \"drawsrv\" 10\nwait mark \"-> App Start Comp.\" 30\n"
-                    "wait 15\npoweroff\nsuspended 60\n")
+                    f"wait 3\n{enter}wait 1\n{enter}wait 15\npoweroff\nsuspended 60\n")
             status, timed_out, elapsed, out, err = self.camera(text, "check-" + image, 300, None)
             self.elapsed += elapsed
             if timed_out or status != 0:

@@ -237,13 +237,15 @@ void boot_key(uint16_t code, const uint8_t* payload) {
             APP_SetStopCause(15);
         }
     } else if (state == 1) {
+        // Held keys choose the first screen of a start of factor 2 only. Fn's 0x2000 is its
+        // menu there; below 2 the same bit is the HDMI cable's, and a Fn key held at a wake
+        // would start playback on a TV that is not there.
         if (t == 2) {
-            static const uint16_t kKeys[][2] = {{0, 0x800}, {1, 0x1000}, {32, 0x40}, {33, 0x80}, {47, 0x100}};
+            static const uint16_t kKeys[][2] = {{0, 0x800}, {1, 0x1000}, {32, 0x40}, {33, 0x80}, {47, 0x100}, {5, 0x2000}};
             for (const auto& row : kKeys) {
                 if (row[0] == key) boot_bits(row[1], 1);
             }
         }
-        if (key == 5) boot_bits(0x2000, 1);
     }
     dlg_BootKeyMemory(key);
 }

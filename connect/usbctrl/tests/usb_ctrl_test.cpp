@@ -298,6 +298,47 @@ TEST_F(UsbCtrl, ACardPulledWhileConnectedIsReportedOnceApplied) {
     EXPECT_EQ(n[0].value, 0);
 }
 
+// A card mounted or pulled while connected, before any host configured the device (the
+// service tool's cable): the change waits in the unit's queue for a library that is not
+// ready, and the disconnect asked meanwhile has the first class of the list flush it, whose
+// answer starts the stop: the disconnect is answered 0 and the lock clears. Before, only an
+// active class was flushed; with none, nothing answered and the disconnect waited for ever.
+TEST_F(UsbCtrl, ADisconnectWhileACardChangeWaitsForAnUnconfiguredHostIsAnswered) {
+    struct Case {
+        uint16_t code;
+        std::vector<uint8_t> data;
+        size_t removals;  // notices 0x7050
+    };
+    const Case cases[] = {{0x7004, {0, 0, 0, 0}, 0}, {0x7005, {0}, 1}};
+    STG_SetValue(0, STG_PARAM_ID_MEMORY_CARD, 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        connect();
+        ASSERT_EQ(usb_ctrl_State(), 4);
+        ASSERT_FALSE(usb_msc_Initialised());
+        card_notice(c.code, c.data);
+        usb_ctrl_RunPending();
+        ASSERT_EQ(usb_ctrl_State(), 5) << "the change waits for the unit";
+        notices();
+        rl_factor();
+        ASSERT_EQ(USB_CTRL_ReqDisconnect(on_disconnect), 0);
+        usb_ctrl_RunPending();
+        EXPECT_EQ(g_disconnect, std::vector<uint32_t>{0});
+        EXPECT_EQ(usb_ctrl_State(), 2);
+        EXPECT_EQ(rl_factor(), 0);
+        std::vector<Notice> n = notices();
+        EXPECT_EQ(size_t(std::count_if(n.begin(), n.end(), [](const Notice& x) { return x.code == 0x7050; })), c.removals);
+        ASSERT_EQ(USB_CTRL_Term(), 0);
+        usb_ctrl_RunPending();
+        if (usb_ctrl_mscStart.info.queueId >= 0) msgctl(usb_ctrl_mscStart.info.queueId, IPC_RMID, nullptr);
+        usb_ctrl_mscStart.info.queueId = -1;
+        usb_ctrl_ResetForTest();
+        ASSERT_EQ(USB_CTRL_Init(), 0);
+        g_connect.clear();
+        g_disconnect.clear();
+    }
+}
+
 TEST_F(UsbCtrl, AChangeTheUnitCannotApplyIsNotice9AndNoConfigurationIsNotice8) {
     connect();
     usb_host_configure(0);

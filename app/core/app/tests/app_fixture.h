@@ -177,6 +177,15 @@ protected:
         ASSERT_TRUE(evth_IsBootComplete());
         APP_DbgEventHistoryClear();
     }
+    // The start factor (the first byte of the common configuration data, whose two low bits
+    // it is), read into the status block at once.
+    static void set_start_factor(uint8_t t) {
+        CmnCnfData area{};
+        CMN_GetConfData(CNF_DD_COMM_DATA, &area);
+        ASSERT_NE(area.logical, nullptr);
+        area.logical[0] = t;
+        APP_ReadStartFactor();
+    }
     // A scene event as the engine delivers it from a scene: with its parameters.
     static int32_t scene(std::vector<uint32_t> params) {
         SceneRecord record(params);

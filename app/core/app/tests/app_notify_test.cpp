@@ -107,6 +107,43 @@ TEST_F(Notifications, AJackReportedBeforeTheBootStartsKeepsItsBootFactor) {
     evth_BootReset();
 }
 
+// A key held while the application boots: with start factor 2 PLAY, MENU, the shutter, MOVIE and
+// Fn each raise the factor of their first screen; below 2 none of them raises anything, and the
+// first screen stays the recording one. Before, Fn raised 0x2000 at every start, which below 2
+// is the HDMI cable's factor: a Fn key held at a wake started playback on a TV.
+TEST_F(Notifications, AKeyHeldAtTheBootChoosesTheFirstScreenOfAStartOfFactorTwoOnly) {
+    struct Case {
+        uint8_t t;
+        uint16_t code;
+        uint8_t key;
+        uint16_t factors;
+        int32_t app;
+    };
+    const Case cases[] = {
+        {2, EVNT_CODE_NORMAL_KEY, 5, 0x2000, 21}, {0, EVNT_CODE_NORMAL_KEY, 5, 0, 15},
+        {1, EVNT_CODE_NORMAL_KEY, 5, 0, 15},      {2, EVNT_CODE_NORMAL_KEY, 0, 0x800, 10},
+        {0, EVNT_CODE_NORMAL_KEY, 0, 0, 15},      {2, EVNT_CODE_NORMAL_KEY, 1, 0x1000, 8},
+        {2, EVNT_CODE_CAPT_KEY, 47, 0x100, 18},   {1, EVNT_CODE_CAPT_KEY, 47, 0, 15},
+    };
+    CmnCnfData area{};
+    CMN_GetConfData(CNF_DD_COMM_DATA, &area);
+    ASSERT_NE(area.logical, nullptr);
+    const uint8_t found = area.logical[0];
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "start factor " << int(c.t) << " key " << int(c.key));
+        evth_BootReset();
+        set_start_factor(c.t);
+        notify(0x7051);
+        pump();
+        notify(c.code, {c.key, 1, 0});
+        pump();
+        EXPECT_EQ(APP_GetBootFlags(), c.factors);
+        EXPECT_EQ(evth_GetBootApp(), c.app);
+    }
+    evth_BootReset();
+    set_start_factor(found);
+}
+
 // The media server's notices while the application boots become the boot factor of the
 // repair screen, with the notice's own repair as the screen's start (not the one a repair
 // before the power-off left); a restore or salvage offered while no medium's information

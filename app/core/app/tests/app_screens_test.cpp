@@ -14,14 +14,6 @@ namespace {
 using namespace apptest;
 using Screens = AppMachine;
 
-void set_start_factor(uint8_t t) {
-    CmnCnfData area{};
-    CMN_GetConfData(CNF_DD_COMM_DATA, &area);
-    ASSERT_NE(area.logical, nullptr);
-    area.logical[0] = t;
-    APP_ReadStartFactor();
-}
-
 TEST_F(Screens, TheBootFactorsChooseTheFirstApplication) {
     struct Case {
         uint8_t t;
