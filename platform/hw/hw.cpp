@@ -4,6 +4,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -41,11 +42,34 @@ struct Space {
         RegisterModel* model;
     };
     std::map<uint32_t, Range> registers;  // by physical start
-    // The range the last access found: a driver's accesses come in runs on one device, and a
-    // simulated interrupt's handling is hundreds of them.
-    uint32_t lastStart = 0;
-    Range last{0, nullptr};
+    // Counts the changes of the register ranges and of their windows, each made under the
+    // mutex: what a thread found at one count holds until the next.
+    std::atomic<uint64_t> generation{1};
 };
+
+// The register range the calling thread reached last, and its window once asked for. A
+// driver's accesses come in runs on one device (a simulated interrupt's handling is hundreds
+// of them, and a driver names each register by its physical address, so every access asks
+// for the window again): a run finds its range here without the mutex or a map's walk, which
+// were a tenth of a boot's processor time. Each thread its own: the tasks' threads take turns
+// on different devices.
+struct FoundRange {
+    uint64_t generation = 0;  // the space's count it was found at; 0: nothing found
+    uint32_t start = 0;
+    uint32_t size = 0;
+    RegisterModel* model = nullptr;
+    uint8_t* window = nullptr;  // the range's window at its start; null until asked for
+};
+thread_local FoundRange t_range;
+
+// The window the calling thread's last access went through. A window, once given, names the
+// same registers for good, so what was found stays true.
+struct FoundWindow {
+    size_t offset = 0;  // in the windows' reservation
+    size_t size = 0;    // 0: none found
+    uint32_t phys = 0;
+};
+thread_local FoundWindow t_window;
 
 Space& space() {
     static auto* s = new Space();
@@ -64,22 +88,36 @@ uint8_t* windows_base_locked(Space& s) {
     return s.windows;
 }
 
-// Finds the model covering phys; fills its offset.
-RegisterModel* find_model(uint32_t phys, uint32_t* offset) {
-    Space& s = space();
-    std::lock_guard<std::mutex> guard(s.mutex);
-    if (s.last.model != nullptr && phys - s.lastStart < s.last.size) {
-        *offset = phys - s.lastStart;
-        return s.last.model;
-    }
+// The calling thread's last range when it covers phys and nothing changed since; else null.
+const FoundRange* found_range(Space& s, uint32_t phys) {
+    const FoundRange& f = t_range;
+    if (f.model == nullptr || phys - f.start >= f.size || f.generation != s.generation.load(std::memory_order_acquire))
+        return nullptr;
+    return &f;
+}
+
+// Finds the model covering phys under the mutex, and keeps it as the thread's last range.
+RegisterModel* find_model_locked(Space& s, uint32_t phys, uint32_t* offset) {
     auto it = s.registers.upper_bound(phys);
     if (it == s.registers.begin()) return nullptr;
     --it;
     if (phys - it->first >= it->second.size) return nullptr;
-    s.lastStart = it->first;
-    s.last = it->second;
+    const uint64_t now = s.generation.load(std::memory_order_relaxed);
+    if (t_range.generation != now || t_range.start != it->first || t_range.model != it->second.model)
+        t_range = FoundRange{now, it->first, it->second.size, it->second.model, nullptr};
     *offset = phys - it->first;
     return it->second.model;
+}
+
+// Finds the model covering phys; fills its offset.
+RegisterModel* find_model(uint32_t phys, uint32_t* offset) {
+    Space& s = space();
+    if (const FoundRange* f = found_range(s, phys)) {
+        *offset = phys - f->start;
+        return f->model;
+    }
+    std::lock_guard<std::mutex> guard(s.mutex);
+    return find_model_locked(s, phys, offset);
 }
 
 bool in_ram(const volatile void* address) {
@@ -94,12 +132,18 @@ bool window_phys(const volatile void* address, uint32_t* phys) {
     uint8_t* w = s.windows;
     if (w == nullptr || p < w || p >= w + kWindowSpan) return false;
     const auto offset = static_cast<size_t>(p - w);
+    FoundWindow& f = t_window;
+    if (offset - f.offset < f.size) {
+        *phys = f.phys + static_cast<uint32_t>(offset - f.offset);
+        return true;
+    }
     std::lock_guard<std::mutex> guard(s.mutex);
     auto it = s.windowByOffset.upper_bound(offset);
     if (it == s.windowByOffset.begin()) return false;
     --it;
     // Past its range's end a window reads as an unmapped register's would.
     *phys = it->second.phys + static_cast<uint32_t>(offset - it->first);
+    if (offset - it->first < it->second.size) f = FoundWindow{it->first, it->second.size, it->second.phys};
     return true;
 }
 
@@ -281,14 +325,14 @@ void map_registers(uint32_t phys, uint32_t size, RegisterModel* model) {
     std::lock_guard<std::mutex> guard(s.mutex);
     windows_base_locked(s);
     s.registers[phys] = Space::Range{size, model};
-    s.last = Space::Range{0, nullptr};
+    s.generation.fetch_add(1, std::memory_order_release);
 }
 
 void unmap_registers(uint32_t phys) {
     Space& s = space();
     std::lock_guard<std::mutex> guard(s.mutex);
     s.registers.erase(phys);
-    s.last = Space::Range{0, nullptr};
+    s.generation.fetch_add(1, std::memory_order_release);
 }
 
 bool is_register(uint32_t phys) {
@@ -297,10 +341,12 @@ bool is_register(uint32_t phys) {
 }
 
 volatile void* register_window(uint32_t phys, size_t length) {
-    uint32_t offset;
-    if (length == 0 || find_model(phys, &offset) == nullptr) return nullptr;
+    if (length == 0) return nullptr;
     Space& s = space();
+    if (const FoundRange* f = found_range(s, phys); f != nullptr && f->window != nullptr) return f->window + (phys - f->start);
     std::lock_guard<std::mutex> guard(s.mutex);
+    uint32_t offset;
+    if (find_model_locked(s, phys, &offset) == nullptr) return nullptr;
     const uint32_t start = phys - offset;
     auto range = s.registers.find(start);
     uint8_t* w = windows_base_locked(s);
@@ -316,7 +362,10 @@ volatile void* register_window(uint32_t phys, size_t length) {
         held = s.windowByPhys.insert_or_assign(start, s.windowsUsed).first;
         s.windowByOffset[s.windowsUsed] = Space::Window{start, range->second.size};
         s.windowsUsed += span;
+        s.generation.fetch_add(1, std::memory_order_release);
+        t_range = FoundRange{s.generation.load(std::memory_order_relaxed), start, range->second.size, range->second.model, nullptr};
     }
+    t_range.window = w + held->second;
     return w + held->second + offset;
 }
 
