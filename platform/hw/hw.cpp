@@ -47,12 +47,12 @@ struct Space {
     std::atomic<uint64_t> generation{1};
 };
 
-// The register range the calling thread reached last, and its window once asked for. A
-// driver's accesses come in runs on one device (a simulated interrupt's handling is hundreds
-// of them, and a driver names each register by its physical address, so every access asks
-// for the window again): a run finds its range here without the mutex or a map's walk, which
-// were a tenth of a boot's processor time. Each thread its own: the tasks' threads take turns
-// on different devices.
+// The register ranges the calling thread reached last, and their windows once asked for. A
+// driver's accesses come in runs on a few devices (a simulated interrupt's handling is
+// hundreds of them, on the device and the interrupt controllers, and a driver names each
+// register by its physical address, so every access asks for the window again): a run finds
+// its range here without the mutex or a map's walk, which were a tenth of a boot's processor
+// time. Each thread its own: the tasks' threads take turns on different devices.
 struct FoundRange {
     uint64_t generation = 0;  // the space's count it was found at; 0: nothing found
     uint32_t start = 0;
@@ -60,16 +60,25 @@ struct FoundRange {
     RegisterModel* model = nullptr;
     uint8_t* window = nullptr;  // the range's window at its start; null until asked for
 };
-thread_local FoundRange t_range;
+constexpr unsigned kFoundKept = 4;
+struct FoundRanges {
+    FoundRange slot[kFoundKept];
+    unsigned next = 0;  // the slot the next range found takes
+};
+thread_local FoundRanges t_ranges;
 
-// The window the calling thread's last access went through. A window, once given, names the
-// same registers for good, so what was found stays true.
+// The windows the calling thread's last accesses went through. A window, once given, names
+// the same registers for good, so what was found stays true.
 struct FoundWindow {
     size_t offset = 0;  // in the windows' reservation
     size_t size = 0;    // 0: none found
     uint32_t phys = 0;
 };
-thread_local FoundWindow t_window;
+struct FoundWindows {
+    FoundWindow slot[kFoundKept];
+    unsigned next = 0;
+};
+thread_local FoundWindows t_windows;
 
 Space& space() {
     static auto* s = new Space();
@@ -88,36 +97,41 @@ uint8_t* windows_base_locked(Space& s) {
     return s.windows;
 }
 
-// The calling thread's last range when it covers phys and nothing changed since; else null.
-const FoundRange* found_range(Space& s, uint32_t phys) {
-    const FoundRange& f = t_range;
-    if (f.model == nullptr || phys - f.start >= f.size || f.generation != s.generation.load(std::memory_order_acquire))
-        return nullptr;
-    return &f;
+// The calling thread's range that covers phys when nothing changed since it was found; else
+// null.
+FoundRange* found_range(Space& s, uint32_t phys) {
+    const uint64_t now = s.generation.load(std::memory_order_acquire);
+    for (FoundRange& f : t_ranges.slot)
+        if (f.model != nullptr && phys - f.start < f.size && f.generation == now) return &f;
+    return nullptr;
 }
 
-// Finds the model covering phys under the mutex, and keeps it as the thread's last range.
-RegisterModel* find_model_locked(Space& s, uint32_t phys, uint32_t* offset) {
+// Finds the range covering phys under the mutex, and keeps it among the thread's ranges;
+// null when no device is mapped there.
+FoundRange* find_range_locked(Space& s, uint32_t phys) {
     auto it = s.registers.upper_bound(phys);
     if (it == s.registers.begin()) return nullptr;
     --it;
     if (phys - it->first >= it->second.size) return nullptr;
     const uint64_t now = s.generation.load(std::memory_order_relaxed);
-    if (t_range.generation != now || t_range.start != it->first || t_range.model != it->second.model)
-        t_range = FoundRange{now, it->first, it->second.size, it->second.model, nullptr};
-    *offset = phys - it->first;
-    return it->second.model;
+    for (FoundRange& f : t_ranges.slot)
+        if (f.generation == now && f.start == it->first && f.model == it->second.model) return &f;
+    FoundRange& f = t_ranges.slot[t_ranges.next++ % kFoundKept];
+    f = FoundRange{now, it->first, it->second.size, it->second.model, nullptr};
+    return &f;
 }
 
 // Finds the model covering phys; fills its offset.
 RegisterModel* find_model(uint32_t phys, uint32_t* offset) {
     Space& s = space();
-    if (const FoundRange* f = found_range(s, phys)) {
-        *offset = phys - f->start;
-        return f->model;
+    FoundRange* f = found_range(s, phys);
+    if (f == nullptr) {
+        std::lock_guard<std::mutex> guard(s.mutex);
+        f = find_range_locked(s, phys);
+        if (f == nullptr) return nullptr;
     }
-    std::lock_guard<std::mutex> guard(s.mutex);
-    return find_model_locked(s, phys, offset);
+    *offset = phys - f->start;
+    return f->model;
 }
 
 bool in_ram(const volatile void* address) {
@@ -132,10 +146,11 @@ bool window_phys(const volatile void* address, uint32_t* phys) {
     uint8_t* w = s.windows;
     if (w == nullptr || p < w || p >= w + kWindowSpan) return false;
     const auto offset = static_cast<size_t>(p - w);
-    FoundWindow& f = t_window;
-    if (offset - f.offset < f.size) {
-        *phys = f.phys + static_cast<uint32_t>(offset - f.offset);
-        return true;
+    for (const FoundWindow& f : t_windows.slot) {
+        if (offset - f.offset < f.size) {
+            *phys = f.phys + static_cast<uint32_t>(offset - f.offset);
+            return true;
+        }
     }
     std::lock_guard<std::mutex> guard(s.mutex);
     auto it = s.windowByOffset.upper_bound(offset);
@@ -143,7 +158,8 @@ bool window_phys(const volatile void* address, uint32_t* phys) {
     --it;
     // Past its range's end a window reads as an unmapped register's would.
     *phys = it->second.phys + static_cast<uint32_t>(offset - it->first);
-    if (offset - it->first < it->second.size) f = FoundWindow{it->first, it->second.size, it->second.phys};
+    if (offset - it->first < it->second.size)
+        t_windows.slot[t_windows.next++ % kFoundKept] = FoundWindow{it->first, it->second.size, it->second.phys};
     return true;
 }
 
@@ -345,9 +361,10 @@ volatile void* register_window(uint32_t phys, size_t length) {
     Space& s = space();
     if (const FoundRange* f = found_range(s, phys); f != nullptr && f->window != nullptr) return f->window + (phys - f->start);
     std::lock_guard<std::mutex> guard(s.mutex);
-    uint32_t offset;
-    if (find_model_locked(s, phys, &offset) == nullptr) return nullptr;
-    const uint32_t start = phys - offset;
+    FoundRange* found = find_range_locked(s, phys);
+    if (found == nullptr) return nullptr;
+    const uint32_t start = found->start;
+    const uint32_t offset = phys - start;
     auto range = s.registers.find(start);
     uint8_t* w = windows_base_locked(s);
     if (w == nullptr || range == s.registers.end()) return nullptr;
@@ -363,9 +380,9 @@ volatile void* register_window(uint32_t phys, size_t length) {
         s.windowByOffset[s.windowsUsed] = Space::Window{start, range->second.size};
         s.windowsUsed += span;
         s.generation.fetch_add(1, std::memory_order_release);
-        t_range = FoundRange{s.generation.load(std::memory_order_relaxed), start, range->second.size, range->second.model, nullptr};
+        found = find_range_locked(s, phys);  // the count moved on: found anew
     }
-    t_range.window = w + held->second;
+    found->window = w + held->second;
     return w + held->second + offset;
 }
 
