@@ -55,8 +55,10 @@ struct QvHeap {
     uint8_t* top;    // start of the untouched reserve
     size_t free_bytes;
     size_t max_footprint;
+    uint64_t filled;  // bit b: bin b holds a chunk (an allocation passes by the empty ones at once)
     Chunk* bin[kBins];
 };
+static_assert(kBins <= 64, "a bin's bit in QvHeap::filled");
 
 namespace {
 
@@ -87,6 +89,7 @@ void bin_insert(QvHeap* h, Chunk* c) {
         c->next->prev = c;
     }
     h->bin[b] = c;
+    h->filled |= uint64_t{1} << b;
     h->free_bytes += chunk_size(c);
 }
 
@@ -95,7 +98,9 @@ void bin_remove(QvHeap* h, Chunk* c) {
         unpoison_head(c->prev);
         c->prev->next = c->next;
     } else {
-        h->bin[bin_of(chunk_size(c))] = c->next;
+        const size_t b = bin_of(chunk_size(c));
+        h->bin[b] = c->next;
+        if (c->next == nullptr) h->filled &= ~(uint64_t{1} << b);
     }
     if (c->next != nullptr) {
         unpoison_head(c->next);
@@ -189,7 +194,9 @@ void* qvHeap_malloc(QvHeap* h, size_t n) {
         return nullptr;
     }
     size_t size = request_size(n);
-    for (size_t b = bin_of(size); b < kBins; ++b) {
+    // The bins from the request's own up, first fit in each; the empty ones are not visited.
+    for (uint64_t left = h->filled & (~uint64_t{0} << bin_of(size)); left != 0; left &= left - 1) {
+        const auto b = static_cast<size_t>(__builtin_ctzll(left));
         for (Chunk* c = h->bin[b]; c != nullptr; c = c->next) {
             unpoison_head(c);
             if ((c->size_flags & kInUse) != 0 || !in_block(h, c)) corrupt("free list overwritten");

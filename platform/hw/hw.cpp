@@ -4,6 +4,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -41,11 +42,43 @@ struct Space {
         RegisterModel* model;
     };
     std::map<uint32_t, Range> registers;  // by physical start
-    // The range the last access found: a driver's accesses come in runs on one device, and a
-    // simulated interrupt's handling is hundreds of them.
-    uint32_t lastStart = 0;
-    Range last{0, nullptr};
+    // Counts the changes of the register ranges and of their windows, each made under the
+    // mutex: what a thread found at one count holds until the next.
+    std::atomic<uint64_t> generation{1};
 };
+
+// The register ranges the calling thread reached last, and their windows once asked for. A
+// driver's accesses come in runs on a few devices (a simulated interrupt's handling is
+// hundreds of them, on the device and the interrupt controllers, and a driver names each
+// register by its physical address, so every access asks for the window again): a run finds
+// its range here without the mutex or a map's walk, which were a tenth of a boot's processor
+// time. Each thread its own: the tasks' threads take turns on different devices.
+struct FoundRange {
+    uint64_t generation = 0;  // the space's count it was found at; 0: nothing found
+    uint32_t start = 0;
+    uint32_t size = 0;
+    RegisterModel* model = nullptr;
+    uint8_t* window = nullptr;  // the range's window at its start; null until asked for
+};
+constexpr unsigned kFoundKept = 4;
+struct FoundRanges {
+    FoundRange slot[kFoundKept];
+    unsigned next = 0;  // the slot the next range found takes
+};
+thread_local FoundRanges t_ranges;
+
+// The windows the calling thread's last accesses went through. A window, once given, names
+// the same registers for good, so what was found stays true.
+struct FoundWindow {
+    size_t offset = 0;  // in the windows' reservation
+    size_t size = 0;    // 0: none found
+    uint32_t phys = 0;
+};
+struct FoundWindows {
+    FoundWindow slot[kFoundKept];
+    unsigned next = 0;
+};
+thread_local FoundWindows t_windows;
 
 Space& space() {
     static auto* s = new Space();
@@ -64,22 +97,41 @@ uint8_t* windows_base_locked(Space& s) {
     return s.windows;
 }
 
-// Finds the model covering phys; fills its offset.
-RegisterModel* find_model(uint32_t phys, uint32_t* offset) {
-    Space& s = space();
-    std::lock_guard<std::mutex> guard(s.mutex);
-    if (s.last.model != nullptr && phys - s.lastStart < s.last.size) {
-        *offset = phys - s.lastStart;
-        return s.last.model;
-    }
+// The calling thread's range that covers phys when nothing changed since it was found; else
+// null.
+FoundRange* found_range(Space& s, uint32_t phys) {
+    const uint64_t now = s.generation.load(std::memory_order_acquire);
+    for (FoundRange& f : t_ranges.slot)
+        if (f.model != nullptr && phys - f.start < f.size && f.generation == now) return &f;
+    return nullptr;
+}
+
+// Finds the range covering phys under the mutex, and keeps it among the thread's ranges;
+// null when no device is mapped there.
+FoundRange* find_range_locked(Space& s, uint32_t phys) {
     auto it = s.registers.upper_bound(phys);
     if (it == s.registers.begin()) return nullptr;
     --it;
     if (phys - it->first >= it->second.size) return nullptr;
-    s.lastStart = it->first;
-    s.last = it->second;
-    *offset = phys - it->first;
-    return it->second.model;
+    const uint64_t now = s.generation.load(std::memory_order_relaxed);
+    for (FoundRange& f : t_ranges.slot)
+        if (f.generation == now && f.start == it->first && f.model == it->second.model) return &f;
+    FoundRange& f = t_ranges.slot[t_ranges.next++ % kFoundKept];
+    f = FoundRange{now, it->first, it->second.size, it->second.model, nullptr};
+    return &f;
+}
+
+// Finds the model covering phys; fills its offset.
+RegisterModel* find_model(uint32_t phys, uint32_t* offset) {
+    Space& s = space();
+    FoundRange* f = found_range(s, phys);
+    if (f == nullptr) {
+        std::lock_guard<std::mutex> guard(s.mutex);
+        f = find_range_locked(s, phys);
+        if (f == nullptr) return nullptr;
+    }
+    *offset = phys - f->start;
+    return f->model;
 }
 
 bool in_ram(const volatile void* address) {
@@ -94,12 +146,20 @@ bool window_phys(const volatile void* address, uint32_t* phys) {
     uint8_t* w = s.windows;
     if (w == nullptr || p < w || p >= w + kWindowSpan) return false;
     const auto offset = static_cast<size_t>(p - w);
+    for (const FoundWindow& f : t_windows.slot) {
+        if (offset - f.offset < f.size) {
+            *phys = f.phys + static_cast<uint32_t>(offset - f.offset);
+            return true;
+        }
+    }
     std::lock_guard<std::mutex> guard(s.mutex);
     auto it = s.windowByOffset.upper_bound(offset);
     if (it == s.windowByOffset.begin()) return false;
     --it;
     // Past its range's end a window reads as an unmapped register's would.
     *phys = it->second.phys + static_cast<uint32_t>(offset - it->first);
+    if (offset - it->first < it->second.size)
+        t_windows.slot[t_windows.next++ % kFoundKept] = FoundWindow{it->first, it->second.size, it->second.phys};
     return true;
 }
 
@@ -281,14 +341,14 @@ void map_registers(uint32_t phys, uint32_t size, RegisterModel* model) {
     std::lock_guard<std::mutex> guard(s.mutex);
     windows_base_locked(s);
     s.registers[phys] = Space::Range{size, model};
-    s.last = Space::Range{0, nullptr};
+    s.generation.fetch_add(1, std::memory_order_release);
 }
 
 void unmap_registers(uint32_t phys) {
     Space& s = space();
     std::lock_guard<std::mutex> guard(s.mutex);
     s.registers.erase(phys);
-    s.last = Space::Range{0, nullptr};
+    s.generation.fetch_add(1, std::memory_order_release);
 }
 
 bool is_register(uint32_t phys) {
@@ -297,11 +357,14 @@ bool is_register(uint32_t phys) {
 }
 
 volatile void* register_window(uint32_t phys, size_t length) {
-    uint32_t offset;
-    if (length == 0 || find_model(phys, &offset) == nullptr) return nullptr;
+    if (length == 0) return nullptr;
     Space& s = space();
+    if (const FoundRange* f = found_range(s, phys); f != nullptr && f->window != nullptr) return f->window + (phys - f->start);
     std::lock_guard<std::mutex> guard(s.mutex);
-    const uint32_t start = phys - offset;
+    FoundRange* found = find_range_locked(s, phys);
+    if (found == nullptr) return nullptr;
+    const uint32_t start = found->start;
+    const uint32_t offset = phys - start;
     auto range = s.registers.find(start);
     uint8_t* w = windows_base_locked(s);
     if (w == nullptr || range == s.registers.end()) return nullptr;
@@ -316,7 +379,10 @@ volatile void* register_window(uint32_t phys, size_t length) {
         held = s.windowByPhys.insert_or_assign(start, s.windowsUsed).first;
         s.windowByOffset[s.windowsUsed] = Space::Window{start, range->second.size};
         s.windowsUsed += span;
+        s.generation.fetch_add(1, std::memory_order_release);
+        found = find_range_locked(s, phys);  // the count moved on: found anew
     }
+    found->window = w + held->second;
     return w + held->second + offset;
 }
 

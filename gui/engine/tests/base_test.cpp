@@ -137,6 +137,45 @@ TEST(Heap, NeverGrowsBeyondItsBlockAndReusesFreedChunks) {
     qvHeap_destroy(h);
 }
 
+// An allocation takes the first chunk that fits, from its own size's bin up: a bin with
+// chunks too small is passed for the next one, and what a split leaves serves the next
+// request of its size.
+TEST(Heap, AnAllocationTakesTheFirstFreeChunkThatFitsFromItsOwnBinUp) {
+    std::vector<uint8_t> block(256 * 1024);
+    QvHeap* h = qvHeap_create(block.data(), block.size());
+    ASSERT_NE(h, nullptr);
+    auto* p200 = static_cast<uint8_t*>(qvHeap_malloc(h, 200));     // a 224-byte chunk
+    void* guard1 = qvHeap_malloc(h, 40);
+    auto* p3000 = static_cast<uint8_t*>(qvHeap_malloc(h, 3000));   // 3,024: the bin of 2 to 4 KiB
+    void* guard2 = qvHeap_malloc(h, 40);
+    auto* p5000 = static_cast<uint8_t*>(qvHeap_malloc(h, 5000));   // 5,024: the bin of 4 to 8 KiB
+    void* guard3 = qvHeap_malloc(h, 40);
+    for (void* p : {static_cast<void*>(p200), guard1, static_cast<void*>(p3000), guard2, static_cast<void*>(p5000), guard3})
+        ASSERT_NE(p, nullptr);
+    qvHeap_free(h, p200);
+    qvHeap_free(h, p3000);
+    qvHeap_free(h, p5000);
+    const struct {
+        size_t bytes;
+        uint8_t* expected;
+        const char* why;
+    } steps[] = {
+        {100, p200, "its own bin empty: the next one up"},
+        {4000, p5000, "the 3,024 bytes of its own bin too small: the bin above"},
+        {3000, p3000, "its own bin"},
+        {500, p5000 + 4016, "what the 4,000 left of the 5,024"},
+        {60, p200 + 128, "what the 100 left of the 224"},
+        {100, p5000 + 4016 + 528, "what the 500 left of the 1,008"},
+        {400, nullptr, "no free chunk fits: from the reserve, past the last guard"},
+    };
+    for (const auto& step : steps) {
+        auto* got = static_cast<uint8_t*>(qvHeap_malloc(h, step.bytes));
+        if (step.expected != nullptr) EXPECT_EQ(got, step.expected) << step.bytes << ": " << step.why;
+        else EXPECT_GT(got, static_cast<uint8_t*>(guard3)) << step.bytes << ": " << step.why;
+    }
+    qvHeap_destroy(h);
+}
+
 TEST(Diag, DebugLogFormatsFixedPointAndSurvivesLongFormats) {
     testing::internal::CaptureStdout();
     qvDebugLog("%r %r %s|%d\n", 0x18000, -0x8000, static_cast<const char*>(nullptr), 42);

@@ -5,7 +5,9 @@
 
 #include <cstring>
 #include <filesystem>
+#include <future>
 #include <string>
+#include <thread>
 
 #include "platform/hw/hw.h"
 #include "platform/sys/sys.h"
@@ -129,6 +131,68 @@ TEST(Hw, AnUnmappedOrReplacedDeviceIsNotReachedAgain) {
     EXPECT_EQ(first.last_offset, 4u);
     EXPECT_EQ(hw::phys_rd32(0x7A0000FC), 9u);
     hw::unmap_registers(0x7A000100);
+    hw::unmap_registers(0x7A000000);
+}
+
+// A driver asks for a register's window at each access: the window and the device it names
+// stay right from one access to the next, across other devices, an unmapped or replaced
+// device, a range mapped again larger, and on another thread that reached the device before.
+TEST(Hw, AWindowAskedAgainNamesTheDeviceMappedThere) {
+    Counter first, second, third;
+    second.value = 9;
+    third.value = 11;
+    hw::map_registers(0x7A000000, 0x100, &first);
+    hw::map_registers(0x7A001000, 0x100, &second);
+    volatile uint8_t* at10 = static_cast<volatile uint8_t*>(hw::register_window(0x7A000010, 4));
+    ASSERT_NE(at10, nullptr);
+    EXPECT_EQ(static_cast<volatile uint8_t*>(hw::register_window(0x7A000020, 4)), at10 + 0x10);
+    EXPECT_EQ(hw::register_window(0x7A000100, 4), nullptr) << "past the range";
+    EXPECT_EQ(hw::rd32(at10), 7u);
+    EXPECT_EQ(first.last_offset, 0x10u);
+    auto* other = static_cast<volatile uint8_t*>(hw::register_window(0x7A001008, 4));
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(hw::rd32(other), 9u);
+    EXPECT_EQ(second.last_offset, 8u);
+    EXPECT_EQ(hw::rd32(at10 + 4), 7u);
+    EXPECT_EQ(first.last_offset, 0x14u);
+
+    // Another thread reaches the first device, then finds what the unmapping and the
+    // replacement left.
+    std::promise<void> reached, replaced;
+    std::promise<uint32_t> read_again;
+    std::promise<volatile void*> window_again;
+    std::thread reader([&] {
+        (void)hw::register_window(0x7A000010, 4);
+        (void)hw::rd32(at10);
+        reached.set_value();
+        replaced.get_future().wait();
+        window_again.set_value(hw::register_window(0x7A000010, 4));
+        read_again.set_value(hw::rd32(at10));
+    });
+    reached.get_future().wait();
+    hw::unmap_registers(0x7A000000);
+    EXPECT_EQ(hw::register_window(0x7A000010, 4), nullptr);
+    EXPECT_EQ(hw::rd32(at10), 0u) << "an unmapped device reads as nothing";
+    hw::map_registers(0x7A000000, 0x100, &third);
+    replaced.set_value();
+    EXPECT_EQ(window_again.get_future().get(), static_cast<volatile void*>(at10)) << "the window kept for the range";
+    EXPECT_EQ(read_again.get_future().get(), 11u);
+    reader.join();
+    EXPECT_EQ(hw::rd32(at10), 11u);
+
+    hw::unmap_registers(0x7A001000);
+    EXPECT_EQ(hw::rd32(other), 0u);
+    EXPECT_EQ(hw::register_window(0x7A001008, 4), nullptr);
+
+    // The range mapped again over more than its window's page.
+    hw::map_registers(0x7A000000, 0x3000, &third);
+    auto* far = static_cast<volatile uint8_t*>(hw::register_window(0x7A002004, 4));
+    ASSERT_NE(far, nullptr);
+    third.value = 12;
+    EXPECT_EQ(hw::rd32(far), 12u);
+    EXPECT_EQ(third.last_offset, 0x2004u);
+    EXPECT_EQ(hw::rd32(at10), 12u) << "the window given before";
+    EXPECT_EQ(third.last_offset, 0x10u);
     hw::unmap_registers(0x7A000000);
 }
 
