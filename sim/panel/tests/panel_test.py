@@ -949,9 +949,15 @@ class FrontPanel(unittest.TestCase):
         lines = camera.state()["lines"]
         chosen = time.monotonic()
         page.driver.find_element(By.ID, "scene-file").send_keys(garden)
-        while close_share(page.picture(), shown, MIDDLE) < 0.6 and time.monotonic() - chosen < 10:
+        # Each look takes the canvas as it is when it starts, then encodes, carries and compares
+        # it (a few hundred milliseconds on a loaded machine): the picture was shown by the
+        # start of the look that finds it.
+        while True:
+            looked = time.monotonic()
+            if close_share(page.picture(), shown, MIDDLE) >= 0.6 or looked - chosen >= 10:
+                break
             time.sleep(0.02)
-        took = time.monotonic() - chosen
+        took = looked - chosen
         page.screenshot("panel-scene.png")
         print(" [the picture shown %.2f s after it was chosen]" % took, end=" ", file=sys.stderr)
         self.assertLess(took, 1.0)
