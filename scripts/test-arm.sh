@@ -53,9 +53,9 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
 export GTEST_DEATH_TEST_STYLE=${GTEST_DEATH_TEST_STYLE:-fast}
 # What the emulator cannot run (docs/ci.md, "What the emulator cannot run"): left out by name,
 # here only. A program that starts itself again (the host runs no ARM program without the
-# emulator); a forked child of a threaded program (qemu-user's own assertion ends it); the
+# emulator; a death test in the "threadsafe" style does too); a forked child of a threaded program (qemu-user's own assertion ends it); the
 # front panel in a browser, whose page and camera run on real time.
-emulator_skips=(TestFolder.GoesWhenItsProgramIsKilled
+emulator_skips=(TestFolder.GoesWhenItsProgramIsKilled Nand.ADmaChannelThatCannotBeHaltedStopsTheMachine
                 HdmiModelLifetime.AThreadThatReachesTheModelWhileTheProgramEndsFindsItThere)
 export CAMERA_TEST_SKIP=$(IFS=':'; echo "${emulator_skips[*]}")
 emulator_excluded='^FrontPanel[.]ShootPlayAndReplayInABrowser$'
