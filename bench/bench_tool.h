@@ -14,5 +14,9 @@ inline std::string bench_tool(const std::string& tool) {
     self[n] = '\0';
     std::string dir(self);
     dir = dir.substr(0, dir.rfind('/'));
+#ifdef CAMERA_BENCH_TOOLS
+    return dir + "/../../" CAMERA_BENCH_TOOLS "/" + tool + "/" + tool;
+#else
     return dir + "/../../tools/" + tool + "/" + tool;
+#endif
 }

@@ -679,7 +679,8 @@ endfunction()
 # The cases of the shared suites run as the CTest tests PROGRAM.batch-<i>-of-<n>: GoogleTest's
 # sharding gives each every n-th of them, in the program's order. A batch's own time-out
 # only stops a batch whose cases all stay within theirs and that still does not end; the
-# batches are started first (COST), as the longest tests of a run.
+# batches are started first (COST), as the longest tests of a run. Every entry is labelled with
+# its program's name, so that a run can pick programs (ctest -L), as the ARM build's CI part does.
 function(_camera_discover_tests name)
   get_property(timeout TARGET ${name} PROPERTY CAMERA_TEST_TIMEOUT)
   get_property(dir TARGET ${name} PROPERTY CAMERA_TEST_DIR)
@@ -705,7 +706,7 @@ function(_camera_discover_tests name)
   endif()
   if(NOT share_all)
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
-      WORKING_DIRECTORY ${dir} ${own_process} PROPERTIES TIMEOUT ${timeout} COST ${cost})
+      WORKING_DIRECTORY ${dir} ${own_process} PROPERTIES TIMEOUT ${timeout} COST ${cost} LABELS ${name})
   endif()
   if(filter)
     math(EXPR batch_timeout "${timeout} * 10")
@@ -713,7 +714,7 @@ function(_camera_discover_tests name)
       math(EXPR shard "${index} - 1")
       set(test ${name}.batch-${index}-of-${batches})
       add_test(NAME ${test} COMMAND ${name} --gtest_filter=${filter} WORKING_DIRECTORY ${dir})
-      set_tests_properties(${test} PROPERTIES TIMEOUT ${batch_timeout} COST 1000
+      set_tests_properties(${test} PROPERTIES TIMEOUT ${batch_timeout} COST 1000 LABELS ${name}
         ENVIRONMENT "GTEST_TOTAL_SHARDS=${batches};GTEST_SHARD_INDEX=${shard};CAMERA_TEST_CASE_TIMEOUT=${timeout}")
     endforeach()
   endif()

@@ -12,6 +12,10 @@
 // ("[  TIMEOUT ] Suite.Case") and the program ends with status 1, as CTest would end a
 // case of its own at its time-out.
 //
+// Cases left out by name: CAMERA_TEST_SKIP=<pattern>[:<pattern>...] (GoogleTest's patterns)
+// joins the negative part of the program's filter, so the cases are neither listed nor run.
+// scripts/test-arm.sh names so the cases the emulator cannot run (docs/ci.md).
+//
 // The end: the camera's tasks are detached threads that may still use the platform's
 // state while a test program ends, so the program ends without running static
 // destructors: the leak check runs first, then the quick-exit handlers (the test kit's
@@ -186,6 +190,14 @@ private:
     long m_seconds;
 };
 
+void skip_named_cases() {
+    const char* names = std::getenv("CAMERA_TEST_SKIP");
+    if (names == nullptr || *names == '\0') return;
+    std::string filter = GTEST_FLAG_GET(filter);
+    filter += filter.find('-') == std::string::npos ? "-" : ":";
+    GTEST_FLAG_SET(filter, filter + names);
+}
+
 void limit_each_case() {
     const char* text = std::getenv("CAMERA_TEST_CASE_TIMEOUT");
     if (text == nullptr) return;
@@ -345,6 +357,7 @@ int main(int argc, char** argv) {
     fast_simulated_encoder();
     use_own_temporary_folder();
     testing::InitGoogleTest(&argc, argv);
+    skip_named_cases();
     limit_each_case();
     testing::UnitTest::GetInstance()->listeners().Append(new CaptureRelease);
 #ifdef CAMERA_LEAK_CHECK

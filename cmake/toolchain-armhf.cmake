@@ -19,7 +19,10 @@ set(ENV{PKG_CONFIG_SYSROOT_DIR} "")
 # Without -L: the cross package's loader beside multiarch's newer C library ends every
 # threaded program in pthread_create; the interpreter the programs name
 # (/lib/ld-linux-armhf.so.3) is multiarch's own.
+# The programs' symbols bound at their start (LD_BIND_NOW): under qemu-user 7.2 a lazy binding
+# made while the exception monitor names a faulting task's call stack ended the program
+# ("symbol lookup error: undefined symbol: , version GLIBC_2.4"; docs/ci.md).
 find_program(CAMERA_QEMU_ARM qemu-arm)
 if(CAMERA_QEMU_ARM)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${CAMERA_QEMU_ARM})
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${CAMERA_QEMU_ARM} -E LD_BIND_NOW=1)
 endif()

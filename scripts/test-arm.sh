@@ -7,12 +7,19 @@
 # ends with CTest's summary; the exit status is the tests'.
 #   scripts/test-arm.sh              all of it (docs/ci.md: 45-90 minutes on 2 cores)
 #   scripts/test-arm.sh -R REGEX     only the CTest tests REGEX names
-# JOBS (default: the processors) sets the build's and CTest's parallelism.
+#   scripts/test-arm.sh --ci         CI's part (scripts/test.sh runs it): only the programs of the
+#                                    set below are built, and only their cases run
+# JOBS (default: the processors) sets the build's parallelism, CTEST_JOBS (default: twice the
+# processors on a machine of up to four, as scripts/test.sh's) CTest's.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh arm
 
 jobs=${JOBS:-$(nproc)}
+ctest_jobs=${CTEST_JOBS:-$jobs}
+if [ -z "${CTEST_JOBS:-}" ] && [ "$jobs" -le 4 ]; then
+  ctest_jobs=$((2 * jobs))
+fi
 build=${CAMERA_ARM_BUILD:-build/armhf}
 mkdir -p "$build"
 
@@ -44,14 +51,59 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
 # Death tests fork and run their statement in the child (the default style starts the test
 # program again, which the host cannot run without the emulator).
 export GTEST_DEATH_TEST_STYLE=${GTEST_DEATH_TEST_STYLE:-fast}
+# What the emulator cannot run (docs/ci.md, "What the emulator cannot run"): left out by name,
+# here only. A program that starts itself again (the host runs no ARM program without the
+# emulator; a death test in the "threadsafe" style does too); a forked child of a threaded program (qemu-user's own assertion ends it); the
+# front panel in a browser, whose page and camera run on real time.
+emulator_skips=(TestFolder.GoesWhenItsProgramIsKilled Nand.ADmaChannelThatCannotBeHaltedStopsTheMachine
+                HdmiModelLifetime.AThreadThatReachesTheModelWhileTheProgramEndsFindsItThere)
+export CAMERA_TEST_SKIP=$(IFS=':'; echo "${emulator_skips[*]}")
+emulator_excluded='^FrontPanel[.]ShootPlayAndReplayInABrowser$'
+
+# CI's part (docs/ci.md "The set CI runs"): the parsers and engines where a record's bytes, a
+# size or a shift meets the 32-bit processor (the platform, the FAT and exFAT engine, the file
+# system, MP4, stills, AVCHD, the AV index, the scene engine's base and text, the flash
+# services and libraries), the scene engine's own golden pictures, and camera_main scenarios
+# whose card, panel pictures and backup store are compared byte for byte with what the x86-64
+# build writes (the cases hold the x86-64 run's sizes, digests and golden pictures).
+ci_programs=(platform_tests platform_prfile_tests fs_fsys_tests mp4lib_tests mpr_filter_still_tests
+             ifo_hdavc_tests avchd_reader_tests avindex_lib_tests gui_base_tests gui_text_tests
+             flashbackup_engine_tests flashbackup_backuplib_tests flashbackup_store_tests gui_engine_tests)
+ci_scenarios=(Capture.TheReadmesFirstRunLeavesTheSameCardOnEveryProcessor
+              CameraMain.BootsAllTasksAndEndsWithTheScenario
+              PlayScreens.ThePlayKeyOnAnEmptyCardsDialogReturnsToShooting)
+# Left out for time (each some 40 to 60 s under the emulator): the FAT and exFAT engine's
+# second and third batches, the flash engine's second.
+ci_excluded='^(platform_prfile_tests[.]batch-[23]-of-3|flashbackup_engine_tests[.]batch-2-of-2)$'
+
+ci=0
 ctest_args=()
 while [ $# -gt 0 ]; do
   case "$1" in
     -R) ctest_args+=(-R "$2"); shift 2 ;;
-    *) echo "test-arm: unknown argument $1 (known: -R REGEX)" >&2; exit 2 ;;
+    --ci) ci=1; shift ;;
+    *) echo "test-arm: unknown argument $1 (known: -R REGEX, --ci)" >&2; exit 2 ;;
   esac
 done
-cmake --build "$build" -j "$jobs"
+if [ "$ci" -eq 1 ] && [ ${#ctest_args[@]} -gt 0 ]; then
+  echo "test-arm: --ci runs its own set; -R goes with the whole suite" >&2
+  exit 2
+fi
 status=0
-ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 900 "${ctest_args[@]}" || status=$?
+if [ "$ci" -eq 1 ]; then
+  cmake --build "$build" -j "$jobs" --target "${ci_programs[@]}" camera_main_tests
+  labels="^($(IFS='|'; echo "${ci_programs[*]}"))\$"
+  scenarios="^($(IFS='|'; echo "${ci_scenarios[*]}" | sed 's/[.]/[.]/g'))\$"
+  # The scenarios by name, then the programs by their label (an entry's label is its
+  # program's name; CTest takes a name and a label only together).
+  ctest --test-dir "$build" -j "$ctest_jobs" --output-on-failure --timeout 900 \
+    -R "$scenarios" -L "^camera_main_tests$" "${ctest_args[@]}" || status=$?
+  ctest --test-dir "$build" -j "$ctest_jobs" --output-on-failure --timeout 900 \
+    -L "$labels" -E "$ci_excluded" "${ctest_args[@]}" || status=$?
+  exit "$status"
+fi
+cmake --build "$build" -j "$jobs"
+echo "test-arm: left out under the emulator: ${emulator_skips[*]} FrontPanel.ShootPlayAndReplayInABrowser"
+ctest --test-dir "$build" -j "$ctest_jobs" --output-on-failure --timeout 900 -E "$emulator_excluded" \
+  "${ctest_args[@]}" || status=$?
 exit "$status"

@@ -2,8 +2,10 @@
 # Checks the library graph's floors (scripts/check_layers.py), builds every test with
 # warnings as errors under AddressSanitizer and UndefinedBehaviorSanitizer, builds what
 # scripts/run.sh builds with its flags (the release build, scripts/release_build.sh: no run),
-# says the compiler cache's hit rate for this run, and runs the tests. The output ends with
-# CTest's summary; the exit status is the tests', or 1 when the release build failed.
+# says the compiler cache's hit rate for this run, builds and runs CI's part of the 32-bit ARM
+# build under its emulator (scripts/test-arm.sh --ci), and runs the tests. The output ends with
+# CTest's summary; the exit status is the tests', or 1 when the release build or the ARM part
+# failed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -78,6 +80,22 @@ else
   echo "ccache: nothing was compiled"
 fi
 
+# The camera's own processor: the product and CI's set of test programs built for 32-bit ARM
+# (armhf) and run under qemu-arm (scripts/test-arm.sh --ci; docs/ci.md "The 32-bit ARM
+# build" lists the set and what it costs). Its own block, before the x86-64 cases, so that
+# their summary ends the output; its failure fails the run. Without the cross compiler or the
+# emulator the part is skipped with a word, but not in CI (CI=true), where scripts/setup.sh
+# arm installs them.
+arm_status=0
+if [ "${CI:-}" != true ] && ! { command -v arm-linux-gnueabihf-g++ && command -v qemu-arm; } >/dev/null; then
+  echo "the 32-bit ARM part skipped: no cross compiler or no qemu-arm (scripts/setup.sh arm installs them)"
+else
+  env -u CCACHE_STATSLOG JOBS="$jobs" bash scripts/test-arm.sh --ci || arm_status=$?
+  if [ "$arm_status" -ne 0 ]; then
+    echo "the 32-bit ARM part failed (status $arm_status)"
+  fi
+fi
+
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 # On a machine of up to four processors, twice as many cases at a time as there are
@@ -94,6 +112,9 @@ fi
 status=0
 ctest --test-dir "$build" -j "$ctest_jobs" --output-on-failure --timeout 300 || status=$?
 if [ "$status" -eq 0 ] && [ "$release_status" -ne 0 ]; then
+  status=1
+fi
+if [ "$status" -eq 0 ] && [ "$arm_status" -ne 0 ]; then
   status=1
 fi
 exit "$status"

@@ -74,3 +74,7 @@ struct vx_retry_log_rec {
     int32_t status;
     uint32_t first, second, third, fourth, zero, failed;
 };
+// The records cross the driver's ioctl boundary: the same bytes for a 32-bit and a 64-bit caller.
+static_assert(sizeof(vx_value_rec) == 8 && sizeof(vx_format_progress_rec) == 12 && sizeof(vx_errlog_area_rec) == 12,
+              "card slot ioctl records");
+static_assert(sizeof(vx_atrb_rec) == 16 && sizeof(vx_retry_log_rec) == 28, "card slot ioctl records");

@@ -91,3 +91,6 @@ struct mmcd_vdrv_rec {
         uint32_t size;
     } drive[4];
 };
+// The records cross the driver's ioctl boundary: the same bytes for a 32-bit and a 64-bit caller.
+static_assert(sizeof(mmcd_erase_rec) == 12 && sizeof(mmcd_errlog_area_rec) == 12 && sizeof(mmcd_vdrv_rec) == 36,
+              "SD host ioctl records");

@@ -4,6 +4,7 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -417,8 +418,12 @@ void QvBlockPool_clear(QvBlockPool* pool) {
 
 void* QvBlockPool_alloc(QvBlockPool* pool) {
     if (pool->freeList == nullptr) {
+        // The chunk's size in 64 bits: in a 32-bit address's width a block size near 4 GB
+        // wraps to a few bytes, and the chunk would be far smaller than its blocks.
+        const uint64_t chunk_bytes = sizeof(void*) * 2 + (sizeof(PoolBlock) + uint64_t{pool->blockSize}) * pool->count;
+        if (chunk_bytes > SIZE_MAX) return nullptr;
         size_t stride = sizeof(PoolBlock) + pool->blockSize;
-        auto* chunk = static_cast<uint8_t*>(qvMalloc(sizeof(void*) * 2 + stride * pool->count));
+        auto* chunk = static_cast<uint8_t*>(qvMalloc(static_cast<size_t>(chunk_bytes)));
         if (chunk == nullptr) return nullptr;
         *reinterpret_cast<void**>(chunk) = pool->chunks;
         pool->chunks = chunk;

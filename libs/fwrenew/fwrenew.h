@@ -44,6 +44,9 @@ struct firmware_information_t {
     information current;  // the installed firmware
     information update;   // the image being transferred
 };
+// Filled in by the updater body, a library loaded at run time: one layout for both sides.
+static_assert(sizeof(firmware_information_t::information) == 20 && sizeof(firmware_information_t) == 40,
+              "firmware information");
 
 enum CALLBACK_ID : int32_t {
     CALLBACK_CHK_GUARD = 1,    // the new image's information is known: call SetChkGuardResult

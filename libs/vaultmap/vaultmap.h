@@ -30,6 +30,7 @@ struct BkupResetEntry {
     uint32_t id;
     uint32_t value;
 };
+static_assert(sizeof(BkupResetEntry) == 8, "reset entry");
 struct BkupResetList {
     uint32_t count;
     const BkupResetEntry* entries;

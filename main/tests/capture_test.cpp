@@ -19,14 +19,21 @@
 
 namespace {
 
-// The card the README's first run leaves: each file's path and size in bytes.
+// The card the README's first run leaves: each file's path, size in bytes and SHA-256, as the
+// x86-64 build writes them. Under virtual time every byte is the same from run to run (the
+// still's and the index's dates are the virtual clock's), so the card of any other processor's
+// build must match them byte for byte.
 constexpr const char* kFirstRunCard =
-    "AVF_INFO/AVIN0001.BNP 1572864\n"
-    "AVF_INFO/AVIN0001.INP 1572864\n"
-    "AVF_INFO/AVIN0001.INT 589824\n"
-    "AVF_INFO/PRV00001.BIN 736512\n"
-    "AVF_INFO/STAT0000.BIN 20\n"
-    "DCIM/100VXDCF/DSC00001.JPG 294912\n";
+    "AVF_INFO/AVIN0001.BNP 1572864 cddd7299a516f4c185f5900ecbba266a40d00dba8f9efaee91f669f14fbed3be\n"
+    "AVF_INFO/AVIN0001.INP 1572864 cddd7299a516f4c185f5900ecbba266a40d00dba8f9efaee91f669f14fbed3be\n"
+    "AVF_INFO/AVIN0001.INT 589824 250480ecefa3655c774b6a4e5d4eb16675ee4f181c2285c25020fac6e3aaf3b5\n"
+    "AVF_INFO/PRV00001.BIN 736512 4bf3fa66d58ac9d0045c8bf644f0878acc3b5a045ee412a4170f5aed17f1e6f9\n"
+    "AVF_INFO/STAT0000.BIN 20 8abc212d4edf0e4a4a90413dfe2dbd1fc4e880aa61c925de82b5742367c7a309\n"
+    "DCIM/100VXDCF/DSC00001.JPG 294912 fa5442958443014fe785918ca03f60b753d945fe77def3104b5464ade35dbeac\n";
+// What the same run leaves beside the card: the panel's picture and the backup store.
+constexpr const char* kFirstRunRoot =
+    "after.png e57e405aebfa83a404b7b7de47429a2735a2095722297e3b1072a2c6e83152db\n"
+    "nv/bkup.txt 5665ba011f1045938e08d93b27436b084163c4ae29f882181e1e07d8d2f4b3b6\n";
 
 class Capture : public CameraRun {
 protected:
@@ -121,10 +128,11 @@ TEST_F(Capture, AShotBecomesADcfFileThatOtherProgramsRead) {
 
 // The README's first run, as a person types it (a 64 MiB FAT32 card, the shutter pressed
 // fully, a picture of the panel, the power key): the card it leaves holds these files at these
-// sizes, and the still is as large as the camera asks for. The same on every processor the
-// camera builds for: the 32-bit ARM build runs this case under its emulator.
+// sizes and these bytes, the still is as large as the camera asks for, and the panel's picture
+// and the backup store are those of the x86-64 build. The same on every processor the camera
+// builds for: the 32-bit ARM build runs this case under its emulator.
 TEST_F(Capture, TheReadmesFirstRunLeavesTheSameCardOnEveryProcessor) {
-    for (const char* tool : {"mkfs.fat", "mcopy", "fsck.fat", "exiftool"}) {
+    for (const char* tool : {"mkfs.fat", "mcopy", "fsck.fat", "exiftool", "sha256sum"}) {
         if (!have(tool)) GTEST_SKIP() << tool << " missing";
     }
     std::filesystem::create_directories(root_ / "root/media");
@@ -140,8 +148,14 @@ TEST_F(Capture, TheReadmesFirstRunLeavesTheSameCardOnEveryProcessor) {
               0)
         << err();
     EXPECT_EQ(sh("fsck.fat -n " + image() + " >/dev/null 2>&1"), 0);
-    EXPECT_TRUE(std::filesystem::is_regular_file(root_ / "root/after.png"));
-    // Every file of the card with its size, by its path.
+    ASSERT_TRUE(std::filesystem::is_regular_file(root_ / "root/after.png"));
+    // A file's SHA-256, by sha256sum.
+    const std::string digest_file = (root_ / "digest.txt").string();
+    auto digest = [&](const std::filesystem::path& file) {
+        if (sh("sha256sum " + file.string() + " >" + digest_file) != 0) return std::string("?");
+        return read_file(digest_file).substr(0, 64);
+    };
+    // Every file of the card with its size and its bytes' digest, by its path.
     const std::filesystem::path copy = root_ / "card";
     ASSERT_EQ(sh("mcopy -s -n -i " + image() + " ::/ " + copy.string() + " >/dev/null 2>&1"), 0);
     std::string files;
@@ -149,11 +163,15 @@ TEST_F(Capture, TheReadmesFirstRunLeavesTheSameCardOnEveryProcessor) {
     for (const auto& entry : std::filesystem::recursive_directory_iterator(copy)) {
         if (entry.is_regular_file())
             lines.push_back(std::filesystem::relative(entry.path(), copy).string() + " " +
-                            std::to_string(entry.file_size()));
+                            std::to_string(entry.file_size()) + " " + digest(entry.path()));
     }
     std::sort(lines.begin(), lines.end());
     for (const std::string& line : lines) files += line + "\n";
     EXPECT_EQ(files, kFirstRunCard);
+    std::string beside;
+    for (const char* name : {"after.png", "nv/bkup.txt"})
+        beside += std::string(name) + " " + digest(root_ / "root" / name) + "\n";
+    EXPECT_EQ(beside, kFirstRunRoot);
     const std::string report = (root_ / "size.txt").string();
     ASSERT_EQ(sh("exiftool -s3 -ImageSize " + (copy / "DCIM/100VXDCF/DSC00001.JPG").string() + " >" + report), 0);
     EXPECT_EQ(read_file(report), "4272x2848\n");

@@ -344,7 +344,9 @@ protected:
         }
         std::filesystem::remove_all(shots);
         const int read_clips = avchd ? avchd_clips(exfat, all) : -2;
-        if (avchd) EXPECT_GE(read_clips, 1) << "the AVCHD tree reads";
+        if (avchd) {
+            EXPECT_GE(read_clips, 1) << "the AVCHD tree reads";
+        }
         if (clips) *clips = read_clips;
         return all;
     }

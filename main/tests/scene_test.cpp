@@ -229,7 +229,9 @@ TEST_F(CameraScene, AStillsSizeFollowsWhatItShows) {
             ASSERT_EQ(run(std::string(kStart) + "shoot 1\nwait 2\nend\n"), 0) << err();
             const std::string jpeg = card_file("/DCIM/100VXDCF/DSC00001.JPG", "shot.jpg");
             sizes[what] = jpeg_bytes(jpeg);
-            if (scene == picture) EXPECT_GE(still_psnr(jpeg, picture, 4000, 3000, 4272, 2848), roomy ? 33.0 : 30.0);
+            if (scene == picture) {
+                EXPECT_GE(still_psnr(jpeg, picture, 4000, 3000, 4272, 2848), roomy ? 33.0 : 30.0);
+            }
         }
     }
     for (const auto& [what, size] : sizes) std::printf("%s: %llu bytes\n", what.c_str(), (unsigned long long)size);

@@ -1,5 +1,6 @@
 #include "mpr/memlib/mem_base.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -103,7 +104,9 @@ void* Mem_Allocator::BudgetAlloc(UInt32 size, UInt32 tag) {
         PrintError(m_bError, "Remainder area is insufficient!", kAllocatorSource, __LINE__);
         return nullptr;
     }
-    static_assert(sizeof(void*) != 8 || sizeof(Block) == 32, "block header keeps 16-byte alignment");
+    // The user's bytes follow the header at the C library's own alignment (16 bytes on x86-64,
+    // 8 on 32-bit ARM), as a plain allocation's would.
+    static_assert(sizeof(Block) % alignof(std::max_align_t) == 0, "block header keeps the allocation's alignment");
     auto* raw = new (std::nothrow) UInt8[sizeof(Block) + padded + (tagged ? 4 : 0)];
     if (raw == nullptr) {
         PrintError(m_bError, "Memory Allocation Error Caused by malloc!", kAllocatorSource, __LINE__);

@@ -30,6 +30,8 @@ struct page {
     int writable;           // pinned for writing: copied back at release
     int count;
     unsigned long flags;    // bit 0: dirty
+    void* pristine;         // pinned for writing: the user page as pinned (its release gives
+                            // back only the bytes changed here), else null
 };
 
 // The DMA zone's first physical address and size (simulated RAM).

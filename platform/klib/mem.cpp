@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <string>
@@ -113,6 +115,7 @@ struct page* alloc_page(gfp_t flags) {
     pg->writable = 0;
     pg->count = 1;
     pg->flags = 0;
+    pg->pristine = nullptr;
     return pg;
 }
 
@@ -319,6 +322,17 @@ int get_user_pages(struct task_struct* tsk, struct mm_struct* mm, unsigned long 
             __free_page(pg);
             break;
         }
+        // The page as pinned, to tell at the release what the device wrote: the rest of the
+        // page is the program's, which it may change meanwhile (the heap's records beside a
+        // buffer, its other variables).
+        if (write) {
+            pg->pristine = std::malloc(PAGE_SIZE);
+            if (pg->pristine == nullptr) {
+                __free_page(pg);
+                break;
+            }
+            std::memcpy(pg->pristine, pg->virtual_address, PAGE_SIZE);
+        }
         pg->user = user;
         pg->writable = write;
         pages[pinned] = pg;
@@ -330,7 +344,24 @@ int get_user_pages(struct task_struct* tsk, struct mm_struct* mm, unsigned long 
 void page_cache_release(struct page* page) {
     if (page == nullptr) return;
     if (page->user != nullptr) {
-        if (page->writable) (void)copy_page(page->user, page->virtual_address, true);
+        if (page->writable && page->pristine != nullptr) {
+            // Only the runs of bytes the device changed go back to the user's page.
+            const auto* now = static_cast<const u8*>(page->virtual_address);
+            const auto* was = static_cast<const u8*>(page->pristine);
+            auto* user = static_cast<u8*>(page->user);
+            for (size_t i = 0; i < PAGE_SIZE;) {
+                if (now[i] == was[i]) {
+                    ++i;
+                    continue;
+                }
+                size_t end = i + 1;
+                while (end < PAGE_SIZE && now[end] != was[end]) ++end;
+                (void)klib::detail::copy_checked(user + i, now + i, end - i, true);
+                i = end;
+            }
+        }
+        std::free(page->pristine);
+        page->pristine = nullptr;
         page->user = nullptr;
         __free_page(page);
         return;

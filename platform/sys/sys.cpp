@@ -89,11 +89,21 @@ static void futex_tell(std::atomic<uint32_t>* word) {
     syscall(SYS_futex, reinterpret_cast<uint32_t*>(word), FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
 }
 
+// The futex call that reads the build's own timespec: a 32-bit build with 64-bit times
+// (_TIME_BITS=64) must take the 64-bit-time call, since the plain one of a 32-bit kernel
+// reads a timespec of two 32-bit words and would take the seconds' upper half for the
+// nanoseconds (every timed wait then ended at the whole second before its deadline).
+#if defined(SYS_futex_time64)
+static constexpr long kFutexTimedCall = sizeof(timespec::tv_sec) > sizeof(long) ? SYS_futex_time64 : SYS_futex;
+#else
+static constexpr long kFutexTimedCall = SYS_futex;
+#endif
+
 // Sleeps while the word still holds `seen`, at most until the monotonic clock reaches
 // `until` (null: no limit). False when the limit passed.
 static bool futex_sleep(std::atomic<uint32_t>* word, uint32_t seen, const timespec* until) {
-    long r = syscall(SYS_futex, reinterpret_cast<uint32_t*>(word), FUTEX_WAIT_BITSET_PRIVATE, seen, until, nullptr,
-                     FUTEX_BITSET_MATCH_ANY);
+    long r = syscall(kFutexTimedCall, reinterpret_cast<uint32_t*>(word), FUTEX_WAIT_BITSET_PRIVATE, seen, until,
+                     nullptr, FUTEX_BITSET_MATCH_ANY);
     return r == 0 || errno != ETIMEDOUT;
 }
 

@@ -19,6 +19,7 @@ struct usbgmscif_completion_t {
     uint32_t result;
     uint32_t unit;
 };
+static_assert(sizeof(usbgmscif_completion_t) == 8, "the library's completion record");
 using usbgmscif_init_callback_t = void (*)(const uint32_t* code);  // 1 ready, 2 not ready
 using usbgmscif_status_callback_t = void (*)(const usbgmscif_completion_t* completion);
 

@@ -253,12 +253,21 @@ void paint_panel(uint32_t* plane) {
         if (h < 2) h = 2;
         p.sws = sws_getCachedContext(p.sws, f->width, f->height, static_cast<AVPixelFormat>(f->format), w, h,
                                      AV_PIX_FMT_BGR0, SWS_BILINEAR, nullptr, nullptr, nullptr);
-        if (p.sws != nullptr) {
-            uint32_t* at = plane + size_t((kPanelHeight - static_cast<uint32_t>(h)) / 2) * kPanelWidth +
-                           (kPanelWidth - static_cast<uint32_t>(w)) / 2;
-            uint8_t* dst[4] = {reinterpret_cast<uint8_t*>(at), nullptr, nullptr, nullptr};
-            int stride[4] = {static_cast<int>(kPanelWidth * 4), 0, 0, 0};
-            sws_scale(p.sws, f->data, f->linesize, 0, f->height, dst, stride);
+        // Scaled into a buffer of its own, then copied to its place: swscale's vector code
+        // stores whole aligned blocks (its ARM code asks for rows on 16 bytes) and a
+        // letterbox's place in the panel starts at any 4-byte address.
+        const int scaled_stride = (w * 4 + 63) & ~63;
+        auto* scaled = p.sws != nullptr ? static_cast<uint8_t*>(std::aligned_alloc(64, size_t(scaled_stride) * h)) : nullptr;
+        if (scaled != nullptr) {
+            uint8_t* dst[4] = {scaled, nullptr, nullptr, nullptr};
+            int stride[4] = {scaled_stride, 0, 0, 0};
+            if (sws_scale(p.sws, f->data, f->linesize, 0, f->height, dst, stride) > 0) {
+                uint32_t* at = plane + size_t((kPanelHeight - static_cast<uint32_t>(h)) / 2) * kPanelWidth +
+                               (kPanelWidth - static_cast<uint32_t>(w)) / 2;
+                for (int y = 0; y < h; ++y)
+                    std::memcpy(at + size_t(y) * kPanelWidth, scaled + size_t(y) * scaled_stride, size_t(w) * 4);
+            }
+            std::free(scaled);
         }
     }
     p.mutex.unlock();

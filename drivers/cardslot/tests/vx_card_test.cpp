@@ -857,7 +857,9 @@ TEST(VxServices, FlagWaitsEndAtOnceOnSetFlagsAndTimersExpireAcrossTheWrap) {
     int count = 7;
     EXPECT_EQ(vxdl_get_user_pages(pages, &count, 0, ~0UL - 100, 4096), -EINVAL);
     EXPECT_EQ(count, 0);
-    EXPECT_EQ(vxdl_get_user_pages(pages, &count, 1, 0x10000, 129 * 4096), -EINVAL);
+    // The page list is 1,024 bytes of page pointers: 128 pages on x86-64, 256 on 32-bit ARM.
+    const u32 past_the_list = static_cast<u32>(1024 / sizeof(struct page*) + 1) * 4096;
+    EXPECT_EQ(vxdl_get_user_pages(pages, &count, 1, 0x10000, past_the_list), -EINVAL);
     EXPECT_EQ(pages[0], nullptr);
 }
 

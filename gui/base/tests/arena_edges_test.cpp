@@ -125,9 +125,13 @@ TEST(ArenaEdges, OnlyAHandleResolvesToItsTarget) {
     qvHandle_delete(second);
     QvBlockPool huge;
     QvBlockPool_init(&huge, 0xFFFFFFFFu, 4);
+    // No zero-sized blocks for a size that does not round, and no chunk whose size wraps in
+    // the address's width (on a 32-bit processor four such blocks came to 40 bytes). The
+    // check after the capture, so that its failure is seen.
     testing::internal::CaptureStdout();
-    EXPECT_EQ(QvBlockPool_alloc(&huge), nullptr);  // no zero-sized blocks for a size that does not round
+    void* block = QvBlockPool_alloc(&huge);
     testing::internal::GetCapturedStdout();
+    EXPECT_EQ(block, nullptr);
     QvBlockPool_clear(&huge);
     EXPECT_EQ(QvArena_shutdown(), 0);
 }

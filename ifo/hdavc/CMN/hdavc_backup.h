@@ -51,6 +51,10 @@ public:
         UInt8 flag;
         UInt32 lastWord;
     };
+    // The journal keeps the records' bytes as they are (native order, two bytes of padding
+    // behind the name's flag in a copy record).
+    static_assert(sizeof(FinalizeStatus) == 36 && sizeof(SeamlessInfo) == 40 && sizeof(CopyRecord) == 36,
+                  "journal records");
     // The restore operations' callbacks answer a result code; the base-data registration is
     // told whether the file object is a dubbing destination's.
     typedef UInt32 (*FlashReloadCallback)(void* userData);

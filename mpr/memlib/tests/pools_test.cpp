@@ -1,6 +1,7 @@
 // Pools of the media core: budgeted heap pool, two-ended distributer, word routines.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
 #include <vector>
 
@@ -12,7 +13,7 @@ TEST(MprPools, BudgetCountsTheCameraBlockHeaders) {
     EXPECT_EQ(pool.Alloc(89, 0, Mem_Base::kNoTag), nullptr) << "89 + 12 exceeds 100";
     void* block = pool.Alloc(88, 0, Mem_Base::kNoTag);
     ASSERT_NE(block, nullptr);
-    EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % 16, 0u);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % alignof(std::max_align_t), 0u);
     std::memset(block, 0x5A, 88);
     EXPECT_EQ(pool.GetUsedSize(), 100u);
     EXPECT_EQ(pool.GetFreeSize(), 0u);

@@ -48,9 +48,14 @@ TEST_F(MMgrConsole, AManagerIsMadeMountedAndDeletedByHand) {
     std::string made = Run("MMGR Cre AVI VX /dev/vx vx: 1 all");
     EXPECT_EQ(made.find("Error"), std::string::npos) << made;
     std::string listed = Run("MMGR ls");
-    EXPECT_NE(listed.find("  0 :   ---> : Avi      : Init        : /dev/vx          : vx:             : 0000"),
-              std::string::npos)
-        << listed;
+    // The interface object's address follows in eight hex digits, wherever the heap is.
+    const std::string row = "  0 :   ---> : Avi      : Init        : /dev/vx          : vx:             : ";
+    const size_t row_at = listed.find(row);
+    ASSERT_NE(row_at, std::string::npos) << listed;
+    const std::string address = listed.substr(row_at + row.size(), 8);
+    EXPECT_EQ(address.size(), 8u) << listed;
+    EXPECT_EQ(address.find_first_not_of("0123456789ABCDEFabcdef"), std::string::npos) << listed;
+    EXPECT_NE(address, "00000000") << listed;
     EXPECT_NE(listed.find("  1 :        : -------  : UNKNOWN     : "), std::string::npos) << listed;
 
     std::string mounted = Run("MMGR Mount 0 " + m_drive);

@@ -501,4 +501,29 @@ TEST_F(DmaMemory, PinnedPagesShadowTheUserPagesAndWriteBackWhenReleased) {
     ::munmap(hole, 4096);
 }
 
+// A page pinned for writing gives back only the bytes the device wrote: what the program
+// changed elsewhere in the page meanwhile (its other variables, the heap's own records beside
+// a buffer) stays as the program left it.
+TEST_F(DmaMemory, AReleasedPageGivesBackOnlyWhatTheDeviceWrote) {
+    alignas(4096) static uint8_t user[4096];
+    std::memset(user, 0x11, sizeof user);
+    page* pinned = nullptr;
+    down_read(&get_current()->mm->mmap_sem);
+    ASSERT_EQ(get_user_pages(get_current(), get_current()->mm, reinterpret_cast<unsigned long>(user) + 1000, 1, 1, 0,
+                             &pinned, nullptr),
+              1);
+    up_read(&get_current()->mm->mmap_sem);
+    auto* k = static_cast<uint8_t*>(page_address(pinned));
+    k[1000] = 0x22;  // the device's transfer into the buffer
+    k[1001] = 0x23;
+    user[10] = 0x33;    // the program's own bytes before the buffer, changed during the transfer
+    user[4000] = 0x44;  // and after it
+    page_cache_release(pinned);
+    EXPECT_EQ(user[1000], 0x22);
+    EXPECT_EQ(user[1001], 0x23);
+    EXPECT_EQ(user[10], 0x33);
+    EXPECT_EQ(user[4000], 0x44);
+    EXPECT_EQ(user[999], 0x11);
+}
+
 }  // namespace

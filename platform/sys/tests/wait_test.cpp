@@ -198,6 +198,34 @@ TEST_F(VirtualTime, ASuspendedMachineSleepsUntilSomethingOutsideItMoves) {
     ASSERT_EQ(sys::thread_join(th), 0);
 }
 
+// On the host's own clock; the mode the program had comes back after the case.
+class RealTime : public ::testing::Test {
+protected:
+    void SetUp() override {
+        before_ = sys::time_mode();
+        sys::set_time_mode(sys::TimeMode::Real);
+    }
+    void TearDown() override { sys::set_time_mode(before_); }
+    sys::TimeMode before_ = sys::TimeMode::Real;
+};
+
+// A sleep and a timed wait on real time last as long as asked, whatever fraction of a second
+// their deadline falls on: the kernel is handed the deadline's whole time (a 32-bit build
+// with 64-bit times must use the call that reads a 64-bit one).
+TEST_F(RealTime, SleepsAndTimedWaitsLastAsLongAsAsked) {
+    for (int64_t ms : {1, 20, 130}) {
+        SCOPED_TRACE(ms);
+        const auto slept_from = std::chrono::steady_clock::now();
+        sys::sleep_ns(ms * 1000000);
+        EXPECT_GE(std::chrono::steady_clock::now() - slept_from, std::chrono::milliseconds(ms));
+        sys::WaitQueue q;
+        sys::KernelLock lock = sys::kernel_lock();
+        const auto waited_from = std::chrono::steady_clock::now();
+        EXPECT_FALSE(q.wait(lock, sys::monotonic_ns() + ms * 1000000));
+        EXPECT_GE(std::chrono::steady_clock::now() - waited_from, std::chrono::milliseconds(ms));
+    }
+}
+
 TEST(Threads, IntendedPolicyAndPriorityStayQueryable) {
     sys::ThreadAttr attr;
     attr.policy = sys::Policy::Fifo;

@@ -620,7 +620,9 @@ TEST_P(FragmentedInputTest, CopiesIntoThePlainLayoutWithTheSourceSamples) {
         EXPECT_EQ(c.m_stream, in.m_stream);
         EXPECT_EQ(c.m_size, in.m_size);
         EXPECT_EQ(c.m_hash, in.m_hash);
-        if (i != soundFirst && i != soundLast) EXPECT_EQ(c.m_duration, in.m_duration);
+        if (i != soundFirst && i != soundLast) {
+            EXPECT_EQ(c.m_duration, in.m_duration);
+        }
         EXPECT_EQ(c.m_stream, src.m_stream);
         EXPECT_EQ(c.m_size, src.m_size);
         EXPECT_EQ(c.m_hash, src.m_hash);

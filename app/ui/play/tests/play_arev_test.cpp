@@ -1236,9 +1236,15 @@ TEST_F(DialogScreenKeys, TheLeavingControlsTakeTheDialogWithThem) {
         dlg_EraseRequest(9);  // a mark to see whether the dialog's own erase follows
         std::vector<uint32_t> events = on(c.event);
         EXPECT_EQ(dlg_GetLastEraseType() != 9, c.hidden) << "before: " << erased_before;
-        if (c.change != 0) EXPECT_EQ(play_GetChgStateType(), c.change);
-        if (c.event == 3455) EXPECT_TRUE(has(events, kChgStateStart)) << "the mode dial";
-        if (!c.hidden) EXPECT_FALSE(has(events, kChgStateStart));
+        if (c.change != 0) {
+            EXPECT_EQ(play_GetChgStateType(), c.change);
+        }
+        if (c.event == 3455) {
+            EXPECT_TRUE(has(events, kChgStateStart)) << "the mode dial";
+        }
+        if (!c.hidden) {
+            EXPECT_FALSE(has(events, kChgStateStart));
+        }
         evth_play_select_Reset();
     }
     play_SetDlgKind(2);

@@ -129,7 +129,8 @@ TEST_F(FileCopyConsole, TheSwitchesOneEnableOnlyTheErrorLines) {
     HdAvcFileWriterFilter writer;
     const size_t from = m_link.read().size();
     ASSERT_EQ(writer.Control(0x4321), 0u);
-    std::string out = m_link.read_until("Recv Undefined Command.", kTimeout, from);
+    // The whole line: the console writes it in pieces, which a slow machine sees apart.
+    std::string out = m_link.read_until("Recv Undefined Command. 0x71000003 ", kTimeout, from);
     EXPECT_TRUE(has(out, "[FILEWT][Error] Recv Undefined Command. 0x71000003 ")) << out;
     EXPECT_FALSE(has(out, "[Command]")) << out;
     BaseThreadFilter::TerminateAll({&writer});
