@@ -610,7 +610,7 @@ int32_t REC_CAM_NotifySettingChange(const uint8_t* record) {
 
 void rec_shoot_Init() {
     STG_SetNotifyCallback(STG_PARAM_ID_NO_LENS_RELEASE, REC_CTRL_EVENT_ROUTE, on_setting_changed);
-    RecCamModeWords words = s_shoot.words;  // the task start sets them, not the reset
+    RecCamModeWords words = s_shoot.words;  // the task's start sets them, not the reset
     s_shoot = ShootData{};
     s_shoot.words = words;
     rec_release_lock_Init();
@@ -772,6 +772,8 @@ bool rec_cam_BusyKeys(uint32_t kind) { return busy_test(kind, false); }
 uint8_t rec_cam_GetAfTriggerSource() { return s_shoot.af_source; }
 RecCamAllowed rec_cam_GetAllowed() { return s_shoot.allowed; }
 RecCamModeWords rec_cam_GetModeWords() { return s_shoot.words; }
+
+void rec_shoot_PowerOnWords() { s_shoot.words = RecCamModeWords{}; }
 
 int32_t rec_cam_SetFinderMode(uint8_t mode) {
     if (mode > 2) return 3;

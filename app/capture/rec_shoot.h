@@ -46,6 +46,9 @@ int32_t rec_shoot_CameraMode(const RecCamCmd* record);
 void rec_shoot_StateEntry(uint32_t old_state, uint32_t new_state);
 // Module reset of all the parts above (rec_cam_Init).
 void rec_shoot_Init();
+// The task's start: the mode words (finder, manual-focus check) as at power-on, which
+// rec_shoot_Init keeps.
+void rec_shoot_PowerOnWords();
 // Around the capture sequence: after START_CAPT was handled, before and after END_CAPT.
 void rec_shoot_CaptureStarted();
 void rec_shoot_CaptureEnding();

@@ -1127,4 +1127,23 @@ TEST_F(Shooting, AManualFocusCheckReleaseWaitsWhileTheCardIsFull) {
     EXPECT_EQ(events(0x8023)[0].d[0], 0);
 }
 
+// Capture control started again, as on the next machine of one program, begins as at
+// power-on: the manual-focus check the one before left on is off, and the cursor keys
+// act as without it.
+TEST_F(Shooting, ATaskStartedAgainBeginsWithoutTheManualFocusCheckOfTheOneBefore) {
+    camera_mode(1);
+    post_mfc(46, 1);
+    settle();
+    ASSERT_NE(rec_cam_GetModeWords().mfc, 0);
+    SetUp();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(rec_cam_GetModeWords().mfc, 0);
+    EXPECT_EQ(rec_cam_GetModeWords().finder, 0);
+    camera_mode(1);
+    set(STG_PARAM_ID_AF_AREA, 3);
+    REC_CAM_SetCursorKeyEnable(1);
+    post(6, {1});
+    EXPECT_EQ(rec_cam_GetAfTriggerSource(), 3);
+}
+
 }  // namespace

@@ -47,6 +47,19 @@ std::string menu_until(const std::string& line, const char* last) {
     return out;
 }
 
+// The menu's entry and its detail flag last as long as the program: a case that sets them
+// puts back the first ones (drive 0, folder 0, object 0, detail off) as it ends.
+class EntryBack {
+public:
+    EntryBack() = default;
+    ~EntryBack() {
+        menu("ff,0,0,0");
+        menu("detail,off");
+    }
+    EntryBack(const EntryBack&) = delete;
+    EntryBack& operator=(const EntryBack&) = delete;
+};
+
 TEST(DfmMenu, RowsByNameAndTheHelpListForAnythingElse) {
     testkit::fresh_machine("dfm-menu-help");
     for (const std::string& line : {std::string("zz"), std::string("")}) {
@@ -63,6 +76,7 @@ TEST(DfmMenu, RowsByNameAndTheHelpListForAnythingElse) {
 
 TEST(DfmMenu, TheCurrentEntryAndTheDetailFlag) {
     testkit::fresh_machine("dfm-menu-entry");
+    const EntryBack back;
     std::string out = menu("ff,1,0x64,5");
     EXPECT_EQ(out,
               ">>> params\n"
@@ -108,6 +122,7 @@ TEST_F(DfmMenuCard, AsynchronousRowsPrintTheirCompletionAndTheDumpShowsTheTables
     boot("dfm-menu-card", {{"DCIM/100VXDCF/DSC00001.JPG", 16},
                            {"DCIM/100VXDCF/DSC00001.THM", 4},
                            {"DCIM/100VXDCF/DSC00002.JPG", 32, true}});
+    const EntryBack back;
     menu("ff,0,100,2");
     std::string out = menu_until("00", "DebugDfmStartCB Success");
     EXPECT_NE(out.find("InputMedia:0\nInputdirNo:100\nresult:DFM_ERR_OK\nplay drive:0\n"
