@@ -63,7 +63,7 @@ arm_packages=(g++-arm-linux-gnueabihf qemu-user googletest)
 arm_packages+=(libc6-dev:armhf zlib1g-dev:armhf libjpeg62-turbo-dev:armhf libpng-dev:armhf libfreetype-dev:armhf)
 arm_packages+=(libavcodec-dev:armhf libavformat-dev:armhf libavutil-dev:armhf libswscale-dev:armhf libswresample-dev:armhf)
 arm_packages+=(libcpp-httplib-dev:armhf)
-arm_packages+=(libbenchmark-dev:armhf)
+arm_packages+=(libbenchmark-dev:armhf libusbredirparser-dev:armhf)
 arm=0
 for wish in "$@"; do
   case "$wish" in
