@@ -218,6 +218,14 @@ protected:
                                                 uint32_t size) {
         createResultReply(request, buffer, size, 0, &kItemFirmwareError, 1);
     }
+    // A firmware error the chain's worker reported: the chain is emptied and the host told;
+    // false when there is none.
+    bool answerFirmwareError(CommandParameter_t* p) {
+        if (!p->state->HasFirmwareError()) return false;
+        p->firmware->Reset();
+        createResponseForFirmwareError(p->state, p->header, p->response, p->response_size);
+        return true;
+    }
     virtual void startCommand(UpdateCommandState* state, Firmware* firmware) = 0;
     virtual void endCommand(UpdateCommandState* state, Firmware* firmware) = 0;
     virtual bool isFirstTime(UpdateCommandState* state) = 0;
@@ -229,11 +237,7 @@ protected:
 
 void BaseFirmDataCommand::executeMain(CommandParameter_t* p) {
     UpdateCommandState* state = p->state;
-    if (state->HasFirmwareError()) {
-        p->firmware->Reset();
-        createResponseForFirmwareError(state, p->header, p->response, p->response_size);
-        return;
-    }
+    if (answerFirmwareError(p)) return;
     if (isRespondedState(state)) {
         createResponseForComplete(state, p->header, p->response, p->response_size);
         return;
@@ -272,11 +276,7 @@ void BaseFirmDataCommand::executeMain(CommandParameter_t* p) {
             // check above and this write: its ring then takes nothing, and the host is told what
             // the worker found, not that the updater failed.
             if (state->HasOccurredError()) throw state->GetOccurredError();
-            if (state->HasFirmwareError()) {
-                p->firmware->Reset();
-                createResponseForFirmwareError(state, p->header, p->response, p->response_size);
-                return;
-            }
+            if (answerFirmwareError(p)) return;
             UPD_THROW(UpdaterAPI::ERROR_INTERNAL, kCommandUnit);
         }
     }
