@@ -1,10 +1,13 @@
 #include "platform/sys/sys.h"
 #include "platform/sys/thread_tracked.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <linux/futex.h>
+#include <netinet/in.h>
 #include <pthread.h>
 #include <sched.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -290,6 +293,26 @@ std::string program_file(const char* name, const char* built) {
 }
 
 bool host_paths() { return g_host_paths.load(); }
+
+int listen_loopback(uint16_t port, int backlog, uint16_t* bound) {
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -errno;
+    int on = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, backlog) != 0 ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        int e = errno;
+        ::close(fd);
+        return -e;
+    }
+    if (bound != nullptr) *bound = ntohs(address.sin_port);
+    return fd;
+}
 
 std::string host_path(const std::string& product_path, bool make_parents) {
     if (host_paths()) return product_path;

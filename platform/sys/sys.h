@@ -63,6 +63,14 @@ std::FILE* create_file(const std::string& host_file, bool append = false);
 // `built`, relative to the program's folder (where the build left it).
 std::string program_file(const char* name, const char* built);
 
+// ---- the host's loopback --------------------------------------------------------------
+
+// A TCP socket listening on 127.0.0.1 only (the peers the simulated cables and the network
+// services meet are on this host), close-on-exec, its address free again at once after a
+// close; port 0 lets the system choose, the port bound going to *bound when given. The
+// descriptor, or -errno.
+int listen_loopback(uint16_t port, int backlog, uint16_t* bound = nullptr);
+
 // ---- clocks -----------------------------------------------------------------------------
 
 constexpr int64_t kNsPerSec = 1000000000;

@@ -1,6 +1,5 @@
 #include "platform/usb/ptpip.h"
 
-#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -440,22 +439,8 @@ using namespace ptpip_file;
 
 int32_t ptpip_listen(uint16_t port, uint16_t* bound) {
     if (g.running) return -16;
-    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return -errno;
-    int on = 1;
-    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 2) != 0 ||
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
-        int e = errno;
-        ::close(fd);
-        return -e;
-    }
-    if (bound != nullptr) *bound = ntohs(address.sin_port);
+    int fd = sys::listen_loopback(port, 2, bound);
+    if (fd < 0) return fd;
     g.listener = fd;
     g.closing = false;
     sys::ThreadAttr attr;

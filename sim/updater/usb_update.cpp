@@ -1,7 +1,5 @@
 #include "sim/updater/usb_update.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -135,17 +133,8 @@ std::string updater_usb_plug(const std::string& port_text) {
     std::string problem = updater_usb_check(port_text);
     if (!problem.empty()) return problem;
     if (listener().load() < 0) {
-        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        const int on = 1;
-        if (fd >= 0) ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(static_cast<uint16_t>(std::strtol(port_text.c_str(), nullptr, 10)));
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 1) != 0) {
-            if (fd >= 0) ::close(fd);
-            return "cannot listen on 127.0.0.1:" + port_text;
-        }
+        const int fd = sys::listen_loopback(static_cast<uint16_t>(std::strtol(port_text.c_str(), nullptr, 10)), 1);
+        if (fd < 0) return "cannot listen on 127.0.0.1:" + port_text;
         listener() = fd;
         std::thread(run_bridge, fd).detach();
     }

@@ -1,6 +1,5 @@
 #include "sim/usb/redir_device.h"
 
-#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -675,22 +674,8 @@ int redir_listen(uint16_t port, RedirFunction function, const std::string& produ
                  uint16_t* bound) {
     using namespace redir;
     if (g.running) return -EBUSY;
-    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return -errno;
-    int on = 1;
-    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 1) != 0 ||
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-        int rc = -errno;
-        ::close(fd);
-        return rc;
-    }
-    if (bound != nullptr) *bound = ntohs(address.sin_port);
+    int fd = sys::listen_loopback(port, 1, bound);
+    if (fd < 0) return fd;
     g.function = function;
     g.product = product;
     g.on_configured = on_configured;

@@ -1,7 +1,5 @@
 #include "sim/varselhost/varselhost.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -69,17 +67,8 @@ std::string plug_service(const std::string& port_text) {
     // The outside service process runs whenever a service tool is plugged in.
     if (varsel_service_process_start() != 0) return "the service process did not start";
     if (bridge().listener.load() < 0) {
-        const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        const int on = 1;
-        ::setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(static_cast<uint16_t>(port));
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (listener < 0 || ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(listener, 1) != 0) {
-            if (listener >= 0) ::close(listener);
-            return "cannot listen on 127.0.0.1:" + port_text;
-        }
+        const int listener = sys::listen_loopback(static_cast<uint16_t>(port), 1);
+        if (listener < 0) return "cannot listen on 127.0.0.1:" + port_text;
         bridge().listener = listener;
         std::thread(run_bridge, listener).detach();
     }
