@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "cmake/test_main.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
@@ -78,5 +80,31 @@ TEST(FuzzReplay, EveryKeptInputRunsThroughTheTarget) {
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::fprintf(stderr, "%zu inputs in %.2f s\n", inputs.size(), seconds);
 }
+
+// A target keeps its scratch where it runs fastest, /dev/shm among them, named with its process
+// id, and removes it at its end. The test build ends its programs with quick_exit(), which
+// runs only what was registered for it: anything of this process still there once every
+// other handler has run (this one is registered first, so it runs last) is a target that
+// would fill the machine's memory run by run. It is removed, and the case fails.
+void check_nothing_left() {
+    const std::string mark = "-" + std::to_string(::getpid());
+    bool left = false;
+    std::error_code error;
+    for (auto it = std::filesystem::directory_iterator("/dev/shm", error);
+         !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        const size_t at = name.find(mark);
+        if (at == std::string::npos) continue;
+        const size_t after = at + mark.size();
+        if (after < name.size() && name[after] >= '0' && name[after] <= '9') continue;
+        std::fprintf(stderr, "the target left %s behind\n", it->path().c_str());
+        std::error_code ignored;
+        std::filesystem::remove_all(it->path(), ignored);
+        left = true;
+    }
+    if (left) ::_exit(1);
+}
+
+[[maybe_unused]] const bool nothing_left_checked = std::at_quick_exit(check_nothing_left) == 0;
 
 }  // namespace

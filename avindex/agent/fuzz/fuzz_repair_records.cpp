@@ -168,7 +168,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const char* tmp = std::getenv("TMPDIR");
         fuzz_root() = std::string(tmp ? tmp : "/tmp") + "/avi-repair-fuzz-" + std::to_string(getpid());
         sys::set_root(fuzz_root());
-        std::atexit(fuzz_cleanup);
+        std::atexit(fuzz_cleanup);  // libFuzzer's end
+        std::at_quick_exit(fuzz_cleanup);  // the replay case's end
         AviDscMon::SetMonLevel(0);  // the refusals' reports kept off the console
     }
     constexpr size_t kGps = sizeof(avi_RepairGpsInfo), kAdditional = sizeof(avi_AttrExchange);

@@ -69,7 +69,9 @@ FuzzMedium* fuzz_medium() {
     medium->image = std::string(shm != nullptr ? shm : "/tmp") + "/dsc-fuzz-" + std::to_string(getpid()) + ".img";
     const std::string make = "mkfs.fat -C -F 32 " + medium->image + " 65536 >/dev/null 2>&1";
     if (std::system(make.c_str()) != 0) std::abort();
+    // libFuzzer ends with exit(), the replay case in the test build with quick_exit().
     std::atexit([] { std::remove(fuzz_medium()->image.c_str()); });
+    std::at_quick_exit([] { std::remove(fuzz_medium()->image.c_str()); });
     if (!cardhost::machine("dsc-fuzz", medium->image)) std::abort();
     if (!cardhost::flash_driver()) std::abort();
     if (FlashLib::Init() != 0) std::abort();
