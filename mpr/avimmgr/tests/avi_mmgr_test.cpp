@@ -2061,6 +2061,11 @@ TEST_F(AviMMgrMedium, AMovieRecordedThroughTheCardsManagerIsAStreamOtherPrograms
     table[17] = avi_test_area(0x16014000, 0x1000);
     table[14] = avi_test_area(0x16100000, 0x100400);
     table[11] = avi_test_area(0x16C00000, 16u << 20);
+    // The thumbnail's still stream, status words and information table.
+    table[30] = avi_test_area(0x16016000, 0x8000);
+    table[31] = avi_test_area(0x1601E000, 0x400);
+    table[32] = avi_test_area(0x1601E400, 0x400);
+    table[33] = avi_test_area(0x1601F000, 0x2000);
     RecHeard heard;
     UInt32 word = 0xFFFFFFFF;
     {
