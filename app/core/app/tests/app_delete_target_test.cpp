@@ -7,30 +7,22 @@
 #include <string>
 
 #include "app/core/app/tests/app_fixture.h"
-#include "app/extif/extif.h"
-#include "app/extif/extif_defs.h"
 #include "fs/file_ctrl/file_ctrl.h"
-#include "fs/file_ctrl/file_ctrl_local.h"
 #include "fs/file_ctrl/tests/file_srv_boot.h"
 #include "fs/fsys/tests/fsys_fixture.h"
-#include "mprsrv/src/cmn/mprsrv.h"
 #include "sim/cardslot/cardslot.h"
 
 namespace {
 
 using apptest::settle;
 
-bool server_idle() { return file_ctrl_GetMainStatus() == FILE_MAIN_NML && file_ctrl_GetSubStatus() == FILE_SUB_IDLE; }
-
 class AppDeleteTarget : public apptest::AppMachine {
 protected:
     void SetUp() override {
         AppMachine::SetUp();
         if (HasFatalFailure()) return;
-        ASSERT_EQ(Bkup_write(0x01031000, uint32_t(0)), 0);
-        extif_SetCallback(EXTIF_CMD_ID_DETECT_MEDIA, filetest::companion_detect_media);
-        extif_SetCallback(EXTIF_CMD_ID_MOUNT_MEDIA, filetest::companion_mount_media);
-        MPRSRV_SetFileNotifyEntry(FILE_CTRL_SendEventNotifyCb);
+        ASSERT_EQ(Bkup_write(0x01031000, uint32_t(0)), 0);  // no SD line watched
+        filetest::answer_media_detection();
         apptest::run_task(tsk_mprsrv);
         apptest::run_task(tsk_file_mgr);
         apptest::run_task(tsk_file_dfm);
@@ -56,8 +48,8 @@ protected:
         FileCtrlNotifyMediaReq req{{1, 0}};
         uint32_t id = 0;
         ASSERT_EQ(FILE_CTRL_NotifyMedia(&req, &id), 0);
-        for (int i = 0; i < 3000 && !server_idle(); ++i) settle(10);
-        ASSERT_TRUE(server_idle());
+        for (int i = 0; i < 3000 && !filetest::server_idle(); ++i) settle(10);
+        ASSERT_TRUE(filetest::server_idle());
         for (int i = 0; i < 300; ++i) {
             FileCtrlDriveInfo drive{};
             if (FILE_CTRL_GetDriveInfo(0, &drive) == FILE_CTRL_OK && drive.mount == 1) break;
