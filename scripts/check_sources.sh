@@ -33,6 +33,13 @@ report "a test sleeps on real time" \
 # plural or possessive, or numbered), never the word inside a name (a type called so): every
 # text file the repository keeps, this one aside.
 documents='Parts\b|\bPart'"'"'s\b|\bPart [0-9]+\.[0-9]+|\b([Tt]he|[Aa]|[Tt]his|[Tt]hat|[Ee]ach|[Ee]very|[Ii]ts|[Tt]heir|[Ii]n|[Bb]y|[Ff]rom|[Pp]er|[Ss]ee|[Oo]ne|[Aa]nother|[Oo]ther|[Ww]hose|[Ss]ame) Parts?\b|piece-[0-9]+|[Ss]pecification|\bthe spec\b'
+# Exact identifiers that hold the word and are still no document's name: the image engine's
+# interface name for freeing a cache's areas (callers outside the file server call it so). A
+# line is refused when the word is left on it once these names are taken out.
+allowed_names=(file_img_FreeCacheParts)
+allowed_re="\\b($(IFS='|'; echo "${allowed_names[*]}"))\\b"
 report "a source names the documents it was built from" \
-  "$(git grep -nIE "$documents" -- . ':!scripts/check_sources.sh' 2>/dev/null)"
+  "$(git grep -nIE "$documents" -- . ':!scripts/check_sources.sh' 2>/dev/null |
+     ALLOWED="$allowed_re" DOCUMENTS="$documents" \
+     perl -ne '($s = $_) =~ s/$ENV{ALLOWED}//g; print if $s =~ /$ENV{DOCUMENTS}/')"
 exit $status

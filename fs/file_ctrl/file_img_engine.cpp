@@ -447,7 +447,7 @@ uint32_t file_img_RegisterCache(uint32_t object, CacheHeader* header) {
     return r == FILE_IMG_RES_FULL ? FILE_IMG_RES_OK : r;
 }
 
-uint32_t file_img_FreeCacheAreas(CacheHeader* h, uint8_t bits) {
+uint32_t file_img_FreeCacheParts(CacheHeader* h, uint8_t bits) {
     if (!s_engine.active) return FILE_IMG_RES_NO_MEMORY;
     if (h == nullptr) return FILE_IMG_RES_NG;
     if ((bits & (FILE_IMG_THM | FILE_IMG_THM_R)) != 0) {
@@ -480,7 +480,7 @@ uint32_t file_img_FreeCacheAreas(CacheHeader* h, uint8_t bits) {
 }
 
 uint32_t file_img_FreeCache(CacheHeader* h, uint8_t bits) {
-    uint32_t r = file_img_FreeCacheAreas(h, bits);
+    uint32_t r = file_img_FreeCacheParts(h, bits);
     if (r != FILE_IMG_RES_OK) return r;
     if (h->cache_type == 0) {
         s_engine.caches.remove(h->dcf_obj_no);
@@ -491,7 +491,7 @@ uint32_t file_img_FreeCache(CacheHeader* h, uint8_t bits) {
 }
 
 void file_img_DiscardHeader(CacheHeader* h) {
-    if (h == nullptr || file_img_FreeCacheAreas(h, FILE_IMG_ALL) != FILE_IMG_RES_OK) return;
+    if (h == nullptr || file_img_FreeCacheParts(h, FILE_IMG_ALL) != FILE_IMG_RES_OK) return;
     h->sblk_type = 0;
     s_engine.small.add(file_img_HostWord(h), file_img_HostWord(h));
 }

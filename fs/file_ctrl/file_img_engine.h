@@ -67,7 +67,7 @@ CacheHeader* file_img_RefCacheHeader(uint32_t object);
 void file_img_UnrefCacheHeader(uint32_t object);
 uint32_t file_img_NewCacheHeader(CacheHeader** out, uint32_t object, bool read_ahead);
 uint32_t file_img_RegisterCache(uint32_t object, CacheHeader* header);
-uint32_t file_img_FreeCacheAreas(CacheHeader* header, uint8_t bits);
+uint32_t file_img_FreeCacheParts(CacheHeader* header, uint8_t bits);
 uint32_t file_img_FreeCache(CacheHeader* header, uint8_t bits);
 void file_img_DiscardHeader(CacheHeader* header);
 uint32_t file_img_FreeCacheOfObject(uint32_t object);

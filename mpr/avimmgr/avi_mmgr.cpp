@@ -163,6 +163,7 @@ void AviMMgr::Init(InitParam* param) {
     }
     MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "AviMMgr : create DFS          instance : [%x]\\n",
                       avi_addr(mp_dfsIf));
+    mp_dfsIf->SetCallback(&AviMMgr::AlmostWriteInhCallBackFunc, this);
     FsExclusive::SetDfsInstance(mp_dfsIf);
     try {
         if (mp_driveMonitor == nullptr) mp_driveMonitor = new LogicalDriveMonitor();
@@ -288,6 +289,17 @@ void AviMMgr::SetStillSizeForMovieRec(UInt32 size) {
 void AviMMgr::DriveMonitorCallBackFunc(void* manager) {
     auto* self = static_cast<AviMMgr*>(manager);
     if (self != nullptr && self->mp_dfsIf != nullptr) self->mp_dfsIf->MovieRecReady();
+}
+
+void AviMMgr::AlmostWriteInhCallBackFunc(void* manager, UInt32, UInt32) {
+    auto* self = static_cast<AviMMgr*>(manager);
+    if (self != nullptr) self->SetAlmostWriteInh();
+}
+
+MMgrGlobal::ErrCd AviMMgr::SetAlmostWriteInh() {
+    constexpr UInt32 kBadBlockProtect = 0x20000;
+    if (mp_msm != nullptr) mp_msm->SetWriteProtect(mp_msm->GetWriteProtect() | kBadBlockProtect);
+    return ER_OK;
 }
 
 AviMMgr::~AviMMgr() {

@@ -284,6 +284,13 @@ public:
     void SetStillSizeForMovieRec(UInt32 size);
     // Registered with the drive monitor: the DFS client's movie-record-ready call.
     static void DriveMonitorCallBackFunc(void* manager);
+    // Registered with the manager's DFS client: the device core calls it (in the thread of the
+    // function that ran into it) when the medium's bad blocks have run past the reserve, so
+    // that the medium is taken as write inhibited from then on.
+    static void AlmostWriteInhCallBackFunc(void* manager, UInt32 funcId, UInt32 result);
+    // Marks the medium write protected by bad blocks (bit 0x20000 of the state manager's
+    // write protection); ER_OK.
+    MMgrGlobal::ErrCd SetAlmostWriteInh();
     bool IsPullOutMediaCalled() const { return m_bPullOutMediaCalled != 0; }
     void PrintStatus() override;
 

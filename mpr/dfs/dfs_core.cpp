@@ -371,14 +371,117 @@ UInt32 dfs_Core::ReleaseFullPath(bool force) {
     return force ? 0 : rc;
 }
 
-UInt32 dfs_Core::IsOpenedByFullPath(const char*) {
-    // Only an optical-disc back end opens files by full path; none is built.
+namespace {
+
+constexpr UInt32 kEntryDirectory = 1;  // the entry kind fpLookup reports for a directory
+
+// The name of a handle's directory entry into `entry` (0, or the back end's code).
+UInt32 core_entry_name(const dfs_FTableRow& row, void* backEnd, UInt32 handle, dfs_Global::DirEntry* entry) {
+    *entry = dfs_Global::DirEntry{};
+    return row.fpGetEntry(backEnd, handle, entry);
+}
+
+}  // namespace
+
+// Releases the cached levels from the deepest down to `depth` + 1; the first failure ends it.
+UInt32 dfs_Core::ReleaseFullPathTo(UInt32 depth, bool force) {
+    while (m_fpDepth > depth) {
+        UInt32 rc = mp_fTable->fpClose(mp_backEnd, m_fpStack[m_fpDepth], force ? 1 : 0);
+        if (rc != 0 && !force) return rc;
+        m_fpStack[m_fpDepth--] = 0;
+    }
     return 0;
 }
 
-UInt32 dfs_Core::ReleaseFullPathUnder(const char*, bool force) {
-    if (m_dirDepth >= m_fpDepth) return 0;
-    return ReleaseFullPath(force);
+UInt32 dfs_Core::FullPathOpen(const char* path, UInt32* directory, const char** name) {
+    if (path == nullptr || directory == nullptr || name == nullptr || mp_fTable == nullptr)
+        return dfs::ER_INVALID_PARAMETER;
+    dfs_Debug::PutMsg(dfs_Debug::m_bInfo, "DVDFS Full Path Open.");
+    const dfs_FTableRow& t = *mp_fTable;
+    const char* at = path[0] == '\\' ? path + 1 : path;
+    UInt32 depth = 0;
+    UInt32 rc = 0;
+    for (;;) {
+        const char* end = std::strchr(at, '\\');
+        const size_t length = end != nullptr ? static_cast<size_t>(end - at) : std::strlen(at);
+        if (length > 255) {
+            rc = dfs::ER_INVALID_PARAMETER;
+            break;
+        }
+        if (end == nullptr) {
+            *directory = m_fpStack[depth];
+            *name = at;
+            return 0;
+        }
+        char component[256];
+        std::memcpy(component, at, length);
+        component[length] = '\0';
+        at = end + 1;
+        if (depth < m_fpDepth) {
+            dfs_Global::DirEntry entry;
+            rc = core_entry_name(t, mp_backEnd, m_fpStack[depth + 1], &entry);
+            if (rc == 0 && std::strcmp(entry.name, component) == 0) {
+                ++depth;
+                continue;
+            }
+            if (rc == 0) rc = ReleaseFullPathTo(depth, false);
+            if (rc != 0) {
+                dfs_Debug::PutMsg(dfs_Debug::m_bError, "Failed to release FullPathDirHandle!");
+                ReleaseFullPathTo(depth, true);
+                break;
+            }
+        }
+        if (depth + 1 >= kDirStackNum) {
+            rc = dfs::ER_INVALID_PARAMETER;
+            break;
+        }
+        UInt32 found = 0, kind = 0;
+        rc = t.fpLookup(mp_backEnd, m_fpStack[depth], component, 3, &found, &kind);
+        if (rc != 0) break;
+        if (kind != kEntryDirectory) {
+            t.fpClose(mp_backEnd, found, 1);
+            rc = dfs::ER_INVALID_PARAMETER_1;
+            break;
+        }
+        m_fpStack[++depth] = found;
+        m_fpDepth = depth;
+    }
+    ReleaseFullPath(true);
+    return rc;
+}
+
+UInt32 dfs_Core::IsOpenedByFullPath(const char* name) {
+    if (m_fpHandle == 0 || name == nullptr || mp_fTable == nullptr) return 0;
+    if (m_fpDepth != m_dirDepth || m_fpDepth == 0) return 0;
+    dfs_Global::DirEntry* entries = new (std::nothrow) dfs_Global::DirEntry[2];
+    if (entries == nullptr) return dfs::ER_MEMORY_INSUFFICIENT;
+    const dfs_FTableRow& t = *mp_fTable;
+    UInt32 rc = core_entry_name(t, mp_backEnd, m_fpHandle, &entries[0]);
+    bool same = rc == 0 && std::strcmp(entries[0].name, name) == 0;
+    for (UInt32 level = m_fpDepth; same && rc == 0 && level >= 1; --level) {
+        if ((rc = core_entry_name(t, mp_backEnd, m_dirStack[level], &entries[0])) != 0) break;
+        if ((rc = core_entry_name(t, mp_backEnd, m_fpStack[level], &entries[1])) != 0) break;
+        same = std::strcmp(entries[0].name, entries[1].name) == 0;
+    }
+    delete[] entries;
+    if (rc != 0) return rc;
+    return same ? dfs::ER_OPENED : 0;
+}
+
+UInt32 dfs_Core::ReleaseFullPathUnder(const char* name, bool force) {
+    if (m_dirDepth >= m_fpDepth || name == nullptr || mp_fTable == nullptr) return 0;
+    const dfs_FTableRow& t = *mp_fTable;
+    dfs_Global::DirEntry cached, current;
+    if (core_entry_name(t, mp_backEnd, m_fpStack[m_dirDepth + 1], &cached) != 0 ||
+        std::strcmp(cached.name, name) != 0)
+        return 0;
+    for (UInt32 level = m_dirDepth; level >= 1; --level) {
+        if (core_entry_name(t, mp_backEnd, m_dirStack[level], &current) != 0 ||
+            core_entry_name(t, mp_backEnd, m_fpStack[level], &cached) != 0 ||
+            std::strcmp(current.name, cached.name) != 0)
+            return 0;
+    }
+    return ReleaseFullPathTo(m_dirDepth, force);
 }
 
 UInt32 dfs_Core::CheckWriteRequest(UInt32 writeType, UInt32 mode, UInt64 fileLength, UInt32 writeLength,

@@ -239,12 +239,19 @@ public:
     // The full-path cache serves the optical-disc back ends only; on FAT and STDFS it stays
     // at the root.
     bool IsFullPath(const char* path) const;
+    // Walks `path` (one leading backslash, then the components) through the full-path cache:
+    // the directories the last walk left cached are reused while their names match, the rest
+    // looked up and cached (the root and at most 9 levels). Gives the handle of the directory
+    // holding the last component and a pointer to that component within `path`; on a failure
+    // the whole cache is released.
+    UInt32 FullPathOpen(const char* path, UInt32* directory, const char** name);
     void SetFullPathHandle(UInt32 handle) { m_fpHandle = handle; }
     bool IsFullPathHandle(UInt32 handle) const { return m_fpHandle != 0 && m_fpHandle == handle; }
     UInt32 ReleaseFullPath(bool force);
     UInt32 IsOpenedByFullPath(const char* name);
     UInt32 ReleaseFullPathUnder(const char* name, bool force);
     void ResetFullPath(UInt32 root);
+    UInt32 ReleaseFullPathTo(UInt32 depth, bool force);
     UInt32 CheckWriteRequest(UInt32 writeType, UInt32 mode, UInt64 fileLength, UInt32 writeLength, UInt64 position);
 
     // Device state (the client's operations read and change it between Enter and Leave).

@@ -35,14 +35,17 @@ UInt32 dfs_If::Open(const char* path, UInt32 mode, UInt32* handle) {
         *handle = 0;
         std::memset(c.m_curFile, 0, sizeof c.m_curFile);
         std::memcpy(c.m_curFile, path, strnlen(path, sizeof c.m_curFile));
-        if (fullPath) return dfs::ER_NOT_SUPPORTED;  // only an optical-disc back end opens by full path
         char nameBuffer[256];
         const char* name = path;
-        if ((mode & dfs::omUse2byteCode) == 0) {
+        UInt32 dir = c.m_dirStack[c.m_dirDepth];
+        if (fullPath) {
+            rc = c.FullPathOpen(path + 1, &dir, &name);
+            if (rc != 0) return rc;
+        } else if ((mode & dfs::omUse2byteCode) == 0) {
             rc = ResolvePath(path, &name, nameBuffer);
             if (rc != 0) return rc;
+            dir = c.m_dirStack[c.m_dirDepth];
         }
-        UInt32 dir = c.m_dirStack[c.m_dirDepth];
         UInt32 found = 0, kind = 0;
         rc = dfs::ER_NAME_NOT_FOUND;
         if ((mode & dfs::omCompulsionCreate) != dfs::omCompulsionCreate) {
@@ -68,6 +71,10 @@ UInt32 dfs_If::Open(const char* path, UInt32 mode, UInt32* handle) {
             if (rc == 0) *handle = found;
         }
         if (rc == 0) c.AddOpen();
+        if (fullPath) {
+            if (rc == 0) c.SetFullPathHandle(*handle);
+            else c.ReleaseFullPath(true);
+        }
         return rc;
     });
 }

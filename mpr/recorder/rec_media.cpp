@@ -19,7 +19,14 @@ void RecMedia::SetMonCtrl(const MonCtrl* const channels[kChannels]) {
     for (UInt32 i = 0; i < kChannels; ++i) mp_channels[i] = channels[i];
 }
 
-void RecMedia::SetMemoryTable(const MemAreaInfo table[kAreas]) { std::memcpy(m_areas, table, sizeof m_areas); }
+UInt32 RecMedia::TakeAreas(const MemAreaInfo table[kAreas], const UInt32* needed, UInt32 count) {
+    if (table == nullptr) return 0;
+    for (UInt32 i = 0; i < count; ++i) {
+        if (needed[i] >= kAreas || table[needed[i]].size == 0) return 0;
+    }
+    for (UInt32 i = 0; i < count; ++i) m_areas[needed[i]] = table[needed[i]];
+    return 1;
+}
 
 void RecMedia::SetThumbnailRecParam(const UInt32 words[5]) { std::memcpy(m_thumbParam, words, sizeof m_thumbParam); }
 

@@ -84,7 +84,9 @@ public:
     RecMedia& operator=(const RecMedia&) = delete;
 
     void SetMonCtrl(const MonCtrl* const channels[kChannels]);
-    void SetMemoryTable(const MemAreaInfo table[kAreas]);
+    // Takes the memory areas the media needs from the recorder's table into the same places
+    // of its own: 1 when every one of them has a size, else 0 and nothing is taken.
+    virtual UInt32 SetBufferTable(const MemAreaInfo table[kAreas]) = 0;
     virtual void SetRecParam(const MovieRecParam& param) { m_param = param; }
     virtual void SetThumbnailRecParam(const UInt32 words[5]);
     virtual void SetThumbnailMMgr(FeaMMgr* mmgr) { mp_mmgr = mmgr; }
@@ -176,6 +178,8 @@ protected:
     // A 32-bit word of the current payload; 0 past its end.
     UInt32 CbWord(UInt32 index) const;
     void ChangeState(UInt32 state);
+    // The copy of SetBufferTable: the listed areas, all or none.
+    UInt32 TakeAreas(const MemAreaInfo table[kAreas], const UInt32* needed, UInt32 count);
     void Print(UInt32 channel, const char* text) const;
     void PrintCode(UInt32 channel, const char* text, UInt32 code) const;
     bool Enabled(UInt32 channel) const;

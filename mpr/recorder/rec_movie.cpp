@@ -77,6 +77,11 @@ void RecMovie::WriterCommand(UInt32 command) {
     if (writer != nullptr) writer->Control(command);
 }
 
+UInt32 RecMovie::SetBufferTable(const MemAreaInfo table[kAreas]) {
+    static const UInt32 kNeeded[] = {0, 1, 2, 3, 5, 6, 7, 10};
+    return TakeAreas(table, kNeeded, sizeof kNeeded / sizeof kNeeded[0]);
+}
+
 UInt32 RecMovie::AddHighlightMark(UInt32 kind) {
     if (m_state != STATE_REC_RUNNING) return RecMovieErr::kNotAllowed;
     UInt32 factor;

@@ -57,6 +57,9 @@ public:
 
     void SetRecParam(const MovieRecParam& param) override { m_param = param; }
     UInt32 AddHighlightMark(UInt32 kind) override;
+    // The encoder's elementary streams, information tables and status words (areas 0-3, 6,
+    // 7), the multiplexer's link list (5) and the stream buffer (10).
+    UInt32 SetBufferTable(const MemAreaInfo table[kAreas]) override;
     // Nonzero when the medium is full for the current quality; sends callbacks 9 and 10.
     virtual UInt32 CheckRecRemain(const void* payload, UInt32 size);
     // Sorts a writer code into its class and sets the code to report.

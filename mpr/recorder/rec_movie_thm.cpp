@@ -47,6 +47,14 @@ void RecMovieThm::DeleteStillFilters() {
 
 UInt32 RecMovieThm::ConvWriterError(UInt32 code) { return code == 0x56000F01 ? 2 : RecMovie::ConvWriterError(code); }
 
+UInt32 RecMovieThm::SetBufferTable(const MemAreaInfo table[kAreas]) {
+    static const UInt32 kNeeded[] = {0, 1, 2, 3, 5, 6, 7, 10, kAreaStillBuffer, kAreaReadIndex, kAreaWriteIndex,
+                                     kAreaStillTable};
+    UInt32 taken = TakeAreas(table, kNeeded, sizeof kNeeded / sizeof kNeeded[0]);
+    if (taken == 0) Print(kErr, "RecMovieThm::SetBufferTable() : size ZERO");
+    return taken;
+}
+
 UInt32 RecMovieThm::GetUnregisteredThmInfo(void* list, UInt32* count) {
     if (list == nullptr || count == nullptr) return RecMovieErr::kNotAllowed;
     *count = 0;

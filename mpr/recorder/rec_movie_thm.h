@@ -45,6 +45,9 @@ public:
     // {picture, size} of every thumbnail not yet registered, oldest first; 0x1C000010
     // when no thumbnail was ever reserved.
     UInt32 GetUnregisteredThmInfo(void* list, UInt32* count) override;
+    // The movie's areas and the thumbnail's: its still buffer, the two index words and the
+    // information table (areas 12-15).
+    UInt32 SetBufferTable(const MemAreaInfo table[kAreas]) override;
     AviThmInfo* GetThmRing() const { return mp_ring; }
     UInt32 GetStillState() const { return m_stlState; }
     bool HoldsWriteEnd() const { return mb_reservedEvtWriteEndLastRecordingUnit; }

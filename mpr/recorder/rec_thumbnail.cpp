@@ -10,6 +10,7 @@
 
 namespace rec_thumbnail {
 constexpr UInt32 kNoWriter = 0x1C000003;
+constexpr UInt32 kAreaWork = 12;  // the writer's work area in the recorder's memory table
 }  // namespace rec_thumbnail
 using namespace rec_thumbnail;
 
@@ -89,6 +90,11 @@ UInt32 RecThumbnail::ConvertResult(UInt32 code) {
     if (code >= 0x64400001 && code <= 0x64400005) return 0x1C00000A;
     if (code == 0x64500001) return 0x1C00002C;
     return kNoWriter;
+}
+
+UInt32 RecThumbnail::SetBufferTable(const MemAreaInfo table[kAreas]) {
+    static const UInt32 kNeeded[] = {kAreaWork};
+    return TakeAreas(table, kNeeded, 1);
 }
 
 void RecThumbnail::ProcCommand(UInt32 id, const void*, UInt32) {
@@ -176,7 +182,7 @@ void RecThumbnail::Step() {
             m_filterType = 1;
             if (Enabled(kDbg)) {
                 const MonCtrl* c = mp_channels[kDbg];
-                const MemAreaInfo& work = m_areas[12];
+                const MemAreaInfo& work = m_areas[kAreaWork];
                 Print(kDbg, "<<<ThumbnailWriterFilter::InitParam>>>");
                 c->PutTag();
                 c->PutStr("     workAddress[");

@@ -23,6 +23,8 @@ public:
     UInt32 GetFilterType() const { return m_filterType; }
 
 protected:
+    // The writer's work area (area 12).
+    UInt32 SetBufferTable(const MemAreaInfo table[kAreas]) override;
     void ProcCommand(UInt32 id, const void* data, UInt32 size) override;
     void ProcCallback(UInt32 id, UInt32 parameter, const void* data, UInt32 size) override;
     void Step() override;

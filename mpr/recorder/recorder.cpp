@@ -95,7 +95,7 @@ void Recorder::StopThread() {
 
 void Recorder::Equip(RecMedia* media) {
     media->SetMonCtrl(mp_channels);
-    media->SetMemoryTable(m_areas);
+    media->SetBufferTable(m_areas);
 }
 
 void Recorder::ReplaceMedia(RecMedia* media, UInt32 type) {

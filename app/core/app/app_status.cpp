@@ -21,6 +21,7 @@
 #include "app/ui/dlg.h"
 #include "app/ui/play/play.h"
 #include "app/ui/rec/rec.h"
+#include "fs/file_ctrl/file_ctrl.h"
 #include "mprsrv/src/cmn/mprsrv.h"
 #include "mprsrv/src/mediadb/mprsrv_mediadb.h"
 
@@ -840,6 +841,13 @@ bool APP_IsMediaSelectItemEnabled() {
     uint8_t capability = 0;
     if (MODE_CTRL_GetHdmiCapability(&capability) != 0) return false;
     return CMN_BkupRead(0x113c100) != 0 || capability == 1;
+}
+
+uint32_t APP_GetDeleteTargetCount() {
+    uint8_t type = st().mount_type;
+    uint8_t kind = type == 0 || type == 3 ? 8 : 1;
+    uint32_t object = 0;
+    return FILE_CTRL_GetCurrentObjectID(kind, &object) == 0 ? object : 0;
 }
 
 int32_t APP_StateConsistencyRecord() {

@@ -249,6 +249,10 @@ void APP_DisplayCheck();
 void APP_MountRefresh();
 int32_t APP_MovieCheck();
 bool APP_IsMediaSelectItemEnabled();
+// What a delete acts on, as the file server numbers it: the current object (kind 1) while a
+// medium is mounted, the shot kept without a medium (kind 8) when none is (mount type 0) or
+// the mount is of type 3; 0 when the file server has none.
+uint32_t APP_GetDeleteTargetCount();
 int32_t APP_StateConsistencyRecord();
 // The power-off check of the settings screens' progress: true when the consistency record above finds
 // everything clean (the power switch caused the stop, no display bit but 0x02, no hide bit but bit 31).

@@ -214,9 +214,9 @@ TEST_F(ImageCache, FreeingABlockRunGivesItsBlocksBack) {
     ASSERT_NE(h, nullptr);
     EXPECT_EQ(file_img_CountEntries(FILE_IMG_LIST_MEMORY), 2u);
     h->cache_type |= FILE_IMG_THM_R;
-    EXPECT_EQ(file_img_FreeCacheAreas(h, FILE_IMG_THM), 0u);
+    EXPECT_EQ(file_img_FreeCacheParts(h, FILE_IMG_THM), 0u);
     EXPECT_NE(h->header.addr_host, 0u) << "THM_R keeps the header block";
-    EXPECT_EQ(file_img_FreeCacheAreas(h, FILE_IMG_THM_R | FILE_IMG_PRI), 0u);
+    EXPECT_EQ(file_img_FreeCacheParts(h, FILE_IMG_THM_R | FILE_IMG_PRI), 0u);
     EXPECT_EQ(h->header.addr_host, 0u);
     EXPECT_EQ(h->primary.blk_list_host[0], 0u);
     EXPECT_EQ(file_img_CountEntries(FILE_IMG_LIST_MEMORY), 6u);

@@ -60,14 +60,20 @@ bool thread(const char* name, void (*entry)()) {
 
 int detections() { return s_detects.load(); }
 
+void answer_media_detection() {
+    extif_SetCallback(EXTIF_CMD_ID_DETECT_MEDIA, companion_detect_media);
+    extif_SetCallback(EXTIF_CMD_ID_MOUNT_MEDIA, companion_mount_media);
+    MPRSRV_SetFileNotifyEntry(FILE_CTRL_SendEventNotifyCb);
+}
+
+bool server_idle() { return file_ctrl_GetMainStatus() == FILE_MAIN_NML && file_ctrl_GetSubStatus() == FILE_SUB_IDLE; }
+
 bool start_file_server(bool sd) {
     CMN_Setconf_Param();
     // Media detection watches the SD line too in fake mode 3.
     if (Bkup_write(0x01031000, uint32_t(sd ? 3 : 0)) != 0) return false;
     STG_SetValue(0, STG_PARAM_ID_TIMEZONE, 5);
-    extif_SetCallback(EXTIF_CMD_ID_DETECT_MEDIA, companion_detect_media);
-    extif_SetCallback(EXTIF_CMD_ID_MOUNT_MEDIA, companion_mount_media);
-    MPRSRV_SetFileNotifyEntry(FILE_CTRL_SendEventNotifyCb);
+    answer_media_detection();
     // The calls up that the program start installs: the file server's events to the media
     // server, the camera's clock as the file system's date.
     FILE_CTRL_SetEventRelay(MPRSRV_RequestSendEvent);

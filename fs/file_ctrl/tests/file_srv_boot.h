@@ -15,6 +15,12 @@ namespace filetest {
 int32_t companion_detect_media(void* data, uint32_t length, ExtifCmdDesc* desc);
 int32_t companion_mount_media(void* data, uint32_t length, ExtifCmdDesc* desc);
 
+// The companion's answers to the media detection and the mount, and the media server's
+// file notifications handed to the file server, for rigs that start the tasks themselves.
+void answer_media_detection();
+// The file server is up and has no request in hand.
+bool server_idle();
+
 // On a fresh machine with the backup store running: the configuration areas, the media
 // detection (watching the SD line too when `sd`), the detection answers and the tasks
 // tsk_sys_rl, tsk_file_mgr, tsk_file_dfm, tsk_mprsrv and tsk_file. False when a thread

@@ -593,6 +593,24 @@ UInt32 hdAvcIfo_Dubbing::CanMergeTitle(UInt16 sourceTitle) {
     return 0;
 }
 
+UInt16 hdAvcIfo_Dubbing::FindDestinationTitle(UInt32 n, UInt32 group) {
+    hdAvcIfo_Index* dst = mp_dubDb->GetDummyIndex();
+    if (n == 0 || dst == nullptr || mp_dstConfig == nullptr) return 0xffff;
+    const UInt32 reso = group == 2 ? mp_dstConfig->GetHighlightPLVideoReso() : mp_dstConfig->GetVirtualPLVideoReso();
+    const IndexVideoAttr key{0x1b, 4, static_cast<UInt8>(reso), static_cast<UInt8>(mp_dstConfig->GetRecFrameRateDB()),
+                             3};
+    Int32 index = -1, ordinal = -1;
+    const UInt32 rc = dst->GetExtData()->FindType2TitleByKey(n - 1, &key, group, &index, &ordinal);
+    if (rc != 0) {
+        if (rc != hdavc_db::kNoEntry) DUB_LOGGED(rc);
+        return 0xffff;
+    }
+    return static_cast<UInt16>(index);
+}
+
+UInt16 hdAvcIfo_Dubbing::FindHighlightTitle(UInt32 n) { return FindDestinationTitle(n, 2); }
+UInt16 hdAvcIfo_Dubbing::FindVirtualTitle(UInt32 n) { return FindDestinationTitle(n, 1); }
+
 UInt32 hdAvcIfo_Dubbing::AccountMovieObjectAndIndex(UInt32 realBefore, UInt32 tableCount) {
     MonCtrl& dbg = hdAvcIfo_Mon::Dbg();
     const UInt32 added = m_RealPlayListNum > realBefore ? m_RealPlayListNum - realBefore : 0;
@@ -641,8 +659,8 @@ UInt32 hdAvcIfo_Dubbing::ClosePlayList(UInt32 count, UInt32 first, const UInt16*
     const UInt32 tableCount = table.TitleCount();
     m_RealPlayListNum = realBefore;
     const UInt32 titles = dst->GetTitleCount();
-    // Room for the highlight title when the destination has none, and for a virtual title.
-    const UInt32 missing = (table.CountType2() == 0 ? 1 : 0) + 1;
+    // Room for the highlight title and the virtual title the destination does not hold yet.
+    const UInt32 missing = (FindVirtualTitle(1) == 0xffff ? 1 : 0) + (FindHighlightTitle(1) == 0xffff ? 1 : 0);
     m_totalPlayItemNum = m_totalClipFileSize = m_totalEPcoarse = m_totalEPfine = m_totalMark = m_numOfClpi = 0;
     const bool resumed = resume != nullptr && resume->b_isValid != 0;
     if (!resumed) m_resumeEntry = BuildContentsCacheEntry{};

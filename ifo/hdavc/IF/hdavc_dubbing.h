@@ -226,6 +226,11 @@ public:
     void ClrCancelFlag() { m_cancel = 0; }
     UInt8 GetCancelFlag() const { return m_cancel; }
     hdAvcIfo_DubDB* GetDubDB() const { return mp_dubDb; }
+    // The title number of the n-th (from 1) highlight playlist title (group 2) or virtual
+    // playlist title (group 1) of the destination index, by the video attributes the
+    // destination gives them; 0xffff when there is none.
+    UInt16 FindHighlightTitle(UInt32 n);
+    UInt16 FindVirtualTitle(UInt32 n);
     // 1 for the results a dubbing goes on after: success, a content stopped by its stop
     // factor, a full medium and the disc's limit.
     static UInt32 IsIgnorableError(UInt32 code) {
@@ -342,6 +347,7 @@ private:
     UInt32 AdjustInterruptTime(UInt32 mark, UInt32 p, UInt32 startTime, UInt32 candidate, UInt32* pts);
     // Whether the plan's first playlist may go onto the destination's last one; 0xa0f20020 not.
     UInt32 CanMergeTitle(UInt16 sourceTitle);
+    UInt16 FindDestinationTitle(UInt32 n, UInt32 group);
     // The plan's movie object and index for `added` new real playlists, and the volume.
     UInt32 AccountMovieObjectAndIndex(UInt32 realBefore, UInt32 tableCount);
 

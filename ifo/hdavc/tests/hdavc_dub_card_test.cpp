@@ -706,6 +706,96 @@ TEST_F(HdavcDubCard, TheBuildStopsAtTheDestinationsClipLimitAndSaysWhy) {
     ASSERT_EQ(front->UnloadSecondaryMediaCmd(1, 0), 0u);
 }
 
+namespace {
+
+// Adds a title of the table of playlists to the destination index: type 1 a real playlist,
+// type 2 one of group `group` (1 virtual, 2 highlight) with resolution code `reso`.
+UInt32 AddDestinationTitle(hdAvcIfo_Index& destination, UInt32 number, UInt8 type, UInt32 group, UInt8 reso,
+                           UInt8 frameRate) {
+    TitleRecord record{};
+    char name[8] = {};
+    std::snprintf(name, sizeof name, "%05u", number);
+    std::memcpy(record.name, name, 5);
+    record.type = type;
+    record.number = 0xffff;
+    hdAvcIfo_IndexExtData& ext = *destination.GetExtData();
+    UInt32 at = 0;
+    EXPECT_EQ(ext.AddTitlePlayList(&at, &record), 0u) << number;
+    if (type == 2) {
+        const IndexVideoAttr attr{0x1b, 4, reso, frameRate, 3};
+        EXPECT_EQ(ext.GetMakerPriv()->SetVideoAttr(at, &attr), 0u);
+        EXPECT_EQ(ext.GetMakerPriv()->SetPlaylistSummary(at, 0, 0, 0, 0, 0, group), 0u);
+    }
+    return at;
+}
+
+}  // namespace
+
+TEST_F(HdavcDubCard, TheDestinationsHighlightAndVirtualTitlesAreFoundByTheirGroupAndAttributes) {
+    Load();
+    Record(1, 400, 100);
+    hdAvcIfo* front = Front();
+    EXPECT_EQ(Dubbing().FindHighlightTitle(1), 0xffff) << "no destination loaded";
+    ASSERT_EQ(front->LoadSecondaryMediaCmd(second.get(), kHardDisk), 0u);
+    hdAvcIfo_Config& config = *Dubbing().GetDestinationConfig();
+    const UInt8 rate = static_cast<UInt8>(config.GetRecFrameRateDB());
+    const UInt8 highlight = static_cast<UInt8>(config.GetHighlightPLVideoReso());
+    const UInt8 virtualReso = static_cast<UInt8>(config.GetVirtualPLVideoReso());
+    hdAvcIfo_Index& destination = *Dubbing().GetDubDB()->GetDummyIndex();
+    EXPECT_EQ(Dubbing().FindHighlightTitle(1), 0xffff);
+    EXPECT_EQ(Dubbing().FindVirtualTitle(1), 0xffff);
+    // A group-1 title of another resolution is no virtual title of this destination.
+    AddDestinationTitle(destination, 900, 2, 1, static_cast<UInt8>(virtualReso + 1), rate);
+    const UInt32 virtualTitle = AddDestinationTitle(destination, 901, 2, 1, virtualReso, rate);
+    const UInt32 highlightTitle = AddDestinationTitle(destination, 902, 2, 2, highlight, rate);
+    const UInt32 second = AddDestinationTitle(destination, 903, 2, 2, highlight, rate);
+    struct Case {
+        bool highlightKind;
+        UInt32 n;
+        UInt32 title;
+    } cases[] = {
+        {true, 1, highlightTitle}, {true, 2, second}, {true, 3, 0xffff}, {true, 0, 0xffff},
+        {false, 1, virtualTitle},  {false, 2, 0xffff}, {false, 0, 0xffff},
+    };
+    for (const Case& c : cases) {
+        const UInt16 found = c.highlightKind ? Dubbing().FindHighlightTitle(c.n) : Dubbing().FindVirtualTitle(c.n);
+        EXPECT_EQ(found, c.title) << (c.highlightKind ? "highlight " : "virtual ") << c.n;
+    }
+    ASSERT_EQ(front->UnloadSecondaryMediaCmd(1, 0), 0u);
+}
+
+// The plan keeps room for the highlight and virtual titles only where the destination has
+// none: 998 real playlists and both titles leave room for one more playlist, and without
+// them the same destination is at the disc's limit.
+TEST_F(HdavcDubCard, TheTitleLimitCountsOnlyTheHighlightAndVirtualTitlesTheDestinationLacks) {
+    for (bool both : {true, false}) {
+        SCOPED_TRACE(both);
+        Load();
+        Record(1, 400, 100);
+        hdAvcIfo* front = Front();
+        ASSERT_EQ(front->LoadSecondaryMediaCmd(second.get(), kHardDisk), 0u);
+        hdAvcIfo_Config& config = *Dubbing().GetDestinationConfig();
+        const UInt8 rate = static_cast<UInt8>(config.GetRecFrameRateDB());
+        hdAvcIfo_Index& destination = *Dubbing().GetDubDB()->GetDummyIndex();
+        for (UInt32 n = 0; n < 998; ++n) AddDestinationTitle(destination, 10000 + n, 1, 0, 0, rate);
+        if (both) {
+            AddDestinationTitle(destination, 901, 2, 1, static_cast<UInt8>(config.GetVirtualPLVideoReso()), rate);
+            AddDestinationTitle(destination, 902, 2, 2, static_cast<UInt8>(config.GetHighlightPLVideoReso()), rate);
+        }
+        const UInt16 contents[] = {1};
+        const avchd_disc_limits limits = {1000, 100000, 0x100000000ULL};
+        UInt32 built = 9, files = 0, factor = 9;
+        UInt64 size = 0;
+        hdAvcIfo_DubProgressInfo info{};
+        const UInt32 rc = front->CheckBuildAvchdCmd(1, contents, 0, nullptr, 2048, 2048, &limits, &built, nullptr,
+                                                    nullptr, &files, &size, &factor, &info);
+        EXPECT_EQ(factor & 0x2000000u, both ? 0u : 0x2000000u) << std::hex << rc << " " << factor;
+        EXPECT_EQ(built, both ? 1u : 0u) << std::hex << rc;
+        ASSERT_EQ(front->UnloadSecondaryMediaCmd(1, 0), 0u);
+        api.reset();
+    }
+}
+
 // A chapter divided between two builds: the first ends at 20 s (the interrupt position), its
 // clip up to the unit after entry point 20; the second resumes there, its clip from the unit
 // before entry point 20, the chapter's mark made again at its start. Both parts on one card

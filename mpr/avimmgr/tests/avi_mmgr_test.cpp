@@ -252,6 +252,32 @@ TEST_F(AviMMgrCard, MountsTheCardAndAPulledCardLeavesItUnmounted) {
     EXPECT_NE(Mtools("mdir -b X:/").find("M.TXT"), std::string::npos);
 }
 
+TEST_F(AviMMgrCard, BadBlocksPastTheReserveLeaveTheMediumWriteInhibited) {
+    StartCard("avimmgr-badblocks", 32, 64);
+    AviMMgr* m = Made(3);
+    char drive[3] = {fsystest::mount("/dev/vx"), ':', '\0'};
+    ASSERT_EQ(m->Mount(drive), ER_OK);
+    ASSERT_EQ(m_done.Wait(), 1u);
+    ASSERT_EQ(m_done.errStat, ER_OK);
+    MsmIf* msm = m->GetMsm();
+    constexpr UInt32 kBadBlockProtect = 0x20000;
+    ASSERT_EQ(msm->GetWriteProtect() & kBadBlockProtect, 0u) << "a sound card";
+    auto* dfs = static_cast<dfs_If*>(m->GetDfsIf());
+    UInt32 h = 0;
+    ASSERT_EQ(dfs->Open("\\BB.BIN", 0x46, &h), 0u);
+    sim::cardslot_badblocks_after(sim::CardKind::Vx, 0);
+    sim::cardslot_fail(sim::CardKind::Vx, true, 0, 0xFFFFFFFF, true, false);
+    std::vector<UInt8> data(64 * 1024, 0x11);
+    UInt32 done = 0;
+    EXPECT_EQ(dfs->Write(h, data.data(), static_cast<UInt32>(data.size()), &done), 0xEF00010u);
+    sim::cardslot_clear_faults(sim::CardKind::Vx);
+    dfs->Close(h, 1);
+    EXPECT_NE(msm->GetWriteProtect() & kBadBlockProtect, 0u) << std::hex << msm->GetWriteProtect();
+    // The manager's own request sets the same mark; asked again, the mark stays.
+    EXPECT_EQ(m->SetAlmostWriteInh(), ER_OK);
+    EXPECT_NE(msm->GetWriteProtect() & kBadBlockProtect, 0u);
+}
+
 TEST_F(AviMMgrCard, BadDrivePathsAndAMissingCard) {
     StartCard("avimmgr-bad", 16, 32);
     AviMMgr* m = Made(3);
@@ -2035,6 +2061,11 @@ TEST_F(AviMMgrMedium, AMovieRecordedThroughTheCardsManagerIsAStreamOtherPrograms
     table[17] = avi_test_area(0x16014000, 0x1000);
     table[14] = avi_test_area(0x16100000, 0x100400);
     table[11] = avi_test_area(0x16C00000, 16u << 20);
+    // The thumbnail's still stream, status words and information table.
+    table[30] = avi_test_area(0x16016000, 0x8000);
+    table[31] = avi_test_area(0x1601E000, 0x400);
+    table[32] = avi_test_area(0x1601E400, 0x400);
+    table[33] = avi_test_area(0x1601F000, 0x2000);
     RecHeard heard;
     UInt32 word = 0xFFFFFFFF;
     {

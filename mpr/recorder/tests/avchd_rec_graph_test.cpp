@@ -176,6 +176,12 @@ protected:
         m_table[17] = Area(kTablesPhys + 0x4000, 0x1000);
         m_table[14] = Area(kLinkPhys, kLinkSize);
         m_table[11] = Area(kRingPhys, kRingSize);
+        // The thumbnail's still stream, its two status words and its information table, as
+        // the movie recording's lay-out gives them.
+        m_table[30] = Area(kTablesPhys + 0x6000, 0x8000);
+        m_table[31] = Area(kTablesPhys + 0xE000, 0x400);
+        m_table[32] = Area(kTablesPhys + 0xE400, 0x400);
+        m_table[33] = Area(kTablesPhys + 0xF000, 0x2000);
         MovieEncoderIf::SetMdvRecording(&AvchdMRecFltMgr::RecordMdv);  // as the media core does
     }
     void TearDown() override {

@@ -88,6 +88,7 @@ constexpr UInt32 kTablesPhys = 0x16010000;
 constexpr UInt32 kVideoEsPhys = 0x16100000, kVideoEsSize = 4u << 20;
 constexpr UInt32 kAudioEsPhys = 0x16500000, kAudioEsSize = 512u << 10;
 constexpr UInt32 kRingPhys = 0x16800000, kRingSize = 16u << 20;
+constexpr UInt32 kLinkPhys = 0x16600000, kLinkSize = 0x7D000;
 constexpr const char* kPath = "\\MP_ROOT\\101ANV01\\MAH00001.MP4";
 constexpr const char* kPath2 = "\\MP_ROOT\\101ANV01\\MAH00002.MP4";
 
@@ -112,6 +113,7 @@ protected:
         m_table[16] = Area(kTablesPhys + 0x3000, 0x1000);
         m_table[17] = Area(kTablesPhys + 0x4000, 0x1000);
         m_table[11] = Area(kRingPhys, kRingSize);
+        m_table[14] = Area(kLinkPhys, kLinkSize);  // the multiplexer's link list, as the lay-out has it
     }
     void TearDown() override {
         delete m_if;

@@ -6,6 +6,7 @@
 // that still records.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -1284,6 +1285,130 @@ TEST_F(RecMovieTest, TheThumbnailRecordingPrintsItsTargetAndWhatItRefuses) {
     delete thumb;
     Run("FLT REC TDBG OFF");
     Run("FLT REC TERR OFF");
+    Journal::Get().Clear();
+    ThumbnailRecorder::mp_makeMedia = &RecThumbnail::Make;
+}
+
+namespace {
+
+// A memory table by the media core's numbering whose areas the recorder takes (its own area
+// k is the table's entry Recorder::kAreaSource[k]): each a block of its own, of size
+// 0x100 + k, physical address 0x1000 * (k + 1) + base; `empty` (a recorder area) stays empty.
+struct CoreTable {
+    MemAreaInfo table[49] = {};
+    UInt8 blocks[RecMedia::kAreas][0x200] = {};
+    CoreTable(UInt32 base, int empty = -1) {
+        for (UInt32 k = 0; k < RecMedia::kAreas; ++k) {
+            if (static_cast<int>(k) == empty) continue;
+            table[Recorder::kAreaSource[k]] = MemAreaInfo{blocks[k], 0x1000 * (k + 1) + base, 0x100 + k, 0, 0};
+        }
+    }
+    // The same areas by the recorder's numbering, as it hands them to its media.
+    void Recorders(MemAreaInfo out[RecMedia::kAreas]) const {
+        for (UInt32 k = 0; k < RecMedia::kAreas; ++k) out[k] = table[Recorder::kAreaSource[k]];
+    }
+};
+
+}  // namespace
+
+TEST_F(RecMovieTest, TheMovieWithThumbnailTakesAllTwelveOfItsAreasOrNone) {
+    Run("FLT REC MERR ON");
+    Console();
+    auto printed_with = [this](const char* text) {
+        std::string seen = Console();
+        for (int i = 0; i < 200 && seen.find(text) == std::string::npos; ++i) {
+            MprUtil_SleepMilli(5);
+            seen += Console();
+        }
+        return seen;
+    };
+    // A table without the thumbnail's still buffer (area 12): the media takes nothing of it
+    // and says why. The tables outlive the case's body: the media goes with the fixture.
+    static CoreTable s_partial(0x100000, 12);
+    ASSERT_EQ(m_if->SetMemoryTable(s_partial.table), 0u);
+    m_mmgr.recCodec = 0;  // AVCHD: the movie with DCF thumbnail
+    Enter();
+    auto* media = dynamic_cast<RecMovieThm*>(Media());
+    ASSERT_NE(media, nullptr);
+    EXPECT_NE(printed_with("size ZERO").find("RecMovieThm::SetBufferTable() : size ZERO"), std::string::npos);
+
+    // Which area is empty decides: the twelve the movie and its thumbnail use, or none.
+    static CoreTable s_full(0x200000);
+    MemAreaInfo full[RecMedia::kAreas];
+    s_full.Recorders(full);
+    EXPECT_EQ(media->SetBufferTable(full), 1u);
+    EXPECT_EQ(Console().find("size ZERO"), std::string::npos);
+    const std::vector<UInt32> needed = {0, 1, 2, 3, 5, 6, 7, 10, 12, 13, 14, 15};
+    for (UInt32 k = 0; k < RecMedia::kAreas; ++k) {
+        MemAreaInfo areas[RecMedia::kAreas];
+        CoreTable(0x300000, static_cast<int>(k)).Recorders(areas);
+        bool is_needed = std::find(needed.begin(), needed.end(), k) != needed.end();
+        EXPECT_EQ(media->SetBufferTable(areas), is_needed ? 0u : 1u) << "area " << k << " empty";
+        std::string seen = is_needed ? printed_with("size ZERO") : Console();
+        EXPECT_EQ(seen.find("size ZERO") != std::string::npos, is_needed) << "area " << k;
+        if (!is_needed) EXPECT_EQ(media->SetBufferTable(full), 1u) << "back to the full table";
+    }
+    EXPECT_EQ(media->SetBufferTable(nullptr), 0u);
+
+    // The last table taken whole is the one the thumbnail is written from.
+    Start();
+    Inject(RecMovieThm::kTgtStillEncoder, RecMovieThm::kStlEncEncoded, 0u);
+    for (int i = 0; i < 2000 && media->GetStillState() != RecMedia::STATE_REC_STANDBY; ++i) MprUtil_SleepMilli(1);
+    const StillWriterFilter::WriteTarget& t = StillGraph::Get().target;
+    EXPECT_EQ(t.stillBuffAddr, reinterpret_cast<uintptr_t>(full[12].logical));
+    EXPECT_EQ(t.stillBuffSize, full[12].size);
+    ASSERT_EQ(m_if->RecStop(), 0u);
+    ASSERT_EQ(events_of(Journal::Get().WaitFor(1)), std::vector<UInt32>{3});
+    Run("FLT REC MERR OFF");
+}
+
+TEST_F(RecMovieTest, TheThumbnailRecordingTakesItsWorkAreaOnly) {
+    ThumbnailRecorder::mp_makeMedia = make_thumb;
+    Run("FLT REC TDBG ON");
+    Console();
+    auto printed_with = [this](const char* text) {
+        std::string seen = Console();
+        for (int i = 0; i < 200 && seen.find(text) == std::string::npos; ++i) {
+            MprUtil_SleepMilli(5);
+            seen += Console();
+        }
+        return seen;
+    };
+    struct Case {
+        int empty;           // the recorder's area left empty
+        const char* work;    // what the writer's set-up prints of its work area
+    } cases[] = {
+        {-1, "workAddress[0040D000] Size[0000010C]"},
+        {10, "workAddress[0040D000] Size[0000010C]"},  // the stream buffer is not the thumbnail's
+        {12, "workAddress[00000000] Size[00000000]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.empty);
+        SubTypeMMgr mmgr;
+        g_thumbReady = {AnsweringFilter::kSilent};
+        CoreTable table(0x400000, c.empty);  // outlives the recorder, deleted below
+        auto* thumb = new ThumbnailRecorderIf();
+        ASSERT_EQ(thumb->SetCallback(ThumbnailRecorderIf::kUserValue, Journal::Callback, &Journal::Get()), 0u);
+        ASSERT_EQ(thumb->SetMMgrInfo(&mmgr, 0), 0u);
+        ASSERT_EQ(thumb->SetMemoryTable(table.table), 0u);
+        const UInt32 words[5] = {1, 2, 3, 0x1000, 0x800};
+        ASSERT_EQ(thumb->SetThumbnailRecParam(words), 0u);
+        ASSERT_EQ(thumb->ThumbnailRecStart(), 0u);
+        std::string seen = printed_with("workAddress");
+        EXPECT_NE(seen.find(c.work), std::string::npos) << seen;
+        RecMedia* media = thumb->GetRecorder()->GetMedia();
+        ASSERT_NE(media, nullptr);
+        MemAreaInfo areas[RecMedia::kAreas];
+        table.Recorders(areas);
+        EXPECT_EQ(media->SetBufferTable(areas), c.empty == 12 ? 0u : 1u);
+        UInt32 word = 0;
+        BaseCc::CallbackFromFilter(RecThumbnail::kTgtWriter, RecThumbnail::CMD_READY, &word, sizeof word, false,
+                                   thumb->GetRecorder());
+        auto heard = Journal::Get().WaitFor(1);
+        ASSERT_EQ(events_of(heard), std::vector<UInt32>{0});
+        delete thumb;
+    }
+    Run("FLT REC TDBG OFF");
     Journal::Get().Clear();
     ThumbnailRecorder::mp_makeMedia = &RecThumbnail::Make;
 }

@@ -81,6 +81,11 @@ public:
         MediaLog::Get().Add("new " + std::to_string(type));
     }
     ~LoggingMedia() override { MediaLog::Get().Add("delete " + std::to_string(m_type)); }
+    // A stand-in media takes the recorder's whole table.
+    UInt32 SetBufferTable(const MemAreaInfo table[kAreas]) override {
+        std::memcpy(m_areas, table, sizeof m_areas);
+        return 1;
+    }
     void SetRecParam(const MovieRecParam& param) override {
         RecMedia::SetRecParam(param);
         MediaLog::Get().Add("param " + std::string(param.accessPath));
@@ -298,6 +303,10 @@ namespace {
 class ThumbMedia : public RecMedia {
 public:
     explicit ThumbMedia(Recorder* owner) : RecMedia(owner, nullptr, nullptr) {}
+    UInt32 SetBufferTable(const MemAreaInfo table[kAreas]) override {
+        std::memcpy(m_areas, table, sizeof m_areas);
+        return 1;
+    }
     void SetThumbnailMMgr(FeaMMgr* mmgr) override {
         RecMedia::SetThumbnailMMgr(mmgr);
         MediaLog::Get().Add("manager");

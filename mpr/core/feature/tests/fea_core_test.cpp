@@ -258,6 +258,11 @@ class AnsweringMedia : public RecMedia {
 public:
     static std::string s_path;
     AnsweringMedia(Recorder* owner, FeaMMgr* mmgr) : RecMedia(owner, nullptr, mmgr) {}
+    // A stand-in media takes the recorder's whole table.
+    UInt32 SetBufferTable(const MemAreaInfo table[kAreas]) override {
+        std::memcpy(m_areas, table, sizeof m_areas);
+        return 1;
+    }
     void SetRecParam(const MovieRecParam& param) override {
         RecMedia::SetRecParam(param);
         s_path = param.accessPath;
