@@ -613,6 +613,7 @@ struct PlayExifInfo {
     uint16_t white_balance;
     uint16_t width, height;  // the primary picture's pixels, 0 when not given
     char date[20];  // "YYYY:MM:DD HH:MM:SS", empty when absent
+    uint32_t mp_count;  // the views of a 3D file's multi-picture index, 0 without one
 };
 // Stores the Exif information of `object` from its header's parse record (null: none).
 void play_SetImageExifInfo(uint32_t object, const STL_ParseData* parse);
@@ -804,9 +805,13 @@ int32_t play_S3D_MoveToFound();
 // 32 the slideshow (3), anything else the view (1).
 void play_S3D_SetKind(uint32_t request);
 uint32_t play_S3D_GetKind();
-// The current object's 3D kind: 4 for a two-picture file (no 3D size table is kept), else 0;
-// 1 without the object's information.
+// The current object's 3D kind: 4 for a two-picture file, else its kind by the Exif values
+// of the picture being read (play_Get3DKindFromExif); 1 without the object's information.
 int32_t play_Get3DKind(uint32_t* kind);
+// The 3D kind by the Exif values of the picture being read (the current object's held
+// record): 0 unless its multi-picture index has two views, then 1, 2 or 3 when its size is
+// the 3D size pair 10, 11 or 12 of the still sizes, else 4. Always 0; 1 for a null output.
+int32_t play_Get3DKindFromExif(uint32_t* kind);
 // Whether the single image's down key opens the 3D dialog: no selection, a card, and a 3D
 // output (or the backup item that stands for one).
 bool play_IsMediaSelectShown();

@@ -136,6 +136,9 @@ void play_ReadImageExifInfo(uint32_t object, const STL_ParseData* parse, PlayExi
     out->width = dimension(parse->pri_img.width, parse->pixel_x_dimension);
     out->height = dimension(parse->pri_img.height, parse->pixel_y_dimension);
     if (out->width == 0 || out->height == 0) out->width = out->height = 0;
+    // The multi-picture index's views, as the header's parse found them (the parser's
+    // all-ones fill is none).
+    out->mp_count = parse->mp_view_count != 0xFFFFFFFFu ? parse->mp_view_count : 0;
     const uint8_t* date = parse->date_time_original[0] != 0 ? parse->date_time_original : parse->date_time;
     for (size_t i = 0; i + 1 < sizeof out->date && date[i] != 0 && i < sizeof parse->date_time_original; ++i) {
         out->date[i] = static_cast<char>(date[i]);

@@ -603,6 +603,85 @@ TEST_F(OneFrameLayout, TheShootingDataItemsFollowTheirRulesAndAbsentDataDrawsNot
     EXPECT_EQ(text(PLAY_EXIF_SHUTTER), "1\"");
 }
 
+// The 3D kind of a picture the file server does not list as two-picture: by the views of its
+// own multi-picture index (two views: a 3D picture, of kind 1-3 by the 3D size pairs of the
+// backup store, else 4); a picture without the index, with one view or with its header not
+// read is of none; a listed two-picture file is of the general kind whatever its index says.
+TEST_F(OneFrameLayout, TheExifMultiPictureViewsGiveThe3DKind) {
+    ASSERT_EQ(Bkup_init(), 0);
+    ASSERT_EQ(Bkup_start(), 0);
+    const uint32_t pairs[3][2] = {{0x110f800, 0x110fa00}, {0x110fc00, 0x110fe00}, {0x110cc00, 0x110ce00}};
+    const uint16_t sizes[3][2] = {{1920, 1080}, {1280, 720}, {640, 480}};
+    int32_t kept[3][2];
+    for (int i = 0; i < 3; ++i) {
+        kept[i][0] = CMN_BkupRead(pairs[i][0]);
+        kept[i][1] = CMN_BkupRead(pairs[i][1]);
+        ASSERT_EQ(CMN_BkupWrite(pairs[i][0], sizes[i][0]), 0);
+        ASSERT_EQ(CMN_BkupWrite(pairs[i][1], sizes[i][1]), 0);
+    }
+    play_LoadSizeTbl(0);
+    play_ClearInfoCache();
+    constexpr uint32_t kObject = 0x04190007;
+    FileCtrlObjectInfo info{};
+    info.kinds = 0x01;
+    play_AllocSlot(kObject);
+    play_SetObjectInfo(&info, kObject);
+    play_SetCurObject(kObject);
+    struct Case {
+        uint32_t views;  // the parser's count, all ones when it found no index
+        uint16_t width, height;
+        uint8_t kinds;
+        uint32_t kind;
+    };
+    const Case cases[] = {
+        {2, 1920, 1080, 0x01, 1}, {2, 1280, 720, 0x01, 2}, {2, 640, 480, 0x01, 3},
+        {2, 4272, 2848, 0x01, 4},  // two views of a size the 3D table lacks
+        {1, 1920, 1080, 0x01, 0},  {0, 1920, 1080, 0x01, 0}, {0xFFFFFFFF, 1920, 1080, 0x01, 0},
+        {0, 4272, 2848, 0x81, 4},  // listed as two-picture by the file server
+    };
+    for (const Case& c : cases) {
+        STL_ParseData parse{};
+        parse.ok_flg = STL_OK_EXIF;
+        parse.mp_view_count = c.views;
+        parse.pri_img.width = c.width;
+        parse.pri_img.height = c.height;
+        play_SetImageExifInfo(kObject, &parse);
+        info.kinds = c.kinds;
+        play_SetObjectInfo(&info, kObject);
+        uint32_t kind = 9;
+        EXPECT_EQ(play_Get3DKind(&kind), 0);
+        EXPECT_EQ(kind, c.kind) << c.views << " views, " << c.width << "x" << c.height << ", kinds " << int(c.kinds);
+        if (c.kinds == 0x01) {
+            kind = 9;
+            EXPECT_EQ(play_Get3DKindFromExif(&kind), 0);
+            EXPECT_EQ(kind, c.kind);
+        }
+    }
+    // Another object's record is not the picture being read; without a record, none.
+    STL_ParseData parse{};
+    parse.ok_flg = STL_OK_EXIF;
+    parse.mp_view_count = 2;
+    parse.pri_img.width = 1920;
+    parse.pri_img.height = 1080;
+    play_SetImageExifInfo(kObject + 1, &parse);
+    uint32_t kind = 9;
+    EXPECT_EQ(play_Get3DKindFromExif(&kind), 0);
+    EXPECT_EQ(kind, 0u);
+    play_SetImageExifInfo(0, nullptr);
+    EXPECT_EQ(play_Get3DKindFromExif(&kind), 0);
+    EXPECT_EQ(kind, 0u);
+    EXPECT_EQ(play_Get3DKindFromExif(nullptr), 1);
+    play_ClearInfoCache();
+    for (int i = 0; i < 3; ++i) {
+        for (int k = 0; k < 2; ++k) {
+            if (kept[i][k] >= 0) EXPECT_EQ(CMN_BkupWrite(pairs[i][k], kept[i][k]), 0);
+        }
+    }
+    int32_t fixed = CMN_BkupRead(0x1130300);
+    play_LoadSizeTbl(fixed < 0 ? 0u : static_cast<uint32_t>(fixed) & 0xFF);
+    Bkup_stop();
+}
+
 // Which items the single image shows: by whether the card's information is held, whether it
 // has pictures and whether the picture was drawn; a picture not drawn has no shooting data and
 // no graphs, a picture without card information says "No card" and has no place on the card.
