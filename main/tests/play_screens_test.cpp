@@ -974,6 +974,38 @@ TEST_F(PlayScreens, TheHistogramPageDrawsTheGraphsAndTheShootingDataOfThePicture
     camera_expect_golden(root_ / "root/info.png", "play_one_info_exif");
 }
 
+// The histogram page's YUV mode at the companion: set once the page's picture is drawn, set
+// off and on again round the next picture, and off before the page is left, in the state
+// between the page and the change (7453), after which the change step comes.
+TEST_F(PlayScreens, TheHistogramPagesYuvModeGoesOnWithThePictureAndOffBeforeThePageIsLeft) {
+    make_card(2);
+    int status = run(std::string(kStart) + key("play", "2") + key("up", "2") + key("left", "2") + key("up", "2") +
+                     "snapshot plain.png\nend\n");
+    ASSERT_EQ(status, 0) << err();
+    // The companion's YUV setting commands sent (message 0x0190, code 0x0001), with their times.
+    std::vector<uint64_t> sent;
+    for (const posix::BlogRecord& r : blog("event")) {
+        if (r.bytes.size() < 11 || (r.bytes[1] | r.bytes[2] << 8) != 135) continue;
+        const uint32_t code = r.bytes[3] | r.bytes[4] << 8 | r.bytes[5] << 16 | uint32_t(r.bytes[6]) << 24;
+        if (code == 0x85000001u && r.bytes[7] == 0x01 && r.bytes[8] == 0x90 && r.bytes[9] == 0x00 && r.bytes[10] == 0x01)
+            sent.push_back(r.microseconds);
+    }
+    ASSERT_EQ(sent.size(), 4u) << "on, off and on round the second picture, off at the end";
+    std::vector<Entered> all = entered();
+    const Entered* page = first(all, 7443);
+    ASSERT_NE(page, nullptr) << "the histogram page's draw step";
+    // Virtual time: a step and its command may share their microsecond.
+    EXPECT_GE(sent[0], page->microseconds);
+    const Entered* stop = first(all, 7453, sent[2]);
+    ASSERT_NE(stop, nullptr) << "the page's end before the change";
+    EXPECT_GE(sent[3], stop->microseconds);
+    const Entered* change = first(all, 7445, stop->microseconds);
+    ASSERT_NE(change, nullptr) << "the change step after the page's end";
+    EXPECT_GE(change->microseconds, sent[3]);
+    EXPECT_NE(first(all, 7401, change->microseconds), nullptr) << "the page without information";
+    EXPECT_EQ(first(all, 7453, 0), stop) << "entered once, at the end";
+}
+
 }  // namespace play_screens_test
 
 namespace play_screens_test {

@@ -456,6 +456,13 @@ void play_SetOneFrameMove(int32_t move);
 int32_t play_OneFrameDrawStart();
 // The last drawing's result: 0 shown, else the still play's result (-1 while it runs).
 int32_t play_OneFrameDrawResult();
+// The histogram page's YUV mode: the companion's setting of kind 2 on (1) or off (0), whose
+// answer is the single image's view event 15 (on) or 17 (off). 0 sent, 1 refused.
+int32_t view_SetYUV_Hist(uint32_t on);
+// Switches the histogram page's YUV mode off before the page is left, through the single
+// image's view (its end posts QVT_DRAW_FINISH): true when it was on and the request runs.
+bool play_OneFrameHistYuvOff();
+bool play_OneFrameHistYuvIsOn();
 // The overlays of the picture just drawn by the single image's view: its display type's
 // information (and histogram) in the single image and the review, none in the slideshow.
 void play_OneFrameShowOverlays();
