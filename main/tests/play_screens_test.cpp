@@ -969,6 +969,12 @@ TEST_F(PlayScreens, TheHistogramPageDrawsTheGraphsAndTheShootingDataOfThePicture
         EXPECT_GT(bright_share(hist, r), 0.02);
         EXPECT_LT(bright_share(plain, r), 0.002);
     }
+    // The frame round the shooting data, with the shooting data only.
+    constexpr uint32_t kFrame = 0x4A5A78;
+    for (const Rect& side : {Rect{8, 338, 428, 2}, Rect{8, 460, 428, 2}, Rect{8, 338, 2, 124}, Rect{434, 338, 2, 124}}) {
+        EXPECT_GT(share_of(hist, side, kFrame), 0.95) << side.x << "," << side.y;
+        EXPECT_LT(share_of(plain, side, kFrame), 0.01) << side.x << "," << side.y;
+    }
     camera_expect_golden(root_ / "root/hist.png", "play_one_hist");
     // The information page's shooting line and date over the picture.
     camera_expect_golden(root_ / "root/info.png", "play_one_info_exif");

@@ -621,6 +621,11 @@ struct PlayExifInfo {
     uint16_t width, height;  // the primary picture's pixels, 0 when not given
     char date[20];  // "YYYY:MM:DD HH:MM:SS", empty when absent
     uint32_t mp_count;  // the views of a 3D file's multi-picture index, 0 without one
+    // From the camera's maker note (all ones where it does not carry them): the picture
+    // style (tag 0x0102), Tone Lifter's mode (0xB025) and its level word (0xB027).
+    uint32_t picture_style;
+    uint32_t tlr_mode;
+    uint32_t tlr_level;
 };
 // Stores the Exif information of `object` from its header's parse record (null: none).
 void play_SetImageExifInfo(uint32_t object, const STL_ParseData* parse);
@@ -644,8 +649,13 @@ enum PlayExifItem : uint32_t {
     PLAY_EXIF_AEMODE,
     PLAY_EXIF_DATE,
     PLAY_EXIF_SIZE,  // "4912x3264"
+    PLAY_EXIF_PICSTYLE,  // the picture style: "Standard", "Vivid", ..., "B&W", "Other" for another code
+    PLAY_EXIF_TLR,       // Tone Lifter: "TL Lv3", "TL Auto+25", "TL Off", ...
 };
 void view_ExifItemText(const PlayExifInfo* info, uint32_t item, char* out, size_t size);
+// The frame round the histogram page's shooting data: shown with the picture's shooting data
+// (`info` not null), hidden without. 0, 1 without a root or when the scene lacks the frame.
+int32_t view_SetOSD_Hist_RecInfoFrame(const PlayExifInfo* info, QvEngineObject* root);
 // The compensation value of a rational in tenths of a step: 0 and false when it is not drawn
 // (denominator 0, both -1, or outside -99..99).
 bool view_CompTenths(STL_SRational value, int32_t* tenths);

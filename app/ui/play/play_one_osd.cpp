@@ -139,6 +139,9 @@ void play_ReadImageExifInfo(uint32_t object, const STL_ParseData* parse, PlayExi
     // The multi-picture index's views, as the header's parse found them (the parser's
     // all-ones fill is none).
     out->mp_count = parse->mp_view_count != 0xFFFFFFFFu ? parse->mp_view_count : 0;
+    out->picture_style = parse->mn_0102;
+    out->tlr_mode = parse->mn_b025;
+    out->tlr_level = parse->mn_b027;
     const uint8_t* date = parse->date_time_original[0] != 0 ? parse->date_time_original : parse->date_time;
     for (size_t i = 0; i + 1 < sizeof out->date && date[i] != 0 && i < sizeof parse->date_time_original; ++i) {
         out->date[i] = static_cast<char>(date[i]);
@@ -199,6 +202,49 @@ namespace {
 constexpr uint16_t kAbsent16 = 0xFFFF;
 bool given(const STL_Rational& r) { return r.num != 0 && r.den != 0 && r.num != 0xFFFFFFFFu && r.den != 0xFFFFFFFFu; }
 bool given(uint16_t v) { return v != 0 && v != kAbsent16; }
+
+// The maker note's picture style (0..8 where it is carried).
+void picture_style_text(uint32_t code, char* out, size_t size) {
+    if (code > 8) return;
+    const char* name = "Other";
+    switch (code) {
+        case 0: name = "Standard"; break;
+        case 1: name = "Vivid"; break;
+        case 2: name = "Portrait"; break;
+        case 3: name = "Landscape"; break;
+        case 4: name = "Sunset"; break;
+        case 6: name = "B&W"; break;
+        default: break;
+    }
+    std::snprintf(out, size, "%s", name);
+}
+
+// Tone Lifter by its mode: off (3), the manual levels 1-5 (16-20), or the automatic mode (0),
+// whose level word gives in its low half the level code (1 none, 16-26 the levels 10 to 60)
+// and in its high half how the level was found (1 measured, 2 and 3 a scene's own); any
+// other mode draws nothing.
+void tlr_text(uint32_t mode, uint32_t level_word, char* out, size_t size) {
+    if (mode == 3) {
+        std::snprintf(out, size, "TL Off");
+    } else if (mode >= 16 && mode <= 20) {
+        std::snprintf(out, size, "TL Lv%u", static_cast<unsigned>(mode - 15));
+    } else if (mode == 0) {
+        struct Level {
+            uint16_t code, level;
+        };
+        static constexpr Level kLevels[] = {{1, 0},   {16, 10}, {17, 15}, {18, 20}, {19, 25}, {20, 30},
+                                            {21, 35}, {22, 40}, {23, 45}, {24, 50}, {25, 55}, {26, 60}};
+        unsigned level = 0;
+        for (const Level& l : kLevels) {
+            if (l.code == (level_word & 0xFFFFu)) level = l.level;
+        }
+        uint32_t how = level_word >> 16;
+        if (how == 1 && level != 0) std::snprintf(out, size, "TL Auto+%u", level);
+        else if (how == 1) std::snprintf(out, size, "TL Auto");
+        else if (how == 2 || how == 3) std::snprintf(out, size, "TL Scene");
+        else std::snprintf(out, size, "TL Lv0");
+    }
+}
 }  // namespace
 
 void view_ExifItemText(const PlayExifInfo* info, uint32_t item, char* out, size_t size) {
@@ -274,6 +320,8 @@ void view_ExifItemText(const PlayExifInfo* info, uint32_t item, char* out, size_
         case PLAY_EXIF_SIZE:
             if (info->width != 0 && info->height != 0) std::snprintf(out, size, "%ux%u", unsigned{info->width}, unsigned{info->height});
             return;
+        case PLAY_EXIF_PICSTYLE: picture_style_text(info->picture_style, out, size); return;
+        case PLAY_EXIF_TLR: tlr_text(info->tlr_mode, info->tlr_level, out, size); return;
         default: return;
     }
 }
@@ -503,6 +551,20 @@ void join_items(const PlayExifInfo* info, const ItemLine& items, char* out, size
     if (at == 0) std::snprintf(out, size, " ");
 }
 
+}  // namespace
+
+int32_t view_SetOSD_Hist_RecInfoFrame(const PlayExifInfo* info, QvEngineObject* root) {
+    if (root == nullptr) {
+        play_log_err(2, 766);
+        return 1;
+    }
+    char path[80];
+    std::snprintf(path, sizeof path, "%s.RecInfoFrame", kHistLayout);
+    return play_ShowStageObject(root, path, info != nullptr);
+}
+
+namespace {
+
 // The shooting data: on the information page one line and the date, on the histogram page
 // four lines below the picture; a picture without Exif information shows none.
 int32_t put_shooting_data(QvEngineObject* root, uint32_t disp_type, uint32_t object, uint32_t items, const char* quality) {
@@ -534,13 +596,14 @@ int32_t put_shooting_data(QvEngineObject* root, uint32_t disp_type, uint32_t obj
     static constexpr ItemLine kHistLines[4] = {
         {4, {PLAY_EXIF_AEMODE, PLAY_EXIF_SHUTTER, PLAY_EXIF_APERTURE, PLAY_EXIF_ISO}},
         {4, {PLAY_EXIF_EXPCOMP, PLAY_EXIF_FLASHCOMP, PLAY_EXIF_METERING, PLAY_EXIF_FOCAL}},
-        {1, {PLAY_EXIF_WB}},
+        {3, {PLAY_EXIF_WB, PLAY_EXIF_PICSTYLE, PLAY_EXIF_TLR}},
         {1, {PLAY_EXIF_DATE}},
     };
     for (uint32_t i = 0; i < 4; ++i) {
         join_items(info, kHistLines[i], line, sizeof line);
         result |= play_PutStageText(root, s_one_osd.lines[i], line);
     }
+    result |= view_SetOSD_Hist_RecInfoFrame(info, root);
     return result | play_ShowStageObject(root, kHistLayout, true);
 }
 

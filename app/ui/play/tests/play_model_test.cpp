@@ -603,6 +603,49 @@ TEST_F(OneFrameLayout, TheShootingDataItemsFollowTheirRulesAndAbsentDataDrawsNot
     EXPECT_EQ(text(PLAY_EXIF_SHUTTER), "1\"");
 }
 
+// The picture style and Tone Lifter of the histogram page, from the camera's maker note: each
+// code's text, "Other" for a style code without a name, Tone Lifter's automatic level by its
+// level word, and nothing where the note does not carry them (the parser's all-ones fill) or
+// for a mode without a meaning.
+TEST_F(OneFrameLayout, ThePictureStyleAndToneLifterComeFromTheMakerNote) {
+    constexpr uint32_t kObject = 0x01000005;
+    constexpr uint32_t kNone = 0xFFFFFFFF;
+    struct Case {
+        uint32_t style, mode, level;
+        const char* style_text;
+        const char* tlr_text;
+    };
+    const Case cases[] = {
+        {0, 3, kNone, "Standard", "TL Off"},
+        {1, 16, kNone, "Vivid", "TL Lv1"},
+        {2, 20, kNone, "Portrait", "TL Lv5"},
+        {3, 0, 0x10013, "Landscape", "TL Auto+25"},  // measured, level code 19
+        {4, 0, 0x1001A, "Sunset", "TL Auto+60"},
+        {6, 0, 0x10001, "B&W", "TL Auto"},  // measured, no level
+        {5, 0, 0x1001B, "Other", "TL Auto"},  // a level code without a level
+        {8, 0, 0x20010, "Other", "TL Scene"},
+        {7, 0, 0x30016, "Other", "TL Scene"},
+        {kNone, 0, 0x00010, "", "TL Lv0"},
+        {kNone, 8, 0x10010, "", ""},  // a mode the table has no meaning for
+        {kNone, kNone, kNone, "", ""},
+    };
+    for (const Case& c : cases) {
+        STL_ParseData parse{};
+        parse.ok_flg = STL_OK_EXIF;
+        parse.mn_0102 = c.style;
+        parse.mn_b025 = c.mode;
+        parse.mn_b027 = c.level;
+        play_SetImageExifInfo(kObject, &parse);
+        char out[48];
+        view_ExifItemText(play_GetImageExifInfo(kObject), PLAY_EXIF_PICSTYLE, out, sizeof out);
+        EXPECT_STREQ(out, c.style_text) << c.style;
+        view_ExifItemText(play_GetImageExifInfo(kObject), PLAY_EXIF_TLR, out, sizeof out);
+        EXPECT_STREQ(out, c.tlr_text) << c.mode << " " << std::hex << c.level;
+    }
+    play_SetImageExifInfo(0, nullptr);
+    EXPECT_EQ(view_SetOSD_Hist_RecInfoFrame(nullptr, nullptr), 1) << "no root";
+}
+
 // The 3D kind of a picture the file server does not list as two-picture: by the views of its
 // own multi-picture index (two views: a 3D picture, of kind 1-3 by the 3D size pairs of the
 // backup store, else 4); a picture without the index, with one view or with its header not
