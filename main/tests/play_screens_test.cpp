@@ -980,6 +980,42 @@ TEST_F(PlayScreens, TheHistogramPageDrawsTheGraphsAndTheShootingDataOfThePicture
     camera_expect_golden(root_ / "root/info.png", "play_one_info_exif");
 }
 
+// A picture whose maker note gives its picture style and Tone Lifter: the information page
+// marks it "HDR" when Tone Lifter's level word says a scene's HDR mode, the histogram page
+// names the style and Tone Lifter's mode beside the white balance; a picture without the note
+// has neither.
+TEST_F(PlayScreens, TheMakerNotesPictureStyleAndToneLifterShowOnTheInformationPages) {
+    make_card(2);
+    if (HasFatalFailure()) return;
+    using namespace stlfix;
+    Ifd ifd0, exif, maker;
+    ifd0.tags = {ascii_tag(0x010f, "Maker"), ascii_tag(0x0110, "Camera"), link_tag(0x8769, 1)};
+    exif.tags = {rational_tag(0x829a, {1, 250}), link_tag(0x927c, 2, 7, 64)};
+    static const char kHeader[] = "QIRU DSC ";
+    maker.prefix = Bytes(kHeader, kHeader + 9);
+    maker.prefix.insert(maker.prefix.end(), 3, 0);
+    maker.tags = {short_tag(0x0102, {1}), long_tag(0xb025, {0}), long_tag(0xb027, {0x20013})};
+    Bytes jpg = stlfix::read_file(jpeg(2));
+    ASSERT_GT(jpg.size(), 6u);
+    // After SOI and cjpeg's JFIF APP0.
+    size_t at = 2;
+    if (jpg[2] == 0xff && jpg[3] == 0xe0) at = 4 + (size_t(jpg[4]) << 8 | jpg[5]);
+    Bytes head(jpg.begin(), jpg.begin() + static_cast<long>(at)), rest(jpg.begin() + static_cast<long>(at), jpg.end());
+    stlfix::write_file(jpeg(2), cat({head, exif_app1(build_tiff(true, {ifd0, exif, maker})), rest}));
+    ASSERT_EQ(sh("exiftool -q -q -ExposureTime " + jpeg(2) + " | grep -q 1/250"), 0) << "an outside reader reads the header";
+    ASSERT_EQ(sh("mcopy -o -i " + card() + " " + jpeg(2) + " ::DCIM/100VXDCF/"), 0);
+    int status = run(std::string(kStart) + key("play", "2") + "snapshot info.png\n" + key("up", "2") + "snapshot hist.png\n" +
+                     key("left", "2") + "snapshot plain_hist.png\n" + key("up", "2") + key("up", "2") +
+                     "snapshot plain_info.png\nend\n");
+    ASSERT_EQ(status, 0) << err();
+    const Rect hdr{176, 56, 80, 32}, style{16, 400, 400, 28};
+    EXPECT_GT(bright_share(snapshot("info.png"), hdr), 0.05) << "HDR";
+    EXPECT_LT(bright_share(snapshot("plain_info.png"), hdr), 0.002);
+    // "Vivid  TL Scene" (the header has no white balance).
+    EXPECT_GT(bright_share(snapshot("hist.png"), style), 0.02);
+    EXPECT_LT(bright_share(snapshot("plain_hist.png"), style), 0.002);
+}
+
 // The histogram page's YUV mode at the companion: set once the page's picture is drawn, set
 // off and on again round the next picture, and off before the page is left, in the state
 // between the page and the change (7453), after which the change step comes.

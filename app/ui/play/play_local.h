@@ -555,6 +555,7 @@ enum PlayItem : uint32_t {
     PLAY_ITEM_MEDIA = 1u << 13,    // the card the picture is on
     PLAY_ITEM_VIEW = 1u << 14,     // the playback mark
     PLAY_ITEM_STATE = 1u << 15,    // the camera's temperature warning
+    PLAY_ITEM_HDR = 1u << 16,      // "HDR" over a picture Tone Lifter took in a scene's HDR mode
 };
 uint32_t view_OneFrameItems(char list, bool histogram);
 // The items of the page without information (display type 1): the selection's mark, the grid,
@@ -590,6 +591,9 @@ constexpr uint16_t PLAY_STR_INH_WARNING = 1753;
 void view_InhWarningText(char* out, size_t size);
 int32_t view_SetOsd_InhWarning(QvEngineObject* root, uint32_t object, uint32_t horizontal);
 int32_t view_SetOsd_AvindexWarning(QvEngineObject* root, uint32_t object, uint32_t horizontal);
+// The message over a picture that could not be drawn, "This file cannot be played.", drawn
+// into a text object of the screen: 0, 1 without a root or when the drawing failed.
+int32_t view_SetOsd_Undiplay(QvEngineObject* root, uint32_t object);
 
 // A picture's histogram: valid non-zero when held, then 128 bins each of luminance, red,
 // green and blue.
@@ -656,6 +660,10 @@ void view_ExifItemText(const PlayExifInfo* info, uint32_t item, char* out, size_
 // The frame round the histogram page's shooting data: shown with the picture's shooting data
 // (`info` not null), hidden without. 0, 1 without a root or when the scene lacks the frame.
 int32_t view_SetOSD_Hist_RecInfoFrame(const PlayExifInfo* info, QvEngineObject* root);
+// "HDR" on the information page over a picture whose Tone Lifter level word says a scene's
+// HDR mode (0x20000-0x3FFFF), a blank otherwise and without the picture's shooting data
+// (`info` null). 0, 1 without a root or when the drawing failed.
+int32_t view_SetOsd_HdrWarn(const PlayExifInfo* info, QvEngineObject* root, uint32_t object);
 // The compensation value of a rational in tenths of a step: 0 and false when it is not drawn
 // (denominator 0, both -1, or outside -99..99).
 bool view_CompTenths(STL_SRational value, int32_t* tenths);

@@ -1172,7 +1172,7 @@ constexpr uint32_t kViewMovie = 18;
 constexpr const char* kMovieLayout = "_qvroot.playmode.play_layouts.layoutmovie";
 
 struct MovieLayoutOsd {
-    uint32_t status, time, place, date, size, volume, message;
+    uint32_t status, time, place, date, size, codec, volume, message;
 };
 MovieLayoutOsd s_movie_osd{};
 
@@ -1203,6 +1203,7 @@ int32_t draw_movie_osd() {
         s_movie_osd.place = play_RegisterStagePath(kMovieLayout, "Place");
         s_movie_osd.date = play_RegisterStagePath(kMovieLayout, "Date");
         s_movie_osd.size = play_RegisterStagePath(kMovieLayout, "Size");
+        s_movie_osd.codec = play_RegisterStagePath(kMovieLayout, "Codec");
         s_movie_osd.volume = play_RegisterStagePath(kMovieLayout, "Volume");
         s_movie_osd.message = play_RegisterStagePath(kMovieLayout, "Message");
     }
@@ -1215,6 +1216,9 @@ int32_t draw_movie_osd() {
     result |= play_PutStageText(root, s_movie_osd.place, text(osd.place));
     result |= play_PutStageText(root, s_movie_osd.date, text(osd.date));
     result |= play_PutStageText(root, s_movie_osd.size, text(osd.size));
+    // The codec stands beside the size, where the movie's information gives one.
+    result |= osd.size[0] != 0 ? view_SetOsd_CodecType(root, s_movie_osd.codec, s_items.codec)
+                               : play_PutStageText(root, s_movie_osd.codec, " ");
     result |= play_PutStageText(root, s_movie_osd.volume, text(osd.volume));
     // The message stands in the middle of the panel.
     DrawOsdTextReq message{};
@@ -1281,6 +1285,29 @@ int32_t app_MoviePlay_ClearPlane() {
     if (s_mv.plane_ready) return 0;
     view_SetExecutor(kViewMovie, view_Play_Movie);
     return play_ViewRequest(kViewMovie, 1) != 0 ? 1 : 0;
+}
+
+const char* view_MovieCodecText(uint32_t codec) {
+    switch (codec) {
+        case 1: return "AVCHD";
+        case 2: return "MP4";
+        case 4: return "MPEG-4";
+        default: return "";
+    }
+}
+
+int32_t view_SetOsd_CodecType(QvEngineObject* root, uint32_t object, uint32_t codec) {
+    if (root == nullptr) {
+        play_log_err(2, object);
+        return 1;
+    }
+    const char* codec_text = view_MovieCodecText(codec);
+    if (codec_text[0] == 0) {
+        play_log_err(19, codec);
+        play_PutStageText(root, object, " ");
+        return 1;
+    }
+    return play_PutStageText(root, object, codec_text) != 0 ? 1 : 0;
 }
 
 void view_HideOSD_Movie() {

@@ -185,6 +185,12 @@ struct PlayMovieOsd {
 };
 void view_MovieOsdTexts(uint32_t state, PlayMovieOsd* out);
 void view_HideOSD_Movie();
+// The movie's codec beside its size: "AVCHD" (codec type 1), "MP4" (2), "MPEG-4" (4); "" for
+// another type.
+const char* view_MovieCodecText(uint32_t codec);
+// Draws the codec's text into a text object of the movie screen: 0, or 1 (logged, the object
+// blank) for a codec without a text, without a root or when the drawing failed.
+int32_t view_SetOsd_CodecType(QvEngineObject* root, uint32_t object, uint32_t codec);
 // The slideshow's display over the movie play's texts of the same role: its own display type
 // (SLIDE_SHOW display 1 compact, 16 full), "Slideshow", no time or progress bar.
 void view_MovieSlideOsdTexts(uint32_t role, PlayMovieOsd* out);

@@ -387,11 +387,12 @@ uint32_t view_OneFrameItems(char list, bool histogram) {
     constexpr uint32_t kGuide = PLAY_ITEM_BATTERY | PLAY_ITEM_KEYGUIDE | PLAY_ITEM_STATE;
     constexpr uint32_t kCard = PLAY_ITEM_MEDIA | PLAY_ITEM_VIEW;
     uint32_t graph = histogram ? static_cast<uint32_t>(PLAY_ITEM_GRAPH) : 0u;
+    uint32_t hdr = histogram ? 0u : static_cast<uint32_t>(PLAY_ITEM_HDR);  // the information page's
     switch (list) {
-        case 'A': return kCard | kPlace | kShot | PLAY_ITEM_QUALITY | PLAY_ITEM_GRID | kGuide | graph;
-        case 'B': return kCard | kPlace | kGuide;
+        case 'A': return kCard | kPlace | kShot | PLAY_ITEM_QUALITY | PLAY_ITEM_GRID | kGuide | graph | hdr;
+        case 'B': return kCard | kPlace | kGuide | hdr;
         case 'C': return kCard | kGuide;
-        case 'D': return kShot | PLAY_ITEM_QUALITY | PLAY_ITEM_GRID | kGuide | PLAY_ITEM_NOCARD | graph;
+        case 'D': return kShot | PLAY_ITEM_QUALITY | PLAY_ITEM_GRID | kGuide | PLAY_ITEM_NOCARD | graph | hdr;
         case 'E': return kGuide | PLAY_ITEM_NOCARD;
         default: play_log_err(19, static_cast<uint32_t>(list)); return 0;
     }
@@ -499,6 +500,14 @@ int32_t view_SetOsd_AvindexWarning(QvEngineObject* root, uint32_t object, uint32
     return view_SetOsd_InhWarning(root, object, horizontal);
 }
 
+int32_t view_SetOsd_Undiplay(QvEngineObject* root, uint32_t object) {
+    if (root == nullptr) {
+        play_log_err(2, object);
+        return 1;
+    }
+    return play_PutStageText(root, object, "This file cannot be played.") != 0 ? 1 : 0;
+}
+
 const char* view_QualityText(uint16_t kinds) {
     if ((kinds & 0x80u) != 0) return "";  // a 3D picture's two views
     bool raw = (kinds & 0x04u) != 0, jpeg = (kinds & 0x01u) != 0;
@@ -515,7 +524,7 @@ constexpr const char* kOneLayout = "_qvroot.playmode.play_layouts.layoutone";
 
 struct OneLayoutOsd {
     uint32_t number, protect, total, select, exposure, date, size, nocard;  // registered once
-    uint32_t media, view, state;
+    uint32_t media, view, state, hdr;
     uint32_t lines[4];                                        // the histogram page's
     uint32_t battery;
     uint32_t caps[3], guides[3];  // the key guide's key caps and texts
@@ -552,6 +561,15 @@ void join_items(const PlayExifInfo* info, const ItemLine& items, char* out, size
 }
 
 }  // namespace
+
+int32_t view_SetOsd_HdrWarn(const PlayExifInfo* info, QvEngineObject* root, uint32_t object) {
+    if (root == nullptr) {
+        play_log_err(2, object);
+        return 1;
+    }
+    bool hdr = info != nullptr && info->tlr_level != 0xFFFFFFFFu && info->tlr_level >= 0x20000 && info->tlr_level <= 0x3FFFF;
+    return play_PutStageText(root, object, hdr ? "HDR" : " ") != 0 ? 1 : 0;
+}
 
 int32_t view_SetOSD_Hist_RecInfoFrame(const PlayExifInfo* info, QvEngineObject* root) {
     if (root == nullptr) {
@@ -664,6 +682,7 @@ void register_one_osd() {
     s_one_osd.media = register_child("Media");
     s_one_osd.view = register_child("View");
     s_one_osd.state = register_child("State");
+    s_one_osd.hdr = register_child("Hdr");
     static const char* const kLineNames[4] = {"Line1", "Line2", "Line3", "Line4"};
     for (uint32_t i = 0; i < 4; ++i) s_one_osd.lines[i] = play_RegisterStagePath(kHistLayout, kLineNames[i]);
     s_one_osd.battery = register_child("Battery");
@@ -961,6 +980,7 @@ int32_t view_SetOSD_OneFrameResult(uint32_t disp_type, int32_t play_result) {
     result |= play_PutStageText(root, s_one_osd.view, shown(PLAY_ITEM_VIEW, media[0] != 0 ? "PLAY" : " "));
     const char* state = view_StateMarkText();
     result |= play_PutStageText(root, s_one_osd.state, shown(PLAY_ITEM_STATE, state[0] != 0 ? state : " "));
+    result |= view_SetOsd_HdrWarn((items & PLAY_ITEM_HDR) != 0 ? play_GetImageExifInfo(object) : nullptr, root, s_one_osd.hdr);
     result |= (items & PLAY_ITEM_BATTERY) != 0 ? put_battery(root, s_one_osd.battery)
                                                : play_PutStageText(root, s_one_osd.battery, " ");
     const char* quality = info != nullptr && (items & PLAY_ITEM_QUALITY) != 0 ? view_QualityText(info->kinds) : "";

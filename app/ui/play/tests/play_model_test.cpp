@@ -644,6 +644,7 @@ TEST_F(OneFrameLayout, ThePictureStyleAndToneLifterComeFromTheMakerNote) {
     }
     play_SetImageExifInfo(0, nullptr);
     EXPECT_EQ(view_SetOSD_Hist_RecInfoFrame(nullptr, nullptr), 1) << "no root";
+    EXPECT_EQ(view_SetOsd_HdrWarn(nullptr, nullptr, 1), 1) << "no root";
 }
 
 // The 3D kind of a picture the file server does not list as two-picture: by the views of its
@@ -779,6 +780,11 @@ TEST_F(OneFrameLayout, TheItemListFollowsTheCardAndTheDrawResult) {
         EXPECT_EQ(hist & r.has, r.has) << list;
         EXPECT_EQ(hist & r.lacks, 0u) << list;
         EXPECT_EQ(view_OneFrameItems(list, false) & PLAY_ITEM_GRAPH, 0u) << "graphs on the histogram page only, " << list;
+        // The HDR mark on the information page of a card's picture, drawn or not, and of a
+        // picture without the card's information.
+        EXPECT_EQ(view_OneFrameItems(list, false) & PLAY_ITEM_HDR, list == 'A' || list == 'B' || list == 'D' ? PLAY_ITEM_HDR : 0u)
+            << list;
+        EXPECT_EQ(hist & PLAY_ITEM_HDR, 0u) << "not on the histogram page, " << list;
     }
     EXPECT_EQ(view_OneFrameItems('F', false), 0u) << "not a list";
     // The page without information: the selection's mark, the grid, the key guide and "No

@@ -58,6 +58,19 @@ TEST(MovieModel, AHeldExitTypeGivesWayOnlyToAHigherPriority) {
     EXPECT_EQ(app_MoviePlay_ExitPriority(99), 0u);
 }
 
+// The codec beside the movie's size: the three codec types the camera records, none for
+// another type (whose drawing fails and leaves the object blank).
+TEST(MovieModel, TheCodecTextOfEachCodecType) {
+    struct Row {
+        uint32_t codec;
+        const char* text;
+    };
+    for (const Row& r : {Row{1, "AVCHD"}, Row{2, "MP4"}, Row{4, "MPEG-4"}, Row{0, ""}, Row{3, ""}, Row{5, ""}}) {
+        EXPECT_STREQ(view_MovieCodecText(r.codec), r.text) << r.codec;
+    }
+    EXPECT_EQ(view_SetOsd_CodecType(nullptr, 1, 2), 1) << "no root";
+}
+
 TEST(MovieModel, WidePicturesAndTheRecordingDateInItsThreeForms) {
     struct Size {
         uint32_t w, h;
