@@ -507,6 +507,10 @@ int32_t view_SetOSD_OneFrame(uint32_t disp_type);
 // The same for a picture whose draw answered `play_result` (non-zero: it could not be drawn).
 int32_t view_SetOSD_OneFrameResult(uint32_t disp_type, int32_t play_result);
 void view_HideOSD_OneFrame();
+// Hides the print selection's guide, arrows and mark over the single image (below `root`,
+// the stage's by default) before the print screen is entered: 0, 1 when one could not be
+// hidden.
+int32_t view_ResetPictBridgePrintBefore_Off(QvEngineObject* root = nullptr);
 // The folder and file number ("100-0001") and the picture's place among the folder's pictures
 // ("2/14") of `object`; " " for what is not known.
 void view_OneFrameNumberTexts(uint32_t object, char* number, size_t number_size, char* place, size_t place_size);

@@ -927,6 +927,22 @@ void view_HideOSD_OneFrame() {
 
 int32_t view_SetOSD_OneFrame(uint32_t disp_type) { return view_SetOSD_OneFrameResult(disp_type, 0); }
 
+int32_t view_ResetPictBridgePrintBefore_Off(QvEngineObject* root) {
+    // The selection's guide, its arrows and the picture's mark leave the single image before
+    // the print screen takes the panel.
+    static const char* const kMarks[] = {kGuide, kBigArrow, kCenterIcon};
+    play_log_inf("view_ResetPictBridgePrintBefore_Off max = ", sizeof kMarks / sizeof kMarks[0]);
+    if (root == nullptr) root = stage_root();
+    int32_t result = 0;
+    for (const char* path : kMarks) {
+        if (play_ShowStageObject(root, path, false) != 0) {
+            play_log_err(5, 0);
+            result = 1;
+        }
+    }
+    return result;
+}
+
 namespace {
 int32_t select_marks(QvEngineObject* root, uint32_t object, bool allowed) {
     if (!allowed) {

@@ -68,4 +68,21 @@ TEST_F(IndexViewTab, TheEntriesShowTheFocusAVeilDuringASelectionAndStandPlainInT
     EXPECT_EQ(view_SetOSD_ViewTab_Index(root("play"), "_qvroot.playmode.play_layouts.layout9"), 1) << "no such layout";
 }
 
+// Before the print screen: the print selection's guide, arrows and picture mark leave the
+// single image's page.
+TEST_F(IndexViewTab, ThePrintSelectionsMarksLeaveTheSingleImageBeforeThePrintScreen) {
+    const std::string one = "_qvroot.playmode.play_layouts.layoutone.";
+    QvEngineObject* stage = root("play");
+    ASSERT_NE(stage, nullptr);
+    for (const char* mark : {"Guide", "BigArrow", "CenterIcon"}) {
+        ASSERT_EQ(play_ShowStageObject(stage, (one + mark).c_str(), true), 0) << mark;
+    }
+    EXPECT_EQ(view_ResetPictBridgePrintBefore_Off(stage), 0);
+    for (const char* mark : {"Guide", "BigArrow", "CenterIcon"}) {
+        QvEngineObject* o = QvEngineMovie_findObject(root("play"), (one + mark).c_str());
+        ASSERT_NE(o, nullptr) << mark;
+        EXPECT_FALSE(shown(o)) << mark;
+    }
+}
+
 }  // namespace
