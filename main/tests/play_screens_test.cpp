@@ -195,6 +195,18 @@ protected:
         return nullptr;
     }
     static constexpr int kTypePlay = 10;
+    // The times of the companion's YUV setting commands the camera sent (message 0x0190, code
+    // 0x0001: the histogram page's mode), from the IPCM's records in the event log.
+    std::vector<uint64_t> yuv_settings_sent() {
+        std::vector<uint64_t> sent;
+        for (const posix::BlogRecord& r : blog("event")) {
+            if (r.bytes.size() < 11 || (r.bytes[1] | r.bytes[2] << 8) != 135) continue;
+            const uint32_t code = r.bytes[3] | r.bytes[4] << 8 | r.bytes[5] << 16 | uint32_t(r.bytes[6]) << 24;
+            if (code == 0x85000001u && r.bytes[7] == 0x01 && r.bytes[8] == 0x90 && r.bytes[9] == 0x00 && r.bytes[10] == 0x01)
+                sent.push_back(r.microseconds);
+        }
+        return sent;
+    }
     static constexpr double kFade = 0.45;  // a fade of the companion: 5 heartbeats, the first within 0.1 s
     // The selection's marks of the single image: the centre icon's bin and padlock (their
     // bodies), the count of the guide below the battery.
@@ -732,6 +744,29 @@ TEST_F(AutoReview, TheShutterEndsTheReviewAtOnce) {
     EXPECT_LT(bw - all.data(), left - all.data()) << "in the log's order";
 }
 
+// The review of a shot with the histogram page (the single image's display type, which the
+// review shows): the page's YUV mode goes on with the shot and off when the shutter ends the
+// review, in the histogram page's end (7648) before the change.
+TEST_F(AutoReview, TheHistogramReviewsYuvModeGoesOffBeforeTheShutterEndsIt) {
+    review_card(5, 1);
+    int status = run(std::string(kStart) + key("play", "2") + key("up", "2") + key("play", "2") + "shoot 1\nwait 1\n" +
+                     key("S1", "2") + "end\n");
+    ASSERT_EQ(status, 0) << err();
+    std::vector<uint64_t> sent = yuv_settings_sent();
+    ASSERT_EQ(sent.size(), 4u) << "on and off in the single image, on and off in the review";
+    std::vector<Entered> all = entered();
+    const Entered* review = first(all, 7603, sent[1]);
+    ASSERT_NE(review, nullptr) << "the review's draw step drew the shot with its histogram page";
+    EXPECT_GE(sent[2], review->microseconds);
+    const Entered* bw = first(all, 7648, sent[2]);
+    ASSERT_NE(bw, nullptr) << "the histogram's end before the change";
+    EXPECT_GE(sent[3], bw->microseconds);
+    const Entered* left = first(all, kReviewLeave, bw->microseconds);
+    ASSERT_NE(left, nullptr);
+    EXPECT_LT(bw - all.data(), left - all.data()) << "in the log's order";
+    EXPECT_TRUE(shooting_after(all, left));
+}
+
 // The core's medium answer over what the playback information loaded ("app play info" prints
 // it): with a card, during the review after a shot (in the shooting mode) and in the single
 // image, it is 1, the card mounted; without a card the single image's load finds no medium
@@ -1024,14 +1059,7 @@ TEST_F(PlayScreens, TheHistogramPagesYuvModeGoesOnWithThePictureAndOffBeforeTheP
     int status = run(std::string(kStart) + key("play", "2") + key("up", "2") + key("left", "2") + key("up", "2") +
                      "snapshot plain.png\nend\n");
     ASSERT_EQ(status, 0) << err();
-    // The companion's YUV setting commands sent (message 0x0190, code 0x0001), with their times.
-    std::vector<uint64_t> sent;
-    for (const posix::BlogRecord& r : blog("event")) {
-        if (r.bytes.size() < 11 || (r.bytes[1] | r.bytes[2] << 8) != 135) continue;
-        const uint32_t code = r.bytes[3] | r.bytes[4] << 8 | r.bytes[5] << 16 | uint32_t(r.bytes[6]) << 24;
-        if (code == 0x85000001u && r.bytes[7] == 0x01 && r.bytes[8] == 0x90 && r.bytes[9] == 0x00 && r.bytes[10] == 0x01)
-            sent.push_back(r.microseconds);
-    }
+    std::vector<uint64_t> sent = yuv_settings_sent();
     ASSERT_EQ(sent.size(), 4u) << "on, off and on round the second picture, off at the end";
     std::vector<Entered> all = entered();
     const Entered* page = first(all, 7443);
