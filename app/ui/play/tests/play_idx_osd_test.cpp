@@ -85,4 +85,21 @@ TEST_F(IndexViewTab, ThePrintSelectionsMarksLeaveTheSingleImageBeforeThePrintScr
     }
 }
 
+// The cannot-play message through its setter, into the rotation's object over its picture; a
+// missing root draws nothing.
+TEST_F(IndexViewTab, TheCannotPlayMessageIsDrawnIntoTheScreensObject) {
+    const std::string path = "_qvroot.playmode.play_layouts.layoutroll.Undisplay";
+    uint32_t id = play_RegisterStagePath("_qvroot.playmode.play_layouts.layoutroll", "Undisplay");
+    QvEngineObject* o = QvEngineMovie_findObject(root("play"), path.c_str());
+    ASSERT_NE(o, nullptr);
+    ASSERT_EQ(view_SetOsd_Undiplay(root("play"), id), 0);
+    QvPropertyEntry* e = QvPropertyList_find(o->properties, false, QV_PROP_TEXTS);
+    auto* head = e != nullptr ? reinterpret_cast<QvPropertyHead*>(e->value) : nullptr;
+    ASSERT_TRUE(head != nullptr && head->first != nullptr);
+    auto* r = static_cast<const QvTextRecord*>(head->first->setting);
+    ASSERT_NE(r->text, nullptr);
+    EXPECT_STREQ(static_cast<const char*>(r->text), "This file cannot be played.");
+    EXPECT_EQ(view_SetOsd_Undiplay(nullptr, id), 1);
+}
+
 }  // namespace
