@@ -284,6 +284,22 @@ TEST_F(MovieList, TheMoviePlayShowsTheMoviePausedPlaysItAndDeletesIt) {
             digits += white(shots[0][size_t(y) * 640 + x]) != white(shots[1][size_t(y) * 640 + x]) ? 1 : 0;
     }
     EXPECT_GT(digits, 20u) << "the play time of the playing movie";
+    // The codec, "MP4", beside the size on the band.
+    size_t codec = 0;
+    for (uint32_t y = 52; y < 84; ++y) {
+        for (uint32_t x = 232; x < 352; ++x) codec += white(shots[0][size_t(y) * 640 + x]) ? 1 : 0;
+    }
+    EXPECT_GT(codec, 40u) << "the codec beside the size";
+    // The keys' guide at the band's right: none for the movie opened on its first picture,
+    // "SET Pause" while it plays.
+    size_t guide[2] = {0, 0};
+    for (uint32_t y = 52; y < 84; ++y) {
+        for (uint32_t x = 352; x < 616; ++x) {
+            for (int s = 0; s < 2; ++s) guide[s] += white(shots[s][size_t(y) * 640 + x]) ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(guide[0], 0u) << "no guide on the opened movie";
+    EXPECT_GT(guide[1], 60u) << "the playing movie's guide";
     EXPECT_GT(differing(shots[1], shots[2], 150, 150, 340, 60), 200u) << "the delete's question over the movie";
     EXPECT_GT(differing(shots[0], shots[3], 220, 14, 80, 36), 20u) << "the place: 2/2, then 1/1";
 }

@@ -195,6 +195,18 @@ protected:
         return nullptr;
     }
     static constexpr int kTypePlay = 10;
+    // The times of the companion's YUV setting commands the camera sent (message 0x0190, code
+    // 0x0001: the histogram page's mode), from the IPCM's records in the event log.
+    std::vector<uint64_t> yuv_settings_sent() {
+        std::vector<uint64_t> sent;
+        for (const posix::BlogRecord& r : blog("event")) {
+            if (r.bytes.size() < 11 || (r.bytes[1] | r.bytes[2] << 8) != 135) continue;
+            const uint32_t code = r.bytes[3] | r.bytes[4] << 8 | r.bytes[5] << 16 | uint32_t(r.bytes[6]) << 24;
+            if (code == 0x85000001u && r.bytes[7] == 0x01 && r.bytes[8] == 0x90 && r.bytes[9] == 0x00 && r.bytes[10] == 0x01)
+                sent.push_back(r.microseconds);
+        }
+        return sent;
+    }
     static constexpr double kFade = 0.45;  // a fade of the companion: 5 heartbeats, the first within 0.1 s
     // The selection's marks of the single image: the centre icon's bin and padlock (their
     // bodies), the count of the guide below the battery.
@@ -732,6 +744,29 @@ TEST_F(AutoReview, TheShutterEndsTheReviewAtOnce) {
     EXPECT_LT(bw - all.data(), left - all.data()) << "in the log's order";
 }
 
+// The review of a shot with the histogram page (the single image's display type, which the
+// review shows): the page's YUV mode goes on with the shot and off when the shutter ends the
+// review, in the histogram page's end (7648) before the change.
+TEST_F(AutoReview, TheHistogramReviewsYuvModeGoesOffBeforeTheShutterEndsIt) {
+    review_card(5, 1);
+    int status = run(std::string(kStart) + key("play", "2") + key("up", "2") + key("play", "2") + "shoot 1\nwait 1\n" +
+                     key("S1", "2") + "end\n");
+    ASSERT_EQ(status, 0) << err();
+    std::vector<uint64_t> sent = yuv_settings_sent();
+    ASSERT_EQ(sent.size(), 4u) << "on and off in the single image, on and off in the review";
+    std::vector<Entered> all = entered();
+    const Entered* review = first(all, 7603, sent[1]);
+    ASSERT_NE(review, nullptr) << "the review's draw step drew the shot with its histogram page";
+    EXPECT_GE(sent[2], review->microseconds);
+    const Entered* bw = first(all, 7648, sent[2]);
+    ASSERT_NE(bw, nullptr) << "the histogram's end before the change";
+    EXPECT_GE(sent[3], bw->microseconds);
+    const Entered* left = first(all, kReviewLeave, bw->microseconds);
+    ASSERT_NE(left, nullptr);
+    EXPECT_LT(bw - all.data(), left - all.data()) << "in the log's order";
+    EXPECT_TRUE(shooting_after(all, left));
+}
+
 // The core's medium answer over what the playback information loaded ("app play info" prints
 // it): with a card, during the review after a shot (in the shooting mode) and in the single
 // image, it is 1, the card mounted; without a card the single image's load finds no medium
@@ -969,9 +1004,76 @@ TEST_F(PlayScreens, TheHistogramPageDrawsTheGraphsAndTheShootingDataOfThePicture
         EXPECT_GT(bright_share(hist, r), 0.02);
         EXPECT_LT(bright_share(plain, r), 0.002);
     }
+    // The frame round the shooting data, with the shooting data only.
+    constexpr uint32_t kFrame = 0x4A5A78;
+    for (const Rect& side : {Rect{8, 338, 428, 2}, Rect{8, 460, 428, 2}, Rect{8, 338, 2, 124}, Rect{434, 338, 2, 124}}) {
+        EXPECT_GT(share_of(hist, side, kFrame), 0.95) << side.x << "," << side.y;
+        EXPECT_LT(share_of(plain, side, kFrame), 0.01) << side.x << "," << side.y;
+    }
     camera_expect_golden(root_ / "root/hist.png", "play_one_hist");
     // The information page's shooting line and date over the picture.
     camera_expect_golden(root_ / "root/info.png", "play_one_info_exif");
+}
+
+// A picture whose maker note gives its picture style and Tone Lifter: the information page
+// marks it "HDR" when Tone Lifter's level word says a scene's HDR mode, the histogram page
+// names the style and Tone Lifter's mode beside the white balance; a picture without the note
+// has neither.
+TEST_F(PlayScreens, TheMakerNotesPictureStyleAndToneLifterShowOnTheInformationPages) {
+    make_card(2);
+    if (HasFatalFailure()) return;
+    using namespace stlfix;
+    Ifd ifd0, exif, maker;
+    ifd0.tags = {ascii_tag(0x010f, "Maker"), ascii_tag(0x0110, "Camera"), link_tag(0x8769, 1)};
+    exif.tags = {rational_tag(0x829a, {1, 250}), link_tag(0x927c, 2, 7, 64)};
+    static const char kHeader[] = "QIRU DSC ";
+    maker.prefix = Bytes(kHeader, kHeader + 9);
+    maker.prefix.insert(maker.prefix.end(), 3, 0);
+    maker.tags = {short_tag(0x0102, {1}), long_tag(0xb025, {0}), long_tag(0xb027, {0x20013})};
+    Bytes jpg = stlfix::read_file(jpeg(2));
+    ASSERT_GT(jpg.size(), 6u);
+    // After SOI and cjpeg's JFIF APP0.
+    size_t at = 2;
+    if (jpg[2] == 0xff && jpg[3] == 0xe0) at = 4 + (size_t(jpg[4]) << 8 | jpg[5]);
+    Bytes head(jpg.begin(), jpg.begin() + static_cast<long>(at)), rest(jpg.begin() + static_cast<long>(at), jpg.end());
+    stlfix::write_file(jpeg(2), cat({head, exif_app1(build_tiff(true, {ifd0, exif, maker})), rest}));
+    ASSERT_EQ(sh("exiftool -q -q -ExposureTime " + jpeg(2) + " | grep -q 1/250"), 0) << "an outside reader reads the header";
+    ASSERT_EQ(sh("mcopy -o -i " + card() + " " + jpeg(2) + " ::DCIM/100VXDCF/"), 0);
+    int status = run(std::string(kStart) + key("play", "2") + "snapshot info.png\n" + key("up", "2") + "snapshot hist.png\n" +
+                     key("left", "2") + "snapshot plain_hist.png\n" + key("up", "2") + key("up", "2") +
+                     "snapshot plain_info.png\nend\n");
+    ASSERT_EQ(status, 0) << err();
+    const Rect hdr{176, 56, 80, 32}, style{16, 400, 400, 28};
+    EXPECT_GT(bright_share(snapshot("info.png"), hdr), 0.05) << "HDR";
+    EXPECT_LT(bright_share(snapshot("plain_info.png"), hdr), 0.002);
+    // "Vivid  TL Scene" (the header has no white balance).
+    EXPECT_GT(bright_share(snapshot("hist.png"), style), 0.02);
+    EXPECT_LT(bright_share(snapshot("plain_hist.png"), style), 0.002);
+}
+
+// The histogram page's YUV mode at the companion: set once the page's picture is drawn, set
+// off and on again round the next picture, and off before the page is left, in the state
+// between the page and the change (7453), after which the change step comes.
+TEST_F(PlayScreens, TheHistogramPagesYuvModeGoesOnWithThePictureAndOffBeforeThePageIsLeft) {
+    make_card(2);
+    int status = run(std::string(kStart) + key("play", "2") + key("up", "2") + key("left", "2") + key("up", "2") +
+                     "snapshot plain.png\nend\n");
+    ASSERT_EQ(status, 0) << err();
+    std::vector<uint64_t> sent = yuv_settings_sent();
+    ASSERT_EQ(sent.size(), 4u) << "on, off and on round the second picture, off at the end";
+    std::vector<Entered> all = entered();
+    const Entered* page = first(all, 7443);
+    ASSERT_NE(page, nullptr) << "the histogram page's draw step";
+    // Virtual time: a step and its command may share their microsecond.
+    EXPECT_GE(sent[0], page->microseconds);
+    const Entered* stop = first(all, 7453, sent[2]);
+    ASSERT_NE(stop, nullptr) << "the page's end before the change";
+    EXPECT_GE(sent[3], stop->microseconds);
+    const Entered* change = first(all, 7445, stop->microseconds);
+    ASSERT_NE(change, nullptr) << "the change step after the page's end";
+    EXPECT_GE(change->microseconds, sent[3]);
+    EXPECT_NE(first(all, 7401, change->microseconds), nullptr) << "the page without information";
+    EXPECT_EQ(first(all, 7453, 0), stop) << "entered once, at the end";
 }
 
 }  // namespace play_screens_test

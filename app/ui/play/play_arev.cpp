@@ -383,6 +383,9 @@ int32_t evth_play_autoreview_bwStopProc_entry(const EvthContext* ctx) {
     record_arev(ctx);
     play_SetHistogram(0, nullptr);
     view_HideOSD_OneFrame();
+    // The page's YUV mode goes off first where it is on: the end of that request asks for
+    // the change.
+    if (play_OneFrameHistYuvOff()) return 0;
     return post_arev(ctx, QVT_CHG_STATE_PROC_START);
 }
 int32_t evth_play_autoreview_bwStopProc_fin(const EvthContext* ctx) { return post_arev(ctx, QVT_CHG_STATE_PROC_START); }

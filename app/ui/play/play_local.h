@@ -456,6 +456,13 @@ void play_SetOneFrameMove(int32_t move);
 int32_t play_OneFrameDrawStart();
 // The last drawing's result: 0 shown, else the still play's result (-1 while it runs).
 int32_t play_OneFrameDrawResult();
+// The histogram page's YUV mode: the companion's setting of kind 2 on (1) or off (0), whose
+// answer is the single image's view event 15 (on) or 17 (off). 0 sent, 1 refused.
+int32_t view_SetYUV_Hist(uint32_t on);
+// Switches the histogram page's YUV mode off before the page is left, through the single
+// image's view (its end posts QVT_DRAW_FINISH): true when it was on and the request runs.
+bool play_OneFrameHistYuvOff();
+bool play_OneFrameHistYuvIsOn();
 // The overlays of the picture just drawn by the single image's view: its display type's
 // information (and histogram) in the single image and the review, none in the slideshow.
 void play_OneFrameShowOverlays();
@@ -500,6 +507,10 @@ int32_t view_SetOSD_OneFrame(uint32_t disp_type);
 // The same for a picture whose draw answered `play_result` (non-zero: it could not be drawn).
 int32_t view_SetOSD_OneFrameResult(uint32_t disp_type, int32_t play_result);
 void view_HideOSD_OneFrame();
+// Hides the print selection's guide, arrows and mark over the single image (below `root`,
+// the stage's by default) before the print screen is entered: 0, 1 when one could not be
+// hidden.
+int32_t view_ResetPictBridgePrintBefore_Off(QvEngineObject* root = nullptr);
 // The folder and file number ("100-0001") and the picture's place among the folder's pictures
 // ("2/14") of `object`; " " for what is not known.
 void view_OneFrameNumberTexts(uint32_t object, char* number, size_t number_size, char* place, size_t place_size);
@@ -548,6 +559,7 @@ enum PlayItem : uint32_t {
     PLAY_ITEM_MEDIA = 1u << 13,    // the card the picture is on
     PLAY_ITEM_VIEW = 1u << 14,     // the playback mark
     PLAY_ITEM_STATE = 1u << 15,    // the camera's temperature warning
+    PLAY_ITEM_HDR = 1u << 16,      // "HDR" over a picture Tone Lifter took in a scene's HDR mode
 };
 uint32_t view_OneFrameItems(char list, bool histogram);
 // The items of the page without information (display type 1): the selection's mark, the grid,
@@ -583,6 +595,9 @@ constexpr uint16_t PLAY_STR_INH_WARNING = 1753;
 void view_InhWarningText(char* out, size_t size);
 int32_t view_SetOsd_InhWarning(QvEngineObject* root, uint32_t object, uint32_t horizontal);
 int32_t view_SetOsd_AvindexWarning(QvEngineObject* root, uint32_t object, uint32_t horizontal);
+// The message over a picture that could not be drawn, "This file cannot be played.", drawn
+// into a text object of the screen: 0, 1 without a root or when the drawing failed.
+int32_t view_SetOsd_Undiplay(QvEngineObject* root, uint32_t object);
 
 // A picture's histogram: valid non-zero when held, then 128 bins each of luminance, red,
 // green and blue.
@@ -613,6 +628,12 @@ struct PlayExifInfo {
     uint16_t white_balance;
     uint16_t width, height;  // the primary picture's pixels, 0 when not given
     char date[20];  // "YYYY:MM:DD HH:MM:SS", empty when absent
+    uint32_t mp_count;  // the views of a 3D file's multi-picture index, 0 without one
+    // From the camera's maker note (all ones where it does not carry them): the picture
+    // style (tag 0x0102), Tone Lifter's mode (0xB025) and its level word (0xB027).
+    uint32_t picture_style;
+    uint32_t tlr_mode;
+    uint32_t tlr_level;
 };
 // Stores the Exif information of `object` from its header's parse record (null: none).
 void play_SetImageExifInfo(uint32_t object, const STL_ParseData* parse);
@@ -636,8 +657,17 @@ enum PlayExifItem : uint32_t {
     PLAY_EXIF_AEMODE,
     PLAY_EXIF_DATE,
     PLAY_EXIF_SIZE,  // "4912x3264"
+    PLAY_EXIF_PICSTYLE,  // the picture style: "Standard", "Vivid", ..., "B&W", "Other" for another code
+    PLAY_EXIF_TLR,       // Tone Lifter: "TL Lv3", "TL Auto+25", "TL Off", ...
 };
 void view_ExifItemText(const PlayExifInfo* info, uint32_t item, char* out, size_t size);
+// The frame round the histogram page's shooting data: shown with the picture's shooting data
+// (`info` not null), hidden without. 0, 1 without a root or when the scene lacks the frame.
+int32_t view_SetOSD_Hist_RecInfoFrame(const PlayExifInfo* info, QvEngineObject* root);
+// "HDR" on the information page over a picture whose Tone Lifter level word says a scene's
+// HDR mode (0x20000-0x3FFFF), a blank otherwise and without the picture's shooting data
+// (`info` null). 0, 1 without a root or when the drawing failed.
+int32_t view_SetOsd_HdrWarn(const PlayExifInfo* info, QvEngineObject* root, uint32_t object);
 // The compensation value of a rational in tenths of a step: 0 and false when it is not drawn
 // (denominator 0, both -1, or outside -99..99).
 bool view_CompTenths(STL_SRational value, int32_t* tenths);
@@ -804,9 +834,13 @@ int32_t play_S3D_MoveToFound();
 // 32 the slideshow (3), anything else the view (1).
 void play_S3D_SetKind(uint32_t request);
 uint32_t play_S3D_GetKind();
-// The current object's 3D kind: 4 for a two-picture file (no 3D size table is kept), else 0;
-// 1 without the object's information.
+// The current object's 3D kind: 4 for a two-picture file, else its kind by the Exif values
+// of the picture being read (play_Get3DKindFromExif); 1 without the object's information.
 int32_t play_Get3DKind(uint32_t* kind);
+// The 3D kind by the Exif values of the picture being read (the current object's held
+// record): 0 unless its multi-picture index has two views, then 1, 2 or 3 when its size is
+// the 3D size pair 10, 11 or 12 of the still sizes, else 4. Always 0; 1 for a null output.
+int32_t play_Get3DKindFromExif(uint32_t* kind);
 // Whether the single image's down key opens the 3D dialog: no selection, a card, and a 3D
 // output (or the backup item that stands for one).
 bool play_IsMediaSelectShown();

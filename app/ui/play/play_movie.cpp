@@ -1172,7 +1172,7 @@ constexpr uint32_t kViewMovie = 18;
 constexpr const char* kMovieLayout = "_qvroot.playmode.play_layouts.layoutmovie";
 
 struct MovieLayoutOsd {
-    uint32_t status, time, place, date, size, volume, message;
+    uint32_t status, time, place, date, size, codec, guide, volume, message;
 };
 MovieLayoutOsd s_movie_osd{};
 
@@ -1203,6 +1203,8 @@ int32_t draw_movie_osd() {
         s_movie_osd.place = play_RegisterStagePath(kMovieLayout, "Place");
         s_movie_osd.date = play_RegisterStagePath(kMovieLayout, "Date");
         s_movie_osd.size = play_RegisterStagePath(kMovieLayout, "Size");
+        s_movie_osd.codec = play_RegisterStagePath(kMovieLayout, "Codec");
+        s_movie_osd.guide = play_RegisterStagePath(kMovieLayout, "Guide");
         s_movie_osd.volume = play_RegisterStagePath(kMovieLayout, "Volume");
         s_movie_osd.message = play_RegisterStagePath(kMovieLayout, "Message");
     }
@@ -1215,6 +1217,12 @@ int32_t draw_movie_osd() {
     result |= play_PutStageText(root, s_movie_osd.place, text(osd.place));
     result |= play_PutStageText(root, s_movie_osd.date, text(osd.date));
     result |= play_PutStageText(root, s_movie_osd.size, text(osd.size));
+    // The codec stands beside the size, where the movie's information gives one.
+    result |= osd.size[0] != 0 ? view_SetOsd_CodecType(root, s_movie_osd.codec, s_items.codec)
+                               : play_PutStageText(root, s_movie_osd.codec, " ");
+    // The keys' guide with the full list.
+    result |= osd.full ? view_SetOsd_MovieGuide(root, s_movie_osd.guide, cur_state())
+                       : play_PutStageText(root, s_movie_osd.guide, " ");
     result |= play_PutStageText(root, s_movie_osd.volume, text(osd.volume));
     // The message stands in the middle of the panel.
     DrawOsdTextReq message{};
@@ -1281,6 +1289,60 @@ int32_t app_MoviePlay_ClearPlane() {
     if (s_mv.plane_ready) return 0;
     view_SetExecutor(kViewMovie, view_Play_Movie);
     return play_ViewRequest(kViewMovie, 1) != 0 ? 1 : 0;
+}
+
+const char* view_MovieCodecText(uint32_t codec) {
+    switch (codec) {
+        case 1: return "AVCHD";
+        case 2: return "MP4";
+        case 4: return "MPEG-4";
+        default: return "";
+    }
+}
+
+int32_t view_SetOsd_CodecType(QvEngineObject* root, uint32_t object, uint32_t codec) {
+    if (root == nullptr) {
+        play_log_err(2, object);
+        return 1;
+    }
+    const char* codec_text = view_MovieCodecText(codec);
+    if (codec_text[0] == 0) {
+        play_log_err(19, codec);
+        play_PutStageText(root, object, " ");
+        return 1;
+    }
+    return play_PutStageText(root, object, codec_text) != 0 ? 1 : 0;
+}
+
+uint16_t view_GetMovieGuideString(uint32_t state, uint32_t output_kind) {
+    const bool hdmi = output_kind != 0;
+    switch (state) {
+        case PLAY_MSLD_PLAY: case PLAY_MSLD_PLAY + 1: case PLAY_MSLD_VOLUME: case PLAY_MSLD_ERROR:
+        case PLAY_MSLA_PLAY: case PLAY_MSLA_PLAY + 1: case PLAY_MSLA_VOLUME: case PLAY_MSLA_ERROR:
+            return hdmi ? 1931 : 1932;
+        case PLAY_MOVIE_PLAY: return hdmi ? 1917 : 1915;
+        case PLAY_MOVIE_PAUSE: case PLAY_MOVIE_SLOW_REV: case PLAY_MOVIE_SLOW_FWD: case PLAY_MOVIE_ERROR:
+            return hdmi ? 1912 : 1914;
+        case PLAY_MOVIE_REV: return hdmi ? 1925 : 1923;
+        case PLAY_MOVIE_CUE: return hdmi ? 1921 : 1919;
+        default: return PLAY_MOVIE_GUIDE_NONE;
+    }
+}
+
+int32_t view_SetOsd_MovieGuide(QvEngineObject* root, uint32_t object, uint32_t state) {
+    if (root == nullptr) {
+        play_log_err(2, object);
+        return 1;
+    }
+    uint16_t id = view_GetMovieGuideString(state, APP_GetOutputSignalType());
+    const uint16_t* text = id != PLAY_MOVIE_GUIDE_NONE ? DRAW_OSD_GetString(id, 1) : nullptr;
+    // The English table's texts are ASCII; any other code stands as a blank.
+    char guide[64] = " ";
+    for (size_t n = 0; text != nullptr && text[n] != 0 && n + 1 < sizeof guide; ++n) {
+        guide[n] = text[n] < 0x80 ? static_cast<char>(text[n]) : ' ';
+        guide[n + 1] = 0;
+    }
+    return play_PutStageText(root, object, guide) != 0 ? 1 : 0;
 }
 
 void view_HideOSD_Movie() {

@@ -185,6 +185,21 @@ struct PlayMovieOsd {
 };
 void view_MovieOsdTexts(uint32_t state, PlayMovieOsd* out);
 void view_HideOSD_Movie();
+// The movie's codec beside its size: "AVCHD" (codec type 1), "MP4" (2), "MPEG-4" (4); "" for
+// another type.
+const char* view_MovieCodecText(uint32_t codec);
+// Draws the codec's text into a text object of the movie screen: 0, or 1 (logged, the object
+// blank) for a codec without a text, without a root or when the drawing failed.
+int32_t view_SetOsd_CodecType(QvEngineObject* root, uint32_t object, uint32_t codec);
+// The key guide's UI string in a movie state on an output kind (0 the panel): playing 1915
+// (HDMI 1917); paused, slow and the error 1914 (1912); rewind 1923 (1925); fast forward 1919
+// (1921); the slideshows' playing, volume and error states 1932 (1931); none (0xFFFF) in the
+// others.
+constexpr uint16_t PLAY_MOVIE_GUIDE_NONE = 0xFFFF;
+uint16_t view_GetMovieGuideString(uint32_t state, uint32_t output_kind);
+// Draws the key guide of `state` into a text object of the movie screen (a blank without
+// one): 0, 1 without a root or when the drawing failed.
+int32_t view_SetOsd_MovieGuide(QvEngineObject* root, uint32_t object, uint32_t state);
 // The slideshow's display over the movie play's texts of the same role: its own display type
 // (SLIDE_SHOW display 1 compact, 16 full), "Slideshow", no time or progress bar.
 void view_MovieSlideOsdTexts(uint32_t role, PlayMovieOsd* out);

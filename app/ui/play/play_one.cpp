@@ -30,6 +30,8 @@ struct OneScreen {
     bool stepping;        // an object assignment runs
     bool redraw_posted;   // a battery change's file step is on its way
     int32_t move;         // the step the next file step takes: +1, -1 or 0
+    bool hist_yuv;        // the histogram page's YUV mode is on
+    bool decode_after_off;  // the mode goes off first, then the page's next picture is decoded
 };
 OneScreen s_one;
 PlayImageRect s_one_rect[1];
@@ -71,22 +73,74 @@ int32_t request_draw() {
     return histogram ? PLAY_STILL_ReqDecodeHistogram(&req) : PLAY_STILL_ReqDecode(&req);
 }
 
-// The view handler of the single image: clear the plane, show it, draw the picture.
+// The histogram page of the single image and of the review (the slideshow shows its pictures
+// without their page).
+bool histogram_page() {
+    uint32_t mcr = app_PlayMng_GetMcrState();
+    return play_GetOnePlayDispType() == 17 && (mcr == PLAY_MCR_ONE || mcr == PLAY_MCR_AREV);
+}
+
+int32_t decode_one() {
+    if (request_draw() != 0) {
+        s_one.draw_result = PLAY_ERR_NG;
+        return 0;
+    }
+    return 2;
+}
+
+// The view handler of the single image: clear the plane, show it, draw the picture. The
+// histogram page has the companion's YUV mode of its own: off while its next picture is
+// decoded, on once that picture is drawn, off again before the page is left (event 16).
 int32_t view_Play_One(void* data) {
     int32_t plane = play_ViewPlaneStep(play_ViewEvent(data));
     if (plane >= 0) return plane;
     switch (play_ViewEvent(data)) {
         case 8:
-            if (request_draw() != 0) {
-                s_one.draw_result = PLAY_ERR_NG;
-                return 0;
+            if (s_one.hist_yuv && histogram_page()) {
+                if (view_SetYUV_Hist(0) == 0) {
+                    s_one.decode_after_off = true;
+                    return 2;
+                }
+                s_one.hist_yuv = false;
             }
-            return 2;
+            s_one.decode_after_off = false;
+            return decode_one();
         case 10:
+            if (histogram_page() && !s_one.hist_yuv) {
+                if (view_SetYUV_Hist(1) == 0) {
+                    s_one.hist_yuv = true;
+                    return 2;  // its answer resumes the drawing (15)
+                }
+            }
             view_ResumeDraw(false);
+            return 0;
+        case 15:
+            view_ResumeDraw(false);
+            return 0;
+        case 16:
+            s_one.decode_after_off = false;
+            if (view_SetYUV_Hist(0) == 0) return 2;
+            s_one.hist_yuv = false;
+            return 0;
+        case 17:
+            s_one.hist_yuv = false;
+            if (s_one.decode_after_off) {
+                s_one.decode_after_off = false;
+                return decode_one();
+            }
             return 0;
         default: play_log_err(19, play_ViewEvent(data)); return 1;
     }
+}
+
+// The companion's answers to the histogram page's YUV mode: the view's next event.
+int32_t hist_yuv_on_done(uint32_t*, uint32_t, uint32_t, uint32_t) {
+    play_ViewResponse(15);
+    return 0;
+}
+int32_t hist_yuv_off_done(uint32_t*, uint32_t, uint32_t, uint32_t) {
+    play_ViewResponse(17);
+    return 0;
 }
 
 int32_t detail_entry(const EvthContext* ctx) {
@@ -447,12 +501,25 @@ int32_t cert_exit_one(const EvthContext* ctx) {
 }
 const EvthHandlerRow kCertRows_one[] = {{QVT_DLG_YES, cert_exit_one}};
 
+// The histogram page's end before a change: its YUV mode goes off, then the change is asked
+// for again (the scenario then enters the change step).
+int32_t evth_play_oneframe_bwStopProc_entry(const EvthContext* ctx) {
+    play_log_in(47, "evth_play_oneframe_bwStopProc_entry");
+    play_RecordState(ctx);
+    if (play_OneFrameHistYuvOff()) return 0;
+    return post_one(ctx, QVT_CHG_STATE_PROC_START);
+}
+int32_t evth_play_oneframe_bwStopProc_fin(const EvthContext* ctx) { return post_one(ctx, QVT_CHG_STATE_PROC_START); }
+const EvthHandlerRow kBwStopRows_one[] = {{EVTH_EVENT_STATE_ENTRY, evth_play_oneframe_bwStopProc_entry},
+                                          {QVT_DRAW_FINISH, evth_play_oneframe_bwStopProc_fin}};
+
 const EvthHandlerTable kDetail = evth_Table(kDetailRows);
 const EvthHandlerTable kCert_one = evth_Table(kCertRows_one, &play_FamCertDlg);
 const EvthHandlerTable kIdle_one = evth_Table(kIdleRows_one, &play_CmnIdleTbl);
 const EvthHandlerTable kFile_one = evth_Table(kFileRows_one, &play_FamBusy);
 const EvthHandlerTable kView_one = evth_Table(kViewRows_one, &play_FamBusy);
 const EvthHandlerTable kCancel_one = evth_Table(kCancelRows_one, &play_FamBusy);
+const EvthHandlerTable kBwStop_one = evth_Table(kBwStopRows_one);
 
 }  // namespace
 
@@ -466,7 +533,7 @@ const EvthHandlerTable kCancel_one = evth_Table(kCancelRows_one, &play_FamBusy);
         {B + 9, &kCert_one}, {B + 10, &play_FamSelectDlg}, {B + 11, &play_FamYuvFill}
 const EvthStateRow play_OneStates[] = {
     {7202, &kDetail}, {7203, &kDetail}, {7204, &kDetail},
-    PLAY_ONE_FAMILY(7401), PLAY_ONE_FAMILY(7421), PLAY_ONE_FAMILY(7441),
+    PLAY_ONE_FAMILY(7401), PLAY_ONE_FAMILY(7421), PLAY_ONE_FAMILY(7441), {7453, &kBwStop_one},
     {0, nullptr},
 };
 #undef PLAY_ONE_FAMILY
@@ -479,6 +546,26 @@ int32_t play_OneFrameDrawStart() {
     return play_ViewRequest(PLAY_VIEW_ONE, 3);
 }
 int32_t play_OneFrameDrawResult() { return s_one.draw_result; }
+
+int32_t view_SetYUV_Hist(uint32_t on) {
+    DrawOsdCautionReq req{2, static_cast<uint8_t>(on != 0 ? 1 : 0), on != 0 ? hist_yuv_on_done : hist_yuv_off_done};
+    if (DRAW_OSD_SetBwCaution(&req) != 0) {
+        play_log_err(5, on);
+        return 1;
+    }
+    return 0;
+}
+
+bool play_OneFrameHistYuvOff() {
+    if (!s_one.hist_yuv) return false;
+    view_SetExecutor(PLAY_VIEW_ONE, view_Play_One);
+    if (play_ViewRequestAt(PLAY_VIEW_ONE, 16, 3) != 0) {
+        s_one.hist_yuv = false;
+        return false;
+    }
+    return true;
+}
+bool play_OneFrameHistYuvIsOn() { return s_one.hist_yuv; }
 
 void play_OneFrameShowOverlays() {
     // The histogram page's graphs show the companion's histogram of the picture drawn (none

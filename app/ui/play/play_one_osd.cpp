@@ -136,6 +136,12 @@ void play_ReadImageExifInfo(uint32_t object, const STL_ParseData* parse, PlayExi
     out->width = dimension(parse->pri_img.width, parse->pixel_x_dimension);
     out->height = dimension(parse->pri_img.height, parse->pixel_y_dimension);
     if (out->width == 0 || out->height == 0) out->width = out->height = 0;
+    // The multi-picture index's views, as the header's parse found them (the parser's
+    // all-ones fill is none).
+    out->mp_count = parse->mp_view_count != 0xFFFFFFFFu ? parse->mp_view_count : 0;
+    out->picture_style = parse->mn_0102;
+    out->tlr_mode = parse->mn_b025;
+    out->tlr_level = parse->mn_b027;
     const uint8_t* date = parse->date_time_original[0] != 0 ? parse->date_time_original : parse->date_time;
     for (size_t i = 0; i + 1 < sizeof out->date && date[i] != 0 && i < sizeof parse->date_time_original; ++i) {
         out->date[i] = static_cast<char>(date[i]);
@@ -196,6 +202,49 @@ namespace {
 constexpr uint16_t kAbsent16 = 0xFFFF;
 bool given(const STL_Rational& r) { return r.num != 0 && r.den != 0 && r.num != 0xFFFFFFFFu && r.den != 0xFFFFFFFFu; }
 bool given(uint16_t v) { return v != 0 && v != kAbsent16; }
+
+// The maker note's picture style (0..8 where it is carried).
+void picture_style_text(uint32_t code, char* out, size_t size) {
+    if (code > 8) return;
+    const char* name = "Other";
+    switch (code) {
+        case 0: name = "Standard"; break;
+        case 1: name = "Vivid"; break;
+        case 2: name = "Portrait"; break;
+        case 3: name = "Landscape"; break;
+        case 4: name = "Sunset"; break;
+        case 6: name = "B&W"; break;
+        default: break;
+    }
+    std::snprintf(out, size, "%s", name);
+}
+
+// Tone Lifter by its mode: off (3), the manual levels 1-5 (16-20), or the automatic mode (0),
+// whose level word gives in its low half the level code (1 none, 16-26 the levels 10 to 60)
+// and in its high half how the level was found (1 measured, 2 and 3 a scene's own); any
+// other mode draws nothing.
+void tlr_text(uint32_t mode, uint32_t level_word, char* out, size_t size) {
+    if (mode == 3) {
+        std::snprintf(out, size, "TL Off");
+    } else if (mode >= 16 && mode <= 20) {
+        std::snprintf(out, size, "TL Lv%u", static_cast<unsigned>(mode - 15));
+    } else if (mode == 0) {
+        struct Level {
+            uint16_t code, level;
+        };
+        static constexpr Level kLevels[] = {{1, 0},   {16, 10}, {17, 15}, {18, 20}, {19, 25}, {20, 30},
+                                            {21, 35}, {22, 40}, {23, 45}, {24, 50}, {25, 55}, {26, 60}};
+        unsigned level = 0;
+        for (const Level& l : kLevels) {
+            if (l.code == (level_word & 0xFFFFu)) level = l.level;
+        }
+        uint32_t how = level_word >> 16;
+        if (how == 1 && level != 0) std::snprintf(out, size, "TL Auto+%u", level);
+        else if (how == 1) std::snprintf(out, size, "TL Auto");
+        else if (how == 2 || how == 3) std::snprintf(out, size, "TL Scene");
+        else std::snprintf(out, size, "TL Lv0");
+    }
+}
 }  // namespace
 
 void view_ExifItemText(const PlayExifInfo* info, uint32_t item, char* out, size_t size) {
@@ -271,6 +320,8 @@ void view_ExifItemText(const PlayExifInfo* info, uint32_t item, char* out, size_
         case PLAY_EXIF_SIZE:
             if (info->width != 0 && info->height != 0) std::snprintf(out, size, "%ux%u", unsigned{info->width}, unsigned{info->height});
             return;
+        case PLAY_EXIF_PICSTYLE: picture_style_text(info->picture_style, out, size); return;
+        case PLAY_EXIF_TLR: tlr_text(info->tlr_mode, info->tlr_level, out, size); return;
         default: return;
     }
 }
@@ -336,11 +387,12 @@ uint32_t view_OneFrameItems(char list, bool histogram) {
     constexpr uint32_t kGuide = PLAY_ITEM_BATTERY | PLAY_ITEM_KEYGUIDE | PLAY_ITEM_STATE;
     constexpr uint32_t kCard = PLAY_ITEM_MEDIA | PLAY_ITEM_VIEW;
     uint32_t graph = histogram ? static_cast<uint32_t>(PLAY_ITEM_GRAPH) : 0u;
+    uint32_t hdr = histogram ? 0u : static_cast<uint32_t>(PLAY_ITEM_HDR);  // the information page's
     switch (list) {
-        case 'A': return kCard | kPlace | kShot | PLAY_ITEM_QUALITY | PLAY_ITEM_GRID | kGuide | graph;
-        case 'B': return kCard | kPlace | kGuide;
+        case 'A': return kCard | kPlace | kShot | PLAY_ITEM_QUALITY | PLAY_ITEM_GRID | kGuide | graph | hdr;
+        case 'B': return kCard | kPlace | kGuide | hdr;
         case 'C': return kCard | kGuide;
-        case 'D': return kShot | PLAY_ITEM_QUALITY | PLAY_ITEM_GRID | kGuide | PLAY_ITEM_NOCARD | graph;
+        case 'D': return kShot | PLAY_ITEM_QUALITY | PLAY_ITEM_GRID | kGuide | PLAY_ITEM_NOCARD | graph | hdr;
         case 'E': return kGuide | PLAY_ITEM_NOCARD;
         default: play_log_err(19, static_cast<uint32_t>(list)); return 0;
     }
@@ -448,6 +500,14 @@ int32_t view_SetOsd_AvindexWarning(QvEngineObject* root, uint32_t object, uint32
     return view_SetOsd_InhWarning(root, object, horizontal);
 }
 
+int32_t view_SetOsd_Undiplay(QvEngineObject* root, uint32_t object) {
+    if (root == nullptr) {
+        play_log_err(2, object);
+        return 1;
+    }
+    return play_PutStageText(root, object, "This file cannot be played.") != 0 ? 1 : 0;
+}
+
 const char* view_QualityText(uint16_t kinds) {
     if ((kinds & 0x80u) != 0) return "";  // a 3D picture's two views
     bool raw = (kinds & 0x04u) != 0, jpeg = (kinds & 0x01u) != 0;
@@ -464,7 +524,7 @@ constexpr const char* kOneLayout = "_qvroot.playmode.play_layouts.layoutone";
 
 struct OneLayoutOsd {
     uint32_t number, protect, total, select, exposure, date, size, nocard;  // registered once
-    uint32_t media, view, state;
+    uint32_t media, view, state, hdr;
     uint32_t lines[4];                                        // the histogram page's
     uint32_t battery;
     uint32_t caps[3], guides[3];  // the key guide's key caps and texts
@@ -500,6 +560,29 @@ void join_items(const PlayExifInfo* info, const ItemLine& items, char* out, size
     if (at == 0) std::snprintf(out, size, " ");
 }
 
+}  // namespace
+
+int32_t view_SetOsd_HdrWarn(const PlayExifInfo* info, QvEngineObject* root, uint32_t object) {
+    if (root == nullptr) {
+        play_log_err(2, object);
+        return 1;
+    }
+    bool hdr = info != nullptr && info->tlr_level != 0xFFFFFFFFu && info->tlr_level >= 0x20000 && info->tlr_level <= 0x3FFFF;
+    return play_PutStageText(root, object, hdr ? "HDR" : " ") != 0 ? 1 : 0;
+}
+
+int32_t view_SetOSD_Hist_RecInfoFrame(const PlayExifInfo* info, QvEngineObject* root) {
+    if (root == nullptr) {
+        play_log_err(2, 766);
+        return 1;
+    }
+    char path[80];
+    std::snprintf(path, sizeof path, "%s.RecInfoFrame", kHistLayout);
+    return play_ShowStageObject(root, path, info != nullptr);
+}
+
+namespace {
+
 // The shooting data: on the information page one line and the date, on the histogram page
 // four lines below the picture; a picture without Exif information shows none.
 int32_t put_shooting_data(QvEngineObject* root, uint32_t disp_type, uint32_t object, uint32_t items, const char* quality) {
@@ -531,13 +614,14 @@ int32_t put_shooting_data(QvEngineObject* root, uint32_t disp_type, uint32_t obj
     static constexpr ItemLine kHistLines[4] = {
         {4, {PLAY_EXIF_AEMODE, PLAY_EXIF_SHUTTER, PLAY_EXIF_APERTURE, PLAY_EXIF_ISO}},
         {4, {PLAY_EXIF_EXPCOMP, PLAY_EXIF_FLASHCOMP, PLAY_EXIF_METERING, PLAY_EXIF_FOCAL}},
-        {1, {PLAY_EXIF_WB}},
+        {3, {PLAY_EXIF_WB, PLAY_EXIF_PICSTYLE, PLAY_EXIF_TLR}},
         {1, {PLAY_EXIF_DATE}},
     };
     for (uint32_t i = 0; i < 4; ++i) {
         join_items(info, kHistLines[i], line, sizeof line);
         result |= play_PutStageText(root, s_one_osd.lines[i], line);
     }
+    result |= view_SetOSD_Hist_RecInfoFrame(info, root);
     return result | play_ShowStageObject(root, kHistLayout, true);
 }
 
@@ -598,6 +682,7 @@ void register_one_osd() {
     s_one_osd.media = register_child("Media");
     s_one_osd.view = register_child("View");
     s_one_osd.state = register_child("State");
+    s_one_osd.hdr = register_child("Hdr");
     static const char* const kLineNames[4] = {"Line1", "Line2", "Line3", "Line4"};
     for (uint32_t i = 0; i < 4; ++i) s_one_osd.lines[i] = play_RegisterStagePath(kHistLayout, kLineNames[i]);
     s_one_osd.battery = register_child("Battery");
@@ -842,6 +927,22 @@ void view_HideOSD_OneFrame() {
 
 int32_t view_SetOSD_OneFrame(uint32_t disp_type) { return view_SetOSD_OneFrameResult(disp_type, 0); }
 
+int32_t view_ResetPictBridgePrintBefore_Off(QvEngineObject* root) {
+    // The selection's guide, its arrows and the picture's mark leave the single image before
+    // the print screen takes the panel.
+    static const char* const kMarks[] = {kGuide, kBigArrow, kCenterIcon};
+    play_log_inf("view_ResetPictBridgePrintBefore_Off max = ", sizeof kMarks / sizeof kMarks[0]);
+    if (root == nullptr) root = stage_root();
+    int32_t result = 0;
+    for (const char* path : kMarks) {
+        if (play_ShowStageObject(root, path, false) != 0) {
+            play_log_err(5, 0);
+            result = 1;
+        }
+    }
+    return result;
+}
+
 namespace {
 int32_t select_marks(QvEngineObject* root, uint32_t object, bool allowed) {
     if (!allowed) {
@@ -895,6 +996,7 @@ int32_t view_SetOSD_OneFrameResult(uint32_t disp_type, int32_t play_result) {
     result |= play_PutStageText(root, s_one_osd.view, shown(PLAY_ITEM_VIEW, media[0] != 0 ? "PLAY" : " "));
     const char* state = view_StateMarkText();
     result |= play_PutStageText(root, s_one_osd.state, shown(PLAY_ITEM_STATE, state[0] != 0 ? state : " "));
+    result |= view_SetOsd_HdrWarn((items & PLAY_ITEM_HDR) != 0 ? play_GetImageExifInfo(object) : nullptr, root, s_one_osd.hdr);
     result |= (items & PLAY_ITEM_BATTERY) != 0 ? put_battery(root, s_one_osd.battery)
                                                : play_PutStageText(root, s_one_osd.battery, " ");
     const char* quality = info != nullptr && (items & PLAY_ITEM_QUALITY) != 0 ? view_QualityText(info->kinds) : "";

@@ -173,7 +173,7 @@ int32_t view_SetOSD_Roll(int32_t play_result) {
     result |= play_PutStageText(root, s_roll_osd.number, number);
     result |= play_PutStageText(root, s_roll_osd.protect, info != nullptr && (info->attr & 1u) != 0 ? "Protected" : " ");
     result |= view_PutBatteryText(root, s_roll_osd.battery);
-    result |= play_PutStageText(root, s_roll_osd.undisplay, play_result != 0 ? "This file cannot be played." : " ");
+    result |= play_result != 0 ? view_SetOsd_Undiplay(root, s_roll_osd.undisplay) : play_PutStageText(root, s_roll_osd.undisplay, " ");
     result |= view_SetOsd_Roll_Futter(root);
     static const char* const kCaps[1] = {"MENU"};
     const uint16_t ids[1] = {kStrBack_roll};

@@ -288,8 +288,30 @@ int32_t play_Get3DKind(uint32_t* kind) {
     *kind = 0;
     const FileCtrlObjectInfo* info = play_GetObjectInfo(play_GetCurObject());
     if (info == nullptr) return 1;
-    // No 3D size table is kept: every two-picture file is of the general kind.
-    if ((info->kinds & kS3dFlag) != 0) *kind = 4;
+    // A two-picture file is of the general kind (its attributes keep no 3D block); any other
+    // picture is of the kind its own multi-picture index gives.
+    if ((info->kinds & kS3dFlag) != 0) {
+        *kind = 4;
+        return 0;
+    }
+    return play_Get3DKindFromExif(kind);
+}
+
+int32_t play_Get3DKindFromExif(uint32_t* kind) {
+    if (kind == nullptr) return 1;
+    *kind = 0;
+    const PlayExifInfo* exif = play_GetImageExifInfo(play_GetCurObject());
+    if (exif == nullptr || exif->mp_count != 2) return 0;
+    constexpr uint32_t kFirst3DPair = 10;
+    *kind = 4;
+    for (uint32_t i = 0; i < 3; ++i) {
+        uint32_t width = 0, height = 0;
+        if (play_GetSizePair(kFirst3DPair + i, &width, &height) == 0 && width != 0 && width == exif->width &&
+            height == exif->height) {
+            *kind = 1 + i;
+            break;
+        }
+    }
     return 0;
 }
 

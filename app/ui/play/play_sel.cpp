@@ -565,7 +565,10 @@ int32_t evth_play_select_ExecList() {
 
 int32_t evth_play_select_Exec(const EvthContext* ctx) {
     play_log_in(72, "evth_play_select_Exec");
-    if (evth_play_select_GetMode() == PLAY_SEL_PRINT) return evth_play_cmn_GoChgStateProc(ctx, 20);
+    if (evth_play_select_GetMode() == PLAY_SEL_PRINT) {
+        if (view_ResetPictBridgePrintBefore_Off() != 0) play_log_err(5, PLAY_SEL_PRINT);
+        return evth_play_cmn_GoChgStateProc(ctx, 20);
+    }
     uint16_t progress = s_selDlgId == 1282 ? 1536 : 1540;
     if (app_PlayMng_GetMcrState() == PLAY_MCR_MOVIE_IDX) {
         // The media server's play mode first; the marked movies go on its answer.

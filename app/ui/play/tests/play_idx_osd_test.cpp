@@ -68,4 +68,38 @@ TEST_F(IndexViewTab, TheEntriesShowTheFocusAVeilDuringASelectionAndStandPlainInT
     EXPECT_EQ(view_SetOSD_ViewTab_Index(root("play"), "_qvroot.playmode.play_layouts.layout9"), 1) << "no such layout";
 }
 
+// Before the print screen: the print selection's guide, arrows and picture mark leave the
+// single image's page.
+TEST_F(IndexViewTab, ThePrintSelectionsMarksLeaveTheSingleImageBeforeThePrintScreen) {
+    const std::string one = "_qvroot.playmode.play_layouts.layoutone.";
+    QvEngineObject* stage = root("play");
+    ASSERT_NE(stage, nullptr);
+    for (const char* mark : {"Guide", "BigArrow", "CenterIcon"}) {
+        ASSERT_EQ(play_ShowStageObject(stage, (one + mark).c_str(), true), 0) << mark;
+    }
+    EXPECT_EQ(view_ResetPictBridgePrintBefore_Off(stage), 0);
+    for (const char* mark : {"Guide", "BigArrow", "CenterIcon"}) {
+        QvEngineObject* o = QvEngineMovie_findObject(root("play"), (one + mark).c_str());
+        ASSERT_NE(o, nullptr) << mark;
+        EXPECT_FALSE(shown(o)) << mark;
+    }
+}
+
+// The cannot-play message through its setter, into the rotation's object over its picture; a
+// missing root draws nothing.
+TEST_F(IndexViewTab, TheCannotPlayMessageIsDrawnIntoTheScreensObject) {
+    const std::string path = "_qvroot.playmode.play_layouts.layoutroll.Undisplay";
+    uint32_t id = play_RegisterStagePath("_qvroot.playmode.play_layouts.layoutroll", "Undisplay");
+    QvEngineObject* o = QvEngineMovie_findObject(root("play"), path.c_str());
+    ASSERT_NE(o, nullptr);
+    ASSERT_EQ(view_SetOsd_Undiplay(root("play"), id), 0);
+    QvPropertyEntry* e = QvPropertyList_find(o->properties, false, QV_PROP_TEXTS);
+    auto* head = e != nullptr ? reinterpret_cast<QvPropertyHead*>(e->value) : nullptr;
+    ASSERT_TRUE(head != nullptr && head->first != nullptr);
+    auto* r = static_cast<const QvTextRecord*>(head->first->setting);
+    ASSERT_NE(r->text, nullptr);
+    EXPECT_STREQ(static_cast<const char*>(r->text), "This file cannot be played.");
+    EXPECT_EQ(view_SetOsd_Undiplay(nullptr, id), 1);
+}
+
 }  // namespace

@@ -603,6 +603,129 @@ TEST_F(OneFrameLayout, TheShootingDataItemsFollowTheirRulesAndAbsentDataDrawsNot
     EXPECT_EQ(text(PLAY_EXIF_SHUTTER), "1\"");
 }
 
+// The picture style and Tone Lifter of the histogram page, from the camera's maker note: each
+// code's text, "Other" for a style code without a name, Tone Lifter's automatic level by its
+// level word, and nothing where the note does not carry them (the parser's all-ones fill) or
+// for a mode without a meaning.
+TEST_F(OneFrameLayout, ThePictureStyleAndToneLifterComeFromTheMakerNote) {
+    constexpr uint32_t kObject = 0x01000005;
+    constexpr uint32_t kNone = 0xFFFFFFFF;
+    struct Case {
+        uint32_t style, mode, level;
+        const char* style_text;
+        const char* tlr_text;
+    };
+    const Case cases[] = {
+        {0, 3, kNone, "Standard", "TL Off"},
+        {1, 16, kNone, "Vivid", "TL Lv1"},
+        {2, 20, kNone, "Portrait", "TL Lv5"},
+        {3, 0, 0x10013, "Landscape", "TL Auto+25"},  // measured, level code 19
+        {4, 0, 0x1001A, "Sunset", "TL Auto+60"},
+        {6, 0, 0x10001, "B&W", "TL Auto"},  // measured, no level
+        {5, 0, 0x1001B, "Other", "TL Auto"},  // a level code without a level
+        {8, 0, 0x20010, "Other", "TL Scene"},
+        {7, 0, 0x30016, "Other", "TL Scene"},
+        {kNone, 0, 0x00010, "", "TL Lv0"},
+        {kNone, 8, 0x10010, "", ""},  // a mode the table has no meaning for
+        {kNone, kNone, kNone, "", ""},
+    };
+    for (const Case& c : cases) {
+        STL_ParseData parse{};
+        parse.ok_flg = STL_OK_EXIF;
+        parse.mn_0102 = c.style;
+        parse.mn_b025 = c.mode;
+        parse.mn_b027 = c.level;
+        play_SetImageExifInfo(kObject, &parse);
+        char out[48];
+        view_ExifItemText(play_GetImageExifInfo(kObject), PLAY_EXIF_PICSTYLE, out, sizeof out);
+        EXPECT_STREQ(out, c.style_text) << c.style;
+        view_ExifItemText(play_GetImageExifInfo(kObject), PLAY_EXIF_TLR, out, sizeof out);
+        EXPECT_STREQ(out, c.tlr_text) << c.mode << " " << std::hex << c.level;
+    }
+    play_SetImageExifInfo(0, nullptr);
+    EXPECT_EQ(view_SetOSD_Hist_RecInfoFrame(nullptr, nullptr), 1) << "no root";
+    EXPECT_EQ(view_SetOsd_HdrWarn(nullptr, nullptr, 1), 1) << "no root";
+}
+
+// The 3D kind of a picture the file server does not list as two-picture: by the views of its
+// own multi-picture index (two views: a 3D picture, of kind 1-3 by the 3D size pairs of the
+// backup store, else 4); a picture without the index, with one view or with its header not
+// read is of none; a listed two-picture file is of the general kind whatever its index says.
+TEST_F(OneFrameLayout, TheExifMultiPictureViewsGiveThe3DKind) {
+    ASSERT_EQ(Bkup_init(), 0);
+    ASSERT_EQ(Bkup_start(), 0);
+    const uint32_t pairs[3][2] = {{0x110f800, 0x110fa00}, {0x110fc00, 0x110fe00}, {0x110cc00, 0x110ce00}};
+    const uint16_t sizes[3][2] = {{1920, 1080}, {1280, 720}, {640, 480}};
+    int32_t kept[3][2];
+    for (int i = 0; i < 3; ++i) {
+        kept[i][0] = CMN_BkupRead(pairs[i][0]);
+        kept[i][1] = CMN_BkupRead(pairs[i][1]);
+        ASSERT_EQ(CMN_BkupWrite(pairs[i][0], sizes[i][0]), 0);
+        ASSERT_EQ(CMN_BkupWrite(pairs[i][1], sizes[i][1]), 0);
+    }
+    play_LoadSizeTbl(0);
+    play_ClearInfoCache();
+    constexpr uint32_t kObject = 0x04190007;
+    FileCtrlObjectInfo info{};
+    info.kinds = 0x01;
+    play_AllocSlot(kObject);
+    play_SetObjectInfo(&info, kObject);
+    play_SetCurObject(kObject);
+    struct Case {
+        uint32_t views;  // the parser's count, all ones when it found no index
+        uint16_t width, height;
+        uint8_t kinds;
+        uint32_t kind;
+    };
+    const Case cases[] = {
+        {2, 1920, 1080, 0x01, 1}, {2, 1280, 720, 0x01, 2}, {2, 640, 480, 0x01, 3},
+        {2, 4272, 2848, 0x01, 4},  // two views of a size the 3D table lacks
+        {1, 1920, 1080, 0x01, 0},  {0, 1920, 1080, 0x01, 0}, {0xFFFFFFFF, 1920, 1080, 0x01, 0},
+        {0, 4272, 2848, 0x81, 4},  // listed as two-picture by the file server
+    };
+    for (const Case& c : cases) {
+        STL_ParseData parse{};
+        parse.ok_flg = STL_OK_EXIF;
+        parse.mp_view_count = c.views;
+        parse.pri_img.width = c.width;
+        parse.pri_img.height = c.height;
+        play_SetImageExifInfo(kObject, &parse);
+        info.kinds = c.kinds;
+        play_SetObjectInfo(&info, kObject);
+        uint32_t kind = 9;
+        EXPECT_EQ(play_Get3DKind(&kind), 0);
+        EXPECT_EQ(kind, c.kind) << c.views << " views, " << c.width << "x" << c.height << ", kinds " << int(c.kinds);
+        if (c.kinds == 0x01) {
+            kind = 9;
+            EXPECT_EQ(play_Get3DKindFromExif(&kind), 0);
+            EXPECT_EQ(kind, c.kind);
+        }
+    }
+    // Another object's record is not the picture being read; without a record, none.
+    STL_ParseData parse{};
+    parse.ok_flg = STL_OK_EXIF;
+    parse.mp_view_count = 2;
+    parse.pri_img.width = 1920;
+    parse.pri_img.height = 1080;
+    play_SetImageExifInfo(kObject + 1, &parse);
+    uint32_t kind = 9;
+    EXPECT_EQ(play_Get3DKindFromExif(&kind), 0);
+    EXPECT_EQ(kind, 0u);
+    play_SetImageExifInfo(0, nullptr);
+    EXPECT_EQ(play_Get3DKindFromExif(&kind), 0);
+    EXPECT_EQ(kind, 0u);
+    EXPECT_EQ(play_Get3DKindFromExif(nullptr), 1);
+    play_ClearInfoCache();
+    for (int i = 0; i < 3; ++i) {
+        for (int k = 0; k < 2; ++k) {
+            if (kept[i][k] >= 0) EXPECT_EQ(CMN_BkupWrite(pairs[i][k], kept[i][k]), 0);
+        }
+    }
+    int32_t fixed = CMN_BkupRead(0x1130300);
+    play_LoadSizeTbl(fixed < 0 ? 0u : static_cast<uint32_t>(fixed) & 0xFF);
+    Bkup_stop();
+}
+
 // Which items the single image shows: by whether the card's information is held, whether it
 // has pictures and whether the picture was drawn; a picture not drawn has no shooting data and
 // no graphs, a picture without card information says "No card" and has no place on the card.
@@ -657,6 +780,11 @@ TEST_F(OneFrameLayout, TheItemListFollowsTheCardAndTheDrawResult) {
         EXPECT_EQ(hist & r.has, r.has) << list;
         EXPECT_EQ(hist & r.lacks, 0u) << list;
         EXPECT_EQ(view_OneFrameItems(list, false) & PLAY_ITEM_GRAPH, 0u) << "graphs on the histogram page only, " << list;
+        // The HDR mark on the information page of a card's picture, drawn or not, and of a
+        // picture without the card's information.
+        EXPECT_EQ(view_OneFrameItems(list, false) & PLAY_ITEM_HDR, list == 'A' || list == 'B' || list == 'D' ? PLAY_ITEM_HDR : 0u)
+            << list;
+        EXPECT_EQ(hist & PLAY_ITEM_HDR, 0u) << "not on the histogram page, " << list;
     }
     EXPECT_EQ(view_OneFrameItems('F', false), 0u) << "not a list";
     // The page without information: the selection's mark, the grid, the key guide and "No

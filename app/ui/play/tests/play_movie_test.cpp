@@ -12,6 +12,7 @@
 #include "app/core/app/app_status.h"
 #include "app/core/app/app_view.h"
 #include "app/core/cmn.h"
+#include "app/ui/osd_tables.h"
 #include "app/core/app/tests/app_fixture.h"
 #include "app/evnt/evnt_mgr.h"
 #include "app/playsrv/play_still_local.h"
@@ -56,6 +57,47 @@ TEST(MovieModel, AHeldExitTypeGivesWayOnlyToAHigherPriority) {
     }
     EXPECT_EQ(app_MoviePlay_ExitPriority(23), 0x7FFFFFFFu);
     EXPECT_EQ(app_MoviePlay_ExitPriority(99), 0u);
+}
+
+// The codec beside the movie's size: the three codec types the camera records, none for
+// another type (whose drawing fails and leaves the object blank).
+TEST(MovieModel, TheCodecTextOfEachCodecType) {
+    struct Row {
+        uint32_t codec;
+        const char* text;
+    };
+    for (const Row& r : {Row{1, "AVCHD"}, Row{2, "MP4"}, Row{4, "MPEG-4"}, Row{0, ""}, Row{3, ""}, Row{5, ""}}) {
+        EXPECT_STREQ(view_MovieCodecText(r.codec), r.text) << r.codec;
+    }
+    EXPECT_EQ(view_SetOsd_CodecType(nullptr, 1, 2), 1) << "no root";
+}
+
+// The movie screens' key guide by the state and the output: the panel's and the HDMI output's
+// string of each state that has one, none in the others; every string has its text.
+TEST(MovieModel, TheKeyGuideOfEachStateOnThePanelAndOnHdmi) {
+    struct Row {
+        uint32_t state;
+        uint16_t panel, hdmi;
+    };
+    constexpr uint16_t kNone = PLAY_MOVIE_GUIDE_NONE;
+    const Row rows[] = {
+        {PLAY_MOVIE_PLAY, 1915, 1917},     {PLAY_MOVIE_PAUSE, 1914, 1912},    {PLAY_MOVIE_REV, 1923, 1925},
+        {PLAY_MOVIE_CUE, 1919, 1921},      {PLAY_MOVIE_SLOW_REV, 1914, 1912}, {PLAY_MOVIE_SLOW_FWD, 1914, 1912},
+        {PLAY_MOVIE_ERROR, 1914, 1912},    {PLAY_MSLD_PLAY, 1932, 1931},      {8086, 1932, 1931},
+        {PLAY_MSLD_VOLUME, 1932, 1931},    {PLAY_MSLD_ERROR, 1932, 1931},     {PLAY_MSLA_PLAY, 1932, 1931},
+        {8106, 1932, 1931},                {PLAY_MSLA_VOLUME, 1932, 1931},    {PLAY_MSLA_ERROR, 1932, 1931},
+        {PLAY_MOVIE_READY, kNone, kNone},  {PLAY_MOVIE_VOLUME, kNone, kNone}, {PLAY_MOVIE_NO_CONTENTS, kNone, kNone},
+        {PLAY_MSLD_PREPARE, kNone, kNone}, {PLAY_MSLD_WAIT, kNone, kNone},    {PLAY_MSLA_INHIBIT, kNone, kNone},
+    };
+    for (const Row& r : rows) {
+        EXPECT_EQ(view_GetMovieGuideString(r.state, 0), r.panel) << r.state;
+        for (uint32_t kind : {1u, 2u, 4u}) EXPECT_EQ(view_GetMovieGuideString(r.state, kind), r.hdmi) << r.state << " on " << kind;
+        if (r.panel != kNone) {
+            EXPECT_NE(kOsdStringsEnglish[r.panel], nullptr) << r.panel;
+            EXPECT_NE(kOsdStringsEnglish[r.hdmi], nullptr) << r.hdmi;
+        }
+    }
+    EXPECT_EQ(view_SetOsd_MovieGuide(nullptr, 1, PLAY_MOVIE_PLAY), 1) << "no root";
 }
 
 TEST(MovieModel, WidePicturesAndTheRecordingDateInItsThreeForms) {
