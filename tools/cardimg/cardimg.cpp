@@ -28,10 +28,11 @@
 
 namespace {
 
-// Bytes a read of a card file: a chunk small enough to stay in the processor's cache between
-// the two copies it passes through. Bytes a read of a host file put on the card.
+// Bytes a read of a card file, and of a host file put on the card: a chunk small enough to
+// stay in the processor's cache between the two copies it passes through (a megabyte's
+// buffer made the put of 512 MiB a third slower than mcopy's).
 constexpr uint32_t kChunk = 64u << 10;
-constexpr size_t kPutBuffer = 1u << 20;
+constexpr size_t kPutBuffer = kChunk;
 
 const char* kit_message(int32_t err) {
     switch (err) {
@@ -213,9 +214,8 @@ int find(const std::string& path) {
 }
 
 // Copies a host file (or a pipe) into an open kit file through one buffer: a plain read and
-// a write of the image a buffer at a time, which the host's page cache serves faster than a
-// mapped window of the source (whose page faults cost more than the copy they save) and in
-// a megabyte of memory. 0, or 1 with the message of the failing side printed.
+// a write of the image a buffer at a time. 0, or 1 with the message of the failing side
+// printed.
 int copy_in(int fd, const char* host, PF_FILE* f, const std::string& card_path) {
     std::unique_ptr<uint8_t[]> buf(new uint8_t[kPutBuffer]);
     for (;;) {
