@@ -178,17 +178,26 @@ const std::string& titles_image() {
     return image;
 }
 
+// Both sides spawned directly, not through a shell, whose own start would be most of a run
+// of either (a few milliseconds each): the tool's settings in this program's environment for
+// the benchmark's time.
 void BM_AvchdLoad3Titles300Clips(benchmark::State& state) {
     const std::string& image = titles_image();
+    const std::vector<std::string> load = {avchd_tool(), "load", image, "VX"};
+    setenv("CAMERA_ROOT", (bench_dir() + "/root").c_str(), 1);
+    setenv("CAMERA_TIME", "virtual", 1);
     for (auto _ : state)
-        run("CAMERA_ROOT=" + bench_dir() + "/root CAMERA_TIME=virtual " + avchd_tool() + " load " + image +
-            " VX >/dev/null 2>&1");
+        if (bench::spawn(load, nullptr, true) != 0) std::abort();
+    unsetenv("CAMERA_ROOT");
+    unsetenv("CAMERA_TIME");
 }
 BENCHMARK(BM_AvchdLoad3Titles300Clips)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 void BM_BdInfo3Titles300Clips(benchmark::State& state) {
     titles_image();
-    for (auto _ : state) run("bd_info " + bench_dir() + "/copy >/dev/null 2>&1");
+    const std::vector<std::string> info = {"bd_info", bench_dir() + "/copy"};
+    for (auto _ : state)
+        if (bench::spawn(info, nullptr, true) != 0) std::abort();
 }
 BENCHMARK(BM_BdInfo3Titles300Clips)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 

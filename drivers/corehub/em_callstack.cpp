@@ -1,7 +1,8 @@
 // The exception monitor's call stack: frame-pointer walks over the exception's and the
 // task's user-mode registers, named from the symbol tables of the process's executable
-// and shared libraries, read one entry at a time from their ELF files (through a block of
-// the file kept with each object).
+// and shared libraries: their symbol tables read whole at the load up to a bound, a larger
+// one an entry at a time from the ELF file (through a block of the file kept with each
+// object).
 #include <cstdio>
 #include <unistd.h>
 
@@ -34,6 +35,8 @@ static int em_file_read(struct file* f, u64 offset, void* to, size_t n) {
 
 // Bytes of a file block kept for an object's entry reads.
 #define EM_WINDOW 4096
+// Bytes of a symbol table read whole at an object's load (16,384 entries).
+#define EM_TABLE_KEPT (256u << 10)
 
 // Bytes at `offset` of the object's file, through its block: a read outside the block
 // reads the block that holds it (at most EM_WINDOW bytes, fewer at the file's end).
@@ -70,6 +73,17 @@ static int em_read_section(struct file* f, u32 shoff, u32 index, struct em_elf_s
     s->sh_addralign = ByteOrder_ReadLE32(raw + 32);
     s->sh_entsize = ByteOrder_ReadLE32(raw + 36);
     return 0;
+}
+
+// A symbol table's entries in memory, or null (none, too large, no memory, a failed read).
+static u8* em_read_table(struct file* f, const struct em_elf_section* table) {
+    if (table->sh_size == 0 || table->sh_size > EM_TABLE_KEPT) return nullptr;
+    u8* entries = static_cast<u8*>(kmalloc(table->sh_size, GFP_ATOMIC));
+    if (entries != nullptr && em_file_read(f, table->sh_offset, entries, table->sh_size) != 0) {
+        kfree(entries);
+        entries = nullptr;
+    }
+    return entries;
 }
 
 // Opens the object's file and copies its symbol sections' headers; 0, or the object takes
@@ -113,6 +127,8 @@ static int em_load_object(struct em_object* o) {
         }
         o->stripped = !(o->symtab.sh_size != 0 && o->strtab.sh_size != 0);
         o->window = static_cast<u8*>(kmalloc(EM_WINDOW, GFP_ATOMIC));  // none: entry by entry
+        o->symtab_entries = em_read_table(f, &o->symtab);
+        o->dynsym_entries = em_read_table(f, &o->dynsym);
         o->window_len = 0;
         rc = 0;
     }
@@ -131,10 +147,18 @@ struct em_symbol {
     u8 info;
 };
 
-static int em_read_symbol(struct em_object* o, const struct em_elf_section* table, u32 index, struct em_symbol* s) {
-    u8 raw[EM_SYMBOL];
+// A table's entries as read at the load, or null.
+static const u8* em_kept_entries(const struct em_object* o, const struct em_elf_section* table) {
+    return table == &o->symtab ? o->symtab_entries : table == &o->dynsym ? o->dynsym_entries : nullptr;
+}
+
+static int em_read_symbol(struct em_object* o, const struct em_elf_section* table, u32 index, struct em_symbol* s,
+                          const u8* kept) {
+    u8 copy[EM_SYMBOL];
+    const u8* raw = copy;
     if ((u64)index * EM_SYMBOL + EM_SYMBOL > table->sh_size) return -EINVAL;
-    if (em_object_read(o, (u64)table->sh_offset + (u64)index * EM_SYMBOL, raw, sizeof raw) != 0) return -EIO;
+    if (kept != nullptr) raw = kept + (size_t)index * EM_SYMBOL;
+    else if (em_object_read(o, (u64)table->sh_offset + (u64)index * EM_SYMBOL, copy, sizeof copy) != 0) return -EIO;
     s->name = ByteOrder_ReadLE32(raw);
     s->value = ByteOrder_ReadLE32(raw + 4);
     s->size = ByteOrder_ReadLE32(raw + 8);
@@ -170,7 +194,8 @@ static int em_nearest_in(struct em_object* o, const struct em_elf_section* syms,
     struct em_symbol s, best;
     int found = 0;
     if (syms->sh_size == 0 || strs->sh_size == 0) return 0;
-    for (u32 i = 0; em_read_symbol(o, syms, i, &s) == 0; i++) {
+    const u8* kept = em_kept_entries(o, syms);
+    for (u32 i = 0; em_read_symbol(o, syms, i, &s, kept) == 0; i++) {
         if ((s.info & 0xF) != 2) continue;
         u32 a = em_symbol_address(o, &s);
         if (a > caller) continue;
@@ -192,7 +217,8 @@ static int em_exact_in(struct em_object* o, const struct em_elf_section* syms, c
     struct em_symbol s;
     char name[EM_NAME_SIZE];
     if (syms->sh_size == 0 || strs->sh_size == 0) return 0;
-    for (u32 i = 0; em_read_symbol(o, syms, i, &s) == 0; i++) {
+    const u8* kept = em_kept_entries(o, syms);
+    for (u32 i = 0; em_read_symbol(o, syms, i, &s, kept) == 0; i++) {
         if ((s.info & 0xF) != 2 || em_symbol_address(o, &s) != e->entry) continue;
         em_read_name(o, strs, s.name, name);
         if (name[0] == '$') continue;
@@ -534,6 +560,9 @@ struct em_callstack_entry* em_get_callstack(void) {
         em_objects[i].file = nullptr;
         kfree(em_objects[i].window);
         em_objects[i].window = nullptr;
+        kfree(em_objects[i].symtab_entries);
+        kfree(em_objects[i].dynsym_entries);
+        em_objects[i].symtab_entries = em_objects[i].dynsym_entries = nullptr;
     }
     em_dump_write("%s: %d\n", "em_get_callstack", end);
     memset(&callstack[end], 0, sizeof callstack[end]);

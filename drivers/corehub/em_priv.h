@@ -33,6 +33,11 @@ struct em_object {
     u8* window;
     u32 window_start;
     u32 window_len;
+    // The symbol tables' entries read whole at the load (a lookup scans a table once per
+    // frame); null for a table larger than EM_TABLE_KEPT or when no memory was had, whose
+    // entries are read through the block.
+    u8* symtab_entries;
+    u8* dynsym_entries;
 };
 
 struct em_callstack_entry {

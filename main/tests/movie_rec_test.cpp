@@ -351,6 +351,53 @@ TEST_F(MovieRecording, TheRecordedMoviePlaysInTheMoviePlay) {
                                "the playing movie moves on");
 }
 
+// On real time a movie lasts from one press of the movie key to the next as it does on virtual
+// time: the simulated sensor keeps its frame clock from the encoder's start on, whatever the
+// host's speed, so neither the encoder's own opening nor a host that encodes a picture in
+// more than its frame time takes pictures off the movie (a busy host's run lost up to a
+// third of a second, the encoder behind the clock at the stop). The camera's own encoder
+// preset (veryfast, slower than the test programs' superfast) keeps this host near its frame
+// time. The session of the recording screen, 3.3 s after the switch to the live view, again
+// 5.28 s later: once on virtual time, then five times on real time, each movie within one
+// picture of the first, or up to three fewer: the camera's own way from the key to the
+// encoder's start (the screen's change, the file's creation, the codec's opening), which
+// virtual time does not see, takes 15 to 25 ms of real time in the release build and 40 to
+// 100 ms under the sanitizers on a busy host, against a few milliseconds for the stop.
+TEST_F(MovieRecording, OnRealTimeAMovieLastsFromKeyToKeyAsOnVirtualTime) {
+    for (const char* tool : {"mkfs.fat", "mcopy", "ffprobe"})
+        if (!have(tool)) GTEST_SKIP() << tool << " is not installed (scripts/setup.sh)";
+    env_.emplace_back("CAMERA_CODEC_PRESET", "veryfast");
+    const std::string card = (root_ / "root/media/card.img").string();
+    const std::string mp4 = (root_ / "MAH00001.MP4").string(), count = (root_ / "count.txt").string();
+    const std::string session = "insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 2\nsetting MOVIE_TYPE 2\n"
+                                "wait 1\ndial LV_OVF_Change off\nwait 3.3\n" +
+                                movie("5.08") + movie("6") + "poweroff\n";
+    // The pictures of the session's movie, as ffprobe counts them; -1 when there is none.
+    auto pictures = [&](const char* time) {
+        std::filesystem::remove_all(root_ / "root");
+        std::filesystem::create_directories(root_ / "root/media");
+        std::filesystem::create_directories(root_ / "root/nv");
+        std::ofstream(root_ / "root/nv/bkup.txt") << kMp4Settings;
+        std::filesystem::remove(mp4);
+        if (sh("mkfs.fat -C -F 32 " + card + " 262144 >/dev/null 2>&1") != 0) return -1;
+        if (wait_for(spawn(session, time), 120) != 0) return -1;
+        if (sh("mcopy -n -i " + card + " ::/MP_ROOT/100ANV01/MAH00001.MP4 " + mp4) != 0) return -1;
+        if (sh("ffprobe -v error -count_packets -select_streams v:0 -show_entries stream=nb_read_packets -of csv=p=0 " +
+               mp4 + " > " + count) != 0) {
+            return -1;
+        }
+        return std::atoi(read_file(count).c_str());
+    };
+    const int on_virtual_time = pictures("virtual");
+    ASSERT_GT(on_virtual_time, 150) << "5.28 s at 29.97 pictures a second: " << err();
+    for (int run = 0; run < 5; ++run) {
+        const int on_real_time = pictures("real");
+        EXPECT_TRUE(on_real_time >= on_virtual_time - 3 && on_real_time <= on_virtual_time + 1)
+            << "run " << run << " on real time: " << on_real_time << " pictures, on virtual time " << on_virtual_time
+            << "\n" << err();
+    }
+}
+
 // A write-protected card that a computer wrote (mtools: a picture and a movie the camera
 // recorded, no AV index) is mounted for reading, its index built in memory: the movie play
 // lists the movie, shows it paused and plays it, the still play shows the picture; nothing is

@@ -125,11 +125,23 @@ public:
         attr.name = name;
         return sys::thread_create(&thread_, attr, entry, arg) == 0;
     }
-    void request_stop() {
+    void request_stop() { request_stop_at(INT64_MIN); }
+    // A stop that came at machine time `at_ns`: what was due before it still counts
+    // (due_before_stop).
+    void request_stop_at(int64_t at_ns) {
         mutex_.lock();
+        if (!stopping_) stopAt_ = at_ns;
         stopping_ = true;
         cond_.broadcast();
         mutex_.unlock();
+    }
+    // Whether work due at machine time `t_ns` came before the stop asked for (false while
+    // no stop was asked, and after one that gave no time).
+    bool due_before_stop(int64_t t_ns) {
+        mutex_.lock();
+        bool before = stopping_ && t_ns < stopAt_;
+        mutex_.unlock();
+        return before;
     }
     void join() {
         if (thread_ != nullptr) sys::thread_join(thread_);
@@ -170,6 +182,7 @@ private:
     sys::Mutex mutex_;
     sys::CondVar cond_;
     bool stopping_ = false;
+    int64_t stopAt_ = INT64_MIN;  // under mutex_: the machine time of the stop asked
     sys::ThreadHandle thread_ = nullptr;
 };
 
@@ -1061,6 +1074,7 @@ public:
         samples_ = 0;  // the audio clock starts with the pictures' again
         nextFrames_ = 0;
         stopByCommand_ = false;
+        startAt_ = sys::monotonic_ns();
         return true;
     }
     void run_thread() {
@@ -1076,7 +1090,7 @@ public:
     Completion stop() {
         if (!worker_.busy()) return Completion::Now;
         stopByCommand_ = true;
-        worker_.request_stop();
+        worker_.request_stop_at(sys::monotonic_ns());
         return Completion::Later;
     }
     void close() {
@@ -1317,14 +1331,20 @@ private:
     // ends the stream with the same pictures as one encoded at once.
     // The picture is taken, and handed to the helper, before the one before is published: the
     // helper goes from one picture to the next without waiting for the copy of the next.
+    // The pictures keep the sensor's frame clock from the start command on, as a camera's
+    // sensor never skips a frame: on real time, where opening the encoder takes time and a
+    // busy host encodes a picture in more than its frame time, the worker falls behind that
+    // clock and catches up, and at a stop the pictures whose times came before it are still
+    // taken and encoded, so that a movie lasts from the start to the stop as it does on
+    // virtual time.
     void run_ahead() {
         const int64_t frameNs = static_cast<int64_t>(frame_ticks()) * sys::kNsPerSec / 90000;
-        int64_t due = sys::monotonic_ns();
+        int64_t due = startAt_ != 0 ? startAt_ : sys::monotonic_ns();
         // The sound's first sample is the microphone's at the first picture's time.
         micBase_ = MicReader::position(due, static_cast<uint32_t>(rate_));
         Ahead ahead(this);
         int next = 0;  // the frame the next picture goes into (the other may still be encoded)
-        while (worker_.nap_until(due)) {
+        while (worker_.nap_until(due) || worker_.due_before_stop(due)) {
             due += frameNs;
             AVFrame* picture = frames_[next];
             const bool taken = source_.next(picture, due - frameNs);
@@ -1699,6 +1719,7 @@ private:
     uint32_t channels_ = 2;
     uint64_t samples_ = 0;
     uint64_t micBase_ = 0;  // the microphone's sample at the recording's first picture
+    int64_t startAt_ = 0;   // machine time of the start command: the first picture's
     MicReader mic_;
     Source source_;
     AVCodecContext* video_ctx_ = nullptr;

@@ -9,6 +9,7 @@
 // put that does not fit is refused before anything is written, and one that fails on the way
 // leaves no file behind.
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,10 +29,15 @@
 
 namespace {
 
-// Bytes a read of a card file: a chunk small enough to stay in the processor's cache between
-// the two copies it passes through. Bytes a read of a host file put on the card.
+// Bytes a read of a card file, and of a host file put on the card: a chunk small enough to
+// stay in the processor's cache between the two copies it passes through (a megabyte's
+// buffer made the put of 512 MiB a third slower than mcopy's).
 constexpr uint32_t kChunk = 64u << 10;
-constexpr size_t kPutBuffer = 1u << 20;
+constexpr size_t kPutBuffer = kChunk;
+// Bytes of a regular host file mapped at a time, and written to the card at a time from the
+// mapping.
+constexpr uint64_t kPutWindow = 16u << 20;
+constexpr uint32_t kPutPiece = 4u << 20;
 
 const char* kit_message(int32_t err) {
     switch (err) {
@@ -213,9 +219,8 @@ int find(const std::string& path) {
 }
 
 // Copies a host file (or a pipe) into an open kit file through one buffer: a plain read and
-// a write of the image a buffer at a time, which the host's page cache serves faster than a
-// mapped window of the source (whose page faults cost more than the copy they save) and in
-// a megabyte of memory. 0, or 1 with the message of the failing side printed.
+// a write of the image a buffer at a time. 0, or 1 with the message of the failing side
+// printed.
 int copy_in(int fd, const char* host, PF_FILE* f, const std::string& card_path) {
     std::unique_ptr<uint8_t[]> buf(new uint8_t[kPutBuffer]);
     for (;;) {
@@ -233,6 +238,36 @@ int copy_in(int fd, const char* host, PF_FILE* f, const std::string& card_path) 
         if (got && pf_fwrite(buf.get(), 1, uint32_t(got), f) != got) return fail("put", card_path, pf_ferror(f));
         if (got < kPutBuffer) return 0;
     }
+}
+
+// Copies a regular host file of `size` bytes into an open kit file from windows of it mapped
+// in turn: the kit writes the card from the host's page cache itself, one copy where a read
+// makes two. The pages of a window are mapped at once (MAP_POPULATE): a fault for every few
+// of them costs more than the copy saves. *mapped stays false when the first window cannot be
+// mapped, for the buffer's way. 0, or 1 with the message printed.
+int copy_mapped(int fd, const char* host, uint64_t size, PF_FILE* f, const std::string& card_path, bool* mapped) {
+    *mapped = false;
+    for (uint64_t at = 0; at < size; at += kPutWindow) {
+        const size_t length = size_t(std::min<uint64_t>(size - at, kPutWindow));
+        void* map = mmap(nullptr, length, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, off_t(at));
+        if (map == MAP_FAILED) {
+            if (!*mapped) return 0;
+            fprintf(stderr, "cardimg put: %s: %s\n", host, strerror(errno));
+            return 1;
+        }
+        *mapped = true;
+        const uint8_t* from = static_cast<const uint8_t*>(map);
+        int rc = 0;
+        for (size_t done = 0; done < length && rc == 0;) {
+            const uint32_t n = uint32_t(std::min<size_t>(length - done, kPutPiece));
+            if (pf_fwrite(from + done, 1, n, f) != n) rc = fail("put", card_path, pf_ferror(f));
+            done += n;
+        }
+        munmap(map, length);
+        if (rc != 0) return rc;
+    }
+    *mapped = true;
+    return 0;
 }
 
 // Whether a file of `size` bytes fits at `path`: the free clusters, with those of a file it
@@ -266,7 +301,8 @@ int put(const char* host, const std::string& path) {
     }
     struct stat st;
     int rc = 0;
-    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    const bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (regular) {
         rc = put_fits(uint64_t(st.st_size), path);
         if (rc == 0) posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     }
@@ -276,7 +312,9 @@ int put(const char* host, const std::string& path) {
         if (!f) rc = fail("put", path.substr(2), errnum());
     }
     if (f) {
-        rc = copy_in(fd, host, f, path.substr(2));
+        bool mapped = false;
+        if (regular) rc = copy_mapped(fd, host, uint64_t(st.st_size), f, path.substr(2), &mapped);
+        if (!mapped) rc = copy_in(fd, host, f, path.substr(2));
         if (pf_fclose(f) != 0 && rc == 0) rc = fail("put", path.substr(2), errnum());
         if (rc != 0 && pf_remove(path.c_str()) != 0)
             fprintf(stderr, "cardimg put: %s: the partial file could not be removed (error %d)\n",

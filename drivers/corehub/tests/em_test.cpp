@@ -277,6 +277,35 @@ TEST_F(ExceptionMonitor, AUserFaultReportsEverySectionInOrderAndNamesTheCallStac
         << out;
 }
 
+// The symbol table is read whole at the load up to 256 KiB and an entry at a time above:
+// both ways name the same frames (the padding's functions all lie below the program's own).
+TEST_F(ExceptionMonitor, ASymbolTableReadWholeOrAnEntryAtATimeNamesTheSameFrames) {
+    const struct {
+        const char* what;
+        int padding;  // function symbols before the program's own
+    } rows[] = {{"a table read whole", 100}, {"a table of 320 KiB, an entry at a time", 20000}};
+    for (const auto& r : rows) {
+        std::vector<Symbol> symbols;
+        std::vector<std::string> names;
+        names.reserve(size_t(r.padding));
+        for (int i = 0; i < r.padding; ++i) names.push_back("pad_" + std::to_string(i));
+        for (int i = 0; i < r.padding; ++i) symbols.push_back({names[size_t(i)].c_str(), 0x1000u + 4u * u32(i % 4096), 4, 2});
+        for (const Symbol& own : std::vector<Symbol>{{"_start", 0x8000, 0x40, 2}, {"main", 0x8100, 0x40, 2},
+                                                     {"helper", 0x8200, 0x20, 2}, {"$a", 0x8300, 0, 2},
+                                                     {"crash", 0x8300, 0x30, 2}}) {
+            symbols.push_back(own);
+        }
+        std::ofstream(root_ / "bin/shoot", std::ios::binary | std::ios::trunc) << elf_file(symbols);
+        const std::string out = fault({"exit"});
+        EXPECT_NE(out.find("########### FP callstack #################\n"
+                           "    function entry : 0x00008300 [ factor : 0x00008310 ] -- crash @ /bin/shoot : 0x8310\n"
+                           " <- function entry : 0x00008200 [ caller : 0x00008120 ] -- helper @ /bin/shoot : 0x8120\n"
+                           " <- function entry : 0x00008100 [ caller : 0x00008050 ] -- main @ /bin/shoot : 0x8050\n"),
+                  std::string::npos)
+            << r.what << "\n" << out;
+    }
+}
+
 TEST_F(ExceptionMonitor, ListingModeOneShowsAddressesOnlyAndKernelFaultsShowTheUserView) {
     regs_.ARM_cpsr = 0x600000D3;  // supervisor mode, interrupts masked
     task_.user_regs = pt_regs{};

@@ -173,6 +173,53 @@ TEST(Cardimg, APutThatDoesNotFitLeavesNothing) {
     }
 }
 
+// A put writes every byte, whatever the file's size against the pieces it is copied in (a
+// buffer of 64 KiB, the source's windows of 16 MiB) and the card's clusters (4 KiB, 32 KiB):
+// mtools read back what was put, from a file and from a pipe, and the card stays consistent.
+TEST(Cardimg, APutWritesEveryByteWhateverTheSizeAgainstItsPieces) {
+    if (run("PATH=$PATH:/usr/sbin:/sbin command -v mkfs.fat && command -v mcopy") != 0)
+        GTEST_SKIP() << "mkfs.fat or mtools is not installed (scripts/setup.sh)";
+    Scratch scratch("pieces");
+    const std::string& dir = scratch.dir;
+    const std::string img = dir + "/card.img", c = camera_test_built(CARDIMG_PATH) + " ";
+    const std::string mtools = "MTOOLS_SKIP_CHECK=1 ";
+    // The cards sparse, large enough for FAT32's least count of clusters (which mtools go by).
+    const struct {
+        const char* clusters;  // sectors a cluster, for mkfs.fat
+        const char* card;      // the image's size
+        uint64_t size;
+    } rows[] = {
+        {"8", "300M", 0},
+        {"8", "300M", 1},
+        {"8", "300M", 4095},
+        {"8", "300M", 65535},
+        {"8", "300M", 65536},
+        {"8", "300M", 65537},
+        {"8", "300M", (16u << 20) + 4097},
+        {"64", "2100M", (16u << 20) - 1},
+        {"64", "2100M", (32u << 20) + 32769},
+    };
+    std::string out;
+    for (const auto& r : rows) {
+        const std::string what = std::to_string(r.size) + " bytes, clusters of " + r.clusters + " sectors";
+        ASSERT_EQ(run("rm -f " + img + " && truncate -s " + r.card + " " + img + " && PATH=$PATH:/usr/sbin:/sbin mkfs.fat -F 32 -s " +
+                      r.clusters + " " + img + " && head -c " + std::to_string(r.size) + " /dev/urandom > " + dir +
+                      "/in.bin", &out),
+                  0)
+            << out;
+        EXPECT_EQ(run(c + "put " + img + " " + dir + "/in.bin '\\IN.BIN'", &out), 0) << what << ": " << out;
+        EXPECT_EQ(run("cat " + dir + "/in.bin | " + c + "put " + img + " /dev/stdin '\\PIPED.BIN'", &out), 0)
+            << what << ": " << out;
+        for (const char* name : {"IN.BIN", "PIPED.BIN"}) {
+            EXPECT_EQ(run(mtools + "mcopy -n -i " + img + " ::/" + name + " " + dir + "/out.bin && cmp " + dir +
+                          "/in.bin " + dir + "/out.bin", &out),
+                      0)
+                << name << ", " << what << ": " << out;
+        }
+        EXPECT_EQ(run("PATH=$PATH:/usr/sbin:/sbin fsck.fat -n " + img, &out), 0) << what << ": " << out;
+    }
+}
+
 uint16_t fat_date(time_t t) {
     struct tm tm;
     localtime_r(&t, &tm);
