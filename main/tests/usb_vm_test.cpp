@@ -226,8 +226,8 @@ protected:
     // camera_main in real time with the card, its USB on the machine's socket (`while_plugged`
     // the lines before the camera waits for the host to go); the cable comes out once the
     // machine has gone, then the camera powers off.
-    pid_t plug_vm(const std::string& connection, const std::string& while_plugged = "") {
-        return spawn("insert card vx card.img\nwait mark \"App Changed\" 60\nsetting USB_CONNECTION " + connection +
+    pid_t plug_vm(const std::string& connection, const std::string& while_plugged = "", const std::string& slot = "vx") {
+        return spawn("insert card " + slot + " card.img\nwait mark \"App Changed\" 60\nsetting USB_CONNECTION " + connection +
                          "\nwait 1\nusb plug vm 0\n" + while_plugged +
                          "wait out \"usb: the host went away\" 600\nusb unplug\nwait 2\n" + power(),
                      "real");
@@ -252,6 +252,27 @@ protected:
         std::string out;
         EXPECT_EQ(guest_.run(command, &out, seconds), 0) << command << "\n" << out;
         return out;
+    }
+    static std::string upper(const std::string& name) {
+        std::string u;
+        for (char c : name) u += char(std::toupper(static_cast<unsigned char>(c)));
+        return u;
+    }
+    // The md5 of every file under the guest's /mnt, by its upper-case path under it.
+    std::map<std::string, std::string> guest_md5s() {
+        const std::string listed = in_guest("(cd /mnt && find . -type f | sort | while read f; do md5sum \"$f\"; done)");
+        std::map<std::string, std::string> sums;
+        std::istringstream lines(listed);
+        for (std::string line; std::getline(lines, line);)
+            if (line.size() > 36) sums[upper(line.substr(36))] = line.substr(0, 32);  // "SUM  ./PATH"
+        return sums;
+    }
+    // The same as mtools reads the card, but for `left_out`.
+    std::map<std::string, std::string> card_md5s(const std::string& left_out) {
+        std::map<std::string, std::string> sums;
+        for (const auto& [name, sum] : host_md5s())
+            if (name != left_out) sums[upper(name)] = sum;
+        return sums;
     }
     // Waits until the guest's kernel has the camera's disk.
     void wait_for_disk() {
@@ -309,12 +330,8 @@ TEST_F(UsbVm, MassStorageEnumeratesMountsAndReadsTheCard) {
     in_guest("mount -t vfat /dev/sda /mnt");
     const std::string mounts = in_guest("grep /mnt /proc/mounts");
     EXPECT_NE(mounts.find("/dev/sda /mnt vfat"), std::string::npos) << mounts;
-    const std::string listed = in_guest("(cd /mnt && find . -type f | sort | while read f; do md5sum \"$f\"; done)");
-    std::map<std::string, std::string> guest;
-    std::istringstream lines(listed);
-    for (std::string line; std::getline(lines, line);)
-        if (line.size() > 36) guest[line.substr(36)] = line.substr(0, 32);  // "SUM  ./PATH"
-    EXPECT_GE(guest.size(), 4u) << listed;
+    const std::map<std::string, std::string> seen = guest_md5s();
+    EXPECT_GE(seen.size(), 4u);
 
     // A file the guest writes is on the card once the guest has unmounted it and gone.
     in_guest("echo written by the guest > /mnt/MISC/GUEST.TXT && umount /mnt");
@@ -322,16 +339,7 @@ TEST_F(UsbVm, MassStorageEnumeratesMountsAndReadsTheCard) {
     EXPECT_EQ(wait_for(camera, 120), 0) << err();
     // Every file the guest read, as mtools reads the card (the camera's own files of its start
     // are there beside the card's).
-    std::map<std::string, std::string> seen, wanted;
-    auto upper = [](const std::string& name) {
-        std::string u;
-        for (char c : name) u += char(std::toupper(static_cast<unsigned char>(c)));
-        return u;
-    };
-    for (const auto& [name, sum] : guest) seen[upper(name)] = sum;
-    for (const auto& [name, sum] : host_md5s())
-        if (name != "MISC/GUEST.TXT") wanted[upper(name)] = sum;
-    EXPECT_EQ(seen, wanted) << listed;
+    EXPECT_EQ(seen, card_md5s("MISC/GUEST.TXT"));
     const std::string got = (root_ / "host" / "guest.txt").string();
     ASSERT_EQ(sh("mcopy -n -i " + image() + " ::MISC/GUEST.TXT " + got), 0);
     EXPECT_EQ(read_file(got), "written by the guest\n");
@@ -503,6 +511,35 @@ TEST_F(UsbVm, AnExfatCardAbove32GiBMountsAsExfatOnTheGuest) {
     ASSERT_EQ(sh(cardimg + " get " + image() + " /GUEST.TXT " + got), 0);
     EXPECT_EQ(read_file(got), "written by the guest\n");
     EXPECT_EQ(sh("fsck.exfat -n " + image() + " >" + (root_ / "host" / "fsck.txt").string() + " 2>&1"), 0)
+        << read_file(root_ / "host" / "fsck.txt");
+}
+
+// A card in the SD slot alone, with detection watching both slots on a body without the media
+// switch (setting 169 stays at the first slot): the SD card is the camera's medium and the
+// drive it lends the guest. Before, the unit took the empty Vexa slot's state and the cable
+// lent no drive.
+TEST_F(UsbVm, ACardInTheSdSlotMountsOnTheGuestAndReadsAsMtoolsReadsIt) {
+    std::filesystem::create_directories(root_ / "root/nv");
+    std::ofstream(root_ / "root/nv/bkup.txt") << "01031000 03\n";
+    make_card(8 * 1024 * 1024);  // 8 GiB (mkfs.fat counts KiB), sparse
+    std::ofstream(image() + ".profile") << "kind sd\n";
+    const pid_t camera = plug_vm("1", "", "sd");
+    boot_guest();
+    wait_for_disk();
+    in_guest("mount -t vfat /dev/sda /mnt");
+    const std::string mounts = in_guest("grep /mnt /proc/mounts");
+    EXPECT_NE(mounts.find("/dev/sda /mnt vfat"), std::string::npos) << mounts;
+    const std::map<std::string, std::string> seen = guest_md5s();
+    EXPECT_GE(seen.size(), 4u);
+    in_guest("echo written by the guest > /mnt/MISC/GUEST.TXT && umount /mnt");
+    guest_.stop();
+    EXPECT_EQ(wait_for(camera, 120), 0) << err();
+    EXPECT_EQ(read_file(root_ / "stdout.txt").find("the camera lent no drive"), std::string::npos);
+    EXPECT_EQ(seen, card_md5s("MISC/GUEST.TXT"));
+    const std::string got = (root_ / "host" / "guest.txt").string();
+    ASSERT_EQ(sh("mcopy -n -i " + image() + " ::MISC/GUEST.TXT " + got), 0);
+    EXPECT_EQ(read_file(got), "written by the guest\n");
+    EXPECT_EQ(sh("fsck.fat -n " + image() + " >" + (root_ / "host" / "fsck.txt").string() + " 2>&1"), 0)
         << read_file(root_ / "host" / "fsck.txt");
 }
 
