@@ -107,6 +107,23 @@ protected:
         }
         return out;
     }
+    // The cable's disconnect asked and done, then the module ended and started again for the
+    // next connection of a table's row (`fresh`: its classes' state too).
+    static void disconnect_and_start_again(bool fresh) {
+        rl_factor();
+        notices();
+        ASSERT_EQ(USB_CTRL_ReqDisconnect(on_disconnect), 0);
+        usb_ctrl_RunPending();
+        EXPECT_EQ(usb_ctrl_State(), 2);
+        rl_factor();
+        notices();
+        ASSERT_EQ(USB_CTRL_Term(), 0);
+        usb_ctrl_RunPending();
+        if (fresh) usb_ctrl_ResetForTest();
+        ASSERT_EQ(USB_CTRL_Init(), 0);
+        g_connect.clear();
+        g_disconnect.clear();
+    }
     // Both slots' states: slot 0 present and ready, slot 1 empty.
     static void first_card_state() { card_notice(0x7006, {1, 0, 0, 0, 0, 0}); }
     static void connect() {
@@ -230,18 +247,7 @@ TEST_F(UsbCtrl, TheMassStorageUnitIsTheMediumTheMediaServerNames) {
         connect();
         EXPECT_EQ(usb_ctrl_State(), 4);
         EXPECT_STREQ(usbgmscif_host_device(0), c.device);
-        rl_factor();
-        notices();
-        ASSERT_EQ(USB_CTRL_ReqDisconnect(on_disconnect), 0);
-        usb_ctrl_RunPending();
-        EXPECT_EQ(usb_ctrl_State(), 2);
-        rl_factor();
-        notices();
-        ASSERT_EQ(USB_CTRL_Term(), 0);
-        usb_ctrl_RunPending();
-        ASSERT_EQ(USB_CTRL_Init(), 0);
-        g_connect.clear();
-        g_disconnect.clear();
+        disconnect_and_start_again(false);
     }
     mprsrv_SetMediaStateRecord(MprsrvMediaStateRecord{0xFFFFFFFF, 0});
 }
@@ -291,19 +297,7 @@ TEST_F(UsbCtrl, TheMassStorageUnitTakesTheCardStateOfTheMountedMediumsSlot) {
         card_notice(0x7005, {c.slot});
         usb_ctrl_RunPending();
         EXPECT_EQ(usbgmscif_host_media_status(0), USBGMSCIF_MEDIA_ABSENT);
-        rl_factor();
-        notices();
-        ASSERT_EQ(USB_CTRL_ReqDisconnect(on_disconnect), 0);
-        usb_ctrl_RunPending();
-        EXPECT_EQ(usb_ctrl_State(), 2);
-        rl_factor();
-        notices();
-        ASSERT_EQ(USB_CTRL_Term(), 0);
-        usb_ctrl_RunPending();
-        usb_ctrl_ResetForTest();
-        ASSERT_EQ(USB_CTRL_Init(), 0);
-        g_connect.clear();
-        g_disconnect.clear();
+        disconnect_and_start_again(true);
     }
     mprsrv_SetMediaStateRecord(MprsrvMediaStateRecord{0xFFFFFFFF, 0});
 }
