@@ -274,6 +274,26 @@ protected:
             if (name != left_out) sums[upper(name)] = sum;
         return sums;
     }
+    // The guest mounts the camera's FAT disk, reads every file's md5 (by its upper-case path)
+    // and writes MISC/GUEST.TXT, unmounts it and goes.
+    std::map<std::string, std::string> read_and_write_on_guest() {
+        in_guest("mount -t vfat /dev/sda /mnt");
+        const std::string mounts = in_guest("grep /mnt /proc/mounts");
+        EXPECT_NE(mounts.find("/dev/sda /mnt vfat"), std::string::npos) << mounts;
+        const std::map<std::string, std::string> seen = guest_md5s();
+        EXPECT_GE(seen.size(), 4u);
+        in_guest("echo written by the guest > /mnt/MISC/GUEST.TXT && umount /mnt");
+        guest_.stop();
+        return seen;
+    }
+    // The guest's file as mtools reads it from the card, and fsck.fat's word on the card.
+    void expect_guest_file_on_a_clean_card() {
+        const std::string got = (root_ / "host" / "guest.txt").string();
+        ASSERT_EQ(sh("mcopy -n -i " + image() + " ::MISC/GUEST.TXT " + got), 0);
+        EXPECT_EQ(read_file(got), "written by the guest\n");
+        EXPECT_EQ(sh("fsck.fat -n " + image() + " >" + (root_ / "host" / "fsck.txt").string() + " 2>&1"), 0)
+            << read_file(root_ / "host" / "fsck.txt");
+    }
     // Waits until the guest's kernel has the camera's disk.
     void wait_for_disk() {
         std::string out;
@@ -327,24 +347,12 @@ TEST_F(UsbVm, MassStorageEnumeratesMountsAndReadsTheCard) {
     // The product string is the camera's model name.
     EXPECT_NE(dmesg.find("Product: "), std::string::npos);
 
-    in_guest("mount -t vfat /dev/sda /mnt");
-    const std::string mounts = in_guest("grep /mnt /proc/mounts");
-    EXPECT_NE(mounts.find("/dev/sda /mnt vfat"), std::string::npos) << mounts;
-    const std::map<std::string, std::string> seen = guest_md5s();
-    EXPECT_GE(seen.size(), 4u);
-
-    // A file the guest writes is on the card once the guest has unmounted it and gone.
-    in_guest("echo written by the guest > /mnt/MISC/GUEST.TXT && umount /mnt");
-    guest_.stop();
+    const std::map<std::string, std::string> seen = read_and_write_on_guest();
     EXPECT_EQ(wait_for(camera, 120), 0) << err();
     // Every file the guest read, as mtools reads the card (the camera's own files of its start
-    // are there beside the card's).
+    // are there beside the card's), and the guest's file on the card.
     EXPECT_EQ(seen, card_md5s("MISC/GUEST.TXT"));
-    const std::string got = (root_ / "host" / "guest.txt").string();
-    ASSERT_EQ(sh("mcopy -n -i " + image() + " ::MISC/GUEST.TXT " + got), 0);
-    EXPECT_EQ(read_file(got), "written by the guest\n");
-    EXPECT_EQ(sh("fsck.fat -n " + image() + " >" + (root_ / "host" / "fsck.txt").string() + " 2>&1"), 0)
-        << read_file(root_ / "host" / "fsck.txt");
+    expect_guest_file_on_a_clean_card();
     const std::string told = read_file(root_ / "stdout.txt");
     EXPECT_NE(told.find("usb: the host set configuration 1"), std::string::npos) << told;
 
@@ -526,21 +534,11 @@ TEST_F(UsbVm, ACardInTheSdSlotMountsOnTheGuestAndReadsAsMtoolsReadsIt) {
     const pid_t camera = plug_vm("1", "", "sd");
     boot_guest();
     wait_for_disk();
-    in_guest("mount -t vfat /dev/sda /mnt");
-    const std::string mounts = in_guest("grep /mnt /proc/mounts");
-    EXPECT_NE(mounts.find("/dev/sda /mnt vfat"), std::string::npos) << mounts;
-    const std::map<std::string, std::string> seen = guest_md5s();
-    EXPECT_GE(seen.size(), 4u);
-    in_guest("echo written by the guest > /mnt/MISC/GUEST.TXT && umount /mnt");
-    guest_.stop();
+    const std::map<std::string, std::string> seen = read_and_write_on_guest();
     EXPECT_EQ(wait_for(camera, 120), 0) << err();
     EXPECT_EQ(read_file(root_ / "stdout.txt").find("the camera lent no drive"), std::string::npos);
     EXPECT_EQ(seen, card_md5s("MISC/GUEST.TXT"));
-    const std::string got = (root_ / "host" / "guest.txt").string();
-    ASSERT_EQ(sh("mcopy -n -i " + image() + " ::MISC/GUEST.TXT " + got), 0);
-    EXPECT_EQ(read_file(got), "written by the guest\n");
-    EXPECT_EQ(sh("fsck.fat -n " + image() + " >" + (root_ / "host" / "fsck.txt").string() + " 2>&1"), 0)
-        << read_file(root_ / "host" / "fsck.txt");
+    expect_guest_file_on_a_clean_card();
 }
 
 }  // namespace
