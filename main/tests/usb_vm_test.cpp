@@ -495,31 +495,44 @@ TEST_F(UsbVm, BadRequestsFromTheHostGetTheClassAnswersAndTheCameraGoesOn) {
 TEST_F(UsbVm, AnExfatCardAbove32GiBMountsAsExfatOnTheGuest) {
     if (!have("mkfs.exfat") || !have("fsck.exfat")) GTEST_SKIP() << "exfatprogs is not installed";
     const std::string cardimg = camera_test_built(CARDIMG_PATH);
-    ASSERT_EQ(sh("truncate -s 40G " + image() + " && mkfs.exfat " + image() + " >/dev/null"), 0);
-    const std::string picture = (root_ / "host" / "picture.jpg").string();
-    {
-        std::ofstream out(picture, std::ios::binary);
-        for (int i = 0; i < 700 * 1000; ++i) out.put(char((i * 37 + i / 1000) & 0xFF));
+    // In either slot: an SD card alone is the medium with detection watching both slots.
+    for (const std::string slot : {"vx", "sd"}) {
+        SCOPED_TRACE(slot);
+        std::filesystem::remove_all(root_ / "root");
+        std::filesystem::create_directories(root_ / "root/media");
+        if (slot == "sd") {
+            std::filesystem::create_directories(root_ / "root/nv");
+            std::ofstream(root_ / "root/nv/bkup.txt") << "01031000 03\n";
+            std::ofstream(image() + ".profile") << "kind sd\n";
+        }
+        ASSERT_EQ(sh("truncate -s 40G " + image() + " && mkfs.exfat " + image() + " >/dev/null"), 0);
+        const std::string picture = (root_ / "host" / "picture.jpg").string();
+        {
+            std::ofstream out(picture, std::ios::binary);
+            for (int i = 0; i < 700 * 1000; ++i) out.put(char((i * 37 + i / 1000) & 0xFF));
+        }
+        ASSERT_EQ(sh(cardimg + " mkdir " + image() + " /DCIM && " + cardimg + " mkdir " + image() + " /DCIM/100VXDCF && " +
+                     cardimg + " put " + image() + " " + picture + " /DCIM/100VXDCF/VXDC0001.JPG"),
+                  0);
+        std::filesystem::remove(root_ / "stdout.txt");  // the last row's port is not this camera's
+        const pid_t camera = plug_vm("1", "", slot);
+        boot_guest();
+        wait_for_disk();
+        in_guest("mount -t exfat /dev/sda /mnt");
+        const std::string mounts = in_guest("grep /mnt /proc/mounts");
+        EXPECT_NE(mounts.find("/dev/sda /mnt exfat"), std::string::npos) << mounts;
+        const std::string sum = in_guest("md5sum /mnt/DCIM/100VXDCF/VXDC0001.JPG");
+        EXPECT_EQ(sum.substr(0, 32), read_file_md5(picture)) << sum;
+        in_guest("echo written by the guest > /mnt/GUEST.TXT && umount /mnt");
+        guest_.stop();
+        EXPECT_EQ(wait_for(camera, 120), 0) << err();
+        const std::string got = (root_ / "host" / "guest.txt").string();
+        std::filesystem::remove(got);
+        ASSERT_EQ(sh(cardimg + " get " + image() + " /GUEST.TXT " + got), 0);
+        EXPECT_EQ(read_file(got), "written by the guest\n");
+        EXPECT_EQ(sh("fsck.exfat -n " + image() + " >" + (root_ / "host" / "fsck.txt").string() + " 2>&1"), 0)
+            << read_file(root_ / "host" / "fsck.txt");
     }
-    ASSERT_EQ(sh(cardimg + " mkdir " + image() + " /DCIM && " + cardimg + " mkdir " + image() + " /DCIM/100VXDCF && " +
-                 cardimg + " put " + image() + " " + picture + " /DCIM/100VXDCF/VXDC0001.JPG"),
-              0);
-    const pid_t camera = plug_vm("1");
-    boot_guest();
-    wait_for_disk();
-    in_guest("mount -t exfat /dev/sda /mnt");
-    const std::string mounts = in_guest("grep /mnt /proc/mounts");
-    EXPECT_NE(mounts.find("/dev/sda /mnt exfat"), std::string::npos) << mounts;
-    const std::string sum = in_guest("md5sum /mnt/DCIM/100VXDCF/VXDC0001.JPG");
-    EXPECT_EQ(sum.substr(0, 32), read_file_md5(picture)) << sum;
-    in_guest("echo written by the guest > /mnt/GUEST.TXT && umount /mnt");
-    guest_.stop();
-    EXPECT_EQ(wait_for(camera, 120), 0) << err();
-    const std::string got = (root_ / "host" / "guest.txt").string();
-    ASSERT_EQ(sh(cardimg + " get " + image() + " /GUEST.TXT " + got), 0);
-    EXPECT_EQ(read_file(got), "written by the guest\n");
-    EXPECT_EQ(sh("fsck.exfat -n " + image() + " >" + (root_ / "host" / "fsck.txt").string() + " 2>&1"), 0)
-        << read_file(root_ / "host" / "fsck.txt");
 }
 
 // A card in the SD slot alone, with detection watching both slots on a body without the media
