@@ -793,7 +793,17 @@ void usb_ctrl_Notice(uint16_t code, uint8_t value) {
     if (r != 0) log_fail(kAreaRequest, code, uint32_t(r));
 }
 
+// The slot of the camera's medium: the one the media server has mounted where it knows one
+// (0x80xx the memory card of the maker's format in slot 0, 0x84xx the SD card in slot 1), so
+// that the unit named after the medium carries that medium's card state; a body without the
+// media switch keeps setting 169 at 1 while the SD card is the medium. With no drive known,
+// the slot setting 169 names.
 uint8_t usb_ctrl_CardSlot() {
+    MprsrvMediaStateRecord record{};
+    if (mprsrv_GetMediaState(&record) == 0) {
+        if ((record.state & 0xFF00) == 0x8000) return 0;
+        if ((record.state & 0xFF00) == 0x8400) return 1;
+    }
     uint8_t v = 0;
     int32_t r = STG_GetValue(0, STG_PARAM_ID_MEMORY_CARD, &v);
     if (r == 0 && v == 1) return 0;

@@ -69,8 +69,9 @@ constexpr uint16_t USB_NOTICE_STATE = 0x700A;
 constexpr uint16_t USB_NOTICE_UNMOUNTED = 0x7050;
 void usb_ctrl_Notice(uint16_t code, uint8_t value);
 
-// "MEMORY_CARD": 1 slot 0, 2 slot 1, others logged and slot 0 (the media type:
-// usb_ctrl.h).
+// The mounted medium's slot by the media server's state (0x80xx slot 0, 0x84xx slot 1); with
+// no drive known, "MEMORY_CARD": 1 slot 0, 2 slot 1, others logged and slot 0 (the media
+// type: usb_ctrl.h).
 uint8_t usb_ctrl_CardSlot();
 // The class start record last handed over for a class (what event 2 takes).
 struct UsbCtrlClassStart;

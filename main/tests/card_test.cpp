@@ -104,6 +104,40 @@ TEST_F(CameraCards, WithFakeModeThreeSdCardsAreSeenAndASwapGivesTwoCallbacks) {
     EXPECT_EQ(callbacks(3), (std::vector<uint16_t>{0x0101, 0x0200}));
 }
 
+// A PC's cable in mass storage lends the card of the medium, whichever slot holds it: with
+// detection watching both slots on a body without the media switch (setting 169 stays at the
+// first slot), a card in the SD slot alone is lent as "/dev/mmca" and the PC reads it; the
+// cable out in the PC's first read, the card is the camera's again and a shot reaches it.
+// Before, the unit took the empty Vexa slot's state for the SD card and lent nothing.
+TEST_F(CameraCards, ThePcsCableLendsTheCardOfTheSlotThatHoldsTheMedium) {
+    for (const char* tool : {"mkfs.fat", "fsck.fat", "mdir"})
+        if (!have(tool)) GTEST_SKIP() << tool << " missing";
+    struct Case {
+        const char* slot;
+        const char* profile;
+        const char* device;
+    };
+    const Case cases[] = {{"vx", "", "/dev/vx"}, {"sd", "kind sd\n", "/dev/mmca"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.slot);
+        std::filesystem::remove_all(root_ / "root");
+        set_fake_mode(3);
+        ASSERT_TRUE(make_card("card.img", c.profile));
+        ASSERT_EQ(run(std::string("insert card ") + c.slot + " card.img\nwait mark \"App Changed\" 60\n"
+                      "setting USB_CONNECTION 1\nwait 1\nfault usb-disconnect 1\nusb plug\nfault none\nwait 3\n"
+                      "press s1\nwait 0.3\npress s2\nwait 0.5\nrelease s2\nrelease s1\nwait 3\npoweroff\n",
+                      120),
+                  0)
+            << err();
+        EXPECT_NE(err().find(std::string("sim: fault usb-disconnect: the cable out during the PC's read 1 of ") + c.device),
+                  std::string::npos)
+            << err();
+        const std::string image = (root_ / "root/media/card.img").string();
+        EXPECT_EQ(sh("mdir -i " + image + " ::DCIM/100VXDCF/DSC00001.JPG >/dev/null 2>&1"), 0);
+        EXPECT_EQ(sh("fsck.fat -n " + image + " >/dev/null 2>&1"), 0);
+    }
+}
+
 // The media server runs a PREPARE chart for each medium event the event manager hands it: the
 // card in the slot at start is mounted (LOAD, 0x7104003), its removal unmounted (OPEN,
 // 0x7104004), its return mounted again; each transition ends back at NUTRL and answers the

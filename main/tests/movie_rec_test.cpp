@@ -1346,6 +1346,105 @@ TEST_F(InterruptedRecording, ATestInterfaceRecordingsPulledCardAsksAtItsReturn) 
     EXPECT_EQ(sh("fsck.fat -n " + card + " >/dev/null 2>&1"), 0) << "the card stays consistent";
 }
 
+// A recording whose card is pulled leaves its recovery to that card alone: another card put in
+// (a fresh one, formatted on a computer) is not asked about the first card's movie, in the
+// running camera nor at the next power-on, and takes its stills; the first card put back is
+// asked, and answering brings its movie back, which plays. Before, the other card was asked
+// "Recover the interrupted movie?" (every card carried the same identity), and answering
+// spent the first card's recovery on it.
+TEST_F(InterruptedRecording, AnotherCardIsNotAskedAboutAPulledCardsMovieAndThePulledCardIsOnItsReturn) {
+    for (const char* tool : {"mkfs.fat", "mcopy", "mdir", "bd_info", "bd_list_titles", "fsck.fat", "ffprobe"})
+        if (!have(tool)) GTEST_SKIP() << tool << " is not installed (scripts/setup.sh)";
+    struct Row {
+        const char* name;
+        const char* type;      // the scenario's choice of movie type
+        std::vector<int> asked;  // the repair screen's states at the first card's return
+        const char* answerWait;  // between the two answers: the restore's or the repair's time
+    };
+    const std::string enter = key("ENTER", "");
+    const Row rows[] = {
+        {"AVCHD", "", {1401, 1430, 1431, 1433, 1402}, "wait 1\n"},
+        {"MP4", "setting MOVIE_TYPE 2\n", {1401, 1444, 1445, 1440, 1441, 1442, 1402}, "wait 10\n"},
+    };
+    const std::string press = movie();
+    const std::string card = (root_ / "root/media/card.img").string(), other = (root_ / "root/media/other.img").string();
+    auto begin = [&](const char* image, const Row& row) {
+        return std::string("insert card vx ") + image + "\nwait mark \"drawsrv\" 10\nwait 3\n" + row.type +
+               "dial LV_OVF_Change off\nwait mark \"-> App Start Comp.\" 5\nwait 2\n";
+    };
+    auto stills = [&](const std::string& image) {
+        const std::string listing = (root_ / "dir.txt").string();
+        sh("mdir -/ -b -i " + image + " ::DCIM > " + listing + " 2>/dev/null");
+        return read_file(listing);
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::filesystem::remove_all(root_ / "root");
+        std::filesystem::create_directories(root_ / "root/media");
+        std::filesystem::create_directories(root_ / "root/nv");
+        std::ofstream(root_ / "root/nv/bkup.txt") << kMp4Settings;
+        for (const std::string& image : {card, other})
+            ASSERT_EQ(sh("mkfs.fat -C -F 32 " + image + " 262144 >/dev/null 2>&1"), 0);
+        // Pulled 30 s into the recording; the other card in the running camera, a shot on it.
+        ASSERT_EQ(run(begin("card.img", row) + press + "wait 30\nremove card vx\nwait 3\ninsert card vx other.img\nwait 6\n"
+                          "shoot 1\nwait 3\npoweroff\n",
+                      240),
+                  0)
+            << err();
+        const size_t seen = states(kTypeRepair).size();
+        for (int state : states(kTypeRepair))
+            EXPECT_TRUE(state != 1430 && state != 1444) << "the other card asked about the first card's movie: " << state;
+        // The other card again at the power-on, a shot, then the first card back: asked once.
+        ASSERT_EQ(run(begin("other.img", row) + "shoot 1\nwait 3\nremove card vx\nwait 2\ninsert card vx card.img\nwait 6\n" +
+                          enter + row.answerWait + enter + "wait 3\n" + press + "wait 3\n" + press + "wait 3\npoweroff\n",
+                      240),
+                  0)
+            << err();
+        std::vector<int> repair = states(kTypeRepair);
+        repair.erase(repair.begin(), repair.begin() + std::ptrdiff_t(seen));
+        repair.erase(std::unique(repair.begin(), repair.end()), repair.end());
+        // The power-on with the other card enters the repair screen and leaves it, asking nothing.
+        while (repair.size() >= 2 && repair[0] == 1401 && repair[1] == 1402) repair.erase(repair.begin(), repair.begin() + 2);
+        EXPECT_EQ(repair, row.asked) << "the first card asked once at its return, and recovered";
+        // The other card: both shots, consistent, no movie of the first card's.
+        // (an MP4 recording holds its number from its start: the stills take the next ones)
+        const std::string taken = stills(other);
+        size_t shots = 0;
+        for (size_t at = taken.find(".JPG"); at != std::string::npos; at = taken.find(".JPG", at + 1)) ++shots;
+        EXPECT_EQ(shots, 2u) << taken;
+        EXPECT_NE(sh("mdir -i " + other + " ::AVCHD/BDMV/STREAM/00000.MTS >/dev/null 2>&1"), 0);
+        EXPECT_EQ(sh("fsck.fat -n " + other + " >/dev/null 2>&1"), 0) << "the other card stays consistent";
+        // The first card: the recovered movie plays its 30 s, and the one recorded after it.
+        const std::string probe = (root_ / "probe.txt").string();
+        if (std::string(row.name) == "AVCHD") {
+            const std::string tree = (root_ / "tree").string(), listing = (root_ / "titles.txt").string();
+            std::filesystem::remove_all(tree);
+            std::filesystem::create_directories(tree);
+            ASSERT_EQ(sh("mcopy -s -n -i " + card + " ::/AVCHD " + tree), 0);
+            EXPECT_EQ(sh("bd_info " + tree + "/AVCHD > " + listing + " 2>&1"), 0) << read_file(listing);
+            EXPECT_EQ(bluray_title_clips(tree + "/AVCHD", listing), 2) << "the recovered chapter and the next";
+            ASSERT_EQ(sh("ffprobe -v error -select_streams v -show_entries stream=duration -of csv=p=0 " + tree +
+                         "/AVCHD/BDMV/STREAM/00000.MTS > " + probe),
+                      0);
+        } else {
+            const std::string copy = (root_ / "movie.mp4").string();
+            std::filesystem::remove(copy);
+            ASSERT_EQ(sh("mcopy -n -i " + card + " ::/MP_ROOT/100ANV01/MAH00001.MP4 " + copy), 0);
+            EXPECT_EQ(streams(copy).size(), 2u) << read_file(root_ / "streams.txt");
+            ASSERT_EQ(sh("ffprobe -v error -select_streams v -show_entries stream=duration -of csv=p=0 " + copy + " > " +
+                         probe),
+                      0);
+            const std::vector<uint32_t> indexed = indexed_movies(card);
+            ASSERT_EQ(indexed.size(), 2u) << "the recovered movie and the next";
+            EXPECT_EQ(indexed[0], 1000001u);
+        }
+        const double seconds = std::atof(read_file(probe).c_str());
+        EXPECT_GE(seconds, 25.0) << "the recovered movie";
+        EXPECT_LE(seconds, 30.0);
+        EXPECT_EQ(sh("fsck.fat -n " + card + " >/dev/null 2>&1"), 0) << "the first card stays consistent";
+    }
+}
+
 // Cut after its first sixty entry points: kept as a chapter up to the last whole group of
 // pictures the card holds.
 TEST_F(InterruptedRecording, ACutAfterItsFirstSixtyEntryPointsIsKeptAsAChapter) {

@@ -226,8 +226,8 @@ protected:
     // camera_main in real time with the card, its USB on the machine's socket (`while_plugged`
     // the lines before the camera waits for the host to go); the cable comes out once the
     // machine has gone, then the camera powers off.
-    pid_t plug_vm(const std::string& connection, const std::string& while_plugged = "") {
-        return spawn("insert card vx card.img\nwait mark \"App Changed\" 60\nsetting USB_CONNECTION " + connection +
+    pid_t plug_vm(const std::string& connection, const std::string& while_plugged = "", const std::string& slot = "vx") {
+        return spawn("insert card " + slot + " card.img\nwait mark \"App Changed\" 60\nsetting USB_CONNECTION " + connection +
                          "\nwait 1\nusb plug vm 0\n" + while_plugged +
                          "wait out \"usb: the host went away\" 600\nusb unplug\nwait 2\n" + power(),
                      "real");
@@ -252,6 +252,47 @@ protected:
         std::string out;
         EXPECT_EQ(guest_.run(command, &out, seconds), 0) << command << "\n" << out;
         return out;
+    }
+    static std::string upper(const std::string& name) {
+        std::string u;
+        for (char c : name) u += char(std::toupper(static_cast<unsigned char>(c)));
+        return u;
+    }
+    // The md5 of every file under the guest's /mnt, by its upper-case path under it.
+    std::map<std::string, std::string> guest_md5s() {
+        const std::string listed = in_guest("(cd /mnt && find . -type f | sort | while read f; do md5sum \"$f\"; done)");
+        std::map<std::string, std::string> sums;
+        std::istringstream lines(listed);
+        for (std::string line; std::getline(lines, line);)
+            if (line.size() > 36) sums[upper(line.substr(36))] = line.substr(0, 32);  // "SUM  ./PATH"
+        return sums;
+    }
+    // The same as mtools reads the card, but for `left_out`.
+    std::map<std::string, std::string> card_md5s(const std::string& left_out) {
+        std::map<std::string, std::string> sums;
+        for (const auto& [name, sum] : host_md5s())
+            if (name != left_out) sums[upper(name)] = sum;
+        return sums;
+    }
+    // The guest mounts the camera's FAT disk, reads every file's md5 (by its upper-case path)
+    // and writes MISC/GUEST.TXT, unmounts it and goes.
+    std::map<std::string, std::string> read_and_write_on_guest() {
+        in_guest("mount -t vfat /dev/sda /mnt");
+        const std::string mounts = in_guest("grep /mnt /proc/mounts");
+        EXPECT_NE(mounts.find("/dev/sda /mnt vfat"), std::string::npos) << mounts;
+        const std::map<std::string, std::string> seen = guest_md5s();
+        EXPECT_GE(seen.size(), 4u);
+        in_guest("echo written by the guest > /mnt/MISC/GUEST.TXT && umount /mnt");
+        guest_.stop();
+        return seen;
+    }
+    // The guest's file as mtools reads it from the card, and fsck.fat's word on the card.
+    void expect_guest_file_on_a_clean_card() {
+        const std::string got = (root_ / "host" / "guest.txt").string();
+        ASSERT_EQ(sh("mcopy -n -i " + image() + " ::MISC/GUEST.TXT " + got), 0);
+        EXPECT_EQ(read_file(got), "written by the guest\n");
+        EXPECT_EQ(sh("fsck.fat -n " + image() + " >" + (root_ / "host" / "fsck.txt").string() + " 2>&1"), 0)
+            << read_file(root_ / "host" / "fsck.txt");
     }
     // Waits until the guest's kernel has the camera's disk.
     void wait_for_disk() {
@@ -306,37 +347,12 @@ TEST_F(UsbVm, MassStorageEnumeratesMountsAndReadsTheCard) {
     // The product string is the camera's model name.
     EXPECT_NE(dmesg.find("Product: "), std::string::npos);
 
-    in_guest("mount -t vfat /dev/sda /mnt");
-    const std::string mounts = in_guest("grep /mnt /proc/mounts");
-    EXPECT_NE(mounts.find("/dev/sda /mnt vfat"), std::string::npos) << mounts;
-    const std::string listed = in_guest("(cd /mnt && find . -type f | sort | while read f; do md5sum \"$f\"; done)");
-    std::map<std::string, std::string> guest;
-    std::istringstream lines(listed);
-    for (std::string line; std::getline(lines, line);)
-        if (line.size() > 36) guest[line.substr(36)] = line.substr(0, 32);  // "SUM  ./PATH"
-    EXPECT_GE(guest.size(), 4u) << listed;
-
-    // A file the guest writes is on the card once the guest has unmounted it and gone.
-    in_guest("echo written by the guest > /mnt/MISC/GUEST.TXT && umount /mnt");
-    guest_.stop();
+    const std::map<std::string, std::string> seen = read_and_write_on_guest();
     EXPECT_EQ(wait_for(camera, 120), 0) << err();
     // Every file the guest read, as mtools reads the card (the camera's own files of its start
-    // are there beside the card's).
-    std::map<std::string, std::string> seen, wanted;
-    auto upper = [](const std::string& name) {
-        std::string u;
-        for (char c : name) u += char(std::toupper(static_cast<unsigned char>(c)));
-        return u;
-    };
-    for (const auto& [name, sum] : guest) seen[upper(name)] = sum;
-    for (const auto& [name, sum] : host_md5s())
-        if (name != "MISC/GUEST.TXT") wanted[upper(name)] = sum;
-    EXPECT_EQ(seen, wanted) << listed;
-    const std::string got = (root_ / "host" / "guest.txt").string();
-    ASSERT_EQ(sh("mcopy -n -i " + image() + " ::MISC/GUEST.TXT " + got), 0);
-    EXPECT_EQ(read_file(got), "written by the guest\n");
-    EXPECT_EQ(sh("fsck.fat -n " + image() + " >" + (root_ / "host" / "fsck.txt").string() + " 2>&1"), 0)
-        << read_file(root_ / "host" / "fsck.txt");
+    // are there beside the card's), and the guest's file on the card.
+    EXPECT_EQ(seen, card_md5s("MISC/GUEST.TXT"));
+    expect_guest_file_on_a_clean_card();
     const std::string told = read_file(root_ / "stdout.txt");
     EXPECT_NE(told.find("usb: the host set configuration 1"), std::string::npos) << told;
 
@@ -479,31 +495,63 @@ TEST_F(UsbVm, BadRequestsFromTheHostGetTheClassAnswersAndTheCameraGoesOn) {
 TEST_F(UsbVm, AnExfatCardAbove32GiBMountsAsExfatOnTheGuest) {
     if (!have("mkfs.exfat") || !have("fsck.exfat")) GTEST_SKIP() << "exfatprogs is not installed";
     const std::string cardimg = camera_test_built(CARDIMG_PATH);
-    ASSERT_EQ(sh("truncate -s 40G " + image() + " && mkfs.exfat " + image() + " >/dev/null"), 0);
-    const std::string picture = (root_ / "host" / "picture.jpg").string();
-    {
-        std::ofstream out(picture, std::ios::binary);
-        for (int i = 0; i < 700 * 1000; ++i) out.put(char((i * 37 + i / 1000) & 0xFF));
+    // In either slot: an SD card alone is the medium with detection watching both slots.
+    for (const std::string slot : {"vx", "sd"}) {
+        SCOPED_TRACE(slot);
+        std::filesystem::remove_all(root_ / "root");
+        std::filesystem::create_directories(root_ / "root/media");
+        if (slot == "sd") {
+            std::filesystem::create_directories(root_ / "root/nv");
+            std::ofstream(root_ / "root/nv/bkup.txt") << "01031000 03\n";
+            std::ofstream(image() + ".profile") << "kind sd\n";
+        }
+        ASSERT_EQ(sh("truncate -s 40G " + image() + " && mkfs.exfat " + image() + " >/dev/null"), 0);
+        const std::string picture = (root_ / "host" / "picture.jpg").string();
+        {
+            std::ofstream out(picture, std::ios::binary);
+            for (int i = 0; i < 700 * 1000; ++i) out.put(char((i * 37 + i / 1000) & 0xFF));
+        }
+        ASSERT_EQ(sh(cardimg + " mkdir " + image() + " /DCIM && " + cardimg + " mkdir " + image() + " /DCIM/100VXDCF && " +
+                     cardimg + " put " + image() + " " + picture + " /DCIM/100VXDCF/VXDC0001.JPG"),
+                  0);
+        std::filesystem::remove(root_ / "stdout.txt");  // the last row's port is not this camera's
+        const pid_t camera = plug_vm("1", "", slot);
+        boot_guest();
+        wait_for_disk();
+        in_guest("mount -t exfat /dev/sda /mnt");
+        const std::string mounts = in_guest("grep /mnt /proc/mounts");
+        EXPECT_NE(mounts.find("/dev/sda /mnt exfat"), std::string::npos) << mounts;
+        const std::string sum = in_guest("md5sum /mnt/DCIM/100VXDCF/VXDC0001.JPG");
+        EXPECT_EQ(sum.substr(0, 32), read_file_md5(picture)) << sum;
+        in_guest("echo written by the guest > /mnt/GUEST.TXT && umount /mnt");
+        guest_.stop();
+        EXPECT_EQ(wait_for(camera, 120), 0) << err();
+        const std::string got = (root_ / "host" / "guest.txt").string();
+        std::filesystem::remove(got);
+        ASSERT_EQ(sh(cardimg + " get " + image() + " /GUEST.TXT " + got), 0);
+        EXPECT_EQ(read_file(got), "written by the guest\n");
+        EXPECT_EQ(sh("fsck.exfat -n " + image() + " >" + (root_ / "host" / "fsck.txt").string() + " 2>&1"), 0)
+            << read_file(root_ / "host" / "fsck.txt");
     }
-    ASSERT_EQ(sh(cardimg + " mkdir " + image() + " /DCIM && " + cardimg + " mkdir " + image() + " /DCIM/100VXDCF && " +
-                 cardimg + " put " + image() + " " + picture + " /DCIM/100VXDCF/VXDC0001.JPG"),
-              0);
-    const pid_t camera = plug_vm("1");
+}
+
+// A card in the SD slot alone, with detection watching both slots on a body without the media
+// switch (setting 169 stays at the first slot): the SD card is the camera's medium and the
+// drive it lends the guest. Before, the unit took the empty Vexa slot's state and the cable
+// lent no drive.
+TEST_F(UsbVm, ACardInTheSdSlotMountsOnTheGuestAndReadsAsMtoolsReadsIt) {
+    std::filesystem::create_directories(root_ / "root/nv");
+    std::ofstream(root_ / "root/nv/bkup.txt") << "01031000 03\n";
+    make_card(8 * 1024 * 1024);  // 8 GiB (mkfs.fat counts KiB), sparse
+    std::ofstream(image() + ".profile") << "kind sd\n";
+    const pid_t camera = plug_vm("1", "", "sd");
     boot_guest();
     wait_for_disk();
-    in_guest("mount -t exfat /dev/sda /mnt");
-    const std::string mounts = in_guest("grep /mnt /proc/mounts");
-    EXPECT_NE(mounts.find("/dev/sda /mnt exfat"), std::string::npos) << mounts;
-    const std::string sum = in_guest("md5sum /mnt/DCIM/100VXDCF/VXDC0001.JPG");
-    EXPECT_EQ(sum.substr(0, 32), read_file_md5(picture)) << sum;
-    in_guest("echo written by the guest > /mnt/GUEST.TXT && umount /mnt");
-    guest_.stop();
+    const std::map<std::string, std::string> seen = read_and_write_on_guest();
     EXPECT_EQ(wait_for(camera, 120), 0) << err();
-    const std::string got = (root_ / "host" / "guest.txt").string();
-    ASSERT_EQ(sh(cardimg + " get " + image() + " /GUEST.TXT " + got), 0);
-    EXPECT_EQ(read_file(got), "written by the guest\n");
-    EXPECT_EQ(sh("fsck.exfat -n " + image() + " >" + (root_ / "host" / "fsck.txt").string() + " 2>&1"), 0)
-        << read_file(root_ / "host" / "fsck.txt");
+    EXPECT_EQ(read_file(root_ / "stdout.txt").find("the camera lent no drive"), std::string::npos);
+    EXPECT_EQ(seen, card_md5s("MISC/GUEST.TXT"));
+    expect_guest_file_on_a_clean_card();
 }
 
 }  // namespace

@@ -259,7 +259,16 @@ void AviMMgr::MountCmd(const char* path) {
                 m_bRestoreNeedOtherCard = 1;
                 MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "MountCmd : RestoreNeed.DifferentVX \\n");
                 GetDeviceInfo(nullptr, nullptr);
-                UnmountCompulsive();
+                // Nothing of this card was loaded: the AV index and its journal are the pulled
+                // card's, whose recording they keep open for its restore, and stay as they are
+                // (an unload closed the recording, and the restore's chapter was missing from
+                // the index when that card came back).
+                DropCachedStreamData();
+                if (mp_dfsIf->Unmount(kUnmountMode) != 0) {
+                    MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bErr, "MountCmd : DFS:Unmount Error\\n");
+                }
+                mp_msm->SetFsMount(0);
+                ChangeState(kFuncMountCmd, MMgrState::Unmount);
                 SetResult(MMgrId::CB_MOUNT, ER_NOTSAME_MEDIA_ID);
                 mp_log->PutCmdEnd(kFuncMountCmd, ER_NOTSAME_MEDIA_ID, __LINE__);
                 return;

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -406,8 +407,12 @@ int mount(const char* device, const char* directory, const char* type, unsigned 
         source->release(device);
         return fail(e);
     }
-    if (::symlink(folder.c_str(), host.c_str()) != 0) {
-        int e = errno;
+    // A link's relative target is read from the link's own folder, not from where the machine
+    // runs: a root named relatively (./camera-root) would leave the link pointing at nothing.
+    std::error_code absolute_error;
+    const std::string target = std::filesystem::absolute(folder, absolute_error).string();
+    if (absolute_error || ::symlink(target.c_str(), host.c_str()) != 0) {
+        int e = absolute_error ? absolute_error.value() : errno;
         ::mkdir(host.c_str(), sys::kFolderMode);
         source->release(device);
         return fail(e);

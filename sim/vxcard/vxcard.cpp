@@ -1,5 +1,6 @@
 #include "sim/vxcard/vxcard.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -804,6 +805,14 @@ private:
         }
         ByteOrder_WriteBE16(si + 44, kSector);
         ByteOrder_WriteBE32(si + 24, c.serial);  // the serial number
+        // The card's identity, which the host reads from here for the PRO and XC kinds: the
+        // profile's "id", else one of the serial's, so that another image is another card.
+        uint8_t* id = si + 64;
+        std::memcpy(id, c.profile.id, 16);
+        if (std::all_of(id, id + 16, [](uint8_t b) { return b == 0; })) {
+            std::memcpy(id, "VXSIM", 5);
+            ByteOrder_WriteBE32(id + 12, c.serial);
+        }
         si[46] = 0x08;  // power classes up to 1
         si[56] = 0;     // read and write
     }

@@ -107,6 +107,23 @@ protected:
         }
         return out;
     }
+    // The cable's disconnect asked and done, then the module ended and started again for the
+    // next connection of a table's row (`fresh`: its classes' state too).
+    static void disconnect_and_start_again(bool fresh) {
+        rl_factor();
+        notices();
+        ASSERT_EQ(USB_CTRL_ReqDisconnect(on_disconnect), 0);
+        usb_ctrl_RunPending();
+        EXPECT_EQ(usb_ctrl_State(), 2);
+        rl_factor();
+        notices();
+        ASSERT_EQ(USB_CTRL_Term(), 0);
+        usb_ctrl_RunPending();
+        if (fresh) usb_ctrl_ResetForTest();
+        ASSERT_EQ(USB_CTRL_Init(), 0);
+        g_connect.clear();
+        g_disconnect.clear();
+    }
     // Both slots' states: slot 0 present and ready, slot 1 empty.
     static void first_card_state() { card_notice(0x7006, {1, 0, 0, 0, 0, 0}); }
     static void connect() {
@@ -230,18 +247,57 @@ TEST_F(UsbCtrl, TheMassStorageUnitIsTheMediumTheMediaServerNames) {
         connect();
         EXPECT_EQ(usb_ctrl_State(), 4);
         EXPECT_STREQ(usbgmscif_host_device(0), c.device);
-        rl_factor();
-        notices();
-        ASSERT_EQ(USB_CTRL_ReqDisconnect(on_disconnect), 0);
+        disconnect_and_start_again(false);
+    }
+    mprsrv_SetMediaStateRecord(MprsrvMediaStateRecord{0xFFFFFFFF, 0});
+}
+
+// The unit's card state comes from the slot of the medium the media server has mounted, as
+// its name does: a body without the media switch keeps setting 169 at 1 while the SD card is
+// the medium, and the empty slot's state lent the host no drive. With no drive known, the
+// slot the setting names.
+TEST_F(UsbCtrl, TheMassStorageUnitTakesTheCardStateOfTheMountedMediumsSlot) {
+    struct Case {
+        uint32_t state;
+        std::vector<uint8_t> slots;  // the card states of slot 0 and slot 1
+        uint8_t slot;                // the slot exposed
+        uint32_t status;
+        const char* device;
+    };
+    // Setting 169 reads 1 throughout (slot 0), as on a body without the media switch.
+    const Case cases[] = {
+        {0x8400, {0, 1, 0, 0, 0, 0}, 1, USBGMSCIF_MEDIA_PRESENT, "/dev/mmca"},
+        {0x8401, {1, 0, 0, 0, 0, 0}, 1, USBGMSCIF_MEDIA_ABSENT, "/dev/mmca"},
+        {0x8000, {1, 0, 0, 0, 0, 0}, 0, USBGMSCIF_MEDIA_PRESENT, "/dev/vx"},
+        {0x8000, {0, 1, 0, 0, 0, 0}, 0, USBGMSCIF_MEDIA_ABSENT, "/dev/vx"},
+        {0xFFFFFFFF, {1, 0, 0, 0, 0, 0}, 0, USBGMSCIF_MEDIA_PRESENT, "/dev/vx"},
+        {0xFFFFFFFF, {0, 1, 0, 0, 0, 0}, 0, USBGMSCIF_MEDIA_ABSENT, "/dev/vx"},
+    };
+    STG_SetValue(0, STG_PARAM_ID_USB_CONNECTION, 1);
+    ASSERT_EQ(STG_SetValue(0, STG_PARAM_ID_MEMORY_CARD, 1), 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << std::hex << c.state << " slot 1 " << int(c.slots[1]));
+        mprsrv_SetMediaStateRecord(MprsrvMediaStateRecord{c.state, 0});
+        card_notice(0x7006, c.slots);
+        ASSERT_EQ(USB_CTRL_ReqConnect(on_connect), 0);
         usb_ctrl_RunPending();
-        EXPECT_EQ(usb_ctrl_State(), 2);
-        rl_factor();
-        notices();
-        ASSERT_EQ(USB_CTRL_Term(), 0);
+        ASSERT_EQ(usb_ctrl_State(), 4);
+        usb_host_configure(0);
         usb_ctrl_RunPending();
-        ASSERT_EQ(USB_CTRL_Init(), 0);
-        g_connect.clear();
-        g_disconnect.clear();
+        EXPECT_STREQ(usbgmscif_host_device(0), c.device);
+        EXPECT_EQ(usbgmscif_host_media_status(0), c.status);
+        std::vector<Notice> n = notices();
+        auto exposed = std::find_if(n.begin(), n.end(), [](const Notice& x) { return x.code == 0x7008; });
+        ASSERT_NE(exposed, n.end());
+        EXPECT_EQ(exposed->value, c.slot);
+        // That slot's card pulled while connected reaches the host; the other slot's does not.
+        card_notice(0x7005, {uint8_t(1 - c.slot)});
+        usb_ctrl_RunPending();
+        EXPECT_EQ(usbgmscif_host_media_status(0), c.status);
+        card_notice(0x7005, {c.slot});
+        usb_ctrl_RunPending();
+        EXPECT_EQ(usbgmscif_host_media_status(0), USBGMSCIF_MEDIA_ABSENT);
+        disconnect_and_start_again(true);
     }
     mprsrv_SetMediaStateRecord(MprsrvMediaStateRecord{0xFFFFFFFF, 0});
 }

@@ -85,6 +85,51 @@ TEST(Fwhost, AWholeUpdateOfA20MiBImage) {
     EXPECT_FALSE(std::filesystem::exists(dir + "/root/media/nflasha2/updater/mode")) << "the updater's start cleared it";
 }
 
+// The small image a reader packs by hand: a body of the test body library alone and 64 KiB of
+// firmware, the update run from the folder that holds them on a machine named by a relative
+// root, as `scripts/run.sh`'s camera-root and the tools' page have it. The body's mount
+// links the mount folder to where the body was read out: a relative link pointed beside the
+// mount folder, the body library was not found, and WriteFirm answered the firmware error.
+TEST(Fwhost, TheSmallImageOfAHandMadeBodyUpdatesAMachineOfARelativeRoot) {
+    const std::string base = tmp() + "/camera-test-fwhost-XXXXXX";
+    std::vector<char> pattern(base.begin(), base.end());
+    pattern.push_back('\0');
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    const std::string dir = pattern.data();
+    struct Remove {
+        std::string dir;
+        ~Remove() { std::filesystem::remove_all(dir); }
+    } remove{dir};
+    std::filesystem::create_directories(dir + "/body/bodylib");
+    std::filesystem::copy_file(camera_test_built(FWHOST_TEST_BODY), dir + "/body/bodylib/libupdaterbody.so");
+    ASSERT_EQ(run("mkfs.cramfs '" + dir + "/body' '" + dir + "/body.cramfs' >/dev/null"), 0);
+    random_file(dir + "/firmware.bin", 64 << 10, 5);
+    const std::string tool = camera_test_built(FWHOST_PATH);
+    std::string out;
+    ASSERT_EQ(run("cd '" + dir + "' && " + tool + " pack body.cramfs firmware.bin image.bin --major 1 --minor 4", &out), 0)
+        << out;
+    struct Row {
+        const char* root;
+        const char* command;
+    };
+    const Row rows[] = {{"fw-root", "CAMERA_ROOT=fw-root "},
+                        {"camera-root", ""},  // the tool's default root, ./camera-root
+                        {"sub/fw-root", "CAMERA_ROOT=./sub/fw-root "}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.root);
+        const int status = run("cd '" + dir + "' && " + row.command + tool + " image.bin", &out);
+        EXPECT_EQ(status, 0) << out;
+        EXPECT_NE(out.find("Complete"), std::string::npos) << out;
+        EXPECT_EQ(out.find("firmware error"), std::string::npos) << out;
+        const std::string root = dir + "/" + row.root;
+        EXPECT_TRUE(same_file(dir + "/body.cramfs", root + "/var/updater/bodyimg"));
+        EXPECT_TRUE(same_file(dir + "/firmware.bin", root + "/var/updater/firmware.bin"));
+        EXPECT_TRUE(std::filesystem::exists(root + "/media/nflasha2/updater/complete"));
+        // The mount folder is a folder again, nothing left linked from it.
+        EXPECT_FALSE(std::filesystem::is_symlink(root + "/var/updater/bodyfs"));
+    }
+}
+
 TEST(Fwhost, RefusalsAndUsage) {
     std::string tool = camera_test_built(FWHOST_PATH), out;
     EXPECT_EQ(run(tool + " --help", &out), 0);
