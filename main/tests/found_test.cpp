@@ -358,4 +358,35 @@ TEST_F(Found, TheServiceCableAfterMassStorageLeavesThePowerOff) {
     }
 }
 
+// A new card and the main switch off as the drawing starts, while the card's AV index is
+// being made: the media server's off takes it to its suspend, which comes after the work it
+// has queued (the index's making among it), and the mode task hears the off at the
+// suspend's end; the next power-on finds the three index files whole. Before, the server
+// answered the off at once, the card was unmounted under the index being written, and
+// AVIN0001.INT, .BNP or .INP stayed 0 bytes through every later power-on (the kept scenario
+// with every fault kind on: 4 runs in 10 on the release build; after it none in 10). Each
+// run here a seed of its own.
+TEST_F(Found, APowerOffWhileANewCardsIndexIsMadeLeavesItWhole) {
+    if (tools_missing()) GTEST_SKIP() << "mtools, fsck.fat, exiftool and djpeg are needed";
+    const std::string found = kept("new_card_poweroff_at_first_mount_empty_index_file.txt");
+    const std::string again = "insert card vx card.img\nwait mark \"drawsrv\" 10\nwait mark \"-> App Start Comp.\" 30\n"
+                              "wait 3\npoweroff\nsuspended 60\n";
+    for (int run_number = 0; run_number < 4; ++run_number) {
+        SCOPED_TRACE(run_number);
+        std::filesystem::remove_all(root_ / "root");
+        env_ = {{"CAMERA_FAULTS", "all"}, {"CAMERA_SEED", std::to_string(47 + run_number)}};
+        ASSERT_EQ(run(found, 60), 0) << err();
+        env_.clear();
+        ASSERT_EQ(run(again, 60), 0) << err();
+        for (const char* name : {"AVIN0001.INP", "AVIN0001.BNP", "AVIN0001.INT"}) {
+            const std::filesystem::path copy = root_ / name;
+            std::filesystem::remove(copy);
+            ASSERT_EQ(sh("mcopy -n -i " + volume() + " ::AVF_INFO/" + name + " " + copy.string()), 0) << name;
+            EXPECT_GT(std::filesystem::file_size(copy), 0u) << name;
+        }
+        EXPECT_EQ(indexed_contents(), 0u);
+        EXPECT_TRUE(card_clean());
+    }
+}
+
 }  // namespace

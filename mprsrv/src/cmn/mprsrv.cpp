@@ -150,7 +150,9 @@ void tsk_mprsrv() {
     // The start-up marks name each task by its entry.
     CMN_SchedClockMark("tsk_mprsrv");
     mprsrv_Log(1, "  tsk_mprsrv() called.");
+    mprsrv_ResetPower();
     mprsrv_Init();
+    mprsrv_SetServerRunning(true);
     if (MprsrvCoreStart start = s_core_start.load(); start != nullptr) {
         if (int32_t rc = start(); rc != 0) mprsrv_Log(0, "  !!!the media core's start failed : 0x%X!!!", uint32_t(rc));
     }
@@ -172,6 +174,7 @@ void tsk_mprsrv() {
             break;
         }
     }
+    mprsrv_SetServerRunning(false);
     mprsrv_Log(2, "  !!!Fatal error.!!!");
 }
 
@@ -385,16 +388,86 @@ int32_t MPRSRV_StartStop(const MprsrvStartStopReq* record) {
     return 0;
 }
 
-int32_t MPRSRV_ReqResume(MprsrvModuleCallback completion) {
-    if (completion != nullptr) completion(kMprsrvModule);
+namespace {
+
+// The power's off and resume: the off takes the server to its suspend (the media core
+// suspended after the work it has queued, the index of a card being made among it), and
+// answers the mode task at the suspend's end; the resume takes it back to NUTRL and answers
+// at the resume's end. A resume with no suspend before it (the off refused, a first start)
+// has nothing to run and answers at once.
+using MprsrvOffCallback = int32_t (*)(int32_t module, uint32_t flag);
+std::atomic<MprsrvOffCallback> s_off_done{nullptr};
+std::atomic<MprsrvModuleCallback> s_resume_done{nullptr};
+std::atomic<bool> s_suspended{false};
+// Whether the server's task receives its messages: with none (a program of the mode task's
+// own, without the server) the off has no suspend to wait for.
+std::atomic<bool> s_server_running{false};
+constexpr uint32_t kPowerNutrl = 0x7804001;
+constexpr uint32_t kCbIdPower = 31;
+
+// Set in the task that asks, while it asks.
+thread_local bool t_off_asking = false;
+
+int32_t power_suspend_done(int32_t, uint32_t) {
+    if (MprsrvOffCallback done = s_off_done.exchange(nullptr); done != nullptr) {
+        // Called while the request is being made: the suspend's check refused it.
+        const bool refused = t_off_asking;
+        if (refused) s_suspended.store(false);
+        return done(kMprsrvModule, refused ? 1 : 0);
+    }
+    if (MprsrvModuleCallback done = s_resume_done.exchange(nullptr); done != nullptr) return done(kMprsrvModule);
     return 0;
 }
 
-int32_t MPRSRV_ReqPreOff(MprsrvModuleCallback completion) { return MPRSRV_ReqResume(completion); }
-int32_t MPRSRV_ReqPreOffCancel(MprsrvModuleCallback completion) { return MPRSRV_ReqResume(completion); }
+}  // namespace
+
+void mprsrv_SetServerRunning(bool running) { s_server_running.store(running); }
+
+void mprsrv_ResetPower() {
+    s_off_done.store(nullptr);
+    s_resume_done.store(nullptr);
+    s_suspended.store(false);
+    s_usb_entered.store(false);
+    s_start_stop_done.store(nullptr);
+}
+
+int32_t MPRSRV_ReqResume(MprsrvModuleCallback completion) {
+    if (!s_suspended.exchange(false)) {
+        if (completion != nullptr) completion(kMprsrvModule);
+        return 0;
+    }
+    s_resume_done.store(completion);
+    const uint32_t data = kCbIdPower;
+    if (mprsrv_SndFinalUpdate(kPowerNutrl, &data, sizeof data) != 0) {
+        mprsrv_ErrRecord(kEntryFile, "MPRSRV_ReqResume", 0, __LINE__);
+        if (MprsrvModuleCallback done = s_resume_done.exchange(nullptr); done != nullptr) done(kMprsrvModule);
+    }
+    return 0;
+}
+
+int32_t MPRSRV_ReqPreOff(MprsrvModuleCallback completion) {
+    if (completion != nullptr) completion(kMprsrvModule);
+    return 0;
+}
+int32_t MPRSRV_ReqPreOffCancel(MprsrvModuleCallback completion) { return MPRSRV_ReqPreOff(completion); }
 
 int32_t MPRSRV_ReqOff(int32_t (*completion)(int32_t module, uint32_t flag)) {
-    if (completion != nullptr) completion(kMprsrvModule, 0);
+    if (!s_server_running.load()) {
+        if (completion != nullptr) completion(kMprsrvModule, 0);
+        return 0;
+    }
+    s_off_done.store(completion);
+    // The suspend's own check refuses a medium that waits for its repair, restore or salvage
+    // with (39, 1) at once: the power goes off without the suspend.
+    s_suspended.store(true);
+    t_off_asking = true;
+    const int32_t sent = MPRSRV_OTHER_UpdSuspend(power_suspend_done);
+    t_off_asking = false;
+    if (sent != 0) {
+        mprsrv_ErrRecord(kEntryFile, "MPRSRV_ReqOff", 0, __LINE__);
+        s_suspended.store(false);
+        if (MprsrvOffCallback done = s_off_done.exchange(nullptr); done != nullptr) done(kMprsrvModule, 1);
+    }
     return 0;
 }
 

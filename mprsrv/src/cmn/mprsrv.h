@@ -79,10 +79,13 @@ struct MprsrvStartStopReq {
 };
 int32_t MPRSRV_StartStop(const MprsrvStartStopReq* record);
 using MprsrvModuleCallback = int32_t (*)(int32_t module);
+// The resume: (39) at the end of the server's resume from its suspend, at once when it was
+// not suspended.
 int32_t MPRSRV_ReqResume(MprsrvModuleCallback completion);        // module 39
 int32_t MPRSRV_ReqPreOff(MprsrvModuleCallback completion);
 int32_t MPRSRV_ReqPreOffCancel(MprsrvModuleCallback completion);
-// (39, 1) when the medium is busy, else (39, 0) once the server has stopped.
+// The off: (39, 1) at once when the medium waits for its repair, restore or salvage (no
+// suspend), else (39, 0) at the end of the server's suspend, after the work it had queued.
 int32_t MPRSRV_ReqOff(int32_t (*completion)(int32_t module, uint32_t flag));
 
 // Formatting the current medium. The request goes to the server's mailbox (0x07804003

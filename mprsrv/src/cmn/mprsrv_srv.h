@@ -34,6 +34,9 @@ extern MprsrvPrepParam g_mprsrvPrepParam;
 extern uint32_t g_mprsrvAppCbId;
 
 void mprsrv_Init();
+// The power's off and resume and the USB entry forget what a server before this one asked.
+void mprsrv_ResetPower();
+void mprsrv_SetServerRunning(bool running);
 int32_t mprsrv_ProcMsg(const MprsrvMessage* message);
 int32_t mprsrv_CheckFinalChange(const MprsrvMessage* message);
 int32_t mprsrv_UpdateSavedMedStat(uint32_t id);
