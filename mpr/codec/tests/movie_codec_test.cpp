@@ -4,6 +4,7 @@
 // plugs on the machine's clock, with its pictures, factors and a damaged access unit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <set>
@@ -189,7 +190,6 @@ protected:
             audioInfo.SetReadNum(a.GetNum());
             sys::sleep_ns(10 * kMs);
         }
-        *counted = encoder.GetVideoFrameCounter();
         EXPECT_EQ(encoder.Control(MovieEncoderIf::CMD_STOP), 0u);
         while (owner.Count(MovieEncoderIf::CB_STOP) == 0) {
             Drain(info, es, &units);
@@ -199,6 +199,11 @@ protected:
             sys::sleep_ns(kMs);
         }
         Drain(info, es, &units);
+        // The pictures whose times came before the stop are still taken after it (those of
+        // the second held back above among them: the stop came more than a second after the
+        // start, at 29.97 pictures a second), so the movie's count is the one at its end.
+        *counted = encoder.GetVideoFrameCounter();
+        EXPECT_GE(*counted, std::max<UInt32>(pictures, 29));
         EXPECT_EQ(owner.Count(MovieEncoderIf::IND_ENCODE_ERROR), 0u);
         EXPECT_EQ(encoder.Control(MovieEncoderIf::CMD_EXIT), 0u);
         EXPECT_TRUE(owner.WaitFor(MovieEncoderIf::CB_EXIT));
