@@ -143,6 +143,7 @@ void Fsys_SetStreamArea(void* address, uint32_t size) {
     trace_exit("*Fsys_SetStreamArea - 0x%08lx", static_cast<unsigned long>(index_of(e)));
 }
 
+
 void Fsys_ClearStreamArea(void* stored_address) {
     trace_entry(" Fsys_ClearStreamArea - %p", stored_address);
     fsys_CallLog(FSYS_C_CLEARSTREAMAREA, 0);
@@ -370,4 +371,21 @@ bool fsysDep_IsTimerListLocked() {
     if (!g_fsys_mutex_timer_list.try_lock()) return true;
     g_fsys_mutex_timer_list.unlock();
     return false;
+}
+
+void fsys_AreasEnd() {
+    s_stream_mutex.lock();
+    for (FsysDirectArea& e : m_directBufferMPR) e = FsysDirectArea{};
+    s_stream_head = FsysDirectArea{};
+    s_stream_ready = false;
+    s_rotating = 0;
+    s_stream_mutex.unlock();
+    // The timer thread went with the machine (parked as a power cut leaves it) and the nodes
+    // on the list lay in the drives' state of that machine: the next init makes both anew.
+    g_fsys_mutex_timer_list.lock();
+    s_timer_head = FsysTimerNode{};
+    s_armed = -1;
+    fsys_timer_thread_flag = 0;
+    fsys_timer_thread_id = nullptr;
+    g_fsys_mutex_timer_list.unlock();
 }

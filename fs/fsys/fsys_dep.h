@@ -352,6 +352,10 @@ void fsysDep_TimerStop(FsysTimerNode* node);
 void fsysDep_TimerUnlink(FsysTimerNode* node);
 // Direct-transfer areas (fsys_area.cpp).
 extern FsysDirectArea m_directBufferMPR[FSYS_DIRECT_AREAS];
+// The direct-transfer areas and the timer list as a power-on finds them (no area stored, the
+// stream list not yet laid out, the rotating pair at its first, no timer thread), for a
+// machine whose memory and threads went with it.
+void fsys_AreasEnd();
 
 // ---- porting layer (fsys_port.cpp) -----------------------------------------------------------------
 
@@ -448,6 +452,8 @@ extern FsysClstSmall g_fsysClstSmall[FSYS_CLST_SMALL_POOL];
 extern FsysClstLarge g_fsysClstLarge[FSYS_CLST_LARGE_POOL];
 int32_t fsys_ClstTake(FsysDrive* drive, FsysFileNode* node);
 int32_t fsys_ClstRelease(FsysDrive* drive, FsysFileNode* node);
+// Every list free, as a power-on finds them (the files that held them went with the block).
+void fsys_ClstReset();
 void RecoverySeekPoint(FsysFileNode* node, int64_t position);
 
 // ---- path names (fsys_path.cpp) ----------------------------------------------------------------------
