@@ -267,6 +267,8 @@ int32_t on_off(int32_t module) {
 
 TEST_F(FileMedia, PowerOffSavesTheDcfStateAndTheNextStartRestoresIt) {
     FILE_REQUIRE_MTOOLS();
+    s_saved_count = 0;  // the stores and power-offs of the cases before
+    s_off_calls = 0;
     boot("fm-off", CardKind::Vx);
     if (HasFatalFailure()) return;
     WriteRecord rec = make_jpeg_record(4000);
@@ -466,6 +468,31 @@ TEST_F(FileMedia, TheImageCacheTakesOnlyLentMemoryInsideTheSharedAreasBetweenIts
     EXPECT_EQ(cache_request(FILE_CTRL_EndCache), FILE_CTRL_OK);
     EXPECT_FALSE(file_img_IsActive());
     EXPECT_EQ(add_memory(blocks, 2, 0), FILE_CTRL_ERR_NG) << "after the end";
+}
+
+// The image cache lies in the memory of its machine: a machine that ends with the cache
+// started and full leaves the next machine's server with its cache off and empty until
+// its own start.
+TEST_F(FileMedia, TheNextMachinesImageCacheIsOffAndEmptyUntilItsStart) {
+    for (int round = 0; round < 2; ++round) {
+        start_tasks("fm-cache-next-" + std::to_string(round));
+        if (HasFatalFailure()) return;
+        FileCtrlNotifyMediaReq notice{{0, 0}};
+        uint32_t id = 0;
+        ASSERT_EQ(FILE_CTRL_NotifyMedia(&notice, &id), 0);
+        ASSERT_TRUE(settled());
+        CmnCnfData area{};
+        CMN_GetConfData(CNF_AV_DATAFLOW, &area);
+        const auto base = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(area.logical));
+        const uint32_t blocks[2] = {base, base + 0x100000};
+        EXPECT_FALSE(file_img_IsActive()) << "round " << round;
+        EXPECT_EQ(file_img_CountEntries(FILE_IMG_LIST_MEMORY), 0u) << "round " << round;
+        EXPECT_EQ(add_memory(blocks, 2, 0), FILE_CTRL_ERR_NG) << "round " << round;
+        EXPECT_EQ(cache_request(FILE_CTRL_StartCache), FILE_CTRL_OK);
+        EXPECT_EQ(add_memory(blocks, 2, 0), FILE_CTRL_OK);
+        EXPECT_EQ(file_img_CountEntries(FILE_IMG_LIST_MEMORY), 2u) << "round " << round;
+        testkit::end_machine();  // the cache still started
+    }
 }
 
 }  // namespace file_media_test
