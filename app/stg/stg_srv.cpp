@@ -465,16 +465,11 @@ void tsk_stg() {
     CMN_SchedClockMark("tsk_stg");
     std::snprintf(stgsrvName, sizeof stgsrvName, "%s", "[STG_SRV]");
     // The task's start is a power-on's for the server: no AV link until the start-up's sync,
-    // no delivery under way, no release lock of its own held, no change queued, no page out
-    // (a machine before may have ended in the middle of any of them).
-    {
-        StgLock lock;
-        if (lock.ok()) s_queue_count = 0;
-    }
+    // no delivery under way, no page out (a machine before may have ended in the middle of
+    // one). What other tasks asked before this start (changes queued, the store's release
+    // lock) stands.
     s_av_link = false;
     s_busy = false;
-    s_rl_held = false;
-    s_done_callback = nullptr;
     {
         RecordsGuard guard;
         s_sequence = 0;
