@@ -367,7 +367,7 @@ int32_t cmd_camera_mode(const RecCamCmd* r) {
             ExtifCbReq out{nullptr};
             EXTIF_REC_CamStrobeOut(&out);
             rec_cam_ExtFlashReset();
-            rec_release_lock_PowerOn();
+            rec_cam_SetSendAllowed(0);
             rec_ctrl_SetState(10);
             break;
         }
@@ -775,7 +775,7 @@ RecCamModeWords rec_cam_GetModeWords() { return s_shoot.words; }
 
 void rec_shoot_PowerOn() {
     s_shoot.words = RecCamModeWords{};
-    rec_cam_SetSendAllowed(0);
+    rec_release_lock_PowerOn();
     rec_cam_SelfTimerPowerOn();
 }
 
