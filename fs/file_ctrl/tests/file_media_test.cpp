@@ -38,7 +38,23 @@ namespace {
 
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
-class FileMedia : public FileSrvRig {};
+class FileMedia : public FileSrvRig {
+protected:
+    // The tasks with no medium, the start-up notice served, and two blocks of configuration
+    // area 3 that the image cache may take.
+    void start_without_media(const std::string& name, uint32_t (&blocks)[2]) {
+        start_tasks(name);
+        if (HasFatalFailure()) return;
+        FileCtrlNotifyMediaReq notice{{0, 0}};
+        uint32_t id = 0;
+        ASSERT_EQ(FILE_CTRL_NotifyMedia(&notice, &id), 0);
+        ASSERT_TRUE(settled());
+        CmnCnfData area{};
+        CMN_GetConfData(CNF_AV_DATAFLOW, &area);
+        blocks[0] = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(area.logical));
+        blocks[1] = blocks[0] + 0x100000;
+    }
+};
 
 struct SlotCase {
     CardKind kind;
@@ -447,16 +463,10 @@ TEST_F(FileMedia, NumberedDataFilesAreReadInTurnAndTheLastAgain) {
 }  // namespace
 
 TEST_F(FileMedia, TheImageCacheTakesOnlyLentMemoryInsideTheSharedAreasBetweenItsStartAndEnd) {
-    start_tasks("fm-cache");
+    uint32_t blocks[2] = {};
+    start_without_media("fm-cache", blocks);
     if (HasFatalFailure()) return;
-    FileCtrlNotifyMediaReq notice{{0, 0}};
-    uint32_t id = 0;
-    ASSERT_EQ(FILE_CTRL_NotifyMedia(&notice, &id), 0);
-    ASSERT_TRUE(settled());
-    CmnCnfData area{};
-    CMN_GetConfData(CNF_AV_DATAFLOW, &area);
-    const auto base = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(area.logical));
-    const uint32_t blocks[2] = {base, base + 0x100000};
+    const uint32_t base = blocks[0];
     EXPECT_EQ(add_memory(blocks, 2, 0), FILE_CTRL_ERR_NG) << "before the start";
     EXPECT_EQ(cache_request(FILE_CTRL_StartCache), FILE_CTRL_OK);
     EXPECT_EQ(cache_request(FILE_CTRL_StartCache), FILE_CTRL_OK) << "a second start changes nothing";
@@ -475,16 +485,9 @@ TEST_F(FileMedia, TheImageCacheTakesOnlyLentMemoryInsideTheSharedAreasBetweenIts
 // its own start.
 TEST_F(FileMedia, TheNextMachinesImageCacheIsOffAndEmptyUntilItsStart) {
     for (int round = 0; round < 2; ++round) {
-        start_tasks("fm-cache-next-" + std::to_string(round));
+        uint32_t blocks[2] = {};
+        start_without_media("fm-cache-next-" + std::to_string(round), blocks);
         if (HasFatalFailure()) return;
-        FileCtrlNotifyMediaReq notice{{0, 0}};
-        uint32_t id = 0;
-        ASSERT_EQ(FILE_CTRL_NotifyMedia(&notice, &id), 0);
-        ASSERT_TRUE(settled());
-        CmnCnfData area{};
-        CMN_GetConfData(CNF_AV_DATAFLOW, &area);
-        const auto base = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(area.logical));
-        const uint32_t blocks[2] = {base, base + 0x100000};
         EXPECT_FALSE(file_img_IsActive()) << "round " << round;
         EXPECT_EQ(file_img_CountEntries(FILE_IMG_LIST_MEMORY), 0u) << "round " << round;
         EXPECT_EQ(add_memory(blocks, 2, 0), FILE_CTRL_ERR_NG) << "round " << round;
