@@ -989,8 +989,8 @@ void tsk_rec_cam() {
     // mode controller then enters the idle state 1 of shooting.
     s_cap.state = 10;
     // A task started again (a machine started anew in the same program) finds no finder or
-    // manual-focus check mode of the one before.
-    rec_shoot_PowerOnWords();
+    // manual-focus check mode, records' permission or countdown of the one before.
+    rec_shoot_PowerOn();
     rec_ctrl_SetState(0);
     rec_cam_Init();
     RecStrgCamHooks hooks{rec_ctrl_GetState, multi_frame_capture, REC_CAM_CancelIfCapturing,

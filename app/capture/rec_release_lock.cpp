@@ -345,6 +345,15 @@ void rec_cam_CleaningOff() {
     if (a) rec_ctrl_SendEvent(0x7030, nullptr, 0);
 }
 
+void rec_release_lock_PowerOn() {
+    // The mask slots were those of the release lock before the power-on: nothing of them is
+    // given back to the new one, whose slots start empty.
+    s_lock = initial_lock();
+    s_bits = RecCamParamBits{};
+    s_pending = 0;
+    s_indicator = 0;
+}
+
 void rec_release_lock_Init() {
     // The sending-allowed flag belongs to the mode controller's request (command 118) and
     // camera mode 6; a reset of the records does not take it back.

@@ -338,6 +338,19 @@ void rec_cam_SelfTimerReset() {
     SelfCancelBlockflag = 0;
 }
 
+void rec_cam_SelfTimerPowerOn() {
+    s_timer_id = 0;
+    s_gate = 1;
+    s_continuous = 0;
+    s_remote_self = 0;
+    s_ticks.store(0);
+    s_steps.store(0);
+    s_audio_on.store(0);
+    LED_flag = 0;
+    selfcountcancelflag = 0;
+    SelfCancelBlockflag = 0;
+}
+
 uint8_t rec_cam_SelfTimerRunning() { return s_timer_id != 0 ? 1 : 0; }
 
 // The timer manager has dropped every timer (the wake-up): the countdown's number may already

@@ -773,7 +773,11 @@ uint8_t rec_cam_GetAfTriggerSource() { return s_shoot.af_source; }
 RecCamAllowed rec_cam_GetAllowed() { return s_shoot.allowed; }
 RecCamModeWords rec_cam_GetModeWords() { return s_shoot.words; }
 
-void rec_shoot_PowerOnWords() { s_shoot.words = RecCamModeWords{}; }
+void rec_shoot_PowerOn() {
+    s_shoot.words = RecCamModeWords{};
+    rec_release_lock_PowerOn();
+    rec_cam_SelfTimerPowerOn();
+}
 
 int32_t rec_cam_SetFinderMode(uint8_t mode) {
     if (mode > 2) return 3;

@@ -46,9 +46,10 @@ int32_t rec_shoot_CameraMode(const RecCamCmd* record);
 void rec_shoot_StateEntry(uint32_t old_state, uint32_t new_state);
 // Module reset of all the parts above (rec_cam_Init).
 void rec_shoot_Init();
-// The task's start: the mode words (finder, manual-focus check) as at power-on, which
-// rec_shoot_Init keeps.
-void rec_shoot_PowerOnWords();
+// The task's start: what rec_shoot_Init keeps as at power-on (the mode words: finder,
+// manual-focus check; the mode controller's permission for the records), and the
+// self-timer with no countdown (its timer went with the machine before).
+void rec_shoot_PowerOn();
 // Around the capture sequence: after START_CAPT was handled, before and after END_CAPT.
 void rec_shoot_CaptureStarted();
 void rec_shoot_CaptureEnding();
@@ -168,6 +169,8 @@ void rec_cam_CleaningOff();  // entry into state 10
 void rec_cam_ReannounceFocus();
 uint16_t rec_cam_PendingParams();
 void rec_release_lock_Init();
+// The task's start: no mask slot held, no record pending, the records not yet allowed.
+void rec_release_lock_PowerOn();
 
 // Requests of the screens and tasks (any task).
 uint16_t REC_CAM_GetIndicatorWord();
@@ -233,6 +236,7 @@ void rec_cam_SelfTimerCaptureEnded();
 void rec_cam_SelfTimerReset();  // REC_CAM_Reset
 uint8_t rec_cam_SelfTimerRunning();
 void rec_cam_SelfTimerDropped();  // after SYS_TIMER_Init: the countdown's timer is gone
+void rec_cam_SelfTimerPowerOn();  // the task's start: no countdown, no timer of it, the gate open
 int32_t REC_CAM_ReqCancelSelfTimer(RecCamCallback done);
 extern uint8_t selfcountcancelflag;
 extern uint8_t SelfCancelBlockflag;

@@ -598,6 +598,16 @@ void evnt_mgr_Init() {
     g_EvntSrvInit = 1;
 }
 
+void evnt_mgr_End() {
+    g_EvntSrvInit = 0;
+    gEvntCtrlStatus.store(2);
+    gEvntCtrlSubStatus.store(0);
+    s_active.store(1);
+    g_output.store(0);
+    s_host_comm_timer.store(0);
+    s_dbg_line[0] = '\0';
+}
+
 void tsk_evnt_mgr() {
     CMN_SchedClockMark("tsk_evnt_mgr");
     evnt_mgr_Init();

@@ -147,6 +147,9 @@ void tsk_evnt_mgr();
 // callbacks and tells the companion processor. Runs once (task 0 calls it after EXTIF_Init);
 // a second call does nothing.
 void evnt_mgr_Init();
+// The event manager as a power-on finds it, once its machine's tasks have ended: the next
+// start-up runs again (slots, key state, the EXTIF callbacks of the next machine).
+void evnt_mgr_End();
 
 // Sends the 28-byte message to mailbox 5, once more when that fails; nonzero only when
 // both failed. Waits for a free slot like every mailbox send.

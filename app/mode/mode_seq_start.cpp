@@ -32,7 +32,7 @@ namespace {
 // "Boot Comp State" and the value at which WAIT_BOOT_COMP is left.
 uint32_t s_boot_comp_state = 0;
 uint32_t s_boot_comp_target = MODE_BOOT_COMP_TARGET_POWER_ON;
-uint8_t s_authenticated = 0;  // set once per run of the program
+uint8_t s_authenticated = 0;  // set once per power-on (the start-up clears it)
 uint8_t s_lumo_registered = 0;
 uint8_t s_ulog_registered = 0;
 
@@ -299,6 +299,7 @@ void mode_ctrl_InitStartUp() {
     mode_ctrl_ChkTask = MODE_CHK_TASK_POWER_ON;
     s_boot_comp_state = 0;
     s_boot_comp_target = MODE_BOOT_COMP_TARGET_POWER_ON;
+    s_authenticated = 0;  // a power-on's first application allows it again
 }
 
 void mode_ctrl_InitResume() {

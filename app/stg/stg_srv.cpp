@@ -464,6 +464,17 @@ int32_t STG_SetNotifyCallback(int32_t id, uint16_t module_id, StgNotifyCallback 
 void tsk_stg() {
     CMN_SchedClockMark("tsk_stg");
     std::snprintf(stgsrvName, sizeof stgsrvName, "%s", "[STG_SRV]");
+    // The task's start is a power-on's for the server: no AV link until the start-up's sync,
+    // no delivery under way, no page out (a machine before may have ended in the middle of
+    // one). What other tasks asked before this start (changes queued, the store's release
+    // lock) stands.
+    s_av_link = false;
+    s_busy = false;
+    {
+        RecordsGuard guard;
+        s_sequence = 0;
+        s_last_page = nullptr;
+    }
     stg_ServerInit();
     for (;;) {
         StgSrvMsg msg{};

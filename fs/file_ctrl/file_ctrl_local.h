@@ -440,6 +440,8 @@ void file_img_AheadList_Error(const FileCtrlMsg* msg);
 void file_img_AheadEndReq(const FileCtrlMsg* msg);
 void file_img_StartReadAhead();
 void file_img_EndReadAhead();
+// Read-ahead as a power-on finds it (the task's start): off, the thumbnail's part, no list.
+void file_img_InitReadAhead();
 void file_img_ClearReadAhead();
 uint32_t file_img_ReadAheadId();
 void file_img_SetReadAheadEnabled(uint8_t value);

@@ -9,6 +9,7 @@
 #include "fs/dfm/dfm_dma.h"
 #include "fs/file_ctrl/file_backup.h"
 #include "fs/file_ctrl/file_ctrl_local.h"
+#include "fs/file_ctrl/file_img_engine.h"
 
 uint32_t g_file_ctrl_statusPrint = 0;
 
@@ -689,6 +690,8 @@ void tsk_file() {
     CMN_SchedClockMark("tsk_file");
     file_ctrl_InitTask();
     file_img_InitObjectNumbers();
+    file_img_InitEngine();
+    file_img_InitReadAhead();
     file_setting_Init();
     dfm_DmaMapAreas();
     // The file manager first: it brings up the file system and the media detection.

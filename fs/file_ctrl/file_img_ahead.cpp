@@ -59,6 +59,8 @@ void file_img_SetReadAheadEnabled(uint8_t value) { s_ahead.enabled = value; }
 void file_img_SetReadAheadType(uint8_t value) { s_ahead.type = value; }
 uint32_t file_img_ReadAheadId() { return s_ahead.id; }
 
+void file_img_InitReadAhead() { s_ahead = ReadAhead{}; }
+
 void file_img_ClearReadAhead() {
     s_ahead.id = 0;
     std::memset(s_ahead.fetched, 0, sizeof s_ahead.fetched);

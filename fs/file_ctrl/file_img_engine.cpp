@@ -252,6 +252,14 @@ bool file_img_IsOldMediumCache(uint32_t object) {
     return e != nullptr && e->OldMedium != 0;
 }
 
+void file_img_InitEngine() {
+    s_engine.active = false;
+    s_engine.restart_pending = false;
+    ++s_engine.generation;  // a read begun before belongs to no memory of this start
+    reset_lists(false);
+    s_candidate_count = 0;
+}
+
 uint32_t file_img_StartEngine() {
     if (s_engine.active) return FILE_IMG_RES_OK;
     s_engine.active = true;

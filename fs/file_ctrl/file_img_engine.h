@@ -34,6 +34,9 @@ struct CacheEntry {
 bool file_img_IsActive();
 bool file_img_IsRestartPending();
 void file_img_SetRestartPending();
+// The engine as a power-on finds it (the task's start): inactive, the lists empty, so the
+// memory and pictures of a start before are no one's until the client's start and memory.
+void file_img_InitEngine();
 // Start: active, restart pending cleared, the four lists created empty.
 uint32_t file_img_StartEngine();
 // End: flush when idle with a restart pending; inactive; lists cleared.

@@ -503,6 +503,15 @@ int32_t fsys_AdjCmdStart() {
     return 0;
 }
 
+void fsys_AdjCmdEnd() {
+    s_stop_lock.lock();
+    s_thread = nullptr;
+    s_stopping = false;
+    s_thread_done = true;
+    s_stop_lock.unlock();
+    remove_queues();
+}
+
 // Removing the queues ends the thread's wait for a request; a request being served runs to
 // its end (a JET sequence's pauses end at once), up to kStopWaitNs.
 void fsys_AdjCmdStop() {

@@ -338,7 +338,12 @@ int32_t Fsys_Init() {
         // failed one or an end) clears it, so that the first does not write its 300 KB of
         // buffers and tables (every page of them a fault) before anything is in them.
         static bool s_blockUsed = false;
-        if (s_blockUsed) std::memset(static_cast<void*>(&g_fsys), 0, sizeof g_fsys);
+        if (s_blockUsed) {
+            std::memset(static_cast<void*>(&g_fsys), 0, sizeof g_fsys);
+            // The cluster-link lists belonged to the files of the block just cleared: no
+            // file is open before an init, so none of them is in use.
+            fsys_ClstReset();
+        }
         s_blockUsed = true;
         result = fsysDep_Init();
         if (result != 0) {

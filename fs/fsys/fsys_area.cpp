@@ -1,5 +1,6 @@
 // Direct-transfer areas, the stored-boot-information and format-time operations, the
 // operations kept as "not supported", and the Fsys timer thread with its delta list.
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -108,8 +109,12 @@ void timer_tick() {
     g_fsys_mutex_timer_list.unlock();
 }
 
-void* timer_thread(void*) {
-    while (fsys_timer_thread_flag == 1) {
+// Each start of the thread has its number: a thread of a machine before (one that was not
+// parked with it) ends at its next tick instead of ticking beside the new one.
+std::atomic<uintptr_t> s_timer_start{0};
+
+void* timer_thread(void* start) {
+    while (fsys_timer_thread_flag == 1 && reinterpret_cast<uintptr_t>(start) == s_timer_start.load()) {
         if (s_armed > 0) timer_tick();
         sys::sleep_ns(kTickNs);
     }
@@ -142,6 +147,7 @@ void Fsys_SetStreamArea(void* address, uint32_t size) {
     s_stream_mutex.unlock();
     trace_exit("*Fsys_SetStreamArea - 0x%08lx", static_cast<unsigned long>(index_of(e)));
 }
+
 
 void Fsys_ClearStreamArea(void* stored_address) {
     trace_entry(" Fsys_ClearStreamArea - %p", stored_address);
@@ -342,7 +348,8 @@ int32_t fsysDep_TimerInit() {
     fsys_timer_thread_flag = 1;
     sys::ThreadAttr attr;
     attr.name = "fsys_timer";
-    if (sys::thread_create(&fsys_timer_thread_id, attr, timer_thread, nullptr) != 0) {
+    void* start = reinterpret_cast<void*>(s_timer_start.fetch_add(1) + 1);
+    if (sys::thread_create(&fsys_timer_thread_id, attr, timer_thread, start) != 0) {
         std::printf("fsys error - timer(%d): pthread_create\n", __LINE__);
         fsys_timer_thread_flag = 0;
         return FSYS_ERR_DEVICE;
@@ -370,4 +377,22 @@ bool fsysDep_IsTimerListLocked() {
     if (!g_fsys_mutex_timer_list.try_lock()) return true;
     g_fsys_mutex_timer_list.unlock();
     return false;
+}
+
+void fsys_AreasEnd() {
+    s_stream_mutex.lock();
+    for (FsysDirectArea& e : m_directBufferMPR) e = FsysDirectArea{};
+    s_stream_head = FsysDirectArea{};
+    s_stream_ready = false;
+    s_rotating = 0;
+    s_stream_mutex.unlock();
+    // The timer thread went with the machine (parked as a power cut leaves it) and the nodes
+    // on the list lay in the drives' state of that machine: the next init makes both anew.
+    g_fsys_mutex_timer_list.lock();
+    s_timer_head = FsysTimerNode{};
+    s_armed = -1;
+    fsys_timer_thread_flag = 0;
+    s_timer_start.fetch_add(1);
+    fsys_timer_thread_id = nullptr;
+    g_fsys_mutex_timer_list.unlock();
 }

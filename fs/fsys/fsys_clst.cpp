@@ -105,6 +105,13 @@ int32_t fsys_ClstTake(FsysDrive* d, FsysFileNode* node) {
     return r;
 }
 
+void fsys_ClstReset() {
+    s_pool_mutex.lock();
+    for (FsysClstSmall& l : g_fsysClstSmall) l = FsysClstSmall{};
+    for (FsysClstLarge& l : g_fsysClstLarge) l = FsysClstLarge{};
+    s_pool_mutex.unlock();
+}
+
 int32_t fsys_ClstRelease(FsysDrive* d, FsysFileNode* node) {
     s_pool_mutex.lock();
     int32_t r = 0;

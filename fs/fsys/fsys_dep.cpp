@@ -201,6 +201,12 @@ int32_t fsysDep_ErrLogInit() {
     return 0;
 }
 
+void fsysDep_ErrLogTerm() {
+    s_errlog_mutex.lock();
+    s_errlog = DevErrLog{};
+    s_errlog_mutex.unlock();
+}
+
 int32_t fsysDep_DeviceErrorLog(const char* device, uint16_t kind, uint16_t error, uint32_t a, uint32_t b) {
     if (!s_errlog.prepared) return FSYS_ERR_NOT_INIT;
     if (!s_errlog.on) return 0;

@@ -335,6 +335,9 @@ bool fsysDep_IsDirectBuffer(const void* address, uint32_t length);
 int32_t fsysDep_SetErrGen(int n, uint32_t device_index, uint32_t first, uint32_t count, uint32_t flags);
 uint32_t fsysDep_GetErrGen(uint32_t device_index, uint32_t sector, uint32_t count);
 int32_t fsysDep_ErrLogInit();
+// The device error log as before a power-on's init, for a machine whose media-mount log went
+// with it: nothing is recorded into the log area it had until the next init finds the new one.
+void fsysDep_ErrLogTerm();
 int32_t fsysDep_GetBootInfo(FsysDrive* drive, uint32_t mount_value, FsysBootValues* out);
 int32_t fsysDep_SetBootInfo(FsysDrive* drive, const FsysBootValues* info);
 int32_t fsysDep_SetBackupMark(FsysDrive* drive, uint32_t mark);
@@ -349,6 +352,10 @@ void fsysDep_TimerStop(FsysTimerNode* node);
 void fsysDep_TimerUnlink(FsysTimerNode* node);
 // Direct-transfer areas (fsys_area.cpp).
 extern FsysDirectArea m_directBufferMPR[FSYS_DIRECT_AREAS];
+// The direct-transfer areas and the timer list as a power-on finds them (no area stored, the
+// stream list not yet laid out, the rotating pair at its first, no timer thread), for a
+// machine whose memory and threads went with it.
+void fsys_AreasEnd();
 
 // ---- porting layer (fsys_port.cpp) -----------------------------------------------------------------
 
@@ -445,6 +452,8 @@ extern FsysClstSmall g_fsysClstSmall[FSYS_CLST_SMALL_POOL];
 extern FsysClstLarge g_fsysClstLarge[FSYS_CLST_LARGE_POOL];
 int32_t fsys_ClstTake(FsysDrive* drive, FsysFileNode* node);
 int32_t fsys_ClstRelease(FsysDrive* drive, FsysFileNode* node);
+// Every list free, as a power-on finds them (the files that held them went with the block).
+void fsys_ClstReset();
 void RecoverySeekPoint(FsysFileNode* node, int64_t position);
 
 // ---- path names (fsys_path.cpp) ----------------------------------------------------------------------
@@ -549,6 +558,9 @@ void fsys_AdjJetSequence(const FsysAdjRequest& request);
 // queue or the thread cannot be had. Stop removes the queues, which ends the thread.
 int32_t fsys_AdjCmdStart();
 void fsys_AdjCmdStop();
+// After its machine's end (the thread parked with it): the queues go, and the next start
+// makes the thread and its queues anew.
+void fsys_AdjCmdEnd();
 // Fsys_SetAdjustChannel's choice (true unless turned off).
 bool fsys_AdjChannelWanted();
 int32_t fsysNand_Format(FsysDrive* drive, FsysDeviceStatus* status, int32_t full);

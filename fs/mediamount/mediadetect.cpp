@@ -882,3 +882,62 @@ void fsysDepMmcp_SetMediaExist(const char* device, int32_t flag) {
 
 std::atomic<uint16_t>* MediaDetect_VxMediaRecord() { return s_vx_media; }
 std::atomic<uint16_t>* MediaDetect_MmcMediaRecord() { return s_mmc_media; }
+
+// ---- end ------------------------------------------------------------------------------------------------
+
+namespace {
+
+void end_state(MediaDetectState& st) {
+    st.thread_created.store(0);
+    st.started.store(0);
+    st.status.store(0);
+    st.last_callback_status.store(0);
+    st.code.store(0);
+    std::memset(st.device, 0, sizeof st.device);
+    st.media.store(nullptr);
+    st.slot.store(nullptr);
+}
+
+void end_media(MD_MediaInfo& m) {
+    m.run_state.store(0);
+    m.last_log_event.store(0);
+    m.last.store(0);
+    m.current.store(0);
+    m.record.store(nullptr);
+}
+
+void end_reject(std::atomic<int>& slot) {
+    int fd = slot.exchange(-1);
+    if (fd >= 0) posix::close(fd);
+}
+
+}  // namespace
+
+void MediaDetect_End() {
+    for (MediaDetectState* st : {&s_state_vx, &s_state_mmca, &s_state_mmcb}) end_state(*st);
+    for (MD_MediaInfo* m : {&s_media_vx, &s_media_mmca}) end_media(*m);
+    for (std::atomic<MediaDetectCallBack>* slot : {&s_slot_a, &s_slot_b, &s_slot_c}) slot->store(nullptr);
+    MD_InOutDevice& dev = s_inout;
+    dev.initialized.store(0);
+    dev.status.store(0);
+    dev.ext.store(0);
+    dev.device_initialized.store(0);
+    dev.published.mutex.lock();
+    dev.published.count = 0;
+    dev.published.mutex.unlock();
+    dev.mutex.lock();
+    for (int32_t& l : dev.levels) l = -1;
+    dev.counter = 0;
+    dev.last_counter_seen = 0;
+    dev.observer_started = false;
+    dev.mutex.unlock();
+    end_reject(s_vx_reject_fd);
+    end_reject(s_mmc_reject_fd);
+    s_version_registered.store(false);
+    for (std::atomic<uint16_t>* record : {s_vx_media, s_mmc_media}) {
+        record[0].store(1);
+        record[1].store(1);
+    }
+    MediaDetect_ClearPokFlag("/dev/vx");
+    MediaDetect_ClearPokFlag("/dev/mmca");
+}

@@ -117,6 +117,11 @@ int32_t MediaDetectCommon_Check(const char* device, int32_t code);
 // The callback slot of {code, device} in the callback table, or null.
 std::atomic<MediaDetectCallBack>* MediaDetectCommon_SearchCallBackInfo(int32_t code, const char* device);
 void MediaDetect_DumpLog();
+// Puts detection back as a power-on finds it, once its machine's threads have ended (the
+// worker and the GPIO observer belong to the machine: the next start makes them anew and
+// samples the next machine's slots): no medium started or seen, no callback, no reject
+// device open, the glue's media records and the mounted flags cleared.
+void MediaDetect_End();
 extern const char g_MediaDetectVersion[];
 int32_t MediaDetect_GetDebugFlag();
 
@@ -201,6 +206,9 @@ int32_t MediaMountVX_SetErrLogArea(uint32_t phys, uint32_t size);
 void MediaMountVX_SetDrvCurrent(uint8_t milliamps);
 void MediaMountVX_SetKeepPower(int32_t on);
 void MediaMountVX_DumpLog();
+// The slot as a power-on finds it: not yet set up, no medium, no power-off to wait out, no
+// override of the debug console.
+void MediaMountVX_End();
 
 // SD/MMC slot, by device id (0xB01).
 int32_t MediaMountMMCP(int32_t id);
@@ -215,10 +223,14 @@ int32_t MediaMountMMCP_GetMediaExist(const char* block_device);
 int32_t MediaMount_SetPinFunction(int32_t id, int32_t on);
 int32_t MediaMount_SetGpio(int32_t id, int32_t on);
 void MediaMountMMCP_DumpLog();
+void MediaMountMMCP_End();
 
 // The "mm" command of the Fsys debug console: "mm vx ..." and "mm mmcp ...".
 int32_t MediaMount_DebugCommand(int32_t argc, const char* const* argv);
 void MediaMount_DumpLog();
+// The media-mount layer as a power-on finds it, once its machine's threads have ended:
+// detection (MediaDetect_End), both slots, the debug switches and the log (MediaMountLog_Term).
+void MediaMount_End();
 
 // ---- media-mount switches -------------------------------------------------------------------------
 

@@ -332,6 +332,18 @@ int32_t MediaUnMountMMCP(int32_t id) {
     return result;
 }
 
+void MediaMountMMCP_End() {
+    s_mmc_power_off_ns.store(0);
+    s_mmc_media_exist.store(1);
+    s_last_detail.store(0);
+    s_drv_override.store(0);
+    s_base_freq_override.store(0);
+    s_freq_override.store(0);
+    s_speed_override.store(0);
+    s_speed_overridden.store(false);
+    s_log_id = MEDIA_MMCP_DEVICE_ID;
+}
+
 void MediaMountMMCP_SetMediaExist(const char* block_device, int32_t flag) {
     for (const MediaMountMMCP_DeviceInfo* d = kDevices; d->char_device; ++d)
         if (block_device && std::strcmp(d->block_device, block_device) == 0) d->media_exist->store(flag);

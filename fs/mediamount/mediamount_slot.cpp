@@ -41,6 +41,15 @@ std::atomic<MediaMountDeviceErrorLog> s_device_error_log{nullptr};
 
 void MediaMount_SetDeviceErrorLog(MediaMountDeviceErrorLog entry) { s_device_error_log.store(entry); }
 
+void MediaMount_End() {
+    MediaDetect_End();
+    MediaMountVX_End();
+    MediaMountMMCP_End();
+    g_MediaMount_DebugFlag = 0;
+    g_MediaMount_StartTestFlag = 0;
+    MediaMountLog_Term();
+}
+
 void mediamount_DeviceErrorLog(const char* device, uint16_t kind, uint16_t error, uint32_t a, uint32_t b) {
     if (MediaMountDeviceErrorLog entry = s_device_error_log.load()) entry(device, kind, error, a, b);
 }

@@ -213,6 +213,13 @@ int32_t MediaMountVX_GetDeviceType(const char* device) {
 void MediaMountVX_SetMediaExist(const char*, int32_t flag) { s_vx_media_exist.store(flag); }
 int32_t MediaMountVX_GetMediaExist() { return s_vx_media_exist.load(); }
 void MediaMountVX_SetDrvCurrent(uint8_t milliamps) { s_drive_override.store(milliamps); }
+void MediaMountVX_End() {
+    s_vx_media_exist.store(0);
+    s_initialised.store(0);
+    s_vx_power_off_ns.store(0);
+    s_drive_override.store(0);
+    s_keep_power.store(0);
+}
 void MediaMountVX_SetKeepPower(int32_t on) {
     s_keep_power.store(on);
     if (on) std::printf("VXIF power off\n");

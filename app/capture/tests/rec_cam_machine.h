@@ -28,12 +28,17 @@
 #include "app/sys/sys_timer.h"
 #include "app/sys/tests/sys_task_fixture.h"
 #include "platform/bkup/bkup.h"
+#include "sim/testkit/testkit.h"
 
 namespace rectest {
 
 class RecCamMachine : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The event manager's start-up runs again on each machine; the release lock's factors
+        // and mask slots end with the machine that took them.
+        testkit::at_machine_end(evnt_mgr_End);
+        testkit::at_machine_end(sys_rl_End);
         testkit::fresh_machine("reccam-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         CMN_Setconf_Param();
         CMN_SchedClockOpen();
@@ -56,6 +61,9 @@ protected:
         systest::run_task(tsk_stg);
         settle();
     }
+
+    // The tasks end with the machine: a case's capture control never serves the next case.
+    void TearDown() override { testkit::end_machine(); }
 
     // Before starting capture control: settings and backup items it reads at start-up.
     // As the mode controller starts it on the camera: records allowed, camera mode 1 (still

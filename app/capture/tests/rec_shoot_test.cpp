@@ -163,6 +163,22 @@ TEST_F(Shooting, RecordsWaitForTheModeControllersPermissionAndAreLoggedMeanwhile
     EXPECT_EQ(records(kStatusB).size(), 1u);
 }
 
+// The permission is the mode controller's of this power-on: a machine that ends with the
+// records allowed leaves the next machine's capture control waiting for its own.
+TEST_F(Shooting, TheNextMachinesRecordsWaitForItsOwnPermission) {
+    ASSERT_EQ(REC_CAM_ReqEnableCamParam(), 0);
+    camera_mode(1);
+    post(126);
+    ASSERT_FALSE(records(kStatusB).empty()) << "allowed on this machine";
+    TearDown();  // the machine ends with the records allowed
+    SetUp();
+    if (HasFatalFailure()) return;
+    camera_mode(1);
+    post(126);
+    EXPECT_TRUE(records(kStatusB).empty()) << "not allowed yet on the next machine";
+    EXPECT_FALSE(rl(SYS_RLH_CAM_SET_PARAM));
+}
+
 TEST_F(Shooting, EachRecordHoldsTheReleaseUntilTheCompanionAcknowledgesIt) {
     ASSERT_EQ(REC_CAM_ReqEnableCamParam(), 0);
     camera_mode(1);
@@ -580,6 +596,25 @@ TEST_F(Shooting, TheCountdownLiftsTheSelfTimerLockAfterItsNominalLength) {
         rec_cam_SetCapturePhase(2);
         post(RECCAM_CMD_END_CAPT);
         post(RECCAM_CMD_END_CAPT_HOST_COMM);
+    }
+}
+
+// A countdown the machine's end cut off leaves the next machine with none running and the
+// gate open: its first full press counts down.
+TEST_F(Shooting, TheNextMachinesFullPressCountsDownAfterACountdownCutByTheEnd) {
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        if (round == 1) {
+            TearDown();  // the countdown still runs
+            SetUp();
+            if (HasFatalFailure()) return;
+            EXPECT_FALSE(rec_cam_SelfTimerRunning());
+        }
+        camera_mode(1);
+        set(STG_PARAM_ID_DRIVE_MODE, 80);
+        set(STG_PARAM_ID_DRIVE_MODE_SELF_TIMER, 81);
+        post(RECCAM_CMD_S2_PERMISSION);
+        EXPECT_TRUE(rec_cam_SelfTimerRunning());
     }
 }
 

@@ -113,6 +113,7 @@ inline std::vector<Delivery> of(const std::vector<Delivery>& all, uint16_t code,
 class EvntMachine : public ::testing::Test {
 protected:
     void SetUp() override {
+        testkit::at_machine_end(evnt_mgr_End);
         systest::start_machine("evnt-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         ASSERT_TRUE(take_varsel_windows());
         {
@@ -135,6 +136,8 @@ protected:
         run_task(tsk_evnt_mgr);
         settle();
     }
+    // The tasks end with the machine: a case's event manager never serves the next case.
+    void TearDown() override { testkit::end_machine(); }
 
     // Opens the event flow as the start-up sequence does, and forgets what that routed.
     void open_events() {

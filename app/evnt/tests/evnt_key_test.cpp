@@ -114,6 +114,30 @@ TEST_F(KeyEvents, NormalKeysWaitUntilTheEventsOpenThenArriveInScanOrder) {
     EXPECT_EQ(got[1].id, 4);
 }
 
+// A power cycle with a key held: the next machine's event manager starts as a power-on
+// leaves it (events held until they open, no key known as pressed), so the key still held at
+// its first scan is announced once the events open.
+TEST_F(KeyEvents, TheNextMachineStartsWithTheEventsHeldAndNoKeyPressed) {
+    std::vector<uint8_t> snapshot(11, 0);
+    snapshot[4] = 1;
+    open_events();
+    report(kNormal, snapshot);
+    settle();
+    ASSERT_EQ(keys(take(), EVNT_CODE_NORMAL_KEY, 0).size(), 1u);
+    testkit::end_machine();
+
+    SetUp();
+    report(kNormal, snapshot);
+    settle();
+    EXPECT_TRUE(of(take(), EVNT_CODE_NORMAL_KEY).empty()) << "held until the events open";
+    EVNT_MGR_ReqStartEventNotify();
+    settle();
+    std::vector<Key> got = keys(take(), EVNT_CODE_NORMAL_KEY, 0);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].id, 4);
+    EXPECT_EQ(got[0].state, 1);
+}
+
 TEST_F(KeyEvents, WithKeyInputDisabledKeysAreDroppedButCursorAndDialAreNot) {
     open_events();
     pRam_VarselAddr_L_0[EVNT_VARSEL_KEY_ENABLE] = 0;

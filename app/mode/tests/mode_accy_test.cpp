@@ -71,7 +71,10 @@ protected:
         ASSERT_NE(area_.logical, nullptr);
         open_traffic();
     }
-    void TearDown() override { mode_ctrl_AccySetFileOps(nullptr); }
+    void TearDown() override {
+        mode_ctrl_AccySetFileOps(nullptr);
+        ModeRun::TearDown();
+    }
 
     void put_files(size_t image_size) {
         std::vector<uint8_t> image(image_size);

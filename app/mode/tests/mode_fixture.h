@@ -22,6 +22,11 @@ protected:
         mode_ctrl_InitState();
         mode_ctrl_InitStartUp();
     }
+    // The tasks end with the machine: a case's tasks never serve the next case.
+    void TearDown() override {
+        ExtifMachine::TearDown();
+        testkit::end_machine();
+    }
 
     // {class 1, operation, payload bytes from byte 4}.
     static ModeMsg msg(uint16_t operation, std::vector<uint8_t> payload = {}) {

@@ -28,6 +28,7 @@ protected:
 
     void SetUp() override {
         ModeMachine::SetUp();
+        answers_got().clear();  // the answers of the case before
         ASSERT_EQ(Bkup_init(), 0);
         ASSERT_EQ(Bkup_start(), 0);
         STG_Init();

@@ -62,6 +62,17 @@ TEST_F(Sequence, RecordingToPlaybackSwitchesTheCompanionAndAnswersTheRequester) 
     EXPECT_EQ(MODE_CTRL_GetCurrentApp(), 2);
 }
 
+// The authentication is allowed once per power-on: the mode task's next start (a power-on
+// of the next machine) allows it again with its first application.
+TEST_F(Sequence, TheNextStartsFirstApplicationAllowsTheAuthenticationAgain) {
+    for (size_t starts = 1; starts <= 2; ++starts) {
+        SCOPED_TRACE(starts);
+        boot_into(MODE_APP_REC);
+        EXPECT_EQ(state(), std::make_pair(MODE_MAIN_REC, uint16_t{2}));
+        EXPECT_EQ(sent_payloads(EXTIF_CMD_ID_ALLOW_AUTHENTICATION).size(), starts);
+    }
+}
+
 TEST_F(Sequence, AChangeToTheCurrentApplicationIsAnsweredAtOnce) {
     boot_into(MODE_APP_REC);
     size_t switches = sent_payloads(EXTIF_CMD_ID_SWITCH_MODE).size();

@@ -46,7 +46,10 @@ protected:
         g_play_resets = 0;
         STG_SetPeers(StgPeers{user_exposure, reset_play_settings, nullptr});
     }
-    void TearDown() override { STG_SetPeers(StgPeers{}); }
+    void TearDown() override {
+        STG_SetPeers(StgPeers{});
+        StgMachine::TearDown();
+    }
     static void user(int32_t id, uint8_t v) { ASSERT_EQ(STG_SetValue(STG_MODE_USER, id, v), STG_OK) << id; }
 };
 

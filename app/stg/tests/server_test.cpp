@@ -68,6 +68,23 @@ TEST_F(Server, TheStartUpSyncSendsTheWholePage) {
     EXPECT_FALSE(release_locked());
 }
 
+// A machine that ends with its page unanswered and a change waiting behind it leaves the
+// next machine's server as a power-on's: its start-up sync sends the whole page at once.
+TEST_F(Server, TheNextMachinesStartUpSyncSendsItsPageAfterAPageLeftUnanswered) {
+    ASSERT_EQ(STG_StartAvSyncReq(), STG_OK);
+    settle();
+    ASSERT_EQ(STG_SetValue(STG_MODE_USER, STG_PARAM_ID_AUTO_REVIEW, 5), STG_OK);
+    settle();
+    ASSERT_EQ(pages().size(), 1u) << "the change waits for the answer";
+    TearDown();
+    SetUp();
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(pages().empty()) << "the AV link is off until the start-up asks for it";
+    ASSERT_EQ(STG_StartAvSyncReq(), STG_OK);
+    settle();
+    EXPECT_EQ(pages().size(), 1u);
+}
+
 TEST_F(Server, ASettingWithoutConsequencesTakesNoLockAndMakesNoRecord) {
     sync_and_acknowledge();
     ASSERT_EQ(STG_SetNotifyCallback(STG_PARAM_ID_USER_ISO_NUMBER, 0x302, hear), STG_OK);

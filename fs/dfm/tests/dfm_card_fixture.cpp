@@ -57,6 +57,9 @@ void DfmCard::run_dfm_task() {
         tsk_file_dfm();
         return nullptr;
     }, nullptr), 0);
+    // The task's start (its tables as a power-on leaves them) before the case goes on: the
+    // tables of a case before it are not this machine's.
+    sys::wait_instant_end();
 }
 
 DfmStartResult DfmCard::start_dfm(uint16_t folder, uint32_t mode) {

@@ -51,6 +51,7 @@ protected:
     void TearDown() override {
         BackupInfo_Forget();
         FlashLib::Abandon();
+        DfmCard::TearDown();
     }
     // The power-off's keeping of drive 0 with the play object and recording folder.
     void PowerOff(uint16_t play_folder = 101, uint16_t play_object = 2, uint16_t rec_folder = 101) {

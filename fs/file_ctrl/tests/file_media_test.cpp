@@ -38,7 +38,23 @@ namespace {
 
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
-class FileMedia : public FileSrvRig {};
+class FileMedia : public FileSrvRig {
+protected:
+    // The tasks with no medium, the start-up notice served, and two blocks of configuration
+    // area 3 that the image cache may take.
+    void start_without_media(const std::string& name, uint32_t (&blocks)[2]) {
+        start_tasks(name);
+        if (HasFatalFailure()) return;
+        FileCtrlNotifyMediaReq notice{{0, 0}};
+        uint32_t id = 0;
+        ASSERT_EQ(FILE_CTRL_NotifyMedia(&notice, &id), 0);
+        ASSERT_TRUE(settled());
+        CmnCnfData area{};
+        CMN_GetConfData(CNF_AV_DATAFLOW, &area);
+        blocks[0] = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(area.logical));
+        blocks[1] = blocks[0] + 0x100000;
+    }
+};
 
 struct SlotCase {
     CardKind kind;
@@ -267,6 +283,8 @@ int32_t on_off(int32_t module) {
 
 TEST_F(FileMedia, PowerOffSavesTheDcfStateAndTheNextStartRestoresIt) {
     FILE_REQUIRE_MTOOLS();
+    s_saved_count = 0;  // the stores and power-offs of the cases before
+    s_off_calls = 0;
     boot("fm-off", CardKind::Vx);
     if (HasFatalFailure()) return;
     WriteRecord rec = make_jpeg_record(4000);
@@ -445,16 +463,10 @@ TEST_F(FileMedia, NumberedDataFilesAreReadInTurnAndTheLastAgain) {
 }  // namespace
 
 TEST_F(FileMedia, TheImageCacheTakesOnlyLentMemoryInsideTheSharedAreasBetweenItsStartAndEnd) {
-    start_tasks("fm-cache");
+    uint32_t blocks[2] = {};
+    start_without_media("fm-cache", blocks);
     if (HasFatalFailure()) return;
-    FileCtrlNotifyMediaReq notice{{0, 0}};
-    uint32_t id = 0;
-    ASSERT_EQ(FILE_CTRL_NotifyMedia(&notice, &id), 0);
-    ASSERT_TRUE(settled());
-    CmnCnfData area{};
-    CMN_GetConfData(CNF_AV_DATAFLOW, &area);
-    const auto base = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(area.logical));
-    const uint32_t blocks[2] = {base, base + 0x100000};
+    const uint32_t base = blocks[0];
     EXPECT_EQ(add_memory(blocks, 2, 0), FILE_CTRL_ERR_NG) << "before the start";
     EXPECT_EQ(cache_request(FILE_CTRL_StartCache), FILE_CTRL_OK);
     EXPECT_EQ(cache_request(FILE_CTRL_StartCache), FILE_CTRL_OK) << "a second start changes nothing";
@@ -466,6 +478,24 @@ TEST_F(FileMedia, TheImageCacheTakesOnlyLentMemoryInsideTheSharedAreasBetweenIts
     EXPECT_EQ(cache_request(FILE_CTRL_EndCache), FILE_CTRL_OK);
     EXPECT_FALSE(file_img_IsActive());
     EXPECT_EQ(add_memory(blocks, 2, 0), FILE_CTRL_ERR_NG) << "after the end";
+}
+
+// The image cache lies in the memory of its machine: a machine that ends with the cache
+// started and full leaves the next machine's server with its cache off and empty until
+// its own start.
+TEST_F(FileMedia, TheNextMachinesImageCacheIsOffAndEmptyUntilItsStart) {
+    for (int round = 0; round < 2; ++round) {
+        uint32_t blocks[2] = {};
+        start_without_media("fm-cache-next-" + std::to_string(round), blocks);
+        if (HasFatalFailure()) return;
+        EXPECT_FALSE(file_img_IsActive()) << "round " << round;
+        EXPECT_EQ(file_img_CountEntries(FILE_IMG_LIST_MEMORY), 0u) << "round " << round;
+        EXPECT_EQ(add_memory(blocks, 2, 0), FILE_CTRL_ERR_NG) << "round " << round;
+        EXPECT_EQ(cache_request(FILE_CTRL_StartCache), FILE_CTRL_OK);
+        EXPECT_EQ(add_memory(blocks, 2, 0), FILE_CTRL_OK);
+        EXPECT_EQ(file_img_CountEntries(FILE_IMG_LIST_MEMORY), 2u) << "round " << round;
+        testkit::end_machine();  // the cache still started
+    }
 }
 
 }  // namespace file_media_test

@@ -135,6 +135,8 @@ void FileSrvRig::boot(const std::string& name, CardKind kind, const std::vector<
     ASSERT_TRUE(settled()) << "main " << int(file_ctrl_GetMainStatus()) << " sub " << int(file_ctrl_GetSubStatus());
 }
 
+void FileSrvRig::TearDown() { testkit::end_machine(); }
+
 bool FileSrvRig::settled(int ms) {
     return wait_until_ms([] {
         return file_ctrl_GetMainStatus() == FILE_MAIN_NML && file_ctrl_GetSubStatus() == FILE_SUB_IDLE;

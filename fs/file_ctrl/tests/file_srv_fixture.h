@@ -68,6 +68,9 @@ inline uint32_t vx_object(uint16_t folder, uint16_t file) {
 
 class FileSrvRig : public ::testing::Test {
 protected:
+    // The case's machine ends with it (its tasks parked as a power cut leaves them), so the
+    // next case's tasks are the only ones that serve.
+    void TearDown() override;
     // The machine and the tasks; a FAT16 card with `files` and `dirs` in `kind`'s slot
     // (none when `with_card` is false), and the start-up notice's media sequence run.
     void boot(const std::string& name, CardKind kind, const std::vector<SeedFile>& files = {},

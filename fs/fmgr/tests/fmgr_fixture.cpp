@@ -1,11 +1,13 @@
 #include "fs/fmgr/tests/fmgr_fixture.h"
 
+#include <cstdlib>
 #include <map>
 #include <mutex>
 
 #include "app/extif/extif.h"
 #include "app/extif/extif_defs.h"
 #include "platform/bkup/bkup.h"
+#include "sim/testkit/testkit.h"
 
 namespace fmgrtest {
 
@@ -75,6 +77,20 @@ int tag_index(const char* tag) {
     return n;
 }
 
+// A case starts with no records and no tags of the case before it.
+void forget_records() {
+    std::lock_guard<std::mutex> guard(s_mutex);
+    s_detects.clear();
+    s_mount_media = 0;
+    s_init_media.clear();
+    s_dones.clear();
+    for (const auto& kept : s_tag_index) {
+        std::free(const_cast<char*>(*s_tags[kept.second].name));
+        *s_tags[kept.second].name = "";
+    }
+    s_tag_index.clear();
+}
+
 bool wait_until(const std::function<bool()>& done, int ms) {
     for (int waited = 0; waited < ms; waited += 10) {
         if (done()) return true;
@@ -101,6 +117,7 @@ FmgrResult wait_tag(const char* tag) {
 }  // namespace
 
 void FmgrRig::start(const std::string& name, int32_t fake_mode) {
+    forget_records();
     fsystest::machine(name);
     ASSERT_EQ(Bkup_write(0x01031000, uint32_t(fake_mode)), 0);
     extif_SetCallback(EXTIF_CMD_ID_DETECT_MEDIA, on_detect);
@@ -118,6 +135,8 @@ void FmgrRig::start(const std::string& name, int32_t fake_mode) {
     EXPECT_EQ(f1, 0);
     EXPECT_EQ(f2, 0);
 }
+
+void FmgrRig::TearDown() { testkit::end_machine(); }
 
 std::vector<std::vector<uint8_t>> detects() {
     std::lock_guard<std::mutex> guard(s_mutex);

@@ -22,6 +22,8 @@ class FmgrRig : public ::testing::Test {
 protected:
     // The machine, item 195, the task and Fmgr_Init.
     void start(const std::string& name, int32_t fake_mode = 0);
+    // The machine's tasks (the file manager's, media detection's) end with the case.
+    void TearDown() override;
     sys::AttachThread attach_;
 };
 

@@ -9,6 +9,7 @@
 #include "fs/fsys/fsys_dep.h"
 #include "fs/fsys/tests/fsys_fixture.h"
 #include "fs/mediamount/mediamount.h"
+#include "sim/testkit/testkit.h"
 
 using namespace fsystest;
 using sim::CardKind;
@@ -82,6 +83,7 @@ TEST_F(Device, OnlyAlignedBuffersInsideTheAreasGoDirect) {
 }
 
 TEST(DirectAreas, StoredAlignedAndReplacedInOrder) {
+    fsys_AreasEnd();  // those of the machine before, if it is still there
     alignas(512) static uint8_t pool[9 * 4096];
     uintptr_t base = reinterpret_cast<uintptr_t>(pool);
     Fsys_SetObexArea(pool + 100, 1000);
@@ -92,6 +94,27 @@ TEST(DirectAreas, StoredAlignedAndReplacedInOrder) {
     EXPECT_EQ(m_directBufferMPR[0].start, base + 8 * 4096) << "the ninth replaces the first";
     EXPECT_EQ(Fsys_StreamArea(pool, 512), 0);
     EXPECT_EQ(Fsys_StreamArea(pool, 512), 1);
+    EXPECT_EQ(Fsys_StreamArea(pool, 512), 0);
+    fsys_AreasEnd();  // the pool is this case's own
+}
+
+// Areas stored on one machine name its memory: the next machine finds none of them, the
+// stream list in its first order and the rotating pair at its first.
+TEST(DirectAreas, TheNextMachineFindsNoneStoredAndTheFirstOrder) {
+    alignas(512) static uint8_t pool[10 * 4096];
+    uintptr_t base = reinterpret_cast<uintptr_t>(pool);
+    {
+        machine("fsys-areas-1");
+        for (int i = 0; i < 3; ++i) Fsys_SetStreamArea(pool + i * 4096, 4096);
+        Fsys_ClearStreamArea(pool);
+        Fsys_StreamArea(pool + 9 * 4096, 4096);
+        Fsys_SetObexArea(pool + 9 * 4096, 4096);
+        testkit::end_machine();
+    }
+    machine("fsys-areas-2");
+    for (const FsysDirectArea& area : m_directBufferMPR) EXPECT_EQ(area.size, 0u);
+    Fsys_SetStreamArea(pool + 4 * 4096, 4096);
+    EXPECT_EQ(m_directBufferMPR[0].start, base + 4 * 4096) << "the first free area in the first order";
     EXPECT_EQ(Fsys_StreamArea(pool, 512), 0);
 }
 
@@ -127,6 +150,24 @@ TEST(Timers, FireAfterTheirTicksOfNinetyMilliseconds) {
     fsysDep_TimerStop(&s_timers[0].node);
     EXPECT_EQ(s_timers[1].node.ticks, 8);
     fsysDep_TimerStop(&s_timers[1].node);
+}
+
+// The timer thread belongs to its machine: each machine's init starts its own, and its
+// timers fire after their ticks.
+TEST(Timers, EachMachinesInitStartsItsOwnThread) {
+    for (int round = 0; round < 2; ++round) {
+        machine("fsys-timers-" + std::to_string(round));
+        sys::AttachThread attach;
+        init_fsys();
+        int64_t start = sys::monotonic_ns();
+        s_timers[0] = TimerRecord{};
+        fsysDep_TimerStart(&s_timers[0].node, 3, timer_fired, nullptr);
+        sys::sleep_ns(sys::kNsPerSec);
+        EXPECT_NE(s_timers[0].fired_ns, 0) << "round " << round;
+        EXPECT_NEAR(double(s_timers[0].fired_ns - start) / 1e6, 3 * 90, 95) << "round " << round;
+        if (round == 0) fsysDep_TimerStart(&s_timers[0].node, 50, timer_fired, nullptr);  // armed at the end
+        testkit::end_machine();
+    }
 }
 
 TEST_F(Device, ErrGenFailsReadsThatTouchItsRange) {
@@ -259,6 +300,29 @@ TEST(ClusterLists, SmallFilesSampleEverySixtyFourAndLargeOnesByTheirLength) {
     EXPECT_EQ(Fsys_Close(large), 0);
     EXPECT_EQ(Fsys_Close(small), 0);
     EXPECT_EQ(g_fsysClstLarge[0].use + g_fsysClstSmall[0].use, 0u);
+}
+
+// Files a machine left open held cluster-link lists: the next machine's init finds every
+// list free, so its first large file samples by its own length and shares with nobody.
+TEST(ClusterLists, TheNextInitFindsEveryListFree) {
+    FSYS_REQUIRE_TOOLS("mkfs.fat");
+    uint32_t clusters = (200u << 20) / 512;
+    for (int round = 0; round < 2; ++round) {
+        machine("fsys-clst-next-" + std::to_string(round));
+        std::string image = fat_image("sd.img", 32, 600, "-s 1");
+        add_fat32_files(image, {{"SMALL", 1 << 20}, {"LARGE", 200ull << 20}});
+        insert(CardKind::Sd, "sd.img");
+        init_fsys();
+        char l = mount("/dev/mmca");
+        FsysFileHandle small = 0, large = 0;
+        ASSERT_EQ(Fsys_Open((std::string(1, l) + ":\\SMALL.DAT").c_str(), &small, 1), 0);
+        ASSERT_EQ(Fsys_Open((std::string(1, l) + ":\\LARGE.DAT").c_str(), &large, 1), 0);
+        EXPECT_EQ(g_fsysClstSmall[0].use, 1u) << "round " << round;
+        EXPECT_EQ(g_fsysClstLarge[0].use, 1u) << "round " << round;
+        EXPECT_EQ(g_fsysClstLarge[0].interval, (clusters + 4095) / 4096 - 1) << "round " << round;
+        for (int i = 1; i < FSYS_CLST_LARGE_POOL; ++i) EXPECT_EQ(g_fsysClstLarge[i].use, 0u) << "round " << round;
+        testkit::end_machine();  // both files still open
+    }
 }
 
 struct OpenCall {

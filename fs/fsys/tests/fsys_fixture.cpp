@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "fs/fsys/fsys_dep.h"
 #include "fs/mediamount/mediamount.h"
 #include "platform/bkup/bkup.h"
 #include "platform/posix/posix.h"
@@ -82,9 +83,19 @@ void insert(sim::CardKind kind, const std::string& name, const sim::CardProfile*
 
 // Fsys has no end of its own: each machine's end puts its status back to that of a power-on,
 // so that every machine of a test program that holds this kit starts it afresh (the next init
-// clears the drives and handles), whoever starts it.
+// clears the drives and handles), whoever starts it. Media detection's worker and observer
+// ended with the machine: the next machine's start makes its own; the media-mount log lay in
+// the machine's memory: the next init lays it out in the next machine's; the command thread
+// of the adjustment tool went with the machine: the next init makes it and its queues anew;
+// the direct-transfer areas named the machine's memory: the next machine stores its own.
 [[maybe_unused]] const bool s_fsys_reset_registered = [] {
-    testkit::at_machine_end([] { g_fsysStatus = 0; });
+    testkit::at_machine_end([] {
+        g_fsysStatus = 0;
+        fsysDep_ErrLogTerm();
+        fsys_AdjCmdEnd();
+        fsys_AreasEnd();
+    });
+    testkit::at_machine_end(MediaMount_End);
     return true;
 }();
 

@@ -13,6 +13,7 @@
 #include "platform/bkup/bkup.h"
 #include "platform/sys/sys.h"
 #include "sim/cardslot/cardslot.h"
+#include "sim/testkit/testkit.h"
 
 using namespace fsystest;
 using sim::CardKind;
@@ -51,6 +52,10 @@ class Detect : public ::testing::Test {
 protected:
     void start(const char* name, int32_t fake_mode) {
         machine(name);
+        {
+            std::lock_guard<std::mutex> guard(s_calls_mutex);
+            s_calls.clear();
+        }
         // Adjustment item 195 (set 195) holds the fake mode that Fsys_Init applies.
         ASSERT_EQ(Bkup_write(0x01031000, uint32_t(fake_mode)), 0);
         ASSERT_EQ(Fsys_Init(), 0);
@@ -58,6 +63,8 @@ protected:
         fat_image("vx.img", 16, 16);
         fat_image("sd.img", 16, 16);
     }
+    // Detection's worker and observer, and any thread of the case, end with its machine.
+    void TearDown() override { testkit::end_machine(); }
     sys::AttachThread attach_;
 };
 
@@ -151,6 +158,33 @@ TEST_F(Detect, ACardPresentAtStartIsReportedByTheStartAloneAndStopSilencesCallba
     EXPECT_EQ(recs[1][0], 0x02);
     EXPECT_EQ(recs[2][0], 0x09);
     EXPECT_EQ(recs[2][1], 2);
+}
+
+// Each machine's detection is its own, as after a power cycle: a second machine's start
+// samples its own slots (its worker and observer are made anew), finds no card, sees the one
+// put in and says so once; the log of the first machine went with it.
+TEST_F(Detect, TheNextMachinesDetectionSeesItsOwnSlotsFromAPowerOn) {
+    start("detect-first", 0);
+    ASSERT_EQ(sim::cardslot_insert(CardKind::Vx, "vx.img"), "");
+    EXPECT_EQ(MediaDetect_StartInOutDetect("/dev/vx", record) & 1, 1);
+    EXPECT_EQ(MediaMountVX_GetMediaExist(), 1);
+    testkit::end_machine();
+
+    start("detect-second", 0);
+    EXPECT_EQ(MediaMountVX_GetMediaExist(), 0) << "no medium before the start looked";
+    EXPECT_EQ(MediaDetect_CheckInOutDetect("/dev/vx"), 0) << "not started on this machine";
+    EXPECT_EQ(MediaDetect_StartInOutDetect("/dev/vx", record), 0) << "the second machine's slot is empty";
+    ASSERT_EQ(sim::cardslot_insert(CardKind::Vx, "vx.img"), "");
+    ASSERT_TRUE(wait_calls(1));
+    sys::sleep_ns(300 * 1000000ll);
+    std::vector<Call> c = calls();
+    ASSERT_EQ(c.size(), 1u);
+    EXPECT_EQ(c[0].device, "/dev/vx");
+    EXPECT_EQ(c[0].status, 0x0001);
+    EXPECT_EQ(MediaMountVX_GetMediaExist(), 1);
+    std::vector<std::vector<uint8_t>> recs = area_records(MML_AREA_DETECT);
+    ASSERT_FALSE(recs.empty());
+    EXPECT_EQ(recs[0][0], 0x01) << "this machine's log starts with its own start";
 }
 
 TEST_F(Detect, UnknownDevicesAndEmptyCategoriesAnswerZero) {

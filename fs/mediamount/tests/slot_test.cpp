@@ -15,6 +15,7 @@
 #include "platform/posix/sysv_queue.h"
 #include "platform/sys/sys.h"
 #include "sim/cardslot/cardslot.h"
+#include "sim/testkit/testkit.h"
 #include "sim/devices/devices.h"
 
 std::string camera_test_built(const char* relative);
@@ -46,6 +47,8 @@ protected:
             if (all[i].port == port && all[i].pin == pin && all[i].mask == mask) out.push_back(all[i]);
         return out;
     }
+    // Detection's worker and observer, and any thread of the case, end with its machine.
+    void TearDown() override { testkit::end_machine(); }
     sys::AttachThread attach_;
 };
 
