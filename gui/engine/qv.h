@@ -206,6 +206,9 @@ struct QvEngine {
     uint32_t immediateEvents = 0;
     uint32_t guardNesting = 0;     // nested guarded gotoFrame and event sends
     uint32_t actionSteps = 0;      // instructions run by the action programs of this tick
+    // Movie updates that applied their object's recorded properties again (those with
+    // nothing changed since their last application pass it by); counted for the tests.
+    uint32_t propertyApplications = 0;
     // While action handlers run, a destroyed entity is reset but its memory is kept until the
     // outermost handler returns: the runners still look at their owner after an action that
     // removed it (a goto of the parent, an unload).

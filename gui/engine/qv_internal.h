@@ -44,6 +44,10 @@ struct QvPropertyList {
     uint32_t ownedKeys;
     QvApplyFn apply;
     QvHashTable* variables;
+    // Moves on at every change of the entries (an entry set, replaced or removed, a named
+    // setting looked up for writing); unique among the lists, so an entity that applied the
+    // list at one stamp knows the entries it applied are still the ones recorded.
+    uint32_t stamp;
 };
 
 QvPropertyList* QvPropertyList_create(uint32_t type);

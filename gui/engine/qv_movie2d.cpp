@@ -447,8 +447,15 @@ void clear_pending(QvMovie2DEntity* m) {
 
 // ---- the movie table ----
 
+// A change made to the entity outside the application of its recorded properties: the next
+// update applies them again, as before it (they hold against other changes).
+void forget_applied(QvMovie2DEntity* m) {
+    if (m != nullptr) m->appliedDisplay = nullptr;
+}
+
 int32_t mv_play(QvEngineObjectEntity* e) {
     QvMovie2DEntity* m = as_m2d(e);
+    forget_applied(m);
     if (m == nullptr || m->movie == nullptr) return 0;
     Play2D_ObjPlay(m->movie);
     return 0;
@@ -456,6 +463,7 @@ int32_t mv_play(QvEngineObjectEntity* e) {
 
 int32_t mv_stop(QvEngineObjectEntity* e) {
     QvMovie2DEntity* m = as_m2d(e);
+    forget_applied(m);
     if (m == nullptr || m->movie == nullptr) return 0;
     Play2D_ObjStop(m->movie);
     return 0;
@@ -495,6 +503,7 @@ int32_t report(QvEngineObjectEntity* e, int32_t rc) {
 
 int32_t mv_gotoFrame(QvEngineObjectEntity* e, uint32_t frame) {
     QvMovie2DEntity* m = as_m2d(e);
+    forget_applied(m);
     if (m == nullptr) return 0;
     if (frame == 0) return QV_ERR_ARGUMENT;
     if (m->movie == nullptr) {
@@ -517,6 +526,7 @@ int32_t pending_label(QvMovie2DEntity* m, const char* label, bool seek) {
 
 int32_t mv_gotoLabel(QvEngineObjectEntity* e, const char* label) {
     QvMovie2DEntity* m = as_m2d(e);
+    forget_applied(m);
     if (m == nullptr || label == nullptr) return 0;
     if (m->movie == nullptr) return pending_label(m, label, false);
     Held held(e);
@@ -525,6 +535,7 @@ int32_t mv_gotoLabel(QvEngineObjectEntity* e, const char* label) {
 
 int32_t mv_gotoLabelSeek(QvEngineObjectEntity* e, const char* label) {
     QvMovie2DEntity* m = as_m2d(e);
+    forget_applied(m);
     if (m == nullptr || label == nullptr) return 0;
     if (m->movie == nullptr) return pending_label(m, label, true);
     // The player's label goto reads the frames in between.
@@ -560,6 +571,7 @@ int32_t mv_isFinished(QvEngineObjectEntity* e) {
 
 int32_t mv_rewind(QvEngineObjectEntity* e) {
     QvMovie2DEntity* m = as_m2d(e);
+    forget_applied(m);
     if (m == nullptr || m->movie == nullptr) return 0;
     Play2D_ObjRewind(m->movie);
     changed(m);
@@ -570,6 +582,7 @@ int32_t mv_rewind(QvEngineObjectEntity* e) {
 
 int32_t ob_show(QvEngineObjectEntity* e, bool show) {
     QvMovie2DEntity* m = as_m2d(e);
+    forget_applied(m);
     FlashDisplayListObj* d = display_of(m);
     if (d == nullptr) return 0;
     int32_t before = Play2D_ObjIsVisible(d);
@@ -585,6 +598,7 @@ int32_t ob_hideSlot(QvEngineObjectEntity* e) { return ob_show(e, false); }
 
 int32_t ob_setPosition(QvEngineObjectEntity* e, int32_t x, int32_t y) {
     QvMovie2DEntity* m = as_m2d(e);
+    forget_applied(m);
     if (m == nullptr) return 0;
     // A movie placed by a clip, a button or a bitmap or object item moves its whole node.
     // A position set again as it is (a frame's placement applies it at every entry) draws
@@ -620,6 +634,7 @@ int32_t ob_getScale(QvEngineObjectEntity* e, int32_t* x, int32_t* y) {
 
 int32_t ob_setScale(QvEngineObjectEntity* e, int32_t x, int32_t y) {
     QvMovie2DEntity* m = as_m2d(e);
+    forget_applied(m);
     FlashDisplayListObj* d = display_of(m);
     if (d == nullptr) return 0;
     // A scale or rotation set again as it is (an animation's frame applies it at every entry)
@@ -632,6 +647,7 @@ int32_t ob_setScale(QvEngineObjectEntity* e, int32_t x, int32_t y) {
 
 int32_t ob_setRotation(QvEngineObjectEntity* e, int32_t angle) {
     QvMovie2DEntity* m = as_m2d(e);
+    forget_applied(m);
     FlashDisplayListObj* d = display_of(m);
     if (d == nullptr) return 0;
     uint32_t revision = Play2D_ObjGetRevision(d);
@@ -675,6 +691,7 @@ int32_t ob_getGlobalPosition(QvEngineObjectEntity* e, int32_t* x, int32_t* y) {
 
 int32_t ob_setColorTransform(QvEngineObjectEntity* e, const int32_t* values) {
     QvMovie2DEntity* m = as_m2d(e);
+    forget_applied(m);
     FlashDisplayListObj* d = display_of(m);
     if (d == nullptr || values == nullptr) return 0;
     int32_t rc = Play2D_ObjSetColor(d, values, values + 4);
@@ -693,6 +710,7 @@ int32_t ob_getColorTransform(QvEngineObjectEntity* e, int32_t* values) {
 
 int32_t ob_resetColorTransform(QvEngineObjectEntity* e) {
     QvMovie2DEntity* m = as_m2d(e);
+    forget_applied(m);
     FlashDisplayListObj* d = display_of(m);
     if (d == nullptr) return 0;
     int32_t rc = Play2D_ObjRestoreColor(d);
@@ -703,6 +721,7 @@ int32_t ob_resetColorTransform(QvEngineObjectEntity* e) {
 
 int32_t ob_resetTransform(QvEngineObjectEntity* e) {
     QvMovie2DEntity* m = as_m2d(e);
+    forget_applied(m);
     FlashDisplayListObj* d = display_of(m);
     if (d == nullptr) return 0;
     int32_t rc = Play2D_ObjReapplyTransform(d);
@@ -715,6 +734,7 @@ int32_t ob_resetTransform(QvEngineObjectEntity* e) {
 // same numbers).
 int32_t ob_setText(QvEngineObjectEntity* e, const char* name, const void* record) {
     QvMovie2DEntity* m = as_m2d(e);
+    forget_applied(m);
     FlashDisplayListObj* d = display_of(m);
     if (d == nullptr || record == nullptr) return 0;
     (void)name;
@@ -773,6 +793,7 @@ int32_t ob_getText(QvEngineObjectEntity* e, const char*, uint32_t* list) {
 // copy.
 int32_t ob_setBitmap(QvEngineObjectEntity* e, const char*, const void* record) {
     QvMovie2DEntity* m = as_m2d(e);
+    forget_applied(m);
     FlashDisplayListObj* d = display_of(m);
     if (d == nullptr || record == nullptr) return 0;
     const auto* r = static_cast<const QvBitmapRecord*>(record);
@@ -993,6 +1014,36 @@ bool kept_discarded(const QvMovie2DEntity* m) {
     return m->movie == nullptr && m->discarded != 0 && o != nullptr && (o->flags & QV_OBJ_HIDDEN) != 0;
 }
 
+// A list whose application does more than set state: handlers attached anew, bitmaps whose
+// pixels the on-demand loader may have let go since.
+constexpr uint32_t kAppliedEveryUpdate = QV_PROP_CLIP_EXTENSION | QV_PROP_BITMAPS;
+
+bool applied_still(const QvMovie2DEntity* m, const QvEngineObject* o, FlashDisplayListObj* d) {
+    const QvPropertyList* list = o->properties;
+    if (d == nullptr || m->appliedDisplay != d || m->appliedList != list) return false;
+    if (list != nullptr && (list->stamp != m->appliedListStamp || ((list->pendingKeys | list->permanentKeys) & kAppliedEveryUpdate) != 0))
+        return false;
+    return m->appliedMarks == (o->flags & (QV_OBJ_SHOWN | QV_OBJ_HIDDEN)) && m->appliedPlayerStamp == Play2D_ObjGetChangeStamp(d);
+}
+
+// The object's recorded properties, applied at each update (they hold against the movie's own
+// timeline), unless nothing changed since the last application: neither the list, nor the
+// object's show and hide marks, nor anything the movie's player shows.
+void apply_recorded(QvMovie2DEntity* m, QvEngineObject* o) {
+    FlashDisplayListObj* d = display_of(m);
+    if (applied_still(m, o, d)) return;
+    m->appliedDisplay = nullptr;
+    QvEngineObjectEntity* e = &m->head.base;
+    QvEntity_applyProperties(e);
+    if (e->engine != nullptr) ++e->engine->propertyApplications;
+    if (e->object != o || d == nullptr || display_of(m) != d) return;  // the application ended or replaced it
+    m->appliedList = o->properties;
+    m->appliedListStamp = o->properties != nullptr ? o->properties->stamp : 0;
+    m->appliedMarks = static_cast<uint8_t>(o->flags & (QV_OBJ_SHOWN | QV_OBJ_HIDDEN));
+    m->appliedPlayerStamp = Play2D_ObjGetChangeStamp(d);
+    m->appliedDisplay = d;
+}
+
 int32_t realise(QvMovie2DEntity* m) {
     if (m->movie == nullptr) {
         int32_t rc = load_content(m);
@@ -1000,8 +1051,7 @@ int32_t realise(QvMovie2DEntity* m) {
         m->discarded = 0;
     }
     QvEngineObject* o = m->head.base.object;
-    if (o != nullptr && (o->properties != nullptr || (o->flags & (QV_OBJ_SHOWN | QV_OBJ_HIDDEN)) != 0))
-        QvEntity_applyProperties(&m->head.base);
+    if (o != nullptr && (o->properties != nullptr || (o->flags & (QV_OBJ_SHOWN | QV_OBJ_HIDDEN)) != 0)) apply_recorded(m, o);
     return 0;
 }
 

@@ -64,6 +64,14 @@ struct QvMovie2DEntity {
     // The content was discarded: while the object stays hidden, its updates do not load it
     // again (a show, or a path looked up through it, does).
     uint8_t discarded;
+    // What its last update applied the object's recorded properties to: the list at its
+    // stamp, the object's show and hide marks, the display object at its player's change
+    // stamp. While all four stay so, applying them again would set what is there.
+    const QvPropertyList* appliedList;
+    uint32_t appliedListStamp;
+    FlashDisplayListObj* appliedDisplay;
+    uint32_t appliedPlayerStamp;
+    uint8_t appliedMarks;
 };
 
 // Exactly one of a definition (a kind-12 chunk record) and a sprite is given.

@@ -1,3 +1,5 @@
+#include <atomic>
+
 #include "gui/engine/qv_internal.h"
 #include "platform/bytes/byte_order.h"
 
@@ -79,6 +81,10 @@ bool releases(const QvPropertyList* list, const QvPropertyEntry* e) {
     return e->release != nullptr && ((list->ownedKeys & e->key) != 0 || (e->key & kMadeForTheEntry) != 0);
 }
 
+std::atomic<uint32_t> s_list_stamps{0};
+
+void note_change(QvPropertyList* list) { list->stamp = s_list_stamps.fetch_add(1, std::memory_order_relaxed) + 1; }
+
 void free_entry(QvPropertyList* list, QvPropertyEntry* e) {
     if (releases(list, e)) e->release(reinterpret_cast<void*>(e->value));
     qvFree(e);
@@ -118,6 +124,7 @@ QvPropertyList* QvPropertyList_create(uint32_t type) {
     list->apply = apply;
     list->ownedKeys = owned;
     list->oneShotKeys = oneShot;
+    note_change(list);
     return list;
 }
 
@@ -132,6 +139,7 @@ QvPropertyEntry* QvPropertyList_find(QvPropertyList* list, bool permanent, uint3
 int32_t QvPropertyList_set(QvPropertyList* list, bool permanent, uint32_t key, uintptr_t value, QvReleaseFn release) {
     if (key > 0x40000) return QV_ERR_ARGUMENT;
     if (permanent && QvPropertyList_find(list, true, key) != nullptr) return QV_ERR_FAILED;
+    note_change(list);
     if (QvPropertyEntry* e = QvPropertyList_find(list, false, key)) {
         if (releases(list, e) && e->value != value) e->release(reinterpret_cast<void*>(e->value));
         e->value = value;
@@ -157,6 +165,7 @@ int32_t QvPropertyList_remove(QvPropertyList* list, uint32_t key) {
             *link = e->next;
             list->pendingKeys &= ~key;
             free_entry(list, e);
+            note_change(list);
             return 0;
         }
     return QV_ERR_FAILED;
@@ -182,6 +191,7 @@ void QvPropertyList_applyPending(QvPropertyList* list, QvEngineObject* object, Q
                 *link = e->next;
                 list->pendingKeys &= ~e->key;
                 free_entry(list, e);
+                note_change(list);
             } else {
                 link = &e->next;
             }
@@ -244,6 +254,7 @@ QvPropertyList* QvPropertyList_copy(const QvPropertyList* source, bool withPerma
 
 void QvPropertyList_clear(QvPropertyList* list) {
     if (list == nullptr) return;
+    note_change(list);
     for (QvPropertyEntry** head : {&list->pending, &list->permanent})
         while (*head != nullptr) {
             QvPropertyEntry* e = *head;
@@ -322,6 +333,8 @@ int32_t QvPropertyList_copyVariable(QvVariable* d, const QvVariable* s) {
 int32_t QvPropertyList_namedSetting(QvPropertyList* list, uint32_t key, const char* name, size_t bytes,
                                     void (*release)(void*), QvPropertyNode** out) {
     if (list == nullptr || out == nullptr) return QV_ERR_MEMORY;
+    // The caller writes into the setting it gets.
+    note_change(list);
     QvPropertyEntry* entry = QvPropertyList_find(list, false, key);
     auto* head = entry != nullptr ? reinterpret_cast<QvPropertyHead*>(entry->value) : nullptr;
     if (head == nullptr) {
@@ -405,6 +418,7 @@ int32_t QvPropertyList_removeNamedSetting(QvPropertyList* list, uint32_t key, co
     QvPropertyEntry* entry = QvPropertyList_find(list, false, key);
     auto* head = entry != nullptr ? reinterpret_cast<QvPropertyHead*>(entry->value) : nullptr;
     if (head == nullptr) return QV_ERR_FAILED;
+    note_change(list);
     for (QvPropertyNode** link = &head->first; *link != nullptr; link = &(*link)->next)
         if (qvStrEqual((*link)->name, name)) {
             QvPropertyNode* n = *link;

@@ -525,7 +525,9 @@ public:
     // Builds the edges when they are out of date; the areas that changed go to the player's
     // dirty region.
     int32_t Update();
-    void MarkInvalid() { valid_ = false; }
+    // Something the list shows changed: it is built again at the next render, and the
+    // player's change stamp moves on.
+    void MarkInvalid();
     bool IsValid() const { return valid_; }
     int32_t AddEdge(FlashDisplayListObj* owner, int32_t order, SwfPoint p0, SwfPoint p1, ShapeFillStyle* fill0,
                     ShapeFillStyle* fill1);
@@ -662,6 +664,9 @@ struct Play2DPlayer {
     uint32_t palette[256];  // SetPalette's colours, bytes opacity, red, green, blue from least significant
     uint16_t paletteCount;
     uint32_t frameReads;  // frames its movies read or rewound: a step that read none changed nothing
+    // Moves on (Play2D_NoteChange) at every frame read or rewind, every object made, and
+    // every change that invalidates the display list; unique among the players.
+    uint32_t changeStamp;
     uint32_t pendingAreaCount;  // objects hidden since the last frame's clean-up
     uint32_t calls;  // calls running its movies' timelines now (nested through callbacks)
     // Display objects that exist now; the timeline makes no more than
@@ -671,6 +676,9 @@ struct Play2DPlayer {
     // they stop at once, and the last running call carries the unload or destroy out.
     uint8_t halted;
 };
+
+// Gives the player a new change stamp (what its movies show may have changed).
+void Play2D_NoteChange(Play2DPlayer* player);
 
 // The display objects a player's timelines make at most: a sprite that places itself several
 // times would otherwise make two or more to the power of the nesting depth (every one

@@ -66,6 +66,7 @@ FlashDisplayListObj::FlashDisplayListObj(Play2DPlayer* p, FlashCharacterAsset* a
     : player(p), asset(a), parent(par), depth(d) {
     if (asset != nullptr) asset->AddUse();
     ++player->liveObjects;
+    Play2D_NoteChange(player);
 }
 
 FlashDisplayListObj::~FlashDisplayListObj() {
@@ -199,6 +200,7 @@ void FlashMovie::RemoveAllChildren() {
 
 void FlashMovie::Rewind() {
     ++player->frameReads;
+    Play2D_NoteChange(player);
     bool unreported = false;
     for (FlashDisplayListObj* c = children; c != nullptr; c = c->nextSibling)
         if (c->asset != nullptr && c->asset->characterKind == FLASH_KIND_MOVIE &&
@@ -548,6 +550,7 @@ void FlashMovie_DeleteReleased(Play2DPlayer* p) {
 int32_t FlashMovie::ReadFrame(bool actions) {
     if (Stopped()) return 0;
     ++player->frameReads;
+    Play2D_NoteChange(player);
     Running running(this);
     FlashMovieAsset* a = Asset();
     SwfReader r(a->Data(), a->dataLength);

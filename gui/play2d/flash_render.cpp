@@ -117,10 +117,15 @@ FlashDisplayList::~FlashDisplayList() {
     }
 }
 
+void FlashDisplayList::MarkInvalid() {
+    valid_ = false;
+    Play2D_NoteChange(player_);
+}
+
 void FlashDisplayList::SetStageSize(int32_t width, int32_t height) {
     stageWidth = width;
     stageHeight = height;
-    valid_ = false;
+    MarkInvalid();
     QvRegion_setBounds(&player_->dirty, width, height);
     QvRegion_setFull(&player_->dirty);
 }
@@ -131,14 +136,14 @@ void FlashDisplayList::SetUpdateRect(int32_t x, int32_t y, int32_t width, int32_
     updateY = y;
     updateW = width;
     updateH = height;
-    valid_ = false;
+    MarkInvalid();
 }
 
 void FlashDisplayList::ResetUpdateRect() {
     if (updateW == -1 && updateH == -1) return;
     updateX = updateY = 0;
     updateW = updateH = -1;
-    valid_ = false;
+    MarkInvalid();
 }
 
 // The clip cut to the update rectangle (target pixels, moved to the stage by the origin);
@@ -258,7 +263,7 @@ void FlashDisplayList::InvalidateAll() {
         const FlashBox& b = drawn_[i].box;
         QvRegion_addRectClipped(&player_->dirty, b.x0 - 1, b.y0 - 1, b.x1 - b.x0 + 2, b.y1 - b.y0 + 2);
     }
-    valid_ = false;
+    MarkInvalid();
 }
 
 int32_t FlashDisplayList::Update() {
@@ -469,13 +474,13 @@ void FlashDisplayList::DropPendingAreas() {
 void FlashDisplayList::HideMainMovie() {
     mainHidden_ = true;
     imagesReleased_ = !everRendered_;
-    valid_ = false;
+    MarkInvalid();
 }
 
 void FlashDisplayList::ShowMainMovie() {
     mainHidden_ = false;
     imagesReleased_ = true;
-    valid_ = false;
+    MarkInvalid();
 }
 
 int32_t FlashDisplayList::Render() {

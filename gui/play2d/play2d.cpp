@@ -1,4 +1,5 @@
 // The player object: creation, the movie header, load, start, unload and teardown.
+#include <atomic>
 #include <cstring>
 #include <new>
 
@@ -85,6 +86,19 @@ int32_t SwfDataHolder::Reset(uint32_t size) {
 
 // ---- the player ---------------------------------------------------------------------------------------
 
+namespace {
+// One sequence for every player, so that a player made where an ended one was never shows
+// that one's stamp. The players run in the application task; the atomic keeps a stamp taken
+// elsewhere sound all the same.
+std::atomic<uint32_t> s_change_stamps{0};
+}  // namespace
+
+void Play2D_NoteChange(Play2DPlayer* player) {
+    if (player != nullptr) player->changeStamp = s_change_stamps.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+uint32_t Play2D_GetChangeStamp(Play2DPlayer* player) { return player != nullptr ? player->changeStamp : 0; }
+
 int32_t Play2D_Create(Play2DPlayer** out) {
     if (out == nullptr) return QV_ERR_ARGUMENT;
     *out = nullptr;
@@ -98,6 +112,7 @@ int32_t Play2D_Create(Play2DPlayer** out) {
         return QV_ERR_MEMORY;
     }
     p->nextDynamicId = 0xFFFE;
+    Play2D_NoteChange(p);
     p->clearBackground = 1;
     p->defaultColour[1] = p->defaultColour[2] = p->defaultColour[3] = 255;
     p->loadScaleX = p->loadScaleY = 0x10000;

@@ -269,6 +269,12 @@ int32_t Play2D_ObjGetScale(FlashDisplayListObj* object, int32_t* sx, int32_t* sy
 // 0x80f00005 for a matrix whose terms exceed 256.0.
 int32_t Play2D_ObjSetScale(FlashDisplayListObj* object, int32_t sx, int32_t sy);
 int32_t Play2D_ObjSetRotation(FlashDisplayListObj* object, int32_t degrees);
+// A stamp that moves on whenever what the player's movies show may have changed (a frame
+// read or rewound, an object made, anything that has the display list built again): the
+// same stamp twice means nothing changed in between. No two players share a stamp.
+uint32_t Play2D_GetChangeStamp(Play2DPlayer* player);
+// The change stamp of the player the object belongs to (0 for none).
+uint32_t Play2D_ObjGetChangeStamp(FlashDisplayListObj* object);
 // Counts the object's visible changes made through these calls: a set that leaves it as it was
 // does not move it.
 uint32_t Play2D_ObjGetRevision(FlashDisplayListObj* object);

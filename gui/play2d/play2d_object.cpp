@@ -221,6 +221,8 @@ int32_t Play2D_ObjGetWorldPosition(FlashDisplayListObj* o, int32_t* x, int32_t* 
     return 0;
 }
 
+uint32_t Play2D_ObjGetChangeStamp(FlashDisplayListObj* o) { return o != nullptr ? Play2D_GetChangeStamp(o->player) : 0; }
+
 uint32_t Play2D_ObjGetRevision(FlashDisplayListObj* o) { return o != nullptr ? o->revision : 0; }
 
 int32_t Play2D_ObjGetScale(FlashDisplayListObj* o, int32_t* sx, int32_t* sy) {

@@ -138,15 +138,19 @@ protected:
     }
     // The power back: the card mended at its mount, the repair the camera may ask for
     // answered (its two questions with SET: recover; asked nothing, the keys change nothing
-    // the movie key needs), a movie recorded (or a still shot), the camera switched off.
+    // the movie key needs), a movie recorded (or a still shot), the camera switched off: its
+    // power-off ends the recording's close, as the switch of a camera in a person's hands
+    // does, so no wait for the close comes before it. The AVCHD restart takes the recording
+    // screen's start (its mark) for the seconds it waited after the power-on.
     static std::string restart(Operation op) {
         switch (op) {
         case Operation::AvchdClose:
-            return start(false) + "wait 1\n" + kEnter + "wait 1\n" + kEnter + "wait 3\n" + kPress + "wait 1\n" + kPress +
-                   "wait 3\npoweroff\n";
+            return std::string("insert card vx card.img\nwait mark \"drawsrv\" 10\nwait mark \"-> App Start Comp.\" 10\n"
+                               "dial LV_OVF_Change off\nwait 2\n") +
+                   kEnter + "wait 1\n" + kEnter + "wait 3\n" + kPress + "wait 1\n" + kPress + "poweroff\n";
         case Operation::Mp4Start:
             return start(true) + "wait 3\n" + kEnter + "wait 10\n" + kEnter + "wait 3\n" + kPress + "wait 3\n" + kPress +
-                   "wait 4\npoweroff\n";
+                   "poweroff\n";
         case Operation::Still: break;
         }
         // The file server's count of the card's stills (what playback counts) after the shot.

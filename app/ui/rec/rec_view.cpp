@@ -464,6 +464,45 @@ const char* shutter_of(const uint8_t* record) {
 // The drive the camera records on: the SD slot's when its card is the mounted medium.
 uint8_t medium_drive() { return APP_IsMountType2() ? 1 : 0; }
 
+// The medium's drive information as one drawing of the information sees it: asked of the file
+// server once for the drawing (each ask is a request with its two trace records, and the
+// check at every tick draws the information dry), so that the warning, the count and the
+// medium's mark of one drawing read the same state. Outside a drawing each ask goes to the
+// file server.
+struct DriveView {
+    bool taken = false;
+    int32_t result = 0;
+    FileCtrlDriveInfo info{};
+};
+DriveView* s_drive_view = nullptr;
+
+int32_t medium_drive_info(FileCtrlDriveInfo* out) {
+    if (s_drive_view == nullptr) return FILE_CTRL_GetDriveInfo(medium_drive(), out);
+    if (!s_drive_view->taken) {
+        s_drive_view->result = FILE_CTRL_GetDriveInfo(medium_drive(), &s_drive_view->info);
+        s_drive_view->taken = true;
+    }
+    *out = s_drive_view->info;
+    return s_drive_view->result;
+}
+
+// A drawing's one view of the drive, for as long as the drawing runs.
+class DriveViewScope {
+public:
+    DriveViewScope() : outer_(s_drive_view) {
+        if (outer_ == nullptr) s_drive_view = &view_;
+    }
+    ~DriveViewScope() {
+        if (outer_ == nullptr) s_drive_view = nullptr;
+    }
+    DriveViewScope(const DriveViewScope&) = delete;
+    DriveViewScope& operator=(const DriveViewScope&) = delete;
+
+private:
+    DriveView* outer_;
+    DriveView view_;
+};
+
 // A drive change or a mount under way: the card is coming, not missing, and the count's place
 // says so ("[Mount]", the wait) while the medium's own place and the warning stay empty.
 bool medium_pending() {
@@ -473,7 +512,7 @@ bool medium_pending() {
 
 RecIndicator media_indicator() {
     FileCtrlDriveInfo drive{};
-    if (FILE_CTRL_GetDriveInfo(medium_drive(), &drive) != 0 || drive.mount == 0) {
+    if (medium_drive_info(&drive) != 0 || drive.mount == 0) {
         return medium_pending() ? indicator(0) : indicator(kStrMediaNone, kRed);
     }
     if (drive.mount != 1) return indicator(kStrMediaUnusable, kRed);
@@ -1569,6 +1608,7 @@ int32_t put_battery(QvEngineObject* root, uint32_t id, bool shown) {
 }
 
 int32_t draw_info(QvEngineObject* root) {
+    DriveViewScope drive_view;
     const InfoIds& ids = info_ids();
     const ElementFilter shown = element_filter();
     const bool guide = !shown.live && rec_model().guide_flag != 0;
@@ -1847,7 +1887,7 @@ int32_t rec_view_MovieView(uint32_t seconds, uint8_t recording) {
 
 uint16_t rec_view_MediumWarning() {
     FileCtrlDriveInfo drive{};
-    if (FILE_CTRL_GetDriveInfo(medium_drive(), &drive) != 0 || drive.mount != 1) {
+    if (medium_drive_info(&drive) != 0 || drive.mount != 1) {
         // A drive without a mounted volume is the missing card.
         return drive.mount == 0 ? kStrNoCard : kStrCardUnusable;
     }

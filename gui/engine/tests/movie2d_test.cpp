@@ -2,6 +2,8 @@
 // the FSCommand bridge from a movie's actions, the graphics variant and the node's load.
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <vector>
 
 #include "gui/engine/qv_movie2d.h"
 #include "gui/engine/tests/engine_fixture.h"
@@ -420,6 +422,61 @@ TEST_F(Movie2D, WhatChangesNothingOnScreenDrawsNothing) {
     EXPECT_EQ(draws(1), 1) << "a new rotation";
     ASSERT_EQ(QvEngineObjectEntity_setRotation(box, 90 << 16), 0);
     EXPECT_EQ(draws(3), 0);
+}
+
+// A movie's recorded properties (its texts, its place, its show or hide) are applied again at
+// an update only when something changed since their last application: the list, the object's
+// marks or anything its player shows. An idle screen applies none; what it shows stays.
+TEST_F(Movie2D, AnUnchangedMovieIsNotGivenItsRecordedPropertiesAgainAtEachUpdate) {
+    load_text("scenario m.qvf\nclear 0 0 64 255\nroot frames 1\n"
+              "  movie title frames 1 text stage 300 40 at 20 20\n"
+              "  movie box frames 1 stage 20 20 rect 0x00FF00FF at 10 400\n"
+              "  movie spare frames 1 stage 20 20 rect 0xFF0000FF at 200 400\n"
+              "end\n");
+    QvEngineObject* title = find("title");
+    QvEngineObject* box = find("box");
+    QvEngineObject* spare = find("spare");
+    ASSERT_NE(title, nullptr);
+    ASSERT_NE(box, nullptr);
+    ASSERT_NE(spare, nullptr);
+    const uintptr_t ready[] = {200, reinterpret_cast<uintptr_t>("Ready"), 202, 3, 201, 0xFFFFFF00u, 211, 32, 1, 0};
+    const uintptr_t busy[] = {200, reinterpret_cast<uintptr_t>("Busy"), 202, 3, 201, 0xFFFFFF00u, 211, 32, 1, 0};
+    ASSERT_GE(QvEngineObjectEntity_setTextProperties(title, nullptr, ready), 0);
+    ASSERT_EQ(QvEngineObjectEntity_setPosition(box, 30 << 16, 400 << 16), 0);
+    ASSERT_EQ(QvEngineObjectEntity_hide(spare), 0);
+    frames(3);
+    const std::vector<uint16_t> settled(MEM_OnScrAddr(), MEM_OnScrAddr() + 640 * 480);
+    EXPECT_EQ(panel(35, 405), 0x0F0F);
+    EXPECT_EQ(panel(205, 405), 0x004F) << "the hidden movie";
+
+    struct Step {
+        const char* what;
+        std::function<void()> change;  // none: idle updates
+        bool applies;                  // the next updates apply the recorded properties again
+        int drawn;                     // of the 5 updates after the change
+    };
+    const Step steps[] = {
+        {"idle updates", nullptr, false, 0},
+        {"the same text set again", [&] { QvEngineObjectEntity_setTextProperties(title, nullptr, ready); }, true, 0},
+        {"idle again", nullptr, false, 0},
+        {"the hidden movie hidden again", [&] { QvEngineObjectEntity_hide(spare); }, true, 0},
+        {"a new place", [&] { QvEngineObjectEntity_setPosition(box, 60 << 16, 400 << 16); }, true, 1},
+        {"idle after the move", nullptr, false, 0},
+        {"a new text", [&] { QvEngineObjectEntity_setTextProperties(title, nullptr, busy); }, true, 1},
+        {"the old place and text again", [&] {
+             QvEngineObjectEntity_setPosition(box, 30 << 16, 400 << 16);
+             QvEngineObjectEntity_setTextProperties(title, nullptr, ready);
+         }, true, 1},
+        {"idle at the end", nullptr, false, 0},
+    };
+    for (const Step& step : steps) {
+        if (step.change) step.change();
+        const uint32_t before = engine_.propertyApplications;
+        EXPECT_EQ(draws(5), step.drawn) << step.what;
+        if (step.applies) EXPECT_GT(engine_.propertyApplications, before) << step.what;
+        else EXPECT_EQ(engine_.propertyApplications, before) << step.what;
+    }
+    EXPECT_TRUE(std::equal(settled.begin(), settled.end(), MEM_OnScrAddr())) << "the panel is the settled one again";
 }
 
 // A movie that waits below the panel (a guide the view places when it is wanted) is never
