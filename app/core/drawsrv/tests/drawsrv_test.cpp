@@ -2,11 +2,14 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -190,6 +193,10 @@ TEST(TestFifoTask, CommandsSentBackToBackAllRun) {
 // before the reader took any are one stream to it, as a record written in pieces is.)
 TEST(TestFifoTask, AWholeRecordAfterACutOneOfAWriterStillOpenRuns) {
     sys::AttachThread attach;
+    sigset_t pipe_signal, before;
+    sigemptyset(&pipe_signal);
+    sigaddset(&pipe_signal, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe_signal, &before);
     ::testing::internal::CaptureStdout();
     std::string fifo = start_fifo_task("drawsrv-cut");
     const std::string first_send = sim::testcmd_send(fifo, "drawsrv", "list,0");  // the task reads its FIFO
@@ -200,10 +207,21 @@ TEST(TestFifoTask, AWholeRecordAfterACutOneOfAWriterStillOpenRuns) {
     std::vector<std::string> wrong;
     for (const auto& c : cuts) {
         const auto cut = record("drawsrv", c.list == 1 ? "list,0" : "list,1");
-        int first = -1;  // the task opens its end afresh for each record
-        for (int i = 0; i < 1000 && (first = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) < 0; ++i)
+        // The task opens its end afresh for each record: an open made while it still closes its
+        // last one meets no reader at the write (EPIPE, its signal held off) and is made again.
+        int first = -1;
+        bool written = false;
+        for (int i = 0; i < 1000 && !written; ++i) {
+            first = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (first >= 0) {
+                written = ::write(first, cut.data(), c.cut) == ssize_t(c.cut);
+                if (written || errno != EPIPE) break;
+                ::close(first);
+                first = -1;
+            }
             sys::sleep_ns(1000000);
-        if (first < 0 || ::write(first, cut.data(), c.cut) != ssize_t(c.cut)) wrong.push_back("cut write");
+        }
+        if (!written) wrong.push_back("cut write");
         // The task has read the cut record's bytes before the next writer writes.
         for (int i = 0, left = 1; first >= 0 && left != 0 && i < 5000; ++i) {
             if (::ioctl(first, FIONREAD, &left) != 0) break;
@@ -216,6 +234,10 @@ TEST(TestFifoTask, AWholeRecordAfterACutOneOfAWriterStillOpenRuns) {
             wrong.push_back("cut at " + std::to_string(c.cut) + ": " + (sent.empty() ? "not run" : sent));
     }
     ::testing::internal::GetCapturedStdout();
+    const timespec none{0, 0};
+    while (sigtimedwait(&pipe_signal, nullptr, &none) == SIGPIPE) {
+    }
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
     EXPECT_EQ(first_send, "");
     EXPECT_TRUE(wrong.empty()) << testing::PrintToString(wrong);
 }
