@@ -65,13 +65,18 @@ emulator_excluded='^FrontPanel[.]ShootPlayAndReplayInABrowser$'
 # system, MP4, stills, AVCHD, the AV index, the scene engine's base and text, the flash
 # services and libraries), the scene engine's own golden pictures, and camera_main scenarios
 # whose card, panel pictures and backup store are compared byte for byte with what the x86-64
-# build writes (the cases hold the x86-64 run's sizes, digests and golden pictures).
+# build writes (the cases hold the x86-64 run's sizes, digests and golden pictures), two of
+# them screens whose text once came out a coverage level apart on the 32-bit processor, and
+# the movie play, whose picture the ARM build's converters once left black.
 ci_programs=(platform_tests platform_prfile_tests fs_fsys_tests mp4lib_tests mpr_filter_still_tests
              ifo_hdavc_tests avchd_reader_tests avindex_lib_tests gui_base_tests gui_text_tests
              flashbackup_engine_tests flashbackup_backuplib_tests flashbackup_store_tests gui_engine_tests)
 ci_scenarios=(Capture.TheReadmesFirstRunLeavesTheSameCardOnEveryProcessor
               CameraMain.BootsAllTasksAndEndsWithTheScenario
-              PlayScreens.ThePlayKeyOnAnEmptyCardsDialogReturnsToShooting)
+              PlayScreens.ThePlayKeyOnAnEmptyCardsDialogReturnsToShooting
+              DateTime.AZoneOutsideTheListStartsOnTheFirstAndLeftWrapsToTheLast
+              SettingsScreen.TheFunctionMenuStepsTheDriveModeWithTheDial
+              MovieList.TheMoviePlayShowsTheMoviePausedPlaysItAndDeletesIt)
 # Left out for time (each some 40 to 60 s under the emulator): the FAT and exFAT engine's
 # second and third batches, the flash engine's second.
 ci_excluded='^(platform_prfile_tests[.]batch-[23]-of-3|flashbackup_engine_tests[.]batch-2-of-2)$'

@@ -62,6 +62,17 @@ for entry in gui_engine_tests:Render.TheBootScreenShowsTheClearColourInsideTheBa
              camera_main_tests:Capture.ACardWithRoomForThreeShotsCountsThreeTwoOneThenFullAndRefusesTheFourth \
              camera_main_tests:CardFormats.ACardInEitherSlotIsTheMediumItsScreensFormatAndShotsFollow \
              camera_main_tests:InterruptedRecording.ACutBeforeItsFirstEntryPointsIsRemovedAtTheNextPowerOn \
+             camera_main_tests:AvchdSlideshow.ItPlaysTheAvchdMoviesOnceInRecordingOrder \
+             camera_main_tests:Capture.ASweepPanoramaIsStitchedAtItsSizeAndAFailedOneSaysSo \
+             camera_main_tests:Found.EveryWakeAfterAMoviesCardWasPulledShowsTheShootingScreen \
+             camera_main_tests:Menu.TheCardSpaceBoxShowsTheShotsTheMovieTimeAndTheModesIcons \
+             camera_main_tests:MovieRecording.AStartTheCoreRefusesAsMediaFullSaysTheCardIsFull \
+             camera_main_tests:MovieRecording.TheMovieKeyOnAFilledCardSaysItIsFullAndWritesNothing \
+             camera_main_tests:MovieRecording.TheMovieKeyOnAnAvchdCardWithoutItsDatabaseSaysTheDatabaseIsDamaged \
+             camera_main_tests:PlayScreens.MoviePlayOnACardWithoutMoviesSaysSoAndThePlayKeyLeaves \
+             camera_main_tests:PlayScreens.TheMenusFolderViewJumpsOverAnEmptyFolderAndSetOpensTheFoldersIndex \
+             camera_main_tests:RecScreen.TheFinderGraphicDisplayPlacesTheShutterSpeedAndTheApertureOnTheirScales \
+             camera_main_tests:Zoom.APictureTooSmallToMagnifySaysSoAndThePictureComesBack \
              camera_main_tests:DateTime.TheFirstStartAsksForTheAreaAndTheDateAndWritesTheZone; do
   program=${entry%%:*}
   case=${entry#*:}

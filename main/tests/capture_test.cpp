@@ -32,7 +32,7 @@ constexpr const char* kFirstRunCard =
     "DCIM/100VXDCF/DSC00001.JPG 294912 fa5442958443014fe785918ca03f60b753d945fe77def3104b5464ade35dbeac\n";
 // What the same run leaves beside the card: the panel's picture and the backup store.
 constexpr const char* kFirstRunRoot =
-    "after.png e57e405aebfa83a404b7b7de47429a2735a2095722297e3b1072a2c6e83152db\n"
+    "after.png 2b7759787b29061595d8965f38816e6df2f6980647490daa375144445569e421\n"
     "nv/bkup.txt 5665ba011f1045938e08d93b27436b084163c4ae29f882181e1e07d8d2f4b3b6\n";
 
 class Capture : public CameraRun {

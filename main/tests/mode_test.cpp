@@ -606,7 +606,11 @@ TEST_F(Mode, TheUpdateHostUpdatesTheCameraOverItsCableThenTheUpdaterWritesTheBod
     const std::string updater = "CAMERA_ROOT=" + (root_ / "root").string() + " " + tool + " " + image + " --updater >" + log + " 2>&1";
     EXPECT_EQ(sh(updater), 0) << read_file(log);
     const std::string updater_part = read_file(log);
-    for (const char* step : {"updater: Init", "guard callback: the application passes the image", "WriteFirm: 319000 bytes", "Complete"}) {
+    // The whole image goes over, whatever its size: the body's library in it is the one this
+    // build made, so the image is not as long on every processor.
+    const std::string written = "WriteFirm: " + std::to_string(std::filesystem::file_size(image)) + " bytes";
+    for (const std::string& step : {std::string("updater: Init"), std::string("guard callback: the application passes the image"),
+                                    written, std::string("Complete")}) {
         EXPECT_NE(updater_part.find(step), std::string::npos) << step << "\n" << updater_part;
     }
     const std::string body = (root_ / "root/var/updater/bodyimg").string();

@@ -156,6 +156,60 @@ bool set_size(TsFont* f, int32_t size26) {
     return true;
 }
 
+// The glyph's coverage, sixteen levels a pixel, counted on a grid of 4 x 4 points a pixel
+// by FreeType's bilevel rasterizer. Its anti-aliasing rasterizer divides by a reciprocal
+// held in a long, so on a 32-bit processor an edge pixel may come out a level apart from a
+// 64-bit one; the bilevel rasterizer's integer arithmetic gives both the same bitmaps, and
+// a grid of 4 x 4 gives the 17 steps the 16 levels need. The outline is moved and scaled
+// here: whole pixels and a factor of four keep every coordinate exact.
+constexpr int32_t kGrid = 4;
+constexpr uint8_t kBitsSet[16] = {0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4};
+
+bool coverage(FT_Library library, FT_Outline* outline, Bitmap& b) {
+    FT_BBox box;
+    FT_Outline_Get_CBox(outline, &box);
+    FT_Pos x0 = (box.xMin & -64) / 64, y0 = (box.yMin & -64) / 64;
+    FT_Pos x1 = ((box.xMax + 63) & -64) / 64, y1 = ((box.yMax + 63) & -64) / 64;
+    b.left = static_cast<int32_t>(x0);
+    b.top = static_cast<int32_t>(y1);
+    if (outline->n_points == 0 || x1 <= x0 || y1 <= y0) return true;  // a blank: no pixels
+    if (x1 - x0 > 1024 || y1 - y0 > 1024) return false;  // no text is drawn that large
+    b.width = static_cast<int32_t>(x1 - x0);
+    b.height = static_cast<int32_t>(y1 - y0);
+    FT_Outline_Translate(outline, -x0 * 64, -y0 * 64);
+    for (int32_t i = 0; i < outline->n_points; ++i) {
+        outline->points[i].x *= kGrid;
+        outline->points[i].y *= kGrid;
+    }
+    const int32_t gridWidth = b.width * kGrid, gridRows = b.height * kGrid;
+    const int32_t pitch = (gridWidth + 7) / 8;
+    std::vector<uint8_t> bits(static_cast<size_t>(pitch) * gridRows, 0);
+    FT_Bitmap grid{};
+    grid.rows = static_cast<unsigned>(gridRows);
+    grid.width = static_cast<unsigned>(gridWidth);
+    grid.pitch = pitch;
+    grid.buffer = bits.data();
+    grid.num_grays = 2;
+    grid.pixel_mode = FT_PIXEL_MODE_MONO;
+    if (FT_Outline_Get_Bitmap(library, outline, &grid) != 0) {
+        b.width = b.height = 0;
+        return false;
+    }
+    b.rowBytes = (b.width + 1) / 2;
+    b.data.assign(static_cast<size_t>(b.rowBytes) * b.height, 0);
+    for (int32_t y = 0; y < b.height; ++y)
+        for (int32_t x = 0; x < b.width; ++x) {
+            // A pixel's four grid columns are a nibble of the row's bytes, high nibble first.
+            uint32_t count = 0;
+            for (int32_t gy = 0; gy < kGrid; ++gy) {
+                uint8_t byte = bits[static_cast<size_t>(y * kGrid + gy) * pitch + x / 2];
+                count += kBitsSet[(x & 1) == 0 ? byte >> 4 : byte & 0xF];
+            }
+            set_nibble(b, x, y, static_cast<uint8_t>((count * 15 + 8) / 16));
+        }
+    return true;
+}
+
 int32_t edge_radius(const TsFontStyle& s) {
     int32_t px = s.param.size >> 16;
     return std::max(1, px / 16);
@@ -181,20 +235,8 @@ const Glyph& glyph(TsFontStyle* s, uint32_t code) {
             FT_Outline_Transform(&slot->outline, &shear);
         }
         g.advance = static_cast<int32_t>(slot->advance.x + extra);
-        if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) == 0) {
-            const FT_Bitmap& bm = slot->bitmap;
+        if (slot->format == FT_GLYPH_FORMAT_OUTLINE && coverage(slot->library, &slot->outline, g.body)) {
             Bitmap& b = g.body;
-            b.left = slot->bitmap_left;
-            b.top = slot->bitmap_top;
-            b.width = static_cast<int32_t>(bm.width);
-            b.height = static_cast<int32_t>(bm.rows);
-            b.rowBytes = (b.width + 1) / 2;
-            b.data.assign(static_cast<size_t>(b.rowBytes) * b.height, 0);
-            for (int32_t y = 0; y < b.height; ++y)
-                for (int32_t x = 0; x < b.width; ++x) {
-                    uint32_t c = bm.buffer[y * bm.pitch + x];
-                    set_nibble(b, x, y, static_cast<uint8_t>((c * 15 + 127) / 255));
-                }
             if (s->param.effect != 0 && b.width > 0) g.edge = dilate(b, edge_radius(*s));
         }
     }

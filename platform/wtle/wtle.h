@@ -1,7 +1,9 @@
 // The text layout engine the scene engine imports (libwtle): fonts handed over from memory,
 // font styles, texts with ranged attributes, layouts that break a text into lines of a
-// width and paint it through a device context. Glyphs are rasterised by FreeType; the
-// fonts are the system's DejaVu faces (TsResource_fontImage).
+// width and paint it through a device context. Glyphs are rasterised by FreeType's bilevel
+// rasterizer on a grid of 4 x 4 points a pixel, counted into 16 coverage levels, so that a
+// 32-bit and a 64-bit processor paint the same bytes; the fonts are the system's DejaVu
+// faces (TsResource_fontImage).
 //
 // Painting: every glyph arrives at the device context as a kind-1 image of 4-bit coverage
 // values (high nibble first), coloured with the text's colour for the glyph body and with

@@ -268,13 +268,15 @@ void paint_panel(uint32_t* plane) {
                                      AV_PIX_FMT_BGR0, SWS_BILINEAR, nullptr, nullptr, nullptr);
         // Scaled into a buffer of its own, then copied to its place: swscale's vector code
         // stores whole aligned blocks (its ARM code asks for rows on 16 bytes) and a
-        // letterbox's place in the panel starts at any 4-byte address.
+        // letterbox's place in the panel starts at any 4-byte address. Only a negative
+        // answer is a failure: its ARM converters of a picture of the panel's own size answer
+        // 0 rows for a picture they converted whole.
         const int scaled_stride = (w * 4 + 63) & ~63;
         auto* scaled = p.sws != nullptr ? static_cast<uint8_t*>(std::aligned_alloc(64, size_t(scaled_stride) * h)) : nullptr;
         if (scaled != nullptr) {
             uint8_t* dst[4] = {scaled, nullptr, nullptr, nullptr};
             int stride[4] = {scaled_stride, 0, 0, 0};
-            if (sws_scale(p.sws, f->data, f->linesize, 0, f->height, dst, stride) > 0) {
+            if (sws_scale(p.sws, f->data, f->linesize, 0, f->height, dst, stride) >= 0) {
                 uint32_t* at = plane + size_t((kPanelHeight - static_cast<uint32_t>(h)) / 2) * kPanelWidth +
                                (kPanelWidth - static_cast<uint32_t>(w)) / 2;
                 for (int y = 0; y < h; ++y)

@@ -149,7 +149,9 @@ bool scale_into(SwsContext** sws, const AVFrame* frame, const Rect& from, int w,
     if (ok) {
         *sws = sws_getCachedContext(*sws, part->width, part->height, static_cast<AVPixelFormat>(part->format), w, h,
                                     pixel_format(pixels), SWS_BICUBIC, nullptr, nullptr, nullptr);
-        ok = *sws != nullptr && sws_scale(*sws, part->data, part->linesize, 0, part->height, out->data, out->linesize) > 0;
+        // A negative answer is the failure; some of swscale's ARM converters answer 0 rows
+        // for a picture they converted whole.
+        ok = *sws != nullptr && sws_scale(*sws, part->data, part->linesize, 0, part->height, out->data, out->linesize) >= 0;
     }
     for (int p = 0; ok && p < plane_count(pixels); ++p) {
         const int rows = p == 0 ? h : (h + 1) / 2;
@@ -261,7 +263,7 @@ AVFrame* to_sensor(const AVFrame* picture) {
                                  sensor->height, static_cast<AVPixelFormat>(sensor->format), SWS_BICUBIC, nullptr,
                                  nullptr, nullptr);
             ok = sws != nullptr &&
-                 sws_scale(sws, part->data, part->linesize, 0, part->height, sensor->data, sensor->linesize) > 0;
+                 sws_scale(sws, part->data, part->linesize, 0, part->height, sensor->data, sensor->linesize) >= 0;
         }
         av_frame_free(&part);
     }

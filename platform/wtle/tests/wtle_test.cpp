@@ -24,6 +24,21 @@ TsResult record_image(TsDC* dc, int32_t, const TsImage* image, int32_t x, int32_
 }
 const TsDCOps kOps = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, record_image};
 
+// A device context that folds every painted image (its place, size, colour and coverage
+// bytes) into one FNV-1a sum.
+void fold(uint32_t* sum, const void* bytes, size_t n) {
+    for (size_t i = 0; i < n; ++i) *sum = (*sum ^ static_cast<const uint8_t*>(bytes)[i]) * 16777619u;
+}
+TsResult sum_image(TsDC* dc, int32_t kind, const TsImage* image, int32_t x, int32_t y) {
+    auto* sum = static_cast<uint32_t*>(dc->user);
+    const int32_t place[] = {kind, x, y, image->width, image->height, image->rowBytes};
+    fold(sum, place, sizeof place);
+    fold(sum, &image->color, sizeof image->color);
+    fold(sum, image->data, static_cast<size_t>(image->rowBytes) * image->height);
+    return TS_OK;
+}
+const TsDCOps kSumOps = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, sum_image};
+
 class Wtle : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -111,6 +126,61 @@ TEST_F(Wtle, GlyphsArrivePaintedAsCoverageImagesEdgesFirst) {
     const uint8_t* data = nullptr;
     uint32_t size = 0;
     EXPECT_FALSE(TsResource_fontImage("Nope", &data, &size));
+}
+
+// The glyphs' coverage is the same bytes on a 32-bit and a 64-bit processor: every printable
+// Latin-1 character and a row of symbols, in each face, at sizes and styles the screens use,
+// summed as painted. The sums are the 64-bit build's; the 32-bit build must give them too.
+TEST_F(Wtle, GlyphCoverageIsTheSameOnEveryProcessor) {
+    std::vector<uint16_t> chars;
+    for (uint16_t c = 0x21; c <= 0x7E; ++c) chars.push_back(c);
+    for (uint16_t c = 0xA1; c <= 0xFF; ++c) chars.push_back(c);
+    for (uint16_t c : {0x2190, 0x2191, 0x2192, 0x2193, 0x25B2, 0x25BC, 0x25CF, 0x2600, 0x2601, 0x26A1})
+        chars.push_back(c);
+    struct Row {
+        const char* face;
+        int32_t pixels;
+        uint32_t style;
+        uint8_t effect;
+        uint32_t sum;
+    };
+    const Row rows[] = {
+        {"Utah", 12, 0, 0, 0xe9873441u},
+        {"Utah", 20, TS_STYLE_BOLD, 0, 0xb1f8585bu},
+        {"Utah", 31, TS_STYLE_OBLIQUE, 1, 0x9ca970d1u},
+        {"NewHei", 16, 0, 1, 0xb81f4349u},
+        {"Sans", 24, 0, 0, 0x33573039u},
+        {"NewSans", 40, TS_STYLE_BOLD | TS_STYLE_OBLIQUE, 0, 0x03121190u},
+    };
+    for (const Row& row : rows) {
+        const uint8_t* data = nullptr;
+        uint32_t size = 0;
+        ASSERT_TRUE(TsResource_fontImage(row.face, &data, &size)) << row.face;
+        TsFont* font = row.face == std::string("Utah") ? font_ : TsFontMgr_addFont(fonts_, data, size);
+        ASSERT_NE(font, nullptr) << row.face;
+        TsFontParam param;
+        TsFontParam_default(&param);
+        param.size = row.pixels << 16;
+        param.style = row.style;
+        param.effect = row.effect;
+        TsFontStyle* style = TsFontStyleMgr_createStyle(styles_, font, &param);
+        ASSERT_NE(style, nullptr);
+        TsText* text = TsText_new(0x07FF0000, 0x0700FF00);
+        ASSERT_EQ(TsText_insert(text, 0, chars.data(), static_cast<int32_t>(chars.size()), TS_ENCODING_16BIT), TS_OK);
+        ASSERT_EQ(TsText_setFontStyle(text, TS_TEXT_START, TS_TEXT_END, style), TS_OK);
+        TsLayout* layout = TsLayout_new(text, nullptr);
+        uint32_t sum = 2166136261u;
+        TsDC dc{};
+        EXPECT_EQ(TsLayout_compose(layout, 640), TS_OK);
+        EXPECT_EQ(TsDC_init(&dc, &kSumOps, &sum), TS_OK);
+        EXPECT_EQ(TsLayout_display(layout, &dc, 3, 5), TS_OK);
+        EXPECT_EQ(sum, row.sum) << row.face << " at " << row.pixels << " pixels, style " << row.style << ", effect "
+                                << int{row.effect} << std::hex << ": 0x" << sum;
+        TsLayout_delete(layout);
+        TsText_delete(text);
+        TsFontStyleMgr_releaseStyle(styles_, style);
+        if (font != font_) TsFontMgr_removeFont(fonts_, font);
+    }
 }
 
 }  // namespace
