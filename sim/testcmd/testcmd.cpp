@@ -40,29 +40,20 @@ int open_writer(const std::string& fifo_host_path, int64_t give_up) {
     }
 }
 
-// Holds SIGPIPE off this thread while it lives; one raised meanwhile is taken, not delivered.
-class PipeSignalHeld {
-public:
-    PipeSignalHeld() {
-        sigemptyset(&pipe_);
-        sigaddset(&pipe_, SIGPIPE);
-        pthread_sigmask(SIG_BLOCK, &pipe_, &old_);
-    }
-    ~PipeSignalHeld() {
-        timespec none{0, 0};
-        while (sigtimedwait(&pipe_, nullptr, &none) == SIGPIPE) {
-        }
-        pthread_sigmask(SIG_SETMASK, &old_, nullptr);
-    }
-    PipeSignalHeld(const PipeSignalHeld&) = delete;
-    PipeSignalHeld& operator=(const PipeSignalHeld&) = delete;
-
-private:
-    sigset_t pipe_{};
-    sigset_t old_{};
-};
-
 }  // namespace
+
+PipeSignalHeld::PipeSignalHeld() {
+    sigemptyset(&pipe_);
+    sigaddset(&pipe_, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe_, &old_);
+}
+
+PipeSignalHeld::~PipeSignalHeld() {
+    timespec none{0, 0};
+    while (sigtimedwait(&pipe_, nullptr, &none) == SIGPIPE) {
+    }
+    pthread_sigmask(SIG_SETMASK, &old_, nullptr);
+}
 
 bool testcmd_record(const std::string& name, const std::string& args, std::array<uint8_t, kTestCmdRecordSize>* out) {
     if (name.size() >= kNameSize || args.size() >= kArgsSize || name.empty()) return false;

@@ -3,6 +3,8 @@
 // (64 bytes, NUL-terminated, arguments split at commas)} per write.
 #pragma once
 
+#include <signal.h>
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -21,6 +23,20 @@ std::string testcmd_modules();
 // Why a command cannot be sent as given (an unknown module, a name or argument text too
 // long for its field), or an empty string.
 std::string testcmd_check(const std::string& name, const std::string& args);
+
+// Holds SIGPIPE off the calling thread while it lives; one raised meanwhile is taken, not
+// delivered. A writer whose FIFO's reader closed its end meets EPIPE instead of the signal.
+class PipeSignalHeld {
+public:
+    PipeSignalHeld();
+    ~PipeSignalHeld();
+    PipeSignalHeld(const PipeSignalHeld&) = delete;
+    PipeSignalHeld& operator=(const PipeSignalHeld&) = delete;
+
+private:
+    sigset_t pipe_{};
+    sigset_t old_{};
+};
 
 // Writes one record to the FIFO at a host path without blocking on the open, and returns
 // when the camera has read it: an empty string, or why it could not ("no reader", "name too

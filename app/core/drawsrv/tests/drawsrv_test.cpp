@@ -2,8 +2,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <pthread.h>
-#include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -193,10 +191,7 @@ TEST(TestFifoTask, CommandsSentBackToBackAllRun) {
 // before the reader took any are one stream to it, as a record written in pieces is.)
 TEST(TestFifoTask, AWholeRecordAfterACutOneOfAWriterStillOpenRuns) {
     sys::AttachThread attach;
-    sigset_t pipe_signal, before;
-    sigemptyset(&pipe_signal);
-    sigaddset(&pipe_signal, SIGPIPE);
-    pthread_sigmask(SIG_BLOCK, &pipe_signal, &before);
+    sim::PipeSignalHeld pipe_signal_held;
     ::testing::internal::CaptureStdout();
     std::string fifo = start_fifo_task("drawsrv-cut");
     const std::string first_send = sim::testcmd_send(fifo, "drawsrv", "list,0");  // the task reads its FIFO
@@ -234,10 +229,6 @@ TEST(TestFifoTask, AWholeRecordAfterACutOneOfAWriterStillOpenRuns) {
             wrong.push_back("cut at " + std::to_string(c.cut) + ": " + (sent.empty() ? "not run" : sent));
     }
     ::testing::internal::GetCapturedStdout();
-    const timespec none{0, 0};
-    while (sigtimedwait(&pipe_signal, nullptr, &none) == SIGPIPE) {
-    }
-    pthread_sigmask(SIG_SETMASK, &before, nullptr);
     EXPECT_EQ(first_send, "");
     EXPECT_TRUE(wrong.empty()) << testing::PrintToString(wrong);
 }
