@@ -232,7 +232,9 @@ TEST_F(FileMedia, ACardPulledWhileLentIsUnmountedWhenTheUsbSideAnswersTheMark) {
     };
     lend(1);
     if (HasFatalFailure()) return;
-    EXPECT_EQ(file_ctrl_GetMainStatus(), FILE_MAIN_MSC);
+    // The media sequence answers the request before it sets the status the request completes,
+    // so the answer's receiver may read the normal state for a moment.
+    EXPECT_TRUE(wait_until_ms([] { return file_ctrl_GetMainStatus() == FILE_MAIN_MSC; }));
     sim::cardslot_remove(CardKind::Vx);
     FileCtrlDetectMediaReq gone{0, 0, 0};
     uint32_t id = 0;
