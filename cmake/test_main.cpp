@@ -38,7 +38,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -231,20 +233,45 @@ std::string camera_test_built(const char* relative) {
     return (self.parent_path() / relative).lexically_normal().string();
 }
 
-int camera_test_free_port() {
+namespace {
+
+// True when a listening socket could be bound at 127.0.0.1:port now.
+bool loopback_port_free(int port) {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return 0;
+    if (fd < 0) return false;
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    int port = 0;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0)
-        port = ntohs(address.sin_port);
+    address.sin_port = htons(uint16_t(port));
+    const bool free = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
     ::close(fd);
-    return port;
+    return free;
 }
+
+}  // namespace
+
+int camera_test_free_port() {
+    // Below the kernel's range of ephemeral ports: a port from that range (what a bind to
+    // port 0 gives) is free now but may be given to another program's outgoing connection
+    // before the camera listens on it, many seconds into a scenario.
+    int low = 32768;
+    if (FILE* range = std::fopen("/proc/sys/net/ipv4/ip_local_port_range", "r")) {
+        int first = 0, last = 0;
+        if (std::fscanf(range, "%d %d", &first, &last) == 2 && first > 1024) low = first;
+        std::fclose(range);
+    }
+    const int base = 20000, span = low - base;
+    if (span <= 0) return 0;
+    static std::atomic<unsigned> turn{0};
+    const unsigned seed = unsigned(::getpid()) * 2654435761u + turn.fetch_add(1) * 40503u +
+                          unsigned(std::chrono::steady_clock::now().time_since_epoch().count());
+    for (int i = 0; i < span; ++i) {
+        const int port = base + int((seed + unsigned(i) * 7919u) % unsigned(span));
+        if (loopback_port_free(port)) return port;
+    }
+    return 0;
+}
+
 
 namespace {
 

@@ -10,8 +10,9 @@
 // in the compile commands, so a fresh checkout in another folder compiles the same.
 std::string camera_test_built(const char* relative);
 
-// A TCP port of the loopback no socket holds now, chosen by the kernel (0 when it cannot
-// tell): a camera's bridge that a case starts listens there without meeting another case's.
+// A TCP port of the loopback no socket holds now, below the kernel's ephemeral range so that
+// no outgoing connection is given it meanwhile (0 when none is free): a camera's bridge that a
+// case starts listens there without meeting another case's.
 int camera_test_free_port();
 
 // An input file that a host command makes (a test movie from ffmpeg's generators, a
