@@ -576,9 +576,14 @@ public:
     uint32_t EndInconsistencyRegRemove();
     uint32_t BeginInconsistencyRegister(uint32_t contentType, uint32_t* count);
     // One clip the index lacks, with its times, its duration in 90 kHz ticks and its
-    // profile (the accessor's repair profile record); infoFlag 0 registers it bare.
+    // profile (the accessor's repair profile record); infoFlag 0 registers it bare. The
+    // mark id is *pMarkId when markIdFlag is set; with gpsRepFlag the entries' representative
+    // goes with the registration, and the flag is cleared when none carries a fix.
     uint32_t RunInconsistencyAvcHdRegister(uint32_t infoFlag, const MPR::ContentTime times[2], uint64_t durationTicks,
-                                           const void* profile);
+                                           const void* profile, uint8_t markIdFlag = 0,
+                                           const uint32_t* pMarkId = nullptr, uint8_t gpsFlag = 0,
+                                           uint8_t gpsRepFlag = 0, const DscAvcHdGpsComInfo* gpsComInfo = nullptr,
+                                           const MPR::GpsInfoWithTime* gps = nullptr);
     uint32_t EndInconsistencyRegister();
     // The removal of every AVCHD content of the index after the AVCHD database was made
     // anew: the database's format mark, then Begin (the index's format mark, status 1), the

@@ -587,12 +587,21 @@ UInt32 hdAvcIfo_AVISequence::RegisterContentForRepair(const void* thumbnail) {
         if (mb_registerOpen != 0) EndRegisterBatch();
         return avi_end("RegisterContentForRepair", rc);
     }
-    // The front end keeps no face or GPS records of a chapter once written: the content is
-    // registered without them.
-    UInt8 faceGeneral[16] = {};
-    UInt32 gpsCommon[2] = {90000, 0};
-    rc = Avi(__LINE__, mp_aviApi->RunInconsistencyAvcHdRegister(&detail, thumbnail != nullptr ? 1 : 0, thumbnail, 0,
-                                                                 faceGeneral, nullptr, 0, gpsCommon, nullptr));
+    // The front end keeps no GPS records of a chapter once written, and the index finds a
+    // repaired chapter by its place in the database, not by a mark id: the content is
+    // registered with its dates, duration and attributes alone. The thumbnail was made
+    // before (SetThumbnailPBAttribute) and stays the caller's.
+    (void)thumbnail;
+    MPR::ContentTime times[2] = {};
+    static_assert(sizeof times[0] == sizeof detail.date[0], "a recording date is a content time");
+    std::memcpy(&times[0], detail.date[0], sizeof times[0]);
+    std::memcpy(&times[1], detail.date[1], sizeof times[1]);
+    const DscAvcHdGpsComInfo gpsCommon{90000, 0};
+    const UInt64 duration = detail.duration[0];
+    rc = Avi(__LINE__, mp_aviApi->RunInconsistencyAvcHdRegister(
+                           detail.available != 0 ? 1 : 0, times, 0, static_cast<UInt32>(duration),
+                           static_cast<UInt32>(duration >> 32), &detail, 0, nullptr, 0, nullptr, nullptr, 0,
+                           &gpsCommon, nullptr));
     if (rc == hdavc::kOk) ++m_registeredCnt;
     if (rc != hdavc::kOk) {
         if (mb_registerOpen != 0) EndRegisterBatch();

@@ -1003,7 +1003,10 @@ TEST(DscApiObjects, TheAvcHdSideOfAnApiWithoutItsIndexIsNotReady) {
         {"BeginInconsistencyRegister", [&] { return api.BeginInconsistencyRegister(2, nullptr); }},
         {"IsContinueInconsistencyRegister", [&] { return api.IsContinueInconsistencyRegister(&flag); }},
         {"RunInconsistencyAvcHdRegister",
-         [&] { return api.RunInconsistencyAvcHdRegister(&detail, 0, nullptr, 0, nullptr, nullptr, 0, nullptr, nullptr); }},
+         [&] {
+             return api.RunInconsistencyAvcHdRegister(1, nullptr, 0, 0, 0, &detail, 0, nullptr, 0, nullptr, nullptr,
+                                                      0, nullptr, nullptr);
+         }},
         {"EndInconsistencyRegister", [&] { return api.EndInconsistencyRegister(); }},
         {"GetAvcHdContentCountForRepair", [&] { return api.GetAvcHdContentCountForRepair(&n, &m); }},
         {"GetAvcHdRemoveTime", [&] { return api.GetAvcHdRemoveTime(&n); }},

@@ -238,6 +238,73 @@ TEST_F(HdavcAviCard, ARepairRegistersInBatchesOfFiveAndEndsConsistent) {
     EXPECT_EQ(attribute.duration, 3000u) << "chapter 1's three seconds";
 }
 
+// Contents the repair registers through the index's registration with a mark id and GPS
+// entries: the registration takes the representative of the entries that carry a fix (the
+// second, the first with status "A"), which a restart finds with the content; entries
+// without a fix register the content without one; a mark id asked for without one, or the
+// representative without its common record, fails the step.
+TEST_F(HdavcAviCard, ARegistrationsGpsRepresentativeIsFoundAfterARestart) {
+    ASSERT_NO_FATAL_FAILURE(Load(1));
+    ASSERT_NO_FATAL_FAILURE(Record(2));
+    ASSERT_EQ(api->BeginRepair(0, nullptr), 0u);
+    ASSERT_EQ(api->ExecRepair(), 0xa0f20021u);
+    std::vector<MPR::GpsInfoWithTime> fixes(3), noFix(3);
+    for (uint32_t i = 0; i < fixes.size(); ++i) {
+        fixes[i].time = noFix[i].time = 90000ull * i;
+        fixes[i].gpsInfo.bStatusValid = 1;
+        fixes[i].gpsInfo.status = i == 1 ? 0 : 1;
+        fixes[i].gpsInfo.bLatitudeValid = noFix[i].gpsInfo.bLatitudeValid = 1;
+        fixes[i].gpsInfo.latitude[0] = noFix[i].gpsInfo.latitude[0] = MPR::Rational{static_cast<UInt16>(30 + i), 1};
+    }
+    const DscAvcHdGpsComInfo common{90000, 3};
+    const uint32_t markId = 0;
+    const struct {
+        const char* what;
+        uint8_t markIdFlag;
+        const uint32_t* pMarkId;
+        const DscAvcHdGpsComInfo* gps;
+        const MPR::GpsInfoWithTime* entries;
+        bool registers;
+    } cases[] = {
+        {"a mark id asked for without one", 1, nullptr, &common, fixes.data(), false},
+        {"a representative without its common record", 1, &markId, nullptr, fixes.data(), false},
+        {"entries without a fix", 0, nullptr, &common, noFix.data(), true},
+        {"a mark id and the representative", 1, &markId, &common, fixes.data(), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EntryId entry{};
+        ASSERT_EQ(api->GetNextRegisterContent(&entry), 0u);
+        ASSERT_EQ(api->SetThumbnailPBAttribute(&entry, 0), 0u);
+        AviAvcHdContentDetail detail{};
+        ASSERT_EQ(Sequence()->GetContentDetailInfo(0, entry.groupId, entry.contentId, &detail), 0u);
+        MPR::ContentTime times[2] = {};
+        std::memcpy(&times[0], detail.date[0], sizeof times[0]);
+        std::memcpy(&times[1], detail.date[1], sizeof times[1]);
+        const uint32_t r = avi->RunInconsistencyAvcHdRegister(
+            1, times, 0, static_cast<uint32_t>(detail.duration[0]), static_cast<uint32_t>(detail.duration[0] >> 32),
+            &detail, c.markIdFlag, c.pMarkId, 0, nullptr, nullptr, 1, c.gps, c.entries);
+        EXPECT_EQ(r == Api::ER_OK, c.registers) << std::hex << r;
+    }
+    ASSERT_EQ(api->EndRepair(), 0u);
+    EXPECT_EQ(IndexedAvcHdContents(), 2u);
+    ASSERT_NO_FATAL_FAILURE(PowerCutAndRestart());
+    EXPECT_EQ(LoadedAvcHdContents(), 2u) << "as the card's files hold it";
+    uint32_t ids[4] = {}, n = 0;
+    ASSERT_EQ(avi->GetContentsCountAndId(5, 0, 0x1F, 0, 0, 0, 4, &n, ids), Api::ER_OK);
+    ASSERT_EQ(n, 2u);
+    uint8_t exists[2] = {9, 9};
+    MPR::GpsCommonInfo gpsCommon{};
+    MPR::GpsInfoWithTime representative{};
+    ASSERT_EQ(avi->GetContentGpsRepresentativeInfo(ids[0], &exists[0], &gpsCommon, &representative), Api::ER_OK);
+    ASSERT_EQ(avi->GetContentGpsRepresentativeInfo(ids[1], &exists[1], &gpsCommon, &representative), Api::ER_OK);
+    EXPECT_EQ(exists[0], 0u) << "registered without a fix";
+    ASSERT_EQ(exists[1], 1u) << "the registration kept the representative";
+    EXPECT_EQ(gpsCommon.timescale, 90000u);
+    EXPECT_EQ(representative.gpsInfo.status, 0u);
+    EXPECT_EQ(representative.gpsInfo.latitude[0].numer, 31u) << "the second entry, the first with status A";
+}
+
 // A repair registering is not begun again (the index refuses a second comparison); EndRepair
 // ends the open batch, then the index's repair. The repair of a dubbing's salvage closes the
 // salvage with it.
