@@ -572,6 +572,9 @@ UInt32 hdAvcIfo_AVISequence::RegisterContent(const void* thumbnail) {
         case kDubRecoveryMode: rc = RegisterContentForRepair(thumbnail); break;
         case kRecSalvageMode:
         case kRecRecoveryMode: rc = RegisterContentForSalvage(thumbnail); break;
+        case kDivideMode:
+        case kDivideSalvageMode:
+        case kDivideRecoveryMode: rc = RegisterContentForDivide(thumbnail); break;
         default: rc = avi_logged(__LINE__, hdavc::kNotSupported); break;
     }
     if (rc != hdavc::kOk) m_operationMode = kNormalMode;
@@ -1239,6 +1242,65 @@ UInt32 hdAvcIfo_AVISequence::GetNextSalvageContent(pub_EntryId::EntryId* entry) 
     entry->groupId = record.playListNo + 1;
     entry->contentId = record.markId + 1;
     return hdavc::kOk;
+}
+
+UInt32 hdAvcIfo_AVISequence::GetDivideContentInfo(UInt32 chapter, DivideContentInfo* info) {
+    if (info == nullptr) return avi_logged(__LINE__, hdavc::kBadArgument);
+    *info = DivideContentInfo{};
+    UInt32 title = 0, mark = 0;
+    UInt32 rc = avi_logged(__LINE__, mp_lib->TitleSetToTitleChapterNo(0, chapter, &title, &mark));
+    if (rc != hdavc::kOk) return rc;
+    info->nPlayListNo = title - 1;
+    info->nMarkId = mark - 1;
+    avi_value("p_divideContentInfo->nPlayListNo = ", info->nPlayListNo);
+    avi_value("p_divideContentInfo->nMarkId = ", info->nMarkId);
+    if ((rc = avi_logged(__LINE__, mp_lib->GetTitlePbTime(0, title, &info->playListDuration))) != hdavc::kOk) return rc;
+    avi_value("GetTitlePbTime = ", static_cast<UInt32>(info->playListDuration));
+    if ((rc = avi_logged(__LINE__, mp_lib->GetChapterPbTime(0, 0xffff, chapter, &info->chapterDuration))) !=
+        hdavc::kOk)
+        return rc;
+    avi_value("GetTitlePbTime = ", static_cast<UInt32>(info->chapterDuration));
+    Int16 timeDef = 0;
+    UInt8 date[7] = {};
+    if ((rc = avi_logged(__LINE__, mp_lib->GetChapterRecDateTime(0, 0xffff, chapter, &timeDef, date))) != hdavc::kOk)
+        return rc;
+    // The mark's date (its year high byte first) as the index's date-time record.
+    const MPR::ContentTime at{static_cast<UInt16>(timeDef), static_cast<UInt16>(date[0] << 8 | date[1]),
+                              date[2], date[3], date[4], date[5], date[6]};
+    static_assert(sizeof at == sizeof info->recDate, "a recording date is a content time");
+    std::memcpy(info->recDate, &at, sizeof at);
+    return hdavc::kOk;
+}
+
+// The two halves of the chapter a divide made (the current entry's chapter and the one before
+// it) go to the index's divide registration with the divide's result; the index keeps no
+// divide registration yet, so its two steps answer as placeholders.
+UInt32 hdAvcIfo_AVISequence::RegisterContentForDivide(const void*) {
+    avi_line("Start RegisterContentForDivide");
+    const UInt32 contentId = GetEntryId().contentId;
+    DivideContentInfo first{}, second{};
+    UInt32 rc = GetDivideContentInfo(contentId - 1, &first);
+    if (rc == hdavc::kOk) rc = GetDivideContentInfo(contentId, &second);
+    if (rc == hdavc::kOk) {
+        UInt32 resultInfo = 2;
+        switch (m_divideResult) {
+            case 1: resultInfo = 0; break;
+            case 2: resultInfo = 1; break;
+            case 3: resultInfo = 3; break;
+            case 0:
+                m_dubRestart.position.b_isValid = 0;
+                m_dubRestart.position.PIOffset = 0;
+                m_dubRestart.position.time = 0;
+                break;
+            default: break;
+        }
+        avi_value("divideResultInfo = ", resultInfo);
+        rc = Avi(__LINE__, mp_aviApi->RegisterContentForDivide(resultInfo, static_cast<UInt32>(first.chapterDuration)));
+        if (rc == hdavc::kOk) rc = Avi(__LINE__, mp_aviApi->EndRegisterContentForDivide());
+    }
+    if (m_operationMode == kDivideSalvageMode) Avi(__LINE__, mp_aviApi->EndSalvage());
+    m_operationMode = kNormalMode;
+    return avi_end("RegisterContentForDivide errcode", rc);
 }
 
 UInt32 hdAvcIfo_AVISequence::RegisterContentForSalvage(const void* thumbnail) {

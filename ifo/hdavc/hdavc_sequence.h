@@ -542,6 +542,19 @@ public:
     // The entry to register after a divide salvage.
     void SetDivideEntryId(const pub_EntryId::EntryId& entry) { m_divideEntryId = entry; }
 
+    // One half of a divided chapter as the index's divide registration takes it: the
+    // playlist number (title - 1), the playlist's duration, the mark id (mark - 1), the
+    // recording date (an index date-time record) and the chapter's duration (90 kHz).
+    struct DivideContentInfo {
+        UInt32 nPlayListNo;
+        UInt64 playListDuration;
+        UInt32 nMarkId;
+        UInt8 recDate[10];
+        UInt64 chapterDuration;
+    };
+    // The divide information of the original title's chapter `chapter`; the first command
+    // that fails ends it with its code.
+    UInt32 GetDivideContentInfo(UInt32 chapter, DivideContentInfo* info);
     // The database's view of one chapter for the index: the dates (when known), the
     // durations and the attributes.
     UInt32 GetContentDetailInfo(UInt32 type, UInt32 playList, UInt32 chapter, AviAvcHdContentDetail* detail);
@@ -580,6 +593,7 @@ private:
     UInt32 SalvageOriginalChapter(bool divide);
     UInt32 GetNextSalvageContent(pub_EntryId::EntryId* entry);
     UInt32 RegisterContentForSalvage(const void* thumbnail);
+    UInt32 RegisterContentForDivide(const void* thumbnail);
     // The database chapter an entry plays: category 2 the playlist `groupId` (title type 2),
     // category 3 (`registration` only) the original title's playlist `groupId`, categories 0
     // and 1 the chapter the AV index gives (title type 0, playlist 0xffff).

@@ -305,6 +305,57 @@ TEST_F(HdavcAviCard, ARegistrationsGpsRepresentativeIsFoundAfterARestart) {
     EXPECT_EQ(representative.gpsInfo.latitude[0].numer, 31u) << "the second entry, the first with status A";
 }
 
+// The halves of a divided chapter as the divide registration takes them: the chapter's
+// playlist and mark (each less one), the playlist's and the chapter's durations and the
+// chapter's recording date; a chapter the database does not hold ends it. Registering a
+// divide's content (the current entry's chapter and the one before it) ends a divide salvage
+// and goes back to the normal mode, also when a half is not there.
+TEST_F(HdavcAviCard, ADividedChaptersHalvesAndTheirRegistration) {
+    ASSERT_NO_FATAL_FAILURE(Load(0));
+    ASSERT_NO_FATAL_FAILURE(Record(3));
+    const struct {
+        UInt32 chapter;
+        bool found;
+        UInt32 markId;
+    } halves[] = {{1, true, 0}, {3, true, 2}, {0, false, 0}, {4, false, 0}};
+    for (const auto& c : halves) {
+        SCOPED_TRACE(c.chapter);
+        Seq::DivideContentInfo info{};
+        const UInt32 rc = Sequence()->GetDivideContentInfo(c.chapter, &info);
+        ASSERT_EQ(rc == 0u, c.found) << std::hex << rc;
+        if (!c.found) continue;
+        EXPECT_EQ(info.nPlayListNo, 0u) << "the one playlist";
+        EXPECT_EQ(info.nMarkId, c.markId);
+        EXPECT_EQ(info.chapterDuration, 3u * 90000u);
+        EXPECT_EQ(info.playListDuration, 9u * 90000u);
+        MPR::ContentTime date{};
+        std::memcpy(&date, info.recDate, sizeof date);
+        EXPECT_GE(date.year, 2000u);
+    }
+    EXPECT_EQ(Sequence()->GetDivideContentInfo(1, nullptr), hdavc::kBadArgument);
+
+    const struct {
+        UInt32 mode;
+        UInt32 contentId;
+        bool registers;
+        UInt32 salvageEnds;
+    } cases[] = {{Seq::kDivideSalvageMode, 2, true, 1},
+                 {Seq::kDivideRecoveryMode, 3, true, 0},
+                 {Seq::kDivideSalvageMode, 1, false, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.contentId);
+        const EntryId entry{3, 0xffff, c.contentId};
+        ASSERT_EQ(api->SetThumbnailPBAttribute(&entry, 0), 0u);
+        Sequence()->SetOperationMode(c.mode);
+        UInt32 rc = 9;
+        const std::vector<std::string> calls =
+            ApiCalls([&] { rc = api->RegisterContent(static_cast<const void*>("thumbnail")); });
+        EXPECT_EQ(rc == 0u, c.registers) << std::hex << rc;
+        EXPECT_EQ(Count(calls, "EndSalvage"), c.salvageEnds);
+        EXPECT_EQ(Sequence()->GetOperationMode(), Seq::kNormalMode);
+    }
+}
+
 // A repair registering is not begun again (the index refuses a second comparison); EndRepair
 // ends the open batch, then the index's repair. The repair of a dubbing's salvage closes the
 // salvage with it.
