@@ -793,9 +793,78 @@ UInt32 hdAvcIfo_AVISequence::SetPBAttribute(UInt32 pbType, UInt32 codingType, In
     m_entryId = *entry;
     mb_hasOtherEntryId = endValid;
     m_otherEntryId = endEntry != nullptr ? *endEntry : pub_EntryId::EntryId{};
+    KeepPlayback(pbType, codingType, skipFrame, noSkipEp);
     avi_value("chapter = ", chapter);
     return avi_logged(__LINE__, mp_lib->SetPBAttribute(playType, codingType, skipFrame, noSkipEp, titleType, playList,
                                                        chapter, startPoint, flags, playList, endChapter, endPoint));
+}
+
+void hdAvcIfo_AVISequence::KeepPlayback(UInt32 playType, UInt32 codingType, Int32 skipFrame, UInt32 noSkipEp) {
+    mb_forward = codingType != 0 && skipFrame < 1 ? 0 : 1;
+    m_playType = playType;
+    m_pbCodingType = codingType;
+    m_pbSkipFrame = skipFrame;
+    m_pbNoSkipEp = noSkipEp;
+}
+
+UInt32 hdAvcIfo_AVISequence::ChgPBAttribute(UInt32 codingType, Int32 skipFrame, UInt32 noSkipEp,
+                                            const hdAvcIfo_EntryResumeInfo* resume, Int32 offset) {
+    if (resume == nullptr) return avi_logged(__LINE__, hdavc::kBadArgument);
+    const pub_EntryId::EntryId& entry = resume->entry;
+    m_entryId = entry;
+    mb_forward = codingType != 0 && skipFrame < 1 ? 0 : 1;
+    if (entry.entryType != 2) {
+        UInt32 titleType = 0, playList = 0, chapter = 0;
+        const UInt32 rc = ResolveEntry(entry, false, &titleType, &playList, &chapter);
+        if (rc != hdavc::kOk) return rc;
+    }
+    constexpr UInt32 kEndOfContent = 0xa0810006;
+    const UInt32 rc = avi_logged(__LINE__, mp_lib->ChgPBAttribute(codingType, skipFrame, noSkipEp, &resume->resume, offset));
+    if (rc != kEndOfContent || entry.entryType != 1) return rc;
+    UInt8 moved = 0;
+    const UInt32 next = SetNextPbAttribute(0, codingType, skipFrame, noSkipEp, &moved);
+    if (next != hdavc::kOk) return next;
+    return moved != 0 ? hdavc::kOk : rc;
+}
+
+UInt32 hdAvcIfo_AVISequence::SetNextPbAttribute(UInt32 playType, UInt32 codingType, Int32 skipFrame,
+                                                UInt32 noSkipEp, UInt8* moved) {
+    avi_line("Start SetNextPbAttribute");
+    avi_dbg().PutStr("  Resume : ");
+    avi_dbg().PutHex(8, m_entryId.entryType);
+    avi_dbg().PutStr(" / ");
+    avi_dbg().PutHex(8, m_entryId.groupId);
+    avi_dbg().PutStr(" / ");
+    avi_dbg().PutHexLn(8, m_entryId.contentId);
+    KeepPlayback(playType, codingType, skipFrame, noSkipEp);
+    return SetNextPbAttribute(moved);
+}
+
+UInt32 hdAvcIfo_AVISequence::SetNextPbAttribute(UInt8* moved) {
+    if (moved == nullptr) return avi_logged(__LINE__, hdavc::kBadArgument);
+    *moved = 0;
+    const MPR::EntryId current{m_entryId.entryType, m_entryId.groupId, m_entryId.contentId};
+    MPR::EntryId next{};
+    UInt32 chapter = 0, durationMs = 0;
+    UInt32 rc = mb_forward != 0 ? mp_aviApi->GetNextAvcHdPbInfo(&current, moved, &chapter, &next, &durationMs)
+                                : mp_aviApi->GetPrevAvcHdPbInfo(&current, moved, &chapter, &next, &durationMs);
+    rc = Avi(__LINE__, rc);
+    if (rc != hdavc::kOk || *moved == 0) {
+        if (rc != hdavc::kOk) *moved = 0;
+        return avi_end("SetNextPbAttribute", rc);
+    }
+    ClosePBFile();
+    rc = avi_logged(__LINE__, mp_lib->SetPBAttribute(m_playType, m_pbCodingType, m_pbSkipFrame, m_pbNoSkipEp, 0,
+                                                     0xffff, chapter, mb_forward != 0 ? 0 : -1, 0, 0xffff, 0, 0));
+    if (rc == hdavc::kOk) rc = avi_logged(__LINE__, OpenPBFile());
+    if (rc != hdavc::kOk) {
+        *moved = 0;
+        return avi_end("SetNextPbAttribute", rc);
+    }
+    m_entryId = {next.entryType, next.groupId, next.contentId};
+    m_currentChapterNo = chapter;
+    avi_entry("nextEntryId.", m_entryId);
+    return avi_end("SetNextPbAttribute", hdavc::kOk);
 }
 
 // {3, playlist, chapter} names a chapter of the database directly: repair, salvage and divide

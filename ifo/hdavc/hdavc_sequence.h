@@ -455,6 +455,10 @@ public:
     UInt32 SetTimeOffsetPBAttribute(UInt32 codingType, Int32 skipFrame, UInt32 noSkipEp,
                                     const pub_EntryId::EntryId* entry, UInt64 startOffset, UInt8 playLastEp) override;
     UInt32 GetChapterVideoResolution(const pub_EntryId::EntryId* entry, UInt16* width, UInt16* height) override;
+    // A change of the playback of an index entry: at the end of a content of the playlist
+    // list (category 1) playback goes on in the next one (0 when it moved there).
+    UInt32 ChgPBAttribute(UInt32 codingType, Int32 skipFrame, UInt32 noSkipEp, const hdAvcIfo_EntryResumeInfo* resume,
+                          Int32 offset) override;
     // Playback of an index entry (categories 0 and 1: the original title's chapter the AV
     // index gives for it, playlist 0xffff); an entry of category 2 plays the database's
     // playlist `groupId` from chapter `contentId`. The play type handed on is the caller's for
@@ -555,6 +559,13 @@ public:
     // The divide information of the original title's chapter `chapter`; the first command
     // that fails ends it with its code.
     UInt32 GetDivideContentInfo(UInt32 chapter, DivideContentInfo* info);
+    // Playback goes on in the index's next content (the previous one when playing backwards):
+    // the playback file closed, the attributes set on the content's chapter (from its start
+    // forwards, from its end backwards) with the play type and attributes given, or with those
+    // of the last playback (second form), and the file opened again; `moved` says whether there
+    // was one. Without one nothing changes and the result is 0.
+    UInt32 SetNextPbAttribute(UInt32 playType, UInt32 codingType, Int32 skipFrame, UInt32 noSkipEp, UInt8* moved);
+    UInt32 SetNextPbAttribute(UInt8* moved);
     // The database's view of one chapter for the index: the dates (when known), the
     // durations and the attributes.
     UInt32 GetContentDetailInfo(UInt32 type, UInt32 playList, UInt32 chapter, AviAvcHdContentDetail* detail);
@@ -613,6 +624,14 @@ private:
 protected:
     avi_DscApi* mp_aviApi;  // not owned
     UInt32 m_currentChapterNo;
+    // The last playback's direction (1 forwards: no coding type, or a skip count of 1 or
+    // more), play type and attributes, which the move to the next content keeps.
+    UInt8 mb_forward = 1;
+    UInt32 m_playType = 0;
+    UInt32 m_pbCodingType = 0;
+    Int32 m_pbSkipFrame = 0;
+    UInt32 m_pbNoSkipEp = 0;
+    void KeepPlayback(UInt32 playType, UInt32 codingType, Int32 skipFrame, UInt32 noSkipEp);
     UInt32 m_divideResult;
     avi_DscApi* mp_secondaryAviApi;
     UInt32 m_repairState;
