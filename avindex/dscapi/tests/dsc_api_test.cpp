@@ -488,7 +488,7 @@ TEST_F(DscApiCard, ALoadRegistersTheCardsStillsAndMoviesAndTheListsPage) {
     EXPECT_EQ(api.GetContentsCount(0, dates[0], 0x1F, 0, 0, &n), Api::ER_OK);
     EXPECT_EQ(n, 6u);
     EXPECT_EQ(api.GetContentsCount(0, dates[0], 0, 0, 0, &n), Api::ER_INTERNAL);
-    EXPECT_EQ(api.GetContentsCount(2, 1, 0x1F, 0, 0, &n), Api::ER_INTERNAL);  // user groups: none kept
+    EXPECT_EQ(api.GetContentsCount(2, 1, 0x1F, 0, 0, &n), Api::ER_INTERNAL);  // a scanned medium keeps no user groups
 
     // The status file: made at the load, status 0.
     Unmount();
