@@ -1556,6 +1556,17 @@ uint32_t avi_DscAcsr::GetContentsCount(uint32_t grpCategory, uint32_t folderId, 
     if (!Ready(kRecCount, __LINE__, &result)) return result;
     uint32_t r = PrivateReady();
     if (r != 0) return Err(kRecCount, __LINE__, ConvertErrCd(0, r));
+    // Only the index keeps user and burst-shot groups: a scanned medium, and the other
+    // categories, are never counted directly.
+    bool direct = false;
+    if (!m_scanMedium && grpCategory >= 2 && grpCategory <= 4 &&
+        (r = IsDirectListQuery(grpCategory, typeCombi, sysGroupBit, filtering, &direct)) != Api::ER_OK)
+        return Err(kRecCount, __LINE__, r);
+    if (direct) {
+        // Counted by the index itself: the key is set anew, which drops any list kept.
+        m_pIdCache->SetApiInfo({0, typeCombi, grpCategory, sysGroupBit, filtering, 0, 0, folderId});
+        return GetGrpContentsCountDirect(grpCategory, folderId, typeCombi, count);
+    }
     const uint32_t mask = AviDscConv::TypeMask(typeCombi);
     if (mask == 0) return Err(kRecCount, __LINE__, Api::ER_INTERNAL);
     r = m_pIdCache->Load({3, typeCombi, grpCategory, sysGroupBit, filtering, 0, 0, folderId},

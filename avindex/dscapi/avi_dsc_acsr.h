@@ -576,9 +576,14 @@ public:
     uint32_t EndInconsistencyRegRemove();
     uint32_t BeginInconsistencyRegister(uint32_t contentType, uint32_t* count);
     // One clip the index lacks, with its times, its duration in 90 kHz ticks and its
-    // profile (the accessor's repair profile record); infoFlag 0 registers it bare.
+    // profile (the accessor's repair profile record); infoFlag 0 registers it bare. The
+    // mark id is *pMarkId when markIdFlag is set; with gpsRepFlag the entries' representative
+    // goes with the registration, and the flag is cleared when none carries a fix.
     uint32_t RunInconsistencyAvcHdRegister(uint32_t infoFlag, const MPR::ContentTime times[2], uint64_t durationTicks,
-                                           const void* profile);
+                                           const void* profile, uint8_t markIdFlag = 0,
+                                           const uint32_t* pMarkId = nullptr, uint8_t gpsFlag = 0,
+                                           uint8_t gpsRepFlag = 0, const DscAvcHdGpsComInfo* gpsComInfo = nullptr,
+                                           const MPR::GpsInfoWithTime* gps = nullptr);
     uint32_t EndInconsistencyRegister();
     // The removal of every AVCHD content of the index after the AVCHD database was made
     // anew: the database's format mark, then Begin (the index's format mark, status 1), the
@@ -795,6 +800,15 @@ private:
     // The index's contents of the type combination's kinds, by the index's own counters; the
     // sum of the kinds read before a failure, whose code comes back unconverted.
     uint32_t GetContentsCountByTypeCombi(uint32_t typeCombi, uint32_t* count);
+    // Whether a contents query of a group is answered by the index at once rather than from
+    // the id cache: the index holds no more than the API counts, a user or burst-shot group
+    // (categories 2 to 4), stills and their second type asked together or not at all, no
+    // system group and no representative filtering.
+    uint32_t IsDirectListQuery(uint32_t grpCategory, uint32_t typeCombi, uint32_t sysGroupBit, uint8_t filtering,
+                               bool* direct);
+    // The contents of the type combination's kinds in the group folders of a user group
+    // (its number folderId) or a burst-shot group (its id), counted by the index.
+    uint32_t GetGrpContentsCountDirect(uint32_t grpCategory, uint32_t folderId, uint32_t typeCombi, uint32_t* count);
     uint32_t IndexGetContentsCountByType(uint32_t typeCombi, uint32_t* count);
     // A content's burst-shot group and whether it represents it, from the private file's
     // flags and the index's group records of the content.

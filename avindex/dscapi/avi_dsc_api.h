@@ -271,9 +271,18 @@ public:
     uint32_t EndInconsistencyRegRemove();
     uint32_t BeginInconsistencyRegister(uint32_t kind, const uint32_t* count);
     uint32_t IsContinueInconsistencyRegister(uint8_t* canContinue);
-    uint32_t RunInconsistencyAvcHdRegister(const AviAvcHdContentDetail* detail, uint8_t thumbnailFlag,
-                                           const void* thumbnail, uint8_t faceFlag, const void* faceGeneral,
-                                           const void* faces, uint8_t gpsFlag, const void* gpsCommon, const void* gps);
+    // One content the index lacks: infoFlag (0 registers it bare), its creation and
+    // modification time (two records), a word not used, its duration in 90 kHz ticks (low
+    // word, high word), its content record, the mark id (*pMarkId, taken when markIdFlag is
+    // set), gpsFlag handed on, a record and a GPS table not used, and the GPS representative
+    // information made from the common record and its entries when gpsRepFlag is set (the
+    // flag cleared when no entry carries a fix).
+    uint32_t RunInconsistencyAvcHdRegister(uint32_t infoFlag, const MPR::ContentTime* pTimes, uint32_t unused,
+                                           uint32_t durationLow, uint32_t durationHigh,
+                                           const AviAvcHdContentDetail* pContentInfo, uint8_t markIdFlag,
+                                           const uint32_t* pMarkId, uint8_t gpsFlag, const void* record,
+                                           const void* gpsTable, uint8_t gpsRepFlag,
+                                           const DscAvcHdGpsComInfo* gpsComInfo, const MPR::GpsInfoWithTime* gps);
     uint32_t EndInconsistencyRegister();
     uint32_t GetAvcHdContentCountForRepair(uint32_t* contents, uint32_t* playlistContents);
     uint32_t GetAvcHdRemoveTime(uint32_t* ms);

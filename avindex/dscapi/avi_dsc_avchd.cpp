@@ -11,9 +11,9 @@
 
 namespace {
 
-// A clip of the AVCHD database handed to the index: its two dates, its chapter duration and
-// its profile; a detail without a valid date registers the clip bare.
-uint32_t avchd_detail_run(avi_DscAcsr& impl, const AviAvcHdContentDetail& detail, bool registration) {
+// A clip of the AVCHD database handed to the index's load: its two dates, its chapter
+// duration and its profile; a detail without a valid date is loaded bare.
+uint32_t avchd_detail_load(avi_DscAcsr& impl, const AviAvcHdContentDetail& detail) {
     MPR::ContentTime times[2] = {};
     static_assert(sizeof times[0] == sizeof detail.date[0], "a date is a content time");
     std::memcpy(&times[0], detail.date[0], sizeof times[0]);
@@ -22,8 +22,7 @@ uint32_t avchd_detail_run(avi_DscAcsr& impl, const AviAvcHdContentDetail& detail
     const uint32_t r = AviDscConv::ConvAvcHdDetailToProfile(detail, &profile);
     if (r != 0) return avi_DscAcsr::ConvertErrCd(0, r);
     const uint32_t infoFlag = detail.available != 0 ? 1 : 0;
-    return registration ? impl.RunInconsistencyAvcHdRegister(infoFlag, times, detail.duration[0], &profile)
-                        : impl.RunInconsistencyRealAvcHdContentInfoLoad(infoFlag, times, detail.duration[0], &profile);
+    return impl.RunInconsistencyRealAvcHdContentInfoLoad(infoFlag, times, detail.duration[0], &profile);
 }
 
 }  // namespace
@@ -111,7 +110,7 @@ uint32_t avi_DscApi::GetNextInconsistencyRegAvcHdContentId(uint32_t* chapter) {
 }
 
 uint32_t avi_DscApi::RunInconsistencyRealAvcHdContentInfoLoad(const AviAvcHdContentDetail* detail) {
-    return IndexCall("RunInconsistencyRealAvcHdContentInfoLoad", 21003, 21005, detail != nullptr, [&](avi_DscAcsr& a) { return avchd_detail_run(a, *detail, false); });
+    return IndexCall("RunInconsistencyRealAvcHdContentInfoLoad", 21003, 21005, detail != nullptr, [&](avi_DscAcsr& a) { return avchd_detail_load(a, *detail); });
 }
 uint32_t avi_DscApi::EndInconsistencyRealAvcHdContentInfoLoad() {
     return IndexCall("EndInconsistencyRealAvcHdContentInfoLoad", 21006, 21008, true, [&](avi_DscAcsr& a) { return a.EndInconsistencyRealAvcHdContentInfoLoad(); });
@@ -135,10 +134,25 @@ uint32_t avi_DscApi::BeginInconsistencyRegister(uint32_t kind, const uint32_t*) 
     return IndexCall("BeginInconsistencyRegister", 21024, 21027, true, [&](avi_DscAcsr& a) { uint32_t total = 0; return a.BeginInconsistencyRegister(kind, &total); });
 }
 
-uint32_t avi_DscApi::RunInconsistencyAvcHdRegister(const AviAvcHdContentDetail* detail, uint8_t,
-                                                   const void*, uint8_t, const void*, const void*, uint8_t,
-                                                   const void*, const void*) {
-    return IndexCall("RunInconsistencyAvcHdRegister", 21032, 21034, true, [&](avi_DscAcsr& a) { return detail != nullptr ? avchd_detail_run(a, *detail, true) : a.RunInconsistencyAvcHdRegister(0, nullptr, 0, nullptr); });
+uint32_t avi_DscApi::RunInconsistencyAvcHdRegister(uint32_t infoFlag, const MPR::ContentTime* pTimes, uint32_t,
+                                                   uint32_t durationLow, uint32_t durationHigh,
+                                                   const AviAvcHdContentDetail* pContentInfo, uint8_t markIdFlag,
+                                                   const uint32_t* pMarkId, uint8_t gpsFlag, const void*,
+                                                   const void*, uint8_t gpsRepFlag,
+                                                   const DscAvcHdGpsComInfo* gpsComInfo,
+                                                   const MPR::GpsInfoWithTime* gps) {
+    return IndexCall("RunInconsistencyAvcHdRegister", 21032, 21034, true, [&](avi_DscAcsr& a) {
+        const uint64_t ticks = (uint64_t{durationHigh} << 32) | durationLow;
+        avi_RepairProfileInfo profile{};
+        if (infoFlag != 0) {
+            if (pTimes == nullptr || pContentInfo == nullptr)
+                return a.RunInconsistencyAvcHdRegister(infoFlag, nullptr, ticks, nullptr);
+            const uint32_t r = AviDscConv::ConvAvcHdDetailToProfile(*pContentInfo, &profile);
+            if (r != 0) return avi_DscAcsr::ConvertErrCd(0, r);
+        }
+        return a.RunInconsistencyAvcHdRegister(infoFlag, pTimes, ticks, &profile, markIdFlag, pMarkId, gpsFlag,
+                                               gpsRepFlag, gpsComInfo, gps);
+    });
 }
 uint32_t avi_DscApi::EndInconsistencyRegister() {
     return IndexCall("EndInconsistencyRegister", 21035, 21037, true, [&](avi_DscAcsr& a) { return a.EndInconsistencyRegister(); });

@@ -459,25 +459,91 @@ uint32_t avi_DscAcsr::BeginInconsistencyRegister(uint32_t contentType, uint32_t*
     return BeginRepairProc(RepairProc::Register, kCsRecBeginRegister, contentType, count);
 }
 
+namespace {
+
+// The representative information as the repairer takes a registration's GPS information:
+// the header's time scale, base time, map datum, references and count, and the
+// representative record with its altitude (and its reference) in the pair at 72 and the
+// DOP, speed, track and image direction in the pairs at 64, 76, 80 and 84.
+void dsc_repair_gps(const AviDscGpsRepInfo& in, avi_RepairGpsInfo* out) {
+    *out = avi_RepairGpsInfo{};
+    out->identifier = in.timeScale;
+    out->value = in.baseTime & 0xFFFFFFFFFFull;
+    std::memcpy(out->text, in.mapDatum, sizeof out->text);
+    out->speedUnit = in.speedRef;
+    out->trackRef = in.trackRef;
+    out->directionRef = in.imgDirectionRef;
+    out->value16 = static_cast<uint16_t>(in.count);
+    const AviDscGpsRecord& r = in.representative;
+    avi_GpsInfo& p = out->position;
+    p.stamp = r.time & 0xFFFFFFFFFFull;
+    p.status = static_cast<uint8_t>(r.status);
+    p.latitudePresent = r.bLatitudeValid;
+    p.latitudeRef = static_cast<uint8_t>(r.latitudeRef);
+    std::memcpy(p.latitude, r.latitude, sizeof p.latitude);
+    p.longitudePresent = r.bLongitudeValid;
+    p.longitudeRef = static_cast<uint8_t>(r.longitudeRef);
+    std::memcpy(p.longitude, r.longitude, sizeof p.longitude);
+    p.thirdPresent = r.bTimeStampValid;
+    std::memcpy(p.third, r.timeStamp, sizeof p.third);
+    p.datePresent = r.bDateStampValid;
+    p.year = r.year;
+    p.month = r.month;
+    p.day = r.day;
+    p.measurePresent = r.bMeasureModeValid;
+    p.measureMode = static_cast<uint8_t>(r.measureMode);
+    const uint8_t present[5] = {r.bDopValid, r.bAltitudeValid, r.bSpeedValid, r.bTrackValid, r.bImgDirectionValid};
+    const uint16_t* pairs[5] = {r.dop, r.altitude, r.speed, r.track, r.imgDirection};
+    for (uint32_t i = 0; i < 5; ++i) {
+        p.pairPresent[i] = present[i];
+        p.pair[i][0] = pairs[i][0];
+        p.pair[i][1] = pairs[i][1];
+    }
+    p.flag68 = static_cast<uint8_t>(r.altitudeRef);
+}
+
+}  // namespace
+
 uint32_t avi_DscAcsr::RunInconsistencyAvcHdRegister(uint32_t infoFlag, const MPR::ContentTime times[2],
-                                                    uint64_t durationTicks, const void* profile) {
+                                                    uint64_t durationTicks, const void* profile, uint8_t markIdFlag,
+                                                    const uint32_t* pMarkId, uint8_t gpsFlag, uint8_t gpsRepFlag,
+                                                    const DscAvcHdGpsComInfo* gpsComInfo,
+                                                    const MPR::GpsInfoWithTime* gps) {
     uint32_t result = 0;
     if (!Ready(kCsRecRunRegister, __LINE__, &result)) return RunDone(result);
     m_pIdCache->ResetKey();
     CS_AviDateTime copied[2] = {};
-    if (infoFlag != 0) {
-        AviDscConv::CopyLtmFields(times[0], &copied[0]);
-        AviDscConv::CopyLtmFields(times[1], &copied[1]);
-    }
-    // The extension records the registration passes through, empty: the clip's own come
-    // from its files.
+    // The records of the accessor's interface the registration passes through, empty (two of
+    // one kind, one of another): the clip's own come from its files.
     uint8_t extension[2][64] = {};
     uint8_t items[64] = {};
     uint32_t markId = 0;
+    avi_RepairGpsInfo representative{};
+    if (infoFlag != 0) {
+        if (times == nullptr) return RunDone(Err(kCsRecRunRegister, __LINE__, ConvertErrCd(0, 0x202)));
+        AviDscConv::CopyLtmFields(times[0], &copied[0]);
+        AviDscConv::CopyLtmFields(times[1], &copied[1]);
+        if (markIdFlag != 0) {
+            if (pMarkId == nullptr) return RunDone(Err(kCsRecRunRegister, __LINE__, ConvertErrCd(0, 0x202)));
+            markId = *pMarkId;
+        }
+        if (gpsRepFlag != 0) {
+            AviDscGpsRepInfo info{};
+            bool hasGps = false;
+            const uint32_t r =
+                gpsComInfo == nullptr
+                    ? static_cast<uint32_t>(INT_ERCD_INTERNAL)
+                    : AviDscConv::MakeGpsRepresentativeInfo(MPR::GpsCommonInfo{gpsComInfo->timeScale},
+                                                            gpsComInfo->nInfoCount, gps, &info, &hasGps);
+            if (r != 0) return RunDone(Err(kCsRecRunRegister, __LINE__, ConvertErrCd(0, r)));
+            if (hasGps) dsc_repair_gps(info, &representative);
+            else gpsRepFlag = 0;
+        }
+    }
     const void* flag = reinterpret_cast<const void*>(static_cast<uintptr_t>(infoFlag));
     const uint32_t r = m_pAviAcsr->RunInconsistencyAvcHdRegister(
-        flag, &copied[0], &copied[1], AviDscConv::ConvertPtsToMsec(durationTicks), profile, 0, markId, &markId, 0,
-        extension[0], items, 0, nullptr, 0, extension[1]);
+        flag, &copied[0], &copied[1], AviDscConv::ConvertPtsToMsec(durationTicks), profile, markIdFlag, markId,
+        const_cast<uint32_t*>(pMarkId), gpsFlag, extension[0], items, gpsRepFlag, &representative, 0, extension[1]);
     return RunDone(r != 0 ? Err(kCsRecRunRegister, __LINE__, ConvertErrCd(0, r)) : Api::ER_OK);
 }
 

@@ -3,9 +3,12 @@
 // database's AV-index sequence) asks by content kind and by positions {date group, content}
 // in the accessor's date order, and the medium information (GRecInfo) gives the AVCHD figures
 // without reading the index file.
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "avindex/dscapi/avi_dsc_acsr.h"
+#include "avindex/sdk/avi_sdk.h"
 
 namespace {
 
@@ -15,7 +18,7 @@ using Api = avi_DscApi;
 constexpr uint32_t kLsRecRemain = 20852, kLsRecFolderCount = 20848, kLsRecContentCount = 20844,
                    kLsRecCountList = 20815, kLsRecDurationList = 20811, kLsRecFirstTime = 20807,
                    kLsRecDurationTime = 20803, kLsRecDateDuration = 20799, kLsRecDateCount = 20795,
-                   kLsRecDuration = 20791, kLsRecByType = 20623;
+                   kLsRecDuration = 20791, kLsRecByType = 20623, kLsRecGrpCount = 20648;
 
 // The words of the accessor's query record (the medium information's GRecInfo as words):
 // the AVCHD contents, the AVCHD date groups and the AVCHD contents of the play list.
@@ -236,6 +239,63 @@ uint32_t avi_DscAcsr::GetContentsCountByTypeCombi(uint32_t typeCombi, uint32_t* 
         *count += n;
     }
     return 0;
+}
+
+uint32_t avi_DscAcsr::IsDirectListQuery(uint32_t grpCategory, uint32_t typeCombi, uint32_t sysGroupBit,
+                                        uint8_t filtering, bool* direct) {
+    *direct = false;
+    uint32_t total = 0;
+    const uint32_t r = GetContentsCountByTypeCombi(0x1F, &total);
+    if (r != 0) return ConvertErrCd(0, r);
+    *direct = m_maxContentCount >= total && grpCategory >= 2 && grpCategory <= 4 &&
+              ((typeCombi & 0x01) != 0) == ((typeCombi & 0x02) != 0) && sysGroupBit == 0 && filtering == 0;
+    return Api::ER_OK;
+}
+
+uint32_t avi_DscAcsr::GetGrpContentsCountDirect(uint32_t grpCategory, uint32_t folderId, uint32_t typeCombi,
+                                                uint32_t* count) {
+    *count = 0;
+    if (grpCategory < 2 || grpCategory > 4) return Err(kLsRecGrpCount, __LINE__, Api::ER_INTERNAL);
+    // The content kinds of the type bits; the AVCHD bit is no kind of a group's folders.
+    avi_LaneRecord lanes[4] = {};
+    uint32_t laneCount = 0;
+    for (const LsTypeKind& t : kLsTypeKinds) {
+        if (t.bit != 0x10 && (typeCombi & t.bit) != 0) lanes[laneCount++].words[0] = t.kind;
+    }
+    if ((typeCombi & 0x1F) == 0) return Err(kLsRecGrpCount, __LINE__, ConvertErrCd(0, INT_ERCD_INTERNAL));
+    // The group's three folder kinds with their folder entries, those without one left out.
+    uint32_t kinds[3] = {}, entries[3] = {};
+    uint32_t r = 0;
+    if (grpCategory == 4) {
+        static constexpr uint32_t kEventKinds[3] = {6, 8, 7};
+        uint32_t created = 0;
+        uint8_t found = 0, fromPrivateFile = 0;
+        if ((r = GetEventRecord(folderId, 3, &created, entries, &found, &fromPrivateFile)) != 0)
+            return Err(kLsRecGrpCount, __LINE__, ConvertErrCd(0, r));
+        if (found == 0) return Err(kLsRecGrpCount, __LINE__, Api::ER_BADARG);
+        std::copy(std::begin(kEventKinds), std::end(kEventKinds), kinds);
+    } else {
+        const uint32_t row = grpCategory - 2;
+        if (folderId == 0) return Err(kLsRecGrpCount, __LINE__, Api::ER_BADARG);
+        for (uint32_t column = 0; column < 3; ++column) {
+            uint8_t held = 0;
+            kinds[column] = 3 * row + column;
+            if ((r = m_pUsrGrpTbl->GetEntryIndex(row, column, folderId - 1, &held, &entries[column])) != 0)
+                return Err(kLsRecGrpCount, __LINE__, ConvertErrCd(0, r));
+            if (held == 0) entries[column] = 0;
+        }
+    }
+    uint32_t folders = 0;
+    for (uint32_t i = 0; i < 3; ++i) {
+        if (entries[i] == 0) continue;
+        kinds[folders] = kinds[i];
+        entries[folders] = entries[i];
+        ++folders;
+    }
+    if (folders == 0) return Err(kLsRecGrpCount, __LINE__, Api::ER_INTERNAL);
+    if (laneCount == 0) return Api::ER_OK;  // only the AVCHD bit: no content of a group folder
+    r = m_pAviAcsr->GetMergedFolderContentCount(folders, kinds, entries, lanes, laneCount, 0, count);
+    return r != 0 ? Err(kLsRecGrpCount, __LINE__, ConvertErrCd(0, r)) : Api::ER_OK;
 }
 
 uint32_t avi_DscAcsr::IndexGetContentsCountByType(uint32_t typeCombi, uint32_t* count) {

@@ -572,6 +572,9 @@ UInt32 hdAvcIfo_AVISequence::RegisterContent(const void* thumbnail) {
         case kDubRecoveryMode: rc = RegisterContentForRepair(thumbnail); break;
         case kRecSalvageMode:
         case kRecRecoveryMode: rc = RegisterContentForSalvage(thumbnail); break;
+        case kDivideMode:
+        case kDivideSalvageMode:
+        case kDivideRecoveryMode: rc = RegisterContentForDivide(thumbnail); break;
         default: rc = avi_logged(__LINE__, hdavc::kNotSupported); break;
     }
     if (rc != hdavc::kOk) m_operationMode = kNormalMode;
@@ -587,12 +590,21 @@ UInt32 hdAvcIfo_AVISequence::RegisterContentForRepair(const void* thumbnail) {
         if (mb_registerOpen != 0) EndRegisterBatch();
         return avi_end("RegisterContentForRepair", rc);
     }
-    // The front end keeps no face or GPS records of a chapter once written: the content is
-    // registered without them.
-    UInt8 faceGeneral[16] = {};
-    UInt32 gpsCommon[2] = {90000, 0};
-    rc = Avi(__LINE__, mp_aviApi->RunInconsistencyAvcHdRegister(&detail, thumbnail != nullptr ? 1 : 0, thumbnail, 0,
-                                                                 faceGeneral, nullptr, 0, gpsCommon, nullptr));
+    // The front end keeps no GPS records of a chapter once written, and the index finds a
+    // repaired chapter by its place in the database, not by a mark id: the content is
+    // registered with its dates, duration and attributes alone. The thumbnail was made
+    // before (SetThumbnailPBAttribute) and stays the caller's.
+    (void)thumbnail;
+    MPR::ContentTime times[2] = {};
+    static_assert(sizeof times[0] == sizeof detail.date[0], "a recording date is a content time");
+    std::memcpy(&times[0], detail.date[0], sizeof times[0]);
+    std::memcpy(&times[1], detail.date[1], sizeof times[1]);
+    const DscAvcHdGpsComInfo gpsCommon{90000, 0};
+    const UInt64 duration = detail.duration[0];
+    rc = Avi(__LINE__, mp_aviApi->RunInconsistencyAvcHdRegister(
+                           detail.available != 0 ? 1 : 0, times, 0, static_cast<UInt32>(duration),
+                           static_cast<UInt32>(duration >> 32), &detail, 0, nullptr, 0, nullptr, nullptr, 0,
+                           &gpsCommon, nullptr));
     if (rc == hdavc::kOk) ++m_registeredCnt;
     if (rc != hdavc::kOk) {
         if (mb_registerOpen != 0) EndRegisterBatch();
@@ -781,9 +793,78 @@ UInt32 hdAvcIfo_AVISequence::SetPBAttribute(UInt32 pbType, UInt32 codingType, In
     m_entryId = *entry;
     mb_hasOtherEntryId = endValid;
     m_otherEntryId = endEntry != nullptr ? *endEntry : pub_EntryId::EntryId{};
+    KeepPlayback(pbType, codingType, skipFrame, noSkipEp);
     avi_value("chapter = ", chapter);
     return avi_logged(__LINE__, mp_lib->SetPBAttribute(playType, codingType, skipFrame, noSkipEp, titleType, playList,
                                                        chapter, startPoint, flags, playList, endChapter, endPoint));
+}
+
+void hdAvcIfo_AVISequence::KeepPlayback(UInt32 playType, UInt32 codingType, Int32 skipFrame, UInt32 noSkipEp) {
+    mb_forward = codingType != 0 && skipFrame < 1 ? 0 : 1;
+    m_playType = playType;
+    m_pbCodingType = codingType;
+    m_pbSkipFrame = skipFrame;
+    m_pbNoSkipEp = noSkipEp;
+}
+
+UInt32 hdAvcIfo_AVISequence::ChgPBAttribute(UInt32 codingType, Int32 skipFrame, UInt32 noSkipEp,
+                                            const hdAvcIfo_EntryResumeInfo* resume, Int32 offset) {
+    if (resume == nullptr) return avi_logged(__LINE__, hdavc::kBadArgument);
+    const pub_EntryId::EntryId& entry = resume->entry;
+    m_entryId = entry;
+    mb_forward = codingType != 0 && skipFrame < 1 ? 0 : 1;
+    if (entry.entryType != 2) {
+        UInt32 titleType = 0, playList = 0, chapter = 0;
+        const UInt32 rc = ResolveEntry(entry, false, &titleType, &playList, &chapter);
+        if (rc != hdavc::kOk) return rc;
+    }
+    constexpr UInt32 kEndOfContent = 0xa0810006;
+    const UInt32 rc = avi_logged(__LINE__, mp_lib->ChgPBAttribute(codingType, skipFrame, noSkipEp, &resume->resume, offset));
+    if (rc != kEndOfContent || entry.entryType != 1) return rc;
+    UInt8 moved = 0;
+    const UInt32 next = SetNextPbAttribute(0, codingType, skipFrame, noSkipEp, &moved);
+    if (next != hdavc::kOk) return next;
+    return moved != 0 ? hdavc::kOk : rc;
+}
+
+UInt32 hdAvcIfo_AVISequence::SetNextPbAttribute(UInt32 playType, UInt32 codingType, Int32 skipFrame,
+                                                UInt32 noSkipEp, UInt8* moved) {
+    avi_line("Start SetNextPbAttribute");
+    avi_dbg().PutStr("  Resume : ");
+    avi_dbg().PutHex(8, m_entryId.entryType);
+    avi_dbg().PutStr(" / ");
+    avi_dbg().PutHex(8, m_entryId.groupId);
+    avi_dbg().PutStr(" / ");
+    avi_dbg().PutHexLn(8, m_entryId.contentId);
+    KeepPlayback(playType, codingType, skipFrame, noSkipEp);
+    return SetNextPbAttribute(moved);
+}
+
+UInt32 hdAvcIfo_AVISequence::SetNextPbAttribute(UInt8* moved) {
+    if (moved == nullptr) return avi_logged(__LINE__, hdavc::kBadArgument);
+    *moved = 0;
+    const MPR::EntryId current{m_entryId.entryType, m_entryId.groupId, m_entryId.contentId};
+    MPR::EntryId next{};
+    UInt32 chapter = 0, durationMs = 0;
+    UInt32 rc = mb_forward != 0 ? mp_aviApi->GetNextAvcHdPbInfo(&current, moved, &chapter, &next, &durationMs)
+                                : mp_aviApi->GetPrevAvcHdPbInfo(&current, moved, &chapter, &next, &durationMs);
+    rc = Avi(__LINE__, rc);
+    if (rc != hdavc::kOk || *moved == 0) {
+        if (rc != hdavc::kOk) *moved = 0;
+        return avi_end("SetNextPbAttribute", rc);
+    }
+    ClosePBFile();
+    rc = avi_logged(__LINE__, mp_lib->SetPBAttribute(m_playType, m_pbCodingType, m_pbSkipFrame, m_pbNoSkipEp, 0,
+                                                     0xffff, chapter, mb_forward != 0 ? 0 : -1, 0, 0xffff, 0, 0));
+    if (rc == hdavc::kOk) rc = avi_logged(__LINE__, OpenPBFile());
+    if (rc != hdavc::kOk) {
+        *moved = 0;
+        return avi_end("SetNextPbAttribute", rc);
+    }
+    m_entryId = {next.entryType, next.groupId, next.contentId};
+    m_currentChapterNo = chapter;
+    avi_entry("nextEntryId.", m_entryId);
+    return avi_end("SetNextPbAttribute", hdavc::kOk);
 }
 
 // {3, playlist, chapter} names a chapter of the database directly: repair, salvage and divide
@@ -1230,6 +1311,65 @@ UInt32 hdAvcIfo_AVISequence::GetNextSalvageContent(pub_EntryId::EntryId* entry) 
     entry->groupId = record.playListNo + 1;
     entry->contentId = record.markId + 1;
     return hdavc::kOk;
+}
+
+UInt32 hdAvcIfo_AVISequence::GetDivideContentInfo(UInt32 chapter, DivideContentInfo* info) {
+    if (info == nullptr) return avi_logged(__LINE__, hdavc::kBadArgument);
+    *info = DivideContentInfo{};
+    UInt32 title = 0, mark = 0;
+    UInt32 rc = avi_logged(__LINE__, mp_lib->TitleSetToTitleChapterNo(0, chapter, &title, &mark));
+    if (rc != hdavc::kOk) return rc;
+    info->nPlayListNo = title - 1;
+    info->nMarkId = mark - 1;
+    avi_value("p_divideContentInfo->nPlayListNo = ", info->nPlayListNo);
+    avi_value("p_divideContentInfo->nMarkId = ", info->nMarkId);
+    if ((rc = avi_logged(__LINE__, mp_lib->GetTitlePbTime(0, title, &info->playListDuration))) != hdavc::kOk) return rc;
+    avi_value("GetTitlePbTime = ", static_cast<UInt32>(info->playListDuration));
+    if ((rc = avi_logged(__LINE__, mp_lib->GetChapterPbTime(0, 0xffff, chapter, &info->chapterDuration))) !=
+        hdavc::kOk)
+        return rc;
+    avi_value("GetTitlePbTime = ", static_cast<UInt32>(info->chapterDuration));
+    Int16 timeDef = 0;
+    UInt8 date[7] = {};
+    if ((rc = avi_logged(__LINE__, mp_lib->GetChapterRecDateTime(0, 0xffff, chapter, &timeDef, date))) != hdavc::kOk)
+        return rc;
+    // The mark's date (its year high byte first) as the index's date-time record.
+    const MPR::ContentTime at{static_cast<UInt16>(timeDef), static_cast<UInt16>(date[0] << 8 | date[1]),
+                              date[2], date[3], date[4], date[5], date[6]};
+    static_assert(sizeof at == sizeof info->recDate, "a recording date is a content time");
+    std::memcpy(info->recDate, &at, sizeof at);
+    return hdavc::kOk;
+}
+
+// The two halves of the chapter a divide made (the current entry's chapter and the one before
+// it) go to the index's divide registration with the divide's result; the index keeps no
+// divide registration yet, so its two steps answer as placeholders.
+UInt32 hdAvcIfo_AVISequence::RegisterContentForDivide(const void*) {
+    avi_line("Start RegisterContentForDivide");
+    const UInt32 contentId = GetEntryId().contentId;
+    DivideContentInfo first{}, second{};
+    UInt32 rc = GetDivideContentInfo(contentId - 1, &first);
+    if (rc == hdavc::kOk) rc = GetDivideContentInfo(contentId, &second);
+    if (rc == hdavc::kOk) {
+        UInt32 resultInfo = 2;
+        switch (m_divideResult) {
+            case 1: resultInfo = 0; break;
+            case 2: resultInfo = 1; break;
+            case 3: resultInfo = 3; break;
+            case 0:
+                m_dubRestart.position.b_isValid = 0;
+                m_dubRestart.position.PIOffset = 0;
+                m_dubRestart.position.time = 0;
+                break;
+            default: break;
+        }
+        avi_value("divideResultInfo = ", resultInfo);
+        rc = Avi(__LINE__, mp_aviApi->RegisterContentForDivide(resultInfo, static_cast<UInt32>(first.chapterDuration)));
+        if (rc == hdavc::kOk) rc = Avi(__LINE__, mp_aviApi->EndRegisterContentForDivide());
+    }
+    if (m_operationMode == kDivideSalvageMode) Avi(__LINE__, mp_aviApi->EndSalvage());
+    m_operationMode = kNormalMode;
+    return avi_end("RegisterContentForDivide errcode", rc);
 }
 
 UInt32 hdAvcIfo_AVISequence::RegisterContentForSalvage(const void* thumbnail) {

@@ -455,6 +455,10 @@ public:
     UInt32 SetTimeOffsetPBAttribute(UInt32 codingType, Int32 skipFrame, UInt32 noSkipEp,
                                     const pub_EntryId::EntryId* entry, UInt64 startOffset, UInt8 playLastEp) override;
     UInt32 GetChapterVideoResolution(const pub_EntryId::EntryId* entry, UInt16* width, UInt16* height) override;
+    // A change of the playback of an index entry: at the end of a content of the playlist
+    // list (category 1) playback goes on in the next one (0 when it moved there).
+    UInt32 ChgPBAttribute(UInt32 codingType, Int32 skipFrame, UInt32 noSkipEp, const hdAvcIfo_EntryResumeInfo* resume,
+                          Int32 offset) override;
     // Playback of an index entry (categories 0 and 1: the original title's chapter the AV
     // index gives for it, playlist 0xffff); an entry of category 2 plays the database's
     // playlist `groupId` from chapter `contentId`. The play type handed on is the caller's for
@@ -542,6 +546,26 @@ public:
     // The entry to register after a divide salvage.
     void SetDivideEntryId(const pub_EntryId::EntryId& entry) { m_divideEntryId = entry; }
 
+    // One half of a divided chapter as the index's divide registration takes it: the
+    // playlist number (title - 1), the playlist's duration, the mark id (mark - 1), the
+    // recording date (an index date-time record) and the chapter's duration (90 kHz).
+    struct DivideContentInfo {
+        UInt32 nPlayListNo;
+        UInt64 playListDuration;
+        UInt32 nMarkId;
+        UInt8 recDate[10];
+        UInt64 chapterDuration;
+    };
+    // The divide information of the original title's chapter `chapter`; the first command
+    // that fails ends it with its code.
+    UInt32 GetDivideContentInfo(UInt32 chapter, DivideContentInfo* info);
+    // Playback goes on in the index's next content (the previous one when playing backwards):
+    // the playback file closed, the attributes set on the content's chapter (from its start
+    // forwards, from its end backwards) with the play type and attributes given, or with those
+    // of the last playback (second form), and the file opened again; `moved` says whether there
+    // was one. Without one nothing changes and the result is 0.
+    UInt32 SetNextPbAttribute(UInt32 playType, UInt32 codingType, Int32 skipFrame, UInt32 noSkipEp, UInt8* moved);
+    UInt32 SetNextPbAttribute(UInt8* moved);
     // The database's view of one chapter for the index: the dates (when known), the
     // durations and the attributes.
     UInt32 GetContentDetailInfo(UInt32 type, UInt32 playList, UInt32 chapter, AviAvcHdContentDetail* detail);
@@ -580,6 +604,7 @@ private:
     UInt32 SalvageOriginalChapter(bool divide);
     UInt32 GetNextSalvageContent(pub_EntryId::EntryId* entry);
     UInt32 RegisterContentForSalvage(const void* thumbnail);
+    UInt32 RegisterContentForDivide(const void* thumbnail);
     // The database chapter an entry plays: category 2 the playlist `groupId` (title type 2),
     // category 3 (`registration` only) the original title's playlist `groupId`, categories 0
     // and 1 the chapter the AV index gives (title type 0, playlist 0xffff).
@@ -599,6 +624,14 @@ private:
 protected:
     avi_DscApi* mp_aviApi;  // not owned
     UInt32 m_currentChapterNo;
+    // The last playback's direction (1 forwards: no coding type, or a skip count of 1 or
+    // more), play type and attributes, which the move to the next content keeps.
+    UInt8 mb_forward = 1;
+    UInt32 m_playType = 0;
+    UInt32 m_pbCodingType = 0;
+    Int32 m_pbSkipFrame = 0;
+    UInt32 m_pbNoSkipEp = 0;
+    void KeepPlayback(UInt32 playType, UInt32 codingType, Int32 skipFrame, UInt32 noSkipEp);
     UInt32 m_divideResult;
     avi_DscApi* mp_secondaryAviApi;
     UInt32 m_repairState;

@@ -211,7 +211,27 @@ int32_t load_and_draw_one(const EvthContext* ctx) {
     return post_one(ctx, QVT_VIEW_PROC_START);
 }
 
+// An arrival from the review whose delete key handed over (actions 1 and 2): the review's
+// picture is on the panel already, so nothing is drawn again; the histogram page only has its
+// YUV mode switched on (the executor's step 10, which ends the request).
+int32_t evth_play_oneframe_bwStart_from_arev_Proc(const EvthContext* ctx) {
+    play_log_in(48, "evth_play_oneframe_bwStart_from_arev_Proc");
+    view_SetExecutor(PLAY_VIEW_ONE, view_Play_One);
+    s_one.drawing = true;
+    if (play_ViewRequestAt(PLAY_VIEW_ONE, 10, 3) != 0) {
+        s_one.drawing = false;
+        return post_one(ctx, QVT_IDLE_START);
+    }
+    return 0;
+}
+
 int32_t view_proc_entry(const EvthContext* ctx) {
+    const uint32_t action = app_PlayMng_GetSubMode();
+    uint16_t width = 0, height = 0;
+    if ((action == 1 || action == 2) && play_GetOutputSize(&width, &height) == 0) {
+        if (histogram_page()) return evth_play_oneframe_bwStart_from_arev_Proc(ctx);
+        return post_one(ctx, QVT_IDLE_START);
+    }
     view_SetExecutor(PLAY_VIEW_ONE, view_Play_One);
     s_one.drawing = true;
     if (play_ViewRequest(PLAY_VIEW_ONE, 3) != 0) {

@@ -488,7 +488,7 @@ TEST_F(DscApiCard, ALoadRegistersTheCardsStillsAndMoviesAndTheListsPage) {
     EXPECT_EQ(api.GetContentsCount(0, dates[0], 0x1F, 0, 0, &n), Api::ER_OK);
     EXPECT_EQ(n, 6u);
     EXPECT_EQ(api.GetContentsCount(0, dates[0], 0, 0, 0, &n), Api::ER_INTERNAL);
-    EXPECT_EQ(api.GetContentsCount(2, 1, 0x1F, 0, 0, &n), Api::ER_INTERNAL);  // user groups: none kept
+    EXPECT_EQ(api.GetContentsCount(2, 1, 0x1F, 0, 0, &n), Api::ER_INTERNAL);  // a scanned medium keeps no user groups
 
     // The status file: made at the load, status 0.
     Unmount();
@@ -1003,7 +1003,10 @@ TEST(DscApiObjects, TheAvcHdSideOfAnApiWithoutItsIndexIsNotReady) {
         {"BeginInconsistencyRegister", [&] { return api.BeginInconsistencyRegister(2, nullptr); }},
         {"IsContinueInconsistencyRegister", [&] { return api.IsContinueInconsistencyRegister(&flag); }},
         {"RunInconsistencyAvcHdRegister",
-         [&] { return api.RunInconsistencyAvcHdRegister(&detail, 0, nullptr, 0, nullptr, nullptr, 0, nullptr, nullptr); }},
+         [&] {
+             return api.RunInconsistencyAvcHdRegister(1, nullptr, 0, 0, 0, &detail, 0, nullptr, 0, nullptr, nullptr,
+                                                      0, nullptr, nullptr);
+         }},
         {"EndInconsistencyRegister", [&] { return api.EndInconsistencyRegister(); }},
         {"GetAvcHdContentCountForRepair", [&] { return api.GetAvcHdContentCountForRepair(&n, &m); }},
         {"GetAvcHdRemoveTime", [&] { return api.GetAvcHdRemoveTime(&n); }},

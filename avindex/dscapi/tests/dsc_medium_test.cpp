@@ -1735,6 +1735,54 @@ TEST_F(DscIndexGroups, UserGroupsPickedByTheirContentsOrPastTheTableAreListedByT
     ExpectCardClean();
 }
 
+// The contents of a favourite group or a burst-shot group, asked with stills and their second
+// type together and no filtering, are counted by the index at once: each group's own, none of
+// the other's; a favourite group the table does not hold, and a burst-shot group that is not
+// there, are refused.
+TEST_F(DscIndexGroups, AGroupsContentsAreCountedByTheIndexDirectly) {
+    DscInitParam p = IndexParam();
+    p.maxFavCount = 2;
+    ASSERT_NO_FATAL_FAILURE(Start(p));
+    ASSERT_NO_FATAL_FAILURE(Format());
+    const std::vector<uint32_t> ids = Stills(4);
+    const MPR::Avi_ContentTimeInfo times{{0, 2026, 12, 15, 9, 0, 0}, {0, 2026, 12, 15, 9, 0, 0}};
+    uint32_t favourites[2] = {};
+    for (uint32_t& entry : favourites) ASSERT_EQ(m_api->GetImpl()->AddUsrGrp(2, &times, &entry), 0u);
+    struct ListItem {
+        uint32_t listType, item;
+    };
+    const ListItem none[1] = {}, first[1] = {{0, favourites[0]}}, second[1] = {{0, favourites[1]}};
+    CS_AviAcsr* acsr = m_api->GetAviAcsrInstance();
+    ASSERT_EQ(acsr->InsertCollectionItems(ids[0], 0, none, 1, first), 0u);
+    ASSERT_EQ(acsr->InsertCollectionItems(ids[1], 0, none, 1, first), 0u);
+    ASSERT_EQ(acsr->InsertCollectionItems(ids[2], 0, none, 1, second), 0u);
+    // A burst-shot event: its first folder holds the last two stills, the private file's
+    // event record names it.
+    const CS_AviDateTime made{0, 2026, 12, 15, 10, 0, 0};
+    uint32_t burst = 0;
+    ASSERT_EQ(acsr->CreateCollectionFolder(6, &made, &made, &burst), 0u);
+    const ListItem event[1] = {{6, burst}};
+    ASSERT_EQ(acsr->InsertCollectionItems(ids[2], 0, none, 1, event), 0u);
+    ASSERT_EQ(acsr->InsertCollectionItems(ids[3], 0, none, 1, event), 0u);
+    const PrvCategoryRow row{1000, {burst, 0, 0}};
+    ASSERT_EQ(m_api->GetImpl()->GetDcfPrvFileAcsr()->InsertCategoryRow(&row, 1), 0u);
+    const struct {
+        uint32_t category, folder, typeCombi, result, count;
+    } cases[] = {
+        {2, 1, 0x1F, Api::ER_OK, 2},   {2, 2, 0x1F, Api::ER_OK, 1},          {2, 1, 0x03, Api::ER_OK, 2},
+        {2, 1, 0x0C, Api::ER_OK, 0},   {2, 3, 0x1F, Api::ER_INTERNAL, 0},     {4, burst, 0x1F, Api::ER_OK, 2},
+        {4, burst + 1000, 0x1F, Api::ER_BADARG, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.category);
+        SCOPED_TRACE(c.folder);
+        SCOPED_TRACE(c.typeCombi);
+        uint32_t n = 99;
+        EXPECT_EQ(m_api->GetContentsCount(c.category, c.folder, c.typeCombi, 0, 0, &n), c.result);
+        if (c.result == Api::ER_OK) EXPECT_EQ(n, c.count);
+    }
+}
+
 // A failure of the user-group table is the listing's failure, not an empty list.
 TEST_F(DscIndexGroups, AFailureOfTheUserGroupTableIsTheGroupListsFailure) {
     ASSERT_NO_FATAL_FAILURE(Format());

@@ -238,6 +238,124 @@ TEST_F(HdavcAviCard, ARepairRegistersInBatchesOfFiveAndEndsConsistent) {
     EXPECT_EQ(attribute.duration, 3000u) << "chapter 1's three seconds";
 }
 
+// Contents the repair registers through the index's registration with a mark id and GPS
+// entries: the registration takes the representative of the entries that carry a fix (the
+// second, the first with status "A"), which a restart finds with the content; entries
+// without a fix register the content without one; a mark id asked for without one, or the
+// representative without its common record, fails the step.
+TEST_F(HdavcAviCard, ARegistrationsGpsRepresentativeIsFoundAfterARestart) {
+    ASSERT_NO_FATAL_FAILURE(Load(1));
+    ASSERT_NO_FATAL_FAILURE(Record(2));
+    ASSERT_EQ(api->BeginRepair(0, nullptr), 0u);
+    ASSERT_EQ(api->ExecRepair(), 0xa0f20021u);
+    std::vector<MPR::GpsInfoWithTime> fixes(3), noFix(3);
+    for (uint32_t i = 0; i < fixes.size(); ++i) {
+        fixes[i].time = noFix[i].time = 90000ull * i;
+        fixes[i].gpsInfo.bStatusValid = 1;
+        fixes[i].gpsInfo.status = i == 1 ? 0 : 1;
+        fixes[i].gpsInfo.bLatitudeValid = noFix[i].gpsInfo.bLatitudeValid = 1;
+        fixes[i].gpsInfo.latitude[0] = noFix[i].gpsInfo.latitude[0] = MPR::Rational{static_cast<UInt16>(30 + i), 1};
+    }
+    const DscAvcHdGpsComInfo common{90000, 3};
+    const uint32_t markId = 0;
+    const struct {
+        const char* what;
+        uint8_t markIdFlag;
+        const uint32_t* pMarkId;
+        const DscAvcHdGpsComInfo* gps;
+        const MPR::GpsInfoWithTime* entries;
+        bool registers;
+    } cases[] = {
+        {"a mark id asked for without one", 1, nullptr, &common, fixes.data(), false},
+        {"a representative without its common record", 1, &markId, nullptr, fixes.data(), false},
+        {"entries without a fix", 0, nullptr, &common, noFix.data(), true},
+        {"a mark id and the representative", 1, &markId, &common, fixes.data(), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EntryId entry{};
+        ASSERT_EQ(api->GetNextRegisterContent(&entry), 0u);
+        ASSERT_EQ(api->SetThumbnailPBAttribute(&entry, 0), 0u);
+        AviAvcHdContentDetail detail{};
+        ASSERT_EQ(Sequence()->GetContentDetailInfo(0, entry.groupId, entry.contentId, &detail), 0u);
+        MPR::ContentTime times[2] = {};
+        std::memcpy(&times[0], detail.date[0], sizeof times[0]);
+        std::memcpy(&times[1], detail.date[1], sizeof times[1]);
+        const uint32_t r = avi->RunInconsistencyAvcHdRegister(
+            1, times, 0, static_cast<uint32_t>(detail.duration[0]), static_cast<uint32_t>(detail.duration[0] >> 32),
+            &detail, c.markIdFlag, c.pMarkId, 0, nullptr, nullptr, 1, c.gps, c.entries);
+        EXPECT_EQ(r == Api::ER_OK, c.registers) << std::hex << r;
+    }
+    ASSERT_EQ(api->EndRepair(), 0u);
+    EXPECT_EQ(IndexedAvcHdContents(), 2u);
+    ASSERT_NO_FATAL_FAILURE(PowerCutAndRestart());
+    EXPECT_EQ(LoadedAvcHdContents(), 2u) << "as the card's files hold it";
+    uint32_t ids[4] = {}, n = 0;
+    ASSERT_EQ(avi->GetContentsCountAndId(5, 0, 0x1F, 0, 0, 0, 4, &n, ids), Api::ER_OK);
+    ASSERT_EQ(n, 2u);
+    uint8_t exists[2] = {9, 9};
+    MPR::GpsCommonInfo gpsCommon{};
+    MPR::GpsInfoWithTime representative{};
+    ASSERT_EQ(avi->GetContentGpsRepresentativeInfo(ids[0], &exists[0], &gpsCommon, &representative), Api::ER_OK);
+    ASSERT_EQ(avi->GetContentGpsRepresentativeInfo(ids[1], &exists[1], &gpsCommon, &representative), Api::ER_OK);
+    EXPECT_EQ(exists[0], 0u) << "registered without a fix";
+    ASSERT_EQ(exists[1], 1u) << "the registration kept the representative";
+    EXPECT_EQ(gpsCommon.timescale, 90000u);
+    EXPECT_EQ(representative.gpsInfo.status, 0u);
+    EXPECT_EQ(representative.gpsInfo.latitude[0].numer, 31u) << "the second entry, the first with status A";
+}
+
+// The halves of a divided chapter as the divide registration takes them: the chapter's
+// playlist and mark (each less one), the playlist's and the chapter's durations and the
+// chapter's recording date; a chapter the database does not hold ends it. Registering a
+// divide's content (the current entry's chapter and the one before it) ends a divide salvage
+// and goes back to the normal mode, also when a half is not there.
+TEST_F(HdavcAviCard, ADividedChaptersHalvesAndTheirRegistration) {
+    ASSERT_NO_FATAL_FAILURE(Load(0));
+    ASSERT_NO_FATAL_FAILURE(Record(3));
+    const struct {
+        UInt32 chapter;
+        bool found;
+        UInt32 markId;
+    } halves[] = {{1, true, 0}, {3, true, 2}, {0, false, 0}, {4, false, 0}};
+    for (const auto& c : halves) {
+        SCOPED_TRACE(c.chapter);
+        Seq::DivideContentInfo info{};
+        const UInt32 rc = Sequence()->GetDivideContentInfo(c.chapter, &info);
+        ASSERT_EQ(rc == 0u, c.found) << std::hex << rc;
+        if (!c.found) continue;
+        EXPECT_EQ(info.nPlayListNo, 0u) << "the one playlist";
+        EXPECT_EQ(info.nMarkId, c.markId);
+        EXPECT_EQ(info.chapterDuration, 3u * 90000u);
+        EXPECT_EQ(info.playListDuration, 9u * 90000u);
+        MPR::ContentTime date{};
+        std::memcpy(&date, info.recDate, sizeof date);
+        EXPECT_GE(date.year, 2000u);
+    }
+    EXPECT_EQ(Sequence()->GetDivideContentInfo(1, nullptr), hdavc::kBadArgument);
+
+    const struct {
+        UInt32 mode;
+        UInt32 contentId;
+        bool registers;
+        UInt32 salvageEnds;
+    } cases[] = {{Seq::kDivideSalvageMode, 2, true, 1},
+                 {Seq::kDivideRecoveryMode, 3, true, 0},
+                 {Seq::kDivideSalvageMode, 1, false, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.contentId);
+        const EntryId entry{3, 0xffff, c.contentId};
+        ASSERT_EQ(api->SetThumbnailPBAttribute(&entry, 0), 0u);
+        Sequence()->SetOperationMode(c.mode);
+        UInt32 rc = 9;
+        const std::vector<std::string> calls =
+            ApiCalls([&] { rc = api->RegisterContent(static_cast<const void*>("thumbnail")); });
+        EXPECT_EQ(rc == 0u, c.registers) << std::hex << rc;
+        EXPECT_EQ(Count(calls, "EndSalvage"), c.salvageEnds);
+        EXPECT_EQ(Sequence()->GetOperationMode(), Seq::kNormalMode);
+    }
+}
+
 // A repair registering is not begun again (the index refuses a second comparison); EndRepair
 // ends the open batch, then the index's repair. The repair of a dubbing's salvage closes the
 // salvage with it.

@@ -166,6 +166,50 @@ TEST_F(HdavcAviIndexCard, TheIndexsEntriesShowTheirInformationAndPlayTheirChapte
     EXPECT_EQ(api->GetPlayThumbnailInfo(&first, nullptr), 0xa0810001u);
 }
 
+// Playback that goes on in the index's next content: from the first of two recorded
+// contents to the second (its chapter's clip opened from the start), not past the last (the
+// entry and the open file stay), and backwards (a coding type with no skip count), with the
+// last playback's attributes, from the second to the first.
+TEST_F(HdavcAviIndexCard, PlaybackGoesOnInTheIndexsNextContent) {
+    ASSERT_NO_FATAL_FAILURE(Load());
+    const std::vector<UInt8> extension = Extension();
+    for (int k = 0; k < 2; ++k) {
+        Seq::ContentRecorded created{};
+        ASSERT_NO_FATAL_FAILURE(RecordOnIndex(&created));
+        ASSERT_EQ(api->RegisterContent(&created, extension.data(), 0, nullptr, nullptr, 0, nullptr, 0, nullptr), 0u);
+    }
+    ASSERT_NO_FATAL_FAILURE(Load());
+    Seq* sequence = Sequence();
+    ASSERT_NE(sequence, nullptr);
+    const struct {
+        UInt32 from;
+        UInt32 codingType;
+        bool secondForm;
+        UInt8 moved;
+        UInt32 now;
+    } cases[] = {{1, 0, false, 1, 2}, {2, 0, false, 0, 2}, {2, 1, true, 1, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.from);
+        SCOPED_TRACE(c.codingType);
+        const EntryId entry{0, 1, c.from};
+        ASSERT_EQ(api->SetPBAttribute(0, c.codingType, 0, 0, &entry, 0, 0, nullptr, 0), 0u);
+        ASSERT_EQ(api->OpenPBFile(), 0u);
+        UInt8 moved = 9;
+        ASSERT_EQ(c.secondForm ? sequence->SetNextPbAttribute(&moved)
+                               : sequence->SetNextPbAttribute(0, c.codingType, 0, 0, &moved),
+                  0u);
+        EXPECT_EQ(moved, c.moved);
+        EXPECT_EQ(sequence->GetEntryId().contentId, c.now);
+        hdAvcIfo_ReadInfo read{};
+        ASSERT_EQ(api->GetReadInfo(&read), 0u) << "a playback file is open";
+        char clip[16] = {};
+        std::snprintf(clip, sizeof clip, "%05u.MTS", c.now - 1);
+        EXPECT_EQ(std::string(read.fileName, 9), clip);
+        ASSERT_EQ(api->ClosePBFile(), 0u);
+    }
+    EXPECT_EQ(sequence->SetNextPbAttribute(nullptr), hdavc::kBadArgument);
+}
+
 // Chapters deleted through the index's entries, one at a time: the content named goes from
 // the database and from the index, the other one staying in both and in the play list, its
 // entry playing as long as its chapter; the last one takes the play list with it. An

@@ -279,6 +279,33 @@ TEST_F(ReviewDialog, TheDeleteKeyLeavesItsSubModeForTheSingleImage) {
     app_PlayMng_SetSubMode(0);
 }
 
+// The single image reached by the review's delete key (sub-modes 1 and 2) on the panel draws
+// nothing again: the review's picture is there. Its draw step goes on to the idle state at
+// once; the histogram page only runs the view's step that switches the histogram's YUV mode
+// on, whose end (the drawing's finish) leads to the idle state. Reached any other way, the
+// draw step asks for the picture's decode and waits for it.
+TEST_F(ReviewDialog, TheSingleImageReachedByTheReviewsDeleteKeyDrawsNothingAgain) {
+    struct Row {
+        uint32_t top, draw, sub_mode;
+        bool idle, view_finished;
+    };
+    const Row rows[] = {{7202, 7423, 2, true, false}, {7203, 7403, 1, true, false}, {7204, 7443, 2, true, true},
+                        {7202, 7423, 0, false, false}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.draw);
+        SCOPED_TRACE(r.sub_mode);
+        app_PlayMng_SetMcrState(PLAY_MCR_ONE);
+        entering(r.top);
+        ASSERT_EQ(app_PlayMng_SetSubMode(r.sub_mode), 0);
+        const std::vector<uint32_t> events = entering(r.draw);
+        EXPECT_EQ(has(events, QVT_IDLE_START), r.idle);
+        EXPECT_EQ(has(events, QVT_DRAW_FINISH), r.view_finished);
+        app_PlayMng_SetSubMode(0);
+        play_ViewCancelRequest(PLAY_VIEW_ONE);
+        pump();
+    }
+}
+
 // SET on a panorama shot scrolls it from the review (with a card or without); on any other
 // shot it magnifies.
 TEST_F(ReviewDialog, SetOnAPanoramaOpensItsScroll) {
