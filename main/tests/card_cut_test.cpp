@@ -378,8 +378,8 @@ protected:
     std::map<std::string, double> video_seconds_;
 
     // What the readers must find after the restart, `before` files of the kind saved before
-    // the cut operation.
-    void expect_card_whole(Operation op, bool exfat, size_t before) {
+    // the cut operation (and, for stills, `at_cut` with any bytes on the card the cut left).
+    void expect_card_whole(Operation op, bool exfat, size_t before, size_t at_cut = SIZE_MAX) {
         take_volume();
         expect_fsck_clean(exfat);
         size_t stills = 0, movies = 0;
@@ -387,9 +387,11 @@ protected:
         const std::vector<std::pair<std::string, uint64_t>> all = expect_files_read(exfat, &stills, &movies, &read_clips);
         switch (op) {
         case Operation::Still: {
-            // The two saved, the cut one whole or not at all, the one after the restart; the
+            // The two saved, the cut one whole or not at all, the one after the restart: one
+            // more than the cut left with any bytes (an empty one the mount removes); the
             // camera counts what the card holds.
             EXPECT_TRUE(stills == before + 1 || stills == before + 2) << stills << " stills";
+            if (at_cut != SIZE_MAX) EXPECT_EQ(stills, at_cut + 1) << "the restart's shot beside the " << at_cut << " the cut left";
             const std::string out = read_file(root_ / "stdout.txt");
             const size_t at = out.find("totalfilenum = ");
             ASSERT_NE(at, std::string::npos) << "the count";
@@ -412,10 +414,15 @@ protected:
             // Read once by the files' check.
             ASSERT_EQ(video_seconds_.count(last), 1u) << last;
             EXPECT_GE(video_seconds_[last], op == Operation::Mp4Start ? 2.5 : 0.5) << last;
-            // The restart recorded one second, the cut recording four: a last movie of four
-            // seconds is the cut one, and the restart recorded nothing.
+            // The last movie is the restart's: an AVCHD restart records one second, the cut
+            // recording four; an MP4 restart three, a cut MP4 recording is repaired to its
+            // written units of 2.5 s each (2.5, 5, 8 s). Another length is the cut one's,
+            // and the restart recorded nothing.
             if (op == Operation::AvchdClose)
                 EXPECT_LT(video_seconds_[last], 3.0) << last << ": the cut recording, the restart recorded no movie";
+            else
+                EXPECT_TRUE(video_seconds_[last] > 2.9 && video_seconds_[last] < 4.0)
+                    << last << " of " << video_seconds_[last] << " s: the cut recording, the restart recorded no movie";
             break;
         }
         }
@@ -540,9 +547,17 @@ TEST_P(CardCuts, EveryCutOfTheOperationIsMendedAndTheCardReadsWhole) {
         const int parts = result->total_part_count();
         [&] {
             ASSERT_NO_FATAL_FAILURE(rebuild(journal, cuts.front()));
+            // The stills the cut left with any bytes (the readers' listing of the card).
+            size_t at_cut = SIZE_MAX;
+            if (sweep.op == Operation::Still) {
+                take_volume();
+                at_cut = 0;
+                for (const auto& [path, size] : files(sweep.exfat))
+                    at_cut += size > 0 && ends_with(path, ".JPG") && path.rfind("/DCIM/", 0) == 0;
+            }
             ASSERT_EQ(run(restart(sweep.op), 240), 0) << err();
             ++runs;
-            expect_card_whole(sweep.op, sweep.exfat, saved_before);
+            expect_card_whole(sweep.op, sweep.exfat, saved_before, at_cut);
         }();
         if (result->total_part_count() != parts) failed += names;
     }
