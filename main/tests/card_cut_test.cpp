@@ -153,8 +153,27 @@ protected:
                    "poweroff\n";
         case Operation::Still: break;
         }
-        // The file server's count of the card's stills (what playback counts) after the shot.
-        return std::string(kStillStart) + "shoot 1\nwait 2\ntestcmd filesrv info,drv\nwait out \"totalfilenum\" 5\npoweroff\n";
+        // A cut while the index registered the still leaves its operation open: the power-on
+        // asks for the recovery (answered as above; asked nothing, the keys change nothing
+        // the shutter needs). The file server's count of the card's stills (what playback
+        // counts) after the shot.
+        return std::string(kStillStart) + kEnter + "wait 1\n" + kEnter + "wait 3\n" +
+               "shoot 1\nwait 2\ntestcmd filesrv info,drv\nwait out \"totalfilenum\" 5\npoweroff\n";
+    }
+
+    // The stills or movies the card holds before the operation.
+    static size_t files_before(Operation op) { return op == Operation::Still ? 2 : 1; }
+    // A new card with what it holds before the operation (the card, the flash and the backup
+    // store saved as they are then), and the operation run once with its writes journalled.
+    void journal_operation(Operation op, bool exfat, Journal* journal) {
+        ASSERT_NO_FATAL_FAILURE(make_card(exfat));
+        ASSERT_EQ(run(before(op), 120), 0) << err();
+        std::filesystem::create_directories(root_ / "saved");
+        for (const char* name : {"card.img", "onenand.img"}) ASSERT_TRUE(copy_from(media(name), 0, saved(name))) << name;
+        std::filesystem::copy(root_ / "root/nv", root_ / "saved/nv", std::filesystem::copy_options::recursive);
+        ASSERT_EQ(run(operation(op), 120), 0) << err();
+        ASSERT_TRUE(read_journal(media("cut.journal"), journal));
+        std::filesystem::remove(media("cut.journal"));
     }
 
     // The media as they stood when the card had stored `n` of its writes after the mark: the
@@ -359,8 +378,8 @@ protected:
     std::map<std::string, double> video_seconds_;
 
     // What the readers must find after the restart, `before` files of the kind saved before
-    // the cut operation.
-    void expect_card_whole(Operation op, bool exfat, size_t before) {
+    // the cut operation (and, for stills, `at_cut` with any bytes on the card the cut left).
+    void expect_card_whole(Operation op, bool exfat, size_t before, size_t at_cut = SIZE_MAX) {
         take_volume();
         expect_fsck_clean(exfat);
         size_t stills = 0, movies = 0;
@@ -368,9 +387,11 @@ protected:
         const std::vector<std::pair<std::string, uint64_t>> all = expect_files_read(exfat, &stills, &movies, &read_clips);
         switch (op) {
         case Operation::Still: {
-            // The two saved, the cut one whole or not at all, the one after the restart; the
+            // The two saved, the cut one whole or not at all, the one after the restart: one
+            // more than the cut left with any bytes (an empty one the mount removes); the
             // camera counts what the card holds.
             EXPECT_TRUE(stills == before + 1 || stills == before + 2) << stills << " stills";
+            if (at_cut != SIZE_MAX) EXPECT_EQ(stills, at_cut + 1) << "the restart's shot beside the " << at_cut << " the cut left";
             const std::string out = read_file(root_ / "stdout.txt");
             const size_t at = out.find("totalfilenum = ");
             ASSERT_NE(at, std::string::npos) << "the count";
@@ -393,6 +414,15 @@ protected:
             // Read once by the files' check.
             ASSERT_EQ(video_seconds_.count(last), 1u) << last;
             EXPECT_GE(video_seconds_[last], op == Operation::Mp4Start ? 2.5 : 0.5) << last;
+            // The last movie is the restart's: an AVCHD restart records one second, the cut
+            // recording four; an MP4 restart three, a cut MP4 recording is repaired to its
+            // written units of 2.5 s each (2.5, 5, 8 s). Another length is the cut one's,
+            // and the restart recorded nothing.
+            if (op == Operation::AvchdClose)
+                EXPECT_LT(video_seconds_[last], 3.0) << last << ": the cut recording, the restart recorded no movie";
+            else
+                EXPECT_TRUE(video_seconds_[last] > 2.9 && video_seconds_[last] < 4.0)
+                    << last << " of " << video_seconds_[last] << " s: the cut recording, the restart recorded no movie";
             break;
         }
         }
@@ -466,17 +496,9 @@ TEST_P(CardCuts, EveryCutOfTheOperationIsMendedAndTheCardReadsWhole) {
                              "exiftool", "bd_info", "bd_list_titles"})
         if (!have(tool)) GTEST_SKIP() << tool << " is not installed (scripts/setup.sh)";
     const auto began = std::chrono::steady_clock::now();
-    ASSERT_NO_FATAL_FAILURE(make_card(sweep.exfat));
-    ASSERT_EQ(run(before(sweep.op), 120), 0) << err();
-    const size_t saved_before = sweep.op == Operation::Still ? 2 : 1;
-    std::filesystem::create_directories(root_ / "saved");
-    for (const char* name : {"card.img", "onenand.img"}) ASSERT_TRUE(copy_from(media(name), 0, saved(name))) << name;
-    std::filesystem::copy(root_ / "root/nv", root_ / "saved/nv", std::filesystem::copy_options::recursive);
-    // The operation once, its writes journalled.
-    ASSERT_EQ(run(operation(sweep.op), 120), 0) << err();
     Journal journal;
-    ASSERT_TRUE(read_journal(media("cut.journal"), &journal));
-    std::filesystem::remove(media("cut.journal"));
+    ASSERT_NO_FATAL_FAILURE(journal_operation(sweep.op, sweep.exfat, &journal));
+    const size_t saved_before = files_before(sweep.op);
     const int writes = card_writes_after_mark(journal);
     ASSERT_GT(writes, sweep.first) << "the operation writes the card";
     // The cut points that leave the same state share one restart; the shares take every
@@ -525,9 +547,17 @@ TEST_P(CardCuts, EveryCutOfTheOperationIsMendedAndTheCardReadsWhole) {
         const int parts = result->total_part_count();
         [&] {
             ASSERT_NO_FATAL_FAILURE(rebuild(journal, cuts.front()));
+            // The stills the cut left with any bytes (the readers' listing of the card).
+            size_t at_cut = SIZE_MAX;
+            if (sweep.op == Operation::Still) {
+                take_volume();
+                at_cut = 0;
+                for (const auto& [path, size] : files(sweep.exfat))
+                    at_cut += size > 0 && ends_with(path, ".JPG") && path.rfind("/DCIM/", 0) == 0;
+            }
             ASSERT_EQ(run(restart(sweep.op), 240), 0) << err();
             ++runs;
-            expect_card_whole(sweep.op, sweep.exfat, saved_before);
+            expect_card_whole(sweep.op, sweep.exfat, saved_before, at_cut);
         }();
         if (result->total_part_count() != parts) failed += names;
     }
@@ -554,6 +584,37 @@ const CutSweep kSweeps[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cuts, CardCuts, ::testing::ValuesIn(kSweeps),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A card cut while the AV index registers a closed AVCHD recording: the database's files
+// (clip information, playlist, index, their journal on the flash) are written, the index's
+// files (the index, its properties, the private file, the status, the backup) are not, so
+// only the index's journal holds the recording open. The mount takes the index's salvage
+// order, the power-on asks for the recovery, and the camera records again: the cut movie is
+// kept and the restart's movie follows it. Before, the mount asked the database alone, which
+// found nothing to salvage; the index then held the movie key back (a salvage pending that
+// nobody asked for) and the restart recorded nothing.
+class CardCut : public CardReaders {};
+
+TEST_F(CardCut, ACutWhileTheIndexRegistersAClosedAvchdRecordingLeavesTheMovieKeyRecording) {
+    for (const char* tool : {"mkfs.fat", "fsck.fat", "mdir", "mcopy", "ffprobe", "bd_info", "bd_list_titles"})
+        if (!have(tool)) GTEST_SKIP() << tool << " is not installed (scripts/setup.sh)";
+    Journal journal;
+    ASSERT_NO_FATAL_FAILURE(journal_operation(Operation::AvchdClose, false, &journal));
+    // The index's registration is the close's last thirty writes or so: ten before its end.
+    const int writes = card_writes_after_mark(journal);
+    ASSERT_GT(writes, 40) << "the close writes the database and the index";
+    ASSERT_NO_FATAL_FAILURE(rebuild(journal, writes - 10));
+    ASSERT_EQ(run(restart(Operation::AvchdClose), 240), 0) << err();
+    ASSERT_NO_FATAL_FAILURE(expect_card_whole(Operation::AvchdClose, false, files_before(Operation::AvchdClose)));
+    // The saved movie, the cut one (whole: its stream was closed before the cut) and the
+    // restart's.
+    const std::vector<std::pair<std::string, uint64_t>> all = files(false);
+    size_t movies = 0;
+    for (const auto& [path, size] : all) movies += ends_with(path, ".MTS");
+    EXPECT_EQ(movies, 3u);
+    EXPECT_GE(video_seconds_["/AVCHD/BDMV/STREAM/00001.MTS"], 3.5) << "the cut recording of four seconds";
+    EXPECT_LT(video_seconds_["/AVCHD/BDMV/STREAM/00002.MTS"], 3.0) << "the restart's recording of a second";
+}
 
 // The scenarios a random user found of cards cut or pulled during writes
 // (main/scenarios/found/): each run on a fresh root, then one more power-on with the card,
