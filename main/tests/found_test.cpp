@@ -389,4 +389,37 @@ TEST_F(Found, APowerOffWhileANewCardsIndexIsMadeLeavesItWhole) {
     }
 }
 
+// A new card and the battery out while its AV index is being formatted: the journal keeps the
+// format open, and the next power-on asks for the recovery; answered, the index's salvage
+// clears what the format left and a new index is made from what the card holds, so the
+// camera shoots and the still is in the index, every index file whole. Before, the mount
+// never asked the index for its salvage (AVIN0001.INT stayed 0 bytes through every power-on),
+// and once it did, the salvage left the card without an index ("Memory card error.", the
+// release locked).
+TEST_F(Found, ABatteryOutWhileANewCardsIndexIsFormattedIsRecoveredAndTheCameraShoots) {
+    if (tools_missing()) GTEST_SKIP() << "mtools, fsck.fat, exiftool and djpeg are needed";
+    const std::string found = kept("new_card_battery_out_at_first_mount_empty_preview_file.txt");
+    const std::string enter = "press ENTER\nwait 0.2\nrelease ENTER\n";
+    const std::string again = "insert card vx card.img\nwait mark \"drawsrv\" 10\nwait mark \"-> App Start Comp.\" 30\n"
+                              "wait 3\n" + enter + "wait 1\n" + enter + "wait 15\nshoot 1\nwait 3\npoweroff\nsuspended 60\n";
+    for (int run_number = 0; run_number < 2; ++run_number) {
+        SCOPED_TRACE(run_number);
+        std::filesystem::remove_all(root_ / "root");
+        env_ = {{"CAMERA_FAULTS", "all"}, {"CAMERA_SEED", "39"}};
+        ASSERT_EQ(run(found, 60), 0) << err();
+        env_.clear();
+        ASSERT_EQ(run(again, 90), 0) << err() << "the shot after the recovery";
+        for (const char* name : {"AVIN0001.INP", "AVIN0001.BNP", "AVIN0001.INT", "PRV00001.BIN", "STAT0000.BIN"}) {
+            const std::filesystem::path copy = root_ / name;
+            std::filesystem::remove(copy);
+            ASSERT_EQ(sh("mcopy -n -i " + volume() + " ::AVF_INFO/" + name + " " + copy.string()), 0) << name;
+            EXPECT_GT(std::filesystem::file_size(copy), 0u) << name;
+        }
+        ASSERT_EQ(stills().size(), 1u);
+        EXPECT_EQ(readable_still("::DCIM/100VXDCF/DSC00001.JPG"), "4272x2848");
+        EXPECT_EQ(indexed_contents(), 1u);
+        EXPECT_TRUE(card_clean());
+    }
+}
+
 }  // namespace

@@ -414,6 +414,9 @@ private:
     // A medium without a usable AV index: its index made anew and the pictures and movies
     // its DCF and movie folders hold registered in it, oldest first, then flushed.
     MMgrGlobal::ErrCd MakeAvIndexFromMedium();
+    // The media state's write-protect bits under which no index can be written: bad blocks
+    // over, protected, root full.
+    static constexpr UInt32 kNoIndexWrite = 0x20000 | 0x40000 | 0x80000;
     // The width and height a still's JPEG file declares in its frame header; a file whose
     // header cannot be read is taken as a picture of kStillSizeUnknown (the index takes no
     // still without a size).

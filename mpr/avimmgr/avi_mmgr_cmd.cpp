@@ -738,7 +738,6 @@ ErrCd AviMMgr::LoadAviBody(bool disc) {
     MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "%s : AVI(AVCHD) Load OK\\n", way);
     AviCtrl* ctrl = mp_aviAcsr->GetAviCtrl();
     const UInt32 aviState = ctrl != nullptr ? ctrl->GetAviState() : 0;
-    constexpr UInt32 kNoWrite = 0x20000 | 0x40000 | 0x80000;  // bad blocks over, protected, root full
     if (ctrl != nullptr && mp_aviAcsr->UsesIndexFiles()) {
         if (!disc && aviState == 0) {
             // The journal's caches answered, but no index came into use (a medium the journal
@@ -750,7 +749,7 @@ ErrCd AviMMgr::LoadAviBody(bool disc) {
         if (aviState == 1 || aviState == 7 || aviState == 8) {
             MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, disc ? "DiscLoadAvi : AV index loaded from the medium's index files\n"
                                                                : "FlashLoadAvi : AV index in use from the journal\n");
-        } else if (disc && aviState == 0 && (mp_msm->GetWriteProtect() & kNoWrite) == 0) {
+        } else if (disc && aviState == 0 && (mp_msm->GetWriteProtect() & kNoIndexWrite) == 0) {
             // No index the medium can use: made from what the medium holds (a failure leaves
             // the AV state asking for the repair).
             MakeAvIndexFromMedium();

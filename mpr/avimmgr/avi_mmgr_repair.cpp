@@ -220,6 +220,17 @@ ErrCd AviMMgr::SalvageExec(UInt32 contentType) {
         } else {
             MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bErr, "SalvageExec : Salvage AVI Failed.\\n");
             rc = MMgrErr::ReportConvError(MMgrErr::kKindAvi, kLogSalvage, code, kRepairFile, text, __LINE__, this, true);
+            // An index cut in its format: its salvage clears what the format left and leaves
+            // no index (AV state 0), the format still open in the journal. A new one is made
+            // from what the medium holds, as a mount that finds none makes it; its format
+            // closes the journal's.
+            AviCtrl* ctrl = mp_aviAcsr->GetAviCtrl();
+            if (ctrl != nullptr && ctrl->GetAviState() == 0 && !IsMediumGone() &&
+                (mp_msm->GetWriteProtect() & kNoIndexWrite) == 0) {
+                ErrCd made = MakeAvIndexFromMedium();
+                MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "SalvageExec : AVI made again [%x]\\n", made);
+                if (made == ER_OK) rc = ER_OK;
+            }
         }
     }
     if (rc != ER_OK) {

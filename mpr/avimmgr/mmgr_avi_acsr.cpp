@@ -198,10 +198,16 @@ ErrCd MMgrAviAcsr::Notify(UInt32 kind) {
     return ER_OK;
 }
 
+// The index's own order, from the operations its journal shows open: the mount's salvage
+// decision and the card's restore status read it, so an index cut in its format (or in any
+// other operation) is salvaged before it is used.
 ErrCd MMgrAviAcsr::GetSalvageOrderInfo(UInt32* list, UInt32 max, UInt32* count) {
-    (void)list;
-    (void)max;
     if (count != nullptr) *count = 0;
+    if (mp_aviCtrl == nullptr || list == nullptr || count == nullptr) return ER_OK;
+    UInt32 found = 0;
+    UInt32 rc = mp_aviCtrl->GetSalvageOrderInfo(max, &found, list);
+    if (rc != ER_OK) return ER_OK;
+    *count = found < max ? found : max;
     return ER_OK;
 }
 
