@@ -422,4 +422,28 @@ TEST_F(Found, ABatteryOutWhileANewCardsIndexIsFormattedIsRecoveredAndTheCameraSh
     }
 }
 
+// Live view, a movie whose card refuses a write at its start, the main switch off at once: the
+// wake finds the movie's recording still open in the card's index and asks for its recovery
+// over the movie screen; answered, the recording application's start completes, and after the
+// next power-on (the card mounted afresh, its recovery asked and answered) a shot is written
+// and read. Before, the questions followed the recovery the wake runs, with the media server
+// still in that recovery, which goes nowhere but back to neutral: the recovery asked of it
+// never started, "Recovering the movie..." stayed up and "App Start Comp." never came.
+TEST_F(Found, AMovieLeftOpenByTheOffIsRecoveredAtTheWakeWhenAsked) {
+    if (tools_missing()) GTEST_SKIP() << "mtools, fsck.fat, exiftool and djpeg are needed";
+    const std::string found = kept("movie_recording_then_main_switch_off_repair_at_wake.txt");
+    const std::string enter = "press ENTER\nwait 0.2\nrelease ENTER\n";
+    const std::string again = "insert card vx card.img\nwait mark \"drawsrv\" 10\nwait mark \"-> App Start Comp.\" 30\n"
+                              "wait 3\n" + enter + "wait 1\n" + enter + "wait 15\nshoot 1\nwait 3\npoweroff\nsuspended 60\n";
+    // The card's refusal alone: the other kinds' draws (a flash page, a slow write) move the
+    // card's second refusal into the recovery in some thread orders.
+    env_ = {{"CAMERA_FAULTS", "card-write-fail=0.002"}, {"CAMERA_SEED", "34"}};
+    ASSERT_EQ(run(found, 90), 0) << err() << "the recording application's start after the answers";
+    env_.clear();
+    ASSERT_EQ(run(again, 90), 0) << err();
+    ASSERT_EQ(stills().size(), 1u);
+    EXPECT_EQ(readable_still("::DCIM/100VXDCF/DSC00001.JPG"), "4272x2848");
+    EXPECT_TRUE(card_clean());
+}
+
 }  // namespace

@@ -87,6 +87,9 @@ WEIGHTS = {
               "movie": 4, "setting": 3, "pull": 8, "insert": 8, "swap": 4, "wp": 3, "pc-card": 4, "cut": 3,
               "usb": 8, "hdmi": 3, "tv": 1, "power": 5, "wait": 10},
 }
+# SET pressed and released: the answer to a question the camera asks (its recovery of a movie).
+ANSWER = ("press ENTER", "wait 0.2", "release ENTER")
+
 # Keys a profile favours over the table above (playback: PLAY, the arrows, DEL and ENTER).
 KEY_BIAS = {"play": {"play": 14, "left": 10, "right": 10, "del": 6, "ENTER": 10, "up": 5, "down": 5}}
 
@@ -313,7 +316,12 @@ class User:
         if self.usb is not None and self.rng.random() < 0.3:
             self.emit("usb unplug")
             self.usb = None
-        self.emit("wake", 'wait mark "Resume 11" 30', 'wait mark "App Start Comp." 30')
+        # A movie the off left open (its card refused a write, say) is asked about at the wake,
+        # over the movie screen, before the recording application's start completes: SET
+        # answers both questions as at the clean power-on (nothing asked: SET changes nothing).
+        # (SET held through the off answers nothing.)
+        answers = ("wait 3", *ANSWER, "wait 1", *ANSWER) if "ENTER" not in self.held else ()
+        self.emit("wake", 'wait mark "Resume 11" 30', *answers, 'wait mark "App Start Comp." 30')
         self.gap(0.9)
 
     def one(self):
