@@ -446,4 +446,28 @@ TEST_F(Found, AMovieLeftOpenByTheOffIsRecoveredAtTheWakeWhenAsked) {
     EXPECT_TRUE(card_clean());
 }
 
+// Live view, a movie whose card refuses a write 1.5 s in: the camera asks at once, over the
+// movie screen, to recover it; the cable plugged while the question is up waits for the
+// recovery screen's end, so a person answers both questions first, after which the cable's
+// function starts (the PC takes the camera's drive) and, the next power-on's recovery answered
+// too, the card is consistent and takes a shot. The random user plugged the cable without
+// answering, and the cable's wait ran out ("the camera started no USB function").
+TEST_F(Found, ACableAfterAMovieTheCardCutStartsItsFunctionOnceTheRecoveryIsAnswered) {
+    if (tools_missing()) GTEST_SKIP() << "mtools, fsck.fat, exiftool and djpeg are needed";
+    std::string found = kept("movie_card_write_fail_recovery_question_then_usb_no_function.txt");
+    const size_t end = found.rfind("end\n");
+    ASSERT_NE(end, std::string::npos);
+    found.replace(end, 4, "wait 2\nusb unplug\nwait 2\npoweroff\nsuspended 60\n");
+    const std::string enter = "press ENTER\nwait 0.2\nrelease ENTER\n";
+    const std::string again = "insert card vx card.img\nwait mark \"drawsrv\" 10\nwait mark \"-> App Start Comp.\" 30\n"
+                              "wait 3\n" + enter + "wait 1\n" + enter + "wait 15\nshoot 1\nwait 3\npoweroff\nsuspended 60\n";
+    env_ = {{"CAMERA_FAULTS", "card-write-fail=0.002"}, {"CAMERA_SEED", "40"}};
+    ASSERT_EQ(run(found, 90), 0) << err() << "the cable's function after the answers";
+    env_.clear();
+    ASSERT_EQ(run(again, 90), 0) << err();
+    ASSERT_EQ(stills().size(), 1u);
+    EXPECT_EQ(readable_still("::DCIM/100VXDCF/DSC00001.JPG"), "4272x2848");
+    EXPECT_TRUE(card_clean());
+}
+
 }  // namespace
