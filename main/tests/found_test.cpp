@@ -389,4 +389,85 @@ TEST_F(Found, APowerOffWhileANewCardsIndexIsMadeLeavesItWhole) {
     }
 }
 
+// A new card and the battery out while its AV index is being formatted: the journal keeps the
+// format open, and the next power-on asks for the recovery; answered, the index's salvage
+// clears what the format left and a new index is made from what the card holds, so the
+// camera shoots and the still is in the index, every index file whole. Before, the mount
+// never asked the index for its salvage (AVIN0001.INT stayed 0 bytes through every power-on),
+// and once it did, the salvage left the card without an index ("Memory card error.", the
+// release locked).
+TEST_F(Found, ABatteryOutWhileANewCardsIndexIsFormattedIsRecoveredAndTheCameraShoots) {
+    if (tools_missing()) GTEST_SKIP() << "mtools, fsck.fat, exiftool and djpeg are needed";
+    const std::string found = kept("new_card_battery_out_at_first_mount_empty_preview_file.txt");
+    const std::string enter = "press ENTER\nwait 0.2\nrelease ENTER\n";
+    const std::string again = "insert card vx card.img\nwait mark \"drawsrv\" 10\nwait mark \"-> App Start Comp.\" 30\n"
+                              "wait 3\n" + enter + "wait 1\n" + enter + "wait 15\nshoot 1\nwait 3\npoweroff\nsuspended 60\n";
+    for (int run_number = 0; run_number < 2; ++run_number) {
+        SCOPED_TRACE(run_number);
+        std::filesystem::remove_all(root_ / "root");
+        env_ = {{"CAMERA_FAULTS", "all"}, {"CAMERA_SEED", "39"}};
+        ASSERT_EQ(run(found, 60), 0) << err();
+        env_.clear();
+        ASSERT_EQ(run(again, 90), 0) << err() << "the shot after the recovery";
+        for (const char* name : {"AVIN0001.INP", "AVIN0001.BNP", "AVIN0001.INT", "PRV00001.BIN", "STAT0000.BIN"}) {
+            const std::filesystem::path copy = root_ / name;
+            std::filesystem::remove(copy);
+            ASSERT_EQ(sh("mcopy -n -i " + volume() + " ::AVF_INFO/" + name + " " + copy.string()), 0) << name;
+            EXPECT_GT(std::filesystem::file_size(copy), 0u) << name;
+        }
+        ASSERT_EQ(stills().size(), 1u);
+        EXPECT_EQ(readable_still("::DCIM/100VXDCF/DSC00001.JPG"), "4272x2848");
+        EXPECT_EQ(indexed_contents(), 1u);
+        EXPECT_TRUE(card_clean());
+    }
+}
+
+// Live view, a movie whose card refuses a write at its start, the main switch off at once: the
+// wake finds the movie's recording still open in the card's index and asks for its recovery
+// over the movie screen; answered, the recording application's start completes, and after the
+// next power-on (the card mounted afresh, its recovery asked and answered) a shot is written
+// and read. Before, the questions followed the recovery the wake runs, with the media server
+// still in that recovery, which goes nowhere but back to neutral: the recovery asked of it
+// never started, "Recovering the movie..." stayed up and "App Start Comp." never came.
+TEST_F(Found, AMovieLeftOpenByTheOffIsRecoveredAtTheWakeWhenAsked) {
+    if (tools_missing()) GTEST_SKIP() << "mtools, fsck.fat, exiftool and djpeg are needed";
+    const std::string found = kept("movie_recording_then_main_switch_off_repair_at_wake.txt");
+    const std::string enter = "press ENTER\nwait 0.2\nrelease ENTER\n";
+    const std::string again = "insert card vx card.img\nwait mark \"drawsrv\" 10\nwait mark \"-> App Start Comp.\" 30\n"
+                              "wait 3\n" + enter + "wait 1\n" + enter + "wait 15\nshoot 1\nwait 3\npoweroff\nsuspended 60\n";
+    // The card's refusal alone: the other kinds' draws (a flash page, a slow write) move the
+    // card's second refusal into the recovery in some thread orders.
+    env_ = {{"CAMERA_FAULTS", "card-write-fail=0.002"}, {"CAMERA_SEED", "34"}};
+    ASSERT_EQ(run(found, 90), 0) << err() << "the recording application's start after the answers";
+    env_.clear();
+    ASSERT_EQ(run(again, 90), 0) << err();
+    ASSERT_EQ(stills().size(), 1u);
+    EXPECT_EQ(readable_still("::DCIM/100VXDCF/DSC00001.JPG"), "4272x2848");
+    EXPECT_TRUE(card_clean());
+}
+
+// Live view, a movie whose card refuses a write 1.5 s in: the camera asks at once, over the
+// movie screen, to recover it; the cable plugged while the question is up waits for the
+// recovery screen's end, so a person answers both questions first, after which the cable's
+// function starts (the PC takes the camera's drive) and, the next power-on's recovery answered
+// too, the card is consistent and takes a shot. The random user plugged the cable without
+// answering, and the cable's wait ran out ("the camera started no USB function").
+TEST_F(Found, ACableAfterAMovieTheCardCutStartsItsFunctionOnceTheRecoveryIsAnswered) {
+    if (tools_missing()) GTEST_SKIP() << "mtools, fsck.fat, exiftool and djpeg are needed";
+    std::string found = kept("movie_card_write_fail_recovery_question_then_usb_no_function.txt");
+    const size_t end = found.rfind("end\n");
+    ASSERT_NE(end, std::string::npos);
+    found.replace(end, 4, "wait 2\nusb unplug\nwait 2\npoweroff\nsuspended 60\n");
+    const std::string enter = "press ENTER\nwait 0.2\nrelease ENTER\n";
+    const std::string again = "insert card vx card.img\nwait mark \"drawsrv\" 10\nwait mark \"-> App Start Comp.\" 30\n"
+                              "wait 3\n" + enter + "wait 1\n" + enter + "wait 15\nshoot 1\nwait 3\npoweroff\nsuspended 60\n";
+    env_ = {{"CAMERA_FAULTS", "card-write-fail=0.002"}, {"CAMERA_SEED", "40"}};
+    ASSERT_EQ(run(found, 90), 0) << err() << "the cable's function after the answers";
+    env_.clear();
+    ASSERT_EQ(run(again, 90), 0) << err();
+    ASSERT_EQ(stills().size(), 1u);
+    EXPECT_EQ(readable_still("::DCIM/100VXDCF/DSC00001.JPG"), "4272x2848");
+    EXPECT_TRUE(card_clean());
+}
+
 }  // namespace

@@ -87,6 +87,9 @@ WEIGHTS = {
               "movie": 4, "setting": 3, "pull": 8, "insert": 8, "swap": 4, "wp": 3, "pc-card": 4, "cut": 3,
               "usb": 8, "hdmi": 3, "tv": 1, "power": 5, "wait": 10},
 }
+# SET pressed and released: the answer to a question the camera asks (its recovery of a movie).
+ANSWER = ("press ENTER", "wait 0.2", "release ENTER")
+
 # Keys a profile favours over the table above (playback: PLAY, the arrows, DEL and ENTER).
 KEY_BIAS = {"play": {"play": 14, "left": 10, "right": 10, "del": 6, "ENTER": 10, "up": 5, "down": 5}}
 
@@ -120,6 +123,7 @@ class User:
         self.hdmi = False
         self.lv = False  # the finder switch at the live view
         self.recording = False  # a MOVIE press may have started a movie
+        self.unanswered = False  # a movie recorded since the recovery's questions were last answered
         self.snapshots = 0
         self.count = 0
         self.ports = iter(range(port_base, port_base + 1000))
@@ -152,6 +156,7 @@ class User:
         key = key or self.pick({k: w for k, w in self.key_table().items() if k not in self.held})
         if key == "MOVIE" and self.lv:
             self.recording = not self.recording
+            self.unanswered = self.unanswered or self.recording
         self.emit(f"press {key}", f"wait {wait_seconds(self.rng, 0.03, 1.5):.2f}", f"release {key}")
         self.gap()
 
@@ -261,6 +266,14 @@ class User:
         self.emit(f"wait {wait_seconds(self.rng, 0.05, 5.0):.2f}", "end")
         self.ended = True
 
+    def answers(self, wait):
+        """The recovery's two questions answered after `wait` seconds (nothing when no movie was
+        recorded since they were last answered, or SET is held)."""
+        if not self.unanswered or "ENTER" in self.held:
+            return ()
+        self.unanswered = False
+        return (f"wait {wait}", *ANSWER, "wait 1", *ANSWER)
+
     def usb_line(self):
         if self.usb is not None:
             self.emit("usb unplug")
@@ -269,6 +282,11 @@ class User:
             return
         if self.recording:
             return self.tap("MOVIE")
+        # A movie the card cut (a write it refused) is asked about at once, over the movie
+        # screen, and the camera starts the cable's function once the question is answered
+        # (the recovery's screen keeps the cable for its end): the person answers first.
+        if self.unanswered:
+            self.emit(*self.answers(2), "wait 3")
         mode = self.rng.choices(["mass", "ptp", "ptpip", "service"], weights=[5, 3, 2, 1])[0]
         if mode == "mass":
             self.emit("setting USB_CONNECTION 1", "wait 1", "usb plug")
@@ -313,7 +331,12 @@ class User:
         if self.usb is not None and self.rng.random() < 0.3:
             self.emit("usb unplug")
             self.usb = None
-        self.emit("wake", 'wait mark "Resume 11" 30', 'wait mark "App Start Comp." 30')
+        # A movie the off left open (its card refused a write, say) is asked about at the wake,
+        # over the movie screen, before the recording application's start completes: SET
+        # answers both questions as at the clean power-on (nothing asked: SET changes nothing).
+        # (SET held through the off answers nothing.)
+        answers = self.answers(3)
+        self.emit("wake", 'wait mark "Resume 11" 30', *answers, 'wait mark "App Start Comp." 30')
         self.gap(0.9)
 
     def one(self):

@@ -150,11 +150,10 @@ int32_t s1410_entry(const EvthContext*) {
 // The recovery's end: a restore or salvage it found is asked for next (the exit 10), unless
 // the medium has gone (a card pulled while recording): the server goes back to neutral and the
 // screen leaves, and the card's mount asks when it is put back.
+// The server is taken back to neutral first either way: from the recovery it goes nowhere
+// else, so a restore or salvage asked of it there would never start.
 int32_t s1410_result(const EvthContext* ctx) {
-    if (ctx->event_data[0] != 0 && APP_IsMediumInfoKnown()) {
-        s_repair.exit_kind = 10;
-        return evth_Post(ctx, 17150);
-    }
+    if (ctx->event_data[0] != 0 && APP_IsMediumInfoKnown()) s_repair.exit_kind = 10;
     return evth_Post(ctx, 17151);
 }
 int32_t post_17151(const EvthContext* ctx) { return evth_Post(ctx, 17151); }
@@ -164,7 +163,11 @@ int32_t s1411_16583(const EvthContext* ctx) {
 }
 int32_t req_1_27(const EvthContext*) { return request(1, 27); }
 // Back in neutral after the recovery: the medium's check, or the leave when there is none.
-int32_t s1412_16207(const EvthContext* ctx) { return evth_Post(ctx, APP_IsMediumInfoKnown() ? 17105 : 8308); }
+// A restore or salvage the recovery found is asked for now (the exit 10).
+int32_t s1412_16207(const EvthContext* ctx) {
+    if (s_repair.exit_kind == 10) return evth_Post(ctx, 17150);
+    return evth_Post(ctx, APP_IsMediumInfoKnown() ? 17105 : 8308);
+}
 int32_t req_1_28(const EvthContext*) { return request(1, 28); }
 int32_t post_17105(const EvthContext* ctx) { return evth_Post(ctx, 17105); }
 int32_t s1420_entry(const EvthContext* ctx) {

@@ -329,7 +329,13 @@ void MPRSRV_ChangeReleaseLock(uint32_t factor, uint8_t on) {
 // The screens' choice of what a repair covers: its active phases (the media-state flags, with
 // 0x20 when the MP4 files are compared with the AV index too).
 void MPRSRV_MEDIA_DB_SetRepairMedia(uint32_t value) { MPRSRV_MEDIA_DB_SetRepairActivePhases(uint8_t(value)); }
-int32_t MPRSRV_MEDIA_DB_GetRepairTime(uint32_t* seconds) { return unanswered(seconds); }
+// The estimate the repair's trial runs summed (the index's rescue time, and the database's
+// check, delete and register times).
+int32_t MPRSRV_MEDIA_DB_GetRepairTime(uint32_t* seconds) {
+    if (seconds == nullptr) return 1;
+    *seconds = MPRSRV_MEDIA_DB_GetTotal();
+    return 0;
+}
 namespace {
 // The media information's words the repair screen decides by: 5 the medium needs a salvage,
 // 6 it needs a restore (1; 2 when the restore waits for the card it belongs to).

@@ -111,6 +111,23 @@ TEST_F(MediaDb, RecordingChartsGetTheRecordingArea) {
     EXPECT_EQ(10u, row);
 }
 
+// The repair screen's time: what the repair's trial runs summed (the index's rescue time, the
+// database's check, delete and register times), 0 before any; the total is cleared again so that
+// the next case finds none. Before, the screen was always told 0 ("The repair takes about
+// 00:00:00").
+TEST_F(MediaDb, TheRepairTimeIsWhatTheTrialRunsSummed) {
+    MPRSRV_MEDIA_DB_ClearTotal();
+    uint32_t seconds = 9;
+    ASSERT_EQ(0, MPRSRV_MEDIA_DB_GetRepairTime(&seconds));
+    EXPECT_EQ(0u, seconds);
+    MPRSRV_MEDIA_DB_AddTotal(15);  // a card's index rescue
+    MPRSRV_MEDIA_DB_AddTotal(7);
+    ASSERT_EQ(0, MPRSRV_MEDIA_DB_GetRepairTime(&seconds));
+    EXPECT_EQ(22u, seconds);
+    EXPECT_NE(0, MPRSRV_MEDIA_DB_GetRepairTime(nullptr));
+    MPRSRV_MEDIA_DB_ClearTotal();
+}
+
 // The repair's progress: each active phase gives its own progress, an inactive one counts as
 // done; the media core's repair progress fills the phase the index names.
 TEST_F(MediaDb, TheRepairProgressAveragesItsPhases) {
