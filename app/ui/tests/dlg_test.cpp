@@ -18,6 +18,7 @@ protected:
         std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
         testkit::fresh_machine("ui-dlg-" + name);
         CMN_Setconf_Param();
+        dlg_Init();
     }
     sys::AttachThread attach_;
 };
@@ -33,6 +34,24 @@ TEST_F(Dlg, StartsWithNoRequestAndQuietWords) {
     EXPECT_EQ(dlg_GetDispFactor(), 0u);
     EXPECT_EQ(dlg_GetBootKeyMemory(), 0u);
     EXPECT_EQ(dlg_GetPending()->dialog_id, -1);
+}
+
+// The next power-on's application start (a host program holds one machine after another)
+// finds none of the dialog, factors, boot keys and notice the machine before left.
+TEST_F(Dlg, TheNextStartFindsNothingOfTheMachineBefore) {
+    dlg_SetDispFactor(0x40000, 0);
+    dlg_BootKeyMemory(3);
+    dlg_SetLayerState(DLG_LAYER_TAKES_EVENTS);
+    ASSERT_EQ(dlg_SetTimer(60000, dlg_TimerCB), 0);
+    dlg_StopTimer();
+    testkit::fresh_machine("ui-dlg-next");
+    CMN_Setconf_Param();
+    dlg_Init();
+    EXPECT_EQ(dlg_GetLayerState(), DLG_STATE_IDLE);
+    EXPECT_EQ(dlg_GetDispFactor(), 0u);
+    EXPECT_EQ(dlg_GetBootKeyMemory(), 0u);
+    EXPECT_EQ(dlg_GetTimerSequence(), 0u);
+    EXPECT_EQ(dlg_GetCurrentRequest()->dlg_id, DLG_ID_NONE);
 }
 
 TEST_F(Dlg, DisplayFactorSetsOnZeroAndClearsOtherwise) {
