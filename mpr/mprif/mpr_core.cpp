@@ -405,6 +405,7 @@ void MprCore::End() {
         m_thread_info = nullptr;
     }
     Monitor::Release();
+    dfs_If::RemoveConsoleDrives();
     // The AV index's files no longer go through this core's file layer.
     MprFileIf::RemoveAviFileLayer();
     {
