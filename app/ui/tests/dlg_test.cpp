@@ -134,6 +134,13 @@ TEST_F(Dlg, TimerEventsOfTheCurrentSequencePostTheirSceneEvent) {
                                       &scene, &error)) << error;
     static std::vector<uint8_t> image;
     image = scenegen::write_qvf(scene, &error);
+    // The scene engine started as the application starts it, and shut down again: a context
+    // made without the start would start the engine's heap on its own, small and for good,
+    // and a later start over it would keep that heap instead of the region it is given.
+    ASSERT_EQ(QvEngine_startup(640, 480), 0);
+    struct Shutdown {
+        ~Shutdown() { QvEngine_shutdown(); }
+    } shutdown;
     QvEngineContext context;
     ASSERT_EQ(QvEngineContext_Init(&context, 0, 1), QV_OK);
     ASSERT_EQ(QvEngine_loadTopScenarioData(&context, image.data(), static_cast<uint32_t>(image.size())), QV_OK);
