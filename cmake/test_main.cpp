@@ -309,6 +309,14 @@ std::vector<uint8_t> camera_test_read_bytes(const std::string& path) {
     return bytes;
 }
 
+bool camera_test_leaks() {
+#ifdef CAMERA_LEAK_CHECK
+    return __lsan_do_recoverable_leak_check() != 0;
+#else
+    return false;
+#endif
+}
+
 std::string camera_test_made(const std::string& command, const std::string& extension,
                              const std::vector<std::string>& made_from) {
     std::string key = command;

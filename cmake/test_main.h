@@ -33,3 +33,8 @@ std::string camera_test_made(const std::string& command, const std::string& exte
 // about a second for a picture of a few megabytes.
 std::string camera_test_read(const std::string& path);
 std::vector<uint8_t> camera_test_read_bytes(const std::string& path);
+
+// Whether the process holds heap blocks that nothing reaches any more (the leak checker's
+// report then follows on standard error); always false in a build without it. A case that
+// starts a module again over its own start asks so, as the program's end would.
+bool camera_test_leaks();

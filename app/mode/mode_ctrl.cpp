@@ -389,6 +389,7 @@ int32_t MODE_CTRL_SetMainSwState(uint8_t value) {
 int32_t MODE_CTRL_ReqBackupStart() {
     const uint8_t none[7] = {};
     CMN_BlogEventParamArgs(MODE_CTRL_BLOG_ID, kBlogBackupStart, 0, none);
+    mode_ctrl_BkupPowerOn();
     if (mode_ctrl_BkupInit() != 0) return 2;
     if (mode_ctrl_BkupStart() != 0) return 2;
     return 0;

@@ -394,6 +394,11 @@ int32_t mode_ctrl_ReqFileResume() {
 
 int32_t mode_ctrl_ReqBackupFlush(int32_t group) { return Bkup_flush(group, backup_done) < 0 ? 1 : 0; }
 
+void mode_ctrl_BkupPowerOn() {
+    s_backup_initialised = false;
+    s_backup_started = false;
+}
+
 int32_t mode_ctrl_BkupInit() {
     if (s_backup_initialised) return 0;
     s_backup_initialised = true;

@@ -84,6 +84,11 @@ int32_t mode_ctrl_ReqBackupFlush(int32_t group);
 int32_t mode_ctrl_BkupInit();
 int32_t mode_ctrl_BkupStart();
 int32_t mode_ctrl_BkupStop();
+// Clears those flags: task 0's backup start is a power-on's, and the flags a machine before
+// left (a host process that holds one machine after another) are not this machine's, whose
+// store is neither initialised nor started yet. Init and start of a store already running
+// change nothing.
+void mode_ctrl_BkupPowerOn();
 
 // Configuration area 3 to the file system layer as its work area.
 void mode_ctrl_HandOverConfig();

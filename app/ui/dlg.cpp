@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "app/core/app/app.h"
 #include "app/core/app/app_evth.h"
@@ -161,6 +162,13 @@ constexpr DlgNotice kNoNotice{3, DLG_ID_NONE, 8};
 }  // namespace
 
 DlgModule& dlg_Module() { return s_dlg; }
+
+void dlg_Init() {
+    // The state of a machine before (a host process that holds one after another) goes: the
+    // module is made again as at the program's start.
+    s_dlg.~DlgModule();
+    new (&s_dlg) DlgModule();
+}
 
 // ---- shared helpers ------------------------------------------------------------------------------------
 

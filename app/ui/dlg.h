@@ -161,6 +161,9 @@ uint32_t dlg_GetRlook();  // 1 while the dialog asks for its release-lock factor
 constexpr uint32_t DLG_STATE_IDLE = 1;
 constexpr uint32_t DLG_LAYER_TAKES_EVENTS = 2;  // a request is pending or shown
 
+// The module's start with the application's: no request, no dialog shown, the listener idle,
+// no timer, factor or notice, as a power-on finds them.
+void dlg_Init();
 // The dialog state (1 idle, 2 pending or shown); read from any task. The setter is the
 // module's own (and the tests').
 uint32_t dlg_GetLayerState();

@@ -191,6 +191,9 @@ bool set_text(Composition& c, const void* chars, int32_t n, int32_t encoding, co
 bool qvText_isFontSize(int32_t size) { return size == 28 || size == 32 || size == 36 || size == 60; }
 
 void qvText_startup() {
+    // A start over one still held (the engine started again, or by the next machine of a host
+    // program after one that never shut it down) puts the managers held away first.
+    qvText_shutdown();
     s_text.engines = TsFontEngineMgr_newDefault();
     s_text.fonts = TsFontMgr_new(s_text.engines);
     s_text.styles = TsFontStyleMgr_new(s_text.fonts);

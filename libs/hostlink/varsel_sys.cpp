@@ -17,8 +17,6 @@
 
 // ---- binary log -----------------------------------------------------------------------------
 
-Blog::Blog() : fd_(posix::open("/dev/blog_varsel", O_WRONLY | O_CLOEXEC)) {}
-
 Blog& Blog::instance() {
     // Built on first use from any thread; kept to the end of the process, so that records
     // of a worker still running at exit find it.
@@ -27,9 +25,28 @@ Blog& Blog::instance() {
 }
 
 void Blog::write(const blog_varsel_fields_t& record) {
-    if (fd_ < 0) return;  // no log device: records are lost, console lines still appear
-    (void)posix::write(fd_, &record, sizeof record);
+    int fd = fd_.load(std::memory_order_acquire);
+    if (fd == kUnopened) {
+        open_.lock();
+        if (fd_.load() == kUnopened) {
+            const int opened = posix::open("/dev/blog_varsel", O_WRONLY | O_CLOEXEC);
+            fd_.store(opened >= 0 ? opened : -1);
+        }
+        fd = fd_.load();
+        open_.unlock();
+    }
+    if (fd < 0) return;  // no log device: records are lost, console lines still appear
+    (void)posix::write(fd, &record, sizeof record);
 }
+
+void Blog::end() {
+    open_.lock();
+    const int fd = fd_.exchange(kUnopened);
+    if (fd >= 0) posix::close(fd);
+    open_.unlock();
+}
+
+void varsel_log_end() { Blog::instance().end(); }
 
 extern "C" void blog(unsigned char code, int kind, const void* data, unsigned length) {
     const auto* bytes = static_cast<const uint8_t*>(data);

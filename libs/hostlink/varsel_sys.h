@@ -8,11 +8,14 @@
 
 #include <sys/types.h>
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <type_traits>
+
+#include "platform/sys/sys.h"
 
 // ---- binary log ------------------------------------------------------------------------
 
@@ -71,12 +74,21 @@ static_assert(sizeof(blog_varsel_fields_t) == 24, "blog record");
 class Blog {
 public:
     static Blog& instance();
+    // Opens the log device at the first record after the start or an end.
     void write(const blog_varsel_fields_t& record);
+    // Closes the log device: the service's process ends with its machine, so a host process
+    // that holds one machine after another ends each machine's log so (varsel_log_end).
+    void end();
 
 private:
-    Blog();
-    int fd_;
+    Blog() = default;
+    static constexpr int kUnopened = -2;  // -1: no log device, records are lost
+    std::atomic<int> fd_{kUnopened};
+    sys::Mutex open_;
 };
+
+// The binary log's end with its machine (Blog::end).
+void varsel_log_end();
 
 extern "C" void blog(unsigned char code, int kind, const void* data, unsigned length);
 inline void blog(unsigned char code) { blog(code, VarselLog::kBinary, nullptr, 0); }

@@ -169,6 +169,20 @@ int dfs_If::RemoveDrive(dfs_If* client) {
     return 1;
 }
 
+void dfs_If::RemoveConsoleDrives() {
+    for (;;) {
+        dfs_If* made = nullptr;
+        {
+            IfListShared hold;
+            for (LinkNode* n = s_ifList.GetHead(); n != nullptr && made == nullptr; n = n->mp_next) {
+                if (if_entry(n)->madeByConsole != 0) made = if_entry(n)->client;
+            }
+        }
+        if (made == nullptr) return;
+        delete made;  // unmounts it first
+    }
+}
+
 dfs_If* dfs_If::FindByDeviceName(const char* name) {
     if (name == nullptr) return nullptr;
     IfListShared hold;

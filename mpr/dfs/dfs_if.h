@@ -28,6 +28,9 @@ public:
     UInt32 ChangeDevice(const char* deviceName, Int32 deviceKind, UInt32 busyTimeout);
     static dfs_If* Create(const char* deviceName, Int32 deviceKind, UInt32 busyTimeout);
     static int RemoveDrive(dfs_If* client);
+    // Every drive the console made, unmounted and removed: the console ends with the media
+    // core, and its drives with it (the next machine's console finds none of them).
+    static void RemoveConsoleDrives();
     static dfs_If* FindByDeviceName(const char* name);
     static dfs_If* FindByDriveLetter(const char* drive);
     static const char* GetDriveLetter(const char* deviceName);

@@ -91,6 +91,13 @@ bool fs_exclusive_valid(UInt32 kind) {
 
 }  // namespace
 
+void FsExclusive::Init() {
+    s_fsExclusiveLock.lock();
+    s_fsExclusiveInit = false;
+    for (FsExclusiveEntry& e : s_fsExclusiveTable) e = FsExclusiveEntry{};
+    s_fsExclusiveLock.unlock();
+}
+
 UInt32 FsExclusive::SetDfsInstance(dfs_If* client) {
     FsExclusiveMcmd::m_msg.Log("SetDfsInstance : Start");
     s_fsExclusiveLock.lock();

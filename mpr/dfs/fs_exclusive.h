@@ -20,6 +20,10 @@ public:
     static constexpr UInt32 E_INVALID = 0xC7000002;     // unknown client or kind, already registered
     static constexpr int kEntries = 4;
 
+    // The table as a power-on finds it (not made, no client, no bit set): the media core's
+    // start, so that a host process's next machine finds none of the clients the machine
+    // before left registered.
+    static void Init();
     static UInt32 SetDfsInstance(dfs_If* client);
     static UInt32 ClearDfsInstance(dfs_If* client);
     // Waits without limit as the kind requires, then sets its bit.

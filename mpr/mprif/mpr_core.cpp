@@ -22,6 +22,7 @@
 #include "mpr/core/msm/msm_mcmd.h"
 #include "mpr/core/remcap/remcap_mon_lib.h"
 #include "mpr/dfs/dfs_if.h"
+#include "mpr/dfs/fs_exclusive.h"
 #include "mpr/etc/cao.h"
 #include "mpr/filter/copy/file_copy_mon.h"
 #include "mpr/filter/copy/entry_id_list_mcmd.h"
@@ -171,6 +172,7 @@ UInt32 MprCore::Init(const MprCoreInitData* data) {
     ThreadProtMcmd::Init();
     static const char kDfsNoFsysInit[] = "";
     dfs_If::InitPackage(const_cast<char*>(kDfsNoFsysInit));
+    FsExclusive::Init();
     // The AV index's file interface reaches the media's files through the media core's file
     // layer, which stands above it.
     MprFileIf::InstallAviFileLayer();
@@ -403,6 +405,7 @@ void MprCore::End() {
         m_thread_info = nullptr;
     }
     Monitor::Release();
+    dfs_If::RemoveConsoleDrives();
     // The AV index's files no longer go through this core's file layer.
     MprFileIf::RemoveAviFileLayer();
     {

@@ -25,6 +25,7 @@ std::atomic<int>& listener() {
     static auto* fd = new std::atomic<int>(-1);
     return *fd;
 }
+std::atomic<long> g_listening_port{0};
 
 std::atomic<int64_t> g_channel_wait_ms{kUpdateChannelWaitMs};
 
@@ -92,12 +93,15 @@ void serve_connection(int fd) {
     ::close(fd);
 }
 
+// Until the listener is shut (a plug on another port): the bridge's own thread closes it,
+// so that no later socket of that number is taken for it.
 void run_bridge(int fd) {
     for (;;) {
         const int connection = ::accept(fd, nullptr, nullptr);
-        if (connection < 0) return;
+        if (connection < 0) break;
         serve_connection(connection);
     }
+    ::close(fd);
 }
 
 }  // namespace
@@ -132,10 +136,17 @@ std::string updater_usb_check(const std::string& port_text) {
 std::string updater_usb_plug(const std::string& port_text) {
     std::string problem = updater_usb_check(port_text);
     if (!problem.empty()) return problem;
+    const long port = std::strtol(port_text.c_str(), nullptr, 10);
+    // A plug on another port than the listener's (the next scenario or case of a process)
+    // listens there: the host that was told that port connects to it.
+    if (listener().load() >= 0 && g_listening_port.load() != port) {
+        ::shutdown(listener().exchange(-1), SHUT_RDWR);  // its accept ends, its thread closes it
+    }
     if (listener().load() < 0) {
-        const int fd = sys::listen_loopback(static_cast<uint16_t>(std::strtol(port_text.c_str(), nullptr, 10)), 1);
+        const int fd = sys::listen_loopback(static_cast<uint16_t>(port), 1);
         if (fd < 0) return "cannot listen on 127.0.0.1:" + port_text;
         listener() = fd;
+        g_listening_port = port;
         std::thread(run_bridge, fd).detach();
     }
     usb_host_plug(1);

@@ -20,8 +20,9 @@ constexpr int64_t kUpdateChannelWaitMs = 30000;
 
 // "port P is not 1 to 65535", or empty.
 std::string updater_usb_check(const std::string& port_text);
-// Listens (once a process), then the cable in (the bus and the USB jack); an error text, or
-// empty.
+// Listens on the port (a plug on the port listened on already keeps its listener; one on
+// another port moves it there), then the cable in (the bus and the USB jack); an error text,
+// or empty.
 std::string updater_usb_plug(const std::string& port_text);
 // Sets that wait (a case that needs no half minute to see it end).
 void updater_usb_set_channel_wait(int64_t milliseconds);

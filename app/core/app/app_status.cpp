@@ -226,6 +226,7 @@ void APP_StatusReset() {
 int32_t evth_Init() {
     APP_LogIn(kStatusLog, kLocStatus, 0, nullptr, "evth_Init");
     APP_StatusInit();
+    dlg_Init();
     APP_ReadStartFactor();
     evth_SetListener(evth_TopListener);
     app_Rec_Init();

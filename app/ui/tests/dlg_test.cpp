@@ -18,6 +18,7 @@ protected:
         std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
         testkit::fresh_machine("ui-dlg-" + name);
         CMN_Setconf_Param();
+        dlg_Init();
     }
     sys::AttachThread attach_;
 };
@@ -33,6 +34,24 @@ TEST_F(Dlg, StartsWithNoRequestAndQuietWords) {
     EXPECT_EQ(dlg_GetDispFactor(), 0u);
     EXPECT_EQ(dlg_GetBootKeyMemory(), 0u);
     EXPECT_EQ(dlg_GetPending()->dialog_id, -1);
+}
+
+// The next power-on's application start (a host program holds one machine after another)
+// finds none of the dialog, factors, boot keys and notice the machine before left.
+TEST_F(Dlg, TheNextStartFindsNothingOfTheMachineBefore) {
+    dlg_SetDispFactor(0x40000, 0);
+    dlg_BootKeyMemory(3);
+    dlg_SetLayerState(DLG_LAYER_TAKES_EVENTS);
+    ASSERT_EQ(dlg_SetTimer(60000, dlg_TimerCB), 0);
+    dlg_StopTimer();
+    testkit::fresh_machine("ui-dlg-next");
+    CMN_Setconf_Param();
+    dlg_Init();
+    EXPECT_EQ(dlg_GetLayerState(), DLG_STATE_IDLE);
+    EXPECT_EQ(dlg_GetDispFactor(), 0u);
+    EXPECT_EQ(dlg_GetBootKeyMemory(), 0u);
+    EXPECT_EQ(dlg_GetTimerSequence(), 0u);
+    EXPECT_EQ(dlg_GetCurrentRequest()->dlg_id, DLG_ID_NONE);
 }
 
 TEST_F(Dlg, DisplayFactorSetsOnZeroAndClearsOtherwise) {
@@ -115,6 +134,13 @@ TEST_F(Dlg, TimerEventsOfTheCurrentSequencePostTheirSceneEvent) {
                                       &scene, &error)) << error;
     static std::vector<uint8_t> image;
     image = scenegen::write_qvf(scene, &error);
+    // The scene engine started as the application starts it, and shut down again: a context
+    // made without the start would start the engine's heap on its own, small and for good,
+    // and a later start over it would keep that heap instead of the region it is given.
+    ASSERT_EQ(QvEngine_startup(640, 480), 0);
+    struct Shutdown {
+        ~Shutdown() { QvEngine_shutdown(); }
+    } shutdown;
     QvEngineContext context;
     ASSERT_EQ(QvEngineContext_Init(&context, 0, 1), QV_OK);
     ASSERT_EQ(QvEngine_loadTopScenarioData(&context, image.data(), static_cast<uint32_t>(image.size())), QV_OK);

@@ -37,7 +37,8 @@ int32_t peaked(uint32_t*, uint32_t, uint32_t, uint32_t) {
     return 0;
 }
 
-// Kept for the process: the receive task polls the driver's files to the end.
+// The case's mailbox and companion: the receive task polls the driver's files until the
+// machine's end.
 sim::pl320::Pl320* s_mailbox = nullptr;
 sim::Companion* s_companion = nullptr;
 
@@ -45,6 +46,7 @@ class DrawOsdCompanion : public ::testing::Test {
 protected:
     void SetUp() override {
         testkit::fresh_machine("osd-companion");
+        g_paints = g_displays = g_peakings = 0;
         CMN_Setconf_Param();
         CMN_SchedClockOpen();
         ipcm_Close();
@@ -68,6 +70,20 @@ protected:
         ASSERT_EQ(extif_SendMsg(EXTIF_KIND_INF, EXTIF_LAYER_MODE, EXTIF_LAYER_IPCM, EXTIF_CMD_ID_NOTIFY_IPCM_TRAFFIC,
                                 &open),
                   0);
+    }
+
+    // The application's ports, the companion and the driver (its threads stop while the
+    // machine runs) end with the case, then the machine's tasks and the mailbox, so that the
+    // next case loads the driver afresh.
+    void TearDown() override {
+        ipcm_Close();
+        delete s_companion;
+        s_companion = nullptr;
+        EXPECT_EQ(klib::rmmod("corehub_drv"), 0);
+        testkit::end_machine();
+        if (s_mailbox != nullptr) s_mailbox->detach();
+        delete s_mailbox;
+        s_mailbox = nullptr;
     }
 
     // The payloads of the messages of one command the companion has seen, oldest first.

@@ -105,6 +105,11 @@ protected:
         DPSC_Stop();
         DPSC_Term();
         ptp_dsc_Stop();
+        // The machine's tasks end with the case, and what the application was told goes
+        // with them: the next case's tasks start as a power-on finds them.
+        testkit::end_machine();
+        delete seen;
+        seen = nullptr;
     }
     static void start_thread(void* (*entry)(void*)) {
         sys::ThreadHandle h;

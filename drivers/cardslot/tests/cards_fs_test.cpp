@@ -47,7 +47,19 @@ struct Volume {
     const char* block_node;
 };
 
-class CardsUnderTheFileSystem : public ::testing::TestWithParam<Volume> {};
+// The drivers a case loads go with it, however it ends, so that the next case loads them
+// afresh (a loaded module refuses a second load).
+class DriversOfTheCase : public ::testing::Test {
+protected:
+    void TearDown() override {
+        klib::rmmod("sdhost_drv");
+        klib::rmmod("cardslot_drv");
+        klib::rmmod("corehub2_drv");
+    }
+};
+
+class CardsUnderTheFileSystem : public DriversOfTheCase, public ::testing::WithParamInterface<Volume> {};
+using OlderCardUnderTheFileSystem = DriversOfTheCase;
 
 TEST_P(CardsUnderTheFileSystem, FilledThroughTheDriverPassFsckAndList) {
     FSYS_REQUIRE_TOOLS("mkfs.fat", "fsck.fat");
@@ -106,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(Images, CardsUnderTheFileSystem,
 // An older card: raw flash the driver translates. Formatted by the driver, filled by the
 // FAT engine through "/dev/vx", then read back through a driver loaded afresh into an
 // image of its volume that fsck.fat and cardimg read.
-TEST(OlderCardUnderTheFileSystem, FilledAndReloadedReadsBackIntoAVolumeThatPassesFsck) {
+TEST_F(OlderCardUnderTheFileSystem, FilledAndReloadedReadsBackIntoAVolumeThatPassesFsck) {
     FSYS_REQUIRE_TOOLS("fsck.fat");
     fsystest::machine("cards-fs-older");
     sys::AttachThread attach;

@@ -32,6 +32,15 @@ struct Card {
 
 class CardUnits : public MassStorage, public ::testing::WithParamInterface<Card> {
 protected:
+    // The card drivers a case loads go with it, however it ends, so that the next case
+    // loads them afresh (a loaded module refuses a second load).
+    void TearDown() override {
+        MassStorage::TearDown();
+        klib::rmmod("sdhost_drv");
+        klib::rmmod("cardslot_drv");
+        klib::rmmod("corehub2_drv");
+    }
+
     static constexpr uint64_t kSectors = 64 * 2048;  // 64 MiB
 
     static constexpr uint64_t kPatternFrom = 4096;  // behind the file system's own sectors

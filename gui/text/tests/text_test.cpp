@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "cmake/test_main.h"
 #include "gui/text/qv_text.h"
 
 namespace {
@@ -62,6 +64,16 @@ protected:
     std::u16string text16_;
     std::vector<uint16_t> pixels_;
 };
+
+// The engine's start of a machine after one that never shut its text down (a host program
+// holds one machine after another) or a start again: the managers held go first.
+TEST_F(Text, AStartOverAHeldStartLosesNothingAndStillRenders) {
+    qvText_startup();
+    EXPECT_FALSE(camera_test_leaks());
+    QvTextRequest r = request("Ag", 64, 48);
+    EXPECT_EQ(qvText_render(&r), 0);
+    EXPECT_NE(std::count_if(pixels_.begin(), pixels_.end(), [](uint32_t p) { return p != 0xDEAD; }), 0);
+}
 
 TEST_F(Text, ARenderPutsCoverageOnlyInsideItsBox) {
     QvTextRequest r = request("Remaining 999 shots", 320, 64);

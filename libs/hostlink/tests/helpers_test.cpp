@@ -24,7 +24,20 @@ TEST(VarselConversions, AClosedDescriptorHasNoSize) {
     EXPECT_EQ(io.size(), 0);
 }
 
-// The log device is opened once a process: these cases run alone.
+// Every machine of the program starts the service's log afresh, as its process's start does.
+const bool kLogEndsWithItsMachine = (testkit::at_machine_end(varsel_log_end), true);
+
+TEST(VarselLogRecords, TheNextMachinesRecordsGoToItsOwnLog) {
+    for (const char* name : {"hl-blog-first", "hl-blog-next"}) {
+        SCOPED_TRACE(name);
+        testkit::fresh_machine(name);
+        blog(VarselLog::kFailure, name);
+        std::vector<posix::BlogRecord> records = testkit::blog("/dev/blog_varsel");
+        ASSERT_EQ(records.size(), 1u);
+        EXPECT_EQ(0, std::memcmp(records[0].bytes.data() + 4, name, std::strlen(name)));
+    }
+}
+
 TEST(VarselLogRecords, LongTextsContinueInFurtherRecords) {
     testkit::fresh_machine("hl-blog");
     blog(VarselLog::kFailure, "12345678901234567890");

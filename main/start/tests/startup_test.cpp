@@ -54,7 +54,13 @@ void wait_for_all_tasks() {
     sys::sleep_ns(100 * 1000000);
 }
 
-TEST(Startup, FreshRootMarksTheStartThenTaskZeroThenEveryTask) {
+// Each case starts the camera and ends its machine, so the next case's start is a power-on.
+class Startup : public ::testing::Test {
+protected:
+    void TearDown() override { testkit::end_machine(); }
+};
+
+TEST_F(Startup, FreshRootMarksTheStartThenTaskZeroThenEveryTask) {
     testkit::fresh_machine("startup");
     start_camera();
     wait_for_all_tasks();
@@ -82,7 +88,21 @@ TEST(Startup, FreshRootMarksTheStartThenTaskZeroThenEveryTask) {
     EXPECT_EQ(CMN_GetTid(), 0);  // a thread the table did not create
 }
 
-TEST(Startup, TasksWaitForTheBackupStoreToReadZero) {
+// A program that holds one machine after another (the host's tests): the second power-on's
+// task 0 starts the backup store of its own machine, so its tasks start as the first's did.
+TEST_F(Startup, TheNextMachinesTasksStartAfterItsOwnBackupStore) {
+    for (const char* name : {"startup-first", "startup-next"}) {
+        SCOPED_TRACE(name);
+        testkit::fresh_machine(name);
+        start_camera();
+        wait_for_all_tasks();
+        EXPECT_EQ(Bkup_read(CMN_BKUP_READY_ITEM), 0);
+        EXPECT_GE(read_marks().size(), std::size(kTaskMarks) + 2);
+        testkit::end_machine();
+    }
+}
+
+TEST_F(Startup, TasksWaitForTheBackupStoreToReadZero) {
     testkit::fresh_machine("startup-wait");
     bkup_host_force_read(CMN_BKUP_READY_ITEM, 1, 3);
     start_camera();
@@ -95,7 +115,16 @@ TEST(Startup, TasksWaitForTheBackupStoreToReadZero) {
     EXPECT_LT(waited_us, 3500000);
 }
 
-TEST(TaskTable, RowsPrioritiesAndMailboxes) {
+// The runtime's calls up as a program start before the table's installs finds them, and as
+// the case found them after it.
+class TaskTable : public ::testing::Test {
+protected:
+    void SetUp() override { CMN_SetUpcalls(CmnUpcalls{}); }
+    void TearDown() override { CMN_SetUpcalls(found_); }
+    const CmnUpcalls found_ = CMN_Upcalls();
+};
+
+TEST_F(TaskTable, RowsPrioritiesAndMailboxes) {
     struct Row {
         int32_t index, priority, mbfid;
     } rows[] = {{0, 99, 0},  {1, 98, 13}, {3, 96, 0},  {4, 94, 0},  {7, 47, 17}, {8, 56, 10}, {9, 55, 18},

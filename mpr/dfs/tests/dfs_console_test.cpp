@@ -8,6 +8,7 @@
 #include "mpr/dfs/dfs_debug.h"
 #include "mpr/dfs/dfs_fat_log.h"
 #include "mpr/dfs/dfs_if.h"
+#include "mpr/dfs/dfs_mcmd.h"
 #include "mpr/dfs/dfs_mem.h"
 #include "mpr/utils/mpr_util_thread.h"
 #include "mpr/utils/tests/console_fixture.h"
@@ -34,6 +35,22 @@ TEST_F(DfsConsole, DrivesAreMadeListedAndRemoved) {
     std::string removed = Run("DFS RMDRV B:");
     EXPECT_EQ(removed.find("B: "), std::string::npos) << removed;
     EXPECT_NE(Run("DFS RMDRV").find(": Few argument(s)."), std::string::npos);
+}
+
+// The console's drives end with the media core: the next machine's console starts with none
+// of them and gives the first letter again.
+TEST_F(DfsConsole, TheNextMachinesConsoleFindsNoDriveOfTheOneBefore) {
+    ASSERT_NE(Run("DFS MKDRV /dev/vx 4 60000").find(">>> A: "), std::string::npos);
+    ASSERT_NE(Run("DFS MKDRV /dev/mmca 4 60000").find("B: "), std::string::npos);
+    MprCore::End();
+    EXPECT_EQ(dfs_ClientCount(), 0u);
+    testkit::fresh_machine("dfs-console-next");
+    MprCoreInitData data = mprtest::machine_init_data();
+    ASSERT_EQ(MprCore::Init(&data), 0u);
+    m_link.read_until("MON>", kTimeout);
+    std::string made = Run("DFS MKDRV /dev/vx 4 60000");
+    EXPECT_NE(made.find(">>> A: ------ o VX      /dev/vx"), std::string::npos) << made;
+    EXPECT_EQ(made.find("B: "), std::string::npos) << made;
 }
 
 TEST_F(DfsConsole, TheFatLogShowsItsAreaAndRecords) {

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "mpr/dfs/dfs_debug.h"
+#include "mpr/dfs/fs_exclusive.h"
 #include "sim/cardslot/cardslot.h"
 
 namespace dfstest {
@@ -15,6 +16,7 @@ void CardTest::StartCard(const std::string& name, int fat, uint64_t mib) {
     fsystest::init_fsys();
     static char noFsysInit[] = "";
     dfs_If::InitPackage(noFsysInit);
+    FsExclusive::Init();  // as the media core's start
     dfs_Debug::m_bError = false;
 }
 

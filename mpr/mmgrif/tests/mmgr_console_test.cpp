@@ -9,6 +9,7 @@
 #include "fs/fsys/tests/fsys_fixture.h"
 #include "mpr/mmgr/mmgr_mcmd.h"
 #include "mpr/mmgrif/mmgr_if.h"
+#include "mpr/mprif/mpr_file_if.h"
 #include "mpr/utils/tests/console_fixture.h"
 #include "sim/cardslot/cardslot.h"
 
@@ -31,6 +32,9 @@ protected:
         m_link.read_until("MON>", kTimeout);
     }
     void TearDown() override {
+        // As the media core's end does: the file layer's registrations of the managers go
+        // first, so that no manager of the next case walks to one deleted here.
+        MprFileIf::Init(nullptr, 0);
         MMgrIf::DeleteAll();
         m_flash.remove();
     }

@@ -23,6 +23,9 @@ public:
     static constexpr UInt32 kRaisedChannel = 0x10F0;  // a channel no component uses
 
     static FeaCore* Make() { return new ScriptFeaCore(); }
+    // The core's thread ends before this part of it goes: a message it still handles reads
+    // and writes this part's members.
+    ~ScriptFeaCore() override { StopThread(); }
     static ScriptFeaCore& Get() { return *static_cast<ScriptFeaCore*>(FeaCore::GetInstance()); }
 
     struct Posted {

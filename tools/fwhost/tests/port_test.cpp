@@ -45,6 +45,7 @@ int run_tool(const std::string& command, std::string* output) {
 
 // The camera's end: one receive posted at a time, each packet through SetData, the reply sent.
 UsbcmdChannel* g_channel = nullptr;
+UsbcmdChannel* g_late_channel = nullptr;
 uint8_t* g_buffer = nullptr;
 uint32_t g_size = 0;
 uint8_t g_reply[512];
@@ -77,7 +78,39 @@ void on_callback(UpdaterAPI::CALLBACK_ID id, void*) {
     if (id == UpdaterAPI::CALLBACK_SWITCH_MODE) ++g_switch_calls;
 }
 
-TEST(FwhostPort, TheCameraSideOverTheBridgedChannelThenTheUpdaterOnTheSwitchedMachine) {
+// Each case leaves the cable out, the update channel closed and the bridge's wait as a
+// process starts with them, however it ends.
+class BridgeCase : public ::testing::Test {
+protected:
+    void TearDown() override {
+        sim::updater_usb_unplug();
+        sim::updater_usb_set_channel_wait(sim::kUpdateChannelWaitMs);
+        for (UsbcmdChannel** channel : {&g_channel, &g_late_channel}) {
+            if (*channel != nullptr) usbcmd_destroy(*channel);
+            *channel = nullptr;
+        }
+    }
+    // A connection to the bridge on the port, or -1.
+    static int connect_to(int port) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0) return -1;
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<uint16_t>(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+            ::close(fd);
+            return -1;
+        }
+        const timeval limit{20, 0};  // real time: a hung bridge fails the case instead of holding it
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+        return fd;
+    }
+};
+using FwhostPort = BridgeCase;
+using FwhostBridge = BridgeCase;
+
+TEST_F(FwhostPort, TheCameraSideOverTheBridgedChannelThenTheUpdaterOnTheSwitchedMachine) {
     testkit::fresh_machine("FwhostPort");
     sim::updater::set_reset_ends_run(false);
     const std::string dir = testkit::root() + "/../fwhost-port-" + std::to_string(::getpid());
@@ -130,6 +163,7 @@ TEST(FwhostPort, TheCameraSideOverTheBridgedChannelThenTheUpdaterOnTheSwitchedMa
     EXPECT_EQ(g_guard_calls.load(), 1);
     EXPECT_TRUE(std::filesystem::exists(testkit::root() + "/media/nflasha2/updater/mode")) << "the camera switched";
     usbcmd_destroy(g_channel);
+    g_channel = nullptr;
     Finalize();
     CloseUpdater();
 
@@ -145,20 +179,13 @@ TEST(FwhostPort, TheCameraSideOverTheBridgedChannelThenTheUpdaterOnTheSwitchedMa
 
 // A camera that never opens its update channel: the bridge answers the host's packet with the
 // empty answer once its wait for the channel ends, and says why, instead of holding the host.
-TEST(FwhostBridge, APacketForAChannelTheCameraNeverOpensGetsTheEmptyAnswerAtTheBound) {
+TEST_F(FwhostBridge, APacketForAChannelTheCameraNeverOpensGetsTheEmptyAnswerAtTheBound) {
     testkit::fresh_machine("FwhostBridge");
     sim::updater_usb_set_channel_wait(300);
     const int port = camera_test_free_port();
     ASSERT_EQ(sim::updater_usb_plug(std::to_string(port)), "");
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int fd = connect_to(port);
     ASSERT_GE(fd, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    const timeval limit{20, 0};  // real time: a hung bridge fails the case instead of holding it
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
     testing::internal::CaptureStderr();
     const uint8_t packet[] = {2, 0, 0, 0, 0x01, 0x00};
     ASSERT_TRUE(sim::stream_send_all(fd, packet, sizeof packet));
@@ -172,15 +199,37 @@ TEST(FwhostBridge, APacketForAChannelTheCameraNeverOpensGetsTheEmptyAnswerAtTheB
     EXPECT_NE(said.find("did not open its update channel (122) within 300 ms"), std::string::npos) << said;
 }
 
+// The next plug of the process on another port (the next scenario or case): the bridge
+// listens there, and no longer on the port before.
+TEST_F(FwhostBridge, APlugOnAnotherPortListensThereAndNoLongerOnTheFirst) {
+    testkit::fresh_machine("FwhostBridgePorts");
+    const int first = camera_test_free_port();
+    ASSERT_EQ(sim::updater_usb_plug(std::to_string(first)), "");
+    sim::updater_usb_unplug();
+    int next = camera_test_free_port();
+    while (next == first) next = camera_test_free_port();
+    ASSERT_EQ(sim::updater_usb_plug(std::to_string(next)), "");
+    const int fd = connect_to(next);
+    EXPECT_GE(fd, 0) << "nothing listens on the port of the second plug";
+    if (fd >= 0) ::close(fd);
+    // The first listener goes on its bridge's thread: a moment of the host's clock.
+    int old = -1;
+    for (int i = 0; i < 100; ++i) {
+        old = connect_to(first);
+        if (old < 0) break;
+        ::close(old);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));  // real time: the bridge's thread
+    }
+    EXPECT_LT(old, 0) << "the first plug's port still listens";
+}
+
 // The camera's end answers only once a lock is free that a thread of the host holds for a
 // while (the application thread of the case above, granting the switch): the camera's tasks
 // all wait meanwhile, so the machine's time runs ahead, but the bridge waits for the answer on
-// the host's clock and hands it on. Its own process, as each case here: a process's bridge
-// listens on the port of its first plug.
+// the host's clock and hands it on.
 sys::Mutex g_late_lock;
 uint8_t g_late_buffer[64];
 uint8_t g_late_reply[8];
-UsbcmdChannel* g_late_channel = nullptr;
 
 void late_receive(UsbcmdChannel*, void* data, uint32_t length, int32_t status) {
     if (status != 0) return;
@@ -192,7 +241,7 @@ void late_receive(UsbcmdChannel*, void* data, uint32_t length, int32_t status) {
     usbcmd_send(g_late_channel, &param, [](UsbcmdChannel*, int32_t) {});
 }
 
-TEST(FwhostBridge, AnAnswerHeldUpByAHostThreadStillReachesTheHost) {
+TEST_F(FwhostBridge, AnAnswerHeldUpByAHostThreadStillReachesTheHost) {
     testkit::fresh_machine("FwhostBridgeLate");
     int32_t result = -1;
     g_late_channel = usbcmd_create(sim::kUpdateChannel, 0, 0, 0, &result);
@@ -201,15 +250,8 @@ TEST(FwhostBridge, AnAnswerHeldUpByAHostThreadStillReachesTheHost) {
     ASSERT_EQ(usbcmd_receive(g_late_channel, &receive, late_receive), 0);
     const int port = camera_test_free_port();
     ASSERT_EQ(sim::updater_usb_plug(std::to_string(port)), "");
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int fd = connect_to(port);
     ASSERT_GE(fd, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    const timeval limit{20, 0};  // real time: a hung bridge fails the case instead of holding it
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
     std::atomic<bool> held{false};
     std::thread host_thread([&] {
         g_late_lock.lock();
@@ -229,6 +271,7 @@ TEST(FwhostBridge, AnAnswerHeldUpByAHostThreadStillReachesTheHost) {
     ::close(fd);
     sim::updater_usb_unplug();
     usbcmd_destroy(g_late_channel);
+    g_late_channel = nullptr;
     ASSERT_TRUE(answered) << "the bridge held the host";
     EXPECT_EQ(length, sizeof answer) << "the camera's answer, not the empty one";
     EXPECT_TRUE(whole);

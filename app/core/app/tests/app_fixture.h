@@ -138,6 +138,7 @@ protected:
     void TearDown() override {
         evth_BootReset();
         if (QvEngineContext* context = APP_GetCurrentContext(); context != nullptr) QvEngineContext_Term(context);
+        APP_SetCurrentContext(nullptr);  // a case without the application's start finds none
         DRAW_OSD_DropHistogramBitmaps();  // they live in the engine's heap
         QvEngine_shutdown();
     }

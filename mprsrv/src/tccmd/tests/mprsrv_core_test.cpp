@@ -15,6 +15,7 @@
 #include "mpr/mmgrif/mmgr_if.h"
 #include "mpr/mmgrif/tests/script_mmgr_if.h"
 #include "mpr/mprif/mpr_core.h"
+#include "mpr/mprif/mpr_if.h"
 #include "mpr/mprif/tests/script_fea_core.h"
 #include "mpr/utils/clock_lib.h"
 #include "mprsrv/src/cmn/mprsrv_api.h"
@@ -57,7 +58,14 @@ protected:
         manager_ = ScriptMMgrIf::Of(g_mprsrvMprCtrlParam.mmgrId);
         ASSERT_NE(nullptr, manager_);
     }
-    void TearDown() override { MPRSRV_SetCallbackFunc(nullptr); }
+    // The media core the server started ends with the case, its manager with it, as at the
+    // camera's power-off, so that the next case's start makes its own.
+    void TearDown() override {
+        MPRSRV_SetCallbackFunc(nullptr);
+        MprMov_End();
+        FeaIf::mp_makeCore = nullptr;
+        MMgrIf::mp_makeAviMMgr = nullptr;
+    }
     // What a case sets up before the server's start.
     virtual void before_start() {}
 
@@ -136,6 +144,13 @@ TEST(MprsrvCoreOwnArea, WithoutARunningRuntimeTheStartGivesTheCoreItsWorkArea) {
     sys::AttachThread attached;
     FeaIf::mp_makeCore = ScriptFeaCore::Make;
     MMgrIf::mp_makeAviMMgr = ScriptMMgrIf::Make;
+    struct End {  // whatever the start made goes with the case, however it ends
+        ~End() {
+            MprMov_End();
+            FeaIf::mp_makeCore = nullptr;
+            MMgrIf::mp_makeAviMMgr = nullptr;
+        }
+    } end;
     CMN_CreateOsalObjects();
     ASSERT_EQ(0, Bkup_init());
     ASSERT_EQ(0, Bkup_start());

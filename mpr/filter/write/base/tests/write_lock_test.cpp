@@ -33,6 +33,21 @@ protected:
 
 }  // namespace
 
+// The next machine's media core starts the table afresh: a client the machine before left
+// registered, holding the movie bit, is gone and holds nobody up.
+TEST_F(WriteLockOrder, TheNextStartFindsNoClientOfTheMachineBefore) {
+    dfs_If* left = fake_client(3);
+    ASSERT_EQ(FsExclusive::SetDfsInstance(left), 0u);
+    ASSERT_EQ(FsExclusive::WriteLock(left, FsExclusive::WRITE_MOVIE), 0u);
+    StartCard("movw-fsexclusive-next", 32, 64);
+    ASSERT_EQ(FsExclusive::GetStatus(left), 0u) << "its movie bit would hold every file operation up";
+    EXPECT_EQ(FsExclusive::WriteLock(left, FsExclusive::WRITE_FILE), 0xC7000001u) << "no table before a registration";
+    ASSERT_EQ(FsExclusive::SetDfsInstance(left), 0u) << "registered afresh";
+    EXPECT_EQ(FsExclusive::WriteLock(left, FsExclusive::WRITE_FILE), 0u) << "no movie bit left to wait for";
+    EXPECT_EQ(FsExclusive::WriteUnLock(left, FsExclusive::WRITE_FILE), 0u);
+    EXPECT_EQ(FsExclusive::ClearDfsInstance(left), 0u);
+}
+
 TEST_F(WriteLockOrder, FileOperationsAndMovieWritingWaitForEachOther) {
     dfs_If* a = fake_client(1);
     dfs_If* b = fake_client(2);
@@ -76,6 +91,8 @@ TEST_F(WriteLockOrder, FileOperationsAndMovieWritingWaitForEachOther) {
     EXPECT_EQ(FsExclusive::WriteUnLock(b, FsExclusive::WRITE_FILE), 0u) << "other clients still work";
     EXPECT_EQ(FsExclusive::WriteLock(b, FsExclusive::FLUSH_IFO), 0u);
     EXPECT_EQ(FsExclusive::GetStatus(b), UInt32{FsExclusive::FLUSH_IFO});
+    EXPECT_EQ(FsExclusive::WriteUnLock(b, FsExclusive::FLUSH_IFO), 0u);
+    EXPECT_EQ(FsExclusive::ClearDfsInstance(b), 0u);
 }
 
 TEST(DriveMonitorCounts, StartsAndStopsBalanceAndRefuseOutOfSequence) {
