@@ -1305,14 +1305,31 @@ FlashMovie* QvMovie2DEntity_movie(QvEngineObjectEntity* e) {
     return m != nullptr ? m->movie : nullptr;
 }
 
+bool QvMovie2DEntity_rests(QvEngineObjectEntity* e) {
+    QvMovie2DEntity* m = as_m2d(e);
+    if (m == nullptr || m->movie == nullptr || e->object == nullptr) return false;
+    if (m->head.pendingLabel != nullptr || m->head.pendingFrame != 0 || m->head.pendingSeekLabel != nullptr) return false;
+    QvEngineObject* o = e->object;
+    if ((o->properties != nullptr || (o->flags & (QV_OBJ_SHOWN | QV_OBJ_HIDDEN)) != 0) && !applied_still(m, o, display_of(m)))
+        return false;
+    QvMovie2DNode* n = nearest_node(e);
+    if (n == nullptr || n->player == nullptr || Play2D_IsResting(n->player) == 0) return false;
+    // What the redraw check would mark: a change not yet drawn, on a surface and drawn.
+    int32_t redraw = 0;
+    Play2D_NeedsRedraw(n->player, &redraw);
+    return redraw == 0 || off_surface(n) || (n->context != nullptr && !QvRenderContext_isDrawnNode(n->context, &n->node));
+}
+
 int32_t QvMovie2DEntity_realise(QvEngineObjectEntity* e) {
     QvMovie2DEntity* m = as_m2d(e);
+    QvEntity_unsettle(e);
     return m != nullptr ? realise(m) : QV_ERR_ARGUMENT;
 }
 
 void QvMovie2DEntity_releaseContent(QvEngineObjectEntity* e) {
     QvMovie2DEntity* m = as_m2d(e);
     if (m == nullptr || m->node == nullptr) return;
+    QvEntity_unsettle(e);
     // The root movie goes without taking the entity with it; the sprites' entities go with
     // the player's objects as the unload deletes them.
     if (m->movie != nullptr) Play2D_ObjSetOwnerData(display_of(m), nullptr);
