@@ -365,6 +365,7 @@ int32_t resize_visit(QvEngineObject* o, void* user) {
     auto* w = static_cast<ResizeWalk*>(user);
     QvMovie2DNode* n = o->entity != nullptr ? QvMovie2DEntity_node(o->entity) : nullptr;
     if (n == nullptr || n->player == nullptr) return 0;
+    QvEntity_unsettle(o->entity);  // its player's images and scale change: its next update looks again
     int32_t rc = 0;
     if (w->step == 0) rc = Play2D_ReleaseAllImages(n->player);
     else if (w->step == 1 && n->context == w->context) rc = QvMovie2DNode_reattach(n, w->context);
@@ -1165,6 +1166,7 @@ int32_t hook_draw(void* user, void*, QvRenderNode*, const uint32_t*) {
 int32_t hook_object_event(void* user, void*, QvRenderNode*, const uint32_t*) {
     auto* m = static_cast<QvMovie2DEntity*>(user);
     if (m->node != nullptr && item_active(m)) {
+        QvEntity_unsettle(&m->head.base);  // the player's buttons may change what it shows
         Play2D_RefreshButtons(m->node->player);
         QvMovie2DNode_redrawCheck(m->node);
     }
@@ -1173,7 +1175,12 @@ int32_t hook_object_event(void* user, void*, QvRenderNode*, const uint32_t*) {
 
 int32_t hook_pointer(void* user, void*, QvRenderNode*, const uint32_t* note) {
     auto* m = static_cast<QvMovie2DEntity*>(user);
-    if (m->node != nullptr && item_active(m)) QvMovie2DNode_pointer(m->node, note);
+    if (m->node != nullptr && item_active(m)) {
+        // The input may run a button's actions in the player, past the object calls: the
+        // movie is looked at again by the next frame-entry walk.
+        QvEntity_unsettle(&m->head.base);
+        QvMovie2DNode_pointer(m->node, note);
+    }
     return 0;
 }
 

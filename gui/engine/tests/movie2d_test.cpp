@@ -1426,6 +1426,36 @@ TEST_F(Movie2D, ARestingTreeIsNotWalkedAndWhatActsOnItIsVisitedAgain) {
     EXPECT_EQ(engine_.frameEntryVisits, rested) << "fifty idle updates";
 }
 
+// Pointer input reaches each movie's player straight from the render context, past the object
+// calls: a press may run a button's actions there, so the movies it reached are visited again.
+TEST_F(Movie2D, PointerInputHasTheMoviesOfARestingTreeVisitedAgain) {
+    load_text("scenario m.qvf\nclear 0 0 64 255\nroot frames 1\n"
+              "  movie box frames 1 stage 20 20 rect 0x00FF00FF at 10 400\n"
+              "  movie spare frames 1 stage 20 20 rect 0xFF0000FF at 200 400\n"
+              "end\n");
+    frames(4);
+    draws(10);
+    struct Step {
+        const char* what;
+        std::function<void()> input;
+    };
+    const Step steps[] = {
+        {"a press", [] { QvEngine_pointerButton(0, 1, 15, 405); }},
+        {"its release", [] { QvEngine_pointerButton(0, 0, 15, 405); }},
+        {"a press beside the movies", [] { QvEngine_pointerButton(0, 1, 400, 100); }},
+    };
+    for (const Step& step : steps) {
+        const uint32_t rested = engine_.frameEntryVisits;
+        draws(10);
+        EXPECT_EQ(engine_.frameEntryVisits, rested) << "idle before " << step.what;
+        step.input();
+        const uint32_t before = engine_.frameEntryVisits;
+        draws(10);
+        EXPECT_GT(engine_.frameEntryVisits, before) << step.what;
+        EXPECT_EQ(panel(15, 405), 0x0F0F) << step.what;
+    }
+}
+
 }  // namespace
 }  // namespace enginetest
 
