@@ -315,6 +315,13 @@ int32_t qvPlay2DTextImageHandler(int32_t, QvMessage* m) {
     auto serial = static_cast<uint16_t>((m->param[1] >> 16) & 0xFFFF);
     int32_t rc = Play2D_DeliverTextImage(player, id, serial, qvTextImageFormat(result->format), result->image);
     if (rc != 0 && result->image != nullptr) qvImageBuffer_free(result->image);
+    // A text's image that comes later changes what the player shows: its movie's next update
+    // draws it, so a resting movie is looked at again.
+    if (rc == 0) {
+        FlashMovie* root = Play2D_GetRootMovie(player);
+        if (void* owner = root != nullptr ? Play2D_ObjGetOwnerData(Play2D_MovieObject(root)) : nullptr)
+            QvEntity_unsettle(static_cast<QvEngineObjectEntity*>(owner));
+    }
     qvTextResult_free(result);
     return rc;
 }

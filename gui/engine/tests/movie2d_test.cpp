@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "gui/engine/qv_movie2d.h"
+#include "gui/engine/qv_surface.h"
 #include "gui/engine/tests/engine_fixture.h"
 #include "gui/engine/tests/golden.h"
 #include "gui/play2d/flash.h"
@@ -1424,6 +1425,51 @@ TEST_F(Movie2D, ARestingTreeIsNotWalkedAndWhatActsOnItIsVisitedAgain) {
     const uint32_t rested = engine_.frameEntryVisits;
     EXPECT_EQ(draws(50), 0);
     EXPECT_EQ(engine_.frameEntryVisits, rested) << "fifty idle updates";
+}
+
+// A text's image may come after the drawing that asked for it, through the engine's message
+// slot: the movie that shows it rests by then, and the image's arrival has the screen drawn
+// again (the walk looks at the movie, whose player now has something to draw).
+TEST_F(Movie2D, ATextImageThatComesLaterIsDrawnOnAMovieAtRest) {
+    load_text("scenario m.qvf\nclear 0 0 64 255\nroot frames 1\n"
+              "  movie title frames 1 text stage 300 40 at 20 20\n"
+              "end\n");
+    QvEngineObject* title = find("title");
+    ASSERT_NE(title, nullptr);
+    const uintptr_t ready[] = {200, reinterpret_cast<uintptr_t>("Ready"), 202, 3, 201, 0xFFFFFF00u, 211, 32, 1, 0};
+    ASSERT_GE(QvEngineObjectEntity_setTextProperties(title, nullptr, ready), 0);
+    frames(4);
+    draws(10);
+    QvMovie2DNode* node = QvMovie2DEntity_node(title->entity);
+    ASSERT_NE(node, nullptr);
+    static FlashTextAsset* s_text;
+    s_text = nullptr;
+    node->player->dictionary->ForEachRealized([](FlashCharacterAsset* c) {
+        if (c->characterKind == FLASH_KIND_TEXT && s_text == nullptr) s_text = static_cast<FlashTextAsset*>(c);
+    });
+    FlashTextAsset* t = s_text;
+    ASSERT_NE(t, nullptr);
+    ASSERT_GE(Play2D_GetTextImageSlot(), 0);
+    // The drawing left the text's request open, as a text layer that answers later does.
+    t->ReleasePixels();
+    t->decoded = 2;
+    t->requestSerial = 7;
+    const uint32_t rested = engine_.frameEntryVisits;
+    EXPECT_EQ(draws(5), 0);
+    EXPECT_EQ(engine_.frameEntryVisits, rested);
+
+    auto* pixels = static_cast<uint16_t*>(qvImageBuffer_alloc(t->storedWidth, t->storedHeight, 2));
+    for (size_t i = 0; i < static_cast<size_t>(t->storedWidth) * t->storedHeight; ++i) pixels[i] = 0xF0FF;
+    QvTextImageResult result{{0, 0}, 13, pixels};
+    QvTextImageRequest request{};
+    request.characterId = t->characterId;
+    request.player = node->player;
+    request.slot = Play2D_GetTextImageSlot();
+    request.serial = 7;
+    ASSERT_EQ(qvTextRequest_post(&request, qvTextResult_copy(&result)), 0);  // the message owns the pixels
+    EXPECT_GE(draws(5), 1) << "the image's arrival";
+    EXPECT_EQ(t->decoded, 1);
+    EXPECT_EQ(draws(5), 0);
 }
 
 // Pointer input reaches each movie's player straight from the render context, past the object
