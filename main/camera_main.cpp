@@ -45,6 +45,7 @@
 #include "sim/display/display.h"
 #include "sim/faults/faults.h"
 #include "sim/flashparts/flashparts.h"
+#include "sim/onenand/onenand.h"
 #include "sim/gps/gps_feed.h"
 #include "sim/hdmi/verbs.h"
 #include "sim/varselhost/varselhost.h"
@@ -387,12 +388,16 @@ int main() {
     // them. The LED, internal-flash and decompressor module first: the storage comes up before
     // the drivers that use it (the power-management device reads the flash on the way into
     // a suspend, and devices suspend in the reverse order of their registration).
+    // The boot loader has looked at the flash before: it leaves its tables for the driver,
+    // which then reads them instead of reading every block's marks again.
+    sim::onenand::write_boot_data();
     if (int rc = klib::insmod_file(sys::program_file("corehub2_drv.so", COREHUB2_DRV_MODULE)); rc != 0) {
         std::fprintf(stderr, "camera_main: cannot load corehub2_drv (%d)\n", rc);
         sys::end_process(1);
     }
     // A fresh flash gets its partition table; the driver reads it when it registers its nodes.
     if (sim::flashparts::write_table_if_missing()) {
+        sim::onenand::write_boot_data();
         if (klib::rmmod("corehub2_drv") != 0 || klib::insmod_file(sys::program_file("corehub2_drv.so", COREHUB2_DRV_MODULE)) != 0) {
             std::fprintf(stderr, "camera_main: cannot reload corehub2_drv\n");
             sys::end_process(1);

@@ -209,6 +209,8 @@ struct QvEngine {
     // Movie updates that applied their object's recorded properties again (those with
     // nothing changed since their last application pass it by); counted for the tests.
     uint32_t propertyApplications = 0;
+    // Frame entries the frame-entry walks ran (resting subtrees are passed by); for the tests.
+    uint32_t frameEntryVisits = 0;
     // While action handlers run, a destroyed entity is reset but its memory is kept until the
     // outermost handler returns: the runners still look at their owner after an action that
     // removed it (a goto of the parent, an unload).
@@ -425,6 +427,10 @@ struct QvEngineObject {
 constexpr uint16_t QV_ENT_PENDING = 0x01;
 constexpr uint16_t QV_ENT_PROCESSED = 0x02;
 constexpr uint16_t QV_ENT_CHANGED = 0x04;
+// The entity and everything below it rest: their frame entries have nothing to do until
+// something acts on one of them (a setter, a goto, a play, a new entity below), which
+// clears the mark from there up to the root. The frame-entry walk passes a resting subtree by.
+constexpr uint16_t QV_ENT_SETTLED = 0x08;
 constexpr uint16_t QV_ENT_LISTED = 0x80;
 
 struct QvObjectVtable;

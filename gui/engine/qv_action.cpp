@@ -221,6 +221,7 @@ void goto_frame(Context& c, QvEngineObject* t, uint32_t frame, int mode) {
                         ? reinterpret_cast<QvClipEntity*>(t->entity) : nullptr;
         if (own != nullptr && own->currentFrame == frame) {
             own->movie.pendingFrame = frame;
+            QvEntity_unsettle(&own->movie.base);
             return;
         }
         note(c, QvEngineObjectEntity_gotoFrame(t, frame));

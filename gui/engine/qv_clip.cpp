@@ -271,7 +271,10 @@ QvEngineObjectEntity* QvClipEntity_create(QvEngine* engine, uint16_t depth, cons
 }
 
 void QvClipEntity_setCurrentFrame(QvEngineObjectEntity* e, uint32_t frame) {
-    if (QvClipEntity* c = as_clip(e); c != nullptr && frame != 0) c->currentFrame = frame;
+    if (QvClipEntity* c = as_clip(e); c != nullptr && frame != 0) {
+        c->currentFrame = frame;
+        QvEntity_unsettle(e);
+    }
 }
 
 int32_t QvClipEntity_gotoFrame(QvEngineObjectEntity* e, uint32_t frame) {
@@ -490,6 +493,7 @@ int32_t QvButtonEntity_setState(QvEngineObjectEntity* e, uint8_t state) {
     if (b->state != state) {
         b->state = state;
         b->changed = 1;
+        QvEntity_unsettle(e);
     }
     return 0;
 }

@@ -1,4 +1,5 @@
 #include "gui/engine/qv_internal.h"
+#include "gui/engine/qv_movie2d.h"
 #include "gui/text/qv_text.h"
 
 // The engine-wide frame loop and the engine instance with its events and listener.
@@ -890,9 +891,55 @@ struct FrameEntryWalk {
     bool checkNested;
 };
 
+// Whether the entity's own frame entry has nothing to do until something acts on it: its
+// properties applied, a clip resting on its frame, a button in the state it shows, a Movie2D
+// whose player and recorded properties rest.
+bool rests(QvEngineObjectEntity* e) {
+    if ((e->state & QV_ENT_PENDING) != 0) return false;
+    switch (e->kind) {
+    case QV_KIND_CLIP: {
+        auto* c = reinterpret_cast<QvClipEntity*>(e);
+        return c->currentFrame != 0 && c->nextFrame == -1 && c->movie.pendingFrame == 0 && (c->movieFlags & QV_CLIP_PLAYING) == 0;
+    }
+    case QV_KIND_BUTTON: return reinterpret_cast<QvButtonEntity*>(e)->changed == 0;
+    case QV_KIND_MOVIE2D: return QvMovie2DEntity_rests(e);
+    default: return e->objectVtable->update == nullptr;
+    }
+}
+
+// Whether everything the walk would visit below `o` rests. A nested sprite (a Movie2D entity
+// without a node of its own) moves with its root movie's player, so it carries no mark of its
+// own: it is judged with the movie it belongs to, every time that one is.
+bool rests_below(const QvEngineObject* o, int depth) {
+    if (!enters_children(o)) return true;
+    if (depth > 32) return false;
+    for (const QvEngineObject* c = o->firstChild; c != nullptr; c = c->next) {
+        QvEngineObjectEntity* ce = c->entity;
+        if (ce == nullptr) {
+            if ((c->flags & QV_OBJ_ENTITY_BELOW) != 0) return false;
+            continue;
+        }
+        if ((ce->state & QV_ENT_SETTLED) != 0) continue;
+        if (ce->kind != QV_KIND_MOVIE2D || QvMovie2DEntity_node(ce) != nullptr) return false;
+        if (!rests(ce) || !rests_below(c, depth + 1)) return false;
+    }
+    return true;
+}
+
 int32_t frame_entry_visit(QvEngineObject* o, void* user) {
     auto* w = static_cast<FrameEntryWalk*>(user);
-    return QvEngine_frameEntry(w->engine, o, w->checkNested);
+    QvEngineObjectEntity* e = o->entity;
+    if (e != nullptr && (e->state & QV_ENT_SETTLED) != 0) return QV_ERR_OBJECT_GONE;  // passed by, its subtree too
+    ++w->engine->frameEntryVisits;
+    int32_t rc = QvEngine_frameEntry(w->engine, o, w->checkNested);
+    // Marked once its own entry rests and its children did at their last visit: a subtree
+    // comes to rest from its leaves up, a level a frame. A nested sprite is judged as its
+    // root movie's child (rests_below), never alone.
+    e = o->entity;
+    if (rc == 0 && e != nullptr && (e->kind != QV_KIND_MOVIE2D || QvMovie2DEntity_node(e) != nullptr) && rests(e) &&
+        rests_below(o, 0))
+        e->state |= QV_ENT_SETTLED;
+    return rc;
 }
 
 }  // namespace

@@ -250,6 +250,10 @@ int32_t QvEngine_frameEntry(QvEngine* engine, QvEngineObject* object, bool check
 // The frame-entry walk: QvEngine_frameEntry on each object of the subtree in pre-order,
 // passing by the subtrees in which no object has an entity (nothing to bring up to date).
 int32_t QvEngine_walkFrameEntries(QvEngine* engine, QvEngineObject* start, bool checkNested);
+// Something acts on the entity (or the object): it and every entity above it no longer rest
+// (QV_ENT_SETTLED), so the next frame-entry walk visits them again.
+void QvEntity_unsettle(QvEngineObjectEntity* entity);
+void QvEngineObject_unsettle(QvEngineObject* object);
 void QvEngine_destroyScenario(QvEngine* engine, QvScenario* scenario);
 int32_t QvEngine_buildInfrastructure(QvEngine* engine);
 void QvEngine_unloadAll(QvEngine* engine);

@@ -315,6 +315,13 @@ int32_t qvPlay2DTextImageHandler(int32_t, QvMessage* m) {
     auto serial = static_cast<uint16_t>((m->param[1] >> 16) & 0xFFFF);
     int32_t rc = Play2D_DeliverTextImage(player, id, serial, qvTextImageFormat(result->format), result->image);
     if (rc != 0 && result->image != nullptr) qvImageBuffer_free(result->image);
+    // A text's image that comes later changes what the player shows: its movie's next update
+    // draws it, so a resting movie is looked at again.
+    if (rc == 0) {
+        FlashMovie* root = Play2D_GetRootMovie(player);
+        if (void* owner = root != nullptr ? Play2D_ObjGetOwnerData(Play2D_MovieObject(root)) : nullptr)
+            QvEntity_unsettle(static_cast<QvEngineObjectEntity*>(owner));
+    }
     qvTextResult_free(result);
     return rc;
 }
@@ -365,6 +372,7 @@ int32_t resize_visit(QvEngineObject* o, void* user) {
     auto* w = static_cast<ResizeWalk*>(user);
     QvMovie2DNode* n = o->entity != nullptr ? QvMovie2DEntity_node(o->entity) : nullptr;
     if (n == nullptr || n->player == nullptr) return 0;
+    QvEntity_unsettle(o->entity);  // its player's images and scale change: its next update looks again
     int32_t rc = 0;
     if (w->step == 0) rc = Play2D_ReleaseAllImages(n->player);
     else if (w->step == 1 && n->context == w->context) rc = QvMovie2DNode_reattach(n, w->context);
@@ -1165,6 +1173,7 @@ int32_t hook_draw(void* user, void*, QvRenderNode*, const uint32_t*) {
 int32_t hook_object_event(void* user, void*, QvRenderNode*, const uint32_t*) {
     auto* m = static_cast<QvMovie2DEntity*>(user);
     if (m->node != nullptr && item_active(m)) {
+        QvEntity_unsettle(&m->head.base);  // the player's buttons may change what it shows
         Play2D_RefreshButtons(m->node->player);
         QvMovie2DNode_redrawCheck(m->node);
     }
@@ -1173,7 +1182,12 @@ int32_t hook_object_event(void* user, void*, QvRenderNode*, const uint32_t*) {
 
 int32_t hook_pointer(void* user, void*, QvRenderNode*, const uint32_t* note) {
     auto* m = static_cast<QvMovie2DEntity*>(user);
-    if (m->node != nullptr && item_active(m)) QvMovie2DNode_pointer(m->node, note);
+    if (m->node != nullptr && item_active(m)) {
+        // The input may run a button's actions in the player, past the object calls: the
+        // movie is looked at again by the next frame-entry walk.
+        QvEntity_unsettle(&m->head.base);
+        QvMovie2DNode_pointer(m->node, note);
+    }
     return 0;
 }
 
@@ -1305,14 +1319,31 @@ FlashMovie* QvMovie2DEntity_movie(QvEngineObjectEntity* e) {
     return m != nullptr ? m->movie : nullptr;
 }
 
+bool QvMovie2DEntity_rests(QvEngineObjectEntity* e) {
+    QvMovie2DEntity* m = as_m2d(e);
+    if (m == nullptr || m->movie == nullptr || e->object == nullptr) return false;
+    if (m->head.pendingLabel != nullptr || m->head.pendingFrame != 0 || m->head.pendingSeekLabel != nullptr) return false;
+    QvEngineObject* o = e->object;
+    if ((o->properties != nullptr || (o->flags & (QV_OBJ_SHOWN | QV_OBJ_HIDDEN)) != 0) && !applied_still(m, o, display_of(m)))
+        return false;
+    QvMovie2DNode* n = nearest_node(e);
+    if (n == nullptr || n->player == nullptr || Play2D_IsResting(n->player) == 0) return false;
+    // What the redraw check would mark: a change not yet drawn, on a surface and drawn.
+    int32_t redraw = 0;
+    Play2D_NeedsRedraw(n->player, &redraw);
+    return redraw == 0 || off_surface(n) || (n->context != nullptr && !QvRenderContext_isDrawnNode(n->context, &n->node));
+}
+
 int32_t QvMovie2DEntity_realise(QvEngineObjectEntity* e) {
     QvMovie2DEntity* m = as_m2d(e);
+    QvEntity_unsettle(e);
     return m != nullptr ? realise(m) : QV_ERR_ARGUMENT;
 }
 
 void QvMovie2DEntity_releaseContent(QvEngineObjectEntity* e) {
     QvMovie2DEntity* m = as_m2d(e);
     if (m == nullptr || m->node == nullptr) return;
+    QvEntity_unsettle(e);
     // The root movie goes without taking the entity with it; the sprites' entities go with
     // the player's objects as the unload deletes them.
     if (m->movie != nullptr) Play2D_ObjSetOwnerData(display_of(m), nullptr);

@@ -83,6 +83,10 @@ QvMovie2DNode* QvMovie2DEntity_node(QvEngineObjectEntity* entity);
 FlashMovie* QvMovie2DEntity_movie(QvEngineObjectEntity* entity);
 // Loads the content when it is not loaded yet and applies the object's pending properties.
 int32_t QvMovie2DEntity_realise(QvEngineObjectEntity* entity);
+// Whether an update would find nothing to do: the content loaded, no goto waiting, the
+// recorded properties applied as they stand, the player (its own, or its root movie's for a
+// nested sprite) at rest, and nothing of it to draw again.
+bool QvMovie2DEntity_rests(QvEngineObjectEntity* entity);
 // Unloads the movie of an entity that plays its own (its sprites' entities go with it) and
 // returns its bytes; the entity stays and loads the content again when next realised.
 void QvMovie2DEntity_releaseContent(QvEngineObjectEntity* entity);

@@ -206,6 +206,8 @@ int32_t QvEngineObjectEntity_bind(QvEngineObjectEntity* e, QvEngineObject* o) {
     if (e->object != nullptr || o->entity != nullptr) return QV_ERR_FAILED;
     e->object = o;
     o->entity = e;
+    e->state &= static_cast<uint16_t>(~QV_ENT_SETTLED);
+    QvEngineObject_unsettle(o);
     QvEngineObject_markEntityBelow(o);
     QvEntity_takeRenderTarget(e);
     record_touched(o);
@@ -246,6 +248,7 @@ int32_t QvEngineObjectEntity_insertChildEntity(QvEngineObjectEntity* parent, QvE
         parent->firstChild = child;
     }
     child->parent = parent;
+    QvEntity_unsettle(child);
     if (child->renderNode != nullptr) {
         int32_t rc;
         if (parent->parent == nullptr) {
@@ -427,16 +430,19 @@ void guard_leave(QvEngine* engine) {
 }  // namespace
 
 int32_t QvDispatch_setTranslation3D(QvEngineObjectEntity* e, int32_t x, int32_t y, int32_t z) {
+    QvEntity_unsettle(e);
     if (e->objectVtable->setTranslation3D == nullptr || e->space != 0) return QV_ERR_NOT_SUPPORTED;
     if (e->parent == nullptr) return QV_ERR_ARGUMENT;
     return e->objectVtable->setTranslation3D(e, x, y, z);
 }
 int32_t QvDispatch_setRotation3D(QvEngineObjectEntity* e, int32_t angle, int32_t x, int32_t y, int32_t z) {
+    QvEntity_unsettle(e);
     if (e->objectVtable->setRotation3D == nullptr || e->space != 0) return QV_ERR_NOT_SUPPORTED;
     if (e->parent == nullptr) return QV_ERR_ARGUMENT;
     return e->objectVtable->setRotation3D(e, angle, x, y, z);
 }
 int32_t QvDispatch_setScale3D(QvEngineObjectEntity* e, int32_t x, int32_t y, int32_t z) {
+    QvEntity_unsettle(e);
     if (e->objectVtable->setScale3D == nullptr || e->space != 0) return QV_ERR_NOT_SUPPORTED;
     if (e->parent == nullptr) return QV_ERR_ARGUMENT;
     return e->objectVtable->setScale3D(e, x, y, z);
@@ -444,52 +450,64 @@ int32_t QvDispatch_setScale3D(QvEngineObjectEntity* e, int32_t x, int32_t y, int
 // The entity's setters mark the redraw themselves, and only when the position, rotation or
 // scale changes.
 int32_t QvDispatch_setPosition(QvEngineObjectEntity* e, int32_t x, int32_t y) {
+    QvEntity_unsettle(e);
     if (e->objectVtable->setPosition == nullptr || e->space != 1) return QV_ERR_NOT_SUPPORTED;
     return e->objectVtable->setPosition(e, x, y);
 }
 int32_t QvDispatch_setRotation(QvEngineObjectEntity* e, int32_t angle) {
+    QvEntity_unsettle(e);
     if (e->objectVtable->setRotation == nullptr || e->space != 1) return QV_ERR_NOT_SUPPORTED;
     return e->objectVtable->setRotation(e, angle);
 }
 int32_t QvDispatch_setScale(QvEngineObjectEntity* e, int32_t x, int32_t y) {
+    QvEntity_unsettle(e);
     if (e->objectVtable->setScale == nullptr || e->space != 1) return QV_ERR_NOT_SUPPORTED;
     return e->objectVtable->setScale(e, x, y);
 }
 int32_t QvDispatch_setColorTransform(QvEngineObjectEntity* e, const int32_t* values) {
+    QvEntity_unsettle(e);
     if (e->objectVtable->setColorTransform == nullptr) return QV_ERR_NOT_SUPPORTED;
     QvEntity_markRedraw(e);
     return e->objectVtable->setColorTransform(e, values);
 }
 int32_t QvDispatch_setDisplayAttribute(QvEngineObjectEntity* e, int32_t a, int32_t b) {
+    QvEntity_unsettle(e);
     if (e->objectVtable->setDisplayAttribute == nullptr) return QV_ERR_NOT_SUPPORTED;
     QvEntity_markRedraw(e);
     return e->objectVtable->setDisplayAttribute(e, a, b);
 }
 // The entity's setter marks the redraw itself, and only when the text changes.
 int32_t QvDispatch_setText(QvEngineObjectEntity* e, const char* name, const void* record) {
+    QvEntity_unsettle(e);
     if (e->objectVtable->setTextProperties == nullptr) return QV_ERR_NOT_SUPPORTED;
     return e->objectVtable->setTextProperties(e, name, record);
 }
 int32_t QvDispatch_setBitmap(QvEngineObjectEntity* e, const char* name, const void* record) {
+    QvEntity_unsettle(e);
     if (e->objectVtable->setBitmapProperties == nullptr) return QV_ERR_NOT_SUPPORTED;
     QvEntity_markRedraw(e);
     return e->objectVtable->setBitmapProperties(e, name, record);
 }
 int32_t QvDispatch_show(QvEngineObjectEntity* e) {
+    QvEntity_unsettle(e);
     return e->objectVtable->show != nullptr ? e->objectVtable->show(e) : QV_ERR_NOT_SUPPORTED;
 }
 int32_t QvDispatch_hide(QvEngineObjectEntity* e) {
+    QvEntity_unsettle(e);
     return e->objectVtable->hide != nullptr ? e->objectVtable->hide(e) : QV_ERR_NOT_SUPPORTED;
 }
 int32_t QvDispatch_play(QvEngineObjectEntity* e) {
+    QvEntity_unsettle(e);
     QvMovieEntity* m = QvEntity_asMovie(e);
     return m != nullptr && m->movieVtable->play != nullptr ? m->movieVtable->play(e) : QV_ERR_NOT_SUPPORTED;
 }
 int32_t QvDispatch_stop(QvEngineObjectEntity* e) {
+    QvEntity_unsettle(e);
     QvMovieEntity* m = QvEntity_asMovie(e);
     return m != nullptr && m->movieVtable->stop != nullptr ? m->movieVtable->stop(e) : QV_ERR_NOT_SUPPORTED;
 }
 int32_t QvDispatch_gotoLabel(QvEngineObjectEntity* e, const char* label, bool seek) {
+    QvEntity_unsettle(e);
     QvMovieEntity* m = QvEntity_asMovie(e);
     if (m == nullptr) return QV_ERR_NOT_SUPPORTED;
     auto fn = seek ? m->movieVtable->gotoLabelSeek : m->movieVtable->gotoLabel;
@@ -497,6 +515,7 @@ int32_t QvDispatch_gotoLabel(QvEngineObjectEntity* e, const char* label, bool se
 }
 
 int32_t QvEntity_movieGotoFrame(QvEngineObjectEntity* e, uint32_t frame) {
+    QvEntity_unsettle(e);
     QvMovieEntity* m = QvEntity_asMovie(e);
     if (m == nullptr || m->movieVtable->gotoFrame == nullptr) return QV_ERR_NOT_SUPPORTED;
     if (!guard_enter(e->engine)) return QV_ERR_FAILED;
@@ -692,6 +711,8 @@ struct Scope {
     QvEngine* engine = nullptr;
     bool pushed = false;
     explicit Scope(QvEngineObject* o) {
+        // Whatever the call does to the object, the next frame-entry walk looks at it again.
+        QvEngineObject_unsettle(o);
         engine = QvEngineObject_engine(o);
         if (engine == nullptr) return;
         QvScenario* s = QvEngine_scenarioOfRoot(engine, QvEngineObject_root(o));

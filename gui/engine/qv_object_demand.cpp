@@ -123,6 +123,7 @@ int32_t store_bitmap(QvEngineObject* o, const char* name, const QvBitmapRecord* 
 }  // namespace
 
 int32_t QvEngineObjectEntity_gotoFrameOnDemand(QvEngineObject* o, uint32_t frame) {
+    QvEngineObject_unsettle(o);
     if (o == nullptr || frame == 0) return QV_ERR_ARGUMENT;
     if (o->kind == QV_KIND_MOVIE2D && o->entity == nullptr) {
         int32_t rc = create_through_parent(o);
@@ -132,6 +133,7 @@ int32_t QvEngineObjectEntity_gotoFrameOnDemand(QvEngineObject* o, uint32_t frame
 }
 
 int32_t QvEngineObjectEntity_gotoLabelOnDemand(QvEngineObject* o, const char* label) {
+    QvEngineObject_unsettle(o);
     if (o == nullptr || label == nullptr) return QV_ERR_ARGUMENT;
     if (o->kind == QV_KIND_MOVIE2D && o->entity == nullptr) {
         int32_t rc = create_through_parent(o);
@@ -199,6 +201,7 @@ QvMovie2DNode* played_node(QvEngineObject* o) {
 
 int32_t QvEngineObjectEntity_setBitmapPixels(QvEngineObject* o, const char* name, const void* pixels, uint32_t width,
                                              uint32_t height, uint32_t format, uint32_t layout) {
+    QvEngineObject_unsettle(o);
     if (o == nullptr || pixels_refused(o, pixels, format)) return QV_ERR_ARGUMENT;
     const uintptr_t list[] = {100, reinterpret_cast<uintptr_t>(pixels), 101, width, 102, height, 103, format,
                               110, layout, 1, 0};
@@ -208,6 +211,7 @@ int32_t QvEngineObjectEntity_setBitmapPixels(QvEngineObject* o, const char* name
 int32_t QvEngineObjectEntity_setBitmapRegion(QvEngineObject* o, const char* name, const void* pixels, uint32_t width,
                                              uint32_t height, uint32_t format, uintptr_t release, uintptr_t arg1,
                                              uintptr_t arg2) {
+    QvEngineObject_unsettle(o);
     if (o == nullptr || pixels_refused(o, pixels, format)) return QV_ERR_ARGUMENT;
     const uintptr_t list[] = {100, reinterpret_cast<uintptr_t>(pixels), 101, width, 102, height, 103, format,
                               111, release, 112, arg1, 113, arg2, 1, 0};
@@ -216,6 +220,7 @@ int32_t QvEngineObjectEntity_setBitmapRegion(QvEngineObject* o, const char* name
 
 int32_t QvEngineObjectEntity_setBitmapPixelsEx(QvEngineObject* o, const char* name, const void* pixels, uint32_t width,
                                                uint32_t height, uint32_t format, uint32_t layout, const uintptr_t* options) {
+    QvEngineObject_unsettle(o);
     if (o == nullptr || pixels_refused(o, pixels, format)) return QV_ERR_ARGUMENT;
     uintptr_t on = static_cast<uintptr_t>(-1), release = 0, arg1 = 0, arg2 = 0;
     for (int i = 0; options != nullptr; i += 2) {
@@ -236,6 +241,7 @@ int32_t QvEngineObjectEntity_setBitmapPixelsEx(QvEngineObject* o, const char* na
 }
 
 int32_t QvEngineObjectEntity_setBitmapResource(QvEngineObject* o, const char* name, uint32_t resource) {
+    QvEngineObject_unsettle(o);
     const uintptr_t list[] = {106, resource, 1, 0};
     return QvEngineObjectEntity_setBitmapProperties(o, name, list);
 }
@@ -264,6 +270,7 @@ int32_t QvEngineObjectEntity_getContentSize(QvEngineObject* o, const char* name,
 }
 
 int32_t QvEngineObjectEntity_setScreenRotation(QvEngineObject* o, uint32_t rotation) {
+    QvEngineObject_unsettle(o);
     if (o == nullptr || rotation > 3) return QV_ERR_ARGUMENT;
     QvMovie2DNode* node = played_node(o);
     if (node == nullptr) return QV_ERR_FAILED;
@@ -277,6 +284,7 @@ int32_t QvEngineObjectEntity_setScreenRotation(QvEngineObject* o, uint32_t rotat
 }
 
 int32_t QvEngineObjectEntity_setKeepDecodedImages(QvEngineObject* o, int32_t flag) {
+    QvEngineObject_unsettle(o);
     if (o == nullptr || (flag != 0 && flag != 1)) return QV_ERR_ARGUMENT;
     QvMovie2DNode* node = played_node(o);
     if (node == nullptr) return QV_ERR_FAILED;
@@ -284,6 +292,7 @@ int32_t QvEngineObjectEntity_setKeepDecodedImages(QvEngineObject* o, int32_t fla
 }
 
 int32_t QvEngineObjectEntity_discardContent(QvEngineObject* o) {
+    QvEngineObject_unsettle(o);
     if (o == nullptr) return QV_ERR_ARGUMENT;
     bool content_kind = o->kind == QV_KIND_MOVIE2D || (o->kind >= QV_KIND_CONTAINER && o->kind <= 98);
     uint8_t pk = o->parent != nullptr ? o->parent->kind : 0;

@@ -57,6 +57,7 @@ int32_t apply_movie(QvPropertyEntry* e, QvEngineObjectEntity* entity) {
             }
         }
         QvEntity_asMovie(entity)->pendingFrame = static_cast<uint32_t>(e->value);
+        QvEntity_unsettle(entity);
         return 0;
     case QV_PROP_GOTO_LABEL:
     case QV_PROP_GOTO_SEEK:

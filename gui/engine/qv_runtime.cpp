@@ -173,6 +173,7 @@ int32_t QvScenario_removeAnimator(QvScenario* scenario, QvEngineObject* object) 
 
 int32_t QvEngineObjectEntity_setAnimator(QvEngineObject* object, const int32_t from[3], const int32_t to[3],
                                          const QvAnimatorParams* params) {
+    QvEngineObject_unsettle(object);
     if (object == nullptr || from == nullptr || to == nullptr || params == nullptr) return QV_ERR_ARGUMENT;
     if (params->kind != 0 && (params->kind != 1 || params->segment > 0x10000 || params->amplitude > 0x10000))
         return QV_ERR_ARGUMENT;
@@ -183,6 +184,7 @@ int32_t QvEngineObjectEntity_setAnimator(QvEngineObject* object, const int32_t f
 }
 
 int32_t QvEngineObjectEntity_removeAnimator(QvEngineObject* object) {
+    QvEngineObject_unsettle(object);
     if (object == nullptr) return QV_ERR_ARGUMENT;
     QvEngine* engine = QvEngineObject_engine(object);
     QvScenario* s = engine != nullptr ? QvEngine_scenarioOfRoot(engine, QvEngineObject_root(object)) : nullptr;
@@ -266,6 +268,18 @@ void QvScenario_clearChanged(QvScenario* scenario) {
 }
 
 void QvScenario_resetChanged(QvScenario* scenario) { scenario->touchedCount = 0; }
+
+// Both chains: an entity's parents, and the entities of its object's parents (a nested
+// sprite's entity and its object may hang under different ones while it is being bound).
+void QvEntity_unsettle(QvEngineObjectEntity* entity) {
+    for (QvEngineObjectEntity* p = entity; p != nullptr; p = p->parent) p->state &= static_cast<uint16_t>(~QV_ENT_SETTLED);
+    if (entity != nullptr) QvEngineObject_unsettle(entity->object);
+}
+
+void QvEngineObject_unsettle(QvEngineObject* object) {
+    for (QvEngineObject* o = object; o != nullptr; o = o->parent)
+        if (o->entity != nullptr) o->entity->state &= static_cast<uint16_t>(~QV_ENT_SETTLED);
+}
 
 namespace {
 

@@ -608,6 +608,7 @@ int32_t QvEngine_stepScenario(QvEngine* e, QvScenario* s) {
 
 int32_t QvEngine_prepareObject(QvEngine* e, QvEngineObject* o) {
     if (e == nullptr || o == nullptr) return QV_ERR_ARGUMENT;
+    QvEngineObject_unsettle(o);
     QvEngineObject* chain[64];
     int n = 0;
     for (QvEngineObject* p = o; p != nullptr && n < 64; p = p->parent) {

@@ -481,6 +481,24 @@ int32_t Play2D_Step(Play2DPlayer* p) {
     return rc;
 }
 
+namespace {
+
+bool movie_rests(const FlashMovie* m, int depth) {
+    if (depth > 64 || m->playing != 0 || m->currentFrame < 0 || m->skipNextStep != 0 || m->movieFlags != 0) return false;
+    for (const FlashDisplayListObj* c = m->children; c != nullptr; c = c->nextSibling)
+        if (c->asset != nullptr && c->asset->characterKind == FLASH_KIND_MOVIE && !movie_rests(static_cast<const FlashMovie*>(c), depth + 1))
+            return false;
+    return true;
+}
+
+}  // namespace
+
+int32_t Play2D_IsResting(Play2DPlayer* p) {
+    if (p == nullptr || p->halted != 0 || p->rootMovie == nullptr || p->rootMovie->Stopped()) return 0;
+    if (p->released != nullptr || p->pendingAreaCount != 0) return 0;
+    return movie_rests(p->rootMovie, 0) ? 1 : 0;
+}
+
 int32_t Play2D_TimelineChanged(Play2DPlayer* p, int32_t rc) {
     FlashMovie_DeleteReleased(p);
     p->displayList->MarkInvalid();

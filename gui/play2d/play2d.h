@@ -138,6 +138,10 @@ int32_t Play2D_PushTargetNth(Play2DPlayer* player, const char* path, uint32_t n)
 int32_t Play2D_NeedsRedraw(Play2DPlayer* player, int32_t* flag);
 // One engine frame: every playing movie of the tree advances one frame.
 int32_t Play2D_Step(Play2DPlayer* player);
+// 1 when a step would change nothing: no movie of the tree plays, waits for its first frame
+// or holds a queued goto's skip or a play or stop mark of its last step, and nothing the last
+// frame let go of waits for the clean-up.
+int32_t Play2D_IsResting(Play2DPlayer* player);
 int32_t Play2D_SetUrlCallback(Play2DPlayer* player, void* user, Play2DUrlCallback fn);
 FlashMovie* Play2D_FindMovie(Play2DPlayer* player, const char* path);
 int32_t Play2D_InvalidateAll(Play2DPlayer* player);

@@ -334,6 +334,9 @@ public:
     Geometry geo_{};
     GpioInt gpio;
 
+    const Flash& contents() const { return *flash_; }
+    bool an_erase_failed() const { return !failed_erase_.empty(); }
+
 private:
     uint16_t reg(uint32_t offset) const {
         auto it = regs_.find(offset);
@@ -830,6 +833,112 @@ void poke(uint32_t block, uint32_t sector, const uint8_t* data, const uint8_t* s
     chip().poke(block, sector, data, spare);
 }
 void erase_all() { chip().erase_all(); }
+
+namespace {
+
+constexpr uint32_t kBootDataSignature = 0x314C4254u;
+constexpr uint32_t kBootBlockWord = 0x4C425845u;
+constexpr uint16_t kBootBlockMark = 0x5555;
+constexpr uint32_t kBootBlockSearch = 14;
+constexpr uint16_t kNoBlock = 0xFFFF;
+
+uint16_t word_at(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+
+// A block that holds nothing: no page, or only pages of which nothing was programmed.
+bool block_erased(const Flash& flash, uint32_t block) {
+    for (auto it = flash.pages.lower_bound(block * kPages); it != flash.pages.end() && it->first < (block + 1) * kPages; ++it) {
+        const PageData& p = it->second;
+        if (!all_ff(p.data.data(), p.data.size()) || !all_ff(p.spare.data(), p.spare.size())) return false;
+        for (uint8_t s : p.state)
+            if (s != 0) return false;
+    }
+    return true;
+}
+
+// The tables, as the driver's scan builds them from the blocks' spare words (a factory or
+// bad-block mark; the valid, written, logical and origin words of sectors 0-3); false where
+// the scan would change the chip or cannot be foreseen.
+struct BootTables {
+    uint32_t user_area = 0;
+    std::vector<uint16_t> bad, lpt, free;
+};
+
+bool boot_tables(Chip& c, BootTables* t) {
+    if (!c.faults_program_.empty() || !c.faults_erase_.empty() || !c.faults_ecc_.empty() || c.hang_ != 0 ||
+        c.an_erase_failed())
+        return false;
+    const Geometry& g = c.geo_;
+    const uint32_t spp = g.sectors_per_page;
+    uint8_t data[512], spare[4][16], spare_page1[16];
+    auto factory_bad = [&](uint32_t block) {
+        c.peek(block, 0, nullptr, spare[0]);
+        c.peek(block, spp, nullptr, spare_page1);
+        return word_at(spare[0]) != 0xFFFF || word_at(spare_page1) != 0xFFFF;
+    };
+    bool found = false;
+    for (uint32_t block = 0; block < kBootBlockSearch && block < g.blocks && !found; ++block) {
+        if (factory_bad(block)) continue;
+        c.peek(block, 0, data, spare[0]);
+        if (word_at(spare[0] + 14) != kBootBlockMark) continue;
+        const PageData* p = c.page(block, 0, false);
+        if (p != nullptr && p->state[0] == 2) continue;  // the sector does not read
+        uint32_t word = 0, user = 0;
+        std::memcpy(&word, data, 4);
+        if (word != kBootBlockWord) continue;
+        std::memcpy(&user, data + 20, 4);
+        if (user >= g.blocks) return false;
+        t->user_area = user;
+        found = true;
+    }
+    if (!found || t->user_area == 0) return false;
+    t->lpt.assign(g.blocks, kNoBlock);
+    for (uint32_t b = t->user_area; b < g.blocks; ++b) {
+        if (factory_bad(b)) {
+            t->bad.push_back(static_cast<uint16_t>(b));
+            continue;
+        }
+        for (uint32_t s = 0; s < 4; ++s) c.peek(b, s, nullptr, spare[s]);
+        if (spare[2][4] != 0xFF) {
+            t->bad.push_back(static_cast<uint16_t>(b));
+            continue;
+        }
+        const uint16_t valid = word_at(spare[0] + 2), written = word_at(spare[1] + 2), logical = word_at(spare[2] + 2);
+        if (written == 0xFFFF) {
+            if (!block_erased(c.contents(), b)) return false;  // the scan's erase would clear it
+            t->free.push_back(static_cast<uint16_t>(b));
+            continue;
+        }
+        if (logical >= g.blocks || valid == 0xFFFF) return false;  // a block the scan mends
+        t->lpt[logical] = static_cast<uint16_t>(b);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool write_boot_data() {
+    std::lock_guard<std::recursive_mutex> guard(dmac::bus_mutex());
+    auto* region = static_cast<uint8_t*>(hw::ram_ptr(kBootDataPhys, kBootDataSize));
+    if (region == nullptr) return false;
+    std::memset(region, 0, kBootDataSize);
+    BootTables t;
+    if (!boot_tables(chip(), &t)) return false;
+    const auto sectors = [](size_t bytes) { return static_cast<uint32_t>((bytes + 511) / 512); };
+    const uint32_t bad_bytes = static_cast<uint32_t>(t.bad.size() * 2), lpt_bytes = static_cast<uint32_t>(t.lpt.size() * 2),
+                   free_bytes = static_cast<uint32_t>(t.free.size() * 2);
+    const uint32_t bad_start = 1, lpt_start = bad_start + sectors(bad_bytes), free_start = lpt_start + sectors(lpt_bytes);
+    if ((free_start + sectors(free_bytes)) * 512 > kBootDataSize) return false;
+    const auto put = [&](uint32_t start, const std::vector<uint16_t>& table) {
+        if (!table.empty()) std::memcpy(region + start * 512, table.data(), table.size() * 2);
+    };
+    put(bad_start, t.bad);
+    put(lpt_start, t.lpt);
+    put(free_start, t.free);
+    const uint32_t header[10] = {kBootDataSignature, 1,         bad_bytes + lpt_bytes + free_bytes, bad_start, bad_bytes,
+                                 lpt_start,          lpt_bytes, free_start,                         free_bytes, t.user_area};
+    std::memcpy(region, header, sizeof header);
+    return true;
+}
 
 void fail_program(uint32_t block, int count) {
     std::lock_guard<std::recursive_mutex> guard(dmac::bus_mutex());

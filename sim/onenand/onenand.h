@@ -97,6 +97,22 @@ void peek(uint32_t block, uint32_t sector, uint8_t* data, uint8_t* spare);
 void poke(uint32_t block, uint32_t sector, const uint8_t* data, const uint8_t* spare);
 void erase_all();
 
+// ---- the boot loader's hand-over ---------------------------------------------------------------
+
+// The board's boot-data region, where the boot loader leaves the flash's tables for the
+// driver: a header sector (signature 0x314C4254, 1 for tables that need no scan, their total
+// size, then the start sector and byte size of the bad-block, logical-to-physical and free
+// tables, and the first user-area block), the tables after it.
+constexpr uint32_t kBootDataPhys = 0x10052400;
+constexpr uint32_t kBootDataSize = 0x5C00;
+
+// Fills the region as the boot loader does after its own look at the chip: the tables the
+// driver's scan would build, when the chip holds nothing the scan would change (every block
+// bad, mapped and valid, or wholly erased; no move cut short, no block of an unknown logical
+// number, no fault armed). Otherwise, or with no boot block, the region is cleared and the
+// driver scans. True when the tables were left. Needs the RAM (hw::ram_init).
+bool write_boot_data();
+
 // ---- fault injection ----------------------------------------------------------------------
 
 void fail_program(uint32_t block, int count = -1);  // the next `count` programs fail (-1: all)

@@ -451,6 +451,83 @@ TEST_F(Ftl, BootDataTablesAreTakenOnceAndOnlyWhenTheyFitTheRegion) {
     }
 }
 
+// The boot loader leaves its tables only where the chip holds nothing the driver's scan
+// would change; the driver then reads them instead of every block's marks, and they are the
+// tables the scan builds. A move cut short, a block of no known logical number, data in a
+// block marked free or a fault waiting for the scan's erases leave the region clear: the
+// driver scans as before.
+TEST_F(Ftl, TheBootLoadersTablesAreTheScansOwnAndOnlyWhereTheScanWouldChangeNothing) {
+    auto* region = static_cast<uint8_t*>(hw::ram_ptr(sim::onenand::kBootDataPhys, sim::onenand::kBootDataSize));
+    ASSERT_NE(region, nullptr);
+    struct Case {
+        const char* what;
+        std::function<void()> make;  // the chip's contents
+        bool left;
+        bool erase_fails = false;  // an erase of block 499 fails, armed before each load
+    };
+    const Case cases[] = {
+        {"an erased chip", [] {}, true},
+        {"mapped blocks and factory-bad ones",
+         [] {
+             craft(490, 3, 0xFFFF, true, true, 1);
+             craft(500, 7, 0xFFFF, true, true, 2);
+             uint8_t bad[16];
+             std::memset(bad, 0xFF, sizeof bad);
+             bad[0] = 0;
+             sim::onenand::poke(495, 0, nullptr, bad);
+             uint8_t marked[16];
+             std::memset(marked, 0xFF, sizeof marked);
+             marked[4] = 0;
+             sim::onenand::poke(497, 2, nullptr, marked);
+         },
+         true},
+        {"a move cut short",
+         [] {
+             craft(490, 0, 0xFFFF, true, true, 1);
+             craft(500, 0, 490, true, false, 2);
+         },
+         false},
+        {"a block of no known logical number", [] { craft(490, 600, 0xFFFF, true, true, 1); }, false},
+        {"data in a block marked free",
+         [] {
+             std::vector<uint8_t> data = pattern(kSector, 4);
+             sim::onenand::poke(499, 9, data.data(), nullptr);
+         },
+         false},
+        {"an erase failure waiting", [] {}, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        start(ftl_flash(), false);
+        c.make();
+        sim::onenand::Snapshot made = sim::onenand::snapshot();
+        std::memset(region, 0, sim::onenand::kBootDataSize);
+        if (c.erase_fails) sim::onenand::fail_erase(499, 1);
+        load("debug_flag=0x04");
+        const Tables scanned = tables();
+        unload();
+        sim::onenand::restore(made);
+        sim::onenand::clear_faults();
+        if (c.erase_fails) sim::onenand::fail_erase(499, 1);
+        klib::printk_clear();
+        EXPECT_EQ(sim::onenand::write_boot_data(), c.left);
+        uint32_t signature = 0;
+        std::memcpy(&signature, region, 4);
+        EXPECT_EQ(signature, c.left ? 0x314C4254u : 0u);
+        load("debug_flag=0x04");
+        EXPECT_EQ(printk_has("MMS:load_meta failed"), !c.left);
+        const Tables loaded = tables();
+        EXPECT_EQ(loaded.user, scanned.user);
+        EXPECT_EQ(loaded.lpt, scanned.lpt);
+        EXPECT_EQ(loaded.free_table, scanned.free_table);
+        EXPECT_EQ(loaded.bad, scanned.bad);
+        if (c.left) expect_whole(loaded, c.what);
+        unload();
+        sim::onenand::clear_faults();
+    }
+    std::memset(region, 0, sim::onenand::kBootDataSize);
+}
+
 // A chip of 2048 blocks, nearly all erased, with repairs whose origins are erased before
 // the scan comes to them, were erased already, or wait erased in the scan's unfinished batch:
 // each free block is in the free table once, and a second build finds the same.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "gui/engine/qv_movie2d.h"
+#include "gui/engine/qv_surface.h"
 #include "gui/engine/tests/engine_fixture.h"
 #include "gui/engine/tests/golden.h"
 #include "gui/play2d/flash.h"
@@ -1363,6 +1364,144 @@ TEST_F(Movie2D, AMovieWhoseFirstFrameEndsItWhileItIsPreparedEndsCleanly) {
     EXPECT_EQ(panel(105, 105), 0x0F0F);
     EXPECT_EQ(QvEngine_unloadNamed(&engine_, "layer"), 0);  // its image is this case's
 }
+// A screen that does not change is not walked at each frame: once every entity of its tree
+// rests, the frame entries pass the tree by. What acts on an object has it and the entities
+// above it visited again until they rest; a playing movie is visited at every frame it plays.
+// The picture is the one a walk of the whole tree draws.
+TEST_F(Movie2D, ARestingTreeIsNotWalkedAndWhatActsOnItIsVisitedAgain) {
+    const char* const scene_text =
+        "scenario m.qvf\nclear 0 0 64 255\nroot frames 1\n"
+        "  movie box frames 1 stage 20 20 rect 0x00FF00FF at 10 400\n"
+        "  movie spare frames 1 stage 20 20 rect 0xFF0000FF at 200 400\n"
+        "  clip panel movie frames 3 stage 40 40 rect 0x0000FFFF at 10 10 place 1 2\n"
+        "    movie badge frames 1 stage 8 8 rect 0xFF0000FF at 4 4\n"
+        "  end\n"
+        "end\n";
+    scenegen::Scene scene;
+    std::string error;
+    ASSERT_TRUE(scenegen::parse_scene(scene_text, &scene, &error)) << error;
+    scenegen::Item& item = scene.root.children[2];
+    std::vector<uint8_t> swf, list;
+    ASSERT_TRUE(scenegen::nested_movie(item, scene.rate, &swf, &list, &error)) << error;
+    item.swf = with_actions(swf, 1, SwfBuilder::simple(0x07));  // the panel rests on its first frame
+    load(scene);
+    QvEngineObject* box = find("box");
+    QvEngineObject* spare = find("spare");
+    QvEngineObject* panel_object = find("panel");
+    ASSERT_NE(box, nullptr);
+    ASSERT_NE(spare, nullptr);
+    ASSERT_NE(panel_object, nullptr);
+    ASSERT_NE(find("panel.badge"), nullptr);
+    frames(4);
+
+    struct Step {
+        const char* what;
+        std::function<void()> change;  // none: idle updates
+        bool visited;                  // the 10 updates after the change run frame entries
+        std::pair<int32_t, int32_t> at;  // a pixel of the panel after them, and its colour
+        uint16_t colour;
+    };
+    const Step steps[] = {
+        {"idle updates", nullptr, false, {15, 405}, 0x0F0F},
+        {"a new place", [&] { QvEngineObjectEntity_setPosition(box, 60 << 16, 400 << 16); }, true, {65, 405}, 0x0F0F},
+        {"idle after the move", nullptr, false, {15, 405}, 0x004F},
+        {"the same place again", [&] { QvEngineObjectEntity_setPosition(box, 60 << 16, 400 << 16); }, true, {65, 405}, 0x0F0F},
+        {"a movie hidden", [&] { QvEngineObjectEntity_hide(spare); }, true, {205, 405}, 0x004F},
+        {"idle with the movie hidden", nullptr, false, {205, 405}, 0x004F},
+        {"the nested movie plays", [&] { QvEngineObjectEntity_play(panel_object); }, true, {45, 45}, 0x00FF},
+        {"it stops", [&] { QvEngineObjectEntity_stop(panel_object); }, true, {45, 45}, 0x00FF},
+        {"idle at the end", nullptr, false, {45, 45}, 0x00FF},
+        {"the hidden movie shown", [&] { QvEngineObjectEntity_show(spare); }, true, {205, 405}, 0xF00F},
+        {"idle once shown", nullptr, false, {205, 405}, 0xF00F},
+    };
+    for (const Step& step : steps) {
+        if (step.change) step.change();
+        const uint32_t before = engine_.frameEntryVisits;
+        draws(10);
+        if (step.visited) EXPECT_GT(engine_.frameEntryVisits, before) << step.what;
+        else EXPECT_EQ(engine_.frameEntryVisits, before) << step.what;
+        EXPECT_EQ(panel(step.at.first, step.at.second), step.colour) << step.what;
+    }
+    const uint32_t rested = engine_.frameEntryVisits;
+    EXPECT_EQ(draws(50), 0);
+    EXPECT_EQ(engine_.frameEntryVisits, rested) << "fifty idle updates";
+}
+
+// A text's image may come after the drawing that asked for it, through the engine's message
+// slot: the movie that shows it rests by then, and the image's arrival has the screen drawn
+// again (the walk looks at the movie, whose player now has something to draw).
+TEST_F(Movie2D, ATextImageThatComesLaterIsDrawnOnAMovieAtRest) {
+    load_text("scenario m.qvf\nclear 0 0 64 255\nroot frames 1\n"
+              "  movie title frames 1 text stage 300 40 at 20 20\n"
+              "end\n");
+    QvEngineObject* title = find("title");
+    ASSERT_NE(title, nullptr);
+    const uintptr_t ready[] = {200, reinterpret_cast<uintptr_t>("Ready"), 202, 3, 201, 0xFFFFFF00u, 211, 32, 1, 0};
+    ASSERT_GE(QvEngineObjectEntity_setTextProperties(title, nullptr, ready), 0);
+    frames(4);
+    draws(10);
+    QvMovie2DNode* node = QvMovie2DEntity_node(title->entity);
+    ASSERT_NE(node, nullptr);
+    static FlashTextAsset* s_text;
+    s_text = nullptr;
+    node->player->dictionary->ForEachRealized([](FlashCharacterAsset* c) {
+        if (c->characterKind == FLASH_KIND_TEXT && s_text == nullptr) s_text = static_cast<FlashTextAsset*>(c);
+    });
+    FlashTextAsset* t = s_text;
+    ASSERT_NE(t, nullptr);
+    ASSERT_GE(Play2D_GetTextImageSlot(), 0);
+    // The drawing left the text's request open, as a text layer that answers later does.
+    t->ReleasePixels();
+    t->decoded = 2;
+    t->requestSerial = 7;
+    const uint32_t rested = engine_.frameEntryVisits;
+    EXPECT_EQ(draws(5), 0);
+    EXPECT_EQ(engine_.frameEntryVisits, rested);
+
+    auto* pixels = static_cast<uint16_t*>(qvImageBuffer_alloc(t->storedWidth, t->storedHeight, 2));
+    for (size_t i = 0; i < static_cast<size_t>(t->storedWidth) * t->storedHeight; ++i) pixels[i] = 0xF0FF;
+    QvTextImageResult result{{0, 0}, 13, pixels};
+    QvTextImageRequest request{};
+    request.characterId = t->characterId;
+    request.player = node->player;
+    request.slot = Play2D_GetTextImageSlot();
+    request.serial = 7;
+    ASSERT_EQ(qvTextRequest_post(&request, qvTextResult_copy(&result)), 0);  // the message owns the pixels
+    EXPECT_GE(draws(5), 1) << "the image's arrival";
+    EXPECT_EQ(t->decoded, 1);
+    EXPECT_EQ(draws(5), 0);
+}
+
+// Pointer input reaches each movie's player straight from the render context, past the object
+// calls: a press may run a button's actions there, so the movies it reached are visited again.
+TEST_F(Movie2D, PointerInputHasTheMoviesOfARestingTreeVisitedAgain) {
+    load_text("scenario m.qvf\nclear 0 0 64 255\nroot frames 1\n"
+              "  movie box frames 1 stage 20 20 rect 0x00FF00FF at 10 400\n"
+              "  movie spare frames 1 stage 20 20 rect 0xFF0000FF at 200 400\n"
+              "end\n");
+    frames(4);
+    draws(10);
+    struct Step {
+        const char* what;
+        std::function<void()> input;
+    };
+    const Step steps[] = {
+        {"a press", [] { QvEngine_pointerButton(0, 1, 15, 405); }},
+        {"its release", [] { QvEngine_pointerButton(0, 0, 15, 405); }},
+        {"a press beside the movies", [] { QvEngine_pointerButton(0, 1, 400, 100); }},
+    };
+    for (const Step& step : steps) {
+        const uint32_t rested = engine_.frameEntryVisits;
+        draws(10);
+        EXPECT_EQ(engine_.frameEntryVisits, rested) << "idle before " << step.what;
+        step.input();
+        const uint32_t before = engine_.frameEntryVisits;
+        draws(10);
+        EXPECT_GT(engine_.frameEntryVisits, before) << step.what;
+        EXPECT_EQ(panel(15, 405), 0x0F0F) << step.what;
+    }
+}
+
 }  // namespace
 }  // namespace enginetest
 
