@@ -200,51 +200,50 @@ void timed(benchmark::State& state, const std::string& dir, const std::vector<st
     std::remove(result.c_str());
 }
 
-void BM_GphotoGetFile24MiB(benchmark::State& state) {
+// gphoto2's download of picture `number` from `address` into got/ of the work folder or, for
+// the 256 MiB file, of the disk folder, where it keeps the name the peer gives it, `name`.
+void gphoto_case(benchmark::State& state, const char* number, const char* address, const char* name,
+                 const std::string Camera::*original) {
     const Camera& c = camera();
     if (!c.failure.empty()) return state.SkipWithError(c.failure.c_str());
-    timed(state, c.work + "/got", gphoto("1"), c.work + "/got/DSC00001.JPG", c.big);
+    const std::string& dir = original == &Camera::huge ? c.disk : c.work;
+    timed(state, dir + "/got", gphoto(number, address), dir + "/got/" + name, c.*original);
+}
+// mcopy of the card's picture `name` into the same folder.
+void mcopy_case(benchmark::State& state, const char* name, const std::string Camera::*original) {
+    const Camera& c = camera();
+    if (!c.failure.empty()) return state.SkipWithError(c.failure.c_str());
+    const std::string& dir = original == &Camera::huge ? c.disk : c.work;
+    setenv("MTOOLS_SKIP_CHECK", "1", 1);
+    timed(state, dir, {"mcopy", "-n", "-i", c.card, std::string("::DCIM/100VXDCF/") + name, "copy.jpg"},
+          dir + "/copy.jpg", c.*original);
+}
+
+void BM_GphotoGetFile24MiB(benchmark::State& state) {
+    gphoto_case(state, "1", "127.0.0.1", "DSC00001.JPG", &Camera::big);
 }
 BENCHMARK(BM_GphotoGetFile24MiB)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 void BM_GphotoGetFileSmall(benchmark::State& state) {
-    const Camera& c = camera();
-    if (!c.failure.empty()) return state.SkipWithError(c.failure.c_str());
-    timed(state, c.work + "/got", gphoto("2"), c.work + "/got/DSC00002.JPG", c.small);
+    gphoto_case(state, "2", "127.0.0.1", "DSC00002.JPG", &Camera::small);
 }
 BENCHMARK(BM_GphotoGetFileSmall)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
-void BM_McopyGetFile24MiB(benchmark::State& state) {
-    const Camera& c = camera();
-    if (!c.failure.empty()) return state.SkipWithError(c.failure.c_str());
-    setenv("MTOOLS_SKIP_CHECK", "1", 1);
-    timed(state, c.work, {"mcopy", "-n", "-i", c.card, "::DCIM/100VXDCF/DSC00001.JPG", "copy.jpg"},
-          c.work + "/copy.jpg", c.big);
-}
+void BM_McopyGetFile24MiB(benchmark::State& state) { mcopy_case(state, "DSC00001.JPG", &Camera::big); }
 BENCHMARK(BM_McopyGetFile24MiB)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 void BM_GphotoGetFile256MiB(benchmark::State& state) {
-    const Camera& c = camera();
-    if (!c.failure.empty()) return state.SkipWithError(c.failure.c_str());
-    timed(state, c.disk + "/got", gphoto("3"), c.disk + "/got/DSC00003.JPG", c.huge);
+    gphoto_case(state, "3", "127.0.0.1", "DSC00003.JPG", &Camera::huge);
 }
 BENCHMARK(BM_GphotoGetFile256MiB)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
-void BM_McopyGetFile256MiB(benchmark::State& state) {
-    const Camera& c = camera();
-    if (!c.failure.empty()) return state.SkipWithError(c.failure.c_str());
-    setenv("MTOOLS_SKIP_CHECK", "1", 1);
-    timed(state, c.disk, {"mcopy", "-n", "-i", c.card, "::DCIM/100VXDCF/DSC00003.JPG", "copy.jpg"},
-          c.disk + "/copy.jpg", c.huge);
-}
+void BM_McopyGetFile256MiB(benchmark::State& state) { mcopy_case(state, "DSC00003.JPG", &Camera::huge); }
 BENCHMARK(BM_McopyGetFile256MiB)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 // gphoto2 against the trivial peer: what gphoto2 itself costs for the 256 MiB file (the
 // peer names it DSC00001.JPG).
 void BM_TrivialPeerGetFile256MiB(benchmark::State& state) {
-    const Camera& c = camera();
-    if (!c.failure.empty()) return state.SkipWithError(c.failure.c_str());
-    timed(state, c.disk + "/got", gphoto("1", "127.0.0.2"), c.disk + "/got/DSC00001.JPG", c.huge);
+    gphoto_case(state, "1", "127.0.0.2", "DSC00001.JPG", &Camera::huge);
 }
 BENCHMARK(BM_TrivialPeerGetFile256MiB)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
