@@ -93,26 +93,40 @@ inline void own_temporary_folder() {
     setenv("TMPDIR", buffer.data(), 1);
 }
 
-}  // namespace detail
-
-// A folder of its own below $TMPDIR (default /tmp), "NAME-XXXXXX", made at the first call of
-// each name and removed when the program ends.
-inline const std::string& work_dir(const char* name) {
+// A folder "NAME-XXXXXX" below `base`, made at the first call of each name and removed when
+// the program ends.
+inline const std::string& folder_below(const std::string& base, const char* name) {
     static std::list<std::pair<std::string, std::string>> made;  // references stay valid
-    for (const auto& [n, dir] : made)
-        if (n == name) return dir;
-    detail::remove_at_end();
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/" + name + "-XXXXXX";
+    const std::string key = base + "/" + name;
+    for (const auto& [k, dir] : made)
+        if (k == key) return dir;
+    remove_at_end();
+    std::string pattern = key + "-XXXXXX";
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');
     if (mkdtemp(buffer.data()) == nullptr) {
         std::fprintf(stderr, "%s: cannot make a folder %s\n", name, pattern.c_str());
         std::exit(2);
     }
-    detail::work_dirs().push_back(buffer.data());
-    made.emplace_back(name, buffer.data());
+    work_dirs().push_back(buffer.data());
+    made.emplace_back(key, buffer.data());
     return made.back().second;
+}
+
+}  // namespace detail
+
+// A folder of its own below $TMPDIR (default /tmp), "NAME-XXXXXX", made at the first call of
+// each name and removed when the program ends.
+inline const std::string& work_dir(const char* name) {
+    const char* tmp = std::getenv("TMPDIR");
+    return detail::folder_below(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp", name);
+}
+
+// The same below $BENCH_DISK when it is set: a folder on a disk, for files too large for a
+// TMPDIR in memory (bench/run.sh's is on /dev/shm); below $TMPDIR otherwise.
+inline const std::string& disk_dir(const char* name) {
+    const char* disk = std::getenv("BENCH_DISK");
+    return disk != nullptr && *disk != '\0' ? detail::folder_below(disk, name) : work_dir(name);
 }
 
 // Runs a program (no shell between) with its standard output thrown away, and its standard

@@ -6,8 +6,9 @@
 # (bench/cases.txt) match PATTERN (an extended regular expression over the case's name and
 # its program; default: all) once: its cases' two sides take turns (Google Benchmark's random
 # interleaving over the rounds, or the benchmark's own pairs in each round), pinned to the
-# same two cores, with a TMPDIR of its own on /dev/shm that is removed afterwards. Prints the
-# table and writes it to docs/benchmarks.md (rows of cases not run this time are kept).
+# same two cores, with a TMPDIR of its own on /dev/shm and a folder of its own on the disk
+# (BENCH_DISK, below build/release, for files too large for memory), both removed afterwards.
+# Prints the table and writes it to docs/benchmarks.md (rows of cases not run this time are kept).
 # Environment: BENCH_CPUS (two cores, default the last two), BENCH_ROUNDS (default 5; a case
 # may ask for fewer), JOBS (build jobs, default 6), BENCH_NO_BUILD=1 (use the built programs).
 set -euo pipefail
@@ -36,8 +37,10 @@ fi
 
 results=$(mktemp -d /dev/shm/bench-results-XXXXXX)
 work=
+disk=
 cleanup() {
   [ -n "$work" ] && rm -rf "$work"
+  [ -n "$disk" ] && rm -rf "$disk"
   rm -rf "$results"
 }
 trap cleanup EXIT
@@ -58,11 +61,12 @@ for prog in "${programs[@]}"; do
       if (match($7, /rounds=[0-9]+/)) { k = substr($7, RSTART + 7, RLENGTH - 7) + 0; if (k < r) r = k } }
     END { print r }')
   work=$(mktemp -d /dev/shm/bench-XXXXXX)
+  disk=$(mktemp -d "$build/bench-disk-XXXXXX")
   echo "== $prog ($r rounds, cores $cpus)" >&2
   read -r load0 _ </proc/loadavg
   started=$(date -u +%Y-%m-%dT%H:%M)
   rc=0
-  TMPDIR=$work taskset -c "$cpus" "$exe" --benchmark_filter="^($filter)(/.*)?\$" \
+  BENCH_DISK=$PWD/$disk TMPDIR=$work taskset -c "$cpus" "$exe" --benchmark_filter="^($filter)(/.*)?\$" \
     --benchmark_enable_random_interleaving=true --benchmark_repetitions="$r" \
     --benchmark_out="$results/$prog.json" --benchmark_out_format=json >"$results/$prog.out" 2>&1 || rc=$?
   read -r load1 _ </proc/loadavg
@@ -72,13 +76,16 @@ for prog in "${programs[@]}"; do
     tail -n 15 "$results/$prog.out" >&2
     status=1
   fi
-  if [ -n "$(ls -A "$work")" ]; then
-    echo "bench/run.sh: $prog left files in its TMPDIR:" >&2
-    ls -A "$work" | head >&2
-    status=1
-  fi
-  rm -rf "$work"
+  for left in "$work" "$disk"; do
+    if [ -n "$(ls -A "$left")" ]; then
+      echo "bench/run.sh: $prog left files in $left:" >&2
+      ls -A "$left" | head >&2
+      status=1
+    fi
+  done
+  rm -rf "$work" "$disk"
   work=
+  disk=
 done
 
 python3 bench/table.py "$cases" "$results" docs/benchmarks.md "$cpus"

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """A PTP/IP peer of a few lines that serves two JPEGs from memory, for gphoto2's own floor.
 
-    python3 bench/ptpip/trivial_peer.py BIG.JPG SMALL.JPG [PORT]
+    python3 bench/ptpip/trivial_peer.py BIG.JPG SMALL.JPG [PORT [ADDRESS]]
 
 It answers what `gphoto2 --get-file N` asks (the device information, one storage, a folder
 DCIM/100VXDCF holding the two files, GetObject and GetPartialObject), each data phase as one
@@ -12,6 +12,7 @@ gphoto2 itself costs: its start, the session, reading the packets and writing th
 import socket, struct, sys, threading
 big = open(sys.argv[1], 'rb').read(); small = open(sys.argv[2], 'rb').read()
 port = int(sys.argv[3]) if len(sys.argv) > 3 else 15740
+address = sys.argv[4] if len(sys.argv) > 4 else '127.0.0.1'  # another loopback address beside a camera
 def s(t):  # PTP string
     if not t: return b'\0'
     u = (t + '\0').encode('utf-16-le'); return bytes([len(t) + 1]) + u
@@ -35,7 +36,7 @@ def rd(c, n):
     return b
 def rp(c):
     l, t = struct.unpack('<II', rd(c, 8)); return t, rd(c, l - 8)
-ls = socket.socket(); ls.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1); ls.bind(('127.0.0.1', port)); ls.listen(4)
+ls = socket.socket(); ls.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1); ls.bind((address, port)); ls.listen(4)
 def serve(c):
     c.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
     t, b = rp(c)

@@ -2,7 +2,7 @@
 // queues, halts, the one registered function, and the notification queue.
 //
 // Everything below is guarded by the kernel layer's interrupt lock; the host side waits
-// on `wire` with the lock's wait so that virtual time sees it.
+// on the endpoint's `wire` with the lock's wait so that virtual time sees it.
 #include <algorithm>
 #include <deque>
 
@@ -25,6 +25,9 @@ struct EpState {
     // Bytes of the front request a host's bulk-in transfers have taken so far: a transfer
     // shorter than the request ends mid-request, and the next one goes on from there.
     unsigned front_sent = 0;
+    // The host's waits for this endpoint: a request queued on one endpoint wakes only the
+    // host's transfer on it (the event pump's wait on interrupt-in sleeps through a data phase).
+    wait_queue_head_t wire;
 };
 
 struct Core {
@@ -32,7 +35,6 @@ struct Core {
     usb_gadgetcore_driver* driver = nullptr;
     bool configured = false;
     std::deque<klib::usb::Event> events;
-    wait_queue_head_t wire;    // the host side's waits
     wait_queue_head_t events_wq;
 };
 
@@ -74,8 +76,8 @@ Core& core() {
             made->eps[i].ep.ops = &kCoreEpOps;
             made->eps[i].ep.maxpacket = i == 0 || i == 3 ? klib::usb::kEp0Packet : klib::usb::kBulkPacket;
             INIT_LIST_HEAD(&made->eps[i].ep.ep_list);
+            init_waitqueue_head(&made->eps[i].wire);
         }
-        init_waitqueue_head(&made->wire);
         init_waitqueue_head(&made->events_wq);
         return made;
     }();
@@ -113,7 +115,7 @@ int core_queue(usb_ep* ep, usb_request* req, gfp_t) {
         req->status = -EINPROGRESS;
         req->actual = 0;
         s->queue.push_back(req);
-        wake_up(&core().wire);
+        wake_up(&s->wire);
     }
     local_irq_restore(flags);
     return rc;
@@ -136,7 +138,7 @@ int core_set_halt(usb_ep* ep, int value) {
     unsigned long flags;
     local_irq_save(flags);
     s->halted = value != 0;
-    wake_up(&core().wire);
+    wake_up(&s->wire);
     local_irq_restore(flags);
     return 0;
 }
@@ -156,7 +158,7 @@ long wire_ticks(long timeout_ms) { return timeout_ms < 0 ? -1 : std::max<long>(1
 // Waits until the endpoint has a request or is halted; false on time-out or disconnect.
 bool wait_request(EpState* s, long timeout_ms) {
     Core& c = core();
-    long rc = wait_event_timeout(c.wire, !s->queue.empty() || s->halted || !c.configured, wire_ticks(timeout_ms));
+    long rc = wait_event_timeout(s->wire, !s->queue.empty() || s->halted || !c.configured, wire_ticks(timeout_ms));
     return rc > 0 && c.configured;
 }
 
@@ -269,7 +271,7 @@ void disconnect() {
             s.halted = false;
         }
         if (c.driver != nullptr && c.driver->stop != nullptr) c.driver->stop(c.driver);
-        wake_up(&c.wire);
+        for (EpState& s : c.eps) wake_up(&s.wire);
     }
     local_irq_restore(flags);
 }
