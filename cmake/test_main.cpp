@@ -231,6 +231,12 @@ std::string camera_test_built(const char* relative) {
     return (self.parent_path() / relative).lexically_normal().string();
 }
 
+int camera_test_seconds(int seconds) {
+    const char* text = std::getenv("CAMERA_TEST_TIME_SCALE");
+    const long scale = text != nullptr ? std::strtol(text, nullptr, 10) : 1;
+    return scale >= 1 && scale <= 50 ? seconds * static_cast<int>(scale) : seconds;
+}
+
 int camera_test_free_port() {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return 0;

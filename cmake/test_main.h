@@ -32,3 +32,11 @@ std::string camera_test_made(const std::string& command, const std::string& exte
 // about a second for a picture of a few megabytes.
 std::string camera_test_read(const std::string& path);
 std::vector<uint8_t> camera_test_read_bytes(const std::string& path);
+
+// A case's real-time limit of `seconds` (a camera that must have ended, an answer that must
+// have come), lengthened where every case runs slower than on the host itself: a build whose
+// programs run under an emulator sets CAMERA_TEST_TIME_SCALE (a whole factor, 1 to 50; 1 when
+// unset or another value) for its cases, as it lengthens CTest's own time-outs. The limits
+// catch a camera that hangs; under the emulator the same scenario takes some ten times its
+// time on the host.
+int camera_test_seconds(int seconds);
