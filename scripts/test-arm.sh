@@ -70,10 +70,13 @@ export GTEST_DEATH_TEST_STYLE=${GTEST_DEATH_TEST_STYLE:-fast}
 # emulator; a death test in the "threadsafe" style does too); a forked child of a threaded program (qemu-user's own assertion ends it); the
 # front panel in a browser, whose page and camera run on real time; a movie recorded on real
 # time, whose emulated camera takes some 250 ms from the movie key to the encoder's start
-# (the case allows the 100 ms of three pictures).
+# (the case allows the 100 ms of three pictures); a full card's recording at veryfast's rate,
+# the lowest, so the longest before the card is full, which the emulated encoder did not end
+# within the case's 600 s (its ultrafast and superfast rows run).
 emulator_skips=(TestFolder.GoesWhenItsProgramIsKilled Nand.ADmaChannelThatCannotBeHaltedStopsTheMachine
                 HdmiModelLifetime.AThreadThatReachesTheModelWhileTheProgramEndsFindsItThere
-                MovieRecording.OnRealTimeAMovieLastsFromKeyToKeyAsOnVirtualTime)
+                MovieRecording.OnRealTimeAMovieLastsFromKeyToKeyAsOnVirtualTime
+                'PresetsAndCards/FullCardRecording.TheRecordingStopsWithRoomForItsClosing/veryfast*')
 export CAMERA_TEST_SKIP=$(IFS=':'; echo "${emulator_skips[*]}")
 emulator_excluded='^FrontPanel[.]ShootPlayAndReplayInABrowser$'
 
