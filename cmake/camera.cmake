@@ -128,6 +128,9 @@ set(CAMERA_UNITY_ALONE platform/klib/tests/device_test.cpp)
 # less than half the time it takes at -O0, and the test sources, most of its compile time,
 # at -O0.
 set(CAMERA_LIBRARY_OPTIONS "" CACHE STRING "Compile options for the product's libraries and modules only")
+# How many times longer every test's time limits are (CTest's and the cases' real-time ones):
+# scripts/test-arm.sh sets it for the cases it runs under the emulator.
+set(CAMERA_TEST_TIME_SCALE 1 CACHE STRING "Factor of every test time limit (an emulated build's)")
 # Libraries that no case runs hot take the build's own flags instead (the test build's -O0,
 # the release build's -O2): under the sanitizers a batch takes about twice as long to compile
 # at -O1 as at -O0, and the cases spend next to nothing in these (a profile of the whole
@@ -683,6 +686,15 @@ endfunction()
 # its program's name, so that a run can pick programs (ctest -L), as the ARM build's CI part does.
 function(_camera_discover_tests name)
   get_property(timeout TARGET ${name} PROPERTY CAMERA_TEST_TIMEOUT)
+  # Under an emulator every limit is CAMERA_TEST_TIME_SCALE times longer, CTest's and the
+  # cases' own real-time ones alike (camera_test_seconds, cmake/test_main.h).
+  math(EXPR timeout "${timeout} * ${CAMERA_TEST_TIME_SCALE}")
+  set(scaled)
+  set(scaled_environment)
+  if(CAMERA_TEST_TIME_SCALE GREATER 1)
+    set(scaled ";CAMERA_TEST_TIME_SCALE=${CAMERA_TEST_TIME_SCALE}")
+    set(scaled_environment ENVIRONMENT "CAMERA_TEST_TIME_SCALE=${CAMERA_TEST_TIME_SCALE}")
+  endif()
   get_property(dir TARGET ${name} PROPERTY CAMERA_TEST_DIR)
   get_property(batches TARGET ${name} PROPERTY CAMERA_TEST_BATCHES)
   get_property(shared TARGET ${name} PROPERTY CAMERA_TEST_SHARED_SUITES)
@@ -706,7 +718,8 @@ function(_camera_discover_tests name)
   endif()
   if(NOT share_all)
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
-      WORKING_DIRECTORY ${dir} ${own_process} PROPERTIES TIMEOUT ${timeout} COST ${cost} LABELS ${name})
+      WORKING_DIRECTORY ${dir} ${own_process} PROPERTIES TIMEOUT ${timeout} COST ${cost} LABELS ${name}
+      ${scaled_environment})
   endif()
   if(filter)
     math(EXPR batch_timeout "${timeout} * 10")
@@ -715,7 +728,7 @@ function(_camera_discover_tests name)
       set(test ${name}.batch-${index}-of-${batches})
       add_test(NAME ${test} COMMAND ${name} --gtest_filter=${filter} WORKING_DIRECTORY ${dir})
       set_tests_properties(${test} PROPERTIES TIMEOUT ${batch_timeout} COST 1000 LABELS ${name}
-        ENVIRONMENT "GTEST_TOTAL_SHARDS=${batches};GTEST_SHARD_INDEX=${shard};CAMERA_TEST_CASE_TIMEOUT=${timeout}")
+        ENVIRONMENT "GTEST_TOTAL_SHARDS=${batches};GTEST_SHARD_INDEX=${shard};CAMERA_TEST_CASE_TIMEOUT=${timeout}${scaled}")
     endforeach()
   endif()
 endfunction()

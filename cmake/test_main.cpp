@@ -233,6 +233,12 @@ std::string camera_test_built(const char* relative) {
     return (self.parent_path() / relative).lexically_normal().string();
 }
 
+int camera_test_seconds(int seconds) {
+    const char* text = std::getenv("CAMERA_TEST_TIME_SCALE");
+    const long scale = text != nullptr ? std::strtol(text, nullptr, 10) : 1;
+    return scale >= 1 && scale <= 50 ? seconds * static_cast<int>(scale) : seconds;
+}
+
 namespace {
 
 // True when a listening socket could be bound at 127.0.0.1:port now.

@@ -38,3 +38,11 @@ std::vector<uint8_t> camera_test_read_bytes(const std::string& path);
 // report then follows on standard error); always false in a build without it. A case that
 // starts a module again over its own start asks so, as the program's end would.
 bool camera_test_leaks();
+
+// A case's real-time limit of `seconds` (a camera that must have ended, an answer that must
+// have come), lengthened where every case runs slower than on the host itself: a build whose
+// programs run under an emulator sets CAMERA_TEST_TIME_SCALE (a whole factor, 1 to 50; 1 when
+// unset or another value) for its cases, as it lengthens CTest's own time-outs. The limits
+// catch a camera that hangs; under the emulator the same scenario takes some ten times its
+// time on the host.
+int camera_test_seconds(int seconds);

@@ -10,7 +10,9 @@
 #   scripts/test-arm.sh --ci         CI's part (scripts/test.sh runs it): only the programs of the
 #                                    set below are built, and only their cases run
 # JOBS (default: the processors) sets the build's parallelism, CTEST_JOBS (default: twice the
-# processors on a machine of up to four, as scripts/test.sh's) CTest's.
+# processors on a machine of up to four, as scripts/test.sh's) CTest's; CAMERA_TEST_TIME_SCALE
+# (default 5) how many times longer the tests' time limits are under the emulator, and
+# CAMERA_CODEC_PRESET (default ultrafast) the simulated encoder's preset.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh arm
@@ -36,6 +38,11 @@ if [ ! -f "$gtest/lib/cmake/GTest/GTestConfig.cmake" ]; then
   rm -rf "$build/googletest-build"
 fi
 
+# Every test time limit five times as long under the emulator, CTest's and the cases' own
+# real-time ones (a camera that must have ended, a console answer that must have come): a
+# case takes some five times its time in the x86-64 test build, whose limits they are.
+time_scale=${CAMERA_TEST_TIME_SCALE:-5}
+
 # The product's libraries and modules optimised (under the emulator a case's time is its
 # instructions'), at -O2: GCC 12's -O1 for ARM drops the upper half of a 32-bit constant it
 # moves into a conditional return (the scene engine's surface check answered 0x2001 for
@@ -45,8 +52,15 @@ fi
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchain-armhf.cmake" -DCMAKE_PREFIX_PATH="$gtest" \
   -DCMAKE_C_FLAGS="-O0 -g0" -DCMAKE_CXX_FLAGS="-O0 -g0" -DCMAKE_C_FLAGS_DEBUG="" -DCMAKE_CXX_FLAGS_DEBUG="" \
-  -DCAMERA_LIBRARY_OPTIONS=-O2 \
+  -DCAMERA_LIBRARY_OPTIONS=-O2 -DCAMERA_TEST_TIME_SCALE="$time_scale" \
   -DCAMERA_SANITIZE=OFF -DCAMERA_WERROR=ON -DCAMERA_TESTS=ON -DCAMERA_UNITY=ON >/dev/null
+
+# The simulated codec's encoder at x264's ultrafast preset (the test programs' own default is
+# superfast; a case that names a preset keeps it): Debian's armhf libx264 carries none of its
+# ARM assembly, so under the emulator the encoder's C code was most of a movie recording
+# case's time. The streams keep their structure (the GOP, two B pictures, the profile and
+# level, the rate control's ceiling); only the coding tools differ, which no case looks at.
+export CAMERA_CODEC_PRESET=${CAMERA_CODEC_PRESET:-ultrafast}
 
 # Death tests fork and run their statement in the child (the default style starts the test
 # program again, which the host cannot run without the emulator).
@@ -54,9 +68,15 @@ export GTEST_DEATH_TEST_STYLE=${GTEST_DEATH_TEST_STYLE:-fast}
 # What the emulator cannot run (docs/ci.md, "What the emulator cannot run"): left out by name,
 # here only. A program that starts itself again (the host runs no ARM program without the
 # emulator; a death test in the "threadsafe" style does too); a forked child of a threaded program (qemu-user's own assertion ends it); the
-# front panel in a browser, whose page and camera run on real time.
+# front panel in a browser, whose page and camera run on real time; a movie recorded on real
+# time, whose emulated camera takes some 250 ms from the movie key to the encoder's start
+# (the case allows the 100 ms of three pictures); a full card's recording at veryfast's rate,
+# the lowest, so the longest before the card is full, which the emulated encoder did not end
+# within the case's 600 s (its ultrafast and superfast rows run).
 emulator_skips=(TestFolder.GoesWhenItsProgramIsKilled Nand.ADmaChannelThatCannotBeHaltedStopsTheMachine
-                HdmiModelLifetime.AThreadThatReachesTheModelWhileTheProgramEndsFindsItThere)
+                HdmiModelLifetime.AThreadThatReachesTheModelWhileTheProgramEndsFindsItThere
+                MovieRecording.OnRealTimeAMovieLastsFromKeyToKeyAsOnVirtualTime
+                'PresetsAndCards/FullCardRecording.TheRecordingStopsWithRoomForItsClosing/veryfast*')
 export CAMERA_TEST_SKIP=$(IFS=':'; echo "${emulator_skips[*]}")
 emulator_excluded='^FrontPanel[.]ShootPlayAndReplayInABrowser$'
 

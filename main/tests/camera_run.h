@@ -88,7 +88,7 @@ protected:
 
     // Its exit status (128 + signal when killed), or -1 when it did not end in time.
     int wait_for(pid_t pid, int seconds) {
-        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(camera_test_seconds(seconds));
         int status = 0;
         while (waitpid(pid, &status, WNOHANG) == 0) {
             if (std::chrono::steady_clock::now() > until) {

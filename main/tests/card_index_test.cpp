@@ -49,7 +49,7 @@ protected:
                   const std::string& ready = "", const std::string& last = "", int seconds = 90) {
         const pid_t pid = spawn(scenario);
         const std::filesystem::path link = root_ / "root/dev/monitor";
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(camera_test_seconds(seconds));
         int fd = -1, status = 0;
         bool ended = false, typed = lines.empty(), stopped = false;
         while (!ended) {

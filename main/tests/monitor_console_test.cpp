@@ -29,7 +29,7 @@ using MonitorConsole = CameraRun;
 // Reads from the terminal until the text holds `needle` or `seconds` of real time pass.
 std::string read_until(int fd, const std::string& needle, int seconds) {
     std::string text;
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(camera_test_seconds(seconds));
     while (text.find(needle) == std::string::npos && std::chrono::steady_clock::now() < until) {
         pollfd p{fd, POLLIN, 0};
         if (poll(&p, 1, 50) > 0) {

@@ -942,6 +942,9 @@ TEST_F(MovieRecording, ACardCutWhileTheDatabaseIsWrittenKeepsTheSavedMoviesAndRe
 TEST_F(MovieRecording, ACardCutIntoARecordingHoldsItUpToItsLastUnit) {
     for (const char* tool : {"mkfs.fat", "mcopy", "ffprobe", "fsck.fat"})
         if (!have(tool)) GTEST_SKIP() << tool << " is not installed (scripts/setup.sh)";
+    // The low bit rate is the encoder's at the test programs' preset, whatever the run names
+    // (the emulated build's runs name ultrafast): the cut's place among the writes follows it.
+    env_.emplace_back("CAMERA_CODEC_PRESET", "superfast");
     std::filesystem::create_directories(root_ / "root/media");
     const std::string card = (root_ / "root/media/card.img").string();
     ASSERT_EQ(sh("mkfs.fat -C -F 32 " + card + " 262144 >/dev/null 2>&1"), 0);
@@ -1064,6 +1067,8 @@ TEST_F(MovieRecording, AnMp4RecordingsPulledCardIsRepairedAtItsNextMount) {
 TEST_F(MovieRecording, ACardCutIntoAnMp4RecordingIsRepairedUpToItsLastWriteUnit) {
     for (const char* tool : {"mkfs.fat", "mcopy", "mdir", "ffprobe", "ffmpeg", "fsck.fat"})
         if (!have(tool)) GTEST_SKIP() << tool << " is not installed (scripts/setup.sh)";
+    // The low bit rate as in the card cut above: a write unit's seconds follow it.
+    env_.emplace_back("CAMERA_CODEC_PRESET", "superfast");
     std::filesystem::create_directories(root_ / "root/media");
     std::filesystem::create_directories(root_ / "root/nv");
     std::ofstream(root_ / "root/nv/bkup.txt") << kMp4Settings;

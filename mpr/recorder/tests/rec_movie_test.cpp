@@ -1346,7 +1346,9 @@ TEST_F(RecMovieTest, TheMovieWithThumbnailTakesAllTwelveOfItsAreasOrNone) {
         EXPECT_EQ(media->SetBufferTable(areas), is_needed ? 0u : 1u) << "area " << k << " empty";
         std::string seen = is_needed ? printed_with("size ZERO") : Console();
         EXPECT_EQ(seen.find("size ZERO") != std::string::npos, is_needed) << "area " << k;
-        if (!is_needed) EXPECT_EQ(media->SetBufferTable(full), 1u) << "back to the full table";
+        if (!is_needed) {
+            EXPECT_EQ(media->SetBufferTable(full), 1u) << "back to the full table";
+        }
     }
     EXPECT_EQ(media->SetBufferTable(nullptr), 0u);
 

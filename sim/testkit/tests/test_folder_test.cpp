@@ -14,6 +14,8 @@
 #include <fstream>
 #include <string>
 
+#include "cmake/test_main.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -88,6 +90,26 @@ TEST(TestFolder, GoesWhenItsProgramIsKilled) {
     if (fs::exists(folder)) ::poll(&ready, 1, 20000);
     ::close(notify);
     EXPECT_FALSE(fs::exists(folder)) << folder;
+}
+
+// A case's real-time limits as an emulated build lengthens them: by the whole factor the
+// build sets, and as they are for anything else (a factor of 0, a negative one, one past
+// 50, words), so that a mistyped scale never shortens a limit or makes it endless.
+TEST(TestTimeLimits, AreLengthenedByTheFactorAnEmulatedBuildSets) {
+    const char* before = std::getenv("CAMERA_TEST_TIME_SCALE");
+    const std::string kept = before != nullptr ? before : "";
+    struct Row {
+        const char* scale;  // nullptr: unset
+        int seconds, expected;
+    };
+    for (const Row& row : {Row{nullptr, 60, 60}, Row{"1", 60, 60}, Row{"4", 60, 240}, Row{"50", 20, 1000},
+                           Row{"0", 60, 60}, Row{"-3", 60, 60}, Row{"51", 60, 60}, Row{"slow", 60, 60}}) {
+        if (row.scale == nullptr) ::unsetenv("CAMERA_TEST_TIME_SCALE");
+        else ::setenv("CAMERA_TEST_TIME_SCALE", row.scale, 1);
+        EXPECT_EQ(camera_test_seconds(row.seconds), row.expected) << (row.scale ? row.scale : "unset");
+    }
+    if (before != nullptr) ::setenv("CAMERA_TEST_TIME_SCALE", kept.c_str(), 1);
+    else ::unsetenv("CAMERA_TEST_TIME_SCALE");
 }
 
 }  // namespace

@@ -718,7 +718,9 @@ TEST_F(OneFrameLayout, TheExifMultiPictureViewsGiveThe3DKind) {
     play_ClearInfoCache();
     for (int i = 0; i < 3; ++i) {
         for (int k = 0; k < 2; ++k) {
-            if (kept[i][k] >= 0) EXPECT_EQ(CMN_BkupWrite(pairs[i][k], kept[i][k]), 0);
+            if (kept[i][k] >= 0) {
+                EXPECT_EQ(CMN_BkupWrite(pairs[i][k], kept[i][k]), 0);
+            }
         }
     }
     int32_t fixed = CMN_BkupRead(0x1130300);
