@@ -73,8 +73,11 @@ def main():
     parser.add_argument("folder")
     parser.add_argument("--top", type=int, default=30)
     args = parser.parse_args()
-    rules = read_rules(args.folder)
-    steps = read_log(args.folder)
+    try:
+        rules = read_rules(args.folder)
+        steps = read_log(args.folder)
+    except OSError as e:
+        sys.exit(f"ninja_times: {e.filename}: {e.strerror} (a build folder that ninja built)")
 
     tests = {"camera_test_main"}
     made = set()
@@ -142,4 +145,8 @@ def main():
 
 
 if __name__ == "__main__":
-    main()
+    try:
+        main()
+    except BrokenPipeError:
+        # A reader that stopped early (| head): what it read stands.
+        os.dup2(os.open(os.devnull, os.O_WRONLY), sys.stdout.fileno())
