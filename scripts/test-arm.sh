@@ -27,11 +27,12 @@ mkdir -p "$build"
 
 # GoogleTest from Debian's sources, cross-compiled once into the build folder (Debian ships
 # no armhf build of it that matches the host's libgtest-dev), with the 64-bit offsets and
-# times the build's own sources take (cmake/camera.cmake).
+# times the build's own sources take (cmake/camera.cmake). Without GoogleMock, which no case
+# uses: its compile was a third of the library's (docs/ci.md).
 gtest=$PWD/$build/googletest
 if [ ! -f "$gtest/lib/cmake/GTest/GTestConfig.cmake" ]; then
   cmake -S /usr/src/googletest -B "$build/googletest-build" -G Ninja \
-    -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchain-armhf.cmake" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchain-armhf.cmake" -DCMAKE_BUILD_TYPE=Release -DBUILD_GMOCK=OFF \
     -DCMAKE_CXX_FLAGS="-D_FILE_OFFSET_BITS=64 -D_TIME_BITS=64" -DCMAKE_INSTALL_PREFIX="$gtest" >/dev/null
   cmake --build "$build/googletest-build" -j "$jobs" >/dev/null
   cmake --install "$build/googletest-build" >/dev/null

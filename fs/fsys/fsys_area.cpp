@@ -73,17 +73,26 @@ void trace_exit(const char* format, ...) {
 
 int index_of(const FsysDirectArea* e) { return int(e - m_directBufferMPR); }
 
+// Each start of the thread has its number: a thread of a machine before (one that was not
+// parked with it) ends at its next tick instead of ticking beside the new one.
+std::atomic<uintptr_t> s_timer_start{0};
+
 // One tick: the first node's remaining ticks go down by one, and every node that is then
 // due (remaining 0 or less; several may be due in one tick) is called. Remaining ticks are
-// relative to the node before, so the nodes behind a due one keep theirs.
-void timer_tick() {
+// relative to the node before, so the nodes behind a due one keep theirs. The list is the
+// machine's of the thread's start: when that machine ended while the tick waited for a
+// device's lock or ran a callback (the end clears the list and counts a new start), the
+// tick ends without reading it.
+void timer_tick(uintptr_t start) {
+    const auto ours = [start] { return start == s_timer_start.load() && s_timer_head.next != nullptr; };
     g_fsys_mutex_timer_list.lock();
-    if (s_timer_head.next == &s_timer_head) {
+    if (!ours() || s_timer_head.next == &s_timer_head) {
         g_fsys_mutex_timer_list.unlock();
         return;
     }
     --s_timer_head.next->ticks;
     for (;;) {
+        if (!ours()) break;
         FsysTimerNode* first = s_timer_head.next;
         if (first == &s_timer_head || first->ticks > 0) break;
         int lock = -1;
@@ -94,7 +103,7 @@ void timer_tick() {
             g_fsys_mutex_timer_list.lock();
         }
         void (*callback)(FsysTimerNode*) = nullptr;
-        if (s_timer_head.next == first && first->ticks <= 0) {
+        if (ours() && s_timer_head.next == first && first->ticks <= 0) {
             callback = first->callback;
             first->prev->next = first->next;
             first->next->prev = first->prev;
@@ -109,13 +118,9 @@ void timer_tick() {
     g_fsys_mutex_timer_list.unlock();
 }
 
-// Each start of the thread has its number: a thread of a machine before (one that was not
-// parked with it) ends at its next tick instead of ticking beside the new one.
-std::atomic<uintptr_t> s_timer_start{0};
-
 void* timer_thread(void* start) {
     while (fsys_timer_thread_flag == 1 && reinterpret_cast<uintptr_t>(start) == s_timer_start.load()) {
-        if (s_armed > 0) timer_tick();
+        if (s_armed > 0) timer_tick(reinterpret_cast<uintptr_t>(start));
         sys::sleep_ns(kTickNs);
     }
     return nullptr;

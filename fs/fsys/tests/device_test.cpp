@@ -152,6 +152,32 @@ TEST(Timers, FireAfterTheirTicksOfNinetyMilliseconds) {
     fsysDep_TimerStop(&s_timers[1].node);
 }
 
+// The machine may end while a timer's callback runs (its power-off, a case's end): the tick
+// that called it finds, when it takes the list again, the list of no machine, and neither
+// reads it nor fires the timers that were due beside the first.
+void end_during_callback(FsysTimerNode* node) {
+    timer_fired(node);
+    fsys_AreasEnd();
+}
+
+TEST(Timers, AMachineEndedWhileATimersCallbackRunsIsNotTickedAgain) {
+    machine("fsys-timers-end");
+    sys::AttachThread attach;
+    init_fsys();
+    s_timers[0] = TimerRecord{};
+    s_timers[1] = TimerRecord{};
+    // Due in the same tick, the ending one first (a node goes before those of its own ticks).
+    fsysDep_TimerStart(&s_timers[1].node, 2, timer_fired, nullptr);
+    fsysDep_TimerStart(&s_timers[0].node, 2, end_during_callback, nullptr);
+    ASSERT_EQ(s_timers[0].node.next, &s_timers[1].node);
+    sys::sleep_ns(sys::kNsPerSec);
+    EXPECT_NE(s_timers[0].fired_ns, 0);
+    EXPECT_EQ(s_timers[1].fired_ns, 0) << "a timer of the ended machine fired";
+    s_timers[0] = TimerRecord{};
+    s_timers[1] = TimerRecord{};
+    testkit::end_machine();
+}
+
 // The timer thread belongs to its machine: each machine's init starts its own, and its
 // timers fire after their ticks.
 TEST(Timers, EachMachinesInitStartsItsOwnThread) {
