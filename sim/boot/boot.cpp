@@ -16,6 +16,7 @@
 #include "sim/sdcard/sdcard.h"
 #include "sim/vxcard/vxcard.h"
 #include "sim/hdmi/hdmi.h"
+#include "sim/monitor/monitor_link.h"
 #include "sim/i2c/i2c.h"
 #include "sim/devices/devices.h"
 #include "sim/display/display.h"
@@ -48,6 +49,10 @@ const AreaLayout s_layout[CNF_ID_NUM] = {
 // error log area 19 among them), the previous run's copy and the file system's buffer.
 const FixedBlock s_fixed_blocks[] = {
     {"mediamount log", 0x12C04000, 153600},
+    // The media core's work area (its event log, console rings and FAT log), whose logs take
+    // a valid header they find as their own: a power cycle leaves none. The RAM's mapping
+    // outlasts a machine of the process (a test program's next case), so the boot clears it.
+    {"media core work area", kMediaWorkAreaPhys, kMediaWorkAreaSize},
     {"resume image", onenand::kResumeImagePhys, onenand::kResumeImageSectors * 512},
     {"usb transfer memory", kUsbTransferPhys, kUsbTransferSize},
 };

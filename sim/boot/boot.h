@@ -53,7 +53,8 @@ const MappedArea* mapped_area(uint32_t start_word);
 const MappedArea* mapped_areas(size_t* count);
 
 // Writes every area's start and size words into the memory-map block and clears the
-// areas, the configuration areas and the companion's own. Needs the RAM (hw::ram_init).
+// areas, the configuration areas, the companion's own and the media core's work area, as a
+// power cycle leaves them. Needs the RAM (hw::ram_init).
 bool boot_fill_memory_map();
 
 // Loads corehub_drv's DMA controller driver ("/dev/dma") and memory-map device

@@ -65,6 +65,7 @@
 #include "platform/hw/hw.h"
 #include "platform/posix/posix.h"
 #include "sim/cardslot/cardslot.h"
+#include "sim/testkit/testkit.h"
 
 namespace avi_mmgr_test {
 
@@ -2542,6 +2543,9 @@ TEST(AviMMgrAviAcsr, ALoadFromTheMediumsFilesTellsTheIndexItsMountInformation) {
 // folders the burst-shot groups, GPS changes, thumbnails and attribute changes are not
 // offered; a copy's bracket closes with nothing to do.
 TEST(AviMMgrAviAcsr, TheControlObjectForwardsTheApisOperations) {
+    // A machine of the case's own, with no medium: the one an earlier case left keeps its card
+    // mounted as "A:", whose index would answer.
+    testkit::fresh_machine("avi-ctrl-forward");
     auto param = [](uint8_t scanMedium) {
         DscInitParam p{};
         std::snprintf(p.prefix, sizeof p.prefix, "A:");

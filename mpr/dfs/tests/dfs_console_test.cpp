@@ -82,6 +82,39 @@ TEST_F(DfsConsole, TheFatLogShowsItsAreaAndRecords) {
     EXPECT_NE(Run("DFS DEBUG FSYS a b").find("Fsys_SetDebug = 0x00000001"), std::string::npos);
 }
 
+// The FAT log lives in RAM, which a power cycle clears: the next machine's log starts with
+// its own start's mark alone, not after the records of the machine before.
+TEST_F(DfsConsole, TheNextMachinesFatLogStartsWithItsOwnRecords) {
+    auto header = [&] {
+        const std::string all = Run("DFS DEBUG FAT");
+        const size_t at = all.find("- entryOffset  : ");
+        const size_t wrap = all.find("- wrapFlag     : ");
+        EXPECT_NE(at, std::string::npos) << all;
+        EXPECT_NE(wrap, std::string::npos) << all;
+        return at == std::string::npos || wrap == std::string::npos ? all
+                                                                     : all.substr(at, 27) + all.substr(wrap, 27);
+    };
+    const std::string fresh = header();
+    EXPECT_NE(fresh.find("- entryOffset  : 0x00000001"), std::string::npos) << "the start's mark alone: " << fresh;
+    EXPECT_NE(fresh.find("- wrapFlag     : 0x00000000"), std::string::npos) << fresh;
+    Run("DFS DEBUG FAT DfsIf ON");
+    {
+        dfs_If client("/dev/vx", 4, 100);
+        UInt32 times[3];
+        for (int i = 0; i < 4; ++i) client.GetFormatTime(8, 0, 0, times);
+    }
+    Run("DFS DEBUG FAT DfsIf OFF");
+    EXPECT_NE(header(), fresh) << "the calls left records";
+    MprCore::End();
+    testkit::fresh_machine("dfs-console-fat-next");
+    MprCoreInitData data = mprtest::machine_init_data();
+    ASSERT_EQ(MprCore::Init(&data), 0u);
+    m_link.read_until("MON>", kTimeout);
+    EXPECT_EQ(header(), fresh);
+    EXPECT_NE(Run("DFS DEBUG FAT 0 OFF").find("ID  SUM DATA\r\n---+---+--------------------\r\n00 00 00000000000000000000"),
+              std::string::npos);
+}
+
 TEST_F(DfsConsole, ASimulatedErrorCountsDownAndFiresOnce) {
     dfs_If client("/dev/vx", 4, 100);
     dfs_Debug::ResetSimulateError();
