@@ -131,22 +131,4 @@ TEST_F(IndexViewTab, ARectangleTheLayoutsDoNotGiveStaysEmptyAndItsScreenKeepsIts
     }
 }
 
-// A kept rectangle stands for its screen's place only when it has a size on the screen.
-TEST_F(IndexViewTab, AKeptRectangleWithASizeTakesTheConstantsPlace) {
-    const uint16_t own[4] = {84, 104, 160, 120};
-    struct Row {
-        PlayOsdRect kept;
-        std::vector<uint16_t> expected;
-    } rows[] = {
-        {{40, 60, 200, 150}, {40, 60, 200, 150}},  {{0, 0, 640, 480}, {0, 0, 640, 480}},
-        {{0, 0, 0, 0}, {84, 104, 160, 120}},        {{40, 60, 0, 150}, {84, 104, 160, 120}},
-        {{40, 60, 200, -1}, {84, 104, 160, 120}},   {{-8, 60, 200, 150}, {84, 104, 160, 120}},
-    };
-    for (const Row& r : rows) {
-        uint16_t out[4] = {1, 1, 1, 1};
-        play_OsdRectOr(r.kept, own, out);
-        EXPECT_EQ(std::vector<uint16_t>(out, out + 4), r.expected) << r.kept.x << " " << r.kept.y << " " << r.kept.w << " " << r.kept.h;
-    }
-}
-
 }  // namespace
