@@ -214,7 +214,11 @@ int32_t play_SelectMovieTopState(uint32_t entry, Choice* c) {
 
 int32_t evth_play_top_entry(const EvthContext* ctx) {
     play_log_in(1, "evth_play_top_entry");
-    if (!s_geometry_done) s_geometry_done = true;  // the kept rectangles are the layouts' own
+    if (!s_geometry_done) {
+        // The layouts' rectangles, once: the screens draw where the scenes place their objects.
+        s_geometry_done = true;
+        play_InitOsdGeometry(QvEngineContext_GetRoot(APP_GetCurrentContext()));
+    }
     uint32_t entry = static_cast<uint32_t>(APP_GetTransInfoPlay());
     if (entry != 1) {
         APP_SyncAppState();

@@ -301,6 +301,84 @@ uint32_t play_GetOutputSizeFull(uint16_t* width, uint16_t* height) {
     return kind;
 }
 
+// ---- the layouts' rectangles ---------------------------------------------------------------------
+
+namespace {
+
+// In storage order, one block per getter (68 rectangles, 544 bytes).
+struct OsdRects {
+    PlayOsdRect shutter[2];  // mode 2, mode 1
+    PlayOsdRect hist[PLAY_OSD_HIST_RECTS];
+    PlayOsdRect index4[PLAY_OSD_INDEX4_RECTS];
+    PlayOsdRect index9[PLAY_OSD_INDEX9_RECTS];
+    PlayOsdRect jump[PLAY_OSD_JUMP_RECTS];
+    PlayOsdRect index6[PLAY_OSD_INDEX6_RECTS];
+    PlayOsdRect index12[PLAY_OSD_INDEX12_RECTS];
+    PlayOsdRect magni[2][PLAY_OSD_MAGNI_RECTS];  // mode 2, mode 1
+    PlayOsdRect rotate;
+};
+static_assert(sizeof(OsdRects) == 544, "68 rectangles of four 16-bit values");
+OsdRects s_playOsdRects;
+
+constexpr uint32_t kShutterObject = 6673;
+constexpr uint32_t kHistObjects[PLAY_OSD_HIST_RECTS] = {762, 771, 770, 769, 768};
+constexpr uint32_t kMagniObjects[PLAY_OSD_MAGNI_RECTS] = {8035, 8038};
+constexpr uint32_t kRotateObject = 9552;
+constexpr uint32_t kIndex4First = 3932, kIndex9First = 6224, kIndex6First = 4830, kIndex12First = 2137;
+
+// Our scenes hold one placement per object for both display modes: the mode's rectangle is the
+// object's own.
+void read_rect(QvEngineObject* root, uint32_t object, PlayOsdRect* out) {
+    int16_t r[4] = {0, 0, 0, 0};
+    DrawOsdRectReq request{root, object, r};
+    if (DRAW_OSD_GetRect(&request) != 0) return;  // the layouts lack it: left zero
+    *out = PlayOsdRect{r[0], r[1], r[2], r[3]};
+}
+
+void read_run(QvEngineObject* root, uint32_t first, PlayOsdRect* out, uint32_t count) {
+    for (uint32_t i = 0; i < count; ++i) read_rect(root, first + i, &out[i]);
+}
+
+uint32_t mode_slot(uint32_t mode) { return mode == 2 ? 0 : 1; }
+
+}  // namespace
+
+void play_InitOsdGeometry(QvEngineObject* root) {
+    s_playOsdRects = OsdRects{};
+    read_rect(root, kShutterObject, &s_playOsdRects.shutter[0]);
+    read_rect(root, kShutterObject, &s_playOsdRects.shutter[1]);
+    for (uint32_t i = 0; i < PLAY_OSD_HIST_RECTS; ++i) read_rect(root, kHistObjects[i], &s_playOsdRects.hist[i]);
+    for (auto& mode : s_playOsdRects.magni) {
+        for (uint32_t i = 0; i < PLAY_OSD_MAGNI_RECTS; ++i) read_rect(root, kMagniObjects[i], &mode[i]);
+    }
+    if (root != nullptr) read_rect(root, kRotateObject, &s_playOsdRects.rotate);
+    read_run(root, kIndex4First, s_playOsdRects.index4, PLAY_OSD_INDEX4_RECTS);
+    read_run(root, kIndex9First, s_playOsdRects.index9, PLAY_OSD_INDEX9_RECTS);
+    read_run(root, kIndex6First, s_playOsdRects.index6, PLAY_OSD_INDEX6_RECTS);
+    read_run(root, kIndex12First, s_playOsdRects.index12, PLAY_OSD_INDEX12_RECTS);
+}
+
+const PlayOsdRect* play_GetOsdShutterRect(uint32_t mode) { return &s_playOsdRects.shutter[mode_slot(mode)]; }
+const PlayOsdRect* play_GetOsdHistRects() { return s_playOsdRects.hist; }
+const PlayOsdRect* play_GetOsdIndex4Rects() { return s_playOsdRects.index4; }
+const PlayOsdRect* play_GetOsdIndex9Rects() { return s_playOsdRects.index9; }
+const PlayOsdRect* play_GetOsdJumpRects() { return s_playOsdRects.jump; }
+const PlayOsdRect* play_GetOsdIndex6Rects() { return s_playOsdRects.index6; }
+const PlayOsdRect* play_GetOsdIndex12Rects() { return s_playOsdRects.index12; }
+const PlayOsdRect* play_GetOsdMagniRects(uint32_t mode) { return s_playOsdRects.magni[mode_slot(mode)]; }
+const PlayOsdRect* play_GetOsdRotateRect() { return &s_playOsdRects.rotate; }
+
+void play_OsdRectOr(const PlayOsdRect& rect, const uint16_t fallback[4], uint16_t out[4]) {
+    if (rect.w <= 0 || rect.h <= 0 || rect.x < 0 || rect.y < 0) {
+        std::memcpy(out, fallback, 4 * sizeof(uint16_t));
+        return;
+    }
+    out[0] = static_cast<uint16_t>(rect.x);
+    out[1] = static_cast<uint16_t>(rect.y);
+    out[2] = static_cast<uint16_t>(rect.w);
+    out[3] = static_cast<uint16_t>(rect.h);
+}
+
 // ---- the YUV plane ---------------------------------------------------------------------------------
 
 int32_t play_PaintYuv(uint32_t type) {

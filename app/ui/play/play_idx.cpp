@@ -536,12 +536,21 @@ uint32_t view_SetOSD_ScrollBarValue(uint32_t object, uint32_t* param, uint32_t* 
 
 namespace {
 
-// The cells' thumbnail rectangles of the six- and twelve-image layouts.
+// The cells' thumbnail rectangles of the six- and twelve-image layouts: the layout's thumbnail
+// frames where it has them, else the cells' own grid.
 DrawRect nail_rect(uint32_t per_page, uint32_t cell) {
     // Four columns 136 apart: the cursor's frame round the last one ends 4 px left of the
     // scroll bar.
-    if (per_page == 12) return DrawRect{static_cast<uint16_t>(84 + (cell % 4) * 136), static_cast<uint16_t>(86 + (cell / 4) * 116), 120, 90};
-    return DrawRect{static_cast<uint16_t>(84 + (cell % 3) * 184), static_cast<uint16_t>(104 + (cell / 3) * 164), 160, 120};
+    const bool twelve = per_page == 12;
+    const uint16_t grid[4] = {
+        static_cast<uint16_t>(twelve ? 84 + (cell % 4) * 136 : 84 + (cell % 3) * 184),
+        static_cast<uint16_t>(twelve ? 86 + (cell / 4) * 116 : 104 + (cell / 3) * 164),
+        static_cast<uint16_t>(twelve ? 120 : 160), static_cast<uint16_t>(twelve ? 90 : 120)};
+    const uint32_t frames = twelve ? PLAY_OSD_INDEX12_RECTS : PLAY_OSD_INDEX6_RECTS;
+    uint16_t r[4];
+    if (cell < frames) play_OsdRectOr((twelve ? play_GetOsdIndex12Rects() : play_GetOsdIndex6Rects())[cell], grid, r);
+    else std::memcpy(r, grid, sizeof r);
+    return DrawRect{r[0], r[1], r[2], r[3]};
 }
 
 // The cell of the running request that shows `object` (-1 none).

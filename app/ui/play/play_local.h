@@ -245,6 +245,38 @@ uint32_t play_GetOutputSize(uint16_t* width, uint16_t* height);
 // the size alone. The kind.
 uint32_t play_GetOutputSizeFull(uint16_t* width, uint16_t* height);
 
+// The screen rectangles of the playback layouts' objects, as the layouts place them, read once
+// at the first playback top entry (play_InitOsdGeometry) and kept: {x, y, width, height} of
+// the 640 x 480 screen; a rectangle the layouts do not give is all zero, and its screen draws
+// from its own constant then.
+struct PlayOsdRect {
+    int16_t x, y, w, h;
+};
+constexpr uint32_t PLAY_OSD_HIST_RECTS = 5;     // the histogram page's picture, its Y, R, G, B graphs
+constexpr uint32_t PLAY_OSD_INDEX4_RECTS = 4;
+constexpr uint32_t PLAY_OSD_INDEX9_RECTS = 9;
+constexpr uint32_t PLAY_OSD_JUMP_RECTS = 25;    // the folder jump's cells: cleared, filled by nothing
+constexpr uint32_t PLAY_OSD_INDEX6_RECTS = 6;
+constexpr uint32_t PLAY_OSD_INDEX12_RECTS = 12;
+constexpr uint32_t PLAY_OSD_MAGNI_RECTS = 2;    // the magnifier's area: its top, its lower left corner
+// Clears the kept rectangles and reads them from the scenes under `root`: the shooting data's
+// shutter speed and the magnifier's area in display modes 2 and 1, the histogram page, the
+// rotation's picture (only with a root), the index layouts' thumbnail cells. An object the
+// scenes lack leaves its rectangle zero.
+void play_InitOsdGeometry(QvEngineObject* root);
+// The kept blocks (display mode 1 or 2 where a block has two; another mode gives mode 1's).
+const PlayOsdRect* play_GetOsdShutterRect(uint32_t mode);
+const PlayOsdRect* play_GetOsdHistRects();
+const PlayOsdRect* play_GetOsdIndex4Rects();
+const PlayOsdRect* play_GetOsdIndex9Rects();
+const PlayOsdRect* play_GetOsdJumpRects();
+const PlayOsdRect* play_GetOsdIndex6Rects();
+const PlayOsdRect* play_GetOsdIndex12Rects();
+const PlayOsdRect* play_GetOsdMagniRects(uint32_t mode);
+const PlayOsdRect* play_GetOsdRotateRect();
+// `rect` as four 16-bit values when it has a size, else `fallback`.
+void play_OsdRectOr(const PlayOsdRect& rect, const uint16_t fallback[4], uint16_t out[4]);
+
 // A layout rectangle of the 640 x 480 screen on output kind `kind`: the 1080-line outputs
 // (2, 4) take x and width by 3, y and height by 9 / 4; the others copy it.
 void play_ScaleLayoutRect(const uint16_t in[4], uint32_t kind, uint16_t out[4]);

@@ -69,9 +69,18 @@ int32_t layout(const uint16_t in[4], uint16_t out[4]) {
 
 }  // namespace
 
-const uint16_t* view_DispLayoutRect(bool histogram) { return histogram ? kHistImageRect : kImageRect; }
+namespace {
+// The histogram page's picture where its layout places it, else where it has always stood.
+uint16_t s_histImageRect[4];
+const uint16_t* hist_image_rect() {
+    play_OsdRectOr(play_GetOsdHistRects()[0], kHistImageRect, s_histImageRect);
+    return s_histImageRect;
+}
+}  // namespace
+
+const uint16_t* view_DispLayoutRect(bool histogram) { return histogram ? hist_image_rect() : kImageRect; }
 int32_t view_GetDispLayout(uint16_t out[4]) { return out == nullptr ? 1 : layout(kImageRect, out); }
-int32_t view_GetDispLayout_Hist(uint16_t out[4]) { return out == nullptr ? 1 : layout(kHistImageRect, out); }
+int32_t view_GetDispLayout_Hist(uint16_t out[4]) { return out == nullptr ? 1 : layout(hist_image_rect(), out); }
 
 void play_SetHistogram(uint32_t object, const PlayHistogram* histogram) {
     if (histogram == nullptr || object == 0) {

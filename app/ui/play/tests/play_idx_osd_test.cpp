@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "app/ui/play/play.h"
 #include "app/ui/play/play_idx.h"
@@ -100,6 +101,34 @@ TEST_F(IndexViewTab, TheCannotPlayMessageIsDrawnIntoTheScreensObject) {
     ASSERT_NE(r->text, nullptr);
     EXPECT_STREQ(static_cast<const char*>(r->text), "This file cannot be played.");
     EXPECT_EQ(view_SetOsd_Undiplay(nullptr, id), 1);
+}
+
+
+// The layouts' rectangles kept at the first playback top entry. Over the generated scenes
+// here the playback layers are not on stage, and the rows the list leaves unnamed have no
+// object at all: every rectangle stays empty, and the screens that read one keep their own
+// places (the histogram page's picture at 16, 48 and 384 x 288).
+TEST_F(IndexViewTab, ARectangleTheLayoutsDoNotGiveStaysEmptyAndItsScreenKeepsItsOwnPlace) {
+    QvEngineObject* scenes = holder("_qvroot.play_hist.Hist.HistY");
+    ASSERT_NE(scenes, nullptr);
+    const uint16_t own[4] = {16, 48, 384, 288};
+    for (QvEngineObject* root : {scenes, static_cast<QvEngineObject*>(nullptr)}) {
+        SCOPED_TRACE(root != nullptr ? "the scenes' root" : "no root");
+        play_InitOsdGeometry(root);
+        const PlayOsdRect* rows[] = {
+            play_GetOsdShutterRect(2), play_GetOsdShutterRect(1), &play_GetOsdHistRects()[0], &play_GetOsdHistRects()[1],
+            &play_GetOsdHistRects()[4], &play_GetOsdMagniRects(2)[0], &play_GetOsdMagniRects(1)[1], play_GetOsdRotateRect(),
+            &play_GetOsdIndex4Rects()[3], &play_GetOsdIndex9Rects()[8], &play_GetOsdJumpRects()[24],
+            &play_GetOsdIndex6Rects()[0], &play_GetOsdIndex12Rects()[PLAY_OSD_INDEX12_RECTS - 1]};
+        for (const PlayOsdRect* r : rows) {
+            EXPECT_EQ(r->x | r->y | r->w | r->h, 0) << r->x << " " << r->y << " " << r->w << " " << r->h;
+        }
+        const uint16_t* hist = view_DispLayoutRect(true);
+        EXPECT_EQ(std::vector<uint16_t>(hist, hist + 4), std::vector<uint16_t>(own, own + 4));
+        uint16_t out[4] = {0, 0, 0, 0};
+        ASSERT_EQ(view_GetDispLayout_Hist(out), 0);
+        EXPECT_EQ(std::vector<uint16_t>(out, out + 4), std::vector<uint16_t>(own, own + 4));
+    }
 }
 
 }  // namespace
