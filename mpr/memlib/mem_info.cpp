@@ -154,21 +154,6 @@ void clear_configuration() {
     MemInfo::mb_extendedValid[0] = MemInfo::mb_extendedValid[1] = false;
 }
 
-// No stream side: no fixed areas, no stream block and no use laid out in it.
-void forget_stream_side() {
-    MemInfo::InitAreaInfos(MemInfo::m_fixedArea, MemInfo::kFixedAreaNum);
-    for (auto& table : s_useTable) MemInfo::InitAreaInfos(table, kMaxBuffers);
-    MemInfo::InitAreaInfos(MemInfo::m_streamBuffer, MemInfo::kStreamBufferNum);
-    MemInfo::m_streamBufferType = MemInfo::kNoType;
-    MemInfo::m_streamBufferSubType = MemInfo::kNoSubType;
-    MemInfo::m_allocatedSize = 0;
-    MemInfo::m_streamBlockSize = 0;
-    MemInfo::mp_streamAreaAddr = nullptr;
-    clear_configuration();
-    MemInfo::m_fixedAreaTotal = 0;
-    MemInfo::m_maxStreamAreaSize = 0;
-}
-
 // ---- prints ---------------------------------------------------------------------------------
 
 void put_size(UInt32 size) {
@@ -405,9 +390,6 @@ void MemInfo::SetConfiguredArea(const MemMapArea& mapped) {
 }
 
 void MemInfo::InitWorkArea() {
-    // The media core's start has no stream side yet (Setup and AllocStreamArea make it): one
-    // an earlier start laid out lies in the memory its new distributer hands out again.
-    forget_stream_side();
     MemAreaInfo work;
     Mem_NonCache::GetWorkArea(&work);
     SetConfiguredArea(MemMapArea{work.physical, work.logical, work.size, MemConfig::kWork});
@@ -482,8 +464,18 @@ MemAreaInfo* MemInfo::ChangeStreamArea(UInt32 type, UInt32 subType) {
 UInt32 MemInfo::FreeStreamArea() {
     if (mp_streamAreaAddr == nullptr && m_configured.logical == nullptr) return 0;
     if (mp_streamAreaAddr != nullptr) Mem_NonCache::Free(mp_streamAreaAddr, nullptr);
-    forget_stream_side();
+    MemInfo::InitAreaInfos(m_fixedArea, kFixedAreaNum);
+    for (auto& table : s_useTable) MemInfo::InitAreaInfos(table, kMaxBuffers);
+    MemInfo::InitAreaInfos(m_streamBuffer, kStreamBufferNum);
+    m_streamBufferType = kNoType;
+    m_streamBufferSubType = kNoSubType;
+    m_allocatedSize = 0;
+    m_streamBlockSize = 0;
+    mp_streamAreaAddr = nullptr;
     Mem_NonCache::UnmapAreas();
+    clear_configuration();
+    m_fixedAreaTotal = 0;
+    m_maxStreamAreaSize = 0;
     return 1;
 }
 

@@ -27,27 +27,6 @@ TEST_F(MemInfoTest, WorkAreasByIdAndZerosForOthers) {
     EXPECT_EQ(physical, sim::kMediaStreamAreaPhys + 0x600);
 }
 
-// The media core's next start finds no stream side of the one before: no fixed areas until
-// its own Setup, and a stream block to hand out.
-TEST_F(MemInfoTest, TheNextStartHasNoStreamLayoutOfTheOneBefore) {
-    ASSERT_EQ(MemInfo::Setup(0), 1u);
-    ASSERT_NE(MemInfo::AllocStreamArea(0, 4), nullptr);
-    MprCore::End();
-    testkit::fresh_machine("mpr-meminfo-next");
-    MprCoreInitData data = mprtest::machine_init_data();
-    ASSERT_EQ(MprCore::Init(&data), 0u);
-    m_link.read_until("MON>", kTimeout);
-    UInt32 physical = 0, size = 0;
-    void* logical = nullptr;
-    EXPECT_EQ(MemInfo::GetArea(7, &physical, &logical, &size), 0u);
-    EXPECT_EQ(logical, nullptr);
-    EXPECT_EQ(MemInfo::mp_streamAreaAddr, nullptr);
-    EXPECT_EQ(MemInfo::m_streamBufferType, MemInfo::kNoType);
-    ASSERT_EQ(MemInfo::Setup(0), 1u);
-    EXPECT_NE(MemInfo::AllocStreamArea(0, 4), nullptr);
-    EXPECT_EQ(MemInfo::FreeStreamArea(), 1u);
-}
-
 // What the console's memory commands may touch, as the media core's start hands it down.
 TEST_F(MemInfoTest, TheRuntimeSeesTheWorkAreasAndTheSharedMemoryThroughItsUpcalls) {
     UInt32 physical = 0, size = 0;
