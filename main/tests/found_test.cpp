@@ -470,4 +470,29 @@ TEST_F(Found, ACableAfterAMovieTheCardCutStartsItsFunctionOnceTheRecoveryIsAnswe
     EXPECT_TRUE(card_clean());
 }
 
+// Live view, a movie whose card refuses a write 1.5 s in: the camera asks to recover it, and
+// the card is pulled with the question up. The person's two answers then leave the recovery
+// screen for the shooting screen ("No card"), the cable's function starts, and the card, put
+// back at the next power-on, is asked about once more, recovered, and takes a shot. The random
+// user pulled an SD card 1 s after a movie so: the go-ahead found the card's movie database
+// unreadable, "Repair failed." stayed up waiting for a card that was not there, and the cable
+// started no function.
+TEST_F(Found, ACardPulledUnderTheRecoveryQuestionLeavesTheScreenAndTheCableStartsItsFunction) {
+    if (tools_missing()) GTEST_SKIP() << "mtools, fsck.fat, exiftool and djpeg are needed";
+    const std::string enter = "press ENTER\nwait 0.2\nrelease ENTER\n";
+    const std::string pulled = "card vx new card.img 256\ninsert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\n"
+                               "dial LV_OVF_Change off\nwait 0.76\npress MOVIE\nrelease MOVIE\nwait 1.55\npress MOVIE\n"
+                               "wait 0.85\nrelease MOVIE\nwait 3\nremove card vx\nwait 2\n" + enter + "wait 1\n" + enter +
+                               "wait 3\nusb plug\nwait 2\nusb unplug\nwait 2\npoweroff\nsuspended 60\n";
+    const std::string again = "insert card vx card.img\nwait mark \"drawsrv\" 10\nwait mark \"-> App Start Comp.\" 30\n"
+                              "wait 3\n" + enter + "wait 1\n" + enter + "wait 15\nshoot 1\nwait 3\npoweroff\nsuspended 60\n";
+    env_ = {{"CAMERA_FAULTS", "card-write-fail=0.002"}, {"CAMERA_SEED", "40"}};
+    ASSERT_EQ(run(pulled, 90), 0) << err() << "the cable's function after the answers with the card out";
+    env_.clear();
+    ASSERT_EQ(run(again, 90), 0) << err();
+    ASSERT_EQ(stills().size(), 1u);
+    EXPECT_EQ(readable_still("::DCIM/100VXDCF/DSC00001.JPG"), "4272x2848");
+    EXPECT_TRUE(card_clean());
+}
+
 }  // namespace

@@ -197,7 +197,12 @@ int32_t post_17256(const EvthContext* ctx) { return evth_Post(ctx, 17256); }
 int32_t s1431_entry(const EvthContext*) { return dialog(3075, 119); }
 int32_t s1432_entry(const EvthContext*) { return dialog(3076, 290); }
 
+// The person's go-ahead to recover the interrupted movie. The card may have been pulled while
+// the questions were up: its database then cannot be read, and "Repair failed." would wait
+// for a notice of a card that is not there (the cable, too, would only be kept). The screen
+// leaves instead, towards USB when the cable is in, and the card's next mount asks again.
 int32_t s1433_entry(const EvthContext* ctx) {
+    if (!APP_IsMediumInfoKnown()) return evth_Post(ctx, 17254);
     if (!power_ok()) {
         dialog(3077, 165);
         return evth_Post(ctx, 17255);
