@@ -239,12 +239,13 @@ int camera_test_seconds(int seconds) {
     return scale >= 1 && scale <= 50 ? seconds * static_cast<int>(scale) : seconds;
 }
 
-namespace {
-
-// True when a listening socket could be bound at 127.0.0.1:port now.
-bool loopback_port_free(int port) {
+bool camera_test_port_free(int port) {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return false;
+    // As the camera's listeners bind (sys::listen_loopback): a port whose last connection
+    // lingers in TIME_WAIT is theirs to take.
+    int on = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -253,8 +254,6 @@ bool loopback_port_free(int port) {
     ::close(fd);
     return free;
 }
-
-}  // namespace
 
 int camera_test_free_port() {
     // Below the kernel's range of ephemeral ports: a port from that range (what a bind to
@@ -273,7 +272,7 @@ int camera_test_free_port() {
                           unsigned(std::chrono::steady_clock::now().time_since_epoch().count());
     for (int i = 0; i < span; ++i) {
         const int port = base + int((seed + unsigned(i) * 7919u) % unsigned(span));
-        if (loopback_port_free(port)) return port;
+        if (camera_test_port_free(port)) return port;
     }
     return 0;
 }

@@ -15,6 +15,9 @@ std::string camera_test_built(const char* relative);
 // case starts listens there without meeting another case's.
 int camera_test_free_port();
 
+// True when a listener could bind 127.0.0.1:port now, as the camera's bridges bind it.
+bool camera_test_port_free(int port);
+
 // An input file that a host command makes (a test movie from ffmpeg's generators, a
 // recording made from it), made once per build folder and kept in build/<kind>/test-inputs
 // for every case and program that asks for it with the same command: several programs make

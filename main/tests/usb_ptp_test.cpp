@@ -29,19 +29,6 @@ namespace {
 // port, so the bridge listens there.
 constexpr int kPtpIpPort = 15740;
 
-bool port_free(int port) {
-    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    int on = 1;
-    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(uint16_t(port));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bool free = ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-    ::close(fd);
-    return free;
-}
-
 // The port is the machine's, not the checkout's: runs of this case in other checkouts take
 // it in turn. The turn is an abstract socket name, held while the object lives and given
 // back by the kernel however the process ends; nothing is left on disk.
@@ -112,10 +99,10 @@ protected:
     void take_port() {
         turn_ = std::make_unique<PortTurn>(kPtpIpPort);
         ASSERT_TRUE(turn_->held()) << "another checkout's run kept 127.0.0.1:" << kPtpIpPort << " for two minutes";
-        bool free = port_free(kPtpIpPort);
+        bool free = camera_test_port_free(kPtpIpPort);
         for (int i = 0; i < 100 && !free; ++i) {  // the other run's camera may still be closing it
             std::this_thread::sleep_for(std::chrono::milliseconds(100));  // real time: another process
-            free = port_free(kPtpIpPort);
+            free = camera_test_port_free(kPtpIpPort);
         }
         ASSERT_TRUE(free) << "127.0.0.1:" << kPtpIpPort << " is taken";
     }
