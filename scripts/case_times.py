@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Each CTest entry's wall time and processor time, from one run of the suite.
 
-    case_times.py BUILD_FOLDER [-j N] [-R REGEX] [--out FILE.tsv] [--table FILE.tsv]
+    case_times.py BUILD_FOLDER [-j N] [-R REGEX] [-L LABEL] [--out FILE.tsv] [--table FILE.tsv]
     case_times.py --compare BEFORE.tsv AFTER.tsv
 
 Runs the entries CTest knows (`ctest --show-only=json-v1`: each one's command, working
@@ -16,7 +16,7 @@ groups side by side (the entries both ran).
 
 Pin it to the cores to measure on (`taskset -c 0-5 case_times.py build/test -j 6`): the
 entries inherit the set. An entry that runs past its time-out is killed with its process
-group and counted as failed.
+group and counted as failed; a run that is stopped (SIGINT, SIGTERM) ends its entries' groups.
 """
 import argparse
 import collections
@@ -31,8 +31,9 @@ import time
 CAMERA_PROGRAMS = {"camera_main_tests", "camera_scene_tests", "camera_cut_tests", "camera_main_vm_tests"}
 
 
-def entries(folder, regex):
-    out = subprocess.run(["ctest", "--test-dir", folder, "--show-only=json-v1"] + (["-R", regex] if regex else []),
+def entries(folder, regex, label=None):
+    out = subprocess.run(["ctest", "--test-dir", folder, "--show-only=json-v1"] + (["-R", regex] if regex else []) +
+                         (["-L", label] if label else []),
                          check=True, capture_output=True, text=True).stdout
     tests = []
     for t in json.loads(out)["tests"]:
@@ -63,6 +64,26 @@ def run(tests, jobs, out_path):
     pending = list(tests)
     running = {}  # pid -> (test, start)
     rows = []
+
+    # Each entry runs in a session of its own: a stopped run takes them with it, each first
+    # asked to end (so that it removes its own temporary folders), then killed.
+    def stop(signum, _frame):
+        for sig, grace in ((signal.SIGTERM, 5.0), (signal.SIGKILL, 0.0)):
+            for pid in running:
+                try:
+                    os.killpg(pid, sig)
+                except ProcessLookupError:
+                    pass
+            until = time.monotonic() + grace
+            while running and time.monotonic() < until:
+                for pid, (_, _, p) in list(running.items()):
+                    if p.poll() is not None:
+                        running.pop(pid)
+                time.sleep(0.1)
+        sys.exit(128 + signum)
+
+    signal.signal(signal.SIGTERM, stop)
+    signal.signal(signal.SIGINT, stop)
     with open(out_path, "w", encoding="utf-8") as out:
         out.write("name\tprogram\tstatus\twall\tuser\tsystem\n")
         while pending or running:
@@ -136,6 +157,10 @@ def group_of(name, program, files):
         return "%s: %s" % (program, files.get(suite, suite))
     if name.startswith("FrontPanel.ShootPlayAndReplayInABrowser"):
         return "the browser case"
+    if program in ("python3", "bash", "sh"):
+        # The script cases (the random user and its found scenarios, the benchmarks' one
+        # run each, the documents' examples): by their suite.
+        return "%s script cases: %s" % (program, name.split(".")[0])
     return "library program " + program
 
 
@@ -155,6 +180,7 @@ def table(rows, source_root, top):
         groups[g][2] += w
         kind = ("card-cut sweeps" if program == "camera_cut_tests" else
                 "camera programs' cases" if program in CAMERA_PROGRAMS else
+                "script cases" if program in ("python3", "bash", "sh") else
                 "library programs")
         camera[kind][0] += 1
         camera[kind][1] += u + s
@@ -195,6 +221,7 @@ def main():
     ap.add_argument("folder", nargs="?", default="build/test")
     ap.add_argument("-j", type=int, default=2)
     ap.add_argument("-R", dest="regex")
+    ap.add_argument("-L", dest="label", help="the entries of the programs whose label matches")
     ap.add_argument("--out", default=None)
     ap.add_argument("--table", default=None, help="the rows of an earlier run")
     ap.add_argument("--top", type=int, default=40)
@@ -208,7 +235,7 @@ def main():
         rows = read_rows(args.table)
     else:
         out = args.out or os.path.join(args.folder, "case-times.tsv")
-        rows = run(entries(args.folder, args.regex), args.j, out)
+        rows = run(entries(args.folder, args.regex, args.label), args.j, out)
     table(rows, source_root, args.top)
 
 
