@@ -4,8 +4,8 @@
     case_times.py BUILD_FOLDER [-j N] [-R REGEX] [-L LABEL] [--out FILE.tsv] [--table FILE.tsv]
     case_times.py --compare BEFORE.tsv AFTER.tsv
 
-Runs the entries CTest knows (`ctest --show-only=json-v1`: each one's command, working
-folder, environment and time-out) N at a time, the entries of higher COST first as CTest
+Runs the entries CTest runs (`ctest --show-only=json-v1`: each one's command, working
+folder, environment and time-out; not the disabled ones) N at a time, the entries of higher COST first as CTest
 starts them, with the environment scripts/test.sh gives the cases. Each entry's processor
 time (user + system) is its process's and every descendant's it waited for (wait4's
 resource use). Writes one row per entry (name, program, status, wall s, user s, system s)
@@ -38,6 +38,8 @@ def entries(folder, regex, label=None):
     tests = []
     for t in json.loads(out)["tests"]:
         props = {p["name"]: p["value"] for p in t.get("properties", [])}
+        if props.get("DISABLED"):
+            continue  # CTest does not run it either
         env = {}
         for pair in props.get("ENVIRONMENT", []):
             name, _, value = pair.partition("=")
