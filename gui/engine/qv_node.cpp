@@ -235,8 +235,10 @@ int32_t QvRenderNode_appendListener(QvRenderNode* node, uint32_t type, QvRenderN
 
 int32_t QvRenderNode_removeListener(QvRenderNode* node, uint32_t type, QvRenderNotifyFn fn, void* user) {
     if (node == nullptr) return kNodeFailed;
-    // One pass: the types of the others are gathered on the way, before and after it.
-    uint64_t types = 0;
+    // The types' bits stay as they are (the next notification of the type clears its bit when
+    // it finds no listener): a context holds some four listeners for each movie of its
+    // screens, and a walk of the rest of the list at each removal made a screen's unloading
+    // quadratic in its movies.
     QvRenderListener* before = nullptr;
     for (QvRenderListener** link = &node->listeners; *link != nullptr; link = &(*link)->next) {
         QvRenderListener* l = *link;
@@ -250,14 +252,8 @@ int32_t QvRenderNode_removeListener(QvRenderNode* node, uint32_t type, QvRenderN
             *link = l->next;
             if (node->lastListener == l) node->lastListener = before;
             qvFree(l);
-            for (QvRenderListener* o = *link; o != nullptr; o = o->next) {
-                types |= listener_bit(o->type);
-                if (o->next == nullptr) node->lastListener = o;
-            }
-            node->listenerTypes = types;
             return 0;
         }
-        types |= listener_bit(l->type);
         before = l;
     }
     return kNodeFailed;
@@ -271,13 +267,19 @@ int32_t QvRenderNode_notify(QvRenderNode* node, const uint32_t* notification) {
     NotifyFrame frame{node, s_notifying};
     s_notifying = &frame;
     ++node->notifying;
-    for (QvRenderListener* l = node->listeners; l != nullptr && frame.node != nullptr; l = l->next)
+    const uint64_t bit = listener_bit(notification[0]);
+    bool held = false;  // a listener of the type's bit is on the node
+    for (QvRenderListener* l = node->listeners; l != nullptr && frame.node != nullptr; l = l->next) {
+        if (l->callback != nullptr && listener_bit(l->type) == bit) held = true;
         if (l->type == notification[0] && l->callback != nullptr) {
             l->callback(l->user, l->extra, node, notification);
             if (frame.node == nullptr) break;  // a listener ended the node
         }
+    }
     s_notifying = frame.outer;
     if (frame.node == nullptr) return 0;
+    // None left of the bit's types (they were taken off): the next notification skips the walk.
+    if (!held) node->listenerTypes &= ~bit;
     if (--node->notifying == 0 && node->deadListeners != 0) free_dead_listeners(node);
     return 0;
 }

@@ -85,8 +85,9 @@ struct QvRenderNode {
     uint16_t kind;
     QvRenderListener* listeners;
     QvRenderListener* lastListener;  // the list's last entry, after which the next one goes
-    // Bit (type % 64) for each type a listener of `listeners` has: a notification of a type
-    // no listener waits for (the update notes at every frame) skips the walk of the list.
+    // Bit (type % 64) for each type a listener of `listeners` has, set when one is added and
+    // cleared by a notification of the bit that finds none left: a notification of a type no
+    // listener waits for (the update notes at every frame) skips the walk of the list.
     uint64_t listenerTypes;
     // Notifications of this node under way, and whether a listener was taken off during
     // them: it is only emptied then (its callback null) and freed when the outermost ends.

@@ -569,13 +569,14 @@ TEST_P(CardCuts, EveryCutOfTheOperationIsMendedAndTheCardReadsWhole) {
 
 // The cut points: every write of the close of an AVCHD recording (its database's files), of
 // a still shot, of the start of an MP4 recording (its file, its recovery records and its first
-// two write units); in shares that run beside each other.
+// two write units). Each sweep is one case: a share of a sweep made the recordings, the
+// journalled operation and every cut's state again, a sixth of a share's time, for its
+// half of the restarts (the sweeps start first in a run, so a longer one still ends before
+// the short cases do).
 constexpr int kEveryWrite = 100000;
 const CutSweep kSweeps[] = {
-    {"AvchdCloseFat32_0", Operation::AvchdClose, false, 0, kEveryWrite, 0, 2},
-    {"AvchdCloseFat32_1", Operation::AvchdClose, false, 0, kEveryWrite, 1, 2},
-    {"AvchdCloseExfat_0", Operation::AvchdClose, true, 0, kEveryWrite, 0, 2},
-    {"AvchdCloseExfat_1", Operation::AvchdClose, true, 0, kEveryWrite, 1, 2},
+    {"AvchdCloseFat32", Operation::AvchdClose, false, 0, kEveryWrite, 0, 1},
+    {"AvchdCloseExfat", Operation::AvchdClose, true, 0, kEveryWrite, 0, 1},
     {"StillFat32", Operation::Still, false, 1, kEveryWrite, 0, 1},
     {"StillExfat", Operation::Still, true, 1, kEveryWrite, 0, 1},
     {"Mp4StartFat32", Operation::Mp4Start, false, 1, kEveryWrite, 0, 1},

@@ -60,5 +60,12 @@ void set_mapping_reservation(unsigned long start, unsigned long end);
 // Copies n bytes between the machine's user memory and the kernel's as the kernel would: a
 // range that is not mapped (or, for to_user, not writable) gives false, never a fault.
 bool copy_checked(void* to, const void* from, unsigned long n, bool to_user);
+// The same for several runs into user memory at once: run i copies lengths[i] bytes from
+// from + offsets[i] to to + offsets[i]. A run that cannot be written is left out and the
+// others are still written, as one copy_checked each would; false when any was left out.
+// kRunsACopy runs go in one system call.
+constexpr size_t kRunsACopy = 256;
+bool copy_runs_to_user(void* to, const void* from, const unsigned short* offsets, const unsigned short* lengths,
+                       size_t count);
 
 }  // namespace klib::detail

@@ -249,6 +249,58 @@ bool copy_checked(void* to, const void* from, unsigned long n, bool to_user) {
     return copied;
 }
 
+// One call for many runs: a page a device wrote back holds hundreds to thousands of runs
+// (its bytes that happen to equal what the page held before split them), and a call per
+// run made a boot some 400,000 system calls. The kernel writes whole runs or none.
+bool copy_runs_to_user(void* to, const void* from, const unsigned short* offsets, const unsigned short* lengths,
+                       size_t count) {
+    constexpr size_t kRunsACall = kRunsACopy;
+    if (count == 0) return true;
+    const int before = errno;
+    const pid_t self = ::getpid();
+    bool all = true;
+    iovec local[kRunsACall];
+    iovec remote[kRunsACall];
+    for (size_t first = 0; first < count;) {
+        const size_t n = count - first < kRunsACall ? count - first : kRunsACall;
+        size_t bytes = 0;
+        for (size_t i = 0; i < n; ++i) {
+            local[i].iov_base = const_cast<char*>(static_cast<const char*>(from) + offsets[first + i]);
+            remote[i].iov_base = static_cast<char*>(to) + offsets[first + i];
+            local[i].iov_len = remote[i].iov_len = lengths[first + i];
+            bytes += lengths[first + i];
+        }
+        const ssize_t done = ::process_vm_writev(self, local, n, remote, n, 0);
+        if (done == static_cast<ssize_t>(bytes)) {
+            first += n;
+            continue;
+        }
+        if (done < 0 && errno != ENOSYS && errno != EPERM) {
+            // The first run failed: it is left out, the others are tried again.
+            all = false;
+            ++first;
+            continue;
+        }
+        if (done < 0) {
+            // No cross-memory calls on this host: a checked copy a run.
+            for (size_t i = 0; i < n; ++i)
+                all = copy_checked(static_cast<char*>(to) + offsets[first + i],
+                                   static_cast<const char*>(from) + offsets[first + i], lengths[first + i], true) &&
+                      all;
+            first += n;
+            continue;
+        }
+        // Written up to a run that failed: it is left out, the ones after it tried again.
+        size_t whole = 0;
+        for (size_t left = static_cast<size_t>(done); whole < n && lengths[first + whole] <= left; ++whole)
+            left -= lengths[first + whole];
+        all = false;
+        first += whole + 1;
+    }
+    errno = before;
+    return all;
+}
+
 }  // namespace klib::detail
 
 void init_rwsem(struct rw_semaphore* sem) { sema_init(&sem->sem, 1); }
@@ -345,10 +397,15 @@ void page_cache_release(struct page* page) {
     if (page == nullptr) return;
     if (page->user != nullptr) {
         if (page->writable && page->pristine != nullptr) {
-            // Only the runs of bytes the device changed go back to the user's page.
+            // Only the runs of bytes the device changed go back to the user's page, all of
+            // them in one checked copy.
             const auto* now = static_cast<const u8*>(page->virtual_address);
             const auto* was = static_cast<const u8*>(page->pristine);
-            auto* user = static_cast<u8*>(page->user);
+            static_assert(PAGE_SIZE <= 0xFFFF, "a run's offset and length are 16 bits");
+            constexpr size_t kRuns = klib::detail::kRunsACopy;
+            unsigned short offsets[kRuns];
+            unsigned short lengths[kRuns];
+            size_t runs = 0;
             for (size_t i = 0; i < PAGE_SIZE;) {
                 if (now[i] == was[i]) {
                     ++i;
@@ -356,9 +413,15 @@ void page_cache_release(struct page* page) {
                 }
                 size_t end = i + 1;
                 while (end < PAGE_SIZE && now[end] != was[end]) ++end;
-                (void)klib::detail::copy_checked(user + i, now + i, end - i, true);
+                offsets[runs] = static_cast<unsigned short>(i);
+                lengths[runs] = static_cast<unsigned short>(end - i);
+                if (++runs == kRuns) {
+                    (void)klib::detail::copy_runs_to_user(page->user, now, offsets, lengths, runs);
+                    runs = 0;
+                }
                 i = end;
             }
+            (void)klib::detail::copy_runs_to_user(page->user, now, offsets, lengths, runs);
         }
         std::free(page->pristine);
         page->pristine = nullptr;

@@ -456,6 +456,52 @@ TEST_F(Render, AListenerTakenOffByTheOneBeforeItIsNotCalledAndTheRestAre) {
     QvRenderNode_term(&n);
 }
 
+int32_t fourth_hook(void* user, void*, QvRenderNode*, const uint32_t*) {
+    static_cast<Hooks*>(user)->calls.push_back(4);
+    return 0;
+}
+
+// Listeners added and taken off in turn: each notification reaches the listeners of its type
+// on the node then, and no other, also for two types that share a bit of the node's types.
+TEST_F(Render, ANotificationReachesTheListenersOfItsTypeThatAreOnTheNodeThen) {
+    const uint32_t a = QV_NOTE_OBJECT_EVENT, b = QV_NOTE_OBJECT_EVENT + 64;
+    struct Step {
+        char what;  // '+' add, '-' take off, 'n' notify (then the calls expected)
+        uint32_t type;
+        int hook;
+        std::vector<int> calls;
+    };
+    const Step steps[] = {
+        {'+', a, 2, {}}, {'+', b, 3, {}}, {'+', a, 4, {}},
+        {'n', a, 0, {2, 4}}, {'n', b, 0, {3}},
+        {'-', a, 2, {}}, {'n', a, 0, {4}}, {'n', b, 0, {3}},
+        {'-', a, 4, {}}, {'n', a, 0, {}}, {'n', b, 0, {3}}, {'n', a, 0, {}},
+        {'+', a, 2, {}}, {'n', a, 0, {2}}, {'n', b, 0, {3}},
+        {'-', b, 3, {}}, {'n', b, 0, {}}, {'n', a, 0, {2}}, {'n', b, 0, {}},
+        {'+', b, 4, {}}, {'n', b, 0, {4}}, {'n', a, 0, {2}},
+    };
+    QvRenderNode n{};
+    ASSERT_EQ(QvRenderNode_initDefault(&n), 0);
+    Hooks h;
+    h.node = &n;
+    const QvRenderNotifyFn hooks[] = {nullptr, nullptr, second_hook, third_hook, fourth_hook};
+    int index = 0;
+    for (const Step& step : steps) {
+        SCOPED_TRACE("step " + std::to_string(index++));
+        if (step.what == '+') {
+            ASSERT_EQ(QvRenderNode_addListener(&n, step.type, hooks[step.hook], &h, nullptr), 0);
+        } else if (step.what == '-') {
+            ASSERT_EQ(QvRenderNode_removeListener(&n, step.type, hooks[step.hook], &h), 0);
+        } else {
+            h.calls.clear();
+            const uint32_t note[2] = {step.type, 0};
+            ASSERT_EQ(QvRenderNode_notify(&n, note), 0);
+            EXPECT_EQ(h.calls, step.calls);
+        }
+    }
+    QvRenderNode_term(&n);
+}
+
 // A listener that ends its node (the node freed, as a context of a scenario unloaded by an
 // action): the notification calls no listener after it and touches the node no more.
 struct Ending {

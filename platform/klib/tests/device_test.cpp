@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -524,6 +525,72 @@ TEST_F(DmaMemory, AReleasedPageGivesBackOnlyWhatTheDeviceWrote) {
     EXPECT_EQ(user[10], 0x33);
     EXPECT_EQ(user[4000], 0x44);
     EXPECT_EQ(user[999], 0x11);
+}
+
+// A device's transfer into a page that held much of what it writes leaves its bytes in many
+// short runs (a decompressed picture over a zeroed buffer): every run goes back, in any
+// number, and what the program changed between them stays. errno is left as it was.
+TEST_F(DmaMemory, EveryRunOfAReleasedPageGoesBackHoweverManyThereAre) {
+    struct Pattern {
+        const char* name;
+        size_t every, length, first;  // the device writes `length` bytes at first, first + every, ...
+    };
+    const Pattern patterns[] = {
+        {"the whole page", 4096, 4096, 0},
+        {"every other byte", 2, 1, 0},
+        {"every other byte from the second", 2, 1, 1},
+        {"three bytes of every seven", 7, 3, 2},
+        {"the last byte alone", 4096, 1, 4095},
+    };
+    alignas(4096) static uint8_t user[4096];
+    for (const Pattern& p : patterns) {
+        SCOPED_TRACE(p.name);
+        std::memset(user, 0x11, sizeof user);
+        page* pinned = nullptr;
+        down_read(&get_current()->mm->mmap_sem);
+        ASSERT_EQ(get_user_pages(get_current(), get_current()->mm, reinterpret_cast<unsigned long>(user), 1, 1, 0,
+                                 &pinned, nullptr),
+                  1);
+        up_read(&get_current()->mm->mmap_sem);
+        auto* k = static_cast<uint8_t*>(page_address(pinned));
+        std::vector<uint8_t> expected(user, user + sizeof user);
+        for (size_t at = p.first; at < 4096; at += p.every)
+            for (size_t i = at; i < at + p.length && i < 4096; ++i) k[i] = expected[i] = uint8_t(0x20 + i % 7);
+        // The program's own bytes the device did not write, changed during the transfer.
+        for (size_t i = 0; i < 4096; i += 61)
+            if (expected[i] == 0x11) user[i] = expected[i] = 0x33;
+        errno = 1234;
+        page_cache_release(pinned);
+        EXPECT_EQ(errno, 1234);
+        size_t wrong = 0, first_wrong = 0;
+        for (size_t i = 0; i < 4096; ++i)
+            if (user[i] != expected[i] && wrong++ == 0) first_wrong = i;
+        EXPECT_EQ(wrong, 0u) << "first at " << first_wrong;
+    }
+}
+
+// A page the program made read-only while the device held it is not written at the release,
+// and the release goes on (as the kernel's would: the program's own mapping refuses it).
+TEST_F(DmaMemory, APageMadeReadOnlyBeforeItsReleaseIsLeftAsItIs) {
+    void* area = ::mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(area, MAP_FAILED);
+    page* pinned = nullptr;
+    down_read(&get_current()->mm->mmap_sem);
+    ASSERT_EQ(get_user_pages(get_current(), get_current()->mm, reinterpret_cast<unsigned long>(area), 1, 1, 0, &pinned,
+                             nullptr),
+              1);
+    up_read(&get_current()->mm->mmap_sem);
+    auto* k = static_cast<uint8_t*>(page_address(pinned));
+    for (size_t i = 0; i < 4096; i += 2) k[i] = 0x22;
+    ASSERT_EQ(::mprotect(area, 4096, PROT_READ), 0);
+    errno = 1234;
+    page_cache_release(pinned);
+    EXPECT_EQ(errno, 1234);
+    const auto* bytes = static_cast<const uint8_t*>(area);
+    size_t written = 0;
+    for (size_t i = 0; i < 4096; ++i) written += bytes[i] != 0;
+    EXPECT_EQ(written, 0u);
+    ::munmap(area, 4096);
 }
 
 }  // namespace
