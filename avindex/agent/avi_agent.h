@@ -507,7 +507,7 @@ uint32_t avi_bkcache_DeleteBackupCache(qmf_AviFile* origPropFile);
 // The other operations, under their own names and arguments; until each module is built
 // each answers AVI_ERR_INTERNAL (a getter of an object gives none, a yes/no question no).
 
-// ---- agent (not built yet) -------------------------------------------------------------
+// ---- agent: the handles of its head (none for a null agent; its state AVI_ERR_INTERNAL) ----
 avi_AviFileManager* avi_agent_GetAviFileMan(avi_AVIndexAgent* agent);
 void* avi_agent_GetAviHandle(avi_AVIndexAgent* agent);
 void** avi_agent_GetAviHandleAddr(avi_AVIndexAgent* agent);
