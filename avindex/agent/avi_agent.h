@@ -2158,8 +2158,6 @@ uint32_t avi_edit_GetGroupKind();
 uint32_t avi_edit_GetGroupSubKind(avi_AVIndexEditor* editor, uint32_t group, uint32_t valueOut);
 uint32_t avi_edit_ResetScanWords(const void* entryCache);
 uint32_t avi_edit_GetContentPosition(avi_AVIndexEditor* editor, uint32_t content, uint32_t positionOut);
-uint32_t avi_status_IsStatus(uint32_t status, uint32_t state);
-uint32_t avi_status_IsStatusAndSub(uint32_t status, uint32_t subState);
 uint32_t avi_cache_GetFirstPlayList();
 uint32_t avi_cache_SetFirstPlayList();
 uint32_t avi_cache_AddGroupEntry(const void* cache, uint32_t entry, uint32_t v1BasedPosition, uint32_t referenceCount);

@@ -30,8 +30,6 @@ uint32_t avi_edit_GetGroupKind() { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetGroupSubKind(avi_AVIndexEditor*, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_ResetScanWords(const void*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetContentPosition(avi_AVIndexEditor*, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
-uint32_t avi_status_IsStatus(uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
-uint32_t avi_status_IsStatusAndSub(uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_cache_GetFirstPlayList() { return AVI_ERR_INTERNAL; }
 uint32_t avi_cache_SetFirstPlayList() { return AVI_ERR_INTERNAL; }
 uint32_t avi_cache_AddGroupEntry(const void*, uint32_t, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }

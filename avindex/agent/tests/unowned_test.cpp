@@ -31,8 +31,6 @@ TEST(AviAgentUnowned, EachNameWithoutAnOwnerAnswersInternalFailure) {
     EXPECT_EQ(avi_edit_GetGroupSubKind({}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetGroupSubKind";
     EXPECT_EQ(avi_edit_ResetScanWords({}), AVI_ERR_INTERNAL) << "avi_edit_ResetScanWords";
     EXPECT_EQ(avi_edit_GetContentPosition({}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetContentPosition";
-    EXPECT_EQ(avi_status_IsStatus({}, {}), AVI_ERR_INTERNAL) << "avi_status_IsStatus";
-    EXPECT_EQ(avi_status_IsStatusAndSub({}, {}), AVI_ERR_INTERNAL) << "avi_status_IsStatusAndSub";
     EXPECT_EQ(avi_cache_GetFirstPlayList(), AVI_ERR_INTERNAL) << "avi_cache_GetFirstPlayList";
     EXPECT_EQ(avi_cache_SetFirstPlayList(), AVI_ERR_INTERNAL) << "avi_cache_SetFirstPlayList";
     EXPECT_EQ(avi_cache_AddGroupEntry({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_cache_AddGroupEntry";
