@@ -1551,6 +1551,19 @@ uint32_t avi_DscAcsr::LoadContentsList(uint32_t recordCode, uint32_t grpCategory
     return Err(recordCode, __LINE__, ConvertErrCd(0, r));
 }
 
+uint32_t avi_DscAcsr::DirectContentsQuery(uint32_t recordCode, uint32_t grpCategory, uint32_t folderId,
+                                          uint32_t typeCombi, uint32_t sysGroupBit, uint8_t filtering, bool* direct) {
+    *direct = false;
+    // Only the index keeps user and burst-shot groups: a scanned medium, and the other
+    // categories, are never answered directly.
+    if (m_scanMedium || grpCategory < 2 || grpCategory > 4) return Api::ER_OK;
+    const uint32_t r = IsDirectListQuery(grpCategory, typeCombi, sysGroupBit, filtering, direct);
+    if (r != Api::ER_OK) return Err(recordCode, __LINE__, r);
+    // Answered by the index itself: the key is set anew, which drops any list kept.
+    if (*direct) m_pIdCache->SetApiInfo({0, typeCombi, grpCategory, sysGroupBit, filtering, 0, 0, folderId});
+    return Api::ER_OK;
+}
+
 uint32_t avi_DscAcsr::GetContentsCountAndId(uint32_t grpCategory, uint32_t folderId, uint32_t typeCombi,
                                             uint32_t sysGroupBit, uint8_t filtering, uint32_t startPos,
                                             uint32_t maxCount, uint32_t* count, uint32_t* ids) {
@@ -1559,12 +1572,10 @@ uint32_t avi_DscAcsr::GetContentsCountAndId(uint32_t grpCategory, uint32_t folde
     uint32_t r = PrivateReady();
     if (r != 0) return Err(kRecCountAndId, __LINE__, ConvertErrCd(0, r));
     bool direct = false;
-    if (!m_scanMedium && grpCategory >= 2 && grpCategory <= 4 &&
-        (r = IsDirectListQuery(grpCategory, typeCombi, sysGroupBit, filtering, &direct)) != Api::ER_OK)
-        return Err(kRecCountAndId, __LINE__, r);
+    if ((r = DirectContentsQuery(kRecCountAndId, grpCategory, folderId, typeCombi, sysGroupBit, filtering, &direct)) !=
+        Api::ER_OK)
+        return r;
     if (direct) {
-        // Listed by the index itself: the key is set anew, which drops any list kept.
-        m_pIdCache->SetApiInfo({0, typeCombi, grpCategory, sysGroupBit, filtering, 0, 0, folderId});
         *count = 0;
         return GetGrpContentsCountAndId(grpCategory, folderId, typeCombi, sysGroupBit, filtering, startPos, maxCount,
                                         count, ids);
@@ -1581,17 +1592,11 @@ uint32_t avi_DscAcsr::GetContentsCount(uint32_t grpCategory, uint32_t folderId, 
     if (!Ready(kRecCount, __LINE__, &result)) return result;
     uint32_t r = PrivateReady();
     if (r != 0) return Err(kRecCount, __LINE__, ConvertErrCd(0, r));
-    // Only the index keeps user and burst-shot groups: a scanned medium, and the other
-    // categories, are never counted directly.
     bool direct = false;
-    if (!m_scanMedium && grpCategory >= 2 && grpCategory <= 4 &&
-        (r = IsDirectListQuery(grpCategory, typeCombi, sysGroupBit, filtering, &direct)) != Api::ER_OK)
-        return Err(kRecCount, __LINE__, r);
-    if (direct) {
-        // Counted by the index itself: the key is set anew, which drops any list kept.
-        m_pIdCache->SetApiInfo({0, typeCombi, grpCategory, sysGroupBit, filtering, 0, 0, folderId});
-        return GetGrpContentsCountDirect(grpCategory, folderId, typeCombi, count);
-    }
+    if ((r = DirectContentsQuery(kRecCount, grpCategory, folderId, typeCombi, sysGroupBit, filtering, &direct)) !=
+        Api::ER_OK)
+        return r;
+    if (direct) return GetGrpContentsCountDirect(grpCategory, folderId, typeCombi, count);
     if ((r = LoadContentsList(kRecCount, grpCategory, folderId, typeCombi, sysGroupBit, filtering)) != 0) return r;
     r = m_pIdCache->GetIdList(0, 0, count, nullptr);
     return r != 0 ? Err(kRecCount, __LINE__, ConvertErrCd(0, r)) : Api::ER_OK;

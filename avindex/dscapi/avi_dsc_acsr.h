@@ -820,6 +820,11 @@ private:
     // The folder kinds and folder entries of a user group (categories 2, 3: its number) or a
     // burst-shot event (4: its id), those without a folder left out: ER_BADARG for an event
     // that is not there, ER_INTERNAL when no folder is left. The result is the API's.
+    // Whether a contents query of a group is answered by the index at once
+    // (IsDirectListQuery); when it is, the id cache's key is set anew. The result is the
+    // API's, recorded under recordCode.
+    uint32_t DirectContentsQuery(uint32_t recordCode, uint32_t grpCategory, uint32_t folderId, uint32_t typeCombi,
+                                 uint32_t sysGroupBit, uint8_t filtering, bool* direct);
     // The contents list of a query into the id cache, unless the cache holds it already: a
     // group's from the index, a date's, a folder's and the AVCHD list from the register.
     // The result is the API's, recorded under recordCode.

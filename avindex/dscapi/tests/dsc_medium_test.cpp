@@ -1453,6 +1453,39 @@ protected:
         }
         return ids;
     }
+    // Four stills on a formatted index of room for two favourite groups: the first two in
+    // favourite group 1, the third in group 2, the last two in a burst-shot event whose
+    // first folder the private file's event record names.
+    struct GroupedStills {
+        std::vector<uint32_t> ids;
+        uint32_t burst = 0;
+    };
+    void GroupStills(GroupedStills* out) {
+        DscInitParam p = IndexParam();
+        p.maxFavCount = 2;
+        ASSERT_NO_FATAL_FAILURE(Start(p));
+        ASSERT_NO_FATAL_FAILURE(Format());
+        out->ids = Stills(4);
+        const std::vector<uint32_t>& ids = out->ids;
+        const MPR::Avi_ContentTimeInfo times{{0, 2026, 12, 15, 9, 0, 0}, {0, 2026, 12, 15, 9, 0, 0}};
+        uint32_t favourites[2] = {};
+        for (uint32_t& entry : favourites) ASSERT_EQ(m_api->GetImpl()->AddUsrGrp(2, &times, &entry), 0u);
+        struct ListItem {
+            uint32_t listType, item;
+        };
+        const ListItem none[1] = {}, first[1] = {{0, favourites[0]}}, second[1] = {{0, favourites[1]}};
+        CS_AviAcsr* acsr = m_api->GetAviAcsrInstance();
+        ASSERT_EQ(acsr->InsertCollectionItems(ids[0], 0, none, 1, first), 0u);
+        ASSERT_EQ(acsr->InsertCollectionItems(ids[1], 0, none, 1, first), 0u);
+        ASSERT_EQ(acsr->InsertCollectionItems(ids[2], 0, none, 1, second), 0u);
+        const CS_AviDateTime made{0, 2026, 12, 15, 10, 0, 0};
+        ASSERT_EQ(acsr->CreateCollectionFolder(6, &made, &made, &out->burst), 0u);
+        const ListItem event[1] = {{6, out->burst}};
+        ASSERT_EQ(acsr->InsertCollectionItems(ids[2], 0, none, 1, event), 0u);
+        ASSERT_EQ(acsr->InsertCollectionItems(ids[3], 0, none, 1, event), 0u);
+        const PrvCategoryRow row{1000, {out->burst, 0, 0}};
+        ASSERT_EQ(m_api->GetImpl()->GetDcfPrvFileAcsr()->InsertCategoryRow(&row, 1), 0u);
+    }
 };
 
 // A burst-shot group is made empty, its contents join it one record at a time: the first is
@@ -1740,32 +1773,9 @@ TEST_F(DscIndexGroups, UserGroupsPickedByTheirContentsOrPastTheTableAreListedByT
 // the other's; a favourite group the table does not hold, and a burst-shot group that is not
 // there, are refused.
 TEST_F(DscIndexGroups, AGroupsContentsAreCountedByTheIndexDirectly) {
-    DscInitParam p = IndexParam();
-    p.maxFavCount = 2;
-    ASSERT_NO_FATAL_FAILURE(Start(p));
-    ASSERT_NO_FATAL_FAILURE(Format());
-    const std::vector<uint32_t> ids = Stills(4);
-    const MPR::Avi_ContentTimeInfo times{{0, 2026, 12, 15, 9, 0, 0}, {0, 2026, 12, 15, 9, 0, 0}};
-    uint32_t favourites[2] = {};
-    for (uint32_t& entry : favourites) ASSERT_EQ(m_api->GetImpl()->AddUsrGrp(2, &times, &entry), 0u);
-    struct ListItem {
-        uint32_t listType, item;
-    };
-    const ListItem none[1] = {}, first[1] = {{0, favourites[0]}}, second[1] = {{0, favourites[1]}};
-    CS_AviAcsr* acsr = m_api->GetAviAcsrInstance();
-    ASSERT_EQ(acsr->InsertCollectionItems(ids[0], 0, none, 1, first), 0u);
-    ASSERT_EQ(acsr->InsertCollectionItems(ids[1], 0, none, 1, first), 0u);
-    ASSERT_EQ(acsr->InsertCollectionItems(ids[2], 0, none, 1, second), 0u);
-    // A burst-shot event: its first folder holds the last two stills, the private file's
-    // event record names it.
-    const CS_AviDateTime made{0, 2026, 12, 15, 10, 0, 0};
-    uint32_t burst = 0;
-    ASSERT_EQ(acsr->CreateCollectionFolder(6, &made, &made, &burst), 0u);
-    const ListItem event[1] = {{6, burst}};
-    ASSERT_EQ(acsr->InsertCollectionItems(ids[2], 0, none, 1, event), 0u);
-    ASSERT_EQ(acsr->InsertCollectionItems(ids[3], 0, none, 1, event), 0u);
-    const PrvCategoryRow row{1000, {burst, 0, 0}};
-    ASSERT_EQ(m_api->GetImpl()->GetDcfPrvFileAcsr()->InsertCategoryRow(&row, 1), 0u);
+    GroupedStills g;
+    ASSERT_NO_FATAL_FAILURE(GroupStills(&g));
+    const uint32_t burst = g.burst;
     const struct {
         uint32_t category, folder, typeCombi, result, count;
     } cases[] = {
@@ -1788,30 +1798,10 @@ TEST_F(DscIndexGroups, AGroupsContentsAreCountedByTheIndexDirectly) {
 // through the id cache (stills alone), oldest first and paged from the start position; each
 // list agrees with the count, and a group that is not there is refused.
 TEST_F(DscIndexGroups, AGroupsContentsAreListedByTheIndexOldestFirst) {
-    DscInitParam p = IndexParam();
-    p.maxFavCount = 2;
-    ASSERT_NO_FATAL_FAILURE(Start(p));
-    ASSERT_NO_FATAL_FAILURE(Format());
-    const std::vector<uint32_t> ids = Stills(4);
-    const MPR::Avi_ContentTimeInfo times{{0, 2026, 12, 15, 9, 0, 0}, {0, 2026, 12, 15, 9, 0, 0}};
-    uint32_t favourites[2] = {};
-    for (uint32_t& entry : favourites) ASSERT_EQ(m_api->GetImpl()->AddUsrGrp(2, &times, &entry), 0u);
-    struct ListItem {
-        uint32_t listType, item;
-    };
-    const ListItem none[1] = {}, first[1] = {{0, favourites[0]}}, second[1] = {{0, favourites[1]}};
-    CS_AviAcsr* acsr = m_api->GetAviAcsrInstance();
-    ASSERT_EQ(acsr->InsertCollectionItems(ids[0], 0, none, 1, first), 0u);
-    ASSERT_EQ(acsr->InsertCollectionItems(ids[1], 0, none, 1, first), 0u);
-    ASSERT_EQ(acsr->InsertCollectionItems(ids[2], 0, none, 1, second), 0u);
-    const CS_AviDateTime made{0, 2026, 12, 15, 10, 0, 0};
-    uint32_t burst = 0;
-    ASSERT_EQ(acsr->CreateCollectionFolder(6, &made, &made, &burst), 0u);
-    const ListItem event[1] = {{6, burst}};
-    ASSERT_EQ(acsr->InsertCollectionItems(ids[2], 0, none, 1, event), 0u);
-    ASSERT_EQ(acsr->InsertCollectionItems(ids[3], 0, none, 1, event), 0u);
-    const PrvCategoryRow row{1000, {burst, 0, 0}};
-    ASSERT_EQ(m_api->GetImpl()->GetDcfPrvFileAcsr()->InsertCategoryRow(&row, 1), 0u);
+    GroupedStills g;
+    ASSERT_NO_FATAL_FAILURE(GroupStills(&g));
+    const std::vector<uint32_t>& ids = g.ids;
+    const uint32_t burst = g.burst;
     using Ids = std::vector<uint32_t>;
     const struct {
         uint32_t category, folder, typeCombi, start, max, result;
