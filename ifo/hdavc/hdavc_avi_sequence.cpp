@@ -1400,8 +1400,8 @@ UInt32 hdAvcIfo_AVISequence::GetDivideContentInfo(UInt32 chapter, DivideContentI
 }
 
 // The two halves of the chapter a divide made (the current entry's chapter and the one before
-// it) go to the index's divide registration with the divide's result; the index keeps no
-// divide registration yet, so its two steps answer as placeholders.
+// it) go to the index's divide registration with the divide's result; a still camera's index
+// keeps no divide registration, so its two steps answer ER_NOT_SUPPORTED.
 UInt32 hdAvcIfo_AVISequence::RegisterContentForDivide(const void*) {
     avi_line("Start RegisterContentForDivide");
     const UInt32 contentId = GetEntryId().contentId;
