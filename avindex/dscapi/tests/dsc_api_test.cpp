@@ -344,6 +344,15 @@ protected:
             ASSERT_GE(Fsys_Mkdir(P(f).c_str()), 0) << f;
         }
     }
+    // The card's folders with one still and one movie, loaded by the API.
+    void LoadStillAndMovie(avi_DscApi* api) {
+        Folders();
+        Put("/DCIM/100TEST0/DSC00001.JPG", fsystest::pattern(3000, 1));
+        Put("/MP_ROOT/100ANV01/MAH00002.MP4", Mp4("avc1"));
+        DscInitParam p = Param("/dev/vx");
+        ASSERT_EQ(api->Init(&p), avi_DscApi::ER_OK);
+        ASSERT_EQ(api->DiskLoad(), avi_DscApi::ER_OK);
+    }
     void Unmount() {
         ASSERT_EQ(Fsys_Unmount(m_letter, 0), 0);
         m_letter = 0;
@@ -699,13 +708,8 @@ TEST_F(DscApiCard, ARescueInsideTheRepairBracketBuildsTheRegisterAnewFromTheCard
 // mark also clears the flash caches the load would read), so the flash load refuses with the
 // medium unloaded, and the media manager's disk load that follows brings the card back.
 TEST_F(DscApiCard, AFlashLoadAfterTheMediumWentRefusesAndTheDiskLoadBringsTheCardBack) {
-    Folders();
-    Put("/DCIM/100TEST0/DSC00001.JPG", fsystest::pattern(3000, 1));
-    Put("/MP_ROOT/100ANV01/MAH00002.MP4", Mp4("avc1"));
     Api api;
-    DscInitParam p = Param("/dev/vx");
-    ASSERT_EQ(api.Init(&p), Api::ER_OK);
-    ASSERT_EQ(api.DiskLoad(), Api::ER_OK);
+    ASSERT_NO_FATAL_FAILURE(LoadStillAndMovie(&api));
     struct GoRow {
         const char* name;
         uint32_t (Api::*go)();
@@ -1209,13 +1213,8 @@ TEST_F(DscApiCard, BurstShotListsAndTheBreakupAnswerTheAccessorsFailure) {
 // message channel on (an operation of the table does, under the same settings), and leaves the
 // API's state and its counts as they were; the dubbing mode's two answer nothing.
 TEST_F(DscApiCard, TheCamcorderOperationsAnswerNotSupportedAndChangeNothing) {
-    Folders();
-    Put("/DCIM/100TEST0/DSC00001.JPG", fsystest::pattern(3000, 1));
-    Put("/MP_ROOT/100ANV01/MAH00002.MP4", Mp4("avc1"));
     Api api;
-    DscInitParam p = Param("/dev/vx");
-    ASSERT_EQ(api.Init(&p), Api::ER_OK);
-    ASSERT_EQ(api.DiskLoad(), Api::ER_OK);
+    ASSERT_NO_FATAL_FAILURE(LoadStillAndMovie(&api));
     const uint32_t state = api.GetAviState();
     uint32_t before = 0;
     ASSERT_EQ(api.GetContentsCountByType(0x1F, &before), Api::ER_OK);
