@@ -507,7 +507,7 @@ uint32_t avi_bkcache_DeleteBackupCache(qmf_AviFile* origPropFile);
 // The other operations, under their own names and arguments; until each module is built
 // each answers AVI_ERR_INTERNAL (a getter of an object gives none, a yes/no question no).
 
-// ---- agent (not built yet) -------------------------------------------------------------
+// ---- agent: the handles of its head (none for a null agent; its state AVI_ERR_INTERNAL) ----
 avi_AviFileManager* avi_agent_GetAviFileMan(avi_AVIndexAgent* agent);
 void* avi_agent_GetAviHandle(avi_AVIndexAgent* agent);
 void** avi_agent_GetAviHandleAddr(avi_AVIndexAgent* agent);
@@ -2123,44 +2123,3 @@ uint32_t avi_edit_InsertPlayListAll(avi_AVIndexEditor* editor, const avi_Content
 uint32_t avi_edit_RegisterEntry(avi_AVIndexEditor* editor, uint32_t category, uint32_t listKind, const avi_ContentPosition* position, qmf_AviEntryId* contentEntryOut, uint32_t* contentCountOut);
 uint32_t avi_edit_CountDateContents(avi_AVIndexEditor* editor, uint32_t category, uint32_t listKind, uint32_t number, uint32_t* countOut);
 uint32_t avi_edit_CountFolderContents(avi_AVIndexEditor* editor, uint32_t category, qmf_AviEntryId dateFolder, uint32_t* countOut);
-
-// ==== Names without an owner yet =======================================================
-// Callers name these, and no module of this layer defines them yet. They are declared
-// under the callers' names, with the arguments the callers give, until a module takes
-// them over (then the caller adapts, as avindex/README.md lists); each answers the
-// internal failure meanwhile.
-
-// named by the library core, repairer, SDK and accessor
-uint32_t avi_edit_GetIndexItem234();
-uint32_t avi_edit_GetGroupSetInfo();
-uint32_t avi_edit_SearchGroupMembers();
-uint32_t avi_edit_GetIndexItem231();
-uint32_t avi_edit_CountType12Entries();
-uint32_t avi_edit_SetWriteMode();
-uint32_t avi_agent_SetWriteMode();
-uint32_t avi_edit_IsAvchdTypeEntry(avi_AVIndexEditor* editor, uint32_t entry, uint8_t flagOut);
-uint32_t avi_edit_CheckContentFile(avi_AVIndexEditor* editor, uint32_t category, uint32_t content, uint32_t stateOut, uint32_t readOnlyOut, uint32_t sizeOut, const void* nameRecordOut);
-uint32_t avi_edit_GetProfileRates(avi_AVIndexEditor* editor, uint32_t profileIndex, const void* fourWordsOut);
-uint32_t avi_edit_GetNameMatch(avi_AVIndexEditor* editor, uint32_t content, const char* nameFilter, uint32_t matchOut, uint32_t value);
-uint32_t avi_edit_GetProtection(avi_AVIndexEditor* editor, uint32_t category, uint32_t content, uint32_t value);
-uint32_t avi_edit_GetConsistencyRecord(avi_AVIndexEditor* editor, uint32_t content, uint32_t value);
-uint32_t avi_edit_GetMplsEntry(const void* entryCache, uint32_t globalMarkNumber, uint32_t mPLSEntryOut, uint32_t placeOut);
-uint32_t avi_edit_GetMplsNumber(const void* entryCache, uint32_t mPLSEntry, uint32_t numberOut, uint32_t markCountOut);
-uint32_t avi_edit_GetMplsTableEntry(const void* entryCache, uint32_t number, uint32_t foundOut, uint32_t mPLSEntryOut);
-uint32_t avi_edit_CompareName(const void* nameRecord, const void* nameRecord2);
-uint32_t avi_edit_MatchContent(avi_AVIndexEditor* editor, uint32_t mode, uint32_t content, const void* sizePair, const void* dateTime, uint32_t stateOut);
-uint32_t avi_edit_JudgeProfileState(CS_AviAcsr* owner, const void* entryCache, const void* mediumSet, const void* profileTable, const void* logObject, uint32_t profileIndex, uint32_t stateOut);
-uint32_t avi_edit_FindDateFolderAtOrAfter(avi_AVIndexEditor* editor, uint32_t categoryFolder, uint32_t time, uint32_t positionOut, uint32_t countOut);
-uint32_t avi_edit_IsInGroup(avi_AVIndexEditor* editor, uint32_t entry, uint32_t groupCode, uint8_t flagOut);
-uint32_t avi_edit_FindCollectionInCache(const void* entryCache, uint32_t collectionFolder, const void* recordOut, uint32_t placeOut);
-uint32_t avi_edit_FindGroupOfKind(avi_AVIndexEditor* editor, uint32_t kind, uint32_t groupOut);
-uint32_t avi_edit_GetGroupKind();
-uint32_t avi_edit_GetGroupSubKind(avi_AVIndexEditor* editor, uint32_t group, uint32_t valueOut);
-uint32_t avi_edit_ResetScanWords(const void* entryCache);
-uint32_t avi_edit_GetContentPosition(avi_AVIndexEditor* editor, uint32_t content, uint32_t positionOut);
-uint32_t avi_status_IsStatus(uint32_t status, uint32_t state);
-uint32_t avi_status_IsStatusAndSub(uint32_t status, uint32_t subState);
-uint32_t avi_cache_GetFirstPlayList();
-uint32_t avi_cache_SetFirstPlayList();
-uint32_t avi_cache_AddGroupEntry(const void* cache, uint32_t entry, uint32_t v1BasedPosition, uint32_t referenceCount);
-// ==== end of the names without an owner ==================================================

@@ -1514,20 +1514,55 @@ uint32_t avi_DscAcsr::CountContents(uint32_t mask, uint32_t* count) {
 
 namespace {
 
-// The list walk of a group category over the register; ids may be null with max 0.
-uint32_t dsc_group_walk(DcfPrvFileAcsr* prv, uint32_t grpCategory, uint32_t folderId, uint32_t mask,
-                        uint8_t filtering, uint32_t start, uint32_t max, uint32_t* count, uint32_t* ids) {
+// The list walk of a date or a folder over the register, or of the AVCHD contents; ids may
+// be null with max 0.
+uint32_t dsc_register_walk(DcfPrvFileAcsr* prv, uint32_t grpCategory, uint32_t folderId, uint32_t mask,
+                           uint8_t filtering, uint32_t start, uint32_t max, uint32_t* count, uint32_t* ids) {
     switch (grpCategory) {
     case 0: return prv->GetDateContentIds(folderId, mask, max, start, filtering, count, ids);
     case 1: return prv->GetFolderContentIds(folderId, mask, max, start, count, ids);
     case 5:
         if (max == 0) return INT_ERCD_INVALID_PARAM;
         return prv->GetEntryContentIds(start, max, count, ids);
-    default: return INT_ERCD_INTERNAL;  // the groups of the AV index are not kept yet
+    default: return INT_ERCD_INTERNAL;  // the register of a scanned medium keeps no groups
     }
 }
 
 }  // namespace
+
+uint32_t avi_DscAcsr::LoadContentsList(uint32_t recordCode, uint32_t grpCategory, uint32_t folderId,
+                                       uint32_t typeCombi, uint32_t sysGroupBit, uint8_t filtering) {
+    const uint32_t mask = AviDscConv::TypeMask(typeCombi);
+    if (mask == 0) return Err(recordCode, __LINE__, Api::ER_INTERNAL);
+    if ((sysGroupBit & (sysGroupBit - 1)) != 0) return Err(recordCode, __LINE__, Api::ER_INTERNAL);
+    // A group's contents are the index's (its failure recorded and answered as it is); the
+    // rest are the register's.
+    const bool indexGroup = !m_scanMedium && grpCategory >= 2 && grpCategory <= 4;
+    const uint32_t r = m_pIdCache->Load({3, typeCombi, grpCategory, sysGroupBit, filtering, 0, 0, folderId},
+                                        [&](uint32_t max, uint32_t* n, uint32_t* list) {
+                                            if (indexGroup)
+                                                return GetGrpContentsCountAndId(grpCategory, folderId, typeCombi,
+                                                                                sysGroupBit, filtering, 0, max, n,
+                                                                                list);
+                                            return dsc_register_walk(m_pDcfPrvFileAcsr, grpCategory, folderId, mask,
+                                                                     filtering, 0, max, n, list);
+                                        });
+    if (r == 0 || indexGroup) return r;
+    return Err(recordCode, __LINE__, ConvertErrCd(0, r));
+}
+
+uint32_t avi_DscAcsr::DirectContentsQuery(uint32_t recordCode, uint32_t grpCategory, uint32_t folderId,
+                                          uint32_t typeCombi, uint32_t sysGroupBit, uint8_t filtering, bool* direct) {
+    *direct = false;
+    // Only the index keeps user and burst-shot groups: a scanned medium, and the other
+    // categories, are never answered directly.
+    if (m_scanMedium || grpCategory < 2 || grpCategory > 4) return Api::ER_OK;
+    const uint32_t r = IsDirectListQuery(grpCategory, typeCombi, sysGroupBit, filtering, direct);
+    if (r != Api::ER_OK) return Err(recordCode, __LINE__, r);
+    // Answered by the index itself: the key is set anew, which drops any list kept.
+    if (*direct) m_pIdCache->SetApiInfo({0, typeCombi, grpCategory, sysGroupBit, filtering, 0, 0, folderId});
+    return Api::ER_OK;
+}
 
 uint32_t avi_DscAcsr::GetContentsCountAndId(uint32_t grpCategory, uint32_t folderId, uint32_t typeCombi,
                                             uint32_t sysGroupBit, uint8_t filtering, uint32_t startPos,
@@ -1536,15 +1571,16 @@ uint32_t avi_DscAcsr::GetContentsCountAndId(uint32_t grpCategory, uint32_t folde
     if (!Ready(kRecCountAndId, __LINE__, &result)) return result;
     uint32_t r = PrivateReady();
     if (r != 0) return Err(kRecCountAndId, __LINE__, ConvertErrCd(0, r));
-    const uint32_t mask = AviDscConv::TypeMask(typeCombi);
-    if (mask == 0) return Err(kRecCountAndId, __LINE__, Api::ER_INTERNAL);
-    if ((sysGroupBit & (sysGroupBit - 1)) != 0) return Err(kRecCountAndId, __LINE__, Api::ER_INTERNAL);
-    r = m_pIdCache->Load({3, typeCombi, grpCategory, sysGroupBit, filtering, 0, 0, folderId},
-                         [&](uint32_t max, uint32_t* n, uint32_t* list) {
-                             return dsc_group_walk(m_pDcfPrvFileAcsr, grpCategory, folderId, mask, filtering, 0,
-                                                   max, n, list);
-                         });
-    if (r != 0) return Err(kRecCountAndId, __LINE__, ConvertErrCd(0, r));
+    bool direct = false;
+    if ((r = DirectContentsQuery(kRecCountAndId, grpCategory, folderId, typeCombi, sysGroupBit, filtering, &direct)) !=
+        Api::ER_OK)
+        return r;
+    if (direct) {
+        *count = 0;
+        return GetGrpContentsCountAndId(grpCategory, folderId, typeCombi, sysGroupBit, filtering, startPos, maxCount,
+                                        count, ids);
+    }
+    if ((r = LoadContentsList(kRecCountAndId, grpCategory, folderId, typeCombi, sysGroupBit, filtering)) != 0) return r;
     *count = 0;
     if (ids != nullptr) r = m_pIdCache->GetIdList(startPos, maxCount, count, ids);
     return r != 0 ? Err(kRecCountAndId, __LINE__, ConvertErrCd(0, r)) : Api::ER_OK;
@@ -1556,25 +1592,12 @@ uint32_t avi_DscAcsr::GetContentsCount(uint32_t grpCategory, uint32_t folderId, 
     if (!Ready(kRecCount, __LINE__, &result)) return result;
     uint32_t r = PrivateReady();
     if (r != 0) return Err(kRecCount, __LINE__, ConvertErrCd(0, r));
-    // Only the index keeps user and burst-shot groups: a scanned medium, and the other
-    // categories, are never counted directly.
     bool direct = false;
-    if (!m_scanMedium && grpCategory >= 2 && grpCategory <= 4 &&
-        (r = IsDirectListQuery(grpCategory, typeCombi, sysGroupBit, filtering, &direct)) != Api::ER_OK)
-        return Err(kRecCount, __LINE__, r);
-    if (direct) {
-        // Counted by the index itself: the key is set anew, which drops any list kept.
-        m_pIdCache->SetApiInfo({0, typeCombi, grpCategory, sysGroupBit, filtering, 0, 0, folderId});
-        return GetGrpContentsCountDirect(grpCategory, folderId, typeCombi, count);
-    }
-    const uint32_t mask = AviDscConv::TypeMask(typeCombi);
-    if (mask == 0) return Err(kRecCount, __LINE__, Api::ER_INTERNAL);
-    r = m_pIdCache->Load({3, typeCombi, grpCategory, sysGroupBit, filtering, 0, 0, folderId},
-                         [&](uint32_t max, uint32_t* n, uint32_t* list) {
-                             return dsc_group_walk(m_pDcfPrvFileAcsr, grpCategory, folderId, mask, filtering, 0,
-                                                   max, n, list);
-                         });
-    if (r != 0) return Err(kRecCount, __LINE__, ConvertErrCd(0, r));
+    if ((r = DirectContentsQuery(kRecCount, grpCategory, folderId, typeCombi, sysGroupBit, filtering, &direct)) !=
+        Api::ER_OK)
+        return r;
+    if (direct) return GetGrpContentsCountDirect(grpCategory, folderId, typeCombi, count);
+    if ((r = LoadContentsList(kRecCount, grpCategory, folderId, typeCombi, sysGroupBit, filtering)) != 0) return r;
     r = m_pIdCache->GetIdList(0, 0, count, nullptr);
     return r != 0 ? Err(kRecCount, __LINE__, ConvertErrCd(0, r)) : Api::ER_OK;
 }

@@ -809,6 +809,29 @@ private:
     // The contents of the type combination's kinds in the group folders of a user group
     // (its number folderId) or a burst-shot group (its id), counted by the index.
     uint32_t GetGrpContentsCountDirect(uint32_t grpCategory, uint32_t folderId, uint32_t typeCombi, uint32_t* count);
+    // The contents of those kinds in a group's folders as the index lists them, oldest first,
+    // from the 0-based startPos on, at most maxCount (0: the count alone, ids may be null):
+    // over the content limit only those inside the private file's window (up to each type's
+    // last content), with a system group only its members, with the filtering only the
+    // representatives and the contents of no group.
+    uint32_t GetGrpContentsCountAndId(uint32_t grpCategory, uint32_t folderId, uint32_t typeCombi,
+                                      uint32_t sysGroupBit, uint8_t filtering, uint32_t startPos, uint32_t maxCount,
+                                      uint32_t* count, uint32_t* ids);
+    // The folder kinds and folder entries of a user group (categories 2, 3: its number) or a
+    // burst-shot event (4: its id), those without a folder left out: ER_BADARG for an event
+    // that is not there, ER_INTERNAL when no folder is left. The result is the API's.
+    // Whether a contents query of a group is answered by the index at once
+    // (IsDirectListQuery); when it is, the id cache's key is set anew. The result is the
+    // API's, recorded under recordCode.
+    uint32_t DirectContentsQuery(uint32_t recordCode, uint32_t grpCategory, uint32_t folderId, uint32_t typeCombi,
+                                 uint32_t sysGroupBit, uint8_t filtering, bool* direct);
+    // The contents list of a query into the id cache, unless the cache holds it already: a
+    // group's from the index, a date's, a folder's and the AVCHD list from the register.
+    // The result is the API's, recorded under recordCode.
+    uint32_t LoadContentsList(uint32_t recordCode, uint32_t grpCategory, uint32_t folderId, uint32_t typeCombi,
+                              uint32_t sysGroupBit, uint8_t filtering);
+    uint32_t GetGrpFolders(uint32_t recordCode, uint32_t grpCategory, uint32_t folderId, uint32_t kinds[3],
+                           uint32_t entries[3], uint32_t* folders);
     uint32_t IndexGetContentsCountByType(uint32_t typeCombi, uint32_t* count);
     // A content's burst-shot group and whether it represents it, from the private file's
     // flags and the index's group records of the content.

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <vector>
 
 #include "avindex/dscapi/avi_dsc_acsr.h"
 #include "avindex/sdk/avi_sdk.h"
@@ -18,7 +19,7 @@ using Api = avi_DscApi;
 constexpr uint32_t kLsRecRemain = 20852, kLsRecFolderCount = 20848, kLsRecContentCount = 20844,
                    kLsRecCountList = 20815, kLsRecDurationList = 20811, kLsRecFirstTime = 20807,
                    kLsRecDurationTime = 20803, kLsRecDateDuration = 20799, kLsRecDateCount = 20795,
-                   kLsRecDuration = 20791, kLsRecByType = 20623, kLsRecGrpCount = 20648;
+                   kLsRecDuration = 20791, kLsRecByType = 20623, kLsRecGrpCount = 20648, kLsRecGrpList = 20652;
 
 // The words of the accessor's query record (the medium information's GRecInfo as words):
 // the AVCHD contents, the AVCHD date groups and the AVCHD contents of the play list.
@@ -38,6 +39,15 @@ struct LsTypeKind {
     uint32_t kind;
 };
 constexpr LsTypeKind kLsTypeKinds[5] = {{0x01, 0}, {0x02, 3}, {0x04, 4}, {0x08, 5}, {0x10, 2}};
+
+// The content kinds of a group's folders that the type bits ask for, as lanes of the kind
+// alone (the AVCHD bit is no kind of a group's folders): their number.
+uint32_t ls_group_kinds(uint32_t typeCombi, avi_LaneRecord lanes[4]) {
+    uint32_t n = 0;
+    for (const LsTypeKind& t : kLsTypeKinds)
+        if (t.bit != 0x10 && (typeCombi & t.bit) != 0) lanes[n++].words[0] = t.kind;
+    return n;
+}
 
 }  // namespace
 
@@ -252,50 +262,127 @@ uint32_t avi_DscAcsr::IsDirectListQuery(uint32_t grpCategory, uint32_t typeCombi
     return Api::ER_OK;
 }
 
-uint32_t avi_DscAcsr::GetGrpContentsCountDirect(uint32_t grpCategory, uint32_t folderId, uint32_t typeCombi,
-                                                uint32_t* count) {
-    *count = 0;
-    if (grpCategory < 2 || grpCategory > 4) return Err(kLsRecGrpCount, __LINE__, Api::ER_INTERNAL);
-    // The content kinds of the type bits; the AVCHD bit is no kind of a group's folders.
-    avi_LaneRecord lanes[4] = {};
-    uint32_t laneCount = 0;
-    for (const LsTypeKind& t : kLsTypeKinds) {
-        if (t.bit != 0x10 && (typeCombi & t.bit) != 0) lanes[laneCount++].words[0] = t.kind;
-    }
-    if ((typeCombi & 0x1F) == 0) return Err(kLsRecGrpCount, __LINE__, ConvertErrCd(0, INT_ERCD_INTERNAL));
-    // The group's three folder kinds with their folder entries, those without one left out.
-    uint32_t kinds[3] = {}, entries[3] = {};
+uint32_t avi_DscAcsr::GetGrpFolders(uint32_t recordCode, uint32_t grpCategory, uint32_t folderId, uint32_t kinds[3],
+                                    uint32_t entries[3], uint32_t* folders) {
+    *folders = 0;
     uint32_t r = 0;
     if (grpCategory == 4) {
         static constexpr uint32_t kEventKinds[3] = {6, 8, 7};
         uint32_t created = 0;
         uint8_t found = 0, fromPrivateFile = 0;
         if ((r = GetEventRecord(folderId, 3, &created, entries, &found, &fromPrivateFile)) != 0)
-            return Err(kLsRecGrpCount, __LINE__, ConvertErrCd(0, r));
-        if (found == 0) return Err(kLsRecGrpCount, __LINE__, Api::ER_BADARG);
+            return Err(recordCode, __LINE__, ConvertErrCd(0, r));
+        if (found == 0) return Err(recordCode, __LINE__, Api::ER_BADARG);
         std::copy(std::begin(kEventKinds), std::end(kEventKinds), kinds);
     } else {
         const uint32_t row = grpCategory - 2;
-        if (folderId == 0) return Err(kLsRecGrpCount, __LINE__, Api::ER_BADARG);
+        if (folderId == 0) return Err(recordCode, __LINE__, Api::ER_BADARG);
         for (uint32_t column = 0; column < 3; ++column) {
             uint8_t held = 0;
             kinds[column] = 3 * row + column;
             if ((r = m_pUsrGrpTbl->GetEntryIndex(row, column, folderId - 1, &held, &entries[column])) != 0)
-                return Err(kLsRecGrpCount, __LINE__, ConvertErrCd(0, r));
+                return Err(recordCode, __LINE__, ConvertErrCd(0, r));
             if (held == 0) entries[column] = 0;
         }
     }
-    uint32_t folders = 0;
     for (uint32_t i = 0; i < 3; ++i) {
         if (entries[i] == 0) continue;
-        kinds[folders] = kinds[i];
-        entries[folders] = entries[i];
-        ++folders;
+        kinds[*folders] = kinds[i];
+        entries[*folders] = entries[i];
+        ++*folders;
     }
-    if (folders == 0) return Err(kLsRecGrpCount, __LINE__, Api::ER_INTERNAL);
+    return *folders == 0 ? Err(recordCode, __LINE__, Api::ER_INTERNAL) : Api::ER_OK;
+}
+
+uint32_t avi_DscAcsr::GetGrpContentsCountDirect(uint32_t grpCategory, uint32_t folderId, uint32_t typeCombi,
+                                                uint32_t* count) {
+    *count = 0;
+    if (grpCategory < 2 || grpCategory > 4) return Err(kLsRecGrpCount, __LINE__, Api::ER_INTERNAL);
+    // The content kinds of the type bits; the AVCHD bit is no kind of a group's folders.
+    avi_LaneRecord lanes[4] = {};
+    const uint32_t laneCount = ls_group_kinds(typeCombi, lanes);
+    if ((typeCombi & 0x1F) == 0) return Err(kLsRecGrpCount, __LINE__, ConvertErrCd(0, INT_ERCD_INTERNAL));
+    // The group's three folder kinds with their folder entries, those without one left out.
+    uint32_t kinds[3] = {}, entries[3] = {}, folders = 0;
+    uint32_t r = GetGrpFolders(kLsRecGrpCount, grpCategory, folderId, kinds, entries, &folders);
+    if (r != Api::ER_OK) return r;
     if (laneCount == 0) return Api::ER_OK;  // only the AVCHD bit: no content of a group folder
     r = m_pAviAcsr->GetMergedFolderContentCount(folders, kinds, entries, lanes, laneCount, 0, count);
     return r != 0 ? Err(kLsRecGrpCount, __LINE__, ConvertErrCd(0, r)) : Api::ER_OK;
+}
+
+uint32_t avi_DscAcsr::GetGrpContentsCountAndId(uint32_t grpCategory, uint32_t folderId, uint32_t typeCombi,
+                                               uint32_t sysGroupBit, uint8_t filtering, uint32_t startPos,
+                                               uint32_t maxCount, uint32_t* count, uint32_t* ids) {
+    *count = 0;
+    if (grpCategory < 2 || grpCategory > 4) return Err(kLsRecGrpList, __LINE__, Api::ER_INTERNAL);
+    const uint32_t mask = AviDscConv::TypeMask(typeCombi);
+    if (mask == 0) return Err(kLsRecGrpList, __LINE__, Api::ER_INTERNAL);
+    // The private file's last content of each type asked: the window's end of that type. A
+    // system group keeps stills alone.
+    PrvTypeInfo held[5] = {};
+    uint32_t heldCount = 0;
+    uint32_t r = m_pDcfPrvFileAcsr->GetTypeInfoList(mask, 5, &heldCount, held);
+    if (r != 0) return Err(kLsRecGrpList, __LINE__, ConvertErrCd(0, r));
+    AviDscPrvLastContent stored[5] = {};
+    for (uint32_t i = 0; i < heldCount && i < 5; ++i) {
+        stored[i].typeBit = held[i].typeBit;
+        std::memcpy(reinterpret_cast<uint8_t*>(&stored[i]) + sizeof stored[i].typeBit, held[i].info,
+                    sizeof held[i].info);
+    }
+    // The accessor's record of a last content is its lane: the kind, the creation time and
+    // the content's place {date group, content} where a list over the limit stops.
+    static_assert(sizeof(AviDscAcsrLastContent) == sizeof(avi_LaneRecord), "a last content is a lane");
+    AviDscAcsrLastContent last[5] = {};
+    uint32_t lastCount = 0;
+    r = AviDscConv::ConvLastContentInfoList(stored, heldCount < 5 ? heldCount : 5, sysGroupBit, last, &lastCount);
+    if (r != 0) return Err(kLsRecGrpList, __LINE__, ConvertErrCd(0, r));
+    if (lastCount == 0) return Api::ER_OK;  // a system group asked without stills
+    if ((sysGroupBit & (sysGroupBit - 1)) != 0) return Err(kLsRecGrpList, __LINE__, Api::ER_INTERNAL);
+    uint32_t values[1] = {};
+    uint32_t valueCount = 0;
+    for (uint32_t v = 0; v < 4; ++v)
+        if ((sysGroupBit & (1u << v)) != 0) values[valueCount++] = v;
+    uint32_t total = 0;
+    if ((r = GetContentsCountByTypeCombi(0x1F, &total)) != 0) return Err(kLsRecGrpList, __LINE__, ConvertErrCd(0, r));
+    uint32_t kinds[3] = {}, entries[3] = {}, folders = 0;
+    if ((r = GetGrpFolders(kLsRecGrpList, grpCategory, folderId, kinds, entries, &folders)) != Api::ER_OK) return r;
+    const bool over = m_maxContentCount < total;
+    // The last of the group's contents alone: the newest of its folders' last items.
+    if (grpCategory == 2 && !over && valueCount == 0 && maxCount == 1 && ids != nullptr && filtering == 0 &&
+        ((typeCombi & 0x01) != 0) == ((typeCombi & 0x02) != 0)) {
+        avi_LaneRecord lanes[4] = {};
+        const uint32_t laneCount = ls_group_kinds(typeCombi, lanes);
+        uint32_t n = 0;
+        if (laneCount != 0 &&
+            (r = m_pAviAcsr->GetMergedFolderContentCount(folders, kinds, entries, lanes, laneCount, 0, &n)) != 0)
+            return Err(kLsRecGrpList, __LINE__, ConvertErrCd(0, r));
+        if (laneCount != 0 && n == uint64_t(startPos) + 1) {
+            uint32_t newest = 0;
+            if ((r = m_pAviAcsr->GetNewestFolderContent(folders, kinds, entries, lanes, laneCount, &newest)) != 0)
+                return Err(kLsRecGrpList, __LINE__, ConvertErrCd(0, r));
+            ids[0] = newest;
+            *count = newest != 0 ? 1 : 0;
+            return Api::ER_OK;
+        }
+    }
+    // The count alone takes a list of every content the index holds.
+    std::vector<uint32_t> all;
+    uint32_t* out = ids;
+    uint32_t maximum = maxCount;
+    if (maxCount == 0 || ids == nullptr) {
+        all.resize(total + 1);
+        out = all.data();
+        maximum = total + 1;
+    }
+    uint8_t stopped = 0;
+    r = m_pAviAcsr->GetMergedFolderContents(folders, kinds, entries, last, lastCount, over ? 1 : 0, values, valueCount,
+                                            startPos, maximum, filtering, out, count, &stopped);
+    if (r != 0) {
+        *count = 0;
+        return Err(kLsRecGrpList, __LINE__, ConvertErrCd(0, r));
+    }
+    return Api::ER_OK;
 }
 
 uint32_t avi_DscAcsr::IndexGetContentsCountByType(uint32_t typeCombi, uint32_t* count) {

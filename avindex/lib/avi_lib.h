@@ -2832,36 +2832,6 @@ uint32_t qmf_AviApi_SetEntryTag124(qmf_AviIndex* index, qmf_AviEntryId entry, ui
                                    uint32_t length, const uint8_t* data);
 uint32_t qmf_AviApi_DeleteEntryTag124(qmf_AviIndex* index, qmf_AviEntryId entry);
 
-// ==== Names without an owner yet =======================================================
-// Callers name these, and no module of this layer defines them yet. They are declared
-// under the callers' names, with the arguments the callers give, until a module takes
-// them over (then the caller adapts, as avindex/README.md lists); each answers the
-// internal failure meanwhile.
-class CS_AviAcsr;
-struct avi_AVIndexEditor;
-struct avi_AVIndexAgent;
-
-// named by the reconstructor, registrar and index utilities
 // A content's numbered data block: this index keeps none (no record of its format holds
 // one), so every call on an index object answers 17, the data unread; 4 for no index.
 uint32_t qmf_AviApi_SetContentDataBlock(qmf_AviIndex* index, qmf_AviEntryId content, uint32_t block, uint32_t length, const uint8_t* data);
-
-// named by the agents and files, the library core and the accessor
-// A date's content list and the play-list references and ranges of types 17 and 18: no
-// module lays out their records yet (4 for no index, else 10).
-uint32_t qmf_AviApi_NewPlayListItemRef(qmf_AviIndex* index, uint32_t type17Entry, uint32_t valueA, uint32_t valueB,
-                                       const void* object, uint32_t* newId);
-uint32_t qmf_AviApi_SetPlayListRange(qmf_AviIndex* index, uint32_t type17Entry, uint32_t valueA, uint32_t valueB,
-                                     const void* object, uint32_t valueC, uint32_t valueD, uint8_t valueE,
-                                     const void* rangeA, const void* rangeB, uint32_t* outA, uint32_t* outB);
-uint32_t qmf_AviApi_SetPlayListFolderRange(qmf_AviIndex* index, uint32_t type18Entry, uint32_t kind, const void* object,
-                                           uint32_t valueA, uint32_t valueB, const void* rangeA, const void* rangeB,
-                                           uint32_t* out);
-uint32_t qmf_AviApi_CheckPlayListRange(qmf_AviIndex* index, uint32_t type17Entry, uint32_t value, const void* object,
-                                       uint32_t valueA, uint32_t valueB, uint8_t valueC, const void* rangeA,
-                                       const void* rangeB, uint32_t* out);
-uint32_t qmf_AviApi_GetDateContentList(qmf_AviIndex* index, uint32_t dateValue, uint32_t count,
-                                       const uint32_t* recordArray, const uint32_t* arrayLength, uint32_t* outA,
-                                       uint32_t* outB);
-uint32_t qmf_AviApi_GetThumbnailFileRecord(const void* handle, uint32_t thumbnailFileIndex, void* record);
-// ==== end of the names without an owner ==================================================

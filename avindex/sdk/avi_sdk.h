@@ -329,9 +329,6 @@ uint32_t avi_sdk_GetContentPositionA(CS_AviAcsr* owner, qmf_AviEntryId folder, u
                                      uint32_t* position);  // 0x8182
 uint32_t avi_sdk_GetContentPositionB(CS_AviAcsr* owner, qmf_AviEntryId folder, uint32_t time, int16_t timeZoneOffset,
                                      uint32_t* position);  // 0x8181
-uint32_t avi_sdk_GetDateContentList(CS_AviAcsr* owner, uint32_t dateValue, uint32_t count,
-                                    const uint32_t* recordArray, const uint32_t* arrayLength, uint32_t* valueA,
-                                    uint32_t* valueB);  // 0x817F
 // One step of the walk over the three folder lists in time order from the caller's state
 // (its cursors' lists, counts and positions), the state moved on. Its code is a free one:
 // 0x817E is FindDateEntry's.
@@ -913,10 +910,6 @@ uint32_t avi_edit_GetContentSummary(avi_AVIndexEditor* editor, uint32_t category
                                     const avi_ContentPosition* position, uint32_t memberNumber, uint8_t checkFlag,
                                     uint32_t* state, uint64_t* firstTotal, uint64_t* secondTotal);
 
-// Kind 3 required.
-uint32_t avi_sdk_SetPlayListFolderRange(CS_AviAcsr* owner, qmf_AviEntryId type18Entry, uint32_t kind, void* object,
-                                        uint32_t valueA, uint32_t valueB, const void* rangeA, const void* rangeB,
-                                        uint32_t* out);  // 0x8113
 // The file access caches of the property files; the port's results, not logged.
 uint32_t avi_io_FileAccCacheNew(uint32_t cacheSize, uint32_t bufferCount, CS_AviLog* log, FileAccCache** cache);
 uint32_t avi_io_FileAccCacheInit(FileAccCache* cache, FileAccCacheParam* layout);
@@ -1899,18 +1892,10 @@ uint32_t avi_sdk_CalcTimeA(CS_AviAcsr* owner, uint32_t timeBaseFlag, uint32_t fr
                            uint32_t* high, uint32_t* low);                           // 0x8117
 uint32_t avi_sdk_CalcTimeB(CS_AviAcsr* owner, uint32_t timeBaseFlag, uint32_t frameDuration, uint32_t high,
                            uint32_t low, uint32_t* milliseconds);                    // 0x8116
-uint32_t avi_sdk_NewPlayListItemRef(CS_AviAcsr* owner, qmf_AviEntryId playListItem, uint32_t valueA,
-                                    uint32_t valueB, const void* object, qmf_AviEntryId* entry);  // 0x8115
-uint32_t avi_sdk_SetPlayListRange(CS_AviAcsr* owner, qmf_AviEntryId playListItem, uint32_t valueA, uint32_t valueB,
-                                  const void* object, uint32_t valueC, uint32_t valueD, uint8_t valueE,
-                                  const void* rangeA, const void* rangeB, uint32_t* outA, uint32_t* outB);  // 0x8114
-uint32_t avi_sdk_CheckPlayListRange(CS_AviAcsr* owner, qmf_AviEntryId playListItem, uint32_t value,
-                                    const void* object, uint32_t valueA, uint32_t valueB, uint8_t valueC,
-                                    const void* rangeA, const void* rangeB, uint32_t* result);  // 0x8112
 // Content division (the halves as the library takes them): a single-file content (0x811E)
 // or a clip (0x8122) at a time point, one file of a content of several inside it (0x8126), or
-// a content of several files at a file boundary (0x812A). (0x8112-0x8115 are the play-list
-// range wrappers'.)
+// a content of several files at a file boundary (0x812A). (0x8112-0x8115 stay free: the table
+// of wrappers gives them to play-list range operations that the camera does not use.)
 uint32_t avi_sdk_DivideContent(CS_AviAcsr* owner, qmf_AviEntryId content, uint32_t mode, uint32_t time,
                                uint32_t splitHigh, uint32_t splitLow, uint32_t chain, const qmf_AviDividedHalf* first,
                                const qmf_AviDividedHalf* second, qmf_AviEntryId* newContent);

@@ -791,6 +791,7 @@ UInt32 hdAvcIfo_AVISequence::SetPBAttribute(UInt32 pbType, UInt32 codingType, In
     if (endValid != 0 && (rc = ResolveEntry(*endEntry, false, &endType, &endPlayList, &endChapter)) != hdavc::kOk)
         return rc;
     m_entryId = *entry;
+    m_currentChapterNo = chapter;
     mb_hasOtherEntryId = endValid;
     m_otherEntryId = endEntry != nullptr ? *endEntry : pub_EntryId::EntryId{};
     KeepPlayback(pbType, codingType, skipFrame, noSkipEp);
@@ -817,6 +818,7 @@ UInt32 hdAvcIfo_AVISequence::ChgPBAttribute(UInt32 codingType, Int32 skipFrame, 
         UInt32 titleType = 0, playList = 0, chapter = 0;
         const UInt32 rc = ResolveEntry(entry, false, &titleType, &playList, &chapter);
         if (rc != hdavc::kOk) return rc;
+        m_currentChapterNo = chapter;
     }
     constexpr UInt32 kEndOfContent = 0xa0810006;
     const UInt32 rc = avi_logged(__LINE__, mp_lib->ChgPBAttribute(codingType, skipFrame, noSkipEp, &resume->resume, offset));
@@ -825,6 +827,62 @@ UInt32 hdAvcIfo_AVISequence::ChgPBAttribute(UInt32 codingType, Int32 skipFrame, 
     const UInt32 next = SetNextPbAttribute(0, codingType, skipFrame, noSkipEp, &moved);
     if (next != hdavc::kOk) return next;
     return moved != 0 ? hdavc::kOk : rc;
+}
+
+UInt32 hdAvcIfo_AVISequence::MakePresentationInfo(void* stream, void* video, void* audio, void* presentation,
+                                                  void* ptm, pub_EntryId::EntryId* entry, void* first, void* second) {
+    for (const void* part : {static_cast<const void*>(stream), static_cast<const void*>(video),
+                             static_cast<const void*>(audio), static_cast<const void*>(presentation),
+                             static_cast<const void*>(ptm), static_cast<const void*>(entry),
+                             static_cast<const void*>(first), static_cast<const void*>(second)})
+        if (part == nullptr) return avi_logged(__LINE__, hdavc::kBadArgument);
+    hdAvcIfo_Play::EpRecord ep{};
+    static_assert(sizeof ep == 40 && sizeof m_entryId == 12, "the entry point record and the entry id");
+    UInt32 rc = mp_lib->MakePresentationInfo();
+    if (rc == hdavc::kOk) rc = mp_lib->GetStreamInfo(stream);
+    if (rc == hdavc::kOk) rc = mp_lib->GetVideoInfo(video);
+    if (rc == hdavc::kOk) rc = mp_lib->GetAudioInfo(audio);
+    if (rc == hdavc::kOk) rc = mp_lib->GetEPInfo(&ep);
+    if (rc == hdavc::kOk) rc = mp_lib->GetPTMInfo(ptm);
+    if (rc == hdavc::kOk) rc = GetEffectInfo(first, second);
+    if (rc != hdavc::kOk) return avi_logged(__LINE__, rc);
+    if (m_entryId.entryType == 2) {
+        ep.resume.playListId = static_cast<UInt16>(m_entryId.groupId);
+        ep.resume.chapterNo = static_cast<UInt16>(m_entryId.contentId);
+    } else if (m_entryId.entryType == 0 && m_playType == 1 && ep.resume.chapterNo != m_currentChapterNo) {
+        // The original title plays on into the next chapter: the index's entry of it.
+        m_currentChapterNo = ep.resume.chapterNo;
+        const MPR::EntryId current{m_entryId.entryType, m_entryId.groupId, m_entryId.contentId};
+        MPR::EntryId next{};
+        UInt8 found = 0;
+        UInt32 chapter = 0, durationMs = 0;
+        rc = mb_forward != 0 ? mp_aviApi->GetNextAvcHdPbInfo(&current, &found, &chapter, &next, &durationMs)
+                             : mp_aviApi->GetPrevAvcHdPbInfo(&current, &found, &chapter, &next, &durationMs);
+        if ((rc = Avi(__LINE__, rc)) != hdavc::kOk) return rc;
+        if (found != 0) m_entryId = {next.entryType, next.groupId, next.contentId};
+        avi_entry("nextEntryId.", m_entryId);
+    }
+    const bool dateList = m_entryId.entryType == 0;
+    UInt8* out = static_cast<UInt8*>(presentation);
+    const UInt8* bytes = reinterpret_cast<const UInt8*>(&ep);
+    std::memcpy(out, bytes, 4);
+    std::memcpy(out + 4, &m_entryId, sizeof m_entryId);
+    std::memcpy(out + 16, &ep.resume, 32);
+    const UInt8 flags[4] = {static_cast<UInt8>(dateList ? ep.protect : 0), static_cast<UInt8>(dateList ? ep.isPLMarkMax : 1),
+                            ep.photoMovie, ep.nextEp};
+    std::memcpy(out + 48, flags, sizeof flags);
+    *entry = m_entryId;
+    avi_entry("pEntryId->", m_entryId);
+    avi_value("pEpInfo->protect = ", flags[0]);
+    avi_value("pEpInfo->isPLMarkMax = ", flags[1]);
+    if (m_entryId.entryType == 1 && m_playType == 1 && ep.nextEp == 0) {
+        // The content's last entry point: playback goes on in the index's next content.
+        avi_line("b_nextEP = false");
+        UInt8 moved = 0;
+        if ((rc = SetNextPbAttribute(&moved)) != hdavc::kOk) return rc;
+        if (moved != 0) out[51] = 1;
+    }
+    return hdavc::kOk;
 }
 
 UInt32 hdAvcIfo_AVISequence::SetNextPbAttribute(UInt32 playType, UInt32 codingType, Int32 skipFrame,
@@ -1342,8 +1400,8 @@ UInt32 hdAvcIfo_AVISequence::GetDivideContentInfo(UInt32 chapter, DivideContentI
 }
 
 // The two halves of the chapter a divide made (the current entry's chapter and the one before
-// it) go to the index's divide registration with the divide's result; the index keeps no
-// divide registration yet, so its two steps answer as placeholders.
+// it) go to the index's divide registration with the divide's result; a still camera's index
+// keeps no divide registration, so its two steps answer ER_NOT_SUPPORTED.
 UInt32 hdAvcIfo_AVISequence::RegisterContentForDivide(const void*) {
     avi_line("Start RegisterContentForDivide");
     const UInt32 contentId = GetEntryId().contentId;

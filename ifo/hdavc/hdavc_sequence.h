@@ -455,6 +455,16 @@ public:
     UInt32 SetTimeOffsetPBAttribute(UInt32 codingType, Int32 skipFrame, UInt32 noSkipEp,
                                     const pub_EntryId::EntryId* entry, UInt64 startOffset, UInt8 playLastEp) override;
     UInt32 GetChapterVideoResolution(const pub_EntryId::EntryId* entry, UInt16* width, UInt16* height) override;
+    // The presentation of the next entry point of an index entry's playback, as the plain
+    // sequence's, with the index's entry of what plays: a database playlist's entry (category
+    // 2) names its playlist and chapter; in continuous playback of the date list (category 0,
+    // play type 1) a new chapter makes the index's next entry (the previous one backwards)
+    // current; the place part's protection and mark-limit flags are the entry point's for the
+    // date list only (0 and 1 otherwise); and playback of a content of the playlist list
+    // (category 1, play type 1) whose entry point is its last goes on in the next content,
+    // the next-EP flag then set.
+    UInt32 MakePresentationInfo(void* stream, void* video, void* audio, void* presentation, void* ptm,
+                                pub_EntryId::EntryId* entry, void* first, void* second) override;
     // A change of the playback of an index entry: at the end of a content of the playlist
     // list (category 1) playback goes on in the next one (0 when it moved there).
     UInt32 ChgPBAttribute(UInt32 codingType, Int32 skipFrame, UInt32 noSkipEp, const hdAvcIfo_EntryResumeInfo* resume,

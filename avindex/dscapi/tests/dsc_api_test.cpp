@@ -344,6 +344,15 @@ protected:
             ASSERT_GE(Fsys_Mkdir(P(f).c_str()), 0) << f;
         }
     }
+    // The card's folders with one still and one movie, loaded by the API.
+    void LoadStillAndMovie(avi_DscApi* api) {
+        Folders();
+        Put("/DCIM/100TEST0/DSC00001.JPG", fsystest::pattern(3000, 1));
+        Put("/MP_ROOT/100ANV01/MAH00002.MP4", Mp4("avc1"));
+        DscInitParam p = Param("/dev/vx");
+        ASSERT_EQ(api->Init(&p), avi_DscApi::ER_OK);
+        ASSERT_EQ(api->DiskLoad(), avi_DscApi::ER_OK);
+    }
     void Unmount() {
         ASSERT_EQ(Fsys_Unmount(m_letter, 0), 0);
         m_letter = 0;
@@ -699,13 +708,8 @@ TEST_F(DscApiCard, ARescueInsideTheRepairBracketBuildsTheRegisterAnewFromTheCard
 // mark also clears the flash caches the load would read), so the flash load refuses with the
 // medium unloaded, and the media manager's disk load that follows brings the card back.
 TEST_F(DscApiCard, AFlashLoadAfterTheMediumWentRefusesAndTheDiskLoadBringsTheCardBack) {
-    Folders();
-    Put("/DCIM/100TEST0/DSC00001.JPG", fsystest::pattern(3000, 1));
-    Put("/MP_ROOT/100ANV01/MAH00002.MP4", Mp4("avc1"));
     Api api;
-    DscInitParam p = Param("/dev/vx");
-    ASSERT_EQ(api.Init(&p), Api::ER_OK);
-    ASSERT_EQ(api.DiskLoad(), Api::ER_OK);
+    ASSERT_NO_FATAL_FAILURE(LoadStillAndMovie(&api));
     struct GoRow {
         const char* name;
         uint32_t (Api::*go)();
@@ -1203,6 +1207,97 @@ TEST_F(DscApiCard, BurstShotListsAndTheBreakupAnswerTheAccessorsFailure) {
     EXPECT_EQ(api.GetContentsCountByType(0x01, &count), Api::ER_OK);
     EXPECT_EQ(count, 1u) << "the contents stay registered";
 }
+
+// The camcorder's operations on a still camera's loaded card: each answers ER_NOT_SUPPORTED,
+// hands nothing out through its outputs, writes no record even with every trace level and the
+// message channel on (an operation of the table does, under the same settings), and leaves the
+// API's state and its counts as they were; the dubbing mode's two answer nothing.
+TEST_F(DscApiCard, TheCamcorderOperationsAnswerNotSupportedAndChangeNothing) {
+    Api api;
+    ASSERT_NO_FATAL_FAILURE(LoadStillAndMovie(&api));
+    const uint32_t state = api.GetAviState();
+    uint32_t before = 0;
+    ASSERT_EQ(api.GetContentsCountByType(0x1F, &before), Api::ER_OK);
+    ASSERT_EQ(before, 2u);
+
+    uint32_t done = 9, left = 9, type = 9;
+    const uint8_t blob[16] = {};
+    const struct {
+        const char* name;
+        std::function<uint32_t()> call;
+    } calls[] = {
+        {"GetFaceCount", [&] { return api.GetFaceCount(2, 1, 0); }},
+        {"GetContentRecInfo", [&] { return api.GetContentRecInfo(2, 1); }},
+        {"GetContentMarkingInfo", [&] { return api.GetContentMarkingInfo(2, 1, 0); }},
+        {"IsExistContentGpsInfo", [&] { return api.IsExistContentGpsInfo(); }},
+        {"GetContentGpsInfo", [&] { return api.GetContentGpsInfo(); }},
+        {"GetContentMarkingCount", [&] { return api.GetContentMarkingCount(); }},
+        {"GetContentMarkingList", [&] { return api.GetContentMarkingList(); }},
+        {"BeginDeletePlayListChapter", [&] { return api.BeginDeletePlayListChapter(2); }},
+        {"ExecDeletePlayListChapter", [&] { return api.ExecDeletePlayListChapter(10, &done, &left); }},
+        {"EndDeletePlayListChapter", [&] { return api.EndDeletePlayListChapter(); }},
+        {"BeginCopyChapter", [&] { return api.BeginCopyChapter(2); }},
+        {"ExecCopyChapter", [&] { return api.ExecCopyChapter(10, &done, &left); }},
+        {"EndCopyChapter", [&] { return api.EndCopyChapter(); }},
+        {"BeginMoveChapter", [&] { return api.BeginMoveChapter(2); }},
+        {"ExecMoveChapter", [&] { return api.ExecMoveChapter(10); }},
+        {"EndMoveChapter", [&] { return api.EndMoveChapter(); }},
+        {"GetChapterProtect", [&] { return api.GetChapterProtect(); }},
+        {"IsDubbingTarget", [&] { return api.IsDubbingTarget(); }},
+        {"RegisterContentForDivide", [&] { return api.RegisterContentForDivide(1, 3000); }},
+        {"EndRegisterContentForDivide", [&] { return api.EndRegisterContentForDivide(); }},
+        {"BeginSalvageDivideOriginalChapter", [&] { return api.BeginSalvageDivideOriginalChapter(); }},
+        {"EndSalvageDivideOriginalChapter", [&] { return api.EndSalvageDivideOriginalChapter(); }},
+        {"GetDubbingContentCount", [&] { return api.GetDubbingContentCount(1); }},
+        {"GetDubbingContentInfo", [&] { return api.GetDubbingContentInfo(1); }},
+        {"GetDubbingInterruptPoint", [&] { return api.GetDubbingInterruptPoint(1); }},
+        {"SetDubbingContentResult", [&] { return api.SetDubbingContentResult(1); }},
+        {"GetDubbingTargetCount", [&] { return api.GetDubbingTargetCount(1); }},
+        {"EndDubbing", [&] { return api.EndDubbing(1); }},
+        {"GetDubbingMode", [&] { return api.GetDubbingMode(1); }},
+        {"GetDubbingTotalWriteTime", [&] { return api.GetDubbingTotalWriteTime(1); }},
+        {"GetDubbingWriteTime", [&] { return api.GetDubbingWriteTime(1); }},
+        {"GetCamRescueInfo", [&] { return api.GetCamRescueInfo(&type); }},
+        {"DubbingContentRegisterStart", [&] { return api.DubbingContentRegisterStart(2, 7); }},
+        {"RegisterGpsInfoListDubbing", [&] { return api.RegisterGpsInfoListDubbing(2, blob, blob, blob, blob); }},
+        {"RegisterMarkingInfoListDubbing", [&] { return api.RegisterMarkingInfoListDubbing(2, blob, blob, blob); }},
+        {"SetDubbingBasicThumbnailData", [&] { return api.SetDubbingBasicThumbnailData(2, blob, 1, blob); }},
+        {"RegisterAvcHdDubbingContent",
+         [&] { return api.RegisterAvcHdDubbingContent(1, 0, 3000, blob, blob, blob, blob, 0); }},
+    };
+
+    // Every trace level and the message channel on; put back whatever a case ends with.
+    struct Traces {
+        uint32_t level = AviDscMon::GetMonLevel();
+        ~Traces() {
+            AviDscMon::SetMonLevel(level);
+            MonLib::SetFilterFlag("AVI", "MSG", 0);
+        }
+    } traces;
+    AviDscMon::SetMonLevel(0x1F);
+    MonLib::SetFilterFlag("AVI", "MSG", 1);
+    for (const auto& c : calls) {
+        testing::internal::CaptureStdout();
+        const uint32_t result = c.call();
+        const std::string said = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(result, Api::ER_NOT_SUPPORTED) << c.name;
+        EXPECT_EQ(said, "") << c.name;
+        EXPECT_EQ(done, 9u) << c.name;
+        EXPECT_EQ(left, 9u) << c.name;
+        EXPECT_EQ(type, 9u) << c.name;
+    }
+    testing::internal::CaptureStdout();
+    api.EnterDubbingMode();
+    api.ExitDubbingMode();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    uint32_t after = 0;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(api.GetContentsCountByType(0x1F, &after), Api::ER_OK);
+    EXPECT_NE(testing::internal::GetCapturedStdout(), "") << "a table operation's records";
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(api.GetAviState(), state);
+}
+
 }  // namespace dsc_api_test
 
 namespace dsc_api_test {

@@ -1453,6 +1453,39 @@ protected:
         }
         return ids;
     }
+    // Four stills on a formatted index of room for two favourite groups: the first two in
+    // favourite group 1, the third in group 2, the last two in a burst-shot event whose
+    // first folder the private file's event record names.
+    struct GroupedStills {
+        std::vector<uint32_t> ids;
+        uint32_t burst = 0;
+    };
+    void GroupStills(GroupedStills* out) {
+        DscInitParam p = IndexParam();
+        p.maxFavCount = 2;
+        ASSERT_NO_FATAL_FAILURE(Start(p));
+        ASSERT_NO_FATAL_FAILURE(Format());
+        out->ids = Stills(4);
+        const std::vector<uint32_t>& ids = out->ids;
+        const MPR::Avi_ContentTimeInfo times{{0, 2026, 12, 15, 9, 0, 0}, {0, 2026, 12, 15, 9, 0, 0}};
+        uint32_t favourites[2] = {};
+        for (uint32_t& entry : favourites) ASSERT_EQ(m_api->GetImpl()->AddUsrGrp(2, &times, &entry), 0u);
+        struct ListItem {
+            uint32_t listType, item;
+        };
+        const ListItem none[1] = {}, first[1] = {{0, favourites[0]}}, second[1] = {{0, favourites[1]}};
+        CS_AviAcsr* acsr = m_api->GetAviAcsrInstance();
+        ASSERT_EQ(acsr->InsertCollectionItems(ids[0], 0, none, 1, first), 0u);
+        ASSERT_EQ(acsr->InsertCollectionItems(ids[1], 0, none, 1, first), 0u);
+        ASSERT_EQ(acsr->InsertCollectionItems(ids[2], 0, none, 1, second), 0u);
+        const CS_AviDateTime made{0, 2026, 12, 15, 10, 0, 0};
+        ASSERT_EQ(acsr->CreateCollectionFolder(6, &made, &made, &out->burst), 0u);
+        const ListItem event[1] = {{6, out->burst}};
+        ASSERT_EQ(acsr->InsertCollectionItems(ids[2], 0, none, 1, event), 0u);
+        ASSERT_EQ(acsr->InsertCollectionItems(ids[3], 0, none, 1, event), 0u);
+        const PrvCategoryRow row{1000, {out->burst, 0, 0}};
+        ASSERT_EQ(m_api->GetImpl()->GetDcfPrvFileAcsr()->InsertCategoryRow(&row, 1), 0u);
+    }
 };
 
 // A burst-shot group is made empty, its contents join it one record at a time: the first is
@@ -1740,32 +1773,9 @@ TEST_F(DscIndexGroups, UserGroupsPickedByTheirContentsOrPastTheTableAreListedByT
 // the other's; a favourite group the table does not hold, and a burst-shot group that is not
 // there, are refused.
 TEST_F(DscIndexGroups, AGroupsContentsAreCountedByTheIndexDirectly) {
-    DscInitParam p = IndexParam();
-    p.maxFavCount = 2;
-    ASSERT_NO_FATAL_FAILURE(Start(p));
-    ASSERT_NO_FATAL_FAILURE(Format());
-    const std::vector<uint32_t> ids = Stills(4);
-    const MPR::Avi_ContentTimeInfo times{{0, 2026, 12, 15, 9, 0, 0}, {0, 2026, 12, 15, 9, 0, 0}};
-    uint32_t favourites[2] = {};
-    for (uint32_t& entry : favourites) ASSERT_EQ(m_api->GetImpl()->AddUsrGrp(2, &times, &entry), 0u);
-    struct ListItem {
-        uint32_t listType, item;
-    };
-    const ListItem none[1] = {}, first[1] = {{0, favourites[0]}}, second[1] = {{0, favourites[1]}};
-    CS_AviAcsr* acsr = m_api->GetAviAcsrInstance();
-    ASSERT_EQ(acsr->InsertCollectionItems(ids[0], 0, none, 1, first), 0u);
-    ASSERT_EQ(acsr->InsertCollectionItems(ids[1], 0, none, 1, first), 0u);
-    ASSERT_EQ(acsr->InsertCollectionItems(ids[2], 0, none, 1, second), 0u);
-    // A burst-shot event: its first folder holds the last two stills, the private file's
-    // event record names it.
-    const CS_AviDateTime made{0, 2026, 12, 15, 10, 0, 0};
-    uint32_t burst = 0;
-    ASSERT_EQ(acsr->CreateCollectionFolder(6, &made, &made, &burst), 0u);
-    const ListItem event[1] = {{6, burst}};
-    ASSERT_EQ(acsr->InsertCollectionItems(ids[2], 0, none, 1, event), 0u);
-    ASSERT_EQ(acsr->InsertCollectionItems(ids[3], 0, none, 1, event), 0u);
-    const PrvCategoryRow row{1000, {burst, 0, 0}};
-    ASSERT_EQ(m_api->GetImpl()->GetDcfPrvFileAcsr()->InsertCategoryRow(&row, 1), 0u);
+    GroupedStills g;
+    ASSERT_NO_FATAL_FAILURE(GroupStills(&g));
+    const uint32_t burst = g.burst;
     const struct {
         uint32_t category, folder, typeCombi, result, count;
     } cases[] = {
@@ -1781,6 +1791,98 @@ TEST_F(DscIndexGroups, AGroupsContentsAreCountedByTheIndexDirectly) {
         EXPECT_EQ(m_api->GetContentsCount(c.category, c.folder, c.typeCombi, 0, 0, &n), c.result);
         if (c.result == Api::ER_OK) EXPECT_EQ(n, c.count);
     }
+}
+
+// The same groups' contents listed: by the index at once (stills and their second type
+// together, no filtering), the last one alone by the newest of the group's folders, or
+// through the id cache (stills alone), oldest first and paged from the start position; each
+// list agrees with the count, and a group that is not there is refused.
+TEST_F(DscIndexGroups, AGroupsContentsAreListedByTheIndexOldestFirst) {
+    GroupedStills g;
+    ASSERT_NO_FATAL_FAILURE(GroupStills(&g));
+    const std::vector<uint32_t>& ids = g.ids;
+    const uint32_t burst = g.burst;
+    using Ids = std::vector<uint32_t>;
+    const struct {
+        uint32_t category, folder, typeCombi, start, max, result;
+        Ids want;
+        uint32_t total;  // the group's count of those types
+    } cases[] = {
+        {2, 1, 0x1F, 0, 10, Api::ER_OK, {ids[0], ids[1]}, 2},
+        {2, 1, 0x1F, 1, 10, Api::ER_OK, {ids[1]}, 2},
+        {2, 1, 0x03, 1, 1, Api::ER_OK, {ids[1]}, 2},  // the last one: the newest of the folders
+        {2, 1, 0x03, 0, 1, Api::ER_OK, {ids[0]}, 2},
+        {2, 1, 0x1F, 2, 10, Api::ER_OK, {}, 2},
+        {2, 2, 0x1F, 0, 10, Api::ER_OK, {ids[2]}, 1},
+        {2, 1, 0x0C, 0, 10, Api::ER_OK, {}, 0},
+        {2, 1, 0x01, 0, 10, Api::ER_OK, {ids[0], ids[1]}, 2},  // through the id cache
+        {2, 1, 0x01, 1, 10, Api::ER_OK, {ids[1]}, 2},
+        {4, burst, 0x1F, 0, 10, Api::ER_OK, {ids[2], ids[3]}, 2},
+        {4, burst, 0x01, 1, 10, Api::ER_OK, {ids[3]}, 2},
+        {4, burst, 0x02, 0, 10, Api::ER_OK, {}, 0},
+        {2, 3, 0x1F, 0, 10, Api::ER_INTERNAL, {}, 0},
+        {4, burst + 1000, 0x1F, 0, 10, Api::ER_BADARG, {}, 0},
+        {4, burst + 1000, 0x01, 0, 10, Api::ER_BADARG, {}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "category " << c.category << " folder " << c.folder << " types "
+                                        << c.typeCombi << " from " << c.start << " max " << c.max);
+        uint32_t count = 99, out[10] = {};
+        EXPECT_EQ(m_api->GetContentsCountAndId(c.category, c.folder, c.typeCombi, 0, 0, c.start, c.max, &count, out),
+                  c.result);
+        if (c.result != Api::ER_OK) continue;
+        EXPECT_EQ(Ids(out, out + (count < 10 ? count : 10)), c.want);
+        uint32_t all = 99;
+        EXPECT_EQ(m_api->GetContentsCount(c.category, c.folder, c.typeCombi, 0, 0, &all), Api::ER_OK);
+        EXPECT_EQ(all, c.total);
+    }
+}
+
+// Over the content limit a favourite group's list stops at the private file's window, the
+// last content of each type it knows: on a medium of 25 stills and 20 contents at most, a
+// group of the 11th to the 25th shows them all while the window ends at the newest, and the
+// 11th to the 20th, counted and paged alike, once the private file's last still is the 20th.
+TEST_F(DscIndexGroups, AFavouriteGroupOverTheContentLimitListsTheMembersInsideTheWindow) {
+    m_api.reset();
+    m_api = std::make_unique<Api>();
+    DscInitParam p = IndexParam();
+    p.maxContCount = 20;
+    p.maxFavCount = 2;
+    ASSERT_EQ(m_api->Init(&p), Api::ER_OK);
+    ASSERT_NO_FATAL_FAILURE(Format());
+    const std::vector<uint32_t> ids = Stills(25);
+    const MPR::Avi_ContentTimeInfo times{{0, 2026, 12, 15, 9, 0, 0}, {0, 2026, 12, 15, 9, 0, 0}};
+    uint32_t favourite = 0;
+    ASSERT_EQ(m_api->GetImpl()->AddUsrGrp(2, &times, &favourite), 0u);
+    struct ListItem {
+        uint32_t listType, item;
+    };
+    const ListItem none[1] = {}, group[1] = {{0, favourite}};
+    for (size_t i = 10; i < ids.size(); ++i)
+        ASSERT_EQ(m_api->GetAviAcsrInstance()->InsertCollectionItems(ids[i], 0, none, 1, group), 0u);
+    ASSERT_EQ(Flush(), Api::ER_OK);
+    ASSERT_EQ(Reload(), Api::ER_OK);
+    uint32_t count = 99, out[32] = {};
+    ASSERT_EQ(m_api->GetContentsCountAndId(2, 1, 0x1F, 0, 0, 0, 32, &count, out), Api::ER_OK);
+    EXPECT_EQ(std::vector<uint32_t>(out, out + count), std::vector<uint32_t>(ids.begin() + 10, ids.end()));
+    // The private file's last still: the 20th, in the first date group.
+    AviDscPrvLastContent last{};
+    last.typeBit = 0x01;
+    last.time = {540, 2026, 12, 15, 10, 30, 0};
+    last.entryId[0] = 1;
+    last.entryId[1] = 20;
+    PrvTypeInfo record{0x01, {}};
+    std::memcpy(record.info, reinterpret_cast<const uint8_t*>(&last) + sizeof last.typeBit, sizeof record.info);
+    ASSERT_EQ(m_api->GetImpl()->GetDcfPrvFileAcsr()->SetTypeInfoList(1, &record), 0u);
+    // Another query between: the list kept in the id cache is dropped.
+    ASSERT_EQ(m_api->GetContentsCountByType(0x01, &count), Api::ER_OK);
+    EXPECT_EQ(count, 25u);
+    EXPECT_EQ(m_api->GetContentsCount(2, 1, 0x1F, 0, 0, &count), Api::ER_OK);
+    EXPECT_EQ(count, 10u);
+    ASSERT_EQ(m_api->GetContentsCountAndId(2, 1, 0x1F, 0, 0, 0, 32, &count, out), Api::ER_OK);
+    EXPECT_EQ(std::vector<uint32_t>(out, out + count), std::vector<uint32_t>(ids.begin() + 10, ids.begin() + 20));
+    ASSERT_EQ(m_api->GetContentsCountAndId(2, 1, 0x1F, 0, 0, 8, 5, &count, out), Api::ER_OK);
+    EXPECT_EQ(std::vector<uint32_t>(out, out + count), (std::vector<uint32_t>{ids[18], ids[19]}));
 }
 
 // A failure of the user-group table is the listing's failure, not an empty list.

@@ -176,8 +176,27 @@ TEST_F(AviRegistrar, AUserDataBlockTheIndexCannotKeepLeavesTheRegistrationAndIts
     uint32_t extensions = 0;
     EXPECT_EQ(qmf_AviApi_GetExtensionEntryCount(index_, c, &extensions), 0u);
     EXPECT_EQ(extensions, 1u) << "the extension records after the user data are stored";
-    EXPECT_EQ(qmf_AviApi_SetContentDataBlock(index_, c, 1, 4, reinterpret_cast<const uint8_t*>(&markId)),
-              QMF_AVI_ERR_STATE);
+    // The index keeps no numbered data blocks: whatever the entry, block, length and bytes,
+    // the answer is 17 and nothing is read (a null address with a length past any buffer).
+    const uint8_t four[4] = {1, 2, 3, 4};
+    struct Row {
+        qmf_AviIndex* index;
+        qmf_AviEntryId entry;
+        uint32_t block, length;
+        const uint8_t* data;
+        uint32_t want;
+    } rows[] = {
+        {index_, c, 1, 4, four, QMF_AVI_ERR_STATE},
+        {index_, c, 2, 0, nullptr, QMF_AVI_ERR_STATE},
+        {index_, c, 1, 0xFFFFFFFFu, nullptr, QMF_AVI_ERR_STATE},
+        {index_, folders(category(kQmfAviRcstStills))[0], 1, 4, four, QMF_AVI_ERR_STATE},
+        {index_, 0, 1, 4, four, QMF_AVI_ERR_STATE},
+        {nullptr, c, 1, 4, four, QMF_AVI_ERR_NULL_OBJECT},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(qmf_AviApi_SetContentDataBlock(row.index, row.entry, row.block, row.length, row.data), row.want)
+            << row.entry << " block " << row.block << " length " << row.length;
+    EXPECT_EQ(contents(folders(category(kQmfAviRcstStills))[0]).size(), 1u) << "the index is as it was";
 }
 
 TEST_F(AviRegistrar, ANullContentOrNoIndexRegistersNothing) {

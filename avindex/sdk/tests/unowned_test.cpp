@@ -54,15 +54,14 @@ TEST(AviSdkUnowned, TheWrappersOfPlainValuesAnswerInternalFailure) {
     EXPECT_EQ(avi_sdk_CompareUInt64(nullptr, 0, 1, 0, 2, nullptr), 0u) << "built";
 }
 
-// Every wrapper runs the frame: without an engine it answers 0x8004 (the wrappers over the
-// library operations no module lays out yet too, which answered 0x800A whatever the owner
-// held), and its failure is logged under a function code no other wrapper has (0x817E is
-// FindDateEntry's, no longer the merge step's; 0x8112-0x8115 the play-list ranges', no
-// longer the divisions').
+// Every wrapper runs the frame: without an engine it answers 0x8004, and its failure is
+// logged under a function code no other wrapper has (0x817E is FindDateEntry's, no longer
+// the merge step's; the divisions keep off 0x8112-0x8115, which the table of wrappers
+// gives to play-list range operations).
 TEST(AviSdkUnowned, EveryWrapperWithoutAnEngineAnswers8004UnderItsOwnCode) {
     CS_AviAcsr owner;
     const uint8_t date[10] = {};
-    uint32_t a = 0, b = 0;
+    uint32_t a = 0;
     uint8_t found = 9;
     qmf_AviEntryId entry = 0, file = 0;
     qmf_AviMergeState state{};
@@ -73,12 +72,7 @@ TEST(AviSdkUnowned, EveryWrapperWithoutAnEngineAnswers8004UnderItsOwnCode) {
     } calls[] = {
         {0x817E, [&] { return avi_sdk_FindDateEntry(&owner, date, 1, &found); }},
         {0x817D, [&] { return avi_sdk_FindDateEntryEx(&owner, 1, date, 1, &found); }},
-        {0x817F, [&] { return avi_sdk_GetDateContentList(&owner, 0, 1, &a, &b, &a, &b); }},
         {0x8164, [&] { return avi_sdk_MergeNext(&owner, &state, &step, &a); }},
-        {0x8115, [&] { return avi_sdk_NewPlayListItemRef(&owner, 1, 0, 0, nullptr, &entry); }},
-        {0x8114, [&] { return avi_sdk_SetPlayListRange(&owner, 1, 0, 0, nullptr, 0, 0, 0, date, date, &a, &b); }},
-        {0x8113, [&] { return avi_sdk_SetPlayListFolderRange(&owner, 1, 3, nullptr, 0, 0, date, date, &a); }},
-        {0x8112, [&] { return avi_sdk_CheckPlayListRange(&owner, 1, 0, nullptr, 0, 0, 0, date, date, &a); }},
         {0x811E, [&] { return avi_sdk_DivideContent(&owner, 1, 0, 0, 0, 0, 0, nullptr, nullptr, &entry); }},
         {0x8122, [&] { return avi_sdk_DivideKind18Entry(&owner, 1, 0, 0, 0, 0, nullptr, nullptr, &entry); }},
         {0x8126, [&] { return avi_sdk_DivideContentFile(&owner, 1, 0, 0, 0, 0, 0, 0, nullptr, nullptr, &entry, &file); }},

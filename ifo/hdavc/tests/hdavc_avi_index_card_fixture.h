@@ -164,7 +164,8 @@ protected:
     // A recording through the database on the index: the index told of its start, the
     // file written (100 packets, two entry-point units of a second each), closed and the
     // database written to the card; the clip's record as the database hands it over.
-    void RecordOnIndex(Seq::ContentRecorded* created) {
+    // Recorded at the clock's time, or at the date-time given.
+    void RecordOnIndex(Seq::ContentRecorded* created, const hdAvcIfo_RecDateTime* at = nullptr) {
         // 1440 x 1080 interlaced HQ with 2-channel AC-3 in 16:9, a profile of the index's set.
         const hdAvcIfo_RecAttribute attribute{16, 0, 0, 2, 1, 0};
         ASSERT_EQ(api->SetRecAttribute(&attribute), 0u);
@@ -176,7 +177,7 @@ protected:
         UInt32 written = 0;
         ASSERT_EQ(dfs->Write(handle, packets.data(), static_cast<UInt32>(packets.size()), &written), 0u);
         const hdAvcIfo_EpRecord units[2] = {{45000, 90000, 45000, 50, 10}, {90000, 135000, 90000, 50, 10}};
-        ASSERT_EQ(api->AddEPInfo(units, 2, 1, nullptr, nullptr, 0), 0u);
+        ASSERT_EQ(api->AddEPInfo(units, 2, 1, at, nullptr, 0), 0u);
         ASSERT_EQ(api->CloseRecFile(1, 1), 0u);
         api->ChkAndUpdateFlash();
         ASSERT_EQ(api->GetContentRecorded(created), 0u);

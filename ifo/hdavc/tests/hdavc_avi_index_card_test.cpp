@@ -30,6 +30,7 @@
 #include "sim/cardslot/cardslot.h"
 #include "tools/avchd/avchd_recording.h"
 #include "ifo/hdavc/tests/hdavc_avi_index_card_fixture.h"
+#include "mpr/utils/clock_lib.h"
 
 namespace {
 
@@ -208,6 +209,58 @@ TEST_F(HdavcAviIndexCard, PlaybackGoesOnInTheIndexsNextContent) {
         ASSERT_EQ(api->ClosePBFile(), 0u);
     }
     EXPECT_EQ(sequence->SetNextPbAttribute(nullptr), hdavc::kBadArgument);
+}
+
+// Continuous playback of the date list across a change of day: two contents recorded a day
+// apart are the first of date groups 1 and 2 and chapters 1 and 2 of the original title. The
+// presentation of each entry point names the index's entry of the chapter being played, so
+// when the playback reaches chapter 2 the entry becomes {0, 2, 1}, the next content in the
+// index, not a second content of the first day.
+TEST_F(HdavcAviIndexCard, ContinuousPlaybackFollowsTheChaptersIntoTheIndexsNextDateGroup) {
+    ASSERT_NO_FATAL_FAILURE(Load());
+    const std::vector<UInt8> extension = Extension();
+    // The index files a content under the local day of its registration: the second one is
+    // registered with the camera's zone a whole day further east, on the next local day.
+    Int16 zone = 0;
+    UInt8 dst = 0;
+    ClockLib::GetTimezone(&zone, &dst);
+    const Int16 zones[2] = {-720, 720};
+    for (Int16 registered : zones) {
+        ASSERT_EQ(ClockLib::SetTimezone(registered, 0), 0);
+        Seq::ContentRecorded created{};
+        ASSERT_NO_FATAL_FAILURE(RecordOnIndex(&created));
+        const UInt32 rc = api->RegisterContent(&created, extension.data(), 0, nullptr, nullptr, 0, nullptr, 0, nullptr);
+        ASSERT_EQ(ClockLib::SetTimezone(zone, dst), 0);
+        ASSERT_EQ(rc, 0u);
+    }
+    ASSERT_NO_FATAL_FAILURE(Load());
+    uint32_t second = 0;
+    ASSERT_EQ(avi->GetDateContentCount(2, 2, &second), Api::ER_OK);
+    ASSERT_EQ(second, 1u) << "one date group a day";
+    Seq* sequence = Sequence();
+    ASSERT_NE(sequence, nullptr);
+    const EntryId start{0, 1, 1};
+    ASSERT_EQ(api->SetPBAttribute(1, 0, 0, 0, &start, 0, 0, nullptr, 0), 0u);
+    ASSERT_EQ(api->OpenPBFile(), 0u);
+    UInt8 stream[8], video[24], audio[8], place[52], ptm[56], effect[2][68];
+    std::vector<EntryId> seen;
+    for (int step = 0; step < 8; ++step) {
+        EntryId entry{9, 9, 9};
+        if (api->MakePresentationInfo(stream, video, audio, place, ptm, &entry, effect[0], effect[1]) != 0u) break;
+        EntryId placed{};
+        std::memcpy(&placed, place + 4, sizeof placed);
+        EXPECT_EQ(std::memcmp(&placed, &entry, sizeof entry), 0) << "the place part names the same entry";
+        if (seen.empty() || std::memcmp(&seen.back(), &entry, sizeof entry) != 0) seen.push_back(entry);
+    }
+    ASSERT_EQ(seen.size(), 2u) << "the first chapter's entry, then the second's";
+    EXPECT_EQ(seen[0].entryType, 0u);
+    EXPECT_EQ(seen[0].groupId, 1u);
+    EXPECT_EQ(seen[0].contentId, 1u);
+    EXPECT_EQ(seen[1].entryType, 0u);
+    EXPECT_EQ(seen[1].groupId, 2u) << "the second day's date group";
+    EXPECT_EQ(seen[1].contentId, 1u);
+    EXPECT_EQ(sequence->GetEntryId().groupId, 2u);
+    ASSERT_EQ(api->ClosePBFile(), 0u);
 }
 
 // Chapters deleted through the index's entries, one at a time: the content named goes from
