@@ -9,7 +9,8 @@
 //           packets inside are the fuzzer's, so the bridge's framing is reached too).
 // After the records both connections close. Then a PC's plain session must still get
 // through on a new pair of connections (the init handshakes, OpenSession, CloseSession),
-// within 10 s: whatever a PC sent, the bridge serves the next one.
+// within 10 s: whatever a PC sent, the bridge serves the next one; and the bridge ends that
+// session within 10 s once the PC has closed it.
 //
 // CAMERA_FUZZ_SEEDS=FOLDER ptpip_fuzz writes the seeds: sessions laid out as a PC sends them
 // (the packets' writers below, the PTP framework's own pfw_put*), and ends.
@@ -276,6 +277,19 @@ bool plain_session() {
     return ok;
 }
 
+// Waits until the bridge has ended the plain session (its pumps joined, the accept waiting
+// again), within 10 s. An input's allocations are then freed within it: libFuzzer's leak
+// check, which runs when an input ends with more allocated than freed, otherwise met the
+// bridge's session thread still holding the pumps' packet buffer and the responder's queued
+// containers, which a check at the program's end reported as leaked.
+void wait_idle() {
+    const int64_t until = pc_clock_ns() + 10 * kNsPerSecond;
+    while (!ptpip_idle()) {
+        if (pc_clock_ns() > until) fail("the bridge does not end a closed session");
+        ::usleep(1000);
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -288,6 +302,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     if (ptp_dsc_Start(&context) != 0) fail("the responder did not start");
     if (ptpip_listen(0, &s_port) != 0) fail("the bridge does not listen");
     if (!plain_session()) fail("a plain session does not get through");
+    wait_idle();
     return 0;
 }
 
@@ -311,5 +326,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int fd : fds)
         if (fd >= 0) ::close(fd);
     if (!plain_session()) fail("after the input a plain session does not get through");
+    wait_idle();
     return 0;
 }

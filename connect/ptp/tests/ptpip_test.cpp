@@ -200,6 +200,42 @@ TEST_F(PtpIp, APcThatNeverOpensItsEventConnectionLeavesTheBridgeToTheNext) {
     }
 }
 
+// While a PC's connection is served the bridge is busy; once the PC has closed it (after a
+// whole session, or after its command connection alone), the bridge ends it, its pumps
+// joined, and is idle until the next PC, whom it serves.
+TEST_F(PtpIp, TheBridgeIsIdleOnceItsPcHasClosedItsConnections) {
+    auto idle_within_5s = [] {
+        for (int ms = 0; ms < 5000; ++ms) {
+            if (ptpip_idle()) return true;
+            ::usleep(1000);
+        }
+        return false;
+    };
+    const struct {
+        const char* what;
+        bool event_connection;
+    } rows[] = {{"a whole session", true}, {"a command connection alone", false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        disconnect_pc();
+        ASSERT_TRUE(idle_within_5s());
+        if (row.event_connection) {
+            connect_pc();
+            tid_ = 0;
+            EXPECT_EQ(operate(0x1002, {1}), 0x2001);
+        } else {
+            open_command_connection();
+        }
+        EXPECT_FALSE(ptpip_idle()) << "the PC's connection is served";
+        if (row.event_connection) EXPECT_EQ(operate(0x1003, {}), 0x2001);
+        disconnect_pc();
+        EXPECT_TRUE(idle_within_5s()) << "the closed connection is ended";
+    }
+    connect_pc();
+    tid_ = 0;
+    EXPECT_EQ(operate(0x1002, {1}), 0x2001) << "the next PC";
+}
+
 // The same PC through the still-image function: the bridge plays the host on the USB wire.
 class PtpIpUsb : public PtpIp {
 protected:
