@@ -60,6 +60,11 @@ int64_t pc_clock_ns() {
     std::abort();
 }
 
+[[noreturn]] void fail_at(const char* what, const char* step) {
+    std::fprintf(stderr, "ptpip_fuzz: %s: %s\n", what, step);
+    std::abort();
+}
+
 int connect_bridge() {
     int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return -1;
@@ -222,11 +227,11 @@ void write_seeds(const std::string& folder) {
     fuzzkit::write_seed(folder, "no-event.bin", encode({init, {2, operation(0x1002, 1, {1})}}));
 }
 
-// A PC's plain session on new connections; false when any step goes unanswered.
-bool plain_session() {
+// A PC's plain session on new connections: nullptr, or the step that went unanswered (or
+// was answered with another code than OK).
+const char* plain_session() {
     int fds[2] = {connect_bridge(), -1};
-    if (fds[0] < 0) return false;
-    bool ok = false;
+    if (fds[0] < 0) return "the command connection";
     auto expect = [](int fd, uint32_t type, uint16_t* code) {
         pollfd p{fd, POLLIN, 0};
         uint8_t head[8];
@@ -256,25 +261,38 @@ bool plain_session() {
             return true;
         }
     };
+    const char* failed = nullptr;
+    uint16_t opened = 0, closed = 0;
     std::vector<uint8_t> p = init_command();
     send_bytes(fds[0], p.data(), p.size());
-    if (expect(fds[0], kInitCommandAck, nullptr) && (fds[1] = connect_bridge()) >= 0) {
+    if (!expect(fds[0], kInitCommandAck, nullptr)) {
+        failed = "the command connection's init";
+    } else if ((fds[1] = connect_bridge()) < 0) {
+        failed = "the event connection";
+    } else {
         p = packet(kInitEventRequest, words({1}));
         send_bytes(fds[1], p.data(), p.size());
-        uint16_t opened = 0, closed = 0;
-        if (expect(fds[1], kInitEventAck, nullptr)) {
+        if (!expect(fds[1], kInitEventAck, nullptr)) {
+            failed = "the event connection's init";
+        } else {
             p = operation(0x1002, 1, {1});
             send_bytes(fds[0], p.data(), p.size());
-            if (expect(fds[0], kOperationResponse, &opened)) {
+            if (!expect(fds[0], kOperationResponse, &opened)) {
+                failed = "OpenSession (no response)";
+            } else if (opened != 0x2001) {
+                failed = "OpenSession (not OK)";
+            } else {
                 p = operation(0x1003, 2, {});
                 send_bytes(fds[0], p.data(), p.size());
-                ok = opened == 0x2001 && expect(fds[0], kOperationResponse, &closed) && closed == 0x2001;
+                if (!expect(fds[0], kOperationResponse, &closed)) failed = "CloseSession (no response)";
+                else if (closed != 0x2001) failed = "CloseSession (not OK)";
             }
         }
     }
+    if (failed != nullptr) std::fprintf(stderr, "ptpip_fuzz: OpenSession 0x%04X, CloseSession 0x%04X\n", opened, closed);
     for (int fd : fds)
         if (fd >= 0) ::close(fd);
-    return ok;
+    return failed;
 }
 
 // Waits until the bridge has ended the plain session (its pumps joined, the accept waiting
@@ -301,7 +319,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     static int context = 0;
     if (ptp_dsc_Start(&context) != 0) fail("the responder did not start");
     if (ptpip_listen(0, &s_port) != 0) fail("the bridge does not listen");
-    if (!plain_session()) fail("a plain session does not get through");
+    if (const char* step = plain_session()) fail_at("a plain session does not get through", step);
     wait_idle();
     return 0;
 }
@@ -325,7 +343,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     for (int fd : fds)
         if (fd >= 0) ::close(fd);
-    if (!plain_session()) fail("after the input a plain session does not get through");
+    if (const char* step = plain_session()) fail_at("after the input a plain session does not get through", step);
     wait_idle();
     return 0;
 }

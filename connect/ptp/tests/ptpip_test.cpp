@@ -236,6 +236,22 @@ TEST_F(PtpIp, TheBridgeIsIdleOnceItsPcHasClosedItsConnections) {
     EXPECT_EQ(operate(0x1002, {1}), 0x2001) << "the next PC";
 }
 
+// A PC's End Data with no data in it and no Start Data before it reaches the camera as an
+// empty transfer where it waits for a command: the camera takes the next command and
+// answers it, in the same session and in the next PC's.
+TEST_F(PtpIp, AnEmptyEndDataBeforeAnyCommandLeavesTheNextOneAnswered) {
+    send_packet(cmd_, 12, words({1}));  // End Data: the transaction id alone
+    EXPECT_EQ(operate(0x1002, {1}), 0x2001);
+    send_packet(cmd_, 12, words({2}));
+    EXPECT_EQ(operate(0x1003, {}), 0x2001);
+    send_packet(cmd_, 12, words({3}));
+    disconnect_pc();
+    connect_pc();
+    tid_ = 0;
+    EXPECT_EQ(operate(0x1002, {1}), 0x2001) << "the next PC";
+    EXPECT_EQ(operate(0x1003, {}), 0x2001) << "the next PC";
+}
+
 // The same PC through the still-image function: the bridge plays the host on the USB wire.
 class PtpIpUsb : public PtpIp {
 protected:
