@@ -304,7 +304,7 @@ void wait_idle() {
     const int64_t until = pc_clock_ns() + 10 * kNsPerSecond;
     while (!ptpip_idle()) {
         if (pc_clock_ns() > until) fail("the bridge does not end a closed session");
-        ::usleep(1000);
+        ::poll(nullptr, 0, 1);
     }
 }
 

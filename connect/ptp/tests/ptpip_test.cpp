@@ -207,7 +207,7 @@ TEST_F(PtpIp, TheBridgeIsIdleOnceItsPcHasClosedItsConnections) {
     auto idle_within_5s = [] {
         for (int ms = 0; ms < 5000; ++ms) {
             if (ptpip_idle()) return true;
-            ::usleep(1000);
+            ::usleep(1000);  // real time: the PC's clock, as its socket reads' limits are
         }
         return false;
     };
