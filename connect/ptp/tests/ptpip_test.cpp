@@ -252,6 +252,32 @@ TEST_F(PtpIp, AnEmptyEndDataBeforeAnyCommandLeavesTheNextOneAnswered) {
     EXPECT_EQ(operate(0x1003, {}), 0x2001) << "the next PC";
 }
 
+// A PC that sends operations without waiting for their answers and goes leaves the camera
+// with commands it had not taken yet; the next PC's session starts with none of them: its
+// own operations get their own answers.
+TEST_F(PtpIp, OperationsAPcLeftUnansweredAreNotAnsweredToTheNextPc) {
+    auto request = [](uint16_t code, uint32_t transaction, std::vector<uint32_t> params) {
+        std::vector<uint8_t> r = words({1});
+        r.push_back(uint8_t(code));
+        r.push_back(uint8_t(code >> 8));
+        std::vector<uint8_t> rest = words({transaction});
+        r.insert(r.end(), rest.begin(), rest.end());
+        rest = words(params);
+        r.insert(r.end(), rest.begin(), rest.end());
+        return r;
+    };
+    send_packet(cmd_, 6, request(0x1002, 1, {1}));
+    for (uint32_t t = 2; t < 12; ++t) send_packet(cmd_, 6, request(t % 2 == 0 ? 0x1004 : 0x1001, t, {}));
+    disconnect_pc();
+    connect_pc();
+    tid_ = 0;
+    EXPECT_EQ(operate(0x1002, {1}), 0x2001);
+    std::vector<uint8_t> d;
+    EXPECT_EQ(operate(0x1001, {}, &d), 0x2001);
+    EXPECT_GT(d.size(), 100u) << "the device information";
+    EXPECT_EQ(operate(0x1003, {}), 0x2001);
+}
+
 // The same PC through the still-image function: the bridge plays the host on the USB wire.
 class PtpIpUsb : public PtpIp {
 protected:
