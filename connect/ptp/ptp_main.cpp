@@ -125,7 +125,13 @@ void command(int32_t value, bool quiet) {
     ptp_half* t = ptpm.transfer;
     if (t == nullptr) return;
     t->length = uint32_t(value) < t->size ? uint32_t(value) : t->size;
-    if (t->length == 0) return;
+    if (t->length == 0) {
+        // An empty transfer (a host's zero-length packet) is no command: the camera listens on
+        // for one, or it would answer nothing until the host reset it.
+        int32_t r = receive();
+        if (r != 0) refused(9, r);
+        return;
+    }
     swap_halves();
     decode(ptpm.work);
     if (quiet) post_job(PTP_JOB_RESET_QUIET);

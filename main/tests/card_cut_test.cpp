@@ -654,3 +654,30 @@ INSTANTIATE_TEST_SUITE_P(Found, FoundCuts, ::testing::ValuesIn(kFound),
 }  // namespace
 
 }  // namespace card_cut_test
+
+namespace card_cut_test {
+
+namespace {
+
+// A card cut six seconds into an AVCHD recording at the cheapest encoding (a higher bit rate,
+// so more of the recording's clusters are taken ahead of the stream's file size): right after
+// the cut the allocation table holds clusters no file holds. The next power-on's mount returns
+// them, the cut movie is kept up to its last written unit or removed, nothing is listed empty,
+// and the movie recorded after it is whole.
+TEST_F(CardCut, ACutSixSecondsIntoAFastRateAvchdRecordingIsMendedAtTheNextPowerOn) {
+    for (const char* tool : {"mkfs.fat", "fsck.fat", "mdir", "mcopy", "ffprobe", "bd_info", "bd_list_titles"})
+        if (!have(tool)) GTEST_SKIP() << tool << " is not installed (scripts/setup.sh)";
+    ASSERT_NO_FATAL_FAILURE(make_card(false));
+    ASSERT_EQ(run(start(false) + kPress + "wait 6\ncard vx crash-after 0\nwait 1\n" + kPress + "wait 3\nend\n", 120), 0)
+        << err();
+    // The cut left clusters that no file holds: what the mount has to return.
+    const std::string report = (root_ / "fsck-cut.txt").string();
+    sh("fsck.fat -n " + card() + " > " + report + " 2>&1");
+    EXPECT_NE(read_file(report).find("Reclaimed "), std::string::npos) << "the cut leaves lost clusters\n" << read_file(report);
+    ASSERT_EQ(run(restart(Operation::AvchdClose), 240), 0) << err();
+    ASSERT_NO_FATAL_FAILURE(expect_card_whole(Operation::AvchdClose, false, 0));
+}
+
+}  // namespace
+
+}  // namespace card_cut_test

@@ -5,7 +5,9 @@
 // the card-presence check of the file operations.
 #include <cstring>
 
+#include "mpr/avimmgr/avi_ctrl.h"
 #include "mpr/avimmgr/avi_mmgr.h"
+#include "mpr/avimmgr/mmgr_avi_acsr.h"
 #include "mpr/core/drivemonitor/drive_monitor.h"
 #include "mpr/core/msm/msm_if.h"
 #include "mpr/core/remcap/dsc_mp4_remcap.h"

@@ -5,6 +5,7 @@
 
 #include "flashbackup/backupmgr/backup_mgr.h"
 #include "ifo/hdavc/hdavc_ifo_if.h"
+#include "mpr/avimmgr/avi_ctrl.h"
 #include "mpr/avimmgr/avi_mmgr.h"
 #include "mpr/avimmgr/mmgr_avi_acsr.h"
 #include "mpr/core/drivemonitor/drive_monitor.h"

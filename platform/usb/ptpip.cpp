@@ -454,6 +454,8 @@ int32_t ptpip_listen(uint16_t port, uint16_t* bound) {
     return 0;
 }
 
+bool ptpip_idle() { return g.serving.load() < 0; }
+
 void ptpip_close() {
     if (!g.running) return;
     g.closing = true;

@@ -11,5 +11,8 @@
 
 // Listens on 127.0.0.1:port (0: any free port); the port taken goes to *bound. 0 or -errno.
 int32_t ptpip_listen(uint16_t port, uint16_t* bound);
+// True while the bridge serves no connection: the last PC's session has ended, its pumps
+// are joined and what they held is freed, and the bridge waits for the next PC.
+bool ptpip_idle();
 // Closes the listener and the connection and ends the bridge's threads.
 void ptpip_close();

@@ -11,6 +11,7 @@
 #include "app/evnt/evnt_mgr.h"
 #include "app/playsrv/play_still.h"
 #include "app/ui/dlg.h"
+#include "app/ui/draw_osd.h"
 #include "app/ui/play/play.h"
 #include "app/ui/play/play_family.h"
 #include "app/ui/play/play_local.h"

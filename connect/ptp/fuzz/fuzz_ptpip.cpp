@@ -9,7 +9,8 @@
 //           packets inside are the fuzzer's, so the bridge's framing is reached too).
 // After the records both connections close. Then a PC's plain session must still get
 // through on a new pair of connections (the init handshakes, OpenSession, CloseSession),
-// within 10 s: whatever a PC sent, the bridge serves the next one.
+// within 10 s: whatever a PC sent, the bridge serves the next one; and the bridge ends that
+// session within 10 s once the PC has closed it.
 //
 // CAMERA_FUZZ_SEEDS=FOLDER ptpip_fuzz writes the seeds: sessions laid out as a PC sends them
 // (the packets' writers below, the PTP framework's own pfw_put*), and ends.
@@ -56,6 +57,11 @@ int64_t pc_clock_ns() {
 
 [[noreturn]] void fail(const char* what) {
     std::fprintf(stderr, "ptpip_fuzz: %s\n", what);
+    std::abort();
+}
+
+[[noreturn]] void fail_at(const char* what, const char* step) {
+    std::fprintf(stderr, "ptpip_fuzz: %s: %s\n", what, step);
     std::abort();
 }
 
@@ -221,11 +227,11 @@ void write_seeds(const std::string& folder) {
     fuzzkit::write_seed(folder, "no-event.bin", encode({init, {2, operation(0x1002, 1, {1})}}));
 }
 
-// A PC's plain session on new connections; false when any step goes unanswered.
-bool plain_session() {
+// A PC's plain session on new connections: nullptr, or the step that went unanswered (or
+// was answered with another code than OK).
+const char* plain_session() {
     int fds[2] = {connect_bridge(), -1};
-    if (fds[0] < 0) return false;
-    bool ok = false;
+    if (fds[0] < 0) return "the command connection";
     auto expect = [](int fd, uint32_t type, uint16_t* code) {
         pollfd p{fd, POLLIN, 0};
         uint8_t head[8];
@@ -255,25 +261,51 @@ bool plain_session() {
             return true;
         }
     };
+    const char* failed = nullptr;
+    uint16_t opened = 0, closed = 0;
     std::vector<uint8_t> p = init_command();
     send_bytes(fds[0], p.data(), p.size());
-    if (expect(fds[0], kInitCommandAck, nullptr) && (fds[1] = connect_bridge()) >= 0) {
+    if (!expect(fds[0], kInitCommandAck, nullptr)) {
+        failed = "the command connection's init";
+    } else if ((fds[1] = connect_bridge()) < 0) {
+        failed = "the event connection";
+    } else {
         p = packet(kInitEventRequest, words({1}));
         send_bytes(fds[1], p.data(), p.size());
-        uint16_t opened = 0, closed = 0;
-        if (expect(fds[1], kInitEventAck, nullptr)) {
+        if (!expect(fds[1], kInitEventAck, nullptr)) {
+            failed = "the event connection's init";
+        } else {
             p = operation(0x1002, 1, {1});
             send_bytes(fds[0], p.data(), p.size());
-            if (expect(fds[0], kOperationResponse, &opened)) {
+            if (!expect(fds[0], kOperationResponse, &opened)) {
+                failed = "OpenSession (no response)";
+            } else if (opened != 0x2001) {
+                failed = "OpenSession (not OK)";
+            } else {
                 p = operation(0x1003, 2, {});
                 send_bytes(fds[0], p.data(), p.size());
-                ok = opened == 0x2001 && expect(fds[0], kOperationResponse, &closed) && closed == 0x2001;
+                if (!expect(fds[0], kOperationResponse, &closed)) failed = "CloseSession (no response)";
+                else if (closed != 0x2001) failed = "CloseSession (not OK)";
             }
         }
     }
+    if (failed != nullptr) std::fprintf(stderr, "ptpip_fuzz: OpenSession 0x%04X, CloseSession 0x%04X\n", opened, closed);
     for (int fd : fds)
         if (fd >= 0) ::close(fd);
-    return ok;
+    return failed;
+}
+
+// Waits until the bridge has ended the plain session (its pumps joined, the accept waiting
+// again), within 10 s. An input's allocations are then freed within it: libFuzzer's leak
+// check, which runs when an input ends with more allocated than freed, otherwise met the
+// bridge's session thread still holding the pumps' packet buffer and the responder's queued
+// containers, which a check at the program's end reported as leaked.
+void wait_idle() {
+    const int64_t until = pc_clock_ns() + 10 * kNsPerSecond;
+    while (!ptpip_idle()) {
+        if (pc_clock_ns() > until) fail("the bridge does not end a closed session");
+        ::poll(nullptr, 0, 1);
+    }
 }
 
 }  // namespace
@@ -287,7 +319,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     static int context = 0;
     if (ptp_dsc_Start(&context) != 0) fail("the responder did not start");
     if (ptpip_listen(0, &s_port) != 0) fail("the bridge does not listen");
-    if (!plain_session()) fail("a plain session does not get through");
+    if (const char* step = plain_session()) fail_at("a plain session does not get through", step);
+    wait_idle();
     return 0;
 }
 
@@ -310,6 +343,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     for (int fd : fds)
         if (fd >= 0) ::close(fd);
-    if (!plain_session()) fail("after the input a plain session does not get through");
+    if (const char* step = plain_session()) fail_at("after the input a plain session does not get through", step);
+    wait_idle();
     return 0;
 }

@@ -200,6 +200,84 @@ TEST_F(PtpIp, APcThatNeverOpensItsEventConnectionLeavesTheBridgeToTheNext) {
     }
 }
 
+// While a PC's connection is served the bridge is busy; once the PC has closed it (after a
+// whole session, or after its command connection alone), the bridge ends it, its pumps
+// joined, and is idle until the next PC, whom it serves.
+TEST_F(PtpIp, TheBridgeIsIdleOnceItsPcHasClosedItsConnections) {
+    auto idle_within_5s = [] {
+        for (int ms = 0; ms < 5000; ++ms) {
+            if (ptpip_idle()) return true;
+            ::usleep(1000);  // real time: the PC's clock, as its socket reads' limits are
+        }
+        return false;
+    };
+    const struct {
+        const char* what;
+        bool event_connection;
+    } rows[] = {{"a whole session", true}, {"a command connection alone", false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        disconnect_pc();
+        ASSERT_TRUE(idle_within_5s());
+        if (row.event_connection) {
+            connect_pc();
+            tid_ = 0;
+            EXPECT_EQ(operate(0x1002, {1}), 0x2001);
+        } else {
+            open_command_connection();
+        }
+        EXPECT_FALSE(ptpip_idle()) << "the PC's connection is served";
+        if (row.event_connection) EXPECT_EQ(operate(0x1003, {}), 0x2001);
+        disconnect_pc();
+        EXPECT_TRUE(idle_within_5s()) << "the closed connection is ended";
+    }
+    connect_pc();
+    tid_ = 0;
+    EXPECT_EQ(operate(0x1002, {1}), 0x2001) << "the next PC";
+}
+
+// A PC's End Data with no data in it and no Start Data before it reaches the camera as an
+// empty transfer where it waits for a command: the camera takes the next command and
+// answers it, in the same session and in the next PC's.
+TEST_F(PtpIp, AnEmptyEndDataBeforeAnyCommandLeavesTheNextOneAnswered) {
+    send_packet(cmd_, 12, words({1}));  // End Data: the transaction id alone
+    EXPECT_EQ(operate(0x1002, {1}), 0x2001);
+    send_packet(cmd_, 12, words({2}));
+    EXPECT_EQ(operate(0x1003, {}), 0x2001);
+    send_packet(cmd_, 12, words({3}));
+    disconnect_pc();
+    connect_pc();
+    tid_ = 0;
+    EXPECT_EQ(operate(0x1002, {1}), 0x2001) << "the next PC";
+    EXPECT_EQ(operate(0x1003, {}), 0x2001) << "the next PC";
+}
+
+// A PC that sends operations without waiting for their answers and goes leaves the camera
+// with commands it had not taken yet; the next PC's session starts with none of them: its
+// own operations get their own answers.
+TEST_F(PtpIp, OperationsAPcLeftUnansweredAreNotAnsweredToTheNextPc) {
+    auto request = [](uint16_t code, uint32_t transaction, std::vector<uint32_t> params) {
+        std::vector<uint8_t> r = words({1});
+        r.push_back(uint8_t(code));
+        r.push_back(uint8_t(code >> 8));
+        std::vector<uint8_t> rest = words({transaction});
+        r.insert(r.end(), rest.begin(), rest.end());
+        rest = words(params);
+        r.insert(r.end(), rest.begin(), rest.end());
+        return r;
+    };
+    send_packet(cmd_, 6, request(0x1002, 1, {1}));
+    for (uint32_t t = 2; t < 12; ++t) send_packet(cmd_, 6, request(t % 2 == 0 ? 0x1004 : 0x1001, t, {}));
+    disconnect_pc();
+    connect_pc();
+    tid_ = 0;
+    EXPECT_EQ(operate(0x1002, {1}), 0x2001);
+    std::vector<uint8_t> d;
+    EXPECT_EQ(operate(0x1001, {}, &d), 0x2001);
+    EXPECT_GT(d.size(), 100u) << "the device information";
+    EXPECT_EQ(operate(0x1003, {}), 0x2001);
+}
+
 // The same PC through the still-image function: the bridge plays the host on the USB wire.
 class PtpIpUsb : public PtpIp {
 protected:
