@@ -942,9 +942,10 @@ def check_empty(card):
 
 
 def user_files(files):
+    # An SD card keeps its AVCHD tree under /PRIVATE, a Vexa Card at its root.
     return {p for p in files
             if (p.startswith("/DCIM/") and p.endswith(".JPG")) or (p.startswith("/MP_ROOT/") and p.endswith(".MP4"))
-            or (p.startswith("/AVCHD/BDMV/STREAM/") and p.endswith(".MTS"))}
+            or (p.startswith(("/AVCHD/BDMV/STREAM/", "/PRIVATE/AVCHD/BDMV/STREAM/")) and p.endswith(".MTS"))}
 
 
 def check_index(card, avidx):
