@@ -776,10 +776,11 @@ ErrCd AviMMgr::LoadAviBody(bool disc) {
             }
         }
     }
-    // A medium read from its own index files may hold stills the index lacks: a registration
-    // the salvage rolled back (the battery taken out as the still was registered) leaves its
-    // picture on the card. They are registered now, so that the camera shows them.
-    if (disc && aviState == 1) RegisterStillsMissingFromIndex();
+    // The medium may hold stills its index lacks, read from the medium's index files or from
+    // the journal's copy: a registration a salvage or restore rolled back (the battery taken
+    // out as the still was registered) leaves its picture on the card. They are registered
+    // now, so that the camera shows them.
+    if (aviState == 1) RegisterStillsMissingFromIndex();
     mp_msm->SetAviLoad(1);
     MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "%s : AVI Load Completed\\n", way);
     return ER_OK;
