@@ -497,4 +497,43 @@ TEST_F(Found, ACardPulledUnderTheRecoveryQuestionLeavesTheScreenAndTheCableStart
     EXPECT_TRUE(card_clean());
 }
 
+// A still whose registration in the card's AV index did not finish: the battery taken out as
+// it is registered (the next power-on's salvage rolls the index back to before it), or the
+// card refusing the write of the index's first sector as it is registered (the index left to
+// be rescued, then the card pulled and put back, and a second still shot). After one more
+// power-on, with the recovery's questions answered, and a shot, the index holds every still
+// the card holds and each reads. Before, the picture stayed on the card and out of the index
+// for good: the salvage's rollback was never followed by what the card held, and nothing
+// rescued an index left so at the next mount (the second row's later still was lost too).
+TEST_F(Found, AStillWhoseRegistrationWasCutIsInTheCardsIndexAfterThePowerOn) {
+    if (tools_missing()) GTEST_SKIP() << "mtools, fsck.fat, exiftool and djpeg are needed";
+    const std::string enter = "press ENTER\nwait 0.2\nrelease ENTER\n";
+    const std::string again = "insert card vx card.img\nwait mark \"drawsrv\" 10\nwait mark \"-> App Start Comp.\" 30\n"
+                              "wait 3\n" + enter + "wait 1\n" + enter + "wait 15\nshoot 1\nwait 3\npoweroff\nsuspended 60\n";
+    struct Row {
+        const char* file;
+        const char* faults;  // CAMERA_FAULTS of the kept scenario's run ("" none)
+        const char* seed;
+        size_t stills;       // on the card after the shot that follows
+    };
+    for (const Row& row : {Row{"battery_out_as_a_still_is_registered_not_in_index.txt", "all", "2", 2},
+                           Row{"index_write_refused_at_a_still_then_later_stills_not_in_index.txt", "", "6", 3}}) {
+        SCOPED_TRACE(row.file);
+        std::filesystem::remove_all(root_ / "root");
+        env_ = {{"CAMERA_SEED", row.seed}};
+        if (row.faults[0] != '\0') env_.push_back({"CAMERA_FAULTS", row.faults});
+        ASSERT_EQ(run(kept(row.file), 60), 0) << err();
+        env_.clear();
+        ASSERT_EQ(run(again, 90), 0) << err() << "the shot after the power-on";
+        const std::vector<std::string> shot = stills();
+        ASSERT_EQ(shot.size(), row.stills);
+        EXPECT_EQ(indexed_contents(), row.stills) << "every still the card holds";
+        for (const std::string& line : shot) {
+            const std::string name = line.substr(line.rfind('/') + 1);
+            EXPECT_EQ(readable_still("::DCIM/100VXDCF/" + name), "4272x2848") << name;
+        }
+        EXPECT_TRUE(card_clean());
+    }
+}
+
 }  // namespace

@@ -12,6 +12,8 @@
 #pragma once
 
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "mpr/core/drivemonitor/drive_monitor.h"
 #include "mpr/dfs/dfs_global.h"
@@ -428,6 +430,25 @@ private:
     // Whether the MP4 files of the medium's movie folders and the MP4 movies of its AV index
     // files disagree (a computer added or deleted some): the MP4 repair is due.
     bool Mp4FilesDifferFromIndex();
+    // A file of the medium's DCF folders (stills) or movie folders (MP4): its access path, DCF
+    // number, file time (its creation time, else its modification time) and size.
+    struct MediumFile {
+        std::string path;
+        UInt32 dcfNumber;
+        bool movie;
+        dfs_Global::DateTime time;
+        UInt64 size;
+    };
+    // The DCF-named stills or MP4 files of the medium's DCF or movie folders,
+    // one level each, as the file system lists them.
+    void ListMediumFiles(bool movies, std::vector<MediumFile>* files);
+    // A still of the medium registered in the AV index as an imported one, by its file's
+    // size and time: the index's result.
+    UInt32 RegisterMediumStill(AviCtrl* ctrl, const MediumFile& file, UInt32* id);
+    // The stills of the medium's DCF folders that the AV index in use lacks (a registration
+    // the salvage rolled back after a cut, a still another device wrote) registered and
+    // flushed; how many were registered.
+    UInt32 RegisterStillsMissingFromIndex();
     // The content information of an MP4 file, as the detail query answers it.
     MMgrGlobal::ErrCd ReadMp4ContentInfo(UInt32 opId, const char* head, const char* path, MPR::Mp4ContentInfo* info);
     MMgrGlobal::ErrCd FlashLoadAvi() { return LoadAviBody(false); }

@@ -753,6 +753,16 @@ ErrCd AviMMgr::LoadAviBody(bool disc) {
             // No index the medium can use: made from what the medium holds (a failure leaves
             // the AV state asking for the repair).
             MakeAvIndexFromMedium();
+        } else if (disc && (aviState == 3 || aviState == 4 || aviState == 5) &&
+                   (mp_msm->GetWriteProtect() & kNoIndexWrite) == 0) {
+            // An index a failed change left to be rescued (a write the card refused as a still
+            // was registered): nothing else rescues it, and the camera would show neither that
+            // still nor any recorded after it. Its files are rescued, then the stills of the
+            // medium it lacks registered.
+            const UInt32 rescued = ctrl->FormatRescue();
+            MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "DiscLoadAvi : AV index rescued (state %d) [%x]\n",
+                              static_cast<int>(aviState), rescued);
+            if (rescued == 0) RegisterStillsMissingFromIndex();
         } else if (disc && aviState == 0 && mp_aviAcsr->UseScannedRegister() == ER_OK) {
             // None, and none can be written: what the medium holds is shown from its folders.
             mp_aviAcsr->UpdateReadOnlyFlag();
@@ -766,6 +776,11 @@ ErrCd AviMMgr::LoadAviBody(bool disc) {
             }
         }
     }
+    // The medium may hold stills its index lacks, read from the medium's index files or from
+    // the journal's copy: a registration a salvage or restore rolled back (the battery taken
+    // out as the still was registered) leaves its picture on the card. They are registered
+    // now, so that the camera shows them.
+    if (aviState == 1) RegisterStillsMissingFromIndex();
     mp_msm->SetAviLoad(1);
     MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "%s : AVI Load Completed\\n", way);
     return ER_OK;

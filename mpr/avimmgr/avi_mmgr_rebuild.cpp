@@ -27,14 +27,6 @@ constexpr UInt32 kRebuildOp = 0xE40;
 constexpr UInt32 kRebuildPathSize = 257;
 constexpr int kRebuildFlushSteps = 16;
 
-// A file of the medium to register: its access path, DCF number and file time.
-struct MediumFile {
-    std::string path;
-    UInt32 dcfNumber;
-    bool movie;
-    dfs_Global::DateTime time;
-};
-
 bool rebuild_digits(const char* p, size_t n) {
     for (size_t i = 0; i < n; ++i) {
         if (p[i] < '0' || p[i] > '9') return false;
@@ -65,7 +57,8 @@ bool rebuild_file(const char* name, const char* ext) {
     return true;
 }
 
-bool rebuild_before(const MediumFile& a, const MediumFile& b) {
+template <class File>
+bool rebuild_before(const File& a, const File& b) {
     const dfs_Global::DateTime &x = a.time, &y = b.time;
     const unsigned long long ka = (((((x.year * 13ULL + x.month) * 32 + x.day) * 24 + x.hour) * 60 + x.minute) * 60) +
                                   x.second,
@@ -171,18 +164,12 @@ UInt32 AviMMgr::ReadMovieCodec(const char* dfsPath) {
     return codec;
 }
 
-ErrCd AviMMgr::MakeAvIndexFromMedium() {
-    const char* text = "MMgrGlobal::ErrCd AviMMgr::MakeAvIndexFromMedium()";
-    AviCtrl* ctrl = mp_aviAcsr != nullptr ? mp_aviAcsr->GetAviCtrl() : nullptr;
-    if (ctrl == nullptr || mp_dfsIf == nullptr) return ER_INTERNAL;
-    UInt32 code = ctrl->FormatRescue();
-    if (code != 0) {
-        MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bErr, "MakeAvIndexFromMedium : FormatRescue Error = [%x]\n", code);
-        return MMgrErr::ReportConvError(MMgrErr::kKindAvi, kRebuildOp, code, kRebuildFile, text, __LINE__, this, true);
-    }
-    // The medium's DCF folders and movie folders, one level each, as the file system lists them.
+void AviMMgr::ListMediumFiles(bool movies, std::vector<MediumFile>* files) {
     auto* record = new (std::nothrow) dfs_Global::FindRecord{};
-    if (record == nullptr) return ER_MEMORY_INSUFFICIENT;
+    if (record == nullptr || mp_dfsIf == nullptr) {
+        delete record;
+        return;
+    }
     auto list = [&](const std::string& folder, std::vector<std::pair<std::string, dfs_Global::Status>>* out) {
         char pattern[kRebuildPathSize] = {}, dfsPath[kRebuildPathSize] = {};
         std::snprintf(pattern, sizeof pattern, "%s/%s/*", m_pathPrefix, folder.c_str());
@@ -194,28 +181,47 @@ ErrCd AviMMgr::MakeAvIndexFromMedium() {
         }
         FsExclusive::WriteUnLock(mp_dfsIf, FsExclusive::WRITE_FILE);
     };
-    std::vector<MediumFile> files;
-    for (const bool movies : {false, true}) {
-        const std::string top = movies ? "MP_ROOT" : "DCIM";
-        std::vector<std::pair<std::string, dfs_Global::Status>> folders;
-        list(top, &folders);
-        for (const auto& folder : folders) {
-            if (folder.second.kind != 1 || !rebuild_folder(folder.first.c_str())) continue;
-            std::vector<std::pair<std::string, dfs_Global::Status>> entries;
-            list(top + "/" + folder.first, &entries);
-            for (const auto& entry : entries) {
-                if (entry.second.kind != 2 || !rebuild_file(entry.first.c_str(), movies ? "MP4" : "JPG")) continue;
-                const dfs_Global::DateTime& created = entry.second.create.year != 0 ? entry.second.create
-                                                                                    : entry.second.modify;
-                files.push_back({std::string(m_pathPrefix) + "/" + top + "/" + folder.first + "/" + entry.first,
-                                 rebuild_number(folder.first.c_str(), 3) * 10000 + rebuild_number(entry.first.c_str() + 4, 4),
-                                 movies, created});
-            }
+    const std::string top = movies ? "MP_ROOT" : "DCIM";
+    std::vector<std::pair<std::string, dfs_Global::Status>> folders;
+    list(top, &folders);
+    for (const auto& folder : folders) {
+        if (folder.second.kind != 1 || !rebuild_folder(folder.first.c_str())) continue;
+        std::vector<std::pair<std::string, dfs_Global::Status>> entries;
+        list(top + "/" + folder.first, &entries);
+        for (const auto& entry : entries) {
+            if (entry.second.kind != 2 || !rebuild_file(entry.first.c_str(), movies ? "MP4" : "JPG")) continue;
+            const dfs_Global::DateTime& created = entry.second.create.year != 0 ? entry.second.create
+                                                                                : entry.second.modify;
+            files->push_back({std::string(m_pathPrefix) + "/" + top + "/" + folder.first + "/" + entry.first,
+                              rebuild_number(folder.first.c_str(), 3) * 10000 + rebuild_number(entry.first.c_str() + 4, 4),
+                              movies, created, entry.second.size});
         }
     }
     delete record;
+}
+
+UInt32 AviMMgr::RegisterMediumStill(AviCtrl* ctrl, const MediumFile& file, UInt32* id) {
+    const MPR::ContentTime time = rebuild_time(file.time);
+    MPR::DCFContentRegistryInfo size{0, 0};
+    ReadStillSize(file.path.c_str(), &size.width, &size.height);
+    MPR::Avi_ContentTimeInfo times{time, time};
+    return ctrl->RegisterImportDCFContent(&size, file.path.c_str(), &times, id);
+}
+
+ErrCd AviMMgr::MakeAvIndexFromMedium() {
+    const char* text = "MMgrGlobal::ErrCd AviMMgr::MakeAvIndexFromMedium()";
+    AviCtrl* ctrl = mp_aviAcsr != nullptr ? mp_aviAcsr->GetAviCtrl() : nullptr;
+    if (ctrl == nullptr || mp_dfsIf == nullptr) return ER_INTERNAL;
+    UInt32 code = ctrl->FormatRescue();
+    if (code != 0) {
+        MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bErr, "MakeAvIndexFromMedium : FormatRescue Error = [%x]\n", code);
+        return MMgrErr::ReportConvError(MMgrErr::kKindAvi, kRebuildOp, code, kRebuildFile, text, __LINE__, this, true);
+    }
+    std::vector<MediumFile> files;
+    ListMediumFiles(false, &files);
+    ListMediumFiles(true, &files);
     // Registered in recording order: the index's content ids follow the files' times.
-    std::stable_sort(files.begin(), files.end(), rebuild_before);
+    std::stable_sort(files.begin(), files.end(), rebuild_before<MediumFile>);
     UInt32 stills = 0, movies = 0;
     for (const MediumFile& file : files) {
         UInt32 id = 0;
@@ -242,10 +248,7 @@ ErrCd AviMMgr::MakeAvIndexFromMedium() {
             code = ctrl->RegisterImportMP4Content(&info, file.path.c_str(), &registered, &id);
             if (code == 0 && registered != 0) ++movies;
         } else {
-            MPR::DCFContentRegistryInfo size{0, 0};
-            ReadStillSize(file.path.c_str(), &size.width, &size.height);
-            MPR::Avi_ContentTimeInfo times{time, time};
-            code = ctrl->RegisterImportDCFContent(&size, file.path.c_str(), &times, &id);
+            code = RegisterMediumStill(ctrl, file, &id);
             if (code == 0) ++stills;
         }
         if (code != 0) {
@@ -334,4 +337,48 @@ bool AviMMgr::Mp4FilesDifferFromIndex() {
     if (!differ && ctrl->GetContentsCountByType(kMp4Types, &indexed) == 0 && indexed != files) differ = true;
     if (differ) MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "Mp4FilesDifferFromIndex : the MP4 repair is due\n");
     return differ;
+}
+
+UInt32 AviMMgr::RegisterStillsMissingFromIndex() {
+    const char* text = "UInt32 AviMMgr::RegisterStillsMissingFromIndex()";
+    AviCtrl* ctrl = mp_aviAcsr != nullptr ? mp_aviAcsr->GetAviCtrl() : nullptr;
+    if (ctrl == nullptr || mp_dfsIf == nullptr || !mp_aviAcsr->UsesIndexFiles()) return 0;
+    if (ctrl->GetAviState() != 1 || (mp_msm->GetWriteProtect() & kNoIndexWrite) != 0) return 0;
+    constexpr UInt32 kStillTypes = 0x01;
+    std::vector<MediumFile> files;
+    ListMediumFiles(false, &files);
+    // The index holds a still for each DCF number it lists: only a count that falls short asks
+    // which ones, so that a medium in step is not looked up still by still.
+    UInt32 indexed = 0;
+    if (ctrl->GetContentsCountByType(kStillTypes, &indexed) != 0) return 0;
+    UInt32 nonEmpty = 0;
+    for (const MediumFile& file : files) nonEmpty += file.size != 0 ? 1 : 0;
+    if (indexed >= nonEmpty) return 0;
+    std::stable_sort(files.begin(), files.end(), rebuild_before<MediumFile>);
+    UInt32 registered = 0, code = 0;
+    for (const MediumFile& file : files) {
+        UInt32 id = 0;
+        // An empty file is a still whose writing was cut before its first byte: no picture.
+        if (file.size == 0 || ctrl->GetContentIdFromDcfNumber(kStillTypes, file.dcfNumber, &id) == 0) continue;
+        code = RegisterMediumStill(ctrl, file, &id);
+        if (code != 0) {
+            MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bErr, "RegisterStillsMissingFromIndex : %s Error = [%x]\n",
+                              file.path.c_str(), code);
+            MMgrErr::ReportConvError(MMgrErr::kKindAvi, kRebuildOp, code, kRebuildFile, text, __LINE__, this, true);
+            break;
+        }
+        ++registered;
+    }
+    UInt8 done = 0;
+    code = 0;
+    for (int step = 0; registered != 0 && step < kRebuildFlushSteps && code == 0 && done == 0; ++step)
+        code = ctrl->FlushAVIndexFile(&done);
+    if (code != 0) {
+        MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bErr, "RegisterStillsMissingFromIndex : FlushAVIndexFile Error = [%x]\n",
+                          code);
+        MMgrErr::ReportConvError(MMgrErr::kKindAvi, kRebuildOp, code, kRebuildFile, text, __LINE__, this, true);
+    }
+    MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "RegisterStillsMissingFromIndex : %d stills registered\n",
+                      static_cast<int>(registered));
+    return registered;
 }

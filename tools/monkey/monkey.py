@@ -632,9 +632,13 @@ class Run:
         is asked, SET on the shooting screen changes nothing)."""
         problems = []
         enter = "press ENTER\nwait 0.2\nrelease ENTER\n"
-        for image, kind in self.inserted:
-            if not os.path.exists(os.path.join(self.root, "media", image)):
-                continue
+        # The journal of the internal flash keeps an operation of one card open for its
+        # restore, and the camera mounts no other card until that card is back and restored
+        # ("NOTSAME_MEDIA_ID"), as a person is asked to put it back: each card but the last is
+        # powered on once more after the others, so that a card refused behind another card's
+        # restore is read after it.
+        cards = [card for card in self.inserted if os.path.exists(os.path.join(self.root, "media", card[0]))]
+        for image, kind in cards + cards[:-1]:
             text = (f"insert card {kind} {image}\nwait mark \"drawsrv\" 10\nwait mark \"-> App Start Comp.\" 30\n"
                     f"wait 3\n{enter}wait 1\n{enter}wait 15\npoweroff\nsuspended 60\n")
             status, timed_out, elapsed, out, err = self.camera(text, "check-" + image, 300, None)
@@ -938,9 +942,10 @@ def check_empty(card):
 
 
 def user_files(files):
+    # An SD card keeps its AVCHD tree under /PRIVATE, a Vexa Card at its root.
     return {p for p in files
             if (p.startswith("/DCIM/") and p.endswith(".JPG")) or (p.startswith("/MP_ROOT/") and p.endswith(".MP4"))
-            or (p.startswith("/AVCHD/BDMV/STREAM/") and p.endswith(".MTS"))}
+            or (p.startswith(("/AVCHD/BDMV/STREAM/", "/PRIVATE/AVCHD/BDMV/STREAM/")) and p.endswith(".MTS"))}
 
 
 def check_index(card, avidx):

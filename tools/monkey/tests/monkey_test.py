@@ -199,6 +199,17 @@ class CardChecks(Folder):
                 self.assertEqual(len(problems), 1, problems)
                 self.assertIn(named, problems[0])
 
+    def test_the_stills_and_movies_counted_are_those_of_either_cards_layout(self):
+        # A Vexa Card keeps its AVCHD tree at its root, an SD card under /PRIVATE: the streams of
+        # both are movies the index lists; their databases and clip information are not.
+        rows = [("/DCIM/100VXDCF/DSC00001.JPG", True), ("/MP_ROOT/100ANV01/MAH00001.MP4", True),
+                ("/AVCHD/BDMV/STREAM/00000.MTS", True), ("/PRIVATE/AVCHD/BDMV/STREAM/00000.MTS", True),
+                ("/PRIVATE/AVCHD/BDMV/CLIPINF/00000.CPI", False), ("/PRIVATE/AVCHD/BDMV/INDEX.BDM", False),
+                ("/AVF_INFO/AVIN0001.INP", False), ("/Documents/NOTES.TXT", False)]
+        for path, counted in rows:
+            with self.subTest(path=path):
+                self.assertEqual(monkey.user_files({path: 1}) == {path}, counted)
+
     def test_a_card_whose_copies_of_the_table_differ_is_not_clean(self):
         image = self.card()
         put(image, jpeg(self.dir), "::/DCIM/100VXDCF/DSC00001.JPG")
