@@ -26,3 +26,18 @@ find_program(CAMERA_QEMU_ARM qemu-arm)
 if(CAMERA_QEMU_ARM)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${CAMERA_QEMU_ARM} -E LD_BIND_NOW=1)
 endif()
+
+# LLVM's lld links here too where it is installed, as in the host's builds (cmake/camera.cmake
+# takes it when the compiler finds it): the cross compiler looks for it only among its own
+# programs or under the target's prefix, so a folder of the build holds a link to it. Its
+# output is the same program; binutils' linker warned that the tools linked without shared
+# objects call dlopen (they open the codec's libraries at their first use, from this machine).
+find_program(CAMERA_ARM_LLD ld.lld)
+if(CAMERA_ARM_LLD)
+  set(_camera_lld_dir "${CMAKE_BINARY_DIR}/camera-lld")
+  file(MAKE_DIRECTORY "${_camera_lld_dir}")
+  file(CREATE_LINK "${CAMERA_ARM_LLD}" "${_camera_lld_dir}/ld.lld" SYMBOLIC)
+  foreach(_kind EXE SHARED MODULE)
+    string(APPEND CMAKE_${_kind}_LINKER_FLAGS_INIT " -B${_camera_lld_dir}/")
+  endforeach()
+endif()

@@ -391,7 +391,9 @@ protected:
             // more than the cut left with any bytes (an empty one the mount removes); the
             // camera counts what the card holds.
             EXPECT_TRUE(stills == before + 1 || stills == before + 2) << stills << " stills";
-            if (at_cut != SIZE_MAX) EXPECT_EQ(stills, at_cut + 1) << "the restart's shot beside the " << at_cut << " the cut left";
+            if (at_cut != SIZE_MAX) {
+                EXPECT_EQ(stills, at_cut + 1) << "the restart's shot beside the " << at_cut << " the cut left";
+            }
             const std::string out = read_file(root_ / "stdout.txt");
             const size_t at = out.find("totalfilenum = ");
             ASSERT_NE(at, std::string::npos) << "the count";

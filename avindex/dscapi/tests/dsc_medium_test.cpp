@@ -1789,7 +1789,9 @@ TEST_F(DscIndexGroups, AGroupsContentsAreCountedByTheIndexDirectly) {
         SCOPED_TRACE(c.typeCombi);
         uint32_t n = 99;
         EXPECT_EQ(m_api->GetContentsCount(c.category, c.folder, c.typeCombi, 0, 0, &n), c.result);
-        if (c.result == Api::ER_OK) EXPECT_EQ(n, c.count);
+        if (c.result == Api::ER_OK) {
+            EXPECT_EQ(n, c.count);
+        }
     }
 }
 
