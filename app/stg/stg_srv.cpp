@@ -398,8 +398,11 @@ void stg_ServerInit() {
         RecordsGuard guard;
         for (StgRecord& r : s_records) r = StgRecord{};
     }
-    stg_AfterReset();
+    // The pages first: the mode dial's consequences then land in the page the start-up's sync
+    // sends, not in the buffer a page before this start left active (which would go out on
+    // its own after the sync).
     init_pages();
+    stg_AfterReset();
 }
 
 // ---- requests -------------------------------------------------------------------------------------------

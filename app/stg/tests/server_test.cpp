@@ -179,6 +179,22 @@ TEST_F(Server, ResumeStartsAgainAndReportsAtOnce) {
     EXPECT_EQ(pages()[1].value(av_index(STG_PARAM_ID_AUTO_REVIEW)), 9);
 }
 
+// The resume's start-up changes (the mode dial's consequences) land in the page its sync
+// sends, not in the other buffer left active by the page before the resume: once that sync
+// is answered, a setting without consequences sends nothing more.
+TEST_F(Server, AResumesStartUpChangesGoOutWithItsSync) {
+    sync_and_acknowledge();
+    ASSERT_EQ(STG_ResumeReq(done), STG_OK);
+    ASSERT_EQ(STG_StartAvSyncReq(), STG_OK);
+    settle();
+    ASSERT_EQ(pages().size(), 2u);
+    acknowledge_page();
+    ASSERT_EQ(STG_SetValue(STG_MODE_USER, STG_PARAM_ID_PLAYBACK_DISPLAY, 3), STG_OK);
+    settle();
+    EXPECT_EQ(pages().size(), 2u);
+    EXPECT_FALSE(release_locked());
+}
+
 TEST_F(Server, SoundSettingsReachTheCompanion) {
     const ExtifRoute* route = extif_sys_ipcm_FindSlave(EXTIF_CMD_ID_SOUND_VOLUME, EXTIF_KIND_REQ);
     ASSERT_NE(route, nullptr);
