@@ -85,6 +85,22 @@ TEST_F(Server, TheNextMachinesStartUpSyncSendsItsPageAfterAPageLeftUnanswered) {
     EXPECT_EQ(pages().size(), 1u);
 }
 
+// A machine that ends with the store holding the release lock (a change the companion has
+// not taken yet) leaves the next machine's store as a power-on's: its first change with
+// consequences asks for the lock again.
+TEST_F(Server, TheNextMachinesFirstChangeTakesTheReleaseLockAgain) {
+    ASSERT_EQ(STG_SetValue(STG_MODE_USER, STG_PARAM_ID_AUTO_REVIEW, 5), STG_OK);
+    settle();
+    ASSERT_TRUE(release_locked());
+    TearDown();
+    SetUp();
+    if (HasFatalFailure()) return;
+    EXPECT_FALSE(release_locked());
+    ASSERT_EQ(STG_SetValue(STG_MODE_USER, STG_PARAM_ID_AUTO_REVIEW, 6), STG_OK);
+    settle();
+    EXPECT_TRUE(release_locked());
+}
+
 TEST_F(Server, ASettingWithoutConsequencesTakesNoLockAndMakesNoRecord) {
     sync_and_acknowledge();
     ASSERT_EQ(STG_SetNotifyCallback(STG_PARAM_ID_USER_ISO_NUMBER, 0x302, hear), STG_OK);
