@@ -68,6 +68,11 @@ void STG_SetSettingInfoSink(StgSettingInfoSink sink);
 // interface's start, and by resume.
 int32_t STG_Init();
 void tsk_stg();
+// The store and its server as a power-on finds them, once their machine's tasks have ended:
+// no change queued or record open, no page area until the next server start, the release
+// lock not held, the rules' saved states and the receivers' callbacks as built, no peers.
+// The next machine's STG_Init and tsk_stg then start it as at a power-on.
+void STG_End();
 
 // Completion callbacks of the mode task's steps; called with 8 (the store's module number).
 using StgDoneCallback = int32_t (*)(int32_t module);

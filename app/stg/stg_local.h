@@ -76,7 +76,9 @@ extern int8_t stg_NotifyCountState[STG_PARAM_ID_NUM];
 extern const StgNotifyEntry* stg_NotifyListState[STG_PARAM_ID_NUM];
 
 // The module notification table, ended by an entry with id 0x7FFF.
-extern StgNotifyEntry stg_NotifyTable[STG_NOTIFY_ENTRIES];
+extern std::array<StgNotifyEntry, STG_NOTIFY_ENTRIES> stg_NotifyTable;
+// STG_End: the table as built, without the callbacks the receivers entered.
+void stg_NotifyTableEnd();
 
 // RAM items: pseudo items held in bytes of the second Varsel RAM window.
 struct StgRamItem {
@@ -188,6 +190,7 @@ void stg_ApplyMovieTypeRule();
 // Passes USER_SHUTTER_SPEED and USER_APERTURE to capture control; 0, or -1 when the post failed.
 int32_t stg_PassUserExposure(int32_t id, uint8_t value);
 void stg_ForgetResetCallback();
+void stg_ForgetPeers();  // STG_End: no peer installed
 bool stg_ResetPending();
 int32_t stg_RunReset(int32_t kind);  // the body of STG_Reset
 int32_t stg_PostReset(int32_t kind);  // server message 6
@@ -195,6 +198,7 @@ int32_t stg_PostReset(int32_t kind);  // server message 6
 // ---- rules -----------------------------------------------------------------------------------------
 
 void stg_RulesReset();       // flash rule flag 0, shutter latch clear, saved set state 1
+void stg_RulesEnd();         // as a power-on: the above, and no snapshot or saved set taken
 void stg_ClearShutterLatch();
 void stg_SetSpecialState(uint8_t state);
 

@@ -85,6 +85,7 @@ int32_t host_setting(uint8_t page, const uint8_t* location) {
 }  // namespace
 
 void STG_SetPeers(const StgPeers& peers) { s_peers = peers; }
+void stg_ForgetPeers() { s_peers = StgPeers{}; }
 
 int32_t stg_PassUserExposure(int32_t id, uint8_t value) {
     if (id != STG_PARAM_ID_USER_SHUTTER_SPEED && id != STG_PARAM_ID_USER_APERTURE) return STG_OK;

@@ -178,6 +178,13 @@ void stg_RulesReset() {
     s_flash_first_ext_done = false;
     s_shutter_latch = false;
 }
+void stg_RulesEnd() {
+    stg_RulesReset();
+    for (Saved& saved : s_style_snapshot) saved = Saved{};
+    for (Saved& saved : s_wb_snapshot) saved = Saved{};
+    for (uint8_t& saved : s_special_saved) saved = 0;
+    s_special_state = 1;
+}
 void stg_ClearShutterLatch() { s_shutter_latch = false; }
 void stg_SetSpecialState(uint8_t state) { s_special_state = state; }
 

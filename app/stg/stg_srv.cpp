@@ -398,8 +398,11 @@ void stg_ServerInit() {
         RecordsGuard guard;
         for (StgRecord& r : s_records) r = StgRecord{};
     }
-    stg_AfterReset();
+    // The pages first: the mode dial's consequences then land in the page the start-up's sync
+    // sends, not in the buffer a page before this start left active (which would go out on
+    // its own after the sync).
     init_pages();
+    stg_AfterReset();
 }
 
 // ---- requests -------------------------------------------------------------------------------------------
@@ -444,6 +447,36 @@ int32_t STG_ResumeReq(StgDoneCallback callback) {
     stg_ServerInit();
     if (callback != nullptr) callback(kDoneModule);
     return STG_OK;
+}
+
+void STG_End() {
+    {
+        StgLock lock;
+        s_queue_count = 0;
+    }
+    {
+        RecordsGuard guard;
+        for (StgRecord& r : s_records) r = StgRecord{};
+        s_sequence = 0;
+        s_last_page = nullptr;
+    }
+    // The page area is the RAM of the machine gone: none until the next server start.
+    stgsharemem = nullptr;
+    stgsharememsize = 0;
+    stgphysicaladdr = 0;
+    s_active_page = 0;
+    s_av_link = false;
+    s_busy = false;
+    s_rl_held = false;
+    s_done_callback = nullptr;
+    s_setting_info_sink = nullptr;
+    stg_suppress = false;
+    stg_prevModeDial = 64;
+    stg_initialised = false;
+    stg_RulesEnd();
+    stg_ForgetResetCallback();
+    stg_ForgetPeers();
+    stg_NotifyTableEnd();
 }
 
 int32_t stg_PostReset(int32_t kind) { return post(kMsgReset, static_cast<uint32_t>(kind), 0, 0); }

@@ -387,9 +387,11 @@ constexpr std::array<StgParamRow, STG_PARAM_ID_NUM> make_table(std::index_sequen
 const std::array<StgParamRow, STG_PARAM_ID_NUM> stg_ParamTable =
     make_table(std::make_index_sequence<STG_PARAM_ID_NUM>());
 
+namespace {
+
 // Receivers by setting; consecutive entries of one id form its list. The callbacks of the
 // receivers above the store are entered when they start (STG_SetNotifyCallback).
-StgNotifyEntry stg_NotifyTable[STG_NOTIFY_ENTRIES] = {
+constexpr std::array<StgNotifyEntry, STG_NOTIFY_ENTRIES> kReceiversAsBuilt = {{
     {0, 0x302, 1, {}},    {24, 0x302, 1, {}},   // the mode task
     {3, 0x302, 1, {}},    {5, 0x302, 1, {}},    {6, 0x302, 1, {}},    {7, 0x302, 1, {}},  // capture control: drive
     {10, 0x302, 1, {}},   {8, 0x302, 1, {}},    {12, 0x302, 1, {}},   {14, 0x302, 1, {}},
@@ -406,7 +408,13 @@ StgNotifyEntry stg_NotifyTable[STG_NOTIFY_ENTRIES] = {
     {220, 0xF01, 1, {}},  // the wireless-card server
     {224, 0xE01, 1, {}},  {225, 0xE01, 1, {}},  // the media play/record server
     {STG_PARAM_ID_EVERYTHING, 0, 0, {}},
-};
+}};
+
+}  // namespace
+
+std::array<StgNotifyEntry, STG_NOTIFY_ENTRIES> stg_NotifyTable = kReceiversAsBuilt;
+
+void stg_NotifyTableEnd() { stg_NotifyTable = kReceiversAsBuilt; }
 
 namespace {
 

@@ -130,6 +130,10 @@ public:
 
     // ---- life cycle ---------------------------------------------------------------------
     static UInt32 Init();
+    // The manager as a power-on finds it, once its machine has ended: no sector file open or
+    // operation mode known, no user's base-data function, both buffers free and the second
+    // one gone. Until the next Init it answers as a manager that was never started.
+    static void End();
     static UInt32 EntryWriteBaseDataFunction(UInt32 userId, WriteBaseDataFunction function, void* functionData,
                                              UInt32 mediaId);
     static UInt32 DeleteWriteBaseDataFunction(UInt32 userId, UInt32 mediaId);

@@ -27,6 +27,19 @@ void overview() {
 
 }  // namespace
 
+void BackupMgr::End() {
+    for (SectorRow& row : m_sectorManagerTable) row = SectorRow{};
+    m_movieOperationMode = m_movieMediaID = m_stillOperationMode = m_stillMediaID = m_dvdOperationMode = 0;
+    for (UserFuncRow& row : m_userFuncTable) {
+        row.function = nullptr;
+        row.functionData = nullptr;
+    }
+    for (RwBuffer& b : m_rwBufferInfo) b.holder.store(nullptr);
+    m_rwBufferInfo[1].address = nullptr;
+    m_GMFUIndex = m_GFFMAOIndex = m_GUAMFFTIndex = -1;
+    m_dispSectorInfoViewFlag = 0;
+}
+
 UInt32 BackupMgr::Init() {
     static const char kName[] = "Init()";
     for (RwBuffer& b : m_rwBufferInfo) b.holder.store(nullptr);

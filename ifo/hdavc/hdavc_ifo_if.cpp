@@ -100,6 +100,8 @@ UInt32 hdAvcIfo_If::SetForceSalvageReset() {
     return 0;
 }
 
+void hdAvcIfo_If::End() { mb_forceSalvageReset = false; }
+
 UInt32 hdAvcIfo_If::IsExistRootDirectory(dfs_If* fileSystem, UInt32 deviceType, bool* exists, bool* isDirectory) {
     hdAvcIfo_Mon::Dbg().PutStrLn("hdAvcIfo_If::IsExistRootDirectory()");
     UInt32 result = hdAvcIfo_Lib::IsExistRootDirectory(fileSystem, deviceType, exists, isDirectory);

@@ -32,6 +32,9 @@ public:
     static UInt32 Init();
     static UInt32 GetInitCount() { return s_initCount; }
     static UInt32 SetForceSalvageReset();
+    // The library as a power-on finds it, once its machine has ended: no forced salvage reset
+    // (the debug command's, which holds until the power goes).
+    static void End();
     static bool IsForceSalvageReset() { return mb_forceSalvageReset; }
     static UInt32 IsExistRootDirectory(dfs_If* fileSystem, UInt32 deviceType, bool* exists, bool* isDirectory);
     static UInt32 MoveRootDirectory(dfs_If* fileSystem, UInt32 fromType, UInt32 toType);

@@ -36,9 +36,11 @@ class RecCamMachine : public ::testing::Test {
 protected:
     void SetUp() override {
         // The event manager's start-up runs again on each machine; the release lock's factors
-        // and mask slots end with the machine that took them.
+        // and mask slots end with the machine that took them, the settings store (its hold of
+        // the lock among them) too.
         testkit::at_machine_end(evnt_mgr_End);
         testkit::at_machine_end(sys_rl_End);
+        testkit::at_machine_end(STG_End);
         testkit::fresh_machine("reccam-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         CMN_Setconf_Param();
         CMN_SchedClockOpen();

@@ -40,7 +40,22 @@ Posted deliver_and_take(uint32_t cmd_id) {
     return p;
 }
 
-class CaptureCallbacks : public ::testing::TestWithParam<bool> {};
+// Each case's machine ends with it: the tasks it started (the event manager's among them,
+// which would take the next case's events) stop, and the event manager's start-up and the
+// release lock's factors start again with the next machine.
+template <typename Base>
+class MachineCase : public Base {
+protected:
+    void SetUp() override {
+        testkit::at_machine_end(evnt_mgr_End);
+        testkit::at_machine_end(sys_rl_End);
+    }
+    void TearDown() override { testkit::end_machine(); }
+};
+
+class CaptureCallbacks : public MachineCase<::testing::TestWithParam<bool>> {};
+class CaptureSequence : public MachineCase<::testing::Test> {};
+class CaptureControl : public MachineCase<::testing::Test> {};
 
 TEST_P(CaptureCallbacks, StartAndEndOfCaptureReachCaptureControlInEitherOrder) {
     systest::start_machine("capt-cb");
@@ -58,7 +73,7 @@ TEST_P(CaptureCallbacks, StartAndEndOfCaptureReachCaptureControlInEitherOrder) {
 }
 INSTANTIATE_TEST_SUITE_P(Order, CaptureCallbacks, ::testing::Values(false, true));
 
-TEST(CaptureSequence, TheEndOfCaptureLockHoldsUntilTheCompanionAcknowledges) {
+TEST_F(CaptureSequence, TheEndOfCaptureLockHoldsUntilTheCompanionAcknowledges) {
     systest::start_machine("capt-end");
     run_task(tsk_sys_rl);
     run_task(tsk_evnt_mgr);
@@ -89,7 +104,7 @@ TEST(CaptureSequence, TheEndOfCaptureLockHoldsUntilTheCompanionAcknowledges) {
     }
 }
 
-TEST(CaptureControl, RecordsOutsideTheTableAreDroppedAndConversionsCheckTheirValues) {
+TEST_F(CaptureControl, RecordsOutsideTheTableAreDroppedAndConversionsCheckTheirValues) {
     systest::start_machine("capt-conv");
     RecCamCmd record{};
     rec_ctrl_ClearCmd(&record);

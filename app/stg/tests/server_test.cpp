@@ -85,6 +85,22 @@ TEST_F(Server, TheNextMachinesStartUpSyncSendsItsPageAfterAPageLeftUnanswered) {
     EXPECT_EQ(pages().size(), 1u);
 }
 
+// A machine that ends with the store holding the release lock (a change the companion has
+// not taken yet) leaves the next machine's store as a power-on's: its first change with
+// consequences asks for the lock again.
+TEST_F(Server, TheNextMachinesFirstChangeTakesTheReleaseLockAgain) {
+    ASSERT_EQ(STG_SetValue(STG_MODE_USER, STG_PARAM_ID_AUTO_REVIEW, 5), STG_OK);
+    settle();
+    ASSERT_TRUE(release_locked());
+    TearDown();
+    SetUp();
+    if (HasFatalFailure()) return;
+    EXPECT_FALSE(release_locked());
+    ASSERT_EQ(STG_SetValue(STG_MODE_USER, STG_PARAM_ID_AUTO_REVIEW, 6), STG_OK);
+    settle();
+    EXPECT_TRUE(release_locked());
+}
+
 TEST_F(Server, ASettingWithoutConsequencesTakesNoLockAndMakesNoRecord) {
     sync_and_acknowledge();
     ASSERT_EQ(STG_SetNotifyCallback(STG_PARAM_ID_USER_ISO_NUMBER, 0x302, hear), STG_OK);
@@ -177,6 +193,22 @@ TEST_F(Server, ResumeStartsAgainAndReportsAtOnce) {
     settle();
     ASSERT_EQ(pages().size(), 2u);
     EXPECT_EQ(pages()[1].value(av_index(STG_PARAM_ID_AUTO_REVIEW)), 9);
+}
+
+// The resume's start-up changes (the mode dial's consequences) land in the page its sync
+// sends, not in the other buffer left active by the page before the resume: once that sync
+// is answered, a setting without consequences sends nothing more.
+TEST_F(Server, AResumesStartUpChangesGoOutWithItsSync) {
+    sync_and_acknowledge();
+    ASSERT_EQ(STG_ResumeReq(done), STG_OK);
+    ASSERT_EQ(STG_StartAvSyncReq(), STG_OK);
+    settle();
+    ASSERT_EQ(pages().size(), 2u);
+    acknowledge_page();
+    ASSERT_EQ(STG_SetValue(STG_MODE_USER, STG_PARAM_ID_PLAYBACK_DISPLAY, 3), STG_OK);
+    settle();
+    EXPECT_EQ(pages().size(), 2u);
+    EXPECT_FALSE(release_locked());
 }
 
 TEST_F(Server, SoundSettingsReachTheCompanion) {

@@ -38,6 +38,8 @@ int32_t hear(const StgNotifyView* record) {
 }
 
 void StgMachine::start(bool server) {
+    // The store and its server end with the machine: the next one starts them as a power-on.
+    testkit::at_machine_end(STG_End);
     testkit::fresh_machine("stg-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     CMN_Setconf_Param();
     CMN_SchedClockOpen();

@@ -51,10 +51,13 @@ struct ManagerOnFlash {
         for (const Pair& u : registered)
             ASSERT_EQ(BackupMgr::EntryWriteBaseDataFunction(u.first, &NoBaseData, nullptr, u.second), 0u);
     }
+    // The manager ends with the flash: a later machine's case that starts no manager finds
+    // none (no journal), as at a power-on.
     void Stop() {
         for (const Pair& u : registered) BackupMgr::DeleteWriteBaseDataFunction(u.first, u.second);
         registered.clear();
         flash.remove();
+        BackupMgr::End();
     }
 
     fbtest::BackupFlash flash;

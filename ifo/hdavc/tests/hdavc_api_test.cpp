@@ -153,6 +153,8 @@ TEST(HdavcSalvageReset, ForcedSalvageResetRefusesEveryRecoveryQuery) {
     EXPECT_EQ(out.find("Start IsNeedRecoveryCmd"), out.rfind("Start IsNeedRecoveryCmd")) << "only the first reached the front end";
     hdAvcIfo_Mon::Dbg().SetEnable(false);
     hdAvcIfo_Mon::Msg().SetEnable(false);
+    hdAvcIfo_If::End();  // the forced reset holds until the power goes
+    EXPECT_FALSE(hdAvcIfo_If::IsForceSalvageReset());
 }
 
 TEST_F(HdavcApi, ChapterOperationsCheckTheirCountBeforeTheFrontEnd) {

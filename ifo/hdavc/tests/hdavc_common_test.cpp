@@ -378,6 +378,9 @@ TEST_F(HdavcPacks, PacksAreWrittenThroughTheSerialisationAndReadBackAsImages) {
     EXPECT_EQ(file.IsSectorStatus(), 1);
     EXPECT_EQ(file.ChangeSector(), 0u);
     EXPECT_EQ(file.ReadPackBegin(&id, &length, &payload), hdAvcIfo_File::kNoMorePack);
+    // The read holds the backup manager's buffer even when it finds no pack: its end gives it
+    // back, or every later reader of the process waits for it.
+    EXPECT_EQ(file.ReadPackEnd(), 0u);
 }
 
 namespace {

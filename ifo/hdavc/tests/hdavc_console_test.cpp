@@ -18,6 +18,7 @@
 #include "mpr/dfs/dfs_if.h"
 #include "mpr/utils/tests/console_fixture.h"
 #include "platform/bkup/bkup.h"
+#include "sim/testkit/testkit.h"
 
 namespace {
 
@@ -25,6 +26,8 @@ class HdavcConsole : public mprtest::ConsoleTest {
 protected:
     const char* MachineName() const override { return "hdavc-console"; }
     void SetUp() override {
+        // The debug command's forced salvage reset goes with the machine that took it.
+        testkit::at_machine_end(hdAvcIfo_If::End);
         ConsoleTest::SetUp();
         // The library's start, as the media core's start with its create record runs it.
         hdAvcIfo_If::Init();

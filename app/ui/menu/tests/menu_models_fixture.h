@@ -94,6 +94,9 @@ protected:
         MENU_TMenu_Initialize();
         MENU_TMenuItem_DeleteAllDynamicItems();
         AppMachine::TearDown();
+        // The case's tasks (the media server's, the settings server's, a card case's file
+        // server's) end with its machine: none of them serves the next case.
+        testkit::end_machine();
     }
     void install_scenarios() override {
         scenegen::Program load;
