@@ -262,7 +262,9 @@ namespace {
 std::atomic<RamWriteWatcher> g_ram_write_watcher{nullptr};
 }  // namespace
 
-void set_ram_write_watcher(RamWriteWatcher watcher) { g_ram_write_watcher.store(watcher, std::memory_order_release); }
+RamWriteWatcher set_ram_write_watcher(RamWriteWatcher watcher) {
+    return g_ram_write_watcher.exchange(watcher, std::memory_order_acq_rel);
+}
 
 void ram_written(uint32_t phys, size_t length) {
     if (RamWriteWatcher watcher = g_ram_write_watcher.load(std::memory_order_acquire)) watcher(phys, length);

@@ -411,7 +411,7 @@ int get_user_pages(struct task_struct* tsk, struct mm_struct* mm, unsigned long 
             std::memcpy(pg->pristine, pg->virtual_address, PAGE_SIZE);
             pg->written_begin = PAGE_SIZE;
             pg->written_end = 0;
-            hw::set_ram_write_watcher(note_device_write);
+            (void)hw::set_ram_write_watcher(note_device_write);
         }
         pg->user = user;
         pg->writable = write;
