@@ -258,6 +258,18 @@ void* ram_ptr(uint32_t phys, size_t length) {
     return ram + off;
 }
 
+namespace {
+std::atomic<RamWriteWatcher> g_ram_write_watcher{nullptr};
+}  // namespace
+
+RamWriteWatcher set_ram_write_watcher(RamWriteWatcher watcher) {
+    return g_ram_write_watcher.exchange(watcher, std::memory_order_acq_rel);
+}
+
+void ram_written(uint32_t phys, size_t length) {
+    if (RamWriteWatcher watcher = g_ram_write_watcher.load(std::memory_order_acquire)) watcher(phys, length);
+}
+
 void ram_prefault(uint32_t phys, size_t length) {
 #ifdef MADV_POPULATE_WRITE
     void* p = ram_ptr(phys, length);

@@ -50,6 +50,12 @@ bool ram_ready();
 // Logical address of a physical RAM range, or null when [phys, phys+length) is not
 // wholly RAM.
 void* ram_ptr(uint32_t phys, size_t length = 1);
+// Device models that write RAM by DMA report the bytes they wrote here; the kernel layer
+// watches them to know which bytes of a page a device wrote (a page pinned for a device to
+// write gives back only those). One watcher; null stops the watch; gives the one before.
+using RamWriteWatcher = void (*)(uint32_t phys, size_t length);
+RamWriteWatcher set_ram_write_watcher(RamWriteWatcher watcher);
+void ram_written(uint32_t phys, size_t length);
 // Maps the pages of a physical RAM range a second time, at `at` (page-aligned, a range of
 // the process's own that it replaces), so both addresses show the same bytes; false when the
 // range is not wholly RAM, not on a page, or the RAM is not shared (ram_init_in_memory's

@@ -32,6 +32,9 @@ struct page {
     unsigned long flags;    // bit 0: dirty
     void* pristine;         // pinned for writing: the user page as pinned (its release gives
                             // back only the bytes changed here), else null
+    unsigned written_begin; // pinned for writing: the bytes [begin, end) of the page a device
+    unsigned written_end;   // wrote by DMA (empty when begin >= end); its changed bytes go
+                            // back as one run
 };
 
 // The DMA zone's first physical address and size (simulated RAM).

@@ -5,6 +5,7 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -116,6 +117,8 @@ struct page* alloc_page(gfp_t flags) {
     pg->count = 1;
     pg->flags = 0;
     pg->pristine = nullptr;
+    pg->written_begin = PAGE_SIZE;
+    pg->written_end = 0;
     return pg;
 }
 
@@ -356,6 +359,28 @@ void klib::detail::set_mapping_reservation(unsigned long start, unsigned long en
     t_reserve_end = end;
 }
 
+namespace {
+// The device writes the DMA models report: each page of the zone pinned for writing keeps the
+// span a device wrote. The pinning thread sets the page up before it gives the device the
+// page's address, and releases it after the transfer's end, so the spans need no lock.
+void note_device_write(uint32_t phys, size_t length) {
+    if (length == 0 || phys < KLIB_DMA_ZONE_PHYS || phys - KLIB_DMA_ZONE_PHYS >= KLIB_DMA_ZONE_SIZE) return;
+    Zone& z = zone();
+    size_t at = phys - KLIB_DMA_ZONE_PHYS;
+    size_t end = length > KLIB_DMA_ZONE_SIZE - at ? KLIB_DMA_ZONE_SIZE : at + length;
+    while (at < end) {
+        page& pg = z.pages[at / PAGE_SIZE];
+        size_t first = at % PAGE_SIZE;
+        size_t last = std::min<size_t>(PAGE_SIZE, first + (end - at));
+        if (pg.pristine != nullptr) {
+            if (first < pg.written_begin) pg.written_begin = static_cast<unsigned>(first);
+            if (last > pg.written_end) pg.written_end = static_cast<unsigned>(last);
+        }
+        at += last - first;
+    }
+}
+}  // namespace
+
 int get_user_pages(struct task_struct* tsk, struct mm_struct* mm, unsigned long start, int nr_pages, int write,
                    int force, struct page** pages, struct vm_area_struct** vmas) {
     (void)tsk;
@@ -384,6 +409,9 @@ int get_user_pages(struct task_struct* tsk, struct mm_struct* mm, unsigned long 
                 break;
             }
             std::memcpy(pg->pristine, pg->virtual_address, PAGE_SIZE);
+            pg->written_begin = PAGE_SIZE;
+            pg->written_end = 0;
+            (void)hw::set_ram_write_watcher(note_device_write);
         }
         pg->user = user;
         pg->writable = write;
@@ -406,12 +434,24 @@ void page_cache_release(struct page* page) {
             unsigned short offsets[kRuns];
             unsigned short lengths[kRuns];
             size_t runs = 0;
+            // The span a device wrote by DMA was the device's while it was pinned: its changed
+            // bytes go back as one run, from the first to the last (a decompressed screen
+            // over zeros is otherwise hundreds of runs a page, each a page pinned by the host
+            // kernel). Outside it, only the changed bytes, so the program's own bytes beside a
+            // buffer (heap records, other variables) stay as the program has them.
+            const size_t span_begin = page->written_begin;
+            const size_t span_end = std::min<size_t>(page->written_end, PAGE_SIZE);
             for (size_t i = 0; i < PAGE_SIZE;) {
                 if (now[i] == was[i]) {
                     ++i;
                     continue;
                 }
                 size_t end = i + 1;
+                if (i >= span_begin && i < span_end) {
+                    size_t last = span_end;
+                    while (last > end && now[last - 1] == was[last - 1]) --last;
+                    end = last;
+                }
                 while (end < PAGE_SIZE && now[end] != was[end]) ++end;
                 offsets[runs] = static_cast<unsigned short>(i);
                 lengths[runs] = static_cast<unsigned short>(end - i);
@@ -425,6 +465,8 @@ void page_cache_release(struct page* page) {
         }
         std::free(page->pristine);
         page->pristine = nullptr;
+        page->written_begin = PAGE_SIZE;
+        page->written_end = 0;
         page->user = nullptr;
         __free_page(page);
         return;

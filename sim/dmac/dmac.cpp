@@ -240,6 +240,7 @@ private:
             // Memory to memory, both sides stepping and apart: one copy (a movie's playback
             // moves every byte through here).
             std::memcpy(direct_dst, direct_src, n);
+            hw::ram_written(c.dst, n);
         } else {
             std::vector<uint8_t> data(n);
             if (from != nullptr) {
@@ -256,6 +257,7 @@ private:
                 to->dma_write(data.data(), n);
             } else if (direct_dst != nullptr && dst_inc) {
                 std::memcpy(direct_dst, data.data(), n);
+                hw::ram_written(c.dst, n);
             } else {
                 for (size_t u = 0; u < units; ++u) write_unit(c.dst + (dst_inc ? uint32_t(u * width) : 0), width, &data[u * width]);
             }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -104,6 +105,58 @@ TEST_F(DmaController, AChainCopiesAsMemcpyDoesAndCountsOneInterrupt) {
     settle();
     EXPECT_EQ(read_proc(), proc_text("free", 4));
     posix::close(fd);
+}
+
+// The controller reports every byte it writes to RAM, and only those (what the kernel layer
+// gives back of a pinned page rests on it): a chain's destination, item by item.
+std::mutex g_written_mutex;
+std::vector<std::pair<uint32_t, size_t>> g_written;
+void note_written(uint32_t phys, size_t length) {
+    std::lock_guard<std::mutex> guard(g_written_mutex);
+    g_written.emplace_back(phys, length);
+}
+
+TEST_F(DmaController, AChainReportsTheBytesItWroteToRamAndNoOthers) {
+    const uint32_t counts[3] = {4095, 1000, 5};
+    const uint32_t gap = 64;  // the second item's destination lies past a gap it leaves alone
+    uint32_t total = 0;
+    for (uint32_t c : counts) total += c * 4;
+    std::memset(ram(kDst, total + gap), 0, total + gap);
+    kbp2610_dma_item items[3];
+    uint32_t offset = 0;
+    for (int i = 0; i < 3; ++i) {
+        const uint32_t to = kDst + offset + (i > 0 ? gap : 0u);
+        items[i] = {kSrc + offset, to, i < 2 ? kItems + 16u * (i + 1) : 0u,
+                    kWords | kIncrement | counts[i] | (i == 2 ? kLastItem : 0u)};
+        offset += counts[i] * 4;
+    }
+    std::memcpy(ram(kItems, sizeof items), items, sizeof items);
+    g_written.clear();
+    const hw::RamWriteWatcher before = hw::set_ram_write_watcher(note_written);
+    int fd = posix::open(kNode, O_RDWR);
+    ASSERT_GE(fd, 0);
+    kbp2610_dma_record r{};
+    r.item = items[0];
+    r.channel = 4;
+    EXPECT_EQ(ioc(fd, KBP2610_DMA_IOC_REQUEST, &r), 0);
+    EXPECT_EQ(ioc(fd, KBP2610_DMA_IOC_ENABLE_SYNC, arg(4)), 0);
+    EXPECT_EQ(ioc(fd, KBP2610_DMA_IOC_FREE, arg(4)), 0);
+    posix::close(fd);
+    settle();
+    EXPECT_EQ(hw::set_ram_write_watcher(before), note_written);
+    std::vector<uint8_t> reported(total + gap);
+    {
+        std::lock_guard<std::mutex> guard(g_written_mutex);
+        for (const auto& [phys, length] : g_written) {
+            ASSERT_GE(phys, kDst);
+            ASSERT_LE(phys - kDst + length, reported.size());
+            std::fill_n(reported.begin() + (phys - kDst), length, uint8_t{1});
+        }
+    }
+    for (uint32_t i = 0; i < total + gap; ++i) {
+        const bool written = i < counts[0] * 4 || i >= counts[0] * 4 + gap;
+        ASSERT_EQ(reported[i], written ? 1 : 0) << "at " << i;
+    }
 }
 
 TEST_F(DmaController, AChannelTheHardwareReportsRunningCanBeNeitherRequestedNorFreed) {

@@ -6,6 +6,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -567,6 +568,67 @@ TEST_F(DmaMemory, EveryRunOfAReleasedPageGoesBackHoweverManyThereAre) {
             if (user[i] != expected[i] && wrong++ == 0) first_wrong = i;
         EXPECT_EQ(wrong, 0u) << "first at " << first_wrong;
     }
+}
+
+// A device that writes a page by DMA says which bytes it wrote (the DMA models report their
+// writes to RAM): the changed bytes of that span go back together, what the program changed
+// outside it stays as the program has it, and bytes changed outside the span (the driver's
+// own copy of a transfer's tail) still come back.
+TEST_F(DmaMemory, AReleasedPageGivesBackTheSpanTheDeviceWroteAndOnlyChangedBytesBesideIt) {
+    struct Row {
+        const char* name;
+        size_t offset, length;  // the span the device wrote, from the first pinned page
+        size_t every;           // of it, every `every`-th byte differs from what the page held
+        size_t kernel_byte;     // a byte the driver changed itself (outside the span), or 0
+    };
+    const Row rows[] = {
+        {"a whole page, every other byte new", 0, 4096, 2, 0},
+        {"a buffer inside the page", 1000, 200, 3, 0},
+        {"a span over the page's end into the next", 3000, 2000, 5, 0},
+        {"a span and the driver's tail after it", 100, 900, 2, 1500},
+        {"a single byte", 4095, 1, 1, 0},
+    };
+    alignas(4096) static uint8_t user[2 * 4096];
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        std::memset(user, 0x11, sizeof user);
+        page* pinned[2] = {};
+        down_read(&get_current()->mm->mmap_sem);
+        ASSERT_EQ(get_user_pages(get_current(), get_current()->mm, reinterpret_cast<unsigned long>(user), 2, 1, 0,
+                                 pinned, nullptr),
+                  2);
+        up_read(&get_current()->mm->mmap_sem);
+        std::vector<uint8_t> expected(user, user + sizeof user);
+        auto at = [&](size_t i) { return static_cast<uint8_t*>(page_address(pinned[i / 4096])) + i % 4096; };
+        for (size_t i = r.offset; i < r.offset + r.length; ++i) {
+            const uint8_t value = (i - r.offset) % r.every == 0 ? uint8_t(0x20 + i % 7) : uint8_t(0x11);
+            *at(i) = expected[i] = value;
+        }
+        // The device reports its span a page at a time, as its bus addresses are a page's.
+        for (size_t i = r.offset; i < r.offset + r.length;) {
+            const size_t n = std::min(r.offset + r.length - i, 4096 - i % 4096);
+            hw::ram_written(virt_to_phys(at(i)), n);
+            i += n;
+        }
+        if (r.kernel_byte != 0) *at(r.kernel_byte) = expected[r.kernel_byte] = 0x5A;
+        // The program's own bytes outside the span, changed during the transfer.
+        for (size_t i = 7; i < sizeof user; i += 61)
+            if ((i < r.offset || i >= r.offset + r.length) && i != r.kernel_byte) user[i] = expected[i] = 0x33;
+        errno = 1234;
+        page_cache_release(pinned[0]);
+        page_cache_release(pinned[1]);
+        EXPECT_EQ(errno, 1234);
+        size_t wrong = 0, first_wrong = 0;
+        for (size_t i = 0; i < sizeof user; ++i)
+            if (user[i] != expected[i] && wrong++ == 0) first_wrong = i;
+        EXPECT_EQ(wrong, 0u) << "first at " << first_wrong;
+    }
+    // A write reported after the release, or to a page nobody pinned, changes nothing.
+    page* plain = alloc_page(GFP_KERNEL);
+    ASSERT_NE(plain, nullptr);
+    hw::ram_written(virt_to_phys(page_address(plain)), PAGE_SIZE);
+    hw::ram_written(KLIB_DMA_ZONE_PHYS + KLIB_DMA_ZONE_SIZE - 1, 100);
+    __free_page(plain);
 }
 
 // A page the program made read-only while the device held it is not written at the release,
