@@ -259,10 +259,11 @@ void set_time_mode(TimeMode mode) {
     KernelLock lock = kernel_lock();
     Kernel& k = kernel();
     if (k.mode.load() == mode) return;
-    // Keep the monotonic clock continuous across the switch.
-    if (mode == TimeMode::Virtual) {
-        k.virtual_now.store(real_monotonic_ns());
-    } else {
+    // The machine's clock is its own: virtual time goes on where it last stood (0 in a fresh
+    // process), never from the host's clock at the switch (the microseconds a start-up took
+    // differ from run to run, and every mark's time with them). The host's clock goes on from
+    // the machine's.
+    if (mode == TimeMode::Real) {
         k.start = std::chrono::steady_clock::now() - std::chrono::nanoseconds(k.virtual_now.load());
     }
     k.mode.store(mode);
