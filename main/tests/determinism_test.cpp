@@ -1,6 +1,6 @@
 // One scenario run twice with the same seed on virtual time writes the same bytes: the card,
 // the internal flash, the console, the marks, the binary logs and the backup store (every
-// file of the root but the host's own, docs/host.md). A minute of camera time with shots,
+// file of the root but the host's own, docs/host.md). Half a minute of camera time with shots,
 // playback, a menu change, a movie and a power cycle. The release build's camera_main where
 // it is there (scripts/test.sh builds it): the sanitizer's allocator lays the heap out by when
 // the host ends each thread, and the traces that hold heap addresses follow it (docs/host.md).
@@ -24,22 +24,23 @@ const char* const kHostFiles[] = {"sim/camera_main.lock", "sim/ram.bin"};
 
 class SameSeed : public CameraRun {
 protected:
-    // The minute of camera time: two shots, playback and back, a menu's change, an MP4 movie,
-    // a power cycle and a shot after it.
-    static std::string minute() {
-        const std::string shot = "press s1\nwait 0.3\npress s2\nwait 0.5\nrelease s2\nrelease s1\nwait 2\n";
+    // Half a minute of camera time: two shots, playback and back, a menu's change, an MP4
+    // movie, a power cycle and a shot after it (short waits: the live view's frames cost the
+    // host's time on virtual time too).
+    static std::string half_minute() {
+        const std::string shot = "press s1\nwait 0.3\npress s2\nwait 0.5\nrelease s2\nrelease s1\nwait 1\n";
         auto key = [](const char* name) {
-            return std::string("press ") + name + "\nwait 0.2\nrelease " + name + "\nwait 0.5\n";
+            return std::string("press ") + name + "\nwait 0.2\nrelease " + name + "\nwait 0.3\n";
         };
-        return "insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 2\n"
+        return "insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 1\n"
                "avcapt colour 0xE02020\n" + shot + "avcapt colour 0x20E020\n" + shot +
-               key("play") + "wait 1\n" + key("left") + "wait 1\n" + key("play") + "wait 1\n" +
-               "press menu\nwait 0.3\nrelease menu\nwait 1\n" + key("right") + key("ENTER") + key("down") +
-               key("ENTER") + key("down") + key("ENTER") + key("menu") + "wait 1\n" +
-               "setting MOVIE_TYPE 2\ndial LV_OVF_Change off\nwait mark \"-> App Start Comp.\" 5\nwait 2\n"
-               "press MOVIE\nwait 0.2\nrelease MOVIE\navwait cmd 120 1 5 129\nwait 5\n"
-               "press MOVIE\nwait 0.2\nrelease MOVIE\navwait param 39 2 5\nwait 3\n"
-               "dial LV_OVF_Change on\nwait 2\n"
+               key("play") + "wait 0.5\n" + key("left") + "wait 0.5\n" + key("play") + "wait 0.5\n" +
+               "press menu\nwait 0.3\nrelease menu\nwait 0.5\n" + key("right") + key("ENTER") + key("down") +
+               key("ENTER") + key("down") + key("ENTER") + key("menu") + "wait 0.5\n" +
+               "setting MOVIE_TYPE 2\ndial LV_OVF_Change off\nwait mark \"-> App Start Comp.\" 5\nwait 1\n"
+               "press MOVIE\nwait 0.2\nrelease MOVIE\navwait cmd 120 1 5 129\nwait 2\n"
+               "press MOVIE\nwait 0.2\nrelease MOVIE\navwait param 39 2 5\nwait 1\n"
+               "dial LV_OVF_Change on\nwait 1\n"
                "poweroff\nwait mark \"PMD ST CHG Req.\" 80\nwake\nwait mark \"Resume 11\" 10\n"
                "wait mark \"App Start Comp.\" 10\nwait 1\navcapt colour 0x2020E0\n" + shot + "poweroff\n";
     }
@@ -89,7 +90,7 @@ protected:
         return heads;
     }
 
-    // Runs the minute twice, from the same card and an empty root each time, and compares
+    // Runs the half minute twice, from the same card and an empty root each time, and compares
     // what each wrote: every file of the root and the console.
     void expect_same_twice() {
         const std::string release = camera_test_built("../../release/main/camera_main");
@@ -108,7 +109,7 @@ protected:
             std::filesystem::create_directories(root_ / "root/nv");
             std::filesystem::copy_file(card, root_ / "root/media/card.img");
             std::ofstream(root_ / "root/nv/bkup.txt") << "00115000 00\n";  // no auto power off
-            ASSERT_EQ(run(minute(), 240), 0) << err();
+            ASSERT_EQ(run(half_minute(), 240), 0) << err();
             runs[i] = files_of(root_ / "root");
             consoles[i] = read_file(root_ / "stdout.txt");
             // Each run's root stays beside the next for a look (CAMERA_KEEP_ROOTS) when they differ.
@@ -133,7 +134,7 @@ protected:
         EXPECT_TRUE(bytes == runs[1][name]) << name << " differs: " << first_difference(bytes, runs[1][name]);
     }
         // What the runs wrote is what the camera writes: a card a computer reads, a movie and
-        // three stills on it, the marks of the whole minute.
+        // three stills on it, the marks of the whole half minute.
         for (const char* must : {"media/card.img", "media/onenand.img", "proc/sched_clock", "nv/bkup.txt",
                                  "dev/blog_app", "dev/blog_event"}) {
             EXPECT_EQ(runs[0].count(must), 1u) << must;
@@ -152,10 +153,10 @@ protected:
     }
 };
 
-TEST_F(SameSeed, TwoRunsOfAMinuteWriteTheSameBytes) { expect_same_twice(); }
+TEST_F(SameSeed, TwoRunsOfHalfAMinuteWriteTheSameBytes) { expect_same_twice(); }
 
 // A seed that draws among equals and switches at every lock: the same again.
-TEST_F(SameSeed, TwoRunsOfAMinuteWithAnExploringSeedWriteTheSameBytes) {
+TEST_F(SameSeed, TwoRunsOfHalfAMinuteWithAnExploringSeedWriteTheSameBytes) {
     env_.emplace_back("CAMERA_SEED", "explore:20250101");
     expect_same_twice();
 }
