@@ -271,6 +271,15 @@ void register_scenario_verbs() {
     sim::faults_register_verbs();
 }
 
+// CAMERA_SEED: the turns' schedule (docs/host.md); unset, the fixed default order.
+bool seed_setting_ok() {
+    sys::Schedule schedule;
+    std::string error;
+    if (sys::parse_schedule(std::getenv("CAMERA_SEED"), &schedule, &error)) return true;
+    std::fprintf(stderr, "camera_main: %s\n", error.c_str());
+    return false;
+}
+
 // CAMERA_PANEL: the front panel's port, or none (-1). A person's panel runs on a person's
 // time: with virtual time it is refused.
 bool panel_setting_ok(int* port) {
@@ -321,9 +330,14 @@ bool scene_settings_ok(sim::SceneHandle* scene, sim::MicHandle* mic) {
 
 }  // namespace
 
-int main() {
+int main(int, char** argv) {
+    // A machine on virtual time runs with the host's address randomisation off: the addresses
+    // its records hold are then the same in every run of a seed (docs/host.md).
+    if (const char* time_env = std::getenv("CAMERA_TIME"); time_env != nullptr && std::strcmp(time_env, "virtual") == 0)
+        sys::restart_without_address_randomisation(argv[0]);
     watch_signals();
     if (!time_setting_ok()) return kBadSetting;
+    if (!seed_setting_ok()) return kBadSetting;
     int panel_port = -1;
     if (!panel_setting_ok(&panel_port)) return kBadSetting;
     // The faults the simulated hardware injects (CAMERA_FAULTS, from the seed CAMERA_SEED):

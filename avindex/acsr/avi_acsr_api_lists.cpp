@@ -67,11 +67,11 @@ inline CS_AviEntryPos lists_position(const avi_ContentPosition& at) {
     return CS_AviEntryPos{at.dateNumber, at.contentNumber};
 }
 
-inline CS_AviDateTime lists_date_time(const avi_DateTime& dateTime) {
+// Into the caller's record byte for byte: a record returned by value would leave its padding
+// byte undefined, and these records end up stored whole (the private index's type records).
+inline void lists_date_time(const avi_DateTime& dateTime, CS_AviDateTime* out) {
     static_assert(sizeof(CS_AviDateTime) == sizeof(avi_DateTime));
-    CS_AviDateTime out{};
-    std::memcpy(&out, &dateTime, sizeof out);
-    return out;
+    std::memcpy(out, &dateTime, sizeof *out);
 }
 
 }  // namespace
@@ -91,7 +91,7 @@ uint32_t CS_AviAcsr::FindPrevUnlistedContent(uint32_t category, const CS_AviEntr
     avi_DateTime created{};
     r = avi_edit_FindPrevUnlistedContent(acsr_api::Editor(m_pEditor), category, &at, count, idList, entryId, &created);
     if (r != 0) return acsr_api::Result(this, r, api, __LINE__);
-    *creationDateTime = lists_date_time(created);
+    lists_date_time(created, creationDateTime);
     return 0;
 }
 
@@ -109,7 +109,7 @@ uint32_t CS_AviAcsr::GetContentAtOffset(uint32_t category, const CS_AviEntryPos*
     r = avi_edit_GetContentAtOffset(acsr_api::Editor(m_pEditor), category, &at, offset, entryId, &found, &created);
     if (r != 0) return acsr_api::Result(this, r, api, __LINE__);
     *position2 = lists_position(found);
-    *dateTime = lists_date_time(created);
+    lists_date_time(created, dateTime);
     return 0;
 }
 
@@ -155,7 +155,7 @@ uint32_t CS_AviAcsr::GetLastContentTime(uint32_t category, uint32_t* entryId, CS
     avi_DateTime created{};
     r = avi_edit_GetLastContent(acsr_api::Editor(m_pEditor), category, &found, entryId, &at, &members, &created);
     *position = lists_position(at);
-    *creationDateTime = lists_date_time(created);
+    lists_date_time(created, creationDateTime);
     return acsr_api::Result(this, r, api, __LINE__);
 }
 
@@ -301,7 +301,7 @@ uint32_t CS_AviAcsr::GetDateFolderTimes(const CS_AviDateTime* dateRecord, CS_Avi
     avi_DateTime earliest{};
     r = avi_edit_GetDateFolderTimes(acsr_api::Editor(m_pEditor), day.given, &earliest);
     if (r != 0) return acsr_api::Result(this, r, api, __LINE__);
-    *dateTime = lists_date_time(earliest);
+    lists_date_time(earliest, dateTime);
     return 0;
 }
 
@@ -525,6 +525,6 @@ uint32_t CS_AviAcsr::GetCollectionFolderTime(uint32_t groupCode, uint32_t collec
     avi_DateTime created{};
     r = avi_edit_GetCollectionFolderTime(acsr_api::Editor(m_pEditor), groupCode, collectionFolderEntry, &created);
     if (r != 0) return acsr_api::Result(this, r, api, __LINE__);
-    *dateTime = lists_date_time(created);
+    lists_date_time(created, dateTime);
     return 0;
 }

@@ -216,17 +216,10 @@ uint32_t avi_DscAcsr::GetIndexIdentity(PrvIdentity* identity) {
     if (r != 0) return Err(kMdRecIdentity, __LINE__, r);
     std::memcpy(identity->name, name, sizeof identity->name);
     static_assert(sizeof(CS_AviDateTime) == sizeof identity->time, "the identity's time is a date-time record");
-    // Field by field: the record's last byte is the structure's padding, which the copies on
-    // the way here leave as whatever a stack held, and the index file keeps all ten bytes.
-    uint8_t* t = identity->time;
-    ByteOrder_WriteLE16(t, static_cast<uint16_t>(when.timeZone));
-    ByteOrder_WriteLE16(t + 2, when.year);
-    t[4] = when.month;
-    t[5] = when.day;
-    t[6] = when.hour;
-    t[7] = when.minute;
-    t[8] = when.second;
-    t[9] = 0;
+    std::memcpy(identity->time, &when, sizeof identity->time);
+    // The record's last byte is the structure's padding, which a copy of the record need not
+    // carry: it is stored, so it is 0 rather than whatever the copies left there.
+    identity->time[sizeof identity->time - 1] = 0;
     return 0;
 }
 

@@ -2,6 +2,7 @@
 // since 1972-01-01 00:00:00 in 32 bits), the list iterator's fetches, the AviUtil file
 // functions and the file-state and check-mode mappings.
 #include <cstdio>
+#include <cstring>
 
 #include "avindex/port/avi_port_services.h"
 #include "avindex/port/avi_dsc_mon.h"
@@ -211,8 +212,17 @@ void avi_lib_SecToDateTime(uint32_t seconds, int16_t zone, avi_DateTime* t) {
     if (t == nullptr) return;
     avi_WideDateTime w{};
     avi_lib_SecToWideDateTime(seconds, &w);
-    *t = avi_util_date_time(w.year, w.month, w.day, w.hour, w.minute, w.second);
+    // Field by field into a zeroed record: a record returned by value leaves its padding
+    // undefined, and these records are stored whole (the card's private index holds them).
+    const avi_DateTime fields = avi_util_date_time(w.year, w.month, w.day, w.hour, w.minute, w.second);
+    std::memset(t, 0, sizeof *t);
     t->td = zone;
+    t->year = fields.year;
+    t->month = fields.month;
+    t->day = fields.day;
+    t->hour = fields.hour;
+    t->minute = fields.minute;
+    t->second = fields.second;
 }
 
 void avi_lib_UtcSecToLocalDateTime(uint32_t utcSeconds, int16_t zone, int16_t defaultZone, avi_DateTime* t,

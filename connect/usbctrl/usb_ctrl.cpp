@@ -853,7 +853,7 @@ void tsk_usb_ctrl() {
     usb_blog_init();
     reset_context();
     SYS_RL_Set(kRlFactor, 0);
-    usb_blog_put(USB_CTRL_MODULE, kLevel, USB_BLOG_TASK_START, uint16_t(getpid()), uint32_t(getpid()));
+    usb_blog_put(USB_CTRL_MODULE, kLevel, USB_BLOG_TASK_START, uint16_t(sys::process_id()), uint32_t(sys::process_id()));
     CMN_SchedClockMark("tsk_usb_ctrl");
     for (;;) {
         UsbCtrlMsg m{};

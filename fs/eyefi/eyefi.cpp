@@ -20,6 +20,7 @@
 #include "platform/bkup/bkup.h"
 #include "platform/osal/osal.h"
 #include "platform/posix/posix.h"
+#include "platform/sys/sys.h"
 
 struct EyeFiCardObject {
     char drive[260];
@@ -460,7 +461,7 @@ EyeFiCardObject* create(const char* drive) {
         }
     }
     if (!requests_exist) made_any = true;
-    std::srand(unsigned(uint64_t(sys::realtime_ns() / 1000000000) ^ uint64_t(::getpid())));
+    std::srand(unsigned(uint64_t(sys::realtime_ns() / 1000000000) ^ uint64_t(sys::process_id())));
     card->sequence = uint32_t(std::rand());
     if (made_any) sys::sleep_ns(kFirstRequestWaitMs * 1000000);
     return card;

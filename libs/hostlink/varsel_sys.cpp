@@ -51,7 +51,7 @@ void varsel_log_end() { Blog::instance().end(); }
 extern "C" void blog(unsigned char code, int kind, const void* data, unsigned length) {
     const auto* bytes = static_cast<const uint8_t*>(data);
     if (bytes == nullptr) length = 0;
-    const auto pid = static_cast<uint16_t>(::getpid());
+    const auto pid = static_cast<uint16_t>(sys::process_id());
     do {
         blog_varsel_fields_t record{};
         record.pid = pid;
@@ -73,7 +73,7 @@ void varsel_error(const char* function, const char* format, ...) {
     va_start(args, format);
     std::vsnprintf(message, sizeof message, format, args);
     va_end(args);
-    std::printf("[ERR][S][%d][%s] : %s", static_cast<int>(::getpid()), function, message);
+    std::printf("[ERR][S][%d][%s] : %s", sys::process_id(), function, message);
     std::fflush(stdout);
 }
 

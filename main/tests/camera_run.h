@@ -57,7 +57,7 @@ protected:
     // Starts camera_main; an empty scenario runs it without one.
     pid_t spawn(const std::string& scenario, const std::string& time_mode = "virtual") {
         std::string script = (root_ / "scenario.txt").string();
-        std::string program = camera_test_built(CAMERA_MAIN_PATH);
+        std::string program = program_.empty() ? camera_test_built(CAMERA_MAIN_PATH) : program_;
         if (!scenario.empty()) std::ofstream(script) << scenario;
         const pid_t parent = getpid();
         pid_t pid = fork();
@@ -248,6 +248,7 @@ protected:
     // Settings given to the next spawns over the fixture's own (name, value).
     std::vector<std::pair<std::string, std::string>> env_;
     int umask_ = -1;  // the camera's umask when set, else the test program's
+    std::string program_;  // another camera_main to run (the release build's), else the test build's
     // The one processor the camera's threads run on when set (>= 0), else those the test
     // program may use: on one processor the order in which its tasks run follows the host's
     // scheduler more often than on many.

@@ -428,12 +428,12 @@ TEST_F(Found, ABatteryOutWhileANewCardsIndexIsFormattedIsRecoveredAndTheCameraSh
 // next power-on (the card mounted afresh, its recovery asked and answered) a shot is written
 // and read. Before, the questions followed the recovery the wake runs, with the media server
 // still in that recovery, which goes nowhere but back to neutral: the recovery asked of it
-// never started, "Recovering the movie..." stayed up and "App Start Comp." never came.
-// Disabled while its scenario is kept open (main/scenarios/found/open/README.md): in some
-// thread orders the answers end without the recording application's start.
-TEST_F(Found, DISABLED_AMovieLeftOpenByTheOffIsRecoveredAtTheWakeWhenAsked) {
+// never started, "Recovering the movie..." stayed up and "App Start Comp." never came. With the
+// tasks' turns on virtual time the seed decides the order; before, the host's schedule did,
+// and in some orders the answers ended without the recording application's start.
+TEST_F(Found, AMovieLeftOpenByTheOffIsRecoveredAtTheWakeWhenAsked) {
     if (tools_missing()) GTEST_SKIP() << "mtools, fsck.fat, exiftool and djpeg are needed";
-    const std::string found = kept("open/movie_recording_then_main_switch_off_repair_at_wake.txt");
+    const std::string found = kept("movie_recording_then_main_switch_off_repair_at_wake.txt");
     const std::string enter = "press ENTER\nwait 0.2\nrelease ENTER\n";
     const std::string again = "insert card vx card.img\nwait mark \"drawsrv\" 10\nwait mark \"-> App Start Comp.\" 30\n"
                               "wait 3\n" + enter + "wait 1\n" + enter + "wait 15\nshoot 1\nwait 3\npoweroff\nsuspended 60\n";

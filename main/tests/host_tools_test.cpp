@@ -85,7 +85,8 @@ TEST_F(HostTools, TheScenarioPageListsTheKeysOfTheDefaultBody) {
 }
 
 // Each run marks its start in every log it writes, before its first record: the reader
-// gives the records alone, blogdump shows the runs apart.
+// gives the records alone, blogdump shows the runs apart. On virtual time the mark names the
+// machine's clock at the start and no process, the same in both runs.
 TEST_F(HostTools, EachRunMarksItsStartInTheBinaryLogs) {
     ASSERT_EQ(run("wait mark \"drawsrv\" 10\nend\n"), 0) << err();
     size_t first_run = blog("event").size();
@@ -102,14 +103,14 @@ TEST_F(HostTools, EachRunMarksItsStartInTheBinaryLogs) {
     EXPECT_EQ(marks_at[0], 0u) << "the mark comes before the run's first record";
     EXPECT_EQ(marks_at[1], first_run + 1);
     std::string text(whole.records[0].bytes.begin(), whole.records[0].bytes.end());
-    EXPECT_EQ(text.rfind("run of process ", 0), 0u) << text;
-    EXPECT_NE(text.find(" UTC"), std::string::npos) << text;
+    EXPECT_EQ(text, "run on virtual time, started 2025-01-01 00:00:00 UTC");
+    EXPECT_EQ(whole.records[marks_at[1]].bytes, whole.records[0].bytes);
     EXPECT_EQ(blog("event").size(), whole.records.size() - 2) << "readers see the records alone";
 
     std::string out;
     EXPECT_EQ(tool(blogdump() + " " + log("event").string(), &out), 0) << out;
-    EXPECT_EQ(count(out, "---- run of process "), 2u) << out;
-    EXPECT_EQ(out.rfind("---- run of process ", 0), 0u) << out;
+    EXPECT_EQ(count(out, "---- run on virtual time, started 2025-01-01 00:00:00 UTC ----\n"), 2u) << out;
+    EXPECT_EQ(out.rfind("---- run on virtual time", 0), 0u) << out;
 }
 
 // The scene engine's log is text: blogdump prints its lines, joined from their pieces.

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "mpr/utils/onew.h"
+#include "platform/sys/sys.h"
 
 MprUtil_Thread::MprUtil_Thread(MprUtil_ThreadEntry entry, void* argument, ThreadInfo::Tid tid)
     : m_tid(tid), m_thread(nullptr), m_priority(0), m_policy(0), mp_entry(entry), mp_argument(argument),
@@ -68,4 +69,4 @@ sys::ThreadHandle MprUtil_Thread::GetSelf() { return sys::thread_self(); }
 
 void MprUtil_SRand(unsigned int seed) { std::srand(seed); }
 int MprUtil_Rand() { return std::rand(); }
-int MprUtil_GetPid() { return static_cast<int>(::getpid()); }
+int MprUtil_GetPid() { return sys::process_id(); }

@@ -11,6 +11,7 @@
 #include "mpr/utils/mpr_util_lock.h"
 
 #include "platform/posix/posix.h"
+#include "platform/sys/sys.h"
 
 // clang-format off
 const ThreadInfo::Row ThreadInfo::m_tbl[kTidNum] = {
@@ -122,7 +123,7 @@ void ThreadList::RegisterSelf(ThreadInfo::Tid tid, UInt32 policy, UInt32 priorit
         slot->used = 1;
         slot->tid = tid;
         slot->id = id;
-        slot->pid = static_cast<Int32>(::getpid());
+        slot->pid = static_cast<Int32>(sys::process_id());
         slot->policy = policy;
         slot->priority = priority;
     }
@@ -145,7 +146,7 @@ int ThreadList::Unregister(sys::ThreadHandle thread) {
 
 void ThreadList::OutputPid(UInt32 id) {
     if (!mb_isPidOutputOn) return;
-    auto pid = static_cast<int>(::getpid());
+    auto pid = sys::process_id();
     int fd = posix::open("/proc/sched_clock", O_WRONLY);
     if (fd < 0) {
         std::printf("[0x%08X]pid=%d\n", id, pid);

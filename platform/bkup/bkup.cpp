@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>
-#include <condition_variable>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -84,8 +83,8 @@ struct Forced {
 };
 
 struct Store {
-    std::mutex mutex;
-    std::condition_variable fold_done;
+    sys::Mutex mutex;
+    sys::CondVar fold_done;  // signalled when a fold ends
     bool loaded = false;
     bool initialised = false;
     bool started = false;
@@ -297,8 +296,8 @@ void close_append_locked(Store& s) {
     s.append_path.clear();
 }
 
-void wait_fold_locked(Store& s, std::unique_lock<std::mutex>& lock) {
-    s.fold_done.wait(lock, [&s] { return !s.folding; });
+void wait_fold_locked(Store& s, std::unique_lock<sys::Mutex>& lock) {
+    while (s.folding) s.fold_done.wait(*lock.mutex());
 }
 
 void load_locked(Store& s, const std::string& path) {
@@ -446,7 +445,7 @@ void* fold_worker(void* arg) {
     std::string tmp = fold->path + ".fold";
     bool written = write_new_file(tmp, fold->text);
     Store& s = store();
-    std::lock_guard<std::mutex> guard(s.mutex);
+    std::lock_guard<sys::Mutex> guard(s.mutex);
     bool current = written && fold->epoch == s.epoch && s.appendable;
     if (current) {
         // The records since the image follow it; like every record they need not be on the
@@ -466,7 +465,7 @@ void* fold_worker(void* arg) {
     if (written && !current) ::unlink(tmp.c_str());
     s.folding = false;
     s.since_fold.clear();
-    s.fold_done.notify_all();
+    s.fold_done.broadcast();
     return nullptr;
 }
 
@@ -593,7 +592,7 @@ void complete_on_worker(BkupCallback callback, int32_t error, uint32_t id) {
 
 int32_t Bkup_init() {
     Store& s = store();
-    std::lock_guard<std::mutex> guard(s.mutex);
+    std::lock_guard<sys::Mutex> guard(s.mutex);
     ensure_loaded(s);
     s.initialised = true;
     return 0;
@@ -604,7 +603,7 @@ int32_t Bkup_init_async(int32_t mode, BkupCallback callback) {
     uint32_t id;
     {
         Store& s = store();
-        std::lock_guard<std::mutex> guard(s.mutex);
+        std::lock_guard<sys::Mutex> guard(s.mutex);
         ensure_loaded(s);
         s.initialised = true;
         id = s.next_request++;
@@ -615,7 +614,7 @@ int32_t Bkup_init_async(int32_t mode, BkupCallback callback) {
 
 int32_t Bkup_start() {
     Store& s = store();
-    std::lock_guard<std::mutex> guard(s.mutex);
+    std::lock_guard<sys::Mutex> guard(s.mutex);
     if (!s.initialised) return BKUP_E_NOTREADY;
     s.started = true;
     s.ran = true;
@@ -624,7 +623,7 @@ int32_t Bkup_start() {
 
 int32_t Bkup_stop() {
     Store& s = store();
-    std::lock_guard<std::mutex> guard(s.mutex);
+    std::lock_guard<sys::Mutex> guard(s.mutex);
     if (!s.started) return BKUP_E_NOTREADY;
     s.started = false;
     return 0;
@@ -632,7 +631,7 @@ int32_t Bkup_stop() {
 
 int32_t Bkup_final() {
     Store& s = store();
-    std::unique_lock<std::mutex> lock(s.mutex);
+    std::unique_lock<sys::Mutex> lock(s.mutex);
     wait_fold_locked(s, lock);  // the file is whole and final when the store ends
     s.started = false;
     s.ran = false;
@@ -642,7 +641,7 @@ int32_t Bkup_final() {
 
 int32_t Bkup_read(uint32_t id) {
     Store& s = store();
-    std::lock_guard<std::mutex> guard(s.mutex);
+    std::lock_guard<sys::Mutex> guard(s.mutex);
     auto f = s.forced.find(id);
     if (f != s.forced.end()) {
         int32_t value = f->second.value;
@@ -666,7 +665,7 @@ int32_t Bkup_default(uint32_t id) {
 
 int32_t Bkup_reset() {
     Store& s = store();
-    std::lock_guard<std::mutex> guard(s.mutex);
+    std::lock_guard<sys::Mutex> guard(s.mutex);
     if (!s.started) return BKUP_E_NOTREADY;
     const DataTable table;
     const ResetTable resets;
@@ -697,7 +696,7 @@ int32_t Bkup_reset() {
 
 int32_t Bkup_write(uint32_t id, uint32_t value) {
     Store& s = store();
-    std::lock_guard<std::mutex> guard(s.mutex);
+    std::lock_guard<sys::Mutex> guard(s.mutex);
     if (!s.started) return BKUP_E_NOTREADY;
     auto it = s.items.find(id);
     size_t width = (it == s.items.end() || it->second.empty()) ? 1 : it->second.size();
@@ -712,7 +711,7 @@ int32_t Bkup_write(uint32_t id, uint32_t value) {
 int32_t Bkup_pread(uint32_t id, void* buffer, uint32_t size) {
     if (buffer == nullptr) return BKUP_E_PARAM;
     Store& s = store();
-    std::lock_guard<std::mutex> guard(s.mutex);
+    std::lock_guard<sys::Mutex> guard(s.mutex);
     if (!usable(s)) return BKUP_E_NOTREADY;
     auto it = s.items.find(id);
     if (it == s.items.end()) {
@@ -727,7 +726,7 @@ int32_t Bkup_pread(uint32_t id, void* buffer, uint32_t size) {
 int32_t Bkup_pwrite(uint32_t id, const void* buffer, uint32_t size) {
     if (buffer == nullptr || size == 0) return BKUP_E_PARAM;
     Store& s = store();
-    std::lock_guard<std::mutex> guard(s.mutex);
+    std::lock_guard<sys::Mutex> guard(s.mutex);
     if (!s.started) return BKUP_E_NOTREADY;
     const auto* p = static_cast<const uint8_t*>(buffer);
     Bytes bytes(p, p + size);
@@ -740,7 +739,7 @@ int32_t Bkup_pwrite(uint32_t id, const void* buffer, uint32_t size) {
 int32_t Bkup_mread(uint32_t id, void* buffer, uint32_t size) {
     if (buffer == nullptr) return BKUP_E_PARAM;
     Store& s = store();
-    std::lock_guard<std::mutex> guard(s.mutex);
+    std::lock_guard<sys::Mutex> guard(s.mutex);
     if (!usable(s)) return BKUP_E_NOTREADY;
     auto* out = static_cast<uint8_t*>(buffer);
     for (uint32_t i = 0; i < size; ++i) {
@@ -756,7 +755,7 @@ int32_t Bkup_flush(int32_t group, BkupCallback callback) {
     int32_t error;
     {
         Store& s = store();
-        std::lock_guard<std::mutex> guard(s.mutex);
+        std::lock_guard<sys::Mutex> guard(s.mutex);
         if (!s.initialised) return BKUP_E_NOTREADY;
         // Every change is in the file when its write returns; the file is written here only
         // when the last change could not be (or was never) kept there.
@@ -770,7 +769,7 @@ int32_t Bkup_flush(int32_t group, BkupCallback callback) {
 
 void bkup_host_reload() {
     Store& s = store();
-    std::unique_lock<std::mutex> lock(s.mutex);
+    std::unique_lock<sys::Mutex> lock(s.mutex);
     wait_fold_locked(s, lock);
     s.started = false;
     s.ran = false;
@@ -781,7 +780,7 @@ void bkup_host_reload() {
 
 int32_t bkup_host_peek(uint32_t id) {
     Store& s = store();
-    std::unique_lock<std::mutex> lock(s.mutex);
+    std::unique_lock<sys::Mutex> lock(s.mutex);
     if (s.loaded) return item_value(s, id);
     lock.unlock();
     // Nothing loaded yet: the file as the next load would read it, and nothing made for it.
@@ -792,7 +791,7 @@ int32_t bkup_host_peek(uint32_t id) {
 
 void bkup_host_force_read(uint32_t id, int32_t value, int32_t reads) {
     Store& s = store();
-    std::lock_guard<std::mutex> guard(s.mutex);
+    std::lock_guard<sys::Mutex> guard(s.mutex);
     if (reads <= 0) {
         s.forced.erase(id);
         return;
@@ -802,7 +801,7 @@ void bkup_host_force_read(uint32_t id, int32_t value, int32_t reads) {
 
 void bkup_host_settle() {
     Store& s = store();
-    std::unique_lock<std::mutex> lock(s.mutex);
+    std::unique_lock<sys::Mutex> lock(s.mutex);
     wait_fold_locked(s, lock);
 }
 

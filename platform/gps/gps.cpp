@@ -9,7 +9,7 @@
 namespace {
 
 struct Receiver {
-    std::mutex mutex;
+    sys::Mutex mutex;
     bool on = false;
     bool have_fix = false;
     bool finalizing = false;
@@ -29,7 +29,7 @@ void* finalize_worker(void* arg) {
     GpsEventHandler handler = nullptr;
     {
         Receiver& r = receiver();
-        std::lock_guard<std::mutex> guard(r.mutex);
+        std::lock_guard<sys::Mutex> guard(r.mutex);
         if (r.generation != generation || !r.finalizing) return nullptr;
         r.finalizing = false;
         r.on = false;
@@ -44,7 +44,7 @@ void* finalize_worker(void* arg) {
 
 void gps_set_event_handler(GpsEventHandler handler) {
     Receiver& r = receiver();
-    std::lock_guard<std::mutex> guard(r.mutex);
+    std::lock_guard<sys::Mutex> guard(r.mutex);
     r.handler = handler;
 }
 
@@ -52,7 +52,7 @@ int32_t gps_finalize(void*) {
     uint32_t generation;
     {
         Receiver& r = receiver();
-        std::lock_guard<std::mutex> guard(r.mutex);
+        std::lock_guard<sys::Mutex> guard(r.mutex);
         if (!r.on || r.handler == nullptr) return GPS_E_NOT_RUNNING;
         if (r.finalizing) return GPS_E_BUSY;
         r.finalizing = true;
@@ -63,7 +63,7 @@ int32_t gps_finalize(void*) {
     sys::ThreadHandle thread = nullptr;
     if (sys::thread_create(&thread, attr, finalize_worker, reinterpret_cast<void*>(uintptr_t{generation})) != 0) {
         Receiver& r = receiver();
-        std::lock_guard<std::mutex> guard(r.mutex);
+        std::lock_guard<sys::Mutex> guard(r.mutex);
         r.finalizing = false;
         return GPS_E_NOT_RUNNING;
     }
@@ -73,7 +73,7 @@ int32_t gps_finalize(void*) {
 int32_t gps_get_fix(GpsFix* out) {
     if (out == nullptr) return GPS_E_PARAM;
     Receiver& r = receiver();
-    std::lock_guard<std::mutex> guard(r.mutex);
+    std::lock_guard<sys::Mutex> guard(r.mutex);
     if (!r.on || !r.have_fix) return GPS_E_NO_FIX;
     *out = r.fix;
     return GPS_OK;
@@ -81,7 +81,7 @@ int32_t gps_get_fix(GpsFix* out) {
 
 bool gps_running() {
     Receiver& r = receiver();
-    std::lock_guard<std::mutex> guard(r.mutex);
+    std::lock_guard<sys::Mutex> guard(r.mutex);
     return r.on;
 }
 
@@ -126,14 +126,14 @@ int32_t gps_get_rcv_all(void* record) {
 
 void gps_host_power(bool on) {
     Receiver& r = receiver();
-    std::lock_guard<std::mutex> guard(r.mutex);
+    std::lock_guard<sys::Mutex> guard(r.mutex);
     r.on = on;
     if (!on) r.have_fix = false;
 }
 
 void gps_host_fix(const GpsFix& fix) {
     Receiver& r = receiver();
-    std::lock_guard<std::mutex> guard(r.mutex);
+    std::lock_guard<sys::Mutex> guard(r.mutex);
     r.on = true;
     r.have_fix = true;
     r.fix = fix;
@@ -141,7 +141,7 @@ void gps_host_fix(const GpsFix& fix) {
 
 void gps_host_reset() {
     Receiver& r = receiver();
-    std::lock_guard<std::mutex> guard(r.mutex);
+    std::lock_guard<sys::Mutex> guard(r.mutex);
     r.on = false;
     r.have_fix = false;
     r.finalizing = false;

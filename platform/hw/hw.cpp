@@ -19,7 +19,7 @@ namespace hw {
 namespace {
 
 struct Space {
-    std::mutex mutex;
+    sys::Mutex mutex;
     uint8_t* ram = nullptr;
     bool privateRam = false;  // ram_init_in_memory's: the process's own pages
     int ramFd = -1;  // the shared RAM's file, kept to map its pages at a second address
@@ -126,7 +126,7 @@ RegisterModel* find_model(uint32_t phys, uint32_t* offset) {
     Space& s = space();
     FoundRange* f = found_range(s, phys);
     if (f == nullptr) {
-        std::lock_guard<std::mutex> guard(s.mutex);
+        std::lock_guard<sys::Mutex> guard(s.mutex);
         f = find_range_locked(s, phys);
         if (f == nullptr) return nullptr;
     }
@@ -152,7 +152,7 @@ bool window_phys(const volatile void* address, uint32_t* phys) {
             return true;
         }
     }
-    std::lock_guard<std::mutex> guard(s.mutex);
+    std::lock_guard<sys::Mutex> guard(s.mutex);
     auto it = s.windowByOffset.upper_bound(offset);
     if (it == s.windowByOffset.begin()) return false;
     --it;
@@ -226,7 +226,7 @@ bool map_ram(Space& s, int fd) {
 
 bool ram_init() {
     Space& s = space();
-    std::lock_guard<std::mutex> guard(s.mutex);
+    std::lock_guard<sys::Mutex> guard(s.mutex);
     if (s.ram != nullptr) return true;  // one machine per process
     std::string path = sys::host_path("/sim/ram.bin", true);
     return map_ram(s, ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
@@ -234,7 +234,7 @@ bool ram_init() {
 
 bool ram_init_in_memory(RamPages pages) {
     Space& s = space();
-    std::lock_guard<std::mutex> guard(s.mutex);
+    std::lock_guard<sys::Mutex> guard(s.mutex);
     if (s.ram != nullptr) return true;
     // Zero-filled holes as in the file, and ram_zero's hole punching works the same.
     if (pages == RamPages::Shared) return map_ram(s, ::memfd_create("camera-ram", MFD_CLOEXEC));
@@ -317,7 +317,7 @@ bool ram_zero(uint32_t phys, size_t length) {
 void* reserve_below_4gib(size_t span) {
     Space& s = space();
     {
-        std::lock_guard<std::mutex> guard(s.mutex);
+        std::lock_guard<sys::Mutex> guard(s.mutex);
         if (s.reserve != nullptr && span <= s.reserveSize - s.reserveUsed) {
             void* at = s.reserve + s.reserveUsed;
             s.reserveUsed += span;
@@ -350,7 +350,7 @@ uint32_t ram_phys(const void* logical) {
 
 void map_registers(uint32_t phys, uint32_t size, RegisterModel* model) {
     Space& s = space();
-    std::lock_guard<std::mutex> guard(s.mutex);
+    std::lock_guard<sys::Mutex> guard(s.mutex);
     windows_base_locked(s);
     s.registers[phys] = Space::Range{size, model};
     s.generation.fetch_add(1, std::memory_order_release);
@@ -358,7 +358,7 @@ void map_registers(uint32_t phys, uint32_t size, RegisterModel* model) {
 
 void unmap_registers(uint32_t phys) {
     Space& s = space();
-    std::lock_guard<std::mutex> guard(s.mutex);
+    std::lock_guard<sys::Mutex> guard(s.mutex);
     s.registers.erase(phys);
     s.generation.fetch_add(1, std::memory_order_release);
 }
@@ -372,7 +372,7 @@ volatile void* register_window(uint32_t phys, size_t length) {
     if (length == 0) return nullptr;
     Space& s = space();
     if (const FoundRange* f = found_range(s, phys); f != nullptr && f->window != nullptr) return f->window + (phys - f->start);
-    std::lock_guard<std::mutex> guard(s.mutex);
+    std::lock_guard<sys::Mutex> guard(s.mutex);
     FoundRange* found = find_range_locked(s, phys);
     if (found == nullptr) return nullptr;
     const uint32_t start = found->start;

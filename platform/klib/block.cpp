@@ -14,6 +14,7 @@
 #include "platform/klib/slab.h"
 #include "platform/klib/wait.h"
 #include "platform/posix/posix.h"
+#include "platform/sys/sys.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ constexpr int kMaxPartitions = 32;
 // sectors each.
 constexpr unsigned kChunkSectors = 1024;
 
-std::mutex g_block_mutex;  // the registries below; never held while a driver runs
+sys::Mutex g_block_mutex;  // the registries below; never held while a driver runs
 
 std::map<unsigned int, std::string>& blkdev_majors() {
     static auto* m = new std::map<unsigned int, std::string>();
@@ -391,7 +392,7 @@ public:
     int open(int flags, std::unique_ptr<posix::File>* out) override {
         const file_operations* fops = nullptr;
         {
-            std::lock_guard<std::mutex> guard(g_block_mutex);
+            std::lock_guard<sys::Mutex> guard(g_block_mutex);
             for (cdev* c : cdevs()) {
                 if (inode_.i_rdev >= c->dev && inode_.i_rdev < c->dev + c->count) fops = c->ops;
             }
@@ -419,7 +420,7 @@ std::map<dev_t, CdevNode*>& cdev_nodes() {
 // ---- disks ----------------------------------------------------------------------------------------
 
 int register_blkdev(unsigned int major, const char* name) {
-    std::lock_guard<std::mutex> guard(g_block_mutex);
+    std::lock_guard<sys::Mutex> guard(g_block_mutex);
     if (major == 0) {
         for (major = 254; major > 0 && blkdev_majors().count(major) != 0; --major) {
         }
@@ -435,7 +436,7 @@ int register_blkdev(unsigned int major, const char* name) {
 
 int unregister_blkdev(unsigned int major, const char* name) {
     (void)name;
-    std::lock_guard<std::mutex> guard(g_block_mutex);
+    std::lock_guard<sys::Mutex> guard(g_block_mutex);
     return blkdev_majors().erase(major) != 0 ? 0 : -EINVAL;
 }
 
@@ -469,7 +470,7 @@ void del_gendisk(struct gendisk* disk) {
     for (const std::string& path : rec->paths) posix::unregister_node(path);
     rec->live = false;
     disk->layer = nullptr;
-    std::lock_guard<std::mutex> guard(g_block_mutex);
+    std::lock_guard<sys::Mutex> guard(g_block_mutex);
     retired_disks().push_back(rec);  // open files may still name it
 }
 
@@ -580,7 +581,7 @@ int blk_rq_map_sg(struct request_queue* q, struct request* rq, struct scatterlis
 // ---- character regions ----------------------------------------------------------------------------------
 
 int register_chrdev_region(dev_t from, unsigned int count, const char* name) {
-    std::lock_guard<std::mutex> guard(g_block_mutex);
+    std::lock_guard<sys::Mutex> guard(g_block_mutex);
     for (const ChrdevRegion& r : chrdev_regions()) {
         if (from < r.from + r.count && r.from < from + count) return -EBUSY;
     }
@@ -589,7 +590,7 @@ int register_chrdev_region(dev_t from, unsigned int count, const char* name) {
 }
 
 void unregister_chrdev_region(dev_t from, unsigned int count) {
-    std::lock_guard<std::mutex> guard(g_block_mutex);
+    std::lock_guard<sys::Mutex> guard(g_block_mutex);
     auto& v = chrdev_regions();
     v.erase(std::remove_if(v.begin(), v.end(),
                            [&](const ChrdevRegion& r) { return r.from == from && r.count == count; }),
@@ -604,7 +605,7 @@ void cdev_init(struct cdev* cdev, const struct file_operations* fops) {
 int cdev_add(struct cdev* cdev, dev_t dev, unsigned int count) {
     std::vector<std::pair<std::string, CdevNode*>> made;
     {
-        std::lock_guard<std::mutex> guard(g_block_mutex);
+        std::lock_guard<sys::Mutex> guard(g_block_mutex);
         if (std::find(cdevs().begin(), cdevs().end(), cdev) != cdevs().end()) return -EBUSY;
         cdev->dev = dev;
         cdev->count = count;
@@ -628,7 +629,7 @@ int cdev_add(struct cdev* cdev, dev_t dev, unsigned int count) {
 void cdev_del(struct cdev* cdev) {
     std::vector<std::string> gone;
     {
-        std::lock_guard<std::mutex> guard(g_block_mutex);
+        std::lock_guard<sys::Mutex> guard(g_block_mutex);
         auto& v = cdevs();
         auto it = std::find(v.begin(), v.end(), cdev);
         if (it == v.end()) return;
@@ -667,7 +668,7 @@ struct block_device* open_bdev_excl(const char* path, int flags, void* holder) {
         return static_cast<block_device*>(ERR_PTR(-ENOTBLK));
     }
     block_device* bdev = file->bdev();
-    std::lock_guard<std::mutex> guard(g_block_mutex);
+    std::lock_guard<sys::Mutex> guard(g_block_mutex);
     if (kernel_opens().count(bdev) != 0) {
         posix::close(fd);
         return static_cast<block_device*>(ERR_PTR(-EBUSY));
@@ -679,7 +680,7 @@ struct block_device* open_bdev_excl(const char* path, int flags, void* holder) {
 void close_bdev_excl(struct block_device* bdev) {
     int fd = -1;
     {
-        std::lock_guard<std::mutex> guard(g_block_mutex);
+        std::lock_guard<sys::Mutex> guard(g_block_mutex);
         auto it = kernel_opens().find(bdev);
         if (it == kernel_opens().end()) return;
         fd = it->second.fd;
@@ -691,7 +692,7 @@ void close_bdev_excl(struct block_device* bdev) {
 int ioctl_by_bdev(struct block_device* bdev, unsigned int cmd, unsigned long arg) {
     int fd = -1;
     {
-        std::lock_guard<std::mutex> guard(g_block_mutex);
+        std::lock_guard<sys::Mutex> guard(g_block_mutex);
         auto it = kernel_opens().find(bdev);
         if (it == kernel_opens().end()) return -EINVAL;
         fd = it->second.fd;

@@ -40,6 +40,8 @@ struct IrqAction {
 
 // The one processor. Fields under the interrupt lock unless marked.
 struct Cpu {
+    // A host lock: taken with interrupts off, where no switch of the turns happens
+    // (preempt_disable), and let go before every sleep of the kernel layer.
     std::recursive_mutex irq_mutex;
     std::map<unsigned int, std::vector<IrqAction>> actions;
     std::map<unsigned int, unsigned long> counts;
@@ -79,7 +81,7 @@ struct TaskRec {
     sys::WaitQueue* waiting = nullptr;  // under the kernel lock
 };
 
-std::mutex g_tasks_mutex;
+sys::Mutex g_tasks_mutex;
 std::vector<TaskRec*>& all_tasks() {
     static auto* v = new std::vector<TaskRec*>();  // kept for the whole run
     return *v;
@@ -89,7 +91,7 @@ thread_local TaskRec* t_task = nullptr;
 TaskRec* task_rec() {
     if (t_task == nullptr) {
         auto* rec = new TaskRec();
-        std::lock_guard<std::mutex> guard(g_tasks_mutex);
+        std::lock_guard<sys::Mutex> guard(g_tasks_mutex);
         rec->task.pid = 100 + static_cast<int>(all_tasks().size());
         rec->task.mm = klib_current_mm();
         std::snprintf(rec->task.comm, sizeof rec->task.comm, "%s", sys::thread_name(sys::thread_self()).c_str());
@@ -141,7 +143,10 @@ void release_own_hold() {
 // kernel lock). Returns the depth to take again.
 int irq_drop_all(sys::KernelLock& lock) {
     int depth = t_irq_depth;
-    for (int i = 0; i < depth; ++i) cpu().irq_mutex.unlock();
+    for (int i = 0; i < depth; ++i) {
+        cpu().irq_mutex.unlock();
+        sys::preempt_enable();  // under the kernel lock: no switch here, the sleep is one
+    }
     t_irq_depth = 0;
     // Work this thread left for its own last release (interrupts it raised while holding
     // the lock) goes to the interrupt thread now.
@@ -155,7 +160,10 @@ int irq_drop_all(sys::KernelLock& lock) {
 }
 
 void irq_retake(int depth) {
-    for (int i = 0; i < depth; ++i) cpu().irq_mutex.lock();
+    for (int i = 0; i < depth; ++i) {
+        sys::preempt_disable();
+        cpu().irq_mutex.lock();
+    }
     t_irq_depth = depth;
 }
 
@@ -289,9 +297,13 @@ void take_pending_interrupts() {
 }
 
 void start_cpu_thread() {
+    // The interrupt thread comes before its creator: the switch to it waits until the
+    // creator has left call_once, which the interrupt thread itself comes through.
+    sys::preempt_disable();
     std::call_once(cpu().started, [] {
         sys::ThreadAttr attr;
         attr.name = "ksoftirqd";
+        attr.role = sys::ThreadRole::Interrupts;
         attr.outlives_machine = true;  // made once, it serves every machine of the process
         sys::ThreadHandle handle;
         if (sys::thread_create(&handle, attr, cpu_main, nullptr) != 0) {
@@ -299,12 +311,13 @@ void start_cpu_thread() {
             std::abort();
         }
     });
+    sys::preempt_enable();
 }
 
 // ---- printk ring ----------------------------------------------------------------------------------
 
 constexpr size_t kRingLines = 4096;
-std::mutex g_ring_mutex;
+sys::Mutex g_ring_mutex;
 std::deque<std::string>& ring() {
     static auto* r = new std::deque<std::string>();
     return *r;
@@ -320,6 +333,7 @@ std::atomic<int> g_pass_allocations{0};  // allocations that succeed before the 
 // ---- interrupt lock -----------------------------------------------------------------------------
 
 unsigned long klib_irq_save(void) {
+    sys::preempt_disable();
     cpu().irq_mutex.lock();
     return static_cast<unsigned long>(t_irq_depth++);
 }
@@ -336,6 +350,7 @@ void klib_irq_restore(unsigned long flags) {
     cpu().irq_mutex.unlock();
     if (last) release_own_hold();
     if (t_irq_depth == 0) klib::detail::notify_flush();
+    sys::preempt_enable();  // a task the section woke above this one runs now
 }
 
 bool klib_irqs_disabled(void) { return t_irq_depth > 0; }
@@ -667,9 +682,12 @@ int down_trylock(semaphore* sem) {
 }
 
 void up(semaphore* sem) {
-    sys::KernelLock lock = sys::kernel_lock();
-    sem->count++;
-    sem->waiters.wake_all(lock);  // an interrupted waiter must not swallow the wake-up
+    {
+        sys::KernelLock lock = sys::kernel_lock();
+        sem->count++;
+        sem->waiters.wake_all(lock);  // an interrupted waiter must not swallow the wake-up
+    }
+    sys::preempt_point();
 }
 
 void mutex_init(struct mutex* lock) { sema_init(&lock->sem, 1); }
@@ -761,7 +779,7 @@ int printk(const char* format, ...) {
         body = text + 3;
     }
     {
-        std::lock_guard<std::mutex> guard(g_ring_mutex);
+        std::lock_guard<sys::Mutex> guard(g_ring_mutex);
         ring().emplace_back(text);
         if (ring().size() > kRingLines) ring().pop_front();
     }
@@ -797,12 +815,12 @@ void klib_warn_at(const char* file, int line, const char* function) {
 }
 
 std::vector<std::string> klib::printk_lines() {
-    std::lock_guard<std::mutex> guard(g_ring_mutex);
+    std::lock_guard<sys::Mutex> guard(g_ring_mutex);
     return std::vector<std::string>(ring().begin(), ring().end());
 }
 
 void klib::printk_clear() {
-    std::lock_guard<std::mutex> guard(g_ring_mutex);
+    std::lock_guard<sys::Mutex> guard(g_ring_mutex);
     ring().clear();
 }
 

@@ -22,6 +22,8 @@
 #include "platform/klib/slab.h"
 #include "platform/klib/spinlock.h"
 #include "platform/posix/posix.h"
+#include "platform/hw/hw.h"
+#include "platform/sys/sys.h"
 
 namespace {
 
@@ -34,8 +36,8 @@ class KFile;
 // Lock order: g_notify_mutex, then the interrupt lock, then the kernel lock; g_poll_mutex
 // is a leaf.
 
-std::recursive_mutex g_notify_mutex;  // serialises notifications with file release
-std::mutex g_poll_mutex;              // guards the maps below
+sys::RecursiveMutex g_notify_mutex;  // serialises notifications with file release
+sys::Mutex g_poll_mutex;              // guards the maps below
 std::map<wait_queue_head_t*, std::set<KFile*>>& poll_map() {
     static auto* m = new std::map<wait_queue_head_t*, std::set<KFile*>>();
     return *m;
@@ -145,8 +147,8 @@ public:
 
     int release() override {
         {
-            std::lock_guard<std::recursive_mutex> notify(g_notify_mutex);
-            std::lock_guard<std::mutex> guard(g_poll_mutex);
+            std::lock_guard<sys::RecursiveMutex> notify(g_notify_mutex);
+            std::lock_guard<sys::Mutex> guard(g_poll_mutex);
             for (wait_queue_head_t* wq : queues_) {
                 auto it = poll_map().find(wq);
                 if (it == poll_map().end()) continue;
@@ -203,7 +205,7 @@ private:
 };
 
 // Misc nodes by registration record.
-std::mutex g_nodes_mutex;
+sys::Mutex g_nodes_mutex;
 // The kernel's misc devices and the platform service's nodes number their minors apart:
 // a minor in use in one space is free in the other.
 struct MiscNode {
@@ -262,7 +264,7 @@ std::string misc_node_path(const char* name, int minor) {
 
 int add_misc(const void* key, int minor, const char* name, const file_operations* fops, bool kernel) {
     if (name == nullptr || *name == '\0' || fops == nullptr) return -EINVAL;
-    std::lock_guard<std::mutex> guard(g_nodes_mutex);
+    std::lock_guard<sys::Mutex> guard(g_nodes_mutex);
     std::string path = misc_node_path(name, minor);
     std::set<int> used;
     for (const auto& [k, node] : misc_nodes()) {
@@ -283,7 +285,7 @@ int add_misc(const void* key, int minor, const char* name, const file_operations
 }
 
 int remove_misc(const void* key) {
-    std::lock_guard<std::mutex> guard(g_nodes_mutex);
+    std::lock_guard<sys::Mutex> guard(g_nodes_mutex);
     auto it = misc_nodes().find(key);
     if (it == misc_nodes().end()) return -EINVAL;
     posix::unregister_node(it->second.path);
@@ -405,7 +407,7 @@ int klib::detail::open_driver_file(const file_operations* fops, inode* node, int
 // ---- notifications -----------------------------------------------------------------------------------
 
 void klib::detail::notify_mark(wait_queue_head_t* wq) {
-    std::lock_guard<std::mutex> guard(g_poll_mutex);
+    std::lock_guard<sys::Mutex> guard(g_poll_mutex);
     if (poll_map().count(wq) == 0) return;
     pending_queues().insert(wq);
     g_pending.store(true);
@@ -417,10 +419,10 @@ void klib::detail::notify_flush() {
     // What a file's change marks meanwhile (its readiness asked of the driver, whose poll
     // may take interrupts) is flushed in the next round, not left to another thread.
     for (int round = 0; round < 8 && g_pending.load(); ++round) {
-        std::lock_guard<std::recursive_mutex> notify(g_notify_mutex);
+        std::lock_guard<sys::RecursiveMutex> notify(g_notify_mutex);
         std::vector<KFile*> files;
         {
-            std::lock_guard<std::mutex> guard(g_poll_mutex);
+            std::lock_guard<sys::Mutex> guard(g_poll_mutex);
             std::set<KFile*> unique;
             for (wait_queue_head_t* wq : pending_queues()) {
                 auto it = poll_map().find(wq);
@@ -439,7 +441,7 @@ void poll_wait(file* filp, wait_queue_head_t* wq, poll_table* table) {
     (void)filp;
     if (table == nullptr || wq == nullptr) return;
     auto* kf = reinterpret_cast<KFile*>(table);
-    std::lock_guard<std::mutex> guard(g_poll_mutex);
+    std::lock_guard<sys::Mutex> guard(g_poll_mutex);
     kf->tie(wq);
 }
 
@@ -481,7 +483,7 @@ void qirumisc_deregister(qirumisc_dev* record) {
 
 int register_chrdev(unsigned int major, const char* name, const file_operations* fops) {
     if (fops == nullptr || major > 511) return -EINVAL;
-    std::lock_guard<std::mutex> guard(g_nodes_mutex);
+    std::lock_guard<sys::Mutex> guard(g_nodes_mutex);
     if (major == 0) {
         for (major = 254; major > 0 && chrdevs().count(major) != 0; --major) {
         }
@@ -497,7 +499,7 @@ int register_chrdev(unsigned int major, const char* name, const file_operations*
 int ChrNode::open(int flags, std::unique_ptr<posix::File>* out) {
     const file_operations* fops = nullptr;
     {
-        std::lock_guard<std::mutex> guard(g_nodes_mutex);
+        std::lock_guard<sys::Mutex> guard(g_nodes_mutex);
         auto it = chrdevs().find(imajor(&inode_));
         if (it != chrdevs().end()) fops = it->second.fops;
     }
@@ -510,7 +512,7 @@ int ChrNode::open(int flags, std::unique_ptr<posix::File>* out) {
 }
 
 int klib::mknod(const std::string& path, unsigned int major, unsigned int minor) {
-    std::lock_guard<std::mutex> guard(g_nodes_mutex);
+    std::lock_guard<sys::Mutex> guard(g_nodes_mutex);
     if (posix::has_node(path)) return -EEXIST;
     if (auto it = chr_nodes().find(path); it != chr_nodes().end()) {
         // The same node again after something took its path away: put it back.
@@ -526,7 +528,7 @@ int klib::mknod(const std::string& path, unsigned int major, unsigned int minor)
 
 void unregister_chrdev(unsigned int major, const char* name) {
     (void)name;
-    std::lock_guard<std::mutex> guard(g_nodes_mutex);
+    std::lock_guard<sys::Mutex> guard(g_nodes_mutex);
     chrdevs().erase(major);
 }
 
@@ -538,13 +540,13 @@ static std::string& failing_proc_entry() {
 }
 
 void klib::fail_proc_creation(const std::string& name) {
-    std::lock_guard<std::mutex> guard(g_nodes_mutex);
+    std::lock_guard<sys::Mutex> guard(g_nodes_mutex);
     failing_proc_entry() = name;
 }
 
 proc_dir_entry* create_proc_entry(const char* name, mode_t mode, proc_dir_entry* parent) {
     if (name == nullptr || *name == '\0' || parent != nullptr) return nullptr;
-    std::lock_guard<std::mutex> guard(g_nodes_mutex);
+    std::lock_guard<sys::Mutex> guard(g_nodes_mutex);
     if (!failing_proc_entry().empty() && failing_proc_entry() == name) return nullptr;
     std::string path = std::string("/proc/") + name;
     if (proc_entries().count(path) != 0) return nullptr;
@@ -560,7 +562,7 @@ proc_dir_entry* create_proc_entry(const char* name, mode_t mode, proc_dir_entry*
 
 void remove_proc_entry(const char* name, proc_dir_entry* parent) {
     if (name == nullptr || parent != nullptr) return;
-    std::lock_guard<std::mutex> guard(g_nodes_mutex);
+    std::lock_guard<sys::Mutex> guard(g_nodes_mutex);
     std::string path = std::string("/proc/") + name;
     auto it = proc_entries().find(path);
     if (it == proc_entries().end()) return;

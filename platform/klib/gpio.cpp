@@ -8,6 +8,7 @@
 #include "platform/klib/gpio.h"
 #include "platform/posix/gpio_node.h"
 #include "platform/posix/posix.h"
+#include "platform/sys/sys.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ constexpr int kModeHigh = posix::kGpioNodeModeHigh;
 constexpr int kModeLow = posix::kGpioNodeModeLow;
 
 struct Pins {
-    std::mutex mutex;
+    sys::Mutex mutex;
     int fd = -1;
     std::map<std::pair<int, int>, int> modes;  // claimed pins and the mode last set
 };
@@ -50,7 +51,7 @@ int pin_ioctl(Pins& p, unsigned long req, int port, u8 bit, s32* value) {
 
 int gpio_register_bit(int port, u8 bit) {
     Pins& p = pins();
-    std::lock_guard<std::mutex> guard(p.mutex);
+    std::lock_guard<sys::Mutex> guard(p.mutex);
     if (p.modes.count({port, bit}) != 0) return -EBUSY;
     int rc = pin_ioctl(p, kGpioOpen, port, bit, nullptr);
     if (rc != 0) return rc;
@@ -60,7 +61,7 @@ int gpio_register_bit(int port, u8 bit) {
 
 int gpio_unregister_bit(int port, u8 bit) {
     Pins& p = pins();
-    std::lock_guard<std::mutex> guard(p.mutex);
+    std::lock_guard<sys::Mutex> guard(p.mutex);
     auto it = p.modes.find({port, bit});
     if (it == p.modes.end()) return -EINVAL;
     p.modes.erase(it);
@@ -69,7 +70,7 @@ int gpio_unregister_bit(int port, u8 bit) {
 
 int gpio_set_mode_bit(int port, u8 bit, int mode) {
     Pins& p = pins();
-    std::lock_guard<std::mutex> guard(p.mutex);
+    std::lock_guard<sys::Mutex> guard(p.mutex);
     auto it = p.modes.find({port, bit});
     if (it == p.modes.end()) return -EINVAL;
     s32 value = mode;
@@ -81,7 +82,7 @@ int gpio_set_mode_bit(int port, u8 bit, int mode) {
 int gpio_get_mode_bit(int port, u8 bit, int* mode) {
     if (mode == nullptr) return -EINVAL;
     Pins& p = pins();
-    std::lock_guard<std::mutex> guard(p.mutex);
+    std::lock_guard<sys::Mutex> guard(p.mutex);
     auto it = p.modes.find({port, bit});
     if (it == p.modes.end()) return -EINVAL;
     *mode = it->second;
@@ -95,7 +96,7 @@ int gpio_set_data_bit(int port, u8 bit, int level) {
 int gpio_get_data_bit(int port, u8 bit, u8* level) {
     if (level == nullptr) return -EINVAL;
     Pins& p = pins();
-    std::lock_guard<std::mutex> guard(p.mutex);
+    std::lock_guard<sys::Mutex> guard(p.mutex);
     if (p.modes.count({port, bit}) == 0) return -EINVAL;
     s32 value = 0;
     int rc = pin_ioctl(p, kGpioRead, port, bit, &value);

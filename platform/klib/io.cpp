@@ -140,7 +140,7 @@ struct resource iomem_resource = {0, ~resource_size_t(0), "PCI mem", IORESOURCE_
 namespace {
 
 // Registration and binding happen from process context, one at a time.
-std::recursive_mutex g_bus_mutex;
+sys::RecursiveMutex g_bus_mutex;
 std::vector<amba_device*>& bus_devices() {
     static auto* v = new std::vector<amba_device*>();
     return *v;
@@ -190,7 +190,7 @@ void unbind(amba_device* dev) {
 int amba_device_register(amba_device* dev, resource* parent) {
     (void)parent;
     if (dev == nullptr) return -EINVAL;
-    std::lock_guard<std::recursive_mutex> guard(g_bus_mutex);
+    std::lock_guard<sys::RecursiveMutex> guard(g_bus_mutex);
     if (std::find(bus_devices().begin(), bus_devices().end(), dev) != bus_devices().end()) return -EBUSY;
     if (dev->periphid == 0) {
         // The identification registers sit at the top of the device's first 4 KiB.
@@ -213,7 +213,7 @@ int amba_device_register(amba_device* dev, resource* parent) {
 }
 
 void amba_device_unregister(amba_device* dev) {
-    std::lock_guard<std::recursive_mutex> guard(g_bus_mutex);
+    std::lock_guard<sys::RecursiveMutex> guard(g_bus_mutex);
     auto& v = bus_devices();
     auto it = std::find(v.begin(), v.end(), dev);
     if (it == v.end()) return;
@@ -230,13 +230,13 @@ std::string& failing_driver() {
 }  // namespace
 
 void klib::fail_driver_registration(const std::string& name) {
-    std::lock_guard<std::recursive_mutex> guard(g_bus_mutex);
+    std::lock_guard<sys::RecursiveMutex> guard(g_bus_mutex);
     failing_driver() = name;
 }
 
 int amba_driver_register(amba_driver* drv) {
     if (drv == nullptr || drv->drv.name == nullptr) return -EINVAL;
-    std::lock_guard<std::recursive_mutex> guard(g_bus_mutex);
+    std::lock_guard<sys::RecursiveMutex> guard(g_bus_mutex);
     if (!failing_driver().empty() && failing_driver() == drv->drv.name) {
         failing_driver().clear();
         return -ENOMEM;
@@ -249,7 +249,7 @@ int amba_driver_register(amba_driver* drv) {
 }
 
 void amba_driver_unregister(amba_driver* drv) {
-    std::lock_guard<std::recursive_mutex> guard(g_bus_mutex);
+    std::lock_guard<sys::RecursiveMutex> guard(g_bus_mutex);
     for (amba_device* dev : bus_devices()) {
         if (dev->dev.driver == &drv->drv) unbind(dev);
     }
@@ -258,7 +258,7 @@ void amba_driver_unregister(amba_driver* drv) {
 }
 
 int klib::suspend_devices(int event) {
-    std::lock_guard<std::recursive_mutex> guard(g_bus_mutex);
+    std::lock_guard<sys::RecursiveMutex> guard(g_bus_mutex);
     auto& done = suspended_devices();
     auto& v = bus_devices();
     for (auto it = v.rbegin(); it != v.rend(); ++it) {
@@ -277,7 +277,7 @@ int klib::suspend_devices(int event) {
 }
 
 int klib::resume_devices() {
-    std::lock_guard<std::recursive_mutex> guard(g_bus_mutex);
+    std::lock_guard<sys::RecursiveMutex> guard(g_bus_mutex);
     auto& done = suspended_devices();
     int result = 0;
     // Resume in the order of registration: the reverse of the suspend order.

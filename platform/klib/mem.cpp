@@ -21,6 +21,7 @@
 #include "platform/klib/io.h"
 #include "platform/klib/amba.h"
 #include "platform/klib/slab.h"
+#include "platform/sys/sys.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ constexpr size_t kZonePages = KLIB_DMA_ZONE_SIZE / PAGE_SIZE;
 
 // First-fit allocator over the zone; blocks by zone offset. Callable from any context.
 struct Zone {
-    std::mutex mutex;
+    sys::Mutex mutex;
     std::map<u32, u32> free_ranges;  // offset -> size
     std::map<u32, u32> used;         // offset -> size
     std::vector<page> pages;         // one record per zone page
@@ -56,7 +57,7 @@ bool zone_ready_locked(Zone& z) {
 
 void* klib::detail::zone_alloc(size_t size, size_t align) {
     Zone& z = zone();
-    std::lock_guard<std::mutex> guard(z.mutex);
+    std::lock_guard<sys::Mutex> guard(z.mutex);
     if (!zone_ready_locked(z) || size > KLIB_DMA_ZONE_SIZE) return nullptr;
     u32 want = static_cast<u32>((size + 31) & ~size_t(31));
     for (auto it = z.free_ranges.begin(); it != z.free_ranges.end(); ++it) {
@@ -75,7 +76,7 @@ void* klib::detail::zone_alloc(size_t size, size_t align) {
 
 bool klib::detail::zone_free(const void* address) {
     Zone& z = zone();
-    std::lock_guard<std::mutex> guard(z.mutex);
+    std::lock_guard<sys::Mutex> guard(z.mutex);
     if (!z.ready) return false;
     auto* p = static_cast<const u8*>(address);
     if (p < z.base || p >= z.base + KLIB_DMA_ZONE_SIZE) return false;
@@ -130,7 +131,7 @@ void* page_address(const struct page* page) { return page != nullptr ? page->vir
 
 struct page* virt_to_page(const void* address) {
     Zone& z = zone();
-    std::lock_guard<std::mutex> guard(z.mutex);
+    std::lock_guard<sys::Mutex> guard(z.mutex);
     auto* p = static_cast<const u8*>(address);
     if (z.ready && p >= z.base && p < z.base + KLIB_DMA_ZONE_SIZE) return &z.pages[static_cast<size_t>(p - z.base) / PAGE_SIZE];
     // Other pages of the simulated RAM (memory reserved at boot): records made on first use.
@@ -477,7 +478,7 @@ void page_cache_release(struct page* page) {
 // ---- I/O memory claims ------------------------------------------------------------------------------
 
 namespace {
-std::mutex g_regions_mutex;
+sys::Mutex g_regions_mutex;
 std::map<unsigned long, unsigned long>& mem_regions() {  // start -> length
     static auto* m = new std::map<unsigned long, unsigned long>();
     return *m;
@@ -488,7 +489,7 @@ struct resource g_claimed = {0, 0, "claimed", IORESOURCE_MEM};
 struct resource* request_mem_region(unsigned long start, unsigned long n, const char* name) {
     (void)name;
     if (n == 0) return nullptr;
-    std::lock_guard<std::mutex> guard(g_regions_mutex);
+    std::lock_guard<sys::Mutex> guard(g_regions_mutex);
     for (const auto& [s, len] : mem_regions()) {
         if (start < s + len && s < start + n) return nullptr;
     }
@@ -498,14 +499,14 @@ struct resource* request_mem_region(unsigned long start, unsigned long n, const 
 
 void release_mem_region(unsigned long start, unsigned long n) {
     (void)n;
-    std::lock_guard<std::mutex> guard(g_regions_mutex);
+    std::lock_guard<sys::Mutex> guard(g_regions_mutex);
     mem_regions().erase(start);
 }
 
 // ---- decompression framework ---------------------------------------------------------------------------
 
 namespace {
-std::mutex g_decompress_mutex;
+sys::Mutex g_decompress_mutex;
 std::vector<decompress_driver*>& decompressors() {
     static auto* v = new std::vector<decompress_driver*>();
     return *v;
@@ -514,7 +515,7 @@ std::vector<decompress_driver*>& decompressors() {
 
 int decompress_driver_register(struct decompress_driver* driver) {
     if (driver == nullptr || driver->decompress == nullptr) return -EINVAL;
-    std::lock_guard<std::mutex> guard(g_decompress_mutex);
+    std::lock_guard<sys::Mutex> guard(g_decompress_mutex);
     for (decompress_driver* d : decompressors()) {
         if (d == driver || d->type == driver->type) return -EBUSY;
     }
@@ -523,7 +524,7 @@ int decompress_driver_register(struct decompress_driver* driver) {
 }
 
 void decompress_driver_unregister(struct decompress_driver* driver) {
-    std::lock_guard<std::mutex> guard(g_decompress_mutex);
+    std::lock_guard<sys::Mutex> guard(g_decompress_mutex);
     auto& v = decompressors();
     for (auto it = v.begin(); it != v.end(); ++it) {
         if (*it == driver) {
@@ -536,7 +537,7 @@ void decompress_driver_unregister(struct decompress_driver* driver) {
 int decompress(int type, void* dst, int dstlen, void* src, int srclen) {
     decompress_driver* found = nullptr;
     {
-        std::lock_guard<std::mutex> guard(g_decompress_mutex);
+        std::lock_guard<sys::Mutex> guard(g_decompress_mutex);
         for (decompress_driver* d : decompressors()) {
             if (d->type == type) found = d;
         }

@@ -13,6 +13,7 @@
 #include "platform/klib/host.h"
 #include "platform/klib/module.h"
 #include "platform/klib/proc_fs.h"
+#include "platform/sys/sys.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ struct Param {
     void* value;
 };
 
-std::mutex g_modules_mutex;
+sys::Mutex g_modules_mutex;
 std::map<std::string, std::vector<Param>>& params() {
     static auto* m = new std::map<std::string, std::vector<Param>>();
     return *m;
@@ -48,7 +49,7 @@ std::vector<std::string*>& param_texts() {
 }
 
 void add_param(const char* module, const char* name, ParamKind kind, void* value) {
-    std::lock_guard<std::mutex> guard(g_modules_mutex);
+    std::lock_guard<sys::Mutex> guard(g_modules_mutex);
     params()[module].push_back(Param{name, kind, value});
 }
 
@@ -104,7 +105,7 @@ int set_param(const Param& p, const std::string& text) {
 int apply_params(const std::string& module, const std::string& text) {
     std::istringstream words(text);
     std::string word;
-    std::lock_guard<std::mutex> guard(g_modules_mutex);
+    std::lock_guard<sys::Mutex> guard(g_modules_mutex);
     auto& list = params()[module];
     while (words >> word) {
         std::string name = word.substr(0, word.find('='));
@@ -133,7 +134,7 @@ int read_modules(char* page, char** start, off_t offset, int count, int* eof, vo
     (void)data;
     std::vector<std::pair<unsigned long, std::string>> rows;
     {
-        std::lock_guard<std::mutex> guard(g_modules_mutex);
+        std::lock_guard<sys::Mutex> guard(g_modules_mutex);
         for (const auto& [name, entry] : loaded()) rows.push_back({entry.order, name});
     }
     std::sort(rows.rbegin(), rows.rend());
@@ -157,7 +158,7 @@ void add_modules_entry() {
 std::vector<Loaded> take_parts(const std::string& whole) {
     std::vector<Loaded> parts;
     {
-        std::lock_guard<std::mutex> guard(g_modules_mutex);
+        std::lock_guard<sys::Mutex> guard(g_modules_mutex);
         for (auto it = loaded().begin(); it != loaded().end();) {
             if (it->second.whole == whole) {
                 parts.push_back(it->second);
@@ -176,7 +177,7 @@ std::vector<Loaded> take_parts(const std::string& whole) {
 
 int load(const klib::ModuleRef& ref, void* handle, const std::string& parameters, const std::string& whole = "") {
     {
-        std::lock_guard<std::mutex> guard(g_modules_mutex);
+        std::lock_guard<sys::Mutex> guard(g_modules_mutex);
         if (loaded().count(ref.name) != 0) return -EEXIST;
         // A part is not loaded beside the module it stands in for.
         if (!whole.empty() && loaded().count(whole) != 0) return -EEXIST;
@@ -191,7 +192,7 @@ int load(const klib::ModuleRef& ref, void* handle, const std::string& parameters
         return rc;
     }
     {
-        std::lock_guard<std::mutex> guard(g_modules_mutex);
+        std::lock_guard<sys::Mutex> guard(g_modules_mutex);
         loaded()[ref.name] = Loaded{ref, handle, ++g_load_count, whole};
     }
     add_modules_entry();
@@ -249,7 +250,7 @@ int klib::insmod_file(const std::string& path, const std::string& parameters) {
     if (base.rfind("lib", 0) == 0) base = base.substr(3);
     if (base.size() > 3 && base.compare(base.size() - 3, 3, ".so") == 0) base.resize(base.size() - 3);
     {
-        std::lock_guard<std::mutex> guard(g_modules_mutex);
+        std::lock_guard<sys::Mutex> guard(g_modules_mutex);
         if (loaded().count(base) != 0) return -EEXIST;
     }
     void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_GLOBAL);
@@ -269,7 +270,7 @@ int klib::insmod_file(const std::string& path, const std::string& parameters) {
     param_texts().push_back(name);
     int rc = load(ModuleRef{name->c_str(), init, exit}, handle, parameters);
     if (rc != 0) {
-        std::lock_guard<std::mutex> guard(g_modules_mutex);
+        std::lock_guard<sys::Mutex> guard(g_modules_mutex);
         params().erase(base);
         ::dlclose(handle);
     }
@@ -279,7 +280,7 @@ int klib::insmod_file(const std::string& path, const std::string& parameters) {
 int klib::rmmod(const std::string& name) {
     Loaded entry{};
     {
-        std::lock_guard<std::mutex> guard(g_modules_mutex);
+        std::lock_guard<sys::Mutex> guard(g_modules_mutex);
         auto it = loaded().find(name);
         if (it == loaded().end()) return -ENOENT;
         entry = it->second;
@@ -288,7 +289,7 @@ int klib::rmmod(const std::string& name) {
     if (entry.ref.exit != nullptr) entry.ref.exit();
     if (entry.handle != nullptr) {
         {
-            std::lock_guard<std::mutex> guard(g_modules_mutex);
+            std::lock_guard<sys::Mutex> guard(g_modules_mutex);
             params().erase(name);  // the twin's parameters go with its code
         }
         ::dlclose(entry.handle);
@@ -297,6 +298,6 @@ int klib::rmmod(const std::string& name) {
 }
 
 bool klib::module_loaded(const std::string& name) {
-    std::lock_guard<std::mutex> guard(g_modules_mutex);
+    std::lock_guard<sys::Mutex> guard(g_modules_mutex);
     return loaded().count(name) != 0;
 }

@@ -13,23 +13,24 @@
 #include "platform/klib/host.h"
 #include "platform/klib/internal.h"
 #include "platform/klib/spinlock.h"
+#include "platform/sys/sys.h"
 
 namespace {
 
 // ---- disciplines ---------------------------------------------------------------------------------
 
-std::mutex g_ldisc_mutex;  // the table and the uses; never held while a discipline runs
+sys::Mutex g_ldisc_mutex;  // the table and the uses; never held while a discipline runs
 tty_ldisc_ops* g_ldiscs[NR_LDISCS] = {};
 int g_ldisc_uses[NR_LDISCS] = {};
 
 tty_ldisc_ops* take_ldisc(int disc) {
-    std::lock_guard<std::mutex> guard(g_ldisc_mutex);
+    std::lock_guard<sys::Mutex> guard(g_ldisc_mutex);
     if (disc <= 0 || disc >= NR_LDISCS || g_ldiscs[disc] == nullptr) return nullptr;
     ++g_ldisc_uses[disc];
     return g_ldiscs[disc];
 }
 void put_ldisc(const tty_ldisc_ops* ops) {
-    std::lock_guard<std::mutex> guard(g_ldisc_mutex);
+    std::lock_guard<sys::Mutex> guard(g_ldisc_mutex);
     if (ops != nullptr && ops->num > 0 && ops->num < NR_LDISCS && g_ldisc_uses[ops->num] > 0) --g_ldisc_uses[ops->num];
 }
 
@@ -45,14 +46,14 @@ struct Tty {
     struct mutex ldisc_mutex;     // serialises the discipline's change with the calls into it
 };
 
-std::mutex g_tty_mutex;
+sys::Mutex g_tty_mutex;
 std::map<int, Tty*>& ttys() {
     static auto* m = new std::map<int, Tty*>();  // ttys live as long as the process
     return *m;
 }
 
 Tty* tty_at(int index, bool make) {
-    std::lock_guard<std::mutex> guard(g_tty_mutex);
+    std::lock_guard<sys::Mutex> guard(g_tty_mutex);
     auto it = ttys().find(index);
     if (it != ttys().end()) return it->second;
     if (!make) return nullptr;
@@ -262,7 +263,7 @@ const char* body_of(const char* text) {
 
 int tty_register_ldisc(int disc, tty_ldisc_ops* ops) {
     if (disc <= 0 || disc >= NR_LDISCS || ops == nullptr) return -EINVAL;
-    std::lock_guard<std::mutex> guard(g_ldisc_mutex);
+    std::lock_guard<sys::Mutex> guard(g_ldisc_mutex);
     if (g_ldiscs[disc] != nullptr) return -EBUSY;
     ops->num = disc;
     g_ldiscs[disc] = ops;
@@ -272,7 +273,7 @@ int tty_register_ldisc(int disc, tty_ldisc_ops* ops) {
 
 int tty_unregister_ldisc(int disc) {
     if (disc <= 0 || disc >= NR_LDISCS) return -EINVAL;
-    std::lock_guard<std::mutex> guard(g_ldisc_mutex);
+    std::lock_guard<sys::Mutex> guard(g_ldisc_mutex);
     if (g_ldiscs[disc] == nullptr) return -EINVAL;
     if (g_ldisc_uses[disc] != 0) return -EBUSY;
     g_ldiscs[disc] = nullptr;

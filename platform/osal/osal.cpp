@@ -116,12 +116,15 @@ int32_t osal_valloc_msg_wait(uint32_t queue_no, uint32_t size, void** msg) {
 }
 
 int32_t osal_snd_msg(uint32_t queue_no, void* msg) {
-    sys::KernelLock lock = sys::kernel_lock();
-    MsgQueue* q = find_queue(queue_no);
-    if (q == nullptr) return OSAL_E_ID;
-    if (msg == nullptr || live_messages().count(msg) == 0) return OSAL_E_PAR;
-    q->messages.push_back(msg);
-    q->receivers.wake_one(lock);
+    {
+        sys::KernelLock lock = sys::kernel_lock();
+        MsgQueue* q = find_queue(queue_no);
+        if (q == nullptr) return OSAL_E_ID;
+        if (msg == nullptr || live_messages().count(msg) == 0) return OSAL_E_PAR;
+        q->messages.push_back(msg);
+        q->receivers.wake_one(lock);
+    }
+    sys::preempt_point();  // a receiver above the sender runs now
     return OSAL_E_OK;
 }
 
@@ -198,13 +201,16 @@ int32_t osal_wai_sem_tmo(uint32_t sem_no, int32_t timeout_ms) {
 }
 
 int32_t osal_sig_sem(uint32_t sem_no) {
-    sys::KernelLock lock = sys::kernel_lock();
-    Semaphore* s = find_sem(sem_no);
-    if (s == nullptr) return OSAL_E_ID;
-    if (s->count >= s->max_count) return OSAL_E_OBJ;
-    s->count++;
-    s->holder = 0;
-    s->waiters.wake_one(lock);
+    {
+        sys::KernelLock lock = sys::kernel_lock();
+        Semaphore* s = find_sem(sem_no);
+        if (s == nullptr) return OSAL_E_ID;
+        if (s->count >= s->max_count) return OSAL_E_OBJ;
+        s->count++;
+        s->holder = 0;
+        s->waiters.wake_one(lock);
+    }
+    sys::preempt_point();  // a waiter above the giver runs now
     return OSAL_E_OK;
 }
 

@@ -156,13 +156,17 @@ private:
 
 // The text of this run's marks: the process and its start on the host's wall clock, so
 // that runs appended to one file can be told apart (virtual time restarts at 0 each run).
+// On virtual time the run is the machine's alone: its start on the machine's own clock and
+// no process, so that two runs of one scenario write the same bytes.
 const std::string& blog_run_text() {
     static const std::string text = [] {
-        time_t now = ::time(nullptr);
+        const bool machine_time = sys::time_mode() == sys::TimeMode::Virtual;
+        time_t now = machine_time ? static_cast<time_t>(sys::realtime_ns() / sys::kNsPerSec) : ::time(nullptr);
         tm utc{};
         gmtime_r(&now, &utc);
         char when[32];
         std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S", &utc);
+        if (machine_time) return std::string("run on virtual time, started ") + when + " UTC";
         return "run of process " + std::to_string(::getpid()) + ", started " + when + " UTC";
     }();
     return text;
@@ -178,7 +182,7 @@ public:
     // processor time. A file removed meanwhile (a test's root) is opened anew.
     int open_path(const std::string& path, int, std::unique_ptr<File>* out) override {
         std::string key = sys::root() + '\n' + path;
-        std::lock_guard<std::mutex> guard(open_mutex_);
+        std::lock_guard<sys::Mutex> guard(open_mutex_);
         auto it = open_.find(key);
         struct stat st {};
         if (it != open_.end() && (::fstat(it->second->fd(), &st) != 0 || st.st_nlink == 0)) {
@@ -206,13 +210,13 @@ public:
     }
 
 private:
-    std::mutex open_mutex_;
+    sys::Mutex open_mutex_;
     std::map<std::string, std::shared_ptr<BlogHostFile>> open_;  // by root and device path
 
     // The first open of a file in this process writes the run mark, before any record of
     // the run can reach it (other opens wait on the lock until it is written).
     void mark_run(int fd, const std::string& host) {
-        std::lock_guard<std::mutex> guard(marked_mutex_);
+        std::lock_guard<sys::Mutex> guard(marked_mutex_);
         if (!marked_.insert(host).second) return;
         const std::string& text = blog_run_text();
         uint8_t header[kBlogHeaderSize];
@@ -226,7 +230,7 @@ private:
             std::fprintf(stderr, "camera_main: cannot mark the run in %s: %s\n", host.c_str(), std::strerror(errno));
     }
 
-    std::mutex marked_mutex_;
+    sys::Mutex marked_mutex_;
     std::set<std::string> marked_;  // host paths opened in this process
 };
 

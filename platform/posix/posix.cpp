@@ -24,7 +24,7 @@ namespace posix {
 
 namespace {
 
-std::mutex g_mutex;  // guards the node and descriptor tables
+sys::Mutex g_mutex;  // guards the node and descriptor tables
 
 // "/sys/power/state": writing "mem" suspends the machine (the host's own state is never
 // touched); reading gives the one state offered.
@@ -91,7 +91,7 @@ void wake_poller_locked(sys::KernelLock& lock, PollWaiter* waiter) {
 }
 
 std::shared_ptr<File> lookup(int fd) {
-    std::lock_guard<std::mutex> guard(g_mutex);
+    std::lock_guard<sys::Mutex> guard(g_mutex);
     auto it = files().find(fd);
     return it == files().end() ? nullptr : it->second;
 }
@@ -110,7 +110,7 @@ struct FifoState {
     size_t in_flight = 0;
     int pollers = 0;
 };
-std::mutex g_fifo_mutex;  // taken before the kernel lock, never inside it
+sys::Mutex g_fifo_mutex;  // taken before the kernel lock, never inside it
 std::map<FifoKey, FifoState> g_fifos;
 bool g_fifo_holding = false;
 std::atomic<bool> g_fifo_in_flight{false};
@@ -143,13 +143,13 @@ void fifo_settle_locked() {
 }
 
 void fifo_add(const FifoKey& key, size_t bytes) {
-    std::lock_guard<std::mutex> guard(g_fifo_mutex);
+    std::lock_guard<sys::Mutex> guard(g_fifo_mutex);
     g_fifos[key].in_flight += bytes;
     fifo_settle_locked();
 }
 
 void fifo_take(const FifoKey& key, size_t bytes, bool all) {
-    std::lock_guard<std::mutex> guard(g_fifo_mutex);
+    std::lock_guard<sys::Mutex> guard(g_fifo_mutex);
     auto it = g_fifos.find(key);
     if (it == g_fifos.end()) return;
     it->second.in_flight = all || bytes >= it->second.in_flight ? 0 : it->second.in_flight - bytes;
@@ -157,7 +157,7 @@ void fifo_take(const FifoKey& key, size_t bytes, bool all) {
 }
 
 bool fifo_pending(const FifoKey& key) {
-    std::lock_guard<std::mutex> guard(g_fifo_mutex);
+    std::lock_guard<sys::Mutex> guard(g_fifo_mutex);
     auto it = g_fifos.find(key);
     return it != g_fifos.end() && it->second.in_flight > 0;
 }
@@ -181,13 +181,13 @@ public:
             if (fds[i].fd >= 0 && (fds[i].events & POLLIN) != 0 && fifo_key(fds[i].fd, &key)) keys_.push_back(key);
         }
         if (keys_.empty()) return;
-        std::lock_guard<std::mutex> guard(g_fifo_mutex);
+        std::lock_guard<sys::Mutex> guard(g_fifo_mutex);
         for (const FifoKey& key : keys_) g_fifos[key].pollers++;
         fifo_settle_locked();
     }
     ~FifoPollers() {
         if (keys_.empty()) return;
-        std::lock_guard<std::mutex> guard(g_fifo_mutex);
+        std::lock_guard<sys::Mutex> guard(g_fifo_mutex);
         for (const FifoKey& key : keys_) g_fifos[key].pollers--;
         fifo_settle_locked();
     }
@@ -204,7 +204,7 @@ std::map<std::string, Device*>& prefixes() {
 }
 
 Device* find_node(const std::string& path, bool* by_prefix = nullptr) {
-    std::lock_guard<std::mutex> guard(g_mutex);
+    std::lock_guard<sys::Mutex> guard(g_mutex);
     if (by_prefix != nullptr) *by_prefix = false;
     auto it = nodes().find(path);
     if (it != nodes().end()) return it->second;
@@ -263,8 +263,11 @@ void File::changed() {
             (void)written;
         }
     }
-    sys::KernelLock lock = sys::kernel_lock();
-    for (PollWaiter* waiter : pollers_) wake_poller_locked(lock, waiter);
+    {
+        sys::KernelLock lock = sys::kernel_lock();
+        for (PollWaiter* waiter : pollers_) wake_poller_locked(lock, waiter);
+    }
+    sys::preempt_point();  // a poller above the caller runs now
 }
 
 Device::~Device() = default;
@@ -276,17 +279,17 @@ void wake_pollers() {
 }
 
 void register_node(const std::string& path, Device* device) {
-    std::lock_guard<std::mutex> guard(g_mutex);
+    std::lock_guard<sys::Mutex> guard(g_mutex);
     nodes()[path] = device;
 }
 
 void unregister_node(const std::string& path) {
-    std::lock_guard<std::mutex> guard(g_mutex);
+    std::lock_guard<sys::Mutex> guard(g_mutex);
     nodes().erase(path);
 }
 
 void register_prefix(const std::string& prefix, Device* device) {
-    std::lock_guard<std::mutex> guard(g_mutex);
+    std::lock_guard<sys::Mutex> guard(g_mutex);
     prefixes()[prefix] = device;
 }
 
@@ -313,7 +316,7 @@ int open(const char* path, int flags, mode_t mode) {
         file->flags_ = flags;
         std::shared_ptr<File> shared(std::move(file));
         {
-            std::lock_guard<std::mutex> guard(g_mutex);
+            std::lock_guard<sys::Mutex> guard(g_mutex);
             files()[efd] = shared;
         }
         shared->changed();
@@ -332,7 +335,7 @@ int open(const char* path, int flags, mode_t mode) {
 int close(int fd) {
     std::shared_ptr<File> file;
     {
-        std::lock_guard<std::mutex> guard(g_mutex);
+        std::lock_guard<sys::Mutex> guard(g_mutex);
         auto it = files().find(fd);
         if (it != files().end()) {
             file = it->second;
@@ -479,7 +482,7 @@ void* mmap(void* address, size_t length, int prot, int flags, int fd, off_t offs
 }
 
 namespace {
-std::mutex g_owned_mutex;
+sys::Mutex g_owned_mutex;
 std::map<void*, size_t>& owned_mappings() {
     static auto* m = new std::map<void*, size_t>();
     return *m;
@@ -487,7 +490,7 @@ std::map<void*, size_t>& owned_mappings() {
 }  // namespace
 
 void own_mapping(void* address, size_t length) {
-    std::lock_guard<std::mutex> guard(g_owned_mutex);
+    std::lock_guard<sys::Mutex> guard(g_owned_mutex);
     owned_mappings()[address] = length;
 }
 
@@ -495,7 +498,7 @@ int munmap(void* address, size_t length) {
     // Device mappings live in the simulated RAM or register windows; they stay valid,
     // except those that hold host address space of their own.
     if (address == nullptr) return fail_with_errno(EINVAL);
-    std::lock_guard<std::mutex> guard(g_owned_mutex);
+    std::lock_guard<sys::Mutex> guard(g_owned_mutex);
     auto it = owned_mappings().find(address);
     if (it != owned_mappings().end() && it->second == length) {
         owned_mappings().erase(it);
@@ -595,7 +598,7 @@ int system(const char* command) {
     std::string root;
     for (char c : sys::root()) root += c == '\'' ? std::string("'\\''") : std::string(1, c);
     std::string line = "cd '" + root + "' && " + command;
-    sys::OutsideWait outside;
+    sys::OutsideWork outside;  // a host command the caller waits for: it ends by itself
     return ::system(line.c_str());
 }
 

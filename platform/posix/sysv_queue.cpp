@@ -24,14 +24,14 @@ struct Made {
     int id;
     pid_t maker;
 };
-std::mutex g_made_lock;
+sys::Mutex g_made_lock;
 std::vector<Made>& made() {
     static auto* ids = new std::vector<Made>;  // still there for the exit handlers
     return *ids;
 }
 
 void remove_made() {
-    std::lock_guard<std::mutex> guard(g_made_lock);
+    std::lock_guard<sys::Mutex> guard(g_made_lock);
     pid_t self = ::getpid();
     for (const Made& m : made())
         if (m.maker == self) ::msgctl(m.id, IPC_RMID, nullptr);
@@ -46,12 +46,12 @@ void note_made(int id) {
         return true;
     }();
     static_cast<void>(s_hooks);
-    std::lock_guard<std::mutex> guard(g_made_lock);
+    std::lock_guard<sys::Mutex> guard(g_made_lock);
     made().push_back(Made{id, ::getpid()});
 }
 
 void note_removed(int id) {
-    std::lock_guard<std::mutex> guard(g_made_lock);
+    std::lock_guard<sys::Mutex> guard(g_made_lock);
     auto& ids = made();
     ids.erase(std::remove_if(ids.begin(), ids.end(), [id](const Made& m) { return m.id == id; }), ids.end());
 }

@@ -4,6 +4,7 @@
 #include "platform/prfile/pf_disk.h"
 #include "platform/bytes/byte_order.h"
 #include "platform/prfile/pf_internal.h"
+#include "platform/sys/sys.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ int32_t pdm_init_diskmanager(uint32_t, void*) {
 }
 
 int32_t pdm_open_disk(PDM_INIT_DISK* init, PDM_DISK** out_disk) {
-    std::lock_guard<std::recursive_mutex> guard(pf_lock());
+    std::lock_guard<sys::RecursiveMutex> guard(pf_lock());
     if (!init || !init->p_func || !out_disk) {
         pf_set_error(PF_ERR_EINVAL);
         return PF_RET_ERR;
@@ -54,7 +55,7 @@ int32_t pdm_open_disk(PDM_INIT_DISK* init, PDM_DISK** out_disk) {
 }
 
 int32_t pdm_close_disk(PDM_DISK* disk) {
-    std::lock_guard<std::recursive_mutex> guard(pf_lock());
+    std::lock_guard<sys::RecursiveMutex> guard(pf_lock());
     if (!disk || !disk->in_use) {
         pf_set_error(PF_ERR_EINVAL);
         return PF_RET_ERR;
@@ -65,7 +66,7 @@ int32_t pdm_close_disk(PDM_DISK* disk) {
 }
 
 int32_t pdm_open_partition(PDM_DISK* disk, uint16_t part_id, PDM_PARTITION** out_part) {
-    std::lock_guard<std::recursive_mutex> guard(pf_lock());
+    std::lock_guard<sys::RecursiveMutex> guard(pf_lock());
     if (!disk || !disk->in_use || part_id != 0 || !out_part) {
         pf_set_error(PF_ERR_EINVAL);
         return PF_RET_ERR;
@@ -83,7 +84,7 @@ int32_t pdm_open_partition(PDM_DISK* disk, uint16_t part_id, PDM_PARTITION** out
 }
 
 int32_t pdm_close_partition(PDM_PARTITION* part) {
-    std::lock_guard<std::recursive_mutex> guard(pf_lock());
+    std::lock_guard<sys::RecursiveMutex> guard(pf_lock());
     if (!part || !part->in_use) {
         pf_set_error(PF_ERR_EINVAL);
         return PF_RET_ERR;

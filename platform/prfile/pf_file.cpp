@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/prfile/pf_internal.h"
+#include "platform/sys/sys.h"
 
 namespace {
 
@@ -488,7 +489,7 @@ PF_FILE* pf_open_entry(PF_VOLUME* vol, PF_DIR_ENT* ent, const char* mode) {
 }
 
 PF_FILE* pf_fopen(const char* path, const char* mode) {
-    std::lock_guard<std::recursive_mutex> guard(pf_lock());
+    std::lock_guard<sys::RecursiveMutex> guard(pf_lock());
     PF_SETTLE settle;
     uint32_t bits;
     if (!parse_mode(mode, &bits)) {
@@ -524,7 +525,7 @@ PF_FILE* pf_fopen(const char* path, const char* mode) {
 }
 
 PF_FILE* pf_create(const char* path, int32_t mode) {
-    std::lock_guard<std::recursive_mutex> guard(pf_lock());
+    std::lock_guard<sys::RecursiveMutex> guard(pf_lock());
     PF_SETTLE settle;
     if (mode != PF_CREATE_NORMAL && mode != PF_CREATE_CONTIGUOUS) {
         pf_set_error(PF_ERR_EINVAL);
@@ -581,7 +582,7 @@ PF_FILE* pf_create(const char* path, int32_t mode) {
 }
 
 int32_t pf_fclose(PF_FILE* file) {
-    std::lock_guard<std::recursive_mutex> guard(pf_lock());
+    std::lock_guard<sys::RecursiveMutex> guard(pf_lock());
     PF_SETTLE settle;
     if (!file || !g_pf.files || file < g_pf.files || file >= g_pf.files + g_pf.num_files ||
         !file->in_use)
@@ -597,7 +598,7 @@ int32_t pf_fclose(PF_FILE* file) {
 }
 
 uint32_t pf_fread(void* buf, uint32_t size, uint32_t count, PF_FILE* file) {
-    std::lock_guard<std::recursive_mutex> guard(pf_lock());
+    std::lock_guard<sys::RecursiveMutex> guard(pf_lock());
     if (!file_ok(file)) {
         pf_set_error(PF_ERR_EINVAL);
         return 0;
@@ -636,7 +637,7 @@ uint32_t pf_fread(void* buf, uint32_t size, uint32_t count, PF_FILE* file) {
 }
 
 uint32_t pf_fwrite(const void* buf, uint32_t size, uint32_t count, PF_FILE* file) {
-    std::lock_guard<std::recursive_mutex> guard(pf_lock());
+    std::lock_guard<sys::RecursiveMutex> guard(pf_lock());
     if (!file_ok(file)) {
         pf_set_error(PF_ERR_EINVAL);
         return 0;
@@ -693,7 +694,7 @@ uint32_t pf_fwrite(const void* buf, uint32_t size, uint32_t count, PF_FILE* file
 }
 
 int32_t pf_fseek(PF_FILE* file, int64_t offset, int32_t origin) {
-    std::lock_guard<std::recursive_mutex> guard(pf_lock());
+    std::lock_guard<sys::RecursiveMutex> guard(pf_lock());
     if (!file_ok(file)) return pf_fail(PF_ERR_EINVAL);
     PF_SFD* sfd = file->sfd;
     int64_t base;
@@ -714,14 +715,14 @@ int32_t pf_fseek(PF_FILE* file, int64_t offset, int32_t origin) {
 }
 
 int32_t pf_fgetpos(PF_FILE* file, uint64_t* pos) {
-    std::lock_guard<std::recursive_mutex> guard(pf_lock());
+    std::lock_guard<sys::RecursiveMutex> guard(pf_lock());
     if (!file_ok(file) || !pos) return pf_fail(PF_ERR_EINVAL);
     *pos = file->pos;
     return 0;
 }
 
 int32_t pf_fsync(PF_FILE* file) {
-    std::lock_guard<std::recursive_mutex> guard(pf_lock());
+    std::lock_guard<sys::RecursiveMutex> guard(pf_lock());
     PF_SETTLE settle;
     if (!file_ok(file)) return pf_fail(PF_ERR_EINVAL);
     if (pf_flush_sfd(file->sfd) != 0) {
@@ -732,17 +733,17 @@ int32_t pf_fsync(PF_FILE* file) {
 }
 
 int32_t pf_ferror(PF_FILE* file) {
-    std::lock_guard<std::recursive_mutex> guard(pf_lock());
+    std::lock_guard<sys::RecursiveMutex> guard(pf_lock());
     return file && file->in_use ? file->err : PF_ERR_EINVAL;
 }
 
 PF_SFD* pf_file_sfd(PF_FILE* file) {
-    std::lock_guard<std::recursive_mutex> guard(pf_lock());
+    std::lock_guard<sys::RecursiveMutex> guard(pf_lock());
     return file && file->in_use ? file->sfd : nullptr;
 }
 
 int32_t pf2_fpstat(PF_FILE* file, PF_STAT* stat) {
-    std::lock_guard<std::recursive_mutex> guard(pf_lock());
+    std::lock_guard<sys::RecursiveMutex> guard(pf_lock());
     if (!file_ok(file) || !stat) return pf_fail(PF_ERR_EINVAL);
     const PF_DIR_ENT& e = file->sfd->ent;
     stat->fstfz = e.size;
@@ -752,7 +753,7 @@ int32_t pf2_fpstat(PF_FILE* file, PF_STAT* stat) {
 }
 
 int32_t pf_fsetclstlink(PF_FILE* file, int32_t mode, const PF_CLST_FILE* list) {
-    std::lock_guard<std::recursive_mutex> guard(pf_lock());
+    std::lock_guard<sys::RecursiveMutex> guard(pf_lock());
     if (!file_ok(file)) return pf_fail(PF_ERR_EINVAL);
     PF_SFD* sfd = file->sfd;
     if (mode == PF_CLST_LINK_ENABLE) {

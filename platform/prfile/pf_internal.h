@@ -6,6 +6,7 @@
 
 #include "platform/bytes/byte_order.h"
 #include "platform/prfile/prfile.h"
+#include "platform/sys/sys.h"
 
 constexpr uint32_t PF_CLUSTER_EOC = 0x0FFFFFFFu;   // end of chain as the kit handles it
 constexpr uint32_t PF_CLUSTER_BAD = 0x0FFFFFF7u;
@@ -24,7 +25,7 @@ struct PF_KIT {
 };
 extern PF_KIT g_pf;
 // One lock for the whole kit: the two drives share the file records and descriptors.
-std::recursive_mutex& pf_lock();
+sys::RecursiveMutex& pf_lock();
 
 void pf_set_error(int32_t err);
 PF_VOLUME* pf_vol_by_drive(char drive);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/prfile/pf_internal.h"
+#include "platform/sys/sys.h"
 
 namespace {
 
@@ -230,7 +231,7 @@ int32_t pf_open_mode_code(const char* mode) {
 }
 
 int32_t pf_fstat(const char* path, PF_STAT* stat) {
-    std::lock_guard<std::recursive_mutex> guard(pf_lock());
+    std::lock_guard<sys::RecursiveMutex> guard(pf_lock());
     if (!stat) return pf_fail(PF_ERR_EINVAL);
     Target t;
     int32_t rc = resolve(path, &t, true);
@@ -250,7 +251,7 @@ int32_t pf_fstat(const char* path, PF_STAT* stat) {
 }
 
 int32_t pf_fsfirst(const char* pattern, uint8_t attr, PF_DTA* dta) {
-    std::lock_guard<std::recursive_mutex> guard(pf_lock());
+    std::lock_guard<sys::RecursiveMutex> guard(pf_lock());
     if (!dta) return pf_fail(PF_ERR_EINVAL);
     memset(dta, 0, sizeof *dta);
     PF_PATH p;
@@ -275,7 +276,7 @@ int32_t pf_fsfirst(const char* pattern, uint8_t attr, PF_DTA* dta) {
 }
 
 int32_t pf_fsnext(PF_DTA* dta) {
-    std::lock_guard<std::recursive_mutex> guard(pf_lock());
+    std::lock_guard<sys::RecursiveMutex> guard(pf_lock());
     if (!dta_ok(dta)) return pf_fail(dta && dta->vol ? PF_ERR_EIO : PF_ERR_EINVAL);
     dta->vol->io_failed = 0;
     dta->found = 0;
@@ -284,7 +285,7 @@ int32_t pf_fsnext(PF_DTA* dta) {
 }
 
 int32_t pf_fsexec(PF_DTA* dta, int32_t type, int32_t param) {
-    std::lock_guard<std::recursive_mutex> guard(pf_lock());
+    std::lock_guard<sys::RecursiveMutex> guard(pf_lock());
     PF_SETTLE settle;
     if (!dta_ok(dta)) return pf_fail(dta && dta->vol ? PF_ERR_EIO : PF_ERR_EINVAL);
     PF_VOLUME* vol = dta->vol;
@@ -314,7 +315,7 @@ int32_t pf_fsexec(PF_DTA* dta, int32_t type, int32_t param) {
 }
 
 int32_t pf_remove(const char* path) {
-    std::lock_guard<std::recursive_mutex> guard(pf_lock());
+    std::lock_guard<sys::RecursiveMutex> guard(pf_lock());
     PF_SETTLE settle;
     Target t;
     int32_t rc = resolve(path, &t);
@@ -323,7 +324,7 @@ int32_t pf_remove(const char* path) {
 }
 
 int32_t pf_rename(const char* path, const char* new_name) {
-    std::lock_guard<std::recursive_mutex> guard(pf_lock());
+    std::lock_guard<sys::RecursiveMutex> guard(pf_lock());
     PF_SETTLE settle;
     if (!new_name) return pf_fail(PF_ERR_EINVAL);
     Target t;
@@ -346,7 +347,7 @@ int32_t pf_rename(const char* path, const char* new_name) {
 }
 
 int32_t pf_move(const char* path, const char* new_path) {
-    std::lock_guard<std::recursive_mutex> guard(pf_lock());
+    std::lock_guard<sys::RecursiveMutex> guard(pf_lock());
     PF_SETTLE settle;
     Target src;
     int32_t rc = resolve(path, &src);
@@ -397,7 +398,7 @@ int32_t pf_move(const char* path, const char* new_path) {
 }
 
 int32_t pf_mkdir(const char* path) {
-    std::lock_guard<std::recursive_mutex> guard(pf_lock());
+    std::lock_guard<sys::RecursiveMutex> guard(pf_lock());
     PF_SETTLE settle;
     Target t;
     int32_t rc = resolve(path, &t);
@@ -427,7 +428,7 @@ int32_t pf_mkdir(const char* path) {
 }
 
 int32_t pf_rmdir(const char* path) {
-    std::lock_guard<std::recursive_mutex> guard(pf_lock());
+    std::lock_guard<sys::RecursiveMutex> guard(pf_lock());
     PF_SETTLE settle;
     Target t;
     int32_t rc = resolve(path, &t);
@@ -445,7 +446,7 @@ int32_t pf_rmdir(const char* path) {
 }
 
 int32_t pf_deletedir(const char* path) {
-    std::lock_guard<std::recursive_mutex> guard(pf_lock());
+    std::lock_guard<sys::RecursiveMutex> guard(pf_lock());
     PF_SETTLE settle;
     Target t;
     int32_t rc = resolve(path, &t);
@@ -494,7 +495,7 @@ int32_t pf_deletedir(const char* path) {
 }
 
 int32_t pf_chmod(const char* path, uint8_t attr) {
-    std::lock_guard<std::recursive_mutex> guard(pf_lock());
+    std::lock_guard<sys::RecursiveMutex> guard(pf_lock());
     PF_SETTLE settle;
     Target t;
     int32_t rc = resolve(path, &t);
@@ -503,7 +504,7 @@ int32_t pf_chmod(const char* path, uint8_t attr) {
 }
 
 int32_t pf_chdmod(const char* path, uint8_t attr) {
-    std::lock_guard<std::recursive_mutex> guard(pf_lock());
+    std::lock_guard<sys::RecursiveMutex> guard(pf_lock());
     PF_SETTLE settle;
     Target t;
     int32_t rc = resolve(path, &t);
@@ -512,7 +513,7 @@ int32_t pf_chdmod(const char* path, uint8_t attr) {
 }
 
 int32_t pf_getvol(char drive, PF_VOLTAB* out) {
-    std::lock_guard<std::recursive_mutex> guard(pf_lock());
+    std::lock_guard<sys::RecursiveMutex> guard(pf_lock());
     PF_VOLUME* vol = pf_mounted_vol(drive);
     if (!vol) return PF_RET_ERR;
     if (!out) return pf_fail(PF_ERR_EINVAL);
@@ -538,7 +539,7 @@ int32_t pf_getvol(char drive, PF_VOLTAB* out) {
 }
 
 int32_t pf_setvol(char drive, const char* label) {
-    std::lock_guard<std::recursive_mutex> guard(pf_lock());
+    std::lock_guard<sys::RecursiveMutex> guard(pf_lock());
     PF_SETTLE settle;
     PF_VOLUME* vol = pf_mounted_vol(drive);
     if (!vol) return PF_RET_ERR;
@@ -583,7 +584,7 @@ int32_t pf_setvol(char drive, const char* label) {
 }
 
 int32_t pf_rmvvol(char drive) {
-    std::lock_guard<std::recursive_mutex> guard(pf_lock());
+    std::lock_guard<sys::RecursiveMutex> guard(pf_lock());
     PF_SETTLE settle;
     PF_VOLUME* vol = pf_mounted_vol(drive);
     if (!vol) return PF_RET_ERR;
@@ -600,7 +601,7 @@ int32_t pf_rmvvol(char drive) {
 }
 
 int32_t pf_dgetempent(char drive, uint32_t* count) {
-    std::lock_guard<std::recursive_mutex> guard(pf_lock());
+    std::lock_guard<sys::RecursiveMutex> guard(pf_lock());
     PF_VOLUME* vol = pf_mounted_vol(drive);
     if (!vol) return PF_RET_ERR;
     if (!count) return pf_fail(PF_ERR_EINVAL);
@@ -609,7 +610,7 @@ int32_t pf_dgetempent(char drive, uint32_t* count) {
 }
 
 int32_t pf_fdivide(const PF_FDIVIDE* req) {
-    std::lock_guard<std::recursive_mutex> guard(pf_lock());
+    std::lock_guard<sys::RecursiveMutex> guard(pf_lock());
     PF_SETTLE settle;
     if (!req || !req->p_filename || !req->p_filename1 || !req->p_filename2)
         return pf_fail(PF_ERR_EINVAL);

@@ -5,6 +5,7 @@
 #include "platform/bytes/byte_order.h"
 #include "platform/prfile/pf_disk.h"
 #include "platform/prfile/pf_internal.h"
+#include "platform/sys/sys.h"
 
 PF_KIT g_pf;
 
@@ -257,8 +258,8 @@ void apply_grid(PF_VOLUME* vol, const PDM_DISK_INFO& info) {
 
 }  // namespace
 
-std::recursive_mutex& pf_lock() {
-    static std::recursive_mutex m;
+sys::RecursiveMutex& pf_lock() {
+    static sys::RecursiveMutex m;
     return m;
 }
 
@@ -287,13 +288,13 @@ PF_VOLUME* pf_mounted_vol(char drive) {
 }
 
 PF_VOLUME* pf_volume(char drive) {
-    std::lock_guard<std::recursive_mutex> guard(pf_lock());
+    std::lock_guard<sys::RecursiveMutex> guard(pf_lock());
     return pf_vol_by_drive(drive);
 }
 
 int32_t pf_init_prfile2(PF_VOLUME_SET* area, PF_FILE* files, uint32_t num_files,
                         const PF_PORT* port) {
-    std::lock_guard<std::recursive_mutex> guard(pf_lock());
+    std::lock_guard<sys::RecursiveMutex> guard(pf_lock());
     if (!area || !files || num_files == 0) return pf_fail(PF_ERR_EINVAL);
     memset(area, 0, sizeof *area);
     memset(files, 0, sizeof(PF_FILE) * num_files);
@@ -314,7 +315,7 @@ int32_t pf_setcode(const PF_CHARCODE* code) {
 }
 
 int32_t pf_attach(PF_DRV_TBL** drv_tbls) {
-    std::lock_guard<std::recursive_mutex> guard(pf_lock());
+    std::lock_guard<sys::RecursiveMutex> guard(pf_lock());
     if (!g_pf.started || !drv_tbls) return pf_fail(PF_ERR_EINVAL);
     for (int i = 0; drv_tbls[i]; ++i) {
         PF_DRV_TBL* t = drv_tbls[i];
@@ -349,7 +350,7 @@ int32_t pf_attach(PF_DRV_TBL** drv_tbls) {
 }
 
 int32_t pf_detach(char drive) {
-    std::lock_guard<std::recursive_mutex> guard(pf_lock());
+    std::lock_guard<sys::RecursiveMutex> guard(pf_lock());
     PF_VOLUME* vol = pf_vol_by_drive(drive);
     if (!vol) return pf_fail(PF_ERR_EINVAL);
     if (vol->mounted) pf_unmount(drive, PF_UNMOUNT_FORCE);
@@ -359,7 +360,7 @@ int32_t pf_detach(char drive) {
 }
 
 int32_t pf_mount(char drive) {
-    std::lock_guard<std::recursive_mutex> guard(pf_lock());
+    std::lock_guard<sys::RecursiveMutex> guard(pf_lock());
     PF_VOLUME* vol = pf_vol_by_drive(drive);
     if (!vol) return pf_fail(PF_ERR_EINVAL);
     if (vol->mounted) return pf_fail(PF_ERR_EEXIST);
@@ -557,7 +558,7 @@ PF_SETTLE::~PF_SETTLE() {
 }
 
 int32_t pf_unmount(char drive, int32_t mode) {
-    std::lock_guard<std::recursive_mutex> guard(pf_lock());
+    std::lock_guard<sys::RecursiveMutex> guard(pf_lock());
     PF_VOLUME* vol = pf_vol_by_drive(drive);
     if (!vol) return pf_fail(PF_ERR_EINVAL);
     if (!vol->mounted) return mode == PF_UNMOUNT_FORCE ? 0 : pf_fail(PF_ERR_EIO);
@@ -574,7 +575,7 @@ int32_t pf_unmount(char drive, int32_t mode) {
 }
 
 int32_t pf_sync(char drive, int32_t mode) {
-    std::lock_guard<std::recursive_mutex> guard(pf_lock());
+    std::lock_guard<sys::RecursiveMutex> guard(pf_lock());
     PF_VOLUME* vol = pf_mounted_vol(drive);
     if (!vol) return PF_RET_ERR;
     if (pf_sync_volume(vol) != 0) return pf_fail(PF_ERR_EIO);
@@ -583,7 +584,7 @@ int32_t pf_sync(char drive, int32_t mode) {
 }
 
 int32_t pf_setvolcfg(int32_t volume, const PF_VOL_CFG* cfg) {
-    std::lock_guard<std::recursive_mutex> guard(pf_lock());
+    std::lock_guard<sys::RecursiveMutex> guard(pf_lock());
     if (!cfg || !g_pf.started) return pf_fail(PF_ERR_EINVAL);
     if (volume == int32_t(PF_VOLCFG_ALL_VOLUMES)) {
         g_pf.default_cfg = *cfg;
@@ -598,7 +599,7 @@ int32_t pf_setvolcfg(int32_t volume, const PF_VOL_CFG* cfg) {
 }
 
 int32_t pf_getvolcfg(int32_t volume, PF_VOL_CFG* cfg) {
-    std::lock_guard<std::recursive_mutex> guard(pf_lock());
+    std::lock_guard<sys::RecursiveMutex> guard(pf_lock());
     if (!cfg || !g_pf.started) return pf_fail(PF_ERR_EINVAL);
     if (volume == int32_t(PF_VOLCFG_ALL_VOLUMES)) {
         *cfg = g_pf.default_cfg;
@@ -612,7 +613,7 @@ int32_t pf_getvolcfg(int32_t volume, PF_VOL_CFG* cfg) {
 }
 
 int32_t pf_buffering(char drive, int32_t mode) {
-    std::lock_guard<std::recursive_mutex> guard(pf_lock());
+    std::lock_guard<sys::RecursiveMutex> guard(pf_lock());
     PF_VOLUME* vol = pf_mounted_vol(drive);
     if (!vol) return PF_RET_ERR;
     if (mode != PF_BUFFERING_NAMESPACE_SYNC) return pf_fail(PF_ERR_EINVAL);
@@ -621,7 +622,7 @@ int32_t pf_buffering(char drive, int32_t mode) {
 }
 
 int32_t pf_setupcasebuf(char drive, uint16_t* area, uint32_t size) {
-    std::lock_guard<std::recursive_mutex> guard(pf_lock());
+    std::lock_guard<sys::RecursiveMutex> guard(pf_lock());
     PF_VOLUME* vol = pf_vol_by_drive(drive);
     if (!vol || !area || size < 2) return pf_fail(PF_ERR_EINVAL);
     vol->upcase_area = area;
@@ -631,7 +632,7 @@ int32_t pf_setupcasebuf(char drive, uint16_t* area, uint32_t size) {
 }
 
 int32_t pf_getdev(char drive, PF_DEV_INF* info) {
-    std::lock_guard<std::recursive_mutex> guard(pf_lock());
+    std::lock_guard<sys::RecursiveMutex> guard(pf_lock());
     PF_VOLUME* vol = pf_mounted_vol(drive);
     if (!vol) return PF_RET_ERR;
     if (!info) return pf_fail(PF_ERR_EINVAL);

@@ -8,15 +8,18 @@
 #include <pthread.h>
 #include <sched.h>
 #include <sys/socket.h>
+#include <sys/personality.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <map>
@@ -32,9 +35,38 @@ constexpr int64_t kVirtualEpochNs = 1735689600LL * kNsPerSec;
 
 constexpr int kRtPriorityMax = 99;
 
+// Ranks of the turns (virtual time): a task's is its real-time priority (0 for the default
+// policy); the interrupt thread and the device threads come above every task.
+constexpr int kRankInterrupts = kRtPriorityMax + 1;
+constexpr int kRankDevice = kRtPriorityMax + 2;
+
+}  // namespace
+
+// A tracked thread's place in the turns. Its word is the host wait of a thread waiting for
+// its turn: bumped (kernel lock held) each time the thread is given the turn.
+struct Runner {
+    std::atomic<uint32_t> word{0};
+    int rank = 0;
+    uint64_t serial = 0;    // the order the threads were made in (or attached)
+    bool yielding = false;  // ready after sys::yield: below every rank until it runs
+};
+
+namespace {
+
 struct Kernel {
     std::mutex mutex;
     std::atomic<TimeMode> mode{TimeMode::Real};
+    // The turns under virtual time, under the kernel lock: the thread that runs, the threads
+    // ready to run in the order they became so, and those back from outside the platform
+    // while another ran (they join the ready ones when none is left).
+    std::atomic<Runner*> running{nullptr};
+    std::vector<Runner*> ready;
+    std::vector<Runner*> returned;
+    std::atomic<bool> preempt_pending{false};  // a thread above the running one became ready
+    Schedule schedule;
+    uint64_t random_state = 0;
+    uint64_t next_serial = 1;
+    std::atomic<uint64_t> switches{0};
     int runnable = 0;                       // tracked threads not blocked in a wait
     // Of those, the real-time ones by their intended priority (index 0 unused): what a
     // creator waits on after starting a thread above its own priority.
@@ -59,6 +91,13 @@ thread_local bool t_tracked = false;
 thread_local ThreadRec* t_self = nullptr;
 thread_local int t_rt_priority = 0;  // 0: not a real-time thread
 thread_local bool t_outside = false;  // outside the machine: its waits end while it is suspended
+thread_local Runner* t_runner = nullptr;  // the thread's place in the turns, once it was tracked
+thread_local Runner t_attached_runner;    // that of a thread attached with AttachThread
+thread_local int t_no_preempt = 0;        // preempt_disable depth
+thread_local int t_locks_held = 0;        // Mutex locks held (a switch for a wake-up waits for 0)
+thread_local int t_kernel_held = 0;       // the kernel lock is held (no switch under it)
+thread_local int t_points_in_turn = 0;    // preempt points passed since the thread last waited
+constexpr int kPointsInTurn = 10000;
 // The machine a thread made by thread_create belongs to (Kernel::generation when it was made);
 // it stops at its machine's end unless it outlives machines.
 thread_local uint64_t t_generation = 0;
@@ -110,9 +149,155 @@ static bool futex_sleep(std::atomic<uint32_t>* word, uint32_t seen, const timesp
     return r == 0 || errno != ETIMEDOUT;
 }
 
+namespace {
+
+bool turns_taken() { return kernel().mode.load() == TimeMode::Virtual; }
+
+// The next number of the schedule's random stream (splitmix64). Kernel lock held.
+uint64_t next_random() {
+    uint64_t z = (kernel().random_state += 0x9E3779B97F4A7C15ULL);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+    return z ^ (z >> 31);
+}
+
+// Whether the schedule lets this switch point happen: exploring, one in `one_in`.
+bool explore_draw(uint64_t one_in) {
+    return kernel().schedule.pick == SchedulePick::Explore && next_random() % one_in == 0;
+}
+
+// The place in `ready` of the thread to run next: the highest rank, and among equals the one
+// ready longest or one drawn from the seed. Kernel lock held, `ready` not empty.
+int effective_rank(const Runner* r) { return r->yielding ? -1 : r->rank; }
+
+size_t pick_ready() {
+    const Kernel& k = kernel();
+    int best = -2;
+    size_t first = 0, equals = 0;
+    for (size_t i = 0; i < k.ready.size(); ++i) {
+        const int rank = effective_rank(k.ready[i]);
+        if (rank > best) {
+            best = rank;
+            first = i;
+            equals = 1;
+        } else if (rank == best) {
+            equals++;
+        }
+    }
+    if (equals == 1 || k.schedule.pick == SchedulePick::InOrder) return first;
+    uint64_t nth = next_random() % equals;
+    for (size_t i = first;; ++i) {
+        if (effective_rank(k.ready[i]) == best && nth-- == 0) return i;
+    }
+}
+
+// Gives the turn to `r`, which nobody else holds now. Kernel lock held.
+void give_turn(Runner* r) {
+    Kernel& k = kernel();
+    k.running.store(r);
+    k.switches.fetch_add(1, std::memory_order_relaxed);
+    r->word.fetch_add(1, std::memory_order_release);
+    futex_tell(&r->word);
+}
+
+// Nobody holds the turn: the next ready thread gets it. When none is ready, the threads back
+// from outside join the ready ones first, in the order they were made. Kernel lock held.
+void dispatch_locked() {
+    Kernel& k = kernel();
+    if (!turns_taken() || k.running.load() != nullptr) return;
+    const bool only_yielding = std::all_of(k.ready.begin(), k.ready.end(), [](const Runner* r) { return r->yielding; });
+    if (only_yielding && !k.returned.empty()) {
+        std::sort(k.returned.begin(), k.returned.end(), [](const Runner* a, const Runner* b) { return a->serial < b->serial; });
+        k.ready.insert(k.ready.begin(), k.returned.begin(), k.returned.end());
+        k.returned.clear();
+    }
+    if (k.ready.empty()) return;
+    size_t next = pick_ready();
+    Runner* r = k.ready[next];
+    k.ready.erase(k.ready.begin() + static_cast<std::ptrdiff_t>(next));
+    r->yielding = false;
+    k.preempt_pending.store(false, std::memory_order_relaxed);
+    give_turn(r);
+}
+
+// The calling thread gives up its turn, if it holds it (it waits, ends or goes outside).
+// Kernel lock held.
+void leave_turn_locked() {
+    Kernel& k = kernel();
+    if (t_runner == nullptr || k.running.load() != t_runner) return;
+    k.running.store(nullptr);
+    dispatch_locked();
+}
+
+// A tracked thread is ready to run (woken or just made). `first`: before the others of its
+// rank (a thread that lost its turn to a higher one, as the target's scheduler puts it back
+// at the head of its priority). Kernel lock held.
+void make_ready(Runner* r, bool first = false) {
+    Kernel& k = kernel();
+    if (first) k.ready.insert(k.ready.begin(), r);
+    else k.ready.push_back(r);
+    Runner* running = k.running.load();
+    if (running != nullptr && r->rank > running->rank) k.preempt_pending.store(true, std::memory_order_relaxed);
+}
+
+// Blocks the calling thread, kernel lock held, until it holds the turn (at once under real time).
+void await_turn(KernelLock& lock, Runner* me) {
+    Kernel& k = kernel();
+    t_points_in_turn = 0;
+    while (turns_taken() && k.running.load() != me) {
+        const uint32_t seen = me->word.load(std::memory_order_acquire);
+        lock.unlock();
+        futex_sleep(&me->word, seen, nullptr);
+        lock.lock();
+    }
+}
+
+// A tracked thread runnable again after it was outside the platform (or just attached): it
+// takes the turn when nobody holds it (nothing is ready then), else waits among the threads
+// back from outside. Kernel lock held.
+void come_back_locked(KernelLock& lock) {
+    Kernel& k = kernel();
+    Runner* me = t_runner;
+    if (!turns_taken() || me == nullptr || k.running.load() == me) return;
+    if (k.running.load() == nullptr && k.ready.empty()) {
+        k.running.store(me);
+        k.switches.fetch_add(1, std::memory_order_relaxed);
+        return;
+    }
+    k.returned.push_back(me);
+    await_turn(lock, me);
+}
+
+// The running thread hands its turn to the ready thread the rule puts first when that one
+// ranks above it, or (exploring, now and then) when it ranks the same; with `device_now`
+// false, exploring may keep a ready device thread waiting. Returns once the caller holds the
+// turn again; whether it switched. Kernel lock held.
+bool switch_locked(KernelLock& lock, bool device_now) {
+    Kernel& k = kernel();
+    Runner* me = t_runner;
+    k.preempt_pending.store(false, std::memory_order_relaxed);
+    if (me == nullptr || k.running.load() != me || k.ready.empty()) return false;
+    size_t next = pick_ready();
+    Runner* r = k.ready[next];
+    const int rank = effective_rank(r);
+    bool go = rank > me->rank;
+    if (go && !device_now && rank == kRankDevice && me->rank != kRankDevice) go = !explore_draw(2);
+    if (!go && rank == me->rank) go = explore_draw(4);
+    if (!go) return false;
+    k.ready.erase(k.ready.begin() + static_cast<std::ptrdiff_t>(next));
+    r->yielding = false;
+    make_ready(me, true);
+    give_turn(r);
+    await_turn(lock, me);
+    return true;
+}
+
+}  // namespace
+
 struct Waiter {
     std::atomic<uint32_t> word{0};
     void tell() { futex_tell(&word); }
+    Runner* runner = nullptr;  // a wait that takes turns: woken through the ready threads
     WaitQueue* queue = nullptr;
     Waiter* prev = nullptr;
     Waiter* next = nullptr;
@@ -150,6 +335,14 @@ struct Waiter {
         woken = true;
         timed_out = by_timeout;
         if (tracked) count_runnable(lock, rt_priority, +1);
+        if (runner != nullptr) {
+            if (turns_taken()) {
+                make_ready(runner);
+                return;
+            }
+            runner->word.fetch_add(1, std::memory_order_release);
+            futex_tell(&runner->word);
+        }
         word.fetch_add(1, std::memory_order_release);
         if (later == nullptr || !later->add(this)) tell();
     }
@@ -238,6 +431,8 @@ void advance_locked(KernelLock& lock) {
         if (it->first > k.virtual_now.load()) k.virtual_now.store(it->first);
         wake_due(lock);
     }
+    // Every thread the step woke is ready: the turn goes to the first of them by the rule.
+    dispatch_locked();
 }
 
 }  // namespace
@@ -251,21 +446,71 @@ void init_from_env() {
     if (time_env != nullptr && std::string(time_env) == "virtual") {
         set_time_mode(TimeMode::Virtual);
     }
+    Schedule from_env;
+    std::string error;
+    if (parse_schedule(std::getenv("CAMERA_SEED"), &from_env, &error)) set_schedule(from_env);
 }
 
 TimeMode time_mode() { return kernel().mode.load(); }
+
+namespace {
+// The process id of a machine on virtual time (the target's first application process is
+// somewhere near; any fixed number serves).
+constexpr int kMachineProcessId = 500;
+}  // namespace
+
+int process_id() { return time_mode() == TimeMode::Virtual ? kMachineProcessId : static_cast<int>(::getpid()); }
+
+void restart_without_address_randomisation(const char* argv0) {
+    const int current = ::personality(0xffffffff);
+    if (current == -1 || (current & ADDR_NO_RANDOMIZE) != 0) return;
+    const char* preload = std::getenv("LD_PRELOAD");
+    if (preload != nullptr && std::strstr(preload, "vgpreload") != nullptr) return;
+    if (::personality(static_cast<unsigned long>(current) | ADDR_NO_RANDOMIZE) == -1) return;
+    char* const argv[] = {const_cast<char*>(argv0 != nullptr ? argv0 : "camera_main"), nullptr};
+    ::execv("/proc/self/exe", argv);
+    ::personality(static_cast<unsigned long>(current));  // the start again failed: as it was
+}
 
 void set_time_mode(TimeMode mode) {
     KernelLock lock = kernel_lock();
     Kernel& k = kernel();
     if (k.mode.load() == mode) return;
-    // Keep the monotonic clock continuous across the switch.
-    if (mode == TimeMode::Virtual) {
-        k.virtual_now.store(real_monotonic_ns());
-    } else {
+    // The machine's clock is its own: virtual time goes on where it last stood (0 in a fresh
+    // process), never from the host's clock at the switch (the microseconds a start-up took
+    // differ from run to run, and every mark's time with them). The host's clock goes on from
+    // the machine's.
+    if (mode == TimeMode::Real) {
         k.start = std::chrono::steady_clock::now() - std::chrono::nanoseconds(k.virtual_now.load());
     }
     k.mode.store(mode);
+    if (mode == TimeMode::Virtual) {
+        // The turns begin with the caller's, when it is tracked; threads already running
+        // join them at their next wait.
+        if (t_tracked && t_runner != nullptr && k.running.load() == nullptr) {
+            k.running.store(t_runner);
+        }
+        return;
+    }
+    // Real time: every thread runs at once again, those waiting for a turn or with a
+    // deadline told to look again.
+    k.running.store(nullptr);
+    for (Runner* r : k.ready) {
+        r->word.fetch_add(1, std::memory_order_release);
+        futex_tell(&r->word);
+    }
+    for (Runner* r : k.returned) {
+        r->word.fetch_add(1, std::memory_order_release);
+        futex_tell(&r->word);
+    }
+    k.ready.clear();
+    k.returned.clear();
+    for (auto& pending : k.timed) {
+        if (Runner* r = pending.second->runner) {
+            r->word.fetch_add(1, std::memory_order_release);
+            futex_tell(&r->word);
+        }
+    }
 }
 
 // ---- paths ----------------------------------------------------------------------------------
@@ -410,6 +655,18 @@ int64_t from_timespec(const timespec& ts) {
 
 // ---- kernel lock and waits -----------------------------------------------------------------
 
+void KernelLock::lock() {
+    mutex_->lock();
+    owns_ = true;
+    ++t_kernel_held;
+}
+
+void KernelLock::unlock() {
+    owns_ = false;
+    --t_kernel_held;
+    mutex_->unlock();
+}
+
 KernelLock kernel_lock() { return KernelLock(kernel().mutex); }
 
 WaitQueue::~WaitQueue() {
@@ -427,10 +684,15 @@ void tell_joiners_parked(KernelLock& lock);
 // A thread whose machine has ended stops here for good: it no longer counts for virtual time
 // (`runnable`: it still did, it was not waiting), and nothing wakes it. Kernel lock held.
 [[noreturn]] void park_for_good(KernelLock& lock, bool runnable) {
-    if (t_tracked && runnable) {
-        count_runnable(lock, t_rt_priority, -1);
-        advance_locked(lock);
+    if (t_tracked && runnable) count_runnable(lock, t_rt_priority, -1);
+    if (t_runner != nullptr) {
+        // Out of the turns for good: never given one again, and the one it holds goes on.
+        Kernel& k = kernel();
+        k.ready.erase(std::remove(k.ready.begin(), k.ready.end(), t_runner), k.ready.end());
+        k.returned.erase(std::remove(k.returned.begin(), k.returned.end(), t_runner), k.returned.end());
+        leave_turn_locked();
     }
+    if (t_tracked && runnable) advance_locked(lock);
     t_tracked = false;
     tell_joiners_parked(lock);
     std::atomic<uint32_t> word{0};
@@ -466,7 +728,24 @@ bool WaitQueue::wait(KernelLock& lock, int64_t deadline_ns) {
     if (k.waiting != nullptr) k.waiting->waiting_prev = &w;
     k.waiting = &w;
     if (w.tracked) count_runnable(lock, w.rt_priority, -1);
-    advance_locked(lock);
+    if (w.tracked && t_runner != nullptr && turns_taken()) {
+        // The turn goes on to the next thread; this one waits for its wake-up and its turn,
+        // both on its runner's word (a deadline ends through the clock's step).
+        w.runner = t_runner;
+        t_points_in_turn = 0;
+        leave_turn_locked();
+        advance_locked(lock);
+        while (!w.woken || (turns_taken() && k.running.load() != w.runner)) {
+            if (w.retired) park_for_good(lock, w.woken);  // its machine ended while it waited
+            if (!turns_taken()) break;  // real time again: the wait goes on below
+            const uint32_t seen = w.runner->word.load(std::memory_order_acquire);
+            lock.unlock();
+            futex_sleep(&w.runner->word, seen, nullptr);
+            lock.lock();
+        }
+    } else {
+        advance_locked(lock);
+    }
 
     while (!w.woken) {
         if (w.retired) park_for_good(lock, false);  // its machine ended while it waited
@@ -484,6 +763,8 @@ bool WaitQueue::wait(KernelLock& lock, int64_t deadline_ns) {
         lock.lock();
         if (!in_time && !w.woken && !w.retired && (!k.suspended || w.outside)) w.wake(lock, true);
     }
+    // Woken as its machine ended: out of the machine's waiters already, it parks.
+    if (w.retired) park_for_good(lock, true);
     if (w.waiting_prev != nullptr) w.waiting_prev->waiting_next = w.waiting_next; else k.waiting = w.waiting_next;
     if (w.waiting_next != nullptr) w.waiting_next->waiting_prev = w.waiting_prev;
     return !w.timed_out;
@@ -492,12 +773,13 @@ bool WaitQueue::wait(KernelLock& lock, int64_t deadline_ns) {
 bool WaitQueue::wake_one(KernelLock& lock, DeferredWakes* later) {
     if (head_ == nullptr) return false;
     head_->wake(lock, false, later);
+    dispatch_locked();  // a waker without the turn (outside the machine) when nobody holds it
     return true;
 }
 
 void WaitQueue::wake_all(KernelLock& lock, DeferredWakes* later) {
-    while (wake_one(lock, later)) {
-    }
+    while (head_ != nullptr) head_->wake(lock, false, later);
+    dispatch_locked();
 }
 
 void sleep_until_ns(int64_t monotonic_deadline_ns) {
@@ -524,19 +806,50 @@ void wait_instant_end() {
     k.instant_end->wait(lock);
 }
 
+namespace {
+
+// The calling tracked thread goes outside the platform for a host call; with `hold` the clock
+// stays as if it still ran. Kernel lock held.
+void go_outside_locked(KernelLock& lock, bool hold) {
+    if (hold) kernel().runnable++;
+    count_runnable(lock, t_rt_priority, -1);
+    t_tracked = false;
+    leave_turn_locked();
+    if (!hold) advance_locked(lock);
+}
+
+// It is back: runnable again, and with a turn once it is given one. Kernel lock held.
+void come_inside_locked(KernelLock& lock, bool held) {
+    count_runnable(lock, t_rt_priority, +1);
+    t_tracked = true;
+    come_back_locked(lock);
+    if (held) kernel().runnable--;
+}
+
+}  // namespace
+
 OutsideWait::OutsideWait() : tracked_(t_tracked) {
     if (!tracked_) return;
     KernelLock lock = kernel_lock();
-    count_runnable(lock, t_rt_priority, -1);
-    t_tracked = false;
-    advance_locked(lock);
+    go_outside_locked(lock, false);
 }
 
 OutsideWait::~OutsideWait() {
     if (!tracked_) return;
     KernelLock lock = kernel_lock();
-    count_runnable(lock, t_rt_priority, +1);
-    t_tracked = true;
+    come_inside_locked(lock, false);
+}
+
+OutsideWork::OutsideWork() : tracked_(t_tracked) {
+    if (!tracked_) return;
+    KernelLock lock = kernel_lock();
+    go_outside_locked(lock, true);
+}
+
+OutsideWork::~OutsideWork() {
+    if (!tracked_) return;
+    KernelLock lock = kernel_lock();
+    come_inside_locked(lock, true);
 }
 
 bool thread_tracked() { return t_tracked; }
@@ -566,6 +879,11 @@ AttachThread::AttachThread() : attached_(!t_tracked) {
     KernelLock lock = kernel_lock();
     kernel().runnable++;
     t_tracked = true;
+    if (t_runner == nullptr) {
+        t_runner = &t_attached_runner;
+        t_runner->serial = kernel().next_serial++;
+    }
+    come_back_locked(lock);
 }
 
 AttachThread::~AttachThread() {
@@ -573,46 +891,124 @@ AttachThread::~AttachThread() {
     KernelLock lock = kernel_lock();
     kernel().runnable--;
     t_tracked = false;
+    leave_turn_locked();
     advance_locked(lock);
 }
 
 // ---- mutex and condition variable ---------------------------------------------------------------
 
+namespace {
+
+// Exploring, a lock taken or let go is a switch point too, now and then.
+void explore_point() {
+    if (kernel().schedule.pick == SchedulePick::Explore) preempt_point();
+}
+
+void lock_taken() { ++t_locks_held; }
+
+// A switch for a wake-up held back while the lock was held comes at the last one's release.
+void lock_released() {
+    if (t_locks_held > 0) --t_locks_held;
+    if (t_locks_held == 0) preempt_point();
+}
+
+}  // namespace
+
 void Mutex::lock() {
+    explore_point();
     int expected = 0;
-    if (state_.compare_exchange_strong(expected, 1, std::memory_order_acquire)) return;
-    KernelLock kl = kernel_lock();
-    // An unlock that sees 2 takes the kernel lock before it wakes, so it cannot slip in
-    // between the exchange and the wait.
-    while (state_.exchange(2, std::memory_order_acquire) != 0) waiters_.wait(kl);
+    if (!state_.compare_exchange_strong(expected, 1, std::memory_order_acquire)) {
+        if (t_kernel_held > 0) {
+            // Its wait would take the kernel lock again: a lock taken under it is a fault of
+            // the caller's. Said once; the thread spins for it meanwhile.
+            say_once("mutex-under-kernel-lock", "a Mutex was waited for under the kernel lock");
+            for (;;) {
+                expected = 0;
+                if (state_.compare_exchange_weak(expected, 1, std::memory_order_acquire)) break;
+                sched_yield();
+            }
+            lock_taken();
+            return;
+        }
+        KernelLock kl = kernel_lock();
+        // An unlock that sees 2 takes the kernel lock before it wakes, so it cannot slip in
+        // between the exchange and the wait.
+        while (state_.exchange(2, std::memory_order_acquire) != 0) waiters_.wait(kl);
+    }
+    lock_taken();
 }
 
 void Mutex::unlock() {
     if (state_.exchange(0, std::memory_order_release) == 2) {
-        DeferredWakes later;  // told after the kernel lock's release
-        KernelLock kl = kernel_lock();
-        waiters_.wake_one(kl, &later);
-        kl.unlock();
+        if (t_kernel_held > 0) {
+            KernelLock held;  // stands for the caller's: the wake-up only passes it on
+            waiters_.wake_one(held);
+        } else {
+            DeferredWakes later;  // told after the kernel lock's release
+            KernelLock kl = kernel_lock();
+            waiters_.wake_one(kl, &later);
+            kl.unlock();
+        }
     }
+    lock_released();
 }
 
 bool Mutex::try_lock() {
     int expected = 0;
-    return state_.compare_exchange_strong(expected, 1, std::memory_order_acquire);
+    if (!state_.compare_exchange_strong(expected, 1, std::memory_order_acquire)) return false;
+    lock_taken();
+    return true;
+}
+
+namespace {
+thread_local char t_thread_tag;  // its address names the thread
+}  // namespace
+
+void RecursiveMutex::lock() {
+    if (owner_.load(std::memory_order_relaxed) == &t_thread_tag) {
+        ++depth_;
+        return;
+    }
+    inner_.lock();
+    owner_.store(&t_thread_tag, std::memory_order_relaxed);
+    depth_ = 1;
+}
+
+void RecursiveMutex::unlock() {
+    if (--depth_ > 0) return;
+    owner_.store(nullptr, std::memory_order_relaxed);
+    inner_.unlock();
+}
+
+bool RecursiveMutex::try_lock() {
+    if (owner_.load(std::memory_order_relaxed) == &t_thread_tag) {
+        ++depth_;
+        return true;
+    }
+    if (!inner_.try_lock()) return false;
+    owner_.store(&t_thread_tag, std::memory_order_relaxed);
+    depth_ = 1;
+    return true;
 }
 
 void CondVar::broadcast() {
-    DeferredWakes later;  // told after the kernel lock's release
-    KernelLock kl = kernel_lock();
-    waiters_.wake_all(kl, &later);
-    kl.unlock();
+    {
+        DeferredWakes later;  // told after the kernel lock's release
+        KernelLock kl = kernel_lock();
+        waiters_.wake_all(kl, &later);
+        kl.unlock();
+    }
+    preempt_point();
 }
 
 void CondVar::signal() {
-    DeferredWakes later;
-    KernelLock kl = kernel_lock();
-    waiters_.wake_one(kl, &later);
-    kl.unlock();
+    {
+        DeferredWakes later;
+        KernelLock kl = kernel_lock();
+        waiters_.wake_one(kl, &later);
+        kl.unlock();
+    }
+    preempt_point();
 }
 
 bool CondVar::wait_until_monotonic(Mutex& mutex, int64_t deadline_ns) {
@@ -620,8 +1016,10 @@ bool CondVar::wait_until_monotonic(Mutex& mutex, int64_t deadline_ns) {
     // Releasing the mutex and joining the condition's queue under the one kernel lock:
     // a signal (which takes the kernel lock) cannot come between them.
     if (mutex.state_.exchange(0, std::memory_order_release) == 2) mutex.waiters_.wake_one(kl);
+    if (t_locks_held > 0) --t_locks_held;
     bool signalled = waiters_.wait(kl, deadline_ns);
     while (mutex.state_.exchange(2, std::memory_order_acquire) != 0) mutex.waiters_.wait(kl);
+    ++t_locks_held;
     return signalled;
 }
 
@@ -639,6 +1037,7 @@ struct ThreadRec {
     pthread_t pthread{};
     ThreadAttr attr;
     int rt_priority = 0;
+    Runner runner;
     uint64_t generation = 0;  // its machine (Kernel::generation when it was made)
     void* (*entry)(void*) = nullptr;
     void* arg = nullptr;
@@ -673,10 +1072,23 @@ void* thread_trampoline(void* p) {
     t_self = rec;
     t_tracked = true;  // the creator counted this thread as runnable already
     t_rt_priority = rec->rt_priority;
+    t_runner = &rec->runner;
     t_generation = rec->generation;
     t_retires = !rec->attr.outlives_machine;
     if (!rec->attr.name.empty()) {
         pthread_setname_np(pthread_self(), rec->attr.name.substr(0, 15).c_str());
+    }
+    {
+        KernelLock lock = kernel_lock();
+        Kernel& k = kernel();
+        // Made ready by its creator; made on real time and started after the switch to virtual
+        // time, it takes its turn as a thread back from outside does.
+        if (turns_taken() && k.running.load() != t_runner &&
+            std::find(k.ready.begin(), k.ready.end(), t_runner) == k.ready.end()) {
+            come_back_locked(lock);
+        } else {
+            await_turn(lock, t_runner);
+        }
     }
     void* result = rec->entry(rec->arg);
     KernelLock lock = kernel_lock();
@@ -685,6 +1097,7 @@ void* thread_trampoline(void* p) {
     count_runnable(lock, rec->rt_priority, -1);
     t_tracked = false;
     rec->join_queue.wake_all(lock);
+    leave_turn_locked();
     advance_locked(lock);
     return nullptr;
 }
@@ -739,6 +1152,10 @@ void machine_end() {
         w->retired = true;
         w->word.fetch_add(1, std::memory_order_release);
         w->tell();
+        if (w->runner != nullptr) {  // it waits on its turn's word
+            w->runner->word.fetch_add(1, std::memory_order_release);
+            futex_tell(&w->runner->word);
+        }
     }
     k.suspended = false;
     advance_locked(lock);
@@ -775,6 +1192,9 @@ int thread_create(ThreadHandle* out, const ThreadAttr& attr, void* (*entry)(void
     auto* rec = new ThreadRec();
     rec->attr = attr;
     rec->rt_priority = rt_priority_of(attr);
+    rec->runner.rank = attr.role == ThreadRole::Device       ? kRankDevice
+                       : attr.role == ThreadRole::Interrupts ? kRankInterrupts
+                                                             : rec->rt_priority;
     rec->entry = entry;
     rec->arg = arg;
     {
@@ -783,9 +1203,11 @@ int thread_create(ThreadHandle* out, const ThreadAttr& attr, void* (*entry)(void
     }
     {
         KernelLock lock = kernel_lock();
+        rec->runner.serial = kernel().next_serial++;
         count_runnable(lock, rec->rt_priority, +1);
         // A thread its machine's thread makes belongs to that machine, ended or not.
         rec->generation = t_retires ? t_generation : kernel().generation;
+        if (turns_taken()) make_ready(&rec->runner);
     }
 
     pthread_attr_t pattr;
@@ -817,7 +1239,10 @@ int thread_create(ThreadHandle* out, const ThreadAttr& attr, void* (*entry)(void
     if (rc != 0) {
         std::fprintf(stderr, "sys: cannot create thread %s: error %d\n", attr.name.c_str(), rc);
         KernelLock lock = kernel_lock();
+        Kernel& k = kernel();
         count_runnable(lock, rec->rt_priority, -1);
+        k.ready.erase(std::remove(k.ready.begin(), k.ready.end(), &rec->runner), k.ready.end());
+        if (k.running.load() == &rec->runner) k.running.store(nullptr);
         advance_locked(lock);
         return rc;
     }
@@ -825,7 +1250,16 @@ int thread_create(ThreadHandle* out, const ThreadAttr& attr, void* (*entry)(void
     // The target's scheduler runs a new real-time thread above its creator at once, and
     // the creator only again when no thread above it is left runnable: so a task's start
     // (its ports opened, its mailbox served) is done before a lower task is created.
-    // The creator waits here for the same moment.
+    // Under virtual time the creator hands its turn on (or the new thread takes the one
+    // nobody holds); under real time it waits here for the same moment.
+    if (turns_taken()) {
+        {
+            KernelLock lock = kernel_lock();
+            dispatch_locked();
+        }
+        preempt_point();
+        return 0;
+    }
     int creator = t_tracked ? t_rt_priority : 0;
     if (rec->rt_priority > creator) {
         KernelLock lock = kernel_lock();
@@ -836,11 +1270,97 @@ int thread_create(ThreadHandle* out, const ThreadAttr& attr, void* (*entry)(void
 }
 
 bool yield_to_higher(KernelLock& lock) {
-    if (!t_tracked || !higher_runnable(t_rt_priority)) return false;
+    if (!t_tracked) return false;
+    if (turns_taken()) return t_no_preempt == 0 && switch_locked(lock, true);
+    if (!higher_runnable(t_rt_priority)) return false;
     WaitQueue& q = creators_queue();
     while (higher_runnable(t_rt_priority)) q.wait(lock);
     return true;
 }
+
+void preempt_point() {
+    if (!t_tracked || t_no_preempt > 0 || t_locks_held > 0 || t_kernel_held > 0) return;
+    Kernel& k = kernel();
+    if (!turns_taken()) return;
+    // A thread that comes through this many switch points in one turn spins on something
+    // (a filter's loop with nothing to wait for, a poll): it lets every other ready thread
+    // run once, as the host's parallel threads would have, rather than stop the machine. A
+    // count of the thread's own steps, so the order is the seed's still.
+    if (++t_points_in_turn >= kPointsInTurn) {
+        t_points_in_turn = 0;
+        yield();
+        return;
+    }
+    if (!k.preempt_pending.load(std::memory_order_relaxed) && k.schedule.pick != SchedulePick::Explore) return;
+    KernelLock lock = kernel_lock();
+    switch_locked(lock, false);
+}
+
+void yield() {
+    Kernel& k = kernel();
+    if (!t_tracked || t_runner == nullptr || !turns_taken() || t_kernel_held > 0) {
+        sched_yield();
+        return;
+    }
+    KernelLock lock = kernel_lock();
+    Runner* me = t_runner;
+    if (k.running.load() != me || (k.ready.empty() && k.returned.empty())) return;
+    // The caller comes after every rank until it is taken again: once no other is ready.
+    me->yielding = true;
+    k.ready.push_back(me);
+    k.running.store(nullptr);
+    dispatch_locked();
+    await_turn(lock, me);
+}
+
+void preempt_disable() { ++t_no_preempt; }
+
+void preempt_enable() {
+    if (t_no_preempt > 0 && --t_no_preempt == 0) preempt_point();
+}
+
+bool parse_schedule(const char* text, Schedule* out, std::string* error) {
+    Schedule parsed;
+    if (text == nullptr) {
+        *out = parsed;
+        return true;
+    }
+    std::string value(text);
+    std::string number = value;
+    const std::string explore = "explore:";
+    if (value.compare(0, explore.size(), explore) == 0) {
+        parsed.pick = SchedulePick::Explore;
+        number = value.substr(explore.size());
+    }
+    // A decimal number, or a hexadecimal one after 0x; 64 bits at most.
+    const bool hex = number.size() > 2 && number[0] == '0' && (number[1] == 'x' || number[1] == 'X');
+    const std::string digits = hex ? number.substr(2) : number;
+    const bool readable = !digits.empty() && digits.find_first_not_of(hex ? "0123456789abcdefABCDEF" : "0123456789") == std::string::npos;
+    errno = 0;
+    const unsigned long long seed = readable ? std::strtoull(digits.c_str(), nullptr, hex ? 16 : 10) : 0;
+    if (!readable || errno == ERANGE) {
+        *error = "CAMERA_SEED is \"" + value + "\"; it takes a decimal or 0x hexadecimal number, or explore:NUMBER";
+        return false;
+    }
+    parsed.seed = seed;
+    if (parsed.pick != SchedulePick::Explore && parsed.seed != 0) parsed.pick = SchedulePick::Seeded;
+    *out = parsed;
+    return true;
+}
+
+void set_schedule(const Schedule& schedule) {
+    KernelLock lock = kernel_lock();
+    Kernel& k = kernel();
+    k.schedule = schedule;
+    k.random_state = schedule.seed;
+}
+
+Schedule schedule() {
+    KernelLock lock = kernel_lock();
+    return kernel().schedule;
+}
+
+uint64_t turn_switches() { return kernel().switches.load(std::memory_order_relaxed); }
 
 int thread_join(ThreadHandle handle, void** result) {
     if (handle == nullptr) return ESRCH;

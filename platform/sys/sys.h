@@ -5,6 +5,12 @@
 // with AttachThread) is "tracked"; while at least one tracked thread is runnable, virtual
 // time stands still, and when none is, the clock jumps to the earliest pending deadline.
 // Real time uses the same code with the host's monotonic clock.
+//
+// Under virtual time the tracked threads also take turns: one runs at a time, the one that
+// holds the turn, and the next is chosen where the running one waits, wakes a thread, exits
+// or yields (the switch points), by the target's fixed-priority rule and, among equals, by
+// the run's seed (CAMERA_SEED, docs/host.md). So a run is a function of its scenario and
+// its seed: the same seed gives the same order of everything the threads do.
 #pragma once
 
 #include <atomic>
@@ -21,13 +27,60 @@ namespace sys {
 
 enum class TimeMode { Real, Virtual };
 
-// Reads CAMERA_ROOT and CAMERA_TIME. Called once by main() and by test fixtures; later
-// calls only re-read the root.
+// Reads CAMERA_ROOT, CAMERA_TIME and CAMERA_SEED. Called once by main() and by test
+// fixtures; later calls only re-read the root.
 void init_from_env();
 
 TimeMode time_mode();
+
+// The process id the camera's software sees (its logs' and consoles' "pid"): the host's on
+// real time; on virtual time a fixed one, so that two runs write the same.
+int process_id();
+// For a program that runs the machine on virtual time: starts the program again (the same
+// executable, no arguments, the same environment) with the host's address-space
+// randomisation off for it, unless it is off already, under valgrind (which lays the process
+// out itself), or the host refuses. So the addresses the camera's records hold (the RAM's,
+// its mappings', the heap's) are the same in every run of a seed. Call it first in main,
+// before any thread exists. Returns only when the program goes on as it is.
+void restart_without_address_randomisation(const char* argv0);
 // Switches the time base; only while no tracked thread and no wait exists (tests).
 void set_time_mode(TimeMode mode);
+
+// ---- the turns of the tracked threads (virtual time) --------------------------------------
+
+// How the next thread is chosen among ready threads of the same rank. In order: the one
+// ready longest, as the target's FIFO scheduler does (the default). Seeded: one drawn from
+// the seed. Explore: drawn from the seed too, and at every switch point (a lock taken or
+// let go, a wake, a poll) the running thread may also hand its turn to a ready thread of its
+// own rank, and a ready device thread may be kept waiting: orders a quick host never shows,
+// to find races on purpose.
+enum class SchedulePick { InOrder, Seeded, Explore };
+struct Schedule {
+    SchedulePick pick = SchedulePick::InOrder;
+    uint64_t seed = 0;
+};
+// CAMERA_SEED's forms: unset or "0" in order; a number N (decimal, or hexadecimal after 0x)
+// seeded by N; "explore:N" exploring from N. False with the reason for anything else (an
+// empty value too). The simulator's faults draw from the same number.
+bool parse_schedule(const char* text, Schedule* out, std::string* error);
+// The schedule of the runs from now on (tests; camera_main takes CAMERA_SEED at its start).
+// The random stream starts afresh from the seed.
+void set_schedule(const Schedule& schedule);
+Schedule schedule();
+// How many times the turn went from one thread to another since the start (the cost of the
+// turns; what the cases look at).
+uint64_t turn_switches();
+
+// A switch point for a wake-up: when the caller holds the turn and a thread of a higher rank
+// became ready meanwhile (or, exploring, one of its own), that one runs now, as the target
+// runs a woken task above the waker at once; the caller goes on when it is chosen again.
+// Called by the platform's own hand-overs (a semaphore given, a message sent, a mutex let go,
+// a condition signalled, a kernel wait queue woken); nothing happens between
+// preempt_disable and preempt_enable (the kernel layer's interrupts-off sections), where the
+// switch waits for preempt_enable.
+void preempt_point();
+void preempt_disable();
+void preempt_enable();
 
 // ---- sandbox paths ----------------------------------------------------------------------
 
@@ -92,13 +145,31 @@ int64_t from_timespec(const timespec& ts);
 // ---- kernel lock and wait queues ---------------------------------------------------------
 
 // The one lock that guards the state of every platform wait object (queues, semaphores,
-// device files). Held only for short bookkeeping, never while product code runs.
-using KernelLock = std::unique_lock<std::mutex>;
+// device files). Held only for short bookkeeping, never while product code runs. The lock
+// knows its holder's thread holds it: no switch of the turns happens under it.
+class KernelLock {
+public:
+    KernelLock() = default;
+    explicit KernelLock(std::mutex& mutex) : mutex_(&mutex) { lock(); }
+    KernelLock(KernelLock&& other) noexcept : mutex_(other.mutex_), owns_(other.owns_) { other.owns_ = false; }
+    KernelLock(const KernelLock&) = delete;
+    KernelLock& operator=(const KernelLock&) = delete;
+    ~KernelLock() {
+        if (owns_) unlock();
+    }
+    void lock();
+    void unlock();
+    bool owns_lock() const { return owns_; }
+
+private:
+    std::mutex* mutex_ = nullptr;
+    bool owns_ = false;
+};
 KernelLock kernel_lock();
 
 struct Waiter;
 class WaitQueue;
-void wake_ready_creators(std::unique_lock<std::mutex>& lock);
+void wake_ready_creators(KernelLock& lock);
 
 // Waiters woken under the kernel lock whose threads are told once it is released (notify()
 // after the lock's end, which the destructor does too): a thread told while its waker still
@@ -140,7 +211,7 @@ public:
 
 private:
     friend struct Waiter;
-    friend void wake_ready_creators(std::unique_lock<std::mutex>& lock);
+    friend void wake_ready_creators(KernelLock& lock);
     Waiter* head_ = nullptr;
     Waiter* tail_ = nullptr;
 };
@@ -151,6 +222,12 @@ private:
 // real-time thread above its own priority is runnable, then the caller looks again.
 // Returns whether it waited. Untracked threads return at once.
 bool yield_to_higher(KernelLock& lock);
+
+// The host's sched_yield for a thread that spins on what another thread does: under virtual
+// time the caller hands its turn to the next ready thread, whatever its rank, and goes on
+// once every thread that was ready then has had a turn; under real time, or untracked, the
+// host's yield.
+void yield();
 
 // Sleeps the calling thread. Interrupted sleeps do not exist here.
 void sleep_ns(int64_t ns);
@@ -164,13 +241,31 @@ void sleep_until_ns(int64_t monotonic_deadline_ns);
 void wait_instant_end();
 
 // For a real blocking host call (a FIFO read): the thread stops holding virtual time
-// while it is blocked outside the platform.
+// while it is blocked outside the platform. Under virtual time it gives up its turn too, and
+// takes one again when it comes back: at once when the machine is idle, else once every
+// thread that is ready now has waited (threads back from outside take their turns in the
+// order they were made, not in the order the host let them come back).
 class OutsideWait {
 public:
     OutsideWait();
     ~OutsideWait();
     OutsideWait(const OutsideWait&) = delete;
     OutsideWait& operator=(const OutsideWait&) = delete;
+
+private:
+    bool tracked_;
+};
+
+// Work on the host that ends by itself (a host file read, a host command, another processor's
+// work): the thread is outside the platform as with OutsideWait, but the machine's time stands
+// still until it is back, and on virtual time it takes its turn at the first moment no other
+// thread is ready after the work began, however long the host took.
+class OutsideWork {
+public:
+    OutsideWork();
+    ~OutsideWork();
+    OutsideWork(const OutsideWork&) = delete;
+    OutsideWork& operator=(const OutsideWork&) = delete;
 
 private:
     bool tracked_;
@@ -198,10 +293,15 @@ private:
     bool attached_;
 };
 
-// ---- mutex and condition variable (product use) -------------------------------------------
+// ---- mutex and condition variable -------------------------------------------------------------
 
 // Uncontended lock and unlock take no kernel lock; a thread that has to wait waits in the
-// mutex's wait queue, so virtual time sees it.
+// mutex's wait queue, so virtual time sees it, and under virtual time gives its turn to the
+// holder's side. Every lock of the platform layers and the simulator is one of these (or a
+// RecursiveMutex), never a host mutex: a host mutex held by a thread that has given up its
+// turn would stop the thread that wants it with the turn in hand, and the machine with it.
+// Never taken under the kernel lock. A switch for a wake-up (preempt_point) waits while the
+// thread holds one, until its last one is let go.
 class Mutex {
 public:
     void lock();
@@ -212,6 +312,20 @@ private:
     friend class CondVar;
     std::atomic<int> state_{0};  // 0 free, 1 locked, 2 locked and a thread may be waiting
     WaitQueue waiters_;
+};
+
+// A mutex its holder may take again (the FAT engine's, the buses'), let go when each lock
+// has its unlock.
+class RecursiveMutex {
+public:
+    void lock();
+    void unlock();
+    bool try_lock();
+
+private:
+    Mutex inner_;
+    std::atomic<const void*> owner_{nullptr};  // the holder's thread, null when free
+    int depth_ = 0;                            // the holder's locks; changed by the holder alone
 };
 
 class CondVar {
@@ -232,11 +346,18 @@ private:
 
 enum class Policy { Other, Fifo, RoundRobin };
 
+// What a thread is to the turns under virtual time. A task is scheduled by its policy and
+// priority; the interrupt thread comes before every task, as interrupts do; a device thread
+// (the simulated hardware: another processor, a card, the mailbox) comes before them all,
+// since its processor never waits for the application processor's.
+enum class ThreadRole { Task, Interrupts, Device };
+
 struct ThreadAttr {
     Policy policy = Policy::Other;
     int priority = 0;
     bool explicit_sched = false;
     std::string name;
+    ThreadRole role = ThreadRole::Task;
     // A thread of the host process that serves every simulated machine it holds (the
     // interrupt thread, a bus model made once): machine_end leaves it running.
     bool outlives_machine = false;

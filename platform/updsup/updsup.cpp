@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <string>
 #include <mutex>
 #include <vector>
 
@@ -299,16 +300,89 @@ uint32_t RingBuffer::GetFreeSize() {
 
 namespace {
 std::atomic<int> s_log_level{3};
-std::mutex s_log_mutex;  // one record at a time into the file
+sys::Mutex s_log_mutex;  // one record at a time into the file
+}  // namespace
+
+namespace {
+
+// Under virtual time the addresses a record prints (%p) are named by the order in which this
+// run first printed them (0x1, 0x2, ...; null stays "(nil)"): the host's addresses differ
+// from run to run, and two runs of one scenario write the same log. s_log_mutex held.
+std::string machine_address(const void* address) {
+    static auto* names = new std::map<const void*, unsigned long long>();
+    if (address == nullptr) return "(nil)";
+    auto named = names->emplace(address, names->size() + 1).first;
+    char text[24];
+    std::snprintf(text, sizeof text, "0x%llx", named->second);
+    return text;
+}
+
+// vsnprintf with machine_address for each %p. A conversion it does not know (a '*' width,
+// a floating point) gives false: the caller formats as the host does. s_log_mutex held.
+bool format_with_machine_addresses(char* out, size_t size, const char* format, va_list args) {
+    std::string text;
+    for (const char* f = format; *f != '\0';) {
+        if (*f != '%') {
+            text += *f++;
+            continue;
+        }
+        const char* start = f++;
+        if (*f == '%') {
+            text += '%';
+            ++f;
+            continue;
+        }
+        while (*f != '\0' && std::strchr("-+ #0123456789.", *f) != nullptr) ++f;
+        std::string length;
+        while (*f != '\0' && std::strchr("hlzjt", *f) != nullptr) length += *f++;
+        const char conversion = *f;
+        if (conversion == '\0') return false;
+        ++f;
+        const std::string spec(start, f);
+        char piece[512];
+        const bool wide = length == "l" || length == "z" || length == "j" || length == "t";
+        const bool wider = length == "ll";
+        switch (conversion) {
+        case 'p': text += machine_address(va_arg(args, void*)); continue;
+        case 's': std::snprintf(piece, sizeof piece, spec.c_str(), va_arg(args, const char*)); break;
+        case 'c': std::snprintf(piece, sizeof piece, spec.c_str(), va_arg(args, int)); break;
+        case 'd':
+        case 'i':
+            if (wider) std::snprintf(piece, sizeof piece, spec.c_str(), va_arg(args, long long));
+            else if (wide) std::snprintf(piece, sizeof piece, spec.c_str(), va_arg(args, long));
+            else std::snprintf(piece, sizeof piece, spec.c_str(), va_arg(args, int));
+            break;
+        case 'u':
+        case 'x':
+        case 'X':
+        case 'o':
+            if (wider) std::snprintf(piece, sizeof piece, spec.c_str(), va_arg(args, unsigned long long));
+            else if (wide) std::snprintf(piece, sizeof piece, spec.c_str(), va_arg(args, unsigned long));
+            else std::snprintf(piece, sizeof piece, spec.c_str(), va_arg(args, unsigned));
+            break;
+        default: return false;
+        }
+        text += piece;
+    }
+    std::snprintf(out, size, "%s", text.c_str());
+    return true;
+}
+
 }  // namespace
 
 extern "C" void UpdaterLogPrint(int level, const char* format, ...) {
     if (format == nullptr || level > s_log_level.load()) return;
+    std::lock_guard<sys::Mutex> guard(s_log_mutex);
     char text[1024];
     int head = std::snprintf(text, sizeof text, "%d", level);
     va_list args;
     va_start(args, format);
-    int body = std::vsnprintf(text + head, sizeof text - static_cast<size_t>(head), format, args);
+    va_list again;
+    va_copy(again, args);
+    const bool machine = sys::time_mode() == sys::TimeMode::Virtual &&
+                         format_with_machine_addresses(text + head, sizeof text - static_cast<size_t>(head), format, args);
+    int body = machine ? 0 : std::vsnprintf(text + head, sizeof text - static_cast<size_t>(head), format, again);
+    va_end(again);
     va_end(args);
     if (body < 0) return;
     size_t length = std::strlen(text);
@@ -316,7 +390,6 @@ extern "C" void UpdaterLogPrint(int level, const char* format, ...) {
         if (length + 1 < sizeof text) text[length++] = '\n';
         else text[length - 1] = '\n';
     }
-    std::lock_guard<std::mutex> guard(s_log_mutex);
     sys::host_path(updsup::kLogPath, true);
     int fd = posix::open(updsup::kLogPath, O_WRONLY | O_CREAT | O_APPEND, 0644);
     if (fd < 0) return;
@@ -338,7 +411,7 @@ struct MountRecord {
     MountSource* source;
 };
 
-std::mutex s_mount_mutex;
+sys::Mutex s_mount_mutex;
 std::map<std::string, MountSource*>& sources() {
     static auto* table = new std::map<std::string, MountSource*>;
     return *table;
@@ -372,12 +445,12 @@ int fail(int error) {
 }  // namespace
 
 void register_mount_source(const std::string& prefix, MountSource* source) {
-    std::lock_guard<std::mutex> guard(s_mount_mutex);
+    std::lock_guard<sys::Mutex> guard(s_mount_mutex);
     sources()[prefix] = source;
 }
 
 void unregister_mount_source(const std::string& prefix) {
-    std::lock_guard<std::mutex> guard(s_mount_mutex);
+    std::lock_guard<sys::Mutex> guard(s_mount_mutex);
     sources().erase(prefix);
 }
 
@@ -387,7 +460,7 @@ int mount(const char* device, const char* directory, const char* type, unsigned 
     if (device == nullptr || directory == nullptr) return fail(EFAULT);
     std::string host = sys::host_path(directory);
     if (host.empty()) return fail(EACCES);
-    std::lock_guard<std::mutex> guard(s_mount_mutex);
+    std::lock_guard<sys::Mutex> guard(s_mount_mutex);
     if (mounts().count(host) != 0) return fail(EBUSY);
     struct stat st {};
     if (::lstat(host.c_str(), &st) != 0) return fail(ENOENT);
@@ -424,7 +497,7 @@ int mount(const char* device, const char* directory, const char* type, unsigned 
 int umount(const char* directory) {
     if (directory == nullptr) return fail(EFAULT);
     std::string host = sys::host_path(directory);
-    std::lock_guard<std::mutex> guard(s_mount_mutex);
+    std::lock_guard<sys::Mutex> guard(s_mount_mutex);
     auto it = mounts().find(host);
     if (it == mounts().end()) return fail(EINVAL);
     if (::unlink(host.c_str()) != 0) return fail(errno);
@@ -436,12 +509,12 @@ int umount(const char* directory) {
 }
 
 int mounted_count() {
-    std::lock_guard<std::mutex> guard(s_mount_mutex);
+    std::lock_guard<sys::Mutex> guard(s_mount_mutex);
     return static_cast<int>(mounts().size());
 }
 
 void register_program(const std::string& path, Program program) {
-    std::lock_guard<std::mutex> guard(s_mount_mutex);
+    std::lock_guard<sys::Mutex> guard(s_mount_mutex);
     if (program == nullptr) programs().erase(path);
     else programs()[path] = program;
 }
@@ -462,7 +535,7 @@ int run_shell(const char* command) {
     if (words.empty()) return -1;
     Program program = nullptr;
     {
-        std::lock_guard<std::mutex> guard(s_mount_mutex);
+        std::lock_guard<sys::Mutex> guard(s_mount_mutex);
         auto it = programs().find(words[0]);
         if (it != programs().end()) program = it->second;
     }

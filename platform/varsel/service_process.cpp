@@ -39,6 +39,9 @@ int varsel_service_process_start() {
     }
     sys::ThreadAttr attr;
     attr.name = "varsel service";
+    // The service process is a program of its own beside the camera's tasks: its loop reacts
+    // to the cable as it comes, as the other ends' threads do, not after the camera's tasks.
+    attr.role = sys::ThreadRole::Device;
     if (sys::thread_create(&s.loop, attr, run_service_loop, dispatcher) != 0) {
         varsel_stop(*dispatcher);
         delete dispatcher;

@@ -123,6 +123,7 @@ public:
         mutex_.unlock();
         sys::ThreadAttr attr;
         attr.name = name;
+        attr.role = sys::ThreadRole::Device;  // the codec's own processor
         return sys::thread_create(&thread_, attr, entry, arg) == 0;
     }
     void request_stop() { request_stop_at(INT64_MIN); }
@@ -904,6 +905,7 @@ public:
         stop_ = readEnd_ = false;
         sys::ThreadAttr attr;
         attr.name = "avcodec-source";
+        attr.role = sys::ThreadRole::Device;  // the codec's own processor
         if (sys::thread_create(&reader_, attr, &Source::read_entry, this) != 0) {
             reader_ = nullptr;
             return false;
@@ -1019,7 +1021,7 @@ private:
             picture.resize(pictureBytes_);
             bool ok = false;
             {
-                sys::OutsideWait outside;
+                sys::OutsideWork outside;  // a host file read: it ends by itself
                 char line[256];
                 ok = std::fgets(line, sizeof line, file_) != nullptr && std::strncmp(line, "FRAME", 5) == 0 &&
                      std::fread(picture.data(), 1, pictureBytes_, file_) == pictureBytes_;
@@ -1438,6 +1440,7 @@ private:
         explicit Ahead(Encoder* owner) : owner_(owner) {
             sys::ThreadAttr attr;
             attr.name = "avcodec-ahead";
+            attr.role = sys::ThreadRole::Device;  // the codec's own processor
             started_ = sys::thread_create(&thread_, attr, &Ahead::entry, this) == 0;
         }
         ~Ahead() { finish(); }
@@ -1492,11 +1495,11 @@ private:
                 if (queued_.empty()) break;  // stopped with nothing left to encode
                 AVFrame* f = queued_.front();
                 lock_.unlock();
+                // With its turn: the encoder's allocations (every coded packet's) then come in
+                // the machine's order, and the heap the camera's records point into is laid
+                // out the same in every run of a seed.
                 std::vector<CodedPacket> units;
-                {
-                    sys::OutsideWait outside;  // the codec's own processor
-                    owner_->encode_frame(f, &units);
-                }
+                owner_->encode_frame(f, &units);
                 lock_.lock();
                 queued_.pop_front();
                 done_.push_back(std::move(units));

@@ -46,7 +46,7 @@ struct Slot {
     const char* char_node;
     const char* block_node;
     // Guards everything below; held only for bookkeeping and one host transfer.
-    std::mutex lock;
+    sys::Mutex lock;
     bool present = false;
     bool mounted = false;        // in the driver: the block nodes exist
     bool gone = false;           // rejected or pulled while mounted
@@ -93,13 +93,13 @@ constexpr uint32_t kDetectOffset = kDetectWordPhys - SYS_GPIO_PHYS;
 constexpr uint32_t kDetectVxBit = 1u << 27;
 constexpr uint32_t kDetectLines = 7u << 20;   // lines 0, 1, 2 at bits 22, 21, 20
 
-std::mutex s_detect_mutex;
+sys::Mutex s_detect_mutex;
 bool s_vx_shown = false, s_sd_shown = false;
 
 // What the detect lines show; called with the slot's own lock held or not, never both
 // slot locks.
 void show_detect(Slot& s, bool shown) {
-    std::lock_guard<std::mutex> guard(s_detect_mutex);
+    std::lock_guard<sys::Mutex> guard(s_detect_mutex);
     (s.kind == CardKind::Vx ? s_vx_shown : s_sd_shown) = shown;
     uint32_t word = kDetectVxBit | kDetectLines;
     if (s_vx_shown) word = (5u << 20);
@@ -113,27 +113,27 @@ void show_detect(Slot& s, bool shown) {
 class PinControlPage : public hw::RegisterModel {
 public:
     uint32_t read32(uint32_t offset) override {
-        std::lock_guard<std::mutex> guard(mutex_);
+        std::lock_guard<sys::Mutex> guard(mutex_);
         return offset < 0x1000 ? words_[offset / 4] : 0;
     }
     void write32(uint32_t offset, uint32_t value) override {
-        std::lock_guard<std::mutex> guard(mutex_);
+        std::lock_guard<sys::Mutex> guard(mutex_);
         if (offset >= 0x1000) return;
         words_[offset / 4] = value;
         writes_.push_back({kPinControlPhys + offset, value});
     }
     void reset() {
-        std::lock_guard<std::mutex> guard(mutex_);
+        std::lock_guard<sys::Mutex> guard(mutex_);
         writes_.clear();
         for (uint32_t& w : words_) w = 0;
     }
     std::vector<PinWrite> writes() {
-        std::lock_guard<std::mutex> guard(mutex_);
+        std::lock_guard<sys::Mutex> guard(mutex_);
         return writes_;
     }
 
 private:
-    std::mutex mutex_;
+    sys::Mutex mutex_;
     uint32_t words_[0x400] = {};
     std::vector<PinWrite> writes_;
 };
@@ -191,7 +191,7 @@ ssize_t transfer(Slot& s, bool write, void* buffer, size_t length, uint64_t byte
     bool first_cut = false;
     ssize_t n;
     {
-        std::lock_guard<std::mutex> guard(s.lock);
+        std::lock_guard<sys::Mutex> guard(s.lock);
         n = transfer_locked(s, write, buffer, length, byte_pos, &first_cut);
     }
     if (first_cut && s.on_cut) s.on_cut();
@@ -522,16 +522,16 @@ int BlockFile::ioctl(unsigned long request, void* argument) {
         // The card formats for a while; its progress is asked from another thread.
         uint32_t ms = 0;
         {
-            std::lock_guard<std::mutex> guard(slot_.lock);
+            std::lock_guard<sys::Mutex> guard(slot_.lock);
             ms = slot_.format_ms;
             slot_.formatting = true;
         }
         if (ms) sys::sleep_ns(int64_t(ms) * 1000000);
-        std::lock_guard<std::mutex> guard(slot_.lock);
+        std::lock_guard<sys::Mutex> guard(slot_.lock);
         slot_.formatting = false;
         return vx_block_ioctl(slot_, request, argument);
     }
-    std::lock_guard<std::mutex> guard(slot_.lock);
+    std::lock_guard<sys::Mutex> guard(slot_.lock);
     return slot_.kind == CardKind::Vx ? vx_block_ioctl(slot_, request, argument) : sd_block_ioctl(slot_, request, argument);
 }
 
@@ -553,7 +553,7 @@ class BlockNode : public posix::Device {
 public:
     BlockNode(Slot& slot, int partition) : slot_(slot), partition_(partition) {}
     int open(int, std::unique_ptr<posix::File>* out) override {
-        std::lock_guard<std::mutex> guard(slot_.lock);
+        std::lock_guard<sys::Mutex> guard(slot_.lock);
         if (!slot_.mounted) return -ENXIO;
         if (!slot_.present || slot_.gone) return -ENOMEDIUM;
         uint64_t base = 0, limit = slot_.bytes;
@@ -712,7 +712,7 @@ int sd_char_ioctl(Slot& s, unsigned long request, void* argument) {
 }
 
 int CharFile::ioctl(unsigned long request, void* argument) {
-    std::lock_guard<std::mutex> guard(slot_.lock);
+    std::lock_guard<sys::Mutex> guard(slot_.lock);
     return slot_.kind == CardKind::Vx ? vx_char_ioctl(slot_, request, argument) : sd_char_ioctl(slot_, request, argument);
 }
 
@@ -809,7 +809,7 @@ std::string image_path(const std::string& image) {
 
 void cardslot_install() {
     for (Slot* s : {&s_vx, &s_sd}) {
-        std::lock_guard<std::mutex> guard(s->lock);
+        std::lock_guard<sys::Mutex> guard(s->lock);
         if (s->mounted) register_block_nodes(*s, false);
         if (s->fd >= 0) ::close(s->fd);
         s->fd = -1;
@@ -853,7 +853,7 @@ std::string cardslot_insert(CardKind kind, const std::string& image, const CardP
     Slot& s = slot_of(kind);
     std::string path = image_path(image);
     if (path.empty()) return "bad image name " + image;
-    std::lock_guard<std::mutex> guard(s.lock);
+    std::lock_guard<sys::Mutex> guard(s.lock);
     if (s.present) return "the slot already holds a card";
     if (profile.wireless && kind != CardKind::Sd) return "only an SD card is a wireless card";
     int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
@@ -900,7 +900,7 @@ std::string cardslot_copy_card(CardKind kind, const std::string& image) {
     std::string path = image_path(image);
     if (path.empty()) return "bad image name " + image;
     Slot& s = slot_of(kind);
-    std::lock_guard<std::mutex> guard(s.lock);
+    std::lock_guard<sys::Mutex> guard(s.lock);
     if (!s.present || s.fd < 0) return "no card in the slot to copy";
     if (path == s.image) return "a card cannot be copied onto itself";
     const std::string partial = path + ".partial";
@@ -942,13 +942,13 @@ std::string cardslot_copy_card(CardKind kind, const std::string& image) {
 
 void cardslot_remove(CardKind kind) {
     Slot& s = slot_of(kind);
-    std::lock_guard<std::mutex> guard(s.lock);
+    std::lock_guard<sys::Mutex> guard(s.lock);
     pull_locked(s);
 }
 
 bool cardslot_present(CardKind kind) {
     Slot& s = slot_of(kind);
-    std::lock_guard<std::mutex> guard(s.lock);
+    std::lock_guard<sys::Mutex> guard(s.lock);
     return s.present;
 }
 
@@ -978,7 +978,7 @@ bool has_volume_locked(const Slot& s) {
 
 // What a slot offers for recording; empty when it is usable.
 std::string slot_problem(Slot& s, const char* name) {
-    std::lock_guard<std::mutex> guard(s.lock);
+    std::lock_guard<sys::Mutex> guard(s.lock);
     if (!s.present) return std::string("no card in the ") + name + " slot";
     if (!has_volume_locked(s)) return std::string("the card in the ") + name + " slot is not formatted (no FAT or exFAT volume)";
     if (s.profile.write_protect) return std::string("the card in the ") + name + " slot is write-protected";
@@ -1008,26 +1008,26 @@ std::string cardslot_recording_problem() {
 
 bool cardslot_driver_mounted(CardKind kind) {
     Slot& s = slot_of(kind);
-    std::lock_guard<std::mutex> guard(s.lock);
+    std::lock_guard<sys::Mutex> guard(s.lock);
     return s.mounted;
 }
 
 void cardslot_set_write_protect(CardKind kind, bool on) {
     Slot& s = slot_of(kind);
-    std::lock_guard<std::mutex> guard(s.lock);
+    std::lock_guard<sys::Mutex> guard(s.lock);
     s.profile.write_protect = on;
     if (!s.present) s.pending_write_protect = on ? 1 : 0;
 }
 
 void cardslot_fail(CardKind kind, bool write, uint32_t first, uint32_t count, bool once, bool short_transfer) {
     Slot& s = slot_of(kind);
-    std::lock_guard<std::mutex> guard(s.lock);
+    std::lock_guard<sys::Mutex> guard(s.lock);
     (write ? s.write_fault : s.read_fault) = Fault{count > 0, first, count, once, short_transfer};
 }
 
 void cardslot_crash_after(CardKind kind, int64_t writes, std::function<void()> on_cut) {
     Slot& s = slot_of(kind);
-    std::lock_guard<std::mutex> guard(s.lock);
+    std::lock_guard<sys::Mutex> guard(s.lock);
     s.crash_after = writes;
     s.cut_told = false;
     s.on_cut = std::move(on_cut);
@@ -1035,19 +1035,19 @@ void cardslot_crash_after(CardKind kind, int64_t writes, std::function<void()> o
 
 void cardslot_observe_writes(CardKind kind, std::function<void(uint64_t, const uint8_t*, size_t)> observer) {
     Slot& s = slot_of(kind);
-    std::lock_guard<std::mutex> guard(s.lock);
+    std::lock_guard<sys::Mutex> guard(s.lock);
     s.write_observer = std::move(observer);
 }
 
 void cardslot_remove_after(CardKind kind, int64_t transfers) {
     Slot& s = slot_of(kind);
-    std::lock_guard<std::mutex> guard(s.lock);
+    std::lock_guard<sys::Mutex> guard(s.lock);
     s.remove_after = transfers;
 }
 
 void cardslot_badblocks_after(CardKind kind, int64_t writes) {
     Slot& s = slot_of(kind);
-    std::lock_guard<std::mutex> guard(s.lock);
+    std::lock_guard<sys::Mutex> guard(s.lock);
     s.badblocks_after = writes;
     s.badblocks = writes == 0;
     if (!s.present) s.pending_badblocks = writes == 0;
@@ -1055,20 +1055,20 @@ void cardslot_badblocks_after(CardKind kind, int64_t writes) {
 
 void cardslot_card_condition(CardKind kind, int32_t condition) {
     Slot& s = slot_of(kind);
-    std::lock_guard<std::mutex> guard(s.lock);
+    std::lock_guard<sys::Mutex> guard(s.lock);
     s.condition = condition;
 }
 
 void cardslot_mount_fails(CardKind kind, int32_t result, int32_t times) {
     Slot& s = slot_of(kind);
-    std::lock_guard<std::mutex> guard(s.lock);
+    std::lock_guard<sys::Mutex> guard(s.lock);
     s.mount_fail_result = result;
     s.mount_fail_times = times;
 }
 
 void cardslot_format_timing(CardKind kind, uint32_t milliseconds, uint32_t total, uint32_t done) {
     Slot& s = slot_of(kind);
-    std::lock_guard<std::mutex> guard(s.lock);
+    std::lock_guard<sys::Mutex> guard(s.lock);
     s.format_ms = milliseconds;
     s.format_total = total;
     s.format_done = done;
@@ -1077,21 +1077,21 @@ void cardslot_format_timing(CardKind kind, uint32_t milliseconds, uint32_t total
 void cardslot_detect_glitch(CardKind kind, uint32_t milliseconds) {
     Slot& s = slot_of(kind);
     {
-        std::lock_guard<std::mutex> guard(s.lock);
+        std::lock_guard<sys::Mutex> guard(s.lock);
         s.glitch = true;
         show_detect(s, !s.present);
     }
     // A microsecond short of the time asked: a bounce of one 50 ms sampling period then
     // never shows in two samples, whatever their phase.
     if (milliseconds) sys::sleep_ns(int64_t(milliseconds) * 1000000 - 1000);
-    std::lock_guard<std::mutex> guard(s.lock);
+    std::lock_guard<sys::Mutex> guard(s.lock);
     s.glitch = false;
     show_detect(s, s.present);
 }
 
 void cardslot_clear_faults(CardKind kind) {
     Slot& s = slot_of(kind);
-    std::lock_guard<std::mutex> guard(s.lock);
+    std::lock_guard<sys::Mutex> guard(s.lock);
     s.read_fault = s.write_fault = Fault{};
     s.crash_after = s.remove_after = s.badblocks_after = -1;
     s.on_cut = nullptr;
@@ -1110,13 +1110,13 @@ long cardslot_card_io(CardKind kind, bool write, void* buffer, size_t length, ui
 
 CardState cardslot_card_state(CardKind kind) {
     Slot& s = slot_of(kind);
-    std::lock_guard<std::mutex> guard(s.lock);
+    std::lock_guard<sys::Mutex> guard(s.lock);
     return CardState{s.present && !s.gone && s.fd >= 0, s.badblocks, s.bytes / kSector, s.profile, s.generation, s.serial};
 }
 
 int32_t cardslot_card_self_format(CardKind kind) {
     Slot& s = slot_of(kind);
-    std::lock_guard<std::mutex> guard(s.lock);
+    std::lock_guard<sys::Mutex> guard(s.lock);
     if (!s.present || s.fd < 0) return -12;
     if (s.profile.write_protect) return -3;
     return card_format(s);
@@ -1124,7 +1124,7 @@ int32_t cardslot_card_self_format(CardKind kind) {
 
 void cardslot_card_note(CardKind kind, bool sleep) {
     Slot& s = slot_of(kind);
-    std::lock_guard<std::mutex> guard(s.lock);
+    std::lock_guard<sys::Mutex> guard(s.lock);
     ++(sleep ? s.counters.sleeps : s.counters.wakes);
 }
 
@@ -1132,13 +1132,13 @@ std::vector<PinWrite> cardslot_pin_writes() { return pin_page().writes(); }
 
 std::vector<CardSlotRequest> cardslot_other_requests(CardKind kind) {
     Slot& s = slot_of(kind);
-    std::lock_guard<std::mutex> guard(s.lock);
+    std::lock_guard<sys::Mutex> guard(s.lock);
     return s.other_requests;
 }
 
 CardSlotCounters cardslot_counters(CardKind kind) {
     Slot& s = slot_of(kind);
-    std::lock_guard<std::mutex> guard(s.lock);
+    std::lock_guard<sys::Mutex> guard(s.lock);
     return s.counters;
 }
 

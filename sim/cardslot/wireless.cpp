@@ -25,7 +25,7 @@ struct Pending {
 };
 
 struct Card {
-    std::mutex lock;
+    sys::Mutex lock;
     WirelessCardControls controls;
     std::vector<WirelessRequest> requests;
     int32_t written[256];
@@ -232,27 +232,27 @@ void put_answer(int fd, const Volume& v, const ControlFile files[4], uint32_t se
 }  // namespace
 
 void wireless_set_controls(const WirelessCardControls& controls) {
-    std::lock_guard<std::mutex> guard(card().lock);
+    std::lock_guard<sys::Mutex> guard(card().lock);
     card().controls = controls;
 }
 
 WirelessCardControls wireless_controls() {
-    std::lock_guard<std::mutex> guard(card().lock);
+    std::lock_guard<sys::Mutex> guard(card().lock);
     return card().controls;
 }
 
 std::vector<WirelessRequest> wireless_requests() {
-    std::lock_guard<std::mutex> guard(card().lock);
+    std::lock_guard<sys::Mutex> guard(card().lock);
     return card().requests;
 }
 
 int32_t wireless_written_param(uint8_t id) {
-    std::lock_guard<std::mutex> guard(card().lock);
+    std::lock_guard<sys::Mutex> guard(card().lock);
     return card().written[id];
 }
 
 uint64_t wireless_take_write_count() {
-    std::lock_guard<std::mutex> guard(card().lock);
+    std::lock_guard<sys::Mutex> guard(card().lock);
     uint64_t n = card().writes;
     card().writes = 0;
     return n;
@@ -260,7 +260,7 @@ uint64_t wireless_take_write_count() {
 
 void wireless_card_inserted() {
     Card& c = card();
-    std::lock_guard<std::mutex> guard(c.lock);
+    std::lock_guard<sys::Mutex> guard(c.lock);
     c.requests.clear();
     std::fill(std::begin(c.written), std::end(c.written), -1);
     c.writes = 0;
@@ -269,13 +269,13 @@ void wireless_card_inserted() {
 
 void wireless_reset() {
     wireless_card_inserted();
-    std::lock_guard<std::mutex> guard(card().lock);
+    std::lock_guard<sys::Mutex> guard(card().lock);
     card().controls = WirelessCardControls{};
 }
 
 void wireless_after_write(int fd, uint64_t sector, uint64_t count) {
     Card& c = card();
-    std::lock_guard<std::mutex> guard(c.lock);
+    std::lock_guard<sys::Mutex> guard(c.lock);
     ++c.writes;
     Volume v;
     ControlFile files[4];
@@ -306,7 +306,7 @@ void wireless_after_write(int fd, uint64_t sector, uint64_t count) {
 
 void wireless_before_read(int fd, uint64_t sector, uint64_t count) {
     Card& c = card();
-    std::lock_guard<std::mutex> guard(c.lock);
+    std::lock_guard<sys::Mutex> guard(c.lock);
     if (!c.pending.armed) return;
     Volume v;
     ControlFile files[4];

@@ -118,7 +118,7 @@ std::vector<PendingWrite> s_pending;
 
 // The object numbers' drive bits: a number without them names no file on a card.
 constexpr uint32_t kObjectDriveMask = 0x1C000000;
-std::mutex s_kept_mutex;  // the scenario thread keeps, the companion's answers read
+sys::Mutex s_kept_mutex;  // the scenario thread keeps, the companion's answers read
 KeptPicture s_kept;
 
 void put32(std::vector<uint8_t>& v, uint32_t x) {
@@ -286,7 +286,7 @@ bool encode_into(uint8_t* header, uint32_t header_phys, uint32_t seed, int64_t e
     if (file.empty() || file.size() > kSlotBytes - kDataOffset) return false;
     std::memcpy(header + kDataOffset, file.data(), file.size());
     if (h->object != 0 && (h->object & kObjectDriveMask) == 0) {
-        std::lock_guard<std::mutex> lock(s_kept_mutex);
+        std::lock_guard<sys::Mutex> lock(s_kept_mutex);
         s_kept.object = h->object;
         s_kept.file = file;
     }
@@ -563,12 +563,12 @@ std::string full_press(Companion& companion) {
 }
 
 KeptPicture kept_picture() {
-    std::lock_guard<std::mutex> lock(s_kept_mutex);
+    std::lock_guard<sys::Mutex> lock(s_kept_mutex);
     return s_kept;
 }
 
 void keep_picture(const KeptPicture& picture) {
-    std::lock_guard<std::mutex> lock(s_kept_mutex);
+    std::lock_guard<sys::Mutex> lock(s_kept_mutex);
     s_kept = picture;
 }
 

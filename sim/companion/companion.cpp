@@ -23,6 +23,7 @@
 #include "sim/companion/still_draw.h"
 #include "sim/companion/keyscan.h"
 #include "sim/devices/devices.h"
+#include "platform/sys/sys.h"
 
 namespace sim {
 
@@ -123,7 +124,7 @@ Companion::~Companion() { stop(); }
 
 void Companion::start() {
     {
-        std::lock_guard<std::mutex> guard(mutex_);
+        std::lock_guard<sys::Mutex> guard(mutex_);
         if (started_) return;
         started_ = true;
         // Its clock runs on from where it was kept, before the first map carries it.
@@ -151,12 +152,13 @@ void Companion::start() {
     mailbox_.set_receiver([this](const pl320::Message& m) { on_message(m); });
     sys::ThreadAttr attr;
     attr.name = "companion-heartbeat";
+    attr.role = sys::ThreadRole::Device;
     sys::thread_create(&heartbeat_thread_, attr, heartbeat_main, this);
 }
 
 void Companion::stop() {
     {
-        std::lock_guard<std::mutex> guard(mutex_);
+        std::lock_guard<sys::Mutex> guard(mutex_);
         if (!started_) return;
         started_ = false;
     }
@@ -184,7 +186,7 @@ void* Companion::heartbeat_main(void* self) {
         if (beat != nullptr) store32(beat + kHeartbeatCounterOffset, load32(beat + kHeartbeatCounterOffset) + 1);
         {
             // A panorama scroll runs one step a beat, and so does a fade of the image plane.
-            std::lock_guard<std::mutex> guard(c->mutex_);
+            std::lock_guard<sys::Mutex> guard(c->mutex_);
             still_draw::scroll_step();
             c->send_scroll_notices_locked();
             if (still_draw::fade_step() && c->fade_request_) {
@@ -258,7 +260,7 @@ void Companion::on_message(const pl320::Message& message) {
         return;
     }
     {
-        std::lock_guard<std::mutex> guard(mutex_);
+        std::lock_guard<sys::Mutex> guard(mutex_);
         record_locked(r);
         if (r.cmd_id == EXTIF_CMD_ID_SET_TIME) clock_unset_ = false;  // the camera set the time
         if (route != nullptr && r.cmd_id == EXTIF_CMD_ID_SETTING_INFO && route->kind == EXTIF_KIND_REQ) {
@@ -289,7 +291,7 @@ void Companion::on_message(const pl320::Message& message) {
 // and acknowledged at once with CAM_SET_PARAM_COMP, one for each record.
 void Companion::take_camera_parameter(const Received& r) {
     {
-        std::lock_guard<std::mutex> guard(mutex_);
+        std::lock_guard<sys::Mutex> guard(mutex_);
         record_locked(r);
         CameraParameter p;
         std::memcpy(p.bytes, r.payload, sizeof p.bytes);
@@ -320,7 +322,7 @@ void Companion::take_camera_parameter(const Received& r) {
 }
 
 std::vector<Companion::CameraParameter> Companion::camera_parameters() {
-    std::lock_guard<std::mutex> guard(mutex_);
+    std::lock_guard<sys::Mutex> guard(mutex_);
     return camera_parameters_;
 }
 
@@ -463,7 +465,7 @@ std::string Companion::check_map_on(const uint8_t* map, int variant, bool is_dia
 }
 
 std::string Companion::check_map(bool is_dial, const std::string& name, const std::string& value) {
-    std::lock_guard<std::mutex> guard(mutex_);
+    std::lock_guard<sys::Mutex> guard(mutex_);
     return check_map_on(map_, variant_locked(), is_dial, name, value);
 }
 
@@ -475,28 +477,28 @@ std::string Companion::check_default_map(bool is_dial, const std::string& name, 
 
 std::string Companion::set_answer(uint32_t cmd_id, const std::vector<uint8_t>& payload) {
     if (std::string e = check_answer(cmd_id, true, payload.size()); !e.empty()) return e;
-    std::lock_guard<std::mutex> guard(mutex_);
+    std::lock_guard<sys::Mutex> guard(mutex_);
     overrides_[cmd_id] = AnswerOverride{false, payload};
     return std::string();
 }
 
 std::string Companion::set_no_answer(uint32_t cmd_id) {
     if (std::string e = check_answer(cmd_id, true, 0); !e.empty()) return e;
-    std::lock_guard<std::mutex> guard(mutex_);
+    std::lock_guard<sys::Mutex> guard(mutex_);
     overrides_[cmd_id] = AnswerOverride{true, {}};
     return std::string();
 }
 
 std::string Companion::reset_answer(uint32_t cmd_id) {
     if (std::string e = check_answer(cmd_id, false, 0); !e.empty()) return e;
-    std::lock_guard<std::mutex> guard(mutex_);
+    std::lock_guard<sys::Mutex> guard(mutex_);
     overrides_[cmd_id].reset();
     return std::string();
 }
 
 void Companion::hold_answer(uint32_t cmd_id, bool held) {
     if (cmd_id >= 256) return;
-    std::lock_guard<std::mutex> guard(mutex_);
+    std::lock_guard<sys::Mutex> guard(mutex_);
     held_answers_[cmd_id] = held;
 }
 
@@ -505,7 +507,7 @@ std::string Companion::send_command(uint32_t cmd_id, const std::vector<uint8_t>&
     const ExtifRoute* route = answers::find_companion_route(cmd_id);
     uint8_t bytes[IPCM_PAYLOAD_SIZE] = {};
     std::copy(payload.begin(), payload.end(), bytes);
-    std::lock_guard<std::mutex> guard(mutex_);
+    std::lock_guard<sys::Mutex> guard(mutex_);
     if (route->kind == EXTIF_KIND_REQ) outstanding_requests_[cmd_id]++;
     send_locked(route->message_id, route->code, bytes, 0);
     return std::string();
@@ -515,7 +517,7 @@ void Companion::send_wire(uint32_t message_id, uint16_t code, const std::vector<
                           uint16_t attribute) {
     uint8_t bytes[IPCM_PAYLOAD_SIZE] = {};
     std::copy_n(payload.begin(), std::min(payload.size(), sizeof bytes), bytes);
-    std::lock_guard<std::mutex> guard(mutex_);
+    std::lock_guard<sys::Mutex> guard(mutex_);
     send_locked(message_id, code, bytes, attribute);
 }
 
@@ -580,7 +582,7 @@ void Companion::take_movie_mode_locked(bool movie) {
 }
 
 void Companion::acknowledge_end_capture() {
-    std::lock_guard<std::mutex> guard(mutex_);
+    std::lock_guard<sys::Mutex> guard(mutex_);
     pulse_flag_locked(EXTIF_HAIF_END_CAPT_BIT);
 }
 
@@ -612,7 +614,7 @@ std::string Companion::change_map(const std::string& what,
                                   const std::string& name, const std::string& value) {
     std::string error;
     {
-        std::lock_guard<std::mutex> guard(mutex_);
+        std::lock_guard<sys::Mutex> guard(mutex_);
         uint8_t changed[kKeyScanMapSize];
         std::memcpy(changed, map_, sizeof changed);
         if (!apply(changed, variant_locked(), name, value, &error)) return what + ": " + error;
@@ -638,7 +640,7 @@ std::string Companion::dial(const std::string& name, const std::string& position
 }
 
 std::vector<std::string> Companion::pressed_keys() {
-    std::lock_guard<std::mutex> guard(mutex_);
+    std::lock_guard<sys::Mutex> guard(mutex_);
     return keyscan::keyscan_pressed_keys(map_, variant_locked());
 }
 
@@ -647,7 +649,7 @@ std::vector<std::string> Companion::pressed_keys() {
 // In the writing thread: records, takes the change and returns without blocking.
 void Companion::on_soft_interrupt(uint32_t value) {
     {
-        std::lock_guard<std::mutex> guard(mutex_);
+        std::lock_guard<sys::Mutex> guard(mutex_);
         soft_ints_.push_back(value);
         if (value == SYS_SOFTINT_RL_CHANGE) {
             // The effective mask is published before the interrupt; taking it clears the
@@ -676,12 +678,12 @@ void Companion::on_soft_interrupt(uint32_t value) {
 // ---- observation ------------------------------------------------------------------------------------
 
 std::vector<Companion::Received> Companion::received() {
-    std::lock_guard<std::mutex> guard(mutex_);
+    std::lock_guard<sys::Mutex> guard(mutex_);
     return std::vector<Received>(received_.begin(), received_.end());
 }
 
 std::vector<Companion::Received> Companion::received_latest(uint32_t cmd_id, size_t count) {
-    std::lock_guard<std::mutex> guard(mutex_);
+    std::lock_guard<sys::Mutex> guard(mutex_);
     std::vector<Received> latest;
     for (auto it = received_.rbegin(); it != received_.rend() && latest.size() < count; ++it)
         if (it->cmd_id == cmd_id) latest.push_back(*it);
@@ -712,7 +714,7 @@ bool Companion::wait_received_count(uint32_t cmd_id, uint32_t count, int64_t tim
 }
 
 uint32_t Companion::received_matching(uint32_t cmd_id, const std::vector<uint8_t>& prefix) {
-    std::lock_guard<std::mutex> guard(mutex_);
+    std::lock_guard<sys::Mutex> guard(mutex_);
     uint32_t n = 0;
     for (const Received& r : received_) {
         if (r.cmd_id != cmd_id || prefix.size() > sizeof r.payload) continue;
@@ -754,7 +756,7 @@ bool Companion::wait_setting(int index, uint8_t value, int64_t timeout_ns) {
 }
 
 std::string Companion::report_clock_unset() {
-    std::lock_guard<std::mutex> guard(mutex_);
+    std::lock_guard<sys::Mutex> guard(mutex_);
     uint8_t* area = area_bytes(CNF_SIC, kKeyScanMapSize);
     if (maps_taken_.load() != 0 || maps_posted_.load() != 1 || area == nullptr || load8(area) == 0)
         return "clock unset: the camera has read its first key-scan map already";
@@ -777,7 +779,7 @@ bool Companion::wait_maps_taken(uint32_t count, int64_t timeout_ns) {
 }
 
 std::vector<uint32_t> Companion::release_lock_masks() {
-    std::lock_guard<std::mutex> guard(mutex_);
+    std::lock_guard<sys::Mutex> guard(mutex_);
     return rl_masks_;
 }
 
@@ -791,7 +793,7 @@ bool Companion::wait_release_lock_changes(uint32_t count, int64_t timeout_ns) {
 }
 
 std::vector<uint32_t> Companion::soft_interrupts() {
-    std::lock_guard<std::mutex> guard(mutex_);
+    std::lock_guard<sys::Mutex> guard(mutex_);
     return soft_ints_;
 }
 
@@ -801,7 +803,7 @@ uint32_t Companion::heartbeat() {
 }
 
 std::vector<uint8_t> Companion::key_scan_map() {
-    std::lock_guard<std::mutex> guard(mutex_);
+    std::lock_guard<sys::Mutex> guard(mutex_);
     return std::vector<uint8_t>(map_, map_ + kKeyScanMapSize);
 }
 

@@ -192,7 +192,7 @@ private:
     pl320::Pl320& mailbox_;
     Options options_;
 
-    std::mutex mutex_;
+    sys::Mutex mutex_;
     bool started_ = false;
     int variant_ = 1;  // the body's key-bit layout, taken at the start
     int32_t listener_ = 0;

@@ -25,19 +25,19 @@ namespace {
 class PlainPage : public hw::RegisterModel {
 public:
     uint32_t read32(uint32_t offset) override {
-        std::lock_guard<std::mutex> guard(mutex_);
+        std::lock_guard<sys::Mutex> guard(mutex_);
         auto it = words_.find(offset);
         return it != words_.end() ? it->second : 0;
     }
     void write32(uint32_t offset, uint32_t value) override {
         {
-            std::lock_guard<std::mutex> guard(mutex_);
+            std::lock_guard<sys::Mutex> guard(mutex_);
             words_[offset] = value;
         }
         written(offset, value);
     }
     void reset() {
-        std::lock_guard<std::mutex> guard(mutex_);
+        std::lock_guard<sys::Mutex> guard(mutex_);
         words_.clear();
     }
 
@@ -45,29 +45,29 @@ protected:
     virtual void written(uint32_t offset, uint32_t value) = 0;
 
 private:
-    std::mutex mutex_;
+    sys::Mutex mutex_;
     std::map<uint32_t, uint32_t> words_;
 };
 
 class InterruptController : public PlainPage {
 public:
     int32_t listen(SoftIntListener listener) {
-        std::lock_guard<std::mutex> guard(mutex_);
+        std::lock_guard<sys::Mutex> guard(mutex_);
         int32_t id = next_id_++;
         listeners_[id] = std::make_shared<SoftIntListener>(std::move(listener));
         return id;
     }
     void unlisten(int32_t id) {
-        std::lock_guard<std::mutex> guard(mutex_);
+        std::lock_guard<sys::Mutex> guard(mutex_);
         listeners_.erase(id);
     }
     std::vector<uint32_t> history() {
-        std::lock_guard<std::mutex> guard(mutex_);
+        std::lock_guard<sys::Mutex> guard(mutex_);
         return history_;
     }
     void start_afresh() {
         reset();
-        std::lock_guard<std::mutex> guard(mutex_);
+        std::lock_guard<sys::Mutex> guard(mutex_);
         listeners_.clear();
         history_.clear();
     }
@@ -77,7 +77,7 @@ protected:
         if (offset != SYS_INTC_SOFTINT) return;
         std::vector<std::shared_ptr<SoftIntListener>> targets;
         {
-            std::lock_guard<std::mutex> guard(mutex_);
+            std::lock_guard<sys::Mutex> guard(mutex_);
             history_.push_back(value);
             for (auto& entry : listeners_) targets.push_back(entry.second);
         }
@@ -86,7 +86,7 @@ protected:
     }
 
 private:
-    std::mutex mutex_;
+    sys::Mutex mutex_;
     std::map<int32_t, std::shared_ptr<SoftIntListener>> listeners_;
     std::vector<uint32_t> history_;
     int32_t next_id_ = 1;
@@ -102,7 +102,7 @@ void default_reset(uint32_t value) {
 class ResetBlock : public PlainPage {
 public:
     ResetHook set_hook(ResetHook hook) {
-        std::lock_guard<std::mutex> guard(mutex_);
+        std::lock_guard<sys::Mutex> guard(mutex_);
         ResetHook previous = hook_;
         hook_ = hook ? std::move(hook) : ResetHook(default_reset);
         return previous;
@@ -113,56 +113,56 @@ protected:
         if (offset != SYS_RESET_REG) return;
         ResetHook hook;
         {
-            std::lock_guard<std::mutex> guard(mutex_);
+            std::lock_guard<sys::Mutex> guard(mutex_);
             hook = hook_;
         }
         hook(value);
     }
 
 private:
-    std::mutex mutex_;
+    sys::Mutex mutex_;
     ResetHook hook_ = default_reset;
 };
 
 class GpioBlock : public hw::RegisterModel {
 public:
     uint32_t read32(uint32_t offset) override {
-        std::lock_guard<std::mutex> guard(mutex_);
+        std::lock_guard<sys::Mutex> guard(mutex_);
         if (offset == SYS_GPIO_IN) return inputs_;
         return offset < SYS_GPIO_SIZE ? words_[offset / 4] : 0;
     }
     void write32(uint32_t offset, uint32_t value) override {
-        std::lock_guard<std::mutex> guard(mutex_);
+        std::lock_guard<sys::Mutex> guard(mutex_);
         if (offset == SYS_GPIO_SET) outputs_ |= value;
         else if (offset == SYS_GPIO_CLEAR) outputs_ &= ~value;
     }
     void reset() {
-        std::lock_guard<std::mutex> guard(mutex_);
+        std::lock_guard<sys::Mutex> guard(mutex_);
         outputs_ = 0;
         inputs_ = 0;
         for (uint32_t& w : words_) w = 0;
     }
     uint32_t outputs() {
-        std::lock_guard<std::mutex> guard(mutex_);
+        std::lock_guard<sys::Mutex> guard(mutex_);
         return outputs_;
     }
     void set_inputs(uint32_t levels) {
-        std::lock_guard<std::mutex> guard(mutex_);
+        std::lock_guard<sys::Mutex> guard(mutex_);
         inputs_ = levels;
     }
     void set_word(uint32_t offset, uint32_t mask, uint32_t levels) {
         if (offset >= SYS_GPIO_SIZE || offset == SYS_GPIO_IN || offset % 4 != 0) return;
-        std::lock_guard<std::mutex> guard(mutex_);
+        std::lock_guard<sys::Mutex> guard(mutex_);
         words_[offset / 4] = (words_[offset / 4] & ~mask) | (levels & mask);
     }
     uint32_t word(uint32_t offset) {
         if (offset >= SYS_GPIO_SIZE || offset % 4 != 0) return 0;
-        std::lock_guard<std::mutex> guard(mutex_);
+        std::lock_guard<sys::Mutex> guard(mutex_);
         return offset == SYS_GPIO_IN ? inputs_ : words_[offset / 4];
     }
 
 private:
-    std::mutex mutex_;
+    sys::Mutex mutex_;
     uint32_t outputs_ = 0;
     uint32_t inputs_ = 0;
     uint32_t words_[SYS_GPIO_SIZE / 4] = {};
@@ -174,21 +174,21 @@ private:
 class ReadinessDevice : public posix::Device {
 public:
     void attach(posix::File* file) {
-        std::lock_guard<std::mutex> guard(files_mutex_);
+        std::lock_guard<sys::Mutex> guard(files_mutex_);
         files_.insert(file);
     }
     void detach(posix::File* file) {
-        std::lock_guard<std::mutex> guard(files_mutex_);
+        std::lock_guard<sys::Mutex> guard(files_mutex_);
         files_.erase(file);
     }
     // Called without the device's state lock held: changed() asks the file's readiness.
     void notify() {
-        std::lock_guard<std::mutex> guard(files_mutex_);
+        std::lock_guard<sys::Mutex> guard(files_mutex_);
         for (posix::File* file : files_) file->changed();
     }
 
 private:
-    std::mutex files_mutex_;
+    sys::Mutex files_mutex_;
     std::set<posix::File*> files_;
 };
 
@@ -220,7 +220,7 @@ public:
     int ioctl(unsigned long request, void* argument) {
         bool taken = false;
         {
-            std::lock_guard<std::mutex> guard(mutex_);
+            std::lock_guard<sys::Mutex> guard(mutex_);
             if (request == SYS_SERR_IOC_ARM) {
                 if (argument == nullptr) return -EFAULT;
                 SysSerrRecord record;
@@ -247,26 +247,26 @@ public:
 
     void raise(uint32_t code, uint32_t value) {
         {
-            std::lock_guard<std::mutex> guard(mutex_);
+            std::lock_guard<sys::Mutex> guard(mutex_);
             queue_.push_back(SysSerrRecord{code, value});
         }
         notify();
     }
     size_t pending() {
-        std::lock_guard<std::mutex> guard(mutex_);
+        std::lock_guard<sys::Mutex> guard(mutex_);
         return queue_.size();
     }
     uint32_t arm_count() {
-        std::lock_guard<std::mutex> guard(mutex_);
+        std::lock_guard<sys::Mutex> guard(mutex_);
         return arm_count_;
     }
     uint32_t armed_value() {
-        std::lock_guard<std::mutex> guard(mutex_);
+        std::lock_guard<sys::Mutex> guard(mutex_);
         return armed_value_;
     }
     void reset() {
         {
-            std::lock_guard<std::mutex> guard(mutex_);
+            std::lock_guard<sys::Mutex> guard(mutex_);
             queue_.clear();
             arm_count_ = 0;
             armed_value_ = 0;
@@ -275,7 +275,7 @@ public:
     }
 
 private:
-    std::mutex mutex_;
+    sys::Mutex mutex_;
     std::deque<SysSerrRecord> queue_;
     uint32_t arm_count_ = 0;
     uint32_t armed_value_ = 0;
@@ -302,7 +302,7 @@ public:
         if (length < sizeof(InputEventRecord)) return -EINVAL;
         size_t copied = 0;
         {
-            std::lock_guard<std::mutex> guard(mutex_);
+            std::lock_guard<sys::Mutex> guard(mutex_);
             if (queue_.empty()) return -EAGAIN;
             auto* out = static_cast<uint8_t*>(buffer);
             while (!queue_.empty() && length - copied >= sizeof(InputEventRecord)) {
@@ -320,26 +320,26 @@ public:
         InputEventRecord record{static_cast<uint32_t>(now_us / 1000000), static_cast<uint32_t>(now_us % 1000000), type,
                                 code, value};
         {
-            std::lock_guard<std::mutex> guard(mutex_);
+            std::lock_guard<sys::Mutex> guard(mutex_);
             if (queue_.size() >= kEvent0QueueRecords) queue_.pop_front();
             queue_.push_back(record);
         }
         notify();
     }
     size_t pending() {
-        std::lock_guard<std::mutex> guard(mutex_);
+        std::lock_guard<sys::Mutex> guard(mutex_);
         return queue_.size();
     }
     void reset() {
         {
-            std::lock_guard<std::mutex> guard(mutex_);
+            std::lock_guard<sys::Mutex> guard(mutex_);
             queue_.clear();
         }
         notify();
     }
 
 private:
-    std::mutex mutex_;
+    sys::Mutex mutex_;
     std::deque<InputEventRecord> queue_;
 };
 
@@ -367,7 +367,7 @@ public:
         if (pin.port < 0 || pin.port >= kGpioPorts || pin.selector > 1) return -EINVAL;
         uint32_t mask = pin.selector == 1 ? pin.mask : (pin.pin < kGpioPinsPerPort ? 1u << pin.pin : 0u);
         if (mask == 0) return -EINVAL;
-        std::lock_guard<std::mutex> guard(mutex_);
+        std::lock_guard<sys::Mutex> guard(mutex_);
         GpioPinState* port = pins_[pin.port];
         auto each = [&](auto fn) {
             for (int32_t n = 0; n < kGpioPinsPerPort; ++n)
@@ -415,29 +415,29 @@ public:
 
     GpioPinState pin(int32_t port, int32_t pin) {
         if (port < 0 || port >= kGpioPorts || pin < 0 || pin >= kGpioPinsPerPort) return GpioPinState{};
-        std::lock_guard<std::mutex> guard(mutex_);
+        std::lock_guard<sys::Mutex> guard(mutex_);
         return pins_[port][pin];
     }
     void set_input(int32_t port, int32_t pin, int32_t level) {
         if (port < 0 || port >= kGpioPorts || pin < 0 || pin >= kGpioPinsPerPort) return;
-        std::lock_guard<std::mutex> guard(mutex_);
+        std::lock_guard<sys::Mutex> guard(mutex_);
         GpioPinState& state = pins_[port][pin];
         if ((state.mode & (kGpioModeHigh | kGpioModeLow)) == 0) state.level = level;
     }
     void reset() {
-        std::lock_guard<std::mutex> guard(mutex_);
+        std::lock_guard<sys::Mutex> guard(mutex_);
         for (auto& port : pins_) {
             for (auto& state : port) state = GpioPinState{};
         }
         history_.clear();
     }
     std::vector<GpioModeWrite> history() {
-        std::lock_guard<std::mutex> guard(mutex_);
+        std::lock_guard<sys::Mutex> guard(mutex_);
         return history_;
     }
 
 private:
-    std::mutex mutex_;
+    sys::Mutex mutex_;
     GpioPinState pins_[kGpioPorts][kGpioPinsPerPort]{};
     std::vector<GpioModeWrite> history_;
 };

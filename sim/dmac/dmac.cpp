@@ -8,6 +8,7 @@
 
 #include "platform/hw/hw.h"
 #include "platform/klib/host.h"
+#include "platform/sys/sys.h"
 
 namespace sim::dmac {
 
@@ -41,14 +42,14 @@ class DataPort;
 class Controller : public hw::RegisterModel {
 public:
     void reset() {
-        std::lock_guard<std::recursive_mutex> guard(bus_mutex());
+        std::lock_guard<sys::RecursiveMutex> guard(bus_mutex());
         for (Channel& c : channels_) c = Channel{};
         raw_tc_ = raw_err_ = config_ = 0;
         other_.clear();
     }
 
     uint32_t read32(uint32_t offset) override {
-        std::lock_guard<std::recursive_mutex> guard(bus_mutex());
+        std::lock_guard<sys::RecursiveMutex> guard(bus_mutex());
         switch (offset) {
         case kIntStat: return (tc_status() | err_status()) & 0xFF;
         case kIntTcStat: return tc_status();
@@ -79,7 +80,7 @@ public:
     }
 
     void write32(uint32_t offset, uint32_t value) override {
-        std::lock_guard<std::recursive_mutex> guard(bus_mutex());
+        std::lock_guard<sys::RecursiveMutex> guard(bus_mutex());
         if (offset == kIntTcClear || offset == kIntErrClr) {
             if (offset == kIntTcClear) raw_tc_ &= ~value;
             else raw_err_ &= ~value;
@@ -140,22 +141,22 @@ public:
     }
 
     void fail(unsigned ch) {
-        std::lock_guard<std::recursive_mutex> guard(bus_mutex());
+        std::lock_guard<sys::RecursiveMutex> guard(bus_mutex());
         if (ch < kChannels) channels_[ch].fail = true;
     }
 
     void stick(unsigned ch, bool stuck) {
-        std::lock_guard<std::recursive_mutex> guard(bus_mutex());
+        std::lock_guard<sys::RecursiveMutex> guard(bus_mutex());
         if (ch >= kChannels) return;
         channels_[ch].stuck = stuck;
         if (stuck) channels_[ch].config |= kCfgEnable;
     }
     uint64_t bytes(unsigned ch) {
-        std::lock_guard<std::recursive_mutex> guard(bus_mutex());
+        std::lock_guard<sys::RecursiveMutex> guard(bus_mutex());
         return ch < kChannels ? channels_[ch].bytes : 0;
     }
     uint64_t items(unsigned ch) {
-        std::lock_guard<std::recursive_mutex> guard(bus_mutex());
+        std::lock_guard<sys::RecursiveMutex> guard(bus_mutex());
         return ch < kChannels ? channels_[ch].items : 0;
     }
 
@@ -341,7 +342,7 @@ public:
     }
     void write32(uint32_t, uint32_t) override {}
     uint8_t read8(uint32_t offset) override {
-        std::lock_guard<std::recursive_mutex> guard(bus_mutex());
+        std::lock_guard<sys::RecursiveMutex> guard(bus_mutex());
         return engine != nullptr ? engine->cpu_read8(offset) : 0;
     }
     void write8(uint32_t, uint8_t) override {}
@@ -381,15 +382,15 @@ PortEngine* Controller::port_at(uint32_t phys) {
 
 PortEngine::~PortEngine() = default;
 
-std::recursive_mutex& bus_mutex() {
-    static auto* m = new std::recursive_mutex();
+sys::RecursiveMutex& bus_mutex() {
+    static auto* m = new sys::RecursiveMutex();
     return *m;
 }
 
 void install() {
     controller().reset();
     {
-        std::lock_guard<std::recursive_mutex> guard(bus_mutex());
+        std::lock_guard<sys::RecursiveMutex> guard(bus_mutex());
         data_port().engine = nullptr;
     }
     hw::map_registers(kPhys, kSize, &controller());
@@ -397,27 +398,27 @@ void install() {
 }
 
 void data_port_use(PortEngine* engine) {
-    std::lock_guard<std::recursive_mutex> guard(bus_mutex());
+    std::lock_guard<sys::RecursiveMutex> guard(bus_mutex());
     data_port().engine = engine;
 }
 
 void data_port_release(PortEngine* engine) {
-    std::lock_guard<std::recursive_mutex> guard(bus_mutex());
+    std::lock_guard<sys::RecursiveMutex> guard(bus_mutex());
     if (data_port().engine == engine) data_port().engine = nullptr;
 }
 
 void attach_memory(uint32_t phys, uint32_t size, uint8_t* base) {
-    std::lock_guard<std::recursive_mutex> guard(bus_mutex());
+    std::lock_guard<sys::RecursiveMutex> guard(bus_mutex());
     controller().memories[phys] = Memory{size, base};
 }
 
 void detach_memory(uint32_t phys) {
-    std::lock_guard<std::recursive_mutex> guard(bus_mutex());
+    std::lock_guard<sys::RecursiveMutex> guard(bus_mutex());
     controller().memories.erase(phys);
 }
 
 void pump() {
-    std::lock_guard<std::recursive_mutex> guard(bus_mutex());
+    std::lock_guard<sys::RecursiveMutex> guard(bus_mutex());
     controller().run_all();
 }
 

@@ -19,6 +19,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include "platform/sys/sys.h"
 
 namespace sim::dmac {
 
@@ -46,7 +47,7 @@ constexpr uint32_t kDataPortSize = 0x4000;
 void data_port_use(PortEngine* engine);
 void data_port_release(PortEngine* engine);
 
-std::recursive_mutex& bus_mutex();
+sys::RecursiveMutex& bus_mutex();
 
 // Places the controller and the data window; every channel stopped. Called again, it
 // starts afresh.

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/sys/sys.h"
 #include "sim/scenario/scenario.h"
 
 namespace sim {
@@ -143,16 +144,6 @@ void set_streams(const std::vector<Setting>& settings, bool all_off_first) {
     }
 }
 
-bool parse_seed(const char* text, uint64_t* out) {
-    if (text == nullptr || *text == '\0') return false;
-    char* end = nullptr;
-    errno = 0;
-    unsigned long long v = std::strtoull(text, &end, 0);
-    if (*end != '\0' || errno != 0 || *text == '-') return false;
-    *out = v;
-    return true;
-}
-
 // `fault KIND RATE[:MAX]`, `fault KIND off`, `fault all [RATE]`, `fault none`.
 std::string fault_step(const std::vector<std::string>& args, bool run) {
     constexpr const char* kUsage = "fault takes KIND RATE[:MAX], KIND off, all [RATE] or none";
@@ -196,12 +187,12 @@ void faults_seed(uint64_t seed) {
 }
 
 bool faults_from_env(std::string* error) {
+    // The run's one seed, read as the turns read it (explore:N draws from N as well).
     uint64_t seed = 1;
     if (const char* text = std::getenv("CAMERA_SEED"); text != nullptr) {
-        if (!parse_seed(text, &seed)) {
-            *error = std::string("CAMERA_SEED \"") + text + "\" is not a number (decimal, or 0x hexadecimal)";
-            return false;
-        }
+        sys::Schedule schedule;
+        if (!sys::parse_schedule(text, &schedule, error)) return false;
+        seed = schedule.seed;
     }
     const char* spec = std::getenv("CAMERA_FAULTS");
     if (spec != nullptr) {

@@ -47,7 +47,7 @@ const char* fault_name(FaultKind kind);
 // or "none" turns every kind off. Returns "" and sets the faults, or the reason and changes
 // nothing. Without `apply` it only checks.
 std::string faults_configure(const std::string& spec, bool apply = true);
-// The seed the faults draw from (CAMERA_SEED: a decimal or 0x hexadecimal number; unset: 1).
+// The seed the faults draw from (CAMERA_SEED's number, as sys::parse_schedule reads it; unset: 1).
 // Setting it starts every kind's stream afresh.
 void faults_seed(uint64_t seed);
 // CAMERA_FAULTS and CAMERA_SEED from the environment; false with the reason when one cannot

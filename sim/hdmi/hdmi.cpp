@@ -45,7 +45,7 @@ constexpr int64_t kTvFreeAfterOtherNs = 5 * kBitNs;
 // seen and their times for the pin trace. Guarded by its own lock (taken inside the CEC
 // page's lock, never the other way round).
 struct Line {
-    std::mutex mutex;
+    sys::Mutex mutex;
     std::atomic<uint8_t> status{0};
     std::vector<uint8_t> holders;  // logical addresses other devices hold
     int tv_power = 0;              // 0 on, 1 standby, 2 standby to on
@@ -85,7 +85,7 @@ public:
 // The sink and what the transmitter sees of it; guarded by its own lock (taken inside a
 // page's lock, never the other way round).
 struct Cable {
-    std::mutex mutex;
+    sys::Mutex mutex;
     bool plugged = false;
     bool rsen = false;
     std::vector<uint8_t> edid;
@@ -108,7 +108,7 @@ protected:
             return g_line.status.load();
         }
         if (offset == kLevels) {
-            std::lock_guard<std::mutex> guard(g_cable.mutex);
+            std::lock_guard<sys::Mutex> guard(g_cable.mutex);
             return uint8_t((regs_[offset] & ~(kHotPlugLevel | kRsenLevel)) | (g_cable.plugged ? kHotPlugLevel : 0) |
                            (g_cable.rsen ? kRsenLevel : 0));
         }
@@ -124,7 +124,7 @@ private:
     static void fetch(uint8_t segment) {
         std::vector<uint8_t> bytes;
         {
-            std::lock_guard<std::mutex> guard(g_cable.mutex);
+            std::lock_guard<sys::Mutex> guard(g_cable.mutex);
             if (!g_cable.plugged || !g_cable.ddc_answers) return;
             ++g_cable.fetches;
             bytes.assign(256, 0xFF);  // past the sink's blocks the bus reads high
@@ -167,15 +167,15 @@ void tv_hears(const std::vector<uint8_t>& frame, int64_t end) {
 class CecPage : public Page {
 public:
     void receive(const std::vector<uint8_t>& frame) {
-        std::lock_guard<std::mutex> page_guard(target_mutex());
-        std::lock_guard<std::mutex> guard(g_line.mutex);
+        std::lock_guard<sys::Mutex> page_guard(target_mutex());
+        std::lock_guard<sys::Mutex> guard(g_line.mutex);
         g_line.pending.push_back({sys::monotonic_ns(), frame});
         deliver();
     }
     // A reading of the interrupt status: what has become due arrives first.
     void due() {
-        std::lock_guard<std::mutex> page_guard(target_mutex());
-        std::lock_guard<std::mutex> guard(g_line.mutex);
+        std::lock_guard<sys::Mutex> page_guard(target_mutex());
+        std::lock_guard<sys::Mutex> guard(g_line.mutex);
         deliver();
     }
     // What has become due on the line (lock held): the camera's send ends with its status
@@ -214,7 +214,7 @@ public:
 
 protected:
     void written(uint8_t offset, uint8_t value) override {
-        std::lock_guard<std::mutex> guard(g_line.mutex);
+        std::lock_guard<sys::Mutex> guard(g_line.mutex);
         if (offset == 0x11 && (value & 1)) send();
         if (offset == 0x26 && (value & 1)) {
             g_line.buffer_full = false;
@@ -278,7 +278,7 @@ void install(uint8_t generation) {
         i2c::attach(uint8_t(kPages[i] >> 1), g_pages[i]);
     }
     {
-        std::lock_guard<std::mutex> guard(g_cable.mutex);
+        std::lock_guard<sys::Mutex> guard(g_cable.mutex);
         g_cable.plugged = g_cable.rsen = false;
         g_cable.edid.clear();
         g_cable.fetches = 0;
@@ -286,7 +286,7 @@ void install(uint8_t generation) {
         g_cable.status = 0;
     }
     {
-        std::lock_guard<std::mutex> guard(g_line.mutex);
+        std::lock_guard<sys::Mutex> guard(g_line.mutex);
         g_line.status = 0;
         g_line.holders.clear();
         g_line.tv_power = 0;
@@ -310,45 +310,45 @@ void install(uint8_t generation) {
 }
 
 void sink_plug(const std::vector<uint8_t>& edid) {
-    std::lock_guard<std::mutex> guard(g_cable.mutex);
+    std::lock_guard<sys::Mutex> guard(g_cable.mutex);
     g_cable.edid = edid;
     if (!g_cable.plugged) g_cable.status.fetch_or(kHotPlugChange);
     g_cable.plugged = true;
 }
 
 void sink_unplug() {
-    std::lock_guard<std::mutex> guard(g_cable.mutex);
+    std::lock_guard<sys::Mutex> guard(g_cable.mutex);
     if (g_cable.plugged) g_cable.status.fetch_or(kHotPlugChange);
     if (g_cable.rsen) g_cable.status.fetch_or(kRsenChange);
     g_cable.plugged = g_cable.rsen = false;
 }
 
 void sink_rsen(bool on) {
-    std::lock_guard<std::mutex> guard(g_cable.mutex);
+    std::lock_guard<sys::Mutex> guard(g_cable.mutex);
     on = on && g_cable.plugged;  // no receiver to sense without a sink
     if (on != g_cable.rsen) g_cable.status.fetch_or(kRsenChange);
     g_cable.rsen = on;
 }
 
 bool sink_plugged() {
-    std::lock_guard<std::mutex> guard(g_cable.mutex);
+    std::lock_guard<sys::Mutex> guard(g_cable.mutex);
     return g_cable.plugged;
 }
 
 void sink_ddc_answers(bool on) {
-    std::lock_guard<std::mutex> guard(g_cable.mutex);
+    std::lock_guard<sys::Mutex> guard(g_cable.mutex);
     g_cable.ddc_answers = on;
 }
 
 int ddc_fetches() {
-    std::lock_guard<std::mutex> guard(g_cable.mutex);
+    std::lock_guard<sys::Mutex> guard(g_cable.mutex);
     return g_cable.fetches;
 }
 
 uint8_t reg(uint16_t address) {
     if (address == 0x7200 + kStatus) return g_cable.status.load();
     if (address == 0x7200 + kLevels) {
-        std::lock_guard<std::mutex> guard(g_cable.mutex);
+        std::lock_guard<sys::Mutex> guard(g_cable.mutex);
         return uint8_t((g_main.get(kLevels) & ~(kHotPlugLevel | kRsenLevel)) | (g_cable.plugged ? kHotPlugLevel : 0) |
                        (g_cable.rsen ? kRsenLevel : 0));
     }
@@ -365,37 +365,37 @@ void set_reg(uint16_t address, uint8_t value) {
 namespace sim::hdmi {
 
 void cec_holders(const std::vector<uint8_t>& logical) {
-    std::lock_guard<std::mutex> guard(g_line.mutex);
+    std::lock_guard<sys::Mutex> guard(g_line.mutex);
     g_line.holders = logical;
 }
 
 void tv_power(int status) {
-    std::lock_guard<std::mutex> guard(g_line.mutex);
+    std::lock_guard<sys::Mutex> guard(g_line.mutex);
     g_line.tv_power = status;
 }
 
 void tv_wake_time(int64_t ms) {
-    std::lock_guard<std::mutex> guard(g_line.mutex);
+    std::lock_guard<sys::Mutex> guard(g_line.mutex);
     g_line.tv_wake_ns = ms * 1000000;
 }
 
 void tv_answers(bool on) {
-    std::lock_guard<std::mutex> guard(g_line.mutex);
+    std::lock_guard<sys::Mutex> guard(g_line.mutex);
     g_line.tv_answers = on;
 }
 
 void tv_present(bool on) {
-    std::lock_guard<std::mutex> guard(g_line.mutex);
+    std::lock_guard<sys::Mutex> guard(g_line.mutex);
     g_line.tv_present = on;
 }
 
 void cec_send_errors(int count) {
-    std::lock_guard<std::mutex> guard(g_line.mutex);
+    std::lock_guard<sys::Mutex> guard(g_line.mutex);
     g_line.send_errors = count;
 }
 
 void cec_hold(bool on) {
-    std::lock_guard<std::mutex> guard(g_line.mutex);
+    std::lock_guard<sys::Mutex> guard(g_line.mutex);
     g_line.hold = on;
 }
 
@@ -405,12 +405,12 @@ void tv_send(const std::vector<uint8_t>& frame) {
 }
 
 std::vector<LineFrame> cec_frames() {
-    std::lock_guard<std::mutex> guard(g_line.mutex);
+    std::lock_guard<sys::Mutex> guard(g_line.mutex);
     return g_line.frames;
 }
 
 void cec_clear_frames() {
-    std::lock_guard<std::mutex> guard(g_line.mutex);
+    std::lock_guard<sys::Mutex> guard(g_line.mutex);
     g_line.frames.clear();
 }
 

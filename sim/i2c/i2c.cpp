@@ -15,13 +15,13 @@ Target::~Target() = default;
 // ---- register target ----------------------------------------------------------------------------
 
 bool RegisterTarget::start(bool read) {
-    std::lock_guard<std::mutex> guard(mutex_);
+    std::lock_guard<sys::Mutex> guard(mutex_);
     if (!read) pointer_set_ = false;
     return true;
 }
 
 bool RegisterTarget::write(uint8_t byte) {
-    std::lock_guard<std::mutex> guard(mutex_);
+    std::lock_guard<sys::Mutex> guard(mutex_);
     if (!pointer_set_) {
         pointer_ = byte;
         pointer_set_ = true;
@@ -34,22 +34,22 @@ bool RegisterTarget::write(uint8_t byte) {
 }
 
 uint8_t RegisterTarget::read() {
-    std::lock_guard<std::mutex> guard(mutex_);
+    std::lock_guard<sys::Mutex> guard(mutex_);
     return value_read(pointer_++);
 }
 
 void RegisterTarget::stop() {
-    std::lock_guard<std::mutex> guard(mutex_);
+    std::lock_guard<sys::Mutex> guard(mutex_);
     pointer_set_ = false;
 }
 
 uint8_t RegisterTarget::get(uint8_t offset) {
-    std::lock_guard<std::mutex> guard(mutex_);
+    std::lock_guard<sys::Mutex> guard(mutex_);
     return regs_[offset];
 }
 
 void RegisterTarget::set(uint8_t offset, uint8_t value) {
-    std::lock_guard<std::mutex> guard(mutex_);
+    std::lock_guard<sys::Mutex> guard(mutex_);
     regs_[offset] = value;
 }
 
@@ -63,26 +63,26 @@ constexpr uint32_t kEnablePage = 0x7A058000;
 class EnablePage : public hw::RegisterModel {
 public:
     uint32_t read32(uint32_t offset) override {
-        std::lock_guard<std::mutex> guard(mutex_);
+        std::lock_guard<sys::Mutex> guard(mutex_);
         uint32_t v;
         std::memcpy(&v, bytes_ + (offset & 0xFFC), 4);
         return v;
     }
     void write32(uint32_t offset, uint32_t value) override {
-        std::lock_guard<std::mutex> guard(mutex_);
+        std::lock_guard<sys::Mutex> guard(mutex_);
         std::memcpy(bytes_ + (offset & 0xFFC), &value, 4);
     }
     uint8_t read8(uint32_t offset) override {
-        std::lock_guard<std::mutex> guard(mutex_);
+        std::lock_guard<sys::Mutex> guard(mutex_);
         return bytes_[offset & 0xFFF];
     }
     void write8(uint32_t offset, uint8_t value) override {
-        std::lock_guard<std::mutex> guard(mutex_);
+        std::lock_guard<sys::Mutex> guard(mutex_);
         bytes_[offset & 0xFFF] = value;
     }
 
 private:
-    std::mutex mutex_;
+    sys::Mutex mutex_;
     uint8_t bytes_[4096] = {};
 };
 
@@ -94,7 +94,7 @@ public:
     void write8(uint32_t offset, uint8_t value) override { write16(offset, value); }
 
     uint16_t read16(uint32_t offset) override {
-        std::lock_guard<std::mutex> guard(mutex_);
+        std::lock_guard<sys::Mutex> guard(mutex_);
         uint16_t v = peek_locked(offset);
         if (offset == kFifo) {
             if (!rx_.empty()) rx_.pop_front();
@@ -115,7 +115,7 @@ public:
     void write16(uint32_t offset, uint16_t value) override {
         bool wake = false;
         {
-            std::lock_guard<std::mutex> guard(mutex_);
+            std::lock_guard<sys::Mutex> guard(mutex_);
             if (stuck_.count(offset) != 0 || offset >= kWindow + 4) return;
             switch (offset) {
                 case kStatus: regs_[kStatus] &= uint16_t(~value); break;
@@ -145,7 +145,7 @@ public:
     }
 
     void reset() {
-        std::lock_guard<std::mutex> guard(mutex_);
+        std::lock_guard<sys::Mutex> guard(mutex_);
         std::memset(regs_, 0, sizeof regs_);
         tx_.clear();
         rx_.clear();
@@ -164,11 +164,12 @@ public:
         if (thread_ != nullptr) return;
         sys::ThreadAttr attr;
         attr.name = "sim-i2c";
+        attr.role = sys::ThreadRole::Device;
         attr.outlives_machine = true;  // the bus is made once a process and serves every machine
         sys::thread_create(&thread_, attr, bus_main, this);
     }
 
-    std::mutex mutex_;
+    sys::Mutex mutex_;
     uint16_t regs_[kWindow + 4] = {};  // by byte offset, for simplicity
     std::deque<uint8_t> tx_, rx_;
     std::map<uint8_t, Target*> targets_;
@@ -282,7 +283,7 @@ private:
                 sys::KernelLock lock = sys::kernel_lock();
                 for (;;) {
                     {
-                        std::lock_guard<std::mutex> guard(c->mutex_);
+                        std::lock_guard<sys::Mutex> guard(c->mutex_);
                         if (c->pending_) break;
                     }
                     c->work_.wait(lock);
@@ -291,7 +292,7 @@ private:
             uint64_t generation;
             int64_t ns;
             {
-                std::lock_guard<std::mutex> guard(c->mutex_);
+                std::lock_guard<sys::Mutex> guard(c->mutex_);
                 c->pending_ = false;
                 generation = c->generation_;
                 ns = c->frame_ns_locked(size_t(c->regs_[kCount] & 0xF) + 1);
@@ -299,7 +300,7 @@ private:
             sys::sleep_ns(ns);
             bool irq = false;
             {
-                std::lock_guard<std::mutex> guard(c->mutex_);
+                std::lock_guard<sys::Mutex> guard(c->mutex_);
                 if (generation == c->generation_) irq = c->run_locked();
             }
             // The driver's handler and tasklet run here and issue the next frame of the
@@ -341,25 +342,25 @@ void install() {
 
 void attach(uint8_t address7, Target* target) {
     Controller& c = controller();
-    std::lock_guard<std::mutex> guard(c.mutex_);
+    std::lock_guard<sys::Mutex> guard(c.mutex_);
     c.targets_[address7 & 0x7F] = target;
 }
 
 void detach(uint8_t address7) {
     Controller& c = controller();
-    std::lock_guard<std::mutex> guard(c.mutex_);
+    std::lock_guard<sys::Mutex> guard(c.mutex_);
     c.targets_.erase(address7 & 0x7F);
 }
 
 std::vector<FrameRecord> frames() {
     Controller& c = controller();
-    std::lock_guard<std::mutex> guard(c.mutex_);
+    std::lock_guard<sys::Mutex> guard(c.mutex_);
     return std::vector<FrameRecord>(c.frames_.begin(), c.frames_.end());
 }
 
 void clear_frames() {
     Controller& c = controller();
-    std::lock_guard<std::mutex> guard(c.mutex_);
+    std::lock_guard<sys::Mutex> guard(c.mutex_);
     c.frames_.clear();
 }
 
@@ -367,19 +368,19 @@ uint8_t enable_byte(int which) { return which >= 0 && which < 3 ? hw::phys_rd8(k
 
 uint16_t register_value(uint32_t offset) {
     Controller& c = controller();
-    std::lock_guard<std::mutex> guard(c.mutex_);
+    std::lock_guard<sys::Mutex> guard(c.mutex_);
     return c.peek_locked(offset);
 }
 
 void fail_acks(int count) {
     Controller& c = controller();
-    std::lock_guard<std::mutex> guard(c.mutex_);
+    std::lock_guard<sys::Mutex> guard(c.mutex_);
     c.fail_acks_ = count;
 }
 
 void stick_pending(uint32_t offset, bool on) {
     Controller& c = controller();
-    std::lock_guard<std::mutex> guard(c.mutex_);
+    std::lock_guard<sys::Mutex> guard(c.mutex_);
     if (on) {
         c.stuck_[offset] = true;
     } else {
@@ -389,25 +390,25 @@ void stick_pending(uint32_t offset, bool on) {
 
 void wrong_count(int count) {
     Controller& c = controller();
-    std::lock_guard<std::mutex> guard(c.mutex_);
+    std::lock_guard<sys::Mutex> guard(c.mutex_);
     c.wrong_count_ = count;
 }
 
 void hang_frames(int count) {
     Controller& c = controller();
-    std::lock_guard<std::mutex> guard(c.mutex_);
+    std::lock_guard<sys::Mutex> guard(c.mutex_);
     c.hang_ = count;
 }
 
 void set_bus_state(uint16_t value) {
     Controller& c = controller();
-    std::lock_guard<std::mutex> guard(c.mutex_);
+    std::lock_guard<sys::Mutex> guard(c.mutex_);
     c.bus_state_ = value;
 }
 
 void refuse_enable(bool on) {
     Controller& c = controller();
-    std::lock_guard<std::mutex> guard(c.mutex_);
+    std::lock_guard<sys::Mutex> guard(c.mutex_);
     c.refuse_enable_ = on;
 }
 

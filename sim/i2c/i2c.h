@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <mutex>
 #include <vector>
+#include "platform/sys/sys.h"
 
 namespace sim::i2c {
 
@@ -83,11 +84,11 @@ protected:
     // What a bus read of a register gives (default: the store).
     virtual uint8_t value_read(uint8_t offset) { return regs_[offset]; }
     // The lock the hooks run under, for a device that changes its registers on its own.
-    std::mutex& target_mutex() { return mutex_; }
+    sys::Mutex& target_mutex() { return mutex_; }
     uint8_t regs_[256] = {};
 
 private:
-    std::mutex mutex_;
+    sys::Mutex mutex_;
     bool pointer_set_ = false;
     uint8_t pointer_ = 0;
 };

@@ -12,6 +12,7 @@
 #include "platform/hw/hw.h"
 #include "platform/klib/host.h"
 #include "sim/dmac/dmac.h"
+#include "platform/sys/sys.h"
 
 namespace sim::ldec {
 
@@ -25,7 +26,7 @@ constexpr size_t kInputRoom = 4096;
 class Engine : public hw::RegisterModel, public dmac::PortEngine {
 public:
     uint32_t read32(uint32_t offset) override {
-        std::lock_guard<std::recursive_mutex> guard(dmac::bus_mutex());
+        std::lock_guard<sys::RecursiveMutex> guard(dmac::bus_mutex());
         switch (offset) {
         case kWrCtrl: return finished() && out_.size() < unit() ? 0 : 0x40;
         case kRdCtrl:
@@ -41,7 +42,7 @@ public:
     }
 
     void write32(uint32_t offset, uint32_t value) override {
-        std::lock_guard<std::recursive_mutex> guard(dmac::bus_mutex());
+        std::lock_guard<sys::RecursiveMutex> guard(dmac::bus_mutex());
         switch (offset) {
         case kCtrl:
             regs_[kCtrl] = value;
@@ -91,7 +92,7 @@ public:
     uint8_t cpu_read8(uint32_t offset) override { return offset < out_.size() ? out_[offset] : 0; }
 
     void reset() {
-        std::lock_guard<std::recursive_mutex> guard(dmac::bus_mutex());
+        std::lock_guard<sys::RecursiveMutex> guard(dmac::bus_mutex());
         stop(true);
         regs_.clear();
         silence_ = 0;
@@ -165,12 +166,12 @@ void install() {
 }
 
 void silence(int transfers) {
-    std::lock_guard<std::recursive_mutex> guard(dmac::bus_mutex());
+    std::lock_guard<sys::RecursiveMutex> guard(dmac::bus_mutex());
     engine().silence_ = transfers;
 }
 
 uint32_t starts() {
-    std::lock_guard<std::recursive_mutex> guard(dmac::bus_mutex());
+    std::lock_guard<sys::RecursiveMutex> guard(dmac::bus_mutex());
     return engine().starts_;
 }
 

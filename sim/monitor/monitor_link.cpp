@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -35,32 +36,40 @@ MonitorLink::MonitorLink(uint32_t rings_phys) : phys_(rings_phys) {}
 
 uint8_t* MonitorLink::rings() { return static_cast<uint8_t*>(hw::ram_ptr(phys_, kRingsSize)); }
 
-size_t MonitorLink::write(const std::string& text) {
+size_t MonitorLink::write(const std::string& text) { return write(text.data(), text.size()); }
+
+size_t MonitorLink::write(const char* text, size_t length) {
     uint8_t* r = rings();
     if (r == nullptr) return 0;
     size_t done = 0;
-    for (char c : text) {
+    for (; done < length; ++done) {
         uint32_t w = word(r, kInWrite).load(std::memory_order_relaxed) % kInputSize;
         uint32_t next = (w + 1) % kInputSize;
         if (next == word(r, kInRead).load(std::memory_order_acquire) % kInputSize) break;
-        r[kInputOffset + w] = static_cast<uint8_t>(c);
+        r[kInputOffset + w] = static_cast<uint8_t>(text[done]);
         word(r, kInWrite).store(next, std::memory_order_release);
-        ++done;
     }
     return done;
 }
 
-std::string MonitorLink::read() {
+size_t MonitorLink::read_into(char* out, size_t size) {
     uint8_t* r = rings();
-    std::string out;
-    if (r == nullptr) return out;
+    if (r == nullptr) return 0;
     uint32_t rd = word(r, kOutRead).load(std::memory_order_relaxed) % kOutputSize;
     uint32_t wr = word(r, kOutWrite).load(std::memory_order_acquire) % kOutputSize;
-    while (rd != wr) {
-        out += static_cast<char>(r[kOutputOffset + rd]);
+    size_t n = 0;
+    for (; rd != wr && n < size; ++n) {
+        out[n] = static_cast<char>(r[kOutputOffset + rd]);
         rd = (rd + 1) % kOutputSize;
     }
     word(r, kOutRead).store(rd, std::memory_order_release);
+    return n;
+}
+
+std::string MonitorLink::read() {
+    std::string out;
+    char piece[512];
+    for (size_t n; (n = read_into(piece, sizeof piece)) > 0;) out.append(piece, n);
     return out;
 }
 
@@ -92,28 +101,37 @@ struct Bridge {
 
 void* bridge_main(void* arg) {
     auto* bridge = static_cast<Bridge*>(arg);
-    std::string pending_input;
+    // Fixed buffers: the bridge allocates nothing on the heap the machine's threads share, so
+    // that its looks, on the host's time, leave the heap's layout to the machine.
+    static char out[4096];
+    static char pending_input[256];
+    size_t pending = 0;
     for (;;) {
-        std::string out = bridge->link.read();
-        size_t done = 0;
-        while (done < out.size()) {
-            ssize_t n = ::write(bridge->master, out.data() + done, out.size() - done);
-            if (n <= 0) break;  // nobody reads the terminal: the text is dropped
-            done += static_cast<size_t>(n);
-        }
-        {
-            // A host wait: the bridge does not hold the machine's time while it polls. A
-            // suspended machine writes nothing, so the bridge then looks once a second only.
-            int interval_ms = sys::machine_suspended() ? 1000 : 20;
-            sys::OutsideWait outside;
-            pollfd p{bridge->master, POLLIN, 0};
-            if (::poll(&p, 1, interval_ms) > 0 && (p.revents & POLLIN) != 0) {
-                char buffer[256];
-                ssize_t n = ::read(bridge->master, buffer, sizeof buffer);
-                if (n > 0) pending_input.append(buffer, static_cast<size_t>(n));
+        for (size_t length; (length = bridge->link.read_into(out, sizeof out)) > 0;) {
+            size_t done = 0;
+            while (done < length) {
+                ssize_t n = ::write(bridge->master, out + done, length - done);
+                if (n <= 0) break;  // nobody reads the terminal: the text is dropped
+                done += static_cast<size_t>(n);
             }
         }
-        if (!pending_input.empty()) pending_input.erase(0, bridge->link.write(pending_input));
+        {
+            // A host wait, outside the machine's time. A suspended machine writes nothing, so
+            // the bridge then looks once a second only.
+            int interval_ms = sys::machine_suspended() ? 1000 : 20;
+            pollfd p{bridge->master, POLLIN, 0};
+            if (pending < sizeof pending_input && ::poll(&p, 1, interval_ms) > 0 && (p.revents & POLLIN) != 0) {
+                ssize_t n = ::read(bridge->master, pending_input + pending, sizeof pending_input - pending);
+                if (n > 0) pending += static_cast<size_t>(n);
+            } else if (pending == sizeof pending_input) {
+                ::poll(nullptr, 0, interval_ms);  // the console takes nothing now: look later
+            }
+        }
+        if (pending > 0) {
+            const size_t taken = bridge->link.write(pending_input, pending);
+            std::memmove(pending_input, pending_input + taken, pending - taken);
+            pending -= taken;
+        }
     }
     return nullptr;
 }
@@ -157,10 +175,13 @@ std::string monitor_pty_start() {
     (void)s_removal;
 
     auto* bridge = new Bridge{master, slave, MonitorLink()};  // lives as long as the process
-    sys::ThreadAttr attr;
-    attr.name = "monitor pty";
-    sys::ThreadHandle thread = nullptr;
-    if (sys::thread_create(&thread, attr, bridge_main, bridge) != 0) return "";
+    // The terminal's side is outside the machine, as the panel is: a host thread that takes no
+    // turns, so that its looks at the terminal (on the host's time) never reorder the
+    // machine's threads.
+    pthread_t thread{};
+    if (pthread_create(&thread, nullptr, bridge_main, bridge) != 0) return "";
+    pthread_setname_np(thread, "monitor pty");
+    pthread_detach(thread);
     return path;
 }
 

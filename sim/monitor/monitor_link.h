@@ -27,8 +27,11 @@ public:
 
     // Puts text into the console's input; returns how many bytes fitted.
     size_t write(const std::string& text);
+    size_t write(const char* text, size_t length);
     // Everything the console has written since the last read.
     std::string read();
+    // At most `size` bytes of it into `out` (the rest stays for the next read); how many.
+    size_t read_into(char* out, size_t size);
     // Reads until the text read contains `needle` (searching from `from`), or until the
     // timeout on the machine's clock; returns what was read either way.
     std::string read_until(const std::string& needle, int64_t timeout_ns, size_t from = 0);

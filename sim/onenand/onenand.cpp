@@ -65,7 +65,7 @@ class Chip;
 class GpioInt : public hw::RegisterModel {
 public:
     uint32_t read32(uint32_t offset) override {
-        std::lock_guard<std::recursive_mutex> guard(dmac::bus_mutex());
+        std::lock_guard<sys::RecursiveMutex> guard(dmac::bus_mutex());
         switch (offset) {
         case 0x0624: {
             auto ticks = static_cast<uint64_t>(sys::monotonic_ns() / (sys::kNsPerSec / kCounterHz));
@@ -78,7 +78,7 @@ public:
         }
     }
     void write32(uint32_t offset, uint32_t value) override {
-        std::lock_guard<std::recursive_mutex> guard(dmac::bus_mutex());
+        std::lock_guard<sys::RecursiveMutex> guard(dmac::bus_mutex());
         if (offset == 0x1104) enabled_ |= value;
         else if (offset == 0x1184) enabled_ &= ~value;
         else if (offset == 0x1284) pending_ &= ~value;
@@ -109,13 +109,13 @@ private:
 class Emc : public hw::RegisterModel {
 public:
     uint32_t read32(uint32_t offset) override {
-        std::lock_guard<std::recursive_mutex> guard(dmac::bus_mutex());
+        std::lock_guard<sys::RecursiveMutex> guard(dmac::bus_mutex());
         if (offset == 0x04) return 0;  // the write buffer is always drained
         auto it = words_.find(offset);
         return it != words_.end() ? it->second : 0;
     }
     void write32(uint32_t offset, uint32_t value) override {
-        std::lock_guard<std::recursive_mutex> guard(dmac::bus_mutex());
+        std::lock_guard<sys::RecursiveMutex> guard(dmac::bus_mutex());
         words_[offset] = value;
     }
 
@@ -178,12 +178,12 @@ public:
         return static_cast<uint8_t>((offset & 1) != 0 ? v >> 8 : v);
     }
     void write8(uint32_t offset, uint8_t value) override {
-        std::lock_guard<std::recursive_mutex> guard(dmac::bus_mutex());
+        std::lock_guard<sys::RecursiveMutex> guard(dmac::bus_mutex());
         if (uint8_t* m = memory(offset, 1)) *m = value;
     }
 
     uint16_t read16(uint32_t offset) override {
-        std::lock_guard<std::recursive_mutex> guard(dmac::bus_mutex());
+        std::lock_guard<sys::RecursiveMutex> guard(dmac::bus_mutex());
         if (uint8_t* m = memory(offset, 2)) return static_cast<uint16_t>(m[0] | (m[1] << 8));
         switch (offset) {
         case kManufacturer: return config_.manufacturer;
@@ -204,7 +204,7 @@ public:
     }
 
     void write16(uint32_t offset, uint16_t value) override {
-        std::lock_guard<std::recursive_mutex> guard(dmac::bus_mutex());
+        std::lock_guard<sys::RecursiveMutex> guard(dmac::bus_mutex());
         if (uint8_t* m = memory(offset, 2)) {
             m[0] = static_cast<uint8_t>(value);
             m[1] = static_cast<uint8_t>(value >> 8);
@@ -277,7 +277,7 @@ public:
     }
 
     void peek(uint32_t block, uint32_t sector, uint8_t* data, uint8_t* spare) {
-        std::lock_guard<std::recursive_mutex> guard(dmac::bus_mutex());
+        std::lock_guard<sys::RecursiveMutex> guard(dmac::bus_mutex());
         uint32_t spp = geo_.sectors_per_page;
         PageData* p = block < geo_.blocks ? page(block, sector / spp, false) : nullptr;
         if (data != nullptr) {
@@ -291,7 +291,7 @@ public:
     }
 
     void poke(uint32_t block, uint32_t sector, const uint8_t* data, const uint8_t* spare) {
-        std::lock_guard<std::recursive_mutex> guard(dmac::bus_mutex());
+        std::lock_guard<sys::RecursiveMutex> guard(dmac::bus_mutex());
         uint8_t ff_data[512];
         uint8_t ff_spare[16];
         std::memset(ff_data, 0xFF, sizeof ff_data);
@@ -302,18 +302,18 @@ public:
     }
 
     void erase_all() {
-        std::lock_guard<std::recursive_mutex> guard(dmac::bus_mutex());
+        std::lock_guard<sys::RecursiveMutex> guard(dmac::bus_mutex());
         flash_->pages.clear();
         rewrite_image();
     }
 
     Snapshot snapshot() {
-        std::lock_guard<std::recursive_mutex> guard(dmac::bus_mutex());
+        std::lock_guard<sys::RecursiveMutex> guard(dmac::bus_mutex());
         return std::make_shared<const Flash>(*flash_);
     }
 
     void restore(const Snapshot& contents) {
-        std::lock_guard<std::recursive_mutex> guard(dmac::bus_mutex());
+        std::lock_guard<sys::RecursiveMutex> guard(dmac::bus_mutex());
         std::shared_ptr<Flash> previous = std::move(flash_);
         flash_ = std::make_shared<Flash>(*contents);
         rewrite_changed(*previous);
@@ -703,12 +703,12 @@ Chip& chip() {
 class Assist : public hw::RegisterModel, public dmac::PortEngine {
 public:
     uint32_t read32(uint32_t offset) override {
-        std::lock_guard<std::recursive_mutex> guard(dmac::bus_mutex());
+        std::lock_guard<sys::RecursiveMutex> guard(dmac::bus_mutex());
         auto it = regs_.find(offset);
         return it != regs_.end() ? it->second : 0;
     }
     void write32(uint32_t offset, uint32_t value) override {
-        std::lock_guard<std::recursive_mutex> guard(dmac::bus_mutex());
+        std::lock_guard<sys::RecursiveMutex> guard(dmac::bus_mutex());
         switch (offset) {
         case 0x000:  // RESET: done at once
             regs_.clear();
@@ -741,11 +741,11 @@ public:
     class Sram : public hw::RegisterModel {
     public:
         uint32_t read32(uint32_t offset) override {
-            std::lock_guard<std::recursive_mutex> guard(dmac::bus_mutex());
+            std::lock_guard<sys::RecursiveMutex> guard(dmac::bus_mutex());
             return offset / 4 < 512 ? words[offset / 4] : 0;
         }
         void write32(uint32_t offset, uint32_t value) override {
-            std::lock_guard<std::recursive_mutex> guard(dmac::bus_mutex());
+            std::lock_guard<sys::RecursiveMutex> guard(dmac::bus_mutex());
             if (offset / 4 < 512) words[offset / 4] = value;
         }
         uint32_t words[512] = {};
@@ -816,7 +816,7 @@ Assist& assist() {
 }  // namespace
 
 void install(const Config& config) {
-    std::lock_guard<std::recursive_mutex> guard(dmac::bus_mutex());
+    std::lock_guard<sys::RecursiveMutex> guard(dmac::bus_mutex());
     chip().configure(config);
     assist().reset();
     hw::map_registers(kWindowPhys, kWindowSize, &chip());
@@ -917,7 +917,7 @@ bool boot_tables(Chip& c, BootTables* t) {
 }  // namespace
 
 bool write_boot_data() {
-    std::lock_guard<std::recursive_mutex> guard(dmac::bus_mutex());
+    std::lock_guard<sys::RecursiveMutex> guard(dmac::bus_mutex());
     auto* region = static_cast<uint8_t*>(hw::ram_ptr(kBootDataPhys, kBootDataSize));
     if (region == nullptr) return false;
     std::memset(region, 0, kBootDataSize);
@@ -941,60 +941,60 @@ bool write_boot_data() {
 }
 
 void fail_program(uint32_t block, int count) {
-    std::lock_guard<std::recursive_mutex> guard(dmac::bus_mutex());
+    std::lock_guard<sys::RecursiveMutex> guard(dmac::bus_mutex());
     chip().faults_program_[block] = count;
 }
 void fail_erase(uint32_t block, int count) {
-    std::lock_guard<std::recursive_mutex> guard(dmac::bus_mutex());
+    std::lock_guard<sys::RecursiveMutex> guard(dmac::bus_mutex());
     chip().faults_erase_[block] = count;
 }
 void ecc_error(uint32_t block, uint32_t sector, uint16_t nibble, int count) {
-    std::lock_guard<std::recursive_mutex> guard(dmac::bus_mutex());
+    std::lock_guard<sys::RecursiveMutex> guard(dmac::bus_mutex());
     chip().faults_ecc_[block * 256 + sector] = Fault{count, nibble};
 }
 void hang(int count) {
-    std::lock_guard<std::recursive_mutex> guard(dmac::bus_mutex());
+    std::lock_guard<sys::RecursiveMutex> guard(dmac::bus_mutex());
     chip().hang_ = count;
 }
 void clear_faults() {
-    std::lock_guard<std::recursive_mutex> guard(dmac::bus_mutex());
+    std::lock_guard<sys::RecursiveMutex> guard(dmac::bus_mutex());
     chip().faults_program_.clear();
     chip().faults_erase_.clear();
     chip().faults_ecc_.clear();
     chip().hang_ = 0;
 }
 uint64_t operations() {
-    std::lock_guard<std::recursive_mutex> guard(dmac::bus_mutex());
+    std::lock_guard<sys::RecursiveMutex> guard(dmac::bus_mutex());
     return chip().ops_;
 }
 
 void journal_start() {
-    std::lock_guard<std::recursive_mutex> guard(dmac::bus_mutex());
+    std::lock_guard<sys::RecursiveMutex> guard(dmac::bus_mutex());
     chip().journal_.clear();
     chip().journal_on_ = true;
 }
 void observe_journal(std::function<void()> observer) {
-    std::lock_guard<std::recursive_mutex> guard(dmac::bus_mutex());
+    std::lock_guard<sys::RecursiveMutex> guard(dmac::bus_mutex());
     chip().observer_ = std::move(observer);
 }
 std::vector<Op> journal_take() {
-    std::lock_guard<std::recursive_mutex> guard(dmac::bus_mutex());
+    std::lock_guard<sys::RecursiveMutex> guard(dmac::bus_mutex());
     chip().journal_on_ = false;
     return std::move(chip().journal_);
 }
 Snapshot snapshot() { return chip().snapshot(); }
 void restore(const Snapshot& contents) { chip().restore(contents); }
 void apply(const Op& op, bool torn) {
-    std::lock_guard<std::recursive_mutex> guard(dmac::bus_mutex());
+    std::lock_guard<sys::RecursiveMutex> guard(dmac::bus_mutex());
     chip().apply(op, torn);
 }
 void power_cycle() {
-    std::lock_guard<std::recursive_mutex> guard(dmac::bus_mutex());
+    std::lock_guard<sys::RecursiveMutex> guard(dmac::bus_mutex());
     chip().power_on();
     assist().reset();
 }
 void observe_image(std::function<void(uint64_t, const uint8_t*, size_t)> observer) {
-    std::lock_guard<std::recursive_mutex> guard(dmac::bus_mutex());
+    std::lock_guard<sys::RecursiveMutex> guard(dmac::bus_mutex());
     chip().image_observer_ = std::move(observer);
 }
 

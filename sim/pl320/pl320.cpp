@@ -3,23 +3,24 @@
 #include <cstring>
 
 #include "platform/klib/host.h"
+#include "platform/sys/sys.h"
 
 namespace sim::pl320 {
 
 // ---- shared memory ------------------------------------------------------------------------------
 
 uint32_t SharedMemory::read32(uint32_t offset) {
-    std::lock_guard<std::mutex> guard(mutex_);
+    std::lock_guard<sys::Mutex> guard(mutex_);
     return offset / 4 < words_.size() ? words_[offset / 4] : 0;
 }
 
 void SharedMemory::write32(uint32_t offset, uint32_t value) {
-    std::lock_guard<std::mutex> guard(mutex_);
+    std::lock_guard<sys::Mutex> guard(mutex_);
     if (offset / 4 < words_.size()) words_[offset / 4] = value;
 }
 
 void SharedMemory::read(uint32_t phys, void* out, size_t length) {
-    std::lock_guard<std::mutex> guard(mutex_);
+    std::lock_guard<sys::Mutex> guard(mutex_);
     auto* bytes = reinterpret_cast<const uint8_t*>(words_.data());
     uint64_t off = uint64_t(phys) - kPhys;
     if (phys < kPhys || off + length > kSize) {
@@ -30,7 +31,7 @@ void SharedMemory::read(uint32_t phys, void* out, size_t length) {
 }
 
 void SharedMemory::write(uint32_t phys, const void* in, size_t length) {
-    std::lock_guard<std::mutex> guard(mutex_);
+    std::lock_guard<sys::Mutex> guard(mutex_);
     auto* bytes = reinterpret_cast<uint8_t*>(words_.data());
     uint64_t off = uint64_t(phys) - kPhys;
     if (phys < kPhys || off + length > kSize) return;
@@ -42,11 +43,11 @@ class Pl320::EnablePage : public hw::RegisterModel {
 public:
     static constexpr uint32_t kPhys = PL320_ENABLE0_PHYS & ~0xFFFu;
     uint32_t read32(uint32_t offset) override {
-        std::lock_guard<std::mutex> guard(mutex_);
+        std::lock_guard<sys::Mutex> guard(mutex_);
         return words_[(offset & 0xFFF) / 4];
     }
     void write32(uint32_t offset, uint32_t value) override {
-        std::lock_guard<std::mutex> guard(mutex_);
+        std::lock_guard<sys::Mutex> guard(mutex_);
         words_[(offset & 0xFFF) / 4] = value;
     }
     uint32_t byte(uint32_t phys) {
@@ -54,7 +55,7 @@ public:
     }
 
 private:
-    std::mutex mutex_;
+    sys::Mutex mutex_;
     uint32_t words_[1024] = {};
 };
 
@@ -81,6 +82,7 @@ void Pl320::attach() {
     if (thread_ == nullptr) {
         sys::ThreadAttr attr;
         attr.name = "companion-ipcm";
+        attr.role = sys::ThreadRole::Device;  // the companion processor's side of the mailbox
         sys::thread_create(&thread_, attr, companion_main, this);
     }
 }
@@ -133,7 +135,7 @@ uint32_t Pl320::far_status() {
 }
 
 uint32_t Pl320::read32(uint32_t offset) {
-    std::lock_guard<std::mutex> guard(mutex_);
+    std::lock_guard<sys::Mutex> guard(mutex_);
     if (offset < 0x800) {
         uint32_t x = offset / PL320_MBOX_STRIDE;
         if (x >= count_) return 0;
@@ -206,7 +208,7 @@ void Pl320::write_locked(uint32_t offset, uint32_t value, Effects& fx) {
 void Pl320::write32(uint32_t offset, uint32_t value) {
     Effects fx;
     {
-        std::lock_guard<std::mutex> guard(mutex_);
+        std::lock_guard<sys::Mutex> guard(mutex_);
         write_locked(offset, value, fx);
     }
     apply(fx);
@@ -253,7 +255,7 @@ void Pl320::start_locked(uint32_t x, Effects& fx) {
 void Pl320::send(const Message& message) {
     Effects fx;
     {
-        std::lock_guard<std::mutex> guard(mutex_);
+        std::lock_guard<sys::Mutex> guard(mutex_);
         uint32_t x = message.mailbox < count_ ? message.mailbox : 0;
         boxes_[x].outgoing.push_back(message);
         start_locked(x, fx);
@@ -265,7 +267,7 @@ void Pl320::send_raw(uint32_t mailbox, uint32_t source_mask, uint32_t destinatio
                      const ipcm_payload* block) {
     Effects fx;
     {
-        std::lock_guard<std::mutex> guard(mutex_);
+        std::lock_guard<sys::Mutex> guard(mutex_);
         uint32_t x = mailbox < count_ ? mailbox : 0;
         if (block != nullptr) memory_.write(payload_phys, block, sizeof *block);
         mbox_write_locked(x, PL320_SOURCE, source_mask, fx);
@@ -281,7 +283,7 @@ void Pl320::send_raw(uint32_t mailbox, uint32_t source_mask, uint32_t destinatio
 void Pl320::force_send_status(uint32_t mailbox, uint32_t value) {
     Effects fx;
     {
-        std::lock_guard<std::mutex> guard(mutex_);
+        std::lock_guard<sys::Mutex> guard(mutex_);
         if (mailbox >= count_) return;
         boxes_[mailbox].send = value & 3;
         boxes_[mailbox].forced = true;
@@ -293,7 +295,7 @@ void Pl320::force_send_status(uint32_t mailbox, uint32_t value) {
 bool Pl320::acknowledge(uint32_t mailbox) {
     Effects fx;
     {
-        std::lock_guard<std::mutex> guard(mutex_);
+        std::lock_guard<sys::Mutex> guard(mutex_);
         if (mailbox >= count_ || !boxes_[mailbox].held) return false;
         boxes_[mailbox].held = false;
         mbox_write_locked(mailbox, PL320_SEND, PL320_SEND_ACK, fx);
@@ -307,7 +309,7 @@ void Pl320::companion_step() {
     Effects fx;
     bool acked = false;
     {
-        std::lock_guard<std::mutex> guard(mutex_);
+        std::lock_guard<sys::Mutex> guard(mutex_);
         uint32_t pending = far_status();
         for (uint32_t x = 0; x < count_; ++x) {
             if ((pending & (1u << x)) == 0) continue;
@@ -345,7 +347,7 @@ void Pl320::companion_step() {
     Receiver receiver;
     bool echo;
     {
-        std::lock_guard<std::mutex> guard(mutex_);
+        std::lock_guard<sys::Mutex> guard(mutex_);
         receiver = receiver_;
         echo = echo_;
     }
@@ -376,27 +378,27 @@ void* Pl320::companion_main(void* self) {
 }
 
 void Pl320::set_receiver(Receiver receiver) {
-    std::lock_guard<std::mutex> guard(mutex_);
+    std::lock_guard<sys::Mutex> guard(mutex_);
     receiver_ = std::move(receiver);
 }
 
 void Pl320::set_auto_acknowledge(bool on) {
-    std::lock_guard<std::mutex> guard(mutex_);
+    std::lock_guard<sys::Mutex> guard(mutex_);
     auto_ack_ = on;
 }
 
 void Pl320::set_echo(bool on) {
-    std::lock_guard<std::mutex> guard(mutex_);
+    std::lock_guard<sys::Mutex> guard(mutex_);
     echo_ = on;
 }
 
 std::vector<Message> Pl320::received() {
-    std::lock_guard<std::mutex> guard(mutex_);
+    std::lock_guard<sys::Mutex> guard(mutex_);
     return received_;
 }
 
 void Pl320::clear_received() {
-    std::lock_guard<std::mutex> guard(mutex_);
+    std::lock_guard<sys::Mutex> guard(mutex_);
     received_.clear();
     received_count_.store(0);
 }

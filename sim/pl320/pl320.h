@@ -44,7 +44,7 @@ public:
     static constexpr uint32_t kSize = IPCM_RX_WINDOW_SIZE + IPCM_POOL_SIZE;
 
 private:
-    std::mutex mutex_;
+    sys::Mutex mutex_;
     std::vector<uint32_t> words_ = std::vector<uint32_t>(kSize / 4);
 };
 
@@ -123,7 +123,7 @@ private:
     class EnablePage;
 
     unsigned count_;
-    std::mutex mutex_;  // the registers and the companion's state
+    sys::Mutex mutex_;  // the registers and the companion's state
     std::vector<Mailbox> boxes_;
     SharedMemory memory_;
     EnablePage* enables_ = nullptr;

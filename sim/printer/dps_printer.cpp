@@ -7,6 +7,7 @@
 
 #include "platform/bytes/byte_order.h"
 #include "platform/usb/ptpt.h"
+#include "platform/sys/sys.h"
 
 namespace sim {
 
@@ -69,6 +70,7 @@ void DpsPrinter::start(const PrinterScript& script) {
     sys::make_folders(sys::root() + "/sim/printer");
     sys::ThreadAttr attr;
     attr.name = "sim printer";
+    attr.role = sys::ThreadRole::Device;
     sys::thread_create(&thread_, attr,
                        [](void* self) -> void* {
                            static_cast<DpsPrinter*>(self)->run();
@@ -85,33 +87,33 @@ void DpsPrinter::stop() {
 }
 
 void DpsPrinter::set_job_error(const std::string& errorStatus, const std::string& errorReason) {
-    std::lock_guard<std::mutex> l(lock_);
+    std::lock_guard<sys::Mutex> l(lock_);
     script_.errorStatus = errorStatus;
     script_.errorReason = errorReason;
 }
 
 std::vector<std::string> DpsPrinter::requests() {
-    std::lock_guard<std::mutex> l(lock_);
+    std::lock_guard<sys::Mutex> l(lock_);
     return requests_;
 }
 std::vector<std::string> DpsPrinter::answers() {
-    std::lock_guard<std::mutex> l(lock_);
+    std::lock_guard<sys::Mutex> l(lock_);
     return answers_;
 }
 std::vector<uint32_t> DpsPrinter::jobFiles() {
-    std::lock_guard<std::mutex> l(lock_);
+    std::lock_guard<sys::Mutex> l(lock_);
     return jobFiles_;
 }
 std::vector<uint32_t> DpsPrinter::jobSizes() {
-    std::lock_guard<std::mutex> l(lock_);
+    std::lock_guard<sys::Mutex> l(lock_);
     return jobSizes_;
 }
 std::vector<std::string> DpsPrinter::files() {
-    std::lock_guard<std::mutex> l(lock_);
+    std::lock_guard<sys::Mutex> l(lock_);
     return files_;
 }
 uint32_t DpsPrinter::jobs() {
-    std::lock_guard<std::mutex> l(lock_);
+    std::lock_guard<sys::Mutex> l(lock_);
     return jobs_;
 }
 
@@ -157,7 +159,7 @@ uint16_t DpsPrinter::transact(uint16_t code, const std::vector<uint32_t>& params
 
 void DpsPrinter::keep(const std::string& name, const std::string& text) {
     char prefix[8];
-    std::lock_guard<std::mutex> l(lock_);
+    std::lock_guard<sys::Mutex> l(lock_);
     std::snprintf(prefix, sizeof prefix, "%03u-", ++serial_);
     std::string path = sys::root() + "/sim/printer/" + prefix + name;
     sys::write_file(path, text);
@@ -214,7 +216,7 @@ void DpsPrinter::on_job(const std::string& request) {
         ids.push_back(uint32_t(std::stoul(id, nullptr, 16)));
     }
     {
-        std::lock_guard<std::mutex> l(lock_);
+        std::lock_guard<sys::Mutex> l(lock_);
         jobFiles_.insert(jobFiles_.end(), ids.begin(), ids.end());
         jobSizes_.push_back(uint32_t(ids.size()));
         ++jobs_;
@@ -227,7 +229,7 @@ void DpsPrinter::on_job(const std::string& request) {
     std::snprintf(images, sizeof images, "%03u", uint32_t(ids.size()) % 1000);
     std::string errorStatus, errorReason;
     {
-        std::lock_guard<std::mutex> l(lock_);
+        std::lock_guard<sys::Mutex> l(lock_);
         errorStatus = script_.errorStatus;
         errorReason = script_.errorReason;
     }
@@ -240,7 +242,7 @@ void DpsPrinter::on_job(const std::string& request) {
 void DpsPrinter::answer(const std::string& request) {
     const std::string op = operation_of(request);
     {
-        std::lock_guard<std::mutex> l(lock_);
+        std::lock_guard<sys::Mutex> l(lock_);
         requests_.push_back(op.empty() ? "?" : op);
     }
     if (script_.silent) return;
@@ -315,16 +317,16 @@ void DpsPrinter::fetch_images(const std::vector<uint32_t>& ids) {
             }
             if (name.empty() || name.find('/') != std::string::npos) name = "IMAGE";
             keep(name, std::string(data.begin() + 12, data.end()));
-            std::lock_guard<std::mutex> l(lock_);
+            std::lock_guard<sys::Mutex> l(lock_);
             kept = files_.back();
         }
-        std::lock_guard<std::mutex> l(lock_);
+        std::lock_guard<sys::Mutex> l(lock_);
         fetched_.emplace_back(handle, kept);
     }
 }
 
 std::vector<std::pair<uint32_t, std::string>> DpsPrinter::fetched() {
-    std::lock_guard<std::mutex> l(lock_);
+    std::lock_guard<sys::Mutex> l(lock_);
     return fetched_;
 }
 
@@ -349,7 +351,7 @@ void DpsPrinter::run() {
         uint32_t handle = ByteOrder_ReadLE32(e.data() + 12);
         std::string text = read_file(handle);
         if (handle == 0x80000005) {
-            std::lock_guard<std::mutex> l(lock_);
+            std::lock_guard<sys::Mutex> l(lock_);
             answers_.push_back(element(text, "result"));
             ownOutstanding_ = false;
         } else if (handle == 0x80000003) {

@@ -83,7 +83,7 @@ private:
     PrinterScript script_;
     sys::ThreadHandle thread_ = nullptr;
     std::atomic<bool> stop_{false};
-    std::mutex lock_;
+    sys::Mutex lock_;
     std::vector<std::string> requests_, answers_, files_;
     std::vector<uint32_t> jobFiles_, jobSizes_;
     std::vector<std::pair<uint32_t, std::string>> fetched_;

@@ -27,7 +27,7 @@ struct Verb {
     ScenarioVerb check;
     bool waits = false;  // waits on the machine: a script's, refused on a live line
 };
-std::mutex g_verbs_mutex;
+sys::Mutex g_verbs_mutex;
 std::map<std::string, Verb>& verbs() {
     static auto* m = new std::map<std::string, Verb>();
     return *m;
@@ -86,7 +86,7 @@ int wait_form(const std::vector<std::string>& words, double* seconds) {
 }
 
 bool find_verb(const std::string& name, Verb* out) {
-    std::lock_guard<std::mutex> guard(g_verbs_mutex);
+    std::lock_guard<sys::Mutex> guard(g_verbs_mutex);
     auto it = verbs().find(name);
     if (it == verbs().end()) return false;
     *out = it->second;
@@ -173,12 +173,12 @@ std::string live_words(const std::string& line, std::vector<std::string>* words)
 }  // namespace
 
 void scenario_register_verb(const std::string& verb, ScenarioVerb handler, ScenarioVerb check) {
-    std::lock_guard<std::mutex> guard(g_verbs_mutex);
+    std::lock_guard<sys::Mutex> guard(g_verbs_mutex);
     verbs()[verb] = Verb{std::move(handler), std::move(check), false};
 }
 
 void scenario_register_step_verb(const std::string& verb, ScenarioStep step, bool waits) {
-    std::lock_guard<std::mutex> guard(g_verbs_mutex);
+    std::lock_guard<sys::Mutex> guard(g_verbs_mutex);
     verbs()[verb] = Verb{[step](const std::vector<std::string>& args) { return step(args, true); },
                          [step](const std::vector<std::string>& args) { return step(args, false); }, waits};
 }
@@ -275,6 +275,10 @@ bool scenario_start_text(const std::string& text) {
     auto* script = new std::string(text);
     sys::ThreadAttr attr;
     attr.name = "scenario";
+    // What the script does is the world's and the simulated hardware's (a key pressed, the
+    // companion's capture of the `shoot` verb): it runs as soon as its wait ends, as the
+    // hardware does, not after the tasks of the same instant.
+    attr.role = sys::ThreadRole::Device;
     sys::ThreadHandle handle;
     {
         sys::KernelLock lock = sys::kernel_lock();

@@ -839,34 +839,34 @@ private:
 class ClockPage : public hw::RegisterModel {
 public:
     uint32_t read32(uint32_t off) override {
-        std::lock_guard<std::mutex> guard(mutex_);
+        std::lock_guard<sys::Mutex> guard(mutex_);
         if (off == 0x100) return gates_;
         if (off == 0x130) return sources_;
         if (off == 0x168) return busy_;
         return 0;
     }
     void write32(uint32_t off, uint32_t v) override {
-        std::lock_guard<std::mutex> guard(mutex_);
+        std::lock_guard<sys::Mutex> guard(mutex_);
         if (off == 0x104) gates_ |= v;
         if (off == 0x108) gates_ &= ~v;
         if (off == 0x134) sources_ |= v;
         if (off == 0x138) sources_ &= ~v;
     }
     void reset() {
-        std::lock_guard<std::mutex> guard(mutex_);
+        std::lock_guard<sys::Mutex> guard(mutex_);
         gates_ = sources_ = busy_ = 0;
     }
     void hold_busy(uint32_t bits) {
-        std::lock_guard<std::mutex> guard(mutex_);
+        std::lock_guard<sys::Mutex> guard(mutex_);
         busy_ = bits;
     }
     ClockState state() {
-        std::lock_guard<std::mutex> guard(mutex_);
+        std::lock_guard<sys::Mutex> guard(mutex_);
         return {gates_, sources_};
     }
 
 private:
-    std::mutex mutex_;
+    sys::Mutex mutex_;
     uint32_t gates_ = 0, sources_ = 0, busy_ = 0;
 };
 

@@ -8,13 +8,14 @@
 #include "platform/hw/hw.h"
 #include "sim/avcodec/avcodec.h"
 #include "sim/stillenc/stillenc.h"
+#include "platform/sys/sys.h"
 
 namespace sim {
 
 bool StillCodec::Encode(uint32_t captureId, Fault fault) {
     const uint32_t factor = fault == Fault::Factor7 ? codec::STILL_RESIZE_ENCODE_COMPLETE : codec::THM_ENCODE_COMPLETE;
     {
-        std::lock_guard<std::mutex> g(m_mutex);
+        std::lock_guard<sys::Mutex> g(m_mutex);
         avcodec::StillBufConfigBlock config{};
         uint32_t configs = 0;
         for (const AvcodecCommand& c : avcodec_commands()) {

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <mutex>
+#include "platform/sys/sys.h"
 
 namespace sim {
 
@@ -23,7 +24,7 @@ public:
     uint32_t LastReleasedIndex() const;
 
 private:
-    mutable std::mutex m_mutex;
+    mutable sys::Mutex m_mutex;
     uint32_t m_configs = 0;  // configurations seen: a new one starts the buffer over
     uint32_t m_cursor = 0;   // next free byte of the buffer, from its start
 };

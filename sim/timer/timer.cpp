@@ -14,7 +14,7 @@ namespace {
 class TimerPage : public hw::RegisterModel {
 public:
     void reset() {
-        std::lock_guard<std::mutex> guard(mutex_);
+        std::lock_guard<sys::Mutex> guard(mutex_);
         words_.fill(0);
         words_[kTimerControl / 4] = kTimerControlRun;
         base_count_ = 0;
@@ -22,13 +22,13 @@ public:
     }
 
     uint32_t read32(uint32_t offset) override {
-        std::lock_guard<std::mutex> guard(mutex_);
+        std::lock_guard<sys::Mutex> guard(mutex_);
         if (offset == kTimerCh3Counter) return count_locked();
         return offset / 4 < words_.size() ? words_[offset / 4] : 0;
     }
 
     void write32(uint32_t offset, uint32_t value) override {
-        std::lock_guard<std::mutex> guard(mutex_);
+        std::lock_guard<sys::Mutex> guard(mutex_);
         if (offset / 4 >= words_.size()) return;
         if (offset == kTimerCh3Counter) {  // loads the count
             base_count_ = value;
@@ -53,7 +53,7 @@ private:
         return base_count_ + static_cast<uint32_t>(static_cast<uint64_t>(elapsed / kTimerNsPerCount));
     }
 
-    std::mutex mutex_;
+    sys::Mutex mutex_;
     std::array<uint32_t, kTimerPageSize / 4> words_{};
     uint32_t base_count_ = 0;  // count at base_ns_
     int64_t base_ns_ = 0;      // monotonic ns of the last start, load or freeze

@@ -31,7 +31,7 @@ struct LoopState {
     bool mounted = false;
 };
 
-std::mutex s_mutex;
+sys::Mutex s_mutex;
 LoopState s_loops[kLoopCount];
 std::vector<std::string> s_power_requests;
 bool s_reset_ends_run = true;
@@ -45,7 +45,7 @@ class LoopFile : public posix::File {
 public:
     explicit LoopFile(int n) : n_(n) {}
     int ioctl(unsigned long request, void* argument) override {
-        std::lock_guard<std::mutex> guard(s_mutex);
+        std::lock_guard<sys::Mutex> guard(s_mutex);
         LoopState& loop = s_loops[n_];
         switch (request) {
             case LOOP_GET_STATUS64: {
@@ -120,7 +120,7 @@ public:
         }
         std::string image;
         {
-            std::lock_guard<std::mutex> guard(s_mutex);
+            std::lock_guard<sys::Mutex> guard(s_mutex);
             if (s_loops[n].mounted) {
                 *error = EBUSY;
                 return false;
@@ -144,7 +144,7 @@ public:
             *error = EINVAL;
             return false;
         }
-        std::lock_guard<std::mutex> guard(s_mutex);
+        std::lock_guard<sys::Mutex> guard(s_mutex);
         s_loops[n].mounted = true;
         *folder = where;
         return true;
@@ -154,7 +154,7 @@ public:
         if (n < 0) return;
         std::error_code ec;
         std::filesystem::remove_all(loop_folder(n), ec);
-        std::lock_guard<std::mutex> guard(s_mutex);
+        std::lock_guard<sys::Mutex> guard(s_mutex);
         s_loops[n].mounted = false;
     }
 
@@ -190,7 +190,7 @@ int power_program(const char* const* argv) {
     }
     bool ends;
     {
-        std::lock_guard<std::mutex> guard(s_mutex);
+        std::lock_guard<sys::Mutex> guard(s_mutex);
         s_power_requests.push_back(line);
         ends = s_reset_ends_run;
     }
@@ -203,7 +203,7 @@ int power_program(const char* const* argv) {
 
 int fatal_error_program(const char* const*) {
     {
-        std::lock_guard<std::mutex> guard(s_mutex);
+        std::lock_guard<sys::Mutex> guard(s_mutex);
         ++s_fatal_error_runs;
     }
     std::fprintf(stderr, "sim: the updater reports a fatal error (/root/fatal_error.sh)\n");
@@ -232,28 +232,28 @@ void set_area(uint32_t start, uint32_t length) {
 
 void set_loop_busy(int n, bool busy) {
     if (n < 0 || n >= kLoopCount) return;
-    std::lock_guard<std::mutex> guard(s_mutex);
+    std::lock_guard<sys::Mutex> guard(s_mutex);
     s_loops[n].busy = busy;
 }
 
 std::string loop_image(int n) {
     if (n < 0 || n >= kLoopCount) return "";
-    std::lock_guard<std::mutex> guard(s_mutex);
+    std::lock_guard<sys::Mutex> guard(s_mutex);
     return s_loops[n].image;
 }
 
 std::vector<std::string> power_requests() {
-    std::lock_guard<std::mutex> guard(s_mutex);
+    std::lock_guard<sys::Mutex> guard(s_mutex);
     return s_power_requests;
 }
 
 int fatal_error_runs() {
-    std::lock_guard<std::mutex> guard(s_mutex);
+    std::lock_guard<sys::Mutex> guard(s_mutex);
     return s_fatal_error_runs;
 }
 
 void set_reset_ends_run(bool ends) {
-    std::lock_guard<std::mutex> guard(s_mutex);
+    std::lock_guard<sys::Mutex> guard(s_mutex);
     s_reset_ends_run = ends;
 }
 
@@ -263,7 +263,7 @@ void install() {
     static auto* flash = new FlashMounts;
     static LoopDevice* devices[kLoopCount] = {};
     {
-        std::lock_guard<std::mutex> guard(s_mutex);
+        std::lock_guard<sys::Mutex> guard(s_mutex);
         for (LoopState& l : s_loops) l = LoopState{};
         s_power_requests.clear();
         s_reset_ends_run = true;

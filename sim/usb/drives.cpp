@@ -14,6 +14,7 @@
 #include "platform/klib/cdrom.h"
 #include "platform/klib/miscdevice.h"
 #include "platform/klib/slab.h"
+#include "platform/sys/sys.h"
 
 namespace sim::usb {
 
@@ -40,21 +41,21 @@ struct Drive {
     file_operations fops{};
     std::string misc_name;
     // Records: the drivers' tasks add to them while a case reads them, under records_mutex.
-    std::mutex records_mutex;
+    sys::Mutex records_mutex;
     std::vector<uint8_t> ata;
     std::vector<uint32_t> platform;
     std::vector<std::vector<uint8_t>> packets;
     std::vector<BlockRequest> requests;
 };
 
-std::mutex g_drives_mutex;
+sys::Mutex g_drives_mutex;
 std::map<std::string, std::unique_ptr<Drive>>& drives() {
     static auto* m = new std::map<std::string, std::unique_ptr<Drive>>();
     return *m;
 }
 
 Drive* find_drive(const std::string& name) {
-    std::lock_guard<std::mutex> guard(g_drives_mutex);
+    std::lock_guard<sys::Mutex> guard(g_drives_mutex);
     auto it = drives().find(name);
     return it == drives().end() ? nullptr : it->second.get();
 }
@@ -87,7 +88,7 @@ void block_request_fn(request_queue* q) {
         blkdev_dequeue_request(rq);
         bool write = rq_data_dir(rq) == WRITE;
         {
-            std::lock_guard<std::mutex> guard(d->records_mutex);
+            std::lock_guard<sys::Mutex> guard(d->records_mutex);
             d->requests.push_back(BlockRequest{rq->sector, uint32_t(rq->nr_sectors), write});
         }
         bool ok = !faulty(d, rq->sector, rq->nr_sectors);
@@ -114,7 +115,7 @@ int block_ioctl(inode* node, file* f, unsigned int cmd, unsigned long arg) {
         u8 args[4];
         if (copy_from_user(args, p, 4) != 0) return -EFAULT;
         {
-            std::lock_guard<std::mutex> guard(d->records_mutex);
+            std::lock_guard<sys::Mutex> guard(d->records_mutex);
             d->ata.push_back(args[0]);
         }
         return 0;
@@ -143,7 +144,7 @@ const block_device_operations kBlockOps = {nullptr, nullptr, block_ioctl, nullpt
 // ---- platform disk ---------------------------------------------------------------------------------------
 
 Drive* misc_drive(file* f) {
-    std::lock_guard<std::mutex> guard(g_drives_mutex);
+    std::lock_guard<sys::Mutex> guard(g_drives_mutex);
     for (auto& [name, d] : drives())
         if (&d->fops == f->f_op) return d.get();
     return nullptr;
@@ -153,7 +154,7 @@ int platform_ioctl(inode*, file* f, unsigned int cmd, unsigned long arg) {
     Drive* d = misc_drive(f);
     if (d == nullptr) return -ENODEV;
     {
-        std::lock_guard<std::mutex> guard(d->records_mutex);
+        std::lock_guard<sys::Mutex> guard(d->records_mutex);
         d->platform.push_back(cmd);
     }
     switch (cmd) {
@@ -191,7 +192,7 @@ int dvd_ioctl(inode*, file* f, unsigned int cmd, unsigned long arg) {
     auto* cgc = reinterpret_cast<cdrom_generic_command*>(arg);
     if (cgc == nullptr) return -EFAULT;
     {
-        std::lock_guard<std::mutex> guard(d->records_mutex);
+        std::lock_guard<sys::Mutex> guard(d->records_mutex);
         d->packets.emplace_back(cgc->cmd, cgc->cmd + 12);
     }
     const uint8_t* c = cgc->cmd;
@@ -252,7 +253,7 @@ bool add_misc_drive(const std::string& name, const std::string& image, Kind kind
     d->misc = miscdevice{MISC_DYNAMIC_MINOR, d->misc_name.c_str(), &d->fops};
     Drive* raw = d.get();
     {
-        std::lock_guard<std::mutex> guard(g_drives_mutex);
+        std::lock_guard<sys::Mutex> guard(g_drives_mutex);
         drives()[name] = std::move(d);
     }
     if (misc_register(&raw->misc) < 0) {
@@ -292,7 +293,7 @@ bool add_block_disk(const std::string& name, const std::string& image, const Dri
     set_capacity(d->disk, d->bytes / kSector);
     Drive* raw = d.get();
     {
-        std::lock_guard<std::mutex> guard(g_drives_mutex);
+        std::lock_guard<sys::Mutex> guard(g_drives_mutex);
         drives()[name] = std::move(d);
     }
     add_disk(raw->disk);
@@ -308,7 +309,7 @@ bool add_dvd(const std::string& name, const std::string& image) { return add_mis
 void remove_drive(const std::string& name) {
     std::unique_ptr<Drive> d;
     {
-        std::lock_guard<std::mutex> guard(g_drives_mutex);
+        std::lock_guard<sys::Mutex> guard(g_drives_mutex);
         auto it = drives().find(name);
         if (it == drives().end()) return;
         d = std::move(it->second);
@@ -325,14 +326,14 @@ void remove_drive(const std::string& name) {
     if (d->fd >= 0) ::close(d->fd);
     // Open files may still name the record: it stays reachable for the run.
     static auto* retired = new std::vector<std::unique_ptr<Drive>>();
-    std::lock_guard<std::mutex> guard(g_drives_mutex);
+    std::lock_guard<sys::Mutex> guard(g_drives_mutex);
     retired->push_back(std::move(d));
 }
 
 void remove_all_drives() {
     std::vector<std::string> names;
     {
-        std::lock_guard<std::mutex> guard(g_drives_mutex);
+        std::lock_guard<sys::Mutex> guard(g_drives_mutex);
         for (auto& [name, d] : drives()) names.push_back(name);
     }
     for (const std::string& name : names) remove_drive(name);
@@ -345,7 +346,7 @@ template <typename T>
 T record_copy(const std::string& name, T Drive::*record) {
     Drive* d = find_drive(name);
     if (d == nullptr) return T{};
-    std::lock_guard<std::mutex> guard(d->records_mutex);
+    std::lock_guard<sys::Mutex> guard(d->records_mutex);
     return d->*record;
 }
 
@@ -355,7 +356,7 @@ std::vector<std::vector<uint8_t>> dvd_packets(const std::string& name) { return 
 std::vector<BlockRequest> block_requests(const std::string& name) { return record_copy(name, &Drive::requests); }
 void clear_records(const std::string& name) {
     if (Drive* d = find_drive(name)) {
-        std::lock_guard<std::mutex> guard(d->records_mutex);
+        std::lock_guard<sys::Mutex> guard(d->records_mutex);
         d->ata.clear();
         d->platform.clear();
         d->packets.clear();

@@ -376,6 +376,13 @@ int32_t running_off(const EvthContext* ctx) {
     cancel();
     return 0;
 }
+// The card the questions are about was taken out and its unmount has completed: the questions
+// leave, and the card's next mount asks again. The recovery's end can reach the screen before
+// the pull's unmount within one instant (the recording stops at the pull, its recovery finds
+// the movie while the medium is still known), and an answer given with the card out would
+// otherwise go to the next card put in.
+// An unmount that a mount follows at once (the medium kept) leaves the questions up.
+int32_t medium_gone(const EvthContext* ctx) { return APP_IsMediumInfoKnown() ? 0 : erase_post(ctx, 8308); }
 int32_t check_off(const EvthContext* ctx) {
     s_repair.exit_kind = 6;
     return evth_Post(ctx, 17254);
@@ -384,7 +391,8 @@ int32_t check_off(const EvthContext* ctx) {
 // ---- tables -----------------------------------------------------------------------------------------
 
 const EvthHandlerRow kR12[] = {{3801, clear_usb}, {3802, clear_usb}, {4310, evth_Nothing}};
-const EvthHandlerRow kR3[] = {{3302, check_off}, {3801, clear_usb}, {3802, clear_usb}, {4310, evth_Nothing}};
+const EvthHandlerRow kR3[] = {{3302, check_off}, {3801, clear_usb}, {3802, clear_usb}, {4310, evth_Nothing},
+                              {4022, medium_gone}};
 const EvthHandlerRow kR4[] = {{3302, running_off}, {3801, clear_usb}, {3802, clear_usb}, {4310, evth_Nothing}};
 const EvthHandlerRow kR5[] = {{3302, exit_rule}, {3051, exit_rule}, {3801, exit_rule}, {4181, exit_rule},
                               {3104, exit_rule}, {3901, exit_rule}, {3903, exit_rule}, {16700, exit_rule},

@@ -11,6 +11,7 @@
 #include "drivers/corehub/tests/corehub_fixture.h"
 #include "platform/hw/hw.h"
 #include "platform/klib/interrupt.h"
+#include "platform/sys/sys.h"
 
 namespace corehub_test {
 namespace dma_test {
@@ -417,7 +418,7 @@ TEST_F(DmaController, TwoCallersFreeingAtOnceFreeEachLineOnce) {
                 freers[i].go = &go;
                 ASSERT_EQ(sys::thread_create(&handles[i], {}, [](void* p) -> void* {
                     auto* f = static_cast<Freer*>(p);
-                    while (!f->go->load()) std::this_thread::yield();
+                    while (!f->go->load()) sys::yield();
                     f->result = kbp2610_free_dma(f->channel);
                     return nullptr;
                 }, &freers[i]), 0);
@@ -474,16 +475,16 @@ TEST_F(DmaController, AnUnloadWhileChannelsAreRequestedAndFreedLeavesEveryLineFr
                 while (!m->stop->load()) {
                     if (kbp2610_request_dma(m->channel, nullptr, 0) == 0) {
                         ++m->held;
-                        std::this_thread::yield();
+                        sys::yield();
                         kbp2610_free_dma(m->channel);
                     }
-                    std::this_thread::yield();
+                    sys::yield();
                 }
                 return nullptr;
             }, &movers[i]), 0);
         }
         // Let them run, then unload under their feet.
-        while (movers[0].held + movers[1].held + movers[2].held < 3 * (1 + round % 5)) std::this_thread::yield();
+        while (movers[0].held + movers[1].held + movers[2].held < 3 * (1 + round % 5)) sys::yield();
         ASSERT_EQ(klib::rmmod("corehub_drv"), 0);
         stop = true;
         for (sys::ThreadHandle h : handles) sys::thread_join(h);

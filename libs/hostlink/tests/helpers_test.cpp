@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "libs/hostlink/hostlink.h"
+#include "platform/sys/sys.h"
 #include "sim/testkit/testkit.h"
 
 TEST(VarselConversions, HexAndDecimalDigits) {
@@ -61,8 +62,10 @@ TEST(VarselLogRecords, LongTextsContinueInFurtherRecords) {
     EXPECT_EQ(tag, kVarselWorkerTag);
     EXPECT_EQ(info(4), 12);
     EXPECT_EQ(0, std::memcmp(records[4].bytes.data() + 4, header_bytes, 12));
-    const auto pid = static_cast<uint16_t>(::getpid());
+    // The process id the software sees: the host's on real time, a fixed one on virtual time.
+    const auto pid = static_cast<uint16_t>(sys::process_id());
     uint16_t logged = 0;
     std::memcpy(&logged, records[0].bytes.data(), 2);
     EXPECT_EQ(logged, pid);
+    EXPECT_EQ(logged, sys::time_mode() == sys::TimeMode::Virtual ? 500 : static_cast<uint16_t>(::getpid()));
 }

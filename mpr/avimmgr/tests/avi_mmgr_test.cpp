@@ -20,6 +20,7 @@
 #include "flashbackup/engine/dfb_mcmd.h"
 #include "flashbackup/backupmgr/tests/manager_on_flash.h"
 #include "fs/fsys/fsys.h"
+#include "platform/sys/sys.h"
 #include "ifo/hdavc/hdavc_content_info.h"
 #include "ifo/hdavc/hdavc_ifo_if.h"
 #include "ifo/hdavc/hdavc_sequence.h"
@@ -969,7 +970,9 @@ public:
 hdAvcIfo_dummySequence* avi_test_no_inhibit(UInt32 deviceType) { return new NoInhibitSequence(deviceType); }
 
 // A player and a recorder that start at the same moment: one of them runs, never both (a
-// reader and a writer together would leave counts that no end takes back).
+// reader and a writer together would leave counts that no end takes back). Each round runs
+// under a schedule of its own that switches between them at their locks (an exploring seed),
+// so the rounds try 300 interleavings of the two starts, the same ones on every run.
 TEST_F(AviMMgrCard, AReaderAndAWriterStartingTogetherNeverBothRun) {
     StartCard("avimmgr-race", 16, 32);
     AviMMgr* m = Made(3);
@@ -991,8 +994,7 @@ TEST_F(AviMMgrCard, AReaderAndAWriterStartingTogetherNeverBothRun) {
             [](void* p) -> int {
                 auto* r = static_cast<Race*>(p);
                 r->ready.fetch_add(1);
-                while (r->go.load() == 0) {
-                }
+                while (r->go.load() == 0) sys::yield();
                 r->read = r->m->MovieReadStart();
                 return 0;
             },
@@ -1001,16 +1003,19 @@ TEST_F(AviMMgrCard, AReaderAndAWriterStartingTogetherNeverBothRun) {
             [](void* p) -> int {
                 auto* r = static_cast<Race*>(p);
                 r->ready.fetch_add(1);
-                while (r->go.load() == 0) {
-                }
+                while (r->go.load() == 0) sys::yield();
                 r->write = r->m->MovieWriteStart();
                 return 0;
             },
             &race);
+        struct Kept {  // the schedule of the case's start, again however the round ends
+            sys::Schedule schedule = sys::schedule();
+            ~Kept() { sys::set_schedule(schedule); }
+        } kept;
+        sys::set_schedule(sys::Schedule{sys::SchedulePick::Explore, static_cast<uint64_t>(round + 1)});
         ASSERT_EQ(reader.Start(), 0);
         ASSERT_EQ(writer.Start(), 0);
-        while (race.ready.load() < 2) {
-        }
+        while (race.ready.load() < 2) sys::yield();
         race.go.store(1);
         reader.Join();
         writer.Join();

@@ -49,7 +49,7 @@ struct Busy {
 void* busy_then_wait(void* p) {
     auto* b = static_cast<Busy*>(p);
     b->started = true;
-    while (!b->go_on.load()) asm volatile("");
+    while (!b->go_on.load()) sys::yield();  // one thread runs at a time: the case's goes on
     sys::KernelLock lock = sys::kernel_lock();
     for (;;) {
         b->waits.fetch_add(1);
@@ -80,8 +80,7 @@ TEST_F(MachineEnd, AWaitingThreadStopsForGoodAndItsJoinerGoesOn) {
 TEST_F(MachineEnd, AThreadRunningAtTheEndStopsAtItsNextWait) {
     static auto* b = new Busy();
     sys::ThreadHandle h = start(busy_then_wait, b);
-    while (!b->started.load()) {
-    }
+    while (!b->started.load()) sys::yield();
     sys::machine_end();
     b->go_on = true;
     EXPECT_EQ(sys::thread_join(h), 0);  // it parks at its first wait, which ends the join

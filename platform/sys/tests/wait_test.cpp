@@ -41,6 +41,23 @@ TEST_F(VirtualTime, SleepsEndInDeadlineOrderWithoutRealWaiting) {
     EXPECT_EQ(a.woke_at - t0, 3 * sys::kNsPerSec);
 }
 
+// The machine's clock is its own: a switch to virtual time goes on where virtual time last
+// stood (0 in a fresh process), never from what the host's clock read at the switch, so that
+// two runs of one scenario stamp every mark alike. Host time spent on real time in between
+// (a start-up, a case on the host's clock) leaves it where it was.
+TEST_F(VirtualTime, TheClockGoesOnWhereVirtualTimeLeftItWhateverTheHostTook) {
+    const int64_t stood = sys::monotonic_ns();
+    for (int64_t host_ms : {0, 3, 25}) {
+        SCOPED_TRACE(host_ms);
+        sys::set_time_mode(sys::TimeMode::Real);
+        const auto from = std::chrono::steady_clock::now();
+        while (std::chrono::steady_clock::now() - from < std::chrono::milliseconds(host_ms)) sys::sleep_ns(1000000);
+        EXPECT_GE(sys::monotonic_ns(), stood + host_ms * 1000000) << "the host's clock goes on from the machine's";
+        sys::set_time_mode(sys::TimeMode::Virtual);
+        EXPECT_EQ(sys::monotonic_ns(), stood);
+    }
+}
+
 TEST_F(VirtualTime, AttachedThreadHoldsTimeWhileItRuns) {
     sys::AttachThread attach;
     SleepArgs a{sys::kNsPerSec, 0};

@@ -126,6 +126,9 @@ TEST_F(Faults, TheEnvironmentGivesTheListAndTheSeed) {
         {nullptr, nullptr, true},
         {"slow-card=0.5", "42", true},
         {"slow-card=0.5", "0x2A", true},
+        {"slow-card=0.5", "explore:42", true},
+        {"slow-card=0.5", "0x", false},
+        {"slow-card=0.5", "99999999999999999999", false},
         {"slow-card=0.5", "forty-two", false},
         {"slow-card=0.5", "-1", false},
         {"slow-card=2", "42", false},
@@ -141,15 +144,17 @@ TEST_F(Faults, TheEnvironmentGivesTheListAndTheSeed) {
         EXPECT_EQ(sim::faults_from_env(&error), row.taken) << error;
         EXPECT_EQ(error.empty(), row.taken);
     }
-    // 42 and 0x2A are one seed.
+    // 42, 0x2A and explore:42 are one seed (the turns' order aside).
     ::setenv("CAMERA_FAULTS", "slow-card=0.5", 1);
     ::setenv("CAMERA_SEED", "42", 1);
     std::string error;
     ASSERT_TRUE(sim::faults_from_env(&error));
     const std::string decimal = draws(FaultKind::SlowCard, 64);
-    ::setenv("CAMERA_SEED", "0x2A", 1);
-    ASSERT_TRUE(sim::faults_from_env(&error));
-    EXPECT_EQ(draws(FaultKind::SlowCard, 64), decimal);
+    for (const char* same : {"0x2A", "explore:42"}) {
+        ::setenv("CAMERA_SEED", same, 1);
+        ASSERT_TRUE(sim::faults_from_env(&error));
+        EXPECT_EQ(draws(FaultKind::SlowCard, 64), decimal) << same;
+    }
 }
 
 TEST_F(Faults, TheFaultVerbSwitchesAKindFromAScenario) {

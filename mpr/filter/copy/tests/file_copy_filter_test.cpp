@@ -112,7 +112,7 @@ public:
     // behind CMD_RUN sets it, so that the thread cannot finish the run before they are in).
     std::atomic<bool> holdAtFile{false};
     UInt32 GetNextDubbingFileInfo(FileInfo* info) override {
-        while (holdAtFile.load()) std::this_thread::yield();
+        while (holdAtFile.load()) sys::yield();
         ++asked;
         *info = files.at(m_next++);
         return 0;
