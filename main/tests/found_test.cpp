@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -417,6 +418,40 @@ TEST_F(Found, ABatteryOutWhileANewCardsIndexIsFormattedIsRecoveredAndTheCameraSh
         }
         ASSERT_EQ(stills().size(), 1u);
         EXPECT_EQ(readable_still("::DCIM/100VXDCF/DSC00001.JPG"), "4272x2848");
+        EXPECT_EQ(indexed_contents(), 1u);
+        EXPECT_TRUE(card_clean());
+    }
+}
+
+// A new card whose AV index the camera makes (the card refusing one of its writes, so that
+// AVIN0001.INP stays 0 bytes), pulled, an SD card mounted in the same slot, the power off: the
+// flash's journals now describe the SD card. At the next power-on with the first card the
+// quick mount finds another card than the one it recorded, so the journals go and the index
+// is read from the card's own files: found unusable, it is made anew, every index file whole,
+// and the shot after it is in it. Before, the quick mount took the SD card's journal as the
+// first card's index, which read nothing from the empty file, and AVIN0001.INP stayed 0 bytes.
+TEST_F(Found, ACardAnotherCardFollowedInTheSlotHasItsIndexMadeAgainFromItsOwnFiles) {
+    if (tools_missing()) GTEST_SKIP() << "mtools, fsck.fat, exiftool and djpeg are needed";
+    const std::string found = kept("new_card_pulled_while_its_index_is_made_then_sd_card_empty_index_file.txt");
+    const std::string again = "insert card vx card.img\nwait mark \"drawsrv\" 10\nwait mark \"-> App Start Comp.\" 30\n"
+                              "wait 3\nshoot 1\nwait 3\npoweroff\nsuspended 60\n";
+    for (const char* seed : {"1", "11"}) {
+        SCOPED_TRACE(seed);
+        std::filesystem::remove_all(root_ / "root");
+        std::filesystem::create_directories(root_ / "root/nv");
+        // Auto power off off, both slots watched (the SD card is seen), as the random user runs.
+        std::ofstream(root_ / "root/nv/bkup.txt") << "00115000 00\n01031000 03\n";
+        env_ = {{"CAMERA_FAULTS", "all"}, {"CAMERA_SEED", seed}};
+        ASSERT_EQ(run(found, 60), 0) << err();
+        env_.clear();
+        ASSERT_EQ(run(again, 60), 0) << err();
+        for (const char* name : {"AVIN0001.INP", "AVIN0001.BNP", "AVIN0001.INT"}) {
+            const std::filesystem::path copy = root_ / name;
+            std::filesystem::remove(copy);
+            ASSERT_EQ(sh("mcopy -n -i " + volume() + " ::AVF_INFO/" + name + " " + copy.string()), 0) << name;
+            EXPECT_GT(std::filesystem::file_size(copy), 0u) << name;
+        }
+        ASSERT_EQ(stills().size(), 1u);
         EXPECT_EQ(indexed_contents(), 1u);
         EXPECT_TRUE(card_clean());
     }
