@@ -457,6 +457,33 @@ TEST_F(Found, ACardAnotherCardFollowedInTheSlotHasItsIndexMadeAgainFromItsOwnFil
     }
 }
 
+// The HDMI cable plugged while a late companion answer keeps the display control busy: each
+// request for the TV is answered busy, and the application asks again a millisecond after
+// each answer, so the machine's time goes on, the companion's answer comes and the output's
+// change ends as it does with no late answer (the recording screen hands over to playback:
+// the panel the same, pixel for pixel), and the power-off suspends. Before, the application
+// asked again at once: the application and mode tasks passed the request back and forth in
+// one instant for ever, and the run never ended.
+TEST_F(Found, AnHdmiCablePluggedWhileTheDisplayIsBusyGetsTheTvOnceItIsFree) {
+    std::string scenario = kept("hdmi_plugged_while_the_display_is_busy_spins_the_device_request.txt");
+    const size_t unplug = scenario.rfind("hdmi unplug\n");
+    ASSERT_NE(unplug, std::string::npos);
+    scenario.insert(unplug, "wait 7\nsnapshot panel.png\n");
+    std::string unhurried;
+    for (const char* seed : {"", "2", "7"}) {
+        SCOPED_TRACE(seed);
+        std::filesystem::remove_all(root_ / "root");
+        env_.clear();
+        if (*seed != '\0') env_ = {{"CAMERA_FAULTS", "companion-late=0.3"}, {"CAMERA_SEED", seed}};
+        ASSERT_EQ(run(scenario, 60), 0) << err();
+        const std::string panel = read_file(root_ / "root/panel.png");
+        ASSERT_FALSE(panel.empty());
+        if (*seed == '\0') unhurried = panel;
+        else EXPECT_TRUE(panel == unhurried) << "the panel after the output's change, as with no late answer";
+    }
+    env_.clear();
+}
+
 // Live view, a movie whose card refuses a write at its start, the main switch off at once: the
 // wake finds the movie's recording still open in the card's index and asks for its recovery
 // over the movie screen; answered, the recording application's start completes, and after the
