@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -420,6 +421,67 @@ TEST_F(Found, ABatteryOutWhileANewCardsIndexIsFormattedIsRecoveredAndTheCameraSh
         EXPECT_EQ(indexed_contents(), 1u);
         EXPECT_TRUE(card_clean());
     }
+}
+
+// A new card whose AV index the camera makes (the card refusing one of its writes, so that
+// AVIN0001.INP stays 0 bytes), pulled, an SD card mounted in the same slot, the power off: the
+// flash's journals now describe the SD card. At the next power-on with the first card the
+// quick mount finds another card than the one it recorded, so the journals go and the index
+// is read from the card's own files: found unusable, it is made anew, every index file whole,
+// and the shot after it is in it. Before, the quick mount took the SD card's journal as the
+// first card's index, which read nothing from the empty file, and AVIN0001.INP stayed 0 bytes.
+TEST_F(Found, ACardAnotherCardFollowedInTheSlotHasItsIndexMadeAgainFromItsOwnFiles) {
+    if (tools_missing()) GTEST_SKIP() << "mtools, fsck.fat, exiftool and djpeg are needed";
+    const std::string found = kept("new_card_pulled_while_its_index_is_made_then_sd_card_empty_index_file.txt");
+    const std::string again = "insert card vx card.img\nwait mark \"drawsrv\" 10\nwait mark \"-> App Start Comp.\" 30\n"
+                              "wait 3\nshoot 1\nwait 3\npoweroff\nsuspended 60\n";
+    for (const char* seed : {"1", "11"}) {
+        SCOPED_TRACE(seed);
+        std::filesystem::remove_all(root_ / "root");
+        std::filesystem::create_directories(root_ / "root/nv");
+        // Auto power off off, both slots watched (the SD card is seen), as the random user runs.
+        std::ofstream(root_ / "root/nv/bkup.txt") << "00115000 00\n01031000 03\n";
+        env_ = {{"CAMERA_FAULTS", "all"}, {"CAMERA_SEED", seed}};
+        ASSERT_EQ(run(found, 60), 0) << err();
+        env_.clear();
+        ASSERT_EQ(run(again, 60), 0) << err();
+        for (const char* name : {"AVIN0001.INP", "AVIN0001.BNP", "AVIN0001.INT"}) {
+            const std::filesystem::path copy = root_ / name;
+            std::filesystem::remove(copy);
+            ASSERT_EQ(sh("mcopy -n -i " + volume() + " ::AVF_INFO/" + name + " " + copy.string()), 0) << name;
+            EXPECT_GT(std::filesystem::file_size(copy), 0u) << name;
+        }
+        ASSERT_EQ(stills().size(), 1u);
+        EXPECT_EQ(indexed_contents(), 1u);
+        EXPECT_TRUE(card_clean());
+    }
+}
+
+// The HDMI cable plugged while a late companion answer keeps the display control busy: each
+// request for the TV is answered busy, and the application asks again a millisecond after
+// each answer, so the machine's time goes on, the companion's answer comes and the output's
+// change ends as it does with no late answer (the recording screen hands over to playback:
+// the panel the same, pixel for pixel), and the power-off suspends. Before, the application
+// asked again at once: the application and mode tasks passed the request back and forth in
+// one instant for ever, and the run never ended.
+TEST_F(Found, AnHdmiCablePluggedWhileTheDisplayIsBusyGetsTheTvOnceItIsFree) {
+    std::string scenario = kept("hdmi_plugged_while_the_display_is_busy_spins_the_device_request.txt");
+    const size_t unplug = scenario.rfind("hdmi unplug\n");
+    ASSERT_NE(unplug, std::string::npos);
+    scenario.insert(unplug, "wait 7\nsnapshot panel.png\n");
+    std::string unhurried;
+    for (const char* seed : {"", "2", "7"}) {
+        SCOPED_TRACE(seed);
+        std::filesystem::remove_all(root_ / "root");
+        env_.clear();
+        if (*seed != '\0') env_ = {{"CAMERA_FAULTS", "companion-late=0.3"}, {"CAMERA_SEED", seed}};
+        ASSERT_EQ(run(scenario, 60), 0) << err();
+        const std::string panel = read_file(root_ / "root/panel.png");
+        ASSERT_FALSE(panel.empty());
+        if (*seed == '\0') unhurried = panel;
+        else EXPECT_TRUE(panel == unhurried) << "the panel after the output's change, as with no late answer";
+    }
+    env_.clear();
 }
 
 // Live view, a movie whose card refuses a write at its start, the main switch off at once: the

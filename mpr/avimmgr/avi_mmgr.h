@@ -531,6 +531,9 @@ private:
     void DropCachedStreamData();
     void GetMediaId(UInt8* id);
     bool CheckVxId();
+    // Whether the card's media id is the one recorded at the last mount (the card the flash's
+    // journals describe).
+    bool IsRecordedMediaId(const UInt8* id);
     MMgrGlobal::ErrCd SetMediaId(const UInt8* id);
     void InitSalvageOrderInfo();
     void SetResult(UInt32 eventId, MMgrGlobal::ErrCd errStat);
@@ -563,6 +566,9 @@ private:
     UInt8 m_bPullOutMediaCalled;
     UInt8 m_bSalvageFound;
     UInt8 m_bRestoreNeedOtherCard;
+    // The mount's quick mount found another card than the journals' (MountBody): the AV index
+    // is read from the card's files, not from the journal.
+    UInt8 m_bJournalOfOtherCard = 0;
     SalvageOrderInfo m_SalvageOrderInfo;
     dfs_Global::VolumeInfo* mp_volumeInfo;
     dfs_Global::DeviceInfo* mp_deviceInfo;

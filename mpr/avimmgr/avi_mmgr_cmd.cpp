@@ -243,6 +243,7 @@ void AviMMgr::MountCmd(const char* path) {
         mp_msm->Initialize();
         m_bSalvageFound = 0;
         m_bRestoreNeedOtherCard = 0;
+        m_bJournalOfOtherCard = 0;
         InitSalvageOrderInfo();
         m_bAvcHdLoadFailed = 0;
         std::memset(m_mountedDrive, 0, sizeof m_mountedDrive);
@@ -282,7 +283,7 @@ void AviMMgr::MountCmd(const char* path) {
             // its folders); a write-protected card's index is loaded for reading only.
             mp_aviAcsr->RestoreIndexFiles();
             mp_aviAcsr->UpdateReadOnlyFlag();
-            rc = FlashLoadAvi();
+            rc = m_bJournalOfOtherCard != 0 ? ER_FAILED : FlashLoadAvi();
             if (rc != ER_OK) rc = DiscLoadAvi();
         }
         if (mp_msm->GetFsMount() == 0) {
@@ -369,7 +370,18 @@ ErrCd AviMMgr::MountBody(const char* path, bool disc) {
     // quick mount of a card without a pending salvage records it too (a card only ever mounted
     // that way was otherwise never recorded, and its salvage refused as another card's).
     // With a salvage pending the recorded card is what the mount compares against.
-    if (code == 0 && m_deviceType == 3 && (disc || mp_msm->GetSalvage() == 0)) SetMediaId(mp_deviceInfo->id);
+    if (code == 0 && m_deviceType == 3 && (disc || mp_msm->GetSalvage() == 0)) {
+        // A quick mount of another card than the recorded one (a card changed while the camera
+        // had no power, after another card's mount in the slot): the flash's journals describe
+        // that card, and replayed here they would pass for this card's index. They go, and the
+        // load reads this card's own files.
+        if (!disc && !IsRecordedMediaId(mp_deviceInfo->id)) {
+            MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "FlashMount : another card than the journal's\n");
+            DestroyAllBackupData();
+            m_bJournalOfOtherCard = 1;
+        }
+        SetMediaId(mp_deviceInfo->id);
+    }
     return rc;
 }
 
@@ -452,6 +464,12 @@ void AviMMgr::GetMediaId(UInt8* id) {
     if (FlashLib::GetCustomData(kMediaIdItem, id) != 0) {
         MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bErr, "GetMediaId : FlashLib::GetCustomData Error!!\\n");
     }
+}
+
+bool AviMMgr::IsRecordedMediaId(const UInt8* id) {
+    UInt8 backup[16] = {};
+    GetMediaId(backup);
+    return std::memcmp(backup, id, 16) == 0;
 }
 
 bool AviMMgr::CheckVxId() {

@@ -610,8 +610,14 @@ class Run:
                 name, kind, mib = line[len(PC_CARD_LINE):].split()
                 make_pc_card(os.path.join(self.root, "media", name), int(mib), self.seed or 0)
             w = line.split()
-            if len(w) == 4 and w[:2] == ["insert", "card"] and (w[3], w[2]) not in self.inserted:
+            if len(w) == 4 and w[:2] == ["insert", "card"]:
+                if (w[3], w[2]) in self.inserted:
+                    self.inserted.remove((w[3], w[2]))
                 self.inserted.append((w[3], w[2]))
+        # The clean power-ons take the card the camera saw last first: the flash's journals are
+        # that card's, and a restore they keep for it (a movie its pull cut) has the camera ask
+        # for that card before it mounts any other, as a person is asked to put it back.
+        self.inserted.reverse()
         limit = 60 + self.args.limit_factor * planned_seconds(lines)
         self.limit = limit
         self.status, self.timed_out, self.elapsed, self.stdout, self.stderr = self.camera(

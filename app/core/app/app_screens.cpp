@@ -491,8 +491,13 @@ const EvthStateRow kUsbStates[] = {{701, &kS701}, {702, &kS702}, {703, &kS703}, 
 
 uint8_t s_hdmi_state = APP_HDMI_NORMAL;
 
+// The display device's answer, in the mode task. A busy answer (result 4) is asked again
+// at once by the output's change; a millisecond here first, as the application change's and
+// the live view's answers wait, lets the display control's own work (a companion answer it
+// waits for) come before the next request instead of the two tasks passing it back and forth.
 int32_t device_answer_cb(uint8_t* record) {
     if (record == nullptr) return 2;
+    if (record[3] == 4) CMN_DlyTsk(1);
     uint8_t payload[3] = {record[1], record[2], record[3]};
     return app_PostEventNoWait(APP_SRC_MODE, record[0], payload, sizeof payload) == 0 ? 0 : 2;
 }
