@@ -1229,7 +1229,7 @@ protected:
                 ASSERT_NE(files("AVCHD/BDMV/STREAM").find("00001.MTS"), std::string::npos) << "the cut recording's stream";
                 ASSERT_EQ(run(start + answers + "end\n", 120), 0) << err();
             }
-            std::vector<int> repair = states(kTypeRepair);
+            std::vector<int> repair = shown_repair_states();
             repair.erase(std::unique(repair.begin(), repair.end()), repair.end());
             if (std::string(c.interruption).find("remove card") != std::string::npos) {
                 // The recording's recovery ran while the card was out and asked nothing; the
