@@ -57,6 +57,15 @@ protected:
         return size;
     }
     bool card_clean() { return sh("fsck.fat -n " + volume() + " >/dev/null 2>&1") == 0; }
+    // The index's three files on the card, none of them empty.
+    void expect_index_files_whole() {
+        for (const char* name : {"AVIN0001.INP", "AVIN0001.BNP", "AVIN0001.INT"}) {
+            const std::filesystem::path copy = root_ / name;
+            std::filesystem::remove(copy);
+            ASSERT_EQ(sh("mcopy -n -i " + volume() + " ::AVF_INFO/" + name + " " + copy.string()), 0) << name;
+            EXPECT_GT(std::filesystem::file_size(copy), 0u) << name;
+        }
+    }
     // The contents the card's AV index lists (its entries of kind 17, as avidx dumps them).
     size_t indexed_contents() {
         const std::string index = (root_ / "avin.inp").string(), dumped = (root_ / "dump.txt").string();
@@ -379,12 +388,7 @@ TEST_F(Found, APowerOffWhileANewCardsIndexIsMadeLeavesItWhole) {
         ASSERT_EQ(run(found, 60), 0) << err();
         env_.clear();
         ASSERT_EQ(run(again, 60), 0) << err();
-        for (const char* name : {"AVIN0001.INP", "AVIN0001.BNP", "AVIN0001.INT"}) {
-            const std::filesystem::path copy = root_ / name;
-            std::filesystem::remove(copy);
-            ASSERT_EQ(sh("mcopy -n -i " + volume() + " ::AVF_INFO/" + name + " " + copy.string()), 0) << name;
-            EXPECT_GT(std::filesystem::file_size(copy), 0u) << name;
-        }
+        ASSERT_NO_FATAL_FAILURE(expect_index_files_whole());
         EXPECT_EQ(indexed_contents(), 0u);
         EXPECT_TRUE(card_clean());
     }
@@ -445,12 +449,7 @@ TEST_F(Found, ACardAnotherCardFollowedInTheSlotHasItsIndexMadeAgainFromItsOwnFil
         ASSERT_EQ(run(found, 60), 0) << err();
         env_.clear();
         ASSERT_EQ(run(again, 60), 0) << err();
-        for (const char* name : {"AVIN0001.INP", "AVIN0001.BNP", "AVIN0001.INT"}) {
-            const std::filesystem::path copy = root_ / name;
-            std::filesystem::remove(copy);
-            ASSERT_EQ(sh("mcopy -n -i " + volume() + " ::AVF_INFO/" + name + " " + copy.string()), 0) << name;
-            EXPECT_GT(std::filesystem::file_size(copy), 0u) << name;
-        }
+        ASSERT_NO_FATAL_FAILURE(expect_index_files_whole());
         ASSERT_EQ(stills().size(), 1u);
         EXPECT_EQ(indexed_contents(), 1u);
         EXPECT_TRUE(card_clean());
