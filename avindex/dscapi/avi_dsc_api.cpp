@@ -973,6 +973,13 @@ uint32_t avi_DscApi::GetPlayThumbnailInfo(uint32_t kind, const MPR::EntryId* ent
             call.Output(20832, result, {r.duration});
             call.Output(20833, result, {r.audioCode, r.channelCode});
             call.Output(20834, result, {r.bQualityValid, r.recQuality});
+            // The GPS information's map datum, its one text (12 bytes at 112 of the packed GPS
+            // record), as a text record of its own.
+            constexpr size_t kDatumAt = 112, kDatumBytes = 12;
+            static_assert(sizeof r.gpsInfo == kDatumAt + kDatumBytes, "the packed GPS record ends with its datum");
+            char datum[kDatumBytes + 1] = {};
+            std::memcpy(datum, r.gpsInfo + kDatumAt, kDatumBytes);
+            CS_AviLog::LogText(20835, Api::kLogModule, 2, datum);
         }
     }
     return call.Finish(result, false, 20836);

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +21,9 @@
 #include "flashbackup/flashinfo/cs_flash_acsr.h"
 #include "fs/fsys/fsys.h"
 #include "fs/fsys/tests/fsys_fixture.h"
+#include "platform/posix/blog.h"
+#include "platform/posix/posix.h"
+#include "platform/sys/sys.h"
 #include "sim/cardslot/cardslot.h"
 
 namespace dsc_lists_test {
@@ -327,9 +331,35 @@ TEST_F(DscIndexQueries, ThePlayThumbnailOfAClipIsItsProfilesAndAStillHasNoStream
     uint8_t picture[32] = {};
     uint32_t state = 9, playlist = 9, size = 9, width = 0, height = 0, ignored = 0;
     DscPlayThumbnailInfo record{};
+    // The call's records in the index's binary log: the GPS information's map datum, its one
+    // text (none without GPS), as a text record of its own after the record's fields.
+    std::filesystem::create_directories(sys::host_path("/dev", true));
+    posix::blog_install();
+    CS_AviLog::Close();
+    std::error_code ec;
+    std::filesystem::remove(sys::host_path("/dev/blog_avi", true), ec);
+    CS_AviLog::SetLevel(7);
+    CS_AviLog::Open(nullptr);
     ASSERT_EQ(m_api->GetPlayThumbnailInfo(2, &second, sizeof picture, 0, &state, &playlist, &ignored, picture, &size,
                                           &width, &height, &record),
               Api::ER_OK);
+    CS_AviLog::Close();
+    CS_AviLog::SetLevel(2);
+    std::vector<uint32_t> codes;
+    std::string datum = "unwritten";
+    for (const posix::BlogRecord& r : posix::blog_read_file(sys::host_path("/dev/blog_avi", true))) {
+        if (r.bytes.size() != 24) continue;
+        const uint32_t code = r.bytes[0] | r.bytes[1] << 8;
+        if (code < 20822 || code > 20836) continue;
+        if (codes.empty() || codes.back() != code) codes.push_back(code);  // a time takes two records
+        if (code == 20835) {
+            EXPECT_EQ((r.bytes[3] >> 2) & 7, 1) << "a text record";
+            datum.assign(reinterpret_cast<const char*>(r.bytes.data() + 4), strnlen(reinterpret_cast<const char*>(r.bytes.data() + 4), 20));
+        }
+    }
+    std::filesystem::remove(sys::host_path("/dev/blog_avi", true), ec);
+    EXPECT_EQ(codes, (std::vector<uint32_t>{20822, 20824, 20825, 20829, 20830, 20831, 20832, 20833, 20834, 20835, 20836}));
+    EXPECT_EQ(datum, "") << "no GPS information, no datum";
     EXPECT_EQ(state, 1u) << "drawn from the clip itself";
     EXPECT_EQ(playlist, 2u);
     EXPECT_NE(width, 0u) << "the index's thumbnail size";
