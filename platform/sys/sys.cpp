@@ -1210,8 +1210,17 @@ int thread_create(ThreadHandle* out, const ThreadAttr& attr, void* (*entry)(void
         if (turns_taken()) make_ready(&rec->runner);
     }
 
+    // A thread of an ended machine parks for good with its stack, and a process holds one
+    // machine after another: in a 32-bit address space the host's default 8 MiB a thread runs
+    // out after some 350 threads, so a thread there takes 2 MiB (the camera's tasks need far
+    // less). A 64-bit process keeps the host's default.
+    constexpr size_t kStack32 = size_t(2) << 20;
+    const auto init_attr = [](pthread_attr_t* a) {
+        pthread_attr_init(a);
+        if (sizeof(void*) == 4) pthread_attr_setstacksize(a, kStack32);
+    };
     pthread_attr_t pattr;
-    pthread_attr_init(&pattr);
+    init_attr(&pattr);
     bool want_fifo = attr.policy != Policy::Other;
     if (want_fifo && time_mode() == TimeMode::Virtual) {
         // Under virtual time a real-time policy would only let an idle loop starve the host.
@@ -1229,7 +1238,7 @@ int thread_create(ThreadHandle* out, const ThreadAttr& attr, void* (*entry)(void
         if (rc == EPERM || rc == EINVAL) {
             say_once("fifo-refused", "real-time scheduling refused by the host: tasks run with the default policy, priorities kept as set");
             pthread_attr_destroy(&pattr);
-            pthread_attr_init(&pattr);
+            init_attr(&pattr);
             rc = pthread_create(&rec->pthread, &pattr, thread_trampoline, rec);
         }
     } else {

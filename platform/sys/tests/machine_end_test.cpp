@@ -123,5 +123,26 @@ TEST_F(MachineEnd, ASuspendedMachineEndsAwake) {
     EXPECT_FALSE(sys::machine_suspended());
 }
 
+// A process holds one machine after another, and every ended machine's threads stay parked
+// with their stacks: 600 of them (past what a 32-bit process has room for at the host's 8 MiB
+// a stack) leave room for the next machine's thread.
+TEST_F(MachineEnd, SixHundredParkedThreadsLeaveRoomForTheNextMachinesThread) {
+    static auto* tickers = new Ticker[600];  // the parked threads keep theirs for the whole run
+    for (int machine = 0; machine < 600; ++machine) {
+        SCOPED_TRACE(machine);
+        sys::ThreadHandle h = start(tick_for_ever, &tickers[machine]);
+        ASSERT_NE(h, nullptr);
+        sys::sleep_ns(10 * kMs);
+        sys::machine_end();
+    }
+    static auto* last = new Ticker();
+    sys::ThreadHandle h = start(tick_for_ever, last);
+    ASSERT_NE(h, nullptr) << "no room for the next machine's thread";
+    sys::sleep_ns(30 * kMs);
+    EXPECT_GE(last->turns.load(), 2);
+    sys::machine_end();
+    EXPECT_EQ(sys::thread_join(h), 0);
+}
+
 }  // namespace
 }  // namespace machine_end_test
