@@ -279,60 +279,37 @@ bool AviMMgr::Mp4FilesDifferFromIndex() {
     const UInt32 state = ctrl->GetAviState();
     if (state != 1 && state != 7) return false;  // an index to repair or read only: not the MP4 walk's
     constexpr UInt32 kMp4Types = 0x0C;           // MPEG-4 and AVC MP4 movies
-    auto* record = new (std::nothrow) dfs_Global::FindRecord{};
-    if (record == nullptr) return false;
-    // An empty file (a recording cut before its first write) holds no movie the repair could
-    // register: it is not counted, so it does not ask for a repair after every recording.
-    auto list = [&](const std::string& folder, std::vector<std::pair<std::string, UInt32>>* out) {
-        char pattern[kRebuildPathSize] = {}, dfsPath[kRebuildPathSize] = {};
-        std::snprintf(pattern, sizeof pattern, "%s/%s/*", m_pathPrefix, folder.c_str());
-        if (MakeDfsPath(pattern, kRebuildPathSize, dfsPath) != ER_OK) return;
-        FsExclusive::WriteLock(mp_dfsIf, FsExclusive::WRITE_FILE);
-        for (UInt32 r = mp_dfsIf->FindFirst(dfsPath, record); r == 0; r = mp_dfsIf->FindNext(record)) {
-            record->name[sizeof record->name - 1] = '\0';
-            if (record->status.kind == 2 && record->status.size == 0) continue;
-            out->emplace_back(record->name, record->status.kind);
-        }
-        FsExclusive::WriteUnLock(mp_dfsIf, FsExclusive::WRITE_FILE);
-    };
+    std::vector<MediumFile> movies;
+    ListMediumFiles(true, &movies);
     // Each MP4 file of the movie folders registered under its DCF number, and no more MP4
-    // movies in the index than those files.
+    // movies in the index than those files. An empty file (a recording cut before its first
+    // write) holds no movie the repair could register: it is not counted, so it does not ask
+    // for a repair after every recording.
     bool differ = false;
     UInt32 files = 0;
-    std::vector<std::pair<std::string, UInt32>> folders;
-    list("MP_ROOT", &folders);
-    for (const auto& folder : folders) {
-        if (differ) break;
-        if (folder.second != 1 || !rebuild_folder(folder.first.c_str())) continue;
-        std::vector<std::pair<std::string, UInt32>> entries;
-        list("MP_ROOT/" + folder.first, &entries);
-        for (const auto& entry : entries) {
-            if (entry.second != 2 || !rebuild_file(entry.first.c_str(), "MP4")) continue;
-            const UInt32 number = rebuild_number(folder.first.c_str(), 3) * 10000 + rebuild_number(entry.first.c_str() + 4, 4);
-            UInt32 id = 0;
-            if (ctrl->GetContentIdFromDcfNumber(kMp4Types, number, &id) == 0) {
-                ++files;
-                continue;
-            }
-            // A file the index lacks is the repair's when the index's import takes it (a movie
-            // of the camera's brand in one of its codecs), or when it holds no movie but the
-            // recovery record of a recording cut off before its movie box was written (the
-            // repair completes it). Any other (a computer's file of another brand, a recording
-            // cut before its first write) the repair could not register, and asking for it
-            // would ask again at every mount and after every recording.
-            char path[kRebuildPathSize] = {}, dfsPath[kRebuildPathSize] = {};
-            std::snprintf(path, sizeof path, "%s/MP_ROOT/%s/%s", m_pathPrefix, folder.first.c_str(), entry.first.c_str());
-            MPR::Mp4ContentInfo info{};
-            if (MakeDfsPath(path, kRebuildPathSize, dfsPath) == ER_OK)
-                ReadMp4ContentInfo(kRebuildOp, "Mp4FilesDifferFromIndex", dfsPath, &info);
-            // The first file the repair can take settles it: no other file is read.
-            if (AviCtrl::TakesImportMP4Content(info) || Mp4MovieWriterFilter::HasRecoveryRecord(mp_dfsIf, dfsPath)) {
-                differ = true;
-                break;
-            }
+    for (const MediumFile& file : movies) {
+        if (file.size == 0) continue;
+        UInt32 id = 0;
+        if (ctrl->GetContentIdFromDcfNumber(kMp4Types, file.dcfNumber, &id) == 0) {
+            ++files;
+            continue;
+        }
+        // A file the index lacks is the repair's when the index's import takes it (a movie
+        // of the camera's brand in one of its codecs), or when it holds no movie but the
+        // recovery record of a recording cut off before its movie box was written (the
+        // repair completes it). Any other (a computer's file of another brand, a recording
+        // cut before its first write) the repair could not register, and asking for it
+        // would ask again at every mount and after every recording.
+        char dfsPath[kRebuildPathSize] = {};
+        MPR::Mp4ContentInfo info{};
+        if (MakeDfsPath(file.path.c_str(), kRebuildPathSize, dfsPath) == ER_OK)
+            ReadMp4ContentInfo(kRebuildOp, "Mp4FilesDifferFromIndex", dfsPath, &info);
+        // The first file the repair can take settles it: no other file is read.
+        if (AviCtrl::TakesImportMP4Content(info) || Mp4MovieWriterFilter::HasRecoveryRecord(mp_dfsIf, dfsPath)) {
+            differ = true;
+            break;
         }
     }
-    delete record;
     UInt32 indexed = 0;
     if (!differ && ctrl->GetContentsCountByType(kMp4Types, &indexed) == 0 && indexed != files) differ = true;
     if (differ) MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "Mp4FilesDifferFromIndex : the MP4 repair is due\n");
