@@ -258,15 +258,14 @@ bool copy_checked(void* to, const void* from, unsigned long n, bool to_user) {
 // run made a boot some 400,000 system calls. The kernel writes whole runs or none.
 bool copy_runs_to_user(void* to, const void* from, const unsigned short* offsets, const unsigned short* lengths,
                        size_t count) {
-    constexpr size_t kRunsACall = kRunsACopy;
     if (count == 0) return true;
     const int before = errno;
     const pid_t self = ::getpid();
     bool all = true;
-    iovec local[kRunsACall];
-    iovec remote[kRunsACall];
+    iovec local[kRunsACopy];
+    iovec remote[kRunsACopy];
     for (size_t first = 0; first < count;) {
-        const size_t n = count - first < kRunsACall ? count - first : kRunsACall;
+        const size_t n = count - first < kRunsACopy ? count - first : kRunsACopy;
         size_t bytes = 0;
         for (size_t i = 0; i < n; ++i) {
             local[i].iov_base = const_cast<char*>(static_cast<const char*>(from) + offsets[first + i]);
