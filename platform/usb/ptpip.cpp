@@ -409,6 +409,9 @@ void serve(int cmd) {
             send_packet(cmd, kProbeResponse, nullptr, 0);
         }
     }
+    // The PC has gone: what it sent that the camera has not taken yet goes with its session,
+    // or the next PC's session would begin with the camera answering this one's operations.
+    ptpt_host_drop_queued();
     g.stop = true;
     if (outStarted) sys::thread_join(out);
     if (eventsStarted) sys::thread_join(events);

@@ -117,7 +117,9 @@ protected:
         ptp_dsc_Stop();
     }
     // An operation: the data of its data phase and the response code.
-    uint16_t operate(uint16_t code, std::vector<uint32_t> params, std::vector<uint8_t>* data = nullptr) {
+    // `answered`: the transaction the response names.
+    uint16_t operate(uint16_t code, std::vector<uint32_t> params, std::vector<uint8_t>* data = nullptr,
+                     uint32_t* answered = nullptr) {
         std::vector<uint8_t> r = words({1});
         r.push_back(uint8_t(code));
         r.push_back(uint8_t(code >> 8));
@@ -129,7 +131,13 @@ protected:
         for (;;) {
             Packet p = read_packet(cmd_);
             if (p.type == 0) return 0;
-            if (p.type == 7) return uint16_t(p.payload[0] | p.payload[1] << 8);
+            if (p.type == 7) {
+                if (answered != nullptr && p.payload.size() >= 6) {
+                    const uint8_t* at = p.payload.data() + 2;
+                    *answered = pfw_get32(&at);
+                }
+                return uint16_t(p.payload[0] | p.payload[1] << 8);
+            }
             if ((p.type == 10 || p.type == 12) && data != nullptr) {
                 data->insert(data->end(), p.payload.begin() + 4, p.payload.end());
             }
@@ -276,6 +284,42 @@ TEST_F(PtpIp, OperationsAPcLeftUnansweredAreNotAnsweredToTheNextPc) {
     EXPECT_EQ(operate(0x1001, {}, &d), 0x2001);
     EXPECT_GT(d.size(), 100u) << "the device information";
     EXPECT_EQ(operate(0x1003, {}), 0x2001);
+}
+
+// A PC that queues many operations without waiting for their answers and goes leaves most of
+// them still on their way to the camera when its connections close; they go with its
+// session. The next PC's operations get their own answers: each response carries the
+// transaction of the operation it answers, the first the next PC's OpenSession.
+TEST_F(PtpIp, CommandsAPcLeftQueuedGoWithItsSession) {
+    auto request = [](uint16_t code, uint32_t transaction) {
+        std::vector<uint8_t> r = words({1});
+        r.push_back(uint8_t(code));
+        r.push_back(uint8_t(code >> 8));
+        std::vector<uint8_t> rest = words({transaction});
+        r.insert(r.end(), rest.begin(), rest.end());
+        return r;
+    };
+    const struct {
+        const char* what;
+        uint32_t left;
+    } rows[] = {{"a few", 8}, {"many", 600}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        tid_ = 0;
+        ASSERT_EQ(operate(0x1002, {1}), 0x2001);
+        // Transactions far from the next PC's own: an answer to one of them is told apart.
+        for (uint32_t t = 0; t < row.left; ++t) send_packet(cmd_, 6, request(0x1001, 0x5000 + t));
+        disconnect_pc();
+        connect_pc();
+        tid_ = 0;
+        uint32_t answered = 0;
+        EXPECT_EQ(operate(0x1002, {1}, nullptr, &answered), 0x2001);
+        EXPECT_EQ(answered, 1u) << "the OpenSession's own transaction";
+        EXPECT_EQ(operate(0x1003, {}, nullptr, &answered), 0x2001);
+        EXPECT_EQ(answered, 2u) << "the CloseSession's own transaction";
+        disconnect_pc();
+        connect_pc();
+    }
 }
 
 // The same PC through the still-image function: the bridge plays the host on the USB wire.
