@@ -312,6 +312,7 @@ void wait_idle() {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzzkit::seeds_asked(write_seeds);
+    fuzzkit::own_root("ptpip-fuzz");
     testkit::fresh_machine("ptpip-fuzz");
     // The responder on the transport's loopback, the bridge its host side.
     ptpt_select_usb(false);
