@@ -360,6 +360,7 @@ void serve(int cmd) {
     }
     sys::ThreadHandle out{}, events{};
     sys::ThreadAttr attr;
+    attr.handle_outlives_join = false;  // two for each session, for as long as PCs come
     attr.name = "ptpip_out";
     bool outStarted = sys::thread_create(&out, attr, pump_out, nullptr) == 0;
     attr.name = "ptpip_event";
