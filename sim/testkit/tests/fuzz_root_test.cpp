@@ -92,7 +92,7 @@ TEST(FuzzRoot, GoesWhenItsTargetIsEndedInTheMiddleOfItsRun) {
         // The watcher removes it once the target has ended: on a quiet host in milliseconds.
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(camera_test_seconds(20));
         while (!empty_folder(temporary) && std::chrono::steady_clock::now() < until)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));  // real time: another process
         EXPECT_TRUE(empty_folder(temporary)) << "left: " << listing(temporary);
         std::error_code ignored;
         fs::remove_all(temporary, ignored);
