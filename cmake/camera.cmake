@@ -452,19 +452,31 @@ function(_camera_use_pch target donor)
   endif()
 endfunction()
 
+# _camera_folder_watch(): the folder that goes with its process (cmake/folder_watch.h), which the
+# test programs' main and the fuzz targets' roots use; made at its first use.
+function(_camera_folder_watch)
+  if(TARGET camera_folder_watch)
+    return()
+  endif()
+  add_library(camera_folder_watch STATIC ${PROJECT_SOURCE_DIR}/cmake/folder_watch.cpp)
+  target_include_directories(camera_folder_watch PUBLIC ${PROJECT_SOURCE_DIR})
+  target_compile_options(camera_folder_watch PRIVATE ${CAMERA_WARNINGS})
+endfunction()
+
 # _camera_test_main(): the library with the main of every test program (cmake/test_main.cpp),
 # made at its first use.
 function(_camera_test_main)
   if(TARGET camera_test_main)
     return()
   endif()
+  _camera_folder_watch()
   add_library(camera_test_main STATIC ${PROJECT_SOURCE_DIR}/cmake/test_main.cpp)
   target_include_directories(camera_test_main PUBLIC ${PROJECT_SOURCE_DIR})
   target_compile_options(camera_test_main PRIVATE ${CAMERA_WARNINGS})
   if(CAMERA_UNITY AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     target_compile_options(camera_test_main PRIVATE -Wno-subobject-linkage)
   endif()
-  target_link_libraries(camera_test_main PUBLIC GTest::gtest)
+  target_link_libraries(camera_test_main PUBLIC GTest::gtest camera_folder_watch)
   # GoogleTest and the standard headers the tests use most, parsed once for every test
   # program: parsing them was most of a test source's compile time (two thirds of a
   # typical one's). The programs compile with the same flags as this library, so they
@@ -763,11 +775,12 @@ function(camera_fuzz_target name)
     foreach(_lib ${ARG_INSTRUMENT})
       target_compile_options(${_lib} PRIVATE -fsanitize=fuzzer-no-link)
     endforeach()
+    _camera_folder_watch()
     add_executable(${name} ${ARG_SOURCES})
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
     target_compile_options(${name} PRIVATE ${CAMERA_WARNINGS} -fsanitize=fuzzer,address,undefined)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
-    target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+    target_link_libraries(${name} PRIVATE ${ARG_DEPS} camera_folder_watch)
     return()
   endif()
   if(NOT CAMERA_TESTS)

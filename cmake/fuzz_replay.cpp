@@ -6,6 +6,9 @@
 // for the case). Each input is handed over in a heap block of its exact size, as libFuzzer
 // hands it, so that a read past its end stops the case under AddressSanitizer; a target
 // that aborts ends the program, and CTest reports the case failed with the target's words.
+// With CAMERA_FUZZ_REPLAY_HOLD set, the replay stops after the first input, says "replay held"
+// on standard output and waits to be ended (the case that kills a target in the middle of
+// its run, sim/testkit/tests).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -76,6 +79,11 @@ TEST(FuzzReplay, EveryKeptInputRunsThroughTheTarget) {
         std::unique_ptr<uint8_t[]> exact(new uint8_t[bytes.size()]);
         if (!bytes.empty()) std::memcpy(exact.get(), bytes.data(), bytes.size());
         EXPECT_EQ(LLVMFuzzerTestOneInput(exact.get(), bytes.size()), 0) << path;
+        if (std::getenv("CAMERA_FUZZ_REPLAY_HOLD") != nullptr) {
+            std::printf("replay held\n");
+            std::fflush(stdout);
+            for (;;) ::pause();
+        }
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::fprintf(stderr, "%zu inputs in %.2f s\n", inputs.size(), seconds);

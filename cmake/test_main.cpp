@@ -3,7 +3,7 @@
 // Temporary files: the program works in a temporary folder of its own
 // ($TMPDIR/camera-tests-XXXXXX, handed on as TMPDIR), which a small watcher process
 // removes when the program has ended, however it ends: passed, failed, aborted, killed at
-// its time-out. Death-test children and the programs a test starts inherit the folder
+// its time-out (cmake/folder_watch.h). Death-test children and the programs a test starts inherit the folder
 // through TMPDIR. CAMERA_KEEP_ROOTS=1 keeps it for a look.
 //
 // Cases that share a process (CTest runs a batch of them, docs/layout.md, "Adding a module"): each
@@ -22,13 +22,14 @@
 // clean-up), then the process ends with the tests' result.
 #include "cmake/test_main.h"
 
+#include "cmake/folder_watch.h"
+
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/file.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
@@ -65,44 +66,6 @@ namespace {
 
 constexpr const char* kOwnFolderVariable = "CAMERA_TEST_TMPDIR";
 
-// The watcher: a shell in a session of its own that puts a background job in its place and
-// ends, so the job is nobody's child (killing the program's process tree leaves it running,
-// and no test that waits for its own children meets it). The job reads the pipe, which ends
-// when every holder of its write end (the program and its forked children) has ended, then
-// removes the folder. It is spawned, not forked: a fork of a program under the sanitizers
-// copies the page tables of its whole memory and makes every later write to a page touched
-// before it a copy-on-write fault, a tenth of a short case's time.
-constexpr const char* kWatcherScript = "{ cat <&3 >/dev/null; rm -rf -- \"$1\"; } &";
-
-bool start_watcher(int read_end, const std::string& folder) {
-    posix_spawn_file_actions_t actions;
-    posix_spawnattr_t attributes;
-    if (::posix_spawn_file_actions_init(&actions) != 0) return false;
-    if (::posix_spawnattr_init(&attributes) != 0) {
-        ::posix_spawn_file_actions_destroy(&actions);
-        return false;
-    }
-    // Off the program's output, so that whoever reads it (CTest) does not wait for the job.
-    ::posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    ::posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    ::posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    ::posix_spawn_file_actions_adddup2(&actions, read_end, 3);  // 3 is open in the shell alone
-    ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
-    std::string script(kWatcherScript);
-    char* const arguments[] = {const_cast<char*>("sh"), const_cast<char*>("-c"), script.data(),
-                               const_cast<char*>("camera-test-watcher"), const_cast<char*>(folder.c_str()),
-                               nullptr};
-    pid_t shell = -1;
-    int error = ::posix_spawn(&shell, "/bin/sh", &actions, &attributes, arguments, environ);
-    ::posix_spawn_file_actions_destroy(&actions);
-    ::posix_spawnattr_destroy(&attributes);
-    if (error != 0) return false;
-    int status = 0;
-    while (::waitpid(shell, &status, 0) < 0 && errno == EINTR) {
-    }
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 void use_own_temporary_folder() {
     if (std::getenv(kOwnFolderVariable) != nullptr) return;  // a child of a test program: its folder
     const char* base = std::getenv("TMPDIR");
@@ -112,23 +75,11 @@ void use_own_temporary_folder() {
     if (::mkdtemp(path.data()) == nullptr) return;  // the tests then use TMPDIR as it is
     std::string folder(path.data());
     bool keep = std::getenv("CAMERA_KEEP_ROOTS") != nullptr;
-    int pipe_ends[2];
-    if (::pipe2(pipe_ends, O_CLOEXEC) != 0) {
+    // Before any thread exists.
+    if (!keep && !camera_watch_folder(folder)) {
         ::rmdir(folder.c_str());
         return;
     }
-    // Before any thread exists. The read end is moved above 3, where the watcher's shell
-    // finds it, so that the copy to 3 is a real one (which leaves it open in the shell).
-    int read_end = ::fcntl(pipe_ends[0], F_DUPFD_CLOEXEC, 10);
-    ::close(pipe_ends[0]);
-    bool watched = keep || (read_end >= 0 && start_watcher(read_end, folder));
-    if (read_end >= 0) ::close(read_end);
-    if (!watched) {
-        ::close(pipe_ends[1]);
-        ::rmdir(folder.c_str());
-        return;
-    }
-    // The write end stays open until the program ends (closed on exec).
     ::setenv("TMPDIR", folder.c_str(), 1);
     ::setenv(kOwnFolderVariable, folder.c_str(), 1);
     if (keep) std::fprintf(stderr, "test files kept in %s\n", folder.c_str());

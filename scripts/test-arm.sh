@@ -74,7 +74,8 @@ export GTEST_DEATH_TEST_STYLE=${GTEST_DEATH_TEST_STYLE:-fast}
 # (the case allows the 100 ms of three pictures); a full card's recording at veryfast's rate,
 # the lowest, so the longest before the card is full, which the emulated encoder did not end
 # within the case's 600 s (its ultrafast and superfast rows run).
-emulator_skips=(TestFolder.GoesWhenItsProgramIsKilled Nand.ADmaChannelThatCannotBeHaltedStopsTheMachine
+emulator_skips=(TestFolder.GoesWhenItsProgramIsKilled FuzzRoot.GoesWhenItsTargetIsEndedInTheMiddleOfItsRun
+                Nand.ADmaChannelThatCannotBeHaltedStopsTheMachine
                 HdmiModelLifetime.AThreadThatReachesTheModelWhileTheProgramEndsFindsItThere
                 MovieRecording.OnRealTimeAMovieLastsFromKeyToKeyAsOnVirtualTime
                 'PresetsAndCards/FullCardRecording.TheRecordingStopsWithRoomForItsClosing/veryfast*')

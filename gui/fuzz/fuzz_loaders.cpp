@@ -7,11 +7,13 @@
 #include "gui/engine/qv.h"
 #include "drivers/corehub2/corehub2.h"
 #include "platform/klib/host.h"
+#include "sim/testkit/fuzz_seeds.h"
 #include "sim/testkit/testkit.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool started = [] {
         // A simulated machine with the flash module, whose "/dev/ldec" unpacks compressed files.
+        fuzzkit::own_root("gui-fuzz");
         testkit::fresh_machine("gui-fuzz");
         klib::insmod(KLIB_MODULE(corehub2_drv), "debug_flag=0");
         qvHeap_setSize(32u << 20);

@@ -10,10 +10,12 @@
 #include "gui/play2d/flash.h"
 #include "gui/play2d/play2d.h"
 #include "platform/klib/host.h"
+#include "sim/testkit/fuzz_seeds.h"
 #include "sim/testkit/testkit.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool started = [] {
+        fuzzkit::own_root("swf-fuzz");
         testkit::fresh_machine("swf-fuzz");
         klib::insmod(KLIB_MODULE(corehub2_drv), "debug_flag=0");
         qvHeap_setSize(32u << 20);

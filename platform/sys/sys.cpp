@@ -1061,10 +1061,20 @@ void tell_joiners_parked(KernelLock& lock) {
 
 namespace {
 
+// The records of the threads made, but those joined that nobody keeps the handle of
+// (ThreadAttr::handle_outlives_join): the others' handles stay valid for the whole run.
 std::mutex g_threads_mutex;
 std::vector<ThreadRec*>& all_threads() {
-    static auto* v = new std::vector<ThreadRec*>();  // handles stay valid for the whole run
+    static auto* v = new std::vector<ThreadRec*>();  // lives for the whole run
     return *v;
+}
+void forget_thread(ThreadRec* rec) {
+    {
+        std::lock_guard<std::mutex> guard(g_threads_mutex);
+        std::vector<ThreadRec*>& v = all_threads();
+        v.erase(std::remove(v.begin(), v.end(), rec), v.end());
+    }
+    delete rec;
 }
 
 void* thread_trampoline(void* p) {
@@ -1387,6 +1397,8 @@ int thread_join(ThreadHandle handle, void** result) {
         if (result != nullptr) *result = handle->result;
     }
     pthread_join(handle->pthread, nullptr);
+    // It has ended for good; nothing but its joiner knew it.
+    if (!handle->attr.handle_outlives_join) forget_thread(handle);
     return 0;
 }
 

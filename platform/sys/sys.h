@@ -361,6 +361,13 @@ struct ThreadAttr {
     // A thread of the host process that serves every simulated machine it holds (the
     // interrupt thread, a bus model made once): machine_end leaves it running.
     bool outlives_machine = false;
+    // Whether the thread's handle may be kept after its join. The camera knows its tasks by
+    // their handles (its task tables, the OS layer's task numbers, the media core's thread
+    // lists), so a record stays for the whole run and no later thread is ever given its
+    // address. False for a thread that only its joiner knows (a bridge's pumps, two for each
+    // PC's session): its record is freed at its join, and a process that makes and joins such
+    // threads for ever holds none of them.
+    bool handle_outlives_join = true;
 };
 
 struct ThreadRec;
@@ -371,6 +378,8 @@ using ThreadHandle = ThreadRec*;
 // that is said once on standard error and the intended policy and priority stay
 // queryable.
 int thread_create(ThreadHandle* out, const ThreadAttr& attr, void* (*entry)(void*), void* arg);
+// Waits for the thread's end. A thread made with handle_outlives_join false: its handle is
+// not valid afterwards.
 int thread_join(ThreadHandle handle, void** result = nullptr);
 // The handle of the calling thread; null for threads not made by thread_create.
 ThreadHandle thread_self();

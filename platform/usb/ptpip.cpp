@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -62,10 +63,13 @@ void no_delay(int fd) {
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
 }
 
+// A signal that comes to the thread in a socket call ends the call early when its handler
+// does not restart calls (a fuzzer's alarm): the call is made again, the peer has not gone.
 bool send_all(int fd, const uint8_t* bytes, size_t n) {
     sys::OutsideWait outside;
     while (n > 0) {
         ssize_t sent = ::send(fd, bytes, n, MSG_NOSIGNAL);
+        if (sent < 0 && errno == EINTR) continue;
         if (sent <= 0) return false;
         bytes += sent;
         n -= size_t(sent);
@@ -76,6 +80,7 @@ bool recv_all(int fd, uint8_t* bytes, size_t n) {
     sys::OutsideWait outside;
     while (n > 0) {
         ssize_t got = ::recv(fd, bytes, n, 0);
+        if (got < 0 && errno == EINTR) continue;
         if (got <= 0) return false;
         bytes += got;
         n -= size_t(got);
@@ -316,12 +321,27 @@ void tell_wire_counts(const WireCounts& before) {
 // PC then finds the bridge accepting again (the bridge waited for ever, and took the next
 // PC's command connection for the event connection of a PC that had gone).
 constexpr int kEventConnectionMs = 10000;
+int accept_connection() {
+    for (;;) {
+        const int fd = ::accept(g.listener.load(), nullptr, nullptr);
+        // A connection its PC reset before it was taken is no reason to stop listening.
+        if (fd < 0 && (errno == EINTR || errno == ECONNABORTED) && !g.closing.load()) continue;
+        return fd;
+    }
+}
 int accept_event_connection(int cmd) {
     sys::OutsideWait outside;
     pollfd watched[2] = {{g.listener.load(), POLLIN, 0}, {cmd, POLLIN, 0}};
-    if (::poll(watched, 2, kEventConnectionMs) <= 0) return -1;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kEventConnectionMs);
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        const int ready = ::poll(watched, 2, left.count() > 0 ? int(left.count()) : 0);
+        if (ready < 0 && errno == EINTR && !g.closing.load()) continue;
+        if (ready <= 0) return -1;
+        break;
+    }
     if (watched[1].revents != 0 || (watched[0].revents & POLLIN) == 0) return -1;
-    return ::accept(g.listener.load(), nullptr, nullptr);
+    return accept_connection();
 }
 
 void serve(int cmd) {
@@ -360,6 +380,7 @@ void serve(int cmd) {
     }
     sys::ThreadHandle out{}, events{};
     sys::ThreadAttr attr;
+    attr.handle_outlives_join = false;  // two for each session, for as long as PCs come
     attr.name = "ptpip_out";
     bool outStarted = sys::thread_create(&out, attr, pump_out, nullptr) == 0;
     attr.name = "ptpip_event";
@@ -409,6 +430,9 @@ void serve(int cmd) {
             send_packet(cmd, kProbeResponse, nullptr, 0);
         }
     }
+    // The PC has gone: what it sent that the camera has not taken yet goes with its session,
+    // or the next PC's session would begin with the camera answering this one's operations.
+    ptpt_host_drop_queued();
     g.stop = true;
     if (outStarted) sys::thread_join(out);
     if (eventsStarted) sys::thread_join(events);
@@ -422,7 +446,7 @@ void* accept_loop(void*) {
         int fd = -1;
         {
             sys::OutsideWait outside;
-            fd = ::accept(g.listener.load(), nullptr, nullptr);
+            fd = accept_connection();
         }
         if (fd < 0) return nullptr;
         g.serving = fd;

@@ -244,6 +244,16 @@ bool ptpt_host_write(const uint8_t* data, uint32_t length, uint32_t flag) {
     return true;
 }
 
+uint32_t ptpt_host_drop_queued() {
+    if (ptpt_usb_selected()) return 0;
+    PtptState& s = state();
+    s.mutex.lock();
+    const uint32_t dropped = uint32_t(s.toCamera.size());
+    s.toCamera.clear();
+    s.mutex.unlock();
+    return dropped;
+}
+
 bool ptpt_host_read(std::vector<uint8_t>& out, uint32_t timeout_ms) {
     if (ptpt_usb_selected()) return ptpt_usb_host_read(out, timeout_ms);
     PtptState& s = state();

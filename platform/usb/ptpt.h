@@ -36,6 +36,11 @@ bool ptpt_host_is_open();
 bool ptpt_host_notify(uint32_t notification);
 // Queues one packet for the camera (flag 1: the host asked for a quiet reset first).
 bool ptpt_host_write(const uint8_t* data, uint32_t length, uint32_t flag = 0);
+// The host's session has ended (its connection went): what it queued for the camera and the
+// camera has not taken yet goes with it, as the packets on their way to a camera's bulk-out
+// go when its host does. The number dropped; none over the USB wire, where each write
+// waits until the camera has taken it.
+uint32_t ptpt_host_drop_queued();
 // The next packet the camera sent, waiting up to timeout_ms; false on time-out.
 bool ptpt_host_read(std::vector<uint8_t>& out, uint32_t timeout_ms);
 // The same into the caller's memory: `at` holds `capacity` bytes, at least half the buffer

@@ -3,6 +3,8 @@
 // CAMERA_FUZZ_SEEDS names and ends, instead of fuzzing (docs/fuzzing.md).
 #pragma once
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -10,7 +12,37 @@
 #include <string>
 #include <vector>
 
+#include "cmake/folder_watch.h"
+
 namespace fuzzkit {
+
+// A new folder for a target's files, "BASE/camera-fuzz-NAME-XXXXXX" (BASE: $TMPDIR, or /tmp
+// without it), watched: it goes when the process has ended, however it ends (libFuzzer's
+// end, an abort, a crash, a kill), so a run that stops on a finding leaves nothing behind.
+// TMPDIR names it afterwards, so a machine made then (testkit::fresh_machine) has its root
+// inside. Called once, in LLVMFuzzerInitialize or before the target's first thread. With
+// `base` (/dev/shm): a folder there, TMPDIR left as it is. Ends the process when no folder
+// can be made.
+inline std::string own_root(const std::string& name, const char* base = nullptr) {
+    const bool in_tmpdir = base == nullptr;
+    if (in_tmpdir) {
+        base = std::getenv("TMPDIR");
+        if (base == nullptr || *base == '\0') base = "/tmp";
+    }
+    std::string pattern = std::string(base) + "/camera-fuzz-" + name + "-XXXXXX";
+    std::vector<char> path(pattern.begin(), pattern.end());
+    path.push_back('\0');
+    if (::mkdtemp(path.data()) == nullptr) {
+        std::fprintf(stderr, "cannot make the folder %s\n", pattern.c_str());
+        std::exit(1);
+    }
+    const std::string folder(path.data());
+    if (!camera_watch_folder(folder)) {
+        std::fprintf(stderr, "nothing watches %s: it is left when the run ends\n", folder.c_str());
+    }
+    if (in_tmpdir) ::setenv("TMPDIR", folder.c_str(), 1);
+    return folder;
+}
 
 inline void write_seed(const std::string& folder, const std::string& name, const std::vector<uint8_t>& bytes) {
     std::ofstream out(folder + "/" + name, std::ios::binary | std::ios::trunc);

@@ -1,6 +1,6 @@
 // libFuzzer target of the editor's play-list body records and file queries
 // (avi_edit_fuzz.h). The sandbox lives in a folder of this process below $TMPDIR, removed when
-// the process ends.
+// the process has ended, however it ends (fuzzkit::own_root).
 #include <unistd.h>
 
 #include <cstdint>
@@ -10,6 +10,7 @@
 
 #include "avindex/agent/fuzz/avi_edit_fuzz.h"
 #include "avindex/port/avi_dsc_mon.h"
+#include "sim/testkit/fuzz_seeds.h"
 
 namespace {
 
@@ -18,19 +19,12 @@ std::string& avi_edit_fuzz_root() {
     return root;
 }
 
-void avi_edit_fuzz_cleanup() {
-    std::error_code ec;
-    std::filesystem::remove_all(avi_edit_fuzz_root(), ec);
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (avi_edit_fuzz_root().empty()) {
-        const char* tmp = std::getenv("TMPDIR");
-        avi_edit_fuzz_root() = std::string(tmp ? tmp : "/tmp") + "/avi-edit-fuzz-" + std::to_string(getpid());
+        avi_edit_fuzz_root() = fuzzkit::own_root("avi-edit");
         sys::set_root(avi_edit_fuzz_root());
-        std::atexit(avi_edit_fuzz_cleanup);
         AviDscMon::SetMonLevel(0);  // the refusals' console prints
     }
     if (size > (1u << 14)) return 0;

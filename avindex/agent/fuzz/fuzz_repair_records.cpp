@@ -9,7 +9,8 @@
 // the time of a hundred conversions): blocks 202h and 204h must hold the converted fields.
 // Control bit 0 keeps the position part's flags and the presence bytes to 0 and 1, so that
 // the conversions' sound path is reached as often as their refusals. The index's files live
-// in a folder of this process below $TMPDIR, removed when the process ends.
+// in a folder of this process below $TMPDIR, removed when the process has ended, however it
+// ends (fuzzkit::own_root).
 #include <unistd.h>
 
 #include <cstdint>
@@ -25,17 +26,13 @@
 #include "avindex/port/avi_dsc_mon.h"
 #include "avindex/sdk/avi_sdk.h"
 #include "platform/sys/sys.h"
+#include "sim/testkit/fuzz_seeds.h"
 
 namespace {
 
 std::string& fuzz_root() {
     static std::string root;
     return root;
-}
-
-void fuzz_cleanup() {
-    std::error_code ec;
-    std::filesystem::remove_all(fuzz_root(), ec);
 }
 
 // A failed check names its line, so that a finding says which field strayed.
@@ -165,11 +162,8 @@ void register_blocks(const qmf_AviRcstExt2* gps, const qmf_AviRcstExt3* addition
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (fuzz_root().empty()) {
-        const char* tmp = std::getenv("TMPDIR");
-        fuzz_root() = std::string(tmp ? tmp : "/tmp") + "/avi-repair-fuzz-" + std::to_string(getpid());
+        fuzz_root() = fuzzkit::own_root("avi-repair");
         sys::set_root(fuzz_root());
-        std::atexit(fuzz_cleanup);  // libFuzzer's end
-        std::at_quick_exit(fuzz_cleanup);  // the replay case's end
         AviDscMon::SetMonLevel(0);  // the refusals' reports kept off the console
     }
     constexpr size_t kGps = sizeof(avi_RepairGpsInfo), kAdditional = sizeof(avi_AttrExchange);

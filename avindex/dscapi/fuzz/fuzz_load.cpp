@@ -21,6 +21,7 @@
 #include "flashbackup/store/flash_lib.h"
 #include "fs/fsys/fsys.h"
 #include "platform/klib/host.h"
+#include "sim/testkit/fuzz_seeds.h"
 #include "tools/cardhost/card_host.h"
 
 namespace {
@@ -65,13 +66,13 @@ FuzzMedium* fuzz_medium() {
     static FuzzMedium* medium = nullptr;
     if (medium != nullptr) return medium;
     medium = new FuzzMedium;
-    const char* shm = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : std::getenv("TMPDIR");
-    medium->image = std::string(shm != nullptr ? shm : "/tmp") + "/dsc-fuzz-" + std::to_string(getpid()) + ".img";
+    // The machine's root below $TMPDIR, the card's image in a folder of its own in /dev/shm:
+    // both go when the process has ended, however it ends.
+    fuzzkit::own_root("dsc");
+    const bool shm = access("/dev/shm", W_OK) == 0;
+    medium->image = (shm ? fuzzkit::own_root("dsc-card", "/dev/shm") : fuzzkit::own_root("dsc-card")) + "/card.img";
     const std::string make = "mkfs.fat -C -F 32 " + medium->image + " 65536 >/dev/null 2>&1";
     if (std::system(make.c_str()) != 0) std::abort();
-    // libFuzzer ends with exit(), the replay case in the test build with quick_exit().
-    std::atexit([] { std::remove(fuzz_medium()->image.c_str()); });
-    std::at_quick_exit([] { std::remove(fuzz_medium()->image.c_str()); });
     if (!cardhost::machine("dsc-fuzz", medium->image)) std::abort();
     if (!cardhost::flash_driver()) std::abort();
     if (FlashLib::Init() != 0) std::abort();

@@ -1,6 +1,6 @@
 // libFuzzer target of the API: a script of calls from the fuzzer's bytes on a new index,
 // then a flush and a read-back (avi_fuzz_api.h). The files live in a folder of this
-// process below $TMPDIR, removed when the process ends.
+// process below $TMPDIR, removed when the process has ended, however it ends (fuzzkit::own_root).
 #include <unistd.h>
 
 #include <cstdint>
@@ -11,6 +11,7 @@
 #include "avindex/lib/avi_host_port.h"
 #include "avindex/lib/fuzz/avi_fuzz_api.h"
 #include "platform/sys/sys.h"
+#include "sim/testkit/fuzz_seeds.h"
 
 namespace {
 
@@ -19,19 +20,12 @@ std::string& avi_fuzz_api_root() {
     return root;
 }
 
-void avi_fuzz_api_cleanup() {
-    std::error_code ec;
-    std::filesystem::remove_all(avi_fuzz_api_root(), ec);
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (avi_fuzz_api_root().empty()) {
-        const char* tmp = std::getenv("TMPDIR");
-        avi_fuzz_api_root() = std::string(tmp ? tmp : "/tmp") + "/avi-fuzz-api-" + std::to_string(getpid());
+        avi_fuzz_api_root() = fuzzkit::own_root("avi-api");
         sys::set_root(avi_fuzz_api_root());
-        std::atexit(avi_fuzz_api_cleanup);
     }
     if (size > (1u << 16)) return 0;
     qmf_avi_HostHeap_Attach();

@@ -190,6 +190,7 @@ void write_seeds(const std::string& folder) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzzkit::seeds_asked(write_seeds);
+    fuzzkit::own_root("ptp-dps-fuzz");
     testkit::fresh_machine("ptp-dps-fuzz");
     // The target plays the PC itself, on the transport's loopback (the camera's transport,
     // the still-image function over the USB wire, has no host here).

@@ -20,6 +20,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -65,6 +66,29 @@ int64_t pc_clock_ns() {
     std::abort();
 }
 
+// libFuzzer's alarm (-timeout) comes to this thread with a handler that does not restart
+// calls: a blocking call it ends early is made again (or, a connect, waited for), it is no
+// answer missing. A poll ended so says "nothing yet".
+int poll_on(pollfd* fds, nfds_t n, int ms) {
+    const int64_t until = pc_clock_ns() + int64_t(ms) * 1000000;
+    for (;;) {
+        const int ready = ::poll(fds, n, ms);
+        if (ready >= 0 || errno != EINTR) return ready;
+        const int64_t left = until - pc_clock_ns();
+        if (left <= 0) return 0;
+        ms = int(left / 1000000);
+    }
+}
+
+// A connect the alarm cut short goes on by itself: true once it is made.
+bool connected(int fd) {
+    pollfd p{fd, POLLOUT, 0};
+    if (poll_on(&p, 1, 10000) <= 0) return false;
+    int error = 0;
+    socklen_t length = sizeof error;
+    return ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0;
+}
+
 int connect_bridge() {
     int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return -1;
@@ -72,7 +96,7 @@ int connect_bridge() {
     a.sin_family = AF_INET;
     a.sin_port = htons(s_port);
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 && (errno != EINTR || !connected(fd))) {
         ::close(fd);
         return -1;
     }
@@ -82,6 +106,7 @@ int connect_bridge() {
 void send_bytes(int fd, const uint8_t* bytes, size_t n) {
     while (n > 0) {
         ssize_t sent = ::send(fd, bytes, n, MSG_NOSIGNAL);
+        if (sent < 0 && errno == EINTR) continue;
         if (sent <= 0) return;  // the bridge closed the connection: what is left goes nowhere
         bytes += sent;
         n -= size_t(sent);
@@ -96,7 +121,7 @@ bool drain(const int fds[2], int quiet_ms, int limit_ms, bool first = false) {
     const int64_t until = pc_clock_ns() + int64_t(limit_ms) * 1000000;
     while (pc_clock_ns() < until) {
         pollfd p[2] = {{fds[0], POLLIN, 0}, {fds[1], POLLIN, 0}};
-        if (::poll(p, 2, quiet_ms) <= 0) {
+        if (poll_on(p, 2, quiet_ms) <= 0) {
             if (!first || got) return got;
             continue;
         }
@@ -240,7 +265,7 @@ const char* plain_session() {
         const int64_t until = pc_clock_ns() + 10 * kNsPerSecond;
         for (;;) {
             while (got < 8) {
-                if (pc_clock_ns() > until || ::poll(&p, 1, 100) < 0) return false;
+                if (pc_clock_ns() > until || poll_on(&p, 1, 100) < 0) return false;
                 ssize_t n = ::recv(fd, head + got, 8 - got, MSG_DONTWAIT);
                 if (n == 0) return false;
                 if (n > 0) got += size_t(n);
@@ -250,7 +275,7 @@ const char* plain_session() {
             if (length < 8 || length > (1u << 24)) return false;
             payload.assign(length - 8, 0);
             for (size_t have = 0; have < payload.size();) {
-                if (pc_clock_ns() > until || ::poll(&p, 1, 100) < 0) return false;
+                if (pc_clock_ns() > until || poll_on(&p, 1, 100) < 0) return false;
                 ssize_t n = ::recv(fd, payload.data() + have, payload.size() - have, MSG_DONTWAIT);
                 if (n == 0) return false;
                 if (n > 0) have += size_t(n);
@@ -312,6 +337,7 @@ void wait_idle() {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzzkit::seeds_asked(write_seeds);
+    fuzzkit::own_root("ptpip-fuzz");
     testkit::fresh_machine("ptpip-fuzz");
     // The responder on the transport's loopback, the bridge its host side.
     ptpt_select_usb(false);

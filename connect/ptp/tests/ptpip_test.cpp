@@ -2,10 +2,16 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <dirent.h>
 #include <netinet/in.h>
+#include <signal.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -117,7 +123,9 @@ protected:
         ptp_dsc_Stop();
     }
     // An operation: the data of its data phase and the response code.
-    uint16_t operate(uint16_t code, std::vector<uint32_t> params, std::vector<uint8_t>* data = nullptr) {
+    // `answered`: the transaction the response names.
+    uint16_t operate(uint16_t code, std::vector<uint32_t> params, std::vector<uint8_t>* data = nullptr,
+                     uint32_t* answered = nullptr) {
         std::vector<uint8_t> r = words({1});
         r.push_back(uint8_t(code));
         r.push_back(uint8_t(code >> 8));
@@ -129,7 +137,13 @@ protected:
         for (;;) {
             Packet p = read_packet(cmd_);
             if (p.type == 0) return 0;
-            if (p.type == 7) return uint16_t(p.payload[0] | p.payload[1] << 8);
+            if (p.type == 7) {
+                if (answered != nullptr && p.payload.size() >= 6) {
+                    const uint8_t* at = p.payload.data() + 2;
+                    *answered = pfw_get32(&at);
+                }
+                return uint16_t(p.payload[0] | p.payload[1] << 8);
+            }
             if ((p.type == 10 || p.type == 12) && data != nullptr) {
                 data->insert(data->end(), p.payload.begin() + 4, p.payload.end());
             }
@@ -276,6 +290,138 @@ TEST_F(PtpIp, OperationsAPcLeftUnansweredAreNotAnsweredToTheNextPc) {
     EXPECT_EQ(operate(0x1001, {}, &d), 0x2001);
     EXPECT_GT(d.size(), 100u) << "the device information";
     EXPECT_EQ(operate(0x1003, {}), 0x2001);
+}
+
+// A PC that queues many operations without waiting for their answers and goes leaves most of
+// them still on their way to the camera when its connections close; they go with its
+// session. The next PC's operations get their own answers: each response carries the
+// transaction of the operation it answers, the first the next PC's OpenSession.
+TEST_F(PtpIp, CommandsAPcLeftQueuedGoWithItsSession) {
+    auto request = [](uint16_t code, uint32_t transaction) {
+        std::vector<uint8_t> r = words({1});
+        r.push_back(uint8_t(code));
+        r.push_back(uint8_t(code >> 8));
+        std::vector<uint8_t> rest = words({transaction});
+        r.insert(r.end(), rest.begin(), rest.end());
+        return r;
+    };
+    const struct {
+        const char* what;
+        uint32_t left;
+    } rows[] = {{"a few", 8}, {"many", 600}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        tid_ = 0;
+        ASSERT_EQ(operate(0x1002, {1}), 0x2001);
+        // Transactions far from the next PC's own: an answer to one of them is told apart.
+        for (uint32_t t = 0; t < row.left; ++t) send_packet(cmd_, 6, request(0x1001, 0x5000 + t));
+        disconnect_pc();
+        connect_pc();
+        tid_ = 0;
+        uint32_t answered = 0;
+        EXPECT_EQ(operate(0x1002, {1}, nullptr, &answered), 0x2001);
+        EXPECT_EQ(answered, 1u) << "the OpenSession's own transaction";
+        EXPECT_EQ(operate(0x1003, {}, nullptr, &answered), 0x2001);
+        EXPECT_EQ(answered, 2u) << "the CloseSession's own transaction";
+        disconnect_pc();
+        connect_pc();
+    }
+}
+
+// A signal that comes to a thread blocked in a socket call ends the call early when its
+// handler does not restart calls (a fuzzer's alarm is such a handler): that is no PC going.
+// The bridge's thread is sent one at each of its waits, once the host shows it blocked there
+// (asleep outside the platform's own waits): for a PC, for a command connection's init, for
+// the event connection, for the next operation. Each wait goes on, and the PC is served.
+std::string task_file(pid_t task, const char* name) {
+    std::ifstream in("/proc/self/task/" + std::to_string(task) + "/" + name);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+// The bridge's thread, once it is the only one of its name (a thread it has just made has its
+// name until it names itself).
+pid_t bridge_task() {
+    for (int tries = 0; tries < 2000; ++tries) {
+        pid_t found = -1;
+        int named = 0;
+        if (DIR* tasks = ::opendir("/proc/self/task")) {
+            while (dirent* e = ::readdir(tasks)) {
+                if (e->d_name[0] == '.') continue;
+                const pid_t task = pid_t(std::atoi(e->d_name));
+                if (task_file(task, "comm") == "ptpip_accept\n") {
+                    found = task;
+                    named++;
+                }
+            }
+            ::closedir(tasks);
+        }
+        if (named == 1) return found;
+        ::usleep(1000);  // real time: the host's threads
+    }
+    return -1;
+}
+// Once `task` sleeps in the host's kernel, and not in a futex (the platform's waits, a turn),
+// the signal; false when it never did within 5 s.
+bool interrupt_when_blocked(pid_t task) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (std::chrono::steady_clock::now() < until) {
+        const std::string stat = task_file(task, "stat"), wchan = task_file(task, "wchan");
+        const size_t end = stat.rfind(')');
+        const bool sleeping = end != std::string::npos && end + 2 < stat.size() && stat[end + 2] == 'S';
+        if (sleeping && wchan.find("futex") == std::string::npos) {
+            ::usleep(20000);  // real time: the host's thread, settled in its call
+            if (task_file(task, "wchan") == wchan) return ::syscall(SYS_tgkill, ::getpid(), task, SIGUSR2) == 0;
+        }
+        ::usleep(1000);  // real time: another thread's state, as the host shows it
+    }
+    return false;
+}
+void no_restart(int) {}
+
+TEST_F(PtpIp, ASignalInTheBridgesWaitsEndsNoneOfThem) {
+    struct sigaction action {}, kept {};
+    action.sa_handler = no_restart;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;  // no SA_RESTART
+    ASSERT_EQ(::sigaction(SIGUSR2, &action, &kept), 0);
+    const pid_t bridge = bridge_task();
+    ASSERT_GT(bridge, 0);
+    tid_ = 0;
+    {
+        SCOPED_TRACE("waiting for the next operation");
+        EXPECT_EQ(operate(0x1002, {1}), 0x2001);
+        EXPECT_TRUE(interrupt_when_blocked(bridge));
+        EXPECT_EQ(operate(0x1003, {}), 0x2001);
+    }
+    disconnect_pc();
+    {
+        SCOPED_TRACE("waiting for a PC");
+        for (int ms = 0; ms < 5000 && !ptpip_idle(); ++ms) ::usleep(1000);  // real time: the PC's clock
+        EXPECT_TRUE(interrupt_when_blocked(bridge));
+    }
+    {
+        SCOPED_TRACE("waiting for the init");
+        cmd_ = connect_to(port_);
+        ASSERT_GE(cmd_, 0);
+        EXPECT_TRUE(interrupt_when_blocked(bridge));
+        std::vector<uint8_t> init(16, 0xAA);
+        init.insert(init.end(), {'p', 0, 'c', 0, 0, 0, 0, 0, 1, 0});
+        send_packet(cmd_, 1, init);
+        EXPECT_EQ(read_packet(cmd_).type, 2u);
+    }
+    {
+        SCOPED_TRACE("waiting for the event connection");
+        EXPECT_TRUE(interrupt_when_blocked(bridge));
+        event_ = connect_to(port_);
+        ASSERT_GE(event_, 0);
+        send_packet(event_, 3, words({1}));
+        EXPECT_EQ(read_packet(event_).type, 4u);
+    }
+    tid_ = 0;
+    EXPECT_EQ(operate(0x1002, {1}), 0x2001) << "the PC's session";
+    EXPECT_EQ(operate(0x1003, {}), 0x2001);
+    ::sigaction(SIGUSR2, &kept, nullptr);
 }
 
 // The same PC through the still-image function: the bridge plays the host on the USB wire.

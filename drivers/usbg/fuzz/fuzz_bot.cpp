@@ -96,6 +96,7 @@ std::string image(const std::string& name, uint64_t bytes) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzzkit::seeds_asked(write_seeds);
+    fuzzkit::own_root("usbg-bot-fuzz");
     testkit::fresh_machine("usbg-bot-fuzz");
     static sys::AttachThread attach;
     klib::set_console_loglevel(0);

@@ -150,6 +150,7 @@ void write_seeds(const std::string& folder) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzzkit::seeds_asked(write_seeds);
+    fuzzkit::own_root("prv-status-fuzz");
     testkit::fresh_machine("prv-status-fuzz");
     static sys::AttachThread attach;
     if (Bkup_init() != 0 || Bkup_start() != 0) std::abort();

@@ -30,6 +30,7 @@ namespace {
 constexpr uint16_t kRegion = 1376;  // the camera's first user registers this many bytes
 
 void machine() {
+    fuzzkit::own_root("backupinfo-fuzz");
     testkit::fresh_machine("backupinfo-fuzz");
     static sys::AttachThread attach;
     klib::set_console_loglevel(0);

@@ -31,6 +31,7 @@ namespace {
 EyeFiCard* s_card = nullptr;
 
 void machine() {
+    fuzzkit::own_root("eyefi-fuzz");
     testkit::fresh_machine("eyefi-fuzz");
     static sys::AttachThread attach;
     if (Bkup_init() != 0 || Bkup_start() != 0) std::abort();

@@ -117,6 +117,7 @@ void card() {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzzkit::seeds_asked(write_seeds);
+    fuzzkit::own_root("adjust-fuzz");
     testkit::fresh_machine("adjust-fuzz");
     static sys::AttachThread attach;
     if (Bkup_init() != 0 || Bkup_start() != 0) fail("the backup store does not start");

@@ -124,6 +124,7 @@ void write_seeds(const std::string& folder) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzzkit::seeds_asked(write_seeds);
+    fuzzkit::own_root("fwrenew-fuzz");
     testkit::fresh_machine("fwrenew-fuzz");
     sim::updater::set_reset_ends_run(false);
     return 0;

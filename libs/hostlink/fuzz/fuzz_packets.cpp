@@ -106,6 +106,7 @@ void write_seeds(const std::string& folder) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzzkit::seeds_asked(write_seeds);
+    fuzzkit::own_root("hostlink-fuzz");
     testkit::fresh_machine("hostlink-fuzz");
     static sys::AttachThread attach;  // the fuzzer's thread holds the machine's time, as the host's does
     s_dispatcher = new InitiationDispatcher;

@@ -111,6 +111,7 @@ bool answered(const std::string& line) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzzkit::seeds_asked(write_seeds);
+    fuzzkit::own_root("monitor-fuzz");
     testkit::fresh_machine("monitor-fuzz");
     static sys::AttachThread attach;
     MprCoreInitData data{};

@@ -99,6 +99,7 @@ bool runs_list(int value) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzzkit::seeds_asked(write_seeds);
+    fuzzkit::own_root("test-fifo-fuzz");
     testkit::fresh_machine("test-fifo-fuzz");
     static sys::AttachThread attach;
     sys::ThreadHandle task;
