@@ -440,11 +440,11 @@ TEST_F(MonitorConsole, TheAvchdJournalStartsWithTheCardAndCarriesRecordingsAndEd
     ASSERT_EQ(sh("mkfs.fat -C -F 32 " + card + " 262144 >/dev/null 2>&1"), 0);
     // The setup list's Format: five pages right, then up from the first item to its end.
     std::string scenario = "insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\n"
-                           "avwait cmd 2 1 5 6\nwait 1\npress menu\nwait 0.3\nrelease menu\nwait 1\n";
+                           "avwait cmd 2 1 5 6\nwait 1\n" + key("menu", "1", "0.3");
     for (int i = 0; i < 5; ++i) scenario += key("right");
     scenario += key("ENTER");
     for (int i = 0; i < 7; ++i) scenario += key("up");
-    scenario += key("ENTER") + "press del\nwait 0.2\nrelease del\nwait 6\n" + key("menu") +
+    scenario += key("ENTER") + key("del", "6") + key("menu") +
                 "wait 3\ndial LV_OVF_Change off\nwait mark \"-> App Start Comp.\" 5\nwait 2\n";
     for (int i = 0; i < 2; ++i) scenario += movie("4") + movie("4");
     const std::string backupOk = "Backup Failed     : OK\r\n";
