@@ -184,6 +184,16 @@ public:
         return "press S1\n" + wait_line(half) + "press S2\n" + wait_line(full) + "release S2\nrelease S1\n" +
                wait_line(after);
     }
+    // From the menu's top page to the setup list's Format row: five tabs right, the list
+    // opened (`opened` seconds for it), and up from its first item round to Format, each move
+    // `step` seconds apart; ENTER there asks for the format.
+    static std::string to_format_row(const std::string& step = "0.5", const std::string& opened = "0.5") {
+        std::string walk;
+        for (int i = 0; i < 5; ++i) walk += key("right", step);
+        walk += key("ENTER", opened);
+        for (int i = 0; i < 7; ++i) walk += key("up", step);
+        return walk;
+    }
     // "wait SECONDS", or nothing for an empty time.
     static std::string wait_line(const std::string& seconds) {
         return seconds.empty() ? std::string() : "wait " + seconds + "\n";

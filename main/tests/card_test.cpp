@@ -535,9 +535,7 @@ TEST_F(CardFormats, ACardInEitherSlotIsTheMediumItsScreensFormatAndShotsFollow) 
         if (std::string(c.slot) == "sd") std::ofstream(image + ".profile") << "kind sd\n";
         std::string walk = std::string("insert card ") + c.slot + " card.img\nwait mark \"drawsrv\" 10\nwait 0.5\n"
                            "snapshot mounting.png\nwait 3\nsnapshot start.png\n" + key("menu", "1");
-        for (int i = 0; i < 5; ++i) walk += key("right", "0.3");  // to the setup tab
-        walk += key("ENTER", "1");
-        for (int i = 0; i < 7; ++i) walk += key("up", "0.3");  // from its first item round to Format
+        walk += to_format_row("0.3", "1");
         walk += key("ENTER", "1") + "snapshot format_ask.png\n" + key("del", "10") + "snapshot format_done.png\n" +
                 key("menu", "1") + key("menu", "2") + "snapshot formatted.png\n" + shutter() + "poweroff\n";
         ASSERT_EQ(run(walk, 120), 0) << err();

@@ -437,9 +437,7 @@ TEST_F(Menu, ACardWithPicturesFormattedFromTheMenuIsEmptyOnTheScreensAndTheCard)
     ASSERT_EQ(sh("mkfs.fat -C -F 32 " + image + " 262144 >/dev/null 2>&1"), 0);
     std::string walk = "insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 2\nshoot 3\nwait 2\n"
                        "snapshot format_shots.png\n" + key("menu", "1", "0.3");
-    for (int i = 0; i < 5; ++i) walk += key("right");
-    walk += key("ENTER");
-    for (int i = 0; i < 7; ++i) walk += key("up");
+    walk += to_format_row();
     walk += key("ENTER") + key("del", "0.1") + "snapshot format_bar.png\nwait 3\nsnapshot format_complete.png\nwait 3\n" +
             key("menu") + key("menu") + "wait 2\nsnapshot format_rec.png\n" + key("play", "0.3") +
             "snapshot format_play.png\nend\n";

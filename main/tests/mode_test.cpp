@@ -271,9 +271,7 @@ TEST_F(Mode, APersonsFirstHourShowsTheScreensAPersonExpectsAndKeepsTheCardSound)
     }
     std::string walk = "card vx new card.img 256\ninsert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\n"
                        "avcapt colour 0xE02020\nshoot 1\nwait 2\n" + key("menu", "1");
-    for (int i = 0; i < 5; ++i) walk += key("right", "0.3");  // to the setup tab
-    walk += key("ENTER", "1");
-    for (int i = 0; i < 7; ++i) walk += key("up", "0.3");  // from its first item round to Format
+    walk += to_format_row("0.3", "1");
     walk += key("ENTER", "1") + "snapshot format_ask.png\n" + key("del", "3") + "snapshot format_done.png\nwait 3\n" +
             key("menu", "1") + key("menu", "2") +
             "avcapt colour 0x20E020\n" + shutter() +
@@ -337,9 +335,7 @@ TEST_F(Mode, APersonsFirstHourShowsTheScreensAPersonExpectsAndKeepsTheCardSound)
 // card got its index files only when it came back, and the count dropped by their room).
 TEST_F(Mode, AfterAnInCameraFormatTheShotsLeftAreThoseOfTheCardWithItsIndexFiles) {
     std::string walk = "card vx new card.img 256\ninsert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\n" + key("menu", "1");
-    for (int i = 0; i < 5; ++i) walk += key("right", "0.3");  // to the setup tab
-    walk += key("ENTER", "1");
-    for (int i = 0; i < 7; ++i) walk += key("up", "0.3");  // from its first item round to Format
+    walk += to_format_row("0.3", "1");
     walk += key("ENTER", "1") + key("del", "3") + "snapshot format_done.png\nwait 3\n" + key("menu", "1") +
             key("menu", "2") + "snapshot formatted.png\nremove card vx\nwait 3\ninsert card vx card.img\nwait 4\n"
             "snapshot card_back.png\nend\n";

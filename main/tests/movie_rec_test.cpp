@@ -734,11 +734,8 @@ TEST_F(MovieRecording, TheMovieKeyOnAnAvchdCardWithoutItsDatabaseSaysTheDatabase
 TEST_F(MovieRecording, TheDefaultTypeRecordsAnAvchdMovieOnACardWithoutItsStructure) {
     for (const char* tool : {"mkfs.fat", "mcopy", "mdir", "ffprobe", "ffmpeg", "bd_info", "fsck.fat"})
         if (!have(tool)) GTEST_SKIP() << tool << " is not installed (scripts/setup.sh)";
-    // The setup list's Format: five pages right, then up from the first item to its end.
     std::string format = "avwait cmd 2 1 5 6\nwait 1\n" + key("menu", "1", "0.3");
-    for (int i = 0; i < 5; ++i) format += key("right");
-    format += key("ENTER");
-    for (int i = 0; i < 7; ++i) format += key("up");
+    format += to_format_row();
     format += key("ENTER") + key("del", "6") + key("menu") + "wait 3\n";
     struct Card {
         const char* made;
