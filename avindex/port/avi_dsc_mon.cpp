@@ -112,14 +112,27 @@ void AviDscMon::Init() {
     s_registCount = 0;
     s_currentId = 0;
     for (AviCtrl*& slot : s_aviCtrlId) slot = nullptr;
-    s_monErrId = new MonCtrl(s_cmdName, true);
-    s_monMsgId = new MonCtrl(s_cmdName, false);
+    // The channels outlive an end of the monitor (the console's group list may still name
+    // their switches): a later start finds them and sets them as a power-on would.
+    if (s_monErrId == nullptr) s_monErrId = new MonCtrl(s_cmdName, true);
+    if (s_monMsgId == nullptr) s_monMsgId = new MonCtrl(s_cmdName, false);
+    s_monErrId->SetEnable(true);
+    s_monMsgId->SetEnable(false);
     s_monlevel = 1;
     s_bTimeStampFlg = false;
     s_monFilter[0] = {"ERR", s_monErrId->GetEnableFlag()};
     s_monFilter[1] = {"MSG", s_monMsgId->GetEnableFlag()};
     MonLib::AddFilterGroup(s_cmdName, s_monFilter);
     MonLib::AddCmd(s_cmdName, AviDscMon::SetCmd, s_cmdHelpMsg);
+}
+
+void AviDscMon::End() {
+    s_state = 0;
+    s_registCount = 0;
+    s_currentId = 0;
+    for (AviCtrl*& slot : s_aviCtrlId) slot = nullptr;
+    s_monlevel = 1;
+    s_bTimeStampFlg = false;
 }
 
 void AviDscMon::RegisterFilterGroup() {

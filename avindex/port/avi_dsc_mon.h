@@ -40,9 +40,15 @@ public:
     // The interface version the dump shows (the still-camera API's, 910230100).
     static constexpr uint32_t kIfVersion = 910230100;
 
-    // Once per process: the instance list emptied, the two channels (error on, message
-    // off), level 1, no time stamps, the filter group "AVI" and the console command "AVI".
+    // Once a start (the first use after a power-on or End): the instance list emptied, the
+    // two channels (error on, message off), level 1, no time stamps, the filter group "AVI"
+    // and the console command "AVI".
     static void Init();
+    // The monitor as a power-on finds it: not started, no control object listed, level 1, no
+    // time stamps. Its next use starts it again (Init), which lists the group "AVI" with the
+    // console of that machine: a start of the media core's console clears the groups, and a
+    // monitor started by a machine before would otherwise leave its switches unlisted.
+    static void End();
     // The filter group "AVI" (its "ERR" and "MSG" switches) once more: each start of the
     // media core's console clears the groups and keeps the commands, so the console's
     // installers register it at every start (a group already listed keeps its row). Runs

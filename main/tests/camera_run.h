@@ -172,23 +172,35 @@ protected:
 
 public:
     // What a person does with the camera, as scenario lines (docs/scenarios.md), for every
-    // case on camera_main: a key held `hold` seconds and released, then `after` seconds for
-    // the camera to answer it (no wait when empty).
+    // case on camera_main: a key held `hold` seconds and released (at once when empty), then
+    // `after` seconds for the camera to answer it (no wait when empty).
     static std::string key(const std::string& name, const std::string& after = "0.5", const std::string& hold = "0.2") {
-        return "press " + name + "\nwait " + hold + "\nrelease " + name + "\n" +
-               (after.empty() ? std::string() : "wait " + after + "\n");
+        return "press " + name + "\n" + wait_line(hold) + "release " + name + "\n" + wait_line(after);
     }
-    // The shutter pressed half way (S1), 0.3 s later fully (S2) for `full` seconds, both let
-    // go, then `after` seconds for the capture (no wait when empty).
-    static std::string shutter(const std::string& after = "3", const std::string& full = "0.5") {
-        return "press S1\nwait 0.3\npress S2\nwait " + full + "\nrelease S2\nrelease S1\n" +
-               (after.empty() ? std::string() : "wait " + after + "\n");
+    // The shutter pressed half way (S1), `half` seconds later fully (S2) for `full` seconds,
+    // both let go, then `after` seconds for the capture (each wait left out when empty).
+    static std::string shutter(const std::string& after = "3", const std::string& full = "0.5",
+                               const std::string& half = "0.3") {
+        return "press S1\n" + wait_line(half) + "press S2\n" + wait_line(full) + "release S2\nrelease S1\n" +
+               wait_line(after);
+    }
+    // From the menu's top page to the setup list's Format row: five tabs right, the list
+    // opened (`opened` seconds for it), and up from its first item round to Format, each move
+    // `step` seconds apart; ENTER there asks for the format.
+    static std::string to_format_row(const std::string& step = "0.5", const std::string& opened = "0.5") {
+        std::string walk;
+        for (int i = 0; i < 5; ++i) walk += key("right", step);
+        walk += key("ENTER", opened);
+        for (int i = 0; i < 7; ++i) walk += key("up", step);
+        return walk;
+    }
+    // "wait SECONDS", or nothing for an empty time.
+    static std::string wait_line(const std::string& seconds) {
+        return seconds.empty() ? std::string() : "wait " + seconds + "\n";
     }
     // The movie key pressed and released (a recording starts or stops), then `after` seconds
     // (none when empty).
-    static std::string movie(const std::string& after = "") {
-        return "press MOVIE\nwait 0.2\nrelease MOVIE\n" + (after.empty() ? std::string() : "wait " + after + "\n");
-    }
+    static std::string movie(const std::string& after = "") { return key("MOVIE", after); }
     // The main switch off; with `on_again`, the camera on again after its suspend: the resume
     // has run when the next line comes.
     static std::string power(bool on_again = false) {

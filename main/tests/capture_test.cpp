@@ -210,9 +210,9 @@ TEST_F(Capture, ASweepPanoramaIsStitchedAtItsSizeAndAFailedOneSaysSo) {
         if (!have(tool)) GTEST_SKIP() << tool << " missing";
     }
     fresh_card(262144);
-    const std::string sweep = "press S1\npress S2\nrelease S2\nrelease S1\nwait 3\n";
+    const std::string sweep = shutter("3", "", "");
     std::string scenario = std::string(kStart) + "dial mode 12\nwait 0.8\ndial LV_OVF_Change off\nwait 1.8\n" +
-                           "avcapt sweep 2\n" + "press S1\npress S2\nrelease S2\nrelease S1\nwait 1.5\n" +
+                           "avcapt sweep 2\n" + shutter("1.5", "", "") +
                            "snapshot " + (root_ / "failed.png").string() + "\nwait 3\navcapt sweep 0\n" + sweep +
                            "setting PANORAMA_SIZE 2\nwait 1\n" + sweep + "setting PANORAMA_DIRECTION 3\nwait 1\n" +
                            sweep + "end\n";
@@ -247,7 +247,7 @@ TEST_F(Capture, AHandHeldNightShotIsWrittenAndTheCameraShootsOn) {
         if (!have(tool)) GTEST_SKIP() << tool << " missing";
     }
     fresh_card(262144);
-    const std::string press = "press S1\nwait 0.5\npress S2\nwait 0.3\nrelease S2\nrelease S1\nwait 3\n";
+    const std::string press = shutter("3", "0.3", "0.5");
     ASSERT_EQ(run(std::string(kStart) + "setting SCENE_SELECT 56\nwait 1\ndial mode 14\nwait 1\ndial mode 15\nwait 1\n" +
                       press + press + "end\n",
                   120),
@@ -341,7 +341,7 @@ TEST_F(Capture, ACardFromAComputerGetsItsNextShotsWhereTheDcfRulesPutThem) {
          {"100OTHER/DSCF0001.JPG"},
          {"::/DCIM/101VXDCF/DSC00001.JPG", "::/DCIM/101VXDCF/DSC00002.JPG"}},
     };
-    const std::string shutter = "press s1\nwait 0.3\npress s2\nwait 0.5\nrelease s2\nrelease s1\nwait 2\n";
+    const std::string press = shutter("2");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove_all(root_ / "root");  // a camera that has shot nothing yet
@@ -354,7 +354,7 @@ TEST_F(Capture, ACardFromAComputerGetsItsNextShotsWhereTheDcfRulesPutThem) {
             ASSERT_EQ(sh("mcopy -i " + image() + " " + jpeg + " ::DCIM/" + file), 0);
             before.push_back("::/DCIM/" + file);
         }
-        ASSERT_EQ(run(std::string(kStart) + shutter + shutter + "poweroff\n"), 0) << err();
+        ASSERT_EQ(run(std::string(kStart) + press + press + "poweroff\n"), 0) << err();
         const std::string listing = (root_ / "listing.txt").string();
         ASSERT_EQ(sh("mdir -b -/ -i " + image() + " ::DCIM >" + listing), 0);
         std::istringstream lines(read_file(listing));
@@ -540,9 +540,8 @@ TEST_F(Capture, TheFirstShotOnAFreshCardTakesOneFromTheShotsLeftAsEveryOtherDoes
     for (const char* tool : {"mdir", "fsck.fat"}) {
         if (!have(tool)) GTEST_SKIP() << tool << " missing";
     }
-    const std::string shutter = "press s1\nwait 0.3\npress s2\nwait 0.5\nrelease s2\nrelease s1\nwait 3\n";
-    ASSERT_EQ(run("card vx new card.img 1024\n" + std::string(kStart) + "avcapt size 307200\n" + shutter + shutter +
-                  shutter + "poweroff\n"),
+    ASSERT_EQ(run("card vx new card.img 1024\n" + std::string(kStart) + "avcapt size 307200\n" + shutter() + shutter() +
+                  shutter() + "poweroff\n"),
               0)
         << err();
     std::vector<uint32_t> shown;
@@ -586,9 +585,8 @@ TEST_F(Capture, ACardWithRoomForThreeShotsCountsThreeTwoOneThenFullAndRefusesThe
               0);
     std::filesystem::remove(filler);
     std::filesystem::remove(root_ / "root/dev/blog_event");
-    const std::string shutter = "press s1\nwait 0.3\npress s2\nwait 0.5\nrelease s2\nrelease s1\nwait 3\n";
-    ASSERT_EQ(run(std::string(kStart) + "avcapt size 307200\nsnapshot shots_3.png\n" + shutter + shutter + shutter +
-                  "snapshot shots_full.png\n" + shutter + "snapshot shots_refused.png\npoweroff\n"),
+    ASSERT_EQ(run(std::string(kStart) + "avcapt size 307200\nsnapshot shots_3.png\n" + shutter() + shutter() + shutter() +
+                  "snapshot shots_full.png\n" + shutter() + "snapshot shots_refused.png\npoweroff\n"),
               0)
         << err();
     std::vector<uint32_t> shown;
@@ -616,7 +614,7 @@ TEST_F(Capture, TheShotsLeftFollowThePictureSizeAndQualitySetOnTheMenu) {
     fresh_card(131072);
     // The page's list: Image Size (its values Large, Medium, Small), Aspect Ratio, Quality
     // (Fine, Standard, ...).
-    std::string walk = std::string(kStart) + "wait 1\npress menu\nwait 0.3\nrelease menu\nwait 1\n" + key("right") +
+    std::string walk = std::string(kStart) + "wait 1\n" + key("menu", "1", "0.3") + key("right") +
                        key("right") + key("ENTER") + key("ENTER") + key("down") + key("down") + key("ENTER") +
                        key("down") + key("down") + key("ENTER") + key("down") + key("ENTER") + key("menu") + key("menu") +
                        "wait 1\nsnapshot shots_small_standard.png\nend\n";

@@ -94,8 +94,6 @@ protected:
         return std::string("insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\n") +
                (mp4 ? "setting MOVIE_TYPE 2\n" : "") + "dial LV_OVF_Change off\nwait mark \"-> App Start Comp.\" 5\nwait 2\n";
     }
-    static constexpr const char* kPress = "press MOVIE\nwait 0.2\nrelease MOVIE\n";
-    static constexpr const char* kEnter = "press ENTER\nwait 0.2\nrelease ENTER\n";
     static constexpr const char* kStillStart = "insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 2\n";
 
     // A new card: FAT32 as a computer formats it (mkfs.fat), or exFAT on an extended-
@@ -115,8 +113,8 @@ protected:
     // What the card holds before the operation: one saved movie, or two stills.
     static std::string before(Operation op) {
         switch (op) {
-        case Operation::AvchdClose: return start(false) + kPress + "wait 1\n" + kPress + "wait 3\nend\n";
-        case Operation::Mp4Start: return start(true) + kPress + "wait 3\n" + kPress + "wait 4\nend\n";
+        case Operation::AvchdClose: return start(false) + movie("1") + movie() + "wait 3\nend\n";
+        case Operation::Mp4Start: return start(true) + movie("3") + movie() + "wait 4\nend\n";
         case Operation::Still: break;
         }
         return std::string(kStillStart) + "shoot 1\nwait 2\nshoot 1\nwait 2\nend\n";
@@ -127,11 +125,11 @@ protected:
         const std::string journal = "journal media/cut.journal\n";
         switch (op) {
         case Operation::AvchdClose:
-            return journal + start(false) + kPress + "wait 4\njournal mark\n" + kPress + "wait 4\nend\n";
+            return journal + start(false) + movie() + "wait 4\njournal mark\n" + movie() + "wait 4\nend\n";
         case Operation::Mp4Start:
             // Its file, its first recovery record, its first write unit, the second record (in
             // the other slot) and the second unit.
-            return journal + start(true) + "journal mark\n" + kPress + "wait 13\nend\n";
+            return journal + start(true) + "journal mark\n" + movie() + "wait 13\nend\n";
         case Operation::Still: break;
         }
         return journal + kStillStart + "journal mark\nshoot 1\nwait 3\nend\n";
@@ -147,9 +145,9 @@ protected:
         case Operation::AvchdClose:
             return std::string("insert card vx card.img\nwait mark \"drawsrv\" 10\nwait mark \"-> App Start Comp.\" 10\n"
                                "dial LV_OVF_Change off\nwait 2\n") +
-                   kEnter + "wait 1\n" + kEnter + "wait 3\n" + kPress + "wait 1\n" + kPress + "poweroff\n";
+                   key("ENTER", "1") + key("ENTER", "3") + movie("1") + movie() + "poweroff\n";
         case Operation::Mp4Start:
-            return start(true) + "wait 3\n" + kEnter + "wait 10\n" + kEnter + "wait 3\n" + kPress + "wait 3\n" + kPress +
+            return start(true) + "wait 3\n" + key("ENTER", "10") + key("ENTER", "3") + movie("3") + movie() +
                    "poweroff\n";
         case Operation::Still: break;
         }
@@ -157,7 +155,7 @@ protected:
         // asks for the recovery (answered as above; asked nothing, the keys change nothing
         // the shutter needs). The file server's count of the card's stills (what playback
         // counts) after the shot.
-        return std::string(kStillStart) + kEnter + "wait 1\n" + kEnter + "wait 3\n" +
+        return std::string(kStillStart) + key("ENTER", "1") + key("ENTER", "3") +
                "shoot 1\nwait 2\ntestcmd filesrv info,drv\nwait out \"totalfilenum\" 5\npoweroff\n";
     }
 
@@ -670,7 +668,7 @@ TEST_F(CardCut, ACutSixSecondsIntoAFastRateAvchdRecordingIsMendedAtTheNextPowerO
     for (const char* tool : {"mkfs.fat", "fsck.fat", "mdir", "mcopy", "ffprobe", "bd_info", "bd_list_titles"})
         if (!have(tool)) GTEST_SKIP() << tool << " is not installed (scripts/setup.sh)";
     ASSERT_NO_FATAL_FAILURE(make_card(false));
-    ASSERT_EQ(run(start(false) + kPress + "wait 6\ncard vx crash-after 0\nwait 1\n" + kPress + "wait 3\nend\n", 120), 0)
+    ASSERT_EQ(run(start(false) + movie() + "wait 6\ncard vx crash-after 0\nwait 1\n" + movie() + "wait 3\nend\n", 120), 0)
         << err();
     // The cut left clusters that no file holds: what the mount has to return.
     const std::string report = (root_ / "fsck-cut.txt").string();

@@ -124,8 +124,8 @@ TEST_F(CameraCards, ThePcsCableLendsTheCardOfTheSlotThatHoldsTheMedium) {
         set_fake_mode(3);
         ASSERT_TRUE(make_card("card.img", c.profile));
         ASSERT_EQ(run(std::string("insert card ") + c.slot + " card.img\nwait mark \"App Changed\" 60\n"
-                      "setting USB_CONNECTION 1\nwait 1\nfault usb-disconnect 1\nusb plug\nfault none\nwait 3\n"
-                      "press s1\nwait 0.3\npress s2\nwait 0.5\nrelease s2\nrelease s1\nwait 3\npoweroff\n",
+                      "setting USB_CONNECTION 1\nwait 1\nfault usb-disconnect 1\nusb plug\nfault none\nwait 3\n" +
+                      shutter() + "poweroff\n",
                       120),
                   0)
             << err();
@@ -524,9 +524,6 @@ TEST_F(CardFormats, ACardInEitherSlotIsTheMediumItsScreensFormatAndShotsFollow) 
         {"sd", 64, {0x07, 32768, 256, "exFAT"}}, {"vx", 2, {0x0C, 32, 32, "FAT32"}},
         {"vx", 32, {0x0C, 32, 64, "FAT32"}},     {"vx", 64, {0x0C, 32, 64, "FAT32"}},
     };
-    auto key = [](const char* name, const char* after = "1") {
-        return std::string("press ") + name + "\nwait 0.2\nrelease " + name + "\nwait " + after + "\n";
-    };
     const std::string image = (root_ / "root/media/card.img").string(), volume = (root_ / "volume.img").string();
     for (const Case& c : cases) {
         const std::string name = std::string(c.slot) + " " + std::to_string(c.gib) + " GiB";
@@ -537,13 +534,10 @@ TEST_F(CardFormats, ACardInEitherSlotIsTheMediumItsScreensFormatAndShotsFollow) 
         ASSERT_EQ(sh("truncate -s " + std::to_string(c.gib) + "G " + image + " && mkfs.fat -F 32 " + image + " >/dev/null 2>&1"), 0);
         if (std::string(c.slot) == "sd") std::ofstream(image + ".profile") << "kind sd\n";
         std::string walk = std::string("insert card ") + c.slot + " card.img\nwait mark \"drawsrv\" 10\nwait 0.5\n"
-                           "snapshot mounting.png\nwait 3\nsnapshot start.png\n" + key("menu");
-        for (int i = 0; i < 5; ++i) walk += key("right", "0.3");  // to the setup tab
-        walk += key("ENTER");
-        for (int i = 0; i < 7; ++i) walk += key("up", "0.3");  // from its first item round to Format
-        walk += key("ENTER") + "snapshot format_ask.png\n" + key("del", "10") + "snapshot format_done.png\n" +
-                key("menu") + key("menu", "2") + "snapshot formatted.png\n" +
-                "press s1\nwait 0.3\npress s2\nwait 0.5\nrelease s2\nrelease s1\nwait 3\npoweroff\n";
+                           "snapshot mounting.png\nwait 3\nsnapshot start.png\n" + key("menu", "1");
+        walk += to_format_row("0.3", "1");
+        walk += key("ENTER", "1") + "snapshot format_ask.png\n" + key("del", "10") + "snapshot format_done.png\n" +
+                key("menu", "1") + key("menu", "2") + "snapshot formatted.png\n" + shutter() + "poweroff\n";
         ASSERT_EQ(run(walk, 120), 0) << err();
         EXPECT_EQ(read_file(root_ / "stdout.txt").find("[ERR]"), std::string::npos);
         // The screens of the medium: the slot and its count, never "No card" (the 2 GiB SD

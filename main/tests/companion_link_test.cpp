@@ -103,25 +103,20 @@ std::vector<std::pair<uint16_t, uint16_t>> keys_of(const std::vector<posix::Blog
 // the key-input start; the last two become one when the second comes before the first is
 // taken, so the start-up leaves two or three maps. The presses are spaced so that each
 // makes a map of its own and is taken before the next; the last wait counts them.
-constexpr const char* kTwoPresses = "wait mark \"->  HAIF Open Comp.\" 5\n"
-                                    "avwait taken 2 5\n"
-                                    "wait 1\n"
-                                    "press S1\n"
-                                    "wait 0.5\n"
-                                    "release S1\n"
-                                    "wait 0.5\n"
-                                    "press S1\n"
-                                    "wait 0.5\n"
-                                    "release S1\n"
-                                    "wait 0.5\n"
-                                    "avwait taken 6 2\n"
-                                    "end\n";
+std::string two_presses() {
+    return "wait mark \"->  HAIF Open Comp.\" 5\n"
+           "avwait taken 2 5\n"
+           "wait 1\n" +
+           CameraRun::key("S1", "0.5", "0.5") + CameraRun::key("S1", "0.5", "0.5") +
+           "avwait taken 6 2\n"
+           "end\n";
+}
 
 // The maps of the start-up and each of the four changes are taken: flag cleared, then the
 // software interrupt (the companion refuses, and says so, an interrupt before the flag is
 // clear).
 TEST_F(CompanionLink, EveryKeyScanMapIsTakenWithTheHandshake) {
-    EXPECT_EQ(run(kTwoPresses), 0) << err();
+    EXPECT_EQ(run(two_presses()), 0) << err();
     EXPECT_EQ(err().find("companion: system-information block"), std::string::npos) << err();
 }
 
@@ -130,7 +125,7 @@ TEST_F(CompanionLink, APressedKeyBecomesAKeyScanChangeEveryTime) {
     // The body's key layout (backup item 0x1120400) is the one the companion scans with.
     std::filesystem::create_directories(root_ / "root" / "nv");
     std::ofstream(root_ / "root" / "nv" / "bkup.txt") << "1120400 01\n";
-    EXPECT_EQ(run(kTwoPresses), 0) << err();
+    EXPECT_EQ(run(two_presses()), 0) << err();
     bool first_map = false;
     for (const posix::BlogRecord& r : blog("event")) {
         if (r.bytes.size() >= 7 && event_of(r).id == 133 && event_of(r).code == 0x83100001) first_map = true;
@@ -162,7 +157,7 @@ TEST_F(CompanionLink, UnderValgrindTheCameraBootsShootsAndPowersOff) {
     std::filesystem::create_directories(root / "media");
     ASSERT_EQ(sh("mkfs.fat -C -F 32 " + (root / "media/card.img").string() + " 65536 >/dev/null 2>&1"), 0);
     std::ofstream(root_ / "scenario.txt") << "insert card vx card.img\nwait mark \"-> App Start Comp.\" 60\n"
-                                             "press S2\nwait 0.5\nrelease S2\nwait 2\npoweroff\n";
+                                             << key("S2", "2", "0.5") << "poweroff\n";
     const std::string command = "env -u CAMERA_SEED -u CAMERA_PANEL CAMERA_ROOT=" + root.string() +
                                 " CAMERA_TIME=virtual CAMERA_SCENARIO=" + (root_ / "scenario.txt").string() +
                                 " timeout 600 valgrind --tool=none -q " + program + " >" + (root_ / "stdout.txt").string() +

@@ -55,7 +55,7 @@ TEST_F(DateTime, TheConfirmedDateDatesTheNextShot) {
                            // The confirmation returns to the menu's list; MENU twice leaves the
                            // menu for recording, and the full press 5 s after the confirmation
                            // takes the shot.
-                           "press ENTER\nwait 0.2\nrelease ENTER\nwait 0.8\n" + key("menu", "0.8") +
+                           key("ENTER", "0.8") + key("menu", "0.8") +
                            key("menu", "2.7") +
                            shutter("3", "0.3") + "end\n";
     ASSERT_EQ(run(scenario, 120), 0) << err();

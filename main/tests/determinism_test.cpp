@@ -28,18 +28,15 @@ protected:
     // movie, a power cycle and a shot after it (short waits: the live view's frames cost the
     // host's time on virtual time too).
     static std::string half_minute() {
-        const std::string shot = "press s1\nwait 0.3\npress s2\nwait 0.5\nrelease s2\nrelease s1\nwait 1\n";
-        auto key = [](const char* name) {
-            return std::string("press ") + name + "\nwait 0.2\nrelease " + name + "\nwait 0.3\n";
-        };
+        const std::string shot = shutter("1");
         return "insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 1\n"
                "avcapt colour 0xE02020\n" + shot + "avcapt colour 0x20E020\n" + shot +
-               key("play") + "wait 0.5\n" + key("left") + "wait 0.5\n" + key("play") + "wait 0.5\n" +
-               "press menu\nwait 0.3\nrelease menu\nwait 0.5\n" + key("right") + key("ENTER") + key("down") +
-               key("ENTER") + key("down") + key("ENTER") + key("menu") + "wait 0.5\n" +
-               "setting MOVIE_TYPE 2\ndial LV_OVF_Change off\nwait mark \"-> App Start Comp.\" 5\nwait 1\n"
-               "press MOVIE\nwait 0.2\nrelease MOVIE\navwait cmd 120 1 5 129\nwait 2\n"
-               "press MOVIE\nwait 0.2\nrelease MOVIE\navwait param 39 2 5\nwait 1\n"
+               key("play", "0.3") + "wait 0.5\n" + key("left", "0.3") + "wait 0.5\n" + key("play", "0.3") +
+               "wait 0.5\n" + key("menu", "0.5", "0.3") + key("right", "0.3") + key("ENTER", "0.3") +
+               key("down", "0.3") + key("ENTER", "0.3") + key("down", "0.3") + key("ENTER", "0.3") +
+               key("menu", "0.3") + "wait 0.5\n" +
+               "setting MOVIE_TYPE 2\ndial LV_OVF_Change off\nwait mark \"-> App Start Comp.\" 5\nwait 1\n" +
+               movie() + "avwait cmd 120 1 5 129\nwait 2\n" + movie() + "avwait param 39 2 5\nwait 1\n"
                "dial LV_OVF_Change on\nwait 1\n"
                "poweroff\nwait mark \"PMD ST CHG Req.\" 80\nwake\nwait mark \"Resume 11\" 10\n"
                "wait mark \"App Start Comp.\" 10\nwait 1\navcapt colour 0x2020E0\n" + shot + "poweroff\n";

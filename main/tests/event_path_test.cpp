@@ -86,7 +86,7 @@ TEST_F(EventPath, TheUsbJacksRawReportsReachPrintControl) {
 }
 
 TEST_F(EventPath, AHeldKeyRepeatsAfter700MsEvery120MsAndReachesTheApplication) {
-    ASSERT_EQ(run(std::string(kBooted) + "press right\nwait 1\nrelease right\nwait 1\nend\n"), 0) << err();
+    ASSERT_EQ(run(std::string(kBooted) + key("right", "1", "1") + "end\n"), 0) << err();
     std::string m = marks();
     EXPECT_NE(m.find("->  START_EVNT."), std::string::npos) << m;
     EXPECT_NE(m.find("->  HOST_UPDATE_FIRST."), std::string::npos) << m;
@@ -108,7 +108,7 @@ TEST_F(EventPath, AHeldKeyRepeatsAfter700MsEvery120MsAndReachesTheApplication) {
 }
 
 TEST_F(EventPath, TheServiceHostsVarselBytesChangeTheRepeatTimes) {
-    ASSERT_EQ(run(std::string(kBooted) + "hostram 100 30 5\npress up\nwait 0.42\nrelease up\nwait 0.5\nend\n"), 0)
+    ASSERT_EQ(run(std::string(kBooted) + "hostram 100 30 5\n" + key("up", "0.5", "0.42") + "end\n"), 0)
         << err();
     std::vector<Route> cursor = sent(routes(blog("event")), 0x9000, kRec);
     ASSERT_EQ(cursor.size(), 5u);

@@ -30,8 +30,6 @@ constexpr long long kClosingReserve = 9469952;
 const char* const kSettings = "00115000 00\n0210d000 02\n0211d000 02\n";
 const char* const kStart = "insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\nsetting MOVIE_TYPE 2\n"
                            "dial LV_OVF_Change off\nwait mark \"-> App Start Comp.\" 5\nwait 2\n";
-const char* const kPress = "press MOVIE\nwait 0.2\nrelease MOVIE\n";
-const char* const kEnter = "press ENTER\nwait 0.2\nrelease ENTER\n";
 
 class FullCard : public CameraRun {
 protected:
@@ -150,10 +148,10 @@ TEST_P(FullCardRecording, TheRecordingStopsWithRoomForItsClosing) {
     fill_leaving(11000000);
     if (HasFatalFailure()) return;
     // The stop the recording makes itself: the companion's second movie-parameter record.
-    ASSERT_EQ(run(std::string(kStart) + kPress + "avwait param 39 2 110\nwait 3\nend\n", 120), 0) << err();
+    ASSERT_EQ(run(std::string(kStart) + movie() + "avwait param 39 2 110\nwait 3\nend\n", 120), 0) << err();
     const std::vector<int> before = states(kTypeRec);
-    const std::vector<int> movie = {470, 461, 462, 464, 468, 465};
-    EXPECT_NE(std::search(before.begin(), before.end(), movie.begin(), movie.end()), before.end())
+    const std::vector<int> recording = {470, 461, 462, 464, 468, 465};
+    EXPECT_NE(std::search(before.begin(), before.end(), recording.begin(), recording.end()), before.end())
         << "recorded and stopped";
     EXPECT_EQ(std::count(before.begin(), before.end(), 463), 0) << "no recording error";
     const std::string files = listing();
@@ -168,7 +166,7 @@ TEST_P(FullCardRecording, TheRecordingStopsWithRoomForItsClosing) {
     EXPECT_EQ(sh("fsck.fat -n " + card() + " >/dev/null 2>&1"), 0) << "the card stays consistent";
     // The next start, on the same card.
     const std::vector<int> recorded = states(kTypeRec);
-    ASSERT_EQ(run(std::string(kStart) + kPress + "wait 3\nend\n", 120), 0) << err();
+    ASSERT_EQ(run(std::string(kStart) + movie() + "wait 3\nend\n", 120), 0) << err();
     expect_next_start_refused(recorded);
     EXPECT_EQ(listing().find("MAH00002"), std::string::npos) << "nothing more written";
     EXPECT_EQ(sh("fsck.fat -n " + card() + " >/dev/null 2>&1"), 0) << "the card stays consistent";
@@ -195,7 +193,7 @@ TEST_F(FullCard, ARecordingThatRanOutIsCompletedFromItsRecoveryRecord) {
         if (!have(tool)) GTEST_SKIP() << tool << " is not installed (scripts/setup.sh)";
     fresh_card(262144);
     if (HasFatalFailure()) return;
-    ASSERT_EQ(run(std::string(kStart) + kPress + "wait 4\n" + kPress + "avwait param 39 2 10\nwait 3\nend\n", 120), 0)
+    ASSERT_EQ(run(std::string(kStart) + movie("4") + movie() + "avwait param 39 2 10\nwait 3\nend\n", 120), 0)
         << err();
     fill_leaving(20000000);
     if (HasFatalFailure()) return;
@@ -216,7 +214,7 @@ TEST_F(FullCard, ARecordingThatRanOutIsCompletedFromItsRecoveryRecord) {
     EXPECT_NE(files.find("MAH00002.TMP"), std::string::npos) << "its recovery record kept: " << files;
 
     const std::vector<int> recorded = states(kTypeRec);
-    ASSERT_EQ(run(std::string(kStart) + "wait 3\n" + kEnter + "wait 10\n" + kEnter + "wait 3\n" + kPress +
+    ASSERT_EQ(run(std::string(kStart) + "wait 3\n" + key("ENTER", "10") + key("ENTER", "3") + movie() +
                       "wait 3\nend\n",
                   240),
               0)

@@ -103,8 +103,8 @@ TEST_F(HdmiCable, TheCameraTakesAPlaybackAddressReportsItsPhysicalAddressAndName
 TEST_F(HdmiCable, OneTouchPlayAndThePowerStatusAnswerAreAcknowledgedAndWaitTheFreeTime) {
     if (!have("cec-ctl")) GTEST_SKIP() << "cec-ctl missing (scripts/setup.sh installs v4l-utils)";
     // The plug hands over to playback; PLAY leaves it for recording and PLAY enters it again.
-    ASSERT_EQ(run("wait mark \"App Changed\" 30\nhdmi plug varied:12\nwait 4\npress play\nwait 0.3\nrelease play\n"
-                  "wait 4\npress play\nwait 0.3\nrelease play\nwait 4\ntv send 04 8F\nwait 2\ncec trace cec.trace\nhdmi unplug\nwait 1\nend\n"),
+    ASSERT_EQ(run("wait mark \"App Changed\" 30\nhdmi plug varied:12\nwait 4\n" + key("play", "4", "0.3") +
+                  key("play", "4", "0.3") + "tv send 04 8F\nwait 2\ncec trace cec.trace\nhdmi unplug\nwait 1\nend\n"),
               0)
         << err();
     const std::string analysis = analysed_trace();

@@ -52,19 +52,21 @@ protected:
     }
 };
 
-constexpr const char* kOpenMenu = "wait mark \"drawsrv\" 10\n"
-                                  "avwait cmd 2 1 5 6\n"
-                                  "wait 1\n"
-                                  "press menu\nwait 0.3\nrelease menu\nwait 1\n";
+std::string open_menu() {
+    return "wait mark \"drawsrv\" 10\n"
+           "avwait cmd 2 1 5 6\n"
+           "wait 1\n" +
+           CameraRun::key("menu", "1", "0.3");
+}
 
 TEST_F(Menu, TheMenuKeyOpensTheTopPageAndEnterOnTheCameraEntryOpensItsList) {
-    ASSERT_EQ(run(std::string(kOpenMenu) + key("right") + key("ENTER") + "end\n"), 0) << err();
+    ASSERT_EQ(run(open_menu() + key("right") + key("ENTER") + "end\n"), 0) << err();
     EXPECT_EQ(states(kTypeMenu), (std::vector<int>{501, 556, 502}));
     EXPECT_EQ(written(kSettingTopCursor), 2);  // the camera entry, position 1
 }
 
 TEST_F(Menu, MenuClimbsBackUpTheLayersAndLeavesForRecording) {
-    ASSERT_EQ(run(std::string(kOpenMenu) + key("right") + key("right") + key("ENTER") + key("ENTER") + key("menu") +
+    ASSERT_EQ(run(open_menu() + key("right") + key("right") + key("ENTER") + key("ENTER") + key("menu") +
                   key("menu") + key("menu") + "wait 1\nend\n"),
               0)
         << err();
@@ -76,7 +78,7 @@ TEST_F(Menu, MenuClimbsBackUpTheLayersAndLeavesForRecording) {
 
 // The half press leaves the menu for recording from its top page and from a tab's list.
 TEST_F(Menu, TheHalfPressLeavesTheMenuForRecordingFromTheTopPageAndFromAList) {
-    ASSERT_EQ(run(std::string(kOpenMenu) + key("S1") + "wait 1\n" + key("menu") + "wait 0.5\n" + key("right") +
+    ASSERT_EQ(run(open_menu() + key("S1") + "wait 1\n" + key("menu") + "wait 0.5\n" + key("right") +
                   key("ENTER") + key("S1") + "wait 1\nend\n"),
               0)
         << err();
@@ -88,7 +90,7 @@ TEST_F(Menu, TheHalfPressLeavesTheMenuForRecordingFromTheTopPageAndFromAList) {
 }
 
 TEST_F(Menu, ASecondDialStepWithinAHundredMillisecondsIsIgnored) {
-    ASSERT_EQ(run(std::string(kOpenMenu) +
+    ASSERT_EQ(run(open_menu() +
                   "dial command +1\nwait 0.05\ndial command +2\nwait 0.5\n"  // the second is ignored
                   "dial command +3\nwait 0.5\n" + key("ENTER") + "end\n"),
               0)
@@ -99,7 +101,7 @@ TEST_F(Menu, ASecondDialStepWithinAHundredMillisecondsIsIgnored) {
 TEST_F(Menu, DownOnTheLastItemWrapsPastTheHeaderToTheFirstItem) {
     // The Image Size list begins with a header: up from its first item goes to the last, down
     // from there wraps over the header onto the image size, whose values ENTER opens.
-    ASSERT_EQ(run(std::string(kOpenMenu) + key("right") + key("right") + key("ENTER") + key("up") + key("down") +
+    ASSERT_EQ(run(open_menu() + key("right") + key("right") + key("ENTER") + key("up") + key("down") +
                   key("ENTER") + key("down") + key("ENTER") + "end\n"),
               0)
         << err();
@@ -109,7 +111,7 @@ TEST_F(Menu, DownOnTheLastItemWrapsPastTheHeaderToTheFirstItem) {
 
 TEST_F(Menu, EnterOnAGrayedItemShowsTheGuideAndOpensNothing) {
     // Without a card the playback list's items are grayed.
-    ASSERT_EQ(run(std::string(kOpenMenu) + key("right") + key("right") + key("right") + key("right") + key("ENTER") +
+    ASSERT_EQ(run(open_menu() + key("right") + key("right") + key("right") + key("right") + key("ENTER") +
                   key("ENTER") + "end\n"),
               0)
         << err();
@@ -124,7 +126,7 @@ TEST_F(Menu, EnterOnAGrayedItemShowsTheGuideAndOpensNothing) {
 TEST_F(Menu, TheCentreKeyAndAQuickFunctionSlotAreChosenInTheSetupList) {
     std::string downs;
     for (int i = 0; i < 18; ++i) downs += key("down");  // from the first item to the centre key's
-    ASSERT_EQ(run(std::string("dial mode 3\n") + kOpenMenu + key("right") + key("right") + key("right") + key("right") + key("right") + key("ENTER") + downs +
+    ASSERT_EQ(run(std::string("dial mode 3\n") + open_menu() + key("right") + key("right") + key("right") + key("right") + key("right") + key("ENTER") + downs +
                   key("ENTER") + key("down") + key("ENTER") +  // the centre key: quick function
                   key("down") + key("ENTER") + key("down") + key("ENTER") + "end\n"),  // slot 1: white balance
               0)
@@ -137,7 +139,7 @@ TEST_F(Menu, TheCentreKeyAndAQuickFunctionSlotAreChosenInTheSetupList) {
 // The menu's trace in the event log (kind 10): each item operation's entry has its exit under
 // the same name, and entering a list leaves its messages (the remembered cursor's checks).
 TEST_F(Menu, TheMenuTraceInTheEventLogPairsEveryEntryWithItsExit) {
-    ASSERT_EQ(run(std::string(kOpenMenu) + key("right") + key("ENTER") + "end\n"), 0) << err();
+    ASSERT_EQ(run(open_menu() + key("right") + key("ENTER") + "end\n"), 0) << err();
     ASSERT_EQ(states(kTypeMenu), (std::vector<int>{501, 556, 502}));
     auto word = [](const std::vector<uint8_t>& b, size_t at) {
         return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | uint32_t(b[at + 3]) << 24;
@@ -316,7 +318,7 @@ TEST_F(Menu, ALanguageWithoutItsOwnTextsShowsTheMenuInEnglish) {
 // second row's first) on the list's first page and still when the cursor has gone round from
 // the last item to the first.
 TEST_F(Menu, TheTabsIconLightsItsEntryAlsoWhenTheCursorGoesRoundTheList) {
-    std::string walk = std::string(kOpenMenu) + key("right") + key("right") + key("right") + key("ENTER") +
+    std::string walk = open_menu() + key("right") + key("right") + key("right") + key("ENTER") +
                        "snapshot tab_first.png\n";
     // Seven items: seven steps down bring the cursor round onto the first again.
     for (int i = 0; i < 7; ++i) walk += key("down");
@@ -335,7 +337,7 @@ TEST_F(Menu, TheTabsIconLightsItsEntryAlsoWhenTheCursorGoesRoundTheList) {
 }
 
 TEST_F(Menu, TheInvalidOperationDialogShowsItsBoxMessageAndOkKeyOverTheMenu) {
-    ASSERT_EQ(run(std::string(kOpenMenu) + key("right") + key("right") + key("right") + key("right") + key("ENTER") +
+    ASSERT_EQ(run(open_menu() + key("right") + key("right") + key("right") + key("right") + key("ENTER") +
                   key("ENTER") + "wait 0.5\nsnapshot menu_dialog.png\n" + key("ENTER") + "wait 0.5\nsnapshot menu_dialog_closed.png\nend\n"),
               0)
         << err();
@@ -376,13 +378,12 @@ TEST_F(Menu, AMountedCardIsFormattedFromTheSetupList) {
     std::string junk = (root_ / "junk.txt").string();
     std::ofstream(junk) << "an old picture";
     ASSERT_EQ(sh("mcopy -i " + image + " " + junk + " ::/OLD.TXT"), 0);
-    std::string walk = std::string("insert card vx card.img\n") + kOpenMenu + key("right") + key("right") + key("right") +
+    std::string walk = std::string("insert card vx card.img\n") + open_menu() + key("right") + key("right") + key("right") +
                        key("right") + key("right") + key("ENTER");
     // Up from the first item wraps to the list's end; seven steps up reach Format.
     for (int i = 0; i < 7; ++i) walk += key("up");
-    walk += "snapshot format_row.png\n" + key("ENTER") + "wait 0.5\nsnapshot format_confirm.png\n" +
-            "press del\nwait 0.2\nrelease del\nwait 0.1\nsnapshot format_progress.png\nwait 3\n"
-            "snapshot format_done.png\nwait 3\nend\n";
+    walk += "snapshot format_row.png\n" + key("ENTER") + "wait 0.5\nsnapshot format_confirm.png\n" + key("del", "0.1") +
+            "snapshot format_progress.png\nwait 3\nsnapshot format_done.png\nwait 3\nend\n";
     ASSERT_EQ(run(walk), 0) << err();
     std::vector<int> menu = states(kTypeMenu);
     for (int state : {510, 593, 511, 594, 512, 596, 513})
@@ -435,13 +436,11 @@ TEST_F(Menu, ACardWithPicturesFormattedFromTheMenuIsEmptyOnTheScreensAndTheCard)
     const std::string image = (root_ / "root/media/card.img").string();
     ASSERT_EQ(sh("mkfs.fat -C -F 32 " + image + " 262144 >/dev/null 2>&1"), 0);
     std::string walk = "insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 2\nshoot 3\nwait 2\n"
-                       "snapshot format_shots.png\npress menu\nwait 0.3\nrelease menu\nwait 1\n";
-    for (int i = 0; i < 5; ++i) walk += key("right");
-    walk += key("ENTER");
-    for (int i = 0; i < 7; ++i) walk += key("up");
-    walk += key("ENTER") + "press del\nwait 0.2\nrelease del\nwait 0.1\nsnapshot format_bar.png\nwait 3\n"
-            "snapshot format_complete.png\nwait 3\n" + key("menu") + key("menu") + "wait 2\nsnapshot format_rec.png\n" +
-            "press play\nwait 0.2\nrelease play\nwait 0.3\nsnapshot format_play.png\nend\n";
+                       "snapshot format_shots.png\n" + key("menu", "1", "0.3");
+    walk += to_format_row();
+    walk += key("ENTER") + key("del", "0.1") + "snapshot format_bar.png\nwait 3\nsnapshot format_complete.png\nwait 3\n" +
+            key("menu") + key("menu") + "wait 2\nsnapshot format_rec.png\n" + key("play", "0.3") +
+            "snapshot format_play.png\nend\n";
     ASSERT_EQ(run(walk, 90), 0) << err();
     std::vector<int> menu = states(kTypeMenu);
     for (int state : {510, 593, 511, 594, 512})
@@ -472,7 +471,7 @@ TEST_F(Menu, TheCardSpaceBoxShowsTheShotsTheMovieTimeAndTheModesIcons) {
     std::filesystem::create_directories(root_ / "root/media");
     const std::string image = (root_ / "root/media/card.img").string();
     ASSERT_EQ(sh("truncate -s 1G " + image + " && mkfs.fat -F 32 " + image + " >/dev/null 2>&1"), 0);
-    std::string walk = std::string("insert card vx card.img\n") + kOpenMenu;
+    std::string walk = std::string("insert card vx card.img\n") + open_menu();
     for (int i = 0; i < 5; ++i) walk += key("right");
     walk += key("ENTER") + key("up") + key("ENTER") + "wait 1\nsnapshot card_space.png\n" + key("ENTER") +
             "wait 0.5\nsnapshot card_space_closed.png\nend\n";
@@ -513,9 +512,9 @@ TEST_F(Menu, TheCardSpaceBoxShowsTheShotsTheMovieTimeAndTheModesIcons) {
 // OK there brings the menu back. The card keeps its pictures and stays sound.
 constexpr uint8_t kTypeRepair = 35;
 std::string repair_walk(bool shots) {
-    std::string walk = std::string("insert card vx card.img\n") + kOpenMenu;
+    std::string walk = std::string("insert card vx card.img\n") + open_menu();
     if (shots) walk = std::string("insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 2\nshoot 2\nwait 1\n") +
-                      "press menu\nwait 0.3\nrelease menu\nwait 1\n";
+                      CameraRun::key("menu", "1", "0.3");
     for (int i = 0; i < 5; ++i) walk += CameraRun::key("right");
     walk += CameraRun::key("ENTER");
     // Up from the first item wraps to the list's end: Display Card Space, then Recover Image DB.
@@ -530,8 +529,7 @@ TEST_F(Menu, RecoverImageDbRunsTheRepairWithItsBarAndComesBackToTheMenu) {
     std::string image = (root_ / "root/media/card.img").string();
     ASSERT_EQ(sh("mkfs.fat -C -F 32 " + image + " 262144 >/dev/null 2>&1"), 0);
     std::string walk = repair_walk(true) + "wait 0.5\nsnapshot repair_ask.png\n" + key("ENTER") + "wait 3\n" +
-                       "snapshot repair_ask_again.png\npress ENTER\nwait 0.2\nrelease ENTER\nwait 0.05\n"
-                       "snapshot repair_bar.png\nwait 3\nsnapshot repair_done.png\n" + key("ENTER") +
+                       "snapshot repair_ask_again.png\n" + key("ENTER", "0.05") + "snapshot repair_bar.png\nwait 3\nsnapshot repair_done.png\n" + key("ENTER") +
                        "wait 1\nsnapshot repair_menu.png\nend\n";
     ASSERT_EQ(run(walk, 90), 0) << err();
     std::vector<int> repair = states(kTypeRepair);
@@ -558,7 +556,7 @@ TEST_F(Menu, RecoverImageDbRunsTheRepairWithItsBarAndComesBackToTheMenu) {
 // goes off (the run ends with its suspend); MENU on the first question is its Cancel.
 struct RepairLeave {
     const char* name;
-    const char* steps;  // after the first question is shown
+    std::string steps;  // after the first question is shown
     const char* time_mode;
     int last_state;     // the repair's state before it leaves
 };
@@ -566,12 +564,10 @@ TEST_F(Menu, ThePowerSwitchAndCancelLeaveTheRepairScreen) {
     if (!have("mkfs.fat")) GTEST_SKIP() << "mkfs.fat missing";
     const RepairLeave kCases[] = {
         {"off at the question", "wait 0.5\npoweroff\n", "virtual", 1450},
-        {"off at the second question", "press ENTER\nwait 0.2\nrelease ENTER\nwait 3\npoweroff\n", "virtual", 1452},
-        {"off at the end box",
-         "press ENTER\nwait 0.2\nrelease ENTER\nwait 3\npress ENTER\nwait 0.2\nrelease ENTER\nwait 3\npoweroff\n",
-         "virtual", 1457},
+        {"off at the second question", key("ENTER", "3") + "poweroff\n", "virtual", 1452},
+        {"off at the end box", key("ENTER", "3") + key("ENTER", "3") + "poweroff\n", "virtual", 1457},
         {"off at the question, real time", "wait 0.5\npoweroff\n", "real", 1450},
-        {"cancel", "wait 0.5\npress menu\nwait 0.2\nrelease menu\nwait 1\nend\n", "virtual", 1450},
+        {"cancel", "wait 0.5\n" + key("menu", "1") + "end\n", "virtual", 1450},
     };
     for (const RepairLeave& c : kCases) {
         SCOPED_TRACE(c.name);

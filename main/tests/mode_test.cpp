@@ -95,15 +95,14 @@ TEST_F(Mode, TheStartUpReachesRecordingThroughTheLinkCheckBootKeyAndTheServicesR
 TEST_F(Mode, ThePlayKeySwitchesToPlaybackAndBackAndTheMenuKeyOpensTheMenu) {
     int status = run("wait mark \"drawsrv\" 10\n"
                      "avwait cmd 2 1 5 6\n"
-                     "wait 1\n"
-                     "press play\nwait 0.3\nrelease play\n"
+                     "wait 1\n" +
+                     key("play", "", "0.3") +
                      "avwait cmd 2 1 5 2\n"
-                     "wait 1\n"
-                     "press play\nwait 0.3\nrelease play\n"
+                     "wait 1\n" +
+                     key("play", "", "0.3") +
                      "avwait cmd 2 2 5 6\n"
-                     "wait 1\n"
-                     "press menu\nwait 0.3\nrelease menu\n"
-                     "wait 2\n"
+                     "wait 1\n" +
+                     key("menu", "2", "0.3") +
                      "testcmd modesrv state\n"
                      "wait out \"Debug Info End\" 5\n"
                      "end\n");
@@ -202,7 +201,7 @@ TEST_P(ModePowerCycle, AfterTheWakeUpTheCardTheShotsPlayAndTheMenuAreBack) {
     scenario += "avcapt colour 0x2020E0\n" + shutter("2");
     if (c.whole) {
         scenario += key_play + "snapshot played.png\n" + key_play +
-                    "press menu\nwait 0.3\nrelease menu\nwait 2\ntestcmd modesrv state\nwait out \"Debug Info End\" 5\n";
+                    key("menu", "2", "0.3") + "testcmd modesrv state\nwait out \"Debug Info End\" 5\n";
     }
     ASSERT_EQ(wait_for(spawn(scenario + "end\n", c.time), 120), 0) << err();
     std::string listing = (root_ / "listing.txt").string();
@@ -272,11 +271,9 @@ TEST_F(Mode, APersonsFirstHourShowsTheScreensAPersonExpectsAndKeepsTheCardSound)
     }
     std::string walk = "card vx new card.img 256\ninsert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\n"
                        "avcapt colour 0xE02020\nshoot 1\nwait 2\n" + key("menu", "1");
-    for (int i = 0; i < 5; ++i) walk += key("right", "0.3");  // to the setup tab
-    walk += key("ENTER", "1");
-    for (int i = 0; i < 7; ++i) walk += key("up", "0.3");  // from its first item round to Format
-    walk += key("ENTER", "1") + "snapshot format_ask.png\npress del\nwait 0.2\nrelease del\nwait 3\n"
-            "snapshot format_done.png\nwait 3\n" + key("menu", "1") + key("menu", "2") +
+    walk += to_format_row("0.3", "1");
+    walk += key("ENTER", "1") + "snapshot format_ask.png\n" + key("del", "3") + "snapshot format_done.png\nwait 3\n" +
+            key("menu", "1") + key("menu", "2") +
             "avcapt colour 0x20E020\n" + shutter() +
             "avcapt colour 0xE0E020\nshoot 1\nwait 3\n" + key("play", "2") + "snapshot played.png\n" + key("del", "1") +
             "snapshot erase_ask.png\n" + key("ENTER", "2") + "snapshot erased.png\n" + key("play", "2") + key("menu", "1") +
@@ -338,10 +335,8 @@ TEST_F(Mode, APersonsFirstHourShowsTheScreensAPersonExpectsAndKeepsTheCardSound)
 // card got its index files only when it came back, and the count dropped by their room).
 TEST_F(Mode, AfterAnInCameraFormatTheShotsLeftAreThoseOfTheCardWithItsIndexFiles) {
     std::string walk = "card vx new card.img 256\ninsert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\n" + key("menu", "1");
-    for (int i = 0; i < 5; ++i) walk += key("right", "0.3");  // to the setup tab
-    walk += key("ENTER", "1");
-    for (int i = 0; i < 7; ++i) walk += key("up", "0.3");  // from its first item round to Format
-    walk += key("ENTER", "1") + "press del\nwait 0.2\nrelease del\nwait 3\nsnapshot format_done.png\nwait 3\n" + key("menu", "1") +
+    walk += to_format_row("0.3", "1");
+    walk += key("ENTER", "1") + key("del", "3") + "snapshot format_done.png\nwait 3\n" + key("menu", "1") +
             key("menu", "2") + "snapshot formatted.png\nremove card vx\nwait 3\ninsert card vx card.img\nwait 4\n"
             "snapshot card_back.png\nend\n";
     ASSERT_EQ(run(walk, 60), 0) << err();
@@ -414,9 +409,7 @@ TEST_F(Mode, TheMediaControlBlockStandsAtTheSlotOfTheCardAfterThePowerOnAndAWake
         if (std::string(c.slot) == "sd") std::ofstream(image + ".profile") << "kind sd\n";
         const std::string state = "testcmd modesrv state\nwait out \"Debug Info End\" 5\n";
         ASSERT_EQ(run(std::string("insert card ") + c.slot + " card.img\nwait mark \"drawsrv\" 10\nwait 3\n" + state +
-                          "poweroff\nwait mark \"PMD ST CHG Req.\" 30\nwake\nwait mark \"Resume 11\" 10\n"
-                          "wait mark \"App Start Comp.\" 10\nwait 3\n" + state +
-                          "press s1\nwait 0.3\npress s2\nwait 0.5\nrelease s2\nrelease s1\nwait 3\npoweroff\n",
+                          power(true) + "wait mark \"App Start Comp.\" 10\nwait 3\n" + state + shutter() + "poweroff\n",
                       120),
                   0)
             << err();
@@ -441,7 +434,7 @@ TEST_F(Mode, TheMediaControlBlockStandsAtTheSlotOfTheCardAfterThePowerOnAndAWake
 // minute of its time, and the three in one case took half its time limit on a busy machine.
 struct KeyedScreen {
     const char* name;
-    const char* keys;
+    std::string keys;
 };
 
 class ModePowerOff : public Mode, public testing::WithParamInterface<KeyedScreen> {};
@@ -464,10 +457,9 @@ TEST_P(ModePowerOff, AfterAKeyTheScreenPowersItselfOffAMinuteAfterTheLastKey) {
 
 INSTANTIATE_TEST_SUITE_P(
     Screens, ModePowerOff,
-    testing::Values(KeyedScreen{"FunctionMenu", "press func\nwait 0.2\nrelease func\nwait 2\n"},
-                    KeyedScreen{"Menu", "press menu\nwait 0.3\nrelease menu\nwait 2\n"},
-                    KeyedScreen{"Recording",
-                                "press func\nwait 0.2\nrelease func\nwait 2\npress func\nwait 0.2\nrelease func\nwait 2\n"}),
+    testing::Values(KeyedScreen{"FunctionMenu", CameraRun::key("func", "2")},
+                    KeyedScreen{"Menu", CameraRun::key("menu", "2", "0.3")},
+                    KeyedScreen{"Recording", CameraRun::key("func", "2") + CameraRun::key("func", "2")}),
     [](const testing::TestParamInfo<KeyedScreen>& info) { return std::string(info.param.name); });
 
 // Suspended by the auto power off while a line still waits, the machine stands still: the
@@ -502,8 +494,8 @@ TEST_F(Mode, TheDisplayRequestsReachTheCompanionWithTheirPayloads) {
                      "wait 1\n"
                      "testcmd modesrv display,blctrl,1\n"
                      "avwait cmd 63 1 5 2\n"
-                     "wait 1\n"
-                     "press play\nwait 0.3\nrelease play\n"
+                     "wait 1\n" +
+                     key("play", "", "0.3") +
                      "avwait cmd 2 1 5 2\n"
                      "avwait cmd 117 1 5 2 2\n"
                      "wait 1\n"

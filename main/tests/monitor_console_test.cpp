@@ -438,13 +438,10 @@ TEST_F(MonitorConsole, TheAvchdJournalStartsWithTheCardAndCarriesRecordingsAndEd
     std::ofstream(root_ / "root/nv/bkup.txt") << "00115000 00\n";  // no auto power off while we type
     const std::string card = (root_ / "root/media/card.img").string();
     ASSERT_EQ(sh("mkfs.fat -C -F 32 " + card + " 262144 >/dev/null 2>&1"), 0);
-    // The setup list's Format: five pages right, then up from the first item to its end.
     std::string scenario = "insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\n"
-                           "avwait cmd 2 1 5 6\nwait 1\npress menu\nwait 0.3\nrelease menu\nwait 1\n";
-    for (int i = 0; i < 5; ++i) scenario += key("right");
-    scenario += key("ENTER");
-    for (int i = 0; i < 7; ++i) scenario += key("up");
-    scenario += key("ENTER") + "press del\nwait 0.2\nrelease del\nwait 6\n" + key("menu") +
+                           "avwait cmd 2 1 5 6\nwait 1\n" + key("menu", "1", "0.3");
+    scenario += to_format_row();
+    scenario += key("ENTER") + key("del", "6") + key("menu") +
                 "wait 3\ndial LV_OVF_Change off\nwait mark \"-> App Start Comp.\" 5\nwait 2\n";
     for (int i = 0; i < 2; ++i) scenario += movie("4") + movie("4");
     const std::string backupOk = "Backup Failed     : OK\r\n";

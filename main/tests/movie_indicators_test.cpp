@@ -49,9 +49,8 @@ TEST_F(MovieIndicators, AnMp4MovieWithoutSoundShowsItsFormatSizeSoundAndTimeLeft
     fresh_card();
     ASSERT_EQ(run(std::string(kStarted) + "setting MOVIE_TYPE 2\nsetting MOVIE_SIZE_MP4 3\nsetting MOVIE_SOUND 1\n" +
                   kLiveView + "dial mode 1\nwait 2\n" +
-                  movie() + "avwait cmd 2 1 5 10\nwait 3\nsnapshot movie_mp4.png\n"
-                  "press down\nrelease down\nwait 0.5\npress up\nrelease up\nwait 1\nsnapshot movie_exp.png\n"
-                  "press AF(ENTER)\nrelease AF(ENTER)\nwait 1\n" +
+                  movie() + "avwait cmd 2 1 5 10\nwait 3\nsnapshot movie_mp4.png\n" + key("down", "0.5", "") +
+                  key("up", "1", "") + "snapshot movie_exp.png\n" + key("AF(ENTER)", "1", "") +
                   movie("2") + "snapshot movie_after.png\nend\n"),
               0)
         << err();

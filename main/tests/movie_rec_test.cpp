@@ -199,9 +199,8 @@ TEST_F(MovieRecording, AStillFolderWithoutItsMovieFolderSendsTheMovieToTheNextFo
     std::string scenario = "insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\nsetting MOVIE_TYPE 2\n"
                            "dial LV_OVF_Change off\nwait mark \"-> App Start Comp.\" 5\nwait 2\n";
     for (int i = 1; i <= 2; ++i)
-        scenario += "press MOVIE\nwait 0.2\nrelease MOVIE\navwait cmd 120 " + std::to_string(i) +
-                    " 5 129\nwait 3\npress MOVIE\nwait 0.2\nrelease MOVIE\navwait param 39 " + std::to_string(2 * i) +
-                    " 5\nwait 3\n";
+        scenario += movie() + "avwait cmd 120 " + std::to_string(i) + " 5 129\nwait 3\n" + movie() +
+                    "avwait param 39 " + std::to_string(2 * i) + " 5\nwait 3\n";
     ASSERT_EQ(run(scenario + "end\n", 120), 0) << err();
     const std::string listing = (root_ / "dir.txt").string();
     ASSERT_EQ(sh("mdir -/ -b -i " + card + " ::MP_ROOT > " + listing), 0);
@@ -217,7 +216,7 @@ TEST_F(MovieRecording, AStillFolderWithoutItsMovieFolderSendsTheMovieToTheNextFo
 // the movie mode (its records stop with the exit's hold and go out again with the half press).
 TEST_F(MovieRecording, AfterAMovieTheHalfPressReachesTheCompanionAgain) {
     if (!have("mkfs.fat")) GTEST_SKIP() << "mkfs.fat is not installed (scripts/setup.sh)";
-    record_mp4_movies("card.img", 1, "press S1\nwait 1\nrelease S1\nwait 1\n");
+    record_mp4_movies("card.img", 1, key("S1", "1", "1"));
     // Capture control's records in the event log: {u16 source, u32 code, the record's kind}.
     constexpr uint16_t kCaptureControl = 138;
     constexpr uint32_t kCamParam = 0x88000003, kS1Inhibit = 0x88000006;
@@ -360,8 +359,8 @@ TEST_F(MovieRecording, TheRecordedMoviePlaysInTheMoviePlay) {
     for (const char* tool : {"mkfs.fat", "mcopy", "ffprobe"})
         if (!have(tool)) GTEST_SKIP() << tool << " is not installed (scripts/setup.sh)";
     record_mp4_movies("card.img", 1,
-                      "dial LV_OVF_Change on\nwait 2\npress play\nwait 0.2\nrelease play\nwait 4\n"
-                      "snapshot paused.png\npress ENTER\nwait 0.2\nrelease ENTER\nwait 2\nsnapshot playing.png\n");
+                      "dial LV_OVF_Change on\nwait 2\n" + key("play", "4") + "snapshot paused.png\n" +
+                          key("ENTER", "2") + "snapshot playing.png\n");
     if (HasFatalFailure()) return;
     const std::string card = (root_ / "root/media/card.img").string();
     const std::string mp4 = (root_ / "MAH00001.MP4").string(), profile = (root_ / "profile.txt").string();
@@ -444,9 +443,8 @@ TEST_F(MovieRecording, AProtectedCardWrittenByAComputerPlaysItsMovie) {
                  " ::DCIM ::DCIM/100VXDCF ::MP_ROOT ::MP_ROOT/100ANV01 && mcopy -i " + card + " " + jpg +
                  " ::DCIM/100VXDCF/ && mcopy -i " + card + " " + mp4 + " " + thm + " ::MP_ROOT/100ANV01/"),
               0);
-    ASSERT_EQ(run("card vx wp on\ninsert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\n"
-                  "press play\nwait 0.2\nrelease play\nwait 4\nsnapshot paused.png\n"
-                  "press ENTER\nwait 0.2\nrelease ENTER\nwait 2\nsnapshot playing.png\nend\n",
+    ASSERT_EQ(run("card vx wp on\ninsert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\n" + key("play", "4") +
+                      "snapshot paused.png\n" + key("ENTER", "2") + "snapshot playing.png\nend\n",
                   120),
               0)
         << err();
@@ -454,8 +452,8 @@ TEST_F(MovieRecording, AProtectedCardWrittenByAComputerPlaysItsMovie) {
                                "the movie plays");
     // The still play (its view mode by default) shows the computer's picture.
     std::ofstream(root_ / "root/nv/bkup.txt") << "00115000 00\n";
-    ASSERT_EQ(run("card vx wp on\ninsert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\n"
-                  "press play\nwait 0.2\nrelease play\nwait 4\nsnapshot still.png\nend\n",
+    ASSERT_EQ(run("card vx wp on\ninsert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\n" + key("play", "4") +
+                      "snapshot still.png\nend\n",
                   120),
               0)
         << err();
@@ -530,9 +528,6 @@ TEST_F(MovieRecording, TheRepairAfterAComputerChangedTheMoviesRemovesTheDeletedA
 TEST_F(MovieRecording, TheRepairImportsTheComputersMoviesTheCameraPlaysAndLeavesOutTheOthers) {
     for (const char* tool : {"mkfs.fat", "mdel", "mcopy", "mdir", "fsck.fat", "ffmpeg", "ffprobe"})
         if (!have(tool)) GTEST_SKIP() << tool << " is not installed (scripts/setup.sh)";
-    auto key = [](const char* name, const char* after) {
-        return std::string("press ") + name + "\nwait 0.2\nrelease " + name + "\nwait " + after + "\n";
-    };
     const std::string play = key("play", "4") + "snapshot played.png\nend\n";
     const std::string plainFfmpeg = "ffmpeg -v error -y -f lavfi -i testsrc=size=320x240:rate=30 -f lavfi -i "
                                     "sine=sample_rate=48000 -t 3 -pix_fmt yuv420p -c:v libx264 -c:a aac ";
@@ -739,12 +734,9 @@ TEST_F(MovieRecording, TheMovieKeyOnAnAvchdCardWithoutItsDatabaseSaysTheDatabase
 TEST_F(MovieRecording, TheDefaultTypeRecordsAnAvchdMovieOnACardWithoutItsStructure) {
     for (const char* tool : {"mkfs.fat", "mcopy", "mdir", "ffprobe", "ffmpeg", "bd_info", "fsck.fat"})
         if (!have(tool)) GTEST_SKIP() << tool << " is not installed (scripts/setup.sh)";
-    // The setup list's Format: five pages right, then up from the first item to its end.
-    std::string format = "avwait cmd 2 1 5 6\nwait 1\npress menu\nwait 0.3\nrelease menu\nwait 1\n";
-    for (int i = 0; i < 5; ++i) format += key("right");
-    format += key("ENTER");
-    for (int i = 0; i < 7; ++i) format += key("up");
-    format += key("ENTER") + "press del\nwait 0.2\nrelease del\nwait 6\n" + key("menu") + "wait 3\n";
+    std::string format = "avwait cmd 2 1 5 6\nwait 1\n" + key("menu", "1", "0.3");
+    format += to_format_row();
+    format += key("ENTER") + key("del", "6") + key("menu") + "wait 3\n";
     struct Card {
         const char* made;
         std::string before;  // what the scenario does before the recording
@@ -1064,8 +1056,8 @@ TEST_F(MovieRecording, AnMp4RecordingsPulledCardIsRepairedAtItsNextMount) {
             // and the movie play lists both movies.
             EXPECT_EQ(indexed_movies(card), (std::vector<uint32_t>{1000001, 1000002})) << "the repaired movie indexed";
             const size_t seen = states(kTypeRepair).size();
-            ASSERT_EQ(run("insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 6\npress play\nwait 0.2\nrelease play\n"
-                          "wait 3\ntestcmd mprsrv dbgdspinf,4,1\nwait out \"contentsListingEndIndex\" 5\nend\n",
+            ASSERT_EQ(run("insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 6\n" + key("play", "3") +
+                          "testcmd mprsrv dbgdspinf,4,1\nwait out \"contentsListingEndIndex\" 5\nend\n",
                           240),
                       0)
                 << err();
@@ -1349,8 +1341,8 @@ TEST_F(InterruptedRecording, ATestInterfaceRecordingsPulledCardAsksAtItsReturn) 
         if (!have(tool)) GTEST_SKIP() << tool << " is not installed (scripts/setup.sh)";
     const std::string start = "insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\ndial LV_OVF_Change off\n"
                               "wait mark \"-> App Start Comp.\" 5\nwait 2\n";
-    const std::string press = "press MOVIE\nwait 0.2\nrelease MOVIE\n";
-    const std::string enter = "press ENTER\nwait 0.2\nrelease ENTER\n";
+    const std::string press = movie();
+    const std::string enter = key("ENTER", "");
     const std::string card = (root_ / "root/media/card.img").string();
     std::filesystem::create_directories(root_ / "root/media");
     ASSERT_EQ(sh("mkfs.fat -C -F 32 " + card + " 262144 >/dev/null 2>&1"), 0);

@@ -909,7 +909,7 @@ TEST_F(PlayScreens, TheDeleteKeyInTheFolderViewDeletesTheFolderWithItsProgressBa
     std::string menu = key("menu", "2") + key("ENTER", "1") + key("down") + key("down") + key("down") +
                        key("down", "1") + key("ENTER", "3");
     int status = run(std::string(kStart) + key("play", "2") + menu + key("del", "2") + "snapshot fdel_ask.png\n" +
-                     "card vx slow 100\npress ENTER\nwait 0.2\nrelease ENTER\nwait 1.5\nsnapshot fdel_progress.png\n" +
+                     "card vx slow 100\n" + key("ENTER", "1.5") + "snapshot fdel_progress.png\n" +
                      "wait 20\ncard vx slow 0\nwait 2\nsnapshot fdel_after.png\nend\n", 90);
     ASSERT_EQ(status, 0) << err();
     for (int n = 1; n <= 14; ++n) EXPECT_FALSE(on_card_exists(n)) << n;
@@ -1363,8 +1363,8 @@ TEST_F(Zoom, HeldZoomKeysStopAtTheEndsOfTheSteps) {
     constexpr int kLongHoldsSeconds = 110;  // within the program's limit of 120 s a case
     make_card(1, 1920, 1440);
     int status = run(std::string(kStart) + key("play", "2") + "snapshot one.png\n" + key("ENTER", "3") +
-                     "press AEL\nwait 8\nrelease AEL\nwait 2\nsnapshot most.png\n" + key("AEL", "3") +
-                     "snapshot most2.png\npress exp_bias\nwait 15\nrelease exp_bias\nwait 2\nsnapshot least.png\n" +
+                     key("AEL", "2", "8") + "snapshot most.png\n" + key("AEL", "3") + "snapshot most2.png\n" +
+                     key("exp_bias", "2", "15") + "snapshot least.png\n" +
                      key("exp_bias", "3") + "snapshot least2.png\nend\n",
                      kLongHoldsSeconds);
     ASSERT_EQ(status, 0) << err();
@@ -2229,13 +2229,11 @@ protected:
         return -1;
     }
     // The playback menu's 3D Viewing, its ninth item.
-    static constexpr const char* kOpen3DViewing =
-        "press menu\nwait 0.2\nrelease menu\nwait 1\npress ENTER\nwait 0.2\nrelease ENTER\nwait 1\n"
-        "press down\nwait 0.2\nrelease down\nwait 0.5\npress down\nwait 0.2\nrelease down\nwait 0.5\n"
-        "press down\nwait 0.2\nrelease down\nwait 0.5\npress down\nwait 0.2\nrelease down\nwait 0.5\n"
-        "press down\nwait 0.2\nrelease down\nwait 0.5\npress down\nwait 0.2\nrelease down\nwait 0.5\n"
-        "press down\nwait 0.2\nrelease down\nwait 0.5\npress down\nwait 0.2\nrelease down\nwait 0.5\n"
-        "press ENTER\nwait 0.2\nrelease ENTER\nwait 2\n";
+    static std::string open_3d_viewing() {
+        std::string walk = key("menu", "1") + key("ENTER", "1");
+        for (int i = 0; i < 8; ++i) walk += key("down");
+        return walk + key("ENTER", "2");
+    }
     int count(const std::vector<Entered>& all, int state) {
         return int(std::count_if(all.begin(), all.end(), [&](const Entered& e) { return e.type == kTypePlay && e.state == state; }));
     }
@@ -2247,7 +2245,7 @@ protected:
 TEST_F(View3D, TheMenusViewingOpensThe3DDialogAndTheKeysStepFromOne3DPictureToTheNextRoundTheCard) {
     card_3d("JMJMJ");
     if (HasFatalFailure()) return;
-    int status = run(std::string(kStart) + key("play", "2") + kOpen3DViewing + "snapshot s3d_dialog.png\n" +
+    int status = run(std::string(kStart) + key("play", "2") + open_3d_viewing() + "snapshot s3d_dialog.png\n" +
                          key("ENTER", "3") + "snapshot s3d_first.png external\nsnapshot s3d_panel.png\n" +
                          key("right", "3") + "snapshot s3d_second.png external\n" + key("right", "3") +
                          "snapshot s3d_round.png external\n" + key("left", "3") + "snapshot s3d_back.png external\n" +
@@ -2282,7 +2280,7 @@ namespace play_screens_test {
 TEST_F(View3D, TheOnly3DPictureIsFoundAgainAfterAFullRound) {
     card_3d("JMJ");
     if (HasFatalFailure()) return;
-    int status = run(std::string(kStart) + key("play", "2") + kOpen3DViewing + key("ENTER", "3") +
+    int status = run(std::string(kStart) + key("play", "2") + open_3d_viewing() + key("ENTER", "3") +
                          "snapshot s3d_only.png external\n" + key("right", "3") + "snapshot s3d_again.png external\n" +
                          key("left", "3") + "snapshot s3d_left.png external\nend\n",
                      90);
@@ -2333,7 +2331,7 @@ TEST_F(View3D, TheSlideshowOfOnePassEndsWhenItIsBackAtItsFirstPicture) {
 TEST_F(View3D, ACardWithout3DPicturesSaysSoAndSetGoesBackToTheSingleImage) {
     card_3d("JJJ");
     if (HasFatalFailure()) return;
-    int status = run(std::string(kStart) + key("play", "2") + kOpen3DViewing + key("ENTER", "3") + "snapshot s3d_none.png\n" +
+    int status = run(std::string(kStart) + key("play", "2") + open_3d_viewing() + key("ENTER", "3") + "snapshot s3d_none.png\n" +
                          key("ENTER", "3") + "snapshot s3d_none_back.png\nend\n",
                      90);
     ASSERT_EQ(status, 0) << err();

@@ -146,7 +146,7 @@ protected:
                                           "wait 2\n"
                                           "avcapt ignore 0x08203801\n";
     // The play key: the camera changes to playback, where the file server gets its cache.
-    static constexpr const char* kPlayMode = "press play\nwait 0.3\nrelease play\nwait 2\n";
+    static std::string play_mode() { return key("play", "2", "0.3"); }
 };
 
 TEST_F(StillPlay, AShotComesBackOnThePanelAsDjpegDecodesIt) {
@@ -157,8 +157,8 @@ TEST_F(StillPlay, AShotComesBackOnThePanelAsDjpegDecodesIt) {
     seed_limits();
     int status = run(std::string(kStart) +
                      "shoot 1\n"
-                     "wait 2\n"
-                     "press play\nwait 0.3\nrelease play\nwait 2\n"
+                     "wait 2\n" +
+                     play_mode() +
                      "testcmd playsrv decode\n"
                      "wait 2\n"
                      "snapshot play.png\n"
@@ -218,7 +218,7 @@ TEST_F(StillPlay, FilesOtherProgramsMadePlayAndABrokenOneDoesNotStopTheNext) {
     fresh_card();
     seed_limits();
     ASSERT_EQ(sh("mmd -i " + image() + " ::DCIM ::DCIM/100VXDCF"), 0);
-    std::string scenario = std::string(kStart) + kPlayMode;
+    std::string scenario = std::string(kStart) + play_mode();
     uint32_t number = 1;
     std::vector<std::string> references;
     for (const Foreign& f : files) {
@@ -302,7 +302,7 @@ TEST_F(StillPlay, AZoomedViewShowsItsWindowOfThePicture) {
     ASSERT_EQ(sh("mmd -i " + image() + " ::DCIM ::DCIM/100VXDCF && mcopy -i " + image() + " " + base +
                  ".jpg ::DCIM/100VXDCF/DSC00001.JPG"),
               0);
-    ASSERT_EQ(run(std::string(kStart) + kPlayMode +
+    ASSERT_EQ(run(std::string(kStart) + play_mode() +
                   "testcmd playsrv zoom,0x04190001\nwait 2\nsnapshot middle.png\n"
                   "testcmd playsrv zoom,0x04190001,0,0,14\nwait 2\nsnapshot corner.png\nend\n"),
               0)
@@ -335,7 +335,7 @@ TEST_F(StillPlay, AForeignThumbnailOfAnotherSizeIsDrawnWhole) {
     ASSERT_EQ(sh("mmd -i " + image() + " ::DCIM ::DCIM/100VXDCF && mcopy -i " + image() + " " + base +
                  ".jpg ::DCIM/100VXDCF/DSC00001.JPG"),
               0);
-    ASSERT_EQ(run(std::string(kStart) + kPlayMode +
+    ASSERT_EQ(run(std::string(kStart) + play_mode() +
                   "testcmd playsrv decode,0x04190001,0\nwait 2\nsnapshot thumb.png\nend\n"),
               0)
         << err();

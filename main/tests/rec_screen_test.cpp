@@ -86,10 +86,11 @@ protected:
         std::filesystem::create_directories(root_ / "root/nv");
         std::ofstream(root_ / "root/nv/bkup.txt") << "01120400 02\n";
     }
-    static constexpr const char* kToDirectLiveView =
-        "wait mark \"drawsrv\" 10\nwait mark \"-> App Start Comp.\" 10\nwait 2\n"
-        "dial LV_OVF_Change on\nwait mark \"-> App Start Comp.\" 5\nwait 1\n"
-        "press LV_CHANGE\nrelease LV_CHANGE\navwait cmd 53 1 5 2\nwait mark \"-> App Start Comp.\" 5\nwait 1\n";
+    static std::string to_direct_live_view() {
+        return "wait mark \"drawsrv\" 10\nwait mark \"-> App Start Comp.\" 10\nwait 2\n"
+               "dial LV_OVF_Change on\nwait mark \"-> App Start Comp.\" 5\nwait 1\n" +
+               key("LV_CHANGE", "", "") + "avwait cmd 53 1 5 2\nwait mark \"-> App Start Comp.\" 5\nwait 1\n";
+    }
 };
 
 // A run with a card and the four key lines: a picture in the first DCF folder
@@ -153,8 +154,8 @@ TEST_F(RecScreen, WithoutACardTheScreenWarnsThatNoPictureIsSaved) {
 // exposure update through the mode change, UP raises the compensation a third of a stop, and the
 // screen shows the value on its adjustment line.
 TEST_F(RecScreen, TheEvKeyInTheLiveViewRaisesTheExposureCompensation) {
-    ASSERT_EQ(run(std::string("wait mark \"drawsrv\" 10\nwait 3\n") + kToLiveView + "snapshot rec_lv.png\n"
-                              "press exp_bias\nwait 0.3\nrelease exp_bias\nwait 1\npress up\nwait 0.2\nrelease up\n"
+    ASSERT_EQ(run(std::string("wait mark \"drawsrv\" 10\nwait 3\n") + kToLiveView + "snapshot rec_lv.png\n" +
+                              key("exp_bias", "1", "0.3") + key("up", "") +
                               "wait 1\nsnapshot rec_lv_ev.png\nend\n"),
               0)
         << err();
@@ -180,8 +181,8 @@ TEST_F(RecScreen, TheEvKeyInTheLiveViewRaisesTheExposureCompensation) {
 // the idle, whose screen is the graphic display again, without the compensation's line.
 TEST_F(RecScreen, TheHalfPressEndsTheLiveViewsExposureUpdateAndItsDisplay) {
     ASSERT_EQ(run(std::string("wait mark \"drawsrv\" 10\nwait 3\n") + kToLiveView +
-                  "press exp_bias\nwait 0.3\nrelease exp_bias\nwait 1\npress up\nwait 0.2\nrelease up\n"
-                  "wait 1\npress S1\nrelease S1\nwait 2\nsnapshot rec_lv_ev_done.png\nend\n"),
+                  key("exp_bias", "1", "0.3") + key("up", "") +
+                  "wait 1\n" + key("S1", "2", "") + "snapshot rec_lv_ev_done.png\nend\n"),
               0)
         << err();
     std::vector<int> s = states();
@@ -197,8 +198,8 @@ TEST_F(RecScreen, TheHalfPressEndsTheLiveViewsExposureUpdateAndItsDisplay) {
 // description, LEFT on the first page shows the last.
 TEST_F(RecScreen, FnInTheLiveViewOpensTheHelpGuideOfTheModeDial) {
     ASSERT_EQ(run(std::string("wait mark \"drawsrv\" 10\nwait 3\n") + kToLiveView +
-                  "press func\nrelease func\nwait 3\npress down\nrelease down\nwait 0.5\n"
-                              "press down\nrelease down\nwait 1\nsnapshot rec_help.png\npress left\nrelease left\n"
+                  key("func", "3", "") + key("down", "0.5", "") +
+                              key("down", "1", "") + "snapshot rec_help.png\n" + key("left", "", "") +
                               "wait 1\nsnapshot rec_help_last.png\nend\n"),
               0)
         << err();
@@ -222,8 +223,8 @@ TEST_F(RecScreen, AfterPlaybackTheHalfPressReturnsToTheLiveViewAndItsPicture) {
     std::filesystem::create_directories(root_ / "root/media");
     ASSERT_EQ(sh("mkfs.fat -C -F 32 " + image() + " 262144 >/dev/null 2>&1"), 0);
     ASSERT_EQ(run(std::string("insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\n") + kToLiveView +
-                  "snapshot rec_lv_before.png\n" + shutter("2", "0.3") + "wait 1\npress play\nrelease play\nwait 3\n"
-                  "press S1\nwait 0.5\nrelease S1\nwait 2\nsnapshot rec_lv_again.png\n" + shutter("2", "0.3") + "wait 1\nend\n"),
+                  "snapshot rec_lv_before.png\n" + shutter("2", "0.3") + "wait 1\n" + key("play", "3", "") +
+                  key("S1", "2", "0.5") + "snapshot rec_lv_again.png\n" + shutter("2", "0.3") + "wait 1\nend\n"),
               0)
         << err();
     std::vector<int> s = states();
@@ -401,8 +402,8 @@ TEST_F(RecScreen, TheMediaSwitchChangesTheCardDriveAndTheScreenFollows) {
 // starts over the live picture; the half press leaves it for the finder again.
 TEST_F(RecScreen, TheLvButtonOpensTheDirectLiveViewAndTheHalfPressLeavesIt) {
     second_body();
-    ASSERT_EQ(run(std::string(kToDirectLiveView) +
-                  "snapshot rec_direct.png\npress S1\nrelease S1\n"
+    ASSERT_EQ(run(to_direct_live_view() +
+                  "snapshot rec_direct.png\n" + key("S1", "", "") +
                   "avwait cmd 53 2 5 0\nwait mark \"-> App Start Comp.\" 5\nwait 1\nsnapshot rec_direct_left.png\nend\n"),
               0)
         << err();
@@ -502,10 +503,10 @@ TEST_F(RecScreen, TheFinderShowsTheStabiliserTheMeteredDifferenceAndTheLiveViewT
     ASSERT_EQ(run(std::string("insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\n"
                               "dial stabiliser 3\nwait 1\nsnapshot rec_stab.png\n"
                               "dial shake on\nwait 1.2\nsnapshot rec_shake_a.png\nwait 0.5\nsnapshot rec_shake_b.png\n"
-                              "dial shake off\ndial stabiliser 0\ndial mode 4\nwait 2\npress left\nrelease left\nwait 1\n"
-                              "snapshot rec_auto.png\ndial mode 3\nwait 2\npress left\nrelease left\nwait 1\n"
+                              "dial shake off\ndial stabiliser 0\ndial mode 4\nwait 2\n" + key("left", "1", "") +
+                              "snapshot rec_auto.png\ndial mode 3\nwait 2\n" + key("left", "1", "") +
                               "snapshot rec_m.png\ndial command -3\navwait param 50 1 2\nwait 1\nwait 1\n"
-                              "snapshot rec_m_dial.png\ndial mode 0\nwait 1\npress left\nrelease left\n"
+                              "snapshot rec_m_dial.png\ndial mode 0\nwait 1\n" + key("left", "", "") +
                               "testcmd stgsrv setval,1,204,16\nwait 1\n") +
                   kToLiveView + "snapshot rec_lv_info.png\nend\n"),
               0)
@@ -548,7 +549,7 @@ TEST_F(RecScreen, TheFinderGraphicDisplayPlacesTheShutterSpeedAndTheApertureOnTh
     std::ofstream(root_ / "root/nv/bkup.txt") << "02120400 11\n";
     ASSERT_EQ(sh("mkfs.fat -C -F 32 " + image() + " 262144 >/dev/null 2>&1"), 0);
     ASSERT_EQ(run("insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\nsnapshot rec_graphic.png\n"
-                  "dial mode 2\nwait 2\npress left\nrelease left\nwait 1\nsnapshot rec_graphic_s.png\n"
+                  "dial mode 2\nwait 2\n" + key("left", "1", "") + "snapshot rec_graphic_s.png\n"
                   "dial command +3\navwait param 50 1 2\nwait 1\nwait 1\nsnapshot rec_graphic_dial.png\nend\n"),
               0)
         << err();
@@ -609,8 +610,8 @@ TEST_F(RecScreen, TheFullPressInTheDirectLiveViewTakesAPictureThroughItsNoiseRed
     second_body();
     std::filesystem::create_directories(root_ / "root/media");
     ASSERT_EQ(sh("mkfs.fat -C -F 32 " + image() + " 262144 >/dev/null 2>&1"), 0);
-    ASSERT_EQ(run(std::string("insert card vx card.img\n") + kToDirectLiveView +
-                  "avcapt nr on\nsnapshot rec_direct_card.png\npress S2\nwait 0.3\nrelease S2\nwait 1\n"
+    ASSERT_EQ(run(std::string("insert card vx card.img\n") + to_direct_live_view() +
+                  "avcapt nr on\nsnapshot rec_direct_card.png\n" + key("S2", "1", "0.3") +
                   "snapshot rec_direct_nr.png\navsend 51\nwait 2\nsnapshot rec_direct_shot.png\nend\n"),
               0)
         << err();
@@ -642,8 +643,8 @@ TEST_F(RecScreen, AFullPressWhileMagnifiedEndsTheMagnificationAndTakesThePicture
     second_body();
     std::filesystem::create_directories(root_ / "root/media");
     ASSERT_EQ(sh("mkfs.fat -C -F 32 " + image() + " 262144 >/dev/null 2>&1"), 0);
-    ASSERT_EQ(run(std::string("insert card vx card.img\n") + kToDirectLiveView +
-                  "press del\nrelease del\nwait 0.5\nsnapshot rec_zoom_start.png\npress S2\nwait 0.3\nrelease S2\n"
+    ASSERT_EQ(run(std::string("insert card vx card.img\n") + to_direct_live_view() +
+                  key("del", "0.5", "") + "snapshot rec_zoom_start.png\n" + key("S2", "", "0.3") +
                   "wait 2\nend\n"),
               0)
         << err();
@@ -666,9 +667,9 @@ TEST_F(RecScreen, AFullPressWhileMagnifiedEndsTheMagnificationAndTakesThePicture
 // form ends, back to the finder the switch names.
 TEST_F(RecScreen, DelMagnifiesTheDirectLiveViewUntilItsTimerEndsIt) {
     second_body();
-    ASSERT_EQ(run(std::string(kToDirectLiveView) +
-                  "press del\nrelease del\nwait 0.5\nsnapshot rec_zoom2.png\npress del\nrelease del\n"
-                  "wait 0.5\nsnapshot rec_zoom3.png\npress del\nrelease del\nwait 1\nsnapshot rec_zoom_back.png\n"
+    ASSERT_EQ(run(to_direct_live_view() +
+                  key("del", "0.5", "") + "snapshot rec_zoom2.png\n" + key("del", "", "") +
+                  "wait 0.5\nsnapshot rec_zoom3.png\n" + key("del", "1", "") + "snapshot rec_zoom_back.png\n"
                   "wait 3\nend\n"),
               0)
         << err();
@@ -798,8 +799,8 @@ TEST_F(RecScreen, TheLiveViewFramesTheRecordedAreaAndTheFlexibleSpot) {
     ASSERT_EQ(run(std::string("wait mark \"drawsrv\" 10\nwait 3\ntestcmd stgsrv setval,1,107,8\n"
                               "testcmd stgsrv setval,1,20,4\ntestcmd stgsrv setval,1,219,1\n"
                               "testcmd stgsrv setval,1,25,3\nwait 1\n") +
-                  kToLiveView + "snapshot rec_lv_frames.png\npress del\nrelease del\nwait 1\nsnapshot rec_lv_spot.png\n"
-                  "press right\nrelease right\nwait 1\nsnapshot rec_lv_spot_right.png\nend\n"),
+                  kToLiveView + "snapshot rec_lv_frames.png\n" + key("del", "1", "") + "snapshot rec_lv_spot.png\n" +
+                  key("right", "1", "") + "snapshot rec_lv_spot_right.png\nend\n"),
               0)
         << err();
     std::vector<int> s = states();
@@ -872,8 +873,8 @@ TEST_F(RecScreen, TheLiveViewNamesThePictureStyleWhereItIsChosen) {
 // The mode dial turned at the finder: the guide of the new mode (its name, what it does and
 // how the guide is turned off) takes the place of the setting lines, until a key erases it.
 TEST_F(RecScreen, TheModeDialShowsTheGuideOfTheNewModeUntilAKeyErasesIt) {
-    ASSERT_EQ(run("wait mark \"drawsrv\" 10\nwait 3\ndial mode 2\nwait 1\nsnapshot rec_guide.png\n"
-                  "press left\nrelease left\nwait 1\nsnapshot rec_guide_gone.png\nend\n"),
+    ASSERT_EQ(run("wait mark \"drawsrv\" 10\nwait 3\ndial mode 2\nwait 1\nsnapshot rec_guide.png\n" +
+                  key("left", "1", "") + "snapshot rec_guide_gone.png\nend\n"),
               0)
         << err();
     EXPECT_EQ(states().back(), 322);

@@ -75,7 +75,7 @@ TEST_F(ScenarioPage, TheKeyAndDialExamplesRunAfterBoot) {
     ASSERT_GE(keys.size(), 4u);
     ASSERT_GE(dials.size(), 4u);
     std::string scenario = "wait mark \"drawsrv\" 10\n";
-    for (const std::string& key : keys) scenario += "press " + key + "\nrelease " + key + "\n";
+    for (const std::string& name : keys) scenario += key(name, "", "");
     for (const std::string& dial : dials) scenario += "dial " + dial + "\n";
     scenario += "wait 1\nend\n";
     EXPECT_EQ(run(scenario), 0) << scenario << err();

@@ -680,7 +680,7 @@ TEST_F(SettingsAllImages, DeleteAllInTheFolderEmptiesItAndReturnsToPlayback) {
 TEST_F(SettingsAllImages, ThePowerSwitchDuringTheDeleteWaitsForTheFileServerAndPowersOff) {
     make_card(40);
     std::string scenario = open_from_play_menu(0) + key("down", "1") + key("ENTER", "1") +
-                           "press del\nwait 0.1\nrelease del\npoweroff\n";
+                           key("del", "", "0.1") + "poweroff\n";
     ASSERT_EQ(run(scenario), 0) << err();
     for (int n = 1; n <= 40; ++n) EXPECT_FALSE(on_card_exists(n)) << n;
     EXPECT_EQ(sh("fsck.fat -n " + card() + " >/dev/null 2>&1"), 0);

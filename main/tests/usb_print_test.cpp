@@ -130,7 +130,7 @@ TEST_F(UsbPrint, APrintWithTheTvPluggedInMeanwhileEndsInTheSingleImage) {
     make_card();
     ASSERT_EQ(run("insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 2\ntestcmd stgsrv setval,1,172,2\nwait 1\n"
                   "printer attach\nwait 5\n" +
-                  key("ENTER", "2") + "press ENTER\nwait 0.2\nrelease ENTER\nwait 0.5\nhdmi plug varied:3\nwait 8\n"
+                  key("ENTER", "2") + key("ENTER") + "hdmi plug varied:3\nwait 8\n"
                   "snapshot printed_hdmi.png\n" + key("ENTER", "2") + "wait 2\nsnapshot after_hdmi.png\n"
                   "printer detach\nwait 1\nhdmi unplug\nwait 1\nend\n"),
               0)

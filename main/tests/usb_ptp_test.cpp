@@ -271,7 +271,7 @@ TEST_F(UsbPtp, TheCableIsPluggedAndPulledThreeTimesForEachFunctionAndShootingGoe
     // next cable must find it there.
     scenario += "setting USB_CONNECTION 2\nwait 1\n";
     for (int i = 0; i < 3; ++i) scenario += "usb plug ptpip " + std::to_string(port) + "\nwait 5\nusb unplug\nwait 10\n";
-    scenario += "press S2\nrelease S2\nwait 5\nend\n";
+    scenario += key("S2", "5", "") + "end\n";
     ASSERT_EQ(run(scenario, 180), 0) << err();
     std::string listed;
     ASSERT_EQ(sh("mdir -/ -b -i " + image() + " ::DCIM >" + (root_ / "dir.txt").string() + " 2>&1"), 0);

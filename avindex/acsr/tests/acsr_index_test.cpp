@@ -270,9 +270,12 @@ TEST(AviAcsrIndexDetach, AnotherAccessorsEditorGivesWayToANewEngine) {
     const char* tmp = std::getenv("TMPDIR");
     sys::set_root(std::string(tmp ? tmp : "/tmp") + "/avi-acsr-detach-" + std::to_string(getpid()));
     std::filesystem::create_directories(sys::host_path("/acsr-detach", true));
-    CS_AviFileIf::Init();
-    const CS_AviAcsrMgrInitParam mgr{0, 0x16E000, 0x48000, 2, 2, 1};
-    ASSERT_EQ(CS_AviAcsrMgr::Init(&mgr), 0u);
+    // Two accessors registered at a time and two divisions of the heap.
+    CS_AviAcsrMgrInitParam mgr = avitest::kCameraAcsrMgr;
+    mgr.registMax = 2;
+    mgr.heapDivCount = 2;
+    avitest::AcsrMgrScope manager;
+    ASSERT_NO_FATAL_FAILURE(manager.Start(false, mgr));
     {
         CS_AviAcsr first, second;
         CS_AviAcsrInitParam p{};
@@ -289,7 +292,7 @@ TEST(AviAcsrIndexDetach, AnotherAccessorsEditorGivesWayToANewEngine) {
         EXPECT_EQ(first.GetMainState(nullptr), CS_AviMainState::IDLE) << "and its editor has gone";
         EXPECT_EQ(second.GetMainState(nullptr), CS_AviMainState::EDITOR_MODE);
     }
-    CS_AviAcsrMgr::Fin();
+    manager.Stop();
     std::error_code ec;
     std::filesystem::remove_all(sys::host_path("/"), ec);
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "avindex/acsr/avi_acsr.h"
+#include "avindex/acsr/tests/acsr_mgr_case.h"
 #include "avindex/agent/avi_repairer.h"
 #include "avindex/lib/avi_host_port.h"
 #include "avindex/sdk/avi_sdk.h"
@@ -37,8 +38,9 @@ protected:
         MakeIndex();
         // A heap larger than the camera's 0x16E000 bytes: the movie repair's reconstructor
         // does not fit beside the repairer's objects in that one yet.
-        const CS_AviAcsrMgrInitParam mgr{0, 0x400000, 0x48000, 1, 1, 1};
-        ASSERT_EQ(CS_AviAcsrMgr::Init(&mgr), 0u);
+        CS_AviAcsrMgrInitParam mgr = avitest::kCameraAcsrMgr;
+        mgr.heapSize = 0x400000;
+        ASSERT_NO_FATAL_FAILURE(m_mgr.Start(false, mgr));
         MakeAccessor();
     }
     // The writable accessor of the memory card on the card's root, with the case's flash
@@ -59,7 +61,7 @@ protected:
     void TearDown() override {
         if (m_acsr != nullptr && m_flashIf != nullptr) m_acsr->HoldFlashIfForCases(nullptr);
         delete m_acsr;
-        CS_AviAcsrMgr::Fin();
+        m_mgr.Stop();
         if (m_letter != 0) Fsys_Unmount(m_letter, 0);
     }
     // The files of the card before it goes into the slot.
@@ -186,6 +188,7 @@ protected:
     std::string m_prefix;
     CS_AviAcsr* m_acsr = nullptr;
     CS_AviFlashIf* m_flashIf = nullptr;  // the case's flash information, set before SetUp
+    avitest::AcsrMgrScope m_mgr;
 };
 
 }  // namespace avi_repair_card

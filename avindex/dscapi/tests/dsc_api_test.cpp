@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "avindex/acsr/tests/acsr_mgr_case.h"
 #include "avindex/dscapi/avi_dsc_acsr.h"
 #include "avindex/dscapi/avi_dsc_api.h"
 #include "avindex/lib/avi_host_port.h"
@@ -1309,9 +1310,8 @@ TEST_F(DscApiCard, AUserGroupIsMadeDatedAndAContentsGroupListedThroughTheAccesso
     Folders();
     ASSERT_GE(Fsys_Mkdir(P("/DCIM/101VXDCF").c_str()), 0);
     Put("/DCIM/101VXDCF/DSC00001.JPG", fsystest::pattern(3000, 1));
-    qmf_avi_HostHeap_Attach();
-    const CS_AviAcsrMgrInitParam mgr{0, 0x16E000, 0x48000, 1, 1, 1};
-    ASSERT_EQ(CS_AviAcsrMgr::Init(&mgr), 0u);
+    avitest::AcsrMgrScope manager;
+    ASSERT_NO_FATAL_FAILURE(manager.Start(true));
     {
         Api api;
         DscInitParam p = Param("A:");
@@ -1371,8 +1371,7 @@ TEST_F(DscApiCard, AUserGroupIsMadeDatedAndAContentsGroupListedThroughTheAccesso
         EXPECT_EQ(records[0].userGroup, 0u);
         ASSERT_EQ(acsr->CloseAVIndexFile(), 0u);
     }
-    CS_AviAcsrMgr::Fin();
-    qmf_avi_HostHeap_Detach();
+    manager.Stop();
     Unmount();
     std::string out;
     EXPECT_EQ(fsystest::fsck(m_image, false, &out), 0) << out;

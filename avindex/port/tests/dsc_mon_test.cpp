@@ -13,6 +13,8 @@
 
 #include "avindex/port/avi_port_services.h"
 #include "mpr/utils/mon_lib.h"
+#include "mpr/utils/monitor.h"
+#include "sim/testkit/testkit.h"
 
 namespace {
 
@@ -476,4 +478,32 @@ TEST(AviDscMonitor, TheDumpAndTheTestCommandsAreHandedIn) {
     }
     AviDscMon::Unregist(avi_fake_ctrl(object));
     AviDscMon::SetFlashMon(nullptr, nullptr);
+}
+
+// A machine's media core starts its console, which clears the filter groups; the next
+// machine's first trace starts the monitor again, so "AVI" is listed with that machine's
+// console and its message switch turns the operations' traces on.
+TEST(AviDscMonitor, TheNextMachinesMonitorListsItsGroupWithThatMachinesConsole) {
+    testkit::at_machine_end(AviDscMon::End);
+    testkit::fresh_machine("avi-dsc-mon");
+    testing::internal::CaptureStdout();
+    AviDscMon::Print(AviDscMon::kPrefixNone, 1, "first machine\\n");
+    AviDscMon::SetMonLevel(3);
+    Monitor::Init();  // the console's start, with its banner
+    testing::internal::GetCapturedStdout();
+    EXPECT_NE(MonLib::SetFilterFlag("AVI", "MSG", 1), 0) << "the console's start keeps no group";
+    Monitor::Release();
+    testkit::end_machine();
+
+    testkit::fresh_machine("avi-dsc-mon-next");
+    EXPECT_EQ(AviDscMon::GetMonLevel(), 1u);
+    testing::internal::CaptureStdout();
+    AviDscMon::PrintStart(AviDscMon::kPrefixDscIf, "Init");  // off, as after a power-on
+    const bool listed = MonLib::SetFilterFlag("AVI", "MSG", 1) == 0;
+    AviDscMon::PrintStart(AviDscMon::kPrefixDscIf, "Init");
+    MonLib::SetFilterFlag("AVI", "MSG", 0);
+    const std::string traced = testing::internal::GetCapturedStdout();
+    testkit::end_machine();
+    EXPECT_TRUE(listed);
+    EXPECT_EQ(traced, "[AVI][DSC IF] Init : START\r\n");
 }

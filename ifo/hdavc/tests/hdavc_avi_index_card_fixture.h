@@ -19,6 +19,7 @@
 #include "avindex/dscapi/avi_dsc_acsr.h"
 #include "avindex/dscapi/avi_dsc_api.h"
 #include "avindex/dscapi/tests/dsc_avchd_steps.h"
+#include "avindex/port/avi_dsc_mon.h"
 #include "flashbackup/backupmgr/tests/manager_on_flash.h"
 #include "flashbackup/engine/tests/flash_machine.h"
 #include "fs/fsys/fsys.h"
@@ -33,6 +34,7 @@
 #include "mpr/dfs/tests/dfs_fixture.h"
 #include "mpr/utils/mon_lib.h"
 #include "sim/cardslot/cardslot.h"
+#include "sim/testkit/testkit.h"
 #include "tools/avchd/avchd_recording.h"
 
 namespace hdavctest {
@@ -58,6 +60,9 @@ protected:
     using Api = avi_DscApi;
 
     void SetUp() override {
+        // The index's monitor starts with each machine, so its trace switches are listed
+        // with this machine's console (a console a case before started cleared the list).
+        testkit::at_machine_end(AviDscMon::End);
         StartCard("hdavc-avi-index", 32, 64);
         dfs = MountedClient();
         if (!InsList::HasInstanceList(hdavc::kInsListKind)) InsList::AddInstanceList(hdavc::kInsListKind);

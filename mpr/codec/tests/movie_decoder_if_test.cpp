@@ -6,20 +6,12 @@
 #include <cstring>
 #include <vector>
 
-#include "mpr/codec/codec_device.h"
-#include "mpr/codec/codec_mon_lib.h"
 #include "mpr/codec/movie_decoder_if.h"
-#include "mpr/memlib/mem_info.h"
-#include "platform/hw/hw.h"
-#include "platform/sys/sys.h"
-#include "sim/avcodec/avcodec.h"
-#include "sim/testkit/testkit.h"
+#include "mpr/codec/tests/codec_rig.h"
 
 namespace movie_decoder_if_test {
 
-constexpr UInt32 kPayloadPhys = 0x16000000;
-constexpr UInt32 kAreaPhys = 0x16100000;
-constexpr UInt32 kAreaSize = 0x100000;
+using codectest::kAreaPhys;
 constexpr UInt32 kPiCount = 8;
 constexpr UInt32 kInfoCount = 8;
 constexpr UInt32 kEsSize = 4096;  // the codec's part, without the BIF buffer
@@ -35,8 +27,8 @@ size_t starts_sent() {
     return n;
 }
 
-// The filter's owner: every event with its payload, waited for on machine time.
-class Owner {
+// The filter's owner: every event with its payload.
+class Owner : public codectest::EventLog<Seen> {
 public:
     static Int32 Callback(unsigned long, unsigned long event, void* param, unsigned long, bool, void* context) {
         auto* self = static_cast<Owner*>(context);
@@ -44,73 +36,18 @@ public:
         std::memcpy(words, param, sizeof words);
         // (a run's completion comes on the caller's thread, never inside the codec's lock)
         const size_t starts = event == MovieDecoderIf::CB_RUN ? starts_sent() : 0;
-        self->m_mutex.lock();
-        self->m_events.push_back({static_cast<UInt32>(event), words[0], words[1], starts});
-        self->m_cond.broadcast();
-        self->m_mutex.unlock();
+        self->Add({static_cast<UInt32>(event), words[0], words[1], starts});
         return 0;
     }
-    // Waits until `count` events of the kind have come.
-    bool WaitFor(UInt32 event, size_t count = 1) {
-        int64_t deadline = sys::monotonic_ns() + sys::kNsPerSec;
-        m_mutex.lock();
-        auto has = [&] {
-            size_t n = 0;
-            for (const Seen& s : m_events) n += s.event == event ? 1 : 0;
-            return n >= count;
-        };
-        while (!has() && m_cond.wait_until_monotonic(m_mutex, deadline)) {
-        }
-        bool ok = has();
-        m_mutex.unlock();
-        return ok;
-    }
-    std::vector<Seen> Events() {
-        m_mutex.lock();
-        std::vector<Seen> copy = m_events;
-        m_mutex.unlock();
-        return copy;
-    }
-
-private:
-    sys::Mutex m_mutex;
-    sys::CondVar m_cond;
-    std::vector<Seen> m_events;
 };
 
-// Side-information factors come from the filter's caller and from the completion thread.
-struct EtcFactors {
-    sys::Mutex mutex;
-    std::vector<UInt32> factors;
-    std::vector<UInt32> Get() {
-        mutex.lock();
-        std::vector<UInt32> copy = factors;
-        mutex.unlock();
-        return copy;
-    }
-};
-
-void record_etc(UInt32 factor, void* context) {
-    auto* etc = static_cast<EtcFactors*>(context);
-    etc->mutex.lock();
-    etc->factors.push_back(factor);
-    etc->mutex.unlock();
-}
-
-class DecoderTest : public ::testing::Test {
+class DecoderTest : public codectest::CodecRig {
 protected:
     void SetUp() override {
-        testkit::fresh_machine("movie-decoder");
-        auto* payload = static_cast<UInt8*>(hw::ram_ptr(kPayloadPhys, 4096));
-        MemInfo::m_fixedArea[7] = MemAreaInfo{payload, kPayloadPhys, 4096, 0,
-                                              static_cast<Int64>(reinterpret_cast<uintptr_t>(payload)) - kPayloadPhys};
-        sim::avcodec_engine(false);  // the test writes the codec's indexes itself
-        CodecDrv::Open();
-        m_base = static_cast<UInt8*>(hw::ram_ptr(kAreaPhys, kAreaSize));
-        m_offset = static_cast<Int64>(reinterpret_cast<uintptr_t>(m_base)) - kAreaPhys;
+        StartCodec("movie-decoder");
         m_decoder = new MovieDecoderIf();
         m_decoder->SetCallback(1, &Owner::Callback, &m_owner);
-        m_decoder->SetMoviePlayEtcCallback(&record_etc, &m_etc);
+        m_decoder->SetMoviePlayEtcCallback(&codectest::record_etc, &m_etc);
         MovieDecoderMemInfo info{};
         info.videoPi = Area(0x0000, kPiCount);
         info.videoInfo = Area(0x1000, kInfoCount);
@@ -130,11 +67,7 @@ protected:
     }
     void TearDown() override {
         delete m_decoder;
-        CodecDrv::Close();
-        MemInfo::m_fixedArea[7] = MemAreaInfo{};
-    }
-    CodecAreaInfo Area(UInt32 at, UInt32 size) {
-        return {reinterpret_cast<uintptr_t>(m_base + at), size, m_offset};
+        EndCodec();
     }
     MovieDecoderStatus* CodecStatus() { return reinterpret_cast<MovieDecoderStatus*>(m_base + 0x8000); }
     MovieDecoderHostStatus* Host() { return reinterpret_cast<MovieDecoderHostStatus*>(m_base + 0x7000); }
@@ -157,20 +90,9 @@ protected:
         slot->flags = 0;
         m_videoPi.SetWriteNum(1);
     }
-    std::vector<sim::AvcodecCommand> Sent(UInt32 request) {
-        std::vector<sim::AvcodecCommand> out;
-        for (const auto& c : sim::avcodec_commands()) {
-            if (c.request == request) out.push_back(c);
-        }
-        return out;
-    }
 
-    sys::AttachThread m_attached;
-    UInt8* m_base = nullptr;
-    Int64 m_offset = 0;
     MovieDecoderIf* m_decoder = nullptr;
     Owner m_owner;
-    EtcFactors m_etc;
     DecodeVideoPiOutputPlug m_videoPi;
     DecodeVideoInfoOutputPlug m_videoInfo;
     VideoEsOutputPlug m_videoEs;

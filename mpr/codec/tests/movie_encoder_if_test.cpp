@@ -7,21 +7,13 @@
 #include <cstring>
 #include <vector>
 
-#include "mpr/codec/codec_device.h"
-#include "mpr/codec/codec_mon_lib.h"
 #include "mpr/codec/movie_encoder_if.h"
+#include "mpr/codec/tests/codec_rig.h"
 #include "mpr/filter/face_info_queue.h"
-#include "mpr/memlib/mem_info.h"
-#include "platform/hw/hw.h"
-#include "platform/sys/sys.h"
-#include "sim/avcodec/avcodec.h"
-#include "sim/testkit/testkit.h"
 
 namespace movie_encoder_if_test {
 
-constexpr UInt32 kPayloadPhys = 0x16000000;
-constexpr UInt32 kAreaPhys = 0x16100000;
-constexpr UInt32 kAreaSize = 0x100000;
+using codectest::kAreaPhys;
 constexpr UInt32 kInfoCount = 8;
 constexpr UInt32 kEsSize = 1000;
 
@@ -30,82 +22,28 @@ struct Seen {
     std::vector<UInt8> payload;
 };
 
-class Owner {
+class Owner : public codectest::EventLog<Seen> {
 public:
     static Int32 Callback(unsigned long, unsigned long event, void* param, unsigned long size, bool, void* context) {
         auto* self = static_cast<Owner*>(context);
         const auto* bytes = static_cast<const UInt8*>(param);
-        self->m_mutex.lock();
-        self->m_events.push_back({static_cast<UInt32>(event), std::vector<UInt8>(bytes, bytes + size)});
-        self->m_cond.broadcast();
-        self->m_mutex.unlock();
+        self->Add({static_cast<UInt32>(event), std::vector<UInt8>(bytes, bytes + size)});
         return 0;
-    }
-    bool WaitFor(UInt32 event, size_t count = 1) {
-        int64_t deadline = sys::monotonic_ns() + sys::kNsPerSec;
-        m_mutex.lock();
-        auto seen = [&] {
-            size_t n = 0;
-            for (const Seen& s : m_events) n += s.event == event ? 1 : 0;
-            return n >= count;
-        };
-        while (!seen() && m_cond.wait_until_monotonic(m_mutex, deadline)) {
-        }
-        bool ok = seen();
-        m_mutex.unlock();
-        return ok;
-    }
-    std::vector<Seen> Events() {
-        m_mutex.lock();
-        std::vector<Seen> copy = m_events;
-        m_mutex.unlock();
-        return copy;
     }
     UInt32 Result(const Seen& s) {
         UInt32 r = 0;
         std::memcpy(&r, s.payload.data(), 4);
         return r;
     }
-
-private:
-    sys::Mutex m_mutex;
-    sys::CondVar m_cond;
-    std::vector<Seen> m_events;
 };
 
-// Side-information factors come from the filter's caller and from the completion thread.
-struct EtcFactors {
-    sys::Mutex mutex;
-    std::vector<UInt32> factors;
-    std::vector<UInt32> Get() {
-        mutex.lock();
-        std::vector<UInt32> copy = factors;
-        mutex.unlock();
-        return copy;
-    }
-};
-
-void record_etc(UInt32 factor, void* context) {
-    auto* etc = static_cast<EtcFactors*>(context);
-    etc->mutex.lock();
-    etc->factors.push_back(factor);
-    etc->mutex.unlock();
-}
-
-class EncoderTest : public ::testing::Test {
+class EncoderTest : public codectest::CodecRig {
 protected:
     void SetUp() override {
-        testkit::fresh_machine("movie-encoder");
-        auto* payload = static_cast<UInt8*>(hw::ram_ptr(kPayloadPhys, 4096));
-        MemInfo::m_fixedArea[7] = MemAreaInfo{payload, kPayloadPhys, 4096, 0,
-                                              static_cast<Int64>(reinterpret_cast<uintptr_t>(payload)) - kPayloadPhys};
-        sim::avcodec_engine(false);  // the test writes the codec's indexes itself
-        CodecDrv::Open();
-        m_base = static_cast<UInt8*>(hw::ram_ptr(kAreaPhys, kAreaSize));
-        m_offset = static_cast<Int64>(reinterpret_cast<uintptr_t>(m_base)) - kAreaPhys;
+        StartCodec("movie-encoder");
         m_encoder = new MovieEncoderIf();
         m_encoder->SetCallback(1, &Owner::Callback, &m_owner);
-        m_encoder->SetMovieRecEtcCallback(&record_etc, &m_etc);
+        m_encoder->SetMovieRecEtcCallback(&codectest::record_etc, &m_etc);
         MovieEncoderEnterParam enter{};
         enter.videoInfo = Area(0x0000, kInfoCount);
         enter.videoEs = Area(0x1000, kEsSize);
@@ -127,19 +65,10 @@ protected:
     }
     void TearDown() override {
         delete m_encoder;
-        CodecDrv::Close();
-        MemInfo::m_fixedArea[7] = MemAreaInfo{};
+        EndCodec();
     }
-    CodecAreaInfo Area(UInt32 at, UInt32 size) { return {reinterpret_cast<uintptr_t>(m_base + at), size, m_offset}; }
     MovieEncoderStatus* CodecStatus() { return reinterpret_cast<MovieEncoderStatus*>(m_base + 0x5000); }
     MovieEncoderHostStatus* HostStatus() { return reinterpret_cast<MovieEncoderHostStatus*>(m_base + 0x4000); }
-    std::vector<sim::AvcodecCommand> Sent(UInt32 request) {
-        std::vector<sim::AvcodecCommand> out;
-        for (const auto& c : sim::avcodec_commands()) {
-            if (c.request == request) out.push_back(c);
-        }
-        return out;
-    }
     avcodec::EncStartBlock Start() {
         m_encoder->SetRunParam(m_run);
         m_encoder->InitTable();
@@ -161,12 +90,8 @@ protected:
         m_encoder->SetFaceParam(f);
     }
 
-    sys::AttachThread m_attached;
-    UInt8* m_base = nullptr;
-    Int64 m_offset = 0;
     MovieEncoderIf* m_encoder = nullptr;
     Owner m_owner;
-    EtcFactors m_etc;
     MovieEncoderRunParam m_run{};
     EncodeVideoInfoInputPlug m_videoInfo;
     VideoEsInputPlug m_videoEs;

@@ -1353,20 +1353,6 @@ TEST_F(PlayMovieDscStart, AnExitRequestIsFollowedByANewEnterAndACancelWaitsForTh
 // camcorder's, then the run-ready names the decoder's next command. A stop while the decoder
 // gets ready waits for the run-ready; an ENTER asked for is sent and RUN follows its completion.
 TEST_F(PlayMovieDscStart, ARestartFollowsTheRunReadyAndHoldsAStopUntilIt) {
-    auto toPlaying = [&] {
-        cam.SetPbStartParamByPath("MP_ROOT/100ANV01/MAH00001.MP4", PlayMovieCam::FWD, 0);
-        Post(PlayMovieCam::CMD_PbStart);
-        Cb(1, 0x1001);
-        Cb(1, 0x1003);
-        Cb(3, 4);
-        Event(4, 19, {0, PlayMovieDsc::kNextEnter});
-        Cb(4, 3);
-        Cb(4, 4);
-        Cb(4, 14);
-        Cb(8, 6);
-        ASSERT_EQ(cam.GetState(), PlayMovieCam::STATE_PLAY_RUNNING);
-        ASSERT_TRUE(cam.IsDecoderEntered());
-    };
     auto toDecoderReady = [&] {
         DscPositionChangeToClear();
         Cb(1, 0x1006);
@@ -1374,7 +1360,7 @@ TEST_F(PlayMovieDscStart, ARestartFollowsTheRunReadyAndHoldsAStopUntilIt) {
         ASSERT_EQ(cam.GetState(), PlayMovieCam::STATE_RESTART);
         ASSERT_EQ(cam.GetStateSub(), PlayMovieCam::STATE_SUB_WAIT_DEC_READY);
     };
-    toPlaying();
+    ASSERT_NO_FATAL_FAILURE(DscToPlaying());
     toDecoderReady();
     sent.clear();
     Post(PlayMovieCam::CMD_PbStop);
@@ -1391,7 +1377,7 @@ TEST_F(PlayMovieDscStart, ARestartFollowsTheRunReadyAndHoldsAStopUntilIt) {
     EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_IDLE);
 
     delivered.clear();
-    toPlaying();
+    ASSERT_NO_FATAL_FAILURE(DscToPlaying());
     toDecoderReady();
     sent.clear();
     Event(4, 19, {0, PlayMovieDsc::kNextEnter});

@@ -716,6 +716,43 @@ private:
     Mp4MovieReaderFilter* mp_reader;
 };
 
+// A reader of `param` whose PIs go into `sink`, with the record of its events and the two
+// PI plugs of the decoder's side.
+struct ReaderRig {
+    ReaderRig(Mp4MovieReaderInitParam* param, PiSink* sink)
+        : reader(param, 44),
+          videoIn(&PiSink::GetVideo, &PiSink::SetVideo, sink),
+          audioIn(&PiSink::GetAudio, &PiSink::SetAudio, sink) {
+        reader.SetCallback(0, &MovieWriterEvents::Receive, &events);
+    }
+    void Connect() {
+        ASSERT_EQ(reader.ConnectDecodeVideoPiOutputPlug(&videoIn), 0u);
+        ASSERT_EQ(reader.ConnectDecodeAudioPiOutputPlug(&audioIn), 0u);
+    }
+    // The movie to read, and the ready answered.
+    void Ready(const Mp4ReadAttribute& attribute) {
+        ASSERT_EQ(reader.SetReadAttribute(&attribute), 0u);
+        reader.Control(BaseMovieReaderFilter::CMD_READY);
+        ASSERT_TRUE(events.WaitFor(BaseMovieReaderFilter::CMD_READY, 1, kWait));
+    }
+    // The run answered (its result in the answer's first word).
+    void Run() {
+        reader.Control(BaseMovieReaderFilter::CMD_RUN);
+        ASSERT_TRUE(events.WaitFor(BaseMovieReaderFilter::CMD_RUN, 1, kWait));
+    }
+    // Connected, ready and run.
+    void Start(const Mp4ReadAttribute& attribute) {
+        ASSERT_NO_FATAL_FAILURE(Connect());
+        ASSERT_NO_FATAL_FAILURE(Ready(attribute));
+        ASSERT_NO_FATAL_FAILURE(Run());
+    }
+
+    Mp4MovieReaderFilter reader;
+    MovieWriterEvents events;
+    DecodeVideoPiInputPlug videoIn;
+    DecodeAudioPiInputPlug audioIn;
+};
+
 // A recorded movie read back through the MP4 reader filter: every access unit in decoding
 // order with the bytes and times the file holds, the parameter sets once ahead of the first,
 // one PI per group of pictures and the end PIs once.
@@ -746,13 +783,10 @@ TEST_F(Mp4RecordingTest, TheRecordedMoviePlaysBackThroughTheReader) {
         EXPECT_EQ(spare.SetReadAttribute(&longest), 0u);
     }
     {
-        Mp4MovieReaderFilter reader(&param, 44);
-        MovieWriterEvents events;
-        reader.SetCallback(0, &MovieWriterEvents::Receive, &events);
-        DecodeVideoPiInputPlug videoIn(&PiSink::GetVideo, &PiSink::SetVideo, &sink);
-        DecodeAudioPiInputPlug audioIn(&PiSink::GetAudio, &PiSink::SetAudio, &sink);
-        ASSERT_EQ(reader.ConnectDecodeVideoPiOutputPlug(&videoIn), 0u);
-        ASSERT_EQ(reader.ConnectDecodeAudioPiOutputPlug(&audioIn), 0u);
+        ReaderRig rig(&param, &sink);
+        Mp4MovieReaderFilter& reader = rig.reader;
+        MovieWriterEvents& events = rig.events;
+        ASSERT_NO_FATAL_FAILURE(rig.Connect());
         Mp4ReadAttribute wrong{0, 3003, 0, 0, 0, 0, kPath, 0};
         EXPECT_EQ(reader.SetReadAttribute(&wrong), 0x54002001u) << "every picture with a skip";
         Mp4ReadAttribute syncOnly{0, 0, 1, 0, 0, 0, kPath, 0};
@@ -880,19 +914,11 @@ TEST_F(Mp4RecordingTest, TheRecordedMoviePlaysBackThroughTheReader) {
         Mp4MovieReaderInitParam pf = param;
         pf.p_playEtc = &etc;
         pf.piAreaAdrOffset = fieldSink.Offset();
-        Mp4MovieReaderFilter reader(&pf, 44);
-        MovieWriterEvents events;
-        reader.SetCallback(0, &MovieWriterEvents::Receive, &events);
-        DecodeVideoPiInputPlug videoIn(&PiSink::GetVideo, &PiSink::SetVideo, &fieldSink);
-        DecodeAudioPiInputPlug audioIn(&PiSink::GetAudio, &PiSink::SetAudio, &fieldSink);
-        ASSERT_EQ(reader.ConnectDecodeVideoPiOutputPlug(&videoIn), 0u);
-        ASSERT_EQ(reader.ConnectDecodeAudioPiOutputPlug(&audioIn), 0u);
+        ReaderRig rig(&pf, &fieldSink);
+        Mp4MovieReaderFilter& reader = rig.reader;
+        MovieWriterEvents& events = rig.events;
         Mp4ReadAttribute a{0, 0, 0, 0, 0, 0, "\\MP_ROOT\\101ANV01\\MAH00002.MP4", 0};
-        ASSERT_EQ(reader.SetReadAttribute(&a), 0u);
-        reader.Control(BaseMovieReaderFilter::CMD_READY);
-        ASSERT_TRUE(events.WaitFor(BaseMovieReaderFilter::CMD_READY, 1, kWait));
-        reader.Control(BaseMovieReaderFilter::CMD_RUN);
-        ASSERT_TRUE(events.WaitFor(BaseMovieReaderFilter::CMD_RUN, 1, kWait));
+        ASSERT_NO_FATAL_FAILURE(rig.Start(a));
         ASSERT_EQ(events.Get(BaseMovieReaderFilter::CMD_RUN, 0).word0, 0u);
         UnitTaker taker(&reader);
         for (int i = 0; i < 3000; ++i) {
@@ -937,19 +963,11 @@ TEST_F(Mp4RecordingTest, TheRecordedMoviePlaysBackThroughTheReader) {
         ps.bufferOver = 0x1000;
         ps.bufferUnder = 0x800;
         ps.piAreaAdrOffset = smallSink.Offset();
-        Mp4MovieReaderFilter reader(&ps, 44);
-        MovieWriterEvents events;
-        reader.SetCallback(0, &MovieWriterEvents::Receive, &events);
-        DecodeVideoPiInputPlug videoIn(&PiSink::GetVideo, &PiSink::SetVideo, &smallSink);
-        DecodeAudioPiInputPlug audioIn(&PiSink::GetAudio, &PiSink::SetAudio, &smallSink);
-        ASSERT_EQ(reader.ConnectDecodeVideoPiOutputPlug(&videoIn), 0u);
-        ASSERT_EQ(reader.ConnectDecodeAudioPiOutputPlug(&audioIn), 0u);
+        ReaderRig rig(&ps, &smallSink);
+        Mp4MovieReaderFilter& reader = rig.reader;
+        MovieWriterEvents& events = rig.events;
         Mp4ReadAttribute a{0, 0, 0, 0, 0, 0, kPath, 0};
-        ASSERT_EQ(reader.SetReadAttribute(&a), 0u);
-        reader.Control(BaseMovieReaderFilter::CMD_READY);
-        ASSERT_TRUE(events.WaitFor(BaseMovieReaderFilter::CMD_READY, 1, kWait));
-        reader.Control(BaseMovieReaderFilter::CMD_RUN);
-        ASSERT_TRUE(events.WaitFor(BaseMovieReaderFilter::CMD_RUN, 1, kWait));
+        ASSERT_NO_FATAL_FAILURE(rig.Start(a));
         EXPECT_EQ(events.Get(BaseMovieReaderFilter::CMD_RUN, 0).word0, 0u);
         ASSERT_TRUE(events.WaitFor(BaseMovieReaderFilter::EVT_ERROR, 1, kWait));
         EXPECT_EQ(events.Get(BaseMovieReaderFilter::EVT_ERROR, 0).word0, 0x54003002u);
@@ -996,13 +1014,10 @@ TEST_F(Mp4RecordingTest, TheRecordedMoviePlaysBackThroughTheReader) {
         Mp4MovieReaderInitParam p2 = param;
         p2.streamListSize = c.streamListSize;
         p2.piAreaAdrOffset = sink2.Offset();
-        Mp4MovieReaderFilter reader(&p2, 44);
-        MovieWriterEvents events;
-        reader.SetCallback(0, &MovieWriterEvents::Receive, &events);
-        DecodeVideoPiInputPlug videoIn(&PiSink::GetVideo, &PiSink::SetVideo, &sink2);
-        DecodeAudioPiInputPlug audioIn(&PiSink::GetAudio, &PiSink::SetAudio, &sink2);
-        ASSERT_EQ(reader.ConnectDecodeVideoPiOutputPlug(&videoIn), 0u);
-        ASSERT_EQ(reader.ConnectDecodeAudioPiOutputPlug(&audioIn), 0u);
+        ReaderRig rig(&p2, &sink2);
+        Mp4MovieReaderFilter& reader = rig.reader;
+        MovieWriterEvents& events = rig.events;
+        ASSERT_NO_FATAL_FAILURE(rig.Connect());
         Mp4ReadAttribute a{0, c.skip, c.codingType, 0, c.start, 0, kPath, 0};
         ASSERT_EQ(reader.SetReadAttribute(&a), 0u) << c.name;
         reader.Control(BaseMovieReaderFilter::CMD_READY);
@@ -1075,17 +1090,12 @@ TEST_F(Mp4RecordingTest, TheRecordedMoviePlaysBackThroughTheReader) {
         Mp4MovieReaderInitParam p3 = param;
         p3.p_playEtc = &etc;
         p3.piAreaAdrOffset = sink3.Offset();
-        Mp4MovieReaderFilter reader(&p3, 44);
-        MovieWriterEvents events;
-        reader.SetCallback(0, &MovieWriterEvents::Receive, &events);
-        DecodeVideoPiInputPlug videoIn(&PiSink::GetVideo, &PiSink::SetVideo, &sink3);
-        DecodeAudioPiInputPlug audioIn(&PiSink::GetAudio, &PiSink::SetAudio, &sink3);
-        ASSERT_EQ(reader.ConnectDecodeVideoPiOutputPlug(&videoIn), 0u);
-        ASSERT_EQ(reader.ConnectDecodeAudioPiOutputPlug(&audioIn), 0u);
+        ReaderRig rig(&p3, &sink3);
+        Mp4MovieReaderFilter& reader = rig.reader;
+        MovieWriterEvents& events = rig.events;
+        ASSERT_NO_FATAL_FAILURE(rig.Connect());
         Mp4ReadAttribute a{0, 0, 0, 0, 0, 1, "\\NOPE.MP4", 0};
-        ASSERT_EQ(reader.SetReadAttribute(&a), 0u);
-        reader.Control(BaseMovieReaderFilter::CMD_READY);
-        ASSERT_TRUE(events.WaitFor(BaseMovieReaderFilter::CMD_READY, 1, kWait));
+        ASSERT_NO_FATAL_FAILURE(rig.Ready(a));
         std::vector<std::vector<UInt32>> nameRecords;
         {
             // The run's event records of the file name, packed as the writer packs its own.
@@ -1133,19 +1143,11 @@ TEST_F(Mp4RecordingTest, TheRecordedMoviePlaysBackThroughTheReader) {
         Mp4MovieReaderInitParam p4 = param;
         p4.p_playEtc = &etc;
         p4.piAreaAdrOffset = sink4.Offset();
-        Mp4MovieReaderFilter reader(&p4, 44);
-        MovieWriterEvents events;
-        reader.SetCallback(0, &MovieWriterEvents::Receive, &events);
-        DecodeVideoPiInputPlug videoIn(&PiSink::GetVideo, &PiSink::SetVideo, &sink4);
-        DecodeAudioPiInputPlug audioIn(&PiSink::GetAudio, &PiSink::SetAudio, &sink4);
-        ASSERT_EQ(reader.ConnectDecodeVideoPiOutputPlug(&videoIn), 0u);
-        ASSERT_EQ(reader.ConnectDecodeAudioPiOutputPlug(&audioIn), 0u);
+        ReaderRig rig(&p4, &sink4);
+        Mp4MovieReaderFilter& reader = rig.reader;
+        MovieWriterEvents& events = rig.events;
         Mp4ReadAttribute a{0, 0, 0, 0, 0, 0, kPath, 0};
-        ASSERT_EQ(reader.SetReadAttribute(&a), 0u);
-        reader.Control(BaseMovieReaderFilter::CMD_READY);
-        ASSERT_TRUE(events.WaitFor(BaseMovieReaderFilter::CMD_READY, 1, kWait));
-        reader.Control(BaseMovieReaderFilter::CMD_RUN);
-        ASSERT_TRUE(events.WaitFor(BaseMovieReaderFilter::CMD_RUN, 1, kWait));
+        ASSERT_NO_FATAL_FAILURE(rig.Start(a));
         ASSERT_EQ(events.Get(BaseMovieReaderFilter::CMD_RUN, 0).word0, 0u);
         // Nothing taken: the whole movie is read ahead, then reading suspends at its end.
         ASSERT_TRUE(events.WaitFor(BaseMovieReaderFilter::EVT_READ_END, 1, kWait));
@@ -1190,19 +1192,11 @@ TEST_F(Mp4RecordingTest, TheRecordedMoviePlaysBackThroughTheReader) {
         Mp4MovieReaderInitParam p6 = param;
         p6.p_playEtc = &etc;
         p6.piAreaAdrOffset = sink6.Offset();
-        Mp4MovieReaderFilter reader(&p6, 44);
-        MovieWriterEvents events;
-        reader.SetCallback(0, &MovieWriterEvents::Receive, &events);
-        DecodeVideoPiInputPlug videoIn(&PiSink::GetVideo, &PiSink::SetVideo, &sink6);
-        DecodeAudioPiInputPlug audioIn(&PiSink::GetAudio, &PiSink::SetAudio, &sink6);
-        ASSERT_EQ(reader.ConnectDecodeVideoPiOutputPlug(&videoIn), 0u);
-        ASSERT_EQ(reader.ConnectDecodeAudioPiOutputPlug(&audioIn), 0u);
+        ReaderRig rig(&p6, &sink6);
+        Mp4MovieReaderFilter& reader = rig.reader;
+        MovieWriterEvents& events = rig.events;
         Mp4ReadAttribute a{0, 0, 0, 0, 0, 0, kPath, 0};
-        ASSERT_EQ(reader.SetReadAttribute(&a), 0u);
-        reader.Control(BaseMovieReaderFilter::CMD_READY);
-        ASSERT_TRUE(events.WaitFor(BaseMovieReaderFilter::CMD_READY, 1, kWait));
-        reader.Control(BaseMovieReaderFilter::CMD_RUN);
-        ASSERT_TRUE(events.WaitFor(BaseMovieReaderFilter::CMD_RUN, 1, kWait));
+        ASSERT_NO_FATAL_FAILURE(rig.Start(a));
         ASSERT_EQ(events.Get(BaseMovieReaderFilter::CMD_RUN, 0).word0, 0u);
         ASSERT_TRUE(events.WaitFor(BaseMovieReaderFilter::EVT_READ_END, 1, kWait));
         struct Shown {
@@ -1248,19 +1242,11 @@ TEST_F(Mp4RecordingTest, TheRecordedMoviePlaysBackThroughTheReader) {
         p5.videoInfoListSize = kThreeTurns + 29 + 2;  // the high mark: a second (29 pictures) and two below
         p5.videoInfoListUnder = kLastTurn;
         p5.piAreaAdrOffset = sink5.Offset();
-        Mp4MovieReaderFilter reader(&p5, 44);
-        MovieWriterEvents events;
-        reader.SetCallback(0, &MovieWriterEvents::Receive, &events);
-        DecodeVideoPiInputPlug videoIn(&PiSink::GetVideo, &PiSink::SetVideo, &sink5);
-        DecodeAudioPiInputPlug audioIn(&PiSink::GetAudio, &PiSink::SetAudio, &sink5);
-        ASSERT_EQ(reader.ConnectDecodeVideoPiOutputPlug(&videoIn), 0u);
-        ASSERT_EQ(reader.ConnectDecodeAudioPiOutputPlug(&audioIn), 0u);
+        ReaderRig rig(&p5, &sink5);
+        Mp4MovieReaderFilter& reader = rig.reader;
+        MovieWriterEvents& events = rig.events;
         Mp4ReadAttribute a{0, 0, 0, 0, 0, 0, kPath, 0};
-        ASSERT_EQ(reader.SetReadAttribute(&a), 0u);
-        reader.Control(BaseMovieReaderFilter::CMD_READY);
-        ASSERT_TRUE(events.WaitFor(BaseMovieReaderFilter::CMD_READY, 1, kWait));
-        reader.Control(BaseMovieReaderFilter::CMD_RUN);
-        ASSERT_TRUE(events.WaitFor(BaseMovieReaderFilter::CMD_RUN, 1, kWait));
+        ASSERT_NO_FATAL_FAILURE(rig.Start(a));
         ASSERT_EQ(events.Get(BaseMovieReaderFilter::CMD_RUN, 0).word0, 0u);
         EXPECT_EQ(reader.InitParam().videoInfoListOver, kThreeTurns);
         for (int i = 0; i < 2000 && reader.SuspendCount() == 0; ++i) MprUtil_SleepMs(5);
@@ -1331,19 +1317,11 @@ TEST_F(Mp4RecordingTest, TheRecordedMoviePlaysBackThroughTheReader) {
         p6.bufferOver = usable;
         p6.bufferUnder = cells(firstVideo) + cell;
         p6.piAreaAdrOffset = sink6.Offset();
-        Mp4MovieReaderFilter reader(&p6, 44);
-        MovieWriterEvents events;
-        reader.SetCallback(0, &MovieWriterEvents::Receive, &events);
-        DecodeVideoPiInputPlug videoIn(&PiSink::GetVideo, &PiSink::SetVideo, &sink6);
-        DecodeAudioPiInputPlug audioIn(&PiSink::GetAudio, &PiSink::SetAudio, &sink6);
-        ASSERT_EQ(reader.ConnectDecodeVideoPiOutputPlug(&videoIn), 0u);
-        ASSERT_EQ(reader.ConnectDecodeAudioPiOutputPlug(&audioIn), 0u);
+        ReaderRig rig(&p6, &sink6);
+        Mp4MovieReaderFilter& reader = rig.reader;
+        MovieWriterEvents& events = rig.events;
         Mp4ReadAttribute a{0, 0, 0, 0, 0, 0, "\\MP_ROOT\\101ANV01\\MAH00003.MP4", 0};
-        ASSERT_EQ(reader.SetReadAttribute(&a), 0u);
-        reader.Control(BaseMovieReaderFilter::CMD_READY);
-        ASSERT_TRUE(events.WaitFor(BaseMovieReaderFilter::CMD_READY, 1, kWait));
-        reader.Control(BaseMovieReaderFilter::CMD_RUN);
-        ASSERT_TRUE(events.WaitFor(BaseMovieReaderFilter::CMD_RUN, 1, kWait));
+        ASSERT_NO_FATAL_FAILURE(rig.Start(a));
         ASSERT_EQ(events.Get(BaseMovieReaderFilter::CMD_RUN, 0).word0, 0u);
         for (int i = 0; i < 2000 && reader.SuspendCount() == 0; ++i) MprUtil_SleepMs(5);
         ASSERT_EQ(reader.SuspendCount(), 1u);
@@ -1443,19 +1421,11 @@ TEST_F(Mp4RecordingTest, ForeignMoviesAreRefusedOrEndWithErrorPis) {
         PiSink sink;
         Mp4MovieReaderInitParam param{{mp_dfs, &m_monitor, 0}, nullptr, kArea - 0x200000, 0x100000, 1280, 340, 300,
                                       60, 280, 230, 94, 256, 128, 50, 128, 50, sink.Offset()};
-        Mp4MovieReaderFilter reader(&param, 44);
-        MovieWriterEvents events;
-        reader.SetCallback(0, &MovieWriterEvents::Receive, &events);
-        DecodeVideoPiInputPlug videoIn(&PiSink::GetVideo, &PiSink::SetVideo, &sink);
-        DecodeAudioPiInputPlug audioIn(&PiSink::GetAudio, &PiSink::SetAudio, &sink);
-        ASSERT_EQ(reader.ConnectDecodeVideoPiOutputPlug(&videoIn), 0u);
-        ASSERT_EQ(reader.ConnectDecodeAudioPiOutputPlug(&audioIn), 0u);
+        ReaderRig rig(&param, &sink);
+        Mp4MovieReaderFilter& reader = rig.reader;
+        MovieWriterEvents& events = rig.events;
         Mp4ReadAttribute a{0, 0, 0, 0, 0, 0, c.path, 0};
-        ASSERT_EQ(reader.SetReadAttribute(&a), 0u);
-        reader.Control(BaseMovieReaderFilter::CMD_READY);
-        ASSERT_TRUE(events.WaitFor(BaseMovieReaderFilter::CMD_READY, 1, kWait));
-        reader.Control(BaseMovieReaderFilter::CMD_RUN);
-        ASSERT_TRUE(events.WaitFor(BaseMovieReaderFilter::CMD_RUN, 1, kWait));
+        ASSERT_NO_FATAL_FAILURE(rig.Start(a));
         EXPECT_EQ(events.Get(BaseMovieReaderFilter::CMD_RUN, 0).word0, c.run) << c.path;
         if (c.run == 0) {
             EXPECT_EQ(reader.AudioObject(), 5u) << c.path << ": played without sound";
@@ -1560,19 +1530,11 @@ TEST_F(Mp4RecordingTest, AfterTheSoundEndsEachAudioPiFollowsTheLastOne) {
     Mp4MovieReaderInitParam param{{mp_dfs, &m_monitor, 0}, nullptr, kArea - 0x200000, 0x100000, 1280, 340, 300,
                                   60, 280, 230, 94, 256, 128, 50, 128, 50, sink.Offset()};
     {
-        Mp4MovieReaderFilter reader(&param, 44);
-        MovieWriterEvents events;
-        reader.SetCallback(0, &MovieWriterEvents::Receive, &events);
-        DecodeVideoPiInputPlug videoIn(&PiSink::GetVideo, &PiSink::SetVideo, &sink);
-        DecodeAudioPiInputPlug audioIn(&PiSink::GetAudio, &PiSink::SetAudio, &sink);
-        ASSERT_EQ(reader.ConnectDecodeVideoPiOutputPlug(&videoIn), 0u);
-        ASSERT_EQ(reader.ConnectDecodeAudioPiOutputPlug(&audioIn), 0u);
+        ReaderRig rig(&param, &sink);
+        Mp4MovieReaderFilter& reader = rig.reader;
+        MovieWriterEvents& events = rig.events;
         Mp4ReadAttribute a{0, 0, 0, 0, 0, 0, "\\SHORT.MP4", 0};
-        ASSERT_EQ(reader.SetReadAttribute(&a), 0u);
-        reader.Control(BaseMovieReaderFilter::CMD_READY);
-        ASSERT_TRUE(events.WaitFor(BaseMovieReaderFilter::CMD_READY, 1, kWait));
-        reader.Control(BaseMovieReaderFilter::CMD_RUN);
-        ASSERT_TRUE(events.WaitFor(BaseMovieReaderFilter::CMD_RUN, 1, kWait));
+        ASSERT_NO_FATAL_FAILURE(rig.Start(a));
         ASSERT_EQ(events.Get(BaseMovieReaderFilter::CMD_RUN, 0).word0, 0u);
         EXPECT_EQ(reader.AudioObject(), 3u) << "played with its sound";
         UnitTaker taker(&reader);
