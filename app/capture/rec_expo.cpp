@@ -8,6 +8,7 @@
 #include "app/capture/rec_cam_shared.h"
 #include "app/core/cmn.h"
 #include "app/stg/stg.h"
+#include "platform/bytes/byte_order.h"
 
 namespace {
 
@@ -63,7 +64,6 @@ void expo_set_if_different(int32_t id, uint8_t value) {
     if (rec_cam_GetSetting(id) != value) STG_SetValue(STG_MODE_EFFECTIVE, id, value);
 }
 
-void put16(uint8_t* at, uint16_t v) { std::memcpy(at, &v, sizeof v); }
 
 uint16_t code_a(uint8_t v) {
     const RecExpoCodeRow* row = rec_expo_FindCode(rec_cam_GetSetting(STG_PARAM_ID_EXPOSUER_STEP), v);
@@ -74,7 +74,7 @@ uint16_t code_a(uint8_t v) {
 // u16 code B then the extra byte.
 void put_code_b(uint8_t* at, uint8_t v) {
     const RecExpoCodeRow* row = rec_expo_FindCode(rec_cam_GetSetting(STG_PARAM_ID_EXPOSUER_STEP), v);
-    put16(at, row != nullptr ? row->code_b : REC_EXPO_NO_CODE);
+    ByteOrder_WriteLE16(at, row != nullptr ? row->code_b : REC_EXPO_NO_CODE);
     at[2] = row != nullptr ? row->extra : 0;
 }
 
@@ -294,19 +294,19 @@ int32_t REC_CAM_GetDispCtrlInfo(uint8_t* record) {
     put_code_b(record + 156, s_expo.limits[2]);
     put_code_b(record + 160, s_expo.limits[3]);
     record[168] = s_expo.control[4];
-    put16(record + 172, code_a(s_expo.limits[0]));
-    put16(record + 174, code_a(s_expo.limits[1]));
+    ByteOrder_WriteLE16(record + 172, code_a(s_expo.limits[0]));
+    ByteOrder_WriteLE16(record + 174, code_a(s_expo.limits[1]));
     if (s_expo.reset_once) {
-        put16(record + 164, kShownNone);
-        put16(record + 176, kShownNone);
+        ByteOrder_WriteLE16(record + 164, kShownNone);
+        ByteOrder_WriteLE16(record + 176, kShownNone);
         s_expo.reset_once = 0;
     } else {
         put_code_b(record + 164, s_expo.control[3]);
-        put16(record + 176, code_a(s_expo.control[0]));
+        ByteOrder_WriteLE16(record + 176, code_a(s_expo.control[0]));
     }
     record[179] = s_expo.control[2];
-    put16(record + 180, code_a(s_expo.limits[5]));
-    put16(record + 182, code_a(s_expo.limits[4]));
+    ByteOrder_WriteLE16(record + 180, code_a(s_expo.limits[5]));
+    ByteOrder_WriteLE16(record + 182, code_a(s_expo.limits[4]));
     std::memcpy(record + 192, s_expo.normal_indicator, 8);
     std::memcpy(record + 200, s_expo.flash_indicator, 8);
     rec_cam_GetFlashInfo(record + 208);

@@ -143,8 +143,8 @@ void cmd_af_lock(int32_t, const char* const* a) {
 }
 void cmd_dds(int32_t, const char* const* a) {
     uint8_t data[8];
-    evnt::put_u32(data, static_cast<uint32_t>(ascii2bin(a[1])));
-    evnt::put_u32(data + 4, static_cast<uint32_t>(ascii2bin(a[2])));
+    ByteOrder_WriteLE32(data, static_cast<uint32_t>(ascii2bin(a[1])));
+    ByteOrder_WriteLE32(data + 4, static_cast<uint32_t>(ascii2bin(a[2])));
     post_as_extif(0x8012, data, sizeof data);
 }
 void cmd_chg_capt_info(int32_t, const char* const*) { post(EVNT_CODE_CAPT_INFO); }
@@ -174,12 +174,12 @@ void cmd_battery(int32_t, const char* const* a) {
 }
 void cmd_cec_remo(int32_t, const char* const* a) {
     uint8_t data[16];
-    for (int32_t w = 0; w < 4; ++w) evnt::put_u32(data + 4 * w, static_cast<uint32_t>(ascii2bin(a[1 + w])));
+    for (int32_t w = 0; w < 4; ++w) ByteOrder_WriteLE32(data + 4 * w, static_cast<uint32_t>(ascii2bin(a[1 + w])));
     post_as_extif(EVNT_CODE_CEC_REMOCON, data, sizeof data);
 }
 void cmd_one_touch(int32_t, const char* const* a) {
     uint8_t data[4];
-    evnt::put_u32(data, static_cast<uint32_t>(ascii2bin(a[1])));
+    ByteOrder_WriteLE32(data, static_cast<uint32_t>(ascii2bin(a[1])));
     post_as_extif(0x7036, data, sizeof data);
 }
 void cmd_lmt_rel(int32_t, const char* const* a) { EVNT_MGR_SetLimitedRelease(ascii2bin(a[1]) != 0 ? 1 : 0); }

@@ -289,7 +289,7 @@ int32_t handle_remocon(EvntMsg* msg) {
 int32_t handle_cec(EvntMsg* msg) {
     uint8_t* rec = g_keys.cec;
     uint32_t words[4];
-    for (int32_t w = 0; w < 4; ++w) words[w] = u32_at(msg->param + 4 * w);
+    for (int32_t w = 0; w < 4; ++w) words[w] = ByteOrder_ReadLE32(msg->param + 4 * w);
     if ((words[0] | words[1] | words[2] | words[3]) == 0) {
         uint8_t release[2] = {rec[0], 0};
         route_code(EVNT_CODE_CEC_REMOCON, release, 2);
@@ -337,9 +337,9 @@ int32_t status_code_tail(EvntMsg* msg) {
 
 int32_t status_code(EvntMsg* msg) {
     if (msg->code == EVNT_CODE_THERMAL) {
-        uint8_t level = thermal_level(u32_at(msg->param));
+        uint8_t level = thermal_level(ByteOrder_ReadLE32(msg->param));
         if (level == 0xFF) return 0;
-        put_u32(msg->param, level);
+        ByteOrder_WriteLE32(msg->param, level);
         if (level <= 3) post(EVNT_CODE_STATUS_REPORT_A, &level, 1);
     } else if (msg->code >= EVNT_CODE_CA_ERROR && msg->code <= EVNT_CODE_FAKE_BATTERY) {
         uint8_t report[5] = {static_cast<uint8_t>(msg->code)};
@@ -567,10 +567,10 @@ void save_key_log() {
     packed[3] = g_keys.front_dial;
     packed[4] = g_keys.vg_front_dial;
     packed[5] = cursor_mask(g_keys.cursor.current());
-    put_u16(packed + 6, bits_of(g_keys.capt.current(), 15));
+    ByteOrder_WriteLE16(packed + 6, bits_of(g_keys.capt.current(), 15));
     packed[8] = static_cast<uint8_t>((sw[0] == 1 ? 1 : 0) | (sw[1] == 1 ? 2 : 0) | (sw[3] == 1 ? 4 : 0) |
                                      (sw[4] == 1 ? 8 : 0) | (g_keys.main_sw.current()[0] == 1 ? 16 : 0));
-    put_u16(packed + 9, bits_of(g_keys.normal.current(), kNormalNum));
+    ByteOrder_WriteLE16(packed + 9, bits_of(g_keys.normal.current(), kNormalNum));
     packed[11] = g_keys.detect[0];
     packed[12] = g_keys.detect[1];
     if (std::memcmp(packed, s_key_log.state, sizeof packed) == 0) {
@@ -764,7 +764,7 @@ int32_t handle_status_event(EvntMsg* msg) {
         case EVNT_CODE_CEC_REMOCON: return handle_cec(msg);
         case 0x7036:
         case 0x7037: {
-            uint8_t on = u32_at(msg->param) == 1 ? 1 : 0;
+            uint8_t on = ByteOrder_ReadLE32(msg->param) == 1 ? 1 : 0;
             std::memset(msg->param, 0, 4);
             msg->param[0] = on;
             return route(msg);
@@ -792,7 +792,7 @@ int32_t handle_picture_event(EvntMsg* msg) {
         case 0x8007: {
             uint8_t low = msg->param[0] == 1 || msg->param[0] == 2 ? msg->param[0] : 0;
             uint16_t value = static_cast<uint16_t>(low + (msg->param[1] == 1 ? 256 : 0));
-            put_u16(msg->param, value);
+            ByteOrder_WriteLE16(msg->param, value);
             break;
         }
         case 0x800A: {
@@ -804,11 +804,11 @@ int32_t handle_picture_event(EvntMsg* msg) {
             break;
         }
         case 0x800C: {
-            uint16_t first = u16_at(msg->param);
-            uint16_t second = u16_at(msg->param + 2);
+            uint16_t first = ByteOrder_ReadLE16(msg->param);
+            uint16_t second = ByteOrder_ReadLE16(msg->param + 2);
             uint16_t flags = static_cast<uint16_t>(((first >> 8) != 0 ? 0x100 : 0) | ((first & 0xFF) != 0 ? 1 : 0));
-            put_u16(msg->param, second);
-            put_u16(msg->param + 2, flags);
+            ByteOrder_WriteLE16(msg->param, second);
+            ByteOrder_WriteLE16(msg->param + 2, flags);
             break;
         }
         case 0x800E:
@@ -819,9 +819,9 @@ int32_t handle_picture_event(EvntMsg* msg) {
         case 0x801A: post(EVNT_CODE_KEY_CHANGED); break;
         case 0x8027: clear_from(msg, 4); break;
         case 0x8026: {
-            uint16_t value = u16_at(msg->param);
+            uint16_t value = ByteOrder_ReadLE16(msg->param);
             clear_from(msg, 0);
-            put_u16(msg->param, value <= 2 ? value : 0);
+            ByteOrder_WriteLE16(msg->param, value <= 2 ? value : 0);
             break;
         }
         case 0x8028:
@@ -859,7 +859,7 @@ int32_t evnt_mgr_VarselKeyCommand(uint8_t first, uint8_t group, uint16_t command
     if (command == 0x807F) {
         if (value > 8) return 0;
         uint8_t word[4] = {};
-        put_u32(word, value);
+        ByteOrder_WriteLE32(word, value);
         post(EVNT_CODE_THERMAL, word, 4);
         return 0;
     }

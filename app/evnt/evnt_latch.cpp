@@ -201,7 +201,7 @@ void save_event_stat(const EvntMsg* msg, uint16_t tag) {
         CmnBlogEventDataArg arg{};
         arg.id = EVNT_MGR_BLOG_ID;
         arg.code = kBlogWaitLost;
-        put_u16(arg.data, msg->code);
+        ByteOrder_WriteLE16(arg.data, msg->code);
         std::memcpy(arg.data + 2, msg->param, 2);
         CMN_BlogEventData(&arg);
         return;

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "app/evnt/evnt_mgr.h"
+#include "platform/bytes/byte_order.h"
 
 // ---- tables (evnt_tables.cpp) -------------------------------------------------------------------
 
@@ -172,18 +173,6 @@ void dbg_text(const char* text);
 void dbg_value(const char* name, uint32_t value);
 void dbg_hex(uint32_t value);
 
-inline uint32_t u32_at(const uint8_t* p) {
-    uint32_t v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-inline void put_u32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, sizeof v); }
-inline uint16_t u16_at(const uint8_t* p) {
-    uint16_t v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-inline void put_u16(uint8_t* p, uint16_t v) { std::memcpy(p, &v, sizeof v); }
 
 inline EvntMsg make_msg(uint16_t code, const uint8_t* params = nullptr, uint32_t length = 0) {
     EvntMsg m{};

@@ -349,7 +349,7 @@ int32_t dispatch(EvntMsg* msg) {
                 // The focus ring: its one byte becomes the key code 0xF0 in the high byte order.
                 uint16_t value = static_cast<uint16_t>(msg->param[0] * 256 + 0xF0);
                 std::memset(msg->param, 0, sizeof msg->param);
-                evnt::put_u16(msg->param, value);
+                ByteOrder_WriteLE16(msg->param, value);
                 return evnt::route(msg);
             }
         case EVNT_CLASS_NORMAL: return evnt::handle_status_event(msg);

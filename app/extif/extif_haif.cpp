@@ -230,7 +230,7 @@ int32_t dec_comm_end(uint8_t*, const uint8_t*) {
     return EXTIF_OK;
 }
 int32_t put_word(uint8_t* out, uint32_t value) {
-    std::memcpy(out, &value, sizeof value);
+    ByteOrder_WriteLE32(out, value);
     return EXTIF_OK;
 }
 int32_t dec_zero_word(uint8_t* out, const uint8_t*) { return put_word(out, 0); }

@@ -12,6 +12,7 @@
 #include "app/sys/sys_dbg.h"
 #include "app/sys/sys_rl.h"
 #include "connect/hdmibrg/hdmi_brg.h"
+#include "platform/bytes/byte_order.h"
 
 namespace {
 
@@ -80,7 +81,7 @@ void put_callback(ModeMsg* m, size_t offset, ModeCtrlCallback callback) {
 }
 
 void put_word(ModeMsg* m, size_t offset, uint32_t value) {
-    std::memcpy(reinterpret_cast<uint8_t*>(m) + offset, &value, sizeof value);
+    ByteOrder_WriteLE32(reinterpret_cast<uint8_t*>(m) + offset, value);
 }
 
 int32_t send(const ModeMsg& m) { return MODE_CTRL_SendMsg(&m, 0) == 0 ? 0 : 2; }

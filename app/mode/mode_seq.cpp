@@ -10,6 +10,7 @@
 #include "app/mode/mode_local.h"
 #include "app/mode/mode_req.h"
 #include "fs/file_ctrl/file_ctrl.h"
+#include "platform/bytes/byte_order.h"
 
 uint8_t mode_ctrl_ReqTarget = 0;
 uint8_t mode_ctrl_ConnState = MODE_CONN_NONE;
@@ -266,11 +267,7 @@ void hand_over(uint8_t* area, uint32_t count, uint8_t kind) {
     FILE_CTRL_AddCacheMemory(&request, &id);
 }
 
-uint32_t entry(const uint8_t* block, uint32_t at, uint32_t i) {
-    uint32_t v;
-    std::memcpy(&v, block + at + 4 * i, sizeof v);
-    return v;
-}
+uint32_t entry(const uint8_t* block, uint32_t at, uint32_t i) { return ByteOrder_ReadLE32(block + at + 4 * i); }
 
 void mode_ctrl_HandOverLists(uintptr_t address) {
     if (address == 0) return;

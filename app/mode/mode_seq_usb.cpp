@@ -12,6 +12,7 @@
 #include "app/sys/sys_info.h"
 #include "fs/file_ctrl/file_ctrl.h"
 #include "libs/fwrenew/fwrenew.h"
+#include "platform/bytes/byte_order.h"
 #include "platform/usbcmd/usbcmd.h"
 #include "recsrv/src/recstrg/rec_strg.h"
 
@@ -72,12 +73,6 @@ uint8_t s_send_buffer[kSendBufferSize];
 
 void usbseq_go(uint16_t sub) { mode_ctrl_SetState(MODE_MAIN_USB, sub); }
 
-uint16_t get16(const uint8_t* p) {
-    uint16_t v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-void put16(uint8_t* p, uint16_t v) { std::memcpy(p, &v, sizeof v); }
 
 // ---- the command channel (the USB command module's thread) ------------------------------------------
 
@@ -94,15 +89,15 @@ int32_t post_receive() {
 bool take_answer(const uint8_t* packet, const uint8_t* answer, uint32_t answer_length) {
     if (answer == nullptr || answer_length > kSendBufferSize) return false;
     std::memcpy(s_send_buffer, answer, answer_length);
-    if (get16(packet + 6) == kCmdQueryVersion && answer_length >= 36 && get16(s_send_buffer + 8) == kStatusOk) {
+    if (ByteOrder_ReadLE16(packet + 6) == kCmdQueryVersion && answer_length >= 36 && ByteOrder_ReadLE16(s_send_buffer + 8) == kStatusOk) {
         UpdaterAPI::firmware_information_t info;
         ModeLensVersion lens = s_lens;
         // For a lens's firmware the lens's own version goes into the reply's current minor
         // and major (bytes 32 and 34).
         if (GetFirmwareInformation(&info) == 0 && (info.update.model & kLensModelBits) == kLensModel &&
             lens.kind == 0) {
-            put16(s_send_buffer + 32, lens.minor);
-            put16(s_send_buffer + 34, lens.major);
+            ByteOrder_WriteLE16(s_send_buffer + 32, lens.minor);
+            ByteOrder_WriteLE16(s_send_buffer + 34, lens.major);
         }
     }
     return true;

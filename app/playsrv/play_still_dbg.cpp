@@ -11,6 +11,7 @@
 #include "app/playsrv/play_still.h"
 #include "app/sys/sys_dbg.h"
 #include "fs/file_ctrl/file_ctrl.h"
+#include "platform/bytes/byte_order.h"
 
 namespace {
 
@@ -99,7 +100,6 @@ int32_t scroll_stop(int32_t, const char* const*) {
 
 // ---- the panorama scroll with fixed test values -----------------------------------------------
 
-void put16(uint8_t* record, uint32_t at, uint16_t v) { std::memcpy(record + at, &v, sizeof v); }
 
 // The request the scrolls open on: the draw running, or (once it has ended and its list is
 // gone) the current object.
@@ -123,11 +123,11 @@ const PlayDrawImagesReq* scroll_request(const char* caller) {
 void scroll_display_start(uint16_t length) {
     static uint8_t record[PLAY_SCROLL_DISPLAY_BYTES];
     std::memset(record, 0, sizeof record);
-    put16(record, 0, length);
-    put16(record, 2, 1);
+    ByteOrder_WriteLE16(record + 0, length);
+    ByteOrder_WriteLE16(record + 2, 1);
     for (uint32_t at : {24u, 36u}) {
-        put16(record, at, 1920);
-        put16(record, at + 2, 1080);
+        ByteOrder_WriteLE16(record + at, 1920);
+        ByteOrder_WriteLE16(record + at + 2, 1080);
     }
     PlayScrollDisplayReq req{record, 0};
     PLAY_STILL_ReqScrollDisplay(&req);
@@ -163,22 +163,22 @@ void test_ScrollReqCB(const PlayPanoramaNotice* notice) {
                 std::printf("[TEMP] ScrollOpen success\n");
                 static uint8_t record[PLAY_SCROLL_DECODE_BYTES];
                 std::memset(record, 0, sizeof record);
-                put16(record, 12, 3872);
-                put16(record, 14, 2160);
+                ByteOrder_WriteLE16(record + 12, 3872);
+                ByteOrder_WriteLE16(record + 14, 2160);
                 for (uint32_t at : {24u, 32u}) {
-                    put16(record, at + 4, 3872);
-                    put16(record, at + 6, 2160);
+                    ByteOrder_WriteLE16(record + at + 4, 3872);
+                    ByteOrder_WriteLE16(record + at + 6, 2160);
                 }
                 record[40] = 7;
                 record[41] = 8;
                 record[48] = 3;
-                put16(record, 88, 3440);
-                put16(record, 90, 1920);
+                ByteOrder_WriteLE16(record + 88, 3440);
+                ByteOrder_WriteLE16(record + 90, 1920);
                 record[108] = 1;
                 record[110] = 127;
                 record[111] = 127;
-                put16(record, 128, 640);
-                put16(record, 130, 480);
+                ByteOrder_WriteLE16(record + 128, 640);
+                ByteOrder_WriteLE16(record + 130, 480);
                 std::printf("[TEMP] Dec paramAddr = 0x%08x @ test_ScrollReqCB\n",
                             static_cast<unsigned>(reinterpret_cast<uintptr_t>(record) & 0xFFFFFFFFu));
                 PlayScrollDecodeReq req{record, 2};
@@ -239,11 +239,11 @@ int32_t scroll_start(int32_t, const char* const*) {
 void s3d_display(uint32_t mode) {
     static uint8_t record[PLAY_SCROLL_DISPLAY_BYTES];
     std::memset(record, 0, sizeof record);
-    put16(record, 0, 2992);
-    put16(record, 2, 1);
+    ByteOrder_WriteLE16(record + 0, 2992);
+    ByteOrder_WriteLE16(record + 2, 1);
     for (uint32_t at : {24u, 36u}) {
-        put16(record, at, 1920);
-        put16(record, at + 2, 1080);
+        ByteOrder_WriteLE16(record + at, 1920);
+        ByteOrder_WriteLE16(record + at + 2, 1080);
     }
     PlayScrollDisplayReq req{record, mode};
     PLAY_STILL_ReqS3DScrollDisplay(&req);
@@ -264,20 +264,20 @@ void test_S3DScrollReqCB(const PlayPanoramaNotice* notice) {
                 std::printf("[TEMP] S3DOpen success\n");
                 static uint8_t record[PLAY_SCROLL_DECODE_BYTES];
                 std::memset(record, 0, sizeof record);
-                put16(record, 12, 4912);
-                put16(record, 14, 1080);
+                ByteOrder_WriteLE16(record + 12, 4912);
+                ByteOrder_WriteLE16(record + 14, 1080);
                 for (uint32_t at : {24u, 32u}) {
-                    put16(record, at + 4, 4912);
-                    put16(record, at + 6, 1080);
+                    ByteOrder_WriteLE16(record + at + 4, 4912);
+                    ByteOrder_WriteLE16(record + at + 6, 1080);
                 }
                 record[41] = 9;
-                put16(record, 88, 4912);
-                put16(record, 90, 1080);
+                ByteOrder_WriteLE16(record + 88, 4912);
+                ByteOrder_WriteLE16(record + 90, 1080);
                 record[108] = 1;
                 record[110] = 127;
                 record[111] = 127;
-                put16(record, 128, 640);
-                put16(record, 130, 480);
+                ByteOrder_WriteLE16(record + 128, 640);
+                ByteOrder_WriteLE16(record + 130, 480);
                 PlayScrollDecodeReq req{record, 2};
                 PLAY_STILL_ReqS3DScrollDecode(&req);
             } else if (result == 1) {

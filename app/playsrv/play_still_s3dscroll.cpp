@@ -12,6 +12,7 @@
 #include "app/playsrv/play_still_local.h"
 #include "fs/file_ctrl/file_ctrl.h"
 #include "fs/file_ctrl/file_img.h"
+#include "platform/bytes/byte_order.h"
 
 namespace s3d_scroll {
 
@@ -36,18 +37,6 @@ uint8_t s_display[PLAY_SCROLL_DISPLAY_BYTES];
 uint32_t s_display_mode = 0;
 
 uint8_t* bytes(CacheHeader* block) { return reinterpret_cast<uint8_t*>(block); }
-uint16_t get16(const uint8_t* p, uint32_t at) {
-    uint16_t v = 0;
-    std::memcpy(&v, p + at, sizeof v);
-    return v;
-}
-uint32_t get32(const uint8_t* p, uint32_t at) {
-    uint32_t v = 0;
-    std::memcpy(&v, p + at, sizeof v);
-    return v;
-}
-void put16(uint8_t* p, uint32_t at, uint16_t v) { std::memcpy(p + at, &v, sizeof v); }
-void put32(uint8_t* p, uint32_t at, uint32_t v) { std::memcpy(p + at, &v, sizeof v); }
 
 void clear_states() {
     s_read_l.store(0);
@@ -141,13 +130,13 @@ void decode_half() {
     constexpr Span kCopied[] = {{2, 3}, {12, 24}, {32, 40}, {40, 42}, {78, 79}, {108, 112}, {120, 121}, {124, 132}};
     for (const Span& s : kCopied) std::memcpy(area + s.from, s_decode + s.from, s.to - s.from);
     // Side by side: each half gets half the record's width, the right one behind the left.
-    uint16_t x = get16(s_decode, 84), y = get16(s_decode, 86), w = get16(s_decode, 88), h = get16(s_decode, 90);
-    uint16_t source_w = get16(s_decode, 12);
+    uint16_t x = ByteOrder_ReadLE16(s_decode + 84), y = ByteOrder_ReadLE16(s_decode + 86), w = ByteOrder_ReadLE16(s_decode + 88), h = ByteOrder_ReadLE16(s_decode + 90);
+    uint16_t source_w = ByteOrder_ReadLE16(s_decode + 12);
     area[3] = left ? kSelectLeftPrimary : kSelectRightPrimary;
-    put16(area, 84, static_cast<uint16_t>(left ? x / 2 : x / 2 + source_w / 2));
-    put16(area, 86, y);
-    put16(area, 88, static_cast<uint16_t>(w / 2));
-    put16(area, 90, h);
+    ByteOrder_WriteLE16(area + 84, static_cast<uint16_t>(left ? x / 2 : x / 2 + source_w / 2));
+    ByteOrder_WriteLE16(area + 86, y);
+    ByteOrder_WriteLE16(area + 88, static_cast<uint16_t>(w / 2));
+    ByteOrder_WriteLE16(area + 90, h);
     (left ? s_dec_l : s_dec_r).store(4);
     ExtifCacheReq send{s_block, decode_answer_cb};
     if (EXTIF_PLAY_DecDrawYuv(&send) != 0) fail(PLAY_PANORAMA_DEC_FINISH);
@@ -159,13 +148,13 @@ void open_on_block() {
         return;
     }
     uint8_t* at = bytes(s_block) + kOpenAt;
-    for (uint32_t i = 0; i < 3; ++i) put16(at, 2 * i, get16(s_open, 2 * i));
-    put16(at, 6, 2);  // side by side
-    put16(at, 8, 1);
-    put16(at, 10, static_cast<uint16_t>(get16(s_open, 10) / 2));
+    for (uint32_t i = 0; i < 3; ++i) ByteOrder_WriteLE16(at + 2 * i, ByteOrder_ReadLE16(s_open + 2 * i));
+    ByteOrder_WriteLE16(at + 6, 2);  // side by side
+    ByteOrder_WriteLE16(at + 8, 1);
+    ByteOrder_WriteLE16(at + 10, static_cast<uint16_t>(ByteOrder_ReadLE16(s_open + 10) / 2));
     for (uint32_t i = 0; i < 5; ++i) {
-        uint32_t v = get32(s_open, 12 + 4 * i);
-        put32(at, 12 + 4 * i, i == 1 || i == 3 ? v / 2 : v);
+        uint32_t v = ByteOrder_ReadLE32(s_open + 12 + 4 * i);
+        ByteOrder_WriteLE32(at + 12 + 4 * i, i == 1 || i == 3 ? v / 2 : v);
     }
     ExtifCacheReq send{s_block, open_answer_cb};
     if (EXTIF_PLAY_ScrollOpen(&send) != 0) fail(PLAY_PANORAMA_OPEN_FINISH);
@@ -188,7 +177,7 @@ void display() {
     if (s_display_mode == 0) {
         // Side by side: each half scrolls half the widths.
         uint8_t* at = bytes(s_block) + kDisplayAt;
-        for (uint32_t f : {24u, 28u, 32u, 36u}) put16(at, f, static_cast<uint16_t>(get16(s_display, f) / 2));
+        for (uint32_t f : {24u, 28u, 32u, 36u}) ByteOrder_WriteLE16(at + f, static_cast<uint16_t>(ByteOrder_ReadLE16(s_display + f) / 2));
     }
     s_run.store(s_display_mode == 0 ? 0 : 1);
     ExtifCacheReq send{s_block, display_answer_cb};

@@ -54,9 +54,7 @@ int32_t row_count(const SysErrLogArea* table) {
 }
 
 uint32_t heartbeat(const uint8_t* area) {
-    uint32_t value;
-    std::memcpy(&value, area + SYS_ERR_HEARTBEAT_COUNTER, sizeof value);  // written by the companion
-    return value;
+    return ByteOrder_ReadLE32(area + SYS_ERR_HEARTBEAT_COUNTER);  // written by the companion
 }
 
 CmnBlogEventDataArg s_event;  // the task's event-log record

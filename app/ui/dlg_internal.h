@@ -8,6 +8,7 @@
 
 #include "app/core/app_log.h"
 #include "app/ui/dlg.h"
+#include "platform/bytes/byte_order.h"
 
 // The dialog module's log name.
 constexpr uint16_t kDlgLog = APP_LOG_MODULE_DLG;
@@ -86,19 +87,13 @@ int32_t dlg_Post(uint32_t event);
 
 // Payload fields at their offsets in the 24-byte record (8 is the first payload byte).
 inline void dlg_Put8(DlgReqData* r, uint32_t offset, uint8_t v) { r->payload[offset - 8] = v; }
-inline void dlg_Put16(DlgReqData* r, uint32_t offset, uint16_t v) { std::memcpy(&r->payload[offset - 8], &v, 2); }
-inline void dlg_Put32(DlgReqData* r, uint32_t offset, uint32_t v) { std::memcpy(&r->payload[offset - 8], &v, 4); }
+inline void dlg_Put16(DlgReqData* r, uint32_t offset, uint16_t v) { ByteOrder_WriteLE16(&r->payload[offset - 8], v); }
+inline void dlg_Put32(DlgReqData* r, uint32_t offset, uint32_t v) { ByteOrder_WriteLE32(&r->payload[offset - 8], v); }
 inline uint8_t dlg_Get8(const DlgReqData* r, uint32_t offset) { return r->payload[offset - 8]; }
 inline uint16_t dlg_Get16(const DlgReqData* r, uint32_t offset) {
-    uint16_t v;
-    std::memcpy(&v, &r->payload[offset - 8], 2);
-    return v;
+    return static_cast<uint16_t>(ByteOrder_ReadLE16(&r->payload[offset - 8]));
 }
-inline uint32_t dlg_Get32(const DlgReqData* r, uint32_t offset) {
-    uint32_t v;
-    std::memcpy(&v, &r->payload[offset - 8], 4);
-    return v;
-}
+inline uint32_t dlg_Get32(const DlgReqData* r, uint32_t offset) { return ByteOrder_ReadLE32(&r->payload[offset - 8]); }
 
 // The module's text buffers a payload points at: the host address in payload bytes 8-15 (the
 // camera's 32-bit word 8, widened: the record never leaves the process).

@@ -11,6 +11,7 @@
 
 #include "avindex/acsr/avi_acsr_api_frame.h"
 #include "avindex/port/avi_dsc_mon.h"
+#include "platform/bytes/byte_order.h"
 
 namespace {
 
@@ -56,11 +57,6 @@ constexpr uint32_t kQueryInfoSize = 72;
 constexpr uint32_t kMemoryCard = 3;
 constexpr uint32_t kWritable = 2;
 
-uint32_t info_word(const uint8_t* grec, uint32_t offset) {
-    uint32_t v = 0;
-    std::memcpy(&v, grec + offset, sizeof v);
-    return v;
-}
 
 // The flash information's GRec record, for the method of the code: 0, or the failure
 // recorded as it came.
@@ -103,7 +99,7 @@ uint32_t CS_AviAcsr::GetAVCHDContentCountForRepair(uint32_t* contentCount, void*
     uint8_t grec[CS_AviFlashIf::kGRecSize] = {};
     const uint32_t read = info_read_grec(this, m_pFlashIf, &present, grec, api, __LINE__);
     if (read != 0) return read;
-    *contentCount = info_word(grec, kGRecAvchdCount);
+    *contentCount = ByteOrder_ReadLE32(grec + kGRecAvchdCount);
     std::memcpy(playListContent, grec + kGRecAvchdPlayListCount, sizeof(uint32_t));
     return 0;
 }
@@ -120,7 +116,7 @@ uint32_t CS_AviAcsr::GetAVCHDState(uint32_t* word) {
     uint8_t grec[CS_AviFlashIf::kGRecSize] = {};
     const uint32_t read = info_read_grec(this, m_pFlashIf, &present, grec, api, __LINE__);
     if (read != 0) return read;
-    *word = info_word(grec, kGRecAvchdState);
+    *word = ByteOrder_ReadLE32(grec + kGRecAvchdState);
     return 0;
 }
 

@@ -8,6 +8,7 @@
 #include "avindex/acsr/avi_acsr_api_frame.h"
 #include "avindex/acsr/avi_acsr_register_file.h"
 #include "flashbackup/flashinfo/cs_flash_mark.h"
+#include "platform/bytes/byte_order.h"
 
 namespace {
 
@@ -29,9 +30,7 @@ constexpr uint32_t kMoreItemCount = 31;
 constexpr uint32_t kMoreM2ps = 1, kMoreAvchd = 2;
 
 uint32_t acsr_more_word(const void* record, uint32_t offset) {
-    uint32_t w = 0;
-    std::memcpy(&w, static_cast<const uint8_t*>(record) + offset, sizeof w);
-    return w;
+    return ByteOrder_ReadLE32(static_cast<const uint8_t*>(record) + offset);
 }
 
 // The clip's record, by its byte offsets.

@@ -7,6 +7,7 @@
 #include <initializer_list>
 
 #include "avindex/agent/avi_agent_record.h"
+#include "avindex/agent/avi_index_load.h"
 #include "avindex/port/avi_dsc_mon.h"
 
 namespace {
@@ -17,7 +18,6 @@ constexpr uint32_t kAgentBlockSize = 128;
 constexpr uint16_t kAgentBlockType = 1;
 constexpr int16_t ag_kZoneNone = static_cast<int16_t>(0x8000);
 constexpr int16_t ag_kZoneIndexDefault = 0x7FFF;
-constexpr uint8_t ag_kMplsFolderType = 0x81;
 constexpr uint8_t ag_kM2psContentType18 = 18;  // a movie entry that carries no parts
 // The property file's read settings and the thumbnail picture file's.
 constexpr uint32_t kAgentReadBuffer = 512;
@@ -26,16 +26,7 @@ const qmf_AviAreaConfig kAgentReadArea{64 * 1024, 4, 16};
 constexpr uint32_t kAgentPropAllowance[2] = {3600, 1};
 constexpr uint32_t kAgentThumbAllowance[2] = {1, 1};
 
-constexpr uint32_t ag_kDcf = 0, ag_kM2ps = 1, ag_kAvchd = 2;
-
-bool ag_category_kind(uint8_t type, uint32_t* kind) {
-    for (uint32_t k = 0; k < AVI_HEAD_CONTENT_KINDS; ++k)
-        if (kAviCategoryType[k] == type) {
-            *kind = k;
-            return true;
-        }
-    return false;
-}
+constexpr uint32_t ag_kM2ps = 1, ag_kAvchd = 2;
 
 bool ag_supported(const avi_AVIndexAgent* agent, uint32_t kind) {
     return kind < AVI_HEAD_CONTENT_KINDS && agent->head.contSupport[kind] != 0;
@@ -169,65 +160,23 @@ uint32_t ag_count_contents(avi_AVIndexAgent* agent, uint32_t kind, uint32_t* tot
     return r;
 }
 
-// One category folder, the MPLS folder or another child of the top folder.
-uint32_t ag_load_top_child(avi_AVIndexAgent* agent, qmf_AviEntryId child) {
+// A content category folder of the top folder, which the cache holds: of a kind the medium
+// keeps, the kind's newest date folder and content, and its contents counted.
+uint32_t ag_category_folder(void* opener, uint32_t kind, qmf_AviEntryId child) {
+    avi_AVIndexAgent* agent = static_cast<avi_AVIndexAgent*>(opener);
+    if (!ag_supported(agent, kind)) return 0;
     CS_AviAcsr* owner = agent->head.owner;
-    avi_EntryCache* cache = agent->values.pEntryCache;
-    uint32_t code = 0;  // the folder code the folder was made with
-    uint32_t r = avi_sdk_GetFolderCategory(owner, child, &code);
+    uint32_t r = ag_find_last_content(agent, kind);
     if (r != 0) return r;
-    const uint8_t type = static_cast<uint8_t>(code);
-    uint32_t kind = 0;
-    if (ag_category_kind(type, &kind)) {
-        if (avi_cache_GetCategoryFolder(cache, kind) != 0) return AVI_ERR_UNEXPECTED;
-        avi_cache_SetCategoryFolder(cache, kind, child);
-        if (!ag_supported(agent, kind)) return 0;
-        if ((r = ag_find_last_content(agent, kind)) != 0) return r;
-        uint32_t valid = 0, count = 0;
-        if (kind != ag_kM2ps && kind != ag_kAvchd && (r = avi_sdk_GetCategoryContentCount(owner, child, &valid, &count)) != 0)
-            return r;
-        if (valid == 0 && (r = ag_count_contents(agent, kind, &count)) != 0) return r;
-        return avi_cache_SetContentNum(cache, kind, count);
-    }
-    if (type != ag_kMplsFolderType) return 0;
-    if (avi_cache_GetMplsFolder(cache) != 0) return AVI_ERR_UNEXPECTED;
-    avi_cache_SetMplsFolder(cache, child);
-    uint32_t items = 0;
-    if ((r = avi_sdk_GetType11EntryCount(owner, child, &items)) != 0) return r;
-    for (uint32_t i = 0; i < items; ++i) {
-        qmf_AviEntryId item = 0;
-        uint32_t marks = 0;
-        if ((r = avi_sdk_GetType11EntryList(owner, child, i, 1, &item)) != 0) return r;
-        if ((r = avi_sdk_GetReferenceDstEntryCount(owner, item, &marks)) != 0) return r;
-        r = avi_cache_AppendMplsEntry(cache, item, i + 1, marks);
-        if (r == AVI_ERR_CACHE_FULL) return AVI_ERR_UNEXPECTED;
-        if (r != 0) return r;
-    }
-    return 0;
+    uint32_t valid = 0, count = 0;
+    if (kind != ag_kM2ps && kind != ag_kAvchd && (r = avi_sdk_GetCategoryContentCount(owner, child, &valid, &count)) != 0)
+        return r;
+    if (valid == 0 && (r = ag_count_contents(agent, kind, &count)) != 0) return r;
+    return avi_cache_SetContentNum(agent->values.pEntryCache, kind, count);
 }
 
-// One play-list category folder of the play-list root: type 1 for kind 1, 3 for kind 2.
-uint32_t ag_load_play_list_child(avi_AVIndexAgent* agent, qmf_AviEntryId child) {
-    CS_AviAcsr* owner = agent->head.owner;
-    avi_EntryCache* cache = agent->values.pEntryCache;
-    uint32_t code = 0;  // the folder code the folder was made with
-    uint32_t r = avi_sdk_GetFolderCategory(owner, child, &code);
-    if (r != 0) return r;
-    const uint8_t type = static_cast<uint8_t>(code);
-    if (type != 1 && type != 3) return 0;
-    const uint32_t kind = type == 1 ? ag_kM2ps : ag_kAvchd;
-    if (avi_cache_GetPlaylistCategoryFolder(cache, kind) != 0) return AVI_ERR_UNEXPECTED;
-    avi_cache_SetPlaylistCategoryFolder(cache, kind, child);
-    uint32_t lists = 0;
-    if ((r = avi_sdk_GetPlayListFolderCount(owner, child, &lists)) != 0) return r;
-    avi_cache_SetPlaylistNum(cache, kind, lists);
-    if (lists == 0) return AVI_ERR_UNEXPECTED;
-    qmf_AviEntryId first = 0;
-    uint32_t items = 0;
-    if ((r = avi_sdk_GetPlayListFolderList(owner, child, 0, 1, &first)) != 0) return r;
-    avi_cache_SetPlaylistFolder(cache, kind, first);
-    if ((r = avi_sdk_GetPlayListItemEntryCount(owner, first, &items)) != 0) return r;
-    return avi_cache_SetPlaylistContentNum(cache, kind, items);
+void ag_not_one(void* opener, uint32_t item, uint32_t count) {
+    avi_agent_Param(static_cast<avi_AVIndexAgent*>(opener), item, count);
 }
 
 uint32_t ag_load(avi_AVIndexAgent* agent) {
@@ -243,12 +192,10 @@ uint32_t ag_load(avi_AVIndexAgent* agent) {
     if (version != static_cast<uint16_t>(spec->formatMajor) || blockSize != kAgentBlockSize ||
         blockType != kAgentBlockType)
         return AVI_ERR_UNEXPECTED;
+    const avi_IndexLoad load{owner, cache, agent->head.contSupport, AVI_HEAD_CONTENT_KINDS, agent, ag_not_one,
+                             ag_category_folder};
     qmf_AviEntryId root = 0;
-    if ((r = avi_sdk_GetRootEntry(owner, &root)) != 0) return r;
-    if (root != 1) {
-        avi_agent_Param(agent, 1, root);
-        return AVI_ERR_NOT_ONE;
-    }
+    if ((r = avi_index_GetRoot(load, &root)) != 0) return r;
     if ((r = avi_sdk_GetDefaultTimeZone(owner, &agent->values.defaultTzOffset)) != 0) return r;
     if (agent->values.defaultTzOffset == ag_kZoneNone || agent->values.defaultTzOffset == ag_kZoneIndexDefault)
         return AVI_ERR_UNEXPECTED;
@@ -258,47 +205,8 @@ uint32_t ag_load(avi_AVIndexAgent* agent) {
     if (info == 0) return AVI_ERR_UNEXPECTED;
     avi_cache_SetProfileInfo(cache, info);
 
-    uint32_t count = 0;
-    if ((r = avi_sdk_GetFolderEntryCount(owner, root, &count)) != 0) return r;
-    if (count == 0) return AVI_ERR_UNEXPECTED;
-    if (count != 1) {
-        avi_agent_Param(agent, 2, count);
-        return AVI_ERR_NOT_ONE;
-    }
-    qmf_AviEntryId top = 0;
-    if ((r = avi_sdk_GetFolderEntryList(owner, root, 0, 1, &top)) != 0) return r;
-    if ((r = avi_sdk_GetFolderEntryCount(owner, top, &count)) != 0) return r;
-    for (uint32_t i = 0; i < count; ++i) {
-        qmf_AviEntryId child = 0;
-        if ((r = avi_sdk_GetFolderEntryList(owner, top, i, 1, &child)) != 0) return r;
-        if ((r = ag_load_top_child(agent, child)) != 0) return r;
-    }
-    for (uint32_t kind : {ag_kDcf, ag_kM2ps, ag_kAvchd})
-        if (ag_supported(agent, kind) && avi_cache_GetCategoryFolder(cache, kind) == 0) return AVI_ERR_UNEXPECTED;
-    if (ag_supported(agent, ag_kAvchd) && avi_cache_GetMplsFolder(cache) == 0) return AVI_ERR_UNEXPECTED;
-
-    if ((r = avi_sdk_GetPlayListFolderCount(owner, root, &count)) != 0) return r;
-    if (count == 0) return AVI_ERR_UNEXPECTED;
-    if (count != 1) {
-        avi_agent_Param(agent, 3, count);
-        return AVI_ERR_NOT_ONE;
-    }
-    qmf_AviEntryId lists = 0;
-    if ((r = avi_sdk_GetPlayListFolderList(owner, root, 0, 1, &lists)) != 0) return r;
-    if ((r = avi_sdk_GetPlayListFolderCount(owner, lists, &count)) != 0) return r;
-    for (uint32_t i = 0; i < count; ++i) {
-        qmf_AviEntryId child = 0;
-        if ((r = avi_sdk_GetPlayListFolderList(owner, lists, i, 1, &child)) != 0) return r;
-        if ((r = ag_load_play_list_child(agent, child)) != 0) return r;
-    }
-    const uint32_t wantsFolder[2] = {spec->category1PlayLists, spec->category3PlayLists};
-    for (uint32_t i = 0; i < 2; ++i) {
-        const uint32_t kind = i == 0 ? ag_kM2ps : ag_kAvchd;
-        if (!ag_supported(agent, kind)) continue;
-        if (avi_cache_GetPlaylistCategoryFolder(cache, kind) == 0) return AVI_ERR_UNEXPECTED;
-        if (wantsFolder[i] != 0 && avi_cache_GetPlaylistFolder(cache, kind) == 0) return AVI_ERR_UNEXPECTED;
-    }
-    return 0;
+    if ((r = avi_index_LoadTopFolder(load, root)) != 0) return r;
+    return avi_index_LoadPlayLists(load, root);
 }
 
 }  // namespace

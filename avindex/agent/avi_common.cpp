@@ -67,8 +67,7 @@ void com_put_words(uint8_t* p, const uint16_t* values, uint32_t count) {
 
 // Two 16-bit values as one word of the machine's byte order, the first in the high half.
 void com_put_pair(uint8_t* p, const uint16_t pair[2]) {
-    uint32_t v = uint32_t{pair[0]} << 16 | pair[1];
-    std::memcpy(p, &v, sizeof v);
+    ByteOrder_WriteLE32(p, uint32_t{pair[0]} << 16 | pair[1]);
 }
 
 // The set definition's row as the index keeps a profile: the 24 words of its block.

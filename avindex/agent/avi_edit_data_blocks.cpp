@@ -6,6 +6,7 @@
 
 #include "avindex/agent/avi_editor.h"
 #include "avindex/lib/avi_bytes.h"
+#include "platform/bytes/byte_order.h"
 
 namespace {
 
@@ -28,11 +29,6 @@ bool blocks_any(const uint16_t* values, uint32_t count) {
 }
 
 // A 32-bit value of the machine's order: the first 16-bit value in its high half.
-uint32_t blocks_pair(const uint8_t* p) {
-    uint32_t v = 0;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
 
 bool blocks_digits(const uint8_t* p, uint32_t n, uint32_t* value) {
     *value = 0;
@@ -83,7 +79,7 @@ uint32_t avi_edit_DecodeGpsRecord(avi_AVIndexEditor* editor, const avi_GpsRecord
         std::memset(info->longitude, 0, sizeof info->longitude);
         if (longitudeRef != 'E' && longitudeRef != 'W') blocks_rejected(editor, __LINE__);
     }
-    const uint32_t pair72 = blocks_pair(b + 72);
+    const uint32_t pair72 = ByteOrder_ReadLE32(b + 72);
     if (b[68] > 1) {
         blocks_rejected(editor, __LINE__);
     } else if (pair72 != 0) {
@@ -117,7 +113,7 @@ uint32_t avi_edit_DecodeGpsRecord(avi_AVIndexEditor* editor, const avi_GpsRecord
         blocks_rejected(editor, __LINE__);
     }
     for (uint32_t i = 0; i < 4; ++i) {
-        const uint32_t v = blocks_pair(b + kGpsPairAt[i]);
+        const uint32_t v = ByteOrder_ReadLE32(b + kGpsPairAt[i]);
         if (v == 0) continue;
         info->pairs[i] = avi_GpsHalves{1, static_cast<uint16_t>(v >> 16), static_cast<uint16_t>(v)};
     }

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "avindex/agent/avi_editor.h"
+#include "platform/bytes/byte_order.h"
 
 namespace {
 
@@ -48,11 +49,6 @@ __attribute__((format(printf, 1, 2))) void state_line(const char* format, ...) {
     CS_AviMon::PrintMsg(line, 0, 1);
 }
 
-uint32_t state_word(const uint8_t* block, uint32_t offset) {
-    uint32_t word = 0;
-    std::memcpy(&word, block + offset, sizeof word);
-    return word;
-}
 
 // One part of a profile-data block on one line: its size and tag, its three 8-bit values,
 // its zero word and its words from the codec tag on (the part's zero byte is left out).
@@ -63,11 +59,11 @@ void state_profile_part(const uint8_t* part, uint32_t words) {
         at += std::snprintf(line + at, sizeof line - static_cast<size_t>(at), "%s%08lX",
                             at > 11 ? " " : "", static_cast<unsigned long>(v));
     };
-    value(state_word(part, 0));
-    value(state_word(part, 4));
+    value(ByteOrder_ReadLE32(part + 0));
+    value(ByteOrder_ReadLE32(part + 4));
     for (uint32_t i = 9; i < 12; ++i) value(part[i]);
-    value(state_word(part, 12));
-    for (uint32_t i = 0; i < words; ++i) value(state_word(part, 16 + 4 * i));
+    value(ByteOrder_ReadLE32(part + 12));
+    for (uint32_t i = 0; i < words; ++i) value(ByteOrder_ReadLE32(part + 16 + 4 * i));
     std::snprintf(line + at, sizeof line - static_cast<size_t>(at), "\n");
     CS_AviMon::PrintMsg(line, 0, 1);
 }

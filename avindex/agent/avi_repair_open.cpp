@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "avindex/acsr/avi_acsr.h"
+#include "avindex/agent/avi_index_load.h"
 #include "avindex/agent/avi_repairer.h"
 
 namespace {
@@ -26,9 +27,10 @@ constexpr uint32_t kRepairHeaderValue = 90000;
 constexpr int16_t kZoneNone = static_cast<int16_t>(0x8000);
 constexpr int16_t kZoneIndexDefault = 0x7FFF;
 constexpr uint8_t kSingleFileMovie = 18;
-constexpr uint32_t kGroupFolderCategory = 129;
 constexpr uint32_t kIdChunk = 1024;
-constexpr uint32_t kDcf = 0, kM2ps = 1, kAvchd = 2;
+constexpr uint32_t kM2ps = 1, kAvchd = 2;
+// The content kinds whose category folders the repairer loads: DCF, M2PS and AVCHD.
+constexpr uint32_t kLoadedKinds = 3;
 
 // The status object's values.
 enum : uint32_t { kStatusFailed = 1, kStatusNormal = 2, kStatusRestore = 3, kStatusClosed = 4 };
@@ -58,26 +60,6 @@ uint32_t content_count(CS_AviAcsr* owner, uint32_t slot, qmf_AviEntryId folder, 
 uint32_t content_at(CS_AviAcsr* owner, uint32_t slot, qmf_AviEntryId folder, uint32_t index, qmf_AviEntryId* entry) {
     return slot == kAvchd ? avi_sdk_GetType12EntryList(owner, folder, index, 1, entry)
                           : avi_sdk_GetType11EntryList(owner, folder, index, 1, entry);
-}
-
-// Content folder categories 2, 1, 3 fill slots 0, 1, 2.
-bool category_slot(uint32_t category, uint32_t* slot) {
-    switch (category) {
-        case 2: *slot = kDcf; return true;
-        case 1: *slot = kM2ps; return true;
-        case 3: *slot = kAvchd; return true;
-        default: return false;
-    }
-}
-
-// A count that must be exactly 1: none is unexpected, more a count error of its own.
-uint32_t exactly_one(CS_AviLog* log, uint32_t count, uint32_t item) {
-    if (count == 0) return AVI_ERR_UNEXPECTED;
-    if (count != 1) {
-        repair_param(log, item, count);
-        return AVI_ERR_NOT_ONE;
-    }
-    return 0;
 }
 
 // The thumbnail picture file record whose type is the file set's; read into the index.
@@ -123,59 +105,20 @@ uint32_t open_from(avi_AVIndexRepairer* repairer, uint32_t status, uint32_t sour
     return r;
 }
 
-// One child of the top folder: a category folder, the AVCHD group folder, or skipped.
-uint32_t load_top_child(avi_AVIndexRepairer* repairer, qmf_AviEntryId child) {
-    CS_AviAcsr* owner = repairer->owner;
+// A content category folder of the top folder, which the cache holds: the kind's newest
+// date folder and content, and its contents counted.
+uint32_t category_folder(void* opener, uint32_t slot, qmf_AviEntryId) {
+    avi_AVIndexRepairer* repairer = static_cast<avi_AVIndexRepairer*>(opener);
     avi_EntryCache* cache = repairer->entryCache;
-    uint32_t category = 0, slot = 0;
-    uint32_t r = avi_sdk_GetFolderCategory(owner, child, &category);
+    uint32_t r = avi_repair_UpdateLastDateCache(repairer, slot);
     if (r != 0) return r;
-    if (category_slot(category, &slot)) {
-        if (avi_cache_GetCategoryFolder(cache, slot) != 0) return AVI_ERR_UNEXPECTED;
-        avi_cache_SetCategoryFolder(cache, slot, child);
-        if ((r = avi_repair_UpdateLastDateCache(repairer, slot)) != 0) return r;
-        uint32_t total = 0;
-        if ((r = avi_repair_CountCategoryContents(slot, owner, cache, repairer->idBuffer, &total)) != 0) return r;
-        return avi_cache_SetContentNum(cache, slot, total);
-    }
-    if (category != kGroupFolderCategory) return 0;
-    if (avi_cache_GetMplsFolder(cache) != 0) return AVI_ERR_UNEXPECTED;
-    avi_cache_SetMplsFolder(cache, child);
-    uint32_t items = 0;
-    if ((r = avi_sdk_GetType11EntryCount(owner, child, &items)) != 0) return r;
-    for (uint32_t i = 0; i < items; ++i) {
-        qmf_AviEntryId item = 0;
-        uint32_t marks = 0;
-        if ((r = avi_sdk_GetType11EntryList(owner, child, i, 1, &item)) != 0) return r;
-        if ((r = avi_sdk_GetReferenceDstEntryCount(owner, item, &marks)) != 0) return r;
-        r = avi_cache_AppendMplsEntry(cache, item, i + 1, marks);
-        if (r == AVI_ERR_CACHE_FULL) return AVI_ERR_UNEXPECTED;
-        if (r != 0) return r;
-    }
-    return 0;
+    uint32_t total = 0;
+    if ((r = avi_repair_CountCategoryContents(slot, repairer->owner, cache, repairer->idBuffer, &total)) != 0) return r;
+    return avi_cache_SetContentNum(cache, slot, total);
 }
 
-// One play-list folder under the play-list root: category 1 fills slot 1, 3 slot 2.
-uint32_t load_play_list_child(avi_AVIndexRepairer* repairer, qmf_AviEntryId child) {
-    CS_AviAcsr* owner = repairer->owner;
-    avi_EntryCache* cache = repairer->entryCache;
-    uint32_t category = 0;
-    uint32_t r = avi_sdk_GetFolderCategory(owner, child, &category);
-    if (r != 0) return r;
-    if (category != 1 && category != 3) return 0;
-    const uint32_t slot = category == 1 ? kM2ps : kAvchd;
-    if (avi_cache_GetPlaylistCategoryFolder(cache, slot) != 0) return AVI_ERR_UNEXPECTED;
-    avi_cache_SetPlaylistCategoryFolder(cache, slot, child);
-    uint32_t lists = 0;
-    if ((r = avi_sdk_GetPlayListFolderCount(owner, child, &lists)) != 0) return r;
-    avi_cache_SetPlaylistNum(cache, slot, lists);
-    if (lists == 0) return AVI_ERR_UNEXPECTED;
-    qmf_AviEntryId first = 0;
-    uint32_t items = 0;
-    if ((r = avi_sdk_GetPlayListFolderList(owner, child, 0, 1, &first)) != 0) return r;
-    avi_cache_SetPlaylistFolder(cache, slot, first);
-    if ((r = avi_sdk_GetPlayListItemEntryCount(owner, first, &items)) != 0) return r;
-    return avi_cache_SetPlaylistContentNum(cache, slot, items);
+void not_one(void* opener, uint32_t item, uint32_t count) {
+    repair_param(static_cast<avi_AVIndexRepairer*>(opener)->log, item, count);
 }
 
 uint32_t load_structure(avi_AVIndexRepairer* repairer) {
@@ -192,12 +135,9 @@ uint32_t load_structure(avi_AVIndexRepairer* repairer) {
     if (blockSize != spec->indexCreationValue) return AVI_ERR_UNEXPECTED;
     if ((r = avi_sdk_GetPropBlockTableCount(owner, &tables)) != 0) return r;
     if (tables != spec->propHeaderCheckValue) return AVI_ERR_UNEXPECTED;
+    const avi_IndexLoad load{owner, cache, repairer->contentSupport, kLoadedKinds, repairer, not_one, category_folder};
     qmf_AviEntryId root = 0;
-    if ((r = avi_sdk_GetRootEntry(owner, &root)) != 0) return r;
-    if (root != 1) {
-        repair_param(repairer->log, 1, root);
-        return AVI_ERR_NOT_ONE;
-    }
+    if ((r = avi_index_GetRoot(load, &root)) != 0) return r;
     if ((r = avi_sdk_GetDefaultTimeZone(owner, &repairer->defaultTimeZone)) != 0) return r;
     if (repairer->defaultTimeZone == kZoneNone || repairer->defaultTimeZone == kZoneIndexDefault)
         return AVI_ERR_UNEXPECTED;
@@ -207,42 +147,8 @@ uint32_t load_structure(avi_AVIndexRepairer* repairer) {
     if (info == 0) return AVI_ERR_UNEXPECTED;
     avi_cache_SetProfileInfo(cache, info);
 
-    uint32_t count = 0;
-    r = avi_sdk_GetFolderEntryCount(owner, root, &count);
-    if (r == 0) r = exactly_one(repairer->log, count, 2);
-    qmf_AviEntryId top = 0;
-    if (r == 0) r = avi_sdk_GetFolderEntryList(owner, root, 0, 1, &top);
-    if (r == 0) r = avi_sdk_GetFolderEntryCount(owner, top, &count);
-    for (uint32_t i = 0; r == 0 && i < count; ++i) {
-        qmf_AviEntryId child = 0;
-        r = avi_sdk_GetFolderEntryList(owner, top, i, 1, &child);
-        if (r == 0) r = load_top_child(repairer, child);
-    }
-    if (r != 0) return r;
-    const uint8_t* support = repairer->contentSupport;
-    if ((support[kDcf] != 0 && avi_cache_GetCategoryFolder(cache, kDcf) == 0) ||
-        (support[kM2ps] != 0 && avi_cache_GetCategoryFolder(cache, kM2ps) == 0) ||
-        (support[kAvchd] != 0 && (avi_cache_GetCategoryFolder(cache, kAvchd) == 0 || avi_cache_GetMplsFolder(cache) == 0)))
-        return AVI_ERR_UNEXPECTED;
-
-    if ((r = avi_sdk_GetPlayListFolderCount(owner, root, &count)) != 0) return r;
-    if ((r = exactly_one(repairer->log, count, 3)) != 0) return r;
-    qmf_AviEntryId lists = 0;
-    if ((r = avi_sdk_GetPlayListFolderList(owner, root, 0, 1, &lists)) != 0) return r;
-    if ((r = avi_sdk_GetPlayListFolderCount(owner, lists, &count)) != 0) return r;
-    for (uint32_t i = 0; i < count; ++i) {
-        qmf_AviEntryId child = 0;
-        if ((r = avi_sdk_GetPlayListFolderList(owner, lists, i, 1, &child)) != 0) return r;
-        if ((r = load_play_list_child(repairer, child)) != 0) return r;
-    }
-    const uint32_t demands[2] = {spec->category1PlayLists, spec->category3PlayLists};
-    const uint32_t slots[2] = {kM2ps, kAvchd};
-    for (uint32_t i = 0; i < 2; ++i) {
-        if (support[slots[i]] == 0) continue;
-        if (avi_cache_GetPlaylistCategoryFolder(cache, slots[i]) == 0) return AVI_ERR_UNEXPECTED;
-        if (demands[i] != 0 && avi_cache_GetPlaylistFolder(cache, slots[i]) == 0) return AVI_ERR_UNEXPECTED;
-    }
-    return 0;
+    if ((r = avi_index_LoadTopFolder(load, root)) != 0) return r;
+    return avi_index_LoadPlayLists(load, root);
 }
 
 uint32_t last_date(avi_AVIndexRepairer* repairer, uint32_t slot) {

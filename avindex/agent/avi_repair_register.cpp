@@ -12,6 +12,7 @@
 
 #include "avindex/port/avi_port_services.h"
 #include "avindex/agent/avi_repairer.h"
+#include "platform/bytes/byte_order.h"
 
 namespace {
 
@@ -189,7 +190,6 @@ constexpr uint32_t kRegFnGpsPosition = 381;  // AviUtil's number for the positio
 constexpr uint16_t kRegSpeedRefs[] = {0x4B00, 0x4D00, 0x4E00};  // "K", "M", "N"
 constexpr uint16_t kRegBearingRefs[] = {0x5400, 0x4D00};        // "T", "M"
 
-void reg_put16(uint8_t* at, uint16_t value) { std::memcpy(at, &value, sizeof value); }
 
 // The registrar reads the position record of the block as its own fields: the stored
 // record's bytes are those fields at their places.
@@ -232,12 +232,12 @@ uint32_t avi_repair_ToLibGpsRecord(avi_AVIndexRepairer* repairer, const avi_Repa
     b[16] = 0xFF;
     std::memcpy(b + 17, gps->text, sizeof gps->text);
     if (gps->speedUnit >= std::size(kRegSpeedRefs)) return reg_fail(log, AVI_ERR_RANGE, kRegFnGps, __LINE__);
-    reg_put16(b + 34, kRegSpeedRefs[gps->speedUnit]);
+    ByteOrder_WriteLE16(b + 34, kRegSpeedRefs[gps->speedUnit]);
     if (gps->trackRef >= std::size(kRegBearingRefs)) return reg_fail(log, AVI_ERR_RANGE, kRegFnGps, __LINE__);
-    reg_put16(b + 36, kRegBearingRefs[gps->trackRef]);
+    ByteOrder_WriteLE16(b + 36, kRegBearingRefs[gps->trackRef]);
     if (gps->directionRef >= std::size(kRegBearingRefs)) return reg_fail(log, AVI_ERR_RANGE, kRegFnGps, __LINE__);
-    reg_put16(b + 38, kRegBearingRefs[gps->directionRef]);
-    reg_put16(b + 40, gps->value16);
+    ByteOrder_WriteLE16(b + 38, kRegBearingRefs[gps->directionRef]);
+    ByteOrder_WriteLE16(b + 40, gps->value16);
     // The position part's own failure is recorded where it arises (AviUtil) and returned.
     avi_GpsRecord position{};
     const uint32_t r = avi_lib_ToLibGpsPosition(log, &gps->position, &position);

@@ -10,6 +10,7 @@
 
 #include "avindex/lib/avi_bytes.h"
 #include "avindex/sdk/avi_sdk_frame.h"
+#include "platform/bytes/byte_order.h"
 
 namespace {
 
@@ -76,18 +77,6 @@ uint32_t tables_batches(uint32_t count, Batch batch) {
     return 0;
 }
 
-uint16_t tables_get16(const uint8_t* p) {
-    uint16_t v = 0;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-uint32_t tables_get32(const uint8_t* p) {
-    uint32_t v = 0;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-void tables_put16(uint8_t* p, uint16_t v) { std::memcpy(p, &v, sizeof v); }
-void tables_put32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, sizeof v); }
 
 // ---- table A: the attribute record as block 204h
 
@@ -112,12 +101,12 @@ void tables_nibbles(const uint8_t digits[8], uint8_t bytes[4]) {
 
 void tables_time_in(const uint8_t* element, qmf_AviExt203Record* record) {
     std::memcpy(record->r1, element, sizeof record->r1);
-    record->r2 = tables_get32(element + 8);
+    record->r2 = ByteOrder_ReadLE32(element + 8);
 }
 void tables_time_out(const qmf_AviExt203Record& record, uint8_t* element) {
     std::memset(element, 0, kTablesTimeBytes);
     std::memcpy(element, record.r1, sizeof record.r1);
-    tables_put32(element + 8, record.r2);
+    ByteOrder_WriteLE32(element + 8, record.r2);
 }
 
 // ---- table C: the GPS record as block 202h's record, field by field
@@ -125,38 +114,38 @@ void tables_time_out(const qmf_AviExt203Record& record, uint8_t* element) {
 void tables_gps_in(const uint8_t* b, qmf_AviExt202Record* r) {
     *r = qmf_AviExt202Record{};
     std::memcpy(r->s0, b, sizeof r->s0);
-    r->s1 = tables_get16(b + 6);
-    r->k0Value = tables_get16(b + 8);
+    r->s1 = ByteOrder_ReadLE16(b + 6);
+    r->k0Value = ByteOrder_ReadLE16(b + 8);
     std::memcpy(r->k0Bytes, b + 10, sizeof r->k0Bytes);
-    r->k1Value = tables_get16(b + 22);
+    r->k1Value = ByteOrder_ReadLE16(b + 22);
     std::memcpy(r->k1Bytes, b + 24, sizeof r->k1Bytes);
     std::memcpy(r->k2, b + 36, sizeof r->k2);
     std::memcpy(r->k3, b + 48, sizeof r->k3);
-    r->k4 = tables_get16(b + 60);
-    r->k5 = tables_get32(b + 64);
+    r->k4 = ByteOrder_ReadLE16(b + 60);
+    r->k5 = ByteOrder_ReadLE32(b + 64);
     r->k6Byte = b[68];
-    r->k6Value = tables_get32(b + 72);
-    r->k7 = tables_get32(b + 76);
-    r->k8 = tables_get32(b + 80);
-    r->k9 = tables_get32(b + 84);
+    r->k6Value = ByteOrder_ReadLE32(b + 72);
+    r->k7 = ByteOrder_ReadLE32(b + 76);
+    r->k8 = ByteOrder_ReadLE32(b + 80);
+    r->k9 = ByteOrder_ReadLE32(b + 84);
 }
 void tables_gps_out(const qmf_AviExt202Record& r, uint8_t* b) {
     std::memset(b, 0, kTablesGpsBytes);
     std::memcpy(b, r.s0, sizeof r.s0);
-    tables_put16(b + 6, r.s1);
-    tables_put16(b + 8, r.k0Value);
+    ByteOrder_WriteLE16(b + 6, r.s1);
+    ByteOrder_WriteLE16(b + 8, r.k0Value);
     std::memcpy(b + 10, r.k0Bytes, sizeof r.k0Bytes);
-    tables_put16(b + 22, r.k1Value);
+    ByteOrder_WriteLE16(b + 22, r.k1Value);
     std::memcpy(b + 24, r.k1Bytes, sizeof r.k1Bytes);
     std::memcpy(b + 36, r.k2, sizeof r.k2);
     std::memcpy(b + 48, r.k3, sizeof r.k3);
-    tables_put16(b + 60, r.k4);
-    tables_put32(b + 64, r.k5);
+    ByteOrder_WriteLE16(b + 60, r.k4);
+    ByteOrder_WriteLE32(b + 64, r.k5);
     b[68] = r.k6Byte;
-    tables_put32(b + 72, r.k6Value);
-    tables_put32(b + 76, r.k7);
-    tables_put32(b + 80, r.k8);
-    tables_put32(b + 84, r.k9);
+    ByteOrder_WriteLE32(b + 72, r.k6Value);
+    ByteOrder_WriteLE32(b + 76, r.k7);
+    ByteOrder_WriteLE32(b + 80, r.k8);
+    ByteOrder_WriteLE32(b + 84, r.k9);
 }
 
 // A reference of the header as its letter: the editor stores the letter itself, a repair's
@@ -172,8 +161,8 @@ void tables_mark_in(const uint8_t* b, qmf_AviExt201Record* r) {
     std::memcpy(r->k0, b, sizeof r->k0);
     for (uint32_t w = 0; w < 4; ++w) r->k1[w] = avi_be16(b + 6 + 2 * w);
     r->k2 = avi_be16(b + 14);
-    r->k3 = tables_get32(b + 16);
-    r->k4 = tables_get32(b + 20);
+    r->k3 = ByteOrder_ReadLE32(b + 16);
+    r->k4 = ByteOrder_ReadLE32(b + 20);
     r->k5 = b[24];
     for (uint32_t w = 0; w < 4; ++w) r->k6[w] = avi_be16(b + 26 + 2 * w);
     for (uint32_t w = 0; w < 4; ++w) r->k7[w] = avi_be16(b + 34 + 2 * w);
@@ -185,8 +174,8 @@ void tables_mark_out(const qmf_AviExt201Record& r, uint8_t* b) {
     std::memcpy(b, r.k0, sizeof r.k0);
     for (uint32_t w = 0; w < 4; ++w) avi_put_be16(b + 6 + 2 * w, r.k1[w]);
     avi_put_be16(b + 14, r.k2);
-    tables_put32(b + 16, r.k3);
-    tables_put32(b + 20, r.k4);
+    ByteOrder_WriteLE32(b + 16, r.k3);
+    ByteOrder_WriteLE32(b + 20, r.k4);
     b[24] = r.k5;
     for (uint32_t w = 0; w < 4; ++w) avi_put_be16(b + 26 + 2 * w, r.k6[w]);
     for (uint32_t w = 0; w < 4; ++w) avi_put_be16(b + 34 + 2 * w, r.k7[w]);

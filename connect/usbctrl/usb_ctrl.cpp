@@ -15,6 +15,7 @@
 #include "app/sys/sys_timer.h"
 #include "connect/usbctrl/usb_ctrl_local.h"
 #include "mprsrv/src/mediadb/mprsrv_mediadb.h"
+#include "platform/bytes/byte_order.h"
 #include "platform/sys/sys.h"
 #include "platform/usb/usbif.h"
 #include "platform/varsel/service_process.h"
@@ -250,11 +251,6 @@ uint8_t slot_of(uint8_t slot) {
     return 0;
 }
 
-uint16_t word_at(const uint8_t* data, int offset) {
-    uint16_t w = 0;
-    std::memcpy(&w, data + offset, 2);
-    return w;
-}
 
 uint8_t mounted_state(uint16_t w) {
     if ((w & kCardStatusError) != 0) {
@@ -273,7 +269,7 @@ void read_card_state(const UsbCtrlMsg& m) {
     case USB_EV_CARD_STATE:
         for (int i = 0; i < 2; ++i) {
             const uint8_t p = m.data[i];
-            const uint16_t w = word_at(m.data, 2 + 2 * i);
+            const uint16_t w = ByteOrder_ReadLE16(m.data + 2 + 2 * i);
             if (p == 0) {
                 state[i] = (w & kCardStatusError) == 0 ? USB_CARD_NONE : USB_CARD_ERROR;
                 if (state[i] == USB_CARD_ERROR) log_fail(kAreaHandler, 6, w);
@@ -284,7 +280,7 @@ void read_card_state(const UsbCtrlMsg& m) {
             }
         }
         break;
-    case USB_EV_CARD_MOUNTED: state[slot_of(m.data[0])] = mounted_state(word_at(m.data, 2)); break;
+    case USB_EV_CARD_MOUNTED: state[slot_of(m.data[0])] = mounted_state(ByteOrder_ReadLE16(m.data + 2)); break;
     case USB_EV_CARD_UNMOUNTED: state[slot_of(m.data[0])] = USB_CARD_NONE; break;
     default: return;
     }

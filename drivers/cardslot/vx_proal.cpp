@@ -60,21 +60,20 @@ void vxd_sys_get_error_info(u8** address, u32* count) {
     *count = vxproal_error.capacity;
 }
 
-static void put_le32(u8* p, u32 v) { memcpy(p, &v, 4); }
 
 void vxproal_write_error_info(struct vx_handle* h, u32 op, int status) {
     if (vxproal_error.area == NULL || vxproal_error.capacity == 0) return;
     u8* rec = vxproal_error.area + (size_t)(vxproal_error.count % vxproal_error.capacity) * VX_ERROR_RECORD_SIZE;
     memset(rec, 0, VX_ERROR_RECORD_SIZE);
-    put_le32(rec, op);
-    put_le32(rec + 4, (u32)status);
-    put_le32(rec + 8, vxproal_error.count);
+    ByteOrder_WriteLE32(rec, op);
+    ByteOrder_WriteLE32(rec + 4, (u32)status);
+    ByteOrder_WriteLE32(rec + 8, vxproal_error.count);
     if (h != NULL && h->regs != NULL) {
-        for (int i = 0; i < 8; ++i) put_le32(rec + 12 + 4 * i, RD32(h, 4 * i));
-        put_le32(rec + 44, RD32(h, 0x2C));
-        put_le32(rec + 48, RD32(h, 0x30));
-        for (int i = 0; i < 4; ++i) put_le32(rec + 52 + 4 * i, RD32(h, 0x38 + 4 * i));
-        for (int i = 0; i < 9; ++i) put_le32(rec + 68 + 4 * i, RD32(h, 0x80 + 4 * i));
+        for (int i = 0; i < 8; ++i) ByteOrder_WriteLE32(rec + 12 + 4 * i, RD32(h, 4 * i));
+        ByteOrder_WriteLE32(rec + 44, RD32(h, 0x2C));
+        ByteOrder_WriteLE32(rec + 48, RD32(h, 0x30));
+        for (int i = 0; i < 4; ++i) ByteOrder_WriteLE32(rec + 52 + 4 * i, RD32(h, 0x38 + 4 * i));
+        for (int i = 0; i < 9; ++i) ByteOrder_WriteLE32(rec + 68 + 4 * i, RD32(h, 0x80 + 4 * i));
     }
     vxproal_error.count++;
     if (h != NULL && h->regs != NULL) {
@@ -1251,11 +1250,11 @@ int vxproal_get_info(u8* rec) {
         per_block = unit * ByteOrder_ReadBE16(si + 2);
     }
     memset(rec, 0, 20);
-    put_le32(rec, h->media_flags);
-    put_le32(rec + 4, capacity);
-    put_le32(rec + 8, capacity);
-    put_le32(rec + 12, per_block);
-    put_le32(rec + 16, (u32)h->wp_switch);
+    ByteOrder_WriteLE32(rec, h->media_flags);
+    ByteOrder_WriteLE32(rec + 4, capacity);
+    ByteOrder_WriteLE32(rec + 8, capacity);
+    ByteOrder_WriteLE32(rec + 12, per_block);
+    ByteOrder_WriteLE32(rec + 16, (u32)h->wp_switch);
     return 0;
 }
 

@@ -8,6 +8,7 @@
 #include "fs/dfm/dfm_name.h"
 #include "fs/file_ctrl/file_ctrl_local.h"
 #include "fs/file_ctrl/stl_parse.h"
+#include "platform/bytes/byte_order.h"
 
 namespace {
 
@@ -45,11 +46,7 @@ FileCtrlNode* node_by_handle(const FileCtrlMsg* msg) {
     return file_ctrl_FindReq(FILE_KEY_HANDLE, msg->id, &node) == FILE_CTRL_OK ? node : nullptr;
 }
 
-uint32_t first_word(const FileCtrlMsg* msg) {
-    uint32_t v = 0;
-    std::memcpy(&v, msg->record, sizeof v);
-    return v;
-}
+uint32_t first_word(const FileCtrlMsg* msg) { return ByteOrder_ReadLE32(msg->record); }
 
 void answer_done(FileCtrlNode* node, uint32_t result) {
     auto rec = file_ctrl_RecordOf<UpdateDpofRecord>(node->record);

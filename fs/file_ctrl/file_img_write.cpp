@@ -11,6 +11,7 @@
 #include "fs/dfm/dfm_dma.h"
 #include "fs/file_ctrl/file_backup.h"
 #include "fs/file_ctrl/file_ctrl_local.h"
+#include "platform/bytes/byte_order.h"
 
 namespace {
 
@@ -39,9 +40,7 @@ FileCtrlNode* node_by_id(uint32_t id) {
 }
 
 uint32_t mapped_of(const FileCtrlMsg* msg, uint32_t site) {
-    uint32_t lower = 0;
-    std::memcpy(&lower, msg->record, 4);
-    return file_ctrl_ConvResult(lower, site);
+    return file_ctrl_ConvResult(ByteOrder_ReadLE32(msg->record), site);
 }
 
 // ---- configuration area 3 ---------------------------------------------------------------------------

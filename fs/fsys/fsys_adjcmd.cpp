@@ -243,31 +243,21 @@ int32_t jet_status(uint32_t* low, uint32_t* high) {
 }
 
 // The answer's little-endian words, appended.
-void put16(std::vector<uint8_t>* out, uint16_t v) {
-    uint8_t field[2];
-    ByteOrder_WriteLE16(field, v);
-    out->insert(out->end(), field, field + sizeof field);
-}
-void put32(std::vector<uint8_t>* out, uint32_t v) {
-    uint8_t field[4];
-    ByteOrder_WriteLE32(field, v);
-    out->insert(out->end(), field, field + sizeof field);
-}
 
 // The media information: the write-protect level where the type has a switch, the drive
 // information of the card (powered up and mounted for it as the check does), and a failure
 // as a last word.
 void media_info(int32_t type, std::vector<uint8_t>* out) {
     int32_t wp = fsys_AdjWpGpio(type);
-    if (wp != -2) put32(out, uint32_t(wp));
+    if (wp != -2) ByteOrder_AppendLE32(*out, uint32_t(wp));
     const char* device = device_of(type);
     if (device == nullptr) {
-        put32(out, uint32_t(kNoDevice));
+        ByteOrder_AppendLE32(*out, uint32_t(kNoDevice));
         return;
     }
     int32_t up = power_up(type);
     if (up != MEDIA_MOUNT_OK && up != MEDIA_MOUNT_ALREADY) {
-        put32(out, uint32_t(kPowerUpFailed));
+        ByteOrder_AppendLE32(*out, uint32_t(kPowerUpFailed));
         return;
     }
     char letter = Fsys_GetDriveLetter(device);
@@ -287,7 +277,7 @@ void media_info(int32_t type, std::vector<uint8_t>* out) {
     }
     if (mounted_here) Fsys_Unmount(letter, 0);
     if (up == MEDIA_MOUNT_OK) power_down(type);
-    if (result != 0) put32(out, uint32_t(result));
+    if (result != 0) ByteOrder_AppendLE32(*out, uint32_t(result));
 }
 
 }  // namespace
@@ -310,32 +300,32 @@ FsysAdjRequest fsys_AdjParse(const uint8_t* text, size_t size) {
 
 std::vector<uint8_t> fsys_AdjServe(const FsysAdjRequest& r) {
     std::vector<uint8_t> out;
-    put16(&out, r.command);
+    ByteOrder_AppendLE16(out, r.command);
     // A parameter the message is too short to hold is absent: no medium, no selector.
     int32_t type = r.present[0] ? r.p[0] : -1;
     switch (r.command) {
-        case 1: put32(&out, uint32_t(fsys_AdjMediaCheck(type))); break;
+        case 1: ByteOrder_AppendLE32(out, uint32_t(fsys_AdjMediaCheck(type))); break;
         case 2:
-            put32(&out, uint32_t(r.present[1] && (r.p[1] == 0 || r.p[1] == 1) ? fsys_AdjFormat(type, r.p[1])
+            ByteOrder_AppendLE32(out, uint32_t(r.present[1] && (r.p[1] == 0 || r.p[1] == 1) ? fsys_AdjFormat(type, r.p[1])
                                                                                  : kNoDevice));
             break;
         case 5: media_info(type, &out); break;
-        case 6: put32(&out, uint32_t(jet_set(r.present[0] ? r.p[0] : -1))); break;
-        case 7: put32(&out, uint32_t(jet(kJetRequest, nullptr))); break;
+        case 6: ByteOrder_AppendLE32(out, uint32_t(jet_set(r.present[0] ? r.p[0] : -1))); break;
+        case 7: ByteOrder_AppendLE32(out, uint32_t(jet(kJetRequest, nullptr))); break;
         case 8: {
             uint32_t low = 0, high = 0;
             jet_status(&low, &high);
-            put32(&out, low);
-            put32(&out, high);
+            ByteOrder_AppendLE32(out, low);
+            ByteOrder_AppendLE32(out, high);
             break;
         }
-        case 9: put32(&out, uint32_t(kUnsupported)); break;
-        case 10: put32(&out, 0); break;
+        case 9: ByteOrder_AppendLE32(out, uint32_t(kUnsupported)); break;
+        case 10: ByteOrder_AppendLE32(out, 0); break;
         case 11:
-            put32(&out, s_jet_low.load());
-            put32(&out, s_jet_high.load());
+            ByteOrder_AppendLE32(out, s_jet_low.load());
+            ByteOrder_AppendLE32(out, s_jet_high.load());
             break;
-        default: put32(&out, uint32_t(kNoDevice)); break;
+        default: ByteOrder_AppendLE32(out, uint32_t(kNoDevice)); break;
     }
     return out;
 }

@@ -14,6 +14,7 @@
 #include "mpr/mmgr/mmgr_log.h"
 #include "mpr/mmgr/mmgr_mcmd.h"
 #include "mpr/mprif/mpr_core.h"
+#include "platform/bytes/byte_order.h"
 
 using namespace MMgrGlobal;
 
@@ -37,7 +38,7 @@ bool avi_known_content(UInt32 type) { return type == kContentM2ps || type == kCo
 
 UInt32 avi_word(const void* data) {
     UInt32 word = 0;
-    if (data != nullptr) std::memcpy(&word, data, sizeof word);
+    if (data != nullptr) word = ByteOrder_ReadLE32(static_cast<const UInt8*>(data));
     return word;
 }
 

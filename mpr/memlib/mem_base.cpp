@@ -5,6 +5,8 @@
 #include <cstring>
 #include <new>
 
+#include "platform/bytes/byte_order.h"
+
 namespace {
 
 constexpr UInt32 kMaxAllocation = 0x0FFFFFFF;
@@ -18,12 +20,6 @@ const char kDistributerSource[] = "memlib/Mem_Distributer";
 
 UInt32 round4(UInt32 n) { return (n + 3) & ~3u; }
 
-UInt32 read_word(const UInt8* p) {
-    UInt32 w;
-    std::memcpy(&w, p, 4);
-    return w;
-}
-void write_word(UInt8* p, UInt32 w) { std::memcpy(p, &w, 4); }
 
 void put_line_hex(const char* text, UInt32 value) {
     MonLib::PutStr(text);
@@ -123,7 +119,7 @@ void* Mem_Allocator::BudgetAlloc(UInt32 size, UInt32 tag) {
     mp_tail = block;
     ++m_count;
     UInt8* area = raw + sizeof(Block);
-    if (tagged) write_word(area + padded, tag);
+    if (tagged) ByteOrder_WriteLE32(area + padded, tag);
     m_remaining -= cost;
     return area;
 }
@@ -234,8 +230,8 @@ void* Mem_Distributer::Alloc(UInt32 size, UInt32 mode, UInt32 kind) {
         mp_rear -= padded + 8;
         block = mp_rear;
     }
-    write_word(block, word);
-    write_word(block + 4 + padded, word);
+    ByteOrder_WriteLE32(block, word);
+    ByteOrder_WriteLE32(block + 4 + padded, word);
     m_free -= padded + 8;
     return block + 4;
 }
@@ -243,14 +239,14 @@ void* Mem_Distributer::Alloc(UInt32 size, UInt32 mode, UInt32 kind) {
 UInt32 Mem_Distributer::Free(void* area) {
     if (area == nullptr) return 0;
     UInt8* header = static_cast<UInt8*>(area) - 4;
-    UInt32 word = read_word(header) | kFreedBit;
+    UInt32 word = ByteOrder_ReadLE32(header) | kFreedBit;
     UInt32 padded = word & kSizeMask;
-    write_word(header, word);
-    write_word(header + 4 + padded, word);
+    ByteOrder_WriteLE32(header, word);
+    ByteOrder_WriteLE32(header + 4 + padded, word);
     if ((word & kFrontBit) != 0) {
         // Pull the front back over this block and every freed front block below it.
         while (mp_front > mp_start) {
-            UInt32 last = read_word(mp_front - 4);
+            UInt32 last = ByteOrder_ReadLE32(mp_front - 4);
             if ((last & kFreedBit) == 0 || (last & kFrontBit) == 0) break;
             UInt32 cost = (last & kSizeMask) + 8;
             mp_front -= cost;
@@ -258,7 +254,7 @@ UInt32 Mem_Distributer::Free(void* area) {
         }
     } else {
         while (mp_rear < mp_end) {
-            UInt32 lowest = read_word(mp_rear);
+            UInt32 lowest = ByteOrder_ReadLE32(mp_rear);
             if ((lowest & kFreedBit) == 0 || (lowest & kFrontBit) != 0) break;
             UInt32 cost = (lowest & kSizeMask) + 8;
             mp_rear += cost;
@@ -280,7 +276,7 @@ void Mem_Distributer::PrintBlocks(bool front) {
     UInt8* at = front ? mp_start : mp_rear;
     UInt8* stop = front ? mp_front : mp_end;
     while (at < stop) {
-        UInt32 word = read_word(at);
+        UInt32 word = ByteOrder_ReadLE32(at);
         MonLib::PutDec(++n);
         MonLib::PutStr(front ? " : start addr=" : " : start address=");
         MonLib::PutHex(8, static_cast<UInt32>(reinterpret_cast<uintptr_t>(at + 4)));

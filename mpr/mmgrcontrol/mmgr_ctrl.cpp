@@ -8,6 +8,7 @@
 #include "mpr/mmgr/mmgr_mcmd.h"
 #include "mpr/utils/mpr_util_msgq.h"
 #include "mpr/utils/mpr_util_thread.h"
+#include "platform/bytes/byte_order.h"
 
 using namespace MMgrGlobal;
 
@@ -53,12 +54,6 @@ void ctrl_exit(UInt32 id, UInt32 result, UInt32 line) {
 }
 ErrCd ctrl_report(UInt32 opId, ErrCd code, const char* file, const char* text, UInt32 line) {
     return MMgrErr::ReportConvError(MMgrErr::kKindCtrl, opId, code, file, text, line, nullptr, true);
-}
-void ctrl_put32(UInt8* p, UInt32 value) { std::memcpy(p, &value, 4); }
-UInt32 ctrl_get32(const void* p) {
-    UInt32 value = 0;
-    std::memcpy(&value, p, 4);
-    return value;
 }
 UInt32 ctrl_addr(const void* p) { return static_cast<UInt32>(reinterpret_cast<uintptr_t>(p)); }
 
@@ -402,7 +397,7 @@ ErrCd MMgrCtrl::WaitMMgrCallbackForSuspend(MMgr** manager, UInt32* result) {
         if (m != nullptr && static_cast<UInt32>(reinterpret_cast<uintptr_t>(m)) == id) found = m;
     }
     *manager = found;
-    *result = ctrl_get32(data);
+    *result = ByteOrder_ReadLE32(static_cast<const UInt8*>(data));
     return ER_OK;
 }
 
@@ -417,11 +412,11 @@ ErrCd MMgrCtrl::WaitMMgrCallback(UInt32) {
 }
 
 UInt32 MMgrCtrl::CallbackPoint(unsigned long tgtId, unsigned long eventId, void* data, unsigned long size, void*) {
-    UInt32 word = data != nullptr && size >= 4 ? ctrl_get32(data) : ER_INTERNAL;
+    UInt32 word = data != nullptr && size >= 4 ? ByteOrder_ReadLE32(static_cast<const UInt8*>(data)) : ER_INTERNAL;
     if (eventId == MMgrId::CB_SUSPEND_DONE) {
         MMgr_Mcmd::ConsolePrintf(MMgr_Mcmd::m_bDbg, " CB_SUSPEND \\n");
         UInt8 bytes[4];
-        ctrl_put32(bytes, word);
+        ByteOrder_WriteLE32(bytes, word);
         ctrl_callbackForSuspend->Send(static_cast<UInt32>(tgtId), word, bytes, 4, MPRUTIL_NO_WAIT);
     } else if (eventId == MMgrId::CB_RESUME_DONE) {
         MMgr_Mcmd::ConsolePrintf(MMgr_Mcmd::m_bDbg, " CB_RESUME \\n");
@@ -434,10 +429,10 @@ UInt32 MMgrCtrl::CallbackPoint(unsigned long tgtId, unsigned long eventId, void*
 void MMgrCtrl::SuspendCmd() {
     MMgr_Log::PutCmdStart(104, MMgr_Log::kModuleController, MMgr_Log::kChannelOther, __LINE__);
     ctrl_response[0].responseId = CB_SUSPEND;
-    ctrl_put32(ctrl_response[0].data, ER_OK);
-    ctrl_put32(ctrl_response[0].data + 4, kNoManager);
+    ByteOrder_WriteLE32(ctrl_response[0].data, ER_OK);
+    ByteOrder_WriteLE32(ctrl_response[0].data + 4, kNoManager);
     if (ReadWord(ctrl_cancelFlagLock, ctrl_cancelFlag) == 1) {
-        ctrl_put32(ctrl_response[0].data, ER_CANCELED);
+        ByteOrder_WriteLE32(ctrl_response[0].data, ER_CANCELED);
         MMgr_Mcmd::ConsolePrintf(MMgr_Mcmd::m_bDbg, "SuspendCmd : Canceled\\n");
         MMgr_Log::PutCmdEnd(104, MMgr_Log::kModuleController, MMgr_Log::kChannelOther, ER_CANCELED, __LINE__);
         return;
@@ -455,7 +450,7 @@ void MMgrCtrl::SuspendCmd() {
             failure = ER_CANCELED;
         }
     } else {
-        ctrl_put32(ctrl_response[0].data, failure);
+        ByteOrder_WriteLE32(ctrl_response[0].data, failure);
         MMgr_Log::PutCmdEnd(104, MMgr_Log::kModuleController, MMgr_Log::kChannelOther, failure, __LINE__);
         return;
     }
@@ -495,8 +490,8 @@ void MMgrCtrl::SuspendCmd() {
             MMgrCtrlState::GetMMgrInstanceByIndex(i, &mmgr);
             if (mmgr != nullptr) ResumeMMgr(mmgr, false);
         }
-        ctrl_put32(ctrl_response[0].data, failure);
-        ctrl_put32(ctrl_response[0].data + 4, failedId);
+        ByteOrder_WriteLE32(ctrl_response[0].data, failure);
+        ByteOrder_WriteLE32(ctrl_response[0].data + 4, failedId);
     }
     MMgr_Mcmd::ConsolePrintf(MMgr_Mcmd::m_bDbg, "SuspendCmd : End\\n");
     MMgr_Log::PutCmdEnd(104, MMgr_Log::kModuleController, MMgr_Log::kChannelOther, failure, __LINE__);
@@ -507,7 +502,7 @@ void (*MMgrCtrl::mp_resetSelfCheckCodes)() = nullptr;
 void MMgrCtrl::ResumeCmd(const void* data) {
     MMgr_Log::PutCmdStart(105, MMgr_Log::kModuleController, MMgr_Log::kChannelOther, __LINE__);
     ctrl_response[0].responseId = CB_RESUME;
-    ctrl_put32(ctrl_response[0].data, ER_OK);
+    ByteOrder_WriteLE32(ctrl_response[0].data, ER_OK);
     bool powerOff = data != nullptr && static_cast<const UInt8*>(data)[0] != 0;
     MMgr_Mcmd::ConsolePrintf(MMgr_Mcmd::m_bDbg, "p_in->bDrivePowerOff = [%x]\\n", powerOff ? 1u : 0u);
     MMgr_Log::PutValues(105, MMgr_Log::kModuleController, MMgr_Log::kChannelOther, powerOff ? 1 : 0, 0, 0,
@@ -521,7 +516,7 @@ void MMgrCtrl::ResumeCmd(const void* data) {
         ErrCd rc = ResumeMMgr(mmgr, powerOff);
         if (first == ER_OK) first = rc;
     }
-    ctrl_put32(ctrl_response[0].data, first);
+    ByteOrder_WriteLE32(ctrl_response[0].data, first);
     MMgr_Mcmd::ConsolePrintf(MMgr_Mcmd::m_bDbg, "ResumeCmd : End\\n");
     MMgr_Log::PutCmdEnd(105, MMgr_Log::kModuleController, MMgr_Log::kChannelOther, first, __LINE__);
 }
@@ -654,11 +649,11 @@ void MMgrCtrl::PrintCallback(unsigned long tgtId, UInt32 responseId, void* data,
     MMgr_Mcmd::ConsolePrintf(1, "Callback : TargetID[%x] this   [%x]\\n", static_cast<UInt32>(tgtId),
                              ctrl_addr(p_this));
     MMgr_Mcmd::ConsolePrintf(1, "           MsgAddr [%x] MsgLen [%x]\\n", ctrl_addr(data), size);
-    const char* name = MMgr_Mcmd::GetErrName(ctrl_get32(data));
+    const char* name = MMgr_Mcmd::GetErrName(ByteOrder_ReadLE32(static_cast<const UInt8*>(data)));
     if (responseId == CB_SUSPEND) {
         MMgr_Mcmd::ConsolePrintf(1, " Suspend \\n");
         MMgr_Mcmd::ConsolePrintf(1, "    errStat         = [%s] \\n", name);
-        MMgr_Mcmd::ConsolePrintf(1, "    MMgrIfTgtId     = [%d] \\n", ctrl_get32(static_cast<UInt8*>(data) + 4));
+        MMgr_Mcmd::ConsolePrintf(1, "    MMgrIfTgtId     = [%d] \\n", ByteOrder_ReadLE32(static_cast<UInt8*>(data) + 4));
     } else {
         MMgr_Mcmd::ConsolePrintf(1, " Resume \\n");
         MMgr_Mcmd::ConsolePrintf(1, "    errStat         = [%s] \\n", name);

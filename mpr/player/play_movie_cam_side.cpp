@@ -8,6 +8,7 @@
 #include "mpr/player/player.h"
 #include "mpr/utils/mon_lib.h"
 #include "mpr/utils/mpr_log.h"
+#include "platform/bytes/byte_order.h"
 
 namespace play_movie_cam_side {
 
@@ -85,25 +86,15 @@ void Dms(const MPR::Rational (&value)[3], bool on) {
     MonLib::PutStr("\r\n", on);
 }
 
-UInt32 RecordWord(const UInt8* record, UInt32 at) {
-    UInt32 value = 0;
-    std::memcpy(&value, record + at, 4);
-    return value;
-}
 
-UInt32 RecordHalf(const UInt8* record, UInt32 at) {
-    UInt16 value = 0;
-    std::memcpy(&value, record + at, 2);
-    return value;
-}
 
 // The camera information items of the 148-byte record: each a validity byte, then its value
 // (a rational of two words, a 16-bit value or a byte) at its own offset; "-" when not valid.
 void PrintAriRecord(const UInt8* record, bool on) {
     MonLib::PutStr("  Event[ARI data set]\r\n  : Rec Date/Time   [", on);
-    MonLib::PutDec(RecordHalf(record, 2), on);
+    MonLib::PutDec(ByteOrder_ReadLE16(record + 2), on);
     MonLib::PutStr("/", on);
-    MonLib::PutDec(RecordHalf(record, 4), on);
+    MonLib::PutDec(ByteOrder_ReadLE16(record + 4), on);
     // Two 16-bit and two byte date fields, then three byte time fields.
     static constexpr const char* kBefore[5] = {"/", "/", " ", ":", ":"};
     for (UInt32 i = 0; i < 5; ++i) {
@@ -138,11 +129,11 @@ void PrintAriRecord(const UInt8* record, bool on) {
         if (record[item.valid] == 0) {
             MonLib::PutStr("-", on);
         } else if (item.kind == kRational) {
-            MonLib::PutDec(RecordWord(record, item.value), on);
+            MonLib::PutDec(ByteOrder_ReadLE32(record + item.value), on);
             MonLib::PutStr("/", on);
-            MonLib::PutDec(RecordWord(record, item.value + 4), on);
+            MonLib::PutDec(ByteOrder_ReadLE32(record + item.value + 4), on);
         } else {
-            MonLib::PutDec(item.kind == kHalf ? RecordHalf(record, item.value) : record[item.value], on);
+            MonLib::PutDec(item.kind == kHalf ? ByteOrder_ReadLE16(record + item.value) : record[item.value], on);
         }
     }
     MonLib::PutStr("]\r\n", on);

@@ -13,11 +13,6 @@ namespace {
 constexpr UInt32 kBridgeInfoCount = 64;
 constexpr UInt8 kNalSps = 7, kNalPps = 8, kNalDelimiter = 9;
 
-void put_be32(std::vector<UInt8>* v, UInt32 x) {
-    UInt8 field[4];
-    ByteOrder_WriteBE32(field, x);
-    v->insert(v->end(), field, field + sizeof field);
-}
 
 // Sixteen bytes as one generic vector (GCC's and Clang's: SSE2 on the host, NEON on the
 // target); a comparison gives 0xFF in each byte where it holds.
@@ -149,7 +144,7 @@ void Mp4EncoderBridge::Rewrite(const UInt8* data, UInt32 size, std::vector<UInt8
             UInt8 type = data[begin] & 0x1F;
             std::vector<UInt8>* into = type == kNalSps ? sps : type == kNalPps ? pps : out;
             if (type != kNalDelimiter && into != nullptr && (into == out || into->empty())) {
-                put_be32(into, last - begin);
+                ByteOrder_AppendBE32(*into, last - begin);
                 into->insert(into->end(), data + begin, data + last);
             }
         }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "mpr/utils/mon_ctrl.h"
+#include "platform/bytes/byte_order.h"
 
 namespace {
 
@@ -13,12 +14,6 @@ int wait_on(sys::CondVar& cond, sys::Mutex& mutex, int timeout, const timespec& 
     return MprUtil_CondWaitUntil(&cond, &mutex, timeout, deadline);
 }
 
-UInt32 get32(const UInt8* p) {
-    UInt32 v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
-void put32(UInt8* p, UInt32 v) { std::memcpy(p, &v, 4); }
 
 }  // namespace
 
@@ -54,9 +49,9 @@ UInt32 MprUtil_MsgQueue::Send(UInt32 id, UInt32 param, const void* data, UInt32 
         --m_waitSenders;
     }
     UInt8* slot = SlotOf(m_count);
-    put32(slot, id);
-    put32(slot + 4, param);
-    put32(slot + 8, size);
+    ByteOrder_WriteLE32(slot, id);
+    ByteOrder_WriteLE32(slot + 4, param);
+    ByteOrder_WriteLE32(slot + 8, size);
     if (size > 0) std::memcpy(slot + kSlotHeader, data, size);
     ++m_count;
     bool wake = m_waitReceivers > 0;
@@ -87,9 +82,9 @@ UInt32 MprUtil_MsgQueue::Receive(UInt32* id, UInt32* param, void* data, UInt32* 
         --m_waitReceivers;
     }
     const UInt8* slot = SlotOf(0);
-    UInt32 length = get32(slot + 8);
-    if (id != nullptr) *id = get32(slot);
-    if (param != nullptr) *param = get32(slot + 4);
+    UInt32 length = ByteOrder_ReadLE32(slot + 8);
+    if (id != nullptr) *id = ByteOrder_ReadLE32(slot);
+    if (param != nullptr) *param = ByteOrder_ReadLE32(slot + 4);
     if (size != nullptr) *size = length;
     if (data != nullptr && length > 0) std::memcpy(data, slot + kSlotHeader, length);
     m_head = (m_head + 1) % m_maxCount;
@@ -109,9 +104,9 @@ UInt32 MprUtil_MsgQueue::Peek(UInt32 index, UInt32* id, UInt32* param, void* dat
         result = kBadArgument;
     } else {
         const UInt8* slot = SlotOf(index);
-        UInt32 length = get32(slot + 8);
-        if (id != nullptr) *id = get32(slot);
-        if (param != nullptr) *param = get32(slot + 4);
+        UInt32 length = ByteOrder_ReadLE32(slot + 8);
+        if (id != nullptr) *id = ByteOrder_ReadLE32(slot);
+        if (param != nullptr) *param = ByteOrder_ReadLE32(slot + 4);
         if (size != nullptr) *size = length;
         if (data != nullptr && length > 0) std::memcpy(data, slot + kSlotHeader, length);
     }
@@ -154,14 +149,14 @@ void MprUtil_MsgQueue::Dump(MonCtrl* mon, bool withData) {
     mon->PutCrLf();
     for (UInt32 n = 0; n < m_count; ++n) {
         const UInt8* slot = SlotOf(n);
-        UInt32 length = get32(slot + 8);
+        UInt32 length = ByteOrder_ReadLE32(slot + 8);
         mon->PutDecWidth(3, n);
         mon->PutStr(" / ");
         mon->PutDecWidth(3, m_count);
         mon->PutStr(" PARAM1:");
-        mon->PutHex(8, get32(slot));
+        mon->PutHex(8, ByteOrder_ReadLE32(slot));
         mon->PutStr(" PARAM2:");
-        mon->PutHex(8, get32(slot + 4));
+        mon->PutHex(8, ByteOrder_ReadLE32(slot + 4));
         mon->PutStr(" SIZE:");
         mon->PutHex(8, length);
         mon->PutCrLf();

@@ -1,7 +1,9 @@
 // Fields of a fixed byte order at any byte address: little-endian (LE), big-endian (BE)
 // and both-byte-order fields, which hold the value twice, the little-endian copy first.
 // Writes store the low bits of the value and return the pointer; reads zero-extend; the
-// in-place swaps, additions and subtractions return the pointer. None allocates or fails.
+// in-place swaps, additions and subtractions return the pointer. None of these allocates or
+// fails. The appenders put a field at the end of a byte container of the caller's (a
+// std::vector<uint8_t>, anything with insert(end(), first, last)), which grows as it does.
 //
 // The one helper of the system's byte fields: the platform, the drivers, the simulators and
 // every layer above read and write fields of a defined layout through it (mpr/utils/byte_order.h
@@ -32,6 +34,13 @@ inline uint8_t* swap(uint8_t* p, int n) {
 }
 // Unsigned arithmetic of the field's width wraps as the field does.
 inline uint8_t* add(uint8_t* p, uint64_t d, int n, bool le) { return put(p, get(p, n, le) + d, n, le); }
+// The field is laid out apart and inserted whole: the container grows once, by n bytes.
+template <class Bytes>
+inline void append(Bytes& out, uint64_t v, int n, bool le) {
+    uint8_t field[8];
+    put(field, v, n, le);
+    out.insert(out.end(), field, field + n);
+}
 
 }  // namespace byte_order_detail
 
@@ -80,3 +89,10 @@ inline uint8_t* ByteOrder_SubLE32(uint8_t* p, uint32_t d) { return byte_order_de
 inline uint8_t* ByteOrder_SubBE32(uint8_t* p, uint32_t d) { return byte_order_detail::add(p, 0 - static_cast<uint64_t>(d), 4, false); }
 inline uint8_t* ByteOrder_SubLE64(uint8_t* p, uint64_t d) { return byte_order_detail::add(p, 0 - d, 8, true); }
 inline uint8_t* ByteOrder_SubBE64(uint8_t* p, uint64_t d) { return byte_order_detail::add(p, 0 - d, 8, false); }
+
+template <class Bytes> inline void ByteOrder_AppendLE16(Bytes& out, uint32_t v) { byte_order_detail::append(out, v, 2, true); }
+template <class Bytes> inline void ByteOrder_AppendBE16(Bytes& out, uint32_t v) { byte_order_detail::append(out, v, 2, false); }
+template <class Bytes> inline void ByteOrder_AppendLE32(Bytes& out, uint32_t v) { byte_order_detail::append(out, v, 4, true); }
+template <class Bytes> inline void ByteOrder_AppendBE32(Bytes& out, uint32_t v) { byte_order_detail::append(out, v, 4, false); }
+template <class Bytes> inline void ByteOrder_AppendLE64(Bytes& out, uint64_t v) { byte_order_detail::append(out, v, 8, true); }
+template <class Bytes> inline void ByteOrder_AppendBE64(Bytes& out, uint64_t v) { byte_order_detail::append(out, v, 8, false); }

@@ -4,6 +4,7 @@
 #include <ctime>
 #include <mutex>
 
+#include "platform/bytes/byte_order.h"
 #include "platform/sys/sys.h"
 
 namespace {
@@ -86,8 +87,6 @@ bool gps_running() {
 }
 
 namespace {
-void put32(uint8_t* p, int32_t v) { std::memcpy(p, &v, 4); }
-void put16(uint8_t* p, uint16_t v) { std::memcpy(p, &v, 2); }
 }  // namespace
 
 // Three satellites give a two-dimensional fix, four or more a three-dimensional one; fewer
@@ -98,28 +97,28 @@ int32_t gps_get_rcv_all(void* record) {
     std::memset(out, 0, GPS_RCV_ALL_SIZE);
     GpsFix fix{};
     if (gps_get_fix(&fix) != GPS_OK) return GPS_OK;
-    put32(out + 0, 1);
-    put32(out + 4, 1);
-    put32(out + 12, fix.satellites >= 3 ? 1 : 0);
-    put32(out + 16, fix.latitude_e7);
-    put32(out + 20, fix.longitude_e7);
-    put32(out + 24, fix.altitude_cm);
-    put32(out + 28, fix.satellites >= 4 ? 1 : 0);
-    put16(out + 32, 1);
-    put16(out + 34, 1);
-    put16(out + 42, 1);
-    put16(out + 50, 1);
+    ByteOrder_WriteLE32(out + 0, 1);
+    ByteOrder_WriteLE32(out + 4, 1);
+    ByteOrder_WriteLE32(out + 12, fix.satellites >= 3 ? 1 : 0);
+    ByteOrder_WriteLE32(out + 16, fix.latitude_e7);
+    ByteOrder_WriteLE32(out + 20, fix.longitude_e7);
+    ByteOrder_WriteLE32(out + 24, fix.altitude_cm);
+    ByteOrder_WriteLE32(out + 28, fix.satellites >= 4 ? 1 : 0);
+    ByteOrder_WriteLE16(out + 32, 1);
+    ByteOrder_WriteLE16(out + 34, 1);
+    ByteOrder_WriteLE16(out + 42, 1);
+    ByteOrder_WriteLE16(out + 50, 1);
     if (fix.utc_seconds > 0) {
         time_t t = static_cast<time_t>(fix.utc_seconds);
         struct tm tm {};
         gmtime_r(&t, &tm);
-        put32(out + 8, 1);
-        put16(out + 174, static_cast<uint16_t>(tm.tm_year + 1900));
+        ByteOrder_WriteLE32(out + 8, 1);
+        ByteOrder_WriteLE16(out + 174, static_cast<uint16_t>(tm.tm_year + 1900));
         out[176] = static_cast<uint8_t>(tm.tm_mon + 1);
         out[177] = static_cast<uint8_t>(tm.tm_mday);
         out[178] = static_cast<uint8_t>(tm.tm_hour);
         out[179] = static_cast<uint8_t>(tm.tm_min);
-        put16(out + 180, static_cast<uint16_t>(tm.tm_sec * 1000));
+        ByteOrder_WriteLE16(out + 180, static_cast<uint16_t>(tm.tm_sec * 1000));
     }
     return GPS_OK;
 }

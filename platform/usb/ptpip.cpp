@@ -45,16 +45,6 @@ struct Bridge {
 Bridge g;
 
 // A packet's little-endian words, appended.
-void put32(std::vector<uint8_t>& v, uint32_t x) {
-    uint8_t field[4];
-    ByteOrder_WriteLE32(field, x);
-    v.insert(v.end(), field, field + sizeof field);
-}
-void put16(std::vector<uint8_t>& v, uint16_t x) {
-    uint8_t field[2];
-    ByteOrder_WriteLE16(field, x);
-    v.insert(v.end(), field, field + sizeof field);
-}
 
 // Packets leave at once: a response or a data header must not wait for the PC's
 // acknowledgement of the packet before it (the PC waits for it before it sends more).
@@ -90,8 +80,8 @@ bool recv_all(int fd, uint8_t* bytes, size_t n) {
 
 bool send_packet(int fd, uint32_t type, const uint8_t* payload, size_t n) {
     std::vector<uint8_t> p;
-    put32(p, uint32_t(8 + n));
-    put32(p, type);
+    ByteOrder_AppendLE32(p, uint32_t(8 + n));
+    ByteOrder_AppendLE32(p, type);
     p.insert(p.end(), payload, payload + n);
     return fd >= 0 && send_all(fd, p.data(), p.size());
 }
@@ -205,8 +195,8 @@ void* pump_out(void*) {
             // must find the camera's bulk-out open.
             ptpt_host_notify(1);
             std::vector<uint8_t> r;
-            put16(r, error);
-            put32(r, g.transaction.load());
+            ByteOrder_AppendLE16(r, error);
+            ByteOrder_AppendLE32(r, g.transaction.load());
             send_packet(g.command.load(), kOperationResponse, r);
             continue;
         }
@@ -231,17 +221,17 @@ void* pump_out(void*) {
         uint32_t tid = ByteOrder_ReadLE32(p.data() + 8);
         if (kind == 3) {
             std::vector<uint8_t> r;
-            put16(r, code);
-            put32(r, tid);
+            ByteOrder_AppendLE16(r, code);
+            ByteOrder_AppendLE32(r, tid);
             r.insert(r.end(), p.begin() + 12, p.end());
             send_packet(fd, kOperationResponse, r);
         } else if (kind == 2) {
             uint32_t total = ByteOrder_ReadLE32(p.data());
             total = total >= 12 ? total - 12 : 0;
             std::vector<uint8_t> s;
-            put32(s, tid);
-            put32(s, total);
-            put32(s, 0);
+            ByteOrder_AppendLE32(s, tid);
+            ByteOrder_AppendLE32(s, total);
+            ByteOrder_AppendLE32(s, 0);
             send_packet(fd, kStartData, s);
             out.begin(tid);
             out.inData = true;
@@ -262,8 +252,8 @@ void* pump_events(void*) {
         std::vector<uint8_t> p;
         if (!read_or_wait(p, true) || p.size() < 12) continue;
         std::vector<uint8_t> e;
-        put16(e, ByteOrder_ReadLE16(p.data() + 6));
-        put32(e, ByteOrder_ReadLE32(p.data() + 8));
+        ByteOrder_AppendLE16(e, ByteOrder_ReadLE16(p.data() + 6));
+        ByteOrder_AppendLE32(e, ByteOrder_ReadLE32(p.data() + 8));
         e.insert(e.end(), p.begin() + 12, p.end());
         send_packet(g.event.load(), kEvent, e);
     }
@@ -358,11 +348,11 @@ void serve(int cmd) {
     uint32_t type = 0;
     if (!read_packet(cmd, &type, payload) || type != kInitCommandRequest) return;
     std::vector<uint8_t> ack;
-    put32(ack, 1);
+    ByteOrder_AppendLE32(ack, 1);
     ack.insert(ack.end(), kGuid, kGuid + 16);
-    for (const char* c = "Qiru Digital Still Camera"; *c != 0; ++c) put16(ack, uint16_t(*c));
-    put16(ack, 0);
-    put32(ack, 0x00010000);
+    for (const char* c = "Qiru Digital Still Camera"; *c != 0; ++c) ByteOrder_AppendLE16(ack, uint16_t(*c));
+    ByteOrder_AppendLE16(ack, 0);
+    ByteOrder_AppendLE32(ack, 0x00010000);
     if (!send_packet(cmd, kInitCommandAck, ack)) return;
     int ev = accept_event_connection(cmd);
     if (ev < 0) return;
@@ -406,20 +396,20 @@ void serve(int cmd) {
             uint32_t count = uint32_t(payload.size() - 10) / 4;
             if (count > 5) count = 5;
             std::vector<uint8_t> c;
-            put32(c, 12 + 4 * count);
-            put16(c, 1);
-            put16(c, ByteOrder_ReadLE16(payload.data() + 4));
-            put32(c, ByteOrder_ReadLE32(payload.data() + 6));
+            ByteOrder_AppendLE32(c, 12 + 4 * count);
+            ByteOrder_AppendLE16(c, 1);
+            ByteOrder_AppendLE16(c, ByteOrder_ReadLE16(payload.data() + 4));
+            ByteOrder_AppendLE32(c, ByteOrder_ReadLE32(payload.data() + 6));
             c.insert(c.end(), payload.begin() + 10, payload.begin() + 10 + 4 * count);
             g.transaction = ByteOrder_ReadLE32(payload.data() + 6);
             in = DataIn{{}, ByteOrder_ReadLE32(payload.data() + 6), static_cast<uint16_t>(ByteOrder_ReadLE16(payload.data() + 4)), true};
             ptpt_host_write(c.data(), uint32_t(c.size()));
         } else if (type == kStartData && payload.size() >= 8) {
             std::vector<uint8_t> h;
-            put32(h, 12 + ByteOrder_ReadLE32(payload.data() + 4));
-            put16(h, 2);
-            put16(h, in.code);
-            put32(h, in.tid);
+            ByteOrder_AppendLE32(h, 12 + ByteOrder_ReadLE32(payload.data() + 4));
+            ByteOrder_AppendLE16(h, 2);
+            ByteOrder_AppendLE16(h, in.code);
+            ByteOrder_AppendLE32(h, in.tid);
             in.pending = h;
         } else if ((type == kData || type == kEndData) && payload.size() >= 4) {
             in.pending.insert(in.pending.end(), payload.begin() + 4, payload.end());

@@ -149,8 +149,6 @@ uint32_t total_sectors(const Slot& s) {
     return n > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<uint32_t>(n);
 }
 
-void put32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
-void put16(uint8_t* p, uint16_t v) { std::memcpy(p, &v, 2); }
 
 bool fault_touches(const Fault& f, uint32_t sector, uint32_t count) {
     return f.on && sector < f.first + f.count && f.first < sector + count;
@@ -311,8 +309,8 @@ int32_t card_format(Slot& s) {
     e[0] = 0x80;  // bootable: the card's own format marks its one partition so
     e[4] = fat32 ? 0x0C : (bits == 12 ? 0x01 : 0x06);
     e[1] = 0xFE; e[2] = 0xFF; e[3] = 0xFF; e[5] = 0xFE; e[6] = 0xFF; e[7] = 0xFF;
-    put32(e + 8, start);
-    put32(e + 12, size);
+    ByteOrder_WriteLE32(e + 8, start);
+    ByteOrder_WriteLE32(e + 12, size);
     sec[510] = 0x55;
     sec[511] = 0xAA;
     if (::pwrite(s.fd, sec, kSector, 0) != kSector) return -1;
@@ -320,26 +318,26 @@ int32_t card_format(Slot& s) {
     std::memset(sec, 0, sizeof sec);
     sec[0] = 0xEB; sec[1] = 0x3C; sec[2] = 0x90;
     std::memcpy(sec + 3, "VXCARD  ", 8);
-    put16(sec + 11, kSector);
+    ByteOrder_WriteLE16(sec + 11, kSector);
     sec[13] = static_cast<uint8_t>(spc);
-    put16(sec + 14, static_cast<uint16_t>(reserved));
+    ByteOrder_WriteLE16(sec + 14, static_cast<uint16_t>(reserved));
     sec[16] = 2;
-    put16(sec + 17, fat32 ? 0 : 512);
-    if (size < 0x10000 && !fat32) put16(sec + 19, static_cast<uint16_t>(size));
-    else put32(sec + 32, size);
+    ByteOrder_WriteLE16(sec + 17, fat32 ? 0 : 512);
+    if (size < 0x10000 && !fat32) ByteOrder_WriteLE16(sec + 19, static_cast<uint16_t>(size));
+    else ByteOrder_WriteLE32(sec + 32, size);
     sec[21] = 0xF8;
-    put16(sec + 24, 63);
-    put16(sec + 26, 255);
-    put32(sec + 28, start);
+    ByteOrder_WriteLE16(sec + 24, 63);
+    ByteOrder_WriteLE16(sec + 26, 255);
+    ByteOrder_WriteLE32(sec + 28, start);
     uint8_t* ext = sec + 36;
     if (fat32) {
-        put32(sec + 36, fat_sectors);
-        put32(sec + 44, 2);
-        put16(sec + 48, 1);
-        put16(sec + 50, 6);
+        ByteOrder_WriteLE32(sec + 36, fat_sectors);
+        ByteOrder_WriteLE32(sec + 44, 2);
+        ByteOrder_WriteLE16(sec + 48, 1);
+        ByteOrder_WriteLE16(sec + 50, 6);
         ext = sec + 64;
     } else {
-        put16(sec + 22, static_cast<uint16_t>(fat_sectors));
+        ByteOrder_WriteLE16(sec + 22, static_cast<uint16_t>(fat_sectors));
     }
     ext[0] = 0x80;
     ext[2] = 0x29;
@@ -353,8 +351,8 @@ int32_t card_format(Slot& s) {
         std::memset(sec, 0, sizeof sec);
         std::memcpy(sec, "RRaA", 4);
         std::memcpy(sec + 484, "rrAa", 4);
-        put32(sec + 488, 0xFFFFFFFF);
-        put32(sec + 492, 3);
+        ByteOrder_WriteLE32(sec + 488, 0xFFFFFFFF);
+        ByteOrder_WriteLE32(sec + 492, 3);
         sec[510] = 0x55;
         sec[511] = 0xAA;
         ::pwrite(s.fd, sec, kSector, off_t(start + 1) * kSector);
@@ -439,12 +437,12 @@ int vx_block_ioctl(Slot& s, unsigned long request, void* argument) {
         return 0;
     case kVxInfo: {
         uint8_t rec[kVxInfoSize] = {};
-        put32(rec + 0, static_cast<uint32_t>(status));
+        ByteOrder_WriteLE32(rec + 0, static_cast<uint32_t>(status));
         const CardProfile& p = s.profile;
-        put32(rec + 4, p.flags);
-        put32(rec + 8, total_sectors(s));
-        put32(rec + 16, p.erase_sectors);
-        put32(rec + 20, p.write_protect ? 1 : 0);
+        ByteOrder_WriteLE32(rec + 4, p.flags);
+        ByteOrder_WriteLE32(rec + 8, total_sectors(s));
+        ByteOrder_WriteLE32(rec + 16, p.erase_sectors);
+        ByteOrder_WriteLE32(rec + 20, p.write_protect ? 1 : 0);
         ByteOrder_WriteBE16(rec + 32, p.unit_size);
         ByteOrder_WriteBE16(rec + 34, p.unit_size);
         std::memcpy(rec + 36, p.id, 16);
@@ -494,18 +492,18 @@ int sd_block_ioctl(Slot& s, unsigned long request, void* argument) {
     }
     case kSdInfo: {
         uint8_t rec[kSdInfoSize] = {};
-        put32(rec, static_cast<uint32_t>(status));
-        put32(rec + 36, total_sectors(s) - 1);
+        ByteOrder_WriteLE32(rec, static_cast<uint32_t>(status));
+        ByteOrder_WriteLE32(rec + 36, total_sectors(s) - 1);
         uint64_t cap = s.bytes;
         std::memcpy(rec + 40, &cap, 8);
-        put32(rec + 48, s.profile.erase_sectors);
+        ByteOrder_WriteLE32(rec + 48, s.profile.erase_sectors);
         rec[59] = s.profile.write_protect ? 1 : 0;
         std::memcpy(argument, rec, sizeof rec);
         return 0;
     }
     case kSdExtInfo: {
         uint8_t rec[kSdExtInfoSize] = {};
-        put32(rec, static_cast<uint32_t>(status));
+        ByteOrder_WriteLE32(rec, static_cast<uint32_t>(status));
         std::memcpy(rec + 8, s.profile.id, 16);
         rec[95] = s.profile.speed_class;
         rec[94] = s.profile.performance_move;
@@ -605,20 +603,20 @@ int vx_char_ioctl(Slot& s, unsigned long request, void* argument) {
         if (argument == nullptr) return -EFAULT;
         uint8_t rec[72] = {};
         if (s.mounted) {
-            if (s.gone || !s.present) put32(rec, static_cast<uint32_t>(-12));
+            if (s.gone || !s.present) ByteOrder_WriteLE32(rec, static_cast<uint32_t>(-12));
             std::memcpy(argument, rec, sizeof rec);
             return -EBUSY;
         }
         if (!s.present) {
-            put32(rec, static_cast<uint32_t>(-12));
+            ByteOrder_WriteLE32(rec, static_cast<uint32_t>(-12));
         } else if (s.mount_fail_times > 0) {
             --s.mount_fail_times;
-            put32(rec, static_cast<uint32_t>(s.mount_fail_result));
+            ByteOrder_WriteLE32(rec, static_cast<uint32_t>(s.mount_fail_result));
         } else {
             s.mounted = true;
             s.gone = false;
             ++s.counters.driver_mounts;
-            put32(rec + 4, s.profile.flags);
+            ByteOrder_WriteLE32(rec + 4, s.profile.flags);
             register_block_nodes(s, true);
         }
         std::memcpy(argument, rec, sizeof rec);

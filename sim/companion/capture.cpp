@@ -12,6 +12,7 @@
 #include "app/extif/extif_defs.h"
 #include "app/extif/extif_spool.h"
 #include "app/sys/sys_rl_factors.h"
+#include "platform/bytes/byte_order.h"
 #include "platform/hw/hw.h"
 #include "platform/posix/posix.h"
 #include "platform/sys/sys.h"
@@ -121,9 +122,6 @@ constexpr uint32_t kObjectDriveMask = 0x1C000000;
 sys::Mutex s_kept_mutex;  // the scenario thread keeps, the companion's answers read
 KeptPicture s_kept;
 
-void put32(std::vector<uint8_t>& v, uint32_t x) {
-    for (int s = 0; s < 32; s += 8) v.push_back(static_cast<uint8_t>(x >> s));
-}
 
 uint32_t release_lock_mask() {
     const AreaLayout* rl = area_layout(CNF_CMN_SYS_RL);
@@ -312,8 +310,8 @@ void mark(const char* text) {
 // awaited with the slot's other pending writes. The slot is free again when the ask failed.
 std::string request_write(Companion& c, uint32_t phys, int slot) {
     std::vector<uint8_t> write;
-    put32(write, phys | kPhysFlag);
-    put32(write, static_cast<uint32_t>(slot));
+    ByteOrder_AppendLE32(write, phys | kPhysFlag);
+    ByteOrder_AppendLE32(write, static_cast<uint32_t>(slot));
     uint32_t before = c.received_count(EXTIF_CMD_ID_WRITE_CAPT_FILE);
     mark("companion: write request");
     if (std::string e = c.send_command(EXTIF_CMD_ID_WRITE_CAPT_FILE, write); !e.empty()) {
@@ -346,8 +344,8 @@ std::string count_frames(Companion& c, uint32_t total, int64_t apart) {
     for (uint32_t n = 1; n <= total; ++n) {
         sys::sleep_ns(apart);
         std::vector<uint8_t> progress;
-        put32(progress, n);
-        put32(progress, total);
+        ByteOrder_AppendLE32(progress, n);
+        ByteOrder_AppendLE32(progress, total);
         progress.push_back(0);
         if (std::string e = c.send_command(EXTIF_CMD_ID_PROGRESS_NOTIFY, progress); !e.empty()) return e;
     }
@@ -385,7 +383,7 @@ std::string sweep_shot(Companion& c, uint8_t* header, uint32_t phys, int slot) {
         s_busy[slot] = 0;
         uint8_t answer[16] = {};
         std::vector<uint8_t> end;
-        put32(end, 0);
+        ByteOrder_AppendLE32(end, 0);
         if (std::string e = request(c, EXTIF_CMD_ID_END_CAPT, end, kAnswerTimeoutNs, answer); !e.empty()) return e;
         c.acknowledge_end_capture();
         return std::string();
@@ -396,7 +394,7 @@ std::string sweep_shot(Companion& c, uint8_t* header, uint32_t phys, int slot) {
     }
     uint8_t answer[16] = {};
     std::vector<uint8_t> end;
-    put32(end, 0);
+    ByteOrder_AppendLE32(end, 0);
     if (std::string e = request(c, EXTIF_CMD_ID_END_CAPT, end, kAnswerTimeoutNs, answer); !e.empty()) {
         s_busy[slot] = 0;
         return e;
@@ -476,8 +474,8 @@ std::string one_shot(Companion& c, bool first) {
     const bool sweep = sweeping(c);
     const bool night = !sweep && handheld_night(c);
     std::vector<uint8_t> start;
-    put32(start, phys | kPhysFlag);
-    put32(start, 0);
+    ByteOrder_AppendLE32(start, phys | kPhysFlag);
+    ByteOrder_AppendLE32(start, 0);
     start.insert(start.end(), {0, 0, static_cast<uint8_t>(sweep || night ? kStepImage : 0), 0});
     mark("companion: start of capture");
     const int64_t exposed_ns = sys::monotonic_ns();
@@ -504,7 +502,7 @@ std::string one_shot(Companion& c, bool first) {
         return "encoding failed";
     }
     std::vector<uint8_t> end;
-    put32(end, s_controls.noise_reduction ? 1 : 0);
+    ByteOrder_AppendLE32(end, s_controls.noise_reduction ? 1 : 0);
     if (std::string e = request(c, EXTIF_CMD_ID_END_CAPT, end, kAnswerTimeoutNs, answer); !e.empty()) {
         s_busy[slot] = 0;
         return e;

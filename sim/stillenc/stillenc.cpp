@@ -7,6 +7,8 @@
 
 #include <jpeglib.h>
 
+#include "platform/bytes/byte_order.h"
+
 namespace sim::stillenc {
 
 namespace {
@@ -110,10 +112,6 @@ std::vector<uint8_t> libjpeg_encode(uint32_t width, uint32_t height, uint32_t se
     return libjpeg_compress(width, height, JCS_RGB, quality, true, [&card](uint32_t y) { return card.line(y); });
 }
 
-void put16be(std::vector<uint8_t>& v, uint32_t x) {
-    v.push_back(static_cast<uint8_t>(x >> 8));
-    v.push_back(static_cast<uint8_t>(x));
-}
 
 // Rewrites libjpeg's stream (one DQT and one DHT segment per table) into SOI, the given
 // segments, one DQT holding every table, SOF0, one DHT holding every table, SOS .. EOI.
@@ -142,12 +140,12 @@ std::vector<uint8_t> regroup(const std::vector<uint8_t>& in, const std::vector<u
     out.insert(out.end(), after_soi.begin(), after_soi.end());
     out.push_back(kMarker);
     out.push_back(kDqt);
-    put16be(out, static_cast<uint32_t>(dqt.size() + 2));
+    ByteOrder_AppendBE16(out, static_cast<uint32_t>(dqt.size() + 2));
     out.insert(out.end(), dqt.begin(), dqt.end());
     out.insert(out.end(), sof.begin(), sof.end());
     out.push_back(kMarker);
     out.push_back(kDht);
-    put16be(out, static_cast<uint32_t>(dht.size() + 2));
+    ByteOrder_AppendBE16(out, static_cast<uint32_t>(dht.size() + 2));
     out.insert(out.end(), dht.begin(), dht.end());
     out.insert(out.end(), rest.begin(), rest.end());
     return out;
@@ -166,13 +164,6 @@ struct Entry {
     std::function<std::vector<uint8_t>(uint32_t offset)> place;
 };
 
-void put16(std::vector<uint8_t>& v, uint32_t x) {
-    v.push_back(static_cast<uint8_t>(x));
-    v.push_back(static_cast<uint8_t>(x >> 8));
-}
-void put32(std::vector<uint8_t>& v, uint32_t x) {
-    for (int s = 0; s < 32; s += 8) v.push_back(static_cast<uint8_t>(x >> s));
-}
 void set32(std::vector<uint8_t>& v, size_t at, uint32_t x) {
     for (int s = 0; s < 4; ++s) v[at + s] = static_cast<uint8_t>(x >> (8 * s));
 }
@@ -185,18 +176,18 @@ Entry ascii(uint16_t tag, const std::string& text) {
 }
 Entry short1(uint16_t tag, uint16_t x) {
     std::vector<uint8_t> v;
-    put16(v, x);
+    ByteOrder_AppendLE16(v, x);
     return {tag, kShort, 1, v, nullptr};
 }
 Entry long1(uint16_t tag, uint32_t x) {
     std::vector<uint8_t> v;
-    put32(v, x);
+    ByteOrder_AppendLE32(v, x);
     return {tag, kLong, 1, v, nullptr};
 }
 Entry rational(uint16_t tag, uint32_t num, uint32_t den, uint16_t type = kRational) {
     std::vector<uint8_t> v;
-    put32(v, num);
-    put32(v, den);
+    ByteOrder_AppendLE32(v, num);
+    ByteOrder_AppendLE32(v, den);
     return {tag, type, 1, v, nullptr};
 }
 Entry undefined(uint16_t tag, const std::vector<uint8_t>& bytes) {
@@ -214,7 +205,7 @@ Written write_ifd(std::vector<uint8_t>& t, std::vector<Entry>& entries) {
     if (entries.size() > kIfdEntryLimit) std::abort();
     size_t start = t.size();
     size_t data = start + 2 + 12 * entries.size() + 4;
-    put16(t, static_cast<uint32_t>(entries.size()));
+    ByteOrder_AppendLE16(t, static_cast<uint32_t>(entries.size()));
     t.resize(data);
     size_t at = start + 2;
     for (Entry& e : entries) {
@@ -254,12 +245,12 @@ std::vector<uint8_t> maker_note(uint32_t offset, const std::vector<uint8_t>& scr
     // One IFD after the header: tag 0x2001 holds 32 bytes of picture information, then the
     // screennail. Its offsets count from the TIFF header, as the main IFDs' do.
     uint32_t data_offset = offset + 12 + 2 + 12 + 4;
-    put16(note, 1);
-    put16(note, 0x2001);
-    put16(note, kUndefined);
-    put32(note, static_cast<uint32_t>(32 + screennail.size()));
-    put32(note, data_offset);
-    put32(note, 0);
+    ByteOrder_AppendLE16(note, 1);
+    ByteOrder_AppendLE16(note, 0x2001);
+    ByteOrder_AppendLE16(note, kUndefined);
+    ByteOrder_AppendLE32(note, static_cast<uint32_t>(32 + screennail.size()));
+    ByteOrder_AppendLE32(note, data_offset);
+    ByteOrder_AppendLE32(note, 0);
     std::vector<uint8_t> info(32, 0);
     info[0] = 1;  // information version
     set32(info, 4, static_cast<uint32_t>(screennail.size()));
@@ -286,8 +277,8 @@ std::vector<uint8_t> exif_app1(const StillInfo& info, const std::vector<uint8_t>
 
     int32_t bias = info.bias_thirds;
     std::vector<uint8_t> bias_value;
-    put32(bias_value, static_cast<uint32_t>(bias));
-    put32(bias_value, 3);
+    ByteOrder_AppendLE32(bias_value, static_cast<uint32_t>(bias));
+    ByteOrder_AppendLE32(bias_value, 3);
     std::vector<Entry> exif = {
         rational(0x829A, info.exposure_num, info.exposure_den),
         rational(0x829D, info.fnumber_tenths, 10),
@@ -320,7 +311,7 @@ std::vector<uint8_t> exif_app1(const StillInfo& info, const std::vector<uint8_t>
     t.insert(t.end(), thumb.begin(), thumb.end());
 
     std::vector<uint8_t> app1 = {kMarker, kApp1};
-    put16be(app1, static_cast<uint32_t>(2 + 6 + t.size()));
+    ByteOrder_AppendBE16(app1, static_cast<uint32_t>(2 + 6 + t.size()));
     static const uint8_t kExifId[] = {'E', 'x', 'i', 'f', 0, 0};
     app1.insert(app1.end(), kExifId, kExifId + 6);
     app1.insert(app1.end(), t.begin(), t.end());

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/bytes/byte_order.h"
 #include "platform/klib/usb_port.h"
 #include "platform/sys/sys.h"
 
@@ -14,12 +15,6 @@ namespace {
 constexpr uint32_t kCbwSignature = 0x43425355;
 constexpr uint32_t kCswSignature = 0x53425355;
 
-void put32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
-uint32_t get32(const uint8_t* p) {
-    uint32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
 
 int class_request(uint8_t type, uint8_t request, uint16_t index, uint16_t length, std::vector<uint8_t>* reply) {
     uint8_t setup[8] = {type, request, 0, 0, uint8_t(index), uint8_t(index >> 8), uint8_t(length), uint8_t(length >> 8)};
@@ -34,9 +29,9 @@ int class_request(uint8_t type, uint8_t request, uint16_t index, uint16_t length
 
 std::vector<uint8_t> BotHost::make_cbw(uint32_t tag, uint32_t length, bool in, uint8_t lun, const std::vector<uint8_t>& cdb) {
     std::vector<uint8_t> cbw(31, 0);
-    put32(&cbw[0], kCbwSignature);
-    put32(&cbw[4], tag);
-    put32(&cbw[8], length);
+    ByteOrder_WriteLE32(&cbw[0], kCbwSignature);
+    ByteOrder_WriteLE32(&cbw[4], tag);
+    ByteOrder_WriteLE32(&cbw[8], length);
     cbw[12] = in ? 0x80 : 0x00;
     cbw[13] = lun;
     cbw[14] = uint8_t(cdb.size());
@@ -116,13 +111,13 @@ CommandResult BotHost::command(uint8_t lun, Dir dir, uint32_t length, const std:
         (void)clear_halt_in();
         rc = klib::usb::bulk_in(csw, sizeof csw, &got, timeout_ms);
     }
-    if (rc != 0 || got != 13 || get32(csw) != kCswSignature) {
+    if (rc != 0 || got != 13 || ByteOrder_ReadLE32(csw) != kCswSignature) {
         r.transport = rc != 0 ? rc : -EPROTO;
         return r;
     }
-    r.residue = get32(csw + 8);
+    r.residue = ByteOrder_ReadLE32(csw + 8);
     r.status = csw[12];
-    if (get32(csw + 4) != r.tag) r.transport = -EPROTO;
+    if (ByteOrder_ReadLE32(csw + 4) != r.tag) r.transport = -EPROTO;
     return r;
 }
 

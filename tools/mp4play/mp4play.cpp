@@ -40,6 +40,7 @@
 #include "mpr/filter/read/mp4/mp4_movie_reader_filter.h"
 #include "mpr/filter/write/base/plain_movie_writer_filter.h"
 #include "mpr/utils/mpr_util_lock.h"
+#include "platform/bytes/byte_order.h"
 #include "platform/posix/posix.h"
 #include "platform/sys/sys.h"
 #include "sim/boot/boot.h"
@@ -319,11 +320,6 @@ struct InfoTable {
     }
 };
 
-UInt32 word(const UInt8* p, size_t at) {
-    UInt32 v;
-    std::memcpy(&v, p + at, 4);
-    return v;
-}
 
 // The decoder's PI tables: every PI is taken as soon as it is published, and printed.
 struct PiTables {
@@ -355,7 +351,7 @@ struct PiTables {
             const UInt8* pi = self->videoPis[self->videoWrite];
             {
                 std::lock_guard<std::mutex> p(s_print);
-                std::printf("video PI: kind %u start %u end %u\n", pi[0], word(pi, 4), word(pi, 8));
+                std::printf("video PI: kind %u start %u end %u\n", pi[0], ByteOrder_ReadLE32(pi + 4), ByteOrder_ReadLE32(pi + 8));
             }
             if (pi[0] == kPiKindEnd) self->videoEnded = true;
             else if (pi[0] != kPiKindError) ++self->videoOpen;
@@ -378,7 +374,7 @@ struct PiTables {
             const UInt8* pi = self->audioPis[self->audioWrite];
             {
                 std::lock_guard<std::mutex> p(s_print);
-                std::printf("audio PI: kind %u start %u end %u\n", pi[0], word(pi, 4), word(pi, 8));
+                std::printf("audio PI: kind %u start %u end %u\n", pi[0], ByteOrder_ReadLE32(pi + 4), ByteOrder_ReadLE32(pi + 8));
             }
             if (pi[0] == kPiKindEnd) self->audioEnded = true;
             else if (pi[0] != kPiKindError) ++self->audioOpen;
@@ -487,13 +483,13 @@ bool take_one(Output* o, bool video, bool annexb, bool adts, const UInt8 aacConf
     std::array<UInt8, 24> record;
     if (!o->table.Pop(&record)) return false;
     const UInt8 type = record[0];
-    const UInt32 length = word(record.data(), 4);
-    const UInt32 pts = word(record.data(), 8);
+    const UInt32 length = ByteOrder_ReadLE32(record.data() + 4);
+    const UInt32 pts = ByteOrder_ReadLE32(record.data() + 8);
     {
         std::lock_guard<std::mutex> p(s_print);
         if (video) {
             std::printf("video info: type %u length %u pts %u dts %u key %u\n", type, length, pts,
-                        word(record.data(), 12), record[3] & 1);
+                        ByteOrder_ReadLE32(record.data() + 12), record[3] & 1);
         } else {
             std::printf("audio info: type %u length %u pts %u\n", type, length, pts);
         }

@@ -1,4 +1,6 @@
 #include "tools/scenegen/scenegen.h"
+
+#include "platform/bytes/byte_order.h"
 #include "tools/scenegen/swfgen.h"
 
 #include <zlib.h>
@@ -16,14 +18,6 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 void put8(Bytes& b, uint32_t v) { b.push_back(static_cast<uint8_t>(v)); }
-void put16(Bytes& b, uint32_t v) {
-    put8(b, v);
-    put8(b, v >> 8);
-}
-void put32(Bytes& b, uint32_t v) {
-    put16(b, v & 0xFFFF);
-    put16(b, v >> 16);
-}
 void set16(Bytes& b, size_t at, uint32_t v) {
     b[at] = static_cast<uint8_t>(v);
     b[at + 1] = static_cast<uint8_t>(v >> 8);
@@ -95,10 +89,10 @@ public:
         if (!ok_) return {};
         uint16_t scene_chunk = add(9);
         Bytes& s = chunks_[scene_chunk - 1].body;
-        put16(s, scene_.rate);
-        put16(s, scene_.width);
-        put16(s, scene_.height);
-        put16(s, def);
+        ByteOrder_AppendLE16(s, scene_.rate);
+        ByteOrder_AppendLE16(s, scene_.width);
+        ByteOrder_AppendLE16(s, scene_.height);
+        ByteOrder_AppendLE16(s, def);
         pad4(s);
         fill_fixed();
         if (!ok_) return {};
@@ -190,53 +184,53 @@ private:
             if (op != nullptr) {
                 size_t path_arg = op->form == 0 ? 0 : 1;
                 uint32_t target = op->form == 4 || op->form == 5 ? 0 : string_index(arg(a, path_arg));
-                put32(c, op->code | (target << 16));
-                if (op->form == 1 || op->form == 4) put32(c, arg_number(a, 0));
+                ByteOrder_AppendLE32(c, op->code | (target << 16));
+                if (op->form == 1 || op->form == 4) ByteOrder_AppendLE32(c, arg_number(a, 0));
                 if (op->form == 3) {
-                    put16(c, arg_number(a, 0));
-                    put16(c, 0);
+                    ByteOrder_AppendLE16(c, arg_number(a, 0));
+                    ByteOrder_AppendLE16(c, 0);
                 }
                 if (op->form == 2) {
                     put_string(c, arg(a, 0));
                     pad4(c);
                 }
             } else if (a.op == "fscommand") {
-                put32(c, 4);
+                ByteOrder_AppendLE32(c, 4);
                 put_string(c, arg(a, 0));
                 put_string(c, arg(a, 1));
                 pad4(c);
             } else if (a.op == "param") {
-                put32(c, 36);
+                ByteOrder_AppendLE32(c, 36);
                 put_typed(c, arg(a, 0));
             } else if (a.op == "set") {
-                put32(c, 20 | (static_cast<uint32_t>(string_index(arg(a, 0))) << 16));
+                ByteOrder_AppendLE32(c, 20 | (static_cast<uint32_t>(string_index(arg(a, 0))) << 16));
                 put_typed(c, arg(a, 1));
             } else if (a.op == "load") {
-                put32(c, 39);
-                put16(c, arg_number(a, 0));
+                ByteOrder_AppendLE32(c, 39);
+                ByteOrder_AppendLE16(c, arg_number(a, 0));
                 put_string(c, arg(a, 1));
                 pad4(c);
             } else if (a.op == "unload") {
-                put32(c, 40);
+                ByteOrder_AppendLE32(c, 40);
                 put_string(c, arg(a, 0));
                 pad4(c);
             } else if (a.op == "timer") {
-                put32(c, 44);
-                put16(c, arg_number(a, 0));
-                put16(c, arg_number(a, 1));
+                ByteOrder_AppendLE32(c, 44);
+                ByteOrder_AppendLE16(c, arg_number(a, 0));
+                ByteOrder_AppendLE16(c, arg_number(a, 1));
             } else if (a.op == "untimer") {
-                put32(c, 45);
-                put16(c, arg_number(a, 0));
-                put16(c, 0);
+                ByteOrder_AppendLE32(c, 45);
+                ByteOrder_AppendLE16(c, arg_number(a, 0));
+                ByteOrder_AppendLE16(c, 0);
             } else if (a.op == "text") {
-                put32(c, 34 | (static_cast<uint32_t>(string_index(arg(a, 1))) << 16));
+                ByteOrder_AppendLE32(c, 34 | (static_cast<uint32_t>(string_index(arg(a, 1))) << 16));
                 put_string(c, arg(a, 0));
                 pad4(c);
             } else {
                 fail("unknown action " + a.op);
             }
         }
-        put32(c, 0);
+        ByteOrder_AppendLE32(c, 0);
         return start;
     }
 
@@ -305,18 +299,18 @@ private:
         }
         Bytes t;
         if (!packed_) {
-            put16(t, static_cast<uint32_t>(handlers.size()));
-            put16(t, 0);
+            ByteOrder_AppendLE16(t, static_cast<uint32_t>(handlers.size()));
+            ByteOrder_AppendLE16(t, 0);
             for (const Handler& h : handlers) {
                 put8(t, static_cast<uint32_t>(h.kind));
                 put8(t, 0);
-                put16(t, h.key);
-                put16(t, static_cast<uint32_t>(h.ranges.size()));
-                put16(t, 0);
+                ByteOrder_AppendLE16(t, h.key);
+                ByteOrder_AppendLE16(t, static_cast<uint32_t>(h.ranges.size()));
+                ByteOrder_AppendLE16(t, 0);
                 for (const Range& r : h.ranges) {
-                    put32(t, r.first);
-                    put32(t, r.end);
-                    put32(t, r.where);
+                    ByteOrder_AppendLE32(t, r.first);
+                    ByteOrder_AppendLE32(t, r.end);
+                    ByteOrder_AppendLE32(t, r.where);
                 }
             }
             return t;
@@ -342,15 +336,15 @@ private:
     // The object header (a property block without values) and the definition words with
     // one placement record.
     void object_header(Bytes& b, uint32_t flags, uint16_t layer, uint32_t first, uint32_t end) {
-        put32(b, 0);  // presence mask
-        put16(b, 1);  // block type 1: present
-        put16(b, 0);
+        ByteOrder_AppendLE32(b, 0);  // presence mask
+        ByteOrder_AppendLE16(b, 1);  // block type 1: present
+        ByteOrder_AppendLE16(b, 0);
         for (int i = 0; i < 12; ++i) put8(b, 0);
-        put32(b, flags);
-        put16(b, 1);  // placement records
-        put16(b, layer);
-        put32(b, first);
-        put32(b, std::min(end, end_frame_));
+        ByteOrder_AppendLE32(b, flags);
+        ByteOrder_AppendLE16(b, 1);  // placement records
+        ByteOrder_AppendLE16(b, layer);
+        ByteOrder_AppendLE32(b, first);
+        ByteOrder_AppendLE32(b, std::min(end, end_frame_));
     }
 
     uint16_t name_table(const std::vector<std::string>& names) {
@@ -361,7 +355,7 @@ private:
         Bytes& b = chunks_[index - 1].body;
         uint32_t count = 0;
         for (const std::string& n : names) count += n.empty() ? 0 : 1;
-        put16(b, count);
+        ByteOrder_AppendLE16(b, count);
         for (size_t i = 0; i < names.size(); ++i) {
             if (names[i].empty()) continue;
             if (names[i].size() > 255) fail("name too long: " + names[i]);
@@ -369,7 +363,7 @@ private:
             put8(b, static_cast<uint32_t>(names[i].size()));
             b.insert(b.end(), names[i].begin(), names[i].end());
             pad4(b, start);
-            put16(b, static_cast<uint32_t>(i));
+            ByteOrder_AppendLE16(b, static_cast<uint32_t>(i));
         }
         // The record (head included) ends on a 4-byte boundary.
         while ((b.size() + 8) % 4 != 0) b.push_back(0);
@@ -394,11 +388,11 @@ private:
         Bytes table = handler_table(clip.programs, true);
         uint16_t index = add(7);
         Bytes& b = chunks_[index - 1].body;
-        put16(b, clip.frames);
-        put16(b, names_index);
-        put16(b, static_cast<uint32_t>(children.size()));
-        for (uint16_t c : children) put16(b, c);
-        if (children.size() % 2 == 0) put16(b, 0);
+        ByteOrder_AppendLE16(b, clip.frames);
+        ByteOrder_AppendLE16(b, names_index);
+        ByteOrder_AppendLE16(b, static_cast<uint32_t>(children.size()));
+        for (uint16_t c : children) ByteOrder_AppendLE16(b, c);
+        if (children.size() % 2 == 0) ByteOrder_AppendLE16(b, 0);
         b.insert(b.end(), table.begin(), table.end());
         pad4(b);
         return index;
@@ -408,14 +402,14 @@ private:
         uint16_t def = add(6);
         Bytes& d = chunks_[def - 1].body;
         for (int i = 0; i < 8; ++i) put8(d, 0);
-        put16(d, 0);  // no name table
-        put16(d, 0);  // no children
+        ByteOrder_AppendLE16(d, 0);  // no name table
+        ByteOrder_AppendLE16(d, 0);  // no children
         pad4(d);
         Bytes table = handler_table(programs, false);
         uint16_t index = add(5);
         Bytes& b = chunks_[index - 1].body;
-        put16(b, 0);
-        put16(b, def);
+        ByteOrder_AppendLE16(b, 0);
+        ByteOrder_AppendLE16(b, def);
         b.insert(b.end(), table.begin(), table.end());
         object_header(b, 0, under_root ? layer_chunk_ : 0, 1, end_frame_);
         return index;
@@ -428,8 +422,8 @@ private:
             uint16_t def = write_clip_definition(item, false);
             uint16_t index = add(8);
             Bytes& b = chunks_[index - 1].body;
-            put16(b, 0);
-            put16(b, def);
+            ByteOrder_AppendLE16(b, 0);
+            ByteOrder_AppendLE16(b, def);
             object_header(b, 0, layer, item.first, item.end);
             return index;
         }
@@ -439,20 +433,20 @@ private:
             for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint8_t>(i * 7 + 1);
             Bytes stored = item.compressed ? deflate_raw(pixels) : pixels;
             Bytes& c = chunks_[bitmap - 1].body;
-            put16(c, item.width);
-            put16(c, item.height);
+            ByteOrder_AppendLE16(c, item.width);
+            ByteOrder_AppendLE16(c, item.height);
             put8(c, item.compressed ? 0x02 : 0);
             put8(c, 13);
-            put16(c, 0);
-            put32(c, static_cast<uint32_t>(stored.size()));
+            ByteOrder_AppendLE16(c, 0);
+            ByteOrder_AppendLE32(c, static_cast<uint32_t>(stored.size()));
             c.insert(c.end(), stored.begin(), stored.end());
             pad4(c);
             uint16_t index = add(2);
             Bytes& b = chunks_[index - 1].body;
-            put16(b, 0);
-            put16(b, bitmap);
-            put16(b, 0);  // mode
-            put16(b, 0);
+            ByteOrder_AppendLE16(b, 0);
+            ByteOrder_AppendLE16(b, bitmap);
+            ByteOrder_AppendLE16(b, 0);  // mode
+            ByteOrder_AppendLE16(b, 0);
             object_header(b, 0, layer, item.first, item.end);
             return index;
         }
@@ -470,53 +464,53 @@ private:
             Bytes& m = chunks_[movie - 1].body;
             if (item.resource >= 0) {
                 if (minor() < 14) fail("a movie in the resource file needs minor version 14");
-                put16(m, 1);
-                put16(m, 0);
-                put32(m, static_cast<uint32_t>(item.resource));
+                ByteOrder_AppendLE16(m, 1);
+                ByteOrder_AppendLE16(m, 0);
+                ByteOrder_AppendLE32(m, static_cast<uint32_t>(item.resource));
             } else {
                 if (minor() >= 14) {
-                    put16(m, 0);
-                    put16(m, 0);
+                    ByteOrder_AppendLE16(m, 0);
+                    ByteOrder_AppendLE16(m, 0);
                 }
-                put32(m, static_cast<uint32_t>(swf.size()));
+                ByteOrder_AppendLE32(m, static_cast<uint32_t>(swf.size()));
                 m.insert(m.end(), swf.begin(), swf.end());
             }
             pad4(m);
             uint16_t parameters = add(19);
             Bytes& p = chunks_[parameters - 1].body;
-            put16(p, 0);
-            put16(p, movie);
+            ByteOrder_AppendLE16(p, 0);
+            ByteOrder_AppendLE16(p, movie);
             if (item.nested) {
                 p.insert(p.end(), nested.begin(), nested.end());
             } else {
-                put16(p, item.text || item.bitmap ? 1 : 0);  // character list: entries
-                put16(p, 0);                                 // placement entries after the list
+                ByteOrder_AppendLE16(p, item.text || item.bitmap ? 1 : 0);  // character list: entries
+                ByteOrder_AppendLE16(p, 0);                                 // placement entries after the list
             }
             if (!item.nested && (item.text || item.bitmap)) {
-                put16(p, item.text ? 4 : 3);  // a text or bitmap character
+                ByteOrder_AppendLE16(p, item.text ? 4 : 3);  // a text or bitmap character
                 put8(p, 0);
                 put8(p, 0);
             }
             pad4(p);
             uint16_t index = add(12);
             Bytes& b = chunks_[index - 1].body;
-            put16(b, 0);
-            put16(b, movie);
-            put16(b, 0);
-            put16(b, 0);
+            ByteOrder_AppendLE16(b, 0);
+            ByteOrder_AppendLE16(b, movie);
+            ByteOrder_AppendLE16(b, 0);
+            ByteOrder_AppendLE16(b, 0);
             if (item.hasPosition) {
                 // A property block with the 2-D position (mask 0x01 with 0x08), in pixels.
-                put32(b, 0x09);
-                put16(b, 1);
-                put16(b, 0);
+                ByteOrder_AppendLE32(b, 0x09);
+                ByteOrder_AppendLE16(b, 1);
+                ByteOrder_AppendLE16(b, 0);
                 for (int i = 0; i < 12; ++i) put8(b, 0);
-                put32(b, static_cast<uint32_t>(item.x));
-                put32(b, static_cast<uint32_t>(item.y));
-                put32(b, (item.always ? 0x01u : 0u) | (item.graphics ? 0x02u : 0u));
-                put16(b, 1);
-                put16(b, layer);
-                put32(b, item.first);
-                put32(b, std::min(item.end, end_frame_));
+                ByteOrder_AppendLE32(b, static_cast<uint32_t>(item.x));
+                ByteOrder_AppendLE32(b, static_cast<uint32_t>(item.y));
+                ByteOrder_AppendLE32(b, (item.always ? 0x01u : 0u) | (item.graphics ? 0x02u : 0u));
+                ByteOrder_AppendLE16(b, 1);
+                ByteOrder_AppendLE16(b, layer);
+                ByteOrder_AppendLE32(b, item.first);
+                ByteOrder_AppendLE32(b, std::min(item.end, end_frame_));
             } else {
                 object_header(b, (item.always ? 0x01u : 0u) | (item.graphics ? 0x02u : 0u), layer, item.first, item.end);
             }
@@ -530,18 +524,18 @@ private:
     // (0x20000), or no values.
     void screen_properties(Bytes& s) {
         uint32_t mask = (scene_.hasClear ? 0x10000u : 0u) | (background_chunk_ != 0 ? 0x20000u : 0u);
-        put32(s, mask);
+        ByteOrder_AppendLE32(s, mask);
         if (mask == 0) {
-            put16(s, 0);
-            put16(s, 0);
+            ByteOrder_AppendLE16(s, 0);
+            ByteOrder_AppendLE16(s, 0);
             return;
         }
-        put16(s, 1);
-        put16(s, 0);
+        ByteOrder_AppendLE16(s, 1);
+        ByteOrder_AppendLE16(s, 0);
         for (int i = 0; i < 12; ++i) put8(s, 0);
         if (scene_.hasClear)
             for (uint8_t c : scene_.clear) put8(s, c);
-        if (background_chunk_ != 0) put32(s, background_chunk_);
+        if (background_chunk_ != 0) ByteOrder_AppendLE32(s, background_chunk_);
     }
 
     // A bitmap chunk (format 13, rows stored bottom-up) of the background texture.
@@ -549,17 +543,17 @@ private:
         std::vector<uint16_t> pixels = background_pixels(scene_);
         Bytes raw;
         for (uint32_t row = scene_.height; row-- > 0;)
-            for (uint32_t x = 0; x < scene_.width; ++x) put16(raw, pixels[static_cast<size_t>(row) * scene_.width + x]);
+            for (uint32_t x = 0; x < scene_.width; ++x) ByteOrder_AppendLE16(raw, pixels[static_cast<size_t>(row) * scene_.width + x]);
         bool packed = scene_.background.compressed;
         Bytes stored = packed ? deflate_raw(raw) : raw;
         uint16_t index = add(1);
         Bytes& c = chunks_[index - 1].body;
-        put16(c, scene_.width);
-        put16(c, scene_.height);
+        ByteOrder_AppendLE16(c, scene_.width);
+        ByteOrder_AppendLE16(c, scene_.height);
         put8(c, packed ? 0x02 : 0);
         put8(c, 13);
-        put16(c, 0);
-        put32(c, static_cast<uint32_t>(stored.size()));
+        ByteOrder_AppendLE16(c, 0);
+        ByteOrder_AppendLE32(c, static_cast<uint32_t>(stored.size()));
         c.insert(c.end(), stored.begin(), stored.end());
         pad4(c);
         return index;
@@ -571,49 +565,49 @@ private:
     uint16_t write_button(const Item& item, uint16_t layer) {
         uint16_t def = add(6);
         Bytes& d = chunks_[def - 1].body;
-        put16(d, item.width);
-        put16(d, item.height);
-        put16(d, 0);
-        put16(d, 0);
-        put16(d, 0);  // no name table
-        put16(d, 0);  // no children
+        ByteOrder_AppendLE16(d, item.width);
+        ByteOrder_AppendLE16(d, item.height);
+        ByteOrder_AppendLE16(d, 0);
+        ByteOrder_AppendLE16(d, 0);
+        ByteOrder_AppendLE16(d, 0);  // no name table
+        ByteOrder_AppendLE16(d, 0);  // no children
         pad4(d);
         Bytes table = handler_table(item.programs, false);
         uint16_t index = add(5);
         Bytes& b = chunks_[index - 1].body;
-        put16(b, 0);
-        put16(b, def);
+        ByteOrder_AppendLE16(b, 0);
+        ByteOrder_AppendLE16(b, def);
         b.insert(b.end(), table.begin(), table.end());
-        put32(b, 0x01);  // presence mask: 3-D translation
-        put16(b, 1);
-        put16(b, 0);
+        ByteOrder_AppendLE32(b, 0x01);  // presence mask: 3-D translation
+        ByteOrder_AppendLE16(b, 1);
+        ByteOrder_AppendLE16(b, 0);
         for (int i = 0; i < 12; ++i) put8(b, 0);
-        put32(b, static_cast<uint32_t>((item.x - scene_.width / 2) * 4096));
-        put32(b, static_cast<uint32_t>((scene_.height / 2 - item.y) * 4096));
-        put32(b, 0);
-        put32(b, 0);  // definition flags
-        put16(b, 1);  // placement records
-        put16(b, layer);
-        put32(b, item.first);
-        put32(b, std::min(item.end, end_frame_));
+        ByteOrder_AppendLE32(b, static_cast<uint32_t>((item.x - scene_.width / 2) * 4096));
+        ByteOrder_AppendLE32(b, static_cast<uint32_t>((scene_.height / 2 - item.y) * 4096));
+        ByteOrder_AppendLE32(b, 0);
+        ByteOrder_AppendLE32(b, 0);  // definition flags
+        ByteOrder_AppendLE16(b, 1);  // placement records
+        ByteOrder_AppendLE16(b, layer);
+        ByteOrder_AppendLE32(b, item.first);
+        ByteOrder_AppendLE32(b, std::min(item.end, end_frame_));
         return index;
     }
 
     void fill_fixed() {
         Bytes& s = chunks_[screen_chunk_ - 1].body;
-        put16(s, scene_.width);
-        put16(s, scene_.height);
-        put16(s, 0);
-        put16(s, 0);
+        ByteOrder_AppendLE16(s, scene_.width);
+        ByteOrder_AppendLE16(s, scene_.height);
+        ByteOrder_AppendLE16(s, 0);
+        ByteOrder_AppendLE16(s, 0);
         screen_properties(s);
         Bytes& l = chunks_[layer_chunk_ - 1].body;  // layer 1 on the screen, drawn
-        put16(l, screen_chunk_);
-        put16(l, 1);
+        ByteOrder_AppendLE16(l, screen_chunk_);
+        ByteOrder_AppendLE16(l, 1);
         put8(l, 1);
         put8(l, 0);
-        put16(l, 0);
+        ByteOrder_AppendLE16(l, 0);
         Bytes& t = chunks_[strings_chunk_ - 1].body;
-        put32(t, static_cast<uint32_t>(strings_.size()));
+        ByteOrder_AppendLE32(t, static_cast<uint32_t>(strings_.size()));
         for (const std::string& str : strings_) put_string(t, str);
         pad4(t);
         Bytes& a = chunks_[action_chunk_ - 1].body;
@@ -636,30 +630,30 @@ private:
         Bytes body;
         for (size_t i = 0; i < chunks_.size(); ++i) {
             const Chunk& c = chunks_[i];
-            put16(body, c.kind);
-            put16(body, static_cast<uint32_t>(i + 1));
-            put32(body, static_cast<uint32_t>(c.body.size() + 8));
+            ByteOrder_AppendLE16(body, c.kind);
+            ByteOrder_AppendLE16(body, static_cast<uint32_t>(i + 1));
+            ByteOrder_AppendLE32(body, static_cast<uint32_t>(c.body.size() + 8));
             body.insert(body.end(), c.body.begin(), c.body.end());
         }
         bool long_header = minor() >= 12;
         uint32_t flags = (packed_ ? 0x20u : 0u) | (scene_.compressed ? 0x40u : 0u);
         Bytes out{'Q', 'V', 'F', 'f'};
-        put16(out, 1);
-        put16(out, minor());
-        put32(out, flags);
-        put32(out, 0);  // size, below
-        put32(out, static_cast<uint32_t>(chunks_.size()));
+        ByteOrder_AppendLE16(out, 1);
+        ByteOrder_AppendLE16(out, minor());
+        ByteOrder_AppendLE32(out, flags);
+        ByteOrder_AppendLE32(out, 0);  // size, below
+        ByteOrder_AppendLE32(out, static_cast<uint32_t>(chunks_.size()));
         if (long_header) {
-            put16(out, 0);
-            put16(out, scene_.rate);
-            put16(out, scene_.width);
-            put16(out, scene_.height);
+            ByteOrder_AppendLE16(out, 0);
+            ByteOrder_AppendLE16(out, scene_.rate);
+            ByteOrder_AppendLE16(out, scene_.width);
+            ByteOrder_AppendLE16(out, scene_.height);
         }
         if (scene_.compressed) {
             Bytes packed = deflate_raw(body);
-            put16(out, 2);
-            put16(out, 0);
-            put32(out, static_cast<uint32_t>(body.size()));
+            ByteOrder_AppendLE16(out, 2);
+            ByteOrder_AppendLE16(out, 0);
+            ByteOrder_AppendLE32(out, static_cast<uint32_t>(body.size()));
             out.insert(out.end(), packed.begin(), packed.end());
         } else {
             out.insert(out.end(), body.begin(), body.end());
@@ -743,7 +737,7 @@ constexpr GlyphFrame kGlyphFrames[] = {
 std::vector<uint8_t> cell_text(uint16_t id, uint16_t font, const std::vector<uint16_t>& glyphs, uint16_t w, uint16_t h,
                                uint32_t rgba) {
     std::vector<uint8_t> b;
-    put16(b, id);
+    ByteOrder_AppendLE16(b, id);
     uint64_t bits = 0;
     int n = 0;
     auto put_bits = [&](uint32_t v, int count) {
@@ -766,9 +760,9 @@ std::vector<uint8_t> cell_text(uint16_t id, uint16_t font, const std::vector<uin
     b.push_back(8);  // glyph bits
     b.push_back(16);  // advance bits
     b.push_back(0x8C);  // font and colour
-    put16(b, font);
+    ByteOrder_AppendLE16(b, font);
     for (int shift : {24, 16, 8, 0}) b.push_back(static_cast<uint8_t>(rgba >> shift));
-    put16(b, h * 20u);
+    ByteOrder_AppendLE16(b, h * 20u);
     b.push_back(static_cast<uint8_t>(glyphs.size()));
     const uint32_t cell = w * 20u, count = static_cast<uint32_t>(glyphs.size());
     for (uint32_t i = 0; i < count; ++i) {
@@ -1048,16 +1042,16 @@ private:
                 bool mark = std::find(markTexts_.begin(), markTexts_.end(), s) != markTexts_.end();
                 entries.push_back({static_cast<uint16_t>(mark ? 4 : 0), nullptr, s});
             }
-        put16(*list, static_cast<uint32_t>(entries.size()));
-        put16(*list, static_cast<uint32_t>(entries.size()));
+        ByteOrder_AppendLE16(*list, static_cast<uint32_t>(entries.size()));
+        ByteOrder_AppendLE16(*list, static_cast<uint32_t>(entries.size()));
         std::vector<size_t> patches;
         for (const Entry& e : entries) {
-            put16(*list, e.type);
+            ByteOrder_AppendLE16(*list, e.type);
             put8(*list, e.child != nullptr ? 0x03 : 0x00);
             put8(*list, 0);
             if (e.child != nullptr) {
                 patches.push_back(list->size());
-                put32(*list, 0);
+                ByteOrder_AppendLE32(*list, 0);
                 std::string name = e.child->item->name;
                 Bytes key(name.begin(), name.end());
                 key.push_back(0);
@@ -1066,17 +1060,17 @@ private:
                     *error_ = "no name in the movie for a sprite: " + name;
                     return 1;
                 }
-                put32(*list, static_cast<uint32_t>(at - swf.begin()));
+                ByteOrder_AppendLE32(*list, static_cast<uint32_t>(at - swf.begin()));
             }
         }
         for (size_t i = 0; i < entries.size(); ++i) {
             const Entry& e = entries[i];
             uint32_t first = 1, end = 0xFFFFFFFFu;
             if (e.child != nullptr) placed(*e.child->item, &first, &end);
-            put16(*list, static_cast<uint32_t>(i));
-            put16(*list, e.character);
-            put32(*list, first);
-            put32(*list, end);
+            ByteOrder_AppendLE16(*list, static_cast<uint32_t>(i));
+            ByteOrder_AppendLE16(*list, e.character);
+            ByteOrder_AppendLE32(*list, first);
+            ByteOrder_AppendLE32(*list, end);
         }
         size_t k = 0;
         for (const SpriteNode& c : n.children) {
@@ -1120,8 +1114,8 @@ std::vector<uint8_t> write_rsf(const ResourceFile& resources, std::string* error
         Bytes stored = item.compressed ? deflate_raw(item.data) : item.data;
         put8(entries, item.type);
         put8(entries, item.compressed ? 1 : 0);
-        put16(entries, 0);
-        put32(entries, static_cast<uint32_t>(stored.size()));
+        ByteOrder_AppendLE16(entries, 0);
+        ByteOrder_AppendLE32(entries, static_cast<uint32_t>(stored.size()));
         if (item.compressed) {
             put8(entries, 2);
             put_u32p(entries, static_cast<uint32_t>(item.data.size()));
@@ -1131,12 +1125,12 @@ std::vector<uint8_t> write_rsf(const ResourceFile& resources, std::string* error
         pad4(entries, start);
     }
     Bytes out{'R', 'S', 'F', 'f'};
-    put16(out, 1);
-    put16(out, 0);
-    put32(out, 0);
-    put32(out, 0);
-    put32(out, static_cast<uint32_t>(resources.items.size()));
-    for (uint32_t o : offsets) put32(out, o);
+    ByteOrder_AppendLE16(out, 1);
+    ByteOrder_AppendLE16(out, 0);
+    ByteOrder_AppendLE32(out, 0);
+    ByteOrder_AppendLE32(out, 0);
+    ByteOrder_AppendLE32(out, static_cast<uint32_t>(resources.items.size()));
+    for (uint32_t o : offsets) ByteOrder_AppendLE32(out, o);
     out.insert(out.end(), entries.begin(), entries.end());
     set32(out, 12, static_cast<uint32_t>(out.size()));
     return out;

@@ -1,5 +1,6 @@
 #include "tools/scenegen/swfgen.h"
 
+#include "platform/bytes/byte_order.h"
 #include "tools/scenegen/scenegen.h"
 
 #include <algorithm>
@@ -48,15 +49,7 @@ int sbits_all(std::initializer_list<int32_t> vs) {
     return n;
 }
 
-void swf_put16(Bytes& b, uint32_t v) {
-    b.push_back(static_cast<uint8_t>(v));
-    b.push_back(static_cast<uint8_t>(v >> 8));
-}
 
-void swf_put32(Bytes& b, uint32_t v) {
-    swf_put16(b, v & 0xFFFF);
-    swf_put16(b, v >> 16);
-}
 
 void rect(Bytes& b, int32_t x0, int32_t x1, int32_t y0, int32_t y1) {
     int n = sbits_all({x0, x1, y0, y1});
@@ -152,10 +145,10 @@ struct Path {
 
 void SwfBuilder::raw_tag(uint16_t code, const Bytes& body) {
     if (body.size() < 63 && code != 20 && code != 36) {
-        swf_put16(tags_, static_cast<uint32_t>(code) << 6 | static_cast<uint32_t>(body.size()));
+        ByteOrder_AppendLE16(tags_, static_cast<uint32_t>(code) << 6 | static_cast<uint32_t>(body.size()));
     } else {
-        swf_put16(tags_, static_cast<uint32_t>(code) << 6 | 63);
-        swf_put32(tags_, static_cast<uint32_t>(body.size()));
+        ByteOrder_AppendLE16(tags_, static_cast<uint32_t>(code) << 6 | 63);
+        ByteOrder_AppendLE32(tags_, static_cast<uint32_t>(body.size()));
     }
     tags_.insert(tags_.end(), body.begin(), body.end());
 }
@@ -163,12 +156,12 @@ void SwfBuilder::raw_tag(uint16_t code, const Bytes& body) {
 void SwfBuilder::font_info(uint16_t id, const std::string& name, const std::vector<uint16_t>& codes, bool wide,
                            uint8_t flags) {
     Bytes b;
-    swf_put16(b, id);
+    ByteOrder_AppendLE16(b, id);
     b.push_back(static_cast<uint8_t>(name.size()));
     b.insert(b.end(), name.begin(), name.end());
     b.push_back(static_cast<uint8_t>(flags | (wide ? 0x01 : 0x00)));
     for (uint16_t c : codes) {
-        if (wide) swf_put16(b, c);
+        if (wide) ByteOrder_AppendLE16(b, c);
         else b.push_back(static_cast<uint8_t>(c));
     }
     raw_tag(13, b);
@@ -177,20 +170,20 @@ void SwfBuilder::font_info(uint16_t id, const std::string& name, const std::vect
 void SwfBuilder::font2(uint16_t id, const std::string& name, const std::vector<uint16_t>& codes, bool qws,
                        uint8_t flags) {
     Bytes b;
-    swf_put16(b, id);
+    ByteOrder_AppendLE16(b, id);
     b.push_back(static_cast<uint8_t>(flags | 0x04));  // wide codes, 16-bit offsets
     b.push_back(0);
     b.push_back(static_cast<uint8_t>(name.size()));
     b.insert(b.end(), name.begin(), name.end());
-    swf_put16(b, static_cast<uint32_t>(codes.size()));
+    ByteOrder_AppendLE16(b, static_cast<uint32_t>(codes.size()));
     if (!qws) {
         // Every glyph is an empty shape (one byte of zero style bits, one end record).
         uint32_t table = 2u * static_cast<uint32_t>(codes.size() + 1);
-        for (size_t i = 0; i < codes.size(); ++i) swf_put16(b, table + 2u * static_cast<uint32_t>(i));
-        swf_put16(b, table + 2u * static_cast<uint32_t>(codes.size()));
-        for (size_t i = 0; i < codes.size(); ++i) swf_put16(b, 0);
+        for (size_t i = 0; i < codes.size(); ++i) ByteOrder_AppendLE16(b, table + 2u * static_cast<uint32_t>(i));
+        ByteOrder_AppendLE16(b, table + 2u * static_cast<uint32_t>(codes.size()));
+        for (size_t i = 0; i < codes.size(); ++i) ByteOrder_AppendLE16(b, 0);
     }
-    for (uint16_t c : codes) swf_put16(b, c);
+    for (uint16_t c : codes) ByteOrder_AppendLE16(b, c);
     raw_tag(48, b);
 }
 
@@ -202,7 +195,7 @@ void SwfBuilder::text(uint16_t id, uint16_t fontId, uint16_t heightPx, uint32_t 
 void SwfBuilder::text_box(uint16_t id, uint16_t fontId, uint16_t heightPx, uint32_t rgba,
                           const std::vector<TextLine>& lines, uint16_t boxWidth, uint16_t boxHeight) {
     Bytes b;
-    swf_put16(b, id);
+    ByteOrder_AppendLE16(b, id);
     rect(b, 0, boxWidth * 20, 0, boxHeight * 20);
     matrix(b, Matrix{});
     b.push_back(8);   // glyph bits
@@ -212,11 +205,11 @@ void SwfBuilder::text_box(uint16_t id, uint16_t fontId, uint16_t heightPx, uint3
         uint8_t flags = static_cast<uint8_t>(0x80 | (first ? 0x0C : 0x00) | (l.hasY ? 0x02 : 0x00));
         b.push_back(flags);
         if (first) {
-            swf_put16(b, fontId);
+            ByteOrder_AppendLE16(b, fontId);
             colour(b, rgba, true);
         }
-        if (l.hasY) swf_put16(b, static_cast<uint32_t>(l.y * 20) & 0xFFFF);
-        if (first) swf_put16(b, heightPx * 20u);
+        if (l.hasY) ByteOrder_AppendLE16(b, static_cast<uint32_t>(l.y * 20) & 0xFFFF);
+        if (first) ByteOrder_AppendLE16(b, heightPx * 20u);
         b.push_back(static_cast<uint8_t>(l.glyphs.size()));
         {
             Bits w(&b);
@@ -235,7 +228,7 @@ void SwfBuilder::background(uint8_t r, uint8_t g, uint8_t b) { raw_tag(9, Bytes{
 
 void SwfBuilder::rect_shape(uint16_t id, int32_t x, int32_t y, int32_t w, int32_t h, uint32_t rgba, bool fill0) {
     Bytes b;
-    swf_put16(b, id);
+    ByteOrder_AppendLE16(b, id);
     rect(b, x * 20, (x + w) * 20, y * 20, (y + h) * 20);
     b.push_back(1);
     b.push_back(0x00);
@@ -269,7 +262,7 @@ void SwfBuilder::polygon_shape(uint16_t id, const std::vector<std::pair<int32_t,
         y1 = std::max(y1, y);
     }
     Bytes b;
-    swf_put16(b, id);
+    ByteOrder_AppendLE16(b, id);
     rect(b, x0 * 20, x1 * 20, y0 * 20, y1 * 20);
     b.push_back(1);
     b.push_back(0x00);
@@ -290,7 +283,7 @@ void SwfBuilder::polygon_shape(uint16_t id, const std::vector<std::pair<int32_t,
 
 void SwfBuilder::circle_shape(uint16_t id, int32_t cx, int32_t cy, int32_t r, uint32_t rgba) {
     Bytes b;
-    swf_put16(b, id);
+    ByteOrder_AppendLE16(b, id);
     rect(b, (cx - r) * 20, (cx + r) * 20, (cy - r) * 20, (cy + r) * 20);
     b.push_back(1);
     b.push_back(0x00);
@@ -325,14 +318,14 @@ void SwfBuilder::circle_shape(uint16_t id, int32_t cx, int32_t cy, int32_t r, ui
 
 void SwfBuilder::bitmap(uint16_t id, uint16_t w, uint16_t h, const std::vector<uint16_t>& pixels, uint8_t compression) {
     Bytes b;
-    swf_put16(b, id);
+    ByteOrder_AppendLE16(b, id);
     b.push_back(16 | 0x40);  // format 16 with the extension byte
-    swf_put16(b, w);
-    swf_put16(b, h);
+    ByteOrder_AppendLE16(b, w);
+    ByteOrder_AppendLE16(b, h);
     b.push_back(0x08);  // a compression byte follows
     b.push_back(compression);
     Bytes raw;
-    for (uint16_t v : pixels) swf_put16(raw, v);
+    for (uint16_t v : pixels) ByteOrder_AppendLE16(raw, v);
     if (compression == 2) raw = deflate_raw(raw);
     b.insert(b.end(), raw.begin(), raw.end());
     raw_tag(36, b);
@@ -340,11 +333,11 @@ void SwfBuilder::bitmap(uint16_t id, uint16_t w, uint16_t h, const std::vector<u
 
 void SwfBuilder::bitmap_shape(uint16_t id, uint16_t bitmapId, int32_t w, int32_t h, Matrix m) {
     Bytes b;
-    swf_put16(b, id);
+    ByteOrder_AppendLE16(b, id);
     rect(b, 0, w * 20, 0, h * 20);
     b.push_back(1);
     b.push_back(0x41);
-    swf_put16(b, bitmapId);
+    ByteOrder_AppendLE16(b, bitmapId);
     matrix(b, m, true);
     b.push_back(0);
     {
@@ -367,27 +360,27 @@ void SwfBuilder::place(uint16_t depth, uint16_t id, Matrix m, const std::string&
 void SwfBuilder::place_clip(uint16_t depth, uint16_t id, uint16_t clipDepth, Matrix m, const std::string& name) {
     Bytes b;
     b.push_back(static_cast<uint8_t>(0x02 | 0x04 | (name.empty() ? 0 : 0x20) | (clipDepth != 0 ? 0x40 : 0)));
-    swf_put16(b, depth);
-    swf_put16(b, id);
+    ByteOrder_AppendLE16(b, depth);
+    ByteOrder_AppendLE16(b, id);
     matrix(b, m);
     if (!name.empty()) {
         b.insert(b.end(), name.begin(), name.end());
         b.push_back(0);
     }
-    if (clipDepth != 0) swf_put16(b, clipDepth);
+    if (clipDepth != 0) ByteOrder_AppendLE16(b, clipDepth);
     raw_tag(26, b);
 }
 
 void SwfBuilder::move(uint16_t depth, Matrix m) {
     Bytes b{0x01 | 0x04};
-    swf_put16(b, depth);
+    ByteOrder_AppendLE16(b, depth);
     matrix(b, m);
     raw_tag(26, b);
 }
 
 void SwfBuilder::remove(uint16_t depth) {
     Bytes b;
-    swf_put16(b, depth);
+    ByteOrder_AppendLE16(b, depth);
     raw_tag(28, b);
 }
 
@@ -407,14 +400,14 @@ void SwfBuilder::actions(const Bytes& records) {
 
 Bytes SwfBuilder::goto_frame(uint16_t frame0, bool play) {
     Bytes b{0x81, 2, 0};
-    swf_put16(b, frame0);
+    ByteOrder_AppendLE16(b, frame0);
     if (play) b.push_back(0x06);
     return b;
 }
 
 Bytes SwfBuilder::get_url(const std::string& url, const std::string& target) {
     Bytes b{0x83};
-    swf_put16(b, static_cast<uint32_t>(url.size() + target.size() + 2));
+    ByteOrder_AppendLE16(b, static_cast<uint32_t>(url.size() + target.size() + 2));
     b.insert(b.end(), url.begin(), url.end());
     b.push_back(0);
     b.insert(b.end(), target.begin(), target.end());
@@ -424,7 +417,7 @@ Bytes SwfBuilder::get_url(const std::string& url, const std::string& target) {
 
 Bytes SwfBuilder::set_target(const std::string& path) {
     Bytes b{0x8B};
-    swf_put16(b, static_cast<uint32_t>(path.size() + 1));
+    ByteOrder_AppendLE16(b, static_cast<uint32_t>(path.size() + 1));
     b.insert(b.end(), path.begin(), path.end());
     b.push_back(0);
     return b;
@@ -432,7 +425,7 @@ Bytes SwfBuilder::set_target(const std::string& path) {
 
 Bytes SwfBuilder::goto_label(const std::string& label) {
     Bytes b{0x8C};
-    swf_put16(b, static_cast<uint32_t>(label.size() + 1));
+    ByteOrder_AppendLE16(b, static_cast<uint32_t>(label.size() + 1));
     b.insert(b.end(), label.begin(), label.end());
     b.push_back(0);
     return b;
@@ -442,8 +435,8 @@ Bytes SwfBuilder::simple(uint8_t code) { return Bytes{code}; }
 
 void SwfBuilder::sprite(uint16_t id, uint16_t frames, const SwfBuilder& body) {
     Bytes b;
-    swf_put16(b, id);
-    swf_put16(b, frames);
+    ByteOrder_AppendLE16(b, id);
+    ByteOrder_AppendLE16(b, frames);
     b.insert(b.end(), body.tags_.begin(), body.tags_.end());
     b.push_back(0);
     b.push_back(0);  // End
@@ -458,10 +451,10 @@ Bytes SwfBuilder::finish(uint16_t width, uint16_t height, uint16_t frames, uint1
         b.push_back(5);
     }
     size_t lengthAt = b.size();
-    swf_put32(b, 0);
+    ByteOrder_AppendLE32(b, 0);
     rect(b, 0, width * 20, 0, height * 20);
-    swf_put16(b, rate);
-    swf_put16(b, frames);
+    ByteOrder_AppendLE16(b, rate);
+    ByteOrder_AppendLE16(b, frames);
     if (qws && version == 2) {
         b.push_back(static_cast<uint8_t>(optionWord >> 24));
         b.push_back(static_cast<uint8_t>(optionWord >> 16));

@@ -104,10 +104,6 @@ bool pano_dialog_state() {
 }
 
 int32_t pano_post(const EvthContext* ctx, uint32_t event) { return play_Post(ctx, event); }
-void pano_put16(uint8_t* record, uint32_t at, uint32_t v) {
-    const uint16_t value = static_cast<uint16_t>(v);
-    std::memcpy(record + at, &value, sizeof value);
-}
 uint32_t pano_even(uint32_t v) { return v + (v & 1u); }
 uint32_t pano_up_to(uint32_t v, uint32_t m) { return (v + m - 1) / m * m; }
 
@@ -274,23 +270,23 @@ int32_t pano_request_decode() {
     const uint32_t src_h = s_pano.direction <= 1 ? s_pano.decode.b : s_pano.decode.a;
     s_pano_decode[offsetof(DecParamArea, mode)] = 1;
     s_pano_decode[offsetof(DecParamArea, select)] = pano_format_code(s_pano.decode.kind);
-    pano_put16(s_pano_decode, offsetof(DecParamArea, src_width), pano_up_to(src_w, 16));
-    pano_put16(s_pano_decode, offsetof(DecParamArea, src_height), pano_up_to(src_h, 8));
+    ByteOrder_WriteLE16(s_pano_decode + (offsetof(DecParamArea, src_width)), pano_up_to(src_w, 16));
+    ByteOrder_WriteLE16(s_pano_decode + (offsetof(DecParamArea, src_height)), pano_up_to(src_h, 8));
     const uint32_t crop_at[3] = {offsetof(DecParamArea, src_crop), offsetof(DecParamArea, panel_crop),
                                  offsetof(DecParamArea, ext_crop)};
     for (uint32_t i = 0; i < 3; ++i) {
-        pano_put16(s_pano_decode, crop_at[i] + 4, i == 0 ? src_w : pano_even(src_w));
-        pano_put16(s_pano_decode, crop_at[i] + 6, i == 0 ? src_h : pano_even(src_h));
+        ByteOrder_WriteLE16(s_pano_decode + crop_at[i] + 4, i == 0 ? src_w : pano_even(src_w));
+        ByteOrder_WriteLE16(s_pano_decode + crop_at[i] + 6, i == 0 ? src_h : pano_even(src_h));
     }
     s_pano_decode[offsetof(DecParamArea, dest)] = output != 0 ? DEC_DEST_EXTERNAL : DEC_DEST_PANEL;
-    pano_put16(s_pano_decode, offsetof(DecParamArea, ext_dst) + 4, pano_even(s_pano.size.width));
-    pano_put16(s_pano_decode, offsetof(DecParamArea, ext_dst) + 6, pano_even(s_pano.size.height));
+    ByteOrder_WriteLE16(s_pano_decode + (offsetof(DecParamArea, ext_dst) + 4), pano_even(s_pano.size.width));
+    ByteOrder_WriteLE16(s_pano_decode + (offsetof(DecParamArea, ext_dst) + 6), pano_even(s_pano.size.height));
     s_pano_decode[offsetof(DecParamArea, byte108)] = pano_is_3d() ? 0 : 1;
     s_pano_decode[offsetof(DecParamArea, tone)] = 127;
     s_pano_decode[offsetof(DecParamArea, tone) + 1] = 127;
     // The panel's window at 124: {0, 0, 640, 480}.
-    pano_put16(s_pano_decode, 128, 640);
-    pano_put16(s_pano_decode, 130, 480);
+    ByteOrder_WriteLE16(s_pano_decode + 128, 640);
+    ByteOrder_WriteLE16(s_pano_decode + 130, 480);
     PlayScrollDecodeReq req{s_pano_decode, 0};
     return pano_is_3d() ? PLAY_STILL_ReqS3DScrollDecode(&req) : PLAY_STILL_ReqScrollDecode(&req);
 }
@@ -304,26 +300,26 @@ int32_t pano_request_run(uint16_t start_mode) {
     PlayPanoPos pos[2];
     const uint32_t length = play_pano_StartPositions(s_pano.direction, s_pano.size, pos);
     play_SetScrollPos(1, length);
-    pano_put16(s_pano_display, 0, start_mode);
-    pano_put16(s_pano_display, 2, 1);
-    pano_put16(s_pano_display, 4, 8);
-    pano_put16(s_pano_display, 6, 8);
-    pano_put16(s_pano_display, 8, pano_is_3d() ? 7 : 2);
-    pano_put16(s_pano_display, 10, output != 0 ? 2 : 1);
-    pano_put16(s_pano_display, 12, pos[0].x);
-    pano_put16(s_pano_display, 14, pos[0].y);
-    pano_put16(s_pano_display, 20, pos[1].x);
-    pano_put16(s_pano_display, 22, pos[1].y);
+    ByteOrder_WriteLE16(s_pano_display + 0, start_mode);
+    ByteOrder_WriteLE16(s_pano_display + 2, 1);
+    ByteOrder_WriteLE16(s_pano_display + 4, 8);
+    ByteOrder_WriteLE16(s_pano_display + 6, 8);
+    ByteOrder_WriteLE16(s_pano_display + 8, pano_is_3d() ? 7 : 2);
+    ByteOrder_WriteLE16(s_pano_display + 10, output != 0 ? 2 : 1);
+    ByteOrder_WriteLE16(s_pano_display + 12, pos[0].x);
+    ByteOrder_WriteLE16(s_pano_display + 14, pos[0].y);
+    ByteOrder_WriteLE16(s_pano_display + 20, pos[1].x);
+    ByteOrder_WriteLE16(s_pano_display + 22, pos[1].y);
     for (uint32_t at : {24u, 36u}) {
-        pano_put16(s_pano_display, at, kPanoWindowW);
-        pano_put16(s_pano_display, at + 2, kPanoWindowH);
+        ByteOrder_WriteLE16(s_pano_display + at, kPanoWindowW);
+        ByteOrder_WriteLE16(s_pano_display + at + 2, kPanoWindowH);
     }
     PlayScrollDisplayReq req{s_pano_display, 0};
     return pano_is_3d() ? PLAY_STILL_ReqS3DScrollDisplay(&req) : PLAY_STILL_ReqScrollDisplay(&req);
 }
 
 int32_t pano_request_pause() {
-    pano_put16(s_pano_display, 0, 0);
+    ByteOrder_WriteLE16(s_pano_display + 0, 0);
     PlayScrollDisplayReq req{s_pano_display, 1};
     return pano_is_3d() ? PLAY_STILL_ReqS3DScrollDisplay(&req) : PLAY_STILL_ReqScrollDisplay(&req);
 }

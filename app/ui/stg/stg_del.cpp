@@ -20,6 +20,7 @@
 #include "fs/file_ctrl/file_ctrl.h"
 #include "mprsrv/src/cmn/mprsrv_api.h"
 #include "mprsrv/src/pbinfo/mprsrv_pbinfo.h"
+#include "platform/bytes/byte_order.h"
 
 // The file's own names: a unity batch compiles it with the other screens beside it.
 namespace stgdel {
@@ -96,9 +97,7 @@ void post_file_result(uint16_t event, const void* completion) {
 }
 
 uint32_t event_word(const EvthContext* ctx, int32_t word) {
-    uint32_t v = 0;
-    std::memcpy(&v, ctx->event_data + 4 * word, sizeof v);
-    return v;
+    return ByteOrder_ReadLE32(ctx->event_data + 4 * word);
 }
 
 // The operation has stopped: nothing runs any more and the editing status goes.

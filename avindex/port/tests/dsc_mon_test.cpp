@@ -34,6 +34,18 @@ int avi_test_all_log(long count, long dataFlag) {
     return 0;
 }
 
+// Restores the monitor's settings a case changed.
+struct AviMonSettings {
+    ~AviMonSettings() {
+        AviDscMon::SetMonLevel(1);
+        AviDscMon::SetTimeStamp(false);
+        MonLib::SetFilterFlag("AVI", "MSG", 0);
+        MonLib::SetFilterFlag("AVI", "ERR", 1);
+        CS_AviLog::SetLevel(2);
+        AviDscMon::SetApiMon(nullptr);
+    }
+};
+
 int avi_run(std::initializer_list<const char*> words) {
     std::vector<std::string> copies(words.begin(), words.end());
     std::vector<char*> argv;
@@ -75,6 +87,7 @@ TEST(AviDscMonitor, PrintsTracesInItsOwnFormatLanguage) {
 }
 
 TEST(AviDscMonitor, TheAviCommandSetsLevelsAndReachesTheFlashCommands) {
+    AviMonSettings restore;  // the level it sets would stay for the next case
     AviDscMon::Init();
     testing::internal::CaptureStdout();
     avi_run({"AVI", "SetLevel", "13"});
@@ -131,18 +144,6 @@ void avi_trace_result() {
     if ((AviDscMon::GetMonLevel() & AviDscMon::kLevelResult) != 0)
         AviDscMon::Print(AviDscMon::kPrefixNone, 0, "   [R] errCd = %s : 0x%x\n", "ER_OK", 0u);
 }
-
-// Restores the monitor's settings a case changed.
-struct AviMonSettings {
-    ~AviMonSettings() {
-        AviDscMon::SetMonLevel(1);
-        AviDscMon::SetTimeStamp(false);
-        MonLib::SetFilterFlag("AVI", "MSG", 0);
-        MonLib::SetFilterFlag("AVI", "ERR", 1);
-        CS_AviLog::SetLevel(2);
-        AviDscMon::SetApiMon(nullptr);
-    }
-};
 
 AviCtrl* avi_fake_ctrl(void* object) { return reinterpret_cast<AviCtrl*>(object); }
 std::string avi_hex(const void* p) {

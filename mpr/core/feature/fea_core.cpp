@@ -18,6 +18,7 @@
 #include "mpr/utils/mpr_util_lock.h"
 #include "mpr/utils/mpr_util_msgq.h"
 #include "mpr/utils/mpr_util_thread.h"
+#include "platform/bytes/byte_order.h"
 
 FeaCoreBase::CallbackTriple FeaCoreBase::m_mprIfCallback = {};
 FeaCore* FeaCore::mp_core = nullptr;
@@ -36,7 +37,7 @@ void fea_log_warning(UInt32 n, UInt32 value) {
 
 UInt32 fea_first_word(const void* data, UInt32 size) {
     UInt32 word = 0;
-    if (data != nullptr && size >= sizeof word) std::memcpy(&word, data, sizeof word);
+    if (data != nullptr && size >= sizeof word) word = ByteOrder_ReadLE32(static_cast<const UInt8*>(data));
     return word;
 }
 

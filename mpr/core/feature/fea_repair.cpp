@@ -11,6 +11,7 @@
 #include "mpr/mprif/mpr_def.h"
 #include "mpr/mprif/mpr_if_object.h"
 #include "mpr/mprif/mprif_mcmd.h"
+#include "platform/bytes/byte_order.h"
 
 namespace fea_repair {
 
@@ -43,7 +44,7 @@ const char* ContentTypeName(UInt32 type) {
 
 UInt32 Word(const void* param) {
     UInt32 word = 0;
-    if (param != nullptr) std::memcpy(&word, param, sizeof word);
+    if (param != nullptr) word = ByteOrder_ReadLE32(static_cast<const UInt8*>(param));
     return word;
 }
 

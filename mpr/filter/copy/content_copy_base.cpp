@@ -7,14 +7,11 @@
 
 #include "mpr/avimmgr/avi_ctrl.h"
 #include "mpr/filter/copy/content_copy_mon.h"
+#include "platform/bytes/byte_order.h"
 
 namespace {
 
-UInt32 word_at(const void* record, UInt32 offset) {
-    UInt32 value = 0;
-    std::memcpy(&value, static_cast<const UInt8*>(record) + offset, sizeof value);
-    return value;
-}
+UInt32 word_at(const void* record, UInt32 offset) { return ByteOrder_ReadLE32(static_cast<const UInt8*>(record) + offset); }
 
 // The slot whose address the cell of a list's first entry holds, or null.
 UInt32 cell_of(const BaseList& list, void** slot) {

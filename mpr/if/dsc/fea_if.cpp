@@ -10,6 +10,7 @@
 #include "mpr/mprif/mpr_log_rec.h"
 #include "mpr/mprif/mpr_mon_ctrl.h"
 #include "mpr/mprif/mprif_mcmd.h"
+#include "platform/bytes/byte_order.h"
 
 bool FeaIf::mb_available = false;
 
@@ -20,7 +21,7 @@ constexpr const char kFeaIfSource[] = "if/dsc/FeaIfMedia";
 // The first word of an event's record (0 without one).
 UInt32 feaif_first_word(const void* data, UInt32 size) {
     UInt32 word = 0;
-    if (data != nullptr && size >= sizeof word) std::memcpy(&word, data, sizeof word);
+    if (data != nullptr && size >= sizeof word) word = ByteOrder_ReadLE32(static_cast<const UInt8*>(data));
     return word;
 }
 

@@ -13,6 +13,7 @@
 #include "mprsrv/src/play/mprsrv_playlist.h"
 #include "mprsrv/src/play/mprsrv_playparam.h"
 #include "mprsrv/src/rec/mprsrv_rec.h"
+#include "platform/bytes/byte_order.h"
 #include "platform/sys/sys.h"
 
 namespace {
@@ -91,7 +92,7 @@ void avchd_progress(uint32_t current, uint32_t total) {
 
 uint32_t cb_word(const void* data, uint32_t size, uint32_t index) {
     uint32_t value = 0;
-    if (data != nullptr && size >= (index + 1) * 4) std::memcpy(&value, static_cast<const uint8_t*>(data) + index * 4, 4);
+    if (data != nullptr && size >= (index + 1) * 4) value = ByteOrder_ReadLE32(static_cast<const uint8_t*>(data) + index * 4);
     return value;
 }
 

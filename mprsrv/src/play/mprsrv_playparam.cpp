@@ -5,6 +5,7 @@
 #include "mprsrv/src/cmn/mprsrv_log.h"
 #include "mprsrv/src/cmn/mprsrv_srv.h"
 #include "mprsrv/src/play/mprsrv_playlist.h"
+#include "platform/bytes/byte_order.h"
 
 MprsrvPlaySeqParam g_mprsrvPlaySeqParam = {};
 
@@ -17,7 +18,7 @@ constexpr uint32_t kCbIdPlayExit = 5;
 
 uint32_t param_word(const MprsrvMessage* message, uint32_t index) {
     uint32_t value = 0;
-    if ((index + 1) * 4 <= message->paramSize) std::memcpy(&value, message->param + index * 4, 4);
+    if ((index + 1) * 4 <= message->paramSize) value = ByteOrder_ReadLE32(message->param + index * 4);
     return value;
 }
 

@@ -19,6 +19,7 @@
 #include "mprsrv/src/play/mprsrv_playlist.h"
 #include "mprsrv/src/tccmd/mprsrv_mpr_wrapper.h"
 #include "mprsrv/src/tccmd/tccmd.h"
+#include "platform/bytes/byte_order.h"
 
 uint32_t g_mprsrvMntStat = MPRSRV_MNTSTAT_INIT;
 uint32_t g_mprsrvFsNotyStat = 1;
@@ -56,11 +57,7 @@ void fs_record_of(const MprsrvTcEvent* event, uint8_t* record) {
 }
 
 // The file server's mount result in a 0x7004 record: mounted while its bit 15 is clear.
-uint16_t fs_mount_result(const uint8_t* record) {
-    uint16_t result = 0;
-    std::memcpy(&result, record + 6, sizeof result);
-    return result;
-}
+uint16_t fs_mount_result(const uint8_t* record) { return static_cast<uint16_t>(ByteOrder_ReadLE16(record + 6)); }
 uint32_t mprsrv_ChkFsMntStatFromCmpEvnt(uint32_t in) {
     mprsrv_Log(2, "mprsrv_ChkFsMntStatFromCmpEvnt IN_PARAM : 0x%X", in);
     return (in & 0x8000u) == 0 ? 1 : 0;

@@ -8,6 +8,7 @@
 #include "mpr/filter/read/hdavc/hdavc_read_codes.h"
 #include "mpr/filter/read/hdavc/hdavc_reader_mcmd.h"
 #include "mpr/utils/mpr_log.h"
+#include "platform/bytes/byte_order.h"
 
 namespace hd_avc_index_reader {
 
@@ -43,11 +44,6 @@ UInt32 MapDfs(UInt32 code, UInt32 fallback) { return hd_avc_read::MapDfsCode(cod
 
 UInt64 EpAddress(const hdAvcIfo_ReadInfo& r) { return (UInt64{r.epAddress[1]} << 32) | r.epAddress[0]; }
 bool NextEp(const hdAvcIfo_ReadInfo& r) { return r.ep[51] != 0; }
-UInt32 Word(const UInt8* bytes) {
-    UInt32 w = 0;
-    std::memcpy(&w, bytes, 4);
-    return w;
-}
 
 pub_EntryId::EntryId ToDb(const HdAvcIndexEntryId& e) { return pub_EntryId::EntryId{e.category, e.groupId, e.contentId}; }
 
@@ -614,10 +610,10 @@ UInt32 HdAvcIndexReaderFilter::SetDmxInfo(bool error) {
         d.InfoType = HdAvcDmxInfo::NORMAL;
         d.size = r.sizeOfOnlyI;
         d.VideoPid = r.videoPid;
-        d.m_typeOfVideo = Word(r.video);
+        d.m_typeOfVideo = ByteOrder_ReadLE32(r.video);
         d.AudioPid = r.audioPid;
-        d.m_typeOfAudio = Word(r.audio);
-        d.videoFrameDuration = Word(r.ptm + 12);
+        d.m_typeOfAudio = ByteOrder_ReadLE32(r.audio);
+        d.videoFrameDuration = ByteOrder_ReadLE32(r.ptm + 12);
     } else {
         d.InfoType = HdAvcDmxInfo::ERROR;
     }

@@ -11,6 +11,7 @@
 #include "mpr/filter/read/cache/stream_cache.h"
 #include "mpr/filter/read/hdavc/hdavc_read_codes.h"
 #include "mpr/utils/mpr_log.h"
+#include "platform/bytes/byte_order.h"
 #include "platform/sys/sys.h"
 
 constexpr UInt32 HdAvcReaderFilter::kReadPerformanceItems[3];
@@ -59,11 +60,6 @@ UInt32 BackupByte(UInt32 item, UInt32 fallback) {
 
 UInt64 EpAddress(const hdAvcIfo_ReadInfo& r) { return (UInt64{r.epAddress[1]} << 32) | r.epAddress[0]; }
 bool NextEp(const hdAvcIfo_ReadInfo& r) { return r.ep[51] != 0; }
-UInt32 Word(const UInt8* bytes) {
-    UInt32 w = 0;
-    std::memcpy(&w, bytes, 4);
-    return w;
-}
 
 }  // namespace
 
@@ -859,9 +855,9 @@ UInt32 HdAvcReaderFilter::SetStreamInfo(bool error) {
             d.b_audioEnable = audio;
             d.VideoPid = r.videoPid;
             d.AudioPid = r.audioPid;
-            d.m_typeOfVideo = Word(r.video);
-            d.m_typeOfAudio = Word(r.audio);
-            d.videoFrameDuration = Word(r.ptm + 12);
+            d.m_typeOfVideo = ByteOrder_ReadLE32(r.video);
+            d.m_typeOfAudio = ByteOrder_ReadLE32(r.audio);
+            d.videoFrameDuration = ByteOrder_ReadLE32(r.ptm + 12);
             d.b_demuxEnd = !NextEp(r) && !mb_topFullFrame;
             d.b_onlyI = onlyI;
             d.b_bufferDiscontinuity = r.ptm[49] != 0;

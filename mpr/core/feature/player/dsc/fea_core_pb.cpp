@@ -15,6 +15,7 @@
 #include "mpr/player/index_player.h"
 #include "mpr/player/movie_player_if.h"
 #include "mpr/utils/mpr_log.h"
+#include "platform/bytes/byte_order.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ void pb_log(UInt32 n, UInt32 value) {
 
 UInt32 pb_word(const void* data, UInt32 size, UInt32 index) {
     UInt32 word = 0;
-    if (data != nullptr && size >= (index + 1) * 4) std::memcpy(&word, static_cast<const UInt8*>(data) + index * 4, 4);
+    if (data != nullptr && size >= (index + 1) * 4) word = ByteOrder_ReadLE32(static_cast<const UInt8*>(data) + index * 4);
     return word;
 }
 

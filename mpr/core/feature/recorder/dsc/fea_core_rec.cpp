@@ -14,6 +14,7 @@
 #include "mpr/recorder/avi_thm_info.h"
 #include "mpr/recorder/recorder.h"
 #include "mpr/utils/mpr_log.h"
+#include "platform/bytes/byte_order.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ void rec_warning(UInt32 n, UInt32 value) {
 
 UInt32 rec_word(const void* data, UInt32 size, UInt32 index) {
     UInt32 word = 0;
-    if (data != nullptr && size >= (index + 1) * 4) std::memcpy(&word, static_cast<const UInt8*>(data) + index * 4, 4);
+    if (data != nullptr && size >= (index + 1) * 4) word = ByteOrder_ReadLE32(static_cast<const UInt8*>(data) + index * 4);
     return word;
 }
 
