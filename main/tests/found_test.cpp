@@ -597,4 +597,36 @@ TEST_F(Found, AStillWhoseRegistrationWasCutIsInTheCardsIndexAfterThePowerOn) {
     }
 }
 
+// A new card that refuses a write as its AV index is made, and again at the wake, as the index
+// made anew writes its private file: PRV00001.BIN stays on the card with no bytes. The next
+// power-on's load removes it (it is missing to the index either way), so the card lists no
+// empty file, and the first still's registration writes it whole. Before, each power-on loaded
+// it as missing and left it 0 bytes until a still was registered.
+TEST_F(Found, APrivateIndexFileACardRefusedIsNotLeftEmptyByThePowerOnAfter) {
+    if (tools_missing()) GTEST_SKIP() << "mtools, fsck.fat, exiftool and djpeg are needed";
+    const std::string found = kept("new_card_write_refused_as_its_index_is_made_empty_private_index_file.txt");
+    const std::string on = "insert card vx card.img\nwait mark \"drawsrv\" 10\nwait mark \"-> App Start Comp.\" 30\nwait 3\n";
+    const std::string off = "wait 3\npoweroff\nsuspended 60\n";
+    const std::filesystem::path copy = root_ / "PRV00001.BIN";
+    env_ = {{"CAMERA_FAULTS", "all"}, {"CAMERA_SEED", "39"}};
+    ASSERT_EQ(run(found, 60), 0) << err();
+    env_.clear();
+    ASSERT_EQ(run(on + off, 60), 0) << err();
+    std::filesystem::remove(copy);
+    if (sh("mcopy -n -i " + volume() + " ::AVF_INFO/PRV00001.BIN " + copy.string() + " 2>/dev/null") == 0)
+        EXPECT_GT(std::filesystem::file_size(copy), 0u) << "listed, and empty";
+    EXPECT_TRUE(card_clean());
+    ASSERT_EQ(run(on + "shoot 1\n" + off, 60), 0) << err();
+    for (const char* name : {"AVIN0001.INP", "AVIN0001.BNP", "AVIN0001.INT", "PRV00001.BIN", "STAT0000.BIN"}) {
+        const std::filesystem::path file = root_ / name;
+        std::filesystem::remove(file);
+        ASSERT_EQ(sh("mcopy -n -i " + volume() + " ::AVF_INFO/" + name + " " + file.string()), 0) << name;
+        EXPECT_GT(std::filesystem::file_size(file), 0u) << name;
+    }
+    ASSERT_EQ(stills().size(), 1u);
+    EXPECT_EQ(readable_still("::DCIM/100VXDCF/DSC00001.JPG"), "4272x2848");
+    EXPECT_EQ(indexed_contents(), 1u);
+    EXPECT_TRUE(card_clean());
+}
+
 }  // namespace
