@@ -336,7 +336,11 @@ class User:
         # answers both questions as at the clean power-on (nothing asked: SET changes nothing).
         # (SET held through the off answers nothing.)
         answers = self.answers(3)
-        self.emit("wake", 'wait mark "Resume 11" 30', *answers, 'wait mark "App Start Comp." 30')
+        # With a TV on the HDMI cable the wake may go straight to playback on the TV (the
+        # recording application does not start, and its mark never comes): the resume's end
+        # is the application's change.
+        back = 'wait mark "App Changed" 30' if self.hdmi else 'wait mark "App Start Comp." 30'
+        self.emit("wake", 'wait mark "Resume 11" 30', *answers, back)
         self.gap(0.9)
 
     def one(self):
@@ -1197,7 +1201,7 @@ def valid_lines(lines):
         elif w[0] == "wake":
             keep = off
             off = False
-        elif w[:2] == ["wait", "mark"] and ("Resume" in line or "App Start Comp." in line) and out:
+        elif w[:2] == ["wait", "mark"] and any(m in line for m in ("Resume", "App Start Comp.", "App Changed")) and out:
             keep = out[-1].startswith("wake") or out[-1].startswith("wait mark")
         if keep:
             out.append(line)

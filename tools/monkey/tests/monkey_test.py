@@ -118,6 +118,26 @@ class Scenarios(Folder):
             return "the scenario ends neither with a power-off nor with the battery out"
         return None
 
+    def test_a_wake_with_a_tv_on_the_cable_waits_for_the_applications_change(self):
+        # A wake may go straight to playback on the TV, where the recording application's
+        # start (and its mark) never comes; without a TV it comes after every wake.
+        seen = {True: 0, False: 0}
+        for n, seed in enumerate(range(1, 121)):
+            hdmi = False
+            lines = monkey.generate(seed, 300, monkey.PROFILES[n % len(monkey.PROFILES)])
+            for i, line in enumerate(lines):
+                if line.startswith("hdmi plug"):
+                    hdmi = True
+                elif line == "hdmi unplug":
+                    hdmi = False
+                elif line == "wake":
+                    back = next(l for l in lines[i + 1:] if l.startswith("wait mark") and "Resume" not in l)
+                    with self.subTest(seed=seed, line=i + 1, hdmi=hdmi):
+                        self.assertEqual(back, 'wait mark "App Changed" 30' if hdmi else
+                                         'wait mark "App Start Comp." 30')
+                    seen[hdmi] += 1
+        self.assertTrue(seen[True] and seen[False], seen)
+
     def test_a_cut_ends_with_the_battery_out_and_a_power_cycle_keeps_the_card(self):
         seen_cut = seen_keep = False
         for seed in range(1, 81):
