@@ -338,7 +338,13 @@ uint32_t DcfPrvFileAcsr::Open(uint32_t mode, const PrvIdentity* identity) {
         usable = false;
     m_state = usable ? 2 : 3;
     m_recreateFile = !usable;
-    return CloseFile(file, 0, __LINE__);
+    r = CloseFile(file, 0, __LINE__);
+    // A file with nothing in it is one whose first write a power cut or a refused write ended:
+    // no index, and it goes at once, so that the medium lists no empty file until the rebuild
+    // writes the index whole (to the state it is missing either way). A medium that takes no
+    // write keeps it; the failed removal is logged and changes nothing else.
+    if (r == 0 && got == 0) RemoveFile(path);
+    return r;
 }
 
 uint32_t DcfPrvFileAcsr::Close() {

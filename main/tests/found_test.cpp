@@ -597,4 +597,72 @@ TEST_F(Found, AStillWhoseRegistrationWasCutIsInTheCardsIndexAfterThePowerOn) {
     }
 }
 
+// A new card that refuses a write as its AV index is made, and again at the wake, as the index
+// made anew writes its private file: PRV00001.BIN stays on the card with no bytes. The next
+// power-on's load removes it (it is missing to the index either way), so the card lists no
+// empty file, and the first still's registration writes it whole. Before, each power-on loaded
+// it as missing and left it 0 bytes until a still was registered.
+TEST_F(Found, APrivateIndexFileACardRefusedIsNotLeftEmptyByThePowerOnAfter) {
+    if (tools_missing()) GTEST_SKIP() << "mtools, fsck.fat, exiftool and djpeg are needed";
+    const std::string found = kept("new_card_write_refused_as_its_index_is_made_empty_private_index_file.txt");
+    const std::string on = "insert card vx card.img\nwait mark \"drawsrv\" 10\nwait mark \"-> App Start Comp.\" 30\nwait 3\n";
+    const std::string off = "wait 3\npoweroff\nsuspended 60\n";
+    const std::filesystem::path copy = root_ / "PRV00001.BIN";
+    env_ = {{"CAMERA_FAULTS", "all"}, {"CAMERA_SEED", "39"}};
+    ASSERT_EQ(run(found, 60), 0) << err();
+    env_.clear();
+    ASSERT_EQ(run(on + off, 60), 0) << err();
+    std::filesystem::remove(copy);
+    if (sh("mcopy -n -i " + volume() + " ::AVF_INFO/PRV00001.BIN " + copy.string() + " 2>/dev/null") == 0)
+        EXPECT_GT(std::filesystem::file_size(copy), 0u) << "listed, and empty";
+    EXPECT_TRUE(card_clean());
+    ASSERT_EQ(run(on + "shoot 1\n" + off, 60), 0) << err();
+    for (const char* name : {"AVIN0001.INP", "AVIN0001.BNP", "AVIN0001.INT", "PRV00001.BIN", "STAT0000.BIN"}) {
+        const std::filesystem::path file = root_ / name;
+        std::filesystem::remove(file);
+        ASSERT_EQ(sh("mcopy -n -i " + volume() + " ::AVF_INFO/" + name + " " + file.string()), 0) << name;
+        EXPECT_GT(std::filesystem::file_size(file), 0u) << name;
+    }
+    ASSERT_EQ(stills().size(), 1u);
+    EXPECT_EQ(readable_still("::DCIM/100VXDCF/DSC00001.JPG"), "4272x2848");
+    EXPECT_EQ(indexed_contents(), 1u);
+    EXPECT_TRUE(card_clean());
+}
+
+// An SD card's first AVCHD movie started, the card pulled a quarter of a second in and another
+// card put in at once, the power off: the SD card keeps an AVCHD root that holds only an empty
+// stream (the database is written at the recording's close), and the journal that knew of the
+// recording went with the other card's mount. At the SD card's next mount the root goes, so
+// the card lists no empty stream and records its next movie as a fresh card does, and other
+// programs read it. Before, the empty stream stayed, the database never loaded ("Image
+// database is damaged." at the movie key) and the card recorded no movie.
+TEST_F(Found, AnSdCardPulledAtItsFirstMoviesStartRecordsItsNextMovie) {
+    if (tools_missing()) GTEST_SKIP() << "mtools, fsck.fat, exiftool and djpeg are needed";
+    std::string found = kept("sd_card_pulled_at_an_avchd_movies_start_another_card_in_empty_stream_left.txt");
+    std::filesystem::create_directories(root_ / "root/media");
+    std::filesystem::create_directories(root_ / "root/nv");
+    std::ofstream(root_ / "root/nv/bkup.txt") << "00115000 00\n01031000 03\n";
+    const std::string pc = (root_ / "root/media/pc.img").string();
+    ASSERT_EQ(sh("truncate -s 64M " + pc + " && /sbin/mkfs.fat -F 32 " + pc + " >/dev/null"), 0);
+    ASSERT_EQ(run(found, 60), 0) << err();
+    const std::string on = "wait mark \"drawsrv\" 10\nwait mark \"-> App Start Comp.\" 30\nwait 3\n";
+    ASSERT_EQ(run("insert card sd pc.img\n" + on + "poweroff\nsuspended 60\n", 60), 0) << err();
+    ASSERT_EQ(run("insert card sd sd.img\n" + on + "dial LV_OVF_Change off\nwait 1\npress MOVIE\nwait 0.2\n"
+                  "release MOVIE\nwait 4\npress MOVIE\nwait 0.2\nrelease MOVIE\nwait 3\npoweroff\nsuspended 60\n", 90),
+              0)
+        << err();
+    const std::string sd = (root_ / "sd-volume.img").string(), listing = (root_ / "sd-listing.txt").string();
+    ASSERT_TRUE(copy_volume((root_ / "root/media/sd.img").string(), sd));
+    EXPECT_EQ(sh("fsck.fat -n " + sd + " >/dev/null 2>&1"), 0);
+    ASSERT_EQ(sh("mdir -/ -a -i " + sd + " ::/PRIVATE/AVCHD/BDMV >" + listing + " 2>/dev/null"), 0);
+    const std::string tree = read_file(listing);
+    EXPECT_NE(tree.find("INDEX    BDM"), std::string::npos) << tree;
+    EXPECT_NE(tree.find("00000    CPI"), std::string::npos) << tree;
+    const std::string stream = (root_ / "00000.MTS").string();
+    std::filesystem::remove(stream);
+    ASSERT_EQ(sh("mcopy -n -i " + sd + " ::/PRIVATE/AVCHD/BDMV/STREAM/00000.MTS " + stream), 0);
+    EXPECT_GT(std::filesystem::file_size(stream), 0u);
+    EXPECT_EQ(sh("ffprobe -v error " + stream + " >/dev/null 2>&1"), 0);
+}
+
 }  // namespace

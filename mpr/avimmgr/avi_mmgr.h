@@ -430,6 +430,12 @@ private:
     // Whether the MP4 files of the medium's movie folders and the MP4 movies of its AV index
     // files disagree (a computer added or deleted some): the MP4 repair is due.
     bool Mp4FilesDifferFromIndex();
+    // An AVCHD root (below the medium's top, "AVCHD" or "PRIVATE/AVCHD") that a recording's
+    // start left before the database's first write: one empty stream or more and nothing else
+    // but folders. It is removed (a medium that takes writes, no salvage pending) and the answer
+    // is true; a root with anything else in it, or with folders alone, stays and the answer is
+    // false.
+    bool ClearUnstartedAvcHdRoot(const char* root);
     // A file of the medium's DCF folders (stills) or movie folders (MP4): its access path, DCF
     // number, file time (its creation time, else its modification time) and size.
     struct MediumFile {

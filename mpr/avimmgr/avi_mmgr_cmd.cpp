@@ -891,6 +891,12 @@ ErrCd AviMMgr::LoadAvcHd(bool disc, UInt32 loadType, void* preset) {
         bool cardRoot = false, mmcRoot = false, isDirectory = false;
         hdAvcIfo_If::IsExistRootDirectory(mp_dfsIf, kRootCard, &cardRoot, &isDirectory);
         hdAvcIfo_If::IsExistRootDirectory(mp_dfsIf, kRootMmc, &mmcRoot, &isDirectory);
+        // A root a recording's start left before the database's first write (the card pulled or
+        // the power cut at once, the journal that knew of it gone with another card's mount):
+        // only folders and empty streams. It goes, so that the medium is the empty one it was,
+        // its next recording makes the structure, and no empty stream stays listed.
+        if (cardRoot && ClearUnstartedAvcHdRoot("AVCHD")) cardRoot = false;
+        if (mmcRoot && ClearUnstartedAvcHdRoot("PRIVATE/AVCHD")) mmcRoot = false;
         MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "bIsVXStructExist  = [%x]\n", static_cast<UInt32>(cardRoot));
         MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "bIsMMCStructExist = [%x]\n", static_cast<UInt32>(mmcRoot));
         mp_log->PutValues(opId, cardRoot ? 1 : 0, mmcRoot ? 1 : 0, 0, __LINE__);

@@ -164,6 +164,66 @@ UInt32 AviMMgr::ReadMovieCodec(const char* dfsPath) {
     return codec;
 }
 
+bool AviMMgr::ClearUnstartedAvcHdRoot(const char* root) {
+    if (mp_dfsIf == nullptr || mp_msm->GetSalvage() != 0 || (mp_msm->GetWriteProtect() & kNoIndexWrite) != 0) return false;
+    auto* record = new (std::nothrow) dfs_Global::FindRecord{};
+    if (record == nullptr) return false;
+    // The tree walked from the root: its empty files, and its folders with the deepest first.
+    std::vector<std::string> files, folders;
+    bool onlyEmpty = true;
+    auto walk = [&](auto& self, const std::string& folder, int depth) -> void {
+        char pattern[kRebuildPathSize] = {}, dfsPath[kRebuildPathSize] = {};
+        std::snprintf(pattern, sizeof pattern, "%s/%s/*", m_pathPrefix, folder.c_str());
+        if (depth > 4 || MakeDfsPath(pattern, kRebuildPathSize, dfsPath) != ER_OK) {
+            onlyEmpty = false;
+            return;
+        }
+        std::vector<std::pair<std::string, dfs_Global::Status>> entries;
+        FsExclusive::WriteLock(mp_dfsIf, FsExclusive::WRITE_FILE);
+        for (UInt32 r = mp_dfsIf->FindFirst(dfsPath, record); r == 0; r = mp_dfsIf->FindNext(record)) {
+            record->name[sizeof record->name - 1] = '\0';
+            entries.emplace_back(record->name, record->status);
+        }
+        FsExclusive::WriteUnLock(mp_dfsIf, FsExclusive::WRITE_FILE);
+        for (const auto& entry : entries) {
+            if (entry.first == "." || entry.first == "..") continue;
+            const std::string path = folder + "/" + entry.first;
+            if (entry.second.kind == 1) self(self, path, depth + 1);
+            else if (entry.second.kind == 2 && entry.second.size == 0) files.push_back(path);
+            else onlyEmpty = false;
+            if (!onlyEmpty) return;
+        }
+        folders.push_back(folder);
+    };
+    walk(walk, root, 0);
+    delete record;
+    // Folders alone are a database a computer took away, which stays damaged; an empty stream
+    // is the recording's start.
+    if (!onlyEmpty || files.empty()) return false;
+    auto dfs_path = [&](const std::string& path, char* out) {
+        char access[kRebuildPathSize] = {};
+        std::snprintf(access, sizeof access, "%s/%s", m_pathPrefix, path.c_str());
+        if (MakeDfsPath(access, kRebuildPathSize, out) != ER_OK) return false;
+        // One separator at the top: the file system's own calls take no empty first name.
+        while (out[0] == '\\' && out[1] == '\\') std::memmove(out, out + 1, std::strlen(out));
+        return true;
+    };
+    bool removed = true;
+    FsExclusive::WriteLock(mp_dfsIf, FsExclusive::WRITE_FILE);
+    for (const std::string& file : files) {
+        char path[kRebuildPathSize] = {};
+        removed = removed && dfs_path(file, path) && mp_dfsIf->Remove(path) == 0;
+    }
+    for (const std::string& folder : folders) {
+        char path[kRebuildPathSize] = {};
+        removed = removed && dfs_path(folder, path) && mp_dfsIf->Rmdir(path) == 0;
+    }
+    FsExclusive::WriteUnLock(mp_dfsIf, FsExclusive::WRITE_FILE);
+    MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "ClearUnstartedAvcHdRoot : %s with %d empty streams: %s\n", root,
+                      static_cast<UInt32>(files.size()), removed ? "removed" : "not removed");
+    return removed;
+}
+
 void AviMMgr::ListMediumFiles(bool movies, std::vector<MediumFile>* files) {
     auto* record = new (std::nothrow) dfs_Global::FindRecord{};
     if (record == nullptr || mp_dfsIf == nullptr) {

@@ -694,8 +694,12 @@ private:
             const char* product = c.profile.wireless ? "EYEFI" : "SDSIM";
             for (int i = 0; i < 5; ++i) cid.set(103 - 8 * i, 96 - 8 * i, uint8_t(product[i]));
             cid.set(63, 56, 0x10);
+            // The product serial number: the profile's card ID where it gives one, else the card's
+            // own serial, so that two cards in the slot one after another are told apart as two
+            // real cards are.
             uint32_t serial = 0;
             std::memcpy(&serial, c.profile.id, 4);
+            if (serial == 0) serial = c.serial;
             cid.set(55, 24, serial);
             cid.set(19, 8, 0x191);
             cid.response(resp);

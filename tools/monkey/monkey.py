@@ -336,7 +336,11 @@ class User:
         # answers both questions as at the clean power-on (nothing asked: SET changes nothing).
         # (SET held through the off answers nothing.)
         answers = self.answers(3)
-        self.emit("wake", 'wait mark "Resume 11" 30', *answers, 'wait mark "App Start Comp." 30')
+        # With a TV on the HDMI cable the wake may go straight to playback on the TV (the
+        # recording application does not start, and its mark never comes): the resume's end
+        # is the application's change.
+        back = 'wait mark "App Changed" 30' if self.hdmi else 'wait mark "App Start Comp." 30'
+        self.emit("wake", 'wait mark "Resume 11" 30', *answers, back)
         self.gap(0.9)
 
     def one(self):
@@ -870,17 +874,25 @@ def bdcheck(kind, path):
     return json.loads(out), None
 
 
+# A Vexa Card keeps its AVCHD tree at its root, an SD card under /PRIVATE.
+AVCHD_ROOTS = ("/AVCHD", "/PRIVATE/AVCHD")
+
+
 def check_avchd(card):
-    streams = {p for p in card.files if p.startswith("/AVCHD/BDMV/STREAM/") and p.endswith(".MTS")}
-    clips = {p for p in card.files if p.startswith("/AVCHD/BDMV/CLIPINF/") and p.endswith(".CPI")}
-    lists = {p for p in card.files if p.startswith("/AVCHD/BDMV/PLAYLIST/") and p.endswith(".MPL")}
+    return [problem for root in AVCHD_ROOTS for problem in check_avchd_tree(card, root)]
+
+
+def check_avchd_tree(card, root):
+    streams = {p for p in card.files if p.startswith(f"{root}/BDMV/STREAM/") and p.endswith(".MTS")}
+    clips = {p for p in card.files if p.startswith(f"{root}/BDMV/CLIPINF/") and p.endswith(".CPI")}
+    lists = {p for p in card.files if p.startswith(f"{root}/BDMV/PLAYLIST/") and p.endswith(".MPL")}
     if not streams and not clips and not lists:
         return []
     problems = []
-    tree = os.path.join(card.work, card.name + "-bd", "BDMV")
+    tree = os.path.join(card.work, card.name + "-bd" + root.replace("/", "-"), "BDMV")
     for sub in ("PLAYLIST", "CLIPINF", "STREAM"):
         os.makedirs(os.path.join(tree, sub), exist_ok=True)
-    names = {"/AVCHD/BDMV/INDEX.BDM": "index.bdmv", "/AVCHD/BDMV/MOVIEOBJ.BDM": "MovieObject.bdmv"}
+    names = {f"{root}/BDMV/INDEX.BDM": "index.bdmv", f"{root}/BDMV/MOVIEOBJ.BDM": "MovieObject.bdmv"}
     for path, name in names.items():
         if path not in card.files:
             problems.append(f"{card.name}: AVCHD: {path} missing beside {len(streams)} streams")
@@ -890,7 +902,7 @@ def check_avchd(card):
             shutil.copy(local, os.path.join(tree, name))
     for stream in sorted(streams):
         number = stream.rsplit("/", 1)[-1][:5]
-        clip = f"/AVCHD/BDMV/CLIPINF/{number}.CPI"
+        clip = f"{root}/BDMV/CLIPINF/{number}.CPI"
         if clip not in clips:
             problems.append(f"{card.name}: AVCHD: {stream} has no clip information {clip}")
             continue
@@ -909,7 +921,7 @@ def check_avchd(card):
                 os.path.join(tree, "STREAM", number + ".m2ts")) else None
     for clip in sorted(clips):
         number = clip.rsplit("/", 1)[-1][:5]
-        if f"/AVCHD/BDMV/STREAM/{number}.MTS" not in streams:
+        if f"{root}/BDMV/STREAM/{number}.MTS" not in streams:
             problems.append(f"{card.name}: AVCHD: {clip} has no stream")
     for playlist in sorted(lists):
         info, why = bdcheck("mpls", card.fetch(playlist))
@@ -918,7 +930,7 @@ def check_avchd(card):
             continue
         shutil.copy(card.fetch(playlist), os.path.join(tree, "PLAYLIST", playlist.rsplit("/", 1)[-1][:5] + ".mpls"))
         for item in info["play_list"]["play_items"]:
-            stream = f"/AVCHD/BDMV/STREAM/{item['clip']}.MTS"
+            stream = f"{root}/BDMV/STREAM/{item['clip']}.MTS"
             if stream not in streams:
                 problems.append(f"{card.name}: AVCHD: {playlist} plays {item['clip']}, which the card lacks")
                 continue
@@ -948,10 +960,10 @@ def check_empty(card):
 
 
 def user_files(files):
-    # An SD card keeps its AVCHD tree under /PRIVATE, a Vexa Card at its root.
+    streams = tuple(root + "/BDMV/STREAM/" for root in AVCHD_ROOTS)
     return {p for p in files
             if (p.startswith("/DCIM/") and p.endswith(".JPG")) or (p.startswith("/MP_ROOT/") and p.endswith(".MP4"))
-            or (p.startswith(("/AVCHD/BDMV/STREAM/", "/PRIVATE/AVCHD/BDMV/STREAM/")) and p.endswith(".MTS"))}
+            or (p.startswith(streams) and p.endswith(".MTS"))}
 
 
 def check_index(card, avidx):
@@ -1189,7 +1201,7 @@ def valid_lines(lines):
         elif w[0] == "wake":
             keep = off
             off = False
-        elif w[:2] == ["wait", "mark"] and ("Resume" in line or "App Start Comp." in line) and out:
+        elif w[:2] == ["wait", "mark"] and any(m in line for m in ("Resume", "App Start Comp.", "App Changed")) and out:
             keep = out[-1].startswith("wake") or out[-1].startswith("wait mark")
         if keep:
             out.append(line)

@@ -266,6 +266,46 @@ TEST_F(SdCard, ALockedCardIsSelectedAndThenRefusedWithAnErrorRecordAtLocation111
     ASSERT_EQ(control(MMCD_IOCTL_UNMOUNT, &status), 0);
 }
 
+// Each card gives its own product serial number in its identification, as real cards do, so
+// that the camera tells one card from the next in the slot: two images one after the other
+// give two numbers, the first again its own, and a card whose profile carries an ID gives
+// that ID's first word.
+TEST_F(SdCard, CardsPutInOneAfterAnotherGiveTheirOwnSerialNumbers) {
+    struct Row {
+        const char* image;
+        uint32_t id;  // the profile's card ID (its first word), 0 for none
+    };
+    std::vector<uint32_t> serials;
+    for (const Row& row : {Row{"one.img", 0}, Row{"two.img", 0}, Row{"one.img", 0}, Row{"three.img", 0x12345678u}}) {
+        SCOPED_TRACE(row.image);
+        const std::string path = testkit::root() + "/media/" + row.image;
+        const std::string cmd = "mkdir -p " + testkit::root() + "/media && truncate -s " + std::to_string(65536 * 512) +
+                                " " + path + " && mkfs.fat -F 12 " + path + " >/dev/null 2>&1";
+        ASSERT_EQ(std::system(cmd.c_str()), 0);
+        sim::CardProfile profile;
+        profile.kind = sim::CardKind::Sd;
+        std::memcpy(profile.id, &row.id, 4);
+        ASSERT_EQ(sim::cardslot_insert(sim::CardKind::Sd, row.image, profile), "");
+        ASSERT_EQ(mount(), 0);
+        int fd = posix::open("/dev/mmca", O_RDWR);
+        ASSERT_GE(fd, 0);
+        uint8_t info[MMCD_CARD_INFO_SIZE] = {};
+        EXPECT_EQ(posix::ioctl(fd, MMCD_IOCTL_CARD_INFO, info), 0);
+        posix::close(fd);
+        uint32_t serial = 0;
+        std::memcpy(&serial, info + 20, 4);
+        serials.push_back(serial);
+        int32_t status;
+        ASSERT_EQ(control(MMCD_IOCTL_UNMOUNT, &status), 0);
+        sim::cardslot_remove(sim::CardKind::Sd);
+    }
+    ASSERT_EQ(serials.size(), 4u);
+    EXPECT_NE(serials[0], 0u);
+    EXPECT_NE(serials[0], serials[1]);
+    EXPECT_EQ(serials[0], serials[2]);
+    EXPECT_EQ(serials[3], 0x12345678u);
+}
+
 TEST_F(SdCard, ACardReportsItsPerformanceFiguresFromItsStatus) {
     sim::CardProfile fast;
     fast.kind = sim::CardKind::Sd;

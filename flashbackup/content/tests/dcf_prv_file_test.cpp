@@ -57,7 +57,8 @@ protected:
     void PutCardFile(const std::vector<uint8_t>& bytes) {
         std::string host = m_image + ".prv";
         std::ofstream(host, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-        Tool("mattrib -r x:/AVF_INFO/PRV00001.BIN");
+        std::string out;  // a file the camera removed has no attribute to clear
+        fsystest::run(fsystest::mtools(m_image) + "mattrib -r x:/AVF_INFO/PRV00001.BIN", &out);
         Tool("mcopy -o " + host + " x:/AVF_INFO/PRV00001.BIN");
         std::remove(host.c_str());
     }
@@ -170,6 +171,49 @@ TEST_F(DcfPrvFile, AnUnusableFileIsReplacedWholeAtEveryFlushUntilClose) {
     ASSERT_EQ(rebuilt.size(), 736512u);
     EXPECT_EQ(ByteOrder_ReadLE32(&rebuilt[0]), 3u);
     EXPECT_EQ(rebuilt[736511], 0) << "written whole, not over the old bytes";
+    std::string out;
+    EXPECT_EQ(fsystest::fsck(m_image, false, &out), 0) << out;
+}
+
+// A file with no bytes (its first write cut) is no index: its load removes it, so that the
+// card lists no empty file, and the rebuild writes it whole. A torn or another camera's file
+// stays until the rebuild replaces it, and a whole one is the index.
+TEST_F(DcfPrvFile, AnEmptyFileGoesAtItsLoadAndTheRebuildWritesItWhole) {
+    ASSERT_EQ(m_prv.CreateFile(&m_identity), 0u);
+    Unmount();
+    const std::vector<uint8_t> whole = CardFile();
+    ASSERT_EQ(whole.size(), 736512u);
+    struct Case {
+        const char* what;
+        size_t size;  // the file's first bytes put on the card
+        uint32_t state;
+        bool kept;
+    } const cases[] = {{"empty", 0, 3, false}, {"one byte short", 736511, 3, true}, {"whole", 736512, 2, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PutCardFile(std::vector<uint8_t>(whole.begin(), whole.begin() + static_cast<long>(c.size)));
+        Mount();
+        ASSERT_EQ(m_prv.Open(1, &m_identity), 0u);
+        EXPECT_EQ(State(), c.state);
+        ASSERT_EQ(m_prv.Close(), 0u);
+        Unmount();
+        EXPECT_EQ(Tool("mdir -a x:/AVF_INFO").find("PRV00001") != std::string::npos, c.kept);
+        std::string out;
+        EXPECT_EQ(fsystest::fsck(m_image, false, &out), 0) << out;
+    }
+    // After the empty one: the index made again in memory and written whole.
+    PutCardFile({});
+    Mount();
+    ASSERT_EQ(m_prv.Open(1, &m_identity), 0u);
+    ASSERT_EQ(State(), 3u);
+    ASSERT_EQ(m_prv.Open(0, &m_identity), 0u);
+    Register(2, 0);
+    ASSERT_EQ(m_prv.Flush(&m_identity), 0u);
+    ASSERT_EQ(m_prv.Close(), 0u);
+    Unmount();
+    const std::vector<uint8_t> rebuilt = CardFile();
+    ASSERT_EQ(rebuilt.size(), 736512u);
+    EXPECT_EQ(ByteOrder_ReadLE32(&rebuilt[0]), 2u);
     std::string out;
     EXPECT_EQ(fsystest::fsck(m_image, false, &out), 0) << out;
 }

@@ -118,6 +118,26 @@ class Scenarios(Folder):
             return "the scenario ends neither with a power-off nor with the battery out"
         return None
 
+    def test_a_wake_with_a_tv_on_the_cable_waits_for_the_applications_change(self):
+        # A wake may go straight to playback on the TV, where the recording application's
+        # start (and its mark) never comes; without a TV it comes after every wake.
+        seen = {True: 0, False: 0}
+        for n, seed in enumerate(range(1, 121)):
+            hdmi = False
+            lines = monkey.generate(seed, 300, monkey.PROFILES[n % len(monkey.PROFILES)])
+            for i, line in enumerate(lines):
+                if line.startswith("hdmi plug"):
+                    hdmi = True
+                elif line == "hdmi unplug":
+                    hdmi = False
+                elif line == "wake":
+                    back = next(l for l in lines[i + 1:] if l.startswith("wait mark") and "Resume" not in l)
+                    with self.subTest(seed=seed, line=i + 1, hdmi=hdmi):
+                        self.assertEqual(back, 'wait mark "App Changed" 30' if hdmi else
+                                         'wait mark "App Start Comp." 30')
+                    seen[hdmi] += 1
+        self.assertTrue(seen[True] and seen[False], seen)
+
     def test_a_cut_ends_with_the_battery_out_and_a_power_cycle_keeps_the_card(self):
         seen_cut = seen_keep = False
         for seed in range(1, 81):
@@ -283,6 +303,62 @@ class Faults(Folder):
                 self.assertEqual("the cable out during the PC's read 1 of /dev/vx" in done.stderr, told)
                 card = monkey.Card(os.path.join(root, "media", "card.img"), self.dir)
                 self.assertIn("/DCIM/100VXDCF/DSC00001.JPG", card.files)
+
+
+class SdCardMovies(Folder):
+    def test_an_sd_cards_avchd_tree_is_read_as_a_vexa_cards_is(self):
+        # An SD card keeps its AVCHD tree under /PRIVATE: the camera's movie there reads in
+        # bd_info with its chapter as long as its stream, and a tree spoiled there is named as
+        # one at a Vexa Card's root is.
+        root = os.path.join(self.dir, "root")
+        os.makedirs(os.path.join(root, "nv"))
+        with open(os.path.join(root, "nv", "bkup.txt"), "w") as out:
+            out.write("\n".join(monkey.BKUP_LINES) + "\n")
+        path = os.path.join(self.dir, "movie.txt")
+        with open(path, "w") as out:
+            out.write("card sd new sd.img 128\ninsert card sd sd.img\nwait mark \"drawsrv\" 10\nwait 3\n"
+                      "setting MOVIE_TYPE 1\nwait 1\ndial LV_OVF_Change off\nwait 1\n"
+                      "press MOVIE\nwait 0.2\nrelease MOVIE\nwait 4\npress MOVIE\nwait 0.2\nrelease MOVIE\nwait 3\n"
+                      "poweroff\nsuspended 60\n")
+        env = dict(os.environ, CAMERA_ROOT=root, CAMERA_SCENARIO=path, CAMERA_TIME="virtual")
+        env.pop("CAMERA_FAULTS", None)
+        done = subprocess.run([CAMERA], env=env, capture_output=True, text=True, timeout=300)
+        self.assertEqual(done.returncode, 0, done.stderr[-2000:])
+        image = os.path.join(root, "media", "sd.img")
+        tree = "/PRIVATE/AVCHD/BDMV"
+        sound = monkey.Card(image, self.dir)
+        self.assertIn(tree + "/STREAM/00000.MTS", sound.files)
+        self.assertGreater(sound.files[tree + "/STREAM/00000.MTS"], 0)
+        self.assertEqual(monkey.check_movies(sound), [])
+
+        def mtool(*words):
+            subprocess.run(list(words), check=True, capture_output=True, env=monkey.mtools_env())
+
+        def cut_short(volume):
+            stream = os.path.join(self.dir, "short.mts")
+            mtool("mcopy", "-n", "-i", volume, "::" + tree + "/STREAM/00000.MTS", stream)
+            os.truncate(stream, 192 * 100)
+            mtool("mcopy", "-o", "-i", volume, stream, "::" + tree + "/STREAM/00000.MTS")
+            os.unlink(stream)
+
+        rows = [
+            ("clip information gone", lambda v: mtool("mdel", "-i", v, "::" + tree + "/CLIPINF/00000.CPI"),
+             "00000.MTS has no clip information"),
+            ("database gone", lambda v: mtool("mdel", "-i", v, "::" + tree + "/INDEX.BDM"),
+             tree + "/INDEX.BDM missing"),
+            ("stream cut short", cut_short, "CLIPINF/00000.CPI gives"),
+        ]
+        for what, spoil, named in rows:
+            with self.subTest(what=what):
+                work = os.path.join(self.dir, "read-" + what.replace(" ", "-"))
+                os.makedirs(work)
+                card = monkey.Card(image, work)
+                spoil(card.volume)
+                card.files.clear()
+                card.list()
+                problems = monkey.check_movies(card)
+                self.assertTrue(problems, what)
+                self.assertIn(named, problems[0])
 
 
 class Screens(Folder):
