@@ -408,18 +408,31 @@ def folder_rows(graph, floor, parent=None):
     """(folder, lowest floor, highest floor, folders it calls) of the top folders, or of the
     module folders inside parent (each folder whose CMakeLists.txt makes libraries); a row
     calls the top folders outside parent, and the module folders inside it."""
+    def inside(name):
+        """The library's folder; for one that the top folder itself makes from the sources
+        of its sub-folders (a subsystem whose modules call each other, one library), the
+        top folder with those sub-folders: mpr/{avimmgr,mprif}."""
+        folder = graph.folder[name]
+        if folder != parent:
+            return folder
+        subs = {f[len(folder) + 1:].split("/")[0] if "/" in f[len(folder) + 1:] else ""
+                for f in graph.sources.get(name, []) if f.endswith(SOURCE_SUFFIXES)}
+        if len(subs) < 2 or "" in subs:
+            return folder
+        return f"{folder}/{{{','.join(sorted(subs))}}}"
+
     def row_of(name):
         parts = graph.folder[name].split("/")
         if parent is None:
             return parts[0] or "."
         if parts[0] != parent:
             return None
-        return graph.folder[name]
+        return inside(name)
 
     def called_as(name, row):
         parts = graph.folder[name].split("/")
         if parent is not None and parts[0] == parent:
-            return graph.folder[name]
+            return inside(name)
         return parts[0] or "."
 
     # A folder's header targets (camera_headers) stand where their users need them: they set
