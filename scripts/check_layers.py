@@ -411,12 +411,13 @@ def folder_rows(graph, floor, parent=None):
     def inside(name):
         """The library's folder; for one that the top folder itself makes from the sources
         of its sub-folders (a subsystem whose modules call each other, one library), the
-        top folder with those sub-folders: mpr/{avimmgr,mprif}."""
+        top folder with those sub-folders: app/{core/app,ui}."""
         folder = graph.folder[name]
         if folder != parent:
             return folder
-        subs = {f[len(folder) + 1:].split("/")[0] if "/" in f[len(folder) + 1:] else ""
+        subs = {os.path.dirname(f[len(folder) + 1:])
                 for f in graph.sources.get(name, []) if f.endswith(SOURCE_SUFFIXES)}
+        subs = {s for s in subs if not any(s.startswith(t + "/") for t in subs)}
         if len(subs) < 2 or "" in subs:
             return folder
         return f"{folder}/{{{','.join(sorted(subs))}}}"
