@@ -518,8 +518,10 @@ def stale_tables(graph, floor, write=False):
 
 def print_counts(what, counts):
     values = sorted(counts.values())
+    largest = max(sorted(counts), key=lambda p: counts[p])
     print(f"{what}: {len(values)} test programs, median {statistics.median(values):g} "
-          f"of the project's libraries, {sum(v >= 80 for v in values)} link 80 or more")
+          f"of the project's libraries, largest {counts[largest]} ({largest}), "
+          f"{sum(v > 100 for v in values)} over 100, {sum(v >= 80 for v in values)} link 80 or more")
     for name in ("mp4lib_tests",):
         if name in counts:
             print(f"  {name}: {counts[name]}")

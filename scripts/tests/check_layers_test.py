@@ -76,6 +76,12 @@ class LayerCheck(unittest.TestCase):
         self.assertEqual(status, 0)
         self.assertRegex(out, r"\n  top/service/ +floor 2 +calls base/\n")
         self.assertRegex(out, r"\n  top/user/ +floor 3 +calls top/service/\n")
+        # The libraries each test program links (a header target links nothing).
+        status, out, err = self.run_check("--stats")
+        self.assertEqual(status, 0)
+        self.assertIn("DEPS graph: 4 libraries (1 of them header targets), 3 edges, loops of none\n", out)
+        self.assertIn("DEPS graph: 1 test programs, median 3 of the project's libraries, largest 3 (top_user_tests), "
+                      "0 over 100, 0 link 80 or more\n", out)
 
     def test_each_way_to_fail_exits_one_and_names_its_path(self):
         cases = [
