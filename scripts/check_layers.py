@@ -11,8 +11,9 @@ quoted #include of a library's files. It fails (exit 1, the path on standard err
     modules' own Set... entries), never through a link, since one loop through the ground
     makes every test program link the world;
   - a loop of libraries spans two top folders (app/ and fs/, mpr/ and ifo/, ...);
-  - a loop inside one top folder is bigger than the loops that folder is known to keep
-    (KNOWN_LOOPS below, by size), or is one more than it keeps;
+  - a loop of libraries inside one top folder: modules that call each other are one library
+    (a subsystem's modules, made by their common folder from their folders' sources), or
+    the lower calls up through a pointer the program start installs;
   - a library's file includes a header of a library it does not depend on, directly or
     through its dependencies: an include that reaches up (or across) past the link graph.
 
@@ -46,13 +47,6 @@ import sys
 # The media runtime's ground: what every layer above builds on.
 GROUND = ["mpr_utils", "mpr_memlib", "mpr_filter", "mp4lib", "ifo_framework",
           "flashbackup_backuplib", "fs_fsys", "app_sys"]
-
-# The loops of libraries each top folder still keeps, by size: the media core's top (the
-# feature core, the managers, the players and recorders with their read filters, the media
-# core's interface), the application's screens with the application task, and the AV index's
-# accessor, agents and library core, which call each other (their includes showed it). A loop
-# may shrink; one that grows, or a new one, fails.
-KNOWN_LOOPS = {"mpr": [17], "app": [6], "avindex": [3]}
 
 # Includes that still reach past the link graph, by (including library, header): each is to
 # go, and one that no longer occurs fails too, so that the list only shrinks.
@@ -408,18 +402,32 @@ def folder_rows(graph, floor, parent=None):
     """(folder, lowest floor, highest floor, folders it calls) of the top folders, or of the
     module folders inside parent (each folder whose CMakeLists.txt makes libraries); a row
     calls the top folders outside parent, and the module folders inside it."""
+    def inside(name):
+        """The library's folder; for one that the top folder itself makes from the sources
+        of its sub-folders (a subsystem whose modules call each other, one library), the
+        top folder with those sub-folders: app/{core/app,ui}."""
+        folder = graph.folder[name]
+        if folder != parent:
+            return folder
+        subs = {os.path.dirname(f[len(folder) + 1:])
+                for f in graph.sources.get(name, []) if f.endswith(SOURCE_SUFFIXES)}
+        subs = {s for s in subs if not any(s.startswith(t + "/") for t in subs)}
+        if len(subs) < 2 or "" in subs:
+            return folder
+        return f"{folder}/{{{','.join(sorted(subs))}}}"
+
     def row_of(name):
         parts = graph.folder[name].split("/")
         if parent is None:
             return parts[0] or "."
         if parts[0] != parent:
             return None
-        return graph.folder[name]
+        return inside(name)
 
     def called_as(name, row):
         parts = graph.folder[name].split("/")
         if parent is not None and parts[0] == parent:
-            return graph.folder[name]
+            return inside(name)
         return parts[0] or "."
 
     # A folder's header targets (camera_headers) stand where their users need them: they set
@@ -510,8 +518,10 @@ def stale_tables(graph, floor, write=False):
 
 def print_counts(what, counts):
     values = sorted(counts.values())
+    largest = max(sorted(counts), key=lambda p: counts[p])
     print(f"{what}: {len(values)} test programs, median {statistics.median(values):g} "
-          f"of the project's libraries, {sum(v >= 80 for v in values)} link 80 or more")
+          f"of the project's libraries, largest {counts[largest]} ({largest}), "
+          f"{sum(v > 100 for v in values)} over 100, {sum(v >= 80 for v in values)} link 80 or more")
     for name in ("mp4lib_tests",):
         if name in counts:
             print(f"  {name}: {counts[name]}")
@@ -567,7 +577,6 @@ def check(graph, err):
                 above = min(outside, key=lambda n: (len(round_trip(libraries, name, n)), n))
                 fail(f"{name} (the media runtime's ground) depends on {above} above it: "
                      f"{' -> '.join(round_trip(libraries, name, above))}")
-    within = {}
     for group in remaining:
         tops = sorted({graph.top(n) for n in group})
         if len(tops) > 1:
@@ -577,16 +586,10 @@ def check(graph, err):
             fail(f"a loop of {len(group)} libraries spans {', '.join(t + '/' for t in tops)}: "
                  f"{' -> '.join(round_trip(libraries, a, b))}")
         else:
-            within.setdefault(tops[0], []).append(group)
-    for top, groups in sorted(within.items()):
-        known = sorted(KNOWN_LOOPS.get(top, []), reverse=True)
-        for i, group in enumerate(groups):  # biggest first
-            if i >= len(known) or len(group) > known[i]:
-                size = f"{known[i]} libraries" if i < len(known) else "none"
-                first = group[0]
-                way = min((round_trip(libraries, first, n) for n in group[1:]), key=len)
-                fail(f"a loop of {len(group)} libraries in {top}/ (it is known to keep {size}): "
-                     f"{' '.join(group)}; one way round: {' -> '.join(way)}")
+            first = group[0]
+            way = min((round_trip(libraries, first, n) for n in group[1:]), key=len)
+            fail(f"a loop of {len(group)} libraries in {tops[0]}/: {' '.join(group)}; "
+                 f"one way round: {' -> '.join(way)}")
     seen_known = set()
     for name, f, line, header, theirs in upward_includes(graph):
         if (name, header) in KNOWN_INCLUDES:
@@ -609,10 +612,6 @@ def main(argv, out=sys.stdout, err=sys.stderr):
     libraries = graph.libraries
     status, remaining = check(graph, err)
     floor = floors(libraries)
-    for group in remaining:
-        top = graph.top(group[0])
-        print(f"check_layers: a loop of {len(group)} libraries remains in {top}/ (floor {floor[group[0]]}): "
-              f"{' '.join(group)}", file=out)
     if "--floors" in argv:
         parent = argv[argv.index("--floors") + 1].strip("/")
         print(f"check_layers: the floors of {parent}/ (1: on no library of the project)", file=out)

@@ -10,7 +10,7 @@
 #include "mpr/mmgr/mmgr_log.h"
 #include "mpr/mmgr/mmgr_mcmd.h"
 #include "mpr/mmgrcontrol/mmgr_ctrl.h"
-#include "mpr/mprif/mpr_core.h"
+#include "mpr/utils/mpr_upcalls.h"
 
 using namespace MMgrGlobal;
 
@@ -131,7 +131,7 @@ ErrCd MMgrCommonAvcHd::CreateAvcHdSub(hdAvcIfo_If** out) {
                     __LINE__);
     }
     object->SetTvSystemOfDevice(mp_msm->GetTvSystemPAL());
-    object->SetProductName(MprCore::m_initData.productName);
+    object->SetProductName(MprUtil_ProductName());
     *out = object;
     return ER_OK;
 }

@@ -143,11 +143,14 @@ UInt32 MprCore::Init(const MprCoreInitData* data) {
     s_haveInitData = true;
     // The libraries below the core call it through these (the flash engine, the codec
     // door and the recorders report their self-check codes from here on; the event log and
-    // the console find their work areas in the memory the memory library lays out).
+    // the console find their work areas in the memory the memory library lays out; the
+    // movie writers, the recorders' packs and the AVCHD database read the product name
+    // of the library start).
     MprUpcalls upcalls{};
     upcalls.issue_self_check_code = &MprCore::IssueSelfCheckCode;
     upcalls.get_work_area = &MemInfo::GetArea;
     upcalls.is_shared_memory = &Mem_NonCache::IsSharedMemory;
+    upcalls.product_name = [] { return static_cast<const char*>(m_initData.productName); };
     MprUtil_SetUpcalls(upcalls);
 
     onew::Init();

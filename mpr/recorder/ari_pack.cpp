@@ -4,10 +4,10 @@
 // stop mark, the conversion inputs and the process-wide recording time.
 #include <cstring>
 
-#include "mpr/mprif/mpr_core.h"
 #include "mpr/recorder/ari.h"
 #include "mpr/recorder/ari_trace.h"
 #include "mpr/utils/mon_lib.h"
+#include "mpr/utils/mpr_upcalls.h"
 #include "platform/bytes/byte_order.h"
 
 namespace {
@@ -387,8 +387,8 @@ void ari::ConvAriData(UInt8 applicationId, UInt8 st, AriExtCamData ext, UInt8* p
     std::memset(p, 0xFF, kPackBytes);
     // The media core's product name; LK carries the object's manufacturer data, CM zeros.
     char product[12] = {};
-    for (UInt32 i = 0; i < sizeof product && MprCore::m_initData.productName[i] != 0; ++i)
-        product[i] = MprCore::m_initData.productName[i];
+    const char* name = MprUtil_ProductName();
+    for (UInt32 i = 0; i < sizeof product && name[i] != 0; ++i) product[i] = name[i];
     PutHeader(applicationId, st, product, m_mnfiData, p);
     PutOverride(p);
     if (m_conv.recTimeValid == 1) PutRecTime(m_conv.recTime, p);

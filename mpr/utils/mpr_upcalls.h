@@ -21,6 +21,11 @@ struct MprUpcalls {
     // stream areas and the work area), which the console's memory commands may read and
     // write. Null: none is mapped.
     bool (*is_shared_memory)(const void* logical, UInt32 length);
+    // The product name the library start kept (MprCore's creation record): at most 12
+    // characters, in a buffer of 13 with zeros after the name, which the movie writers put
+    // into their streams' product records and the AVCHD database into its files. Null: no
+    // media core was started, and the name is empty.
+    const char* (*product_name)();
 };
 
 void MprUtil_SetUpcalls(const MprUpcalls& upcalls);
@@ -33,3 +38,6 @@ UInt32 MprUtil_IssueSelfCheckCode(UInt32 kind);
 UInt32 MprUtil_GetWorkArea(UInt32 id, UInt32* physical, void** logical, UInt32* size);
 // The installed shared-memory test; false without one.
 bool MprUtil_IsSharedMemory(const void* logical, UInt32 length);
+// The product name through the installed lookup (13 bytes, zeros after the name); without
+// one, or when it answers null, an empty name of 13 zeros.
+const char* MprUtil_ProductName();

@@ -43,10 +43,9 @@ class LayerCheck(unittest.TestCase):
         self.root = tempfile.mkdtemp(prefix="camera-test-layers-")
         self.addCleanup(shutil.rmtree, self.root, True)
         # The check's tables, as each case leaves them.
-        for name in ("GROUND", "KNOWN_LOOPS", "KNOWN_INCLUDES"):
+        for name in ("GROUND", "KNOWN_INCLUDES"):
             self.addCleanup(setattr, check_layers, name, getattr(check_layers, name))
         check_layers.GROUND = ["base_ground"]
-        check_layers.KNOWN_LOOPS = {}
         check_layers.KNOWN_INCLUDES = {}
 
     def tree(self, files):
@@ -77,6 +76,12 @@ class LayerCheck(unittest.TestCase):
         self.assertEqual(status, 0)
         self.assertRegex(out, r"\n  top/service/ +floor 2 +calls base/\n")
         self.assertRegex(out, r"\n  top/user/ +floor 3 +calls top/service/\n")
+        # The libraries each test program links (a header target links nothing).
+        status, out, err = self.run_check("--stats")
+        self.assertEqual(status, 0)
+        self.assertIn("DEPS graph: 4 libraries (1 of them header targets), 3 edges, loops of none\n", out)
+        self.assertIn("DEPS graph: 1 test programs, median 3 of the project's libraries, largest 3 (top_user_tests), "
+                      "0 over 100, 0 link 80 or more\n", out)
 
     def test_each_way_to_fail_exits_one_and_names_its_path(self):
         cases = [
@@ -102,16 +107,16 @@ class LayerCheck(unittest.TestCase):
              {"base/ground/CMakeLists.txt": "camera_library(base_ground SOURCES ground.cpp DEPS top_service)\n"}, {},
              ["base_ground (the media runtime's ground) depends on top_service above it: "
               "base_ground -> top_service -> base_ground"]),
-            ("a new loop inside a top folder that keeps none",
+            ("a loop of two libraries inside one top folder",
              {"top/service/CMakeLists.txt": "camera_library(top_service SOURCES service.cpp DEPS base_ground top_service_ids top_user)\n"
                                             "camera_headers(top_service_ids HEADERS service_ids.h)\n"}, {},
-             ["a loop of 2 libraries in top/ (it is known to keep none): top_service top_user; "
+             ["a loop of 2 libraries in top/: top_service top_user; "
               "one way round: top_service -> top_user -> top_service"]),
-            ("a loop that grows past the size its folder keeps",
-             {"top/service/CMakeLists.txt": "camera_library(top_service SOURCES service.cpp DEPS base_ground top_service_ids top_user)\n"
-                                            "camera_headers(top_service_ids HEADERS service_ids.h DEPS top_service)\n"},
-             {"KNOWN_LOOPS": {"top": [2]}},
-             ["a loop of 3 libraries in top/ (it is known to keep 2 libraries): top_service top_service_ids top_user"]),
+            ("a loop closed by a header target's dependency",
+             {"top/service/CMakeLists.txt": "camera_library(top_service SOURCES service.cpp DEPS base_ground top_service_ids)\n"
+                                            "camera_headers(top_service_ids HEADERS service_ids.h DEPS top_service)\n"}, {},
+             ["a loop of 2 libraries in top/: top_service top_service_ids; "
+              "one way round: top_service -> top_service_ids -> top_service"]),
             ("a known include that no longer occurs",
              {}, {"KNOWN_INCLUDES": {("top_user", "base/ground/ground.h"): "a reason"}},
              ["top_user no longer includes base/ground/ground.h past its links: remove it from KNOWN_INCLUDES"]),
@@ -131,7 +136,6 @@ class LayerCheck(unittest.TestCase):
                     self.assertIn(text, err)
                 # The same tree without the change passes again.
                 check_layers.GROUND = ["base_ground"]
-                check_layers.KNOWN_LOOPS = {}
                 check_layers.KNOWN_INCLUDES = {}
                 for path in change:
                     if path not in CLEAN:
@@ -139,17 +143,33 @@ class LayerCheck(unittest.TestCase):
                 self.tree(CLEAN)
                 self.assertEqual(self.run_check()[0], 0)
 
-    def test_a_known_include_and_a_loop_that_shrank_pass(self):
+    def test_a_known_include_passes(self):
         self.tree(CLEAN)
         self.tree({"base/ground/ground.cpp": '#include "top/service/service.h"\nint ground() { return 1; }\n'})
         check_layers.KNOWN_INCLUDES = {("base_ground", "top/service/service.h"): "a reason"}
-        check_layers.KNOWN_LOOPS = {"top": [3]}
-        self.tree({"top/service/CMakeLists.txt": "camera_library(top_service SOURCES service.cpp DEPS base_ground top_service_ids top_user)\n"
-                                                 "camera_headers(top_service_ids HEADERS service_ids.h)\n"})
         status, out, err = self.run_check()
         self.assertEqual((status, err), (0, ""))
-        self.assertIn("a loop of 2 libraries remains in top/ (floor 2): top_service top_user", out)
 
+    def test_modules_that_call_each_other_made_one_library_by_their_folder_pass_and_show_as_their_folders(self):
+        # The service and its user call each other: top/ makes them one library from the
+        # two folders' sources, and what stays in their folders (the cases) uses it.
+        self.tree(CLEAN)
+        self.tree({
+            "top/CMakeLists.txt": "camera_subdirs()\n"
+                                  "camera_library(top_core SOURCES service/service.cpp user/user.cpp DEPS base_ground top_service_ids)\n",
+            "top/service/CMakeLists.txt": "camera_headers(top_service_ids HEADERS service_ids.h)\n",
+            "top/user/CMakeLists.txt": "camera_test(top_user_tests SOURCES tests/user_test.cpp DEPS top_core)\n",
+            "top/service/service.cpp": '#include "top/service/service.h"\n#include "top/user/user.h"\nint service() { return 3; }\n',
+            "top/user/user.h": "#pragma once\nint user();\n",
+            "top/ui/CMakeLists.txt": "camera_library(top_ui SOURCES ui.cpp DEPS top_core)\n",
+            "top/ui/ui.cpp": '#include "top/user/user.h"\nint ui() { return user(); }\n',
+        })
+        status, out, err = self.run_check("--floors", "top", "--libraries")
+        self.assertEqual((status, err), (0, ""))
+        self.assertRegex(out, r"\n  top/service/ +floor 1 +calls -\n")
+        self.assertRegex(out, r"\n  top/ui/ +floor 3 +calls top/\{service,user\}/\n")
+        self.assertRegex(out, r"\n  top/\{service,user\}/ +floor 2 +calls base/ top/service/ \(headers\)\n")
+        self.assertRegex(out, r"\n +2 top_core +top/ +base_ground top_service_ids\n")
 
     def test_the_documents_floors_tables_are_the_graphs_and_are_renewed_on_request(self):
         self.tree(CLEAN)

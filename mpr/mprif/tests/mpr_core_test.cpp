@@ -50,12 +50,14 @@ TEST_F(MprCoreStart, CreationRecordIsCheckedBeforeAnythingChanges) {
     EXPECT_EQ(MprCore::Init(nullptr, 0), 5u);
     EXPECT_FALSE(MprCore::mb_isInit);
     EXPECT_STREQ(MprCore::m_initData.productName, "");
+    EXPECT_STREQ(MprUtil_ProductName(), "") << "the layers below read no name before the start";
 
     UInt32 inits = hdAvcIfo_If::GetInitCount();
     UInt32 mark = LogMark();
     MprCoreCreateParam twelve = {"ABCDEFGHIJKL", "ABCDEFGHIJKLMNOPQRSTUVWX", 1, '/'};
     ASSERT_EQ(MprCore::Init(&twelve, 0), 0u);
     EXPECT_STREQ(MprCore::m_initData.productName, "ABCDEFGHIJKL");
+    EXPECT_STREQ(MprUtil_ProductName(), "ABCDEFGHIJKL") << "the name the layers below read, handed down";
     EXPECT_EQ(MprCore::m_initData.tvSystem, 1u);
     EXPECT_EQ(MprCore::m_initData.word, static_cast<UInt32>('/'));
     EXPECT_EQ(hdAvcIfo_If::GetInitCount(), inits + 1);

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "ifo/framework/ifo_framework.h"
-#include "mpr/mprif/mpr_core.h"
 #include "mpr/recorder/ari.h"
+#include "mpr/utils/mpr_upcalls.h"
 
 namespace {
 
@@ -19,7 +19,17 @@ class AriPack : public testing::Test {
 protected:
     void SetUp() override {
         if (!InsList::HasInstanceList(ari::kListKind)) InsList::AddInstanceList(ari::kListKind);
+        // The product name the media core's start hands down.
+        m_upcalls = MprUtil_Upcalls();
+        MprUpcalls upcalls = m_upcalls;
+        upcalls.product_name = [] {
+            static const char name[13] = "DSC-CAM-12";
+            return name;
+        };
+        MprUtil_SetUpcalls(upcalls);
     }
+    void TearDown() override { MprUtil_SetUpcalls(m_upcalls); }
+    MprUpcalls m_upcalls{};
     static AriExtCamData Ext() {
         AriExtCamData x{};
         x.item1 = 1;
@@ -137,7 +147,7 @@ TEST_F(AriPack, TheConversionInputsBecomeThePacksCameraValues) {
     EXPECT_EQ(Pack(p.begin() + 544, p.end()), Pack(480, 0xFF)) << "no debug data";
     EXPECT_EQ(a.GetReadIndex(), 0u);
     std::string product(reinterpret_cast<const char*>(&p[17]), 12);
-    EXPECT_EQ(product.substr(0, std::strlen(MprCore::m_initData.productName)), MprCore::m_initData.productName);
+    EXPECT_EQ(product, std::string("DSC-CAM-12\0\0", 12)) << "the media core's product name, zeros after it";
 
     a.SetConvFNumber(7, 0, 1);
     a.SetConvSubjectDistance(5, 10, 1);

@@ -1,6 +1,7 @@
 // The media runtime's calls into the media core's top, as a program without the core sees them.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "mpr/utils/mpr_upcalls.h"
@@ -65,6 +66,32 @@ TEST(MprUpcalls, TheWorkAreasAndSharedMemoryComeFromTheInstalledMemoryMapAndWith
     EXPECT_EQ(MprUtil_GetWorkArea(0, &physical, &logical, &size), 0u);
     EXPECT_TRUE(MprUtil_IsSharedMemory(s_area + 8, 8));
     EXPECT_FALSE(MprUtil_IsSharedMemory(s_area + 60, 8)) << "a range that runs past the area";
+    MprUtil_SetUpcalls(before);
+}
+
+const char* no_name() { return nullptr; }
+const char* a_name() {
+    static const char name[13] = "DSC-X1";
+    return name;
+}
+
+TEST(MprUpcalls, TheProductNameComesFromTheInstalledLookupAndWithoutOneIsThirteenZeros) {
+    const MprUpcalls before = MprUtil_Upcalls();
+    // (the lookup installed, none, one that answers null)
+    const struct {
+        const char* (*lookup)();
+        const char* name;
+    } cases[] = {{a_name, "DSC-X1"}, {nullptr, ""}, {no_name, ""}};
+    for (const auto& c : cases) {
+        MprUpcalls upcalls{};
+        upcalls.product_name = c.lookup;
+        MprUtil_SetUpcalls(upcalls);
+        const char* name = MprUtil_ProductName();
+        ASSERT_NE(name, nullptr);
+        EXPECT_STREQ(name, c.name);
+        // The readers take twelve characters and the end, whatever the name's length.
+        for (size_t i = std::strlen(c.name); i < 13; ++i) EXPECT_EQ(name[i], '\0') << c.name << " at " << i;
+    }
     MprUtil_SetUpcalls(before);
 }
 

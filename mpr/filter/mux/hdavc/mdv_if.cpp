@@ -7,10 +7,10 @@
 #include "ifo/framework/ifo_framework.h"
 #include "ifo/hdavc/CMN/hdavc_param.h"
 #include "ifo/hdavc/CMN/mdv_mcmd.h"
-#include "mpr/mprif/mpr_core.h"
 #include "mpr/recorder/ari.h"
 #include "mpr/utils/clock_lib.h"
 #include "mpr/utils/mon_lib.h"
+#include "mpr/utils/mpr_upcalls.h"
 #include "platform/bytes/byte_order.h"
 
 // The codec reads these records by their offsets.
@@ -264,7 +264,7 @@ void MdvIf::SetRecParam(bool photoMovie, UInt32 pictureQuality, MdvRecParam* p, 
         std::memset(productInfo, 0, sizeof *productInfo);
         productInfo->entry[0].valid = 1;
         productInfo->entry[0].value = 0x01000000;
-        const char* name = MprCore::m_initData.productName;
+        const char* name = MprUtil_ProductName();
         const UInt8 named = name[0] != '\0' ? 1 : 0;
         for (int e = 0; e < 3; ++e) {
             UInt32 value = 0;

@@ -9,14 +9,22 @@
 #include "ifo/hdavc/CMN/hdavc_param.h"
 #include "ifo/hdavc/CMN/mdv_mcmd.h"
 #include "mpr/filter/mux/hdavc/mdv_if.h"
-#include "mpr/mprif/mpr_core.h"
 #include "mpr/recorder/ari.h"
 #include "mpr/utils/clock_lib.h"
+#include "mpr/utils/mpr_upcalls.h"
 
 namespace mdv_if_test {
 
 struct MdvTest : testing::Test {
+    // The product name the media core's start would hand down, set by a case.
+    static inline char s_productName[13] = {};
+
     void SetUp() override {
+        std::memset(s_productName, 0, sizeof s_productName);
+        m_upcalls = MprUtil_Upcalls();
+        MprUpcalls upcalls = m_upcalls;
+        upcalls.product_name = [] { return static_cast<const char*>(s_productName); };
+        MprUtil_SetUpcalls(upcalls);
         MdvMcmd::Init();
         std::memset(&rec, 0xA5, sizeof rec);
         std::memset(&gps, 0, sizeof gps);
@@ -24,6 +32,8 @@ struct MdvTest : testing::Test {
         std::memset(&supplement, 0, sizeof supplement);
         for (auto& e : supplement.entry) e.valid = 1;
     }
+    void TearDown() override { MprUtil_SetUpcalls(m_upcalls); }
+    MprUpcalls m_upcalls{};
     MdvRecParam rec;
     MdvGpsParam gps;
     MdvProductInfo product;
@@ -61,7 +71,7 @@ PubGps::GpsInfo full_reading() {
 }
 
 TEST_F(MdvTest, APhotoMovieWithoutValuesTakesRecMode5TheClockAndNoCameraValues) {
-    std::strcpy(MprCore::m_initData.productName, "HDCAM-X100");
+    std::strcpy(s_productName, "HDCAM-X100");
     Int16 zone = 0;
     UInt8 dst = 0;
     ClockLib::GetTimezone(&zone, &dst);
@@ -127,7 +137,7 @@ TEST_F(MdvTest, APhotoMovieWithoutValuesTakesRecMode5TheClockAndNoCameraValues) 
     EXPECT_EQ(rec.exposureTime.valid, 0);
     EXPECT_EQ(rec.colorValid, 0);
 
-    MprCore::m_initData.productName[0] = '\0';
+    s_productName[0] = '\0';
     mdv.SetRecParam(false, 18, &rec, &gps, &product, &supplement);
     EXPECT_EQ(rec.fNumber.valid, 0) << "not a photo movie: no camera values";
     EXPECT_EQ(product.entry[2].valid, 0) << "an empty product name";
