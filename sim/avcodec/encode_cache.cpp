@@ -7,7 +7,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
 namespace sim {
 namespace movie_engine {
@@ -182,8 +181,13 @@ void EncodeCache::load() {
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(folder_, error)) {
         if (entry.path().extension() != kExtension) continue;
-        std::ifstream in(entry.path(), std::ios::binary);
-        const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        // In one piece: a stream iterator's walk of the bytes was a hundredth of a restart.
+        std::ifstream in(entry.path(), std::ios::binary | std::ios::ate);
+        const std::streamoff size = in.tellg();
+        if (size <= 0) continue;
+        std::string file(static_cast<size_t>(size), '\0');
+        in.seekg(0);
+        if (!in.read(file.data(), size)) continue;
         if (file.size() < sizeof kMagic || std::memcmp(file.data(), kMagic, sizeof kMagic) != 0) continue;
         size_t at = sizeof kMagic;
         for (;;) {
