@@ -1560,12 +1560,12 @@ private:
                     held_.push_back(std::move(picture));
                 }
                 // Too many pictures held (a scene's, each its own): the encoder takes them now.
-                if (heldBytes_ > kHeldPicturesBytes && !catch_up()) cache_.open("", "");
+                if (heldBytes_ > kHeldPicturesBytes && !catch_up()) cannot_encode();
                 return;
             }
         }
         if (!videoOpen_ && !catch_up()) {
-            cache_.open("", "");
+            cannot_encode();
             return;
         }
         encode_with_library(f, out);
@@ -1573,6 +1573,13 @@ private:
         else cache_.open("", "");  // no later step's key can stand for what this one was given
     }
     static constexpr size_t kHeldPicturesBytes = size_t{64} << 20;
+    // The encoder could not take over where the kept units ran out (it did not open, or a
+    // held picture could not go into it): the encode error a start without them raises at
+    // once for an encoder that does not open.
+    void cannot_encode() {
+        cache_.open("", "");
+        device_raise(codec_factor::kEncodeError, kErrorWord);
+    }
     // The encoder opened and given the pictures held so far, their units (the kept ones again)
     // let go. False when it cannot be opened.
     bool catch_up() {
