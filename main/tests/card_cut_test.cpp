@@ -84,6 +84,13 @@ protected:
         CameraRun::SetUp();
         // The cheapest encoding of the same streams: these cases record a movie at every cut.
         env_.emplace_back("CAMERA_CODEC_PRESET", "ultrafast");
+        // The restarts record the same pictures again and again: the encoder takes the units it
+        // gave for them before, kept for the build folder (the same bytes; the case below).
+        env_.emplace_back("CAMERA_CODEC_CACHE", camera_test_built("../test-inputs/encoded"));
+    }
+    void set_env(const std::string& name, const std::string& value) {
+        for (auto& [n, v] : env_)
+            if (n == name) v = value;
     }
 
     std::string media(const char* name) const { return (root_ / "root/media" / name).string(); }
@@ -676,6 +683,68 @@ TEST_F(CardCut, ACutSixSecondsIntoAFastRateAvchdRecordingIsMendedAtTheNextPowerO
     EXPECT_NE(read_file(report).find("Reclaimed "), std::string::npos) << "the cut leaves lost clusters\n" << read_file(report);
     ASSERT_EQ(run(restart(Operation::AvchdClose), 240), 0) << err();
     ASSERT_NO_FATAL_FAILURE(expect_card_whole(Operation::AvchdClose, false, 0));
+}
+
+// The units the encoder takes from before are its own: a recording of the same pictures
+// gives the same video stream with them as without, whether every step was kept, none, or
+// those of a shorter recording before it (whose pictures the encoder is given after all once
+// a step was not kept).
+TEST_F(CardCut, ARecordingFromKeptUnitsIsTheEncodersOwnByteForByte) {
+    for (const char* tool : {"mkfs.fat", "mdir", "mcopy", "ffmpeg"})
+        if (!have(tool)) GTEST_SKIP() << tool << " is not installed (scripts/setup.sh)";
+    const std::string kept = (root_ / "kept").string();
+    enum class Found { Off, None, Some, All };
+    struct Row {
+        const char* what;
+        int seconds;
+        bool with_kept;
+        Found found;
+    } rows[] = {
+        {"without kept units", 1, false, Found::Off},
+        {"the first with them: every step encoded", 1, true, Found::None},
+        {"the same again: every step kept", 1, true, Found::All},
+        {"a longer one: the first second's steps kept, the rest encoded", 2, true, Found::Some},
+        {"the longer one without kept units", 2, false, Found::Off},
+        {"the longer one again: every step kept", 2, true, Found::All},
+    };
+    std::map<int, std::string> streams;  // the first stream of each length
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::filesystem::remove_all(root_ / "root");
+        ASSERT_NO_FATAL_FAILURE(make_card(false));
+        set_env("CAMERA_CODEC_CACHE", row.with_kept ? kept : "");
+        ASSERT_EQ(run(start(false) + kPress + "wait " + std::to_string(row.seconds) + "\n" + kPress + "wait 3\nend\n", 120), 0)
+            << err();
+        take_volume();
+        std::string movie;
+        for (const auto& [path, size] : files(false))
+            if (ends_with(path, ".MTS") && path > movie) movie = path;
+        ASSERT_FALSE(movie.empty()) << read_file(root_ / "listing.txt");
+        const std::string copy = (root_ / "movie.mts").string(), video = (root_ / "video.h264").string();
+        ASSERT_TRUE(get(false, movie, copy));
+        ASSERT_EQ(sh("ffmpeg -v error -y -i " + copy + " -map 0:v -c copy -f h264 " + video), 0);
+        const std::string stream = read_file(video);
+        ASSERT_GT(stream.size(), 1000u);
+        if (!streams.count(row.seconds)) streams[row.seconds] = stream;
+        EXPECT_TRUE(stream == streams[row.seconds]) << "the video stream differs from the first of " << row.seconds << " s";
+        // The encoder's own count: "avcodec: K of N steps' units kept from before".
+        const std::string errors = read_file(root_ / "stderr.txt");
+        std::smatch m;
+        const bool counted = std::regex_search(errors, m, std::regex(R"(avcodec: (\d+) of (\d+) steps' units kept)"));
+        ASSERT_EQ(counted, row.found != Found::Off) << errors;
+        if (!counted) continue;
+        const int found = std::stoi(m[1].str()), steps = std::stoi(m[2].str());
+        EXPECT_GT(steps, 25 * row.seconds) << "a picture a step, and the end";
+        switch (row.found) {
+        case Found::None: EXPECT_EQ(found, 0); break;
+        case Found::All: EXPECT_EQ(found, steps); break;
+        case Found::Some:
+            EXPECT_GT(found, 20);
+            EXPECT_LT(found, steps - 20);
+            break;
+        case Found::Off: break;
+        }
+    }
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -300,7 +301,16 @@ void wait_fold_locked(Store& s, std::unique_lock<sys::Mutex>& lock) {
     while (s.folding) s.fold_done.wait(*lock.mutex());
 }
 
+void load_text_locked(Store& s, const std::string* text);
+
 void load_locked(Store& s, const std::string& path) {
+    std::string text;
+    const bool readable = read_file(path, &text);
+    load_text_locked(s, readable ? &text : nullptr);
+}
+
+// The store as a load of the file's text gives it (null: no file to read).
+void load_text_locked(Store& s, const std::string* file) {
     s.epoch++;
     close_append_locked(s);
     s.items.clear();
@@ -314,8 +324,8 @@ void load_locked(Store& s, const std::string& path) {
     s.since_load.clear();
     s.since_load_kept = false;
     s.loaded = true;
-    std::string text;
-    if (!read_file(path, &text)) return;
+    if (file == nullptr) return;
+    const std::string& text = *file;
     bool in_log = false;
     bool torn = false;
     size_t log_start = 0;
@@ -784,9 +794,25 @@ int32_t bkup_host_peek(uint32_t id) {
     if (s.loaded) return item_value(s, id);
     lock.unlock();
     // Nothing loaded yet: the file as the next load would read it, and nothing made for it.
-    Store probe;
-    load_locked(probe, sys::host_path("/nv/bkup.txt"));
-    return item_value(probe, id);
+    // A scenario's check peeks at each key it names, before the machine loads anything: the
+    // store of the last text read is kept, and a file that still reads the same takes it
+    // instead of a load of its own (the seeds' items and the parse were a millisecond a key).
+    struct Probe {
+        sys::Mutex mutex;
+        std::unique_ptr<Store> store;
+        std::optional<std::string> text;  // what the store was loaded from; none: no file
+    };
+    static auto* const last = new Probe();  // outlives the machine's threads at exit
+    std::string text;
+    std::optional<std::string> now;
+    if (read_file(sys::host_path("/nv/bkup.txt"), &text)) now = std::move(text);
+    std::lock_guard<sys::Mutex> guard(last->mutex);
+    if (last->store == nullptr || last->text != now) {
+        last->store = std::make_unique<Store>();
+        load_text_locked(*last->store, now ? &*now : nullptr);
+        last->text = std::move(now);
+    }
+    return item_value(*last->store, id);
 }
 
 void bkup_host_force_read(uint32_t id, int32_t value, int32_t reads) {

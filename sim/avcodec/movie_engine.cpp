@@ -1,5 +1,8 @@
 #include "sim/avcodec/movie_engine.h"
 
+#include <link.h>
+#include <sys/stat.h>
+
 #include <atomic>
 #include <cmath>
 #include <cstddef>
@@ -28,6 +31,7 @@ extern "C" {
 #include "sim/avcodec/avcodec.h"
 #include "sim/avcodec/avc_parse.h"
 #include "sim/avcodec/avcodec_internal.h"
+#include "sim/avcodec/encode_cache.h"
 #include "sim/display/display.h"
 #include "sim/scene/scene.h"
 
@@ -1154,6 +1158,7 @@ private:
     bool open_video() {
         const AVCodec* c = avcodec_find_encoder_by_name("libx264");
         if (c == nullptr) return false;
+        video_codec_ = c;
         video_ctx_ = avcodec_alloc_context3(c);
         AVCodecContext* v = video_ctx_;
         v->width = width();
@@ -1181,7 +1186,9 @@ private:
         v->rc_buffer_size = static_cast<int>(rate);
         v->rc_initial_buffer_occupancy = static_cast<int>(rate / 10 * 9);
         av_opt_set(v->priv_data, "x264-params", "repeat-headers=1:aud=1", 0);
-        if (avcodec_open2(v, c, nullptr) < 0) return false;
+        // With kept units the encoder opens at the first picture whose units are not kept.
+        videoOpen_ = false;
+        if (!cache_.open(cache_folder(), settings(v)) && !open_encoder()) return false;
         // Two pictures' frames: the next picture is taken into one while the helper encodes
         // the one before from the other.
         for (AVFrame*& f : frames_) {
@@ -1218,6 +1225,14 @@ private:
         return av_frame_get_buffer(audio_frame_, 0) >= 0;
     }
     void close_codecs() {
+        if (cache_.enabled()) {
+            std::fprintf(stderr, "avcodec: %d of %d steps' units kept from before\n", cache_.found(),
+                         cache_.found() + cache_.encoded());
+        }
+        cache_.close();
+        held_.clear();
+        heldBytes_ = 0;
+        av_frame_free(&replay_);
         avcodec_free_context(&video_ctx_);
         avcodec_free_context(&audio_ctx_);
         for (AVFrame*& f : frames_) av_frame_free(&f);
@@ -1426,13 +1441,6 @@ private:
         encode_video(nullptr);  // the pictures still inside the encoder
     }
 
-    // One coded unit as the encoder gave it.
-    struct CodedPacket {
-        std::vector<uint8_t> bytes;
-        int flags;
-        int pict;
-        int64_t pts, dts;
-    };
     // The helper that encodes the pictures handed to it, in turn, while the worker goes on; at
     // most two wait (the worker's two frames).
     class Ahead {
@@ -1447,7 +1455,7 @@ private:
         void submit(AVFrame* f) {
             ++pending_;
             if (!started_) {
-                std::vector<CodedPacket> units;
+                std::vector<CodedUnit> units;
                 owner_->encode_frame(f, &units);
                 done_.push_back(std::move(units));
                 return;
@@ -1466,11 +1474,11 @@ private:
                 if (wait) sys::hold_time();
                 while (done_.empty()) cond_.wait(lock_);
                 if (wait) sys::release_time();
-                std::vector<CodedPacket> units = std::move(done_.front());
+                std::vector<CodedUnit> units = std::move(done_.front());
                 done_.pop_front();
                 lock_.unlock();
                 --pending_;
-                for (CodedPacket& u : units) owner_->write_video(u);
+                for (CodedUnit& u : units) owner_->write_video(u);
             }
         }
         void finish() {
@@ -1498,7 +1506,7 @@ private:
                 // With its turn: the encoder's allocations (every coded packet's) then come in
                 // the machine's order, and the heap the camera's records point into is laid
                 // out the same in every run of a seed.
-                std::vector<CodedPacket> units;
+                std::vector<CodedUnit> units;
                 owner_->encode_frame(f, &units);
                 lock_.lock();
                 queued_.pop_front();
@@ -1515,24 +1523,142 @@ private:
         sys::Mutex lock_;
         sys::CondVar cond_;
         std::deque<AVFrame*> queued_;                  // under lock_: submitted, not yet encoded
-        std::deque<std::vector<CodedPacket>> done_;    // under lock_: encoded, not yet published
+        std::deque<std::vector<CodedUnit>> done_;    // under lock_: encoded, not yet published
         bool stop_ = false;
     };
 
-    // The units the encoder gives for one picture (null: its last ones).
-    void encode_frame(AVFrame* f, std::vector<CodedPacket>* out) {
+    // The units the encoder gives for one picture (null: its last ones): the units kept for
+    // the same settings and pictures when there are (the encoder is not given the picture then,
+    // but holds it for later), else the encoder's, given first the pictures held till then.
+    void encode_frame(AVFrame* f, std::vector<CodedUnit>* out) {
+        if (!cache_.enabled()) {
+            encode_with_library(f, out);
+            return;
+        }
+        // A picture with side data, or a frame type forced on it, is the encoder's own.
+        const bool plain = f == nullptr || (f->nb_side_data == 0 && f->pict_type == AV_PICTURE_TYPE_NONE);
+        std::unique_ptr<HeldPicture> picture;
+        if (f != nullptr) {
+            PicturePlanes planes;
+            for (int p = 0; p < 3; ++p) {
+                planes.data[p] = f->data[p];
+                planes.stride[p] = f->linesize[p];
+            }
+            planes.width = f->width;
+            planes.height = f->height;
+            planes.pts = f->pts;
+            picture = std::make_unique<HeldPicture>(planes);
+            cache_.step(*picture);
+        } else {
+            cache_.step_end();
+        }
+        if (!videoOpen_ && plain) {
+            if (const std::vector<CodedUnit>* kept = cache_.find()) {
+                *out = *kept;
+                if (picture) {
+                    heldBytes_ += picture->bytes();
+                    held_.push_back(std::move(picture));
+                }
+                // Too many pictures held (a scene's, each its own): the encoder takes them now.
+                if (heldBytes_ > kHeldPicturesBytes && !catch_up()) cannot_encode();
+                return;
+            }
+        }
+        if (!videoOpen_ && !catch_up()) {
+            cannot_encode();
+            return;
+        }
+        encode_with_library(f, out);
+        if (plain) cache_.keep(*out);
+        else cache_.open("", "");  // no later step's key can stand for what this one was given
+    }
+    static constexpr size_t kHeldPicturesBytes = size_t{64} << 20;
+    // The encoder could not take over where the kept units ran out (it did not open, or a
+    // held picture could not go into it): the encode error a start without them raises at
+    // once for an encoder that does not open.
+    void cannot_encode() {
+        cache_.open("", "");
+        device_raise(codec_factor::kEncodeError, kErrorWord);
+    }
+    // The encoder opened and given the pictures held so far, their units (the kept ones again)
+    // let go. False when it cannot be opened.
+    bool catch_up() {
+        if (!videoOpen_ && !open_encoder()) return false;
+        if (!held_.empty() && replay_ == nullptr) {
+            replay_ = av_frame_alloc();
+            replay_->format = AV_PIX_FMT_YUV420P;
+            replay_->width = video_ctx_->width;
+            replay_->height = video_ctx_->height;
+            if (av_frame_get_buffer(replay_, 0) < 0) return false;
+        }
+        std::vector<CodedUnit> again;
+        for (const std::unique_ptr<HeldPicture>& p : held_) {
+            if (av_frame_make_writable(replay_) < 0) return false;
+            p->fill(replay_->data, replay_->linesize);
+            replay_->pts = p->pts();
+            again.clear();
+            encode_with_library(replay_, &again);
+        }
+        held_.clear();
+        heldBytes_ = 0;
+        return true;
+    }
+    bool open_encoder() {
+        videoOpen_ = avcodec_open2(video_ctx_, video_codec_, nullptr) >= 0;
+        return videoOpen_;
+    }
+    // The encoding library as it is loaded: its file's path, size and time (a library
+    // installed anew encodes anew).
+    static std::string encoder_library_identity() {
+        std::string identity;
+        dl_iterate_phdr(
+            [](dl_phdr_info* info, size_t, void* out) {
+                const char* name = info->dlpi_name;
+                struct stat st {};
+                if (name != nullptr && std::strstr(name, "libx264") != nullptr && ::stat(name, &st) == 0) {
+                    *static_cast<std::string*>(out) += std::string(name) + " " + std::to_string(st.st_size) + " " +
+                                                       std::to_string(st.st_mtim.tv_sec) + "." +
+                                                       std::to_string(st.st_mtim.tv_nsec) + " ";
+                }
+                return 0;
+            },
+            &identity);
+        return identity;
+    }
+    // The folder of kept units (CAMERA_CODEC_CACHE), or "".
+    static std::string cache_folder() {
+        const char* folder = std::getenv("CAMERA_CODEC_CACHE");
+        return folder != nullptr ? folder : "";
+    }
+    // Every setting the encoder is opened with, and the libraries' identity: the kept units'
+    // key starts from it.
+    static std::string settings(AVCodecContext* v) {
+        std::string all = std::to_string(avcodec_version()) + " " + std::to_string(avutil_version()) + " " +
+                          encoder_library_identity() + "\n";
+        all += std::to_string(v->width) + "x" + std::to_string(v->height) + " " + std::to_string(v->pix_fmt) + " " +
+               std::to_string(v->time_base.num) + "/" + std::to_string(v->time_base.den) + " " +
+               std::to_string(v->framerate.num) + "/" + std::to_string(v->framerate.den) + "\n";
+        for (void* options : {static_cast<void*>(v), v->priv_data}) {
+            char* text = nullptr;
+            if (av_opt_serialize(options, 0, 0, &text, '=', ';') >= 0 && text != nullptr) all += text;
+            av_free(text);
+            all += "\n";
+        }
+        return all;
+    }
+    void encode_with_library(AVFrame* f, std::vector<CodedUnit>* out) {
         if (avcodec_send_frame(video_ctx_, f) < 0) return;
         AVPacket* pkt = av_packet_alloc();
         while (avcodec_receive_packet(video_ctx_, pkt) == 0) {
             size_t statsSize = 0;
             const uint8_t* stats = av_packet_get_side_data(pkt, AV_PKT_DATA_QUALITY_STATS, &statsSize);
-            out->push_back(CodedPacket{std::vector<uint8_t>(pkt->data, pkt->data + pkt->size), pkt->flags,
+            out->push_back(CodedUnit{std::vector<uint8_t>(pkt->data, pkt->data + pkt->size), pkt->flags,
                                        statsSize >= 5 ? stats[4] : 0, pkt->pts, pkt->dts});
             av_packet_unref(pkt);
         }
         av_packet_free(&pkt);
     }
-    void write_video(CodedPacket& u) {
+    void write_video(CodedUnit& u) {
         uint8_t type = 2;  // P picture
         if ((u.flags & AV_PKT_FLAG_KEY) != 0) type = 0;
         else if (u.pict == AV_PICTURE_TYPE_I) type = 1;
@@ -1551,9 +1677,9 @@ private:
     }
 
     void encode_video(AVFrame* f) {
-        std::vector<CodedPacket> units;
+        std::vector<CodedUnit> units;
         encode_frame(f, &units);
-        for (CodedPacket& u : units) write_video(u);
+        for (CodedUnit& u : units) write_video(u);
     }
 
     // Audio up to the end of video picture n: what the microphone hears from the first
@@ -1727,10 +1853,17 @@ private:
     int64_t startAt_ = 0;   // machine time of the start command: the first picture's
     MicReader mic_;
     Source source_;
+    const AVCodec* video_codec_ = nullptr;
     AVCodecContext* video_ctx_ = nullptr;
     AVCodecContext* audio_ctx_ = nullptr;
     AVFrame* frames_[2] = {};
     AVFrame* frame_ = nullptr;  // frames_[0], the one-at-a-time paths'
+    // The kept units (on the helper's thread while a recording runs).
+    EncodeCache cache_;
+    bool videoOpen_ = false;                         // video_ctx_ opened
+    std::vector<std::unique_ptr<HeldPicture>> held_;  // given their kept units, not the encoder
+    size_t heldBytes_ = 0;
+    AVFrame* replay_ = nullptr;                       // a held picture on its way into the encoder
     AVFrame* audio_frame_ = nullptr;
     AVPacket* packet_ = nullptr;
 };

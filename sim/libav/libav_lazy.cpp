@@ -100,6 +100,10 @@ void av_packet_unref(AVPacket* pkt) {
     SIM_LIBAV_TWIN(kAvcodec, av_packet_unref);
     twin(pkt);
 }
+unsigned avcodec_version(void) {
+    SIM_LIBAV_TWIN(kAvcodec, avcodec_version);
+    return twin();
+}
 AVCodecContext* avcodec_alloc_context3(const AVCodec* codec) {
     SIM_LIBAV_TWIN(kAvcodec, avcodec_alloc_context3);
     return twin(codec);
@@ -191,6 +195,19 @@ int av_opt_set(void* obj, const char* name, const char* val, int search_flags) {
 int av_opt_set_int(void* obj, const char* name, int64_t val, int search_flags) {
     SIM_LIBAV_TWIN(kAvutil, av_opt_set_int);
     return twin(obj, name, val, search_flags);
+}
+int av_opt_serialize(void* obj, int opt_flags, int flags, char** buffer, const char key_val_sep, const char pairs_sep) {
+    SIM_LIBAV_TWIN(kAvutil, av_opt_serialize);
+    return twin(obj, opt_flags, flags, buffer, key_val_sep, pairs_sep);
+}
+void av_free(void* ptr) {
+    if (ptr == nullptr) return;
+    SIM_LIBAV_TWIN(kAvutil, av_free);
+    twin(ptr);
+}
+unsigned avutil_version(void) {
+    SIM_LIBAV_TWIN(kAvutil, avutil_version);
+    return twin();
 }
 
 // libswscale
