@@ -296,13 +296,21 @@ function(camera_headers name)
 endfunction()
 
 function(camera_unity_add_sources target)
-  set(sources ${ARGN})
   _camera_library_options(${target} options pch)
   target_compile_options(${target} PRIVATE ${options})
   # Its precompiled header comes at the end of the configure step (camera_pch_programs), when
   # the target's own properties (its visibility) are set.
   set_property(TARGET ${target} PROPERTY CAMERA_PCH_BASE ${pch})
   set_property(TARGET ${target} PROPERTY CAMERA_PCH_OPTIONS "${options}")
+  camera_program_sources(${target} ${ARGN})
+endfunction()
+
+# camera_program_sources(TARGET SOURCES...): adds sources to a program of its own (a host
+# tool with the build's own flags, no library options) in unity batches in a unity build, so
+# that a tool of several sources reads its headers and compiles their inline functions once.
+# Each call batches its own sources.
+function(camera_program_sources target)
+  set(sources ${ARGN})
   if(CAMERA_UNITY AND NOT target IN_LIST CAMERA_UNITY_EXCLUDED)
     get_property(calls TARGET ${target} PROPERTY CAMERA_UNITY_CALLS)
     if(NOT calls)
