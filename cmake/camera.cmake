@@ -186,7 +186,11 @@ function(_camera_unity_sources name out)
         foreach(file ${batch})
           string(APPEND text "#include \"${file}\"\n")
         endforeach()
-        set(unity_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_unity_${index}.cpp)
+        set(unity_dir ${CMAKE_CURRENT_BINARY_DIR})
+        if(CAMERA_UNITY_DIR)
+          set(unity_dir ${CAMERA_UNITY_DIR})
+        endif()
+        set(unity_file ${unity_dir}/${name}_unity_${index}.cpp)
         # Written only when it changes, so a new configure step recompiles nothing.
         file(CONFIGURE OUTPUT ${unity_file} CONTENT "${text}" @ONLY)
         list(APPEND result ${unity_file})
@@ -543,19 +547,16 @@ function(camera_test name)
   endif()
   _camera_test_main()
   list(TRANSFORM ARG_SOURCES PREPEND "${CMAKE_CURRENT_SOURCE_DIR}/")
-  # In a unity build the test sources compile in batches too (each call's own): a test source
-  # spends most of its time on the headers of the code it tests, which a batch reads once.
+  # In a unity build the test sources compile in batches too, all of a program's calls
+  # together (a program gathers the tests of several folders, each call often one source):
+  # a test source spends most of its time on GoogleTest's and the tested code's headers and
+  # inline functions, which a batch compiles once. The sources wait in
+  # CAMERA_TEST_UNITY_PENDING_<program> for _camera_test_unity_batches, after the last folder.
   set(unity OFF)
   if(CAMERA_UNITY AND NOT name IN_LIST CAMERA_UNITY_EXCLUDED)
     set(unity ON)
-    get_property(calls GLOBAL PROPERTY CAMERA_TEST_UNITY_CALLS_${name})
-    if(NOT calls)
-      set(calls 0)
-    endif()
-    math(EXPR next "${calls} + 1")
-    set_property(GLOBAL PROPERTY CAMERA_TEST_UNITY_CALLS_${name} ${next})
-    set(CAMERA_UNITY_BATCH ${CAMERA_TEST_UNITY_BATCH})
-    _camera_unity_sources(${name}_${calls} ARG_SOURCES ${ARG_SOURCES})
+    set_property(GLOBAL APPEND PROPERTY CAMERA_TEST_UNITY_PENDING_${name} ${ARG_SOURCES})
+    set(ARG_SOURCES)
   endif()
   if(NOT TARGET ${name})
     add_executable(${name} ${ARG_SOURCES})
@@ -574,8 +575,12 @@ function(camera_test name)
     set_property(TARGET ${name} PROPERTY CAMERA_TEST_BATCHES ${ARG_BATCHES})
     set_property(TARGET ${name} PROPERTY CAMERA_TEST_COST ${ARG_COST})
     set_property(TARGET ${name} PROPERTY CAMERA_TEST_DIR ${CMAKE_CURRENT_BINARY_DIR})
-    # The cases are registered once every module has added its part.
+    # The batches are made and the cases registered once every module has added its part.
     # (The deferred call's arguments would be read only when it runs: EVAL puts the name in now.)
+    if(unity)
+      cmake_language(EVAL CODE
+        "cmake_language(DEFER DIRECTORY [[${PROJECT_SOURCE_DIR}]] CALL _camera_test_unity_batches [[${name}]])")
+    endif()
     cmake_language(EVAL CODE
       "cmake_language(DEFER DIRECTORY [[${PROJECT_SOURCE_DIR}]] CALL _camera_discover_tests [[${name}]])")
   else()
@@ -739,6 +744,20 @@ function(_camera_discover_tests name)
         ENVIRONMENT "GTEST_TOTAL_SHARDS=${batches};GTEST_SHARD_INDEX=${shard};CAMERA_TEST_CASE_TIMEOUT=${timeout}${scaled}")
     endforeach()
   endif()
+endfunction()
+
+# _camera_test_unity_batches(NAME): the test program's sources, gathered from all its
+# camera_test calls, the checkout's C++ ones in batches of CAMERA_TEST_UNITY_BATCH (made in
+# the folder of its first call), the others as they are.
+function(_camera_test_unity_batches name)
+  get_property(pending GLOBAL PROPERTY CAMERA_TEST_UNITY_PENDING_${name})
+  if(NOT pending)
+    return()
+  endif()
+  get_property(CAMERA_UNITY_DIR TARGET ${name} PROPERTY CAMERA_TEST_DIR)
+  set(CAMERA_UNITY_BATCH ${CAMERA_TEST_UNITY_BATCH})
+  _camera_unity_sources(${name} sources ${pending})
+  target_sources(${name} PRIVATE ${sources})
 endfunction()
 
 # Adds every immediate subfolder that has a CMakeLists.txt.
