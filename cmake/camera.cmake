@@ -159,7 +159,9 @@ set(CAMERA_LIBRARY_HOT mpr_utils)
 # sources in the checkout, and the other sources as they are. A batch holds one folder's
 # sources: a library that gathers the sources of several folders (a subsystem whose modules
 # call each other) compiles each folder's as they compile alone, and two folders' file-private
-# names never meet in one translation unit.
+# names never meet in one translation unit (a test program's batches, with
+# CAMERA_UNITY_ACROSS_FOLDERS set, may cross folders; CAMERA_UNITY_DIR, when set, is where the
+# batch files go).
 function(_camera_unity_sources name out)
   set(result)
   set(batch)
@@ -175,7 +177,11 @@ function(_camera_unity_sources name out)
       foreach(file ${batch})
         string(APPEND text "#include \"${file}\"\n")
       endforeach()
-      set(unity_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_unity_${index}.cpp)
+      set(unity_dir ${CMAKE_CURRENT_BINARY_DIR})
+      if(CAMERA_UNITY_DIR)
+        set(unity_dir ${CAMERA_UNITY_DIR})
+      endif()
+      set(unity_file ${unity_dir}/${name}_unity_${index}.cpp)
       # Written only when it changes, so a new configure step recompiles nothing.
       file(CONFIGURE OUTPUT ${unity_file} CONTENT "${text}" @ONLY)
       list(APPEND result ${unity_file})
@@ -190,7 +196,7 @@ function(_camera_unity_sources name out)
     if(source MATCHES "\\.cpp$" AND NOT relative MATCHES "^\\.\\." AND NOT in_build EQUAL 0
        AND NOT relative IN_LIST CAMERA_UNITY_ALONE)
       get_filename_component(folder ${relative} DIRECTORY)
-      if(batch AND NOT folder STREQUAL batch_folder)
+      if(batch AND NOT folder STREQUAL batch_folder AND NOT CAMERA_UNITY_ACROSS_FOLDERS)
         _camera_unity_flush()
       endif()
       set(batch_folder ${folder})
@@ -305,13 +311,21 @@ function(camera_headers name)
 endfunction()
 
 function(camera_unity_add_sources target)
-  set(sources ${ARGN})
   _camera_library_options(${target} options pch)
   target_compile_options(${target} PRIVATE ${options})
   # Its precompiled header comes at the end of the configure step (camera_pch_programs), when
   # the target's own properties (its visibility) are set.
   set_property(TARGET ${target} PROPERTY CAMERA_PCH_BASE ${pch})
   set_property(TARGET ${target} PROPERTY CAMERA_PCH_OPTIONS "${options}")
+  camera_program_sources(${target} ${ARGN})
+endfunction()
+
+# camera_program_sources(TARGET SOURCES...): adds sources to a program of its own (a host
+# tool with the build's own flags, no library options) in unity batches in a unity build, so
+# that a tool of several sources reads its headers and compiles their inline functions once.
+# Each call batches its own sources.
+function(camera_program_sources target)
+  set(sources ${ARGN})
   if(CAMERA_UNITY AND NOT target IN_LIST CAMERA_UNITY_EXCLUDED)
     get_property(calls TARGET ${target} PROPERTY CAMERA_UNITY_CALLS)
     if(NOT calls)
@@ -556,19 +570,16 @@ function(camera_test name)
   endif()
   _camera_test_main()
   list(TRANSFORM ARG_SOURCES PREPEND "${CMAKE_CURRENT_SOURCE_DIR}/")
-  # In a unity build the test sources compile in batches too (each call's own): a test source
-  # spends most of its time on the headers of the code it tests, which a batch reads once.
+  # In a unity build the test sources compile in batches too, all of a program's calls
+  # together (a program gathers the tests of several folders, each call often one source):
+  # a test source spends most of its time on GoogleTest's and the tested code's headers and
+  # inline functions, which a batch compiles once. The sources wait in
+  # CAMERA_TEST_UNITY_PENDING_<program> for _camera_test_unity_batches, after the last folder.
   set(unity OFF)
   if(CAMERA_UNITY AND NOT name IN_LIST CAMERA_UNITY_EXCLUDED)
     set(unity ON)
-    get_property(calls GLOBAL PROPERTY CAMERA_TEST_UNITY_CALLS_${name})
-    if(NOT calls)
-      set(calls 0)
-    endif()
-    math(EXPR next "${calls} + 1")
-    set_property(GLOBAL PROPERTY CAMERA_TEST_UNITY_CALLS_${name} ${next})
-    set(CAMERA_UNITY_BATCH ${CAMERA_TEST_UNITY_BATCH})
-    _camera_unity_sources(${name}_${calls} ARG_SOURCES ${ARG_SOURCES})
+    set_property(GLOBAL APPEND PROPERTY CAMERA_TEST_UNITY_PENDING_${name} ${ARG_SOURCES})
+    set(ARG_SOURCES)
   endif()
   if(NOT TARGET ${name})
     add_executable(${name} ${ARG_SOURCES})
@@ -587,8 +598,12 @@ function(camera_test name)
     set_property(TARGET ${name} PROPERTY CAMERA_TEST_BATCHES ${ARG_BATCHES})
     set_property(TARGET ${name} PROPERTY CAMERA_TEST_COST ${ARG_COST})
     set_property(TARGET ${name} PROPERTY CAMERA_TEST_DIR ${CMAKE_CURRENT_BINARY_DIR})
-    # The cases are registered once every module has added its part.
+    # The batches are made and the cases registered once every module has added its part.
     # (The deferred call's arguments would be read only when it runs: EVAL puts the name in now.)
+    if(unity)
+      cmake_language(EVAL CODE
+        "cmake_language(DEFER DIRECTORY [[${PROJECT_SOURCE_DIR}]] CALL _camera_test_unity_batches [[${name}]])")
+    endif()
     cmake_language(EVAL CODE
       "cmake_language(DEFER DIRECTORY [[${PROJECT_SOURCE_DIR}]] CALL _camera_discover_tests [[${name}]])")
   else()
@@ -752,6 +767,23 @@ function(_camera_discover_tests name)
         ENVIRONMENT "GTEST_TOTAL_SHARDS=${batches};GTEST_SHARD_INDEX=${shard};CAMERA_TEST_CASE_TIMEOUT=${timeout}${scaled}")
     endforeach()
   endif()
+endfunction()
+
+# _camera_test_unity_batches(NAME): the test program's sources, gathered from all its
+# camera_test calls, the checkout's C++ ones in batches of CAMERA_TEST_UNITY_BATCH (made in
+# the folder of its first call), the others as they are.
+function(_camera_test_unity_batches name)
+  get_property(pending GLOBAL PROPERTY CAMERA_TEST_UNITY_PENDING_${name})
+  if(NOT pending)
+    return()
+  endif()
+  get_property(CAMERA_UNITY_DIR TARGET ${name} PROPERTY CAMERA_TEST_DIR)
+  set(CAMERA_UNITY_BATCH ${CAMERA_TEST_UNITY_BATCH})
+  # A test program's cases gather from several folders; their file-private names are kept
+  # apart by name, so its batches may cross folders.
+  set(CAMERA_UNITY_ACROSS_FOLDERS ON)
+  _camera_unity_sources(${name} sources ${pending})
+  target_sources(${name} PRIVATE ${sources})
 endfunction()
 
 # Adds every immediate subfolder that has a CMakeLists.txt.

@@ -57,9 +57,10 @@ packages+=(libcpp-httplib-dev chromium chromium-driver python3-selenium python3-
 packages+=(valgrind)
 # The 32-bit ARM build: GCC's cross compiler, qemu-user that runs its programs (without
 # qemu-user-binfmt: the cases name the emulator themselves, nothing on the host is handed to it),
-# GoogleTest's sources (libgtest-dev brings them; the ARM build compiles them itself) and the
-# armhf twins of the libraries the product and its tests link.
-arm_packages=(g++-arm-linux-gnueabihf qemu-user googletest)
+# GoogleTest's armhf build (libgtest-dev:armhf, of the host's libgtest-dev's version: the ARM
+# build links it instead of compiling GoogleTest's sources itself) and the armhf twins of the
+# libraries the product and its tests link.
+arm_packages=(g++-arm-linux-gnueabihf qemu-user googletest libgtest-dev:armhf)
 arm_packages+=(libc6-dev:armhf zlib1g-dev:armhf libjpeg62-turbo-dev:armhf libpng-dev:armhf libfreetype-dev:armhf)
 arm_packages+=(libavcodec-dev:armhf libavformat-dev:armhf libavutil-dev:armhf libswscale-dev:armhf libswresample-dev:armhf)
 arm_packages+=(libcpp-httplib-dev:armhf)

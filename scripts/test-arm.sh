@@ -25,18 +25,26 @@ fi
 build=${CAMERA_ARM_BUILD:-build/armhf}
 mkdir -p "$build"
 
-# GoogleTest from Debian's sources, cross-compiled once into the build folder (Debian ships
-# no armhf build of it that matches the host's libgtest-dev), with the 64-bit offsets and
-# times the build's own sources take (cmake/camera.cmake). Without GoogleMock, which no case
-# uses: its compile was a third of the library's (docs/ci.md).
-gtest=$PWD/$build/googletest
-if [ ! -f "$gtest/lib/cmake/GTest/GTestConfig.cmake" ]; then
-  cmake -S /usr/src/googletest -B "$build/googletest-build" -G Ninja \
-    -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchain-armhf.cmake" -DCMAKE_BUILD_TYPE=Release -DBUILD_GMOCK=OFF \
-    -DCMAKE_CXX_FLAGS="-D_FILE_OFFSET_BITS=64 -D_TIME_BITS=64" -DCMAKE_INSTALL_PREFIX="$gtest" >/dev/null
-  cmake --build "$build/googletest-build" -j "$jobs" >/dev/null
-  cmake --install "$build/googletest-build" >/dev/null
-  rm -rf "$build/googletest-build"
+# GoogleTest: Debian's armhf build of it where the set-up installed it (libgtest-dev:armhf,
+# of the host's libgtest-dev's version, which dpkg keeps equal for the two), found in the
+# multiarch folder as the other armhf libraries are; else from Debian's sources,
+# cross-compiled once into the build folder, without GoogleMock, which no case uses (its
+# compile was a third of the library's, docs/ci.md). Debian's build has 32-bit offsets and
+# times, ours the 64-bit ones the product's sources take (cmake/camera.cmake): no record of
+# GoogleTest's interface holds either (its file checks and clock stay inside the library),
+# so the two mix; a fresh clone saves the 15 s of the library's compile (docs/ci.md).
+gtest_prefix=()
+if [ ! -f /usr/lib/arm-linux-gnueabihf/cmake/GTest/GTestConfig.cmake ]; then
+  gtest=$PWD/$build/googletest
+  if [ ! -f "$gtest/lib/cmake/GTest/GTestConfig.cmake" ]; then
+    cmake -S /usr/src/googletest -B "$build/googletest-build" -G Ninja \
+      -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchain-armhf.cmake" -DCMAKE_BUILD_TYPE=Release -DBUILD_GMOCK=OFF \
+      -DCMAKE_CXX_FLAGS="-D_FILE_OFFSET_BITS=64 -D_TIME_BITS=64" -DCMAKE_INSTALL_PREFIX="$gtest" >/dev/null
+    cmake --build "$build/googletest-build" -j "$jobs" >/dev/null
+    cmake --install "$build/googletest-build" >/dev/null
+    rm -rf "$build/googletest-build"
+  fi
+  gtest_prefix=(-DCMAKE_PREFIX_PATH="$gtest")
 fi
 
 # Every test time limit five times as long under the emulator, CTest's and the cases' own
@@ -51,7 +59,7 @@ time_scale=${CAMERA_TEST_TIME_SCALE:-5}
 # also makes none of the bounds warnings its optimiser draws wrongly from the C++ library's
 # inlined string and vector copies.
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-  -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchain-armhf.cmake" -DCMAKE_PREFIX_PATH="$gtest" \
+  -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchain-armhf.cmake" "${gtest_prefix[@]}" \
   -DCMAKE_C_FLAGS="-O0 -g0" -DCMAKE_CXX_FLAGS="-O0 -g0" -DCMAKE_C_FLAGS_DEBUG="" -DCMAKE_CXX_FLAGS_DEBUG="" \
   -DCAMERA_LIBRARY_OPTIONS=-O2 -DCAMERA_TEST_TIME_SCALE="$time_scale" \
   -DCAMERA_SANITIZE=OFF -DCAMERA_WERROR=ON -DCAMERA_TESTS=ON -DCAMERA_UNITY=ON >/dev/null

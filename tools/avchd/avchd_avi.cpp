@@ -76,7 +76,7 @@ constexpr UInt32 kAvcHd = 2;           // the AV index's content type of AVCHD c
 constexpr UInt32 kContentsToRegister = 0xa0f20021;
 constexpr UInt32 kNothingLeft = 0xa0f20024;  // the sequence's end of the contents to register
 constexpr int kManagerWaitMs = 60000;
-constexpr int64_t kConsoleTimeout = 120LL * 1000 * 1000 * 1000;  // machine time
+constexpr int64_t kAviConsoleTimeout = 120LL * 1000 * 1000 * 1000;  // machine time
 
 void avi_usage(FILE* out) {
     std::fprintf(out,
@@ -175,7 +175,7 @@ void avi_start(const std::string& image, const std::string& flash, const char* i
     data.streamArea[0] = {sim::kMediaStreamAreaPhys, sim::kMediaStreamAreaSize, MemConfig::kStream};
     if (MprCore::Init(&data) != 0) avi_refuse(imageArg, "the media core does not start");
     pair->link = new sim::MonitorLink;
-    pair->link->read_until("MON>", kConsoleTimeout);
+    pair->link->read_until("MON>", kAviConsoleTimeout);
     if (Fsys_Mount(kCardDevice, 0, &pair->drive[0], nullptr) != 0 || pair->drive[0] == 0)
         avi_refuse(imageArg, "the card does not mount (no FAT file system)");
     // The card's manager, without an AV index of its own: the API below keeps the card's.
@@ -459,7 +459,7 @@ void avchd_mon_index_main(int argc, char** argv) {
         line.clear();
         for (; c != EOF && c != '\n'; c = std::getchar()) line.push_back(static_cast<char>(c));
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        const std::string answer = pair.link->command(line, "MON>", kConsoleTimeout);
+        const std::string answer = pair.link->command(line, "MON>", kAviConsoleTimeout);
         std::fwrite(answer.data(), 1, answer.size(), stdout);
         std::fflush(stdout);
     }

@@ -20,11 +20,8 @@
 
 namespace {
 
-constexpr const char* kCardDevice = "/dev/vx";
-constexpr const char* kCardPrefix = "vx:";
 constexpr uint32_t kCardDeviceType = 3, kFlashDeviceType = 5;
 constexpr uint32_t kEditEntryCount = 64;
-constexpr int kManagerWaitMs = 60000;
 
 std::string card_hex(uint32_t value) {
     char text[16];
@@ -32,20 +29,14 @@ std::string card_hex(uint32_t value) {
     return text;
 }
 
-// The card manager's completion of a command.
-struct ManagerDone {
-    MprUtil_Event event;
-    UInt32 result = 0xFFFFFFFF;
-    static UInt32 Callback(unsigned long, unsigned long, void* msg, unsigned long msgLen, void* user) {
-        auto* done = static_cast<ManagerDone*>(user);
-        if (msgLen >= 4) std::memcpy(&done->result, msg, 4);
-        done->event.Set(1);
-        return 0;
-    }
-    bool Wait() { return event.Wait(kManagerWaitMs) == 1 && result == 0; }
-};
-
 }  // namespace
+
+UInt32 AvidxManagerDone::Callback(unsigned long, unsigned long, void* msg, unsigned long msgLen, void* user) {
+    auto* done = static_cast<AvidxManagerDone*>(user);
+    if (msgLen >= 4) std::memcpy(&done->result, msg, 4);
+    done->event.Set(1);
+    return 0;
+}
 
 // The media core's chatter of the card manager's start and end (its traces, the AVCHD
 // database's look at a card without one) goes to /dev/null.
@@ -71,20 +62,20 @@ void AvidxCard::Loud() {
 bool AvidxCard::Open(const std::string& imageArg, const std::string& image, bool flash, uint16_t owner) {
     Quiet();
     if (!cardhost::machine("avidx", image)) return false;
-    if (Fsys_Mount(kCardDevice, 0, &m_drive[0], nullptr) != 0 || m_drive[0] == 0) {
+    if (Fsys_Mount(kAvidxCardDevice, 0, &m_drive[0], nullptr) != 0 || m_drive[0] == 0) {
         tool::refuse("avidx", imageArg, "the card does not mount (no FAT file system)");
         return false;
     }
     // The card's manager, without an AV index of its own: the accessor here is the one.
     MMgrCtrlState::Init();
-    auto* done = new ManagerDone;
+    auto* done = new AvidxManagerDone;
     mp_done = done;
-    const MMgrIf::DscAviCreateParam create = {1, kCardDeviceType, kCardDevice, kCardPrefix, 1000, 0};
+    const MMgrIf::DscAviCreateParam create = {1, kCardDeviceType, kAvidxCardDevice, kAvidxCardPrefix, 1000, 0};
     if (MMgrIf::NewDscAviMMgr(&create, &mp_manager) != MPR::ER_OK || mp_manager == nullptr) {
         tool::refuse("avidx", imageArg, "the card's manager cannot be made");
         return false;
     }
-    mp_manager->SetCallbackFunc(&ManagerDone::Callback, 0, done);
+    mp_manager->SetCallbackFunc(&AvidxManagerDone::Callback, 0, done);
     if (mp_manager->Mount(m_drive) != MPR::ER_OK || !done->Wait()) {
         tool::refuse("avidx", imageArg, "the card's manager does not mount it (" + card_hex(done->result) + ")");
         return false;
@@ -102,7 +93,7 @@ bool AvidxCard::Open(const std::string& imageArg, const std::string& image, bool
     }
     mp_acsr = new CS_AviAcsr;
     CS_AviAcsrInitParam p{};
-    std::snprintf(p.prefix, sizeof p.prefix, "%s", kCardPrefix);
+    std::snprintf(p.prefix, sizeof p.prefix, "%s", kAvidxCardPrefix);
     p.separator = '/';
     p.ownerId = owner;
     for (uint8_t& f : p.contSupport) f = 1;
@@ -128,7 +119,7 @@ void AvidxCard::Close() {
     CS_AviLog::Close();
     qmf_avi_HostHeap_Detach();
     MprFileIf::Init(nullptr, 0);
-    auto* done = static_cast<ManagerDone*>(mp_done);
+    auto* done = static_cast<AvidxManagerDone*>(mp_done);
     if (mp_manager->Unmount() == MPR::ER_OK) done->Wait();
     MMgrIf::DeleteMMgr(mp_manager);
     delete done;

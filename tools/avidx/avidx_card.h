@@ -10,8 +10,23 @@
 #include <string>
 #include <vector>
 
+#include "mpr/utils/mpr_util_lock.h"
+
 class CS_AviAcsr;
 class MMgrIf;
+
+// The memory card's device and its medium's prefix, as the media manager names the VX slot's.
+inline constexpr const char* kAvidxCardDevice = "/dev/vx";
+inline constexpr const char* kAvidxCardPrefix = "vx:";
+inline constexpr int kAvidxManagerWaitMs = 60000;
+
+// The card manager's completion of a command (its callback's result word).
+struct AvidxManagerDone {
+    MprUtil_Event event;
+    UInt32 result = 0xFFFFFFFF;
+    static UInt32 Callback(unsigned long, unsigned long, void* msg, unsigned long msgLen, void* user);
+    bool Wait() { return event.Wait(kAvidxManagerWaitMs) == 1 && result == 0; }
+};
 
 class AvidxCard {
 public:

@@ -39,14 +39,12 @@
 #include "platform/klib/host.h"
 #include "sim/boot/boot.h"
 #include "sim/monitor/monitor_link.h"
+#include "tools/avidx/avidx_card.h"
 #include "tools/cardhost/card_host.h"
 #include "tools/cli/tool_cli.h"
 
 namespace {
 
-constexpr const char* kCardDevice = "/dev/vx";
-constexpr const char* kCardPrefix = "vx:";
-constexpr int kManagerWaitMs = 60000;
 constexpr int64_t kConsoleTimeout = 120LL * 1000 * 1000 * 1000;  // machine time
 
 void dsc_usage(FILE* out) {
@@ -62,19 +60,6 @@ void dsc_usage(FILE* out) {
                  "Exit status: 0 every line ran, 1 refused (the image and the reason on standard error),\n"
                  "2 a usage error.\n");
 }
-
-// The card manager's completion of a command.
-struct ManagerDone {
-    MprUtil_Event event;
-    UInt32 result = 0xFFFFFFFF;
-    static UInt32 Callback(unsigned long, unsigned long, void* msg, unsigned long msgLen, void* user) {
-        auto* done = static_cast<ManagerDone*>(user);
-        if (msgLen >= 4) std::memcpy(&done->result, msg, 4);
-        done->event.Set(1);
-        return 0;
-    }
-    bool Wait() { return event.Wait(kManagerWaitMs) == 1 && result == 0; }
-};
 
 // The media core's start on the machine's RAM areas, as the media server's.
 bool dsc_media_core() {
@@ -156,19 +141,19 @@ int avidx_dsc(int argc, char** argv) {
     sim::MonitorLink link;
     link.read_until("MON>", kConsoleTimeout);
     char drive[3] = {0, ':', '\0'};
-    if (Fsys_Mount(kCardDevice, 0, &drive[0], nullptr) != 0 || drive[0] == 0) {
+    if (Fsys_Mount(kAvidxCardDevice, 0, &drive[0], nullptr) != 0 || drive[0] == 0) {
         tool::refuse("avidx", imageArg, "the card does not mount (no FAT file system)");
         cardhost::finish(tool::kRefused);
     }
     // The card's manager, without an AV index of its own: the API below keeps the card's.
-    ManagerDone done;
+    AvidxManagerDone done;
     MMgrIf* manager = nullptr;
-    const MMgrIf::DscAviCreateParam create = {1, 3, kCardDevice, kCardPrefix, 1000, 0};
+    const MMgrIf::DscAviCreateParam create = {1, 3, kAvidxCardDevice, kAvidxCardPrefix, 1000, 0};
     if (MMgrIf::NewDscAviMMgr(&create, &manager) != MPR::ER_OK || manager == nullptr) {
         tool::refuse("avidx", imageArg, "the card's manager cannot be made");
         cardhost::finish(tool::kRefused);
     }
-    manager->SetCallbackFunc(&ManagerDone::Callback, 0, &done);
+    manager->SetCallbackFunc(&AvidxManagerDone::Callback, 0, &done);
     if (manager->Mount(drive) != MPR::ER_OK || !done.Wait()) {
         tool::refuse("avidx", imageArg, "the card's manager does not mount it");
         cardhost::finish(tool::kRefused);
@@ -180,7 +165,7 @@ int avidx_dsc(int argc, char** argv) {
     AviCtrl::InitAviAcsrMgr();
     auto* ctrl = new AviCtrl();
     DscInitParam p{};
-    std::snprintf(p.prefix, sizeof p.prefix, "%s", kCardPrefix);
+    std::snprintf(p.prefix, sizeof p.prefix, "%s", kAvidxCardPrefix);
     p.separator = '/';
     p.deviceType = 3;
     p.maxContCount = 40000;

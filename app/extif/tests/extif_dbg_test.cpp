@@ -11,7 +11,7 @@ namespace {
 
 using ipcm_test::message;
 
-std::string run(std::vector<const char*> argv) {
+std::string extif_dbg_run(std::vector<const char*> argv) {
     testing::internal::CaptureStdout();
     extif_dbg_Dispatch(static_cast<int32_t>(argv.size()), argv.data());
     return testing::internal::GetCapturedStdout();
@@ -61,21 +61,21 @@ TEST_F(ExtifMenu, FlagCommandsSetTheirFlagOrChangeNothing) {
     };
     for (const Case& c : cases) {
         std::string line = c.argv[0] + std::string(c.argv.size() > 1 ? c.argv[1] : "");
-        EXPECT_EQ(run(c.argv), c.output) << line;
+        EXPECT_EQ(extif_dbg_run(c.argv), c.output) << line;
         EXPECT_EQ(*c.flag, c.value) << line;
     }
 }
 
 TEST_F(ExtifMenu, UnknownCommandsAndKindsAreRefusedWithTheirTexts) {
-    EXPECT_EQ(run({"keylog", "9"}), "type Err\n");
-    std::string unknown = run({"nosuch"});
+    EXPECT_EQ(extif_dbg_run({"keylog", "9"}), "type Err\n");
+    std::string unknown = extif_dbg_run({"nosuch"});
     EXPECT_EQ(unknown.rfind("Unknown Command\n\n*** Help ***\nversion\t:\tDisplay current version.\n", 0), 0u);
     EXPECT_NE(unknown.find("exit\t:\tGo to Top Menu.\n"), std::string::npos);
-    EXPECT_EQ(run({}).rfind("Unknown Command\n", 0), 0u);
+    EXPECT_EQ(extif_dbg_run({}).rfind("Unknown Command\n", 0), 0u);
 }
 
 TEST_F(ExtifMenu, TheCallbackDumpNamesEverySlot) {
-    std::istringstream dump(run({"totallog"}));
+    std::istringstream dump(extif_dbg_run({"totallog"}));
     std::vector<std::string> lines;
     for (std::string line; std::getline(dump, line);) lines.push_back(line);
     ASSERT_GE(lines.size(), EXTIF_CMD_ID_NUM);
@@ -87,7 +87,7 @@ TEST_F(ExtifMenu, TheCallbackDumpNamesEverySlot) {
 
 TEST_F(ExtifMenu, TheLensVersionTestAsksTheCompanionAndPrintsItsAnswer) {
     open_traffic();
-    EXPECT_EQ(run({"T99"}), "test099 START\ntest099 END\n");
+    EXPECT_EQ(extif_dbg_run({"T99"}), "test099 START\ntest099 END\n");
     ASSERT_EQ(dev_->sent().size(), 1u);
     EXPECT_EQ(dev_->sent()[0].message_id, IPCM_MID_CAM_LENS);
     EXPECT_EQ(dev_->sent()[0].code(), 0x0004);
@@ -118,23 +118,23 @@ TEST_F(ExtifMenu, TheMapAndKeyDumpsShowTheLastMapByName) {
     map[359] = 0x34;
     map[360] = 0x02;
     extif_haif_Scan(map);
-    std::string dump = run({"haifdata"});
+    std::string dump = extif_dbg_run({"haifdata"});
     EXPECT_NE(dump.find("Print HAIF Data\n2026:12:15  0:0:0 \nRTC was set\n"), std::string::npos) << dump;
     EXPECT_NE(dump.find("  main_sw                  = ON[1]\n"), std::string::npos);
     EXPECT_NE(dump.find("  fl_popup                 = OFF[0]\n"), std::string::npos);
     EXPECT_NE(dump.find("  ext_fl_charge            = 3\n"), std::string::npos);
     EXPECT_NE(dump.find("  img_tmp                  = 0x34 0x02\n"), std::string::npos);
 
-    std::string keys = run({"keylog", "3"});
+    std::string keys = extif_dbg_run({"keylog", "3"});
     EXPECT_EQ(keys.rfind("=CaptKey=\nCaptKey[", 0), 0u) << keys;
     size_t entries = 0;
     for (size_t at = keys.find("\nCaptKey["); at != std::string::npos; at = keys.find("\nCaptKey[", at + 1)) ++entries;
     EXPECT_EQ(entries, 10u);
     EXPECT_NE(keys.find("]\n  S2              = "), std::string::npos);
     EXPECT_NE(keys.find("  LENS_DETACH     = "), std::string::npos);
-    std::string face = run({"facedata"});
+    std::string face = extif_dbg_run({"facedata"});
     EXPECT_EQ(face.rfind("FOCUSED_FACE_ID\n  num             = 0\n  id[0]           = 0\n", 0), 0u) << face;
-    std::string thermal = run({"thermaldata"});
+    std::string thermal = extif_dbg_run({"thermaldata"});
     EXPECT_EQ(thermal.rfind("Thermal Data\n  chg_mtr_tmp             = 0\n  img_tmp                 = 564\n", 0), 0u)
         << thermal;
 }
@@ -157,7 +157,7 @@ TEST_F(ExtifMenu, TheFaceDumpShowsTheFocusedFacesAndEveryFaceByField) {
         face[at + 1] = static_cast<uint8_t>(second[f] >> 8);
     }
     extif_haif_Scan(map);
-    std::string dump = run({"facedata"});
+    std::string dump = extif_dbg_run({"facedata"});
     EXPECT_NE(dump.find("FOCUSED_FACE_ID\n  num             = 1\n  id[0]           = 0\n  id[1]           = 7\n"),
               std::string::npos)
         << dump;

@@ -11,11 +11,11 @@
 
 namespace {
 
-std::atomic<int> g_calls{0};
-std::atomic<int> g_module{0};
+std::atomic<int> g_gps_calls{0};
+std::atomic<int> g_gps_module{0};
 int32_t done(int32_t module) {
-    g_calls++;
-    g_module = module;
+    g_gps_calls++;
+    g_gps_module = module;
     return 7;
 }
 
@@ -27,8 +27,8 @@ protected:
         ASSERT_EQ(Bkup_start(), 0);
         LEVEL_ResetSettings();
         gps_host_reset();
-        g_calls = 0;
-        g_module = 0;
+        g_gps_calls = 0;
+        g_gps_module = 0;
     }
     sys::AttachThread attach_;
 };
@@ -76,18 +76,18 @@ TEST_F(LevelGps, CalibrationStoresTheAngleOfTheReference) {
 
 TEST_F(LevelGps, TheirSequenceStepsCompleteAtOnce) {
     EXPECT_EQ(LEVEL_ReqResume(done), 7);
-    EXPECT_EQ(g_module.load(), 43);
+    EXPECT_EQ(g_gps_module.load(), 43);
     LEVEL_ReqPreOff(done);
     LEVEL_ReqPreOffCancel(done);
     LEVEL_ReqOff(done);
-    EXPECT_EQ(g_calls.load(), 4);
+    EXPECT_EQ(g_gps_calls.load(), 4);
     EXPECT_EQ(LEVEL_ReqOff(nullptr), 0);
     EXPECT_EQ(GPS_ReqPreOff(done), 7);
-    EXPECT_EQ(g_module.load(), 42);
+    EXPECT_EQ(g_gps_module.load(), 42);
     GPS_ReqPreOffCancel(done);
     GPS_ReqOff(done);
     GPS_ReqResume(done);
-    EXPECT_EQ(g_calls.load(), 8);
+    EXPECT_EQ(g_gps_calls.load(), 8);
     EXPECT_EQ(GPS_StartStep(5), 5);
 }
 
@@ -96,8 +96,8 @@ TEST_F(LevelGps, FinalisingWithoutAReceiverCompletesAtOnce) {
     systest::settle();
     ASSERT_EQ(GPS_ReqFinalize(done), 0);
     systest::settle();
-    EXPECT_EQ(g_calls.load(), 1);
-    EXPECT_EQ(g_module.load(), 42);
+    EXPECT_EQ(g_gps_calls.load(), 1);
+    EXPECT_EQ(g_gps_module.load(), 42);
 }
 
 TEST_F(LevelGps, ARunningReceiverCompletesWhenItHasPoweredDown) {
@@ -106,9 +106,9 @@ TEST_F(LevelGps, ARunningReceiverCompletesWhenItHasPoweredDown) {
     gps_host_fix(GpsFix{355000000, 1395000000, 4000, 1500000000, 7});
     ASSERT_EQ(GPS_ReqFinalize(done), 0);
     systest::settle(GPS_FINALIZE_NS / 2);
-    EXPECT_EQ(g_calls.load(), 0);
+    EXPECT_EQ(g_gps_calls.load(), 0);
     systest::settle(GPS_FINALIZE_NS);
-    EXPECT_EQ(g_calls.load(), 1);
+    EXPECT_EQ(g_gps_calls.load(), 1);
     EXPECT_FALSE(gps_running());
 }
 

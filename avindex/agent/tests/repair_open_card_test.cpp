@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr uint32_t kMovieSet = 1;
+constexpr uint32_t kRepairMovieSet = 1;
 
 class AviRepairOpenCard : public ::testing::Test {
 protected:
@@ -60,7 +60,7 @@ protected:
         ASSERT_EQ(avi_man_OpenThumPictFile(&m_owner, Manager(), 1), 0u);
         ASSERT_EQ(avi_sdk_NewAVIndex(&m_owner), 0u);
         const qmf_AviDefaultParams* params = nullptr;
-        ASSERT_EQ(qmf_AviApi_GetDefaultParams(m_repairer->index, kMovieSet, &params), 0u);
+        ASSERT_EQ(qmf_AviApi_GetDefaultParams(m_repairer->index, kRepairMovieSet, &params), 0u);
         const CS_AviSetSpec* spec = CS_AviSetDef::GetSetSpec();
         ASSERT_EQ(qmf_AviApi_InitIndex(m_repairer->index, avi_man_GetOrigPropHandle(Manager()),
                                        avi_man_GetThumPictHandle(Manager()), kTime, 540, 540, m_setDef.GetOwnerId(),

@@ -26,7 +26,7 @@
 
 namespace {
 
-using pub_EntryId::EntryId;
+using EditEntryId = pub_EntryId::EntryId;
 
 constexpr UInt32 kAll = 0xffffffff;
 
@@ -170,7 +170,7 @@ TEST_F(HdavcEditCard, CopiesIntoTheVirtualTitleReportEachChapterAndAreWrittenAtT
     ASSERT_EQ(Chapters(0, kAll), 5u);
     EXPECT_EQ(VirtualPlayList(), nullptr) << "no virtual title yet";
     std::vector<UInt8> work = Work();
-    const EntryId all{0, kAll, kAll}, destination{1, 1, 1};
+    const EditEntryId all{0, kAll, kAll}, destination{1, 1, 1};
     ASSERT_EQ(api->CopyChapter(&all, &destination, 1, work.data(), static_cast<UInt32>(work.size())), 0u);
     EXPECT_EQ(progress.events, (std::vector<UInt32>{0x3001, 0x3001, 0x3001, 0x3001, 0x3001}));
     EXPECT_EQ(progress.executed, (std::vector<UInt32>{1, 2, 3, 4, 5}));
@@ -196,7 +196,7 @@ TEST_F(HdavcEditCard, CopiesIntoTheVirtualTitleReportEachChapterAndAreWrittenAtT
         EXPECT_EQ(pl->GetNumOfStreams(i), 2) << "with its video and audio streams";
     }
     UInt64 duration = 0;
-    const EntryId virtualTitle{1, 1, kAll};
+    const EditEntryId virtualTitle{1, 1, kAll};
     EXPECT_EQ(api->GetContentDuration(&virtualTitle, &duration), 0u);
     EXPECT_EQ(duration, 5u * 3 * 90000);
 }
@@ -207,7 +207,7 @@ TEST_F(HdavcEditCard, ACancelAfterTwoOfFiveCopiesStillWritesTheTwo) {
     progress.api = api.get();
     progress.cancelAt = 2;
     std::vector<UInt8> work = Work();
-    const EntryId all{0, kAll, kAll}, destination{1, 1, 1};
+    const EditEntryId all{0, kAll, kAll}, destination{1, 1, 1};
     m_output += testing::internal::GetCapturedStdout();
     hdavctest::MonSwitch dbg(hdAvcIfo_Mon::Dbg(), true);
     testing::internal::CaptureStdout();
@@ -233,9 +233,9 @@ TEST_F(HdavcEditCard, ProtectedChaptersStayAndMovesReorderTheVirtualTitle) {
     Record(3);
     std::vector<UInt8> work = Work();
     const UInt32 size = static_cast<UInt32>(work.size());
-    const EntryId all{0, kAll, kAll}, destination{1, 1, 1};
+    const EditEntryId all{0, kAll, kAll}, destination{1, 1, 1};
     ASSERT_EQ(api->CopyChapter(&all, &destination, 1, work.data(), size), 0u);
-    const EntryId second{1, 1, 2};
+    const EditEntryId second{1, 1, 2};
     progress = HdavcEditProgress{};
     ASSERT_EQ(api->ProtectChapter(&second, 1, work.data(), size, 1), 0u);
     EXPECT_EQ(progress.events, (std::vector<UInt32>{0x3003}));
@@ -245,7 +245,7 @@ TEST_F(HdavcEditCard, ProtectedChaptersStayAndMovesReorderTheVirtualTitle) {
     ASSERT_EQ(pl->GetExtData()->GetMarkExt()->GetWriteProtectFlag(pl->GetEntryMarkIndex(1), &isProtected), 0u);
     EXPECT_TRUE(isProtected);
     // A protected chapter does not move; the third goes to the front.
-    const EntryId first{1, 1, 1}, third{1, 1, 3};
+    const EditEntryId first{1, 1, 1}, third{1, 1, 3};
     EXPECT_EQ(api->MoveChapter(&second, &first, 1, work.data(), size), 0xa0620003u);
     progress = HdavcEditProgress{};
     ASSERT_EQ(api->MoveChapter(&third, &first, 1, work.data(), size), 0u);
@@ -277,18 +277,18 @@ TEST_F(HdavcEditCard, DividingAndCombiningChangeTheChapterCount) {
     divide.resume.playListId = 0;
     divide.resume.playItemId = 0;
     divide.resume.ptsEpStart = 450000 + 45000;
-    EntryId created{};
+    EditEntryId created{};
     ASSERT_EQ(api->DivideChapter(&divide, &created), 0u);
     EXPECT_EQ(created.contentId, 2u);
     EXPECT_EQ(Chapters(0, kAll), 3u);
-    const EntryId none{0, kAll, kAll};
+    const EditEntryId none{0, kAll, kAll};
     m_output += testing::internal::GetCapturedStdout();
     testing::internal::CaptureStdout();
     EXPECT_EQ(api->CombineChapter(&none), hdavc::kBadArgument);
     std::string out = testing::internal::GetCapturedStdout();
     testing::internal::CaptureStdout();
     EXPECT_EQ(out.find("Start CombineChapterCmd"), std::string::npos) << "refused before the front end";
-    const EntryId secondChapter{0, 0xffff, 2};
+    const EditEntryId secondChapter{0, 0xffff, 2};
     ASSERT_EQ(api->CombineChapter(&secondChapter), 0u) << "the original title set's group";
     EXPECT_EQ(Chapters(0, kAll), 2u);
     ASSERT_EQ(api->Unload(0), 0u);
@@ -321,32 +321,32 @@ TEST_F(HdavcEditCard, TheConsoleDividesAtItsWordsOrWhereThePlaybackIs) {
 TEST_F(HdavcEditCard, TheNextEntryIdWalksTheRecordedChapters) {
     Load();
     Record(5);
-    EntryId next{7, 7, 7};
-    const EntryId last{0, kAll, 5}, firstChapter{0, kAll, 1}, zero{0, kAll, 0}, beyond{0, kAll, 6};
+    EditEntryId next{7, 7, 7};
+    const EditEntryId last{0, kAll, 5}, firstChapter{0, kAll, 1}, zero{0, kAll, 0}, beyond{0, kAll, 6};
     EXPECT_EQ(api->GetNextEntryId(&last, 1, &next), 0xa0f20025u);
     EXPECT_EQ(next.entryType, 7u) << "left untouched";
     EXPECT_EQ(api->GetNextEntryId(&firstChapter, 0, &next), 0xa0f20025u);
     EXPECT_EQ(api->GetNextEntryId(&zero, 1, &next), hdavc::kBadArgument);
     EXPECT_EQ(api->GetNextEntryId(&beyond, 0, &next), hdavc::kBadArgument);
-    const EntryId highlight{2, 1, 1}, otherGroup{1, 2, 1};
+    const EditEntryId highlight{2, 1, 1}, otherGroup{1, 2, 1};
     EXPECT_EQ(api->GetNextEntryId(&highlight, 1, &next), hdavc::kBadArgument);
     EXPECT_EQ(api->GetNextEntryId(&otherGroup, 1, &next), hdavc::kBadArgument);
-    const EntryId second{0, kAll, 2};
+    const EditEntryId second{0, kAll, 2};
     ASSERT_EQ(api->GetNextEntryId(&second, 1, &next), 0u);
     EXPECT_EQ(next.contentId, 3u);
     EXPECT_EQ(next.groupId, kAll);
     ASSERT_EQ(api->GetNextEntryId(&second, 0, &next), 0u);
     EXPECT_EQ(next.contentId, 1u);
     // Playback given an end entry stops there, though a next chapter exists.
-    const EntryId end{0, kAll, 3};
+    const EditEntryId end{0, kAll, 3};
     ASSERT_EQ(api->SetPBAttribute(1, 0, 0, 0, &firstChapter, 0, 1, &end, -1), 0u);
-    next = EntryId{};
+    next = EditEntryId{};
     EXPECT_EQ(api->GetNextEntryId(&end, 1, &next), 0xa0f20025u);
     EXPECT_EQ(next.contentId, 4u) << "the neighbour was written all the same";
     UInt64 duration = 0;
     EXPECT_EQ(api->GetContentDuration(&second, &duration), 0u);
     EXPECT_EQ(duration, 3u * 90000);
-    const EntryId allOriginal{0, kAll, kAll};
+    const EditEntryId allOriginal{0, kAll, kAll};
     EXPECT_EQ(api->GetContentDuration(&allOriginal, &duration), 0u);
     EXPECT_EQ(duration, 5u * 3 * 90000);
 }
@@ -403,7 +403,7 @@ TEST_F(HdavcEditCard, TheEnableTableFollowsTheMediumAndItsReservations) {
     EXPECT_EQ(table[3] & 2u, 0u) << "a chapter to delete";
     // 998 playlists with both own titles present leave MovieRec free; 999 take it.
     hdAvcIfo_IndexExtData& ext = *Front()->GetDB()->GetIndex()->GetExtData();
-    const EntryId all{0, kAll, kAll}, destination{1, 1, 1};
+    const EditEntryId all{0, kAll, kAll}, destination{1, 1, 1};
     std::vector<UInt8> work = Work();
     ASSERT_EQ(api->CopyChapter(&all, &destination, 1, work.data(), static_cast<UInt32>(work.size())), 0u);
     ASSERT_NE(Front()->GetTools()->GetTitleNoByMakerKey(1), 0xffff);

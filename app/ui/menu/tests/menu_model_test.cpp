@@ -615,8 +615,8 @@ std::vector<Trace> menu_traces() {
     return out;
 }
 
-constexpr uint32_t kEntry = 0x10000;
-constexpr uint32_t kExit = 0x20000;
+constexpr uint32_t kModelEntry = 0x10000;
+constexpr uint32_t kModelExit = 0x20000;
 
 // Every item operation writes an entry and an exit record under its own name; an operation
 // that calls another encloses the other's pair.
@@ -629,10 +629,10 @@ TEST_F(MenuModel, ItemOperationsWriteTheirEntryAndExitToTheEventLog) {
     // Twice: GetHelpId { GetMenuItem { } }.
     ASSERT_EQ(t.size(), 8u);
     for (size_t i = 0; i < 8; i += 4) {
-        EXPECT_EQ(t[i].code, kEntry);
-        EXPECT_EQ(t[i + 1].code, kEntry);
-        EXPECT_EQ(t[i + 2].code, kExit);
-        EXPECT_EQ(t[i + 3].code, kExit);
+        EXPECT_EQ(t[i].code, kModelEntry);
+        EXPECT_EQ(t[i + 1].code, kModelEntry);
+        EXPECT_EQ(t[i + 2].code, kModelExit);
+        EXPECT_EQ(t[i + 3].code, kModelExit);
         EXPECT_EQ(t[i + 1].name, t[i + 2].name) << "the inner pair";
         EXPECT_EQ(t[i].name, t[i + 3].name) << "the outer pair";
         EXPECT_NE(t[i].name, t[i + 1].name);
@@ -645,8 +645,8 @@ TEST_F(MenuModel, ItemOperationsWriteTheirEntryAndExitToTheEventLog) {
     EXPECT_EQ(MENU_TMenu_SetLocaleRestriction(), 1);
     all = menu_traces();
     ASSERT_EQ(all.size(), before + 2);
-    EXPECT_EQ(all[before].code, kEntry);
-    EXPECT_EQ(all[before + 1].code, kExit);
+    EXPECT_EQ(all[before].code, kModelEntry);
+    EXPECT_EQ(all[before + 1].code, kModelExit);
     EXPECT_EQ(all[before].name, all[before + 1].name);
 }
 
@@ -658,7 +658,7 @@ TEST_F(MenuModel, AMessageIsRecordedWithItsSourceLine) {
     std::vector<Trace> all = menu_traces();
     std::vector<Trace> messages;
     for (size_t i = before; i < all.size(); ++i)
-        if (all[i].code < kEntry) messages.push_back(all[i]);
+        if (all[i].code < kModelEntry) messages.push_back(all[i]);
     ASSERT_EQ(messages.size(), 4u);
     for (size_t i = 1; i < messages.size(); ++i) {
         EXPECT_EQ(messages[i].name, messages[0].name) << "one function";
