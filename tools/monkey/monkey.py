@@ -335,8 +335,11 @@ class User:
         # over the movie screen, before the recording application's start completes: SET
         # answers both questions as at the clean power-on (nothing asked: SET changes nothing).
         # (SET held through the off answers nothing.)
+        # The question comes with the application's change after the resume, which a slow card's
+        # mount check can put off by seconds: the person answers what the screen shows.
         answers = self.answers(3)
-        self.emit("wake", 'wait mark "Resume 11" 30', *answers, 'wait mark "App Start Comp." 30')
+        shown = ('wait mark "App Changed" 30',) if answers else ()
+        self.emit("wake", 'wait mark "Resume 11" 30', *shown, *answers, 'wait mark "App Start Comp." 30')
         self.gap(0.9)
 
     def one(self):
@@ -1125,7 +1128,9 @@ def signature(results, invariant):
     for key in ("did not end", "status 3", "status 2", "status 4", "status 1", "sanitizer", "console",
                 "clean power-on"):
         if key in first:
-            m = re.search(r"line \d+: (\w+)", first)
+            # A wait for a mark keeps the mark it waited for: a shorter scenario that waits in
+            # vain for another (a resume's mark with no wake before it) is another failure.
+            m = re.search(r"line \d+: (wait mark \"[^\"]*\"|\w+)", first)
             return f"run-ends:{key}:{m.group(1) if m else ''}"
     return "run-ends"
 
@@ -1153,8 +1158,12 @@ def valid_lines(lines):
     """The lines less those that a shorter scenario has left without their cause: a release of
     a key not pressed (and a press of one held), the full press outside the half press, a card
     put into an opening that holds one or taken from an empty one, a cable pulled that is not
-    in (or plugged twice), a wake without a power-off, anything after the battery came out."""
+    in (or plugged twice), a wake without a power-off, a wait for a start's mark with no start
+    before it, anything after the battery came out."""
     out, held, slot, usb, off = [], set(), None, False, False
+    # A start's marks come once: the resume's after a wake, the shooting screen's after the
+    # boot or a wake, and a wait for one that has no start before it would wait in vain.
+    woke = started = False
     for line in lines:
         w = line.split()
         keep = True
@@ -1184,13 +1193,20 @@ def valid_lines(lines):
         elif w[0] == "poweroff":
             keep = not off
             off = True
+            woke = started = False
         elif w[0] in ("suspended",):
             keep = off
         elif w[0] == "wake":
             keep = off
             off = False
-        elif w[:2] == ["wait", "mark"] and ("Resume" in line or "App Start Comp." in line) and out:
-            keep = out[-1].startswith("wake") or out[-1].startswith("wait mark")
+            woke = started = keep
+        elif w[:2] == ["wait", "mark"] and "drawsrv" in line:
+            started = True
+        elif w[:2] == ["wait", "mark"] and ("Resume" in line or "App Changed" in line):
+            keep = woke
+        elif w[:2] == ["wait", "mark"] and "App Start Comp." in line:
+            keep = started
+            woke = started = False
         if keep:
             out.append(line)
         if w[:1] == ["end"]:

@@ -131,6 +131,52 @@ class Scenarios(Folder):
         self.assertTrue(seen_cut and seen_keep)
 
 
+class Shrinking(unittest.TestCase):
+    BOOT = ["card vx new card.img 256", "insert card vx card.img", 'wait mark "drawsrv" 10']
+    WAKE = ["poweroff", "suspended 60", "wake", 'wait mark "Resume 11" 30']
+    ANSWERED = ['wait mark "App Changed" 30', "wait 3", *monkey.ANSWER, "wait 1", *monkey.ANSWER]
+
+    def test_a_wait_for_a_starts_mark_stays_only_after_its_start(self):
+        start = 'wait mark "App Start Comp." 30'
+        cases = [
+            # (lines after the boot, the waits for marks valid_lines keeps)
+            (['wait mark "Resume 11" 30', start], [start]),
+            (["wait 1", 'wait mark "App Changed" 30', "poweroff", "suspended 60"], []),
+            (self.WAKE + [start], ['wait mark "Resume 11" 30', start]),
+            (self.WAKE + self.ANSWERED + [start], ['wait mark "Resume 11" 30', 'wait mark "App Changed" 30', start]),
+            (self.WAKE + [start, "wait 1", start, 'wait mark "Resume 11" 30'], ['wait mark "Resume 11" 30', start]),
+            (["poweroff", "suspended 60", 'wait mark "Resume 11" 30', start], []),
+        ]
+        for lines, waits in cases:
+            with self.subTest(lines=lines):
+                kept = monkey.valid_lines(self.BOOT + lines)
+                self.assertEqual([l for l in kept if l.startswith("wait mark") and "drawsrv" not in l], waits)
+
+    def test_a_run_that_waited_in_vain_keeps_the_mark_it_waited_for(self):
+        def ends(message):
+            return monkey.signature({"run-ends": [f"status 3 (the last line gives 0): x / scenario: {message}"]},
+                                    "run-ends")
+        resumed = ends('line 30: wait mark "Resume 11" timed out')
+        started = ends('line 290: wait mark "App Start Comp." timed out')
+        self.assertNotEqual(resumed, started)
+        self.assertEqual(started, ends('line 12: wait mark "App Start Comp." timed out'))
+        self.assertEqual(ends("line 40: usb plug: the camera started no USB function"),
+                         ends("line 7: usb plug: the camera started no USB function"))
+        self.assertIsNone(monkey.signature({"run-ends": []}, "run-ends"))
+
+    def test_the_generated_wake_answers_once_the_application_has_changed(self):
+        seen = 0
+        for seed in range(1, 81):
+            lines = monkey.generate(seed, 300, "movie")
+            for i, line in enumerate(lines):
+                if line == "wake" and lines[i + 2:i + 4] == ['wait mark "App Changed" 30', "wait 3"]:
+                    seen += 1
+                    self.assertEqual(lines[i + 4:i + 11], [*monkey.ANSWER, "wait 1", *monkey.ANSWER])
+                elif line == "wake":
+                    self.assertNotIn("ENTER", lines[i + 2])
+        self.assertGreater(seen, 0)
+
+
 def mkfs(path, mib=32):
     subprocess.run(["truncate", "-s", f"{mib}M", path], check=True)
     subprocess.run(["/sbin/mkfs.fat", "-F", "16", path], check=True, capture_output=True)
