@@ -966,13 +966,31 @@ def check_index(card, avidx):
     if status != 0:
         return [f"{card.name}: avidx dump {inp}: {err.strip()[:200]}"]
     entries = re.findall(r"^entry (\d+) kind=(\d+) parent=(\d+) ", out, re.M)
-    contents = sum(1 for _, kind, _ in entries if kind == "17")
-    stills = sum(1 for p in user_files(card.files) if p.startswith("/DCIM/") and p.rsplit("/", 1)[-1].startswith("DSC"))
-    movies = sum(1 for p in user_files(card.files) if not p.startswith("/DCIM/"))
-    if contents != stills + movies:
-        return [f"{card.name}: the AV index lists {contents} contents, the card holds {stills} stills and "
-                f"{movies} movies"]
-    return []
+    return index_problems(card.name, [kind for _, kind, _ in entries], card.files)
+
+
+AVCHD_ROOTS = ("/AVCHD/BDMV/", "/PRIVATE/AVCHD/BDMV/")
+
+
+def index_problems(name, kinds, files):
+    """What the index's entries (their kinds) leave out of the card's files, or list beyond them.
+    A still and an MP4 movie are a content each (entry kind 17); the AVCHD tree is a content
+    per play-list file, whose clips (kind 18) are its streams: the movies of one play list are
+    one content of as many clips."""
+    contents = sum(1 for kind in kinds if kind == "17")
+    clips = sum(1 for kind in kinds if kind == "18")
+    listed = user_files(files)
+    stills = sum(1 for p in listed if p.startswith("/DCIM/") and p.rsplit("/", 1)[-1].startswith("DSC"))
+    mp4 = sum(1 for p in listed if p.startswith("/MP_ROOT/"))
+    streams = sum(1 for p in listed if p.startswith(AVCHD_ROOTS))
+    playlists = sum(1 for p in files if p.startswith(tuple(r + "PLAYLIST/" for r in AVCHD_ROOTS)) and p.endswith(".MPL"))
+    problems = []
+    if contents != stills + mp4 + playlists:
+        problems.append(f"{name}: the AV index lists {contents} contents, the card holds {stills} stills, {mp4} MP4 "
+                        f"movies and {playlists} AVCHD play lists")
+    if clips != streams:
+        problems.append(f"{name}: the AV index lists {clips} AVCHD clips, the card holds {streams} AVCHD streams")
+    return problems
 
 
 def check_nothing_lost(card, kept, erased):

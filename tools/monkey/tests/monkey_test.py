@@ -256,6 +256,29 @@ class CardChecks(Folder):
             with self.subTest(path=path):
                 self.assertEqual(monkey.user_files({path: 1}) == {path}, counted)
 
+    def test_the_index_lists_a_content_per_still_mp4_and_play_list_and_a_clip_per_stream(self):
+        still, mp4 = "/DCIM/100VXDCF/DSC00001.JPG", "/MP_ROOT/100ANV01/MAH00001.MP4"
+        vx, sd = "/AVCHD/BDMV/", "/PRIVATE/AVCHD/BDMV/"
+        rows = [
+            # (kinds of the index's entries, the card's files, what breaks: "" nothing)
+            (["1", "2", "17", "17"], [still, mp4], ""),
+            # Two movies of one play list: one content, two clips.
+            (["17", "18", "18"], [vx + "PLAYLIST/00000.MPL", vx + "STREAM/00000.MTS", vx + "STREAM/00001.MTS",
+                                  vx + "CLIPINF/00000.CPI", vx + "CLIPINF/00001.CPI"], ""),
+            (["17", "17", "18"], [still, sd + "PLAYLIST/00000.MPL", sd + "STREAM/00000.MTS"], ""),
+            (["17", "18"], [vx + "PLAYLIST/00000.MPL", vx + "STREAM/00000.MTS", vx + "STREAM/00001.MTS"],
+             "1 AVCHD clips, the card holds 2 AVCHD streams"),
+            (["17"], [still, mp4], "1 contents, the card holds 1 stills, 1 MP4 movies and 0 AVCHD play lists"),
+            (["17", "17", "18"], [vx + "PLAYLIST/00000.MPL", vx + "STREAM/00000.MTS"],
+             "2 contents, the card holds 0 stills, 0 MP4 movies and 1 AVCHD play lists"),
+        ]
+        for kinds, files, broken in rows:
+            with self.subTest(kinds=kinds, files=files):
+                problems = monkey.index_problems("card.img", kinds, {f: 1 for f in files})
+                self.assertEqual(len(problems), 1 if broken else 0, problems)
+                if broken:
+                    self.assertIn(broken, problems[0])
+
     def test_a_card_whose_copies_of_the_table_differ_is_not_clean(self):
         image = self.card()
         put(image, jpeg(self.dir), "::/DCIM/100VXDCF/DSC00001.JPG")
