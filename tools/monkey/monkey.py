@@ -966,24 +966,38 @@ def check_index(card, avidx):
     if status != 0:
         return [f"{card.name}: avidx dump {inp}: {err.strip()[:200]}"]
     entries = re.findall(r"^entry (\d+) kind=(\d+) parent=(\d+) ", out, re.M)
-    return index_problems(card.name, [kind for _, kind, _ in entries], card.files)
+    playlists = [p for p in card.files if p.startswith(tuple(r + "PLAYLIST/" for r in AVCHD_ROOTS)) and p.endswith(".MPL")]
+    played = sum(1 for p in playlists if play_items(card.fetch(p)) != 0)
+    return index_problems(card.name, [kind for _, kind, _ in entries], card.files, played)
 
 
 AVCHD_ROOTS = ("/AVCHD/BDMV/", "/PRIVATE/AVCHD/BDMV/")
 
 
-def index_problems(name, kinds, files):
+def play_items(path):
+    """The play items of an AVCHD play-list file (MPLS: the play list's place at byte 8, its
+    count of items 6 bytes into it); None when it cannot be read as one."""
+    try:
+        with open(path, "rb") as f:
+            data = f.read()
+        at = struct.unpack_from(">I", data, 8)[0]
+        return struct.unpack_from(">H", data, at + 6)[0] if data[:4] == b"MPLS" else None
+    except (OSError, TypeError, struct.error):
+        return None
+
+
+def index_problems(name, kinds, files, playlists):
     """What the index's entries (their kinds) leave out of the card's files, or list beyond them.
     A still and an MP4 movie are a content each (entry kind 17); the AVCHD tree is a content
-    per play-list file, whose clips (kind 18) are its streams: the movies of one play list are
-    one content of as many clips."""
+    per play-list file that plays something (`playlists` of them: a tree made for a first movie
+    that never came has an empty one), whose clips (kind 18) are its streams: the movies of one
+    play list are one content of as many clips."""
     contents = sum(1 for kind in kinds if kind == "17")
     clips = sum(1 for kind in kinds if kind == "18")
     listed = user_files(files)
     stills = sum(1 for p in listed if p.startswith("/DCIM/") and p.rsplit("/", 1)[-1].startswith("DSC"))
     mp4 = sum(1 for p in listed if p.startswith("/MP_ROOT/"))
     streams = sum(1 for p in listed if p.startswith(AVCHD_ROOTS))
-    playlists = sum(1 for p in files if p.startswith(tuple(r + "PLAYLIST/" for r in AVCHD_ROOTS)) and p.endswith(".MPL"))
     problems = []
     if contents != stills + mp4 + playlists:
         problems.append(f"{name}: the AV index lists {contents} contents, the card holds {stills} stills, {mp4} MP4 "

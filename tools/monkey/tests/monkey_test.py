@@ -260,24 +260,42 @@ class CardChecks(Folder):
         still, mp4 = "/DCIM/100VXDCF/DSC00001.JPG", "/MP_ROOT/100ANV01/MAH00001.MP4"
         vx, sd = "/AVCHD/BDMV/", "/PRIVATE/AVCHD/BDMV/"
         rows = [
-            # (kinds of the index's entries, the card's files, what breaks: "" nothing)
-            (["1", "2", "17", "17"], [still, mp4], ""),
+            # (kinds of the index's entries, the card's files, its play lists that play something,
+            # what breaks: "" nothing)
+            (["1", "2", "17", "17"], [still, mp4], 0, ""),
             # Two movies of one play list: one content, two clips.
             (["17", "18", "18"], [vx + "PLAYLIST/00000.MPL", vx + "STREAM/00000.MTS", vx + "STREAM/00001.MTS",
-                                  vx + "CLIPINF/00000.CPI", vx + "CLIPINF/00001.CPI"], ""),
-            (["17", "17", "18"], [still, sd + "PLAYLIST/00000.MPL", sd + "STREAM/00000.MTS"], ""),
-            (["17", "18"], [vx + "PLAYLIST/00000.MPL", vx + "STREAM/00000.MTS", vx + "STREAM/00001.MTS"],
+                                  vx + "CLIPINF/00000.CPI", vx + "CLIPINF/00001.CPI"], 1, ""),
+            (["17", "17", "18"], [still, sd + "PLAYLIST/00000.MPL", sd + "STREAM/00000.MTS"], 1, ""),
+            # A tree made for a movie that never came: its empty play list is no content.
+            (["17"], [still, sd + "PLAYLIST/00000.MPL", sd + "INDEX.BDM"], 0, ""),
+            (["17", "18"], [vx + "PLAYLIST/00000.MPL", vx + "STREAM/00000.MTS", vx + "STREAM/00001.MTS"], 1,
              "1 AVCHD clips, the card holds 2 AVCHD streams"),
-            (["17"], [still, mp4], "1 contents, the card holds 1 stills, 1 MP4 movies and 0 AVCHD play lists"),
-            (["17", "17", "18"], [vx + "PLAYLIST/00000.MPL", vx + "STREAM/00000.MTS"],
+            (["17"], [still, mp4], 0, "1 contents, the card holds 1 stills, 1 MP4 movies and 0 AVCHD play lists"),
+            (["17", "17", "18"], [vx + "PLAYLIST/00000.MPL", vx + "STREAM/00000.MTS"], 1,
              "2 contents, the card holds 0 stills, 0 MP4 movies and 1 AVCHD play lists"),
         ]
-        for kinds, files, broken in rows:
+        for kinds, files, playlists, broken in rows:
             with self.subTest(kinds=kinds, files=files):
-                problems = monkey.index_problems("card.img", kinds, {f: 1 for f in files})
+                problems = monkey.index_problems("card.img", kinds, {f: 1 for f in files}, playlists)
                 self.assertEqual(len(problems), 1 if broken else 0, problems)
                 if broken:
                     self.assertIn(broken, problems[0])
+
+    def test_a_play_lists_items_are_counted_from_its_play_list(self):
+        def mpls(items):
+            # The header (type, version, the play list's place), then the play list: its length,
+            # two bytes reserved, the item count.
+            return b"MPLS0100" + (58).to_bytes(4, "big") + b"\0" * 46 + (6).to_bytes(4, "big") + b"\0\0" + \
+                items.to_bytes(2, "big") + b"\0\0"
+        for data, items in ((mpls(2), 2), (mpls(0), 0), (b"MOBJ0100" + b"\0" * 60, None), (b"MPLS", None)):
+            with self.subTest(data=data[:4], items=items):
+                path = os.path.join(self.dir, "00000.MPL")
+                with open(path, "wb") as f:
+                    f.write(data)
+                self.assertEqual(monkey.play_items(path), items)
+        self.assertIsNone(monkey.play_items(os.path.join(self.dir, "none.MPL")))
+        self.assertIsNone(monkey.play_items(None))
 
     def test_a_card_whose_copies_of_the_table_differ_is_not_clean(self):
         image = self.card()
