@@ -337,9 +337,14 @@ class User:
         # (SET held through the off answers nothing.)
         # The question comes with the application's change after the resume, which a slow card's
         # mount check can put off by seconds: the person answers what the screen shows.
+        # With a TV on the HDMI cable the camera wakes to playback on it: when the cable's report
+        # comes while the application boots, playback is the first screen and the recording
+        # application's start ("App Start Comp.") never comes; when it comes after, the
+        # recording screen hands over to playback. The first screen's change comes either way.
         answers = self.answers(3)
-        shown = ('wait mark "App Changed" 30',) if answers else ()
-        self.emit("wake", 'wait mark "Resume 11" 30', *shown, *answers, 'wait mark "App Start Comp." 30')
+        shown = ('wait mark "App Changed" 30',) if answers or self.hdmi else ()
+        started = () if self.hdmi else ('wait mark "App Start Comp." 30',)
+        self.emit("wake", 'wait mark "Resume 11" 30', *shown, *answers, *started)
         self.gap(0.9)
 
     def one(self):

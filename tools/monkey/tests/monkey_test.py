@@ -165,16 +165,35 @@ class Shrinking(unittest.TestCase):
         self.assertIsNone(monkey.signature({"run-ends": []}, "run-ends"))
 
     def test_the_generated_wake_answers_once_the_application_has_changed(self):
-        seen = 0
-        for seed in range(1, 81):
-            lines = monkey.generate(seed, 300, "movie")
+        # A wake's lines: the resume, the first screen's change where a question may come or a
+        # TV is on the cable, the answers, the recording application's start unless a TV is on.
+        seen = {"answered": 0, "tv": 0}
+        for n, seed in enumerate(range(1, 121)):
+            profile = monkey.PROFILES[n % len(monkey.PROFILES)]
+            lines = monkey.generate(seed, 300, profile)
+            tv = False
             for i, line in enumerate(lines):
-                if line == "wake" and lines[i + 2:i + 4] == ['wait mark "App Changed" 30', "wait 3"]:
-                    seen += 1
-                    self.assertEqual(lines[i + 4:i + 11], [*monkey.ANSWER, "wait 1", *monkey.ANSWER])
-                elif line == "wake":
-                    self.assertNotIn("ENTER", lines[i + 2])
-        self.assertGreater(seen, 0)
+                w = line.split()
+                if w[:2] in (["hdmi", "plug"], ["hdmi", "unplug"]):
+                    tv = w[1] == "plug"
+                if line != "wake":
+                    continue
+                with self.subTest(seed=seed, line=i + 1):
+                    self.assertEqual(lines[i + 1], 'wait mark "Resume 11" 30')
+                    at = i + 2
+                    if lines[at] == 'wait mark "App Changed" 30':
+                        at += 1
+                    else:
+                        self.assertFalse(tv)
+                    if lines[at] == "wait 3":
+                        seen["answered"] += 1
+                        self.assertEqual(lines[at - 1], 'wait mark "App Changed" 30')
+                        self.assertEqual(lines[at + 1:at + 8], [*monkey.ANSWER, "wait 1", *monkey.ANSWER])
+                        at += 8
+                    seen["tv"] += tv
+                    self.assertEqual(lines[at] == 'wait mark "App Start Comp." 30', not tv)
+        self.assertGreater(seen["answered"], 0)
+        self.assertGreater(seen["tv"], 0)
 
 
 def mkfs(path, mib=32):
