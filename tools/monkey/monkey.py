@@ -1276,13 +1276,18 @@ def shrink(args, text, seed, faults, invariant, want, log=print):
 
     head = prologue_length(lines)
     tail = ending(lines)
-    body = lines[head:len(lines) - len(tail)]
+    # Removed in units: a wake goes with its waits and its answers, or not at all.
+    body = units(lines[head:len(lines) - len(tail)])
+
+    def scenario(kept):
+        return lines[:head] + [line for unit in kept for line in unit] + tail
+
     # First the shortest prefix that still fails (most failures happen somewhere and the rest
     # of the run does not matter), then chunks of every size removed.
     low, high = 0, len(body)
     while low < high and runs < args.runs:
         mid = (low + high) // 2
-        if fails(lines[:head] + body[:mid] + tail):
+        if fails(scenario(body[:mid])):
             high = mid
         else:
             low = mid + 1
@@ -1292,23 +1297,44 @@ def shrink(args, text, seed, faults, invariant, want, log=print):
         i, removed = 0, False
         while i < len(body) and runs < args.runs:
             candidate = body[:i] + body[i + chunk:]
-            if fails(lines[:head] + candidate + tail):
+            if fails(scenario(candidate)):
                 body, removed = candidate, True
             else:
                 i += chunk
         if not removed:
             chunk //= 2
-    # Waits shortened: each one halved while the failure stays.
+    # Waits shortened: each one halved while the failure stays (a wake's own waits stay).
     for i in range(len(body)):
         if runs >= args.runs:
             break
-        w = body[i].split()
-        if len(w) == 2 and w[0] == "wait" and float(w[1]) > 0.1:
+        w = body[i][0].split()
+        if len(body[i]) == 1 and len(w) == 2 and w[0] == "wait" and float(w[1]) > 0.1:
             candidate = list(body)
-            candidate[i] = f"wait {float(w[1]) / 2:.2f}"
-            if fails(lines[:head] + candidate + tail):
+            candidate[i] = [f"wait {float(w[1]) / 2:.2f}"]
+            if fails(scenario(candidate)):
                 body = candidate
-    return valid_lines(lines[:head] + body + tail), runs
+    return valid_lines(scenario(body)), runs
+
+
+def units(body):
+    """The lines as the shrinker removes them: a wake with the waits for its marks and the
+    answers to the recovery's questions between them is one unit (without its answers a
+    question asked at the wake stays up, and the recording application's start rightly never
+    comes: another failure than the one shrunk), every other line a unit of its own."""
+    answers = [*ANSWER, "wait 1", *ANSWER]
+    out, i = [], 0
+    while i < len(body):
+        j = i + 1
+        if body[i] == "wake":
+            while j < len(body) and body[j].startswith("wait mark "):
+                j += 1
+            if j < len(body) and body[j].split()[0] == "wait" and body[j + 1:j + 1 + len(answers)] == answers:
+                j += 1 + len(answers)
+            while j < len(body) and body[j].startswith("wait mark "):
+                j += 1
+        out.append(body[i:j])
+        i = j
+    return out
 
 
 # ---- commands --------------------------------------------------------------------------------

@@ -152,6 +152,21 @@ class Shrinking(unittest.TestCase):
                 kept = monkey.valid_lines(self.BOOT + lines)
                 self.assertEqual([l for l in kept if l.startswith("wait mark") and "drawsrv" not in l], waits)
 
+    def test_a_wake_is_shrunk_with_its_waits_and_answers_or_not_at_all(self):
+        start = 'wait mark "App Start Comp." 30'
+        answered = ["wake", 'wait mark "Resume 11" 30', *self.ANSWERED, start]
+        asked_early = ["wake", 'wait mark "Resume 11" 30', "wait 3", *monkey.ANSWER, "wait 1", *monkey.ANSWER, start]
+        rows = [
+            (["press MOVIE", "wait 1"] + answered + ["wait 2"], [["press MOVIE"], ["wait 1"], answered, ["wait 2"]]),
+            (asked_early + ["poweroff"], [asked_early, ["poweroff"]]),
+            (["wake", 'wait mark "Resume 11" 30', "wait 3", "press ENTER"], [["wake", 'wait mark "Resume 11" 30'],
+                                                                            ["wait 3"], ["press ENTER"]]),
+            (["wake"], [["wake"]]),
+        ]
+        for body, grouped in rows:
+            with self.subTest(body=body):
+                self.assertEqual(monkey.units(body), grouped)
+
     def test_a_run_that_waited_in_vain_keeps_the_mark_it_waited_for(self):
         def ends(message):
             return monkey.signature({"run-ends": [f"status 3 (the last line gives 0): x / scenario: {message}"]},
