@@ -435,6 +435,10 @@ int32_t FILE_CTRL_GetMovieRemain(uint8_t drive, uint32_t* remain) {
     return int32_t(file_ctrl_ConvResult(DFM_MovGetRecordableCount(drive, &d, remain), 225));
 }
 
+// The movie numbers are the recording folder's drive's (file_img_RecDfmDrive): the media
+// server names drive 0 whatever the slot, and an SD card's recording numbered from the Vexa
+// Card's tables, and held its number there, so a still shot while it recorded took the same
+// number.
 int32_t FILE_CTRL_GetFolderNoInfo(uint8_t drive, uint32_t* valid, uint32_t* folder, uint32_t* file) {
     for (uint32_t* out : {valid, folder, file}) {
         if (out != nullptr) *out = 0;
@@ -443,7 +447,7 @@ int32_t FILE_CTRL_GetFolderNoInfo(uint8_t drive, uint32_t* valid, uint32_t* fold
     // From the recording folder, as the MP4 folders request chooses the folder to make.
     const uint32_t rec = file_img_GetRecFolder();
     const DfmFolderId from{uint16_t((rec >> FILE_CTRL_OBJ_FOLDER_SHIFT) & FILE_CTRL_OBJ_FOLDER_MASK),
-                           file_ctrl_ToDfmDrive(drive)};
+                           file_img_RecDfmDrive()};
     const DfmDate d = today();
     DfmObjectId next{};
     uint32_t r = file_ctrl_ConvResult(dfm_GetFolderNoInfo(&from, &d, &next), 226);
@@ -457,14 +461,14 @@ int32_t FILE_CTRL_GetFolderNoInfo(uint8_t drive, uint32_t* valid, uint32_t* fold
 int32_t FILE_CTRL_TakeRecNumbers(uint8_t drive, uint32_t folder, uint32_t file) {
     if (!drive_ok(drive) || folder > 0xFFFF || file > 0xFFFF) return FILE_CTRL_ERR_PARAM;
     return int32_t(file_ctrl_ConvResult(
-        dfm_TakeRecNumbers(file_ctrl_ToDfmDrive(drive), uint16_t(folder), uint16_t(file)), 254));
+        dfm_TakeRecNumbers(file_img_RecDfmDrive(), uint16_t(folder), uint16_t(file)), 254));
 }
 
 int32_t FILE_CTRL_SetRecNumbers(uint8_t drive, uint32_t folder, uint32_t file) {
     return traced(0x1A, folder, file, [&]() -> int32_t {
         if (!drive_ok(drive)) return FILE_CTRL_ERR_PARAM;
         return int32_t(file_ctrl_ConvResult(
-            dfm_SetRecNumbers(file_ctrl_ToDfmDrive(drive), uint16_t(folder & 0xFFFF), uint16_t(file & 0xFFFF)), 227));
+            dfm_SetRecNumbers(file_img_RecDfmDrive(), uint16_t(folder & 0xFFFF), uint16_t(file & 0xFFFF)), 227));
     });
 }
 

@@ -387,6 +387,9 @@ void file_img_SetPlayFolder(uint8_t drive_code, uint16_t folder);
 uint32_t file_img_GetPlayFolder();  // object number >> 14
 void file_img_SetRecFolder(uint8_t drive_code, uint16_t folder);
 uint32_t file_img_GetRecFolder();   // object number with file 0
+// The file manager's drive of the recording folder: the mounted card's. The movie calls take
+// it whatever drive their caller names (the media server names drive 0 in either slot).
+uint8_t file_img_RecDfmDrive();
 void file_img_ClearRecFolder();
 uint32_t file_img_GetRecFolderObject(uint32_t* object);
 void file_img_BackupCurrent();

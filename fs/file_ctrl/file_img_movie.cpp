@@ -269,13 +269,14 @@ void file_img_MovieBitmapReq(const FileCtrlMsg* msg) {
     auto rec = file_ctrl_RecordOf<FileCtrlMovieBitmapReq>(msg);
     if (rec.out == nullptr || rec.words == 0 || rec.drive > 1) return bitmap_answer(rec, msg->id, FILE_CTRL_ERR_PARAM);
     std::memset(rec.out, 0, size_t(rec.words) * sizeof *rec.out);
+    const uint8_t on = file_img_RecDfmDrive();
     // A folder that cannot be selected has no movies: the words stay clear.
-    if (DFM_MovSetCurrentDir(rec.drive, DFM_MOV_KIND_PLAY, rec.folder) == DFM_ERR_OK) {
+    if (DFM_MovSetCurrentDir(on, DFM_MOV_KIND_PLAY, rec.folder) == DFM_ERR_OK) {
         for (uint32_t j = 0; j < rec.words && 32 * j <= kMovieMax; ++j) {
             for (uint32_t k = 0; k < 32; ++k) {
                 uint32_t number = 32 * j + k;
                 if (number == 0 || number > kMovieMax) continue;
-                if (DFM_MovIsObjectExist(rec.drive, rec.folder, uint16_t(number)) != 0) rec.out[j] |= 1u << k;
+                if (DFM_MovIsObjectExist(on, rec.folder, uint16_t(number)) != 0) rec.out[j] |= 1u << k;
             }
         }
     }
@@ -330,9 +331,10 @@ int32_t FILE_CTRL_GetFileDetail(const FileCtrlFileDetailReq* req, uint32_t* id) 
 int32_t FILE_CTRL_GetMovieFilePath(uint8_t drive, uint16_t folder, uint16_t file, char* path) {
     if (drive > 1 || path == nullptr) return FILE_CTRL_ERR_PARAM;
     std::memset(path, 0, FILE_CTRL_PATH_SIZE);
-    uint32_t r = file_ctrl_ConvResult(DFM_MovSetCurrentDir(drive, DFM_MOV_KIND_PLAY, folder), 228);
+    const uint8_t on = file_img_RecDfmDrive();
+    uint32_t r = file_ctrl_ConvResult(DFM_MovSetCurrentDir(on, DFM_MOV_KIND_PLAY, folder), 228);
     if (r != FILE_CTRL_OK) return int32_t(r);
-    return int32_t(file_ctrl_ConvResult(DFM_MovGetPlayObjectPath(drive, 64, folder, file, path), 230));
+    return int32_t(file_ctrl_ConvResult(DFM_MovGetPlayObjectPath(on, 64, folder, file, path), 230));
 }
 
 int32_t FILE_CTRL_DeleteMultiMovie(const FileCtrlMovieListReq* req, uint32_t* id) {

@@ -197,6 +197,10 @@ uint32_t file_img_GetPlayFolder() {
 
 void file_img_SetRecFolder(uint8_t drive_code, uint16_t folder) { s_rec_folder = file_img_MakeObjectNo(drive_code, folder, 0); }
 uint32_t file_img_GetRecFolder() { return s_rec_folder; }
+uint8_t file_img_RecDfmDrive() {
+    const uint8_t code = file_img_ObjectDriveCode(s_rec_folder);
+    return file_ctrl_ToDfmDrive(code <= 1 ? code : 0);
+}
 void file_img_ClearRecFolder() { s_rec_folder = 0; }
 
 uint32_t file_img_GetRecFolderObject(uint32_t* object) {

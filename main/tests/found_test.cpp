@@ -665,4 +665,44 @@ TEST_F(Found, AnSdCardPulledAtItsFirstMoviesStartRecordsItsNextMovie) {
     EXPECT_EQ(sh("ffprobe -v error " + stream + " >/dev/null 2>&1"), 0);
 }
 
+// An SD card in the slot the Vexa Card left, MP4, a still, then a still shot while an MP4
+// recording writes, in either slot: the recording takes its numbers from the tables of the
+// drive it records to and holds its number there, so the still takes the one after it and the
+// index lists both stills and the movie. Before, on the SD card the recording numbered from the
+// Vexa Card's tables and held its number there: the still took the recording's number
+// (DSC00002 beside MAH00002.MP4) and the index kept one content under it.
+TEST_F(Found, AStillShotWhileAnMp4RecordsOnEitherCardTakesTheNumberAfterIt) {
+    if (tools_missing()) GTEST_SKIP() << "mtools, fsck.fat, exiftool and djpeg are needed";
+    const std::string found = kept("sd_card_still_shot_while_an_mp4_records_takes_the_recordings_number.txt");
+    const std::string to_sd = "remove card vx\ncard sd new sd.img 128\ninsert card sd sd.img\n";
+    ASSERT_NE(found.find(to_sd), std::string::npos);
+    for (const char* image : {"sd.img", "card.img"}) {
+        SCOPED_TRACE(image);
+        std::filesystem::remove_all(root_ / "root");
+        std::string scenario = found;
+        if (std::string(image) == "card.img") scenario.erase(scenario.find(to_sd), to_sd.size());
+        std::filesystem::create_directories(root_ / "root/nv");
+        // Auto power off off, both slots watched (the SD card is seen), as the random user runs.
+        std::ofstream(root_ / "root/nv/bkup.txt") << "00115000 00\n01031000 03\n";
+        ASSERT_EQ(run(scenario, 60), 0) << err();
+        const std::string volume = (root_ / "volume.img").string(), listing = (root_ / "listing.txt").string();
+        ASSERT_TRUE(copy_volume((root_ / "root/media" / image).string(), volume));
+        ASSERT_EQ(sh("mdir -b -/ -i " + volume + " ::DCIM ::MP_ROOT >" + listing + " 2>/dev/null"), 0);
+        const std::string files = read_file(listing);
+        for (const char* name : {"DSC00001.JPG", "DSC00003.JPG", "MAH00002.MP4"}) {
+            EXPECT_NE(files.find(name), std::string::npos) << name << " in\n" << files;
+        }
+        EXPECT_EQ(files.find("DSC00002.JPG"), std::string::npos) << files;
+        const std::string index = (root_ / "avin.inp").string(), dumped = (root_ / "dump.txt").string();
+        std::filesystem::remove(index);
+        ASSERT_EQ(sh("mcopy -n -i " + volume + " ::AVF_INFO/AVIN0001.INP " + index), 0);
+        ASSERT_EQ(sh(camera_test_built(AVIDX_PATH) + " dump " + index + " > " + dumped + " 2>&1"), 0);
+        const std::string listed = read_file(dumped);
+        size_t contents = 0;
+        for (size_t at = listed.find(" kind=17 "); at != std::string::npos; at = listed.find(" kind=17 ", at + 1)) ++contents;
+        EXPECT_EQ(contents, 3u) << "both stills and the movie";
+        EXPECT_EQ(sh("fsck.fat -n " + volume + " >/dev/null 2>&1"), 0);
+    }
+}
+
 }  // namespace

@@ -218,6 +218,12 @@ bool scenario_split(const std::string& line, std::vector<std::string>* words) {
         while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
         if (i >= line.size()) break;
         std::string word;
+        if (words->empty() && line[i] == '#') {
+            // A comment is free text to the line's end: a quote in it (a kept scenario's note
+            // of what broke, cut short) opens nothing.
+            words->push_back(line.substr(i));
+            return true;
+        }
         if (line[i] == '"') {
             ++i;
             bool closed = false;

@@ -39,7 +39,8 @@ void scenario_register_step_verb(const std::string& verb, ScenarioStep step, boo
 // another device's verb registers its own handler in front of them.
 bool scenario_registered_verb(const std::string& verb, ScenarioVerb* handler, ScenarioVerb* check);
 
-// Splits a line into words; a double-quoted word may hold blanks and \" escapes.
+// Splits a line into words; a double-quoted word may hold blanks and \" escapes. A comment
+// (a first word that starts with '#') is one word to the line's end, quotes and all.
 // Returns false for an unterminated quote.
 bool scenario_split(const std::string& line, std::vector<std::string>* words);
 

@@ -335,12 +335,16 @@ class User:
         # over the movie screen, before the recording application's start completes: SET
         # answers both questions as at the clean power-on (nothing asked: SET changes nothing).
         # (SET held through the off answers nothing.)
+        # The question comes with the application's change after the resume, which a slow card's
+        # mount check can put off by seconds: the person answers what the screen shows.
+        # With a TV on the HDMI cable the camera wakes to playback on it: when the cable's report
+        # comes while the application boots, playback is the first screen and the recording
+        # application's start ("App Start Comp.") never comes; when it comes after, the
+        # recording screen hands over to playback. The first screen's change comes either way.
         answers = self.answers(3)
-        # With a TV on the HDMI cable the wake may go straight to playback on the TV (the
-        # recording application does not start, and its mark never comes): the resume's end
-        # is the application's change.
-        back = 'wait mark "App Changed" 30' if self.hdmi else 'wait mark "App Start Comp." 30'
-        self.emit("wake", 'wait mark "Resume 11" 30', *answers, back)
+        shown = ('wait mark "App Changed" 30',) if answers or self.hdmi else ()
+        started = () if self.hdmi else ('wait mark "App Start Comp." 30',)
+        self.emit("wake", 'wait mark "Resume 11" 30', *shown, *answers, *started)
         self.gap(0.9)
 
     def one(self):
@@ -975,13 +979,46 @@ def check_index(card, avidx):
     if status != 0:
         return [f"{card.name}: avidx dump {inp}: {err.strip()[:200]}"]
     entries = re.findall(r"^entry (\d+) kind=(\d+) parent=(\d+) ", out, re.M)
-    contents = sum(1 for _, kind, _ in entries if kind == "17")
-    stills = sum(1 for p in user_files(card.files) if p.startswith("/DCIM/") and p.rsplit("/", 1)[-1].startswith("DSC"))
-    movies = sum(1 for p in user_files(card.files) if not p.startswith("/DCIM/"))
-    if contents != stills + movies:
-        return [f"{card.name}: the AV index lists {contents} contents, the card holds {stills} stills and "
-                f"{movies} movies"]
-    return []
+    playlists = [p for p in card.files if p.startswith(tuple(r + "PLAYLIST/" for r in AVCHD_BDMV)) and p.endswith(".MPL")]
+    played = sum(1 for p in playlists if play_items(card.fetch(p)) != 0)
+    return index_problems(card.name, [kind for _, kind, _ in entries], card.files, played)
+
+
+# The BDMV folders of the two AVCHD roots (a Vexa Card's, an SD card's).
+AVCHD_BDMV = tuple(root + "/BDMV/" for root in AVCHD_ROOTS)
+
+
+def play_items(path):
+    """The play items of an AVCHD play-list file (MPLS: the play list's place at byte 8, its
+    count of items 6 bytes into it); None when it cannot be read as one."""
+    try:
+        with open(path, "rb") as f:
+            data = f.read()
+        at = struct.unpack_from(">I", data, 8)[0]
+        return struct.unpack_from(">H", data, at + 6)[0] if data[:4] == b"MPLS" else None
+    except (OSError, TypeError, struct.error):
+        return None
+
+
+def index_problems(name, kinds, files, playlists):
+    """What the index's entries (their kinds) leave out of the card's files, or list beyond them.
+    A still and an MP4 movie are a content each (entry kind 17); the AVCHD tree is a content
+    per play-list file that plays something (`playlists` of them: a tree made for a first movie
+    that never came has an empty one), whose clips (kind 18) are its streams: the movies of one
+    play list are one content of as many clips."""
+    contents = sum(1 for kind in kinds if kind == "17")
+    clips = sum(1 for kind in kinds if kind == "18")
+    listed = user_files(files)
+    stills = sum(1 for p in listed if p.startswith("/DCIM/") and p.rsplit("/", 1)[-1].startswith("DSC"))
+    mp4 = sum(1 for p in listed if p.startswith("/MP_ROOT/"))
+    streams = sum(1 for p in listed if p.startswith(AVCHD_BDMV))
+    problems = []
+    if contents != stills + mp4 + playlists:
+        problems.append(f"{name}: the AV index lists {contents} contents, the card holds {stills} stills, {mp4} MP4 "
+                        f"movies and {playlists} AVCHD play lists")
+    if clips != streams:
+        problems.append(f"{name}: the AV index lists {clips} AVCHD clips, the card holds {streams} AVCHD streams")
+    return problems
 
 
 def check_nothing_lost(card, kept, erased):
@@ -1137,7 +1174,9 @@ def signature(results, invariant):
     for key in ("did not end", "status 3", "status 2", "status 4", "status 1", "sanitizer", "console",
                 "clean power-on"):
         if key in first:
-            m = re.search(r"line \d+: (\w+)", first)
+            # A wait for a mark keeps the mark it waited for: a shorter scenario that waits in
+            # vain for another (a resume's mark with no wake before it) is another failure.
+            m = re.search(r"line \d+: (wait mark \"[^\"]*\"|\w+)", first)
             return f"run-ends:{key}:{m.group(1) if m else ''}"
     return "run-ends"
 
@@ -1165,8 +1204,12 @@ def valid_lines(lines):
     """The lines less those that a shorter scenario has left without their cause: a release of
     a key not pressed (and a press of one held), the full press outside the half press, a card
     put into an opening that holds one or taken from an empty one, a cable pulled that is not
-    in (or plugged twice), a wake without a power-off, anything after the battery came out."""
+    in (or plugged twice), a wake without a power-off, a wait for a start's mark with no start
+    before it, anything after the battery came out."""
     out, held, slot, usb, off = [], set(), None, False, False
+    # A start's marks come once: the resume's after a wake, the shooting screen's after the
+    # boot or a wake, and a wait for one that has no start before it would wait in vain.
+    woke = started = False
     for line in lines:
         w = line.split()
         keep = True
@@ -1196,13 +1239,20 @@ def valid_lines(lines):
         elif w[0] == "poweroff":
             keep = not off
             off = True
+            woke = started = False
         elif w[0] in ("suspended",):
             keep = off
         elif w[0] == "wake":
             keep = off
             off = False
-        elif w[:2] == ["wait", "mark"] and any(m in line for m in ("Resume", "App Start Comp.", "App Changed")) and out:
-            keep = out[-1].startswith("wake") or out[-1].startswith("wait mark")
+            woke = started = keep
+        elif w[:2] == ["wait", "mark"] and "drawsrv" in line:
+            started = True
+        elif w[:2] == ["wait", "mark"] and ("Resume" in line or "App Changed" in line):
+            keep = woke
+        elif w[:2] == ["wait", "mark"] and "App Start Comp." in line:
+            keep = started
+            woke = started = False
         if keep:
             out.append(line)
         if w[:1] == ["end"]:
@@ -1235,13 +1285,18 @@ def shrink(args, text, seed, faults, invariant, want, log=print):
 
     head = prologue_length(lines)
     tail = ending(lines)
-    body = lines[head:len(lines) - len(tail)]
+    # Removed in units: a wake goes with its waits and its answers, or not at all.
+    body = units(lines[head:len(lines) - len(tail)])
+
+    def scenario(kept):
+        return lines[:head] + [line for unit in kept for line in unit] + tail
+
     # First the shortest prefix that still fails (most failures happen somewhere and the rest
     # of the run does not matter), then chunks of every size removed.
     low, high = 0, len(body)
     while low < high and runs < args.runs:
         mid = (low + high) // 2
-        if fails(lines[:head] + body[:mid] + tail):
+        if fails(scenario(body[:mid])):
             high = mid
         else:
             low = mid + 1
@@ -1251,23 +1306,44 @@ def shrink(args, text, seed, faults, invariant, want, log=print):
         i, removed = 0, False
         while i < len(body) and runs < args.runs:
             candidate = body[:i] + body[i + chunk:]
-            if fails(lines[:head] + candidate + tail):
+            if fails(scenario(candidate)):
                 body, removed = candidate, True
             else:
                 i += chunk
         if not removed:
             chunk //= 2
-    # Waits shortened: each one halved while the failure stays.
+    # Waits shortened: each one halved while the failure stays (a wake's own waits stay).
     for i in range(len(body)):
         if runs >= args.runs:
             break
-        w = body[i].split()
-        if len(w) == 2 and w[0] == "wait" and float(w[1]) > 0.1:
+        w = body[i][0].split()
+        if len(body[i]) == 1 and len(w) == 2 and w[0] == "wait" and float(w[1]) > 0.1:
             candidate = list(body)
-            candidate[i] = f"wait {float(w[1]) / 2:.2f}"
-            if fails(lines[:head] + candidate + tail):
+            candidate[i] = [f"wait {float(w[1]) / 2:.2f}"]
+            if fails(scenario(candidate)):
                 body = candidate
-    return valid_lines(lines[:head] + body + tail), runs
+    return valid_lines(scenario(body)), runs
+
+
+def units(body):
+    """The lines as the shrinker removes them: a wake with the waits for its marks and the
+    answers to the recovery's questions between them is one unit (without its answers a
+    question asked at the wake stays up, and the recording application's start rightly never
+    comes: another failure than the one shrunk), every other line a unit of its own."""
+    answers = [*ANSWER, "wait 1", *ANSWER]
+    out, i = [], 0
+    while i < len(body):
+        j = i + 1
+        if body[i] == "wake":
+            while j < len(body) and body[j].startswith("wait mark "):
+                j += 1
+            if j < len(body) and body[j].split()[0] == "wait" and body[j + 1:j + 1 + len(answers)] == answers:
+                j += 1 + len(answers)
+            while j < len(body) and body[j].startswith("wait mark "):
+                j += 1
+        out.append(body[i:j])
+        i = j
+    return out
 
 
 # ---- commands --------------------------------------------------------------------------------

@@ -65,7 +65,13 @@ TEST_F(Scenario, BadLinesEndTheRunWithStatusTwo) {
         EXPECT_EQ(r.status, sim::kScenarioBadLine) << c.text;
         EXPECT_EQ(r.message, c.message);
     }
-    auto r = sim::scenario_run_text("end\nfly away\n");
+    // A comment is free text: a quote in it, cut short as a kept scenario's note may be, opens
+    // nothing, and the line after it runs.
+    auto r = sim::scenario_run_text("# what: wait mark \"App S\nwait 0.01\n  # \"\nfly away\n");
+    EXPECT_TRUE(r.ended);
+    EXPECT_EQ(r.status, sim::kScenarioBadLine);
+    EXPECT_EQ(r.message, "scenario: line 4: unknown verb \"fly\"");
+    r = sim::scenario_run_text("end\nfly away\n");
     EXPECT_TRUE(r.ended);
     EXPECT_EQ(r.status, 0);
 }

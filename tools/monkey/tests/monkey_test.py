@@ -118,26 +118,6 @@ class Scenarios(Folder):
             return "the scenario ends neither with a power-off nor with the battery out"
         return None
 
-    def test_a_wake_with_a_tv_on_the_cable_waits_for_the_applications_change(self):
-        # A wake may go straight to playback on the TV, where the recording application's
-        # start (and its mark) never comes; without a TV it comes after every wake.
-        seen = {True: 0, False: 0}
-        for n, seed in enumerate(range(1, 121)):
-            hdmi = False
-            lines = monkey.generate(seed, 300, monkey.PROFILES[n % len(monkey.PROFILES)])
-            for i, line in enumerate(lines):
-                if line.startswith("hdmi plug"):
-                    hdmi = True
-                elif line == "hdmi unplug":
-                    hdmi = False
-                elif line == "wake":
-                    back = next(l for l in lines[i + 1:] if l.startswith("wait mark") and "Resume" not in l)
-                    with self.subTest(seed=seed, line=i + 1, hdmi=hdmi):
-                        self.assertEqual(back, 'wait mark "App Changed" 30' if hdmi else
-                                         'wait mark "App Start Comp." 30')
-                    seen[hdmi] += 1
-        self.assertTrue(seen[True] and seen[False], seen)
-
     def test_a_cut_ends_with_the_battery_out_and_a_power_cycle_keeps_the_card(self):
         seen_cut = seen_keep = False
         for seed in range(1, 81):
@@ -149,6 +129,86 @@ class Scenarios(Folder):
                 if line == "suspended 60" and i + 1 < len(lines) and " copy kept-" in lines[i + 1]:
                     seen_keep = True
         self.assertTrue(seen_cut and seen_keep)
+
+
+class Shrinking(unittest.TestCase):
+    BOOT = ["card vx new card.img 256", "insert card vx card.img", 'wait mark "drawsrv" 10']
+    WAKE = ["poweroff", "suspended 60", "wake", 'wait mark "Resume 11" 30']
+    ANSWERED = ['wait mark "App Changed" 30', "wait 3", *monkey.ANSWER, "wait 1", *monkey.ANSWER]
+
+    def test_a_wait_for_a_starts_mark_stays_only_after_its_start(self):
+        start = 'wait mark "App Start Comp." 30'
+        cases = [
+            # (lines after the boot, the waits for marks valid_lines keeps)
+            (['wait mark "Resume 11" 30', start], [start]),
+            (["wait 1", 'wait mark "App Changed" 30', "poweroff", "suspended 60"], []),
+            (self.WAKE + [start], ['wait mark "Resume 11" 30', start]),
+            (self.WAKE + self.ANSWERED + [start], ['wait mark "Resume 11" 30', 'wait mark "App Changed" 30', start]),
+            (self.WAKE + [start, "wait 1", start, 'wait mark "Resume 11" 30'], ['wait mark "Resume 11" 30', start]),
+            (["poweroff", "suspended 60", 'wait mark "Resume 11" 30', start], []),
+        ]
+        for lines, waits in cases:
+            with self.subTest(lines=lines):
+                kept = monkey.valid_lines(self.BOOT + lines)
+                self.assertEqual([l for l in kept if l.startswith("wait mark") and "drawsrv" not in l], waits)
+
+    def test_a_wake_is_shrunk_with_its_waits_and_answers_or_not_at_all(self):
+        start = 'wait mark "App Start Comp." 30'
+        answered = ["wake", 'wait mark "Resume 11" 30', *self.ANSWERED, start]
+        asked_early = ["wake", 'wait mark "Resume 11" 30', "wait 3", *monkey.ANSWER, "wait 1", *monkey.ANSWER, start]
+        rows = [
+            (["press MOVIE", "wait 1"] + answered + ["wait 2"], [["press MOVIE"], ["wait 1"], answered, ["wait 2"]]),
+            (asked_early + ["poweroff"], [asked_early, ["poweroff"]]),
+            (["wake", 'wait mark "Resume 11" 30', "wait 3", "press ENTER"], [["wake", 'wait mark "Resume 11" 30'],
+                                                                            ["wait 3"], ["press ENTER"]]),
+            (["wake"], [["wake"]]),
+        ]
+        for body, grouped in rows:
+            with self.subTest(body=body):
+                self.assertEqual(monkey.units(body), grouped)
+
+    def test_a_run_that_waited_in_vain_keeps_the_mark_it_waited_for(self):
+        def ends(message):
+            return monkey.signature({"run-ends": [f"status 3 (the last line gives 0): x / scenario: {message}"]},
+                                    "run-ends")
+        resumed = ends('line 30: wait mark "Resume 11" timed out')
+        started = ends('line 290: wait mark "App Start Comp." timed out')
+        self.assertNotEqual(resumed, started)
+        self.assertEqual(started, ends('line 12: wait mark "App Start Comp." timed out'))
+        self.assertEqual(ends("line 40: usb plug: the camera started no USB function"),
+                         ends("line 7: usb plug: the camera started no USB function"))
+        self.assertIsNone(monkey.signature({"run-ends": []}, "run-ends"))
+
+    def test_the_generated_wake_answers_once_the_application_has_changed(self):
+        # A wake's lines: the resume, the first screen's change where a question may come or a
+        # TV is on the cable, the answers, the recording application's start unless a TV is on.
+        seen = {"answered": 0, "tv": 0}
+        for n, seed in enumerate(range(1, 121)):
+            profile = monkey.PROFILES[n % len(monkey.PROFILES)]
+            lines = monkey.generate(seed, 300, profile)
+            tv = False
+            for i, line in enumerate(lines):
+                w = line.split()
+                if w[:2] in (["hdmi", "plug"], ["hdmi", "unplug"]):
+                    tv = w[1] == "plug"
+                if line != "wake":
+                    continue
+                with self.subTest(seed=seed, line=i + 1):
+                    self.assertEqual(lines[i + 1], 'wait mark "Resume 11" 30')
+                    at = i + 2
+                    if lines[at] == 'wait mark "App Changed" 30':
+                        at += 1
+                    else:
+                        self.assertFalse(tv)
+                    if lines[at] == "wait 3":
+                        seen["answered"] += 1
+                        self.assertEqual(lines[at - 1], 'wait mark "App Changed" 30')
+                        self.assertEqual(lines[at + 1:at + 8], [*monkey.ANSWER, "wait 1", *monkey.ANSWER])
+                        at += 8
+                    seen["tv"] += tv
+                    self.assertEqual(lines[at] == 'wait mark "App Start Comp." 30', not tv)
+        self.assertGreater(seen["answered"], 0)
+        self.assertGreater(seen["tv"], 0)
 
 
 def mkfs(path, mib=32):
@@ -229,6 +289,47 @@ class CardChecks(Folder):
         for path, counted in rows:
             with self.subTest(path=path):
                 self.assertEqual(monkey.user_files({path: 1}) == {path}, counted)
+
+    def test_the_index_lists_a_content_per_still_mp4_and_play_list_and_a_clip_per_stream(self):
+        still, mp4 = "/DCIM/100VXDCF/DSC00001.JPG", "/MP_ROOT/100ANV01/MAH00001.MP4"
+        vx, sd = "/AVCHD/BDMV/", "/PRIVATE/AVCHD/BDMV/"
+        rows = [
+            # (kinds of the index's entries, the card's files, its play lists that play something,
+            # what breaks: "" nothing)
+            (["1", "2", "17", "17"], [still, mp4], 0, ""),
+            # Two movies of one play list: one content, two clips.
+            (["17", "18", "18"], [vx + "PLAYLIST/00000.MPL", vx + "STREAM/00000.MTS", vx + "STREAM/00001.MTS",
+                                  vx + "CLIPINF/00000.CPI", vx + "CLIPINF/00001.CPI"], 1, ""),
+            (["17", "17", "18"], [still, sd + "PLAYLIST/00000.MPL", sd + "STREAM/00000.MTS"], 1, ""),
+            # A tree made for a movie that never came: its empty play list is no content.
+            (["17"], [still, sd + "PLAYLIST/00000.MPL", sd + "INDEX.BDM"], 0, ""),
+            (["17", "18"], [vx + "PLAYLIST/00000.MPL", vx + "STREAM/00000.MTS", vx + "STREAM/00001.MTS"], 1,
+             "1 AVCHD clips, the card holds 2 AVCHD streams"),
+            (["17"], [still, mp4], 0, "1 contents, the card holds 1 stills, 1 MP4 movies and 0 AVCHD play lists"),
+            (["17", "17", "18"], [vx + "PLAYLIST/00000.MPL", vx + "STREAM/00000.MTS"], 1,
+             "2 contents, the card holds 0 stills, 0 MP4 movies and 1 AVCHD play lists"),
+        ]
+        for kinds, files, playlists, broken in rows:
+            with self.subTest(kinds=kinds, files=files):
+                problems = monkey.index_problems("card.img", kinds, {f: 1 for f in files}, playlists)
+                self.assertEqual(len(problems), 1 if broken else 0, problems)
+                if broken:
+                    self.assertIn(broken, problems[0])
+
+    def test_a_play_lists_items_are_counted_from_its_play_list(self):
+        def mpls(items):
+            # The header (type, version, the play list's place), then the play list: its length,
+            # two bytes reserved, the item count.
+            return b"MPLS0100" + (58).to_bytes(4, "big") + b"\0" * 46 + (6).to_bytes(4, "big") + b"\0\0" + \
+                items.to_bytes(2, "big") + b"\0\0"
+        for data, items in ((mpls(2), 2), (mpls(0), 0), (b"MOBJ0100" + b"\0" * 60, None), (b"MPLS", None)):
+            with self.subTest(data=data[:4], items=items):
+                path = os.path.join(self.dir, "00000.MPL")
+                with open(path, "wb") as f:
+                    f.write(data)
+                self.assertEqual(monkey.play_items(path), items)
+        self.assertIsNone(monkey.play_items(os.path.join(self.dir, "none.MPL")))
+        self.assertIsNone(monkey.play_items(None))
 
     def test_a_card_whose_copies_of_the_table_differ_is_not_clean(self):
         image = self.card()
