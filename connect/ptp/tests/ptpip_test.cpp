@@ -241,7 +241,9 @@ TEST_F(PtpIp, TheBridgeIsIdleOnceItsPcHasClosedItsConnections) {
             open_command_connection();
         }
         EXPECT_FALSE(ptpip_idle()) << "the PC's connection is served";
-        if (row.event_connection) EXPECT_EQ(operate(0x1003, {}), 0x2001);
+        if (row.event_connection) {
+            EXPECT_EQ(operate(0x1003, {}), 0x2001);
+        }
         disconnect_pc();
         EXPECT_TRUE(idle_within_5s()) << "the closed connection is ended";
     }

@@ -323,12 +323,17 @@ TEST_F(IndexMachine, CancelsEndWithTheCancelCode) {
     EXPECT_EQ(m_seq->GetStateSub(), Seq::STATE_SUB_WAIT_STOP);
     Reader(0x1002, 0);
     EXPECT_EQ(Codes(), (std::vector<UInt32>{End(0x1C000004)}));
-    // The Ready failed with contents left: that content with its error, then the end.
+    // The Ready failed with contents left: that content with its error, then the end. The
+    // failure is handed in after the reader's own Ready, as a reader's failed Ready comes
+    // when its Ready is over: a reader still at the Ready holds the content's attribute, and
+    // the next start's is refused ("SetReadAttribute() is rejected"), so that its run reads
+    // nothing and the demultiplexer never reaches the content's end.
     m_notes.clear();
     m_seq->ClearCancelFlag();
     Start(3);
     m_seq->SetCancelFlag(true);
-    Reader(0x1001, 0x12345678);
+    EXPECT_TRUE(Gave(Seq::kOwnerReader, 0x1001)) << "the reader's own Ready";
+    Callback(Seq::kOwnerReader, 0x1001, 0x12345678);
     EXPECT_EQ(Codes(), (std::vector<UInt32>{0x1C00001A, End(0x1C000004)}));
     // While running: the lines are stopped, the run drains and stops.
     m_notes.clear();
