@@ -713,7 +713,7 @@ TEST_F(CardCut, ARecordingFromKeptUnitsIsTheEncodersOwnByteForByte) {
         std::filesystem::remove_all(root_ / "root");
         ASSERT_NO_FATAL_FAILURE(make_card(false));
         set_env("CAMERA_CODEC_CACHE", row.with_kept ? kept : "");
-        ASSERT_EQ(run(start(false) + kPress + "wait " + std::to_string(row.seconds) + "\n" + kPress + "wait 3\nend\n", 120), 0)
+        ASSERT_EQ(run(start(false) + movie(std::to_string(row.seconds)) + movie("3") + "end\n", 120), 0)
             << err();
         take_volume();
         std::string movie;
