@@ -100,7 +100,8 @@ bool capture_file(int fd, char (&target)[256]) {
     return true;
 }
 
-// The program's own process; 0 until main starts.
+// The program's own process; 0 until main starts, and while it runs a death test's
+// statement for its parent (a child started again by the threadsafe style).
 pid_t g_program_pid = 0;
 
 // A program that ends inside a case (its time limit, a sanitizer's report) removes the
@@ -351,6 +352,9 @@ public:
 
 int main(int argc, char** argv) {
     g_program_pid = ::getpid();
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--gtest_internal_run_death_test", 31) == 0) g_program_pid = 0;
+    }
     no_transparent_huge_pages();
     fast_simulated_encoder();
     use_own_temporary_folder();

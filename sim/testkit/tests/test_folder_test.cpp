@@ -120,18 +120,24 @@ TEST(TestTimeLimits, AreLengthenedByTheFactorAnEmulatedBuildSets) {
     else ::unsetenv("CAMERA_TEST_TIME_SCALE");
 }
 
-// A forked child of a case (a death test) that the address checker ends writes its report
-// to the output its parent captures: the parent reads it and shows it, and the capture's
-// file is still there for it to read.
+// A forked child of a case (a death test, forked alone or started again) that the address
+// checker ends writes its report to the output its parent captures: the parent reads it and
+// shows it, and the capture's file is still there for it to read.
 TEST(TestCaptures, AForkedChildsAddressReportReachesItsParent) {
 #ifdef TEST_FOLDER_ADDRESS_CHECK
-    EXPECT_DEATH(
-        {
-            volatile char* bytes = new char[8];
-            bytes[8] = 1;
-            delete[] bytes;
-        },
-        "heap-buffer-overflow");
+    const std::string kept = GTEST_FLAG_GET(death_test_style);
+    for (const char* style : {"fast", "threadsafe"}) {
+        GTEST_FLAG_SET(death_test_style, style);
+        EXPECT_DEATH(
+            {
+                volatile char* bytes = new char[8];
+                bytes[8] = 1;
+                delete[] bytes;
+            },
+            "heap-buffer-overflow")
+            << style;
+    }
+    GTEST_FLAG_SET(death_test_style, kept);
 #else
     GTEST_SKIP() << "a build without the address checker";
 #endif
