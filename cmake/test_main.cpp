@@ -100,9 +100,16 @@ bool capture_file(int fd, char (&target)[256]) {
     return true;
 }
 
+// The program's own process; 0 until main starts, and while it runs a death test's
+// statement for its parent (a child started again by the threadsafe style).
+pid_t g_program_pid = 0;
+
 // A program that ends inside a case (its time limit, a sanitizer's report) removes the
-// capture files its output streams still point at.
+// capture files its output streams still point at. Not a forked child of a case (a death
+// test): its output goes to its parent's capture, which the parent reads and removes, and
+// the child's report is what the parent has to show.
 void drop_capture_files() {
+    if (::getpid() != g_program_pid) return;
     for (int fd : {1, 2}) {
         char target[256];
         if (capture_file(fd, target)) ::unlink(target);
@@ -344,6 +351,10 @@ public:
 }  // namespace
 
 int main(int argc, char** argv) {
+    g_program_pid = ::getpid();
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--gtest_internal_run_death_test", 31) == 0) g_program_pid = 0;
+    }
     no_transparent_huge_pages();
     fast_simulated_encoder();
     use_own_temporary_folder();

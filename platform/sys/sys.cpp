@@ -82,8 +82,17 @@ struct Kernel {
     std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
 };
 
+// A forked child: see forget_other_threads below.
+void hold_kernel_for_fork();
+void release_kernel_in_parent();
+void forget_other_threads();
+
 Kernel& kernel() {
-    static Kernel* k = new Kernel();  // never destroyed: threads may outlive main's statics
+    static Kernel* k = [] {
+        auto* made = new Kernel();  // never destroyed: threads may outlive main's statics
+        pthread_atfork(hold_kernel_for_fork, release_kernel_in_parent, forget_other_threads);
+        return made;
+    }();
     return *k;
 }
 
@@ -769,6 +778,49 @@ bool WaitQueue::wait(KernelLock& lock, int64_t deadline_ns) {
     if (w.waiting_next != nullptr) w.waiting_next->waiting_prev = w.waiting_prev;
     return !w.timed_out;
 }
+
+namespace {
+
+// Whether this thread took the kernel lock for its fork (not when it already held it).
+thread_local bool t_forking = false;
+
+// The kernel's lists are whole while a thread forks, and the child's lock is free.
+void hold_kernel_for_fork() {
+    t_forking = t_kernel_held == 0;
+    if (t_forking) kernel().mutex.lock();
+}
+
+void release_kernel_in_parent() {
+    if (t_forking) kernel().mutex.unlock();
+    t_forking = false;
+}
+
+// In a forked child only the forking thread runs; the other threads' waits and turns stayed
+// in the parent. Their records lie on those threads' stacks, which the child hands to the
+// threads it makes next: a wake of their queue, a deadline passing or the next wait's link
+// would write into the new threads' frames. The forking thread was running, not waiting, so
+// no waiter, deadline or turn it counts on is dropped.
+void forget_other_threads() {
+    Kernel& k = kernel();
+    for (Waiter *w = k.waiting, *next = nullptr; w != nullptr; w = next) {
+        next = w->waiting_next;
+        w->unlink();
+        w->waiting_prev = w->waiting_next = nullptr;
+    }
+    k.waiting = nullptr;
+    k.timed.clear();
+    k.ready.clear();
+    k.returned.clear();
+    if (k.running.load() != t_runner) k.running.store(nullptr);
+    k.preempt_pending = false;
+    k.runnable = t_tracked ? 1 : 0;
+    for (int& n : k.runnable_rt) n = 0;
+    if (t_tracked && t_rt_priority > 0) k.runnable_rt[t_rt_priority] = 1;
+    if (t_forking) k.mutex.unlock();
+    t_forking = false;
+}
+
+}  // namespace
 
 bool WaitQueue::wake_one(KernelLock& lock, DeferredWakes* later) {
     if (head_ == nullptr) return false;

@@ -3,7 +3,9 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <cstddef>
 #include <limits>
+#include <thread>
 
 #include "platform/sys/sys.h"
 
@@ -280,3 +282,69 @@ TEST_F(VirtualTime, TheWallClockOfAFarAheadVirtualClockStopsAtTheEndOfTheRange) 
         },
         ::testing::ExitedWithCode(0), "");
 }
+
+namespace {
+
+// A forked child has only the thread that forked: the waits of the others are not its own.
+// Their records lay on stacks the child's new threads are given again, so a queue or a new
+// wait that still reached them would write into those threads' frames.
+TEST(ForkedChild, KeepsNoWaitOfTheThreadsThatStayedInTheParent) {
+    static sys::WaitQueue queue;
+    static std::atomic<bool> waiting{false};
+    static bool woken = false;
+    std::thread parked([] {
+        sys::KernelLock lock = sys::kernel_lock();
+        waiting = true;
+        while (!woken) queue.wait(lock);
+    });
+    for (;;) {
+        sys::KernelLock lock = sys::kernel_lock();
+        if (waiting && !queue.empty()) break;
+        lock.unlock();
+        std::this_thread::yield();
+    }
+    EXPECT_EXIT(
+        {
+            bool ok;
+            {
+                sys::KernelLock lock = sys::kernel_lock();
+                ok = queue.empty();
+            }
+            // A new thread takes the stack the parked one left behind, its frames filled;
+            // waits begun and queues woken meanwhile leave them as they were.
+            static std::atomic<int> step{0};
+            static bool intact = false;
+            std::thread fresh([] {
+                constexpr std::size_t kSize = 256 * 1024;
+                volatile unsigned char frame[kSize];
+                for (std::size_t i = 0; i < kSize; ++i) frame[i] = 0xA5;
+                step = 1;
+                while (step.load() != 2) std::this_thread::yield();
+                bool same = true;
+                for (std::size_t i = 0; i < kSize; ++i) same = same && frame[i] == 0xA5;
+                intact = same;
+            });
+            while (step.load() != 1) std::this_thread::yield();
+            sys::sleep_ns(1000);
+            {
+                sys::KernelLock lock = sys::kernel_lock();
+                queue.wake_all(lock);
+            }
+            step = 2;
+            fresh.join();
+            std::_Exit(ok && intact ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    {
+        sys::KernelLock lock = sys::kernel_lock();
+        woken = true;
+        queue.wake_all(lock);
+    }
+    parked.join();
+    sys::KernelLock lock = sys::kernel_lock();
+    woken = false;
+    waiting = false;
+    EXPECT_TRUE(queue.empty());
+}
+
+}  // namespace

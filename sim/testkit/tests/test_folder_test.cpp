@@ -16,6 +16,14 @@
 
 #include "cmake/test_main.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define TEST_FOLDER_ADDRESS_CHECK 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TEST_FOLDER_ADDRESS_CHECK 1
+#endif
+#endif
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -110,6 +118,29 @@ TEST(TestTimeLimits, AreLengthenedByTheFactorAnEmulatedBuildSets) {
     }
     if (before != nullptr) ::setenv("CAMERA_TEST_TIME_SCALE", kept.c_str(), 1);
     else ::unsetenv("CAMERA_TEST_TIME_SCALE");
+}
+
+// A forked child of a case (a death test, forked alone or started again) that the address
+// checker ends writes its report to the output its parent captures: the parent reads it and
+// shows it, and the capture's file is still there for it to read.
+TEST(TestCaptures, AForkedChildsAddressReportReachesItsParent) {
+#ifdef TEST_FOLDER_ADDRESS_CHECK
+    const std::string kept = GTEST_FLAG_GET(death_test_style);
+    for (const char* style : {"fast", "threadsafe"}) {
+        GTEST_FLAG_SET(death_test_style, style);
+        EXPECT_DEATH(
+            {
+                volatile char* bytes = new char[8];
+                bytes[8] = 1;
+                delete[] bytes;
+            },
+            "heap-buffer-overflow")
+            << style;
+    }
+    GTEST_FLAG_SET(death_test_style, kept);
+#else
+    GTEST_SKIP() << "a build without the address checker";
+#endif
 }
 
 }  // namespace
