@@ -169,12 +169,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "mp4rec: %s: the sound must be %u Hz, one or two channels\n", plain[1], rate);
         return 1;
     }
-    mp4feed::Feeder feeder;
     const UInt32 channels = movie.audioChannels;
-    if (!mp4feed::stream_feeder(plain[1], movie, &feeder)) {
-        std::fprintf(stderr, "mp4rec: %s: cannot be read\n", plain[1]);
-        return 1;
-    }
 
     auto arm = [&] {
         if (failAfter < 0) return;
@@ -184,6 +179,15 @@ int main(int argc, char** argv) {
     dfs_If* dfs = cardhost::start("mp4rec", image, arm);
     if (dfs == nullptr) cardhost::finish(1);
     FsExclusive::SetDfsInstance(dfs);
+    // The feeder's reading thread is made once the machine runs, on its time: made before,
+    // it would go on reading beside the machine's turns until its first wait (on a short
+    // movie, to its end), and how far the multiplexer found the file read would follow the
+    // host's speed.
+    mp4feed::Feeder feeder;
+    if (!mp4feed::stream_feeder(plain[1], movie, &feeder)) {
+        std::fprintf(stderr, "mp4rec: %s: cannot be read\n", plain[1]);
+        cardhost::finish(1);
+    }
     // The folders of the path.
     std::string folders(path);
     for (size_t at = folders.find('\\', 1); at != std::string::npos; at = folders.find('\\', at + 1))
