@@ -613,8 +613,9 @@ TEST_F(Found, APrivateIndexFileACardRefusedIsNotLeftEmptyByThePowerOnAfter) {
     env_.clear();
     ASSERT_EQ(run(on + off, 60), 0) << err();
     std::filesystem::remove(copy);
-    if (sh("mcopy -n -i " + volume() + " ::AVF_INFO/PRV00001.BIN " + copy.string() + " 2>/dev/null") == 0)
+    if (sh("mcopy -n -i " + volume() + " ::AVF_INFO/PRV00001.BIN " + copy.string() + " 2>/dev/null") == 0) {
         EXPECT_GT(std::filesystem::file_size(copy), 0u) << "listed, and empty";
+    }
     EXPECT_TRUE(card_clean());
     ASSERT_EQ(run(on + "shoot 1\n" + off, 60), 0) << err();
     for (const char* name : {"AVIN0001.INP", "AVIN0001.BNP", "AVIN0001.INT", "PRV00001.BIN", "STAT0000.BIN"}) {
