@@ -706,4 +706,26 @@ TEST_F(Found, AStillShotWhileAnMp4RecordsOnEitherCardTakesTheNumberAfterIt) {
     }
 }
 
+// A movie's recovery asked at the wake and answered, the main switch off while the media
+// server still recovers the movie ("Recovering the movie...", slow with the card's faults):
+// the recovery ends and the camera goes off and suspends, and the card is consistent after the
+// next power-on. Before, the off reached the recovery's screen, which had no rule for it: it
+// was dropped, the recording application started after the recovery and the camera never
+// suspended.
+TEST_F(Found, AMainSwitchOffWhileAMovieIsRecoveredSuspendsAtTheRecoverysEnd) {
+    if (tools_missing()) GTEST_SKIP() << "mtools, fsck.fat, exiftool and djpeg are needed";
+    const std::string found = kept("movie_recovery_running_then_main_switch_off_never_suspends.txt");
+    const std::string enter = "press ENTER\nwait 0.2\nrelease ENTER\n";
+    const std::string again = "insert card vx card.img\nwait mark \"drawsrv\" 10\nwait mark \"-> App Start Comp.\" 30\n"
+                              "wait 3\n" + enter + "wait 1\n" + enter + "wait 15\npoweroff\nsuspended 60\n";
+    std::filesystem::create_directories(root_ / "root/nv");
+    // Auto power off off, both slots watched, as the random user runs.
+    std::ofstream(root_ / "root/nv/bkup.txt") << "00115000 00\n01031000 03\n";
+    env_ = {{"CAMERA_FAULTS", "all"}, {"CAMERA_SEED", "74"}};
+    ASSERT_EQ(run(found, 120), 0) << err() << "the suspend after the off given during the recovery";
+    env_.clear();
+    ASSERT_EQ(run(again, 90), 0) << err();
+    EXPECT_TRUE(card_clean());
+}
+
 }  // namespace

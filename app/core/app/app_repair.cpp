@@ -143,6 +143,15 @@ int32_t other_state_entry(const EvthContext* ctx) {
 
 // ---- checks and choice --------------------------------------------------------------------------
 
+// The main switch turned off while the media server runs a recovery, a restore or a movie's
+// recovery: the step it runs is not abandoned (its writes would stay half done), and at its end
+// the camera goes off instead of asking the next question or starting the next step.
+int32_t off_at_end(const EvthContext*) {
+    s_repair.exit_kind = 6;
+    return 0;
+}
+bool off_asked() { return s_repair.exit_kind == 6; }
+
 int32_t s1410_entry(const EvthContext*) {
     dialog(3084, 66);
     return request(10, 20);
@@ -153,7 +162,7 @@ int32_t s1410_entry(const EvthContext*) {
 // The server is taken back to neutral first either way: from the recovery it goes nowhere
 // else, so a restore or salvage asked of it there would never start.
 int32_t s1410_result(const EvthContext* ctx) {
-    if (ctx->event_data[0] != 0 && APP_IsMediumInfoKnown()) s_repair.exit_kind = 10;
+    if (ctx->event_data[0] != 0 && APP_IsMediumInfoKnown() && !off_asked()) s_repair.exit_kind = 10;
     return evth_Post(ctx, 17151);
 }
 int32_t post_17151(const EvthContext* ctx) { return evth_Post(ctx, 17151); }
@@ -165,11 +174,12 @@ int32_t req_1_27(const EvthContext*) { return request(1, 27); }
 // Back in neutral after the recovery: the medium's check, or the leave when there is none.
 // A restore or salvage the recovery found is asked for now (the exit 10).
 int32_t s1412_16207(const EvthContext* ctx) {
+    if (off_asked()) return evth_Post(ctx, 8308);
     if (s_repair.exit_kind == 10) return evth_Post(ctx, 17150);
     return evth_Post(ctx, APP_IsMediumInfoKnown() ? 17105 : 8308);
 }
 int32_t req_1_28(const EvthContext*) { return request(1, 28); }
-int32_t post_17105(const EvthContext* ctx) { return evth_Post(ctx, 17105); }
+int32_t post_17105(const EvthContext* ctx) { return evth_Post(ctx, off_asked() ? 8308 : 17105); }
 int32_t s1420_entry(const EvthContext* ctx) {
     if (!power_ok()) {
         dialog(3077, 71);
@@ -226,7 +236,9 @@ int32_t s1433_16202(const EvthContext* ctx) {
     s_repair.cancel_byte = ctx->event_data[0];
     return request(1, 29);
 }
-int32_t s1433_16209(const EvthContext* ctx) { return evth_Post(ctx, s_repair.cancel_byte != 0 ? 17257 : 17254); }
+int32_t s1433_16209(const EvthContext* ctx) {
+    return evth_Post(ctx, s_repair.cancel_byte != 0 && !off_asked() ? 17257 : 17254);
+}
 int32_t s1435_16582(const EvthContext* ctx) {
     dlg_EraseGuide();
     if (!power_ok()) return dialog(3077, 443);
@@ -390,7 +402,7 @@ int32_t check_off(const EvthContext* ctx) {
 
 // ---- tables -----------------------------------------------------------------------------------------
 
-const EvthHandlerRow kR12[] = {{3801, clear_usb}, {3802, clear_usb}, {4310, evth_Nothing}};
+const EvthHandlerRow kR12[] = {{3302, off_at_end}, {3801, clear_usb}, {3802, clear_usb}, {4310, evth_Nothing}};
 const EvthHandlerRow kR3[] = {{3302, check_off}, {3801, clear_usb}, {3802, clear_usb}, {4310, evth_Nothing},
                               {4022, medium_gone}};
 const EvthHandlerRow kR4[] = {{3302, running_off}, {3801, clear_usb}, {3802, clear_usb}, {4310, evth_Nothing}};
@@ -413,10 +425,10 @@ const EvthHandlerRow k1421[] = {{4001, req_1_28}, {16208, post_17105}};
 const EvthHandlerRow k1430[] = {{4001, s1430_entry}, {4141, post_17251}, {4142, post_17252}};
 const EvthHandlerRow k1431[] = {{4001, s1431_entry}, {4141, post_17253}, {4142, post_17252}};
 const EvthHandlerRow k1432[] = {{4001, s1432_entry}, {4141, post_17256}, {4142, post_17250}};
-const EvthHandlerRow k1433[] = {{4001, s1433_entry}, {16202, s1433_16202}, {16209, s1433_16209},
+const EvthHandlerRow k1433[] = {{4001, s1433_entry}, {16202, s1433_16202}, {16209, s1433_16209}, {3302, off_at_end},
                                 {3801, clear_usb},   {3802, clear_usb},     {4310, evth_Nothing}};
 const EvthHandlerRow k1435[] = {{4001, evth_Nothing}, {16582, s1435_16582}};
-const EvthHandlerRow k1436[] = {{4001, req_9_23}, {16203, req_1_30}, {16210, post_17254},
+const EvthHandlerRow k1436[] = {{4001, req_9_23}, {16203, req_1_30}, {16210, post_17254}, {3302, off_at_end},
                                 {3801, clear_usb}, {3802, clear_usb}, {4310, evth_Nothing}};
 const EvthHandlerRow k1437[] = {{4001, s1437_entry}, {4143, post_17254}};
 const EvthHandlerRow k1440[] = {{4001, s1440_entry}, {4141, s1440_4141}, {4142, s1440_4142},
