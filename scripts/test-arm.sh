@@ -85,6 +85,7 @@ export GTEST_DEATH_TEST_STYLE=${GTEST_DEATH_TEST_STYLE:-fast}
 emulator_skips=(TestFolder.GoesWhenItsProgramIsKilled FuzzRoot.GoesWhenItsTargetIsEndedInTheMiddleOfItsRun
                 Nand.ADmaChannelThatCannotBeHaltedStopsTheMachine
                 HdmiModelLifetime.AThreadThatReachesTheModelWhileTheProgramEndsFindsItThere
+                ForkedChild.KeepsNoWaitOfTheThreadsThatStayedInTheParent
                 MovieRecording.OnRealTimeAMovieLastsFromKeyToKeyAsOnVirtualTime
                 'PresetsAndCards/FullCardRecording.TheRecordingStopsWithRoomForItsClosing/veryfast*')
 export CAMERA_TEST_SKIP=$(IFS=':'; echo "${emulator_skips[*]}")
