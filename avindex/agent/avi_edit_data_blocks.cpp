@@ -28,8 +28,6 @@ bool blocks_any(const uint16_t* values, uint32_t count) {
     return false;
 }
 
-// A 32-bit value of the machine's order: the first 16-bit value in its high half.
-
 bool blocks_digits(const uint8_t* p, uint32_t n, uint32_t* value) {
     *value = 0;
     for (uint32_t i = 0; i < n; ++i) {

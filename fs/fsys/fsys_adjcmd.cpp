@@ -242,8 +242,6 @@ int32_t jet_status(uint32_t* low, uint32_t* high) {
     return r;
 }
 
-// The answer's little-endian words, appended.
-
 // The media information: the write-protect level where the type has a switch, the drive
 // information of the card (powered up and mounted for it as the check does), and a failure
 // as a last word.

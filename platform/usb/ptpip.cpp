@@ -44,8 +44,6 @@ struct Bridge {
 };
 Bridge g;
 
-// A packet's little-endian words, appended.
-
 // Packets leave at once: a response or a data header must not wait for the PC's
 // acknowledgement of the packet before it (the PC waits for it before it sends more).
 void no_delay(int fd) {
