@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "mpr/core/drivemonitor/drive_monitor.h"
@@ -445,6 +446,11 @@ private:
         dfs_Global::DateTime time;
         UInt64 size;
     };
+    // A folder's entry as the file system lists it: its name and status.
+    using MediumEntry = std::pair<std::string, dfs_Global::Status>;
+    // The entries of a folder below the medium's top (`record` the search's own), appended;
+    // false when the folder's path cannot be made.
+    bool ListMediumFolder(dfs_Global::FindRecord* record, const std::string& folder, std::vector<MediumEntry>* entries);
     // The DCF-named stills or MP4 files of the medium's DCF or movie folders,
     // one level each, as the file system lists them.
     void ListMediumFiles(bool movies, std::vector<MediumFile>* files);

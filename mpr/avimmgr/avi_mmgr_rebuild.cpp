@@ -164,6 +164,20 @@ UInt32 AviMMgr::ReadMovieCodec(const char* dfsPath) {
     return codec;
 }
 
+bool AviMMgr::ListMediumFolder(dfs_Global::FindRecord* record, const std::string& folder,
+                               std::vector<MediumEntry>* entries) {
+    char pattern[kRebuildPathSize] = {}, dfsPath[kRebuildPathSize] = {};
+    std::snprintf(pattern, sizeof pattern, "%s/%s/*", m_pathPrefix, folder.c_str());
+    if (MakeDfsPath(pattern, kRebuildPathSize, dfsPath) != ER_OK) return false;
+    FsExclusive::WriteLock(mp_dfsIf, FsExclusive::WRITE_FILE);
+    for (UInt32 r = mp_dfsIf->FindFirst(dfsPath, record); r == 0; r = mp_dfsIf->FindNext(record)) {
+        record->name[sizeof record->name - 1] = '\0';
+        entries->emplace_back(record->name, record->status);
+    }
+    FsExclusive::WriteUnLock(mp_dfsIf, FsExclusive::WRITE_FILE);
+    return true;
+}
+
 bool AviMMgr::ClearUnstartedAvcHdRoot(const char* root) {
     if (mp_dfsIf == nullptr || mp_msm->GetSalvage() != 0 || (mp_msm->GetWriteProtect() & kNoIndexWrite) != 0) return false;
     auto* record = new (std::nothrow) dfs_Global::FindRecord{};
@@ -172,19 +186,11 @@ bool AviMMgr::ClearUnstartedAvcHdRoot(const char* root) {
     std::vector<std::string> files, folders;
     bool onlyEmpty = true;
     auto walk = [&](auto& self, const std::string& folder, int depth) -> void {
-        char pattern[kRebuildPathSize] = {}, dfsPath[kRebuildPathSize] = {};
-        std::snprintf(pattern, sizeof pattern, "%s/%s/*", m_pathPrefix, folder.c_str());
-        if (depth > 4 || MakeDfsPath(pattern, kRebuildPathSize, dfsPath) != ER_OK) {
+        std::vector<MediumEntry> entries;
+        if (depth > 4 || !ListMediumFolder(record, folder, &entries)) {
             onlyEmpty = false;
             return;
         }
-        std::vector<std::pair<std::string, dfs_Global::Status>> entries;
-        FsExclusive::WriteLock(mp_dfsIf, FsExclusive::WRITE_FILE);
-        for (UInt32 r = mp_dfsIf->FindFirst(dfsPath, record); r == 0; r = mp_dfsIf->FindNext(record)) {
-            record->name[sizeof record->name - 1] = '\0';
-            entries.emplace_back(record->name, record->status);
-        }
-        FsExclusive::WriteUnLock(mp_dfsIf, FsExclusive::WRITE_FILE);
         for (const auto& entry : entries) {
             if (entry.first == "." || entry.first == "..") continue;
             const std::string path = folder + "/" + entry.first;
@@ -230,24 +236,13 @@ void AviMMgr::ListMediumFiles(bool movies, std::vector<MediumFile>* files) {
         delete record;
         return;
     }
-    auto list = [&](const std::string& folder, std::vector<std::pair<std::string, dfs_Global::Status>>* out) {
-        char pattern[kRebuildPathSize] = {}, dfsPath[kRebuildPathSize] = {};
-        std::snprintf(pattern, sizeof pattern, "%s/%s/*", m_pathPrefix, folder.c_str());
-        if (MakeDfsPath(pattern, kRebuildPathSize, dfsPath) != ER_OK) return;
-        FsExclusive::WriteLock(mp_dfsIf, FsExclusive::WRITE_FILE);
-        for (UInt32 r = mp_dfsIf->FindFirst(dfsPath, record); r == 0; r = mp_dfsIf->FindNext(record)) {
-            record->name[sizeof record->name - 1] = '\0';
-            out->emplace_back(record->name, record->status);
-        }
-        FsExclusive::WriteUnLock(mp_dfsIf, FsExclusive::WRITE_FILE);
-    };
     const std::string top = movies ? "MP_ROOT" : "DCIM";
-    std::vector<std::pair<std::string, dfs_Global::Status>> folders;
-    list(top, &folders);
+    std::vector<MediumEntry> folders;
+    ListMediumFolder(record, top, &folders);
     for (const auto& folder : folders) {
         if (folder.second.kind != 1 || !rebuild_folder(folder.first.c_str())) continue;
-        std::vector<std::pair<std::string, dfs_Global::Status>> entries;
-        list(top + "/" + folder.first, &entries);
+        std::vector<MediumEntry> entries;
+        ListMediumFolder(record, top + "/" + folder.first, &entries);
         for (const auto& entry : entries) {
             if (entry.second.kind != 2 || !rebuild_file(entry.first.c_str(), movies ? "MP4" : "JPG")) continue;
             const dfs_Global::DateTime& created = entry.second.create.year != 0 ? entry.second.create
