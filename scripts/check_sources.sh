@@ -29,6 +29,14 @@ report "product code waits or locks outside the platform" \
 # line: "real time:" in its comment.
 report "a test sleeps on real time" \
   "$(git grep -nE 'std::this_thread::sleep|\busleep\(' -- '*/tests/*.cpp' '*/tests/*.h' 2>/dev/null | grep -v 'real time:')"
+# GCC (the release and ARM builds) warns of an ambiguous else where a test's assertion is the
+# whole body of an if without an else (GoogleTest's macros end in an if-else of their own);
+# Clang, which builds the tests here, does not, so the ARM build met them one at a time.
+report "a test's assertion is the bare body of an if (braces, or GCC's -Wdangling-else fails)" \
+  "$(git grep -lE '\bif \(.*\) (ASSERT|EXPECT)_[A-Z_]+\(' -- '*.cpp' '*.h' 2>/dev/null |
+     xargs -r perl -ne 'if (defined $held) { print "$ARGV:$at: $held" unless /^\s*else\b/; undef $held }
+                        if (/^\s*(\}\s*else\s+)?if \(.*\)\s+(ASSERT|EXPECT)_[A-Z_]+\(/) { ($held, $at) = ($_, $.) }
+                        if (eof) { print "$ARGV:$at: $held" if defined $held; undef $held; close ARGV }')"
 # The design documents named as such (the section word as a noun, with an article, in the
 # plural or possessive, or numbered), never the word inside a name (a type called so): every
 # text file the repository keeps, this one aside.

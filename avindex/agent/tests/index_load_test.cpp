@@ -167,7 +167,9 @@ TEST_F(AviIndexLoad, ThePlayListCategoryFoldersAndTheirFirstPlayListsGoToTheCach
         ASSERT_EQ(avi_sdk_GetPlayListFolderList(&acsr_, root_, 0, 1, &lists), 0u);
         ASSERT_EQ(avi_sdk_GetPlayListFolderList(&acsr_, lists, 0, 1, &m2ps), 0u);
         ASSERT_EQ(avi_sdk_GetPlayListFolderList(&acsr_, lists, 1, 1, &avchd), 0u);
-        if (c.m2psUnknown) ASSERT_EQ(qmf_AviApi_SetFolderCode(repairer_->index, m2ps, 99), 0u);
+        if (c.m2psUnknown) {
+            ASSERT_EQ(qmf_AviApi_SetFolderCode(repairer_->index, m2ps, 99), 0u);
+        }
         if (c.secondAvchd) {
             qmf_AviEntryId added = 0;
             ASSERT_EQ(qmf_AviApi_AppendPlayListFolderEntry(repairer_->index, lists, 1, kQmfAviHoldsFolders,
