@@ -247,12 +247,7 @@ void PrintGpsRecord(const MPR::GpsInfo& g, bool on) {
 
 namespace pmsd = play_movie_cam_side;
 
-UInt32 PlayMovieCam::EventWord(UInt32 index) const {
-    UInt32 word = 0;
-    if (mp_eventData != nullptr && (index + 1) * 4 <= m_eventDataSize)
-        std::memcpy(&word, static_cast<const UInt8*>(mp_eventData) + index * 4, 4);
-    return word;
-}
+UInt32 PlayMovieCam::EventWord(UInt32 index) const { return ByteOrder_WordLE32(mp_eventData, m_eventDataSize, index); }
 
 void PlayMovieCam::EventBytes(UInt32 offset, void* out, UInt32 size) const {
     std::memset(out, 0, size);

@@ -5,6 +5,7 @@
 
 #include "mpr/recorder/rec_log.h"
 #include "mpr/recorder/recorder.h"
+#include "mpr/utils/byte_order.h"
 #include "mpr/utils/mon_ctrl.h"
 #include "mpr/utils/mpr_log.h"
 #include "mpr/utils/mpr_util_lock.h"
@@ -105,12 +106,7 @@ bool RecMedia::IsCallbackFrom(UInt32 target, UInt32 event) const {
     return m_cbTarget == target && (event == 0xF0000000u || event == m_cbEvent);
 }
 
-UInt32 RecMedia::CbWord(UInt32 index) const {
-    if ((index + 1) * 4 > m_cbSize) return 0;
-    UInt32 v;
-    std::memcpy(&v, m_cbPayload + index * 4, 4);
-    return v;
-}
+UInt32 RecMedia::CbWord(UInt32 index) const { return ByteOrder_WordLE32(m_cbPayload, m_cbSize, index); }
 
 void RecMedia::ChangeState(UInt32 state) {
     mp_log->PutState(m_state, state);

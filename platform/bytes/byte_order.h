@@ -90,6 +90,13 @@ inline uint8_t* ByteOrder_SubBE32(uint8_t* p, uint32_t d) { return byte_order_de
 inline uint8_t* ByteOrder_SubLE64(uint8_t* p, uint64_t d) { return byte_order_detail::add(p, 0 - d, 8, true); }
 inline uint8_t* ByteOrder_SubBE64(uint8_t* p, uint64_t d) { return byte_order_detail::add(p, 0 - d, 8, false); }
 
+// The index-th little-endian 32-bit word of a block of size bytes (a message's or an event's
+// words), 0 where the block ends before that word or there is no block.
+inline uint32_t ByteOrder_WordLE32(const void* data, uint64_t size, uint64_t index) {
+    if (data == nullptr || index >= size / 4) return 0;
+    return ByteOrder_ReadLE32(static_cast<const uint8_t*>(data) + index * 4);
+}
+
 template <class Bytes> inline void ByteOrder_AppendLE16(Bytes& out, uint32_t v) { byte_order_detail::append(out, v, 2, true); }
 template <class Bytes> inline void ByteOrder_AppendBE16(Bytes& out, uint32_t v) { byte_order_detail::append(out, v, 2, false); }
 template <class Bytes> inline void ByteOrder_AppendLE32(Bytes& out, uint32_t v) { byte_order_detail::append(out, v, 4, true); }

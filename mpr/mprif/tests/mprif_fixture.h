@@ -19,6 +19,7 @@
 #include "mpr/mmgrif/tests/script_mmgr_if.h"
 #include "mpr/mprif/mpr_core.h"
 #include "mpr/mprif/mpr_if.h"
+#include "mpr/utils/byte_order.h"
 #include "mpr/utils/mpr_log.h"
 #include "platform/sys/sys.h"
 #include "sim/monitor/monitor_link.h"
@@ -84,11 +85,7 @@ T WordsOf(const Event& event) {
     return value;
 }
 
-inline UInt32 Word(const Event& event, size_t index) {
-    UInt32 word = 0;
-    if (event.data.size() >= (index + 1) * 4) std::memcpy(&word, event.data.data() + index * 4, 4);
-    return word;
-}
+inline UInt32 Word(const Event& event, size_t index) { return ByteOrder_WordLE32(event.data.data(), event.data.size(), index); }
 
 class MprIfTest : public ::testing::Test {
 protected:

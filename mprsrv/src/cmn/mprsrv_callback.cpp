@@ -90,11 +90,7 @@ void avchd_progress(uint32_t current, uint32_t total) {
     if (sink != nullptr) sink(current, total);
 }
 
-uint32_t cb_word(const void* data, uint32_t size, uint32_t index) {
-    uint32_t value = 0;
-    if (data != nullptr && size >= (index + 1) * 4) value = ByteOrder_ReadLE32(static_cast<const uint8_t*>(data) + index * 4);
-    return value;
-}
+uint32_t cb_word(const void* data, uint32_t size, uint32_t index) { return ByteOrder_WordLE32(data, size, index); }
 
 // Milliseconds of a frame count at f/100 frames a second, without overflow of t * 1000.
 uint32_t cb_frames_to_ms(uint32_t frames, uint32_t framePerSecX100) {

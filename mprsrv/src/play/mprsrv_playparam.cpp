@@ -17,9 +17,7 @@ constexpr uint32_t kPlayKindSpeed = 4;
 constexpr uint32_t kCbIdPlayExit = 5;
 
 uint32_t param_word(const MprsrvMessage* message, uint32_t index) {
-    uint32_t value = 0;
-    if ((index + 1) * 4 <= message->paramSize) value = ByteOrder_ReadLE32(message->param + index * 4);
-    return value;
+    return ByteOrder_WordLE32(message->param, message->paramSize, index);
 }
 
 }  // namespace

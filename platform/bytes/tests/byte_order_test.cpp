@@ -101,3 +101,26 @@ TEST(ByteOrder, AppendersPutTheFieldAtTheEnd) {
 }
 
 }  // namespace
+
+// A payload's words: each row's word of a 10-byte block (two whole words and a half one).
+TEST(ByteOrder, AWordOfABlockIsZeroPastItsLastWholeWord) {
+    const uint8_t block[10] = {1, 0, 0, 0, 0x78, 0x56, 0x34, 0x12, 0xAA, 0xBB};
+    struct Row {
+        const void* data;
+        uint64_t size, index;
+        uint32_t word;
+    };
+    const Row rows[] = {
+        {block, sizeof block, 0, 1u},
+        {block, sizeof block, 1, 0x12345678u},
+        {block, sizeof block, 2, 0u},                    // the half word at the end
+        {block, 8, 1, 0x12345678u},                      // a block of exactly two words
+        {block, 7, 1, 0u},
+        {nullptr, sizeof block, 0, 0u},
+        {block, sizeof block, 0x4000000000000000ULL, 0u},  // an index whose byte offset wraps
+        {block, sizeof block, 0x40000000ULL, 0u},          // ... in 32 bits
+    };
+    for (const Row& r : rows) {
+        EXPECT_EQ(ByteOrder_WordLE32(r.data, r.size, r.index), r.word) << "size " << r.size << " word " << r.index;
+    }
+}

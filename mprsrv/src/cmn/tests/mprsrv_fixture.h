@@ -13,16 +13,13 @@
 #include "mprsrv/src/cmn/mprsrv.h"
 #include "mprsrv/src/cmn/mprsrv_log.h"
 #include "mprsrv/src/cmn/mprsrv_srv.h"
+#include "platform/bytes/byte_order.h"
 #include "sim/testkit/testkit.h"
 
 struct AppReport {
     uint16_t id;
     std::vector<uint8_t> data;
-    uint32_t word(size_t index) const {
-        uint32_t value = 0;
-        if (data.size() >= (index + 1) * 4) std::memcpy(&value, data.data() + index * 4, 4);
-        return value;
-    }
+    uint32_t word(size_t index) const { return ByteOrder_WordLE32(data.data(), data.size(), index); }
 };
 
 inline std::vector<AppReport>& app_reports() {

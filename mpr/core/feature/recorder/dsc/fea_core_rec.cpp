@@ -31,11 +31,7 @@ void rec_warning(UInt32 n, UInt32 value) {
     log::Put(mprlog::kKindTrace, mprlog::kMainCore, 0xA000 | (n & 0xFFF), value & 0xFFFF, 0, 0);
 }
 
-UInt32 rec_word(const void* data, UInt32 size, UInt32 index) {
-    UInt32 word = 0;
-    if (data != nullptr && size >= (index + 1) * 4) word = ByteOrder_ReadLE32(static_cast<const UInt8*>(data) + index * 4);
-    return word;
-}
+UInt32 rec_word(const void* data, UInt32 size, UInt32 index) { return ByteOrder_WordLE32(data, size, index); }
 
 // The operation's error line, tagged as the monitor tags its errors.
 void rec_error(const char* name, MPR::ErrCd code) { MprIfMcmd::m_err.PutTaggedError(name, code); }
