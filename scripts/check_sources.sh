@@ -4,6 +4,8 @@
 #    posix::poll ...), so that virtual time sees every wait;
 #  - no test sleeps on real time;
 #  - code, tests and their names speak of the system, not of the documents it was built from.
+#  - a test's assertion is never the bare body of an if (GCC's ambiguous-else warning);
+#  - every name a README's "Names" list gives the code is one the sources hold.
 # Prints each offending line and exits 1 when there is one.
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -50,4 +52,32 @@ report "a source names the documents it was built from" \
   "$(git grep -nIE "$documents" -- . ':!scripts/check_sources.sh' 2>/dev/null |
      ALLOWED="$allowed_re" DOCUMENTS="$documents" \
      perl -ne '($s = $_) =~ s/$ENV{ALLOWED}//g; print if $s =~ /$ENV{DOCUMENTS}/')"
+# A module's README lists the names its code gives things another document names otherwise
+# ("- `TheirName` -> `ourName` ..."): the code's name must be one the sources hold, or the line
+# points a reader at nothing (a rename undone, a function gone).
+report "a README's name list names what no source holds" \
+  "$(python3 - <<'PY'
+import re, subprocess
+def listed(*patterns):
+    return subprocess.run(["git", "ls-files", "-z", *patterns], capture_output=True, text=True).stdout.split("\0")
+names = set()
+for path in listed("*.cpp", "*.h", "*.c", "*.py", "*.sh", "*.cmake", "*CMakeLists.txt", "*.txt", "*.html", "*.js"):
+    if path:
+        with open(path, errors="ignore") as f:
+            names.update(re.findall(r"[A-Za-z_][A-Za-z0-9_]*", f.read()))
+for path in listed("*README.md"):
+    if not path:
+        continue
+    with open(path, encoding="utf-8") as f:
+        text = f.read()
+    section = re.search(r"^## Names\n(.*?)(?=^## |\Z)", text, re.S | re.M)
+    for line in (section.group(1).split("\n") if section else []):
+        m = re.match(r"- `[^`]+` -> `([^`]+)`", line)
+        if not m:
+            continue
+        ours = re.sub(r"\(.*", "", m.group(1)).split("::")[-1].split(".")[-1].strip()
+        if re.fullmatch(r"[A-Za-z_][A-Za-z0-9_]*", ours) and ours not in names:
+            print(f"{path}: {line[:120]}")
+PY
+)"
 exit $status
