@@ -147,8 +147,11 @@ TEST_P(FullCardRecording, TheRecordingStopsWithRoomForItsClosing) {
     ASSERT_EQ(run(std::string(kStart) + "end\n", 120), 0) << err();
     fill_leaving(11000000);
     if (HasFatalFailure()) return;
-    // The stop the recording makes itself: the companion's second movie-parameter record.
-    ASSERT_EQ(run(std::string(kStart) + movie() + "avwait param 39 2 110\nwait 3\nend\n", 120), 0) << err();
+    // The stop the recording makes itself: the companion's second movie-parameter record. Its
+    // encoding is the case's time (some 80 s at the veryfast preset on a quiet machine), which
+    // went past two minutes on two cores at load 33: the limit is there for a hang, within the
+    // entry's 300 s.
+    ASSERT_EQ(run(std::string(kStart) + movie() + "avwait param 39 2 110\nwait 3\nend\n", 240), 0) << err();
     const std::vector<int> before = states(kTypeRec);
     const std::vector<int> recording = {470, 461, 462, 464, 468, 465};
     EXPECT_NE(std::search(before.begin(), before.end(), recording.begin(), recording.end()), before.end())
