@@ -181,7 +181,7 @@ void memory_drivers_install() {
 bool add_device_model(const char* name, DeviceInstall install) {
     for (size_t i = 0; i < kBootSteps; ++i) {
         if (std::strcmp(s_boot_order[i].name, name) != 0) continue;
-        if (s_boot_order[i].core != nullptr || install == nullptr) return false;
+        if (s_boot_order[i].core != nullptr) return false;
         s_models[i] = install;
         return true;
     }

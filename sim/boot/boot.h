@@ -76,8 +76,8 @@ void memory_drivers_install();
 // program that uses none of a model does not link it.
 using DeviceInstall = void (*)();
 // Registers the model `name` of the boot order; false for a name that is none of the
-// optional models (or a null install). Registered again, the later install holds. For the
-// whole run: every machine made after it installs the model.
+// optional models. Registered again, the later install holds; a null install takes the model
+// out. For the whole run: every machine made after it installs the model (or does not).
 bool add_device_model(const char* name, DeviceInstall install);
 // Every step's name, in the boot order.
 std::vector<std::string> device_models();

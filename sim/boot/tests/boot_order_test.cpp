@@ -1,6 +1,6 @@
 // The machine's devices: every model of the camera, in the boot's order, for a program that
-// takes them all (as camera_main does); the core's steps cannot be replaced and a model the
-// boot does not know is refused.
+// takes them all (as camera_main does); a model taken out leaves the others in their order;
+// the core's steps cannot be replaced and a model the boot does not know is refused.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -41,7 +41,19 @@ TEST(BootOrder, AModelRegisteredAgainIsInstalledAtItsOwnPlace) {
     ASSERT_TRUE(sim::add_device_model("ldec", sim::ldec::install));  // as the program took it
 }
 
-TEST(BootOrder, RefusesACoreStepAnUnknownModelAndNoInstall) {
+TEST(BootOrder, AModelTakenOutIsNotInstalledAndTheOthersKeepTheirOrder) {
+    ASSERT_TRUE(sim::add_device_model("ldec", nullptr));
+    EXPECT_EQ(sim::missing_device_models(), std::vector<std::string>{"ldec"});
+    testkit::fresh_machine("boot-order-out");
+    std::vector<std::string> without = kCameraBootOrder;
+    without.erase(without.begin() + 12);
+    EXPECT_EQ(sim::installed_devices(), without);
+    testkit::end_machine();
+    ASSERT_TRUE(sim::add_device_model("ldec", sim::ldec::install));
+    EXPECT_TRUE(sim::missing_device_models().empty());
+}
+
+TEST(BootOrder, RefusesACoreStepAndAnUnknownModel) {
     const struct {
         const char* name;
         sim::DeviceInstall install;
@@ -50,7 +62,7 @@ TEST(BootOrder, RefusesACoreStepAnUnknownModelAndNoInstall) {
         {"memory drivers", counted_ldec_install},
         {"floppy", counted_ldec_install},
         {"", counted_ldec_install},
-        {"ldec", nullptr},
+        {"timer", nullptr},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
