@@ -38,7 +38,7 @@
 #include "platform/sys/process_end.h"
 #include "platform/sys/sys.h"
 #include "platform/usb/usbif.h"
-#include "sim/boot/boot.h"
+#include "sim/boot/all_devices.h"
 #include "sim/avcodec/avcodec.h"
 #include "sim/cardslot/cardslot.h"
 #include "sim/companion/companion.h"
@@ -385,7 +385,7 @@ int main(int, char** argv) {
     sys::AttachThread entry_thread;
 
     errno = 0;
-    if (!sim::machine_install()) {
+    if (!sim::machine_install_all()) {
         std::fprintf(stderr, "camera_main: cannot map the simulated RAM under %s: %s\n", sys::root().c_str(),
                      errno != 0 ? std::strerror(errno) : "unknown error");
         return 1;

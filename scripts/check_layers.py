@@ -35,6 +35,8 @@ and what it may call.
                                of the project's libraries each test program reaches
   check_layers.py --links DIR  the same figures from the link lines of a configured build
                                folder (DIR/build.ninja), the libraries the linker is really given
+  check_layers.py --brought PROGRAM  the libraries a test program links, each under the entry of
+                               its DEPS that brings it (the entry that brings most first)
   check_layers.py --tables     says which documents' floors' tables are not the graph's (1 when one is not)
   check_layers.py --write-tables  renews them (docs/layout.md, each top folder's README.md)
   check_layers.py --root DIR   checks the tree at DIR instead of this checkout
@@ -527,6 +529,25 @@ def print_counts(what, counts):
             print(f"  {name}: {counts[name]}")
 
 
+def brought(graph, program, out, err):
+    """Prints the program's libraries by the entry of its DEPS that brings them: the entries in
+    the order of how many they bring, each with what no entry before it brought. 1 when the
+    program is none of the checkout's."""
+    if program not in graph.programs:
+        print(f"check_layers: {program} is no test program of the checkout", file=err)
+        return 1
+    linked = {n for n in graph.libraries if graph.kind[n] != "camera_headers"}
+    reached = {d: (reach(graph.libraries, d) | {d}) & linked for d in graph.programs[program]}
+    total = set().union(*reached.values()) if reached else set()
+    print(f"check_layers: {program} links {len(total)} of the project's libraries", file=out)
+    seen = set()
+    for entry in sorted(reached, key=lambda d: (-len(reached[d]), d)):
+        new = sorted(reached[entry] - seen)
+        seen |= reached[entry]
+        print(f"  {entry:<32} {len(new):>3}  {' '.join(new) or '-'}", file=out)
+    return 0
+
+
 def link_lines(build, libraries):
     """The project's libraries on each test program's link line in DIR/build.ninja."""
     counts, upper = {}, {}
@@ -642,6 +663,8 @@ def main(argv, out=sys.stdout, err=sys.stderr):
         tests = {p: d for p, d in graph.programs.items() if p.endswith("_tests")}
         print_counts("DEPS graph", {p: len(set().union(d, *(reach(libraries, x) for x in d)) & linked)
                                     for p, d in tests.items()})
+    if "--brought" in argv:
+        status = brought(graph, argv[argv.index("--brought") + 1], out, err) or status
     if "--links" in argv:
         build = argv[argv.index("--links") + 1]
         counts, upper = link_lines(build, libraries)

@@ -8,6 +8,7 @@
 #include "app/core/app/app.h"
 #include "app/core/cmn.h"
 #include "app/core/drawsrv/drawsrv.h"
+#include "app/core/drawsrv/drawsrv_menus.h"
 #include "app/core/drawsrv/varsel_cmd.h"
 #include "app/evnt/evnt_mgr.h"
 #include "app/evnt/measure/measure.h"
@@ -123,6 +124,8 @@ void CMN_InstallUpcalls() {
     upcalls.err_report = SYS_ErrReport;
     upcalls.varsel_command = CMN_VarselCommand;
     CMN_SetUpcalls(upcalls);
+    // The modules the test FIFO's task runs the records of.
+    DRAWSRV_InstallCameraTestCommands();
 
     // The event manager's notification slots: the receivers of its routing (slots 0, 8 and 9
     // have none).

@@ -83,6 +83,20 @@ class LayerCheck(unittest.TestCase):
         self.assertIn("DEPS graph: 1 test programs, median 3 of the project's libraries, largest 3 (top_user_tests), "
                       "0 over 100, 0 link 80 or more\n", out)
 
+    def test_a_programs_libraries_are_printed_under_the_dependency_that_brings_them(self):
+        self.tree(CLEAN)
+        self.tree({"top/user/CMakeLists.txt": "camera_library(top_user SOURCES user.cpp DEPS top_service)\n"
+                                              "camera_test(top_user_tests SOURCES tests/user_test.cpp DEPS base_ground top_user top_service_ids)\n"})
+        status, out, err = self.run_check("--brought", "top_user_tests")
+        self.assertEqual(status, 0, err)
+        self.assertIn("check_layers: top_user_tests links 3 of the project's libraries\n"
+                      "  top_user                           3  base_ground top_service top_user\n"
+                      "  base_ground                        0  -\n"
+                      "  top_service_ids                    0  -\n", out)
+        status, out, err = self.run_check("--brought", "no_such_tests")
+        self.assertEqual(status, 1)
+        self.assertIn("no_such_tests is no test program of the checkout", err)
+
     def test_each_way_to_fail_exits_one_and_names_its_path(self):
         cases = [
             # (what, the change to the clean tree, the tables' changes, what the failure says)

@@ -12,21 +12,10 @@
 #include "platform/osal/osal.h"
 #include "platform/posix/blog.h"
 #include "platform/posix/sched_clock.h"
-#include "sim/cardslot/cardslot.h"
-#include "sim/sdcard/sdcard.h"
-#include "sim/vxcard/vxcard.h"
-#include "sim/hdmi/hdmi.h"
-#include "sim/monitor/monitor_link.h"
-#include "sim/i2c/i2c.h"
+#include "sim/boot/memory_plan.h"
 #include "sim/devices/devices.h"
-#include "sim/display/display.h"
-#include "sim/avcodec/avcodec.h"
 #include "sim/dmac/dmac.h"
-#include "sim/ldec/ldec.h"
-#include "sim/onenand/onenand.h"
-#include "sim/scene/scene.h"
 #include "sim/timer/timer.h"
-#include "sim/updater/updater_sim.h"
 
 namespace sim {
 
@@ -97,6 +86,46 @@ constexpr uint32_t kGuiUserSize = 0x01800000;
 constexpr uint32_t kGuiUserStartWord = 0x100002E0;
 constexpr uint32_t kGuiUserSizeWord = 0x100002E4;
 
+void copy_engine_node_install() {
+    // The copy engine's completion device: served once corehub_drv registers major 29
+    // (opening it before gives ENXIO, as a node without its driver does). Made once per process.
+    klib::mknod("/dev/fb0", kCopyEngineMajor, 0);
+}
+
+// The boot order: the core's own steps (install set) and the models a program takes
+// (add_device_model), each at its place.
+struct BootStep {
+    const char* name;
+    DeviceInstall core;
+};
+const BootStep s_boot_order[] = {
+    {"timer", timer_install},
+    {"devices", devices_install},
+    {"display", nullptr},
+    {"scene", nullptr},  // the companion's own test pictures before the sensor, the tone at the microphone
+    {"copy engine node", copy_engine_node_install},
+    {"cardslot", nullptr},
+    {"vxcard", nullptr},
+    {"sdcard", nullptr},
+    {"avcodec", nullptr},
+    {"dmac", dmac::install},
+    {"memory drivers", memory_drivers_install},
+    {"onenand", nullptr},
+    {"ldec", nullptr},
+    {"updater", nullptr},
+    {"i2c", nullptr},
+    {"hdmi", nullptr},  // the HDMI transmitter on the I2C bus, no sink on its cable
+};
+constexpr size_t kBootSteps = sizeof s_boot_order / sizeof s_boot_order[0];
+
+// The models the program took, by step; they live for the whole run.
+DeviceInstall s_models[kBootSteps];
+
+std::vector<std::string>& installed() {
+    static auto* names = new std::vector<std::string>();
+    return *names;
+}
+
 }  // namespace
 
 const FixedBlock* fixed_block(const char* name) {
@@ -149,30 +178,44 @@ void memory_drivers_install() {
     klib::insmod_part(KLIB_MODULE(corehub_mem), "corehub_drv");
 }
 
+bool add_device_model(const char* name, DeviceInstall install) {
+    for (size_t i = 0; i < kBootSteps; ++i) {
+        if (std::strcmp(s_boot_order[i].name, name) != 0) continue;
+        if (s_boot_order[i].core != nullptr) return false;
+        s_models[i] = install;
+        return true;
+    }
+    return false;
+}
+
+std::vector<std::string> device_models() {
+    std::vector<std::string> names;
+    for (const BootStep& step : s_boot_order) names.push_back(step.name);
+    return names;
+}
+
+std::vector<std::string> missing_device_models() {
+    std::vector<std::string> names;
+    for (size_t i = 0; i < kBootSteps; ++i)
+        if (s_boot_order[i].core == nullptr && s_models[i] == nullptr) names.push_back(s_boot_order[i].name);
+    return names;
+}
+
+const std::vector<std::string>& installed_devices() { return installed(); }
+
 bool machine_install() {
     if (!hw::ram_init()) return false;
     hw::install_memory_nodes();
     posix::sched_clock_install();
     posix::blog_install();
     boot_fill_memory_map();
-    timer_install();
-    devices_install();
-    display_install();
-    scene_install();  // the companion's own test pictures before the sensor, the tone at the microphone
-    // The copy engine's completion device: served once corehub_drv registers major 29
-    // (opening it before gives ENXIO, as a node without its driver does). Made once per process.
-    klib::mknod("/dev/fb0", kCopyEngineMajor, 0);
-    cardslot_install();
-    vxcard::install();
-    sdcard::install();
-    avcodec_install();
-    dmac::install();
-    memory_drivers_install();
-    onenand::install();
-    ldec::install();
-    updater::install();
-    i2c::install();
-    hdmi::install();  // the HDMI transmitter on the I2C bus, no sink on its cable
+    installed().clear();
+    for (size_t i = 0; i < kBootSteps; ++i) {
+        DeviceInstall install = s_boot_order[i].core != nullptr ? s_boot_order[i].core : s_models[i];
+        if (install == nullptr) continue;
+        install();
+        installed().push_back(s_boot_order[i].name);
+    }
     osal_reset();
     bkup_host_reload();
     return true;

@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace sim {
 
@@ -64,13 +66,31 @@ bool boot_fill_memory_map();
 // Needs the RAM (and the DMA controller's model for "/dev/dma" to hand out channels).
 void memory_drivers_install();
 
+// The machine's devices in the order the boot installs them. The core's own steps are always
+// there: the timer page, the small devices (devices_install), the node "/dev/fb0" of the copy
+// engine's driver (character major 29, made once per process), the DMA controller and the
+// memory drivers (memory_drivers_install). The other models ("display", "scene", "cardslot",
+// "vxcard", "sdcard", "avcodec", "onenand", "ldec", "updater", "i2c", "hdmi") are installed
+// at their place when the program took them: their install functions are registered here
+// (sim/boot/all_devices.h registers every one, as the camera's program does), so that a
+// program that uses none of a model does not link it.
+using DeviceInstall = void (*)();
+// Registers the model `name` of the boot order; false for a name that is none of the
+// optional models. Registered again, the later install holds; a null install takes the model
+// out. For the whole run: every machine made after it installs the model (or does not).
+bool add_device_model(const char* name, DeviceInstall install);
+// Every step's name, in the boot order.
+std::vector<std::string> device_models();
+// The optional models no one registered, in the boot order (none for the camera's program).
+std::vector<std::string> missing_device_models();
+// The steps the last machine_install ran, in their order.
+const std::vector<std::string>& installed_devices();
+
 // Brings a simulated machine up below the current root (sys::set_root): the RAM with its
-// memory nodes, the scheduler-clock marks and binary logs, the memory map, the timer page,
-// the device models (with the DMA controller, the internal flash and the decompressor), the
-// display's image planes (black and hidden), the DMA controller driver and the memory-map device (memory_drivers_install), the node
-// "/dev/fb0" of the copy engine's driver (character major 29), the OS abstraction layer
-// emptied (the program that runs the camera makes the objects of its mailbox numbering) and
-// the backup store. False when the RAM cannot be mapped.
+// memory nodes, the scheduler-clock marks and binary logs, the memory map, the devices of the
+// boot order (the core's and the registered models), the OS abstraction layer emptied (the
+// program that runs the camera makes the objects of its mailbox numbering) and the backup
+// store. False when the RAM cannot be mapped.
 bool machine_install();
 
 }  // namespace sim

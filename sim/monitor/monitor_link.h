@@ -2,20 +2,16 @@
 // in the work area "Monitor", and a bridge that offers them to a terminal on the host
 // through a pseudo-terminal.
 //
-// The simulated machine's memory plan for the media core: its work area (event log,
-// console rings, ...) and one shared stream area. The console rings sit behind the event
-// log (0x8C00 bytes) at the start of the work area.
+// The work area and the stream area are the machine's memory plan (sim/boot/memory_plan.h).
 #pragma once
 
 #include <cstdint>
 #include <string>
 
+#include "sim/boot/memory_plan.h"
+
 namespace sim {
 
-constexpr uint32_t kMediaWorkAreaPhys = 0x10F00000;
-constexpr uint32_t kMediaWorkAreaSize = 0x10000;
-constexpr uint32_t kMediaStreamAreaPhys = 0x16000000;  // up to the DMA zone at 0x1A000000
-constexpr uint32_t kMediaStreamAreaSize = 0x04000000;
 constexpr uint32_t kMonitorRingsPhys = kMediaWorkAreaPhys + 0x8C00;
 
 // The rings as the companion sees them (layout: four index words {input read, input

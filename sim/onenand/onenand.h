@@ -27,6 +27,8 @@
 #include <string>
 #include <vector>
 
+#include "sim/boot/memory_plan.h"
+
 namespace sim::onenand {
 
 constexpr uint32_t kWindowPhys = 0x00000000;
@@ -41,11 +43,9 @@ constexpr int64_t kCounterHz = 2000000;
 
 // The boot block's image header at byte 0x80 of its first sector, which the power
 // management reads on the way into a suspend: the image's first physical sector, its sector
-// count and the RAM it is loaded into.
+// count and the RAM it is loaded into (kResumeImageSectors, kResumeImagePhys: the memory plan's).
 constexpr uint32_t kImageHeaderOffset = 0x80;
 constexpr uint32_t kResumeImageFirstSector = 1;
-constexpr uint32_t kResumeImageSectors = 8;
-constexpr uint32_t kResumeImagePhys = 0x1F000000;
 
 struct Config {
     // Density code: 2^(density + 8) blocks of 64 KiB with 1 KiB pages (density 0-1),

@@ -67,7 +67,7 @@
 #include "platform/posix/sched_clock.h"
 #include "platform/sys/process_end.h"
 #include "platform/sys/sys.h"
-#include "sim/boot/boot.h"
+#include "sim/boot/all_devices.h"
 #include "sim/cardslot/cardslot.h"
 #include "sim/devices/devices.h"
 #include "sim/monitor/monitor_link.h"
@@ -1656,7 +1656,7 @@ int avchd_machine_command(char** argv, bool usable, Run run) {
     std::string image;
     if (int status = avchd_image_and_device(argv, usable, &device, &image); status != 0) return status;
     sys::init_from_env();
-    if (!sim::machine_install()) {
+    if (!sim::machine_install_all()) {
         std::fprintf(stderr, "avchd: the simulated machine cannot be set up below %s\n", sys::root().c_str());
         return 1;
     }
@@ -1862,7 +1862,7 @@ int main(int argc, char** argv) {
     sys::init_from_env();
     // The database commands run on the part of the machine and of the media core they use.
     bool databaseOnly = clip || record || load || editMark || editDelete || open || copy;
-    if (!(databaseOnly ? avchd_machine_install_for_database() : sim::machine_install())) {
+    if (!(databaseOnly ? avchd_machine_install_for_database() : sim::machine_install_all())) {
         std::fprintf(stderr, "avchd: the simulated machine cannot be set up below %s\n", sys::root().c_str());
         return 1;
     }

@@ -18,7 +18,7 @@
 #include "platform/posix/posix.h"
 #include "platform/sys/process_end.h"
 #include "platform/sys/sys.h"
-#include "sim/boot/boot.h"
+#include "sim/boot/all_devices.h"
 #include "sim/cardslot/cardslot.h"
 #include "sim/flashparts/flashparts.h"
 
@@ -69,7 +69,7 @@ bool machine(const char* tool, const std::string& image, const std::string& flas
         std::filesystem::create_directories(s_root + "/media", ec);
         std::filesystem::create_symlink(flashImage, s_root + "/media/onenand.img", ec);
     }
-    if (!sim::machine_install()) {
+    if (!sim::machine_install_all()) {
         std::fprintf(stderr, "%s: the simulated machine cannot be set up\n", tool);
         return false;
     }

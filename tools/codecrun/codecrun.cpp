@@ -43,7 +43,7 @@
 #include "platform/hw/hw.h"
 #include "platform/sys/sys.h"
 #include "sim/avcodec/avcodec.h"
-#include "sim/boot/boot.h"
+#include "sim/boot/all_devices.h"
 #include "tools/avchd/avchd_machine.h"
 #include "tools/codecrun/annexb.h"
 
@@ -185,7 +185,7 @@ void start_machine(bool openCodec = true) {
     sys::set_time_mode(time != nullptr && std::strcmp(time, "real") == 0 ? sys::TimeMode::Real
                                                                          : sys::TimeMode::Virtual);
     sys::set_root(s_root);
-    if (!sim::machine_install()) fail("the simulated machine cannot be set up");
+    if (!sim::machine_install_all()) fail("the simulated machine cannot be set up");
     auto* payload = static_cast<UInt8*>(hw::ram_ptr(kPayloadPhys, kPayloadSize));
     MemInfo::m_fixedArea[7] = MemAreaInfo{payload, kPayloadPhys, kPayloadSize, 0,
                                           static_cast<Int64>(reinterpret_cast<uintptr_t>(payload)) - kPayloadPhys};

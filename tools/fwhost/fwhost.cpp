@@ -26,7 +26,7 @@
 #include "libs/fwrenew/host/fw_host.h"
 #include "libs/fwrenew/host/fw_image.h"
 #include "platform/sys/sys.h"
-#include "sim/boot/boot.h"
+#include "sim/boot/all_devices.h"
 #include "sim/updater/updater_sim.h"
 #include "sim/updater/usb_update.h"
 #include "tools/cli/tool_cli.h"
@@ -301,7 +301,7 @@ int main(int argc, char** argv) {
     sys::init_from_env();
     sys::set_time_mode(sys::TimeMode::Virtual);
     sys::AttachThread main_thread;
-    if (!sim::machine_install()) {
+    if (!sim::machine_install_all()) {
         std::fprintf(stderr, "fwhost: the simulated machine does not start in %s\n", sys::root().c_str());
         return kRefused;
     }

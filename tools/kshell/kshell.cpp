@@ -28,7 +28,7 @@
 #include "platform/klib/tty.h"
 #include "platform/posix/posix.h"
 #include "platform/sys/sys.h"
-#include "sim/boot/boot.h"
+#include "sim/boot/all_devices.h"
 #include "sim/pl320/pl320.h"
 #include "tools/cli/tool_cli.h"
 
@@ -411,7 +411,7 @@ int main(int argc, char** argv) {
         in = &file;
     }
     sys::init_from_env();
-    if (!sim::machine_install()) {
+    if (!sim::machine_install_all()) {
         std::fprintf(stderr, "kshell: the simulated machine cannot be set up below %s\n", sys::root().c_str());
         return 1;
     }

@@ -85,7 +85,7 @@
 #include "platform/sys/process_end.h"
 #include "platform/sys/sys.h"
 #include "sim/avcodec/avcodec.h"
-#include "sim/boot/boot.h"
+#include "sim/boot/all_devices.h"
 #include "sim/monitor/monitor_link.h"
 #include "tools/avchd/avchd_machine.h"
 #include "ifo/hdavc/hdavc_ifo_if.h"
@@ -565,7 +565,7 @@ void start_machine(bool oneProcessor = true, bool mappedRam = false) {
     // The machine's RAM in the tool's own memory: nobody reads it afterwards, and a RAM file
     // on the host's disk would be written back while the streams pass through its rings.
     // Its own pages unless a card's file system maps them through a device.
-    if (!hw::ram_init_in_memory(mappedRam ? hw::RamPages::Shared : hw::RamPages::Private) || !sim::machine_install())
+    if (!hw::ram_init_in_memory(mappedRam ? hw::RamPages::Shared : hw::RamPages::Private) || !sim::machine_install_all())
         fail("the simulated machine cannot be set up");
 }
 

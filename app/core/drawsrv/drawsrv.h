@@ -1,5 +1,8 @@
 // The draw-server test task: runs test commands that arrive on the named pipe
-// "/tmp/test_fifo", one 104-byte record per open, through the registered command table.
+// "/tmp/test_fifo", one 104-byte record per open, through the registered command table. The
+// modules' menus it registers at its start are the ones the program start installs
+// (DRAWSRV_SetTestCommands; the camera's: drawsrv_menus.h), so that the task itself links
+// none of the modules.
 #pragma once
 
 #include <cstddef>
@@ -27,7 +30,15 @@ constexpr int32_t DRAWSRV_REGIST_NULL_NAME = 2;
 constexpr int32_t DRAWSRV_REGIST_LONG_NAME = 3;
 constexpr int32_t DRAWSRV_REGIST_FULL = 4;
 
-extern uint8_t gDrawsrvPidLid;
+// A module of the test FIFO: the name a record gives, its menu and its help line.
+struct DrawsrvTestCommand {
+    const char* name;
+    SysDbgMenuHandler handler;
+    const char* help;
+};
+// The modules the task registers when it starts, in their order (none before a call; null
+// for none). The rows must outlive the task.
+void DRAWSRV_SetTestCommands(const DrawsrvTestCommand* rows, size_t count);
 
 void drawsrv();
 
@@ -40,9 +51,3 @@ void DRAWSRV_ClearCommands();
 // handler ran.
 int32_t DRAWSRV_RunRecord(const uint8_t* record, size_t length, bool* ran);
 
-// The two tables of this module.
-int32_t DRAWSRV_DrawSrvMenu(int32_t argc, const char* const* argv);
-int32_t DRAWSRV_CmnSrvMenu(int32_t argc, const char* const* argv);
-
-void CMN_DumpSem();
-void CMN_DumpTid();

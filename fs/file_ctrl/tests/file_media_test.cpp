@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "app/core/cmn.h"
-#include "app/core/drawsrv/drawsrv.h"
 #include "fs/file_ctrl/file_ctrl_local.h"
 #include "fs/file_ctrl/file_img_engine.h"
 #include "fs/file_ctrl/tests/file_srv_fixture.h"
@@ -354,12 +353,7 @@ TEST_F(FileMedia, TheTraceRecordsTheRequestsAndTheMenuAnswersOnTheTestFifo) {
     EXPECT_TRUE(has_code(records, 0x8020)) << "the start-up notice";
 
     ::testing::internal::CaptureStdout();
-    sys::ThreadHandle h = nullptr;
-    ASSERT_EQ(sys::thread_create(&h, {}, [](void*) -> void* {
-        drawsrv();
-        return nullptr;
-    }, nullptr), 0);
-    sys::sleep_ns(10 * 1000000ll);
+    start_test_fifo_task();
     std::string fifo = sys::host_path("/tmp/test_fifo");
     ASSERT_EQ(sim::testcmd_send(fifo, "filesrv", "remain,1"), "");
     sys::sleep_ns(10 * 1000000ll);

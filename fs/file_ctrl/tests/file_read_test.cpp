@@ -10,7 +10,6 @@
 #include <fstream>
 
 #include "app/core/cmn.h"
-#include "app/core/drawsrv/drawsrv.h"
 #include "fs/dfm/dfm.h"
 #include "fs/file_ctrl/file_ctrl_local.h"
 #include "fs/file_ctrl/file_img.h"
@@ -873,14 +872,7 @@ namespace {
 // The console's answer to one "testcmd filesrv" line.
 class DebugMenu : public ReadAhead {
 protected:
-    void serve() {
-        sys::ThreadHandle h = nullptr;
-        ASSERT_EQ(sys::thread_create(&h, {}, [](void*) -> void* {
-            drawsrv();
-            return nullptr;
-        }, nullptr), 0);
-        sys::sleep_ns(10 * 1000000ll);
-    }
+    void serve() { start_test_fifo_task(); }
     // What the command printed.
     std::string send(const std::string& args) {
         std::fflush(stdout);

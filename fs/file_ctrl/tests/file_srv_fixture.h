@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/core/drawsrv/drawsrv.h"
 #include "app/extif/extif.h"
 #include "fs/file_ctrl/file_ctrl.h"
 #include "fs/fsys/tests/fsys_fixture.h"
@@ -42,6 +43,21 @@ bool wait_count(const std::atomic<int>& count, int at_least, int ms = 30000);
 // task did not come to the answer.
 bool hold_task();
 void release_task();
+
+// Starts the test FIFO's task ("/tmp/test_fifo") with the file server's menu ("filesrv") as its
+// one module, as the camera's task runs it among the others'. The task has registered it when
+// this returns, and the modules it was given are none again for a later task.
+inline void start_test_fifo_task() {
+    static const DrawsrvTestCommand kFileServer[] = {{"filesrv", FILE_CTRL_DbgMenu, "FileSrv Test Call"}};
+    DRAWSRV_SetTestCommands(kFileServer, 1);
+    sys::ThreadHandle h = nullptr;
+    ASSERT_EQ(sys::thread_create(&h, {}, [](void*) -> void* {
+        drawsrv();
+        return nullptr;
+    }, nullptr), 0);
+    sys::sleep_ns(10 * 1000000ll);
+    DRAWSRV_SetTestCommands(nullptr, 0);
+}
 
 // Takes the events that reached the event manager's mailbox (nothing else reads it in these
 // rigs): {code, first data byte} each.

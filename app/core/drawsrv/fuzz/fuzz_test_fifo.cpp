@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "app/core/drawsrv/drawsrv.h"
+#include "app/core/drawsrv/drawsrv_menus.h"
 #include "app/core/drawsrv/test_commands.h"
 #include "platform/sys/sys.h"
 #include "sim/testcmd/testcmd.h"
@@ -101,6 +102,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzzkit::seeds_asked(write_seeds);
     fuzzkit::own_root("test-fifo-fuzz");
     testkit::fresh_machine("test-fifo-fuzz");
+    DRAWSRV_InstallCameraTestCommands();  // as the program start does
     static sys::AttachThread attach;
     sys::ThreadHandle task;
     if (sys::thread_create(&task, {}, [](void*) -> void* {

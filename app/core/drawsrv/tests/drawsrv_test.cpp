@@ -15,6 +15,7 @@
 
 #include "app/core/cmn.h"
 #include "app/core/drawsrv/drawsrv.h"
+#include "app/core/drawsrv/drawsrv_menus.h"
 #include "platform/sys/sys.h"
 #include "sim/testcmd/testcmd.h"
 #include "sim/testkit/testkit.h"
@@ -138,6 +139,7 @@ TEST_F(TestFifo, CommonMenuDumpsTheThreadTable) {
 // The test FIFO's task on a fresh machine; the FIFO's host path.
 std::string start_fifo_task(const std::string& name) {
     testkit::fresh_machine(name);
+    DRAWSRV_InstallCameraTestCommands();  // as the program start does
     sys::ThreadHandle h;
     EXPECT_EQ(sys::thread_create(&h, {}, [](void*) -> void* {
         drawsrv();
