@@ -728,4 +728,61 @@ TEST_F(Found, AMainSwitchOffWhileAMovieIsRecoveredSuspendsAtTheRecoverysEnd) {
     EXPECT_TRUE(card_clean());
 }
 
+// A new card's first AVCHD movie, the card cut (the power gone) at a write of the movie's
+// last second or of its stop, the battery out; at the next power-on the recovery is asked
+// and answered. The movie is recovered from the journals on the internal flash as far as the
+// card holds it: recovered, the card's AVCHD tree reads in libbluray as one title of one clip
+// and the AV index lists it; cut before the stream's first entry point reached the card, the
+// movie is removed and the tree reads with no title. Either way the card is consistent.
+// Before, the simulated flash went on storing after the card's cut: its journals said the
+// movie was stopped and its database written, nothing was asked, and the card kept
+// 00000.MTS with no index, movie object, play list or clip information, out of the AV index.
+TEST_F(Found, ANewCardsFirstAvchdMovieCutAtItsStopIsRecoveredAtTheNextPowerOn) {
+    if (tools_missing() || !have("bd_info") || !have("bd_list_titles"))
+        GTEST_SKIP() << "mtools, fsck.fat, exiftool, djpeg and libbluray's tools are needed";
+    const std::string found = kept("avchd_first_movie_cut_at_its_close_recovered_at_the_next_power_on.txt");
+    const std::string cut = "card vx crash-after 49\n";
+    ASSERT_NE(found.find(cut), std::string::npos);
+    const std::string enter = "press ENTER\nwait 0.2\nrelease ENTER\n";
+    const std::string again = "insert card vx card.img\nwait mark \"drawsrv\" 10\nwait mark \"-> App Start Comp.\" 30\n"
+                              "wait 3\n" + enter + "wait 1\n" + enter + "wait 15\npoweroff\nsuspended 60\n";
+    struct Row {
+        const char* cut;     // the card's write at which the power goes
+        const char* faults;  // CAMERA_FAULTS of the recording's run ("" none)
+        bool recovered;      // the movie kept, else removed
+    };
+    for (const Row& row : {Row{"49", "all", true}, Row{"49", "", true}, Row{"44", "", false}}) {
+        SCOPED_TRACE(std::string("cut at write ") + row.cut + (*row.faults != '\0' ? " with every fault kind" : ""));
+        std::filesystem::remove_all(root_ / "root");
+        std::filesystem::create_directories(root_ / "root/nv");
+        // Auto power off off, both slots watched, as the random user runs.
+        std::ofstream(root_ / "root/nv/bkup.txt") << "00115000 00\n01031000 03\n";
+        std::string scenario = found;
+        scenario.replace(scenario.find(cut), cut.size(), std::string("card vx crash-after ") + row.cut + "\n");
+        env_.clear();
+        if (*row.faults != '\0') env_ = {{"CAMERA_FAULTS", row.faults}, {"CAMERA_SEED", "64"}};
+        ASSERT_EQ(run(scenario, 60), 0) << err();
+        env_.clear();
+        ASSERT_EQ(run(again, 90), 0) << err();
+        const std::string tree = (root_ / "tree").string(), listing = (root_ / "titles.txt").string();
+        std::filesystem::remove_all(tree);
+        std::filesystem::create_directories(tree);
+        ASSERT_EQ(sh("mcopy -s -n -i " + volume() + " ::/AVCHD " + tree), 0);
+        const std::string bdmv = tree + "/AVCHD/BDMV/";
+        EXPECT_TRUE(std::filesystem::exists(bdmv + "INDEX.BDM"));
+        EXPECT_TRUE(std::filesystem::exists(bdmv + "MOVIEOBJ.BDM"));
+        for (const char* file : {"CLIPINF/00000.CPI", "STREAM/00000.MTS"})
+            EXPECT_EQ(std::filesystem::exists(bdmv + file), row.recovered) << file;
+        if (row.recovered) {
+            EXPECT_TRUE(std::filesystem::exists(bdmv + "PLAYLIST/00000.MPL"));
+            EXPECT_EQ(bluray_title_clips(tree + "/AVCHD", listing), 1) << read_file(listing);
+        } else {
+            EXPECT_EQ(sh("bd_info " + tree + "/AVCHD > " + listing + " 2>&1"), 0) << read_file(listing);
+        }
+        EXPECT_EQ(indexed_contents(), row.recovered ? 1u : 0u) << "the movie in the AV index";
+        EXPECT_TRUE(card_clean());
+        std::filesystem::remove_all(tree);
+    }
+}
+
 }  // namespace

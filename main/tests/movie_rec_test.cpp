@@ -891,11 +891,11 @@ TEST_F(MovieRecording, ADetailedSceneKeepsTheDefinitionsBitRateAndIsDeclaredAsRe
 
 // A card cut off (a power cut: it stores no write after N more) while the third recording's
 // stop writes the AVCHD database, at points before, inside and after the copies of the files
-// and over the files themselves; the camera started again on the card loads it: the two saved
-// movies are in the playlist libbluray reads, the third is there whole or not at all, the next
-// recording is made and added (in the same title), and the card holds no damage but what a
-// cut FAT write may leave (clusters unreferenced, the second FAT behind; never a file or an
-// entry damaged). The two movies are recorded once and their card copied for each cut.
+// and over the files themselves; the camera started again on the card loads it (the recovery
+// the power-on asks for answered): the two saved movies are in the playlist libbluray reads,
+// the third is there whole or not at all, the next recording is made and added (in the same
+// title), and the card holds no damage but what a cut FAT write may leave (clusters
+// unreferenced, the second FAT behind; never a file or an entry damaged). The two movies are recorded once and their card copied for each cut.
 TEST_F(MovieRecording, ACardCutWhileTheDatabaseIsWrittenKeepsTheSavedMoviesAndRecordsOn) {
     for (const char* tool : {"mkfs.fat", "mcopy", "bd_list_titles", "fsck.fat"})
         if (!have(tool)) GTEST_SKIP() << tool << " is not installed (scripts/setup.sh)";
@@ -923,6 +923,7 @@ TEST_F(MovieRecording, ACardCutWhileTheDatabaseIsWrittenKeepsTheSavedMoviesAndRe
     };
     ASSERT_EQ(clips(), 2);
     const std::vector<int> movie = {470, 461, 462, 464, 468, 465};
+    const std::string answers = key("ENTER", "1") + key("ENTER", "3");
     for (int cut : {7, 13, 25, 40, 60, 85}) {
         SCOPED_TRACE("cut after " + std::to_string(cut) + " writes");
         ASSERT_EQ(sh("cp --sparse=always " + saved + " " + card), 0);
@@ -930,7 +931,9 @@ TEST_F(MovieRecording, ACardCutWhileTheDatabaseIsWrittenKeepsTheSavedMoviesAndRe
         ASSERT_EQ(run(start + press + "wait 1\ncard vx crash-after " + std::to_string(cut) + "\n" + press + "wait 3\nend\n", 120),
                   0)
             << err();
-        ASSERT_EQ(run(start + record + "end\n", 120), 0) << err();
+        // The power-on after a cut asks to recover the movie whose stop it interrupted (where
+        // nothing is asked, SET changes nothing): a person answers both questions first.
+        ASSERT_EQ(run(start + answers + record + "end\n", 120), 0) << err();
         std::vector<int> s = states();
         EXPECT_NE(std::search(s.begin(), s.end(), movie.begin(), movie.end()), s.end()) << "the next recording";
         EXPECT_EQ(std::count(s.begin(), s.end(), 463), 0) << "no recording error";

@@ -1031,6 +1031,21 @@ void cardslot_crash_after(CardKind kind, int64_t writes, std::function<void()> o
     s.on_cut = std::move(on_cut);
 }
 
+namespace {
+sys::Mutex s_scenario_cut_lock;
+std::function<void()> s_scenario_cut;
+}  // namespace
+
+void cardslot_set_scenario_cut(std::function<void()> cut) {
+    std::lock_guard<sys::Mutex> guard(s_scenario_cut_lock);
+    s_scenario_cut = std::move(cut);
+}
+
+std::function<void()> cardslot_scenario_cut() {
+    std::lock_guard<sys::Mutex> guard(s_scenario_cut_lock);
+    return s_scenario_cut;
+}
+
 void cardslot_observe_writes(CardKind kind, std::function<void(uint64_t, const uint8_t*, size_t)> observer) {
     Slot& s = slot_of(kind);
     std::lock_guard<sys::Mutex> guard(s.lock);

@@ -100,6 +100,11 @@ void cardslot_fail(CardKind slot, bool write, uint32_t first, uint32_t count, bo
 // answered as done and dropped. Negative: off. `on_cut`, when given, is called once, on the
 // thread of the first dropped write (a test cuts the rest of the machine with it).
 void cardslot_crash_after(CardKind slot, int64_t writes, std::function<void()> on_cut = nullptr);
+// What a scenario's cut (`card vx|sd crash-after N`) cuts besides the card, as its `on_cut`:
+// the machine's power sets it (the internal flash keeps what it held at the card's first
+// dropped write, as a battery taken out then would leave it). None: the card alone.
+void cardslot_set_scenario_cut(std::function<void()> cut);
+std::function<void()> cardslot_scenario_cut();
 // Every write the card stores from now on (none: null), with its byte position and data,
 // in the order the card takes them; called with the slot's lock held (the observer calls no
 // other cardslot function). A power-cut test journals a card's writes this way.

@@ -110,7 +110,7 @@ std::string verb_card(const std::vector<std::string>& args, bool run) {
     if (what == "crash-after") {
         uint64_t n = 0;
         if (args.size() != 3 || !parse_count(args[2], 1ull << 40, &n)) return "card crash-after takes a count of writes";
-        if (run) cardslot_crash_after(kind, int64_t(n));
+        if (run) cardslot_crash_after(kind, int64_t(n), cardslot_scenario_cut());
         return "";
     }
     if (what == "glitch") {

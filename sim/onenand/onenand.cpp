@@ -312,6 +312,12 @@ public:
         return std::make_shared<const Flash>(*flash_);
     }
 
+    void close_image() {
+        std::lock_guard<sys::RecursiveMutex> guard(dmac::bus_mutex());
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+    }
+
     void restore(const Snapshot& contents) {
         std::lock_guard<sys::RecursiveMutex> guard(dmac::bus_mutex());
         std::shared_ptr<Flash> previous = std::move(flash_);
@@ -993,6 +999,7 @@ void power_cycle() {
     chip().power_on();
     assist().reset();
 }
+void power_cut() { chip().close_image(); }
 void observe_image(std::function<void(uint64_t, const uint8_t*, size_t)> observer) {
     std::lock_guard<sys::RecursiveMutex> guard(dmac::bus_mutex());
     chip().image_observer_ = std::move(observer);

@@ -143,6 +143,11 @@ void restore(const Snapshot& contents);
 void apply(const Op& op, bool torn);
 // Power on after a cut: registers and locks as at power-on, the contents kept.
 void power_cycle();
+// The machine's power is cut while the process goes on (a scenario's card cut): the image
+// keeps what it holds now, and what the chip does from then on changes its contents in
+// memory only, so that the next start finds the flash as the cut left it. install() opens
+// the image again.
+void power_cut();
 // Called for every change of the image file from now on (none: null), with its byte
 // position and the bytes written there, or null data for a hole punched (the bytes read as
 // erased), with the chip's bus held: the observer touches no flash. A power-cut journal of

@@ -5,7 +5,9 @@
 
 #include "platform/klib/host.h"
 #include "platform/sys/sys.h"
+#include "sim/cardslot/cardslot.h"
 #include "sim/companion/companion.h"
+#include "sim/onenand/onenand.h"
 #include "sim/power/media_journal.h"
 #include "sim/scenario/scenario.h"
 
@@ -38,7 +40,14 @@ std::string main_switch(const char* position) {
 
 }  // namespace
 
-void power_install() { sys::set_suspend_handler(suspend); }
+void power_install() {
+    sys::set_suspend_handler(suspend);
+    // A card cut in a scenario is the machine's power cut: the camera runs on until the
+    // battery comes out (`end`), but none of what it writes from then on is stored, on the
+    // card nor on the internal flash. Its journals on the flash then stand where the card's
+    // files stand, as after a real cut, and the next start recovers from them.
+    cardslot_set_scenario_cut([] { onenand::power_cut(); });
+}
 
 void power_register_verbs() {
     scenario_register_verb("poweroff", [](const std::vector<std::string>& args) -> std::string {

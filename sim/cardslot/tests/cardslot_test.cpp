@@ -210,6 +210,50 @@ TEST(CardSlot, CrashAfterStoresNothingMoreAndShortReadsStopAtTheFault) {
     posix::close(fd);
 }
 
+// A scenario's cut is the machine's power cut: what the machine set to be cut with the card
+// (the internal flash, by the machine's power) is cut once, at the card's first dropped write;
+// a cut given by a test alone cuts the card alone.
+TEST(CardSlot, AScenariosCutCutsWhatTheMachineSetBesidesTheCard) {
+    testkit::fresh_machine("cardslot-scenario-cut");
+    make_image("vx.img", 1 << 20);
+    sim::cardslot_register_verbs();
+    static int cuts = 0;
+    sim::cardslot_set_scenario_cut([] { ++cuts; });
+    // However the case ends, the slots cut the card alone again.
+    struct Unset {
+        ~Unset() { sim::cardslot_set_scenario_cut(nullptr); }
+    } unset;
+    struct Row {
+        const char* how;
+        bool scenario;
+        int expected;
+    };
+    ASSERT_EQ(sim::cardslot_insert(CardKind::Vx, "vx.img"), "");
+    uint8_t rec[72] = {};
+    ASSERT_EQ(char_request("/dev/vx-char", sim::kVxMount, rec), 0);
+    int fd = posix::open("/dev/vx", O_RDWR);
+    ASSERT_GE(fd, 0);
+    for (const Row& row : {Row{"card vx crash-after 1", true, 1}, Row{"cardslot_crash_after", false, 0}}) {
+        SCOPED_TRACE(row.how);
+        cuts = 0;
+        if (row.scenario) {
+            sim::ScenarioResult r = sim::scenario_run_text(std::string(row.how) + "\n");
+            EXPECT_FALSE(r.ended) << r.message;
+        } else {
+            sim::cardslot_crash_after(CardKind::Vx, 1);
+        }
+        uint8_t ones[512];
+        std::memset(ones, 1, sizeof ones);
+        EXPECT_EQ(posix::write(fd, ones, 512), 512);
+        EXPECT_EQ(cuts, 0) << "the write before the cut is stored";
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(posix::write(fd, ones, 512), 512);
+        EXPECT_EQ(cuts, row.expected);
+        sim::cardslot_clear_faults(CardKind::Vx);
+    }
+    posix::close(fd);
+    sim::cardslot_remove(CardKind::Vx);
+}
+
 TEST(CardSlot, DetectLinesShowTheCardAndMountsAndFormatsBehaveAsSet) {
     testkit::fresh_machine("cardslot-lines");
     make_image("vx.img", 1 << 20);
