@@ -728,4 +728,33 @@ TEST_F(Found, AMainSwitchOffWhileAMovieIsRecoveredSuspendsAtTheRecoverysEnd) {
     EXPECT_TRUE(card_clean());
 }
 
+// A card pulled at the instant the main switch goes off while the card's first mount still
+// writes to it, slowly (a slow card): the off stops the media detection's notices, but the
+// card that left is still rejected, so the card driver ends the write it waits in at once;
+// the camera suspends within seconds, wakes with the card back in and writes a shot that
+// other programs read. Before, the driver was never told: each write waited out its
+// program's 20 s time-out and the camera suspended minutes later (status 2 at the suspend).
+TEST_F(Found, ACardPulledAsTheMainSwitchGoesOffUnderASlowWriteLetsTheCameraSuspend) {
+    if (tools_missing()) GTEST_SKIP() << "mtools, fsck.fat, exiftool and djpeg are needed";
+    EXPECT_FALSE(kept("new_card_pulled_at_the_poweroff_under_a_slow_write_suspends_minutes_late.txt").empty());
+    struct Row {
+        const char* slow;   // each write's time in ms
+        const char* after;  // seconds after the start at which the card goes
+    };
+    for (const Row& row : {Row{"10", "3"}, Row{"200", "0.74"}}) {
+        SCOPED_TRACE(row.slow);
+        std::filesystem::remove_all(root_ / "root");
+        const std::string scenario =
+            std::string("card vx new card.img 256\ncard vx slow ") + row.slow +
+            "\ninsert card vx card.img\nwait mark \"drawsrv\" 10\nwait " + row.after +
+            "\nremove card vx\npoweroff\nsuspended 5\ncard vx slow 0\ninsert card vx card.img\nwake\n"
+            "wait mark \"Resume 11\" 30\nwait mark \"App Start Comp.\" 30\nwait 2\n" + shutter() + "poweroff\nsuspended 60\n";
+        ASSERT_EQ(run(scenario, 60), 0) << err();
+        const std::vector<std::string> shot = stills();
+        ASSERT_EQ(shot.size(), 1u);
+        EXPECT_EQ(readable_still("::DCIM/100VXDCF/" + shot[0].substr(shot[0].rfind('/') + 1)), "4272x2848");
+        EXPECT_TRUE(card_clean());
+    }
+}
+
 }  // namespace
