@@ -757,4 +757,43 @@ TEST_F(Found, ACardPulledAsTheMainSwitchGoesOffUnderASlowWriteLetsTheCameraSuspe
     }
 }
 
+// The dynamic-range key (T_LIFT) and the right arrow choose the auto HDR, then a full press
+// and the main switch off: the companion ends the HDR processing the camera asked for once
+// the press's writes are settled, the screen's "Processing the HDR image..." leaves and the
+// camera suspends, with the card's faults (the seed it was found with) and without; after one
+// more power-on the card is consistent. Before, the companion ended the processing only when a line told it to:
+// the screen stayed and the camera never suspended (status 2).
+TEST_F(Found, AnAutoHdrShotEndsItsProcessingAndThePowerOffSuspends) {
+    if (tools_missing()) GTEST_SKIP() << "mtools, fsck.fat, exiftool and djpeg are needed";
+    std::string scenario = kept("auto_hdr_shot_then_poweroff_never_suspends.txt");
+    const size_t off = scenario.rfind("poweroff\n");
+    ASSERT_NE(off, std::string::npos);
+    scenario.replace(off, std::string::npos,
+                     "wait 0.5\nrelease S2\nrelease S1\nrelease T_LIFT\nrelease down\nwait 3\nsnapshot done.png\n"
+                     "poweroff\nsuspended 60\n");
+    for (const char* faults : {"none", "all"}) {
+        SCOPED_TRACE(faults);
+        std::filesystem::remove_all(root_ / "root");
+        env_ = {{"CAMERA_FAULTS", faults}, {"CAMERA_SEED", "93"}};
+        ASSERT_EQ(run(scenario, 60), 0) << err();
+        env_.clear();
+        EXPECT_NE(marks().find("PMD ST CHG Comp."), std::string::npos) << "the suspend";
+        // The processing's dialog (x 80-560, y 140-360) is gone: its place shows the screen's
+        // ground, as the right-hand margin does.
+        std::vector<uint32_t> rgb;
+        uint32_t width = 0, height = 0;
+        std::string error;
+        ASSERT_TRUE(sim::display_read_png((root_ / "root/done.png").string(), &rgb, &width, &height, &error)) << error;
+        ASSERT_EQ(width, 640u);
+        ASSERT_GE(height, 480u);
+        EXPECT_EQ(rgb[345 * width + 320] & 0xFFFFFF, rgb[400 * width + 600] & 0xFFFFFF) << "the dialog stayed";
+        // One more clean power-on, as the random user checks the card: its own repair runs.
+        ASSERT_EQ(run("insert card vx card.img\nwait mark \"drawsrv\" 10\nwait mark \"-> App Start Comp.\" 30\n"
+                      "wait 3\npoweroff\nsuspended 60\n"),
+                  0)
+            << err();
+        EXPECT_TRUE(card_clean());
+    }
+}
+
 }  // namespace
