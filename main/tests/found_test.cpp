@@ -796,4 +796,31 @@ TEST_F(Found, AnAutoHdrShotEndsItsProcessingAndThePowerOffSuspends) {
     }
 }
 
+// The finder switch turned off and on again while the camera sleeps, the main switch off
+// either as the application starts or once it runs: the settings page each change makes
+// goes out while the companion's link sleeps and is dropped; the wake's settings start
+// forgets the page it waited for, sends its own, and the recording application's start
+// completes; a shot is written. Before, the dropped page's acknowledgement was waited for
+// by every later page: the start never completed (status 3).
+TEST_F(Found, TheFinderSwitchedWhileTheCameraSleepsLeavesTheWakesStart) {
+    if (tools_missing()) GTEST_SKIP() << "mtools, fsck.fat, exiftool and djpeg are needed";
+    const std::string found = kept("poweroff_at_the_start_finder_switched_asleep_no_app_start.txt");
+    const std::string booted = "wait mark \"drawsrv\" 10\n";
+    const size_t at = found.find(booted);
+    const size_t end = found.rfind("end\n");
+    ASSERT_NE(at, std::string::npos);
+    ASSERT_NE(end, std::string::npos);
+    for (const char* before_off : {"", "wait 3\n"}) {
+        SCOPED_TRACE(before_off);
+        std::filesystem::remove_all(root_ / "root");
+        std::string scenario = found.substr(0, end) + "wait 2\n" + shutter() + "poweroff\nsuspended 60\n";
+        scenario.insert(at + booted.size(), before_off);
+        ASSERT_EQ(run(scenario, 60), 0) << err();
+        const std::vector<std::string> shot = stills();
+        ASSERT_EQ(shot.size(), 1u);
+        EXPECT_EQ(readable_still("::DCIM/100VXDCF/" + shot[0].substr(shot[0].rfind('/') + 1)), "4272x2848");
+        EXPECT_TRUE(card_clean());
+    }
+}
+
 }  // namespace
