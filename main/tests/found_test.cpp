@@ -25,7 +25,7 @@ protected:
         EXPECT_FALSE(text.empty()) << name << " is missing";
         return text;
     }
-    std::string image() { return (root_ / "root/media/card.img").string(); }
+    std::string image() { return (root_ / "root/media" / card_).string(); }
     // The card's volume behind its partition table, as a file the FAT tools read.
     std::string volume() {
         const std::string out = (root_ / "volume.img").string();
@@ -91,6 +91,7 @@ protected:
         for (uint32_t v : rgb) lit += (v & 0xFFFFFF) != 0 ? 1 : 0;
         return double(lit) / double(rgb.size());
     }
+    std::string card_ = "card.img";  // the card image the checks read, in root/media
     static bool tools_missing() {
         for (const char* tool : {"mdir", "mcopy", "fsck.fat", "exiftool", "djpeg"}) {
             if (!have(tool)) return true;
@@ -728,33 +729,44 @@ TEST_F(Found, AMainSwitchOffWhileAMovieIsRecoveredSuspendsAtTheRecoverysEnd) {
     EXPECT_TRUE(card_clean());
 }
 
-// A card pulled at the instant the main switch goes off while the card's first mount still
-// writes to it, slowly (a slow card): the off stops the media detection's notices, but the
-// card that left is still rejected, so the card driver ends the write it waits in at once;
-// the camera suspends within seconds, wakes with the card back in and writes a shot that
-// other programs read. Before, the driver was never told: each write waited out its
-// program's 20 s time-out and the camera suspended minutes later (status 2 at the suspend).
+// A card (a Vexa Card, an SD card) pulled at the instant the main switch goes off while the
+// card's first mount still writes to it, slowly (a slow card): the off stops the media
+// detection's notices, but the card that left is still rejected, so the card's driver ends
+// the write it waits in at once; the camera suspends within seconds, wakes with the card back
+// in and writes a shot that other programs read. Before, the driver was never told: each
+// write waited out its time-out (a Vexa Card's program 20 s) and the camera suspended minutes
+// later (status 2 at the suspend).
 TEST_F(Found, ACardPulledAsTheMainSwitchGoesOffUnderASlowWriteLetsTheCameraSuspend) {
     if (tools_missing()) GTEST_SKIP() << "mtools, fsck.fat, exiftool and djpeg are needed";
     EXPECT_FALSE(kept("new_card_pulled_at_the_poweroff_under_a_slow_write_suspends_minutes_late.txt").empty());
     struct Row {
+        const char* slot;   // vx or sd
+        const char* made;   // the new card's image and its size in MiB
         const char* slow;   // each write's time in ms
         const char* after;  // seconds after the start at which the card goes
     };
-    for (const Row& row : {Row{"10", "3"}, Row{"200", "0.74"}}) {
-        SCOPED_TRACE(row.slow);
+    for (const Row& row : {Row{"vx", "card.img 256", "10", "3"}, Row{"vx", "card.img 256", "200", "0.74"},
+                           Row{"sd", "sd.img 128", "10", "3"}}) {
+        SCOPED_TRACE(std::string(row.slot) + " " + row.slow);
         std::filesystem::remove_all(root_ / "root");
+        std::filesystem::create_directories(root_ / "root/nv");
+        // Both slots watched (the SD card's too), auto power off off.
+        std::ofstream(root_ / "root/nv/bkup.txt") << "00115000 00\n01031000 03\n";
+        const std::string made = row.made;
+        card_ = made.substr(0, made.find(' '));
+        const std::string card = std::string("card ") + row.slot;
         const std::string scenario =
-            std::string("card vx new card.img 256\ncard vx slow ") + row.slow +
-            "\ninsert card vx card.img\nwait mark \"drawsrv\" 10\nwait " + row.after +
-            "\nremove card vx\npoweroff\nsuspended 5\ncard vx slow 0\ninsert card vx card.img\nwake\n"
-            "wait mark \"Resume 11\" 30\nwait mark \"App Start Comp.\" 30\nwait 2\n" + shutter() + "poweroff\nsuspended 60\n";
+            card + " new " + made + "\n" + card + " slow " + row.slow + "\ninsert " + card + " " + card_ +
+            "\nwait mark \"drawsrv\" 10\nwait " + row.after + "\nremove " + card + "\npoweroff\nsuspended 5\n" + card +
+            " slow 0\ninsert " + card + " " + card_ + "\nwake\nwait mark \"Resume 11\" 30\nwait mark \"App Start Comp.\" 30\n"
+            "wait 2\n" + shutter() + "poweroff\nsuspended 60\n";
         ASSERT_EQ(run(scenario, 60), 0) << err();
         const std::vector<std::string> shot = stills();
         ASSERT_EQ(shot.size(), 1u);
         EXPECT_EQ(readable_still("::DCIM/100VXDCF/" + shot[0].substr(shot[0].rfind('/') + 1)), "4272x2848");
         EXPECT_TRUE(card_clean());
     }
+    card_ = "card.img";
 }
 
 // The dynamic-range key (T_LIFT) and the right arrow choose the auto HDR, then a full press
