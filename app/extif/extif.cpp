@@ -185,6 +185,8 @@ int32_t EXTIF_STG_SettingInfo(uintptr_t pending, void* address, uint32_t size) {
 
 uintptr_t extif_stg_GetPending() { return s_stg_pending; }
 
+void extif_stg_Forget() { s_stg_pending = 0; }
+
 int32_t extif_stg_Complete(uint8_t error_code) {
     uintptr_t pending = s_stg_pending.exchange(0);
     if (pending == 0) return EXTIF_ERR_NOT_SUPPORTED;  // no request: the completion is dropped

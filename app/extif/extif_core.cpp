@@ -310,5 +310,5 @@ void EXTIF_InstallServiceRequests() {
     SYS_SetCompanionOps(SysCompanionOps{EXTIF_SOUND_Play, EXTIF_SOUND_SetVolume, EXTIF_SOUND_AudioVolume,
                                         EXTIF_SOUND_AudioInsel, EXTIF_SYS_SetTime, extif_haif_Scan, ipcm_Inject,
                                         [](bool on) { ipcm_printf = on ? 1 : 0; }});
-    STG_SetSettingInfoSink(EXTIF_STG_SettingInfo);
+    STG_SetSettingInfoSink(EXTIF_STG_SettingInfo, extif_stg_Forget);
 }

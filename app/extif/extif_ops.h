@@ -199,6 +199,8 @@ int32_t EXTIF_SOUND_AudioInsel(ExtifReqHead* record);
 // for the completion, which goes to STG_ExtifNotifyAck.
 int32_t EXTIF_STG_SettingInfo(uintptr_t pending, void* address, uint32_t size);
 uintptr_t extif_stg_GetPending();
+// Forgets the page sent that waits for its acknowledgement (the settings server's start).
+void extif_stg_Forget();
 
 // ---- system family ---------------------------------------------------------------------------
 

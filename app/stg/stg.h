@@ -56,9 +56,13 @@ int32_t STG_ResetAsync(int32_t kind, StgResultCallback callback);
 // changed settings reaches the companion processor (EXTIF_STG_SettingInfo), at its start: the
 // sink answers STG_SINK_PENDING while the previous page waits for its acknowledgement, 0 when
 // the page is sent. Without a sink no page is sent and the notification fails.
+// The forget hook drops the page the sink holds as waiting: the server's start and resume
+// drop every record of a page handed over before, whose acknowledgement may never come (a
+// page sent as the power went off was discarded with the companion's link asleep).
 using StgSettingInfoSink = int32_t (*)(uintptr_t token, void* page, uint32_t size);
+using StgSettingInfoForget = void (*)();
 constexpr int32_t STG_SINK_PENDING = 7;  // the companion interface's EXTIF_ERR_STG_PENDING
-void STG_SetSettingInfoSink(StgSettingInfoSink sink);
+void STG_SetSettingInfoSink(StgSettingInfoSink sink, StgSettingInfoForget forget = nullptr);
 
 // ---- lifecycle ----------------------------------------------------------------------------------
 

@@ -144,6 +144,7 @@ int32_t post(uint32_t type, uint32_t a, uint32_t b, uint32_t c) {
 }
 
 std::atomic<StgSettingInfoSink> s_setting_info_sink{nullptr};
+std::atomic<StgSettingInfoForget> s_setting_info_forget{nullptr};
 
 int32_t stg_SendAvPage(uint32_t token, uint8_t* page) {
     int32_t old = s_active_page;
@@ -398,6 +399,9 @@ void stg_ServerInit() {
         RecordsGuard guard;
         for (StgRecord& r : s_records) r = StgRecord{};
     }
+    // No record waits for a page's acknowledgement any more: neither does the sink, or the
+    // start-up's sync would wait for ever behind a page the companion never had.
+    if (StgSettingInfoForget forget = s_setting_info_forget.load()) forget();
     // The pages first: the mode dial's consequences then land in the page the start-up's sync
     // sends, not in the buffer a page before this start left active (which would go out on
     // its own after the sync).
@@ -407,7 +411,10 @@ void stg_ServerInit() {
 
 // ---- requests -------------------------------------------------------------------------------------------
 
-void STG_SetSettingInfoSink(StgSettingInfoSink sink) { s_setting_info_sink.store(sink); }
+void STG_SetSettingInfoSink(StgSettingInfoSink sink, StgSettingInfoForget forget) {
+    s_setting_info_sink.store(sink);
+    s_setting_info_forget.store(forget);
+}
 
 int32_t STG_NotifyAck(uint32_t token, uint16_t module_id) { return post(kMsgNotifyAck, token, module_id, 0); }
 

@@ -392,7 +392,18 @@ void notify(MD_InOutDevice* dev, int32_t kind, MD_MediaInfo* target) {
         if (m->own_ext != 0 && m->own_ext != dev->ext.load()) current &= ~1;
         m->current.store(current);
         if (!(current & 1)) MediaDetect_ClearPokFlag(m->device);
-        if (kind == kNotifyPeriodic && m->run_state.load() != 1) continue;
+        if (kind == kNotifyPeriodic && m->run_state.load() != 1) {
+            // Stopped (the power going off): the client hears nothing, but a card that left
+            // the slot is still rejected, so that the driver ends the transfer it may be
+            // waiting in at once instead of at each program's time-out; the next start
+            // tells the slot's state again.
+            int32_t last = m->last.load();
+            if (m->notice && (last & 1) && current != last) {
+                m->notice(m, current & ~1);
+                m->last.store(current & ~1);
+            }
+            continue;
+        }
         if (kind == kNotifyStart && m != target) continue;
         int32_t last = m->last.load();
         if (m->notice) {

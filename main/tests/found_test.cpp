@@ -25,7 +25,7 @@ protected:
         EXPECT_FALSE(text.empty()) << name << " is missing";
         return text;
     }
-    std::string image() { return (root_ / "root/media/card.img").string(); }
+    std::string image() { return (root_ / "root/media" / card_).string(); }
     // The card's volume behind its partition table, as a file the FAT tools read.
     std::string volume() {
         const std::string out = (root_ / "volume.img").string();
@@ -91,6 +91,7 @@ protected:
         for (uint32_t v : rgb) lit += (v & 0xFFFFFF) != 0 ? 1 : 0;
         return double(lit) / double(rgb.size());
     }
+    std::string card_ = "card.img";  // the card image the checks read, in root/media
     static bool tools_missing() {
         for (const char* tool : {"mdir", "mcopy", "fsck.fat", "exiftool", "djpeg"}) {
             if (!have(tool)) return true;
@@ -782,6 +783,112 @@ TEST_F(Found, ANewCardsFirstAvchdMovieCutAtItsStopIsRecoveredAtTheNextPowerOn) {
         EXPECT_EQ(indexed_contents(), row.recovered ? 1u : 0u) << "the movie in the AV index";
         EXPECT_TRUE(card_clean());
         std::filesystem::remove_all(tree);
+    }
+}
+
+// A card (a Vexa Card, an SD card) pulled at the instant the main switch goes off while the
+// card's first mount still writes to it, slowly (a slow card): the off stops the media
+// detection's notices, but the card that left is still rejected, so the card's driver ends
+// the write it waits in at once; the camera suspends within seconds, wakes with the card back
+// in and writes a shot that other programs read. Before, the driver was never told: each
+// write waited out its time-out (a Vexa Card's program 20 s) and the camera suspended minutes
+// later (status 2 at the suspend).
+TEST_F(Found, ACardPulledAsTheMainSwitchGoesOffUnderASlowWriteLetsTheCameraSuspend) {
+    if (tools_missing()) GTEST_SKIP() << "mtools, fsck.fat, exiftool and djpeg are needed";
+    EXPECT_FALSE(kept("new_card_pulled_at_the_poweroff_under_a_slow_write_suspends_minutes_late.txt").empty());
+    struct Row {
+        const char* slot;   // vx or sd
+        const char* made;   // the new card's image and its size in MiB
+        const char* slow;   // each write's time in ms
+        const char* after;  // seconds after the start at which the card goes
+    };
+    for (const Row& row : {Row{"vx", "card.img 256", "10", "3"}, Row{"vx", "card.img 256", "200", "0.74"},
+                           Row{"sd", "sd.img 128", "10", "3"}}) {
+        SCOPED_TRACE(std::string(row.slot) + " " + row.slow);
+        std::filesystem::remove_all(root_ / "root");
+        std::filesystem::create_directories(root_ / "root/nv");
+        // Both slots watched (the SD card's too), auto power off off.
+        std::ofstream(root_ / "root/nv/bkup.txt") << "00115000 00\n01031000 03\n";
+        const std::string made = row.made;
+        card_ = made.substr(0, made.find(' '));
+        const std::string card = std::string("card ") + row.slot;
+        const std::string scenario =
+            card + " new " + made + "\n" + card + " slow " + row.slow + "\ninsert " + card + " " + card_ +
+            "\nwait mark \"drawsrv\" 10\nwait " + row.after + "\nremove " + card + "\npoweroff\nsuspended 5\n" + card +
+            " slow 0\ninsert " + card + " " + card_ + "\nwake\nwait mark \"Resume 11\" 30\nwait mark \"App Start Comp.\" 30\n"
+            "wait 2\n" + shutter() + "poweroff\nsuspended 60\n";
+        ASSERT_EQ(run(scenario, 60), 0) << err();
+        const std::vector<std::string> shot = stills();
+        ASSERT_EQ(shot.size(), 1u);
+        EXPECT_EQ(readable_still("::DCIM/100VXDCF/" + shot[0].substr(shot[0].rfind('/') + 1)), "4272x2848");
+        EXPECT_TRUE(card_clean());
+    }
+    card_ = "card.img";
+}
+
+// The dynamic-range key (T_LIFT) and the right arrow choose the auto HDR, then a full press
+// and the main switch off: the companion ends the HDR processing the camera asked for once
+// the press's writes are settled, the screen's "Processing the HDR image..." leaves and the
+// camera suspends, with the card's faults (the seed it was found with) and without; after one
+// more power-on the card is consistent. Before, the companion ended the processing only when a line told it to:
+// the screen stayed and the camera never suspended (status 2).
+TEST_F(Found, AnAutoHdrShotEndsItsProcessingAndThePowerOffSuspends) {
+    if (tools_missing()) GTEST_SKIP() << "mtools, fsck.fat, exiftool and djpeg are needed";
+    std::string scenario = kept("auto_hdr_shot_then_poweroff_never_suspends.txt");
+    const size_t off = scenario.rfind("poweroff\n");
+    ASSERT_NE(off, std::string::npos);
+    scenario.replace(off, std::string::npos,
+                     "wait 0.5\nrelease S2\nrelease S1\nrelease T_LIFT\nrelease down\nwait 3\nsnapshot done.png\n"
+                     "poweroff\nsuspended 60\n");
+    for (const char* faults : {"none", "all"}) {
+        SCOPED_TRACE(faults);
+        std::filesystem::remove_all(root_ / "root");
+        env_ = {{"CAMERA_FAULTS", faults}, {"CAMERA_SEED", "93"}};
+        ASSERT_EQ(run(scenario, 60), 0) << err();
+        env_.clear();
+        EXPECT_NE(marks().find("PMD ST CHG Comp."), std::string::npos) << "the suspend";
+        // The processing's dialog (x 80-560, y 140-360) is gone: its place shows the screen's
+        // ground, as the right-hand margin does.
+        std::vector<uint32_t> rgb;
+        uint32_t width = 0, height = 0;
+        std::string error;
+        ASSERT_TRUE(sim::display_read_png((root_ / "root/done.png").string(), &rgb, &width, &height, &error)) << error;
+        ASSERT_EQ(width, 640u);
+        ASSERT_GE(height, 480u);
+        EXPECT_EQ(rgb[345 * width + 320] & 0xFFFFFF, rgb[400 * width + 600] & 0xFFFFFF) << "the dialog stayed";
+        // One more clean power-on, as the random user checks the card: its own repair runs.
+        ASSERT_EQ(run("insert card vx card.img\nwait mark \"drawsrv\" 10\nwait mark \"-> App Start Comp.\" 30\n"
+                      "wait 3\npoweroff\nsuspended 60\n"),
+                  0)
+            << err();
+        EXPECT_TRUE(card_clean());
+    }
+}
+
+// The finder switch turned off and on again while the camera sleeps, the main switch off
+// either as the application starts or once it runs: the settings page each change makes
+// goes out while the companion's link sleeps and is dropped; the wake's settings start
+// forgets the page it waited for, sends its own, and the recording application's start
+// completes; a shot is written. Before, the dropped page's acknowledgement was waited for
+// by every later page: the start never completed (status 3).
+TEST_F(Found, TheFinderSwitchedWhileTheCameraSleepsLeavesTheWakesStart) {
+    if (tools_missing()) GTEST_SKIP() << "mtools, fsck.fat, exiftool and djpeg are needed";
+    const std::string found = kept("poweroff_at_the_start_finder_switched_asleep_no_app_start.txt");
+    const std::string booted = "wait mark \"drawsrv\" 10\n";
+    const size_t at = found.find(booted);
+    const size_t end = found.rfind("end\n");
+    ASSERT_NE(at, std::string::npos);
+    ASSERT_NE(end, std::string::npos);
+    for (const char* before_off : {"", "wait 3\n"}) {
+        SCOPED_TRACE(before_off);
+        std::filesystem::remove_all(root_ / "root");
+        std::string scenario = found.substr(0, end) + "wait 2\n" + shutter() + "poweroff\nsuspended 60\n";
+        scenario.insert(at + booted.size(), before_off);
+        ASSERT_EQ(run(scenario, 60), 0) << err();
+        const std::vector<std::string> shot = stills();
+        ASSERT_EQ(shot.size(), 1u);
+        EXPECT_EQ(readable_still("::DCIM/100VXDCF/" + shot[0].substr(shot[0].rfind('/') + 1)), "4272x2848");
+        EXPECT_TRUE(card_clean());
     }
 }
 

@@ -184,7 +184,14 @@ ssize_t transfer_locked(Slot& s, bool write, void* buffer, size_t length, uint64
 ssize_t transfer(Slot& s, bool write, void* buffer, size_t length, uint64_t byte_pos) {
     // A slow card is busy before it takes the data; the slot stays free for its detect lines.
     uint32_t ms = write ? s.write_ms.load() : 0;
-    if (write && fault_strikes(FaultKind::SlowCard)) ms += fault_delay_ms(FaultKind::SlowCard);
+    if (write && fault_strikes(FaultKind::SlowCard)) {
+        const uint32_t late = fault_delay_ms(FaultKind::SlowCard);
+        fault_report(FaultKind::SlowCard, std::string(s.kind == CardKind::Vx ? "vx" : "sd") + " write of " +
+                                              std::to_string(length / kSector) + " sectors at " +
+                                              std::to_string(byte_pos / kSector) + " takes " + std::to_string(late) +
+                                              " ms");
+        ms += late;
+    }
     if (ms != 0) sys::sleep_ns(int64_t(ms) * 1000000);
     bool first_cut = false;
     ssize_t n;

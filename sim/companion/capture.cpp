@@ -532,7 +532,9 @@ std::string run_shots(Companion& companion, uint32_t count, bool refuse_locked) 
     while (!s_pending.empty()) {
         if (!settle_oldest(companion) && problem.empty()) problem = "a write was never answered";
     }
-    if (problem.empty() && s_controls.auto_hdr) {
+    // The HDR picture is made from the press's frames once they are written: its end comes
+    // when the camera asked for the processing (its auto-HDR setting), or always by the verb.
+    if (problem.empty() && (s_controls.auto_hdr || companion.auto_hdr_asked())) {
         std::vector<uint8_t> result;
         result.push_back(0);
         result.push_back(0);

@@ -59,7 +59,8 @@ struct Controls {
     // Each press's shots are processed as an auto-HDR capture: once their writes are settled
     // the companion announces the end of the processing (AUTO_HDR_INFO, command 93, result
     // 0). The camera takes it only while it waits for the HDR picture (setting 55 AUTO_HDR on,
-    // and after the NR end when noise reduction came first).
+    // and after the NR end when noise reduction came first). Without it the end follows a
+    // press whose capture end the camera's auto-HDR record (44) marked as processed so.
     bool auto_hdr = false;
     // A sweep panorama's result as the end of its sweep reports it (ARC_STITCH): 0 the sweep
     // is good and the stitch follows; another value a failed sweep, which writes nothing.

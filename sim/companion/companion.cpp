@@ -45,6 +45,9 @@ constexpr uint8_t kLiveViewMfc = 2;  // EXTIF_CMD_ID_SET_LIVEVIEW_MODE's kind of
 // Camera-parameter record 39 carries the movie flag (0x80 in its data byte); the map's
 // movie/still state is bit 7 of byte 63.
 constexpr uint8_t kMovieParameter = 39;
+// The auto-HDR record: bit 5 of its first byte while the camera waits for the HDR picture.
+constexpr uint8_t kAutoHdrParameter = 44;
+constexpr uint8_t kAutoHdrRunning = 0x20;
 constexpr uint32_t kMovieStillByte = 63;
 constexpr uint8_t kMovieStillFlag = 0x80;
 
@@ -303,6 +306,9 @@ void Companion::take_camera_parameter(const Received& r) {
             // The dial moved the exposure: the companion reports the new values.
             map_dirty_ = true;
             post_map_locked();
+        }
+        if (r.payload[0] == kAutoHdrParameter) {
+            auto_hdr_asked_ = (r.payload[REC_CAM_PARAM_DATA_AT - REC_CAM_PARAM_KIND_AT] & kAutoHdrRunning) != 0;
         }
         if (r.payload[0] == kMovieParameter) {
             // The movie flag of record 39: the camera mode goes over to movie shooting (or

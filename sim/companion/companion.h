@@ -154,6 +154,9 @@ public:
     };
     std::vector<CameraParameter> camera_parameters();
     bool wait_camera_parameters(uint8_t kind, uint32_t count, int64_t timeout_ns);
+    // The camera's last auto-HDR record (camera parameter 44) says its HDR processing runs:
+    // the capture's end waits for the companion's AUTO_HDR_INFO.
+    bool auto_hdr_asked() const { return auto_hdr_asked_.load(); }
     std::vector<uint32_t> release_lock_masks();  // effective masks seen, in order
     bool wait_release_lock_changes(uint32_t count, int64_t timeout_ns);
     std::vector<uint32_t> soft_interrupts();     // every software interrupt seen
@@ -224,6 +227,7 @@ private:
     std::atomic<uint32_t> settings_pages_{0};
     std::vector<CameraParameter> camera_parameters_;
     std::atomic<uint32_t> camera_parameter_count_[256] = {};
+    std::atomic<bool> auto_hdr_asked_{false};
 
     // Under the kernel lock.
     bool stopping_ = false;

@@ -96,6 +96,26 @@ KEY_BIAS = {"play": {"play": 14, "left": 10, "right": 10, "del": 6, "ENTER": 10,
 CARDS = {"card.img": "vx", "sd.img": "sd"}
 PC_CARD = "pc.img"
 SNAPSHOT_EVERY = 15  # lines
+# A card is out of its opening for a hand's moment at least before it (or another) goes in:
+# the camera reads the slot's lines every 50 ms and takes a level that held for two readings,
+# so a card pulled and put back within that is one no person moves (the camera never learns
+# it was out, and the card's first writes after it go nowhere).
+CARD_OUT_SECONDS = 0.2
+
+
+def out_too_short(lines):
+    """The wait a card put in now still needs: CARD_OUT_SECONDS less the waits since the last
+    card came out of the opening (None: no card came out since the last went in)."""
+    waited = 0.0
+    for line in reversed(lines):
+        w = line.split()
+        if w[:2] == ["insert", "card"]:
+            return None
+        if w[:2] == ["remove", "card"]:
+            return round(CARD_OUT_SECONDS - waited, 2) if waited < CARD_OUT_SECONDS else None
+        if len(w) == 2 and w[0] == "wait":
+            waited += float(w[1])
+    return None
 BKUP_LINES = ["00115000 00", "01031000 03"]  # auto power off off; detection watches both slots
 PC_CARD_LINE = "# card made by a computer: "
 
@@ -228,6 +248,8 @@ class User:
         if wanted != self.wp[kind]:
             self.emit(f"card {kind} wp {'on' if wanted else 'off'}")
             self.wp[kind] = wanted
+        if (rest := out_too_short(self.lines)) is not None:
+            self.emit(f"wait {rest:.2f}")
         self.emit(f"insert card {kind} {image}")
         self.slot = (kind, image)
         self.gap(0.9)
@@ -1205,7 +1227,8 @@ def valid_lines(lines):
     a key not pressed (and a press of one held), the full press outside the half press, a card
     put into an opening that holds one or taken from an empty one, a cable pulled that is not
     in (or plugged twice), a wake without a power-off, a wait for a start's mark with no start
-    before it, anything after the battery came out."""
+    before it, anything after the battery came out. A card put in sooner than a hand's moment
+    after one came out gets the wait it lacks (CARD_OUT_SECONDS)."""
     out, held, slot, usb, off = [], set(), None, False, False
     # A start's marks come once: the resume's after a wake, the shooting screen's after the
     # boot or a wake, and a wait for one that has no start before it would wait in vain.
@@ -1225,6 +1248,8 @@ def valid_lines(lines):
         elif w[:2] == ["insert", "card"]:
             keep = slot is None
             slot = w[2] if keep else slot
+            if keep and (rest := out_too_short(out)) is not None:
+                out.append(f"wait {rest:.2f}")
         elif w[:2] == ["remove", "card"]:
             keep = slot == w[2]
             slot = None if keep else slot

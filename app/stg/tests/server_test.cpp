@@ -211,6 +211,24 @@ TEST_F(Server, AResumesStartUpChangesGoOutWithItsSync) {
     EXPECT_FALSE(release_locked());
 }
 
+// A page the companion never answers (sent as the power went off, with the companion's link
+// asleep, it was dropped): the resume forgets it with the records of the pages before, its
+// sync goes out, and the pages after that sync's answer too.
+TEST_F(Server, APageLeftUnansweredAtTheOffHoldsNothingAfterTheResume) {
+    ASSERT_EQ(STG_StartAvSyncReq(), STG_OK);
+    settle();
+    ASSERT_EQ(pages().size(), 1u);
+    ASSERT_EQ(STG_ResumeReq(done), STG_OK);
+    ASSERT_EQ(STG_StartAvSyncReq(), STG_OK);
+    settle();
+    ASSERT_EQ(pages().size(), 2u) << "the resume's sync waited for the page before it";
+    acknowledge_page();
+    ASSERT_EQ(STG_SetValue(STG_MODE_USER, STG_PARAM_ID_AUTO_REVIEW, 9), STG_OK);
+    settle();
+    ASSERT_EQ(pages().size(), 3u);
+    EXPECT_EQ(pages()[2].value(av_index(STG_PARAM_ID_AUTO_REVIEW)), 9);
+}
+
 TEST_F(Server, SoundSettingsReachTheCompanion) {
     const ExtifRoute* route = extif_sys_ipcm_FindSlave(EXTIF_CMD_ID_SOUND_VOLUME, EXTIF_KIND_REQ);
     ASSERT_NE(route, nullptr);

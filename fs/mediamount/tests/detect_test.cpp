@@ -141,17 +141,24 @@ TEST_F(Detect, ASwapWithoutAnEmptySampleGivesTheOldMediumAGoneCallbackThenTheNew
     EXPECT_EQ(MediaMountVX_GetMediaExist(), 0);
 }
 
-TEST_F(Detect, ACardPresentAtStartIsReportedByTheStartAloneAndStopSilencesCallbacks) {
+// Stopped (the power going off), the detection tells the client nothing, but a card that
+// leaves is still rejected and its glue told it is gone: the card's driver must not wait for
+// a card that is out.
+TEST_F(Detect, ACardPresentAtStartIsReportedByTheStartAloneAndStopSilencesCallbacksNotTheReject) {
     start("detect-start", 0);
     ASSERT_EQ(sim::cardslot_insert(CardKind::Vx, "vx.img"), "");
     EXPECT_EQ(MediaDetect_StartInOutDetect("/dev/vx", record) & 1, 1);
     sys::sleep_ns(300 * 1000000ll);
     EXPECT_TRUE(calls().empty());
+    EXPECT_EQ(MediaMountVX_GetMediaExist(), 1);
     EXPECT_EQ(MediaDetect_StopInOutDetect("/dev/vx") & 1, 1);
     EXPECT_EQ(MediaDetect_CheckInOutDetect("/dev/vx"), 0);
+    const uint64_t rejects = sim::cardslot_counters(CardKind::Vx).rejects;
     sim::cardslot_remove(CardKind::Vx);
     sys::sleep_ns(300 * 1000000ll);
     EXPECT_TRUE(calls().empty());
+    EXPECT_GT(sim::cardslot_counters(CardKind::Vx).rejects, rejects);
+    EXPECT_EQ(MediaMountVX_GetMediaExist(), 0);
     // Stop without a mounted file system records the detail 2 in its "stop finished".
     std::vector<std::vector<uint8_t>> recs = area_records(MML_AREA_DETECT);
     ASSERT_GE(recs.size(), 3u);

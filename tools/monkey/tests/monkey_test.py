@@ -68,10 +68,13 @@ class Scenarios(Folder):
     def problem(lines):
         """The first line no person or world could cause in its place, or None."""
         held, slot, usb, off, cut, s1 = set(), None, False, False, False, False
+        out = None  # seconds waited since a card came out, while none is in
         for i, line in enumerate(lines, 1):
             w = line.split()
             if not w or w[0].startswith("#"):
                 continue
+            if len(w) == 2 and w[0] == "wait" and out is not None:
+                out += float(w[1])
             if cut and w[0] in ("insert", "remove", "usb", "poweroff", "wake") or cut and w[:2] == ["card", "vx"]:
                 return f"line {i}: {line}: after a cut only the camera's own work until the battery goes"
             if w[0] == "press":
@@ -89,11 +92,13 @@ class Scenarios(Folder):
             elif w[:2] == ["insert", "card"]:
                 if slot is not None:
                     return f"line {i}: {line}: a second card in the one opening"
-                slot = w[2]
+                if out is not None and out < monkey.CARD_OUT_SECONDS - 1e-9:
+                    return f"line {i}: {line}: a card in {out:.2f} s after one came out, quicker than a hand"
+                slot, out = w[2], None
             elif w[:2] == ["remove", "card"]:
                 if slot != w[2]:
                     return f"line {i}: {line}: no such card in"
-                slot = None
+                slot, out = None, 0.0
             elif w[0] == "card" and w[2] == "wp" and slot is not None:
                 return f"line {i}: {line}: the switch slid with the card in"
             elif w[0] == "card" and w[2] == "crash-after":
@@ -151,6 +156,22 @@ class Shrinking(unittest.TestCase):
             with self.subTest(lines=lines):
                 kept = monkey.valid_lines(self.BOOT + lines)
                 self.assertEqual([l for l in kept if l.startswith("wait mark") and "drawsrv" not in l], waits)
+
+    def test_a_card_put_back_quicker_than_a_hand_gets_the_wait_it_lacks(self):
+        out, back = "remove card vx", "insert card vx card.img"
+        cases = [
+            # (lines after the boot, the lines valid_lines makes of them)
+            ([out, back], [out, "wait 0.20", back]),
+            ([out, "wait 0.1", 'wait mark "x" 1', "wait 0.05", back],
+             [out, "wait 0.1", 'wait mark "x" 1', "wait 0.05", "wait 0.05", back]),
+            ([out, "wait 0.2", back], [out, "wait 0.2", back]),
+            ([out, "wait 2", "insert card sd sd.img"], [out, "wait 2", "insert card sd sd.img"]),
+            ([out, back, "wait 1", out, "wait 0.12", "insert card sd sd.img"],
+             [out, "wait 0.20", back, "wait 1", out, "wait 0.12", "wait 0.08", "insert card sd sd.img"]),
+        ]
+        for lines, made in cases:
+            with self.subTest(lines=lines):
+                self.assertEqual(monkey.valid_lines(self.BOOT + lines), self.BOOT + made)
 
     def test_a_wake_is_shrunk_with_its_waits_and_answers_or_not_at_all(self):
         start = 'wait mark "App Start Comp." 30'
