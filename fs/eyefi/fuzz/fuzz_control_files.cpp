@@ -21,6 +21,7 @@
 #include "platform/bkup/bkup.h"
 #include "platform/posix/posix.h"
 #include "platform/sys/sys.h"
+#include "sim/boot/all_devices.h"
 #include "sim/cardslot/cardslot.h"
 #include "sim/cardslot/wireless.h"
 #include "sim/testkit/fuzz_seeds.h"
@@ -32,6 +33,8 @@ EyeFiCard* s_card = nullptr;
 
 void machine() {
     fuzzkit::own_root("eyefi-fuzz");
+    // The cards and what the camera puts around them, as camera_main boots them.
+    sim::add_every_device_model();
     testkit::fresh_machine("eyefi-fuzz");
     static sys::AttachThread attach;
     if (Bkup_init() != 0 || Bkup_start() != 0) std::abort();
