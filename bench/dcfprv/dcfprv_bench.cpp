@@ -17,6 +17,7 @@
 #include "platform/posix/posix.h"
 #include "platform/sys/sys.h"
 #include "sim/cardslot/cardslot.h"
+#include "sim/boot/all_devices.h"
 #include "sim/testkit/testkit.h"
 #include "../bench_main.h"
 
@@ -32,6 +33,7 @@ void card_mounted(bool mount) {
     static bool started = false;
     if (!started) {
         started = true;
+        sim::add_every_device_model();  // the machine camera_main boots
         testkit::fresh_machine("dcfprv-bench");
         // Measured on the host's clock: under virtual time the Fsys timer thread would spin.
         sys::set_time_mode(sys::TimeMode::Real);

@@ -27,6 +27,7 @@
 #include "platform/posix/posix.h"
 #include "platform/sys/sys.h"
 #include "sim/cardslot/cardslot.h"
+#include "sim/boot/all_devices.h"
 #include "sim/testkit/testkit.h"
 #include "../bench_main.h"
 
@@ -130,6 +131,7 @@ char s_drive[3] = {};
 
 AviMMgr* manager() {
     if (s_mmgr != nullptr) return s_mmgr;
+    sim::add_every_device_model();  // the machine camera_main boots
     testkit::fresh_machine("mmgr-bench");
     // Measured on the host's clock.
     sys::set_time_mode(sys::TimeMode::Real);
