@@ -169,9 +169,6 @@ bool machine_install() {
     dmac::install();
     memory_drivers_install();
     onenand::install();
-    // A scenario's cut of the machine (`card crash-after N machine`): the flash keeps what it
-    // holds at that instant.
-    cardslot_set_machine_cut([] { onenand::lose_power(); });
     ldec::install();
     updater::install();
     i2c::install();

@@ -1023,16 +1023,6 @@ void cardslot_fail(CardKind kind, bool write, uint32_t first, uint32_t count, bo
     (write ? s.write_fault : s.read_fault) = Fault{count > 0, first, count, once, short_transfer};
 }
 
-namespace {
-std::function<void()>& machine_cut() {
-    static std::function<void()> cut;
-    return cut;
-}
-}  // namespace
-
-void cardslot_set_machine_cut(std::function<void()> cut) { machine_cut() = std::move(cut); }
-std::function<void()> cardslot_machine_cut() { return machine_cut(); }
-
 void cardslot_crash_after(CardKind kind, int64_t writes, std::function<void()> on_cut) {
     Slot& s = slot_of(kind);
     std::lock_guard<sys::Mutex> guard(s.lock);

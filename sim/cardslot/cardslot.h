@@ -100,12 +100,6 @@ void cardslot_fail(CardKind slot, bool write, uint32_t first, uint32_t count, bo
 // answered as done and dropped. Negative: off. `on_cut`, when given, is called once, on the
 // thread of the first dropped write (a test cuts the rest of the machine with it).
 void cardslot_crash_after(CardKind slot, int64_t writes, std::function<void()> on_cut = nullptr);
-// What a power cut does to the rest of the machine (the board sets it at its start: the
-// internal flash stores nothing more); the scenario's `card crash-after N machine` cuts it with
-// the card.
-// None set: nothing.
-void cardslot_set_machine_cut(std::function<void()> cut);
-std::function<void()> cardslot_machine_cut();
 // Every write the card stores from now on (none: null), with its byte position and data,
 // in the order the card takes them; called with the slot's lock held (the observer calls no
 // other cardslot function). A power-cut test journals a card's writes this way.

@@ -4,8 +4,7 @@
 //   card vx|sd wp on|off                          the write-protect switch
 //   card vx|sd fail read|write FIRST COUNT [once] [short]
 //                                                 transfers touching the sectors fail
-//   card vx|sd crash-after N [machine]            the card stores no write after N more (machine:
-//                                                 nor the internal flash: the machine's power cut)
+//   card vx|sd crash-after N                      the card stores no write after N more
 //   card vx|sd glitch MS                          the detect lines bounce for MS milliseconds
 //   card vx|sd slow MS                            each write takes MS milliseconds (0: at once)
 //   card vx|sd mount-fail RESULT [TIMES]          the driver's next mounts answer RESULT
@@ -110,14 +109,8 @@ std::string verb_card(const std::vector<std::string>& args, bool run) {
     }
     if (what == "crash-after") {
         uint64_t n = 0;
-        const bool machine = args.size() == 4 && args[3] == "machine";
-        if ((args.size() != 3 && !machine) || !parse_count(args[2], 1ull << 40, &n))
-            return "card crash-after takes a count of writes [machine]";
-        // machine: the cut is the whole machine's (the battery out at the card's N-th write),
-        // and the board's hook cuts the rest with the card (the internal flash stores nothing
-        // more), so that the next power-on finds the flash's journals as the cut left them
-        // beside the card; without it only the card's power goes, the camera and its flash go on.
-        if (run) cardslot_crash_after(kind, int64_t(n), machine ? cardslot_machine_cut() : nullptr);
+        if (args.size() != 3 || !parse_count(args[2], 1ull << 40, &n)) return "card crash-after takes a count of writes";
+        if (run) cardslot_crash_after(kind, int64_t(n));
         return "";
     }
     if (what == "glitch") {

@@ -325,9 +325,6 @@ public:
     std::map<uint32_t, int> faults_program_, faults_erase_;
     std::map<uint32_t, Fault> faults_ecc_;  // by block * 256 + sector
     int hang_ = 0;
-    // The machine's power went with a card's (lose_power): the image keeps what the chip held
-    // then, as the next power-on finds it.
-    bool unpowered_ = false;
     uint64_t ops_ = 0;
     bool journal_on_ = false;
     std::vector<Op> journal_;
@@ -610,7 +607,7 @@ private:
     }
 
     void persist_page(uint32_t block, uint32_t page_no) {
-        if (fd_ < 0 || unpowered_) return;
+        if (fd_ < 0) return;
         off_t at = static_cast<off_t>((uint64_t(block) * kPages + page_no) * page_span());
         PageData* p = page(block, page_no, false);
         if (p == nullptr) {
@@ -653,7 +650,7 @@ private:
     }
 
     void punch_block(uint32_t block) {
-        if (fd_ < 0 || unpowered_) return;
+        if (fd_ < 0) return;
         off_t at = static_cast<off_t>(uint64_t(block) * kPages * page_span());
         if (image_observer_) image_observer_(uint64_t(at), nullptr, kPages * page_span());
         (void)::fallocate(fd_, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, at, static_cast<off_t>(kPages * page_span()));
@@ -820,7 +817,6 @@ Assist& assist() {
 
 void install(const Config& config) {
     std::lock_guard<sys::RecursiveMutex> guard(dmac::bus_mutex());
-    chip().unpowered_ = false;
     chip().configure(config);
     assist().reset();
     hw::map_registers(kWindowPhys, kWindowSize, &chip());
@@ -942,11 +938,6 @@ bool write_boot_data() {
                                  lpt_start,          lpt_bytes, free_start,                         free_bytes, t.user_area};
     std::memcpy(region, header, sizeof header);
     return true;
-}
-
-void lose_power() {
-    std::lock_guard<sys::RecursiveMutex> guard(dmac::bus_mutex());
-    chip().unpowered_ = true;
 }
 
 void fail_program(uint32_t block, int count) {

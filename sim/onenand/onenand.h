@@ -143,10 +143,6 @@ void restore(const Snapshot& contents);
 void apply(const Op& op, bool torn);
 // Power on after a cut: registers and locks as at power-on, the contents kept.
 void power_cycle();
-// The power is gone (a scenario's cut of the machine): the image file keeps the contents as they
-// are now, whatever the chip is still asked to program or erase until the run ends, as the
-// next power-on of the machine finds them. The next install powers it again.
-void lose_power();
 // Called for every change of the image file from now on (none: null), with its byte
 // position and the bytes written there, or null data for a hole punched (the bytes read as
 // erased), with the chip's bus held: the observer touches no flash. A power-cut journal of

@@ -260,8 +260,7 @@ class User:
         if self.slot is None:
             return self.insert()
         kind, _ = self.slot
-        # The battery out at the card's N-th write: the machine's cut, the flash's with it.
-        self.emit(f"card {kind} crash-after {self.rng.randrange(0, 60)} machine")
+        self.emit(f"card {kind} crash-after {self.rng.randrange(0, 60)}")
         for _ in range(self.rng.randrange(1, 6)):
             self.rng.choice([self.shutter, self.tap, self.movie])()
         self.emit(f"wait {wait_seconds(self.rng, 0.05, 5.0):.2f}", "end")

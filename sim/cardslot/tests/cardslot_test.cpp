@@ -210,38 +210,6 @@ TEST(CardSlot, CrashAfterStoresNothingMoreAndShortReadsStopAtTheFault) {
     posix::close(fd);
 }
 
-// A scenario's cut of the machine: the board's hook (the internal flash stores nothing more)
-// runs once, at the card's first dropped write, not before; the card's cut alone runs none.
-TEST(CardSlot, AScenariosCutCutsTheRestOfTheMachineAtTheCardsFirstDroppedWrite) {
-    testkit::fresh_machine("cardslot-machine-cut");
-    make_image("vx.img", 1 << 20);
-    sim::cardslot_register_verbs();
-    int cuts = 0;
-    sim::cardslot_set_machine_cut([&cuts] { ++cuts; });
-    ASSERT_EQ(sim::cardslot_insert(CardKind::Vx, "vx.img"), "");
-    uint8_t rec[72] = {};
-    ASSERT_EQ(char_request("/dev/vx-char", sim::kVxMount, rec), 0);
-    int fd = posix::open("/dev/vx", O_RDWR);
-    ASSERT_GE(fd, 0);
-    uint8_t ones[512];
-    std::memset(ones, 1, sizeof ones);
-    sim::ScenarioResult r = sim::scenario_run_text("card vx crash-after 1 machine\n");
-    EXPECT_FALSE(r.ended) << r.message;
-    EXPECT_EQ(posix::write(fd, ones, 512), 512);
-    EXPECT_EQ(cuts, 0) << "the card still stores its last write";
-    EXPECT_EQ(posix::write(fd, ones, 512), 512);
-    EXPECT_EQ(posix::write(fd, ones, 512), 512);
-    EXPECT_EQ(cuts, 1) << "once, at the first write the card drops";
-    // The card's power alone: the machine goes on.
-    r = sim::scenario_run_text("card vx crash-after 0\n");
-    EXPECT_FALSE(r.ended) << r.message;
-    EXPECT_EQ(posix::write(fd, ones, 512), 512);
-    EXPECT_EQ(cuts, 1) << "the card's cut alone";
-    EXPECT_TRUE(sim::scenario_run_text("card vx crash-after 0 flash\n").ended) << "an unknown word";
-    posix::close(fd);
-    sim::cardslot_set_machine_cut(nullptr);
-}
-
 TEST(CardSlot, DetectLinesShowTheCardAndMountsAndFormatsBehaveAsSet) {
     testkit::fresh_machine("cardslot-lines");
     make_image("vx.img", 1 << 20);
