@@ -92,6 +92,43 @@ protected:
         return double(lit) / double(rgb.size());
     }
     std::string card_ = "card.img";  // the card image the checks read, in root/media
+    // An SD card's AVCHD tree after the camera's own repair: its database, each stream's clip
+    // information, the tree read by libbluray, a clip of the AV index for each stream, and a
+    // clean volume.
+    void expect_sd_avchd_whole(const std::string& image) {
+        const std::string sd = (root_ / "sd-volume.img").string(), listing = (root_ / "sd-listing.txt").string();
+        ASSERT_TRUE(copy_volume(image, sd));
+        EXPECT_EQ(sh("fsck.fat -n " + sd + " >/dev/null 2>&1"), 0);
+        ASSERT_EQ(sh("mdir -/ -b -i " + sd + " ::/PRIVATE/AVCHD/BDMV >" + listing + " 2>/dev/null"), 0);
+        const std::string files = read_file(listing);
+        EXPECT_NE(files.find("/BDMV/INDEX.BDM"), std::string::npos) << files;
+        EXPECT_NE(files.find("/BDMV/MOVIEOBJ.BDM"), std::string::npos) << files;
+        size_t streams = 0;
+        for (size_t at = files.find(".MTS"); at != std::string::npos && at >= 5; at = files.find(".MTS", at + 1)) {
+            const std::string number = files.substr(at - 5, 5);
+            ++streams;
+            EXPECT_NE(files.find("/CLIPINF/" + number + ".CPI"), std::string::npos) << number << " in " << files;
+        }
+        const std::string tree = (root_ / "tree").string(), info = (root_ / "info.txt").string();
+        std::filesystem::remove_all(tree);
+        std::filesystem::create_directories(tree);
+        ASSERT_EQ(sh("mcopy -s -n -i " + sd + " ::/PRIVATE/AVCHD " + tree), 0);
+        EXPECT_EQ(sh("bd_info " + tree + "/AVCHD > " + info + " 2>&1"), 0) << read_file(info);
+        const std::string index = (root_ / "avin.inp").string(), dumped = (root_ / "dump.txt").string();
+        std::filesystem::remove(index);
+        ASSERT_EQ(sh("mcopy -n -i " + sd + " ::AVF_INFO/AVIN0001.INP " + index), 0);
+        ASSERT_EQ(sh(camera_test_built(AVIDX_PATH) + " dump " + index + " > " + dumped + " 2>&1"), 0);
+        const std::string listed = read_file(dumped);
+        size_t clips = 0;
+        for (size_t at = listed.find(" kind=18 "); at != std::string::npos; at = listed.find(" kind=18 ", at + 1)) ++clips;
+        EXPECT_EQ(clips, streams) << "a clip of the index for each stream";
+    }
+    // The power-on with the SD card, the recovery's two questions answered, and the power-off.
+    static std::string sd_power_on_answered() {
+        const std::string enter = "press ENTER\nwait 0.2\nrelease ENTER\n";
+        return "insert card sd sd.img\nwait mark \"drawsrv\" 10\nwait mark \"-> App Start Comp.\" 30\nwait 3\n" + enter +
+               "wait 1\n" + enter + "wait 15\npoweroff\nsuspended 60\n";
+    }
     static bool tools_missing() {
         for (const char* tool : {"mdir", "mcopy", "fsck.fat", "exiftool", "djpeg"}) {
             if (!have(tool)) return true;
@@ -890,6 +927,47 @@ TEST_F(Found, TheFinderSwitchedWhileTheCameraSleepsLeavesTheWakesStart) {
         EXPECT_EQ(readable_still("::DCIM/100VXDCF/" + shot[0].substr(shot[0].rfind('/') + 1)), "4272x2848");
         EXPECT_TRUE(card_clean());
     }
+}
+
+// An SD card's AVCHD movie whose card refuses a write 2 s in: the recording stops and its
+// recovery fails, the card takes no more writes in that mount. The card is pulled, its switch
+// slid to write-protect, put back, and the restore the camera asks for is answered: nothing is
+// salvaged on a card that takes no writes, and the journals stay on the flash through the
+// power-off. With the switch back, the next power-on's restore runs and the card's tree is
+// whole. Before, the restore on the protected card failed, the database read again from the
+// card dropped the journal it replays, and the stream stayed without its database for good
+// (the random user's seed 132: a card prepared by a computer, pulled 0.06 s after MOVIE
+// under slow writes).
+TEST_F(Found, AMovieRestoreAWriteProtectedCardHeldBackRunsAtTheCardsNextWritableMount) {
+    if (tools_missing() || !have("bd_info")) GTEST_SKIP() << "mtools, fsck.fat and bd_info are needed";
+    const std::string found =
+        kept("sd_card_write_refused_in_a_movie_then_write_protected_its_restore_kept_for_the_next_mount.txt");
+    std::filesystem::create_directories(root_ / "root/nv");
+    // Auto power off off, both slots watched, as the random user runs.
+    std::ofstream(root_ / "root/nv/bkup.txt") << "00115000 00\n01031000 03\n";
+    ASSERT_EQ(run(found, 90), 0) << err();
+    ASSERT_EQ(run(sd_power_on_answered(), 90), 0) << err();
+    expect_sd_avchd_whole((root_ / "root/media/sd.img").string());
+}
+
+// A card cut in a scenario takes the machine's power with it: the internal flash keeps its
+// journals as they stood at the cut. The random user's seed 196: an SD card's movie, a still,
+// the card cut at its 44th write as the next movie starts, the battery out. The power-on
+// after it finds the journals as the cut left them and recovers the card: its tree is whole.
+// Before, the flash went on taking the camera's writes after the cut (the movie's close, the
+// database's in the journal) that the card never got: the power-on loaded the database from
+// the journal as though the card held its files, asked nothing, and the card stayed with a
+// stream but no database (a state no power cut leaves, where the flash goes with the card).
+TEST_F(Found, ACardCutInAMovieLeavesTheFlashsJournalsAsTheCutFoundThem) {
+    if (tools_missing() || !have("bd_info")) GTEST_SKIP() << "mtools, fsck.fat and bd_info are needed";
+    const std::string found = kept("sd_card_cut_as_a_movie_starts_the_flash_journal_went_on_without_the_card.txt");
+    std::filesystem::create_directories(root_ / "root/nv");
+    std::ofstream(root_ / "root/nv/bkup.txt") << "00115000 00\n01031000 03\n";
+    env_ = {{"CAMERA_FAULTS", "all"}, {"CAMERA_SEED", "196"}};
+    ASSERT_EQ(run(found, 90), 0) << err();
+    env_.clear();
+    ASSERT_EQ(run(sd_power_on_answered(), 90), 0) << err();
+    expect_sd_avchd_whole((root_ / "root/media/sd.img").string());
 }
 
 }  // namespace

@@ -581,6 +581,10 @@ private:
     // The mount's quick mount found another card than the journals' (MountBody): the AV index
     // is read from the card's files, not from the journal.
     UInt8 m_bJournalOfOtherCard = 0;
+    // The mount's salvage found the medium taking no writes (its switch, its worn blocks):
+    // nothing was salvaged, and the journals stay on the flash through the unmount, so that
+    // the medium's next mount that takes writes salvages it (SalvageExec, UnmountNormal).
+    UInt8 m_bSalvageKeptForWrites = 0;
     SalvageOrderInfo m_SalvageOrderInfo;
     dfs_Global::VolumeInfo* mp_volumeInfo;
     dfs_Global::DeviceInfo* mp_deviceInfo;

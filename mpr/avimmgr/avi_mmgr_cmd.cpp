@@ -245,6 +245,7 @@ void AviMMgr::MountCmd(const char* path) {
         m_bSalvageFound = 0;
         m_bRestoreNeedOtherCard = 0;
         m_bJournalOfOtherCard = 0;
+        m_bSalvageKeptForWrites = 0;
         InitSalvageOrderInfo();
         m_bAvcHdLoadFailed = 0;
         std::memset(m_mountedDrive, 0, sizeof m_mountedDrive);
@@ -514,8 +515,11 @@ ErrCd AviMMgr::UnmountNormal() {
                                         "MMgrGlobal::ErrCd AviMMgr::UnmountNormal(bool, bool, MPR::ModelConfigFileData*)",
                                         __LINE__, this, true);
     }
+    // A salvage the medium's protection held back keeps its journals for the next mount: the
+    // database is unloaded as at a pull, and nothing is dropped.
+    const bool keepJournals = m_bSalvageKeptForWrites != 0;
     if (mp_msm->GetAvcHdLoad() != 0 && mp_mmgrCommonAvcHd != nullptr) {
-        rc = mp_mmgrCommonAvcHd->DestroyAndUnloadAvcHd(0, false, m_bDubbingError != 0);
+        rc = mp_mmgrCommonAvcHd->DestroyAndUnloadAvcHd(keepJournals ? 1 : 0, false, m_bDubbingError != 0);
         if (rc != ER_OK) {
             return MMgrErr::ReportConvError(MMgrErr::kKindAvi, kFuncUnmountNormal, rc, kCmdFile,
                                             "MMgrGlobal::ErrCd AviMMgr::UnmountNormal(bool, bool, MPR::ModelConfigFileData*)",
@@ -524,7 +528,9 @@ ErrCd AviMMgr::UnmountNormal() {
         m_bDubbingError = 0;
         ReleaseAvcHd(false);
     }
-    mp_aviAcsr->UnloadAvi(0);
+    // The index leaves as at a pull then: its journal keeps the salvage order.
+    if (keepJournals) mp_aviAcsr->Notify(1);
+    else mp_aviAcsr->UnloadAvi(0);
     DropCachedStreamData();
     code = mp_dfsIf->Unmount(kUnmountMode);
     if (code != 0) {
@@ -536,7 +542,7 @@ ErrCd AviMMgr::UnmountNormal() {
     // Everything is on the medium now: journals kept past this would be replayed onto
     // whatever the medium holds at the next quick mount (another card, or this one after
     // a computer wrote to it).
-    DestroyAllBackupData();
+    if (!keepJournals) DestroyAllBackupData();
     ChangeState(kFuncUnmountNormal, MMgrState::Unmount);
     return ER_OK;
 }
@@ -587,7 +593,7 @@ void AviMMgr::UnmountCmd() {
         if ((MprCore::m_supportContents & kAvcHdSupport) != 0 && mp_msm->GetAvcHdLoad() == 0)
             FlashLoadAvcHd(0, nullptr);
         rc = UnmountNormal();
-        if (rc != ER_OK) rc = UnmountCompulsive(true);
+        if (rc != ER_OK) rc = UnmountCompulsive(m_bSalvageKeptForWrites == 0);
         mp_msm->SetSalvageReset(0);
         std::memset(m_mountedDrive, 0, sizeof m_mountedDrive);
         ClearSelfCheck();

@@ -129,6 +129,24 @@ void AviMMgr::SalvageCmd() {
         if (code != 0) {
             rc = MMgrErr::ReportConvError(MMgrErr::kKindAvi, kLogSalvage, code, kRepairFile, text, __LINE__, this,
                                           true);
+        } else if (m_SalvageOrderInfo.validFlag != 0 && m_SalvageOrderInfo.salvageContentsCount > 0 &&
+                   (mp_msm->GetWriteProtect() & kNoIndexWrite) != 0 && !IsMediumGone()) {
+            // A medium that takes no writes (its switch slid, its spare blocks used up) takes
+            // no salvage: the index's detach would close the operations its journal keeps open,
+            // and the database read again from the medium would drop the journal the salvage
+            // replays, so that a movie a pull or a cut left open stayed a stream without its
+            // database for good. Nothing is touched; the journals stay on the flash through the
+            // unmount for the medium's next mount that takes writes (UnmountNormal). A medium
+            // gone (its description fails, which marks it protected too) is told as gone below.
+            record[1] = m_SalvageOrderInfo.contentType[0];
+            m_bSalvageKeptForWrites = 1;
+            MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bErr, "SalvageCmd : kept for a medium that takes writes\\n");
+            rc = MMgrErr::ReportError(MMgrErr::kKindAvi, kLogSalvage, ER_WRITE_PROTECTED, kRepairFile, text, __LINE__,
+                                      this, true);
+            code = mp_driveMonitor->StopAccess();
+            if (code != 0) {
+                MMgrErr::ReportConvError(MMgrErr::kKindAvi, kLogSalvage, code, kRepairFile, text, __LINE__, this, true);
+            }
         } else {
             // The first failure holds: a later salvage step that goes well does not hide it.
             code = mp_aviAcsr->Detach(1);
