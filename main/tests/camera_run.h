@@ -36,6 +36,11 @@ protected:
                  std::to_string(::getpid()));
         std::filesystem::remove_all(root_);
         std::filesystem::create_directories(root_);
+        // The encoder's kept units, for the build folder: the cases record the same short
+        // movies again and again (the same test card, settings and length), and a recording
+        // whose every step was kept takes the encoder's own units, byte for byte, without
+        // encoding them again. A case that sets the whole environment leaves it out.
+        env_.emplace_back("CAMERA_CODEC_CACHE", camera_test_built("../test-inputs/encoded"));
     }
     // A failed case keeps its root for a look (every case does with CAMERA_KEEP_ROOTS set).
     void TearDown() override {
