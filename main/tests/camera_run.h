@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/personality.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -35,6 +36,11 @@ protected:
                  std::to_string(::getpid()));
         std::filesystem::remove_all(root_);
         std::filesystem::create_directories(root_);
+        // The encoder's kept units, for the build folder: the cases record the same short
+        // movies again and again (the same test card, settings and length), and a recording
+        // whose every step was kept takes the encoder's own units, byte for byte, without
+        // encoding them again. A case that sets the whole environment leaves it out.
+        env_.emplace_back("CAMERA_CODEC_CACHE", camera_test_built("../test-inputs/encoded"));
     }
     // A failed case keeps its root for a look (every case does with CAMERA_KEEP_ROOTS set).
     void TearDown() override {
@@ -70,6 +76,14 @@ protected:
             else unsetenv("CAMERA_SCENARIO");
             unsetenv("CAMERA_PANEL");  // a panel of the developer's shell would refuse virtual time
             for (const auto& [name, value] : env_) setenv(name.c_str(), value.c_str(), 1);
+            // On virtual time camera_main starts itself again without the host's address
+            // randomisation; starting it so saves that second start (its loading and the
+            // sanitizers' set-up, some 70 ms a run). It finds the setting made and goes on.
+            const char* time = std::getenv("CAMERA_TIME");
+            if (!own_restart_ && time != nullptr && std::string(time) == "virtual") {
+                const int current = ::personality(0xffffffff);
+                if (current != -1) ::personality(static_cast<unsigned long>(current) | ADDR_NO_RANDOMIZE);
+            }
             if (umask_ >= 0) ::umask(static_cast<mode_t>(umask_));
             if (cpu_ >= 0) {
                 cpu_set_t one;
@@ -259,6 +273,9 @@ protected:
     std::filesystem::path root_;
     // Settings given to the next spawns over the fixture's own (name, value).
     std::vector<std::pair<std::string, std::string>> env_;
+    // The camera turns the host's address randomisation off itself, starting again, as it
+    // does when a person starts it (otherwise it is started with it off).
+    bool own_restart_ = false;
     int umask_ = -1;  // the camera's umask when set, else the test program's
     std::string program_;  // another camera_main to run (the release build's), else the test build's
     // The one processor the camera's threads run on when set (>= 0), else those the test

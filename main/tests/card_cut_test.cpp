@@ -83,10 +83,10 @@ protected:
     void SetUp() override {
         CameraRun::SetUp();
         // The cheapest encoding of the same streams: these cases record a movie at every cut.
-        env_.emplace_back("CAMERA_CODEC_PRESET", "ultrafast");
         // The restarts record the same pictures again and again: the encoder takes the units it
-        // gave for them before, kept for the build folder (the same bytes; the case below).
-        env_.emplace_back("CAMERA_CODEC_CACHE", camera_test_built("../test-inputs/encoded"));
+        // gave for them before, kept for the build folder (CameraRun's; the same bytes: the case
+        // below).
+        env_.emplace_back("CAMERA_CODEC_PRESET", "ultrafast");
     }
     void set_env(const std::string& name, const std::string& value) {
         for (auto& [n, v] : env_)

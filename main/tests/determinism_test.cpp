@@ -106,6 +106,9 @@ protected:
             std::filesystem::create_directories(root_ / "root/nv");
             std::filesystem::copy_file(card, root_ / "root/media/card.img");
             std::ofstream(root_ / "root/nv/bkup.txt") << "00115000 00\n";  // no auto power off
+            // The second run turns the address randomisation off itself, as a person's start
+            // of the camera does: the same bytes either way.
+            own_restart_ = i == 1;
             ASSERT_EQ(run(half_minute(), 240), 0) << err();
             runs[i] = files_of(root_ / "root");
             consoles[i] = read_file(root_ / "stdout.txt");

@@ -90,10 +90,34 @@ void wake_poller_locked(sys::KernelLock& lock, PollWaiter* waiter) {
     waiter->queue.wake_all(lock);
 }
 
-std::shared_ptr<File> lookup(int fd) {
+// The eventfds of closed device files, kept for the next opens (g_mutex): a binary log's
+// writer opens its device for each record, and the eventfd's making and closing, with the
+// calls that set its count, were most of the open's and the close's cost. Each keeps the
+// count it holds (readable: one; else zero). A kept descriptor is a closed one to the
+// product: its calls fail as on a closed descriptor.
+struct SpareEventfd {
+    int fd;
+    bool readable;
+};
+constexpr size_t kSpareEventfds = 16;
+std::vector<SpareEventfd>& spare_eventfds() {
+    static auto* v = new std::vector<SpareEventfd>();
+    return *v;
+}
+bool spare_locked(int fd) {
+    for (const SpareEventfd& spare : spare_eventfds())
+        if (spare.fd == fd) return true;
+    return false;
+}
+
+// The device file of a descriptor; null for another (*closed: a device file's that was closed
+// and whose eventfd waits for a later open).
+std::shared_ptr<File> lookup(int fd, bool* closed = nullptr) {
     std::lock_guard<sys::Mutex> guard(g_mutex);
     auto it = files().find(fd);
-    return it == files().end() ? nullptr : it->second;
+    if (it != files().end()) return it->second;
+    if (closed != nullptr) *closed = spare_locked(fd);
+    return nullptr;
 }
 
 // Host FIFOs written by write_fifo, by (device, inode): the bytes not yet read and the
@@ -250,6 +274,7 @@ int File::munmap(void*, size_t) { return 0; }
 int File::release() { return 0; }
 
 void File::changed() {
+    as_opened_.store(false);
     if (fd_ >= 0) {
         // Keep the eventfd readable exactly while the file is: drain its count, then set
         // it to one again when the file has data. Both calls are non-blocking; a failure
@@ -268,6 +293,23 @@ void File::changed() {
         for (PollWaiter* waiter : pollers_) wake_poller_locked(lock, waiter);
     }
     sys::preempt_point();  // a poller above the caller runs now
+}
+
+void File::opened(bool readable) {
+    // As changed() leaves it, without the calls that would change nothing: a fresh eventfd
+    // holds zero, a kept one what its last file left.
+    const bool want = (poll_events() & POLLIN) != 0;
+    uint64_t value = 1;
+    if (readable && !want) {
+        ssize_t drained = ::read(fd_, &value, sizeof value);
+        (void)drained;
+    } else if (!readable && want) {
+        ssize_t written = ::write(fd_, &value, sizeof value);
+        (void)written;
+    }
+    readable_ = want;
+    as_opened_.store(true);
+    sys::preempt_point();  // as at a change: the open is a point where another thread may run
 }
 
 Device::~Device() = default;
@@ -307,7 +349,15 @@ int open(const char* path, int flags, mode_t mode) {
         int rc = by_prefix ? device->open_path(path, flags, &file) : device->open(flags, &file);
         if (rc < 0) return fail_with_errno(-rc);
         if (!file) return fail_with_errno(ENODEV);
-        int efd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+        SpareEventfd spare{-1, false};
+        {
+            std::lock_guard<sys::Mutex> guard(g_mutex);
+            if (!spare_eventfds().empty()) {
+                spare = spare_eventfds().back();
+                spare_eventfds().pop_back();
+            }
+        }
+        int efd = spare.fd >= 0 ? spare.fd : ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
         if (efd < 0) {
             file->release();
             return -1;
@@ -319,7 +369,7 @@ int open(const char* path, int flags, mode_t mode) {
             std::lock_guard<sys::Mutex> guard(g_mutex);
             files()[efd] = shared;
         }
-        shared->changed();
+        shared->opened(spare.readable);
         return efd;
     }
     if (!sys::host_paths() && (std::string(path).rfind("/proc/", 0) == 0 || std::string(path).rfind("/dev/", 0) == 0)) {
@@ -340,12 +390,24 @@ int close(int fd) {
         if (it != files().end()) {
             file = it->second;
             files().erase(it);
+        } else if (spare_locked(fd)) {
+            return fail_with_errno(EBADF);  // closed already
         }
     }
     if (file) {
         int rc = file->release();
         file->fd_ = -1;
-        ::close(fd);
+        // Kept for a later open while its count is known (no change came since the open: a
+        // change from another thread may still be writing it).
+        bool kept = false;
+        if (file->as_opened_.load()) {
+            std::lock_guard<sys::Mutex> guard(g_mutex);
+            if (spare_eventfds().size() < kSpareEventfds) {
+                spare_eventfds().push_back(SpareEventfd{fd, file->readable_});
+                kept = true;
+            }
+        }
+        if (!kept) ::close(fd);
         return result(rc);
     }
     fifo_closed(fd);
@@ -353,7 +415,9 @@ int close(int fd) {
 }
 
 ssize_t read(int fd, void* buffer, size_t length) {
-    if (auto file = lookup(fd)) return result(file->read(buffer, length));
+    bool closed = false;
+    if (auto file = lookup(fd, &closed)) return result(file->read(buffer, length));
+    if (closed) return fail_with_errno(EBADF);
     struct stat st {};
     const bool known = ::fstat(fd, &st) == 0;
     // A regular file, a block device or a folder (refused at once) never blocks: reading it
@@ -384,17 +448,23 @@ ssize_t write_fifo(int host_fd, const void* buffer, size_t length) {
 }
 
 ssize_t write(int fd, const void* buffer, size_t length) {
-    if (auto file = lookup(fd)) return result(file->write(buffer, length));
+    bool closed = false;
+    if (auto file = lookup(fd, &closed)) return result(file->write(buffer, length));
+    if (closed) return fail_with_errno(EBADF);
     return ::write(fd, buffer, length);
 }
 
 int ioctl(int fd, unsigned long request, void* argument) {
-    if (auto file = lookup(fd)) return result(file->ioctl(request, argument));
+    bool closed = false;
+    if (auto file = lookup(fd, &closed)) return result(file->ioctl(request, argument));
+    if (closed) return fail_with_errno(EBADF);
     return ::ioctl(fd, request, argument);
 }
 
 off_t lseek(int fd, off_t offset, int whence) {
-    if (auto file = lookup(fd)) return result(file->lseek(offset, whence));
+    bool closed = false;
+    if (auto file = lookup(fd, &closed)) return result(file->lseek(offset, whence));
+    if (closed) return fail_with_errno(EBADF);
     return ::lseek(fd, offset, whence);
 }
 
@@ -402,11 +472,25 @@ int poll(struct pollfd* fds, nfds_t count, int timeout_ms) {
     if (fds == nullptr && count > 0) return fail_with_errno(EFAULT);
     std::vector<std::shared_ptr<File>> devs(count);
     bool any_host = false;
+    std::vector<bool> closed(count);
     for (nfds_t i = 0; i < count; ++i) {
         fds[i].revents = 0;
         if (fds[i].fd < 0) continue;
-        devs[i] = lookup(fds[i].fd);
-        if (!devs[i]) any_host = true;
+        bool was_closed = false;
+        devs[i] = lookup(fds[i].fd, &was_closed);
+        closed[i] = was_closed;
+        if (!devs[i] && !was_closed) any_host = true;
+    }
+    // A closed device file's descriptor is no descriptor, as the host's poll says of one: the
+    // poll ends at once, with what the others hold now.
+    if (std::find(closed.begin(), closed.end(), true) != closed.end()) {
+        std::vector<struct pollfd> others(fds, fds + count);
+        for (nfds_t i = 0; i < count; ++i)
+            if (closed[i]) others[i].fd = -1;
+        const int ready = posix::poll(others.data(), count, 0);
+        if (ready < 0) return ready;
+        for (nfds_t i = 0; i < count; ++i) fds[i].revents = closed[i] ? POLLNVAL : others[i].revents;
+        return ready + static_cast<int>(std::count(closed.begin(), closed.end(), true));
     }
     if (any_host) {
         // Host descriptors in the set: the real poll, over the device files' eventfds.
@@ -469,7 +553,8 @@ int poll(struct pollfd* fds, nfds_t count, int timeout_ms) {
 }
 
 void* mmap(void* address, size_t length, int prot, int flags, int fd, off_t offset) {
-    if (auto file = lookup(fd)) {
+    bool closed = false;
+    if (auto file = lookup(fd, &closed)) {
         int error = 0;
         void* mapped = file->mmap(length, prot, flags, offset, &error);
         if (mapped == nullptr) {
@@ -477,6 +562,10 @@ void* mmap(void* address, size_t length, int prot, int flags, int fd, off_t offs
             return MAP_FAILED;
         }
         return mapped;
+    }
+    if (closed && (flags & MAP_ANONYMOUS) == 0) {
+        errno = EBADF;
+        return MAP_FAILED;
     }
     return ::mmap(address, length, prot, flags, fd, offset);
 }

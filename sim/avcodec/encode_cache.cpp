@@ -173,6 +173,15 @@ const std::vector<CodedUnit>* EncodeCache::find() {
 void EncodeCache::keep(const std::vector<CodedUnit>& units) {
     if (!enabled()) return;
     ++encoded_;
+    if (fresh_.empty()) freshBytes_ = sizeof kMagic;
+    freshBytes_ += 2 * sizeof(uint64_t) + sizeof(uint32_t);
+    for (const CodedUnit& u : units) freshBytes_ += 2 * sizeof(int32_t) + 2 * sizeof(int64_t) + sizeof(uint32_t) + u.bytes.size();
+    if (freshBytes_ > kMostKeptBytes) {
+        folder_.clear();
+        known_.clear();
+        fresh_.clear();
+        return;
+    }
     fresh_.emplace_back(key_, units);
 }
 

@@ -82,6 +82,12 @@ public:
     void keep(const std::vector<CodedUnit>& units);
     // Writes the steps kept in this stream to a file of the folder; forgets the stream.
     void close();
+    // A stream whose new units come to more than this (in the folder's file) keeps none of
+    // them and looks nothing up from there on (enabled() turns false): every start reads the
+    // whole folder, and a recording that long (a card recorded full, a detailed scene) is
+    // seldom made again whole, the only way its units are taken (a stream that parts from the
+    // kept ones is given to the encoder from its first picture).
+    static constexpr size_t kMostKeptBytes = size_t{4} << 20;
 
     // What the stream's steps did: found in the folder, and given to the encoder.
     int found() const { return found_; }
@@ -95,6 +101,7 @@ private:
     bool loaded_ = false;
     std::map<Key, std::vector<CodedUnit>> known_;
     std::vector<std::pair<Key, std::vector<CodedUnit>>> fresh_;
+    size_t freshBytes_ = 0;  // what fresh_ takes in the folder's file
     int found_ = 0, encoded_ = 0;
 };
 

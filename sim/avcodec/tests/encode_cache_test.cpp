@@ -124,6 +124,46 @@ TEST_F(EncodeCacheTest, AStreamFindsTheUnitsOfEveryStepItSharesWithOneBefore) {
     EXPECT_EQ(stream("crf=18", {1, 2, 3, 4, 5}), std::vector<bool>(6, true));
 }
 
+// A stream whose new units come to more than the bound keeps none of them and looks nothing up
+// from there on; one at the bound keeps them all.
+TEST_F(EncodeCacheTest, AStreamOverTheBoundKeepsNothing) {
+    // The file's mark, two steps' keys and counts, two units' heads, the last unit's bytes.
+    const size_t header = 8 + 2 * 20 + 2 * 28 + units_of(3)[0].bytes.size();
+    struct Row {
+        const char* what;
+        size_t bytes;  // the first step's unit
+        bool kept;
+    } rows[] = {
+        {"at the bound", EncodeCache::kMostKeptBytes - header, true},
+        {"a byte over it", EncodeCache::kMostKeptBytes - header + 1, false},
+        {"far over it", 3 * EncodeCache::kMostKeptBytes, false},
+    };
+    for (const Row& row : rows) {
+        std::filesystem::remove_all(folder_);
+        std::filesystem::create_directories(folder_);
+        const std::string settings = "crf=20 " + std::to_string(row.bytes);
+        for (int run = 0; run < 2; ++run) {
+            EncodeCache cache;
+            ASSERT_TRUE(cache.open(folder_.string(), settings));
+            const Picture p(64, 36, 0, 1, true);
+            cache.step(HeldPicture(p.view()));
+            std::vector<CodedUnit> big(1);
+            big[0].bytes.assign(row.bytes, 0x5A);
+            const std::vector<CodedUnit>* kept = cache.find();
+            if (kept == nullptr) cache.keep(big);
+            else EXPECT_EQ(*kept, big) << row.what;
+            cache.step_end();
+            const std::vector<CodedUnit> last(1, units_of(3)[0]);
+            kept = cache.find();
+            if (kept == nullptr) cache.keep(last);
+            else EXPECT_EQ(*kept, last) << row.what;
+            EXPECT_EQ(cache.found(), run == 1 && row.kept ? 2 : 0) << row.what << ", run " << run;
+            EXPECT_EQ(cache.enabled(), row.kept) << row.what << ", run " << run;
+            cache.close();
+        }
+    }
+}
+
 TEST_F(EncodeCacheTest, WithoutAFolderNothingIsKeptOrFound) {
     EncodeCache cache;
     EXPECT_FALSE(cache.open("", "crf=18"));
