@@ -90,34 +90,10 @@ void wake_poller_locked(sys::KernelLock& lock, PollWaiter* waiter) {
     waiter->queue.wake_all(lock);
 }
 
-// The eventfds of closed device files, kept for the next opens (g_mutex): a binary log's
-// writer opens its device for each record, and the eventfd's making and closing, with the
-// calls that set its count, were most of the open's and the close's cost. Each keeps the
-// count it holds (readable: one; else zero). A kept descriptor is a closed one to the
-// product: its calls fail as on a closed descriptor.
-struct SpareEventfd {
-    int fd;
-    bool readable;
-};
-constexpr size_t kSpareEventfds = 16;
-std::vector<SpareEventfd>& spare_eventfds() {
-    static auto* v = new std::vector<SpareEventfd>();
-    return *v;
-}
-bool spare_locked(int fd) {
-    for (const SpareEventfd& spare : spare_eventfds())
-        if (spare.fd == fd) return true;
-    return false;
-}
-
-// The device file of a descriptor; null for another (*closed: a device file's that was closed
-// and whose eventfd waits for a later open).
-std::shared_ptr<File> lookup(int fd, bool* closed = nullptr) {
+std::shared_ptr<File> lookup(int fd) {
     std::lock_guard<sys::Mutex> guard(g_mutex);
     auto it = files().find(fd);
-    if (it != files().end()) return it->second;
-    if (closed != nullptr) *closed = spare_locked(fd);
-    return nullptr;
+    return it == files().end() ? nullptr : it->second;
 }
 
 // Host FIFOs written by write_fifo, by (device, inode): the bytes not yet read and the
@@ -274,7 +250,6 @@ int File::munmap(void*, size_t) { return 0; }
 int File::release() { return 0; }
 
 void File::changed() {
-    as_opened_.store(false);
     if (fd_ >= 0) {
         // Keep the eventfd readable exactly while the file is: drain its count, then set
         // it to one again when the file has data. Both calls are non-blocking; a failure
@@ -293,23 +268,6 @@ void File::changed() {
         for (PollWaiter* waiter : pollers_) wake_poller_locked(lock, waiter);
     }
     sys::preempt_point();  // a poller above the caller runs now
-}
-
-void File::opened(bool readable) {
-    // As changed() leaves it, without the calls that would change nothing: a fresh eventfd
-    // holds zero, a kept one what its last file left.
-    const bool want = (poll_events() & POLLIN) != 0;
-    uint64_t value = 1;
-    if (readable && !want) {
-        ssize_t drained = ::read(fd_, &value, sizeof value);
-        (void)drained;
-    } else if (!readable && want) {
-        ssize_t written = ::write(fd_, &value, sizeof value);
-        (void)written;
-    }
-    readable_ = want;
-    as_opened_.store(true);
-    sys::preempt_point();  // as at a change: the open is a point where another thread may run
 }
 
 Device::~Device() = default;
@@ -349,15 +307,7 @@ int open(const char* path, int flags, mode_t mode) {
         int rc = by_prefix ? device->open_path(path, flags, &file) : device->open(flags, &file);
         if (rc < 0) return fail_with_errno(-rc);
         if (!file) return fail_with_errno(ENODEV);
-        SpareEventfd spare{-1, false};
-        {
-            std::lock_guard<sys::Mutex> guard(g_mutex);
-            if (!spare_eventfds().empty()) {
-                spare = spare_eventfds().back();
-                spare_eventfds().pop_back();
-            }
-        }
-        int efd = spare.fd >= 0 ? spare.fd : ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+        int efd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
         if (efd < 0) {
             file->release();
             return -1;
@@ -369,7 +319,7 @@ int open(const char* path, int flags, mode_t mode) {
             std::lock_guard<sys::Mutex> guard(g_mutex);
             files()[efd] = shared;
         }
-        shared->opened(spare.readable);
+        shared->changed();
         return efd;
     }
     if (!sys::host_paths() && (std::string(path).rfind("/proc/", 0) == 0 || std::string(path).rfind("/dev/", 0) == 0)) {
@@ -390,24 +340,12 @@ int close(int fd) {
         if (it != files().end()) {
             file = it->second;
             files().erase(it);
-        } else if (spare_locked(fd)) {
-            return fail_with_errno(EBADF);  // closed already
         }
     }
     if (file) {
         int rc = file->release();
         file->fd_ = -1;
-        // Kept for a later open while its count is known (no change came since the open: a
-        // change from another thread may still be writing it).
-        bool kept = false;
-        if (file->as_opened_.load()) {
-            std::lock_guard<sys::Mutex> guard(g_mutex);
-            if (spare_eventfds().size() < kSpareEventfds) {
-                spare_eventfds().push_back(SpareEventfd{fd, file->readable_});
-                kept = true;
-            }
-        }
-        if (!kept) ::close(fd);
+        ::close(fd);
         return result(rc);
     }
     fifo_closed(fd);
@@ -415,9 +353,7 @@ int close(int fd) {
 }
 
 ssize_t read(int fd, void* buffer, size_t length) {
-    bool closed = false;
-    if (auto file = lookup(fd, &closed)) return result(file->read(buffer, length));
-    if (closed) return fail_with_errno(EBADF);
+    if (auto file = lookup(fd)) return result(file->read(buffer, length));
     struct stat st {};
     const bool known = ::fstat(fd, &st) == 0;
     // A regular file, a block device or a folder (refused at once) never blocks: reading it
@@ -448,23 +384,17 @@ ssize_t write_fifo(int host_fd, const void* buffer, size_t length) {
 }
 
 ssize_t write(int fd, const void* buffer, size_t length) {
-    bool closed = false;
-    if (auto file = lookup(fd, &closed)) return result(file->write(buffer, length));
-    if (closed) return fail_with_errno(EBADF);
+    if (auto file = lookup(fd)) return result(file->write(buffer, length));
     return ::write(fd, buffer, length);
 }
 
 int ioctl(int fd, unsigned long request, void* argument) {
-    bool closed = false;
-    if (auto file = lookup(fd, &closed)) return result(file->ioctl(request, argument));
-    if (closed) return fail_with_errno(EBADF);
+    if (auto file = lookup(fd)) return result(file->ioctl(request, argument));
     return ::ioctl(fd, request, argument);
 }
 
 off_t lseek(int fd, off_t offset, int whence) {
-    bool closed = false;
-    if (auto file = lookup(fd, &closed)) return result(file->lseek(offset, whence));
-    if (closed) return fail_with_errno(EBADF);
+    if (auto file = lookup(fd)) return result(file->lseek(offset, whence));
     return ::lseek(fd, offset, whence);
 }
 
@@ -472,25 +402,11 @@ int poll(struct pollfd* fds, nfds_t count, int timeout_ms) {
     if (fds == nullptr && count > 0) return fail_with_errno(EFAULT);
     std::vector<std::shared_ptr<File>> devs(count);
     bool any_host = false;
-    std::vector<bool> closed(count);
     for (nfds_t i = 0; i < count; ++i) {
         fds[i].revents = 0;
         if (fds[i].fd < 0) continue;
-        bool was_closed = false;
-        devs[i] = lookup(fds[i].fd, &was_closed);
-        closed[i] = was_closed;
-        if (!devs[i] && !was_closed) any_host = true;
-    }
-    // A closed device file's descriptor is no descriptor, as the host's poll says of one: the
-    // poll ends at once, with what the others hold now.
-    if (std::find(closed.begin(), closed.end(), true) != closed.end()) {
-        std::vector<struct pollfd> others(fds, fds + count);
-        for (nfds_t i = 0; i < count; ++i)
-            if (closed[i]) others[i].fd = -1;
-        const int ready = posix::poll(others.data(), count, 0);
-        if (ready < 0) return ready;
-        for (nfds_t i = 0; i < count; ++i) fds[i].revents = closed[i] ? POLLNVAL : others[i].revents;
-        return ready + static_cast<int>(std::count(closed.begin(), closed.end(), true));
+        devs[i] = lookup(fds[i].fd);
+        if (!devs[i]) any_host = true;
     }
     if (any_host) {
         // Host descriptors in the set: the real poll, over the device files' eventfds.
@@ -553,8 +469,7 @@ int poll(struct pollfd* fds, nfds_t count, int timeout_ms) {
 }
 
 void* mmap(void* address, size_t length, int prot, int flags, int fd, off_t offset) {
-    bool closed = false;
-    if (auto file = lookup(fd, &closed)) {
+    if (auto file = lookup(fd)) {
         int error = 0;
         void* mapped = file->mmap(length, prot, flags, offset, &error);
         if (mapped == nullptr) {
@@ -562,10 +477,6 @@ void* mmap(void* address, size_t length, int prot, int flags, int fd, off_t offs
             return MAP_FAILED;
         }
         return mapped;
-    }
-    if (closed && (flags & MAP_ANONYMOUS) == 0) {
-        errno = EBADF;
-        return MAP_FAILED;
     }
     return ::mmap(address, length, prot, flags, fd, offset);
 }

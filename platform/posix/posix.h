@@ -13,7 +13,6 @@
 #include <sys/statvfs.h>
 #include <sys/types.h>
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -52,15 +51,8 @@ private:
     friend int open(const char*, int, mode_t);
     friend int close(int);
     friend int poll(struct pollfd*, nfds_t, int);
-    // At the open: the eventfd put in step with the file, from the count it holds (readable
-    // or zero).
-    void opened(bool readable);
     int fd_ = -1;
     int flags_ = 0;
-    // Whether the eventfd's count is as the open set it (`readable_`): no change came since,
-    // so a close can keep the eventfd for a later open (read by the close, cleared by changes).
-    std::atomic<bool> as_opened_{false};
-    bool readable_ = false;
     std::vector<PollWaiter*> pollers_;  // the polls waiting on this file (kernel lock)
 };
 

@@ -1,15 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <deque>
 #include <filesystem>
-#include <set>
-#include <vector>
 
 #include "platform/posix/posix.h"
 #include "platform/sys/sys.h"
@@ -44,13 +41,11 @@ public:
         return 0;
     }
     void push(char c) {
-        put(c);
+        {
+            sys::KernelLock lock = sys::kernel_lock();
+            bytes.push_back(c);
+        }
         last->changed();
-    }
-    // A byte there before a file is open (no file to tell).
-    void put(char c) {
-        sys::KernelLock lock = sys::kernel_lock();
-        bytes.push_back(c);
     }
     std::deque<char> bytes;
     PipeFile* last = nullptr;
@@ -163,98 +158,6 @@ TEST_F(DeviceSwitch, AChangeWakesThePollsOfThatFileOnly) {
     posix::close(other_fd);
     posix::close(fd);
     posix::unregister_node("/dev/other");
-}
-
-// The host descriptors the process holds.
-size_t host_descriptors() {
-    size_t n = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++n;
-    return n;
-}
-
-// A device file's descriptor is kept for the next open after its close (a log writer opens
-// its device for each record): the descriptors the process holds do not grow with the opens,
-// a closed one is closed to every call, and each file's readiness is its own, whichever
-// file's descriptor it took.
-TEST_F(DeviceSwitch, AClosedDeviceFilesDescriptorServesALaterOpenAndIsClosedMeanwhile) {
-    sys::AttachThread attach;
-    const size_t before = host_descriptors();
-    std::set<int> seen;
-    for (int i = 0; i < 200; ++i) {
-        int fd = posix::open("/dev/pipe", O_RDWR);
-        ASSERT_GE(fd, 0);
-        seen.insert(fd);
-        ASSERT_EQ(posix::close(fd), 0);
-    }
-    EXPECT_EQ(seen.size(), 1u) << "each open takes the descriptor the close before left";
-    // Many at once, then all closed: at most a few are kept.
-    std::vector<int> many;
-    for (int i = 0; i < 40; ++i) {
-        many.push_back(posix::open("/dev/pipe", O_RDWR));
-        ASSERT_GE(many.back(), 0);
-    }
-    EXPECT_EQ(std::set<int>(many.begin(), many.end()).size(), many.size());
-    for (int fd : many) ASSERT_EQ(posix::close(fd), 0);
-    EXPECT_LE(host_descriptors(), before + 16);
-
-    // A closed descriptor: every call fails as on a closed one, and a poll says so.
-    int fd = posix::open("/dev/pipe", O_RDWR);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(posix::close(fd), 0);
-    char c = 0;
-    struct Call {
-        const char* name;
-        long rc;
-    };
-    const Call calls[] = {
-        {"close", posix::close(fd)},
-        {"read", static_cast<long>(posix::read(fd, &c, 1))},
-        {"write", static_cast<long>(posix::write(fd, "x", 1))},
-        {"ioctl", posix::ioctl(fd, 0, nullptr)},
-        {"lseek", static_cast<long>(posix::lseek(fd, 0, SEEK_SET))},
-    };
-    for (const Call& call : calls) EXPECT_EQ(call.rc, -1) << call.name;
-    errno = 0;
-    EXPECT_EQ(posix::read(fd, &c, 1), -1);
-    EXPECT_EQ(errno, EBADF);
-    EXPECT_EQ(posix::mmap(nullptr, 4096, PROT_READ, MAP_SHARED, fd, 0), MAP_FAILED);
-    int pipefd[2];
-    ASSERT_EQ(::pipe(pipefd), 0);
-    ASSERT_EQ(::write(pipefd[1], "h", 1), 1);
-    pollfd closed[2] = {{fd, POLLIN, 0}, {pipefd[0], POLLIN, 0}};
-    EXPECT_EQ(posix::poll(closed, 2, 1000), 2);
-    EXPECT_EQ(closed[0].revents, POLLNVAL);
-    EXPECT_EQ(closed[1].revents, POLLIN);
-    char h = 0;
-    ASSERT_EQ(::read(pipefd[0], &h, 1), 1);
-
-    // Readiness through the eventfd, mixed with a host descriptor, after the descriptor served
-    // a file that was readable and one that was not.
-    PipeDevice other;
-    posix::register_node("/dev/other", &other);
-    for (int round = 0; round < 3; ++round) {
-        device.put('r');  // the pipe's next file is readable at its open
-        int readable = posix::open("/dev/pipe", O_RDWR);
-        ASSERT_GE(readable, 0);
-        pollfd ready[2] = {{pipefd[0], POLLIN, 0}, {readable, POLLIN, 0}};
-        EXPECT_EQ(posix::poll(ready, 2, 1000), 1) << round;
-        EXPECT_EQ(ready[1].revents, POLLIN) << round;
-        ASSERT_EQ(posix::read(readable, &c, 1), 1);
-        ASSERT_EQ(posix::close(readable), 0);
-        int idle = posix::open("/dev/other", O_RDWR);
-        ASSERT_GE(idle, 0);
-        EXPECT_EQ(idle, readable) << "the kept descriptor";
-        pollfd none[2] = {{pipefd[0], POLLIN, 0}, {idle, POLLIN, 0}};
-        EXPECT_EQ(posix::poll(none, 2, 0), 0) << round;
-        other.push('o');
-        EXPECT_EQ(posix::poll(none, 2, 1000), 1) << round;
-        EXPECT_EQ(none[1].revents, POLLIN) << round;
-        ASSERT_EQ(posix::read(idle, &c, 1), 1);
-        ASSERT_EQ(posix::close(idle), 0);
-    }
-    posix::unregister_node("/dev/other");
-    ::close(pipefd[0]);
-    ::close(pipefd[1]);
 }
 
 }  // namespace
