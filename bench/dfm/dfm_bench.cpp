@@ -33,6 +33,7 @@
 #include "sim/flashparts/flashparts.h"
 #include "sim/ldec/ldec.h"
 #include "sim/onenand/onenand.h"
+#include "sim/boot/all_devices.h"
 #include "sim/testkit/testkit.h"
 #include "../bench_main.h"
 
@@ -90,6 +91,7 @@ void notify_detect() {
 }
 
 void make_card() {
+    sim::add_every_device_model();  // the machine camera_main boots
     testkit::fresh_machine("dfm-bench");
     // Measured on the host's clock.
     sys::set_time_mode(sys::TimeMode::Real);
