@@ -415,10 +415,16 @@ endfunction()
 # and is left out of a fuzzing build, whose libraries carry options of their own.
 # CAMERA_PCH=OFF builds without either (to check a source's own includes).
 option(CAMERA_PCH "Precompiled standard headers for the libraries and test programs" ON)
-# Not <atomic> nor <memory> for the libraries: in C++20 they bring <unistd.h>, whose macros
-# (R_OK, SEEK_SET, ...) would then stand in every source, also in those that do not include it.
-set(CAMERA_LIBRARY_PCH_HEADERS <algorithm> <array> <cerrno> <cstdarg> <cstddef> <cstdint> <cstdio>
-  <cstdlib> <cstring> <ctime> <deque> <functional> <map> <mutex> <new> <string> <utility> <vector>)
+# The libraries' header also holds the thread and stream headers (<atomic>, <condition_variable>,
+# <thread>, <chrono>, <ostream>, <sstream>) and <memory>, <set>, <list>: platform/sys/sys.h brings
+# <atomic> and <condition_variable> into three of four library batches, where they and the
+# stream headers were a fifth to a quarter of a batch's compile (docs/ci.md). In C++20 <atomic>
+# and <memory> bring <unistd.h>, whose macros (R_OK, SEEK_SET, ...) so stand in every library
+# source, as they did in each that includes sys.h; CAMERA_PCH=OFF still checks a source's own
+# includes.
+set(CAMERA_LIBRARY_PCH_HEADERS <algorithm> <array> <atomic> <cerrno> <chrono> <condition_variable>
+  <cstdarg> <cstddef> <cstdint> <cstdio> <cstdlib> <cstring> <ctime> <deque> <functional> <list> <map>
+  <memory> <mutex> <new> <ostream> <set> <sstream> <string> <thread> <utility> <vector>)
 set(CAMERA_TEST_PCH_HEADERS <gtest/gtest.h> <algorithm> <array> <atomic> <chrono> <cstdint> <cstdio>
   <cstdlib> <cstring> <filesystem> <fstream> <functional> <map> <memory> <mutex> <set> <sstream>
   <string> <thread> <vector>)

@@ -246,7 +246,14 @@ void send_request(const DpsServiceEvent& e) {
 }
 
 // Refusal reasons of a printer request.
-enum : uint32_t { R_OK = 0, R_MISSING = 1, R_UNKNOWN = 2, R_SIZE = 3, R_BUSY = 4, R_UNSUPPORTED = 5 };
+enum : uint32_t {
+    REASON_NONE = 0,
+    REASON_MISSING = 1,
+    REASON_UNKNOWN = 2,
+    REASON_SIZE = 3,
+    REASON_BUSY = 4,
+    REASON_UNSUPPORTED = 5
+};
 
 void accept(const DpsServiceEvent& e);
 void refuse_request(const DpsServiceEvent& e);
@@ -263,14 +270,14 @@ void take_printer_request(const DpsServiceEvent& e) {
     int32_t error = dps_ParseMessage(static_cast<char*>(e.data), uint32_t(e.parameter), &parsed);
     if (error == DPS_PARSE_OK && parsed.direction != DPS_DIR_REQUEST) {
         dps_FreeRecord(parsed.record);
-        refuse(DPS_OP_UNKNOWN, R_UNKNOWN);
+        refuse(DPS_OP_UNKNOWN, REASON_UNKNOWN);
         return;
     }
     switch (error) {
     case DPS_PARSE_OK:
         if (parsed.operation == DPS_OP_GET_FILE_ID) {
             dps_FreeRecord(parsed.record);
-            refuse(parsed.operation, R_UNSUPPORTED);
+            refuse(parsed.operation, REASON_UNSUPPORTED);
             return;
         }
         {
@@ -291,16 +298,16 @@ void take_printer_request(const DpsServiceEvent& e) {
         return;
     case DPS_PARSE_VALUE:
     case DPS_PARSE_MISSING:
-        refuse(parsed.operation, R_MISSING);
+        refuse(parsed.operation, REASON_MISSING);
         return;
     case DPS_PARSE_SIZE:
-        refuse(parsed.operation, R_SIZE);
+        refuse(parsed.operation, REASON_SIZE);
         return;
     case DPS_PARSE_OPERATION:
     case DPS_PARSE_SYNTAX:
     case DPS_PARSE_ROOT:
     case DPS_PARSE_NO_BODY:
-        refuse(DPS_OP_UNKNOWN, R_UNKNOWN);
+        refuse(DPS_OP_UNKNOWN, REASON_UNKNOWN);
         return;
     default:
         post_error(DPS_PC_TEXT);
@@ -351,13 +358,13 @@ void refuse_request(const DpsServiceEvent& e) {
     };
     Answer a{0, 0};
     switch (reason) {
-    case R_MISSING: a = {2, 2}; break;
-    case R_SIZE: a = {2, 4}; break;
-    case R_BUSY: a = {1, 0}; break;
-    case R_UNSUPPORTED: a = {2, 0}; break;
+    case REASON_MISSING: a = {2, 2}; break;
+    case REASON_SIZE: a = {2, 4}; break;
+    case REASON_BUSY: a = {1, 0}; break;
+    case REASON_UNSUPPORTED: a = {2, 0}; break;
     default: break;
     }
-    post_answer(operation, a.major, a.minor, reason != R_UNKNOWN);
+    post_answer(operation, a.major, a.minor, reason != REASON_UNKNOWN);
 }
 
 void send_answer(const DpsServiceEvent& e) {

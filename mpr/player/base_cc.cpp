@@ -13,9 +13,7 @@ BaseCc::BaseCc(UInt32 tid, UInt32 commandCount, UInt32 commandSize, UInt32 callb
       mp_event(new MprUtil_Event()),
       mp_commands(new MprUtil_MsgQueue(commandCount, commandSize)),
       mp_callbacks(new MprUtil_MsgQueue(callbackCount, callbackSize)),
-      m_commandCount(commandCount),
       m_commandSize(commandSize),
-      m_callbackCount(callbackCount),
       m_callbackSize(callbackSize) {
     mp_thread = new MprUtil_Thread(Entry, this, tid);
 }

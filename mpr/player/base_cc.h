@@ -69,9 +69,7 @@ private:
     MprUtil_Event* mp_event;
     MprUtil_MsgQueue* mp_commands;
     MprUtil_MsgQueue* mp_callbacks;
-    UInt32 m_commandCount;
     UInt32 m_commandSize;
-    UInt32 m_callbackCount;
     UInt32 m_callbackSize;
     bool mb_started = false;
     bool mb_joined = false;
