@@ -728,4 +728,31 @@ TEST_F(Found, AMainSwitchOffWhileAMovieIsRecoveredSuspendsAtTheRecoverysEnd) {
     EXPECT_TRUE(card_clean());
 }
 
+// Live view, an AVCHD movie started and stopped at once while a card write is refused, the
+// switch back at the finder, the main switch off, the wake: the recovery question is answered
+// and the recording screen starts at once, since its setting and the switch agree (no display
+// switch). Its start completes all the same: "App Start Comp." comes, the shutter is free (a
+// still lands on the card), the camera suspends and the card reads clean. Before, only a
+// display switch's end completed the start: the mark never came, and the media notices the
+// mount held (a medium to restore) stayed held, with their release lock on the shutter.
+TEST_F(Found, ARecordingScreenStartedAtOnceAfterTheWakesRecoveryCompletesItsStart) {
+    if (tools_missing()) GTEST_SKIP() << "mtools, fsck.fat, exiftool and djpeg are needed";
+    std::string scenario = kept("movie_write_refused_finder_back_then_off_recovery_at_wake_starts_the_finder_screen.txt");
+    const std::string last = "wait mark \"App Start Comp.\" 30\nend\n";
+    ASSERT_EQ(scenario.size() - scenario.rfind(last), last.size());
+    scenario.erase(scenario.size() - std::string("end\n").size());
+    scenario += "wait 1\npress S1\nwait 0.5\npress S2\nwait 0.3\nrelease S2\nwait 0.2\nrelease S1\nwait 5\n"
+                "poweroff\nsuspended 60\n";
+    std::filesystem::create_directories(root_ / "root/nv");
+    // Auto power off off, both slots watched, as the random user runs.
+    std::ofstream(root_ / "root/nv/bkup.txt") << "00115000 00\n01031000 03\n";
+    env_ = {{"CAMERA_FAULTS", "card-write-fail=0.002"}, {"CAMERA_SEED", "130"}};
+    ASSERT_EQ(run(scenario, 120), 0) << err();
+    env_.clear();
+    EXPECT_EQ(err().find("shutter not released"), std::string::npos) << err();
+    const std::vector<std::string> shot = stills();
+    ASSERT_EQ(shot.size(), 1u) << "the still shot after the start";
+    EXPECT_TRUE(card_clean());
+}
+
 }  // namespace
