@@ -888,8 +888,10 @@ UInt32 Mp4MovieWriterFilter::MakeInfo(void*, void** p_topAddress, UInt32* p_size
         a -= ac;
     }
     // A cut before the close leaves the movie without its movie box: the recovery record
-    // beside it tells its samples.
-    if (unit.lastWriteUnit == 0) WriteRecoveryRecord();
+    // beside it tells its samples. The last unit's too: the close writes the movie box after
+    // the unit's media, and a cut between them (a movie of one unit: no earlier record) left
+    // media that nothing describes.
+    WriteRecoveryRecord();
     size += unit.writeUnitSize;
     *pb_first = unit.firstWriteUnit != 0;
     *pb_last = unit.lastWriteUnit != 0;
