@@ -758,12 +758,14 @@ TEST_F(Found, ARecordingScreenStartedAtOnceAfterTheWakesRecoveryCompletesItsStar
 // An SD card, two stills, an MP4 recording stopped half a second after its start (one write
 // unit), the card cut at its N-th write, the battery out; then a clean power-on with the
 // card, the recovery's questions answered. Whatever write the cut took, the card holds no
-// movie a reader refuses: the movie is whole (its close came before the cut), rebuilt from
-// its recovery record, or gone with its record when no picture of it reached the card; the
-// index lists what the card holds, and the card reads clean. Before, a recording of one unit
-// wrote no recovery record (only the units before the last did): a cut between its media and
-// the close's movie box (writes 48 to 56 here) left media with no movie box that nothing
-// described ("moov atom not found"), listed as a movie.
+// movie a reader refuses and no record: the movie is whole (its close came before the cut),
+// rebuilt from its recovery record, or gone with its record when no picture of it reached the
+// card; the index lists what the card holds, and the card reads clean. Before, a recording of
+// one unit wrote no recovery record (only the units before the last did): a cut between its
+// media and the close's movie box (writes 48 to 56 here) left media with no movie box that
+// nothing described ("moov atom not found"), listed as a movie. A cut after the movie box,
+// before the record's removal (writes 67 and 68), leaves a whole movie beside its record: the
+// repair's walk removes the record, which otherwise stayed beside the movie for good.
 TEST_F(Found, AnMp4OfOneWriteUnitCutAtItsCloseIsWholeRebuiltOrGone) {
     if (tools_missing()) GTEST_SKIP() << "mtools, fsck.fat, exiftool and djpeg are needed";
     if (sh("command -v ffprobe >/dev/null 2>&1") != 0) GTEST_SKIP() << "ffprobe is needed";
@@ -776,7 +778,7 @@ TEST_F(Found, AnMp4OfOneWriteUnitCutAtItsCloseIsWholeRebuiltOrGone) {
     const struct {
         int write;          // the write the card is cut at
         size_t movies;      // the movies the card holds after the clean power-on
-    } rows[] = {{48, 0}, {52, 0}, {56, 0}, {58, 1}};
+    } rows[] = {{48, 0}, {52, 0}, {56, 0}, {58, 1}, {67, 1}, {68, 1}};
     for (const auto& row : rows) {
         SCOPED_TRACE("cut at write " + std::to_string(row.write));
         std::filesystem::remove_all(root_ / "root");
