@@ -67,10 +67,12 @@ protected:
         }
     }
     // The contents the card's AV index lists (its entries of kind 17, as avidx dumps them).
-    size_t indexed_contents() {
+    size_t indexed_contents() { return indexed_contents(volume()); }
+    // The same of the volume copied to `volume_path` (another card's).
+    size_t indexed_contents(const std::string& volume_path) {
         const std::string index = (root_ / "avin.inp").string(), dumped = (root_ / "dump.txt").string();
         std::filesystem::remove(index);
-        if (sh("mcopy -n -i " + volume() + " ::AVF_INFO/AVIN0001.INP " + index) != 0) return 0;
+        if (sh("mcopy -n -i " + volume_path + " ::AVF_INFO/AVIN0001.INP " + index) != 0) return 0;
         EXPECT_EQ(sh(camera_test_built(AVIDX_PATH) + " dump " + index + " > " + dumped + " 2>&1"), 0);
         const std::string listed = read_file(dumped);
         size_t contents = 0;
@@ -808,14 +810,7 @@ TEST_F(Found, AnMp4OfOneWriteUnitCutAtItsCloseIsWholeRebuiltOrGone) {
         }
         EXPECT_EQ(stills, 2u);
         EXPECT_EQ(movies, row.movies);
-        const std::string index = (root_ / "avin.inp").string(), dumped = (root_ / "dump.txt").string();
-        std::filesystem::remove(index);
-        ASSERT_EQ(sh("mcopy -n -i " + volume + " ::AVF_INFO/AVIN0001.INP " + index), 0);
-        ASSERT_EQ(sh(camera_test_built(AVIDX_PATH) + " dump " + index + " > " + dumped + " 2>&1"), 0);
-        const std::string listed = read_file(dumped);
-        size_t contents = 0;
-        for (size_t at = listed.find(" kind=17 "); at != std::string::npos; at = listed.find(" kind=17 ", at + 1)) ++contents;
-        EXPECT_EQ(contents, stills + movies) << "the stills and the movies the card holds";
+        EXPECT_EQ(indexed_contents(volume), stills + movies) << "the stills and the movies the card holds";
         EXPECT_EQ(sh("fsck.fat -n " + volume + " >/dev/null 2>&1"), 0);
     }
 }
