@@ -67,10 +67,12 @@ protected:
         }
     }
     // The contents the card's AV index lists (its entries of kind 17, as avidx dumps them).
-    size_t indexed_contents() {
+    size_t indexed_contents() { return indexed_contents(volume()); }
+    // The same of the volume copied to `volume_path` (another card's).
+    size_t indexed_contents(const std::string& volume_path) {
         const std::string index = (root_ / "avin.inp").string(), dumped = (root_ / "dump.txt").string();
         std::filesystem::remove(index);
-        if (sh("mcopy -n -i " + volume() + " ::AVF_INFO/AVIN0001.INP " + index) != 0) return 0;
+        if (sh("mcopy -n -i " + volume_path + " ::AVF_INFO/AVIN0001.INP " + index) != 0) return 0;
         EXPECT_EQ(sh(camera_test_built(AVIDX_PATH) + " dump " + index + " > " + dumped + " 2>&1"), 0);
         const std::string listed = read_file(dumped);
         size_t contents = 0;
@@ -968,6 +970,91 @@ TEST_F(Found, ACardCutInAMovieLeavesTheFlashsJournalsAsTheCutFoundThem) {
     env_.clear();
     ASSERT_EQ(run(sd_power_on_answered(), 90), 0) << err();
     expect_sd_avchd_whole((root_ / "root/media/sd.img").string());
+}
+
+// Live view, an AVCHD movie started and stopped at once while a card write is refused, the
+// switch back at the finder, the main switch off, the wake: the recovery question is answered
+// and the recording screen starts at once, since its setting and the switch agree (no display
+// switch). Its start completes all the same: "App Start Comp." comes, the shutter is free (a
+// still lands on the card), the camera suspends and the card reads clean. Before, only a
+// display switch's end completed the start: the mark never came, and the media notices the
+// mount held (a medium to restore) stayed held, with their release lock on the shutter.
+TEST_F(Found, ARecordingScreenStartedAtOnceAfterTheWakesRecoveryCompletesItsStart) {
+    if (tools_missing()) GTEST_SKIP() << "mtools, fsck.fat, exiftool and djpeg are needed";
+    std::string scenario = kept("movie_write_refused_finder_back_then_off_recovery_at_wake_starts_the_finder_screen.txt");
+    const std::string last = "wait mark \"App Start Comp.\" 30\nend\n";
+    ASSERT_EQ(scenario.size() - scenario.rfind(last), last.size());
+    scenario.erase(scenario.size() - std::string("end\n").size());
+    scenario += "wait 1\npress S1\nwait 0.5\npress S2\nwait 0.3\nrelease S2\nwait 0.2\nrelease S1\nwait 5\n"
+                "poweroff\nsuspended 60\n";
+    std::filesystem::create_directories(root_ / "root/nv");
+    // Auto power off off, both slots watched, as the random user runs.
+    std::ofstream(root_ / "root/nv/bkup.txt") << "00115000 00\n01031000 03\n";
+    env_ = {{"CAMERA_FAULTS", "card-write-fail=0.002"}, {"CAMERA_SEED", "130"}};
+    ASSERT_EQ(run(scenario, 120), 0) << err();
+    env_.clear();
+    EXPECT_EQ(err().find("shutter not released"), std::string::npos) << err();
+    const std::vector<std::string> shot = stills();
+    ASSERT_EQ(shot.size(), 1u) << "the still shot after the start";
+    EXPECT_TRUE(card_clean());
+}
+
+// An SD card, two stills, an MP4 recording stopped half a second after its start (one write
+// unit), the card cut at its N-th write, the battery out; then a clean power-on with the
+// card, the recovery's questions answered. Whatever write the cut took, the card holds no
+// movie a reader refuses and no record: the movie is whole (its close came before the cut),
+// rebuilt from its recovery record, or gone with its record when no picture of it reached the
+// card; the index lists what the card holds, and the card reads clean. Before, a recording of
+// one unit wrote no recovery record (only the units before the last did): a cut between its
+// media and the close's movie box (writes 48 to 56 here) left media with no movie box that
+// nothing described ("moov atom not found"), listed as a movie. A cut after the movie box,
+// before the record's removal (writes 67 and 68), leaves a whole movie beside its record: the
+// repair's walk removes the record, which otherwise stayed beside the movie for good.
+TEST_F(Found, AnMp4OfOneWriteUnitCutAtItsCloseIsWholeRebuiltOrGone) {
+    if (tools_missing()) GTEST_SKIP() << "mtools, fsck.fat, exiftool and djpeg are needed";
+    if (sh("command -v ffprobe >/dev/null 2>&1") != 0) GTEST_SKIP() << "ffprobe is needed";
+    const std::string found = kept("sd_card_short_mp4_cut_at_its_close_media_without_movie_box.txt");
+    const std::string cut = "card sd crash-after 51\n";
+    ASSERT_NE(found.find(cut), std::string::npos);
+    const std::string enter = "press ENTER\nwait 0.2\nrelease ENTER\n";
+    const std::string again = "insert card sd sd.img\nwait mark \"drawsrv\" 10\nwait mark \"-> App Start Comp.\" 30\n"
+                              "wait 3\n" + enter + "wait 1\n" + enter + "wait 15\npoweroff\nsuspended 60\n";
+    const struct {
+        int write;          // the write the card is cut at
+        size_t movies;      // the movies the card holds after the clean power-on
+    } rows[] = {{48, 0}, {52, 0}, {56, 0}, {58, 1}, {67, 1}, {68, 1}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE("cut at write " + std::to_string(row.write));
+        std::filesystem::remove_all(root_ / "root");
+        std::string scenario = found;
+        scenario.replace(scenario.find(cut), cut.size(), "card sd crash-after " + std::to_string(row.write) + "\n");
+        std::filesystem::create_directories(root_ / "root/nv");
+        // Auto power off off, both slots watched (the SD card is seen), as the random user runs.
+        std::ofstream(root_ / "root/nv/bkup.txt") << "00115000 00\n01031000 03\n";
+        ASSERT_EQ(run(scenario, 60), 0) << err();
+        ASSERT_EQ(run(again, 90), 0) << err();
+        const std::string volume = (root_ / "volume.img").string(), listing = (root_ / "listing.txt").string();
+        ASSERT_TRUE(copy_volume((root_ / "root/media/sd.img").string(), volume));
+        ASSERT_EQ(sh("mdir -b -/ -i " + volume + " ::DCIM ::MP_ROOT >" + listing + " 2>/dev/null"), 0);
+        std::istringstream in(read_file(listing));
+        size_t stills = 0, movies = 0;
+        for (std::string line; std::getline(in, line);) {
+            const std::string ext = line.size() > 4 ? line.substr(line.size() - 4) : "";
+            EXPECT_TRUE(ext != ".TMP" && ext != ".TM2") << line << ": a record left";
+            if (ext == ".JPG") ++stills;
+            if (ext != ".MP4") continue;
+            ++movies;
+            const std::string movie = (root_ / "movie.mp4").string(), said = (root_ / "ffprobe.txt").string();
+            std::filesystem::remove(movie);
+            ASSERT_EQ(sh("mcopy -n -i " + volume + " '::" + line.substr(line.find('/', 1)) + "' " + movie), 0) << line;
+            EXPECT_EQ(sh("ffprobe -v error " + movie + " >" + said + " 2>&1"), 0) << line << read_file(said);
+            EXPECT_EQ(read_file(said), "") << line;
+        }
+        EXPECT_EQ(stills, 2u);
+        EXPECT_EQ(movies, row.movies);
+        EXPECT_EQ(indexed_contents(volume), stills + movies) << "the stills and the movies the card holds";
+        EXPECT_EQ(sh("fsck.fat -n " + volume + " >/dev/null 2>&1"), 0);
+    }
 }
 
 }  // namespace

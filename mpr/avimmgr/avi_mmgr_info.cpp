@@ -383,6 +383,13 @@ void AviMMgr::GetMp4ContentDetailInfoCmd(const char* path) {
                 rec.info = MPR::Mp4ContentInfo{};
                 rec.result = ReadMp4ContentInfo(kLogMp4Detail, "GetMp4ContentDetailInfoCmd", path, &rec.info);
             }
+        } else if (Mp4MovieWriterFilter::HasRecoveryRecord(mp_dfsIf, path)) {
+            // A whole movie beside its record: the close was cut after the movie box, before
+            // the record went. The record describes nothing the movie lacks; kept, it would
+            // have the repair asked for at every mount.
+            FsExclusive::WriteLock(mp_dfsIf, FsExclusive::WRITE_FILE);
+            Mp4MovieWriterFilter::RemoveRecoveryRecords(mp_dfsIf, path);
+            FsExclusive::WriteUnLock(mp_dfsIf, FsExclusive::WRITE_FILE);
         }
     }
     std::memcpy(m_cmdResult.data, &rec, sizeof rec);

@@ -440,7 +440,9 @@ def header(seed, profile, faults, invariant=None, what=None, date=None):
     if invariant:
         lines.append(f"# invariant: {invariant}")
     if what:
-        lines.append(f"# what: {what}")
+        # One line: a problem quoted from a reader's output may span several (ffprobe names the
+        # file on a line of its own), and a line after the header's is read as a scenario line.
+        lines.append(f"# what: {' '.join(what.split())}")
     return lines
 
 
@@ -564,6 +566,7 @@ class Run:
         self.stdout = ""
         self.stderr = ""
         self.timed_out = False
+        self.started = False  # the camera ran the scenario (go: it wrote marks)
         self.inserted = []  # images the scenario put into a slot, with their kinds
 
     def close(self):
@@ -655,6 +658,8 @@ class Run:
         self.camera_real = self.elapsed
         marks = os.path.join(self.root, "proc", "sched_clock")
         self.camera_seconds = last_mark_seconds(marks)
+        # The camera started: it wrote its first marks (a scenario its check refused writes none).
+        self.started = os.path.exists(marks) and os.path.getsize(marks) > 0
         # The run's marks, before the clean power-ons write theirs.
         if os.path.exists(marks):
             shutil.copy(marks, os.path.join(self.dir, "run.marks"))
@@ -1549,6 +1554,10 @@ def command_check(args):
             keep = args.keep if len(files) == 1 else os.path.join(args.keep, os.path.basename(path))
         results, run = check_run(args, text, seed, info["faults"], only=invariant, keep=keep)
         problems = results.get(invariant, [])
+        if not run.started:
+            # A scenario the camera refuses (its check, before anything runs) checks nothing:
+            # it breaks whatever invariant it names, never holds it.
+            problems = [f"the scenario did not run: {last_lines(run.stderr)}"] + problems
         name = os.path.basename(path)
         print(f"{name}: {invariant} {'holds' if not problems else 'BROKEN'} (real {run.elapsed:.0f} s)")
         for p in problems:

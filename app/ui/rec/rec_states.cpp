@@ -125,6 +125,16 @@ int32_t start_family(const EvthContext* ctx, uint32_t request) {
     return post(ctx, request);
 }
 
+// The recording screen's start is complete (its family chosen): marked, and the screen takes
+// the media server's notices now: a notice the first mount held while the camera started (a
+// medium to restore or salvage, one that wants its repair) comes through the common handler,
+// which leaves for the repair screen. Held any longer, the notice would keep the shutter
+// locked and the medium's question unasked.
+void start_complete() {
+    CMN_SchedClockMark("-> App Start Comp.");
+    MPRSRV_ReleaseMediaNotify();
+}
+
 void request_display(uint8_t target, uint8_t sub) {
     RecModel& m = rec_model();
     m.disp_target = target;
@@ -247,6 +257,10 @@ int32_t evth_rec_change_state(const EvthContext* ctx) {
             result = start_family(ctx, QVT_REC_RECINFO_START);
             break;
     }
+    // A family started at once completes the start here; a display switch completes it when
+    // the switch's completion comes (lv_ovf_change_fin). A start from the repair screen after
+    // a wake, with the switch at the finder, takes this road.
+    if (m.start_request != 0) start_complete();
     clear_busy();
     if (setting(kSettingGrinTrigger) == 16) {
         EVNT_STAT_SetAppStatus(kAppStatusGrinOff, 1, "evth_rec_change_state", __LINE__);
@@ -302,11 +316,7 @@ int32_t lv_ovf_change_fin(const EvthContext* ctx) {
     m.direct_change = 0;
     m.disp_pending = 0;
     APP_SetDisplayBit(2, 0);
-    CMN_SchedClockMark("-> App Start Comp.");
-    // The screen takes the media server's notices now: a notice the first mount held while
-    // the camera started (a medium to restore or salvage, one that wants its repair) comes
-    // through the common handler, which leaves for the repair screen.
-    MPRSRV_ReleaseMediaNotify();
+    start_complete();
     return 0;
 }
 

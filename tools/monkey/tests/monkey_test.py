@@ -509,6 +509,33 @@ class Screens(Folder):
                     self.assertIn(named, problems[0])
 
 
+class KeptScenarios(Folder):
+    def test_a_kept_file_runs_as_written_and_one_the_camera_refuses_breaks_its_invariant(self):
+        # A problem quoted from a reader may span lines (ffprobe names its file on a line of its
+        # own): the header keeps it on one, so the kept file is the scenario and its comments.
+        # A file the camera's check refuses runs nothing, so it holds no invariant it names.
+        body = ["card vx new card.img 256", "insert card vx card.img", 'wait mark "drawsrv" 10', "wait 1", "end"]
+        what = "sd.img: MAH00004.MP4: ffprobe: moov atom not found\n/tmp/x/read/sd.img-0ff.mp4: Invalid data"
+        rows = [
+            # (the file's lines after the header, check's status, what it prints)
+            (body, 0, "movies-read holds"),
+            (body[:3] + ["/tmp/x/read/sd.img-0ff.mp4: Invalid data"] + body[3:], 1, "movies-read BROKEN"),
+        ]
+        for n, (lines, status, said) in enumerate(rows):
+            with self.subTest(lines=lines):
+                path = monkey.write_found(os.path.join(self.dir, f"found-{n}"), lines, 7, "movie", "none",
+                                          "movies-read", what)
+                with open(path) as f:
+                    kept = f.read().splitlines()
+                self.assertEqual(len(kept), 3 + len(lines))
+                self.assertTrue(all(l.startswith("# ") for l in kept[:3]), kept[:3])
+                self.assertEqual(kept[3:], lines)
+                done = subprocess.run([sys.executable, monkey.__file__, "check", path, "--camera", CAMERA],
+                                      capture_output=True, text=True, timeout=300)
+                self.assertEqual(done.returncode, status, done.stdout + done.stderr)
+                self.assertIn(said, done.stdout)
+
+
 if __name__ == "__main__":
     if len(sys.argv) < 2:
         print(__doc__.strip(), file=sys.stderr)

@@ -283,6 +283,14 @@ bool Mp4MovieWriterFilter::HasRecoveryRecord(dfs_If* dfs, const char* moviePath)
     return false;
 }
 
+void Mp4MovieWriterFilter::RemoveRecoveryRecords(dfs_If* dfs, const char* moviePath) {
+    if (dfs == nullptr) return;
+    for (UInt32 slot = 0; slot < 2; ++slot) {
+        char path[256] = {};
+        if (RecoveryPath(moviePath, path, sizeof path, slot)) dfs->Remove(path);
+    }
+}
+
 void Mp4MovieWriterFilter::WriteRecoveryRecord() {
     char path[256] = {};
     if (mp_movie == nullptr || mp_dfs == nullptr || !RecoveryPath(m_fileName, path, sizeof path, m_recoverySlot)) return;
@@ -408,12 +416,7 @@ bool Mp4MovieWriterFilter::CompleteCutMovie(dfs_If* dfs, const char* moviePath) 
     // file goes with them when it holds no picture at all (empty: the recording was cut
     // before its first write unit reached the card), so that no movie stays listed that
     // nothing can play; one with media no record describes is left to a computer's tools.
-    if (ok || !readable || !video) {
-        for (UInt32 slot = 0; slot < 2; ++slot) {
-            char path[256] = {};
-            if (RecoveryPath(moviePath, path, sizeof path, slot)) dfs->Remove(path);
-        }
-    }
+    if (ok || !readable || !video) RemoveRecoveryRecords(dfs, moviePath);
     if (!ok && (fileLength == 0 || (readable && !video))) dfs->Remove(moviePath);
     return ok;
 }
@@ -888,8 +891,10 @@ UInt32 Mp4MovieWriterFilter::MakeInfo(void*, void** p_topAddress, UInt32* p_size
         a -= ac;
     }
     // A cut before the close leaves the movie without its movie box: the recovery record
-    // beside it tells its samples.
-    if (unit.lastWriteUnit == 0) WriteRecoveryRecord();
+    // beside it tells its samples. The last unit's too: the close writes the movie box after
+    // the unit's media, and a cut between them (a movie of one unit: no earlier record) left
+    // media that nothing describes.
+    WriteRecoveryRecord();
     size += unit.writeUnitSize;
     *pb_first = unit.firstWriteUnit != 0;
     *pb_last = unit.lastWriteUnit != 0;
@@ -1034,12 +1039,7 @@ UInt32 Mp4MovieWriterFilter::Close(void* fileHandle, UInt32 streamSize) {
     // for the repair of the cut movie). A close that failed (the card full before the movie box
     // was written, a write refused) keeps them too: the next mount's repair completes the movie
     // from them, where without them the whole recording was lost.
-    if (result == 0 && mp_dfs != nullptr) {
-        for (UInt32 slot = 0; slot < 2; ++slot) {
-            char recovery[256] = {};
-            if (RecoveryPath(m_fileName, recovery, sizeof recovery, slot)) mp_dfs->Remove(recovery);
-        }
-    }
+    if (result == 0) RemoveRecoveryRecords(mp_dfs, m_fileName);
     WriterDbg::PutTrace(0x1105, result, 0);
     return result;
 }

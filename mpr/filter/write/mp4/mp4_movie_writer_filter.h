@@ -99,6 +99,8 @@ public:
     // False when the movie's name has no such record.
     static bool RecoveryPath(const char* moviePath, char* out, UInt32 size, UInt32 slot = 0);
     static bool HasRecoveryRecord(dfs_If* dfs, const char* moviePath);
+    // Removes both slots' records of the movie (those there are).
+    static void RemoveRecoveryRecords(dfs_If* dfs, const char* moviePath);
     // A movie cut off before its movie box was written (a power cut, a pulled card) made a
     // movie again from its recovery record: the samples the file holds whole are kept, the
     // movie box is written behind them and the leading boxes before them, and the record is
