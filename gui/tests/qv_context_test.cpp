@@ -11,18 +11,30 @@
 
 namespace {
 
-// The application's names for the engine, as its set-up and screens call them.
-class QvContext : public ::testing::Test {
+// A context's start and its refusals, inside the engine's start and end as the application
+// calls them: a context's first allocation starts the engine's heap of its own accord, and only
+// the engine's end stops it again, so that the next machine's heap takes the region it is given.
+class QvContextInit : public ::testing::Test {
 protected:
     void SetUp() override {
         std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
         testkit::fresh_machine("qv-context-" + name);
         ASSERT_EQ(QvEngine_Init(640, 480, 1), QV_OK);
+    }
+    void TearDown() override { QvEngine_shutdown(); }
+};
+
+// The application's names for the engine, as its set-up and screens call them.
+class QvContext : public QvContextInit {
+protected:
+    void SetUp() override {
+        QvContextInit::SetUp();
+        if (HasFatalFailure()) return;
         ASSERT_EQ(QvEngineContext_Init(&context_, 0, 1), QV_OK);
     }
     void TearDown() override {
         QvEngineContext_Term(&context_);
-        QvEngine_shutdown();
+        QvContextInit::TearDown();
     }
 
     static void write_file(const std::string& product_path, const std::vector<uint8_t>& bytes) {
@@ -37,19 +49,6 @@ protected:
     }
 
     QvEngineContext context_;
-};
-
-// A context's start and its refusals, inside the engine's start and end as the application
-// calls them: a context's first allocation starts the engine's heap of its own accord, and only
-// the engine's end stops it again, so that the next machine's heap takes the region it is given.
-class QvContextInit : public ::testing::Test {
-protected:
-    void SetUp() override {
-        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        testkit::fresh_machine("qv-context-init-" + name);
-        ASSERT_EQ(QvEngine_Init(640, 480, 1), QV_OK);
-    }
-    void TearDown() override { QvEngine_shutdown(); }
 };
 
 TEST_F(QvContextInit, FlagAndModeCodes) {
