@@ -11,18 +11,30 @@
 
 namespace {
 
-// The application's names for the engine, as its set-up and screens call them.
-class QvContext : public ::testing::Test {
+// A context's start and its refusals, inside the engine's start and end as the application
+// calls them: a context's first allocation starts the engine's heap of its own accord, and only
+// the engine's end stops it again, so that the next machine's heap takes the region it is given.
+class QvContextInit : public ::testing::Test {
 protected:
     void SetUp() override {
         std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
         testkit::fresh_machine("qv-context-" + name);
         ASSERT_EQ(QvEngine_Init(640, 480, 1), QV_OK);
+    }
+    void TearDown() override { QvEngine_shutdown(); }
+};
+
+// The application's names for the engine, as its set-up and screens call them.
+class QvContext : public QvContextInit {
+protected:
+    void SetUp() override {
+        QvContextInit::SetUp();
+        if (HasFatalFailure()) return;
         ASSERT_EQ(QvEngineContext_Init(&context_, 0, 1), QV_OK);
     }
     void TearDown() override {
         QvEngineContext_Term(&context_);
-        QvEngine_shutdown();
+        QvContextInit::TearDown();
     }
 
     static void write_file(const std::string& product_path, const std::vector<uint8_t>& bytes) {
@@ -39,7 +51,7 @@ protected:
     QvEngineContext context_;
 };
 
-TEST(QvContextInit, FlagAndModeCodes) {
+TEST_F(QvContextInit, FlagAndModeCodes) {
     struct Case {
         int32_t flag;
         int32_t mode;
@@ -58,7 +70,7 @@ TEST(QvContextInit, FlagAndModeCodes) {
     EXPECT_EQ(QvEngineContext_Init(nullptr, 0, 1), QV_ERR_ARGUMENT);
 }
 
-TEST(QvContextInit, UninitialisedOrNullContextIsRefusedEverywhere) {
+TEST_F(QvContextInit, UninitialisedOrNullContextIsRefusedEverywhere) {
     QvEngineContext none;
     for (QvEngineContext* c : {static_cast<QvEngineContext*>(nullptr), &none}) {
         EXPECT_EQ(QvEngineContext_SetRun(c, 1), QV_ERR_ARGUMENT);

@@ -294,12 +294,15 @@ protected:
         EXPECT_EQ(sh("fsck.fat -n " + image() + " >" + (root_ / "host" / "fsck.txt").string() + " 2>&1"), 0)
             << read_file(root_ / "host" / "fsck.txt");
     }
-    // Waits until the guest's kernel has the camera's disk.
+    // Waits until the guest's kernel has the camera's disk and has said so: the block device
+    // is there from the partition scan on, a moment before the kernel's line of the attached
+    // disk (on a busy host the case read the kernel's log in between).
     void wait_for_disk() {
+        static const char kDisk[] = "test -b /dev/sda && dmesg | grep -q 'Attached SCSI removable disk'";
         std::string out;
-        for (int i = 0; i < 60 && guest_.run("test -b /dev/sda", &out) != 0; ++i)
+        for (int i = 0; i < 60 && guest_.run(kDisk, &out) != 0; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(500));  // real time: another process
-        ASSERT_EQ(guest_.run("test -b /dev/sda", &out), 0) << in_guest("dmesg | tail -30");
+        ASSERT_EQ(guest_.run(kDisk, &out), 0) << in_guest("dmesg | tail -30");
     }
 
     Guest guest_;

@@ -75,7 +75,9 @@ private:
 // A transition's `run` gives the command's result; `next` then becomes the state (through
 // `enter` where the family logs its changes), and a transition that `answers` hands the
 // result to `answer`, the family's report to the owner (its event callback). Failures travel
-// to the owner the same way, as the family's events. Every hook may be null.
+// to the owner the same way, as the family's events. Every hook may be null; `answer` is, unless
+// a table says otherwise, the answer most families give (ReportResult), so a table lists only
+// what its family does differently.
 template <class Filter>
 struct FilterMachine {
     static constexpr UInt32 kAnyState = 0xFFFFFFFFu;   // a transition's states: every state
@@ -112,7 +114,7 @@ struct FilterMachine {
     void (*enter)(Filter& filter, UInt32 state) = nullptr;  // null: the state is set as it is
     // Where a family keeps its state when other threads read it (an atomic); null: m_filterState.
     UInt32 (*state)(const Filter& filter) = nullptr;
-    void (*answer)(Filter& filter, UInt32 command, UInt32 result) = nullptr;
+    void (*answer)(Filter& filter, UInt32 command, UInt32 result) = &FilterMachine::ReportResult;
     UInt32 (*ended)(Filter& filter) = nullptr;
 };
 

@@ -395,6 +395,10 @@ void MemInfo::InitWorkArea() {
     SetConfiguredArea(MemMapArea{work.physical, work.logical, work.size, MemConfig::kWork});
     MemInfo::InitAreaInfos(m_workArea, kWorkAreaNum);
     m_workAreaTotal = 0;
+    // The fixed areas are this start's set-up's to lay out (Setup): an earlier start's, whose
+    // configuration the core's start has cleared, are not there until then.
+    MemInfo::InitAreaInfos(m_fixedArea, kFixedAreaNum);
+    m_fixedAreaTotal = 0;
     if (work.logical == nullptr) return;
     UInt32 total = 0;
     for (UInt32 size : kWorkSizes) total += size;

@@ -333,6 +333,7 @@ protected:
         bool* runReadyPending;
         UInt32* runReadyCode;
         void (PlayMovieCam::*runDone)();  // looks whether both answered
+        void (PlayMovieCam::*restartOrStop)(UInt32 code);  // a read error's retry, skip or stop
     };
     // The flush's wait (WAIT_FLUSH): with an effect playing its codec is closed and opened
     // again first, then the reader is cleared. True for the wait's events, with the result.
@@ -340,6 +341,9 @@ protected:
     // The run's wait (WAIT_RUN): the reader's pause release, the demultiplexer's run and the
     // decoder's early run-ready. True for those events.
     bool ProcStreamChangeRun(const StreamChange& change);
+    // The decoder's run-ready (WAIT_DEC_READY): the decoder run, or after a failure the read
+    // error's retry or stop, else the wait for the error's event. Its converted result.
+    UInt32 ProcStreamChangeRunReady(const StreamChange& change, UInt32 code);
     StreamChange RestartChange();
     StreamChange SpeedChange();
     virtual UInt32 ProcInRestartEvDecoderRunReady(UInt32 code);

@@ -337,7 +337,8 @@ PlayMovieCam::StreamChange PlayMovieCam::RestartChange() {
                         &m_pauseReleaseError,
                         &mb_restartRunReadyPending,
                         &m_restartRunReadyCode,
-                        &PlayMovieCam::CheckPauseReleaseDoneInRestart};
+                        &PlayMovieCam::CheckPauseReleaseDoneInRestart,
+                        &PlayMovieCam::ExecRestartOrStopInRestart};
 }
 
 bool PlayMovieCam::ProcStreamChangeFlush(const StreamChange& change, UInt32* result) {
@@ -654,20 +655,24 @@ void PlayMovieCam::CheckPauseReleaseDoneInRestart() {
 }
 
 UInt32 PlayMovieCam::ProcInRestartEvDecoderRunReady(UInt32 code) {
+    return ProcStreamChangeRunReady(RestartChange(), code);
+}
+
+UInt32 PlayMovieCam::ProcStreamChangeRunReady(const StreamChange& change, UInt32 code) {
     const UInt32 e = ConvertErrorCode(code);
     if (e != 0) {
         pmre::RestartCheck("EvRunReady from Movie Decoder", m_eventId, code);
         if (m_readErrorFlag) {
-            ExecRestartOrStopInRestart(m_indicateErrorCode);
+            (this->*change.restartOrStop)(m_indicateErrorCode);
         } else {
-            ChangeSubState(STATE_RESTART, STATE_SUB_WAIT_EV_ERROR, "ChangeSubStateInRestart");
+            ChangeSubState(change.state, STATE_SUB_WAIT_EV_ERROR, change.name);
         }
         return e;
     }
     pmre::RestartDbg("check OK ( EvRunReady from Movie Decoder )\r\n");
     m_ftCtrl.SetDecoderRunParam();
     m_ftCtrl.MovieDecoderRun();
-    ChangeSubState(STATE_RESTART, STATE_SUB_WAIT_DEC_RUN, "ChangeSubStateInRestart");
+    ChangeSubState(change.state, STATE_SUB_WAIT_DEC_RUN, change.name);
     return 0;
 }
 

@@ -87,7 +87,8 @@ PlayMovieCam::StreamChange PlayMovieCam::SpeedChange() {
                         &m_statusChangePbSpeed.callbackErrCode,
                         &m_statusChangePbSpeed.runReadyPending,
                         &m_statusChangePbSpeed.runReadyCode,
-                        &PlayMovieCam::CheckRunDoneInChangePbSpeed};
+                        &PlayMovieCam::CheckRunDoneInChangePbSpeed,
+                        &PlayMovieCam::ExecRestartOrStopInChangePbSpeed};
 }
 
 UInt32 PlayMovieCam::CheckPlayDirection(UInt32 speed) {
@@ -673,21 +674,7 @@ void PlayMovieCam::CheckRunDoneInChangePbSpeed() {
 }
 
 UInt32 PlayMovieCam::ProcInChangePbSpeedEvDecoderRunReady(UInt32 code) {
-    const UInt32 e = ConvertErrorCode(code);
-    if (e != 0) {
-        pmsp::SpeedNg("EvRunReady from Movie Decoder", m_eventId, code);
-        if (m_readErrorFlag) {
-            ExecRestartOrStopInChangePbSpeed(m_indicateErrorCode);
-        } else {
-            ChangeSubState(STATE_CHANGE_PB_SPEED, STATE_SUB_WAIT_EV_ERROR, "ChangeSubStateInChangePbSpeed");
-        }
-        return e;
-    }
-    pmsp::SpeedDbg("check OK ( EvRunReady from Movie Decoder )\r\n");
-    m_ftCtrl.SetDecoderRunParam();
-    m_ftCtrl.MovieDecoderRun();
-    ChangeSubState(STATE_CHANGE_PB_SPEED, STATE_SUB_WAIT_DEC_RUN, "ChangeSubStateInChangePbSpeed");
-    return 0;
+    return ProcStreamChangeRunReady(SpeedChange(), code);
 }
 
 UInt32 PlayMovieCam::ProcInChangePbSpeedChangeStreamEvDecoderStreamEnd() {

@@ -171,6 +171,14 @@ private:
     UInt32 m_used = 0;
 };
 
+// The codec's parameter blocks in the tool's own area of simulated RAM (the memory map's area
+// 7). A media core's start lays the map out anew, so a mode that starts the core lays it again.
+void lay_payload_area() {
+    auto* payload = static_cast<UInt8*>(hw::ram_ptr(kPayloadPhys, kPayloadSize));
+    MemInfo::m_fixedArea[7] = MemAreaInfo{payload, kPayloadPhys, kPayloadSize, 0,
+                                          static_cast<Int64>(reinterpret_cast<uintptr_t>(payload)) - kPayloadPhys};
+}
+
 // The machine below a temporary root, with the payload area; the codec door opened unless
 // `openCodec` is false (the media core's start opens it).
 void start_machine(bool openCodec = true) {
@@ -186,9 +194,7 @@ void start_machine(bool openCodec = true) {
                                                                          : sys::TimeMode::Virtual);
     sys::set_root(s_root);
     if (!sim::machine_install_all()) fail("the simulated machine cannot be set up");
-    auto* payload = static_cast<UInt8*>(hw::ram_ptr(kPayloadPhys, kPayloadSize));
-    MemInfo::m_fixedArea[7] = MemAreaInfo{payload, kPayloadPhys, kPayloadSize, 0,
-                                          static_cast<Int64>(reinterpret_cast<uintptr_t>(payload)) - kPayloadPhys};
+    lay_payload_area();
     if (openCodec) CodecDrv::Open();
 }
 
@@ -523,6 +529,7 @@ public:
         // The card in its slot, the media core started and the card's database loaded as a
         // media manager hands it the index player.
         if (!avchd_start(image, device)) return 1;
+        lay_payload_area();
         dfs_If* dfs = avchd_mount(image, device);
         if (dfs == nullptr) return 1;
         auto* database = new hdAvcIfo_If(nullptr, device.deviceType);

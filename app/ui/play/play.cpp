@@ -10,6 +10,7 @@
 #include "app/core/cmn.h"
 #include "app/mode/mode_ctrl.h"
 #include "app/ui/dlg.h"
+#include "app/ui/play/play_family.h"
 #include "app/ui/play/play_local.h"
 #include "app/ui/play/play_movie.h"
 #include "app/ui/play/play_sel.h"
@@ -390,6 +391,7 @@ void evth_play_init() {
     s_playChgStateType = 0;
     s_playJumpKind = 0;
     play_ClearInfoCache();
+    play_FamReset();
     app_MoviePlay_Reset();
     play_LoadSizeTbl(static_cast<uint32_t>(backup_or(0x1130300, 0)) & 0xFF);
     build_states();

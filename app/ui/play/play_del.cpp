@@ -864,3 +864,8 @@ const EvthHandlerTable play_FamWaitFinish = evth_Table(kWaitRows_del);
 const EvthHandlerTable play_FamBusy = evth_Table(kBusyRows);
 
 PlayPending* play_FamPending() { return &s_pending; }
+void play_FamReset() {
+    s_pending = PlayPending{0, 0};
+    s_wait_held = false;
+    s_dialog_open = false;
+}

@@ -19,6 +19,9 @@ extern const EvthHandlerTable play_FamChgState;    // CHG_STATE_PROC
 extern const EvthHandlerTable play_FamWaitFinish;  // WAIT_FINISH: the pending change
 extern const EvthHandlerTable play_FamBusy;        // keys while a screen reads or draws
 PlayPending* play_FamPending();
+// The families' records at the playback's start: no change pending, no wait held, no dialog up
+// (a change asked for while an earlier start's drawing ran is not the next start's).
+void play_FamReset();
 
 // The delete key on the image on screen and on a folder: the dialog they open.
 int32_t evth_play_delete_OperateOneDelete(const EvthContext* ctx);

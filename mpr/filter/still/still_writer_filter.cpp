@@ -419,7 +419,6 @@ const FilterMachine<StillWriterFilter>& StillWriterFilter::Machine() {
                 f.Error(513, "Err Receive Cmd Undefined", ER_UNDEFINED_COMMAND);
                 f.ReportResult(command, ER_UNDEFINED_COMMAND);
             },
-        .answer = [](F& f, UInt32 command, UInt32 result) { f.ReportResult(command, result); },
         .ended =
             [](F& f) {
                 stlw_trace(259, 0, 0);

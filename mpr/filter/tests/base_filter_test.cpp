@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "mpr/filter/base_filter.h"
@@ -311,5 +313,59 @@ TEST_F(ThreadFilterCommands, TheMachineRunsTheFirstMatchingTransitionAndOneStepA
     };
     EXPECT_EQ(filter->m_log, expected);
     EXPECT_EQ(filter->m_steps, 3u);
+    delete filter;
+}
+
+namespace {
+
+// A table that gives no answer of its own: 4 is answered with 0x44, 5 and 7 (the end) are not.
+class DefaultAnswerFilter : public BaseThreadFilter {
+public:
+    enum : UInt32 { IDLE = 0, ENDED = 3 };
+    DefaultAnswerFilter(EventCallback callback, void* context) : BaseThreadFilter(48, 8, 4) {
+        m_filterState = IDLE;
+        SetCallback(9, callback, context);
+        StartThread();
+    }
+    ~DefaultAnswerFilter() override { JoinThread(); }
+    UInt32 Control(UInt32 command) override { return SetCommand(command, -1) ? 0u : static_cast<UInt32>(E_INTERNAL); }
+    UInt32 Main() override { return RunMachine(Machine()); }
+
+private:
+    static const FilterMachine<DefaultAnswerFilter>& Machine() {
+        using M = FilterMachine<DefaultAnswerFilter>;
+        using F = DefaultAnswerFilter;
+        static const M::Transition kTransitions[] = {
+            {4, M::kAnyState, [](F&, UInt32) { return UInt32{0x44}; }, M::kSameState, true},
+            {5, M::kAnyState, nullptr, M::kSameState, false},
+            {7, M::kAnyState, nullptr, ENDED, false},
+        };
+        static const M::Step kSteps[] = {{ENDED, nullptr, true}};
+        static const M kMachine{.transitions = kTransitions, .steps = kSteps};
+        return kMachine;
+    }
+};
+
+struct Answers {
+    std::vector<std::pair<unsigned long, UInt32>> got;  // read after the join
+};
+Int32 keep_answer(unsigned long, unsigned long event, void* param, unsigned long size, bool, void* context) {
+    UInt32 result = 0xFFFFFFFFu;
+    if (param != nullptr && size == sizeof result) std::memcpy(&result, param, sizeof result);
+    static_cast<Answers*>(context)->got.emplace_back(event, result);
+    return 1;
+}
+
+}  // namespace
+
+// A table that names no answer of its own answers as most families do: the command's event
+// with its 4-byte result, for the rows that answer only.
+TEST_F(ThreadFilterCommands, ATableWithoutItsOwnAnswerReportsTheCommandsResult) {
+    Answers answers;
+    auto* filter = new DefaultAnswerFilter(keep_answer, &answers);
+    for (UInt32 c : {4u, 5u, 4u, 7u}) EXPECT_EQ(filter->Control(c), 0u);
+    filter->JoinThread();
+    const std::vector<std::pair<unsigned long, UInt32>> expected = {{4, 0x44}, {4, 0x44}};
+    EXPECT_EQ(answers.got, expected);
     delete filter;
 }

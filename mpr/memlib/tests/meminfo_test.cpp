@@ -27,6 +27,25 @@ TEST_F(MemInfoTest, WorkAreasByIdAndZerosForOthers) {
     EXPECT_EQ(physical, sim::kMediaStreamAreaPhys + 0x600);
 }
 
+// The media core's start lays the memory out anew: the fixed areas an earlier start's set-up
+// laid out at the stream area's head are not there until this start's own set-up.
+TEST_F(MemInfoTest, ACoreStartHasNoFixedAreasOfTheStartBefore) {
+    UInt32 physical = 0, size = 0;
+    void* logical = nullptr;
+    ASSERT_EQ(MemInfo::Setup(0), 1u);
+    ASSERT_EQ(MemInfo::GetArea(7, &physical, &logical, &size), 0x200u);
+    MprCore::End();
+    MprCoreInitData data = mprtest::machine_init_data();
+    ASSERT_EQ(MprCore::Init(&data), 0u);
+    m_link.read_until("MON>", kTimeout);
+    EXPECT_EQ(MemInfo::GetArea(7, &physical, &logical, &size), 0u);
+    EXPECT_EQ(logical, nullptr);
+    EXPECT_EQ(MemInfo::GetArea(5, &physical, &logical, &size), 0u);
+    ASSERT_EQ(MemInfo::Setup(0), 1u);
+    EXPECT_EQ(MemInfo::GetArea(7, &physical, &logical, &size), 0x200u);
+    EXPECT_EQ(physical, sim::kMediaStreamAreaPhys + 0x600);
+}
+
 // What the console's memory commands may touch, as the media core's start hands it down.
 TEST_F(MemInfoTest, TheRuntimeSeesTheWorkAreasAndTheSharedMemoryThroughItsUpcalls) {
     UInt32 physical = 0, size = 0;

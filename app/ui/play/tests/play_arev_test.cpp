@@ -306,6 +306,31 @@ TEST_F(ReviewDialog, TheSingleImageReachedByTheReviewsDeleteKeyDrawsNothingAgain
     }
 }
 
+// The index's file step on a mounted card that the file server cannot read leaves the card's
+// error dialog (change 25) pending for the wait state; the application ending first leaves it
+// undone. The playback's next start begins with no change pending: the single image's
+// histogram page reached by the review's delete key then ends its YUV step in the idle state,
+// not in the wait for the earlier start's change.
+TEST_F(ReviewDialog, AChangeLeftWaitingBeforeTheStartIsNotTheNextStarts) {
+    APP_SetMountType(1);
+    app_PlayMng_SetMcrState(PLAY_MCR_IDX);
+    entering(7211);
+    entering(7462);
+    ASSERT_EQ(play_FamPending()->type, 25u) << "the card's error dialog waits";
+    evth_play_init();
+    EXPECT_EQ(play_FamPending()->type, 0u);
+    APP_SetMountType(0);
+    app_PlayMng_SetMcrState(PLAY_MCR_ONE);
+    entering(7204);
+    ASSERT_EQ(app_PlayMng_SetSubMode(2), 0);
+    const std::vector<uint32_t> events = entering(7443);
+    EXPECT_TRUE(has(events, QVT_IDLE_START));
+    EXPECT_FALSE(has(events, QVT_WAIT_FINISH));
+    app_PlayMng_SetSubMode(0);
+    play_ViewCancelRequest(PLAY_VIEW_ONE);
+    pump();
+}
+
 // SET on a panorama shot scrolls it from the review (with a card or without); on any other
 // shot it magnifies.
 TEST_F(ReviewDialog, SetOnAPanoramaOpensItsScroll) {

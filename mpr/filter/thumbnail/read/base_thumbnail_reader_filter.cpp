@@ -196,7 +196,6 @@ const FilterMachine<BaseThumbnailReaderFilter>& BaseThumbnailReaderFilter::Machi
                 Error(0x201, "Err Receive Cmd Undefined", ER_UNDEFINED_COMMAND);
                 f.ReportResult(command, ER_UNDEFINED_COMMAND);
             },
-        .answer = [](F& f, UInt32 command, UInt32 result) { f.ReportResult(command, result); },
         .ended =
             [](F& f) {
                 thmr_trace(0x103, 0, 0);
