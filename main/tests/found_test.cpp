@@ -69,15 +69,18 @@ protected:
     // The contents the card's AV index lists (its entries of kind 17, as avidx dumps them).
     size_t indexed_contents() { return indexed_contents(volume()); }
     // The same of the volume copied to `volume_path` (another card's).
-    size_t indexed_contents(const std::string& volume_path) {
+    size_t indexed_contents(const std::string& volume_path) { return indexed_entries(volume_path, 17); }
+    // The entries of a kind (17 a content, 18 an AVCHD clip) the AV index of the volume copied to
+    // `volume_path` lists; 0 where it has no index.
+    size_t indexed_entries(const std::string& volume_path, int kind) {
         const std::string index = (root_ / "avin.inp").string(), dumped = (root_ / "dump.txt").string();
         std::filesystem::remove(index);
         if (sh("mcopy -n -i " + volume_path + " ::AVF_INFO/AVIN0001.INP " + index) != 0) return 0;
         EXPECT_EQ(sh(camera_test_built(AVIDX_PATH) + " dump " + index + " > " + dumped + " 2>&1"), 0);
-        const std::string listed = read_file(dumped);
-        size_t contents = 0;
-        for (size_t at = listed.find(" kind=17 "); at != std::string::npos; at = listed.find(" kind=17 ", at + 1)) ++contents;
-        return contents;
+        const std::string listed = read_file(dumped), mark = " kind=" + std::to_string(kind) + " ";
+        size_t entries = 0;
+        for (size_t at = listed.find(mark); at != std::string::npos; at = listed.find(mark, at + 1)) ++entries;
+        return entries;
     }
     // The share of a snapshot of the run (root/NAME: the panel's, or the TV's with "external")
     // that is not black; -1 when it cannot be read.
@@ -116,14 +119,7 @@ protected:
         std::filesystem::create_directories(tree);
         ASSERT_EQ(sh("mcopy -s -n -i " + sd + " ::/PRIVATE/AVCHD " + tree), 0);
         EXPECT_EQ(sh("bd_info " + tree + "/AVCHD > " + info + " 2>&1"), 0) << read_file(info);
-        const std::string index = (root_ / "avin.inp").string(), dumped = (root_ / "dump.txt").string();
-        std::filesystem::remove(index);
-        ASSERT_EQ(sh("mcopy -n -i " + sd + " ::AVF_INFO/AVIN0001.INP " + index), 0);
-        ASSERT_EQ(sh(camera_test_built(AVIDX_PATH) + " dump " + index + " > " + dumped + " 2>&1"), 0);
-        const std::string listed = read_file(dumped);
-        size_t clips = 0;
-        for (size_t at = listed.find(" kind=18 "); at != std::string::npos; at = listed.find(" kind=18 ", at + 1)) ++clips;
-        EXPECT_EQ(clips, streams) << "a clip of the index for each stream";
+        EXPECT_EQ(indexed_entries(sd, 18), streams) << "a clip of the index for each stream";
     }
     // The power-on with the SD card, the recovery's two questions answered, and the power-off.
     static std::string sd_power_on_answered() {
@@ -734,14 +730,7 @@ TEST_F(Found, AStillShotWhileAnMp4RecordsOnEitherCardTakesTheNumberAfterIt) {
             EXPECT_NE(files.find(name), std::string::npos) << name << " in\n" << files;
         }
         EXPECT_EQ(files.find("DSC00002.JPG"), std::string::npos) << files;
-        const std::string index = (root_ / "avin.inp").string(), dumped = (root_ / "dump.txt").string();
-        std::filesystem::remove(index);
-        ASSERT_EQ(sh("mcopy -n -i " + volume + " ::AVF_INFO/AVIN0001.INP " + index), 0);
-        ASSERT_EQ(sh(camera_test_built(AVIDX_PATH) + " dump " + index + " > " + dumped + " 2>&1"), 0);
-        const std::string listed = read_file(dumped);
-        size_t contents = 0;
-        for (size_t at = listed.find(" kind=17 "); at != std::string::npos; at = listed.find(" kind=17 ", at + 1)) ++contents;
-        EXPECT_EQ(contents, 3u) << "both stills and the movie";
+        EXPECT_EQ(indexed_contents(volume), 3u) << "both stills and the movie";
         EXPECT_EQ(sh("fsck.fat -n " + volume + " >/dev/null 2>&1"), 0);
     }
 }
