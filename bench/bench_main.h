@@ -129,6 +129,13 @@ inline const std::string& disk_dir(const char* name) {
     return disk != nullptr && *disk != '\0' ? detail::folder_below(disk, name) : work_dir(name);
 }
 
+// The same below /dev/shm: a folder of files in memory whatever TMPDIR is; "" where the host
+// has no /dev/shm.
+inline std::string memory_dir(const char* name) {
+    static const std::string none;
+    return std::filesystem::is_directory("/dev/shm") ? detail::folder_below("/dev/shm", name) : none;
+}
+
 // Runs a program (no shell between) with its standard output thrown away, and its standard
 // error too with `quiet`, in `dir` (null: this folder); its exit status, -1 when it could not
 // start or did not exit.

@@ -235,11 +235,9 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("BM_ReadAheadOfTen", BM_ReadAheadOfTen)->Unit(benchmark::kMillisecond)->UseRealTime();
     if (!bench::options(&argc, argv)) return 2;
     make_card();
-    char shm[] = "/dev/shm/file-ctrl-bench-XXXXXX";
-    if (std::filesystem::is_directory("/dev/shm") && mkdtemp(shm) != nullptr) s_shm = shm;
+    s_shm = bench::memory_dir("file-ctrl-bench");  // removed at the end, an abort's too
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (!s_shm.empty()) std::filesystem::remove_all(s_shm);
     // The camera's tasks run on: the program ends without its statics' destructors, and a
     // quick exit flushes no stream, so the table goes out first (to a pipe or file it is held).
     std::fflush(nullptr);
