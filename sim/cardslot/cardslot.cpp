@@ -179,6 +179,12 @@ void pull_locked(Slot& s) {
 
 ssize_t transfer_locked(Slot& s, bool write, void* buffer, size_t length, uint64_t byte_pos, bool* first_cut);
 
+// A struck fault's words for the transfer it struck: "vx write of 8 sectors at 32".
+std::string transfer_said(const Slot& s, bool write, uint64_t sectors, uint64_t sector) {
+    return std::string(s.kind == CardKind::Vx ? "vx" : "sd") + (write ? " write of " : " read of ") +
+           std::to_string(sectors) + " sectors at " + std::to_string(sector);
+}
+
 // One transfer of whole sectors at an absolute sector; answers bytes done or -errno. The
 // first write a power cut drops tells the cut's hook, outside the slot lock.
 ssize_t transfer(Slot& s, bool write, void* buffer, size_t length, uint64_t byte_pos) {
@@ -186,10 +192,8 @@ ssize_t transfer(Slot& s, bool write, void* buffer, size_t length, uint64_t byte
     uint32_t ms = write ? s.write_ms.load() : 0;
     if (write && fault_strikes(FaultKind::SlowCard)) {
         const uint32_t late = fault_delay_ms(FaultKind::SlowCard);
-        fault_report(FaultKind::SlowCard, std::string(s.kind == CardKind::Vx ? "vx" : "sd") + " write of " +
-                                              std::to_string(length / kSector) + " sectors at " +
-                                              std::to_string(byte_pos / kSector) + " takes " + std::to_string(late) +
-                                              " ms");
+        fault_report(FaultKind::SlowCard,
+                     transfer_said(s, true, length / kSector, byte_pos / kSector) + " takes " + std::to_string(late) + " ms");
         ms += late;
     }
     if (ms != 0) sys::sleep_ns(int64_t(ms) * 1000000);
@@ -230,8 +234,7 @@ ssize_t transfer_locked(Slot& s, bool write, void* buffer, size_t length, uint64
         if (s.profile.write_protect) return -EROFS;
         // A write the card fails on its own (a worn cell): the card's error, nothing stored.
         if (fault_strikes(FaultKind::CardWriteFail)) {
-            fault_report(FaultKind::CardWriteFail, std::string(s.kind == CardKind::Vx ? "vx" : "sd") + " write of " +
-                                                       std::to_string(count) + " sectors at " + std::to_string(sector));
+            fault_report(FaultKind::CardWriteFail, transfer_said(s, true, count, sector));
             return -EIO;
         }
         bool cut = s.crash_after == 0;
@@ -260,8 +263,7 @@ ssize_t transfer_locked(Slot& s, bool write, void* buffer, size_t length, uint64
         ++s.counters.read_calls;
         // A read that fails once (a disturbed cell the card's own retry would not mend).
         if (fault_strikes(FaultKind::CardReadError)) {
-            fault_report(FaultKind::CardReadError, std::string(s.kind == CardKind::Vx ? "vx" : "sd") + " read of " +
-                                                       std::to_string(count) + " sectors at " + std::to_string(sector));
+            fault_report(FaultKind::CardReadError, transfer_said(s, false, count, sector));
             return -EIO;
         }
         if (bytes > 0 && s.profile.wireless) wireless_before_read(s.fd, sector, done_sectors);
