@@ -16,6 +16,7 @@
 #include "app/core/cmn.h"
 #include "app/core/drawsrv/drawsrv.h"
 #include "app/core/drawsrv/drawsrv_menus.h"
+#include "platform/posix/posix.h"
 #include "platform/sys/sys.h"
 #include "sim/testcmd/testcmd.h"
 #include "sim/testkit/testkit.h"
@@ -211,7 +212,9 @@ TEST(TestFifoTask, AWholeRecordAfterACutOneOfAWriterStillOpenRuns) {
         for (int i = 0; i < 1000 && !written; ++i) {
             first = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
             if (first >= 0) {
-                written = ::write(first, cut.data(), c.cut) == ssize_t(c.cut);
+                // Through the FIFO's count of bytes in flight, as the test commands' own writes
+                // go: the machine's time holds until the task has read them.
+                written = posix::write_fifo(first, cut.data(), c.cut) == ssize_t(c.cut);
                 if (written || errno != EPIPE) break;
                 ::close(first);
                 first = -1;
@@ -219,10 +222,16 @@ TEST(TestFifoTask, AWholeRecordAfterACutOneOfAWriterStillOpenRuns) {
             sys::sleep_ns(1000000);
         }
         if (!written) wrong.push_back("cut write");
-        // The task has read the cut record's bytes before the next writer writes.
-        for (int i = 0, left = 1; first >= 0 && left != 0 && i < 5000; ++i) {
-            if (::ioctl(first, FIONREAD, &left) != 0) break;
-            if (left != 0) sys::sleep_ns(1000000);  // a wait the machine sees: the task takes its turn
+        // The task has read the cut record's bytes before the next writer writes. The task
+        // reads its end in real time, so this waits in real time too (up to 5 s), outside the
+        // machine's: a count of the machine's sleeps may run out on a loaded host before the
+        // task's thread has run at all, and the two writers' bytes then come as one stream.
+        {
+            sys::OutsideWait outside;
+            for (int i = 0, left = 1; first >= 0 && left != 0 && i < 5000; ++i) {
+                if (::ioctl(first, FIONREAD, &left) != 0) break;
+                if (left != 0) ::poll(nullptr, 0, 1);
+            }
         }
         const std::string sent = sim::testcmd_send(fifo, "drawsrv", c.list == 1 ? "list,1" : "list,0");
         if (first >= 0) ::close(first);
