@@ -395,6 +395,17 @@ int32_t running_off(const EvthContext* ctx) {
 // otherwise go to the next card put in.
 // An unmount that a mount follows at once (the medium kept) leaves the questions up.
 int32_t medium_gone(const EvthContext* ctx) { return APP_IsMediumInfoKnown() ? 0 : erase_post(ctx, 8308); }
+// The card refused a write and takes no more for this mount (the card error's notice, 4403
+// with 0, a still's write refused while a question about the interrupted movie is up): the
+// recovery the question offers could write nothing, and the card error's dialog over it takes
+// the keys until the card goes, so no answer would reach it and the cable it keeps would wait
+// for ever. The error is shown as on any screen, the question leaves (towards USB when the
+// cable is in), and the card's next mount asks again.
+int32_t card_read_only(const EvthContext* ctx) {
+    int32_t shown = evth_CommonEvent(ctx);
+    if (ctx->event_data[0] != 0) return shown;
+    return erase_post(ctx, 8308);
+}
 int32_t check_off(const EvthContext* ctx) {
     s_repair.exit_kind = 6;
     return evth_Post(ctx, 17254);
@@ -404,7 +415,7 @@ int32_t check_off(const EvthContext* ctx) {
 
 const EvthHandlerRow kR12[] = {{3302, off_at_end}, {3801, clear_usb}, {3802, clear_usb}, {4310, evth_Nothing}};
 const EvthHandlerRow kR3[] = {{3302, check_off}, {3801, clear_usb}, {3802, clear_usb}, {4310, evth_Nothing},
-                              {4022, medium_gone}};
+                              {4022, medium_gone}, {4403, card_read_only}};
 const EvthHandlerRow kR4[] = {{3302, running_off}, {3801, clear_usb}, {3802, clear_usb}, {4310, evth_Nothing}};
 const EvthHandlerRow kR5[] = {{3302, exit_rule}, {3051, exit_rule}, {3801, exit_rule}, {4181, exit_rule},
                               {3104, exit_rule}, {3901, exit_rule}, {3903, exit_rule}, {16700, exit_rule},
