@@ -415,7 +415,7 @@ int32_t check_off(const EvthContext* ctx) {
 
 const EvthHandlerRow kR12[] = {{3302, off_at_end}, {3801, clear_usb}, {3802, clear_usb}, {4310, evth_Nothing}};
 const EvthHandlerRow kR3[] = {{3302, check_off}, {3801, clear_usb}, {3802, clear_usb}, {4310, evth_Nothing},
-                              {4022, medium_gone}, {4403, card_read_only}};
+                              {4022, medium_gone}};
 const EvthHandlerRow kR4[] = {{3302, running_off}, {3801, clear_usb}, {3802, clear_usb}, {4310, evth_Nothing}};
 const EvthHandlerRow kR5[] = {{3302, exit_rule}, {3051, exit_rule}, {3801, exit_rule}, {4181, exit_rule},
                               {3104, exit_rule}, {3901, exit_rule}, {3903, exit_rule}, {16700, exit_rule},
@@ -433,9 +433,9 @@ const EvthHandlerRow k1411[] = {{4001, evth_Nothing}, {16582, post_17151}, {1658
 const EvthHandlerRow k1412[] = {{4001, req_1_27}, {16207, s1412_16207}};
 const EvthHandlerRow k1420[] = {{4001, s1420_entry}, {16201, post_17201}};
 const EvthHandlerRow k1421[] = {{4001, req_1_28}, {16208, post_17105}};
-const EvthHandlerRow k1430[] = {{4001, s1430_entry}, {4141, post_17251}, {4142, post_17252}};
-const EvthHandlerRow k1431[] = {{4001, s1431_entry}, {4141, post_17253}, {4142, post_17252}};
-const EvthHandlerRow k1432[] = {{4001, s1432_entry}, {4141, post_17256}, {4142, post_17250}};
+const EvthHandlerRow k1430[] = {{4001, s1430_entry}, {4141, post_17251}, {4142, post_17252}, {4403, card_read_only}};
+const EvthHandlerRow k1431[] = {{4001, s1431_entry}, {4141, post_17253}, {4142, post_17252}, {4403, card_read_only}};
+const EvthHandlerRow k1432[] = {{4001, s1432_entry}, {4141, post_17256}, {4142, post_17250}, {4403, card_read_only}};
 const EvthHandlerRow k1433[] = {{4001, s1433_entry}, {16202, s1433_16202}, {16209, s1433_16209}, {3302, off_at_end},
                                 {3801, clear_usb},   {3802, clear_usb},     {4310, evth_Nothing}};
 const EvthHandlerRow k1435[] = {{4001, evth_Nothing}, {16582, s1435_16582}};
