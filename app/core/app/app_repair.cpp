@@ -406,6 +406,14 @@ int32_t card_read_only(const EvthContext* ctx) {
     if (ctx->event_data[0] != 0) return shown;
     return erase_post(ctx, 8308);
 }
+// The same under the question of the movie database's repair, after the media server's check:
+// the server is taken back to neutral first (the cancel a No sends, without the No's mark that
+// the mount does not ask again), and its end leaves.
+int32_t card_read_only_cancel(const EvthContext* ctx) {
+    int32_t shown = evth_CommonEvent(ctx);
+    if (ctx->event_data[0] == 0) cancel();
+    return shown;
+}
 int32_t check_off(const EvthContext* ctx) {
     s_repair.exit_kind = 6;
     return evth_Post(ctx, 17254);
@@ -443,7 +451,7 @@ const EvthHandlerRow k1436[] = {{4001, req_9_23}, {16203, req_1_30}, {16210, pos
                                 {3801, clear_usb}, {3802, clear_usb}, {4310, evth_Nothing}};
 const EvthHandlerRow k1437[] = {{4001, s1437_entry}, {4143, post_17254}};
 const EvthHandlerRow k1440[] = {{4001, s1440_entry}, {4141, s1440_4141}, {4142, s1440_4142},
-                                {16206, erase_8308}, {16700, cancel_unless_one}};
+                                {16206, erase_8308}, {16700, cancel_unless_one}, {4403, card_read_only_cancel}};
 const EvthHandlerRow k1441[] = {{4001, s1441_entry}, {4142, do_cancel}, {4143, s1441_4143}, {16205, s1441_16205},
                                 {16206, s1441_16206}, {4144, erase_17502}, {16700, cancel_unless_one}};
 const EvthHandlerRow k1442[] = {{4001, s1442_entry}, {4141, erase_8308}, {4142, do_cancel},
