@@ -716,6 +716,21 @@ TEST_F(Capture, ASelfTimerShotWaitsForTheCountdownEachTime) {
     EXPECT_EQ(stills(), numbered("100VXDCF", 1, 2));
 }
 
+// Drive mode white-balance bracket: one release gives three images, each numbered by capture
+// storage and each a file of its own; the capture ends, so the next release and the power-off
+// go on.
+TEST_F(Capture, AWhiteBalanceBracketWritesThreeStillsAndTheCameraShootsOn) {
+    for (const char* tool : {"mkfs.fat", "mdir", "fsck.fat"}) {
+        if (!have(tool)) GTEST_SKIP() << tool << " missing";
+    }
+    seed_settings({{0x02101B00, 144}, {0x02101C00, 145}});  // DRIVE_MODE and its detail: the bracket
+    fresh_card(262144);
+    int status = run(std::string(kStart) + "shoot 1\nwait 2\nshoot 1\nwait 2\npoweroff\nsuspended 30\n");
+    ASSERT_EQ(status, 0) << err();
+    EXPECT_EQ(stills(), numbered("100VXDCF", 1, 6));
+    EXPECT_EQ(sh("fsck.fat -n " + image() + " >/dev/null 2>&1"), 0);
+}
+
 // The debug menu's end of capture with no capture running locks nothing: the next release
 // is taken and written.
 TEST_F(Capture, TheDebugEndOfCaptureLeavesTheShutterFree) {

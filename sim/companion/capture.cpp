@@ -437,6 +437,40 @@ std::string sweep_shot(Companion& c, uint8_t* header, uint32_t phys, int slot) {
     return e;
 }
 
+// A white-balance bracket: the camera numbered the release's images in slots 1-3 and left
+// slot 0 without a number.
+bool bracketed(const uint8_t* header) {
+    const auto* h = reinterpret_cast<const SpoolHeader*>(header);
+    return h->object == 0 && h->slotObject[0] != 0;
+}
+
+// Each image of a bracket is a file of its own: written from a spool slot of its own (the
+// first from the capture's), its header the capture's with the image's number and limits in
+// slot 0, one write request each, in the order of the slots.
+std::string bracket_writes(Companion& c, uint8_t* header, uint32_t phys, int slot, int64_t exposed_ns) {
+    const SpoolHeader capture = *reinterpret_cast<const SpoolHeader*>(header);
+    const AreaLayout* spool = area_layout(CNF_AV_DATAFLOW);
+    for (uint32_t n = 1; n < SPOOL_IMAGE_SLOTS && capture.slotObject[n - 1] != 0; ++n) {
+        int image_slot = n == 1 ? slot : take_slot(c);
+        if (image_slot < 0) return "no free spool slot";
+        uint32_t image_phys = n == 1 ? phys : spool->start + static_cast<uint32_t>(image_slot) * kSlotBytes;
+        auto* image = static_cast<uint8_t*>(hw::ram_ptr(image_phys, kSlotBytes));
+        std::memcpy(image, &capture, sizeof capture);
+        auto* h = reinterpret_cast<SpoolHeader*>(image);
+        h->object = capture.slotObject[n - 1];
+        h->primaryLimit[0] = capture.primaryLimit[n];
+        h->screenLimit[0] = capture.screenLimit[n];
+        h->thumbSize[0] = capture.thumbSize[n];
+        std::memset(h->slotObject, 0, sizeof h->slotObject);
+        if (!encode_into(image, image_phys, s_seed++, exposed_ns)) {
+            s_busy[image_slot] = 0;
+            return "encoding failed";
+        }
+        if (std::string e = request_write(c, image_phys, image_slot); !e.empty()) return e;
+    }
+    return std::string();
+}
+
 std::string one_shot(Companion& c, bool first) {
     if (first) {
         if (uint32_t mask = release_lock_mask(); mask != 0) {
@@ -510,6 +544,7 @@ std::string one_shot(Companion& c, bool first) {
     // The host side of the capture end comes with the key-scan map: the application lifts
     // its end-of-capture lock when it sees the acknowledgement flag.
     c.acknowledge_end_capture();
+    if (bracketed(header)) return bracket_writes(c, header, phys, slot, exposed_ns);
     if (!kept && !encode_into(header, phys, s_seed++, exposed_ns)) {
         s_busy[slot] = 0;
         return "encoding failed";

@@ -183,6 +183,12 @@ bool repeated_state(int32_t state) {
 
 const EvthStateRow evth_common_Tbl[2] = {{1, &kCommonTable}, {0, nullptr}};
 
+int32_t evth_CommonEvent(const EvthContext* ctx) {
+    if (ctx == nullptr || ctx->params == nullptr || ctx->param_count < 1) return 1;
+    EvthHandler handler = find_handler(evth_common_Tbl[0].table, static_cast<uint32_t>(ctx->params[0]));
+    return handler != nullptr ? handler(ctx) : 1;
+}
+
 void evth_SetOneShotFlag(uint8_t value) { s_one_shot = value; }
 uint8_t evth_GetOneShotFlag() { return s_one_shot; }
 

@@ -76,6 +76,9 @@ EvthListener evth_GetListener();
 // Posts a scene event to the engine's queue.
 int32_t evth_PostQvtEvent(QvEngineContext* engine, uint32_t event_id);
 extern const EvthStateRow evth_common_Tbl[2];
+// Runs the common table's handler of the context's event, as the dispatcher does for a screen
+// without a row of its own: its result, 1 when the common table has none.
+int32_t evth_CommonEvent(const EvthContext* ctx);
 
 // A handler table of `rows`, handing to `parent` the events it has no row for.
 template <size_t N>

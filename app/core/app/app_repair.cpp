@@ -395,6 +395,25 @@ int32_t running_off(const EvthContext* ctx) {
 // otherwise go to the next card put in.
 // An unmount that a mount follows at once (the medium kept) leaves the questions up.
 int32_t medium_gone(const EvthContext* ctx) { return APP_IsMediumInfoKnown() ? 0 : erase_post(ctx, 8308); }
+// The card refused a write and takes no more for this mount (the card error's notice, 4403
+// with 0, a still's write refused while a question about the interrupted movie is up): the
+// recovery the question offers could write nothing, and the card error's dialog over it takes
+// the keys until the card goes, so no answer would reach it and the cable it keeps would wait
+// for ever. The error is shown as on any screen, the question leaves (towards USB when the
+// cable is in), and the card's next mount asks again.
+int32_t card_read_only(const EvthContext* ctx) {
+    int32_t shown = evth_CommonEvent(ctx);
+    if (ctx->event_data[0] != 0) return shown;
+    return erase_post(ctx, 8308);
+}
+// The same under the question of the movie database's repair, after the media server's check:
+// the server is taken back to neutral first (the cancel a No sends, without the No's mark that
+// the mount does not ask again), and its end leaves.
+int32_t card_read_only_cancel(const EvthContext* ctx) {
+    int32_t shown = evth_CommonEvent(ctx);
+    if (ctx->event_data[0] == 0) cancel();
+    return shown;
+}
 int32_t check_off(const EvthContext* ctx) {
     s_repair.exit_kind = 6;
     return evth_Post(ctx, 17254);
@@ -422,9 +441,9 @@ const EvthHandlerRow k1411[] = {{4001, evth_Nothing}, {16582, post_17151}, {1658
 const EvthHandlerRow k1412[] = {{4001, req_1_27}, {16207, s1412_16207}};
 const EvthHandlerRow k1420[] = {{4001, s1420_entry}, {16201, post_17201}};
 const EvthHandlerRow k1421[] = {{4001, req_1_28}, {16208, post_17105}};
-const EvthHandlerRow k1430[] = {{4001, s1430_entry}, {4141, post_17251}, {4142, post_17252}};
-const EvthHandlerRow k1431[] = {{4001, s1431_entry}, {4141, post_17253}, {4142, post_17252}};
-const EvthHandlerRow k1432[] = {{4001, s1432_entry}, {4141, post_17256}, {4142, post_17250}};
+const EvthHandlerRow k1430[] = {{4001, s1430_entry}, {4141, post_17251}, {4142, post_17252}, {4403, card_read_only}};
+const EvthHandlerRow k1431[] = {{4001, s1431_entry}, {4141, post_17253}, {4142, post_17252}, {4403, card_read_only}};
+const EvthHandlerRow k1432[] = {{4001, s1432_entry}, {4141, post_17256}, {4142, post_17250}, {4403, card_read_only}};
 const EvthHandlerRow k1433[] = {{4001, s1433_entry}, {16202, s1433_16202}, {16209, s1433_16209}, {3302, off_at_end},
                                 {3801, clear_usb},   {3802, clear_usb},     {4310, evth_Nothing}};
 const EvthHandlerRow k1435[] = {{4001, evth_Nothing}, {16582, s1435_16582}};
@@ -432,7 +451,7 @@ const EvthHandlerRow k1436[] = {{4001, req_9_23}, {16203, req_1_30}, {16210, pos
                                 {3801, clear_usb}, {3802, clear_usb}, {4310, evth_Nothing}};
 const EvthHandlerRow k1437[] = {{4001, s1437_entry}, {4143, post_17254}};
 const EvthHandlerRow k1440[] = {{4001, s1440_entry}, {4141, s1440_4141}, {4142, s1440_4142},
-                                {16206, erase_8308}, {16700, cancel_unless_one}};
+                                {16206, erase_8308}, {16700, cancel_unless_one}, {4403, card_read_only_cancel}};
 const EvthHandlerRow k1441[] = {{4001, s1441_entry}, {4142, do_cancel}, {4143, s1441_4143}, {16205, s1441_16205},
                                 {16206, s1441_16206}, {4144, erase_17502}, {16700, cancel_unless_one}};
 const EvthHandlerRow k1442[] = {{4001, s1442_entry}, {4141, erase_8308}, {4142, do_cancel},
