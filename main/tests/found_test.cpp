@@ -5,6 +5,7 @@
 // takes the function the camera starts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -16,6 +17,9 @@
 #include "sim/display/display.h"
 
 namespace {
+
+// The recording screens' records in the application's log: {15, state low, state high}.
+constexpr uint8_t kRecScreenLog = 15;
 
 class Found : public CameraRun {
 protected:
@@ -875,15 +879,27 @@ TEST_F(Found, AnAutoHdrShotEndsItsProcessingAndThePowerOffSuspends) {
         ASSERT_EQ(run(scenario, 60), 0) << err();
         env_.clear();
         EXPECT_NE(marks().find("PMD ST CHG Comp."), std::string::npos) << "the suspend";
+        // The recording screen leaves the HDR processing's state (328) for the auto review's
+        // (329).
+        std::vector<int> states;
+        for (const posix::BlogRecord& r : blog("app"))
+            if (r.bytes.size() >= 3 && r.bytes[0] == kRecScreenLog) states.push_back(r.bytes[1] | r.bytes[2] << 8);
+        const auto processing = std::find(states.begin(), states.end(), 328);
+        ASSERT_NE(processing, states.end()) << "no HDR processing";
+        EXPECT_NE(std::find(processing, states.end(), 329), states.end()) << "the processing never ended";
         // The processing's dialog (x 80-560, y 140-360) is gone: its place shows the screen's
-        // ground, as the right-hand margin does.
+        // ground, as the right-hand margin does. With the card's faults a picture's write is
+        // refused, and the card's error is shown there instead.
         std::vector<uint32_t> rgb;
         uint32_t width = 0, height = 0;
         std::string error;
         ASSERT_TRUE(sim::display_read_png((root_ / "root/done.png").string(), &rgb, &width, &height, &error)) << error;
         ASSERT_EQ(width, 640u);
         ASSERT_GE(height, 480u);
-        EXPECT_EQ(rgb[345 * width + 320] & 0xFFFFFF, rgb[400 * width + 600] & 0xFFFFFF) << "the dialog stayed";
+        if (std::string(faults) == "none") {
+            EXPECT_EQ(rgb[345 * width + 320] & 0xFFFFFF, rgb[400 * width + 600] & 0xFFFFFF) << "the dialog stayed";
+            EXPECT_EQ(stills().size(), 2u) << "the frame and the HDR picture";
+        }
         // One more clean power-on, as the random user checks the card: its own repair runs.
         ASSERT_EQ(run("insert card vx card.img\nwait mark \"drawsrv\" 10\nwait mark \"-> App Start Comp.\" 30\n"
                       "wait 3\npoweroff\nsuspended 60\n"),
