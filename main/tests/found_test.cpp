@@ -909,6 +909,35 @@ TEST_F(Found, AnAutoHdrShotEndsItsProcessingAndThePowerOffSuspends) {
     }
 }
 
+// The auto HDR chosen with the keys, the full press, a TV on the HDMI cable once the shot is
+// taken and the main switch off 0.37 s later: capture control takes the end of the HDR
+// processing itself (its phase and the capture-processing status end, the companion gets its
+// answer), so the output goes over to the TV, the off is taken and the camera suspends, with
+// the card's faults of the seed it was found with and without; without them the card holds
+// the frame and the HDR picture. Before, the event manager's own row for the end of the HDR
+// processing took it from capture control: the capture-processing status stayed on, the
+// output's change to the TV never ended, its application-change bit held the off in the
+// event manager's latch and the camera never suspended (status 2).
+TEST_F(Found, AnAutoHdrShotThenATvAndTheOffSuspends) {
+    if (tools_missing()) GTEST_SKIP() << "mtools, fsck.fat, exiftool and djpeg are needed";
+    const std::string scenario = kept("auto_hdr_shot_with_a_tv_plugged_then_poweroff_never_suspends.txt");
+    for (const char* faults : {"all", "none"}) {
+        SCOPED_TRACE(faults);
+        std::filesystem::remove_all(root_ / "root");
+        env_ = {{"CAMERA_FAULTS", faults}, {"CAMERA_SEED", "93"}};
+        ASSERT_EQ(run(scenario, 60), 0) << err();
+        env_.clear();
+        EXPECT_NE(marks().find("PO Req."), std::string::npos) << "the off";
+        EXPECT_NE(marks().find("PMD ST CHG Comp."), std::string::npos) << "the suspend";
+    }
+    const std::vector<std::string> shot = stills();
+    ASSERT_EQ(shot.size(), 2u);
+    for (const std::string& name : shot) {
+        EXPECT_EQ(readable_still("::DCIM/100VXDCF/" + name.substr(name.rfind('/') + 1)), "4272x2848") << name;
+    }
+    EXPECT_TRUE(card_clean());
+}
+
 // The finder switch turned off and on again while the camera sleeps, the main switch off
 // either as the application starts or once it runs: the settings page each change makes
 // goes out while the companion's link sleeps and is dropped; the wake's settings start
