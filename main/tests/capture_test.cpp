@@ -299,6 +299,24 @@ TEST_F(Capture, AnAutoHdrShotWritesTheFrameAndTheHdrPictureAndTheCameraShootsOn)
     EXPECT_EQ(sh("fsck.fat -n " + image() + " >/dev/null 2>&1"), 0);
 }
 
+// A shot whose end says noise reduction follows: the companion's end of it (FPNR_END) reaches
+// capture control, which leaves its noise-reduction phase and answers the companion, and the
+// next shot (without noise reduction) is written after it. Before, the event manager took the
+// end from capture control: no answer came and the capture stayed processing.
+TEST_F(Capture, TheEndOfANoiseReductionIsAnsweredAndTheNextShotIsWritten) {
+    for (const char* tool : {"mkfs.fat", "mdir"}) {
+        if (!have(tool)) GTEST_SKIP() << tool << " missing";
+    }
+    fresh_card(262144);
+    const std::string press = shutter("1", "0.3", "0.3");
+    ASSERT_EQ(run(std::string(kStart) + "avcapt nr on\n" + press + "avsend 51\navwait cmd 51 1 5\nwait 1\navcapt nr off\n" +
+                      press + "wait 2\nend\n",
+                  60),
+              0)
+        << err();
+    EXPECT_EQ(stills().size(), 2u);
+}
+
 // The end-of-capture lock of one shot is lifted by the companion's acknowledgement, so a
 // later release is taken and numbered after the first.
 TEST_F(Capture, EachShotAfterTheFirstTakesTheNextNumber) {
