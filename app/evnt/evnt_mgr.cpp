@@ -218,7 +218,6 @@ const ExtifRow kExtifRows[] = {
     {EVNT_MGR_MODULE_ID, 22, cb_post<0x7012, 1>, 0x7012},
     {EVNT_MGR_MODULE_ID, 36, cb_post<0x7013, 1>, 0x7013},
     {EVNT_MGR_MODULE_ID, 37, cb_post<0x7014, 1>, 0x7014},
-    {EVNT_MGR_MODULE_ID, 6, cb_post<0x7017, 16>, 0x7017},
     {EVNT_MGR_MODULE_ID, 17, cb_host_comm_end, 0x702B},
     {EVNT_MGR_MODULE_ID, 42, cb_post<0x7031, 14>, 0x7031},
     {EVNT_MGR_MODULE_ID, 45, cb_post<0x7032, 2>, 0x7032},
@@ -235,7 +234,10 @@ const ExtifRow kExtifRows[] = {
     {EVNT_MGR_MODULE_ID, 101, cb_ccavebv, 0x7060},
     // START_CAPT and END_CAPT (kinds 0 and 1) belong to capture control, which sends 0x8000
     // and 0x8001 itself once it has handled them: one callback holds a slot, and a row here
-    // would take it from capture control whenever this table is registered later.
+    // would take it from capture control whenever this table is registered later. So do the
+    // ends of the noise reduction and of the auto-HDR processing (kinds 6 and 59): capture
+    // control leaves its processing phase, answers the companion and then sends 0x7017 and
+    // 0x8026 itself.
     {EVNT_MGR_MODULE_ID, 2, cb_post<0x8002, 16>, 0x8002},
     {EVNT_MGR_MODULE_ID, 19, cb_post<0x8003, 1>, 0x8003},
     {EVNT_MGR_MODULE_ID, 20, cb_post<0x8004, 1>, 0x8004},
@@ -257,12 +259,11 @@ const ExtifRow kExtifRows[] = {
     {EVNT_MGR_MODULE_ID, 52, cb_post<0x8020, 1>, 0x8020},
     {EVNT_MGR_MODULE_ID, 53, cb_post<0x8021, 4>, 0x8021},
     {EVNT_MGR_MODULE_ID, 51, cb_post<0x8022, 0>, 0x8022},
-    {EVNT_MGR_MODULE_ID, 59, cb_post<0x8026, 2>, 0x8026},
     {EVNT_MGR_MODULE_ID, 60, cb_post<0x8027, 4>, 0x8027},
     {EVNT_MGR_MODULE_ID, 8, cb_post<0x9000, 4>, 0x9000},
     {EVNT_MGR_MODULE_ID, 61, cb_host_comm_start, 0xF006},
 };
-static_assert(sizeof kExtifRows / sizeof kExtifRows[0] == 57, "one row per EXTIF notification kind the event manager takes");
+static_assert(sizeof kExtifRows / sizeof kExtifRows[0] == 55, "one row per EXTIF notification kind the event manager takes");
 
 // ---- internal commands -------------------------------------------------------------------------
 

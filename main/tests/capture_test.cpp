@@ -265,6 +265,58 @@ TEST_F(Capture, AHandHeldNightShotIsWrittenAndTheCameraShootsOn) {
     EXPECT_EQ(sh("fsck.fat -n " + image() + " >/dev/null 2>&1"), 0);
 }
 
+// The auto HDR chosen with the keys (the dynamic-range key held, the right arrow: setting 55
+// AUTO_HDR 16): a full press is a sequence of three capture starts (the frame, the HDR picture,
+// the end), each image under its own number, so the card holds both pictures of each press,
+// which other programs read; the processing ends each time, so the next press shoots again.
+// Before, the companion started the shot with no step, which capture storage takes as nothing
+// to place: the card held no picture at all.
+TEST_F(Capture, AnAutoHdrShotWritesTheFrameAndTheHdrPictureAndTheCameraShootsOn) {
+    for (const char* tool : {"mkfs.fat", "mcopy", "mdir", "fsck.fat", "exiftool", "djpeg"}) {
+        if (!have(tool)) GTEST_SKIP() << tool << " missing";
+    }
+    fresh_card(262144);
+    const std::string press = shutter("3", "0.3", "0.5");
+    ASSERT_EQ(run(std::string(kStart) +
+                      "press down\nwait 0.07\npress T_LIFT\npress right\nwait 0.04\nrelease right\nwait 0.5\n"
+                      "release T_LIFT\nrelease down\nwait 1\ntestcmd stgsrv getval,0,55\nwait out \"val = 16 \" 5\n" +
+                      press + press + "end\n",
+                  120),
+              0)
+        << err();
+    const std::vector<std::string> shot = stills();
+    ASSERT_EQ(shot.size(), 4u);
+    for (const std::string& name : numbered("100VXDCF", 1, 4)) {
+        SCOPED_TRACE(name);
+        const std::string jpeg = (root_ / "hdr.jpg").string(), report = (root_ / "exif.txt").string();
+        ASSERT_EQ(sh("mcopy -o -i " + image() + " " + name + " " + jpeg), 0);
+        ASSERT_EQ(sh("exiftool -validate -warning -a " + jpeg + " >" + report), 0);
+        EXPECT_NE(read_file(report).find("Validate                        : OK"), std::string::npos) << read_file(report);
+        EXPECT_EQ(sh("djpeg " + jpeg + " >/dev/null"), 0);
+        ASSERT_EQ(sh("exiftool -s3 -ImageSize " + jpeg + " >" + report), 0);
+        EXPECT_EQ(read_file(report), "4272x2848\n");
+    }
+    EXPECT_EQ(sh("fsck.fat -n " + image() + " >/dev/null 2>&1"), 0);
+}
+
+// A shot whose end says noise reduction follows: the companion's end of it (FPNR_END) reaches
+// capture control, which leaves its noise-reduction phase and answers the companion, and the
+// next shot (without noise reduction) is written after it. Before, the event manager took the
+// end from capture control: no answer came and the capture stayed processing.
+TEST_F(Capture, TheEndOfANoiseReductionIsAnsweredAndTheNextShotIsWritten) {
+    for (const char* tool : {"mkfs.fat", "mdir"}) {
+        if (!have(tool)) GTEST_SKIP() << tool << " missing";
+    }
+    fresh_card(262144);
+    const std::string press = shutter("1", "0.3", "0.3");
+    ASSERT_EQ(run(std::string(kStart) + "avcapt nr on\n" + press + "avsend 51\navwait cmd 51 1 5\nwait 1\navcapt nr off\n" +
+                      press + "wait 2\nend\n",
+                  60),
+              0)
+        << err();
+    EXPECT_EQ(stills().size(), 2u);
+}
+
 // The end-of-capture lock of one shot is lifted by the companion's acknowledgement, so a
 // later release is taken and numbered after the first.
 TEST_F(Capture, EachShotAfterTheFirstTakesTheNextNumber) {

@@ -5,6 +5,7 @@
 // takes the function the camera starts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -16,6 +17,9 @@
 #include "sim/display/display.h"
 
 namespace {
+
+// The recording screens' records in the application's log: {15, state low, state high}.
+constexpr uint8_t kRecScreenLog = 15;
 
 class Found : public CameraRun {
 protected:
@@ -875,15 +879,27 @@ TEST_F(Found, AnAutoHdrShotEndsItsProcessingAndThePowerOffSuspends) {
         ASSERT_EQ(run(scenario, 60), 0) << err();
         env_.clear();
         EXPECT_NE(marks().find("PMD ST CHG Comp."), std::string::npos) << "the suspend";
+        // The recording screen leaves the HDR processing's state (328) for the auto review's
+        // (329).
+        std::vector<int> states;
+        for (const posix::BlogRecord& r : blog("app"))
+            if (r.bytes.size() >= 3 && r.bytes[0] == kRecScreenLog) states.push_back(r.bytes[1] | r.bytes[2] << 8);
+        const auto processing = std::find(states.begin(), states.end(), 328);
+        ASSERT_NE(processing, states.end()) << "no HDR processing";
+        EXPECT_NE(std::find(processing, states.end(), 329), states.end()) << "the processing never ended";
         // The processing's dialog (x 80-560, y 140-360) is gone: its place shows the screen's
-        // ground, as the right-hand margin does.
+        // ground, as the right-hand margin does. With the card's faults a picture's write is
+        // refused, and the card's error is shown there instead.
         std::vector<uint32_t> rgb;
         uint32_t width = 0, height = 0;
         std::string error;
         ASSERT_TRUE(sim::display_read_png((root_ / "root/done.png").string(), &rgb, &width, &height, &error)) << error;
         ASSERT_EQ(width, 640u);
         ASSERT_GE(height, 480u);
-        EXPECT_EQ(rgb[345 * width + 320] & 0xFFFFFF, rgb[400 * width + 600] & 0xFFFFFF) << "the dialog stayed";
+        if (std::string(faults) == "none") {
+            EXPECT_EQ(rgb[345 * width + 320] & 0xFFFFFF, rgb[400 * width + 600] & 0xFFFFFF) << "the dialog stayed";
+            EXPECT_EQ(stills().size(), 2u) << "the frame and the HDR picture";
+        }
         // One more clean power-on, as the random user checks the card: its own repair runs.
         ASSERT_EQ(run("insert card vx card.img\nwait mark \"drawsrv\" 10\nwait mark \"-> App Start Comp.\" 30\n"
                       "wait 3\npoweroff\nsuspended 60\n"),
@@ -891,6 +907,35 @@ TEST_F(Found, AnAutoHdrShotEndsItsProcessingAndThePowerOffSuspends) {
             << err();
         EXPECT_TRUE(card_clean());
     }
+}
+
+// The auto HDR chosen with the keys, the full press, a TV on the HDMI cable once the shot is
+// taken and the main switch off 0.37 s later: capture control takes the end of the HDR
+// processing itself (its phase and the capture-processing status end, the companion gets its
+// answer), so the output goes over to the TV, the off is taken and the camera suspends, with
+// the card's faults of the seed it was found with and without; without them the card holds
+// the frame and the HDR picture. Before, the event manager's own row for the end of the HDR
+// processing took it from capture control: the capture-processing status stayed on, the
+// output's change to the TV never ended, its application-change bit held the off in the
+// event manager's latch and the camera never suspended (status 2).
+TEST_F(Found, AnAutoHdrShotThenATvAndTheOffSuspends) {
+    if (tools_missing()) GTEST_SKIP() << "mtools, fsck.fat, exiftool and djpeg are needed";
+    const std::string scenario = kept("auto_hdr_shot_with_a_tv_plugged_then_poweroff_never_suspends.txt");
+    for (const char* faults : {"all", "none"}) {
+        SCOPED_TRACE(faults);
+        std::filesystem::remove_all(root_ / "root");
+        env_ = {{"CAMERA_FAULTS", faults}, {"CAMERA_SEED", "93"}};
+        ASSERT_EQ(run(scenario, 60), 0) << err();
+        env_.clear();
+        EXPECT_NE(marks().find("PO Req."), std::string::npos) << "the off";
+        EXPECT_NE(marks().find("PMD ST CHG Comp."), std::string::npos) << "the suspend";
+    }
+    const std::vector<std::string> shot = stills();
+    ASSERT_EQ(shot.size(), 2u);
+    for (const std::string& name : shot) {
+        EXPECT_EQ(readable_still("::DCIM/100VXDCF/" + name.substr(name.rfind('/') + 1)), "4272x2848") << name;
+    }
+    EXPECT_TRUE(card_clean());
 }
 
 // The finder switch turned off and on again while the camera sleeps, the main switch off

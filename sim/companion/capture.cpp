@@ -81,8 +81,11 @@ constexpr uint8_t kAutoHdrOnLevel = 17;
 constexpr uint32_t kNightFrames = 6;
 constexpr int64_t kNightFrameNs = 100'000'000;
 // The step byte of the capture start: the image of a sweep or a hand-held night shot (the
-// sweep's end comes as the stitch, the night shot's with its frames).
+// sweep's end comes as the stitch, the night shot's with its frames), and the first image of
+// an auto-HDR shot, whose second image and end are starts of their own.
 constexpr uint8_t kStepImage = 1;
+constexpr uint8_t kStepHdrSecond = 2;
+constexpr uint8_t kStepHdrEnd = 3;
 // The frames of one sweep, counted to the camera as they are taken.
 constexpr uint32_t kSweepFrames = 6;
 constexpr int64_t kSweepFrameNs = 150'000'000;
@@ -329,11 +332,17 @@ bool sweeping(Companion& c) {
     return page[kPageModeDial] == kDialPanorama || page[kPageModeDial] == kDialS3Panorama;
 }
 
+// The camera's auto HDR is on (as its settings pages told the companion).
+bool auto_hdr_chosen(Companion& c) {
+    std::vector<uint8_t> page = c.settings();
+    if (page.size() <= static_cast<size_t>(kPageAutoHdr)) return false;
+    return page[kPageAutoHdr] == kAutoHdrOn || page[kPageAutoHdr] == kAutoHdrOnLevel;
+}
+
 // The camera's mode dial is at hand-held night, and no auto HDR takes the shot instead.
 bool handheld_night(Companion& c) {
     std::vector<uint8_t> page = c.settings();
-    if (page.size() <= static_cast<size_t>(kPageAutoHdr)) return false;
-    if (page[kPageAutoHdr] == kAutoHdrOn || page[kPageAutoHdr] == kAutoHdrOnLevel) return false;
+    if (page.size() <= static_cast<size_t>(kPageAutoHdr) || auto_hdr_chosen(c)) return false;
     return page[kPageModeDial] == kDialHandHeldNight || page[kPageModeDial] == kDialHandHeldNightMotion;
 }
 
@@ -437,31 +446,131 @@ std::string sweep_shot(Companion& c, uint8_t* header, uint32_t phys, int slot) {
     return e;
 }
 
-// A white-balance bracket: the camera numbered the release's images in slots 1-3 and left
-// slot 0 without a number.
-bool bracketed(const uint8_t* header) {
+// The start of a capture (START_CAPT) for the header at `phys`, with its step byte.
+std::vector<uint8_t> start_request(uint32_t phys, uint8_t step) {
+    std::vector<uint8_t> start;
+    ByteOrder_AppendLE32(start, phys | kPhysFlag);
+    ByteOrder_AppendLE32(start, 0);
+    start.insert(start.end(), {0, 0, step, 0});
+    return start;
+}
+
+// The header of spool slot `slot` and its physical address; null without the spool area.
+uint8_t* slot_header(int slot, uint32_t* phys) {
+    const AreaLayout* spool = area_layout(CNF_AV_DATAFLOW);
+    if (spool == nullptr || spool->size < kSlots * kSlotBytes) return nullptr;
+    *phys = spool->start + static_cast<uint32_t>(slot) * kSlotBytes;
+    return static_cast<uint8_t*>(hw::ram_ptr(*phys, kSlotBytes));
+}
+
+// One image of a capture of several (an auto-HDR shot's slots 1 and 2): its number and the
+// limits capture storage promised for it.
+struct SlotImage {
+    uint32_t object = 0;
+    uint32_t primary = 0, screen = 0, thumb = 0;
+};
+
+SlotImage slot_image(const SpoolHeader* h, uint32_t slot) {
+    return SlotImage{h->slotObject[slot - 1], h->primaryLimit[slot], h->screenLimit[slot], h->thumbSize[slot]};
+}
+
+// The header made the write record of that one image, as a single image's: its number in
+// word 5, its limits in slot 0's places, the other slots empty. The file server writes the
+// file word 5 names, within slot 0's limit.
+void as_single_image(SpoolHeader* h, const SlotImage& image) {
+    h->object = image.object;
+    std::memset(h->slotObject, 0, sizeof h->slotObject);
+    std::memset(h->primaryLimit, 0, sizeof h->primaryLimit);
+    std::memset(h->screenLimit, 0, sizeof h->screenLimit);
+    std::memset(h->thumbSize, 0, sizeof h->thumbSize);
+    h->primaryLimit[0] = image.primary;
+    h->screenLimit[0] = image.screen;
+    h->thumbSize[0] = image.thumb;
+}
+
+// The rest of an auto-HDR shot once the camera has taken its first image (slot 1 of the
+// header): the second image's start (step 2, slot 2), the end of the sequence (step 3), the
+// end of the capture and its host side. Then each image is written from a header of its own:
+// first the frame at the exposure the camera set, then the HDR picture merged from the
+// frames (a spool slot of its own, the header copied). A second image the camera refuses (no
+// room for it) is not made; the frame is written all the same. The end of the HDR processing
+// (AUTO_HDR_INFO) follows the writes (run_shots).
+std::string hdr_shot(Companion& c, uint8_t* header, uint32_t phys, int slot, int64_t exposed_ns) {
+    auto* h = reinterpret_cast<SpoolHeader*>(header);
+    uint8_t answer[16] = {};
+    const auto fail = [&](const std::string& e) {
+        s_busy[slot] = 0;
+        return e;
+    };
+    if (std::string e = request(c, EXTIF_CMD_ID_START_CAPT, start_request(phys, kStepHdrSecond), kAnswerTimeoutNs, answer);
+        !e.empty())
+        return fail(e);
+    bool second = answer[8] != 1 && h->slotObject[1] != 0;
+    if (!second) companion_log("the camera took no HDR picture after the frame of its auto-HDR shot: the frame alone is written");
+    if (std::string e = request(c, EXTIF_CMD_ID_START_CAPT, start_request(phys, kStepHdrEnd), kAnswerTimeoutNs, answer);
+        !e.empty())
+        return fail(e);
+    std::vector<uint8_t> end;
+    ByteOrder_AppendLE32(end, s_controls.noise_reduction ? 1 : 0);
+    if (std::string e = request(c, EXTIF_CMD_ID_END_CAPT, end, kAnswerTimeoutNs, answer); !e.empty()) return fail(e);
+    c.acknowledge_end_capture();
+
+    const SlotImage frame = slot_image(h, 1), merged = slot_image(h, 2);
+    int merged_slot = -1;
+    uint32_t merged_phys = 0;
+    uint8_t* merged_header = nullptr;
+    if (second) {
+        merged_slot = take_slot(c);
+        if (merged_slot >= 0) merged_header = slot_header(merged_slot, &merged_phys);
+        if (merged_header == nullptr) {
+            companion_log("no spool slot for the HDR picture: the frame alone is written");
+            if (merged_slot >= 0) s_busy[merged_slot] = 0;
+            second = false;
+        } else {
+            std::memcpy(merged_header, header, SPOOL_HEADER_SIZE);
+            as_single_image(reinterpret_cast<SpoolHeader*>(merged_header), merged);
+        }
+    }
+    as_single_image(h, frame);
+    if (!encode_into(header, phys, s_seed++, exposed_ns)) {
+        if (second) s_busy[merged_slot] = 0;
+        return fail("encoding failed");
+    }
+    if (std::string e = request_write(c, phys, slot); !e.empty()) {
+        if (second) s_busy[merged_slot] = 0;
+        return e;
+    }
+    if (!second) return std::string();
+    if (!encode_into(merged_header, merged_phys, s_seed++, exposed_ns)) {
+        s_busy[merged_slot] = 0;
+        return "encoding failed";
+    }
+    return request_write(c, merged_phys, merged_slot);
+}
+
+// A capture of several images (an auto-HDR sequence, a white-balance bracket): the camera
+// numbered them in slots 1 and on and left slot 0 without a number.
+bool several_images(const uint8_t* header) {
     const auto* h = reinterpret_cast<const SpoolHeader*>(header);
     return h->object == 0 && h->slotObject[0] != 0;
 }
 
 // Each image of a bracket is a file of its own: written from a spool slot of its own (the
-// first from the capture's), its header the capture's with the image's number and limits in
-// slot 0, one write request each, in the order of the slots.
+// first from the capture's), its header the capture's made the write record of that one
+// image, one write request each, in the order of the slots.
 std::string bracket_writes(Companion& c, uint8_t* header, uint32_t phys, int slot, int64_t exposed_ns) {
     const SpoolHeader capture = *reinterpret_cast<const SpoolHeader*>(header);
-    const AreaLayout* spool = area_layout(CNF_AV_DATAFLOW);
     for (uint32_t n = 1; n < SPOOL_IMAGE_SLOTS && capture.slotObject[n - 1] != 0; ++n) {
         int image_slot = n == 1 ? slot : take_slot(c);
         if (image_slot < 0) return "no free spool slot";
-        uint32_t image_phys = n == 1 ? phys : spool->start + static_cast<uint32_t>(image_slot) * kSlotBytes;
-        auto* image = static_cast<uint8_t*>(hw::ram_ptr(image_phys, kSlotBytes));
+        uint32_t image_phys = phys;
+        uint8_t* image = n == 1 ? header : slot_header(image_slot, &image_phys);
+        if (image == nullptr) {
+            s_busy[image_slot] = 0;
+            return "no spool area";
+        }
         std::memcpy(image, &capture, sizeof capture);
-        auto* h = reinterpret_cast<SpoolHeader*>(image);
-        h->object = capture.slotObject[n - 1];
-        h->primaryLimit[0] = capture.primaryLimit[n];
-        h->screenLimit[0] = capture.screenLimit[n];
-        h->thumbSize[0] = capture.thumbSize[n];
-        std::memset(h->slotObject, 0, sizeof h->slotObject);
+        as_single_image(reinterpret_cast<SpoolHeader*>(image), slot_image(&capture, n));
         if (!encode_into(image, image_phys, s_seed++, exposed_ns)) {
             s_busy[image_slot] = 0;
             return "encoding failed";
@@ -494,26 +603,25 @@ std::string one_shot(Companion& c, bool first) {
         return "release locked";
     }
 
-    const AreaLayout* spool = area_layout(CNF_AV_DATAFLOW);
-    if (spool == nullptr || spool->size < kSlots * kSlotBytes) return "no spool area";
+    uint32_t phys = 0;
+    if (slot_header(0, &phys) == nullptr) return "no spool area";
     int slot = take_slot(c);
     if (slot < 0) return "no free spool slot";
-    uint32_t phys = spool->start + static_cast<uint32_t>(slot) * kSlotBytes;
-    auto* header = static_cast<uint8_t*>(hw::ram_ptr(phys, kSlotBytes));
+    uint8_t* header = slot_header(slot, &phys);
     std::memset(header, 0, SPOOL_HEADER_SIZE);
     uint32_t type = SPOOL_RECORD_TYPE_STILL;
     std::memcpy(header, &type, sizeof type);
 
-    // A sweep and a hand-held night shot start with their image; the other kinds take no step.
+    // A sweep, a hand-held night shot and an auto-HDR shot start with their (first) image;
+    // the other kinds take no step.
     const bool sweep = sweeping(c);
-    const bool night = !sweep && handheld_night(c);
-    std::vector<uint8_t> start;
-    ByteOrder_AppendLE32(start, phys | kPhysFlag);
-    ByteOrder_AppendLE32(start, 0);
-    start.insert(start.end(), {0, 0, static_cast<uint8_t>(sweep || night ? kStepImage : 0), 0});
+    const bool hdr = !sweep && auto_hdr_chosen(c);
+    const bool night = !sweep && !hdr && handheld_night(c);
     mark("companion: start of capture");
     const int64_t exposed_ns = sys::monotonic_ns();
-    if (std::string e = request(c, EXTIF_CMD_ID_START_CAPT, start, kAnswerTimeoutNs, answer); !e.empty()) {
+    if (std::string e = request(c, EXTIF_CMD_ID_START_CAPT, start_request(phys, sweep || night || hdr ? kStepImage : 0),
+                                kAnswerTimeoutNs, answer);
+        !e.empty()) {
         s_busy[slot] = 0;
         return e;
     }
@@ -527,6 +635,9 @@ std::string one_shot(Companion& c, bool first) {
     }
     ++s_captures_started;
     if (sweep) return sweep_shot(c, header, phys, slot);
+    // The camera took the image as the first of an auto-HDR sequence (slot 1), not as a
+    // single image (a still during a movie takes slot 0 whatever the setting).
+    if (hdr && several_images(header)) return hdr_shot(c, header, phys, slot, exposed_ns);
     // A kept shot is in the companion's own picture cache before its end is told: the review
     // that follows may ask for it at once.
     const uint32_t object = reinterpret_cast<const SpoolHeader*>(header)->object;
@@ -544,7 +655,7 @@ std::string one_shot(Companion& c, bool first) {
     // The host side of the capture end comes with the key-scan map: the application lifts
     // its end-of-capture lock when it sees the acknowledgement flag.
     c.acknowledge_end_capture();
-    if (bracketed(header)) return bracket_writes(c, header, phys, slot, exposed_ns);
+    if (several_images(header)) return bracket_writes(c, header, phys, slot, exposed_ns);
     if (!kept && !encode_into(header, phys, s_seed++, exposed_ns)) {
         s_busy[slot] = 0;
         return "encoding failed";

@@ -25,6 +25,14 @@
 // (the image), and after its write request the merged frames are counted with
 // PROGRESS_NOTIFY until the count is full, where the camera ends its processing.
 //
+// With the auto HDR on (settings page entry 47 at 16 or 17) a shot is a sequence of three
+// capture starts on one header: step 1 (the frame at the exposure the camera set: capture
+// storage numbers it in slot 1), step 2 (the HDR picture merged from the frames: slot 2) and
+// step 3 (the end), then END_CAPT. Each image is then written from a header of its own, as a
+// single image's (its number in word 5, its limits in slot 0's places), and once both writes
+// are answered the end of the HDR processing follows (AUTO_HDR_INFO, result 0). A camera that
+// takes the first start as a single image (a still during a movie) gets a plain shot.
+//
 // Scheduler-clock marks "companion: S2 permission", "companion: start of capture" and
 // "companion: write request" tell when each phase of a shot begins on this side; a sweep adds
 // "companion: end of sweep" and "companion: stitch".

@@ -514,7 +514,11 @@ std::string Companion::send_command(uint32_t cmd_id, const std::vector<uint8_t>&
     uint8_t bytes[IPCM_PAYLOAD_SIZE] = {};
     std::copy(payload.begin(), payload.end(), bytes);
     std::lock_guard<sys::Mutex> guard(mutex_);
-    if (route->kind == EXTIF_KIND_REQ) outstanding_requests_[cmd_id]++;
+    // A request is completed; so is an information the application acknowledges (the end of
+    // the noise reduction, of the HDR processing), whose completion is then no stray one.
+    if (route->kind == EXTIF_KIND_REQ ||
+        (route->kind == EXTIF_KIND_INF && answers::find_application_command(cmd_id, EXTIF_KIND_CMP) != nullptr))
+        outstanding_requests_[cmd_id]++;
     send_locked(route->message_id, route->code, bytes, 0);
     return std::string();
 }

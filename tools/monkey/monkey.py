@@ -120,36 +120,178 @@ BKUP_LINES = ["00115000 00", "01031000 03"]  # auto power off off; detection wat
 PC_CARD_LINE = "# card made by a computer: "
 
 
+class World:
+    """What the person and the world have done so far, as a scenario's lines tell it: the keys
+    held, the card in the opening and the cards' write-protect switches, the cables, the
+    finder at the live view, a movie a MOVIE press may have started and whether the
+    recovery's questions wait for their answers since, the power. The random user writes its
+    lines from it and by its rules (`refusal`); the shrinker keeps a shorter scenario only
+    when the same rules allow every line of it, so that a shrunk scenario stays one the
+    random user could have written."""
+
+    ANSWERS = [*ANSWER, "wait 1", *ANSWER]  # the recovery's two questions answered
+    # What a person does while the camera sleeps: waits, cards out, in and their switches, a
+    # cable pulled; and the wake.
+    ASLEEP = ("wait", "card", "insert", "remove", "wake", "suspended")
+
+    def __init__(self):
+        self.held = set()
+        self.slot = None  # (kind, image) of the card in the opening, which holds one
+        self.wp = {"vx": False, "sd": False}
+        self.usb = False
+        self.hdmi = False
+        self.lv = False  # the finder switch at the live view
+        self.recording = False  # a MOVIE press may have started a movie
+        self.unanswered = False  # a movie recorded since the recovery's questions were last answered
+        self.off = False  # the main switch off, the camera not yet asleep
+        self.asleep = False  # suspended, no wake yet
+        # A start's marks come once: the resume's after a wake, the shooting screen's after the
+        # boot or a wake.
+        self.woke = self.started = False
+        self.ended = False  # the battery came out
+        self.recent = []  # the last lines, as long as the answers
+
+    def refusal(self, line):
+        """None when the line may come now; else (kind, why): "orphan" when a shorter scenario
+        left it without its cause (a release of a key not pressed and a press of one held, the
+        full press outside the half press, a card put into a full opening or taken from an
+        empty one, a cable pulled that is not in or plugged twice, a power-off twice, a
+        suspend or a wake without a power-off, a wait for a start's mark with no start before
+        it, a line after the battery came out); "never" when the random user would not write
+        it there (anything between the off and the suspend, a key, a cable or the TV while the
+        camera sleeps, the USB cable during a movie or with the recovery's questions
+        unanswered (and SET not held), a write-protect switch slid with a card in, anything
+        under a held MOVIE)."""
+        w = line.split()
+        if not w or w[0].startswith("#"):
+            return None
+        if self.ended:
+            return ("orphan", "after the battery came out")
+        if w[0] == "press" and (w[1] in self.held or w[1] == "S2" and "S1" not in self.held):
+            return ("orphan", "pressed twice, or the full press without the half press")
+        if w[0] == "release" and (w[1] not in self.held or w[1] == "S1" and "S2" in self.held):
+            return ("orphan", "released without a press, or the half press under the full press")
+        if w[:2] == ["insert", "card"] and self.slot is not None:
+            return ("orphan", "a second card in the one opening")
+        if w[:2] == ["remove", "card"] and (self.slot is None or self.slot[0] != w[2]):
+            return ("orphan", "no such card in")
+        if w[0] == "card" and len(w) > 2 and w[2] == "copy" and (self.slot is None or self.slot[0] != w[1]):
+            return ("orphan", "a copy of a card not in")
+        if w[:2] == ["usb", "plug"] and self.usb or w[:2] == ["usb", "unplug"] and not self.usb:
+            return ("orphan", "plugged twice, or nothing plugged")
+        if w[:2] == ["hdmi", "plug"] and self.hdmi or w[:2] == ["hdmi", "unplug"] and not self.hdmi:
+            return ("orphan", "plugged twice, or nothing plugged")
+        if w[0] == "tv" and not self.hdmi:
+            return ("orphan", "no TV on the cable")
+        if w[0] == "poweroff" and (self.off or self.asleep):
+            return ("orphan", "a power-off twice")
+        if w[0] == "suspended" and not (self.off or self.asleep):
+            return ("orphan", "a suspend without a power-off")
+        if w[0] == "wake" and not (self.off or self.asleep):
+            return ("orphan", "a wake without a power-off")
+        if w[:2] == ["wait", "mark"] and ("Resume" in line or "App Changed" in line) and not self.woke:
+            return ("orphan", "a wait for the resume with no wake before it")
+        if w[:2] == ["wait", "mark"] and "App Start Comp." in line and not self.started:
+            return ("orphan", "a wait for a start with no start before it")
+        if self.off and w[0] != "suspended":
+            return ("never", "between the off and the suspend")
+        if self.asleep and w[0] not in self.ASLEEP and w[:2] != ["usb", "unplug"]:
+            return ("never", "while the camera sleeps")
+        if self.asleep and w[0] == "wait" and len(w) != 2:
+            return ("never", "a wait for the camera's work while it sleeps")
+        # The person answers the recovery's questions before the cable goes in, unless SET is
+        # held (then nothing answers them).
+        if w[:2] == ["usb", "plug"] and (self.recording or self.unanswered and "ENTER" not in self.held):
+            return ("never", "the cable during a movie, or with the recovery's questions unanswered")
+        if w[0] == "card" and len(w) > 2 and w[2] == "wp" and self.slot is not None:
+            return ("never", "the switch slid with a card in")
+        # MOVIE is tapped, never held (a held MOVIE would start a movie under other lines).
+        if "MOVIE" in self.held and not (len(w) == 2 and w[0] == "wait" or line == "release MOVIE"):
+            return ("never", "MOVIE held")
+        return None
+
+    def take(self, line):
+        """The line's effect on the person's and the world's state."""
+        w = line.split()
+        if not w or w[0].startswith("#"):
+            return
+        answered = self.recent[1 - len(self.ANSWERS):] + [line] == self.ANSWERS
+        self.recent = (self.recent + [line])[-len(self.ANSWERS):]
+        if w[0] == "press":
+            self.held.add(w[1])
+            if w[1] == "MOVIE" and self.lv:
+                self.recording = not self.recording
+                self.unanswered = self.unanswered or self.recording
+        elif w[0] == "release":
+            self.held.discard(w[1])
+            if answered:
+                self.unanswered = False
+        elif w[:2] == ["insert", "card"]:
+            self.slot = (w[2], w[3])
+        elif w[:2] == ["remove", "card"]:
+            self.slot = None
+        elif w[0] == "card" and len(w) > 3 and w[2] == "wp":
+            self.wp[w[1]] = w[3] == "on"
+        elif w[:2] == ["usb", "plug"] or w[:2] == ["usb", "unplug"]:
+            self.usb = w[1] == "plug"
+        elif w[:2] == ["hdmi", "plug"] or w[:2] == ["hdmi", "unplug"]:
+            self.hdmi = w[1] == "plug"
+        elif w[:2] == ["dial", "LV_OVF_Change"]:
+            self.lv = w[2] == "off"
+        elif w[0] == "poweroff":
+            self.off, self.recording = True, False
+            self.woke = self.started = False
+        elif w[0] == "suspended" and self.off:
+            self.off, self.asleep = False, True
+        elif w[0] == "wake":
+            self.off = self.asleep = False
+            self.woke = self.started = True
+        elif w[:2] == ["wait", "mark"] and "drawsrv" in line:
+            self.started = True
+        elif w[:2] == ["wait", "mark"] and "App Start Comp." in line:
+            self.woke = self.started = False
+        elif w[0] == "end":
+            self.ended = True
+
+
+def never_written(lines):
+    """The first line the random user would not have written where it stands ("line N: LINE:
+    why"), or None when it could have written them all."""
+    world = World()
+    for i, line in enumerate(lines, 1):
+        why = world.refusal(line)
+        if why is not None:
+            return f"line {i}: {line}: {why[1]}"
+        world.take(line)
+    return None
+
+
 def wait_seconds(rng, low=0.01, high=10.0):
     """A wait from 10 ms to 10 s, most of them short: log-uniform."""
     return round(math.exp(rng.uniform(math.log(low), math.log(high))), 2)
 
 
 class User:
-    """The scenario's lines and what the person and the world have done so far, so that every
-    line is one they could cause: one card in the opening at a time, a cable plugged before it
-    is pulled, the full press only under the half press, a wake only after a power-off."""
+    """The scenario's lines, each chosen from what the person and the world have done so far
+    (its World, which every line written updates), so that every line is one they could cause:
+    one card in the opening at a time, a cable plugged before it is pulled, the full press
+    only under the half press, a wake only after a power-off."""
 
     def __init__(self, seed, profile, port_base):
         self.rng = random.Random(f"monkey:{seed}:{profile}")
         self.profile = profile
         self.lines = []
-        self.held = set()
-        self.slot = ("vx", "card.img")  # (kind, image) or None: the opening holds one card
-        self.wp = {"vx": False, "sd": False}
+        self.world = World()
         self.pc_kind = self.rng.choice(["vx", "sd"])
         self.pc_used = False
-        self.usb = None  # None, or the mode plugged
-        self.hdmi = False
-        self.lv = False  # the finder switch at the live view
-        self.recording = False  # a MOVIE press may have started a movie
-        self.unanswered = False  # a movie recorded since the recovery's questions were last answered
         self.snapshots = 0
         self.count = 0
         self.ports = iter(range(port_base, port_base + 1000))
         self.ended = False
 
     def emit(self, *lines):
+        for line in lines:
+            self.world.take(line)
         self.lines.extend(lines)
         self.count += len(lines)
 
@@ -173,10 +315,8 @@ class User:
 
     # -- kinds of line ---------------------------------------------------------------------
     def tap(self, key=None):
-        key = key or self.pick({k: w for k, w in self.key_table().items() if k not in self.held})
-        if key == "MOVIE" and self.lv:
-            self.recording = not self.recording
-            self.unanswered = self.unanswered or self.recording
+        # MOVIE at the live view starts or stops a movie (the world keeps which).
+        key = key or self.pick({k: w for k, w in self.key_table().items() if k not in self.world.held})
         self.emit(f"press {key}", f"wait {wait_seconds(self.rng, 0.03, 1.5):.2f}", f"release {key}")
         self.gap()
 
@@ -189,36 +329,31 @@ class User:
         self.gap(0.9)
 
     def hold(self):
-        if self.held and self.rng.random() < 0.6:
-            key = self.rng.choice(sorted(self.held))
-            self.held.discard(key)
-            self.emit(f"release {key}")
+        held = self.world.held
+        if held and self.rng.random() < 0.6:
+            self.emit(f"release {self.rng.choice(sorted(held))}")
             return
-        key = self.pick({k: w for k, w in self.key_table().items() if k not in self.held and k != "MOVIE"})
-        self.held.add(key)
+        key = self.pick({k: w for k, w in self.key_table().items() if k not in held and k != "MOVIE"})
         self.emit(f"press {key}")
         self.gap()
 
     def release_all(self):
-        for key in sorted(self.held):
+        for key in sorted(self.world.held):
             self.emit(f"release {key}")
-        self.held.clear()
 
     def switch(self):
         name = self.pick(SWITCHES)
         if name == "LV_OVF_Change":
-            self.lv = not self.lv
-            self.emit(f"dial LV_OVF_Change {'off' if self.lv else 'on'}")
+            self.emit(f"dial LV_OVF_Change {'on' if self.world.lv else 'off'}")
         else:
             self.emit(f"dial {name} {self.rng.choice(['on', 'off'])}")
         self.gap()
 
     def movie(self):
-        if not self.lv:
-            self.lv = True
+        if not self.world.lv:
             self.emit("dial LV_OVF_Change off", f"wait {wait_seconds(self.rng, 0.3, 2.0):.2f}")
         self.tap("MOVIE")
-        if self.recording and self.rng.random() < 0.7:
+        if self.world.recording and self.rng.random() < 0.7:
             self.emit(f"wait {wait_seconds(self.rng, 1.0, 10.0):.2f}")
             self.tap("MOVIE")
 
@@ -229,15 +364,14 @@ class User:
             self.emit(f"setting USB_CONNECTION {self.rng.choice([1, 2])}", "wait 1")
 
     def pull(self):
-        if self.slot is None:
+        if self.world.slot is None:
             return self.insert()
-        kind, _ = self.slot
+        kind, _ = self.world.slot
         self.emit(f"remove card {kind}")
-        self.slot = None
         self.gap()
 
     def insert(self, image=None):
-        if self.slot is not None:
+        if self.world.slot is not None:
             return self.pull()
         if image is None:
             image = self.rng.choice(sorted(CARDS))
@@ -245,32 +379,29 @@ class User:
         if kind == "sd" and image != PC_CARD and "card sd new sd.img 128" not in self.lines:
             self.emit("card sd new sd.img 128")
         wanted = self.profile == "cards" and self.rng.random() < 0.15
-        if wanted != self.wp[kind]:
+        if wanted != self.world.wp[kind]:
             self.emit(f"card {kind} wp {'on' if wanted else 'off'}")
-            self.wp[kind] = wanted
         if (rest := out_too_short(self.lines)) is not None:
             self.emit(f"wait {rest:.2f}")
         self.emit(f"insert card {kind} {image}")
-        self.slot = (kind, image)
         self.gap(0.9)
 
     def swap(self):
-        if self.slot is not None:
+        if self.world.slot is not None:
             self.pull()
         self.emit(f"wait {wait_seconds(self.rng, 0.2, 3.0):.2f}")
         self.insert()
 
     def write_protect(self):
         # The switch sits on the card: a person slides it with the card out.
-        if self.slot is not None:
+        if self.world.slot is not None:
             self.pull()
         kind = self.rng.choice(["vx", "sd"])
-        self.wp[kind] = not self.wp[kind]
-        self.emit(f"card {kind} wp {'on' if self.wp[kind] else 'off'}")
+        self.emit(f"card {kind} wp {'off' if self.world.wp[kind] else 'on'}")
 
     def pc_card(self):
         self.pc_used = True
-        if self.slot is not None:
+        if self.world.slot is not None:
             self.pull()
             self.emit(f"wait {wait_seconds(self.rng, 0.2, 2.0):.2f}")
         self.insert(PC_CARD)
@@ -279,9 +410,9 @@ class User:
         # The card loses its power at its N-th write from now, and so does the camera: the
         # battery comes out a few lines later (nothing the camera writes after the cut can
         # reach the card, as after a real power cut).
-        if self.slot is None:
+        if self.world.slot is None:
             return self.insert()
-        kind, _ = self.slot
+        kind, _ = self.world.slot
         self.emit(f"card {kind} crash-after {self.rng.randrange(0, 60)}")
         for _ in range(self.rng.randrange(1, 6)):
             self.rng.choice([self.shutter, self.tap, self.movie])()
@@ -291,23 +422,21 @@ class User:
     def answers(self, wait):
         """The recovery's two questions answered after `wait` seconds (nothing when no movie was
         recorded since they were last answered, or SET is held)."""
-        if not self.unanswered or "ENTER" in self.held:
+        if not self.world.unanswered or "ENTER" in self.world.held:
             return ()
-        self.unanswered = False
-        return (f"wait {wait}", *ANSWER, "wait 1", *ANSWER)
+        return (f"wait {wait}", *World.ANSWERS)
 
     def usb_line(self):
-        if self.usb is not None:
+        if self.world.usb:
             self.emit("usb unplug")
-            self.usb = None
             self.gap()
             return
-        if self.recording:
+        if self.world.recording:
             return self.tap("MOVIE")
         # A movie the card cut (a write it refused) is asked about at once, over the movie
         # screen, and the camera starts the cable's function once the question is answered
         # (the recovery's screen keeps the cable for its end): the person answers first.
-        if self.unanswered:
+        if self.world.unanswered:
             self.emit(*self.answers(2), "wait 3")
         mode = self.rng.choices(["mass", "ptp", "ptpip", "service"], weights=[5, 3, 2, 1])[0]
         if mode == "mass":
@@ -318,19 +447,17 @@ class User:
             self.emit("setting USB_CONNECTION 2", "wait 1", f"usb plug ptpip {next(self.ports)}")
         else:
             self.emit(f"usb plug service {next(self.ports)}")
-        self.usb = mode
         self.gap()
 
     def hdmi_line(self):
-        if self.hdmi:
+        if self.world.hdmi:
             self.emit("hdmi unplug")
         else:
             self.emit(f"hdmi plug varied:{self.rng.randrange(1, 6)}")
-        self.hdmi = not self.hdmi
         self.gap()
 
     def tv(self):
-        if not self.hdmi:
+        if not self.world.hdmi:
             return self.hdmi_line()
         if self.rng.random() < 0.3:
             self.emit(f"tv power {self.rng.choice(['on', 'standby'])}")
@@ -342,17 +469,15 @@ class User:
         # A clean power-off: the main switch off, the machine asleep, the card kept as the
         # power-off left it (what nothing-lost compares with), a moment off (a card or a cable
         # may change meanwhile), the switch on again and the camera back.
-        self.recording = False
-        self.emit("poweroff", "suspended 60")
-        if self.slot is not None:
-            kind, image = self.slot
+        self.emit("poweroff", "suspended 60")  # the off ends a movie
+        if self.world.slot is not None:
+            kind, image = self.world.slot
             self.emit(f"card {kind} copy kept-{image}")
         self.emit(f"wait {wait_seconds(self.rng, 0.1, 5.0):.2f}")
         if self.profile == "cards" and self.rng.random() < 0.3:
             self.swap() if self.rng.random() < 0.5 else self.pull()
-        if self.usb is not None and self.rng.random() < 0.3:
+        if self.world.usb and self.rng.random() < 0.3:
             self.emit("usb unplug")
-            self.usb = None
         # A movie the off left open (its card refused a write, say) is asked about at the wake,
         # over the movie screen, before the recording application's start completes: SET
         # answers both questions as at the clean power-on (nothing asked: SET changes nothing).
@@ -364,8 +489,8 @@ class User:
         # application's start ("App Start Comp.") never comes; when it comes after, the
         # recording screen hands over to playback. The first screen's change comes either way.
         answers = self.answers(3)
-        shown = ('wait mark "App Changed" 30',) if answers or self.hdmi else ()
-        started = () if self.hdmi else ('wait mark "App Start Comp." 30',)
+        shown = ('wait mark "App Changed" 30',) if answers or self.world.hdmi else ()
+        started = () if self.world.hdmi else ('wait mark "App Start Comp." 30',)
         self.emit("wake", 'wait mark "Resume 11" 30', *shown, *answers, *started)
         self.gap(0.9)
 
@@ -1228,64 +1353,25 @@ def ending(lines):
 
 
 def valid_lines(lines):
-    """The lines less those that a shorter scenario has left without their cause: a release of
-    a key not pressed (and a press of one held), the full press outside the half press, a card
-    put into an opening that holds one or taken from an empty one, a cable pulled that is not
-    in (or plugged twice), a wake without a power-off, a wait for a start's mark with no start
-    before it, anything after the battery came out. A card put in sooner than a hand's moment
-    after one came out gets the wait it lacks (CARD_OUT_SECONDS)."""
-    out, held, slot, usb, off = [], set(), None, False, False
-    # A start's marks come once: the resume's after a wake, the shooting screen's after the
-    # boot or a wake, and a wait for one that has no start before it would wait in vain.
-    woke = started = False
+    """The lines less those that a shorter scenario has left without their cause (the
+    World's orphans: a release of a key not pressed, a card taken from an empty opening, a
+    wake without a power-off, a wait for a start's mark with no start before it, anything
+    after the battery came out, ...). A card put in sooner than a hand's moment after one
+    came out gets the wait it lacks (CARD_OUT_SECONDS). Lines the random user would never
+    write where they stand are kept: `never_written` names them, and the shrinker refuses
+    such a scenario."""
+    out, world = [], World()
     for line in lines:
-        w = line.split()
-        keep = True
-        if not w or w[0].startswith("#"):
-            pass
-        elif w[0] == "press":
-            keep = w[1] not in held and (w[1] != "S2" or "S1" in held)
-            if keep:
-                held.add(w[1])
-        elif w[0] == "release":
-            keep = w[1] in held and not (w[1] == "S1" and "S2" in held)
-            held.discard(w[1]) if keep else None
-        elif w[:2] == ["insert", "card"]:
-            keep = slot is None
-            slot = w[2] if keep else slot
-            if keep and (rest := out_too_short(out)) is not None:
-                out.append(f"wait {rest:.2f}")
-        elif w[:2] == ["remove", "card"]:
-            keep = slot == w[2]
-            slot = None if keep else slot
-        elif w[0] == "card" and len(w) > 2 and w[2] == "copy":
-            keep = slot == w[1]
-        elif w[:2] == ["usb", "plug"]:
-            keep = not usb
-            usb = True
-        elif w[:2] == ["usb", "unplug"]:
-            keep = usb
-            usb = False
-        elif w[0] == "poweroff":
-            keep = not off
-            off = True
-            woke = started = False
-        elif w[0] in ("suspended",):
-            keep = off
-        elif w[0] == "wake":
-            keep = off
-            off = False
-            woke = started = keep
-        elif w[:2] == ["wait", "mark"] and "drawsrv" in line:
-            started = True
-        elif w[:2] == ["wait", "mark"] and ("Resume" in line or "App Changed" in line):
-            keep = woke
-        elif w[:2] == ["wait", "mark"] and "App Start Comp." in line:
-            keep = started
-            woke = started = False
-        if keep:
-            out.append(line)
-        if w[:1] == ["end"]:
+        why = world.refusal(line)
+        if why is not None and why[0] == "orphan":
+            if world.ended:
+                break
+            continue
+        if line.split()[:2] == ["insert", "card"] and (rest := out_too_short(out)) is not None:
+            out.append(f"wait {rest:.2f}")
+        out.append(line)
+        world.take(line)
+        if world.ended:
             break
     return out
 
@@ -1304,6 +1390,10 @@ def shrink(args, text, seed, faults, invariant, want, log=print):
         # fails when one of its tries does.
         nonlocal runs
         candidate = valid_lines(candidate)
+        # A scenario the random user could not have written is no shrunk case of its run.
+        if ruled and (why := never_written(candidate)) is not None:
+            log(f"  shrink: {len(candidate)} lines refused, {why}")
+            return False
         for attempt in range(args.tries):
             runs += 1
             results, _ = check_run(args, "\n".join(candidate) + "\n", seed, faults, only=invariant)
@@ -1313,6 +1403,11 @@ def shrink(args, text, seed, faults, invariant, want, log=print):
                 return True
         return False
 
+    # A scenario the random user wrote shrinks to one it could have written; one written by
+    # hand outside its rules shrinks as far as the failure allows.
+    ruled = (outside := never_written(valid_lines(lines))) is None
+    if not ruled:
+        log(f"  shrink: not a scenario of the random user ({outside}): its rules are not kept")
     head = prologue_length(lines)
     tail = ending(lines)
     # Removed in units: a wake goes with its waits and its answers, or not at all.

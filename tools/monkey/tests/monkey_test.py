@@ -232,6 +232,106 @@ class Shrinking(unittest.TestCase):
         self.assertGreater(seen["tv"], 0)
 
 
+    # A movie started and stopped at the live view, so its recovery's questions wait.
+    MOVIE = ["dial LV_OVF_Change off", "wait 1", "press MOVIE", "wait 0.5", "release MOVIE", "wait 2",
+             "press MOVIE", "wait 0.5", "release MOVIE"]
+    ANSWERS = ["wait 2", *monkey.ANSWER, "wait 1", *monkey.ANSWER, "wait 3"]
+
+    def test_the_random_users_rules_name_the_lines_it_never_writes(self):
+        usb = ["setting USB_CONNECTION 1", "wait 1", "usb plug"]
+        rows = [
+            # (lines after the boot, the line named or None)
+            (["poweroff", "usb plug", "suspended 60"], "line 5: usb plug: between the off and the suspend"),
+            (["poweroff", "hdmi plug varied:2", "suspended 60"], "between the off and the suspend"),
+            (["poweroff", "wait 1", "wake"], "line 5: wait 1: between the off and the suspend"),
+            (["poweroff", "suspended 60", "hdmi plug varied:2"], "while the camera sleeps"),
+            (["poweroff", "suspended 60", "press menu"], "while the camera sleeps"),
+            (["poweroff", "suspended 60", "end"], "while the camera sleeps"),
+            (["poweroff", "suspended 60", "remove card vx", "wait 0.5", "usb unplug"], "nothing plugged"),
+            (self.MOVIE[:5] + usb, "line 11: usb plug: the cable during a movie"),
+            (self.MOVIE + usb, "line 15: usb plug: the cable during a movie, or with the recovery's questions"),
+            (["remove card vx", "card vx wp on", "insert card vx card.img", "card vx wp off"],
+             "line 7: card vx wp off: the switch slid with a card in"),
+            (["release menu"], "line 4: release menu: released without a press"),
+            # What the random user writes: the off, the sleep and the wake; the cable after the
+            # answers, or with SET held (nothing answers then), or after the movie's end and a
+            # power cycle that ends the movie (its questions still wait: answered with SET).
+            (["usb plug", "wait 1", "poweroff", "suspended 60", "usb unplug", "wait 1", "card vx copy kept-card.img",
+              "remove card vx", "wait 0.3", "insert card vx card.img", "wake", 'wait mark "Resume 11" 30'], None),
+            (self.MOVIE + self.ANSWERS + usb, None),
+            (self.MOVIE + ["press ENTER", "wait 3"] + usb, None),
+            (self.MOVIE[:5] + ["poweroff", "suspended 60", "wake", 'wait mark "Resume 11" 30',
+                               'wait mark "App Changed" 30', "wait 3", *monkey.ANSWER, "wait 1", *monkey.ANSWER]
+             + usb, None),
+        ]
+        for lines, named in rows:
+            with self.subTest(lines=lines):
+                got = monkey.never_written(self.BOOT + lines)
+                if named is None:
+                    self.assertIsNone(got)
+                else:
+                    self.assertIsNotNone(got)
+                    self.assertIn(named, got)
+
+    def test_the_random_user_writes_only_what_its_rules_allow(self):
+        for n, seed in enumerate(range(1, 401)):
+            profile = monkey.PROFILES[n % len(monkey.PROFILES)]
+            with self.subTest(seed=seed, profile=profile):
+                self.assertIsNone(monkey.never_written(monkey.generate(seed, 300, profile)))
+
+    def shrunk(self, lines, fails_with):
+        """What the shrinker makes of the boot, `lines` and the power-off, with a camera that
+        breaks run-ends whenever every line of `fails_with` is in the scenario; and every
+        scenario it ran (what it said: self.log)."""
+        ran, self.log = [], []
+        broken = {"run-ends": ["status 2 (the last line gives 0): scenario: line 9: suspended: the camera did not suspend"]}
+
+        def check_run(args, text, seed, faults, only=None, keep=None):
+            ran.append(text.splitlines())
+            return (broken if all(line in ran[-1] for line in fails_with) else {}), None
+
+        real, monkey.check_run = monkey.check_run, check_run
+        try:
+            args = type("Args", (), {"runs": 300, "tries": 1})()
+            text = "\n".join(self.BOOT + lines + ["wait 1", "poweroff", "suspended 60"]) + "\n"
+            out, _ = monkey.shrink(args, text, 1, "none", "run-ends", monkey.signature(broken, "run-ends"),
+                                   log=self.log.append)
+        finally:
+            monkey.check_run = real
+        return out, ran
+
+    def test_a_shrunk_scenario_stays_one_the_random_user_could_write(self):
+        # A cable plugged once a movie's questions were answered, a camera that fails with the
+        # movie and the cable: the shorter scenarios without the movie's end or without the
+        # answers would plug the cable during the movie or over its questions, which the random
+        # user never does; they are not run, and the shrunk one keeps the movie's end and its
+        # answers (or SET held, which leaves the questions to the camera).
+        usb = ["setting USB_CONNECTION 1", "wait 1", "usb plug"]
+        out, ran = self.shrunk(self.MOVIE + ["wait 2", "press menu", "wait 0.3", "release menu"] + self.ANSWERS + usb,
+                               ["dial LV_OVF_Change off", "press MOVIE", "usb plug"])
+        for lines in ran:
+            self.assertIsNone(monkey.never_written(lines), lines)
+        self.assertIsNone(monkey.never_written(out))
+        self.assertEqual(out.count("press MOVIE"), 2, out)
+        self.assertTrue(any("the cable during a movie" in line for line in self.log), self.log)
+        self.assertNotIn("press menu", out)
+        self.assertIn("usb plug", out)
+        # A TV plugged after a wake, a camera that fails with the wake and the TV: the suspend
+        # stays between the off and the wake (without it the wake, and any wait before it,
+        # would come between the off and the suspend).
+        out, ran = self.shrunk(["poweroff", "suspended 60", "wait 1", "wake", 'wait mark "Resume 11" 30',
+                                'wait mark "App Start Comp." 30', "wait 2", "hdmi plug varied:1", "wait 0.5"],
+                               ["wake", "hdmi plug varied:1"])
+        for lines in ran:
+            self.assertIsNone(monkey.never_written(lines), lines)
+        self.assertEqual(out[3:6], ["poweroff", "suspended 60", "wake"], out)
+        self.assertTrue(any("between the off and the suspend" in line for line in self.log), self.log)
+        # A scenario written by hand outside the rules still shrinks.
+        out, _ = self.shrunk(["poweroff", "wait 1", "wake", "wait 2", "press menu", "wait 0.3", "release menu",
+                              "hdmi plug varied:1"], ["hdmi plug varied:1"])
+        self.assertNotIn("press menu", out)
+
+
 def mkfs(path, mib=32):
     subprocess.run(["truncate", "-s", f"{mib}M", path], check=True)
     subprocess.run(["/sbin/mkfs.fat", "-F", "16", path], check=True, capture_output=True)
