@@ -220,7 +220,7 @@ uint32_t CS_AviAcsr::Init(const CS_AviAcsrInitParam* param) {
         if (m_pFlashIf == nullptr) return INT_ERCD_INVALID_PARAM;
         new (m_pFlashIf) CS_AviFlashIf();
     }
-    m_pFlashIf->SetFlashAcsr(param->flashAcsr);
+    if (m_pFlashIf->SetFlashAcsr(param->flashAcsr, param->flashOps) != 0) return INT_ERCD_INVALID_PARAM;
     m_deviceType = param->deviceType;
     delete m_pSetDef;
     m_pSetDef = nullptr;

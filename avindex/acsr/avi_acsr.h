@@ -15,6 +15,8 @@
 
 #include "avindex/port/avi_port_services.h"
 
+struct CsFlashJournalOps;
+
 // ---- the accessor's helper classes ---------------------------------------------------------
 
 class CS_AviMainState {
@@ -116,7 +118,10 @@ private:
 // half above 1): INT_ERCD_INVALID_PARAM.
 class CS_AviFlashIf {
 public:
-    uint32_t SetFlashAcsr(const void* flashInfoAccessor);
+    // Attaches a flash-info accessor with the table of its calls (flashbackup/flashinfo/
+    // cs_flash_journal.h), or detaches it (both null). An accessor without its table:
+    // INT_ERCD_INVALID_PARAM, and none is attached.
+    uint32_t SetFlashAcsr(const void* flashInfoAccessor, const CsFlashJournalOps* journal);
     uint32_t ClearDifferenceDubbingInfo(uint32_t slot, uint32_t half);
     uint32_t GetDifferenceDubbingInfo(uint32_t slot, void* record);
     uint32_t UpdateDifferenceDubbingInfo(uint32_t slot, const void* record);
@@ -148,6 +153,7 @@ private:
     uint8_t m_bUpdatingBck = 0;
     uint8_t m_dubbingInfo[kDubbingSlots][kDubbingRecordSize] = {};
     void* m_pFlashAcsr = nullptr;
+    const CsFlashJournalOps* m_pJournal = nullptr;
 };
 
 // ---- the accessor -------------------------------------------------------------------------
@@ -162,6 +168,7 @@ struct CS_AviAcsrInitParam {
     char prefix[16];          // the medium's root, at most 15 characters used
     char separator;
     const void* flashAcsr;    // the flash-info accessor, or none
+    const CsFlashJournalOps* flashOps;  // its calls (CS_FlashAcsr::JournalOps()), with one
     uint16_t ownerId;
     uint8_t contSupport[6];   // DCF, M2PS, AVCHD, LMODE, MP4-MPEG4, MP4-AVC
     uint32_t deviceType;      // 3 memory card, 5 internal flash

@@ -3,7 +3,7 @@
 // of the category is handed to the editor as a watched position; a slot the editor reports
 // gets the reported content written back into that half and is stored again.
 #include "avindex/acsr/avi_acsr_api_frame.h"
-#include "flashbackup/flashinfo/cs_flash_mark.h"
+#include "flashbackup/flashinfo/cs_flash_records.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "avindex/acsr/avi_acsr.h"
 #include "avindex/agent/avi_agent.h"
 #include "avindex/sdk/avi_sdk.h"
-#include "flashbackup/flashinfo/cs_flash_mark.h"
+#include "flashbackup/flashinfo/cs_flash_records.h"
 
 namespace acsr_api {
 

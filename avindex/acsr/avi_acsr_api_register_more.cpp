@@ -7,7 +7,7 @@
 
 #include "avindex/acsr/avi_acsr_api_frame.h"
 #include "avindex/acsr/avi_acsr_register_file.h"
-#include "flashbackup/flashinfo/cs_flash_mark.h"
+#include "flashbackup/flashinfo/cs_flash_records.h"
 #include "platform/bytes/byte_order.h"
 
 namespace {

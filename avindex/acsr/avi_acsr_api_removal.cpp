@@ -6,7 +6,7 @@
 // cut-short mark and data cleared. Each registered file is followed by the counts' copy
 // into the flash information.
 #include "avindex/acsr/avi_acsr_api_frame.h"
-#include "flashbackup/flashinfo/cs_flash_mark.h"
+#include "flashbackup/flashinfo/cs_flash_records.h"
 #include "avindex/agent/avi_repairer.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "avindex/acsr/avi_acsr.h"
-#include "flashbackup/flashinfo/cs_flash_acsr.h"
+#include "flashbackup/flashinfo/cs_flash_journal.h"
 
 // The flash-info accessor keeps the same layouts.
 static_assert(sizeof(CS_AviDateTime) == sizeof(T_LTM));
@@ -12,8 +12,6 @@ static_assert(sizeof(GRecInfo) == CS_AviFlashIf::kGRecSize);
 static_assert(sizeof(DifferenceDubbingInfo) == CS_AviFlashIf::kDubbingRecordSize);
 
 namespace {
-
-CS_FlashAcsr* avi_flash(void* p) { return static_cast<CS_FlashAcsr*>(p); }
 
 void avi_times_to_flash(const CS_AviDateTime* t, AviFileModTimeInfo* out) {
     std::memcpy(&out->orgPropFileModTime, &t[0], sizeof(T_LTM));
@@ -32,14 +30,20 @@ constexpr size_t kAviFileInfoSize = 44;
 
 }  // namespace
 
-uint32_t CS_AviFlashIf::SetFlashAcsr(const void* flashInfoAccessor) {
+uint32_t CS_AviFlashIf::SetFlashAcsr(const void* flashInfoAccessor, const CsFlashJournalOps* journal) {
+    if (flashInfoAccessor != nullptr && journal == nullptr) {
+        m_pFlashAcsr = nullptr;
+        m_pJournal = nullptr;
+        return INT_ERCD_INVALID_PARAM;
+    }
     m_pFlashAcsr = const_cast<void*>(flashInfoAccessor);
+    m_pJournal = flashInfoAccessor != nullptr ? journal : nullptr;
     return 0;
 }
 
 uint32_t CS_AviFlashIf::ClearDifferenceDubbingInfo(uint32_t slot, uint32_t half) {
     if (half > 1 || slot >= kDubbingSlots) return INT_ERCD_INVALID_PARAM;
-    if (m_pFlashAcsr != nullptr) return avi_flash(m_pFlashAcsr)->ClearDifferenceDubbingInfoCache(slot, half);
+    if (m_pFlashAcsr != nullptr) return m_pJournal->clear_difference_dubbing_info_cache(m_pFlashAcsr, slot, half);
     std::memset(m_dubbingInfo[slot] + 16 + half * kDubbingHalfSize, 0, kDubbingHalfSize);
     return 0;
 }
@@ -48,7 +52,7 @@ uint32_t CS_AviFlashIf::GetDifferenceDubbingInfo(uint32_t slot, void* record) {
     if (record == nullptr || slot >= kDubbingSlots) return INT_ERCD_INVALID_PARAM;
     if (m_pFlashAcsr != nullptr) {
         DifferenceDubbingInfo info{};
-        uint32_t r = avi_flash(m_pFlashAcsr)->GetDifferenceDubbingInfoCache(slot, &info);
+        uint32_t r = m_pJournal->get_difference_dubbing_info_cache(m_pFlashAcsr, slot, &info);
         std::memcpy(record, &info, kDubbingRecordSize);
         return r;
     }
@@ -61,7 +65,7 @@ uint32_t CS_AviFlashIf::UpdateDifferenceDubbingInfo(uint32_t slot, const void* r
     if (m_pFlashAcsr != nullptr) {
         DifferenceDubbingInfo info;
         std::memcpy(&info, record, kDubbingRecordSize);
-        return avi_flash(m_pFlashAcsr)->UpdateDifferenceDubbingInfoCache(slot, &info);
+        return m_pJournal->update_difference_dubbing_info_cache(m_pFlashAcsr, slot, &info);
     }
     std::memcpy(m_dubbingInfo[slot], record, kDubbingRecordSize);
     return 0;
@@ -72,7 +76,7 @@ uint32_t CS_AviFlashIf::GetAVIndexFileInfo(void* information) {
     uint8_t* out = static_cast<uint8_t*>(information);
     if (m_pFlashAcsr != nullptr) {
         AviFileInfo info{};
-        uint32_t r = avi_flash(m_pFlashAcsr)->GetAVIndexFileInfo(&info);
+        uint32_t r = m_pJournal->get_av_index_file_info(m_pFlashAcsr, &info);
         avi_times_from_flash(info.modTimeInfo, reinterpret_cast<CS_AviDateTime*>(out));
         std::memcpy(out + 32, info.unkept, sizeof info.unkept);
         return r;
@@ -86,7 +90,7 @@ uint32_t CS_AviFlashIf::GetAVIndexFileInfo(void* information) {
 uint32_t CS_AviFlashIf::GetAVIndexFileUpdateInfo(uint8_t* updatingOriginalFlag, uint8_t* updatingBackupFlag) {
     if (updatingOriginalFlag == nullptr || updatingBackupFlag == nullptr) return INT_ERCD_INVALID_PARAM;
     if (m_pFlashAcsr != nullptr)
-        return avi_flash(m_pFlashAcsr)->GetAVIndexFileUpdateInfo(updatingOriginalFlag, updatingBackupFlag);
+        return m_pJournal->get_av_index_file_update_info(m_pFlashAcsr, updatingOriginalFlag, updatingBackupFlag);
     *updatingOriginalFlag = m_bUpdatingOrg;
     *updatingBackupFlag = m_bUpdatingBck;
     return 0;
@@ -95,7 +99,7 @@ uint32_t CS_AviFlashIf::GetAVIndexFileUpdateInfo(uint8_t* updatingOriginalFlag, 
 uint32_t CS_AviFlashIf::GetSalvageInfo(uint32_t* markType, void* information) {
     if (markType == nullptr || information == nullptr) return INT_ERCD_INVALID_PARAM;
     uint32_t* info = static_cast<uint32_t*>(information);
-    if (m_pFlashAcsr != nullptr) return avi_flash(m_pFlashAcsr)->GetSalvageInfo(info, markType);
+    if (m_pFlashAcsr != nullptr) return m_pJournal->get_salvage_info(m_pFlashAcsr, info, markType);
     *markType = m_salvageType;
     *info = m_salvageInfo;
     return 0;
@@ -106,7 +110,7 @@ uint32_t CS_AviFlashIf::UpdateAVIndexFileModTimeInfo(const CS_AviDateTime* three
     if (m_pFlashAcsr != nullptr) {
         AviFileModTimeInfo info{};
         avi_times_to_flash(threeDateTimes, &info);
-        return avi_flash(m_pFlashAcsr)->UpdateAVIndexFileModTimeInfoCache(&info);
+        return m_pJournal->update_av_index_file_mod_time_info_cache(m_pFlashAcsr, &info);
     }
     std::memcpy(m_fileModTime, threeDateTimes, sizeof m_fileModTime);
     return 0;
@@ -118,7 +122,7 @@ uint32_t CS_AviFlashIf::GetUnmountRestoreInfo(uint8_t* initialisedFlag, CS_AviDa
         return INT_ERCD_INVALID_PARAM;
     if (m_pFlashAcsr != nullptr) {
         AviFileModTimeInfo info{};
-        uint32_t r = avi_flash(m_pFlashAcsr)->GetUnmountRestoreInfo(initialisedFlag, &info, value1, value2);
+        uint32_t r = m_pJournal->get_unmount_restore_info(m_pFlashAcsr, initialisedFlag, &info, value1, value2);
         avi_times_from_flash(info, threeDateTimes);
         return r;
     }
@@ -132,7 +136,7 @@ uint32_t CS_AviFlashIf::GetUnmountRestoreInfo(uint8_t* initialisedFlag, CS_AviDa
 uint32_t CS_AviFlashIf::GetGRecInfoCache(uint8_t* presentFlag, void* gRecRecord) {
     if (presentFlag == nullptr || gRecRecord == nullptr) return INT_ERCD_INVALID_PARAM;
     if (m_pFlashAcsr != nullptr)
-        return avi_flash(m_pFlashAcsr)->GetGRecInfoCache(presentFlag, static_cast<GRecInfo*>(gRecRecord));
+        return m_pJournal->get_grec_info_cache(m_pFlashAcsr, presentFlag, static_cast<GRecInfo*>(gRecRecord));
     *presentFlag = m_bHasGRecInfo;
     std::memcpy(gRecRecord, m_grecInfo, kGRecSize);
     return 0;
@@ -141,7 +145,7 @@ uint32_t CS_AviFlashIf::GetGRecInfoCache(uint8_t* presentFlag, void* gRecRecord)
 uint32_t CS_AviFlashIf::GetGRecInfo(uint8_t* presentFlag, void* gRecRecord) {
     if (presentFlag == nullptr || gRecRecord == nullptr) return INT_ERCD_INVALID_PARAM;
     if (m_pFlashAcsr != nullptr)
-        return avi_flash(m_pFlashAcsr)->GetGRecInfo(presentFlag, static_cast<GRecInfo*>(gRecRecord));
+        return m_pJournal->get_grec_info(m_pFlashAcsr, presentFlag, static_cast<GRecInfo*>(gRecRecord));
     *presentFlag = m_bHasGRecInfo;
     std::memcpy(gRecRecord, m_grecInfo, kGRecSize);
     return 0;
@@ -152,7 +156,7 @@ uint32_t CS_AviFlashIf::UpdateGRecInfo(const void* gRecRecord) {
     if (m_pFlashAcsr != nullptr) {
         GRecInfo info;
         std::memcpy(&info, gRecRecord, kGRecSize);
-        return avi_flash(m_pFlashAcsr)->UpdateGRecInfoCache(&info);
+        return m_pJournal->update_grec_info_cache(m_pFlashAcsr, &info);
     }
     m_bHasGRecInfo = 1;
     std::memcpy(m_grecInfo, gRecRecord, kGRecSize);

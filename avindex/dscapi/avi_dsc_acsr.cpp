@@ -331,7 +331,10 @@ uint32_t avi_DscAcsr::Init(const DscInitParam* param) {
     m_separator = param->separator != 0 ? param->separator : '\\';
     m_pNormalBackup->Load();
     acsrParam.ownerId = static_cast<uint16_t>(m_pNormalBackup->GetOwnerId());
-    if (!m_scanMedium) acsrParam.flashAcsr = m_pFlashAcsr;
+    if (!m_scanMedium) {
+        acsrParam.flashAcsr = m_pFlashAcsr;
+        acsrParam.flashOps = m_pFlashAcsr != nullptr ? &CS_FlashAcsr::JournalOps() : nullptr;
+    }
     r = m_pAviAcsr->Init(&acsrParam);
     if (r != 0) return fail(__LINE__, ConvertErrCd(0, r));
     m_pAviAcsr->SetReadOnlyFlag(0);  // the medium is written until told otherwise

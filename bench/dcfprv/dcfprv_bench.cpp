@@ -17,7 +17,6 @@
 #include "platform/posix/posix.h"
 #include "platform/sys/sys.h"
 #include "sim/cardslot/cardslot.h"
-#include "sim/boot/all_devices.h"
 #include "sim/testkit/testkit.h"
 #include "../bench_main.h"
 
@@ -33,7 +32,7 @@ void card_mounted(bool mount) {
     static bool started = false;
     if (!started) {
         started = true;
-        sim::add_every_device_model();  // the machine camera_main boots
+        // The machine camera_main boots: the program takes camera_testkit_devices.
         testkit::fresh_machine("dcfprv-bench");
         // Measured on the host's clock: under virtual time the Fsys timer thread would spin.
         sys::set_time_mode(sys::TimeMode::Real);

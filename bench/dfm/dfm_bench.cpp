@@ -33,7 +33,6 @@
 #include "sim/flashparts/flashparts.h"
 #include "sim/ldec/ldec.h"
 #include "sim/onenand/onenand.h"
-#include "sim/boot/all_devices.h"
 #include "sim/testkit/testkit.h"
 #include "../bench_main.h"
 
@@ -91,7 +90,7 @@ void notify_detect() {
 }
 
 void make_card() {
-    sim::add_every_device_model();  // the machine camera_main boots
+    // The machine camera_main boots: the program takes camera_testkit_devices.
     testkit::fresh_machine("dfm-bench");
     // Measured on the host's clock.
     sys::set_time_mode(sys::TimeMode::Real);

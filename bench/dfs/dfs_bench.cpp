@@ -20,7 +20,6 @@
 #include "platform/posix/posix.h"
 #include "platform/sys/sys.h"
 #include "sim/cardslot/cardslot.h"
-#include "sim/boot/all_devices.h"
 #include "sim/testkit/testkit.h"
 #include "../bench_main.h"
 
@@ -41,7 +40,7 @@ void start_machine() {
     static bool started = false;
     if (started) return;
     started = true;
-    sim::add_every_device_model();  // the machine camera_main boots
+    // The machine camera_main boots: the program takes camera_testkit_devices.
     testkit::fresh_machine("dfs-bench");
     // Measured on the host's clock: under virtual time the Fsys timer thread would spin.
     sys::set_time_mode(sys::TimeMode::Real);

@@ -28,7 +28,6 @@
 #include "platform/bkup/bkup.h"
 #include "platform/sys/sys.h"
 #include "sim/cardslot/cardslot.h"
-#include "sim/boot/all_devices.h"
 #include "sim/testkit/testkit.h"
 #include "../bench_main.h"
 
@@ -79,7 +78,7 @@ uint32_t call(Post post) {
 
 // Ten pictures of noise (which compresses little), each just under 1 MiB.
 void make_card() {
-    sim::add_every_device_model();  // the machine camera_main boots
+    // The machine camera_main boots: the program takes camera_testkit_devices.
     testkit::fresh_machine("file-ctrl-bench");
     // Measured on the host's clock.
     sys::set_time_mode(sys::TimeMode::Real);

@@ -23,7 +23,6 @@
 #include "platform/prfile/pf_drivers.h"
 #include "platform/sys/sys.h"
 #include "sim/cardslot/cardslot.h"
-#include "sim/boot/all_devices.h"
 #include "sim/testkit/testkit.h"
 #include "../bench_main.h"
 
@@ -46,7 +45,7 @@ void make_image(const std::string& path) {
 
 const std::string& image() {
     if (s_image.empty()) {
-        sim::add_every_device_model();  // the machine camera_main boots
+        // The machine camera_main boots: the program takes camera_testkit_devices.
         testkit::fresh_machine("fsys-bench");
         // Measured on the host's clock: under virtual time the Fsys timer thread would spin.
         sys::set_time_mode(sys::TimeMode::Real);

@@ -14,7 +14,6 @@
 #include "gui/engine/tests/screen_nodes.h"
 #include "gui/qv_engine.h"
 #include "platform/klib/host.h"
-#include "sim/boot/all_devices.h"
 #include "sim/testkit/testkit.h"
 #include "tools/scenegen/scenegen.h"
 #include "../bench_main.h"
@@ -30,7 +29,7 @@ struct Scene {
 Scene* scene() {
     static Scene* s = [] {
         auto* x = new Scene();
-        sim::add_every_device_model();  // the machine camera_main boots
+        // The machine camera_main boots: the program takes camera_testkit_devices.
         testkit::fresh_machine("render-bench");
         // The flash module's "/dev/ldec" unpacks the compressed background.
         klib::insmod(KLIB_MODULE(corehub2_drv), "debug_flag=0");

@@ -27,7 +27,6 @@
 #include "platform/posix/posix.h"
 #include "platform/sys/sys.h"
 #include "sim/cardslot/cardslot.h"
-#include "sim/boot/all_devices.h"
 #include "sim/testkit/testkit.h"
 #include "../bench_main.h"
 
@@ -131,7 +130,7 @@ char s_drive[3] = {};
 
 AviMMgr* manager() {
     if (s_mmgr != nullptr) return s_mmgr;
-    sim::add_every_device_model();  // the machine camera_main boots
+    // The machine camera_main boots: the program takes camera_testkit_devices.
     testkit::fresh_machine("mmgr-bench");
     // Measured on the host's clock.
     sys::set_time_mode(sys::TimeMode::Real);

@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "flashbackup/flashinfo/cs_flash_data_acsr.h"
+#include "flashbackup/flashinfo/cs_flash_journal.h"
 #include "flashbackup/flashinfo/cs_flash_mark.h"
 #include "flashbackup/flashinfo/cs_result.h"
 #include "platform/sys/sys.h"
@@ -30,6 +31,10 @@ public:
     static constexpr uint32_t kMaxOperationMarks = 755;
     static constexpr uint32_t kListSlots = 756;
     static constexpr uint32_t kMaxProcMarks = 50;
+
+    // The calls the AV index accessor makes on an attached accessor (cs_flash_journal.h),
+    // each the method of the same name: handed over with the accessor it is attached with.
+    static const CsFlashJournalOps& JournalOps();
 
     class ReadWriteLock {
     public:

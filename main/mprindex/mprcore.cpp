@@ -5,7 +5,7 @@
 #include <mutex>
 
 #include "mprsrv/src/cmn/mprsrv_callback.h"
-#include "mprsrv/src/tccmd/mprsrv_mpr_wrapper.h"
+#include "mprsrv/src/cmn/mprsrv_core_script.h"
 #include "platform/sys/sys.h"
 
 namespace mprscript {

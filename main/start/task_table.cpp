@@ -124,7 +124,8 @@ void CMN_InstallUpcalls() {
     upcalls.err_report = SYS_ErrReport;
     upcalls.varsel_command = CMN_VarselCommand;
     CMN_SetUpcalls(upcalls);
-    // The modules the test FIFO's task runs the records of.
+    // The modules the test FIFO's task runs the records of, the media server's menu with them.
+    DRAWSRV_SetMprsrvMenu(MPRSRV_DbgMenu);
     DRAWSRV_InstallCameraTestCommands();
 
     // The event manager's notification slots: the receivers of its routing (slots 0, 8 and 9

@@ -1,5 +1,6 @@
 #include "app/core/drawsrv/drawsrv_menus.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,7 +21,6 @@
 #include "fs/dfm/dfm.h"
 #include "fs/efsrv/efsrv.h"
 #include "fs/file_ctrl/file_ctrl.h"
-#include "mprsrv/src/cmn/mprsrv.h"
 #include "platform/osal/osal.h"
 #include "recsrv/src/recstrg/rec_strg.h"
 
@@ -29,6 +29,8 @@ uint8_t gDrawsrvPidLid;
 namespace {
 
 int32_t test_cmd(int32_t argc, const char* const*) { return argc; }
+
+std::atomic<SysDbgMenuHandler> s_mprsrv_menu{nullptr};
 
 #define DRAWSRV_TEST_COMMAND_ROW(name, handler, help) {name, handler, help},
 const DrawsrvTestCommand s_camera_test_commands[] = {DRAWSRV_TEST_COMMANDS(DRAWSRV_TEST_COMMAND_ROW)};
@@ -183,6 +185,17 @@ const SysDbgMenuRow* find_row(const SysDbgMenuRow* rows, size_t count, const cha
 const DrawsrvTestCommand* DRAWSRV_CameraTestCommands(size_t* count) {
     *count = sizeof s_camera_test_commands / sizeof s_camera_test_commands[0];
     return s_camera_test_commands;
+}
+
+void DRAWSRV_SetMprsrvMenu(SysDbgMenuHandler menu) { s_mprsrv_menu.store(menu); }
+
+int32_t DRAWSRV_MprsrvMenu(int32_t argc, const char* const* argv) {
+    SysDbgMenuHandler menu = s_mprsrv_menu.load();
+    if (menu == nullptr) {
+        std::printf("mprsrv: no menu installed\n");
+        return -1;
+    }
+    return menu(argc, argv);
 }
 
 void DRAWSRV_InstallCameraTestCommands() {

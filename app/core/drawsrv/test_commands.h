@@ -12,7 +12,7 @@
     X("evntsrv", EVNT_DbgMenu, "EvntSrv Test Call")          \
     X("modesrv", MODE_DbgMenu, "ModeSrv Test Call")          \
     X("extif", extif_dbg_Dispatch, "Extif Test Call")        \
-    X("mprsrv", MPRSRV_DbgMenu, "MprSrv Test Call")          \
+    X("mprsrv", DRAWSRV_MprsrvMenu, "MprSrv Test Call")      \
     X("efsrv", EFSrv_DbgMenu, "EFSrv Test Call")             \
     X("soundsrv", sys_dbg_PlayerDispatch, "SoundSrv Test Call") \
     X("test", test_cmd, "Test ")                             \

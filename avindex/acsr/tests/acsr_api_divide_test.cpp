@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "avindex/agent/tests/avi_content_case.h"
-#include "flashbackup/flashinfo/cs_flash_mark.h"
+#include "flashbackup/flashinfo/cs_flash_records.h"
 
 namespace acsr_api_divide_test {
 

@@ -14,7 +14,7 @@
 
 #include "avindex/agent/tests/avi_content_case.h"
 #include "avindex/agent/tests/avi_editor_case.h"
-#include "flashbackup/flashinfo/cs_flash_mark.h"
+#include "flashbackup/flashinfo/cs_flash_records.h"
 #include "platform/posix/blog.h"
 
 namespace acsr_api_dubbing_test {

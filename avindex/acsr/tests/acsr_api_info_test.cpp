@@ -45,6 +45,7 @@ protected:
         std::snprintf(p.prefix, sizeof p.prefix, "%s", kRoot);
         p.separator = '/';
         p.flashAcsr = flash;
+        p.flashOps = flash != nullptr ? &CS_FlashAcsr::JournalOps() : nullptr;
         p.ownerId = 0x0613;
         for (uint8_t& f : p.contSupport) f = 1;
         p.deviceType = deviceType;

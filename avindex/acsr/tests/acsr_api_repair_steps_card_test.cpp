@@ -7,7 +7,7 @@
 // AVCHD clips and moves the slot that watched one to the clip in front of them. fsck.fat
 // passes the card. Each case mounts a card image on a machine of its own.
 #include "avindex/acsr/tests/avi_repair_card_case.h"
-#include "flashbackup/flashinfo/cs_flash_mark.h"
+#include "flashbackup/flashinfo/cs_flash_records.h"
 
 namespace acsr_api_repair_steps_card_test {
 

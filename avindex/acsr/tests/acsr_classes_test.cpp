@@ -37,7 +37,7 @@ TEST(AviAcsrClasses, EachOperationTakesNullArgumentsWithoutHarm) {
     CS_AviMon::PutFunc({}, {});
     CS_AviMon::PutFuncErrorShort({}, {}, {});
     EXPECT_NE(CS_AviMon::GetParamText({}), nullptr) << "CS_AviMon::GetParamText";
-    objFlashIf.SetFlashAcsr({});
+    objFlashIf.SetFlashAcsr({}, {});
     objFlashIf.ClearDifferenceDubbingInfo({}, {});
     objFlashIf.GetDifferenceDubbingInfo({}, {});
     objFlashIf.UpdateDifferenceDubbingInfo({}, {});

@@ -641,16 +641,37 @@ TEST(AviAcsrObject, AnAttachedFlashInfoAccessorAnswersInsteadOfTheMemory) {
     CS_AviFlashIf f;
     uint8_t grec[64] = {1, 2, 3};
     ASSERT_EQ(f.UpdateGRecInfo(grec), 0u);
-    EXPECT_EQ(f.SetFlashAcsr(&flash), 0u);
+    EXPECT_EQ(f.SetFlashAcsr(&flash, &CS_FlashAcsr::JournalOps()), 0u);
     uint8_t present = 9, back[64];
     GRecInfo direct{};
     uint8_t directPresent = 9;
     uint32_t expected = flash.GetGRecInfo(&directPresent, &direct);
     EXPECT_EQ(f.GetGRecInfo(&present, back), expected) << "the flash-info accessor's answer, unchanged";
     EXPECT_EQ(present, directPresent);
-    EXPECT_EQ(f.SetFlashAcsr(nullptr), 0u);
+    EXPECT_EQ(f.SetFlashAcsr(nullptr, nullptr), 0u);
     EXPECT_EQ(f.GetGRecInfo(&present, back), 0u);
     EXPECT_EQ(present, 1) << "the memory's copy is back once the accessor goes";
+}
+
+TEST(AviAcsrObject, AFlashInfoAccessorWithoutItsCallsIsRefusedAndTheMemoryAnswers) {
+    CS_FlashAcsr flash;
+    CS_AviFlashIf f;
+    uint8_t grec[64] = {7, 8, 9};
+    ASSERT_EQ(f.UpdateGRecInfo(grec), 0u);
+    EXPECT_EQ(f.SetFlashAcsr(&flash, nullptr), INT_ERCD_INVALID_PARAM);
+    uint8_t present = 9, back[64] = {};
+    EXPECT_EQ(f.GetGRecInfo(&present, back), 0u);
+    EXPECT_EQ(present, 1) << "none is attached: the memory's copy answers";
+    EXPECT_EQ(back[0], 7);
+    // The accessor's Init refuses the same.
+    CS_AviAcsr acsr;
+    CS_AviAcsrInitParam p = acsr_object_test::avi_param(3);
+    p.flashAcsr = &flash;
+    EXPECT_EQ(acsr.Init(&p), INT_ERCD_INVALID_PARAM);
+    uint32_t state = 99;
+    EXPECT_EQ(acsr.GetMainState(&state), CS_AviMainState::NOT_INIT);
+    p.flashOps = &CS_FlashAcsr::JournalOps();
+    EXPECT_EQ(acsr.Init(&p), 0u) << "with its calls the same accessor is taken";
 }
 
 TEST(AviAcsrObject, TheQueryInformationGoesToItsFlashFormAndBack) {

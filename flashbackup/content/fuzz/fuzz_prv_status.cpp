@@ -25,7 +25,6 @@
 #include "platform/bkup/bkup.h"
 #include "platform/posix/posix.h"
 #include "platform/sys/sys.h"
-#include "sim/boot/all_devices.h"
 #include "sim/cardslot/cardslot.h"
 #include "sim/testkit/fuzz_seeds.h"
 #include "sim/testkit/testkit.h"
@@ -152,8 +151,8 @@ void write_seeds(const std::string& folder) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzzkit::seeds_asked(write_seeds);
     fuzzkit::own_root("prv-status-fuzz");
-    // The cards and what the camera puts around them, as camera_main boots them.
-    sim::add_every_device_model();
+    // The cards and what the camera puts around them, as camera_main boots them (the
+    // program takes camera_testkit_devices).
     testkit::fresh_machine("prv-status-fuzz");
     static sys::AttachThread attach;
     if (Bkup_init() != 0 || Bkup_start() != 0) std::abort();

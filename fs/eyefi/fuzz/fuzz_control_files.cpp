@@ -21,7 +21,6 @@
 #include "platform/bkup/bkup.h"
 #include "platform/posix/posix.h"
 #include "platform/sys/sys.h"
-#include "sim/boot/all_devices.h"
 #include "sim/cardslot/cardslot.h"
 #include "sim/cardslot/wireless.h"
 #include "sim/testkit/fuzz_seeds.h"
@@ -33,8 +32,8 @@ EyeFiCard* s_card = nullptr;
 
 void machine() {
     fuzzkit::own_root("eyefi-fuzz");
-    // The cards and what the camera puts around them, as camera_main boots them.
-    sim::add_every_device_model();
+    // The cards and what the camera puts around them, as camera_main boots them (the
+    // program takes camera_testkit_devices).
     testkit::fresh_machine("eyefi-fuzz");
     static sys::AttachThread attach;
     if (Bkup_init() != 0 || Bkup_start() != 0) std::abort();

@@ -28,7 +28,6 @@
 #include "platform/posix/posix.h"
 #include "platform/posix/sysv_queue.h"
 #include "platform/sys/sys.h"
-#include "sim/boot/all_devices.h"
 #include "sim/cardslot/cardslot.h"
 #include "sim/testkit/fuzz_seeds.h"
 #include "sim/testkit/testkit.h"
@@ -119,8 +118,8 @@ void card() {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzzkit::seeds_asked(write_seeds);
     fuzzkit::own_root("adjust-fuzz");
-    // The cards and what the camera puts around them, as camera_main boots them.
-    sim::add_every_device_model();
+    // The cards and what the camera puts around them, as camera_main boots them (the
+    // program takes camera_testkit_devices).
     testkit::fresh_machine("adjust-fuzz");
     static sys::AttachThread attach;
     if (Bkup_init() != 0 || Bkup_start() != 0) fail("the backup store does not start");

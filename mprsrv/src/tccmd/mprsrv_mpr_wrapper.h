@@ -7,6 +7,7 @@
 
 #include "mpr/mprif/mpr_if.h"
 
+#include "mprsrv/src/cmn/mprsrv_core_script.h"
 #include "mprsrv/src/cmn/mprsrv_mprctrl.h"
 
 // The wrappers' test switches, one word per wrapper number (the order of the wrapper table,
@@ -18,18 +19,6 @@ extern uint32_t g_mprsrvWrapperStub[MPRSRV_WRAPPER_COUNT];
 inline bool mprsrv_WrapperStubbed(uint32_t number) {
     return number < MPRSRV_WRAPPER_COUNT && g_mprsrvWrapperStub[number] != 0;
 }
-
-// The completion event that ends wrapper `number`'s call (0x40000001-0x40000017 for the movie
-// operations, 0x41000001-0x41000012 for the media manager's), 0 for a synchronous wrapper.
-uint32_t mprsrv_WrapperCompletion(uint32_t number);
-// A scripted media core (a scenario's `mpr answer`, a test's): each asynchronous wrapper asks
-// it first with the completion id that would end its call. When the script takes the call
-// (true), the wrapper gives 0 without calling the core and the script posts the completion
-// through MPRSRV_MprCallback, or none at all. Null: every call goes to the core.
-using MprsrvCoreScript = bool (*)(uint32_t completionId);
-void mprsrv_SetCoreScript(MprsrvCoreScript script);
-// The script's verdict for wrapper `number` (false for a synchronous wrapper or no script).
-bool mprsrv_CoreScripted(uint32_t number);
 
 uint32_t MPRWRAPPER_MprMov_ChangeDevice(uint32_t mmgrId, uint32_t deviceType, const char* device, const char* prefix);
 uint32_t MPRWRAPPER_MprMov_Mount(uint32_t mmgrId, const char* driveLetter);

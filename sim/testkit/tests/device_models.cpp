@@ -5,10 +5,12 @@
 #include <cstdlib>
 
 #include "sim/boot/boot.h"
-#if TESTKIT_MODELS_CARDS
+#if TESTKIT_MODELS_CARDS || TESTKIT_MODELS_VXCARD
 #include "sim/cardslot/cardslot.h"
-#include "sim/sdcard/sdcard.h"
 #include "sim/vxcard/vxcard.h"
+#endif
+#if TESTKIT_MODELS_CARDS
+#include "sim/sdcard/sdcard.h"
 #endif
 #if TESTKIT_MODELS_DISPLAY
 #include "sim/display/display.h"
@@ -44,9 +46,11 @@ bool add_model(const char* name, sim::DeviceInstall install) {
 }
 
 bool add_kit_models() {
-#if TESTKIT_MODELS_CARDS
+#if TESTKIT_MODELS_CARDS || TESTKIT_MODELS_VXCARD
     add_model("cardslot", sim::cardslot_install);
     add_model("vxcard", sim::vxcard::install);
+#endif
+#if TESTKIT_MODELS_CARDS
     add_model("sdcard", sim::sdcard::install);
 #endif
 #if TESTKIT_MODELS_DISPLAY

@@ -25,6 +25,7 @@
 #include "app/core/drawsrv/drawsrv.h"
 #include "app/core/drawsrv/drawsrv_menus.h"
 #include "app/core/drawsrv/test_commands.h"
+#include "mprsrv/src/cmn/mprsrv.h"
 #include "platform/sys/sys.h"
 #include "sim/testcmd/testcmd.h"
 #include "sim/testkit/fuzz_seeds.h"
@@ -102,7 +103,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzzkit::seeds_asked(write_seeds);
     fuzzkit::own_root("test-fifo-fuzz");
     testkit::fresh_machine("test-fifo-fuzz");
-    DRAWSRV_InstallCameraTestCommands();  // as the program start does
+    DRAWSRV_SetMprsrvMenu(MPRSRV_DbgMenu);  // as the program start does
+    DRAWSRV_InstallCameraTestCommands();
     static sys::AttachThread attach;
     sys::ThreadHandle task;
     if (sys::thread_create(&task, {}, [](void*) -> void* {

@@ -260,4 +260,22 @@ TEST(TestFifoTask, TheDfmRowRunsTheDcfFileManagersMenu) {
     EXPECT_NE(out.find("InputMedia:1\nInputdirNo:100\n0\n"), std::string::npos) << out;  // no such folder: no name
 }
 
+TEST(TestFifoTask, TheServersRowRunsTheMenuTheStartInstalledAndSaysSoWithoutOne) {
+    sys::AttachThread attach;
+    ::testing::internal::CaptureStdout();
+    std::string fifo = start_fifo_task("drawsrv-mprsrv");
+    DRAWSRV_SetMprsrvMenu(nullptr);
+    ASSERT_EQ(sim::testcmd_send(fifo, "mprsrv", "play,1"), "");
+    sys::sleep_ns(1000000);
+    g_argc = -1;
+    DRAWSRV_SetMprsrvMenu(capture);
+    ASSERT_EQ(sim::testcmd_send(fifo, "mprsrv", "play,1"), "");
+    sys::sleep_ns(1000000);
+    DRAWSRV_SetMprsrvMenu(nullptr);
+    std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("mprsrv: no menu installed\n"), std::string::npos) << out;
+    EXPECT_EQ(g_argc, 2);
+    EXPECT_EQ(g_args, "play|1") << "the installed menu gets the record's arguments";
+}
+
 }  // namespace
