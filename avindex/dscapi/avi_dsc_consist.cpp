@@ -891,9 +891,13 @@ uint32_t avi_DscAcsr::IndexFormatRescue() {
     }
     if (result != Api::ER_OK) return Err(kCsRecFormatRescue, __LINE__, result);
     if (m_pAviStatus->GetAviState() == 5) result = RescueAVIndexFile(AVIRESCUE_TYPE_SIZE_FULL_RESCUE);
+    if (result != Api::ER_OK) return result;
     // The next content's id follows the rescued index's contents.
-    if (result == Api::ER_OK) TakeNextContentId();
-    return result;
+    TakeNextContentId();
+    // The rescued copy may hold AVCHD contents other than those the database holds (a
+    // recording registered after the copy was written, or one whose registration failed):
+    // nothing vouches for their agreement any more, so that the database's next load checks it.
+    return SetAvcHdState(kCsAvcHdInvalid);
 }
 
 uint32_t avi_DscAcsr::RescueAVIndexFile(uint32_t rescueType) {
