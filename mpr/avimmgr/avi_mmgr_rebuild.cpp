@@ -418,8 +418,9 @@ UInt32 AviMMgr::RegisterStillsMissingFromIndex() {
 UInt32 AviMMgr::RegisterAvcHdMissingFromIndex() {
     const char* text = "UInt32 AviMMgr::RegisterAvcHdMissingFromIndex()";
     AviCtrl* ctrl = mp_aviAcsr != nullptr ? mp_aviAcsr->GetAviCtrl() : nullptr;
-    if (ctrl == nullptr || mp_avcHdIfo == nullptr || mp_msm->GetAvcHdLoad() == 0 || !mp_aviAcsr->UsesIndexFiles())
-        return 0;
+    // A database without the medium's AV index (a register the scan of its folders built, on a
+    // medium that takes no writes) answers no repair: its sequence has none.
+    if (ctrl == nullptr || mp_avcHdIfo == nullptr || mp_msm->GetAvcHdLoad() == 0) return 0;
     // A database loaded from the journal whose agreement with the index nothing vouches for
     // (the index was rescued to its copy) is checked against the index first.
     UInt32 state = 0;
