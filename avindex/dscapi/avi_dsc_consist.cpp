@@ -879,7 +879,8 @@ uint32_t avi_DscAcsr::IndexFormatRescue() {
     m_pIdCache->ResetKey();
     const uint32_t cleared = ClearDcfPrvFile();
     if (cleared != 0) Err(kCsRecFormatRescue, __LINE__, cleared);
-    switch (m_pAviStatus->GetAviState()) {
+    const uint32_t state = m_pAviStatus->GetAviState();
+    switch (state) {
     case 0:
         // New, empty index files as a format makes them, in which the media manager then
         // registers the medium's own pictures and movies.
@@ -891,9 +892,15 @@ uint32_t avi_DscAcsr::IndexFormatRescue() {
     }
     if (result != Api::ER_OK) return Err(kCsRecFormatRescue, __LINE__, result);
     if (m_pAviStatus->GetAviState() == 5) result = RescueAVIndexFile(AVIRESCUE_TYPE_SIZE_FULL_RESCUE);
+    if (result != Api::ER_OK) return result;
     // The next content's id follows the rescued index's contents.
-    if (result == Api::ER_OK) TakeNextContentId();
-    return result;
+    TakeNextContentId();
+    // The rescued copy may hold AVCHD contents other than those the database holds (a
+    // recording registered after the copy was written, or one whose registration failed):
+    // nothing vouches for their agreement any more, so that the database's next load checks it.
+    // An index that needed no rescue keeps the state it had.
+    if (state < 3 || state > 6) return Api::ER_OK;
+    return SetAvcHdState(kCsAvcHdInvalid);
 }
 
 uint32_t avi_DscAcsr::RescueAVIndexFile(uint32_t rescueType) {

@@ -461,6 +461,12 @@ private:
     // the salvage rolled back after a cut, a still another device wrote) registered and
     // flushed; how many were registered.
     UInt32 RegisterStillsMissingFromIndex();
+    // The AV index brought in step with the loaded AVCHD database that it disagrees with (a
+    // registration the card refused after the database's files were written, an index rescued
+    // to a copy from before a recording): the database's repair, its chapters the index lacks
+    // registered and the contents the database lacks removed, on a medium that takes writes
+    // with no salvage or restructure pending; how many were registered.
+    UInt32 RegisterAvcHdMissingFromIndex();
     // The content information of an MP4 file, as the detail query answers it.
     MMgrGlobal::ErrCd ReadMp4ContentInfo(UInt32 opId, const char* head, const char* path, MPR::Mp4ContentInfo* info);
     MMgrGlobal::ErrCd FlashLoadAvi() { return LoadAviBody(false); }

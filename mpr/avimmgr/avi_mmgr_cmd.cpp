@@ -923,6 +923,9 @@ ErrCd AviMMgr::LoadAvcHd(bool disc, UInt32 loadType, void* preset) {
     } else {
         mp_mmgrCommonAvcHd->SetAvcHdLoadInfo();
         if (needMove) mp_msm->SetAvcHdDirMove(1);
+        // An index that disagrees with the database is brought in step at once, so that the
+        // camera lists the movies the medium holds.
+        RegisterAvcHdMissingFromIndex();
         if (!disc) {
             if (mp_msm->GetRestartReconstruct() != 0) mp_msm->SetSalvage(1);
             MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "FlashLoadAvcHd : AVCHD Load Completed\n");

@@ -414,3 +414,52 @@ UInt32 AviMMgr::RegisterStillsMissingFromIndex() {
                       static_cast<int>(registered));
     return registered;
 }
+
+UInt32 AviMMgr::RegisterAvcHdMissingFromIndex() {
+    const char* text = "UInt32 AviMMgr::RegisterAvcHdMissingFromIndex()";
+    AviCtrl* ctrl = mp_aviAcsr != nullptr ? mp_aviAcsr->GetAviCtrl() : nullptr;
+    // A database without the medium's AV index (a register the scan of its folders built, on a
+    // medium that takes no writes) answers no repair: its sequence has none.
+    if (ctrl == nullptr || mp_avcHdIfo == nullptr || mp_msm->GetAvcHdLoad() == 0) return 0;
+    // A database loaded from the journal whose agreement with the index nothing vouches for
+    // (the index was rescued to its copy) is checked against the index first.
+    UInt32 state = 0;
+    if (mp_msm->GetHdAviRepair() == 0 && mp_avcHdIfo->GetRepairState(&state) == 0 && state == 0) {
+        bool need = false;
+        if (mp_avcHdIfo->CheckRepairState(&need) == 0) mp_msm->SetHdAviRepair(need ? 1 : 0);
+    }
+    if (mp_msm->GetHdAviRepair() == 0 || mp_msm->GetSalvage() != 0 || mp_msm->GetReconstruct() != 0 ||
+        mp_msm->GetRestartReconstruct() != 0 || mp_msm->GetMediaAgreement() == 0 || ctrl->GetAviState() != 1 ||
+        (mp_msm->GetWriteProtect() & kNoIndexWrite) != 0)
+        return 0;
+    // The database's own repair, as the repair screen runs it, without its thumbnails: the
+    // index keeps none of a repaired chapter's either.
+    constexpr UInt32 kContentsToRegister = 0xa0f20021;
+    UInt32 registered = 0;
+    UInt32 code = mp_avcHdIfo->BeginRepair(0, nullptr);
+    if (code == 0) {
+        code = mp_avcHdIfo->ExecRepair();
+        if (code == kContentsToRegister) {
+            UInt32 count = 0;
+            code = mp_avcHdIfo->GetNeedRegisterCount(&count);
+            for (UInt32 i = 0; i < count && code == 0; ++i) {
+                pub_EntryId::EntryId entry{};
+                code = mp_avcHdIfo->GetNextRegisterContent(&entry);
+                if (code == 0) code = mp_avcHdIfo->SetThumbnailPBAttribute(&entry, 0);
+                if (code == 0) code = mp_avcHdIfo->RegisterContent(nullptr);
+                if (code == 0) ++registered;
+            }
+        }
+        const UInt32 ended = mp_avcHdIfo->EndRepair();
+        if (code == 0) code = ended;
+    }
+    if (code != 0) {
+        MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bErr, "RegisterAvcHdMissingFromIndex : Error = [%x]\n", code);
+        MMgrErr::ReportConvError(MMgrErr::kKindAvi, kRebuildOp, code, kRebuildFile, text, __LINE__, this, true);
+    }
+    bool need = true;
+    if (mp_avcHdIfo->IsNeedRepair(&need) == 0 && !need) mp_msm->SetHdAviRepair(0);
+    MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "RegisterAvcHdMissingFromIndex : %d chapters registered%s\n",
+                      static_cast<int>(registered), need ? ", the repair still due" : "");
+    return registered;
+}

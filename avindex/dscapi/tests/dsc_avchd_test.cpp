@@ -375,17 +375,26 @@ TEST_F(DscAvcHdCard, TheOriginalALoadFindsToRescueIsRescuedFromTheBackup) {
     const std::vector<uint8_t> backup = ReadFile(kBnp);
     ASSERT_FALSE(backup.empty());
 
+    // The database was in step with the original before the cut.
+    ASSERT_EQ(m_api->SetAvcHdState(0), Api::ER_OK);
     ASSERT_EQ(m_api->BeginRepair(0), Api::ER_OK);
     ASSERT_EQ(m_api->FormatRescue(), Api::ER_OK);
     ASSERT_EQ(m_api->EndRepair(), Api::ER_OK) << "the rescue's read of the index ended the accessor's repairer";
     EXPECT_EQ(m_api->GetAviState(), 1u);
+    // The rescued copy's agreement with the AVCHD database is for its next load to check.
+    uint32_t avcHd = 9;
+    ASSERT_EQ(m_api->GetAvcHdState(&avcHd), Api::ER_OK);
+    EXPECT_EQ(avcHd, 2u) << "nothing vouches for the rescued index and the database";
     EXPECT_EQ(Status(), 0u);
     EXPECT_EQ(ReadFile(kInp), ReadFile(kBnp));
     EXPECT_EQ(Flash()->CurMarkType(), static_cast<uint32_t>(MARK_NORMAL_IDLE));
     const std::vector<uint8_t> original = ReadFile(kInp);
+    ASSERT_EQ(m_api->SetAvcHdState(0), Api::ER_OK);
     ASSERT_EQ(m_api->FormatRescue(), Api::ER_OK);
     EXPECT_EQ(ReadFile(kInp), original);
     EXPECT_EQ(m_api->GetAviState(), 1u);
+    ASSERT_EQ(m_api->GetAvcHdState(&avcHd), Api::ER_OK);
+    EXPECT_EQ(avcHd, 0u) << "nothing was rescued: the agreement stands";
     // Loaded again, the card is usable as it is.
     m_api->NotifyPullOutMedia();
     ASSERT_EQ(m_api->DiskLoad(), Api::ER_OK);

@@ -64,7 +64,9 @@ TEST_F(HdavcAviIndexCard, ChaptersTheIndexLacksAreFoundByTheCheckAndRegisteredBy
         EntryId entry{};
         ASSERT_EQ(api->GetNextRegisterContent(&entry), 0u) << i;
         ASSERT_EQ(api->SetThumbnailPBAttribute(&entry, 0), 0u) << i;
-        ASSERT_EQ(api->RegisterContent(static_cast<const void*>("thumbnail")), 0u) << i;
+        // The index keeps no thumbnail of a repaired chapter: the media manager's repair at a
+        // load, which makes none, registers as the repair screen's does.
+        ASSERT_EQ(api->RegisterContent(i == 0 ? nullptr : static_cast<const void*>("thumbnail")), 0u) << i;
     }
     ASSERT_EQ(api->EndRepair(), 0u);
     EXPECT_EQ(IndexedAvcHdContents(), 2u);

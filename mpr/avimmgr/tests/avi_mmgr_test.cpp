@@ -3453,6 +3453,9 @@ TEST_F(AviMMgrRepair, TheAvIndexRepairBeginsRescuesAndEndsThroughItsControlObjec
 // and whether it still needs a repair after the end.
 UInt32 g_repairNext = 0;
 bool g_repairStillNeeded = false;
+// With it, the repair's run answers that contents wait for their registration, and its end
+// leaves the database in step with the index once every one of them was registered.
+bool g_repairRegisters = false;
 class RepairSequence : public hdAvcIfo_Sequence {
 public:
     explicit RepairSequence(UInt32 deviceType) : hdAvcIfo_Sequence(deviceType) {}
@@ -3462,7 +3465,11 @@ public:
         *second = 7;
         return 0;
     }
-    UInt32 ExecRepair() override { return 0; }
+    UInt32 ExecRepair() override { return g_repairRegisters ? 0xA0F20021 : 0; }
+    UInt32 SetThumbnailPBAttribute(const pub_EntryId::EntryId* entry, UInt64) override {
+        g_positioned.push_back(entry->contentId);
+        return 0;
+    }
     UInt32 GetNeedRegisterCount(UInt32* count) override {
         *count = g_repairNext;
         return 0;
@@ -3472,11 +3479,15 @@ public:
         *entry = {2, 1, g_repairNext--};
         return 0;
     }
-    UInt32 EndRepair() override { return 0; }
+    UInt32 EndRepair() override {
+        if (g_repairRegisters && g_repairNext == 0) g_repairStillNeeded = false;
+        return 0;
+    }
     UInt32 IsNeedRepair(bool* need) override {
         *need = g_repairStillNeeded;
         return 0;
     }
+    static std::vector<UInt32> g_positioned;
     // Each registration's thumbnail record as the database received it (empty: none).
     UInt32 RegisterContent(const void* thumbnail) override {
         std::vector<UInt8> record;
@@ -3494,6 +3505,7 @@ public:
     static UInt32 g_registerResult;
 };
 std::vector<std::vector<UInt8>> RepairSequence::g_registered;
+std::vector<UInt32> RepairSequence::g_positioned;
 UInt32 RepairSequence::g_registerResult = 0;
 hdAvcIfo_dummySequence* avi_test_repair_sequence(UInt32 deviceType) { return new RepairSequence(deviceType); }
 
@@ -3575,6 +3587,68 @@ TEST_F(AviMMgrRepair, TheAvcHdDatabasesRepairListsTheContentsThatNeedThumbnails)
     EXPECT_EQ(m_fea.events[0], (std::vector<UInt32>{MMgrId::EVT_REPAIR_CHECK_PROGRESS, ER_OK, 3, 10}));
     EXPECT_EQ(m_fea.events[1], (std::vector<UInt32>{MMgrId::EVT_REPAIR_PROGRESS, ER_FAILED, 3, 10}));
     msm->SetAviLoad(0);
+    ASSERT_EQ(m->Unmount(), ER_OK);
+    ASSERT_EQ(m_done.Wait(), 1u);
+}
+
+// A database that disagrees with the card's index, loaded on a medium that takes writes, is
+// brought in step by the load itself: the database's repair runs and each content it lists is
+// positioned and registered (without a thumbnail), after which the repair flag is down; on a
+// medium that takes no writes, or with a salvage pending, the load leaves the repair to its
+// screen and the flag up.
+TEST_F(AviMMgrRepair, TheLoadRepairsAnIndexTheAvcHdDatabaseDisagreesWith) {
+    ASSERT_NO_FATAL_FAILURE(MountForRepair("avimmgr-repair-load", avi_test_repair_sequence));
+    AviMMgr* m = mp_mmgr;
+    MsmIf* msm = m->GetMsm();
+    // The card's index in use (AV state 1).
+    RepairAviCtrl* ctrl = new RepairAviCtrl();
+    ctrl->state = 1;
+    m->GetAviAcsr()->SetAviCtrl(ctrl);
+    // The script back as the other cases take it, however this one ends.
+    struct Restore {
+        ~Restore() {
+            g_repairNext = 0;
+            g_repairStillNeeded = false;
+            g_repairRegisters = false;
+            RepairSequence::g_registered.clear();
+            RepairSequence::g_positioned.clear();
+        }
+    } restore;
+    struct Row {
+        const char* what;
+        UInt32 writeProtect, salvage;
+        size_t registered;
+        UInt32 flag;
+    };
+    const Row rows[] = {
+        {"takes writes", 0, 0, 2, 0},
+        {"spare blocks used up", 0x20000, 0, 0, 1},
+        {"salvage pending", 0, 1, 0, 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        g_repairNext = 2;
+        g_repairStillNeeded = true;
+        g_repairRegisters = true;
+        RepairSequence::g_registered.clear();
+        RepairSequence::g_positioned.clear();
+        msm->SetWriteProtect(row.writeProtect);
+        msm->SetSalvage(row.salvage);
+        msm->SetAvcHdLoad(0);
+        ASSERT_EQ(m->Load(2), ER_OK);
+        ASSERT_EQ(m_done.Wait(), 1u);
+        EXPECT_EQ(m_done.errStat, ER_OK);
+        EXPECT_EQ(RepairSequence::g_registered.size(), row.registered);
+        for (const auto& record : RepairSequence::g_registered) EXPECT_TRUE(record.empty()) << "no thumbnail";
+        if (row.registered != 0) {
+            EXPECT_EQ(RepairSequence::g_positioned, (std::vector<UInt32>{2, 1}));
+        }
+        EXPECT_EQ(msm->GetHdAviRepair(), row.flag);
+        ASSERT_EQ(m->Unload(2), ER_OK);
+        ASSERT_EQ(m_done.Wait(), 1u);
+    }
+    msm->SetWriteProtect(0);
+    msm->SetSalvage(0);
     ASSERT_EQ(m->Unmount(), ER_OK);
     ASSERT_EQ(m_done.Wait(), 1u);
 }
