@@ -82,11 +82,10 @@ std::string crop_filter(const Crop& c) {
     return "crop=" + std::to_string(c.w) + ":" + std::to_string(c.h) + ":" + std::to_string(c.x) + ":" + std::to_string(c.y);
 }
 
-// The numbers of a file of raw bytes.
-std::vector<uint8_t> bytes_of(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+// The numbers of a file of raw bytes, read in one piece: the frames decoded for the movie
+// comparisons are some 150 MB a case, which a walk by stream iterators in this unoptimised
+// source took some twenty seconds of processor time to read.
+std::vector<uint8_t> bytes_of(const std::filesystem::path& path) { return camera_test_read_bytes(path.string()); }
 
 // A still's own bytes, through its end of image: the card's file is padded with 0xFF to a
 // multiple of 32 KiB.
