@@ -126,12 +126,8 @@ protected:
     }
     static int sh(const std::string& command) { return std::system(command.c_str()); }
 
-    static std::string read_file(const std::filesystem::path& path) {
-        std::ifstream in(path);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    }
+    // The whole of a file, in one piece (empty when it cannot be read).
+    static std::string read_file(const std::filesystem::path& path) { return camera_test_read(path.string()); }
     // The bytes of `image` from `from` on as a file of their own (a card's volume behind its
     // partition table, for the tools that take no offset): only the image's data is copied,
     // its holes stay holes (a card the camera wrote is a few megabytes of 256 MiB, and

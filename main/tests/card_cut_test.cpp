@@ -448,6 +448,7 @@ uint64_t mix(uint64_t h, const void* p, size_t n) {
 
 class CardCuts : public CardReaders, public ::testing::WithParamInterface<CutSweep> {
 protected:
+    static constexpr uint32_t kRunSectors = 2048;  // the sectors of a read when a state is hashed
     // The state of the card image `image`, with `flash_writes` of the flash's applied.
     uint64_t cut_state(const std::string& image, size_t flash_writes) {
         const std::string copy = (root_ / "state.img").string();
@@ -461,11 +462,27 @@ protected:
         if (pf_host_start(host.get(), &port, 0) == 0 && pf_host_attach(host.get(), 0, &media) == 0 &&
             pf_host_mount(host.get(), 0) == 0) {
             PF_VOLUME* vol = pf_volume('A');
-            std::vector<uint8_t> buf(size_t(vol->sectors_per_cluster) * PF_SECTOR_SIZE);
-            for (uint32_t sector = 0; sector < vol->first_data_sector; ++sector)
-                if (pf_raw_read(vol, buf.data(), sector, 1) == 0) h = mix(h, buf.data(), PF_SECTOR_SIZE);
-            // The exFAT allocation bitmap's sector that holds the cluster's bit, read once for
-            // its 4,096 clusters (a read per cluster was most of the sweep's own time).
+            const size_t cluster_bytes = size_t(vol->sectors_per_cluster) * PF_SECTOR_SIZE;
+            std::vector<uint8_t> buf(cluster_bytes);
+            // The sectors are read a run at a time and mixed one by one, as single reads would
+            // give them (a 256 MiB FAT32 card has 512-byte clusters: some 8,000 sectors before
+            // its data, and a movie thousands of clusters, each a read of its own before). A
+            // run that does not read is read again sector by sector, which leaves out only the
+            // sectors that do not read.
+            std::vector<uint8_t> run(size_t(kRunSectors) * PF_SECTOR_SIZE);
+            for (uint32_t sector = 0; sector < vol->first_data_sector; sector += kRunSectors) {
+                const uint32_t n = std::min(kRunSectors, vol->first_data_sector - sector);
+                if (pf_raw_read(vol, run.data(), sector, n) == 0) {
+                    for (uint32_t k = 0; k < n; ++k) h = mix(h, run.data() + size_t(k) * PF_SECTOR_SIZE, PF_SECTOR_SIZE);
+                    continue;
+                }
+                for (uint32_t k = 0; k < n; ++k)
+                    if (pf_raw_read(vol, buf.data(), sector + k, 1) == 0) h = mix(h, buf.data(), PF_SECTOR_SIZE);
+            }
+            // The clusters in use, in order. The exFAT allocation bitmap's sector that holds the
+            // cluster's bit, read once for its 4,096 clusters (a read per cluster was most of the
+            // sweep's own time).
+            std::vector<uint32_t> held_clusters;
             std::vector<uint8_t> bitmap(PF_SECTOR_SIZE);
             uint32_t bitmap_sector = UINT32_MAX;
             bool bitmap_read = false;
@@ -484,10 +501,29 @@ protected:
                     uint32_t v = 0;
                     held = pf_fat_get(vol, c, &v) == 0 && v != 0;
                 }
-                if (held && pf_raw_read(vol, buf.data(), pf_cluster_sector(vol, c), vol->sectors_per_cluster) == 0) {
+                if (held) held_clusters.push_back(c);
+            }
+            // Each one's number and bytes, the clusters that follow each other read together
+            // (the lookups above write nothing of the data area back: the table's cache
+            // holds table sectors alone). A cluster that does not read is left out.
+            const uint32_t most = std::max<uint32_t>(1, kRunSectors / std::max<uint32_t>(1, vol->sectors_per_cluster));
+            if (run.size() < cluster_bytes) run.resize(cluster_bytes);
+            for (size_t i = 0; i < held_clusters.size();) {
+                size_t n = 1;
+                while (i + n < held_clusters.size() && n < most && held_clusters[i + n] == held_clusters[i] + n) ++n;
+                const bool whole = pf_raw_read(vol, run.data(), pf_cluster_sector(vol, held_clusters[i]),
+                                               uint32_t(n) * vol->sectors_per_cluster) == 0;
+                for (size_t k = 0; k < n; ++k) {
+                    const uint32_t c = held_clusters[i + k];
+                    const uint8_t* bytes = run.data() + k * cluster_bytes;
+                    if (!whole) {
+                        if (pf_raw_read(vol, buf.data(), pf_cluster_sector(vol, c), vol->sectors_per_cluster) != 0) continue;
+                        bytes = buf.data();
+                    }
                     h = mix(h, &c, sizeof c);
-                    h = mix(h, buf.data(), buf.size());
+                    h = mix(h, bytes, cluster_bytes);
                 }
+                i += n;
             }
             pf_unmount('A', PF_UNMOUNT_FORCE);
         }

@@ -617,10 +617,7 @@ TEST_F(Mode, TheUpdateHostUpdatesTheCameraOverItsCableThenTheUpdaterWritesTheBod
 
 namespace {
 
-std::string file_bytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+std::string file_bytes(const std::filesystem::path& path) { return camera_test_read(path.string()); }
 
 // The flash as the updater leaves it: the partitions' files and the firmware the body wrote.
 std::map<std::string, std::string> flash_files(const std::filesystem::path& root) {

@@ -912,8 +912,12 @@ TEST_F(MovieList, ThreeAvchdChaptersRecordedWithTheKeysAreListedAndTheSecondPlay
         std::vector<uint32_t> panel(size_t(640) * 480, 0);
         double best = 0;
         while (in.read(reinterpret_cast<char*>(frame.data()), std::streamsize(frame.size()))) {
-            for (size_t i = 0; i < size_t(640) * 360; ++i)
-                panel[size_t(640) * 60 + i] = uint32_t(frame[3 * i]) << 16 | uint32_t(frame[3 * i + 1]) << 8 | frame[3 * i + 2];
+            // By pointer: this source is built without optimisation, where the vectors' element
+            // calls took most of the case's own time over the chapters' some 500 frames.
+            const unsigned char* from = frame.data();
+            uint32_t* to = panel.data() + size_t(640) * 60;
+            for (size_t i = 0; i < size_t(640) * 360; ++i, from += 3)
+                to[i] = uint32_t(from[0]) << 16 | uint32_t(from[1]) << 8 | from[2];
             best = std::max(best, sim::display_psnr(panel.data(), playing.data(), 640, 20, 100, 600, 280));
         }
         std::filesystem::remove(raw);

@@ -82,11 +82,10 @@ std::string crop_filter(const Crop& c) {
     return "crop=" + std::to_string(c.w) + ":" + std::to_string(c.h) + ":" + std::to_string(c.x) + ":" + std::to_string(c.y);
 }
 
-// The numbers of a file of raw bytes.
-std::vector<uint8_t> bytes_of(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+// The numbers of a file of raw bytes, read in one piece: the frames decoded for the movie
+// comparisons are some 150 MB a case, which a walk by stream iterators in this unoptimised
+// source took some twenty seconds of processor time to read.
+std::vector<uint8_t> bytes_of(const std::filesystem::path& path) { return camera_test_read_bytes(path.string()); }
 
 // A still's own bytes, through its end of image: the card's file is padded with 0xFF to a
 // multiple of 32 KiB.
@@ -330,11 +329,15 @@ TEST_P(CameraSceneMovie, AMovieSceneIsRecordedWithTheMicrophonesSound) {
     constexpr int kW = 480, kH = 270;
     constexpr int kSceneFrames = 300;
     const Crop part = shown_part(1920, 1080, 16, 9);
-    // The scene's frames as the recording shows them: small, every one; whole, every 30th.
-    const std::string small_scene = (root_ / "scene_small.y").string(), whole_scene = (root_ / "scene_whole.yuv").string();
-    ASSERT_EQ(sh("ffmpeg -nostdin -v error -y -i " + pan + " -vsync 0 -vf \"" + crop_filter(part) + ",scale=" + std::to_string(kW) + ":" +
-                 std::to_string(kH) + ":flags=area\" -pix_fmt gray -f rawvideo " + small_scene),
-              0);
+    // The scene's frames as the recording shows them: small, every one (the same for every
+    // case: made once for the build, beside the scene); whole, every 30th.
+    const std::string small_scene =
+        scene_media("pan-gray-" + std::to_string(kW) + "x" + std::to_string(kH) + "-of-" + std::to_string(part.w) + "x" +
+                        std::to_string(part.h) + "+" + std::to_string(part.x) + "+" + std::to_string(part.y) + ".raw",
+                    "-i " + pan + " -vsync 0 -vf \"" + crop_filter(part) + ",scale=" + std::to_string(kW) + ":" +
+                        std::to_string(kH) + ":flags=area\" -pix_fmt gray -f rawvideo");
+    ASSERT_FALSE(small_scene.empty());
+    const std::string whole_scene = (root_ / "scene_whole.yuv").string();
     const std::vector<uint8_t> scene_small = bytes_of(small_scene);
     ASSERT_EQ(scene_small.size(), size_t(kW) * kH * kSceneFrames);
     std::vector<float> heard_file;
@@ -356,10 +359,20 @@ TEST_P(CameraSceneMovie, AMovieSceneIsRecordedWithTheMicrophonesSound) {
               0)
         << err();
     const std::string recorded = card_file(k.file, "recorded");
-    // The recording's frames, small, to find the scene's frame its first one shows.
-    const std::string small_rec = (root_ / "rec_small.y").string();
+    // Every 30th frame of the recording's first ten seconds, compared whole (with its chroma)
+    // against the scene's frame of its time further on.
+    std::string pick_rec;
+    std::vector<int> picked;
+    for (int f = 0; f < kSceneFrames; f += 30) {
+        picked.push_back(f);
+        pick_rec += std::string(pick_rec.empty() ? "" : "+") + "eq(n\\," + std::to_string(f) + ")";
+    }
+    // The recording's frames, small, to find the scene's frame its first one shows, and those
+    // picked, whole: one decoding of the recording gives both.
+    const std::string small_rec = (root_ / "rec_small.y").string(), whole_rec = (root_ / "rec_whole.yuv").string();
     ASSERT_EQ(sh("ffmpeg -nostdin -v error -y -i " + recorded + " -map 0:v:0 -vsync 0 -vf scale=" + std::to_string(kW) + ":" +
-                 std::to_string(kH) + ":flags=area -pix_fmt gray -f rawvideo " + small_rec),
+                 std::to_string(kH) + ":flags=area -pix_fmt gray -f rawvideo " + small_rec + " -map 0:v:0 -vf \"select='" +
+                 pick_rec + "'\" -vsync 0 -pix_fmt yuv420p -f rawvideo " + whole_rec),
               0);
     const std::vector<uint8_t> rec_small = bytes_of(small_rec);
     const size_t frame_bytes = size_t(kW) * kH, frames = rec_small.size() / frame_bytes;
@@ -387,15 +400,11 @@ TEST_P(CameraSceneMovie, AMovieSceneIsRecordedWithTheMicrophonesSound) {
         if (sum > best) best = sum, offset = at;
     }
     std::printf("%s: the first picture shows the scene's frame %d\n", k.name, offset);
-    // Every 30th frame whole (with its chroma), against the scene's frame of its time.
-    std::string pick_rec, pick_scene;
-    std::vector<int> picked;
-    // Ten seconds of them: each of the scene's frames once (ffmpeg picks each once).
-    for (size_t f = 0; f + 1 < frames && f < size_t(kSceneFrames); f += 30) picked.push_back(int(f));
-    for (int f : picked) {
-        pick_rec += std::string(pick_rec.empty() ? "" : "+") + "eq(n\\," + std::to_string(f) + ")";
+    // The picked frames' scene frames: ten seconds of them, each of the scene's frames once
+    // (ffmpeg picks each once).
+    std::string pick_scene;
+    for (int f : picked)
         pick_scene += std::string(pick_scene.empty() ? "" : "+") + "eq(n\\," + std::to_string((f + offset) % kSceneFrames) + ")";
-    }
     // The recording's own frame: 1920 x 1080, or 1440 x 1080 shown 16:9.
     const std::string probed = (root_ / "probe.txt").string();
     ASSERT_EQ(sh("ffprobe -v error -select_streams v:0 -show_entries stream=width,height -of csv=p=0:s=x " + recorded +
@@ -404,10 +413,6 @@ TEST_P(CameraSceneMovie, AMovieSceneIsRecordedWithTheMicrophonesSound) {
     int rec_w = 0, rec_h = 0;
     ASSERT_EQ(std::sscanf(read_file(probed).c_str(), "%dx%d", &rec_w, &rec_h), 2);
     ASSERT_EQ(rec_h, 1080);
-    const std::string whole_rec = (root_ / "rec_whole.yuv").string();
-    ASSERT_EQ(sh("ffmpeg -nostdin -v error -y -i " + recorded + " -map 0:v:0 -vf \"select='" + pick_rec +
-                 "'\" -vsync 0 -pix_fmt yuv420p -f rawvideo " + whole_rec),
-              0);
     ASSERT_EQ(sh("ffmpeg -nostdin -v error -y -i " + pan + " -vf \"select='" + pick_scene + "'," + crop_filter(part) +
                  ",scale=" + std::to_string(rec_w) + ":1080:flags=bicubic\" -vsync 0 -pix_fmt yuv420p -f rawvideo " + whole_scene),
               0);
