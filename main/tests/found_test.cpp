@@ -941,6 +941,30 @@ TEST_F(Found, AMovieRestoreAWriteProtectedCardHeldBackRunsAtTheCardsNextWritable
     expect_sd_avchd_whole((root_ / "root/media/sd.img").string());
 }
 
+// An SD card's AVCHD movie whose card refuses a write 2 s in: the recording stops, its
+// recovery fails and the medium waits for its salvage. A still shot in live view after it is
+// written to the card but not taken into the AV index, the card is pulled and the camera
+// switched off. The power-on with the card asks for the restore and runs it: the card's tree
+// is whole, and the still is in the index (registered at the load after the salvage).
+// Before, the still's registration changed the index while the salvage was pending, which
+// closed the journal's open recording: the power-on found no salvage order, asked nothing,
+// and the card kept a stream without its database (the random user's seed 189).
+TEST_F(Found, AStillAfterAMoviesFailedRecoveryLeavesItsSalvageToTheNextPowerOn) {
+    if (tools_missing() || !have("bd_info")) GTEST_SKIP() << "mtools, fsck.fat and bd_info are needed";
+    const std::string found = kept("sd_card_movie_write_refused_then_a_still_then_pulled_stream_without_database.txt");
+    std::filesystem::create_directories(root_ / "root/nv");
+    // Auto power off off, both slots watched, as the random user runs.
+    std::ofstream(root_ / "root/nv/bkup.txt") << "00115000 00\n01031000 03\n";
+    ASSERT_EQ(run(found, 90), 0) << err();
+    ASSERT_EQ(run(sd_power_on_answered(), 90), 0) << err();
+    const std::string sd = (root_ / "root/media/sd.img").string();
+    expect_sd_avchd_whole(sd);
+    card_ = "sd.img";
+    const std::vector<std::string> shot = stills();
+    ASSERT_EQ(shot.size(), 1u);
+    EXPECT_EQ(indexed_contents(), 1u) << "the still, in the index after the salvage";
+}
+
 // A card cut in a scenario takes the machine's power with it: the internal flash keeps its
 // journals as they stood at the cut. The random user's seed 196: an SD card's movie, a still,
 // the card cut at its 44th write as the next movie starts, the battery out. The power-on
