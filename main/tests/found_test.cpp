@@ -986,6 +986,56 @@ TEST_F(Found, AMovieRestoreAWriteProtectedCardHeldBackRunsAtTheCardsNextWritable
     expect_sd_avchd_whole((root_ / "root/media/sd.img").string());
 }
 
+// An SD card's AVCHD movie whose card refuses a write 2 s in: the recording stops, its
+// recovery fails and the medium waits for its salvage. A still shot in live view after it is
+// written to the card but not taken into the AV index, the card is pulled and the camera
+// switched off. The power-on with the card asks for the restore and runs it: the card's tree
+// is whole, and the still is in the index (registered at the load after the salvage).
+// Before, the still's registration changed the index while the salvage was pending, which
+// closed the journal's open recording: the power-on found no salvage order, asked nothing,
+// and the card kept a stream without its database (the random user's seed 189).
+TEST_F(Found, AStillAfterAMoviesFailedRecoveryLeavesItsSalvageToTheNextPowerOn) {
+    if (tools_missing() || !have("bd_info")) GTEST_SKIP() << "mtools, fsck.fat and bd_info are needed";
+    const std::string found = kept("sd_card_movie_write_refused_then_a_still_then_pulled_stream_without_database.txt");
+    std::filesystem::create_directories(root_ / "root/nv");
+    // Auto power off off, both slots watched, as the random user runs.
+    std::ofstream(root_ / "root/nv/bkup.txt") << "00115000 00\n01031000 03\n";
+    ASSERT_EQ(run(found, 90), 0) << err();
+    ASSERT_EQ(run(sd_power_on_answered(), 90), 0) << err();
+    const std::string sd = (root_ / "root/media/sd.img").string();
+    expect_sd_avchd_whole(sd);
+    card_ = "sd.img";
+    const std::vector<std::string> shot = stills();
+    ASSERT_EQ(shot.size(), 1u);
+    EXPECT_EQ(indexed_contents(), 1u) << "the still, in the index after the salvage";
+}
+
+// An SD card's AVCHD movie, the card pulled as the movie stops, slid to write-protect and put
+// back: the restore the camera asks for is answered and held back (the card takes no
+// writes). The camera mounts the card again, finds the salvage pending and is not asked for
+// it again; then the card is lent to a computer in mass storage and the battery goes out.
+// The journals stay on the flash through the unmount for the mass storage (the computer
+// cannot write the protected card either), and the power-on with the switch back restores
+// the movie: the card holds its stream with its database and clip information. Before, the
+// unmount of that second mount dropped the journals, and the stream stayed without its
+// database for good (the random user's seed 140).
+TEST_F(Found, AMovieRestoreHeldBackOnAWriteProtectedCardOutlastsItsMassStorageSession) {
+    if (tools_missing() || !have("bd_info")) GTEST_SKIP() << "mtools, fsck.fat and bd_info are needed";
+    const std::string found =
+        kept("sd_card_movie_pulled_at_its_close_write_protected_then_lent_to_a_pc_stream_without_database.txt");
+    std::filesystem::create_directories(root_ / "root/nv");
+    std::ofstream(root_ / "root/nv/bkup.txt") << "00115000 00\n01031000 03\n";
+    env_ = {{"CAMERA_FAULTS", "all"}, {"CAMERA_SEED", "140"}};
+    ASSERT_EQ(run(found, 120), 0) << err();
+    env_.clear();
+    ASSERT_EQ(run(sd_power_on_answered(), 90), 0) << err();
+    const std::string sd = (root_ / "root/media/sd.img").string();
+    expect_sd_avchd_whole(sd);
+    const std::string copy = (root_ / "sd-volume.img").string();
+    EXPECT_EQ(sh("mdir -i " + copy + " ::/PRIVATE/AVCHD/BDMV/STREAM/00000.MTS >/dev/null 2>&1"), 0)
+        << "the movie, restored";
+}
+
 // A card cut in a scenario takes the machine's power with it: the internal flash keeps its
 // journals as they stood at the cut. The random user's seed 196: an SD card's movie, a still,
 // the card cut at its 44th write as the next movie starts, the battery out. The power-on

@@ -276,6 +276,11 @@ void AviMMgr::MountCmd(const char* path) {
                 mp_log->PutCmdEnd(kFuncMountCmd, ER_NOTSAME_MEDIA_ID, __LINE__);
                 return;
             }
+            // A salvage the medium cannot take (its switch, its worn blocks) stays on the
+            // flash through this mount's unmount too, whether or not it is asked for again (a
+            // card lent to a computer is unmounted first): the medium, which takes no writes,
+            // is the one the journals describe at its next writable mount.
+            if ((mp_msm->GetWriteProtect() & kNoIndexWrite) != 0) m_bSalvageKeptForWrites = 1;
         }
         if (mp_msm->GetFsMount() == 0) rc = DiscMount(path);
         if (mp_msm->GetFsMount() == 0) {

@@ -128,6 +128,17 @@ MPR::ErrCd AviMMgr::ContentCall(UInt32 opId, const char* name, bool update, UInt
         if (mp_log != nullptr) mp_log->PutCmdEnd(opId, ER_SEQUENCE, __LINE__);
         return MPR::ER_SEQUENCE;
     }
+    // A medium whose salvage is pending (a recording a card error or a pull left open, its
+    // recovery failed) takes no change of its index until the salvage: the index's change
+    // would close the journal's open operations, the salvage order the next mount reads, and
+    // the movie would stay a stream without its database. A still refused so is on the medium
+    // and is registered at the load after the salvage (RegisterStillsMissingFromIndex).
+    if (update && mp_msm->GetSalvage() != 0) {
+        ChangeNotBusy();
+        MMgrErr::ReportError(MMgrErr::kKindAvi, opId, ER_NEED_SALVAGE, kContentFile, name, __LINE__, this, true);
+        if (mp_log != nullptr) mp_log->PutCmdEnd(opId, ER_NEED_SALVAGE, __LINE__);
+        return MMgrErr::ConvErrorCodeNoLog(ER_NEED_SALVAGE);
+    }
     UInt32 code = mp_driveMonitor->StartAccess();
     if (code != 0) {
         ChangeNotBusy();
@@ -210,13 +221,15 @@ MPR::ErrCd AviMMgr::GetAVIndexStatus(UInt32* status) {
 MPR::ErrCd AviMMgr::FlushAVIndexFile(UInt8* done) {
     AviCtrl* ctrl = mp_aviAcsr != nullptr ? mp_aviAcsr->GetAviCtrl() : nullptr;
     if (ctrl != nullptr && CheckState(MMgrState::Mount | MMgrState::ReadRun) && ChangeBusy() == ER_OK) {
-        bool usable = ctrl->GetAviState() == 1;
+        // A pending salvage keeps the index as its journal describes it (ContentCall).
+        bool usable = ctrl->GetAviState() == 1 && mp_msm->GetSalvage() == 0;
         ChangeNotBusy();
         if (usable) {
             return ContentCall(0xE12, "FlushAVIndexFile", false, kNoCountLimit, false,
                                [&](AviCtrl* c, ErrCd*) { return c->FlushAVIndexFile(done); });
         }
-        // Nothing a damaged index could write: told as done, the medium untouched.
+        // Nothing a damaged index, or one waiting for its salvage, could write: told as done,
+        // the medium untouched.
         if (done != nullptr) *done = 1;
         MMgrErr::ReportError(MMgrErr::kKindAvi, 0xE12, ER_NEED_SALVAGE, kContentFile, "FlushAVIndexFile", __LINE__,
                              this, true);
