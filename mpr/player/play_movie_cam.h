@@ -7,6 +7,8 @@
 // reaches it, so the good pictures before it are shown.
 #pragma once
 
+#include <span>
+
 #include "mpr/player/play_media.h"
 #include "mpr/player/play_movie_ft_ctrl.h"
 
@@ -204,6 +206,44 @@ public:
     bool DecodeErrorAtDemux() const { return mb_decoderReachedError; }
 
 protected:
+    // ---- the state tables ------------------------------------------------------------------
+    // A state's table (a sub-state's where the state has them): what each event it takes does,
+    // the first row of the event running. An event without a row gets the machine's defaults,
+    // in order: the rows the state shares with its neighbours (`shared`), the play-etc
+    // manager's side events where the state takes them, and last the refusal (IllegalSequence)
+    // with `refused` as the result. A row without a handler refuses an event the shared rows
+    // would take, so that a table lists only where it differs.
+    using EventHandler = UInt32 (PlayMovieCam::*)();
+    struct EventRow {
+        UInt32 event;
+        EventHandler run;  // null: refused
+    };
+    struct StateTable {
+        std::span<const EventRow> rows;
+        std::span<const EventRow> shared;
+        bool sideEvents;
+        UInt32 refused;
+    };
+    UInt32 RunStateTable(const StateTable& table);
+    // The stream's reports while a start or the playback runs: the read end is noted and a
+    // read error recorded.
+    static const EventRow kStreamReportRows[2];
+    // What the running sub-states of START share: the stream's reports, a cancel that stops
+    // the start, and a demultiplexer error that restarts it or stops.
+    static const EventRow kStartRunningRows[6];
+    UInt32 NoteReadEnd();
+    UInt32 TakeReadError();
+    UInt32 HoldCancel();
+    UInt32 StopStartForCancel();
+    // The demultiplexer's error or scramble report as error information; `logged` prints it
+    // first, `immediate` as SetErrInfo takes it.
+    void TakeDemuxReport(bool logged, bool immediate);
+    UInt32 TakeDemuxReportInStart();
+    UInt32 TakeLoggedDemuxReportInStart();
+    UInt32 ActOnDemuxReportInStart();
+    UInt32 ActOnLoggedDemuxReportInStart();
+    UInt32 TakeLateDemuxReportInStart();
+
     // ---- state handlers --------------------------------------------------------------------
     virtual UInt32 ProcInInit();
     virtual UInt32 ProcInInitCmdEnterPbStandby();
@@ -228,6 +268,23 @@ protected:
     UInt32 ProcInStartWaitDecReady();
     UInt32 ProcInStartWaitDecRun();
     UInt32 ProcInStartWaitEvError();
+    // The events of START's sub-states.
+    UInt32 ProcInStartCbMovieDecoderEffectClose();
+    UInt32 ProcInStartCbMovieDecoderEffectBreak();
+    UInt32 ProcInStartCbMovieDecoderEffectOpened();
+    UInt32 ProcInStartCbMovieDecoderEffectRestart();
+    UInt32 ProcInStartCbMovieReaderRun();
+    UInt32 ProcInStartCbDemuxRun();
+    UInt32 HoldRunReadyInStart();
+    UInt32 ProcInStartIndDecoderRunReady();
+    UInt32 ProcInStartWaitEvErrorReadError();
+    UInt32 ProcInStartCbMovieDecoderRun();
+    UInt32 ProcInStartIndDecoderDisplayed();
+    UInt32 ProcInStartRunningStreamEnd();
+    UInt32 ProcInStartRunningDecoderError();
+    UInt32 ProcInStartWaitFlushStreamEnd();
+    UInt32 ProcInStartWaitFlushDecoderError();
+    UInt32 ProcInStartCbEtcFlush();
     UInt32 ProcInStartCbMovieReaderReady();
     UInt32 ProcInStartEvDecoderRunReady(UInt32 code);
     UInt32 ProcInStartEvDecoderStreamEnd();
@@ -328,7 +385,7 @@ protected:
         UInt32 state;
         const char* name;
         void (PlayMovieCam::*stop)(UInt32 code);
-        void (*closeNg)(const char* what, UInt32 eventId, UInt32 errCode);  // null: not traced
+        bool traceCloseNg;  // a failed effect close traced
         UInt32* runError;  // the first failure of the pause release and the demultiplexer's run
         bool* runReadyPending;
         UInt32* runReadyCode;

@@ -6,24 +6,14 @@
 
 #include "mpr/codec/movie_decoder_if.h"
 #include "mpr/player/play_movie_dsc.h"
-#include "mpr/player/play_movie_dsc_log.h"
+#include "mpr/player/play_movie_cam_log.h"
 #include "mpr/player/player.h"
 #include "mpr/utils/mon_lib.h"
 
 namespace pmd = play_movie_dsc;
+namespace pml = play_movie_log;
 
 namespace play_movie_dsc_restart {
-
-void ErrHex(const char* text, UInt32 code, const char* end) {
-    pmd::DscErr(text);
-    MonLib::PutHex(8, code, PlayerMcmd::ErrMsgFlag);
-    MonLib::PutStr(end, PlayerMcmd::ErrMsgFlag);
-}
-
-void Banner(const char* const* lines, size_t count) {
-    const bool on = PlayerMcmd::ErrMsgFlag;
-    for (size_t i = 0; i < count; ++i) MonLib::PutStr(lines[i], on);
-}
 
 void NextCommandNumber(UInt32 next) {
     const bool on = PlayerMcmd::DbgMsgFlag;
@@ -36,7 +26,7 @@ void ErOkBanner() {
         "**************************************\r\n", "******      ERROR               ******\r\n",
         "****** Func:ExecRestartInStart  ******\r\n", "****** errCd is ER_OK           ******\r\n",
         "**************************************\r\n"};
-    Banner(kLines, sizeof(kLines) / sizeof(kLines[0]));
+    pml::Frame(kLines, sizeof(kLines) / sizeof(kLines[0]));
 }
 
 }  // namespace play_movie_dsc_restart
@@ -44,10 +34,10 @@ void ErOkBanner() {
 namespace pmdr = play_movie_dsc_restart;
 
 void PlayMovieDsc::LogDemuxError() {
-    pmd::DscErr(m_eventId == IND_DemuxError ? "!!! DEMUX ERROR !!!\r\n" : "!!! DEMUX SCRAMBLE !!!\r\n");
+    pml::Err(m_eventId == IND_DemuxError ? "!!! DEMUX ERROR !!!\r\n" : "!!! DEMUX SCRAMBLE !!!\r\n");
 }
 
-void PlayMovieDsc::LogDecoderError() { pmdr::ErrHex("DECODER ERROR [0x", m_errCode, "]\r\n"); }
+void PlayMovieDsc::LogDecoderError() { pml::ErrHex("DECODER ERROR [0x", m_errCode, "]\r\n"); }
 
 // ---- speed change by stream change ----------------------------------------------------------
 
@@ -57,7 +47,7 @@ UInt32 PlayMovieDsc::ProcInChangePbSpeedChangeStream() {
     switch (m_stateSub) {
     case STATE_SUB_WAIT_FLUSH:
         if (m_eventId == CB_EtcFlush) {
-            pmd::DscDbg("check OK ( FLUSH from Movie Play Etc )\r\n");
+            pml::Dbg("check OK ( FLUSH from Movie Play Etc )\r\n");
             m_ftCtrl.MovieReaderClear();
             m_ftCtrl.ClearInfoTable();
             ChangeSubState(STATE_CHANGE_PB_SPEED, STATE_SUB_WAIT_CLEAR, "ChangeSubStateInChangePbSpeed");
@@ -114,7 +104,7 @@ UInt32 PlayMovieDsc::ProcInChangePbSpeedChangeStream() {
         break;
     case STATE_SUB_WAIT_EV_ERROR:
         if (m_eventId == IND_MovieReaderError) {
-            pmdr::ErrHex("!!! READ ERROR !!!   ErrorCode: 0x", m_errCode, "\r\n");
+            pml::ErrHex("!!! READ ERROR !!!   ErrorCode: 0x", m_errCode, "\r\n");
             ExecRestartOrStopInChangePbSpeed(ConvertErrorCode(m_errCode), false);
             return 0;
         }
@@ -127,7 +117,7 @@ UInt32 PlayMovieDsc::ProcInChangePbSpeedChangeStream() {
     case STATE_SUB_WAIT_DEC_RUN:
         if (m_eventId == CB_MovieDecoderRun) {
             if (m_errCode != 0) {
-                pmd::DscNg("RUN from Movie Decoder", "m_eventId", m_eventId, "m_errCode", m_errCode);
+                pml::Ng("RUN from Movie Decoder", "m_eventId", m_eventId, "m_errCode", m_errCode);
                 return 0;
             }
             if (CheckErrInfoAndExecRestartInChangePbSpeedForDsc() == 0)
@@ -138,7 +128,7 @@ UInt32 PlayMovieDsc::ProcInChangePbSpeedChangeStream() {
     case STATE_SUB_RUNNING:
         if (m_eventId == IND_DecoderError) {
             // The retry count stays: a picture that cannot be decoded is no successful read.
-            pmd::DscErr("!!! DECODE ERROR !!!\r\n");
+            pml::Err("!!! DECODE ERROR !!!\r\n");
             SetErrInfo(kDecoderError, m_errCode, false);
             CheckErrInfoAndExecRestartInChangePbSpeedForDsc();
             return 0;
@@ -173,7 +163,7 @@ void PlayMovieDsc::CheckRunDoneInChangePbSpeedForDsc() {
     }
     m_nowPbSpeed = m_pbSpeed;
     SetStopFlags(false, false, false);
-    pmd::DscDbg("Filter's state all \"RUN\"\r\n");
+    pml::Dbg("Filter's state all \"RUN\"\r\n");
     if (CheckErrInfoAndExecRestartInChangePbSpeedForDsc() != 0) return;
     ChangeSubState(STATE_CHANGE_PB_SPEED, STATE_SUB_WAIT_DEC_READY, "ChangeSubStateInChangePbSpeed");
     if (mb_speedRunReadyPending) {
@@ -185,7 +175,7 @@ void PlayMovieDsc::CheckRunDoneInChangePbSpeedForDsc() {
 UInt32 PlayMovieDsc::ProcInChangePbSpeedEvDecoderReadyForDsc(UInt32 code, UInt32 next) {
     const UInt32 e = ConvertErrorCode(code);
     if (e != 0) {
-        pmd::DscNg("EvReady from Movie Decoder", "m_eventId", m_eventId, "errCodeOfFilter", code);
+        pml::Ng("EvReady from Movie Decoder", "m_eventId", m_eventId, "errCodeOfFilter", code);
         if (m_readErrorFlag) {
             ExecRestartOrStopInChangePbSpeed(m_indicateErrorCode, false);
         } else {
@@ -193,8 +183,8 @@ UInt32 PlayMovieDsc::ProcInChangePbSpeedEvDecoderReadyForDsc(UInt32 code, UInt32
         }
         return e;
     }
-    pmd::DscDbg("check OK ( EvReady from Movie Decoder )\r\n");
-    pmd::DscDbg("next command: ");
+    pml::Dbg("check OK ( EvReady from Movie Decoder )\r\n");
+    pml::Dbg("next command: ");
     if (next == kNextRun) {
         MonLib::PutStr("RUN\r\n", PlayerMcmd::DbgMsgFlag);
         m_ftCtrl.SetDecoderRunParam();
@@ -204,7 +194,7 @@ UInt32 PlayMovieDsc::ProcInChangePbSpeedEvDecoderReadyForDsc(UInt32 code, UInt32
     }
     // The decoder stays entered through a speed change: any other request is a fault.
     pmdr::NextCommandNumber(next);
-    pmd::DscNg("EvEnterReady from Movie Decoder", "m_eventId", m_eventId, "nextCommand", next);
+    pml::Ng("EvEnterReady from Movie Decoder", "m_eventId", m_eventId, "nextCommand", next);
     ExecInternalStopInChangePbSpeed(PlayErr::kDecodeError);
     return PlayErr::kDecodeError;
 }
@@ -219,8 +209,8 @@ void PlayMovieDsc::ExecRestartOrStopInChangePbSpeed(UInt32 code, bool stopDecode
 
 void PlayMovieDsc::RestartOrStopInChangePbSpeed(UInt32 retry, UInt32 code, bool stopDecoder) {
     if (retry == 1 || retry == 2) {
-        pmd::DscDbg(retry == 2 ? "!!! CHANGE ENTRY !!!\r\n" : "!!! RETRY !!!\r\n");
-        pmd::DscDbg(retry == 2 ? "Restart : Skip\r\n" : "Restart : Read Retry\r\n");
+        pml::Dbg(retry == 2 ? "!!! CHANGE ENTRY !!!\r\n" : "!!! RETRY !!!\r\n");
+        pml::Dbg(retry == 2 ? "Restart : Skip\r\n" : "Restart : Read Retry\r\n");
         callbackFromReaderOkFlag = false;
         callbackFromDemuxOkFlag = false;
         m_ftCtrl.MovieReaderPause();
@@ -230,19 +220,19 @@ void PlayMovieDsc::RestartOrStopInChangePbSpeed(UInt32 retry, UInt32 code, bool 
         m_indicateErrorCode = code;
         changeState(STATE_RESTART, STATE_SUB_WAIT_STOP);
     } else if (retry == 3) {
-        pmd::DscDbg("!!! RETRY ERROR !!!\r\n");
-        pmd::DscDbg("Restart : Stop\r\n");
+        pml::Dbg("!!! RETRY ERROR !!!\r\n");
+        pml::Dbg("Restart : Stop\r\n");
         ReserveSendErrEvent(CBID_InternalPbStop, code);
         ReserveCallback(CBID_ChangePbSpeed, code, code);
         m_cmdId = kCmdNone;
         changeState(STATE_INTERNAL_STOP, STATE_SUB_STOP_ERROR);
     } else {
-        pmd::DscErr("!!! Illegal !!!\r\n");
+        pml::Err("!!! Illegal !!!\r\n");
     }
 }
 
 UInt32 PlayMovieDsc::CheckErrInfoAndExecRestartInChangePbSpeedForDsc() {
-    pmd::DscDbg("CheckErrInfoAndExecRestartInChangePbSpeedForDsc()\r\n");
+    pml::Dbg("CheckErrInfoAndExecRestartInChangePbSpeedForDsc()\r\n");
     PlayErrInfo info{};
     GetErrInfo(&info);
     if (info.kind == 0) return 0;
@@ -267,12 +257,12 @@ UInt32 PlayMovieDsc::ProcInRestart() {
     switch (m_eventId) {
     case CMD_PbStop:
         if (sub == STATE_SUB_RUNNING || sub == STATE_SUB_WAIT_FLUSH_AFT_DISP || sub == STATE_SUB_WAIT_EV_ERROR) {
-            pmd::DscDbg("PbStop Cmd Received & Process Start!!\r\n");
+            pml::Dbg("PbStop Cmd Received & Process Start!!\r\n");
             CancelCommandsForStop();
             ExecPbStop();
             changeState(STATE_STOP, STATE_SUB_WAIT_STOP);
         } else {
-            pmd::DscDbg("PbStop Cmd Received!!\r\n");
+            pml::Dbg("PbStop Cmd Received!!\r\n");
             mb_heldPbStop = true;
         }
         return 0;
@@ -287,12 +277,12 @@ UInt32 PlayMovieDsc::ProcInRestart() {
     case CMD_CancelPbStart:
     case CMD_CancelResumePbStart:
         if (sub == STATE_SUB_RUNNING || sub == STATE_SUB_WAIT_EV_ERROR) {
-            pmd::DscDbg("Cancel PbStart/ResumePbStart Received & Process Start!!\r\n");
+            pml::Dbg("Cancel PbStart/ResumePbStart Received & Process Start!!\r\n");
             if (starting) ExecInternalStopInRestart(PlayErr::kCancelled, sub == STATE_SUB_RUNNING);
             return 0;
         }
         if (sub == STATE_SUB_WAIT_DEC_READY) {
-            pmd::DscDbg("PbStart/ResumePbStart Cancel Reserved\r\n");
+            pml::Dbg("PbStart/ResumePbStart Cancel Reserved\r\n");
             return 0;
         }
         if (ProcSideEvent()) return 0;
@@ -307,7 +297,7 @@ UInt32 PlayMovieDsc::ProcInRestart() {
         return PlayMovieCam::ProcInRestart();
     case STATE_SUB_WAIT_FLUSH:
         if (m_eventId == CB_EtcFlush) {
-            pmd::DscDbg("check OK ( FLUSH from Movie Play Etc )\r\n");
+            pml::Dbg("check OK ( FLUSH from Movie Play Etc )\r\n");
             m_ftCtrl.MovieReaderClear();
             m_ftCtrl.ClearInfoTable();
             ChangeSubState(STATE_RESTART, STATE_SUB_WAIT_CLEAR, "ChangeSubStateInRestart");
@@ -319,7 +309,7 @@ UInt32 PlayMovieDsc::ProcInRestart() {
         if (m_eventId == CB_MovieReaderClear) {
             if (m_errCode != 0 && !(starting && m_cancelFlag != CANCEL_OFF) && !mb_heldPbStop) {
                 // A failed clear would leave the wait open: the restart stops instead.
-                pmd::DscNg("CLEAR from Movie Reader", "m_eventId", m_eventId, "m_errCode", m_errCode);
+                pml::Ng("CLEAR from Movie Reader", "m_eventId", m_eventId, "m_errCode", m_errCode);
                 ExecInternalStopInRestart(ConvertErrorCode(m_errCode), false);
                 return 0;
             }
@@ -371,7 +361,7 @@ UInt32 PlayMovieDsc::ProcInRestart() {
     case STATE_SUB_RUNNING:
         switch (m_eventId) {
         case IND_DecoderDisplayed:
-            pmd::DscDbg("Displayed\r\n");
+            pml::Dbg("Displayed\r\n");
             m_readRetryCount = 0;
             m_ftCtrl.FlushMoviePlayEtc();
             ChangeSubState(STATE_RESTART, STATE_SUB_WAIT_FLUSH_AFT_DISP, "ChangeSubStateInRestart");
@@ -414,7 +404,7 @@ UInt32 PlayMovieDsc::ProcInRestart() {
         break;
     case STATE_SUB_WAIT_EV_ERROR:
         if (m_eventId == IND_MovieReaderError) {
-            pmdr::ErrHex("!!! READ ERROR !!!   ErrorCode: 0x", m_errCode, "\r\n");
+            pml::ErrHex("!!! READ ERROR !!!   ErrorCode: 0x", m_errCode, "\r\n");
             ExecRestartInRestart(ConvertErrorCode(m_errCode), false);
             return 0;
         }
@@ -444,13 +434,13 @@ UInt32 PlayMovieDsc::ProcInRestart() {
             return ProcInRestartCbMovieDecoderEnter();
         case IND_DecoderRunReady:
             if (starting && m_cancelFlag != CANCEL_OFF) {
-                pmd::DscDbg("Callback Run ( from All Filter )\r\n");
-                pmd::DscDbg("Cancel PbStart/ResumePbStart Process Start!!\r\n");
+                pml::Dbg("Callback Run ( from All Filter )\r\n");
+                pml::Dbg("Cancel PbStart/ResumePbStart Process Start!!\r\n");
                 ExecInternalStopInRestart(PlayErr::kCancelled, false);
                 return 0;
             }
             if (mb_heldPbStop) {
-                pmd::DscDbg("PbStop Cmd Process Start!!\r\n");
+                pml::Dbg("PbStop Cmd Process Start!!\r\n");
                 mb_heldPbStop = false;
                 CancelCommandsForStop();
                 ExecPbStop();
@@ -476,7 +466,7 @@ UInt32 PlayMovieDsc::ProcInRestart() {
         return PlayMovieCam::ProcInRestart();  // the unknown sub-state's banner
     }
     if (readEvents && m_eventId == IND_MovieReaderReadEnd) {
-        pmd::DscDbg("!!! READ END !!!\r\n");
+        pml::Dbg("!!! READ END !!!\r\n");
         return 0;
     }
     if (readEvents && m_eventId == IND_MovieReaderError && sub != STATE_SUB_WAIT_EV_ERROR) {
@@ -493,14 +483,14 @@ void PlayMovieDsc::CheckPauseReleaseDoneInRestartForDsc() {
     m_nowPbSpeed = m_pbSpeed;
     const bool starting = m_cmdId == kCmdPbStart || m_cmdId == kCmdResumePbStart;
     if (starting && m_cancelFlag != CANCEL_OFF) {
-        pmd::DscDbg("Callback Run ( from All Filter )\r\n");
-        pmd::DscDbg("Cancel PbStart/ResumePbStart Process Start!!\r\n");
+        pml::Dbg("Callback Run ( from All Filter )\r\n");
+        pml::Dbg("Cancel PbStart/ResumePbStart Process Start!!\r\n");
         ExecInternalStopInRestart(PlayErr::kCancelled, false);
         return;
     }
     if (mb_heldPbStop) {
-        pmd::DscDbg("Callback Run ( from All Filter )\r\n");
-        pmd::DscDbg("PbStop Process Start!!\r\n");
+        pml::Dbg("Callback Run ( from All Filter )\r\n");
+        pml::Dbg("PbStop Process Start!!\r\n");
         mb_heldPbStop = false;
         CancelCommandsForStop();
         ExecPbStop();
@@ -509,23 +499,23 @@ void PlayMovieDsc::CheckPauseReleaseDoneInRestartForDsc() {
     }
     const UInt32 p = m_pauseReleaseError;
     if (p == PlayErr::kFileNotPlayable || p == PlayErr::kEntryNotFound) {
-        pmd::DscDbg(p == PlayErr::kFileNotPlayable ? "PauseRelease NG: ER_OUTSIDE_RANGE\r\n"
+        pml::Dbg(p == PlayErr::kFileNotPlayable ? "PauseRelease NG: ER_OUTSIDE_RANGE\r\n"
                                                    : "PauseRelease NG: ER_CONTENT_NO_EXIST\r\n");
         ExecInternalStopInRestart(p, false);
         return;
     }
     if (p != 0) {
-        pmd::DscDbg("PauseRelease NG: OTHER Error\r\n");
+        pml::Dbg("PauseRelease NG: OTHER Error\r\n");
         switch (CheckReadRetry(p)) {
         case 2:
             // No other entry is read here: the restart ends.
-            pmd::DscDbg("!!! CHANGE ENTRY !!!\r\n");
-            pmd::DscDbg("Restart : Skip\r\n");
+            pml::Dbg("!!! CHANGE ENTRY !!!\r\n");
+            pml::Dbg("Restart : Skip\r\n");
             ExecInternalStopInRestart(p, false);
             return;
         case 3: {
-            pmd::DscDbg("!!! RETRY ERROR !!!\r\n");
-            pmd::DscDbg("Restart : Stop\r\n");
+            pml::Dbg("!!! RETRY ERROR !!!\r\n");
+            pml::Dbg("Restart : Stop\r\n");
             ExecInternalStopInRestart(p, false);
             static const char* const kLines[] = {
                 "******************************************************\r\n",
@@ -534,7 +524,7 @@ void PlayMovieDsc::CheckPauseReleaseDoneInRestartForDsc() {
                 "****** Sub State : STATE_SUB_WAIT_RUN_PAUSEREL  ******\r\n",
                 "****** !!!!!!!!!!!!!!!!RETRY ERROR!!!!!!!!!!!!!!******\r\n",
                 "******************************************************\r\n"};
-            pmdr::Banner(kLines, sizeof(kLines) / sizeof(kLines[0]));
+            pml::Frame(kLines, sizeof(kLines) / sizeof(kLines[0]));
             return;
         }
         case 1:
@@ -547,11 +537,11 @@ void PlayMovieDsc::CheckPauseReleaseDoneInRestartForDsc() {
             ChangeSubState(STATE_RESTART, STATE_SUB_WAIT_STOP, "ChangeSubStateInRestart");
             return;
         default:
-            pmd::DscErr("!!! Illegal !!!\r\n");
+            pml::Err("!!! Illegal !!!\r\n");
             return;
         }
     }
-    pmd::DscDbg("Reader and Demux's states \"RUN\"\r\n");
+    pml::Dbg("Reader and Demux's states \"RUN\"\r\n");
     if (CheckErrInfoAndExecRestartInRestart(false) != 0) return;
     ChangeSubState(STATE_RESTART, STATE_SUB_WAIT_DEC_READY, "ChangeSubStateInRestart");
     if (mb_restartRunReadyPending) {
@@ -563,7 +553,7 @@ void PlayMovieDsc::CheckPauseReleaseDoneInRestartForDsc() {
 UInt32 PlayMovieDsc::ProcInRestartEvDecoderReadyForDsc(UInt32 code, UInt32 next) {
     const UInt32 e = ConvertErrorCode(code);
     if (e != 0) {
-        pmd::DscNg("EvEnterReady from Movie Decoder", "m_eventId", m_eventId, "errCodeOfFilter", code);
+        pml::Ng("EvEnterReady from Movie Decoder", "m_eventId", m_eventId, "errCodeOfFilter", code);
         if (m_readErrorFlag) {
             ExecRestartInRestart(m_indicateErrorCode, false);
         } else {
@@ -571,16 +561,16 @@ UInt32 PlayMovieDsc::ProcInRestartEvDecoderReadyForDsc(UInt32 code, UInt32 next)
         }
         return e;
     }
-    pmd::DscDbg("check OK ( EvReady from Movie Decoder )\r\n");
-    pmd::DscDbg("next command: ");
+    pml::Dbg("check OK ( EvReady from Movie Decoder )\r\n");
+    pml::Dbg("next command: ");
     switch (next) {
     case kNextEnter:
         MonLib::PutStr("Enter\r\n", PlayerMcmd::DbgMsgFlag);
         m_ftCtrl.SetDecoderEnterParam();
-        pmd::DscDbg("Player >>> MovieDecoder : CMD_ENTER\r\n");
+        pml::Dbg("Player >>> MovieDecoder : CMD_ENTER\r\n");
         if (const UInt32 refused = m_ftCtrl.MovieDecoderControl(MovieDecoderIf::CMD_ENTER); refused != 0) {
             // No ENTER answer need follow a refused open: the refusal is taken for a failed one.
-            pmd::DscNg("CMD_ENTER to Movie Decoder", "cmdId", m_cmdId, "ret", refused);
+            pml::Ng("CMD_ENTER to Movie Decoder", "cmdId", m_cmdId, "ret", refused);
             return AnswerDecoderEnterInRestart(refused);
         }
         return 0;
@@ -592,7 +582,7 @@ UInt32 PlayMovieDsc::ProcInRestartEvDecoderReadyForDsc(UInt32 code, UInt32 next)
         return 0;
     default:
         pmdr::NextCommandNumber(next);
-        pmd::DscNg("EvEnterReady from Movie Decoder", "m_eventId", m_eventId, "nextCommand", next);
+        pml::Ng("EvEnterReady from Movie Decoder", "m_eventId", m_eventId, "nextCommand", next);
         ExecRestartInRestart(PlayErr::kDecodeError, false);
         return PlayErr::kDecodeError;
     }
@@ -606,21 +596,21 @@ UInt32 PlayMovieDsc::AnswerDecoderEnterInRestart(UInt32 code) {
     // Entered before anything else, so that a stop served here stops the entered decoder.
     if (e == 0) mb_decoderEntered = true;
     if (starting && m_cancelFlag != CANCEL_OFF) {
-        pmd::DscDbg("Callback Run ( from All Filter )\r\n");
-        pmd::DscDbg("Cancel PbStart/ResumePbStart Process Start!!\r\n");
+        pml::Dbg("Callback Run ( from All Filter )\r\n");
+        pml::Dbg("Cancel PbStart/ResumePbStart Process Start!!\r\n");
         ExecInternalStopInRestart(PlayErr::kCancelled, false);
     } else if (mb_heldPbStop) {
-        pmd::DscDbg("PbStop Cmd Process Start!!\r\n");
+        pml::Dbg("PbStop Cmd Process Start!!\r\n");
         mb_heldPbStop = false;
         CancelCommandsForStop();
         ExecPbStop();
         changeState(STATE_STOP, STATE_SUB_WAIT_STOP);
     } else if (e != 0) {
-        pmd::DscNg("ENTER from Movie Decoder", "cmdId", m_eventId, "ret", code);
+        pml::Ng("ENTER from Movie Decoder", "cmdId", m_eventId, "ret", code);
         m_indicateErrorCode = e;
         ExecRestartInRestart(e, false);
     } else {
-        pmd::DscDbg("check OK ( ENTER from Movie Decoder )\r\n");
+        pml::Dbg("check OK ( ENTER from Movie Decoder )\r\n");
         if (CheckErrInfoAndExecRestartInRestart(false) == 0) {
             m_ftCtrl.SetDecoderRunParam();
             m_ftCtrl.MovieDecoderRun();
@@ -634,12 +624,12 @@ UInt32 PlayMovieDsc::AnswerDecoderEnterInRestart(UInt32 code) {
 UInt32 PlayMovieDsc::ProcInRestartCbMovieDecoderRunForDsc() {
     const bool starting = m_cmdId == kCmdPbStart || m_cmdId == kCmdResumePbStart;
     if (starting && m_cancelFlag != CANCEL_OFF) {
-        pmd::DscDbg("Callback Run ( from All Filter )\r\n");
+        pml::Dbg("Callback Run ( from All Filter )\r\n");
         ExecInternalStopInRestart(PlayErr::kCancelled, true);
         return 0;
     }
     if (mb_heldPbStop) {
-        pmd::DscDbg("Callback Run ( from All Filter )\r\n");
+        pml::Dbg("Callback Run ( from All Filter )\r\n");
         mb_heldPbStop = false;
         CancelCommandsForStop();
         ExecPbStop();
@@ -647,17 +637,17 @@ UInt32 PlayMovieDsc::ProcInRestartCbMovieDecoderRunForDsc() {
         return 0;
     }
     if (m_errCode != 0) {
-        pmd::DscNg("RUN from Movie Decoder", "m_eventId", m_eventId, "m_errCode", m_errCode);
+        pml::Ng("RUN from Movie Decoder", "m_eventId", m_eventId, "m_errCode", m_errCode);
         return 0;
     }
-    pmd::DscDbg("check OK ( RUN from Movie Decoder )\r\n");
+    pml::Dbg("check OK ( RUN from Movie Decoder )\r\n");
     ChangeSubState(STATE_RESTART, STATE_SUB_RUNNING, "ChangeSubStateInRestart");
     CheckErrInfoAndExecRestartInRestart(true);
     return 0;
 }
 
 UInt32 PlayMovieDsc::ProcInRestartCbEtcFlushForDsc() {
-    pmd::DscDbg("check OK ( FLUSH from Movie Play Etc )\r\n");
+    pml::Dbg("check OK ( FLUSH from Movie Play Etc )\r\n");
     ReserveRestartAnswers();
     if (CheckErrInfoAndExecRestartInRestart(true) != 0) return 0;
     return ResumeAfterRestart();
@@ -672,8 +662,8 @@ void PlayMovieDsc::RestartOrStopInRestart(UInt32 retry, UInt32 code, bool stopDe
     case 1:
     case 2: {
         const bool skip = retry == 2;
-        pmd::DscDbg(skip ? "!!! CHANGE ENTRY !!!\r\n" : "!!! RETRY !!!\r\n");
-        pmd::DscDbg(skip ? "Restart : Skip\r\n" : "Restart : Read Retry\r\n");
+        pml::Dbg(skip ? "!!! CHANGE ENTRY !!!\r\n" : "!!! RETRY !!!\r\n");
+        pml::Dbg(skip ? "Restart : Skip\r\n" : "Restart : Read Retry\r\n");
         restartType = skip ? 7 : 6;
         callbackFromReaderOkFlag = false;
         callbackFromDemuxOkFlag = false;
@@ -684,12 +674,12 @@ void PlayMovieDsc::RestartOrStopInRestart(UInt32 retry, UInt32 code, bool stopDe
         return;
     }
     case 3:
-        pmd::DscDbg("!!! RETRY ERROR !!!\r\n");
-        pmd::DscDbg("Restart : Stop\r\n");
+        pml::Dbg("!!! RETRY ERROR !!!\r\n");
+        pml::Dbg("Restart : Stop\r\n");
         ExecInternalStopInRestart(code, stopDecoder);
         return;
     default:
-        pmd::DscErr("!!! Illegal !!!\r\n");
+        pml::Err("!!! Illegal !!!\r\n");
         return;
     }
 }
@@ -729,7 +719,7 @@ void PlayMovieDsc::ExecInternalStopInRestart(UInt32 code, bool stopDecoder) {
 }
 
 UInt32 PlayMovieDsc::CheckErrInfoAndExecRestartInRestart(bool stopDecoder) {
-    pmd::DscDbg("CheckErrInfoAndExecRestartInRestart()\r\n");
+    pml::Dbg("CheckErrInfoAndExecRestartInRestart()\r\n");
     PlayErrInfo info{};
     GetErrInfo(&info);
     if (info.kind == 0) return 0;
