@@ -232,6 +232,7 @@ protected:
     // the start, and a demultiplexer error that restarts it or stops.
     static const EventRow kStartRunningRows[6];
     UInt32 NoteReadEnd();
+    UInt32 IgnoreEvent();  // taken, nothing to do: 0
     UInt32 TakeReadError();
     UInt32 HoldCancel();
     UInt32 StopStartForCancel();
@@ -322,6 +323,12 @@ protected:
     // PLAY-RUNNING, STOP and INTERNAL-STOP.
     UInt32 ProcInPlayRunning();
     UInt32 ProcInPlayRunningCmdPbStop();
+    static const EventRow kPlayRunningReportRows[5];
+    UInt32 TakeStreamErrorInPlayRunning();
+    UInt32 ActOnStreamErrorInPlayRunning();
+    UInt32 ProcInPlayRunningCbEditDivideInfo();
+    UInt32 ProcInPlayRunningEarlyStreamEnd();
+    UInt32 ProcInPlayRunningCmdGetEditDivideInfo();
     UInt32 ProcInPlayRunningEvDecoderStreamEnd();
     UInt32 CheckErrInfoAndExecRestartcInPlayRunning();
     UInt32 ProcInStop();

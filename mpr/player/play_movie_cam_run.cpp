@@ -80,85 +80,81 @@ UInt32 PlayMovieCam::AnswerEditDivideInfo() {
 // ---- PLAY-RUNNING ----------------------------------------------------------------------------
 
 UInt32 PlayMovieCam::ProcInPlayRunning() {
-    if (m_stateSub == STATE_SUB_WAIT_GET_EDIT_DIVIDE_INFO) {
-        switch (m_eventId) {
-        case CB_MovieReaderGetEditDivideInfo: {
-            const UInt32 e = AnswerEditDivideInfo();
-            ChangeSubState(STATE_PLAY_RUNNING, STATE_SUB_INIT, "ChangeSubStateInPlayRunning");
-            // A stream error recorded while the answer was awaited is acted on now.
-            CheckErrInfoAndExecRestartcInPlayRunning();
-            return e;
-        }
-        case IND_MovieReaderReadEnd:
-            pml::Dbg("!!! READ END !!!\r\n");
-            return 0;
-        case IND_MovieReaderError:
-            RecordReadError();
-            return 0;
-        case IND_DemuxError:
-            pml::Err("Demux Error\r\n");
-            SetErrInfo(kDemuxError, m_errCode, false);
-            return 0;
-        case IND_DemuxScramble:
-            pml::Err("!!! Demux Scramble !!!\r\n");
-            SetErrInfo(kDemuxScramble, m_errCode, false);
-            return 0;
-        case IND_DecoderError:
-            pml::ErrHex("Error from Decoder [0x", m_errCode);
-            SetErrInfo(kDecoderError, m_errCode, false);
-            return 0;
-        case IND_DecoderStreamEnd:
-            pml::Dbg("Stream End  Illegal Timing\r\n");
-            return 0;
-        default:
-            if (ProcSideEvent()) return 0;
-            IllegalSequence(m_eventId);
-            return PlayErr::kIllegalState;
-        }
-    }
+    // Waiting for the edit-divide answer, the stream's errors are only recorded.
+    static constexpr EventRow kEditDivideRows[] = {
+        {CB_MovieReaderGetEditDivideInfo, &PlayMovieCam::ProcInPlayRunningCbEditDivideInfo},
+        {IND_DecoderStreamEnd, &PlayMovieCam::ProcInPlayRunningEarlyStreamEnd},
+    };
+    static constexpr EventRow kRows[] = {
+        {CMD_PbStop, &PlayMovieCam::ProcInPlayRunningCmdPbStop},
+        {CMD_ChangePbSpeed, &PlayMovieCam::ProcInPlayRunningCmdChangePbSpeed},
+        {CMD_ChangePbPosition, &PlayMovieCam::ProcInPlayRunningCmdChangePbPosition},
+        {CMD_GetEditDivideInfo, &PlayMovieCam::ProcInPlayRunningCmdGetEditDivideInfo},
+        {CMD_CancelPbStart, &PlayMovieCam::IgnoreEvent},
+        {CMD_CancelResumePbStart, &PlayMovieCam::IgnoreEvent},
+        {IND_DemuxError, &PlayMovieCam::ActOnStreamErrorInPlayRunning},
+        {IND_DemuxScramble, &PlayMovieCam::ActOnStreamErrorInPlayRunning},
+        {IND_DecoderError, &PlayMovieCam::ActOnStreamErrorInPlayRunning},
+        {IND_DecoderStreamEnd, &PlayMovieCam::ProcInPlayRunningEvDecoderStreamEnd},
+    };
+    if (m_stateSub == STATE_SUB_WAIT_GET_EDIT_DIVIDE_INFO)
+        return RunStateTable({kEditDivideRows, kPlayRunningReportRows, true, PlayErr::kIllegalState});
     if (m_stateSub != STATE_SUB_INIT) {
         PrintUnknownSubState("EVENT : ****** Main State: STATE_PLAY_RUNNING          ******\r\n", true);
         return 0;
     }
+    return RunStateTable({kRows, kPlayRunningReportRows, true, PlayErr::kIllegalState});
+}
+
+// The stream's reports while the playback runs: the read end noted, the errors recorded.
+const PlayMovieCam::EventRow PlayMovieCam::kPlayRunningReportRows[5] = {
+    {IND_MovieReaderReadEnd, &PlayMovieCam::NoteReadEnd},
+    {IND_MovieReaderError, &PlayMovieCam::TakeReadError},
+    {IND_DemuxError, &PlayMovieCam::TakeStreamErrorInPlayRunning},
+    {IND_DemuxScramble, &PlayMovieCam::TakeStreamErrorInPlayRunning},
+    {IND_DecoderError, &PlayMovieCam::TakeStreamErrorInPlayRunning},
+};
+
+UInt32 PlayMovieCam::TakeStreamErrorInPlayRunning() {
     switch (m_eventId) {
-    case CMD_PbStop:
-        return ProcInPlayRunningCmdPbStop();
-    case CMD_ChangePbSpeed:
-        return ProcInPlayRunningCmdChangePbSpeed();
-    case CMD_ChangePbPosition:
-        return ProcInPlayRunningCmdChangePbPosition();
-    case CMD_GetEditDivideInfo:
-        if (RequestEditDivideInfo())
-            ChangeSubState(STATE_PLAY_RUNNING, STATE_SUB_WAIT_GET_EDIT_DIVIDE_INFO, "ChangeSubStateInPlayRunning");
-        return 0;
-    case CMD_CancelPbStart:
-    case CMD_CancelResumePbStart:
-        return 0;
-    case IND_MovieReaderReadEnd:
-        pml::Dbg("!!! READ END !!!\r\n");
-        return 0;
-    case IND_MovieReaderError:
-        RecordReadError();
-        return 0;
     case IND_DemuxError:
         pml::Err("Demux Error\r\n");
         SetErrInfo(kDemuxError, m_errCode, false);
-        return CheckErrInfoAndExecRestartcInPlayRunning();
+        break;
     case IND_DemuxScramble:
         pml::Err("!!! Demux Scramble !!!\r\n");
         SetErrInfo(kDemuxScramble, m_errCode, false);
-        return CheckErrInfoAndExecRestartcInPlayRunning();
-    case IND_DecoderStreamEnd:
-        return ProcInPlayRunningEvDecoderStreamEnd();
-    case IND_DecoderError:
+        break;
+    default:
         pml::ErrHex("Error from Decoder [0x", m_errCode);
         SetErrInfo(kDecoderError, m_errCode, false);
-        return CheckErrInfoAndExecRestartcInPlayRunning();
-    default:
-        if (ProcSideEvent()) return 0;
-        IllegalSequence(m_eventId);
-        return PlayErr::kIllegalState;
+        break;
     }
+    return 0;
+}
+
+UInt32 PlayMovieCam::ActOnStreamErrorInPlayRunning() {
+    TakeStreamErrorInPlayRunning();
+    return CheckErrInfoAndExecRestartcInPlayRunning();
+}
+
+UInt32 PlayMovieCam::ProcInPlayRunningCbEditDivideInfo() {
+    const UInt32 e = AnswerEditDivideInfo();
+    ChangeSubState(STATE_PLAY_RUNNING, STATE_SUB_INIT, "ChangeSubStateInPlayRunning");
+    // A stream error recorded while the answer was awaited is acted on now.
+    CheckErrInfoAndExecRestartcInPlayRunning();
+    return e;
+}
+
+UInt32 PlayMovieCam::ProcInPlayRunningEarlyStreamEnd() {
+    pml::Dbg("Stream End  Illegal Timing\r\n");
+    return 0;
+}
+
+UInt32 PlayMovieCam::ProcInPlayRunningCmdGetEditDivideInfo() {
+    if (RequestEditDivideInfo())
+        ChangeSubState(STATE_PLAY_RUNNING, STATE_SUB_WAIT_GET_EDIT_DIVIDE_INFO, "ChangeSubStateInPlayRunning");
+    return 0;
 }
 
 UInt32 PlayMovieCam::ProcInPlayRunningCmdPbStop() {

@@ -131,6 +131,21 @@ constexpr const char* kCallbackName[] = {
     "ChangeStreamAttribute", "MovieAriDataSet", "xvYccDataUpdate", "GpsDataUpdate", "ChangePbPosition",
 };
 
+// The callback a refused command is answered with (the edit-divide query's answer is apart).
+struct CommandAnswer {
+    UInt32 command;
+    UInt32 callback;
+};
+constexpr CommandAnswer kRefusedCommands[] = {
+    {PlayMovieCam::CMD_EnterPbStandby, PlayMovieCam::CBID_EnterPbStandby},
+    {PlayMovieCam::CMD_ExitPbStandby, PlayMovieCam::CBID_ExitPbStandby},
+    {PlayMovieCam::CMD_PbStart, PlayMovieCam::CBID_PbStart},
+    {PlayMovieCam::CMD_PbStop, PlayMovieCam::CBID_PbStop},
+    {PlayMovieCam::CMD_ChangePbSpeed, PlayMovieCam::CBID_ChangePbSpeed},
+    {PlayMovieCam::CMD_ResumePbStart, PlayMovieCam::CBID_ResumePbStart},
+    {PlayMovieCam::CMD_ChangePbPosition, PlayMovieCam::CBID_ChangePbPosition},
+};
+
 // The callback that answers a command, by m_cmdId 1-8.
 constexpr UInt32 kCmdCallback[] = {0, 1, 2, 3, 4, 5, 6, 15};
 
@@ -381,6 +396,8 @@ UInt32 PlayMovieCam::NoteReadEnd() {
     return 0;
 }
 
+UInt32 PlayMovieCam::IgnoreEvent() { return 0; }
+
 UInt32 PlayMovieCam::TakeReadError() {
     RecordReadError();
     return 0;
@@ -416,35 +433,12 @@ void PlayMovieCam::IllegalSequence(UInt32 eventId) {
     MonLib::PutHex(8, eventId, on);
     MonLib::PutStr("]\r\n", on);
     log::Put(kLogKind, kLogMain, kLogIllegal, eventId & 0xFFFF, eventId >> 16, 2);
-    switch (eventId) {
-    case CMD_EnterPbStandby:
-        ReserveCallback(CBID_EnterPbStandby, PlayErr::kNotReady, PlayErr::kNotReady);
-        break;
-    case CMD_ExitPbStandby:
-        ReserveCallback(CBID_ExitPbStandby, PlayErr::kNotReady, PlayErr::kNotReady);
-        break;
-    case CMD_PbStart:
-        ReserveCallback(CBID_PbStart, PlayErr::kNotReady, PlayErr::kNotReady);
-        break;
-    case CMD_PbStop:
-        ReserveCallback(CBID_PbStop, PlayErr::kNotReady, PlayErr::kNotReady);
-        break;
-    case CMD_ChangePbSpeed:
-        ReserveCallback(CBID_ChangePbSpeed, PlayErr::kNotReady, PlayErr::kNotReady);
-        break;
-    case CMD_ResumePbStart:
-        ReserveCallback(CBID_ResumePbStart, PlayErr::kNotReady, PlayErr::kNotReady);
-        break;
-    case CMD_ChangePbPosition:
-        ReserveCallback(CBID_ChangePbPosition, PlayErr::kNotReady, PlayErr::kNotReady);
-        break;
-    case CMD_GetEditDivideInfo: {
+    if (eventId == CMD_GetEditDivideInfo) {
         const UInt8 info[8] = {0x10, 0x00, 0x00, 0x1C, 0, 0, 0, 0};  // {0x1C000010, four zero bytes}
         SendMessage(CBID_GetEditDivideInfo, info, sizeof(info), PlayErr::kNotReady);
-        break;
-    }
-    default:
-        break;
+    } else {
+        for (const CommandAnswer& row : kRefusedCommands)
+            if (row.command == eventId) ReserveCallback(row.callback, PlayErr::kNotReady, PlayErr::kNotReady);
     }
     MonLib::PutStr("            : ", on);
     MonLib::PutStr(EventText(eventId), on);
@@ -586,19 +580,13 @@ void PlayMovieCam::SetLogFlags(bool hms, bool ariData, bool xvYccData) {
 // ---- INIT -------------------------------------------------------------------------------------
 
 UInt32 PlayMovieCam::ProcInInit() {
-    switch (m_eventId) {
-    case CMD_EnterPbStandby:
-        return ProcInInitCmdEnterPbStandby();
-    case CB_MovieDecoderEnter:
-        return ProcInInitCbMovieDecoderEnter();
-    case CB_MovieDecoderEffectOpen:
-        return ProcInInitCbMovieDecoderEffectOpen();
-    default:
-        IllegalSequence(m_eventId);
-        return PlayErr::kNotReady;
-    }
+    static constexpr EventRow kRows[] = {
+        {CMD_EnterPbStandby, &PlayMovieCam::ProcInInitCmdEnterPbStandby},
+        {CB_MovieDecoderEnter, &PlayMovieCam::ProcInInitCbMovieDecoderEnter},
+        {CB_MovieDecoderEffectOpen, &PlayMovieCam::ProcInInitCbMovieDecoderEffectOpen},
+    };
+    return RunStateTable({kRows, {}, false, PlayErr::kNotReady});
 }
-
 UInt32 PlayMovieCam::ProcInInitCmdEnterPbStandby() {
     pml::Dbg("ProcInInitCmdEnterPbStandby()\r\n");
     m_cmdId = kCmdEnterPbStandby;
@@ -683,25 +671,16 @@ UInt32 PlayMovieCam::ProcInInitCbMovieDecoderEffectOpen() {
 // ---- IDLE -------------------------------------------------------------------------------------
 
 UInt32 PlayMovieCam::ProcInIdle() {
-    switch (m_eventId) {
-    case CMD_ExitPbStandby:
-        return ProcInIdleCmdExitPbStandby();
-    case CMD_PbStart:
-        return ProcInIdleCmdPbStart();
-    case CMD_PbStop:
-        return ProcInIdleCmdPbStop();
-    case CMD_ResumePbStart:
-        return ProcInIdleCmdResumePbStart();
-    case CB_MovieDecoderExit:
-        return ProcInIdleCbMovieDecoderExit();
-    case CB_MovieDecoderEffectClose:
-        return ProcInIdleCbMovieDecoderEffectClose();
-    default:
-        IllegalSequence(m_eventId);
-        return PlayErr::kIllegalState;
-    }
+    static constexpr EventRow kRows[] = {
+        {CMD_ExitPbStandby, &PlayMovieCam::ProcInIdleCmdExitPbStandby},
+        {CMD_PbStart, &PlayMovieCam::ProcInIdleCmdPbStart},
+        {CMD_PbStop, &PlayMovieCam::ProcInIdleCmdPbStop},
+        {CMD_ResumePbStart, &PlayMovieCam::ProcInIdleCmdResumePbStart},
+        {CB_MovieDecoderExit, &PlayMovieCam::ProcInIdleCbMovieDecoderExit},
+        {CB_MovieDecoderEffectClose, &PlayMovieCam::ProcInIdleCbMovieDecoderEffectClose},
+    };
+    return RunStateTable({kRows, {}, false, PlayErr::kIllegalState});
 }
-
 UInt32 PlayMovieCam::SendDecoderExit() {
     pml::Dbg("Player >>> MovieDecoder : CMD_EXIT\r\n");
     const UInt32 refused = m_ftCtrl.MovieDecoderControl(MovieDecoderIf::CMD_EXIT);
