@@ -239,11 +239,11 @@ protected:
     // The demultiplexer's error or scramble report as error information; `logged` prints it
     // first, `immediate` as SetErrInfo takes it.
     void TakeDemuxReport(bool logged, bool immediate);
-    UInt32 TakeDemuxReportInStart();
+    UInt32 TakeDemuxReportAtOnce();
     UInt32 TakeLoggedDemuxReportInStart();
     UInt32 ActOnDemuxReportInStart();
     UInt32 ActOnLoggedDemuxReportInStart();
-    UInt32 TakeLateDemuxReportInStart();
+    UInt32 TakeDemuxReportLater();
 
     // ---- state handlers --------------------------------------------------------------------
     virtual UInt32 ProcInInit();
@@ -384,6 +384,18 @@ protected:
     void TakePauseOrStopAnswer(UInt32 state, const char* changeName);
     bool ProcInRestartCommand(UInt32* result);
     UInt32 ProcInRestartCbMovieReaderClear();
+    // The events of RESTART's sub-states.
+    UInt32 ProcInRestartCbMovieReaderPause();
+    UInt32 ProcInRestartCbStop();
+    UInt32 NoteEtcFlush();
+    UInt32 TakeDecoderErrorInRestart();
+    UInt32 ActOnDecoderErrorInRestart();
+    UInt32 TakeLateDecoderError();
+    UInt32 ActOnDemuxReportInRestart();
+    UInt32 ActOnQuietDemuxReportInRestart();
+    UInt32 ProcInRestartIndDecoderRunReady();
+    UInt32 ProcInRestartWaitEvErrorReadError();
+    UInt32 ProcInRestartIndDecoderDisplayed();
     void CheckPauseReleaseDoneInRestart();
     // A change of the stream that stops the filters, flushes, clears the reader and runs them
     // again (the restart, the play-speed change): its state, its trace name, its stop after a

@@ -158,143 +158,139 @@ void PlayMovieCam::TakePauseOrStopAnswer(UInt32 state, const char* changeName) {
 UInt32 PlayMovieCam::ProcInRestart() {
     UInt32 result = 0;
     if (ProcInRestartCommand(&result)) return result;
-    const bool errorIds = m_eventId == IND_DemuxError || m_eventId == IND_DemuxScramble;
-    const UInt32 informant = m_eventId == IND_DemuxError ? kDemuxError : kDemuxScramble;
+    static constexpr EventRow kWaitStopRows[] = {
+        {CB_MovieReaderPause, &PlayMovieCam::ProcInRestartCbMovieReaderPause},
+        {CB_DemuxStop, &PlayMovieCam::ProcInRestartCbStop},
+        {CB_MovieDecoderStop, &PlayMovieCam::ProcInRestartCbStop},
+        {CB_EtcFlush, &PlayMovieCam::NoteEtcFlush},
+    };
+    static constexpr EventRow kWaitClearRows[] = {{CB_MovieReaderClear, &PlayMovieCam::ProcInRestartCbMovieReaderClear}};
+    static constexpr EventRow kWaitRunRows[] = {
+        {IND_DecoderError, &PlayMovieCam::TakeDecoderErrorInRestart},
+        {IND_DemuxError, &PlayMovieCam::TakeDemuxReportAtOnce},
+        {IND_DemuxScramble, &PlayMovieCam::TakeDemuxReportAtOnce},
+    };
+    static constexpr EventRow kWaitDecReadyRows[] = {
+        {IND_DecoderRunReady, &PlayMovieCam::ProcInRestartIndDecoderRunReady},
+        {IND_DemuxError, &PlayMovieCam::ActOnDemuxReportInRestart},
+        {IND_DemuxScramble, &PlayMovieCam::ActOnDemuxReportInRestart},
+    };
+    static constexpr EventRow kWaitEvErrorRows[] = {
+        {IND_MovieReaderError, &PlayMovieCam::ProcInRestartWaitEvErrorReadError},
+        {IND_DemuxError, &PlayMovieCam::ActOnDemuxReportInRestart},
+        {IND_DemuxScramble, &PlayMovieCam::ActOnDemuxReportInRestart},
+    };
+    static constexpr EventRow kWaitDecRunRows[] = {
+        {CB_MovieDecoderRun, &PlayMovieCam::ProcInRestartCbMovieDecoderRun},
+        {IND_DemuxError, &PlayMovieCam::TakeDemuxReportAtOnce},
+        {IND_DemuxScramble, &PlayMovieCam::TakeDemuxReportAtOnce},
+        {IND_DecoderError, &PlayMovieCam::TakeDecoderErrorInRestart},
+    };
+    static constexpr EventRow kRunningRows[] = {
+        {IND_DecoderDisplayed, &PlayMovieCam::ProcInRestartIndDecoderDisplayed},
+        {IND_DecoderStreamEnd, &PlayMovieCam::ProcInRestartEvDecoderStreamEnd},
+        {IND_DecoderError, &PlayMovieCam::ActOnDecoderErrorInRestart},
+        {IND_DemuxError, &PlayMovieCam::ActOnQuietDemuxReportInRestart},
+        {IND_DemuxScramble, &PlayMovieCam::ActOnQuietDemuxReportInRestart},
+    };
+    static constexpr EventRow kFlushAfterDisplayRows[] = {
+        {CB_EtcFlush, &PlayMovieCam::ProcInRestartCbEtcFlush},
+        {IND_DecoderStreamEnd, &PlayMovieCam::ProcInRestartEvDecoderStreamEnd},
+        {IND_DecoderError, &PlayMovieCam::TakeLateDecoderError},
+        {IND_DemuxError, &PlayMovieCam::TakeDemuxReportLater},
+        {IND_DemuxScramble, &PlayMovieCam::TakeDemuxReportLater},
+    };
+    // Read end and read errors in every sub-state but WAIT_STOP and WAIT_CLEAR, then the side
+    // events.
     switch (m_stateSub) {
     case STATE_SUB_WAIT_STOP:
-        switch (m_eventId) {
-        case CB_MovieReaderPause:
-            if (m_errCode != 0) {
-                // A failed pause would leave the wait open: the restart stops instead.
-                pml::Check("PAUSE from Movie Reader", m_eventId, m_errCode);
-                ExecInternalStopInRestart(ConvertErrorCode(m_errCode));
-                return 0;
-            }
-            TakePauseOrStopAnswer(STATE_RESTART, "ChangeSubStateInRestart");
-            return 0;
-        case CB_DemuxStop:
-        case CB_MovieDecoderStop:
-            TakePauseOrStopAnswer(STATE_RESTART, "ChangeSubStateInRestart");
-            return 0;
-        case CB_EtcFlush:
-            pml::Dbg("check OK ( FLUSH from Movie Play Etc )\r\n");
-            return 0;
-        default:
-            if (ProcSideEvent()) return 0;
-            IllegalSequence(m_eventId);
-            return PlayErr::kIllegalState;
-        }
-    case STATE_SUB_WAIT_FLUSH: {
-        UInt32 result = 0;
+        return RunStateTable({kWaitStopRows, {}, true, PlayErr::kIllegalState});
+    case STATE_SUB_WAIT_FLUSH:
         if (ProcStreamChangeFlush(RestartChange(), &result)) return result;
-        break;
-    }
+        return RunStateTable({{}, kStreamReportRows, true, PlayErr::kIllegalState});
     case STATE_SUB_WAIT_CLEAR:
-        if (m_eventId == CB_MovieReaderClear) return ProcInRestartCbMovieReaderClear();
-        IllegalSequence(m_eventId);
-        return PlayErr::kIllegalState;
+        return RunStateTable({kWaitClearRows, {}, false, PlayErr::kIllegalState});
     case STATE_SUB_WAIT_RUN_PAUSEREL:
         if (ProcStreamChangeRun(RestartChange())) return 0;
-        switch (m_eventId) {
-        case IND_DecoderError:
-            pml::ErrHex("DECODER ERROR [0x", m_errCode);
-            SetErrInfo(kDecoderError, m_errCode, false);
-            return 0;
-        default:
-            if (errorIds) {
-                SetErrInfo(informant, m_errCode, true);
-                return 0;
-            }
-            break;
-        }
-        break;
+        return RunStateTable({kWaitRunRows, kStreamReportRows, true, PlayErr::kIllegalState});
     case STATE_SUB_WAIT_DEC_READY:
+        return RunStateTable({kWaitDecReadyRows, kStreamReportRows, true, PlayErr::kIllegalState});
     case STATE_SUB_WAIT_EV_ERROR:
-        if (m_eventId == IND_DecoderRunReady && m_stateSub == STATE_SUB_WAIT_DEC_READY)
-            return ProcInRestartEvDecoderRunReady(m_errCode);
-        if (m_eventId == IND_MovieReaderError && m_stateSub == STATE_SUB_WAIT_EV_ERROR) {
-            pml::Err("!!! READ ERROR !!!   ErrorCode: 0x");
-            MonLib::PutHex(8, m_errCode, PlayerMcmd::ErrMsgFlag);
-            MonLib::PutStr("\r\n", PlayerMcmd::ErrMsgFlag);
-            ExecRestartOrStopInRestart(ConvertErrorCode(m_errCode));
-            return 0;
-        }
-        if (errorIds) {
-            pml::Err(m_eventId == IND_DemuxError ? "Demux Error\r\n" : "!!! DEMUX SCRAMBLE !!!\r\n");
-            SetErrInfo(informant, m_errCode, true);
-            CheckErrInfoAndExecRestartInRestart();
-            return 0;
-        }
-        break;
+        return RunStateTable({kWaitEvErrorRows, kStreamReportRows, true, PlayErr::kIllegalState});
     case STATE_SUB_WAIT_DEC_RUN:
-        if (m_eventId == CB_MovieDecoderRun) return ProcInRestartCbMovieDecoderRun();
-        if (errorIds) {
-            SetErrInfo(informant, m_errCode, true);
-            return 0;
-        }
-        if (m_eventId == IND_DecoderError) {
-            pml::ErrHex("DECODER ERROR [0x", m_errCode);
-            SetErrInfo(kDecoderError, m_errCode, false);
-            return 0;
-        }
-        break;
+        return RunStateTable({kWaitDecRunRows, kStreamReportRows, true, PlayErr::kIllegalState});
     case STATE_SUB_RUNNING:
-        switch (m_eventId) {
-        case IND_DecoderDisplayed:
-            pml::Dbg("Displayed\r\n");
-            m_readRetryCount = 0;
-            m_ftCtrl.FlushMoviePlayEtc();
-            ChangeSubState(STATE_RESTART, STATE_SUB_WAIT_FLUSH_AFT_DISP, "ChangeSubStateInRestart");
-            return 0;
-        case IND_DecoderStreamEnd:
-            return ProcInRestartEvDecoderStreamEnd();
-        case IND_DecoderError:
-            pml::ErrHex("DECODER ERROR [0x", m_errCode);
-            SetErrInfo(kDecoderError, m_errCode, false);
-            CheckErrInfoAndExecRestartInRestart();
-            return 0;
-        default:
-            if (errorIds) {
-                SetErrInfo(informant, m_errCode, true);
-                CheckErrInfoAndExecRestartInRestart();
-                return 0;
-            }
-            break;
-        }
-        break;
+        return RunStateTable({kRunningRows, kStreamReportRows, true, PlayErr::kIllegalState});
     case STATE_SUB_WAIT_FLUSH_AFT_DISP:
-        switch (m_eventId) {
-        case CB_EtcFlush:
-            return ProcInRestartCbEtcFlush();
-        case IND_DecoderStreamEnd:
-            return ProcInRestartEvDecoderStreamEnd();
-        case IND_DecoderError:
-            SetErrInfo(kDecoderError, m_errCode, false);
-            return 0;
-        default:
-            if (errorIds) {
-                SetErrInfo(informant, m_errCode, false);
-                return 0;
-            }
-            break;
-        }
-        break;
+        return RunStateTable({kFlushAfterDisplayRows, kStreamReportRows, true, PlayErr::kIllegalState});
     default:
         PrintUnknownSubState("EVENT : ****** Main State: STATE_RESTART               ******\r\n", false);
         return 0;
     }
-    // Read end and read errors in every sub-state but WAIT_CLEAR, then the side events.
-    if (m_eventId == IND_MovieReaderReadEnd) {
-        pml::Dbg("!!! READ END !!!\r\n");
+}
+
+UInt32 PlayMovieCam::ProcInRestartCbMovieReaderPause() {
+    if (m_errCode != 0) {
+        // A failed pause would leave the wait open: the restart stops instead.
+        pml::Check("PAUSE from Movie Reader", m_eventId, m_errCode);
+        ExecInternalStopInRestart(ConvertErrorCode(m_errCode));
         return 0;
     }
-    if (m_eventId == IND_MovieReaderError) {
-        RecordReadError();
-        return 0;
-    }
-    if (ProcSideEvent()) return 0;
-    IllegalSequence(m_eventId);
-    return PlayErr::kIllegalState;
+    return ProcInRestartCbStop();
+}
+
+UInt32 PlayMovieCam::ProcInRestartCbStop() {
+    TakePauseOrStopAnswer(STATE_RESTART, "ChangeSubStateInRestart");
+    return 0;
+}
+
+UInt32 PlayMovieCam::NoteEtcFlush() {
+    pml::Dbg("check OK ( FLUSH from Movie Play Etc )\r\n");
+    return 0;
+}
+
+UInt32 PlayMovieCam::TakeDecoderErrorInRestart() {
+    pml::ErrHex("DECODER ERROR [0x", m_errCode);
+    SetErrInfo(kDecoderError, m_errCode, false);
+    return 0;
+}
+
+UInt32 PlayMovieCam::ActOnDecoderErrorInRestart() {
+    TakeDecoderErrorInRestart();
+    CheckErrInfoAndExecRestartInRestart();
+    return 0;
+}
+
+UInt32 PlayMovieCam::TakeLateDecoderError() {
+    SetErrInfo(kDecoderError, m_errCode, false);
+    return 0;
+}
+
+UInt32 PlayMovieCam::ActOnDemuxReportInRestart() {
+    pml::Err(m_eventId == IND_DemuxError ? "Demux Error\r\n" : "!!! DEMUX SCRAMBLE !!!\r\n");
+    return ActOnQuietDemuxReportInRestart();
+}
+
+UInt32 PlayMovieCam::ActOnQuietDemuxReportInRestart() {
+    TakeDemuxReport(false, true);
+    CheckErrInfoAndExecRestartInRestart();
+    return 0;
+}
+
+UInt32 PlayMovieCam::ProcInRestartIndDecoderRunReady() { return ProcInRestartEvDecoderRunReady(m_errCode); }
+
+UInt32 PlayMovieCam::ProcInRestartWaitEvErrorReadError() {
+    pml::ErrHex("!!! READ ERROR !!!   ErrorCode: 0x", m_errCode, "\r\n");
+    ExecRestartOrStopInRestart(ConvertErrorCode(m_errCode));
+    return 0;
+}
+
+UInt32 PlayMovieCam::ProcInRestartIndDecoderDisplayed() {
+    pml::Dbg("Displayed\r\n");
+    m_readRetryCount = 0;
+    m_ftCtrl.FlushMoviePlayEtc();
+    ChangeSubState(STATE_RESTART, STATE_SUB_WAIT_FLUSH_AFT_DISP, "ChangeSubStateInRestart");
+    return 0;
 }
 
 PlayMovieCam::StreamChange PlayMovieCam::RestartChange() {

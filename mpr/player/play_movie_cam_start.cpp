@@ -412,8 +412,8 @@ UInt32 PlayMovieCam::ProcInStartWaitDecRun() {
     static constexpr EventRow kRows[] = {
         {CMD_CancelPbStart, &PlayMovieCam::HoldCancel},
         {CMD_CancelResumePbStart, &PlayMovieCam::HoldCancel},
-        {IND_DemuxError, &PlayMovieCam::TakeDemuxReportInStart},
-        {IND_DemuxScramble, &PlayMovieCam::TakeDemuxReportInStart},
+        {IND_DemuxError, &PlayMovieCam::TakeDemuxReportAtOnce},
+        {IND_DemuxScramble, &PlayMovieCam::TakeDemuxReportAtOnce},
         {CB_MovieDecoderRun, &PlayMovieCam::ProcInStartCbMovieDecoderRun},
     };
     return RunStateTable({kRows, kStartRunningRows, false, PlayErr::kIllegalState});
@@ -476,8 +476,8 @@ UInt32 PlayMovieCam::ProcInStartWaitFlush() {
     static constexpr EventRow kRows[] = {
         {CMD_CancelPbStart, nullptr},
         {CMD_CancelResumePbStart, nullptr},
-        {IND_DemuxError, &PlayMovieCam::TakeLateDemuxReportInStart},
-        {IND_DemuxScramble, &PlayMovieCam::TakeLateDemuxReportInStart},
+        {IND_DemuxError, &PlayMovieCam::TakeDemuxReportLater},
+        {IND_DemuxScramble, &PlayMovieCam::TakeDemuxReportLater},
         {IND_DecoderStreamEnd, &PlayMovieCam::ProcInStartWaitFlushStreamEnd},
         {IND_DecoderError, &PlayMovieCam::ProcInStartWaitFlushDecoderError},
         {CB_EtcFlush, &PlayMovieCam::ProcInStartCbEtcFlush},
@@ -537,7 +537,7 @@ UInt32 PlayMovieCam::StopStartForCancel() {
     return 0;
 }
 
-UInt32 PlayMovieCam::TakeDemuxReportInStart() {
+UInt32 PlayMovieCam::TakeDemuxReportAtOnce() {
     TakeDemuxReport(false, true);
     return 0;
 }
@@ -547,7 +547,7 @@ UInt32 PlayMovieCam::TakeLoggedDemuxReportInStart() {
     return 0;
 }
 
-UInt32 PlayMovieCam::TakeLateDemuxReportInStart() {
+UInt32 PlayMovieCam::TakeDemuxReportLater() {
     TakeDemuxReport(false, false);
     return 0;
 }
