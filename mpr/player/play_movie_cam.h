@@ -369,6 +369,18 @@ protected:
     void CheckRunDoneInChangePbSpeed();
     UInt32 ProcInChangePbSpeedEvDecoderRunReady(UInt32 code);
     UInt32 ProcInChangePbSpeedChangeStreamEvDecoderStreamEnd();
+    // The events of a stream change's sub-states.
+    UInt32 ProcInChangePbSpeedCbStop();
+    UInt32 IgnoreStreamReport();
+    UInt32 ProcInChangePbSpeedCbMovieReaderClear();
+    UInt32 ProcInChangePbSpeedIndDecoderRunReady();
+    UInt32 ActOnDemuxReportInChangePbSpeed();
+    UInt32 ProcInChangePbSpeedWaitEvErrorReadError();
+    UInt32 ProcInChangePbSpeedCbMovieDecoderRun();
+    UInt32 ProcInChangePbSpeedIndDecoderDisplayed();
+    UInt32 ProcInChangePbSpeedRunningDecoderError();
+    UInt32 ProcInChangePbSpeedCbEtcFlush();
+    UInt32 HoldStreamEndInChangePbSpeed();
     void ClearWaitingRequests();
     void ExecRestartInChangePbSpeed(UInt32 code, UInt32 type);
     void ExecRestartOrStopInChangePbSpeed(UInt32 code);

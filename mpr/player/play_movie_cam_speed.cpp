@@ -408,170 +408,80 @@ void PlayMovieCam::ClearWaitingRequests() {
 }
 
 UInt32 PlayMovieCam::ProcInChangePbSpeedChangeStream() {
-    const bool errorIds = m_eventId == IND_DemuxError || m_eventId == IND_DemuxScramble;
-    const UInt32 informant = m_eventId == IND_DemuxError ? kDemuxError : kDemuxScramble;
+    static constexpr EventRow kWaitStopRows[] = {
+        {CB_MovieReaderPause, &PlayMovieCam::ProcInChangePbSpeedCbStop},
+        {CB_DemuxStop, &PlayMovieCam::ProcInChangePbSpeedCbStop},
+        {CB_MovieDecoderStop, &PlayMovieCam::ProcInChangePbSpeedCbStop},
+        {IND_MovieReaderReadEnd, &PlayMovieCam::IgnoreStreamReport},
+        {IND_MovieReaderError, &PlayMovieCam::IgnoreStreamReport},
+        {IND_DemuxError, &PlayMovieCam::IgnoreStreamReport},
+        {IND_DemuxScramble, &PlayMovieCam::IgnoreStreamReport},
+        {IND_DecoderStreamEnd, &PlayMovieCam::IgnoreStreamReport},
+        {IND_DecoderError, &PlayMovieCam::IgnoreStreamReport},
+    };
+    static constexpr EventRow kWaitClearRows[] = {
+        {CB_MovieReaderClear, &PlayMovieCam::ProcInChangePbSpeedCbMovieReaderClear},
+    };
+    static constexpr EventRow kWaitRunRows[] = {
+        {IND_DecoderError, &PlayMovieCam::TakeLateDecoderError},
+        {IND_DemuxError, &PlayMovieCam::TakeDemuxReportAtOnce},
+        {IND_DemuxScramble, &PlayMovieCam::TakeDemuxReportAtOnce},
+    };
+    static constexpr EventRow kWaitDecReadyRows[] = {
+        {IND_DecoderRunReady, &PlayMovieCam::ProcInChangePbSpeedIndDecoderRunReady},
+        {IND_DemuxError, &PlayMovieCam::ActOnDemuxReportInChangePbSpeed},
+        {IND_DemuxScramble, &PlayMovieCam::ActOnDemuxReportInChangePbSpeed},
+    };
+    static constexpr EventRow kWaitEvErrorRows[] = {
+        {IND_MovieReaderError, &PlayMovieCam::ProcInChangePbSpeedWaitEvErrorReadError},
+        {IND_DemuxError, &PlayMovieCam::ActOnDemuxReportInChangePbSpeed},
+        {IND_DemuxScramble, &PlayMovieCam::ActOnDemuxReportInChangePbSpeed},
+        {IND_MovieReaderReadEnd, &PlayMovieCam::IgnoreEvent},
+    };
+    static constexpr EventRow kWaitDecRunRows[] = {
+        {CB_MovieDecoderRun, &PlayMovieCam::ProcInChangePbSpeedCbMovieDecoderRun},
+        {IND_DemuxError, &PlayMovieCam::TakeDemuxReportAtOnce},
+        {IND_DemuxScramble, &PlayMovieCam::TakeDemuxReportAtOnce},
+    };
+    static constexpr EventRow kRunningRows[] = {
+        {IND_DecoderDisplayed, &PlayMovieCam::ProcInChangePbSpeedIndDecoderDisplayed},
+        {IND_DecoderStreamEnd, &PlayMovieCam::ProcInChangePbSpeedChangeStreamEvDecoderStreamEnd},
+        {IND_DecoderError, &PlayMovieCam::ProcInChangePbSpeedRunningDecoderError},
+        {IND_DemuxError, &PlayMovieCam::ActOnDemuxReportInChangePbSpeed},
+        {IND_DemuxScramble, &PlayMovieCam::ActOnDemuxReportInChangePbSpeed},
+    };
+    static constexpr EventRow kFlushAfterDisplayRows[] = {
+        {CB_EtcFlush, &PlayMovieCam::ProcInChangePbSpeedCbEtcFlush},
+        {IND_DecoderStreamEnd, &PlayMovieCam::HoldStreamEndInChangePbSpeed},
+        {IND_DecoderError, &PlayMovieCam::TakeLateDecoderError},
+        {IND_DemuxError, &PlayMovieCam::TakeDemuxReportLater},
+        {IND_DemuxScramble, &PlayMovieCam::TakeDemuxReportLater},
+    };
+    // The read end and read errors, then the side events, in every sub-state but WAIT_STOP,
+    // WAIT_CLEAR and WAIT_EV_ERROR; a refusal's result is 0 but in WAIT_STOP and WAIT_RUN.
     switch (m_stateSub) {
     case STATE_SUB_WAIT_STOP:
-        switch (m_eventId) {
-        case CB_MovieReaderPause:
-        case CB_DemuxStop:
-        case CB_MovieDecoderStop:
-            TakePauseOrStopAnswer(STATE_CHANGE_PB_SPEED, "ChangeSubStateInChangePbSpeed");
-            return 0;
-        case IND_MovieReaderReadEnd:
-            pml::Dbg("EVENT : \"Read End\" from MovieReader  ----> Ignore\r\n");
-            return 0;
-        case IND_MovieReaderError:
-            pml::Dbg("EVENT : \"Read Error\" from MovieReader  ----> Ignore\r\n");
-            return 0;
-        case IND_DemuxError:
-            pml::Dbg("EVENT : \"Demux Error\" from MovieDemux  ----> Ignore\r\n");
-            return 0;
-        case IND_DemuxScramble:
-            pml::Dbg("EVENT : \"Demux Scramble\" from MovieDemux  ----> Ignore\r\n");
-            return 0;
-        case IND_DecoderStreamEnd:
-            pml::Dbg("EVENT : \"Stream End\" from MovieDecoder  ----> Ignore\r\n");
-            return 0;
-        case IND_DecoderError:
-            pml::Dbg("EVENT : \"Decoder Error\" from MovieDecoder  ----> Ignore\r\n");
-            return 0;
-        default:
-            if (ProcSideEvent()) return 0;
-            IllegalSequence(m_eventId);
-            return PlayErr::kIllegalState;
-        }
+        return RunStateTable({kWaitStopRows, {}, true, PlayErr::kIllegalState});
     case STATE_SUB_WAIT_FLUSH: {
         UInt32 result = 0;
         if (ProcStreamChangeFlush(SpeedChange(), &result)) return result;
-        break;
+        return RunStateTable({{}, kStreamReportRows, true, 0});
     }
     case STATE_SUB_WAIT_CLEAR:
-        if (m_eventId != CB_MovieReaderClear) {
-            IllegalSequence(m_eventId);
-            return 0;
-        }
-        if (m_errCode != 0) {
-            // A failed clear would leave the change waiting: it ends as a final error.
-            pml::Ng("CLEAR from Movie Reader", "m_eventId", m_eventId, "m_errCode", m_errCode);
-            ExecInternalStopInChangePbSpeed(ConvertErrorCode(m_errCode));
-            return 0;
-        }
-        pml::Dbg("check OK ( CLEAR from Movie Reader )\r\n");
-        m_statusChangePbSpeed.callbackErrCode = 0;
-        m_statusChangePbSpeed.runReadyPending = false;
-        m_statusChangePbSpeed.runReadyCode = 0;
-        m_statusChangePbSpeed.outsideRangeRetried = false;
-        callbackFromReaderOkFlag = false;
-        callbackFromDemuxOkFlag = false;
-        ResetErrInfo();
-        m_ftCtrl.InitDecoderTable();
-        m_ftCtrl.InitVpiSyncInfoTable(m_lastFullFrameFlag);
-        m_ftCtrl.SetPlayFormatType();
-        m_ftCtrl.ChgReadAttribute(static_cast<Int32>(m_statusChangePbSpeed.offset));
-        m_ftCtrl.DemuxRun();
-        m_ftCtrl.MovieReaderPauseRelease();
-        ChangeSubState(STATE_CHANGE_PB_SPEED, STATE_SUB_WAIT_RUN, "ChangeSubStateInChangePbSpeed");
-        return 0;
+        return RunStateTable({kWaitClearRows, {}, false, 0});
     case STATE_SUB_WAIT_RUN:
         if (ProcStreamChangeRun(SpeedChange())) return 0;
-        switch (m_eventId) {
-        case IND_DecoderError:
-            SetErrInfo(kDecoderError, m_errCode, false);
-            return 0;
-        default:
-            if (errorIds) {
-                SetErrInfo(informant, m_errCode, true);
-                return 0;
-            }
-            break;
-        }
-        break;
+        return RunStateTable({kWaitRunRows, kStreamReportRows, true, PlayErr::kIllegalState});
     case STATE_SUB_WAIT_DEC_READY:
-        if (m_eventId == IND_DecoderRunReady) return ProcInChangePbSpeedEvDecoderRunReady(m_errCode);
-        if (errorIds) {
-            SetErrInfo(informant, m_errCode, true);
-            CheckErrInfoAndExecRestartInChangePbSpeed();
-            return 0;
-        }
-        break;
+        return RunStateTable({kWaitDecReadyRows, kStreamReportRows, true, 0});
     case STATE_SUB_WAIT_EV_ERROR:
-        if (m_eventId == IND_MovieReaderError) {
-            ExecRestartOrStopInChangePbSpeed(ConvertErrorCode(m_errCode));
-            return 0;
-        }
-        if (errorIds) {
-            SetErrInfo(informant, m_errCode, true);
-            CheckErrInfoAndExecRestartInChangePbSpeed();
-            return 0;
-        }
-        if (m_eventId == IND_MovieReaderReadEnd) return 0;
-        IllegalSequence(m_eventId);
-        return 0;
+        return RunStateTable({kWaitEvErrorRows, {}, false, 0});
     case STATE_SUB_WAIT_DEC_RUN:
-        if (m_eventId == CB_MovieDecoderRun) {
-            if (m_errCode != 0) {
-                pml::Ng("RUN from Movie Decoder", "m_eventId", m_eventId, "m_errCode", m_errCode);
-                return 0;
-            }
-            if (CheckErrInfoAndExecRestartInChangePbSpeed() == 0)
-                ChangeSubState(STATE_CHANGE_PB_SPEED, STATE_SUB_RUNNING, "ChangeSubStateInChangePbSpeed");
-            return 0;
-        }
-        if (errorIds) {
-            SetErrInfo(informant, m_errCode, true);
-            return 0;
-        }
-        break;
+        return RunStateTable({kWaitDecRunRows, kStreamReportRows, true, 0});
     case STATE_SUB_RUNNING:
-        switch (m_eventId) {
-        case IND_DecoderDisplayed:
-            pml::Dbg("Displayed\r\n");
-            m_statusChangePbSpeed.bReceivedStreamEnd = false;
-            m_readRetryCount = 0;
-            m_ftCtrl.FlushMoviePlayEtc();
-            ChangeSubState(STATE_CHANGE_PB_SPEED, STATE_SUB_WAIT_FLUSH_AFT_DISP, "ChangeSubStateInChangePbSpeed");
-            return 0;
-        case IND_DecoderStreamEnd:
-            return ProcInChangePbSpeedChangeStreamEvDecoderStreamEnd();
-        case IND_DecoderError:
-            pml::Err("!!! DECODE ERROR !!!\r\n");
-            m_readRetryCount = 0;
-            SetErrInfo(kDecoderError, m_errCode, false);
-            CheckErrInfoAndExecRestartInChangePbSpeed();
-            return 0;
-        default:
-            if (errorIds) {
-                SetErrInfo(informant, m_errCode, true);
-                CheckErrInfoAndExecRestartInChangePbSpeed();
-                return 0;
-            }
-            break;
-        }
-        break;
+        return RunStateTable({kRunningRows, kStreamReportRows, true, 0});
     case STATE_SUB_WAIT_FLUSH_AFT_DISP:
-        switch (m_eventId) {
-        case CB_EtcFlush:
-            if (CheckErrInfoAndExecRestartInChangePbSpeed() != 0) return 0;
-            AnswerChangePbSpeed(0);
-            changeState(STATE_PLAY_RUNNING, STATE_SUB_INIT);
-            if (m_statusChangePbSpeed.bReceivedStreamEnd) ProcInPlayRunningEvDecoderStreamEnd();
-            return 0;
-        case IND_DecoderStreamEnd:
-            pml::Dbg("Stream End\r\n");
-            m_statusChangePbSpeed.bReceivedStreamEnd = true;
-            return 0;
-        case IND_DecoderError:
-            SetErrInfo(kDecoderError, m_errCode, false);
-            return 0;
-        default:
-            if (errorIds) {
-                SetErrInfo(informant, m_errCode, false);
-                return 0;
-            }
-            break;
-        }
-        break;
+        return RunStateTable({kFlushAfterDisplayRows, kStreamReportRows, true, 0});
     default: {
         const bool on = PlayerMcmd::ErrMsgFlag;
         MonLib::PutStr("EVENT : ****** Main State: STATE_CHANGE_PB_SPEED       ******\r\n", on);
@@ -579,17 +489,106 @@ UInt32 PlayMovieCam::ProcInChangePbSpeedChangeStream() {
         return 0;
     }
     }
-    if (m_eventId == IND_MovieReaderReadEnd) {
-        pml::Dbg("!!! READ END !!!\r\n");
+}
+
+UInt32 PlayMovieCam::ProcInChangePbSpeedCbStop() {
+    TakePauseOrStopAnswer(STATE_CHANGE_PB_SPEED, "ChangeSubStateInChangePbSpeed");
+    return 0;
+}
+
+// A stream report while the filters stop for the change: printed and left.
+UInt32 PlayMovieCam::IgnoreStreamReport() {
+    const char* text = "";
+    switch (m_eventId) {
+    case IND_MovieReaderReadEnd: text = "EVENT : \"Read End\" from MovieReader  ----> Ignore\r\n"; break;
+    case IND_MovieReaderError: text = "EVENT : \"Read Error\" from MovieReader  ----> Ignore\r\n"; break;
+    case IND_DemuxError: text = "EVENT : \"Demux Error\" from MovieDemux  ----> Ignore\r\n"; break;
+    case IND_DemuxScramble: text = "EVENT : \"Demux Scramble\" from MovieDemux  ----> Ignore\r\n"; break;
+    case IND_DecoderStreamEnd: text = "EVENT : \"Stream End\" from MovieDecoder  ----> Ignore\r\n"; break;
+    default: text = "EVENT : \"Decoder Error\" from MovieDecoder  ----> Ignore\r\n"; break;
+    }
+    pml::Dbg(text);
+    return 0;
+}
+
+UInt32 PlayMovieCam::ProcInChangePbSpeedCbMovieReaderClear() {
+    if (m_errCode != 0) {
+        // A failed clear would leave the change waiting: it ends as a final error.
+        pml::Ng("CLEAR from Movie Reader", "m_eventId", m_eventId, "m_errCode", m_errCode);
+        ExecInternalStopInChangePbSpeed(ConvertErrorCode(m_errCode));
         return 0;
     }
-    if (m_eventId == IND_MovieReaderError) {
-        RecordReadError();
+    pml::Dbg("check OK ( CLEAR from Movie Reader )\r\n");
+    m_statusChangePbSpeed.callbackErrCode = 0;
+    m_statusChangePbSpeed.runReadyPending = false;
+    m_statusChangePbSpeed.runReadyCode = 0;
+    m_statusChangePbSpeed.outsideRangeRetried = false;
+    callbackFromReaderOkFlag = false;
+    callbackFromDemuxOkFlag = false;
+    ResetErrInfo();
+    m_ftCtrl.InitDecoderTable();
+    m_ftCtrl.InitVpiSyncInfoTable(m_lastFullFrameFlag);
+    m_ftCtrl.SetPlayFormatType();
+    m_ftCtrl.ChgReadAttribute(static_cast<Int32>(m_statusChangePbSpeed.offset));
+    m_ftCtrl.DemuxRun();
+    m_ftCtrl.MovieReaderPauseRelease();
+    ChangeSubState(STATE_CHANGE_PB_SPEED, STATE_SUB_WAIT_RUN, "ChangeSubStateInChangePbSpeed");
+    return 0;
+}
+
+UInt32 PlayMovieCam::ProcInChangePbSpeedIndDecoderRunReady() { return ProcInChangePbSpeedEvDecoderRunReady(m_errCode); }
+
+UInt32 PlayMovieCam::ActOnDemuxReportInChangePbSpeed() {
+    TakeDemuxReport(false, true);
+    CheckErrInfoAndExecRestartInChangePbSpeed();
+    return 0;
+}
+
+UInt32 PlayMovieCam::ProcInChangePbSpeedWaitEvErrorReadError() {
+    ExecRestartOrStopInChangePbSpeed(ConvertErrorCode(m_errCode));
+    return 0;
+}
+
+UInt32 PlayMovieCam::ProcInChangePbSpeedCbMovieDecoderRun() {
+    if (m_errCode != 0) {
+        pml::Ng("RUN from Movie Decoder", "m_eventId", m_eventId, "m_errCode", m_errCode);
         return 0;
     }
-    if (ProcSideEvent()) return 0;
-    IllegalSequence(m_eventId);
-    return m_stateSub == STATE_SUB_WAIT_RUN ? PlayErr::kIllegalState : 0;
+    if (CheckErrInfoAndExecRestartInChangePbSpeed() == 0)
+        ChangeSubState(STATE_CHANGE_PB_SPEED, STATE_SUB_RUNNING, "ChangeSubStateInChangePbSpeed");
+    return 0;
+}
+
+UInt32 PlayMovieCam::ProcInChangePbSpeedIndDecoderDisplayed() {
+    pml::Dbg("Displayed\r\n");
+    m_statusChangePbSpeed.bReceivedStreamEnd = false;
+    m_readRetryCount = 0;
+    m_ftCtrl.FlushMoviePlayEtc();
+    ChangeSubState(STATE_CHANGE_PB_SPEED, STATE_SUB_WAIT_FLUSH_AFT_DISP, "ChangeSubStateInChangePbSpeed");
+    return 0;
+}
+
+UInt32 PlayMovieCam::ProcInChangePbSpeedRunningDecoderError() {
+    pml::Err("!!! DECODE ERROR !!!\r\n");
+    m_readRetryCount = 0;
+    SetErrInfo(kDecoderError, m_errCode, false);
+    CheckErrInfoAndExecRestartInChangePbSpeed();
+    return 0;
+}
+
+UInt32 PlayMovieCam::ProcInChangePbSpeedCbEtcFlush() {
+    if (CheckErrInfoAndExecRestartInChangePbSpeed() != 0) return 0;
+    AnswerChangePbSpeed(0);
+    changeState(STATE_PLAY_RUNNING, STATE_SUB_INIT);
+    if (m_statusChangePbSpeed.bReceivedStreamEnd) ProcInPlayRunningEvDecoderStreamEnd();
+    return 0;
+}
+
+// The stream's end before the display's flush: taken up once the change is answered.
+UInt32 PlayMovieCam::HoldStreamEndInChangePbSpeed() {
+    pml::Dbg("Stream End\r\n");
+    m_statusChangePbSpeed.bReceivedStreamEnd = true;
+    return 0;
 }
 
 void PlayMovieCam::CheckRunDoneInChangePbSpeed() {
