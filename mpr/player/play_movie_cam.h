@@ -228,6 +228,11 @@ protected:
     // The stream's reports while a start or the playback runs: the read end is noted and a
     // read error recorded.
     static const EventRow kStreamReportRows[2];
+    // The same with the demultiplexer's error or scramble taken as error information at once
+    // (SetErrInfo's immediate), or with the decoder's and the demultiplexer's errors kept for
+    // later (while a display's flush is awaited).
+    static const EventRow kReportsTakenAtOnceRows[4];
+    static const EventRow kReportsTakenLaterRows[5];
     // What the running sub-states of START share: the stream's reports, a cancel that stops
     // the start, and a demultiplexer error that restarts it or stops.
     static const EventRow kStartRunningRows[6];
@@ -405,6 +410,8 @@ protected:
     UInt32 TakeLateDecoderError();
     UInt32 ActOnDemuxReportInRestart();
     UInt32 ActOnQuietDemuxReportInRestart();
+    // RESTART's waits for the decoder's run-ready and for the error after a failed one.
+    static const EventRow kRestartDecoderWaitRows[4];
     UInt32 ProcInRestartIndDecoderRunReady();
     UInt32 ProcInRestartWaitEvErrorReadError();
     UInt32 ProcInRestartIndDecoderDisplayed();

@@ -165,25 +165,15 @@ UInt32 PlayMovieCam::ProcInRestart() {
         {CB_EtcFlush, &PlayMovieCam::NoteEtcFlush},
     };
     static constexpr EventRow kWaitClearRows[] = {{CB_MovieReaderClear, &PlayMovieCam::ProcInRestartCbMovieReaderClear}};
-    static constexpr EventRow kWaitRunRows[] = {
-        {IND_DecoderError, &PlayMovieCam::TakeDecoderErrorInRestart},
-        {IND_DemuxError, &PlayMovieCam::TakeDemuxReportAtOnce},
-        {IND_DemuxScramble, &PlayMovieCam::TakeDemuxReportAtOnce},
-    };
+    static constexpr EventRow kWaitRunRows[] = {{IND_DecoderError, &PlayMovieCam::TakeDecoderErrorInRestart}};
     static constexpr EventRow kWaitDecReadyRows[] = {
         {IND_DecoderRunReady, &PlayMovieCam::ProcInRestartIndDecoderRunReady},
-        {IND_DemuxError, &PlayMovieCam::ActOnDemuxReportInRestart},
-        {IND_DemuxScramble, &PlayMovieCam::ActOnDemuxReportInRestart},
     };
     static constexpr EventRow kWaitEvErrorRows[] = {
         {IND_MovieReaderError, &PlayMovieCam::ProcInRestartWaitEvErrorReadError},
-        {IND_DemuxError, &PlayMovieCam::ActOnDemuxReportInRestart},
-        {IND_DemuxScramble, &PlayMovieCam::ActOnDemuxReportInRestart},
     };
     static constexpr EventRow kWaitDecRunRows[] = {
         {CB_MovieDecoderRun, &PlayMovieCam::ProcInRestartCbMovieDecoderRun},
-        {IND_DemuxError, &PlayMovieCam::TakeDemuxReportAtOnce},
-        {IND_DemuxScramble, &PlayMovieCam::TakeDemuxReportAtOnce},
         {IND_DecoderError, &PlayMovieCam::TakeDecoderErrorInRestart},
     };
     static constexpr EventRow kRunningRows[] = {
@@ -196,9 +186,6 @@ UInt32 PlayMovieCam::ProcInRestart() {
     static constexpr EventRow kFlushAfterDisplayRows[] = {
         {CB_EtcFlush, &PlayMovieCam::ProcInRestartCbEtcFlush},
         {IND_DecoderStreamEnd, &PlayMovieCam::ProcInRestartEvDecoderStreamEnd},
-        {IND_DecoderError, &PlayMovieCam::TakeLateDecoderError},
-        {IND_DemuxError, &PlayMovieCam::TakeDemuxReportLater},
-        {IND_DemuxScramble, &PlayMovieCam::TakeDemuxReportLater},
     };
     // Read end and read errors in every sub-state but WAIT_STOP and WAIT_CLEAR, then the side
     // events.
@@ -212,22 +199,29 @@ UInt32 PlayMovieCam::ProcInRestart() {
         return RunStateTable({kWaitClearRows, {}, false, PlayErr::kIllegalState});
     case STATE_SUB_WAIT_RUN_PAUSEREL:
         if (ProcStreamChangeRun(RestartChange())) return 0;
-        return RunStateTable({kWaitRunRows, kStreamReportRows, true, PlayErr::kIllegalState});
+        return RunStateTable({kWaitRunRows, kReportsTakenAtOnceRows, true, PlayErr::kIllegalState});
     case STATE_SUB_WAIT_DEC_READY:
-        return RunStateTable({kWaitDecReadyRows, kStreamReportRows, true, PlayErr::kIllegalState});
+        return RunStateTable({kWaitDecReadyRows, kRestartDecoderWaitRows, true, PlayErr::kIllegalState});
     case STATE_SUB_WAIT_EV_ERROR:
-        return RunStateTable({kWaitEvErrorRows, kStreamReportRows, true, PlayErr::kIllegalState});
+        return RunStateTable({kWaitEvErrorRows, kRestartDecoderWaitRows, true, PlayErr::kIllegalState});
     case STATE_SUB_WAIT_DEC_RUN:
-        return RunStateTable({kWaitDecRunRows, kStreamReportRows, true, PlayErr::kIllegalState});
+        return RunStateTable({kWaitDecRunRows, kReportsTakenAtOnceRows, true, PlayErr::kIllegalState});
     case STATE_SUB_RUNNING:
         return RunStateTable({kRunningRows, kStreamReportRows, true, PlayErr::kIllegalState});
     case STATE_SUB_WAIT_FLUSH_AFT_DISP:
-        return RunStateTable({kFlushAfterDisplayRows, kStreamReportRows, true, PlayErr::kIllegalState});
+        return RunStateTable({kFlushAfterDisplayRows, kReportsTakenLaterRows, true, PlayErr::kIllegalState});
     default:
         PrintUnknownSubState("EVENT : ****** Main State: STATE_RESTART               ******\r\n", false);
         return 0;
     }
 }
+
+const PlayMovieCam::EventRow PlayMovieCam::kRestartDecoderWaitRows[4] = {
+    {IND_MovieReaderReadEnd, &PlayMovieCam::NoteReadEnd},
+    {IND_MovieReaderError, &PlayMovieCam::TakeReadError},
+    {IND_DemuxError, &PlayMovieCam::ActOnDemuxReportInRestart},
+    {IND_DemuxScramble, &PlayMovieCam::ActOnDemuxReportInRestart},
+};
 
 UInt32 PlayMovieCam::ProcInRestartCbMovieReaderPause() {
     if (m_errCode != 0) {

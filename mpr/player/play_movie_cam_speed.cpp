@@ -422,11 +422,7 @@ UInt32 PlayMovieCam::ProcInChangePbSpeedChangeStream() {
     static constexpr EventRow kWaitClearRows[] = {
         {CB_MovieReaderClear, &PlayMovieCam::ProcInChangePbSpeedCbMovieReaderClear},
     };
-    static constexpr EventRow kWaitRunRows[] = {
-        {IND_DecoderError, &PlayMovieCam::TakeLateDecoderError},
-        {IND_DemuxError, &PlayMovieCam::TakeDemuxReportAtOnce},
-        {IND_DemuxScramble, &PlayMovieCam::TakeDemuxReportAtOnce},
-    };
+    static constexpr EventRow kWaitRunRows[] = {{IND_DecoderError, &PlayMovieCam::TakeLateDecoderError}};
     static constexpr EventRow kWaitDecReadyRows[] = {
         {IND_DecoderRunReady, &PlayMovieCam::ProcInChangePbSpeedIndDecoderRunReady},
         {IND_DemuxError, &PlayMovieCam::ActOnDemuxReportInChangePbSpeed},
@@ -440,8 +436,6 @@ UInt32 PlayMovieCam::ProcInChangePbSpeedChangeStream() {
     };
     static constexpr EventRow kWaitDecRunRows[] = {
         {CB_MovieDecoderRun, &PlayMovieCam::ProcInChangePbSpeedCbMovieDecoderRun},
-        {IND_DemuxError, &PlayMovieCam::TakeDemuxReportAtOnce},
-        {IND_DemuxScramble, &PlayMovieCam::TakeDemuxReportAtOnce},
     };
     static constexpr EventRow kRunningRows[] = {
         {IND_DecoderDisplayed, &PlayMovieCam::ProcInChangePbSpeedIndDecoderDisplayed},
@@ -453,9 +447,6 @@ UInt32 PlayMovieCam::ProcInChangePbSpeedChangeStream() {
     static constexpr EventRow kFlushAfterDisplayRows[] = {
         {CB_EtcFlush, &PlayMovieCam::ProcInChangePbSpeedCbEtcFlush},
         {IND_DecoderStreamEnd, &PlayMovieCam::HoldStreamEndInChangePbSpeed},
-        {IND_DecoderError, &PlayMovieCam::TakeLateDecoderError},
-        {IND_DemuxError, &PlayMovieCam::TakeDemuxReportLater},
-        {IND_DemuxScramble, &PlayMovieCam::TakeDemuxReportLater},
     };
     // The read end and read errors, then the side events, in every sub-state but WAIT_STOP,
     // WAIT_CLEAR and WAIT_EV_ERROR; a refusal's result is 0 but in WAIT_STOP and WAIT_RUN.
@@ -471,17 +462,17 @@ UInt32 PlayMovieCam::ProcInChangePbSpeedChangeStream() {
         return RunStateTable({kWaitClearRows, {}, false, 0});
     case STATE_SUB_WAIT_RUN:
         if (ProcStreamChangeRun(SpeedChange())) return 0;
-        return RunStateTable({kWaitRunRows, kStreamReportRows, true, PlayErr::kIllegalState});
+        return RunStateTable({kWaitRunRows, kReportsTakenAtOnceRows, true, PlayErr::kIllegalState});
     case STATE_SUB_WAIT_DEC_READY:
         return RunStateTable({kWaitDecReadyRows, kStreamReportRows, true, 0});
     case STATE_SUB_WAIT_EV_ERROR:
         return RunStateTable({kWaitEvErrorRows, {}, false, 0});
     case STATE_SUB_WAIT_DEC_RUN:
-        return RunStateTable({kWaitDecRunRows, kStreamReportRows, true, 0});
+        return RunStateTable({kWaitDecRunRows, kReportsTakenAtOnceRows, true, 0});
     case STATE_SUB_RUNNING:
         return RunStateTable({kRunningRows, kStreamReportRows, true, 0});
     case STATE_SUB_WAIT_FLUSH_AFT_DISP:
-        return RunStateTable({kFlushAfterDisplayRows, kStreamReportRows, true, 0});
+        return RunStateTable({kFlushAfterDisplayRows, kReportsTakenLaterRows, true, 0});
     default: {
         const bool on = PlayerMcmd::ErrMsgFlag;
         MonLib::PutStr("EVENT : ****** Main State: STATE_CHANGE_PB_SPEED       ******\r\n", on);

@@ -412,11 +412,9 @@ UInt32 PlayMovieCam::ProcInStartWaitDecRun() {
     static constexpr EventRow kRows[] = {
         {CMD_CancelPbStart, &PlayMovieCam::HoldCancel},
         {CMD_CancelResumePbStart, &PlayMovieCam::HoldCancel},
-        {IND_DemuxError, &PlayMovieCam::TakeDemuxReportAtOnce},
-        {IND_DemuxScramble, &PlayMovieCam::TakeDemuxReportAtOnce},
         {CB_MovieDecoderRun, &PlayMovieCam::ProcInStartCbMovieDecoderRun},
     };
-    return RunStateTable({kRows, kStartRunningRows, false, PlayErr::kIllegalState});
+    return RunStateTable({kRows, kReportsTakenAtOnceRows, false, PlayErr::kIllegalState});
 }
 
 UInt32 PlayMovieCam::ProcInStartCbMovieDecoderRun() {
@@ -474,15 +472,11 @@ UInt32 PlayMovieCam::ProcInStartRunningDecoderError() {
 
 UInt32 PlayMovieCam::ProcInStartWaitFlush() {
     static constexpr EventRow kRows[] = {
-        {CMD_CancelPbStart, nullptr},
-        {CMD_CancelResumePbStart, nullptr},
-        {IND_DemuxError, &PlayMovieCam::TakeDemuxReportLater},
-        {IND_DemuxScramble, &PlayMovieCam::TakeDemuxReportLater},
         {IND_DecoderStreamEnd, &PlayMovieCam::ProcInStartWaitFlushStreamEnd},
         {IND_DecoderError, &PlayMovieCam::ProcInStartWaitFlushDecoderError},
         {CB_EtcFlush, &PlayMovieCam::ProcInStartCbEtcFlush},
     };
-    return RunStateTable({kRows, kStartRunningRows, true, PlayErr::kIllegalState});
+    return RunStateTable({kRows, kReportsTakenLaterRows, true, PlayErr::kIllegalState});
 }
 
 UInt32 PlayMovieCam::ProcInStartWaitFlushStreamEnd() {

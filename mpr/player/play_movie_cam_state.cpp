@@ -391,6 +391,21 @@ const PlayMovieCam::EventRow PlayMovieCam::kStreamReportRows[2] = {
     {IND_MovieReaderError, &PlayMovieCam::TakeReadError},
 };
 
+const PlayMovieCam::EventRow PlayMovieCam::kReportsTakenAtOnceRows[4] = {
+    {IND_MovieReaderReadEnd, &PlayMovieCam::NoteReadEnd},
+    {IND_MovieReaderError, &PlayMovieCam::TakeReadError},
+    {IND_DemuxError, &PlayMovieCam::TakeDemuxReportAtOnce},
+    {IND_DemuxScramble, &PlayMovieCam::TakeDemuxReportAtOnce},
+};
+
+const PlayMovieCam::EventRow PlayMovieCam::kReportsTakenLaterRows[5] = {
+    {IND_MovieReaderReadEnd, &PlayMovieCam::NoteReadEnd},
+    {IND_MovieReaderError, &PlayMovieCam::TakeReadError},
+    {IND_DecoderError, &PlayMovieCam::TakeLateDecoderError},
+    {IND_DemuxError, &PlayMovieCam::TakeDemuxReportLater},
+    {IND_DemuxScramble, &PlayMovieCam::TakeDemuxReportLater},
+};
+
 UInt32 PlayMovieCam::NoteReadEnd() {
     pml::Dbg("!!! READ END !!!\r\n");
     return 0;
